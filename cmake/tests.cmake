@@ -1,0 +1,61 @@
+# One test program per folder of tests/: tests/model/market becomes bin/test_model_market.
+
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+add_library(velmar_test_dependencies INTERFACE)
+target_include_directories(velmar_test_dependencies INTERFACE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR})
+target_link_libraries(velmar_test_dependencies INTERFACE GTest::gmock GTest::gtest_main fmt::fmt)
+# Optimising test bodies would double the time of a release build and show nothing.
+target_compile_options(velmar_test_dependencies INTERFACE -O0)
+
+velmar_add_precompiled_header(velmar_test_pch <fmt/format.h> <gmock/gmock.h> <gtest/gtest.h>)
+target_link_libraries(velmar_test_pch PRIVATE velmar_test_dependencies)
+
+# An archive, so that a program takes only the fixtures that it uses, and only their layers.
+file(GLOB support_sources CONFIGURE_DEPENDS tests/support/*.cpp)
+if(support_sources)
+  add_library(velmar_test_support STATIC ${support_sources})
+  target_link_libraries(velmar_test_support PUBLIC velmar_test_dependencies velmar_dependencies)
+  target_precompile_headers(velmar_test_support REUSE_FROM velmar_test_pch)
+endif()
+
+# The library of the layer that holds src/<folder>; all layers for a folder that mirrors none.
+function(velmar_layer_of folder result)
+  while(folder AND NOT DEFINED VELMAR_LAYER_OF_${folder})
+    cmake_path(GET folder PARENT_PATH folder)
+  endwhile()
+  if(folder)
+    set(${result} ${VELMAR_LAYER_OF_${folder}} PARENT_SCOPE)
+  else()
+    set(${result} ${VELMAR_TOP_LAYER} PARENT_SCOPE)
+  endif()
+endfunction()
+
+function(velmar_add_test_program folder)
+  string(REPLACE "/" "_" name test_${folder})
+  file(GLOB sources CONFIGURE_DEPENDS tests/${folder}/*.cpp)
+  add_executable(${name} ${sources})
+  target_precompile_headers(${name} REUSE_FROM velmar_test_pch)
+  target_link_libraries(${name} PRIVATE velmar_test_dependencies)
+
+  if(folder MATCHES "^e2e")
+    # These see what a host sees: the public header and the shared library.
+    target_link_libraries(${name} PRIVATE VelmarDLL)
+  elseif(NOT folder MATCHES "^sandbox")
+    velmar_layer_of(${folder} layer)
+    target_link_libraries(${name} PRIVATE $<TARGET_NAME_IF_EXISTS:velmar_test_support> ${layer})
+  endif()
+  if(NOT folder MATCHES "^(platform|core|logging|model)")
+    target_link_libraries(${name} PRIVATE $<TARGET_NAME_IF_EXISTS:velmar_sandbox>)
+  endif()
+
+  gtest_discover_tests(${name} TEST_PREFIX "${folder}/" DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 NO_PRETTY_VALUES)
+endfunction()
+
+file(GLOB_RECURSE test_folders CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}/tests tests/*_test.cpp)
+list(TRANSFORM test_folders REPLACE "/[^/]+$" "")
+list(REMOVE_DUPLICATES test_folders)
+foreach(folder IN LISTS test_folders)
+  velmar_add_test_program(${folder})
+endforeach()
