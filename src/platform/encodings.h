@@ -1,0 +1,54 @@
+// Conversions between the library's UTF-8 texts and the encodings at its edges. None fails: a malformed sequence
+// becomes U+FFFD, and a character that the target lacks becomes one '?' per UTF-16 unit.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace velmar {
+
+inline constexpr char32_t c_ReplacementChar = U'\uFFFD';
+
+std::u16string Utf8ToUtf16(std::string_view text);
+std::string Utf16ToUtf8(std::u16string_view text);
+std::string Utf16ToUtf8(const char16_t* text);  // NUL-terminated; null gives the empty text.
+
+// "ANSI" is Windows-1252. Its five unassigned bytes stand for the control characters of the same code.
+std::string Utf8ToAnsi(std::string_view text);
+std::string AnsiToUtf8(std::string_view bytes);
+
+std::string Utf8ToLatin1(std::string_view text);
+std::string Latin1ToUtf8(std::string_view bytes);
+
+// The nearest US-ASCII character for each one: accents are dropped and typographic marks made plain.
+std::string Utf8ToAscii(std::string_view text);
+
+bool IsAscii(std::string_view text);
+bool IsValidUtf8(std::string_view bytes);
+// For bytes from outside that claim to be UTF-8.
+std::string SanitizeUtf8(std::string_view bytes);
+
+// Decodes the character at `position`, which must lie inside the text, and moves past it.
+char32_t NextCodePoint(std::string_view text, std::size_t& position);
+void AppendUtf8(std::string& text, char32_t code_point);
+
+// Calls `visit(char16_t)` for each UTF-16 unit of the text, without allocating.
+template <class Visit>
+void ForEachUtf16Unit(std::string_view text, Visit&& visit) {
+  for (std::size_t position = 0; position < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[position]);
+    const char32_t c = lead < 0x80 ? (++position, char32_t{lead}) : NextCodePoint(text, position);
+    if (c < 0x10000) {
+      visit(static_cast<char16_t>(c));
+    } else {
+      visit(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+      visit(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+    }
+  }
+}
+
+// The text's length wherever characters are counted.
+std::size_t Utf16Length(std::string_view text);
+
+}  // namespace velmar
