@@ -1,0 +1,70 @@
+// The one way to run code whose failure is logged and goes no further. Usable from any thread. Each guard returns
+// whether the body ran to its end.
+//
+//   Guarded("TSocketThread.ExecuteAbort", [&] { ... });         // error log: "TSocketThread.ExecuteAbort : ERROR=..."
+//   GuardedLog("TCorretora.Save : Error=", [&] { ... });        // error log: exactly this prefix, then the message
+//   GuardedSilent("TCorretora.Load : Error=", [&] { ... });     // the same through TExceptionObject::SilentException
+//   Guarded([&] { ... }, [&](const std::string& error) { ... });  // any other report
+#pragma once
+
+#include <concepts>
+#include <string>
+#include <string_view>
+
+namespace velmar {
+
+// The message and the class name of the exception being handled. Call them only inside a catch block.
+std::string CurrentExceptionMessage() noexcept;
+std::string CurrentExceptionClassName() noexcept;
+
+namespace detail {
+void LogCurrentException(std::string_view prefix, std::string_view separator) noexcept;
+void ReportCurrentException(std::string_view prefix) noexcept;
+}  // namespace detail
+
+template <std::invocable Body>
+bool Guarded(std::string_view where, Body&& body) {
+  try {
+    body();
+    return true;
+  } catch (...) {
+    detail::LogCurrentException(where, " : ERROR=");
+    return false;
+  }
+}
+
+template <std::invocable Body>
+bool GuardedLog(std::string_view prefix, Body&& body) {
+  try {
+    body();
+    return true;
+  } catch (...) {
+    detail::LogCurrentException(prefix, "");
+    return false;
+  }
+}
+
+template <std::invocable Body>
+bool GuardedSilent(std::string_view prefix, Body&& body) {
+  try {
+    body();
+    return true;
+  } catch (...) {
+    detail::ReportCurrentException(prefix);
+    return false;
+  }
+}
+
+// `onError` runs inside the catch block and receives the exception's message.
+template <std::invocable Body, std::invocable<const std::string&> OnError>
+bool Guarded(Body&& body, OnError&& onError) {
+  try {
+    body();
+    return true;
+  } catch (...) {
+    onError(CurrentExceptionMessage());
+    return false;
+  }
+}
+
+}  // namespace velmar

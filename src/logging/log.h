@@ -1,0 +1,126 @@
+// The text log's front-ends. Any thread may call them; they only queue the line, never throw, and do nothing while
+// the logs are closed.
+//
+//   AppendLogRoteamento("TCorretora.Connect : BrokerID={}", id);   // a fmt format, built only if it will be written
+//   AppendLogError(text);                                          // a lone argument is the text itself, no format
+//
+// The binary log of protocol traffic is in logging/structured_log.h.
+#pragma once
+
+#include <fmt/core.h>
+
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+
+#include "core/enum_names.h"
+#include "core/service_codes.h"
+
+namespace velmar {
+
+// The area of a timing line.
+VELMAR_ENUM(PerformanceLogType, std::uint8_t, pltZephel, pltKrovan, pltInfo, pltCalc, pltVelmar, pltRoteamento,
+            pltChecksum, pltFiles, pltChat, pltThreads, pltNotify, pltZephelReplay, pltZephelRT, pltUnknown, pltCount,
+            pltException);
+
+// The connection number that prints as "All".
+inline constexpr int c_nAllConnections = std::numeric_limits<std::int32_t>::min();
+
+// Switches AppendLogRotOptional. The routing side turns it off once there are too many accounts to log in detail.
+inline std::atomic<bool> g_bOptionalRoutingLog = true;
+
+enum class TLogFile : std::uint8_t { lfDesktop, lfMessages };
+
+// One category of lines: the tag in front of them and the file that they go to.
+class TLogCategory {
+ public:
+  constexpr explicit TLogCategory(std::string_view tag, TLogFile file = TLogFile::lfDesktop,
+                                  const std::atomic<bool>* enabled = nullptr)
+      : m_strTag(tag), m_File(file), m_pEnabled(enabled) {}
+
+  // Whether a line would be written now. Ask before computing costly arguments.
+  bool Enabled() const noexcept;
+
+  void operator()(std::string_view text) const noexcept;
+
+  template <class First, class... Rest>
+  void operator()(fmt::format_string<const First&, const Rest&...> format, const First& first,
+                  const Rest&... rest) const noexcept {
+    Write(format, fmt::make_format_args(first, rest...));
+  }
+
+ private:
+  void Write(fmt::string_view format, fmt::format_args args) const noexcept;
+
+  std::string_view m_strTag;
+  TLogFile m_File;
+  const std::atomic<bool>* m_pEnabled;
+};
+
+inline constexpr TLogCategory AppendLogLanguage("#Log#Language    ");
+inline constexpr TLogCategory AppendLogAnalise("#Log#Analise     ");
+inline constexpr TLogCategory AppendLogProfile("#Log#Profile     ");
+inline constexpr TLogCategory AppendLogChat("#Log#Chat        ");
+inline constexpr TLogCategory AppendLogStgStore("#Log#StgStore    ");
+inline constexpr TLogCategory AppendLogNotify("#Log#Notify      ");
+inline constexpr TLogCategory AppendLogRTD("#Log#RTD         ");
+inline constexpr TLogCategory AppendLogRoteamento("#Log#Roteamento  ");
+inline constexpr TLogCategory AppendLogRotOptional("#Log#RotOptional ", TLogFile::lfDesktop, &g_bOptionalRoutingLog);
+inline constexpr TLogCategory AppendLogVelmar("#Log#Velmar      ");
+inline constexpr TLogCategory AppendLogCalc("#Log#Calc        ");
+inline constexpr TLogCategory AppendLogDLL("#Log#DLL         ");
+inline constexpr TLogCategory AppendLogUpdater("#Log#Updater     ");
+inline constexpr TLogCategory AppendLogApi("#Log#Api         ");
+inline constexpr TLogCategory AppendLogWarning("#Log#Warning     ");
+inline constexpr TLogCategory AppendLogError("#Log#Error       ");
+inline constexpr TLogCategory AppendLogAlgoritmos("#Log#Algoritmos  ");
+inline constexpr TLogCategory AppendLogActivity("#Log#Activity    ");
+inline constexpr TLogCategory AppendLogTest("#Log#Test       ");  // one character short, as stored logs have it
+inline constexpr TLogCategory AppendLogComponents("#Log#Components  ");
+inline constexpr TLogCategory AppendLogCompError("#Log#CompError   ");
+inline constexpr TLogCategory AppendLog("");
+inline constexpr TLogCategory AppendLogMessages("", TLogFile::lfMessages);
+inline constexpr TLogCategory AppendLogComponentsMessage("", TLogFile::lfMessages);
+
+// Lines about one server connection. Only the market-data and replay tags show the connection number.
+void AppendLogServerError(std::string_view text, BrivantoServiceType kind, int connection = 0) noexcept;
+void AppendLogServerException(std::string_view context, const std::exception& error, BrivantoServiceType kind,
+                              int connection = 0) noexcept;
+void AppendLogConnection(std::string_view text, BrivantoServiceType kind, int connection = 0) noexcept;
+void AppendLogResponseTime(std::string_view text, BrivantoServiceType kind, int connection, std::int64_t responseNs,
+                           std::int64_t creationNs) noexcept;
+
+struct TPerformanceOptions {
+  bool bAggregated = false;  // the duration is a sum: above half a second it is marked " (AGGREGATED)"
+  int nConnection = -1;      // shown by the market-data and replay tags
+  bool bExceeded = true;     // a single sample above half a second is marked " (EXCEEDED)"
+};
+
+// Timing lines. A duration of 0 writes the text alone.
+void AppendLogPerformance(std::string_view text, PerformanceLogType area, std::int64_t ns,
+                          TPerformanceOptions options = {}) noexcept;
+void AppendLogComponentsPerformance(std::string_view text, std::int64_t ns) noexcept;
+void AppendLogDownload(std::string_view text, std::int64_t ns) noexcept;
+
+PerformanceLogType ServerTypeToPerfLogType(BrivantoServiceType kind);
+std::string PerformanceLogTypeToStr(PerformanceLogType area);
+constexpr const char* BoolToLogText(bool value) { return value ? "True" : "False"; }
+std::string ComponentMessageIdToName(std::uint32_t number);
+
+// A duration as log lines show it: whole microseconds with thousands separators, without the unit.
+std::string MicrosecondsToLogText(std::int64_t ns);
+
+// A type's name without its namespaces.
+std::string ClassNameOf(const std::type_info& type);
+
+// The class name of the object behind an interface, or "nil".
+template <class Interface>
+std::string GetInterfaceClassName(const Interface* object) {
+  return object ? ClassNameOf(typeid(*object)) : "nil";
+}
+
+}  // namespace velmar

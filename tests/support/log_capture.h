@@ -1,0 +1,46 @@
+// Collects what the code under test logs and reports, from any thread, for as long as it lives.
+//
+//   TLogCapture log;
+//   ...
+//   EXPECT_TRUE(log.Contains("#Log#Error       TCorretora.Load")) << log.Text();
+#pragma once
+
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "logging/log_sink.h"
+
+namespace velmar {
+
+// Text lines arrive with their tag, those of both files in one list. A silent exception arrives, unthrottled, as
+// "#Silent#" and its text, and a structured entry as "#Structured#" and its formatted text.
+class TLogCapture : private ILogSink {
+ public:
+  TLogCapture();
+  ~TLogCapture() override;
+
+  std::vector<std::string> Lines() const;
+  // The lines so far, which are then forgotten.
+  std::vector<std::string> Take();
+  std::string Text() const;
+
+  // The number of lines that hold `part`.
+  int Count(std::string_view part) const;
+  bool Contains(std::string_view part) const { return Count(part) > 0; }
+  // Waits for another thread to log `part`; false after 30 seconds.
+  bool WaitFor(std::string_view part, int count = 1) const;
+
+ private:
+  void WriteMsg(std::string strMessage) override;
+  int CountLocked(std::string_view part) const;
+
+  mutable std::mutex m_csLines;
+  mutable std::condition_variable m_Logged;
+  std::vector<std::string> m_lstLines;
+  std::vector<std::pair<TLogFile, ILogSink*>> m_lstReplaced;
+};
+
+}  // namespace velmar
