@@ -1,0 +1,120 @@
+// What threads post to each other: a number and a typed payload that the message owns.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <tuple>
+#include <type_traits>
+#include <typeinfo>
+#include <utility>
+
+namespace velmar {
+
+// One of the WM_ numbers of core/messages.h.
+using TMessageID = std::int32_t;
+
+// Never reused within a process; 0 is no thread.
+using TThreadID = std::uint32_t;
+
+// The address of a TMessageWindow. Never reused, so a stale one is safe to post to.
+enum class TWindowHandle : std::uint32_t {};
+inline constexpr TWindowHandle NoWindow{};
+constexpr std::uint32_t format_as(TWindowHandle handle) { return static_cast<std::uint32_t>(handle); }
+
+// Where a message goes: a window or a thread. Either converts to it.
+class TReceiver {
+ public:
+  constexpr TReceiver() = default;
+  constexpr TReceiver(TWindowHandle window) : m_Window(window) {}
+  constexpr TReceiver(TThreadID thread) : m_nThreadID(thread) {}
+
+  constexpr TWindowHandle Window() const { return m_Window; }
+  constexpr TThreadID ThreadID() const { return m_nThreadID; }
+  constexpr bool IsWindow() const { return m_Window != NoWindow; }
+  constexpr bool IsNone() const { return !IsWindow() && m_nThreadID == 0; }
+  constexpr bool operator==(const TReceiver&) const = default;
+
+ private:
+  TWindowHandle m_Window = NoWindow;
+  TThreadID m_nThreadID = 0;
+};
+
+struct TLoopCallback;
+
+// The payload is any movable values, and is read back by exactly the same types:
+//
+//   TMessage(WM_X, std::move(order))     message.Get<TOrderRec>()
+//   TMessage(WM_Y, nBrokerID, state)     auto [nBrokerID, state] = message.Take<int, TBrokerState>();
+class TMessage {
+ public:
+  TMessage() = default;
+
+  template <class... Values>
+  explicit TMessage(TMessageID id, Values&&... values) : m_nID(id) {
+    static_assert(!(std::is_same_v<std::decay_t<Values>, const char*> || ...), "Post a std::string");
+    if constexpr (sizeof...(Values) > 0) {
+      m_Payload = std::make_unique<TBox<TStored<std::decay_t<Values>...>>>(std::forward<Values>(values)...);
+    }
+  }
+
+  TMessageID ID() const { return m_nID; }
+  // GetNanoTickCount when it entered the queue.
+  std::int64_t PostTime() const { return m_nPostTime; }
+  // False for what TMessageLoop::Dispatch delivers: window messages, timer ticks, socket events and tasks.
+  bool IsThreadMessage() const { return m_Callback == nullptr; }
+
+  bool HasPayload() const { return m_Payload != nullptr; }
+
+  // Null when the message carries nothing or something else.
+  template <class... Values>
+  auto* Find() {
+    using TWanted = TStored<Values...>;
+    return m_Payload && m_Payload->Type() == typeid(TWanted) ? &static_cast<TBox<TWanted>&>(*m_Payload).Value : nullptr;
+  }
+
+  // Throws when the message carries nothing or something else. The reference lives as long as the message.
+  template <class... Values>
+  auto& Get() {
+    auto* value = Find<Values...>();
+    if (!value) ThrowWrongPayload(typeid(TStored<Values...>));
+    return *value;
+  }
+
+  // Like Get, but moves the payload out.
+  template <class... Values>
+  auto Take() {
+    auto value = std::move(Get<Values...>());
+    m_Payload.reset();
+    return value;
+  }
+
+ private:
+  friend class TMessageLoop;
+
+  template <class... Values>
+  using TStored =
+      std::conditional_t<sizeof...(Values) == 1, std::tuple_element_t<0, std::tuple<Values...>>, std::tuple<Values...>>;
+
+  struct TPayload {
+    virtual ~TPayload() = default;
+    virtual const std::type_info& Type() const = 0;
+  };
+
+  template <class T>
+  struct TBox final : TPayload {
+    template <class... Values>
+    explicit TBox(Values&&... values) : Value(std::forward<Values>(values)...) {}
+    const std::type_info& Type() const override { return typeid(T); }
+    T Value;
+  };
+
+  [[noreturn]] void ThrowWrongPayload(const std::type_info& wanted) const;
+
+  TMessageID m_nID = 0;
+  std::uint32_t m_nGeneration = 0;
+  std::int64_t m_nPostTime = 0;
+  std::unique_ptr<TPayload> m_Payload;
+  std::shared_ptr<TLoopCallback> m_Callback;
+};
+
+}  // namespace velmar

@@ -1,0 +1,448 @@
+#include "platform/message_loop.h"
+
+#include <cxxabi.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <shared_mutex>
+#include <system_error>
+#include <thread>
+#include <unordered_map>
+
+#include "platform/exceptions.h"
+#include "platform/thread.h"
+
+namespace velmar {
+
+// What a queued message is delivered to. A message that was queued under an older generation is stale.
+struct TLoopCallback {
+  explicit TLoopCallback(TMessageHandler handler) : Handler(std::move(handler)) {}
+  void CancelQueued() { ++Generation; }
+
+  const TMessageHandler Handler;
+  std::atomic<std::uint32_t> Generation = 1;
+  // The generation of the timer tick or socket event that is in a queue now; 0 when there is none.
+  std::atomic<std::uint32_t> QueuedGeneration = 0;
+  std::atomic<int> RunningCalls = 0;
+};
+
+struct TTimerState : TLoopCallback, std::enable_shared_from_this<TTimerState> {
+  explicit TTimerState(std::function<void()> onTick)
+      : TLoopCallback([onTick = std::move(onTick)](TMessage&) { onTick(); }) {
+    TMessageLoop::TTimerQueue scratch;
+    Node = scratch.extract(scratch.emplace(0, this));
+  }
+
+  std::mutex Lock;  // guards Loop; taken before the loop's lock
+  std::shared_ptr<TMessageLoop> Loop;
+  std::atomic<TThreadID> ThreadID = 0;
+
+  // Guarded by the loop's lock. The timer keeps its node of the queue while stopped, so that starting never allocates.
+  std::int64_t Interval = 0;
+  TMessageLoop::TTimerQueue::node_type Node;
+  TMessageLoop::TTimerQueue::iterator Position;
+};
+
+struct TSocketWatchState : TLoopCallback {
+  TSocketWatchState(int descriptor, TSocketReadiness wanted, std::function<void(TSocketReadiness)> onReady)
+      : TLoopCallback([this, onReady = std::move(onReady)](TMessage&) {
+          const TSocketReadiness ready{.Read = Ready.Read && Wanted.Read, .Write = Ready.Write && Wanted.Write};
+          if (ready.Read || ready.Write) onReady(ready);
+        }),
+        Descriptor(descriptor),
+        Wanted(wanted) {}
+
+  pollfd Request() const {
+    const auto events = static_cast<short>((Wanted.Read ? POLLIN : 0) | (Wanted.Write ? POLLOUT : 0));
+    // A hang-up is reported even when nothing is asked for, and would then keep the loop awake.
+    return {.fd = events != 0 ? Descriptor : -1, .events = events};
+  }
+
+  void SetReady(short events) {
+    const bool failed = events & (POLLERR | POLLHUP | POLLNVAL);
+    Ready = {.Read = failed || (events & POLLIN), .Write = failed || (events & POLLOUT)};
+  }
+
+  const int Descriptor;
+  TSocketReadiness Wanted;
+  TSocketReadiness Ready;
+};
+
+// Owns the loop of a thread that is not a TThread, and closes it when that thread ends.
+struct TThreadLoopSlot {
+  ~TThreadLoopSlot() { Loop->Close(); }
+  std::shared_ptr<TMessageLoop> Loop;
+};
+
+namespace {
+
+constexpr TMessageID PlainSignal = 0;
+constexpr TMessageID TimerSignal = 275;
+
+thread_local TMessageLoop* t_CurrentLoop = nullptr;
+thread_local std::int64_t t_nMessageTime = 0;
+
+struct TAddress {
+  std::shared_ptr<TMessageLoop> Loop;
+  std::shared_ptr<TLoopCallback> Window;
+};
+
+// Every receiver that is alive.
+class TAddressBook {
+ public:
+  void Add(TReceiver receiver, TAddress address) {
+    const std::lock_guard lock(m_Lock);
+    m_dctAddresses.emplace(Key(receiver), std::move(address));
+  }
+
+  void Remove(TReceiver receiver) {
+    std::unique_lock lock(m_Lock);
+    const auto removed = m_dctAddresses.extract(Key(receiver));
+    lock.unlock();
+  }
+
+  TAddress Find(TReceiver receiver) const {
+    const std::shared_lock lock(m_Lock);
+    const auto found = m_dctAddresses.find(Key(receiver));
+    return found != m_dctAddresses.end() ? found->second : TAddress{};
+  }
+
+ private:
+  static std::uint64_t Key(TReceiver receiver) {
+    return static_cast<std::uint64_t>(receiver.Window()) << 32 | receiver.ThreadID();
+  }
+
+  mutable std::shared_mutex m_Lock;
+  std::unordered_map<std::uint64_t, TAddress> m_dctAddresses;
+};
+
+TAddressBook& Addresses() {
+  // Never destroyed: our threads may still post while a host that did not finalise is exiting.
+  static TAddressBook& addresses = *new TAddressBook;
+  return addresses;
+}
+
+TWindowHandle NextWindowHandle() {
+  // Far from the thread ids, so that a log line never leaves doubt about which of the two a number is.
+  static constinit std::atomic<std::uint32_t> last = 0x1000'0000;
+  return TWindowHandle{++last};
+}
+
+int OpenWakeDescriptor() {
+  const int descriptor = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (descriptor < 0) throw std::system_error(errno, std::generic_category(), "Cannot create a message loop");
+  return descriptor;
+}
+
+std::string ReadableName(const std::type_info& type) {
+  const std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, nullptr), free);
+  return name ? name.get() : type.name();
+}
+
+void Deliver(TMessage& message, const TMessageHandler& onThreadMessage) {
+  if (!message.IsThreadMessage()) return TMessageLoop::Dispatch(message);
+  if (onThreadMessage) onThreadMessage(message);
+}
+
+}  // namespace
+
+void TMessage::ThrowWrongPayload(const std::type_info& wanted) const {
+  throw EInvalidCast("Message " + std::to_string(m_nID) + " carries " +
+                     (m_Payload ? ReadableName(m_Payload->Type()) : "nothing") + ", not " + ReadableName(wanted));
+}
+
+TPostResult TryPost(TReceiver receiver, TMessage& message) {
+  TAddress address = Addresses().Find(receiver);
+  const auto result =
+      address.Loop ? address.Loop->Accept(message, std::move(address.Window)) : TPostResult::NoSuchThread;
+  return result == TPostResult::NoSuchThread && receiver.IsWindow() ? TPostResult::NoSuchWindow : result;
+}
+
+bool PostTask(TThreadID thread, std::function<void()> task) {
+  const auto loop = TMessageLoop::Find(thread);
+  auto callback = std::make_shared<TLoopCallback>([task = std::move(task)](TMessage&) { task(); });
+  TMessage message(PlainSignal);
+  return loop && loop->Accept(message, callback) == TPostResult::Posted;
+}
+
+TThreadID GetWindowThreadID(TWindowHandle window) {
+  const TAddress address = Addresses().Find(window);
+  return address.Loop ? address.Loop->ThreadID() : 0;
+}
+
+TMessageLoop& TMessageLoop::Current() {
+  if (!t_CurrentLoop) {
+    thread_local const TThreadLoopSlot slot{Open(GetCurrentThreadID())};
+    slot.Loop->BindToCallingThread();
+  }
+  return *t_CurrentLoop;
+}
+
+std::shared_ptr<TMessageLoop> TMessageLoop::Find(TThreadID thread) { return Addresses().Find(thread).Loop; }
+
+std::int64_t TMessageLoop::CurrentMessageTime() { return t_nMessageTime != 0 ? t_nMessageTime : GetNanoTickCount(); }
+
+TMessageLoop::TMessageLoop(TThreadID thread) : m_nThreadID(thread), m_nWakeDescriptor(OpenWakeDescriptor()) {
+  m_OnClockJump.emplace([this] {
+    std::unique_lock lock(m_Lock);
+    Wake(lock);
+  });
+}
+
+TMessageLoop::~TMessageLoop() {
+  m_OnClockJump.reset();
+  close(m_nWakeDescriptor);
+}
+
+std::shared_ptr<TMessageLoop> TMessageLoop::Open(TThreadID thread) {
+  auto loop = std::make_shared<TMessageLoop>(thread);
+  Addresses().Add(thread, {.Loop = loop});
+  return loop;
+}
+
+void TMessageLoop::BindToCallingThread() { t_CurrentLoop = this; }
+
+void TMessageLoop::Close() {
+  Addresses().Remove(m_nThreadID);
+  // Destroyed after the lock is released: a payload's destructor may post.
+  std::deque<TEntry> undelivered;
+  const std::lock_guard lock(m_Lock);
+  m_bClosed = true;
+  m_nPosted = 0;
+  undelivered.swap(m_qEntries);
+}
+
+void TMessageLoop::Quit() {
+  std::unique_lock lock(m_Lock);
+  if (m_bClosed) return;
+  Append(TMessage(), TEntryKind::Quit);
+  Wake(lock);
+}
+
+void TMessageLoop::SetCapacity(std::size_t capacity) {
+  const std::lock_guard lock(m_Lock);
+  m_nCapacity = capacity;
+}
+
+std::size_t TMessageLoop::PendingCount() const {
+  const std::lock_guard lock(m_Lock);
+  return m_nPosted;
+}
+
+TPostResult TMessageLoop::Accept(TMessage& message, std::shared_ptr<TLoopCallback> callback) {
+  std::unique_lock lock(m_Lock);
+  if (m_bClosed) return TPostResult::NoSuchThread;
+  if (m_nPosted >= m_nCapacity) return TPostResult::QueueFull;
+  // Windows and tasks have one generation only, so a post that races with the window's destruction is stale too.
+  message.m_nGeneration = 1;
+  message.m_Callback = std::move(callback);
+  Append(std::move(message), TEntryKind::Posted);
+  ++m_nPosted;
+  Wake(lock);
+  return TPostResult::Posted;
+}
+
+void TMessageLoop::Append(TMessage message, TEntryKind kind) {
+  message.m_nPostTime = GetNanoTickCount();
+  m_qEntries.push_back({std::move(message), kind});
+}
+
+void TMessageLoop::AppendSignal(TMessageID id, std::shared_ptr<TLoopCallback> callback) {
+  TMessage message(id);
+  message.m_nGeneration = callback->Generation;
+  if (callback->QueuedGeneration.exchange(message.m_nGeneration) == message.m_nGeneration) return;
+  message.m_Callback = std::move(callback);
+  Append(std::move(message), TEntryKind::Signal);
+}
+
+// Releases the lock. Only a sleeping loop costs a system call.
+void TMessageLoop::Wake(std::unique_lock<std::mutex>& lock) {
+  const bool sleeping = std::exchange(m_bSleeping, false);
+  lock.unlock();
+  if (sleeping) eventfd_write(m_nWakeDescriptor, 1);
+}
+
+std::optional<TMessage> TMessageLoop::Get() { return Next(true); }
+
+std::optional<TMessage> TMessageLoop::TryGet() { return Next(false); }
+
+std::optional<TMessage> TMessageLoop::Next(bool wait) {
+  std::unique_lock lock(m_Lock);
+  while (!(wait && m_bQuit)) {
+    QueueDueTimers();
+    // A busy loop looks at its sockets once per round of the queue.
+    if (m_qEntries.empty() || m_nEntriesBeforePoll == 0) Poll(lock, wait && m_qEntries.empty());
+    if (m_qEntries.empty()) {
+      if (!wait) break;
+    } else if (auto message = PopFront()) {
+      return message;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<TMessage> TMessageLoop::PopFront() {
+  auto [message, kind] = std::move(m_qEntries.front());
+  m_qEntries.pop_front();
+  --m_nEntriesBeforePoll;
+  switch (kind) {
+    case TEntryKind::Quit: m_bQuit = true; return std::nullopt;
+    case TEntryKind::Posted: --m_nPosted; break;
+    case TEntryKind::Signal: {
+      std::uint32_t queued = message.m_nGeneration;
+      message.m_Callback->QueuedGeneration.compare_exchange_strong(queued, 0);
+    }
+  }
+  t_nMessageTime = message.m_nPostTime;
+  return std::move(message);
+}
+
+void TMessageLoop::QueueDueTimers() {
+  if (m_Timers.empty()) return;
+  const std::int64_t now = GetNanoTickCount();
+  while (m_Timers.begin()->first <= now) {
+    auto node = m_Timers.extract(m_Timers.begin());
+    TTimerState& timer = *node.mapped();
+    const std::int64_t onSchedule = node.key() + timer.Interval;
+    node.key() = onSchedule > now ? onSchedule : now + timer.Interval;
+    timer.Position = m_Timers.insert(std::move(node));
+    AppendSignal(TimerSignal, timer.shared_from_this());
+  }
+}
+
+void TMessageLoop::Poll(std::unique_lock<std::mutex>& lock, bool wait) {
+  if (wait || !m_lstWatches.empty()) {
+    thread_local std::vector<pollfd> requests;
+    requests.clear();
+    for (const auto& watch : m_lstWatches) requests.push_back(watch->Request());
+    requests.push_back({.fd = m_nWakeDescriptor, .events = POLLIN});
+
+    const std::int64_t nanos =
+        !wait ? 0 : RealTimeUntil(m_Timers.empty() ? INT64_MAX : m_Timers.begin()->first).count();
+    const timespec timeout{.tv_sec = nanos / NanosPerSecond, .tv_nsec = nanos % NanosPerSecond};
+    m_bSleeping = wait;
+    lock.unlock();
+    ppoll(requests.data(), requests.size(), &timeout, nullptr);
+    if (eventfd_t wakeUps = 0; requests.back().revents != 0) eventfd_read(m_nWakeDescriptor, &wakeUps);
+    lock.lock();
+    m_bSleeping = false;
+
+    for (std::size_t i = 0; i < std::min(m_lstWatches.size(), requests.size() - 1); ++i) {
+      if (requests[i].revents == 0 || requests[i].fd != m_lstWatches[i]->Descriptor) continue;
+      m_lstWatches[i]->SetReady(requests[i].revents);
+      AppendSignal(PlainSignal, m_lstWatches[i]);
+    }
+  }
+  m_nEntriesBeforePoll = m_qEntries.size();
+}
+
+void TMessageLoop::Dispatch(TMessage& message) {
+  // Taken out first: the handler may destroy its own window or timer, or pass the message on.
+  const auto callback = std::move(message.m_Callback);
+  if (!callback) return;
+  struct TRunningCall {
+    explicit TRunningCall(std::atomic<int>& count) : Count(count) { ++Count; }
+    ~TRunningCall() { --Count; }
+    std::atomic<int>& Count;
+  } running(callback->RunningCalls);
+  if (callback->Generation == message.m_nGeneration) callback->Handler(message);
+}
+
+void TMessageLoop::Run(const TMessageHandler& onThreadMessage) {
+  while (auto message = Get()) Deliver(*message, onThreadMessage);
+}
+
+std::size_t TMessageLoop::RunPending(const TMessageHandler& onThreadMessage) {
+  std::size_t count = 0;
+  for (; auto message = TryGet(); ++count) Deliver(*message, onThreadMessage);
+  return count;
+}
+
+void TMessageLoop::Schedule(TTimerState& timer, std::int64_t interval) {
+  std::unique_lock lock(m_Lock);
+  if (timer.Node.empty()) timer.Node = m_Timers.extract(timer.Position);
+  timer.CancelQueued();
+  timer.Interval = interval;
+  timer.Node.key() = GetNanoTickCount() + interval;
+  timer.Position = m_Timers.insert(std::move(timer.Node));
+  if (timer.Position == m_Timers.begin()) Wake(lock);
+}
+
+void TMessageLoop::Unschedule(TTimerState& timer) {
+  const std::lock_guard lock(m_Lock);
+  timer.Node = m_Timers.extract(timer.Position);
+  timer.CancelQueued();
+}
+
+TBorrowedLoop::TBorrowedLoop(TThreadID thread) : m_Loop(TMessageLoop::Find(thread)), m_Previous(t_CurrentLoop) {
+  if (m_Loop) t_CurrentLoop = m_Loop.get();
+}
+
+TBorrowedLoop::~TBorrowedLoop() {
+  if (m_Loop) t_CurrentLoop = m_Previous;
+}
+
+TMessageWindow::TMessageWindow(TMessageHandler handler)
+    : m_Callback(std::make_shared<TLoopCallback>(std::move(handler))), m_Handle(NextWindowHandle()) {
+  Addresses().Add(m_Handle, {.Loop = TMessageLoop::Current().shared_from_this(), .Window = m_Callback});
+}
+
+TMessageWindow::~TMessageWindow() {
+  Addresses().Remove(m_Handle);
+  m_Callback->CancelQueued();
+}
+
+TLoopTimer::TLoopTimer(std::function<void()> onTick) : m_State(std::make_shared<TTimerState>(std::move(onTick))) {}
+
+TLoopTimer::~TLoopTimer() { Stop(); }
+
+void TLoopTimer::Start(std::int64_t milliseconds) {
+  TMessageLoop& loop = TMessageLoop::Current();
+  const std::lock_guard lock(m_State->Lock);
+  if (m_State->Loop.get() != &loop) {
+    if (m_State->Loop) m_State->Loop->Unschedule(*m_State);
+    m_State->Loop = loop.shared_from_this();
+    m_State->ThreadID = loop.ThreadID();
+  }
+  loop.Schedule(*m_State, std::max<std::int64_t>(milliseconds, 1) * NanosPerMilli);
+}
+
+void TLoopTimer::Stop() {
+  const std::lock_guard lock(m_State->Lock);
+  if (!m_State->Loop) return;
+  m_State->Loop->Unschedule(*m_State);
+  m_State->Loop.reset();
+  m_State->ThreadID = 0;
+}
+
+void TLoopTimer::StopAndWait() {
+  Stop();
+  while (m_State->RunningCalls != 0) std::this_thread::yield();
+}
+
+TThreadID TLoopTimer::ThreadID() const { return m_State->ThreadID; }
+
+TSocketWatch::TSocketWatch(int descriptor, TSocketReadiness wanted, std::function<void(TSocketReadiness)> onReady)
+    : m_Loop(TMessageLoop::Current().shared_from_this()),
+      m_State(std::make_shared<TSocketWatchState>(descriptor, wanted, std::move(onReady))) {
+  std::unique_lock lock(m_Loop->m_Lock);
+  m_Loop->m_lstWatches.push_back(m_State);
+  m_Loop->Wake(lock);
+}
+
+TSocketWatch::~TSocketWatch() {
+  const std::lock_guard lock(m_Loop->m_Lock);
+  std::erase(m_Loop->m_lstWatches, m_State);
+  m_State->CancelQueued();
+}
+
+void TSocketWatch::Want(TSocketReadiness wanted) {
+  std::unique_lock lock(m_Loop->m_Lock);
+  m_State->Wanted = wanted;
+  m_Loop->Wake(lock);
+}
+
+}  // namespace velmar

@@ -1,0 +1,203 @@
+// One first-in-first-out queue per thread, and what it delivers: thread messages, window messages, timer ticks, socket
+// events and tasks. Above this layer, post with core/safe_post.h and use the timers of core/timer.h.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/message.h"
+
+namespace velmar {
+
+using TMessageHandler = std::function<void(TMessage&)>;
+
+// The numbers are those that failure logs and error reports show.
+enum class TPostResult : std::int32_t { Posted = 0, NoSuchWindow = 1400, NoSuchThread = 1444, QueueFull = 1816 };
+
+// Never blocks. The message is moved from only when it was posted.
+[[nodiscard]] TPostResult TryPost(TReceiver receiver, TMessage& message);
+
+// False, and the payload is destroyed, when the receiver is gone or its queue is full.
+template <class... Values>
+bool Post(TReceiver receiver, TMessageID id, Values&&... payload) {
+  TMessage message(id, std::forward<Values>(payload)...);
+  return TryPost(receiver, message) == TPostResult::Posted;
+}
+
+// Runs `task` on that thread's loop, in order with its messages. False when the thread is gone or its queue is full.
+bool PostTask(TThreadID thread, std::function<void()> task);
+
+// The thread that a window belongs to; 0 when the window is gone.
+TThreadID GetWindowThreadID(TWindowHandle window);
+
+struct TTimerState;
+struct TSocketWatchState;
+
+// A TThread has its loop from its construction; any other thread gets one when it first asks. The usual body is
+// `loop.Run(handler)`, which is short for:
+//
+//   while (auto message = loop.Get()) message->IsThreadMessage() ? handler(*message) : loop.Dispatch(*message);
+class TMessageLoop : public std::enable_shared_from_this<TMessageLoop> {
+ public:
+  // The calling thread's loop, or the one that a TBorrowedLoop has put in its place.
+  static TMessageLoop& Current();
+  // Null when the thread has ended or has no loop.
+  static std::shared_ptr<TMessageLoop> Find(TThreadID thread);
+  // When the message that the calling thread took last was posted (GetNanoTickCount); now, if it never took one.
+  static std::int64_t CurrentMessageTime();
+
+  explicit TMessageLoop(TThreadID thread);
+  ~TMessageLoop();
+
+  // From any thread.
+  TThreadID ThreadID() const { return m_nThreadID; }
+  // Get gives out what was posted before this call, and from then on nothing.
+  void Quit();
+  // Posts are refused while this many wait. There is no limit unless one is set.
+  void SetCapacity(std::size_t capacity);
+  std::size_t PendingCount() const;
+
+  // On the loop's own thread. Get blocks until there is a message and is empty after Quit; TryGet never blocks.
+  std::optional<TMessage> Get();
+  std::optional<TMessage> TryGet();
+  // Calls the window, timer, socket watch or task that the message is for, unless that was stopped or destroyed in
+  // the meantime. Exceptions reach the caller. Does nothing with a thread message.
+  static void Dispatch(TMessage& message);
+  // Until Quit.
+  void Run(const TMessageHandler& onThreadMessage = {});
+  // Until nothing is waiting or due; returns how many messages that was.
+  std::size_t RunPending(const TMessageHandler& onThreadMessage = {});
+
+ private:
+  friend class TThread;
+  friend class TLoopTimer;
+  friend class TSocketWatch;
+  friend struct TThreadLoopSlot;
+  friend struct TTimerState;
+  friend TPostResult TryPost(TReceiver, TMessage&);
+  friend bool PostTask(TThreadID, std::function<void()>);
+
+  using TTimerQueue = std::multimap<std::int64_t, TTimerState*>;
+  enum class TEntryKind : std::uint8_t { Posted, Signal, Quit };
+  struct TEntry {
+    TMessage Message;
+    TEntryKind Kind;
+  };
+
+  static std::shared_ptr<TMessageLoop> Open(TThreadID thread);
+  void BindToCallingThread();
+  void Close();
+
+  TPostResult Accept(TMessage& message, std::shared_ptr<TLoopCallback> callback);
+  void Append(TMessage message, TEntryKind kind);
+  void AppendSignal(TMessageID id, std::shared_ptr<TLoopCallback> callback);
+  void Wake(std::unique_lock<std::mutex>& lock);
+
+  std::optional<TMessage> Next(bool wait);
+  std::optional<TMessage> PopFront();
+  void QueueDueTimers();
+  void Poll(std::unique_lock<std::mutex>& lock, bool wait);
+
+  void Schedule(TTimerState& timer, std::int64_t interval);
+  void Unschedule(TTimerState& timer);
+
+  const TThreadID m_nThreadID;
+  const int m_nWakeDescriptor;
+
+  mutable std::mutex m_Lock;
+  std::deque<TEntry> m_qEntries;
+  TTimerQueue m_Timers;
+  std::vector<std::shared_ptr<TSocketWatchState>> m_lstWatches;
+  std::size_t m_nPosted = 0;
+  std::size_t m_nCapacity = SIZE_MAX;
+  std::size_t m_nEntriesBeforePoll = 0;
+  bool m_bSleeping = false;
+  bool m_bQuit = false;
+  bool m_bClosed = false;
+
+  std::optional<TClockJumpListener> m_OnClockJump;
+};
+
+// While it lives, the timers and windows that the calling thread starts belong to another thread's loop. This is how
+// a host thread, which runs no loop, works inside an export. Without such a loop it changes nothing.
+class TBorrowedLoop {
+ public:
+  explicit TBorrowedLoop(TThreadID thread);
+  ~TBorrowedLoop();
+  TBorrowedLoop(const TBorrowedLoop&) = delete;
+  TBorrowedLoop& operator=(const TBorrowedLoop&) = delete;
+
+ private:
+  std::shared_ptr<TMessageLoop> m_Loop;
+  TMessageLoop* m_Previous;
+};
+
+// A "hidden window": an address on the current loop with a handler of its own. Messages that are still queued when it
+// is destroyed are dropped. The handler may destroy its own window.
+class TMessageWindow {
+ public:
+  explicit TMessageWindow(TMessageHandler handler);
+  ~TMessageWindow();
+  TMessageWindow(const TMessageWindow&) = delete;
+  TMessageWindow& operator=(const TMessageWindow&) = delete;
+
+  TWindowHandle Handle() const { return m_Handle; }
+
+ private:
+  std::shared_ptr<TLoopCallback> m_Callback;
+  TWindowHandle m_Handle;
+};
+
+// A repeating timer. A tick joins the queue like any message, and ticks that were missed count as one. Every member
+// may be called from any thread, and from the callback, which may also destroy the timer.
+class TLoopTimer {
+ public:
+  explicit TLoopTimer(std::function<void()> onTick);
+  ~TLoopTimer();
+  TLoopTimer(const TLoopTimer&) = delete;
+  TLoopTimer& operator=(const TLoopTimer&) = delete;
+
+  // Starts, or starts over, on the current loop. Allocates nothing.
+  void Start(std::int64_t milliseconds);
+  // Also cancels a tick that is already queued.
+  void Stop();
+  // Also waits for a callback that is running on another thread, so never call it from the callback.
+  void StopAndWait();
+  // The thread that it fires on; 0 when stopped.
+  TThreadID ThreadID() const;
+
+ private:
+  std::shared_ptr<TTimerState> m_State;
+};
+
+struct TSocketReadiness {
+  bool Read = false;
+  bool Write = false;
+};
+
+// Calls back on the current loop for as long as a descriptor is ready in a wanted direction. An error or a hang-up
+// makes it ready in every wanted direction. Use it on that loop's thread, where the callback may destroy it, and
+// destroy it before closing the descriptor.
+class TSocketWatch {
+ public:
+  TSocketWatch(int descriptor, TSocketReadiness wanted, std::function<void(TSocketReadiness)> onReady);
+  ~TSocketWatch();
+  TSocketWatch(const TSocketWatch&) = delete;
+  TSocketWatch& operator=(const TSocketWatch&) = delete;
+
+  void Want(TSocketReadiness wanted);
+
+ private:
+  std::shared_ptr<TMessageLoop> m_Loop;
+  std::shared_ptr<TSocketWatchState> m_State;
+};
+
+}  // namespace velmar
