@@ -150,9 +150,9 @@ bool SameDate(TDateTime a, TDateTime b);
 bool SameTime(TDateTime a, TDateTime b);
 bool IsSameDay(TDateTime value, TDateTime basis);
 
-// Masks ignore case: d dd, ddd dddd (weekday), m mm, mmm mmmm (month name), yy yyyy, h hh, n nn, s ss, z zzz, am/pm,
-// c (as `DateTimeToStr`), t tt (short and long time). `m` and `mm` after an hour are minutes, `/` and `:` are the
-// settings' separators, and text in quotes is literal.
+// Masks ignore case: d dd, ddd dddd (weekday), ddddd dddddd (short and long date), m mm, mmm mmmm (month name), yy
+// yyyy, h hh, n nn, s ss, z zzz, am/pm, ampm, c (as `DateTimeToStr`), t tt (short and long time). `m` and `mm` after
+// an hour are minutes, `/` and `:` are the settings' separators, and text in quotes is literal.
 std::string FormatDateTime(std::string_view mask, TDateTime value, const TFormatSettings& settings = FormatSettings());
 std::string DateToStr(TDateTime value, const TFormatSettings& settings = FormatSettings());
 std::string TimeToStr(TDateTime value, const TFormatSettings& settings = FormatSettings());

@@ -14,15 +14,19 @@ struct TFormatSettings {
   std::string CurrencyString = "$";
   int CurrencyDecimals = 2;
   std::string ShortDateFormat = "mm/dd/yyyy";
+  std::string LongDateFormat = "dddd, dd mmmm yyyy";
   std::string ShortTimeFormat = "hh:nn";
   std::string LongTimeFormat = "hh:nn:ss";
+  std::string TimeAMString = "AM";
+  std::string TimePMString = "PM";
 
   bool operator==(const TFormatSettings&) const = default;
 };
 
 const TFormatSettings& InvariantFormatSettings();
 
-// The process settings. Any thread may read them, without a lock; the reference stays valid after a change.
+// The process settings: invariant until start-up sets them. Any thread may read them, without a lock, and the
+// reference stays valid after a change.
 const TFormatSettings& FormatSettings();
 void SetFormatSettings(const TFormatSettings& settings);
 

@@ -1,0 +1,283 @@
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+
+#include "platform/date_time.h"
+#include "platform/exceptions.h"
+#include "platform/text.h"
+
+namespace velmar {
+namespace {
+
+constexpr std::array<std::string_view, 7> c_DayNames = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                                        "Thursday", "Friday", "Saturday"};
+constexpr std::array<std::string_view, 13> c_MonthNames = {"",        "January",  "February", "March",  "April",
+                                                           "May",     "June",     "July",     "August", "September",
+                                                           "October", "November", "December"};
+
+// A field of a mask (its lower-case letter and the characters that spell it), or a literal.
+struct TMaskToken {
+  static constexpr char c_Literal = 0;
+  static constexpr char c_DayHalf = 'a';
+
+  char field;
+  std::string_view text;
+};
+
+// Cuts a mask into tokens, settling which `m` are minutes and putting in the separators.
+class TMaskScanner {
+ public:
+  TMaskScanner(std::string_view mask, const TFormatSettings& settings) : m_strRest(mask), m_Settings(settings) {}
+
+  std::optional<TMaskToken> Next() {
+    if (m_strRest.empty()) return std::nullopt;
+    const char c = LowCase(m_strRest.front());
+    if (c == '"' || c == '\'') return Quoted(c);
+    if (c == 'a') return DayHalf();
+    if (std::string_view("cdhmnstyz").find(c) != std::string_view::npos) return Field(c);
+
+    const auto text = Take(1);
+    if (c == '/') return Separator(m_Settings.DateSeparator);
+    if (c == ':') return Separator(m_Settings.TimeSeparator);
+    return TMaskToken{TMaskToken::c_Literal, text};
+  }
+
+  // Whether the hour just read is followed by an am/pm mark before any other hour.
+  bool IsTwelveHour() const {
+    for (auto ahead = *this; const auto token = ahead.Next();) {
+      if (token->field == TMaskToken::c_DayHalf) return true;
+      if (token->field == 'h') break;
+    }
+    return false;
+  }
+
+ private:
+  std::string_view Take(std::size_t count) {
+    const auto text = m_strRest.substr(0, count);
+    m_strRest.remove_prefix(text.size());
+    return text;
+  }
+
+  static TMaskToken Separator(const char& separator) {
+    return {TMaskToken::c_Literal, {&separator, separator ? 1U : 0U}};
+  }
+
+  TMaskToken Quoted(char quote) {
+    Take(1);
+    const auto text = Take(m_strRest.find(quote));
+    Take(1);
+    return {TMaskToken::c_Literal, text};
+  }
+
+  TMaskToken DayHalf() {
+    for (const std::string_view mark : {"am/pm", "ampm", "a/p"}) {
+      if (StartsText(mark, m_strRest)) return {TMaskToken::c_DayHalf, Take(mark.size())};
+    }
+    return {TMaskToken::c_Literal, Take(1)};
+  }
+
+  TMaskToken Field(char letter) {
+    std::size_t count = 1;
+    while (count < m_strRest.size() && LowCase(m_strRest[count]) == letter) ++count;
+    m_cLastField = letter == 'm' && m_cLastField == 'h' ? 'n' : letter;
+    return {m_cLastField, Take(count)};
+  }
+
+  std::string_view m_strRest;
+  const TFormatSettings& m_Settings;
+  char m_cLastField = 0;
+};
+
+class TDateWriter {
+ public:
+  TDateWriter(TDateTime value, const TFormatSettings& settings)
+      : m_dtValue(value), m_Date(DecodeDate(value)), m_Time(DecodeTime(value)), m_Settings(settings) {}
+
+  std::string Write(std::string_view mask) && {
+    AppendMask(mask.empty() ? "c" : mask);
+    return std::move(m_strText);
+  }
+
+ private:
+  void AppendMask(std::string_view mask) {
+    // A mask of the settings could name itself.
+    if (m_nDepth == 2) return;
+    ++m_nDepth;
+    for (TMaskScanner scanner(mask, m_Settings); const auto token = scanner.Next();) Append(*token, scanner);
+    --m_nDepth;
+  }
+
+  void Append(const TMaskToken& token, const TMaskScanner& scanner) {
+    const auto count = token.text.size();
+    const std::size_t width = count > 1 ? 2 : 1;
+    switch (token.field) {
+      case 'y': return count > 2 ? AppendNumber(m_Date.nYear, 4) : AppendNumber(m_Date.nYear % 100, 2);
+      case 'm': return count > 2 ? AppendName(c_MonthNames[m_Date.nMonth], count) : AppendNumber(m_Date.nMonth, width);
+      case 'd': return AppendDay(count);
+      case 'h': return AppendNumber(scanner.IsTwelveHour() ? (m_Time.nHour + 11) % 12 + 1 : m_Time.nHour, width);
+      case 'n': return AppendNumber(m_Time.nMinute, width);
+      case 's': return AppendNumber(m_Time.nSecond, width);
+      case 'z': return AppendNumber(m_Time.nMilliSecond, std::min<std::size_t>(count, 3));
+      case 't': return AppendMask(count == 1 ? m_Settings.ShortTimeFormat : m_Settings.LongTimeFormat);
+      case 'c': return AppendDateAndTime();
+      case TMaskToken::c_DayHalf: return AppendDayHalf(token.text);
+      default: m_strText += token.text;
+    }
+  }
+
+  void AppendNumber(int number, std::size_t width) {
+    const fmt::format_int digits(number);
+    m_strText.append(width - std::min(width, digits.size()), '0').append(digits.data(), digits.size());
+  }
+
+  void AppendName(std::string_view name, std::size_t count) { m_strText += count == 3 ? name.substr(0, 3) : name; }
+
+  void AppendDay(std::size_t count) {
+    if (count <= 2) return AppendNumber(m_Date.nDay, count);
+    if (count <= 4) return AppendName(c_DayNames[DayOfWeek(m_dtValue) - 1], count);
+    AppendMask(count == 5 ? m_Settings.ShortDateFormat : m_Settings.LongDateFormat);
+  }
+
+  void AppendDateAndTime() {
+    AppendMask(m_Settings.ShortDateFormat);
+    if (m_Time == TTimeParts{}) return;
+    m_strText += ' ';
+    AppendMask(m_Settings.LongTimeFormat);
+  }
+
+  void AppendDayHalf(std::string_view mark) {
+    const bool morning = m_Time.nHour < 12;
+    const auto slash = mark.find('/');
+    if (slash == mark.npos) {
+      m_strText += morning ? m_Settings.TimeAMString : m_Settings.TimePMString;
+    } else {
+      m_strText += morning ? mark.substr(0, slash) : mark.substr(slash + 1);
+    }
+  }
+
+  TDateTime m_dtValue;
+  TDateParts m_Date;
+  TTimeParts m_Time;
+  const TFormatSettings& m_Settings;
+  std::string m_strText;
+  int m_nDepth = 0;
+};
+
+// The fields read from a text so far.
+class TParsedFields {
+ public:
+  // Reads the digits of one field from the front of `text`.
+  bool Take(char field, std::size_t max_digits, std::string_view& text) {
+    int number = 0;
+    std::size_t digits = 0;
+    for (; digits < std::min(max_digits, text.size()) && IsDigit(text[digits]); ++digits) {
+      number = number * 10 + (text[digits] - '0');
+    }
+    text.remove_prefix(digits);
+    if (field == 'y' && digits <= 2) number += number < c_FirstShortYear ? 2000 : 1900;
+
+    const auto index = c_Fields.find(field);
+    if (digits == 0 || index == c_Fields.npos) return false;
+    m_arValues[index] = number;
+    m_bHasDate |= index < 3;
+    return true;
+  }
+
+  std::optional<TDateTime> Encode() const {
+    const auto [year, month, day, hour, minute, second, millisecond] = m_arValues;
+    return m_bHasDate ? TryEncodeDateTime(year, month, day, hour, minute, second, millisecond)
+                      : TryEncodeTime(hour, minute, second, millisecond);
+  }
+
+ private:
+  static constexpr std::string_view c_Fields = "ymdhnsz";
+  static constexpr int c_FirstShortYear = 70;  // Two digits stand for 1970 to 2069.
+
+  std::array<int, 7> m_arValues = {1899, 1, 1};
+  bool m_bHasDate = false;
+};
+
+// The date fields in the order of the short date format, whatever stands between them there.
+std::string NumericDateMask(const TFormatSettings& settings) {
+  const auto first = settings.ShortDateFormat.find_first_of("dmyDMY");
+  switch (first == std::string::npos ? 'm' : LowCase(settings.ShortDateFormat[first])) {
+    case 'd': return "d/m/yyyy";
+    case 'y': return "yyyy/m/d";
+    default: return "m/d/yyyy";
+  }
+}
+
+std::optional<TDateTime> ParseWithTime(const std::string& mask_prefix, std::string_view text,
+                                       const TFormatSettings& settings) {
+  for (const char* time_mask : {"h:n:s", "h:n", "h:n:s.z", "h:n:s,z", "h"}) {
+    if (const auto value = TryParseDateTime(mask_prefix + time_mask, TrimView(text), settings)) return value;
+  }
+  return std::nullopt;
+}
+
+TDateTime ParsedOrThrow(std::optional<TDateTime> value, std::string_view text, std::string_view kind) {
+  if (!value) throw EConvertError(fmt::format("'{}' is not a valid {}", text, kind));
+  return *value;
+}
+
+}  // namespace
+
+std::string FormatDateTime(std::string_view mask, TDateTime value, const TFormatSettings& settings) {
+  return TDateWriter(value, settings).Write(mask);
+}
+
+std::string DateToStr(TDateTime value, const TFormatSettings& settings) {
+  return FormatDateTime(settings.ShortDateFormat, value, settings);
+}
+
+std::string TimeToStr(TDateTime value, const TFormatSettings& settings) {
+  return FormatDateTime(settings.LongTimeFormat, value, settings);
+}
+
+std::string DateTimeToStr(TDateTime value, const TFormatSettings& settings) {
+  return FormatDateTime("c", value, settings);
+}
+
+std::optional<TDateTime> TryParseDateTime(std::string_view mask, std::string_view text,
+                                          const TFormatSettings& settings) {
+  TParsedFields fields;
+  for (TMaskScanner scanner(mask, settings); const auto token = scanner.Next();) {
+    if (token->field == TMaskToken::c_Literal) {
+      if (!text.starts_with(token->text)) return std::nullopt;
+      text.remove_prefix(token->text.size());
+      continue;
+    }
+    const bool long_year = token->field == 'y' && token->text.size() > 2;
+    if (!fields.Take(token->field, long_year ? 4 : token->field == 'z' ? 3 : 2, text)) return std::nullopt;
+  }
+  return text.empty() ? fields.Encode() : std::nullopt;
+}
+
+std::optional<TDateTime> TryStrToDate(std::string_view text, const TFormatSettings& settings) {
+  return TryParseDateTime(NumericDateMask(settings), TrimView(text), settings);
+}
+
+std::optional<TDateTime> TryStrToTime(std::string_view text, const TFormatSettings& settings) {
+  return ParseWithTime("", text, settings);
+}
+
+std::optional<TDateTime> TryStrToDateTime(std::string_view text, const TFormatSettings& settings) {
+  if (const auto value = ParseWithTime(NumericDateMask(settings) + ' ', text, settings)) return value;
+  if (const auto value = TryStrToDate(text, settings)) return value;
+  return TryStrToTime(text, settings);
+}
+
+TDateTime StrToDate(std::string_view text, const TFormatSettings& settings) {
+  return ParsedOrThrow(TryStrToDate(text, settings), text, "date");
+}
+
+TDateTime StrToTime(std::string_view text, const TFormatSettings& settings) {
+  return ParsedOrThrow(TryStrToTime(text, settings), text, "time");
+}
+
+TDateTime StrToDateTime(std::string_view text, const TFormatSettings& settings) {
+  return ParsedOrThrow(TryStrToDateTime(text, settings), text, "date and time");
+}
+
+}  // namespace velmar

@@ -1,0 +1,266 @@
+#include "platform/number_text.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <charconv>
+#include <vector>
+
+#include "platform/text.h"
+
+namespace velmar {
+namespace {
+
+constexpr int c_MaxPrecision = 18;
+constexpr int c_DefaultPrecision = 15;
+constexpr int c_AnyDecimals = 9'999;
+
+// A finite value as 0.DIGITS x 10^exponent, rounded to a number of significant digits and of decimals.
+class TDecimal {
+ public:
+  TDecimal(Extended value, int precision, int decimals) {
+    if (value == 0) return;
+    Decompose(std::fabs(value));
+    RoundAt(std::min(precision, m_nExponent + decimals));
+    if (m_nCount == 0) m_nExponent = 0;
+    m_bNegative = value < 0 && m_nCount > 0;
+  }
+
+  bool IsZero() const { return m_nCount == 0; }
+  int Count() const { return m_nCount; }
+  int Exponent() const { return m_nExponent; }
+  std::string Sign() const { return m_bNegative ? "-" : ""; }
+
+  // Zero on either side of the significant digits.
+  char Digit(int index) const { return index >= 0 && index < m_nCount ? m_arDigits[index] : '0'; }
+
+  std::string Digits(int first, int end) const {
+    std::string digits;
+    for (int i = first; i < end; ++i) digits += Digit(i);
+    return digits;
+  }
+
+ private:
+  void Decompose(Extended magnitude) {
+    char text[40];
+    const auto print = [&](auto number) {
+      return std::to_chars(text, std::end(text), number, std::chars_format::scientific, c_MaxPrecision - 1).ptr;
+    };
+    // Printing a double is several times faster, and nearly every value is one.
+    const auto narrow = static_cast<double>(magnitude);
+    const char* end = narrow == magnitude ? print(narrow) : print(magnitude);
+
+    m_arDigits[0] = text[0];
+    std::copy_n(text + 2, c_MaxPrecision - 1, m_arDigits + 1);
+    m_nExponent = StrToInt({text + c_MaxPrecision + 2, end}) + 1;
+  }
+
+  void RoundAt(int count) {
+    if (count < 0) return;
+    const bool up = count < c_MaxPrecision && m_arDigits[count] >= '5';
+    m_nCount = count;
+    while (m_nCount > 0 && m_arDigits[m_nCount - 1] == (up ? '9' : '0')) --m_nCount;
+    if (!up) return;
+    if (m_nCount == 0) {
+      m_arDigits[m_nCount++] = '0';
+      ++m_nExponent;
+    }
+    ++m_arDigits[m_nCount - 1];
+  }
+
+  char m_arDigits[c_MaxPrecision] = {};
+  int m_nCount = 0;
+  int m_nExponent = 0;
+  bool m_bNegative = false;
+};
+
+std::string NonFiniteText(Extended value) { return std::isnan(value) ? "NAN" : value > 0 ? "INF" : "-INF"; }
+
+// `remaining` counts the whole digits that are still to follow.
+void AppendWholeDigit(std::string& text, char digit, int remaining, char group_separator) {
+  text += digit;
+  if (group_separator && remaining > 0 && remaining % 3 == 0) text += group_separator;
+}
+
+std::string UnsignedFixed(const TDecimal& number, int decimals, char decimal_separator, char group_separator = 0) {
+  const int whole = number.Exponent();
+  std::string text = whole > 0 ? "" : "0";
+  for (int i = 0; i < whole; ++i) AppendWholeDigit(text, number.Digit(i), whole - i - 1, group_separator);
+  if (decimals > 0) text += decimal_separator + number.Digits(whole, whole + decimals);
+  return text;
+}
+
+std::string ExponentText(int exponent, int min_digits, bool show_plus) {
+  return (exponent < 0 ? "-" : show_plus ? "+" : "") + PadLeft(std::to_string(std::abs(exponent)), min_digits, '0');
+}
+
+std::string Scientific(const TDecimal& number, int digits, int exponent_digits, bool show_plus, char separator) {
+  std::string text = number.Sign() + number.Digit(0);
+  if (digits > 1) text += separator + number.Digits(1, digits);
+  const int exponent = number.IsZero() ? 0 : number.Exponent() - 1;
+  return text + 'E' + ExponentText(exponent, exponent_digits > 4 ? 0 : exponent_digits, show_plus);
+}
+
+std::string General(Extended value, int precision, int exponent_digits, char separator) {
+  const TDecimal number(value, precision, c_AnyDecimals);
+  if (number.Exponent() > precision || number.Exponent() < -3) {
+    return Scientific(number, number.Count(), exponent_digits, false, separator);
+  }
+  return number.Sign() + UnsignedFixed(number, number.Count() - number.Exponent(), separator);
+}
+
+// One section of a `FormatFloat` mask.
+struct TMaskSection {
+  enum class TKind { Literal, Digit, Exponent };
+  struct TItem {
+    TKind kind;
+    char character;
+  };
+
+  std::vector<TItem> items;
+  int nDigits = 0;
+  std::optional<int> nPoint;  // Placeholders before the decimal point.
+  int nFirstZero = MaxInt;    // The placeholders from the first "0" to the last always show a digit.
+  int nEndOfZeros = 0;
+  bool bGrouped = false;
+  bool bScientific = false;
+  bool bExponentPlus = false;
+  int nExponentDigits = 0;
+
+  int WholeDigits() const { return nPoint.value_or(nDigits); }
+
+  void AddDigit(char placeholder) {
+    if (placeholder == '0') {
+      nFirstZero = std::min(nFirstZero, nDigits);
+      nEndOfZeros = nDigits + 1;
+    }
+    ++nDigits;
+    items.push_back({TKind::Digit, placeholder});
+  }
+
+  // `rest` starts at the sign that follows the letter.
+  void AddExponent(char letter, std::string_view& rest) {
+    bScientific = true;
+    bExponentPlus = rest.front() == '+';
+    for (rest.remove_prefix(1); rest.starts_with('0'); rest.remove_prefix(1)) ++nExponentDigits;
+    items.push_back({TKind::Exponent, letter});
+  }
+};
+
+std::vector<TMaskSection> ParseMask(std::string_view mask) {
+  std::vector<TMaskSection> sections(1);
+  char quote = 0;
+  while (!mask.empty()) {
+    const char c = mask.front();
+    mask.remove_prefix(1);
+    auto& section = sections.back();
+    if (quote ? c == quote : c == '"' || c == '\'') {
+      quote = quote ? 0 : c;
+    } else if (quote) {
+      section.items.push_back({TMaskSection::TKind::Literal, c});
+    } else if (c == ';') {
+      sections.emplace_back();
+    } else if (c == '0' || c == '#') {
+      section.AddDigit(c);
+    } else if (c == '.') {
+      section.nPoint = section.WholeDigits();
+    } else if (c == ',') {
+      section.bGrouped = true;
+    } else if (UpCase(c) == 'E' && (mask.starts_with('+') || mask.starts_with('-'))) {
+      section.AddExponent(c, mask);
+    } else {
+      section.items.push_back({TMaskSection::TKind::Literal, c});
+    }
+  }
+  return sections;
+}
+
+TDecimal RoundForSection(Extended value, const TMaskSection& section) {
+  if (section.bScientific) return {value, std::clamp(section.nDigits, 1, c_MaxPrecision), c_AnyDecimals};
+  return {value, c_MaxPrecision, section.nDigits - section.WholeDigits()};
+}
+
+std::string ApplySection(const TMaskSection& section, const TDecimal& number, const TFormatSettings& settings) {
+  const int places = section.WholeDigits();
+  const int point = section.bScientific && !number.IsZero() ? places : number.Exponent();
+  const int shown_whole = std::max({point, places - section.nFirstZero, 0});
+  const int shown_decimals = std::max(number.Count() - point, section.nEndOfZeros - places);
+  const char group_separator = section.bGrouped && !section.bScientific ? settings.ThousandSeparator : 0;
+
+  std::string text;
+  // Place 0 is the units, 1 the tens and -1 the tenths.
+  const auto append_place = [&](int place) {
+    if (place >= shown_whole || -place > std::max(shown_decimals, 0)) return;
+    if (place == -1) text += settings.DecimalSeparator;
+    AppendWholeDigit(text, number.Digit(point - 1 - place), place, group_separator);
+  };
+
+  int next_place = std::max(shown_whole, places) - 1;
+  int placeholder_place = places - 1;
+  for (const auto& item : section.items) {
+    if (item.kind == TMaskSection::TKind::Digit) {
+      // The first placeholder also takes the whole digits that have none of their own.
+      while (next_place >= placeholder_place) append_place(next_place--);
+      --placeholder_place;
+    } else {
+      text += item.character;
+    }
+    if (item.kind == TMaskSection::TKind::Exponent) {
+      text += ExponentText(number.Exponent() - point, section.nExponentDigits, section.bExponentPlus);
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string HexDigits(std::uint64_t value, int min_digits) {
+  return fmt::format("{:0{}X}", value, std::max(min_digits, 1));
+}
+
+std::string FloatToStrF(Extended value, TFloatFormat format, int precision, int digits,
+                        const TFormatSettings& settings) {
+  using enum TFloatFormat;
+  if (!std::isfinite(value)) return NonFiniteText(value);
+  precision = std::clamp(precision, 2, c_MaxPrecision);
+  digits = std::clamp(digits, 0, c_MaxPrecision);
+  const char separator = settings.DecimalSeparator;
+
+  if (format == ffGeneral) return General(value, precision, digits, separator);
+  if (format == ffExponent) return Scientific({value, precision, c_AnyDecimals}, precision, digits, true, separator);
+
+  const TDecimal number(value, precision, digits);
+  if (number.Exponent() > precision) return General(value, precision, 0, separator);
+  std::string text = number.Sign();
+  if (format == ffCurrency && !settings.CurrencyString.empty()) text += settings.CurrencyString + ' ';
+  return text + UnsignedFixed(number, digits, separator, format == ffFixed ? 0 : settings.ThousandSeparator);
+}
+
+std::string FloatToStr(Extended value, const TFormatSettings& settings) {
+  return FloatToStrF(value, TFloatFormat::ffGeneral, c_DefaultPrecision, 0, settings);
+}
+
+std::string CurrToStr(Currency value, const TFormatSettings& settings) {
+  return FloatToStrF(value.ToExtended(), TFloatFormat::ffGeneral, c_MaxPrecision, 0, settings);
+}
+
+std::string FormatFloat(std::string_view mask, Extended value, const TFormatSettings& settings) {
+  if (!std::isfinite(value)) return NonFiniteText(value);
+  constexpr std::size_t c_Positive = 0, c_Negative = 1, c_Zero = 2;
+  const auto sections = ParseMask(mask);
+  const auto given_or_first = [&](std::size_t index) {
+    return index < sections.size() && !sections[index].items.empty() ? index : c_Positive;
+  };
+
+  auto index = given_or_first(value < 0 ? c_Negative : c_Positive);
+  const auto number = RoundForSection(value, sections[index]);
+  if (number.IsZero()) index = given_or_first(c_Zero);
+
+  const auto& section = sections[index];
+  if (section.items.empty() || (!section.bScientific && number.Exponent() > c_MaxPrecision)) {
+    return FloatToStr(value, settings);
+  }
+  return (index == c_Positive ? number.Sign() : "") + ApplySection(section, number, settings);
+}
+
+}  // namespace velmar
