@@ -59,3 +59,6 @@ list(REMOVE_DUPLICATES test_folders)
 foreach(folder IN LISTS test_folders)
   velmar_add_test_program(${folder})
 endforeach()
+
+set_source_files_properties(tests/platform/files_test.cpp PROPERTIES
+                            COMPILE_DEFINITIONS VELMAR_RESOURCE_DIR="${PROJECT_SOURCE_DIR}/resources")

@@ -1,0 +1,286 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <utility>
+
+#include "platform/clock.h"
+#include "platform/crypto.h"
+#include "platform/exceptions.h"
+#include "platform/text.h"
+
+namespace velmar {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr mode_t kDefaultPermissions = 0666;  // less the host's umask
+constexpr mode_t kPrivatePermissions = 0600;
+
+std::string ErrorText(int error) { return std::generic_category().message(error); }
+
+std::string FailureText(std::string_view action, const std::string& path, int error) {
+  return fmt::format("Cannot {} \"{}\". {}", action, path, ErrorText(error));
+}
+
+int OpenFlags(TFileMode mode) {
+  switch (mode) {
+    case TFileMode::fmOpenRead: return O_RDONLY;
+    case TFileMode::fmOpenReadWrite: return O_RDWR;
+    case TFileMode::fmAppend: return O_RDWR | O_CREAT | O_APPEND;
+    default: return O_RDWR | O_CREAT;
+  }
+}
+
+TDateTime LocalFileTime(const timespec& time) {
+  return UtcToLocal(UnixMillisecondsToDateTime(time.tv_sec * 1000 + time.tv_nsec / 1'000'000));
+}
+
+timespec SystemFileTime(TDateTime local) {
+  const std::int64_t milliseconds = std::max<std::int64_t>(DateTimeToUnixMilliseconds(LocalToUtc(local)), 0);
+  return {milliseconds / 1000, milliseconds % 1000 * 1'000'000};
+}
+
+std::vector<TFileInfo> ListEntries(const std::string& folder, std::string_view mask, bool directories) {
+  std::vector<TFileInfo> entries;
+  std::error_code error;
+  for (fs::directory_iterator entry(folder, error); !error && entry != fs::directory_iterator();
+       entry.increment(error)) {
+    if (!MatchesFileMask(entry->path().filename().native(), mask)) continue;
+    auto info = GetFileInfo(entry->path());
+    if (info && info->bDirectory == directories) entries.push_back(std::move(*info));
+  }
+  std::ranges::sort(entries, {},
+                    [](const TFileInfo& info) { return std::pair(UpperCase(info.strName), info.strName); });
+  return entries;
+}
+
+std::string CreateUnique(const std::string& folder, std::string_view prefix, mode_t permissions) {
+  for (;;) {
+    const std::string path = JoinPath(folder, fmt::format("{}{:02X}.tmp", prefix, fmt::join(RandomBytes(3), "")));
+    const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, permissions);
+    if (descriptor >= 0) {
+      close(descriptor);
+      return path;
+    }
+    if (errno != EEXIST && errno != EINTR) throw EInOutError(ErrorText(errno));
+  }
+}
+
+// A file beside its target, so that moving it there is one step. It is removed unless it was moved.
+class TStagedFile {
+ public:
+  TStagedFile(const std::string& target, mode_t permissions) {
+    const std::string folder = ExtractFilePath(target);
+    try {
+      ForceDirectories(folder);
+      m_strPath = CreateUnique(folder, ".new", permissions);
+    } catch (const EInOutError& error) {
+      throw EFCreateError(fmt::format("Cannot create file \"{}\". {}", target, error.what()));
+    }
+  }
+  TStagedFile(const TStagedFile&) = delete;
+  TStagedFile& operator=(const TStagedFile&) = delete;
+  ~TStagedFile() {
+    if (!m_strPath.empty()) DeleteFile(m_strPath);
+  }
+
+  const std::string& Path() const { return m_strPath; }
+
+  void Fill(TByteSpan content) {
+    TFile file(m_strPath, TFileMode::fmOpenReadWrite);
+    file.Write(content);
+    file.Flush();
+  }
+
+  bool MoveTo(const std::string& target) {
+    if (!RenameFile(m_strPath, target)) return false;
+    m_strPath.clear();
+    return true;
+  }
+
+ private:
+  std::string m_strPath;
+};
+
+// Reads to the end instead of trusting the size, which is 0 under /proc and stale for a growing file.
+template <class TContent>
+TContent ReadWholeFile(const std::string& path) {
+  TFile file(path, TFileMode::fmOpenRead);
+  TContent content;
+  std::size_t used = 0;
+  for (std::size_t room = file.Size() + 1024; used == content.size(); room *= 2) {
+    content.resize(room);
+    used += file.Read({reinterpret_cast<std::uint8_t*>(content.data()) + used, room - used});
+  }
+  content.resize(used);
+  return content;
+}
+
+}  // namespace
+
+bool FileExists(const std::string& path) {
+  std::error_code error;
+  return fs::is_regular_file(path, error);
+}
+
+bool DirectoryExists(const std::string& path) {
+  std::error_code error;
+  return fs::is_directory(path, error);
+}
+
+void ForceDirectories(const std::string& path) {
+  if (path.empty()) return;
+  std::error_code error;
+  fs::create_directories(path, error);
+  if (error) throw EInOutError(FailureText("create folder", path, error.value()));
+}
+
+bool DeleteFile(const std::string& path) { return unlink(path.c_str()) == 0; }
+
+bool RenameFile(const std::string& from, const std::string& to) { return rename(from.c_str(), to.c_str()) == 0; }
+
+bool CopyFile(const std::string& from, const std::string& to) {
+  if (!FileExists(from)) return false;
+  try {
+    TStagedFile staged(to, kDefaultPermissions);
+    return fs::copy_file(from, staged.Path(), fs::copy_options::overwrite_existing) && staged.MoveTo(to);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool DeleteDirectoryTree(const std::string& path) {
+  std::error_code error;
+  return DirectoryExists(path) && fs::remove_all(path, error) > 0 && !error;
+}
+
+std::optional<TFileInfo> GetFileInfo(const std::string& path) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) return std::nullopt;
+  return TFileInfo{ExtractFileName(path), path, status.st_size, LocalFileTime(status.st_mtim), S_ISDIR(status.st_mode)};
+}
+
+bool SetFileModifiedTime(const std::string& path, TDateTime local) {
+  const timespec times[] = {{0, UTIME_OMIT}, SystemFileTime(local)};
+  return utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
+}
+
+std::vector<TFileInfo> ListFiles(const std::string& folder, std::string_view mask) {
+  return ListEntries(folder, mask, false);
+}
+
+std::vector<TFileInfo> ListDirectories(const std::string& folder, std::string_view mask) {
+  return ListEntries(folder, mask, true);
+}
+
+std::int64_t FreeDiskSpace(const std::string& folder) {
+  std::error_code error;
+  const fs::space_info space = fs::space(folder, error);
+  return error ? 0 : static_cast<std::int64_t>(space.available);
+}
+
+TBytes ReadFileBytes(const std::string& path) { return ReadWholeFile<TBytes>(path); }
+
+std::string ReadFileText(const std::string& path) { return ReadWholeFile<std::string>(path); }
+
+void ReplaceFile(const std::string& path, TByteSpan content) {
+  TStagedFile staged(path, kDefaultPermissions);
+  staged.Fill(content);
+  if (!staged.MoveTo(path)) throw EFCreateError(FailureText("create file", path, errno));
+}
+
+void ReplaceFile(const std::string& path, std::string_view content) { ReplaceFile(path, AsBytes(content)); }
+
+bool CreatePrivateFile(const std::string& path, TByteSpan content) {
+  TStagedFile staged(path, kPrivatePermissions);
+  staged.Fill(content);
+  // File systems offer one or the other of these two ways to name a file without replacing another.
+  if (link(staged.Path().c_str(), path.c_str()) == 0) return true;
+  if (errno != EEXIST && renameat2(AT_FDCWD, staged.Path().c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) {
+    return true;
+  }
+  if (errno == EEXIST) return false;
+  throw EFCreateError(FailureText("create file", path, errno));
+}
+
+std::string CreateUniqueFile(const std::string& folder, std::string_view prefix) {
+  return CreateUnique(folder, prefix, kDefaultPermissions);
+}
+
+TFile::TFile(std::string path, TFileMode mode, TFileShare share) : m_strPath(std::move(path)) {
+  const int flags = OpenFlags(mode);
+  m_nDescriptor = TEMP_FAILURE_RETRY(open(m_strPath.c_str(), flags | O_CLOEXEC, kDefaultPermissions));
+  // Emptied only after the lock is ours, so that a refused open leaves the owner's content alone.
+  const bool opened = m_nDescriptor >= 0 &&
+                      (share == TFileShare::fsShared || flock(m_nDescriptor, LOCK_EX | LOCK_NB) == 0) &&
+                      (mode != TFileMode::fmCreate || ftruncate(m_nDescriptor, 0) == 0);
+  if (opened) {
+    if (mode == TFileMode::fmAppend) lseek(m_nDescriptor, 0, SEEK_END);
+    return;
+  }
+  const int error = errno;
+  if (m_nDescriptor >= 0) close(m_nDescriptor);
+  if (flags & O_CREAT) throw EFCreateError(FailureText("create file", m_strPath, error));
+  throw EFOpenError(FailureText("open file", m_strPath, error));
+}
+
+TFile::TFile(TFile&& other) noexcept
+    : m_strPath(std::move(other.m_strPath)), m_nDescriptor(std::exchange(other.m_nDescriptor, -1)) {}
+
+TFile& TFile::operator=(TFile&& other) noexcept {
+  TFile taken(std::move(other));
+  std::swap(m_strPath, taken.m_strPath);
+  std::swap(m_nDescriptor, taken.m_nDescriptor);
+  return *this;
+}
+
+TFile::~TFile() {
+  if (m_nDescriptor >= 0) close(m_nDescriptor);
+}
+
+std::int64_t TFile::Size() const {
+  struct stat status {};
+  Checked(fstat(m_nDescriptor, &status), "measure file");
+  return status.st_size;
+}
+
+std::int64_t TFile::Position() const { return Checked(lseek(m_nDescriptor, 0, SEEK_CUR), "seek in file"); }
+
+void TFile::Seek(std::int64_t position) { Checked(lseek(m_nDescriptor, position, SEEK_SET), "seek in file"); }
+
+std::size_t TFile::Read(std::span<std::uint8_t> buffer) {
+  std::size_t total = 0;
+  while (total < buffer.size()) {
+    const auto rest = buffer.subspan(total);
+    const auto count = Checked(TEMP_FAILURE_RETRY(read(m_nDescriptor, rest.data(), rest.size())), "read file");
+    if (count == 0) break;
+    total += count;
+  }
+  return total;
+}
+
+void TFile::Write(TByteSpan bytes) {
+  while (!bytes.empty()) {
+    bytes = bytes.subspan(Checked(TEMP_FAILURE_RETRY(write(m_nDescriptor, bytes.data(), bytes.size())), "write file"));
+  }
+}
+
+void TFile::Write(std::string_view text) { Write(AsBytes(text)); }
+
+void TFile::Resize(std::int64_t size) { Checked(TEMP_FAILURE_RETRY(ftruncate(m_nDescriptor, size)), "resize file"); }
+
+void TFile::Flush() { Checked(TEMP_FAILURE_RETRY(fdatasync(m_nDescriptor)), "write file"); }
+
+std::int64_t TFile::Checked(std::int64_t result, std::string_view action) const {
+  if (result < 0) throw EInOutError(FailureText(action, m_strPath, errno));
+  return result;
+}
+
+}  // namespace velmar

@@ -1,0 +1,64 @@
+#include "platform/crypto.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/files.h"
+#include "platform/text.h"
+#include "support/temp_data_folder.h"
+
+namespace velmar {
+namespace {
+
+using enum THashAlgorithm;
+
+TEST(Digests, GiveThePublishedValues) {
+  const std::pair<THashAlgorithm, std::string_view> starts[] = {{haMD5, "900150983cd24fb0d6963f7d28e17f72"},
+                                                                {haSHA1, "a9993e364706816aba3e25717850c26c"},
+                                                                {haSHA256, "ba7816bf8f01cfea414140de5dae2223"},
+                                                                {haSHA384, "cb00753f45a35e8bb5a03d699ac65007"},
+                                                                {haSHA512, "ddaf35a193617abacc417349ae204131"}};
+  for (const auto& [algorithm, start] : starts) EXPECT_EQ(HexDigest(algorithm, "abc").substr(0, 32), start);
+  EXPECT_EQ(BytesToHex(Hmac(haSHA256, AsBytes("Jefe"), AsBytes("what do ya want for nothing?"))),
+            "5BDCC146BF60754E6A042426089575C75A003F089D2739839DEC58B964EC3843");
+  EXPECT_EQ(BytesToHex(Hmac(haMD5, {}, {})), "74E6F7298A9C2D168935F58C001BAD88");
+}
+
+TEST(Digests, AHasherTakesPiecesAndCanBeUsedAgain) {
+  THasher hasher(haMD5);
+  hasher.Update("a");
+  hasher.Update("bc");
+  EXPECT_EQ(BytesToHex(hasher.Finish()), "900150983CD24FB0D6963F7D28E17F72");
+  EXPECT_EQ(BytesToHex(hasher.Finish()), "D41D8CD98F00B204E9800998ECF8427E");
+}
+
+TEST(Secrets, OpenOnlyUntouchedAndWithTheirEntropyAndKey) {
+  const TTempDataFolder folder;
+  const TBytes sealed = SealSecret(AsBytes("secret"), AsBytes("entropy"));
+  EXPECT_EQ(AsChars(OpenSecret(sealed, AsBytes("entropy"))), "secret");
+  EXPECT_NE(SealSecret(AsBytes("secret"), AsBytes("entropy")), sealed);
+  EXPECT_EQ(std::filesystem::status(folder.Path("protection.key")).permissions(), std::filesystem::perms(0600));
+
+  EXPECT_THROW(OpenSecret(sealed, {}), ECryptoError);
+  for (std::size_t i = 0; i < sealed.size(); ++i) {
+    TBytes changed = sealed;
+    changed[i] ^= 1;
+    EXPECT_THROW(OpenSecret(changed, AsBytes("entropy")), ECryptoError);
+    EXPECT_THROW(OpenSecret(TByteSpan(sealed).first(i), AsBytes("entropy")), ECryptoError);
+  }
+
+  const TTempDataFolder otherFolder;
+  SealSecret({}, {});
+  EXPECT_THROW(OpenSecret(sealed, AsBytes("entropy")), ECryptoError);
+}
+
+TEST(Secrets, ADamagedKeyIsNotReplaced) {
+  const TTempDataFolder folder;
+  ReplaceFile(folder.Path("protection.key"), "short");
+  EXPECT_THROW(SealSecret(AsBytes("secret"), {}), ECryptoError);
+  EXPECT_EQ(ReadFileText(folder.Path("protection.key")), "short");
+}
+
+}  // namespace
+}  // namespace velmar

@@ -1,0 +1,168 @@
+#include "platform/files.h"
+
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "platform/exceptions.h"
+#include "platform/process.h"
+#include "platform/resources.h"
+#include "platform/settings.h"
+#include "platform/text.h"
+#include "support/temp_data_folder.h"
+
+namespace velmar {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+std::vector<std::string> Names(const std::vector<TFileInfo>& files) {
+  std::vector<std::string> names;
+  for (const TFileInfo& file : files) names.push_back(file.strName);
+  return names;
+}
+
+TEST(FileNames, PathsSplitAtTheLastSlashAndDot) {
+  EXPECT_EQ(JoinPath("/data/", "/Logs"), "/data/Logs");
+  EXPECT_EQ(JoinPath("/", "x"), "/x");
+  EXPECT_EQ(JoinPath("/data", ""), "/data/");
+  EXPECT_EQ(ExtractFilePath("/a.b/c.tar.gz"), "/a.b/");
+  EXPECT_EQ(ExtractFileName("c.log"), "c.log");
+  EXPECT_EQ(ExtractFileExt("/a.b/c"), "");
+  EXPECT_EQ(ChangeFileExt("/a.b/c.tar.gz", ".zip"), "/a.b/c.tar.zip");
+}
+
+TEST(FileNames, EscapedNamesCannotLeaveTheirFolderAndComeBackUnchanged) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"PETR4", "PETR4"},      {"BRK.B ação", "BRK.B ação"}, {"BTC/USD", "BTC%2FUSD"}, {"..", "%2E%2E"},
+      {"..\\x*", "..%5Cx%2A"}, {"50%2F", "50%252F"},         {{"a\0b", 3}, "a%00b"}};
+  for (const auto& [name, escaped] : cases) {
+    EXPECT_EQ(EscapeFileName(name), escaped);
+    EXPECT_EQ(UnescapeFileName(escaped), name);
+  }
+  EXPECT_EQ(UnescapeFileName("%G1%4"), "%G1%4");
+}
+
+TEST(FileNames, Masks) {
+  EXPECT_TRUE(MatchesFileMask("Ação.log.LOG", "a??o*.log"));
+  EXPECT_TRUE(MatchesFileMask("README", "*.*"));
+  EXPECT_TRUE(MatchesFileMask("a[1]", "a[1]**"));
+  EXPECT_FALSE(MatchesFileMask("a.log.zip", "*.log"));
+  EXPECT_FALSE(MatchesFileMask("a", "a?"));
+}
+
+class Files : public testing::Test {
+ protected:
+  TTempDataFolder m_Folder;
+  const std::string m_strFile = m_Folder.Path("file.dat");
+};
+
+TEST_F(Files, AReaderNeverSeesHalfOfAReplacement) {
+  const std::string contents[] = {std::string(200'000, 'a'), std::string(70'000, 'b')};
+  ReplaceFile(m_strFile, contents[0]);
+  std::atomic<bool> done = false;
+  std::jthread writer([&] {
+    for (int i = 1; i <= 10; ++i) ReplaceFile(m_strFile, contents[i % 2]);
+    done = true;
+  });
+  while (!done) {
+    const std::string seen = ReadFileText(m_strFile);
+    ASSERT_TRUE(seen == contents[0] || seen == contents[1]);
+  }
+}
+
+TEST_F(Files, AFailedReplacementLeavesNothingBehind) {
+  ForceDirectories(m_strFile);
+  EXPECT_THROW(ReplaceFile(m_strFile, "x"), EFCreateError);
+  EXPECT_THAT(ListFiles(m_Folder.Path()), testing::IsEmpty());
+  EXPECT_THROW(ReadFileBytes(m_Folder.Path("missing")), EFOpenError);
+}
+
+TEST_F(Files, ListingsAreFilteredAndSorted) {
+  for (const char* name : {"b.LOG", "C.log", "a.log", "a.txt", "sub.log/d.log"}) ReplaceFile(m_Folder.Path(name), name);
+  EXPECT_THAT(Names(ListFiles(m_Folder.Path(), "*.log")), ElementsAre("a.log", "b.LOG", "C.log"));
+  EXPECT_THAT(Names(ListDirectories(m_Folder.Path())), ElementsAre("sub.log"));
+  EXPECT_THAT(ListFiles(m_Folder.Path("missing")), testing::IsEmpty());
+
+  EXPECT_TRUE(CopyFile(m_Folder.Path("sub.log/d.log"), m_Folder.Path("a.txt")));
+  EXPECT_TRUE(DeleteDirectoryTree(m_Folder.Path("sub.log")));
+  EXPECT_FALSE(CopyFile(m_Folder.Path("sub.log/d.log"), m_Folder.Path("a.txt")));
+  EXPECT_EQ(ReadFileText(m_Folder.Path("a.txt")), "sub.log/d.log");
+}
+
+TEST_F(Files, AnExclusiveOpenKeepsASecondOneFromEmptyingTheFile) {
+  std::optional<TFile> owner(std::in_place, m_strFile, TFileMode::fmCreate, TFileShare::fsExclusive);
+  owner->Write("kept");
+  EXPECT_THROW(TFile(m_strFile, TFileMode::fmCreate, TFileShare::fsExclusive), EFCreateError);
+  EXPECT_EQ(ReadFileText(m_strFile), "kept");
+  owner.reset();
+  EXPECT_EQ(TFile(m_strFile, TFileMode::fmCreate, TFileShare::fsExclusive).Size(), 0);
+}
+
+TEST_F(Files, AppendSeekAndShortRead) {
+  TFile(m_strFile, TFileMode::fmAppend).Write("abc");
+  TFile(m_strFile, TFileMode::fmAppend).Write("def");
+  TFile file(m_strFile, TFileMode::fmOpenOrCreate);
+  file.Seek(2);
+  file.Write("X");
+  TBytes rest(10);
+  EXPECT_EQ(file.Read(rest), 3u);
+  file.Resize(5);
+  EXPECT_EQ(ReadFileText(m_strFile), "abXde");
+}
+
+TEST_F(Files, ModificationTimeRoundTrips) {
+  ReplaceFile(m_strFile, "12345");
+  ASSERT_TRUE(SetFileModifiedTime(m_strFile, 45'000.5));
+  EXPECT_DOUBLE_EQ(GetFileInfo(m_strFile)->dtModified, 45'000.5);
+  EXPECT_EQ(GetFileInfo(m_strFile)->nSize, 5);
+}
+
+TEST_F(Files, APrivateFileIsNeverOverwritten) {
+  EXPECT_TRUE(CreatePrivateFile(m_strFile, AsBytes("first")));
+  EXPECT_FALSE(CreatePrivateFile(m_strFile, AsBytes("second")));
+  EXPECT_EQ(ReadFileText(m_strFile), "first");
+  EXPECT_EQ(ListFiles(m_Folder.Path()).size(), 1u);
+}
+
+TEST(Resources, EveryFileOfTheFolderIsEmbeddedByteForByte) {
+  const std::filesystem::path root = VELMAR_RESOURCE_DIR;
+  std::size_t count = 0;
+  std::error_code noFolder;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root, noFolder)) {
+    if (!entry.is_regular_file()) continue;
+    ++count;
+    EXPECT_EQ(FindResource(UpperCase(entry.path().lexically_relative(root).string())), ReadFileText(entry.path()));
+  }
+  EXPECT_EQ(ListResources("").size(), count);
+  EXPECT_EQ(FindResource("missing"), std::nullopt);
+  EXPECT_THAT(ListResources("translat"), testing::IsEmpty());
+}
+
+TEST(Settings, FoldersDefaultToTheLibrarysOwn) {
+  const TTempDataFolder restoresSettings;
+  const TScopedEnvironment data("VELMAR_DATA_DIR", std::nullopt);
+  const TScopedEnvironment config("VELMAR_CONFIG_DIR", "");
+  LoadSettings();
+  EXPECT_EQ(DataDirectory(), ExtractFilePath(ExecutablePath()));
+  EXPECT_EQ(ConfigDirectory(), ExtractFilePath(ExecutablePath()) + "config/");
+}
+
+TEST(Settings, ValuesAreTypedAndABrokenFileIsReportedWithoutItsContent) {
+  const TTempDataFolder folder;
+  EXPECT_EQ(SettingsError(), "");
+  folder.WriteConfig("settings.json", R"({"updates": {"url": "https://a", "on": true}, "port": 5})");
+  EXPECT_EQ(SettingText("updates.url"), "https://a");
+  EXPECT_TRUE(SettingBool("updates.on", false));
+  EXPECT_EQ(SettingInteger("port", 0), 5);
+  EXPECT_EQ(SettingText("port", "fallback"), "fallback");
+
+  folder.WriteConfig("settings.json", R"({"port": 5, "key": "secret)");
+  EXPECT_EQ(SettingInteger("port", 0), 0);
+  EXPECT_THAT(SettingsError(), testing::AllOf(HasSubstr("invalid JSON"), testing::Not(HasSubstr("secret"))));
+}
+
+}  // namespace
+}  // namespace velmar
