@@ -64,6 +64,14 @@ bool IsKnownEnum(E value) {
   return EnumTable<E>().Contains(static_cast<std::int64_t>(value));
 }
 
+// The enumerator's name without its lower-case prefix ("Buy" for sdBuy); nothing for a value that has no name.
+template <NamedEnum E>
+std::optional<std::string> EnumStem(E value) {
+  if (!IsKnownEnum(value)) return std::nullopt;
+  auto name = EnumName(value);
+  return name.erase(0, name.find_first_not_of("abcdefghijklmnopqrstuvwxyz"));
+}
+
 template <NamedEnum E>
 std::optional<E> EnumFromName(std::string_view name) {
   const auto value = EnumTable<E>().ValueOf(name);
