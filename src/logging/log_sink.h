@@ -4,6 +4,7 @@
 #include <string>
 
 #include "logging/log.h"
+#include "logging/structured_log.h"
 
 namespace velmar {
 
@@ -18,5 +19,30 @@ class ILogSink {
 // Sends one file's lines to `sink` (not owned; null drops them) and returns the sink that had them. Once this has
 // returned no thread is inside the old sink, so its owner may destroy it.
 ILogSink* SetLogSink(TLogFile file, ILogSink* sink);
+
+struct TBaseLogEntry {
+  std::uint32_t pAddr = 0;  // of the logging call, from the library's load address
+  std::uint32_t nThreadId = 0;
+  TLogTags arTags{};
+  TLogLevel llLevel = TLogLevel::llInfo;
+  std::int64_t wtTimestamp = 0;  // the tick count of the call
+};
+
+class IStructuredLogSink {
+ public:
+  virtual ~IStructuredLogSink() = default;
+
+  // Called from any thread, under a lock of the front-ends: it must be quick and must not call LogStructured.
+  virtual void AppendLog(TFmtBlock block, const TBaseLogEntry& entry) = 0;
+};
+
+// As SetLogSink.
+IStructuredLogSink* SetStructuredLogSink(IStructuredLogSink* sink);
+
+// The code address that the enclosing function returns to.
+#define VELMAR_RETURN_ADDRESS() reinterpret_cast<std::uintptr_t>(__builtin_return_address(0))
+
+// An entry of the calling thread at the current tick.
+TBaseLogEntry MakeLogEntry(std::uintptr_t caller, TLogTags tags, TLogLevel level);
 
 }  // namespace velmar

@@ -8,13 +8,14 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace velmar {
 
 // Log lines print the class name beside the message, so every exception knows both.
 class Exception : public std::exception {
  public:
-  explicit Exception(std::string message) : m_strMessage(std::move(message)) {}
+  explicit Exception(std::string message);
 
   virtual std::string_view ClassName() const { return "Exception"; }
   const std::string& Message() const { return m_strMessage; }
@@ -53,6 +54,10 @@ VELMAR_EXCEPTION(EWriteError, EStreamError);
 
 // `ClassName` for our own exceptions; the C++ type's name for any other.
 std::string ExceptionClassName(const std::exception& error);
+
+// The return addresses at which the calling thread last created an `Exception`, innermost first. Error reports need
+// them because the stack is gone by the time a handler runs.
+std::vector<std::uintptr_t> LastExceptionStack();
 
 // Out of line, so that the checks below stay small where they are inlined.
 [[noreturn]] void ThrowArgumentOutOfRange();

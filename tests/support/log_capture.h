@@ -12,12 +12,13 @@
 #include <vector>
 
 #include "logging/log_sink.h"
+#include "logging/silent_error.h"
 
 namespace velmar {
 
 // Text lines arrive with their tag, those of both files in one list. A silent exception arrives, unthrottled, as
 // "#Silent#" and its text, and a structured entry as "#Structured#" and its formatted text.
-class TLogCapture : private ILogSink {
+class TLogCapture : private ILogSink, private IStructuredLogSink {
  public:
   TLogCapture();
   ~TLogCapture() override;
@@ -35,12 +36,18 @@ class TLogCapture : private ILogSink {
 
  private:
   void WriteMsg(std::string strMessage) override;
+  void AppendLog(TFmtBlock block, const TBaseLogEntry& entry) override;
   int CountLocked(std::string_view part) const;
 
   mutable std::mutex m_csLines;
   mutable std::condition_variable m_Logged;
   std::vector<std::string> m_lstLines;
-  std::vector<std::pair<TLogFile, ILogSink*>> m_lstReplaced;
+
+  // What had the logs before, and gets them back.
+  ILogSink* m_pDesktopSink;
+  ILogSink* m_pMessagesSink;
+  IStructuredLogSink* m_pStructuredSink;
+  TSilentErrorCallback m_SilentObserver;
 };
 
 }  // namespace velmar

@@ -1,0 +1,108 @@
+#include "core/globals.h"
+
+#include <algorithm>
+#include <mutex>
+#include <new>
+#include <optional>
+#include <random>
+
+#include "platform/clock.h"
+#include "platform/process.h"
+#include "platform/settings.h"
+#include "platform/text.h"
+
+namespace velmar {
+namespace {
+
+constinit std::atomic<bool> g_bDeveloperMode = false;
+constinit std::atomic<bool> g_bDeveloperDebug = false;
+
+constinit std::mutex g_csClocks;
+constinit ReplayClockRec g_ReplayClock;
+constinit std::optional<TServerTimeMarker> g_ServerTimeMarker;
+
+TDateTime GetReplayDateTime() {
+  const ReplayClockRec clock = GetReplayClock();
+  if (!(clock.dtReplay > 0)) return 0;
+  return clock.bRunning ? clock.dtReplay + (Now() - clock.dtLocalReference) * clock.dSpeed : clock.dtReplay;
+}
+
+std::int64_t RandomFirstID() {
+  std::random_device source;
+  return std::uniform_int_distribution<std::int64_t>(100'000, 999'999)(source);
+}
+
+}  // namespace
+
+bool IsDeveloperMode() { return g_bDeveloperMode; }
+
+bool IsDeveloperDebugMode() { return g_bDeveloperMode && g_bDeveloperDebug; }
+
+void SetDeveloperMode(bool value) { g_bDeveloperMode = value; }
+
+void SetDeveloperDebugFlag(bool value) { g_bDeveloperDebug = value; }
+
+ReplayClockRec GetReplayClock() {
+  const std::scoped_lock lock(g_csClocks);
+  return g_ReplayClock;
+}
+
+void SetReplayClock(const ReplayClockRec& clock) {
+  const std::scoped_lock lock(g_csClocks);
+  g_ReplayClock = clock;
+}
+
+TServerTimeMarker GetServerTimeMarker() {
+  std::unique_lock lock(g_csClocks);
+  if (g_ServerTimeMarker) return *g_ServerTimeMarker;
+  lock.unlock();
+  return TServerTimeMarker::Default();
+}
+
+void SetServerTimeMarker(const TServerTimeMarker& marker) {
+  const std::scoped_lock lock(g_csClocks);
+  g_ServerTimeMarker = marker;
+}
+
+TDateTime GetServerDateTime(bool bUseReplayClock) {
+  if (bUseReplayClock) return GetReplayDateTime();
+  const TServerTimeMarker marker = GetServerTimeMarker();
+  return marker.ProjectToTick(GetTickCount64()).ToDateTime();
+}
+
+void ResetRuntimeGlobals() {
+  g_bAfterLogin = false;
+  g_bStartupComplete = false;
+  g_bMarketDataOnly = false;
+  g_ExtendedHours = TExtendedHoursType::ehNotShow;
+  g_ExtendedDailyHours = TExtendedDailyHoursType::edNotShow;
+  g_ElectronicHours = TElectronicHoursType::ehElectronicShow;
+
+  const std::scoped_lock lock(g_csClocks);
+  g_ReplayClock = {};
+  g_ServerTimeMarker.reset();
+}
+
+std::int64_t GetNextUniqueID() {
+  static std::atomic<std::int64_t> counter = RandomFirstID();
+  return ++counter;
+}
+
+bool IsComputerInListedDomain() {
+  const std::string host = HostName();
+  const std::size_t dot = host.find('.');
+  if (dot == host.npos) return false;
+  return std::ranges::any_of(Split(SettingText("listed_domains"), ','),
+                             [&](const std::string& domain) { return Trim(domain) == host.substr(dot + 1); });
+}
+
+std::size_t GrownCapacity(std::size_t capacity, std::size_t needed) {
+  while (capacity < needed) {
+    const std::size_t step = capacity > 64 ? capacity / 2 : capacity > 8 ? 16 : 4;
+    if (capacity + step < capacity) throw std::bad_alloc();
+    capacity += step;
+  }
+  return capacity;
+}
+
+}  // namespace velmar

@@ -1,0 +1,175 @@
+#include "core/translator.h"
+
+#include <atomic>
+
+#include "core/translation_tables.h"
+#include "logging/log.h"
+#include "logging/silent_error.h"
+#include "platform/files.h"
+#include "platform/registry.h"
+#include "platform/text.h"
+
+namespace velmar {
+namespace {
+
+using enum TVelmarLanguage;
+
+constexpr std::string_view c_strLanguageKey = R"(Software\Brivanto\VelmarDLL\1.0\)";
+constexpr std::string_view c_strFirstSyncValue = "FirstSyncLanguage";
+
+constinit std::atomic<const TTranslator*> g_Translator = nullptr;
+constinit std::atomic<bool> g_bLanguageProblemLogged = false;
+
+std::string DictionaryKey(std::string_view module, std::string_view key) {
+  return AnsiLowerCase(module) + '.' + AnsiLowerCase(key);
+}
+
+// The texts of one line, in the order English, Portuguese, Spanish.
+std::vector<std::string> SplitColumns(std::string_view line) {
+  std::vector<std::string> columns(1);
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line.substr(i, 2) == "\\|") {
+      columns.back() += line[++i];
+    } else if (line[i] == '|') {
+      columns.emplace_back();
+    } else {
+      columns.back() += line[i];
+    }
+  }
+  return columns;
+}
+
+std::string Unescape(std::string_view text) {
+  if (text.size() >= 2 && text.starts_with('"') && text.ends_with('"')) text = text.substr(1, text.size() - 2);
+  return ReplaceStr(text, "\\n", "\r\n");
+}
+
+std::string TextOf(std::string_view line, TVelmarLanguage language) {
+  const std::vector<std::string> columns = SplitColumns(line);
+  const std::size_t column = language == PT_BR ? 1 : language == ES_ES ? 2 : 0;
+  const std::string_view own = column < columns.size() ? TrimView(columns[column]) : "";
+  return Unescape(own.empty() ? TrimView(columns.front()) : own);
+}
+
+// Never destroyed, because callers keep the texts.
+template <TVelmarLanguage Language>
+const TTranslator& Embedded() {
+  static const TTranslator& translator = *new TTranslator(Language, ListResources("translations"));
+  return translator;
+}
+
+const TTranslator& TranslatorOf(TVelmarLanguage language) {
+  switch (language) {
+    case PT_BR: return Embedded<PT_BR>();
+    case ES_ES: return Embedded<ES_ES>();
+    default: return Embedded<EN_US>();
+  }
+}
+
+// No lock is held here: a registry failure is reported with a date, whose format is itself a translated text.
+const TTranslator& CurrentTranslator() {
+  if (!g_Translator) {
+    const TTranslator* none = nullptr;
+    g_Translator.compare_exchange_strong(none, &TranslatorOf(GetLanguageFromRegistry()));
+  }
+  const TTranslator* translator = g_Translator;
+  return translator ? *translator : CurrentTranslator();
+}
+
+TVelmarLanguage ReadPreferredLanguage(const TRegIniFile& registry, int fallback) {
+  try {
+    const int value = registry.ReadInteger("Preferences", "Language", fallback);
+    if (value >= Ord(PT_BR) && value <= Ord(ES_ES)) return static_cast<TVelmarLanguage>(value);
+    if (!g_bLanguageProblemLogged.exchange(true)) {
+      AppendLogError("TTranslator.GetLanguageFromRegistry: Idioma do registro fora do range ({})", value);
+    }
+  } catch (const std::exception& error) {
+    if (!g_bLanguageProblemLogged.exchange(true)) {
+      TExceptionObject::SilentException(
+          nullptr, std::string("TTranslator.GetLanguageFromRegistry: Exception lendo registro: ") + error.what());
+    }
+  }
+  return EN_US;
+}
+
+}  // namespace
+
+TTranslator::TTranslator(TVelmarLanguage language, std::span<const TResource> tables) : m_Language(language) {
+  for (const TResource& table : tables) PopulateDictionary(table);
+}
+
+void TTranslator::PopulateDictionary(const TResource& table) {
+  const std::string module = ChangeFileExt(ExtractFileName(table.strName), "");
+  for (const std::string& line : SplitLines(table.strContent)) {
+    const std::string_view entry = TrimView(line);
+    if (entry.empty() || entry.starts_with('#')) continue;
+    const std::size_t equals = entry.find('=');
+    if (equals == entry.npos) {
+      AppendLogError("TTranslator.PopulateDictionary : {}", table.strName);
+      continue;
+    }
+    m_dctTexts.try_emplace(DictionaryKey(module, TrimView(entry.substr(0, equals))),
+                           TextOf(entry.substr(equals + 1), m_Language));
+  }
+}
+
+const std::string& TTranslator::Translate(std::string_view identification, std::string_view key, bool) const {
+  const std::string name = DictionaryKey(identification, key);
+  const auto item = m_dctTexts.find(name);
+  if (item != m_dctTexts.end() && !item->second.empty()) return item->second;
+
+  if (item == m_dctTexts.end() && m_Language != EN_US) {
+    AppendLogError("Translator.Translate: {} Lang={}", name, Ord(m_Language));
+  }
+  AppendLogError("Translator.Translate: FAILED {} Lang={}", name, Ord(m_Language));
+  return m_strMissing;
+}
+
+bool TTranslator::GetFirstSync() { return TRegIniFile(c_strLanguageKey).ReadBool("", c_strFirstSyncValue, true); }
+
+void TTranslator::SetFirstSync(bool value) { TRegIniFile(c_strLanguageKey).WriteBool("", c_strFirstSyncValue, value); }
+
+const std::string& Translate(std::string_view identification, std::string_view key, bool bErrorWindow) {
+  return CurrentTranslator().Translate(identification, key, bErrorWindow);
+}
+
+TVelmarLanguage CurrentLanguage() { return CurrentTranslator().Language(); }
+
+void UseLanguage(TVelmarLanguage language) { g_Translator = &TranslatorOf(language); }
+
+void ReleaseTranslator() { g_Translator = nullptr; }
+
+TVelmarLanguage GetLanguageFromRegistry() {
+  bool bOpened = false;
+  try {
+    // Opening the key would create it, and asking for a text should write nothing.
+    if (!TRegistryKey(c_strLanguageKey).Exists()) return PT_BR;
+    const TRegIniFile registry(c_strLanguageKey);
+    bOpened = true;
+    return ReadPreferredLanguage(registry, registry.ReadInteger("Default", "Language2", 0) & 0xFF);
+  } catch (const std::exception& error) {
+    AppendLogError("TTranslator Initialization error Path={} RegObjectNil={} Error={}", c_strLanguageKey,
+                   BoolToLogText(!bOpened), error.what());
+    return PT_BR;
+  }
+}
+
+std::string LanguageToLocaleStr(TVelmarLanguage language) {
+  switch (language) {
+    case PT_BR: return "pt-BR";
+    case EN_US: return "en-US";
+    case ES_ES: return "es-ES";
+  }
+  return "UNKNOWN";
+}
+
+std::string LanguageToDisplayStr(TVelmarLanguage language) {
+  switch (language) {
+    case PT_BR: return "Português (Brasil)";
+    case EN_US: return "English (United States)";
+    case ES_ES: return "Español (España)";
+  }
+  return "UNKNOWN";
+}
+
+}  // namespace velmar

@@ -1,0 +1,164 @@
+#include "logging/log.h"
+
+#include <cxxabi.h>
+#include <fmt/format.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "logging/log_sink.h"
+#include "logging/silent_error.h"
+#include "logging/sink_slot.h"
+#include "platform/exceptions.h"
+#include "platform/number_text.h"
+
+namespace velmar {
+namespace {
+
+using enum BrivantoServiceType;
+using enum PerformanceLogType;
+
+constexpr std::size_t c_nTagWidth = 17;
+constexpr std::int64_t c_nSlowSampleNs = 500'000'000;
+
+constinit TSinkSlot<ILogSink> g_arSinks[2];
+
+TSinkSlot<ILogSink>& SlotOf(TLogFile file) { return g_arSinks[Ord(file)]; }
+
+// Builds the line only when there is a sink.
+template <class BuildLine>
+void Deliver(TLogFile file, const BuildLine& buildLine) noexcept {
+  if (!SlotOf(file).IsSet()) return;
+  try {
+    std::string line = buildLine();
+    SlotOf(file).With([&](ILogSink& sink) { sink.WriteMsg(std::move(line)); });
+  } catch (const std::exception& error) {
+    ReportSilentError(nullptr, std::string("TEventWriter.WriteMsg : ERROR=") + error.what());
+  }
+}
+
+std::string PaddedTag(std::string_view family, std::string_view category) {
+  return fmt::format("{:<{}}", fmt::format("#{}#{}", family, category), c_nTagWidth);
+}
+
+std::string ConnectionText(int connection) {
+  return connection == c_nAllConnections ? "All" : std::to_string(connection);
+}
+
+bool HasServerTag(BrivantoServiceType kind) { return ServerTypeToPerfLogType(kind) != pltUnknown; }
+
+std::string CategoryOf(PerformanceLogType area, int connection) {
+  switch (area) {
+    case pltZephel: return "Zephel" + ConnectionText(connection);
+    case pltZephelReplay: return "Replay" + ConnectionText(connection);
+    case pltVelmar: return "Main";
+    case pltZephelRT:
+    case pltCount: return "Unmapped";
+    default: return IsKnownEnum(area) ? PerformanceLogTypeToStr(area) : "Unmapped";
+  }
+}
+
+std::string ServerTag(std::string_view family, BrivantoServiceType kind, int connection) {
+  return PaddedTag(family, CategoryOf(ServerTypeToPerfLogType(kind), connection));
+}
+
+std::string TimeSuffix(std::int64_t ns, std::string_view unit, std::string_view slowMark) {
+  if (ns == 0) return "";
+  return fmt::format(" Time={}{}{}", MicrosecondsToLogText(ns), unit, ns > c_nSlowSampleNs ? slowMark : "");
+}
+
+}  // namespace
+
+ILogSink* SetLogSink(TLogFile file, ILogSink* sink) { return SlotOf(file).Exchange(sink); }
+
+bool TLogCategory::Enabled() const noexcept { return SlotOf(m_File).IsSet() && (!m_pEnabled || *m_pEnabled); }
+
+void TLogCategory::operator()(std::string_view text) const noexcept { Write("{}", fmt::make_format_args(text)); }
+
+void TLogCategory::Write(fmt::string_view format, fmt::format_args args) const noexcept {
+  if (!Enabled()) return;
+  Deliver(m_File, [&] {
+    fmt::memory_buffer line;
+    line.append(m_strTag);
+    fmt::vformat_to(fmt::appender(line), format, args);
+    return fmt::to_string(line);
+  });
+}
+
+void AppendLogServerError(std::string_view text, BrivantoServiceType kind, int connection) noexcept {
+  if (!HasServerTag(kind)) return;
+  Deliver(TLogFile::lfDesktop, [&] { return ServerTag("Error", kind, connection).append(text); });
+}
+
+void AppendLogServerException(std::string_view context, const std::exception& error, BrivantoServiceType kind,
+                              int connection) noexcept {
+  Deliver(TLogFile::lfDesktop, [&] {
+    return fmt::format("{}{}: [{}] | Message=\"{}\"", HasServerTag(kind) ? ServerTag("Error", kind, connection) : "",
+                       context, ExceptionClassName(error), error.what());
+  });
+}
+
+void AppendLogConnection(std::string_view text, BrivantoServiceType kind, int connection) noexcept {
+  if (!IsKnownEnum(kind)) return;
+  Deliver(TLogFile::lfDesktop, [&] { return ServerTag("Con", kind, connection).append(text); });
+}
+
+void AppendLogResponseTime(std::string_view text, BrivantoServiceType kind, int connection, std::int64_t responseNs,
+                           std::int64_t creationNs) noexcept {
+  if (!HasServerTag(kind)) return;
+  Deliver(TLogFile::lfDesktop, [&] {
+    return fmt::format("{}{} | ResponseTime={} (us) CreationTime={} (us)", ServerTag("Per", kind, connection), text,
+                       MicrosecondsToLogText(responseNs), MicrosecondsToLogText(creationNs));
+  });
+}
+
+void AppendLogPerformance(std::string_view text, PerformanceLogType area, std::int64_t ns,
+                          TPerformanceOptions options) noexcept {
+  Deliver(TLogFile::lfDesktop, [&] {
+    const char* slowMark = options.bAggregated ? " (AGGREGATED)" : options.bExceeded ? " (EXCEEDED)" : "";
+    const char* bar = ns == 0 || text.ends_with(" |") ? "" : " |";
+    const std::string_view firstLine = text.substr(0, text.find("\r\n"));
+    return fmt::format("{}{}{}{}{}", PaddedTag("Per", CategoryOf(area, options.nConnection)), firstLine, bar,
+                       TimeSuffix(ns, " (us)", slowMark), text.substr(firstLine.size()));
+  });
+}
+
+void AppendLogComponentsPerformance(std::string_view text, std::int64_t ns) noexcept {
+  Deliver(TLogFile::lfDesktop,
+          [&] { return fmt::format("#Per#Components  {}{}", text, TimeSuffix(ns, "", " (EXCEEDED)")); });
+}
+
+void AppendLogDownload(std::string_view text, std::int64_t ns) noexcept {
+  Deliver(TLogFile::lfDesktop,
+          [&] { return fmt::format("#Serv#Download   {}{}", text, TimeSuffix(ns, " (us)", " (DOWNLOAD DELAY)")); });
+}
+
+PerformanceLogType ServerTypeToPerfLogType(BrivantoServiceType kind) {
+  switch (kind) {
+    case nstZephel: return pltZephel;
+    case nstZephelReplay: return pltZephelReplay;
+    case nstKrovan: return pltKrovan;
+    case nstInfo: return pltInfo;
+    default: return pltUnknown;
+  }
+}
+
+std::string PerformanceLogTypeToStr(PerformanceLogType area) {
+  return EnumName(area).substr(IsKnownEnum(area) ? 3 : 0);
+}
+
+std::string ComponentMessageIdToName(std::uint32_t number) { return std::to_string(number); }
+
+std::string MicrosecondsToLogText(std::int64_t ns) {
+  return FormatFloat("#,##0", static_cast<Extended>(Round(ns / 1000.0L)));
+}
+
+std::string ClassNameOf(const std::type_info& type) {
+  const std::unique_ptr<char, decltype(&std::free)> demangled(
+      abi::__cxa_demangle(type.name(), nullptr, nullptr, nullptr), &std::free);
+  const std::string_view name = demangled ? demangled.get() : type.name();
+  const std::size_t scope = name.rfind("::", name.find('<'));
+  return std::string(scope == name.npos ? name : name.substr(scope + 2));
+}
+
+}  // namespace velmar

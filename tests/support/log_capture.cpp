@@ -1,0 +1,66 @@
+#include "support/log_capture.h"
+
+#include <algorithm>
+#include <chrono>
+#include <utility>
+
+#include "logging/exception_capture.h"
+#include "platform/text.h"
+
+namespace velmar {
+namespace {
+
+void CaptureSilentException(TErrorSender, std::string_view text, TExceptionType) noexcept {
+  AppendLog("#Silent#{}", text);
+}
+
+}  // namespace
+
+TLogCapture::TLogCapture()
+    : m_pDesktopSink(SetLogSink(TLogFile::lfDesktop, this)),
+      m_pMessagesSink(SetLogSink(TLogFile::lfMessages, this)),
+      m_pStructuredSink(SetStructuredLogSink(this)),
+      m_SilentObserver(DivertSilentExceptions(&CaptureSilentException)) {}
+
+TLogCapture::~TLogCapture() {
+  DivertSilentExceptions(m_SilentObserver);
+  SetStructuredLogSink(m_pStructuredSink);
+  SetLogSink(TLogFile::lfMessages, m_pMessagesSink);
+  SetLogSink(TLogFile::lfDesktop, m_pDesktopSink);
+}
+
+void TLogCapture::WriteMsg(std::string strMessage) {
+  const std::scoped_lock lock(m_csLines);
+  m_lstLines.push_back(std::move(strMessage));
+  m_Logged.notify_all();
+}
+
+void TLogCapture::AppendLog(TFmtBlock block, const TBaseLogEntry&) { WriteMsg("#Structured#" + block.ToString()); }
+
+std::vector<std::string> TLogCapture::Lines() const {
+  const std::scoped_lock lock(m_csLines);
+  return m_lstLines;
+}
+
+std::vector<std::string> TLogCapture::Take() {
+  const std::scoped_lock lock(m_csLines);
+  return std::exchange(m_lstLines, {});
+}
+
+std::string TLogCapture::Text() const { return Join(Lines(), "\n"); }
+
+int TLogCapture::CountLocked(std::string_view part) const {
+  return static_cast<int>(std::ranges::count_if(m_lstLines, [&](const auto& line) { return ContainsStr(line, part); }));
+}
+
+int TLogCapture::Count(std::string_view part) const {
+  const std::scoped_lock lock(m_csLines);
+  return CountLocked(part);
+}
+
+bool TLogCapture::WaitFor(std::string_view part, int count) const {
+  std::unique_lock lock(m_csLines);
+  return m_Logged.wait_for(lock, std::chrono::seconds(30), [&] { return CountLocked(part) >= count; });
+}
+
+}  // namespace velmar
