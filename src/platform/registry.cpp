@@ -310,7 +310,13 @@ void TRegistryKey::WriteBinary(std::string_view name, TByteSpan value) const {
   WriteValue(m_strPath, name, kBinary, value);
 }
 
-TRegIniFile::TRegIniFile(std::string_view path) : m_Key(path) { m_Key.Create(); }
+TRegIniFile::TRegIniFile(std::string_view path) : m_Key(path) {
+  try {
+    m_Key.Create();
+  } catch (const ERegistryException&) {
+    // Settings are optional: an owner must be able to go on with its defaults.
+  }
+}
 
 std::string TRegIniFile::ReadString(std::string_view section, std::string_view name, std::string_view fallback) const {
   return Section(section).ReadString(name).value_or(std::string(fallback));

@@ -58,7 +58,7 @@ class TRegistryKey {
 // An INI-style view of a key: a section is a sub-key (the empty one is the key itself) and every value is text.
 class TRegIniFile {
  public:
-  // Creates the key.
+  // Creates the key. When the store fails, it is the reads and writes that say so.
   explicit TRegIniFile(std::string_view path);
 
   const TRegistryKey& Key() const { return m_Key; }
