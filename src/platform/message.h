@@ -25,18 +25,19 @@ constexpr std::uint32_t format_as(TWindowHandle handle) { return static_cast<std
 class TReceiver {
  public:
   constexpr TReceiver() = default;
-  constexpr TReceiver(TWindowHandle window) : m_Window(window) {}
+  constexpr TReceiver(TWindowHandle window) : m_Window(window), m_bWindow(true) {}
   constexpr TReceiver(TThreadID thread) : m_nThreadID(thread) {}
 
   constexpr TWindowHandle Window() const { return m_Window; }
   constexpr TThreadID ThreadID() const { return m_nThreadID; }
-  constexpr bool IsWindow() const { return m_Window != NoWindow; }
-  constexpr bool IsNone() const { return !IsWindow() && m_nThreadID == 0; }
+  constexpr bool IsWindow() const { return m_bWindow; }
+  constexpr bool IsNone() const { return m_Window == NoWindow && m_nThreadID == 0; }
   constexpr bool operator==(const TReceiver&) const = default;
 
  private:
   TWindowHandle m_Window = NoWindow;
   TThreadID m_nThreadID = 0;
+  bool m_bWindow = false;
 };
 
 struct TLoopCallback;

@@ -181,6 +181,8 @@ TMessageLoop& TMessageLoop::Current() {
   return *t_CurrentLoop;
 }
 
+bool TMessageLoop::IsOwnLoopCurrent() { return t_CurrentLoop && t_CurrentLoop->ThreadID() == GetCurrentThreadID(); }
+
 std::shared_ptr<TMessageLoop> TMessageLoop::Find(TThreadID thread) { return Addresses().Find(thread).Loop; }
 
 std::int64_t TMessageLoop::CurrentMessageTime() { return t_nMessageTime != 0 ? t_nMessageTime : GetNanoTickCount(); }

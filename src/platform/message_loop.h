@@ -49,6 +49,8 @@ class TMessageLoop : public std::enable_shared_from_this<TMessageLoop> {
  public:
   // The calling thread's loop, or the one that a TBorrowedLoop has put in its place.
   static TMessageLoop& Current();
+  // Whether the calling thread has a loop of its own already, and is not borrowing another.
+  static bool IsOwnLoopCurrent();
   // Null when the thread has ended or has no loop.
   static std::shared_ptr<TMessageLoop> Find(TThreadID thread);
   // When the message that the calling thread took last was posted (GetNanoTickCount); now, if it never took one.

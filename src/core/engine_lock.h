@@ -1,0 +1,62 @@
+// The one lock over everything that lives on the connector thread: assets, books, subscriptions, brokers, accounts,
+// orders and positions. It is recursive and is granted in order of arrival, so a busy feed cannot starve an export.
+// Take it before g_csOrderEntry and before any leaf lock.
+#pragma once
+
+#include <string_view>
+
+#include "core/guarded.h"
+#include "logging/log.h"
+#include "platform/message_loop.h"
+
+namespace velmar {
+
+// Holds the lock for a scope. The connector thread takes one around each message and timer.
+class TEngineLock {
+ public:
+  TEngineLock();
+  ~TEngineLock();
+  TEngineLock(const TEngineLock&) = delete;
+  TEngineLock& operator=(const TEngineLock&) = delete;
+
+  static bool IsHeldByCurrentThread();
+};
+
+// What an export holds while it touches the engine: the lock, which callbacks made meanwhile do not release, and the
+// connector thread's loop for any timer that it arms.
+class TExportScope {
+ public:
+  TExportScope();
+  ~TExportScope();
+
+ private:
+  TEngineLock m_Lock;
+  TBorrowedLoop m_ConnectorLoop;
+};
+
+// Whether the calling thread is inside a callback to the host, where finalising would wait for itself.
+bool InHostCallback();
+
+namespace detail {
+class THostCallScope {
+ public:
+  THostCallScope();
+  ~THostCallScope();
+  THostCallScope(const THostCallScope&) = delete;
+  THostCallScope& operator=(const THostCallScope&) = delete;
+
+ private:
+  int m_nReleasedDepth;
+};
+}  // namespace detail
+
+// The one way to call the host. Outside an export the lock is let go for the call, so the host may call any export, or
+// wait for one of its threads that is inside one. The engine can therefore change across this call: keep no iterator
+// and no other lock, and keep alive what you still need. An exception is logged under `where` and gives false.
+template <class Call>
+bool CallHost(std::string_view where, Call&& call) {
+  const detail::THostCallScope scope;
+  return Guarded(call, [where](const std::string& error) { AppendLogError("{}: {}", where, error); });
+}
+
+}  // namespace velmar

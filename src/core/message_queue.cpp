@@ -1,0 +1,77 @@
+#include "core/message_queue.h"
+
+#include "core/safe_post.h"
+#include "logging/silent_error.h"
+
+namespace velmar {
+namespace {
+
+void ReportFailure(TErrorSender sender, std::string_view failure, TMessageID id) {
+  TExceptionObject::SilentException(sender, std::string(failure) + GetWindowMessageName(id));
+}
+
+}  // namespace
+
+TMessageHandlerBase::TMessageHandlerBase(TReceiver receiver, TMessageID id, std::string timerName)
+    : m_Receiver(receiver),
+      m_MsgID(id),
+      m_Timer(TVelmarTimer::Disabled(std::move(timerName), 0, [this] { OnWakeUpTimer(); })) {}
+
+// SendOnTimer leaves the timer on a sender's thread, where it may be firing right now.
+TMessageHandlerBase::~TMessageHandlerBase() { m_Timer.DisableAndWait(); }
+
+bool TMessageHandlerBase::Resend(std::uint32_t nTimeout) {
+  const std::lock_guard lock(m_csMutex);
+  if (!m_bHasData) return false;
+  if (nTimeout == 0) {
+    PostWakeUp();
+  } else {
+    m_Timer.SetInterval(nTimeout);
+    m_Timer.SetEnabled(true);
+  }
+  return true;
+}
+
+void TMessageHandlerBase::ReportIfNoReceiver(std::string_view failure) const {
+  if (m_Receiver.IsNone()) ReportFailure(this, failure, m_MsgID);
+}
+
+void TMessageHandlerBase::FinishSend(std::unique_lock<std::mutex>& lock, bool wasEmpty, std::string_view failure) {
+  m_bHasData = true;
+  if (!wasEmpty || m_Timer.Enabled()) return;
+  // Copied, because a receiver that was awake anyway may take the item and destroy the container at once.
+  const TReceiver receiver = m_Receiver;
+  const TMessageID id = m_MsgID;
+  lock.unlock();
+  if (id == WM_NULL) return ReportFailure(this, failure, id);
+  SafePost(receiver, TMessage(id));
+}
+
+void TMessageHandlerBase::FinishSendOnTimer(bool wasEmpty, std::uint32_t nTimeout) {
+  m_bHasData = true;
+  if (wasEmpty && nTimeout == 0) {
+    PostWakeUp();
+  } else if (wasEmpty && !m_Timer.Enabled()) {
+    m_Timer.Restart(nTimeout);
+  } else if (nTimeout == 0 && m_Timer.Enabled()) {
+    m_Timer.SetEnabled(false);
+    PostWakeUp();
+  }
+}
+
+void TMessageHandlerBase::PostWakeUp() const { SafePost(m_Receiver, TMessage(m_MsgID)); }
+
+void TMessageHandlerBase::OnWakeUpTimer() {
+  {
+    const std::lock_guard lock(m_csMutex);
+    m_Timer.SetEnabled(false);
+  }
+  PostWakeUp();
+}
+
+void detail::WakeQueueReceiver(TReceiver receiver, TMessageID id) {
+  if (receiver.IsNone()) return ReportFailure(nullptr, "AddMessageToQueue Failed : ", id);
+  SafePost(receiver, TMessage(id));
+}
+
+}  // namespace velmar

@@ -1,0 +1,233 @@
+// Locked containers that hand work to another thread. Any thread may send, and a burst costs one wake-up message. The
+// receiver, a window or a thread, owns the container and answers that message with:
+//
+//   while (auto item = m_qItems.Get()) Process(*item);     // or only so many of them, and then
+//   m_qItems.Resend(0);
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+#include "core/messages.h"
+#include "core/timer.h"
+
+namespace velmar {
+
+// The waking side, which all the containers share.
+class TMessageHandlerBase {
+ public:
+  // Asks for another wake-up if items are left: at once, or after that many milliseconds. Returns whether any are.
+  bool Resend(std::uint32_t nTimeout = 0);
+
+ protected:
+  TMessageHandlerBase(TReceiver receiver, TMessageID id, std::string timerName);
+  ~TMessageHandlerBase();
+
+  void ReportIfNoReceiver(std::string_view failure) const;
+  // Ends a send: releases the lock, and wakes the receiver unless it already has work or a delayed wake-up coming.
+  void FinishSend(std::unique_lock<std::mutex>& lock, bool wasEmpty, std::string_view failure);
+  void FinishSendOnTimer(bool wasEmpty, std::uint32_t nTimeout);
+
+  mutable std::mutex m_csMutex;
+  bool m_bHasData = false;
+
+ private:
+  void PostWakeUp() const;
+  void OnWakeUpTimer();
+
+  const TReceiver m_Receiver;
+  const TMessageID m_MsgID;
+  TVelmarTimer m_Timer;
+};
+
+// What the queue and the stack have in common.
+template <class T>
+class TMessageListHandler : public TMessageHandlerBase {
+ public:
+  void Send(T job) {
+    std::unique_lock lock(m_csMutex);
+    FinishSend(lock, Append(std::move(job)), "AddMessageToQueue Failed : ");
+  }
+
+  std::size_t Count() const {
+    const std::lock_guard lock(m_csMutex);
+    return m_qPendingJobs.size();
+  }
+
+ protected:
+  enum class TEnd { Oldest, Newest };
+
+  using TMessageHandlerBase::TMessageHandlerBase;
+
+  // Returns whether there was nothing before it.
+  bool Append(T job) {
+    m_qPendingJobs.push_back(std::move(job));
+    return m_qPendingJobs.size() == 1;
+  }
+
+  std::optional<T> Take(TEnd end) {
+    const std::lock_guard lock(m_csMutex);
+    m_bHasData = m_qPendingJobs.size() > 1;
+    if (m_qPendingJobs.empty()) return std::nullopt;
+    std::optional<T> job(std::move(end == TEnd::Oldest ? m_qPendingJobs.front() : m_qPendingJobs.back()));
+    end == TEnd::Oldest ? m_qPendingJobs.pop_front() : m_qPendingJobs.pop_back();
+    return job;
+  }
+
+  std::deque<T> m_qPendingJobs;
+};
+
+// First in, first out. To forward whole messages to another thread, use a queue of TMessage.
+template <class T>
+class TMessageQueueHandler : public TMessageListHandler<T> {
+ public:
+  TMessageQueueHandler(TReceiver receiver, TMessageID id)
+      : TMessageListHandler<T>(receiver, id, "TMessageQueueHandler.m_Timer") {
+    this->ReportIfNoReceiver("TMessageQueueHandler<T>.Create Failed : ");
+  }
+
+  // Sends unless an equal item is pending; returns whether it did.
+  template <class Equal = std::equal_to<>>
+  bool TrySend(T job, Equal equal = {}) {
+    std::unique_lock lock(this->m_csMutex);
+    if (IsPending(job, equal)) return false;
+    this->FinishSend(lock, this->Append(std::move(job)), "TrySend Failed : ");
+    return true;
+  }
+
+  // The first item of a burst sets when the receiver wakes; a later one with no timeout brings that forward to now.
+  // The delay is counted on the sender's thread.
+  void SendOnTimer(T job, std::uint32_t nTimeout) {
+    const std::lock_guard lock(this->m_csMutex);
+    this->FinishSendOnTimer(this->Append(std::move(job)), nTimeout);
+  }
+
+  std::optional<T> Get() { return this->Take(TMessageListHandler<T>::TEnd::Oldest); }
+
+  template <class Equal = std::equal_to<>>
+  bool Contains(const T& job, Equal equal = {}) const {
+    const std::lock_guard lock(this->m_csMutex);
+    return IsPending(job, equal);
+  }
+
+  void Clear() {
+    std::deque<T> discarded;
+    const std::lock_guard lock(this->m_csMutex);
+    discarded.swap(this->m_qPendingJobs);
+    this->m_bHasData = false;
+  }
+
+ private:
+  bool IsPending(const T& job, auto& equal) const {
+    return std::ranges::any_of(this->m_qPendingJobs, [&](const T& pending) { return equal(pending, job); });
+  }
+};
+
+// Last in, first out.
+template <class T>
+class TMessageStackHandler : public TMessageListHandler<T> {
+ public:
+  TMessageStackHandler(TReceiver receiver, TMessageID id)
+      : TMessageListHandler<T>(receiver, id, "TMessageStackHandler.m_Timer") {
+    this->ReportIfNoReceiver("TMessageStackHandler<T>.Create Failed : ");
+  }
+
+  std::optional<T> Get() { return this->Take(TMessageListHandler<T>::TEnd::Newest); }
+};
+
+// One pending value per key: a later value replaces it. A descendant chooses the order of the keys.
+template <class K, class V, class Hash = std::hash<K>, class Equal = std::equal_to<K>>
+class TCustomMessageDictionaryHandler : public TMessageHandlerBase {
+ public:
+  TCustomMessageDictionaryHandler(TReceiver receiver, TMessageID id)
+      : TMessageHandlerBase(receiver, id, "TMessageDictionaryHandler.m_Timer") {}
+  virtual ~TCustomMessageDictionaryHandler() = default;
+
+  void Send(const K& job, V value) {
+    std::unique_lock lock(m_csMutex);
+    const bool wasEmpty = m_dctPendingJobs.empty();
+    if (m_dctPendingJobs.insert_or_assign(job, std::move(value)).second) PushPendingKey(job);
+    FinishSend(lock, wasEmpty, "TMessageDictionaryHandler.Send: Failed | ");
+  }
+
+  std::optional<std::pair<K, V>> Get() {
+    const std::lock_guard lock(m_csMutex);
+    while (auto job = PopPendingKey()) {
+      if (auto entry = m_dctPendingJobs.extract(*job)) return std::pair(std::move(*job), std::move(entry.mapped()));
+    }
+    return std::nullopt;
+  }
+
+  // Withdraws a pending value; Get skips its key.
+  virtual bool Remove(const K& job) {
+    const std::lock_guard lock(m_csMutex);
+    return m_dctPendingJobs.erase(job) > 0;
+  }
+
+  std::size_t Count() const {
+    const std::lock_guard lock(m_csMutex);
+    return m_dctPendingJobs.size();
+  }
+
+ protected:
+  // Both run under the lock. PopPendingKey also sets m_bHasData to whether keys are left.
+  virtual std::optional<K> PopPendingKey() = 0;
+  virtual void PushPendingKey(const K& job) = 0;
+
+ private:
+  std::unordered_map<K, V, Hash, Equal> m_dctPendingJobs;
+};
+
+// A key keeps the place of its first pending send.
+template <class K, class V, class Hash = std::hash<K>, class Equal = std::equal_to<K>>
+class TMessageQueueDictionaryHandler : public TCustomMessageDictionaryHandler<K, V, Hash, Equal> {
+ public:
+  using TCustomMessageDictionaryHandler<K, V, Hash, Equal>::TCustomMessageDictionaryHandler;
+
+ private:
+  std::optional<K> PopPendingKey() override {
+    this->m_bHasData = m_qPendingJobs.size() > 1;
+    if (m_qPendingJobs.empty()) return std::nullopt;
+    std::optional<K> job(std::move(m_qPendingJobs.front()));
+    m_qPendingJobs.pop_front();
+    return job;
+  }
+
+  void PushPendingKey(const K& job) override { m_qPendingJobs.push_back(job); }
+
+  std::deque<K> m_qPendingJobs;
+};
+
+namespace detail {
+void WakeQueueReceiver(TReceiver receiver, TMessageID id);
+}
+
+// The same hand-over on a queue and a lock of the caller's. There is no Resend: the receiver takes until it is empty.
+template <class T, class Lock>
+void AddMessageToQueue(TReceiver receiver, TMessageID id, std::type_identity_t<T> item, std::deque<T>& queue,
+                       Lock& queueLock) {
+  std::unique_lock lock(queueLock);
+  const bool wasEmpty = queue.empty();
+  queue.push_back(std::move(item));
+  lock.unlock();
+  if (wasEmpty) detail::WakeQueueReceiver(receiver, id);
+}
+
+template <class T, class Lock>
+std::optional<T> GetMessageFromQueue(std::deque<T>& queue, Lock& queueLock) {
+  const std::lock_guard lock(queueLock);
+  if (queue.empty()) return std::nullopt;
+  std::optional<T> item(std::move(queue.front()));
+  queue.pop_front();
+  return item;
+}
+
+}  // namespace velmar

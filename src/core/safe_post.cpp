@@ -1,0 +1,383 @@
+#include "core/safe_post.h"
+
+#include <deque>
+#include <map>
+#include <mutex>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "core/guarded.h"
+#include "core/post_retry.h"
+#include "core/timer.h"
+#include "logging/log.h"
+#include "logging/silent_error.h"
+#include "platform/message_loop.h"
+#include "platform/process.h"
+#include "platform/thread.h"
+
+namespace velmar {
+namespace {
+
+constexpr std::uint32_t RetryIntervalMs = 100;
+constexpr std::int64_t BackPressureSleepMs = 500;
+constexpr int MaxDeliveryAttempts = 10;
+constexpr std::size_t BacklogLogStep = 100;
+constexpr int ThreadReportThreshold = 1000;
+constexpr std::int64_t StackLogInterval = 10 * NanosPerSecond;
+constexpr std::size_t CallerStackDepth = 24;
+constexpr std::size_t CurrentStackDepth = 64;
+
+// Each return address on a line of its own.
+std::string CaptureCallerStack(std::size_t depth) {
+  std::string text;
+  for (const auto address : CaptureStack(depth, 1)) text += fmt::format("\r\n{:08X}", address);
+  return text;
+}
+
+std::string ReceiverText(TReceiver receiver) {
+  return receiver.IsWindow() ? fmt::format(" Handle={}", receiver.Window())
+                             : fmt::format(" ThreadID={}", receiver.ThreadID());
+}
+
+struct PendingMsgRecord {
+  TReceiver Receiver;
+  TMessage Message;
+  int nAge = 0;  // failed attempts
+};
+
+// The undelivered messages of one thread and its windows.
+struct TSpilloverMessageQueue {
+  explicit TSpilloverMessageQueue(TVelmarTimer::TTimerEvent retry)
+      : Timer(TVelmarTimer::Disabled("TSpilloverMessageQueue.m_tTimer", RetryIntervalMs, std::move(retry))) {}
+
+  std::deque<PendingMsgRecord> Queue;
+  TVelmarTimer Timer;
+};
+
+// What has to wait until the posting lock is free, because writing a log or destroying a payload may post in turn.
+// Declared before the lock guard, it runs right after the release.
+class TAfterUnlock {
+ public:
+  ~TAfterUnlock() {
+    for (const auto& action : m_lstActions) Guarded("TSafeMessageObject", action);
+  }
+
+  void Do(std::function<void()> action) { m_lstActions.push_back(std::move(action)); }
+  void Log(std::string line) {
+    Do([line = std::move(line)] { AppendLogComponentsMessage(line); });
+  }
+  void Report(std::string text) {
+    Do([text = std::move(text)] { ReportSilentError(nullptr, text); });
+  }
+  void Destroy(TMessage message) { m_lstDropped.push_back(std::move(message)); }
+
+ private:
+  std::vector<std::function<void()>> m_lstActions;
+  std::vector<TMessage> m_lstDropped;
+};
+
+// The last deliveries, as numbers only: their texts are built when a failure needs them.
+struct TDeliveryHistory {
+  void Record(TReceiver receiver, TMessageID id) {
+    if (receiver == DataLoader) {
+      nLastDataLoaderMsg = id;
+    } else if (receiver == CalcDataLoader) {
+      nLastCalcDataLoaderMsg = id;
+    } else if (receiver == CalcDaemon) {
+      nLastCalcDaemonMsg = id;
+    } else if (receiver.IsWindow()) {
+      nLastOtherHandleID = receiver.Window();
+      nLastOtherHandleMsg = id;
+    } else {
+      nLastOtherThreadID = receiver.ThreadID();
+      nLastOtherThreadMsg = id;
+    }
+  }
+
+  void RecordFirstAttempt(TReceiver receiver, TMessageID id) {
+    Record(receiver, id);
+    nLastSender = GetCurrentThreadID();
+    LastReceiver = receiver;
+    nLastMsg = id;
+  }
+
+  std::string LastMsgSendText() const {
+    if (nLastSender == 0) return {};
+    return fmt::format(" CurThreadID={} Handle={} ThreadID={} Message={}", nLastSender, LastReceiver.Window(),
+                       LastReceiver.ThreadID(), GetWindowMessageName(nLastMsg));
+  }
+
+  void Log(TMessageID firstWaiting, TAfterUnlock& after) const {
+    const auto name = GetWindowMessageName;
+    for (const std::string& line : {
+             "última msg enviada : " + LastMsgSendText(),
+             "primeira mensagem acumulada : " + name(firstWaiting),
+             std::string("LastSentMessages:"),
+             "Main = " + name(WM_NULL),
+             "DataLoader = " + name(nLastDataLoaderMsg),
+             "CalcDataLoader = " + name(nLastCalcDataLoaderMsg),
+             "CalcDaemon = " + name(nLastCalcDaemonMsg),
+             "TradingRoom = " + name(WM_NULL),
+             fmt::format("OtherHandleID = {}", nLastOtherHandleID),
+             "OtherHandleMsg = " + name(nLastOtherHandleMsg),
+             fmt::format("OtherThreadID = {}", nLastOtherThreadID),
+             "OtherThreadMsg = " + name(nLastOtherThreadMsg),
+         }) {
+      after.Log("TSafeMessageObject.InnerPostMessage : " + line);
+    }
+  }
+
+  TReceiver DataLoader;
+  TReceiver CalcDataLoader;
+  TReceiver CalcDaemon;
+
+  TMessageID nLastDataLoaderMsg = 0;
+  TMessageID nLastCalcDataLoaderMsg = 0;
+  TMessageID nLastCalcDaemonMsg = 0;
+  TMessageID nLastOtherHandleMsg = 0;
+  TMessageID nLastOtherThreadMsg = 0;
+  TWindowHandle nLastOtherHandleID = NoWindow;
+  TThreadID nLastOtherThreadID = 0;
+
+  TThreadID nLastSender = 0;
+  TReceiver LastReceiver;
+  TMessageID nLastMsg = 0;
+};
+
+void LogBacklog(const TSpilloverMessageQueue& spillover, TAfterUnlock& after) {
+  std::map<std::uint32_t, int> perReceiver;
+  std::map<TMessageID, int> perMessage;
+  for (const auto& [receiver, message, age] : spillover.Queue) {
+    ++perReceiver[receiver.IsWindow() ? Ord(receiver.Window()) : receiver.ThreadID()];
+    ++perMessage[message.ID()];
+  }
+  for (const auto& [receiver, count] : perReceiver) {
+    after.Log(fmt::format("InnerPostMessage Handle/Thread {} Count={}", receiver, count));
+  }
+  for (const auto& [id, count] : perMessage) {
+    after.Log(fmt::format("InnerPostMessage MsgID {} Count={}", GetWindowMessageName(id), count));
+  }
+}
+
+class TSafeMessageObject {
+ public:
+  // False when the message has to wait.
+  bool InnerPostMessage(TReceiver receiver, TMessage& message);
+
+  void SetCriticalErrorHandle(TWindowHandle window, TMessageID id) {
+    const std::lock_guard lock(m_Lock);
+    m_MainThreadHandle = window;
+    m_nMainMessageID = id;
+  }
+
+  void SetWellKnown(TReceiver TDeliveryHistory::*role, TReceiver receiver) {
+    const std::lock_guard lock(m_Lock);
+    m_History.*role = receiver;
+  }
+
+  void SetBlacklisted(TReceiver receiver, bool listed) {
+    const std::lock_guard lock(m_DropBlacklistLock);
+    if (!receiver.IsWindow()) {
+      m_hsThreadDropBlacklist.insert(receiver.ThreadID());
+    } else if (listed) {
+      m_hsHandleDropBlacklist.insert(receiver.Window());
+    } else {
+      m_hsHandleDropBlacklist.erase(receiver.Window());
+    }
+  }
+
+  void Reset();
+
+ private:
+  using TSpilloverMap = std::unordered_map<TThreadID, TSpilloverMessageQueue>;
+
+  TSpilloverMessageQueue& OpenSpillover(TThreadID thread, TMessageID firstWaiting, TAfterUnlock& after);
+  void ReportRefusal(TReceiver receiver, TMessageID id, TPostResult error, std::size_t waiting, TAfterUnlock& after);
+  bool TryFlushQueue(TThreadID thread, TSpilloverMessageQueue& spillover, TAfterUnlock& after);
+  void AgeOldest(TSpilloverMessageQueue& spillover, TAfterUnlock& after);
+  void OnTimerPendingDataFunc(TThreadID thread);
+
+  std::mutex m_Lock;
+  TSpilloverMap m_dctPendingMsgs;
+  TDeliveryHistory m_History;
+  TWindowHandle m_MainThreadHandle = NoWindow;
+  TMessageID m_nMainMessageID = 0;
+  std::int64_t m_CountTryPending = 0;  // posts in a row that found older messages stuck
+  std::int64_t m_nLastStackLogClock = 0;
+
+  std::mutex m_DropBlacklistLock;
+  std::unordered_set<TWindowHandle> m_hsHandleDropBlacklist;
+  std::unordered_set<TThreadID> m_hsThreadDropBlacklist;
+};
+
+bool TSafeMessageObject::InnerPostMessage(TReceiver receiver, TMessage& message) {
+  // The messages of windows that are gone gather under thread 0, where they hold up nobody.
+  const TThreadID thread = receiver.IsWindow() ? GetWindowThreadID(receiver.Window()) : receiver.ThreadID();
+  const TMessageID id = message.ID();
+  TAfterUnlock after;
+  const std::lock_guard lock(m_Lock);
+
+  const auto existing = m_dctPendingMsgs.find(thread);
+  bool mayPost = true;
+  if (existing != m_dctPendingMsgs.end()) {
+    ++m_CountTryPending;
+    existing->second.Timer.SetEnabled(false);
+    mayPost = TryFlushQueue(thread, existing->second, after);
+  }
+
+  auto error = TPostResult::Posted;
+  if (mayPost) {
+    m_CountTryPending = 0;
+    error = TryPost(receiver, message);
+    if (error == TPostResult::Posted) {
+      m_History.RecordFirstAttempt(receiver, id);
+      if (existing != m_dctPendingMsgs.end()) {
+        m_dctPendingMsgs.erase(existing);
+        after.Log(fmt::format("TSafeMessageObject.InnerPostMessage (ThreadID={}) : esvaziamos a lista", thread));
+      }
+      return true;
+    }
+    after.Do([=] { LogLostPost(receiver, id, error); });
+  }
+
+  TSpilloverMessageQueue& spillover = OpenSpillover(thread, id, after);
+  spillover.Queue.push_back({receiver, std::move(message)});
+  if (spillover.Queue.size() % BacklogLogStep == 0) LogBacklog(spillover, after);
+  if (receiver.IsWindow() || m_CountTryPending > ThreadReportThreshold) {
+    ReportRefusal(receiver, id, error, spillover.Queue.size(), after);
+  }
+  spillover.Timer.SetEnabled(true);
+  return false;
+}
+
+TSpilloverMessageQueue& TSafeMessageObject::OpenSpillover(TThreadID thread, TMessageID firstWaiting,
+                                                          TAfterUnlock& after) {
+  const auto [entry, isNew] = m_dctPendingMsgs.try_emplace(thread, [this, thread] { OnTimerPendingDataFunc(thread); });
+  if (isNew) m_History.Log(firstWaiting, after);
+  return entry->second;
+}
+
+void TSafeMessageObject::ReportRefusal(TReceiver receiver, TMessageID id, TPostResult error, std::size_t waiting,
+                                       TAfterUnlock& after) {
+  after.Log(fmt::format("TSafeMessageObject.InnerPostMessage: SysErrorCode={} Enviado ao main:{} MsgID={}", Ord(error),
+                        ReceiverText(receiver), GetWindowMessageName(id)));
+  if (m_MainThreadHandle == NoWindow || m_nMainMessageID <= 0) return;
+  Post(m_MainThreadHandle, m_nMainMessageID,
+       TCriticalErrorMsgDescription{.aHandle = receiver.Window(),
+                                    .nThreadID = receiver.ThreadID(),
+                                    .nNextMsg = id,
+                                    .nLastDataLoaderMsg = m_History.nLastDataLoaderMsg,
+                                    .nLastCalcDataLoaderMsg = m_History.nLastCalcDataLoaderMsg,
+                                    .nLastCalcDaemonMsg = m_History.nLastCalcDaemonMsg,
+                                    .nLastSysErrCode = Ord(error),
+                                    .nCountPending = static_cast<std::int32_t>(waiting),
+                                    .strLastMsgSend = m_History.LastMsgSendText()});
+}
+
+// Whether the queue is empty afterwards.
+bool TSafeMessageObject::TryFlushQueue(TThreadID thread, TSpilloverMessageQueue& spillover, TAfterUnlock& after) {
+  auto& queue = spillover.Queue;
+  while (!queue.empty()) {
+    if (queue.size() % BacklogLogStep == 0) {
+      after.Log(fmt::format("TSafeMessageObject.TryFlushQueue : (ThreadID={}) mensagens acumuladas : {}", thread,
+                            queue.size()));
+    }
+    PendingMsgRecord& oldest = queue.front();
+    const TMessageID id = oldest.Message.ID();
+    if (TryPost(oldest.Receiver, oldest.Message) != TPostResult::Posted) {
+      AgeOldest(spillover, after);
+      break;
+    }
+    m_History.Record(oldest.Receiver, id);
+    queue.pop_front();
+  }
+  return queue.empty();
+}
+
+void TSafeMessageObject::AgeOldest(TSpilloverMessageQueue& spillover, TAfterUnlock& after) {
+  PendingMsgRecord& oldest = spillover.Queue.front();
+  const std::string subject = ReceiverText(oldest.Receiver) + " Msg=" + GetWindowMessageName(oldest.Message.ID());
+  if (++oldest.nAge < MaxDeliveryAttempts) {
+    after.Log("TSafeMessageObject.TryFlushQueue: tentou reenviar lista : primeira msg da lista" + subject);
+  } else {
+    const std::string dropped = "TSafeMessageObject.TryFlushQueue: Dropped message" + subject;
+    after.Report(dropped);
+    after.Log(dropped);
+    after.Destroy(std::move(oldest.Message));
+    spillover.Queue.pop_front();
+  }
+
+  if (const std::int64_t now = GetNanoTickCount(); now - m_nLastStackLogClock > StackLogInterval) {
+    m_nLastStackLogClock = now;
+    after.Do([] { AppendLogComponentsMessage("CurrentStack: " + CaptureCallerStack(CurrentStackDepth)); });
+  }
+}
+
+void TSafeMessageObject::OnTimerPendingDataFunc(TThreadID thread) {
+  AppendLogComponentsMessage("TSafeMessageObject.OnTimerPendingDataFunc");
+  TAfterUnlock after;
+  const std::lock_guard lock(m_Lock);
+  const auto entry = m_dctPendingMsgs.find(thread);
+  if (entry == m_dctPendingMsgs.end()) return;
+  bool emptied = true;
+  Guarded(
+      [&] { emptied = TryFlushQueue(thread, entry->second, after); },
+      [&](const std::string& error) { after.Report("TSafeMessageObject.SafePostThreadMessage Exception=" + error); });
+  if (emptied) entry->second.Timer.SetEnabled(false);
+}
+
+void TSafeMessageObject::Reset() {
+  TSpilloverMap undelivered;
+  const std::scoped_lock lock(m_Lock, m_DropBlacklistLock);
+  undelivered.swap(m_dctPendingMsgs);
+  m_History = {};
+  m_MainThreadHandle = NoWindow;
+  m_nMainMessageID = 0;
+  m_CountTryPending = 0;
+  m_hsHandleDropBlacklist.clear();
+  m_hsThreadDropBlacklist.clear();
+}
+
+TSafeMessageObject& Poster() {
+  // Never destroyed: our threads may still post while a host that did not finalise is exiting.
+  static TSafeMessageObject& poster = *new TSafeMessageObject;
+  return poster;
+}
+
+void LogMissingReceiver(TReceiver receiver, TMessageID id) {
+  AppendLogError("{}: [EmptyHandle] | Message={}", receiver.IsWindow() ? "SafePostMessage" : "SafePostThreadMessage",
+                 GetWindowMessageName(id));
+  if (!AppendLogCompError.Enabled()) return;
+  AppendLogCompError("TSafeMessageObject.InnerPostMessage: Invalid Handle and ThreadId\r\n" +
+                     CaptureCallerStack(CallerStackDepth));
+}
+
+}  // namespace
+
+void SafePost(TReceiver receiver, TMessage message, bool bCanSleep) {
+  if (receiver.IsNone()) return LogMissingReceiver(receiver, message.ID());
+  if (!Poster().InnerPostMessage(receiver, message) && bCanSleep) Sleep(BackPressureSleepMs);
+}
+
+void SetCriticalErrorHandle(TWindowHandle window, TMessageID id) { Poster().SetCriticalErrorHandle(window, id); }
+
+void SetSafeMessageMainHandle(TWindowHandle dataLoader) {
+  Poster().SetWellKnown(&TDeliveryHistory::DataLoader, dataLoader);
+}
+
+void SetSafeMessageCalcHandle(TWindowHandle calcDataLoader) {
+  Poster().SetWellKnown(&TDeliveryHistory::CalcDataLoader, calcDataLoader);
+}
+
+void SetSafeMessageCalcThread(TThreadID calcDaemon) {
+  Poster().SetWellKnown(&TDeliveryHistory::CalcDaemon, calcDaemon);
+}
+
+void AddThreadToDropBlacklist(TThreadID thread) { Poster().SetBlacklisted(thread, true); }
+void AddHandleToDropBlacklist(TWindowHandle window) { Poster().SetBlacklisted(window, true); }
+void RemoveHandleFromDropBlacklist(TWindowHandle window) { Poster().SetBlacklisted(window, false); }
+
+void ResetSafePosting() { Poster().Reset(); }
+
+}  // namespace velmar

@@ -1,0 +1,227 @@
+// An unordered set of listeners, which it does not own, for hot notifications: constant-time lookup and removal, and
+// timing statistics per listener. Used on its owner's thread only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <iterator>
+#include <map>
+#include <mutex>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/guarded.h"
+#include "logging/log.h"
+#include "platform/clock.h"
+#include "platform/exceptions.h"
+
+namespace velmar {
+
+struct TStatisticRec {
+  void operator+=(const TStatisticRec& other) {
+    nHitCount += other.nHitCount;
+    nTotal += other.nTotal;
+  }
+
+  std::uint32_t nHitCount = 0;
+  std::int64_t nTotal = 0;  // nanoseconds
+};
+
+// The part of an item that does not depend on the listener's type.
+struct TSubscriberRecord {
+  void AddStatistic(std::size_t type, std::int64_t nanos) { CheckedAt(m_arStatistics, type) += {1, nanos}; }
+
+  std::uintptr_t m_nIdentity = 0;  // tells listeners apart across collections
+  std::string m_strName;
+  std::vector<TStatisticRec> m_arStatistics;  // one per statistic type of the collection
+  bool m_bSoftDelete = false;                 // removed while a walk was running
+};
+
+template <class Listener>
+struct TSubscriberCollectionItem : TSubscriberRecord {
+  Listener* m_pValue = nullptr;
+};
+
+// Adds up what each listener costs over all its collections, and logs that once a minute. Any thread may use it.
+class TSubscriberCollectionLogger {
+ public:
+  TSubscriberCollectionLogger(std::string name, PerformanceLogType area)
+      : m_strName(std::move(name)), m_pltPerformanceType(area) {}
+
+  PerformanceLogType PerformanceType() const { return m_pltPerformanceType; }
+  void Aggregate(const std::string& collectionName, std::span<TSubscriberRecord* const> items);
+  void Reset();
+
+ private:
+  struct TItem {
+    std::string strName;
+    std::map<std::string, TStatisticRec> dctStatistics;  // by collection
+  };
+
+  void LogStatistics(std::int64_t elapsed) const;
+
+  const std::string m_strName;
+  const PerformanceLogType m_pltPerformanceType;
+  std::mutex m_Lock;
+  std::map<std::uintptr_t, TItem> m_dctSubscribers;
+  std::int64_t m_nLastPerfLog = GetNanoTickCount();
+};
+
+TSubscriberCollectionLogger& MainSubscriberCollectionLogger();
+
+// The statistics of a collection.
+class TSubscriberCollectionBase {
+ public:
+  const std::string& Name() const { return m_strName; }
+
+ protected:
+  // The logger must outlive the collection.
+  TSubscriberCollectionBase(std::string name, TSubscriberCollectionLogger& logger,
+                            std::vector<std::string> statisticTypeNames)
+      : m_strName(std::move(name)), m_sclLogger(logger), m_arStatisticTypeNames(std::move(statisticTypeNames)) {}
+
+  TSubscriberRecord NewRecord(std::uintptr_t identity, std::string className, std::string_view name) const;
+  // The time since the last log when the next is due, which it then counts as done; otherwise 0.
+  std::int64_t TakeDuePeriod();
+  void LogAndClear(std::span<TSubscriberRecord* const> items, std::int64_t elapsed);
+
+ private:
+  std::string DetailText(const TSubscriberRecord& item) const;
+
+  std::string m_strName;
+  TSubscriberCollectionLogger& m_sclLogger;
+  std::vector<std::string> m_arStatisticTypeNames;
+  std::int64_t m_nLastPerfLog = GetNanoTickCount();
+};
+
+// Walk it with Notify or `for (auto& item : collection)`. Walks may nest; they visit listeners that are added meanwhile
+// and skip those that are removed, whose items stay in place until the outermost walk ends.
+template <class Listener>
+class TSubscriberCollection : public TSubscriberCollectionBase {
+ public:
+  using TItem = TSubscriberCollectionItem<Listener>;
+
+  class TEnumerator {
+   public:
+    explicit TEnumerator(TSubscriberCollection& collection) : m_scCollection(collection) {
+      ++m_scCollection.m_nEnumeratorCount;
+      ++*this;
+    }
+    ~TEnumerator() { m_scCollection.EndEnumeration(); }
+    TEnumerator(const TEnumerator&) = delete;
+
+    // Valid for the whole walk.
+    TItem& operator*() const { return m_scCollection.m_lstValues[m_nIndex]; }
+    bool operator==(std::default_sentinel_t) const { return m_nIndex >= m_scCollection.Count(); }
+    void operator++() {
+      do ++m_nIndex;
+      while (*this != std::default_sentinel && (**this).m_bSoftDelete);
+    }
+
+   private:
+    TSubscriberCollection& m_scCollection;
+    int m_nIndex = -1;
+  };
+
+  TSubscriberCollection(std::string name, TSubscriberCollectionLogger& logger,
+                        std::vector<std::string> statisticTypeNames)
+      : TSubscriberCollectionBase(std::move(name), logger, std::move(statisticTypeNames)) {}
+  TSubscriberCollection(const TSubscriberCollection&) = delete;
+
+  // False for null and for a listener that is present; one that was removed during the running walk is revived.
+  bool Add(Listener* subscriber, std::string_view name = {}) {
+    if (!subscriber) return false;
+    if (const int index = IndexOf(subscriber); index >= 0) {
+      m_lstValues[index].m_bSoftDelete = false;
+      return false;
+    }
+    return GuardedSilent("TSubscriberCollection.Add : ", [&] {
+      const auto identity = reinterpret_cast<std::uintptr_t>(subscriber);
+      m_lstValues.push_back({NewRecord(identity, GetInterfaceClassName(subscriber), name), subscriber});
+      m_dctIndexes.emplace(subscriber, Count() - 1);
+    });
+  }
+
+  // False when it was not subscribed.
+  bool Remove(const Listener* subscriber) {
+    if (!Contains(subscriber)) return false;
+    DeleteAt(IndexOf(subscriber));
+    return true;
+  }
+
+  // Outside a walk the last item moves into the gap.
+  void DeleteAt(int index) {
+    TItem& item = CheckedAt(m_lstValues, index);
+    if (m_nEnumeratorCount > 0) {
+      item.m_bSoftDelete = m_bHasSoftDeletes = true;
+      return;
+    }
+    m_dctIndexes.erase(item.m_pValue);
+    if (index != Count() - 1) {
+      item = std::move(m_lstValues.back());
+      m_dctIndexes[item.m_pValue] = index;
+    }
+    m_lstValues.pop_back();
+  }
+
+  bool Contains(const Listener* subscriber) const {
+    const int index = IndexOf(subscriber);
+    return index >= 0 && !m_lstValues[index].m_bSoftDelete;
+  }
+
+  // These still see the listeners removed during the running walk, so a collection in a walk is never empty.
+  int IndexOf(const Listener* subscriber) const {
+    const auto found = m_dctIndexes.find(subscriber);
+    return found != m_dctIndexes.end() ? found->second : -1;
+  }
+  int Count() const { return static_cast<int>(m_lstValues.size()); }
+  TItem& operator[](int index) { return CheckedAt(m_lstValues, index); }
+
+  TEnumerator begin() { return TEnumerator(*this); }
+  std::default_sentinel_t end() const { return {}; }
+
+  // The usual notification: calls and times `action(Listener&)` for each, then LogStatistics. A listener that throws
+  // is removed and handed to `onError(const TItem&, const std::string& message)`.
+  template <class Action, class OnError>
+  void Notify(std::size_t statisticType, Action&& action, OnError&& onError) {
+    for (TItem& item : *this) {
+      const TStopwatch call;
+      Guarded([&] { action(*item.m_pValue); },
+              [&](const std::string& error) {
+                Remove(item.m_pValue);
+                onError(item, error);
+              });
+      item.AddStatistic(statisticType, call.ElapsedNanos());
+    }
+    LogStatistics();
+  }
+
+  // Call it after a walk. It does its work at most every 10 seconds.
+  void LogStatistics() {
+    const std::int64_t elapsed = TakeDuePeriod();
+    if (elapsed == 0 || m_lstValues.empty()) return;
+    std::vector<TSubscriberRecord*> items;
+    for (TItem& item : m_lstValues) items.push_back(&item);
+    LogAndClear(items, elapsed);
+  }
+
+ private:
+  void EndEnumeration() {
+    if (--m_nEnumeratorCount > 0 || !m_bHasSoftDeletes) return;
+    m_bHasSoftDeletes = false;
+    for (int index = Count() - 1; index >= 0; --index) {
+      if (m_lstValues[index].m_bSoftDelete) DeleteAt(index);
+    }
+  }
+
+  std::deque<TItem> m_lstValues;  // not a vector: adding during a walk must not move the item being called
+  std::unordered_map<const Listener*, int> m_dctIndexes;
+  int m_nEnumeratorCount = 0;
+  bool m_bHasSoftDeletes = false;
+};
+
+}  // namespace velmar
