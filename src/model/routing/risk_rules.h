@@ -120,9 +120,9 @@ struct TControlRisk {
   bool bBlockOperationLimit = false;
   std::int32_t nOperationLimit = 5;
   bool bBlockTimeLimit = false;
-  TDateTime dtTimeLimit = 17.0 / 24;  // time of day
+  TDateTime dtTimeLimit = 17.0 / HoursPerDay;  // time of day
   TTypeEditRisk TypeEdit{};
-  TDateTime dtTimeDelayed = 1.0 / (24 * 60);  // until an edit takes effect
+  TDateTime dtTimeDelayed = OneMinute;  // until an edit takes effect
   TDateTime dtControlTime = 0;
   bool bNotifyProximity = false;
   bool bShowPositions = true;

@@ -1,0 +1,126 @@
+// The port through which the Krovan client thread and its decoders hand their results to the routing manager, which
+// lives on the connector thread. A SafeAdd takes the record over, queues it under one short lock and returns; nothing
+// here calls back into the Krovan side.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "model/routing/position_enums.h"
+#include "platform/message.h"
+
+namespace velmar {
+
+struct AccountDesc;
+struct AccountOpenPositionRec;
+struct AccountTotalPositionRec;
+struct ActiveStrategiesRec;
+struct BackOfficeAccountDesc;
+struct BackOfficeAccountLeverage;
+struct KrovanAccountPositionReturnRec;
+struct KrovanBalanceReturnMsgRec;
+struct KrovanMessageResultRec;
+struct KrovanOrderHistoryChecksumRec;
+struct KrovanOrderHistoryListRec;
+struct KrovanOrderRec;
+struct KrovanReportPerformance;
+struct KrovanTarnisExtrato;
+struct KrovanTaskHistoryListRec;
+struct RealTimePacket;
+struct StrategyOrderRec;
+struct StrategyResultRec;
+struct StrategyReturnRec;
+struct TAccountBackOfficeTags;
+struct TAccountExposure;
+struct TKrovanExposureUpdate;
+struct TKrovanSimAssetGroupsResponse;
+struct TKrovanSimAssetRuleResponse;
+struct TKrovanSimRiskUpdateRec;
+struct TPositionAccoutConfig;
+struct TPositionModeRequest;
+struct TesouroAccountListRec;
+struct WalletHistoryListRec;
+struct WalletStrategyListRec;
+struct WalletStrategyRec;
+
+using TTarnisExtratoList = std::vector<KrovanTarnisExtrato>;
+
+class IRoteamentoManager {
+ public:
+  // From any thread. A handle is NoWindow until its manager exists, and does not change while that lives.
+  virtual TWindowHandle GetHandle() const = 0;
+  virtual TWindowHandle GetAlgoritmosHandle() const = 0;
+  virtual TWindowHandle GetWalletHandle() const = 0;
+
+  // Back office.
+  virtual void SafeAddBackofficeAccountDescription(std::int32_t brokerID, BackOfficeAccountDesc&& account) = 0;
+  virtual void SafeAddBackOfficeAccountLeverages(std::int32_t brokerID, BackOfficeAccountLeverage&& leverage) = 0;
+  virtual void SafeAddBackOfficeAccountExposure(std::int32_t brokerID, TAccountExposure&& exposure) = 0;
+  virtual void SafeAddBackOfficeTarnisExtrato(std::int32_t brokerID, TTarnisExtratoList&& statement) = 0;
+  virtual void SafeAddBackOfficeTags(std::int32_t brokerID, TAccountBackOfficeTags&& tags) = 0;
+  virtual void SafeAddFinancialBalanceResult(KrovanBalanceReturnMsgRec&& balance) = 0;
+  virtual void SafeAddTesouroUserTitles(TesouroAccountListRec&& titles) = 0;
+
+  // Accounts.
+  virtual void SafeAddAccountDesc(std::int32_t brokerID, AccountDesc&& account) = 0;
+  virtual void SafeAddPositionMode(std::int32_t brokerID, TPositionModeRequest&& mode) = 0;
+  virtual void SafeAddAccountConfig(std::int32_t brokerID, TPositionAccoutConfig&& config) = 0;
+  virtual void SafeAddSubAccountResultCode(KrovanMessageResultRec&& result) = 0;
+  virtual void SafeAddRealTimeMargin(TKrovanExposureUpdate&& update) = 0;
+  virtual void SafeAddRealTimeBalance(TKrovanExposureUpdate&& update) = 0;
+
+  // Orders. These four share one list, so they are handled in the order of arrival. A result replaces the list's last
+  // entry when that answers the same request, and a report may replace a waiting report of the same order.
+  virtual void SafeAddOrderResult(KrovanMessageResultRec&& result) = 0;
+  virtual void SafeAddFullOrder(KrovanOrderRec&& order) = 0;
+  virtual void SafeAddOrderHistory(KrovanOrderHistoryListRec&& history) = 0;
+  virtual void SafeAddOrderChecksum(KrovanOrderHistoryChecksumRec&& checksum) = 0;
+
+  // OCO strategies.
+  virtual void SafeAddActiveStrategies(ActiveStrategiesRec&& strategies, TKrovanResultType resultType) = 0;
+  virtual void SafeAddFullStrategy(StrategyResultRec&& result) = 0;
+  virtual void SafeAddStrategyOrder(StrategyOrderRec&& order) = 0;
+  virtual void SafeAddOCOStrategyModification(StrategyReturnRec&& change) = 0;
+
+  // Positions and performance.
+  virtual void SafeAddPositionFull(KrovanOrderHistoryListRec&& positions, TKrovanResultType resultType) = 0;
+  virtual void SafeAddAccountPositionList(KrovanAccountPositionReturnRec&& custody) = 0;
+  virtual void SafeAddOpenPosition(AccountOpenPositionRec&& position) = 0;
+  virtual void SafeAddDailyPosition(AccountTotalPositionRec&& position) = 0;
+  virtual void SafeAddPerformanceHistoryResult(KrovanReportPerformance&& report) = 0;
+  virtual void SafeAddPerformanceUpdateResult(KrovanReportPerformance&& report) = 0;
+
+  // Simulator accounts.
+  virtual void SafeAddSimRiskUpdateResponse(TKrovanSimRiskUpdateRec&& update) = 0;
+  virtual void SafeAddSimAssetRuleResponse(TKrovanSimAssetRuleResponse&& response) = 0;
+  virtual void SafeAddSimAssetGroupsResponse(TKrovanSimAssetGroupsResponse&& response) = 0;
+
+  // Passed on to the algorithm manager, or dropped while there is none.
+  virtual void AlgoritmosManagerSafeAddDumbarTaskReturn(KrovanTaskHistoryListRec&& history) = 0;
+  virtual void AlgoritmosManagerSafeAddDumbarCareReturn(KrovanTaskHistoryListRec&& history) = 0;
+
+  // Passed on to the wallet manager, or dropped while there is none.
+  virtual void WalletManagerSafeAddWalletOpenPosition(AccountOpenPositionRec&& position) = 0;
+  virtual void WalletManagerSafeAddWalletDailyPosition(AccountTotalPositionRec&& position) = 0;
+  virtual void WalletManagerSafeAddWalletPositionFull(WalletHistoryListRec&& positions) = 0;
+  virtual void WalletManagerSafeAddWalletHistoryFull(WalletHistoryListRec&& history) = 0;
+  virtual void WalletManagerSafeAddWalletStrategyHistoryFull(WalletHistoryListRec&& history) = 0;
+  virtual void WalletManagerSafeAddWalletStrategySingle(WalletStrategyRec&& strategy) = 0;
+  virtual void WalletManagerSafeAddWalletStrategyFull(WalletStrategyListRec&& strategies) = 0;
+  virtual void WalletManagerSafeAddRealTimeData(RealTimePacket&& packet) = 0;
+
+  // The connection dropped: the wallet manager forgets the positions that it has not handled yet.
+  virtual void WalletDisconnect() = 0;
+  // On the connector thread, when a logged-in routing connection is lost: marks every broker as disconnected and its
+  // accounts as out of date, and drops all pending work.
+  virtual void Disconnect() = 0;
+
+ protected:
+  ~IRoteamentoManager() = default;
+};
+
+// Null until the routing manager exists, and cleared before it goes. Whoever finds it null drops the record.
+inline constinit std::atomic<IRoteamentoManager*> g_IRoteamento{nullptr};
+
+}  // namespace velmar

@@ -1,0 +1,47 @@
+#include "model/routing/order_enums.h"
+
+#include "core/translator.h"
+#include "model/routing/printable_names.h"
+
+namespace velmar {
+namespace {
+
+const std::string& Caption(std::string_view key) { return Translate("RoteamentoUtilsU", key); }
+
+}  // namespace
+
+std::string ToString(TOrderSide side) { return BareEnumName(side); }
+std::string ToString(TOrderType type) { return BareEnumNameOr(type, "Unknown"); }
+
+std::string ToString(TOrderStatus status) {
+  using enum TOrderStatus;
+  const bool keepsPrefix = IsOneOf(status, bstPartiallyFilledExpired, bstPartiallyFilledRejected);
+  return keepsPrefix ? EnumName(status) : BareEnumName(status);
+}
+
+std::string ToString(TMessageResultCode code) { return BareEnumName(code); }
+std::string ToString(TOCOOrderType leg) { return EnumNameUpTo(leg, TOCOOrderType::ooLoss); }
+std::string ToString(TOrderExecType operation) { return EnumNameUpTo(operation, TOrderExecType::oetClosedStrategy); }
+std::string ToString(StrategyRequestStatus status) { return EnumNameUpTo(status, StrategyRequestStatus::srWarning); }
+std::string ValidityToString(TOrderValidity validity) { return BareEnumName(validity); }
+std::string StopTypeToString(TStopType type) { return BareEnumName(type); }
+
+std::string OrderOriginToString(TOrderOrigin origin) {
+  using enum TOrderOrigin;
+  if (origin == ostCorretora) return Caption("ostCorretora");
+  const bool keepsPrefix = IsOneOf(origin, ostCopilot, ostBisAskChart, ostVelmarAI, ostShortLocate, ostFixServer,
+                                   ostOMSRisk, ostBrenicLanguageProcessor);
+  return keepsPrefix ? EnumName(origin) : BareEnumName(origin);
+}
+
+std::string TradeStrategyToString(TBrokerStrategyType strategy) { return EnumNameOr(strategy, "stUnknown"); }
+std::string ActionRequestTypeToString(TActionRequestType action) { return EnumNameOr(action, "artUnknown"); }
+
+std::string OrderTypeToCaption(TOrderType type) {
+  return Caption(type == TOrderType::botMarketOnAution ? "GoodForAuction" : ToString(type));
+}
+
+std::string OrderClosingTypeToString(TOrderClosingType closing) { return Caption(BareEnumNameOr(closing, "Unknown")); }
+std::string ToString(TDumbarSourceType source) { return Caption(EnumNameOr(source, "cstUnknown")); }
+
+}  // namespace velmar

@@ -1,0 +1,56 @@
+#include "model/routing/position_records.h"
+
+#include "core/guarded.h"
+#include "logging/structured_log.h"
+#include "model/routing/printable_names.h"
+
+namespace velmar {
+
+TFmtBlock KrovanAccountPositionRec::ToFmtBlock() const {
+  return {
+      "AssetID=%s Qtd=%d QtdDisp=%d QtdD1=%d QtdD2=%d QtdD3=%d QtdBlocked=%d QtdPending=%d QtdAlloc=%d "
+      "QtdProvision=%d CodCarteira=%d DescCarteira=%s",
+      {AssetID.ToString(), nQtd, nQtdDisp, nQtdD1, nQtdD2, nQtdD3, nQtdBlocked, nQtdPending, nQtdAlloc, nQtdProvision,
+       nCodCarteira, strDescCarteira}};
+}
+
+std::string TAccPosRec::ToString() const {
+  return Format("AccPosRec=(Side=%s Qtd=%d AvgPrice=%f)", velmar::ToString(Side), nQtd, dAvgPrice);
+}
+
+TFmtBlock AccountOpenPositionRec::ToFmtBlock() const {
+  // clang-format off
+  return {"BrokerID=%d AccountID=%s SubAccountID=%s WalletID=%d AssetID=%s PriceStatus=%s "
+          "Date=%s SellOpenQtd=%d BuyOpenQtd=%d IsCollateral=%d HedgeID=%d LastEventID=%d "
+          "sqsQtdStatus=%d HasYeasterdayCons=%d apIntraday=%s apConsolidated=%s "
+          "apYeasterdayCons=%s BorrowQtd=%d",
+          {nBrokerID, strAccountID, strSubAccountID, nWalletID, AssetID.ToString(), ToString(tpPriceStatus),
+           RoutingLogDate(dtPositionDate), nSellOpenQtd, nBuyOpenQtd, +bIsCollateral, nHedgeID, nLastEventID,
+           Ord(sqsQtdStatus), +bHasYeasterdayCons, apIntraday.ToString(), apConsolidated.ToString(),
+           apYeasterdayCons.ToString(), nBorrowQtd}};
+  // clang-format on
+}
+
+TFmtBlock AccountTotalPositionRec::ToFmtBlock() const {
+  TFmtBlock block;
+  GuardedSilent("AccountTotalPositionRec.ToFmtBlock: Exception=", [&] {
+    block = {
+        "BrokerID=%d AccountID=%s SubAccountID=%s WalletID=%d AssetID=%s PriceStatus=%s LastTrade=%s "
+        "SwingQtdStatus=%d ConsolidatedBuyQtd=%d ConsolidatedSellQtd=%d ConsolidatedBuyAvgPrice=%f "
+        "ConsolidatedSellAvgPrice=%f HedgeID=%d curTodayServerBrokerage=%f TotalBuyAvgPrice=%f TotalSellAvgPrice=%f",
+        {nBrokerID, strAccountID, strSubAccountID, nWalletID, AssetID.ToString(), ToString(tpPriceStatus),
+         RoutingLogDate(dtLastTrade), Ord(sqsQtdStatus), nConsolBuyQtd, nConsolSellQtd, dConsolBuyAvgPrice,
+         dConsolSellAvgPrice, nHedgeID, curTodayServerBrokerage, dAvgTotalBuyPrice, dAvgTotalSellPrice}};
+  });
+  return block;
+}
+
+TFmtBlock PositionTradeRec::ToFmtBlock() const {
+  return {
+      "ClOrdID=%s AccountID=%s WalletID=%d AssetID=%s Date=%s Side=%s Qtd=%d Price=%f Pos=%d IsTransfer=%d "
+      "Comission=%f",
+      {strClOrdID, strAccID, nWalletID, AssetID.ToString(), RoutingLogDate(dtDate), ToString(Side), nQtd, dPrice, nPos,
+       +bIsTransfer, dCommissionValue}};
+}
+
+}  // namespace velmar

@@ -1,0 +1,92 @@
+#include "model/routing/performance_records.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/exceptions.h"
+#include "support/log_capture.h"
+
+namespace velmar {
+namespace {
+
+using TIDs = std::vector<std::uint64_t>;
+
+TIDs IDsOf(const TOperationList& operations) {
+  TIDs ids;
+  for (const auto& operation : operations) ids.push_back(operation.nOperationID);
+  return ids;
+}
+
+void Append(TOperationList& operations, std::uint64_t id, TDateTime close) {
+  operations.push_back({.nOperationID = id, .dtClose = close});
+  RepositionPerformanceItem(operations, static_cast<int>(operations.size()) - 1);
+}
+
+TEST(OperationList, KeepsClosedOperationsByTimeAheadOfOpenOnes) {
+  TOperationList operations;
+  Append(operations, 1, 0);
+  Append(operations, 2, 0);
+  Append(operations, 3, 45000.5 + OneMillisecond / 5);
+  Append(operations, 4, 45000.5);  // the same millisecond
+  Append(operations, 5, 44999);
+  Append(operations, 6, 0);
+  EXPECT_EQ(IDsOf(operations), (TIDs{5, 3, 4, 1, 2, 6}));
+  EXPECT_EQ(LastClosedOperationID(operations), 3U);
+
+  operations[4].dtClose = 45001;
+  RepositionPerformanceItem(operations, 4);
+  EXPECT_EQ(IDsOf(operations), (TIDs{5, 3, 4, 2, 1, 6}));
+
+  EXPECT_THROW(RepositionPerformanceItem(operations, 6), EArgumentOutOfRangeException);
+  EXPECT_EQ(LastClosedOperationID({{.nOperationID = 1}}), 0U);
+}
+
+TEST(OperationList, FindsAnOperationByIDOrByItsFacts) {
+  TLogCapture log;
+  TOperationList operations{{.nOperationID = 1, .nBuyQtd = 10}, {.nOperationID = 1, .nBuyQtd = 20}};
+  EXPECT_EQ(FindOperationByID(operations, 1).pOperation, &operations[1]);
+  EXPECT_EQ(FindOperationByID(operations, 2).nIndex, -1);
+  EXPECT_EQ(FindOperationReport(operations, {.nOperationID = 1}).nIndex, 1);
+  EXPECT_EQ(FindOperationReport(operations, {.nOperationID = 2, .nBuyQtd = 30}).nIndex, -1);
+  EXPECT_TRUE(log.Lines().empty());
+
+  EXPECT_EQ(FindOperationReport(operations, {.nOperationID = 2, .nBuyQtd = 10}).nIndex, 0);
+  EXPECT_TRUE(log.Contains("different ids:  LocalOp.nOperationID=1 OpToFind.nOperationID= 2")) << log.Text();
+}
+
+TEST(OperationList, RemovesTheAssetOfOneOfItsOwnOperations) {
+  TOperationList operations{{.nOperationID = 1, .AssetID = {"PETR4", 'B'}},
+                            {.nOperationID = 2, .AssetID = {"VALE3", 'B'}},
+                            {.nOperationID = 3, .AssetID = {"PETR4", 'B'}}};
+  EXPECT_FALSE(RemoveAssetFromPerformanceList(operations, {"PETR4", 'F'}));
+  EXPECT_TRUE(RemoveAssetFromPerformanceList(operations, operations[0].AssetID));
+  EXPECT_EQ(IDsOf(operations), TIDs{2});
+}
+
+TEST(OperationList, ClearingStaleOnesKeepsThosePricedByTheServer) {
+  TLogCapture log;
+  const TradesOperation byServer{.nTradeID = 7, .poPriceOrigem = TPriceOrigem::poServer};
+  const TradesOperation byClient{.nTradeID = 8, .poPriceOrigem = TPriceOrigem::poCient};
+  TOperationList operations{{.nOperationID = 1, .lstTrades = {byClient, byServer}},
+                            {.nOperationID = 2, .lstTrades = {byServer, byClient}},
+                            {.nOperationID = 3}};
+
+  ClearReportPerformance(operations, true);
+  EXPECT_EQ(IDsOf(operations), TIDs{1});
+  EXPECT_EQ(log.Count("ClearReportPerformance: "), 2);
+  EXPECT_TRUE(log.Contains(" Clear=True PriceOrigin=1 PriceStatus=0")) << log.Text();
+
+  ClearReportPerformance(operations, false);
+  EXPECT_TRUE(operations.empty());
+}
+
+TEST(PositionNames, TreatUnlistedValuesEachInTheirWay) {
+  EXPECT_EQ(ToString(TPriceStatus{7}), "WaitingConvNaoOficial");
+  EXPECT_EQ(ToString(TPriceStatus{200}), "ConvertedNaoOficial");
+  EXPECT_EQ(ToString(TSwingQtdStatus{9}), "AjustadoPeloCliente");
+  EXPECT_EQ(ToString(TPositionType{9}), "Undefined");
+  EXPECT_EQ(ToString(TKrovanResultType{7}), "7");
+  EXPECT_EQ(ToString(TKrovanResultType{16}), "PositionEndAll");
+}
+
+}  // namespace
+}  // namespace velmar

@@ -1,0 +1,83 @@
+#include "model/routing/risk_rules.h"
+
+#include <gtest/gtest.h>
+
+#include "model/routing/risk_records.h"
+
+namespace velmar {
+namespace {
+
+TEST(ControlRisk, DefaultsAreValid) {
+  TControlRisk risk{.nOperationLimit = 9};
+  risk.ResetDefault();
+  const TControlRisk before = risk;
+  risk.CheckAndValidateValues();
+  EXPECT_EQ(risk, before);
+  EXPECT_EQ(risk.nOperationLimit, 5);
+  EXPECT_EQ(DecodeTime(risk.dtTimeLimit), (TTimeParts{17, 0, 0, 0}));
+}
+
+TEST(ControlRisk, RaisesLimitsThatAreTooSmall) {
+  TControlRisk risk{.dGainPosition = 0,
+                    .dLossPosition = -5,
+                    .dDrawDown = 0.005,
+                    .nConsecutiveLosses = 0,
+                    .nOperationLimit = -1,
+                    .dtTimeLimit = EncodeTime(0, 30, 0, 0),
+                    .dtTimeDelayed = 0,
+                    .dBatchQty = 0,
+                    .dBatchPos = 0};
+  risk.CheckAndValidateValues();
+  EXPECT_EQ(risk, (TControlRisk{.dGainPosition = 0.01,
+                                .dLossPosition = 0.01,
+                                .dDrawDown = 0.01,
+                                .nConsecutiveLosses = 1,
+                                .nOperationLimit = 1,
+                                .dtTimeLimit = EncodeTime(1, 0, 0, 0),
+                                .dtTimeDelayed = EncodeTime(0, 1, 0, 0),
+                                .dBatchQty = 0.01,
+                                .dBatchPos = 0.01}));
+}
+
+TEST(ControlRisk, ComparesTimesOfDayAndIgnoresBookkeeping) {
+  const TControlRisk defaults;
+  EXPECT_EQ(defaults, (TControlRisk{.dtTimeLimit = 45000 + EncodeTime(17, 0, 0, 900),
+                                    .dtControlTime = 45000,
+                                    .wpWarnProximity = {.bDrawDown = true},
+                                    .dtLastUpdate = 45000}));
+  EXPECT_NE(defaults, TControlRisk{.dtTimeLimit = EncodeTime(17, 0, 1, 0)});
+  EXPECT_NE(defaults, TControlRisk{.strRiskCurrency = "USD"});
+}
+
+TEST(ServerRiskRules, PrintOneLineForEachRule) {
+  const std::string text =
+      TVelmarRiskInner{.strAccount = "ACC", .pcCurrency = 1, .bEnableMaxLoss = true, .dMaxLoss = 250.5}.ToString();
+  EXPECT_TRUE(
+      text.starts_with(" BrokerID=-1 MessageID=-1 AccountID=ACC SubAccountID= WalletID=-1 Currency=USD\r\n"
+                       " MarketPriceBaseline=False\r\n"
+                       " EnableMaxLoss=True MaxLoss=250.5\r\n"
+                       " EnableMaxGain=False MaxGain=-1\r\n"))
+      << text;
+  EXPECT_TRUE(text.ends_with("\r\n BlockDay=False NotifyNear=False PlotRisk=False RiskType=prtSmart")) << text;
+}
+
+TEST(RiskNames, TreatUnlistedValuesEachInTheirWay) {
+  EXPECT_EQ(ToString(TTypeMargem{9}), "tm?(9)");
+  EXPECT_EQ(ToString(TOrderCloseMonitoringType{4}), "Unknown(4)");
+  EXPECT_EQ(ToString(TTypeEditRisk{3}), "");
+  EXPECT_EQ(ToString(TRiskState{255}), "Unknown");
+  EXPECT_EQ(ToString(TRiskState{5}), "Undefined");
+  EXPECT_EQ(RiskCurrencyToString(5), "Undefined");
+}
+
+TEST(RiskMargin, KeyHoldsTheWholeUpdate) {
+  const KrovanRiskMargemRec margin{.strAccountID = "ACC",
+                                   .tmUpdate = TTypeMargem::tmL1,
+                                   .dtLastUpdate = 45000.5,
+                                   .dThreshold = 0.75,
+                                   .dAllocThreshold = 2};
+  EXPECT_EQ(margin.ToKey(), "ACC__4_2023/03/15 12:00:00.000_0.75_2");
+}
+
+}  // namespace
+}  // namespace velmar
