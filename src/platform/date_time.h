@@ -51,8 +51,8 @@ struct TDateWeek {
   bool operator==(const TDateWeek&) const = default;
 };
 
-// Milliseconds since day 0 on a straight line. Like all that takes a date apart, the first throws EInvalidOp for NaN
-// and for a value whose day does not fit 32 bits.
+// Milliseconds since day 0 on a straight line. Like all that takes a date apart (but not the comparisons), the
+// first throws EInvalidOp for NaN and for a value whose day does not fit 32 bits.
 std::int64_t DateTimeToMilliseconds(TDateTime value);
 TDateTime MillisecondsToDateTime(std::int64_t milliseconds);
 
@@ -143,6 +143,7 @@ double DaySpan(TDateTime a, TDateTime b);
 
 // -1, 0 or 1, to the millisecond.
 int CompareDateTime(TDateTime a, TDateTime b);
+inline int CompareDateTimeMS(TDateTime a, TDateTime b) { return CompareDateTime(a, b); }
 int CompareDate(TDateTime a, TDateTime b);
 int CompareTime(TDateTime a, TDateTime b);
 bool SameDateTime(TDateTime a, TDateTime b);

@@ -126,7 +126,7 @@ std::string Latin1ToUtf8(std::string_view bytes) {
   return Widen(bytes, [](char32_t byte) { return byte; });
 }
 
-std::string Utf8ToAscii(std::string_view text) { return Narrow(text, AsciiByte); }
+std::string ToAsciiText(std::string_view text) { return Narrow(text, AsciiByte); }
 
 bool IsAscii(std::string_view text) {
   unsigned char bits = 0;

@@ -22,7 +22,7 @@ std::string Utf8ToLatin1(std::string_view text);
 std::string Latin1ToUtf8(std::string_view bytes);
 
 // The nearest US-ASCII character for each one: accents are dropped and typographic marks made plain.
-std::string Utf8ToAscii(std::string_view text);
+std::string ToAsciiText(std::string_view text);
 
 bool IsAscii(std::string_view text);
 bool IsValidUtf8(std::string_view bytes);

@@ -86,7 +86,7 @@ char32_t WithoutAccent(char32_t c) {
   if (c < 0xC0 || c > 0x17F) return c;
   std::string text;
   AppendUtf8(text, c);
-  const char plain = Utf8ToAscii(text).front();
+  const char plain = ToAsciiText(text).front();
   return IsAsciiLetter(plain) ? static_cast<char32_t>(plain) : c;
 }
 
