@@ -1,0 +1,38 @@
+// The service hub as the connections and the login manager see it: the session, without market-data or routing
+// requests. TDataFeedManager implements it.
+#pragma once
+
+#include <atomic>
+#include <string_view>
+
+#include "model/session/connection_types.h"
+
+namespace velmar {
+
+struct TLoginRec;
+
+class IDataFeedManager {
+ public:
+  // On the connector thread.
+
+  // Records the new state and returns the previous one.
+  virtual TConnectionState ConnectionStateChanged(const ConnectionStateRec& state) = 0;
+  // The exchanges that the login grants.
+  virtual void SetExchanges(const TServerExchanges& exchanges) = 0;
+  // Logs the market-data and routing clients in.
+  virtual void DoFullLogin(const TLoginRec& login, std::string_view sender) = 0;
+  // With bClearLogin, the clients also forget their passwords.
+  virtual void DisconnnectService(BrivantoServiceType service, bool bClearLogin) = 0;
+
+  // From any thread.
+
+  virtual void RequestNewToken(TLoginTokenType kind) = 0;
+
+ protected:
+  ~IDataFeedManager() = default;
+};
+
+// Not owned: null until the hub exists, and cleared before it goes.
+inline std::atomic<IDataFeedManager*> g_DataFeeder = nullptr;
+
+}  // namespace velmar

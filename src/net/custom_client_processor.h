@@ -1,0 +1,207 @@
+// What the protocols of all server connections share: cutting the stream into frames, the heartbeat, the login flags
+// and the send path. A client owns one and uses it on its own thread; only Logged and the hard logout serve others.
+//
+// A frame is STX, a message id, a length and payload in the protocol's own layout, and ETX.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/build_profile.h"
+#include "core/time_markers.h"
+#include "core/timer.h"
+#include "model/session/connection_types.h"
+#include "model/session/login_rec.h"
+#include "model/session/login_types.h"
+#include "model/session/password_requests.h"
+#include "net/connection_log.h"
+#include "net/message_statistics.h"
+#include "platform/bytes.h"
+
+namespace velmar {
+
+class TCustomClient;
+class TExchangeManager;
+class TSocketThread;
+class TSubscriberCollectionLogger;
+
+inline constexpr std::uint8_t STX = 0x02;
+inline constexpr std::uint8_t ETX = 0x03;
+inline constexpr std::size_t c_nMaxFrameSize = 8192;
+
+// Ids that no protocol uses: a proxy's HTTP reply in the stream, and bytes that are no frame.
+inline constexpr std::uint8_t MsgHTTPHeader = 240;
+inline constexpr std::uint8_t MsgInvalid = 250;
+
+class TCustomClientProcessor {
+ public:
+  TCustomClientProcessor(TCustomClient& parent, BrivantoServiceType service);
+  virtual ~TCustomClientProcessor();
+
+  // The protocol. An override of one that has a body here also calls it.
+
+  // The whole length of the frame that starts at `data`, of which only the first four bytes are sure to have arrived.
+  // Below 1 for an id that the protocol does not have.
+  virtual std::int32_t GetMessageSize(TByteSpan data, std::uint8_t id) = 0;
+  // Handles one frame, STX to ETX, which is valid only during the call, and returns the nanoseconds spent. Ids that
+  // the protocol does not handle go to this one. An exception closes the connection.
+  virtual std::int64_t ProcessMessage(TByteSpan frame, std::uint8_t id);
+  // `status` is only for the log.
+  virtual void SendImAlive(const std::string& status, TDateTime now) = 0;
+  virtual void DoLogIn(std::string_view sender) = 0;
+  virtual std::string GetMessageName(std::uint8_t id) const;
+  // The transport is ready.
+  virtual void Connected();
+  virtual void Disconnect();
+  virtual void StartLogin(std::string_view sender);
+  // The first and the last call on the client thread.
+  virtual void ExecuteCreate();
+  virtual void ExecuteDestroy();
+  virtual void SendAckRequest() = 0;
+  virtual void SendCloseReason(TCloseReasonType reason, const std::string& text);
+  // A hard login takes the session over from wherever else the user is logged in.
+  virtual void DoHardLogin();
+  virtual void SetHardLogin();
+  // These two throw ENotSupportedException.
+  virtual void SendChangePassword(TChangePasswordRequest& request);
+  virtual void SendRecoverPassword(TRecoverPasswordRequest& request);
+
+  // Receiving and sending.
+
+  // Dispatches the whole frames and keeps the rest for the next call.
+  void ProcessBuffer(TByteSpan data);
+  // Queues a copy of the frame. False when it was dropped because the socket is not connected.
+  bool SendMessageToServer(TByteSpan frame);
+  bool IsSocketConnected() const;  // with its transport ready
+  bool CanSendMessage() const { return IsSocketConnected() && m_bLogged; }
+
+  // The login.
+
+  TLoginRec& Login() { return m_LoginRec; }
+  const TLoginRec& Login() const { return m_LoginRec; }
+  void SetLoginRec(const TLoginRec& login);
+  std::string GetLoginLogText() const { return m_LoginRec.ToString(); }
+  TLoginResultState FillLoginResultState(TLoginResultCode result) const;
+
+  bool Logged() const { return m_bLogged; }
+  bool Logging() const { return m_bLogging; }
+  bool QuasiLogged() const { return m_bQuasiLogged; }
+  bool WasLogged() const { return m_bWasLogged; }
+  bool HardLogin() const { return m_bHardLogin; }
+  // While it lasts the client neither logs in nor reconnects.
+  bool HardLogout() const { return m_bHardLogout; }
+  bool HasNewToken() const { return m_bHasNewToken; }
+  void ClearLogging() { m_bLogging = false; }
+  void SetHasNewToken(bool value) { m_bHasNewToken = value; }
+  // Changes the flag alone; SetHardLogout also reports the new state.
+  void MarkHardLogout(bool value) { m_bHardLogout = value; }
+  void SetHardLogout(std::string_view sender);
+
+  // Null when none waits.
+  TCustomPasswordRequest* WaitingPasswordRequest() const { return m_WaitingPasswordRequest.get(); }
+  void SetWaitingPasswordRequest(std::unique_ptr<TCustomPasswordRequest> request);
+
+  // The connection.
+
+  TCustomClient& Parent() const { return m_Parent; }
+  BrivantoServiceType GetServiceType() const { return m_nstService; }
+  std::uint8_t GetClientIndex() const;
+  // Null before the client thread has started and after it has ended.
+  TSocketThread* SocketThread() const;
+  // What this server has said about its exchanges.
+  TExchangeManager& ExchangeManager() const { return *m_ExchangeManager; }
+  TDateTime GetServerDateTime() const;
+  std::int32_t LastDecodedMsg() const { return m_nLastDecodedMsg; }
+  static TLibraryVersion GetClientVersionBytes();
+
+  const TConnectionLog& Log() const { return m_Log; }
+  // " Connected=True Logged=False"
+  std::string GetStatusText() const;
+  // For lines that could flood the log: true 999 times per connection, then every hundredth time.
+  bool AllowFloodLog();
+
+ protected:
+  // For the protocol's handlers.
+  void HandleLoginResultWrongToken();
+  void HandleErrorRSAExchange();
+  void ClearEncryptionKeys();
+  void ProcessAckReply();
+  // Call it for the server's ImAlive. Gives the traffic since the last call.
+  std::string GetMessageStatistics();
+
+  TCustomClient& m_Parent;
+  const BrivantoServiceType m_nstService;
+  const TConnectionLog m_Log;
+
+  std::int32_t m_nSendAliveInterval = 10'000;  // milliseconds; change it in the constructor
+  std::int64_t m_nLastAliveProcessed = 0;      // GetNanoTickCount of the server's last ImAlive
+  std::int32_t m_nLogNMessages = 0;            // how many of the next messages the protocol is to log
+  TServerTimeMarker m_stmLastServerTime = TServerTimeMarker::Default();
+  TDateTime m_dtLastAckReceived = 0;
+  bool m_bBufferError = false;  // nothing more is dispatched until the next connection
+  std::size_t m_nBufSize = 0;   // the bytes in the receive buffer
+
+  TLoginRec m_LoginRec;
+  std::unique_ptr<TCustomPasswordRequest> m_WaitingPasswordRequest;
+  std::atomic<bool> m_bLogged = false;
+  std::atomic<bool> m_bHardLogout = false;
+  bool m_bLogging = false;
+  bool m_bWasLogged = false;
+  bool m_bHardLogin = false;
+  bool m_bQuasiLogged = false;
+  TLoginResultCode m_actLastLoginResult = TLoginResultCode::actNone;
+
+  std::int32_t m_nWrongTokenAttempts = 0;
+  bool m_bHasNewToken = false;
+  bool m_bHasNewEncryptedKey = false;
+
+  TBytes m_ClientPublicKey;
+  TBytes m_ClientPrivateKey;
+  TKeyExchangeMode m_RSAAlgorithm = TKeyExchangeMode::ClientNoneServerNone;
+  std::string m_strServerPublicKey;
+  bool m_bEncryptExchangeSuccess = false;
+  std::int32_t m_nEncryptExchangeAttempts = 0;
+
+ private:
+  // A size of 0 means that more bytes are needed; with MsgInvalid, the size is what to skip.
+  struct TFrameVerdict {
+    std::uint8_t nID = MsgInvalid;
+    std::size_t nSize = 0;
+  };
+
+  TFrameVerdict VerifyBuffer(TByteSpan data);
+  TFrameVerdict VerifyFrame(TByteSpan data);
+  TFrameVerdict VerifyHTTPHeader(TByteSpan data) const;
+  TFrameVerdict Discard(TByteSpan data, std::uint8_t id) const;
+  std::size_t WalkBuffer();
+  void DispatchFrame(TByteSpan frame, std::uint8_t id);
+  void ProcessHTTPHeader(TByteSpan header);
+  void HandleCorruptBuffer(std::size_t position);
+  void HandleBufferError(TCloseReasonType reason);
+
+  void OnImAliveTimer();
+  void VerifyLastAliveSent();
+
+  std::array<std::uint8_t, c_nMaxFrameSize> m_arBuffer{};
+  std::int32_t m_nLastDecodedMsg = -1;
+  std::size_t m_nLastDecodedMsgSize = 0;
+  bool m_bLoopBufferError = false;
+  std::optional<std::int64_t> m_nLastBufferError;
+  std::int32_t m_nBufferErrorCount = 0;
+
+  TVelmarTimer m_TimerImAlive;
+  std::int64_t m_nLastAliveSent;
+  std::int64_t m_nFloodLogControl = 0;
+  TReceiveStatistics m_Received;
+  TSendStatistics m_Sent;
+
+  std::unique_ptr<TSubscriberCollectionLogger> m_sclLogger;
+  std::unique_ptr<TExchangeManager> m_ExchangeManager;
+};
+
+}  // namespace velmar

@@ -1,0 +1,89 @@
+// The thread that owns the socket of one server connection and does nothing but socket work. Its client thread
+// creates it, drives it through a command and a send queue, and hears from it through an event and a receive queue.
+// The public members may be called from any thread.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "core/message_queue.h"
+#include "net/connection_log.h"
+#include "net/socket_types.h"
+#include "platform/locks.h"
+#include "platform/thread.h"
+
+namespace velmar {
+
+class TSocketThread {
+ public:
+  // The owner is woken with WM_SOCKET_THREAD_RECV and WM_SOCKET_THREAD_EVENT.
+  TSocketThread(TThreadID owner, BrivantoServiceType service, int clientIndex);
+  ~TSocketThread();
+
+  void Start() { m_Thread.Start(); }
+  void WaitStart() { m_evReady.Wait(); }
+  void Release() { m_Thread.Terminate(); }
+  void WaitFor() { m_Thread.WaitFor(); }
+  TThreadID ThreadID() const { return m_Thread.ThreadID(); }
+
+  // The bytes are copied, and go out on the current session or not at all.
+  void EnqueueSend(TByteSpan data);
+  void EnqueueCommand(TSocketCommand command);
+
+  std::optional<TSocketRecvItem> DequeueRecvItem();
+  // Wakes the owner again when items remain, and says whether they do.
+  bool ResendRecvItem();
+  std::optional<TSocketEvent> DequeueEvent();
+
+  // Rises with every connect and every close.
+  std::int64_t GetEpoch() const { return m_nEpoch; }
+  // True for the current session, and for one that the server has just closed: its last words still count.
+  bool IsRecvEpochValid(std::int64_t epoch) const { return epoch == m_nEpoch || epoch == m_nEpochClosedByServer; }
+
+  bool IsConnected() const { return m_bConnected; }
+  bool IsConnecting() const { return m_bConnecting; }
+  bool IsTransportReady() const { return m_bConnected && m_bTransportReady; }
+  // The owner has accepted the connection, with its handshake if there is one.
+  void SetTransportReady() { m_bTransportReady = true; }
+  std::string GetSocketStateStr() const;
+
+  // Of the current or the last session.
+  std::string GetAddr() const;
+  std::string GetPort() const;
+  std::int64_t GetReadCount() const { return m_nReadCount; }
+
+ private:
+  class TWorker;
+
+  void EmitQueueBacklogMetrics();
+
+  const BrivantoServiceType m_nstService;
+  const int m_nClientIndex;
+  const TConnectionLog m_Log;
+
+  std::atomic<std::int64_t> m_nEpoch = 0;
+  std::atomic<std::int64_t> m_nEpochClosedByServer = -1;
+  std::atomic<bool> m_bConnected = false;
+  std::atomic<bool> m_bConnecting = false;
+  std::atomic<bool> m_bTransportReady = false;
+  std::atomic<std::int64_t> m_nReadCount = 0;
+  std::atomic<std::int64_t> m_nLastQueueBacklogMetricLog = 0;
+  TEvent m_evReady;
+
+  mutable std::mutex m_csInfo;
+  std::string m_strAddr;
+  std::string m_strPort;
+
+  // Ahead of the queues, two of which need its id; the destructor stops it first.
+  TThread m_Thread;
+  TMessageQueueHandler<TSocketRecvItem> m_qInbound;
+  TMessageQueueHandler<TSocketEvent> m_qEvents;
+  TMessageQueueHandler<TSocketSendItem> m_qOutbound;
+  TMessageQueueHandler<TSocketCommand> m_qCommands;
+};
+
+}  // namespace velmar
