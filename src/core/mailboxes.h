@@ -16,6 +16,7 @@ using TThreadMailbox = std::atomic<TThreadID>;
 
 inline constinit TThreadMailbox g_nConnectorThreadID;
 inline constinit TThreadMailbox g_CalcDaemonThreadID;
+inline constinit TThreadMailbox g_ExceptionThreadID;
 inline constinit TThreadMailbox g_FilesThreadID;
 inline constinit TThreadMailbox g_UpdateThreadID;
 

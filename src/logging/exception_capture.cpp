@@ -5,10 +5,13 @@
 #include <mutex>
 
 #include "core/build_profile.h"
-#include "core/constant_texts.h"
 #include "core/globals.h"
 #include "core/guarded.h"
+#include "core/log_text.h"
+#include "core/mailboxes.h"
 #include "core/messages.h"
+#include "core/registry_keys.h"
+#include "core/safe_post.h"
 #include "logging/log.h"
 #include "platform/clock.h"
 #include "platform/exceptions.h"
@@ -18,6 +21,7 @@
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/settings.h"
+#include "platform/text.h"
 #include "platform/thread.h"
 
 namespace velmar {
@@ -44,7 +48,6 @@ struct TCaptureState {
 };
 
 constinit TCaptureState g_State;
-constinit std::atomic<TThreadID> g_ExceptionThreadID = 0;
 constinit std::atomic<TSilentErrorCallback> g_SilentErrorCallback = &TExceptionObject::SilentException;
 constinit std::atomic<TSilentErrorCallback> g_Diversion = nullptr;
 
@@ -89,8 +92,7 @@ bool StartReportIfDue() {
   const TDateTime previous = std::exchange(g_State.dtLstError, now);
   if (AppendLogError.Enabled()) {
     AppendLogError("TExceptionObject.SilentException : SecsBetween={} dtNow={} dtLstError={}", seconds,
-                   FormatDateTime(DataFormatText("DateTimeFormat"), now),
-                   FormatDateTime(DataFormatText("DateTimeFormat"), previous));
+                   DateTimeToLogStr(now), DateTimeToLogStr(previous));
   }
   return true;
 }
@@ -125,13 +127,16 @@ TUnhandledException Describe(const std::exception_ptr& error) {
 }
 
 void HandleUnhandled(const std::string& handler, const std::exception_ptr& error, const TThread* thread) {
-  const std::scoped_lock lock(g_State.csException);
+  std::unique_lock lock(g_State.csException);
   const TDateTime now = Now();
   const bool bSendByInterval =
       SecondsBetween(now, std::exchange(g_State.dtLastUnhandled, now)) >= c_nReportIntervalSecs;
 
   TUnhandledException report = Describe(error);
   report.nErrorNumber = ++g_State.nUnhandledNumber;
+  // The posting layer reports its own failures here, so it is not entered with the lock held.
+  lock.unlock();
+
   const bool bDue = report.nErrorNumber < 2 || bSendByInterval || IsDeveloperMode();
   if (bDue) {
     GuardedLog(handler + " : Exception on JclLastExceptStackList Error=",
@@ -141,7 +146,7 @@ void HandleUnhandled(const std::string& handler, const std::exception_ptr& error
     } else if (report.LastExceptionStack) {
       report.nCallerAddress = FindFirstOwnCaller(report.LastExceptionStack->StackList);
     }
-    Post(g_ExceptionThreadID.load(), WM_RAISE_EXCEPTION, report);
+    SafePostThreadMessage(g_ExceptionThreadID.load(), WM_RAISE_EXCEPTION, report);
   }
   if (TakeExceptionLogBudget(bDue)) {
     AppendLogError("{} : SendByInterval={} Error={}", handler, BoolToLogText(bSendByInterval), report.strMessage);
@@ -159,9 +164,11 @@ void WriteOverflowLog(std::span<const std::uintptr_t> stack) {
   AppendLogError("TExceptionObject.Overflow : STACKOVERFLOW \r\n{}", text);
 }
 
+// Not the standard library, an exception's constructor or one of the helpers that only throw.
 bool IsOwnCode(const TCodeLocation& location) {
-  return !location.strFunction.starts_with("std::") && !location.strFile.starts_with("/usr/") &&
-         !location.strFunction.starts_with("velmar::Throw");
+  const std::string& function = location.strFunction;
+  return !function.starts_with("std::") && !location.strFile.starts_with("/usr/") &&
+         !ContainsStr(function, "::Exception(") && !function.starts_with("velmar::Throw");
 }
 
 }  // namespace
@@ -237,6 +244,11 @@ void Overflow(std::span<const std::uintptr_t> stack) noexcept {
     if (SecondsBetween(now, g_State.dtLastOverflow) <= c_nOverflowIntervalSecs) return;
     g_State.dtLastOverflow = now;
     GuardedLog("TExceptionObject.Overflow : Error=", [&] { WriteOverflowLog(stack); });
+  }
+  try {
+    TRegIniFile(ProgramRegistryKey()).WriteBool("MainForm", "StackOverflow", true);
+  } catch (const std::exception&) {
+    // The mark only prompts a report; the file and the error line already hold the facts.
   }
   LogIfSlow(watch, c_nSlowCallMs, "TExceptionObject.Overflow");
 }

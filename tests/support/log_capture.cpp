@@ -24,9 +24,14 @@ TLogCapture::TLogCapture()
 
 TLogCapture::~TLogCapture() {
   DivertSilentExceptions(m_SilentObserver);
-  SetStructuredLogSink(m_pStructuredSink);
-  SetLogSink(TLogFile::lfMessages, m_pMessagesSink);
-  SetLogSink(TLogFile::lfDesktop, m_pDesktopSink);
+  // If the real logs were opened or closed meanwhile, what they set stays.
+  IStructuredLogSink* structured = SetStructuredLogSink(nullptr);
+  SetStructuredLogSink(structured == this ? m_pStructuredSink : structured);
+  for (const auto& [file, previous] :
+       {std::pair(TLogFile::lfDesktop, m_pDesktopSink), std::pair(TLogFile::lfMessages, m_pMessagesSink)}) {
+    ILogSink* current = SetLogSink(file, nullptr);
+    SetLogSink(file, current == this ? previous : current);
+  }
 }
 
 void TLogCapture::WriteMsg(std::string strMessage) {

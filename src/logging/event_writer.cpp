@@ -1,0 +1,134 @@
+#include "logging/event_writer.h"
+
+#include "core/build_profile.h"
+#include "core/guarded.h"
+#include "core/messages.h"
+#include "logging/silent_error.h"
+#include "platform/clock.h"
+#include "platform/message_loop.h"
+
+namespace velmar {
+namespace {
+
+// Means this only to a writer thread; elsewhere the number is WM_ROTATE_LOGS.
+constexpr TMessageID c_nDrainMessage = 1524;
+
+constexpr int c_nEventsPerPass = 100;
+constexpr std::int64_t c_nTickMs = 5'000;
+constexpr std::int64_t c_nFlushAfterSecs = 4;
+
+template <class Body>
+bool Reporting(std::string_view prefix, const Body& body) {
+  return Guarded(body, [&](const std::string& error) { ReportSilentError(nullptr, std::string(prefix) + error); });
+}
+
+}  // namespace
+
+std::string LogFileDateText(const TServerTime& time) {
+  return fmt::format("{:04}_{:02}_{:02}", time.wYear, time.wMonth, time.wDay);
+}
+
+TEventWriter::TEventWriter(std::string strRadical, std::string strLogDirectory, bool bCreateEventDirectory)
+    : m_strRadical(std::move(strRadical)),
+      m_strLogDirectory(std::move(strLogDirectory)),
+      m_bEventDirectory(bCreateEventDirectory),
+      m_Thread("Velmar.TEventWriter", [this] { Execute(); }) {
+  m_Thread.SetPriority(TThreadPriority::tpLower);
+}
+
+void TEventWriter::WriteMsg(std::string strMessage) {
+  TEventMessageRec event{GetTickCount64(), GetCurrentThreadID(), std::move(strMessage)};
+  std::unique_lock lock(m_csEvents);
+  const bool bWasEmpty = m_lstEvents.empty();
+  m_lstEvents.push_back(std::move(event));
+  lock.unlock();
+  if (bWasEmpty) Wake();
+}
+
+// A wake-up that is lost is made good by the next tick.
+void TEventWriter::Wake() { Post(ThreadID(), c_nDrainMessage); }
+
+void TEventWriter::Execute() {
+  TLoopTimer tick([this] { HandleTick(); });
+  tick.Start(c_nTickMs);
+  OpenFile(ServerNow());
+  WriteMsg(fmt::format("TEventWriter.Execute Started | ThreadID={0} (#{0:08x})", ThreadID()));
+
+  while (auto message = m_Thread.Loop().Get()) {
+    Reporting("TEventWriter.Execute: Exception=", [&] { HandleMessage(*message); });
+  }
+
+  while (HasQueuedEvents()) HandleEventMessage();
+  m_File.Flush();
+}
+
+void TEventWriter::HandleMessage(TMessage& message) {
+  if (!message.IsThreadMessage()) return TMessageLoop::Dispatch(message);
+  if (message.ID() == c_nDrainMessage) HandleEventMessage();
+  if (message.ID() == WM_CLOCK) m_stmLastServerTime = message.Get<TServerTimeMarker>();
+}
+
+// A pass is short, so that ticks and clock updates get their turn during a flood.
+void TEventWriter::HandleEventMessage() {
+  Reporting("TEventWriter.HandleEventMessage : ERROR=", [&] {
+    for (int count = 0; count < c_nEventsPerPass; ++count) {
+      const std::optional<TEventMessageRec> event = TakeEvent();
+      if (!event) return;
+      WriteEvent(*event);
+    }
+  });
+  if (HasQueuedEvents()) Wake();
+}
+
+void TEventWriter::HandleTick() {
+  if (SecondsBetween(Now(), m_File.LastWrite()) >= c_nFlushAfterSecs) m_File.Flush();
+  StartNewDayIfDue(GetTickCount64());
+  if (HasQueuedEvents()) Wake();
+}
+
+bool TEventWriter::HasQueuedEvents() {
+  const std::scoped_lock lock(m_csEvents);
+  return !m_lstEvents.empty();
+}
+
+std::optional<TEventMessageRec> TEventWriter::TakeEvent() {
+  const std::scoped_lock lock(m_csEvents);
+  if (m_lstEvents.empty()) return std::nullopt;
+  TEventMessageRec event = std::move(m_lstEvents.front());
+  m_lstEvents.pop_front();
+  return event;
+}
+
+void TEventWriter::WriteEvent(const TEventMessageRec& event) {
+  if (!StartNewDayIfDue(event.Time) && m_File.IsUntouched()) {
+    const TWindowsTick now = GetTickCount64();
+    WriteLine("********** FirstEntry **********", ThreadID(), event.Time);
+    WriteLine(fmt::format("Session Uptime (64-bit)={} | System Uptime (32-bit)={} | System Uptime (64-bit)={}",
+                          TicksSinceStart(now), GetTickCount(), now),
+              ThreadID(), event.Time);
+  }
+  WriteLine(event.Msg, event.ThreadID, event.Time);
+}
+
+void TEventWriter::WriteLine(std::string_view text, TThreadID thread, TWindowsTick time) {
+  m_File.Append(text, {thread, TimeAtTick(time), m_stmLastServerTime.ProjectToTick(time)});
+}
+
+TServerTime TEventWriter::ServerNow() const { return m_stmLastServerTime.ProjectToTick(GetTickCount64()); }
+
+void TEventWriter::OpenFile(const TServerTime& now) {
+  const std::string date = LogFileDateText(now);
+  const std::string folder = m_bEventDirectory ? JoinPath(m_strLogDirectory, "Logs_" + date) : m_strLogDirectory;
+  m_File.Open(JoinPath(folder, fmt::format("{}_{}.log", m_strRadical, date)));
+  m_dtAtualLog = DateOf(now.ToDateTime());
+}
+
+bool TEventWriter::StartNewDayIfDue(TWindowsTick headerTime) {
+  const TServerTime now = ServerNow();
+  if (DateOf(now.ToDateTime()) == m_dtAtualLog) return false;
+  OpenFile(now);
+  WriteLine(fmt::format("********** VelmarVersion {} **********", GetVersionText()), ThreadID(), headerTime);
+  return true;
+}
+
+}  // namespace velmar

@@ -1,0 +1,91 @@
+#include "logging/structured_log_files.h"
+
+#include <algorithm>
+
+#include "platform/exceptions.h"
+
+namespace velmar {
+namespace {
+
+constexpr std::size_t c_nBufferBytes = 32'768;
+
+#pragma pack(push, 1)
+struct TEntryRecord {
+  std::uint32_t pAddr;
+  std::uint32_t nThreadId;
+  TLogTags arTags;
+  TLogLevel llLevel;
+  TDateTime dtTimestamp;
+  std::uint32_t nFormatOffset;
+  std::uint32_t nArgumentOffset;
+};
+#pragma pack(pop)
+static_assert(sizeof(TEntryRecord) == 28);
+
+}  // namespace
+
+TEnhancedBinaryWriter::TEnhancedBinaryWriter(std::string path, std::int64_t recordSize)
+    : m_File(std::move(path), TFileMode::fmAppend, TFileShare::fsExclusive),
+      m_nFileSize(m_File.Size() / recordSize * recordSize) {
+  if (m_nFileSize != m_File.Size()) m_File.Resize(m_nFileSize);
+}
+
+void TEnhancedBinaryWriter::Write7BitEncodedInt(std::uint32_t value) {
+  for (; value >= 0x80; value >>= 7) m_Buffer.Byte(static_cast<std::uint8_t>(value | 0x80));
+  m_Buffer.Byte(static_cast<std::uint8_t>(value));
+}
+
+void TEnhancedBinaryWriter::WriteString(std::string_view text) {
+  Write7BitEncodedInt(static_cast<std::uint32_t>(text.size()));
+  Write(AsBytes(text));
+}
+
+void TEnhancedBinaryWriter::Flush() {
+  if (Buffered() == 0) return;
+  try {
+    m_File.Write(m_Buffer.Written());
+  } catch (const Exception&) {
+    m_File.Resize(m_nFileSize);
+    throw;
+  }
+  m_nFileSize += static_cast<std::int64_t>(Buffered());
+  Discard();
+}
+
+TStructuredLogFiles::TStructuredLogFiles(const std::string& folder, const std::string& dateText)
+    : m_bwEntries(JoinPath(folder, "LogStructuredEnt_" + dateText + ".ent"), sizeof(TEntryRecord)),
+      m_bwFmtText(JoinPath(folder, "LogStructuredFmt_" + dateText + ".fmt")),
+      m_bwBlob(JoinPath(folder, "LogStructuredBlb_" + dateText + ".blb")) {}
+
+const TStructuredLogFiles::TStoredFormat& TStructuredLogFiles::WriteFormatString(const std::string& text) {
+  if (const auto known = m_dictFmtTextOffsets.find(text); known != m_dictFmtTextOffsets.end()) return known->second;
+  TStoredFormat stored{m_bwFmtText.Offset(), TFormat::Parse(text)};
+  m_bwFmtText.WriteString(stored.Format.strFmtText);
+  return m_dictFmtTextOffsets.emplace(text, std::move(stored)).first->second;
+}
+
+void TStructuredLogFiles::Append(const TFmtBlock& block, const TBaseLogEntry& entry, TDateTime serverTime) {
+  const auto& [formatOffset, format] = WriteFormatString(block.strFmtText);
+  const TEntryRecord record{entry.pAddr, entry.nThreadId, entry.arTags,     entry.llLevel,
+                            serverTime,  formatOffset,    m_bwBlob.Offset()};
+
+  const std::vector<std::string> arguments = format.FormatArguments(block);
+  m_bwBlob.Write7BitEncodedInt(static_cast<std::uint32_t>(arguments.size()));
+  for (const std::string& argument : arguments) m_bwBlob.WriteString(argument);
+  m_bwEntries.Write(RecordBytes(record));
+
+  if (std::max({m_bwEntries.Buffered(), m_bwFmtText.Buffered(), m_bwBlob.Buffered()}) >= c_nBufferBytes) Flush();
+}
+
+// The entries go last, so that none on the disk ever points at bytes that are not.
+void TStructuredLogFiles::Flush() {
+  const auto files = {&m_bwFmtText, &m_bwBlob, &m_bwEntries};
+  try {
+    for (TEnhancedBinaryWriter* file : files) file->Flush();
+  } catch (const Exception&) {
+    for (TEnhancedBinaryWriter* file : files) file->Discard();
+    m_dictFmtTextOffsets.clear();
+  }
+}
+
+}  // namespace velmar

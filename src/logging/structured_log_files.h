@@ -1,0 +1,63 @@
+// One day's three files of the structured log, open for appending (see docs/logs.md). The structured-log writer owns
+// them and uses them on its own thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+#include "core/byte_writer.h"
+#include "logging/log_sink.h"
+#include "logging/stored_format.h"
+#include "platform/files.h"
+
+namespace velmar {
+
+// An append-only file behind a buffer.
+class TEnhancedBinaryWriter {
+ public:
+  // A torn last record of `recordSize` bytes, as a crash leaves it, is cut off.
+  explicit TEnhancedBinaryWriter(std::string path, std::int64_t recordSize = 1);
+
+  // Where the next byte will lie in the file.
+  std::uint32_t Offset() const { return static_cast<std::uint32_t>(m_nFileSize + m_Buffer.Position()); }
+  std::size_t Buffered() const { return m_Buffer.Position(); }
+
+  void Write(TByteSpan bytes) { m_Buffer.Bytes(bytes); }
+  void Write7BitEncodedInt(std::uint32_t value);
+  void WriteString(std::string_view text);
+
+  // Throws on failure, and then the file is as it was before.
+  void Flush();
+  void Discard() { m_Buffer.Rewind(); }
+
+ private:
+  TFile m_File;
+  std::int64_t m_nFileSize;
+  TByteWriter m_Buffer;
+};
+
+class TStructuredLogFiles {
+ public:
+  // Throws when one of them cannot be opened, or is held by another writer.
+  TStructuredLogFiles(const std::string& folder, const std::string& dateText);
+
+  void Append(const TFmtBlock& block, const TBaseLogEntry& entry, TDateTime serverTime);
+  // When the disk refuses them, the buffered entries are dropped.
+  void Flush();
+
+ private:
+  struct TStoredFormat {
+    std::uint32_t nOffset;
+    TFormat Format;
+  };
+
+  const TStoredFormat& WriteFormatString(const std::string& text);
+
+  TEnhancedBinaryWriter m_bwEntries;
+  TEnhancedBinaryWriter m_bwFmtText;
+  TEnhancedBinaryWriter m_bwBlob;
+  std::unordered_map<std::string, TStoredFormat> m_dictFmtTextOffsets;
+};
+
+}  // namespace velmar

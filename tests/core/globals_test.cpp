@@ -1,0 +1,112 @@
+#include "core/globals.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <thread>
+
+#include "core/build_profile.h"
+#include "core/pseudo_rng.h"
+#include "core/service_codes.h"
+#include "platform/system_critical.h"
+#include "support/test_clock.h"
+
+namespace velmar {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(Globals, TheServerAndReplayClocksRunFromTheirLastSetting) {
+  test::TTestClock clock(45000.5);
+  EXPECT_EQ(GetServerDateTime(), 45000.5);
+  EXPECT_EQ(GetServerDateTime(true), 0);
+
+  SetServerTimeMarker(TServerTimeMarker::Create(TServerTime::FromDateTime(46000), TTimeMarker::Create()));
+  SetReplayClock({.dtReplay = 44000, .dtLocalReference = Now(), .bRunning = true, .dSpeed = 2});
+  clock.Advance(10s);
+  EXPECT_NEAR(GetServerDateTime(), 46000 + 10 * OneSecond, OneMillisecond / 2);
+  EXPECT_NEAR(GetServerDateTime(true), 44000 + 20 * OneSecond, OneMillisecond / 2);
+
+  SetReplayClock({.dtReplay = 44000, .dtLocalReference = 1});
+  EXPECT_EQ(GetServerDateTime(true), 44000);
+
+  ResetRuntimeGlobals();
+  EXPECT_EQ(GetServerDateTime(true), 0);
+  EXPECT_FALSE(GetServerTimeMarker().m_bIsSynchronized);
+}
+
+TEST(Globals, UniqueIDsAreConsecutiveAcrossThreads) {
+  std::set<std::int64_t> mine;
+  std::set<std::int64_t> theirs;
+  const auto draw = [](std::set<std::int64_t>& ids) {
+    for (int i = 0; i < 1'000; ++i) ids.insert(GetNextUniqueID());
+  };
+  std::thread other(draw, std::ref(theirs));
+  draw(mine);
+  other.join();
+
+  mine.merge(theirs);
+  EXPECT_EQ(mine.size(), 2'000U);
+  EXPECT_EQ(*mine.rbegin() - *mine.begin(), 1'999);
+  EXPECT_GT(*mine.begin(), 100'000);
+}
+
+TEST(Globals, CapacityGrowsInThreeRegimes) {
+  EXPECT_EQ(GrownCapacity(0, 10), 12U);
+  EXPECT_EQ(GrownCapacity(64, 65), 80U);
+  EXPECT_EQ(GrownCapacity(65, 66), 97U);
+  EXPECT_EQ(GrownCapacity(20, 5), 20U);
+  EXPECT_THROW(GrownCapacity(100, SIZE_MAX), std::bad_alloc);
+}
+
+TEST(Codes, HaveTextsAlsoWhenUnlisted) {
+  const std::pair<std::string, const char*> cases[] = {
+      {LoginTypeToStr(TLoginType{103}), "GoogleEmail"},
+      {LoginTypeToStr(TLoginType{110}), "Unknown"},
+      {LoginTypeToDisplayStr(TLoginType{0}), "User Email"},
+      {LoginTypeToDisplayStr(TLoginType{110}), ""},
+      {LoginTypeToSocialProviderCode(TLoginType{106}), "1"},
+      {LoginTypeToSocialProviderCode(TLoginType{104}), "2"},
+      {LoginTypeToSocialProviderCode(TLoginType{102}), ""},
+      {ServerTypeToStr(BrivantoServiceType{13}), "ZephelReplay"},
+      {ServerTypeToStr(BrivantoServiceType{7}), ""},
+      {ServerTypeToDisplayStr(BrivantoServiceType{7}), "Unknown"},
+      {ClientPlatformToStr(TClientPlatform{7}), "PluginBookmap"},
+      {ClientPlatformToStr(TClientPlatform{9}), "9"},
+      {TokenTypeToStr(TLoginTokenType{2}), "SocialToken"},
+      {TokenTypeToStr(TLoginTokenType{0}), "0"},
+      {ProductLineToStr(0), "All"},
+      {ProductLineToStr(255), "Unknown"},
+      {ProductLineToStr(60), "Unknown(60)"},
+      {ProductEditionToStr(253), "Velmar Dll"},
+      {VersionTypeToString(TVelmarVersionType{1}, false), "beta"},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(text, expected);
+}
+
+TEST(PseudoRNG, ASeedFixesASequenceThatCoversItsRange) {
+  TPseudoRNG first(7);
+  TPseudoRNG second(7);
+  std::set<std::uint32_t> seen;
+  for (int i = 0; i < 10'000; ++i) {
+    const std::uint32_t value = first.Next(10, 266);
+    ASSERT_EQ(value, second.Next(10, 266));
+    seen.insert(value);
+  }
+  EXPECT_EQ(seen.size(), 256U);
+  EXPECT_EQ(*seen.begin(), 10U);
+  EXPECT_EQ(*seen.rbegin(), 265U);
+  EXPECT_NE(TPseudoRNG(1).Next(0, UINT32_MAX), TPseudoRNG(2).Next(0, UINT32_MAX));
+}
+
+TEST(SystemCritical, AppliesOnlyChanges) {
+  struct TRecording : TSystemCritical {
+    void ApplyCritical(bool value) override { Applied.push_back(value); }
+    std::vector<bool> Applied;
+  } critical;
+  for (const bool value : {false, true, true, false}) critical.SetIsCritical(value);
+  EXPECT_EQ(critical.Applied, (std::vector{true, false}));
+}
+
+}  // namespace
+}  // namespace velmar

@@ -1,0 +1,75 @@
+#include "core/time_markers.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+#include "platform/numbers.h"
+#include "support/loops.h"
+#include "support/temp_data_folder.h"
+#include "support/test_clock.h"
+
+namespace velmar {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(TimeMarkers, AReportIsProjectedBothWaysAcrossTheCalendar) {
+  const TServerTime reported{2023, 12, 0, 31, 23, 59, 59, 0};
+  const auto marker = TServerTimeMarker::Create(reported, {.m_nTicks = 10'000});
+  EXPECT_TRUE(marker.m_bIsSynchronized);
+  EXPECT_EQ(marker.ProjectToTick(10'000), reported);
+  EXPECT_EQ(marker.ProjectToTick(11'500), (TServerTime{2024, 1, 1, 1, 0, 0, 0, 500}));
+  EXPECT_EQ(marker.ProjectToTick(9'999), (TServerTime{2023, 12, 0, 31, 23, 59, 58, 999}));
+}
+
+TEST(TimeMarkers, ConversionsAreExactAndNeverThrow) {
+  const TServerTime leapDay{2024, 2, 4, 29, 23, 59, 59, 999};
+  EXPECT_NEAR(leapDay.ToDateTime(), 45352 - OneMillisecond, OneMillisecond / 100);
+  EXPECT_EQ(TServerTime::FromDateTime(leapDay.ToDateTime()), leapDay);
+
+  EXPECT_EQ(TServerTime::FromDateTime(NaN), TServerTime{});
+  EXPECT_EQ(TServerTime::FromDateTime(1e300), TServerTime{});
+  EXPECT_EQ((TServerTime{2023, 2, 0, 30}).ToDateTime(), 0);
+  EXPECT_EQ(leapDay + INT64_MAX, TServerTime{});
+  EXPECT_EQ(leapDay + INT64_MIN, TServerTime{});
+}
+
+TEST(TimeMarkers, StandInsUseLocalTimeOrAnOffsetFromUtc) {
+  std::optional<TScopedEnvironment> zone(std::in_place, "TZ", "JST-9");
+  tzset();
+  test::TTestClock clock;
+  clock.SetUtc(EncodeDateTime(2024, 3, 9, 12, 0, 0, 0));
+  EXPECT_EQ(TServerTimeMarker::Default().m_stReportedServerTime.wHour, 21);
+  EXPECT_EQ(TServerTimeMarker::FromOffset(0.125).m_stReportedServerTime.wHour, 9);
+  EXPECT_FALSE(TServerTimeMarker::FromOffset(0.125).m_bIsSynchronized);
+  EXPECT_EQ(TimeAtTick(GetTickCount64() - 1'000), (TLocalTime{2024, 3, 6, 9, 20, 59, 59, 0}));
+  zone.reset();
+  tzset();
+}
+
+TEST(TimeMarkers, AMessagesTimeLeavesOutItsWaitInTheQueue) {
+  test::TTestClock clock(EncodeDate(2024, 3, 9));
+  const TTimeMarker posted = TTimeMarker::Create();
+  Post(TMessageLoop::Current().ThreadID(), 1);
+  clock.Advance(495ms);
+
+  TMessageTimeMarker seen;
+  test::PumpMessages([&](TMessage&) { seen = TTimeMarker::AtMessageTime(); });
+  EXPECT_EQ(seen.nDelay, 495);
+  EXPECT_EQ(seen.Marker.m_nTicks, posted.m_nTicks);
+  EXPECT_EQ(seen.Marker.m_stLocalTime, posted.m_stLocalTime);
+}
+
+TEST(TimeMarkers, UptimeCountsFromTheFirstStart) {
+  test::TTestClock clock;
+  RecordStartMarker();
+  const TMillisecond before = TicksSinceStart(GetTickCount64());
+  clock.Advance(7ms);
+  RecordStartMarker();
+  EXPECT_EQ(TicksSinceStart(GetTickCount64()), before + 7);
+  EXPECT_EQ(TicksSinceStart(1), 0);
+}
+
+}  // namespace
+}  // namespace velmar

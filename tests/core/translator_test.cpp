@@ -1,0 +1,121 @@
+#include "core/translator.h"
+
+#include <gmock/gmock.h>
+
+#include "core/constant_texts.h"
+#include "core/service_codes.h"
+#include "core/translation_tables.h"
+#include "platform/registry.h"
+#include "support/log_capture.h"
+#include "support/temp_data_folder.h"
+
+namespace velmar {
+namespace {
+
+using enum TVelmarLanguage;
+
+constexpr TResource c_arTables[] = {{"translations/CustomAssetU.txt", R"(
+# A comment
+Other = Other | Outros | Otros
+Other = A second line of a key is ignored
+Menu.Caption = It's a=b \| c | | Menú
+Lines = one\ntwo
+Separator = " and "
+Empty =
+)"}};
+
+class Translator : public testing::Test {
+ protected:
+  ~Translator() override { ReleaseTranslator(); }
+
+  TTempDataFolder m_Folder;
+  TLogCapture m_Log;
+};
+
+TEST_F(Translator, ReadsTheLanguagesColumnAndFillsGapsFromEnglish) {
+  const struct {
+    TVelmarLanguage language;
+    const char* key;
+    const char* text;
+  } cases[] = {{EN_US, "Other", "Other"},       {PT_BR, "OTHER", "Outros"},
+               {ES_ES, "other", "Otros"},       {PT_BR, "Menu.Caption", "It's a=b | c"},
+               {ES_ES, "Menu.Caption", "Menú"}, {ES_ES, "Lines", "one\r\ntwo"},
+               {PT_BR, "Separator", " and "}};
+  for (const auto& [language, key, text] : cases) {
+    EXPECT_EQ(TTranslator(language, c_arTables).Translate("customassetu", key), text);
+  }
+  EXPECT_EQ(m_Log.Text(), "");
+}
+
+TEST_F(Translator, AMissingTextIsLogged) {
+  EXPECT_EQ(TTranslator(ES_ES, c_arTables).Translate("CustomAssetU", "Nope"), "DUMMY");
+  EXPECT_EQ(TTranslator(EN_US, c_arTables).Translate("CustomAssetU", "Empty"), "DUMMY");
+  EXPECT_THAT(m_Log.Lines(),
+              testing::ElementsAre("#Log#Error       Translator.Translate: customassetu.nope Lang=2",
+                                   "#Log#Error       Translator.Translate: FAILED customassetu.nope Lang=2",
+                                   "#Log#Error       Translator.Translate: FAILED customassetu.empty Lang=1"));
+}
+
+TEST_F(Translator, EveryEmbeddedTableIsWellFormed) {
+  const TTranslator translator(PT_BR, ListResources("translations"));
+  EXPECT_EQ(m_Log.Text(), "");
+}
+
+TEST_F(Translator, TheRegistryChoosesTheLanguageOncePerRun) {
+  EXPECT_EQ(GetLanguageFromRegistry(), PT_BR);
+  const TRegIniFile registry(R"(Software\Brivanto\VelmarDLL\1.0)");
+  registry.WriteInteger("Default", "Language2", 0x102);
+  ReleaseTranslator();
+  EXPECT_EQ(ServerTypeToDisplayStr(BrivantoServiceType::nstZephelReplay), "Datos Replay");
+
+  registry.WriteInteger("Preferences", "Language", 7);
+  EXPECT_EQ(CurrentLanguage(), ES_ES);
+  ReleaseTranslator();
+  EXPECT_EQ(CurrentLanguage(), EN_US);
+  EXPECT_EQ(GetLanguageFromRegistry(), EN_US);
+  EXPECT_EQ(m_Log.Count("Idioma do registro fora do range (7)"), 1);
+}
+
+TEST_F(Translator, SharedTextsAreCompleted) {
+  m_Folder.WriteConfig("settings.json", R"({"contact": {"business_email": "sales@example.com"}})");
+  UseLanguage(ES_ES);
+  EXPECT_EQ(GetDateFormatByLanguage(), "dd/MM/yyyy");
+  UseLanguage(EN_US);
+  EXPECT_EQ(GetDateTimeFormatByLanguage(), "mm/dd/yyyy hh:nn");
+  EXPECT_EQ(DataFormatText("DateTimeFormat2"), "mm/dd/yyyy hh:mm:ss.zzz");
+  EXPECT_EQ(BoolToYesNo(true), "Yes");
+  EXPECT_EQ(GeneralText("OskinTabCopyOf"), "Copy of ");
+  EXPECT_THAT(GeneralText("MainContractNotSigned"), testing::MatchesRegex(".*Velmar Dll.*sales@example.com.*"));
+  for (const char* key : {"NewsEmptyHtmlHead", "RestartProduct", "RestartToUpdate", "NewsEmptyNewsBody2",
+                          "NewsEmptyNewsBody3", "NewsEmptyNewsBody4"}) {
+    EXPECT_THAT(GeneralText(key), testing::Not(testing::HasSubstr("%s")));
+  }
+  EXPECT_EQ(m_Log.Text(), "");
+}
+
+TEST_F(Translator, SectorNamesMatchByTheLongestName) {
+  const struct {
+    TVelmarLanguage language;
+    bool bToPortuguese;
+    const char* text;
+    const char* expected;
+  } cases[] = {{EN_US, false, "Bancos", "Banks"},
+               {EN_US, false, "Setor de Fundos Imobiliários", "Real Estate Funds"},
+               {EN_US, false, "Exploração, Refino e Distribuição", "Exploration, Refining and Distribution"},
+               {EN_US, false, "Eletrodomésticos", "Household Appliance"},
+               {EN_US, false, "Telefonia Fixa", "Fixed Line Communications"},
+               {EN_US, false, "bancos", "bancos"},
+               {EN_US, false, "", ""},
+               {PT_BR, false, "Financial", "Financeiro"},
+               {PT_BR, false, "Insurance Brokers", "Corretoras de Seguros"},
+               {PT_BR, false, "Fixed Line Communications", "Fixed Line Communications"},
+               {ES_ES, false, "Banks", "Banks"},
+               {ES_ES, true, "Banks", "Bancos"}};
+  for (const auto& [language, bToPortuguese, text, expected] : cases) {
+    UseLanguage(language);
+    EXPECT_EQ(TranslateSectorName(text, bToPortuguese), expected);
+  }
+}
+
+}  // namespace
+}  // namespace velmar

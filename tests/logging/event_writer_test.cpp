@@ -1,0 +1,247 @@
+#include "logging/event_writer.h"
+
+#include <gmock/gmock.h>
+
+#include <thread>
+
+#include "core/messages.h"
+#include "logging/log_lifecycle.h"
+#include "platform/text.h"
+#include "support/loops.h"
+#include "support/temp_data_folder.h"
+#include "support/test_clock.h"
+
+namespace velmar {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::Contains;
+using testing::ElementsAre;
+using testing::EndsWith;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::Not;
+using testing::StartsWith;
+
+// The check as docs/logs.md describes it, written apart from the library's.
+class TVerifier {
+ public:
+  bool Accepts(std::string line) {
+    const std::string stored = line.substr(7, 8);
+    line.erase(5, 10);
+    if (line.find(" : ********** ") != line.npos) m_nState = 0;
+
+    std::uint32_t seed = 0;
+    for (const unsigned char byte : line) {
+      seed = seed * 31 + byte;
+      m_nState = (m_nState ^ byte) * 0x100000001B3U;
+    }
+    const auto [high, low] = Draw(seed);
+    const TBytes digest = Digest(THashAlgorithm::haSHA256, RecordBytes(m_nState ^ (high << 32 | low)));
+    return stored == fmt::format("{:02x}{:02x}{:02x}{:02x}", digest[3], digest[2], digest[1], digest[0]);
+  }
+
+ private:
+  static std::pair<std::uint64_t, std::uint64_t> Draw(std::uint64_t state) {
+    constexpr std::uint64_t modulus = 0x7FFFFFFF;
+    std::uint64_t table[55];
+    for (auto& entry : table) entry = ((state = state * 6364136223846793005U + 1442695040888963407U) >> 33) % modulus;
+    for (int i = 1; i <= 112; ++i) table[i % 55] = (table[i % 55] + modulus - table[(i + 31) % 55]) % modulus;
+    return {table[1] * 0xFFFFFFFF / modulus, table[2] * 0xFFFFFFFF / modulus};
+  }
+
+  std::uint64_t m_nState = 0;
+};
+
+bool Verifies(const std::vector<std::string>& lines) {
+  TVerifier verifier;
+  return std::ranges::all_of(lines, [&](const std::string& line) { return verifier.Accepts(line); });
+}
+
+class EventLog : public testing::Test {
+ protected:
+  ~EventLog() override { FinalizeLogs(); }
+
+  std::string Path(std::string_view name) const { return m_Folder.Path(JoinPath("Logs", name)); }
+
+  std::vector<std::string> Lines(std::string_view name = "LogDesktop_2024_03_09.log") const {
+    return SplitLines(ReadFileText(Path(name)));
+  }
+
+  // What follows the columns, once the check values have been verified.
+  std::vector<std::string> Texts(std::string_view name = "LogDesktop_2024_03_09.log") const {
+    std::vector<std::string> lines = Lines(name);
+    EXPECT_TRUE(Verifies(lines));
+    for (std::string& line : lines) line.erase(0, line.find(" : ") + 3);
+    return lines;
+  }
+
+  static TServerTimeMarker ServerReports(TDateTime time) {
+    return TServerTimeMarker::Create(TServerTime::FromDateTime(time), TTimeMarker::Create());
+  }
+
+  TTempDataFolder m_Folder;
+  test::TTestClock m_Clock{EncodeDateTime(2024, 3, 9, 10, 15, 2, 250)};
+};
+
+TEST_F(EventLog, LaysOutLinesAndTheirContinuations) {
+  const TLineOrigin origin{0x1A2B3, {2024, 3, 6, 9, 10, 15, 2, 250}, {2024, 3, 6, 9, 11, 0, 0, 7}};
+  TEventLogFile file;
+  file.Open(Path("a.log"));
+  for (const char* text :
+       {"", "\r\n\n", "#Log#Error       a\r\n\r\nb", "#23456789012345\nc", "plain text, no tag\nd"}) {
+    file.Append(text, origin);
+  }
+  file.Flush();
+
+  EXPECT_THAT(Lines("a.log")[0], testing::MatchesRegex("#1a2b #[0-9a-f]{8} 09/03 10:15:02.250 \\| 11:00:00.007 : #.*"));
+  EXPECT_THAT(ReadFileText(Path("a.log")), EndsWith("d\r\n"));
+  EXPECT_THAT(Texts("a.log"), ElementsAre("#Log#Error       a", "#Log#Error           b", "#23456789012345", "    c",
+                                          "plain text, no tag", "    d"));
+}
+
+TEST_F(EventLog, ALongLineGoesOutAtOnceBehindTheBuffer) {
+  TEventLogFile file;
+  file.Open(Path("a.log"));
+  file.Append("short", {});
+  EXPECT_THAT(Lines("a.log"), IsEmpty());
+  file.Append(std::string(31'130, 'x'), {});
+  EXPECT_THAT(Texts("a.log"), ElementsAre("short", testing::SizeIs(31'130)));
+}
+
+TEST_F(EventLog, EveryLineOfManyThreadsIsOnDiskAfterFinalize) {
+  AppendLogError("too early");
+  InitializeLogs();
+  InitializeLogs();
+  {
+    std::vector<std::jthread> threads;
+    for (int thread = 0; thread < 4; ++thread) {
+      threads.emplace_back([thread] {
+        for (int i = 0; i < 500; ++i) AppendLog("T{} {} ação", thread, i);
+      });
+    }
+  }
+  AppendLogMessages("activity");
+  FinalizeLogs();
+  AppendLogError("too late");
+
+  const std::vector<std::string> texts = Texts();
+  ASSERT_EQ(texts.size(), 2003U);
+  EXPECT_EQ(texts[0], "********** FirstEntry **********");
+  EXPECT_THAT(texts[1], StartsWith("Session Uptime (64-bit)=0 | System Uptime (32-bit)="));
+  EXPECT_THAT(texts, Contains(StartsWith("TEventWriter.Execute Started | ThreadID=")));
+  int next[4] = {};
+  for (const std::string& text : texts) {
+    if (!text.ends_with("ação")) continue;
+    const int thread = text[1] - '0';
+    ASSERT_EQ(text, fmt::format("T{} {} ação", thread, next[thread]++));
+  }
+  EXPECT_THAT(Texts("LogMessages_2024_03_09.log"), Contains("activity"));
+
+  std::vector<std::string> lines = Lines();
+  lines.erase(lines.begin() + 100);
+  EXPECT_FALSE(Verifies(lines));
+}
+
+TEST_F(EventLog, ASecondRunAppendsANewChain) {
+  for (const char* text : {"first run", "second run"}) {
+    InitializeLogs();
+    AppendLog(text);
+    FinalizeLogs();
+  }
+  EXPECT_THAT(Texts(), Contains("********** FirstEntry **********").Times(2));
+  EXPECT_THAT(Texts(), testing::IsSupersetOf({"first run", "second run"}));
+}
+
+TEST_F(EventLog, ThreadsMayLogWhileTheLogsComeAndGo) {
+  std::jthread producer([](std::stop_token stop) {
+    while (!stop.stop_requested()) {
+      AppendLog("line");
+      LogStructured("entry");
+      std::this_thread::yield();
+    }
+  });
+  for (int run = 0; run < 5; ++run) {
+    InitializeLogs();
+    FinalizeLogs();
+  }
+  EXPECT_TRUE(Verifies(Lines()));
+}
+
+TEST_F(EventLog, MidnightOfTheServerClockStartsANewFile) {
+  TEventWriter writer("Day", Path(""));
+  writer.Start();
+  Post(writer.ThreadID(), WM_CLOCK, ServerReports(EncodeDateTime(2024, 3, 9, 23, 59, 59, 900)));
+  test::Settle(writer.ThreadID());
+  writer.WriteMsg("before");
+  test::Settle(writer.ThreadID());
+  m_Clock.Advance(200ms);
+  writer.WriteMsg("after");
+  writer.Stop();
+
+  EXPECT_THAT(Lines("Day_2024_03_09.log").back(), EndsWith("09/03 10:15:02.250 | 23:59:59.900 : before"));
+  EXPECT_THAT(Lines("Day_2024_03_10.log").back(), EndsWith("09/03 10:15:02.450 | 00:00:00.100 : after"));
+  EXPECT_THAT(Texts("Day_2024_03_10.log"), ElementsAre(StartsWith("********** VelmarVersion 1."), "after"));
+}
+
+TEST_F(EventLog, TheTickFlushesAndFollowsTheDate) {
+  TEventWriter writer("Day", Path(""), true);
+  writer.Start();
+  writer.WriteMsg("buffered");
+  test::Settle(writer.ThreadID());
+  EXPECT_THAT(Lines("Logs_2024_03_09/Day_2024_03_09.log"), IsEmpty());
+
+  m_Clock.Advance(5s);
+  test::Settle(writer.ThreadID());
+  EXPECT_THAT(Texts("Logs_2024_03_09/Day_2024_03_09.log"), Contains("buffered"));
+
+  m_Clock.Advance(24h);
+  test::Settle(writer.ThreadID());
+  writer.Stop();
+  EXPECT_THAT(Texts("Logs_2024_03_10/Day_2024_03_10.log"), ElementsAre(HasSubstr("VelmarVersion")));
+}
+
+TEST_F(EventLog, TheServerClockReachesBothTextLogs) {
+  InitializeLogs();
+  SetLogServerTime(ServerReports(EncodeDate(2025, 1, 2)));
+  EXPECT_TRUE(test::WaitUntil([&] {
+    AppendLog("a");
+    AppendLogMessages("b");
+    return FileExists(Path("LogDesktop_2025_01_02.log")) && FileExists(Path("LogMessages_2025_01_02.log"));
+  }));
+}
+
+TEST_F(EventLog, AFileThatAnotherWriterHoldsIsAvoided) {
+  TEventLogFile first;
+  TEventLogFile second;
+  first.Open(Path("a.log"));
+  second.Open(Path("a.log"));
+  second.Append("text", {});
+  second.Flush();
+  EXPECT_THAT(Lines("a.log"), IsEmpty());
+  EXPECT_THAT(Texts("a_B.log"), ElementsAre("text"));
+}
+
+TEST_F(EventLog, LinesWaitForAFileThatCanBeOpened) {
+  ReplaceFile(Path("blocked"), "a file where the folder should be");
+  TEventLogFile file;
+  file.Open(Path("blocked/a.log"));
+  file.Append("kept", {});
+  file.Flush();
+  file.Open(Path("b.log"));
+  file.Flush();
+  EXPECT_THAT(Texts("b.log"), ElementsAre("kept"));
+}
+
+TEST_F(EventLog, DescribesTheMachine) {
+  InitializeLogs();
+  AppendLogMachineDiag();
+  FinalizeLogs();
+  EXPECT_THAT(Texts(), testing::IsSupersetOf({StartsWith("System          : Linux"), StartsWith("Cores           : "),
+                                              StartsWith("Memory          : "), StartsWith("Version arch    : ")}));
+  EXPECT_THAT(Texts(), Not(Contains("Memory          : 0 MB")));
+  EXPECT_THAT(Texts("LogMessages_2024_03_09.log"), Contains(StartsWith("AppendLogMachineDiag ThreadID=")));
+}
+
+}  // namespace
+}  // namespace velmar

@@ -1,0 +1,165 @@
+#include "logging/structured_log.h"
+
+#include <gmock/gmock.h>
+
+#include <cstring>
+
+#include "core/time_markers.h"
+#include "logging/log_lifecycle.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "platform/text.h"
+#include "platform/thread.h"
+#include "support/temp_data_folder.h"
+#include "support/test_clock.h"
+
+namespace velmar {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+constexpr const char* c_strOpened = "===================== Initialization =====================";
+constexpr const char* c_strClosed = "=====================  Finalization  =====================";
+
+std::size_t ReadCount(const std::string& bytes, std::size_t& position) {
+  std::size_t count = 0;
+  for (int shift = 0;; shift += 7) {
+    const auto byte = static_cast<unsigned char>(bytes.at(position++));
+    count |= std::size_t{byte & 0x7FU} << shift;
+    if (byte < 0x80) return count;
+  }
+}
+
+std::string ReadString(const std::string& bytes, std::size_t& position) {
+  const std::size_t size = ReadCount(bytes, position);
+  return bytes.substr(std::exchange(position, position + size), size);
+}
+
+template <class T>
+T FieldAt(const std::string& bytes, std::size_t position) {
+  T value;
+  std::memcpy(&value, bytes.substr(position, sizeof value).data(), sizeof value);
+  return value;
+}
+
+class StructuredLog : public testing::Test {
+ protected:
+  ~StructuredLog() override { FinalizeLogs(); }
+
+  std::string Path(std::string_view kind, std::string_view date = "2024_03_09") const {
+    return m_Folder.Path(fmt::format("Logs/LogStructured{}_{}.{}", kind, date, LowerCase(kind)));
+  }
+
+  // Every entry's text, from the three files alone.
+  std::vector<std::string> Texts(std::string_view date = "2024_03_09") const {
+    const std::string entries = ReadFileText(Path("Ent", date));
+    const std::string formats = ReadFileText(Path("Fmt", date));
+    const std::string blobs = ReadFileText(Path("Blb", date));
+    EXPECT_EQ(entries.size() % 28, 0U);
+
+    std::vector<std::string> texts;
+    for (std::size_t entry = 0; entry < entries.size(); entry += 28) {
+      std::size_t formatAt = FieldAt<std::uint32_t>(entries, entry + 20);
+      std::size_t blobAt = FieldAt<std::uint32_t>(entries, entry + 24);
+      const std::string format = ReadString(formats, formatAt);
+      std::size_t arguments = ReadCount(blobs, blobAt);
+      std::string& text = texts.emplace_back();
+      for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] == '%' && format[++i] == 's') {
+          text += ReadString(blobs, blobAt);
+          --arguments;
+        } else {
+          text += format[i];
+        }
+      }
+      EXPECT_EQ(arguments, 0U);
+    }
+    return texts;
+  }
+
+  TTempDataFolder m_Folder;
+  test::TTestClock m_Clock{EncodeDateTime(2024, 3, 9, 12, 0, 0, 0)};
+};
+
+TEST_F(StructuredLog, TextsCanBeRebuiltAlsoAfterAReopening) {
+  InitializeLogs();
+  {
+    std::string ticker = "a ticker too long for the string's own storage";
+    LogStructured("Order %d of %s at %.2f", {7, ticker, 1.5});
+    ticker.assign(ticker.size(), '?');
+  }
+  LogStructured("Order %d of %s at %.2f", {8, "AÇÃO", 2.0});
+  LogStructured("Rate: " + TFmtBlock("%5.1f%%", {12.34}) + TFmtBlock(" [%*d]", {4, 9}));
+  FinalizeLogs();
+  TFile(Path("Ent"), TFileMode::fmAppend).Write("torn record");
+
+  InitializeLogs();
+  LogStructured("Order %d of %s at %.2f", {9, "X", 3.0});
+  FinalizeLogs();
+  LogStructured("dropped");
+
+  EXPECT_THAT(Texts(), ElementsAre(c_strOpened, "Order 7 of a ticker too long for the string's own storage at 1.50",
+                                   "Order 8 of AÇÃO at 2.00", "Rate:  12.3% [   9]", c_strClosed, c_strOpened,
+                                   "Order 9 of X at 3.00", c_strClosed));
+  EXPECT_EQ(Split(ReadFileText(Path("Fmt")), "Order %s of %s at %s").size(), 3U) << "stored once per opening";
+}
+
+TEST_F(StructuredLog, AnEntryRecordsWhoCalledAndWhen) {
+  InitializeLogs();
+  m_Clock.Advance(6h);
+  LogStructured("x", {}, {1, 2}, TLogLevel::llError);
+  FinalizeLogs();
+
+  const std::string entry = ReadFileText(Path("Ent")).substr(28, 28);
+  EXPECT_THAT(DescribeAddress(LibraryLoadAddress() + FieldAt<std::uint32_t>(entry, 0)),
+              HasSubstr("AnEntryRecordsWhoCalledAndWhen"));
+  EXPECT_EQ(FieldAt<std::uint32_t>(entry, 4), GetCurrentThreadID());
+  EXPECT_EQ(entry.substr(8, 4), std::string("\1\2\0\5", 4));
+  EXPECT_EQ(FieldAt<double>(entry, 12), 45360.75);
+}
+
+TEST_F(StructuredLog, ManyArgumentsAndEntriesOutgrowOneByteAndOneBuffer) {
+  TFmtBlock block;
+  for (int i = 0; i < 300; ++i) block = block + TFmtBlock("%d", {i % 10});
+  InitializeLogs();
+  for (int i = 0; i < 200; ++i) LogStructured(block);
+  FinalizeLogs();
+
+  EXPECT_EQ(ReadFileText(Path("Blb")).substr(0, 5), std::string("\0\xAC\x02\1"
+                                                                "0",
+                                                                5));
+  EXPECT_THAT(Texts(), testing::Contains(testing::AllOf(testing::SizeIs(300), testing::EndsWith("6789"))).Times(200));
+}
+
+TEST_F(StructuredLog, TheFilesChangeDayWhenAMarkerSaysSo) {
+  InitializeLogs();
+  SetStructuredLogServerTime(
+      TServerTimeMarker::Create(TServerTime::FromDateTime(EncodeDate(2024, 3, 10)), TTimeMarker::Create()));
+  LogStructured("new day");
+  FinalizeLogs();
+  EXPECT_THAT(Texts(), ElementsAre(c_strOpened, c_strClosed));
+  EXPECT_THAT(Texts("2024_03_10"), ElementsAre(c_strOpened, "new day", c_strClosed));
+}
+
+TEST_F(StructuredLog, FilesThatAnotherWriterHoldsAreLeftAlone) {
+  ForceDirectories(m_Folder.Path("Logs"));
+  const TFile held(Path("Ent"), TFileMode::fmCreate, TFileShare::fsExclusive);
+  InitializeLogs();
+  LogStructured("dropped");
+  FinalizeLogs();
+  EXPECT_EQ(held.Size(), 0);
+}
+
+TEST(FmtBlock, AnArgumentThatIsMissingOrDoesNotFitIsDescribed) {
+  EXPECT_EQ(TFmtBlock("%d %d %d", {1, 2}).ToString(),
+            "1 2 <formatting error | TSemiStructuredLogWriter.DoAppendLog: Error while formatting arguments 2 to 3 of "
+            "'%d %d %d' | nArgPos=2 nBlockArgPos=0 | Error=Argument out of range>");
+  EXPECT_THAT(TFmtBlock("%d %s", {"text", "next", "unused"}).ToString(),
+              testing::AllOf(testing::StartsWith("<formatting error"), testing::EndsWith("> next")));
+  EXPECT_EQ(TFmtBlock("100%%s *%").ToString(), "100%s *%");
+}
+
+}  // namespace
+}  // namespace velmar
