@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include "core/byte_reader.h"
+#include "core/byte_writer.h"
+#include "core/checksums.h"
+#include "platform/exceptions.h"
+#include "platform/files.h"
+#include "platform/text.h"
+#include "support/temp_data_folder.h"
+
+namespace velmar {
+namespace {
+
+TEST(ByteFields, NumbersInBothByteOrders) {
+  TByteWriter out;
+  out.Word(0x1234);
+  out.WordBE(0x1234);
+  out.Int32(-2);
+  out.Int32BE(0x01020304);
+  out.Double(1);
+  EXPECT_EQ(BytesToHex(out.Written()), "34121234FEFFFFFF01020304000000000000F03F");
+
+  TByteReader in(out.Written());
+  EXPECT_EQ(in.Word(), 0x1234);
+  EXPECT_EQ(in.WordBE(), 0x1234);
+  EXPECT_EQ(in.Int32(), -2);
+  EXPECT_EQ(in.Int32BE(), 0x01020304);
+  EXPECT_EQ(in.Double(), 1);
+  EXPECT_TRUE(in.ReadOr(true));
+  EXPECT_FALSE(in.Overran());
+}
+
+TEST(ByteFields, VariableLengthIntegers) {
+  const std::pair<std::int64_t, const char*> cases[] = {
+      {1, "81"},   {-1, "FF"},    {64, "4080"},  {INT64_MAX, "7F7F7F7F7F7F7F7F7F80"},
+      {-64, "C0"}, {300, "2C82"}, {-65, "3FFF"}, {INT64_MIN, "000000000000000000FF"},
+  };
+  for (const auto& [value, hex] : cases) {
+    TByteWriter out;
+    out.VarInt(value);
+    EXPECT_EQ(BytesToHex(out.Written()), hex);
+    TByteReader in(out.Written());
+    EXPECT_EQ(in.VarInt64(), value);
+    EXPECT_TRUE(in.AtEnd());
+  }
+
+  const TBytes no_stop_byte(8, 1);
+  TByteReader in(no_stop_byte, TShortRead::Stay);
+  EXPECT_EQ(in.VarInt32(), 0);
+  EXPECT_EQ(in.Position(), 6U);
+}
+
+TEST(ByteFields, TextForms) {
+  const std::tuple<TTextForm, const char*, const char*> cases[] = {
+      {Str8, "02E73F", "ç?"},
+      {Str16BE, "0002E73F", "ç?"},
+      {StrVar, "82E73F", "ç?"},
+      {AnsiStr16, "0200E780", "ç€"},
+      {LowByteStr16, "0200E7AC", "ç¬"},
+      {Utf8Str16, "0500C3A7E282AC", "ç€"},
+      {WideStr32, "02000000E700AC20", "ç€"},
+  };
+  for (const auto& [form, hex, read_back] : cases) {
+    TByteWriter out;
+    out.Text("ç€", form);
+    EXPECT_EQ(BytesToHex(out.Written()), hex);
+    EXPECT_EQ(TByteReader(out.Written()).Text(form), read_back);
+  }
+}
+
+TEST(ByteReader, AShortReadFollowsThePolicy) {
+  const TBytes bytes = {1, 2, 3};
+  TByteReader strict(bytes);
+  EXPECT_THROW(strict.Int32(), EReadError);
+  EXPECT_THROW(strict.Skip(SIZE_MAX), EReadError);
+  EXPECT_EQ(strict.Byte(), 1);
+
+  auto skipping = BufReaderInit(bytes, 0);
+  EXPECT_EQ(skipping.Int32(), 0);
+  EXPECT_EQ(skipping.Position(), 3U);
+  EXPECT_EQ(skipping.Byte(), 0);
+  EXPECT_TRUE(skipping.Overran());
+
+  TByteReader staying(bytes, TShortRead::Stay);
+  EXPECT_EQ(staying.Int32(), 0);
+  EXPECT_EQ(staying.Word(), 0x0201);
+  staying.Skip(300);
+  EXPECT_EQ(staying.Byte(), 0);
+  EXPECT_EQ(staying.Position(), 302U);
+}
+
+TEST(ByteReader, CutTextsAndHostileCounts) {
+  const TBytes cut = {5, 0, 'a', 'b', 'c'};
+  std::string text = "old";
+  auto in = BufReaderSet(cut, 0);
+  EXPECT_FALSE(in.TextInto(text, Str16));
+  EXPECT_EQ(text, "old");
+  // Now not even the length is there.
+  in.TextInto(text, Str16);
+  EXPECT_EQ(text, "");
+
+  TByteReader staying(cut, TShortRead::Stay);
+  EXPECT_EQ(staying.Text(Str16), "");
+  EXPECT_EQ(staying.Position(), 2U);
+
+  const auto negative = HexToBytes("FFFFFFFF0000");
+  EXPECT_THROW(TByteReader(negative).Text(WideStr32), EReadError);
+  EXPECT_EQ(TByteReader(negative).CheckedCount(3, 2), 3U);
+  for (const std::int64_t count : {std::int64_t{4}, std::int64_t{-1}, INT64_MAX}) {
+    EXPECT_THROW(TByteReader(negative).CheckedCount(count, 2), EReadError);
+  }
+}
+
+TEST(ByteWriter, NeverWritesPastItsBuffer) {
+  TBytes buffer(5, 0xEE);
+  TByteWriter strict(std::span(buffer).first(4));
+  strict.Byte(1);
+  EXPECT_THROW(strict.Int32(-1), EWriteError);
+  EXPECT_THROW(strict.At(0).Word(0), EWriteError);
+  EXPECT_EQ(BytesToHex(buffer), "01EEEEEEEE");
+
+  TByteWriter skipping(std::span(buffer).first(4), TShortWrite::SkipToEnd);
+  skipping.Text("abc", Str16);
+  EXPECT_EQ(skipping.Position(), 4U);
+  EXPECT_TRUE(skipping.Overran());
+  EXPECT_EQ(BytesToHex(buffer), "03000000EE");
+}
+
+TEST(ByteWriter, GrowsAndFillsInALength) {
+  TByteWriter out;
+  out.Word(0);
+  out.Chars(std::string(1'000, 'x'));
+  EXPECT_THROW(out.Text(std::string(256, 'x'), Str8), EWriteError);
+  out.At(0).WordBE(out.Position());
+  const auto bytes = out.Take();
+  EXPECT_EQ(AsChars(bytes), "\x03\xEA" + std::string(1'000, 'x'));
+
+  out.Text("", Str16);
+  EXPECT_EQ(out.Take(), (TBytes{0, 0}));
+}
+
+TEST(Checksums, LargeBuffersAndStreamsDoubleByteSevenAndSkipByteNine) {
+  TBytes bytes(16'384 + 64 + 16);
+  for (const std::size_t group : {0, 16'384 + 48, 16'384 + 64}) {
+    bytes[group + 7] = 1;
+    bytes[group + 9] = 100;
+  }
+  EXPECT_EQ(CheckSumBuffer(TByteSpan(bytes).first(16'383)), 101U);
+  EXPECT_EQ(CheckSumBuffer(TByteSpan(bytes).first(16'384)), 2U);
+  EXPECT_EQ(CheckSumStream(TByteSpan(bytes).first(64)), 2U);
+  // The last group lies outside the whole blocks.
+  EXPECT_EQ(CheckSumBuffer(bytes), 105U);
+
+  const TTempDataFolder folder;
+  ReplaceFile(folder.Path("data"), bytes);
+  EXPECT_EQ(CheckSumFile(folder.Path("data")), 105U);
+}
+
+TEST(Checksums, TextsAndValues) {
+  EXPECT_EQ(CheckSumText("abc"), 294U);
+  EXPECT_EQ(CheckSumText("€😀"), 0x20ACU + 0xD83D + 0xDE00);
+  EXPECT_EQ(CheckSumOfValues(0x01020304, 0xFF000001), 266U);
+  EXPECT_EQ(CheckSumBytes(1.0), 0x3FU + 0xF0);
+}
+
+}  // namespace
+}  // namespace velmar

@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include "core/coin_colors.h"
+#include "core/inverted_file.h"
+#include "core/log_text.h"
+#include "core/md5.h"
+#include "core/number_utils.h"
+#include "core/process_formats.h"
+#include "core/text_utils.h"
+#include "core/translator.h"
+#include "platform/files.h"
+#include "platform/number_text.h"
+#include "support/log_capture.h"
+#include "support/temp_data_folder.h"
+
+namespace velmar {
+namespace {
+
+TEST(Tokenizer, KeepsEmptyTokensButNotALastOne) {
+  TTokenizer tokens(" a;;b;\r\n", ";");
+  EXPECT_EQ(tokens.GetItemCount(), 3);
+  for (const char* token : {"a", "", "b"}) EXPECT_EQ(tokens.GetNextElement(), token);
+  EXPECT_FALSE(tokens.HasElement());
+  EXPECT_EQ(tokens.GetNextElement(), "");
+
+  tokens.Reload("whole", ";");
+  EXPECT_EQ(tokens.GetNextElement(), "whole");
+  EXPECT_EQ(TTokenizer(" ", ";").GetItemCount(), 0);
+}
+
+TEST(TextUtils, Validators) {
+  const struct {
+    bool (*accepts)(std::string_view);
+    std::vector<const char*> good, bad;
+  } cases[] = {
+      {IsValidCPF,
+       {"111.444.777-35", "111444777-35", "12345678909", "11111111111"},
+       {"11144477736", "11144477725", "111.444.77735", ""}},
+      {IsValidCNPJ, {"11.222.333/0001-81", "11222333/0001-81", "11222333000181"}, {"11222333000180", "11144477735"}},
+      {IsNumberText, {"0", "0.5", "-12.50"}, {"", "-", "01", "1.", ".5", "-.5", "1.2.3", "1e3"}},
+      {IsValidEmail, {"a@b.c"}, {"a@b", "@b.c"}},
+      {[](std::string_view ticker) { return IsValidAssetID(ticker, 'B'); }, {"PETR4", "BTC/USD"}, {"", " ", "A_B"}},
+  };
+  for (const auto& [accepts, good, bad] : cases) {
+    for (const char* text : good) EXPECT_TRUE(accepts(text)) << text;
+    for (const char* text : bad) EXPECT_FALSE(accepts(text)) << text;
+  }
+  EXPECT_FALSE(IsValidAssetID("PETR4", '0'));
+}
+
+TEST(TextUtils, MaskingAndShortening) {
+  EXPECT_EQ(MaskText("ç"), "ç");
+  EXPECT_EQ(MaskText("ação"), "a***o");
+  EXPECT_EQ(MaskText("12345678"), "12***78");
+  EXPECT_EQ(MaskText("123456789"), "123***789");
+  EXPECT_EQ(RemoveAccents("AÇÃO ñ é"), "ACAO ñ e");
+  EXPECT_EQ(ShortenFileName("/tmp/relatório.pdf", 10), "relató.pdf");
+  EXPECT_EQ(ShortenFileName("/tmp/a.pdf", 10), "a.pdf");
+  EXPECT_THROW(ShortenFileName("a|b", 10), EArgumentException);
+}
+
+TEST(TextUtils, JsonEscapeLeavesNothingThatEndsOrBreaksTheText) {
+  EXPECT_EQ(JsonEscapeText(" a\\\"ç\r\n\r\t\f "), R"(a\\\"c\n\n\t\f)");
+  EXPECT_EQ(JsonEscapeText("“x”\x01y"), R"(\"x\"\u0001y)");
+}
+
+TEST(TextUtils, ListsAndByteRuns) {
+  EXPECT_EQ(StringArrayToStr(std::vector<std::string>{"a", "b"}, true), R"(["a", "b"])");
+  EXPECT_EQ(StringArrayToStr({}, true), "[]");
+  EXPECT_EQ(IntArrayToStr(std::vector{1, -2}, ", "), "1, -2,");
+
+  EXPECT_EQ(AnsiBytesToStr(AsBytes("x \xE7 y"), 1, 3), "ç");
+  EXPECT_THROW(AnsiBytesToStr(AsBytes("abc"), 1, 3), EReadError);
+  TBytes buffer(4, '.');
+  EXPECT_EQ(StrToUTF8Buffer("çab", buffer, 1), 3U);
+  EXPECT_EQ(UTF8BufferToStr(buffer, 0, 4), ".ça");
+}
+
+TEST(NumberUtils, Texts) {
+  EXPECT_EQ(FormatAbbreviatedNumber(1, 1'234'567), "1.2M");
+  EXPECT_EQ(FormatAbbreviatedNumber(0, 999), "999");
+  EXPECT_EQ(FormatAbbreviatedNumber(0, -2'900), "-2k");
+  EXPECT_EQ(FormatAbbreviatedNumber(0, 5e15), "5,000T");
+  EXPECT_EQ(CountDecimalDigits(0.125), 3);
+  EXPECT_EQ(CountDecimalDigits(100), 0);
+}
+
+TEST(NumberUtils, Arithmetic) {
+  EXPECT_EQ(CompareValueRelative(1, 1 + 1e-13), 0);
+  EXPECT_EQ(CompareValueAbsolute(1, NaN, 0), 0);
+  EXPECT_FALSE(SameValueDigits(-2, 1, 1.02));
+  EXPECT_EQ(PercentChange(0, -5), -100);
+  EXPECT_EQ(PercentChange(-10, -5), 50);
+  EXPECT_EQ(FloorToMultiple(-0.75, 0.5), -1);
+  EXPECT_EQ(RoundToMultiple(1.25, 0.5), 1);
+  EXPECT_NEAR(NormalCDF(-1.96), 0.0249979, 2e-7);
+
+  const std::tuple<double, std::int64_t, int> saturated[] = {
+      {2.5, 2, 0}, {0x1p63, INT64_MAX, 1}, {NaN, INT64_MAX, 1}, {-0x1p63, INT64_MIN, -1}};
+  for (const auto& [value, result, direction] : saturated) {
+    int overflow = 9;
+    EXPECT_EQ(DoubleToInt64Saturated(overflow, value), result);
+    EXPECT_EQ(overflow, direction);
+  }
+}
+
+TEST(NumberUtils, ExtremesNameTheFirstRecordThatHoldsThem) {
+  const double bars[][2] = {{5, 3}, {9, 4}, {9, 1}, {2, 1}};
+  const auto found = FindMaxMinInRange(RecordBytes(bars), 16, 8, 0).value();
+  EXPECT_EQ(std::tuple(found.dMax, found.nMaxIndex, found.dMin, found.nMinIndex), std::tuple(9, 1, 1, 2));
+  EXPECT_FALSE(FindMaxMinInRange({}, 16, 8, 0));
+}
+
+TEST(CoinColors, TheEarliestListedSymbolWins) {
+  EXPECT_EQ(GetCriptoCoinColor("USD/WBTC"), 0x0093F9U);
+  EXPECT_EQ(GetCriptoCoinColor("INR"), 0x309AFFU);
+  EXPECT_EQ(GetCriptoCoinColor("btc"), 0xC4C0BCU);
+}
+
+TEST(Md5, TextForms) {
+  TMD5 md5;
+  md5.Update("dropped");
+  md5.Init();
+  EXPECT_EQ(md5.AsString(), "D41D8CD98F00B204E9800998ECF8427E");
+  md5.Update("abc");
+  EXPECT_EQ(md5.AsGUID(), "{90015098-3CD2-4FB0-D696-3F7D28E17F72}");
+  EXPECT_EQ(GetMD5Text("€"), HexDigest(THashAlgorithm::haMD5, "\x80"));
+}
+
+TEST(InvertedFile, RoundTripAndFailures) {
+  const TTempDataFolder folder;
+  const TLogCapture log;
+  const auto path = folder.Path("list");
+  EXPECT_EQ(DecryptStringFromFile(path), "");
+  EXPECT_TRUE(log.Contains("DecryptStringFromFile: Error reading bytes from file " + path + ". E="));
+
+  EXPECT_TRUE(EncryptStringToFile(path, "Aç"));
+  EXPECT_EQ(ReadFileBytes(path), (TBytes{0xBE, 0x3C, 0x58}));
+  EXPECT_EQ(DecryptStringFromFile(path), "Aç");
+
+  EXPECT_FALSE(EncryptStringToFile(path + "/below", "x"));
+  EXPECT_TRUE(log.Contains("EncryptStringToFile: Error writing bytes to file + " + path + "/below. E="));
+}
+
+class LanguageFormats : public testing::Test {
+  void TearDown() override {
+    SetFormatSettings({});
+    ReleaseTranslator();
+  }
+};
+
+TEST_F(LanguageFormats, TheLanguageReplacesTheFixedSettings) {
+  const auto sample = [] { return Format("%n %s", 1'234.5, DateTimeToStr(EncodeDateTime(2020, 3, 5, 13, 4, 9, 0))); };
+  UseLanguage(TVelmarLanguage::EN_US);
+  SetFixedFormatSettings();
+  EXPECT_EQ(sample(), "1.234,50 05/03/2020 13:04:09");
+  EXPECT_EQ(FloatToStrFFixed(15, 2, 1'234.5), "1234.50");
+  SetLanguageFormatSettings();
+  EXPECT_EQ(sample(), "1,234.50 03/05/2020 13:04:09");
+  UseLanguage(TVelmarLanguage::ES_ES);
+  SetLanguageFormatSettings();
+  EXPECT_EQ(sample(), "1.234,50 05/03/2020 13:04:09");
+}
+
+TEST_F(LanguageFormats, LogDates) {
+  UseLanguage(TVelmarLanguage::PT_BR);
+  const std::tuple<TDateTime, const char*, const char*> cases[] = {
+      {25'570, "02/01/1970", "02/01/1970 00:00:00.000"},
+      {25'570.75, "02/01/1970 18:00:00", "02/01/1970 18:00:00.000"},
+      {NaN, "NAN", "30/12/1899"},
+      {0, "30/12/1899", "30/12/1899"},
+      {-35'560, "01/01/1001", "01/01/1001"},
+      {0.5, "01/01/1002", "01/01/1002"},
+      {116'335, "01/01/1002", "01/01/1002"},
+  };
+  for (const auto& [value, plain, with_milliseconds] : cases) {
+    EXPECT_EQ(DateTimeToLogStr(value), plain);
+    EXPECT_EQ(DateTimeMsToLogStr(value), with_milliseconds);
+  }
+}
+
+}  // namespace
+}  // namespace velmar

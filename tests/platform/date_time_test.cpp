@@ -1,0 +1,134 @@
+#include "platform/date_time.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/numbers.h"
+#include "platform/time_zone.h"
+#include "support/temp_data_folder.h"
+
+namespace velmar {
+namespace {
+
+TDateTime At(int year, int month, int day, int hour = 0, int minute = 0) {
+  return EncodeDateTime(year, month, day, hour, minute, 0, 0);
+}
+
+std::string Iso(TDateTime value) { return DateToISO8601(value); }
+
+TEST(DateTime, KnownDays) {
+  EXPECT_EQ(At(1899, 12, 30), 0);
+  EXPECT_EQ(At(1970, 1, 1, 12), 25'569.5);
+  EXPECT_EQ(At(1899, 12, 29, 6), -1.25);
+  EXPECT_EQ(At(1, 1, 1), -693'593);
+  EXPECT_EQ(DecodeDate(2'958'465), (TDateParts{9999, 12, 31}));
+  EXPECT_EQ(DecodeDate(-693'593), (TDateParts{1, 1, 1}));
+  EXPECT_EQ(DateTimeToUnix(At(2001, 9, 9, 1, 46)), 999'999'960);
+  EXPECT_EQ(UnixToDateTime(-43'200), 25'568.5);
+}
+
+TEST(DateTime, MillisecondsSurviveBothWays) {
+  for (const std::int64_t day : {-693'593, -1, 0, 46'000, 2'958'465}) {
+    for (std::int64_t time = MSecsPerDay - 1; time >= 0; time -= 9'973) {
+      const auto milliseconds = day * MSecsPerDay + time;
+      ASSERT_EQ(DateTimeToMilliseconds(MillisecondsToDateTime(milliseconds)), milliseconds);
+    }
+  }
+  EXPECT_EQ(Iso(std::nextafter(At(2021, 1, 1), 0)), "2021-01-01T00:00:00.000Z");
+}
+
+TEST(DateTime, InvalidValuesAreRefused) {
+  EXPECT_TRUE(TryEncodeDate(2000, 2, 29));
+  EXPECT_FALSE(TryEncodeDate(1900, 2, 29));
+  EXPECT_FALSE(TryEncodeDate(2020, 13, 1));
+  EXPECT_THROW(At(2020, 1, 1, 24), EConvertError);
+  EXPECT_THROW(RecodeMilliSecond(1, 1'000), EConvertError);
+  EXPECT_THROW(EncodeDateWeek(2021, 53), EConvertError);
+  EXPECT_THROW(DecodeDate(NaN), EInvalidOp);
+  EXPECT_THROW(IncDay(1, INT64_MAX), EInvalidOp);
+}
+
+TEST(DateTime, WeeksAndPeriods) {
+  const auto sunday = At(2021, 1, 3, 15);
+  EXPECT_EQ(DayOfWeek(sunday), 1);
+  EXPECT_EQ(DecodeDateWeek(sunday), (TDateWeek{2020, 53, 7}));
+  EXPECT_EQ(DecodeDateWeek(At(2024, 12, 30)), (TDateWeek{2025, 1, 1}));
+  EXPECT_EQ(EncodeDateWeek(2020, 53, 7), At(2021, 1, 3));
+  EXPECT_EQ(StartOfTheWeek(sunday), At(2020, 12, 28));
+  EXPECT_EQ(Iso(EndOfTheWeek(sunday)), "2021-01-03T23:59:59.999Z");
+  EXPECT_EQ(Iso(EndOfTheMonth(At(2024, 2, 3))), "2024-02-29T23:59:59.999Z");
+}
+
+TEST(DateTime, IncrementsDifferencesAndComparisons) {
+  EXPECT_EQ(IncMonth(At(2024, 3, 31, 8), -13), At(2023, 2, 28, 8));
+  EXPECT_EQ(IncHour(0.25, -12), -1.75);
+  EXPECT_EQ(IncMinute(At(2020, 1, 1, 23, 59)), At(2020, 1, 2));
+  EXPECT_EQ(DaysBetween(At(2020, 1, 1, 12), At(2020, 1, 3, 11)), 1);
+  EXPECT_EQ(MinutesBetween(At(2020, 1, 1, 10, 7), At(2020, 1, 1, 10)), 7);
+  EXPECT_EQ(YearsBetween(At(2021, 1, 1), At(2022, 1, 1)), 0);
+  EXPECT_EQ(CompareDateTime(46'000, 46'000 + 0.4 * OneMillisecond), 0);
+  EXPECT_EQ(CompareDateTime(46'000, 46'000 + 0.6 * OneMillisecond), -1);
+  EXPECT_EQ(CompareDateTime(-1.75, -1.25), 1);
+  EXPECT_EQ(CompareDate(46'000, MaxDouble), -1);
+}
+
+TEST(DateTimeText, Masks) {
+  const auto value = EncodeDateTime(2020, 3, 5, 13, 4, 9, 7);
+  const std::pair<const char*, const char*> cases[] = {
+      {"dd/mm/yyyy hh:mm:ss.zzz", "05/03/2020 13:04:09.007"},
+      {"YYYYMMDD_HHMMSS", "20200305_130409"},
+      {"hh:nn dd/mm/yy", "13:04 05/03/20"},
+      {"d m h n s z", "5 3 13 4 9 7"},
+      {"ddd d 'de' mmmm", "Thu 5 de March"},
+      {"h:mm am/pm", "1:04 pm"},
+      {"", "03/05/2020 13:04:09"},
+  };
+  for (const auto& [mask, text] : cases) EXPECT_EQ(FormatDateTime(mask, value), text) << mask;
+  EXPECT_EQ(FormatDateTime("dd/mm hh:nn", value, {.DateSeparator = '-', .TimeSeparator = '.'}), "05-03 13.04");
+  EXPECT_EQ(DateTimeToStr(At(2020, 3, 5)), "03/05/2020");
+}
+
+TEST(DateTimeText, Parsing) {
+  const TFormatSettings brazil = {.ShortDateFormat = "dd/mm/yyyy"};
+  EXPECT_EQ(TryParseDateTime("yyyymmddhhmm", "202003051304"), At(2020, 3, 5, 13, 4));
+  EXPECT_EQ(StrToDateTime("5/3/20 13:04", brazil), At(2020, 3, 5, 13, 4));
+  EXPECT_EQ(StrToDateTime("05/03/2020"), At(2020, 5, 3));
+  EXPECT_EQ(StrToDateTime("06:00:00"), 0.25);
+  for (const char* bad : {"", "31/02/2020", "05/03/2020x", "05/03/2020 25:00", "05-03-2020"}) {
+    EXPECT_THROW(StrToDateTime(bad, brazil), EConvertError) << bad;
+  }
+}
+
+// Three hours behind UTC, with daylight saving from 4 November 2018 to 17 February 2019, changing at midnight.
+constexpr const char* c_SouthernZone = "BRT3BRST,M11.1.0/0,M2.3.0/0";
+
+TEST(TimeZone, SkippedAndRepeatedHours) {
+  const TScopedEnvironment tz("TZ", c_SouthernZone);
+  TLocalTimeZone zone;
+  const auto repeated = At(2019, 2, 16, 23, 30);
+  EXPECT_EQ(zone.GetLocalTimeType(repeated), TLocalTimeType::lttAmbiguous);
+  EXPECT_EQ(zone.ToUniversalTime(repeated), At(2019, 2, 17, 2, 30));
+  EXPECT_EQ(zone.ToUniversalTime(repeated, true), At(2019, 2, 17, 1, 30));
+  EXPECT_EQ(zone.ToLocalTime(At(2019, 2, 17, 1, 30)), repeated);
+  EXPECT_EQ(zone.ToLocalTime(At(2019, 2, 17, 2, 30)), repeated);
+
+  EXPECT_EQ(zone.GetUtcOffsetInSeconds(At(2018, 11, 3, 23, 59)), -10'800);
+  EXPECT_THROW(zone.GetUtcOffsetInSeconds(At(2018, 11, 4, 0, 30)), ELocalTimeInvalid);
+  EXPECT_EQ(zone.GetAbbreviation(At(2018, 11, 4, 1)), "GMT-02");
+  EXPECT_EQ(zone.GetDisplayName(At(2019, 1, 1)), "BRST");
+  EXPECT_EQ(DateToISO8601(At(2019, 7, 1, 9), false), "2019-07-01T09:00:00.000-03:00");
+}
+
+TEST(TimeZone, AChangeAppliesAtOnceAndIsReportedOnce) {
+  const TScopedEnvironment first("TZ", c_SouthernZone);
+  TLocalTimeZone zone;
+  EXPECT_EQ(zone.GetAbbreviation(At(2019, 7, 1)), "GMT-03");
+  EXPECT_FALSE(zone.HasPendingChange());
+
+  const TScopedEnvironment second("TZ", "IST-5:30");
+  EXPECT_EQ(zone.GetAbbreviation(At(2019, 7, 1)), "GMT+05:30");
+  EXPECT_TRUE(zone.HasPendingChange());
+  EXPECT_FALSE(zone.HasPendingChange());
+}
+
+}  // namespace
+}  // namespace velmar

@@ -1,0 +1,143 @@
+#include "platform/numbers.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/compression.h"
+#include "platform/hashes.h"
+#include "platform/number_text.h"
+
+namespace velmar {
+namespace {
+
+using enum TFloatFormat;
+
+const TFormatSettings c_Brazil = {.DecimalSeparator = ',', .ThousandSeparator = '.', .CurrencyString = "R$"};
+
+TEST(Numbers, RoundingIsHalfToEvenAndRefusesWhatDoesNotFit) {
+  for (const auto& [value, rounded] : {std::pair{0.5, 0}, {1.5, 2}, {2.5, 2}, {-2.5, -2}, {-3.5, -4}, {2.51, 3}}) {
+    EXPECT_EQ(Round(value), rounded);
+  }
+  EXPECT_EQ(Trunc(-0x1p63), INT64_MIN);
+  for (const double bad : {NaN, Infinity, 0x1p63, -1e19}) EXPECT_THROW(Round(bad), EInvalidOp);
+
+  EXPECT_EQ(RoundTo(0.125, -2), 0.12);
+  EXPECT_EQ(RoundTo(0.375, -2), 0.38);
+  EXPECT_EQ(RoundTo(2'500, 3), 2'000);
+  EXPECT_EQ(SimpleRoundTo(-0.125), -0.13);
+  EXPECT_EQ(RoundTo(NegInfinity, -2), NegInfinity);
+  EXPECT_EQ(Currency::FromFloat(-1.03125).nUnits, -10'312);
+}
+
+TEST(Numbers, DefaultToleranceScalesWithTheValues) {
+  EXPECT_TRUE(SameValue(0.1 + 0.2, 0.3));
+  EXPECT_TRUE(SameValue(1e9, 1e9 + 1e-4));
+  EXPECT_FALSE(SameValue(1, 1 + 1e-11));
+  EXPECT_FALSE(SameValue(NaN, NaN));
+  EXPECT_FALSE(SameValue(Infinity, NegInfinity));
+  EXPECT_EQ(CompareValue(1.0, 1.4, 0.5), 0);
+  EXPECT_EQ(CompareValue(1.0, 1.6, 0.5), -1);
+}
+
+TEST(NumberText, GeneralForm) {
+  const std::pair<double, const char*> cases[] = {
+      {0, "0"},
+      {-0.0, "0"},
+      {0.1 + 0.2, "0.3"},
+      {-1234.5, "-1234.5"},
+      {1e14, "100000000000000"},
+      {1e15, "1E15"},
+      {0.0001, "0.0001"},
+      {0.00001, "1E-5"},
+      {NaN, "NAN"},
+      {2.0 / 3, "0.666666666666667"},
+      {5e-300, "5E-300"},
+      {NegInfinity, "-INF"},
+      {0.9999999999999999, "1"},
+  };
+  for (const auto& [value, text] : cases) EXPECT_EQ(FloatToStr(value), text);
+  EXPECT_EQ(CurrToStr({-12'345'678'901'234'500}, c_Brazil), "-1234567890123,45");
+}
+
+TEST(NumberText, FixedForms) {
+  EXPECT_EQ(FloatToStrF(0.125, ffFixed, 15, 2), "0.13");
+  EXPECT_EQ(FloatToStrF(0.006, ffFixed, 15, 2), "0.01");
+  EXPECT_EQ(FloatToStrF(-0.0004, ffFixed, 15, 2), "0.00");
+  EXPECT_EQ(FloatToStrF(999'999.996, ffNumber, 15, 2, c_Brazil), "1.000.000,00");
+  EXPECT_EQ(FloatToStrF(-123'456, ffNumber, 15, 0), "-123,456");
+  EXPECT_EQ(FloatToStrF(123'456, ffFixed, 4, 2), "1.235E5");
+  EXPECT_EQ(FloatToStrF(1'500, ffExponent, 3, 2), "1.50E+03");
+}
+
+TEST(NumberText, Masks) {
+  const std::tuple<const char*, double, const char*> cases[] = {
+      {"#,##0.00", -1'234'567.891, "-1.234.567,89"},
+      {"#,##0.00", 0, "0,00"},
+      {"#,##0.00", -0.001, "0,00"},
+      {"#.##", 0.5, ",5"},
+      {"0.##", 3, "3"},
+      {"0.0#", 0.05, "0,05"},
+      {".00", 12.5, "12,50"},
+      {"000", 7.5, "008"},
+      {"0.00'%;'", 5, "5,00%;"},
+      {"00-00", 12'345, "123-45"},
+      {"0.0;(0.0);nil", -2, "(2,0)"},
+      {"0.0;(0.0);nil", 0.01, "nil"},
+      {"0.0;;nil", -2, "-2,0"},
+      {"0.00E+00", 12'345, "1,23E+04"},
+      {"0.0E-0", 0.00999, "1,0E-2"},
+      {"", 1.5, "1,5"},
+  };
+  for (const auto& [mask, value, text] : cases) EXPECT_EQ(FormatFloat(mask, value, c_Brazil), text) << mask;
+}
+
+TEST(NumberText, RunTimeFormats) {
+  EXPECT_EQ(Format("%d %.3d %u %x %.8x 100%%", -5, -5, -1, 255, -2), "-5 -005 4294967295 FF FFFFFFFE 100%");
+  EXPECT_EQ(Format("%1:s %0:s %s", "a", std::string("b")), "b a b");
+  EXPECT_EQ(Format("[%4s][%-4.2s][%*d]", "ç", "ação", 3, 1), "[   ç][aç  ][  1]");
+  EXPECT_EQ(Format(c_Brazil, "%f %n %g %m [%-10.0n]", 1.0, 1234.5, 0.25, Currency{12'345'000}, 1234.5),
+            "1,00 1.234,50 0,25 R$ 1.234,50 [1.235     ]");
+  EXPECT_THROW(Format("%d %d", 1), EConvertError);
+  EXPECT_THROW(Format("%d", "text"), EConvertError);
+  EXPECT_THROW(Format("%5", 1), EConvertError);
+}
+
+TEST(NumberText, ParsingIsStrict) {
+  EXPECT_EQ(StrToInt(" -2147483648"), INT32_MIN);
+  EXPECT_EQ(StrToInt("$FFFFFFFF"), -1);
+  EXPECT_EQ(StrToInt64("+0x100000000"), 4'294'967'296);
+  for (const char* bad : {"", "-", "--1", "1 ", "1.0", "2147483648", "$"}) EXPECT_EQ(StrToIntDef(bad, 9), 9) << bad;
+
+  EXPECT_EQ(StrToFloat(" -1,5e+2 ", c_Brazil), -150);
+  EXPECT_EQ(StrToFloat(".5"), 0.5);
+  for (const char* bad : {"", ",", "1.5", "1,2,3", "nan", "inf", "1e999"}) {
+    EXPECT_THROW(StrToFloat(bad, c_Brazil), EConvertError) << bad;
+  }
+}
+
+TEST(Hashes, PublishedValues) {
+  const auto sentence = AsBytes("Four score and seven years ago");
+  EXPECT_EQ(static_cast<std::uint32_t>(Lookup3({})), 0xDEADBEEF);
+  EXPECT_EQ(static_cast<std::uint32_t>(Lookup3(sentence)), 0x17770551U);
+  EXPECT_EQ(static_cast<std::uint32_t>(Lookup3(sentence, 1)), 0xCD628161);
+  EXPECT_EQ(Lookup3Text("A€", 7), Lookup3(TBytes{0x41, 0, 0xAC, 0x20}, 7));
+  EXPECT_EQ(Fmix64(1), 0xB456BCFC34C2CB2C);
+}
+
+TEST(Compression, InflatesWithinItsLimitOnly) {
+  const TBytes plain(100'000, 'x');
+  const auto stream = Deflate(plain);
+  EXPECT_EQ(Inflate(stream, plain.size()), plain);
+  EXPECT_THROW(Inflate(stream, plain.size() - 1), EZDecompressionError);
+  EXPECT_THROW(Inflate(TByteSpan(stream).first(stream.size() - 1)), EZDecompressionError);
+  EXPECT_THROW(Inflate(AsBytes("not a stream")), EZDecompressionError);
+  EXPECT_THROW(Inflate({}), EZDecompressionError);
+  EXPECT_TRUE(Inflate(Deflate({})).empty());
+
+  TBytes buffer(3);
+  EXPECT_EQ(InflateInto(Deflate(AsBytes("abc")), buffer), 3U);
+  EXPECT_EQ(AsChars(buffer), "abc");
+  EXPECT_THROW(InflateInto(stream, buffer), EZDecompressionError);
+}
+
+}  // namespace
+}  // namespace velmar

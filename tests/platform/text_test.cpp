@@ -1,0 +1,113 @@
+#include "platform/text.h"
+
+#include <gmock/gmock.h>
+
+#include "platform/exceptions.h"
+#include "platform/regex.h"
+
+namespace velmar {
+namespace {
+
+using testing::ElementsAre;
+
+TEST(Encodings, Utf16KeepsPairsAndReplacesLoneSurrogates) {
+  EXPECT_EQ(Utf8ToUtf16("aç€😀"), u"aç€😀");
+  EXPECT_EQ(Utf16ToUtf8(u"aç€😀"), "aç€😀");
+  EXPECT_EQ(Utf16Length("aç€😀"), 5U);
+  EXPECT_EQ(Utf16ToUtf8(std::u16string{0xD83D, u'x', 0xDE00}), "\uFFFDx\uFFFD");
+  EXPECT_EQ(Utf16ToUtf8(nullptr), "");
+}
+
+TEST(Encodings, MalformedUtf8IsReplacedAndKeepsWhatFollows) {
+  for (const std::string bad : {"\x80", "\xC3", "\xE2\x82", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80"}) {
+    EXPECT_FALSE(IsValidUtf8(bad));
+    EXPECT_EQ(SanitizeUtf8(bad + "z"), "\uFFFDz");
+  }
+  EXPECT_TRUE(IsValidUtf8("ç\uFFFD"));
+}
+
+TEST(Encodings, SingleByteCodePages) {
+  EXPECT_EQ(Utf8ToAnsi("ç€ŸЖ😀"), "\xE7\x80\x9F???");
+  EXPECT_EQ(Utf8ToLatin1("ç€"), "\xE7?");
+  EXPECT_EQ(AnsiToUtf8("\x80\x93\xE3"), "€“ã");
+  EXPECT_EQ(Latin1ToUtf8("\x80\xE3"), "\u0080ã");
+  EXPECT_EQ(ToAsciiText("Ação “nº” Łódź Ÿ ü Ж"), "Acao \"no\" Lodz Y u ?");
+
+  std::string every_byte;
+  for (int byte = 0; byte < 256; ++byte) every_byte += static_cast<char>(byte);
+  EXPECT_EQ(Utf8ToAnsi(AnsiToUtf8(every_byte)), every_byte);
+}
+
+TEST(Text, OnlyTheAnsiFamilyMapsAccentedLetters) {
+  EXPECT_EQ(UpperCase("ação"), "AçãO");
+  EXPECT_EQ(AnsiUpperCase("ação ÿ÷ωж"), "AÇÃO Ÿ÷ΩЖ");
+  EXPECT_EQ(AnsiLowerCase("AÇÃO ×Ł"), "ação ×ł");
+  EXPECT_FALSE(SameText("ç", "Ç"));
+  EXPECT_TRUE(ContainsText("Negociação", "AÇÃ"));
+  EXPECT_FALSE(EndsText("longer", "er"));
+  EXPECT_EQ(ReplaceText("\xFFÇa ça", "çA", "x"), "\xFFx x");
+}
+
+TEST(Text, CollationPutsAccentsAndCaseLast) {
+  std::vector<std::string> words = {"Zebra", "b", "Água", "agua", "Agua", "10", "_x", "azul"};
+  std::ranges::sort(words, [](auto& a, auto& b) { return AnsiCompareStr(a, b) < 0; });
+  EXPECT_THAT(words, ElementsAre("_x", "10", "agua", "Agua", "Água", "azul", "b", "Zebra"));
+  EXPECT_EQ(AnsiCompareText("ÁGUA", "água"), 0);
+}
+
+TEST(Text, CuttingAndJoining) {
+  EXPECT_EQ(Trim("\t ç \r\n"), "ç");
+  EXPECT_THAT(Split("a,,b,", ','), ElementsAre("a", "", "b", ""));
+  EXPECT_THAT(SplitLines("a\r\n\nb\rc\n"), ElementsAre("a", "", "b", "c"));
+  EXPECT_EQ(Join(Split(",a", ','), "--"), "--a");
+  EXPECT_EQ(ReplaceStr("aaa", "aa", "a"), "aa");
+  EXPECT_EQ(Utf16Substr("ação", 1, 2), "çã");
+  EXPECT_EQ(RightStr("ação", 9), "ação");
+  EXPECT_EQ(PadLeft("ç", 3), "  ç");
+  EXPECT_EQ(QuotedStr("it's"), "'it''s'");
+  EXPECT_EQ(BytesToHex(HexToBytes("00fFa1")), "00FFA1");
+  EXPECT_THROW(HexToBytes("0g"), EConvertError);
+}
+
+TEST(RegEx, MatchesCarryGroupsAndUtf16Positions) {
+  const auto match = RegExMatch("😀ç -mr-e12", R"(-(m|mr)-e(\d{1,2})(x)?)");
+  ASSERT_EQ(match.Groups.size(), 4U);
+  EXPECT_EQ(match.Index, 4U);
+  EXPECT_EQ(match.Length, 7U);
+  EXPECT_EQ(match.Groups[1].Value, "mr");
+  EXPECT_EQ(match.Groups[2].Value, "12");
+  EXPECT_FALSE(match.Groups[3].Success);
+}
+
+TEST(RegEx, OptionsReplacementAndFaults) {
+  EXPECT_FALSE(RegExMatchesPattern("abc", "x*"));
+  EXPECT_EQ(TRegEx("x*", {.bNotEmpty = false}).Replace("aç", "-"), "-a-ç-");
+  EXPECT_TRUE(RegExIsMatch("AÇÃO", "^ação$", {.bIgnoreCase = true}));
+  EXPECT_EQ(RegExReplace("a=1, ç=2", R"((\S)=(\d))", R"($2$$\1)"), "1$a, 2$ç");
+  EXPECT_TRUE(RegExMatchesPattern("\xFF ok", "ok"));
+  EXPECT_THROW(TRegEx("("), ERegularExpressionError);
+}
+
+TEST(RegEx, Wildcards) {
+  EXPECT_EQ(WildcardToRegEx("*.t?t", true), R"((.*)\.t(.)t)");
+  EXPECT_EQ(WildcardToRegEx("a**b??", true), R"(a\*b\?)");
+  EXPECT_EQ(WildcardToRegEx("(*)\r\n", false), R"(\(\*\)\r\n)");
+}
+
+TEST(Exceptions, ChecksThrowInsteadOfCrashing) {
+  std::vector<int> items = {7};
+  EXPECT_EQ(CheckedAt(items, 0), 7);
+  EXPECT_THROW(CheckedAt(items, -1), EArgumentOutOfRangeException);
+  EXPECT_THROW(CheckedAt(items, 1U), EArgumentOutOfRangeException);
+  EXPECT_THROW(Deref(std::unique_ptr<int>()), EAccessViolation);
+  EXPECT_THROW(CheckedMod(1, 0), EDivByZero);
+  EXPECT_EQ(CheckedDiv(INT32_MIN, -1), INT32_MIN);
+
+  EReadError error("short");
+  EXPECT_THROW(CheckedCast<EConvertError>(static_cast<Exception*>(&error)), EInvalidCast);
+  EXPECT_EQ(ExceptionClassName(error), "EReadError");
+  EXPECT_EQ(ExceptionClassName(std::out_of_range("")), "std::out_of_range");
+}
+
+}  // namespace
+}  // namespace velmar
