@@ -113,13 +113,14 @@ TEST(ByteReader, CutTextsAndHostileCounts) {
 
 TEST(ByteWriter, NeverWritesPastItsBuffer) {
   TBytes buffer(5, 0xEE);
-  TByteWriter strict(std::span(buffer).first(4));
+  const auto first_four = std::span(buffer).first(4);
+  TByteWriter strict(first_four);
   strict.Byte(1);
   EXPECT_THROW(strict.Int32(-1), EWriteError);
   EXPECT_THROW(strict.At(0).Word(0), EWriteError);
   EXPECT_EQ(BytesToHex(buffer), "01EEEEEEEE");
 
-  TByteWriter skipping(std::span(buffer).first(4), TShortWrite::SkipToEnd);
+  TByteWriter skipping(first_four, TShortWrite::SkipToEnd);
   skipping.Text("abc", Str16);
   EXPECT_EQ(skipping.Position(), 4U);
   EXPECT_TRUE(skipping.Overran());
