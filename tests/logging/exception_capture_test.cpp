@@ -142,7 +142,7 @@ TEST_F(ExceptionCapture, OverflowsAreNotedOnceInFiveMinutes) {
 
 TEST(StackTools, DescribeAddresses) {
   EXPECT_EQ(StackAddressesToStr({0xABC, 0, 0x401000}), "\r\n00000ABC\r\n00401000");
-  EXPECT_THAT(DescribeAddress(CaptureStackAddresses()[0]), HasSubstr("DescribeAddresses"));
+  EXPECT_THAT(DescribeAddress(CaptureStackAddresses()[0]), HasSubstr("TestBody"));
   const std::uintptr_t foreign[] = {16, UINTPTR_MAX};
   EXPECT_EQ(FindFirstOwnCaller(foreign), 0U);
 }

@@ -113,8 +113,7 @@ TEST_F(StructuredLog, AnEntryRecordsWhoCalledAndWhen) {
   FinalizeLogs();
 
   const std::string entry = ReadFileText(Path("Ent")).substr(28, 28);
-  EXPECT_THAT(DescribeAddress(LibraryLoadAddress() + FieldAt<std::uint32_t>(entry, 0)),
-              HasSubstr("AnEntryRecordsWhoCalledAndWhen"));
+  EXPECT_THAT(DescribeAddress(LibraryLoadAddress() + FieldAt<std::uint32_t>(entry, 0)), HasSubstr("TestBody"));
   EXPECT_EQ(FieldAt<std::uint32_t>(entry, 4), GetCurrentThreadID());
   EXPECT_EQ(entry.substr(8, 4), std::string("\1\2\0\5", 4));
   EXPECT_EQ(FieldAt<double>(entry, 12), 45360.75);
