@@ -3,13 +3,12 @@
 #include <fmt/format.h>
 
 #include <atomic>
-#include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <optional>
 
 #include "core/build_profile.h"
 #include "core/guarded.h"
+#include "platform/files.h"
 #include "platform/settings.h"
 #include "platform/thread.h"
 
@@ -34,20 +33,20 @@ class TPostFailureLog {
     const std::lock_guard lock(m_Lock);
     const TDateTime now = m_ServerTime ? m_ServerTime->ProjectToTick(GetTickCount64()).ToDateTime() : Now();
     const std::string stamp = DateToStr(now) + " " + TimeToStr(now) + " : ";
-    std::ofstream file(PrepareFile(now), std::ios::app | std::ios::binary);
+    TFile file = OpenFile(now);
     if (std::exchange(m_dtLastDay, DateOf(now)) != DateOf(now)) {
-      file << stamp << fmt::format("********** FirstEntry {} **********\r\n", GetModuleVersionStr());
+      file.Write(fmt::format("{}********** FirstEntry {} **********\r\n", stamp, GetModuleVersionStr()));
     }
-    file << stamp << text << "\r\n";
+    file.Write(fmt::format("{}{}\r\n", stamp, text));
   }
 
  private:
-  std::filesystem::path PrepareFile(TDateTime now) const {
-    const auto folder =
-        m_strFolder.empty() ? std::filesystem::path(DataDirectory()) / "Logs" : std::filesystem::path(m_strFolder);
-    std::filesystem::create_directories(folder);
+  TFile OpenFile(TDateTime now) const {
+    const std::string folder = m_strFolder.empty() ? JoinPath(DataDirectory(), "Logs") : m_strFolder;
+    ForceDirectories(folder);
     const TDateParts date = DecodeDate(now);
-    return folder / fmt::format("PostMessageError_{:04}_{:02}_{:02}.log", date.nYear, date.nMonth, date.nDay);
+    const std::string name = fmt::format("PostMessageError_{:04}_{:02}_{:02}.log", date.nYear, date.nMonth, date.nDay);
+    return TFile(JoinPath(folder, name), TFileMode::fmAppend);
   }
 
   std::mutex m_Lock;

@@ -335,6 +335,7 @@ void TSafeMessageObject::Reset() {
   m_MainThreadHandle = NoWindow;
   m_nMainMessageID = 0;
   m_CountTryPending = 0;
+  m_nLastStackLogClock = 0;
   m_hsHandleDropBlacklist.clear();
   m_hsThreadDropBlacklist.clear();
 }

@@ -7,16 +7,13 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cmath>
 #include <mutex>
 #include <vector>
 
 namespace velmar {
 namespace {
 
-constexpr std::int64_t MillisInDay = 86'400'000;
 constexpr std::int64_t MillisInMinute = 60'000;
-constexpr std::int64_t UnixEpochMillis = 25'569 * MillisInDay;
 
 std::int64_t ReadSystemClock(clockid_t clock) {
   timespec time{};
@@ -72,22 +69,6 @@ void Drive(const std::function<void()>& change) {
   for (const auto* wake : Control().Listeners) (*wake)();
 }
 
-// Before day 0 the fraction of a date still counts forward from midnight, hence the two cases.
-TDateTime FromUnixMillis(std::int64_t unixMillis) {
-  const std::int64_t millis = unixMillis + UnixEpochMillis;
-  if (millis >= 0) return static_cast<double>(millis) / MillisInDay;
-  const std::int64_t timeOfDay = (millis % MillisInDay + MillisInDay) % MillisInDay;
-  return static_cast<double>(millis - 2 * timeOfDay) / MillisInDay;
-}
-
-std::int64_t ToUnixMillis(TDateTime value) {
-  constexpr double FarthestDay = 1e8;
-  const double days = std::isnan(value) ? 0 : std::clamp(value, -FarthestDay, FarthestDay);
-  const double day = std::trunc(days);
-  return static_cast<std::int64_t>(day) * MillisInDay + std::llround(std::abs(days - day) * MillisInDay) -
-         UnixEpochMillis;
-}
-
 std::int64_t WallMillis() { return g_WallClock.Read() / NanosPerMilli; }
 
 int OffsetMinutesAt(std::int64_t unixMillis) {
@@ -97,7 +78,7 @@ int OffsetMinutesAt(std::int64_t unixMillis) {
 }
 
 TDateTime LocalAt(std::int64_t unixMillis) {
-  return FromUnixMillis(unixMillis + OffsetMinutesAt(unixMillis) * MillisInMinute);
+  return UnixMillisecondsToDateTime(unixMillis + OffsetMinutesAt(unixMillis) * MillisInMinute);
 }
 
 }  // namespace
@@ -113,21 +94,22 @@ std::int64_t ReadTimeStampCounter() {
 }
 
 TDateTime Now() { return LocalAt(WallMillis()); }
-TDateTime NowUtc() { return FromUnixMillis(WallMillis()); }
-TDateTime Today() { return std::trunc(Now()); }
+TDateTime NowUtc() { return UnixMillisecondsToDateTime(WallMillis()); }
+TDateTime Today() { return DateOf(Now()); }
 
-int UtcOffsetMinutesAtUtc(TDateTime utc) { return OffsetMinutesAt(ToUnixMillis(utc)); }
+int UtcOffsetMinutesAtUtc(TDateTime utc) { return OffsetMinutesAt(DateTimeToUnixMilliseconds(utc)); }
 
 int UtcOffsetMinutesAtLocal(TDateTime local) {
   // Reading the local time as UTC is wrong only within hours of a change of offset; the second look mends that.
-  const std::int64_t millis = ToUnixMillis(local);
+  const std::int64_t millis = DateTimeToUnixMilliseconds(local);
   return OffsetMinutesAt(millis - OffsetMinutesAt(millis) * MillisInMinute);
 }
 
-TDateTime UtcToLocal(TDateTime utc) { return LocalAt(ToUnixMillis(utc)); }
+TDateTime UtcToLocal(TDateTime utc) { return LocalAt(DateTimeToUnixMilliseconds(utc)); }
 
 TDateTime LocalToUtc(TDateTime local) {
-  return FromUnixMillis(ToUnixMillis(local) - UtcOffsetMinutesAtLocal(local) * MillisInMinute);
+  return UnixMillisecondsToDateTime(DateTimeToUnixMilliseconds(local) -
+                                    UtcOffsetMinutesAtLocal(local) * MillisInMinute);
 }
 
 void clock_control::Freeze() {
@@ -153,7 +135,7 @@ void clock_control::Advance(std::chrono::nanoseconds duration) {
 }
 
 void clock_control::SetUtc(TDateTime utc) {
-  Drive([utc] { g_WallClock.Set(ToUnixMillis(utc) * NanosPerMilli); });
+  Drive([utc] { g_WallClock.Set(DateTimeToUnixMilliseconds(utc) * NanosPerMilli); });
 }
 
 void clock_control::ResetWallClock() {

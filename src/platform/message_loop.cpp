@@ -73,7 +73,7 @@ struct TSocketWatchState : TLoopCallback {
 
 // Owns the loop of a thread that is not a TThread, and closes it when that thread ends.
 struct TThreadLoopSlot {
-  ~TThreadLoopSlot() { Loop->Close(); }
+  ~TThreadLoopSlot();
   std::shared_ptr<TMessageLoop> Loop;
 };
 
@@ -148,6 +148,13 @@ void Deliver(TMessage& message, const TMessageHandler& onThreadMessage) {
 }
 
 }  // namespace
+
+TThreadLoopSlot::~TThreadLoopSlot() {
+  // A host's exit handlers run later still and may call in. What they start goes to a loop that never runs.
+  static const auto& afterExit = *new std::shared_ptr(std::make_shared<TMessageLoop>(0));
+  afterExit->BindToCallingThread();
+  Loop->Close();
+}
 
 void TMessage::ThrowWrongPayload(const std::type_info& wanted) const {
   throw EInvalidCast("Message " + std::to_string(m_nID) + " carries " +
@@ -337,6 +344,7 @@ void TMessageLoop::Poll(std::unique_lock<std::mutex>& lock, bool wait) {
       m_lstWatches[i]->SetReady(requests[i].revents);
       AppendSignal(PlainSignal, m_lstWatches[i]);
     }
+    QueueDueTimers();
   }
   m_nEntriesBeforePoll = m_qEntries.size();
 }

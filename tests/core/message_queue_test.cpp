@@ -1,0 +1,143 @@
+#include "core/message_queue.h"
+
+#include <gmock/gmock.h>
+
+#include "support/log_capture.h"
+#include "support/loops.h"
+#include "support/test_clock.h"
+
+namespace velmar {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace test;
+using testing::ElementsAre;
+using testing::Pair;
+
+auto Drain(auto& container) {
+  std::vector<typename decltype(container.Get())::value_type> items;
+  while (auto item = container.Get()) items.push_back(std::move(*item));
+  return items;
+}
+
+class MessageQueue : public testing::Test {
+ protected:
+  std::size_t WakeUps() { return window.TakeIDs().size(); }
+
+  TTestClock clock;
+  TRecordingWindow window;
+  TMessageQueueHandler<int> queue{window.Handle(), WM_CLOCK};
+};
+
+TEST_F(MessageQueue, ABurstFromSeveralThreadsGivesOneWakeUpAndEveryItem) {
+  {
+    std::vector<std::jthread> senders;
+    for (int sender = 0; sender < 4; ++sender) {
+      senders.emplace_back([this, sender] {
+        for (int i = 0; i < 500; ++i) queue.Send(sender * 500 + i);
+      });
+    }
+  }
+  EXPECT_THAT(window.TakeIDs(), ElementsAre(WM_CLOCK));
+  const auto items = Drain(queue);
+  EXPECT_EQ(std::set(items.begin(), items.end()).size(), 2000u);
+  EXPECT_FALSE(queue.Resend(0));
+  EXPECT_EQ(WakeUps(), 0u);
+}
+
+TEST_F(MessageQueue, AReceiverThatTakesAFewAtATimeMissesNoWakeUp) {
+  constexpr int Items = 20'000;
+  std::atomic<int> next = 0;
+  std::optional<TMessageQueueHandler<std::unique_ptr<int>>> boxes;
+  const TLoopThread receiver([&](TMessage&) {
+    for (int i = 0; i < 3; ++i) {
+      if (const auto box = boxes->Get(); box && **box == next) ++next;
+    }
+    boxes->Resend(0);
+  });
+  boxes.emplace(receiver.ThreadID(), WM_CLOCK);
+  for (int i = 0; i < Items; ++i) boxes->Send(std::make_unique<int>(i));
+  EXPECT_TRUE(WaitUntil([&] { return next == Items; }));
+}
+
+TEST_F(MessageQueue, ADelayedWakeUpComesOnceAndCoversLaterSends) {
+  queue.Send(1);
+  EXPECT_EQ(WakeUps(), 1u);
+  EXPECT_TRUE(queue.Resend(50));
+  EXPECT_EQ(queue.Get(), 1);
+  queue.Send(2);
+  clock.RunFor(49ms);
+  EXPECT_EQ(WakeUps(), 0u);
+  clock.RunFor(500ms);
+  EXPECT_EQ(WakeUps(), 1u);
+}
+
+TEST_F(MessageQueue, TheFirstTimedSendSetsTheDelayAndAnImmediateOneOverridesIt) {
+  queue.SendOnTimer(1, 100);
+  queue.SendOnTimer(2, 30);
+  clock.RunFor(99ms);
+  EXPECT_EQ(WakeUps(), 0u);
+  clock.RunFor(1ms);
+  EXPECT_EQ(WakeUps(), 1u);
+
+  queue.Clear();
+  queue.SendOnTimer(3, 100);
+  queue.SendOnTimer(4, 0);
+  EXPECT_EQ(WakeUps(), 1u);
+  clock.RunFor(200ms);
+  EXPECT_EQ(WakeUps(), 0u);
+  EXPECT_THAT(Drain(queue), ElementsAre(3, 4));
+}
+
+TEST_F(MessageQueue, TrySendRefusesOnlyWhatIsStillPending) {
+  EXPECT_TRUE(queue.TrySend(1));
+  EXPECT_FALSE(queue.TrySend(1));
+  EXPECT_FALSE(queue.TrySend(-1, [](int a, int b) { return a == -b; }));
+  EXPECT_THAT(Drain(queue), ElementsAre(1));
+  EXPECT_TRUE(queue.TrySend(1));
+  EXPECT_EQ(WakeUps(), 2u);
+}
+
+TEST_F(MessageQueue, AStackGivesTheNewestFirst) {
+  TMessageStackHandler<int> stack(window.Handle(), WM_CLOCK);
+  for (const int item : {1, 2, 3}) stack.Send(item);
+  EXPECT_EQ(WakeUps(), 1u);
+  EXPECT_THAT(Drain(stack), ElementsAre(3, 2, 1));
+}
+
+TEST_F(MessageQueue, AKeyKeepsItsPlaceAndItsLatestValue) {
+  TMessageQueueDictionaryHandler<std::string, int> keyed(window.Handle(), WM_CLOCK);
+  keyed.Send("gone", 0);
+  keyed.Send("k", 1);
+  keyed.Send("j", 2);
+  keyed.Send("k", 3);
+  EXPECT_TRUE(keyed.Remove("gone"));
+  EXPECT_EQ(keyed.Count(), 2u);
+  EXPECT_THAT(Drain(keyed), ElementsAre(Pair("k", 3), Pair("j", 2)));
+  EXPECT_FALSE(keyed.Resend(0));
+  EXPECT_EQ(WakeUps(), 1u);
+}
+
+TEST_F(MessageQueue, ACallersOwnQueueWakesOnlyWhenItWasEmpty) {
+  std::deque<int> items;
+  std::mutex lock;
+  for (const int item : {1, 2}) AddMessageToQueue(window.Handle(), WM_CLOCK, item, items, lock);
+  EXPECT_EQ(WakeUps(), 1u);
+  EXPECT_EQ(GetMessageFromQueue(items, lock), 1);
+}
+
+TEST_F(MessageQueue, AMissingReceiverOrNumberIsReportedAndTheItemKept) {
+  const TLogCapture log;
+  TMessageQueueHandler<int> nowhere(NoWindow, WM_CLOCK);
+  TMessageQueueHandler<int> nameless(window.Handle(), 0);
+  nowhere.Send(1);
+  nameless.Send(2);
+  EXPECT_EQ(log.Count("TMessageQueueHandler<T>.Create Failed : WM_CLOCK"), 1);
+  EXPECT_EQ(log.Count("AddMessageToQueue Failed : WM_NULL"), 1);
+  EXPECT_EQ(WakeUps(), 0u);
+  EXPECT_EQ(nowhere.Get(), 1);
+  EXPECT_EQ(nameless.Get(), 2);
+}
+
+}  // namespace
+}  // namespace velmar

@@ -1,0 +1,135 @@
+#include "core/safe_post.h"
+
+#include <gmock/gmock.h>
+
+#include <fstream>
+
+#include "core/mailboxes.h"
+#include "core/post_retry.h"
+#include "support/log_capture.h"
+#include "support/loops.h"
+#include "support/temp_data_folder.h"
+#include "support/test_clock.h"
+
+namespace velmar {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace test;
+using testing::ElementsAre;
+using testing::EndsWith;
+
+class SafePosting : public testing::Test {
+ protected:
+  ~SafePosting() override {
+    ResetSafePosting();
+    TMessageLoop::Current().SetCapacity(SIZE_MAX);
+  }
+
+  TTempDataFolder folder;
+  TTestClock clock{EncodeDateTime(2025, 3, 7, 10, 0, 0, 0)};
+  TLogCapture log;
+  TRecordingWindow window;
+};
+
+TEST_F(SafePosting, RefusedPostsArriveInCallOrderOnceThereIsRoom) {
+  std::vector<TMessageID> order;
+  const TMessageWindow second([&](TMessage& message) { order.push_back(message.ID()); });
+  const TMessageWindow third([&](TMessage& message) { order.push_back(message.Get<int>()); });
+  TMessageLoop::Current().SetCapacity(1);
+  for (int id = 1; id <= 5; ++id) SafePostMessage(id % 2 ? second.Handle() : third.Handle(), id, id);
+  PumpMessages();
+  SafePostMessage(second.Handle(), 6);
+  clock.RunFor(400ms);
+  EXPECT_THAT(order, ElementsAre(1, 2, 3, 4, 5, 6));
+  EXPECT_EQ(log.Count("primeira mensagem acumulada : WM_DESTROY"), 1) << log.Text();
+
+  log.Take();
+  clock.RunFor(1s);
+  SafePostMessage(second.Handle(), 7);
+  EXPECT_THAT(log.Take(), ElementsAre(EndsWith(") : esvaziamos a lista")));
+}
+
+TEST_F(SafePosting, AMessageRefusedTenTimesIsDroppedAndTheNextTakesItsPlace) {
+  const TThread stuck("Stuck", [] {});
+  stuck.Loop().SetCapacity(0);
+  const auto payload = std::make_shared<int>();
+  SafePostThreadMessage(stuck.ThreadID(), WM_CLOCK, payload);
+  SafePostThreadMessage(stuck.ThreadID(), WM_CONNECT);
+  clock.RunFor(800ms);
+  EXPECT_EQ(payload.use_count(), 2);
+  clock.RunFor(100ms);
+  EXPECT_EQ(payload.use_count(), 1);
+  EXPECT_TRUE(log.Contains(fmt::format(
+      "#Silent#TSafeMessageObject.TryFlushQueue: Dropped message ThreadID={} Msg=WM_CLOCK", stuck.ThreadID())));
+  EXPECT_EQ(log.Count("CurrentStack: "), 1);
+
+  stuck.Loop().SetCapacity(1);
+  clock.RunFor(100ms);
+  EXPECT_EQ(stuck.Loop().TryGet().value().ID(), WM_CONNECT);
+}
+
+TEST_F(SafePosting, TheBacklogIsCountedAtEachHundredthMessage) {
+  const TThread stuck("Stuck", [] {});
+  stuck.Loop().SetCapacity(0);
+  // Every tenth attempt drops the oldest, so 110 posts leave 100 waiting.
+  for (int i = 0; i < 109; ++i) SafePostThreadMessage(stuck.ThreadID(), WM_CLOCK);
+  EXPECT_FALSE(log.Contains("Count="));
+  SafePostThreadMessage(stuck.ThreadID(), WM_CONNECT);
+  EXPECT_TRUE(log.Contains(fmt::format("InnerPostMessage Handle/Thread {} Count=100", stuck.ThreadID())));
+  EXPECT_TRUE(log.Contains("InnerPostMessage MsgID WM_CLOCK Count=99"));
+}
+
+TEST_F(SafePosting, ARefusedWindowPostIsDescribedToTheRegisteredWindow) {
+  const TRecordingWindow loader;
+  SetCriticalErrorHandle(window.Handle(), WM_CRITICAL_ERROR);
+  SetSafeMessageMainHandle(loader.Handle());
+  SafePostMessage(loader.Handle(), WM_QUOTE_SIGNAL);
+  const TWindowHandle gone = TRecordingWindow().Handle();
+  SafePostMessage(gone, WM_CLOCK);
+
+  ASSERT_EQ(window.Messages().size(), 1u);
+  const auto report = window.Messages()[0].Take<TCriticalErrorMsgDescription>();
+  EXPECT_EQ(report.aHandle, gone);
+  EXPECT_EQ(report.nNextMsg, WM_CLOCK);
+  EXPECT_EQ(report.nLastDataLoaderMsg, WM_QUOTE_SIGNAL);
+  EXPECT_EQ(report.nLastSysErrCode, 1400);
+  EXPECT_EQ(report.nCountPending, 1);
+  EXPECT_EQ(report.strLastMsgSend, fmt::format(" CurThreadID={} Handle={} ThreadID=0 Message=WM_QUOTE_SIGNAL",
+                                               GetCurrentThreadID(), loader.Handle()));
+}
+
+TEST_F(SafePosting, AMailboxTakesPostsOnlyWhileItsWindowLives) {
+  int received = 0;
+  {
+    const TPublishedWindow published(g_ReplayManagerHandle, [&](TMessage&) { ++received; });
+    SafePostMessage(g_ReplayManagerHandle, WM_CLOCK);
+    PumpMessages();
+  }
+  SafePostMessage(g_ReplayManagerHandle, WM_CLOCK);
+  SafePostThreadMessage(g_FilesThreadID, WM_CONNECT);
+  clock.RunFor(200ms);
+  EXPECT_EQ(received, 1);
+  EXPECT_TRUE(log.Contains("SafePostMessage: [EmptyHandle] | Message=WM_CLOCK"));
+  EXPECT_TRUE(log.Contains("SafePostThreadMessage: [EmptyHandle] | Message=WM_CONNECT"));
+  EXPECT_EQ(log.Count("Invalid Handle and ThreadId\r\n"), 2);
+  EXPECT_EQ(log.Lines().size(), 4u);
+}
+
+TEST_F(SafePosting, ALostPostIsWrittenToTheDaysFileOnce) {
+  clock.SetLocal(EncodeDateTime(2025, 3, 9, 10, 0, 0, 0));
+  EXPECT_TRUE(BrivantoPostMessage(window.Handle(), TMessage(WM_CLOCK), 3));
+  TMessageLoop::Current().SetCapacity(0);
+  EXPECT_FALSE(BrivantoPostMessage(window.Handle(), TMessage(WM_CLOCK), 3));
+  EXPECT_FALSE(BrivantoPostThreadMessage(1, TMessage(WM_CONNECT), 0));
+
+  std::ifstream file(folder.Path("Logs/PostMessageError_2025_03_09.log"));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(file, line);) lines.push_back(line);
+  EXPECT_THAT(lines, ElementsAre(testing::HasSubstr("10:00:00 : ********** FirstEntry "),
+                                 EndsWith(" : BrivantoPostMessage: msg perdida : 1122 SysLastError=1816\r"),
+                                 EndsWith(" : BrivantoPostThreadMessage: msg perdida : 1124 SysLastError=1444\r")));
+}
+
+}  // namespace
+}  // namespace velmar

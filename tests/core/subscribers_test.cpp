@@ -1,0 +1,151 @@
+#include <gmock/gmock.h>
+
+#include "core/subscriber_collection.h"
+#include "core/subscriber_list.h"
+#include "support/log_capture.h"
+#include "support/test_clock.h"
+
+namespace velmar {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace test;
+
+struct TListener {
+  char Letter;
+  std::function<void()> OnCall;
+};
+
+class Subscribers : public testing::Test {
+ protected:
+  Subscribers() {
+    for (TListener* listener : {&a, &b, &c}) {
+      list->Add(listener);
+      collection.Add(listener, std::string(1, listener->Letter));
+    }
+  }
+
+  // These give the letters of the listeners called.
+  std::string WalkList(TWalkOrder order) {
+    std::string called;
+    list->ForEachSubscriber("Test", order, [&](TListener& listener) { Call(listener, called); });
+    return called;
+  }
+
+  std::string WalkCollection() {
+    std::string called;
+    collection.Notify(
+        1, [&](TListener& listener) { Call(listener, called); },
+        [&](const auto&, const std::string& error) { called += "<" + error + ">"; });
+    return called;
+  }
+
+  static void Call(TListener& listener, std::string& called) {
+    called += listener.Letter;
+    if (const auto once = std::exchange(listener.OnCall, nullptr)) once();
+  }
+
+  TTestClock clock;
+  TLogCapture log;
+  TListener a{'a'}, b{'b'}, c{'c'}, d{'d'};
+  std::unique_ptr<TListSubscriber<TListener>> list = std::make_unique<TListSubscriber<TListener>>();
+  TSubscriberCollectionLogger logger{"Logger", PerformanceLogType::pltVelmar};
+  TSubscriberCollection<TListener> collection{"Quotes", logger, {"Book", "Trade"}};
+};
+
+TEST_F(Subscribers, AListRefusesNullAndUnlessAskedDuplicates) {
+  EXPECT_EQ(list->Add(nullptr), -1);
+  EXPECT_EQ(list->Add(&a), -1);
+  EXPECT_EQ(list->Add(&a, TDuplicates::Allow), 3);
+  EXPECT_EQ(list->Remove(&a), 0);
+  EXPECT_EQ(list->Remove(&d), -1);
+  EXPECT_EQ(WalkList(TWalkOrder::Forward), "bca");
+}
+
+TEST_F(Subscribers, AListenerThatThrowsIsDroppedAndTheOthersAreStillCalled) {
+  const auto fail = [] { throw Exception("boom"); };
+  b.OnCall = fail;
+  EXPECT_EQ(WalkList(TWalkOrder::Reverse), "cba");
+  a.OnCall = fail;
+  EXPECT_EQ(WalkList(TWalkOrder::Forward), "ac");
+  EXPECT_EQ(WalkList(TWalkOrder::Forward), "c");
+  EXPECT_EQ(log.Count("#Silent#TListSubscriber.ForEachSubscriber: [Test] | Name=TListener | ERROR=boom"), 2);
+
+  b.OnCall = fail;
+  EXPECT_EQ(WalkCollection(), "ab<boom>c");
+  EXPECT_EQ(WalkCollection(), "ac");
+}
+
+TEST_F(Subscribers, AListWalkSurvivesWhateverItsListenersDoToTheList) {
+  list->Add(&d);
+  d.OnCall = [&] { list->Remove(&b); };
+  c.OnCall = [&] {
+    list->Remove(&c);
+    throw Exception("after leaving");
+  };
+  EXPECT_EQ(WalkList(TWalkOrder::Reverse), "dca");
+
+  a.OnCall = [&] {
+    list->Remove(&a);
+    list->Add(&b);
+    list->Add(&c);
+  };
+  b.OnCall = [&] { list.reset(); };
+  EXPECT_EQ(WalkList(TWalkOrder::Forward), "adb");
+}
+
+TEST_F(Subscribers, SlowListenersAndSlowWalksAreLogged) {
+  a.OnCall = b.OnCall = [&] { clock.Advance(29ms); };
+  WalkList(TWalkOrder::Reverse);
+  EXPECT_THAT(log.Take(), testing::ElementsAre(testing::HasSubstr("[Test] | TotalItens=3")));
+  a.OnCall = [&] { clock.Advance(30ms); };
+  WalkList(TWalkOrder::Reverse);
+  EXPECT_EQ(log.Count("[Test] | Name=TListener"), 1);
+}
+
+TEST_F(Subscribers, AKeyOfADictionaryGoesWithItsLastListener) {
+  TSubscriberDictionary<int, TListener> dictionary;
+  EXPECT_TRUE(dictionary.Add(1, &a));
+  EXPECT_TRUE(dictionary.GetSubscribers(1)->Contains(&a));
+  EXPECT_FALSE(dictionary.Remove(2, &a));
+  EXPECT_TRUE(dictionary.Remove(1, &a));
+  EXPECT_EQ(dictionary.GetSubscribers(1), nullptr);
+}
+
+TEST_F(Subscribers, ARemovalDuringAWalkIsSkippedAtOnceAndDoneWhenTheOutermostWalkEnds) {
+  a.OnCall = [&] {
+    collection.Remove(&a);
+    collection.Remove(&b);
+    EXPECT_EQ(WalkCollection(), "c");
+    EXPECT_EQ(collection.Count(), 3);
+    EXPECT_FALSE(collection.Add(&b));
+    EXPECT_TRUE(collection.Add(&d));
+  };
+  EXPECT_EQ(WalkCollection(), "abcd");
+  EXPECT_EQ(WalkCollection(), "dbc");
+  EXPECT_TRUE(collection.Remove(&d));
+  EXPECT_EQ(WalkCollection(), "cb");
+}
+
+TEST_F(Subscribers, ListenersThatTakeOverOnePercentAreLoggedPerCollectionAndPerMinute) {
+  const auto spend = [&](std::chrono::milliseconds busy, std::chrono::milliseconds period) {
+    clock.Advance(period - busy);
+    b.OnCall = [&] { clock.Advance(busy); };
+    WalkCollection();
+  };
+  spend(50ms, 11s);
+  EXPECT_EQ(log.Text(), "");
+  spend(150ms, 11s);
+  EXPECT_TRUE(
+      log.Contains("TSubscriberCollection.LogStatistics: Quotes | Elapsed=11,000,000 (3) | Time=150,000 (us)"
+                   "\r\nTListener (b): Trade=150,000 (1) "))
+      << log.Text();
+  spend(500ms, 39s);
+  EXPECT_TRUE(
+      log.Contains("TSubscriberCollectionLogger.LogStatistics: Logger | Elapsed=61,000,000 (9) | "
+                   "Time=700,000 (us) (AGGREGATED)\r\nTListener (b): Total=700,000 (3) 'Quotes'=700,000 (3) "))
+      << log.Text();
+}
+
+}  // namespace
+}  // namespace velmar

@@ -1,0 +1,50 @@
+#include "platform/clock.h"
+
+#include <gtest/gtest.h>
+#include <time.h>
+
+#include "support/temp_data_folder.h"
+#include "support/test_clock.h"
+
+namespace velmar {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace test;
+
+TEST(Clock, StandsStillUntilDrivenAndNeverGoesBack) {
+  std::int64_t end = 0;
+  {
+    TTestClock clock;
+    clock.SetUtc(EncodeDateTime(2024, 2, 28, 23, 59, 59, 999));
+    const TStopwatch stopwatch;
+    EXPECT_EQ(stopwatch.ElapsedNanos(), 0);
+
+    clock.Advance(24h + 2ms);
+    EXPECT_EQ(stopwatch.ElapsedMillis(), 86'400'002);
+    EXPECT_TRUE(SameDateTime(NowUtc(), EncodeDateTime(2024, 3, 1, 0, 0, 0, 1)));
+    end = GetNanoTickCount();
+  }
+  EXPECT_GE(GetNanoTickCount(), end);
+  EXPECT_NEAR(static_cast<double>(DateTimeToUnix(NowUtc())), static_cast<double>(time(nullptr)), 60);
+}
+
+TEST(Clock, LocalTimeFollowsTheZoneAtThatDate) {
+  {
+    const TScopedEnvironment zone("TZ", "EST5EDT,M3.2.0,M11.1.0");
+    tzset();
+    // In 2024 the clocks went from 02:00 to 03:00 on 10 March, which was 07:00 UTC.
+    EXPECT_EQ(UtcOffsetMinutesAtUtc(EncodeDateTime(2024, 3, 10, 6, 59, 0, 0)), -300);
+    EXPECT_EQ(UtcOffsetMinutesAtUtc(EncodeDateTime(2024, 3, 10, 7, 0, 0, 0)), -240);
+    EXPECT_EQ(UtcOffsetMinutesAtLocal(EncodeDateTime(2024, 3, 10, 1, 59, 0, 0)), -300);
+    EXPECT_EQ(UtcOffsetMinutesAtLocal(EncodeDateTime(2024, 3, 10, 3, 0, 0, 0)), -240);
+
+    const TTestClock clock(EncodeDateTime(2024, 7, 1, 22, 30, 0, 0));
+    EXPECT_TRUE(SameDateTime(NowUtc(), EncodeDateTime(2024, 7, 2, 2, 30, 0, 0)));
+    EXPECT_EQ(Today(), EncodeDate(2024, 7, 1));
+  }
+  tzset();
+}
+
+}  // namespace
+}  // namespace velmar

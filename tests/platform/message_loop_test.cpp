@@ -1,0 +1,200 @@
+#include "platform/message_loop.h"
+
+#include <gmock/gmock.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "platform/exceptions.h"
+#include "support/loops.h"
+#include "support/test_clock.h"
+
+namespace velmar {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace test;
+using testing::ElementsAre;
+
+struct TSocketPair {
+  TSocketPair() { EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, Ends), 0); }
+  ~TSocketPair() {
+    for (const int end : Ends) close(end);
+  }
+  void Send() const { EXPECT_EQ(write(Ends[1], "x", 1), 1); }
+  void Receive() const {
+    char byte = 0;
+    EXPECT_EQ(read(Ends[0], &byte, 1), 1);
+  }
+
+  int Ends[2] = {};
+};
+
+TEST(Message, GivesItsPayloadBackOnlyUnderTheSameTypes) {
+  TMessage message(7, 42, std::make_unique<std::string>("order"));
+  EXPECT_EQ(message.Find<int>(), nullptr);
+  EXPECT_THROW(message.Get<std::string>(), EInvalidCast);
+
+  const auto [broker, text] = message.Take<int, std::unique_ptr<std::string>>();
+  EXPECT_EQ(broker, 42);
+  EXPECT_EQ(*text, "order");
+  EXPECT_FALSE(message.HasPayload());
+  EXPECT_THROW(message.Get<int>(), EInvalidCast);
+}
+
+TEST(MessageLoop, PostsFromEightThreadsArriveCompleteAndInEachSendersOrder) {
+  constexpr int Senders = 8;
+  constexpr int PerSender = 5'000;
+  std::array<int, Senders> inOrder{};
+  const TLoopThread receiver([&](TMessage& message) {
+    if (message.Get<int>() == inOrder[message.ID()]) ++inOrder[message.ID()];
+  });
+  {
+    std::vector<std::jthread> senders;
+    for (int sender = 0; sender < Senders; ++sender) {
+      senders.emplace_back([&, sender] {
+        for (int i = 0; i < PerSender; ++i) Post(receiver.ThreadID(), sender, i);
+      });
+    }
+  }
+  Settle(receiver.ThreadID());
+  EXPECT_THAT(inOrder, testing::Each(PerSender));
+}
+
+TEST(MessageLoop, WindowsTasksAndThreadMessagesShareOneOrderAndKeepTheirPostingTime) {
+  TTestClock clock;
+  const std::int64_t start = GetNanoTickCount();
+  std::vector<int> order;
+  const auto record = [&](TMessage& message) {
+    order.push_back(message.ID());
+    EXPECT_EQ(TMessageLoop::CurrentMessageTime(), start);
+  };
+  const TMessageWindow window(record);
+  Post(window.Handle(), 1);
+  Post(GetCurrentThreadID(), 2);
+  PostTask(GetCurrentThreadID(), [&] { order.push_back(3); });
+  Post(window.Handle(), 4);
+  clock.Advance(5s);
+  PumpMessages(record);
+  EXPECT_THAT(order, ElementsAre(1, 2, 3, 4));
+}
+
+TEST(MessageLoop, ADestroyedWindowGetsNothingMore) {
+  const auto payload = std::make_shared<int>();
+  int calls = 0;
+  std::optional<TMessageWindow> window;
+  window.emplace([&](TMessage&) {
+    window.reset();
+    ++calls;
+  });
+  const TWindowHandle handle = window->Handle();
+  Post(handle, 1, payload);
+  Post(handle, 2, payload);
+  PumpMessages();
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(payload.use_count(), 1);
+  TMessage late(3);
+  EXPECT_EQ(TryPost(handle, late), TPostResult::NoSuchWindow);
+}
+
+TEST(MessageLoop, ARefusedMessageStaysWithItsSender) {
+  const TThread idle("Idle", [] {});
+  idle.Loop().SetCapacity(1);
+  ASSERT_TRUE(Post(idle.ThreadID(), 1));
+  TMessage message(2, std::string("kept"));
+  EXPECT_EQ(TryPost(idle.ThreadID(), message), TPostResult::QueueFull);
+  EXPECT_EQ(message.Get<std::string>(), "kept");
+}
+
+TEST(LoopTimer, TwoMinutesPassAtOnceOnASleepingThreadAndMissedTicksCountAsOne) {
+  TTestClock clock;
+  std::atomic<int> ticks = 0;
+  const TLoopThread thread;
+  TLoopTimer timer([&] { ++ticks; });
+  thread.Run([&] { timer.Start(120'000); });
+
+  clock.Advance(119'999ms);
+  Settle(thread.ThreadID());
+  EXPECT_EQ(ticks, 0);
+  clock.Advance(1ms);
+  ASSERT_TRUE(WaitUntil([&] { return ticks == 1; }));
+  clock.Advance(1h);
+  Settle(thread.ThreadID());
+  EXPECT_EQ(ticks, 2);
+}
+
+TEST(LoopTimer, FiresInRealTime) {
+  TEvent fired;
+  const TLoopThread thread;
+  TLoopTimer timer([&] { fired.Set(); });
+  thread.Run([&] { timer.Start(2); });
+  EXPECT_TRUE(fired.WaitFor(30'000));
+  timer.StopAndWait();
+}
+
+TEST(LoopTimer, StoppingOrRestartingCancelsATickAlreadyTaken) {
+  TTestClock clock;
+  int ticks = 0;
+  TLoopTimer timer([&] { ++ticks; });
+  const std::function<void()> interruptions[] = {[&] { std::jthread([&] { timer.Stop(); }); },
+                                                 [&] { timer.Start(10); }};
+  for (const auto& interrupt : interruptions) {
+    timer.Start(10);
+    clock.Advance(10ms);
+    auto tick = TMessageLoop::Current().TryGet();
+    ASSERT_TRUE(tick);
+    interrupt();
+    TMessageLoop::Dispatch(*tick);
+  }
+  EXPECT_EQ(ticks, 0);
+  clock.RunFor(30ms);
+  EXPECT_EQ(ticks, 3);
+}
+
+TEST(MessageLoop, AHandlerThatRepostsItselfStarvesNothing) {
+  const TSocketPair sockets;
+  sockets.Send();
+  std::set<std::string> served;
+  TLoopTimer timer([&] { served.insert("timer"); });
+  const TSocketWatch watch(sockets.Ends[0], {.Read = true}, [&](TSocketReadiness) { served.insert("socket"); });
+  TTestClock clock;
+  timer.Start(1);
+  Post(GetCurrentThreadID(), 1);
+  Post(GetCurrentThreadID(), 2);
+  for (int i = 0; i < 20; ++i) {
+    if (i == 5) clock.Advance(1ms);
+    auto message = TMessageLoop::Current().Get();
+    if (message->ID() == 1) Post(GetCurrentThreadID(), 1);
+    if (message->ID() == 2) served.insert("message");
+    TMessageLoop::Dispatch(*message);
+  }
+  EXPECT_THAT(served, ElementsAre("message", "socket", "timer"));
+}
+
+TEST(SocketWatch, WakesASleepingLoopForTheWantedDirectionOnly) {
+  const TSocketPair sockets;
+  std::atomic<int> reads = 0;
+  std::atomic<int> writes = 0;
+  std::optional<TSocketWatch> watch;
+  const TLoopThread thread;
+  thread.Run([&] {
+    watch.emplace(sockets.Ends[0], TSocketReadiness{.Read = true}, [&](TSocketReadiness ready) {
+      if (ready.Read) {
+        sockets.Receive();
+        ++reads;
+        watch->Want({.Write = true});
+      } else {
+        watch.reset();
+        ++writes;
+      }
+    });
+  });
+  sockets.Send();
+  sockets.Send();
+  ASSERT_TRUE(WaitUntil([&] { return writes > 0; }));
+  Settle(thread.ThreadID());
+  EXPECT_EQ(reads, 1);
+  EXPECT_EQ(writes, 1);
+}
+
+}  // namespace
+}  // namespace velmar
