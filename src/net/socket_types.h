@@ -6,9 +6,9 @@
 #include <string>
 
 #include "core/enum_names.h"
-#include "core/proxy_types.h"
 #include "model/session/connection_types.h"
 #include "platform/bytes.h"
+#include "platform/proxy.h"
 
 namespace velmar {
 

@@ -20,8 +20,17 @@ std::string ConnectionStateToCaption(TConnectionState state) {
 std::string ServiceStateToString(TServiceConnectionState state) { return EnumStem(state).value_or("Unknown"); }
 
 std::string SocketStateToString(TSocketState state) {
-  const bool named = IsKnownEnum(state) && !IsOneOf(state, TSocketState::wsSocksConnected, TSocketState::wsDnsLookup);
-  return named ? EnumName(state) : "wsNone";
+  switch (state) {
+    case TSocketState::wsInvalidState: return "wsInvalidState";
+    case TSocketState::wsOpened: return "wsOpened";
+    case TSocketState::wsBound: return "wsBound";
+    case TSocketState::wsConnecting: return "wsConnecting";
+    case TSocketState::wsConnected: return "wsConnected";
+    case TSocketState::wsAccepting: return "wsAccepting";
+    case TSocketState::wsListening: return "wsListening";
+    case TSocketState::wsClosed: return "wsClosed";
+    default: return "wsNone";
+  }
 }
 
 std::string ConnectionModeToString(TConnectionMode mode) {

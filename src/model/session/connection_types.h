@@ -10,6 +10,7 @@
 #include "model/market/asset_identifier.h"
 #include "model/session/server_exchange.h"
 #include "platform/date_time.h"
+#include "platform/socket_types.h"
 
 namespace velmar {
 
@@ -19,9 +20,6 @@ VELMAR_ENUM(TConnectionState, std::uint8_t, csDisconnected, csConnecting, csConn
 // A service that is reached through another server's connection.
 VELMAR_ENUM(TServiceConnectionState, std::uint8_t, scsDisconnected, scsConnecting, scsConnected, scsServiceDisconnected,
             scsServiceConnecting, scsServiceConnected);
-
-VELMAR_ENUM(TSocketState, std::uint8_t, wsInvalidState, wsOpened, wsBound, wsConnecting, wsSocksConnected, wsConnected,
-            wsAccepting, wsListening, wsClosed, wsDnsLookup);
 
 VELMAR_ENUM(TConnectionMode, std::uint8_t, cmDefault, cmForceProduction, cmForceStaging);
 

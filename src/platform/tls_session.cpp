@@ -1,0 +1,145 @@
+#include "platform/tls_session.h"
+
+#include <fmt/format.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+
+#include <array>
+#include <ctime>
+
+#include "platform/openssl_runtime.h"
+
+namespace velmar {
+namespace {
+
+// Keys of at least 2048 bits, and no SHA-1 signatures.
+constexpr int kMinSecurityLevel = 2;
+
+void Check(bool succeeded) {
+  if (!succeeded) throw ESocketException("Cannot set up TLS. " + TakeOpenSslErrors());
+}
+
+SSL* NewClientSession() {
+  StartOpenSsl();
+  const std::unique_ptr<SSL_CTX, void (*)(SSL_CTX*)> context(SSL_CTX_new(TLS_client_method()), SSL_CTX_free);
+  Check(context && SSL_CTX_set_min_proto_version(context.get(), TLS1_2_VERSION) &&
+        SSL_CTX_set_default_verify_paths(context.get()));
+  SSL_CTX_set_security_level(context.get(), std::max(SSL_CTX_get_security_level(context.get()), kMinSecurityLevel));
+  SSL_CTX_set_options(context.get(), SSL_OP_NO_RENEGOTIATION);
+  return SSL_new(context.get());
+}
+
+void ExpectHost(SSL* ssl, const std::string& host) {
+  // OpenSSL takes an empty name as "check no name".
+  if (host.empty()) throw ESocketException("TLS needs the server's name");
+  if (X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), host.c_str())) return;
+  SSL_set_hostflags(ssl, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+  Check(SSL_set1_host(ssl, host.c_str()) && SSL_set_tlsext_host_name(ssl, host.c_str()));
+}
+
+std::string OneLine(const X509_NAME* name) {
+  std::array<char, 1024> text{};
+  X509_NAME_oneline(name, text.data(), text.size());
+  return text.data();
+}
+
+TDateTime ToDateTime(const ASN1_TIME* time) {
+  std::tm fields{};
+  return ASN1_TIME_to_tm(time, &fields) ? UnixToDateTime(timegm(&fields)) : 0;
+}
+
+TCertificate Describe(const X509* certificate) {
+  return {OneLine(X509_get_issuer_name(certificate)), OneLine(X509_get_subject_name(certificate)),
+          ToDateTime(X509_get0_notBefore(certificate)), ToDateTime(X509_get0_notAfter(certificate))};
+}
+
+}  // namespace
+
+TTlsSession::TTlsSession(const std::string& host) : m_Ssl(NewClientSession(), SSL_free) {
+  Check(m_Ssl != nullptr);
+  SSL* ssl = m_Ssl.get();
+  SSL_set_bio(ssl, BIO_new(BIO_s_mem()), BIO_new(BIO_s_mem()));
+  Check(SSL_get_rbio(ssl) && SSL_get_wbio(ssl) && SSL_set_app_data(ssl, this));
+  ExpectHost(ssl, host);
+  SSL_set_verify(ssl, SSL_VERIFY_PEER, RecordVerdict);
+  SSL_set_connect_state(ssl);
+}
+
+void TTlsSession::Receive(TByteSpan encrypted) {
+  if (encrypted.empty()) return;
+  Check(BIO_write(SSL_get_rbio(m_Ssl.get()), encrypted.data(), static_cast<int>(encrypted.size())) > 0);
+}
+
+void TTlsSession::TakeOutput(TBytes& output) {
+  BIO* pending = SSL_get_wbio(m_Ssl.get());
+  const std::size_t start = output.size();
+  std::size_t size = BIO_ctrl_pending(pending);
+  if (size == 0) return;
+  output.resize(start + size);
+  Check(BIO_read_ex(pending, output.data() + start, size, &size));
+}
+
+bool TTlsSession::Handshake() {
+  ERR_clear_error();
+  return Succeeded(SSL_do_handshake(m_Ssl.get()));
+}
+
+std::size_t TTlsSession::Read(std::span<std::uint8_t> buffer) {
+  ERR_clear_error();
+  std::size_t total = 0;
+  std::size_t count = 0;
+  while (total < buffer.size() && !m_bFailed &&
+         Succeeded(SSL_read_ex(m_Ssl.get(), buffer.data() + total, buffer.size() - total, &count))) {
+    total += count;
+  }
+  return total;
+}
+
+void TTlsSession::Write(TByteSpan plain) {
+  if (plain.empty() || m_bFailed) return;
+  ERR_clear_error();
+  std::size_t count = 0;
+  // Into memory a write goes whole or not at all, and there is no renegotiation to wait for.
+  if (!Succeeded(SSL_write_ex(m_Ssl.get(), plain.data(), plain.size(), &count))) m_bFailed = true;
+}
+
+void TTlsSession::Shutdown() {
+  if (!m_bFailed && SSL_is_init_finished(m_Ssl.get())) SSL_shutdown(m_Ssl.get());
+  ERR_clear_error();
+}
+
+bool TTlsSession::Succeeded(int result) {
+  if (result > 0) return true;
+  const int reason = SSL_get_error(m_Ssl.get(), result);
+  if (reason == SSL_ERROR_ZERO_RETURN) {
+    m_bClosedByPeer = true;
+  } else if (reason != SSL_ERROR_WANT_READ) {
+    m_bFailed = true;
+    m_strError = TakeOpenSslErrors();
+  }
+  return false;
+}
+
+std::string TTlsSession::Description() const {
+  return fmt::format("{} {}", SSL_get_version(m_Ssl.get()), SSL_get_cipher_name(m_Ssl.get()));
+}
+
+// Only takes notes: the verdict stays OpenSSL's, and the first fault ends the handshake.
+int TTlsSession::RecordVerdict(int accepted, X509_STORE_CTX* context) noexcept {
+  const auto* ssl = static_cast<SSL*>(X509_STORE_CTX_get_ex_data(context, SSL_get_ex_data_X509_STORE_CTX_idx()));
+  auto& chain = static_cast<TTlsSession*>(SSL_get_app_data(ssl))->m_lstChain;
+  const auto* certificates = X509_STORE_CTX_get0_chain(context);
+  for (auto i = static_cast<int>(chain.size()); i < sk_X509_num(certificates); ++i) {
+    chain.push_back(Describe(sk_X509_value(certificates, i)));
+  }
+  if (accepted) return accepted;
+  for (const int depth : {0, X509_STORE_CTX_get_error_depth(context)}) {
+    if (depth < 0 || depth >= std::ssize(chain)) continue;
+    chain[depth].nVerifyResult = X509_STORE_CTX_get_error(context);
+    chain[depth].strVerifyError = X509_verify_cert_error_string(chain[depth].nVerifyResult);
+  }
+  return accepted;
+}
+
+}  // namespace velmar
