@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include "core/translator.h"
+#include "model/routing/algo_settings.h"
+#include "model/routing/algo_task.h"
+#include "model/routing/algo_texts.h"
+#include "model/routing/care_order.h"
+
+namespace velmar {
+namespace {
+
+class AlgoRecords : public testing::Test {
+ protected:
+  AlgoRecords() { UseLanguage(TVelmarLanguage::EN_US); }
+};
+
+TEST_F(AlgoRecords, NamesAtTheEdgesOfTheirTables) {
+  const std::pair<std::string, std::string> cases[] = {
+      {TaskStatusToString(TAlgoTaskStatus{2}), "Executing"},
+      {TaskStatusToString(TAlgoTaskStatus{15}), "Anti-gaming"},
+      {TaskStatusToString(TAlgoTaskStatus{20}), "Waiting Quit"},
+      {ExecutionStyleToString(TExecutionStyle{7}), "Auction_Deprecated"},
+      {ExecutionStyleToString(TExecutionStyle{9}), "At market"},
+      {ExecutionStyleToString(TExecutionStyle{255}), "Stop loss"},
+      {ParticipativaTypeToString(TParticipativaStrategy{8}), "TWAP Cross"},
+      {ParticipativaTypeToString(TParticipativaStrategy{14}), "Switch"},
+      {ParticipativaTypeToString(TParticipativaStrategy{15}), "Unknown"},
+      {SpreadTargetToString(TSpreadStrategyType{16}), "IVVB11"},
+      {SpreadTargetToString(TSpreadStrategyType{17}), "Price Difference Cross"},
+      {SpreadTargetToString(TSpreadStrategyType{19}), "Cash&&Carry"},
+      {SpreadTargetToString(TSpreadStrategyType{20}), "Roll Arbit."},
+      {SpreadTargetToString(TSpreadStrategyType{21}), "Duration Cross"},
+      {SpreadTargetToString(TSpreadStrategyType{27}), "FRA-DI Cross"},
+      {SpreadTargetToString(TSpreadStrategyType{30}), "Ratio Cross"},
+      {SpreadTargetToString(TSpreadStrategyType{31}), "Unknown"},
+      {CorrectionRoutineToString(TCorrectionRoutine{4}), "Unknown"},
+      {CorrectionRoutineToString(TCorrectionRoutine{5}), "Consider Margin"},
+      {CorrectionRoutineToString(TCorrectionRoutine{6}), "Unknown"},
+      {FishingRuleToString(TFishingRule{7}), "Virtual"},
+      {FishingRuleToString(TFishingRule{9}), "No tout"},
+      {MaxOrderConfigToString(TMaxOrderConfig{1}), "mocUnknown"},
+      {MaxOrderConfigToString(TMaxOrderConfig{3}), "mocPercQtd"},
+      {InterventionsModeToString(TInterventionsMode{255}), "icUnknown"},
+      {InterventionsModeToString(TInterventionsMode{7}), "Unknown"},
+      {AlgorithmKindToString(TAlgoTaskType{2}), "Over the Day"},
+      {AlgorithmKindToString(TAlgoTaskType{254}), "Basket"},
+      {AlgorithmKindToString(TAlgoTaskType{255}), "Unknown"},
+      {CareStatusToString(TCareStatus{8}), "Executing"},
+      {BasketDefaultStrategyToString(TBasketDefaultStrategy{5}), "LongShort"},
+      {TaskSourceToString(TTaskSource::atsBasketForm), "CSVImportForm"},
+      {TaskSourceToString(TTaskSource{12}), "ModuleSpreadForm"},
+      {TaskSourceToCaption(TTaskSource{10}), "Over the Day"},
+      {TaskSourceToCaption(TTaskSource{12}), "Spread switch"},
+      {AutomaticCheckboxesToString({}), "[]"},
+      {AutomaticCheckboxesToString({TAutomaticCheckbox::acEndDate, TAutomaticCheckbox::acSendQty}),
+       "[acSendQty,acEndDate,]"},
+  };
+  for (const auto& [actual, expected] : cases) EXPECT_EQ(actual, expected);
+}
+
+template <class E>
+void ExpectCaptionForEveryByte(std::string (*caption)(E)) {
+  for (int value = 0; value <= 255; ++value) {
+    const std::string text = caption(static_cast<E>(value));
+    EXPECT_FALSE(text.empty() || text.starts_with("DUMMY")) << EnumName(static_cast<E>(value));
+  }
+}
+
+TEST_F(AlgoRecords, AnyByteFromTheServerHasACaption) {
+  ExpectCaptionForEveryByte(AlgorithmKindToString);
+  ExpectCaptionForEveryByte(TaskStatusToString);
+  ExpectCaptionForEveryByte(TaskSourceToCaption);
+  ExpectCaptionForEveryByte(ParticipativaTypeToString);
+  ExpectCaptionForEveryByte(ExecutionStyleToString);
+  ExpectCaptionForEveryByte(SpreadTargetToString);
+  ExpectCaptionForEveryByte(CorrectionRoutineToString);
+  ExpectCaptionForEveryByte(FishingRuleToString);
+  ExpectCaptionForEveryByte(FishingPriorityToString);
+  ExpectCaptionForEveryByte(CareStatusToString);
+  ExpectCaptionForEveryByte(BasketDefaultStrategyToString);
+}
+
+TEST_F(AlgoRecords, TheVocabulariesAreTranslatedInFull) {
+  const TAlgoTexts captions = TAlgoTexts::LoadCaptions();
+  const TAlgoTexts hints = TAlgoTexts::LoadHints();
+  TAlgoTexts constants = TAlgoTexts::LoadConstants();
+  for (const auto& texts : {captions, hints, constants}) {
+    for (const auto& [key, text] : texts.All()) EXPECT_NE(text, "DUMMY") << key;
+  }
+  EXPECT_EQ(hints.All().size(), 209u);
+  EXPECT_EQ(constants.All().size(), 203u);
+  EXPECT_EQ(hints.Text("AccountHint"), "#Account##Account in which the strategy will be executed.");
+  EXPECT_EQ(constants.Text("AcountNotSelected"), "Account not selected");
+  EXPECT_EQ(constants.Text("tr_None"), "<None>");
+
+  constants.Clear();
+  EXPECT_EQ(constants.Text("tr_None"), "");
+}
+
+TEST_F(AlgoRecords, TickersComeFromTheStatusElseFromTheParameters) {
+  TTaskRec task{.ttType = TAlgoTaskType::ttSpread};
+  EXPECT_EQ(TaskAssetListToString(task), "");
+
+  task.NewSpread().lstAssets = {{.AssetID = {"ABCD3", 'B'}}, {.AssetID = {"WXYZ4", 'B'}}};
+  task.Status.emplace();
+  EXPECT_EQ(TaskAssetListToString(task), "ABCD3|WXYZ4");
+
+  task.NewParticipativa().AssetID = {"PART3", 'B'};
+  task.ttType = TAlgoTaskType::ttParticipativa;
+  EXPECT_EQ(TaskAssetListToString(task), "PART3");
+
+  task.Custom = {TCustomType::tptBrisan, TCustomBrisanRec{{}, {"BRIS3", 'B'}}};
+  task.ttType = TAlgoTaskType::ttCustom;
+  EXPECT_EQ(TaskAssetListToString(task), "BRIS3");
+
+  task.Status->lstAssets = {{.AssetID = {"STAT3", 'B'}}};
+  EXPECT_EQ(TaskAssetListToString(task), "STAT3");
+}
+
+TEST_F(AlgoRecords, ClearingATaskKeepsOnlyItsNames) {
+  TTaskRec task{.strName = "Morning", .strSenha = "secret", .nTaskID = 7, .strSenderName = "Ana"};
+  task.NewSpread();
+  task.Clear();
+  EXPECT_EQ(task.strName, "Morning");
+  EXPECT_EQ(task.strSenderName, "Ana");
+  EXPECT_EQ(task.strSenha, "");
+  EXPECT_EQ(task.nTaskID, -1);
+  EXPECT_FALSE(task.Spread);
+}
+
+TEST_F(AlgoRecords, TaskTextEndsWithItsStatusAndHoldsNoPassword) {
+  TTaskRec task{.nCorretoraID = 12, .strAccountID = "ACC", .strSenha = "secret", .lstCareID = {4, 5}};
+  std::string text = task.ToString();
+  EXPECT_TRUE(
+      text.starts_with(" nCorretoraID=12 strAccountID=ACC GHP= strDeskID= strMemoID= nMessageID=-1"
+                       " nVelmarID=-1 nTaskID=-1 nCareID= 4 5 nWalletID=0 "))
+      << text;
+  EXPECT_TRUE(text.ends_with(" tsSource=Unknown TradeStrategy=0 : ")) << text;
+  EXPECT_EQ(text.find("secret"), text.npos);
+
+  task.Status = {.ctsStatus = TAlgoTaskStatus::ctsEncilhado,
+                 .lstAssets = {{.AssetID = {"ABCD3", 'B'}, .nExecutedQtd = 100, .dAveragePrice = 10.25}},
+                 .ttType = TAlgoTaskType::ttSpread,
+                 .dEffective = 0.5};
+  text = task.ToString();
+  EXPECT_TRUE(
+      text.ends_with(" : Spread : ctsStatus=Trapped dEffective=0.5 dSpreadMarket=0 >  Ativo=ABCD3_B_0"
+                     " Status=asUnknown Msg= TotalQuantity=0 ExecutedQtd=100 RemainingQtd=0 OpenQtd=0"
+                     " OpenPrice=0 AveragePrice=10.25"))
+      << text;
+}
+
+TEST_F(AlgoRecords, CareOrderText) {
+  const std::string text = TCareRec{.lstOrders = {"A", "B"}}.ToString();
+  EXPECT_NE(text.find(" nCareID=-1 strExternID= ccsStatus=None "), text.npos) << text;
+  EXPECT_NE(text.find(" bosSide=Unknown lstOrders.Count=2 lstTasks.Count=0 "), text.npos) << text;
+  EXPECT_TRUE(text.ends_with(" dtCreation=30/12/1899 dtClose=30/12/1899 bCancel=False")) << text;
+}
+
+TEST_F(AlgoRecords, SettingsKeepTheirPartsApart) {
+  TAlgoDefaultConfig config{.nBrokerID = -1, .emMethod = 2};
+  config.Participativa.psStrategy = TParticipativaStrategy::psPOV;
+  config.Participativa.dHedgeFin = 100;
+  config.Spread.ssStrategy = TSpreadStrategyType::ssFRA;
+  config.Spread.bRunDI = true;
+
+  const std::string participativa = config.ParticipativaToString();
+  EXPECT_TRUE(participativa.starts_with("UseDefaultAcc=False\n\rBrokerID=-1\n\rAccountID=\n\rFeed=0\n\r"));
+  EXPECT_NE(participativa.find("Method=2\n\rUseDefaultStrategy=False\n\rCustomDate=False\n\rStrategy=POV\n\r"),
+            std::string::npos);
+  EXPECT_TRUE(participativa.ends_with("\n\rHedgeFinPerc=100\n\rIcebergB3=False"));
+
+  const std::string spread = config.SpreadToString();
+  EXPECT_NE(spread.find("CustomDate=False\n\rStrategy=FRA-DI\n\r"), spread.npos);
+  EXPECT_NE(spread.find("OnlyDI=True\n\rOnlyEDS=False\n\r"), spread.npos);
+
+  EXPECT_EQ((TInBrokerPopupConfig{.bUpdate = true, .bSoundOn = true, .strSound = "NOTIFY.WAV"}.ToString()),
+            "AutoAccept=False\n\rChange=False\n\rShowPopUp=False\n\rSoundOn=True\n\rSound=NOTIFY.WAV");
+}
+
+}  // namespace
+}  // namespace velmar
