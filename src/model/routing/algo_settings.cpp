@@ -1,14 +1,14 @@
 #include "model/routing/algo_settings.h"
 
-#include "model/routing/field_text.h"
+#include "model/routing/record_text.h"
 
 namespace velmar {
 namespace {
 
 constexpr std::string_view c_strPairSeparator = "\n\r";
 
-TFieldText CommonText(const TAlgoDefaultConfig& config) {
-  TFieldText text;
+TRecordText CommonText(const TAlgoDefaultConfig& config) {
+  TRecordText text;
   text.SeparatedBy(c_strPairSeparator)
       .Add("UseDefaultAcc=", config.bUseDefaultAcc)
       .Add("BrokerID=", config.nBrokerID)
@@ -81,7 +81,7 @@ std::string TAlgoDefaultConfig::SpreadToString() const {
 }
 
 std::string TInBrokerPopupConfig::ToString() const {
-  return TFieldText()
+  return TRecordText()
       .SeparatedBy(c_strPairSeparator)
       .Add("AutoAccept=", bAutoAccept)
       .Add("Change=", bChange)

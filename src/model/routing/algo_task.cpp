@@ -1,6 +1,6 @@
 #include "model/routing/algo_task.h"
 
-#include "model/routing/field_text.h"
+#include "model/routing/record_text.h"
 
 namespace velmar {
 namespace {
@@ -13,7 +13,7 @@ std::string JoinTickers(const std::vector<Asset>& assets) {
 }
 
 std::string AssetText(const TResponseAsset& asset) {
-  return TFieldText()
+  return TRecordText()
       .Add(" Ativo=", asset.AssetID.ToString())
       .Add(" Status=", ResponseAssetStatusToString(asset.asStatus))
       .Add(" Msg=", asset.strReason)
@@ -27,7 +27,7 @@ std::string AssetText(const TResponseAsset& asset) {
 }
 
 std::string ParticipativaProgressText(const TDumbarResp& report) {
-  return TFieldText()
+  return TRecordText()
       .Add(" ctsStatus=", TaskStatusToString(report.ctsStatus))
       .Add(" nRemainWouldQtd=", report.nRemainWouldQtd)
       .Add(" dRemainFinancial=", report.dRemainFinancial)
@@ -41,7 +41,7 @@ std::string ParticipativaProgressText(const TDumbarResp& report) {
 }
 
 std::string SpreadProgressText(const TDumbarResp& report) {
-  return TFieldText()
+  return TRecordText()
       .Add(" ctsStatus=", TaskStatusToString(report.ctsStatus))
       .Add(" dEffective=", report.dEffective)
       .Add(" dSpreadMarket=", report.dSpreadMarket)
@@ -65,7 +65,7 @@ void TTaskRec::Clear() { *this = {.strName = std::move(strName), .strSenderName 
 std::string TTaskRec::ToString() const {
   std::string careIDs;
   for (const std::int64_t id : lstCareID) careIDs += ' ' + std::to_string(id);
-  return TFieldText()
+  return TRecordText()
       .Add(" nCorretoraID=", nCorretoraID)
       .Add(" strAccountID=", strAccountID)
       .Add(" GHP=", strOperatorID)

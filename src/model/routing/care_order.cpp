@@ -1,12 +1,12 @@
 #include "model/routing/care_order.h"
 
 #include "core/log_text.h"
-#include "model/routing/field_text.h"
+#include "model/routing/record_text.h"
 
 namespace velmar {
 
 std::string TCareRec::ToString() const {
-  return TFieldText()
+  return TRecordText()
       .Add(" nBrokerID=", nBrokerID)
       .Add(" strSenderAccID=", strSenderAccID)
       .Add(" GHP=", strOperatorID)

@@ -12,24 +12,24 @@
 namespace velmar {
 
 // Labels are written as given, so they bring their own blank and equals sign.
-class TFieldText {
+class TRecordText {
  public:
   // What goes before each later pair, except the very first of the text.
-  TFieldText& SeparatedBy(std::string_view separator) {
+  TRecordText& SeparatedBy(std::string_view separator) {
     m_strSeparator = separator;
     return *this;
   }
 
-  TFieldText& Add(std::string_view label, std::string_view value) {
+  TRecordText& Add(std::string_view label, std::string_view value) {
     if (!m_strText.empty()) m_strText += m_strSeparator;
     m_strText.append(label).append(value);
     return *this;
   }
 
-  TFieldText& Add(std::string_view label, double value) { return Add(label, FloatToStr(value)); }
+  TRecordText& Add(std::string_view label, double value) { return Add(label, FloatToStr(value)); }
 
   template <std::integral T>
-  TFieldText& Add(std::string_view label, T value) {
+  TRecordText& Add(std::string_view label, T value) {
     if constexpr (std::same_as<T, bool>) {
       return Add(label, BoolToStr(value));
     } else {
