@@ -5,10 +5,15 @@
 #include <charconv>
 #include <mutex>
 #include <shared_mutex>
-#include <stdexcept>
 #include <unordered_map>
 
 #include <fmt/format.h>
+
+#include "core/enum_texts.h"
+#include "platform/exceptions.h"
+#include "platform/hashes.h"
+#include "platform/number_text.h"
+#include "platform/text.h"
 
 namespace velmar {
 namespace {
@@ -23,7 +28,8 @@ constexpr std::size_t CutTickerLength = 290;
 constexpr bool IsPrintable(std::uint8_t code) { return code >= 32 && code <= 126; }
 
 std::string LimitedTicker(const std::string& ticker) {
-  return ticker.size() > MaxTickerLength ? ticker.substr(0, CutTickerLength) : ticker;
+  const bool tooLong = ticker.size() > MaxTickerLength && Utf16Length(ticker) > MaxTickerLength;
+  return tooLong ? LeftStr(ticker, CutTickerLength) : ticker;
 }
 
 // Two exchanges were renumbered after names with their old bytes had been stored.
@@ -63,6 +69,8 @@ class TParseCache {
 
 }  // namespace
 
+std::string FeedTypeToStr(TFeedType feed) { return BareEnumName(feed); }
+
 std::string BolsaToStr(std::uint8_t nBolsa) {
   if (nBolsa == 0) return {};
   if (IsPrintable(nBolsa) && !FileNameReservedChars.Contains(nBolsa)) return {static_cast<char>(nBolsa)};
@@ -70,10 +78,11 @@ std::string BolsaToStr(std::uint8_t nBolsa) {
 }
 
 std::uint8_t StrToBolsa(std::string_view text) {
-  if (text.size() == 1 && IsPrintable(text[0])) return text[0];
-  int number = 0;
-  const auto [end, error] = std::from_chars(text.begin(), text.end(), number);
-  return error == std::errc{} && end == text.end() ? static_cast<std::uint8_t>(number) : '0';
+  if (Utf16Length(text) == 1) {
+    const auto lowByte = static_cast<std::uint8_t>(Utf8ToUtf16(text).front());
+    if (IsPrintable(lowByte)) return lowByte;
+  }
+  return static_cast<std::uint8_t>(StrToIntDef(text, '0'));
 }
 
 TAssetIdentifier TAssetIdentifier::FromString(std::string_view text) {
@@ -151,10 +160,16 @@ bool TAssetIdentifier::TryGetPair(std::string& a_strLeft, std::string& a_strRigh
   return !a_strRight.empty();
 }
 
+std::int32_t TAssetIdentifier::GetHashCode() const { return Lookup3Text(strTicker, nBolsa * 256 + Ord(ftFeed)); }
+
+std::int32_t TAssetHedgeIdentifier::GetHashCode() const {
+  return Lookup3(RecordBytes(nHedgeID), AssetID.GetHashCode());
+}
+
 int TAssetIDList::IndexOf(const TAssetIdentifier& AssetID, int nStartIndex) const {
   if (empty()) return -1;
   for (int index = nStartIndex; index < std::ssize(*this); ++index) {
-    if (at(index) == AssetID) return index;
+    if (CheckedAt(*this, index) == AssetID) return index;
   }
   return -1;
 }

@@ -14,6 +14,9 @@ namespace velmar {
 
 VELMAR_ENUM(TFeedType, std::uint8_t, ftDefault = 0, ftReplay = 1, ftBTC = 2, ftUnknown = 255);
 
+// The number for a feed that has no name.
+std::string FeedTypeToStr(TFeedType feed);
+
 // An exchange byte as it appears in names: its character when that is safe in a file name, else its number.
 std::string BolsaToStr(std::uint8_t nBolsa);
 // The inverse. A single digit is that character, not that number; an empty or unreadable text gives '0'.

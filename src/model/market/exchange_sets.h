@@ -29,6 +29,7 @@ class TByteSet {
 
 inline constexpr TByteSet CriptoBolsas{12,  13,  14,  16,  '!', '$', '&', '\'', '+', '-', '1', '3', '4', '5', '6',
                                        '7', '8', '9', ';', '=', 'J', 'K', 'L',  'Q', 'S', 'T', 'U', 'Z', '[', 255};
+inline constexpr TByteSet CriptoFutureBolsas{12, 14, '3', ';', 'U'};
 inline constexpr TByteSet BinanceBolsas{'1', '3', '5', 'Q', 'U'};
 inline constexpr TByteSet HarrowenBolsas{12, '+', '6', '7', '8', '9', 'T'};
 // The server sends the extended instrument fields for these, and for the crypto exchanges.

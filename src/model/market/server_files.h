@@ -1,0 +1,27 @@
+// The versions and kinds of the files that servers hand out. Plain values.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/enum_names.h"
+#include "model/session/server_version.h"
+
+namespace velmar {
+
+VELMAR_ENUM(TFileService, std::uint8_t, fsRecommendation, fsShop, fsYoutubeService, fsNewsService, fsProfileService,
+            fsTradingRoom, fsNotification, fsLiraels, fsSaldric, fsPriceAlarm, fsStrategyStore = 12,
+            fsPriceAlarmSwitcher = 15, fsMessageSwitcher, fsSocial, fsMessageServiceHB, fsMediaService, fsSocialCache,
+            fsVelmarAI);
+
+VELMAR_ENUM(TFileDownloadType, std::uint8_t, fdtTeamViewer, fdtFile);
+
+// Empty for a value that has no name.
+std::string FileServiceToStr(TFileService service);
+
+struct FileUpdateRec {
+  TFileService Service{};
+  TServerVersion svVersion;
+};
+
+}  // namespace velmar
