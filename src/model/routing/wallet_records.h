@@ -9,6 +9,7 @@
 
 #include "model/market/asset_identifier.h"
 #include "model/market/asset_types.h"
+#include "model/market/security_types.h"
 #include "model/routing/order_enums.h"
 #include "model/routing/position_records.h"
 #include "model/routing/price_currency.h"
@@ -16,8 +17,6 @@
 #include "platform/date_time.h"
 
 namespace velmar {
-
-enum class TBrivantoType : std::uint8_t;
 
 // An asset that a strategy trades.
 struct TradedAssetRec {
