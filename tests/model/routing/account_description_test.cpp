@@ -1,0 +1,107 @@
+#include "model/routing/account_description.h"
+
+#include <gtest/gtest.h>
+
+#include "model/routing/account_records.h"
+#include "model/routing/broker_records.h"
+#include "platform/text.h"
+
+namespace velmar {
+namespace {
+
+TEST(AccountKey, ReadsBackWithTheCurrencyAsGroup) {
+  TAccountDescription account(12, "ACC");
+  account.pcCurrency = 1;
+  ASSERT_EQ(account.ToKey(), "12_ACC__0_1");
+
+  account.strGroupID = "1";
+  EXPECT_EQ(TAccountDescription::FromString2("12_ACC__0_1"), account);
+}
+
+TEST(AccountKey, KeepsALargeWalletID) {
+  const TAccountDescription account(12, "ACC", "SUB", 5'000'000'000);
+  EXPECT_EQ(TAccountDescription::FromString2(account.ToKey()).nWalletID, 5'000'000'000);
+}
+
+TEST(AccountKey, RepeatsItsLastPartWhenShort) {
+  EXPECT_EQ(TAccountDescription::FromString2("12_ACC"), TAccountDescription(12, "ACC", "ACC", 0, "ACC"));
+  EXPECT_TRUE(TAccountDescription::FromString2("").IsEmpty());
+}
+
+TEST(AccountDescription, EachComparisonLooksAtItsOwnFields) {
+  const struct {
+    void (*Change)(TAccountDescription&);
+    bool bEqual, bSameAccount, bSameHolder;
+  } cases[] = {
+      {[](TAccountDescription& a) { a.pcCurrency = 2; }, false, true, true},
+      {[](TAccountDescription& a) { a.strGroupID = "G"; }, false, true, true},
+      {[](TAccountDescription& a) { a.strTitular = "Ana"; }, true, true, false},
+      {[](TAccountDescription& a) { a.nWalletID = 3; }, false, true, false},
+      {[](TAccountDescription& a) { a.ftFeedID = TFeedType::ftReplay; }, false, false, false},
+      {[](TAccountDescription& a) { a.strSubAccountID = "S"; }, false, false, false},
+  };
+  const TAccountDescription account(12, "ACC");
+  for (const auto& c : cases) {
+    TAccountDescription other = account;
+    c.Change(other);
+    SCOPED_TRACE(other.ToStringFull());
+    EXPECT_EQ(account == other, c.bEqual);
+    EXPECT_EQ(SameAccount(account, other), c.bSameAccount);
+    EXPECT_EQ(SameAccountAndHolder(account, other), c.bSameHolder);
+    if (c.bSameAccount) {
+      EXPECT_EQ(TAccountDescComparer::GetHashCode(account), TAccountDescComparer::GetHashCode(other));
+    }
+  }
+}
+
+TEST(AccountDescription, MasksTheHolderInItsFullText) {
+  TAccountDescription account(12, "ACC", "SUB", 3, "G");
+  account.strTitular = "Mariana";
+  EXPECT_EQ(account.ToStringFull(),
+            "BrokerID=12 Conta=ACC SubConta=SUB WalletID=3 ftFeedID=0 Titular=Ma***na SubTitular= BrokerIsTest=True "
+            "BrokerIsNewTest=False IsCripto=False Currency=BRL GroupID=G Currency=0 UserType=0 Visible=True AgentID=-1 "
+            "DayTrade=False");
+
+  for (const auto& [name, masked] :
+       {std::pair{"A", "A"}, {"José", "J***é"}, {"Fernanda", "Fe***da"}, {"Alexandre", "Ale***dre"}}) {
+    account.strTitular = name;
+    EXPECT_TRUE(ContainsStr(account.ToStringFull(), std::string(" Titular=") + masked + " ")) << name;
+  }
+}
+
+TEST(AccountHashKey, MixesTheUtf16UnitsOfTheJoinedText) {
+  EXPECT_EQ(CalcAccountHashKey(12, "", 7), 0x9B9023052E0AF499U);
+  EXPECT_EQ(CalcSubAccountHashKey(12, "A", "Ç", -1), 0x54FFA5D31D6ACD8BU);
+}
+
+TEST(AccountDesc, KnowsItsMarketsByExchange) {
+  const AccountDesc both{.lstAllowExchange = {'B', 36}};
+  const AccountDesc futures{.lstAllowExchange = {12}};
+  const AccountDesc options{.lstAllowExchange = {53}};
+  EXPECT_TRUE(both.HasFutures() && both.HasOptions());
+  EXPECT_TRUE(futures.HasFutures() && !futures.HasOptions());
+  EXPECT_TRUE(!options.HasFutures() && options.HasOptions());
+}
+
+TEST(BrokerPermission, ListsItsCodesAsNumbers) {
+  const BrokerPermissionRec permission{
+      .bEditStop = true,
+      .arStrategyType = {TBrokerStrategyType::stNormal, TBrokerStrategyType::stDayTrade},
+      .arOrderType = {TOrderType::botLimit},
+      .PermissionGroup = TPermissionGroup::bpgBMF};
+  EXPECT_EQ(permission.ToString(),
+            " Bolsa=bpgBMF EditStop=True HasIceberg=False HasFinancial=False HasCrossMatch=False "
+            "StrategyType= [0 1002 ] ValidateType= [] OrderType= [2 ]");
+}
+
+TEST(AccountNames, TreatUnlistedValuesEachInTheirWay) {
+  EXPECT_EQ(ToString(TBrokerConnectionState{9}), "hcsBrokerConnected");
+  EXPECT_EQ(ToString(TMarginType{255}), "mtNone");
+  EXPECT_EQ(ToString(TPositionMode{3}), "Unknown");
+  EXPECT_EQ(ToString(TAuthResult{5}), "PasswordEmpty");
+  EXPECT_EQ(ToString(TAuthResult{6}), "");
+  EXPECT_EQ(PasswordChangeResultToString(TPasswordChangeResult{12}), "prBlockPassword");
+}
+
+}  // namespace
+}  // namespace velmar

@@ -1,0 +1,45 @@
+#include "model/routing/history_records.h"
+
+#include <gtest/gtest.h>
+
+#include "logging/structured_log.h"
+#include "model/routing/broker_records.h"
+#include "model/routing/performance_records.h"
+#include "model/routing/risk_records.h"
+#include "model/routing/strategy_records.h"
+#include "model/routing/sub_account_records.h"
+#include "support/log_capture.h"
+
+namespace velmar {
+namespace {
+
+// Formats are checked against their arguments only when they are written, on the log's thread.
+template <class... Records>
+void ExpectFormatsFitArguments() {
+  for (const TFmtBlock& block : {Records{}.ToFmtBlock()...}) {
+    SCOPED_TRACE(block.strFmtText);
+    EXPECT_EQ(std::ranges::count(block.strFmtText, '%'), std::ssize(block.arArgs));
+    std::vector<TFormatArg> args;
+    for (const auto& arg : block.arArgs) args.push_back(arg.View());
+    EXPECT_NO_THROW(FormatArgs(block.strFmtText, args));
+  }
+}
+
+TEST(RoutingLogBlocks, FormatsFitTheirArguments) {
+  TLogCapture log;
+  ExpectFormatsFitArguments<KrovanTradeRec, KrovanOrderEventRec, KrovanMessageResultRec, StrategyResultRec,
+                            StrategyOrderRec, BrokerPermissionRec, BrokerDesc, KrovanOrderHistoryRec,
+                            KrovanAccountPositionRec, AccountOpenPositionRec, AccountTotalPositionRec, PositionTradeRec,
+                            OperationPerformance, KrovanRiskAccountRec, SubAccountPlanDesc,
+                            KrovanSubAccountBrokerageRec>();
+  EXPECT_EQ(log.Text(), "");
+}
+
+TEST(RoutingLogBlocks, ADailyPositionWithABadDateIsReportedNotThrown) {
+  TLogCapture log;
+  AccountTotalPositionRec{.dtLastTrade = NaN}.ToFmtBlock();
+  EXPECT_TRUE(log.Contains("#Silent#AccountTotalPositionRec.ToFmtBlock: Exception=")) << log.Text();
+}
+
+}  // namespace
+}  // namespace velmar
