@@ -16,7 +16,7 @@ target_link_libraries(velmar_test_pch PRIVATE velmar_test_dependencies)
 file(GLOB support_sources CONFIGURE_DEPENDS tests/support/*.cpp)
 if(support_sources)
   add_library(velmar_test_support STATIC ${support_sources})
-  target_link_libraries(velmar_test_support PUBLIC velmar_test_dependencies velmar_dependencies)
+  target_link_libraries(velmar_test_support PUBLIC velmar_test_dependencies velmar_dependencies velmar_sandbox)
   target_precompile_headers(velmar_test_support REUSE_FROM velmar_test_pch)
 endif()
 

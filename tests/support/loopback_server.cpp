@@ -2,7 +2,6 @@
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <unistd.h>
 
@@ -36,18 +35,6 @@ void BlockSigPipe() {
   sigemptyset(&signals);
   sigaddset(&signals, SIGPIPE);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-}
-
-std::shared_ptr<SSL_CTX> NewServerContext(const TTestIdentity& identity) {
-  const std::string pem = identity.strCertificate + identity.strKey;
-  const std::shared_ptr<BIO> input(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())), BIO_free);
-  const std::shared_ptr<X509> certificate(PEM_read_bio_X509(input.get(), nullptr, nullptr, nullptr), X509_free);
-  const std::shared_ptr<EVP_PKEY> key(PEM_read_bio_PrivateKey(input.get(), nullptr, nullptr, nullptr), EVP_PKEY_free);
-  std::shared_ptr<SSL_CTX> context(SSL_CTX_new(TLS_server_method()), SSL_CTX_free);
-  if (!SSL_CTX_use_certificate(context.get(), certificate.get()) || !SSL_CTX_use_PrivateKey(context.get(), key.get())) {
-    throw std::runtime_error("Unusable test identity");
-  }
-  return context;
 }
 
 }  // namespace
@@ -134,7 +121,7 @@ void TLoopbackPeer::Finish() {
 }
 
 TLoopbackServer::TLoopbackServer(TScript script, const std::optional<TTestIdentity>& identity)
-    : m_Script(std::move(script)), m_TlsContext(identity ? NewServerContext(*identity) : nullptr) {
+    : m_Script(std::move(script)), m_TlsContext(identity ? sandbox::NewServerContext(*identity) : nullptr) {
   m_nListener = BindToFreePort(m_nPort);
   listen(m_nListener, SOMAXCONN);
   m_Acceptor = std::jthread([this] { AcceptAll(); });

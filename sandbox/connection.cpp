@@ -1,0 +1,156 @@
+#include "sandbox/connection.h"
+
+#include <fmt/format.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+
+namespace velmar::sandbox {
+
+using std::chrono::milliseconds;
+using std::chrono::steady_clock;
+
+TConnection::TConnection(int descriptor, TFrameRule rule)
+    : m_nDescriptor(descriptor), m_Rule(rule), m_Ssl(nullptr, SSL_free) {
+  const int on = 1;
+  setsockopt(descriptor, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  // A client that stops reading must not hold a server up for ever.
+  const timeval limit{.tv_sec = kPatience.count() / 1000};
+  setsockopt(descriptor, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+}
+
+TConnection::~TConnection() { close(m_nDescriptor); }
+
+std::shared_ptr<TConnection> TConnection::ConnectTo(int port, TFrameRule rule, SSL_CTX* tls) {
+  auto connection = std::make_shared<TConnection>(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0), rule);
+  const sockaddr_in address{.sin_family = AF_INET, .sin_port = htons(port), .sin_addr = {htonl(INADDR_LOOPBACK)}};
+  if (connect(connection->m_nDescriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+      (tls && !connection->Handshake(tls, SSL_set_connect_state))) {
+    throw EWireError(fmt::format("Cannot connect to port {}", port));
+  }
+  return connection;
+}
+
+bool TConnection::AcceptTls(SSL_CTX* context) { return Handshake(context, SSL_set_accept_state); }
+
+// TLS works on memory buffers, so that no lock is held while waiting for bytes and no write raises SIGPIPE.
+bool TConnection::Handshake(SSL_CTX* context, void (*setRole)(SSL*)) {
+  std::unique_lock lock(m_Lock);
+  m_Ssl.reset(SSL_new(context));
+  SSL_set_bio(m_Ssl.get(), BIO_new(BIO_s_mem()), BIO_new(BIO_s_mem()));
+  setRole(m_Ssl.get());
+  for (const TDeadline deadline = steady_clock::now() + kPatience;;) {
+    ERR_clear_error();
+    const int outcome = SSL_get_error(m_Ssl.get(), SSL_do_handshake(m_Ssl.get()));
+    FlushTls();
+    if (outcome != SSL_ERROR_WANT_READ) return outcome == SSL_ERROR_NONE;
+    lock.unlock();
+    const TBytes records = ReadSocket(deadline);
+    if (records.empty()) return false;
+    lock.lock();
+    BIO_write(SSL_get_rbio(m_Ssl.get()), records.data(), static_cast<int>(records.size()));
+  }
+}
+
+std::optional<TBytes> TConnection::Receive(milliseconds limit) {
+  const TDeadline deadline = steady_clock::now() + limit;
+  if (m_Ssl) Decrypt({});  // data may have come along with the handshake
+  for (;;) {
+    if (auto frame = CutFrame()) return frame;
+    const TBytes bytes = ReadSocket(deadline);
+    if (bytes.empty()) return std::nullopt;
+    if (m_Ssl) {
+      Decrypt(bytes);
+    } else {
+      m_Received.insert(m_Received.end(), bytes.begin(), bytes.end());
+    }
+  }
+}
+
+std::optional<TBytes> TConnection::CutFrame() {
+  if (m_Received.empty()) return std::nullopt;
+  if (m_Received[0] != kStx) throw EWireError("No STX at the start of " + ToHex(m_Received));
+  const auto length = m_Received.size() < 2 ? std::nullopt : m_Rule(m_Received);
+  if (!length) return std::nullopt;
+  if (*length < 3) throw EWireError("Impossible length in " + ToHex(m_Received));
+  if (*length > m_Received.size()) return std::nullopt;
+  if (m_Received[*length - 1] != kEtx) {
+    throw EWireError(fmt::format("No ETX at offset {} of {}", *length - 1, ToHex(m_Received)));
+  }
+  const auto end = m_Received.begin() + static_cast<std::ptrdiff_t>(*length);
+  TBytes frame(m_Received.begin(), end);
+  m_Received.erase(m_Received.begin(), end);
+  return frame;
+}
+
+TBytes TConnection::ReadSocket(TDeadline deadline) {
+  const auto wait = std::chrono::ceil<milliseconds>(deadline - steady_clock::now()).count();
+  pollfd readable{.fd = m_nDescriptor, .events = POLLIN};
+  if (TEMP_FAILURE_RETRY(poll(&readable, 1, std::max<int>(wait, 0))) == 0) return {};
+  TBytes bytes(16'384);
+  bytes.resize(std::max<ssize_t>(recv(m_nDescriptor, bytes.data(), bytes.size(), MSG_DONTWAIT), 0));
+  if (bytes.empty()) m_bEnded = true;
+  return bytes;
+}
+
+void TConnection::Decrypt(TByteSpan records) {
+  const std::lock_guard lock(m_Lock);
+  BIO_write(SSL_get_rbio(m_Ssl.get()), records.data(), static_cast<int>(records.size()));
+  std::array<std::uint8_t, 4096> plain;
+  for (int count; (count = SSL_read(m_Ssl.get(), plain.data(), plain.size())) > 0;) {
+    m_Received.insert(m_Received.end(), plain.begin(), plain.begin() + count);
+  }
+  ERR_clear_error();
+}
+
+bool TConnection::Send(TByteSpan bytes) {
+  const std::lock_guard lock(m_Lock);
+  if (!m_Ssl || bytes.empty()) return WriteSocket(bytes);
+  const bool encrypted = SSL_write(m_Ssl.get(), bytes.data(), static_cast<int>(bytes.size())) > 0;
+  ERR_clear_error();
+  return encrypted && FlushTls();
+}
+
+bool TConnection::WriteSocket(TByteSpan bytes) const {
+  while (!bytes.empty()) {
+    const ssize_t count = TEMP_FAILURE_RETRY(send(m_nDescriptor, bytes.data(), bytes.size(), MSG_NOSIGNAL));
+    if (count <= 0) {
+      shutdown(m_nDescriptor, SHUT_RDWR);
+      return false;
+    }
+    bytes = bytes.subspan(count);
+  }
+  return true;
+}
+
+bool TConnection::FlushTls() {
+  BIO* output = SSL_get_wbio(m_Ssl.get());
+  TBytes records(BIO_ctrl_pending(output));
+  BIO_read(output, records.data(), static_cast<int>(records.size()));
+  return WriteSocket(records);
+}
+
+void TConnection::Close() {
+  const std::lock_guard lock(m_Lock);
+  if (m_Ssl) {
+    SSL_shutdown(m_Ssl.get());
+    ERR_clear_error();
+    FlushTls();
+  }
+  shutdown(m_nDescriptor, SHUT_WR);
+}
+
+// Dissolving the association resets the connection and wakes the receiver, while the descriptor stays valid.
+void TConnection::Drop() {
+  const sockaddr none{.sa_family = AF_UNSPEC};
+  std::ignore = connect(m_nDescriptor, &none, sizeof none);
+  shutdown(m_nDescriptor, SHUT_RDWR);
+}
+
+}  // namespace velmar::sandbox

@@ -1,0 +1,63 @@
+// One end of a TCP or TLS connection, cut into frames. One thread receives; any thread may send or end it.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "sandbox/wire.h"
+
+struct ssl_ctx_st;
+struct ssl_st;
+
+namespace velmar::sandbox {
+
+// How long to wait for something that should happen at once: long enough for a heavily loaded machine.
+inline constexpr std::chrono::milliseconds kPatience = std::chrono::seconds(30);
+
+class TConnection {
+ public:
+  // Takes over a connected socket.
+  TConnection(int descriptor, TFrameRule rule);
+  ~TConnection();
+  // A client's end. With a context it has done the TLS handshake. Throws if nothing answers.
+  static std::shared_ptr<TConnection> ConnectTo(int port, TFrameRule rule, ssl_ctx_st* tls = nullptr);
+
+  // The server's side of the TLS handshake, before any other use.
+  bool AcceptTls(ssl_ctx_st* context);
+
+  // Nothing if the time passes or the connection ends first. Throws EWireError on bytes that are not a frame.
+  std::optional<TBytes> Receive(std::chrono::milliseconds limit);
+  // Whether Receive has met the end of the connection.
+  bool HasEnded() const { return m_bEnded; }
+  // Received, but not yet a whole frame.
+  const TBytes& PendingBytes() const { return m_Received; }
+
+  // False once the connection has ended.
+  bool Send(TByteSpan bytes);
+  // Orderly: the other end still gets all that was sent.
+  void Close();
+  // With a TCP reset.
+  void Drop();
+
+ private:
+  using TDeadline = std::chrono::steady_clock::time_point;
+
+  bool Handshake(ssl_ctx_st* context, void (*setRole)(ssl_st*));
+  std::optional<TBytes> CutFrame();
+  TBytes ReadSocket(TDeadline deadline);
+  void Decrypt(TByteSpan records);
+  bool WriteSocket(TByteSpan bytes) const;
+  bool FlushTls();
+
+  const int m_nDescriptor;
+  const TFrameRule m_Rule;
+  std::mutex m_Lock;  // of the TLS state and of writing
+  std::unique_ptr<ssl_st, void (*)(ssl_st*)> m_Ssl;
+  TBytes m_Received;
+  std::atomic<bool> m_bEnded = false;
+};
+
+}  // namespace velmar::sandbox

@@ -1,0 +1,45 @@
+// Listens on a free port of 127.0.0.1 and hands over each connection, on a thread of its own, once it is ready.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <list>
+#include <thread>
+
+#include "sandbox/authority.h"
+#include "sandbox/connection.h"
+
+namespace velmar::sandbox {
+
+class TListener {
+ public:
+  using THandler = std::function<void(const std::shared_ptr<TConnection>&)>;
+
+  // With an identity it speaks TLS, and connections whose handshake fails are not handed over.
+  TListener(TFrameRule rule, const std::optional<TIdentity>& identity, THandler handler);
+  // Drops every connection and waits for the handlers.
+  ~TListener();
+
+  int Port() const { return m_nPort; }
+  // All that were ever accepted.
+  int ConnectionCount() const { return m_nConnections; }
+
+ private:
+  struct TAccepted {
+    std::weak_ptr<TConnection> Connection;
+    std::jthread Thread;
+  };
+
+  void AcceptAll();
+
+  const TFrameRule m_Rule;
+  const std::shared_ptr<ssl_ctx_st> m_TlsContext;
+  const THandler m_Handler;
+  int m_nDescriptor = -1;
+  int m_nPort = 0;
+  std::atomic<int> m_nConnections = 0;
+  std::list<TAccepted> m_lstAccepted;
+  std::jthread m_Acceptor;
+};
+
+}  // namespace velmar::sandbox
