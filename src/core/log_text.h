@@ -1,4 +1,5 @@
-// Dates as log lines and record dumps show them. These never throw, whatever a damaged record holds. Any thread.
+// Dates as log lines and record dumps show them. The log forms never throw, whatever a damaged record holds. Any
+// thread.
 #pragma once
 
 #include <string>
@@ -20,5 +21,8 @@ constexpr TDateTime ValidDateOrSentinel(TDateTime value) {
 // In the user's language; a whole number shows no time.
 std::string DateTimeToLogStr(TDateTime value);
 std::string DateTimeMsToLogStr(TDateTime value);
+
+// The same in every language. Unlike the two above, it throws for a value that is no date.
+inline std::string DateToDMYStr(TDateTime value) { return FormatDateTime("dd/mm/yyyy", value); }
 
 }  // namespace velmar

@@ -102,8 +102,8 @@ class ICalcAssetIVRankNotifiable {
 
 class IAssetBookNotifiable {
  public:
-  virtual void PriceBookChange(IPriceBook& Sender, TBookSide Side, std::int32_t nPosition, TBookAction Action) = 0;
-  virtual void OfferBookChange(IOfferBook& Sender, TBookSide Side, TBookChangeRange Range, TBookAction Action) = 0;
+  virtual void PriceBookChange(IPriceBook& Sender, TBookSide Side, std::int32_t nLevel, TBookChangeKind Kind) = 0;
+  virtual void OfferBookChange(IOfferBook& Sender, TBookSide Side, TBookChangeRange Range, TBookChangeKind Kind) = 0;
 
  protected:
   ~IAssetBookNotifiable() = default;

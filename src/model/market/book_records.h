@@ -19,13 +19,13 @@ VELMAR_ENUM(TBookSide, std::uint8_t, bsBuy, bsSell, bsBoth = 254, bsNone = 255);
 // A change as the server sends it.
 VELMAR_ENUM(TActionType, std::uint8_t, atAdd, atEdit, atDelete, atDeleteFrom, atFullBook);
 // A change as a book announces it.
-VELMAR_ENUM(TBookAction, std::uint8_t, baAdd, baEdit, baDelete, baInsert, baFullBook, baPrepare, baFlush,
-            baTheoricPrice, baDeleteFrom);
+VELMAR_ENUM(TBookChangeKind, std::uint8_t, bckAdd, bckEdit, bckDelete, bckInsert, bckFullBook, bckPrepare, bckFlush,
+            bckTheoricPrice, bckDeleteFrom);
 
 std::string BookSideToStr(TBookSide side);
 std::string ActionTypeToStr(TActionType action);
 // Empty for a value that has no name.
-std::string BookActionToStr(TBookAction action);
+std::string BookActionToStr(TBookChangeKind action);
 
 struct BookOffer {
   TDateTime dtOffer = 0;

@@ -12,7 +12,7 @@ namespace velmar {
 
 std::string BookSideToStr(TBookSide side) { return BareEnumName(side); }
 std::string ActionTypeToStr(TActionType action) { return BareEnumName(action); }
-std::string BookActionToStr(TBookAction action) { return BareEnumNameOr(action, ""); }
+std::string BookActionToStr(TBookChangeKind action) { return BareEnumNameOr(action, ""); }
 
 std::string AnnotationTypeToStr(TAnnotationType type) { return EnumNameOr(type, ""); }
 std::string TradeSignalTypeToStr(TQuoteSignalKind kind) { return BareEnumNameOr(kind, "Unknown"); }
