@@ -40,6 +40,7 @@ bool TByteReader::CharsInto(std::string& text, std::size_t count, TTextEncoding 
 void TByteReader::FallShort() {
   m_bOverran = true;
   if (m_OnShort == TShortRead::Throw) throw EReadError("Stream read error");
+  if (m_OnShort == TShortRead::ThrowPastEnd) throw EReadError("Attempt to read past end of stream");
   if (m_OnShort == TShortRead::SkipToEnd) m_nPosition = Size();
 }
 

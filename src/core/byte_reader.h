@@ -19,9 +19,10 @@ static_assert(std::endian::native == std::endian::little, "Fields are copied as 
 
 // What a read does when its field is not all there. Unless it throws, it yields 0 or an empty text.
 enum class TShortRead : std::uint8_t {
-  Throw,      // EReadError, with the position kept.
-  SkipToEnd,  // The position goes to the end, so every later read is short too.
-  Stay,       // The position is kept, and `Seek` and `Skip` may take it past the end.
+  Throw,         // EReadError, with the position kept.
+  SkipToEnd,     // The position goes to the end, so every later read is short too.
+  Stay,          // The position is kept, and `Seek` and `Skip` may take it past the end.
+  ThrowPastEnd,  // As Throw, in the words of the sectioned files.
 };
 
 class TByteReader {

@@ -8,6 +8,7 @@
 #include "core/statistics.h"
 #include "logging/log.h"
 #include "logging/silent_error.h"
+#include "logging/statistic_types.h"
 #include "platform/number_text.h"
 #include "platform/thread.h"
 
@@ -17,7 +18,6 @@ namespace {
 constexpr std::int64_t SlowEvent = 50 * NanosPerMilli;
 constexpr std::int64_t ReportPeriod = 10 * NanosPerSecond;
 constexpr double NoticeableShare = 0.05;
-constexpr int VelmarTimerStatistic = 189;  // stVelmarTimer
 
 // Adds up the time that one thread spends in its timers, and reports those that take a noticeable share. Its own tick
 // never stops: on an idle thread it is the heartbeat that the engine watchdog counts.
@@ -67,7 +67,7 @@ class TVelmarTimerCenter {
                GetCurrentThreadID(), elapsed / NanosPerMicro, total / NanosPerMicro, count, total / elapsed * 100);
     AppendLogComponentsPerformance(summary + details, 0);
     const auto& [name, delays] = *heaviest;
-    SendPerfStatistic(VelmarTimerStatistic, name, Format("%.3f", delays.Mean() / NanosPerMilli),
+    SendPerfStatistic(Ord(TVelmarStatisticType::stVelmarTimer), name, Format("%.3f", delays.Mean() / NanosPerMilli),
                       Format("%.0f", delays.Sum() / elapsed * 100));
   }
 

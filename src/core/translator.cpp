@@ -5,6 +5,7 @@
 #include "core/translation_tables.h"
 #include "logging/log.h"
 #include "logging/silent_error.h"
+#include "logging/usage_statistics.h"
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/text.h"
@@ -113,7 +114,8 @@ void TTranslator::PopulateDictionary(const TResource& table) {
   }
 }
 
-const std::string& TTranslator::Translate(std::string_view identification, std::string_view key, bool) const {
+const std::string& TTranslator::Translate(std::string_view identification, std::string_view key,
+                                          bool bErrorWindow) const {
   const std::string name = DictionaryKey(identification, key);
   const auto item = m_dctTexts.find(name);
   if (item != m_dctTexts.end() && !item->second.empty()) return item->second;
@@ -122,6 +124,7 @@ const std::string& TTranslator::Translate(std::string_view identification, std::
     AppendLogError("Translator.Translate: {} Lang={}", name, Ord(m_Language));
   }
   AppendLogError("Translator.Translate: FAILED {} Lang={}", name, Ord(m_Language));
+  if (bErrorWindow) SendStatistic(TVelmarStatisticType::stTranslationFail, fmt::format("{}.{}", identification, key));
   return m_strMissing;
 }
 

@@ -167,6 +167,15 @@ std::optional<TFileInfo> GetFileInfo(const std::string& path) {
   return TFileInfo{ExtractFileName(path), path, status.st_size, LocalFileTime(status.st_mtim), S_ISDIR(status.st_mode)};
 }
 
+std::optional<TFileTimes> GetFileTimes(const std::string& path) {
+  struct statx status {};
+  if (statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME | STATX_ATIME | STATX_MTIME, &status) != 0) return std::nullopt;
+  const auto local = [](const statx_timestamp& time) { return LocalFileTime({time.tv_sec, time.tv_nsec}); };
+  const bool hasBirthTime = (status.stx_mask & STATX_BTIME) && status.stx_btime.tv_sec != 0;
+  return TFileTimes{local(hasBirthTime ? status.stx_btime : status.stx_mtime), local(status.stx_atime),
+                    local(status.stx_mtime)};
+}
+
 bool SetFileModifiedTime(const std::string& path, TDateTime local) {
   const timespec times[] = {{0, UTIME_OMIT}, SystemFileTime(local)};
   return utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;

@@ -52,6 +52,14 @@ struct TFileInfo {
 std::optional<TFileInfo> GetFileInfo(const std::string& path);
 bool SetFileModifiedTime(const std::string& path, TDateTime local);
 
+// In local time. Where the file system keeps no birth time, the last write stands in for it.
+struct TFileTimes {
+  TDateTime dtCreated = 0;
+  TDateTime dtAccessed = 0;
+  TDateTime dtModified = 0;
+};
+std::optional<TFileTimes> GetFileTimes(const std::string& path);
+
 // The matching entries directly in a folder, sorted by name without regard to case. A missing folder is empty.
 std::vector<TFileInfo> ListFiles(const std::string& folder, std::string_view mask = "*");
 std::vector<TFileInfo> ListDirectories(const std::string& folder, std::string_view mask = "*");

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "core/throttler.h"
+#include "logging/statistic_types.h"
 #include "platform/exceptions.h"
 #include "support/log_capture.h"
 #include "support/loops.h"
@@ -91,7 +92,7 @@ TEST_F(Timer, TimersThatTakeOverFivePercentOfAThreadAreReported) {
                    "Frac=6.00%"))
       << log.Text();
   EXPECT_FALSE(log.Contains("Light: "));
-  EXPECT_EQ(statistic, "189 Heavy 300.000 6");
+  EXPECT_EQ(statistic, std::to_string(Ord(TVelmarStatisticType::stVelmarTimer)) + " Heavy 300.000 6");
 }
 
 TEST_F(Timer, AnIdleThreadStillSeesAMessageEveryTenSeconds) {

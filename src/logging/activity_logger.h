@@ -1,0 +1,152 @@
+// Measures how a message loop spends its time, and writes what stands out to the performance log. The loop's thread
+// creates and owns it; only the text buffer may be used from others. It is large, so keep it on the heap.
+//
+//   auto message = loop.TryGet();
+//   if (!message) { logger.OnApplicationIdle(); message = loop.Get(); }
+//   logger.OnApplicationMessage(*message);
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/messages.h"
+#include "logging/log.h"
+
+namespace velmar {
+
+// What the logger keeps of a message.
+struct TActivityMessage {
+  TActivityMessage() = default;
+  TActivityMessage(const TMessage& message) : nID(message.ID()), nPostTime(message.PostTime()) {}
+  explicit TActivityMessage(TMessageID id, std::int64_t postTime = 0, std::uint32_t command = 0)
+      : nID(id), nCommand(command), nPostTime(postTime) {}
+
+  TMessageID nID = 0;
+  std::uint32_t nCommand = 0;  // of a WM_SYSCOMMAND
+  std::int64_t nPostTime = 0;  // 0 when it never was in a queue
+};
+
+class IActivityLogger {
+ public:
+  virtual ~IActivityLogger() = default;
+
+  // The buffer keeps the last ten lines, each behind the server's time.
+  virtual void LogString(std::string_view message) = 0;
+  virtual void ClearBuffer() = 0;
+  virtual std::string GetBuffer() const = 0;
+
+  // Before each message is handled, and before waiting on an empty queue. Both end the block before them.
+  virtual void OnApplicationMessage(const TActivityMessage& message) = 0;
+  virtual void OnApplicationIdle() = 0;
+  virtual void AttachMainProcess() {}
+
+  // A block nested in the open one. Neither allocates.
+  virtual void MessagePushClock(const TActivityMessage& message) = 0;
+  virtual void MessagePopClock() = 0;
+};
+
+class TActivityLogger final : public IActivityLogger {
+ public:
+  TActivityLogger(PerformanceLogType a_pltThread, int a_nClientIndex);
+
+  void LogString(std::string_view message) override;
+  void ClearBuffer() override;
+  std::string GetBuffer() const override;
+  void OnApplicationMessage(const TActivityMessage& message) override;
+  void OnApplicationIdle() override;
+  void MessagePushClock(const TActivityMessage& message) override;
+  void MessagePopClock() override;
+
+ private:
+  static constexpr TMessageID c_nFirstProgramMessage = 1024;
+  static constexpr TMessageID c_nLastProgramMessage = 2274;
+
+  // The totals of one message id, in nanoseconds. Exclusive time leaves out the blocks nested inside.
+  struct TAnchor {
+    std::uint32_t count = 0;
+    std::int64_t exclusive = 0;
+    std::int64_t inclusive = 0;
+    std::int64_t maxExclusive = 0;
+    std::int64_t maxInclusive = 0;
+
+    void operator+=(const TAnchor& other);
+  };
+
+  // From WM_IDLE to WM_UNKNOWN.
+  class TAnchors {
+   public:
+    TAnchor& operator[](TMessageID anchor) { return m_Entries[anchor - WM_IDLE]; }
+    void Clear() { m_Entries.fill({}); }
+
+   private:
+    std::array<TAnchor, WM_UNKNOWN - WM_IDLE + 1> m_Entries;
+  };
+
+  struct TScore {
+    double fracThreshold = 0;  // the share of a period above which the id overruns; 0 is none
+    double lastAvg = 0;        // milliseconds per message
+    std::uint32_t highFracOccurrences = 0;
+    std::uint32_t highCountOccurrences = 0;
+    std::uint32_t statisticTrigger = 0;
+
+    std::string OccurrencesText() const;
+  };
+
+  struct TOpenBlock {
+    TActivityMessage Message;
+    TMessageID nAnchor = 0;
+    std::int64_t nStartTime = 0;
+    std::int64_t nTimeInQueue = 0;
+    std::int64_t nInclusiveAtStart = 0;
+    std::int64_t nExclusiveAtStart = 0;
+  };
+
+  struct TLogBlock {
+    TMessageID nMsg = 0;
+    TMessageID nAnchor = 0;
+    std::int64_t nTimeInQueue = 0;
+    std::int64_t nStartTime = 0;
+    std::int64_t nEndTime = 0;
+  };
+
+  class TSummary;
+
+  static bool IsProgramMessage(TMessageID id) { return id >= c_nFirstProgramMessage && id <= c_nLastProgramMessage; }
+  TScore& ScoreOf(TMessageID id) { return m_arMsgScores[id - c_nFirstProgramMessage]; }
+
+  void OpenBlock(const TActivityMessage& message, TMessageID anchor);
+  void LogSlowMessage(const TActivityMessage& message, std::int64_t elapsed) const;
+  void CheckQueueDelay(const TLogBlock& block);
+  void LogQueueDelay(const TLogBlock& delayed, std::int64_t now) const;
+
+  void LogDueSummaries();
+  void LogMessageStatistics(std::int64_t elapsed);
+  void LogLongTermMessageStatistics(std::int64_t elapsed);
+  std::string ScoreMessage(TMessageID id, const TAnchor& totals, std::int64_t elapsed);
+  void WriteSummary(const std::string& head, const TSummary& summary) const;
+
+  mutable std::mutex m_csBuffer;
+  std::deque<std::string> m_lstBuffer;
+
+  const TThreadID m_nThreadId;
+  const PerformanceLogType m_pltThread;
+  const int m_nClientIndex;
+  std::int64_t m_nLastPerfLog;
+  std::int64_t m_nLastMessageQueueDelay;
+  std::int64_t m_nLastLongTermPerfLog;
+  std::optional<TLogBlock> m_PendingQueueDelay;
+
+  // Blocks nested deeper than the stack are counted here but not timed.
+  std::size_t m_nStackTop = 0;
+  std::array<TOpenBlock, 1024> m_arStacks;
+  std::array<TScore, c_nLastProgramMessage - c_nFirstProgramMessage + 1> m_arMsgScores;
+  TAnchors m_arAnchors;
+  TAnchors m_arLongTermAnchors;
+};
+
+}  // namespace velmar

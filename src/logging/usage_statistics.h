@@ -1,0 +1,31 @@
+// Usage statistics for the maker's statistics service. Any thread. Reporting only queues; while there is no statistics
+// writer, or the setting "statistics.server" is empty, it does nothing.
+#pragma once
+
+#include <string_view>
+
+#include "logging/statistic_types.h"
+
+namespace velmar {
+
+struct TServerTimeMarker;
+
+void SendStatistic(TVelmarStatisticType type, std::string_view message, std::string_view value = {},
+                   std::string_view value2 = {}) noexcept;
+
+// Names the installation in the documents that are built from now on.
+void RefreshStatisticInfo(std::string_view product, bool bIsDeveloper);
+// Gives the writer the server's clock, by which it stamps the documents.
+void SetStatisticClock(const TServerTimeMarker& marker);
+
+// Starts the writer unless it exists. Always true.
+bool InitializeStatisticWriter();
+// Sends what is pending and waits for the writer's thread.
+void FreeStatisticWriter();
+
+// Gives every statistic to `callback` in place of the writer; null ends that. Returns the callback that it replaced.
+using TStatisticCallback = void (*)(TVelmarStatisticType type, std::string_view message, std::string_view value,
+                                    std::string_view value2) noexcept;
+TStatisticCallback DivertStatistics(TStatisticCallback callback);
+
+}  // namespace velmar
