@@ -69,7 +69,7 @@ class TVelmarFileHelper {
   bool DoLog() const { return m_bLog; }
   // Valid until the next WithWriter.
   TByteSpan StreamMem() const { return m_MemStream; }
-  TSectionedBinaryReader& Reader() { return m_Reader{TByteSpan()}; }
+  TSectionedBinaryReader& Reader() { return m_Reader; }
 
   // False, with LastError set and the position kept, for a position outside the file.
   bool Seek(std::int32_t position);
@@ -85,7 +85,7 @@ class TVelmarFileHelper {
   TFileTimes m_dtiRead;
   bool m_bLog;
   TBytes m_MemStream;
-  TSectionedBinaryReader m_Reader;
+  TSectionedBinaryReader m_Reader{TByteSpan()};
 };
 
 }  // namespace velmar
