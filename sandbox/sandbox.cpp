@@ -1,0 +1,12 @@
+#include "sandbox/sandbox.h"
+
+namespace velmar::sandbox {
+
+TSandbox::TSandbox(const TSandboxOptions& options)
+    : m_Setup(options.Folder, m_Authority.Certificate()),
+      m_Venue(options.User, TServerClock(options.StartTime), options.OnFault),
+      m_Info(m_Venue, m_Authority.Issue()) {
+  m_Setup.WriteServerList(TServiceCode::scInfo, m_Info.Port());
+}
+
+}  // namespace velmar::sandbox

@@ -1,0 +1,43 @@
+// All the loopback servers, and the folders and environment that lead the library to them:
+//
+//   TSandbox sandbox;  // before the library is initialised, and destroyed after it is finalised
+//   ... log in as sandbox.User() ...
+//   sandbox.Info().WaitForLogins();
+//   EXPECT_THAT(sandbox.Faults(), IsEmpty());
+#pragma once
+
+#include <filesystem>
+
+#include "sandbox/host_setup.h"
+#include "sandbox/info/info_server.h"
+
+namespace velmar::sandbox {
+
+struct TSandboxOptions {
+  std::filesystem::path Folder;  // when empty, a temporary one that goes with the sandbox
+  TUser User;
+  std::optional<TServerTime> StartTime;  // of the servers' clock; by default the real time
+  TVenue::TFaultHandler OnFault;         // runs on a server's thread
+};
+
+class TSandbox {
+ public:
+  // It sets environment variables, so construct it before other threads that read them.
+  explicit TSandbox(const TSandboxOptions& options = {});
+
+  TInfoServer& Info() { return m_Info; }
+
+  const TUser& User() const { return m_Venue.User(); }
+  TServerTime Now() const { return m_Venue.Now(); }
+  const THostSetup& Setup() const { return m_Setup; }
+  // The malformed frames that clients sent, each with its bytes.
+  std::vector<std::string> Faults() const { return m_Venue.Faults(); }
+
+ private:
+  TAuthority m_Authority;
+  THostSetup m_Setup;
+  TVenue m_Venue;
+  TInfoServer m_Info;
+};
+
+}  // namespace velmar::sandbox
