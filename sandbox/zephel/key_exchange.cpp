@@ -35,7 +35,11 @@ TKeyExchange::TKeyExchange() : m_Key(EVP_RSA_gen(2048), EVP_PKEY_free) {
 
 TBytes TKeyExchange::CertificateFrame(std::uint8_t status, std::string_view message) const {
   const std::shared_ptr<BIO> memory(BIO_new(BIO_s_mem()), BIO_free);
-  PEM_write_bio_PUBKEY(memory.get(), m_Key.get());
+  // Clients read the bare PKCS#1 form only.
+  TBytes der(i2d_PublicKey(m_Key.get(), nullptr));
+  std::uint8_t* cursor = der.data();
+  i2d_PublicKey(m_Key.get(), &cursor);
+  PEM_write_bio(memory.get(), PEM_STRING_RSA_PUBLIC, "", der.data(), std::ssize(der));
   char* pem = nullptr;
   const std::size_t size = BIO_get_mem_data(memory.get(), &pem);
   return ZephelReply(114, TFields().U8(0).U8(status).Text16(message).Text16({pem, size}));
