@@ -105,6 +105,7 @@ class TCustomAfterDateManager {
   std::uint8_t V1_GetMarketDays(std::uint8_t nBolsa, std::string_view ticker, bool bAllMarketDays,
                                 TDateTime dtDate) const;
   bool HasV2Data(std::uint8_t nBolsa) const;
+  std::uint8_t ResolveMarketDays(std::uint8_t nBolsa, std::string_view ticker, int nMarketDays, TDateTime dtDate) const;
 
   // Null, or valid until the cache next changes.
   const TSessionRequest* FindCached(TLookup lookup, std::uint8_t nBolsa, std::string_view ticker,

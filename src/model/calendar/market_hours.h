@@ -20,6 +20,9 @@ inline constexpr std::string_view c_strMarketHoursFolder = "MarketHours2/";
 inline constexpr std::string_view c_strMarketHoursV2Folder = "NewMarketHours/";
 inline constinit std::mutex g_csMarketHoursFiles;
 
+// The calendar's files write dd/mm/yyyy and hh:nn, whatever the user's language.
+TFormatSettings CalendarFileFormat();
+
 // A market-days mask has one bit per weekday, from Monday 0x01 to Sunday 0x40. The mask 0 stands for every day.
 inline constexpr std::uint8_t c_nMondayToFriday = 0x1F;
 inline constexpr std::uint8_t c_nWholeWeek = 0x7F;

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/subscriber_list.h"
 #include "model/market/quote_identifier.h"
 #include "platform/locks.h"
 #include "platform/numbers.h"
@@ -101,6 +102,7 @@ class TRuvTimeZoneManager {
   void ParseTimeZone(std::string_view text);
   std::int32_t FindAndCacheOffset(TDateTime dtDate, std::int32_t nDay, std::uint8_t nBolsa);
   std::optional<std::int32_t> SearchTable(std::int32_t nDay, std::uint8_t nBolsa) const;
+  void RefreshMachineOffsetWhenDue();
   TDateTime ExchangeAheadOfLocal(std::uint8_t nBolsa, TDateTime dtDate, std::int64_t nUtcOffset,
                                  std::int32_t nExchangeOffset);
 
@@ -111,9 +113,10 @@ class TRuvTimeZoneManager {
 
   std::atomic<std::int32_t> m_nTimeZoneServer = -180;
   std::atomic<std::int32_t> m_TimeZoneOffset;  // the machine's, in minutes
+  std::atomic<unsigned> m_nConversions = 0;
 
   TCriticalSection m_csSubscribers;
-  std::vector<ITimeZoneNotifiable*> m_lstSubscribers;
+  TListSubscriber<ITimeZoneNotifiable> m_lstSubscribers;
 };
 
 // Null outside CreateTimeZoneManager and DestroyTimeZoneManager, and when the creation failed.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -132,6 +133,10 @@ class TPageDataSerie {
     std::int64_t nTarget = 0;
     std::int64_t nCount = 0;
   };
+  struct TTries {
+    int nFailed = 0;
+    std::optional<std::string> Error;  // the last failure, when no try succeeded
+  };
   struct TCloneJob;
   struct TDayRepair;
 
@@ -154,11 +159,13 @@ class TPageDataSerie {
   void DropFile(TDataSerieFile& file);
   void ShiftPositions(int nBy);
   void ResetFileList();
+  static std::string AddressText(const TDataSerieFile& file);
   void LogFileList(std::string_view strMethod, int nIndex) const;
   void ReportLostIndex(std::string_view strMethod, int nIndex) const;
 
   // Frames: page_data_serie_frames.cpp. Items are numbered within their file.
   std::int64_t FramesFor(std::int64_t nItems) const { return (nItems + m_nPageItemCount - 1) / m_nPageItemCount; }
+  std::int64_t BytesOf(std::int64_t nItems) const { return nItems * m_nItemSize; }
   int ItemsInFrame(const TDataSerieFile& file, std::int64_t nFrame) const;
   TSerieFrame AllocFrame() const;
   TSerieFrame CloneFrame(const TDataSerieFile& file, std::int64_t nFrame) const;
@@ -168,9 +175,11 @@ class TPageDataSerie {
   void RequireItemsFrom(TDataSerieFile& file, std::int64_t nItem);
   void MarkChanged(TDataSerieFile& file, std::int64_t nItem);
   void ResizeFile(TDataSerieFile& file, std::int64_t nItemCount);
+  void AddToItemCount(TDataSerieFile& file, std::int64_t nGrowth);
   void OpenGap(TDataSerieFile& file, std::int64_t nItem, std::int64_t nCount);
   void RemoveItems(TDataSerieFile& file, std::int64_t nItem, std::int64_t nCount);
-  void CopyItems(TDataSerieFile& source, TDataSerieFile& target, TCopyRun items);
+  void CopyRun(const TDataSerieFile& source, TDataSerieFile& target, TCopyRun run);
+  void CopyItems(const TDataSerieFile& source, TDataSerieFile& target, TCopyRun items);
   void InsertItems(TPageDataSerie& remote, TDataSerieFile& source, TDataSerieFile& target, TCopyRun items);
 
   // Changes: page_data_serie_edit.cpp.
@@ -178,6 +187,7 @@ class TPageDataSerie {
   void CheckSameItems(const TPageDataSerie& remote) const;
   TDataSerieFile& FileToAppendTo(TDateTime dtDate);
   TDataSerieFile& FileToInsertBefore(TDataSerieFile& file, TDateTime dtDate);
+  void InsertBefore(int nIndex, TByteSpan item);
   void InsertIntoFile(TDataSerieFile& file, std::int64_t nItem, TByteSpan item);
   void DeleteFromFile(TDataSerieFile& file, std::int64_t nItem);
   void MoveAcrossBorder(TDataSerieFile& file, int nIndex, TByteSpan item);
@@ -199,11 +209,12 @@ class TPageDataSerie {
   bool ReadFrame(TFile& stream, TDataSerieFile& file, std::int64_t nFrame) const;
   void LoadFrameAtPos(TDataSerieFile& file, std::int64_t nFrame);
   void LoadFrameFromPos(TDataSerieFile& file, std::int64_t nFrame);
-  TFile OpenToSave(const std::string& path);
+  TFile OpenToSave(const TDataSerieFile& file);
   void WriteFile(TDataSerieFile& file);
   void DeletePeriodFiles(int nFirstPeriod, int nLastPeriod);
   void DeleteFile(const std::string& path);
-  bool IsLastTry(int nTries) const;
+  TTries Retry(const std::function<void()>& attempt,
+               const std::function<void(int, const std::string&)>& onFailure) const;
   void SetEarliestAccessedFile(int nPosition);
   bool EnsureFile(TDataSerieFile& file);
   bool CopyFileForClone(const std::string& source, const std::string& target);
@@ -212,6 +223,7 @@ class TPageDataSerie {
   // Repair: page_data_serie_checksum.cpp.
   void ReplaceDay(TPageDataSerie& remote, TDayRepair& repair);
   TDataSerieFile& FileToRepair(TDayRepair& repair);
+  void InsertRemoteDay(TPageDataSerie& remote, TDayRepair& repair);
   std::string DescribeRepair(TPageDataSerie& remote, const TDayRepair& repair);
   void ReportFailedRepair(const TDayRepair& repair, const std::string& strError) const;
   void ReloadPeriod(TPageDataSerie& remote, TDateTime dtDate);
@@ -229,6 +241,7 @@ class TPageDataSerie {
   // They stay as they are when files go, so that a save knows which periods were dropped.
   TDateTime m_dtEarliestDate = 0;
   TDateTime m_dtLatestDate = 0;
+  TDateTime m_dtLatestDropped = 0;  // m_dtLatestDate before a repair lowered it; 0 once that is saved
 
   // Positions in m_lstFiles: the lowest with unsaved changes, the one located last, and the lowest read so far.
   int m_nInvalidFrameListIndex = MaxInt;

@@ -17,8 +17,9 @@ using TSerieFrame = std::unique_ptr<std::uint8_t[]>;
 
 // What a series knows of one file. Never stored.
 struct TDataSerieFile {
-  std::string FileName;  // without the folder
-  TDateTime Date = 0;    // its day, or some day of its year
+  std::string FileName;           // without the folder
+  TQuoteIdentifier FirstQuoteID;  // a paged series leaves it empty
+  TDateTime Date = 0;             // its day, or some day of its year
   std::int64_t ItemIndexStart = 0;
   std::int64_t ItemCount = 0;
   std::vector<TSerieFrame> Frames;     // one entry per frame of the file; null while it is not in memory
@@ -29,6 +30,9 @@ struct TDataSerieFile {
   std::string SourceFile;
 
   std::int64_t FrameCount() const { return std::ssize(Frames); }
+  // FrameCount when none is in memory.
+  std::int64_t FirstLoadedFrame() const;
+  bool IsWhollyLoaded() const;
   std::int64_t ItemIndexEnd() const { return ItemIndexStart + ItemCount; }
   bool HoldsIndex(std::int64_t nIndex) const { return nIndex >= ItemIndexStart && nIndex < ItemIndexEnd(); }
 };

@@ -128,19 +128,4 @@ struct ChecksumResult {
   std::int32_t nEditQuote = 0;
 };
 
-// One page file of a series.
-struct TDataSerieFile {
-  std::string FileName;
-  TQuoteIdentifier FirstQuoteID;
-  TDateTime Date = 0;
-  std::int64_t ItemIndexStart = 0;
-  std::int64_t ItemCount = 0;
-  std::vector<TBytes> Frames;  // the file's last frames; an empty one is not loaded
-  std::int64_t FrameCount = 0;
-  std::int64_t InvalidFrameCount = 0;  // how many at the end of Frames are not written yet
-  std::int64_t Checksum = 0;
-  std::string SourceFile;
-  bool DelayedCopy = false;  // a clone whose bytes are still in SourceFile
-};
-
 }  // namespace velmar

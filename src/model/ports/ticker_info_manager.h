@@ -25,6 +25,9 @@ struct TBolsaSearch {
 // TTickerInfoManager implements it. A store has no lock of its own: only AddTickerInfoList is for any thread.
 class ITickerInfoManager {
  public:
+  // TZephelManager owns its store through this interface.
+  virtual ~ITickerInfoManager() = default;
+
   virtual TWindowHandle GetHandle() const = 0;
   virtual std::uint8_t GetBolsa(const std::string& strTicker, TBolsaSearch search) = 0;
   virtual TFeedType GetFeed() const = 0;
@@ -39,9 +42,6 @@ class ITickerInfoManager {
   // Queues a batch for the store's own thread.
   virtual void AddTickerInfoList(std::vector<TInfoHistoryItem> lstNewInfo) = 0;
   virtual void AddTickerInfo(TNewTickerInfo a_tiTickerInfo) = 0;
-
- protected:
-  ~ITickerInfoManager() = default;
 };
 
 // TTickerInfoRepoManager implements it.
