@@ -1,4 +1,5 @@
-// The calculation thread as the market-data clients see it. Every call only queues work, from any thread.
+// The calculation thread as the layers below see it. Unless it says otherwise, a call only queues work, from any
+// thread.
 #pragma once
 
 #include <atomic>
@@ -29,6 +30,21 @@ class ICalcDaemon {
   virtual void StartDataRequest(BrivantoServiceType nstService, TServerExchanges arExchanges, bool bFromDaily) = 0;
   // Makes a series from local data alone.
   virtual void CreateSerieLocally(const TDataSerieIdentifier& a_DataSerieID) = 0;
+
+  // Whether the calculation thread's book of an asset may give its feed back, which the main-side book of the same
+  // asset decides. An asset without an entry may. These take effect at once, under a lock.
+  virtual void UpdateOfferBookDeletion(const TAssetIdentifier& AssetID, bool bAllowed) = 0;
+  virtual bool IsOfferBookAllowedToUnsubscribe(const TAssetIdentifier& AssetID) = 0;
+  virtual void RemoveFromOfferBookDeletionList(const TAssetIdentifier& AssetID) = 0;
+  virtual void UpdatePriceBookDeletion(const TAssetIdentifier& AssetID, bool bAllowed) = 0;
+  virtual bool IsPriceBookAllowedToUnsubscribe(const TAssetIdentifier& AssetID) = 0;
+  virtual void RemoveFromPriceBookDeletionList(const TAssetIdentifier& AssetID) = 0;
+
+  // The assets whose quotes have lost their last listener; bCalc says on which side. These too take effect at once.
+  virtual void AddToUnsubscribeCandidates(const TAssetIdentifier& AssetID, bool bCalc) = 0;
+  virtual void RemoveFromUnsubscribeCandidates(const TAssetIdentifier& AssetID) = 0;
+  // On the connector thread.
+  virtual void ProcessCalcUnsubcandidates() = 0;
 
  protected:
   ~ICalcDaemon() = default;

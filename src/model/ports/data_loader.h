@@ -4,12 +4,15 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "model/market/iv_rank.h"
 #include "model/market/market_signals.h"
 
 namespace velmar {
 
 class ITickerInfoManager;
+struct TNewTickerInfo;
 
 class IDataLoader {
  public:
@@ -21,6 +24,17 @@ class IDataLoader {
   virtual void AddAssetSSRInfo(const std::string& a_strAssetID, TRegSHOAction a_rsaSSR) = 0;
   virtual void UpdateMarketTotals(const TMarketTotals& a_MarketTotals) = 0;
   virtual void UpdateAssetStateList(TAssetStateListResponse a_Response) = 0;
+
+  // For the assets and the ticker-information stores, under the engine lock.
+
+  virtual void SubscribeTinyBook(const TAssetIdentifier& a_AssetID) = 0;
+  virtual void RequestIVRankSubscription(const TAssetIdentifier& AssetID, bool bSubscribe, TIVRankSubscribeType stType,
+                                         TDateTime dtMaturity) = 0;
+  // Applies the information to its asset, if that is loaded.
+  virtual void UpdateInfo(TNewTickerInfo& Info) = 0;
+  // The loaded assets of that ticker. The market-data threads ask too, holding a lock of their own, so the answer
+  // must not need the engine lock.
+  virtual std::vector<TAssetIdentifier> GetAssetIDsOfTicker(const std::string& strTicker) = 0;
 
  protected:
   ~IDataLoader() = default;

@@ -8,6 +8,7 @@
 
 #include "model/market/asset_identifier.h"
 #include "model/market/exchange_info.h"
+#include "model/market/security_lists.h"
 
 namespace velmar {
 
@@ -32,6 +33,18 @@ class IMarketDataFeed {
   virtual void UnsubscribeAllIVRanks(const TAssetIdentifier& AssetID) = 0;
 
   virtual void ReplayStatus(std::uint8_t nExchange, std::int32_t nReplayID) = 0;
+
+  // For the assets, their books and the security lists.
+
+  virtual void RequestInfoTicker(const TAssetIdentifier& AssetID) = 0;
+  // A book has gone wrong, and needs a new full book.
+  virtual void RefreshSubscribeOfferBook(const TAssetIdentifier& AssetID) = 0;
+  virtual void RefreshSubscribePriceBook(const TAssetIdentifier& AssetID) = 0;
+  virtual void RequestSecurityList(const std::string& strTicker, std::uint8_t nBolsa, TBrivantoType btType,
+                                   TSecurityListType slType) = 0;
+  // What the login grants for the exchange.
+  virtual bool IsExchangeBinaryLVL1(std::uint8_t nExchange) = 0;
+  virtual bool IsExchangeBinaryLVL2(std::uint8_t nExchange) = 0;
 
  protected:
   ~IMarketDataFeed() = default;
