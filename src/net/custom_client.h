@@ -28,7 +28,6 @@
 namespace velmar {
 
 class IPingManager;
-class TActivityLogger;
 class TCustomClientProcessor;
 class TServerListManager;
 class TSocketThread;
@@ -173,20 +172,13 @@ class TCustomClient : public ICustomClient {
   TVelmarTimer m_AliveTimer;
 
  private:
-  struct TProxy {
-    TProxyConnectionType Type = TProxyConnectionType::pcNone;
-    std::string strHost;
-    std::string strPort;
-    TEncryptedString Username;
-    TEncryptedString Password;
-  };
-
   // custom_client.cpp: the thread and its messages.
   void Execute();
   void HandleQueuedMessage(TMessage& message);
   void HandleLoopException(const std::exception& error);
   void DispatchThreadMessage(TMessage& message);
   void RunOnClientThread(std::function<void()> work);
+  void GuardAndReport(std::string_view context, const std::function<void()>& body) const;
   void ReportFailure(std::string_view context, const std::exception& error) const;
   void SetPhase(TClientConnectionPhase phase);
 
@@ -205,6 +197,7 @@ class TCustomClient : public ICustomClient {
 
   // custom_client_login.cpp
   bool VerifyRequestToken();
+  void AdoptLogin(const TLoginRec& login);
   void ContinueLogin(bool bLoginChange);
   void HandleSetHardLogin();
   void HandleHardLogin(bool bForceReconnect);
@@ -214,14 +207,16 @@ class TCustomClient : public ICustomClient {
   void HandleRecoverPassword(TRecoverPasswordRequest request);
 
   // custom_client_reconnect.cpp: connects and timers.
-  bool RequestConnect();
+  std::optional<std::int32_t> RequestConnect();
+  void LogConnectRequest(std::string_view operation, bool bDirect) const;
   void DoReconnect(bool bPingReconnect);
   void CloseAndWait(TSocketCommand command);
   void HandleClientConnect();
   void StartConnectAttempt();
+  void WidenServerChoice();
+  void AwaitConnection(std::int32_t timeout);
   void HandleConnectFailure(const std::exception& error);
   void NoteUnwantedClose(std::uint16_t errorCode);
-  void StartAliveTimer(std::int32_t interval);
   void OnTimerProc();
   void OnLoginTimerProc();
   void OnHangConnectionTimer();
@@ -261,6 +256,7 @@ class TCustomClient : public ICustomClient {
   std::unique_ptr<TSocketThread> m_SocketThread;
   TClientConnectionPhase m_Phase = TClientConnectionPhase::ccpDisconnected;
   bool m_bDoingLogout = false;
+  bool m_bAwaitsHandshake = false;  // the last connect command asked for TLS
   bool m_bHTTPTunnel = false;
   std::int32_t m_nCountException = 0;
   TDiscardCounter m_DiscardedRecvByEpoch;
@@ -273,7 +269,7 @@ class TCustomClient : public ICustomClient {
   std::optional<std::int32_t> m_nManualConnectionTimeout;  // the host's "-to" argument
   std::int32_t m_nConAttempts = 0;
   std::int32_t m_nLoopReconnectCount = 0;
-  std::int64_t m_nLastLoopReconnection;
+  TStopwatch m_SinceLoopReconnection;
   TCloseReasonType m_crCloseReason = TCloseReasonType::crUnknown;
   std::uint16_t m_nErrorSocket = 0;
   bool m_bErrorResetSocket = false;
@@ -282,7 +278,8 @@ class TCustomClient : public ICustomClient {
   std::vector<int> m_arUsedServer = {0};  // the server indexes tried in this round; -1 is a free slot
   std::minstd_rand m_Random;
   bool m_bUserParamServer = false;
-  TProxy m_Proxy;
+  TProxy m_Proxy;  // without its password
+  TEncryptedString m_ProxyPassword;
 
   TThread m_Thread;
 };

@@ -191,11 +191,11 @@ class TCustomClientProcessor {
   std::int32_t m_nLastDecodedMsg = -1;
   std::size_t m_nLastDecodedMsgSize = 0;
   bool m_bLoopBufferError = false;
-  std::optional<std::int64_t> m_nLastBufferError;
+  std::optional<TStopwatch> m_SinceBufferError;
   std::int32_t m_nBufferErrorCount = 0;
 
   TVelmarTimer m_TimerImAlive;
-  std::int64_t m_nLastAliveSent;
+  TStopwatch m_SinceAliveSent;
   std::int64_t m_nFloodLogControl = 0;
   TReceiveStatistics m_Received;
   TSendStatistics m_Sent;

@@ -83,6 +83,7 @@ class TServerListManager {
  private:
   void AddEntry(const TServerEntry& entry);
   void DoSort();
+  std::span<const TServerEntry> OpenEntries() const;
   const TServerEntry* FindEntry(int entry) const;
 
   const BrivantoServiceType m_nstServiceType;

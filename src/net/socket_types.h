@@ -26,6 +26,9 @@ inline std::string ClientConnectionPhaseToString(TClientConnectionPhase phase) {
 inline std::string SocketEventTypeToString(TSocketEventType type) { return EnumStem(type).value_or("Unknown"); }
 inline std::string SocketCommandToString(TSocketCommandType type) { return EnumStem(type).value_or("Unknown"); }
 
+// What a name that cannot be resolved becomes. A connect to it fails.
+inline constexpr std::string_view c_strUnresolvedAddress = "0.0.0.0";
+
 struct TSocketItem {
   TBytes arData;
   std::int64_t nEpoch = 0;
@@ -60,6 +63,10 @@ struct TSocketCommand {
   std::string strProxyPort;
   std::string strProxyUser;
   std::string strProxyPass;
+
+  bool EndsSession() const {
+    return IsOneOf(CommandType, TSocketCommandType::sctDisconnect, TSocketCommandType::sctAbort);
+  }
 
   static TSocketCommand CreateConnect(std::string address, std::string port, bool bSSL) {
     return {.CommandType = TSocketCommandType::sctConnect,

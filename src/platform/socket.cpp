@@ -47,7 +47,7 @@ class TSocket::TSession : public std::enable_shared_from_this<TSession> {
       CheckEndpoint("proxy", m_strFirstHop, m_nFirstHopPort);
       m_Proxy.emplace(target.Proxy, target.strHost, target.nPort);
     }
-    if (target.bTls) m_Tls.emplace(target.strHost);
+    if (target.bTls) m_Tls.emplace(target.strCertificateName.empty() ? target.strHost : target.strCertificateName);
   }
 
   void Start() {

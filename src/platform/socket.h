@@ -21,6 +21,7 @@ struct TSocketTarget {
   bool bNoDelay = false;
   bool bKeepAlive = true;  // at the system's intervals
   TProxy Proxy;
+  std::string strCertificateName;  // takes the place of strHost in the TLS handshake, when given
 };
 
 // Every session ends with exactly one of OnSessionConnected with an error and OnSessionClosed, and a session that has

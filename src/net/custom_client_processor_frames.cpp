@@ -1,0 +1,188 @@
+// Cuts the received stream into frames and dispatches them in place.
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/mailboxes.h"
+#include "logging/silent_error.h"
+#include "net/custom_client.h"
+#include "net/custom_client_processor.h"
+#include "net/ping_manager.h"
+#include "net/socket_thread.h"
+#include "platform/text.h"
+
+namespace velmar {
+namespace {
+
+// What every protocol's length rule may read.
+constexpr std::size_t c_nFrameHeadSize = 4;
+constexpr std::int64_t c_nSlowMessageTime = 500 * NanosPerMilli;
+// Buffer errors that follow each other within this time count as a loop.
+constexpr std::int64_t c_nBufferErrorLoopTime = 10 * NanosPerSecond;
+constexpr std::int32_t c_nReportedBufferErrorCount = 5;
+
+}  // namespace
+
+void TCustomClientProcessor::ProcessBuffer(TByteSpan data) {
+  if (m_bBufferError || data.empty()) return;
+  while (!data.empty() && !m_bBufferError) {
+    const auto count = std::min(data.size(), m_arBuffer.size() - m_nBufSize);
+    std::memcpy(m_arBuffer.data() + m_nBufSize, data.data(), count);
+    m_nBufSize += count;
+    m_Received.AddBytes(count);
+    data = data.subspan(count);
+
+    const auto consumed = WalkBuffer();
+    m_Parent.PingManager().UpdateLastRecvMsg();
+    const bool stuck = consumed == 0 && m_nBufSize == m_arBuffer.size();
+    if (consumed >= m_nBufSize || m_bBufferError || stuck) {
+      m_nBufSize = 0;
+    } else {
+      m_nBufSize -= consumed;
+      std::memmove(m_arBuffer.data(), m_arBuffer.data() + consumed, m_nBufSize);
+    }
+  }
+  VerifyLastAliveSent();
+  if (m_bLoopBufferError && m_nBufferErrorCount == c_nReportedBufferErrorCount && MainWindowHandle != NoWindow) {
+    SafePostMessage(MainWindowHandle, WM_LOOP_CONNECTION_ERROR);
+  }
+}
+
+// Returns how many bytes it consumed. A handler may empty the buffer, so its size is read anew for each frame.
+std::size_t TCustomClientProcessor::WalkBuffer() {
+  std::size_t position = 0;
+  while (position < m_nBufSize && !m_bBufferError) {
+    const TByteSpan rest(m_arBuffer.data() + position, m_nBufSize - position);
+    const auto [id, size] = VerifyBuffer(rest);
+    if (size == 0) {
+      m_Log("TCustomClientProcessor.ProcessBuffer : {} {}", m_nBufSize, position);
+      break;
+    }
+    if (id != MsgInvalid) {
+      DispatchFrame(rest.first(size), id);
+    } else if (position == 0) {
+      // Garbage behind a good frame is skipped, but garbage with nothing before it means that the stream is lost.
+      HandleCorruptBuffer(position);
+    }
+    position += size;
+  }
+  return position;
+}
+
+TCustomClientProcessor::TFrameVerdict TCustomClientProcessor::VerifyBuffer(TByteSpan data) {
+  if (data.size() < c_nFrameHeadSize) return {};
+  if (data[0] == STX) return VerifyFrame(data);
+  if (AsChars(data).starts_with("HTTP")) return VerifyHTTPHeader(data);
+  m_Log("TCustomClientProcessor.VerifyBuffer : PACOTE SEM STX");
+  return Discard(data, MsgInvalid);
+}
+
+TCustomClientProcessor::TFrameVerdict TCustomClientProcessor::VerifyFrame(TByteSpan data) {
+  const std::uint8_t id = data[1];
+  const auto length = GetMessageSize(data, id);
+  const auto size = static_cast<std::size_t>(length);
+  if (length < 1) {
+    m_Log("TCustomClientProcessor.VerifyBuffer: ID FORA DO PROTOCOLO : {} Count:{} Length:{}", id, length, data.size());
+  } else if (size > c_nMaxFrameSize) {
+    m_Log("TCustomClientProcessor.VerifyBuffer: PACOTE MAIOR QUE BUFFER : ID={} Count:{} BufferSize:{} Length:{}", id,
+          length, c_nMaxFrameSize, data.size());
+  } else if (size > data.size()) {
+    return {};
+  } else if (data[size - 1] == ETX) {
+    return {id, size};
+  } else {
+    m_Log("TCustomClientProcessor.VerifyBuffer: PACOTE SEM ETX:{}", id);
+  }
+  return Discard(data, id);
+}
+
+TCustomClientProcessor::TFrameVerdict TCustomClientProcessor::VerifyHTTPHeader(TByteSpan data) const {
+  constexpr std::string_view blankLine = "\r\n\r\n";
+  const auto text = AsChars(data);
+  const auto end = text.find(blankLine);
+  if (end == text.npos) {
+    m_Log("TCustomClientProcessor.VerifyBuffer : CR + LF NOT FOUND nLength={} arBuffer={}", text.size(),
+          Latin1ToUtf8(text.substr(0, text.size() - 1)));
+    return {};
+  }
+  const auto size = end + blankLine.size();
+  m_Log("TCustomClientProcessor.VerifyBuffer : {}", Latin1ToUtf8(text.substr(0, size)));
+  return {MsgHTTPHeader, size};
+}
+
+// Skips to the next STX, and at least one byte.
+TCustomClientProcessor::TFrameVerdict TCustomClientProcessor::Discard(TByteSpan data, std::uint8_t id) const {
+  m_Log("TCustomClientProcessor.VerifyBuffer: MENSAGEM DESCARTADA ID:{}", id);
+  const auto distance = static_cast<std::size_t>(std::ranges::find(data, STX) - data.begin());
+  return {MsgInvalid, std::max<std::size_t>(distance, 1)};
+}
+
+void TCustomClientProcessor::DispatchFrame(TByteSpan frame, std::uint8_t id) {
+  m_Parent.PingManager().UpdateLastRecvMsg();
+  try {
+    m_Received.AddMessage(id, frame.size(), ProcessMessage(frame, id));
+    m_nLastDecodedMsg = id;
+    m_nLastDecodedMsgSize = frame.size();
+  } catch (const std::exception& error) {
+    m_Log("TCustomClientProcessor.ProcessBuffer: MsgID={} ERROR={}", id, DescribeException(error));
+    TExceptionObject::SilentException(
+        this, fmt::format("TCustomClientProcessor.ProcessBuffer: MsgID={} ERROR={} Service={}", id, error.what(),
+                          ServerTypeToStr(m_nstService)));
+    HandleBufferError(TCloseReasonType::crBufferException);
+  }
+}
+
+void TCustomClientProcessor::HandleCorruptBuffer(std::size_t position) {
+  m_Log("TCustomClientProcessor.ProcessBuffer: MsgID={} ERROR=BufferCorrupted", MsgInvalid);
+  TExceptionObject::SilentException(
+      this,
+      fmt::format("Buffer corrompido({}): LastMsg {} - {} :  {}", position, m_nLastDecodedMsg, m_nLastDecodedMsgSize,
+                  fmt::join(std::span(m_arBuffer).first(m_nBufSize), " ")),
+      TExceptionType::etInfo);
+  HandleBufferError(TCloseReasonType::crBufferCorrupted);
+}
+
+void TCustomClientProcessor::HandleBufferError(TCloseReasonType reason) {
+  m_bLoopBufferError = m_SinceBufferError && m_SinceBufferError->ElapsedNanos() < c_nBufferErrorLoopTime;
+  m_bBufferError = true;
+  m_SinceBufferError.emplace();
+  m_nBufferErrorCount = m_bLoopBufferError ? m_nBufferErrorCount + 1 : 1;
+  SendCloseReason(reason, "");
+  if (auto* socket = SocketThread()) socket->EnqueueCommand(TSocketCommand::CreateDisconnect());
+}
+
+std::int64_t TCustomClientProcessor::ProcessMessage(TByteSpan frame, std::uint8_t id) {
+  const TStopwatch watch;
+  if (id == MsgHTTPHeader) {
+    ProcessHTTPHeader(frame);
+  } else if (id != MsgInvalid) {
+    m_Log("TCustomClientProcessor.ProcessMessage({}) :  ERROR: Unknown Message", GetMessageName(id));
+  }
+  const auto elapsed = watch.ElapsedNanos();
+  if (elapsed > c_nSlowMessageTime) {
+    m_Log.Performance(fmt::format("TCustomClientProcessor.ProcessMessage({}) : ", GetMessageName(id)), elapsed);
+  }
+  return elapsed;
+}
+
+// Any other status is left to the timers, which end the connection.
+void TCustomClientProcessor::ProcessHTTPHeader(TByteSpan header) {
+  const auto text = AsChars(header);
+  const auto statusLine = TrimView(text.substr(0, text.find("\r\n")));
+  const auto blank = statusLine.find(' ');
+  if (blank == statusLine.npos || statusLine.substr(blank + 1, 3) != "200") return;
+  m_Parent.SetHTTPTunnel(true);
+  m_Parent.TransportReady();
+}
+
+std::string TCustomClientProcessor::GetMessageName(std::uint8_t id) const {
+  switch (id) {
+    case MsgHTTPHeader: return "MsgHTTPHeader";
+    case MsgInvalid: return "MsgInvalid";
+    default: return std::to_string(id);
+  }
+}
+
+}  // namespace velmar

@@ -1,0 +1,305 @@
+#include "net/socket_worker.h"
+
+#include <fmt/format.h>
+
+#include "logging/silent_error.h"
+#include "logging/usage_statistics.h"
+#include "platform/number_text.h"
+#include "platform/text.h"
+
+namespace velmar {
+namespace {
+
+using enum TSocketCommandType;
+using enum TSocketEventType;
+
+// After this much the rest waits for another wake-up, so that commands and incoming data get their turn.
+constexpr int c_nMaxSendBatchItems = 100;
+constexpr std::int64_t c_nMaxSendBatchTime = 50 * NanosPerMilli;
+
+void LogFailure(std::string_view operation, const std::exception& error) {
+  AppendLogError("TSocketThread.{}: ERROR={}", operation, DescribeException(error));
+}
+
+template <class Body>
+void LogIfFails(std::string_view operation, Body&& body) {
+  try {
+    body();
+  } catch (const std::exception& error) {
+    LogFailure(operation, error);
+  }
+}
+
+template <class Body>
+void ReportIfFails(std::string_view operation, Body&& body) {
+  try {
+    body();
+  } catch (const std::exception& error) {
+    LogFailure(operation, error);
+    TExceptionObject::SilentException(nullptr, fmt::format("TSocketThread.{}: ERROR={}", operation, error.what()));
+  }
+}
+
+TSocketTarget TargetOf(const TSocketCommand& command) {
+  // The system would take this address for the local machine, and offer the login to whatever listens there.
+  if (IsOneOf(c_strUnresolvedAddress, command.strAddr, command.strProxyHost)) {
+    throw ESocketException("The host name could not be resolved");
+  }
+  return {.strHost = command.strAddr,
+          .nPort = StrToIntDef(command.strPort, 0),
+          .bTls = command.bSSLEnable,
+          .bNoDelay = command.bTcpNoDelay,
+          .Proxy = {command.ProxyType, command.strProxyHost, StrToIntDef(command.strProxyPort, 0), command.strProxyUser,
+                    command.strProxyPass},
+          .strCertificateName = command.strHostName};
+}
+
+// The certificate and, when it was refused, why, followed by a line for each certificate of the chain.
+std::string DescribeCertificate(const TCertificate& certificate, std::string_view quote,
+                                const std::vector<TCertificate>* refusedChain) {
+  const auto describe = [&](const TCertificate& item) {
+    auto text = fmt::format("Issuer={0}{1}{0} Subject={0}{2}{0}", quote, item.strIssuer, item.strSubject);
+    if (refusedChain) text += fmt::format(" VerifyErrorMsg={0}{1}{0}", quote, item.strVerifyError);
+    return text;
+  };
+  auto text = describe(certificate);
+  if (refusedChain) {
+    for (const auto& item : *refusedChain) text += "\r\n" + describe(item);
+  }
+  return text;
+}
+
+}  // namespace
+
+void TSocketThread::TWorker::Execute() {
+  m_Log("TSocketThread.InternalBuildSocket: Ok");
+  m_Owner.m_evReady.Set();
+  auto& loop = m_Owner.m_Thread.Loop();
+  while (auto message = loop.Get()) {
+    LogIfFails("Execute", [&] {
+      if (!message->IsThreadMessage()) return TMessageLoop::Dispatch(*message);
+      if (message->ID() == WM_SOCKET_THREAD_SEND) DrainOutboundQueue();
+      if (message->ID() == WM_SOCKET_THREAD_COMMAND) ProcessCommands();
+    });
+  }
+  ClearFlags();
+}
+
+void TSocketThread::TWorker::ProcessCommands() {
+  while (const auto command = m_Owner.m_qCommands.Get()) {
+    const auto epoch = m_Owner.GetEpoch();
+    const auto describe = [&] {
+      return fmt::format("Command={} CmdEpoch={} CurrentEpoch={}", SocketCommandToString(command->CommandType),
+                         command->nEpoch, epoch);
+    };
+    if (command->EndsSession() && command->nEpoch != epoch) {
+      if (const auto count = m_DiscardedCommandByEpoch.Add()) {
+        m_Log("TSocketThread.ProcessCommands: DiscardedByEpoch={} {}", *count, describe());
+      }
+      continue;
+    }
+    m_Log("TSocketThread.ProcessCommands: {}", describe());
+    switch (command->CommandType) {
+      case sctConnect: ExecuteConnect(*command); break;
+      case sctDisconnect: ExecuteDisconnect(); break;
+      case sctAbort: ExecuteAbort(); break;
+      case sctConfigure: break;
+    }
+  }
+}
+
+void TSocketThread::TWorker::ExecuteConnect(const TSocketCommand& command) {
+  m_Owner.m_bConnecting = true;
+  m_Owner.m_bConnected = false;
+  m_Owner.m_bTransportReady = false;
+  m_Owner.m_nEpochClosedByServer = -1;
+  const auto epoch = ++m_Owner.m_nEpoch;
+  try {
+    m_Owner.m_qOutbound.Clear();
+    // A session that is still open goes without a word: its close would be taken for that of the new one.
+    m_Socket.emplace(static_cast<ISocketNotifiable&>(*this));
+    m_bClosedByClient = false;
+    m_Owner.m_nReadCount = 0;
+    SetEndpoint(command.strAddr, command.strPort);
+    m_Log("TSocketThread.ExecuteConnect: Addr={} Port={} SSL={} Epoch={}", command.strAddr, command.strPort,
+          BoolToStr(command.bSSLEnable), epoch);
+    EnqueueEvent({setConnecting});
+    m_Socket->Connect(TargetOf(command));
+  } catch (const std::exception& error) {
+    m_Owner.m_bConnecting = false;
+    LogFailure("ExecuteConnect", error);
+    EnqueueEvent({setError, 0, error.what()});
+  }
+}
+
+void TSocketThread::TWorker::ExecuteDisconnect() {
+  LogIfFails("ExecuteDisconnect", [&] {
+    // Sends and commands travel in different queues, and the close must not overtake a farewell.
+    while (const auto item = m_Owner.m_qOutbound.Get()) SendItem(*item);
+    ClearFlags();
+    m_bClosedByClient = true;
+    if (m_Socket) m_Socket->CloseDelayed();
+  });
+}
+
+void TSocketThread::TWorker::ExecuteAbort() {
+  ClearFlags();
+  m_bClosedByClient = true;
+  LogIfFails("ExecuteAbort", [&] {
+    if (m_Socket) m_Socket->Abort();
+  });
+}
+
+void TSocketThread::TWorker::ClearFlags() {
+  m_Owner.m_bConnected = false;
+  m_Owner.m_bConnecting = false;
+  m_Owner.m_bTransportReady = false;
+}
+
+void TSocketThread::TWorker::SetEndpoint(const std::string& address, const std::string& port) {
+  const std::lock_guard lock(m_Owner.m_csInfo);
+  m_Owner.m_strAddr = address;
+  m_Owner.m_strPort = port;
+}
+
+void TSocketThread::TWorker::DrainOutboundQueue() {
+  const TStopwatch batch;
+  int count = 0;
+  while (const auto item = m_Owner.m_qOutbound.Get()) {
+    SendItem(*item);
+    if (++count < c_nMaxSendBatchItems && batch.ElapsedNanos() < c_nMaxSendBatchTime) continue;
+    const bool resent = m_Owner.m_qOutbound.Resend();
+    return m_Log.Performance(
+        fmt::format("TSocketThread.DrainOutboundQueue: BatchLimit Count={} Resend={}", count, BoolToStr(resent)),
+        batch.ElapsedNanos());
+  }
+}
+
+void TSocketThread::TWorker::SendItem(const TSocketSendItem& item) {
+  const auto epoch = m_Owner.GetEpoch();
+  if (item.nEpoch != epoch) {
+    if (const auto count = m_DiscardedOutboundByEpoch.Add()) {
+      m_Log("TSocketThread.DrainOutboundQueue: DiscardedByEpoch={} ItemEpoch={} CurrentEpoch={} Len={}", *count,
+            item.nEpoch, epoch, item.arData.size());
+    }
+    return;
+  }
+  if (!m_Owner.IsConnected()) return;
+  const auto sent = m_Socket->Send(item.arData);
+  if (sent == item.arData.size()) return;
+
+  const auto text =
+      fmt::format("TSocketThread.DrainOutboundQueue: SendFailed Sent={} Expected={} Epoch={} Service={} ClientIndex={}",
+                  sent, item.arData.size(), epoch, ServerTypeToStr(m_Owner.m_nstService), m_Owner.m_nClientIndex);
+  AppendLogError(text);
+  TExceptionObject::SilentException(&m_Owner, text);
+  // The server has gone. An abort would lose what it said last; the socket reads that and then closes by itself.
+  ClearFlags();
+}
+
+void TSocketThread::TWorker::EnqueueEvent(TSocketEvent event) {
+  event.nEpoch = m_Owner.GetEpoch();
+  event.nEnqueueTime = GetNanoTickCount();
+  m_Log("TSocketThread.EnqueueEvent: Event={} Error={} Epoch={}", SocketEventTypeToString(event.EventType),
+        event.nErrorCode, event.nEpoch);
+  m_Owner.m_qEvents.Send(std::move(event));
+  m_Owner.EmitQueueBacklogMetrics();
+}
+
+void TSocketThread::TWorker::OnSessionConnected(TSocketError error) {
+  ReportIfFails("FWSocketSessionConnected", [&] {
+    if (error == 0) {
+      SetEndpoint(m_Socket->PeerAddress(), m_Owner.GetPort());
+      m_Log("TSocketThread.FWSocketSessionConnected: Ok Epoch={}", m_Owner.GetEpoch());
+    } else {
+      m_Log("TSocketThread.FWSocketSessionConnected: Failed ErrorCode={} Epoch={}", error, m_Owner.GetEpoch());
+    }
+    m_Owner.m_bConnected = error == 0;
+    m_Owner.m_bConnecting = false;
+    EnqueueEvent({setConnected, error});
+  });
+}
+
+void TSocketThread::TWorker::OnSessionClosed(TSocketError error) {
+  ClearFlags();
+  if (!m_bClosedByClient) m_Owner.m_nEpochClosedByServer = m_Owner.GetEpoch();
+  const auto epoch = ++m_Owner.m_nEpoch;
+  ReportIfFails("FWSocketSessionClosed", [&] {
+    const auto tlsError = error != 0 ? m_Socket->TlsErrorText() : "";
+    m_Log("TSocketThread.FWSocketSessionClosed: Error={} Bytes Sent={} Rcvd={} TunnelResponse:{} SSLError={} Epoch={}",
+          error, m_Socket->WriteCount(), m_Socket->ReadCount(), m_Socket->HttpTunnelResponse(), tlsError, epoch);
+    EnqueueEvent({setDisconnected, error, tlsError});
+  });
+}
+
+void TSocketThread::TWorker::OnDataReceived(TByteSpan data) {
+  ReportIfFails("FWSocketDataAvailable", [&] {
+    m_Owner.m_nReadCount = m_Socket->ReadCount();
+    m_Owner.m_qInbound.Send({ToBytes(data), m_Owner.GetEpoch(), GetNanoTickCount()});
+    m_Owner.EmitQueueBacklogMetrics();
+  });
+}
+
+void TSocketThread::TWorker::OnChangeState(TSocketState oldState, TSocketState newState) {
+  m_Log("TSocketThread.FWSocketChangeState: Old={} New={}", SocketStateToString(oldState),
+        SocketStateToString(newState));
+  EnqueueEvent({.EventType = setStateChanged, .stOldState = oldState, .stNewState = newState});
+}
+
+void TSocketThread::TWorker::OnError() {
+  m_Log("TSocketThread.FWSocketError: LastError={}", m_Socket->LastError());
+  EnqueueEvent({setError, m_Socket->LastError()});
+}
+
+// The verdict is OpenSSL's; this only records it.
+bool TSocketThread::TWorker::OnSslVerifyPeer(const TCertificate& certificate) {
+  const auto& chain = m_Socket->CertificateChain();
+  const auto faulty = std::ranges::find_if(chain, [](const auto& item) { return item.nVerifyResult != 0; });
+  if (faulty == chain.end()) {
+    m_Log("TSocketThread.FWSocketSslVerifyPeerDone: Success Address={} | CERT {}", m_Socket->PeerAddress(),
+          DescribeCertificate(certificate, "", nullptr));
+    return true;
+  }
+  SendStatistic(TVelmarStatisticType::stInvalidCert, "Invalid", faulty->strVerifyError);
+  auto refused = certificate;
+  refused.strVerifyError = faulty->strVerifyError;
+  AppendLogError("TSocketThread.FWSocketSslVerifyPeerDone: Address={} | CERT {}", m_Socket->PeerAddress(),
+                 DescribeCertificate(refused, "", &chain));
+  return false;
+}
+
+void TSocketThread::TWorker::OnSslHandshakeDone(TSocketError error, const TCertificate& certificate) {
+  ReportIfFails("FWSocketSslHandshakeDone", [&] {
+    const auto text = DescribeCertificate(certificate, "\"", error != 0 ? &m_Socket->CertificateChain() : nullptr);
+    if (error != 0) {
+      m_Log.ServerError(
+          fmt::format("TSocketThread.FWSocketSslHandshakeDone: [Failed] ErrorCode={} | [CERT] {}", error, text));
+    } else {
+      m_Log("TSocketThread.FWSocketSslHandshakeDone: [Success] | [CERT] {}", text);
+    }
+    EnqueueEvent({setSslHandshakeDone, error, text});
+  });
+}
+
+void TSocketThread::TWorker::OnHttpTunnelError(std::uint16_t status, const std::string& message) {
+  m_Log("TSocketThread.FWHttpTunnelError: {} Error:{}", status, message);
+  EnqueueEvent({setHttpTunnelError, status, message});
+}
+
+void TSocketThread::TWorker::OnHttpTunnelConnected(TSocketError error) {
+  m_Log("TSocketThread.FWHttpTunnelConnected: ErrorCode={}", error);
+  EnqueueEvent({setHttpTunnelConnected, error});
+}
+
+void TSocketThread::TWorker::OnDebugDisplay(const std::string& message) {
+  m_Log("TSocketThread.FWDebugDisplay: {}", message);
+}
+
+bool TSocketThread::TWorker::OnBgException(const std::exception& error) {
+  const auto className = ExceptionClassName(error);
+  m_Log("TSocketThread.FWSocketBgException: [{}] | ErrorMessage=\"{}\"", className, error.what());
+  EnqueueEvent({setBgException, 0, className + ": " + error.what()});
+  return true;
+}
+
+}  // namespace velmar

@@ -1,0 +1,309 @@
+#include <future>
+
+#include "core/registry_config.h"
+#include "net/socket_thread.h"
+#include "net/test_client.h"
+#include "platform/process.h"
+#include "support/loopback_server.h"
+#include "support/recording_hub.h"
+
+namespace velmar::test {
+namespace {
+
+using namespace std::chrono_literals;
+using enum BrivantoServiceType;
+using enum TCloseReasonType;
+using enum TConnectionState;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+// Keeps the client thread from handling anything for as long as it lives.
+class TClientPause {
+ public:
+  explicit TClientPause(const TCustomClient& client) {
+    auto paused = std::make_shared<std::promise<void>>();
+    PostTask(client.ThreadID(), [paused, resumed = m_Resume.get_future().share()] {
+      paused->set_value();
+      resumed.wait();
+    });
+    paused->get_future().wait();
+  }
+  ~TClientPause() { m_Resume.set_value(); }
+
+ private:
+  std::promise<void> m_Resume;
+};
+
+class Connection : public TClientFixture {
+ protected:
+  sandbox::TScriptedServer m_Server;
+};
+
+TEST_F(Connection, ALoginConnectsAndEveryStateIsReported) {
+  StoreServers(nstZephelReplay, {LocalServer(m_Server.Port())});
+  StartClient().Login(LoginOf("Ana@X.com"));
+  auto peer = m_Server.Accept();
+  peer.Expect(TextFrame(MsgAlive));
+  peer.Expect(TextFrame(MsgLogin, "ana@x.com:pw"));
+  peer.Close();
+
+  ASSERT_TRUE(m_Log.WaitFor("ControlLoopReconnection"));
+  EXPECT_THAT(ReportedStates(), ElementsAre(csConnecting, csConnectedWaiting, csDisconnected));
+  ASSERT_EQ(m_Parent.Messages().size(), 1U);
+  EXPECT_EQ(m_Parent.Messages()[0].ID(), WM_SOCKET_CLIENT_READY);
+  EXPECT_EQ(m_Parent.Messages()[0].Get<TThreadID>(), m_Client->ThreadID());
+}
+
+TEST_F(Connection, SplitAndLargestFramesArriveOverTheWire) {
+  auto peer = LogIn(m_Server);
+  const std::string largest(8192 - 5, 'x');
+  peer.SendByteByByte(TextFrame(MsgText, "split"));
+  peer.Send(TextFrame(MsgText, largest));
+  ASSERT_TRUE(WaitUntil([&] { return m_Client->Protocol().Texts().size() >= 2; }));
+  EXPECT_THAT(m_Client->Protocol().Texts(), ElementsAre("split", largest));
+}
+
+TEST_F(Connection, WhatTheServerSaysBeforeItClosesIsHandledBeforeTheClose) {
+  auto peer = LogIn(m_Server);
+  const auto* socket = m_Client->SocketThread();
+  {
+    // Each frame is a block of its own, and there are more of them than one wake-up handles.
+    const TClientPause pause(*m_Client);
+    for (int i = 0; i < 60; ++i) {
+      const auto before = socket->GetReadCount();
+      peer.Send(TextFrame(MsgText, std::to_string(i)));
+      ASSERT_TRUE(WaitUntil([&] { return socket->GetReadCount() > before; }));
+    }
+    peer.Close();
+    ASSERT_TRUE(m_Log.WaitFor("EnqueueEvent: Event=Disconnected"));
+  }
+  ASSERT_TRUE(m_Log.WaitFor("TCustomClientProcessor.Disconnect"));
+  ASSERT_EQ(m_Client->Protocol().Texts().size(), 60U);
+  EXPECT_EQ(m_Client->Protocol().Texts().back(), "59");
+  EXPECT_TRUE(m_Log.Contains("HandleSocketRecv: BatchLimit Count=50 Resend=True"));
+}
+
+TEST_F(Connection, BytesOfASessionThatTheClientClosedAreDropped) {
+  auto peer = LogIn(m_Server);
+  auto* socket = m_Client->SocketThread();
+  {
+    const TClientPause pause(*m_Client);
+    const auto before = socket->GetReadCount();
+    peer.Send(TextFrame(MsgText, "late"));
+    ASSERT_TRUE(WaitUntil([&] { return socket->GetReadCount() > before; }));
+    socket->EnqueueCommand(TSocketCommand::CreateAbort());
+    ASSERT_TRUE(m_Log.WaitFor("EnqueueEvent: Event=Disconnected"));
+  }
+  ASSERT_TRUE(m_Log.WaitFor("TCustomClientProcessor.Disconnect"));
+  EXPECT_THAT(m_Client->Protocol().Texts(), IsEmpty());
+  EXPECT_TRUE(m_Log.Contains("HandleSocketRecv: DiscardedByEpoch=1 ItemEpoch=1 CurrentEpoch=2 Len=9"));
+}
+
+TEST_F(Connection, LeadingGarbageClosesAndTheClientComesBack) {
+  auto peer = LogIn(m_Server);
+  peer.Send(ToBytes("garbage"));
+  peer.Expect(CloseReasonFrame(crBufferCorrupted));
+  peer.ExpectClosed();
+  peer.Close();
+
+  PassReconnectDelay(1, 800ms);
+  auto second = AcceptLogin(m_Server);
+  second.Send(TextFrame(MsgText, "again"));
+  EXPECT_TRUE(WaitUntil([&] { return !m_Client->Protocol().Texts().empty(); }));
+}
+
+TEST_F(Connection, RepeatedClosesBackOff) {
+  StoreServers(nstZephelReplay, {LocalServer(m_Server.Port())});
+  StartClient();
+  m_Clock.Advance(71s);
+  m_Client->Login(LoginOf("ana@x.com"));
+
+  for (int close = 1; close <= 12; ++close) {
+    AcceptLogin(m_Server).Close();
+    ASSERT_NO_FATAL_FAILURE(PassReconnectDelay(close, close == 1 ? 10ms : close <= 10 ? 800ms : 10'000ms)) << close;
+  }
+}
+
+TEST_F(Connection, TheHostsTimeoutReplacesTheDelays) {
+  OverrideCommandLineForTests(std::vector<std::string>{"-TO", "3000"});
+  LogIn(m_Server).Close();
+  OverrideCommandLineForTests(std::nullopt);
+  PassReconnectDelay(1, 3000ms);
+  EXPECT_TRUE(m_Log.Contains("HandleClientConnect: AliveTimer Interval=3000"));
+}
+
+TEST_F(Connection, ThirtySecondsOfSilenceCloseAndNothingOldReachesTheNewSession) {
+  auto peer = LogIn(m_Server);
+  m_Clock.Advance(29'999ms);
+  peer.ExpectId(MsgAlive);
+  Settle(m_Client->ThreadID());
+  EXPECT_FALSE(m_Log.Contains("Disconnected by Timeout"));
+  m_Clock.Advance(1ms);
+  peer.Expect(CloseReasonFrame(crDisconnectAlive));
+  peer.ExpectClosed();
+  peer.Close();
+  ASSERT_TRUE(m_Log.WaitFor("ControlLoopReconnection"));
+
+  // The socket thread gets to this frame only after the next connect.
+  auto* socket = m_Client->SocketThread();
+  RunOn(socket->ThreadID(), [&] {
+    m_Clock.Advance(800ms);
+    EXPECT_TRUE(m_Log.WaitFor("EnqueueCommand: Command=Connect", 2));
+    Settle(m_Client->ThreadID());
+    socket->EnqueueSend(TextFrame(MsgText, "stale"));
+  });
+  AcceptLogin(m_Server);
+}
+
+TEST_F(Connection, AHeartbeatGoesOutOnlyAfterTenSecondsWithoutAFrame) {
+  StoreServers(nstZephelReplay, {LocalServer(m_Server.Port())});
+  StartClient().Login(LoginOf("ana@x.com"));
+  auto peer = m_Server.Accept();
+  peer.SkipTo(MsgLogin);
+  peer.Send(TextFrame(MsgLogin));
+  ASSERT_TRUE(m_Log.WaitFor("SetPhase: Opening to Ready"));
+
+  for (int i = 0; i < 2; ++i) {
+    m_Clock.Advance(9s);
+    m_Client->AckRequest();
+    Settle(m_Client->ThreadID());
+  }
+  m_Clock.Advance(10s);
+  Settle(m_Client->ThreadID());
+  m_Client->SendLogout(true);
+  EXPECT_THAT(peer.ExpectClosed(),
+              ElementsAre(TextFrame(MsgAck), TextFrame(MsgAck), TextFrame(MsgAlive), CloseReasonFrame(crExecute)));
+}
+
+TEST_F(Connection, AnUnansweredLoginIsGivenUpAfterTenSeconds) {
+  StoreServers(nstZephelReplay, {LocalServer(m_Server.Port())});
+  StartClient().Login(LoginOf("ana@x.com"));
+  auto peer = AcceptLogin(m_Server);
+  Settle(m_Client->ThreadID());
+  m_Clock.Advance(10s);
+  peer.Expect(CloseReasonFrame(crReconnectConnection));
+  peer.ExpectClosed();
+}
+
+TEST_F(Connection, InHardLogoutTheClientNeitherReconnectsNorLogsIn) {
+  auto peer = LogIn(m_Server);
+  m_Client->Disconnect();
+  m_Client->ClearLogin();
+  peer.ExpectClosed();
+  peer.Close();
+  PassReconnectDelay(1, 800ms);
+  ASSERT_TRUE(m_Log.WaitFor("Keeping connection open on HardLogout"));
+
+  m_Client->Connect();
+  auto second = m_Server.Accept();
+  ASSERT_TRUE(m_Log.WaitFor("TransportReady: [HardLogout]"));
+  m_Client->DoHardLogin(false);
+  second.Expect(TextFrame(MsgLogin, "ana@x.com:"));
+}
+
+TEST_F(Connection, ALogoutEndsTheCycle) {
+  auto peer = LogIn(m_Server);
+  m_Client->SendLogout(true);
+  peer.Expect(CloseReasonFrame(crExecute));
+  peer.Close();
+  ASSERT_TRUE(m_Log.WaitFor("TCustomClientProcessor.Disconnect"));
+  Settle(m_Client->ThreadID());
+  m_Clock.Advance(60s);
+  Settle(m_Client->ThreadID());
+  EXPECT_FALSE(m_Log.Contains("TCustomClient.Reconnect"));
+}
+
+TEST_F(Connection, ReconnectAndClearLoginWaitForTheClientThreadInCallOrder) {
+  auto peer = LogIn(m_Server);
+  {
+    const TClientPause pause(*m_Client);
+    m_Client->Login(LoginOf("ana@x.com", "new"));
+    m_Client->ClearLogin();
+    m_Client->Reconnect();
+    EXPECT_FALSE(m_Log.Contains("TCustomClient.Reconnect"));
+  }
+  peer.Expect(TextFrame(MsgLogin, "ana@x.com:new"));
+  peer.ExpectClosed();
+  peer.Close();
+  PassReconnectDelay(1, 800ms);
+  AcceptLogin(m_Server, "ana@x.com:");
+}
+
+TEST_F(Connection, ARefusedTokenIsRenewedFiveTimes) {
+  TRecordingHub hub;
+  auto peer = LogIn(m_Server);
+  for (int refusal = 1; refusal <= 5; ++refusal) {
+    peer.Send(TextFrame(MsgWrongToken));
+    ASSERT_TRUE(m_Log.WaitFor("Sender=TCustomClientProcessor.HandleLoginResultWrongToken", refusal));
+    m_Client->NewToken("token", TLoginTokenType::lttJWTToken);
+    peer.ExpectId(MsgLogin);
+  }
+  EXPECT_EQ(hub.TakeCalls(), std::vector<std::string>(5, "RequestNewToken 1"));
+
+  // A token that arrives during a login is tried when that login fails, and is no attempt of its own.
+  m_Client->NewToken("fresher", TLoginTokenType::lttJWTToken);
+  Settle(m_Client->ThreadID());
+  peer.Send(TextFrame(MsgWrongToken));
+  peer.ExpectId(MsgLogin);
+  peer.Send(TextFrame(MsgWrongToken));
+  ASSERT_TRUE(m_Log.WaitFor("TCustomClientProcessor.SetHardLogout: Sender="));
+  EXPECT_EQ(ReportedStates().back(), csConnectedNotLogged);
+  EXPECT_THAT(hub.TakeCalls(), IsEmpty());
+}
+
+TEST_F(Connection, DeadServersOfTheFirstLevelGiveWayToTheNextLevel) {
+  const TClosedPort dead[2];
+  StoreServers(nstZephelReplay,
+               {LocalServer(dead[0].Port()), LocalServer(dead[1].Port()), LocalServer(m_Server.Port(), 1)});
+  StartClient().Login(LoginOf("ana@x.com"));
+
+  for (int attempt = 1; m_Server.ConnectionCount() == 0; ++attempt) {
+    ASSERT_LE(attempt, 20);
+    ASSERT_TRUE(WaitUntil(
+        [&] { return m_Server.ConnectionCount() > 0 || m_Log.Count("HandleSocketConnected: Failed") == attempt; }));
+    Settle(m_Client->ThreadID());
+    if (m_Server.ConnectionCount() == 0) m_Clock.Advance(attempt <= 5 ? 800ms : 2000ms);
+  }
+  AcceptLogin(m_Server);
+  EXPECT_GE(m_Log.Count("HandleSocketConnected: Failed"), 3);
+}
+
+TEST_F(Connection, WithoutAnyServerTheClientKeepsTrying) {
+  StartClient().Login(LoginOf("ana@x.com"));
+  ASSERT_TRUE(m_Log.WaitFor("HandleSocketErrorEvent"));
+  EXPECT_TRUE(m_Log.Contains("UpdateServerIndex: [Failed] | TotalCount=0"));
+
+  TServerListManager::SetServerList(nstZephelReplay, std::vector<std::string>{"", LocalServer(m_Server.Port())});
+  m_Client->UpdateServerFile();
+  Settle(m_Client->ThreadID());
+  m_Clock.Advance(800ms);
+  AcceptLogin(m_Server);
+}
+
+TEST_F(Connection, AnUnresolvedAddressIsNotTakenForThisMachine) {
+  StoreServers(nstZephelReplay, {fmt::format("0.0.0.0:0.0.0.0:{}", m_Server.Port())});
+  StartClient().Login(LoginOf("ana@x.com"));
+  ASSERT_TRUE(m_Log.WaitFor("HandleSocketErrorEvent: ErrorCode=0 The host name could not be resolved"));
+  EXPECT_EQ(m_Server.ConnectionCount(), 0);
+}
+
+TEST_F(Connection, AServerGivenByHandServesOneConnect) {
+  sandbox::TScriptedServer manual;
+  auto listed = LogIn(m_Server);
+  // Held back, so that the old session is sure to end by the abort and not by a new connect.
+  RunOn(m_Client->SocketThread()->ThreadID(), [&] {
+    m_Client->SetServerAddress(fmt::format("-i staging -mr 127.0.0.1 {}", manual.Port()));
+    Settle(m_Client->ThreadID());
+  });
+  PassReconnectDelay(1, 800ms);
+  auto peer = AcceptLogin(manual);
+
+  peer.Close();
+  PassReconnectDelay(2, 800ms);
+  AcceptLogin(m_Server);
+  EXPECT_EQ(m_Client->ParamServer(), "");
+  EXPECT_EQ(ReadRegInteger(RegistryKeys().strMainForm, "ConnModeZephelReplay", 0), 1);
+}
+
+}  // namespace
+}  // namespace velmar::test

@@ -1,0 +1,109 @@
+#include "net/test_client.h"
+
+namespace velmar::test {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+// Feeds a processor by hand, so that the test decides where each block ends.
+class Framing : public TClientFixture {
+ protected:
+  Framing() { StartClient(); }
+
+  void Feed(TByteSpan block) {
+    m_Client->Run([&] { m_Client->Protocol().ProcessBuffer(block); });
+  }
+  std::vector<std::string> Texts() const { return m_Client->Protocol().Texts(); }
+};
+
+TEST_F(Framing, AFrameSplitAtAnyByteIsDispatchedOnce) {
+  const auto frame = TextFrame(MsgText, "\x02-\x03");
+  for (std::size_t cut = 1; cut < frame.size(); ++cut) {
+    Feed(TByteSpan(frame).first(cut));
+    EXPECT_EQ(Texts().size(), cut - 1);
+    Feed(TByteSpan(frame).subspan(cut));
+  }
+  EXPECT_EQ(Texts(), std::vector<std::string>(frame.size() - 1, "\x02-\x03"));
+}
+
+TEST_F(Framing, ABlockLargerThanTheBufferLosesNothing) {
+  const std::string largest(8192 - 5, 'x');
+  Feed(Concat({TextFrame(MsgText, "a"), TextFrame(MsgText, largest), TextFrame(MsgText, "b")}));
+  EXPECT_THAT(Texts(), ElementsAre("a", largest, "b"));
+}
+
+struct TGarbage {
+  TBytes Bytes;
+  const char* strLine;
+};
+
+const TGarbage c_Garbage[] = {
+    {{'j', 'u', 'n', 'k'}, "PACOTE SEM STX"},
+    {{STX, 99, 5, 0, ETX}, "ID FORA DO PROTOCOLO : 99 Count:-1"},
+    {{STX, MsgText, 0x01, 0x20}, "PACOTE MAIOR QUE BUFFER : ID=6 Count:8193 BufferSize:8192"},
+    {{STX, MsgText, 5, 0, 'x'}, "PACOTE SEM ETX:6"},
+};
+
+TEST_F(Framing, GarbageBehindAGoodFrameIsSkipped) {
+  for (const auto& [garbage, line] : c_Garbage) {
+    Feed(Concat({TextFrame(MsgText, "a"), garbage, TextFrame(MsgText, "b")}));
+    EXPECT_TRUE(m_Log.Contains(line)) << line;
+  }
+  EXPECT_THAT(Texts(), ElementsAre("a", "b", "a", "b", "a", "b", "a", "b"));
+  EXPECT_FALSE(m_Log.Contains("BufferCorrupted"));
+}
+
+TEST_F(Framing, LeadingGarbageStopsAllDispatchUntilTheNextConnection) {
+  int errors = 0;
+  for (const auto& [garbage, line] : c_Garbage) {
+    Feed(Concat({garbage, TextFrame(MsgText, "a")}));
+    Feed(TextFrame(MsgText, "b"));
+    EXPECT_EQ(m_Log.Count("SendCloseReason : BufferCorrupted"), ++errors) << line;
+    m_Client->Run([&] { m_Client->Protocol().Connected(); });
+  }
+  EXPECT_THAT(Texts(), IsEmpty());
+}
+
+TEST_F(Framing, AHandlerThatThrowsEndsTheBlock) {
+  Feed(Concat({TextFrame(MsgUnhandled), TextFrame(MsgText, "a"), TextFrame(MsgBroken), TextFrame(MsgText, "b")}));
+  EXPECT_THAT(Texts(), ElementsAre("a"));
+  EXPECT_TRUE(m_Log.Contains("TCustomClientProcessor.ProcessMessage(9) :  ERROR: Unknown Message"));
+  EXPECT_TRUE(m_Log.Contains("ProcessBuffer: MsgID=7 ERROR=EConvertError : no such date"));
+  EXPECT_TRUE(m_Log.Contains("SendCloseReason : BufferException"));
+}
+
+TEST_F(Framing, OnlyACompleteProxyReplyOf200OpensTheTransport) {
+  Feed(AsBytes("HTTP/1.1 407 Who are you\r\n\r\n"));
+  Feed(AsBytes("HTTP/1.1 200 OK\r\n"));
+  EXPECT_FALSE(m_Client->HTTPTunnel());
+  Feed(AsBytes("\r\n"));
+  EXPECT_TRUE(m_Client->HTTPTunnel());
+  EXPECT_TRUE(m_Log.Contains("TCustomClient.BeginLogin"));
+}
+
+TEST_F(Framing, TheReportListsTheTrafficByMessageAndStartsOver) {
+  Feed(Concat({TextFrame(MsgText, "a"), TextFrame(MsgText, "bc")}));
+  m_Client->Run([&] {
+    EXPECT_EQ(m_Client->Protocol().GetMessageStatistics(),
+              " ProcessedMessages=2 ProcessedBytes=13\r\n6" + std::string(34, ' ') +
+                  " : Total=6          (2     ) Avg=3     Bytes=13        ");
+    EXPECT_EQ(m_Client->Protocol().GetMessageStatistics(), " ProcessedMessages=0 ProcessedBytes=0");
+  });
+}
+
+TEST_F(Framing, AFrameWithoutAConnectionIsDroppedAndLoggedOnceASecond) {
+  const auto send = [&] {
+    m_Client->Run([&] { EXPECT_FALSE(m_Client->Protocol().SendMessageToServer(TextFrame(MsgText))); });
+  };
+  send();
+  send();
+  m_Clock.Advance(1s);
+  send();
+  EXPECT_EQ(m_Log.Count("Dropped Len=5 Connected=False Logged=False"), 2);
+  EXPECT_TRUE(m_Log.Contains("DroppedByMsgID MsgID=6:2"));
+}
+
+}  // namespace
+}  // namespace velmar::test

@@ -1,0 +1,53 @@
+// Stands in for the service hub, as g_DataFeeder, for as long as it lives, and writes down what it is asked.
+#pragma once
+
+#include <fmt/format.h>
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "model/ports/data_feed_manager.h"
+#include "model/session/login_rec.h"
+
+namespace velmar::test {
+
+class TRecordingHub final : public IDataFeedManager {
+ public:
+  TRecordingHub() { g_DataFeeder = this; }
+  ~TRecordingHub() { g_DataFeeder = nullptr; }
+
+  // The calls so far, which are then forgotten.
+  std::vector<std::string> TakeCalls() {
+    const std::lock_guard lock(m_Lock);
+    return std::exchange(m_lstCalls, {});
+  }
+
+  TConnectionState ConnectionStateChanged(const ConnectionStateRec& state) override {
+    return std::exchange(m_dctStates[state.nstClient], state.csState);
+  }
+  void SetExchanges(const TServerExchanges& exchanges) override {
+    Note("SetExchanges " + ServerExchangesToString(exchanges));
+  }
+  void DoFullLogin(const TLoginRec& login, std::string_view) override {
+    Note("DoFullLogin " + login.strLogin.GetText());
+  }
+  void DisconnnectService(BrivantoServiceType service, bool bClearLogin) override {
+    Note(fmt::format("Disconnect {} {}", Ord(service), bClearLogin ? "clear" : "keep"));
+  }
+  void RequestNewToken(TLoginTokenType kind) override { Note(fmt::format("RequestNewToken {}", Ord(kind))); }
+
+ private:
+  void Note(std::string call) {
+    const std::lock_guard lock(m_Lock);
+    m_lstCalls.push_back(std::move(call));
+  }
+
+  std::mutex m_Lock;
+  std::vector<std::string> m_lstCalls;
+  std::map<BrivantoServiceType, TConnectionState> m_dctStates;
+};
+
+}  // namespace velmar::test
