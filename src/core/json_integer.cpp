@@ -20,7 +20,9 @@ const json* FindChild(const json& parent, std::string_view step) {
   return &parent[*index];
 }
 
-const json* FindPath(const json& root, std::string_view path) {
+}  // namespace
+
+const json* FindJSONValue(const json& root, std::string_view path) {
   const json* value = &root;
   while (value && !path.empty()) {
     const std::size_t end = std::min(path.find_first_of(".["), path.size());
@@ -30,10 +32,8 @@ const json* FindPath(const json& root, std::string_view path) {
   return value;
 }
 
-}  // namespace
-
 std::optional<std::int32_t> TryGetJSONInteger(const json& value, std::string_view path) {
-  const json* found = FindPath(value, path);
+  const json* found = FindJSONValue(value, path);
   if (!found) return std::nullopt;
   if (found->is_string()) return TryStrToInt(found->get_ref<const std::string&>());
   // Going through the digits checks the range of signed and unsigned numbers alike.

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <utility>
 
+#include "core/process_wide.h"
 #include "platform/number_text.h"
 #include "platform/process.h"
 
@@ -47,16 +48,10 @@ class TCpuUsageTable {
   std::map<std::uint32_t, TProcessCpuUsage> m_dctProcesses;
 };
 
-TCpuUsageTable& CpuUsageTable() {
-  // Never destroyed: our threads may still ask while a host that did not finalise is exiting.
-  static TCpuUsageTable& table = *std::make_unique<TCpuUsageTable>().release();
-  return table;
-}
-
 }  // namespace
 
 double ProcessCpuUsageOf(std::uint32_t processId) {
-  return CpuUsageTable().UsageOf(processId, TotalOf(SystemCpuTimes()));
+  return ProcessWide<TCpuUsageTable>().UsageOf(processId, TotalOf(SystemCpuTimes()));
 }
 
 double GetProcessCpuUsage() { return ProcessCpuUsageOf(CurrentProcessId()); }
@@ -65,11 +60,11 @@ double GetSystemCpuUsage() { return GetCpuUsages().dSystem; }
 
 TCpuUsages GetCpuUsages() {
   const std::vector<std::uint32_t> ids = RunningProcessIds();
-  CpuUsageTable().KeepOnly(ids);
+  ProcessWide<TCpuUsageTable>().KeepOnly(ids);
   const std::int64_t systemTime = TotalOf(SystemCpuTimes());
   TCpuUsages usages;
   for (const std::uint32_t id : ids) {
-    const double usage = CpuUsageTable().UsageOf(id, systemTime);
+    const double usage = ProcessWide<TCpuUsageTable>().UsageOf(id, systemTime);
     usages.dSystem += usage;
     if (id != CurrentProcessId()) continue;
     usages.dProcess = usage;

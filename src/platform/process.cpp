@@ -195,7 +195,9 @@ TMemoryInfo QueryMemory() {
           .nAvailableVirtual = static_cast<std::int64_t>(std::min(limit.rlim_cur, kUserAddressSpace)) - mapped,
           .nProcessResident = KilobyteField(process, "VmRSS"),
           .nProcessPeakResident = KilobyteField(process, "VmHWM"),
-          .nProcessVirtual = mapped};
+          .nProcessVirtual = mapped,
+          .nTotalSwap = KilobyteField(system, "SwapTotal"),
+          .nAvailableSwap = KilobyteField(system, "SwapFree")};
 }
 
 TProcessorInfo QueryProcessor() {

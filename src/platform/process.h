@@ -45,6 +45,8 @@ struct TMemoryInfo {
   std::int64_t nProcessResident = 0;
   std::int64_t nProcessPeakResident = 0;
   std::int64_t nProcessVirtual = 0;
+  std::int64_t nTotalSwap = 0;
+  std::int64_t nAvailableSwap = 0;
 };
 TMemoryInfo QueryMemory();
 

@@ -2,13 +2,13 @@
 
 #include <arpa/inet.h>
 #include <fmt/format.h>
-#include <openssl/evp.h>
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <utility>
 
+#include "platform/base64.h"
 #include "platform/crypto.h"
 
 namespace velmar {
@@ -31,12 +31,6 @@ void Append(TBytes& output, TByteSpan bytes) { output.insert(output.end(), bytes
 void AppendCounted(TBytes& output, std::string_view text) {
   output.push_back(static_cast<std::uint8_t>(text.size()));
   Append(output, AsBytes(text));
-}
-
-std::string Base64(std::string_view text) {
-  TBytes encoded((text.size() + 2) / 3 * 4 + 1);
-  encoded.resize(EVP_EncodeBlock(encoded.data(), AsBytes(text).data(), static_cast<int>(text.size())));
-  return std::string(AsChars(encoded));
 }
 
 int StatusOf(std::string_view statusLine) {
@@ -105,7 +99,8 @@ std::string TProxyHandshake::HttpRequest() const {
   const std::string target = fmt::format("{}:{}", isIPv6 ? '[' + m_strHost + ']' : m_strHost, m_nPort);
   std::string request = fmt::format("CONNECT {0} HTTP/1.1\r\nHost: {0}\r\n", target);
   if (!m_Proxy.strUser.empty()) {
-    request += fmt::format("Proxy-Authorization: Basic {}\r\n", Base64(m_Proxy.strUser + ':' + m_Proxy.strPassword));
+    request += fmt::format("Proxy-Authorization: Basic {}\r\n",
+                           Base64Encode(AsBytes(m_Proxy.strUser + ':' + m_Proxy.strPassword)));
   }
   return request + "\r\n";
 }
