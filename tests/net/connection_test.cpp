@@ -185,6 +185,34 @@ TEST_F(Connection, AnUnansweredLoginIsGivenUpAfterTenSeconds) {
   peer.ExpectClosed();
 }
 
+TEST_F(Connection, ASocketThatDoesNotCloseIsTreatedAsClosedAfterTenSeconds) {
+  auto peer = LogIn(m_Server);
+  RunOn(m_Client->SocketThread()->ThreadID(), [&] {
+    m_Client->Reconnect();
+    Settle(m_Client->ThreadID());
+    m_Clock.Advance(10s);
+    EXPECT_TRUE(m_Log.WaitFor("ControlLoopReconnection"));
+  });
+  EXPECT_TRUE(m_Log.Contains("OnHangConnectionTimer: Connection could not be closed"));
+  EXPECT_EQ(ReportedStates().back(), csDisconnected);
+}
+
+TEST_F(Connection, ALoginThatArrivesWhileTheSocketConnectsGoesOutOnce) {
+  StoreServers(nstZephelReplay, {LocalServer(m_Server.Port())});
+  StartClient();
+  // The login is queued ahead of the socket's events, but handled when the socket is already connected.
+  const auto* socket = m_Client->SocketThread();
+  {
+    const TClientPause pause(*m_Client);
+    m_Client->Connect();
+    PostTask(m_Client->ThreadID(), [socket] { EXPECT_TRUE(WaitUntil([&] { return socket->IsConnected(); })); });
+    m_Client->Login(LoginOf("ana@x.com"));
+  }
+  auto peer = AcceptLogin(m_Server);
+  m_Client->SendLogout(true);
+  EXPECT_THAT(peer.ExpectClosed(), ElementsAre(CloseReasonFrame(crExecute)));
+}
+
 TEST_F(Connection, InHardLogoutTheClientNeitherReconnectsNorLogsIn) {
   auto peer = LogIn(m_Server);
   m_Client->Disconnect();
