@@ -5,8 +5,10 @@ namespace velmar::sandbox {
 TSandbox::TSandbox(const TSandboxOptions& options)
     : m_Setup(options.Folder, m_Authority.Certificate()),
       m_Venue(options.User, TServerClock(options.StartTime), options.OnFault),
-      m_Info(m_Venue, m_Authority.Issue()) {
+      m_Info(m_Venue, m_Authority.Issue()),
+      m_Zephel(m_Venue, options.Instruments) {
   m_Setup.WriteServerList(TServiceCode::scInfo, m_Info.Port());
+  m_Setup.WriteServerList(TServiceCode::scZephel, m_Zephel.Port());
 }
 
 }  // namespace velmar::sandbox

@@ -2,7 +2,8 @@
 //
 //   TSandbox sandbox;  // before the library is initialised, and destroyed after it is finalised
 //   ... log in as sandbox.User() ...
-//   sandbox.Info().WaitForLogins();
+//   sandbox.Zephel().WaitForSubscription("PETR4", TStream::stTrades);
+//   sandbox.Zephel().AddTrade("PETR4", {30.25, 100});
 //   EXPECT_THAT(sandbox.Faults(), IsEmpty());
 #pragma once
 
@@ -10,12 +11,14 @@
 
 #include "sandbox/host_setup.h"
 #include "sandbox/info/info_server.h"
+#include "sandbox/zephel/zephel_server.h"
 
 namespace velmar::sandbox {
 
 struct TSandboxOptions {
   std::filesystem::path Folder;  // when empty, a temporary one that goes with the sandbox
   TUser User;
+  std::vector<TInstrument> Instruments = DefaultInstruments();
   std::optional<TServerTime> StartTime;  // of the servers' clock; by default the real time
   TVenue::TFaultHandler OnFault;         // runs on a server's thread
 };
@@ -26,6 +29,7 @@ class TSandbox {
   explicit TSandbox(const TSandboxOptions& options = {});
 
   TInfoServer& Info() { return m_Info; }
+  TZephelServer& Zephel() { return m_Zephel; }
 
   const TUser& User() const { return m_Venue.User(); }
   TServerTime Now() const { return m_Venue.Now(); }
@@ -38,6 +42,7 @@ class TSandbox {
   THostSetup m_Setup;
   TVenue m_Venue;
   TInfoServer m_Info;
+  TZephelServer m_Zephel;
 };
 
 }  // namespace velmar::sandbox
