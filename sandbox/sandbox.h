@@ -4,6 +4,8 @@
 //   ... log in as sandbox.User() ...
 //   sandbox.Zephel().WaitForSubscription("PETR4", TStream::stTrades);
 //   sandbox.Zephel().AddTrade("PETR4", {30.25, 100});
+//   ... send an order for kBrokerID and kAccountID ...
+//   sandbox.Krovan().FillOrder(sandbox.Krovan().WaitForOrder().strClOrdID, 100, 30.25);
 //   EXPECT_THAT(sandbox.Faults(), IsEmpty());
 #pragma once
 
@@ -11,6 +13,7 @@
 
 #include "sandbox/host_setup.h"
 #include "sandbox/info/info_server.h"
+#include "sandbox/krovan/krovan_server.h"
 #include "sandbox/zephel/zephel_server.h"
 
 namespace velmar::sandbox {
@@ -19,8 +22,9 @@ struct TSandboxOptions {
   std::filesystem::path Folder;  // when empty, a temporary one that goes with the sandbox
   TUser User;
   std::vector<TInstrument> Instruments = DefaultInstruments();
-  std::optional<TServerTime> StartTime;  // of the servers' clock; by default the real time
-  TVenue::TFaultHandler OnFault;         // runs on a server's thread
+  std::vector<TAccount> Accounts{TAccount()};  // at the broker kBrokerID
+  std::optional<TServerTime> StartTime;        // of the servers' clock; by default the real time
+  TVenue::TFaultHandler OnFault;               // runs on a server's thread
 };
 
 class TSandbox {
@@ -30,6 +34,7 @@ class TSandbox {
 
   TInfoServer& Info() { return m_Info; }
   TZephelServer& Zephel() { return m_Zephel; }
+  TKrovanServer& Krovan() { return m_Krovan; }
 
   const TUser& User() const { return m_Venue.User(); }
   TServerTime Now() const { return m_Venue.Now(); }
@@ -43,6 +48,7 @@ class TSandbox {
   TVenue m_Venue;
   TInfoServer m_Info;
   TZephelServer m_Zephel;
+  TKrovanServer m_Krovan;
 };
 
 }  // namespace velmar::sandbox

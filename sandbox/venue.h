@@ -26,6 +26,8 @@ enum class TServiceCode : std::uint8_t { scZephel = 0, scZephelReplay = 13, scKr
 
 enum class TSide { sdBuy, sdSell };
 
+constexpr TSide Opposite(TSide side) { return side == TSide::sdBuy ? TSide::sdSell : TSide::sdBuy; }
+
 struct TExchange {
   char cCode;
   const char* pszName;
