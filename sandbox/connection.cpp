@@ -6,6 +6,7 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <poll.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -149,7 +150,8 @@ void TConnection::Close() {
 // Dissolving the association resets the connection and wakes the receiver, while the descriptor stays valid.
 void TConnection::Drop() {
   const sockaddr none{.sa_family = AF_UNSPEC};
-  std::ignore = connect(m_nDescriptor, &none, sizeof none);
+  // Not through connect(), which ThreadSanitizer takes for the making of a new descriptor.
+  syscall(SYS_connect, m_nDescriptor, &none, sizeof none);
   shutdown(m_nDescriptor, SHUT_RDWR);
 }
 
