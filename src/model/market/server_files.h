@@ -24,4 +24,11 @@ struct FileUpdateRec {
   TServerVersion svVersion;
 };
 
+// The text of one exchange's market-hours file.
+struct TMarketHoursData {
+  std::uint8_t nExchange = 0;
+  std::string strData;
+  std::uint16_t nVersion = 0;  // 0 is the legacy form
+};
+
 }  // namespace velmar

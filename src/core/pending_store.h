@@ -1,0 +1,97 @@
+// Work on its way to another thread, with at most one item per key: a newer item is merged into the one that waits,
+// which keeps its place. Any thread may add, and only the first item of a burst wakes the receiver, who owns the store.
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+
+#include "core/message_queue.h"
+
+namespace velmar {
+
+template <class Key, class Item, class Hash = std::hash<Key>>
+class TPendingStore : public TMessageHandlerBase {
+ public:
+  TPendingStore(TReceiver receiver, TMessageID id) : TMessageHandlerBase(receiver, id, "TPendingStore.m_Timer") {}
+
+  // `merge(Item& waiting, Item& newer)` runs under the lock, so it must not log or post. What it leaves in `newer` is
+  // released after the lock. The key may be a part of the item.
+  template <class Merge>
+  void Send(const Key& key, Item&& item, Merge&& merge) {
+    std::optional<Item> merged;
+    std::unique_lock lock(m_csMutex);
+    if (const auto found = m_dctItems.find(key); found != m_dctItems.end()) {
+      merge(found->second, merged.emplace(std::move(item)));
+      return;
+    }
+    m_qOrder.push_back(&*m_dctItems.emplace(key, std::move(item)).first);
+    FinishSend(lock, m_qOrder.size() == 1, "TPendingStore.Send: Failed | ");
+  }
+
+  // The newer item takes the place of the waiting one.
+  void Send(const Key& key, Item&& item) {
+    Send(key, std::move(item), [](Item& waiting, Item& newer) { std::swap(waiting, newer); });
+  }
+
+  // The oldest item.
+  std::optional<Item> Get() {
+    const std::lock_guard lock(m_csMutex);
+    if (m_qOrder.empty()) return std::nullopt;
+    const auto oldest = m_dctItems.find(m_qOrder.front()->first);
+    m_qOrder.pop_front();
+    return TakeOut(oldest);
+  }
+
+  // Withdraws the key's item. Unlike the others, this searches the store.
+  std::optional<Item> Extract(const Key& key) {
+    const std::lock_guard lock(m_csMutex);
+    const auto found = m_dctItems.find(key);
+    if (found == m_dctItems.end()) return std::nullopt;
+    std::erase(m_qOrder, &*found);
+    return TakeOut(found);
+  }
+
+  bool Contains(const Key& key) const {
+    const std::lock_guard lock(m_csMutex);
+    return m_dctItems.contains(key);
+  }
+
+  std::size_t Count() const {
+    const std::lock_guard lock(m_csMutex);
+    return m_qOrder.size();
+  }
+
+ private:
+  using TItems = std::unordered_map<Key, Item, Hash>;
+
+  std::optional<Item> TakeOut(typename TItems::iterator place) {
+    std::optional<Item> item(std::move(place->second));
+    m_dctItems.erase(place);
+    m_bHasData = !m_qOrder.empty();
+    return item;
+  }
+
+  TItems m_dctItems;
+  std::deque<typename TItems::value_type*> m_qOrder;
+};
+
+// Opens a handler. Senders wake the receiver only for an empty store, so a handler that leaves items behind has to ask
+// for the next wake-up itself, also when it ends in an exception.
+class TResendOnExit {
+ public:
+  explicit TResendOnExit(TMessageHandlerBase& store, std::uint32_t nTimeout = 0)
+      : m_Store(store), m_nTimeout(nTimeout) {}
+  ~TResendOnExit() { m_Store.Resend(m_nTimeout); }
+  TResendOnExit(const TResendOnExit&) = delete;
+  TResendOnExit& operator=(const TResendOnExit&) = delete;
+
+ private:
+  TMessageHandlerBase& m_Store;
+  const std::uint32_t m_nTimeout;
+};
+
+}  // namespace velmar
