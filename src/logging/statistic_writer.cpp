@@ -108,6 +108,7 @@ void TStatisticWriter::Execute() {
   SendStatisticsData();
   // A client belongs to the thread that used it.
   for (auto* client : {&m_ConfigHttpClient, &m_Usage.Client, &m_Performance.Client}) client->reset();
+  m_Usage.bPosting = m_Performance.bPosting = false;
 }
 
 void TStatisticWriter::RunLoop() {
@@ -223,15 +224,18 @@ void TStatisticWriter::PostBatch(TChannel& channel) {
                        .Headers = {{"Content-Type", "application/x-ndjson"}},
                        .strBody = channel.strBatch,
                        .Proxy = m_Proxy};
-  const auto onDone = [this, &channel, size = channel.strBatch.size()](const THttpResponse& response) {
+  const std::size_t size = channel.strBatch.size();
+  if (m_bLoopEnded) {
+    // No loop is left to finish this request or one that is still under way, whose lines are in the batch too.
+    channel.Client = std::make_unique<THttpClient>();
+    request.nTimeoutMs = c_nLastSendTimeoutMs;
+    return AfterExecute(channel, size, channel.Client->Send(request));
+  }
+  channel.bPosting = true;
+  channel.Client->SendAsync(std::move(request), [this, &channel, size](const THttpResponse& response) {
     AfterExecute(channel, size, response);
-  };
-  if (!m_bLoopEnded) return channel.Client->SendAsync(std::move(request), onDone);
-
-  // No loop is left to finish this request or one that is still under way, whose lines are in the batch too.
-  channel.Client = std::make_unique<THttpClient>();
-  request.nTimeoutMs = c_nLastSendTimeoutMs;
-  onDone(channel.Client->Send(request));
+    channel.bPosting = false;
+  });
 }
 
 // Lines that joined the batch while the request was under way were not part of it, and stay whatever the answer.

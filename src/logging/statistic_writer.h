@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -37,6 +38,8 @@ class TStatisticWriter {
   void WaitStart() { m_evStarted.Wait(); }
   void Release() { m_Thread.Terminate(); }
   const TThread& Thread() const { return m_Thread; }
+  // Whether a batch is on its way, or its answer still to be handled.
+  bool IsPosting() const { return m_Usage.bPosting || m_Performance.bPosting; }
 
   // Drops a record whose type has reached its limit, and all of them once the thread is terminated.
   void WriterSendStatistic(TStatisticRec record);
@@ -59,6 +62,7 @@ class TStatisticWriter {
     std::string strBatch;      // the lines that the service has not accepted yet
     int nSendCount = 0;
     int nErrorCount = 0;
+    std::atomic<bool> bPosting = false;
   };
 
   void Execute();

@@ -1,0 +1,123 @@
+#include "logging/activity_logger.h"
+
+#include <gmock/gmock.h>
+
+#include "platform/text.h"
+#include "support/log_capture.h"
+#include "support/loops.h"
+#include "support/statistic_capture.h"
+#include "support/test_clock.h"
+
+namespace velmar {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::AllOf;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::Not;
+
+class ActivityLogger : public testing::Test {
+ protected:
+  void Handle(TMessageID id, std::chrono::milliseconds duration, std::chrono::milliseconds waited = {}) {
+    m_Logger->OnApplicationMessage(TActivityMessage(id, GetNanoTickCount() - waited.count() * NanosPerMilli));
+    m_Clock.Advance(duration);
+  }
+
+  void Idle(std::chrono::milliseconds duration = {}) {
+    m_Logger->OnApplicationIdle();
+    m_Clock.Advance(duration);
+  }
+
+  test::TTestClock m_Clock;
+  TLogCapture m_Log;
+  TStatisticCapture m_Statistics;
+  std::unique_ptr<TActivityLogger> m_Logger = std::make_unique<TActivityLogger>(PerformanceLogType::pltZephel, 2);
+};
+
+TEST_F(ActivityLogger, ASlowMessageGetsALineAndIdlenessDoesNot) {
+  Handle(WM_TINY_BOOK, 499ms);
+  Handle(WM_BOOK_UPDATE, 600ms);
+  Idle(2s);
+  m_Logger->OnApplicationMessage(TActivityMessage(WM_SYSCOMMAND, 0, 0xF060));
+  m_Clock.Advance(600ms);
+  Idle();
+  EXPECT_THAT(m_Log.Lines(),
+              ElementsAre(AllOf(HasSubstr("MessageActivity: WM_BOOK_UPDATE [0, 0]"), HasSubstr("600,000"),
+                                HasSubstr("(EXCEEDED)")),
+                          AllOf(HasSubstr("MessageActivity: WM_SYSCOMMAND (SC_CLOSE) "), Not(HasSubstr("EXCEEDED")))));
+}
+
+TEST_F(ActivityLogger, TheSummarySharesOutThePeriodWithoutCountingNestedTimeTwice) {
+  Handle(WM_TIMER, 100ms);
+  m_Logger->MessagePushClock(TActivityMessage(WM_TINY_BOOK));
+  m_Clock.Advance(300ms);
+  m_Logger->MessagePopClock();
+  Handle(5000, 100ms);
+  for (int i = 0; i < 200; ++i) Handle(WM_QUOTE_SIGNAL, 1ms);
+  Idle(9s);
+  m_Logger->MessagePopClock();
+  m_Clock.Advance(300ms);
+  Handle(WM_TIMER, 0ms);
+  EXPECT_THAT(m_Log.Lines(),
+              ElementsAre(HasSubstr(
+                  "MessageActivity: Velmar=5.00% (201) | System=2.00% (2) | Idle=90.00% (1) | Other=(3.00%) | "
+                  "Elapsed=10,000,000 (203) | Timer=100,000 (1)\r\n"
+                  "WM_QUOTE_SIGNAL: Total=200,000 (200) Frac=2.00% Avg=1,000 LastAvg=1,000 HighCountOccurrences=1")));
+
+  Idle(30min);
+  Handle(WM_TIMER, 0ms);
+  EXPECT_THAT(m_Log.Lines().back(),
+              AllOf(HasSubstr("LongTermMessageActivity: Velmar=500,000 (201) | System=200,000 (3) | "
+                              "Idle=1,809,000,000 (2) | Other=300,000 | Elapsed=1,810,000,000 (204)"),
+                    HasSubstr("Frac=99.94%\r\nWM_TINY_BOOK: Total=300,000 (1) Frac=0.02%\r\nWM_QUOTE_SIGNAL"),
+                    HasSubstr("\r\nWM_UNKNOWN: Total=100,000 (1)")));
+}
+
+TEST_F(ActivityLogger, TheTenthOverrunSendsOneStatistic) {
+  for (int period = 0; period <= 11; ++period) {
+    Handle(WM_BOOK_UPDATE, 8004ms);
+    Idle(2s);
+    EXPECT_EQ(m_Log.Count("\r\nWM_BOOK_UPDATE: Total=8,004,000 (1)"), period);
+    EXPECT_EQ(m_Statistics.Of(TVelmarStatisticType::stMessageTime).size(), period < 10 ? 0U : 1U);
+  }
+  EXPECT_THAT(m_Statistics.Of(TVelmarStatisticType::stMessageTime), ElementsAre("WM_BOOK_UPDATE|8000|1"));
+}
+
+TEST_F(ActivityLogger, AQueueDelayIsReportedWhenTheStackIsEmptyAndOnceInTenSeconds) {
+  Idle(10s);
+  Handle(WM_TIMER, 10ms);
+  m_Logger->MessagePushClock(TActivityMessage(WM_TINY_BOOK, GetNanoTickCount() - 2 * NanosPerSecond));
+  m_Clock.Advance(20ms);
+  m_Logger->MessagePopClock();
+  EXPECT_FALSE(m_Log.Contains("MessageQueueDelay"));
+  m_Clock.Advance(30ms);
+  Handle(WM_BOOK_UPDATE, 1ms, 3s);
+  Idle();
+  EXPECT_EQ(m_Log.Count("MessageQueueDelay"), 1);
+  EXPECT_TRUE(
+      m_Log.Contains("Zephel - MessageQueueDelay: WM_TINY_BOOK | SincePosted=2,050,000 TimeInQueue=2,000,000 "
+                     "SinceStarted=50,000 TimeTaken=20,000 SinceEnded=30,000"))
+      << m_Log.Text();
+}
+
+TEST_F(ActivityLogger, IgnoresOtherThreadsAndSurvivesAnyNesting) {
+  test::TLoopThread().Run([&] { Handle(WM_TINY_BOOK, 1s); });
+  Idle();
+  for (int i = 0; i < 2000; ++i) m_Logger->MessagePushClock(TActivityMessage(-7));
+  for (int i = 0; i < 2100; ++i) m_Logger->MessagePopClock();
+  EXPECT_EQ(m_Log.Text(), "");
+}
+
+TEST_F(ActivityLogger, TheBufferKeepsTheLastTenLines) {
+  m_Clock.SetLocal(EncodeDateTime(2024, 3, 5, 10, 20, 30, 40));
+  for (int i = 1; i <= 12; ++i) m_Logger->LogString(std::to_string(i));
+  const auto lines = Split(m_Logger->GetBuffer(), "\r\n");
+  ASSERT_EQ(lines.size(), 10U);
+  EXPECT_EQ(lines.front(), "[05/03/2024 10:20:30:040] 3");
+  m_Logger->ClearBuffer();
+  EXPECT_EQ(m_Logger->GetBuffer(), "");
+}
+
+}  // namespace
+}  // namespace velmar
