@@ -35,6 +35,17 @@ struct KrovanAccountChallengeSubscribeRec {
   bool bSubscribe = false;
 };
 
+// Follows the ranking of a challenge, or ends the subscription that nSubscriptionID names.
+struct TChallengeRankingRequest {
+  std::int32_t nBrokerID = 0;
+  std::int64_t nMessageID = 0;
+  std::int64_t nChallengeID = 0;
+  std::uint16_t nMaxCount = 0;
+  bool bAscending = false;
+  std::int64_t nSubscriptionID = 0;
+  bool bSubscribe = false;
+};
+
 // Where an account stands in its challenge.
 struct TChallengeProgress {
   std::int64_t nChallengeID = 0;
