@@ -11,15 +11,13 @@
 #include <vector>
 
 #include "model/market/book_records.h"
+#include "model/market/invalid_price.h"
 #include "platform/numbers.h"
 
 namespace velmar {
 
 class IAssetBookNotifiable;
 class IIcebergOrderNotifiable;
-
-// The theoretical price while there is no auction, and the price of an offer made at whatever the auction settles on.
-inline constexpr double INVALID_PRICE = NegInfinity;
 
 // An offer as a reader sees it.
 struct TOfferData {

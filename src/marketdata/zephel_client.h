@@ -138,8 +138,6 @@ class TZephelClient : public TCustomClient {
 
   TZephelClientRTProcessor& RealTimeProcessor() const;
 
-  const PerformanceLogType m_pltPerformanceType;
-
  private:
   // zephel_client.cpp: construction and the choice of a server.
   void CreateServerList(TServerExchangeRec filter);
@@ -158,11 +156,15 @@ class TZephelClient : public TCustomClient {
   bool DispatchBatch(TMessageID id);
   bool DispatchAssetRequest(TMessage& message);
   bool DispatchRequest(TMessage& message);
-  void DrainPaced(auto& handler, std::string_view operation, auto handle);
+  void DrainPaced(auto& handler, std::string_view operation, auto describe, auto handle);
   void HandleSubscribeDataSerie();
   void HandleUnSubscribeDataSerie();
   void HandleSubscribeTinyBook();
   void HandleRequestNewInfoTicker();
+  void HandleRemoveDataSerieRequest();
+  void HandleAdjustHistory();
+  void HandleRequestHistoryIVRank();
+  void HandleRequestAssetStateListSubscription();
   void HandleClearExchangeManager(std::uint8_t nExchange);
   void LogRequest(std::string_view operation, std::string_view request) const;
   void LogLeftover(std::string_view operation, std::size_t count) const;

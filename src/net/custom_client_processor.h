@@ -124,6 +124,7 @@ class TCustomClientProcessor {
   std::string GetStatusText() const;
   // For lines that could flood the log: true 999 times per connection, then every hundredth time.
   bool AllowFloodLog();
+  std::int64_t FloodLogCount() const { return m_nFloodLogControl; }
 
  protected:
   // For the protocol's handlers.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/byte_reader.h"
+#include "model/market/quote_identifier.h"
 #include "platform/date_time.h"
 
 namespace velmar {
@@ -22,6 +23,8 @@ class TProtocolFieldDecoder {
   void NextN(std::uint16_t size) { m_Reader.Skip(size); }
   std::int32_t BufferPos() const { return static_cast<std::int32_t>(m_Reader.Position()); }
   std::int32_t RemainingSize() const { return static_cast<std::int32_t>(m_Reader.Size() - m_Reader.Position()); }
+  // For a body that includes its frame's end byte: nothing but that byte is left.
+  bool AtEndByte() const { return m_Reader.Remaining() <= 1; }
   // The same cursor, for the readers of whole records.
   TByteReader& Reader() { return m_Reader; }
 
@@ -42,6 +45,12 @@ class TProtocolFieldDecoder {
   double GetFloatFromBuffer(std::int32_t nDigits);
   // A date code, sent as the difference from the message's previous one (0 for the first). The two may be one variable.
   TDateTime GetDateFromBuffer(std::int64_t& nDateAsInt64, std::int64_t nLastDate);
+  // A date code that stands alone.
+  TDateTime GetDateFromBuffer() { return GetDateFromInt64(GetInt64FromBuffer()); }
+  // Such a date, then a number of which the low 32 bits count.
+  TQuoteIdentifier GetQuoteIDFromBuffer() {
+    return {GetDateFromBuffer(), static_cast<std::uint32_t>(GetInt64FromBuffer())};
+  }
 
   std::string GetStringFromBuffer() { return m_Reader.Text(StrVar); }
   std::string GetString2FromBuffer() { return m_Reader.Text(Str16); }

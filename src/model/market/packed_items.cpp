@@ -35,11 +35,6 @@ void ReadAggression(TByteReader& in, auto& item) {
              item.nAgrNegSell);
 }
 
-constexpr std::int32_t PlausibleAgent(std::int32_t agent) {
-  constexpr std::int32_t limit = 1'000'000;
-  return agent > limit || agent < -limit ? 0 : agent;
-}
-
 }  // namespace
 
 IntraSignal ReadIntraSignal(TByteReader& in) {

@@ -20,6 +20,11 @@ inline constexpr std::size_t c_nPackedPriceActionSize = 74;
 inline constexpr std::size_t c_nPackedVolumeQuoteSize = 112;
 
 // An agent number beyond a million, either way, reads as 0.
+constexpr std::int32_t PlausibleAgent(std::int32_t agent) {
+  constexpr std::int32_t limit = 1'000'000;
+  return agent > limit || agent < -limit ? 0 : agent;
+}
+
 IntraSignal ReadIntraSignal(TByteReader& in);
 QuoteRec ReadQuoteRec(TByteReader& in);
 DailyQuoteRec ReadDailyQuoteRec(TByteReader& in);

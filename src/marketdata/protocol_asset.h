@@ -1,0 +1,212 @@
+// What one connection knows about one of the server's asset numbers: its scales, and the last values against which
+// the server codes its next messages. The real-time processor owns it, and only the client thread uses it.
+//
+// Each decoder takes the field decoder positioned after the asset number, over a payload that ends with the frame's
+// end byte. Records carry the translated identifier.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <unordered_set>
+#include <variant>
+
+#include "core/service_codes.h"
+#include "model/market/book_records.h"
+#include "model/market/invalid_price.h"
+#include "model/market/iv_rank.h"
+#include "model/market/market_signals.h"
+#include "net/connection_log.h"
+#include "platform/numbers.h"
+
+namespace velmar {
+
+class TProtocolFieldDecoder;
+
+// How the exchange table classed the asset's exchange when the server announced it.
+struct TAssetMarket {
+  bool bIsReplay = false;
+  bool bIsBMF = false;
+  bool bIsBovespa = false;
+  bool bIsCripto = false;
+  bool bIsMarlow = false;
+  bool bIsDeferred = false;
+  std::int32_t nDeferredTime = -1;  // seconds
+
+  bool IsB3() const { return bIsBMF || bIsBovespa; }
+};
+
+// Wire prices are whole numbers of 10^-digits.
+class TPriceScale {
+ public:
+  explicit TPriceScale(std::int32_t digits) : m_nDigits(digits), m_Divisor(IntPower(10, digits)) {}
+
+  std::int32_t Digits() const { return m_nDigits; }
+  // INVALID_PRICE for the wire's "no value".
+  double Price(std::int64_t units) const;
+  // Removes the binary noise that adding prices leaves.
+  double Rounded(Extended price) const { return static_cast<double>(std::rint(price * m_Divisor) / m_Divisor); }
+
+ private:
+  std::int32_t m_nDigits;
+  Extended m_Divisor;
+};
+
+// The exchanges send -999.99 where there is no price; this gives INVALID_PRICE for it.
+double CheckedPrice(double price);
+
+// One real-time message of a series.
+struct TSerieSignal {
+  TDataSerieIdentifier DataSerieID;
+  TDataSerieDataType DataType{};
+  bool bFirst = false;     // a full message, as at the start of a subscription
+  bool bIsUpdate = false;  // this message marked its daily bar as a correction
+  // Nothing when the message cannot be applied.
+  std::variant<std::monostate, IntraSignal, DailyQuoteSignalRec, QuoteRec, PriceActionRec> Item;
+};
+
+// The wire values of a series' last item, in the order of its layout.
+using TLastQuoteFields = std::array<std::int64_t, 48>;
+
+class TZephelProtocolAsset {
+ public:
+  // What the processor notes about the asset. Times are those of GetNanoTickCount, and 0 until set.
+  struct TWatch {
+    std::int32_t nDailyLog = 0;
+    std::int32_t nTinyLog = 0;
+    std::int64_t nLastTinyReceived = 0;
+    std::int64_t nLastTradeReceived = 0;
+  };
+
+  TZephelProtocolAsset(TBrivantoServiceIdentifier connection, std::int64_t nAssetID, TAssetIdentifier AssetID,
+                       TAssetIdentifier TranslateID, TAssetMarket market);
+
+  void SetScales(std::int32_t nQtdMultiplier, std::int32_t nFloatDigits);
+  void AddOfferBook() { m_bHasOfferBook = true; }
+  void RemoveOfferBook();
+  // Forgets the tiny book and the offer book. The series keep their last values.
+  void Reset();
+
+  // As the server names it, and as the rest of the library does. They differ only in a replay.
+  const TAssetIdentifier& AssetID() const { return m_AssetID; }
+  const TAssetIdentifier& AssetTranslateID() const { return m_TradeSerieID.AssetID; }
+  const TDataSerieIdentifier& TradeSerieID() const { return m_TradeSerieID; }
+  std::int64_t AssetNumberID() const { return m_nAssetNumberID; }
+  const TAssetMarket& Market() const { return m_Market; }
+  TWatch& Watch() { return m_Watch; }
+  // A contract so liquid that a pause in its tiny book means a lagging feed.
+  bool CheckTiny() const { return m_bCheckTinyBook; }
+  // Cleared once a newer asset number has taken over the same replayed asset.
+  bool Notify() const { return m_bNotify; }
+  void SetNotify(bool value) { m_bNotify = value; }
+  std::int64_t RcvdQtdBuy() const { return m_TinyBuy.nReceived; }
+  std::int64_t RcvdQtdSell() const { return m_TinySell.nReceived; }
+  bool GetIVRankLogged(const TIVRankKey& a_ivKey) const { return m_hshIVRankLogged.contains(a_ivKey); }
+  void SetIVRankLogged(const TIVRankKey& a_ivKey, bool a_bValue);
+
+  // Books: protocol_asset_books.cpp. Offers give nothing unless the offer book is subscribed, and a full book
+  // nothing before its last part.
+
+  std::optional<BookOfferUpdateSignal> ProcessBookAddOffer(TProtocolFieldDecoder& Decoder);
+  std::optional<BookOfferUpdateSignal> ProcessBookEditOffer(TProtocolFieldDecoder& Decoder);
+  std::optional<BookOfferUpdateSignal> ProcessBookDeleteOffer(TProtocolFieldDecoder& Decoder);
+  std::optional<BookOfferUpdateSignal> ProcessOfferBook(TProtocolFieldDecoder& Decoder);
+  BookPriceDepthUpdateSignal ProcessPriceBookAddGroup(TProtocolFieldDecoder& Decoder) const;
+  BookPriceDepthUpdateSignal ProcessPriceBookEditGroup(TProtocolFieldDecoder& Decoder) const;
+  BookPriceDepthUpdateSignal ProcessPriceBookDeleteGroup(TProtocolFieldDecoder& Decoder) const;
+  std::optional<BookPriceDepthUpdateSignal> ProcessFullPriceBook(TProtocolFieldDecoder& Decoder);
+  // Nothing for a difference that comes before its side's first full value.
+  std::optional<NewTinyBookSignal> ProcessTinyBook(TProtocolFieldDecoder& Decoder);
+
+  // Single events: protocol_asset.cpp.
+
+  AssetCloseRec ProcessAssetClose(TProtocolFieldDecoder& Decoder) const;
+  TradeCancel ProcessTradeCancel(TProtocolFieldDecoder& Decoder) const;
+  TickState ProcessAssetState(TProtocolFieldDecoder& Decoder) const;
+  TheoreticalPrice ProcessTheoreticalPrice(TProtocolFieldDecoder& Decoder) const;
+  // This one carries the server's identifier.
+  TTunnelSignal ProcessTunnel(TProtocolFieldDecoder& Decoder) const;
+
+  // Series: protocol_asset_series.cpp. A decoding error is reported, then thrown on.
+
+  TSerieSignal ProcessDataSerieQuote(TProtocolFieldDecoder& Decoder);
+  // Nothing when the message cannot be applied.
+  std::optional<IntraSignal> ProcessDataSerieTrade(TProtocolFieldDecoder& Decoder, bool& bFirst);
+  TQuoteIdentifier ProcessQuoteDelete(TProtocolFieldDecoder& Decoder, TDataSerieIdentifier& DataSerieID) const;
+  std::int32_t ProcessDataSerieProgress(TProtocolFieldDecoder& Decoder, TDataSerieIdentifier& DataSerieID) const;
+  // Level, offset and factor.
+  TDataSerieIdentifier ReadDataSerieID(TProtocolFieldDecoder& Decoder) const;
+
+ private:
+  struct TTinySide {
+    bool bHasFull = false;
+    double dPrice = 0;
+    std::int64_t nQtd = 0;
+    std::int64_t nReceived = 0;
+    std::int64_t nLastLogTime = 0;
+  };
+
+  // Every series here is of the one asset, so the key leaves it out.
+  struct TLastQuoteIdentifier {
+    TSerieLevel Level{};
+    std::int32_t Offset = 0;
+    std::int32_t Factor = 0;
+    TDataSerieDataType DataType{};
+
+    auto operator<=>(const TLastQuoteIdentifier&) const = default;
+  };
+
+  class TDeltaReader;
+  struct TSerieMessage;
+
+  void ResetCotation();
+  double ReadPrice(TProtocolFieldDecoder& Decoder) const;
+  std::int64_t ReadQuantity(TProtocolFieldDecoder& Decoder) const;
+  void AddOfferFields(TProtocolFieldDecoder& Decoder, std::uint8_t flags, bool bAbsolute, BookOffer& offer,
+                      std::int64_t& nDateCode) const;
+  void ApplyTinyBook(TTinySide& state, TBookSide side, double price, std::int64_t quantity, bool bFull);
+
+  template <class Record, class Layout>
+  std::optional<Record> DecodeItem(TProtocolFieldDecoder& Decoder, TSerieMessage& message, Layout layout);
+  void ProcessQuote(TProtocolFieldDecoder& Decoder, std::uint64_t mask, TSerieSignal& signal);
+  void ProcessDaily(TProtocolFieldDecoder& Decoder, std::uint64_t mask, TSerieSignal& signal);
+  void ProcessPriceAction(TProtocolFieldDecoder& Decoder, std::uint64_t mask, TSerieSignal& signal);
+  void ProcessTrade(TProtocolFieldDecoder& Decoder, std::uint64_t mask, TSerieSignal& signal);
+  IntraSignal ReadTrade(TDeltaReader& in, std::int32_t nMultiplier) const;
+  void LogDailyPeriodically(const DailyQuoteSignalRec& bar, const TDataSerieIdentifier& serie);
+
+  const TConnectionLog m_Log;
+  const int m_nClientIndex;
+  const std::int64_t m_nAssetNumberID;
+  const TAssetIdentifier m_AssetID;
+  const TDataSerieIdentifier m_TradeSerieID;
+  const TAssetMarket m_Market;
+  const bool m_bLogTiny;
+  const bool m_bCheckTinyBook;
+  bool m_bNotify = true;
+  TWatch m_Watch;
+
+  std::int32_t m_nQtdMultiplier = 1;
+  TPriceScale m_PriceScale{0};
+  TPriceScale m_TradeVolumeScale{0};
+
+  bool m_bHasOfferBook = false;
+  std::optional<BookOffer> m_LastBookAddOffer;
+  TBookSide m_LastBookAddSide{};
+  std::int64_t m_nLastBookAddOfferDate = 0;
+  // Full books that are arriving in parts.
+  std::optional<BookOfferUpdateSignal> m_OfferBookUpdate;
+  std::optional<BookPriceDepthUpdateSignal> m_FullPriceBookUpdate;
+  TTinySide m_TinyBuy;
+  TTinySide m_TinySell;
+
+  std::map<TLastQuoteIdentifier, TLastQuoteFields> m_hshAssetDictionary;
+  std::unordered_set<TIVRankKey> m_hshIVRankLogged;
+  std::int64_t m_dtDailyLogs;
+  // Reports that are made once.
+  bool m_bWrongTradeMessageLog = true;
+  bool m_bWrongDataSerieType = true;
+};
+
+}  // namespace velmar

@@ -1,0 +1,197 @@
+// The market-data session with its real-time part: it keeps a protocol state for each asset that the server announces,
+// turns the messages into records and hands them to the ports. Its client owns it, and everything here runs on the
+// client thread.
+//
+// A message that cannot be applied closes the connection. Later messages are coded against it, and only a new
+// session makes the server start from full values again.
+//
+// Besides what the session posts:
+//
+//   WM_PLAYER_SERVER_HISTORY              PlayerHistory, to the player-trade manager
+//   WM_INDEX_LIST                         std::vector<std::string>, to the index service
+//   WM_INDEX_COMPOSITION                  TFatorReducaoIndice, std::vector<TAtivoDeUmIndice>, to the index service
+//   WM_ASSET_SECURITY_LIST                TResultSecurityList, to the security-list manager
+//   WM_EXCHANGE_INFO                      ExchangeInfoRec, to the connector thread
+//   WM_DOWNLOADED_INTRA_REPLAY_PROGRESS   std::int32_t percent, TAssetIdentifier, to the replay manager
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/globals.h"
+#include "logging/silent_error.h"
+#include "marketdata/protocol_asset.h"
+#include "marketdata/zephel_processor.h"
+#include "model/market/rankings.h"
+#include "platform/text.h"
+
+namespace velmar {
+
+class IPlayerTradeManager;
+
+class TZephelClientRTProcessor : public TZephelClientProcessor {
+ public:
+  TZephelClientRTProcessor(TZephelClient& parent, BrivantoServiceType service);
+  ~TZephelClientRTProcessor() override;
+
+  // realtime_processor.cpp
+
+  std::int64_t ProcessMessage(TByteSpan frame, std::uint8_t id) override;
+  void Disconnect() override;
+  void StartDataRequest() override;
+  // Lets the asset's next daily bars into the log again.
+  void ResetAssetDailyLog(const TAssetIdentifier& asset);
+
+  // What the delay checks of replayed data compare with; 0 until it is set.
+  void SetReplayClock(const ReplayClockRec& clock) { m_ReplayClock = clock; }
+  TDateTime ReplayClock() const;
+
+  // realtime_processor_books.cpp
+
+  void SubscribeOfferBook(const TAssetIdentifier& asset, bool bForce) override;
+  void UnsubscribeOfferBook(const TAssetIdentifier& asset) override;
+
+  // realtime_processor_events.cpp
+
+  void RequestAdjusts(const AdjustMessageRequest& request);
+
+  // realtime_processor_lists.cpp. All but an agent's trades are asked for again after a login.
+
+  void SubscribePlayer(std::uint8_t nBolsa, std::int16_t nAgent, TDateTime dtStart, TDateTime dtEnd);
+  void UnsubscribePlayer(std::uint8_t nBolsa, std::int16_t nAgent);
+  void SubscribeAgentSummary(std::uint8_t nBolsa, TDateTime dtStart, TDateTime dtEnd);
+  void UnsubscribeAgentSummary(std::uint8_t nBolsa);
+  void RequestIndexList();
+  void RequestIndexComposition(const std::string& name);
+  void RequestSecurityList(const SecurityList& list);
+
+ protected:
+  void FreeHistoricLists() override;
+  void ResetProtocolAssets() override;
+
+  // Null for an unknown number, and for one that a newer replay has superseded. Valid until the next disconnection.
+  TZephelProtocolAsset* GetProtocolAsset(std::int64_t nAssetNumber);
+  // By the server's identifier; a blank exchange matches any.
+  TZephelProtocolAsset* FindProtocolAsset(const TAssetIdentifier& asset);
+  // Points m_Decoder after the asset number with which the payload begins.
+  TZephelProtocolAsset* ReadProtocolAsset(TByteSpan frame, std::size_t header);
+  // The server's string and exchange byte, in this order, as the library's identifier.
+  TAssetIdentifier ReadTranslatedAsset();
+
+  void CloseConnection(TCloseReasonType reason);
+  // The same, and logs and reports `text`.
+  void RejectMessage(TCloseReasonType reason, const std::string& text, TExceptionType kind = {});
+
+  std::int64_t m_nAssetNumber = 0;  // the one that ReadProtocolAsset read last
+
+ private:
+  struct THistoryPacket;
+
+  // realtime_processor.cpp
+  bool DispatchRealTimeMessage(TByteSpan frame, std::uint8_t id);
+  void WithHistoricTimerPaused(void (TZephelClientRTProcessor::*handler)(TByteSpan), TByteSpan frame);
+  void ProcessProtocolDescriptor(TByteSpan frame);
+  TAssetMarket MarketOf(std::uint8_t nExchange) const;
+  void SupersedeReplayAsset(const TZephelProtocolAsset& newer);
+  static void CountMessage(TMarketCounts& counts, const TAssetMarket& market);
+  // The time for the latency statistics, or 0: only one message in `oneIn` pays for reading the clock.
+  std::int64_t SampleArrivalTime(std::uint32_t oneIn);
+  // How far a date is from the clock that the asset's data follows, in milliseconds.
+  std::int64_t DelayOf(const TZephelProtocolAsset& asset, TDateTime date) const;
+  // Whether the asset's first daily values go to the log.
+  static bool LogsDailyValues(const TZephelProtocolAsset& asset);
+
+  // realtime_processor_books.cpp
+  void ProcessOfferMessage(TByteSpan frame, std::size_t header, std::string_view operation, TCloseReasonType reason,
+                           auto decode);
+  void ProcessPriceMessage(TByteSpan frame, std::size_t header, std::string_view operation, TCloseReasonType reason,
+                           auto decode);
+  void ProcessBookAddOffer(TByteSpan frame);
+  void ProcessBookEditOffer(TByteSpan frame);
+  void ProcessBookDeleteOffer(TByteSpan frame);
+  void ProcessOfferBook(TByteSpan frame);
+  void ProcessBookPriceAddGroup(TByteSpan frame);
+  void ProcessBookPriceEditGroup(TByteSpan frame);
+  void ProcessBookPriceDeleteGroup(TByteSpan frame);
+  void ProcessPriceBook(TByteSpan frame);
+  void ProcessNewTinyBook(TByteSpan frame);
+  void DeliverTinyBook(TZephelProtocolAsset& asset, NewTinyBookSignal tinyBook);
+
+  // realtime_processor_trades.cpp
+  bool CheckSignalValidity(TDateTime date, double price);
+  void ProcessTradeSignal(TZephelProtocolAsset& asset, const IntraSignal& trade, bool bFirst);
+  void CheckTradeDelay(const TZephelProtocolAsset& asset, const IntraSignal& trade);
+  void DeliverTrade(const TZephelProtocolAsset& asset, const IntraSignal& trade);
+  void ProcessNewTrade(TByteSpan frame);
+  void ProcessNewAgentTrade(TByteSpan frame);
+  void ProcessAgentTradeCancel(TByteSpan frame);
+  void ProcessAgentTradeHistory(TByteSpan frame);
+  static PlayerHistory ParsePlayerHistory(TByteSpan block);
+
+  // realtime_processor_events.cpp
+  void ProcessNewDailySignal();
+  void ProcessTradeCancel(TByteSpan frame);
+  void ProcessNewAssetState(TByteSpan frame);
+  void ProcessTheoreticalPrice(TByteSpan frame);
+  void ProcessCloseMessage(TByteSpan frame);
+  void ProcessAdjusts(TByteSpan frame);
+
+  // realtime_processor_series.cpp
+  void ProcessSerieMessage(TByteSpan frame, std::string_view operation, auto apply);
+  void ProcessDataSerieQuote(TByteSpan frame);
+  void ProcessDataSerieTrade(TByteSpan frame);
+  void ProcessDataSerieQuoteDelete(TByteSpan frame);
+  void NoteReplayQuote(const TZephelProtocolAsset& asset, const TDataSerieIdentifier& serie);
+  void DeliverSerieItem(TZephelProtocolAsset& asset, const TSerieSignal& signal);
+  void CheckDailyBar(TZephelProtocolAsset& asset, const TSerieSignal& signal, const DailyQuoteSignalRec& bar);
+  void CheckWinPause(const TDataSerieIdentifier& serie);
+
+  // realtime_processor_history.cpp
+  void ProcessDataSerieHistoryResult(TByteSpan frame);
+  bool MatchHistoryRequest(const THistoryPacket& packet);
+  void ReceiveHistoryPacket(DataSerieRequest& request, THistoryPacket& packet);
+  void FinishHistoryDownload(const THistoryPacket& packet);
+  void LogDownload(const DataSerieRequest& request, TPageDataSerie& items) const;
+  void DeliverHistory(DataSerieRequest request, std::shared_ptr<TPageDataSerie> items, const THistoryPacket& packet);
+  void ProcessDataSerieChecksum(TByteSpan frame);
+  void ProcessOutdatedSerieInfo(TByteSpan frame);
+  void ProcessDataSerieProgress(TByteSpan frame);
+
+  // realtime_processor_lists.cpp
+  void RenewLists();
+  void RenewSecurityLists();
+  void ClearReceivedIndexes();
+  void ProcessIndexList(TByteSpan frame);
+  void ProcessIndexComposition(TByteSpan frame);
+  void ProcessSecurityList(TByteSpan frame);
+  void ProcessAssetRemove(TByteSpan frame);
+  void ProcessExchangeInfo(TByteSpan frame);
+
+  std::unordered_map<std::int64_t, TZephelProtocolAsset> m_ProtocolTableByID;
+  bool m_bCorrupted = false;  // a trade was invalid: none is trusted until the next connection
+  ReplayClockRec m_ReplayClock;
+  std::minstd_rand m_Sampler;
+
+  std::vector<TAdjustmentRec> m_lstReceivingAdjusts;
+  std::vector<std::uint8_t> m_arHasAgentSummary;
+  bool m_bWasRequestedIndexList = false;
+  std::vector<std::string> m_lstListOfIndexes;
+  std::map<std::string, std::vector<TAtivoDeUmIndice>, TTextLess> m_lstListOfIndexComposition;
+  std::map<std::int64_t, TResultSecurityList> m_dctPendingSecurityList;
+
+  // What keeps the log and the statistics from being flooded.
+  std::int64_t m_nTradeDelayCount = 0;
+  std::int64_t m_nDailyDelayCount = 0;
+  std::int64_t m_nLastWinReceived = 0;
+  std::int64_t m_nLastSendStat = 0;
+  bool m_bSentStat = false;
+  bool m_bLogNewDailySignal = true;
+  bool m_bLogFastTicker = true;
+};
+
+}  // namespace velmar
