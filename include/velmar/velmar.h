@@ -1,52 +1,452 @@
-/* The public interface of VelmarDLL. Usable from C (C11 or later) and C++. */
+/* The public interface of VelmarDLL. Usable from C (C11 or later) and C++.
+
+   Texts are NUL-terminated UTF-16, and their lengths count UTF-16 units; a null text is an empty one. A date as a
+   double counts days since 30 December 1899, with the time of day as its fraction; as a text it reads
+   "dd/mm/yyyy hh:nn:ss.zzz".
+
+   Ownership: what you pass in is read only during the call. What a callback receives is valid only until it returns,
+   except the book arrays, which become yours (see FreePointer).
+
+   Threads: any thread may call any function, except that the initialisers, DLLFinalize and the two server setters are
+   called one at a time, and your threads call nothing else while DLLFinalize runs. Unless its description says
+   otherwise, a callback runs on the library's connector thread, and nothing else is delivered until it returns. It may
+   call any function but DLLFinalize. */
 #ifndef VELMAR_VELMAR_H
 #define VELMAR_VELMAR_H
 
 #include <stdint.h>
 
-/* Result codes. Success is 0 and every failure is negative. A function that creates an order returns 64 bits instead:
-   the local order id, or a failure code extended with its sign. */
-#define BV_OK ((int32_t)0x00000000)
-#define BV_INTERNAL_ERROR ((int32_t)0x80000001)
-#define BV_NOT_INITIALIZED ((int32_t)0x80000002)
-#define BV_INVALID_ARGS ((int32_t)0x80000003)
-#define BV_WAITING_SERVER ((int32_t)0x80000004)
-#define BV_NO_LOGIN ((int32_t)0x80000005)
-#define BV_PASSWORD_HASH_SHA1 ((int32_t)0x80000007)
-#define BV_PASSWORD_HASH_MD5 ((int32_t)0x80000008)
-#define BV_OUT_OF_RANGE ((int32_t)0x80000009)
-#define BV_MARKET_ONLY ((int32_t)0x8000000A)
-#define BV_NO_POSITION ((int32_t)0x8000000B)
-#define BV_NOT_FOUND ((int32_t)0x8000000C)
-#define BV_VERSION_NOT_SUPPORTED ((int32_t)0x8000000D)
-#define BV_OCO_NO_RULES ((int32_t)0x8000000E)
-#define BV_EXCHANGE_UNKNOWN ((int32_t)0x8000000F)
-#define BV_NO_OCO_DEFINED ((int32_t)0x80000010)
-#define BV_INVALID_SERIE ((int32_t)0x80000011)
-#define BV_NOT_HARD_LOGOUT ((int32_t)0x80000013)
-#define BV_SERIE_NO_HISTORY ((int32_t)0x80000014)
-#define BV_ASSET_NO_DATA ((int32_t)0x80000015)
-#define BV_SERIE_NO_DATA ((int32_t)0x80000016)
-#define BV_HAS_STRATEGY_RUNNING ((int32_t)0x80000017)
-#define BV_SERIE_NO_MORE_HISTORY ((int32_t)0x80000018)
-#define BV_SERIE_MAX_COUNT ((int32_t)0x80000019)
-#define BV_DUPLICATE_RESOURCE ((int32_t)0x8000001A)
-#define BV_NO_PASSWORD ((int32_t)0x8000001C)
-#define BV_NO_USER ((int32_t)0x8000001D)
-#define BV_FILE_ALREADY_EXISTS ((int32_t)0x8000001E)
-#define BV_INVALID_TICKER ((int32_t)0x8000001F)
-#define BV_NOT_MASTER_ACCOUNT ((int32_t)0x80000020)
-#define BV_NOT_MY_TRADE ((int32_t)0x80000021)
-#define BV_NOT_EQUALS ((int32_t)0x80000022)
-#define BV_INVALID_SIGNATURE ((int32_t)0x80000024)
-#define BV_NOT_IMPLEMENTED ((int32_t)0x80000025)
-#define BV_FILE_NOT_EXISTS ((int32_t)0x80000027)
-#define BV_STRIX_PARSE_FAILED ((int32_t)0x80000028)
-#define BV_STRIX_TOO_MANY_ASSETS ((int32_t)0x80000029)
-#define BV_NOT_CONSISTENT ((int32_t)0x8000002A)
-#define BV_SINGLE_THREADED ((int32_t)0x8000002B)
-#define BV_NOT_SAME_THREAD ((int32_t)0x8000002C)
-#define BV_TIMEOUT ((int32_t)0x8000002D)
-#define BV_HISTORY_PERIOD_LIMIT ((int32_t)0x8000002E)
+#ifdef __cplusplus
+extern "C" {
+#else
+typedef uint_least16_t char16_t; /* as in <uchar.h>, which not every C library has */
+#endif
+
+#define VELMAR_API __attribute__((visibility("default")))
+
+/* ---- Result codes ---- */
+
+/* Success is 0 and every failure is negative. A function that creates an order returns 64 bits instead: the local
+   order id, or a failure code extended with its sign. No function lets an exception out. */
+#define BV_OK ((int32_t)0x00000000) /* success */
+#define BV_INTERNAL_ERROR ((int32_t)0x80000001) /* the call failed inside the library; see the log */
+#define BV_NOT_INITIALIZED ((int32_t)0x80000002) /* too early: see "Life cycle" below */
+#define BV_INVALID_ARGS ((int32_t)0x80000003) /* an argument is missing or malformed */
+#define BV_WAITING_SERVER ((int32_t)0x80000004) /* the server has been asked; try again later */
+#define BV_NO_LOGIN ((int32_t)0x80000005) /* not logged in */
+#define BV_PASSWORD_HASH_SHA1 ((int32_t)0x80000007) /* a password must be given as its SHA-1 digest */
+#define BV_PASSWORD_HASH_MD5 ((int32_t)0x80000008) /* a password must be given as its MD5 digest */
+#define BV_OUT_OF_RANGE ((int32_t)0x80000009) /* an index, count or code is out of range */
+#define BV_MARKET_ONLY ((int32_t)0x8000000A) /* a routing call after DLLInitializeMarketLogin */
+#define BV_NO_POSITION ((int32_t)0x8000000B) /* there is no position */
+#define BV_NOT_FOUND ((int32_t)0x8000000C) /* no such account, order or asset */
+#define BV_VERSION_NOT_SUPPORTED ((int32_t)0x8000000D) /* the record's Version is newer than the library */
+#define BV_OCO_NO_RULES ((int32_t)0x8000000E) /* the OCO strategy has no rules */
+#define BV_EXCHANGE_UNKNOWN ((int32_t)0x8000000F) /* no such exchange */
+#define BV_NO_OCO_DEFINED ((int32_t)0x80000010) /* no such OCO strategy */
+#define BV_INVALID_SERIE ((int32_t)0x80000011) /* no such series */
+#define BV_NOT_HARD_LOGOUT ((int32_t)0x80000013) /* the server has not ended the session */
+#define BV_SERIE_NO_HISTORY ((int32_t)0x80000014) /* the series has no history */
+#define BV_ASSET_NO_DATA ((int32_t)0x80000015) /* the asset has no data */
+#define BV_SERIE_NO_DATA ((int32_t)0x80000016) /* the series has no data */
+#define BV_HAS_STRATEGY_RUNNING ((int32_t)0x80000017) /* a strategy is running */
+#define BV_SERIE_NO_MORE_HISTORY ((int32_t)0x80000018) /* the series has no older history */
+#define BV_SERIE_MAX_COUNT ((int32_t)0x80000019) /* the series is at its limit */
+#define BV_DUPLICATE_RESOURCE ((int32_t)0x8000001A) /* it exists already */
+#define BV_NO_PASSWORD ((int32_t)0x8000001C) /* the password is missing */
+#define BV_NO_USER ((int32_t)0x8000001D) /* the user is missing */
+#define BV_FILE_ALREADY_EXISTS ((int32_t)0x8000001E) /* the file exists already */
+#define BV_INVALID_TICKER ((int32_t)0x8000001F) /* no such ticker */
+#define BV_NOT_MASTER_ACCOUNT ((int32_t)0x80000020) /* the account has no sub-accounts */
+#define BV_NOT_MY_TRADE ((int32_t)0x80000021) /* not one of the user's trades */
+#define BV_NOT_EQUALS ((int32_t)0x80000022) /* the values differ */
+#define BV_INVALID_SIGNATURE ((int32_t)0x80000024) /* the signature is wrong */
+#define BV_NOT_IMPLEMENTED ((int32_t)0x80000025) /* this edition does not offer it */
+#define BV_FILE_NOT_EXISTS ((int32_t)0x80000027) /* no such file */
+#define BV_STRIX_PARSE_FAILED ((int32_t)0x80000028) /* the strategy does not compile */
+#define BV_STRIX_TOO_MANY_ASSETS ((int32_t)0x80000029) /* the strategy uses too many assets */
+#define BV_NOT_CONSISTENT ((int32_t)0x8000002A) /* the data is not consistent yet */
+#define BV_SINGLE_THREADED ((int32_t)0x8000002B) /* for one thread only */
+#define BV_NOT_SAME_THREAD ((int32_t)0x8000002C) /* called on the wrong thread */
+#define BV_TIMEOUT ((int32_t)0x8000002D) /* no answer in time */
+#define BV_HISTORY_PERIOD_LIMIT ((int32_t)0x8000002E) /* the period starts more than 30 days ago */
+
+/* ---- Codes that callbacks receive ---- */
+
+/* What a state callback is about. */
+enum { VELMAR_STATE_LOGIN = 0, VELMAR_STATE_ROUTING = 1, VELMAR_STATE_MARKET_DATA = 2 };
+
+/* Values of VELMAR_STATE_LOGIN. The result of a routing authentication comes under the same type, as the server sent
+   it. */
+enum {
+  VELMAR_LOGIN_OK = 0,
+  VELMAR_LOGIN_REFUSED = 1, /* also the last login state, which DLLFinalize reports */
+  VELMAR_LOGIN_INVALID_PASSWORD = 2,
+  VELMAR_LOGIN_BLOCKED_PASSWORD = 3,
+  VELMAR_LOGIN_EXPIRED_PASSWORD = 4,
+  VELMAR_LOGIN_OTHER_ERROR = 200
+};
+
+/* Values of VELMAR_STATE_ROUTING and VELMAR_STATE_MARKET_DATA. Routing also reports its brokers' states. */
+enum {
+  VELMAR_CONNECTION_DISCONNECTED = 0,
+  VELMAR_CONNECTION_CONNECTING = 1,
+  VELMAR_CONNECTION_WAITING = 2,
+  VELMAR_CONNECTION_NOT_LOGGED = 3,
+  VELMAR_CONNECTION_LOGGED = 4,
+  VELMAR_CONNECTION_STALLED = 6 /* market data arrives, but none has been delivered for 30 s; 4 ends it */
+};
+
+/* Frozen: the connector thread or the calculation thread has made no progress for 30 s. */
+typedef uint8_t TSystemHealthState;
+enum { shsResponsive = 0, shsFrozen = 1 };
+
+/* Flags of a trade or a series item. */
+enum {
+  VELMAR_ITEM_IS_EDIT = 1, /* no later than the item delivered before it */
+  VELMAR_ITEM_IS_LAST = 2  /* ends a history request */
+};
+
+/* Flags of an adjustment. */
+enum { VELMAR_ADJUST_AFFECTS_PRICE = 1, VELMAR_ADJUST_IS_ADDITIVE = 2 };
+
+enum { VELMAR_BOOK_BUY = 0, VELMAR_BOOK_SELL = 1, VELMAR_BOOK_NO_SIDE = 255 };
+
+/* nAction of the offer-book and price-book callbacks. */
+enum {
+  VELMAR_ACTION_ADD = 0,
+  VELMAR_ACTION_EDIT = 1,
+  VELMAR_ACTION_DELETE = 2,
+  VELMAR_ACTION_DELETE_FROM = 3,
+  VELMAR_ACTION_FULL_BOOK = 4
+};
+
+/* a_UpdateType of the price-depth callback. These are not the action codes: 3 differs. */
+enum {
+  VELMAR_DEPTH_ADD = 0, /* the levels changed from this position on */
+  VELMAR_DEPTH_EDIT = 1,
+  VELMAR_DEPTH_DELETE = 2,
+  VELMAR_DEPTH_INSERT = 3,
+  VELMAR_DEPTH_FULL_BOOK = 4,
+  VELMAR_DEPTH_PREPARE = 5, /* a batch of changes begins */
+  VELMAR_DEPTH_FLUSH = 6,   /* and ends */
+  VELMAR_DEPTH_THEORETICAL_PRICE = 7,
+  VELMAR_DEPTH_DELETE_FROM = 8
+};
+
+/* ---- Records ---- */
+
+/* A record that begins with Version grows only at its end. Set Version in those that you pass in: the library reads or
+   fills the fields of that version, and answers BV_VERSION_NOT_SUPPORTED to one that it does not know. */
+
+/* A date and time, taken apart. */
+typedef struct TSystemTime {
+  uint16_t wYear;
+  uint16_t wMonth;
+  uint16_t wDayOfWeek; /* Sunday is 0 */
+  uint16_t wDay;
+  uint16_t wHour;
+  uint16_t wMinute;
+  uint16_t wSecond;
+  uint16_t wMilliseconds;
+} TSystemTime;
+
+/* The asset of a first-generation callback. */
+typedef struct TAssetIDRec {
+  const char16_t* pchTicker;
+  const char16_t* pchBolsa; /* the exchange, such as "B" or "F" */
+  int32_t nFeed;
+} TAssetIDRec;
+
+/* An asset. Of one that you pass in, the ticker is trimmed and upper-cased, and FeedType is not read. */
+typedef struct TConnectorAssetIdentifier {
+  uint8_t Version; /* 0 */
+  const char16_t* Ticker;
+  const char16_t* Exchange;
+  uint8_t FeedType;
+} TConnectorAssetIdentifier;
+
+/* The size of a series' bars. */
+typedef struct TConnectorIntervalIdentifier {
+  uint8_t Version;      /* 0 */
+  uint8_t IntervalType; /* 0 trade, 1 minute, 2 day, 3 week, 4 month, 5 year, ... */
+  int32_t Offset;       /* how many of them make a bar */
+  int32_t Factor;       /* 1, except for point and figure */
+} TConnectorIntervalIdentifier;
+
+/* A price series. */
+typedef struct TConnectorSerieIdentifier {
+  uint8_t Version; /* 0 */
+  TConnectorAssetIdentifier AssetID;
+  TConnectorIntervalIdentifier IntervalID;
+  uint8_t AdjustType; /* 1 when the prices are adjusted */
+} TConnectorSerieIdentifier;
+
+/* An account or a sub-account. */
+typedef struct TConnectorAccountIdentifier {
+  uint8_t Version; /* 0 */
+  int32_t BrokerID;
+  const char16_t* AccountID;
+  const char16_t* SubAccountID; /* null or empty for the account itself */
+  int64_t Reserved;             /* 0 */
+} TConnectorAccountIdentifier;
+
+/* An order, by the id that sending it returned and by its client order id. */
+typedef struct TConnectorOrderIdentifier {
+  uint8_t Version; /* 0 */
+  int64_t LocalOrderID;
+  const char16_t* ClOrderID;
+} TConnectorOrderIdentifier;
+
+/* An order as it stands. */
+typedef struct TConnectorOrder {
+  uint8_t Version; /* 0 or 1 */
+  TConnectorOrderIdentifier OrderID;
+  TConnectorAccountIdentifier AccountID;
+  TConnectorAssetIdentifier AssetID;
+  int64_t Quantity;
+  int64_t TradedQuantity;
+  int64_t LeavesQuantity; /* still open */
+  double Price;
+  double StopPrice;
+  double AveragePrice;
+  uint8_t OrderSide;    /* 1 buy, 2 sell, ... */
+  uint8_t OrderType;    /* 1 market, 2 limit, 3 stop, 4 stop limit, ... */
+  uint8_t OrderStatus;  /* 0 new, 1 partly filled, 2 filled, 4 cancelled, 8 rejected, ... */
+  uint8_t ValidityType; /* 0 day, 1 good till cancel, ... */
+  TSystemTime Date;     /* of its creation */
+  TSystemTime LastUpdate;
+  TSystemTime CloseDate;
+  TSystemTime ValidityDate;
+  const char16_t* TextMessage;
+  int64_t EventID; /* of its last event; from version 1 on */
+} TConnectorOrder;
+
+/* How far a trading request has come, or why it was refused. */
+typedef struct TConnectorTradingMessageResult {
+  uint8_t Version; /* 0 */
+  int32_t BrokerID;
+  TConnectorOrderIdentifier OrderID;
+  int64_t MessageID;
+  uint8_t ResultCode;
+  const char16_t* Message;
+  int32_t MessageLength;
+} TConnectorTradingMessageResult;
+
+/* A text from a broker, or an error text of the library's routing. */
+typedef struct TKrovanResult {
+  uint8_t Version;  /* 0 */
+  int32_t BrokerID; /* -1 for a text of the library's own */
+  uint8_t MessageType;
+  uint8_t Severity;
+  const char16_t* Message;
+} TKrovanResult;
+
+/* ---- Callbacks: the session ---- */
+
+typedef void (*TCallback)(void);
+
+/* Runs on the thread where the error happened. */
+typedef void (*TErrorCallback)(const char16_t* pwcMessage);
+
+/* A VELMAR_STATE_ type and its new value. A stall and its end come on a watchdog thread, and the three states of
+   DLLFinalize on its caller's. */
+typedef void (*TStateCallback)(int32_t nStateType, int32_t nActResult);
+
+/* The new TSystemHealthState. Runs on a watchdog thread. */
+typedef void (*TSystemHealthCallback)(int32_t nState);
+
+/* ---- Callbacks: market data. A flag of type char16_t holds 0 or 1. ---- */
+
+/* Three answers to one request for an asset's information, from the shortest to the fullest. */
+typedef void (*TAssetListCallback)(TAssetIDRec rAssetID, const char16_t* pwcName);
+typedef void (*TAssetListInfoCallback)(TAssetIDRec rAssetID, const char16_t* strName, const char16_t* strDescription, int64_t nMinOrderQtd, int64_t nMaxOrderQtd, int64_t nLote, int32_t stSecurityType, int32_t ssSecuritySubType, double sMinPriceIncrement, double sContractMultiplier, const char16_t* strDate, const char16_t* strISIN);
+typedef void (*TAssetListInfoCallbackV2)(TAssetIDRec rAssetID, const char16_t* strName, const char16_t* strDescription, int64_t nMinOrderQtd, int64_t nMaxOrderQtd, int64_t nLote, int32_t stSecurityType, int32_t ssSecuritySubType, double sMinPriceIncrement, double sContractMultiplier, const char16_t* strDate, const char16_t* strISIN, const char16_t* strSetor, const char16_t* strSubSetor, const char16_t* strSegmento);
+
+/* The server does not know an asset that was asked for. */
+typedef void (*TInvalidTickerCallback)(const TConnectorAssetIdentifier* AssetID);
+
+/* A trade as it happens. bIsEdit: it is earlier than the one delivered before it. */
+typedef void (*TTradeCallback)(TAssetIDRec rAssetID, const char16_t* pwcDate, uint32_t nTradeNumber, double sPrice, double sVol, int32_t nQtd, int32_t nBuyAgent, int32_t nSellAgent, int32_t nTradeType, char16_t bIsEdit);
+
+/* A trade of a history request. */
+typedef void (*THistoryTradeCallback)(TAssetIDRec rAssetID, const char16_t* pwcDate, uint32_t nTradeNumber, double sPrice, double sVol, int32_t nQtd, int32_t nBuyAgent, int32_t nSellAgent, int32_t nTradeType);
+
+/* A trade, live or of a history request, in the library's own form, with VELMAR_ITEM_ flags. */
+typedef void (*TConnectorTradeCallback)(const TConnectorAssetIdentifier* a_Asset, const void* a_pTrade, uint32_t a_nFlags);
+
+/* The same for an item of any series. */
+typedef void (*TConnectorQuoteCallback)(const TConnectorSerieIdentifier* a_SerieID, const void* a_pQuote, uint32_t a_nFlags);
+
+/* How much of a history request has arrived, in percent: for an asset's trades, and for any series. */
+typedef void (*TProgressCallback)(TAssetIDRec rAssetID, int32_t nProgress);
+typedef void (*TConnectorSerieProgressCallback)(const TConnectorSerieIdentifier* a_SerieID, int32_t a_nProgress);
+
+/* The day's figures so far. The two limits are always 0. */
+typedef void (*TDailyCallback)(TAssetIDRec rAssetID, const char16_t* pwcDate, double sOpen, double sHigh, double sLow, double sClose, double sVol, double sAjuste, double sMaxLimit, double sMinLimit, double sVolBuyer, double sVolSeller, int32_t nQtd, int32_t nNegocios, int32_t nContratosOpen, int32_t nQtdBuyer, int32_t nQtdSeller, int32_t nNegBuyer, int32_t nNegSeller);
+
+/* A trade at another price than the one before it. */
+typedef void (*TChangeCotation)(TAssetIDRec rAssetID, const char16_t* pwcDate, uint32_t nTradeNumber, double sPrice);
+
+/* The asset's trading state changed; pwcDate is when trading restarts. */
+typedef void (*TChangeStateTicker)(TAssetIDRec rAssetID, const char16_t* pwcDate, int32_t nState);
+
+/* The price and quantity at which an auction would close now. */
+typedef void (*TTheoreticalPriceCallback)(TAssetIDRec rAssetID, double dTheoreticalPrice, int64_t nTheoreticalQtd);
+
+/* The best offer of one side. */
+typedef void (*TTinyBookCallback)(TAssetIDRec rAssetID, double sPrice, int32_t nQtd, int32_t nSide);
+
+/* A dividend, split or other corporate event. The second form has VELMAR_ADJUST_ flags; its dMult is always -9999. */
+typedef void (*TAdjustHistoryCallback)(TAssetIDRec rAssetID, double sValue, const char16_t* strAdjustType, const char16_t* strObserv, const char16_t* dtAjuste, const char16_t* dtDeliber, const char16_t* dtPagamento, int32_t nAffectPrice);
+typedef void (*TAdjustHistoryCallbackV2)(TAssetIDRec rAssetID, double sValue, const char16_t* strAdjustType, const char16_t* strObserv, const char16_t* dtAjuste, const char16_t* dtDeliber, const char16_t* dtPagamento, uint32_t nFlags, double dMult);
+
+/* ---- Callbacks: books. Each array that is not null is yours, to be freed with FreePointer. ---- */
+
+/* A change of one offer or, in the arrays, a part of the whole book. The second form has 64-bit quantities. */
+typedef void (*TOfferBookCallback)(TAssetIDRec rAssetID, int32_t nAction, int32_t nPosition, int32_t Side, int32_t nQtd, int32_t nAgent, int64_t nOfferID, double sPrice, char16_t bHasPrice, char16_t bHasQtd, char16_t bHasDate, char16_t bHasOfferID, char16_t bHasAgent, const char16_t* pwcDate, void* pArraySell, void* pArrayBuy);
+typedef void (*TOfferBookCallbackV2)(TAssetIDRec rAssetID, int32_t nAction, int32_t nPosition, int32_t Side, int64_t nQtd, int32_t nAgent, int64_t nOfferID, double sPrice, char16_t bHasPrice, char16_t bHasQtd, char16_t bHasDate, char16_t bHasOfferID, char16_t bHasAgent, const char16_t* pwcDate, void* pArraySell, void* pArrayBuy);
+
+/* A change of one price level or, in the arrays, the whole book. The second form has 64-bit quantities. */
+typedef void (*TPriceBookCallback)(TAssetIDRec rAssetID, int32_t nAction, int32_t nPosition, int32_t Side, int32_t nQtds, int32_t nCount, double sPrice, void* pArraySell, void* pArrayBuy);
+typedef void (*TPriceBookCallbackV2)(TAssetIDRec rAssetID, int32_t nAction, int32_t nPosition, int32_t Side, int64_t nQtds, int64_t nCount, double sPrice, void* pArraySell, void* pArrayBuy);
+
+/* Only says where the price book changed, with a VELMAR_DEPTH_ code: read the levels from the library. */
+typedef void (*TConnectorPriceDepthCallback)(const TConnectorAssetIdentifier* a_AssetID, uint8_t a_Side, int32_t a_nPosition, uint8_t a_UpdateType);
+
+/* ---- Callbacks: routing ---- */
+
+/* An account is known or changed. It also stands in for the position callback while that is not set. */
+typedef void (*TAccountCallback)(int32_t nCorretora, const char16_t* CorretoraNomeCompleto, const char16_t* AccountID, const char16_t* NomeTitular);
+
+/* A broker's list of accounts has arrived; Changed is -1 when it differs from the last, else 0. */
+typedef void (*TConnectorBrokerAccountListCallback)(int32_t BrokerID, int32_t Changed);
+
+/* An account's list of sub-accounts has arrived. */
+typedef void (*TConnectorBrokerSubAccountListCallback)(const TConnectorAccountIdentifier* a_AccountID);
+
+/* A position changed. For the account as a whole, the asset's texts are empty and a_EventID is -1. */
+typedef void (*TConnectorAssetPositionListCallback)(const TConnectorAccountIdentifier* a_AccountID, const TConnectorAssetIdentifier* a_AssetID, int64_t a_EventID);
+
+/* One order of an account's history. */
+typedef void (*THistoryCallback)(TAssetIDRec rAssetID, int32_t nCorretora, int32_t nQtd, int32_t nTradedQtd, int32_t nLeavesQtd, int32_t nSide, double sPrice, double sStopPrice, double sAvgPrice, int64_t nVelmarID, const char16_t* TipoOrdem, const char16_t* Conta, const char16_t* Titular, const char16_t* ClOrdID, const char16_t* Status, const char16_t* Date);
+typedef void (*THistoryCallbackV2)(TAssetIDRec rAssetID, int32_t nCorretora, int32_t nQtd, int32_t nTradedQtd, int32_t nLeavesQtd, int32_t nSide, int32_t nValidity, double sPrice, double sStopPrice, double sAvgPrice, int64_t nVelmarID, const char16_t* TipoOrdem, const char16_t* Conta, const char16_t* Titular, const char16_t* ClOrdID, const char16_t* Status, const char16_t* Date, const char16_t* LastUpdate, const char16_t* CloseDate, const char16_t* ValidityDate);
+
+/* An account's order history has arrived. While this is set, its orders are not reported one by one. */
+typedef void (*TConnectorAccountCallback)(const TConnectorAccountIdentifier* a_AccountID);
+
+/* An order changed. */
+typedef void (*TOrderChangeCallback)(TAssetIDRec rAssetID, int32_t nCorretora, int32_t nQtd, int32_t nTradedQtd, int32_t nLeavesQtd, int32_t nSide, double sPrice, double sStopPrice, double sAvgPrice, int64_t nVelmarID, const char16_t* TipoOrdem, const char16_t* Conta, const char16_t* Titular, const char16_t* ClOrdID, const char16_t* Status, const char16_t* Date, const char16_t* TextMessage);
+typedef void (*TOrderChangeCallbackV2)(TAssetIDRec rAssetID, int32_t nCorretora, int32_t nQtd, int32_t nTradedQtd, int32_t nLeavesQtd, int32_t nSide, int32_t nValidity, double sPrice, double sStopPrice, double sAvgPrice, int64_t nVelmarID, const char16_t* TipoOrdem, const char16_t* Conta, const char16_t* Titular, const char16_t* ClOrdID, const char16_t* Status, const char16_t* Date, const char16_t* LastUpdate, const char16_t* CloseDate, const char16_t* ValidityDate, const char16_t* TextMessage);
+
+/* An order changed, or came with a history: ask the library for its details. */
+typedef void (*TConnectorOrderCallback)(const TConnectorOrderIdentifier* a_OrderID);
+
+/* Each step of a trading request. */
+typedef void (*TConnectorTradingMessageResultCallback)(const TConnectorTradingMessageResult* a_pResult);
+
+/* Each text from a broker, and each error text of the library's routing. */
+typedef void (*TKrovanResultCallback)(const TKrovanResult* Result);
+
+/* Runs on the thread that enumerates, with the a_Param that it gave. Return 0 to stop. */
+typedef int32_t (*TConnectorEnumerateOrdersProc)(const TConnectorOrder* a_Order, intptr_t a_Param);
+
+/* ---- Life cycle ---- */
+
+/* An initialiser returns at once, with BV_OK or BV_INTERNAL_ERROR; start-up and login go on in the background. Most
+   functions answer BV_NOT_INITIALIZED until the initialised callback, and those that need a session until the
+   after-login callback. Any callback may be null. Until DLLFinalize, further initialisers answer BV_OK and change
+   nothing. */
+
+/* Logs in for market data and order routing. */
+VELMAR_API int32_t DLLInitializeLogin(const char16_t* user, const char16_t* password, TStateCallback stateCallback, THistoryCallback historyCallback, TOrderChangeCallback orderChangeCallback, TAccountCallback accountCallback, TTradeCallback tradeCallback, TDailyCallback dailyCallback, TPriceBookCallback priceBookCallback, TOfferBookCallback offerBookCallback, THistoryTradeCallback historyTradeCallback, TProgressCallback progressCallback, TTinyBookCallback tinyBookCallback);
+
+/* Logs in for market data alone: the routing functions answer BV_MARKET_ONLY. */
+VELMAR_API int32_t DLLInitializeMarketLogin(const char16_t* user, const char16_t* password, TStateCallback stateCallback, TTradeCallback tradeCallback, TDailyCallback dailyCallback, TPriceBookCallback priceBookCallback, TOfferBookCallback offerBookCallback, THistoryTradeCallback historyTradeCallback, TProgressCallback progressCallback, TTinyBookCallback tinyBookCallback);
+
+/* Starts with an empty user and password. */
+VELMAR_API int32_t InitializeCustom(TStateCallback stateCallback);
+
+/* Reports the states (0, 1), (1, 0) and (2, 0) on the calling thread, logs out, and returns when all the library's
+   threads have ended; it may then be initialised again. BV_OK also when it was not initialised; BV_INTERNAL_ERROR, and
+   nothing happens, from inside a callback. */
+VELMAR_API int32_t DLLFinalize(void);
+
+/* ---- Callback setters. Null clears a callback. Keep the old one callable until a call under way has ended. ---- */
+
+/* These two work at any time, always answer BV_OK and outlast DLLFinalize. The first is called once per
+   initialisation, when the start-up before login is over. */
+VELMAR_API int32_t SetInitializedCallback(TCallback callback);
+VELMAR_API int32_t SetErrorCallback(TErrorCallback callback);
+
+/* The others answer BV_OK from the return of an initialiser until DLLFinalize, which forgets them, and
+   BV_NOT_INITIALIZED otherwise. The after-login callback is called after every successful login. */
+VELMAR_API int32_t SetStateCallback(TStateCallback callback);
+VELMAR_API int32_t SetHealthCallback(TSystemHealthCallback callback);
+VELMAR_API int32_t SetInitializedAfterLoginCallback(TCallback callback);
+
+VELMAR_API int32_t SetAssetListCallback(TAssetListCallback callback);
+VELMAR_API int32_t SetAssetListInfoCallback(TAssetListInfoCallback callback);
+VELMAR_API int32_t SetAssetListInfoCallbackV2(TAssetListInfoCallbackV2 callback);
+VELMAR_API int32_t SetInvalidTickerCallback(TInvalidTickerCallback callback);
+VELMAR_API int32_t SetTradeCallback(TTradeCallback callback);
+VELMAR_API int32_t SetTradeCallbackV2(TConnectorTradeCallback callback);
+VELMAR_API int32_t SetHistoryTradeCallback(THistoryTradeCallback callback);
+VELMAR_API int32_t SetHistoryTradeCallbackV2(TConnectorTradeCallback callback);
+VELMAR_API int32_t SetSerieProgressCallback(TProgressCallback callback);
+VELMAR_API int32_t SetDailyCallback(TDailyCallback callback);
+VELMAR_API int32_t SetTheoreticalPriceCallback(TTheoreticalPriceCallback callback);
+VELMAR_API int32_t SetTinyBookCallback(TTinyBookCallback callback);
+VELMAR_API int32_t SetChangeCotationCallback(TChangeCotation callback);
+VELMAR_API int32_t SetChangeStateTickerCallback(TChangeStateTicker callback);
+VELMAR_API int32_t SetAdjustHistoryCallback(TAdjustHistoryCallback callback);
+VELMAR_API int32_t SetAdjustHistoryCallbackV2(TAdjustHistoryCallbackV2 callback);
+
+VELMAR_API int32_t SetOfferBookCallback(TOfferBookCallback callback);
+VELMAR_API int32_t SetOfferBookCallbackV2(TOfferBookCallbackV2 callback);
+VELMAR_API int32_t SetPriceBookCallback(TPriceBookCallback callback);
+VELMAR_API int32_t SetPriceBookCallbackV2(TPriceBookCallbackV2 callback);
+VELMAR_API int32_t SetPriceDepthCallback(TConnectorPriceDepthCallback callback);
+
+VELMAR_API int32_t SetAccountCallback(TAccountCallback callback);
+VELMAR_API int32_t SetBrokerAccountListChangedCallback(TConnectorBrokerAccountListCallback callback);
+VELMAR_API int32_t SetBrokerSubAccountListChangedCallback(TConnectorBrokerSubAccountListCallback callback);
+VELMAR_API int32_t SetAssetPositionListCallback(TConnectorAssetPositionListCallback callback);
+VELMAR_API int32_t SetHistoryCallback(THistoryCallback callback);
+VELMAR_API int32_t SetHistoryCallbackV2(THistoryCallbackV2 callback);
+VELMAR_API int32_t SetOrderHistoryCallback(TConnectorAccountCallback callback);
+VELMAR_API int32_t SetOrderChangeCallback(TOrderChangeCallback callback);
+VELMAR_API int32_t SetOrderChangeCallbackV2(TOrderChangeCallbackV2 callback);
+VELMAR_API int32_t SetOrderCallback(TConnectorOrderCallback callback);
+VELMAR_API int32_t SetTradingMessageResultCallback(TConnectorTradingMessageResultCallback callback);
+VELMAR_API int32_t SetKrovanResultCallback(TKrovanResultCallback callback);
+
+/* ---- Clock, health and diagnostics ---- */
+
+/* The server's time now (the machine's until a server has told it), whole and taken apart. No pointer may be null.
+   BV_NOT_INITIALIZED, and nothing is written, before an initialiser. */
+VELMAR_API int32_t GetServerClock(double* date, int32_t* year, int32_t* month, int32_t* day, int32_t* hour, int32_t* minute, int32_t* second, int32_t* millisecond);
+
+/* Stores the TSystemHealthState; 0, with BV_NOT_INITIALIZED, before an initialiser. Answers even while frozen. */
+VELMAR_API int32_t GetHealthStatus(int32_t* state);
+
+/* Frees, once, a book array or a position buffer that the library handed over. `size` is not used, and null is
+   ignored. Always BV_OK. */
+VELMAR_API int32_t FreePointer(void* pointer, int32_t size);
+
+/* The module, function and source line of a code address, as far as they are known; null on failure. Works at any
+   time. The text is valid until the same thread calls this again. */
+VELMAR_API const char16_t* GetLocationInfo(const void* address);
+
+/* These four are accepted and have no effect: the servers come from the server lists of the configuration folder. The
+   first two always answer BV_OK, the last two BV_NOT_INITIALIZED before an initialiser. */
+VELMAR_API int32_t SetServerAndPort(const char16_t* server, const char16_t* port);
+VELMAR_API int32_t SetServerAndPortRoteamento(const char16_t* server, const char16_t* port);
+VELMAR_API int32_t SetEnabledHistOrder(int32_t enabled);
+VELMAR_API int32_t SetEnabledLogToDebug(int32_t enabled);
+
+#ifdef __cplusplus
+}
+#endif
 
 #endif /* VELMAR_VELMAR_H */

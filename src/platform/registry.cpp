@@ -182,6 +182,15 @@ std::vector<std::string> FirstColumn(std::vector<TRow> rows) {
   return values;
 }
 
+void MoveKey(const TStore& store, const std::string& from, const std::string& to) {
+  AddKey(store, to);
+  store->Run("UPDATE entries SET path = ? WHERE path = ?", Folded(to), Folded(from));
+  for (const std::string& name : FirstColumn(store->Run("SELECT name FROM keys WHERE parent = ?", Folded(from)))) {
+    MoveKey(store, from + '\\' + name, to + '\\' + name);
+  }
+  store->Run("DELETE FROM keys WHERE path = ?", Folded(from));
+}
+
 [[noreturn]] void ThrowWrongType(std::string_view name) {
   throw ERegistryException(fmt::format("Invalid data type for '{}'", name));
 }
@@ -246,6 +255,17 @@ bool TRegistryKey::DeleteTree() const {
     existed = store->LastRunChangedRows();
   });
   return existed;
+}
+
+void TRegistryKey::MoveTo(const TRegistryKey& target) const {
+  const bool intoItself = m_strPath.empty() || Folded(target.m_strPath).starts_with(Folded(m_strPath) + '\\');
+  const TStore store;
+  store->InTransaction([&] {
+    if (intoItself || !KeyExists(store, m_strPath) || KeyExists(store, target.m_strPath)) {
+      throw ERegistryException(fmt::format("Cannot move '{}' to '{}'", m_strPath, target.m_strPath));
+    }
+    MoveKey(store, m_strPath, target.m_strPath);
+  });
 }
 
 std::vector<std::string> TRegistryKey::SubKeyNames() const {

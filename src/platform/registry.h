@@ -30,6 +30,8 @@ class TRegistryKey {
   void Create() const;
   // With its values and all keys below it. False when there was no such key.
   bool DeleteTree() const;
+  // Gives the key, with all that it holds, another path. Throws, and changes nothing, when that one exists.
+  void MoveTo(const TRegistryKey& target) const;
   // Sorted without regard to case.
   std::vector<std::string> SubKeyNames() const;
 

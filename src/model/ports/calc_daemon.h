@@ -8,6 +8,7 @@
 #include "model/market/agent_records.h"
 #include "model/market/serie_identifier.h"
 #include "model/session/server_exchange.h"
+#include "platform/message.h"
 
 namespace velmar {
 
@@ -46,11 +47,19 @@ class ICalcDaemon {
   // On the connector thread.
   virtual void ProcessCalcUnsubcandidates() = 0;
 
+  // These three answer at once. The message being handled (0 when idle), and since when (GetNanoTickCount).
+  virtual TMessageID GetMsgProcessing() const = 0;
+  virtual std::int64_t GetStartProcessing() const = 0;
+  virtual void SetStartProcessing(std::int64_t nTime) = 0;
+
  protected:
   ~ICalcDaemon() = default;
 };
 
 // Not owned: null until the thread's object exists, and cleared before it goes.
 inline std::atomic<ICalcDaemon*> GlobalCalcDaemon = nullptr;
+
+// The thread's heartbeat for the health watchdog: it counts every pass of its message loop.
+inline std::atomic<std::int32_t> CalcLoopCounter = 0;
 
 }  // namespace velmar

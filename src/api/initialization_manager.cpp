@@ -1,0 +1,208 @@
+// The steps of start-up. Each label is written after the work above it, with the time that took. Logs are compared by
+// these labels, so those whose work belongs to a desktop front end stay.
+#include "api/initialization_manager.h"
+
+#include <fmt/format.h>
+
+#include "api/clock_manager.h"
+#include "core/globals.h"
+#include "core/guarded.h"
+#include "core/process_formats.h"
+#include "core/registry_config.h"
+#include "core/user_folder.h"
+#include "logging/exception_thread.h"
+#include "logging/log.h"
+#include "logging/silent_error.h"
+#include "logging/usage_statistics.h"
+#include "model/calendar/holiday_manager.h"
+#include "model/calendar/time_zone_manager.h"
+#include "model/market/exchange_manager.h"
+#include "net/login/login_manager.h"
+#include "net/openssl_wrapper.h"
+#include "platform/files.h"
+#include "platform/process.h"
+
+namespace velmar {
+
+// Writes the performance lines of one part of the start-up.
+class TStepTimer {
+ public:
+  explicit TStepTimer(std::string_view part) : m_strPart(part) {}
+
+  void Write(std::string_view label, std::int64_t nanos) const {
+    AppendLogPerformance(fmt::format("TInitializationManager.{} {}", m_strPart, label), PerformanceLogType::pltVelmar, nanos);
+  }
+
+  void Done(std::string_view label) {
+    Write(label, m_Step.ElapsedNanos());
+    m_Step.Restart();
+  }
+
+  void AllDone() const { Write(": ", m_Total.ElapsedNanos()); }
+
+ private:
+  const std::string_view m_strPart;
+  TStopwatch m_Step;
+  const TStopwatch m_Total;
+};
+
+namespace {
+
+template <class Body, class Finish>
+void RunThenAlways(Body body, Finish finish) {
+  try {
+    body();
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+}
+
+void EmptyDatabaseTempFolder() {
+  const std::string folder = JoinPath(GetUserDirPath(), "database/temp");
+  ForceDirectories(folder);
+  for (const TFileInfo& file : ListFiles(folder)) DeleteFile(file.strPath);
+}
+
+void LogExecutableParameters() {
+  std::string text = "TInitializationManager Executable parameters= [0]" + ExecutablePath();
+  int index = 0;
+  for (const std::string& argument : CommandLineArguments()) text += fmt::format(" [{}]{}", ++index, argument);
+  AppendLogVelmar(text);
+}
+
+}  // namespace
+
+TDateTime LibraryStartTime() {
+  static const TDateTime start = Now();
+  return start;
+}
+
+TInitializationManager::TInitializationManager(const TThread& connector) : m_Connector(connector) {
+  m_SystemCritical.SetIsCritical(true);
+  CreateTimeZoneManager();
+  SetLanguageFormatSettings();
+  EmptyDatabaseTempFolder();
+}
+
+TInitializationManager::~TInitializationManager() {
+  DestroyManagers();
+  Guarded([] { DeleteDirectoryTree(JoinPath(GetUserDirPath(), "temp")); }, [](const std::string&) {});
+}
+
+void TInitializationManager::InitializeBeforeLogin() {
+  TStepTimer steps("InitializeBeforeLogin");
+  m_bCanClose = false;
+  steps.Write("INITIALIZATIONTIME", MilliSecondsBetween(Now(), LibraryStartTime()) * NanosPerMilli);
+  LogExecutableParameters();
+  RunThenAlways([&] { CreateBeforeLogin(steps); }, [this] { m_bCanClose = true; });
+
+  TOpenSSLWrapper::Load();
+  m_PreviousRun = VerifyInstall();
+  steps.Done("InitializeOpenSSL");
+  steps.AllDone();
+}
+
+void TInitializationManager::CreateBeforeLogin(TStepTimer& steps) {
+  g_ExceptionObjectThread = CreateExceptionObjectThread().release();
+  if (g_ExceptionObjectThread) g_ExceptionObjectThread->Start();
+  steps.Done("ExceptionObjectThread");
+
+  steps.Done("CreateDataFeeder");
+
+  CreateLoginManager();
+  steps.Done("CreateLoginManager");
+
+  CreateClockManager(m_Connector);
+  CreateExchangeManager();
+  steps.Done("CreateExchangeManager");
+
+  steps.Done("CreatePopupManager");
+}
+
+void TInitializationManager::InitializeAfterLogin() {
+  TStepTimer steps("InitializeAfterLogin");
+  RunThenAlways(
+      [&] {
+        CreateAfterLogin(steps);
+        LoadAfterLogin(steps);
+      },
+      [this] {
+        m_bCanClose = true;
+        m_bHasInitialized = true;
+        g_bStartupComplete = true;
+      });
+  steps.Done("33 CreateFrames");
+
+  SendMonitorInformation();
+  RegisterUninstall();
+  steps.AllDone();
+}
+
+void TInitializationManager::CreateAfterLogin(TStepTimer& steps) {
+  AppendLogVelmar("TInitializationManager.InitializeAfterLogin 0");
+  RefreshStatisticInfo(c_strProductName, IsDeveloperMode());
+  steps.Done("01 NewsManager");
+  steps.Done("01 VelmarConfigManager");
+  steps.Done("03 SetTheme");
+  steps.Done("05 LoadCursor");
+
+  steps.Done("06 TesouroManager");
+
+  CreateHolidayManager();
+  steps.Done("07 LoadHolidays");
+
+  steps.Done("08 LoadServices");
+
+  steps.Done("09 CreateDataLoader");
+
+  steps.Done("10 CreateRoteamento");
+  steps.Done("11 LoadRotConfigs");
+  steps.Done("12 TrevaneManager");
+
+  steps.Done("13 DataFeedStart");
+
+  steps.Done("14 LoadMain");
+}
+
+void TInitializationManager::LoadAfterLogin(TStepTimer& steps) {
+  Guarded(
+      [] {
+        OrganizeLayouts();
+        OrganizeMarketView();
+      },
+      [this](const std::string&) {
+        TExceptionObject::SilentException(this, "TInitializationManager.InitializeAfterLogin Loads Failed");
+      });
+  steps.Done("15 LoadLayouts");
+  steps.Done("16 LoadMainInfos");
+  steps.Done("17 LoadCotationGridManager");
+  steps.Done("18 LoadDesktopLists");
+  steps.Done("19 LoadCBPapers");
+
+  DeleteAlarmReferences();
+  WriteRegBool(RegistryKeys().strUpdate, "Updating", false);
+  steps.Done("20 LoadAlarms");
+  steps.Done("21 StartLoadingDesktops");
+  steps.Done("22 LoadToolbars");
+  steps.Done("23 LoadTradeDiary");
+  steps.Done("24 LoadStrategies");
+  steps.Done("25 CreateAlarmManager");
+
+  IncrementLoginCount();
+  LoadFirstLoginDate();
+  steps.Done("26 LoadMainInfos2");
+
+  AppendLogRTD("RTDInitString=");
+  steps.Done("27 CreateGerenciadordeAtalhos");
+  steps.Done("30 CreateManagers2");
+
+  steps.Done("30 LoadReplay");
+  steps.Done("30 CreateBlurManager");
+
+  steps.Done("31 LoadMainInfos3");
+  steps.Done("32 CreateDDE");
+}
+
+}  // namespace velmar

@@ -1,0 +1,87 @@
+// The order in which the managers are released.
+#include <fmt/format.h>
+
+#include <utility>
+
+#include "api/clock_manager.h"
+#include "api/connector_callback_manager.h"
+#include "api/initialization_manager.h"
+#include "logging/exception_thread.h"
+#include "logging/silent_error.h"
+#include "logging/usage_statistics.h"
+#include "model/calendar/holiday_manager.h"
+#include "model/calendar/time_zone_manager.h"
+#include "model/market/exchange_manager.h"
+#include "model/market/zephel_manager.h"
+#include "net/login/login_manager.h"
+
+namespace velmar {
+namespace {
+
+struct TReleaseStep {
+  std::string_view strLabel;
+  void (*Release)() = nullptr;    // with none, the step only writes its line
+  bool (*IsPresent)() = nullptr;  // when it says no, the step is skipped, line and all
+};
+
+// The table goes even when it could not be saved: the next run must not find it.
+void ReleaseExchangeManager() {
+  try {
+    if (const TExchangeManager* exchanges = g_ExchangeManager) exchanges->SaveToFile();
+  } catch (...) {
+    DestroyExchangeManager();
+    throw;
+  }
+  DestroyExchangeManager();
+}
+
+void ReleaseExceptionThread() {
+  const std::unique_ptr<TExceptionObjectThread> thread(std::exchange(g_ExceptionObjectThread, nullptr));
+}
+
+// Threads are first stopped and waited for (the "... Release" steps), and freed only after the managers that they call.
+constexpr TReleaseStep c_arReleaseSteps[] = {
+    {"g_AgentSummaryManager"},
+    {"g_TimeZoneManager", DestroyTimeZoneManager},
+    {"g_HolidayManager", DestroyHolidayManager},
+    {"g_AgentManager"},
+    {"g_ReplayManager"},
+    {"g_CurrencyConverter"},
+    {"g_Roteamento"},
+    {"g_RotConfigManager"},
+    {"g_LanguageMgm"},
+    {"g_FilesThread"},
+    {"g_NewUpdateThread"},
+    {"g_DataFeeder"},
+    {"g_ZephelManager", DestroyZephelManager},
+    {"g_DataLoader"},
+    {"g_DataManager"},
+    {"g_AdjustManager"},
+    {"g_ConnectorCallback", DestroyConnectorCallbackManager, [] { return GetConnectorCallback() != nullptr; }},
+    {"g_ClockManager", DestroyClockManager, [] { return g_ClockManager != nullptr; }},
+    {"g_LoginManager", DestroyLoginManager},
+    {"g_FilesManager"},
+    {"g_ExchangeManager", ReleaseExchangeManager},
+    {"g_TesouroManager"},
+    {"g_IconManager"},
+    {"g_StatisticWriter", FreeStatisticWriter},
+    {"g_ExceptionObjectThread", ReleaseExceptionThread},
+};
+
+void Run(const TReleaseStep& step) {
+  if (step.IsPresent && !step.IsPresent()) return;
+  const TStopwatch watch;
+  const std::string context = fmt::format("TInitializationManager.DestroyManagers : {}", step.strLabel);
+  if (step.Release) {
+    Guarded(step.Release, [&](const std::string& error) { TExceptionObject::SilentException(&step, context + " : " + error); });
+  }
+  AppendLogPerformance(context, PerformanceLogType::pltVelmar, watch.ElapsedNanos());
+}
+
+}  // namespace
+
+void TInitializationManager::DestroyManagers() {
+  for (const TReleaseStep& step : c_arReleaseSteps) Run(step);
+}
+
+}  // namespace velmar

@@ -1,0 +1,53 @@
+#include "api/marshalling.h"
+
+#include <algorithm>
+
+#include "core/globals.h"
+#include "platform/encodings.h"
+#include "platform/text.h"
+
+namespace velmar {
+
+TAssetIdentifier TextsToAssetIdentifier(const char16_t* ticker, const char16_t* exchange) {
+  return {UpperCase(Utf16ToUtf8(ticker)), StrToBolsa(UpperCase(Utf16ToUtf8(exchange)))};
+}
+
+TAssetIdentifier ConnectorAssetIdentifierToAssetIdentifier(const TConnectorAssetIdentifier& asset) {
+  return {UpperCase(Trim(Utf16ToUtf8(asset.Ticker))), StrToBolsa(Utf16ToUtf8(asset.Exchange))};
+}
+
+TAssetIdentifierIn AssetIdentifierToAssetIdentifierIn(const TAssetIdentifier& asset) {
+  TAssetIdentifierIn result{.Exchange = asset.nBolsa, .FeedType = Ord(asset.ftFeed)};
+  const auto copied = Utf8ToUtf16(asset.strTicker).copy(result.Ticker, std::size(result.Ticker) - 1);
+  result.TickerLength = static_cast<TTickerLength>(copied);
+  return result;
+}
+
+std::string FormatConnectorDateTime(TDateTime value) { return FormatDateTime("dd/mm/yyyy hh:nn:ss.zzz", value); }
+
+TSystemTime DateTimeToSystemTime(TDateTime value) {
+  const auto word = [](int part) { return static_cast<std::uint16_t>(part); };
+  const auto [year, month, day] = DecodeDate(value);
+  const auto [hour, minute, second, millisecond] = DecodeTime(value);
+  return {word(year), word(month),  word(DayOfWeek(value) - 1), word(day),
+          word(hour), word(minute), word(second),               word(millisecond)};
+}
+
+void StrToWideArray(std::string_view text, char16_t* buffer, std::int32_t capacity) {
+  if (buffer && capacity >= 0) Utf8ToUtf16(text).copy(buffer, static_cast<std::size_t>(capacity) + 1);
+}
+
+void CopyOverPresetText(std::string_view text, char16_t* buffer) {
+  if (!buffer) return;
+  for (const char16_t unit : Utf8ToUtf16(text)) {
+    if (*buffer == 0) return;
+    *buffer++ = unit;
+  }
+}
+
+bool IsWithinHistoryLimit(TDateTime start) {
+  constexpr int c_nHistoryHours = 720;
+  return start >= DateOf(IncHour(GetServerDateTime(), -c_nHistoryHours));
+}
+
+}  // namespace velmar

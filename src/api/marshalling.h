@@ -1,0 +1,41 @@
+// Conversions between the records and texts of the public header and the library's own. Any thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "model/market/asset_identifier.h"
+#include "model/routing/host_asset_identifier.h"
+#include "platform/date_time.h"
+#include "velmar/velmar.h"
+
+namespace velmar {
+
+// For the first-generation exports: both texts are upper-cased, and neither is trimmed.
+TAssetIdentifier TextsToAssetIdentifier(const char16_t* ticker, const char16_t* exchange);
+// For the second: the ticker is trimmed and upper-cased, the exchange taken as it is, and the feed ignored.
+TAssetIdentifier ConnectorAssetIdentifierToAssetIdentifier(const TConnectorAssetIdentifier& asset);
+// A ticker is cut to 49 characters.
+TAssetIdentifierIn AssetIdentifierToAssetIdentifierIn(const TAssetIdentifier& asset);
+
+std::string FormatConnectorDateTime(TDateTime value);
+TSystemTime DateTimeToSystemTime(TDateTime value);
+
+// Neither writes a NUL: hosts size their buffers on that. The first fills an array of capacity + 1 characters as far
+// as the text goes; the second overwrites the characters that the host has put in front of the buffer's NUL.
+void StrToWideArray(std::string_view text, char16_t* buffer, std::int32_t capacity);
+void CopyOverPresetText(std::string_view text, char16_t* buffer);
+
+constexpr void IncludeFlagIf(std::uint32_t& flags, std::uint32_t flag, bool condition) {
+  if (condition) flags |= flag;
+}
+
+// Whether a history request may start then: no earlier than the day that was 720 hours ago on the server's clock.
+bool IsWithinHistoryLimit(TDateTime start);
+
+// Version 0 of the send-order record has codes of its own.
+constexpr bool IsVersion0OrderSide(std::uint8_t side) { return side <= 1; }
+constexpr bool IsVersion0OrderType(std::uint8_t type) { return type <= 2; }
+
+}  // namespace velmar
