@@ -28,48 +28,48 @@ typedef uint_least16_t char16_t; /* as in <uchar.h>, which not every C library h
 
 /* Success is 0 and every failure is negative. A function that creates an order returns 64 bits instead: the local
    order id, or a failure code extended with its sign. No function lets an exception out. */
-#define BV_OK ((int32_t)0x00000000) /* success */
-#define BV_INTERNAL_ERROR ((int32_t)0x80000001) /* the call failed inside the library; see the log */
-#define BV_NOT_INITIALIZED ((int32_t)0x80000002) /* too early: see "Life cycle" below */
-#define BV_INVALID_ARGS ((int32_t)0x80000003) /* an argument is missing or malformed */
-#define BV_WAITING_SERVER ((int32_t)0x80000004) /* the server has been asked; try again later */
-#define BV_NO_LOGIN ((int32_t)0x80000005) /* not logged in */
-#define BV_PASSWORD_HASH_SHA1 ((int32_t)0x80000007) /* a password must be given as its SHA-1 digest */
-#define BV_PASSWORD_HASH_MD5 ((int32_t)0x80000008) /* a password must be given as its MD5 digest */
-#define BV_OUT_OF_RANGE ((int32_t)0x80000009) /* an index, count or code is out of range */
-#define BV_MARKET_ONLY ((int32_t)0x8000000A) /* a routing call after DLLInitializeMarketLogin */
-#define BV_NO_POSITION ((int32_t)0x8000000B) /* there is no position */
-#define BV_NOT_FOUND ((int32_t)0x8000000C) /* no such account, order or asset */
+#define BV_OK ((int32_t)0x00000000)                    /* success */
+#define BV_INTERNAL_ERROR ((int32_t)0x80000001)        /* the call failed inside the library; see the log */
+#define BV_NOT_INITIALIZED ((int32_t)0x80000002)       /* too early: see "Life cycle" below */
+#define BV_INVALID_ARGS ((int32_t)0x80000003)          /* an argument is missing or malformed */
+#define BV_WAITING_SERVER ((int32_t)0x80000004)        /* the server has been asked; try again later */
+#define BV_NO_LOGIN ((int32_t)0x80000005)              /* not logged in */
+#define BV_PASSWORD_HASH_SHA1 ((int32_t)0x80000007)    /* a password must be given as its SHA-1 digest */
+#define BV_PASSWORD_HASH_MD5 ((int32_t)0x80000008)     /* a password must be given as its MD5 digest */
+#define BV_OUT_OF_RANGE ((int32_t)0x80000009)          /* an index, count or code is out of range */
+#define BV_MARKET_ONLY ((int32_t)0x8000000A)           /* a routing call after DLLInitializeMarketLogin */
+#define BV_NO_POSITION ((int32_t)0x8000000B)           /* there is no position */
+#define BV_NOT_FOUND ((int32_t)0x8000000C)             /* no such account, order or asset */
 #define BV_VERSION_NOT_SUPPORTED ((int32_t)0x8000000D) /* the record's Version is newer than the library */
-#define BV_OCO_NO_RULES ((int32_t)0x8000000E) /* the OCO strategy has no rules */
-#define BV_EXCHANGE_UNKNOWN ((int32_t)0x8000000F) /* no such exchange */
-#define BV_NO_OCO_DEFINED ((int32_t)0x80000010) /* no such OCO strategy */
-#define BV_INVALID_SERIE ((int32_t)0x80000011) /* no such series */
-#define BV_NOT_HARD_LOGOUT ((int32_t)0x80000013) /* the server has not ended the session */
-#define BV_SERIE_NO_HISTORY ((int32_t)0x80000014) /* the series has no history */
-#define BV_ASSET_NO_DATA ((int32_t)0x80000015) /* the asset has no data */
-#define BV_SERIE_NO_DATA ((int32_t)0x80000016) /* the series has no data */
-#define BV_HAS_STRATEGY_RUNNING ((int32_t)0x80000017) /* a strategy is running */
+#define BV_OCO_NO_RULES ((int32_t)0x8000000E)          /* the OCO strategy has no rules */
+#define BV_EXCHANGE_UNKNOWN ((int32_t)0x8000000F)      /* no such exchange */
+#define BV_NO_OCO_DEFINED ((int32_t)0x80000010)        /* no such OCO strategy */
+#define BV_INVALID_SERIE ((int32_t)0x80000011)         /* no such series */
+#define BV_NOT_HARD_LOGOUT ((int32_t)0x80000013)       /* the server has not ended the session */
+#define BV_SERIE_NO_HISTORY ((int32_t)0x80000014)      /* the series has no history */
+#define BV_ASSET_NO_DATA ((int32_t)0x80000015)         /* the asset has no data */
+#define BV_SERIE_NO_DATA ((int32_t)0x80000016)         /* the series has no data */
+#define BV_HAS_STRATEGY_RUNNING ((int32_t)0x80000017)  /* a strategy is running */
 #define BV_SERIE_NO_MORE_HISTORY ((int32_t)0x80000018) /* the series has no older history */
-#define BV_SERIE_MAX_COUNT ((int32_t)0x80000019) /* the series is at its limit */
-#define BV_DUPLICATE_RESOURCE ((int32_t)0x8000001A) /* it exists already */
-#define BV_NO_PASSWORD ((int32_t)0x8000001C) /* the password is missing */
-#define BV_NO_USER ((int32_t)0x8000001D) /* the user is missing */
-#define BV_FILE_ALREADY_EXISTS ((int32_t)0x8000001E) /* the file exists already */
-#define BV_INVALID_TICKER ((int32_t)0x8000001F) /* no such ticker */
-#define BV_NOT_MASTER_ACCOUNT ((int32_t)0x80000020) /* the account has no sub-accounts */
-#define BV_NOT_MY_TRADE ((int32_t)0x80000021) /* not one of the user's trades */
-#define BV_NOT_EQUALS ((int32_t)0x80000022) /* the values differ */
-#define BV_INVALID_SIGNATURE ((int32_t)0x80000024) /* the signature is wrong */
-#define BV_NOT_IMPLEMENTED ((int32_t)0x80000025) /* this edition does not offer it */
-#define BV_FILE_NOT_EXISTS ((int32_t)0x80000027) /* no such file */
-#define BV_STRIX_PARSE_FAILED ((int32_t)0x80000028) /* the strategy does not compile */
+#define BV_SERIE_MAX_COUNT ((int32_t)0x80000019)       /* the series is at its limit */
+#define BV_DUPLICATE_RESOURCE ((int32_t)0x8000001A)    /* it exists already */
+#define BV_NO_PASSWORD ((int32_t)0x8000001C)           /* the password is missing */
+#define BV_NO_USER ((int32_t)0x8000001D)               /* the user is missing */
+#define BV_FILE_ALREADY_EXISTS ((int32_t)0x8000001E)   /* the file exists already */
+#define BV_INVALID_TICKER ((int32_t)0x8000001F)        /* no such ticker */
+#define BV_NOT_MASTER_ACCOUNT ((int32_t)0x80000020)    /* the account has no sub-accounts */
+#define BV_NOT_MY_TRADE ((int32_t)0x80000021)          /* not one of the user's trades */
+#define BV_NOT_EQUALS ((int32_t)0x80000022)            /* the values differ */
+#define BV_INVALID_SIGNATURE ((int32_t)0x80000024)     /* the signature is wrong */
+#define BV_NOT_IMPLEMENTED ((int32_t)0x80000025)       /* this edition does not offer it */
+#define BV_FILE_NOT_EXISTS ((int32_t)0x80000027)       /* no such file */
+#define BV_STRIX_PARSE_FAILED ((int32_t)0x80000028)    /* the strategy does not compile */
 #define BV_STRIX_TOO_MANY_ASSETS ((int32_t)0x80000029) /* the strategy uses too many assets */
-#define BV_NOT_CONSISTENT ((int32_t)0x8000002A) /* the data is not consistent yet */
-#define BV_SINGLE_THREADED ((int32_t)0x8000002B) /* for one thread only */
-#define BV_NOT_SAME_THREAD ((int32_t)0x8000002C) /* called on the wrong thread */
-#define BV_TIMEOUT ((int32_t)0x8000002D) /* no answer in time */
-#define BV_HISTORY_PERIOD_LIMIT ((int32_t)0x8000002E) /* the period starts more than 30 days ago */
+#define BV_NOT_CONSISTENT ((int32_t)0x8000002A)        /* the data is not consistent yet */
+#define BV_SINGLE_THREADED ((int32_t)0x8000002B)       /* for one thread only */
+#define BV_NOT_SAME_THREAD ((int32_t)0x8000002C)       /* called on the wrong thread */
+#define BV_TIMEOUT ((int32_t)0x8000002D)               /* no answer in time */
+#define BV_HISTORY_PERIOD_LIMIT ((int32_t)0x8000002E)  /* the period starts more than 30 days ago */
 
 /* ---- Codes that callbacks receive ---- */
 
@@ -260,30 +260,48 @@ typedef void (*TSystemHealthCallback)(int32_t nState);
 
 /* Three answers to one request for an asset's information, from the shortest to the fullest. */
 typedef void (*TAssetListCallback)(TAssetIDRec rAssetID, const char16_t* pwcName);
-typedef void (*TAssetListInfoCallback)(TAssetIDRec rAssetID, const char16_t* strName, const char16_t* strDescription, int64_t nMinOrderQtd, int64_t nMaxOrderQtd, int64_t nLote, int32_t stSecurityType, int32_t ssSecuritySubType, double sMinPriceIncrement, double sContractMultiplier, const char16_t* strDate, const char16_t* strISIN);
-typedef void (*TAssetListInfoCallbackV2)(TAssetIDRec rAssetID, const char16_t* strName, const char16_t* strDescription, int64_t nMinOrderQtd, int64_t nMaxOrderQtd, int64_t nLote, int32_t stSecurityType, int32_t ssSecuritySubType, double sMinPriceIncrement, double sContractMultiplier, const char16_t* strDate, const char16_t* strISIN, const char16_t* strSetor, const char16_t* strSubSetor, const char16_t* strSegmento);
+typedef void (*TAssetListInfoCallback)(TAssetIDRec rAssetID, const char16_t* strName, const char16_t* strDescription,
+                                       int64_t nMinOrderQtd, int64_t nMaxOrderQtd, int64_t nLote,
+                                       int32_t stSecurityType, int32_t ssSecuritySubType, double sMinPriceIncrement,
+                                       double sContractMultiplier, const char16_t* strDate, const char16_t* strISIN);
+typedef void (*TAssetListInfoCallbackV2)(TAssetIDRec rAssetID, const char16_t* strName, const char16_t* strDescription,
+                                         int64_t nMinOrderQtd, int64_t nMaxOrderQtd, int64_t nLote,
+                                         int32_t stSecurityType, int32_t ssSecuritySubType, double sMinPriceIncrement,
+                                         double sContractMultiplier, const char16_t* strDate, const char16_t* strISIN,
+                                         const char16_t* strSetor, const char16_t* strSubSetor,
+                                         const char16_t* strSegmento);
 
 /* The server does not know an asset that was asked for. */
 typedef void (*TInvalidTickerCallback)(const TConnectorAssetIdentifier* AssetID);
 
 /* A trade as it happens. bIsEdit: it is earlier than the one delivered before it. */
-typedef void (*TTradeCallback)(TAssetIDRec rAssetID, const char16_t* pwcDate, uint32_t nTradeNumber, double sPrice, double sVol, int32_t nQtd, int32_t nBuyAgent, int32_t nSellAgent, int32_t nTradeType, char16_t bIsEdit);
+typedef void (*TTradeCallback)(TAssetIDRec rAssetID, const char16_t* pwcDate, uint32_t nTradeNumber, double sPrice,
+                               double sVol, int32_t nQtd, int32_t nBuyAgent, int32_t nSellAgent, int32_t nTradeType,
+                               char16_t bIsEdit);
 
 /* A trade of a history request. */
-typedef void (*THistoryTradeCallback)(TAssetIDRec rAssetID, const char16_t* pwcDate, uint32_t nTradeNumber, double sPrice, double sVol, int32_t nQtd, int32_t nBuyAgent, int32_t nSellAgent, int32_t nTradeType);
+typedef void (*THistoryTradeCallback)(TAssetIDRec rAssetID, const char16_t* pwcDate, uint32_t nTradeNumber,
+                                      double sPrice, double sVol, int32_t nQtd, int32_t nBuyAgent, int32_t nSellAgent,
+                                      int32_t nTradeType);
 
 /* A trade, live or of a history request, in the library's own form, with VELMAR_ITEM_ flags. */
-typedef void (*TConnectorTradeCallback)(const TConnectorAssetIdentifier* a_Asset, const void* a_pTrade, uint32_t a_nFlags);
+typedef void (*TConnectorTradeCallback)(const TConnectorAssetIdentifier* a_Asset, const void* a_pTrade,
+                                        uint32_t a_nFlags);
 
 /* The same for an item of any series. */
-typedef void (*TConnectorQuoteCallback)(const TConnectorSerieIdentifier* a_SerieID, const void* a_pQuote, uint32_t a_nFlags);
+typedef void (*TConnectorQuoteCallback)(const TConnectorSerieIdentifier* a_SerieID, const void* a_pQuote,
+                                        uint32_t a_nFlags);
 
 /* How much of a history request has arrived, in percent: for an asset's trades, and for any series. */
 typedef void (*TProgressCallback)(TAssetIDRec rAssetID, int32_t nProgress);
 typedef void (*TConnectorSerieProgressCallback)(const TConnectorSerieIdentifier* a_SerieID, int32_t a_nProgress);
 
 /* The day's figures so far. The two limits are always 0. */
-typedef void (*TDailyCallback)(TAssetIDRec rAssetID, const char16_t* pwcDate, double sOpen, double sHigh, double sLow, double sClose, double sVol, double sAjuste, double sMaxLimit, double sMinLimit, double sVolBuyer, double sVolSeller, int32_t nQtd, int32_t nNegocios, int32_t nContratosOpen, int32_t nQtdBuyer, int32_t nQtdSeller, int32_t nNegBuyer, int32_t nNegSeller);
+typedef void (*TDailyCallback)(TAssetIDRec rAssetID, const char16_t* pwcDate, double sOpen, double sHigh, double sLow,
+                               double sClose, double sVol, double sAjuste, double sMaxLimit, double sMinLimit,
+                               double sVolBuyer, double sVolSeller, int32_t nQtd, int32_t nNegocios,
+                               int32_t nContratosOpen, int32_t nQtdBuyer, int32_t nQtdSeller, int32_t nNegBuyer,
+                               int32_t nNegSeller);
 
 /* A trade at another price than the one before it. */
 typedef void (*TChangeCotation)(TAssetIDRec rAssetID, const char16_t* pwcDate, uint32_t nTradeNumber, double sPrice);
@@ -298,26 +316,40 @@ typedef void (*TTheoreticalPriceCallback)(TAssetIDRec rAssetID, double dTheoreti
 typedef void (*TTinyBookCallback)(TAssetIDRec rAssetID, double sPrice, int32_t nQtd, int32_t nSide);
 
 /* A dividend, split or other corporate event. The second form has VELMAR_ADJUST_ flags; its dMult is always -9999. */
-typedef void (*TAdjustHistoryCallback)(TAssetIDRec rAssetID, double sValue, const char16_t* strAdjustType, const char16_t* strObserv, const char16_t* dtAjuste, const char16_t* dtDeliber, const char16_t* dtPagamento, int32_t nAffectPrice);
-typedef void (*TAdjustHistoryCallbackV2)(TAssetIDRec rAssetID, double sValue, const char16_t* strAdjustType, const char16_t* strObserv, const char16_t* dtAjuste, const char16_t* dtDeliber, const char16_t* dtPagamento, uint32_t nFlags, double dMult);
+typedef void (*TAdjustHistoryCallback)(TAssetIDRec rAssetID, double sValue, const char16_t* strAdjustType,
+                                       const char16_t* strObserv, const char16_t* dtAjuste, const char16_t* dtDeliber,
+                                       const char16_t* dtPagamento, int32_t nAffectPrice);
+typedef void (*TAdjustHistoryCallbackV2)(TAssetIDRec rAssetID, double sValue, const char16_t* strAdjustType,
+                                         const char16_t* strObserv, const char16_t* dtAjuste, const char16_t* dtDeliber,
+                                         const char16_t* dtPagamento, uint32_t nFlags, double dMult);
 
 /* ---- Callbacks: books. Each array that is not null is yours, to be freed with FreePointer. ---- */
 
 /* A change of one offer or, in the arrays, a part of the whole book. The second form has 64-bit quantities. */
-typedef void (*TOfferBookCallback)(TAssetIDRec rAssetID, int32_t nAction, int32_t nPosition, int32_t Side, int32_t nQtd, int32_t nAgent, int64_t nOfferID, double sPrice, char16_t bHasPrice, char16_t bHasQtd, char16_t bHasDate, char16_t bHasOfferID, char16_t bHasAgent, const char16_t* pwcDate, void* pArraySell, void* pArrayBuy);
-typedef void (*TOfferBookCallbackV2)(TAssetIDRec rAssetID, int32_t nAction, int32_t nPosition, int32_t Side, int64_t nQtd, int32_t nAgent, int64_t nOfferID, double sPrice, char16_t bHasPrice, char16_t bHasQtd, char16_t bHasDate, char16_t bHasOfferID, char16_t bHasAgent, const char16_t* pwcDate, void* pArraySell, void* pArrayBuy);
+typedef void (*TOfferBookCallback)(TAssetIDRec rAssetID, int32_t nAction, int32_t nPosition, int32_t Side, int32_t nQtd,
+                                   int32_t nAgent, int64_t nOfferID, double sPrice, char16_t bHasPrice,
+                                   char16_t bHasQtd, char16_t bHasDate, char16_t bHasOfferID, char16_t bHasAgent,
+                                   const char16_t* pwcDate, void* pArraySell, void* pArrayBuy);
+typedef void (*TOfferBookCallbackV2)(TAssetIDRec rAssetID, int32_t nAction, int32_t nPosition, int32_t Side,
+                                     int64_t nQtd, int32_t nAgent, int64_t nOfferID, double sPrice, char16_t bHasPrice,
+                                     char16_t bHasQtd, char16_t bHasDate, char16_t bHasOfferID, char16_t bHasAgent,
+                                     const char16_t* pwcDate, void* pArraySell, void* pArrayBuy);
 
 /* A change of one price level or, in the arrays, the whole book. The second form has 64-bit quantities. */
-typedef void (*TPriceBookCallback)(TAssetIDRec rAssetID, int32_t nAction, int32_t nPosition, int32_t Side, int32_t nQtds, int32_t nCount, double sPrice, void* pArraySell, void* pArrayBuy);
-typedef void (*TPriceBookCallbackV2)(TAssetIDRec rAssetID, int32_t nAction, int32_t nPosition, int32_t Side, int64_t nQtds, int64_t nCount, double sPrice, void* pArraySell, void* pArrayBuy);
+typedef void (*TPriceBookCallback)(TAssetIDRec rAssetID, int32_t nAction, int32_t nPosition, int32_t Side,
+                                   int32_t nQtds, int32_t nCount, double sPrice, void* pArraySell, void* pArrayBuy);
+typedef void (*TPriceBookCallbackV2)(TAssetIDRec rAssetID, int32_t nAction, int32_t nPosition, int32_t Side,
+                                     int64_t nQtds, int64_t nCount, double sPrice, void* pArraySell, void* pArrayBuy);
 
 /* Only says where the price book changed, with a VELMAR_DEPTH_ code: read the levels from the library. */
-typedef void (*TConnectorPriceDepthCallback)(const TConnectorAssetIdentifier* a_AssetID, uint8_t a_Side, int32_t a_nPosition, uint8_t a_UpdateType);
+typedef void (*TConnectorPriceDepthCallback)(const TConnectorAssetIdentifier* a_AssetID, uint8_t a_Side,
+                                             int32_t a_nPosition, uint8_t a_UpdateType);
 
 /* ---- Callbacks: routing ---- */
 
 /* An account is known or changed. It also stands in for the position callback while that is not set. */
-typedef void (*TAccountCallback)(int32_t nCorretora, const char16_t* CorretoraNomeCompleto, const char16_t* AccountID, const char16_t* NomeTitular);
+typedef void (*TAccountCallback)(int32_t nCorretora, const char16_t* CorretoraNomeCompleto, const char16_t* AccountID,
+                                 const char16_t* NomeTitular);
 
 /* A broker's list of accounts has arrived; Changed is -1 when it differs from the last, else 0. */
 typedef void (*TConnectorBrokerAccountListCallback)(int32_t BrokerID, int32_t Changed);
@@ -326,18 +358,38 @@ typedef void (*TConnectorBrokerAccountListCallback)(int32_t BrokerID, int32_t Ch
 typedef void (*TConnectorBrokerSubAccountListCallback)(const TConnectorAccountIdentifier* a_AccountID);
 
 /* A position changed. For the account as a whole, the asset's texts are empty and a_EventID is -1. */
-typedef void (*TConnectorAssetPositionListCallback)(const TConnectorAccountIdentifier* a_AccountID, const TConnectorAssetIdentifier* a_AssetID, int64_t a_EventID);
+typedef void (*TConnectorAssetPositionListCallback)(const TConnectorAccountIdentifier* a_AccountID,
+                                                    const TConnectorAssetIdentifier* a_AssetID, int64_t a_EventID);
 
 /* One order of an account's history. */
-typedef void (*THistoryCallback)(TAssetIDRec rAssetID, int32_t nCorretora, int32_t nQtd, int32_t nTradedQtd, int32_t nLeavesQtd, int32_t nSide, double sPrice, double sStopPrice, double sAvgPrice, int64_t nVelmarID, const char16_t* TipoOrdem, const char16_t* Conta, const char16_t* Titular, const char16_t* ClOrdID, const char16_t* Status, const char16_t* Date);
-typedef void (*THistoryCallbackV2)(TAssetIDRec rAssetID, int32_t nCorretora, int32_t nQtd, int32_t nTradedQtd, int32_t nLeavesQtd, int32_t nSide, int32_t nValidity, double sPrice, double sStopPrice, double sAvgPrice, int64_t nVelmarID, const char16_t* TipoOrdem, const char16_t* Conta, const char16_t* Titular, const char16_t* ClOrdID, const char16_t* Status, const char16_t* Date, const char16_t* LastUpdate, const char16_t* CloseDate, const char16_t* ValidityDate);
+typedef void (*THistoryCallback)(TAssetIDRec rAssetID, int32_t nCorretora, int32_t nQtd, int32_t nTradedQtd,
+                                 int32_t nLeavesQtd, int32_t nSide, double sPrice, double sStopPrice, double sAvgPrice,
+                                 int64_t nVelmarID, const char16_t* TipoOrdem, const char16_t* Conta,
+                                 const char16_t* Titular, const char16_t* ClOrdID, const char16_t* Status,
+                                 const char16_t* Date);
+typedef void (*THistoryCallbackV2)(TAssetIDRec rAssetID, int32_t nCorretora, int32_t nQtd, int32_t nTradedQtd,
+                                   int32_t nLeavesQtd, int32_t nSide, int32_t nValidity, double sPrice,
+                                   double sStopPrice, double sAvgPrice, int64_t nVelmarID, const char16_t* TipoOrdem,
+                                   const char16_t* Conta, const char16_t* Titular, const char16_t* ClOrdID,
+                                   const char16_t* Status, const char16_t* Date, const char16_t* LastUpdate,
+                                   const char16_t* CloseDate, const char16_t* ValidityDate);
 
 /* An account's order history has arrived. While this is set, its orders are not reported one by one. */
 typedef void (*TConnectorAccountCallback)(const TConnectorAccountIdentifier* a_AccountID);
 
 /* An order changed. */
-typedef void (*TOrderChangeCallback)(TAssetIDRec rAssetID, int32_t nCorretora, int32_t nQtd, int32_t nTradedQtd, int32_t nLeavesQtd, int32_t nSide, double sPrice, double sStopPrice, double sAvgPrice, int64_t nVelmarID, const char16_t* TipoOrdem, const char16_t* Conta, const char16_t* Titular, const char16_t* ClOrdID, const char16_t* Status, const char16_t* Date, const char16_t* TextMessage);
-typedef void (*TOrderChangeCallbackV2)(TAssetIDRec rAssetID, int32_t nCorretora, int32_t nQtd, int32_t nTradedQtd, int32_t nLeavesQtd, int32_t nSide, int32_t nValidity, double sPrice, double sStopPrice, double sAvgPrice, int64_t nVelmarID, const char16_t* TipoOrdem, const char16_t* Conta, const char16_t* Titular, const char16_t* ClOrdID, const char16_t* Status, const char16_t* Date, const char16_t* LastUpdate, const char16_t* CloseDate, const char16_t* ValidityDate, const char16_t* TextMessage);
+typedef void (*TOrderChangeCallback)(TAssetIDRec rAssetID, int32_t nCorretora, int32_t nQtd, int32_t nTradedQtd,
+                                     int32_t nLeavesQtd, int32_t nSide, double sPrice, double sStopPrice,
+                                     double sAvgPrice, int64_t nVelmarID, const char16_t* TipoOrdem,
+                                     const char16_t* Conta, const char16_t* Titular, const char16_t* ClOrdID,
+                                     const char16_t* Status, const char16_t* Date, const char16_t* TextMessage);
+typedef void (*TOrderChangeCallbackV2)(TAssetIDRec rAssetID, int32_t nCorretora, int32_t nQtd, int32_t nTradedQtd,
+                                       int32_t nLeavesQtd, int32_t nSide, int32_t nValidity, double sPrice,
+                                       double sStopPrice, double sAvgPrice, int64_t nVelmarID,
+                                       const char16_t* TipoOrdem, const char16_t* Conta, const char16_t* Titular,
+                                       const char16_t* ClOrdID, const char16_t* Status, const char16_t* Date,
+                                       const char16_t* LastUpdate, const char16_t* CloseDate,
+                                       const char16_t* ValidityDate, const char16_t* TextMessage);
 
 /* An order changed, or came with a history: ask the library for its details. */
 typedef void (*TConnectorOrderCallback)(const TConnectorOrderIdentifier* a_OrderID);
@@ -359,10 +411,20 @@ typedef int32_t (*TConnectorEnumerateOrdersProc)(const TConnectorOrder* a_Order,
    nothing. */
 
 /* Logs in for market data and order routing. */
-VELMAR_API int32_t DLLInitializeLogin(const char16_t* user, const char16_t* password, TStateCallback stateCallback, THistoryCallback historyCallback, TOrderChangeCallback orderChangeCallback, TAccountCallback accountCallback, TTradeCallback tradeCallback, TDailyCallback dailyCallback, TPriceBookCallback priceBookCallback, TOfferBookCallback offerBookCallback, THistoryTradeCallback historyTradeCallback, TProgressCallback progressCallback, TTinyBookCallback tinyBookCallback);
+VELMAR_API int32_t DLLInitializeLogin(const char16_t* user, const char16_t* password, TStateCallback stateCallback,
+                                      THistoryCallback historyCallback, TOrderChangeCallback orderChangeCallback,
+                                      TAccountCallback accountCallback, TTradeCallback tradeCallback,
+                                      TDailyCallback dailyCallback, TPriceBookCallback priceBookCallback,
+                                      TOfferBookCallback offerBookCallback, THistoryTradeCallback historyTradeCallback,
+                                      TProgressCallback progressCallback, TTinyBookCallback tinyBookCallback);
 
 /* Logs in for market data alone: the routing functions answer BV_MARKET_ONLY. */
-VELMAR_API int32_t DLLInitializeMarketLogin(const char16_t* user, const char16_t* password, TStateCallback stateCallback, TTradeCallback tradeCallback, TDailyCallback dailyCallback, TPriceBookCallback priceBookCallback, TOfferBookCallback offerBookCallback, THistoryTradeCallback historyTradeCallback, TProgressCallback progressCallback, TTinyBookCallback tinyBookCallback);
+VELMAR_API int32_t DLLInitializeMarketLogin(const char16_t* user, const char16_t* password,
+                                            TStateCallback stateCallback, TTradeCallback tradeCallback,
+                                            TDailyCallback dailyCallback, TPriceBookCallback priceBookCallback,
+                                            TOfferBookCallback offerBookCallback,
+                                            THistoryTradeCallback historyTradeCallback,
+                                            TProgressCallback progressCallback, TTinyBookCallback tinyBookCallback);
 
 /* Starts with an empty user and password. */
 VELMAR_API int32_t InitializeCustom(TStateCallback stateCallback);
@@ -425,7 +487,8 @@ VELMAR_API int32_t SetKrovanResultCallback(TKrovanResultCallback callback);
 
 /* The server's time now (the machine's until a server has told it), whole and taken apart. No pointer may be null.
    BV_NOT_INITIALIZED, and nothing is written, before an initialiser. */
-VELMAR_API int32_t GetServerClock(double* date, int32_t* year, int32_t* month, int32_t* day, int32_t* hour, int32_t* minute, int32_t* second, int32_t* millisecond);
+VELMAR_API int32_t GetServerClock(double* date, int32_t* year, int32_t* month, int32_t* day, int32_t* hour,
+                                  int32_t* minute, int32_t* second, int32_t* millisecond);
 
 /* Stores the TSystemHealthState; 0, with BV_NOT_INITIALIZED, before an initialiser. Answers even while frozen. */
 VELMAR_API int32_t GetHealthStatus(int32_t* state);

@@ -16,7 +16,8 @@ namespace velmar {
 
 void CreateClockManager(const TThread& connector) {
   if (g_ClockManager) return;
-  GuardedSilent("CreateClockManager Failed | ", [&] { g_ClockManager = std::make_unique<TClockManager>(connector).release(); });
+  GuardedSilent("CreateClockManager Failed | ",
+                [&] { g_ClockManager = std::make_unique<TClockManager>(connector).release(); });
 }
 
 void DestroyClockManager() { const std::unique_ptr<TClockManager> manager(std::exchange(g_ClockManager, nullptr)); }
@@ -47,8 +48,10 @@ void TClockManager::LogCpuUsage() {
   const TCpuReading last = std::exchange(m_LastReading, now);
   const std::int64_t cpuCycles = now.nCpuCycles - last.nCpuCycles;
   const std::int64_t elapsed = now.nClockNanos - last.nClockNanos;
-  const double share = cpuCycles > 0 && elapsed > 0 ? static_cast<double>(now.nThreadNanos - last.nThreadNanos) / elapsed : 0;
-  AppendLogVelmar(Format("MainThread ThreadCycles=%d CpuCycles=%d Percentage=%.2f%%", static_cast<std::int64_t>(share * cpuCycles), cpuCycles, share * 100));
+  const double share =
+      cpuCycles > 0 && elapsed > 0 ? static_cast<double>(now.nThreadNanos - last.nThreadNanos) / elapsed : 0;
+  AppendLogVelmar(Format("MainThread ThreadCycles=%d CpuCycles=%d Percentage=%.2f%%",
+                         static_cast<std::int64_t>(share * cpuCycles), cpuCycles, share * 100));
 }
 
 void TClockManager::VerifyLoopThreads() {

@@ -6,6 +6,7 @@
 
 #include "api/connector_thread.h"
 #include "api/watchdogs.h"
+#include "core/process_wide.h"
 #include "model/ports/calc_daemon.h"
 #include "net/login/login_manager.h"
 
@@ -22,11 +23,7 @@ struct TManagerSlot {
   std::shared_ptr<TConnectorCallbackManager> Manager;
 };
 
-// Never destroyed: the connector thread may still run while a host that did not finalise is exiting.
-TManagerSlot& Slot() {
-  static TManagerSlot& slot = *new TManagerSlot;
-  return slot;
-}
+TManagerSlot& Slot() { return ProcessWide<TManagerSlot>(); }
 
 void Publish(std::shared_ptr<TConnectorCallbackManager> manager) {
   g_ConnectorSender = manager.get();
@@ -90,7 +87,9 @@ void TConnectorCallbackManager::ExecuteCreate() {
   const std::unique_lock lock(m_csRunning);
   m_FeedWatchdog = std::make_unique<TConnectorFeedWatchdog>(&OnFeedWatchdogStateChange, c_nWatchdogThresholdSeconds);
   m_Queues = std::make_unique<TQueues>(Handle());
-  m_EngineWatchdog = std::make_unique<TEngineHealthWatchdog>(&OnEngineHealthStateChange, &ConnectorHeartbeat, &CalcHeartbeat, c_nEnginePollSeconds, c_nWatchdogThresholdSeconds);
+  m_EngineWatchdog =
+      std::make_unique<TEngineHealthWatchdog>(&OnEngineHealthStateChange, &ConnectorHeartbeat, &CalcHeartbeat,
+                                              c_nEnginePollSeconds, c_nWatchdogThresholdSeconds);
   m_FeedWatchdog->Start();
   m_EngineWatchdog->Start();
 }

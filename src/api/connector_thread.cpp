@@ -111,7 +111,8 @@ void TConnectorThread::ExecuteCreate() {
 }
 
 void TConnectorThread::BeginFirstLogin() {
-  const TLoginRec login{.LoginType = TLoginRec::GetLoginType(m_User.GetText()), .strLogin = m_User, .HashedPassword = m_Password};
+  const TLoginRec login{
+      .LoginType = TLoginRec::GetLoginType(m_User.GetText()), .strLogin = m_User, .HashedPassword = m_Password};
   LoginStore::SetLoginRec(login);
   LoginStore::SetUser(m_User);
   LoginStore::SetHashedPassword(m_Password);
@@ -169,7 +170,8 @@ void TConnectorThread::ExecuteDestroy() {
 
 void TConnectorThread::LoginResult(const TLoginRec& login, const LoginInfoType& info) {
   if (info.LoginResult != TLoginResultCode::actOK) {
-    AppendLogError("TConnectorThread.LoginResult: Result={} Message=\"{}\"", LoginResultToString(info.LoginResult), info.strMessage);
+    AppendLogError("TConnectorThread.LoginResult: Result={} Message=\"{}\"", LoginResultToString(info.LoginResult),
+                   info.strMessage);
     return;
   }
 

@@ -33,13 +33,16 @@ std::string LocationText(std::uintptr_t address) {
   const auto location = LocateAddress(address);
   if (!location) return fmt::format("[{:016X}]", address);
   std::string details = fmt::format(" + ${:X}", location->nOffset);
-  if (location->nLine > 0) details += fmt::format(" (Line {}, \"{}\")", location->nLine, ExtractFileName(location->strFile));
-  return fmt::format("[{:016X}] {}.{}{}", address, ExtractFileName(location->strModule), location->strFunction, details);
+  if (location->nLine > 0)
+    details += fmt::format(" (Line {}, \"{}\")", location->nLine, ExtractFileName(location->strFile));
+  return fmt::format("[{:016X}] {}.{}{}", address, ExtractFileName(location->strModule), location->strFunction,
+                     details);
 }
 
 }  // namespace
 
-int32_t GetServerClock(double* date, int32_t* year, int32_t* month, int32_t* day, int32_t* hour, int32_t* minute, int32_t* second, int32_t* millisecond) {
+int32_t GetServerClock(double* date, int32_t* year, int32_t* month, int32_t* day, int32_t* hour, int32_t* minute,
+                       int32_t* second, int32_t* millisecond) {
   return GuardedExport(__func__, [&] {
     if (!g_ConnectorThread.load()) return BV_NOT_INITIALIZED;
     RequireOutputs(date, year, month, day, hour, minute, second, millisecond);

@@ -75,7 +75,8 @@ void StartConnector(const TInitializer& initializer) {
 
 void LogStart(const TInitializer& initializer) {
   if (!initializer.strBanner.empty()) {
-    const std::string banner = fmt::format("************************ {} (32 bit) {} **************************", initializer.strBanner, GetVersionText());
+    const std::string banner = fmt::format("************************ {} (32 bit) {} **************************",
+                                           initializer.strBanner, GetVersionText());
     AppendLogMessages(banner);
     AppendLog(banner);
     AppendLog("@{}=${:016X}", initializer.strName, initializer.nAddress);
@@ -138,27 +139,40 @@ int32_t StoreServer(std::string_view name, TServerAddress& stored, TServerAddres
 
 }  // namespace
 
-int32_t DLLInitializeLogin(const char16_t* user, const char16_t* password, TStateCallback stateCallback, THistoryCallback historyCallback, TOrderChangeCallback orderChangeCallback, TAccountCallback accountCallback, TTradeCallback tradeCallback, TDailyCallback dailyCallback, TPriceBookCallback priceBookCallback, TOfferBookCallback offerBookCallback, THistoryTradeCallback historyTradeCallback, TProgressCallback progressCallback, TTinyBookCallback tinyBookCallback) {
+int32_t DLLInitializeLogin(const char16_t* user, const char16_t* password, TStateCallback stateCallback,
+                           THistoryCallback historyCallback, TOrderChangeCallback orderChangeCallback,
+                           TAccountCallback accountCallback, TTradeCallback tradeCallback, TDailyCallback dailyCallback,
+                           TPriceBookCallback priceBookCallback, TOfferBookCallback offerBookCallback,
+                           THistoryTradeCallback historyTradeCallback, TProgressCallback progressCallback,
+                           TTinyBookCallback tinyBookCallback) {
   const auto configure = [&](TConnectorThread& connector, THostCallbacks& callbacks) {
-    SetMarketCallbacks(callbacks, stateCallback, tradeCallback, dailyCallback, priceBookCallback, offerBookCallback, historyTradeCallback, progressCallback, tinyBookCallback);
+    SetMarketCallbacks(callbacks, stateCallback, tradeCallback, dailyCallback, priceBookCallback, offerBookCallback,
+                       historyTradeCallback, progressCallback, tinyBookCallback);
     callbacks.m_HistoryCallback = historyCallback;
     callbacks.m_OrderChangeCallback = orderChangeCallback;
     callbacks.m_AccountCallback = accountCallback;
     ApplyStoredServers(connector.Options());
   };
   return GuardedExport(__func__, [&] {
-    return Initialize({"DLLInitializeLogin", user, password, configure, "DLLInitialize", reinterpret_cast<std::uintptr_t>(&DLLInitializeLogin)});
+    return Initialize({"DLLInitializeLogin", user, password, configure, "DLLInitialize",
+                       reinterpret_cast<std::uintptr_t>(&DLLInitializeLogin)});
   });
 }
 
-int32_t DLLInitializeMarketLogin(const char16_t* user, const char16_t* password, TStateCallback stateCallback, TTradeCallback tradeCallback, TDailyCallback dailyCallback, TPriceBookCallback priceBookCallback, TOfferBookCallback offerBookCallback, THistoryTradeCallback historyTradeCallback, TProgressCallback progressCallback, TTinyBookCallback tinyBookCallback) {
+int32_t DLLInitializeMarketLogin(const char16_t* user, const char16_t* password, TStateCallback stateCallback,
+                                 TTradeCallback tradeCallback, TDailyCallback dailyCallback,
+                                 TPriceBookCallback priceBookCallback, TOfferBookCallback offerBookCallback,
+                                 THistoryTradeCallback historyTradeCallback, TProgressCallback progressCallback,
+                                 TTinyBookCallback tinyBookCallback) {
   const auto configure = [&](TConnectorThread& connector, THostCallbacks& callbacks) {
-    SetMarketCallbacks(callbacks, stateCallback, tradeCallback, dailyCallback, priceBookCallback, offerBookCallback, historyTradeCallback, progressCallback, tinyBookCallback);
+    SetMarketCallbacks(callbacks, stateCallback, tradeCallback, dailyCallback, priceBookCallback, offerBookCallback,
+                       historyTradeCallback, progressCallback, tinyBookCallback);
     g_bMarketDataOnly = true;
     ApplyStoredServers(connector.Options());
   };
   return GuardedExport(__func__, [&] {
-    return Initialize({"DLLInitializeMarketLogin", user, password, configure, "DLLMarketInitialize", reinterpret_cast<std::uintptr_t>(&DLLInitializeMarketLogin)});
+    return Initialize({"DLLInitializeMarketLogin", user, password, configure, "DLLMarketInitialize",
+                       reinterpret_cast<std::uintptr_t>(&DLLInitializeMarketLogin)});
   });
 }
 

@@ -30,7 +30,8 @@ class TStepTimer {
   explicit TStepTimer(std::string_view part) : m_strPart(part) {}
 
   void Write(std::string_view label, std::int64_t nanos) const {
-    AppendLogPerformance(fmt::format("TInitializationManager.{} {}", m_strPart, label), PerformanceLogType::pltVelmar, nanos);
+    AppendLogPerformance(fmt::format("TInitializationManager.{} {}", m_strPart, label), PerformanceLogType::pltVelmar,
+                         nanos);
   }
 
   void Done(std::string_view label) {

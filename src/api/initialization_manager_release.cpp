@@ -73,7 +73,8 @@ void Run(const TReleaseStep& step) {
   const TStopwatch watch;
   const std::string context = fmt::format("TInitializationManager.DestroyManagers : {}", step.strLabel);
   if (step.Release) {
-    Guarded(step.Release, [&](const std::string& error) { TExceptionObject::SilentException(&step, context + " : " + error); });
+    Guarded(step.Release,
+            [&](const std::string& error) { TExceptionObject::SilentException(&step, context + " : " + error); });
   }
   AppendLogPerformance(context, PerformanceLogType::pltVelmar, watch.ElapsedNanos());
 }

@@ -152,7 +152,8 @@ TPreviousRun VerifyInstall() {
     const std::string text = fmt::format(
         "TInitializationManager.VerifyInstall : Version={} FreshInstall=False CloseCrash={} LoginCrash={} "
         "IsDeveloper={} Error={}",
-        updateVersion, BoolToStr(previous.bCloseCrash), BoolToStr(previous.bLoginCrash), BoolToStr(IsDeveloperMode()), error);
+        updateVersion, BoolToStr(previous.bCloseCrash), BoolToStr(previous.bLoginCrash), BoolToStr(IsDeveloperMode()),
+        error);
     AppendLogError(text);
     TExceptionObject::SilentException(&previous, text);
   });
@@ -192,7 +193,8 @@ void SendMonitorInformation() {
     for (const std::string& monitor : monitors.Key().SubKeyNames()) {
       if (left-- <= 0) return;
       const auto read = [&](std::string_view name) { return monitors.ReadInteger(monitor, name, 0); };
-      SendStatistic(stMonitorInfo, BoolToStr(read("Primary") == 1), fmt::format("{}x{}", read("Width"), read("Height")), std::to_string(read("PPI")));
+      SendStatistic(stMonitorInfo, BoolToStr(read("Primary") == 1), fmt::format("{}x{}", read("Width"), read("Height")),
+                    std::to_string(read("PPI")));
     }
   });
 }

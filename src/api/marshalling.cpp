@@ -17,7 +17,7 @@ TAssetIdentifier ConnectorAssetIdentifierToAssetIdentifier(const TConnectorAsset
 }
 
 TAssetIdentifierIn AssetIdentifierToAssetIdentifierIn(const TAssetIdentifier& asset) {
-  TAssetIdentifierIn result{.Exchange = asset.nBolsa, .FeedType = Ord(asset.ftFeed)};
+  TAssetIdentifierIn result{.Exchange = asset.nBolsa, .FeedType = static_cast<std::uint8_t>(asset.ftFeed)};
   const auto copied = Utf8ToUtf16(asset.strTicker).copy(result.Ticker, std::size(result.Ticker) - 1);
   result.TickerLength = static_cast<TTickerLength>(copied);
   return result;
@@ -29,8 +29,8 @@ TSystemTime DateTimeToSystemTime(TDateTime value) {
   const auto word = [](int part) { return static_cast<std::uint16_t>(part); };
   const auto [year, month, day] = DecodeDate(value);
   const auto [hour, minute, second, millisecond] = DecodeTime(value);
-  return {word(year), word(month),  word(DayOfWeek(value) - 1), word(day),
-          word(hour), word(minute), word(second),               word(millisecond)};
+  return {word(year),   word(month),  word(DayOfWeek(value) - 1), word(day), word(hour),
+          word(minute), word(second), word(millisecond)};
 }
 
 void StrToWideArray(std::string_view text, char16_t* buffer, std::int32_t capacity) {

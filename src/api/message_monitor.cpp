@@ -10,9 +10,10 @@
 namespace velmar {
 
 void TMessageMonitor::PrepareMonitoringThread() {
-  Guarded([this] { m_Thread.Start(); }, [](const std::string&) {
-    AppendLogError("TConnectorThread.PrepareMonitoringThread: Could not create monitoring thread");
-  });
+  Guarded([this] { m_Thread.Start(); },
+          [](const std::string&) {
+            AppendLogError("TConnectorThread.PrepareMonitoringThread: Could not create monitoring thread");
+          });
 }
 
 void TMessageMonitor::Begin(TMessageID id) {
@@ -41,7 +42,8 @@ void TMessageMonitor::CheckOnce() {
 
   ++m_nReportCount;
   // No frames follow: taking another thread's stack needs a signal handler, and those are the host's.
-  AppendLogVelmar("ConnectorMonitoring: No new messages after 1s, LastMessage={}. Stack Trace:\r\n", GetWindowMessageName(id));
+  AppendLogVelmar("ConnectorMonitoring: No new messages after 1s, LastMessage={}. Stack Trace:\r\n",
+                  GetWindowMessageName(id));
 }
 
 }  // namespace velmar

@@ -18,10 +18,12 @@ template <class Handle>
 void HandleTimedMessage(std::string_view className, std::string_view slowPrefix, TMessageID id, Handle&& handle) {
   const TStopwatch watch;
   Guarded(handle, [&](const std::string& error) {
-    TExceptionObject::SilentException(&handle, fmt::format("{}.ProcessMessage : Message={} ERROR={}", className, GetWindowMessageName(id), error));
+    TExceptionObject::SilentException(
+        &handle, fmt::format("{}.ProcessMessage : Message={} ERROR={}", className, GetWindowMessageName(id), error));
   });
   if (const auto elapsed = watch.ElapsedNanos(); elapsed >= NanosPerMilli) {
-    AppendLogPerformance(fmt::format("{}.ProcessMessage : {}{}", className, slowPrefix, GetWindowMessageName(id)), PerformanceLogType::pltVelmar, elapsed);
+    AppendLogPerformance(fmt::format("{}.ProcessMessage : {}{}", className, slowPrefix, GetWindowMessageName(id)),
+                         PerformanceLogType::pltVelmar, elapsed);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/guarded.h"
+#include "core/process_wide.h"
 #include "logging/log.h"
 #include "logging/silent_error.h"
 #include "platform/clock.h"
@@ -16,11 +17,7 @@ namespace {
 constexpr std::int64_t c_nStopTimeoutMs = 2000;
 constexpr int c_nFeedPollSeconds = 5;
 
-// Never destroyed: a host that exits without finalising must not wait for them.
-auto& AbandonedWatchdogs() {
-  static auto& watchdogs = *new std::vector<std::unique_ptr<TWatchdogThreadBase>>;
-  return watchdogs;
-}
+auto& AbandonedWatchdogs() { return ProcessWide<std::vector<std::unique_ptr<TWatchdogThreadBase>>>(); }
 
 std::int32_t PollsToCover(int seconds, int pollSeconds) {
   return (std::max(seconds, pollSeconds) + pollSeconds - 1) / pollSeconds;
