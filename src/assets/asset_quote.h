@@ -291,7 +291,7 @@ class TAssetQuote final : public TCustomAssetQuote {
   void StartNewDay(TDateTime dtToday);
   bool StoreIVRank(const TIVRankSignal& Signal);
   template <class Step>
-  void GuardedStep(std::string_view prefix, Step&& step);
+  void GuardedStep(std::string_view what, Step&& step);
 
   void UpdatePercentages();
   TPerPeriod VariationsOf(double price, const TPerPeriod& closes) const;

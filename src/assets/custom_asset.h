@@ -318,9 +318,8 @@ class TCustomAsset : public IAssetLevelNotifiable {
   void ReportBadDigits(std::string_view field, std::int32_t value) const;
 
   double ReceivedTick() const;
-  double RoundIncrement(double value, std::string_view caller);
-  double CalcMinPriceIncrement();
-  double CalcMinOrderIncrement();
+  double CalcMinPriceIncrement() const;
+  double CalcMinOrderIncrement() const;
   void UpdateRealFloatDigits();
   std::int32_t DefaultQtdDigits() const { return m_bIsKestova ? 2 : 8; }
   void SetQtdDigits(std::int32_t digits);

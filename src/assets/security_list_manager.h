@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <map>
 #include <string>
-#include <tuple>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "assets/security_list.h"
@@ -55,13 +55,13 @@ class TSecurityListManager {
   bool HasPendingResult(const TSecurityListQuestion& Asked) const;
 
   // Never asks the server. Null until an answer has come, which may have been empty.
-  const TSecurityAssetIDList* GetAllTickerList(std::uint8_t a_nBolsa) const;
+  const TSecurityAssetIDList* GetAllTickerList(std::uint8_t a_nBolsa);
   // True the first time that a ticker is asked for since its exchange's list of all tickers arrived.
   bool CandFind(std::uint8_t a_nBolsa, const std::string& a_strTicker);
 
  private:
-  // The kind, with as much of the exchange and of the key text as tells that kind's lists apart.
-  using TListKey = std::tuple<TSecurityListType, std::uint8_t, std::string>;
+  // The kind and the list's id.
+  using TListKey = std::pair<TSecurityListType, std::string>;
 
   struct PendingResult {
     TSecurityListQuestion Asked;    // of the server
