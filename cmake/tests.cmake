@@ -62,3 +62,20 @@ endforeach()
 
 set_source_files_properties(tests/platform/files_test.cpp PROPERTIES
                             COMPILE_DEFINITIONS VELMAR_RESOURCE_DIR="${PROJECT_SOURCE_DIR}/resources")
+
+# The public header, as C hosts see it.
+set(public_header ${PROJECT_SOURCE_DIR}/include/velmar/velmar.h)
+set(header_tests ${PROJECT_SOURCE_DIR}/tests/public_header)
+set(check_c ${CMAKE_C_COMPILER} -std=c11 -pedantic-errors -Wall -Wextra -Wstrict-prototypes -Werror -fsyntax-only)
+add_test(NAME public_header/IsValidC11 COMMAND ${check_c} -x c ${public_header})
+# Freestanding, so that no 32-bit C library need be installed.
+add_test(NAME public_header/Keeps32BitLayout
+         COMMAND ${check_c} -m32 -malign-double -ffreestanding -I${PROJECT_SOURCE_DIR}/include ${header_tests}/layout32.c)
+add_test(NAME public_header/ListsExactlyTheExports
+         COMMAND ${header_tests}/check_exports ${public_header} $<TARGET_FILE:VelmarDLL>)
+
+add_executable(c_host tests/public_header/c_host.c)
+target_link_libraries(c_host PRIVATE VelmarDLL Threads::Threads)
+add_test(NAME public_header/ServesACHost COMMAND c_host)
+set_tests_properties(public_header/ServesACHost PROPERTIES ENVIRONMENT
+                     "VELMAR_DATA_DIR=${PROJECT_BINARY_DIR}/c_host/data;VELMAR_CONFIG_DIR=${PROJECT_BINARY_DIR}/c_host/config")

@@ -1,0 +1,52 @@
+#include "api/marshalling.h"
+
+#include <gtest/gtest.h>
+
+#include "support/test_clock.h"
+
+namespace velmar::test {
+namespace {
+
+TEST(Marshalling, EachGenerationReadsAssetsItsOwnWay) {
+  EXPECT_EQ(TextsToAssetIdentifier(u" petr4", u"b"), (TAssetIdentifier{" PETR4", 'B'}));
+  EXPECT_EQ(TextsToAssetIdentifier(nullptr, nullptr), (TAssetIdentifier{"", '0'}));
+  EXPECT_EQ(TextsToAssetIdentifier(u"x", u" "), (TAssetIdentifier{"X", ' '}));
+  EXPECT_EQ(ConnectorAssetIdentifierToAssetIdentifier({0, u" petr4 ", u"b", 1}), (TAssetIdentifier{"PETR4", 'b'}));
+  EXPECT_EQ(ConnectorAssetIdentifierToAssetIdentifier({0, u"X", u"70", 0}), (TAssetIdentifier{"X", 'F'}));
+}
+
+TEST(Marshalling, ALongTickerIsCutToItsArray) {
+  const auto asset = AssetIdentifierToAssetIdentifierIn({std::string(300, 'A'), 'B', TFeedType::ftReplay});
+  EXPECT_EQ(asset.Ticker, std::u16string(49, u'A'));
+  EXPECT_EQ(asset.TickerLength, 49);
+  EXPECT_EQ(asset.Exchange, 'B');
+  EXPECT_EQ(asset.FeedType, 1);
+}
+
+TEST(Marshalling, BuffersGetNoTerminator) {
+  std::u16string buffer = u"......";
+  StrToWideArray("ação!!", buffer.data(), 3);
+  EXPECT_EQ(buffer, u"ação..");
+  StrToWideArray("x", buffer.data(), 3);
+  EXPECT_EQ(buffer, u"xção..");
+
+  buffer = u"   ";
+  CopyOverPresetText("0123456789", buffer.data());
+  EXPECT_EQ(buffer, u"012");
+  CopyOverPresetText("x", buffer.data());
+  EXPECT_EQ(buffer, u"x12");
+}
+
+TEST(Marshalling, Dates) {
+  const TDateTime sunday = EncodeDateTime(2024, 3, 31, 9, 5, 7, 42);
+  EXPECT_EQ(FormatConnectorDateTime(sunday), "31/03/2024 09:05:07.042");
+  EXPECT_EQ((std::bit_cast<std::array<std::uint16_t, 8>>(DateTimeToSystemTime(sunday))),
+            (std::array<std::uint16_t, 8>{2024, 3, 0, 31, 9, 5, 7, 42}));
+
+  const TTestClock clock(sunday);
+  EXPECT_TRUE(IsWithinHistoryLimit(EncodeDate(2024, 3, 1)));
+  EXPECT_FALSE(IsWithinHistoryLimit(EncodeDateTime(2024, 2, 29, 23, 59, 59, 0)));
+}
+
+}  // namespace
+}  // namespace velmar::test

@@ -1,0 +1,85 @@
+/* The offsets and sizes that 32-bit hosts are compiled against. Only compiled, never run. */
+#include <stddef.h>
+
+#include "velmar/velmar.h"
+
+#define SIZE(type, size) _Static_assert(sizeof(type) == size, #type)
+#define AT(type, field, offset) _Static_assert(offsetof(type, field) == offset, #type "." #field)
+
+SIZE(void*, 4);
+SIZE(char16_t, 2);
+SIZE(TSystemHealthState, 1);
+SIZE(TSystemTime, 16);
+
+SIZE(TAssetIDRec, 12);
+AT(TAssetIDRec, pchTicker, 0);
+AT(TAssetIDRec, pchBolsa, 4);
+AT(TAssetIDRec, nFeed, 8);
+
+SIZE(TConnectorAssetIdentifier, 16);
+AT(TConnectorAssetIdentifier, Version, 0);
+AT(TConnectorAssetIdentifier, Ticker, 4);
+AT(TConnectorAssetIdentifier, Exchange, 8);
+AT(TConnectorAssetIdentifier, FeedType, 12);
+
+SIZE(TConnectorIntervalIdentifier, 12);
+AT(TConnectorIntervalIdentifier, Version, 0);
+AT(TConnectorIntervalIdentifier, IntervalType, 1);
+AT(TConnectorIntervalIdentifier, Offset, 4);
+AT(TConnectorIntervalIdentifier, Factor, 8);
+
+SIZE(TConnectorSerieIdentifier, 36);
+AT(TConnectorSerieIdentifier, Version, 0);
+AT(TConnectorSerieIdentifier, AssetID, 4);
+AT(TConnectorSerieIdentifier, IntervalID, 20);
+AT(TConnectorSerieIdentifier, AdjustType, 32);
+
+SIZE(TConnectorAccountIdentifier, 24);
+AT(TConnectorAccountIdentifier, Version, 0);
+AT(TConnectorAccountIdentifier, BrokerID, 4);
+AT(TConnectorAccountIdentifier, AccountID, 8);
+AT(TConnectorAccountIdentifier, SubAccountID, 12);
+AT(TConnectorAccountIdentifier, Reserved, 16);
+
+SIZE(TConnectorOrderIdentifier, 24);
+AT(TConnectorOrderIdentifier, Version, 0);
+AT(TConnectorOrderIdentifier, LocalOrderID, 8);
+AT(TConnectorOrderIdentifier, ClOrderID, 16);
+
+SIZE(TConnectorOrder, 200);
+AT(TConnectorOrder, Version, 0);
+AT(TConnectorOrder, OrderID, 8);
+AT(TConnectorOrder, AccountID, 32);
+AT(TConnectorOrder, AssetID, 56);
+AT(TConnectorOrder, Quantity, 72);
+AT(TConnectorOrder, TradedQuantity, 80);
+AT(TConnectorOrder, LeavesQuantity, 88);
+AT(TConnectorOrder, Price, 96);
+AT(TConnectorOrder, StopPrice, 104);
+AT(TConnectorOrder, AveragePrice, 112);
+AT(TConnectorOrder, OrderSide, 120);
+AT(TConnectorOrder, OrderType, 121);
+AT(TConnectorOrder, OrderStatus, 122);
+AT(TConnectorOrder, ValidityType, 123);
+AT(TConnectorOrder, Date, 124);
+AT(TConnectorOrder, LastUpdate, 140);
+AT(TConnectorOrder, CloseDate, 156);
+AT(TConnectorOrder, ValidityDate, 172);
+AT(TConnectorOrder, TextMessage, 188);
+AT(TConnectorOrder, EventID, 192);
+
+SIZE(TConnectorTradingMessageResult, 56);
+AT(TConnectorTradingMessageResult, Version, 0);
+AT(TConnectorTradingMessageResult, BrokerID, 4);
+AT(TConnectorTradingMessageResult, OrderID, 8);
+AT(TConnectorTradingMessageResult, MessageID, 32);
+AT(TConnectorTradingMessageResult, ResultCode, 40);
+AT(TConnectorTradingMessageResult, Message, 44);
+AT(TConnectorTradingMessageResult, MessageLength, 48);
+
+SIZE(TKrovanResult, 16);
+AT(TKrovanResult, Version, 0);
+AT(TKrovanResult, BrokerID, 4);
+AT(TKrovanResult, MessageType, 8);
+AT(TKrovanResult, Severity, 9);
+AT(TKrovanResult, Message, 12);
