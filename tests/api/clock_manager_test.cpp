@@ -56,7 +56,7 @@ TEST_F(ClockManager, TheServersClockReachesTheHost) {
   std::array<int32_t, 7> p{};
   ASSERT_EQ(GetServerClock(&before, &p[0], &p[1], &p[2], &p[3], &p[4], &p[5], &p[6]), BV_OK);
   clock.Advance(250ms);
-  Send(WM_CLOCK, TServerTimeMarker::FromOffset(2));
+  Send(WM_CLOCK, TServerTimeMarker::FromOffset(-2));  // the offset is local time less the server's
   ASSERT_EQ(GetServerClock(&date, &p[0], &p[1], &p[2], &p[3], &p[4], &p[5], &p[6]), BV_OK);
 
   EXPECT_EQ(MilliSecondsBetween(date, before), 2 * MSecsPerDay + 250);

@@ -98,7 +98,8 @@ TEST_F(ConnectorThread, AFailedStartUpStillReleasesWhatExists) {
 TEST_F(ConnectorThread, ExchangeInformationReachesTheTableAndOutlastsTheRun) {
   Start();
   for (int i = 0; i < 11; ++i) SafePostThreadMessage(g_nConnectorThreadID, WM_EXCHANGE_INFO, 7);
-  SafePostThreadMessage(g_nConnectorThreadID, WM_EXCHANGE_INFO, ExchangeInfoRec{.strName = "Test", .nExchange = 'Z', .bNew = true});
+  SafePostThreadMessage(g_nConnectorThreadID, WM_EXCHANGE_INFO,
+                        ExchangeInfoRec{.strName = "Test", .nExchange = 'Z', .bNew = true});
   Settle(g_nConnectorThreadID);
   EXPECT_THAT(FinalLog(), HasSubstr("TConnectorThread.ProcessMessage: Message=WM_EXCHANGE_INFO ERROR="));
 

@@ -45,7 +45,8 @@ TEST_F(Installation, APendingUpdateIsJudgedOnce) {
     VerifyInstall();
     EXPECT_EQ(log.Count("TInitializationManager.VerifyInstall : " + line), 1) << line;
   }
-  EXPECT_THAT(statistics.Of(TVelmarStatisticType::stUpdateRestart), ElementsAre("0.9|" + running + "|True", "0.9|7.7|False"));
+  EXPECT_THAT(statistics.Of(TVelmarStatisticType::stUpdateRestart),
+              ElementsAre("0.9|" + running + "|True", "0.9|7.7|False"));
 }
 
 TEST_F(Installation, EveryLaterStartCountsAsACrashAndSendsARecentOverflowLog) {
@@ -76,7 +77,8 @@ TEST_F(Installation, EveryLaterStartCountsAsACrashAndSendsARecentOverflowLog) {
 
 TEST_F(Installation, LayoutsAreRenumberedAndMadeUniqueWithAllTheyHold) {
   const TRegistryKey layouts(RegistryKeys().strLayoutGraphic);
-  for (const char* name : {"03Chart", "05Book", "08Chart", "09Chart"}) layouts.SubKey(name).SubKey("Pane").WriteString("Was", name);
+  for (const char* name : {"03Chart", "05Book", "08Chart", "09Chart"})
+    layouts.SubKey(name).SubKey("Pane").WriteString("Was", name);
   OrganizeLayouts();
   EXPECT_THAT(layouts.SubKeyNames(), ElementsAre("00Chart", "01Book", "02Chart_1", "03Chart_2"));
   EXPECT_EQ(layouts.SubKey("02Chart_1\\Pane").ReadString("Was"), "08Chart");

@@ -48,7 +48,8 @@ TEST(EngineWatchdog, FreezesAtTheSixthPollWithoutProgressOfAThreadThatShouldMove
     changes.push_back(frozen);
     throw Exception("handler failure");
   };
-  TEngineHealthWatchdog watchdog(failingHandler, [&] { return main; }, [&] { return calc; }, 5, 26);
+  TEngineHealthWatchdog watchdog(
+      failingHandler, [&] { return main; }, [&] { return calc; }, 5, 26);
   const auto frozenAfter = [&](int polls) {
     while (polls-- > 0) watchdog.CheckOnce();
     return watchdog.IsFrozen();

@@ -52,14 +52,13 @@ struct THostCall {
 
   template <class... Fields>
   void AddFields(const Fields&... fields) {
-    lstArguments.push_back(fmt::format("{}", fmt::join({fmt::to_string(fields)...}, "/")));
+    const std::vector<std::string> texts{fmt::to_string(fields)...};
+    lstArguments.push_back(fmt::format("{}", fmt::join(texts, "/")));
   }
 
   template <class Number>
-    requires std::is_arithmetic_v<Number>
-  void Add(Number number) {
-    AddFields(+number);
-  }
+  requires std::is_arithmetic_v<Number>
+  void Add(Number number) { AddFields(+number); }
   void Add(const char16_t* text) { AddFields(Narrow(text)); }
   void Add(TAssetIDRec asset) { AddFields(Narrow(asset.pchTicker), Narrow(asset.pchBolsa), asset.nFeed); }
   void Add(const TConnectorAssetIdentifier* asset) {

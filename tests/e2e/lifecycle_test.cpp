@@ -43,7 +43,8 @@ TEST_F(Lifecycle, BeforeAnInitialiserOnlyTheProcessWideCallsWork) {
   EXPECT_EQ(SetServerAndPort(nullptr, u"1"), BV_OK);
   EXPECT_EQ(SetServerAndPortRoteamento(u"server", nullptr), BV_OK);
   EXPECT_EQ(FreePointer(nullptr, 0), BV_OK);
-  EXPECT_THAT(Narrow(GetLocationInfo(reinterpret_cast<const char*>(&DLLFinalize) + 1)), HasSubstr("libVelmarDLL.so.DLLFinalize"));
+  EXPECT_THAT(Narrow(GetLocationInfo(reinterpret_cast<const char*>(&DLLFinalize) + 1)),
+              HasSubstr("libVelmarDLL.so.DLLFinalize"));
   EXPECT_EQ(DLLFinalize(), BV_OK);
   EXPECT_THAT(host.Texts(), IsEmpty());
 }

@@ -12,19 +12,19 @@
 
 #include "velmar/velmar.h"
 
-#define CHECK(condition)                                          \
-  do {                                                            \
-    if (!(condition)) {                                           \
-      fprintf(stderr, "line %d: %s\n", __LINE__, #condition);     \
-      exit(1);                                                    \
-    }                                                             \
+#define CHECK(condition)                                      \
+  do {                                                        \
+    if (!(condition)) {                                       \
+      fprintf(stderr, "line %d: %s\n", __LINE__, #condition); \
+      exit(1);                                                \
+    }                                                         \
   } while (0)
 
 /* For up to 30 seconds. */
-#define AWAIT(condition)                                          \
-  for (int tries = 0; !(condition); ++tries) {                    \
-    CHECK(tries < 30000);                                         \
-    nanosleep(&(struct timespec){.tv_nsec = 1000000}, NULL);      \
+#define AWAIT(condition)                                     \
+  for (int tries = 0; !(condition); ++tries) {               \
+    CHECK(tries < 30000);                                    \
+    nanosleep(&(struct timespec){.tv_nsec = 1000000}, NULL); \
   }
 
 static atomic_int initialized;
