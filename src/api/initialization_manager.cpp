@@ -5,6 +5,8 @@
 #include <fmt/format.h>
 
 #include "api/clock_manager.h"
+#include "assets/contract_series_search.h"
+#include "assets/ticker_info_manager.h"
 #include "core/globals.h"
 #include "core/guarded.h"
 #include "core/process_formats.h"
@@ -17,6 +19,7 @@
 #include "model/calendar/holiday_manager.h"
 #include "model/calendar/time_zone_manager.h"
 #include "model/market/exchange_manager.h"
+#include "model/market/zephel_manager.h"
 #include "net/login/login_manager.h"
 #include "net/openssl_wrapper.h"
 #include "platform/files.h"
@@ -119,6 +122,7 @@ void TInitializationManager::CreateBeforeLogin(TStepTimer& steps) {
   CreateExchangeManager();
   steps.Done("CreateExchangeManager");
 
+  m_lstTickerInfo = CreateZephelManager(std::make_unique<TTickerInfoManager>());
   steps.Done("CreatePopupManager");
 }
 
@@ -149,6 +153,8 @@ void TInitializationManager::CreateAfterLogin(TStepTimer& steps) {
   steps.Done("03 SetTheme");
   steps.Done("05 LoadCursor");
 
+  CreateSecurityListManager();
+  CreateContractSeriesSearchManager();
   steps.Done("06 TesouroManager");
 
   CreateHolidayManager();

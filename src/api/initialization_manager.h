@@ -2,7 +2,11 @@
 // runs it, under the engine lock.
 #pragma once
 
+#include <optional>
+#include <vector>
+
 #include "api/installation.h"
+#include "model/market/ticker_info.h"
 #include "platform/date_time.h"
 #include "platform/system_critical.h"
 
@@ -35,6 +39,7 @@ class TInitializationManager {
   const TThread& m_Connector;
   TSystemCritical m_SystemCritical;
   TPreviousRun m_PreviousRun;
+  std::optional<std::vector<TNewTickerInfo>> m_lstTickerInfo;  // the cache file's, kept for the data loader
   bool m_bHasInitialized = false;
   bool m_bCanClose = false;
 };

@@ -6,6 +6,7 @@
 #include "api/clock_manager.h"
 #include "api/connector_callback_manager.h"
 #include "api/initialization_manager.h"
+#include "assets/contract_series_search.h"
 #include "logging/exception_thread.h"
 #include "logging/silent_error.h"
 #include "logging/usage_statistics.h"
@@ -83,6 +84,9 @@ void Run(const TReleaseStep& step) {
 
 void TInitializationManager::DestroyManagers() {
   for (const TReleaseStep& step : c_arReleaseSteps) Run(step);
+  // These outlive their listeners, and call nobody as they go.
+  DestroyContractSeriesSearchManager();
+  DestroySecurityListManager();
 }
 
 }  // namespace velmar

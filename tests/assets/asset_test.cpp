@@ -1,0 +1,185 @@
+#include "asset_fixture.h"
+#include "assets/adjustment_data.h"
+
+namespace velmar::test {
+namespace {
+
+struct TListener : IAssetInfoNotifiable, IAssetCotationNotifiable, IAssetStateNotifiable {
+  void AssetInfoChange(TCustomAsset&) override { Note("info"); }
+  void AssetTinyBookChange(TAssetQuote& quote) override { Note("tiny " + BookSideToStr(quote.LastUpdateSide())); }
+  void AssetCotationChange(TAssetQuote&) override { Note("quote"); }
+  void AssetTheoreticalChange(TAssetQuote&) override { Note("theoretical"); }
+  void AssetStateChange(TCustomAssetQuote&, TTickerState was) override { Note(fmt::format("state {}", Ord(was))); }
+  void Note(std::string event) {
+    lstEvents.push_back(std::move(event));
+    if (bThrows) throw Exception("no");
+  }
+  TLines Take() { return std::exchange(lstEvents, {}); }
+
+  TLines lstEvents;
+  bool bThrows = false;
+};
+
+class Asset : public TAssetFixture {
+ protected:
+  TTestAsset& Described(const TAssetIdentifier& id, const std::function<void(TNewTickerInfo&)>& fill) {
+    TNewTickerInfo info;
+    info.AssetID = id;
+    fill(info);
+    auto& asset = NewAsset(id);
+    asset.AddDescription(info);
+    return asset;
+  }
+
+  TListener m_Listener;
+};
+using Quote = Asset;
+
+TEST_F(Asset, HasDefaultsUntilItsInformationArrives) {
+  const std::tuple<TAssetIdentifier, int, double> cases[] = {{{"DOLZ24", 'F'}, 5, 0.5},
+                                                             {{"WINZ24", 'F'}, 1, 5},
+                                                             {{"BGIZ24", 'F'}, 1, 0.01},
+                                                             {{"WINZ2", 'F'}, 100, 0.01},
+                                                             {{"WINZ24", 'B'}, 100, 0.01}};
+  for (const auto& [id, lote, tick] : cases) {
+    auto& asset = NewAsset(id);
+    EXPECT_EQ(std::pair(asset.Lote(), asset.MinPriceIncrement()), std::pair(std::int64_t{lote}, tick)) << id.ToString();
+  }
+  auto& coin = NewAsset({"BTCUSDT-PERP", 'U'});
+  EXPECT_TRUE(coin.IsCriptoFuture());
+  EXPECT_EQ(coin.BaseAsset() + "/" + coin.CurrencyAsset(), "BTC/USDT");
+  EXPECT_EQ(coin.QtdRegex(), "0.00########");
+  coin.RequestInfoTicker();
+  coin.RequestInfoTicker();
+  EXPECT_EQ(m_Requests.Take(), TLines{"info BTCUSDT-PERP_U_0"});
+}
+
+TEST_F(Asset, RealDigitsFollowTheFirstInformation) {
+  for (const auto& [tick, digits] : {std::pair{0.5, 2}, {0.25, 2}, {0.005, 3}, {0.0005, 4}}) {
+    const auto& asset = Described({"DI1F30", 'F'}, [&, step = tick](TNewTickerInfo& info) {
+      info.nTickSizeDenominator = 4;
+      info.sMinPriceIncrement = step;
+    });
+    EXPECT_EQ(asset.RealFloatDigits(), digits) << tick;
+  }
+}
+
+TEST_F(Asset, RepairsUnusableInformation) {
+  const auto& asset = Described({"GOLD", 'R'}, [](TNewTickerInfo& info) {
+    info.nLote = 0;
+    info.nTickSizeDenominator = 20;
+    info.nQtdDigits = -1;
+    info.nMaxOrderQtd = -5;
+    info.strNiceName = "Gold";
+  });
+  EXPECT_EQ(std::tuple(asset.Lote(), asset.FloatDigits(), asset.QtdDigits(), asset.MaxOrderQtd()),
+            std::tuple(100, 2, 2, 0));
+  EXPECT_EQ(asset.RotLote(), 100'000'000);
+  EXPECT_EQ(asset.Description(), "Gold");
+  EXPECT_TRUE(m_Log.Contains("#Silent#TCustomAsset.AddDescription FloatDigits = 20 Asset: GOLD_R_0"));
+  const auto synthetic = [](TNewTickerInfo& info) { info.ctCryptoType = TCryptoType::ctSyntetic; };
+  EXPECT_EQ(Described({"BTC/BRL", '1'}, synthetic).QtdRotIncrement(), 8.0);
+}
+
+TEST_F(Asset, TellsItsListenersOnlyOfWhatChanged) {
+  auto& asset = NewAsset();
+  asset.AddInfoSubscriber(&m_Listener);
+  TNewTickerInfo info;
+  info.AssetID = asset.AssetID();
+  info.sContractMultiplier = 1;
+  asset.AddDescription(info);
+  asset.AddDescription(info);
+  asset.SetIsValid(true);
+  EXPECT_EQ(m_Listener.Take(), TLines{"info"});
+  info.arInfoUnderlying = {{"VALE3"}};
+  m_Listener.bThrows = true;
+  asset.AddDescription(info);
+  asset.SetIsValid(false);
+  EXPECT_EQ(m_Listener.Take(), TLines{"info"});
+}
+
+TEST_F(Asset, ShowsQuantitiesAndPricesMarketOrders) {
+  const auto& stock = NewAsset();
+  for (const auto& [quantity, text] : {std::pair{1'234'567, "1.23M"}, {-2'500, "-2.50k"}, {999, "999"}}) {
+    EXPECT_EQ(stock.GetQtdDisplay(quantity, {.bPretty = true}), text);
+  }
+  EXPECT_EQ(NewAsset({"BTC/BRL", '1'}).GetQtdDisplay(129'900'000, {.nPrecision = 2, .bTruncPrecision = true}), "1.29");
+  EXPECT_DOUBLE_EQ(stock.GetMarketPriceIncrement(10), 1.5);
+  EXPECT_DOUBLE_EQ(NewAsset({"WINZ24", 'F'}).GetMarketPriceIncrement(10), 200);
+  EXPECT_DOUBLE_EQ(NewAsset({"DI1F30", 'F'}).GetMarketPriceIncrement(10), 0.07);
+}
+
+TEST_F(Asset, ASettlementPriceThatNobodyListensToIsReleasedOnEachChange) {
+  TAdjustmentData data(NewAsset());
+  data.NewAdjustmentData(0, true);
+  data.NewAdjustmentData(0, false);
+  data.NewAdjustmentData(5, false);
+  data.NewAdjustmentData(5, false);
+  EXPECT_EQ(m_Requests.Take(), TLines(2, "release settlement"));
+}
+
+TEST_F(Quote, NotifiesOnlyOfChanges) {
+  TAssetQuote& quote = NewAsset().Quote;
+  quote.AddCotationSubscriber(&m_Listener);
+  quote.AddStateSubscriber(&m_Listener);
+  FullQuoteAssetSignal signal{.qidLastSession = {m_dtMonday}, .curClose = 1234.5};
+  quote.AddQuote(signal);
+  quote.AddQuote(signal);
+  EXPECT_EQ(m_Listener.Take(), (TLines{"state 255", "quote"}));
+  EXPECT_EQ(quote.CloseString(), "1,234.50");
+  signal.curVolBuyer = 1;
+  quote.AddQuote(signal);
+  EXPECT_EQ(m_Listener.Take(), TLines{"quote"});
+
+  quote.RemoveCotationSubscriber(&m_Listener, true);
+  EXPECT_EQ(m_Requests.Take(), TLines{"candidate"});
+  EXPECT_TRUE(m_Log.Contains("HaslstCotSub=False PETR4_B_0"));
+}
+
+TEST_F(Quote, AStaleOneIsAnnouncedOnlyOnAMustNotifyExchange) {
+  for (const auto& [exchange, age, heard] : {std::tuple{'B', 3, 1U}, {'B', 4, 0U}, {'O', 4, 1U}}) {
+    TAssetQuote& quote = NewAsset({"X", static_cast<std::uint8_t>(exchange)}).Quote;
+    quote.AddCotationSubscriber(&m_Listener);
+    quote.AddQuote({.qidLastSession = {m_dtMonday - age}, .curClose = 1});
+    EXPECT_EQ(m_Listener.Take().size(), heard) << exchange << age;
+  }
+}
+
+TEST_F(Quote, DropsAListenerThatThrowsAndStillCallsTheOthers) {
+  TAssetQuote& quote = NewAsset().Quote;
+  TListener failing;
+  failing.bThrows = true;
+  quote.AddCotationSubscriber(&failing);
+  quote.AddCotationSubscriber(&m_Listener);
+  quote.AddTheoreticalInfo({.sTheoreticalPrice = 10.004});
+  quote.AddTheoreticalInfo({.sTheoreticalPrice = 10.004});
+  EXPECT_EQ(failing.Take().size(), 1U);
+  EXPECT_EQ(m_Listener.Take().size(), 2U);
+  EXPECT_EQ(quote.Asset().PriceBook().GetTheoricPrice(), 10);
+  EXPECT_TRUE(m_Log.Contains("#Silent#TAssetQuote.NotifyTheoreticalChange: Class="));
+}
+
+TEST_F(Quote, TheTinyBookSignalsImprovements) {
+  TAssetQuote& quote = NewAsset().Quote;
+  quote.AddCotationSubscriber(&m_Listener);
+  for (const double step : {0, 1, 1, 3}) quote.AddTinyBook({{}, 10 + step, 5, true, 20 - step, 5, true});
+  quote.AddTinyBook({.bPriceBook = true});
+  EXPECT_EQ(m_Listener.Take(), (TLines{"tiny Both", "tiny Both", "tiny Both", "tiny None"}));
+  EXPECT_EQ(std::tuple(quote.BuyOfferPriceSignal(), quote.SellOfferPriceSignal(), quote.MidPrice()),
+            std::tuple(2, 2, 15));
+}
+
+TEST_F(Quote, PreviousClosesGiveVariationsAndALaterDayResetsTheQuote) {
+  TAssetQuote& quote = NewAsset().Quote;
+  quote.AddQuote({.dtDate = m_dtMonday + 0.5, .curClose = 11, .nQtd = 300});
+  FullLastCloseAssetSignal closes{.dtToday = m_dtMonday, .dLastDayClose = 20, .dAdjustedLastDayClose = 10};
+  quote.AddLastClose(closes);
+  EXPECT_EQ(quote.AdjustedVariacaoString() + " " + quote.VariacaoString(), "+10.00% -45.00%");
+  closes.dtToday += 1;
+  quote.AddLastClose(closes);
+  EXPECT_EQ(std::tuple(quote.Date(), quote.Close(), quote.Qtd(), quote.Variacao()),
+            std::tuple(m_dtMonday + 1, 0, 0, 0));
+}
+
+}  // namespace
+}  // namespace velmar::test

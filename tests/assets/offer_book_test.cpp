@@ -1,0 +1,239 @@
+#include <algorithm>
+#include <random>
+
+#include "asset_fixture.h"
+#include "support/statistic_capture.h"
+
+namespace velmar::test {
+namespace {
+
+using enum TActionType;
+using enum TBookSide;
+using TUpdate = BookOfferUpdateSignal;
+using TOffers = std::vector<BookOffer>;
+
+TUpdate Update(TActionType action, TBookSide side, int position, double price = 0, std::int64_t quantity = 0) {
+  return {.Action = action,
+          .nPosition = position,
+          .Side = side,
+          .dPrice = price,
+          .bHasPrice = price != 0,
+          .nQtd = quantity,
+          .bHasQtd = quantity != 0,
+          .nDelay = GetNanoTickCount()};
+}
+
+// From sides given best first.
+TUpdate FullBook(TOffers buy, TOffers sell) {
+  TUpdate update = Update(atFullBook, bsBuy, 0);
+  update.lstBuy.emplace(buy.rbegin(), buy.rend());
+  update.lstSell.emplace(sell.rbegin(), sell.rend());
+  return update;
+}
+
+BookOffer Offer(double price, std::int64_t quantity) { return {.dPrice = price, .nQtd = quantity}; }
+
+void Apply(TCustomAsset& asset, const std::vector<TUpdate>& updates) { asset.AddOfferUpdateList(updates); }
+
+std::string Shown(const IOfferBook& book, TBookSide side) {
+  std::string text;
+  for (int i = 0; const auto offer = book.GetOfferData(i, side); ++i)
+    text += fmt::format("{}x{} ", offer->nQtd, offer->dPrice);
+  return text;
+}
+
+class OfferBook : public TAssetFixture {
+ protected:
+  TTestAsset& Filled(TTestAsset& asset) {
+    asset.OfferBook().AddBookSubscriber(&m_Listener);
+    Apply(asset, {FullBook({Offer(10.004, 100), Offer(9.5, 200), Offer(9, 300)}, {Offer(11, 50), Offer(12, 60)})});
+    m_Listener.Take();
+    m_Requests.Take();
+    return asset;
+  }
+
+  TBookRecorder m_Listener;
+};
+
+TEST_F(OfferBook, AppliesUpdatesByServerPosition) {
+  auto& asset = Filled(NewAsset());
+  TUpdate edit = Update(atEdit, bsBuy, 1, 0, -150);
+  edit.nOfferID = 7;
+  edit.bHasOfferID = true;
+  Apply(asset,
+        {Update(atAdd, bsBuy, 3, 8, 5), edit, edit, Update(atEdit, bsBuy, 1, 0, 130), Update(atDelete, bsSell, 0)});
+  IOfferBook& book = asset.OfferBook();
+  EXPECT_EQ(Shown(book, bsBuy), "100x10 30x9.5 300x9 5x8 ");
+  EXPECT_EQ(book.GetBuyOfferData(1)->nID, 14);
+  EXPECT_EQ(book.FindBuyPriceIndex(9.5), 2);
+  EXPECT_EQ(m_Listener.Take(), (TLines{"Prepare Buy", "Prepare Sell", "Add Buy 3", "Edit Buy 1", "Edit Buy 1",
+                                       "Edit Buy 1", "Delete Sell 0", "Flush Buy", "Flush Sell"}));
+
+  Apply(asset, {Update(atDeleteFrom, bsBuy, 2)});
+  EXPECT_EQ(Shown(book, bsBuy), "5x8 ");
+  EXPECT_EQ(m_Listener.Take(), TLines{"DeleteFrom Buy 2.."});
+  EXPECT_EQ(book.GetTotalBuyQtd(), 5);
+
+  Apply(asset, {FullBook({Offer(10, 1)}, {})});
+  EXPECT_EQ(book.GetMaxQtd(), 60) << "the maximum outlives a full book";
+}
+
+TEST_F(OfferBook, AnnouncesABatchAbove200UpdatesAsAFullBook) {
+  auto& asset = Filled(NewAsset());
+  Apply(asset, std::vector(200, Update(atAdd, bsSell, 0, 10.5, 1)));
+  EXPECT_EQ(std::ranges::count(m_Listener.Take(), "Add Sell 0"), 200);
+  Apply(asset, std::vector(201, Update(atAdd, bsSell, 0, 10.5, 1)));
+  EXPECT_EQ(m_Listener.Take(), (TLines{"Prepare Buy", "Prepare Sell", "FullBook Buy 0..", "FullBook Sell 0..",
+                                       "Flush Buy", "Flush Sell"}));
+  EXPECT_EQ(asset.OfferBook().GetSellCount(), 403);
+}
+
+TEST_F(OfferBook, ACalculationBookRestoresItselfOnceAfterABadPosition) {
+  const TStatisticCapture statistics;
+  auto& asset = Filled(NewCalcAsset());
+  Apply(asset, {Update(atDelete, bsSell, 2), Update(atAdd, bsSell, 3), Update(atDelete, bsSell, 0)});
+  Apply(asset, {Update(atDelete, bsSell, 0)});
+  EXPECT_EQ(Shown(asset.OfferBook(), bsSell), "60x12 ");
+  EXPECT_EQ(m_Requests.Take(), TLines{"refresh offers"});
+  EXPECT_EQ(statistics.Of(TVelmarStatisticType::stInvalidBook), TLines{"OfferBook|PETR4_B_0|"});
+  EXPECT_TRUE(m_Log.Contains("TOfferBook.DeleteOffer: Position: 2 outside BookCount: 2 Side: Sell"));
+  EXPECT_TRUE(m_Log.Contains("PETR4_B_0 Action=Add Range=(2147483647, -2147483648) Position=3 Price=0 Side=Sell"));
+
+  Apply(asset, {FullBook({}, {})});
+  Apply(asset, {Update(atAdd, bsSell, 0, 13, 1)});
+  EXPECT_EQ(Shown(asset.OfferBook(), bsSell), "1x13 ");
+}
+
+TEST_F(OfferBook, AnAuctionFollowsPriceEditsAndOffersWithoutAPrice) {
+  auto& asset = Filled(NewAsset());
+  IOfferBook& book = asset.OfferBook();
+  Apply(asset, {Update(atAdd, bsSell, 0, INVALID_PRICE, 20)});
+  m_Listener.Take();
+  asset.SetTheoricPrice(10);
+  asset.SetTheoricPrice(10);
+  EXPECT_EQ(m_Listener.Take(), TLines{"FullBook Sell 0.."});
+  EXPECT_EQ(Shown(book, bsSell), "20x10 50x11 60x12 ");
+  EXPECT_EQ(book.GetAuctionOverbalance(false), (TAuctionOverbalance{bsSell, 3}));  // 100 against 20
+
+  Apply(asset, {Update(atEdit, bsSell, 1, 10, 60)});  // 100 against 130
+  EXPECT_EQ(book.GetAuctionOverbalance(false), (TAuctionOverbalance{bsBuy, 2}));
+  EXPECT_TRUE(book.IsAuctionOverbalanceIndex(0, bsBuy, true));
+  Apply(asset, {Update(atEdit, bsSell, 1, 11)});
+  EXPECT_EQ(book.GetAuctionOverbalance(true), (TAuctionOverbalance{bsSell, 1}));
+}
+
+TEST_F(OfferBook, DropsAListenerThatThrowsAndLogsASlowOne) {
+  auto& asset = Filled(NewAsset());
+  TBookRecorder slow;
+  slow.OnChange = [&] { m_Clock.Advance(std::chrono::milliseconds(31)); };
+  asset.OfferBook().AddBookSubscriber(&slow);
+  m_Listener.OnChange = [] { throw Exception("no"); };
+  Apply(asset, {Update(atDelete, bsBuy, 1)});
+  EXPECT_EQ(slow.Take(), TLines{"Delete Buy 1"});
+  EXPECT_EQ(asset.OfferBook().SubscriberCount(), 1);
+  EXPECT_TRUE(m_Log.Contains("#Silent#TOfferBook.NotifyBookSubscribers: Exception=no"));
+  EXPECT_TRUE(m_Log.Contains("TOfferBook.NotifyBookSubscribers: PETR4_B_0 | Buy / 1 / Delete | "));
+  EXPECT_TRUE(m_Log.Contains("TOfferBook.AddUpdateList: PETR4_B_0 | [Notify] | UpdateCount=1"));
+}
+
+TEST_F(OfferBook, AMainBookKeepsItsFeedAndACalculationBookGivesItBackWhenAllowed) {
+  const auto comeAndGo = [&](IOfferBook& book) {
+    book.AddBookSubscriber(&m_Listener);
+    book.RemoveBookSubscriber(&m_Listener);
+    return m_Requests.Take();
+  };
+  IOfferBook& main = NewAsset().OfferBook();
+  EXPECT_EQ(comeAndGo(main), (TLines{"keep", "subscribe offers", "may delete"}));
+  EXPECT_EQ(comeAndGo(main), (TLines{"keep", "may delete"}));
+  EXPECT_EQ(comeAndGo(NewCalcAsset().OfferBook()), (TLines{"subscribe offers", "unsubscribe offers"}));
+  m_lstAssets.clear();
+  EXPECT_EQ(m_Requests.Take(), TLines{"unsubscribe offers"});
+}
+
+TEST_F(OfferBook, TheLimitRowFollowsTheBand) {
+  auto& asset = NewAsset();
+  IOfferBook& limits = asset.OfferBookLimits();
+  limits.AddBookSubscriber(&m_Listener);
+  asset.Quote.AddQuote({.dBandaMin = 9.5});
+  Apply(asset, {FullBook({Offer(10, 1), Offer(9.5, 2), Offer(9, 3)}, {Offer(11, 4)})});
+  EXPECT_EQ(Shown(limits, bsBuy), "1x10 2x9.5 0x9.5 3x9 ");
+  EXPECT_EQ(Shown(limits, bsSell), "4x11 ");
+
+  m_Listener.Take();
+  Apply(asset, {Update(atAdd, bsBuy, 2, 9.2, 5)});
+  EXPECT_EQ(m_Listener.Take(), TLines{"Add Buy 3"});
+  asset.Quote.AddQuote({.dBandaMax = 10.5, .dBandaMin = 9.5});
+  EXPECT_EQ(Shown(limits, bsBuy), "1x10 0x9.5 2x9.5 5x9.2 3x9 ");
+  EXPECT_EQ(Shown(limits, bsSell), "0x10.5 4x11 ");
+  Apply(asset, {Update(atDeleteFrom, bsBuy, 2)});
+  EXPECT_EQ(Shown(limits, bsBuy), "0x9.5 3x9 ");
+  EXPECT_EQ(limits.GetNotTheoricCount(bsBuy), 1);
+}
+
+// The model keeps a side best first and works everything out afresh.
+TEST_F(OfferBook, AllThreeBooksAgreeWithAPlainModelUnderRandomUpdates) {
+  auto& asset = NewAsset();
+  IOfferBook& limits = asset.OfferBookLimits();
+  IPriceBook& large = asset.GetFilteredPriceBook(20, 4);
+  large.AddBookSubscriber(&m_Listener);
+  asset.Quote.AddQuote({.dBandaMax = 15.5, .dBandaMin = 4.5});
+  Apply(asset, {FullBook({}, {})});
+
+  std::mt19937 random(14);
+  const auto below = [&](std::size_t limit) { return static_cast<int>(random() % limit); };
+  TOffers model[2];
+  for (int step = 0; step < 4000; ++step) {
+    const TBookSide side = below(2) ? bsSell : bsBuy;
+    TOffers& offers = model[Ord(side)];
+    const int choice = offers.empty() ? 0 : below(40);
+    const int position = offers.empty() ? 0 : below(offers.size());
+    if (choice < 22) {
+      const BookOffer offer = Offer(1 + below(20), 1 + below(50));
+      const auto place = std::ranges::find_if(offers, [&](const BookOffer& other) {
+        return side == bsBuy ? other.dPrice < offer.dPrice : other.dPrice > offer.dPrice;
+      });
+      Apply(asset, {Update(atAdd, side, static_cast<int>(place - offers.begin()), offer.dPrice, offer.nQtd)});
+      offers.insert(place, offer);
+    } else if (choice < 30) {
+      const std::int64_t quantity = 1 + below(90);
+      Apply(asset, {Update(atEdit, side, position, 0, quantity - std::exchange(offers[position].nQtd, quantity))});
+    } else {
+      Apply(asset, {Update(choice == 39 ? atDeleteFrom : atDelete, side, position)});
+      offers.erase(offers.begin() + (choice == 39 ? 0 : position), offers.begin() + position + 1);
+    }
+
+    std::string plain, withRow;
+    std::int64_t total = 0, largest = 0;
+    std::vector<TGroupData> levels;
+    const std::string row = side == bsBuy ? "0x4.5 " : "0x15.5 ";
+    for (const BookOffer& offer : offers) {
+      const bool outsideBand = side == bsBuy ? offer.dPrice < 4.5 : offer.dPrice > 15.5;
+      if (outsideBand && withRow.size() == plain.size()) withRow += row;
+      for (std::string* text : {&plain, &withRow}) *text += fmt::format("{}x{} ", offer.nQtd, offer.dPrice);
+      total += offer.nQtd;
+      if (offer.nQtd < 20) continue;
+      if (levels.empty() || levels.back().dPrice != offer.dPrice) levels.push_back({offer.dPrice});
+      levels.back().nQtd += offer.nQtd;
+      ++levels.back().nCount;
+    }
+    if (withRow.size() == plain.size()) withRow += row;
+    for (const TOffers& each : model) {
+      for (const BookOffer& offer : each) largest = std::max(largest, offer.nQtd);
+    }
+
+    SCOPED_TRACE(step);
+    ASSERT_EQ(Shown(asset.OfferBook(), side), plain);
+    ASSERT_EQ(Shown(limits, side), withRow);
+    for (const IOfferBook* book : {&asset.OfferBook(), &limits}) {
+      ASSERT_EQ(book->GetTotalQtd(side), total);
+      if (step % 3 == 0) {
+        ASSERT_EQ(book->GetMaxQtd(), largest);
+      }
+    }
+    ASSERT_EQ(large.GetCount(side), std::ssize(levels));
+    for (int i = 0; i < std::ssize(levels); ++i) ASSERT_EQ(large.GetGroupData(i, side), levels[i]);
+  }
+}
+
+}  // namespace
+}  // namespace velmar::test

@@ -1,0 +1,146 @@
+#include <algorithm>
+#include <limits>
+#include <random>
+
+#include "asset_fixture.h"
+
+namespace velmar::test {
+namespace {
+
+using enum TActionType;
+using enum TBookSide;
+using TUpdate = BookPriceDepthUpdateSignal;
+using TLevels = std::vector<BookPriceGroup>;
+
+TUpdate Update(TActionType action, TBookSide side, int position, double price = 0, std::int64_t quantity = 0,
+               std::int64_t count = 0) {
+  return {{}, action, position, side, price, quantity, count};
+}
+
+// From sides given best first.
+TUpdate FullBook(const TLevels& buy, const TLevels& sell) {
+  return {.Action = atFullBook,
+          .lstBuy = TLevels(buy.rbegin(), buy.rend()),
+          .lstSell = TLevels(sell.rbegin(), sell.rend())};
+}
+
+void Apply(TCustomAsset& asset, const std::vector<TUpdate>& updates) { asset.AddPriceUpdateList(updates); }
+
+class PriceBook : public TAssetFixture {
+ protected:
+  PriceBook() {
+    m_Book.AddBookSubscriber(&m_Listener);
+    Apply(m_Asset,
+          {FullBook({{10.2, 70, 1}, {10.1, 30, 2}, {9.9, 500, 4}}, {{10, 60, 1}, {10.3, 30, 1}, {10.4, 20, 1}})});
+    m_Requests.Take();
+  }
+
+  TBookRecorder m_Listener;
+  TTestAsset& m_Asset = NewAsset();
+  IPriceBook& m_Book = m_Asset.PriceBook();
+};
+
+TEST_F(PriceBook, AnnouncesEveryUpdateAndEndsWithTheBestChangedLevel) {
+  EXPECT_EQ(m_Listener.Take(), (TLines{"FullBook Buy 0", "Add Buy 0", "Add Sell 0"}));
+  Apply(m_Asset, {Update(atEdit, bsBuy, 2, 0, -200), Update(atAdd, bsBuy, 4), Update(atDeleteFrom, bsSell, 1)});
+  EXPECT_EQ(m_Listener.Take(), (TLines{"Prepare None -1", "Edit Buy 2", "Insert Buy -1", "Delete Sell 0",
+                                       "Delete Sell 1", "Flush None -1", "Add Buy 2", "Add Sell 0"}));
+  EXPECT_EQ(m_Book.GetLastSellOfferPrice(), 10);
+
+  std::vector<int> counts;
+  m_Listener.OnChange = [&] { counts.push_back(m_Book.GetBuyCount()); };
+  Apply(m_Asset, {Update(atDelete, bsBuy, 0)});
+  EXPECT_EQ(counts, (std::vector{3, 2})) << "a delete is announced before it happens";
+
+  Apply(m_Asset, {Update(atDeleteFrom, bsBuy, MaxInt)});
+  EXPECT_EQ(m_Book.GetBuyCount(), 2);
+}
+
+TEST_F(PriceBook, AnAuctionMergesTheCrossedLevels) {
+  m_Listener.Take();
+  m_Asset.SetTheoricPrice(10);
+  EXPECT_EQ(m_Listener.Take(), (TLines{"Add Buy 0", "Add Sell 0", "TheoricPrice Sell 0"}));
+  EXPECT_EQ(m_Book.GetBuyCount(), 2);
+  EXPECT_EQ(m_Book.GetBuyGroupData(0), (TGroupData{10, 3, 100, true}));
+  EXPECT_EQ(m_Book.GetBuyGroupData(1), (TGroupData{9.9, 4, 500, false}));
+  EXPECT_EQ(m_Book.GetBuyGroupData(MaxInt), std::nullopt);
+  EXPECT_EQ(m_Book.GetAuctionOverbalance(false), (TAuctionOverbalance{bsSell, 3}));
+  EXPECT_EQ(m_Book.FindBuyPrice(10.1), -1);
+
+  Apply(m_Asset, {Update(atDelete, bsBuy, 0)});
+  EXPECT_EQ(m_Listener.Take(), (TLines{"Edit Buy 0", "Add Buy 0"})) << "the merged level only shrinks";
+}
+
+TEST_F(PriceBook, AnAuctionThatNoLevelCrossesIsSearchedFromTheTop) {
+  m_Asset.SetTheoricPrice(9.95);
+  EXPECT_EQ(m_Book.FindSellPrice(10.004), 0);
+  EXPECT_EQ(m_Book.FindSellPrice(10.006), -1);
+  EXPECT_EQ(m_Book.FindClosestSellPrice(10.35), 1);
+  Apply(m_Asset, {Update(atDelete, bsBuy, 2)});
+  EXPECT_EQ(m_Book.GetMaxQtd(), 60);
+  EXPECT_EQ(m_Book.GetMaxBMQtd(), 60);
+}
+
+TEST_F(PriceBook, RepairsANegativeCountAndSaturatesTotals) {
+  Apply(m_Asset, {Update(atEdit, bsBuy, 1, 0, -10, -3)});
+  EXPECT_EQ(m_Book.GetBuyGroupData(1), (TGroupData{10.1, 0, 20}));
+  EXPECT_EQ(m_Requests.Take(), TLines{"refresh prices"});
+  EXPECT_TRUE(m_Log.Contains("UpdateQtd=-10 GroupQtd=20 UpdateCount=-3 GroupCount=2 UpdatePos=1"));
+
+  constexpr auto largest = std::numeric_limits<std::int64_t>::max();
+  Apply(m_Asset, {Update(atAdd, bsSell, 3, 11, largest - 1, 1)});
+  EXPECT_EQ(m_Book.GetTotalSellQtd(), largest);
+}
+
+TEST_F(PriceBook, ACalculationBookSendsItsChangedBestLevelsSellFirst) {
+  auto& asset = NewCalcAsset();
+  Apply(asset, {FullBook({{9, 10, 1}, {8, 10, 1}}, {{11, 20, 1}})});
+  EXPECT_EQ(m_Requests.Take(), (TLines{"tiny Sell 20x11", "tiny Buy 10x9"}));
+  Apply(asset, {Update(atEdit, bsBuy, 1, 0, 5), Update(atEdit, bsSell, 0, 0, 5)});
+  EXPECT_EQ(m_Requests.Take(), TLines{"tiny Sell 25x11"});
+}
+
+TEST_F(PriceBook, AgreesWithAPlainModelUnderRandomUpdates) {
+  Apply(m_Asset, {FullBook({}, {})});
+  std::mt19937 random(22);
+  const auto below = [&](std::size_t limit) { return static_cast<int>(random() % limit); };
+  TLevels model[2];
+  for (int step = 0; step < 4000; ++step) {
+    const TBookSide side = below(2) ? bsSell : bsBuy;
+    TLevels& levels = model[Ord(side)];
+    const int choice = levels.empty() ? 0 : below(100);
+    const int position = below(levels.size() + (choice < 55 ? 1 : 0));
+    const int quantity = 1 + below(500);
+    if (choice < 55) {
+      Apply(m_Asset, {Update(atAdd, side, position, step, quantity, 2)});
+      levels.insert(levels.begin() + position, {static_cast<double>(step), quantity, 2});
+    } else if (choice < 75) {
+      Apply(m_Asset, {Update(atEdit, side, position, 0, quantity - std::exchange(levels[position].nQtd, quantity), 1)});
+      ++levels[position].nCount;
+    } else {
+      Apply(m_Asset, {Update(choice == 99 ? atDeleteFrom : atDelete, side, position)});
+      levels.erase(levels.begin() + (choice == 99 ? 0 : position), levels.begin() + position + 1);
+    }
+
+    SCOPED_TRACE(step);
+    std::int64_t total = 0, offers = 0, largest = 0;
+    ASSERT_EQ(m_Book.GetCount(side), std::ssize(levels));
+    for (int i = 0; const BookPriceGroup& level : levels) {
+      ASSERT_EQ(m_Book.GetGroupData(i++, side),
+                (TGroupData{level.dPrice, static_cast<std::uint32_t>(level.nCount), level.nQtd}));
+      total += level.nQtd;
+      offers += level.nCount;
+    }
+    for (const TLevels& each : model) {
+      for (const BookPriceGroup& level : each) largest = std::max(largest, level.nQtd);
+    }
+    ASSERT_EQ(m_Book.GetTotalQtd(side), total);
+    ASSERT_EQ(m_Book.GetOfferCount(side), offers);
+    if (step % 3 == 0) {
+      ASSERT_EQ(m_Book.GetMaxQtd(), largest);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace velmar::test
