@@ -122,8 +122,9 @@ void TInitializationManager::CreateBeforeLogin(TStepTimer& steps) {
   CreateExchangeManager();
   steps.Done("CreateExchangeManager");
 
-  m_lstTickerInfo = CreateZephelManager(std::make_unique<TTickerInfoManager>());
   steps.Done("CreatePopupManager");
+
+  m_lstTickerInfo = CreateZephelManager(std::make_unique<TTickerInfoManager>());
 }
 
 void TInitializationManager::InitializeAfterLogin() {
