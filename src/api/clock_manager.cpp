@@ -3,9 +3,9 @@
 #include <memory>
 #include <utility>
 
-#include "api/timed_message.h"
 #include "core/globals.h"
 #include "core/safe_post.h"
+#include "core/timed_message.h"
 #include "logging/usage_statistics.h"
 #include "model/calendar/time_zone_manager.h"
 #include "model/ports/calc_daemon.h"

@@ -1,7 +1,7 @@
 // The callback manager's market-data queues: filled by the clients' threads, drained on the connector thread.
 #include "api/connector_callback_manager.h"
-#include "api/timed_message.h"
 #include "api/watchdogs.h"
+#include "core/timed_message.h"
 
 namespace velmar {
 namespace {

@@ -12,6 +12,10 @@
 #include "core/process_formats.h"
 #include "core/registry_config.h"
 #include "core/user_folder.h"
+#include "loaders/agent_manager.h"
+#include "loaders/base_data_loader.h"
+#include "loaders/currency_converter.h"
+#include "loaders/files_manager.h"
 #include "logging/exception_thread.h"
 #include "logging/log.h"
 #include "logging/silent_error.h"
@@ -116,6 +120,7 @@ void TInitializationManager::CreateBeforeLogin(TStepTimer& steps) {
   steps.Done("CreateDataFeeder");
 
   CreateLoginManager();
+  CreateFilesManager();
   steps.Done("CreateLoginManager");
 
   CreateClockManager(m_Connector);
@@ -158,11 +163,14 @@ void TInitializationManager::CreateAfterLogin(TStepTimer& steps) {
   CreateContractSeriesSearchManager();
   steps.Done("06 TesouroManager");
 
+  CreateAgentManager();
   CreateHolidayManager();
+  if (g_FilesManager) g_FilesManager->LoadHolidays();
   steps.Done("07 LoadHolidays");
 
   steps.Done("08 LoadServices");
 
+  CreateDataLoader(std::exchange(m_lstTickerInfo, std::nullopt));
   steps.Done("09 CreateDataLoader");
 
   steps.Done("10 CreateRoteamento");
@@ -171,6 +179,7 @@ void TInitializationManager::CreateAfterLogin(TStepTimer& steps) {
 
   steps.Done("13 DataFeedStart");
 
+  CreateCurrencyConverter();
   steps.Done("14 LoadMain");
 }
 
@@ -209,6 +218,7 @@ void TInitializationManager::LoadAfterLogin(TStepTimer& steps) {
   steps.Done("30 LoadReplay");
   steps.Done("30 CreateBlurManager");
 
+  FindOrCreateAsset({"SELIC", 'E'});
   steps.Done("31 LoadMainInfos3");
   steps.Done("32 CreateDDE");
 }

@@ -7,6 +7,10 @@
 #include "api/connector_callback_manager.h"
 #include "api/initialization_manager.h"
 #include "assets/contract_series_search.h"
+#include "loaders/agent_manager.h"
+#include "loaders/base_data_loader.h"
+#include "loaders/currency_converter.h"
+#include "loaders/files_manager.h"
 #include "logging/exception_thread.h"
 #include "logging/silent_error.h"
 #include "logging/usage_statistics.h"
@@ -45,9 +49,9 @@ constexpr TReleaseStep c_arReleaseSteps[] = {
     {"g_AgentSummaryManager"},
     {"g_TimeZoneManager", DestroyTimeZoneManager},
     {"g_HolidayManager", DestroyHolidayManager},
-    {"g_AgentManager"},
+    {"g_AgentManager", DestroyAgentManager},
     {"g_ReplayManager"},
-    {"g_CurrencyConverter"},
+    {"g_CurrencyConverter", DestroyCurrencyConverter},
     {"g_Roteamento"},
     {"g_RotConfigManager"},
     {"g_LanguageMgm"},
@@ -55,13 +59,13 @@ constexpr TReleaseStep c_arReleaseSteps[] = {
     {"g_NewUpdateThread"},
     {"g_DataFeeder"},
     {"g_ZephelManager", DestroyZephelManager},
-    {"g_DataLoader"},
+    {"g_DataLoader", DestroyDataLoader},
     {"g_DataManager"},
     {"g_AdjustManager"},
     {"g_ConnectorCallback", DestroyConnectorCallbackManager, [] { return GetConnectorCallback() != nullptr; }},
     {"g_ClockManager", DestroyClockManager, [] { return g_ClockManager != nullptr; }},
     {"g_LoginManager", DestroyLoginManager},
-    {"g_FilesManager"},
+    {"g_FilesManager", DestroyFilesManager},
     {"g_ExchangeManager", ReleaseExchangeManager},
     {"g_TesouroManager"},
     {"g_IconManager"},

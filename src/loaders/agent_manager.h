@@ -10,7 +10,6 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
-#include <vector>
 
 #include "model/market/agent_records.h"
 
@@ -35,7 +34,6 @@ class TAgentManager {
 
  private:
   void NewAgentsFile(const std::string& strPath);
-  void Store(std::optional<TDateTime> dtVersion, const std::vector<AgentRec>& agents);
 
   mutable std::mutex m_csTables;
   TDateTime m_dtVersion = 0;

@@ -235,11 +235,10 @@ class TBaseDataLoader final : public IDataLoader, private ITickerInfoNotifiable 
 
   // base_data_loader.cpp
   TAsset* FindHeldAsset(const TAssetIdentifier& AssetID) const;
+  bool IsSyntheticAsset(const TAssetIdentifier& AssetID) const { return m_lstSyntheticAsset.contains(AssetID); }
   TAsset* RekeyBlankAsset(const TAssetIdentifier& AssetID);
   TAsset& CreateAsset(const TAssetIdentifier& AssetID, const TGetAssetParams& params);
-  void CreateData(TAsset* Asset, const TGetAssetParams& params);
-  void RequestCalcAsset(const TAsset& Asset);
-  TAsset& AddAssetToDictionary(std::unique_ptr<TAsset> Asset, bool bRequestInfo);
+  TAsset& AddAssetToDictionary(std::unique_ptr<TAsset> Asset);
   std::unique_ptr<TAsset> TakeAssetFromDictionary(const TAssetIdentifier& AssetID);
   void DoRemoveAsset(const TAssetIdentifier& AssetID);
   void LoadDescriptionFile();
@@ -287,7 +286,9 @@ class TBaseDataLoader final : public IDataLoader, private ITickerInfoNotifiable 
 
   // base_data_loader_subscribers.cpp
   void OnTimerNotifyQuotes();
+  bool IsReleaseSubscriber(const IAssetReleasable* a_Subscriber) const;
   void OnReleaseTimer();
+  void AskToRelease(const TReleaseSubscriber& entry);
   void ProcessMarketTotals(const TMarketTotals& a_MarketTotals);
   void ProcessUpdateAssetStateList(const TAssetStateListResponse& a_Response);
   void NotifyAssetStateListUpdate(TTickerState a_State, const TAssetStateAssetIDList& a_List, bool a_bRemove);

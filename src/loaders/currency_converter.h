@@ -70,6 +70,7 @@ class TCurrencyConverter final : public TCurrencyConverterBase, private IAssetCo
   struct TInfoInterface {
     TListSubscriber<ICurrencyConverterNotifiable> lstInterfaces;
     std::vector<TSourceConvType> lstSourceType;
+    bool bFollowsQuote = false;
   };
 
   TCurrencyConvertResult GetQuote(const std::string& strAssetKey, double& dQuote, std::string& strPath,
@@ -86,19 +87,21 @@ class TCurrencyConverter final : public TCurrencyConverterBase, private IAssetCo
   void RememberOrRecall(const TConversionRequest& request, TConversionRate& rate);
 
   void LoadValidAssets(std::uint8_t nExchange);
-  void RequestAssetMomentPrice(std::string strTicker, std::uint8_t nExchange, TDateTime dtDate, std::uint8_t bosSide);
+  TCurrencyConvertResult RequestAssetMomentPrice(const TAssetIdentifier& AssetID, TDateTime dtDate,
+                                                 std::uint8_t bosSide);
 
   void AssetTinyBookChange(TAssetQuote&) override {}
   void AssetTheoreticalChange(TAssetQuote&) override {}
   void AssetCotationChange(TAssetQuote& Sender) override;
   void OnTimerNotify();
   void NotifyConversion(const TAssetDate& key, std::unordered_set<const ICurrencyConverterNotifiable*>& told);
-  void StopListening(const TAssetIdentifier& AssetID);
+  void StopListening(const TAssetDate& key);
 
   TRememberedRates m_dctRateFromFile;
   std::unordered_set<std::uint8_t> m_lstLoadedExchanges;
   std::unordered_set<std::string> m_dctPendingAssetMomentPrice;
   std::unordered_map<TAssetDate, TInfoInterface> m_dctNotifiable;
+  std::unordered_map<TAssetIdentifier, int> m_dctQuoteUsers;  // how many of those entries follow the asset's quote
   std::vector<TAssetDate> m_lstPendingNotify;
   TVelmarTimer m_NotifyTimer =
       TVelmarTimer::Disabled("TCurrencyConverter.m_NotifyTimer", 300, [this] { OnTimerNotify(); });

@@ -16,6 +16,8 @@
 
 namespace velmar {
 
+struct TMarketHoursData;
+
 class TFilesManager {
  public:
   TFilesManager();
@@ -24,9 +26,8 @@ class TFilesManager {
   void LoadHolidays();
 
  private:
-  void ProcessMessage(TMessage& message);
   void Dispatch(TMessage& message);
-  void ProcessAfterFile(TMessage& message);
+  void ProcessAfterFile(const TMarketHoursData& hours);
   void ProcessTimezoneFile(std::string text);
   void ProcessHolidayFile(std::string text);
 

@@ -9,6 +9,7 @@
 
 namespace velmar {
 
+struct BookPriceDepthUpdateSignal;
 struct KrovanTextMessageRec;
 
 // The first argument of the host's state callback.
@@ -28,5 +29,16 @@ class IConnectorCallbacks {
 
 // Not owned: null until the callback manager exists, and cleared before it goes.
 inline std::atomic<IConnectorCallbacks*> g_ConnectorCallbacks = nullptr;
+
+// The host's price-book callbacks, which the data loader feeds with every change that it applies.
+class IPriceBookCallbacks {
+ public:
+  virtual void DoPriceBookLegacy(const BookPriceDepthUpdateSignal& a_PriceBook) = 0;
+
+ protected:
+  ~IPriceBookCallbacks() = default;
+};
+
+inline std::atomic<IPriceBookCallbacks*> g_PriceBookCallbacks = nullptr;
 
 }  // namespace velmar

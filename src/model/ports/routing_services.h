@@ -19,4 +19,16 @@ class IRoutingServices {
 // Not owned: null until the routing manager exists, and cleared before it goes.
 inline std::atomic<IRoutingServices*> g_RoutingServices = nullptr;
 
+// Under the engine lock, just before the data loader frees an asset: the routing manager, its wallets and its
+// algorithms drop what they hold of it.
+class IAssetRemovalNotifiable {
+ public:
+  virtual void AssetRemoved(const TAssetIdentifier& AssetID) = 0;
+
+ protected:
+  ~IAssetRemovalNotifiable() = default;
+};
+
+inline std::atomic<IAssetRemovalNotifiable*> g_RoutingAssetRemoval = nullptr;
+
 }  // namespace velmar
