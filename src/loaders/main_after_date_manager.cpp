@@ -35,8 +35,8 @@ TDateTime TAfterDateManager::GetStartDateForTrades(const TAssetIdentifier& a_Ass
   const auto back = [&](std::int32_t count) { return -static_cast<std::int32_t>(Trunc(a_nMultiplier * count)); };
   const auto sessions = SessionsOfTrades(a_AssetID);
   const TDateTime start = sessions ? IncSessions(a_AssetID.nBolsa, back(*sessions), /*bAllMarketDays=*/true,
-                                                 a_AssetID.strTicker, session.dtStartDateTime)
-                                   : IncMonth(session.dtStartDateTime, back(c_nMonthsForUnknownAsset));
+                                                 a_AssetID.strTicker, session.GetOpenTime())
+                                   : IncMonth(session.GetOpenTime(), back(c_nMonthsForUnknownAsset));
   AppendLogVelmar("TAfterDateManager.GetStartDateForTrades: Asset={} Result={}", a_AssetID.ToString(),
                   DateTimeToLogStr(start));
   return start;

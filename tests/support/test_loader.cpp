@@ -66,7 +66,7 @@ TNewTickerInfo TTestLoader::StockInfo(const std::string& ticker) {
 TNewTickerInfo TTestLoader::FutureInfo(const std::string& ticker, double tick, double contractMultiplier) {
   TNewTickerInfo info = InfoOf({ticker, 'F'}, tick, tick < 0.01 ? 3 : 2);
   info.stSecurityType = TSecurityType::stFuture;
-  info.btBrivantoType = TBrivantoType::btFuture;
+  info.btBrivantoType = TBrivantoType::btFutures;
   info.sContractMultiplier = contractMultiplier;
   return info;
 }
