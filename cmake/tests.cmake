@@ -79,3 +79,6 @@ target_link_libraries(c_host PRIVATE VelmarDLL Threads::Threads)
 add_test(NAME public_header/ServesACHost COMMAND c_host)
 set_tests_properties(public_header/ServesACHost PROPERTIES ENVIRONMENT
                      "VELMAR_DATA_DIR=${PROJECT_BINARY_DIR}/c_host/data;VELMAR_CONFIG_DIR=${PROJECT_BINARY_DIR}/c_host/config")
+# It ends without finalising, on purpose, so threads are left unjoined.
+set_property(TEST public_header/ServesACHost PROPERTY ENVIRONMENT_MODIFICATION
+             "TSAN_OPTIONS=string_append: report_thread_leaks=0")
