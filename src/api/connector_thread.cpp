@@ -8,10 +8,10 @@
 #include "core/globals.h"
 #include "core/process_formats.h"
 #include "core/user_folder.h"
+#include "hub/data_feed_manager.h"
 #include "logging/log_lifecycle.h"
 #include "logging/silent_error.h"
 #include "model/market/exchange_manager.h"
-#include "model/ports/data_feed_manager.h"
 #include "net/login/login_manager.h"
 #include "net/login/login_store.h"
 
@@ -111,11 +111,12 @@ void TConnectorThread::ExecuteCreate() {
 }
 
 void TConnectorThread::BeginFirstLogin() {
-  const TLoginRec login{
+  TLoginRec login{
       .LoginType = TLoginRec::GetLoginType(m_User.GetText()), .strLogin = m_User, .HashedPassword = m_Password};
   LoginStore::SetLoginRec(login);
   LoginStore::SetUser(m_User);
   LoginStore::SetHashedPassword(m_Password);
+  if (TDataFeedManager* hub = DataFeedManager()) hub->DoFirstLogin(login, "TConnectorThread.ExecuteCreate");
 }
 
 void TConnectorThread::RunMessageLoop() {
@@ -157,6 +158,7 @@ void TConnectorThread::ProcessMessage(TMessage& message) {
 void TConnectorThread::ExecuteDestroy() {
   const TEngineLock lock;
   m_bInitialized = false;
+  if (TDataFeedManager* hub = DataFeedManager()) GuardedLog(c_strExecuteFailed, [&] { hub->SendLogout(false); });
   if (g_LoginManager) g_LoginManager->RemoveLoginSubscriber(this);
   GuardedLog(c_strExecuteFailed, [this] { m_CallbackManager->ExecuteDestroy(); });
   m_CallbackManager.reset();

@@ -16,6 +16,7 @@
 #include "loaders/base_data_loader.h"
 #include "loaders/currency_converter.h"
 #include "loaders/files_manager.h"
+#include "hub/data_feed_manager.h"
 #include "logging/exception_thread.h"
 #include "logging/log.h"
 #include "logging/silent_error.h"
@@ -26,6 +27,7 @@
 #include "model/market/zephel_manager.h"
 #include "net/login/login_manager.h"
 #include "net/openssl_wrapper.h"
+#include "net/ping_manager.h"
 #include "platform/files.h"
 #include "platform/process.h"
 
@@ -117,6 +119,7 @@ void TInitializationManager::CreateBeforeLogin(TStepTimer& steps) {
   if (g_ExceptionObjectThread) g_ExceptionObjectThread->Start();
   steps.Done("ExceptionObjectThread");
 
+  CreateDataFeeder(std::make_unique<TPingManager>());
   steps.Done("CreateDataFeeder");
 
   CreateLoginManager();
@@ -168,6 +171,7 @@ void TInitializationManager::CreateAfterLogin(TStepTimer& steps) {
   if (g_FilesManager) g_FilesManager->LoadHolidays();
   steps.Done("07 LoadHolidays");
 
+  CreateServices();
   steps.Done("08 LoadServices");
 
   CreateDataLoader(std::exchange(m_lstTickerInfo, std::nullopt));
@@ -177,6 +181,7 @@ void TInitializationManager::CreateAfterLogin(TStepTimer& steps) {
   steps.Done("11 LoadRotConfigs");
   steps.Done("12 TrevaneManager");
 
+  if (TDataFeedManager* hub = DataFeedManager()) hub->Start();
   steps.Done("13 DataFeedStart");
 
   CreateCurrencyConverter();

@@ -11,6 +11,7 @@
 #include "loaders/base_data_loader.h"
 #include "loaders/currency_converter.h"
 #include "loaders/files_manager.h"
+#include "hub/data_feed_manager.h"
 #include "logging/exception_thread.h"
 #include "logging/silent_error.h"
 #include "logging/usage_statistics.h"
@@ -40,6 +41,11 @@ void ReleaseExchangeManager() {
   DestroyExchangeManager();
 }
 
+void StopDataFeeder() {
+  DataFeedManager()->Release();
+  DataFeedManager()->WaitFor();
+}
+
 void ReleaseExceptionThread() {
   const std::unique_ptr<TExceptionObjectThread> thread(std::exchange(g_ExceptionObjectThread, nullptr));
 }
@@ -47,6 +53,7 @@ void ReleaseExceptionThread() {
 // Threads are first stopped and waited for (the "... Release" steps), and freed only after the managers that they call.
 constexpr TReleaseStep c_arReleaseSteps[] = {
     {"g_AgentSummaryManager"},
+    {"g_DataFeeder Release", StopDataFeeder, [] { return DataFeedManager() != nullptr; }},
     {"g_TimeZoneManager", DestroyTimeZoneManager},
     {"g_HolidayManager", DestroyHolidayManager},
     {"g_AgentManager", DestroyAgentManager},
@@ -57,7 +64,7 @@ constexpr TReleaseStep c_arReleaseSteps[] = {
     {"g_LanguageMgm"},
     {"g_FilesThread"},
     {"g_NewUpdateThread"},
-    {"g_DataFeeder"},
+    {"g_DataFeeder", DestroyDataFeeder},
     {"g_ZephelManager", DestroyZephelManager},
     {"g_DataLoader", DestroyDataLoader},
     {"g_DataManager"},

@@ -26,6 +26,7 @@ inline constinit TWindowMailbox g_AccountManagerHandle;
 inline constinit TWindowMailbox g_ClockManagerHandle;
 inline constinit TWindowMailbox g_DataFeedManagerHandle;
 inline constinit TWindowMailbox g_FilesManagerHandle;
+inline constinit TWindowMailbox g_LogRequestManagerHandle;
 inline constinit TWindowMailbox g_QvlDataManagerHandle;
 inline constinit TWindowMailbox g_CalcQvlDataManagerHandle;
 

@@ -60,10 +60,11 @@ std::size_t InflateInto(TByteSpan stream, std::span<std::uint8_t> buffer) {
   return inflater.InflatedSize();
 }
 
-TBytes Deflate(TByteSpan bytes) {
+TBytes Deflate(TByteSpan bytes, TCompressionLevel level) {
   uLongf size = compressBound(bytes.size());
   TBytes stream(size);
-  if (const int status = compress(stream.data(), &size, bytes.data(), bytes.size()); status != Z_OK) {
+  const int status = compress2(stream.data(), &size, bytes.data(), bytes.size(), static_cast<int>(level));
+  if (status != Z_OK) {
     throw EZCompressionError(zError(status));
   }
   stream.resize(size);

@@ -20,6 +20,7 @@ TBytes Inflate(TByteSpan stream, std::size_t max_size = c_MaxInflatedSize);
 // The same into the caller's buffer; returns the inflated size.
 std::size_t InflateInto(TByteSpan stream, std::span<std::uint8_t> buffer);
 
-TBytes Deflate(TByteSpan bytes);
+enum class TCompressionLevel { Default = 6, Best = 9 };
+TBytes Deflate(TByteSpan bytes, TCompressionLevel level = TCompressionLevel::Default);
 
 }  // namespace velmar

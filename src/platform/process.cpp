@@ -150,6 +150,11 @@ std::string HostName() {
   return name.data();
 }
 
+std::string ComputerName() {
+  const auto host = HostName();
+  return UpperCase(LeftStr(host.substr(0, host.find('.')), 15));
+}
+
 std::string UserName() {
   passwd entry{};
   passwd* found = nullptr;

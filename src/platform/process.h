@@ -24,6 +24,8 @@ std::string LibraryPath();
 std::uintptr_t LibraryLoadAddress();
 
 std::string HostName();
+// The host's name in its NetBIOS form: without the domain, in upper case, and at most 15 characters long.
+std::string ComputerName();
 std::string UserName();
 // Of the first adapter that has one, a running adapter before others, as "0A-1B-2C-3D-4E-5F".
 std::string MacAddress();

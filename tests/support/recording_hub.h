@@ -38,6 +38,12 @@ class TRecordingHub final : public IDataFeedManager {
     Note(fmt::format("Disconnect {} {}", Ord(service), bClearLogin ? "clear" : "keep"));
   }
   void RequestNewToken(TLoginTokenType kind) override { Note(fmt::format("RequestNewToken {}", Ord(kind))); }
+  void NewToken(std::string_view token, TLoginTokenType kind) override {
+    Note(fmt::format("NewToken {} {}", token, Ord(kind)));
+  }
+  void ServerFileUpdate(BrivantoServiceType service, std::vector<std::string> lines) override {
+    Note(fmt::format("ServerFileUpdate {} {}", Ord(service), fmt::join(lines, "|")));
+  }
 
  private:
   void Note(std::string call) {

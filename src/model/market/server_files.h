@@ -3,8 +3,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/enum_names.h"
+#include "model/session/connection_types.h"
 #include "model/session/server_version.h"
 
 namespace velmar {
@@ -29,6 +31,13 @@ struct TMarketHoursData {
   std::uint8_t nExchange = 0;
   std::string strData;
   std::uint16_t nVersion = 0;  // 0 is the legacy form
+};
+
+// A server list on its way to the files thread, which stores it.
+struct TServerFileUpdateRec {
+  TConnectionMode cmMode{};
+  BrivantoServiceType nstService{};
+  std::vector<std::string> lstServers;
 };
 
 }  // namespace velmar

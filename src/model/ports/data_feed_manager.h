@@ -3,7 +3,9 @@
 #pragma once
 
 #include <atomic>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/session/connection_types.h"
 
@@ -27,6 +29,10 @@ class IDataFeedManager {
   // From any thread.
 
   virtual void RequestNewToken(TLoginTokenType kind) = 0;
+  // Hands a token from the Info server to the clients that log in with it.
+  virtual void NewToken(std::string_view token, TLoginTokenType kind) = 0;
+  // A newer server list from the Info server, its version header first.
+  virtual void ServerFileUpdate(BrivantoServiceType service, std::vector<std::string> lines) = 0;
 
  protected:
   ~IDataFeedManager() = default;

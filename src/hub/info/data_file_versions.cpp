@@ -1,0 +1,63 @@
+#include "hub/info/data_file_versions.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "logging/log.h"
+#include "logging/silent_error.h"
+#include "model/session/server_version.h"
+#include "platform/exceptions.h"
+#include "platform/files.h"
+#include "platform/number_text.h"
+#include "platform/text.h"
+#include "platform/text_file.h"
+
+namespace velmar {
+namespace {
+
+constexpr std::string_view c_strCommentMark = "//";
+
+bool IsComment(std::string_view line) { return TrimView(line).starts_with(c_strCommentMark); }
+
+std::vector<std::string> LinesOrNone(const std::string& path) {
+  if (!FileExists(path)) return {};
+  try {
+    return ReadTextLines(path);
+  } catch (const Exception&) {
+    return {};
+  }
+}
+
+}  // namespace
+
+std::int32_t GetDataFileVersion(const std::string& path) {
+  if (!FileExists(path)) return 0;
+  try {
+    const auto lines = ReadTextLines(path);
+    if (lines.empty() || !IsComment(lines.front())) return 0;
+    return StrToIntDef(TrimView(lines.front()).substr(c_strCommentMark.size()), 0);
+  } catch (const std::exception& error) {
+    const auto text = std::string("TInfoClientProcessor.GetDataFileVersion: ERROR=") + error.what();
+    AppendLogConnection(text, BrivantoServiceType::nstInfo);
+    TExceptionObject::SilentException(nullptr, text);
+    return 0;
+  }
+}
+
+TDateTime ReadServerFileVersion(const std::string& path) {
+  const auto lines = LinesOrNone(path);
+  TServerVersion version;
+  if (!lines.empty()) TServerVersion::TryParse(lines.front(), version);
+  return version.dtVersion;
+}
+
+TDateTime ReadNewMarketHoursVersion(const std::string& path) {
+  const auto lines = LinesOrNone(path);
+  const auto header = std::ranges::find_if_not(lines, IsComment);
+  if (header == lines.end()) return 0;
+  TServerVersion version;
+  TServerVersion::TryParseV2(TrimView(*header), header + 1 == lines.end() ? "" : TrimView(header[1]), version);
+  return version.dtVersion;
+}
+
+}  // namespace velmar

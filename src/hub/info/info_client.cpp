@@ -1,0 +1,129 @@
+#include "hub/info/info_client.h"
+
+#include <fmt/format.h>
+
+#include "core/guarded.h"
+#include "hub/info/info_client_processor.h"
+#include "logging/silent_error.h"
+#include "model/market/exchange_manager.h"
+#include "net/server_list.h"
+#include "platform/text.h"
+
+namespace velmar {
+namespace {
+
+constexpr std::int32_t c_nRcvAliveInterval = 90'000;
+constexpr std::int64_t c_nSlowMessageTime = 500 * NanosPerMilli;
+
+}  // namespace
+
+TInfoClient::TInfoClient(TWindowHandle ParentHandle, IPingManager& Ping, TConnectionMode a_cmPreferedMode)
+    : TCustomClient(ParentHandle, Ping, BrivantoServiceType::nstInfo, a_cmPreferedMode, 0) {
+  AppendLogMessages("TInfoClient            Thread:{0} (#{0:08X})", ThreadID());
+  m_ServerManager = std::make_unique<TServerListManager>(m_nstService, ConnectionMode(), m_nClientIndex);
+  m_Processor = std::make_unique<TInfoClientProcessor>(*this);
+  m_nRcvAliveInterval = c_nRcvAliveInterval;
+  if (m_ServerManager->Count() == 0) {
+    TExceptionObject::SilentException(
+        this, fmt::format("TInfoClient.Create: ServerCount=0 FilterExchange={} Service={} ClientIndex={}",
+                          m_ServerManager->FilterExchange().ToString(), ServerTypeToStr(m_nstService), m_nClientIndex));
+  }
+  AppendLogMessages("TInfoClient            Creation Completed");
+}
+
+TInfoClient::~TInfoClient() { StopThread(); }
+
+TInfoClientProcessor& TInfoClient::InfoProcessor() const { return static_cast<TInfoClientProcessor&>(Processor()); }
+
+void TInfoClient::RequestSSOToken(const TSSOInfo& infoSSO) { PostToClient(WM_SSO_REQUEST_TOKEN, infoSSO); }
+
+void TInfoClient::ResetTokenSSO() { PostToClient(WM_SSO_RESET_TOKEN); }
+
+void TInfoClient::SetBypassRetry(bool bRetry) { PostToClient(WM_LOGIN_BYPASS_RETRY, bRetry); }
+
+void TInfoClient::RequestNewToken(TLoginTokenType kind) { PostToClient(WM_REQUEST_NEW_TOKEN, kind); }
+
+void TInfoClient::RequestPasswordRules() { PostToClient(WM_PASSWORD_RULES_REQUEST); }
+
+void TInfoClient::ChangeLanguage(TVelmarLanguage Lang) { PostToClient(WM_INFO_CHANGE_LANGUAGE, Lang); }
+
+void TInfoClient::SetInitialServerFileVersion(BrivantoServiceType service, const TServerVersion& version) {
+  if (IsTerminated()) return;
+  if (!Started()) return InfoProcessor().SetInitialServerFileVersion(service, version);
+  PostToClient(WM_INFO_SET_FILE_VERSION, service, version);
+}
+
+void TInfoClient::SendLogFile(TLogRequest a_Request) {
+  if (!IsTerminated()) PostToClient(WM_SEND_LOG_FILE, std::move(a_Request));
+}
+
+void TInfoClient::SendNpsAnswer(std::int32_t nNota, std::string strFeedback) {
+  PostToClient(WM_NPS_ANSWER, TNpsAnswer{nNota, std::move(strFeedback)});
+}
+
+void TInfoClient::SendGetAvailableSurvey(TVelmarLanguage a_eLang) { PostToClient(WM_GET_AVAILABLE_SURVEY, a_eLang); }
+
+void TInfoClient::SendSubmitSurveyResponse(TSurveyResponseData a_SurveyResponse) {
+  PostToClient(WM_SUBMIT_SURVEY_RESPONSE, std::move(a_SurveyResponse));
+}
+
+void TInfoClient::ProcessMessage(TMessage& message) {
+  const TStopwatch watch;
+  Guarded([&] { Dispatch(message); },
+          [&](const std::string& error) {
+            TExceptionObject::SilentException(
+                this, fmt::format("TInfoClient.ProcessMessage : {} {}", GetWindowMessageName(message.ID()), error));
+          });
+  if (const auto elapsed = watch.ElapsedNanos(); elapsed > c_nSlowMessageTime) {
+    m_Log.Performance(fmt::format("TInfoClient.ProcessMessage : {}", message.ID()), elapsed);
+  }
+}
+
+void TInfoClient::Dispatch(TMessage& message) {
+  auto& processor = InfoProcessor();
+  switch (message.ID()) {
+    case WM_SSO_REQUEST_TOKEN: return HandleRequestSSOToken(message.Take<TSSOInfo>());
+    case WM_SSO_RESET_TOKEN: return HandleResetSSOToken();
+    case WM_LOGIN_BYPASS_RETRY: return HandleBypassRetry(message.Get<bool>());
+    case WM_REQUEST_NEW_TOKEN: return processor.SendGenerateToken(message.Get<TLoginTokenType>());
+    case WM_PASSWORD_RULES_REQUEST: return processor.RequestPasswordRules();
+    case WM_INFO_CHANGE_LANGUAGE: return processor.SendChangeLanguage(message.Get<TVelmarLanguage>());
+    case WM_INFO_SET_FILE_VERSION: {
+      const auto& [service, version] = message.Get<BrivantoServiceType, TServerVersion>();
+      return processor.SetInitialServerFileVersion(service, version);
+    }
+    case WM_SEND_LOG_FILE: return processor.SendLogFile(message.Take<TLogRequest>());
+    case WM_NPS_ANSWER: return processor.SendNpsAnswer(message.Get<TNpsAnswer>());
+    case WM_GET_AVAILABLE_SURVEY: return processor.SendGetAvailableSurvey(message.Get<TVelmarLanguage>());
+    case WM_SUBMIT_SURVEY_RESPONSE: return processor.SendSubmitSurveyResponse(message.Get<TSurveyResponseData>());
+    default: return TCustomClient::ProcessMessage(message);
+  }
+}
+
+// A market-data server has announced an exchange, whose market hours the last login could not ask for.
+void TInfoClient::HandleExchangeInfo(ExchangeInfoRec info) {
+  auto& exchanges = Processor().ExchangeManager();
+  if (exchanges.AddExchangeInfo(info) && !exchanges.IsReplay(info.nExchange)) {
+    InfoProcessor().SendMarketHourVersionForExchange(info.nExchange);
+  }
+}
+
+void TInfoClient::HandleRequestSSOToken(TSSOInfo infoSSO) {
+  InfoProcessor().SetSSOInfo(std::move(infoSSO));
+  Processor().MarkHardLogout(false);
+  IsSocketConnected() ? BeginLogin() : PostToClient(WM_CONNECT);
+  EnsureAliveTimer();
+  m_Log("TInfoClient.HandleRequestSSOToken");
+}
+
+void TInfoClient::HandleResetSSOToken() {
+  m_Log("TInfoClient.HandleResetSSOToken");
+  Processor().SetLoginRec({.LoginType = TLoginType::nltSSOToken});
+}
+
+void TInfoClient::HandleBypassRetry(bool bRetry) {
+  InfoProcessor().SetBypassRetry(bRetry);
+  m_Log("TInfoClient.HandleBypassRetry: BypassRetry={}", BoolToStr(bRetry));
+}
+
+}  // namespace velmar

@@ -1,0 +1,56 @@
+// The thread of the connection to the Info server. The hub owns the only one and calls the requests from any thread;
+// each hands its arguments to the client thread and returns at once.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/translator.h"
+#include "hub/info/info_records.h"
+#include "model/session/login_types.h"
+#include "model/session/server_version.h"
+#include "net/custom_client.h"
+
+namespace velmar {
+
+class TInfoClientProcessor;
+
+class TInfoClient final : public TCustomClient {
+ public:
+  TInfoClient(TWindowHandle ParentHandle, IPingManager& Ping, TConnectionMode a_cmPreferedMode);
+  ~TInfoClient() override;
+
+  // The login.
+
+  void RequestSSOToken(const TSSOInfo& infoSSO);
+  // Leaves an empty single-sign-on login in place of the user's.
+  void ResetTokenSSO();
+  void SetBypassRetry(bool bRetry);
+  void RequestNewToken(TLoginTokenType kind);
+  void RequestPasswordRules();
+  void ChangeLanguage(TVelmarLanguage Lang);
+
+  // Files.
+
+  // The version of a service's server list, which the next login announces.
+  void SetInitialServerFileVersion(BrivantoServiceType service, const TServerVersion& version);
+  void SendLogFile(TLogRequest a_Request);
+
+  // Surveys.
+
+  void SendNpsAnswer(std::int32_t nNota, std::string strFeedback);
+  void SendGetAvailableSurvey(TVelmarLanguage a_eLang);
+  void SendSubmitSurveyResponse(TSurveyResponseData a_SurveyResponse);
+
+ private:
+  void HandleExchangeInfo(ExchangeInfoRec info) override;
+  void ProcessMessage(TMessage& message) override;
+
+  TInfoClientProcessor& InfoProcessor() const;
+  void Dispatch(TMessage& message);
+  void HandleRequestSSOToken(TSSOInfo infoSSO);
+  void HandleResetSSOToken();
+  void HandleBypassRetry(bool bRetry);
+};
+
+}  // namespace velmar

@@ -1,0 +1,207 @@
+// The Info protocol's dispatch, its heartbeat and the life of its connection.
+
+#include "hub/info/info_client_processor.h"
+
+#include <fmt/format.h>
+
+#include "core/log_text.h"
+#include "core/mailboxes.h"
+#include "core/safe_post.h"
+#include "logging/silent_error.h"
+#include "model/market/server_files.h"
+#include "net/connection_utils.h"
+#include "net/custom_client.h"
+#include "net/ping_manager.h"
+#include "platform/text.h"
+
+namespace velmar {
+namespace {
+
+constexpr std::int32_t c_nSendAliveInterval = 60'000;
+constexpr std::uint32_t c_nLoginTimeout = 15'000;
+constexpr std::int64_t c_nSlowMessageTime = 30 * NanosPerMilli;
+constexpr TMillisecond c_nImplausibleQueueTime = TMillisecond{30} * MSecsPerDay;
+
+constexpr bool IsReserved(TInfoMessage id) { return IsOneOf(Ord(id), 4, 23, 44); }
+
+void PostLiraelState(TServiceConnectionState state) {
+  for (const TWindowHandle window : {g_QvlDataManagerHandle.load(), g_CalcQvlDataManagerHandle.load()}) {
+    if (window != NoWindow) SafePostMessage(window, WM_SERVICE_STATE, state);
+  }
+}
+
+}  // namespace
+
+TInfoClientProcessor::TInfoClientProcessor(TCustomClient& parent)
+    : TCustomClientProcessor(parent, BrivantoServiceType::nstInfo),
+      m_LoginTimeout(TVelmarTimer::Disabled("TInfoClientProcessor.m_LoginTimeout", c_nLoginTimeout,
+                                            [this] { OnLoginTimeoutProc(); })),
+      m_tmrJWTRefresh(
+          TVelmarTimer::Disabled("TInfoClientProcessor.m_tmrJWTRefresh", 0, [this] { OnJWTRefreshTimer(); })) {
+  m_nSendAliveInterval = c_nSendAliveInterval;
+}
+
+void TInfoClientProcessor::ExecuteDestroy() {
+  m_LoginTimeout.SetEnabled(false);
+  m_tmrJWTRefresh.SetEnabled(false);
+  TCustomClientProcessor::ExecuteDestroy();
+}
+
+void TInfoClientProcessor::Connected() {
+  TCustomClientProcessor::Connected();
+  TConnectionUtils::SendConnectionState(TConnectionState::csConnectedWaiting, "TInfoClientProcessor.Connected",
+                                        m_Parent);
+  m_Parent.PingManager().TestIpv6Connectivity();
+  m_Log("TInfoClientProcessor.Connected | BypassRetry={}", BoolToStr(m_BypassRetry));
+}
+
+void TInfoClientProcessor::Disconnect() {
+  TCustomClientProcessor::Disconnect();
+  try {
+    m_lstGenerateToken.Clear();
+    m_FilesDecoder.Disconnect();
+    ClearLogRequests();
+    PostLiraelState(TServiceConnectionState::scsDisconnected);
+  } catch (const std::exception& error) {
+    Report("TInfoClientProcessor.Disconnect : ERROR=" + DescribeException(error));
+  }
+}
+
+TWindowHandle TInfoClientProcessor::GetDataFeedManagerHandle() const { return m_Parent.ParentHandle(); }
+
+TWindowHandle TInfoClientProcessor::GetProfileManagerHandle() const { return g_ProfileManagerHandle; }
+
+void TInfoClientProcessor::Report(const std::string& text) const {
+  m_Log.Write(text);
+  TExceptionObject::SilentException(this, text);
+}
+
+bool TInfoClientProcessor::SendFrame(TInfoRequest id, const std::function<void(TByteWriter&)>& writeBody) {
+  return SendMessageToServer(BuildInfoFrame(id, writeBody));
+}
+
+std::int32_t TInfoClientProcessor::GetMessageSize(TByteSpan data, std::uint8_t id) {
+  if (TInfoMessage{id} > c_LastInfoMessage) return -1;
+  return BufReaderSet(data, 2).Word();
+}
+
+std::string TInfoClientProcessor::GetMessageName(std::uint8_t id) const {
+  const TInfoMessage message{id};
+  return IsKnownEnum(message) ? EnumName(message) : TCustomClientProcessor::GetMessageName(id);
+}
+
+std::int64_t TInfoClientProcessor::ProcessMessage(TByteSpan frame, std::uint8_t id) {
+  const TStopwatch watch;
+  if (!Dispatch(frame, TInfoMessage{id})) return TCustomClientProcessor::ProcessMessage(frame, id);
+  const auto elapsed = watch.ElapsedNanos();
+  if (elapsed > c_nSlowMessageTime) {
+    m_Log.Performance(fmt::format("TInfoClientProcessor.ProcessMessage({}) : ", GetMessageName(id)), elapsed);
+  }
+  return elapsed;
+}
+
+// False for a message that has no handler.
+bool TInfoClientProcessor::Dispatch(TByteSpan frame, TInfoMessage id) {
+  using enum TInfoMessage;
+  auto in = ReadInfoBody(frame);
+  switch (Ord(id)) {
+    case Ord(MsgFromInfoImAlive): ProcessImAlive(in); break;
+    case Ord(MsgFromInfoLoginResult): ProcessLoginResult(frame); break;
+    case Ord(MsgFromInfoLogout): ProcessLogout(in); break;
+    case Ord(MsgFromInfoAckReply): ProcessAckReply(); break;
+    case Ord(MsgFromInfoAgentsFile):
+    case Ord(MsgFromInfoAfterFile):
+    case Ord(MsgFromInfoTimezoneFile):
+    case Ord(MsgFromInfoServerConfigFile):
+    case Ord(MsgFromInfoHolidayFile):
+    case Ord(MsgFromInfoQuotationGridFile):
+    case Ord(MsgFromInfoMarketHoursFileByExchange): m_FilesDecoder.ProcessFileMessage(frame, id); break;
+    case Ord(MsgFromInfoLogRequest): ProcessInfoLogRequest(in); break;
+    case Ord(MsgFromInfoPasswordChange): ProcessPasswordChangeResult(in); break;
+    case Ord(MsgFromInfoPasswordRecover): ProcessPasswordRecoverResult(in); break;
+    case Ord(MsgFromInfoYoutubeLive): ProcessYoutubeLive(in); break;
+    case Ord(MsgFromInfoServiceState): ProcessServiceState(in); break;
+    case Ord(MsgToClientLoginCount): ProcessLoginCountMessage(in); break;
+    case Ord(MsgToClientSSOTOken): ProcessSSOToken(in); break;
+    case Ord(MsgFromInfoLogPacketAck): ProcessLogPacketAck(in); break;
+    case Ord(MsgFromInfoSurvey): ProcessSurveyMessage(in); break;
+    case Ord(MsgToClientCreateToken): ProcessGenerateToken(in); break;
+    case Ord(MsgFromInfoHardLogout): ProcessHardlogout(in); break;
+    case Ord(MsgFromInfoServerConfigAck): ProcessServerConfigAck(in); break;
+    case Ord(MsgFromInfoPasswordRules): ProcessPasswordRules(in); break;
+    default: return IsReserved(id);
+  }
+  return true;
+}
+
+void TInfoClientProcessor::ProcessImAlive(TByteReader& in) {
+  const auto reported = in.DateTime();
+  const auto serverTime = TServerTime::FromDateTime(reported);
+  const auto wait = TTimeMarker::AtMessageTime().nDelay;
+  const auto waitMicros = wait * 1000;
+  m_stmLastServerTime = TServerTimeMarker::Create(serverTime, TTimeMarker::Create());
+
+  if (wait > c_nImplausibleQueueTime) {
+    AppendLogError("TInfoClientProcessor.ProcessImAlive: Mensagem em fila por muito tempo! {}", waitMicros);
+  }
+  m_Log("TInfoClientProcessor.ProcessImAlive : {}.{:03} | TimeSpentInQueue={} | CanSendMessage={}{}",
+        DateTimeToLogStr(reported), serverTime.wMilliseconds, waitMicros, BoolToStr(CanSendMessage()),
+        GetMessageStatistics());
+}
+
+void TInfoClientProcessor::SendImAlive(const std::string& status, TDateTime now) {
+  SendFrame(TInfoRequest::ImAlive, [&](TByteWriter& out) { out.DateTime(now); });
+  m_Log("TInfoClientProcessor.SendImAlive : {}", status);
+}
+
+void TInfoClientProcessor::SendAckRequest() {
+  SendFrame(TInfoRequest::Ack, [&](TByteWriter& out) { out.DateTime(GetServerDateTime()); });
+  m_Parent.PingManager().ActivateAckTimer();
+}
+
+bool TInfoClientProcessor::SendCloseReasonMessage(TCloseReasonType reason, const std::string& text) {
+  return SendFrame(TInfoRequest::CloseReason, [&](TByteWriter& out) {
+    out.Write(reason);
+    out.Text(DateTimeToLogStr(m_dtLastAckReceived) + " " + text, LowByteStr16);
+  });
+}
+
+void TInfoClientProcessor::SendCloseReason(TCloseReasonType reason, const std::string& text) {
+  const bool sent = SendCloseReasonMessage(reason, text);
+  m_Log("TInfoClientProcessor.SendCloseReason : Disconnected - {} | Reason: {} Text={}",
+        sent ? "Message sent to server" : "Unable to send message to server", CloseReasonToString(reason), text);
+  m_nDelayLogout = GetNanoTickCount();
+  TCustomClientProcessor::SendCloseReason(reason, text);
+}
+
+void TInfoClientProcessor::SendChangeLanguage(TVelmarLanguage language) {
+  constexpr std::uint8_t changeLanguage = 2;
+  SendFrame(TInfoRequest::Shop, [&](TByteWriter& out) {
+    out.Byte(changeLanguage);
+    out.Byte(c_nInfoProtocolVersion);
+    out.Word(Ord(language) & 0x7F);
+  });
+}
+
+void TInfoClientProcessor::ProcessServiceState(TByteReader& in) {
+  const auto service = in.Read<TFileService>();
+  const auto state = in.Read<TServiceConnectionState>();
+  if (service == TFileService::fsLiraels) PostLiraelState(state);
+  m_Log("TInfoClientProcessor.ProcessServiceState : {} State={}", FileServiceToStr(service),
+        ServiceStateToString(state));
+}
+
+// The server has nothing newer than the server list that we announced.
+void TInfoClientProcessor::ProcessServerConfigAck(TByteReader& in) {
+  in.Skip(1);
+  const auto service = in.Read<BrivantoServiceType>();
+  const auto fileDate = in.DateTime();
+  const auto region = in.Text(AnsiStr16);
+  if (service != BrivantoServiceType::nstUnknown) {
+    SafePostMessage(GetDataFeedManagerHandle(), WM_SERVER_FILE_OK, service);
+  }
+  m_Log("TInfoClientProcessor.ProcessServerConfigAck: Service={} FileDate={} Region=\"{}\"", ServerTypeToStr(service),
+        DateTimeToLogStr(fileDate), region);
+}
+
+}  // namespace velmar

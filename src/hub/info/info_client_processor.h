@@ -1,0 +1,171 @@
+// The protocol of the Info server, which checks the user's login and carries the services that are neither market
+// data nor routing. The Info client owns it and uses it on its own thread; results leave as posted messages.
+//
+// Besides those of the login manager (see its header) it posts:
+//
+//   WM_LOGIN_RESULT              to the calculation thread     LoginInfoType, after a successful login
+//   WM_SERVER_FILE_OK            to the hub                    BrivantoServiceType
+//   WM_SERVICE_STATE             to the fundamentals managers  TServiceConnectionState
+//   WM_REQUEST_LOG_FILE          to the log request manager    TLogRequest
+//   WM_LOGIN_COUNT               to the profile manager        TLoginCount
+//   WM_SSO_PROCESS_TOKEN         to the login window           std::string
+//   WM_SSO_PROCESS_TOKEN_ERROR   to the login window           std::int32_t
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "core/list_map.h"
+#include "core/translator.h"
+#include "hub/info/files_protocol_decoder.h"
+#include "hub/info/info_frames.h"
+#include "hub/info/info_records.h"
+#include "net/custom_client_processor.h"
+#include "platform/message.h"
+
+namespace velmar {
+
+class TInfoClientProcessor final : public TCustomClientProcessor {
+ public:
+  explicit TInfoClientProcessor(TCustomClient& parent);
+
+  std::int32_t GetMessageSize(TByteSpan data, std::uint8_t id) override;
+  std::int64_t ProcessMessage(TByteSpan frame, std::uint8_t id) override;
+  void SendImAlive(const std::string& status, TDateTime now) override;
+  void DoLogIn(std::string_view sender) override;
+  std::string GetMessageName(std::uint8_t id) const override;
+  void Connected() override;
+  void Disconnect() override;
+  void ExecuteDestroy() override;
+  void SendAckRequest() override;
+  void SendCloseReason(TCloseReasonType reason, const std::string& text) override;
+  void SendChangePassword(TChangePasswordRequest& request) override;
+  void SendRecoverPassword(TRecoverPasswordRequest& request) override;
+
+  // The session.
+
+  void SendChangeLanguage(TVelmarLanguage language);
+  // The flag travels in the login results until one succeeds.
+  void SetBypassRetry(bool value) { m_BypassRetry = value; }
+  void SetSSOInfo(TSSOInfo info) { m_ssoInfo = std::move(info); }
+  const std::optional<LoginInfoType>& LastLoginResult() const { return m_LastLoginResult; }
+  void SendGenerateToken(TLoginTokenType kind);
+  void RequestPasswordRules();
+
+  // Files.
+
+  void SetInitialServerFileVersion(BrivantoServiceType service, const TServerVersion& version);
+  void SendMarketHourVersionForExchange(std::uint8_t nExchange);
+  // Uploads the request's open file, and then deletes it.
+  void SendLogFile(TLogRequest request);
+
+  // Surveys.
+
+  void SendNpsAnswer(const TNpsAnswer& answer);
+  void SendGetAvailableSurvey(TVelmarLanguage language);
+  void SendSubmitSurveyResponse(const TSurveyResponseData& response);
+
+  // None when there is no such manager.
+  TWindowHandle GetDataFeedManagerHandle() const;
+  TWindowHandle GetProfileManagerHandle() const;
+
+ private:
+  enum class TSurveyRequestKind : std::uint8_t { Nps = 1, AvailableSurvey = 2, Answers = 3, AnswersResult = 128 };
+
+  struct TMarketHoursVersions {
+    TDateTime dtFormat0 = 0;
+    TDateTime dtFormat1 = 0;
+  };
+
+  // info_client_processor.cpp: dispatch and the connection.
+  bool Dispatch(TByteSpan frame, TInfoMessage id);
+  void ProcessImAlive(TByteReader& in);
+  bool SendCloseReasonMessage(TCloseReasonType reason, const std::string& text);
+  void ProcessServiceState(TByteReader& in);
+  void ProcessServerConfigAck(TByteReader& in);
+  bool SendFrame(TInfoRequest id, const std::function<void(TByteWriter&)>& writeBody);
+  void Report(const std::string& text) const;
+
+  // info_client_processor_login.cpp
+  bool SendLoginMessage();
+  void OnLoginTimeoutProc();
+  void ProcessLoginResult(TByteSpan frame);
+  void ForgetRejectedTokens(TLoginResultCode result);
+  void LogLoginResult(const LoginInfoType& info) const;
+  void AcceptLogin();
+  void RefuseLogin(const LoginInfoType& info);
+  void RememberLoginResult(LoginInfoType& info);
+  void PublishLoginResult(LoginInfoType info);
+  void ProcessLogout(TByteReader& in);
+  void ProcessHardlogout(TByteReader& in);
+  void StartDataRequest();
+
+  // info_client_processor_files.cpp: data-file versions and the log upload.
+  void SendDataFilesVersion();
+  void SendMarketHoursVersions();
+  TMarketHoursVersions SendMarketHoursVersion(std::uint8_t nExchange);
+  void SendTimeZoneVersion();
+  void SendServerConfigVersions();
+  void SendHolidayVersion();
+  void ProcessInfoLogRequest(TByteReader& in);
+  void ProcessLogPacketAck(TByteReader& in);
+  void SendNextLogPacketToInfoProxy();
+  bool SendLogPackets(const TLogRequest& request);
+  void FinishLogRequest();
+  void ClearLogRequests();
+
+  // info_client_processor_credentials.cpp: tokens, passwords and single sign-on.
+  void ProcessGenerateToken(TByteReader& in);
+  void AdoptJWTToken(const TEncryptedString& token);
+  void StartJWTRefreshTimer();
+  void OnJWTRefreshTimer();
+  void SendWaitingPasswordRequest();
+  TChangePasswordRequest* WaitingPasswordChange() const;
+  void ProcessPasswordChangeResult(TByteReader& in);
+  void ProcessPasswordRecoverResult(TByteReader& in);
+  void ProcessPasswordRules(TByteReader& in);
+  void ProcessSSOToken(TByteReader& in);
+  void ParseSSOToken(std::string token);
+  void FailSSOToken(std::string_view reason, std::int32_t errorID = -1);
+  void ProcessLoginCountMessage(TByteReader& in);
+
+  // info_client_processor_surveys.cpp: surveys and live videos.
+  bool SendSurveyRequest(TSurveyRequestKind kind, const std::function<void(TByteWriter&)>& writePayload);
+  void ProcessSurveyMessage(TByteReader& in);
+  void ProcessNpsToggle(TByteReader& in);
+  void ProcessSurveyDeliveryResponse(TByteReader& in);
+  void ProcessAvailableNPS(TByteReader& in);
+  void ProcessAvailableSurvey(TByteReader& in);
+  bool DecodeSurveyV0(TByteReader& in);
+  void ProcessSurveyGenericResponse(TByteReader& in, std::int64_t requestID);
+  static VideoLiveRec ProcessYoutubeLive(TByteReader& in);
+
+  TFilesProtocolDecoder m_FilesDecoder;
+
+  TVelmarTimer m_LoginTimeout;
+  std::optional<LoginInfoType> m_LastLoginResult;
+  bool m_BypassRetry = false;
+  std::int64_t m_nDelayLogout = 0;  // GetNanoTickCount of the last close reason
+  TSSOInfo m_ssoInfo;
+
+  // Whether each wanted token has been asked for. Answers do not name their kind, so only the first is on the wire.
+  TListMap<TLoginTokenType, bool> m_lstGenerateToken;
+  std::int32_t m_nFailGenerateTokenCount = 0;  // in a row
+  TVelmarTimer m_tmrJWTRefresh;
+  TDateTime m_dtJWTExpire = 0;  // by the server's clock
+
+  bool m_bShowNps = false;
+  std::string m_strSubmissionID;
+  std::int64_t m_nSurveyRequestID = 0;  // the last one used
+  std::map<std::int64_t, std::int64_t> m_dctSurveyRequestToContract;
+  std::optional<TSurvey> m_pTmpSurvey;  // still lacks packets
+
+  std::deque<TLogRequest> m_lstLogRequest;
+  std::optional<TLogRequest> m_pLogRequest;  // being uploaded
+};
+
+}  // namespace velmar
