@@ -17,7 +17,7 @@ TNewTickerInfo InfoOf(const TAssetIdentifier& AssetID, double tick, std::int32_t
   info.dtValidity = info.dtMaturity = IncYear(DateOf(GetServerDateTime()));
   info.sMinPriceIncrement = info.dMinOrderIncrement = info.dPriceBookInc = tick;
   info.nTickSizeDenominator = info.nDisplayPriceDigits = decimals;
-  info.sContractMultiplier = 1;
+  info.sContractMultiplier = info.dQtdIncrement = 1;
   info.pcPriceCurrency = info.pcSettlCurrency = GetDefaultCurrency();
   return info;
 }

@@ -1,0 +1,103 @@
+#include "main_loader_fixture.h"
+#include "support/idle_calc_engine.h"
+#include "support/idle_market_data_feed.h"
+
+namespace velmar::test {
+namespace {
+
+using enum TOrderSide;
+using LiveAsset = TMainLoaderTest;
+
+TEST_F(LiveAsset, MarketOrdersGetALimitAroundTheClose) {
+  TAsset& stock = market.AddStock("PETR4");
+  market.SetPrice(stock, 10.00);
+  EXPECT_NEAR(stock.PriceForMarketOrder(bosBuy), 11.50, 1e-9);
+  EXPECT_NEAR(stock.PriceForMarketOrder(bosSell), 8.50, 1e-9);
+  EXPECT_TRUE(log.Contains("TAsset.GetRefPriceForMarketOrder : AssetID=PETR4_B_0 Close=10 ")) << log.Text();
+}
+
+TEST_F(LiveAsset, TheReferencePriceFallsBackStepByStep) {
+  TAsset& stock = market.AddStock("PETR4");
+  EXPECT_DOUBLE_EQ(stock.GetRefPriceForMarketOrder(bosBuy), 0.01);
+  EXPECT_TRUE(log.Contains("Ativo sem trades anteriores"));
+  EXPECT_GE(stock.PriceForMarketOrder(bosSell), 0.01);
+
+  market.SetLastClose(stock, 9.50);
+  market.SetBestOffers(stock, 9.90, 0);
+  EXPECT_EQ(stock.GetRefPriceForMarketOrder(bosSell), 9.90);
+  EXPECT_EQ(stock.GetRefPriceForMarketOrder(bosBuy), 9.50);
+
+  // In an auction the last trade says less than the theoretical price.
+  auto auction = market.QuoteOf(stock.AssetID(), 10.00);
+  auction.AssetState = TTickerState::tsAuctioned;
+  stock.Quote().AddQuote(auction);
+  stock.Quote().AddTheoreticalInfo({stock.AssetID(), 10.40, 500});
+  EXPECT_EQ(stock.GetRefPriceForMarketOrder(bosSell), 10.40);
+  EXPECT_EQ(stock.GetIconDecoration(), TIconDecoration::idAuction);
+}
+
+TEST_F(LiveAsset, ExpiresTheDayAfterItsValidity) {
+  const auto withValidity = [&](TDateTime validity) -> TAsset& {
+    auto info = market.FutureInfo("WING24", 5, 0.2);
+    info.dtValidity = validity;
+    return market.Add(info);
+  };
+  EXPECT_FALSE(withValidity(Day(17)).IsExpired());
+  EXPECT_TRUE(withValidity(Day(16)).IsExpired());
+
+  TAsset& unknownToServer = withValidity(Day(31));
+  unknownToServer.SetIsValid(false);
+  EXPECT_TRUE(unknownToServer.IsExpired());
+}
+
+TEST_F(LiveAsset, APriceBookChangeAtTheTopReachesTheQuoteListeners) {
+  const TIdleMarketDataFeed feed;
+  const TIdleDataManager calc;
+  TAsset& stock = market.AddStock("PETR4");
+  TBookSubscriber bookUser;
+  stock.PriceBook().AddBookSubscriber(&bookUser);
+  const TQuoteWatcher watcher(stock);
+
+  const BookPriceDepthUpdateSignal full{.AssetID = stock.AssetID(),
+                                        .Action = TActionType::atFullBook,
+                                        .lstBuy = {{{9.90, 100, 1}}},
+                                        .lstSell = {{{10.10, 200, 1}}}};
+  stock.AddPriceUpdateList({&full, 1});
+  EXPECT_EQ(watcher.nTinyBooks, 1);
+  stock.AddPriceUpdateList({&full, 1});
+  EXPECT_EQ(watcher.nTinyBooks, 1);
+  stock.PriceBook().RemoveBookSubscriber(&bookUser);
+}
+
+TEST_F(LiveAsset, LeavesNoRegistrationBehind) {
+  const std::int64_t before = TAsset::LiveCount();
+  TAsset& stock = market.AddStock("PETR4");
+  stock.OfferBookLimits();  // listens to the quote
+  g_ExchangeManager.load()->AddExchangeInfo({.nExchange = 'B', .bIsDeferred = true, .nDeferringSeconds = 900});
+  EXPECT_TRUE(stock.IsDeferred());
+
+  market->RemoveAsset(stock.AssetID(), {}, false);
+  EXPECT_EQ(TAsset::LiveCount(), before);
+  g_ExchangeManager.load()->AddExchangeInfo({.nExchange = 'B'});
+  EXPECT_FALSE(log.Contains("#Silent#")) << log.Text();
+}
+
+TEST_F(LiveAsset, OnlyItsOwnIconsConcernItsListeners) {
+  struct : IAssetIconNotifiable {
+    void AssetIconChange(TAsset&) override { ++nCalls; }
+    int nCalls = 0;
+  } listener;
+  TAsset& stock = market.AddStock("PETR4");
+  stock.AddIconSubscriber(&listener);
+
+  TIconIdentifier own;
+  ASSERT_TRUE(stock.GetIconID(own));
+  stock.UpdateIconChange(own.WithDecoration(TIconDecoration::idDelay));
+  stock.UpdateIconChange(TIconIdentifier::CreateExchange('B'));
+  stock.UpdateIconChange(TIconIdentifier::CreateExchange('F'));
+  EXPECT_EQ(listener.nCalls, 2);
+  EXPECT_TRUE(log.Contains("[Exchange] AssetID=PETR4_B_0 IconID=Exchange66 | Exchange | 16x16 | PNG | Normal"));
+}
+
+}  // namespace
+}  // namespace velmar::test

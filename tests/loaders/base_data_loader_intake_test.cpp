@@ -1,0 +1,274 @@
+// What the calculation thread hands over, and how it arrives.
+#include <thread>
+
+#include "assets/ticker_info_manager.h"
+#include "main_loader_fixture.h"
+#include "model/market/page_data_serie.h"
+#include "model/ports/connector_callbacks.h"
+#include "support/idle_calc_engine.h"
+#include "support/statistic_capture.h"
+
+namespace velmar {
+
+struct TBaseDataLoaderProbe {
+  static auto& Series(TBaseDataLoader& loader) { return loader.m_lstPendingQuoteSeries; }
+  static auto& Progress(TBaseDataLoader& loader) { return loader.m_lstPendingQuoteSerieProgress; }
+  static auto& NoMoreHistory(TBaseDataLoader& loader) { return loader.m_mhNoMoreHistory; }
+};
+
+namespace test {
+namespace {
+
+using namespace std::chrono_literals;
+using LoaderIntake = TMainLoaderTest;
+
+template <class Predicate>
+std::function<int()> CountOf(const std::vector<TAsset*>& assets, Predicate predicate) {
+  return [&assets, predicate] { return static_cast<int>(std::ranges::count_if(assets, predicate)); };
+}
+
+TEST_F(LoaderIntake, AppliesOnlyTheLastWaitingQuoteOfAnAsset) {
+  TAsset& asset = market.AddStock("PETR4");
+  const TQuoteWatcher watcher(asset);
+  for (const double price : {10.0, 10.1, 10.2}) market->AddQuoteSignal(market.QuoteOf(asset.AssetID(), price));
+  market->AddQuoteSignal(market.QuoteOf({"UNKNOWN", 'B'}, 1));
+  PumpMessages();
+  EXPECT_EQ(watcher.nQuotes, 1);
+  EXPECT_EQ(asset.Quote().Close(), 10.2);
+}
+
+TEST_F(LoaderIntake, DrainsInBoundedBatches) {
+  const auto assets = AddStocks(300);
+  for (TAsset* asset : assets) market->AddQuoteSignal(market.QuoteOf(asset->AssetID(), 10));
+  EXPECT_EQ(Batches(CountOf(assets, [](TAsset* a) { return a->Quote().Close() > 0; })), (std::vector{200, 100}));
+  EXPECT_TRUE(log.Contains("HandleQuoteSignal: Loop=200 MaxLoop=200 PendingList= 300"));
+
+  for (int index = 0; index < 250; ++index) {
+    const TAssetIdentifier& id = assets[index]->AssetID();
+    market->AddAssetCloseSignalSafe({.AssetID = id, .dtToday = Day(17), .dAdjustedLastDayClose = 9});
+  }
+  EXPECT_EQ(TMessageLoop::Current().PendingCount(), 1U);
+  EXPECT_EQ(Batches(CountOf(assets, [](TAsset* a) { return a->Quote().LastClose() > 0; })),
+            (std::vector{100, 100, 50}));
+}
+
+TEST_F(LoaderIntake, ASlowRunYieldsAndIsReported) {
+  struct TSlowWatcher : TQuoteWatcher {
+    using TQuoteWatcher::TQuoteWatcher;
+    void AssetCotationChange(TAssetQuote&) override { clock_control::Advance(1500ms); }
+  };
+  const TStatisticCapture statistics;
+  const auto assets = AddStocks(3);
+  const TSlowWatcher slow(*assets[0]);
+  for (TAsset* asset : assets) market->AddQuoteSignal(market.QuoteOf(asset->AssetID(), 10));
+  EXPECT_EQ(Batches(CountOf(assets, [](TAsset* a) { return a->Quote().Close() > 0; })), (std::vector{1, 2}));
+  EXPECT_EQ(statistics.Of(TVelmarStatisticType::stDelayMain), std::vector<std::string>{"WM_QUOTE_SIGNAL|1.50|1sec"});
+}
+
+TEST_F(LoaderIntake, TheFirstTraceSurvivesAMergeAndIsAveraged) {
+  const TAssetIdentifier id = market.AddStock("PETR4").AssetID();
+  clock.Advance(121s);
+  for (int round = 0; round < 21; ++round) {
+    const auto ago = [](int millis) { return GetNanoTickCount() - millis * NanosPerMilli; };
+    auto traced = market.QuoteOf(id, 10);
+    traced.TimeStamp = {true, ago(10), ago(9), ago(7), ago(4)};
+    market->AddQuoteSignal(traced);
+    market->AddQuoteSignal(market.QuoteOf(id, 11));
+    PumpMessages();
+  }
+  EXPECT_EQ(log.Count("AvgSignal Total=21 ZephelArrive=1 ZephelSent=2 CalcArrive=3 CalcSent=4 MainArrive=0 (ms)"), 1);
+}
+
+TEST_F(LoaderIntake, MergesTinyBooksAuctionPricesAndVolatilities) {
+  using enum TIVRankSubscribeType;
+  TAsset& asset = market.AddStock("PETR4");
+  const TAssetIdentifier& id = asset.AssetID();
+  const TQuoteWatcher watcher(asset);
+  market->AddTinyBookMessageSafe({.AssetID = id, .dBuyPrice = 9.9, .nBuyQtd = 100, .bHasBuy = true});
+  market->AddTinyBookMessageSafe({.AssetID = id, .dSellPrice = 10.1, .nSellQtd = 200, .bHasSell = true});
+  market->AddTheoreticalPrice({id, 10.0, 100});
+  market->AddTheoreticalPrice({id, 10.5, 300});
+  market->AddIVRankMessageSafe({id, stMaturity, Day(19), 0.25});
+  market->AddIVRankMessageSafe({id, stMaturity, Day(19, 15), 0.5});
+  market->AddIVRankMessageSafe({id, stMaturity, Day(26), 0.5});
+  PumpMessages();
+
+  TAssetQuote& quote = asset.Quote();
+  EXPECT_EQ(std::pair(watcher.nTinyBooks, watcher.nTheoretical), std::pair(1, 1));
+  EXPECT_EQ(std::pair(quote.BuyOfferPrice(), quote.SellOfferPrice()), std::pair(9.9, 10.1));
+  EXPECT_EQ(quote.TheoreticalPrice(), 10.5);
+  EXPECT_EQ(quote.MaturityIV().size(), 2U);
+  EXPECT_EQ(quote.TryGetMaturityIV(Day(19)), quote.TryGetMaturityIV(Day(26)));
+}
+
+// Records the quantity of each change, and throws at a negative one.
+struct THostPriceBook final : IPriceBookCallbacks {
+  THostPriceBook() { g_PriceBookCallbacks = this; }
+  ~THostPriceBook() { g_PriceBookCallbacks = nullptr; }
+
+  void DoPriceBookLegacy(const BookPriceDepthUpdateSignal& update) override {
+    EXPECT_EQ(std::this_thread::get_id(), thread);
+    if (update.nQtd < 0) throw Exception("refused");
+    quantities.push_back(update.nQtd);
+  }
+
+  const std::thread::id thread = std::this_thread::get_id();
+  std::vector<std::int64_t> quantities;
+};
+
+BookPriceDepthUpdateSignal Level(const char* ticker, std::int64_t quantity, TActionType action = TActionType::atAdd) {
+  return {.AssetID = {ticker, 'B'}, .Action = action, .nQtd = quantity};
+}
+
+TEST_F(LoaderIntake, PriceBooksOfAnotherThreadReachTheHostInOrder) {
+  THostPriceBook host;
+  constexpr int count = 2'000;
+  const std::jthread producer([] {
+    for (int n = 0; n < count; n += 2) g_DataLoader.load()->AddPriceBookMessage({Level("A", n), Level("A", n + 1)});
+  });
+  ASSERT_TRUE(PumpUntil([&] { return host.quantities.size() == count; }));
+  EXPECT_TRUE(std::ranges::is_sorted(host.quantities));
+}
+
+TEST_F(LoaderIntake, AFullPriceBookDropsWhatWaitsAndAFailureStopsNothing) {
+  THostPriceBook host;
+  market->AddPriceBookMessage({Level("BROKEN", -1)});
+  market->AddPriceBookMessage({Level("A", 1)});
+  market->AddPriceBookMessage({Level("B", 2)});
+  market->AddPriceBookMessage({Level("A", 3), Level("A", 4, TActionType::atFullBook), Level("A", 5)});
+  PumpMessages();
+  EXPECT_EQ(host.quantities, (std::vector<std::int64_t>{4, 5, 2}));
+  EXPECT_EQ(log.Count("AddPriceBookMessage Clear List: A_B_0"), 1);
+  EXPECT_TRUE(log.Contains("#Silent#TBaseDataLoader.ProcessMessage (WM_PRICE_BOOK_UPDATE) Error=refused"));
+}
+
+TEST_F(LoaderIntake, OfferBatchesAccumulateUntilAFullBook) {
+  TAsset& asset = market.AddStock("PETR4");
+  const auto full = [&](std::int64_t quantity) {
+    return BookOfferUpdateSignal{.AssetID = asset.AssetID(),
+                                 .Action = TActionType::atFullBook,
+                                 .lstBuy = {{{.dPrice = 9.9, .nQtd = quantity}}},
+                                 .lstSell = std::vector<BookOffer>{}};
+  };
+  const BookOfferUpdateSignal bid{
+      .AssetID = asset.AssetID(), .dPrice = 10, .bHasPrice = true, .nQtd = 7, .bHasQtd = true};
+  for (const auto& update : {full(100), bid, full(200), bid, bid}) market->AddBookMessage({update});
+  PumpMessages();
+  EXPECT_EQ(asset.OfferBook().GetTotalBuyQtd(), 214);
+  EXPECT_EQ(log.Count("AddBookMessage Clear List: PETR4_B_0"), 1);
+}
+
+TEST_F(LoaderIntake, CreationRequestsWaitForTheDataManager) {
+  struct TCalcSide : TIdleDataManager {
+    void AddAsset(const TAssetIdentifier&, TFrequencySerieUpdate, bool, bool) override { ++nAssets; }
+    int nAssets = 0;
+  };
+  AddStocks(70);
+  clock.RunFor(300ms, 100ms);
+  TCalcSide calc;
+  clock.Advance(100ms);
+  EXPECT_EQ(Batches([&] { return calc.nAssets; }), (std::vector{30, 30, 10}));
+}
+
+TEST_F(LoaderIntake, NoticesArePacedAndReachTheStoreWithoutAnAsset) {
+  TAsset& held = market.AddStock("STK0");
+  TTickerInfoManager& store = market->TickerInfoManager();
+  for (int index = 0; index < 120; ++index) market->SetAssetInvalid({"STK" + std::to_string(index), 'B'});
+  const auto invalid = [&] { return std::ranges::count_if(store.CloneInfoList(), &TNewTickerInfo::bIsInvalid); };
+
+  for (const int expected : {50, 100, 120}) {
+    clock.RunFor(99ms);
+    EXPECT_EQ(invalid(), expected);
+    clock.Advance(1ms);
+  }
+  EXPECT_FALSE(held.IsValid());
+
+  market->AddAssetSSRInfo("STK0_B_0", TRegSHOAction::rsaStart);
+  market->AddAssetSSRInfo("OTHER_B_0", TRegSHOAction::rsaRemain);
+  PumpMessages();
+  EXPECT_TRUE(held.IsRegSSR());
+  EXPECT_EQ(store.GetTicker({"OTHER", 'B'})->rsaSSR, TRegSHOAction::rsaRemain);
+}
+
+TEST_F(LoaderIntake, ThePaintRateControlPutsOffARunButLosesNothing) {
+  TAsset& asset = market.AddStock("PETR4");
+  market->FPSControl().SetEnabled(true);
+  market->AddQuoteSignal(market.QuoteOf(asset.AssetID(), 10));
+  clock.RunFor(40ms);
+  EXPECT_EQ(asset.Quote().Close(), 0);
+  clock.RunFor(10ms);
+  EXPECT_EQ(asset.Quote().Close(), 10);
+}
+
+class LoaderSeries : public TMainLoaderTest {
+ protected:
+  static std::vector<TSerieItem> Trades(std::initializer_list<std::uint32_t> numbers) {
+    std::vector<TSerieItem> items;
+    for (const std::uint32_t number : numbers) items.emplace_back(IntraSignal{Day(17, 11), number});
+    return items;
+  }
+
+  void SendWhole(std::initializer_list<std::uint32_t> numbers) {
+    auto serie = std::make_shared<TPageDataSerie>("", id, nullptr, TPageDataSerieOptions{.bTemporarySerie = true});
+    for (const TSerieItem& item : Trades(numbers)) serie->Add(item.Bytes());
+    market->AddQuoteSerieSafe(id, serie);
+  }
+
+  // The start index and the trade numbers of the entry that waits.
+  std::string TakeWaiting() {
+    const auto result = TBaseDataLoaderProbe::Series(*market).Get();
+    if (!result) return "nothing";
+    std::string text = std::to_string(result->nStartQuote) + ":";
+    const auto add = [&](const IntraSignal& trade) { text += " " + std::to_string(trade.nTradeNumber); };
+    for (const TSerieItem& item : result->lstQuotes) add(item.As<IntraSignal>());
+    for (int index = 0; result->Serie && index < result->Serie->Count(); ++index) {
+      add(*result->Serie->GetItem<IntraSignal>(index));
+    }
+    return text;
+  }
+
+  const TDataSerieIdentifier id = TDataSerieIdentifier::CreateTradeSerie({"PETR4", 'B'});
+};
+
+TEST_F(LoaderSeries, ItemsContinueTheItemsThatWait) {
+  const std::pair<int, const char*> cases[] = {
+      {43, "40: 1 2 3 8 9"}, {41, "40: 1 8 9"}, {40, "40: 8 9"}, {38, "38: 8 9"}};
+  for (const auto& [index, expected] : cases) {
+    market->AddQuoteSerieItemSafe(id, Trades({1, 2, 3}), false, 40);
+    market->AddQuoteSerieItemSafe(id, Trades({8, 9}), false, index);
+    EXPECT_EQ(TakeWaiting(), expected);
+  }
+  market->AddQuoteSerieItemSafe(id, {TSerieItem{}}, false, 0);
+  EXPECT_EQ(TakeWaiting(), "nothing");
+}
+
+TEST_F(LoaderSeries, ItemsAreFoldedIntoAWholeSerieThatWaits) {
+  const std::pair<int, const char*> cases[] = {{1, "-1: 2 4 7"}, {2, "-1: 2 4"}, {5, "-1: 2 4 6"}};
+  for (const auto& [index, expected] : cases) {
+    market->AddQuoteSerieItemSafe(id, Trades({1}), false, 0);
+    SendWhole({2, 4, 6});
+    market->AddQuoteSerieItemSafe(id, Trades({4, 7}), false, index);
+    EXPECT_EQ(TakeWaiting(), expected);
+  }
+  EXPECT_EQ(log.Count("#Silent#TBaseDataLoader.AddQuoteSerieItemSafe : Adicionando item menor no final "), 1);
+}
+
+TEST_F(LoaderSeries, ResultsForAnAssetWithoutDataAreDropped) {
+  SendWhole({1});
+  market->UnloadSerieQuotes(id);
+  market->UnloadSerieQuotes(id);
+  EXPECT_TRUE(log.Contains("Found=True Full=True") && log.Contains("Found=False Full=False"));
+
+  for (const int progress : {10, 50, 80}) market->AddQuoteSerieProgressSafe(id, progress);
+  EXPECT_EQ(TBaseDataLoaderProbe::Progress(*market).Get()->nProgress, 80);
+
+  SendWhole({1});
+  market->NotifyNoMoreHistory(id);
+  PumpMessages();
+  EXPECT_EQ(log.Count("ProcessQuoteSerie: [NotFound] | Data=nil "), 1);
+  EXPECT_EQ(TBaseDataLoaderProbe::NoMoreHistory(*market).Count(), 0U);
+}
+
+}  // namespace
+}  // namespace test
+}  // namespace velmar

@@ -1,0 +1,212 @@
+// The register of assets, the files and the listeners.
+#include "assets/ticker_info_manager.h"
+#include "core/registry_config.h"
+#include "main_loader_fixture.h"
+#include "model/ports/routing_services.h"
+#include "model/routing/live_counts.h"
+#include "platform/files.h"
+#include "platform/text.h"
+#include "support/idle_calc_engine.h"
+
+namespace velmar::test {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace std::string_literals;
+using DataLoader = TMainLoaderTest;
+
+const TAssetIdentifier petr4{"PETR4", 'B'};
+
+struct TCalcSide : TIdleDataManager {
+  void AddAsset(const TAssetIdentifier& id, TFrequencySerieUpdate, bool bCreateData, bool bManualTinyBook) override {
+    calls.push_back("add " + id.strTicker + (bCreateData ? " data" : "") + (bManualTinyBook ? " manual" : ""));
+  }
+  void RemoveAsset(const TAssetIdentifier& id) override { calls.push_back("remove " + id.strTicker); }
+  void SubscribeTinyBook(const TAssetIdentifier& id) override { calls.push_back("tiny " + id.strTicker); }
+
+  std::vector<std::string> calls;
+};
+
+TEST_F(DataLoader, CreatesAnAssetOnceAndTellsTheCalculationSide) {
+  TCalcSide calc;
+  market->TickerInfoManager().AddTickerInfo(market.StockInfo("PETR4"));
+  EXPECT_EQ(FindAsset(petr4), nullptr);
+
+  TAsset* asset = market->GetAsset(petr4, {.bCreateAsset = true, .bManualTinyBookSubs = true});
+  ASSERT_NE(asset, nullptr);
+  EXPECT_EQ(FindOrCreateAsset(petr4), asset);
+  EXPECT_EQ(asset->Lote(), 100);
+  EXPECT_TRUE(market->TickerInfoManager().GetTicker(petr4)->bImport);
+
+  market->SubscribeTinyBook(petr4);
+  market->SubscribeTinyBook(petr4);
+  market->SyntheticAssetsList().insert({"MINE", 'B'});
+  EXPECT_NE(FindOrCreateAsset({"MINE", 'B'}), nullptr);
+  EXPECT_EQ(calc.calls, (std::vector{"add PETR4 manual"s, "tiny PETR4"s}));
+}
+
+TEST_F(DataLoader, RefusesMalformedReplayAndDataRequests) {
+  AddReplayExchange(200, 'B');
+  EXPECT_EQ(FindOrCreateAsset({"A\tB", 'B'}), nullptr);
+  EXPECT_EQ(FindOrCreateAsset({"PETR4", ' '}), nullptr);
+  EXPECT_EQ(log.Count("GetAsset: Invalid AssetID: "), 1);
+  EXPECT_EQ(FindOrCreateAsset({"PETR4", 200}, "TCaller"), nullptr);
+  EXPECT_TRUE(log.Contains("(not added) FromClass=TCaller"));
+  EXPECT_EQ(market->GetAsset(petr4, {.bCreateAsset = true, .bCreateData = true}), nullptr);
+  EXPECT_TRUE(log.Contains("#Silent#TBaseDataLoader.GetAsset - Error= AssetData is not supposed to be created"));
+  EXPECT_EQ(market->Count(), 0);
+}
+
+TEST_F(DataLoader, RekeysAnAssetOfTheBlankExchange) {
+  TAsset* blank = market->AddNewAsset({"PETR4", ' '});
+  ASSERT_NE(blank, nullptr);
+  EXPECT_EQ(FindAsset(petr4), blank);
+  EXPECT_EQ(blank->AssetID(), petr4);
+  EXPECT_EQ(market->Count(), 1);
+  EXPECT_EQ(market->GetAssetIDsOfTicker("PETR4"), std::vector{petr4});
+}
+
+TEST_F(DataLoader, RemovesAnAssetEverywhereEvenWhenRoutingFails) {
+  struct : IAssetRemovalNotifiable {
+    void AssetRemoved(const TAssetIdentifier& id) override { throw Exception(FindAsset(id) ? "still held" : "gone"); }
+  } routing;
+  g_RoutingAssetRemoval = &routing;
+  TCalcSide calc;
+  TAsset& asset = market.AddStock("PETR4");
+  WriteRegBool(RegistryKeys().strConsistency, "PETR4_B_0", true);
+  market->AddQuoteChangeToNotify(asset.Quote(), false);
+
+  market->RemoveAsset(asset.AssetID(), {}, false);
+  g_RoutingAssetRemoval = nullptr;
+  clock.RunFor(200ms);
+  EXPECT_TRUE(log.Contains("RemoveAsset [Roteamento.AssetRemoved] : still held"));
+  EXPECT_EQ(calc.calls.back(), "remove PETR4");
+  EXPECT_EQ(FindAsset(petr4), nullptr);
+  EXPECT_TRUE(market->GetAssetIDsOfTicker("PETR4").empty());
+  EXPECT_FALSE(market->TickerInfoManager().GetTicker(petr4)->bImport);
+  EXPECT_FALSE(RegistryEntryExists(RegistryKeys().strConsistency, "PETR4_B_0"));
+}
+
+TEST_F(DataLoader, SyntheticAssetsSurviveARestartAndGarbage) {
+  const std::string path = folder.Path("SyntheticAssetListV3.dat");
+  const std::string record = "\x02\x0E\0\0\0\x01\0B\0\x02\0XY\x03"s;
+  market->SyntheticAssetsList().insert({"XY", 'B'});
+  market.Restart();
+  EXPECT_EQ(ReadFileText(path), "\0"s + record);
+  EXPECT_EQ(market->SyntheticAssetsList().size(), 1U);
+
+  market->SyntheticAssetsList().clear();
+  DestroyDataLoader();
+  EXPECT_FALSE(FileExists(path));
+  const std::string tooLong = "\x02\x01\x28\0\0"s;
+  const std::string overrun = "\x02\x0E\0\0\0\xFF\0B\0\x02\0ZZ\x03"s;
+  ReplaceFile(path, "\0junk"s + tooLong + record + overrun + ReplaceStr(record, "XY", "QR"));
+  market.Restart();
+  EXPECT_EQ(market->SyntheticAssetsList(), (std::unordered_set<TAssetIdentifier>{{"XY", 'B'}, {"QR", 'B'}}));
+}
+
+TEST_F(DataLoader, MarketHoursSurviveARestart) {
+  const auto opening = [&] {
+    TMarketSession session;
+    return market->AfterManager().GetSessionForDay('F', session, "X", Day(17)) ? HourOf(session.dtStartRegular) : -1;
+  };
+  market->ReloadAfterFile('F', "header\n01/01/2000,31,07:00,17:00,0,17:30,30,0,F,*", 0);
+  EXPECT_EQ(opening(), 7);
+  EXPECT_TRUE(FileExists(folder.Path("MarketHours2/70.dat")));
+  market.Restart();
+  EXPECT_EQ(opening(), 7);
+}
+
+TEST_F(DataLoader, ARestartCleansTheImportKeyAndStoresThePaintDelay) {
+  const TRegistryKey imports(RegistryKeys().strConsistency);
+  imports.WriteBool("PETR4", true);
+  imports.WriteBool("PETR4_B_0", true);
+  market.Restart();
+  EXPECT_EQ(imports.ValueNames(), std::vector{"PETR4_B_0"s});
+  EXPECT_EQ(ReadRegInteger(RegistryKeys().strMainForm, "FPSControlSessionMax", 0), 40);
+}
+
+TEST_F(DataLoader, TradeHistoryStartsLaterForBusyTickers) {
+  market->ReloadAfterFile('F', "header\n01/01/2000,31,09:00,18:00,0,18:30,0,0,F,*", 0);
+  const auto start = [&](const char* ticker, double multiplier) {
+    return FormatDateTime("yyyy-mm-dd hh",
+                          market->AfterManager().GetStartDateForTrades({ticker, 'F'}, Day(17, 12), multiplier));
+  };
+  EXPECT_EQ(start("WING24", 1), "2024-01-05 09");
+  EXPECT_EQ(start("WDOG24", 0.1), "2024-01-12 09");
+  EXPECT_EQ(start("wing24", 0.5), "2023-07-17 09");
+  market.AddFuture("CCMH24");
+  EXPECT_EQ(start("CCMH24", 0.02), "2024-01-08 09");  // 7 of its 360 sessions
+}
+
+TEST_F(DataLoader, CoalescesQuoteNoticesAndSpacesThemForALargeAccountBook) {
+  TAsset& asset = market.AddStock("PETR4");
+  market.SetPrice(asset, 10);
+  const TQuoteWatcher watcher(asset);
+  for (const bool tiny : {false, true, false}) market->AddQuoteChangeToNotify(asset.Quote(), tiny);
+  clock.RunFor(199ms);
+  EXPECT_EQ(watcher.nQuotes, 0);
+  clock.RunFor(1ms);
+  EXPECT_EQ(std::pair(watcher.nQuotes, watcher.nTinyBooks), std::pair(1, 1));
+
+  g_nBrokerAccountCount = 5'000;
+  market->AddQuoteChangeToNotify(asset.Quote(), false);
+  clock.RunFor(2000ms, 100ms);
+  EXPECT_EQ(watcher.nQuotes, 1);
+  clock.RunFor(200ms, 100ms);
+  EXPECT_EQ(watcher.nQuotes, 2);
+  g_nBrokerAccountCount = 0;
+}
+
+TEST_F(DataLoader, AsksReleaseSubscribersUntilTheyAreDoneOrThrow) {
+  struct TReleasable : IAssetReleasable {
+    bool ReleaseObjects() override {
+      ++nCalls;
+      if (bThrows) throw Exception("broken");
+      return nCalls == 2;
+    }
+    bool bThrows = false;
+    int nCalls = 0;
+  } slow, broken;
+  broken.bThrows = true;
+  for (TReleasable* subscriber : {&slow, &slow, &broken}) market->AddReleaseSubscriber(subscriber, petr4);
+  clock.RunFor(10s, 1s);
+  EXPECT_EQ(slow.nCalls, 1);
+  clock.RunFor(40s, 1s);
+  EXPECT_EQ(std::pair(slow.nCalls, broken.nCalls), std::pair(2, 1));
+  EXPECT_TRUE(log.Contains("[PETR4_B_0] | ERROR=broken"));
+}
+
+TEST_F(DataLoader, PassesTotalsAndStateListsToTheirOwnListeners) {
+  struct : IMarketTotalsNotifiable, IAssetStateListNotifiable {
+    void UpdateMarketTotals(const TMarketTotals& totals) override { heard += std::to_string(totals.nTotalTrades); }
+    void UpdateAssetStateList(TTickerState, const TAssetStateAssetIDList& assets, bool removed) override {
+      heard += (removed ? " -" : " +") + assets.front().AssetID.strTicker;
+    }
+    std::string heard;
+  } listener;
+  market->AddMarketTotalsSubscriber('B', &listener);
+  market->AddAssetStateListSubscriber(TTickerState::tsAuctioned, &listener);
+
+  market->UpdateMarketTotals({.nExchange = 'F', .nTotalTrades = 1});
+  market->UpdateMarketTotals({.nExchange = 'B', .nTotalTrades = 2});
+  market->UpdateAssetStateList({'B', TTickerState::tsFrozen, {{petr4}}, {}});
+  market->UpdateAssetStateList({'B', TTickerState::tsAuctioned, {{petr4}}, {{{"VALE3", 'B'}}}});
+  PumpMessages();
+  EXPECT_EQ(listener.heard, "2 +PETR4 -VALE3");
+}
+
+TEST_F(DataLoader, AReplayHasTheIconsOfWhatItReplays) {
+  AddReplayExchange(200, 'B');
+  TIconIdentifier live;
+  TIconIdentifier replay;
+  ASSERT_TRUE(market->TryGetAssetIconIdentifier(petr4, live));
+  ASSERT_TRUE(market->TryGetAssetIconIdentifier({"PETR4", 200}, replay));
+  EXPECT_EQ(replay, live);
+  EXPECT_EQ(log.Count("[Cached] AssetID=PETR4_B_0"), 1);
+  market->TryGetExchangeIconIdentifier(200, replay);
+  EXPECT_EQ(replay.strIcon, "Exchange66");
+}
+
+}  // namespace
+}  // namespace velmar::test
