@@ -1,0 +1,266 @@
+// Histories and checksums: their queue, their answers and their time-outs.
+
+#include "marketdata/serie_request_queue.h"
+#include "model/market/page_data_serie.h"
+#include "zephel_fixture.h"
+
+namespace velmar::test {
+namespace {
+
+using enum TDataSerieDataType;
+using enum TSerieLevel;
+
+const auto c_Trades = TDataSerieIdentifier::CreateTradeSerie(PETR4);
+const TDataSerieIdentifier c_Minutes{PETR4, lvMinute, 1};
+
+TQuoteIdentifier At(int hour) { return {IncHour(DateOf(c_dtNow), hour)}; }
+
+DataSerieRequest Request(const TDataSerieIdentifier& serie, int from, int to, std::uint32_t priority = 0) {
+  return {
+      .DataSerieID = serie, .qidBegin = At(from), .qidEnd = At(to), .qidOriginalEnd = At(to), .nPriority = priority};
+}
+
+DataSerieRequest Batched(int from, int to) {
+  auto request = Request(c_Trades, from, to);
+  request.nBatchesTotalProgress = MilliSecondsBetween(At(from).dtDate, At(to).dtDate);
+  request.lstBatches.emplace();
+  return request;
+}
+
+// "9-11" for each waiting request.
+std::vector<std::string> Ranges(const TSerieRequestQueue& queue) {
+  std::vector<std::string> ranges;
+  for (const auto& request : queue.Waiting()) {
+    ranges.push_back(std::to_string(HourOf(request.qidBegin.dtDate)) + "-" +
+                     std::to_string(HourOf(request.qidEnd.dtDate)));
+  }
+  return ranges;
+}
+
+TSerieRequestQueue NewQueue() { return TSerieRequestQueue({BrivantoServiceType::nstZephel, 0}); }
+
+TEST(SerieRequestQueue, ANewRequestAsksOnlyForWhatTheOneInFlightLacks) {
+  const std::tuple<int, int, std::vector<std::string>> cases[] = {
+      {11, 13, {}}, {8, 12, {"8-10"}}, {12, 16, {"14-16"}}, {8, 16, {"8-16"}}, {15, 16, {"15-16"}}};
+  for (const auto& [from, to, expected] : cases) {
+    auto queue = NewQueue();
+    queue.AddRequestToQueue(Request(c_Minutes, 10, 14));
+    queue.TakeNextDataSerieRequest();
+    queue.AddRequestToQueue(Request(c_Minutes, from, to));
+    EXPECT_EQ(Ranges(queue), expected) << from << "-" << to;
+  }
+}
+
+TEST(SerieRequestQueue, OverlappingRequestsMergeExceptForVolumeSeries) {
+  auto queue = NewQueue();
+  queue.AddRequestToQueue(Request(c_Minutes, 10, 12));
+  queue.AddRequestToQueue(Request(c_Minutes, 9, 11));
+  EXPECT_THAT(Ranges(queue), ElementsAre("9-12"));
+  auto openEnded = Request(c_Minutes, 11, 0);
+  openEnded.qidEnd = {};
+  queue.AddRequestToQueue(openEnded);
+  queue.AddRequestToQueue(Request(c_Minutes, 11, 20));
+  EXPECT_THAT(Ranges(queue), ElementsAre("9-0"));
+
+  for (int twice = 0; twice < 2; ++twice) queue.AddRequestToQueue(Request({PETR4, lvVolume, 1}, 1, 2));
+  EXPECT_EQ(queue.Waiting().size(), 3U);
+}
+
+TEST(SerieRequestQueue, WhatFollowsABatchedDownloadWaitsForIt) {
+  auto queue = NewQueue();
+  queue.AddRequestToQueue(Batched(10, 14));
+  queue.AddRequestToQueue(Request(c_Trades, 8, 12));
+  queue.AddRequestToQueue(Request(c_Trades, 12, 16));
+  EXPECT_THAT(Ranges(queue), ElementsAre("14-16", "8-14"));
+  EXPECT_TRUE(queue.TakeNextDataSerieRequest().lstBatches);
+  EXPECT_EQ(queue.TakeNextDataSerieRequest().qidBegin, At(14).Next());
+}
+
+TEST(SerieRequestQueue, TradesGoLastAndLowerPrioritiesFirst) {
+  auto queue = NewQueue();
+  for (const auto& [level, priority] : {std::pair(lvTrade, 7), {lvMinute, 9}, {lvTrade, 3}, {lvDay, 8}, {lvTrade, 5}}) {
+    queue.AddRequestToQueue(Request({{std::to_string(priority), 'B'}, level, 1}, priority, 20, priority));
+  }
+  EXPECT_THAT(Ranges(queue), ElementsAre("8-20", "9-20", "3-20", "5-20", "7-20"));
+}
+
+class ZephelHistory : public TZephelFixture {
+ protected:
+  ZephelHistory() { LogIn(); }
+
+  static TBytes Packet(const TDataSerieIdentifier& serie, TDataSerieDataType kind, bool isLast, const TFields& items,
+                       std::uint32_t total = 4) {
+    auto head = TFields().U32(total).U8(Ord(serie.Level)).I32(serie.Offset).I32(serie.Factor).U8(Ord(kind));
+    return CompressedReply(81, isLast,
+                           head.U8('B').Text8(serie.AssetID.strTicker).Double(c_dtNow).U32(99).Append(items));
+  }
+
+  // Numbered from `first`, one second apart.
+  static TFields Trades(int hour, std::uint32_t first, int count) {
+    TFields items;
+    for (int i = 0; i < count; ++i) {
+      items.Double(IncSecond(At(hour).dtDate, i)).U32(first + i).Double(30).I64(100).Double(3000).I32(1).I32(2).U8(2);
+    }
+    return items;
+  }
+
+  static TFields Bar(int hour) { return TFields().Double(At(hour).dtDate).U32(0).Zeros(24).Double(hour).Zeros(61); }
+
+  static TQuoteIdentifier EndOf(const TBytes& request) {
+    auto in = ReadZephelRequest(request);
+    in.Skip(1).Text16();
+    return {in.Skip(21).Double(), in.U32()};
+  }
+
+  static TBytes Checksums(const TDataSerieIdentifier& serie, bool isLast, std::uint32_t checksum) {
+    auto body = TFields().U8(isLast).VarText("PETR4").U8('B').U8(Ord(serie.Level)).VarInt(1).VarInt(1);
+    return ZephelReply(78, body.VarInt(c_nNowCode).VarInt(5).VarInt(c_nNowCode).VarInt(checksum).VarInt(450));
+  }
+
+  static std::vector<TMessageID> ThreadMessages() {
+    std::vector<TMessageID> ids;
+    PumpMessages([&](TMessage& message) { ids.push_back(message.ID()); });
+    return ids;
+  }
+};
+
+TEST_F(ZephelHistory, ABatchedHistoryRunsBackwardsAndIsDeliveredOnceOldestFirst) {
+  m_Client->RequestQuoteSerie(Batched(-72, 9));
+  EXPECT_EQ(EndOf(Sent().at(0)), At(9));
+  // Two batches of one day, then one for each of the days before.
+  for (const auto& [hour, first] : {std::pair(8, 153U), {7, 102U}, {-16, 51U}}) {
+    Push({Packet(c_Trades, dstTrade, true, Trades(hour, first, 51))});
+    EXPECT_EQ(EndOf(Sent().at(0)), (TQuoteIdentifier{At(hour).dtDate, first - 1}));
+  }
+  EXPECT_THAT(m_Recorder.Take<TRecordedHistory>(), IsEmpty());
+
+  Push({Packet(c_Trades, dstTrade, true, Trades(-40, 1, 50))});
+  EXPECT_THAT(Sent(), IsEmpty());
+  const auto history = m_Recorder.TakeOne<TRecordedHistory>();
+  EXPECT_FALSE(history.bPartial);
+  EXPECT_EQ(history.Request.nLastTrade, 99U);
+  ASSERT_EQ(history.Items->Count(), 203);
+  for (int i = 0; i < 203; ++i) ASSERT_EQ(QuoteIDAt(*history.Items, i).nQuoteNumber, i + 1U);
+}
+
+TEST_F(ZephelHistory, TheEleventhTimeOutParksABatchedRequestForFiveMinutes) {
+  m_Client->RequestQuoteSerie(Batched(-72, 9));
+  Sent();
+  // The request that follows a batch is watched like the first.
+  Push({Packet(c_Trades, dstTrade, true, Trades(8, 100, 51))});
+  const auto continuation = Sent();
+  for (int timeOut = 1; timeOut <= 10; ++timeOut) {
+    Pass(25s);
+    ASSERT_EQ(Sent(), continuation) << timeOut;
+  }
+  const auto clockSignal = ZephelReply(3, TFields().Double(c_dtNow));
+  Pass(25s);
+  m_Client->RequestQuoteSerie(Batched(1, 2));
+  Pass(299s);
+  Push({clockSignal});
+  EXPECT_THAT(Sent(), IsEmpty());
+
+  Pass(1s);
+  Push({clockSignal});
+  EXPECT_EQ(Sent(), continuation);
+  Pass(25s);
+  EXPECT_THAT(Sent(), IsEmpty());
+}
+
+TEST_F(ZephelHistory, OnlyWholeItemsInRangeAndInOrderAreKept) {
+  m_Client->RequestQuoteSerie(Request(c_Minutes, 2, 6));
+  Sent();
+  Push({Packet(c_Minutes, dstQuote, false, Bar(1).Append(Bar(3)).Append(Bar(3)).Append(Bar(4)).Zeros(104)),
+        Packet(c_Minutes, dstQuote, true, Bar(2).Append(Bar(6)).Append(Bar(7)))});
+  const auto items = m_Recorder.TakeOne<TRecordedHistory>().Items;
+  ASSERT_EQ(items->Count(), 3);
+  EXPECT_EQ(items->Last<QuoteRec>()->dClose, 6);
+  EXPECT_THAT(m_Statistics.Of(TVelmarStatisticType::stDataSerieErrors), ElementsAre(testing::EndsWith("|2|0")));
+  EXPECT_THAT(m_Statistics.Of(TVelmarStatisticType::stZephelPacketError),
+              ElementsAre(testing::EndsWith("|OutOfOrder|")));
+  std::vector<int> percents;
+  for (const auto& progress : m_Recorder.Take<TDataSerieProgress>()) percents.push_back(progress.nProgress);
+  EXPECT_THAT(percents, ElementsAre(0, 25, 50, 75));
+
+  // An item that is smaller than the series' own is filled up with zeros.
+  const TDataSerieIdentifier weeks{PETR4, lvWeek, 1};
+  m_Client->RequestQuoteSerie(Request(weeks, 2, 6));
+  Sent();
+  Push({Packet(weeks, dstQuote, true, Bar(3))});
+  const auto week = *m_Recorder.TakeOne<TRecordedHistory>().Items->Last<DailyQuoteRec>();
+  EXPECT_EQ(std::tie(week.dClose, week.dMarkPrice, week.nNegociosSellerAfter), std::tuple(3., 0., 0U));
+}
+
+TEST_F(ZephelHistory, ASeriesThatTimesOutIsBuiltLocallyAndItsLateAnswerStillCounts) {
+  const auto daily = TDataSerieIdentifier::CreateDailySerie(PETR4);
+  m_Client->RequestQuoteSerie(Request(daily, 2, 6));
+  m_Client->RequestQuoteSerie(Request(c_Minutes, 2, 6));
+  EXPECT_EQ(Sent().size(), 1U);
+  Pass(25s);
+  EXPECT_EQ(m_Recorder.TakeOne<TRecordedHistory>().Items->Count(), 0);
+  EXPECT_EQ(Sent().size(), 1U);
+  Pass(25s);
+  EXPECT_EQ(m_Recorder.TakeOne<TBuiltLocally>().DataSerieID, c_Minutes);
+
+  m_Client->RequestQuoteSerie(Request(c_Minutes, 2, 6));
+  EXPECT_THAT(Sent(), IsEmpty());
+  Push({Packet(c_Minutes, dstQuote, true, Bar(3))});
+  EXPECT_EQ(m_Recorder.TakeOne<TRecordedHistory>().Items->Count(), 1);
+}
+
+TEST_F(ZephelHistory, AnOutageDeliversWhatCameAndContinuesABatchedDownload) {
+  m_Client->RequestQuoteSerie(Request(c_Minutes, 2, 6));
+  Sent();
+  Push({Packet(c_Minutes, dstQuote, false, Bar(3))});
+  DropConnection();
+  const auto partial = m_Recorder.TakeOne<TRecordedHistory>();
+  EXPECT_TRUE(partial.bPartial);
+  EXPECT_EQ(partial.Items->Count(), 1);
+
+  LogInAgain();
+  m_Client->SubscribeDataSerie(c_Trades, TFrequencySerieUpdate::fsuRealTime);
+  m_Client->RequestQuoteSerie(Batched(-72, 9));
+  Sent();
+  Push({Packet(c_Trades, dstTrade, true, Trades(8, 100, 51)), Packet(c_Trades, dstTrade, false, Trades(6, 1, 3))});
+  const auto continuation = Sent().at(0);
+  DropConnection();
+  LogInAgain();
+  EXPECT_EQ(Sent().back(), continuation);
+  EXPECT_THAT(m_Recorder.Take<TRecordedHistory>(), IsEmpty());
+}
+
+TEST_F(ZephelHistory, AnUnfinishedChecksumAnswerTimesOutAndLeavesNothingBehind) {
+  PumpMessages();
+  for (const auto& serie : {c_Trades, c_Minutes}) {
+    m_Client->RequestDataSerieChecksum(serie, c_dtNow, GetCurrentThreadID(), 0);
+    Settle(m_Client->ThreadID());
+  }
+  EXPECT_THAT(IdsOf(Sent()), ElementsAre(74));
+  Push({Checksums(c_Trades, false, 1), Checksums(c_Minutes, true, 2)});
+  Pass(90s);
+  EXPECT_THAT(ThreadMessages(), ElementsAre(WM_DATA_SERIE_CHECKSUM_TIMEOUT));
+  EXPECT_THAT(IdsOf(Sent()), ElementsAre(74));
+
+  Push({Checksums(c_Minutes, false, 3), Checksums(c_Minutes, true, 4)});
+  const auto result = m_Recorder.TakeOne<DataSerieChecksumAssetRec>();
+  EXPECT_EQ(result.qidLastServ, (TQuoteIdentifier{c_dtNow, 5}));
+  ASSERT_EQ(result.lstChecksum.size(), 2U);
+  EXPECT_THAT(result.lstChecksum[0], testing::FieldsAre(c_dtNow, TQuoteIdentifier{}, 3, -1, 450, false));
+}
+
+TEST_F(ZephelHistory, ARepairGoesBackToTheThreadThatAsked) {
+  PumpMessages();
+  m_Client->RequestDataSerieChecksum(c_Trades, 200'000, GetCurrentThreadID(), 0);
+  m_Client->RequestDataSerieChecksumFix(c_Trades, At(0).dtDate, At(9).dtDate, GetCurrentThreadID());
+  EXPECT_THAT(IdsOf(Sent()), ElementsAre(76));
+  EXPECT_THAT(ThreadMessages(), ElementsAre(WM_DATA_SERIE_CHECKSUM_TIMEOUT));
+
+  Push({Packet(c_Trades, dstTrade, true, Trades(8, 1, 3))});
+  int count = 0;
+  PumpMessages([&](TMessage& message) { count = message.Get<std::shared_ptr<TPageDataSerie>>()->Count(); });
+  EXPECT_EQ(count, 3);
+  EXPECT_THAT(m_Recorder.Take<TRecordedHistory>(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace velmar::test

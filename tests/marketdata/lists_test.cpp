@@ -1,0 +1,170 @@
+// Ticker information, and the answers that arrive in parts.
+
+#include "model/market/agent_summary.h"
+#include "model/market/rankings.h"
+#include "model/market/zephel_manager.h"
+#include "zephel_fixture.h"
+
+namespace velmar::test {
+namespace {
+
+using testing::FieldsAre;
+
+class ZephelLists : public TZephelFixture {
+ protected:
+  ZephelLists() { LogIn(); }
+
+  static TFields Tag(std::uint16_t tag, const TFields& value) {
+    return TFields().U16(tag).U16(value.Size()).Append(value);
+  }
+
+  static TBytes TickerInfo(std::int64_t requestID, bool isFinal, const std::vector<TFields>& tags) {
+    auto body = TFields().VarInt(requestID).U8(isFinal).Text16("PETR4").U8('B').U16(tags.size());
+    for (const auto& tag : tags) body.Append(tag);
+    return ZephelReply(90, body);
+  }
+};
+
+TEST_F(ZephelLists, TickerInformationIsPutTogetherFromSeveralMessages) {
+  const auto underlying = [](std::string_view ticker) {
+    return Tag(26, TFields().U16(2).U16(1).Text16(ticker).VarInt(505'000));
+  };
+  m_Client->RequestNewInfoTickerDynamic(PETR4);
+  const auto id = ReadZephelRequest(Sent().at(0)).I64();
+  Push({TickerInfo(id + 1, true, {}),
+        TickerInfo(id, false,
+                   {Tag(1, TFields().U8(0)), Tag(11, TFields().U8(3)), TFields().U16(18).Text16("Petróleo"),
+                    Tag(100, TFields().Zeros(5)), Tag(200, TFields().Zeros(5)), underlying("A")})});
+  EXPECT_THAT(m_Recorder.Take<TInfoHistoryItem>(), IsEmpty());
+
+  Push({TickerInfo(id, true,
+                   {underlying("B"), Tag(9, TFields().VarInt(100)), Tag(12, TFields().VarInt(500)),
+                    Tag(30, TFields().VarInt(12'345)), Tag(90, TFields().VarInt(20'000'000)),
+                    Tag(29, TFields().VarInt(c_nNowCode))})});
+  const auto info = m_Recorder.TakeOne<TInfoHistoryItem>().TickerInfo;
+  EXPECT_EQ(std::tie(info.AssetID, info.strDescription, info.bFromServer), std::tuple(PETR4, "Petróleo", true));
+  EXPECT_EQ(std::tie(info.sMinPriceIncrement, info.sStrikePrice, info.sContractMultiplier, info.dtValidity),
+            std::tuple(0.05, 12.345, 0.2, c_dtNow));
+  EXPECT_THAT(info.arInfoUnderlying, ElementsAre(FieldsAre("A", 50.5), FieldsAre("B", 50.5)));
+  // This exchange sends none of the newer fields.
+  EXPECT_EQ(std::tie(info.nQtdDefault, info.dPriceBookInc, info.dQtdIncrement), std::tuple(100, 0.05, 1.0));
+  EXPECT_EQ(m_Log.Count("Unknown tag = "), 1);
+  EXPECT_TRUE(m_Log.Contains("Count Tags 6 Lista tags: 26, 9, 12, 30, 90, 29, "));
+  EXPECT_TRUE(m_Log.Contains("Done: [InfoTicker] | [RequestID]"));
+}
+
+TEST_F(ZephelLists, PushedTickerInformationIsUsedAsFarAsItCanBeRead) {
+  const auto lot = Tag(9, TFields().VarInt(100));
+  Push({TickerInfo(-1, true, {Tag(1, TFields().U8(1)), lot})});
+  const auto unknown = m_Recorder.TakeOne<TInfoHistoryItem>();
+  EXPECT_EQ(std::tie(unknown.nStatus, unknown.TickerInfo.nLote), std::tuple(TInfoHistoryStatus::ihsRemove, 1));
+  EXPECT_FALSE(m_Log.Contains("SetValidAsset"));
+
+  Push({TickerInfo(-1, true,
+                   {lot, Tag(11, TFields().U8(20)), Tag(2, TFields().VarInt(0)), Tag(9, TFields().VarInt(5))})});
+  const auto damaged = m_Recorder.TakeOne<TInfoHistoryItem>().TickerInfo;
+  EXPECT_EQ(std::tie(damaged.nLote, damaged.nTickSizeDenominator), std::tuple(100, 2));
+}
+
+TEST_F(ZephelLists, ASearchIsRepeatedUntilItsLastPartHasCome) {
+  // Its length covers five bytes that this client does not know.
+  const auto record = TFields().U8(35).U8('B').Text8("PETR4").Text8("Name").Double(30).Double(1).U8(4).Zeros(5);
+  m_Client->RequestTickerList("PET", 0, {}, {}, "66", "", {});
+  const auto request = Sent();
+  Push({CompressedReply(23, false, record)});
+  DropConnection();
+  LogInAgain();
+  EXPECT_EQ(Sent(), request);
+
+  Push({CompressedReply(23, true, TFields(record).Append(record))});
+  EXPECT_TRUE(m_Log.Contains("Word=\"PET\" Results=2"));
+  DropConnection();
+  LogInAgain();
+  EXPECT_THAT(Sent(), IsEmpty());
+}
+
+TEST_F(ZephelLists, AgentSummariesAndHistoriesArePostedWhole) {
+  TInbox summaries(g_AgentSummaryManagerHandle);
+  TInbox players(g_PlayerTradeManagerHandle);
+  const auto summary = [](bool isLast, std::int64_t volume) {
+    return CompressedReply(28, isLast,
+                           TFields().I32(1).U8('B').Double(c_dtNow).I32(3).I64(volume).I64(2).I64(5000).I64(4));
+  };
+  const auto history = [](bool isLast, std::uint32_t number) {
+    auto block = TFields().I32(1).U8('B').I32(3).Text8("PETR4").Double(c_dtNow).U32(number).Double(30.5);
+    return CompressedReply(31, isLast, block.U32(0xFFFFFFFF).Double(61).I32(3).I32(8).U8(2));
+  };
+  Push({summary(false, 1), history(false, 1), summary(true, 15'000), history(true, 2)});
+
+  ASSERT_EQ(summaries.Messages().size(), 1U);
+  EXPECT_THAT(summaries.Last(WM_AGENT_SUMMARY).Get<TAgentSummary>().LineOf(3), FieldsAre(3, 1.5, 2, 0.5, 4));
+  ASSERT_EQ(players.Messages().size(), 1U);
+  const auto trades = players.Last(WM_PLAYER_SERVER_HISTORY).Get<PlayerHistory>().lstTrades;
+  ASSERT_EQ(trades.size(), 2U);
+  EXPECT_THAT(trades[1],
+              FieldsAre(PETR4, TQuoteIdentifier{c_dtNow, 2}, 30.5, 0xFFFFFFFF, 61, 3, 8, TTradeType::ttBuyer));
+}
+
+TEST_F(ZephelLists, IndexesAndTheirCompositions) {
+  TInbox service(g_ExchangeIndexServiceHandle);
+  // The second part's name swallows the end byte.
+  Push({FromHex("02 2F 000C 00 00 84 49424F56 03"), FromHex("02 2F 0009 01 00 82 41 03")});
+  EXPECT_THAT(service.Last(WM_INDEX_LIST).Get<std::vector<std::string>>(), ElementsAre("IBOV", "A\x03"));
+
+  const auto part = [](bool isLast, std::string_view ticker) {
+    return ZephelReply(
+        48, TFields().U8(isLast).U8('B').VarText("IBOV").VarInt(25'000).VarText(ticker).VarInt(125'000).VarInt(10'000));
+  };
+  Push({part(true, "NOBODY")});
+  m_Client->RequestIndexComposition("IBOV");
+  Sent();
+  Push({part(false, "LOST")});
+  DropConnection();
+  LogInAgain();
+  EXPECT_THAT(IdsOf(Sent()), ElementsAre(34));
+  Push({part(false, "PETR4"), part(true, "VALE3")});
+  const auto& [index, members] =
+      service.Last(WM_INDEX_COMPOSITION).Get<TFatorReducaoIndice, std::vector<TAtivoDeUmIndice>>();
+  EXPECT_THAT(index, FieldsAre("IBOV", 2.5));
+  EXPECT_THAT(members, ElementsAre(FieldsAre(PETR4, 12.5, 1), FieldsAre(VALE3, 12.5, 1)));
+}
+
+TEST_F(ZephelLists, ASecurityListKeepsItsRequestIdUntilItIsWhole) {
+  TInbox manager(g_SecurityListManagerHandle);
+  m_Client->RequestSecurityList("PETR", 'B', TSecurityListType::slOptionBuyAndSell, TBrivantoType::btOption);
+  const auto request = Sent().at(0);
+  auto in = ReadZephelRequest(request);
+  const auto id = in.I32();
+  EXPECT_EQ(in.Raw(in.Remaining()), FromHex("1400 42 0400 50455452 04000000 06"));
+
+  const auto part = [&](bool isLast, std::string_view ticker) {
+    auto body = TFields().VarInt(id).VarInt(20).U16(1).U16(0).U8('B').VarText(ticker).VarInt(c_nNowCode);
+    return ZephelReply(89, body.U8(1).VarInt(305).U8(1).U8(1).U8(isLast));
+  };
+  Push({part(false, "LOST")});
+  DropConnection();
+  LogInAgain();
+  EXPECT_THAT(Sent(), ElementsAre(request));
+  Push({part(false, ""), part(true, "PETRM30")});
+  EXPECT_THAT(*manager.Last(WM_ASSET_SECURITY_LIST).Get<TResultSecurityList>().AssetList,
+              ElementsAre(FieldsAre(TAssetIdentifier{"PETRM30", 'B'}, "", c_dtNow, 30.5, 1, 'V')));
+}
+
+TEST_F(ZephelLists, SyntheticAssetsCannotBeSubscribed) {
+  m_Client->RequestSecurityList("", 'B', TSecurityListType::slslSynthetic, {});
+  const auto id = ReadZephelRequest(Sent().at(0)).I32();
+  Push({ZephelReply(89, TFields().VarInt(id).VarInt(8).U16(1).U16(0).U8('B').VarText("PETR4").VarText("Name").U8(1))});
+  m_Client->SubscribeTinyBook(PETR4);
+  EXPECT_THAT(Sent(), IsEmpty());
+  EXPECT_TRUE(m_Log.Contains("SubscribeTinyBook: [Rules Failed]"));
+}
+
+TEST_F(ZephelLists, AnExchangeDescriptionMayLackItsNewerFields) {
+  Push({FromHex("02 4A 000A 49 81 52 01 42 03"), FromHex("02 4A 000E 4E 81 4E 00 00 00 01 0487 03")});
+  EXPECT_THAT(m_Recorder.Take<ExchangeInfoRec>(),
+              ElementsAre(ExchangeInfoRec{"R", 'I', true, 'B', true},
+                          ExchangeInfoRec{"N", 'N', false, 0, true, false, true, 900}));
+}
+
+}  // namespace
+}  // namespace velmar::test

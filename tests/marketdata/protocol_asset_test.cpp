@@ -1,0 +1,155 @@
+// The layouts of series items and closes, field by field.
+
+#include "marketdata/protocol_asset.h"
+
+#include "model/market/field_decoder.h"
+#include "zephel_fixture.h"
+
+namespace velmar::test {
+namespace {
+
+class ProtocolAsset : public testing::Test {
+ protected:
+  ProtocolAsset() { m_Asset.SetScales(100, 2); }
+
+  TProtocolFieldDecoder& Payload(TFields fields) {
+    m_Bytes = fields.U8(sandbox::kEtx).Bytes();
+    m_Decoder.Reset(m_Bytes);
+    return m_Decoder;
+  }
+
+  TSerieSignal Quote(std::uint8_t level, std::uint8_t type, std::optional<std::int64_t> mask, const TFields& fields) {
+    auto head = TFields().I64(mask.value_or(0)).U8(level).VarInt(1).VarInt(1).U8(type).U8(!mask);
+    return m_Asset.ProcessDataSerieQuote(Payload(head.Append(fields)));
+  }
+
+  // Each field holds its own number, so a field that is read out of place shows.
+  static TFields Numbers(int first, int last) {
+    TFields fields;
+    for (int value = first; value <= last; ++value) fields.VarInt(value);
+    return fields;
+  }
+
+  static TFields Date() { return TFields().VarInt(c_nNowCode); }
+
+  static constexpr std::nullopt_t c_Full = std::nullopt;
+  TLogCapture m_Log;
+  TTestClock m_Clock{c_dtNow};
+  TZephelProtocolAsset m_Asset{{}, 7, PETR4, PETR4, {}};
+  TBytes m_Bytes;
+  TProtocolFieldDecoder m_Decoder;
+};
+
+TEST_F(ProtocolAsset, ABarAndItsUpdates) {
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(Quote(1, 2, 0, {}).Item));
+  EXPECT_TRUE(m_Log.Contains("ProcessQuote : Quote NOT found"));
+
+  QuoteRec expected{.dtDate = c_dtNow,
+                    .nQuoteNumber = 1,
+                    .dOpen = .02,
+                    .dMax = .03,
+                    .dMin = .04,
+                    .dClose = .05,
+                    .sVolume = .06,
+                    .nQtd = 7,
+                    .nNegocios = 8,
+                    .qtType = TQuoteType::qtRegular,
+                    .sAgrVolBuy = .09,
+                    .sAgrVolSell = .10,
+                    .nAgrQtdBuy = 11,
+                    .nAgrQtdSell = 12,
+                    .nAgrNegBuy = 13,
+                    .nAgrNegSell = 14};
+  EXPECT_EQ(std::get<QuoteRec>(Quote(1, 2, c_Full, Date().Append(Numbers(1, 14)).U8(2).Append(Date())).Item), expected);
+
+  // The date, the close and the count of trades, which wraps; the stored values outlive a reset.
+  m_Asset.Reset();
+  const auto update = TFields().Raw(FromHex("81 83 FB"));
+  Quote(1, 2, 0x10900, update);
+  expected.dtDate = EncodeDateTime(2024, 1, 31, 10, 0, 0, 2);
+  expected.dClose = .11;
+  expected.nNegocios = 0xFFFFFFFE;
+  EXPECT_EQ(std::get<QuoteRec>(Quote(1, 2, 0x10900, update).Item), expected);
+}
+
+TEST_F(ProtocolAsset, TheDailySeriesHasTwoFieldsMoreThanOtherDailyBars) {
+  const auto head = Date().Append(Numbers(1, 15)).U8(3);
+  const auto tail = Numbers(16, 42).U8(2).Append(Date());
+  const auto full = Quote(2, 1, c_Full, TFields(head).VarInt(500).U8(1).Append(tail));
+  const auto bar = std::get<DailyQuoteSignalRec>(full.Item);
+  EXPECT_TRUE(full.bIsUpdate);
+  EXPECT_EQ(std::tie(bar.dOpen, bar.dClose, bar.nQtd, bar.nContOpen, bar.sAjuste, bar.sAgrVolBuy, bar.nAgrNegSell),
+            std::tuple(.01, .04, 6, 8, .09, .10, 15U));
+  EXPECT_EQ(std::tie(bar.TradeType, bar.nLastTradeQnt, bar.dMarkPrice), std::tuple(TTradeType::ttSeller, 500, .16));
+  EXPECT_EQ(std::tie(bar.dOpenPre, bar.nQtdPre, bar.dVolBuyerPre, bar.nNegociosSellerPre),
+            std::tuple(.17, 22U, .24, 29U));
+  EXPECT_EQ(std::tie(bar.dOpenAfter, bar.nQtdAfter, bar.nNegociosSellerAfter), std::tuple(.30, 35U, 42U));
+
+  const auto weekly = std::get<DailyQuoteSignalRec>(Quote(3, 1, c_Full, TFields(head).Append(tail)).Item);
+  EXPECT_EQ(static_cast<const DailyQuoteRec&>(weekly), bar);
+
+  // The mark price has the same bit in both, and the close does not.
+  for (const auto& [level, closeBit] : {std::pair(2, 43), std::pair(3, 41)}) {
+    const auto update = Quote(level, 1, std::int64_t{1} << closeBit | 1 << 28, Numbers(1, 2));
+    const auto& changed = std::get<DailyQuoteSignalRec>(update.Item);
+    EXPECT_EQ(std::tie(changed.dClose, changed.dMarkPrice), std::tuple(.05, .18));
+    EXPECT_FALSE(update.bIsUpdate);
+  }
+}
+
+TEST_F(ProtocolAsset, PriceActionItemsTradesAndUnknownTypes) {
+  const PriceActionRec item{.dtDate = c_dtNow,
+                            .nQuoteNumber = 1,
+                            .dPrice = .02,
+                            .sVolume = .03,
+                            .nQtd = 4,
+                            .nNegocios = 5,
+                            .sAgrVolBuy = .06,
+                            .sAgrVolSell = .07,
+                            .nAgrQtdBuy = 8,
+                            .nAgrQtdSell = 9,
+                            .nAgrNegBuy = 10,
+                            .nAgrNegSell = 11};
+  EXPECT_EQ(std::get<PriceActionRec>(Quote(15, 3, c_Full, Date().Append(Numbers(1, 11)).Append(Date())).Item), item);
+
+  for (int twice = 0; twice < 2; ++twice) {
+    EXPECT_EQ(std::get<IntraSignal>(Quote(0, 0, c_Full, Date().Append(Numbers(1, 6)).U8(2).Append(Date())).Item),
+              (IntraSignal{c_dtNow, 1, .02, 4, .0003, 5, 6, TTradeType::ttBuyer}));
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(Quote(18, 4, c_Full, {}).Item));
+  }
+  EXPECT_EQ(m_Log.Count("Trade on ProcessQuote (082)"), 1);
+  EXPECT_EQ(m_Log.Count("Do not Support DataSerieType"), 1);
+}
+
+TEST_F(ProtocolAsset, ATradeDateThatLeadsNowhereDropsTheStoredTrade) {
+  bool first = false;
+  const auto trade = [&](const TFields& fields) { return m_Asset.ProcessDataSerieTrade(Payload(fields), first); };
+  ASSERT_TRUE(trade(TFields().U32(0).U8(1).Append(Date()).Append(Numbers(1, 6)).U8(2)));
+  EXPECT_TRUE(trade(TFields().U32(0).U8(0)));
+
+  EXPECT_FALSE(trade(TFields().U32(0x80).U8(0).VarInt(61'000)));
+  EXPECT_TRUE(m_Log.Contains("[DateDesync]") && m_Log.Contains("[FORCE REMOVING]"));
+  EXPECT_FALSE(trade(TFields().U32(0).U8(0)));
+  EXPECT_TRUE(m_Log.Contains("ProcessDataSerieTrade : Quote NOT found"));
+}
+
+TEST_F(ProtocolAsset, ACloseMessageMayEndAfterAnyGroup) {
+  auto fields = Numbers(101, 110);
+  auto close = m_Asset.ProcessAssetClose(Payload(fields));
+  EXPECT_EQ(std::tie(close.dLastDayClose, close.dAdjustedLast12MonthsClose, close.dtToday, close.dLastTriClose),
+            std::tuple(1.01, .0110, DateOf(c_dtNow), 0.));
+
+  close = m_Asset.ProcessAssetClose(Payload(fields.Append(Date()).Append(Numbers(111, 118))));
+  EXPECT_EQ(std::tie(close.dtToday, close.dLastTriClose, close.dAdjustedLast6MonthsClose, close.dLastClose),
+            std::tuple(c_dtNow, 1.11, .0118, 0.));
+
+  close = m_Asset.ProcessAssetClose(Payload(fields.VarInt(123456).VarInt(120).Append(Date())));
+  EXPECT_EQ(std::tie(close.dLastClose, close.dtLastTrade, close.dAfterLastClose),
+            std::tuple(12.3456, c_dtNow, INVALID_PRICE));
+
+  close = m_Asset.ProcessAssetClose(Payload(fields.Append(Numbers(121, 122))));
+  EXPECT_EQ(std::tie(close.dAfterLastClose, close.dAdjustedAfterLastClose), std::tuple(1.21, .0122));
+}
+
+}  // namespace
+}  // namespace velmar::test

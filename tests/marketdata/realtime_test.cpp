@@ -1,0 +1,232 @@
+// Trades, books and events, from the wire to the ports.
+
+#include <random>
+
+#include "model/market/invalid_price.h"
+#include "platform/files.h"
+#include "zephel_fixture.h"
+
+namespace velmar::test {
+namespace {
+
+using enum TBookSide;
+using enum TCloseReasonType;
+using enum TTradeType;
+using testing::FieldsAre;
+
+constexpr std::int64_t c_nNoPrice = std::numeric_limits<std::int64_t>::min();
+
+// For asset number 7.
+TBytes AssetMessage(std::uint8_t id, const TFields& body) { return ZephelReply(id, TFields().VarInt(7).Append(body)); }
+
+TBytes FullTrade(std::int64_t price, std::int64_t date = c_nNowCode) {
+  auto body = TFields().U32(0).U8(1).VarInt(date).VarInt(10).VarInt(price).VarInt(123456).VarInt(3);
+  return AssetMessage(108, body.VarInt(85).VarInt(2'000'000).U8(2));
+}
+
+class ZephelRealTime : public TZephelFixture {
+ protected:
+  ZephelRealTime() {
+    LogIn();
+    m_Client->SubscribeDataSerie(TDataSerieIdentifier::CreateTradeSerie(PETR4), TFrequencySerieUpdate::fsuRealTime);
+    m_Client->SubscribeOfferBook(PETR4);
+    Sent();
+    Announce(PETR4, 7, 100);
+  }
+
+  std::vector<IntraSignal> Trades() {
+    std::vector<IntraSignal> trades;
+    for (const auto& quote : m_Recorder.Take<TDataSerieQuote>()) {
+      EXPECT_EQ(quote.DataSerieID, TDataSerieIdentifier::CreateTradeSerie(PETR4));
+      trades.push_back(quote.pQuote.As<IntraSignal>());
+    }
+    return trades;
+  }
+};
+
+TEST_F(ZephelRealTime, TradesArriveExactlyHoweverTheStreamIsCut) {
+  constexpr std::int64_t nextDay = 1'02'2024'09'00'00'500;
+  const TBytes stream = TFields()
+                            .Raw(FromHex("02 28 0010 87 85 5045545234 42 6480 82 03"))
+                            .Raw(FullTrade(3025))
+                            // Number +1, price -0.05, quantity +2 lots.
+                            .Raw(FromHex("02 6C 000E 87 68000000 00 81 FB 82 03"))
+                            // Quantity +5 units, seller +3, type +1.
+                            .Raw(FromHex("02 6C 000E 87 0B800000 00 85 83 01 03"))
+                            .Raw(AssetMessage(108, TFields().U32(0x80).U8(0).VarInt(nextDay - c_nNowCode)))
+                            .Bytes();
+  for (std::minstd_rand random(1); const int round : {1, 2, 3, 4, 5}) {
+    std::vector<std::size_t> cuts;
+    for (auto cut = 1 + random() % 9; cut < stream.size(); cut += 1 + random() % 9) cuts.push_back(cut);
+    m_Peer->SendSplit(stream, cuts);
+    Push({});
+    EXPECT_THAT(Trades(), ElementsAre(IntraSignal{c_dtNow, 10, 30.25, 300, 12.3456, 85, 0, ttBuyer},
+                                      IntraSignal{c_dtNow, 11, 30.20, 500, 12.3456, 85, 0, ttBuyer},
+                                      IntraSignal{c_dtNow, 11, 30.20, 505, 12.3456, 85, 3, ttSeller},
+                                      IntraSignal{EncodeDateTime(2024, 2, 1, 9, 0, 0, 500), 11, 30.20, 505, 12.3456, 85,
+                                                  3, ttSeller}));
+    EXPECT_EQ(m_Recorder.Take<TPlayerTrade>().size(), 4U);
+    // Only the last is far from the server's clock.
+    EXPECT_EQ(m_Log.Count("ProcessTradeSignal : PETR4_B_0 : Delay="), round);
+  }
+}
+
+TEST_F(ZephelRealTime, AMessageThatCannotBeAppliedClosesTheConnectionWithItsReason) {
+  const std::pair<TBytes, TCloseReasonType> cases[] = {
+      {FullTrade(c_nNoPrice), crProcessNewTrade},
+      {FullTrade(3025, 1'01'2051'00'00'00'000), crProcessNewTrade},
+      {FullTrade(3025, 0), crProcessNewDailySignal},
+      {FromHex("02 6C 000B 87 00000000 00 03"), crProcessNewDailySignal},  // an update before any full trade
+      {FromHex("02 2E 08 87 01 81 81 03"), crProcessFullTinyBook},         // a difference before any full one
+      {FromHex("02 2E 09 87 01 81 FF 01 03"), crProcessFullTinyBook},      // a negative quantity
+      {AssetMessage(46, TFields().U8(1).VarInt(1).VarInt(INT64_MAX).U8(1)), crProcessFullTinyBook},
+      {FromHex("02 25 08 87 42 80 80 03"), crProcessBookOffer},  // day 0
+      {FromHex("02 0F 000A 87 01 01 02 80 03"), crProcessFullOfferBook},
+  };
+  for (const auto& [frame, reason] : cases) {
+    // The valid trade behind it is not trusted any more.
+    m_Peer->Send(TFields().Raw(frame).Raw(FullTrade(3025)).Bytes());
+    EXPECT_EQ(AwaitCloseReason(), reason) << sandbox::ToHex(frame);
+    EXPECT_THAT(Trades(), IsEmpty());
+    EXPECT_THAT(m_Recorder.Take<NewTinyBookSignal>(), IsEmpty());
+    LogInAgain();
+    Announce(PETR4, 7, 100);
+  }
+  Push({FullTrade(3025)});
+  EXPECT_EQ(Trades().size(), 1U);
+}
+
+TEST_F(ZephelRealTime, AFullOfferBookIsDeliveredOnceAndAdditionsAccumulate) {
+  // Buy 10.00 x 2 by agent 5, id 1; then 0.01 less, id +1.
+  Push({FromHex("02 0F 0011 87 00 01 1D 6887 82 85 81 11 FF 81 03"), FromHex("02 0F 000B 87 00 01 10 6687 03")});
+  EXPECT_THAT(m_Recorder.Take<BookOfferUpdateSignal>(), IsEmpty());
+  Push({FromHex("02 0F 000C 87 01 00 18 6987 81 03")});
+  const auto book = m_Recorder.TakeOne<BookOfferUpdateSignal>();
+  EXPECT_EQ(book.Action, TActionType::atFullBook);
+  EXPECT_THAT(*book.lstBuy,
+              ElementsAre(FieldsAre(0, 10.00, 200, 5, 1), FieldsAre(0, 9.99, 200, 5, 2), FieldsAre(0, 9.98, 0, 0, 0)));
+  EXPECT_THAT(*book.lstSell, ElementsAre(FieldsAre(0, 10.01, 100, 0, 0)));
+
+  const auto difference = FromHex("02 25 0C 87 1F 83 81 81 81 81 81 03");
+  auto absolute = TFields().U8(0x7F).VarInt(0).U8(0).VarInt(1010).VarInt(1).VarInt(8).VarInt(c_nNowCode).VarInt(50);
+  Push({difference, AssetMessage(37, absolute), difference, difference});
+  const auto additions = m_Recorder.Take<BookOfferUpdateSignal>();
+  ASSERT_EQ(additions.size(), 3U);
+  const auto& last = additions[2];
+  EXPECT_EQ(std::tie(last.nPosition, last.Side, last.dPrice, last.nQtd, last.nAgent, last.nOfferID),
+            std::tuple(3, bsSell, 10.12, 300, 10U, 52));
+  EXPECT_EQ(last.dtDate, EncodeDateTime(2024, 1, 31, 10, 0, 0, 2));
+
+  m_Client->UnsubscribeOfferBook(PETR4);
+  Sent();
+  Push({AssetMessage(37, absolute)});
+  EXPECT_THAT(m_Recorder.Take<BookOfferUpdateSignal>(), IsEmpty());
+}
+
+TEST_F(ZephelRealTime, EditsAndDeletionsOfBothBooks) {
+  Push({FromHex("02 26 09 87 08 01 82 84 03"), FromHex("02 27 08 87 00 83 01 03")});
+  const auto offers = m_Recorder.Take<BookOfferUpdateSignal>();
+  ASSERT_EQ(offers.size(), 2U);
+  EXPECT_EQ(std::tie(offers[0].Action, offers[0].Side, offers[0].nPosition, offers[0].nQtd, offers[0].bHasQtd,
+                     offers[0].bHasPrice),
+            std::tuple(TActionType::atEdit, bsBuy, 2, 400, true, false));
+  EXPECT_EQ(std::tie(offers[1].Action, offers[1].Side, offers[1].nPosition),
+            std::tuple(TActionType::atDeleteFrom, bsSell, 3));
+
+  // The third level of the full book is chained on the marker -999.99.
+  auto full = TFields().U8(1).U8(1).VarInt(1000).VarInt(2).VarInt(3).VarInt(-100'999).VarInt(1).VarInt(-1);
+  Push({FromHex("02 29 0B 87 01 81 6887 82 83 03"), FromHex("02 2A 09 87 00 81 85 84 03"),
+        AssetMessage(44, full.VarInt(100'999).VarInt(0).VarInt(0))});
+  const auto levels = m_Recorder.Take<BookPriceDepthUpdateSignal>();
+  ASSERT_EQ(levels.size(), 3U);
+  EXPECT_EQ(std::tie(levels[0].dPrice, levels[0].nQtd, levels[0].nCount), std::tuple(10.0, 200, 3));
+  EXPECT_EQ(std::tie(levels[1].dPrice, levels[1].nQtd, levels[1].nCount), std::tuple(0.0, 500, 4));
+  EXPECT_THAT(*levels[2].lstBuy,
+              ElementsAre(FieldsAre(10.0, 200, 3), FieldsAre(INVALID_PRICE, 300, 2), FieldsAre(INVALID_PRICE, 300, 2)));
+}
+
+TEST_F(ZephelRealTime, TinyBooksAddUpBySideAndALaggingOneIsReported) {
+  const TAssetIdentifier future{"WINJ24", 'F'};
+  const auto difference = FromHex("02 2E 08 87 01 81 FF 03");
+  Push({FromHex("02 2E 0A 87 01 6887 85 01 03"), FromHex("02 2E 0A 87 00 6A87 81 01 03"), difference});
+  EXPECT_THAT(m_Recorder.Take<NewTinyBookSignal>(),
+              ElementsAre(FieldsAre(PETR4, 10.00, 500, bsBuy, false), FieldsAre(PETR4, 10.02, 100, bsSell, false),
+                          FieldsAre(PETR4, 10.01, 400, bsBuy, false)));
+
+  DropConnection();
+  LogInAgain();
+  Announce(future);
+  Push({FromHex("02 2E 0A 87 01 6887 85 01 03")});
+  Pass(11s);
+  Push({FullTrade(3025)});
+  Pass(1s);
+  Push({difference});
+  Pass(12s);
+  Push({difference});
+  EXPECT_THAT(m_Statistics.Of(TVelmarStatisticType::stDelayTiny), ElementsAre("WINJ24_F_0|12|1"));
+}
+
+TEST_F(ZephelRealTime, BarsGoToTheHostAndDailyBarsToTheCalculationSide) {
+  const auto quote = [](std::uint8_t level, std::uint8_t type, int values) {
+    auto body = TFields().I64(0).U8(level).VarInt(1).VarInt(1).U8(type).U8(1).VarInt(c_nNowCode);
+    for (int value = 1; value <= values; ++value) body.VarInt(value);
+    return AssetMessage(82, body.U8(2).VarInt(c_nNowCode));
+  };
+  Push({quote(1, 2, 14), quote(2, 1, 45),
+        AssetMessage(83, TFields().Raw(FromHex("01 81 81")).VarInt(c_nNowCode).VarInt(4))});
+  EXPECT_EQ(m_Recorder.TakeOne<TDataSerieQuote>().pQuote.As<QuoteRec>().dClose, 0.05);
+  EXPECT_EQ(m_Recorder.TakeOne<TRecordedQuote>().Item.As<DailyQuoteSignalRec>().nNegociosSellerAfter, 45U);
+  EXPECT_EQ(m_Recorder.TakeOne<TQuoteIdentifier>(), (TQuoteIdentifier{c_dtNow, 4}));
+
+  // An asset that nobody asked for.
+  DropConnection();
+  LogInAgain();
+  Announce(VALE3);
+  Push({quote(1, 2, 14), FullTrade(3025)});
+  EXPECT_THAT(m_Recorder.Take<TDataSerieQuote>(), IsEmpty());
+}
+
+TEST_F(ZephelRealTime, SingleEventsAndAgentTrades) {
+  auto agentTrade = TFields().VarText("PETR4").U8('B').VarInt(c_nNowCode).VarInt(9).Double(30.5).VarInt(100);
+  Push({AssetMessage(7, TFields().VarInt(c_nNowCode).VarInt(9)),
+        AssetMessage(21, TFields().U8(4).VarInt(c_nNowCode).U8(2)), FromHex("02 16 08 87 6887 85 03"),
+        ZephelReply(29, agentTrade.Double(3050).VarInt(3).VarInt(8).U8(2)),
+        ZephelReply(30, TFields().U8('B').VarInt(3).VarInt(c_nNowCode).VarInt(9).VarText("PETR4")),
+        FromHex("02 1E 04 03")});
+  const TQuoteIdentifier id{c_dtNow, 9};
+  EXPECT_THAT(m_Recorder.TakeOne<TradeCancel>(), FieldsAre(c_dtNow, 9, PETR4));
+  EXPECT_THAT(m_Recorder.TakeOne<TickState>(),
+              FieldsAre(PETR4, TTickerState::tsAuctioned, c_dtNow, TStateChangeReason::scrT2));
+  EXPECT_THAT(m_Recorder.TakeOne<TheoreticalPrice>(), FieldsAre(PETR4, 10.0, 5));
+  EXPECT_THAT(m_Recorder.TakeOne<TPlayerTrade>(), FieldsAre(PETR4, id, 30.5, 100, 3050, 3, 8, ttBuyer));
+  EXPECT_THAT(m_Recorder.TakeOne<TPlayerTradeCancel>(), FieldsAre(PETR4, 3, id));
+}
+
+TEST_F(ZephelRealTime, AdjustmentsAreCollectedUntilTheLastPartAndABadOneEmptiesTheList) {
+  const auto part = [](bool isLast, std::int64_t date) {
+    auto body = TFields().VarText("PETR4").U8('B').U8(isLast).VarInt(77).U8(3).VarText("note").VarText("1,5");
+    return ZephelReply(54, body.Double(1.5).VarInt(date).VarInt(date).VarInt(date).U8(1).U8(0));
+  };
+  Push({part(false, c_nNowCode), part(true, c_nNowCode)});
+  const auto result = m_Recorder.TakeOne<AdjustMessageResultRec>();
+  EXPECT_EQ(result.nChecksum, 77U);
+  ASSERT_EQ(result.lstAdjusts.size(), 2U);
+  EXPECT_THAT(result.lstAdjusts[1],
+              FieldsAre(PETR4, AdjustType::ajtDividendo, "note", 1.5, "1,5", c_dtNow, c_dtNow, c_dtNow, false, true));
+  EXPECT_EQ(m_Recorder.Take<TAdjustmentRec>().size(), 2U);
+
+  Push({part(false, c_nNowCode), part(true, 0)});
+  EXPECT_THAT(m_Recorder.TakeOne<AdjustMessageResultRec>().lstAdjusts, IsEmpty());
+}
+
+TEST_F(ZephelRealTime, TheExportFollowsTheTradesOfItsAssets) {
+  m_Client->TrevaneExportReconfig({"1", m_Folder.Path("export/"), "PETR4_B_0"}, 'B');
+  Sent();
+  Push({FullTrade(3025)});
+  m_Client.reset();
+  EXPECT_THAT(ReadFileText(ListFiles(m_Folder.Path("export"), "PETR4_*.csv").at(0).strPath),
+              testing::StartsWith("10:00:00:000;Trade;30.25;300;85;0;"));
+}
+
+}  // namespace
+}  // namespace velmar::test

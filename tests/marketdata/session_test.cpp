@@ -1,0 +1,178 @@
+// The login, the clock and the choice of a server.
+
+#include "core/time_markers.h"
+#include "core/translator.h"
+#include "marketdata/zephel_messages.h"
+#include "net/custom_client_processor.h"
+#include "net/server_list.h"
+#include "platform/process.h"
+#include "zephel_fixture.h"
+
+namespace velmar::test {
+namespace {
+
+using enum TConnectionState;
+using ZephelSession = TZephelFixture;
+
+TEST_F(ZephelSession, LogsInEncryptedOnceTheCertificateHasCome) {
+  auto keyRequest = ReadZephelRequest(Connect());
+  EXPECT_THAT(keyRequest.Raw(3), ElementsAre(0, 2, Ord(CurrentLanguage())));
+  EXPECT_THAT(keyRequest.Text16(), testing::StartsWith("-----BEGIN RSA PUBLIC KEY-----"));
+  EXPECT_THAT(Sent(), IsEmpty());
+
+  m_Peer->Send(m_Keys.CertificateFrame());
+  auto login = ReadZephelRequest(m_Keys.DecryptLogin(m_Peer->ExpectId(107)));
+  EXPECT_THAT(login.Raw(4), ElementsAre(1, 0, 0, 1));
+  EXPECT_EQ(login.Text8(), HostName().substr(0, HostName().find('.')));
+  // Language, protocol, hard login and the kind of login.
+  EXPECT_THAT(login.Raw(4), ElementsAre(Ord(CurrentLanguage()), 23, 0, 0));
+  EXPECT_EQ(login.Text16(), "ana@example.com");
+  EXPECT_EQ(login.Text16(), "secret");
+  EXPECT_EQ(login.Text8(), MacAddress());
+  EXPECT_EQ(login.U8(), 0);
+  EXPECT_EQ(login.U32(), CurrentProcessId());
+  EXPECT_EQ(login.U8(), 0);
+  EXPECT_TRUE(login.AtEnd());
+
+  Push({FromHex("02 06 00 03")});
+  EXPECT_TRUE(m_Client->Logged());
+  EXPECT_EQ(m_LoginManager.Last(WM_CONNECTION_STATE).Get<ConnectionStateRec>().csState, csConnectedLogged);
+  EXPECT_THAT(m_Recorder.Take<BrivantoServiceType>(), ElementsAre(BrivantoServiceType::nstZephel));
+  EXPECT_FALSE(m_Log.Contains("secret"));
+}
+
+TEST_F(ZephelSession, ALoginThatFillsItsBufferIsStillEncryptedWholeAndALongerOneIsNotSent) {
+  const std::string password(3850, 'p');
+  Connect(UserLogin(password));
+  m_Peer->Send(m_Keys.CertificateFrame());
+  const auto frame = m_Peer->ExpectId(107);
+  EXPECT_GT(frame.size(), 4001U);
+  EXPECT_THAT(std::string(AsChars(m_Keys.DecryptLogin(frame))), testing::HasSubstr(password));
+
+  m_Client.reset();
+  Connect(UserLogin(std::string(4000, 'p')));
+  Push({m_Keys.CertificateFrame()});
+  EXPECT_THAT(Sent(), IsEmpty());
+  EXPECT_TRUE(m_Log.Contains(") > Buffer (4001)"));
+}
+
+TEST_F(ZephelSession, TheServerCanLowerTheKeyExchangeToAPlainLogin) {
+  Connect();
+  m_Peer->Send(m_Keys.CertificateFrame(3));
+  EXPECT_EQ(m_Peer->ExpectId(106)[5], 1);
+  EXPECT_TRUE(m_Log.Contains("ProcessExchangeCertificate: [Error] | Algorithm=ClientRSA2048ServerRSA2048"));
+  m_Peer->Send(m_Keys.CertificateFrame());
+  m_Peer->ExpectId(66);
+
+  Push({m_Keys.CertificateFrame(3)});
+  EXPECT_THAT(Sent(), IsEmpty());
+  EXPECT_TRUE(m_Client->HardLogout());
+}
+
+TEST_F(ZephelSession, ARefusedLoginAndAHardLogoutReachTheLoginManager) {
+  Connect();
+  Push({m_Keys.CertificateFrame(), FromHex("02 06 0C 03")});
+  const auto failure = m_LoginManager.Last(WM_LOGIN_FAIL).Get<TLoginResultState>();
+  EXPECT_EQ(failure.actResult, TLoginResultCode::actExpiredPass);
+  EXPECT_TRUE(failure.bHardLogout);
+  EXPECT_FALSE(m_Client->Logged());
+  EXPECT_TRUE(m_Client->Processor().QuasiLogged());
+  EXPECT_EQ(m_LoginManager.Last(WM_CONNECTION_STATE).Get<ConnectionStateRec>().csState, csConnectedNotLogged);
+
+  // It ends right after its text, so the end byte must not be taken for the action type.
+  Push({FromHex("02 6E 000B 00 06 0200 4F E9 03")});
+  const auto logout = m_LoginManager.Last(WM_HARD_LOGOUT).Get<THardLogoutRec>();
+  EXPECT_EQ(logout.actResult, TLoginResultCode::actRelogin);
+  EXPECT_EQ(logout.strMessage, "Oé");
+  EXPECT_EQ(logout.atActionType, 0);
+}
+
+TEST_F(ZephelSession, CountsAndLengthsThatDoNotFitEndTheConnection) {
+  const TBytes frames[] = {
+      CompressedReply(23, true, TFields().U8(40).U8('B').U8(200).Raw("PETR4")),
+      CompressedReply(28, true, TFields().I32(1'000'000).U8('B').Double(c_dtNow).Zeros(36)),
+      CompressedReply(31, true, TFields().I32(-1).U8('B').I32(3).Text8("PETR4")),
+      CompressedReply(31, true, TFields().I32(2).U8('B').I32(3).Text8("PETR4").Zeros(41)),
+      ZephelReply(110, TFields().U8(0).U8(6).U16(500).Raw("bye")),
+      ZephelReply(114, TFields().U8(1).U8(0).Text16("").U16(5000).Raw("key")),
+  };
+  LogIn();
+  for (const auto& frame : frames) {
+    m_Peer->Send(frame);
+    EXPECT_EQ(AwaitCloseReason(), TCloseReasonType::crBufferException) << sandbox::ToHex(frame);
+    LogInAgain();
+  }
+}
+
+TEST_F(ZephelSession, OnlyThePrimaryClientSetsTheLibrarysClock) {
+  TInbox clock(g_ClockManagerHandle);
+  LogIn();
+  const auto signal = ZephelReply(3, TFields().Double(EncodeDateTime(2024, 1, 31, 12, 30, 15, 250)));
+  Push({FromHex("02 5B 0009 88FFFFFF 03"), signal});
+  EXPECT_THAT(clock.TakeIDs(), IsEmpty());
+
+  m_Client->SetPrimary(true);
+  Push({signal, signal});
+  EXPECT_EQ(clock.Last(WM_TIMEZONE_SERVER).Get<std::int32_t>(), -120);
+  const auto reported = clock.Last(WM_CLOCK).Get<TServerTimeMarker>().m_stReportedServerTime;
+  EXPECT_EQ(std::tie(reported.wHour, reported.wMinute, reported.wMilliseconds), std::tuple(12, 30, 250));
+  EXPECT_THAT(clock.TakeIDs(), ElementsAre(WM_TIMEZONE_SERVER, WM_CLOCK, WM_CLOCK));
+}
+
+TEST(ZephelMessages, EachIdHasItsOwnLengthRule) {
+  const auto start = FromHex("02 00 01 2C");
+  const std::pair<std::vector<int>, int> rules[] = {
+      {{3}, 11},
+      {{4, 5}, 3},
+      {{6}, 4},
+      {{0, 7, 17, 20, 36, 37, 43, 46, 53, 55, 65, 97}, 1},
+      {{8, 15, 23, 31, 40, 44, 45, 82, 90, 99, 107, 108, 110, 114}, 300},
+      {{116, 117, 119}, 0x2C01},
+      {{49, 57, 88, 115, 118, 120, 255}, -1},
+  };
+  for (const auto& [ids, size] : rules) {
+    for (const int id : ids) EXPECT_EQ(ZephelMessageSize(start, id), size) << id;
+  }
+}
+
+// The server choice, with the random draw taken out.
+class TChoosingClient : public TZephelClient {
+ public:
+  using TZephelClient::ExpandCriteria;
+  using TZephelClient::TZephelClient;
+
+  bool Matches(std::string_view port) {
+    for (m_nServerIndex = 0; m_nServerIndex < ServerManager().TotalCount(); ++m_nServerIndex) {
+      if (ServerManager().GetItemPortByIndex(m_nServerIndex) == port) return ServerMatchesExchanges();
+    }
+    throw std::runtime_error("No such server");
+  }
+};
+
+TEST_F(ZephelSession, AClientKeepsToServersWithItsFirstServersExchangesUntilItHasToWiden) {
+  StoreServers({ServerLine(1, "66,1,0")});
+  TChoosingClient client(m_Parent.Handle(), 0, {'B', 1}, TConnectionMode::cmDefault, m_Ping);
+  EXPECT_TRUE(client.MatchExchanges(TServerExchanges{{'B', 1}}));
+  EXPECT_FALSE(client.MatchExchanges({}));
+
+  StoreServers({ServerLine(1, "66,1,0"), ServerLine(2, "66,1,0;70,1,0")});
+  client.ServerManager().LoadFromFile();
+  EXPECT_TRUE(client.Matches("1"));
+  EXPECT_FALSE(client.Matches("2"));
+  EXPECT_TRUE(client.ExpandCriteria());
+  EXPECT_TRUE(client.Matches("2"));
+  EXPECT_FALSE(client.ExpandCriteria());
+}
+
+TEST_F(ZephelSession, AForcedClientStartsWithTheBuiltInGroupOfItsExchange) {
+  StoreServers({});
+  const std::pair<TServerExchangeRec, std::size_t> groups[] = {{{'B', 1}, 7},  {{'c', 1}, 20}, {{16, 1}, 21},
+                                                               {{'w', 3}, 10}, {{'v', 4}, 11}, {{'B', 3}, 0}};
+  for (const auto& [filter, size] : groups) {
+    EXPECT_EQ(CreateClient(filter, TConnectionMode::cmForceStaging).Exchanges().size(), size) << filter.ToString();
+  }
+  EXPECT_TRUE(m_Log.Contains("TZephelClient.Create : ServerCount=0 FilterExchange=B,3,0 Service=Zephel ClientIndex=0"));
+}
+
+}  // namespace
+}  // namespace velmar::test

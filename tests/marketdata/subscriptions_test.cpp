@@ -1,0 +1,242 @@
+// What the client asks for, at what pace, and again after a new login.
+
+#include <fmt/format.h>
+
+#include "model/market/zephel_manager.h"
+#include "zephel_fixture.h"
+
+namespace velmar::test {
+namespace {
+
+using enum TFrequencySerieUpdate;
+using ZephelSubscriptions = TZephelFixture;
+
+TAssetIdentifier Stock(int number) { return {fmt::format("S{}", number), 'B'}; }
+TDataSerieIdentifier Trades(const TAssetIdentifier& asset) { return TDataSerieIdentifier::CreateTradeSerie(asset); }
+
+// "77 PETR4" for each request.
+std::vector<std::string> Describe(const std::vector<TBytes>& frames) {
+  std::vector<std::string> texts;
+  for (const auto& frame : frames) {
+    auto in = ReadZephelRequest(frame);
+    const int id = frame[1];
+    in.Skip(id == 77 ? 2 : id == 100 ? 0 : 1);
+    texts.push_back(fmt::format("{} {}", id, id < 77 ? in.Text8() : in.Text16()));
+  }
+  return texts;
+}
+
+TBytes SubscribeResponse(const TBytes& serieRequest, std::uint8_t result = 0) {
+  const auto id = sandbox::TFieldReader(TByteSpan(serieRequest).last(10)).I64();
+  return ZephelReply(107, TFields().U8(0).VarInt(id).U8(result).Text16(""));
+}
+
+TEST_F(ZephelSubscriptions, ThirtySeriesAreOutstandingAndTheNewestWaitingOneGoesNext) {
+  LogIn();
+  for (int i = 1; i <= 45; ++i) m_Client->SubscribeDataSerie(Trades(Stock(i)), fsuRealTime);
+  const auto first = Sent();
+  ASSERT_EQ(first.size(), 30U);
+
+  Push({SubscribeResponse(first[0])});
+  EXPECT_THAT(Describe(Sent()), ElementsAre("77 S45"));
+
+  Pass(1999ms);
+  EXPECT_THAT(Sent(), IsEmpty());
+  Pass(1ms);
+  const auto rest = Describe(Sent());
+  ASSERT_EQ(rest.size(), 14U);
+  EXPECT_EQ(rest.front(), "77 S44");
+  EXPECT_EQ(rest.back(), "77 S31");
+
+  Push({SubscribeResponse(first[1])});
+  EXPECT_TRUE(m_Log.Contains("Done: [DataSerie] | [Timeout] |"));
+}
+
+TEST_F(ZephelSubscriptions, BooksGoOutInBatchesOfThirtyNewestFirst) {
+  LogIn();
+  RunOn(m_Client->ThreadID(), [&] {
+    for (int i = 1; i <= 45; ++i) m_Client->SubscribePriceBook(Stock(i));
+  });
+  const auto first = Describe(Sent());
+  ASSERT_EQ(first.size(), 30U);
+  EXPECT_EQ(first.front(), "52 S45");
+  EXPECT_TRUE(m_Log.Contains("TZephelClient.HandleSubscribePriceBook Count=15"));
+  Pass(100ms);
+  EXPECT_EQ(Sent().size(), 15U);
+}
+
+TEST_F(ZephelSubscriptions, ASeriesIsAskedForOnceAndAlwaysInRealTime) {
+  LogIn();
+  m_Client->SubscribeDataSerie(Trades(PETR4), fsuDelay200);
+  const auto request = Sent().at(0);
+  EXPECT_EQ(sandbox::ToHex(TByteSpan(request).first(23)),
+            sandbox::ToHex(FromHex("02 4D 0021 01 42 0500 5045545234 00 01000000 01000000 00")));
+  EXPECT_TRUE(m_Log.Contains("Got Unsupported Frequency"));
+  Push({SubscribeResponse(request)});
+
+  m_Client->SubscribeDataSerie(Trades(PETR4), fsuRealTime);
+  m_Client->SubscribeDataSerie({PETR4, TSerieLevel::lvVolume, 1}, fsuRealTime);
+  EXPECT_THAT(Sent(), IsEmpty());
+  EXPECT_TRUE(m_Log.Contains("[SameFrequency]"));
+
+  m_Client->SubscribeDataSerie(TDataSerieIdentifier::CreateDailySerie(PETR4), fsuRealTime);
+  EXPECT_THAT(IdsOf(Sent()), ElementsAre(77, 84));
+}
+
+TEST_F(ZephelSubscriptions, ANewLoginRenewsWhatIsStillWantedInOrder) {
+  const TAssetIdentifier gone{"GONE3", 'B'};
+  LogIn();
+  for (const auto& asset : {PETR4, VALE3, gone}) {
+    m_Client->SubscribeOfferBook(asset);
+    m_Client->SubscribePriceBook(asset);
+    m_Client->SubscribeTinyBook(asset);
+    m_Client->SubscribeDataSerie(Trades(asset), fsuRealTime);
+    Settle(m_Client->ThreadID());
+  }
+  ASSERT_EQ(Sent().size(), 12U);
+  Pass(2s);
+
+  DropConnection();
+  m_Client->UnsubscribeTinyBook(VALE3);
+  m_Client->UnsubscribePriceBook(VALE3);
+  m_Client->UnsubscribeOfferBook(gone);
+  m_Client->UnsubscribePriceBook(gone);
+  m_Client->UnsubscribeTinyBook(gone);
+  m_Client->UnSubscribeDataSerie(Trades(gone));
+  LogInAgain();
+  EXPECT_THAT(Describe(Sent()), ElementsAre("77 PETR4", "79 PETR4", "77 VALE3", "52 PETR4", "48 PETR4", "48 VALE3"));
+}
+
+TEST_F(ZephelSubscriptions, AnUnansweredRequestThatIsTakenBackDuringAnOutageStaysAway) {
+  LogIn();
+  for (const auto& asset : {PETR4, VALE3}) {
+    m_Client->SubscribeDataSerie(Trades(asset), fsuRealTime);
+    m_Client->SubscribeTinyBook(asset);
+  }
+  Sent();
+  DropConnection();
+  m_Client->UnSubscribeAllDataSeries(VALE3);
+  m_Client->UnsubscribeTinyBook(VALE3);
+  LogInAgain();
+  Pass(2s);
+  EXPECT_THAT(Describe(Sent()), ElementsAre("77 PETR4", "79 PETR4"));
+}
+
+TEST_F(ZephelSubscriptions, TunnelsAndLivingIVRanksAreRenewedWithoutAnySeries) {
+  const auto ivRank = [](TDateTime maturity) {
+    return TIVRankRequest{PETR4, true, TIVRankSubscribeType::stMaturity, maturity};
+  };
+  LogIn();
+  m_Client->SubscribeTunnel(PETR4);
+  m_Client->SubscribeIVRank(ivRank(DateOf(c_dtNow) - 1));
+  m_Client->SubscribeIVRank(ivRank(DateOf(c_dtNow)));
+  m_Client->RequestHistoryIVRank(ivRank(0));
+  m_Client->RequestHistoryIVRank(ivRank(0));
+  EXPECT_THAT(IdsOf(Sent()), ElementsAre(100, 91, 91, 92));
+
+  DropConnection();
+  LogInAgain();
+  // The history that the outage left unanswered can be asked for again.
+  m_Client->RequestHistoryIVRank(ivRank(0));
+  EXPECT_THAT(IdsOf(Sent()), ElementsAre(91, 100, 92));
+}
+
+TEST_F(ZephelSubscriptions, AnAssetThatTheServerDoesNotKnowBecomesInvalid) {
+  LogIn();
+  m_Client->SubscribeDataSerie(Trades(PETR4), fsuRealTime);
+  Push({SubscribeResponse(Sent().at(0), 1)});
+  EXPECT_EQ(m_Recorder.TakeOne<TInvalidTicker>().AssetID, PETR4);
+
+  // Removed by name this time; the host already knows.
+  Push({FromHex("02 49 000D FF 42 85 5045545234 03")});
+  EXPECT_THAT(m_Recorder.Take<TInvalidTicker>(), IsEmpty());
+  m_Client->SubscribeTinyBook(PETR4);
+  EXPECT_THAT(Sent(), IsEmpty());
+  EXPECT_TRUE(m_Log.Contains("SubscribeTinyBook: [InvalidAsset] | PETR4_B_0"));
+}
+
+TEST_F(ZephelSubscriptions, ARequestThatDoesNotFitItsLengthFieldIsLoggedAndNotSent) {
+  const TAssetIdentifier asset{std::string(256, 'A'), 'B'};
+  LogIn();
+  m_Client->SubscribeOfferBook(asset);
+  m_Client->UnsubscribeOfferBook(asset);
+  m_Client->SubscribePriceBook(asset);
+  m_Client->UnsubscribePriceBook(asset);
+  m_Client->RequestNewInfoTickerDynamic(asset);
+  m_Client->SubscribeIcebergInfo(asset);
+  m_Client->SubscribeAdjustHistory(asset, 0, false);
+  m_Client->RequestIndexComposition(std::string(251, 'A'));
+  EXPECT_THAT(Sent(), IsEmpty());
+  EXPECT_EQ(m_Log.Count("[TooLong]"), 8);
+
+  m_Client->RequestIndexComposition(std::string(250, 'A'));
+  EXPECT_EQ(Sent().at(0).size(), 255U);
+}
+
+TEST_F(ZephelSubscriptions, RequestsHaveTheLayoutsThatTheServerExpects) {
+  using TCall = void (*)(TZephelClient&);
+  static const TAssetIdentifier lower{"ab", 'F'};
+  // 2.0 is 0000000000000040, and 4.0 is 0000000000001040.
+  const std::pair<TCall, std::string_view> cases[] = {
+      {[](auto& c) { c.SubscribeOfferBook(lower); }, "02 30 08 46 02 4142 03"},
+      {[](auto& c) { c.UnsubscribePriceBook({"AB"}); }, "02 35 08 20 02 4142 03"},
+      {[](auto& c) { c.SubscribeTunnel(lower); }, "02 64 000B 0200 6162 46 01 03"},
+      {[](auto& c) { c.UnsubscribeTunnel(lower); }, "02 64 000B 0200 6162 46 00 03"},
+      {[](auto& c) { c.SubscribeIcebergInfo(lower); }, "02 6F 0A00 46 02 6162 01 03"},
+      {[](auto& c) { c.SubscribeMarketTotals('B'); }, "02 6D 0800 01 42 01 03"},
+      {[](auto& c) {
+         c.RequestAssetStateListSubscription({{'B', 'F'}, TTickerState::tsAuctioned, true, false});
+       },
+       "02 6C 0C00 04 01 0200 4246 00 03"},
+      {[](auto& c) {
+         c.SubscribeIVRank({lower, true, TIVRankSubscribeType::stMaturity, 2});
+       },
+       "02 5B 0014 01 01 0200 6162 46 0000000000000040 03"},
+      {[](auto& c) { c.UnsubscribeAllIVRanks(lower); }, "02 5B 0014 01 00 0200 6162 46 0000000000000040 03"},
+      {[](auto& c) { c.SubscribePlayer('B', 1982, 2, 4); }, "02 18 42 07BE 0000000000000040 0000000000001040 03"},
+      {[](auto& c) { c.UnsubscribePlayer('B', 1982); }, "02 19 42 BE07 03"},
+      {[](auto& c) { c.SubscribeAgentSummary('B', 2, 4); }, "02 1A 42 0000000000000040 0000000000001040 03"},
+      {[](auto& c) { c.UnsubscribeAgentSummary('B'); }, "02 1B 42 03"},
+      {[](auto& c) { c.RequestIndexList(); }, "02 21 42 03"},
+      {[](auto& c) { c.RequestIndexComposition("IBOV"); }, "02 22 09 42 49424F56 03"},
+      {[](auto& c) { c.SubscribeAdjustHistory(lower, 2, true); }, "02 28 11 02 6162 46 0000000000000040 01 03"},
+      {[](auto& c) { c.RequestDataSerieChecksum(Trades(lower), 2.5, 1, 0); },
+       "02 4A 001B 46 0200 6162 0000000000000040 00 01000000 01000000 03"},
+      {[](auto& c) {
+         c.RequestQuoteSerie({{lower, TSerieLevel::lvMinute, 5}, {2, 7}, {4, 9}, -1});
+       },
+       "02 4C 0034 46 0200 4142 01 05000000 01000000 0000000000000040 07000000 0000000000001040 09000000 "
+       "FFFFFFFFFFFFFFFF 00 03"},
+      {[](auto& c) {
+         c.RequestTickerList("ABCDEFGHIJKLMNOPQRSTUVWXY", 9, TSecurityType::stStock, TSecuritySubType::ssGold,
+                             "1,2,3,4,5,6,7,8,9,10", "BR", TSearchResultType::rtSoft);
+       },
+       "02 12 2B 16 4142434445464748494A4B4C4D4E4F50515253545556 01 09 05 01 00 42 01 07 01020304050607 01 03"},
+  };
+  LogIn();
+  for (const auto& [call, expected] : cases) {
+    call(*m_Client);
+    EXPECT_THAT(Sent(), ElementsAre(FromHex(expected))) << expected;
+  }
+}
+
+TEST_F(ZephelSubscriptions, AReplayedAssetIsTranslatedInBothDirections) {
+  const TAssetIdentifier asked{"PETR4", 'I'};
+  const TAssetIdentifier served{"PETR4_17", 'I'};
+  LogIn();
+  m_Client->AddExchangeInfo({.strName = "Replay", .nExchange = 'I', .bReplay = true, .nReplayOriginalExchange = 'B'});
+  g_ZephelManager.load()->AddAssetIDTranslation(served, asked, nullptr, 1);
+  m_Client->SubscribePriceBook(asked);
+  EXPECT_THAT(Describe(Sent()), ElementsAre("52 PETR4_17"));
+
+  // The newer number silences the older.
+  Announce(served, 1);
+  Announce(served, 2);
+  Push({FromHex("02 2B 08 81 01 80 00 03"), FromHex("02 2B 08 82 01 85 00 03")});
+  const auto deletion = m_Recorder.TakeOne<BookPriceDepthUpdateSignal>();
+  EXPECT_EQ(deletion.AssetID, asked);
+  EXPECT_EQ(deletion.nPosition, 5);
+}
+
+}  // namespace
+}  // namespace velmar::test
