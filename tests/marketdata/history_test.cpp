@@ -2,6 +2,7 @@
 
 #include "marketdata/serie_request_queue.h"
 #include "model/market/page_data_serie.h"
+#include "platform/files.h"
 #include "zephel_fixture.h"
 
 namespace velmar::test {
@@ -125,6 +126,8 @@ class ZephelHistory : public TZephelFixture {
 };
 
 TEST_F(ZephelHistory, ABatchedHistoryRunsBackwardsAndIsDeliveredOnceOldestFirst) {
+  const auto spool = m_Folder.Path("database/temp");
+  ForceDirectories(spool);
   m_Client->RequestQuoteSerie(Batched(-72, 9));
   EXPECT_EQ(EndOf(Sent().at(0)), At(9));
   // Two batches of one day, then one for each of the days before.
@@ -133,6 +136,8 @@ TEST_F(ZephelHistory, ABatchedHistoryRunsBackwardsAndIsDeliveredOnceOldestFirst)
     EXPECT_EQ(EndOf(Sent().at(0)), (TQuoteIdentifier{At(hour).dtDate, first - 1}));
   }
   EXPECT_THAT(m_Recorder.Take<TRecordedHistory>(), IsEmpty());
+  // The finished day has left the memory.
+  EXPECT_EQ(ListFiles(spool).size(), 1U);
 
   Push({Packet(c_Trades, dstTrade, true, Trades(-40, 1, 50))});
   EXPECT_THAT(Sent(), IsEmpty());
