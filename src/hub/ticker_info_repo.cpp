@@ -6,11 +6,6 @@
 #include "model/ports/market_data_feed.h"
 
 namespace velmar {
-namespace {
-
-constexpr std::uint8_t c_nUnknownExchange = ' ';
-
-}  // namespace
 
 TTickerInfoRepoManager::TTickerInfoRepoManager() {
   g_TickerInfoRepo = this;
@@ -20,13 +15,13 @@ TTickerInfoRepoManager::TTickerInfoRepoManager() {
 TTickerInfoRepoManager::~TTickerInfoRepoManager() { g_TickerInfoRepo = nullptr; }
 
 std::uint8_t TTickerInfoRepoManager::GetBolsa(const std::string& strTicker) {
-  if (strTicker.empty()) return c_nUnknownExchange;
+  if (strTicker.empty()) return c_nUnknownBolsa;
   if (const auto known = m_dctTicker.find(strTicker); known != m_dctTicker.end()) return known->second;
   if (std::ranges::count(m_lstQueue, strTicker) == 0) {
     m_lstQueue.push_back(strTicker);
     if (!m_bWaiting) RequestNextTicker();
   }
-  return c_nUnknownExchange;
+  return c_nUnknownBolsa;
 }
 
 void TTickerInfoRepoManager::ServerTickerList(std::span<const TickerListItem> lstTicker) {

@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 #include "model/market/ticker_list_listener.h"
-#include "model/ports/ticker_info_repo.h"
+#include "model/ports/ticker_info_manager.h"
 
 namespace velmar {
 

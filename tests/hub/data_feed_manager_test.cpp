@@ -1,0 +1,315 @@
+// The hub with its real clients, against the loopback servers. The test's thread plays the connector thread.
+#include "hub/data_feed_manager.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "core/globals.h"
+#include "core/safe_post.h"
+#include "hub/exchange_rules.h"
+#include "hub/ticker_info_repo.h"
+#include "model/market/iv_rank.h"
+#include "model/market/serie_requests.h"
+#include "model/market/zephel_manager.h"
+#include "net/connection_options.h"
+#include "net/login/login_manager.h"
+#include "net/login/login_store.h"
+#include "net/ping_manager.h"
+#include "net/server_list.h"
+#include "sandbox/sandbox.h"
+#include "sandbox/scripted_server.h"
+#include "support/idle_market_data_feed.h"
+#include "support/log_capture.h"
+#include "support/loops.h"
+#include "support/map_ticker_store.h"
+#include "support/temp_data_folder.h"
+#include "support/test_clock.h"
+
+namespace velmar::test {
+namespace {
+
+using namespace std::chrono_literals;
+using enum BrivantoServiceType;
+using enum TConnectionState;
+using sandbox::TInfoServer;
+using sandbox::TServiceCode;
+using sandbox::TZephelServer;
+using testing::ElementsAre;
+
+const TAssetIdentifier c_Petr4{"PETR4", 'B'};
+const TAssetIdentifier c_Winz30{"WINZ30", 'F'};
+
+std::string ZephelLine(int port, std::string_view exchanges) {
+  return fmt::format("127.0.0.1:localhost:{}:00:00:00:23:59:59:-03:00:1:1:{}", port, exchanges);
+}
+
+class Hub : public testing::Test {
+ protected:
+  Hub() {
+    m_Folder.WriteConfig("servers/VELMARSERVERINFO.txt", ServerListLine(TServiceCode::scInfo, Info().Port()));
+    ListZephelServers(ZephelLine(Zephel().Port(), "66,1,0;70,1,0;77,1,0"));
+    CreateZephelManager(std::make_unique<TMapStore>());
+    CreateLoginManager();
+  }
+  ~Hub() override {
+    DestroyDataFeeder();
+    DestroyZephelManager();
+    DestroyLoginManager();
+    TServerListManager::Finalize();
+    LoginStore::Clear();
+    ResetRuntimeGlobals();
+    ResetSafePosting();
+    EXPECT_THAT(m_Sandbox.Faults(), testing::IsEmpty());
+  }
+
+  TInfoServer& Info() { return m_Sandbox.Info(); }
+  TZephelServer& Zephel() { return m_Sandbox.Zephel(); }
+  void ListZephelServers(const std::string& lines) { m_Folder.WriteConfig("servers/VELMARSERVERZEPHEL.txt", lines); }
+
+  TDataFeedManager& Create() {
+    CreateDataFeeder(std::make_unique<TPingManager>());
+    return *DataFeedManager();
+  }
+
+  // With its server lists confirmed, but no thread for a market-data client.
+  TDataFeedManager& CreateReady() {
+    auto& hub = Create();
+    SafePostMessage(hub.GetHandle(), WM_SERVER_FILE_OK, nstZephel);
+    PumpMessages();
+    return hub;
+  }
+
+  TLoginRec User() const {
+    return {
+        .strLogin = TEncryptedString(m_Sandbox.User().strLogin),
+        .HashedPassword = TEncryptedString(HashTextByType(c_DefaultPasswordHashType, m_Sandbox.User().strPassword))};
+  }
+
+  void LogIn(TDataFeedManager& hub) {
+    auto login = User();
+    hub.DoFirstLogin(login, "test");
+    LoginStore::SetLoginRec(login);
+    AwaitLine("TDataFeedManager.DoFullLogin: LoginType=Email");
+    hub.InitializeServices();
+    hub.Start();
+    g_bStartupComplete = true;
+    hub.DoFullLogin(login, "test");
+  }
+
+  void AwaitLine(std::string_view part, int count = 1) {
+    ASSERT_TRUE(PumpUntil([&] { return m_Log.Count(part) >= count; })) << part << "\n" << m_Log.Text();
+  }
+
+  // Returns once the Info client has handled its due timers, and what they posted.
+  void SettleInfoClient(TDataFeedManager& hub) {
+    for (int i = 0; i < 3; ++i) {
+      const int count = m_Log.Count("HandleBypassRetry");
+      hub.SetBypassRetry(false);
+      AwaitLine("HandleBypassRetry", count + 1);
+    }
+  }
+
+  static void Report(int index, TConnectionState state) {
+    DataFeedManager()->ConnectionStateChanged({.csState = state, .nstClient = nstZephel, .nClientIndex = index});
+  }
+
+  sandbox::TSandbox m_Sandbox;
+  TTempDataFolder m_Folder;
+  TLogCapture m_Log;
+};
+
+TEST_F(Hub, EndsItsThreadsAfterARefusedLogin) {
+  Info().RefuseLogins(sandbox::TLoginCode::lcInvalidPass);
+  auto& hub = Create();
+  auto login = User();
+  hub.DoFirstLogin(login, "test");
+  AwaitLine("TLoginManager.ProcessLoginResult");
+  EXPECT_TRUE(hub.IsInfoReady());
+  EXPECT_TRUE(hub.GetHardLogout());
+  EXPECT_FALSE(hub.AnyClientLogged());
+  EXPECT_THAT(hub.GetInfoAddress(), testing::EndsWith(fmt::format(" {}", Info().Port())));
+
+  // None of these may miss the routing client.
+  hub.ConfigureProxy();
+  hub.SetServerAddress("");
+  hub.AddExchangeInfo({.nExchange = 'B'});
+  hub.ServerFileUpdate(nstKrovan, {});
+  hub.ConnectService(nstKrovan);
+  hub.DisconnnectService(nstKrovan, true);
+  TServiceHeartbeats heartbeats{{ServiceIdentifierOf(nstKrovan), {}}};
+  hub.SendHeartbeat(heartbeats);
+  EXPECT_THAT(heartbeats, ElementsAre(testing::Key(ServiceIdentifierOf(nstInfo))));
+  EXPECT_THAT(hub.GetServerAddressInfo(),
+              testing::EndsWith("      Krovan : Not Created" + std::string(25, ' ') + " | SSL: False Version: 42<br>"));
+
+  hub.SendLogout(false);
+  hub.Release();
+  hub.WaitFor();
+  EXPECT_EQ(hub.GetInfoAddress(), "Not connected");
+  Info().WaitUntilDisconnected();
+}
+
+TEST_F(Hub, APushedServerListServesTheNextConnect) {
+  sandbox::TAuthority authority;
+  sandbox::TScriptedServer other(sandbox::LengthPrefixed, authority.Issue());
+  Info().PublishServerList(TServiceCode::scInfo, {ServerListLine(TServiceCode::scInfo, other.Port())});
+  auto& hub = Create();
+  LogIn(hub);
+  AwaitLine("TDataFeedManager.ServerFileUpdate: Service=Info");
+  const auto servers = TServerListManager::GetServerList(nstInfo, TConnectionMode::cmDefault);
+  ASSERT_EQ(servers->lstServers.size(), 1u);
+  EXPECT_EQ(servers->lstServers[0].nPort, other.Port());
+
+  hub.ReconnectService(nstInfo);
+  EXPECT_TRUE(PumpUntil([&] { return other.ConnectionCount() > 0; })) << m_Log.Text();
+  EXPECT_EQ(Info().ConnectionCount(), 1);
+}
+
+TEST_F(Hub, AHardLogoutEndsTheSessionAndABlockedOneWipesThePassword) {
+  TTestClock clock;
+  auto& hub = Create();
+  LogIn(hub);
+  const std::string_view resultLine = "TLoginManager.ProcessLoginResult:  LoginResult=";
+  const auto logOutAndForceBackIn = [&](sandbox::TLoginCode code, int round) {
+    Info().HardLogout(code);
+    AwaitLine("TLoginManager.ProcessHardLogout: Result=", round);
+    Info().WaitUntilDisconnected();
+    AwaitLine("TCustomClient.AfterCloseSocket : ", round);
+    clock.Advance(2min);
+    SettleInfoClient(hub);
+    EXPECT_EQ(Info().ConnectionCount(), round);
+    const int results = m_Log.Count(resultLine);
+    hub.DoHardLogin();
+    AwaitLine(resultLine, results + 1);
+  };
+  logOutAndForceBackIn(sandbox::TLoginCode::lcRelogin, 1);
+  EXPECT_EQ(Info().LoginCount(), 2);
+
+  // The sandbox's passwords expire in the future, which would spare them.
+  SafePostMessage(g_LoginManagerHandle, WM_LOGIN_RESULT, LoginInfoType{.dtPassExpiration = 0}, User());
+  logOutAndForceBackIn(sandbox::TLoginCode{31}, 2);
+  EXPECT_EQ(Info().LoginCount(), 2);
+  auto in = sandbox::ReadBody(Info().WaitForFrame(TInfoServer::rqLogin, 3));
+  in.Skip(11).Text16();
+  in.Skip(5).Text16();
+  EXPECT_EQ(in.Text16(), "");
+}
+
+TEST_F(Hub, AnEarlySubscriptionGoesOutOnceOnAConnectionThatItsExchangesShare) {
+  auto& hub = Create();
+  hub.SubscribePriceBook(c_Petr4);
+  EXPECT_TRUE(m_Log.Contains("AddPendingRequest: [SubscribePriceBook] | Service=Zephel Exchange=B | Asset=PETR4_B_0"));
+  EXPECT_EQ(hub.GetZephelConnectionCount(), 0);
+
+  LogIn(hub);
+  ASSERT_TRUE(PumpUntil([&] { return hub.IsZephelConnected('F'); })) << m_Log.Text();
+  hub.StartDataRequest(nstZephel, {{'B', 1}, {'F', 1}, {'M', 1}});
+  hub.SubscribePriceBook(c_Winz30);
+  hub.SubscribePriceBook({"ES", 'M'});
+  Zephel().WaitForSubscription("PETR4", sandbox::TStream::stPriceBook);
+  Zephel().WaitForSubscription("WINZ30", sandbox::TStream::stPriceBook);
+  EXPECT_EQ(Zephel().Received(TZephelServer::rqSubscribePriceBook).size(), 2u);
+  EXPECT_EQ(Zephel().ConnectionCount(), 1);
+  EXPECT_TRUE(m_Log.Contains("[Invalid] | Exchange=M From=\"SubscribePriceBook\" Asset=ES_M_0"));
+  EXPECT_EQ(m_Log.Count("HandlePendingServerRequest: [SubscribePriceBook]"), 1);
+
+  DestroyDataFeeder();
+  EXPECT_EQ(ServerExchangesToString(Create().GetExchanges()), "B,1,0;F,1,0");
+}
+
+TEST_F(Hub, WithoutWordFromTheInfoServerRequestsWaitASecondAndAHalf) {
+  TTestClock clock;
+  auto& hub = Create();
+  hub.SubscribeOfferBook(c_Petr4);
+  hub.RequestIndexComposition("IBOV");
+  hub.RequestTunnelSubscription(c_Petr4, false);
+  clock.RunFor(1499ms);
+  EXPECT_EQ(hub.GetZephelConnectionCount(), 0);
+  clock.RunFor(1s);
+  EXPECT_EQ(hub.GetZephelConnectionCount(), 1);
+  EXPECT_EQ(m_Log.Count("Pending Server Fallback"), 1);
+  EXPECT_EQ(m_Log.Count("Processed=2 HasPending=False"), 1);
+}
+
+TEST_F(Hub, SomeRequestsCreateNoClient) {
+  ListZephelServers(ZephelLine(1, "66,2,0"));
+  auto& hub = CreateReady();
+  hub.SetExchanges({{'B', c_nFeedDelayed}});
+  hub.UnsubscribePriceBook(c_Petr4);
+  hub.SubscribeIVRank({.AssetID = c_Petr4, .bSubscribe = false});
+  hub.RequestAssetStateListSubscription({.bSubscribe = true});
+  hub.RequestQuoteSerie({.DataSerieID = TDataSerieIdentifier::CreateTradeSerie(c_Petr4)});
+  EXPECT_EQ(hub.GetZephelConnectionCount(), 0);
+
+  hub.ServerFileUpdate(nstZephel, {"//01/02/2024 10:00:00.000", ZephelLine(1, "66,2,0")});
+  hub.SubscribePriceBook(c_Winz30);
+  EXPECT_TRUE(m_Log.Contains("[NoServer] | Exchange=F"));
+
+  hub.RequestTickerList("PETR", 0);
+  EXPECT_EQ(hub.GetZephelConnectionCount(), 1);
+}
+
+TEST_F(Hub, KeepsTheStateOfEachMarketDataClient) {
+  ListZephelServers(ZephelLine(1, "66,1,0") + "\n" + ZephelLine(2, "70,1,0"));
+  auto& hub = CreateReady();
+  EXPECT_EQ(hub.GetZephelConnectionState(), csDisconnected);
+  EXPECT_EQ(hub.GetZephelConnectionHint("Data"), "Nenhuma conexão");
+  hub.SubscribeTinyBook(c_Petr4);
+  hub.SubscribeTinyBook(c_Winz30);
+  ASSERT_EQ(hub.GetZephelConnectionCount(), 2);
+
+  Report(1, csConnectedLogged);
+  Report(1, csConnectedLogged);
+  EXPECT_EQ(m_Log.Count("HandleConnectionState"), 1);
+  EXPECT_EQ(hub.GetZephelConnectionState(), c_csMixed);
+  EXPECT_FALSE(hub.IsZephelConnected('B'));
+  EXPECT_TRUE(hub.IsExchangeConnected('F'));
+  hub.ChangePrimaryZephel(0);
+  EXPECT_TRUE(m_Log.Contains("[NewPrimary] | ClientIndex=1 Exchanges=F"));
+
+  Report(-1, csConnecting);
+  EXPECT_EQ(hub.GetZephelConnectionState(), csConnecting);
+}
+
+TEST_F(Hub, ForcingAModeStoresItForEveryService) {
+  Create().ForceConnectService(TConnectionMode::cmForceStaging);
+  for (const auto service : {nstZephel, nstZephelReplay, nstKrovan, nstInfo}) {
+    EXPECT_EQ(ReadServiceConnMode(service), TConnectionMode::cmForceStaging);
+  }
+}
+
+TEST(ExchangeRules, ChooseAndCompareExchanges) {
+  const TServerExchanges all, delayed{{'M', 2}, {'N', 2}}, mixed{{'M', 2}, {'N', 2}, {'F', 1}};
+  EXPECT_EQ(ChooseDefaultExchange(all, 'F'), 'B');
+  EXPECT_EQ(ChooseDefaultExchange(mixed, 'N'), 'N');
+  EXPECT_EQ(ChooseDefaultExchange(mixed, 'B'), 'F');
+  EXPECT_EQ(ChooseDefaultExchange(delayed, 'B'), 'M');
+
+  EXPECT_TRUE(IsDuplicateZephel(mixed, delayed));
+  EXPECT_TRUE(IsDuplicateZephel(all, mixed));
+  EXPECT_FALSE(IsDuplicateZephel(delayed, mixed));
+  EXPECT_FALSE(IsDuplicateZephel(mixed, all));
+
+  EXPECT_EQ(ParseExchangeServerParam("-m-e12")->nExchange, 12);
+  EXPECT_EQ(ParseExchangeServerParam("-mr-e12")->nstService, nstZephelReplay);
+  EXPECT_FALSE(ParseExchangeServerParam("-m-ssl"));
+}
+
+TEST(TickerInfoRepo, AsksForOneTickerAtATime) {
+  struct TFeed : TIdleMarketDataFeed {
+    using TIdleMarketDataFeed::RequestTickerList;
+    void RequestTickerList(const std::string& word, std::uint8_t) override { lstAsked.push_back(word); }
+    std::vector<std::string> lstAsked;
+  } feed;
+  TTickerInfoRepoManager repo;
+  for (const auto* ticker : {"", "PETR4", "WINZ30", "VALE3", "VALE3"}) EXPECT_EQ(repo.GetBolsa(ticker), ' ');
+  EXPECT_THAT(feed.lstAsked, ElementsAre("PETR4"));
+
+  repo.ServerTickerList(std::vector<TickerListItem>{{c_Petr4}, {c_Winz30}});
+  EXPECT_EQ(repo.GetBolsa("WINZ30"), 'F');
+  repo.ServerTickerList({});
+  EXPECT_THAT(feed.lstAsked, ElementsAre("PETR4", "VALE3"));
+}
+
+}  // namespace
+}  // namespace velmar::test

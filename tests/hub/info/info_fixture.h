@@ -1,0 +1,121 @@
+// An Info client on a real TLS connection to a server that the test plays, with the clock standing still.
+#pragma once
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "core/mailboxes.h"
+#include "hub/info/info_client.h"
+#include "net/ping_manager.h"
+#include "net/server_list.h"
+#include "platform/files.h"
+#include "sandbox/authority.h"
+#include "sandbox/host_setup.h"
+#include "sandbox/scripted_server.h"
+#include "support/log_capture.h"
+#include "support/loops.h"
+#include "support/recording_hub.h"
+#include "support/temp_data_folder.h"
+#include "support/test_clock.h"
+
+namespace velmar::test {
+
+using sandbox::Frame;
+using sandbox::TFields;
+
+// A login result up to its tail.
+inline TFields LoginResultHead(std::uint8_t code, std::string_view message = "") {
+  return TFields().U8(code).Text16(message).U16(0).U16(0).Text16("");
+}
+
+// An accepted login up to its currency. With a token in it, none is awaited afterwards.
+inline TFields AcceptedLogin(std::string_view token = "t") {
+  return LoginResultHead(0).Text16("").U8(0).Zeros(9 + 2).Text16("").Text16(token);
+}
+
+// A window that stands in a manager's mailbox.
+class TStandIn : public TRecordingWindow {
+ public:
+  explicit TStandIn(TWindowMailbox& mailbox) : m_Mailbox(mailbox) { m_Mailbox = Handle(); }
+  ~TStandIn() { m_Mailbox = NoWindow; }
+
+  // The next message of that number; those before it are dropped.
+  TMessage Await(TMessageID id) {
+    auto& messages = Messages();
+    const auto find = [&] { return std::ranges::find(messages, id, &TMessage::ID); };
+    if (!PumpUntil([&] { return find() != messages.end(); }))
+      throw Exception("Not posted: " + GetWindowMessageName(id));
+    const auto found = find();
+    auto message = std::move(*found);
+    messages.erase(messages.begin(), found + 1);
+    return message;
+  }
+
+ private:
+  TWindowMailbox& m_Mailbox;
+};
+
+class TInfoFixture : public testing::Test {
+ protected:
+  TInfoFixture() {
+    ReplaceFile(m_Folder.Path("authority.pem"), m_Authority.Certificate());
+    m_Folder.WriteConfig("servers/VELMARSERVERINFO.txt",
+                         sandbox::ServerListLine(sandbox::TServiceCode::scInfo, m_Server.Port()));
+    m_Client.emplace(m_Hub.Handle(), m_Ping, TConnectionMode::cmDefault);
+  }
+  ~TInfoFixture() override {
+    m_Client.reset();
+    TServerListManager::Finalize();
+    ResetSafePosting();
+  }
+
+  static TLoginRec Ana() {
+    return {.LoginType = TLoginType::nltEmail,
+            .strLogin = TEncryptedString("ana@x.com"),
+            .HashedPassword = TEncryptedString("DIGEST"),
+            .PlainTextPassword = TEncryptedString("abc")};
+  }
+
+  // The server's end of the connection, on which the login is the next frame.
+  sandbox::TScriptedPeer Connect(const TLoginRec& login = Ana()) {
+    m_Client->Start();
+    m_Client->Login(login);
+    auto peer = m_Server.Accept();
+    peer.Ignore({0});
+    return peer;
+  }
+
+  // The same, logged in and past the requests that follow a login.
+  sandbox::TScriptedPeer LogIn() {
+    auto peer = Connect();
+    peer.ExpectId(13);
+    peer.Send(Frame(1, AcceptedLogin()));
+    peer.SkipTo(32);
+    return peer;
+  }
+
+  // Returns once the client has handled all that it was sent, and fails if it had anything to say.
+  void ExpectSilence(sandbox::TScriptedPeer& peer) {
+    const int count = m_Log.Count("ProcessAckReply");
+    peer.Send(Frame(3));
+    ASSERT_TRUE(m_Log.WaitFor("ProcessAckReply", count + 1));
+    m_Client->ChangeLanguage(TVelmarLanguage::ES_ES);
+    peer.Expect(sandbox::FromHex("02 18 09 00 02 13 02 00 03"));
+  }
+
+  TTempDataFolder m_Folder;
+  TScopedEnvironment m_Trust{"SSL_CERT_FILE", m_Folder.Path("authority.pem")};
+  TLogCapture m_Log;
+  TTestClock m_Clock;
+  sandbox::TAuthority m_Authority;
+  sandbox::TScriptedServer m_Server{sandbox::LengthPrefixed, m_Authority.Issue()};
+  TRecordingHub m_HubCalls;
+  TStandIn m_Hub{g_DataFeedManagerHandle};
+  TStandIn m_LoginManager{g_LoginManagerHandle};
+  TPingManager m_Ping;
+  std::optional<TInfoClient> m_Client;
+};
+
+}  // namespace velmar::test

@@ -1,0 +1,206 @@
+#include "core/build_profile.h"
+#include "hub/info/login_frames.h"
+#include "info_fixture.h"
+#include "model/market/exchange_manager.h"
+#include "net/custom_client_processor.h"
+#include "platform/process.h"
+
+namespace velmar::test {
+namespace {
+
+using namespace std::chrono_literals;
+using enum TLoginResultCode;
+
+using InfoLogin = TInfoFixture;
+
+TBytes LoginFrame(std::string_view credential, std::int32_t hashType = 1, std::string_view hashParam = "") {
+  auto fields = TFields().U8(19).U16(0).U16(0).Raw(RecordBytes(c_LibraryVersion)).U16(0).Text16(ComputerName());
+  fields.U8(253).U8(0).U8(20).U8(0).U8(0).Text16("ana@x.com").Text16(credential).Text8(MacAddress());
+  return Frame(13, fields.U8(0).U8(1).U32(0).Text8("").U8(0).U16(0).U8(0).I32(hashType).Text16(hashParam));
+}
+
+TBytes MarketHoursRequest(char exchange, std::uint16_t format, double version) {
+  return Frame(28, TFields().Double(version).U16(1).U8(exchange).U16(format));
+}
+
+TFields ExchangeRecord(std::int32_t size, char exchange, std::uint8_t feed) {
+  return TFields().I32(size).U8(exchange).U8(feed);
+}
+
+TEST_F(InfoLogin, SendsTheLoginAndThenTheVersionsOfItsFiles) {
+  TExchangeManager stored;
+  stored.AddExchangeInfo({.strName = "Bovespa", .nExchange = 'B'});
+  stored.AddExchangeInfo({.strName = "BMF", .nExchange = 'F'});
+  stored.AddExchangeInfo({.strName = "Replay", .nExchange = 'b', .bReplay = true, .nReplayOriginalExchange = 'B'});
+  stored.SaveToFile();
+  ReplaceFile(m_Folder.Path("MarketHours2/66.dat"), std::string_view("//01/01/2024 12:00:00.000\r\n"));
+  ReplaceFile(m_Folder.Path("NewMarketHours/66.dat"), std::string_view("// hours\r\n02/01/2024 06:00:00.000\r\n3\r\n"));
+  ReplaceFile(m_Folder.Path("timezone2.dat"), std::string_view(" //17 \r\nzones"));
+  m_Client->SetInitialServerFileVersion(BrivantoServiceType::nstInfo, {1, "old"});
+  m_Client->SetInitialServerFileVersion(BrivantoServiceType::nstZephel, {});
+  m_Client->SetInitialServerFileVersion(BrivantoServiceType::nstInfo, {45'000, "SP"});
+
+  auto peer = Connect();
+  peer.Expect(LoginFrame("DIGEST"));
+  peer.Send(Frame(1, AcceptedLogin().U8(1).U16(1).Append(ExchangeRecord(6, 'B', 1))));
+  peer.Expect(Frame(6, TFields().Double(0).U16(0)));
+  peer.Expect(MarketHoursRequest('B', 0, 45'292.5));
+  peer.Expect(MarketHoursRequest('B', 1, 45'293.25));
+  peer.Expect(MarketHoursRequest('F', 0, 0));
+  peer.Expect(MarketHoursRequest('F', 1, 0));
+  peer.Expect(Frame(27, TFields().I32(17)));
+  peer.Expect(Frame(9, TFields().U8(20).Double(45'000).Text16("SP").U8(1)));
+  peer.Expect(Frame(9, TFields().U8(0).Double(0).Text16("").U8(1)));
+  peer.Expect(Frame(10, TFields().Double(0)));
+  peer.Expect(Frame(32, TFields().U8(3).I64(1).U8(1).U8(2).U8(1).U8(0)));
+
+  const auto [info, login] = m_LoginManager.Await(WM_LOGIN_RESULT).Take<LoginInfoType, TLoginRec>();
+  EXPECT_EQ(ServerExchangesToString(info.arExchanges), "B,1,0");
+  EXPECT_EQ(login.strLogin.GetText(), "ana@x.com");
+  EXPECT_EQ(m_Log.Count("Skipped=True MarketHours: 98"), 1);
+
+  // Only an exchange that is new and real has hours to ask for.
+  m_Client->AddExchangeInfo({.nExchange = 'B'});
+  m_Client->AddExchangeInfo({.nExchange = 'f', .bReplay = true, .nReplayOriginalExchange = 'F'});
+  m_Client->AddExchangeInfo({.nExchange = 'M'});
+  peer.Expect(MarketHoursRequest('M', 0, 0));
+}
+
+TEST_F(InfoLogin, ARefusalAndACloseAreReportedInOrderAndEndTheAttempts) {
+  auto peer = Connect();
+  peer.ExpectId(13);
+  peer.Send(Frame(1, LoginResultHead(9, "no")));
+  peer.Close();
+
+  const auto failure = m_LoginManager.Await(WM_LOGIN_FAIL).Take<TLoginResultState>();
+  EXPECT_EQ(failure.actResult, actInvalidPass);
+  EXPECT_EQ(failure.strActMsg, "no");
+  EXPECT_EQ(m_LoginManager.Await(WM_CONNECTION_STATE).Get<ConnectionStateRec>().csState,
+            TConnectionState::csConnectedNotLogged);
+  EXPECT_TRUE(std::get<0>(m_LoginManager.Await(WM_LOGIN_RESULT).Take<LoginInfoType, TLoginRec>()).bHardLogout);
+
+  ASSERT_TRUE(m_Log.WaitFor("TCustomClientProcessor.Disconnect"));
+  m_Clock.Advance(10min);
+  Settle(m_Client->ThreadID());
+  EXPECT_EQ(m_Log.Count("TInfoClientProcessor.DoLogIn"), 1);
+  EXPECT_EQ(m_Server.ConnectionCount(), 1);
+}
+
+TEST_F(InfoLogin, LogsInAgainWithTheHashThatTheServerNames) {
+  auto peer = Connect();
+  peer.ExpectId(13);
+  const auto wrongAlgo = Frame(1, LoginResultHead(32).I32(5).Text16("salt"));
+  peer.Send(wrongAlgo);
+  peer.Expect(LoginFrame(HashTextByType(TPasswordHashType::phtSHA256, "abc"), 5, "salt"));
+  EXPECT_THAT(m_LoginManager.TakeIDs(), testing::Each(WM_CONNECTION_STATE));
+
+  peer.Send(wrongAlgo);
+  EXPECT_EQ(m_LoginManager.Await(WM_LOGIN_FAIL).Get<TLoginResultState>().actResult, actWrongAlgo);
+}
+
+TEST_F(InfoLogin, TheRealSizeDecidesWhetherALoginFits) {
+  const auto room = 10'240 - LoginFrame("DIGEST").size();
+  auto login = Ana();
+  login.PasswordHashParam.SetText(std::string(room + 1, 'x'));
+  auto peer = Connect(login);
+  ASSERT_TRUE(m_Log.WaitFor("SendLoginMessage: Length (10241) > Buffer (10240) |"));
+  ExpectSilence(peer);
+
+  login.PasswordHashParam.SetText(std::string(room, 'x'));
+  TByteWriter out;
+  TInfoLoginFrame(login, false).Write(out);
+  EXPECT_EQ(out.Position(), 10'240u);
+}
+
+TEST_F(InfoLogin, GivesUpOnAServerThatDoesNotAnswer) {
+  auto peer = Connect();
+  peer.ExpectId(13);
+  Settle(m_Client->ThreadID());
+  m_Clock.Advance(15s);
+  peer.ExpectClosed();
+  EXPECT_TRUE(m_Log.WaitFor("OnLoginTimeoutProc: Not Logged : Server:"));
+}
+
+TEST(InfoLoginResult, MissingFieldsKeepTheirDefaults) {
+  EXPECT_EQ(DecodeLoginResult(Frame(1)).Info.LoginResult, actNone);
+  EXPECT_EQ(DecodeLoginResult(Frame(1, TFields().U8(8).U16(500).Raw("cut"))).Info.strMessage, "");
+  EXPECT_FALSE(DecodeLoginResult(Frame(1, LoginResultHead(32).U16(0))).HashType);
+  for (const auto& [digits, expected] : {std::pair{4, 6}, {7, 7}, {9, 8}}) {
+    EXPECT_EQ(DecodeLoginResult(Frame(1, LoginResultHead(22).U8(digits).U8(1))).Info.nQtd2FA, expected);
+  }
+
+  auto whole = TFields().U8(0).Text16("hi").U16(2).Zeros(8).U16(1).I32(1).Text16("ab").Zeros(6).Text16("c");
+  whole.Text16("d").Zeros(12).Text16("e").Text16("").U8(2).U16(2);
+  whole.Append(ExchangeRecord(9, 'B', 1)).Zeros(3).Append(ExchangeRecord(6, 'F', 2)).Double(46'000);
+  const auto info = DecodeLoginResult(Frame(1, whole)).Info;
+  EXPECT_EQ(info.nCurrency, 2);
+  EXPECT_EQ(ServerExchangesToString(info.arExchanges), "B,1,0;F,2,0");
+  EXPECT_EQ(info.dtPassExpiration, 46'000);
+  for (std::size_t size = 1; size < whole.Size(); ++size) {
+    const auto cut = DecodeLoginResult(Frame(1, TFields().Raw(TByteSpan(whole.Bytes()).first(size)))).Info;
+    EXPECT_EQ(cut.LoginResult, actOK);
+    EXPECT_EQ(cut.dtPassExpiration, 0) << size;
+  }
+}
+
+TEST(InfoLoginResult, ABadExchangeRecordEndsTheList) {
+  for (const std::int32_t size : {5, 0, -1, 100}) {
+    auto fields = AcceptedLogin().U8(1).U16(3).Append(ExchangeRecord(6, 'B', 1));
+    fields.Append(ExchangeRecord(size, 'F', 1)).Append(ExchangeRecord(6, 'M', 1)).Double(46'000);
+    const auto info = DecodeLoginResult(Frame(1, fields)).Info;
+    EXPECT_EQ(ServerExchangesToString(info.arExchanges), "B,1,0") << size;
+    EXPECT_EQ(info.dtPassExpiration, 0) << size;
+  }
+}
+
+TEST_F(InfoLogin, AShortFrameOfAnyOtherKindRaises) {
+  const TBytes frames[] = {Frame(0, TFields().U32(0)),
+                           Frame(2),
+                           Frame(11),
+                           Frame(12, TFields().U8(0).U16(1)),
+                           Frame(13, TFields().U8(0).U16(1)),
+                           Frame(15, TFields().U8(1).U8(1).Text16("channel")),
+                           Frame(17, TFields().U8(7)),
+                           Frame(27, TFields().U8(0).U8(3).U8(1)),
+                           Frame(28, TFields().U16(0).U16(1)),
+                           Frame(29, TFields().U16(0)),
+                           Frame(33, TFields().U8(0).U8(0).Text16("").U16(1)),
+                           Frame(41, TFields().U8(0).U8(6).U16(1)),
+                           Frame(43, TFields().U8(0).U8(0).Double(0).U16(1)),
+                           Frame(51, TFields().U8(0).I32(8))};
+  for (const auto& frame : frames) {
+    EXPECT_THROW(m_Client->Processor().ProcessMessage(frame, frame[1]), EReadError) << int{frame[1]};
+  }
+  EXPECT_THAT(m_LoginManager.TakeIDs(), testing::IsEmpty());
+  EXPECT_EQ(m_Client->Processor().GetMessageSize(Frame(52), 52), -1);
+}
+
+TEST_F(InfoLogin, PassesTheServersNoticesOn) {
+  TStandIn fundamentals(g_QvlDataManagerHandle);
+  TStandIn profiles(g_ProfileManagerHandle);
+  auto peer = LogIn();
+
+  peer.Send(Frame(43, TFields().U8(0).U8(255).Double(0).Text16("")));
+  peer.Send(Frame(43, TFields().U8(0).U8(13).Double(0).Text16("SP")));
+  EXPECT_EQ(m_Hub.Await(WM_SERVER_FILE_OK).Get<BrivantoServiceType>(), BrivantoServiceType::nstZephelReplay);
+
+  peer.Send(Frame(17, TFields().U8(5).U8(4)));
+  peer.Send(Frame(17, TFields().U8(7).U8(5)));
+  EXPECT_EQ(fundamentals.Await(WM_SERVICE_STATE).Get<TServiceConnectionState>(),
+            TServiceConnectionState::scsServiceConnected);
+
+  peer.Send(Frame(27, TFields().U8(0).U8(2).U8(0).U8(4).Text16("a;b")));
+  EXPECT_EQ(profiles.Await(WM_LOGIN_COUNT).Get<TLoginCount>().strHostNames, "a;b");
+  EXPECT_TRUE(m_Log.Contains("Count=2 Desktop IOS Big"));
+
+  peer.Send(Frame(0, TFields().Double(45'000.5)));
+  peer.Send(Frame(41, TFields().U8(0).U8(6).Text16("elsewhere")));
+  const auto logout = m_LoginManager.Await(WM_HARD_LOGOUT).Take<THardLogoutRec>();
+  EXPECT_EQ(logout.strMessage, "elsewhere");
+  EXPECT_EQ(logout.atActionType + logout.mtMessageType, 0);
+  m_Client->AckRequest();
+  peer.Expect(Frame(3, TFields().Double(45'000.5)));
+}
+
+}  // namespace
+}  // namespace velmar::test

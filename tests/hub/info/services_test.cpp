@@ -1,0 +1,215 @@
+// Tokens, passwords, single sign-on, surveys and the log upload.
+#include "core/build_profile.h"
+#include "info_fixture.h"
+#include "platform/base64.h"
+#include "platform/compression.h"
+
+namespace velmar::test {
+namespace {
+
+using namespace std::chrono_literals;
+using enum TLoginTokenType;
+using testing::ElementsAre;
+
+using InfoServices = TInfoFixture;
+
+const TBytes c_TokenRequest = sandbox::FromHex("02 23 07 00 13 01 03");
+
+TBytes TokenAnswer(std::string_view token, std::uint8_t result = 0) {
+  return Frame(33, TFields().U8(0).U8(result).Text16("").Text16(token));
+}
+
+TFields SurveyHead(std::int64_t requestID, std::uint8_t kind) {
+  return TFields().U8(3).I64(requestID).U8(1).U8(kind).U8(1);
+}
+
+TEST_F(InfoServices, AsksForOneTokenAtATimeAndRenewsFromTheSecond) {
+  auto peer = LogIn();
+  const auto passMinutes = [&](int minutes) {
+    for (int i = 0; i < minutes; ++i) {
+      ExpectSilence(peer);  // which also keeps the connection alive
+      m_Clock.Advance(1min);
+      Settle(m_Client->ThreadID());
+    }
+  };
+  m_Client->RequestNewToken(lttSocialToken);
+  m_Client->RequestNewToken(lttJWTToken);
+  m_Client->RequestNewToken(lttJWTToken);
+  peer.Expect(c_TokenRequest);
+  peer.Send(TokenAnswer("first"));
+  EXPECT_EQ(std::get<0>(m_LoginManager.Await(WM_NEW_TOKEN).Take<std::string, TLoginTokenType>()), "first");
+  passMinutes(31);
+
+  m_Client->RequestNewToken(lttJWTToken);
+  peer.Expect(c_TokenRequest);
+  peer.Send(TokenAnswer("second"));
+  passMinutes(30);
+  peer.Expect(c_TokenRequest);
+  EXPECT_THAT(m_HubCalls.TakeCalls(), ElementsAre("NewToken first 1", "NewToken second 1"));
+}
+
+TEST_F(InfoServices, StopsAskingForTokensAfterFiftyFailures) {
+  auto peer = LogIn();
+  peer.Send(TokenAnswer("unasked"));
+  ASSERT_TRUE(m_Log.WaitFor("Unexpected token"));
+  for (int failures = 1; failures <= 50; ++failures) {
+    m_Client->RequestNewToken(lttJWTToken);
+    peer.Expect(c_TokenRequest);
+    peer.Send(TokenAnswer("", 4));
+    ASSERT_TRUE(m_Log.WaitFor("Failed to create token | Result=4", failures));
+  }
+  m_Client->RequestNewToken(lttJWTToken);
+  ExpectSilence(peer);
+  EXPECT_TRUE(m_Log.Contains("Max fail count reached"));
+}
+
+TEST_F(InfoServices, ChangesThePasswordWithTheHashesThatTheServerNames) {
+  const auto changeFrame = [](std::string_view oldHash, std::string_view newHash, int oldType, int newType) {
+    auto fields = TFields().U8(253).U8(20).U8(0).U8(0).Text16("ana@x.com").Text16(oldHash).Text16(newHash);
+    fields.U32(0).Raw(RecordBytes(c_LibraryVersion)).U8(19).U8(0).I32(oldType).I32(newType).U32(0).U8(1);
+    return Frame(14, fields);
+  };
+  auto peer = LogIn();
+  TChangePasswordRequest request;
+  request.Login.SetText("ana@x.com");
+  request.OldHashedPassword.SetText("OLD");
+  request.NewHashedPassword.SetText("NEW");
+  request.OldPlainTextPassword.SetText("abc");
+  request.NewPlainTextPassword.SetText("xyz");
+  m_Client->ChangePassword(request);
+  peer.Expect(changeFrame("OLD", "NEW", 1, 1));
+
+  const auto wrongAlgo = Frame(12, TFields().U8(32).Text16("again").I32(0).I32(1));
+  peer.Send(wrongAlgo);
+  peer.Expect(changeFrame("A9993E364706816ABA3E25717850C26C9CD0D89D", "xyz", 1, 0));
+  peer.Send(wrongAlgo);
+  EXPECT_EQ(m_LoginManager.Await(WM_CHANGE_PASS_RESULT).Get<TPasswordResult>().strMessage, "again");
+}
+
+TEST_F(InfoServices, RecoversAPasswordAndFetchesTheRules) {
+  auto peer = LogIn();
+  TRecoverPasswordRequest request;
+  request.Login.SetText("ana@x.com");
+  request.ConfirmationEmail.SetText("b@x.com");
+  m_Client->RecoverPassword(request);
+  auto fields = TFields().U8(253).U8(20).U8(0).U8(0).Text16("ana@x.com").U8(0).Text16("b@x.com");
+  peer.Expect(Frame(15, fields.U32(0).Raw(RecordBytes(c_LibraryVersion)).U8(0)));
+  peer.Send(Frame(13, TFields().U8(0).Text16("sent")));
+  EXPECT_EQ(m_LoginManager.Await(WM_RECOVER_PASS_RESULT).Get<LoginInfoType>().strMessage, "sent");
+
+  m_Client->RequestPasswordRules();
+  peer.Expect(Frame(50, TFields().U8(19).U32(0).U8(253).U8(1).I32(0)));
+  peer.Send(Frame(51, TFields().U8(0).I32(10).I32(2).I32(3).I32(4).I32(5).U8(2).Text16("salt")));
+  const auto rules = m_LoginManager.Await(WM_PASSWORD_RULES_RESPONSE).Take<TPasswordRules>();
+  EXPECT_THAT(
+      (std::array{rules.MinLength, rules.MinDigits, rules.MinUpperCase, rules.MinLowerCase, rules.MinSpecialChar}),
+      ElementsAre(10, 2, 3, 4, 5));
+  EXPECT_EQ(rules.HashParam.GetText(), "salt");
+  peer.Send(Frame(51, TFields().U8(1)));
+  EXPECT_FALSE(m_LoginManager.Await(WM_PASSWORD_RULES_RESPONSE).HasPayload());
+}
+
+TEST_F(InfoServices, ReadsSingleSignOnAnswers) {
+  TStandIn form(g_LoginWindowHandle);
+  auto peer = LogIn();
+  const auto send = [&](std::string_view json) {
+    peer.Send(Frame(28, TFields().U16(0).Text16(Base64Encode(AsBytes(json)))));
+  };
+  send(R"({"token":"abc"})");
+  EXPECT_EQ(form.Await(WM_SSO_PROCESS_TOKEN).Get<std::string>(), "abc");
+
+  const std::tuple<const char*, const char*, int> failures[] = {
+      {"", "NoDATA", -1},
+      {"[1]", "NoJSON", -1},
+      {"{}", "NoToken", -1},
+      {R"({"error":"e","error_id":7,"error_description":"d"})", "ErrorID=7 | Error=e | ErrorDesc=d", 7}};
+  for (const auto& [json, line, id] : failures) {
+    send(json);
+    EXPECT_EQ(form.Await(WM_SSO_PROCESS_TOKEN_ERROR).Get<std::int32_t>(), id);
+    EXPECT_TRUE(m_Log.Contains(line)) << line;
+  }
+}
+
+TEST_F(InfoServices, AnswersSurveys) {
+  auto peer = LogIn();
+  peer.Send(Frame(30, TFields().U8(2).U8(0).Text16("s1")));
+  peer.Send(Frame(30, SurveyHead(1, 2).U8(1).I64(77).Text16("n").Text16("d").U8(0).U16(2).U16(2).I64(1)));
+  ExpectSilence(peer);
+  EXPECT_TRUE(m_Log.Contains("DecodeSurveyV0: nSurveyID=77 ERROR="));
+  m_Client->SendNpsAnswer(9, "bom");
+  ASSERT_TRUE(m_Log.WaitFor("Nps survey not available"));
+
+  peer.Send(Frame(30, SurveyHead(1, 1).U8(1).Text16("s2")));
+  ExpectSilence(peer);
+  m_Client->SendNpsAnswer(9, "ótimo");
+  peer.Expect(Frame(32, SurveyHead(2, 1).Text16("s2").U8(0).U16(9).Text16("ótimo").Double(NowUtc())));
+
+  m_Client->SendSubmitSurveyResponse(
+      {77, {{1, TSurveyAnswerType::satText, "a"}, {2, TSurveyAnswerType::satBoolean, "", true}}});
+  peer.Expect(Frame(32, SurveyHead(3, 3).I64(77).U16(2).U8(0).U16(2).I64(1).U8(1).Text16("a").I64(2).U8(2).U8(1)));
+  peer.Send(Frame(30, SurveyHead(3, 128).U8(1).Text16("ok")));
+  EXPECT_TRUE(m_Log.WaitFor("RequestID=3 ContractID=77 Success=True Message=ok"));
+}
+
+class InfoLogUpload : public TInfoFixture {
+ protected:
+  InfoLogUpload() {
+    for (int i = 0; i < 120'000; ++i) m_Content.push_back(static_cast<std::uint8_t>(i * 7 + i / 1000));
+  }
+
+  // Plays the log request manager.
+  void Upload(sandbox::TScriptedPeer& peer, const TFields& asked) {
+    peer.Send(Frame(11, asked));
+    auto request = m_Manager.Await(WM_REQUEST_LOG_FILE).Take<TLogRequest>();
+    ReplaceFile(m_strPath, m_Content);
+    request.strFilePath = m_strPath;
+    request.hFileHandle = std::make_shared<TFile>(m_strPath, TFileMode::fmOpenRead);
+    m_Client->SendLogFile(std::move(request));
+  }
+
+  // Packets of which only the last one asks for an answer; after it the client must wait.
+  void ReceiveRun(sandbox::TScriptedPeer& peer, int count, bool endsFile) {
+    for (int i = 1; i <= count; ++i) {
+      auto in = sandbox::ReadBody(peer.ExpectId(12));
+      ASSERT_EQ(in.U8(), endsFile && i == count);
+      ASSERT_EQ(in.U8(), 1);
+      std::ranges::copy(Inflate(AsBytes(in.Text16())), std::back_inserter(m_Received));
+      ASSERT_EQ(in.U8(), i == count);
+    }
+    ExpectSilence(peer);
+  }
+
+  static TFields WithAck() { return TFields().U8(1).Double(45'000).Double(45'001).U8(1); }
+
+  TStandIn m_Manager{g_LogRequestManagerHandle};
+  const std::string m_strPath = m_Folder.Path("upload.tmp");
+  TBytes m_Content;
+  TBytes m_Received;
+};
+
+TEST_F(InfoLogUpload, GoesInRunsOfFiftyPackets) {
+  auto peer = LogIn();
+  Upload(peer, WithAck());
+  for (int run = 0; run < 2; ++run) {
+    ReceiveRun(peer, 50, false);
+    peer.Send(Frame(29, TFields().Zeros(3)));
+  }
+  ReceiveRun(peer, 18, true);
+  EXPECT_EQ(m_Received, m_Content);
+  EXPECT_FALSE(FileExists(m_strPath));
+}
+
+TEST_F(InfoLogUpload, GoesAtOnceWithoutAcknowledgementsAndStopsWhenTold) {
+  auto peer = LogIn();
+  Upload(peer, TFields().U8(1));
+  ReceiveRun(peer, 118, true);
+
+  Upload(peer, WithAck());
+  ReceiveRun(peer, 50, false);
+  peer.Send(Frame(29, TFields().U16(0).U8(1)));
+  ExpectSilence(peer);
+  EXPECT_FALSE(FileExists(m_strPath));
+}
+
+}  // namespace
+}  // namespace velmar::test
