@@ -92,6 +92,8 @@ TBaseLogEntry MakeLogEntry(std::uintptr_t caller, TLogTags tags, TLogLevel level
   return {static_cast<std::uint32_t>(caller - loadAddress), GetCurrentThreadID(), tags, level, GetTickCount64()};
 }
 
+bool IsStructuredLogOpen() noexcept { return g_Sink.IsSet(); }
+
 [[gnu::noinline]] void LogStructured(std::string_view format, std::initializer_list<TFormatArg> args, TLogTags tags,
                                      TLogLevel level) noexcept {
   Enqueue(VELMAR_RETURN_ADDRESS(), tags, level, [&](TBaseLogEntry& entry) {

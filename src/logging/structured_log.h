@@ -52,6 +52,9 @@ struct TFmtBlock {
 
 TFmtBlock operator+(TFmtBlock a, const TFmtBlock& b);
 
+// Ask before building a costly block.
+bool IsStructuredLogOpen() noexcept;
+
 // The entry is dropped while the log is closed.
 void LogStructured(std::string_view format, std::initializer_list<TFormatArg> args, TLogTags tags = {},
                    TLogLevel level = TLogLevel::llInfo) noexcept;

@@ -1,0 +1,29 @@
+#include "routing/protocol/decoder_support.h"
+
+#include "platform/compression.h"
+
+namespace velmar {
+
+KrovanConnectionStateRec DecodeConnectionState(TByteSpan frame) {
+  KrovanConnectionStateRec state;
+  TKrovanReader::OfFrame(frame).Fields(Reserved{1}, As<std::int64_t>(state.nBrokerID), state.State, state.nVersion);
+  return state;
+}
+
+TInflatedBlock::TInflatedBlock(TByteSpan compressed) { Inflate(compressed); }
+
+TInflatedBlock::TInflatedBlock(TKrovanReader& in, std::size_t& nCount) {
+  const std::int32_t nStatedSize = in.Int32();
+  const std::int32_t nStatedCount = in.Int32();
+  if (nStatedSize < 0 || std::cmp_greater(nStatedSize, m_arBytes.size())) {
+    throw EZDecompressionError(fmt::format("Invalid block size {}", nStatedSize));
+  }
+  Inflate(in.Bytes(in.Word()));
+  nCount = Reader().CheckedCount(nStatedCount);
+}
+
+void TInflatedBlock::Inflate(TByteSpan compressed) {
+  if (!compressed.empty()) m_nSize = InflateInto(compressed, m_arBytes);
+}
+
+}  // namespace velmar

@@ -1,0 +1,184 @@
+#include "routing/protocol/krovan_client.h"
+
+#include "core/guarded.h"
+#include "core/message_queue.h"
+#include "core/messages.h"
+#include "logging/silent_error.h"
+#include "net/server_list.h"
+#include "platform/text.h"
+#include "routing/protocol/krovan_processor.h"
+#include "routing/protocol/krovan_request_table.h"
+
+namespace velmar {
+namespace {
+
+constexpr TMessageID c_nFirstMessage = 1124;
+constexpr TMessageID c_nLastMessage = 2274;
+constexpr std::int64_t c_nSlowMessageTime = 500 * NanosPerMilli;
+constexpr std::size_t c_nWholeQueue = SIZE_MAX;
+
+// A kind of request that comes in bursts. Its own message number, without a payload, wakes the thread for it.
+struct TQueueRule {
+  TMessageID nID;
+  std::size_t nBatchSize;  // per turn
+  std::uint32_t nPause;    // the milliseconds until the next turn, while some are left
+};
+
+constexpr TQueueRule c_arQueueRules[] = {
+    {WM_KROVAN_BACKOFFICE_ACCOUNT_REQUEST, 200, 50},      {WM_KROVAN_INCREASE_ORDER_PRIORITY, 50, 600},
+    {WM_KROVAN_ORDER_HISTORY, c_nWholeQueue, 0},          {WM_KROVAN_ORDER_CHECKSUM, 1000, 600},
+    {WM_DUMBAR_REMOVE_HISTORY_REQUEST, c_nWholeQueue, 0}, {WM_KROVAN_BACKOFFICE_BALANCE, c_nWholeQueue, 0},
+    {WM_KROVAN_REMOVE_ORDER_REQUEST, c_nWholeQueue, 0},   {WM_DUMBAR_REQUEST_HISTORY, 100, 0},
+    {WM_DUMBAR_REQUEST_CARE_HISTORY, c_nWholeQueue, 0},
+};
+
+struct TQueuedRequest {
+  mutable TMessage Message;  // even reading a payload takes a message that is not const
+};
+
+bool NameSameAccount(const TQueuedRequest& a, const TQueuedRequest& b) {
+  const auto& first = a.Message.Get<KrovanOrderHistoryRec>();
+  const auto& second = b.Message.Get<KrovanOrderHistoryRec>();
+  return first.nBrokerID == second.nBrokerID && first.strAccountID == second.strAccountID;
+}
+
+}  // namespace
+
+class TKrovanClient::TRequestQueue : public TMessageQueueHandler<TQueuedRequest> {
+ public:
+  TRequestQueue(TThreadID thread, const TQueueRule& rule) : TMessageQueueHandler(thread, rule.nID), m_Rule(rule) {}
+
+  TMessageID ID() const { return m_Rule.nID; }
+  void AskForNextTurn() { Resend(m_Rule.nPause); }
+
+  // Handles one batch, counting in `nTaken`. Whatever a request does, the rest get their turn.
+  void TakeTurn(std::size_t& nTaken, const std::function<void(TMessage&)>& handle) {
+    try {
+      for (std::optional<TQueuedRequest> request; nTaken < m_Rule.nBatchSize && (request = Get());) {
+        ++nTaken;
+        handle(request->Message);
+      }
+    } catch (...) {
+      AskForNextTurn();
+      throw;
+    }
+    AskForNextTurn();
+  }
+
+ private:
+  const TQueueRule m_Rule;
+};
+
+TKrovanClient::TKrovanClient(TWindowHandle parent, IPingManager& ping, TConnectionMode preferedMode)
+    : TCustomClient(parent, ping, BrivantoServiceType::nstKrovan, preferedMode, 0) {
+  m_Log("TKrovanClient.Create");
+  AppendLogMessages("TKrovanClient           Thread:{} (#{:08X})", ThreadID(), ThreadID());
+  m_ServerManager = std::make_unique<TServerListManager>(m_nstService, ConnectionMode(), m_nClientIndex);
+  m_Processor = std::make_unique<TKrovanClientProcessor>(*this);
+  m_nRcvAliveInterval = 20'000;
+  for (const TQueueRule& rule : c_arQueueRules)
+    m_lstQueues.push_back(std::make_unique<TRequestQueue>(ThreadID(), rule));
+  if (m_ServerManager->Count() == 0) {
+    const auto [nExchange, nFeed, nAssetType] = m_ServerManager->FilterExchange();
+    TExceptionObject::SilentException(
+        this, fmt::format("TKrovanClient.Create: ServerCount=0 FilterExchange={},{},{} Service={} ClientIndex={}",
+                          BolsaToStr(nExchange), static_cast<int>(nFeed), static_cast<int>(nAssetType),
+                          ServerTypeToStr(m_nstService), m_nClientIndex));
+  }
+  AppendLogMessages("TKrovanClient           Creation Completed");
+}
+
+TKrovanClient::~TKrovanClient() {
+  StopThread();
+  m_Log("TKrovanClient.Destroy");
+}
+
+TKrovanClientProcessor& TKrovanClient::Protocol() const { return static_cast<TKrovanClientProcessor&>(Processor()); }
+
+bool TKrovanClient::CanSendMessage() const { return Processor().CanSendMessage(); }
+
+void TKrovanClient::UpdateHandles() {
+  TCustomClient::UpdateHandles();
+  m_Log("TKrovanClient.UpdateHandles");
+  Protocol().RoutingManagerHandle();
+  Protocol().AlgoritmosManagerHandle();
+}
+
+void TKrovanClient::PostRequest(TMessage request) {
+  TRequestQueue* queue = FindQueue(request.ID());
+  if (!queue) {
+    SafePost(ThreadID(), std::move(request));
+  } else if (request.ID() == WM_KROVAN_INCREASE_ORDER_PRIORITY) {
+    queue->TrySend({std::move(request)}, NameSameAccount);
+  } else {
+    queue->Send({std::move(request)});
+  }
+}
+
+auto TKrovanClient::FindQueue(TMessageID id) const -> TRequestQueue* {
+  const auto found = std::ranges::find(m_lstQueues, id, &TRequestQueue::ID);
+  return found != m_lstQueues.end() ? found->get() : nullptr;
+}
+
+void TKrovanClient::ProcessMessage(TMessage& message) {
+  const TMessageID id = message.ID();
+  if (!InRange(id, c_nFirstMessage, c_nLastMessage)) return;
+  const TStopwatch watch;
+  try {
+    if (TRequestQueue* queue = FindQueue(id)) {
+      DrainQueue(*queue);
+    } else {
+      HandleRequest(message);
+    }
+  } catch (const std::exception& error) {
+    TExceptionObject::SilentException(
+        this, fmt::format("TKrovanClient.ProcessMessage : {} {}", GetWindowMessageName(id), error.what()));
+  }
+  if (const auto elapsed = watch.ElapsedNanos(); elapsed > c_nSlowMessageTime) {
+    AppendLogPerformance("TKrovanClient.ProcessMessage : " + GetWindowMessageName(id), PerformanceLogType::pltKrovan,
+                         elapsed);
+  }
+}
+
+void TKrovanClient::HandleRequest(TMessage& request) {
+  if (const TRequestHandler handler = FindRequestHandler(request.ID())) return handler(Protocol(), request);
+  TCustomClient::ProcessMessage(request);
+}
+
+void TKrovanClient::DrainQueue(TRequestQueue& queue) {
+  if (queue.ID() == WM_KROVAN_ORDER_CHECKSUM) return HandleKrovanRequestOrderChecksum(queue);
+  if (queue.ID() == WM_KROVAN_BACKOFFICE_ACCOUNT_REQUEST) return HandleKrovanBackOfficeAccountRequest(queue);
+  std::size_t nTaken = 0;
+  queue.TakeTurn(nTaken, [this](TMessage& request) { HandleRequest(request); });
+}
+
+// No batch starts before the server has begun to answer the last.
+void TKrovanClient::HandleKrovanRequestOrderChecksum(TRequestQueue& queue) {
+  std::size_t nTaken = 0;
+  if (Protocol().WaitingChecksum()) {
+    queue.AskForNextTurn();
+  } else {
+    queue.TakeTurn(nTaken, [this](TMessage& request) { HandleRequest(request); });
+  }
+  AppendLogRoteamento("TKrovanClient.HandleKrovanRequestOrderChecksum : Count={} Processed={} Waiting={}",
+                      queue.Count(), nTaken, BoolToStr(Protocol().WaitingChecksum()));
+}
+
+void TKrovanClient::HandleKrovanBackOfficeAccountRequest(TRequestQueue& queue) {
+  std::size_t nTaken = 0;
+  std::string errors;
+  queue.TakeTurn(nTaken, [&](TMessage& request) {
+    Guarded([&] { HandleRequest(request); }, [&](const std::string& error) { errors += " " + error; });
+  });
+  if (!errors.empty())
+    TExceptionObject::SilentException(this, "TKrovanClient.HandleKrovanBackOfficeAccountRequest : Error=" + errors);
+}
+
+void TKrovanClient::AfterCloseSocket(std::uint16_t errorCode) {
+  TRequestQueue& priorities = *FindQueue(WM_KROVAN_INCREASE_ORDER_PRIORITY);
+  AppendLogVelmar("TKrovanClient.AfterCloseSocket: Clearing HistoryPriority Count={}", priorities.Count());
+  priorities.Clear();
+  TCustomClient::AfterCloseSocket(errorCode);
+}
+
+}  // namespace velmar

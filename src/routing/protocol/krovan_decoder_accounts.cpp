@@ -1,0 +1,200 @@
+// A broker's description, accounts and operators, and its smaller services.
+#include "core/mailboxes.h"
+#include "platform/text.h"
+#include "routing/protocol/decoding_state.h"
+
+namespace velmar {
+namespace {
+
+// In a field of codes: the server did not say.
+constexpr std::uint8_t c_nNotGiven = 255;
+constexpr TPriceCurrency c_DefaultCurrency = 1;
+
+// Values of `Slot` bytes each, behind a one-byte count.
+template <class Value, class Slot = Value>
+std::vector<Value> ReadShortList(TKrovanReader& in) {
+  std::vector<Value> values(in.CheckedCount(in.Byte(), sizeof(Slot)));
+  for (Value& value : values) in.Fields(As<Slot>(value));
+  return values;
+}
+
+std::vector<std::string> ReadTextList(TKrovanReader& in) {
+  std::vector<std::string> texts(in.Count32());
+  for (std::string& text : texts) in.Fields(text);
+  return texts;
+}
+
+AccountDesc NewAccount() {
+  return {.pcCurrency = c_DefaultCurrency,
+          .atAccType = TAccountType{c_nNotGiven},
+          .aotAccountOperationType = TAccountOperationType{c_nNotGiven}};
+}
+
+std::vector<std::int32_t> ParseWalletNumbers(std::string_view text) {
+  const auto toNumber = [](std::string piece, std::int32_t fallback) {
+    std::erase(piece, FormatSettings().ThousandSeparator);
+    return StrToIntDef(piece, fallback);
+  };
+  std::vector<std::int32_t> numbers;
+  for (std::size_t comma; (comma = text.find(',')) != text.npos; text.remove_prefix(comma + 1)) {
+    numbers.push_back(toNumber(std::string(text.substr(0, comma)), -1));
+  }
+  if (const std::string last = Trim(text); !last.empty()) numbers.push_back(toNumber(last, 0));
+  return numbers;
+}
+
+}  // namespace
+
+void TKrovanProtocolDecoder::ProcessAccountInfo(BrokerDecodingRec& broker, TKrovanReader& in) {
+  AccountDesc account = NewAccount();
+  bool bList = false, bLast = false;
+  in.Fields(Wide(account.strContaID), Wide(account.strTitular), account.bValid, bList, bLast);
+  if (!in.AtEnd()) {
+    in.Fields(account.utUserType, account.pcCurrency);
+    account.lstAllowExchange = ReadShortList<std::uint8_t>(in);
+    in.OptionalFields(account.atAccType, account.aotAccountOperationType);
+  }
+  LogStructured(
+      "TKrovanProtocolDecoder.ProcessAccountInfo BrokerID=%d AccountID=%s Titular=%s bValid=%d bList=%d bLast=%d "
+      "Type=%d OpType=%d",
+      {broker.nBrokerID, account.strContaID, account.strTitular, account.bValid, bList, bLast, Ord(account.atAccType),
+       Ord(account.aotAccountOperationType)});
+  if (!bList) {
+    AppendLogRoteamento("TKrovanProtocolDecoder.ProcessAccountInfo: Corretora={} AccountID={} Titular={}",
+                        broker.nBrokerID, account.strContaID, account.strTitular);
+    return HandOver(&IRoteamentoManager::SafeAddAccountDesc, broker.nBrokerID, std::move(account));
+  }
+  broker.lstAccounts.push_back(std::move(account));
+  if (!bLast) return;
+  AppendLogRoteamento("TKrovanProtocolDecoder.ProcessAccountInfo: Corretora={} Count={}", broker.nBrokerID,
+                      broker.lstAccounts.size());
+  Post(WM_KROVAN_ACCOUNT_LIST, broker.nBrokerID, Detach(broker.lstAccounts));
+}
+
+void TKrovanProtocolDecoder::ProcessAccountInfoList(BrokerDecodingRec& broker, TKrovanReader& in) {
+  AccountDesc common = NewAccount();
+  TKrovanReader header = in.Entry(in.Int32());
+  header.Fields(common.pcCurrency);
+  common.lstAllowExchange = ReadShortList<std::uint8_t>(header);
+  header.Fields(common.atAccType);
+  std::size_t nCount = 0;
+  const TInflatedBlock block(in, nCount);
+  const bool bLast = in.Boolean();
+
+  AppendLogRoteamento("TKrovanProtocolDecoder.ProcessAccountInfoList packet : BrokerID={} Count={}", broker.nBrokerID,
+                      nCount);
+  for (TKrovanReader entries = block.Reader(); nCount > 0; --nCount) {
+    AccountDesc account = common;
+    entries.Entry(entries.Int32())
+        .Fields(Wide(account.strContaID), Wide(account.strTitular), account.bValid, account.utUserType);
+    broker.lstAccounts.push_back(std::move(account));
+  }
+  if (!bLast) return;
+  AppendLogRoteamento("TKrovanProtocolDecoder.ProcessAccountInfoList Last packet : BrokerID={} Count={}",
+                      broker.nBrokerID, broker.lstAccounts.size());
+  Post(WM_KROVAN_ACCOUNT_LIST, broker.nBrokerID, Detach(broker.lstAccounts));
+}
+
+void TKrovanProtocolDecoder::ProcessBrokerInfo(BrokerDecodingRec& broker, TKrovanReader& in) {
+  BrokerDesc desc{.nKrovanAgentID = -1, .bAuthenticatePasswd = true, .btBrokerType = TBrokerType{c_nNotGiven}};
+  in.Fields(Wide16BE(desc.strNome), Wide16BE(desc.strNomeCompleto), desc.nAgenteID, desc.batAccessType,
+            desc.bHasOCOSupport, desc.bAssumeControl, desc.bRealTimeBalance);
+  in.OptionalFields(desc.bHasSwing);
+  in.Fields(Reserved{2});
+  in.OptionalFields(desc.bScheduleEnabled, desc.bRiskThermometerEnabled, desc.bServerHalvard, desc.bAuthenticatePasswd,
+                    desc.bRealTimeMargin, desc.nKrovanAgentID, desc.bHasLocate, desc.bHasRoutes, desc.bHasActionMessage,
+                    desc.bHasBuyingPower, desc.btBrokerType);
+  LogRecord("ProcessBrokerInfo: ", "TKrovanProtocolDecoder.ProcessBrokerInfo: ", {}, desc);
+  broker.Description = std::move(desc);
+}
+
+void TKrovanProtocolDecoder::ProcessBrokerPermissionPacket(BrokerDecodingRec& broker, TKrovanReader& in) {
+  BrokerPermissionRec permission;
+  in.Fields(permission.PermissionGroup, permission.bEditStop);
+  permission.arStrategyType = ReadShortList<TBrokerStrategyType, std::int32_t>(in);
+  permission.arValidateType = ReadShortList<TOrderValidity>(in);
+  permission.arOrderType = ReadShortList<TOrderType>(in);
+  in.Fields(permission.bHasIceberg, permission.bEnabled, permission.bHasFinancial);
+
+  if (!broker.Description) broker.Description = {.nAgenteID = -1, .bOnlyPermiss = true};
+  BrokerDesc& desc = *broker.Description;
+  desc.pmPositionAllowed = in.ReadOr(TPositionMode{c_nNotGiven});
+  desc.mtMarginAllowed = in.ReadOr(TMarginType::mtNone);
+  in.OptionalFields(permission.bHasCrossMatch);
+  LogRecord("ProcessBrokerPermissionPacket: ", "TKrovanProtocolDecoder.ProcessBrokerPermissionPacket: BrokerID=%d ",
+            {broker.nBrokerID}, permission);
+  desc.lstPermission.push_back(std::move(permission));
+}
+
+void TKrovanProtocolDecoder::ProcessGHPInfo(BrokerDecodingRec& broker, TKrovanReader& in) {
+  const std::string strGHP = in.Text(AnsiStr8);
+  const std::vector<std::string> accounts = ReadTextList(in);
+  bool bFull = false, bLast = false;
+  in.Fields(bFull, bLast);
+
+  auto& operators = broker.lstOperators;
+  const auto known =
+      std::ranges::find_if(operators, [&](const OperatorRec& item) { return SameText(item.strGHP, strGHP); });
+  OperatorRec& merged = known != operators.end() ? *known : operators.emplace_back(OperatorRec{.strGHP = strGHP});
+  merged.lstAccounts.insert(accounts.begin(), accounts.end());
+  AppendLogRoteamento(
+      "TKrovanProtocolDecoder.ProcessGHPInfo: BrokerID={} Full={} Last={} OperatorListCount={} OperatorAccountCount={} "
+      "GHP={} ListAccount=[{}]",
+      broker.nBrokerID, BoolToStr(bFull), BoolToStr(bLast), operators.size(), merged.lstAccounts.size(), strGHP,
+      Join(accounts, ","));
+  if (bLast) Post(bFull ? WM_KROVAN_GHP_LIST : WM_KROVAN_GHP_UPDATE, broker.nBrokerID, Detach(operators));
+}
+
+void TKrovanProtocolDecoder::ProcessChangePasswordResult(BrokerDecodingRec& broker, TKrovanReader& in) {
+  ChangePasswordResultDesc result{.nBrokerID = broker.nBrokerID};
+  in.Fields(result.nMessageID, result.nResultCode, Wide16BE(result.strMessage));
+  LogStructured(
+      "TKrovanProtocolDecoder.ProcessChangePasswordResult BrokerID=%d MessageID=%d ResultCode=%s Message=%s",
+      {result.nBrokerID, result.nMessageID, PasswordChangeResultToString(result.nResultCode), result.strMessage});
+  Post(WM_KROVAN_PASSWORD_CHANGE_RETURN, std::move(result));
+}
+
+void TKrovanProtocolDecoder::ProcessQuote(BrokerDecodingRec& broker, TKrovanReader& in) {
+  TKrovanQuoteResponse quote{.nBrokerID = broker.nBrokerID};
+  in.Fields(quote.strAccountID, quote.strQuoteReqID, quote.strQuoteID, quote.strSymbol, quote.dOfferPrice,
+            quote.nOfferSize, quote.ExecType, quote.Status, quote.nRequestID);
+  if (const TWindowHandle window = g_EquitiesManagerHandle; window != NoWindow)
+    SafePostMessage(window, WM_KROVAN_QUOTE, std::move(quote));
+}
+
+void TKrovanProtocolDecoder::ProcessEasyToBorrowAssets(BrokerDecodingRec& broker, TKrovanReader& in) {
+  std::vector<std::string> tickers = ReadTextList(in);
+  MoveToEnd(broker.lstEasyToBorrow, tickers);
+  if (!in.Boolean()) return;
+  tickers = Detach(broker.lstEasyToBorrow);
+  if (const TWindowHandle window = g_EquitiesManagerHandle; window != NoWindow) {
+    SafePostMessage(window, WM_KROVAN_LST_EASYBORROW, broker.nBrokerID, std::move(tickers));
+  }
+}
+
+void TKrovanProtocolDecoder::ProcessRoutes(BrokerDecodingRec& broker, TKrovanReader& in) {
+  constexpr std::int32_t c_nLastKnownVersion = 1;
+  if (in.Int32() > c_nLastKnownVersion) return;
+  std::vector<std::string> names = ReadTextList(in);
+  KrovanRouteListRec routes{.nBrokerID = broker.nBrokerID};
+  bool bLast = false;
+  in.Fields(bLast, routes.nRouteFlag);
+  MoveToEnd(broker.lstRoutes, names);
+  if (!bLast) return;
+  routes.lstRoutes = Detach(broker.lstRoutes);
+  const TWindowHandle window = g_EquitiesManagerHandle;
+  if (window == NoWindow) return AppendLogError("TKrovanProtocolDecoder.ProcessRoutes : g_EquitiesManagerHandle = 0");
+  SafePostMessage(window, WM_KROVAN_LST_ROUTES, std::move(routes));
+}
+
+void TKrovanProtocolDecoder::ProcessSinacorWalletList(BrokerDecodingRec&, TKrovanReader& in) {
+  const std::int64_t nMessageID = in.Int64();
+  const std::string text = in.Text(AnsiStr16);
+  if (text.empty())
+    return AppendLogRoteamento("TKrovanProtocolDecoder.ProcessSinacorWalletList : LISTA VAZIA nMessageID ={}",
+                               nMessageID);
+  GuardedSilent("ProcessSinacorWalletList: ",
+                [&] { Post(WM_KROVAN_SINACOR_WALLET_LST_RESULT, ParseWalletNumbers(text)); });
+}
+
+}  // namespace velmar

@@ -1,0 +1,218 @@
+// The result message that closes a series, and the messages of positions, trades and margins.
+#include "routing/protocol/decoding_state.h"
+
+namespace velmar {
+namespace {
+
+using enum TKrovanResultType;
+
+// Closed orders first, then by last update in whole milliseconds.
+void SortHistory(std::vector<KrovanOrderRec>& orders) {
+  std::ranges::stable_sort(orders, {}, [](const KrovanOrderRec& order) {
+    const double milliseconds = std::isnan(order.dtLastUpdate) ? 0 : std::rint(order.dtLastUpdate * MSecsPerDay);
+    return std::pair(!(order.dtCloseDate > 0), milliseconds);
+  });
+}
+
+TAccPosRec ReadSide(TKrovanReader& in, bool bPresent) {
+  TAccPosRec side{.Side = TOrderSide::bosUnknown};
+  if (bPresent) in.Fields(side.Side, side.nQtd, side.dAvgPrice);
+  return side;
+}
+
+PositionTradeRec DecodePositionTrade(TKrovanReader& in) {
+  PositionTradeRec trade;
+  in.Fields(Wide(trade.strClOrdID));
+  trade.AssetID = in.Asset(Str8);
+  in.Fields(trade.Side, trade.dtDate, trade.nQtd, trade.dPrice, trade.nWalletID);
+  return trade;
+}
+
+}  // namespace
+
+TKrovanResultType TKrovanProtocolDecoder::ProcessKrovanResult(BrokerDecodingRec& broker, TKrovanReader& in) {
+  const TStopwatch watch;
+  TSeriesEnd end{.nBrokerID = broker.nBrokerID};
+  in.Fields(end.strAccountID, end.ResultType);
+  in.OptionalFields(end.strSubAccountID, end.nMessageID);
+  m_Parent.ResetMessageEventTimer();
+  const std::size_t nOrders = EndSeries(broker, end);
+
+  const std::string strResult = ToString(end.ResultType);
+  LogStructured(
+      "TKrovanProtocolDecoder.ProcessKrovanResult BrokerID=%d AccountID=%s SubAccountID=%s MessageID=%d "
+      "OrderHistoryResultType=%s",
+      {end.nBrokerID, end.strAccountID, end.strSubAccountID, end.nMessageID, strResult});
+  if (AppendLog.Enabled()) {
+    AppendLogPerformance(
+        fmt::format("TKrovanProtocolDecoder.ProcessKrovanResult: BrokerID={} Conta={} SubConta={} MessageID={} "
+                    "HistoryResult={} CountOrders={}",
+                    end.nBrokerID, end.strAccountID, end.strSubAccountID, end.nMessageID, strResult, nOrders),
+        PerformanceLogType::pltKrovan, watch.ElapsedNanos());
+  }
+  return end.ResultType;
+}
+
+// Gives the number of orders that it handed over.
+std::size_t TKrovanProtocolDecoder::EndSeries(BrokerDecodingRec& broker, const TSeriesEnd& end) {
+  AccountDecodingRec* account = GetAccountDecodingRec(broker, end.strAccountID);
+  if (!account && IsOneOf(end.ResultType, hrtFinal, hrtPartial, hrtReplayFinal, hrtPositionEnd, hrtPositionReplayEnd,
+                          hrtHistoryReportResult, hrtReplayReportResult)) {
+    AppendLogError(
+        "TKrovanProtocolDecoder.ProcessKrovanResult: [EmptyAccount] | Result={} BrokerID={} Account={} MessageID={}",
+        ToString(end.ResultType), end.nBrokerID, end.strAccountID, end.nMessageID);
+    return 0;
+  }
+  const auto postList = [&](TMessageID id, auto& list) {
+    if (!list.empty()) Post(id, broker.nBrokerID, Detach(list));
+  };
+  const TSeriesEnd endOfAll{.nBrokerID = end.nBrokerID, .ResultType = end.ResultType, .nMessageID = end.nMessageID};
+  switch (end.ResultType) {
+    case hrtFinal:
+    case hrtPartial:
+    case hrtReplayFinal: return EndOrderHistory(*account, end);
+    case hrtOrderHistoryEndAll: EndAllOrderHistories(endOfAll); break;
+    case hrtPositionEnd:
+    case hrtPositionReplayEnd: EndPositions(account, end); break;
+    case hrtPositionEndAll: EndPositions(nullptr, endOfAll); break;
+    case hrtHistoryReportResult:
+    case hrtReplayReportResult: EndReport(broker, end); break;
+    case hrtSubAccountPrefixRiskEnd:
+      if (account) postList(WM_KROVAN_SUBACCOUNT_PLAN_PREFIX_RETURN, account->lstReceivingPrefixes);
+      break;
+    case hrtSubAccAssetRiskEnd:
+      if (account) postList(WM_KROVAN_SUBACCOUNT_ASSETRISK, account->lstReceivingAssetRisks);
+      break;
+    case hrtBrokerPermissionEnd:
+      if (broker.Description) Post(WM_KROVAN_BROKER_DESC, broker.nBrokerID, *Detach(broker.Description));
+      break;
+    default: break;
+  }
+  return 0;
+}
+
+std::size_t TKrovanProtocolDecoder::EndOrderHistory(AccountDecodingRec& account, const TSeriesEnd& end) {
+  KrovanOrderHistoryListRec history = end.EmptyLists();
+  history.lstOrderToday = Detach(account.lstOrderToday);
+  history.lstOrderHistory = Detach(account.lstOrderHistory);
+  history.lstOrderReplay = Detach(account.lstOrderReplay);
+  account.dtStartOrderHistory = account.dtEndOrderHistory = 0;
+  history.bHistory = m_Parent.OrderHistoryReceived(end.nBrokerID, end.strAccountID, end.nMessageID).value_or(false);
+  std::size_t nOrders = 0;
+  for (auto* orders : {&history.lstOrderToday, &history.lstOrderHistory, &history.lstOrderReplay}) {
+    SortHistory(*orders);
+    nOrders += orders->size();
+  }
+  HandOver(&IRoteamentoManager::SafeAddOrderHistory, std::move(history));
+  return nOrders;
+}
+
+void TKrovanProtocolDecoder::EndAllOrderHistories(const TSeriesEnd& end) {
+  const std::optional<bool> bHistory = m_Parent.OrderHistoryReceived(end.nBrokerID, {}, end.nMessageID);
+  if (!bHistory) {
+    return AppendLogError(
+        "TKrovanProtocolDecoder.ProcessKrovanResult ohrOrderHistoryEndAll not found nBrokerID={} nMessageID={}",
+        end.nBrokerID, end.nMessageID);
+  }
+  KrovanOrderHistoryListRec history = end.EmptyLists();
+  history.bHistory = *bHistory;
+  HandOver(&IRoteamentoManager::SafeAddOrderHistory, std::move(history));
+}
+
+void TKrovanProtocolDecoder::EndPositions(AccountDecodingRec* account, const TSeriesEnd& end) {
+  KrovanOrderHistoryListRec positions = end.EmptyLists();
+  if (account) {
+    const bool bReplay = end.ResultType == hrtPositionReplayEnd;
+    positions.lstOpen = Detach(bReplay ? account->lstOpenPositionReplay : account->lstOpenPosition);
+    positions.lstDaily = Detach(bReplay ? account->lstDailyPositionReplay : account->lstDailyPosition);
+  }
+  HandOver(&IRoteamentoManager::SafeAddPositionFull, std::move(positions), end.ResultType);
+}
+
+void TKrovanProtocolDecoder::ProcessOpenPosition(BrokerDecodingRec& broker, TKrovanReader& in) {
+  AccountOpenPositionRec position{.nBrokerID = broker.nBrokerID, .dOpenServerBrokerage = -1};
+  bool bFull = false, bHasIntraday = false, bHasConsolidated = false;
+  in.Fields(position.strAccountID, position.strSubAccountID, bFull);
+  position.AssetID = in.Asset(AnsiStr8);
+  in.Fields(bHasIntraday, bHasConsolidated, position.bHasYeasterdayCons, position.tpPriceStatus, position.sqsQtdStatus);
+  position.apIntraday = ReadSide(in, bHasIntraday);
+  position.apConsolidated = ReadSide(in, bHasConsolidated);
+  position.apYeasterdayCons = ReadSide(in, position.bHasYeasterdayCons);
+  in.Fields(position.dtPositionDate, position.nSellOpenQtd, position.nBuyOpenQtd, position.bIsCollateral, Reserved{4},
+            position.nLastEventID);
+  in.OptionalFields(position.nHedgeID, position.dtLastEventDate, position.dAvgPrice, position.dOpenServerBrokerage,
+                    position.nBorrowQtd);
+  if (position.dtPositionDate == 0) position.dtPositionDate = Today() - 1;
+  LogRecord("ProcessOpenPosition: ", "TKrovanProtocolDecoder.ProcessOpenPosition: Full=%d ", {bFull}, position);
+
+  if (!bFull) return HandOver(&IRoteamentoManager::SafeAddOpenPosition, std::move(position));
+  if (auto* account = RequireAccount(broker, position.strAccountID, "ProcessOpenPosition")) {
+    auto& list = IsReplay(position.AssetID.nBolsa) ? account->lstOpenPositionReplay : account->lstOpenPosition;
+    list.push_back(std::move(position));
+  }
+}
+
+void TKrovanProtocolDecoder::ProcessDailyPosition(BrokerDecodingRec& broker, TKrovanReader& in) {
+  AccountTotalPositionRec position{.nBrokerID = broker.nBrokerID, .curTodayServerBrokerage = -1};
+  bool bFull = false;
+  in.Fields(Wide(position.strAccountID), Wide(position.strSubAccountID), bFull);
+  position.AssetID = in.Asset(Str8);
+  in.Fields(position.nIntradayBuyQtd, position.nIntradaySellQtd, position.dIntradayBuyAvgPrice,
+            position.dIntradaySellAvgPrice, position.tpPriceStatus, position.sqsQtdStatus, position.nConsolBuyQtd,
+            position.nConsolSellQtd, position.dConsolBuyAvgPrice, position.dConsolSellAvgPrice);
+  in.OptionalFields(position.dtLastTrade, position.nHedgeID, position.nBuyToday, position.nSellToday, position.dAvgBuy,
+                    position.dAvgSell, position.curTodayServerBrokerage);
+  position.dAvgTotalBuyPrice = position.dConsolBuyAvgPrice;
+  position.dAvgTotalSellPrice = position.dConsolSellAvgPrice;
+  if (in.Holds(2 * sizeof(double))) in.Fields(position.dAvgTotalBuyPrice, position.dAvgTotalSellPrice);
+  LogRecord("ProcessDailyPosition: ", "TKrovanProtocolDecoder.ProcessDailyPosition: Full=%d ", {bFull}, position);
+
+  if (!bFull) return HandOver(&IRoteamentoManager::SafeAddDailyPosition, std::move(position));
+  if (auto* account = RequireAccount(broker, position.strAccountID, "ProcessDailyPosition")) {
+    auto& list = IsReplay(position.AssetID.nBolsa) ? account->lstDailyPositionReplay : account->lstDailyPosition;
+    list.push_back(std::move(position));
+  }
+}
+
+void TKrovanProtocolDecoder::ProcessTradeHistory(BrokerDecodingRec& broker, TKrovanReader& in) {
+  const std::string strAccountID = in.Text(Str8);
+  std::size_t nCount = 0;
+  const TInflatedBlock block(in, nCount);
+  const bool bLast = in.Boolean();
+  AccountDecodingRec* account = RequireAccount(broker, strAccountID, "ProcessTradeHistory");
+  if (!account) return;
+
+  AppendLogRoteamento("TKrovanClientProcessor.ProcessTradeHistory packet : nBrokerID={} Conta={} nCount={}",
+                      broker.nBrokerID, strAccountID, nCount);
+  for (TKrovanReader trades = block.Reader(); nCount > 0; --nCount) {
+    PositionTradeRec& trade = account->lstTrades.emplace_back(DecodePositionTrade(trades));
+    trade.strAccID = strAccountID;
+    LogRecord("ProcessTradeHistory: ", "TKrovanProtocolDecoder.ProcessTradeHistory: AccountID=%s WalletID=%d ",
+              {strAccountID, trade.nWalletID}, trade);
+  }
+  if (!bLast) return;
+  AppendLogRoteamento("TKrovanClientProcessor.ProcessTradeHistory SendMain : nBrokerID={} Conta={} nCount={}",
+                      broker.nBrokerID, strAccountID, account->lstTrades.size());
+  Post(WM_KROVAN_TRADE_HISTORY_RETURN,
+       KrovanTradeHistoryListRec{
+           .nBrokerID = broker.nBrokerID, .strAccount = strAccountID, .lstTrades = Detach(account->lstTrades)});
+  m_Parent.TradeHistoryReceived(broker.nBrokerID, strAccountID);
+}
+
+void TKrovanProtocolDecoder::ProcessTradeChecksum(BrokerDecodingRec& broker, TKrovanReader& in) {
+  KrovanTradeHistoryChecksumRec checksum{.nBrokerID = broker.nBrokerID};
+  in.Fields(Wide(checksum.strAccount), Reserved{4}, checksum.nCount, checksum.nChecksum);
+  LogStructured("TKrovanProtocolDecoder.ProcessTradeChecksum BrokerID=%d AccountID=%s Checksum=%x Count=%d",
+                {checksum.nBrokerID, checksum.strAccount, checksum.nChecksum, checksum.nCount});
+  Post(WM_KROVAN_TRADE_CHECKSUM_RETURN, std::move(checksum));
+}
+
+void TKrovanProtocolDecoder::ProcessRealTimeMargin(BrokerDecodingRec& broker, TKrovanReader& in) {
+  TKrovanExposureUpdate update{.nBrokerId = broker.nBrokerID};
+  in.Fields(update.strAccountId, update.dMarginValue, update.dMarginLevel, update.dMarginExcess,
+            As<std::uint8_t>(update.pcCurrency), update.dUsedMargin);
+  in.OptionalFields(update.dBuyingPower);
+  HandOver(&IRoteamentoManager::SafeAddRealTimeMargin, std::move(update));
+}
+
+}  // namespace velmar

@@ -1,0 +1,283 @@
+// What comes back about orders: message results, reports, executions, events and checksums.
+#include "core/log_text.h"
+#include "platform/text.h"
+#include "routing/protocol/decoding_state.h"
+#include "routing/protocol/shared_layouts.h"
+
+namespace velmar {
+namespace {
+
+constexpr std::uint8_t c_nFirstVersionWithTaskID = 2;
+// Entries of the two lists that have no count go on while this many bytes are left.
+constexpr std::size_t c_nLeastTradeSize = 10;
+constexpr std::size_t c_nLeastEventSize = 9;
+
+struct TOrderReport {
+  KrovanOrderRec Order;
+  bool bHasTrades = false;  // its executions follow in messages of their own
+  bool bHistory = false;    // it is part of a download
+};
+
+void ReadStopFields(TKrovanReader& in, auto& order) {
+  in.Fields(order.TipoStop, order.sStopPrice, order.sStopLossPrice, order.sLossPrice, order.sStopGainPrice,
+            order.sGainPrice, order.StopTriggeredSide);
+}
+
+// The fields that were added over the years; a report may end before any of them.
+void ReadOrderTail(TKrovanReader& in, KrovanOrderRec& order) {
+  order.nVelmarID = order.nMessageID = order.nEventID = order.nCallID = order.nGroupID = -1;
+  order.nStrategyID = -2;
+  order.curBrokerage = Currency{-Currency::c_Scale};
+  order.brrRejectReason = 200;
+  order.octClosing = TOrderClosingType{255};
+  std::int32_t nWalletID = 0;
+
+  in.OptionalFields(order.nVelmarID, order.curBrokerage, order.nMessageID);
+  in.Fields(Reserved{16});
+  in.OptionalFields(order.ostOrigin, order.bIsFinancial, nWalletID, order.dtSchedule, order.brrRejectReason,
+                    order.nEventID, order.nStrategyID, order.nHedgeID);
+  in.Fields(Reserved{9});
+  in.OptionalFields(order.strOperatorID, order.strDeskID, order.strMEMO, order.octClosing, order.nCallID,
+                    order.strCrossID, order.strSenderName, order.cstDumbarSource, order.dCommissionValue,
+                    order.strRoute, order.ostFirstOrigin, order.strSenderCompID, order.strTitular, order.nGroupID);
+  order.nWalletID = nWalletID;
+}
+
+TOrderReport DecodeOrder(TKrovanReader& in, std::int32_t nBrokerID, std::uint8_t protocolVersion) {
+  TOrderReport report;
+  KrovanOrderRec& order = report.Order;
+  order.nBrokerID = nBrokerID;
+  in.Fields(order.strAccountID);
+  order.AssetID = in.Asset(AnsiStr8);
+  in.Fields(order.strClOrdID, order.strOrderID, order.strSecondaryOrderID);
+  order.dPrice = protocolVersion >= c_nFirstVersionWithRealPrices ? in.Double() : in.Read<Currency>().ToDouble();
+  in.Fields(order.nQtd, order.Validade, order.dtValidityDate, order.TipoOrdem, order.Side, order.Status,
+            order.sAvgPrice, order.nCumQtd, order.nLeavesQtd, order.dtCreationDate, order.dtLastUpdate,
+            order.dtCloseDate);
+  ReadStopFields(in, order);
+  in.Fields(As<std::int32_t>(order.TradeStrategy), Ansi16(order.strSubAccountID), Ansi16(order.strMessage),
+            order.nMaxFloor);
+  order.nTaskID = protocolVersion >= c_nFirstVersionWithTaskID ? in.Int64() : -1;
+  in.Fields(order.ExecType, report.bHasTrades, report.bHistory);
+  ReadOrderTail(in, order);
+  if (IsCorruptKrovanOrderRec(order)) {
+    GuardedSilent("DecodeOrder: ", [&] {
+      AppendLogError("TKrovanProtocolDecoder.DecodeOrder [SANITYCHECK] {}", KrovanOrderRecToString(order));
+    });
+  }
+  return report;
+}
+
+KrovanTradeRec DecodeOrderTrade(TKrovanReader& in) {
+  KrovanTradeRec trade;
+  in.Fields(trade.dtDate, trade.nQtd, trade.dPrice, trade.TradeType, Wide(trade.strExecID));
+  in.OptionalFields(trade.dCommissionValue);
+  return trade;
+}
+
+KrovanOrderEventRec DecodeOrderEvent(TKrovanReader& in) {
+  KrovanOrderEventRec event;
+  in.Fields(Wide(event.strLogin), event.dtDate, event.nMessageID, Wide(event.strClOrdID), Wide(event.strExecID),
+            Wide(event.strExecRefID), event.ExecType, event.OrdStatus, event.RejectReason, Wide(event.strText));
+  in.Fields(event.sAvgPrice, event.nCumQtd, event.sLastPrice, event.nLastQtd, event.nOrderQtd, event.OrdType,
+            event.dPrice, event.Side, event.TimeInForce, event.dtExpireDate, event.nLeavesQtd);
+  ReadStopFields(in, event);
+  in.Fields(event.nOrderMaxFloor, event.ostOrigin);
+  in.OptionalFields(event.strSenderName, event.dCommissionValue, event.strRoute);
+  return event;
+}
+
+// The head of a list of executions or events.
+struct TOrderListHead {
+  explicit TOrderListHead(TKrovanReader& in) { in.Fields(Wide(strAccountID), Wide(strClOrdID), bLast); }
+
+  std::string strAccountID;
+  std::string strClOrdID;
+  bool bLast = false;
+};
+
+void LogResult(std::string_view decoder, const KrovanMessageResultRec& result) {
+  if (!AppendLogRoteamento.Enabled()) return;
+  AppendLogRoteamento(
+      "TKrovanProtocolDecoder.{} : BrokerID={} ClOrdID={} MessageID={} Result={} TimeStamp={} Message={}", decoder,
+      result.nBrokerID, result.strClOrdID, result.nMessageID, ToString(result.ResultCode), GetNanoTickCount(),
+      result.strMessage);
+}
+
+bool IsSubAccountResult(TMessageResultCode code) {
+  using enum TMessageResultCode;
+  return InRange(code, mrcSubAccount, mrcSubAccountGroupInsertion) ||
+         IsOneOf(code, mrcSubAccountPrefixSuccess, mrcSubAccountPrefixError, mrcSubAccountAssetsUpdateSuccess,
+                 mrcSubAccountAssetsUpdateError);
+}
+
+// The message as which a result is posted, for those that are not about an order or a sub-account.
+std::optional<TMessageID> MessageOfResult(TMessageResultCode code) {
+  using enum TMessageResultCode;
+  constexpr TMessageResultCode c_FirstActionResult{82};
+  constexpr TMessageResultCode c_LastActionResult{83};
+  if (InRange(code, mrcRiskGroup, mrcRiskAccount)) return WM_KROVAN_RISK_RESULT_CODE;
+  if (code == mrcResetPasswordResult) return WM_KROVAN_RESULT_RESET_PASSWORD;
+  if (IsOneOf(code, mrcFinEditTradeResultSucess, mrcFinTradeResultErro)) return WM_PERFORMANCE_EDIT_TRADE_RESULT;
+  if (code == mrcRejectSubscriberAccount) return WM_KROVAN_REJECT_SUBSCRIBER_ACCOUNT;
+  if (InRange(code, c_FirstActionResult, c_LastActionResult)) return WM_ACTION_MESSAGE_RESULT;
+  return std::nullopt;
+}
+
+void CheckHistoryPeriod(const KrovanOrderRec& order, TDateTime dtStart, TDateTime dtEnd) {
+  if (order.dtCloseDate == 0 || dtStart == 0 || dtEnd == 0) return;
+  if (order.dtLastUpdate >= dtStart && order.dtLastUpdate <= dtEnd) return;
+  AppendLogError("Should not received this order | BrokerID={} Conta={} dtLastUpdate={} dtStart={} dtEnd={}",
+                 order.nBrokerID, order.strAccountID, DateTimeToLogStr(order.dtLastUpdate), DateTimeToLogStr(dtStart),
+                 DateTimeToLogStr(dtEnd));
+  ++g_nInvalidOrderCount;
+}
+
+}  // namespace
+
+void TKrovanProtocolDecoder::ProcessBrokerMessageResult(TByteSpan frame) {
+  KrovanMessageResultRec result;
+  TKrovanReader::OfFrame(frame).Fields(As<std::uint16_t>(result.nBrokerID), result.nMessageID, result.ResultCode,
+                                       Wide(result.strMessage));
+  LogResult("ProcessBrokerMessageResult", result);
+  if (IsOneOf(result.ResultCode, TMessageResultCode::mrcSentToKrovanProxy, TMessageResultCode::mrcSentToKrovan)) {
+    m_Parent.ParcialMsgIDReceived(result.nBrokerID, {}, TAnswerKind::akRouting, result.nMessageID);
+  } else {
+    m_Parent.PendingMsgIDReceived(result.nBrokerID, {}, TAnswerKind::akRouting, result.nMessageID);
+  }
+  HandOver(&IRoteamentoManager::SafeAddOrderResult, std::move(result));
+}
+
+void TKrovanProtocolDecoder::ProcessMessageResult(BrokerDecodingRec& broker, TKrovanReader& in) {
+  KrovanMessageResultRec result{.nBrokerID = broker.nBrokerID};
+  in.Fields(result.nMessageID, result.ResultCode, Wide(result.strClOrdID), Wide(result.strMessage));
+  LogRecord("ProcessMessageResult: ", "TKrovanProtocolDecoder.ProcessMessageResult: ", {}, result);
+  LogResult("ProcessMessageResult", result);
+  if (result.ResultCode == TMessageResultCode::mrcRejectedKrovan) {
+    m_Parent.PendingMsgIDReceived(result.nBrokerID, {}, TAnswerKind::akRouting, result.nMessageID);
+  }
+  if (const auto id = MessageOfResult(result.ResultCode)) {
+    Post(*id, std::move(result));
+  } else if (IsSubAccountResult(result.ResultCode)) {
+    HandOver(&IRoteamentoManager::SafeAddSubAccountResultCode, std::move(result));
+  } else {
+    HandOver(&IRoteamentoManager::SafeAddOrderResult, std::move(result));
+  }
+}
+
+void TKrovanProtocolDecoder::ProcessOrder(BrokerDecodingRec& broker, TKrovanReader& in) {
+  TOrderReport report = DecodeOrder(in, broker.nBrokerID, broker.nProtocolVersion);
+  KrovanOrderRec& order = report.Order;
+  AccountDecodingRec* account = RequireAccount(broker, order.strAccountID, "ProcessOrder");
+  if (!account) return;
+  if (account->dtStartOrderHistory == 0 && account->dtEndOrderHistory == 0) {
+    m_Parent.GetOrderHistoryDates(broker.nBrokerID, order.strAccountID, account->dtEndOrderHistory,
+                                  account->dtStartOrderHistory);
+  }
+  account->ReceivingOrder.reset();
+  account->bReceivingOrderHistory = report.bHistory;
+  if (report.bHistory) CheckHistoryPeriod(order, account->dtStartOrderHistory, account->dtEndOrderHistory);
+
+  GuardedSilent("TKrovanProtocolDecoder.ProcessOrder : ERROR=", [&] {
+    if (IsStructuredLogOpen()) {
+      LogStructured(TFmtBlock("TKrovanProtocolDecoder.ProcessOrder bToday=%d bReplay=%d bHistory=%d bHasTrade=%d ",
+                              {IsOfToday(order), IsReplay(order.AssetID.nBolsa), report.bHistory, report.bHasTrades}) +
+                    KrovanOrderRecToFmtBlock(order));
+    }
+    if (AppendLogRotOptional.Enabled())
+      AppendLogRotOptional("TKrovanProtocolDecoder.ProcessOrder : {}", DescribeOrder(order));
+  });
+
+  m_Parent.OrderHistoryPacketReceived();
+  m_Parent.PendingMsgIDReceived(broker.nBrokerID, order.strAccountID, TAnswerKind::akRouting, order.nMessageID);
+  if (report.bHasTrades) {
+    account->ReceivingOrder = std::move(order);
+  } else {
+    DeliverOrder(*account, std::move(order));
+  }
+}
+
+bool TKrovanProtocolDecoder::IsOfToday(const KrovanOrderRec& order) const {
+  return order.dtCloseDate == 0 || std::trunc(order.dtCloseDate) == std::trunc(m_Parent.GetServerDateTime());
+}
+
+std::string TKrovanProtocolDecoder::DescribeOrder(const KrovanOrderRec& order) const {
+  const TDateTime dtServer = m_Parent.GetServerDateTime();
+  return fmt::format(
+      "BrokerID={} Conta={} SubConta={} ClOrdID={} MessageID={} VelmarID={} Status={} Origin={} Creation={} "
+      "LastUpdate={} Close={} Qtd={} CumQtd={} LeavesQtd={} Price={} AvgPrice={} Brokerage={} Source={} AssetID={} "
+      "ServerDate={} ExchangeDate={} Route={} TimeStamp={}",
+      order.nBrokerID, order.strAccountID, order.strSubAccountID, order.strClOrdID, order.nMessageID, order.nVelmarID,
+      ToString(order.Status), OrderOriginToString(order.ostOrigin), DateTimeMsToLogStr(order.dtCreationDate),
+      DateTimeMsToLogStr(order.dtLastUpdate), DateTimeMsToLogStr(order.dtCloseDate), order.nQtd, order.nCumQtd,
+      order.nLeavesQtd, FloatToStr(order.dPrice), FloatToStr(order.sAvgPrice), CurrToStr(order.curBrokerage),
+      EnumName(order.cstDumbarSource), order.AssetID.ToString(), DateTimeToLogStr(dtServer),
+      DateTimeToLogStr(m_Parent.ServerToExchangeTime(order.AssetID.nBolsa, dtServer)), order.strRoute,
+      GetNanoTickCount());
+}
+
+void TKrovanProtocolDecoder::DeliverOrder(AccountDecodingRec& account, KrovanOrderRec&& order) {
+  if (!account.bReceivingOrderHistory) {
+    HandOver(&IRoteamentoManager::SafeAddFullOrder, std::move(order));
+  } else if (IsReplay(order.AssetID.nBolsa)) {
+    account.lstOrderReplay.push_back(std::move(order));
+  } else {
+    (IsOfToday(order) ? account.lstOrderToday : account.lstOrderHistory).push_back(std::move(order));
+  }
+}
+
+void TKrovanProtocolDecoder::ProcessOrderTradeList(BrokerDecodingRec& broker, TKrovanReader& in) {
+  const TOrderListHead head(in);
+  AccountDecodingRec* account = RequireAccount(broker, head.strAccountID, "ProcessOrderTradeList");
+  if (!account || !account->ReceivingOrder || account->ReceivingOrder->strClOrdID != head.strClOrdID) return;
+  KrovanOrderRec& order = *account->ReceivingOrder;
+  while (in.Has(c_nLeastTradeSize)) {
+    const KrovanTradeRec& trade = order.lstTrade.emplace_back(DecodeOrderTrade(in));
+    LogRecord("ProcessOrderTradeList: ", "TKrovanProtocolDecoder.ProcessOrderTradeList: AccountID=%s ClOrdID=%s ",
+              {head.strAccountID, head.strClOrdID}, trade);
+  }
+  if (!head.bLast) return;
+  if (AppendLogRotOptional.Enabled()) {
+    GuardedSilent("ProcessOrderTradeList: ", [&] {
+      AppendLogRotOptional("TKrovanProtocolDecoder.ProcessOrderTradeList : {} TotalTrades={}", DescribeOrder(order),
+                           order.lstTrade.size());
+    });
+  }
+  DeliverOrder(*account, std::move(order));
+  account->ReceivingOrder.reset();
+}
+
+void TKrovanProtocolDecoder::ProcessOrderEventList(BrokerDecodingRec& broker, TKrovanReader& in) {
+  const TOrderListHead head(in);
+  AccountDecodingRec* account = RequireAccount(broker, head.strAccountID, "ProcessOrderEventList");
+  if (!account) return;
+  auto& events = account->ReceivingEvents;
+  if (!events)
+    events = {.nBrokerID = broker.nBrokerID, .strAccountID = head.strAccountID, .strClOrdID = head.strClOrdID};
+  if (events->strClOrdID != head.strClOrdID) return;
+  while (in.Has(c_nLeastEventSize)) {
+    const KrovanOrderEventRec& event = events->lstEvent.emplace_back(DecodeOrderEvent(in));
+    LogRecord("ProcessOrderEventList: ", "TKrovanProtocolDecoder.ProcessOrderEventList: AccountID=%s ClOrdID=%s ",
+              {head.strAccountID, head.strClOrdID}, event);
+  }
+  if (head.bLast) Post(WM_KROVAN_EVENT_HISTORY_RETURN, *Detach(events));
+}
+
+void TKrovanProtocolDecoder::ProcessOrderChecksum(BrokerDecodingRec& broker, TKrovanReader& in) {
+  KrovanOrderHistoryChecksumRec checksum{.nBrokerID = broker.nBrokerID, .nOrderCount = -1};
+  in.Fields(checksum.strAccount, checksum.nChecksum, checksum.strSubAccount);
+  in.OptionalFields(checksum.nOrderCount);
+  LogStructured(
+      "TKrovanProtocolDecoder.ProcessOrderChecksum BrokerID=%d AccountID=%s SubAccountID=%s Checksum=%x OrderCount=%d",
+      {checksum.nBrokerID, checksum.strAccount, checksum.strSubAccount, checksum.nChecksum, checksum.nOrderCount});
+  m_Parent.OrderChecksumReceived();
+  HandOver(&IRoteamentoManager::SafeAddOrderChecksum, std::move(checksum));
+}
+
+void TKrovanProtocolDecoder::ProcessConfirmationRequest(BrokerDecodingRec& broker, TKrovanReader& in) {
+  ConfirmationRec question{.nBrokerID = broker.nBrokerID};
+  in.Fields(Wide(question.strAccount), Wide(question.strResultID), Wide16(question.strMessage));
+  Post(WM_KROVAN_ORDER_CONFIRMATION, std::move(question));
+}
+
+}  // namespace velmar

@@ -1,0 +1,143 @@
+// The broker's risk rules and limits, and the user's own.
+#include "platform/text.h"
+#include "routing/protocol/decoding_state.h"
+#include "routing/protocol/shared_layouts.h"
+
+namespace velmar {
+namespace {
+
+void ReadMarginUpdate(TKrovanReader& in, KrovanRiskAccountRec& risk) {
+  constexpr std::size_t c_nGroupSize = 25;
+  if (!in.Holds(c_nGroupSize)) {
+    risk.dThreshold = 0;
+    return;
+  }
+  in.Fields(risk.tmUpdate, risk.dtLastUpdate);
+  if (risk.tmUpdate == TTypeMargem::tmThreshold) {
+    in.Fields(risk.dThreshold, risk.dtLastUpdateThreshold);
+  } else {
+    in.Fields(Reserved{2 * sizeof(double)});
+  }
+}
+
+TVelmarRiskInnerSummaryItem DecodeSummaryItem(TKrovanReader& in) {
+  TVelmarRiskInnerSummaryItem item;
+  const int nLength = in.Word() - int{sizeof(std::uint16_t)};  // the stated length counts itself
+  in.Entry(nLength).Fields(Ansi16(item.strAccount), Ansi16(item.strSubAccount), item.nWalletID, item.State,
+                           item.dtUntil, Ansi16(item.strMessage), item.BlockReason);
+  return item;
+}
+
+}  // namespace
+
+// During a history download the two collections only grow; its end posts both.
+void TKrovanProtocolDecoder::PostRiskAccounts(BrokerDecodingRec& broker) {
+  if (!broker.bReceivingRiskHistory)
+    Post(WM_KROVAN_RISK_ACCOUNT_RETURN, broker.nBrokerID, Detach(broker.dctRiskAccounts));
+}
+
+void TKrovanProtocolDecoder::PostRiskGroups(BrokerDecodingRec& broker) {
+  if (!broker.bReceivingRiskHistory) Post(WM_KROVAN_RISK_GROUP_RETURN, broker.nBrokerID, Detach(broker.lstRiskGroups));
+}
+
+void TKrovanProtocolDecoder::ProcessRiskHistoryResult(BrokerDecodingRec& broker, TKrovanReader& in) {
+  std::int64_t nMessageID = 0;
+  std::int32_t nGroups = 0, nAccounts = 0;
+  in.Fields(nMessageID, nGroups, nAccounts);
+  broker.bReceivingRiskHistory = !in.Boolean();
+  AppendLogRoteamento(
+      "TKrovanProtocolDecoder.ProcessRiskHistoryResult : BrokerID={} MessageID={} GroupsQtd={} AccountsQtd={} "
+      "ReceivingRiskHistory={} Renda Fixa={}",
+      broker.nBrokerID, nMessageID, nGroups, nAccounts, BoolToStr(broker.bReceivingRiskHistory),
+      BoolToStr(std::ranges::any_of(broker.lstRiskGroups, &KrovanRiskGroupRec::bRendaFixa)));
+  PostRiskAccounts(broker);
+  PostRiskGroups(broker);
+}
+
+void TKrovanProtocolDecoder::ProcessRiskAccount(BrokerDecodingRec& broker, TKrovanReader& in) {
+  KrovanRiskAccountRec risk{.nBrokerID = broker.nBrokerID, .nMessageID = 0, .nBondsRatio = 0};
+  bool bPrefixesFollow = false;
+  in.Fields(Wide(risk.strAccount));
+  RiskAccountFields(in, risk);
+  in.Fields(risk.nBalanceLimitRatio, risk.nPositionLimitRatio, risk.curMarginBMF, bPrefixesFollow);
+  ReadMarginUpdate(in, risk);
+  in.OptionalFields(risk.nBondsRatio, risk.bRendaFixa);
+  LogRecord("ProcessRiskAccount: ", "TKrovanProtocolDecoder.ProcessRiskAccount: ", {}, risk);
+  broker.dctRiskAccounts[risk.strAccount] = risk;
+  if (!bPrefixesFollow) PostRiskAccounts(broker);
+}
+
+void TKrovanProtocolDecoder::ProcessRiskPrefix(BrokerDecodingRec& broker, TKrovanReader& in) {
+  const std::string strAccount = in.Text(Str8);
+  const bool bLast = in.Boolean();
+  const auto account = broker.dctRiskAccounts.find(strAccount);
+  if (account == broker.dctRiskAccounts.end()) return;
+  while (!in.AtEnd()) {
+    KrovanRiskPrefixRec prefix{
+        .nBrokerID = broker.nBrokerID, .nMessageID = 0, .strAccount = strAccount, .bValid = true};
+    in.Fields(Wide(prefix.strPrefix), prefix.nBolsa, prefix.bEnabled, prefix.nQtdPerOrder, prefix.nQtdLongLimit,
+              prefix.nQtdShortLimit, prefix.curMargin);
+    account->second.lstPrefixRisk.push_back(std::move(prefix));
+  }
+  if (bLast) PostRiskAccounts(broker);
+}
+
+void TKrovanProtocolDecoder::ProcessRiskGroup(BrokerDecodingRec& broker, TKrovanReader& in) {
+  KrovanRiskGroupRec group{.nBrokerID = broker.nBrokerID, .nMessageID = 0};
+  in.Fields(group.nGroupID, Wide16(group.strName));
+  RiskGroupFlags(in, group);
+  if (in.Holds(c_nZeroingFieldsSize)) ZeroingFields(in, group);
+  in.OptionalFields(group.bRendaFixa);
+  broker.lstRiskGroups.push_back(std::move(group));
+  PostRiskGroups(broker);
+}
+
+void TKrovanProtocolDecoder::ProcessRiskInfoMargem(BrokerDecodingRec& broker, TKrovanReader& in) {
+  KrovanRiskMargemRec margin{.nBrokerID = broker.nBrokerID};
+  in.Fields(Wide(margin.strAccountID), Wide(margin.strSubAccountID), margin.tmUpdate, margin.dtLastUpdate,
+            margin.dThreshold);
+  in.OptionalFields(margin.dAllocThreshold, margin.zltLevel);
+  Post(WM_KROVAN_RISK_INFO_MARGEM, std::move(margin));
+}
+
+void TKrovanProtocolDecoder::ProcessUpdateRiskLimits(BrokerDecodingRec& broker, TKrovanReader& in) {
+  KrovanRiskLimitsUpdateRec limits{.nBrokerID = broker.nBrokerID};
+  in.Fields(limits.nMessageID, Wide(limits.strAccountID), limits.dTotalGuarantee, limits.dFinancialBalance,
+            limits.dAssetWallet, limits.dOperationalLimit, limits.dPercentualCustody, limits.dLossLimitToZero,
+            limits.dPercentualToZero, limits.dBruteResult, limits.dUpdatedBalance, limits.dLossLimit,
+            limits.dtUpdatedDate);
+  Post(WM_KROVAN_RISK_LIMITS_RESULT, std::move(limits));
+}
+
+void TKrovanProtocolDecoder::ProcessRiskZeroingMonitor(BrokerDecodingRec& broker, TKrovanReader& in) {
+  KrovanRiskZeroingMonitorRec monitor{.nBrokerID = broker.nBrokerID};
+  in.Fields(monitor.nBolsa, monitor.strTicker, monitor.dtCloseTime, monitor.strAccount, monitor.strSubAccount,
+            monitor.OrderCloseMonitoring);
+  GuardedSilent("ProcessRiskZeroingMonitor: ", [&] {
+    LogStructured(
+        "TKrovanProtocolDecoder.ProcessRiskZeroingMonitor : BrokerID=%d Bolsa=%d Ticker=%s CloseTime=%s Account=%s "
+        "SubAccount=%s Status=%s",
+        {monitor.nBrokerID, monitor.nBolsa, monitor.strTicker,
+         FormatDateTime("dd/mm/yyyy hh:nn:ss", monitor.dtCloseTime), monitor.strAccount, monitor.strSubAccount,
+         ToString(monitor.OrderCloseMonitoring)});
+  });
+  Post(WM_KROVAN_RISK_ZEROING_MONITOR, std::move(monitor));
+}
+
+void TKrovanProtocolDecoder::ProcessVelmarRiskInnerInfo(BrokerDecodingRec& broker, TKrovanReader& in) {
+  TVelmarRiskInner rules{.nBrokerID = broker.nBrokerID, .nMessageID = in.Int64()};
+  RiskRuleFields(in, rules);
+  Post(WM_KROVAN_RISK_INFO, broker.nBrokerID, std::move(rules));
+}
+
+void TKrovanProtocolDecoder::ProcessVelmarRiskInnerSummary(BrokerDecodingRec& broker, TKrovanReader& in) {
+  TVelmarRiskInnerSummary summary{.nBrokerID = broker.nBrokerID};
+  in.Fields(summary.nMessageID, Reserved{1});
+  std::size_t nCount = in.Count32();
+  const bool bLast = in.Boolean();
+  for (; nCount > 0; --nCount) summary.lstItems.push_back(DecodeSummaryItem(in));
+  broker.lstRiskSummaries.push_back(std::move(summary));
+  if (bLast) Post(WM_KROVAN_RISK_SUMMARY, broker.nBrokerID, Detach(broker.lstRiskSummaries));
+}
+
+}  // namespace velmar

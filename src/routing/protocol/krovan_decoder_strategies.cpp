@@ -1,0 +1,109 @@
+// What the server reports about OCO strategies.
+#include "routing/protocol/decoding_state.h"
+#include "routing/protocol/shared_layouts.h"
+
+namespace velmar {
+namespace {
+
+std::vector<StrategyOrderRule> ReadRules(TKrovanReader& in) {
+  constexpr std::size_t c_nPlainRuleSize = 35;
+  std::vector<StrategyOrderRule> rules(in.Count32(c_nPlainRuleSize));
+  for (StrategyOrderRule& rule : rules) {
+    in.Fields(rule.dQtdRatio, rule.OrderType, rule.dPriceDelta, rule.dStopDelta, rule.dStopOffset, rule.PriceAdjust,
+              rule.bUseStopRule);
+    if (rule.bUseStopRule) StopRuleFields(in, rule.StopRule);
+  }
+  return rules;
+}
+
+StrategyDefinitionRec DecodeStrategyRules(TKrovanReader& in) {
+  StrategyDefinitionRec definition;
+  in.Fields(definition.nStrategyID, Wide(definition.strName), definition.bEnabledGain, definition.bEnabledLoss,
+            definition.bEnableHour, definition.dtHourClose, definition.bIntraday);
+  definition.lstProfitRules = ReadRules(in);
+  definition.lstLossRules = ReadRules(in);
+  CheckDateTimeStrategyError(definition);
+  return definition;
+}
+
+ActiveStrategyRec DecodeActiveStrategy(TKrovanReader& in) {
+  ActiveStrategyRec strategy{.nWalletID = -1};
+  in.Fields(Wide(strategy.strSubAccountID), Wide(strategy.strClOrdID));
+  strategy.StrategyRec = DecodeStrategyRules(in);
+  strategy.nStrategyID = strategy.StrategyRec.nStrategyID;
+  return strategy;
+}
+
+// The stated length only tells whether a wallet follows; the next entry starts right after what was read.
+ActiveStrategyRec DecodeSizedActiveStrategy(TKrovanReader& in) {
+  const std::size_t nStart = in.Position();
+  const std::int32_t nLength = in.Int32();
+  if (nLength < 0) throw EReadError("Negative entry length");
+  ActiveStrategyRec strategy = DecodeActiveStrategy(in);
+  strategy.nWalletID = std::cmp_less(in.Position() - nStart, nLength) ? in.Int64() : 0;
+  return strategy;
+}
+
+}  // namespace
+
+void TKrovanProtocolDecoder::ProcessStrategyResult(BrokerDecodingRec& broker, TKrovanReader& in) {
+  StrategyResultRec result{.nBrokerID = broker.nBrokerID, .nVelmarID = -1};
+  in.Fields(Wide(result.strAccountID), Wide(result.strSubAccountID), Wide(result.strClOrdID), result.nStrategyID,
+            result.nMessageID, result.srStatus, Wide(result.strMsg));
+  LogRecord("ProcessStrategyResult: ", "TKrovanProtocolDecoder.ProcessStrategyResult: ", {}, result);
+  m_Parent.PendingMsgIDReceived(broker.nBrokerID, result.strAccountID, TAnswerKind::akRouting, result.nMessageID);
+  HandOver(&IRoteamentoManager::SafeAddFullStrategy, std::move(result));
+}
+
+void TKrovanProtocolDecoder::ProcessStrategyOrder(BrokerDecodingRec& broker, TKrovanReader& in) {
+  StrategyOrderRec order{.nBrokerID = broker.nBrokerID, .nMessageID = -1};
+  in.Fields(order.strAccountID, order.strSubAccountID, order.strClOrdID, order.nStrategyID, order.nVelmarID,
+            order.ooType, order.oetExecType, order.nRuleIndex, order.nRuleCompIndex);
+  LogRecord("ProcessStrategyOrder: ", "TKrovanProtocolDecoder.ProcessStrategyOrder: ", {}, order);
+  HandOver(&IRoteamentoManager::SafeAddStrategyOrder, std::move(order));
+}
+
+void TKrovanProtocolDecoder::ProcessStrategyChange(BrokerDecodingRec& broker, TKrovanReader& in) {
+  StrategyReturnRec change{.nBrokerID = broker.nBrokerID};
+  in.Fields(Wide(change.strAccountID), Wide(change.strSubAccountID), Wide(change.strClOrdID));
+  change.Strategy = DecodeStrategyRules(in);
+  AppendLogRotOptional(
+      "TKrovanProtocolDecoder.ProcessStrategyChange : BrokerID={} Conta={} SubConta={} ClOrdID={} Strategy={}",
+      change.nBrokerID, change.strAccountID, change.strSubAccountID, change.strClOrdID, change.Strategy.strName);
+  HandOver(&IRoteamentoManager::SafeAddOCOStrategyModification, std::move(change));
+}
+
+void TKrovanProtocolDecoder::ProcessStrategyPosition(BrokerDecodingRec& broker, TKrovanReader& in) {
+  StrategyPositionRec position{.nBrokerID = broker.nBrokerID};
+  in.Fields(Wide(position.strAccountID), Wide(position.strSubAccountID));
+  position.AssetID = in.Asset(Str8);
+  in.Fields(position.nMessageID, As<std::int32_t>(position.stStrategy));
+  position.Strategy = DecodeStrategyRules(in);
+  Post(WM_OCO_STRATEGY_POSITION_RETURN, std::move(position));
+}
+
+void TKrovanProtocolDecoder::CollectActiveStrategies(BrokerDecodingRec& broker, TKrovanReader& in,
+                                                     std::string_view decoder, auto readEntry) {
+  const std::string strAccountID = in.Text(Str8);
+  AccountDecodingRec* account = RequireAccount(broker, strAccountID, decoder);
+  if (!account) return;
+  ActiveStrategiesRec& active = account->ActiveStrategies;
+  active.nBrokerID = broker.nBrokerID;
+  active.strAccountID = strAccountID;
+  in.Fields(active.nMessageID);
+  for (std::size_t nLeft = in.Count32(); nLeft > 0; --nLeft) active.lstActiveStrategies.push_back(readEntry(in));
+  const auto status = in.Read<TKrovanResultType>();
+  m_Parent.PendingMsgIDReceived(broker.nBrokerID, strAccountID, TAnswerKind::akRouting, active.nMessageID);
+  // Here the statuses 1 and 4 close the list, whatever they mean in a result message.
+  if (IsOneOf(Ord(status), 1, 4)) HandOver(&IRoteamentoManager::SafeAddActiveStrategies, Detach(active), status);
+}
+
+void TKrovanProtocolDecoder::ProcessActiveOCOStrategyReturnDeprecated(BrokerDecodingRec& broker, TKrovanReader& in) {
+  CollectActiveStrategies(broker, in, "ProcessActiveOCOStrategyReturnDeprecated", DecodeActiveStrategy);
+}
+
+void TKrovanProtocolDecoder::ProcessAllActiveStrategies(BrokerDecodingRec& broker, TKrovanReader& in) {
+  CollectActiveStrategies(broker, in, "ProcessAllActiveStrategies", DecodeSizedActiveStrategy);
+}
+
+}  // namespace velmar

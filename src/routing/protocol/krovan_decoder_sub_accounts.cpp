@@ -1,0 +1,236 @@
+// Sub-accounts with their plans, groups, brokerage and limits.
+#include "routing/protocol/decoding_state.h"
+#include "routing/protocol/shared_layouts.h"
+
+namespace velmar {
+namespace {
+
+// An item comes alone, or as one of a list whose last item says so.
+struct TListFlags {
+  explicit TListFlags(TKrovanReader& in) { in.Fields(bList, bLast); }
+  bool IsComplete() const { return !bList || bLast; }
+
+  bool bList = false;
+  bool bLast = false;
+};
+
+SubAccountGroupDesc& GetSubAccountGroup(std::vector<SubAccountGroupDesc>& groups, std::int32_t nGroupID) {
+  const auto found = std::ranges::find(groups, nGroupID, &SubAccountGroupDesc::nSubAccountGroupID);
+  return found != groups.end() ? *found : groups.emplace_back(SubAccountGroupDesc{.nSubAccountGroupID = nGroupID});
+}
+
+}  // namespace
+
+template <class Return, class Item>
+void TKrovanProtocolDecoder::CollectListItem(BrokerDecodingRec& broker, std::string_view decoder,
+                                             std::vector<Item> AccountDecodingRec::*list, Item item, bool bComplete,
+                                             TMessageID id) {
+  AccountDecodingRec* account = RequireAccount(broker, item.strAccountID, decoder);
+  if (!account) return;
+  const std::string strAccountID = (account->*list).emplace_back(std::move(item)).strAccountID;
+  if (bComplete) Post(id, broker.nBrokerID, Return{broker.nBrokerID, strAccountID, Detach(account->*list)});
+}
+
+void TKrovanProtocolDecoder::ProcessSubAccountInfo(BrokerDecodingRec& broker, TKrovanReader& in) {
+  SubAccountDesc sub;
+  in.Fields(Wide(sub.strAccountID), Wide(sub.strSubAccountID), Wide16BE(sub.strNomeTitular), sub.bValid,
+            sub.bHabilitado, sub.nSubAccountPlanoID);
+  const TListFlags flags(in);
+  LogStructured(
+      "TKrovanProtocolDecoder.ProcessSubAccountInfo AccountID=%s SubAccountID=%s NomeTitular=%s Valid=%d Habilitado=%d "
+      "SubAccPlanoID=%d List=%d Last=%d",
+      {sub.strAccountID, sub.strSubAccountID, sub.strNomeTitular, sub.bValid, sub.bHabilitado, sub.nSubAccountPlanoID,
+       flags.bList, flags.bLast});
+  CollectListItem<KrovanSubAccountReturn>(broker, "ProcessSubAccountInfo", &AccountDecodingRec::lstSubAccounts,
+                                          std::move(sub), flags.IsComplete(), WM_KROVAN_SUBACCOUNT_LIST_RETURN);
+}
+
+void TKrovanProtocolDecoder::ProcessSubAccountPlan(BrokerDecodingRec& broker, TKrovanReader& in) {
+  SubAccountPlanDesc plan{.nBrokerID = broker.nBrokerID, .nZeragemMinutos = 15};
+  in.Fields(Wide(plan.strAccountID), Wide16BE(plan.strNome));
+  PlanLimitFields(in, plan);
+  const TListFlags flags(in);
+  in.Fields(plan.nPosicaoMaximaDIBMF);
+  if (in.Holds(c_nZeroingFieldsSize)) ZeroingFields(in, plan);
+  if (in.Holds(c_nPlanBlockFieldsSize)) PlanBlockFields(in, plan);
+  Currency curOperationalLimit;
+  in.OptionalFields(curOperationalLimit, plan.bAllowedAllAssets);
+  plan.dOperationalLimit = curOperationalLimit.ToDouble();
+  LogRecord("ProcessSubAccountPlan: ", "TKrovanProtocolDecoder.ProcessSubAccountPlan: List=%d Last=%d ",
+            {flags.bList, flags.bLast}, plan);
+  CollectListItem<KrovanSubAccountPlanReturn>(broker, "ProcessSubAccountPlan", &AccountDecodingRec::lstPlans,
+                                              std::move(plan), flags.IsComplete(),
+                                              WM_KROVAN_SUBACCOUNT_PLAN_LIST_RETURN);
+}
+
+void TKrovanProtocolDecoder::ProcessSubAccountAssetClass(BrokerDecodingRec& broker, TKrovanReader& in) {
+  SubAccountAsset asset{.nBrokerID = broker.nBrokerID};
+  AssetClassFields(in, asset);
+  const TListFlags flags(in);
+  LogStructured(
+      "TKrovanProtocolDecoder.ProcessSubAccountAssetClass AccountID=%s ProfileID=%d Name=%s AssetClass=%d MarginBuy=%f "
+      "MarginSell=%f Delete=%d Allow=%d List=%d Last=%d",
+      {asset.strAccountID, asset.nProfileID, asset.strNome, Ord(asset.acAssetClass), asset.curMarginBuy,
+       asset.curMarginSell, asset.bDelete, asset.bAllow, flags.bList, flags.bLast});
+  CollectListItem<KrovanSubAccountAssetClassReturn>(broker, "ProcessSubAccountAssetClass",
+                                                    &AccountDecodingRec::lstSubAcccountAsset, std::move(asset),
+                                                    flags.IsComplete(), WM_KROVAN_SUBACCOUNT_ASSETCLASS);
+}
+
+void TKrovanProtocolDecoder::ProcessSubAccountPnlBlock(BrokerDecodingRec& broker, TKrovanReader& in) {
+  SubAccountPlanDesc plan{.nBrokerID = broker.nBrokerID};
+  PnlBlockFields(in, plan);
+  const TListFlags flags(in);
+  LogRecord("ProcessSubAccountPnlBlock: ", "TKrovanProtocolDecoder.ProcessSubAccountPnlBlock: List=%d Last=%d ",
+            {flags.bList, flags.bLast}, plan);
+  CollectListItem<KrovanSubAccountPlanReturn>(broker, "ProcessSubAccountPnlBlock",
+                                              &AccountDecodingRec::lstSubAccountPnlBlock, std::move(plan),
+                                              flags.IsComplete(), WM_KROVAN_SUBACCOUNT_PNLBLOCK);
+}
+
+void TKrovanProtocolDecoder::ProcessSubAccountGroup(BrokerDecodingRec& broker, TKrovanReader& in) {
+  SubAccountGroupDesc part;
+  in.Fields(part.nSubAccountGroupID, Wide(part.strAccountID), Wide(part.strSubAccountID), Wide16BE(part.strName));
+  std::vector<std::string> members(in.Count32());
+  for (std::string& member : members) in.Fields(Wide(member));
+  in.Fields(part.bValid);
+  const TListFlags flags(in);
+  LogStructured(
+      "TKrovanProtocolDecoder.ProcessSubAccountGroup AccountID=%s GroupID=%d Name=%s Count=%d Valid=%d List=%d Last=%d",
+      {part.strAccountID, part.nSubAccountGroupID, part.strName, members.size(), part.bValid, flags.bList,
+       flags.bLast});
+  AccountDecodingRec* account = RequireAccount(broker, part.strAccountID, "ProcessSubAccountGroup");
+  if (!account) return;
+
+  // A large group comes in several messages.
+  SubAccountGroupDesc& group = GetSubAccountGroup(account->lstGroups, part.nSubAccountGroupID);
+  part.lstSubAccounts = std::move(group.lstSubAccounts);
+  MoveToEnd(part.lstSubAccounts, members);
+  group = std::move(part);
+  if (!flags.IsComplete()) return;
+  KrovanSubAccountGroupReturn groups{.nBrokerID = broker.nBrokerID, .strAccountID = group.strAccountID};
+  groups.lstSubAccountGroups = Detach(account->lstGroups);
+  Post(WM_KROVAN_SUBACCOUNT_GROUP_LIST_RETURN, broker.nBrokerID, std::move(groups));
+}
+
+void TKrovanProtocolDecoder::ProcessSubAccountProp(BrokerDecodingRec& broker, TKrovanReader& in) {
+  SubAccountPropDesc prop;
+  in.Fields(Wide(prop.strAccountID), prop.bBlocked);
+  LogStructured("TKrovanProtocolDecoder.ProcessSubAccountProp AccountID=%s Blocked=%d",
+                {prop.strAccountID, prop.bBlocked});
+  Post(WM_KROVAN_SUBACCOUNT_PROPINFO_RETURN, std::move(prop), broker.nBrokerID);
+}
+
+void TKrovanProtocolDecoder::ProcessSubAccountBrokerage(BrokerDecodingRec& broker, TKrovanReader& in) {
+  KrovanSubAccountBrokerageRec rule{.nBrokerID = broker.nBrokerID};
+  in.Fields(Wide(rule.strAccountID));
+  BrokerageFields(in, rule);
+  LogRecord("ProcessSubAccountBrokerage: ", "TKrovanProtocolDecoder.ProcessSubAccountBrokerage: ", {}, rule);
+  if (auto* account = RequireAccount(broker, rule.strAccountID, "ProcessSubAccountBrokerage")) {
+    account->lstSubAccountsBrok.push_back(std::move(rule));
+  }
+}
+
+// Its last message also closes the list of the account's plain brokerage rules.
+void TKrovanProtocolDecoder::ProcessSubAccountBrokeragePrefixResult(BrokerDecodingRec& broker, TKrovanReader& in) {
+  constexpr std::size_t c_nLeastEntrySize = 35;
+  const std::string strAccountID = in.Text(Str8);
+  const bool bLast = in.Boolean();
+  AccountDecodingRec* account = RequireAccount(broker, strAccountID, "ProcessSubAccountBrokeragePrefixResult");
+  if (!account) return;
+  while (in.Has(c_nLeastEntrySize)) {
+    KrovanSubAccountBrokeragePrefixRec rule{.nBrokerID = broker.nBrokerID, .strAccountID = strAccountID};
+    in.Fields(rule.nBolsa, Wide(rule.strPrefix), rule.bValid, rule.bPerOrder);
+    BrokerageFields(in, rule);
+    LogStructured(
+        "TKrovanProtocolDecoder.ProcessSubAccountBrokeragePrefixResult AccountID=%s Prefix=%s Bolsa=%d Valid=%d "
+        "PerOrder=%d Brokerage=%f",
+        {strAccountID, rule.strPrefix, rule.nBolsa, rule.bValid, rule.bPerOrder, rule.curBrokerage});
+    account->lstSubAccountsBrokPrefix.push_back(std::move(rule));
+  }
+  if (!bLast) return;
+  Post(WM_KROVAN_SUBACCOUNT_BROKERAGE_RETURN, broker.nBrokerID,
+       KrovanSubAccountBrokerageReturn{.nBrokerID = broker.nBrokerID,
+                                       .strAccountID = strAccountID,
+                                       .lstBrokerages = Detach(account->lstSubAccountsBrok),
+                                       .lstBrokeragesPrefix = Detach(account->lstSubAccountsBrokPrefix)});
+}
+
+void TKrovanProtocolDecoder::ProcessSubAccountCriptoBrokerageResult(BrokerDecodingRec& broker, TKrovanReader& in) {
+  KrovanSubAccountCriptoBrokerageRec rule{.nBrokerID = broker.nBrokerID};
+  in.Fields(Wide(rule.strAccountID), rule.nAssetClass, rule.CostCurrency);
+  BrokerageFields(in, rule);
+  const bool bLast = in.Boolean();
+  LogStructured(
+      "TKrovanProtocolDecoder.ProcessSubAccountCriptoBrokerageResult AccountID=%s AssetClass=%d Currency=%d "
+      "Brokerage=%f Last=%d",
+      {rule.strAccountID, Ord(rule.nAssetClass), Ord(rule.CostCurrency), rule.curBrokerage, bLast});
+  AccountDecodingRec* account = RequireAccount(broker, rule.strAccountID, "ProcessSubAccountCriptoBrokerageResult");
+  if (!account) return;
+  account->lstSubAccountsCriptoBrok.push_back(rule);
+  if (!bLast) return;
+  Post(WM_KROVAN_SUBACCOUNT_BROKERAGE_RETURN, broker.nBrokerID,
+       KrovanSubAccountBrokerageReturn{.nBrokerID = broker.nBrokerID,
+                                       .strAccountID = rule.strAccountID,
+                                       .lstCriptoBrokerages = Detach(account->lstSubAccountsCriptoBrok)});
+}
+
+void TKrovanProtocolDecoder::ProcessSubAccountLosses(BrokerDecodingRec& broker, TKrovanReader& in) {
+  KrovanSubAccountLosses losses{.nBrokerID = broker.nBrokerID};
+  bool bLast = false;
+  in.Fields(losses.strAccountID, losses.strSubAccountID, losses.curMaxMonthlyLoss, losses.curMaxTotalLoss, Reserved{1},
+            bLast);
+  in.OptionalFields(losses.dtLastUpdate);
+  LogStructured(
+      "TKrovanProtocolDecoder.ProcessSubAccountLosses AccountID=%s SubAccountID=%s MaxMonthlyLoss=%f MaxTotalLoss=%f "
+      "Last=%d",
+      {losses.strAccountID, losses.strSubAccountID, losses.curMaxMonthlyLoss, losses.curMaxTotalLoss, bLast});
+  AccountDecodingRec* account = RequireAccount(broker, losses.strAccountID, "ProcessSubAccountLosses");
+  if (!account) return;
+  account->lstSubAccountsLosses.push_back(std::move(losses));
+  if (bLast) Post(WM_KROVAN_SUBACCOUNT_LOSSES, broker.nBrokerID, Detach(account->lstSubAccountsLosses));
+}
+
+// A result message closes this list and the next.
+void TKrovanProtocolDecoder::ProcessSubAccountPrefix(BrokerDecodingRec& broker, TKrovanReader& in) {
+  ForexPrefixRequest prefix{.nBrokerID = broker.nBrokerID, .bValid = true};
+  in.Fields(prefix.strAccountID, prefix.nPlanoID, prefix.strPrefix, prefix.nBolsa, prefix.nQtd, prefix.bHabilitado);
+  LogStructured(
+      "TKrovanProtocolDecoder.ProcessSubAccountPrefix AccountID=%s PlanoID=%d Prefix=%s Bolsa=%d Qtd=%d Habilitado=%d",
+      {prefix.strAccountID, prefix.nPlanoID, prefix.strPrefix, prefix.nBolsa, prefix.nQtd, prefix.bHabilitado});
+  if (auto* account = RequireAccount(broker, prefix.strAccountID, "ProcessSubAccountPrefix")) {
+    account->lstReceivingPrefixes.push_back(std::move(prefix));
+  }
+}
+
+void TKrovanProtocolDecoder::ProcessSubAccountAssetRisk(BrokerDecodingRec& broker, TKrovanReader& in) {
+  SubAssetRisk risk{.nBrokerID = broker.nBrokerID};
+  in.Fields(risk.strAccountID, risk.nProfileID, risk.acAssetClass, risk.strAssetName, risk.bEnabled,
+            risk.rpRiskPermission, risk.dtLastUpdate);
+  LogStructured(
+      "TKrovanProtocolDecoder.ProcessSubAccountAssetRisk AccountID=%s ProfileID=%d AssetClass=%d Asset=%s Enabled=%d "
+      "Permission=%d",
+      {risk.strAccountID, risk.nProfileID, Ord(risk.acAssetClass), risk.strAssetName, risk.bEnabled,
+       Ord(risk.rpRiskPermission)});
+  if (auto* account = RequireAccount(broker, risk.strAccountID, "ProcessSubAccountAssetRisk")) {
+    account->lstReceivingAssetRisks.push_back(std::move(risk));
+  }
+}
+
+void TKrovanProtocolDecoder::ProcessSubAccountPlanAssetList(BrokerDecodingRec& broker, TKrovanReader& in) {
+  SubAccountPlanListRequest head{.nBrokerID = broker.nBrokerID, .nMessageID = -1};
+  in.Fields(Reserved{4}, head.strAccountID, head.nProfileID);
+  std::vector<AssetAllowedRequest> assets(in.Count32(2), {.bEnabled = true});
+  for (AssetAllowedRequest& asset : assets) in.Fields(asset.strTicker, asset.nBolsa);
+  const bool bLast = in.Boolean();
+  LogStructured("TKrovanProtocolDecoder.ProcessSubAccountPlanAssetList AccountID=%s ProfileID=%d Count=%d Last=%d",
+                {head.strAccountID, head.nProfileID, assets.size(), bLast});
+
+  const auto entry = broker.dctPlanAssetLists.try_emplace({head.strAccountID, head.nProfileID}, head).first;
+  MoveToEnd(entry->second.lstAssetsAllowed, assets);
+  if (!bLast) return;
+  Post(WM_KROVAN_SUBACCOUNT_ASSETLIST, broker.nBrokerID, std::move(entry->second));
+  broker.dctPlanAssetLists.erase(entry);
+}
+
+}  // namespace velmar

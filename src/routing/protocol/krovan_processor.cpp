@@ -1,0 +1,257 @@
+#include "routing/protocol/krovan_processor.h"
+
+#include "core/globals.h"
+#include "core/log_text.h"
+#include "core/messages.h"
+#include "core/translator.h"
+#include "model/ports/roteamento_manager.h"
+#include "net/connection_utils.h"
+#include "net/custom_client.h"
+#include "net/ping_manager.h"
+#include "platform/encodings.h"
+#include "platform/number_text.h"
+#include "platform/text.h"
+
+namespace velmar {
+namespace {
+
+// The outer ids from the server. Their names are those of the logs.
+VELMAR_ENUM(TServerMessage, std::uint8_t, MsgFromKrovanImAlive, MsgFromKrovanAuthResult, MsgFromKrovanLogout,
+            MsgFromKrovanAckReply, MsgFromKrovanBrokerConnectionState, MsgFromKrovanBrokerMessage,
+            MsgFromKrovanBrokerMessageResult, MsgFromKrovanBackOfficeMessage, MsgFromKrovanTextMessage,
+            MsgFromKrovanTesouroMessage = 11, MsgFromKrovanDumbarMessage, MsgFromKrovanCotizacaoMessage,
+            MsgFromKrovanDisableLanguageRobots, MsgFromKrovanApiKeyGateway, MsgFromKrovanWalletMessage,
+            MsgFromKrovanCopyTradeMessage = 19, MsgFromKrovanSarvellMessage, WalletInstanceMessageResult,
+            MsgFromKrovanSimBalance = 24, MsgFromKrovanScreenerMessage = 26);
+using enum TServerMessage;
+constexpr std::uint8_t MsgFromKrovanHardLogout = 23;  // the logs show its number
+
+// Whose state a MsgFromKrovanBrokerConnectionState carries.
+enum class TServiceSelector : std::uint8_t { Routing = 0, OCO = 7 };
+
+constexpr std::uint8_t MsgToKrovanImAlive = 0;
+constexpr std::uint8_t MsgToKrovanCloseReason = 2;
+constexpr std::uint8_t MsgToKrovanAckRequest = 3;
+
+constexpr std::int64_t c_nSlowFrameTime = 30 * NanosPerMilli;
+constexpr std::int64_t c_nHistogramInterval = 120 * NanosPerSecond;
+constexpr TMillisecond c_nAbsurdQueueTime = 30LL * MSecsPerDay;
+
+TWindowHandle CachedHandle(std::atomic<TWindowHandle>& cache, TWindowHandle (IRoteamentoManager::*ask)() const) {
+  if (const IRoteamentoManager* manager = g_IRoteamento; manager && cache == NoWindow) cache = (manager->*ask)();
+  return cache;
+}
+
+// Moves all of `from` to the front of `to`, in their order.
+void PutBack(auto& from, auto& to) {
+  to.insert(to.begin(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
+  from.clear();
+}
+
+std::string ResultSubTypeName(int subType) { return ToString(static_cast<TKrovanResultType>(subType)); }
+
+}  // namespace
+
+const std::string& KrovanText(std::string_view key) { return Translate("KrovanClientProcessorU", key); }
+
+TKrovanClientProcessor::TKrovanClientProcessor(TCustomClient& parent)
+    : TCustomClientProcessor(parent, BrivantoServiceType::nstKrovan),
+      m_tmrMsgEvents(
+          TVelmarTimer::Disabled("TKrovanClientProcessor.m_tmrMsgEvents", 60'000, [this] { OnMsgEventsProc(); })),
+      m_tmrOrderHistoryTimeout(TVelmarTimer::Disabled("TKrovanClientProcessor.m_tmrOrderHistoryTimeout", 90'000,
+                                                      [this] { OnOrderHistoryTimeout(); })) {}
+
+TWindowHandle TKrovanClientProcessor::RoutingManagerHandle() {
+  return CachedHandle(m_RoutingManagerHandle, &IRoteamentoManager::GetHandle);
+}
+
+TWindowHandle TKrovanClientProcessor::AlgoritmosManagerHandle() {
+  return CachedHandle(m_AlgoritmosManagerHandle, &IRoteamentoManager::GetAlgoritmosHandle);
+}
+
+TWindowHandle TKrovanClientProcessor::WalletManagerHandle() {
+  return CachedHandle(m_WalletManagerHandle, &IRoteamentoManager::GetWalletHandle);
+}
+
+// Frames from the server.
+
+std::int32_t TKrovanClientProcessor::GetMessageSize(TByteSpan data, std::uint8_t id) {
+  return id <= Ord(MsgFromKrovanScreenerMessage) ? TByteReader(data.subspan(2)).Word() : -1;
+}
+
+std::string TKrovanClientProcessor::GetMessageName(std::uint8_t id) const {
+  return id <= Ord(MsgFromKrovanScreenerMessage) ? EnumName(TServerMessage{id})
+                                                 : TCustomClientProcessor::GetMessageName(id);
+}
+
+std::int64_t TKrovanClientProcessor::ProcessMessage(TByteSpan frame, std::uint8_t id) {
+  const TStopwatch watch;
+  if (!RouteFrame(frame, id)) return TCustomClientProcessor::ProcessMessage(frame, id);
+  const std::int64_t elapsed = watch.ElapsedNanos();
+  if (elapsed > c_nSlowFrameTime) {
+    AppendLogPerformance(
+        "TKrovanClientProcessor.ProcessMessage(" + GetMessageName(id) + ") : ", PerformanceLogType::pltKrovan, elapsed);
+  }
+  if (m_nLogNMessages > 0) {
+    --m_nLogNMessages;
+    m_Log("TKrovanClientProcessor.ProcessMessage : Not receiving ImAlive MsgID={} Size={}", id, frame.size());
+  }
+  return elapsed;
+}
+
+// False for an id that has no receiver.
+bool TKrovanClientProcessor::RouteFrame(TByteSpan frame, std::uint8_t id) {
+  switch (TServerMessage{id}) {
+    case MsgFromKrovanBrokerMessage: m_KrovanDecoder.ProcessBrokerMessage(frame); break;
+    case MsgFromKrovanBrokerMessageResult: m_KrovanDecoder.ProcessBrokerMessageResult(frame); break;
+    case MsgFromKrovanBrokerConnectionState: ProcessServiceState(frame); break;
+    case MsgFromKrovanTextMessage: m_KrovanDecoder.ProcessTextMessage(frame); break;
+    case MsgFromKrovanDisableLanguageRobots: m_KrovanDecoder.ProcessDisableLanguageRobotsMessage(frame); break;
+    case MsgFromKrovanSimBalance: m_KrovanDecoder.ProcessKrovanMWSimMsg(frame); break;
+    case MsgFromKrovanImAlive: ProcessImAlive(frame); break;
+    case MsgFromKrovanAuthResult: ProcessAuthResult(frame); break;
+    case MsgFromKrovanAckReply: ProcessAckReply(); break;
+    case MsgFromKrovanLogout:
+    case MsgFromKrovanCotizacaoMessage: break;
+    default:
+      if (id != MsgFromKrovanHardLogout) return false;
+      ProcessHardlogout(frame);
+  }
+  return true;
+}
+
+void TKrovanClientProcessor::ProcessServiceState(TByteSpan frame) {
+  switch (TKrovanReader::OfFrame(frame).Read<TServiceSelector>()) {
+    case TServiceSelector::Routing: return m_KrovanDecoder.ProcessProtocolMessage(frame);
+    case TServiceSelector::OCO: return m_KrovanDecoder.ProcessOCOProtocolMessage(frame);
+  }
+}
+
+void TKrovanClientProcessor::ProcessImAlive(TByteSpan frame) {
+  const TDateTime dtServer = TKrovanReader::OfFrame(frame).DateTime();
+  const TMillisecond nDelay = TTimeMarker::AtMessageTime().nDelay;
+  const double dDelayMicros = static_cast<double>(nDelay) * 1000;
+  m_nLastAliveProcessed = GetNanoTickCount();
+  m_stmLastServerTime = TServerTimeMarker::Create(TServerTime::FromDateTime(dtServer), TTimeMarker::Create());
+  if (nDelay > c_nAbsurdQueueTime) {
+    AppendLogError(
+        Format("TKrovanClientProcessor.ProcessImAlive: Mensagem em fila por muito tempo! %.0n", dDelayMicros));
+  }
+
+  std::string report =
+      Format("TKrovanClientProcessor.ProcessImAlive : %s.%.3d | TimeSpentInQueue=%.0n | CanSendMessage=%s",
+             DateTimeToLogStr(dtServer), m_stmLastServerTime.m_stReportedServerTime.wMilliseconds, dDelayMicros,
+             BoolToStr(CanSendMessage()));
+  if (m_nLastAliveProcessed - m_nLastHistogramLog > c_nHistogramInterval) {
+    constexpr std::size_t c_nResults = TKrovanProtocolDecoder::c_nFirstResultSlot;
+    const TMessageHistogram& histogram = m_KrovanDecoder.Histogram();
+    m_nLastHistogramLog = m_nLastAliveProcessed;
+    report += " HasHistogram" + GetMessageStatistics();
+    report += histogram.Report("ProcessBrokerMessage Histogram:", 0, c_nResults, KrovanBrokerMessageName);
+    report += histogram.Report("ProcessKrovanResultMessage Histogram:", c_nResults, TMessageHistogram::c_nSlots,
+                               ResultSubTypeName);
+  } else {
+    report += GetMessageStatistics();
+  }
+  m_Log.Write(report);
+  if (const IRoteamentoManager* manager = g_IRoteamento)
+    SafePostMessage(manager->GetHandle(), WM_KROVAN_ALIVE, m_stmLastServerTime);
+}
+
+// The frames that need no login.
+
+bool TKrovanClientProcessor::SendTime(std::uint8_t id, TDateTime time) {
+  std::array<std::uint8_t, 13> frame;
+  TKrovanWriter(frame, id).Fields(time).Finish();
+  return SendMessageToServer(frame);
+}
+
+void TKrovanClientProcessor::SendImAlive(const std::string& status, TDateTime now) {
+  SendTime(MsgToKrovanImAlive, now);
+  m_Log("TKrovanClientProcessor.SendImAlive : {}", status);
+}
+
+void TKrovanClientProcessor::SendAckRequest() {
+  SendTime(MsgToKrovanAckRequest, GetServerDateTime());
+  m_Parent.PingManager().ActivateAckTimer();
+}
+
+void TKrovanClientProcessor::SendCloseReason(TCloseReasonType reason, const std::string& text) {
+  constexpr std::size_t c_nFrameOverhead = 8;
+  std::array<std::uint8_t, c_nMaxRequestSize> buffer;
+  const std::string fullText =
+      LeftStr(DateTimeToStr(m_dtLastAckReceived) + " " + text, buffer.size() - c_nFrameOverhead);
+  const std::size_t size =
+      TKrovanWriter(buffer, MsgToKrovanCloseReason).Fields(reason, InForm(fullText, LowByteStr16)).Finish();
+  const bool bSent = SendMessageToServer(TByteSpan(buffer).first(size));
+  m_Log("TKrovanClientProcessor.SendCloseReason : Disconnected - {} | Reason: {} Text={}",
+        bSent ? "Message sent to server" : "Unable to send message to server", CloseReasonToString(reason), text);
+  // Nothing more of this connection is decoded.
+  m_bBufferError = true;
+  m_nBufSize = 0;
+  TCustomClientProcessor::SendCloseReason(reason, text);
+}
+
+// The life of a connection.
+
+void TKrovanClientProcessor::Connected() {
+  TCustomClientProcessor::Connected();
+  m_nMsgsPending = m_nMsgsTotal = 0;
+  m_bWaitingChecksum = false;
+}
+
+void TKrovanClientProcessor::Disconnect() {
+  const auto step = [this](int number, auto body) {
+    try {
+      body();
+    } catch (const std::exception& error) {
+      m_Log("TKrovanClientProcessor.Disconnect : {} : ERROR={}", number, DescribeException(error));
+    }
+  };
+  step(1, [this] {
+    m_tmrMsgEvents.SetEnabled(false);
+    m_bWaitingChecksum = false;
+    ClearData();
+    m_KrovanDecoder.Histogram().Clear();
+  });
+  step(2, [this] { m_KrovanDecoder.Disconnect(); });
+  TConnectionUtils::SendConnectionState(TConnectionState::csDisconnected, "TKrovanClientProcessor.Disconnect",
+                                        m_Parent);
+  TCustomClientProcessor::Disconnect();
+}
+
+void TKrovanClientProcessor::ExecuteDestroy() {
+  m_tmrMsgEvents.SetEnabled(false);
+  m_tmrOrderHistoryTimeout.SetEnabled(false);
+  TCustomClientProcessor::ExecuteDestroy();
+}
+
+void TKrovanClientProcessor::ClearData() {
+  m_lstPendingOrderHistory.clear();
+  m_lstDownloadingOrderHistory.clear();
+  m_lstTimedOutOrderHistory.clear();
+  m_lstPendingTradeHistory.clear();
+  m_lstDownloadingTradeHistory.clear();
+  m_PendingMsgIDList.Clear();
+  m_dctRiskSimMwRqtID.clear();
+  m_dctBalanceSimMwRqtID.clear();
+  m_dctAssetRuleSimMwRqtID.clear();
+}
+
+void TKrovanClientProcessor::Reconnect() {
+  m_bOnReconect = true;
+  for (TRequestEntries* entries : {&m_lstTimedOutOrderHistory, &m_lstDownloadingOrderHistory}) {
+    for (TRequestEntry& entry : *entries) entry.nTryCount = 0;
+    PutBack(*entries, m_lstPendingOrderHistory);
+  }
+  PutBack(m_lstDownloadingTradeHistory, m_lstPendingTradeHistory);
+  m_Parent.Reconnect();
+}
+
+void TKrovanClientProcessor::RequestAfterReconnect() {
+  if (m_bOnReconect || !m_lstPendingOrderHistory.empty()) RequestNextOrderHistory();
+  if (m_bOnReconect || !m_lstPendingTradeHistory.empty()) RequestNextTradeHistory();
+  m_bOnReconect = false;
+}
+
+}  // namespace velmar

@@ -1,0 +1,228 @@
+// The protocol of the routing connection: the login, the way of every request to the wire, the watch over unanswered
+// requests and the queues of history downloads. The Krovan client owns it and uses it on its own thread; only the
+// window handles and CanSendMessage serve other threads.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <deque>
+#include <map>
+#include <optional>
+
+#include "model/routing/broker_records.h"
+#include "net/custom_client_processor.h"
+#include "routing/protocol/krovan_decoder.h"
+#include "routing/protocol/pending_messages.h"
+#include "routing/protocol/request_encoders.h"
+
+namespace velmar {
+
+struct TSearchServerParams;
+
+// The keys are those of resources/translations/KrovanClientProcessorU.txt.
+const std::string& KrovanText(std::string_view key);
+
+// What became of a request.
+struct TSendOutcome {
+  // mrcUnknown when the encoder wrote nothing.
+  TMessageResultCode ResultCode = TMessageResultCode::mrcUnknown;
+  std::string strText;  // why it was not sent
+
+  bool IsSent() const { return ResultCode == TMessageResultCode::mrcSentToKrovanProxy; }
+};
+
+class TKrovanClientProcessor final : public TCustomClientProcessor {
+ public:
+  explicit TKrovanClientProcessor(TCustomClient& parent);
+
+  std::int32_t GetMessageSize(TByteSpan data, std::uint8_t id) override;
+  std::int64_t ProcessMessage(TByteSpan frame, std::uint8_t id) override;
+  std::string GetMessageName(std::uint8_t id) const override;
+  void Connected() override;
+  void Disconnect() override;
+  void ExecuteDestroy() override;
+  void StartLogin(std::string_view sender) override { DoLogIn(sender); }
+  void DoLogIn(std::string_view sender) override;
+  void SendImAlive(const std::string& status, TDateTime now) override;
+  void SendAckRequest() override;
+  void SendCloseReason(TCloseReasonType reason, const std::string& text) override;
+  // Puts the downloads in flight back in their queues, and closes the connection.
+  void Reconnect();
+
+  // NoWindow until that manager exists.
+  TWindowHandle RoutingManagerHandle();
+  TWindowHandle AlgoritmosManagerHandle();
+  TWindowHandle WalletManagerHandle();
+
+  // The one way of a request to the wire. When logged in, `encode(buffer, args...)` builds the frame and returns its
+  // length, or 0 for none. Its exception passes through.
+  template <std::size_t BufferSize = c_nMaxRequestSize>
+  TSendOutcome SendRequest(auto encode, auto&&... args) {
+    if (!CanSendMessage()) return NotSent(CannotSendText());
+    std::array<std::uint8_t, BufferSize> buffer;
+    return SendFrame(TByteSpan(buffer).first(encode(TFrameBuffer(buffer), args...)));
+  }
+
+  // The same for a request whose sender waits to hear of it: an exception is reported and becomes the outcome.
+  template <std::size_t BufferSize = c_nMaxRequestSize>
+  TSendOutcome TrySendRequest(auto encode, auto&&... args) {
+    try {
+      return SendRequest<BufferSize>(encode, args...);
+    } catch (const std::exception& error) {
+      return EncodingFailed(error);
+    }
+  }
+
+  // Orders and strategies. They are recorded as pending; the first five also give the routing manager a result at once.
+  void KrovanNewOrder(KrovanNewOrderRec& order);
+  void KrovanBoletaDireta(const TSendBoletaDireta& ticket);
+  void KrovanOrderStrategy(KrovanNewOrderRec& order, std::optional<StrategyDefinitionRec>& definition);
+  void KrovanOrderCancel(const KrovanOrderCancelRec& cancel);
+  void KrovanOrderChange(KrovanNewOrderRec& order);
+  void KrovanPositionStrategy(StrategyPositionRec& request, TOrderValidity validity);
+  void KrovanOCOStrategyChange(StrategyModifyRec& change);
+  void RequestOCOStrategies(const KrovanOrderHistoryRec& request);
+  void KrovanAction(KrovanActionRec& action);
+
+  // Pending requests. When 60 s pass with some pending and none sent or answered, the connection is given up.
+  void AddPendingMessage(std::int32_t nBrokerID, std::string strAccount, TPendingKind kind, std::int64_t nMessageID);
+  void PendingMsgIDReceived(std::int32_t nBrokerID, std::string_view strAccount, TAnswerKind kind,
+                            std::int64_t nMessageID);
+  void ParcialMsgIDReceived(std::int32_t nBrokerID, std::string_view strAccount, TAnswerKind kind,
+                            std::int64_t nMessageID);
+  void ResetMessageEventTimer() { m_tmrMsgEvents.Restart(); }
+
+  // Order history.
+  void RequestOrderHistory(const KrovanOrderHistoryRec& request);
+  void IncreaseHistoryPriority(const KrovanOrderHistoryRec& account);
+  void RemoveHistoryRequest(const KrovanOrderHistoryRec& account);
+  void SetBrokerState(std::int32_t nBrokerID, TBrokerConnectionState state);
+  void OrderHistoryPacketReceived();
+  // A download has ended. Gives its request's bHistory, or nothing when there was no such request.
+  std::optional<bool> OrderHistoryReceived(std::int32_t nBrokerID, const std::string& strAccountID,
+                                           std::int64_t nMessageID);
+  // Leaves the dates alone when the account has no download.
+  void GetOrderHistoryDates(std::int32_t nBrokerID, const std::string& strAccountID, TDateTime& dtEnd,
+                            TDateTime& dtStart) const;
+  void RequestOrderChecksum(const KrovanOrderHistoryRec& request);
+  void OrderChecksumReceived() { m_bWaitingChecksum = false; }
+  bool WaitingChecksum() const { return m_bWaitingChecksum; }
+
+  // Trade history.
+  void RequestTradeHistory(const KrovanTradeHistoryRec& request);
+  void TradeHistoryReceived(std::int32_t nBrokerID, const std::string& strAccountID);
+
+  // The other requests that do more than send their frame; krovan_request_table.cpp has those that do not.
+  void SubscribePosition(const KrovanPositionRequest& request);
+  void SubscribePairPosition(const KrovanPairPositionRequest& request);
+  void KrovanPasswordValidate(const KrovanPasswordValidateRec& request);
+  void KrovanPositionModeRequest(const TPositionModeRequest& request);
+  void KrovanAccountConfigRequest(const TPositionModeRequest& request);
+  void KrovanSendRiskLimitsSubscribe(const KrovanRiskLimitsSubscribeRec& request);
+  void KrovanSendAccountChallengeSubscribe(const KrovanAccountChallengeSubscribeRec& request);
+  void KrovanVelmarRiskInnerAction(const TVelmarRiskInnerAction& request);
+  void KrovanPerformanceReportRequest(RequestPerformance& request);
+  void KrovanSubscribeTodayOperations(const RequestPerformance& request);
+  void ReplayRequest(const KrovanReplayRequest& request);
+  void WalletSearchQuery(const SearchQueryRequestRec& query);
+  void KrovanScreenerSearch(const TSearchServerParams& search);
+
+  // Simulator accounts.
+  void SimBalanceVariation(const TSimBalanceVariation& request);
+  void SimResetAccount(const TSimResetAccount& request);
+  void RequestChangeSimBalance(const TSimBalanceChangeToKrovan& request);
+  void RequestSimRiskUpdate(const TSimRiskUpdateToKrovan& request);
+  void RequestAssetRuleUpdate(const TSimAssetRuleUpdateToKrovan& request);
+  void ProcessSimMwResponse(bool bSuccess, std::int32_t nBrokerID, const std::string& strMessage,
+                            std::int64_t nRequestID, const std::string& strAccount);
+
+  void AddExchangeTimeZoneOffset(const ExchangeOffset& offset) {
+    m_dicExchangeTimeZoneOffset[offset.nBolsa] = offset.nOffset;
+  }
+  TDateTime ServerToExchangeTime(std::uint8_t nBolsa, TDateTime dtServer) const;
+
+ private:
+  // A queued request for order history.
+  struct TRequestEntry {
+    KrovanOrderHistoryRec Request;
+    std::int64_t nTimeSent = 0;  // GetNanoTickCount
+    std::uint32_t nTryCount = 0;
+
+    bool CanRetry() const { return nTryCount == 0 && !Request.strAccountID.empty(); }
+    std::int64_t Delay() const { return (GetNanoTickCount() - nTimeSent) / NanosPerMilli; }
+    std::string Describe(std::string_view accountLabel = "Conta") const;
+  };
+  using TRequestEntries = std::deque<TRequestEntry>;
+  // The ids of the unanswered simulator requests of one kind, by broker and account.
+  using TSimRequests = std::map<std::pair<std::int64_t, std::string>, std::vector<std::int64_t>>;
+
+  // krovan_processor.cpp: frames in, and the life of a connection.
+  bool RouteFrame(TByteSpan frame, std::uint8_t id);
+  void ProcessServiceState(TByteSpan frame);
+  void ProcessImAlive(TByteSpan frame);
+  bool SendTime(std::uint8_t id, TDateTime time);
+  void ClearData();
+  void RequestAfterReconnect();
+
+  // krovan_processor_login.cpp
+  bool HasLogin() const;
+  void SendPreLoginMessage();
+  void SendLoginMessage();
+  void ProcessAuthResult(TByteSpan frame);
+  void PostGrants(std::vector<std::int32_t> brokers, std::vector<std::int64_t> copyInstances);
+  void AcceptLogin();
+  void RefuseLogin(TLoginResultCode result, const std::string& strMessage);
+  void ProcessHardlogout(TByteSpan frame);
+
+  // krovan_processor_orders.cpp
+  const std::string& CannotSendText() const;
+  static TSendOutcome NotSent(std::string text);
+  TSendOutcome SendFrame(TByteSpan frame);
+  TSendOutcome EncodingFailed(const std::exception& error) const;
+  bool Track(const TSendOutcome& outcome, std::int32_t nBrokerID, std::int64_t nMessageID);
+  bool TrackOrder(TSendOutcome outcome, const auto& request, std::int64_t nVelmarID, std::string_view sentKey);
+  void OnMsgEventsProc();
+
+  // krovan_processor_history.cpp
+  void RequestNextOrderHistory();
+  void SendPendingOrderHistory();
+  void RetryTimedOutOrderHistory();
+  bool StartDownload(TRequestEntry& entry);
+  std::optional<TRequestEntry> TryGetNextOrderHistory();
+  std::string_view WhyNoOrderHistory() const;
+  void ClearOrderHistoryRequests(std::int32_t nBrokerID, const std::string& strAccountID);
+  void OnOrderHistoryTimeout();
+  void RequestNextTradeHistory();
+
+  // krovan_processor_requests.cpp
+  void LogReportFailure(std::string_view operation) const;
+  void SendSimRequest(TSimRequests& requests, auto encode, const auto& request);
+
+  TKrovanProtocolDecoder m_KrovanDecoder{*this};
+  std::atomic<TWindowHandle> m_RoutingManagerHandle = NoWindow;
+  std::atomic<TWindowHandle> m_AlgoritmosManagerHandle = NoWindow;
+  std::atomic<TWindowHandle> m_WalletManagerHandle = NoWindow;
+  std::int64_t m_nLastHistogramLog = 0;  // GetNanoTickCount
+
+  TPendingMessageList m_PendingMsgIDList;
+  std::int64_t m_nMsgsPending = 0;  // these two since the connection opened
+  std::int64_t m_nMsgsTotal = 0;
+  TVelmarTimer m_tmrMsgEvents;
+
+  TRequestEntries m_lstPendingOrderHistory;
+  TRequestEntries m_lstDownloadingOrderHistory;
+  TRequestEntries m_lstTimedOutOrderHistory;
+  std::deque<KrovanTradeHistoryRec> m_lstPendingTradeHistory;
+  std::deque<KrovanTradeHistoryRec> m_lstDownloadingTradeHistory;
+  std::map<std::int32_t, TBrokerConnectionState> m_dctBrokerState;
+  bool m_bOnReconect = false;
+  bool m_bWaitingChecksum = false;
+  TVelmarTimer m_tmrOrderHistoryTimeout;
+
+  std::map<std::uint8_t, std::int32_t> m_dicExchangeTimeZoneOffset;  // minutes
+  TSimRequests m_dctRiskSimMwRqtID;
+  TSimRequests m_dctBalanceSimMwRqtID;
+  TSimRequests m_dctAssetRuleSimMwRqtID;
+};
+
+}  // namespace velmar

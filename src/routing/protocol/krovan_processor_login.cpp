@@ -1,0 +1,200 @@
+// The login of the routing connection, its answer, and the order to log out.
+#include "core/mailboxes.h"
+#include "core/messages.h"
+#include "core/translator.h"
+#include "model/ports/roteamento_manager.h"
+#include "net/connection_utils.h"
+#include "net/custom_client.h"
+#include "platform/crypto.h"
+#include "platform/encodings.h"
+#include "platform/process.h"
+#include "platform/text.h"
+#include "routing/protocol/krovan_processor.h"
+
+namespace velmar {
+namespace {
+
+constexpr std::uint8_t MsgToKrovanLogin = 6;
+constexpr std::uint8_t MsgToKrovanPreLogin = 23;
+constexpr std::uint8_t c_nLoginFormat = 42;
+constexpr std::size_t c_nMaxLoginSize = 4001;
+constexpr TVelmarVersionType c_UpdateChannel = TVelmarVersionType::putBeta;
+constexpr std::string_view c_strAuthSender = "TKrovanClientProcessor.ProcessAuthResult";
+
+// The credentials in the clear and the frame that holds them, for no longer than it takes to send it.
+class TLoginFrame {
+ public:
+  TLoginFrame(const TLoginRec& login, bool bUseToken) : m_Login(login) {
+    using enum TLoginType;
+    m_lstTexts.reserve(2);
+    if (login.LoginType == nltSSOToken) {
+      m_lstTexts.push_back(login.strTokenSSO.GetText());
+      return;
+    }
+    const bool bToken = bUseToken || IsOneOf(login.LoginType, nltAppleToken, nltFacebookToken, nltGoogleToken);
+    m_lstTexts.push_back(login.strLogin.GetText());
+    m_lstTexts.push_back(bToken ? login.GetToken() : login.HashedPassword.GetText());
+  }
+
+  ~TLoginFrame() {
+    for (std::string& text : m_lstTexts) SecureWipe(text);
+    SecureWipe(m_arBuffer);
+  }
+
+  bool LacksName() const { return m_Login.LoginType != TLoginType::nltSSOToken && m_lstTexts.front().empty(); }
+
+  std::size_t Size() const {
+    std::size_t size = 19;  // all but the texts
+    for (const std::string& text : m_lstTexts) size += sizeof(std::uint16_t) + Utf16Length(text);
+    return size;
+  }
+
+  // Valid for as long as this object lives.
+  TByteSpan Build(bool bHardLogin) {
+    const TLibraryVersion version = TCustomClientProcessor::GetClientVersionBytes();
+    TKrovanWriter out(m_arBuffer, MsgToKrovanLogin);
+    out.Fields(c_nLoginFormat, version.nMajor, version.nMinor, version.nRelease, version.nBuild, CurrentLanguage(),
+               BrivantoServiceType::nstKrovan, bHardLogin, m_Login.LoginType);
+    for (const std::string& text : m_lstTexts) out.Fields(InForm(text, LowByteStr16));
+    return TByteSpan(m_arBuffer).first(out.Fields(m_Login.Platform, CurrentProcessId()).Finish());
+  }
+
+ private:
+  const TLoginRec& m_Login;
+  std::vector<std::string> m_lstTexts;
+  std::array<std::uint8_t, c_nMaxLoginSize> m_arBuffer;
+};
+
+template <class ID>
+std::vector<ID> ReadIDs(TKrovanReader& in) {
+  std::vector<ID> ids(in.CheckedCount(in.Word(), sizeof(ID)));
+  for (ID& id : ids) in.Fields(id);
+  return ids;
+}
+
+}  // namespace
+
+bool TKrovanClientProcessor::HasLogin() const {
+  if (m_LoginRec.strLogin.IsEmpty()) return !m_LoginRec.strTokenSSO.IsEmpty();
+  return !m_LoginRec.HashedPassword.IsEmpty() || m_LoginRec.HasToken(TLoginTokenType::lttJWTToken);
+}
+
+void TKrovanClientProcessor::DoLogIn(std::string_view sender) {
+  ClearData();
+  const bool bExpired = m_LoginRec.IsTokenExpired();
+  const bool bHasLogin = HasLogin();
+  m_Log("TKrovanClientProcessor.DoLogIn: Sender={} Expired={} HasLogin={} Logged={} QuasiLogged={} Logging={}{}",
+        sender, BoolToStr(bExpired), BoolToStr(bHasLogin), BoolToStr(m_bLogged), BoolToStr(m_bQuasiLogged),
+        BoolToStr(m_bLogging), GetLoginLogText());
+  if (!bHasLogin || bExpired) {
+    m_bLogged = m_bQuasiLogged = false;
+    return TConnectionUtils::SendConnectionState(TConnectionState::csConnectedNotLogged,
+                                                 "TKrovanClientProcessor.DoLogIn", m_Parent);
+  }
+  if (m_bLogging) return AppendLogError("TKrovanClientProcessor.DoLogIn: [Error] Waiting for LoginResult");
+  SendPreLoginMessage();
+  SendLoginMessage();
+}
+
+void TKrovanClientProcessor::SendPreLoginMessage() {
+  std::array<std::uint8_t, 7> frame;
+  TKrovanWriter(frame, MsgToKrovanPreLogin).Fields(Reserved{1}, c_UpdateChannel).Finish();
+  if (!SendMessageToServer(frame)) return m_Log("TKrovanClientProcessor.SendPreLoginMessage: Not Sent");
+  m_Log("TKrovanClientProcessor.SendPreLoginMessage: Version={}", VersionTypeToString(c_UpdateChannel, true));
+}
+
+void TKrovanClientProcessor::SendLoginMessage() {
+  const bool bUseToken = m_Parent.HasTokenSupport();
+  TLoginFrame frame(m_LoginRec, bUseToken);
+  if (frame.Size() > c_nMaxLoginSize || frame.LacksName()) {
+    return m_Log("TKrovanClientProcessor.SendLoginMessage: Length ({}) > Buffer ({}) |{}", frame.Size(),
+                 c_nMaxLoginSize, GetLoginLogText());
+  }
+  m_bLogging = true;
+  if (!SendMessageToServer(frame.Build(m_bHardLogin))) {
+    return m_Log("TKrovanClientProcessor.SendLoginMessage: Not Sent | HardLogin: {}", BoolToStr(m_bHardLogin));
+  }
+  m_Log("TKrovanClientProcessor.SendLoginMessage: UseToken={}{} AccessType={}", BoolToStr(bUseToken), GetLoginLogText(),
+        ClientPlatformToStr(m_LoginRec.Platform));
+}
+
+void TKrovanClientProcessor::ProcessAuthResult(TByteSpan frame) {
+  m_bLogging = false;
+  TKrovanReader in = TKrovanReader::OfFrame(frame);
+  const auto result = in.Read<TLoginResultCode>();
+  const std::string strMessage = in.Text(Str16);
+  auto brokers = ReadIDs<std::int32_t>(in);
+  auto copyInstances = in.Has(sizeof(std::uint16_t)) ? ReadIDs<std::int64_t>(in) : std::vector<std::int64_t>();
+  PostGrants(std::move(brokers), std::move(copyInstances));
+
+  const auto loginFlags = [this] {
+    return fmt::format("HardLogout={} HardLogin={} HasTokenSupport={} HasNewToken={}", BoolToStr(m_bHardLogout),
+                       BoolToStr(m_bHardLogin), BoolToStr(m_Parent.HasTokenSupport()), BoolToStr(m_bHasNewToken));
+  };
+  m_Log(
+      "TKrovanClientProcessor.ProcessAuthResult: Start | LoginResult={} WrongTokenAtt={} WasLogged={} Logged={} "
+      "QuasiLogged={} {}",
+      LoginResultToString(result), m_nWrongTokenAttempts, BoolToStr(m_bWasLogged), BoolToStr(m_bLogged),
+      BoolToStr(m_bQuasiLogged), loginFlags());
+  if (result == TLoginResultCode::actOK) {
+    AcceptLogin();
+  } else if (IsOneOf(result, TLoginResultCode::actInvalidToken, TLoginResultCode::actWrongToken)) {
+    HandleLoginResultWrongToken();
+  } else {
+    RefuseLogin(result, strMessage);
+  }
+  m_actLastLoginResult = result;
+  m_Log(
+      "TKrovanClientProcessor.ProcessAuthResult: End | Message=\"{}\" LoginResult={} WrongTokenAtt={} WasLogged={} "
+      "Logged={} {}",
+      strMessage, LoginResultToString(result), m_nWrongTokenAttempts, BoolToStr(m_bWasLogged), BoolToStr(m_bLogged),
+      loginFlags());
+}
+
+void TKrovanClientProcessor::PostGrants(std::vector<std::int32_t> brokers, std::vector<std::int64_t> copyInstances) {
+  if (!brokers.empty()) {
+    m_Log("TKrovanClientProcessor.ProcessAuthResult: Brokers={}", brokers.size());
+    if (g_IRoteamento) {
+      SafePostMessage(RoutingManagerHandle(), WM_LOGIN_BROKER_LIST, std::move(brokers));
+    } else {
+      SafePostMessage(MainWindowHandle, WM_SET_HAS_ROTEAMENTO, std::move(brokers));
+    }
+  }
+  if (!copyInstances.empty()) {
+    m_Log("TKrovanClientProcessor.ProcessAuthResult: Copy Instances={}", copyInstances.size());
+    SafePostMessage(WalletManagerHandle(), WM_WALLET_INSTANCE_ALLOWED, std::move(copyInstances));
+  }
+}
+
+void TKrovanClientProcessor::AcceptLogin() {
+  m_bLogged = m_bQuasiLogged = m_bWasLogged = true;
+  m_bHardLogout = m_bHardLogin = m_bHasNewToken = false;
+  m_nWrongTokenAttempts = 0;
+  TConnectionUtils::SendConnectionState(TConnectionState::csConnectedLogged, c_strAuthSender, m_Parent);
+  m_Log("TKrovanClientProcessor.ProcessAuthResult: OK");
+  RequestAfterReconnect();
+}
+
+void TKrovanClientProcessor::RefuseLogin(TLoginResultCode result, const std::string& strMessage) {
+  m_bLogged = false;
+  m_bQuasiLogged = result == TLoginResultCode::actExpiredPass;
+  m_bHardLogout = true;
+  TLoginResultState state = FillLoginResultState(result);
+  state.strActMsg = strMessage;
+  SafePostMessage(g_LoginManagerHandle, WM_LOGIN_FAIL, std::move(state));
+  m_bWasLogged = false;
+  TConnectionUtils::SendConnectionState(TConnectionState::csConnectedNotLogged, c_strAuthSender, m_Parent);
+}
+
+void TKrovanClientProcessor::ProcessHardlogout(TByteSpan frame) {
+  THardLogoutRec logout{.nstService = m_nstService, .nClientIndex = GetClientIndex()};
+  TKrovanReader in = TKrovanReader::OfFrame(frame);
+  in.Fields(Reserved{1}, logout.actResult, Ansi16(logout.strMessage));
+  in.OptionalFields(logout.atActionType, logout.mtMessageType);
+  m_bHardLogout = true;
+  m_Log("TKrovanClientProcessor.ProcessHardlogout : HardLogoutResult={} Message={}",
+        LoginResultToString(logout.actResult), logout.strMessage);
+  SafePostMessage(g_LoginManagerHandle, WM_HARD_LOGOUT, std::move(logout));
+}
+
+}  // namespace velmar

@@ -1,0 +1,135 @@
+#include "routing/protocol/krovan_request_table.h"
+
+#include "core/messages.h"
+#include "model/routing/screener_search.h"
+#include "routing/protocol/krovan_processor.h"
+
+namespace velmar {
+namespace {
+
+using TProcessor = TKrovanClientProcessor;
+
+template <class... Parameters>
+void CallWithPayload(TProcessor& processor, void (TProcessor::*operation)(Parameters...), TMessage& request) {
+  auto& payload = request.Get<std::remove_cvref_t<Parameters>...>();
+  if constexpr (sizeof...(Parameters) == 1) {
+    (processor.*operation)(payload);
+  } else {
+    std::apply([&](auto&... values) { (processor.*operation)(values...); }, payload);
+  }
+}
+
+template <class Record>
+void SendPayload(TProcessor& processor, std::size_t (*encode)(TFrameBuffer, Record&), TMessage& request) {
+  processor.SendRequest(encode, request.Get<std::remove_const_t<Record>>());
+}
+
+// The payload is what that operation of the processor takes.
+template <auto Operation>
+void Call(TProcessor& processor, TMessage& request) {
+  CallWithPayload(processor, Operation, request);
+}
+
+// The payload is what that encoder takes. Its frame is sent if the connection allows, and nobody is told.
+template <auto Encoder>
+void Send(TProcessor& processor, TMessage& request) {
+  SendPayload(processor, Encoder, request);
+}
+
+// The server has no such request.
+void HasNoFrame(TProcessor&, TMessage&) {}
+
+struct TRequestKind {
+  TMessageID nID;
+  TRequestHandler Handler;
+};
+
+constexpr TRequestKind c_arRequestKinds[] = {
+    // Orders and strategies.
+    {WM_KROVAN_NEW_ORDER, Call<&TProcessor::KrovanNewOrder>},
+    {WM_KROVAN_ORDER_CANCEL, Call<&TProcessor::KrovanOrderCancel>},
+    {WM_KROVAN_ORDER_CHANGE, Call<&TProcessor::KrovanOrderChange>},
+    {WM_KROVAN_BOLETA_DIRETA, Call<&TProcessor::KrovanBoletaDireta>},
+    {WM_KROVAN_ACTION, Call<&TProcessor::KrovanAction>},
+    {WM_OCO_STRATEGY_ORDER, Call<&TProcessor::KrovanOrderStrategy>},
+    {WM_OCO_STRATEGY_POSITION, Call<&TProcessor::KrovanPositionStrategy>},
+    {WM_OCO_STRATEGY_CHANGE, Call<&TProcessor::KrovanOCOStrategyChange>},
+    {WM_OCO_STRATEGY_REQUEST_ACTIVE, Call<&TProcessor::RequestOCOStrategies>},
+    {WM_KROVAN_CONFIRMATION_RESPONSE, Send<BuildConfirmOrderPacket>},
+    {WM_KROVAN_QUOTE, Send<BuildRequestQuote>},
+    // History.
+    {WM_KROVAN_ORDER_HISTORY, Call<&TProcessor::RequestOrderHistory>},
+    {WM_KROVAN_INCREASE_ORDER_PRIORITY, Call<&TProcessor::IncreaseHistoryPriority>},
+    {WM_KROVAN_REMOVE_ORDER_REQUEST, Call<&TProcessor::RemoveHistoryRequest>},
+    {WM_KROVAN_ORDER_CHECKSUM, Call<&TProcessor::RequestOrderChecksum>},
+    {WM_KROVAN_TRADE_HISTORY, Call<&TProcessor::RequestTradeHistory>},
+    {WM_KROVAN_TRADE_CHECKSUM, Send<BuildTradeChecksumPacket>},
+    {WM_KROVAN_EVENT_HISTORY, Send<BuildEventHistoryPacket>},
+    {WM_REPLAY_REQUEST, Call<&TProcessor::ReplayRequest>},
+    {WM_KROVAN_ADD_EXCHANGE_TIMEZONE_OFFSET, Call<&TProcessor::AddExchangeTimeZoneOffset>},
+    // Accounts, positions and passwords.
+    {WM_KROVAN_POSITION_SUBSCRIBE, Call<&TProcessor::SubscribePosition>},
+    {WM_KROVAN_POSITION_CURRENCY, Send<BuildClientCurrencyPacket>},
+    {WM_KROVAN_POSITION_PAIR_SUBSCRIBE, Call<&TProcessor::SubscribePairPosition>},
+    {WM_KROVAN_SUBSCRIBE_ACCOUNT_REQUEST, Send<BuildSubscribeAccountRequest>},
+    {WM_KROVAN_REQUEST_ACCOUNT_LIST, Send<BuildRequestAccountList>},
+    {WM_KROVAN_CHANGE_ACCOUNT_NAME, Send<BuildChangeAccountNamePacket>},
+    {WM_KROVAN_SINACOR_WALLET_LST, Send<BuildRequestSinacorWalletList>},
+    {WM_BACKOFFICE_POSITION_MODE, Call<&TProcessor::KrovanPositionModeRequest>},
+    {WM_BACKOFFICE_ACCOUNT_CONFIG, Call<&TProcessor::KrovanAccountConfigRequest>},
+    {WM_KROVAN_PASSWORD_CHANGE, Send<BuildPasswordChangePacket>},
+    {WM_KROVAN_PASSWORD_VALIDATE, Call<&TProcessor::KrovanPasswordValidate>},
+    {WM_KROVAN_RESET_PASSWORD, Send<BuildResetPasswordPacket>},
+    {WM_KROVAN_EXCHANGE_LIMIT, Send<BuildAccountExchangeLimitRequest>},
+    {WM_KROVAN_GET_EXCHANGE_LIMIT, Send<BuildGetAccountExchangeLimitRequest>},
+    {WM_KROVAN_GET_ACCOUNT_EXCHANGE_LIMIT_TERMS, Send<BuildGetExchangeLimitTerms>},
+    // Sub-accounts.
+    {WM_KROVAN_REQUEST_ACCOUNT_SUBACCOUNTS, Send<BuildSubAccountPacket>},
+    {WM_KROVAN_SUBACCOUNT_DESC_EDIT, Send<BuildSubAccountDescPacket>},
+    {WM_KROVAN_SUBACCOUNT_LIMIT_RESET, Send<BuildSubAccountLimitResetPacket>},
+    {WM_KROVAN_SUBACCOUNT_PLAN_DESC_EDIT, Send<BuildSubAccountPlanDescPacket>},
+    {WM_KROVAN_SUBACCOUNT_PNLBLOCK, Send<BuildSubAccountPnlBlockPacket>},
+    {WM_KROVAN_SUBACCOUNT_ASSETCLASS, Send<BuildSubAccountAssetClassPacket>},
+    {WM_KROVAN_SUBACCOUNT_PLAN_PREFIX, Send<BuildSubAccountPlanPrefixPacket>},
+    {WM_KROVAN_SUBACCOUNT_ASSETRISK, Send<BuildSubAccountAssetRiskPacket>},
+    {WM_KROVAN_SUBACCOUNT_ASSETLIST, Send<BuildSubAccountPlanAssetListPacket>},
+    {WM_KROVAN_SUBACCOUNT_GROUP_DESC_EDIT, Send<BuildSubAccountGroupDescPacket>},
+    {WM_KROVAN_SUBACCOUNT_GROUP_INSERTION, Send<BuildSubAccountGroupInsertionPacket>},
+    {WM_KROVAN_SUBACCOUNT_PROP_EDIT, Send<BuildSubAccountPropEditPacket>},
+    {WM_KROVAN_SUBACCOUNT_BROKERAGE_EDIT, Send<BuildSubAccountBrokeragePacket>},
+    {WM_KROVAN_SUBACCOUNT_BROKERAGE_PFX_EDIT, Send<BuildSubAccountBrokeragePrefixPacket>},
+    {WM_KROVAN_SUBACCOUNT_CRIPTO_BROKERAGE, Send<BuildSubAccountCriptoBrokeragePacket>},
+    // Risk and challenges.
+    {WM_KROVAN_RISK_SUBSCRIBE, Send<BuildRiskSubscribePacket>},
+    {WM_KROVAN_RISK_ACCOUNT_EDIT, Send<BuildRiskAccountEditPacket>},
+    {WM_KROVAN_RISK_PREFIX_EDIT, Send<BuildRiskPrefixEditPacket>},
+    {WM_KROVAN_RISK_GROUPS_EDIT, Send<BuildRiskGroupEditPacket>},
+    {WM_KROVAN_RISK_LIMITS_SUBSCRIBE, Call<&TProcessor::KrovanSendRiskLimitsSubscribe>},
+    {WM_KROVAN_RISK_REQUEST_ALLOCATION, Send<BuildRiskRequestAllocationPacket>},
+    {WM_KROVAN_RISK_CREATE, Send<BuildRequestVelmarRiskInnerCreate>},
+    {WM_KROVAN_RISK_ACTION, Call<&TProcessor::KrovanVelmarRiskInnerAction>},
+    {WM_KROVAN_ACCOUNT_CHALLENGE_SUBSCRIBE, Call<&TProcessor::KrovanSendAccountChallengeSubscribe>},
+    {WM_KROVAN_CHALLENGE_RANKING_SUBSCRIBE, HasNoFrame},
+    {WM_KROVAN_CHALLENGE_RANKING_UNSUBSCRIBE, HasNoFrame},
+    // Reports, simulator accounts and searches.
+    {WM_PERFORMANCE_REQUEST, Call<&TProcessor::KrovanPerformanceReportRequest>},
+    {WM_PERFORMANCE_SUBSCRIBE_REQUEST, Call<&TProcessor::KrovanSubscribeTodayOperations>},
+    {WM_PERFORMANCE_SET_TRADE_PRICE, Send<BuildSetTradePricePacket>},
+    {WM_SUBACCOUNT_CLOSE_SIMULATED, Send<BuildCloseSubPacket>},
+    {WM_SIMBALANCEVARIATION, Call<&TProcessor::SimBalanceVariation>},
+    {WM_SIMRESETACCOUNT, Call<&TProcessor::SimResetAccount>},
+    {WM_REQUEST_BALANCE_SIM_CHANGE, Call<&TProcessor::RequestChangeSimBalance>},
+    {WM_REQUEST_RISK_SIM_UPDATE, Call<&TProcessor::RequestSimRiskUpdate>},
+    {WM_REQUEST_ASSET_RULE_UPDATE, Call<&TProcessor::RequestAssetRuleUpdate>},
+    {WM_KROVAN_REQUEST_SCREENER_SEARCH, Call<&TProcessor::KrovanScreenerSearch>},
+    {WM_WALLET_SEARCH_QUERY, Call<&TProcessor::WalletSearchQuery>},
+};
+
+}  // namespace
+
+TRequestHandler FindRequestHandler(TMessageID id) {
+  const auto* found = std::ranges::find(c_arRequestKinds, id, &TRequestKind::nID);
+  return found != std::end(c_arRequestKinds) ? found->Handler : nullptr;
+}
+
+}  // namespace velmar

@@ -1,0 +1,15 @@
+// What the Krovan client thread does with each kind of request.
+#pragma once
+
+#include "platform/message.h"
+
+namespace velmar {
+
+class TKrovanClientProcessor;
+
+using TRequestHandler = void (*)(TKrovanClientProcessor& processor, TMessage& request);
+
+// Null for a message that is no routing request.
+TRequestHandler FindRequestHandler(TMessageID id);
+
+}  // namespace velmar

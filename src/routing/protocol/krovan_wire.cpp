@@ -1,0 +1,62 @@
+#include "routing/protocol/krovan_wire.h"
+
+#include "model/market/zephel_manager.h"
+#include "net/custom_client_processor.h"
+
+namespace velmar {
+namespace {
+
+constexpr std::size_t c_nLengthOffset = 2;
+constexpr std::size_t c_nHeaderSize = 4;
+constexpr std::uint8_t MsgToKrovanBrokerRequest = 4;
+
+}  // namespace
+
+void ThrowEncodeOverflow() { throw EEncodeOverflow("Encode AnsiString Overflow"); }
+
+TKrovanReader TKrovanReader::OfFrame(TByteSpan frame) {
+  if (frame.size() <= c_nHeaderSize) return TKrovanReader({});
+  return TKrovanReader(frame.subspan(c_nHeaderSize, frame.size() - c_nHeaderSize - 1));
+}
+
+bool TKrovanReader::Holds(std::size_t size) {
+  if (Has(size)) return true;
+  // The stump of a wide field must not pass for a narrower one behind it.
+  Seek(Size());
+  return false;
+}
+
+TKrovanReader TKrovanReader::Entry(std::int64_t length) {
+  return TKrovanReader(Bytes(CheckedCount(std::min<std::int64_t>(length, Remaining()))));
+}
+
+TAssetIdentifier TKrovanReader::Asset(TTextForm form) {
+  TAssetIdentifier AssetID;
+  Fields(InForm(AssetID.strTicker, form), AssetID.nBolsa);
+  const TZephelManager* manager = g_ZephelManager;
+  return manager ? manager->TranslateAssetID(AssetID) : AssetID;
+}
+
+TKrovanWriter::TKrovanWriter(TFrameBuffer buffer, std::uint8_t outerID) : m_Out(buffer) {
+  Fields(STX, outerID, Reserved{sizeof(std::uint16_t)});
+}
+
+TKrovanWriter& TKrovanWriter::Asset(TAssetIdentifier& AssetID) {
+  if (const TZephelManager* manager = g_ZephelManager) AssetID = manager->DeTranslateAssetID(AssetID);
+  AssetID.ftFeed = TFeedType::ftDefault;
+  return Fields(AssetID.strTicker, ExchangeOrBlank(AssetID.nBolsa));
+}
+
+std::size_t TKrovanWriter::Finish() {
+  Fields(ETX);
+  m_Out.At(c_nLengthOffset).Word(static_cast<std::uint16_t>(m_Out.Position()));
+  return m_Out.Position();
+}
+
+TBrokerRequest::TBrokerRequest(TFrameBuffer buffer, std::uint8_t innerType, std::int64_t nBrokerID,
+                               std::int64_t nMessageID)
+    : TKrovanWriter(buffer, MsgToKrovanBrokerRequest) {
+  Fields(As<std::uint16_t>(nBrokerID), nMessageID, innerType, nMessageID);
+}
+
+}  // namespace velmar

@@ -1,0 +1,162 @@
+// The fields of Krovan frames, for every protocol on the routing connection. Readers and writers are short-lived values
+// of the client thread.
+//
+// Both take a run of fields in wire order, so a layout that goes both ways is written once:
+//
+//   io.Fields(rec.strAccount, Ansi16(rec.strName), As<std::int32_t>(rec.nWalletID), Reserved{4}, rec.bValid);
+//
+// A number, flag, enumeration or currency takes the width of its type. A bare text is ANSI behind a one-byte length.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <type_traits>
+
+#include "core/byte_reader.h"
+#include "core/byte_writer.h"
+#include "model/market/asset_identifier.h"
+#include "platform/exceptions.h"
+#include "platform/numbers.h"
+
+namespace velmar {
+
+// Where an encoder builds its frame.
+using TFrameBuffer = std::span<std::uint8_t>;
+inline constexpr std::size_t c_nMaxRequestSize = 4096;
+
+// A request that its frame cannot express.
+VELMAR_EXCEPTION(EEncodeOverflow, Exception);
+[[noreturn]] void ThrowEncodeOverflow();
+
+template <class T>
+concept WireScalar = std::is_arithmetic_v<T> || std::is_enum_v<T> || std::is_same_v<T, Currency>;
+
+// A text in another form than the usual one. "Wide" texts are Latin-1.
+template <class Text>
+struct TTextField {
+  Text& strText;
+  TTextForm Form;
+};
+
+template <class Text>
+TTextField<Text> InForm(Text& text, TTextForm form) {
+  return {text, form};
+}
+
+auto Ansi16(auto& text) { return InForm(text, AnsiStr16); }
+auto Ansi16BE(auto& text) { return InForm(text, AnsiStr16BE); }
+auto Wide(auto& text) { return InForm(text, Str8); }
+auto Wide16(auto& text) { return InForm(text, Str16); }
+auto Wide16BE(auto& text) { return InForm(text, Str16BE); }
+
+// A value whose slot has another width than its type. The narrower of the two keeps the low bits.
+template <class Slot, class Value>
+struct TResizedField {
+  Value& value;
+};
+
+template <class Slot, class Value>
+TResizedField<Slot, Value> As(Value& value) {
+  return {value};
+}
+
+// Written as zeros and skipped when read. A message may end without them.
+struct Reserved {
+  std::size_t nCount;
+};
+
+// A mandatory field that is not all there is an EReadError.
+class TKrovanReader : public TByteReader {
+ public:
+  explicit TKrovanReader(TByteSpan bytes) : TByteReader(bytes) {}
+  // What lies between a frame's length and its end byte.
+  static TKrovanReader OfFrame(TByteSpan frame);
+
+  void Fields(auto&&... fields) { (Field(fields), ...); }
+
+  // Trailing fields that older servers leave out. One that is absent keeps its value, and so do all after it.
+  void OptionalFields(auto&... fields) { ((Holds(LeastSize(fields)) ? Field(fields) : void()), ...); }
+  // Whether an optional group of that size follows. If not, the message has ended.
+  bool Holds(std::size_t size);
+
+  // A 32-bit count of entries that take at least that many bytes each.
+  std::size_t Count32(std::size_t leastEntrySize = 1) { return CheckedCount(Int32(), leastEntrySize); }
+  // An entry that states its own length, of which the last may lack an unread tail.
+  TKrovanReader Entry(std::int64_t length);
+  // A ticker and its exchange, as the library knows the asset: a replay asset goes by its translation.
+  TAssetIdentifier Asset(TTextForm form);
+
+ private:
+  template <WireScalar T>
+  void Field(T& value) {
+    value = Read<T>();
+  }
+  void Field(bool& value) { value = Boolean(); }
+  void Field(std::string& text) { text = Text(AnsiStr8); }
+  void Field(TTextField<std::string> field) { field.strText = Text(field.Form); }
+  void Field(Reserved gap) { Skip(std::min(gap.nCount, Remaining())); }
+  template <class Slot, class Value>
+  void Field(TResizedField<Slot, Value> field) {
+    field.value = static_cast<Value>(Read<Slot>());
+  }
+
+  template <WireScalar T>
+  static constexpr std::size_t LeastSize(const T&) {
+    return sizeof(T);
+  }
+  static constexpr std::size_t LeastSize(const std::string&) { return 1; }
+};
+
+// Builds one frame in the caller's buffer. A text too long for its length field, or a frame too long for the buffer, is
+// an EEncodeOverflow.
+class TKrovanWriter {
+ public:
+  TKrovanWriter(TFrameBuffer buffer, std::uint8_t outerID);
+
+  TKrovanWriter& Fields(const auto&... fields) {
+    try {
+      (Field(fields), ...);
+    } catch (const EWriteError&) {
+      ThrowEncodeOverflow();
+    }
+    return *this;
+  }
+
+  // A ticker and its exchange, as the server knows the asset. The identifier is left in that form.
+  TKrovanWriter& Asset(TAssetIdentifier& AssetID);
+  // Ends the frame and gives its whole length.
+  std::size_t Finish();
+
+ private:
+  template <WireScalar T>
+  void Field(T value) {
+    m_Out.Write(value);
+  }
+  void Field(const std::string& text) { m_Out.Text(text, AnsiStr8); }
+  template <class Text>
+  void Field(TTextField<Text> field) {
+    m_Out.Text(field.strText, field.Form);
+  }
+  void Field(Reserved gap) { m_Out.Zeros(gap.nCount); }
+  template <class Slot, class Value>
+  void Field(TResizedField<Slot, Value> field) {
+    m_Out.Write(static_cast<Slot>(field.value));
+  }
+
+  TByteWriter m_Out;
+};
+
+// A request to a broker: its low 16 bits, the message id, the inner type and the message id again.
+class TBrokerRequest : public TKrovanWriter {
+ public:
+  TBrokerRequest(TFrameBuffer buffer, std::uint8_t innerType, std::int64_t nBrokerID, std::int64_t nMessageID);
+  TBrokerRequest(TFrameBuffer buffer, std::uint8_t innerType, const auto& request)
+      : TBrokerRequest(buffer, innerType, request.nBrokerID, request.nMessageID) {}
+};
+
+// The server takes a blank for "no exchange".
+constexpr std::uint8_t ExchangeOrBlank(std::uint8_t nBolsa) { return nBolsa == 0 ? ' ' : nBolsa; }
+
+}  // namespace velmar

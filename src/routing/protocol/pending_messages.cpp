@@ -1,0 +1,54 @@
+#include "routing/protocol/pending_messages.h"
+
+#include <algorithm>
+#include <map>
+
+namespace velmar {
+
+std::size_t TPendingMessageList::TKeyHash::operator()(const TPendingMessageKey& key) const {
+  return static_cast<std::uint32_t>(key.Kind) * 205'867U + static_cast<std::uint32_t>(key.nMsgID) +
+         static_cast<std::uint32_t>(key.nBrokerID) * 6'513U;
+}
+
+auto TPendingMessageList::Locate(const TPendingMessageKey& key, std::string_view strAccount) -> TRequests::iterator {
+  const auto [first, last] = m_dctRequests.equal_range(key);
+  const auto found = std::find_if(first, last, [&](const auto& pair) {
+    const std::string& pending = pair.second.Request.strAccount;
+    return pending.empty() || strAccount.empty() || pending == strAccount;
+  });
+  return found == last ? m_dctRequests.end() : found;
+}
+
+void TPendingMessageList::Add(TPendingMessage request) {
+  const auto kind = request.mtType == TPendingKind::pkDumbarTask ? TAnswerKind::akDumbar : TAnswerKind::akRouting;
+  const TPendingMessageKey key{request.nMsgID, request.nBrokerID, kind};
+  if (const auto found = Locate(key, request.strAccount); found != m_dctRequests.end()) {
+    found->second.Request = std::move(request);
+  } else {
+    m_dctRequests.emplace(key, TEntry{std::move(request), m_nNextSequence++});
+  }
+}
+
+TPendingMessage* TPendingMessageList::Find(std::int32_t nBrokerID, std::string_view strAccount, TAnswerKind kind,
+                                           std::int64_t nMsgID) {
+  const auto found = Locate({nMsgID, nBrokerID, kind}, strAccount);
+  return found == m_dctRequests.end() ? nullptr : &found->second.Request;
+}
+
+bool TPendingMessageList::Remove(std::int32_t nBrokerID, std::string_view strAccount, TAnswerKind kind,
+                                 std::int64_t nMsgID) {
+  const auto found = Locate({nMsgID, nBrokerID, kind}, strAccount);
+  if (found == m_dctRequests.end()) return false;
+  m_dctRequests.erase(found);
+  return true;
+}
+
+std::vector<TPendingMessage> TPendingMessageList::OldestFirst() const {
+  std::map<std::uint64_t, const TPendingMessage*> bySequence;
+  for (const auto& [key, entry] : m_dctRequests) bySequence.emplace(entry.nSequence, &entry.Request);
+  std::vector<TPendingMessage> requests;
+  for (const auto& [sequence, request] : bySequence) requests.push_back(*request);
+  return requests;
+}
+
+}  // namespace velmar
