@@ -16,6 +16,7 @@
 #include "net/ping_manager.h"
 #include "net/server_list.h"
 #include "platform/process.h"
+#include "routing/protocol/krovan_client.h"
 
 namespace velmar {
 namespace {
@@ -36,6 +37,7 @@ void LogStep(std::string_view step, TStopwatch& watch) {
 void Publish(TDataFeedManager* hub) {
   g_DataFeeder = hub;
   g_MarketDataFeed = hub;
+  g_RoutingFeed = hub;
 }
 
 }  // namespace
@@ -97,7 +99,7 @@ TDataFeedManager::~TDataFeedManager() {
   if (const auto krovan = KrovanClient()) stop(*krovan);
   for (auto* client : ZephelClients()) stop(*client);
 
-  m_KrovanClient.reset();
+  ExchangeKrovanClient(nullptr);
   m_lstZephelClient.clear();
 }
 
@@ -113,6 +115,7 @@ void TDataFeedManager::InitializeServices() {
     if (!param || param->nstService != nstZephel) continue;
     GetZephelClientForExchange(TClientKey::Of(param->nExchange), "InitializeServices-Param", TLookup::Create);
   }
+  if (!HasKrovanClient()) CreateKrovanClient();
   GuardedSilent("CreateTickerInfoRepo Failed | ", [this] {
     if (!m_TickerInfoRepo) m_TickerInfoRepo = std::make_unique<TTickerInfoRepoManager>();
   });
@@ -217,11 +220,6 @@ void TDataFeedManager::HandleClientReady(TThreadID thread) {
 void TDataFeedManager::HandleServerFileOK(BrivantoServiceType service) {
   MarkServerFileReady(service);
   AppendLogVelmar("TDataFeedManager.HandleServerFileOK: Service={}", ServerTypeToStr(service));
-}
-
-std::shared_ptr<TCustomClient> TDataFeedManager::KrovanClient() const {
-  const TLock lock(m_csCreateZephel);
-  return m_KrovanClient;
 }
 
 std::vector<TZephelClient*> TDataFeedManager::ZephelClients() const {

@@ -23,6 +23,7 @@
 #include "hub/pending_request.h"
 #include "model/ports/data_feed_manager.h"
 #include "model/ports/market_data_feed.h"
+#include "model/ports/routing_feed.h"
 #include "model/session/login_types.h"
 #include "model/session/password_requests.h"
 #include "platform/clock.h"
@@ -32,6 +33,7 @@ namespace velmar {
 class IPingManager;
 class TCustomClient;
 class TInfoClient;
+class TKrovanClient;
 class TTickerInfoRepoManager;
 class TZephelClient;
 
@@ -40,7 +42,7 @@ inline constexpr TConnectionState c_csMixed{6};
 
 using TServiceHeartbeats = std::map<TBrivantoServiceIdentifier, TBrivantoServiceHeartbeat>;
 
-class TDataFeedManager final : public IDataFeedManager, public IMarketDataFeed {
+class TDataFeedManager final : public IDataFeedManager, public IMarketDataFeed, public IRoutingFeed {
  public:
   // Whether each service has a client with a thread.
   struct TThreadStatus {
@@ -66,7 +68,10 @@ class TDataFeedManager final : public IDataFeedManager, public IMarketDataFeed {
   TWindowHandle GetHandle() const { return m_Window.Handle(); }
   IPingManager& GetPingManager() const { return *m_Ping; }
   bool IsInfoReady() const { return m_Info.Ready; }
-  bool HasKrovanClient() const { return KrovanClient() != nullptr; }
+  bool HasKrovanClient() const override { return KrovanClient() != nullptr; }
+  bool KrovanCanSendMessage() const override;
+  // Creates the routing client and logs it in, or ends it.
+  void SetHasRoteamento(bool bEnable);
   TThreadStatus GetThreadStatus();
   // Posts a heartbeat to every client thread and counts it in the caller's records.
   void SendHeartbeat(TServiceHeartbeats& heartbeats);
@@ -259,7 +264,6 @@ class TDataFeedManager final : public IDataFeedManager, public IMarketDataFeed {
   void Dispatch(TMessage& message);
   void HandleClientReady(TThreadID thread);
   void HandleServerFileOK(BrivantoServiceType service);
-  std::shared_ptr<TCustomClient> KrovanClient() const;
   // Market-data clients stay until the hub goes, so these may be used without the lock.
   std::vector<TZephelClient*> ZephelClients() const;
   // A failure is logged, and the walk goes on.
@@ -269,6 +273,12 @@ class TDataFeedManager final : public IDataFeedManager, public IMarketDataFeed {
   // The clients of these services that exist, in that order.
   void ForEachClient(std::initializer_list<BrivantoServiceType> services,
                      const std::function<void(TCustomClient&)>& call) const;
+
+  // data_feed_manager_routing.cpp
+  void PostKrovanRequest(TMessage request) override;
+  std::shared_ptr<TKrovanClient> KrovanClient() const;
+  std::shared_ptr<TKrovanClient> ExchangeKrovanClient(std::shared_ptr<TKrovanClient> client);
+  void CreateKrovanClient();
 
   // data_feed_manager_login.cpp
   static TConnectionState ChangeState(TClientStatus& status, const ConnectionStateRec& state, int clientIndex);
@@ -319,7 +329,11 @@ class TDataFeedManager final : public IDataFeedManager, public IMarketDataFeed {
   std::map<BrivantoServiceType, TZephelCounts> m_dctZephelCounts;
   TAssetIDList m_lstWaitingSyntheticAsset;
   std::vector<std::unique_ptr<TZephelConnection>> m_lstZephelClient;  // by client index
-  std::shared_ptr<TCustomClient> m_KrovanClient;                      // null while there is no routing
+
+  // A lock of its own, so that an order never waits while a market-data client is being created. Only the connector
+  // thread changes the client.
+  mutable std::mutex m_csKrovanClient;
+  std::shared_ptr<TKrovanClient> m_KrovanClient;  // null while there is no routing
 
   const TStopwatch m_SinceCreation;
   const std::unique_ptr<IPingManager> m_Ping;

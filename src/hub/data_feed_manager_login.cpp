@@ -15,6 +15,7 @@
 #include "net/login/login_validation.h"
 #include "net/ping_manager.h"
 #include "platform/text.h"
+#include "routing/protocol/krovan_client.h"
 
 namespace velmar {
 namespace {

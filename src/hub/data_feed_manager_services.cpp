@@ -14,6 +14,7 @@
 #include "net/server_list.h"
 #include "net/socket_thread.h"
 #include "platform/text.h"
+#include "routing/protocol/krovan_client.h"
 
 namespace velmar {
 namespace {

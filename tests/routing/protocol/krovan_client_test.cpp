@@ -1,0 +1,431 @@
+#include "core/translator.h"
+#include "krovan_fixture.h"
+#include "model/routing/screener_search.h"
+#include "platform/process.h"
+#include "support/statistic_capture.h"
+
+namespace velmar::test {
+namespace {
+
+using enum TMessageResultCode;
+using testing::ElementsAre;
+
+KrovanNewOrderRec Order(std::int64_t id) {
+  return {.nMessageID = id,
+          .nVelmarID = 77,
+          .nBrokerID = c_nBroker,
+          .strAccountID = "A",
+          .strSubAccountID = "S",
+          .AssetID = {"PETR4", 'B'},
+          .dPrice = 10.03125,
+          .nQtd = 100,
+          .TipoOrdem = TOrderType::botLimit,
+          .Side = TOrderSide::bosSell,
+          .strSenha = "pw",
+          .TipoStop = TStopType::sttUnknown,
+          .dStopPrice = 9,
+          .TradeStrategy = TBrokerStrategyType::stDayTrade,
+          .ostOrigin = TOrderOrigin::ostDLL,
+          .nWalletID = 0x1'0000'0007,
+          .strMEMO = "ç€",
+          .nCallID = -1};
+}
+
+TBytes OrderFrame(std::int64_t id, const TFields& price) {
+  return BrokerRequest(1, id,
+                       TFields()
+                           .Text8("A")
+                           .Text8("pw")
+                           .Text8("PETR4")
+                           .U8('B')
+                           .Append(price)
+                           .I64(100)
+                           .U8(0)
+                           .Double(0)
+                           .U8(2)
+                           .U8(2)
+                           .U8(200)
+                           .Double(9)
+                           .Zeros(32)
+                           .I32(1002)
+                           .Text16("S")
+                           .I64(77)
+                           .I64(0)
+                           .U8(99)
+                           .U8(0)
+                           .Double(-1)
+                           .U8(0)
+                           .I32(7)
+                           .Double(0)
+                           .I32(0)
+                           .Text8("")
+                           .Text8("")
+                           .Text8("\xE7\x80")
+                           .I64(-1)
+                           .Zeros(8)
+                           .Text8("")
+                           .Text8(""));
+}
+
+class KrovanClient : public TKrovanFixture {
+ protected:
+  KrovanClient() { UseLanguage(TVelmarLanguage::EN_US); }
+
+  void ExpectResult(TMessageResultCode code, std::string_view text, std::int64_t nVelmarID = 77) {
+    Settle(m_Client->ThreadID());
+    const auto results = m_Manager.Take<KrovanMessageResultRec>();
+    ASSERT_EQ(results.size(), 1U);
+    EXPECT_EQ(results[0].ResultCode, code);
+    EXPECT_EQ(results[0].strMessage, text);
+    EXPECT_EQ(results[0].nVelmarID, nVelmarID);
+  }
+
+  template <class Payload>
+  bool LoginManagerHears(const std::function<bool(Payload&)>& isWanted) {
+    return PumpUntil([&] {
+      return std::ranges::any_of(
+          m_lstLoginEvents, [&](TMessage& event) { return event.Find<Payload>() && isWanted(event.Get<Payload>()); });
+    });
+  }
+
+  void AskHistory(int n, bool bPriority = false) {
+    RoteamentoOrderHistory(c_nBroker, std::to_string(n), "", 100, 101, false, true, n, bPriority);
+  }
+
+  static TBytes HistoryFrame(int n) {
+    return BrokerRequest(4, n, TFields().Text8(std::to_string(n)).Double(100).Double(101).U8(0).Text8("").U8(1));
+  }
+};
+
+TEST_F(KrovanClient, LogsInAndPassesOnTheGrants) {
+  auto peer = Connect();
+  peer.Expect(sandbox::FromHex("02 17 07 00 00 01 03"));
+  peer.Expect(Frame(6, TFields()
+                           .U8(42)
+                           .Raw(sandbox::FromHex("01 00 00 01"))
+                           .U8(1)
+                           .U8(19)
+                           .U8(0)
+                           .U8(0)
+                           .Text16("ana@x.com")
+                           .Text16("pw")
+                           .U8(0)
+                           .U32(CurrentProcessId())));
+  peer.Send(Frame(1, TFields().U8(0).Text16("ok").U16(2).I32(12).I32(32006).U16(1).I64(5)));
+
+  ASSERT_TRUE(LoginManagerHears<ConnectionStateRec>(
+      [](auto& state) { return state.csState == TConnectionState::csConnectedLogged; }));
+  EXPECT_THAT(m_Manager.TakePosted<std::vector<std::int32_t>>(WM_LOGIN_BROKER_LIST),
+              ElementsAre(ElementsAre(12, 32006)));
+  EXPECT_THAT(m_Manager.TakePosted<std::vector<std::int64_t>>(WM_WALLET_INSTANCE_ALLOWED), ElementsAre(ElementsAre(5)));
+
+  peer.Send(Frame(23, TFields().U8(0).U8(6).Text16("bye")));
+  EXPECT_TRUE(LoginManagerHears<THardLogoutRec>(
+      [](auto& logout) { return logout.strMessage == "bye" && logout.atActionType == 0; }));
+}
+
+TEST_F(KrovanClient, ReportsARefusedLogin) {
+  auto peer = Connect();
+  peer.SkipTo(6);
+  peer.Send(Frame(1, TFields().U8(12).Text16("expired").U16(0)));
+  EXPECT_TRUE(LoginManagerHears<TLoginResultState>([](auto& state) {
+    return state.actResult == TLoginResultCode::actExpiredPass && state.strActMsg == "expired" && state.bHardLogout;
+  }));
+  EXPECT_FALSE(KrovanCanSendMessage());
+}
+
+TEST_F(KrovanClient, WritesThePriceAsTheBrokersProtocolWantsIt) {
+  const TStatisticCapture statistics;
+  auto peer = LogIn();
+  Receive(BrokerState(5, 2));
+  RoteamentoSendOrder(Order(1));
+  peer.Expect(OrderFrame(1, TFields().I64(100312)));
+  ExpectResult(mrcSentToKrovanProxy, "Sending order to KrovanProxy");
+  EXPECT_THAT(statistics.Of(TVelmarStatisticType::stOrderOrigin), ElementsAre(testing::EndsWith("|PETR4_B_0|Real")));
+
+  Receive(BrokerState(5, 3));
+  RoteamentoSendOrder(Order(2));
+  peer.Expect(OrderFrame(2, TFields().Double(10.03125)));
+
+  peer.Send(BrokerState(5, 0));
+  peer.ExpectClosed();
+  EXPECT_EQ(m_Manager.TakePosted<KrovanConnectionStateRec>(WM_KROVAN_CONNECTION_STATE).size(), 2U);
+}
+
+TEST_F(KrovanClient, RefusesOrdersThatItCannotSend) {
+  auto peer = Connect();
+  peer.SkipTo(6);
+  RoteamentoSendOrder(Order(1));
+  ExpectResult(mrcNotConnectedServer, "We are not logged on the server.");
+  RoteamentoRequestPerformanceReport(c_nBroker, "A", "", 1, 2, 3);
+  Settle(m_Client->ThreadID());
+  EXPECT_EQ(m_Manager.TakePosted<RequestPerformance>(WM_PERFORMANCE_REQUEST_FAILED).size(), 1U);
+
+  Receive(Frame(1, TFields().U8(0).Text16("").U16(0)));
+  for (const auto& [field, length] :
+       {std::pair(&KrovanNewOrderRec::strMEMO, 256), {&KrovanNewOrderRec::strSubAccountID, 4000}}) {
+    KrovanNewOrderRec order = Order(2);
+    (order.*field).assign(length, 'x');
+    RoteamentoSendOrder(order);
+    ExpectResult(mrcNotConnectedServer, "Encode AnsiString Overflow");
+  }
+  TSimAssetRuleUpdateToKrovan rule;
+  rule.lstMultipliers.resize(256);
+  RequestAssetRuleUpdate(rule);
+  // Nothing went out, and nothing is pending.
+  Pass(peer, 70s);
+  ExpectSilence(peer);
+}
+
+TEST_F(KrovanClient, GivesUpAConnectionThatLeavesAnOrderUnanswered) {
+  auto peer = LogIn();
+  for (const int id : {1, 2}) {
+    RoteamentoSendOrder(Order(id));
+    peer.ExpectId(4);
+  }
+  Pass(peer, 50s);
+  Receive(Frame(6, TFields().U16(c_nBroker).I64(1).U8(10).Text8("")));
+  Pass(peer, 50s);
+  ExpectSilence(peer);
+  m_Manager.Discard();
+
+  Pass(peer, 10s);
+  auto reason = sandbox::ReadBody(peer.ExpectId(2));
+  EXPECT_EQ(reason.U8(), 11);
+  EXPECT_THAT(reason.Text16(), testing::EndsWith(" MessageIDs =  2(0)"));
+  ExpectResult(mrcSentToKrovanProxy, "We are not connected to the server.", 0);
+  peer.ExpectClosed();
+  peer.Close();
+  ASSERT_TRUE(m_Log.WaitFor("TCustomClient.ControlLoopReconnection"));
+  Settle(m_Client->ThreadID());
+  m_Clock.Advance(800ms);
+  m_Server.Accept().SkipTo(6);
+}
+
+TEST_F(KrovanClient, DownloadsTenOrderHistoriesAtATime) {
+  auto peer = LogIn();
+  Receive(BrokerState(2, 3));
+  AskHistory(1);
+  AskHistory(1);
+  ExpectSilence(peer);
+  Receive(BrokerState(5, 3));
+  for (int n = 2; n <= 12; ++n) AskHistory(n, n == 12);
+  for (int n = 1; n <= 10; ++n) peer.Expect(HistoryFrame(n));
+  ExpectSilence(peer);
+
+  Receive(SeriesEnd("3", 0, 3));
+  peer.Expect(HistoryFrame(12));
+  EXPECT_TRUE(m_Manager.Take<KrovanOrderHistoryListRec>().at(0).bHistory);
+
+  // The end of an unknown download must not stop the watch over the others.
+  Receive(SeriesEnd("x", 0, 500));
+  Pass(peer, 90s);
+  peer.Expect(HistoryFrame(11));
+  EXPECT_TRUE(m_Log.Contains("will not retry | Broker=12 Conta=1 "));
+}
+
+TEST_F(KrovanClient, ATradeHistoryAnswerFreesItsSlotAndEndsTheWait) {
+  auto peer = LogIn();
+  for (int n = 1; n <= 4; ++n) RoteamentoTradeHistory(c_nBroker, std::to_string(n), 100, n, 7);
+  for (int n = 1; n <= 4; ++n) {
+    if (n == 4) ExpectSilence(peer);
+    if (n == 4) Receive(BrokerMessage(68, TFields().Text8("1").I32(0).I32(0).U16(0).U8(1)));
+    peer.Expect(BrokerRequest(67, n, TFields().Text8(std::to_string(n)).Double(100).Zeros(8).I32(7)));
+  }
+  for (const char* account : {"2", "3", "4"})
+    Receive(BrokerMessage(68, TFields().Text8(account).I32(0).I32(0).U16(0).U8(1)));
+  Pass(peer, 70s);
+  ExpectSilence(peer);
+}
+
+TEST_F(KrovanClient, HoldsChecksumRequestsWhileOneIsUnanswered) {
+  auto peer = LogIn();
+  RoteamentoRequestOrderChecksum(c_nBroker, "A", 1);
+  peer.Expect(BrokerRequest(7, 1, TFields().Text8("A")));
+  Settle(m_Client->ThreadID());
+  RoteamentoRequestOrderChecksum(c_nBroker, "B", 2);
+  ExpectSilence(peer);
+  Receive(BrokerMessage(6, TFields().Text8("A").I32(5).Text8("")));
+  EXPECT_EQ(m_Manager.Take<KrovanOrderHistoryChecksumRec>().at(0).nOrderCount, -1);
+  m_Clock.Advance(600ms);
+  peer.Expect(BrokerRequest(7, 2, TFields().Text8("B")));
+}
+
+TEST_F(KrovanClient, ClosesTheConnectionOnAFrameThatIsTooShort) {
+  auto peer = LogIn();
+  peer.Send(BrokerMessage(3, TFields().Text8("A").U8(200)));
+  peer.ExpectClosed();
+  EXPECT_EQ(m_Manager.Discard(), 0U);
+}
+
+TEST_F(KrovanClient, SendsTheFramesOfTheOtherRequests) {
+  constexpr std::int32_t B = c_nBroker;
+  auto peer = LogIn();
+  const auto expect = [&](std::uint8_t type, const TFields& body) { peer.Expect(BrokerRequest(type, 7, body)); };
+  const auto expectRiskService = [&](std::uint8_t type, const TFields& body) {
+    peer.Expect(Frame(21, TFields().I64(7).U8(type).I64(7).Append(body)));
+  };
+  const StrategyDefinitionRec oco{
+      .nStrategyID = 4,
+      .strName = "n",
+      .lstProfitRules = {{.dQtdRatio = 1, .dPriceDelta = 2.5, .dStopDelta = 1}},
+      .lstLossRules = {{.dQtdRatio = 1, .dPriceDelta = 2.5, .dStopDelta = 1, .bUseStopRule = true}}};
+  const TFields ocoFields = TFields()
+                                .I64(4)
+                                .Text8("n")
+                                .Zeros(12)
+                                .I32(1)
+                                .Double(1)
+                                .U8(0)
+                                .Double(2.5)
+                                .Double(2.5)
+                                .Zeros(10)
+                                .I32(1)
+                                .Double(1)
+                                .U8(0)
+                                .Double(1)
+                                .Double(1)
+                                .Zeros(9)
+                                .U8(1)
+                                .Zeros(43);
+  const TFields asset = TFields().Text8("PETR4").U8('B');
+
+  RoteamentoSendOrderCancel({7, B, "A", "C1", "pw", "op", TOrderOrigin::ostDLL});
+  expect(2, TFields().Text8("A").Text8("pw").Text8("C1").U8(99).Text8("op"));
+  RoteamentoSendOrderChange(Order(7));
+  expect(3, TFields()
+                .Text8("A")
+                .Text8("pw")
+                .Append(asset)
+                .Text8("")
+                .I64(100312)
+                .I64(100)
+                .Zeros(9)
+                .U8(2)
+                .U8(2)
+                .U8(200)
+                .Double(9)
+                .Zeros(40)
+                .U8(99)
+                .Text8(""));
+  RoteamentoSendOrderStrategy(Order(7), oco);
+  expect(36, TFields()
+                 .Text8("A")
+                 .Text8("S")
+                 .Text8("pw")
+                 .I64(77)
+                 .Append(asset)
+                 .Double(10.03125)
+                 .Double(9)
+                 .I64(100)
+                 .Zeros(17)
+                 .U8(2)
+                 .U8(2)
+                 .U8(99)
+                 .I32(1002)
+                 .U8(1)
+                 .Append(ocoFields)
+                 .I32(7)
+                 .Zeros(6)
+                 .Text8("\xE7\x80")
+                 .I64(-1));
+  RoteamentoSendPositionStrategy({.nBrokerID = B, .nMessageID = 7, .Strategy = oco}, TOrderValidity::btfGoodTillCancel);
+  expect(35, TFields().Zeros(4).U8(' ').I32(0).Append(ocoFields).U8(1).Zeros(36));
+  SendAction({.AccDesc = {B}, .nMessageID = 7, .pStrategy = oco});
+  expect(72, TFields().U8(2).Zeros(17).U8(' ').Zeros(5));
+  SendAction({.AccDesc = {B}, .nMessageID = 7, .artAction = TActionRequestType::artInvertPosition, .pStrategy = oco});
+  expect(72, TFields().U8(2).Zeros(15).U8(3).U8(0).U8(' ').Zeros(26).U8(1).Append(ocoFields));
+  RoteamentoBoletaDireta({.nBrokerID = B, .nMessageID = 7});
+  expect(62, TFields().Zeros(37));
+  RoteamentoSendOrderConfirmation(B, "A", "R", true, 7);
+  expect(28, TFields().Text8("A").Text8("R").U8(1));
+  RoteamentoRequestPositions(B, true, 7);
+  expect(27, TFields().U8(1).U8(1).Zeros(3));
+  RoteamentoRequestPairPosition(B, "A", "", "T", 'F', true, 7);
+  expect(53, TFields().U8(1).Text16("T").U8('F').Text16("A").Text16(""));
+  RoteamentoRiskLimitsSubscribe(B, "A", 0x1'0000'0007, true);
+  expect(53, TFields().Text8("A").U8(1));
+  RoteamentoSubscribeAccountRequest(B, "A", true, TAvgPriceType::aptAvgPrice, 7);
+  expect(61, TFields().U8(0).Text16("A").U8(1).U8(1));
+  RoteamentoSubscribeReport(B, "A", "S", 5, 7);
+  expect(32, TFields().Text8("A").Text8("S").U8(1).I64(5).U8(1).U8(1).U8(1));
+  RoteamentoChangePositionMode(B, "A", true, 7, "T", 'F', TPositionMode::pmHedge);
+  expect(59, TFields().I32(0).Text8("A").Text8("T").U8('F').U8(1));
+  KrovanRequestReplay(B, 7, {"PETR4", 'B'}, 0);
+  expect(45, TFields().U8('B').Text16("PETR4"));
+  RoteamentoSendSubAccountPlanDesc(
+      {.nBrokerID = B, .nMessageID = 7, .strNome = std::string(300, 'p'), .dOperationalLimit = 1234.56789});
+  expect(9, TFields().U8(0).U16BigEndian(300).Raw(std::string(300, 'p')).Zeros(108).I64(12345679).U8(0));
+  RoteamentoSendSubAccountPlanAssetList({B, 7, "A", 3, {{"T", 'B', true}}});
+  expect(65, TFields().I32(1).Text8("A").I32(3).I32(1).Text8("T").U8('B').U8(1));
+  RoteamentoSendRiskAccountDesc({.nBrokerID = B, .nMessageID = 7});
+  expect(16, TFields().Zeros(2).I32(-1).Zeros(50).I64(-1).I64(-1).I64(0).I32(-1).U8(0));
+  RoteamentoAccountChallengeSubscribe(B, "A", 7, true);
+  expectRiskService(12, TFields().I32(0).I32(B).Text16("7").Text16("A").U8(1));
+  RequestChangeSimBalance({3, B, 2, 7, "A", 1.5});
+  expectRiskService(0, TFields().I32(1).I32(2).I32(B).I64(3).Text16("A").Double(1.5));
+  StrategySearchQuery({.nMessageID = 0x1'0000'0009, .strSearchQuery = "q"});
+  peer.Expect(Frame(20, TFields().U8(1).U8(5).I32(9).Zeros(10).Text16("q").Zeros(16)));
+  RoteamentoChallengeRankingSubscribe(B, 7, 1, 10, true);
+  RequestKrovanScreenerSearch({});
+  ExpectSilence(peer);
+  EXPECT_FALSE(m_Log.Contains("#Silent#")) << m_Log.Text();
+}
+
+// The payload of a request is checked only when it arrives, so every kind makes the trip once.
+TEST_F(KrovanClient, EveryRequestFindsItsEncoder) {
+  auto peer = LogIn();
+  // The inner type and the length of the frame, with every text empty.
+  const std::vector<std::tuple<std::function<void()>, int, std::size_t>> requests = {
+      {[&] { RoteamentoSendOCOPreviewChange({}); }, 39, 57},
+      {[&] { RoteamentoRequestActiveOCOStrategies(1, "", 1); }, 40, 25},
+      {[&] { RoteamentoQuoteRequest({}); }, 70, 42},
+      {[&] { RoteamentoRequestTradeChecksum(1, "", 1); }, 13, 25},
+      {[&] { RoteamentoEventHistory(1, "", "", 1); }, 5, 26},
+      {[&] { RoteamentoCurrencyPosition(1, "", 1); }, 52, 25},
+      {[&] { RoteamentoRequestAccountList(1, 0, 1); }, 14, 33},
+      {[&] { RoteamentoRequestChangeAccountName({}); }, 68, 30},
+      {[&] { RoteamentoRequestSinacorWalletLst(1, 1); }, 73, 24},
+      {[&] { RoteamentoRequestAccountConfig(1, "", true, 1, "", 0); }, 60, 31},
+      {[&] { RoteamentoSendPasswordChange(1, 1, "", ""); }, 6, 26},
+      {[&] { RoteamentoSendPasswordValidate(1, 1, ""); }, 29, 25},
+      {[&] { RoteamentoSendResetPassword({}); }, 26, 25},
+      {[&] { RoteamentoRequestSubAccounts(1, "", 1); }, 10, 25},
+      {[&] { RoteamentoSendSubAccountDesc({}); }, 8, 34},
+      {[&] { RoteamentoSendSubAccountLimitReset({}); }, 11, 27},
+      {[&] { RoteamentoSendSubAccountPnlBlock({}); }, 55, 90},
+      {[&] { RoteamentoSendSubAccountAssetClass({}); }, 54, 54},
+      {[&] { RoteamentoSendSubAccountPlanPrefix({}); }, 38, 44},
+      {[&] { RoteamentoSendSubAccountAssetRisk({}); }, 56, 35},
+      {[&] { RoteamentoSendSubAccountGroupDesc({}); }, 22, 33},
+      {[&] { RoteamentoSendSubAccountGroupInsertion({}); }, 23, 31},
+      {[&] { RoteamentoSendSubAccountPropEdit({}); }, 24, 26},
+      {[&] { RoteamentoSendSubAccountBrokerage({}); }, 20, 57},
+      {[&] { RoteamentoSendSubAccountBrokeragePrefix({}); }, 21, 61},
+      {[&] { RoteamentoSendSubAccountCriptoBrokerage({}); }, 57, 59},
+      {[&] { RoteamentoSendRiskPrefixDesc({}); }, 17, 63},
+      {[&] { RoteamentoSendRiskGroupDesc({}); }, 18, 51},
+      {[&] { RoteamentoRequestRiskAllocation(1, 1, "", false); }, 93, 26},
+      {[&] { RoteamentoVelmarRiskInnerCreate({}); }, 63, 116},
+      {[&] { RoteamentoVelmarRiskInnerAction({}); }, 64, 38},
+      {[&] { RoteamentoRequestPerformanceReport(1, "", "", 0, 0, 1); }, 33, 43},
+      {[&] { RoteamentoReportSetTradePrice({}); }, 34, 53},
+      {[&] { RoteamentoSubAccountCloseSimulated({}); }, 37, 48},
+      {[&] { SimBalanceVariation({}); }, 48, 37},
+      {[&] { SimResetAccount({}); }, 51, 26},
+      {[&] { RoteamentoSendAccountExchangeLimit(1, "", 0, 0, "", 1); }, 5, 50},
+      {[&] { RoteamentoGetAccountExchangeLimit(1, "", "", 1); }, 7, 34},
+      {[&] { RoteamentoGetExchangeLimitTerms(1, "", 1); }, 8, 32},
+      {[&] { RequestSimRiskUpdate({}); }, 2, 92},
+      {[&] { RequestAssetRuleUpdate({}); }, 4, 81},
+  };
+  for (const auto& [send, innerType, size] : requests) {
+    send();
+    const TBytes frame = peer.Receive();
+    EXPECT_EQ(frame.at(frame[1] == 4 ? 14 : 12), innerType);
+    EXPECT_EQ(frame.size(), size) << "inner type " << innerType;
+  }
+}
+
+}  // namespace
+}  // namespace velmar::test

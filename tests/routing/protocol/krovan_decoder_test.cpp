@@ -1,0 +1,369 @@
+#include "krovan_fixture.h"
+#include "platform/compression.h"
+
+namespace velmar::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::Field;
+
+struct TReport {
+  std::string strClOrdID = "C1";
+  TDateTime dtUpdate = 45'000.4;
+  TDateTime dtClose = 0;
+  bool bHasTrades = false;
+  bool bHistory = false;
+  std::string strAccount = "A";
+};
+
+// At protocol version 3, up to the history flag.
+TFields Report(const TReport& report = {}) {
+  return TFields()
+      .Text8(report.strAccount)
+      .Text8("PETR4")
+      .U8('B')
+      .Text8(report.strClOrdID)
+      .Text8("O")
+      .Text8("X")
+      .Double(10.5)
+      .I64(100)
+      .U8(0)
+      .Double(0)
+      .U8(2)
+      .U8(1)
+      .U8(1)
+      .Double(10.25)
+      .I64(60)
+      .I64(40)
+      .Double(45'000.3)
+      .Double(report.dtUpdate)
+      .Double(report.dtClose)
+      .U8(200)
+      .Zeros(41)
+      .I32(1002)
+      .Text16("S")
+      .Text16("\x80")
+      .I64(0)
+      .I64(9)
+      .U8(0)
+      .U8(report.bHasTrades)
+      .U8(report.bHistory);
+}
+
+TFields Execution(std::string_view id, bool bLast) {
+  return TFields().Text8("A").Text8("C1").U8(bLast).Double(45'000.4).I64(30).Double(10.25).U8(0).Text8(id).Double(0.5);
+}
+
+TFields Block(const TFields& records, int count) {
+  const TBytes packed = Deflate(records.Bytes());
+  return TFields().I32(records.Size()).I32(count).U16(packed.size()).Raw(packed);
+}
+
+TFields AccountList(std::string_view id, bool bLast, int count = 1) {
+  const TFields entry = TFields().Text8(id).Text8("Jo\xE3o").U8(1).U8(2).Zeros(3);
+  return TFields()
+      .I32(6)
+      .U8(2)
+      .U8(2)
+      .U8('B')
+      .U8('F')
+      .U8(3)
+      .U8(0xEE)
+      .Append(Block(TFields().I32(entry.Size()).Append(entry), count))
+      .U8(bLast);
+}
+
+TFields Operation(bool bLastPart, int tradeID) {
+  return TFields()
+      .U8(bLastPart)
+      .Text8("WIN")
+      .U8('F')
+      .I64(8)
+      .Double(44'000)
+      .Double(44'001)
+      .U8(1)
+      .I64(2)
+      .I64(2)
+      .Double(5)
+      .Double(6)
+      .Double(0)
+      .Zeros(4)
+      .I32(1)
+      .I32(tradeID)
+      .Text8("C")
+      .Text8("WIN")
+      .I64(2)
+      .Double(5)
+      .U8(1)
+      .U8(2)
+      .Double(44'000)
+      .Double(0);
+}
+
+TFields OperationHistory(const TFields& operation) {
+  const TBytes packed = Deflate(operation.Bytes());
+  return TFields().I64(7).Text8("A").Text8("").I32(1).U8(0).I32(packed.size()).Raw(packed);
+}
+
+// With a rule of 35 bytes and one of 78.
+TFields PositionStrategy() {
+  const TFields rule = TFields().Double(1).U8(2).Double(3).Double(4).Double(5).U8(0);
+  return TFields()
+      .Text8("A")
+      .Text8("")
+      .Text8("WIN")
+      .U8('F')
+      .I64(7)
+      .I32(1002)
+      .I64(4)
+      .Text8("oco")
+      .U8(1)
+      .U8(1)
+      .U8(0)
+      .Double(0)
+      .U8(1)
+      .I32(1)
+      .Append(rule)
+      .U8(0)
+      .I32(1)
+      .Append(rule)
+      .U8(1)
+      .U8(1)
+      .U8(1)
+      .Zeros(32)
+      .Double(6)
+      .U8(2);
+}
+
+class KrovanDecoder : public TKrovanFixture {
+ protected:
+  KrovanDecoder() {
+    Receive(BrokerState(5, 3));
+    m_Manager.Discard();
+  }
+
+  using TKrovanFixture::Receive;
+  void Receive(std::uint8_t innerType, const TFields& body) { Receive(BrokerMessage(innerType, body)); }
+
+  // The one payload that was posted after the broker id.
+  template <class Payload>
+  Payload Posted(TMessageID id) {
+    const auto posts = m_Manager.TakePosted<std::int32_t, Payload>(id);
+    EXPECT_EQ(posts.size(), 1U);
+    EXPECT_EQ(std::get<0>(posts.at(0)), c_nBroker);
+    return std::get<1>(posts.at(0));
+  }
+};
+
+TEST_F(KrovanDecoder, AReportThatEndsEarlyGetsTheDefaults) {
+  Receive(3, Report());
+  const KrovanOrderRec order = m_Manager.Take<KrovanOrderRec>().at(0);
+  EXPECT_EQ(std::tuple(order.dPrice, order.nCumQtd, order.nLeavesQtd, order.nTaskID, order.strMessage),
+            std::tuple(10.5, 60, 40, 9, "€"));
+  EXPECT_EQ(order.TradeStrategy, TBrokerStrategyType::stDayTrade);
+  EXPECT_EQ(std::tuple(order.nVelmarID, order.curBrokerage.nUnits, order.nMessageID, order.brrRejectReason,
+                       order.nStrategyID, Ord(order.octClosing), order.nCallID, order.nGroupID),
+            std::tuple(-1, -10'000, -1, 200, -2, 255, -1, -1));
+}
+
+TEST_F(KrovanDecoder, ReadsAWholeReport) {
+  Receive(3, Report()
+                 .I64(77)
+                 .I64(0)
+                 .I64(5)
+                 .Zeros(16)
+                 .U8(99)
+                 .U8(0)
+                 .I32(-1)
+                 .Double(0)
+                 .U8(3)
+                 .I64(6)
+                 .I64(4)
+                 .I32(2)
+                 .Zeros(9)
+                 .Text8("op")
+                 .Text8("desk")
+                 .Text8("memo")
+                 .U8(1)
+                 .I64(8)
+                 .Text8("")
+                 .Text8("ana")
+                 .U8(0)
+                 .Double(1.5)
+                 .Text8("r")
+                 .U8(7)
+                 .Text8("")
+                 .Text8("Ana")
+                 .I64(11));
+  const KrovanOrderRec order = m_Manager.Take<KrovanOrderRec>().at(0);
+  EXPECT_EQ(std::tuple(order.nVelmarID, order.nMessageID, order.nWalletID, order.nHedgeID, order.strMEMO,
+                       order.dCommissionValue, order.nGroupID),
+            std::tuple(77, 5, -1, 2, "memo", 1.5, 11));
+}
+
+TEST_F(KrovanDecoder, AReportWaitsForItsLastExecution) {
+  Receive(3, Report({.bHasTrades = true}));
+  Receive(5, Execution("E1", false));
+  EXPECT_EQ(m_Manager.Discard(), 0U);
+  Receive(5, Execution("E2", true));
+  Receive(5, Execution("E3", true));
+  EXPECT_THAT(
+      m_Manager.Take<KrovanOrderRec>(),
+      ElementsAre(Field(&KrovanOrderRec::lstTrade, ElementsAre(Field(&KrovanTradeRec::strExecID, "E1"),
+                                                               Field(&KrovanTradeRec::dCommissionValue, 0.5)))));
+}
+
+TEST_F(KrovanDecoder, SortsAHistoryIntoItsListsWithClosedOrdersFirst) {
+  Receive(Frame(0, TFields().Double(45'000.5)));
+  Receive(3, Report({"open", 45'000.1, 0, false, true}));
+  Receive(3, Report({"late", 45'000.4, 45'000.4, false, true}));
+  Receive(3, Report({"early", 45'000.3, 45'000.3, false, true}));
+  Receive(3, Report({"old", 44'999.5, 44'999.5, false, true}));
+  Receive(SeriesEnd("A", 0, 7));
+  const auto history = m_Manager.Take<KrovanOrderHistoryListRec>().at(0);
+  const auto is = [](const char* id) { return Field(&KrovanOrderRec::strClOrdID, id); };
+  EXPECT_THAT(history.lstOrderToday, ElementsAre(is("early"), is("late"), is("open")));
+  EXPECT_THAT(history.lstOrderHistory, ElementsAre(is("old")));
+}
+
+TEST_F(KrovanDecoder, RoutesResultsByTheirCode) {
+  for (const int code : {10, 53, 61, 83}) Receive(2, TFields().I64(code).U8(code).Text8("C").Text8("text"));
+  EXPECT_EQ(m_Manager.Take<KrovanMessageResultRec>().size(), 2U);
+  EXPECT_EQ(m_Manager.TakePosted<KrovanMessageResultRec>(WM_KROVAN_RISK_RESULT_CODE).at(0).nMessageID, 61);
+  EXPECT_EQ(m_Manager.TakePosted<KrovanMessageResultRec>(WM_ACTION_MESSAGE_RESULT).at(0).nMessageID, 83);
+}
+
+TEST_F(KrovanDecoder, JoinsAnAccountListFromItsPackets) {
+  Receive(69, AccountList("1", false));
+  Receive(69, AccountList("2", true));
+  const auto accounts = Posted<std::vector<AccountDesc>>(WM_KROVAN_ACCOUNT_LIST);
+  ASSERT_EQ(accounts.size(), 2U);
+  EXPECT_EQ(std::tuple(accounts[1].strContaID, accounts[1].strTitular, accounts[1].pcCurrency, accounts[1].atAccType),
+            std::tuple("2", "João", 2, TAccountType::atB3));
+  EXPECT_THAT(accounts[1].lstAllowExchange, ElementsAre('B', 'F'));
+}
+
+TEST_F(KrovanDecoder, JoinsAnOperationFromItsParts) {
+  Receive(27, OperationHistory(Operation(false, 1)));
+  Receive(27, OperationHistory(Operation(true, 2)));
+  Receive(SeriesEnd("A", 6, 7));
+  EXPECT_THAT(m_Manager.Take<KrovanReportPerformance>().at(0).lstOperation,
+              ElementsAre(Field(&OperationPerformance::lstTrades, testing::SizeIs(2))));
+  EXPECT_EQ(m_Manager.TakePosted<KrovanReportPerformanceProgress>(WM_PERFORMANCE_HISTORY_PROGRESS).size(), 1U);
+}
+
+TEST_F(KrovanDecoder, ReadsAStrategyOnAPosition) {
+  Receive(40, PositionStrategy());
+  const auto position = m_Manager.TakePosted<StrategyPositionRec>(WM_OCO_STRATEGY_POSITION_RETURN).at(0);
+  EXPECT_EQ(position.stStrategy, TBrokerStrategyType::stDayTrade);
+  EXPECT_EQ(position.Strategy.lstProfitRules.at(0).dStopDelta, 4);
+  EXPECT_EQ(position.Strategy.lstLossRules.at(0).StopRule.dTrailFreq, 6);
+}
+
+TEST_F(KrovanDecoder, NothingOfAShortOrFalseMessageIsHandedOn) {
+  const std::vector<std::pair<int, TFields>> messages = {{3, Report()},
+                                                         {69, AccountList("1", true)},
+                                                         {27, OperationHistory(Operation(true, 1))},
+                                                         {40, PositionStrategy()}};
+  for (const auto& [type, body] : messages) {
+    for (std::size_t size = 0; size < body.Size(); ++size) {
+      EXPECT_THROW(Receive(type, TFields().Raw(TByteSpan(body.Bytes()).first(size))), Exception)
+          << type << " cut to " << size;
+    }
+  }
+  EXPECT_THROW(Receive(69, AccountList("1", true, 2)), Exception);
+  EXPECT_THROW(Receive(68, TFields().Text8("A").I32(9).I32(1).Text16("not zlib").U8(1)), Exception);
+  EXPECT_THROW(Receive(68, TFields().Text8("A").Append(Block(TFields().Zeros(4097), 1)).U8(1)), Exception);
+  EXPECT_THROW(Receive(59, TFields().Text8("op").I32(-1).U8(1).U8(1)), Exception);
+  Receive(65, TFields().Text8("A"));  // its decoder keeps the connection
+  Receive(3, Report({.strAccount = ""}));
+  Receive(SeriesEnd("", 6, 1));
+  Receive(SeriesEnd("", 11, 1));
+  EXPECT_EQ(m_Manager.Discard(), 0U);
+  EXPECT_EQ(m_Log.Count("[EmptyAccount]"), 2);
+}
+
+TEST_F(KrovanDecoder, CollectsABrokersDescription) {
+  Receive(7, TFields().U16BigEndian(1).Raw("N").U16BigEndian(0).I32(3).U8(2).U8(1).U8(0).U8(0));
+  Receive(46, TFields().U8(1).U8(1).U8(1).I32(1002).U8(1).U8(6).U8(2).U8(1).U8(2).U8(0).U8(1).U8(0));
+  Receive(SeriesEnd("", 11, 1));
+  const auto broker = Posted<BrokerDesc>(WM_KROVAN_BROKER_DESC);
+  EXPECT_EQ(
+      std::tuple(broker.strNome, broker.bAuthenticatePasswd, broker.nKrovanAgentID, Ord(broker.pmPositionAllowed)),
+      std::tuple("N", true, -1, 255));
+  const BrokerPermissionRec& permission = broker.lstPermission.at(0);
+  EXPECT_THAT(permission.arStrategyType, ElementsAre(TBrokerStrategyType::stDayTrade));
+  EXPECT_TRUE(permission.bEnabled && !permission.bHasFinancial);
+}
+
+TEST_F(KrovanDecoder, CollectsPositionsUntilTheirEnd) {
+  Receive(24, TFields()
+                  .Text8("A")
+                  .Text8("")
+                  .U8(1)
+                  .Text8("T")
+                  .U8('B')
+                  .U8(1)
+                  .Zeros(4)
+                  .U8(2)
+                  .I64(5)
+                  .Double(3)
+                  .Double(0)
+                  .Zeros(21)
+                  .I64(6));
+  Receive(25, TFields().Text8("A").Text8("").U8(1).Text8("T").U8('B').Zeros(50).Double(7).Double(8));
+  Receive(SeriesEnd("A", 4, 1));
+  const auto positions = m_Manager.Take<KrovanOrderHistoryListRec>().at(0);
+  const auto& open = positions.lstOpen.at(0);
+  EXPECT_EQ(std::tuple(open.apIntraday.nQtd, open.apConsolidated.Side, open.dtPositionDate, open.nLastEventID),
+            std::tuple(5, TOrderSide::bosUnknown, 44'999.0, 6));
+  EXPECT_EQ(positions.lstDaily.at(0).dAvgTotalSellPrice, 8);
+}
+
+TEST_F(KrovanDecoder, KeepsSubAccountListsApart) {
+  Receive(31, TFields().Text8("A").I32(1).Text8("WIN").U8('F').I64(5).U8(1));
+  Receive(53, TFields().Text8("A").I32(1).U8(1).Text8("BTC").U8(1).U8(1).Double(0));
+  Receive(SeriesEnd("A", 10, 1));
+  Receive(SeriesEnd("A", 13, 1));
+  EXPECT_THAT(Posted<std::vector<ForexPrefixRequest>>(WM_KROVAN_SUBACCOUNT_PLAN_PREFIX_RETURN),
+              ElementsAre(Field(&ForexPrefixRequest::strPrefix, "WIN")));
+  EXPECT_THAT(Posted<std::vector<SubAssetRisk>>(WM_KROVAN_SUBACCOUNT_ASSETRISK),
+              ElementsAre(Field(&SubAssetRisk::strAssetName, "BTC")));
+
+  Receive(63, TFields().I32(0).Text8("12").I32(3).I32(1).Text8("X").U8('B').U8(0));
+  Receive(63, TFields().I32(0).Text8("1").I32(23).I32(1).Text8("Y").U8('B').U8(1));
+  EXPECT_THAT(Posted<SubAccountPlanListRequest>(WM_KROVAN_SUBACCOUNT_ASSETLIST).lstAssetsAllowed,
+              ElementsAre(Field(&AssetAllowedRequest::strTicker, "Y")));
+
+  for (const int last : {0, 1})
+    Receive(
+        21,
+        TFields().I32(4).Text8("A").Text8("").U16BigEndian(0).I32(1).Text8(std::to_string(last)).U8(1).U8(1).U8(last));
+  EXPECT_THAT(Posted<KrovanSubAccountGroupReturn>(WM_KROVAN_SUBACCOUNT_GROUP_LIST_RETURN).lstSubAccountGroups,
+              ElementsAre(Field(&SubAccountGroupDesc::lstSubAccounts, ElementsAre("0", "1"))));
+}
+
+TEST_F(KrovanDecoder, HoldsRiskRulesBackDuringAHistory) {
+  Receive(18, TFields().Zeros(16).U8(0));
+  Receive(15, TFields().Text8("A").I32(2).Zeros(66).U8(0).U8(2).Double(1).Double(5).Double(6));
+  Receive(16, TFields().Text8("A").U8(1).Text8("WIN").U8('F').U8(1).I64(9).Zeros(24));
+  Receive(17, TFields().I32(2).Text16("G").Zeros(12));
+  EXPECT_EQ(m_Manager.Discard(), 0U);
+  Receive(18, TFields().Zeros(16).U8(1));
+  const KrovanRiskAccountRec risk = Posted<TRiskAccountMap>(WM_KROVAN_RISK_ACCOUNT_RETURN).at("A");
+  EXPECT_EQ(std::tuple(risk.dThreshold, risk.nBondsRatio, risk.lstPrefixRisk.at(0).nQtdPerOrder),
+            std::tuple(-1.0, 0, 9));
+  EXPECT_EQ(Posted<std::vector<KrovanRiskGroupRec>>(WM_KROVAN_RISK_GROUP_RETURN).at(0).strName, "G");
+}
+
+TEST_F(KrovanDecoder, JoinsTheChunksOfTheLimitTerms) {
+  for (const int size : {100, 50})
+    Receive(Frame(24, TFields().U8(7).I32(0).I32(c_nBroker).Text16("R").U8(1).Text16("").I32(size).Zeros(4 + size).U8(
+                          size == 50)));
+  EXPECT_THAT(
+      m_Manager.TakePosted<TKrovanAccountExchangeLimitTermsResultRec>(WM_KROVAN_ACCOUNT_EXCHANGE_LIMIT_TERMS_RETURN),
+      ElementsAre(Field(&TKrovanAccountExchangeLimitTermsResultRec::nFileSize, 150)));
+}
+
+}  // namespace
+}  // namespace velmar::test

@@ -1,0 +1,126 @@
+// A Krovan client, the scripted server that it connects to, and stand-ins for all that it reports to. The clock stands
+// still unless a test moves it.
+#pragma once
+
+#include <gmock/gmock.h>
+
+#include "core/inverted_file.h"
+#include "core/mailboxes.h"
+#include "core/messages.h"
+#include "model/ports/routing_feed.h"
+#include "model/routing/krovan_messages.h"
+#include "net/connection_rules.h"
+#include "net/ping_manager.h"
+#include "net/server_list.h"
+#include "routing/protocol/krovan_client.h"
+#include "routing/protocol/krovan_processor.h"
+#include "sandbox/scripted_server.h"
+#include "support/log_capture.h"
+#include "support/recording_routing_manager.h"
+#include "support/temp_data_folder.h"
+#include "support/test_authority.h"
+#include "support/test_clock.h"
+
+namespace velmar::test {
+
+using sandbox::Frame;
+using sandbox::TFields;
+using namespace std::chrono_literals;
+
+inline constexpr std::int32_t c_nBroker = 12;
+
+inline TBytes BrokerMessage(std::uint8_t innerType, const TFields& body) {
+  return Frame(5, TFields().U16(c_nBroker).U8(innerType).Append(body));
+}
+
+inline TBytes BrokerState(std::uint8_t state, std::uint8_t version) {
+  return Frame(4, TFields().U8(0).I64(c_nBroker).U8(state).U8(version));
+}
+
+inline TBytes BrokerRequest(std::uint8_t innerType, std::int64_t id, const TFields& body = {}) {
+  return Frame(4, TFields().U16(c_nBroker).I64(id).U8(innerType).I64(id).Append(body));
+}
+
+inline TBytes SeriesEnd(std::string_view account, std::uint8_t subType, std::int64_t id) {
+  return BrokerMessage(10, TFields().Text8(account).U8(subType).Text8("").I64(id));
+}
+
+class TKrovanFixture : public testing::Test, protected IRoutingFeed {
+ protected:
+  TKrovanFixture() {
+    m_Authority.Trust();
+    EncryptStringToFile(
+        TConnectionBusinessRules::GetServerFilePath(BrivantoServiceType::nstKrovan, TConnectionMode::cmDefault),
+        fmt::format("//01/02/2024 10:11:12.345\r\n0:127.0.0.1:localhost:{}", m_Server.Port()));
+    m_Client = std::make_unique<TKrovanClient>(m_Parent.Handle(), m_Ping, TConnectionMode::cmDefault);
+  }
+
+  ~TKrovanFixture() override {
+    m_Client.reset();
+    TServerListManager::Finalize();
+  }
+
+  bool HasKrovanClient() const override { return true; }
+  bool KrovanCanSendMessage() const override { return m_Client->CanSendMessage(); }
+  void PostKrovanRequest(TMessage request) override { m_Client->PostRequest(std::move(request)); }
+
+  // The server's end of the connection, before it has read anything.
+  sandbox::TScriptedPeer Connect() {
+    m_Client->Start();
+    Settle(m_Client->ThreadID());
+    m_Client->Login({.LoginType = TLoginType::nltEmail,
+                     .strLogin = TEncryptedString("ana@x.com"),
+                     .HashedPassword = TEncryptedString("pw")});
+    auto peer = m_Server.Accept();
+    peer.Ignore({0, 3});
+    return peer;
+  }
+
+  sandbox::TScriptedPeer LogIn() {
+    auto peer = Connect();
+    peer.SkipTo(6);
+    peer.Send(Frame(1, TFields().U8(0).Text16("").U16(0)));
+    EXPECT_TRUE(WaitUntil([&] { return KrovanCanSendMessage(); }));
+    return peer;
+  }
+
+  // Decodes a frame as if the server had sent it: on the client's thread, or on the test's before that starts.
+  void Receive(const TBytes& frame) {
+    const auto decode = [&] { m_Client->Protocol().ProcessMessage(frame, frame[1]); };
+    m_Client->Started() ? RunOn(m_Client->ThreadID(), decode) : decode();
+  }
+
+  // Shows that the client has nothing more to send, by a request that has to come next.
+  void ExpectSilence(sandbox::TScriptedPeer& peer) {
+    Settle(m_Client->ThreadID());
+    RoteamentoRiskSubscribe(c_nBroker, 999);
+    peer.Expect(BrokerRequest(15, 999));
+  }
+
+  // Lets time pass with the server's heartbeats keeping the connection alive.
+  void Pass(sandbox::TScriptedPeer& peer, std::chrono::seconds duration) {
+    for (; duration > 0s; duration -= 10s) {
+      const int nAlives = m_Log.Count("TKrovanClientProcessor.ProcessImAlive : ");
+      peer.Send(Frame(0, TFields().Double(Now())));
+      ASSERT_TRUE(m_Log.WaitFor("TKrovanClientProcessor.ProcessImAlive : ", nAlives + 1));
+      Settle(m_Client->ThreadID());
+      m_Clock.Advance(10s);
+      Settle(m_Client->ThreadID());
+    }
+  }
+
+  TTempDataFolder m_Folder;
+  TLogCapture m_Log;
+  TTestClock m_Clock{45'000.5};
+  TTestAuthority m_Authority;
+  sandbox::TScriptedServer m_Server{sandbox::LengthPrefixed, m_Authority.Issue()};
+  TRecordingWindow m_Parent;
+  TPingManager m_Ping;
+  TRecordingRoutingManager m_Manager;
+  std::vector<TMessage> m_lstLoginEvents;
+  TPublishedWindow m_LoginManager{g_LoginManagerHandle,
+                                  [this](TMessage& message) { m_lstLoginEvents.push_back(std::move(message)); }};
+  std::unique_ptr<TKrovanClient> m_Client;
+};
+
+}  // namespace velmar::test

@@ -1,0 +1,125 @@
+// Stands in for the routing manager, as g_IRoteamento, for as long as it lives, and keeps what the Krovan side hands
+// over or posts. Its one window serves all three managers; use it on the thread that made it.
+#pragma once
+
+#include <mutex>
+#include <vector>
+
+#include "model/ports/roteamento_manager.h"
+#include "model/routing/account_records.h"
+#include "model/routing/algo_requests.h"
+#include "model/routing/back_office_balance.h"
+#include "model/routing/back_office_records.h"
+#include "model/routing/copy_strategy_records.h"
+#include "model/routing/exposure_records.h"
+#include "model/routing/history_records.h"
+#include "model/routing/leverage_records.h"
+#include "model/routing/performance_records.h"
+#include "model/routing/simulator_records.h"
+#include "model/routing/strategy_records.h"
+#include "model/routing/treasury_records.h"
+#include "model/routing/wallet_records.h"
+#include "support/loops.h"
+
+namespace velmar::test {
+
+class TRecordingRoutingManager final : public IRoteamentoManager {
+ public:
+  TRecordingRoutingManager() { g_IRoteamento = this; }
+  ~TRecordingRoutingManager() { g_IRoteamento = nullptr; }
+
+  // The records of that type handed over so far, which are then forgotten.
+  template <class Record>
+  std::vector<Record> Take() {
+    const std::lock_guard lock(m_Lock);
+    return TakeFrom<Record>(m_lstRecords, 0);
+  }
+
+  // The same for the payloads posted under that number.
+  template <class... Values>
+  auto TakePosted(TMessageID id) {
+    return TakeFrom<Values...>(m_Window.Messages(), id);
+  }
+
+  // How many records and posts there were; all are then forgotten.
+  std::size_t Discard() {
+    const std::size_t nPosts = m_Window.TakeIDs().size();
+    const std::lock_guard lock(m_Lock);
+    return nPosts + std::exchange(m_lstRecords, {}).size();
+  }
+
+  TWindowHandle GetHandle() const override { return m_Window.Handle(); }
+  TWindowHandle GetAlgoritmosHandle() const override { return GetHandle(); }
+  TWindowHandle GetWalletHandle() const override { return GetHandle(); }
+  void SafeAddBackofficeAccountDescription(std::int32_t, BackOfficeAccountDesc&& record) override {
+    Keep(std::move(record));
+  }
+  void SafeAddBackOfficeAccountLeverages(std::int32_t, BackOfficeAccountLeverage&& record) override {
+    Keep(std::move(record));
+  }
+  void SafeAddBackOfficeAccountExposure(std::int32_t, TAccountExposure&& record) override { Keep(std::move(record)); }
+  void SafeAddBackOfficeTarnisExtrato(std::int32_t, TTarnisExtratoList&& record) override { Keep(std::move(record)); }
+  void SafeAddBackOfficeTags(std::int32_t, TAccountBackOfficeTags&& record) override { Keep(std::move(record)); }
+  void SafeAddFinancialBalanceResult(KrovanBalanceReturnMsgRec&& record) override { Keep(std::move(record)); }
+  void SafeAddTesouroUserTitles(TesouroAccountListRec&& record) override { Keep(std::move(record)); }
+  void SafeAddAccountDesc(std::int32_t, AccountDesc&& record) override { Keep(std::move(record)); }
+  void SafeAddPositionMode(std::int32_t, TPositionModeRequest&& record) override { Keep(std::move(record)); }
+  void SafeAddAccountConfig(std::int32_t, TPositionAccoutConfig&& record) override { Keep(std::move(record)); }
+  void SafeAddSubAccountResultCode(KrovanMessageResultRec&& record) override { Keep(std::move(record)); }
+  void SafeAddRealTimeMargin(TKrovanExposureUpdate&& record) override { Keep(std::move(record)); }
+  void SafeAddRealTimeBalance(TKrovanExposureUpdate&& record) override { Keep(std::move(record)); }
+  void SafeAddOrderResult(KrovanMessageResultRec&& record) override { Keep(std::move(record)); }
+  void SafeAddFullOrder(KrovanOrderRec&& record) override { Keep(std::move(record)); }
+  void SafeAddOrderHistory(KrovanOrderHistoryListRec&& record) override { Keep(std::move(record)); }
+  void SafeAddOrderChecksum(KrovanOrderHistoryChecksumRec&& record) override { Keep(std::move(record)); }
+  void SafeAddActiveStrategies(ActiveStrategiesRec&& record, TKrovanResultType) override { Keep(std::move(record)); }
+  void SafeAddFullStrategy(StrategyResultRec&& record) override { Keep(std::move(record)); }
+  void SafeAddStrategyOrder(StrategyOrderRec&& record) override { Keep(std::move(record)); }
+  void SafeAddOCOStrategyModification(StrategyReturnRec&& record) override { Keep(std::move(record)); }
+  void SafeAddPositionFull(KrovanOrderHistoryListRec&& record, TKrovanResultType) override { Keep(std::move(record)); }
+  void SafeAddAccountPositionList(KrovanAccountPositionReturnRec&& record) override { Keep(std::move(record)); }
+  void SafeAddOpenPosition(AccountOpenPositionRec&& record) override { Keep(std::move(record)); }
+  void SafeAddDailyPosition(AccountTotalPositionRec&& record) override { Keep(std::move(record)); }
+  void SafeAddPerformanceHistoryResult(KrovanReportPerformance&& record) override { Keep(std::move(record)); }
+  void SafeAddPerformanceUpdateResult(KrovanReportPerformance&& record) override { Keep(std::move(record)); }
+  void SafeAddSimRiskUpdateResponse(TKrovanSimRiskUpdateRec&& record) override { Keep(std::move(record)); }
+  void SafeAddSimAssetRuleResponse(TKrovanSimAssetRuleResponse&& record) override { Keep(std::move(record)); }
+  void SafeAddSimAssetGroupsResponse(TKrovanSimAssetGroupsResponse&& record) override { Keep(std::move(record)); }
+  void AlgoritmosManagerSafeAddDumbarTaskReturn(KrovanTaskHistoryListRec&& record) override { Keep(std::move(record)); }
+  void AlgoritmosManagerSafeAddDumbarCareReturn(KrovanTaskHistoryListRec&& record) override { Keep(std::move(record)); }
+  void WalletManagerSafeAddWalletOpenPosition(AccountOpenPositionRec&& record) override { Keep(std::move(record)); }
+  void WalletManagerSafeAddWalletDailyPosition(AccountTotalPositionRec&& record) override { Keep(std::move(record)); }
+  void WalletManagerSafeAddWalletPositionFull(WalletHistoryListRec&& record) override { Keep(std::move(record)); }
+  void WalletManagerSafeAddWalletHistoryFull(WalletHistoryListRec&& record) override { Keep(std::move(record)); }
+  void WalletManagerSafeAddWalletStrategyHistoryFull(WalletHistoryListRec&& record) override {
+    Keep(std::move(record));
+  }
+  void WalletManagerSafeAddWalletStrategySingle(WalletStrategyRec&& record) override { Keep(std::move(record)); }
+  void WalletManagerSafeAddWalletStrategyFull(WalletStrategyListRec&& record) override { Keep(std::move(record)); }
+  void WalletManagerSafeAddRealTimeData(RealTimePacket&& record) override { Keep(std::move(record)); }
+  void WalletDisconnect() override {}
+  void Disconnect() override {}
+
+ private:
+  void Keep(auto record) {
+    const std::lock_guard lock(m_Lock);
+    m_lstRecords.emplace_back(0, std::move(record));
+  }
+
+  template <class... Values>
+  static auto TakeFrom(std::vector<TMessage>& messages, TMessageID id) {
+    std::vector<decltype(std::declval<TMessage>().Take<Values...>())> payloads;
+    for (auto message = messages.begin(); message != messages.end();) {
+      const bool bWanted = message->ID() == id && message->template Find<Values...>();
+      if (bWanted) payloads.push_back(message->template Take<Values...>());
+      message = bWanted ? messages.erase(message) : std::next(message);
+    }
+    return payloads;
+  }
+
+  std::mutex m_Lock;
+  std::vector<TMessage> m_lstRecords;
+  TRecordingWindow m_Window;
+};
+
+}  // namespace velmar::test
