@@ -7,12 +7,14 @@
 #include "api/clock_manager.h"
 #include "assets/contract_series_search.h"
 #include "assets/ticker_info_manager.h"
+#include "calc/data_manager.h"
 #include "core/globals.h"
 #include "core/guarded.h"
 #include "core/process_formats.h"
 #include "core/registry_config.h"
 #include "core/user_folder.h"
 #include "hub/data_feed_manager.h"
+#include "indicators/framework/indicator_catalogue.h"
 #include "loaders/agent_manager.h"
 #include "loaders/base_data_loader.h"
 #include "loaders/currency_converter.h"
@@ -30,6 +32,7 @@
 #include "net/ping_manager.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "series/adjust_manager.h"
 
 namespace velmar {
 
@@ -93,11 +96,13 @@ TInitializationManager::TInitializationManager(const TThread& connector) : m_Con
   m_SystemCritical.SetIsCritical(true);
   CreateTimeZoneManager();
   SetLanguageFormatSettings();
+  InitIndicatorCatalogue();
   EmptyDatabaseTempFolder();
 }
 
 TInitializationManager::~TInitializationManager() {
   DestroyManagers();
+  FreeIndicatorCatalogue();
   Guarded([] { DeleteDirectoryTree(JoinPath(GetUserDirPath(), "temp")); }, [](const std::string&) {});
 }
 
@@ -174,9 +179,11 @@ void TInitializationManager::CreateAfterLogin(TStepTimer& steps) {
   CreateServices();
   steps.Done("08 LoadServices");
 
+  CreateAdjustManager();
   CreateDataLoader(std::exchange(m_lstTickerInfo, std::nullopt));
   steps.Done("09 CreateDataLoader");
 
+  CreateDataManager();
   steps.Done("10 CreateRoteamento");
   steps.Done("11 LoadRotConfigs");
   steps.Done("12 TrevaneManager");

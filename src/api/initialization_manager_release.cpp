@@ -7,6 +7,7 @@
 #include "api/connector_callback_manager.h"
 #include "api/initialization_manager.h"
 #include "assets/contract_series_search.h"
+#include "calc/data_manager.h"
 #include "hub/data_feed_manager.h"
 #include "loaders/agent_manager.h"
 #include "loaders/base_data_loader.h"
@@ -20,6 +21,7 @@
 #include "model/market/exchange_manager.h"
 #include "model/market/zephel_manager.h"
 #include "net/login/login_manager.h"
+#include "series/adjust_manager.h"
 
 namespace velmar {
 namespace {
@@ -54,6 +56,7 @@ void ReleaseExceptionThread() {
 constexpr TReleaseStep c_arReleaseSteps[] = {
     {"g_AgentSummaryManager"},
     {"g_DataFeeder Release", StopDataFeeder, [] { return DataFeedManager() != nullptr; }},
+    {"g_DataManager Release", ReleaseDataManager, [] { return DataManager() != nullptr; }},
     {"g_TimeZoneManager", DestroyTimeZoneManager},
     {"g_HolidayManager", DestroyHolidayManager},
     {"g_AgentManager", DestroyAgentManager},
@@ -67,8 +70,8 @@ constexpr TReleaseStep c_arReleaseSteps[] = {
     {"g_DataFeeder", DestroyDataFeeder},
     {"g_ZephelManager", DestroyZephelManager},
     {"g_DataLoader", DestroyDataLoader},
-    {"g_DataManager"},
-    {"g_AdjustManager"},
+    {"g_DataManager", DestroyDataManager},
+    {"g_AdjustManager", DestroyAdjustManager},
     {"g_ConnectorCallback", DestroyConnectorCallbackManager, [] { return GetConnectorCallback() != nullptr; }},
     {"g_ClockManager", DestroyClockManager, [] { return g_ClockManager != nullptr; }},
     {"g_LoginManager", DestroyLoginManager},

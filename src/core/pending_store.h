@@ -8,6 +8,7 @@
 #include <optional>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "core/message_queue.h"
 
@@ -53,6 +54,20 @@ class TPendingStore : public TMessageHandlerBase {
     if (found == m_dctItems.end()) return std::nullopt;
     std::erase(m_qOrder, &*found);
     return TakeOut(found);
+  }
+
+  // Withdraws the items whose key passes `matches`, which runs under the lock. The oldest comes first.
+  template <class Predicate>
+  std::vector<Item> ExtractIf(Predicate&& matches) {
+    std::vector<Item> items;
+    const std::lock_guard lock(m_csMutex);
+    std::erase_if(m_qOrder, [&](auto* entry) {
+      if (!matches(entry->first)) return false;
+      items.push_back(std::move(m_dctItems.extract(entry->first).mapped()));
+      return true;
+    });
+    m_bHasData = !m_qOrder.empty();
+    return items;
   }
 
   bool Contains(const Key& key) const {

@@ -8,6 +8,7 @@
 #include "core/registry_config.h"
 #include "core/safe_post.h"
 #include "core/text_utils.h"
+#include "loaders/loader_files.h"
 #include "logging/silent_error.h"
 #include "logging/system_info.h"
 #include "model/calendar/holiday_manager.h"
@@ -15,6 +16,7 @@
 #include "model/ports/data_manager.h"
 #include "model/ports/replay_manager.h"
 #include "model/ports/routing_services.h"
+#include "series/adjust_manager.h"
 
 namespace velmar {
 namespace {
@@ -29,12 +31,6 @@ Manager& Required(const std::atomic<Manager*>& published, std::string_view name)
   Manager* manager = published;
   if (!manager) throw Exception(fmt::format("The {} does not exist", name));
   return *manager;
-}
-
-TNewTickerInfo DescriptionFrom(const TExchangeManager& exchanges, const TNewTickerInfo& stored) {
-  TNewTickerInfo description;
-  CopyNewTickerInfo(exchanges, description, stored);
-  return description;
 }
 
 bool HasActiveReplay(const TAssetIdentifier& AssetID) {
@@ -215,6 +211,7 @@ void TBaseDataLoader::DoRemoveAsset(const TAssetIdentifier& AssetID) {
                          PerformanceLogType::pltVelmar, 0);
     std::erase_if(m_dctQuotesToNotify, [&](const auto& entry) { return entry.second.Quote == &asset->Quote(); });
   }
+  if (g_AdjustManager) g_AdjustManager->RemoveAsset(AssetID);
 }
 
 void TBaseDataLoader::LoadDescriptionFile() {

@@ -246,7 +246,6 @@ class TBaseDataLoader final : public IDataLoader, private ITickerInfoNotifiable 
 
   // base_data_loader_files.cpp
   void LoadMarketHours();
-  void ParseMarketHours(std::uint8_t nExchange, std::string_view text, bool bVersion2);
   void LoadPaperList();
   void LoadSyntheticAssetsFromFile();
   void SaveSyntheticAssetsToFile() const;

@@ -8,6 +8,7 @@
 #include "core/registry_config.h"
 #include "core/user_folder.h"
 #include "loaders/base_data_loader.h"
+#include "loaders/loader_files.h"
 #include "logging/silent_error.h"
 #include "model/calendar/market_hours.h"
 #include "model/ports/market_data_feed.h"
@@ -55,34 +56,40 @@ void ForgetImportsWithoutExchange() {
   }
 }
 
-}  // namespace
-
-void TBaseDataLoader::ParseMarketHours(std::uint8_t nExchange, std::string_view text, bool bVersion2) {
-  if (bVersion2) return m_AfterDateManager.ParseMarketHoursFileV2(nExchange, text);
-  m_AfterDateManager.ParseMarketHoursFile(nExchange, text);
+void ParseMarketHours(TCustomAfterDateManager& sessions, std::uint8_t exchange, std::string_view text, bool version2) {
+  version2 ? sessions.ParseMarketHoursFileV2(exchange, text) : sessions.ParseMarketHoursFile(exchange, text);
 }
 
-void TBaseDataLoader::LoadMarketHours() {
+}  // namespace
+
+void LoadMarketHoursFiles(TCustomAfterDateManager& Sessions, std::string_view strClass) {
+  const std::string where = fmt::format("{}.LoadMarketHours", strClass);
   const std::lock_guard lock(g_csMarketHoursFiles);
   for (const bool version2 : {false, true}) {
     const std::string folder = MarketHoursFolder(version2);
     if (!DirectoryExists(folder)) continue;
-    AppendLogVelmar("TBaseDataLoader.LoadMarketHours: ReadFile={}", folder);
+    AppendLogVelmar("{}: ReadFile={}", where, folder);
     for (const TFileInfo& file : ListFiles(folder, "*.dat")) {
-      Guarded("TBaseDataLoader.LoadMarketHours", [&] {
+      Guarded(where, [&] {
         const std::uint8_t exchange = StrToBolsa(ChangeFileExt(file.strName, ""));
-        ParseMarketHours(exchange, Join(ReadTextLines(file.strPath), "\r\n"), version2);
+        ParseMarketHours(Sessions, exchange, Join(ReadTextLines(file.strPath), "\r\n"), version2);
       });
     }
   }
-  AppendLogVelmar("TBaseDataLoader.LoadMarketHours Success");
+  AppendLogVelmar("{} Success", where);
 }
+
+void CleanConsistencyKeys() {
+  Guarded(ForgetImportsWithoutExchange, [](const std::string&) {});
+}
+
+void TBaseDataLoader::LoadMarketHours() { LoadMarketHoursFiles(m_AfterDateManager, "TBaseDataLoader"); }
 
 void TBaseDataLoader::ReloadAfterFile(std::uint8_t nExchange, const std::string& strData, std::uint16_t nVersion) {
   AppendLogVelmar("TBaseDataLoader.ReloadAfterFile: Exchange={} version={}", BolsaToStr(nExchange), nVersion);
   const bool version2 = nVersion != 0;
   GuardedSilent("TBaseDataLoader.HandleReloadAfterFile: Error=", [&] {
-    ParseMarketHours(nExchange, strData, version2);
+    ParseMarketHours(m_AfterDateManager, nExchange, strData, version2);
     // A name of one digit would be read back as that character.
     const std::string path = JoinPath(MarketHoursFolder(version2), fmt::format("{:02}.dat", nExchange));
     const std::lock_guard lock(g_csMarketHoursFiles);
@@ -95,7 +102,7 @@ void TBaseDataLoader::LoadPaperList() {
   AppendLogVelmar(
       "TBaseDataLoader.LoadPaperList: Start | FirstLogin=False RestoreAssetIDList=False ReloadDefault=False");
   Guarded("TBaseDataLoader.LoadPaperList", [] { ForceDirectories(GetUserDirPath() + "database/assets"); });
-  Guarded(ForgetImportsWithoutExchange, [](const std::string&) {});
+  CleanConsistencyKeys();
   AppendLogVelmar("TBaseDataLoader.LoadPaperList: End | NovadaxInOutCase=False");
 }
 

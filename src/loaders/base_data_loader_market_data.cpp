@@ -16,6 +16,7 @@
 #include "model/ports/connector_callbacks.h"
 #include "model/ports/data_manager.h"
 #include "model/ports/replay_manager.h"
+#include "series/adjust_manager.h"
 
 namespace velmar {
 namespace {
@@ -308,7 +309,12 @@ void TBaseDataLoader::ProcessAssetAdjust(TMessage& Message) {
   const TStopwatch watch;
   auto [result, multipliers] = Message.Take<AdjustMessageResultRec, std::vector<TAdjustMultiplier>>();
   const std::size_t count = result.lstAdjusts.size();
-  const bool added = false;
+  TAdjustAsset* adjusts = g_AdjustManager ? g_AdjustManager->GetAdjustAsset(result.AssetID) : nullptr;
+  const bool added = adjusts != nullptr;
+  if (added) {
+    adjusts->AddAdjustList(std::move(result.lstAdjusts), std::move(multipliers));
+    g_AdjustManager->NotifyAdjustHistory(result.AssetID);
+  }
   AppendLogPerformance(fmt::format("TBaseDataLoader.ProcessAssetAdjust [{}] : Added={} Count={}",
                                    result.AssetID.ToString(), BoolToLogText(added), count),
                        PerformanceLogType::pltVelmar, watch.ElapsedNanos());

@@ -39,6 +39,8 @@ struct TAdjustmentRec {
 struct TShownAdjustments {
   bool bShowSplits = false;
   bool bShowDividends = false;
+
+  bool operator==(const TShownAdjustments&) const = default;
 };
 
 // A default-constructed one changes nothing.

@@ -1,0 +1,271 @@
+// The thread's life, its loop and the dispatch of its messages.
+#include "calc/calc_daemon.h"
+
+#include <fmt/format.h>
+
+#include "calc/calc_adjust_manager.h"
+#include "calc/calc_asset.h"
+#include "calc/calc_log.h"
+#include "calc/strategy_hooks.h"
+#include "core/guarded.h"
+#include "core/mailboxes.h"
+#include "loaders/calc_data_loader.h"
+#include "logging/silent_error.h"
+#include "model/calendar/time_zone_manager.h"
+#include "model/calendar/working_days.h"
+#include "model/market/server_files.h"
+#include "model/ports/market_data_feed.h"
+#include "model/routing/order_records.h"
+#include "model/session/login_types.h"
+#include "platform/number_text.h"
+
+namespace velmar {
+namespace {
+
+template <class Create>
+void RunCreateStep(int number, std::string_view name, Create&& create) {
+  GuardedSilent(fmt::format("TCalcDaemon.ExecuteCreate: {} ", name), create);
+  LogCalcPerformance(fmt::format("TCalcDaemon.ExecuteCreate Start {} {}", number, name));
+}
+
+constexpr bool IsStrategyMessage(TMessageID id) {
+  return id >= WM_LANGUAGE_ASSET_REMOVED && id <= WM_LANGUAGE_FUNCTION_CHANGE && id != WM_LANGUAGE_PROCESS_PENDING;
+}
+
+}  // namespace
+
+TCalcDaemon::TCalcDaemon() {
+  if (const IMarketDataFeed* feed = g_MarketDataFeed) m_arExchanges = feed->GetExchanges();
+  AppendLogMessages("TCalcDaemon            Thread:{0} (#{0:08X})", ThreadID());
+  m_CurrencyConverter = std::make_unique<TCalcCurrencyConverter>(*this);
+  m_AssetManager = std::make_unique<TCalcDataLoader>(*this);
+
+  SetSafeMessageCalcThread(ThreadID());
+  AddThreadToDropBlacklist(ThreadID());
+  SetCriticalErrorHandle(MainWindowHandle, WM_CRITICAL_ERROR);
+  g_CalcExchangeManager = &m_ExchangeManager;
+  g_CalcHolidayManager = &m_HolidayManager;
+  g_CalcDaemon = this;
+  GlobalCalcDaemon = this;
+  g_CalcDaemonThreadID = ThreadID();
+  AppendLogMessages("TCalcDaemon            Creation Completed");
+}
+
+TCalcDaemon::~TCalcDaemon() {
+  m_Thread.Stop();
+  g_CalcDaemonThreadID = 0;
+  GlobalCalcDaemon = nullptr;
+  g_CalcDaemon = nullptr;
+  g_CalcHolidayManager = nullptr;
+  g_CalcExchangeManager = nullptr;
+  m_AssetManager.reset();
+}
+
+void TCalcDaemon::Execute() {
+  ExecuteCreate();
+  while (!Terminated()) {
+    ++CalcLoopCounter;
+    GuardedSilent("TCalcDaemon.Execute: Exception=", [this] {
+      auto message = m_Thread.Loop().Get();
+      if (!message) return;
+      ProcessMessage(*message);
+      TMessageLoop::Dispatch(*message);
+    });
+  }
+  ExecuteDestroy();
+}
+
+void TCalcDaemon::ExecuteCreate() {
+  LogCalcPerformance("TCalcDaemon.ExecuteCreate Start");
+  LogCalcPerformance("TCalcDaemon.ExecuteCreate Start 0 CoInitialize");
+  RunCreateStep(2, "TCalcAdjustManager", [this] { m_AdjustManager = std::make_unique<TCalcAdjustManager>(*this); });
+  RunCreateStep(4, "AssetManager.Init", [this] { m_AssetManager->Initialize(); });
+  RunCreateStep(5, "TRuvTimeZoneManager", [this] { m_TimeZoneManager = std::make_unique<TRuvTimeZoneManager>(); });
+  GuardedSilent("TCalcDaemon.ExecuteCreate: m_AliveTimer ", [this] { m_AliveTimer.SetEnabled(true); });
+  GuardedSilent("TCalcDaemon.ExecuteCreate: m_tmCleanupSubscribes ",
+                [this] { m_tmCleanupSubscribes.SetEnabled(true); });
+  LogCalcPerformance("TCalcDaemon.ExecuteCreate End");
+}
+
+// The loader object outlives the thread, because other threads may still be inside its producers.
+void TCalcDaemon::ExecuteDestroy() {
+  m_bDestroying = true;
+  g_CalcDaemonThreadID = 0;
+  m_AliveTimer.SetEnabled(false);
+  m_tmCleanupSubscribes.SetEnabled(false);
+  Guarded("TCalcDaemon.ExecuteDestroy", [this] { m_AssetManager->Finalize(); });
+  if (m_AdjustManager) m_AdjustManager->SaveToFile();
+  m_AdjustManager.reset();
+  m_TimeZoneManager.reset();
+  LogCalcPerformance("TCalcDaemon.ExecuteDestroy: Calc Destroyed");
+  AppendLogMessages("TCalcDaemon.ExecuteDestroy: Calc Destroyed ThreadID={}", ThreadID());
+}
+
+void TCalcDaemon::ProcessMessage(TMessage& Message) {
+  const TMessageID id = Message.ID();
+  const TStopwatch watch;
+  m_nStartProcessing = GetNanoTickCount();
+  m_nProcessingMsg = id;
+  Guarded(
+      [&] {
+        if (IReloadableSerie* serie = m_SerieToReload.exchange(nullptr)) serie->ReloadSerie();
+      },
+      [](const std::string& error) {
+        TExceptionObject::SilentException(nullptr, "TCalcDaemon.Execute: Exception=" + error);
+      });
+  Guarded(
+      [&] {
+        const bool handled = Message.IsThreadMessage() && HandleMessage(Message);
+        ++m_nMsgsProcessed;
+        if (!handled) return;
+        const std::int64_t took = watch.ElapsedNanos();
+        AddMsgLoad(took);
+        ReportIfSlowCalcMessage("TCalcDaemon", id, took);
+      },
+      [&](const std::string& error) {
+        TExceptionObject::SilentException(
+            this, fmt::format("TCalcDaemon.ProcessMessage : {} {}", GetWindowMessageName(id), error));
+      });
+  m_nProcessingMsg = 0;
+}
+
+bool TCalcDaemon::HandleMessage(TMessage& Message) {
+  const auto asset = [&]() -> const TAssetIdentifier& { return Message.Get<TAssetIdentifier>(); };
+  TCalcDataLoader& loader = *m_AssetManager;
+  switch (Message.ID()) {
+    case WM_CLOCK: HandleClock(Message.Get<TServerTimeMarker>()); break;
+    case WM_REPLAY_SYNC_CLOCK:
+      m_ReplayClock = Message.Get<ReplayClockRec>();
+      NotifyReplaySync();
+      break;
+    case WM_TIMEZONE_SERVER:
+      if (m_TimeZoneManager) m_TimeZoneManager->SetTimeZoneServer(Message.Get<std::int32_t>());
+      break;
+    case WM_TIMEZONE_CHANGED:
+      if (m_TimeZoneManager) m_TimeZoneManager->NotifyChangeLocalTime();
+      break;
+    case WM_NEW_TIMEZONE_FILE:
+      if (m_TimeZoneManager) m_TimeZoneManager->ReloadTimeZones(Message.Get<std::string>(), false);
+      break;
+    case WM_NEW_HOLIDAY_FILE: m_HolidayManager.ParseHolidayFile(Message.Get<std::string>()); break;
+    case WM_RELOAD_AFTER_FILE: loader.ReloadAfterFile(Message.Get<TMarketHoursData>()); break;
+
+    case WM_LOGIN_RESULT: HandleLoginResult(Message.Take<LoginInfoType>()); break;
+    case WM_CONNECTION_STATE: HandleConnectionState(Message.Get<ConnectionStateRec>()); break;
+    case WM_START_DATA_REQUEST: HandleStartDataRequest(Message.Get<TDataRequest>()); break;
+    case WM_EXCHANGE_INFO: m_ExchangeManager.AddExchangeInfo(Message.Get<ExchangeInfoRec>()); break;
+    case WM_CLEAR_EXCHANGE_MANAGER: {
+      const std::uint8_t exchange = Message.Get<std::uint8_t>();
+      exchange == 0 ? m_ExchangeManager.Clear() : m_ExchangeManager.Remove(exchange);
+      break;
+    }
+
+    case WM_ADD_ASSET: HandleAddAsset(); break;
+    case WM_ADD_ASSET_REPLAY: HandleAddReplayAsset(Message.Get<AssetReplayRec>()); break;
+    case WM_REMOVE_ASSET: loader.RemovePaper(asset()); break;
+    case WM_REQUEST_IVRANK_SUBSCRIBE: {
+      const TIVRankRequest& request = Message.Get<TIVRankRequest>();
+      if (!m_ExchangeManager.IsReplay(request.AssetID)) loader.RequestIVRankSubscription(request);
+      break;
+    }
+    case WM_REQUEST_TUNNEL_SUBSCRIBE: {
+      const auto& [id, subscribe] = Message.Get<TAssetIdentifier, bool>();
+      loader.RequestTunnelSubscription(id, subscribe);
+      break;
+    }
+
+    case WM_SUBSCRIBE_TINY_BOOK: HandleSubscribeTinyBook(); break;
+    case WM_SUBSCRIBE_BOOK: HandleSubscribeBook(m_OfferBooks, asset()); break;
+    case WM_UNSUBSCRIBE_BOOK: HandleUnSubscribeBook(m_OfferBooks, asset()); break;
+    case WM_SUBSCRIBE_MINI_BOOK: HandleSubscribeBook(m_PriceBooks, asset()); break;
+    case WM_UNSUBSCRIBE_MINI_BOOK: HandleUnSubscribeBook(m_PriceBooks, asset()); break;
+    case WM_PRICE_BOOK_SIGNAL_UPDATE: loader.AddPriceBookMessageSafe(Message.Take<BookPriceDepthUpdateSignal>()); break;
+
+    case WM_REQUEST_SERIE: HandleRequestSerie(); break;
+    case WM_CONTINUE_SERIE: HandleContinueSerie(); break;
+    case WM_REFRESH_EXTENDED_DAILY_HOURS: loader.RefreshExtendedDailyHours(); break;
+    case WM_RESET_DATASERIE_CANDLE_CLOSE_TIMER:
+      HandleResetDataSerieCandleCloseTimer(Message.Get<std::vector<TDataSerieIdentifier>>());
+      break;
+
+    case WM_REQUEST_ADJUSTS: HandleRequestAdjusts(asset()); break;
+    case WM_ADJUST_READY_RECALC: HandleAdjustReadyRecalc(asset()); break;
+    case WM_ASSET_ADJUST: HandleChangeAdjustAssets(); break;
+    case WM_REQUEST_ADJUSTS_TICKER:
+      if (m_AdjustManager) m_AdjustManager->AdjustHistory(Message.Get<AdjustMessageResultRec>());
+      break;
+    case WM_CHANGE_ADJUST_STATE:
+      if (m_AdjustManager) m_AdjustManager->ChangeAdjustView(Message.Get<TShownAdjustments>());
+      break;
+
+    default: return HandleStrategyMessage(Message);
+  }
+  return true;
+}
+
+bool TCalcDaemon::HandleStrategyMessage(TMessage& Message) {
+  IStrategyMessageHook* hook = g_StrategyMessageHook;
+  if (IsStrategyMessage(Message.ID())) {
+    if (hook) hook->HandleMessage(Message);
+  } else if (Message.ID() == WM_LANGUAGE_ADD_FULL_ORDER_BATCH) {
+    if (!hook) return true;
+    for (KrovanOrderRec& order : Message.Get<std::vector<KrovanOrderRec>>()) {
+      TMessage single(WM_LANGUAGE_ADD_FULL_ORDER, std::move(order));
+      hook->HandleMessage(single);
+    }
+  } else if (Message.ID() == WM_CLEAR_DICT_STRATEGIES) {
+    if (IStrategyDictionaryHook* strategies = g_StrategyDictionaryHook; strategies && Message.Get<bool>()) {
+      strategies->Clear();
+    }
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void TCalcDaemon::HandleLoginResult(LoginInfoType Info) {
+  m_arExchanges = Info.arExchanges;
+  LogCalcPerformance("TCalcDaemon.HandleLoginResult: " + ServerExchangeNamesToString(m_arExchanges));
+  if (const TThreadID checker = m_ChecksumThreadID) SafePostThreadMessage(checker, WM_LOGIN_RESULT, std::move(Info));
+}
+
+void TCalcDaemon::ClearChecksum(TServerExchanges arExchanges) const {
+  if (const TThreadID checker = m_ChecksumThreadID) {
+    SafePostThreadMessage(checker, WM_CLEAR_CHECKSUM, TServerExchangeListRec{std::move(arExchanges)});
+  }
+}
+
+void TCalcDaemon::HandleConnectionState(const ConnectionStateRec& State) {
+  if (IsZephelService(State.nstClient)) {
+    AppendLogCalc("TCalcDaemon.HandleConnectionState: State={} Service={} Exchanges={}",
+                  ConnectionStateToString(State.csState), ServerTypeToStr(State.nstClient),
+                  ServerExchangeNamesToString(State.arExchanges));
+  }
+  if (!IsOneOf(State.nstClient, BrivantoServiceType::nstKrovan, BrivantoServiceType::nstInfo)) {
+    m_AssetManager->UpdateConnectionStateZephel(State);
+  }
+  if (IStrategyMessageHook* hook = g_StrategyMessageHook) hook->OnConnectionState(State.csState, State.nstClient);
+  m_dctConnectionStates[State.nstClient] = State.csState;
+}
+
+TConnectionState TCalcDaemon::ConnectionState(BrivantoServiceType nstService) const {
+  const auto found = m_dctConnectionStates.find(nstService);
+  return found != m_dctConnectionStates.end() ? found->second : TConnectionState::csDisconnected;
+}
+
+void TCalcDaemon::HandleResetDataSerieCandleCloseTimer(const std::vector<TDataSerieIdentifier>& lstDataSerieID) {
+  AppendLogCalc("TCalcDaemon.HandleResetDataSerieCandleCloseTimer: Count={}", lstDataSerieID.size());
+  for (const TDataSerieIdentifier& serie : lstDataSerieID) {
+    AppendLogCalc("TCalcDaemon.HandleResetDataSerieCandleCloseTimer: {} {}=nill", serie.ToString(),
+                  m_AssetManager->GetAsset(serie.AssetID) ? "DataSerie" : "Asset");
+  }
+}
+
+void TCalcDaemon::OnPerformanceProc() {
+  const double percent = 100.0 * static_cast<double>(m_nMsgsLoad) / (m_AliveTimer.Interval() * 1.0 * NanosPerMilli);
+  AppendLogCalc("TCalcDaemon.OnPerformanceProc : CalcAlive : MsgCount={} Load={}%", m_nMsgsProcessed,
+                Format("%.1n", percent));
+  m_nMsgsProcessed = m_nMsgsLoad = 0;
+}
+
+}  // namespace velmar

@@ -1,0 +1,191 @@
+// How other threads' items join the ones that wait for the calculation thread.
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "calc/calc_daemon.h"
+#include "calc/calc_log.h"
+#include "core/byte_reader.h"
+#include "core/guarded.h"
+#include "loaders/calc_data_loader.h"
+
+namespace velmar {
+namespace {
+
+constexpr std::int64_t c_nSlowQuoteLock = 200 * NanosPerMilli;
+
+template <class Item>
+std::vector<Item> ListOf(Item item) {
+  std::vector<Item> list;
+  list.push_back(std::move(item));
+  return list;
+}
+
+constexpr auto Append = [](auto& waiting, auto& newer) { waiting.push_back(std::move(newer.front())); };
+
+// Only the signal that opens a list is traced.
+void AppendSignal(std::vector<QuoteAssetSignal>& waiting, std::vector<QuoteAssetSignal>& newer) {
+  waiting.emplace_back(std::move(newer.front())).TimeStamp = {};
+}
+
+QuoteTimeStampTrack TrackFrom(std::int64_t arrival) {
+  if (arrival == 0) return {};
+  return {.bTracking = true, .nTimeStampZephelArrive = arrival, .nTimeStampZephelSent = GetNanoTickCount()};
+}
+
+// Every item of a series starts with its date and number.
+TQuoteIdentifier QuoteIDOf(const QuoteAssetSignal& signal) {
+  if (const auto* cancelled = std::get_if<TQuoteIdentifier>(&signal.Signal)) return *cancelled;
+  TByteReader in(std::get<TSerieItem>(signal.Signal).Bytes(), TShortRead::SkipToEnd);
+  return {in.DateTime(), in.UInt32()};
+}
+
+void MergeQuote(std::vector<QuoteAssetSignal>& waiting, std::vector<QuoteAssetSignal>& newer) {
+  QuoteAssetSignal& signal = newer.front();
+  const bool isCancel = signal.QuoteType == TQuoteSignalKind::qskQuoteCancel;
+  const bool byDay = !isCancel && signal.DataSerieID.IsDailyOrLonger();
+  const TQuoteIdentifier id = QuoteIDOf(signal);
+  const auto sameBar = std::ranges::find_if(waiting, [&](const QuoteAssetSignal& old) {
+    const TQuoteIdentifier oldID = QuoteIDOf(old);
+    return oldID == id || (byDay && std::trunc(oldID.dtDate) == std::trunc(id.dtDate));
+  });
+  if (sameBar == waiting.end()) return AppendSignal(waiting, newer);
+  signal.TimeStamp = isCancel ? QuoteTimeStampTrack{} : sameBar->TimeStamp;
+  std::swap(*sameBar, signal);
+}
+
+void MergeTinyBook(TinyBookAggregatedData& waiting, const TinyBookAggregatedData& newer) {
+  if (newer.bHasBuy)
+    std::tie(waiting.dBuyPrice, waiting.nBuyQtd, waiting.bHasBuy) = std::tuple(newer.dBuyPrice, newer.nBuyQtd, true);
+  if (newer.bHasSell)
+    std::tie(waiting.dSellPrice, waiting.nSellQtd, waiting.bHasSell) =
+        std::tuple(newer.dSellPrice, newer.nSellQtd, true);
+  waiting.bPriceBook |= newer.bPriceBook;
+}
+
+}  // namespace
+
+void TCalcDataLoader::AddTradeSignalSafe(const TAssetIdentifier& AssetID, const IntraSignal& Trade,
+                                         std::int64_t nArrival) {
+  QuoteAssetSignal signal{.DataSerieID = TDataSerieIdentifier::CreateTradeSerie(AssetID),
+                          .QuoteType = TQuoteSignalKind::qskTrade,
+                          .Signal = Trade,
+                          .TimeStamp = TrackFrom(nArrival)};
+  m_lstPendingCotationSignal.Send(AssetID, ListOf(std::move(signal)), AppendSignal);
+}
+
+void TCalcDataLoader::AddTradeCancelSafe(TradeCancel Cancel) {
+  const TAssetIdentifier id = Cancel.AssetID;
+  QuoteAssetSignal signal{TDataSerieIdentifier::CreateTradeSerie(id), TQuoteSignalKind::qskCancel, std::move(Cancel)};
+  m_lstPendingCotationSignal.Send(id, ListOf(std::move(signal)), AppendSignal);
+}
+
+void TCalcDataLoader::AddQuoteSignalSafe(const TDataSerieIdentifier& a_DataSerieID, TSerieItem a_Quote,
+                                         TDataSerieDataType a_DataType, std::int64_t nArrival) {
+  const bool isDaily = a_DataType == TDataSerieDataType::dstDaily;
+  QuoteAssetSignal signal{.DataSerieID = a_DataSerieID,
+                          .QuoteType = isDaily ? TQuoteSignalKind::qskDailyQuote : TQuoteSignalKind::qskQuote,
+                          .Signal = std::move(a_Quote),
+                          .TimeStamp = TrackFrom(nArrival)};
+  const TStopwatch locked;
+  m_dctPendingQuoteSignal.Send(a_DataSerieID, ListOf(std::move(signal)), MergeQuote);
+  LogIfSlow(
+      locked, c_nSlowQuoteLock,
+      [this] {
+        return fmt::format("TCalcDataLoader.AddQuoteSignalSafe: LockTime | Pending={}",
+                           m_dctPendingQuoteSignal.Count());
+      },
+      PerformanceLogType::pltCalc);
+}
+
+void TCalcDataLoader::AddQuoteCancelSafe(const TDataSerieIdentifier& DataSerieID, TQuoteIdentifier pQuoteID) {
+  QuoteAssetSignal signal{DataSerieID, TQuoteSignalKind::qskQuoteCancel, pQuoteID};
+  m_dctPendingQuoteSignal.Send(DataSerieID, ListOf(std::move(signal)), MergeQuote);
+}
+
+void TCalcDataLoader::ClearCalcPendingQuotes(const TExchangeManager& a_ExchangeManager,
+                                             BrivantoServiceType nstService) {
+  GuardedSilent("TCalcDataLoader.ClearCalcPendingQuotes : Error=", [&] {
+    const bool isReplay = nstService == BrivantoServiceType::nstZephelReplay;
+    const auto isServed = [&](const auto& serie) { return a_ExchangeManager.IsReplay(serie.AssetID) == isReplay; };
+    for (const TSignals& dropped : m_dctPendingQuoteSignal.ExtractIf(isServed)) {
+      for (const QuoteAssetSignal& signal : dropped) {
+        AppendLogCalc("TCalcDataLoader.ClearCalcPendingQuotes : {}", signal.DataSerieID.ToString());
+      }
+    }
+    LogCalcPerformance(
+        fmt::format("TCalcDataLoader.ClearCalcPendingQuotes : Count={}", m_dctPendingQuoteSignal.Count()));
+  });
+}
+
+void TCalcDataLoader::AddBookMessageSafe(BookOfferUpdateSignal BookUpdate) {
+  const TAssetIdentifier id = BookUpdate.AssetID;
+  bool cleared = false;
+  m_lstPendingBookSignal.Send(id, ListOf(std::move(BookUpdate)), [&](auto& waiting, auto& newer) {
+    cleared = newer.front().Action == TActionType::atFullBook;
+    cleared ? waiting.swap(newer) : Append(waiting, newer);
+  });
+  if (cleared) AppendLogError("TCalcDataLoader.AddBookMessageSafe Clear List: {}", id.ToString());
+}
+
+void TCalcDataLoader::AddPriceBookMessageSafe(BookPriceDepthUpdateSignal PriceBookUpdate) {
+  const TAssetIdentifier id = PriceBookUpdate.AssetID;
+  m_lstPendingPriceBookSignal.Send(id, ListOf(std::move(PriceBookUpdate)), Append);
+}
+
+void TCalcDataLoader::AddTinyBookMessageSafe(const NewTinyBookSignal& TinyBook) {
+  TinyBookAggregatedData side{.AssetID = TinyBook.AssetID, .bPriceBook = TinyBook.bPriceBook};
+  if (TinyBook.Side == TBookSide::bsBuy) {
+    side.dBuyPrice = TinyBook.dPrice;
+    side.nBuyQtd = TinyBook.nQtd;
+    side.bHasBuy = true;
+  } else if (TinyBook.Side == TBookSide::bsSell) {
+    side.dSellPrice = TinyBook.dPrice;
+    side.nSellQtd = TinyBook.nQtd;
+    side.bHasSell = true;
+  }
+  m_lstPendingTinyBookSignal.Send(TinyBook.AssetID, std::move(side), MergeTinyBook);
+}
+
+void TCalcDataLoader::AddIVRankMessageSafe(TIVRankSignal Signal) {
+  const TIVRankSlot slot{Signal.AssetID, Signal.stType, std::trunc(Signal.dtMaturity)};
+  m_lstPendingIVRankSignal.Send(slot, std::move(Signal),
+                                [](auto& waiting, auto& newer) { waiting.dValue = newer.dValue; });
+}
+
+void TCalcDataLoader::AddDataSerieHistorySafe(DataSerieRequest Request, std::shared_ptr<TPageDataSerie> lstData) {
+  Request.nProgress = 0;
+  GuardedSilent("TCalcDataLoader.AddDataSerieHistorySafe  Error=", [&] {
+    m_lstPendingHistory.Send({std::move(Request), std::move(lstData)});
+  });
+}
+
+void TCalcDataLoader::AddQuoteSerieProgressSafe(const TDataSerieIdentifier& a_DataSerieID, std::int32_t nProgress) {
+  const TStopwatch watch;
+  m_lstPendingQuoteSerieProgress.Send(a_DataSerieID, {a_DataSerieID, nProgress});
+  LogIfSlow(watch, c_nSlowItem,
+            [&] { return "TDataLoader.AddQuoteSerieProgressSafe " + a_DataSerieID.ToString() + " : "; });
+}
+
+void TCalcDataLoader::AddChecksumDataSerieFixSafe(ChecksumResult Check) {
+  if (!m_Daemon.Terminated()) m_lstPendingChecksum.Send(Check.DataSerieID, std::move(Check));
+}
+
+void TCalcDataLoader::AddNewTheoreticalPriceSafe(TheoreticalPrice Theoretical) {
+  SafePostMessage(Handle(), WM_THEORETICAL_PRICE, std::move(Theoretical));
+}
+
+void TCalcDataLoader::SetAssetInvalid(const TAssetIdentifier& AssetID) {
+  SafePostMessage(Handle(), WM_INVALIDATE_ASSET, AssetID, true);
+}
+
+void TCalcDataLoader::RefreshAssetFrequency(const TAssetIdentifier& AssetID, TFrequencySerieUpdate fsuFrequency) {
+  SafePostMessage(Handle(), WM_REFRESH_ASSET_FREQUENCY, AssetID, fsuFrequency);
+}
+
+void TCalcDataLoader::RefreshDataSerieFrequency(const TDataSerieIdentifier& DataSerieID,
+                                                TFrequencySerieUpdate fsuFrequency) {
+  SafePostMessage(Handle(), WM_REFRESH_SERIE_FREQUENCY, DataSerieID, fsuFrequency);
+}
+
+}  // namespace velmar
