@@ -1,0 +1,134 @@
+// Corporate events: their checksum, their file, their multipliers, and the connector thread's copy.
+#include "calc/calc_adjust_manager.h"
+#include "core/user_folder.h"
+#include "engine.h"
+#include "platform/files.h"
+#include "series/daily_history.h"
+#include "support/statistic_capture.h"
+
+namespace velmar::test {
+namespace {
+
+using enum AdjustType;
+using TEvents = std::vector<TAdjustmentRec>;
+
+TAdjustmentRec Dividend(TDateTime date, double amount) {
+  return {.atTipo = ajtDividendo, .dValue = amount, .dtAjuste = date, .bSoma = true, .bAfetaPreco = true};
+}
+TAdjustmentRec Split(TDateTime date, double factor, bool price = true) {
+  return {.atTipo = ajtDesdobramento, .dValue = factor, .dtAjuste = date, .bAfetaPreco = price};
+}
+
+// From 1 to 5 June, always closing at 20.
+struct TFlatBars : IDailyHistory {
+  std::int32_t GetAbsoluteDailyCount() override { return 5; }
+  DailyQuoteRec GetDailyBar(std::int32_t index, TBarPrices) override {
+    return {{.dtDate = June(1 + index), .dClose = 20}};
+  }
+  std::optional<IntraSignal> GetLastTrade() override { return std::nullopt; }
+  void AddQuoteDaily(const DailyQuoteRec&, TDateTime) override {}
+};
+
+class Adjustments : public TEngineTest {
+ protected:
+  void Reply(const TEvents& events, std::optional<std::uint32_t> checksum = {}) {
+    Data().AddAdjustSafe(events, c_Petr, checksum.value_or(ListChecksum(events)));
+    Flush();
+  }
+  static void WithPetr(const std::function<void(TCalcAdjustAsset&)>& check) {
+    OnCalc([&] { check(*Daemon().AdjustManager()->FindAsset(c_Petr, true)); });
+  }
+};
+
+TEST(AdjustmentChecksum, CountsTextsByUtf16Unit) {
+  // 1.0 is stored as F0 3F after six zero bytes.
+  const TAdjustmentRec event{.atTipo = ajtDividendo, .strObserv = "ç", .dValue = 1, .strValue = "1", .bSoma = true};
+  EXPECT_EQ(AdjustmentChecksum(event), 3U + 0xE7 + 0xF0 + 0x3F + '1' + 1);
+}
+
+TEST_F(Adjustments, SurviveARestartPastGarbage) {
+  TEvents events;
+  for (int day = 1; day <= 30; ++day) {
+    events.push_back(Split(June(day), 0.5));
+    events.back().strObserv = "Bonificação em ações";
+  }
+  Reply(events);
+  EXPECT_TRUE(g_AdjustManager->GetAdjustAsset(c_Petr)->Loaded());
+  DestroyDataManager();
+
+  const std::string path = GetUserDirPath() + "NewAdjust.aju";
+  std::string file = ReadFileText(path);
+  const std::size_t firstLength = static_cast<std::uint8_t>(file[3]) + 256 * file[4];
+  ASSERT_LE(firstLength, 1'024U);
+  ASSERT_LT(2 + firstLength, file.size());
+  // Noise, then a record whose block claims nine events and holds none.
+  using namespace std::string_literals;
+  file.insert(2 + firstLength, "\2\377\377x\2\24\0\0\0\5\0PETR4\1\0B\0\0\11\0\3"s);
+  ReplaceFile(path, file);
+
+  CreateDataManager();
+  WithPetr([&](TCalcAdjustAsset& petr) {
+    ASSERT_EQ(petr.AdjustCount(), 30U);
+    EXPECT_EQ(petr.Checksum(), ListChecksum(events));
+    EXPECT_EQ(petr.lstAdjusts().back().strObserv, "Bonificação em ações");
+    EXPECT_TRUE(petr.lstAdjusts().back().bAfetaPreco);
+  });
+}
+
+TEST_F(Adjustments, AFileWithoutAHeaderLoads) {
+  DestroyDataManager();
+  using namespace std::string_literals;
+  ReplaceFile(GetUserDirPath() + "NewAdjust.aju", "\2\70\0\0\0\5\0PETR4B\0\1\0\6"s + std::string(36, 0) + "\1\0\3"s);
+  CreateDataManager();
+  WithPetr([](TCalcAdjustAsset& petr) {
+    ASSERT_EQ(petr.AdjustCount(), 1U);
+    EXPECT_TRUE(petr.lstAdjusts()[0].bAfetaPreco);
+    EXPECT_FALSE(petr.lstAdjusts()[0].bSoma);
+  });
+}
+
+TEST_F(Adjustments, AReplyIsMergedAndAWrongChecksumAsksForEverything) {
+  const TStatisticCapture statistics;
+  Reply({Dividend(June(1), 1), Dividend(June(2), 1)});
+  const TEvents merged = {Dividend(June(1), 1), Dividend(June(2), 2)};
+  Reply({merged[1]}, ListChecksum(merged));
+  EXPECT_THAT(m_Feed.Take(), IsEmpty());
+
+  Reply({Dividend(June(2), 3)}, 1);
+  EXPECT_THAT(m_Feed.Take(), ElementsAre("reload PETR4"));
+  WithPetr([&](TCalcAdjustAsset& petr) { EXPECT_EQ(petr.Checksum(), ListChecksum(merged)); });
+
+  Reply({Dividend(June(1), 1), Dividend(June(2), 3)}, 1);
+  EXPECT_THAT(statistics.Of(TVelmarStatisticType::stChecksumAdjust), ElementsAre("PETR4_B_0|VALUE|1"));
+  EXPECT_EQ(g_AdjustManager->GetAdjustAsset(c_Petr)->lstAdjusts().at(1).dValue, 3);
+}
+
+TEST_F(Adjustments, BothSidesAdjustWhatIsBeforeAnEvent) {
+  TFlatBars bars;
+  Reply({Dividend(June(3), -1), Dividend(June(3), -1), Split(June(5), 0.5), Split(June(5), 0.5, false)});
+  WithPetr([&](TCalcAdjustAsset& petr) {
+    EXPECT_EQ(petr.AjustaPreco(true, June(1), 20), 20);  // without bars
+    petr.SetData(&bars);
+    EXPECT_DOUBLE_EQ(petr.AjustaPreco(true, June(3) - OneMillisecond, 20), 9);
+    EXPECT_DOUBLE_EQ(petr.AjustaPreco(true, June(3), 20), 10);
+    EXPECT_EQ(petr.AjustaPreco(true, June(5), 20), 20);
+    EXPECT_EQ(petr.AjustaPreco(false, June(1), 20), 20);
+    EXPECT_DOUBLE_EQ(petr.AddAdjustPrice(TDataserieAdjustType::datAdjust, June(1), 20), 18);
+    EXPECT_EQ(petr.AjustaQuantidade(true, June(1), 5), 2);
+    EXPECT_EQ(petr.DesajustaQuantidade(true, June(1), 1'000), 2'000);
+  });
+  g_AdjustManager->SetAdjustDataForSplits(true);
+  Flush();
+  WithPetr([](TCalcAdjustAsset& petr) { EXPECT_DOUBLE_EQ(petr.AjustaPreco(false, June(1), 20), 10); });
+
+  TAdjustAsset& main = *g_AdjustManager->GetAdjustAsset(c_Petr);
+  EXPECT_EQ(main.AjustaPreco(20, June(1)), 20);  // the first call only asks
+  EXPECT_DOUBLE_EQ(main.AjustaPreco(20, June(1)), 10);
+  EXPECT_EQ(main.AjustaPreco(5e-9, June(1)), 0);
+  EXPECT_EQ(main.AjustaQuantidade(3, June(1)), 2);
+  EXPECT_DOUBLE_EQ(main.AjustaVolume(100, June(1)), 25);
+  ReleaseDataManager();
+}
+
+}  // namespace
+}  // namespace velmar::test

@@ -1,0 +1,163 @@
+// The calculation thread's requests, clocks and subscriptions, and what it keeps of ticker information.
+#include "assets/ticker_info_file.h"
+#include "core/registry_config.h"
+#include "engine.h"
+#include "loaders/calc_ticker_info_manager.h"
+#include "platform/files.h"
+
+namespace velmar::test {
+namespace {
+
+using namespace std::chrono_literals;
+using enum TFrequencySerieUpdate;
+using CalcThread = TEngineTest;
+
+TDataSerieIdentifier DailyOf(const std::string& ticker, std::uint8_t exchange = 'B') {
+  return TDataSerieIdentifier::CreateDailySerie({ticker, exchange});
+}
+
+TEST(SerieRequests, RequestsGoFirstThenLowPrioritiesThenTheNewest) {
+  TSerieRequestList list(TMessageLoop::Current().ThreadID());
+  const auto request = [&](const char* ticker, std::uint32_t priority) {
+    list.RequestDataSerie(DailyOf(ticker), {}, {}, priority, fsuRealTime);
+  };
+  request("DROPPED", 1);
+  list.UnrequestDataSerie(DailyOf("DROPPED"));
+  list.UnrequestDataSerie(DailyOf("LATE"));
+  request("LATE", 20);
+  request("OLD", 5);
+  request("NEW", 5);
+  request("URGENT", 1);
+  list.Send({.ReqType = TRequestSerieType::rstIndicator, .bRequest = true, .DataSerieID = DailyOf("RSI"), .nID = 7});
+  list.UnrequestIndicatorDataSerie(7, DailyOf("RSI"), IndicatorType::itRSI);
+  list.RequestAdjustmentData(c_Petr);
+  list.UnrequestAdjustmentData(c_Petr);
+  EXPECT_FALSE(list.ClearRequestsDataSerie(DailyOf("DROPPED")));
+
+  std::vector<std::string> order;
+  while (const auto rec = list.Get()) order.push_back((rec->bRequest ? "+" : "-") + rec->DataSerieID.AssetID.strTicker);
+  EXPECT_THAT(order, ElementsAre("+URGENT", "+NEW", "+OLD", "+LATE", "-DROPPED"));
+}
+
+TEST_F(CalcThread, GoesOnAfterARequestOrAnAssetThatFails) {
+  OnCalc([] {
+    for (const char* ticker : {"PETR4", "VALE3"}) Data().RequestDataSerie(DailyOf(ticker), {}, {}, 1, fsuRealTime);
+    Data().SubscribeTinyBook(c_Vale);
+    Data().AddAsset(c_Petr, fsuRealTime, true, false);
+    Data().AddAsset(c_Vale, fsuRealTime, false, true);
+  });
+  Flush();
+  EXPECT_EQ(m_Log.Count("#Silent#TCalcDaemon.HandleRequestSerie: [Request]"), 2);
+  EXPECT_THAT(m_Feed.Take(), ElementsAre("+daily VALE3", "+tiny VALE3"));
+  EXPECT_TRUE(m_Log.Contains("HandleSubscribeTinyBook: [Success] | VALE3_B_0"));
+}
+
+TEST_F(CalcThread, AServerRequestWaitsForItsExchange) {
+  OnCalc([] {
+    EXPECT_FALSE(Daemon().RequestQuoteSerieFromServer({DailyOf("PETR4")}));
+    EXPECT_FALSE(Daemon().RequestQuoteSerieFromServer({DailyOf("WINZ30", 'F')}));
+  });
+  Daemon().StartDataRequest(BrivantoServiceType::nstZephel, {{'F', c_nFeedRealTime}}, false);
+  Flush();
+  EXPECT_THAT(m_Feed.Take(), ElementsAre("history WINZ30"));
+
+  Daemon().StartDataRequest(BrivantoServiceType::nstZephel, {}, false);
+  Data().AddConnectionStateSafe({.arExchanges = {{'F', c_nFeedRealTime}}});
+  OnCalc([] {
+    EXPECT_TRUE(Daemon().RequestQuoteSerieFromServer({DailyOf("VALE3")}));
+    EXPECT_FALSE(Daemon().RequestQuoteSerieFromServer({DailyOf("WINZ30", 'F')}));
+  });
+  EXPECT_THAT(m_Feed.Take(), ElementsAre("history PETR4", "history VALE3"));
+}
+
+TEST_F(CalcThread, AnIdleAssetIsReleasedUntilAListenerReturns) {
+  AddStock(c_Petr);
+  AddStock(c_Vale);
+  m_Feed.Take();
+  const auto after = [&](std::chrono::seconds time) {
+    m_Clock.Advance(time);
+    Settle(Daemon().ThreadID());
+    return m_Feed.Take();
+  };
+  after(60s);
+  Daemon().AddToUnsubscribeCandidates(c_Petr, false);
+  Daemon().AddToUnsubscribeCandidates(c_Vale, false);
+  const std::int32_t heartbeat = CalcLoopCounter;
+  EXPECT_THAT(after(60s), IsEmpty());  // a sweep, but too early
+  EXPECT_GT(CalcLoopCounter, heartbeat);
+  Daemon().RemoveFromUnsubscribeCandidates(c_Vale);
+  EXPECT_THAT(after(120s), ElementsAre("-daily PETR4", "-tiny PETR4"));
+
+  Daemon().RemoveFromUnsubscribeCandidates(c_Petr);
+  EXPECT_THAT(after(0s), ElementsAre("+daily PETR4", "+tiny PETR4"));
+}
+
+TEST_F(CalcThread, TheClocksRunOnFromTheirLastReport) {
+  const auto afterAMinute = [&](bool replay) {
+    Settle(Daemon().ThreadID());
+    m_Clock.Advance(1min);
+    TDateTime time = 0;
+    OnCalc([&] { time = Daemon().ServerClock(replay); });
+    return FormatDateTime("dd hh:nn:ss", time);
+  };
+  Daemon().Post(WM_CLOCK, TServerTimeMarker::Create(TServerTime::FromDateTime(June(3, 9)), TTimeMarker::Create()));
+  EXPECT_EQ(afterAMinute(false), "03 09:01:00");
+  Daemon().Post(WM_REPLAY_SYNC_CLOCK, ReplayClockRec{June(1, 10), Now(), true, 2});
+  EXPECT_EQ(afterAMinute(true), "01 10:02:00");
+  Daemon().Post(WM_REPLAY_SYNC_CLOCK, ReplayClockRec{June(1, 10), Now(), false, 2});
+  EXPECT_EQ(afterAMinute(true), "01 10:00:00");
+}
+
+TEST_F(CalcThread, AWaitingSubscriberIsAskedUntilItIsDone) {
+  struct TWaiting : ISubscribeTimeoutNotifiable {
+    bool SubscribeTimeout() override { return ++nAsked == 2; }
+    int nAsked = 0;
+  } waiting;
+  OnCalc([&] { Loader().AddSubscribeTimeoutNotifiable(&waiting); });
+  for (const int asked : {1, 2, 2}) {
+    m_Clock.Advance(30s);
+    Settle(Daemon().ThreadID());
+    EXPECT_EQ(waiting.nAsked, asked);
+  }
+}
+
+TEST_F(CalcThread, TickerInformationSurvivesARestartAndAFailedSave) {
+  const auto send = [](TNewTickerInfo info, TInfoHistoryStatus status) {
+    info.strNiceName = "Petróleo";
+    Data().AddTickerInfoListSafe({{status, std::move(info)}});
+  };
+  const auto infoHistory = [] { return TRegistryKey(RegistryKeys().strImport).ReadDouble("InfoHistory"); };
+  send(TTestLoader::StockInfo("PETRM30"), TInfoHistoryStatus::ihsUpdate);
+  send(TTestLoader::StockInfo("VALE3"), TInfoHistoryStatus::ihsRemove);
+  Restart();
+  EXPECT_EQ(infoHistory(), June(10));
+  OnCalc([] {
+    const TCalcAsset* put = Loader().GetAsset({"PETRM30", 'B'}, {.bCreateAsset = true});
+    EXPECT_EQ(put->Description(), "Petróleo");
+    EXPECT_FALSE(Loader().TickerInfoManager()->GetTicker(put->AssetID())->bBuyOption);
+    EXPECT_EQ(Loader().TickerInfoManager()->GetTicker(c_Vale), nullptr);
+  });
+
+  m_Clock.Advance(24h);
+  send(TTestLoader::StockInfo("PETR4"), TInfoHistoryStatus::ihsUpdate);
+  Flush();
+  DeleteFile(TickerInfoFilePath());
+  ForceDirectories(TickerInfoFilePath());
+  ReleaseDataManager();
+  EXPECT_TRUE(m_Log.Contains("#Log#Error       TCalcTickerInfoManager.SaveToFile"));
+  EXPECT_EQ(infoHistory(), June(10));
+}
+
+TEST_F(CalcThread, WhatArrivesBeforeTheThreadRunsIsKept) {
+  DestroyDataManager();
+  TDataManager manager;
+  manager.AddTickerInfoListSafe({{TInfoHistoryStatus::ihsUpdate, TTestLoader::StockInfo("PETR4")}});
+  manager.AddTradeSignalSafe(c_Petr, {}, 0);
+  manager.Start();
+  ASSERT_TRUE(m_Log.WaitFor("[DataNotFound]"));
+  RunOn(manager.CalcDaemon().ThreadID(),
+        [&] { EXPECT_NE(manager.CalcDaemon().AssetManager().TickerInfoManager()->GetTicker(c_Petr), nullptr); });
+}
+
+}  // namespace
+}  // namespace velmar::test

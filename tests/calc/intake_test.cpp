@@ -1,0 +1,207 @@
+// Market data on its way from a client thread, through the calculation thread, to the connector thread.
+#include "core/user_folder.h"
+#include "engine.h"
+#include "model/market/page_data_serie.h"
+#include "model/ports/connector_sender.h"
+#include "platform/files.h"
+
+namespace velmar::test {
+namespace {
+
+class Intake : public TEngineTest {
+ protected:
+  static DailyQuoteSignalRec Daily(TDateTime date, double close, double settlement = 0) {
+    DailyQuoteSignalRec bar;
+    bar.dtDate = date;
+    bar.dOpen = bar.dMax = bar.dMin = bar.dClose = close;
+    bar.nQtd = bar.nAgrQtdBuy = 1'000;
+    bar.sVolume = bar.sAgrVolBuy = 1'000 * close;
+    bar.nNegocios = bar.nAgrNegBuy = 10;
+    bar.sAjuste = settlement;
+    return bar;
+  }
+  static void SendDaily(TSerieItem item, const TAssetIdentifier& id = c_Petr) {
+    Data().AddQuoteSignalSafe(TDataSerieIdentifier::CreateDailySerie(id), std::move(item), TDataSerieDataType::dstDaily,
+                              0);
+  }
+};
+
+TEST_F(Intake, AnEarlyLastCloseWaitsForTheFirstDailyRecord) {
+  const TAssetQuote& quote = AddStock(c_Petr).Quote();
+  Data().AddAssetCloseSignalSafe({.AssetID = c_Petr, .dtToday = June(10), .dAdjustedLastDayClose = 29});
+  Data().AddAssetCloseSignalSafe({.AssetID = c_Petr, .dtToday = June(10), .dAdjustedLastDayClose = 30});
+  Flush();
+  EXPECT_EQ(quote.LastClose(), 0);
+
+  SendDaily(Daily(June(10, 11), 31));
+  Flush();
+  EXPECT_EQ(quote.LastClose(), 30);
+  EXPECT_EQ(quote.NonAdjustedClose(), 31);
+  EXPECT_EQ(quote.Average(), 31);
+  EXPECT_TRUE(quote.IsQuoteToday());
+
+  Data().AddConnectionStateSafe({.csState = TConnectionState::csDisconnected});
+  Data().AddAssetCloseSignalSafe({.AssetID = c_Petr, .dtToday = June(10), .dAdjustedLastDayClose = 28});
+  Flush();
+  EXPECT_EQ(quote.LastClose(), 30);
+}
+
+TEST_F(Intake, ADayChangeKeepsTheSettlementAndACancelLowersTheTotals) {
+  const TAssetQuote& quote = AddStock(c_Petr).Quote();
+  OnCalc([] {
+    SendDaily(Daily(June(9, 16), 20, 20.5));
+    SendDaily(Daily(June(10, 10, 30), 99));  // replaced while it waits
+    SendDaily(Daily(June(10, 11), 30));
+  });
+  Flush();
+  EXPECT_EQ(quote.AjusteAnterior(), 20.5);
+  EXPECT_EQ(quote.NonAdjustedClose(), 30);
+  EXPECT_FALSE(m_Log.Contains("CloseL:99"));
+
+  const IntraSignal trade{.dtDate = June(10, 10, 45), .nQtd = 100, .sVol = 3'000, .TradeType = TTradeType::ttBuyer};
+  const QuoteAssetSignal cancel{.QuoteType = TQuoteSignalKind::qskCancel, .Signal = trade};
+  OnCalc([&] { Loader().GetAsset(c_Petr)->Quote().AddQuotes({&cancel, 1}); });
+  Flush();
+  EXPECT_EQ(quote.Qtd(), 900);
+  EXPECT_EQ(quote.QtdBuyer(), 900);
+  EXPECT_EQ(quote.Volume(), 27'000);
+  EXPECT_EQ(quote.Negocios(), 9U);
+}
+
+TEST_F(Intake, ThePartsOfTheDayCombineOnlyWhenShown) {
+  const TAssetQuote& quote = AddStock(c_Petr).Quote();
+  DailyQuoteSignalRec bar = Daily(June(10, 11), 30);
+  bar.qtType = TQuoteType::qtRegular;
+  bar.dOpenPre = bar.dLowPre = 28;
+  bar.dHighPre = 29;
+  bar.nQtdPre = 50;
+  const auto day = [&](TExtendedDailyHoursType setting) {
+    g_ExtendedDailyHours = setting;
+    SendDaily(bar);
+    Flush();
+    return std::tuple(quote.Open(), quote.Min(), quote.Max(), quote.Qtd());
+  };
+  EXPECT_EQ(day(TExtendedDailyHoursType::edShow), std::tuple(28, 28, 30, 1'050));
+  EXPECT_EQ(day(TExtendedDailyHoursType::edNotShow), std::tuple(30, 30, 30, 1'000));
+}
+
+TEST_F(Intake, AFailingItemDoesNotHoldUpTheOthers) {
+  AddStock(c_Petr);
+  const TAssetQuote& vale = AddStock(c_Vale).Quote();
+  OnCalc([] {
+    SendDaily(QuoteRec{.dtDate = June(10, 11)});  // too short for a daily record
+    SendDaily(Daily(June(10, 11), 60), c_Vale);
+  });
+  Flush();
+  EXPECT_TRUE(m_Log.Contains("TCalcDataLoader.ProcessMessage : WM_DATASERIE_QUOTE_SIGNAL"));
+  EXPECT_EQ(vale.NonAdjustedClose(), 60);
+}
+
+TEST_F(Intake, WaitingItemsAreMergedGroupedOrDropped) {
+  const TAssetQuote& quote = AddStock(c_Petr).Quote();
+  OnCalc([] {
+    Data().AddTinyBookMessageSafe({c_Petr, 10, 100, TBookSide::bsBuy});
+    Data().AddTinyBookMessageSafe({c_Petr, 12, 200, TBookSide::bsSell});
+    Data().AddTinyBookMessageSafe({c_Petr, 11, 300, TBookSide::bsBuy});
+    Data().AddTradeSignalSafe(c_Vale, {}, 0);
+    Data().AddTradeCancelSafe({.AssetID = c_Vale});
+    SendDaily(Daily(June(10, 11), 30));
+    Data().ClearCalcPendingQuotes(*g_ExchangeManager, BrivantoServiceType::nstZephel);
+  });
+  Flush();
+  EXPECT_EQ(std::tuple(quote.BuyOfferPrice(), quote.BuyOfferQtd(), quote.SellOfferPrice()), std::tuple(11, 300, 12));
+  EXPECT_EQ(m_Log.Count("[DataNotFound]"), 1);
+  EXPECT_TRUE(m_Log.Contains("Discarded=2"));
+  EXPECT_EQ(quote.NonAdjustedClose(), 0);
+}
+
+TEST_F(Intake, PriceBookUpdatesArriveInOrderAndASecondSubscriberGetsACopy) {
+  const IPriceBook& book = AddStock(c_Petr).PriceBook();
+  m_Feed.Take();
+  Data().SubscribePriceBook(c_Petr);
+  Data().RequestAdjusts(c_Petr);  // its handler throws
+  TLoopThread().Run([] {
+    Data().AddPriceBookMessageSafe({.AssetID = c_Petr,
+                                    .Action = TActionType::atFullBook,
+                                    .lstBuy = {{{10, 100, 1}}},
+                                    .lstSell = {{{99, 100, 1}}}});
+    for (int price = 11; price <= 50; ++price) {
+      Data().AddPriceBookMessageSafe({c_Petr, TActionType::atAdd, 0, TBookSide::bsBuy, 1.0 * price, 100, 1});
+    }
+  });
+  Flush();
+  EXPECT_TRUE(m_Log.Contains("ProcessMessage : WM_REQUEST_ADJUSTS AssetData is not supposed to be created"));
+  const auto shape = [&] { return std::tuple(book.GetBuyCount(), book.GetTopBuyPrice(), book.GetBottomBuyPrice()); };
+  EXPECT_EQ(shape(), std::tuple(41, 50, 10));
+
+  m_Main->AddPriceBookMessage({{.AssetID = c_Petr, .Action = TActionType::atFullBook}});
+  Flush();
+  ASSERT_EQ(book.GetBuyCount(), 0);
+  Data().SubscribePriceBook(c_Petr);
+  Data().UnsubscribePriceBook(c_Petr);
+  Flush();
+  EXPECT_EQ(shape(), std::tuple(41, 50, 10));
+  EXPECT_THAT(m_Feed.Take(), ElementsAre("+depth PETR4"));
+  Data().UnsubscribePriceBook(c_Petr);
+  Flush();
+  EXPECT_THAT(m_Feed.Take(), ElementsAre("-depth PETR4"));
+}
+
+// Notes a "|" wherever another message ran in between.
+class History : public TEngineTest, private IConnectorSender {
+ protected:
+  History() { g_ConnectorSender = this; }
+  ~History() override { g_ConnectorSender = nullptr; }
+
+  // Two trades a day, and so to a frame, numbered from 1.
+  std::shared_ptr<TPageDataSerie> Trades(int days) {
+    ForceDirectories(m_strFolder);
+    auto serie = std::make_shared<TPageDataSerie>(m_strFolder, m_Serie, nullptr, TPageDataSerieOptions{true});
+    for (int i = 0; i < 2 * days; ++i) serie->Add(IntraSignal{June(1 + i / 2, 11), i + 1U});
+    return serie;
+  }
+
+  std::string Forward(const std::vector<std::shared_ptr<TPageDataSerie>>& answers) {
+    OnCalc([&] {
+      for (const auto& answer : answers) Data().AddDataSerieHistorySafe({.DataSerieID = m_Serie}, answer, true);
+    });
+    Flush();
+    return m_strSent;
+  }
+
+  const TDataSerieIdentifier m_Serie = TDataSerieIdentifier::CreateTradeSerie(c_Petr);
+  const std::string m_strFolder = GetUserDirPath() + "pages/";
+
+ private:
+  void Note(const std::string& text) {
+    const std::int32_t pass = CalcLoopCounter;
+    m_strSent += (std::exchange(m_nLastPass, pass) != pass ? "|" : " ") + text;
+  }
+  void AddQuoteHistorySafe(TDataSerieQuote quote) override {
+    Note(std::to_string(quote.pQuote.As<IntraSignal>().nTradeNumber) + (quote.bIsLast ? " last" : ""));
+  }
+  void AddProgressSafe(const TDataSerieProgress& progress) override { Note(std::to_string(progress.nProgress) + "%"); }
+  void AddQuoteRTSafe(TDataSerieQuote) override {}
+  void AddOfferBookSafe(BookOfferUpdateSignal) override {}
+  void AddAdjustment(const TAdjustmentRec&) override {}
+  void AddInvalidTicker(const TAssetIdentifier&) override {}
+
+  std::string m_strSent;
+  std::int32_t m_nLastPass = -1;
+};
+
+TEST_F(History, GoesOneFramePerMessageAndOneAnswerAfterTheOther) {
+  EXPECT_EQ(Forward({Trades(3), Trades(0), Trades(2)}), "|1 2|3 4|5 6 last|100%|1 2|3 4 last");
+}
+
+TEST_F(History, AFrameThatCannotBeLoadedEndsTheAnswer) {
+  const auto trades = Trades(3);
+  trades->SaveToFile();
+  trades->ReleaseMemory();
+  ASSERT_TRUE(DeleteFile(ListFiles(m_strFolder).at(1).strPath));
+  EXPECT_EQ(Forward({trades}), "|1 2|100%");
+  EXPECT_TRUE(m_Log.Contains("#Log#Error       TCalcDataLoader.HandleDataSerieHistory"));
+}
+
+}  // namespace
+}  // namespace velmar::test
