@@ -19,6 +19,8 @@ add_compile_options(-fPIC -ffp-contract=off -Wall -Wextra -Werror -Wno-missing-f
 # After inlining, g++ 12 reports these inside std::string, std::vector and std::optional for correct code.
 add_compile_options(-Wno-restrict -Wno-maybe-uninitialized -Wno-stringop-overflow -Wno-stringop-overread
                     -Wno-array-bounds -Wno-free-nonheap-object)
+# And this for a walk that links itself into a subscriber list, although its destructor unlinks it.
+add_compile_options($<$<CONFIG:Release>:-Wno-dangling-pointer>)
 
 if(VELMAR_SANITIZE)
   add_compile_options(-fsanitize=${VELMAR_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
