@@ -1,0 +1,285 @@
+// What an account and a sub-account of a broker share: identity and description, the order and trade lists, order
+// admission, exposure and back-office values, the trading date. Lives on the connector thread under the engine lock,
+// though the broker's loader threads also construct accounts; the broker owns its accounts, an account its
+// sub-accounts.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "model/market/asset_identifier.h"
+#include "model/routing/account_description.h"
+#include "model/routing/account_enums.h"
+#include "model/routing/account_records.h"
+#include "model/routing/back_office_records.h"
+#include "model/routing/exposure_records.h"
+#include "model/routing/history_records.h"
+#include "model/routing/host_records.h"
+#include "model/routing/leverage_records.h"
+#include "model/routing/order_enums.h"
+#include "model/routing/performance_records.h"
+#include "model/routing/position_enums.h"
+#include "model/routing/position_records.h"
+#include "platform/date_time.h"
+
+namespace velmar {
+
+class TCorretora;
+class TRoteamentoManager;
+class TRoteamentoOrder;
+struct TKrovanExposureUpdate;
+
+class TRoteamentoBasicAccount {
+ public:
+  using TOrderList = std::vector<std::unique_ptr<TRoteamentoOrder>>;
+
+  TRoteamentoBasicAccount(TRoteamentoManager* Roteamento, TCorretora* Corretora, const std::string& strAccountID,
+                          const std::string& strTitular, TUserType UserType, std::uint8_t Currency,
+                          const std::vector<std::uint8_t>& AllowExchanges, TAccountType AccountType,
+                          TAccountOperationType OperationType);
+  virtual ~TRoteamentoBasicAccount();
+  TRoteamentoBasicAccount(const TRoteamentoBasicAccount&) = delete;
+  TRoteamentoBasicAccount& operator=(const TRoteamentoBasicAccount&) = delete;
+
+  // Process-wide: live accounts of user type utPropOffice or utPropManager.
+  static std::int64_t OfficeOrManagerCount();
+
+  // The slots that accounts and sub-accounts answer each their way.
+  virtual std::string GetMasterTitular() const;
+  virtual std::uint8_t GetMasterCurrency() const;
+  virtual TRoteamentoBasicAccount* GetMasterAccount() const;
+  virtual void FillRequestStatistics(TAccountRec& Account) const;
+  virtual void DateChanged();
+  virtual void ClearRequests();
+  virtual void HistoryResultReportPerformance(KrovanReportPerformance* History);
+  virtual TLeverageInfo GetLeverage(const TAssetIdentifier& AssetID, std::int32_t nHedgeID) const;
+  virtual void UpdateTarnisExtrato(const std::vector<KrovanTarnisExtrato>* lstTarnisExtrato);
+  virtual std::int64_t GetQtdOpensOrders(const TAssetIdentifier& AssetID, std::uint8_t Side,
+                                         std::int64_t nWalletID) const = 0;
+  virtual bool HasOpensOrders(const TAssetIdentifier& AssetID, std::uint8_t Side, std::int64_t nWalletID) const;
+  virtual std::int64_t GetTotalOpensOrders(const TAssetIdentifier& AssetID, std::uint8_t Side,
+                                           std::int64_t nWalletID) const = 0;
+  virtual void GetTotalAndQtdOpenOrders(const TAssetIdentifier& AssetID, std::int64_t& nTotal, std::int64_t& nQtdBuy,
+                                        std::int64_t& nQtdSell, std::int64_t nWalletID) const = 0;
+  virtual bool IsSubAccount() const;
+  virtual std::string GetSubAccountID() const;
+  virtual std::string GetSubAccountTitular() const;
+  virtual bool PopulateOpenPositionAPI(TOpenPositionRec& a_Position) const;
+  virtual bool PopulateDailyPositionAPI(TDailyPositionRec& a_Position) const;
+
+  // Identity and description.
+  // Served from the cache once built; an owner clears the cache flag to force a rebuild.
+  const TAccountDescription& GetAccountDescription() const;
+  // The pointers point at this account's own copies and stay valid while it lives and its ids do not change.
+  TAccountIdentifier GetAccountID() const;
+  std::int32_t GetCorretoraID() const;
+  std::uint8_t GetCorretoraFeedID() const;
+  std::string GetCorretoraName() const;
+  void SetNomeTitular(const std::string& Value);
+  void SetAccountCurrency(std::uint8_t Value);
+  void SetVisible(bool Value);
+  void SetAccountType(TAccountOperationType OperationType, TAccountType AccountType);
+  void UpdateAccountHashKey();
+  bool GetIsChallenge() const { return m_aotAccountOperationType == TAccountOperationType::aotChallenge; }
+  TCorretora* Corretora() const { return m_Corretora; }
+  TRoteamentoManager* Roteamento() const { return m_Roteamento; }
+  const std::string& AccountID() const { return m_strAccountID; }
+  std::int64_t NumericAccountID() const { return m_numAccountID; }
+  const std::string& NomeTitular() const { return m_strTitular; }
+  TUserType UserType() const { return m_utUserType; }
+  std::uint8_t AccountCurrency() const { return m_pcCurrency; }
+  const std::vector<std::uint8_t>& AllowExchanges() const { return m_lstAllowExchanges; }
+  TAccountType AccountType() const { return m_atAccountType; }
+  TAccountOperationType OperationType() const { return m_aotAccountOperationType; }
+  std::uint64_t AccKey() const { return m_nAccountHashKey; }
+  const std::string& AccountHashString() const { return m_strAccountHash; }
+  bool IsCripto() const { return m_bIsCripto; }
+  bool Visible() const { return m_bVisible; }
+  std::uint8_t ExchangeReference() const { return m_nExchangeReference; }
+  void SetExchangeReference(std::uint8_t Value) { m_nExchangeReference = Value; }
+  std::string CorretoraName() const { return GetCorretoraName(); }
+  std::int32_t AgentID() const;
+  bool BrokerIsTest() const;
+  bool BrokerIsSimulator() const;
+  bool HasBalance() const;
+  bool HasMargin() const;
+  std::string AccCurrencyStr() const;
+  // Always false; setting it does nothing.
+  bool ActiveServerRisk() const { return false; }
+  bool AccDescriptionCachedValid() const { return m_bAccDescriptionCachedValid; }
+  void SetAccDescriptionCachedValid(bool Value) { m_bAccDescriptionCachedValid = Value; }
+
+  // Request state, read and written by the owners.
+  bool CanRequestData() const { return m_bCanRequestData; }
+  void SetCanRequestData(bool Value) { m_bCanRequestData = Value; }
+  bool HasRequestedData() const { return m_bHasRequestedData; }
+  void SetHasRequestedData(bool Value) { m_bHasRequestedData = Value; }
+  bool HasRequestBackOffice() const { return m_bHasRequestBackOffice; }
+  void SetHasRequestBackOffice(bool Value) { m_bHasRequestBackOffice = Value; }
+  bool IsValid() const { return m_bIsValid; }
+  void SetIsValid(bool Value) { m_bIsValid = Value; }
+  bool IsPending() const { return m_bIsPending; }
+  void SetIsPending(bool Value) { m_bIsPending = Value; }
+  bool WaitingHistory() const { return m_bWaitingHistory; }
+  void SetWaitingHistory(bool Value) { m_bWaitingHistory = Value; }
+  bool HighPriority() const { return m_bHighPriority; }
+  void SetHighPriority(bool Value) { m_bHighPriority = Value; }
+  bool HasPendingHistOrders() const { return !m_lstDatesPending.empty(); }
+  std::int64_t ClockLastUpdate() const { return m_nClockLastUpdate; }
+  void SetClockLastUpdate(std::int64_t Value) { m_nClockLastUpdate = Value; }
+  std::int64_t ClockLastBrokerageRecalc() const { return m_nClockLastBrokerageRecalc; }
+  void SetClockLastBrokerageRecalc(std::int64_t Value) { m_nClockLastBrokerageRecalc = Value; }
+
+  // Orders. Each list stays sorted: closed orders, then open ones, each group by last update.
+  TRoteamentoOrder* GetOrder(const std::string& strClOrdID, std::int64_t nVelmarID, std::int64_t nMessageID) const;
+  bool TryQueryOrder(const std::string& a_strClOrdID, std::int64_t a_nVelmarID, TRoteamentoOrder*& a_Order) const;
+  bool HasMessage(std::int64_t nMessageID) const;
+  std::int32_t GetOrderCount(bool bReplay) const;
+  TRoteamentoOrder* GetOrderItems(bool bReplay, std::int32_t nIndex) const;
+  TOrderList& GetTodayOrders() { return m_lstOrdersToday; }
+  TOrderList& GetReplayOrders() { return m_lstOrdersReplay; }
+  const TOrderList& OrdersToday() const { return m_lstOrdersToday; }
+  const TOrderList& OrdersHistory() const { return m_lstOrdersHistory; }
+  const TOrderList& OrdersReplay() const { return m_lstOrdersReplay; }
+  static std::int32_t IndexOfOrder(const TOrderList& List, const std::string& strClOrdID, std::int64_t nVelmarID,
+                                   std::int64_t nMessageID);
+  static std::int32_t FindOrder(const TOrderList& List, const std::string& strClOrdID, TDateTime dtCreation,
+                                std::int64_t nVelmarID, std::int64_t nMessageID);
+  static void RepositionOrder(TOrderList& List, std::int32_t nIndex);
+  void ClearAllOrders();
+  TDateTime GetLastOrderUpdate() const;
+  std::uint32_t Checksum() const { return m_nChecksum; }
+  std::uint32_t ChecksumReplay() const { return m_nChecksumReplay; }
+
+  // Trades.
+  const std::vector<PositionTradeRec>& AccountTrades() const { return m_lstTrades; }
+  TDateTime GetLastTradeUpdate();
+  // Of the newest nCount trades; 0 when there are fewer. The older trades are dropped, since the server no longer
+  // vouches for them.
+  std::uint32_t TradesChecksum(std::int32_t nCount);
+
+  // Order admission.
+  bool CanSendOrder(const TAssetIdentifier& AssetID, const std::string& strSubAccountID, std::uint8_t Side,
+                    double dPrice, std::uint8_t OrderType, std::string& strMessage, TOrderOrigin Origin,
+                    std::int64_t nQtd, double dStopPrice) const;
+  bool CheckOfficeSubAccount(const std::string& strSubAccountID, std::string& strMessage) const;
+  bool CanSendMarketOrder(const TAssetIdentifier& AssetID) const;
+  double GetMarketOrderPrice(const TAssetIdentifier& AssetID, std::uint8_t Side) const;
+  bool CanEditStopPrice(std::uint8_t nBolsa) const;
+  bool CanSendStopType(std::uint8_t nBolsa, std::uint8_t OrderType) const;
+  std::uint8_t GetProtocolVersion() const;
+  bool CanPlayCopy() const { return true; }
+
+  // Exposure and back office.
+  void UpdateAccountCredit(const TAccountExposure* AccExposure);
+  void UpdateAccountMargin(const TAccountExposure* AccExposure);
+  void UpdateExposureBalance(const TKrovanExposureUpdate* hmbUpdate, bool bBalance);
+  void UpdateAccountBackOfficeTags(const TAccountBackOfficeTags* pAbTags);
+  const TAccountExposure& AccountCredit() const { return m_AccountCredit; }
+  const TAccountExposure& AccountMargin() const { return m_AccountMargin; }
+  const TAccountRealTimeExposure& AccountMarginBalance() const { return m_AccountMarginBalance; }
+  const std::vector<KrovanTarnisExtrato>& lstTarnisExtrato() const { return m_lstTarnisExtrato; }
+
+  // Performance report state.
+  const std::vector<OperationPerformance>& OperationHistoryReport() const { return m_lstOperationHistoryReport; }
+  const std::vector<OperationPerformance>& OperationTodayReport() const { return m_lstOperationTodayReport; }
+  const std::vector<OperationPerformance>& OperationReplayReport() const { return m_lstOperationReplayReport; }
+  TDateTime LastStartRequestReport() const { return m_dtLastStartRequestReport; }
+  TDateTime LastEndRequestReport() const { return m_dtLastEndRequestReport; }
+
+  // Preferences and dates.
+  void LoadPreferencesFromReg();
+  TDateTime GetExchangeDateAjusted(bool a_bLog) const;
+  TDateTime GetAccountEndOfTheDay(bool a_bConvertToLocal) const;
+  TDateTime GetAccountEndOfTheDayByKrovan() const;
+
+ protected:
+  void ResetDescriptionCache() { m_bAccDescriptionCachedValid = false; }
+
+  // Request state.
+  bool m_bCanRequestData = true;
+  bool m_bHasRequestedData = false;
+  bool m_bHasRequestBackOffice = false;
+  std::string m_strTitular;
+  bool m_bIsValid = false;
+  bool m_bIsPending = false;
+
+  // Identity.
+  TRoteamentoManager* m_Roteamento = nullptr;  // not owned
+  TCorretora* m_Corretora = nullptr;           // not owned
+  std::string m_strAccountID;
+  std::int64_t m_numAccountID = 0;
+  std::int32_t m_nCorretoraID = -1;
+  std::uint8_t m_ftFeedID = 0;
+  TUserType m_utUserType{};
+  std::uint8_t m_pcCurrency = 0;
+  std::vector<std::uint8_t> m_lstAllowExchanges;  // empty means all
+  TAccountType m_atAccountType{};
+  TAccountOperationType m_aotAccountOperationType{};
+  std::uint64_t m_nAccountHashKey = 0;
+
+  // Orders and trades.
+  TOrderList m_lstOrdersToday;
+  TOrderList m_lstOrdersHistory;
+  TOrderList m_lstOrdersReplay;
+  std::vector<PositionTradeRec> m_lstTrades;
+  std::set<TDateTime> m_lstDatesRequested;
+  std::vector<TOrderRequestRec> m_lstDatesPending;
+  std::uint32_t m_nChecksum = 0;
+  std::uint32_t m_nChecksumReplay = 0;
+  bool m_bRestoreOrders = false;
+  bool m_bRestoreTrades = false;
+  bool m_bWaitingHistory = false;
+  bool m_bHighPriority = false;
+
+  // Performance report.
+  std::vector<OperationPerformance> m_lstOperationHistoryReport;
+  std::vector<OperationPerformance> m_lstOperationTodayReport;
+  std::vector<OperationPerformance> m_lstOperationReplayReport;
+  TDateTime m_dtLastStartRequestReport = 0;
+  TDateTime m_dtLastEndRequestReport = 0;
+  std::int64_t m_nMsgWaitingResult = -1;  // -1 none asked, 0 none outstanding
+  TDateTime m_dtLastRequestSentTime = 0;
+  TOperationSubscribeStatus m_ossSubscribeStatus = TOperationSubscribeStatus::ossNotSubscribed;
+  std::unique_ptr<TOrderRequestRec> m_PendingRequestReport;
+
+  // Assets, leverages and position modes.
+  std::set<std::string> m_lstAssets;
+  std::unordered_map<TAssetHedgeIdentifier, TLeverageInfo> m_dctAssetLeverages;
+  std::unordered_map<std::string, TPositionModeInfo> m_dctPositionModeInfo;  // by asset text
+  std::unique_ptr<std::unordered_map<TAssetHedgeIdentifier, TDateTime>> m_dctCloseDateOperations;
+  std::unique_ptr<std::set<std::string>> m_lstWaitingModeConfig;
+  std::unique_ptr<std::set<std::string>> m_lstPendingModeConfig;
+
+  // Display.
+  bool m_bVisible = true;
+  std::uint8_t m_nExchangeReference = 0;
+  std::string m_strAccountHash;
+
+  // Exposure and back office.
+  TAccountExposure m_AccountCredit;
+  TAccountExposure m_AccountMargin;
+  std::unordered_map<TAssetIdentifier, TAccountFundingRate> m_dctAccFundigRate;
+  TAccountRealTimeExposure m_AccountMarginBalance;
+  std::vector<KrovanTarnisExtrato> m_lstTarnisExtrato;
+  bool m_bIsCripto = false;
+
+  // Description cache and clocks.
+  mutable TAccountDescription m_acDescriptionCache;
+  mutable bool m_bAccDescriptionCachedValid = false;
+  // The account id and sub-account id as the host sees them.
+  mutable std::u16string m_wstrAccountID;
+  mutable std::u16string m_wstrSubAccountID;
+  std::int64_t m_nClockLastUpdate = 0;
+  std::int64_t m_nClockLastBrokerageRecalc = 0;
+};
+
+// The account, or sub-account, that a description names; null when its broker is unknown.
+TRoteamentoBasicAccount* GetBasicAccountByDesc(const TAccountDescription& Desc);
+
+}  // namespace velmar

@@ -1,0 +1,34 @@
+// An operator of a broker and the accounts that the operator may trade. Connector thread only; the broker owns it.
+#pragma once
+
+#include <set>
+#include <string>
+
+#include "model/routing/broker_records.h"
+
+namespace velmar {
+
+class TCorretora;
+class TRoteamentoManager;
+
+class TRoteamentoOperator {
+ public:
+  TRoteamentoOperator(TRoteamentoManager* Roteamento, TCorretora* Corretora, const std::string& strOperatorID);
+
+  void Update(const OperatorRec& OperRec);
+
+  TCorretora* Corretora() const { return m_Corretora; }
+  bool Valid() const { return m_bValid; }
+  void SetValid(bool Value) { m_bValid = Value; }
+  const std::string& OperatorID() const { return m_strOperatorID; }
+  const std::set<std::string>& AccountItems() const { return m_lstAccount; }
+
+ private:
+  TRoteamentoManager* m_Roteamento = nullptr;  // not owned
+  TCorretora* m_Corretora = nullptr;           // not owned
+  bool m_bValid = false;
+  std::string m_strOperatorID;
+  std::set<std::string> m_lstAccount;
+};
+
+}  // namespace velmar

@@ -1,0 +1,327 @@
+// One order of one broker account: the request the user sent and all that the routing server has reported about it
+// since, with its status machine, its executions, the copy kept to undo a change or cancel, and its checksum. Lives on
+// the connector thread; its account creates, owns and frees it. The host's threads read its texts only under
+// `LockData`.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "model/market/asset_identifier.h"
+#include "model/market/asset_listeners.h"
+#include "model/routing/account_description.h"
+#include "model/routing/account_enums.h"
+#include "model/routing/order_enums.h"
+#include "model/routing/order_records.h"
+#include "model/routing/position_records.h"
+#include "platform/date_time.h"
+#include "platform/numbers.h"
+
+namespace velmar {
+
+class TByteReader;
+class TByteWriter;
+class TRoteamentoAccount;
+struct PreviewOrders;
+struct StrategyDefinitionRec;
+struct StrategyResultRec;
+
+// An order's role in an OCO strategy.
+VELMAR_ENUM(TOCOType, std::uint8_t, ocoExit, ocoStart, ocoNone);
+
+class TRoteamentoOrder final : public IAssetInfoNotifiable {
+ public:
+  // The checksum method of a routing protocol version.
+  using TChecksumFunction = std::uint32_t (*)(const TRoteamentoOrder& order);
+
+  // The format version that `ToStream` writes.
+  static constexpr std::uint8_t c_nRecordVersion = 15;
+  // Hedge ids outside this range, and brokerages beyond this many currency units, are garbage from a misread frame.
+  static constexpr std::int32_t c_nMinHedgeID = -1;
+  static constexpr std::int32_t c_nMaxHedgeID = 5;
+  static constexpr std::int64_t c_nMaxBrokerageUnits = 10'000 * Currency::c_Scale;
+
+  // Lifetime: from a report of the server, or empty (null report) for `FromStream` to fill.
+  TRoteamentoOrder(TRoteamentoAccount* Account, KrovanOrderRec* KrovanOrder);
+  // Lifetime: for a new request of the account; the order waits for the server's first report.
+  TRoteamentoOrder(TRoteamentoAccount* Account, std::int64_t nMessageID, std::int64_t nVelmarID,
+                   const std::string& strSubAccountID, const TAssetIdentifier& AssetID, double dPrice,
+                   std::int64_t nQtd, std::int64_t nMaxFloor, TOrderType TipoOrdem, TOrderSide Side,
+                   TOrderValidity Validade, TDateTime dtValidityDate, double dLossPrice, double dStopPrice,
+                   double dGainPrice, double dStopGainPrice, TStopType TipoStop, TBrokerStrategyType TradeStrategy,
+                   bool bOCOExit, std::int64_t nWalletID, std::int32_t nHedgeID);
+  ~TRoteamentoOrder();
+  TRoteamentoOrder(const TRoteamentoOrder&) = delete;
+  TRoteamentoOrder& operator=(const TRoteamentoOrder&) = delete;
+
+  // Process-wide: orders alive now.
+  static std::int64_t LiveCount();
+  // Process-wide: the one lock under which the order texts are written and the host's threads copy them.
+  static void LockData();
+  static void UnlockData();
+
+  // The stored record, stream form.
+  void ToStream(TByteWriter& Stream) const;
+  void FromStream(TByteReader& Stream);
+  void ToStreamExecution(TByteWriter& Stream) const;
+  void FromFileStreamExecution(TByteReader& Stream, std::uint8_t Version);
+  // The stored record, block form of older account files. Reads nothing beyond BufferLength.
+  void FromStream(const std::uint8_t* Buffer, std::size_t BufferLength);
+  // Returns the bytes consumed: 3 for an empty block.
+  std::size_t FromStreamExecution(const std::uint8_t* Buffer, std::size_t BufferLength);
+
+  // Status and transitions.
+  TOrderStatus Status() const { return m_Status; }
+  void SetStatus(TOrderStatus Status, const std::string& SetFrom, bool Log);
+  bool IsOrderActive() const;
+  // The report stays the caller's; its hedge id and brokerage may be reset by the garbage rule.
+  void UpdateOrder(KrovanOrderRec& KrovanOrder);
+  void NewMessageResult(const KrovanMessageResultRec& MessageResult);
+  bool AddCancel(std::int64_t nMessageID);
+  bool AddOrderChange(std::int64_t nMessageID, std::int64_t NewQtd, std::int64_t NewMaxFloor, double NewPrice,
+                      double NewStopPrice, TDateTime NewDate);
+  void UpdateOrderStatus(TOrderStatus Status);
+  bool SaveLastCopy();
+  bool UndoLastChange();
+  static bool IsFinalStatus(TOrderStatus Status);
+  static bool IsRejectingResult(TMessageResultCode Code);
+  static bool EndsPendingChange(std::uint8_t ExecType);
+  static std::string StatusOwnerToString(TOrderStatus Status);
+
+  // Checksum.
+  std::uint32_t Checksum() const { return m_nChecksum; }
+  void RefreshChecksum();
+  // The second argument has no effect.
+  void UpdateProtocolVersion(std::uint8_t ProtocolVersion, bool UpdateCheckSum);
+  static std::uint32_t ChecksumProtocol2(const TRoteamentoOrder& order);
+  static std::uint32_t ChecksumProtocol3(const TRoteamentoOrder& order);
+
+  // Values.
+  double CalcOrderValue(double Price, std::int64_t Qtd) const;
+  void AssetInfoChange(TCustomAsset& Sender) override;
+  std::int64_t GetLastMessageID() const { return m_nMessageID; }
+  TDateTime GetLastTradeTime() const;
+  // A new report built from the order; the caller owns it.
+  std::unique_ptr<KrovanOrderRec> GetKrovanOrderRec() const;
+  void SetStrategyID(std::int64_t StrategyID) { m_nStrategyID = StrategyID; }
+  std::string ToString() const;
+  std::string ToStringShort() const;
+
+  // Questions that consult the account, with the answers for an order without one.
+  std::int32_t Corretora() const;
+  std::int32_t Agent() const;
+  std::string Conta() const;
+  std::string Titular() const;
+  std::string SubTitular() const;
+  TUserType UserType() const;
+  TAccountDescription AccDesc() const;
+  bool CanEditStopPrice() const;
+  bool BrokerIsTest() const;
+  bool IsFinancial() const;
+  bool IsEncilhado() const;
+  // The library's own text when it has one, else the server's.
+  std::string TextMessage() const;
+  void SetCustomTextMessage(const std::string& Value);
+  const std::string& CustomTextMessage() const { return m_strCustomMessage; }
+
+  // OCO role.
+  TOCOType OCOType() const { return m_otOCOType; }
+  void SetOCOType(TOCOType Value) { m_otOCOType = Value; }
+  bool IsOCO() const { return m_otOCOType != TOCOType::ocoNone; }
+  bool IsManualOCO() const { return m_bManualOco; }
+  void SetIsManualOCO(bool Value) { m_bManualOco = Value; }
+  const PreviewOrders* PreviewOrdersOCO() const { return m_PPreviewOrdersOCO.get(); }
+
+  // Read-only views of the fields.
+  TRoteamentoAccount* Account() const { return m_Account; }
+  const std::string& SubConta() const { return m_strSubAccountID; }
+  const TAssetIdentifier& AssetID() const { return m_AssetID; }
+  std::int32_t HedgeID() const { return m_nHedgeID; }
+  const std::string& ClOrdID() const { return m_strClOrdID; }
+  const std::string& OrderID() const { return m_strOrderID; }
+  const std::string& SecondaryOrderID() const { return m_strSecondaryOrderID; }
+  std::int64_t MessageID() const { return m_nMessageID; }
+  std::int64_t VelmarID() const { return m_nVelmarID; }
+  std::int64_t TaskID() const { return m_nTaskID; }
+  std::int64_t StrategyID() const { return m_nStrategyID; }
+  std::int64_t LastEventID() const { return m_nLastEventID; }
+  const std::string& OperatorID() const { return m_strOperatorID; }
+  const std::string& CrossID() const { return m_strCrossID; }
+  const std::string& SenderName() const { return m_strSenderName; }
+  const std::string& Memo() const { return m_strMemo; }
+  TDumbarSourceType DumbarSource() const { return m_cstDumbarSource; }
+  double Price() const { return m_dPrice; }
+  std::int64_t Qtd() const { return m_nQtd; }
+  std::int64_t MaxFloor() const { return m_nMaxFloor; }
+  TOrderValidity Validade() const { return m_Validade; }
+  TDateTime ValidityDate() const { return m_dtValidityDate; }
+  TOrderType TipoOrdem() const { return m_TipoOrdem; }
+  TOrderSide Side() const { return m_Side; }
+  TStopType TipoStop() const { return m_TipoStop; }
+  std::int64_t LeavesQtd() const { return m_nLeavesQtd; }
+  std::int64_t TradedQtd() const { return m_nTradedQtd; }
+  std::int64_t PrevTradedQtd() const { return m_nPrevTradedQtd; }
+  double AvgPrice() const { return m_sAvgPrice; }
+  double TotalValue() const { return m_dTotalValue; }
+  double TotalTradedValue() const { return m_dTotalTradedValue; }
+  double TotalLeaveValue() const { return m_dTotalLeaveValue; }
+  bool NewTrade() const { return m_bNewTrade; }
+  double StopPrice() const { return m_dStopPrice; }
+  double StopLossPrice() const { return m_dStopLossPrice; }
+  double LossPrice() const { return m_dLossPrice; }
+  double StopGainPrice() const { return m_dStopGainPrice; }
+  double GainPrice() const { return m_dGainPrice; }
+  std::uint8_t StopTriggeredSide() const { return m_StopTriggeredSide; }
+  TBrokerStrategyType TradeStrategy() const { return m_TradeStrategy; }
+  double CommissionValue() const { return m_dCommissionValue; }
+  const std::string& Route() const { return m_strRoute; }
+  const std::string& TradingSession() const { return m_strTradingSession; }
+  std::int64_t GroupID() const { return m_nGroupID; }
+  TDateTime Date() const { return m_dtCreationDate; }
+  TDateTime LastQueueEvent() const { return m_dtLastQueueEvent; }
+  bool QueueChanged() const { return m_bQueueChanged; }
+  TDateTime LastUpdate() const { return m_dtLastUpdate; }
+  TDateTime CloseDate() const { return m_dtCloseDate; }
+  double ChangingPrice() const { return m_dChangingPrice; }
+  double ChangingStopPrice() const { return m_dChangingStopPrice; }
+  std::int64_t ChangingQtd() const { return m_nChangingQtd; }
+  Currency BrokerageUnits() const { return m_curBrokerage; }
+  const std::vector<BrokerOrderTradeRec>* ExecutionList() const { return m_lstExecution.get(); }
+  const KrovanOrderRec* LastCopy() const { return m_LastCopy.get(); }
+  std::int64_t ClockLastStatus() const { return m_nClockLastStatus; }
+  const std::string& Message() const { return m_strMessage; }
+  TMessageResultCode MessageResult() const { return m_MessageResult; }
+  std::uint8_t ExecType() const { return m_ExecType; }
+  TOrderOrigin Origin() const { return m_ostOrigin; }
+  TOrderOrigin FirstOrigin() const { return m_ostFirstOrigin; }
+  TOrderOrigin LastUserOrigin() const { return m_ostLastUserOrigin; }
+  std::uint8_t RejectReason() const { return m_brrRejectReason; }
+  TOrderClosingType Closing() const { return m_octClosing; }
+  std::int32_t LogCount() const { return m_nLogCount; }
+
+  // Read and written by the account and the manager.
+  const TAssetIdentifier& CancelingAssetID() const { return m_CancelingAssetID; }
+  void SetCancelingAssetID(const TAssetIdentifier& Value) { m_CancelingAssetID = Value; }
+  const std::string& CustomErrorTitle() const { return m_strCustomErrorTitle; }
+  void SetCustomErrorTitle(const std::string& Value) { m_strCustomErrorTitle = Value; }
+  bool HasSendStatistic() const { return m_bHasSendStatistic; }
+  void SetHasSendStatistic(bool Value) { m_bHasSendStatistic = Value; }
+  std::int64_t WalletID() const { return m_nWalletID; }
+  void SetWalletID(std::int64_t Value) { m_nWalletID = Value; }
+
+ private:
+  void ClearForReport();
+  void SelectChecksumMethod();
+  void CountAndWatchAsset(bool bSubscribe);
+  void RecomputeDerivedValues();
+  void ReportGarbage(std::string_view where, const KrovanOrderRec& report) const;
+  void ReadRecordFields(TByteReader& Stream, std::uint8_t& Version);
+  void ApplyExecutions(const KrovanOrderRec& report);
+  void LogDiscarded(const KrovanOrderRec& report);
+  void UpdateQueueTime(bool bPriceOrQtyUp, std::int64_t nOldQtd, double dOldPrice, double dEps);
+  double MinPriceStep() const;
+
+  // Identity.
+  TRoteamentoAccount* m_Account = nullptr;  // not owned
+  std::string m_strSubAccountID;
+  TAssetIdentifier m_AssetID;
+  std::uint8_t m_pcPriceCurrency = 0;
+  TAssetIdentifier m_CancelingAssetID;
+  std::int32_t m_nHedgeID = 0;
+  std::string m_strClOrdID;
+  std::string m_strOrderID;
+  std::string m_strSecondaryOrderID;
+  std::int64_t m_nMessageID = -1;
+  std::int64_t m_nVelmarID = -1;
+
+  // The request.
+  double m_dPrice = 0;
+  std::int64_t m_nQtd = 0;
+  std::int64_t m_nMaxFloor = 0;
+  TOrderValidity m_Validade{};
+  TDateTime m_dtValidityDate = 0;
+  TOrderType m_TipoOrdem{};
+  TOrderSide m_Side{};
+  double m_dTotalValue = 0;
+  TStopType m_TipoStop{};
+  double m_dStopPrice = 0;
+  double m_dStopLossPrice = 0;
+  double m_dLossPrice = 0;
+  double m_dStopGainPrice = 0;
+  double m_dGainPrice = 0;
+  std::uint8_t m_StopTriggeredSide = 200;
+  double m_dCommissionValue = 0;
+  std::string m_strRoute;
+  std::string m_strTradingSession;
+  std::string m_strTitular;
+  std::int64_t m_nGroupID = -1;
+  TBrokerStrategyType m_TradeStrategy{};
+
+  // Executions.
+  std::int64_t m_nLeavesQtd = 0;
+  double m_dTotalLeaveValue = 0;
+  std::int64_t m_nTradedQtd = 0;
+  std::int64_t m_nPrevTradedQtd = 0;
+  bool m_bNewTrade = false;
+  double m_sAvgPrice = 0;
+  double m_dTotalTradedValue = 0;
+  std::unique_ptr<std::vector<BrokerOrderTradeRec>> m_lstExecution;  // null when there are none
+
+  // Status.
+  std::int64_t m_nClockLastStatus = 0;  // monotonic nanoseconds
+  TOrderStatus m_Status = TOrderStatus::bstClientCreated;
+  std::string m_strMessage;
+  TMessageResultCode m_MessageResult = TMessageResultCode::mrcUnknown;
+  std::uint8_t m_ExecType = 200;
+  TDateTime m_dtCreationDate = 0;
+  TDateTime m_dtLastUpdate = 0;
+  TDateTime m_dtCloseDate = 0;
+  TDateTime m_dtLastQueueEvent = 0;
+  bool m_bQueueChanged = false;
+  std::int64_t m_nLastEventID = -1;
+  std::int32_t m_nLogCount = 0;  // reports discarded so far
+
+  // A pending change or cancel, and the copy that undoes it.
+  double m_dChangingPrice = -1.0;
+  double m_dChangingStopPrice = -1.0;
+  std::int64_t m_nChangingQtd = -1;  // 0 while a cancel is pending
+  std::unique_ptr<KrovanOrderRec> m_LastCopy;
+
+  // Brokerage and checksum.
+  Currency m_curBrokerage{-Currency::c_Scale};  // -1.0000 is none
+  std::uint32_t m_nChecksum = 0;
+  TChecksumFunction m_CalcChecksum = nullptr;
+
+  // OCO strategies.
+  std::unique_ptr<StrategyDefinitionRec> m_PStrategy;
+  std::unique_ptr<StrategyDefinitionRec> m_PStrategyCopy;  // kept while a strategy change is unconfirmed
+  std::unique_ptr<PreviewOrders> m_PPreviewOrdersOCO;
+  std::unique_ptr<StrategyDefinitionRec> m_PStrategyManualOco;
+  TOCOType m_otOCOType = TOCOType::ocoNone;
+  bool m_bManualOco = false;
+
+  // Origin and the rest of the report.
+  std::int64_t m_nTaskID = -1;
+  TOrderOrigin m_ostOrigin{};
+  TOrderOrigin m_ostFirstOrigin{};
+  TOrderOrigin m_ostLastUserOrigin{};
+  bool m_bHasSendStatistic = false;
+  std::string m_strCustomErrorTitle;
+  std::string m_strCustomMessage;
+  bool m_bIsFinancial = false;
+  std::int64_t m_nWalletID = 0;
+  std::uint8_t m_brrRejectReason = 200;
+  std::int64_t m_nStrategyID = -1;
+  std::string m_strOperatorID;
+  TOrderClosingType m_octClosing{};
+  std::string m_strCrossID;
+  std::string m_strSenderName;
+  std::string m_strMemo;
+  TDumbarSourceType m_cstDumbarSource{};
+  bool m_bWatchesAsset = false;  // subscribed to the asset's information changes
+};
+
+}  // namespace velmar

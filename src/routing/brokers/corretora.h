@@ -1,0 +1,297 @@
+// One broker of the user: its definition from the routing server, the states of its services, its permissions and
+// order capabilities, and its accounts. Lives on the connector thread under the engine lock; the routing manager owns
+// its brokers, and a broker owns its accounts.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "core/list_map.h"
+#include "model/routing/account_description.h"
+#include "model/routing/account_enums.h"
+#include "model/routing/account_records.h"
+#include "model/routing/broker_records.h"
+#include "model/routing/leverage_records.h"
+#include "model/routing/order_enums.h"
+#include "model/routing/risk_records.h"
+#include "platform/date_time.h"
+#include "routing/accounts/roteamento_operator.h"
+
+namespace velmar {
+
+class TRoteamentoAccount;
+class TRoteamentoBasicAccount;
+class TRoteamentoManager;
+struct StrategyResultRec;
+struct TesouroInfoRec;
+struct TKrovanSimAssetGroupsResponse;
+
+class TCorretora {
+ public:
+  using TAccountMap = TListMap<std::string, std::unique_ptr<TRoteamentoAccount>>;
+
+  // The broker id of the local mocked broker.
+  static constexpr std::int32_t c_nMockedBrokerID = 9999;
+
+  TCorretora(TRoteamentoManager* Roteamento, std::int32_t nCorretoraID);
+  ~TCorretora();
+  TCorretora(const TCorretora&) = delete;
+  TCorretora& operator=(const TCorretora&) = delete;
+  void AfterCreate();
+
+  // Process-wide: brokers created so far, and brokers with the risk thermometer on.
+  static std::int64_t CreatedCount();
+  static std::int64_t RiskThermometerCount();
+
+  // Service states.
+  bool ChangeConnectionState(TBrokerConnectionState NewState, std::uint8_t nProtocolVersion);
+  bool ChangeTesouroState(TBrokerConnectionState NewState);
+  bool ChangeDumbarState(TBrokerConnectionState NewState);
+  bool ChangeBrenicState(TBrokerConnectionState NewState);
+  bool ChangeWalletState(TBrokerConnectionState NewState);
+  bool ChangeBackOfficeState(TBrokerConnectionState a_NewState);
+  TBrokerConnectionState GetStatusConnection(TBrokerConnectionService csService) const;
+  std::string GetMsgErrorConnection(TBrokerConnectionService csService) const;
+  std::int64_t LastConnectionStateTime() const { return m_nLastConnectionStateTime; }
+
+  // Definition.
+  bool UpdateBrokerDefinition(const BrokerDesc& Broker);
+  bool UpdateBackOfficeDefinition(const BackOfficeDesc& BackOffice);
+  bool UpdateTesouroDefinition(const TesouroInfoRec& Tesouro);
+  bool UpdateRiskGroupsList(const std::vector<KrovanRiskGroupRec>& lstGroups);
+  void UpdateAssetGroups(const TKrovanSimAssetGroupsResponse& pAssetGroups);
+  void SetPermissions(const std::vector<BrokerPermissionRec>* lstPermission);
+  bool PermissionsEqual(const std::vector<BrokerPermissionRec>* lstPermission) const;
+  std::string PermissionsToText() const;
+
+  // Accounts.
+  TRoteamentoAccount* GetAccountByID(const std::string& strAccountID, bool bCreate, const std::string& a_strOrigin);
+  TRoteamentoBasicAccount* GetBasicAccountByID(const std::string& strAccountID,
+                                               const std::string& strSubAccountID) const;
+  TAccountDescription GetAccDescByID(const std::string& strAccountID, const std::string& strSubAccountID) const;
+  TRoteamentoAccount* GetAccountByMessageID(TMessageResultCode ResultCode, std::int64_t nMessageID) const;
+  std::int32_t GetWalletByMessageID(const StrategyResultRec& StrategyResult) const;
+  bool GetIsNewTest(const std::string& strAccountID) const;
+  bool UpdateAccountList(const std::vector<AccountDesc>& lstAccountDef, std::string& strMessage);
+  bool UpdateAccountDefinition(const AccountDesc& AccountDef);
+  bool AddMockedAccount(const AccountDesc& AccountDef, std::uint8_t nExchange);
+  bool AddPendingAccount(const AccountDesc& AccountDef);
+  bool RemoveAccountByID(const std::string& strAccountID);
+  void CleanOrdersAccountByID(const std::string& strAccountID, const std::string& strSubAccountID);
+  void PopulateDictionaryWithLoadedAccountsFromFile();
+  void AddAccountToDictionary(std::unique_ptr<TRoteamentoAccount> a_Account, bool a_bBypassAccountSearchManager,
+                              bool a_bSortAfter);
+  void RemoveAccountFromDictionary(const std::string& a_AccountID);
+  void InvalidateAllAccountCache();
+  const TListMap<std::string, std::unique_ptr<TRoteamentoOperator>>& GHPOperatorItems() const {
+    return m_dctOperatorGHP;
+  }
+  void RememberMessageAccount(std::int64_t nMessageID, const std::string& strAccountID);
+  void RememberMessageWallet(std::int64_t nMessageID, std::int32_t nWalletID);
+
+  // Order capabilities. The lists pair each name with its code.
+  std::vector<std::pair<std::string, TOrderValidity>> GetListValidity(std::uint8_t nBolsa) const;
+  std::vector<std::pair<std::string, TOrderType>> GetListOrderTypes(std::uint8_t nBolsa) const;
+  bool HasValidity(std::uint8_t nBolsa, TOrderValidity Validity) const;
+  bool CanSendOrder(std::uint8_t nBolsa, TOrderType OrderType) const;
+  bool HasMarketOrder(std::uint8_t nBolsa) const;
+  bool CanEditStop(std::uint8_t nBolsa) const;
+  bool HasIceberg(std::uint8_t nBolsa) const;
+  bool CanSendIceberg(std::uint8_t nBolsa) const;
+  bool HasDayTrade(std::uint8_t nBolsa) const;
+  bool IsDayTrade() const;
+  bool BrokerUseUTC() const;
+  bool CanSendKrovanRequest() const;
+  const BrokerPermissionRec* PermissionOfExchange(std::uint8_t nBolsa) const;
+
+  // Identity and kind.
+  std::int32_t CorretoraID() const { return m_nCorretoraID; }
+  const std::string& GetNome() const { return m_strNome; }
+  const std::string& Nome() const { return m_strNome; }
+  const std::string& NomeCompleto() const { return m_strNomeCompleto; }
+  std::int32_t AgentID() const { return m_nAgentID; }
+  std::int32_t KrovanAgentID() const { return m_nKrovanAgentID; }
+  std::uint8_t ProtocolVersion() const { return m_nProtocolVersion; }
+  std::uint8_t FeedID() const { return m_ftFeedID; }
+  TBrokerAccessType BrokerAccessType() const;
+  bool HasOCOSupport() const;
+  bool AssumeOCOControl() const { return m_bAssumeControl; }
+  bool IsTest() const;
+  bool IsSimulator() const;
+  bool IsSimulatorV1() const { return m_batAccessType == TBrokerAccessType::batSimulator; }
+  bool HasSimulatorV2AccessType() const { return m_batAccessType == TBrokerAccessType::batSimulatorV2; }
+  bool IsSimulatorV2() const { return false; }
+  bool IsChallenge() const { return m_batAccessType == TBrokerAccessType::batChallenge; }
+  bool IsMocked() const { return m_nCorretoraID == c_nMockedBrokerID; }
+  bool ServerHalvard() const { return m_bServerHalvard; }
+  bool IsPending() const { return m_bIsPending; }
+  void SetIsPending(bool Value) { m_bIsPending = Value; }
+  bool HasSwing() const { return m_bHasSwing; }
+  bool HasBackOffice() const { return m_bHasBackOffice; }
+  bool HasNotas() const { return m_bHasNotas; }
+  bool HasExtratoCC() const { return m_bHasExtratoCC; }
+  bool HasBalance() const { return m_bHasBalance; }
+  bool HasProventos() const { return m_bHasProventos; }
+  bool HasRelCorretagem() const { return m_bHasRelCorretagem; }
+  bool IsTestBroker() const { return m_bTestBroker; }
+  const std::string& LogoUrl() const { return m_strLogoURL; }
+  bool HasRendaFixa() const { return m_bHasRendaFixa; }
+  bool HasTesouro() const { return m_bHasTesouro; }
+  TBrokerConnectionState TesouroState() const { return m_TesouroState; }
+  TBrokerConnectionState DumbarState() const { return m_DumbarState; }
+  TBrokerConnectionState BrenicState() const { return m_BrenicServiceState; }
+  TBrokerConnectionState WalletState() const { return m_WalletServiceState; }
+  TBrokerConnectionState ScreenerState() const { return m_ScreenerServiceState; }
+  TBrokerConnectionState ConnectionState() const { return m_ConnectionState; }
+  TBrokerConnectionState LastConnectionState() const { return m_LastConnectionState; }
+  TBrokerConnectionState BackOfficeState() const { return m_BackOfficeServiceState; }
+  const TAccountMap& AccountItems() const { return m_dctAccounts; }
+  bool CanEditQtd() const { return m_bCanEditQtd; }
+  bool CanSave() const { return m_bCanSave; }
+  void SetCanSave(bool Value) { m_bCanSave = Value; }
+  bool CanEraseAcc() const { return m_bCanEraseAcc; }
+  void SetCanEraseAcc(bool Value) { m_bCanEraseAcc = Value; }
+  bool PositionRequested() const { return m_bPositionRequested; }
+  const std::vector<RiskGroupDesc>* RiskGroups() const { return m_lstRiskGroups.get(); }
+  std::int64_t LastTransferMessage() const { return m_nLastTransferMessage; }
+  std::int64_t LastSimBalanceVariation() const { return m_nLastSimBalanceVariation; }
+  std::int64_t LastSimResetAccount() const { return m_nLastSimResetAccount; }
+  bool ScheduleEnabled() const { return m_bScheduleEnabled; }
+  bool RiskThermometerEnabled() const { return m_bRiskThermometerEnabled; }
+  const std::unordered_map<std::int32_t, TLeverageChangeRequest>* LeverageRequests() const {
+    return m_dctLeverageRequests.get();
+  }
+  const std::vector<BrokerPermissionRec>* Permissions() const { return m_lstPermission.get(); }
+  bool AuthenticatePasswd() const { return m_bAuthenticatePasswd; }
+  void SetAuthenticatePasswd(bool Value) { m_bAuthenticatePasswd = Value; }
+  bool HasRealTimeBalance() const { return m_bHasRealTimeBalance; }
+  bool HasRealTimeMargin() const { return m_bHasRealTimeMargin; }
+  bool HasLocate() const { return m_bHasLocate; }
+  bool HasRoutes() const { return m_bHasRoutes; }
+  bool HasActionMessage() const { return m_bHasActionMessage; }
+  bool HasBuyingPower() const { return m_bHasBuyingPower; }
+  TDateTime LastConsistentRequestOrder() const { return m_dtLastConsistent; }
+  const std::unordered_map<std::uint8_t, std::string>* AssetGroups() const { return m_dctAssetGroups.get(); }
+  const std::unordered_set<std::string>* LstRoutes() const { return m_hsRoutes.get(); }
+  TMarginType MarginAllowed() const { return m_mtMarginAllowed; }
+  TPositionMode PositionAllowed() const { return m_pmPositionAllowed; }
+  TBrokerType BrokerType() const { return m_btBrokerType; }
+  void SetNome(const std::string& Value) { m_strNome = Value; }
+  void SetHasAlgo(bool Value) { m_bHasAlgoritmos = Value; }
+  TDateTime CreationDate() const { return m_dtCreate; }
+
+ private:
+  bool ChangeServiceState(TBrokerConnectionState& State, TBrokerConnectionState& LastState,
+                          TBrokerConnectionState NewState);
+
+  // Identity.
+  TRoteamentoManager* m_Roteamento = nullptr;  // the owner
+  std::int32_t m_nCorretoraID = 0;
+  std::uint8_t m_ftFeedID = 0;
+  std::uint8_t m_nProtocolVersion = 0;
+  std::string m_strNome;
+  std::string m_strNomeCompleto;
+  std::int32_t m_nAgentID = -1;
+  TBrokerAccessType m_batAccessType = TBrokerAccessType::batUnknown;
+
+  // Definition.
+  bool m_bHasOCOSupport = false;
+  bool m_bAssumeControl = false;
+  std::unique_ptr<std::vector<BrokerPermissionRec>> m_lstPermission;  // never kept empty
+  bool m_bHasSwing = false;
+  bool m_bHasBackOffice = false;
+  bool m_bHasNotas = false;
+  bool m_bHasExtratoCC = false;
+  bool m_bHasBalance = false;
+  bool m_bHasProventos = false;
+  bool m_bHasRelCorretagem = false;
+  bool m_bTestBroker = false;
+  std::string m_strLogoURL;
+  bool m_bHasRendaFixa = false;
+  bool m_bHasTesouro = false;
+
+  // Service states.
+  TBrokerConnectionState m_TesouroState = TBrokerConnectionState::hcsDisconnected;
+  TBrokerConnectionState m_LastTesouroState = TBrokerConnectionState::hcsDisconnected;
+  TBrokerConnectionState m_DumbarState = TBrokerConnectionState::hcsDisconnected;
+  TBrokerConnectionState m_LastDumbarConnectionState = TBrokerConnectionState::hcsDisconnected;
+  TBrokerConnectionState m_ConnectionState = TBrokerConnectionState::hcsDisconnected;
+  TBrokerConnectionState m_LastConnectionState = TBrokerConnectionState::hcsDisconnected;
+  std::int64_t m_nLastConnectionStateTime = 0;
+  TBrokerConnectionState m_BrenicServiceState = TBrokerConnectionState::hcsDisconnected;
+  TBrokerConnectionState m_LastBrenicServiceState = TBrokerConnectionState::hcsDisconnected;
+  TBrokerConnectionState m_WalletServiceState = TBrokerConnectionState::hcsDisconnected;
+  TBrokerConnectionState m_LastWalletServiceState = TBrokerConnectionState::hcsDisconnected;
+  TBrokerConnectionState m_ScreenerServiceState = TBrokerConnectionState::hcsDisconnected;
+  TBrokerConnectionState m_LastScreenerServiceState = TBrokerConnectionState::hcsDisconnected;
+  TBrokerConnectionState m_BackOfficeServiceState = TBrokerConnectionState::hcsDisconnected;
+  TBrokerConnectionState m_LastBackOfficeServiceState = TBrokerConnectionState::hcsDisconnected;
+
+  // Accounts.
+  TAccountMap m_dctAccounts;
+  std::unordered_map<std::string, std::int64_t> m_dctFileAccounts;  // account id to its place in the account file
+  std::unique_ptr<std::vector<std::unique_ptr<TRoteamentoAccount>>> m_lstAccountsLoadedFromFile;
+  std::unique_ptr<std::unordered_set<std::string>> m_dctWaitingPosition;
+  std::int64_t m_nWaitingPositionStart = -1;
+  std::int32_t m_nKrovanAgentID = -1;
+
+  // Requests.
+  std::int64_t m_nLastVelmarID = 0;
+  std::int64_t m_nLastTransferMessage = 0;
+  std::int64_t m_nLastSimBalanceVariation = -1;
+  std::int64_t m_nLastSimResetAccount = -1;
+  std::unordered_map<std::int64_t, std::string> m_dctMessageIDs;          // request to account id
+  std::unordered_map<std::int64_t, std::int32_t> m_dctMessageIDsWallets;  // request to wallet id
+  std::unique_ptr<std::unordered_map<std::int32_t, TLeverageChangeRequest>> m_dctLeverageRequests;
+
+  // Flags and risk groups.
+  bool m_bCanEditQtd = true;
+  bool m_bCanSave = true;
+  bool m_bPositionRequested = false;
+  TDateTime m_dtPositionRequestedConn = 0;
+  bool m_bBackOfficeRequested = false;
+  bool m_bCanEraseAcc = true;
+  bool m_bCanEraseRisk = true;
+  bool m_bIsPending = false;
+  std::unique_ptr<std::vector<RiskGroupDesc>> m_lstRiskGroups;  // never kept empty
+  bool m_bScheduleEnabled = false;
+  bool m_bRiskThermometerEnabled = false;
+  bool m_bServerHalvard = false;
+  TMarginType m_mtMarginAllowed = TMarginType::mtIsolated;
+  TPositionMode m_pmPositionAllowed = TPositionMode::pmOneWay;
+  bool m_bAuthenticatePasswd = true;
+  bool m_bHasRealTimeBalance = false;
+  bool m_bHasRealTimeMargin = false;
+  bool m_bHasLocate = false;
+  bool m_bHasRoutes = false;
+  bool m_bHasActionMessage = false;
+  bool m_bHasBuyingPower = false;
+  TBrokerType m_btBrokerType{255};
+  TListMap<std::string, std::unique_ptr<TRoteamentoOperator>> m_dctOperatorGHP;  // by operator id
+
+  // Orders, history and the rest.
+  TDateTime m_dtCreate = 0;
+  bool m_bRequestOrders = true;
+  TDateTime m_dtLastConsistent = 0;
+  bool m_bCanUpdateLastConsistent = false;
+  TDateTime m_dtLastOrderHistoryRequest = 0;
+  TDateTime m_dtLastOrderHistoryStart = 0;
+  bool m_bHasDayTradeCache = false;
+  bool m_bHasDayTradeCacheIsValid = false;
+  std::unique_ptr<std::unordered_set<std::string>> m_hsEasyToBorrowAssets;
+  std::unique_ptr<std::unordered_set<std::string>> m_hsRoutes;
+  std::unordered_map<std::string, std::vector<std::int64_t>> m_dctValidTasks;
+  std::unique_ptr<std::unordered_map<std::uint8_t, std::string>> m_dctAssetGroups;
+  bool m_bHasAlgoritmos = false;
+};
+
+// The broker of a description's broker id, or null.
+TCorretora* GetCorretoraOfAccount(const TAccountDescription& Description);
+
+}  // namespace velmar

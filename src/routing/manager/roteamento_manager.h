@@ -1,0 +1,238 @@
+// The one routing manager: it owns the user's brokers and through them their accounts and orders, takes over on the
+// connector thread what the Krovan client thread hands it, keeps the routing server's clock and answers the lower
+// layers' routing questions. Lives on the connector thread under the engine lock; the start-up sequencer creates and
+// frees it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "core/list_map.h"
+#include "core/time_markers.h"
+#include "core/timer.h"
+#include "model/market/asset_identifier.h"
+#include "model/ports/roteamento_manager.h"
+#include "model/ports/routing_services.h"
+#include "model/routing/account_description.h"
+#include "model/routing/account_enums.h"
+#include "model/routing/account_records.h"
+#include "model/routing/order_records.h"
+#include "model/routing/position_enums.h"
+#include "platform/date_time.h"
+#include "platform/message_loop.h"
+#include "routing/manager/pending_order_signals.h"
+#include "routing/manager/routing_hand_over.h"
+#include "routing/manager/routing_parked_results.h"
+#include "routing/manager/routing_password_state.h"
+
+namespace velmar {
+
+class TCorretora;
+class TRoteamentoAccount;
+class TRoteamentoOrder;
+
+class TRoteamentoManager final : public IRoteamentoManager, public IRoutingServices {
+ public:
+  TRoteamentoManager();
+  ~TRoteamentoManager();
+  TRoteamentoManager(const TRoteamentoManager&) = delete;
+  TRoteamentoManager& operator=(const TRoteamentoManager&) = delete;
+  // Loads the brokers file and starts what the constructor leaves stopped.
+  void AfterCreate();
+  bool HasDoneAfterCreate() const { return m_bHasDoneAfterCreate; }
+
+  // Brokers. A broker lives from its registration until the manager goes or the server's list drops it.
+  TCorretora* GetCorretoraByID(std::int32_t nCorretoraID, bool bCreate);
+  bool TryGetBrokerByID(std::int32_t a_BrokerID, TCorretora*& a_Result) const;
+  const TListMap<std::int32_t, std::unique_ptr<TCorretora>>& CorretoraItems() const { return m_dctCorretora; }
+  bool SingleBroker() const;
+  bool SingleAccount() const;
+  std::string GetFreeAccountNumber(TCorretora& Corretora) const;
+  bool HasFutures() const { return m_bHasFutures; }
+  bool HasOptions() const { return m_bHasOptions; }
+  bool HasAnyChallengeAcc() const;
+  bool UpdateHasOfficeOrManagerAccount();
+
+  // Broker states and account lists.
+  void AddBroker(std::int32_t nCorretoraID, std::unique_ptr<TCorretora> Corretora);
+  void RemoveBroker(std::int32_t nCorretoraID);
+  void AuthLogin(TCorretora& Corretora, std::uint8_t LoginResult);
+  void ProcessAccountDescription(TAccountDescSignal&& Signal);
+  void UpdateAccountCountByBrokerID(std::int32_t nBrokerID);
+  // Every account leaves the recalculation set before it is freed, whatever frees it.
+  void ForgetAccountToRecalc(const TRoteamentoAccount* Account);
+  bool HeavyLoading() const { return m_bHeavyLoading; }
+
+  // The routing password.
+  TRoutingPasswordState& PasswordState() { return m_PasswordState; }
+  const std::string& Password() const { return m_PasswordState.Password(); }
+  bool SavePassword() const { return m_PasswordState.SavePassword(); }
+  bool PendingValidatePassword() const { return m_PasswordState.PendingValidatePassword(); }
+
+  // Notifications from the accounts.
+  void RefreshOrderStatus(const TCorretora* Corretora, const TRoteamentoAccount* Account, TRoteamentoOrder* Order);
+  void NotifyAccountOrderChange(const TCorretora* a_Corretora, const TRoteamentoAccount* a_Account,
+                                const TRoteamentoOrder* a_Order, TOrderUpdateType a_OutType);
+  void UpdateShowBackoffice();
+  bool ShowBackoffice() const { return m_bShowBackoffice; }
+
+  // The routing server's clock and the trading day.
+  void ProcessAlive(TMessage& Message);
+  void ServerClockMessage(std::int32_t nTimeZoneOffset, const TServerTimeMarker& NewServerClock,
+                          const TServerTimeMarker& LastServerClock);
+  void DateChanged(bool bUTC, std::int32_t nCustomTimeZoneOffset);
+  TDateTime KrovanClock(bool bReplay = false) const;
+  TDateTime ServerClock(bool bReplay = false) const;
+  TDateTime ServerToExchangeTime(std::uint8_t nBolsa, bool bReplay = false) const;
+  TDateTime LastServerClock() const;
+  bool ClockSynchronizedWithServer() const;
+  TDateTime ConvertKrovanToLocalTime(TDateTime KrovanTime) const;
+  TDateTime ConvertLocalToKrovanTime(TDateTime LocalTime) const;
+  double GetDeltaTimeWithServer() const;
+  void SetDeltaTimeWithServer(double Days);
+  std::int32_t TimeZoneServer() const { return m_nTimeZoneServer; }
+  const std::unordered_map<std::int32_t, std::vector<std::int32_t>>& BrokerTimeZones() const {
+    return m_dctBrokerDiffTZone;
+  }
+
+  // Assets that positions and orders refer to.
+  bool IsAssetNotExpired(const TAssetIdentifier& AssetID) const;
+  bool IsAccountUsed(const TAccountDescription& Desc) const;
+
+  // Questions from the layers below, from any thread.
+  bool IsPointsResultAssetID(const TAssetIdentifier& AssetID) override;
+
+  // Hand-over from the Krovan client thread.
+  TWindowHandle GetHandle() const override { return m_Window.Handle(); }
+  TWindowHandle GetAlgoritmosHandle() const override;
+  TWindowHandle GetWalletHandle() const override;
+  void SafeAddBackofficeAccountDescription(std::int32_t brokerID, BackOfficeAccountDesc&& account) override;
+  void SafeAddBackOfficeAccountLeverages(std::int32_t brokerID, BackOfficeAccountLeverage&& leverage) override;
+  void SafeAddBackOfficeAccountExposure(std::int32_t brokerID, TAccountExposure&& exposure) override;
+  void SafeAddBackOfficeTarnisExtrato(std::int32_t brokerID, TTarnisExtratoList&& statement) override;
+  void SafeAddBackOfficeTags(std::int32_t brokerID, TAccountBackOfficeTags&& tags) override;
+  void SafeAddFinancialBalanceResult(KrovanBalanceReturnMsgRec&& balance) override;
+  void SafeAddTesouroUserTitles(TesouroAccountListRec&& titles) override;
+  void SafeAddAccountDesc(std::int32_t brokerID, AccountDesc&& account) override;
+  void SafeAddPositionMode(std::int32_t brokerID, TPositionModeRequest&& mode) override;
+  void SafeAddAccountConfig(std::int32_t brokerID, TPositionAccoutConfig&& config) override;
+  void SafeAddSubAccountResultCode(KrovanMessageResultRec&& result) override;
+  void SafeAddRealTimeMargin(TKrovanExposureUpdate&& update) override;
+  void SafeAddRealTimeBalance(TKrovanExposureUpdate&& update) override;
+  void SafeAddOrderResult(KrovanMessageResultRec&& result) override;
+  void SafeAddFullOrder(KrovanOrderRec&& order) override;
+  void SafeAddOrderHistory(KrovanOrderHistoryListRec&& history) override;
+  void SafeAddOrderChecksum(KrovanOrderHistoryChecksumRec&& checksum) override;
+  void SafeAddActiveStrategies(ActiveStrategiesRec&& strategies, TKrovanResultType resultType) override;
+  void SafeAddFullStrategy(StrategyResultRec&& result) override;
+  void SafeAddStrategyOrder(StrategyOrderRec&& order) override;
+  void SafeAddOCOStrategyModification(StrategyReturnRec&& change) override;
+  void SafeAddPositionFull(KrovanOrderHistoryListRec&& positions, TKrovanResultType resultType) override;
+  void SafeAddAccountPositionList(KrovanAccountPositionReturnRec&& custody) override;
+  void SafeAddOpenPosition(AccountOpenPositionRec&& position) override;
+  void SafeAddDailyPosition(AccountTotalPositionRec&& position) override;
+  void SafeAddPerformanceHistoryResult(KrovanReportPerformance&& report) override;
+  void SafeAddPerformanceUpdateResult(KrovanReportPerformance&& report) override;
+  void SafeAddSimRiskUpdateResponse(TKrovanSimRiskUpdateRec&& update) override;
+  void SafeAddSimAssetRuleResponse(TKrovanSimAssetRuleResponse&& response) override;
+  void SafeAddSimAssetGroupsResponse(TKrovanSimAssetGroupsResponse&& response) override;
+  void AlgoritmosManagerSafeAddDumbarTaskReturn(KrovanTaskHistoryListRec&& history) override;
+  void AlgoritmosManagerSafeAddDumbarCareReturn(KrovanTaskHistoryListRec&& history) override;
+  void WalletManagerSafeAddWalletOpenPosition(AccountOpenPositionRec&& position) override;
+  void WalletManagerSafeAddWalletDailyPosition(AccountTotalPositionRec&& position) override;
+  void WalletManagerSafeAddWalletPositionFull(WalletHistoryListRec&& positions) override;
+  void WalletManagerSafeAddWalletHistoryFull(WalletHistoryListRec&& history) override;
+  void WalletManagerSafeAddWalletStrategyHistoryFull(WalletHistoryListRec&& history) override;
+  void WalletManagerSafeAddWalletStrategySingle(WalletStrategyRec&& strategy) override;
+  void WalletManagerSafeAddWalletStrategyFull(WalletStrategyListRec&& strategies) override;
+  void WalletManagerSafeAddRealTimeData(RealTimePacket&& packet) override;
+  void WalletDisconnect() override;
+  void Disconnect() override;
+
+ private:
+  // The window procedure of the hidden window; an unknown message is ignored.
+  void ProcessMessage(TMessage& Message);
+  void OnReportTimeoutCheck();
+
+  // Handlers of broker states, broker descriptions and account lists.
+  void ProcessBrokerState(TMessage& Message);
+  void ProcessBrokerDescription(TMessage& Message);
+  void ProcessAuthResult(TMessage& Message);
+  void ProcessAccountList(TMessage& Message);
+  void ProcessAccounts();
+  void RemoveInvalidAccounts(TMessage& Message);
+  void ProcessRoteamentoSignal();
+  void ProcessBrokerBackofficeState(TMessage& Message);
+  void ProcessBrokerAlgoState(TMessage& Message);
+  void ProcessBrokerStrategyState(TMessage& Message);
+  void ProcessBrokerCopyState(TMessage& Message);
+  void ProcessBrokerSarvellState(TMessage& Message);
+  void ProcessBrokerWalletState(TMessage& Message);
+  void ProcessBrokerScreenerState(TMessage& Message);
+  void RequeuePendingByBroker(std::int32_t nBrokerID);
+
+  // The brokers file.
+  void SaveCorretorasToFile() const;
+  void LoadCorretorasFromFile();
+  void ProcessInvalidBrokersFiles();
+  bool IsUnknownBrokerID(std::int32_t id) const;
+  void CreateMockedCorretora();
+  std::string BrokersFileName() const;
+
+  // Window and identity. The window comes first: the queues wake it.
+  TMessageWindow m_Window;
+  bool m_bHasDoneAfterCreate = false;
+
+  // Hand-over from the Krovan client thread, and results parked until their account exists.
+  TPendingOrderSignals m_PendingOrderSignals;
+  TRoutingHandOver m_HandOver;
+  TRoutingParkedResults m_ParkedResults;
+
+  // The routing password.
+  TRoutingPasswordState m_PasswordState;
+
+  // Brokers.
+  TListMap<std::int32_t, std::unique_ptr<TCorretora>> m_dctCorretora;  // in order of registration
+  std::int64_t m_nCorretoraSimCount = 0;
+  std::unordered_map<std::int32_t, std::int32_t> m_dctAccountCountByBrokerID;
+  TListMap<std::int32_t, std::vector<AccountDesc>> m_dctAccountHistory;  // definitions not yet taken, by broker
+  bool m_bSavedBrokers = false;
+
+  // Account-list progress.
+  std::int64_t m_nAccountListTotal = 0;
+  std::int64_t m_nAccountListProcessed = 0;
+  bool m_bShowAccountsProgress = false;
+  bool m_bHeavyLoading = false;
+  double m_dProcessAccMultiplier = 1.0;
+  double m_dAccumulatedError = 0;
+  std::unique_ptr<std::unordered_map<const TRoteamentoAccount*, std::int64_t>> m_dctToRecalcAndNotify;
+  bool m_bHasFutures = false;
+  bool m_bHasOptions = false;
+
+  // Clock and trading day.
+  TServerTimeMarker m_stmLastServerTime;
+  std::int32_t m_nTimeZoneServer = -180;  // minutes
+  bool m_bDateChanged = false;
+  bool m_bUTCDateChanged = false;
+  std::unordered_map<std::int32_t, std::vector<std::int32_t>> m_dctBrokerDiffTZone;
+
+  // Notifications and state shown to listeners.
+  bool m_bShowBackoffice = false;
+  bool m_bIsProcessVelmarLoaded = false;
+  std::unordered_set<TAccountDescription, TAccountDescComparer, TAccountDescComparer> m_dctUsedAccDesc;
+
+  // Timers.
+  TVelmarTimer m_tmrProgressRefresh;
+  TVelmarTimer m_tmrProgressRefreshTimeout;
+  TVelmarTimer m_tmrReportTimeout;
+};
+
+// Null until it is created after the first login, unless the library runs for market data only.
+extern TRoteamentoManager* g_Roteamento;
+void CreateRoteamento();
+
+}  // namespace velmar

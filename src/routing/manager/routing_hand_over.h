@@ -1,0 +1,107 @@
+// The queues through which the Krovan client thread hands the routing manager what comes in bursts: each takes a
+// decoded record under its own short lock and wakes the manager's window once when it was empty. Producers run on the
+// client thread, the consumers on the connector thread; the manager owns these queues from its creation to its end.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include "core/message_queue.h"
+#include "model/routing/account_records.h"
+#include "model/routing/back_office_balance.h"
+#include "model/routing/back_office_records.h"
+#include "model/routing/exposure_records.h"
+#include "model/routing/history_records.h"
+#include "model/routing/order_records.h"
+#include "model/routing/performance_records.h"
+#include "model/routing/position_enums.h"
+#include "model/routing/position_records.h"
+#include "model/routing/strategy_records.h"
+#include "model/routing/treasury_records.h"
+
+namespace velmar {
+
+// A queue with a lock of its own and a fixed wake-up message; the receiver takes until it is empty.
+template <class T>
+class TLockedQueue {
+ public:
+  TLockedQueue(TReceiver receiver, TMessageID id) : m_Receiver(receiver), m_MsgID(id) {}
+
+  void Add(T item) { AddMessageToQueue<T>(m_Receiver, m_MsgID, std::move(item), m_Items, m_csLock); }
+  std::optional<T> Get() { return GetMessageFromQueue(m_Items, m_csLock); }
+  TMessageID MessageID() const { return m_MsgID; }
+
+ private:
+  const TReceiver m_Receiver;
+  const TMessageID m_MsgID;
+  std::mutex m_csLock;
+  std::deque<T> m_Items;
+};
+
+// A back-office account description with the broker that sent it.
+struct TBackOfficeAccountDescCell {
+  std::int32_t nBrokerID = 0;
+  BackOfficeAccountDesc Account;
+};
+
+// Back-office leverages, exposure, statements and tags carry their broker with them.
+template <class T>
+struct TBrokerCell {
+  std::int32_t nBrokerID = 0;
+  T Record;
+};
+
+// Active strategies with the result type of the answer that carried them.
+struct TActiveStrategiesCell {
+  ActiveStrategiesRec Strategies;
+  TKrovanResultType ResultType{};
+};
+
+// What the signal queue carries: an account definition, or a full position answer.
+struct TAccountDescSignal {
+  std::int32_t nBrokerID = 0;
+  AccountDesc Account;
+};
+struct TPositionFullSignal {
+  KrovanOrderHistoryListRec Positions;
+  TKrovanResultType ResultType{};
+};
+using TRoteamentoSignal = std::variant<TAccountDescSignal, TPositionFullSignal>;
+
+class TRoutingHandOver {
+ public:
+  explicit TRoutingHandOver(TReceiver receiver);
+
+  // Locked queues, one wake-up message each.
+  TLockedQueue<TBackOfficeAccountDescCell> m_lstBackOfficeAccDesc;
+  TLockedQueue<TBrokerCell<BackOfficeAccountLeverage>> m_lstBackOfficeAccLeverage;
+  TLockedQueue<TBrokerCell<TAccountExposure>> m_lstBackOfficeAccExposure;
+  TLockedQueue<TBrokerCell<std::vector<KrovanTarnisExtrato>>> m_lstTarnisExtrato;
+  TLockedQueue<TBrokerCell<TAccountBackOfficeTags>> m_lstBackOfficeGeneric;
+  TLockedQueue<KrovanBalanceReturnMsgRec> m_lstBackOfficeReturn;
+  TLockedQueue<KrovanAccountPositionReturnRec> m_lstAccountPositionList;
+  TLockedQueue<TActiveStrategiesCell> m_lstAddActiveStrat;
+  TLockedQueue<StrategyReturnRec> m_lstOCOStrategy;
+  TLockedQueue<KrovanMessageResultRec> m_lstSubAccountResult;
+  TLockedQueue<TKrovanExposureUpdate> m_lstRealTimeBalance;
+  TLockedQueue<TKrovanExposureUpdate> m_lstRealTimeMargin;
+
+  // Message-queue handlers, which can also re-arm themselves after a batch.
+  TMessageQueueHandler<TRoteamentoSignal> m_mhSignal;
+  TMessageQueueHandler<AccountOpenPositionRec> m_mhOpenPosition;
+  TMessageQueueHandler<AccountTotalPositionRec> m_mhDailyPosition;
+  TMessageQueueHandler<TesouroAccountListRec> m_mhTesouroTitles;
+  TMessageQueueHandler<PerformanceReportItem> m_mhPerformanceReport;
+  TMessageQueueHandler<AccountFullPositionRec> m_mhAddFullPosition;
+  TMessageQueueHandler<std::int32_t> m_mhPendingOrderFull;
+  TMessageQueueHandler<std::int32_t> m_mhPendingFinancialBalance;
+  TMessageQueueHandler<std::int32_t> m_mhPendingPositionHistory;
+  TMessageQueueHandler<std::int32_t> m_mhPendingTesouro;
+  TMessageQueueHandler<std::int32_t> m_mhPendingPositionList;
+};
+
+}  // namespace velmar
