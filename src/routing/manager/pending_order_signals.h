@@ -1,13 +1,17 @@
-// The one ordered list that carries message results, order reports, order histories and history checksums from the
-// Krovan client thread to the routing manager, merging a new record into a queued one of the same request or order.
-// Producers call from the client thread; the manager drains it on the connector thread from the front. The list, and
-// the two pending-request dictionaries that move with it, live under one lock of their own; the manager owns it.
+// The one ordered list through which message results, order reports, order histories and history checksums cross
+// from the Krovan client thread to the routing manager, so that they are handled in the order of arrival. A newer
+// record of a request or an order takes the place of the one that waits, so a consumer that falls behind handles fewer,
+// newer records. Any thread adds; the connector thread takes from the front. The routing manager owns it, and its lock
+// also guards the two stores of requests that wait for their first report.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <variant>
@@ -16,57 +20,74 @@
 #include "model/routing/history_records.h"
 #include "model/routing/order_records.h"
 #include "model/routing/strategy_records.h"
-#include "platform/message.h"
 
 namespace velmar {
 
+// The names are those of the log lines. OrderOCOType has no producer in this library.
 VELMAR_ENUM(TPendingOrderSignalType, std::uint8_t, MessageResultType, OrderFullType, OrderOCOType, OrderHistoryType,
             OrderHistoryChecksum);
 
-// One queued record. Its kind follows from the record it holds.
 struct PendingOrderSignalRec {
+  TPendingOrderSignalType SignalType{};
   std::variant<KrovanMessageResultRec, KrovanOrderRec, KrovanOrderHistoryListRec, KrovanOrderHistoryChecksumRec> pData;
-
-  TPendingOrderSignalType SignalType() const;
 };
 
-class TPendingOrderSignals {
+// Requests between their first message result and their first report. Only under the list's lock.
+struct TPendingRequests {
+  std::unordered_map<std::int64_t, PendingOrderRec> m_dctPendingOrders;  // by Velmar id
+  std::map<std::string, StrategyDelayRec> m_dctPendingOCOStrategy;       // by client order id
+};
+
+class TPendingOrderSignalList {
  public:
-  // Wakes the receiver with the message of the record's kind when a record arrives in an empty list.
-  explicit TPendingOrderSignals(TReceiver receiver);
+  // What an addition did. A replaced record comes back to be released after the lock.
+  template <class Record>
+  struct TAddResult {
+    bool bWasEmpty = false;
+    std::optional<Record> Replaced;
+  };
 
-  // From the Krovan client thread. Each logs outside the lock and releases a replaced record after it.
-  void AddOrderResult(KrovanMessageResultRec&& result);
-  void AddFullOrder(KrovanOrderRec&& order);
-  void AddOrderHistory(KrovanOrderHistoryListRec&& history);
-  void AddOrderChecksum(KrovanOrderHistoryChecksumRec&& checksum);
+  // A result replaces the last item when that is a result of the same message and broker, and keeps its client order
+  // id when it brings none. Otherwise it is appended, and a result that says the request reached the proxy enters the
+  // order in the pending orders, while a refusal drops the first pending OCO strategy of that message or order.
+  TAddResult<KrovanMessageResultRec> AddOrderResult(KrovanMessageResultRec&& result);
+  // A report takes the place of the newest waiting report of the same order of the same account, unless it is stale:
+  // older by both its event id and its last update. It keeps a known message id of the report that it replaces.
+  TAddResult<KrovanOrderRec> AddFullOrder(KrovanOrderRec&& order);
+  // Always appended. Return whether the list was empty.
+  bool AddOrderHistory(KrovanOrderHistoryListRec&& history);
+  bool AddOrderChecksum(KrovanOrderHistoryChecksumRec&& checksum);
 
-  // On the connector thread: the oldest record, or none.
-  std::optional<PendingOrderSignalRec> TakeFront();
+  // The oldest item.
+  std::optional<PendingOrderSignalRec> Take();
   std::size_t Count() const;
+  // Empties the list. The pending requests stay.
   void Clear();
 
-  // New orders between their first message result and their first report, by own id.
-  void SetPendingOrder(const PendingOrderRec& order);
-  std::optional<PendingOrderRec> FindPendingOrder(std::int64_t nVelmarID) const;
-  bool RemovePendingOrder(std::int64_t nVelmarID);
-  // Strategy changes waiting for their order's result, by client order id.
-  void SetPendingOCOStrategy(const std::string& strClOrdID, const StrategyDelayRec& strategy);
-  std::optional<StrategyDelayRec> FindPendingOCOStrategy(const std::string& strClOrdID) const;
-  bool RemovePendingOCOStrategy(const std::string& strClOrdID);
+  // Runs `body(TPendingRequests&)` under the lock; it must not log, post or call out.
+  template <class Body>
+  decltype(auto) WithPendingRequests(Body&& body) {
+    const std::lock_guard lock(m_csPendingOrderSignal);
+    return body(m_PendingRequests);
+  }
 
  private:
-  // Under m_csPendingOrderSignal. Each returns whether it merged, so that the caller knows whether to post.
-  bool MergeOrderResult(KrovanMessageResultRec& result, std::optional<KrovanMessageResultRec>& replaced);
-  bool MergeFullOrder(KrovanOrderRec& order, std::optional<KrovanOrderRec>& replaced);
-  void NotePendingRequest(const KrovanMessageResultRec& result);
-  void Wake(TPendingOrderSignalType kind) const;
+  using TSequence = std::uint64_t;
 
-  TReceiver m_Receiver;
+  bool Append(PendingOrderSignalRec&& item);
+  PendingOrderSignalRec& At(TSequence sequence) { return m_lstPendingOrderSignal[sequence - m_nFrontSequence]; }
+  void EnterPendingRequest(const KrovanMessageResultRec& result);
+  std::optional<TSequence> FindQueuedReport(const KrovanOrderRec& order);
+  void IndexReport(const KrovanOrderRec& order, TSequence sequence);
+  void UnindexReport(const KrovanOrderRec& order, TSequence sequence);
+
   mutable std::mutex m_csPendingOrderSignal;
   std::deque<PendingOrderSignalRec> m_lstPendingOrderSignal;
-  std::unordered_map<std::int64_t, PendingOrderRec> m_dctPendingOrders;
-  std::unordered_map<std::string, StrategyDelayRec> m_dctPendingOCOStrategy;
+  TSequence m_nFrontSequence = 0;  // of the front item; each item keeps its number until it is taken
+  // The queued reports by each of their known identifiers within their account, so that finding the report that a new
+  // one replaces costs no walk over the whole list.
+  std::unordered_map<std::string, std::set<TSequence>> m_dctReportIndex;
+  TPendingRequests m_PendingRequests;
 };
 
 }  // namespace velmar

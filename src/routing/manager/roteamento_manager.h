@@ -28,6 +28,7 @@
 #include "routing/manager/routing_hand_over.h"
 #include "routing/manager/routing_parked_results.h"
 #include "routing/manager/routing_password_state.h"
+#include "routing/manager/routing_server_clock.h"
 
 namespace velmar {
 
@@ -94,7 +95,7 @@ class TRoteamentoManager final : public IRoteamentoManager, public IRoutingServi
   TDateTime ConvertLocalToKrovanTime(TDateTime LocalTime) const;
   double GetDeltaTimeWithServer() const;
   void SetDeltaTimeWithServer(double Days);
-  std::int32_t TimeZoneServer() const { return m_nTimeZoneServer; }
+  std::int32_t TimeZoneServer() const { return m_ServerClock.TimeZoneServer(); }
   const std::unordered_map<std::int32_t, std::vector<std::int32_t>>& BrokerTimeZones() const {
     return m_dctBrokerDiffTZone;
   }
@@ -188,7 +189,7 @@ class TRoteamentoManager final : public IRoteamentoManager, public IRoutingServi
   bool m_bHasDoneAfterCreate = false;
 
   // Hand-over from the Krovan client thread, and results parked until their account exists.
-  TPendingOrderSignals m_PendingOrderSignals;
+  TPendingOrderSignalList m_PendingOrderSignals;
   TRoutingHandOver m_HandOver;
   TRoutingParkedResults m_ParkedResults;
 
@@ -214,10 +215,7 @@ class TRoteamentoManager final : public IRoteamentoManager, public IRoutingServi
   bool m_bHasOptions = false;
 
   // Clock and trading day.
-  TServerTimeMarker m_stmLastServerTime;
-  std::int32_t m_nTimeZoneServer = -180;  // minutes
-  bool m_bDateChanged = false;
-  bool m_bUTCDateChanged = false;
+  TRoutingServerClock m_ServerClock;
   std::unordered_map<std::int32_t, std::vector<std::int32_t>> m_dctBrokerDiffTZone;
 
   // Notifications and state shown to listeners.
