@@ -2,6 +2,7 @@
 
 #include "marketdata/serie_request_queue.h"
 #include "model/market/page_data_serie.h"
+#include "model/ports/data_loader.h"
 #include "platform/files.h"
 #include "zephel_fixture.h"
 
@@ -251,6 +252,73 @@ TEST_F(ZephelHistory, AnUnfinishedChecksumAnswerTimesOutAndLeavesNothingBehind) 
   EXPECT_EQ(result.qidLastServ, (TQuoteIdentifier{c_dtNow, 5}));
   ASSERT_EQ(result.lstChecksum.size(), 2U);
   EXPECT_THAT(result.lstChecksum[0], testing::FieldsAre(c_dtNow, TQuoteIdentifier{}, 3, -1, 450, false));
+}
+
+TEST_F(ZephelHistory, TheDaysOfAnAnswerThatAnOutageCutShortAreDropped) {
+  PumpMessages();
+  m_Client->RequestDataSerieChecksum(c_Trades, c_dtNow, GetCurrentThreadID(), 0);
+  EXPECT_THAT(IdsOf(Sent()), ElementsAre(74));
+  Push({Checksums(c_Trades, false, 1)});
+  DropConnection();
+  LogInAgain();
+
+  m_Client->RequestDataSerieChecksum(c_Trades, c_dtNow, GetCurrentThreadID(), 0);
+  EXPECT_THAT(IdsOf(Sent()), ElementsAre(74));
+  Push({Checksums(c_Trades, true, 2)});
+  const auto result = m_Recorder.TakeOne<DataSerieChecksumAssetRec>();
+  ASSERT_EQ(result.lstChecksum.size(), 1U);
+  EXPECT_EQ(result.lstChecksum[0].nChecksum, 2U);
+}
+
+// Keeps the progress that the server reports of the history it prepares.
+class TProgressLoader final : public IDataLoader {
+ public:
+  TProgressLoader() { g_DataLoaderDS = this; }
+  ~TProgressLoader() { g_DataLoaderDS = nullptr; }
+
+  std::vector<std::pair<TDataSerieIdentifier, std::int32_t>> Take() {
+    const std::lock_guard lock(m_Lock);
+    return std::exchange(m_lstProgress, {});
+  }
+
+ private:
+  ITickerInfoManager* GetTickerInfoManager() override { return nullptr; }
+  void AddQuoteSerieProgressSafe(const TDataSerieIdentifier& serie, std::int32_t nProgress) override {
+    const std::lock_guard lock(m_Lock);
+    m_lstProgress.emplace_back(serie, nProgress);
+  }
+  void AddAssetSSRInfo(const std::string&, TRegSHOAction) override {}
+  void UpdateMarketTotals(const TMarketTotals&) override {}
+  void UpdateAssetStateList(TAssetStateListResponse) override {}
+  void SubscribeTinyBook(const TAssetIdentifier&) override {}
+  void RequestIVRankSubscription(const TAssetIdentifier&, bool, TIVRankSubscribeType, TDateTime) override {}
+  void UpdateInfo(TNewTickerInfo&) override {}
+  std::vector<TAssetIdentifier> GetAssetIDsOfTicker(const std::string&) override { return {}; }
+
+  std::mutex m_Lock;
+  std::vector<std::pair<TDataSerieIdentifier, std::int32_t>> m_lstProgress;
+};
+
+TEST_F(ZephelHistory, TheServersProgressAndItsNoticeOfAChangedSeries) {
+  // Asset number 7, then level, offset and factor.
+  const auto ofMinutes = [](std::uint8_t id, std::optional<std::int32_t> value = {}) {
+    auto body = TFields().VarInt(7).U8(Ord(lvMinute)).VarInt(1).VarInt(1);
+    return ZephelReply(id, value ? body.VarInt(*value) : body);
+  };
+  TProgressLoader loader;
+  Announce(PETR4);
+  m_Client->RequestQuoteSerie(Request(c_Minutes, 2, 6));
+  Sent();
+  auto ofDays = TFields().VarInt(7).U8(Ord(lvDay)).VarInt(1).VarInt(1).VarInt(500);
+  Push({ofMinutes(85, 1000), ZephelReply(85, ofDays), ofMinutes(85, -1)});
+  EXPECT_THAT(loader.Take(), ElementsAre(std::pair(c_Minutes, 90)));
+  EXPECT_EQ(m_Log.Count("ProcessDataSerieProgress : ERROR : CheckSignalValidity"), 1);
+
+  Push({ofMinutes(113), ZephelReply(113, TFields().VarInt(8).U8(Ord(lvMinute)).VarInt(1).VarInt(1))});
+  EXPECT_EQ(m_Recorder.TakeOne<TOutdated>().DataSerieID, c_Minutes);
+  EXPECT_TRUE(
+      m_Log.Contains("ProcessOutdatedSerieInfo: " + c_Minutes.ToString() + " | HasDataManager=True HasAsset=True"));
+  EXPECT_TRUE(m_Log.Contains("HasDataManager=True HasAsset=False"));
 }
 
 TEST_F(ZephelHistory, ARepairGoesBackToTheThreadThatAsked) {

@@ -53,6 +53,9 @@ struct TInvalidTicker {
 struct TBuiltLocally {
   TDataSerieIdentifier DataSerieID;
 };
+struct TOutdated {
+  TDataSerieIdentifier DataSerieID;
+};
 
 // Stands in for the host's queues and the calculation side.
 class TRecorder final : public IConnectorSender, public IPlayerTradeManager, TIdleDataManager, TIdleCalcDaemon {
@@ -107,6 +110,7 @@ class TRecorder final : public IConnectorSender, public IPlayerTradeManager, TId
   void AddNewTheoreticalPriceSafe(TheoreticalPrice price) override { Keep(price); }
   void AddQuoteCancelSafe(const TDataSerieIdentifier&, TQuoteIdentifier id) override { Keep(id); }
   void AddExchangeInfo(ExchangeInfoRec info) override { Keep(info); }
+  void DoOutdatedChecksum(const TDataSerieIdentifier& serie) override { Keep(TOutdated{serie}); }
   void AddTickerInfoListSafe(std::vector<TInfoHistoryItem> list) override { Keep(list.at(0)); }
   void AddQuoteSignalSafe(const TDataSerieIdentifier& serie, TSerieItem item, TDataSerieDataType,
                           std::int64_t) override {
