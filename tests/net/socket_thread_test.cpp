@@ -1,0 +1,132 @@
+#include <future>
+
+#include "net/socket_thread.h"
+#include "net/test_client.h"
+
+namespace velmar::test {
+namespace {
+
+// Keeps the socket thread from taking any command or send for as long as it lives.
+class TSocketPause {
+ public:
+  explicit TSocketPause(const TSocketThread& socket) {
+    auto paused = std::make_shared<std::promise<void>>();
+    PostTask(socket.ThreadID(), [paused, resumed = m_Resume.get_future().share()] {
+      paused->set_value();
+      resumed.wait();
+    });
+    paused->get_future().wait();
+  }
+  ~TSocketPause() { m_Resume.set_value(); }
+
+ private:
+  std::promise<void> m_Resume;
+};
+
+// The test's own thread owns the socket thread, and reads its queues without being woken.
+class SocketThread : public testing::Test {
+ protected:
+  SocketThread() {
+    m_Socket.Start();
+    m_Socket.WaitStart();
+  }
+  ~SocketThread() override {
+    m_Socket.Release();
+    m_Socket.WaitFor();
+  }
+
+  void Connect() {
+    m_Socket.EnqueueCommand(TSocketCommand::CreateConnect("127.0.0.1", std::to_string(m_Server.Port()), false));
+  }
+  bool WaitUntilConnected() const {
+    return WaitUntil([&] { return m_Socket.IsConnected(); });
+  }
+
+  const TLogCapture m_Log;
+  sandbox::TScriptedServer m_Server;
+  TSocketThread m_Socket{GetCurrentThreadID(), BrivantoServiceType::nstZephelReplay, 0};
+};
+
+TEST_F(SocketThread, WhatWasQueuedForOneSessionNeverReachesAnother) {
+  m_Socket.EnqueueSend(TextFrame(MsgText, "before any connect"));
+  Connect();
+  auto first = m_Server.Accept();
+  ASSERT_TRUE(WaitUntilConnected());
+  const auto firstEpoch = m_Socket.GetEpoch();
+  m_Socket.EnqueueSend(TextFrame(MsgText, "first"));
+  first.Expect(TextFrame(MsgText, "first"));
+
+  {
+    // The disconnect takes the epoch of the session that is open when it is queued, so the connect queued ahead of
+    // it makes it stale, and the send queued in between goes nowhere.
+    const TSocketPause pause(m_Socket);
+    Connect();
+    m_Socket.EnqueueCommand(TSocketCommand::CreateDisconnect());
+    m_Socket.EnqueueSend(TextFrame(MsgText, "stale"));
+  }
+  auto second = m_Server.Accept();
+  ASSERT_TRUE(
+      m_Log.WaitFor(fmt::format("ProcessCommands: DiscardedByEpoch=1 Command=Disconnect CmdEpoch={} "
+                                "CurrentEpoch={}",
+                                firstEpoch, firstEpoch + 1)));
+  EXPECT_THAT(first.ExpectClosed(), testing::IsEmpty());
+  ASSERT_TRUE(WaitUntilConnected());
+  m_Socket.EnqueueSend(TextFrame(MsgText, "second"));
+  second.Expect(TextFrame(MsgText, "second"));
+}
+
+TEST_F(SocketThread, AServerCloseRaisesTheEpochOnceAndItsEventCarriesTheNewOne) {
+  Connect();
+  auto peer = m_Server.Accept();
+  ASSERT_TRUE(WaitUntilConnected());
+  const auto session = m_Socket.GetEpoch();
+  peer.Send(TextFrame(MsgText, "last words"));
+  ASSERT_TRUE(WaitUntil([&] { return m_Socket.GetReadCount() > 0; }));
+  peer.Close();
+  ASSERT_TRUE(WaitUntil([&] { return !m_Socket.IsConnected(); }));
+
+  EXPECT_EQ(m_Socket.GetEpoch(), session + 1);
+  const auto received = m_Socket.DequeueRecvItem();
+  ASSERT_TRUE(received);
+  EXPECT_EQ(received->nEpoch, session);
+  EXPECT_TRUE(m_Socket.IsRecvEpochValid(received->nEpoch));
+  // Every event of the session carries its epoch, and only the close the next one.
+  std::vector<std::int64_t> epochs;
+  std::optional<TSocketEvent> last;
+  while (auto event = m_Socket.DequeueEvent()) {
+    if (last) epochs.push_back(last->nEpoch);
+    last = std::move(event);
+  }
+  ASSERT_TRUE(last);
+  EXPECT_EQ(last->EventType, TSocketEventType::setDisconnected);
+  EXPECT_EQ(last->nEpoch, session + 1);
+  EXPECT_THAT(epochs, testing::Each(session));
+}
+
+TEST_F(SocketThread, AHundredAndFirstSendWaitsForAFreshWakeUp) {
+  Connect();
+  auto peer = m_Server.Accept();
+  ASSERT_TRUE(WaitUntilConnected());
+  {
+    const TSocketPause pause(m_Socket);
+    for (int i = 1; i <= 101; ++i) m_Socket.EnqueueSend(TextFrame(MsgText, std::to_string(i)));
+  }
+  for (int i = 1; i <= 101; ++i) peer.Expect(TextFrame(MsgText, std::to_string(i)));
+  EXPECT_EQ(m_Log.Count("DrainOutboundQueue: BatchLimit Count=100 Resend=True"), 1);
+}
+
+TEST_F(SocketThread, AnEmptySendIsRefusedAndAConfigureChangesNothing) {
+  Connect();
+  auto peer = m_Server.Accept();
+  ASSERT_TRUE(WaitUntilConnected());
+  m_Socket.EnqueueSend({});
+  m_Socket.EnqueueCommand({.CommandType = TSocketCommandType::sctConfigure});
+  m_Socket.EnqueueSend(TextFrame(MsgText, "still open"));
+  peer.Expect(TextFrame(MsgText, "still open"));
+  EXPECT_TRUE(m_Log.Contains("TSocketThread.EnqueueSend: Invalid data"));
+  EXPECT_TRUE(m_Log.Contains("ProcessCommands: Command=Configure"));
+  EXPECT_TRUE(m_Socket.IsConnected());
+}
+
+}  // namespace
+}  // namespace velmar::test
