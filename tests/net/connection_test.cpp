@@ -1,5 +1,3 @@
-#include <future>
-
 #include "core/registry_config.h"
 #include "net/socket_thread.h"
 #include "net/test_client.h"
@@ -16,23 +14,6 @@ using enum TCloseReasonType;
 using enum TConnectionState;
 using testing::ElementsAre;
 using testing::IsEmpty;
-
-// Keeps the client thread from handling anything for as long as it lives.
-class TClientPause {
- public:
-  explicit TClientPause(const TCustomClient& client) {
-    auto paused = std::make_shared<std::promise<void>>();
-    PostTask(client.ThreadID(), [paused, resumed = m_Resume.get_future().share()] {
-      paused->set_value();
-      resumed.wait();
-    });
-    paused->get_future().wait();
-  }
-  ~TClientPause() { m_Resume.set_value(); }
-
- private:
-  std::promise<void> m_Resume;
-};
 
 class Connection : public TClientFixture {
  protected:
@@ -68,7 +49,7 @@ TEST_F(Connection, WhatTheServerSaysBeforeItClosesIsHandledBeforeTheClose) {
   const auto* socket = m_Client->SocketThread();
   {
     // Each frame is a block of its own, and there are more of them than one wake-up handles.
-    const TClientPause pause(*m_Client);
+    const TThreadPause pause(m_Client->ThreadID());
     for (int i = 0; i < 60; ++i) {
       const auto before = socket->GetReadCount();
       peer.Send(TextFrame(MsgText, std::to_string(i)));
@@ -87,7 +68,7 @@ TEST_F(Connection, BytesOfASessionThatTheClientClosedAreDropped) {
   auto peer = LogIn(m_Server);
   auto* socket = m_Client->SocketThread();
   {
-    const TClientPause pause(*m_Client);
+    const TThreadPause pause(m_Client->ThreadID());
     const auto before = socket->GetReadCount();
     peer.Send(TextFrame(MsgText, "late"));
     ASSERT_TRUE(WaitUntil([&] { return socket->GetReadCount() > before; }));
@@ -203,7 +184,7 @@ TEST_F(Connection, ALoginThatArrivesWhileTheSocketConnectsGoesOutOnce) {
   // The login is queued ahead of the socket's events, but handled when the socket is already connected.
   const auto* socket = m_Client->SocketThread();
   {
-    const TClientPause pause(*m_Client);
+    const TThreadPause pause(m_Client->ThreadID());
     m_Client->Connect();
     PostTask(m_Client->ThreadID(), [socket] { EXPECT_TRUE(WaitUntil([&] { return socket->IsConnected(); })); });
     m_Client->Login(LoginOf("ana@x.com"));
@@ -244,7 +225,7 @@ TEST_F(Connection, ALogoutEndsTheCycle) {
 TEST_F(Connection, ReconnectAndClearLoginWaitForTheClientThreadInCallOrder) {
   auto peer = LogIn(m_Server);
   {
-    const TClientPause pause(*m_Client);
+    const TThreadPause pause(m_Client->ThreadID());
     m_Client->Login(LoginOf("ana@x.com", "new"));
     m_Client->ClearLogin();
     m_Client->Reconnect();

@@ -1,27 +1,8 @@
-#include <future>
-
 #include "net/socket_thread.h"
 #include "net/test_client.h"
 
 namespace velmar::test {
 namespace {
-
-// Keeps the socket thread from taking any command or send for as long as it lives.
-class TSocketPause {
- public:
-  explicit TSocketPause(const TSocketThread& socket) {
-    auto paused = std::make_shared<std::promise<void>>();
-    PostTask(socket.ThreadID(), [paused, resumed = m_Resume.get_future().share()] {
-      paused->set_value();
-      resumed.wait();
-    });
-    paused->get_future().wait();
-  }
-  ~TSocketPause() { m_Resume.set_value(); }
-
- private:
-  std::promise<void> m_Resume;
-};
 
 // The test's own thread owns the socket thread, and reads its queues without being woken.
 class SocketThread : public testing::Test {
@@ -59,7 +40,7 @@ TEST_F(SocketThread, WhatWasQueuedForOneSessionNeverReachesAnother) {
   {
     // The disconnect takes the epoch of the session that is open when it is queued, so the connect queued ahead of
     // it makes it stale, and the send queued in between goes nowhere.
-    const TSocketPause pause(m_Socket);
+    const TThreadPause pause(m_Socket.ThreadID());
     Connect();
     m_Socket.EnqueueCommand(TSocketCommand::CreateDisconnect());
     m_Socket.EnqueueSend(TextFrame(MsgText, "stale"));
@@ -108,7 +89,7 @@ TEST_F(SocketThread, AHundredAndFirstSendWaitsForAFreshWakeUp) {
   auto peer = m_Server.Accept();
   ASSERT_TRUE(WaitUntilConnected());
   {
-    const TSocketPause pause(m_Socket);
+    const TThreadPause pause(m_Socket.ThreadID());
     for (int i = 1; i <= 101; ++i) m_Socket.EnqueueSend(TextFrame(MsgText, std::to_string(i)));
   }
   for (int i = 1; i <= 101; ++i) peer.Expect(TextFrame(MsgText, std::to_string(i)));

@@ -33,6 +33,18 @@ void RunOn(TThreadID thread, const std::function<void()>& task) {
   done.get();
 }
 
+TThreadPause::TThreadPause(TThreadID thread) {
+  auto paused = std::make_shared<std::promise<void>>();
+  PostTask(thread, [paused, resumed = m_Resume.get_future().share()] {
+    paused->set_value();
+    resumed.wait();
+  });
+  if (paused->get_future().wait_for(WaitLimit) != std::future_status::ready) {
+    m_Resume.set_value();
+    throw std::runtime_error("The thread does not answer");
+  }
+}
+
 void Settle(TThreadID thread) {
   // Twice, because the loop may queue a due tick behind the first task.
   RunOn(thread, [] {});

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <functional>
+#include <future>
 #include <vector>
 
 #include "platform/message_loop.h"
@@ -25,6 +26,18 @@ std::size_t PumpMessages(const TMessageHandler& onThreadMessage = {});
 void RunOn(TThreadID thread, const std::function<void()>& task);
 // Returns once another thread has handled the messages that it had, and the timers that were due, at the call.
 void Settle(TThreadID thread);
+
+// Keeps another thread's loop from handling anything for as long as it lives; what is posted meanwhile waits.
+class TThreadPause {
+ public:
+  explicit TThreadPause(TThreadID thread);
+  ~TThreadPause() { m_Resume.set_value(); }
+  TThreadPause(const TThreadPause&) = delete;
+  TThreadPause& operator=(const TThreadPause&) = delete;
+
+ private:
+  std::promise<void> m_Resume;
+};
 
 // A running thread that does nothing but serve its loop.
 class TLoopThread {
