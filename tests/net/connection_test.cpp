@@ -194,6 +194,21 @@ TEST_F(Connection, ALoginThatArrivesWhileTheSocketConnectsGoesOutOnce) {
   EXPECT_THAT(peer.ExpectClosed(), ElementsAre(CloseReasonFrame(crExecute)));
 }
 
+TEST_F(Connection, TheEleventhConnectInARowGoesStraightToTheClientThread) {
+  StoreServers(nstZephelReplay, {LocalServer(m_Server.Port())});
+  StartClient();
+  {
+    const TThreadPause pause(m_Client->ThreadID());
+    for (int i = 0; i < 11; ++i) m_Client->Connect();
+  }
+  m_Server.Accept();
+  Settle(m_Client->ThreadID());
+  EXPECT_EQ(m_Log.Count("TCustomClient.Connect: AliveTimer Interval=2000 Tries="), 11);
+  EXPECT_EQ(m_Log.Count("TCustomClient.Connect: AliveTimer Interval=2000 Tries=10 Direct=False"), 1);
+  EXPECT_EQ(m_Log.Count("TCustomClient.Connect: ConnectionTries=11"), 1);
+  EXPECT_EQ(m_Log.Count("TCustomClient.Connect: AliveTimer Interval=2000 Tries=0 Direct=True"), 1);
+}
+
 TEST_F(Connection, InHardLogoutTheClientNeitherReconnectsNorLogsIn) {
   auto peer = LogIn(m_Server);
   m_Client->Disconnect();
