@@ -14,6 +14,10 @@ inline std::atomic<bool> g_bAfterLogin = false;       // a login has succeeded
 inline std::atomic<bool> g_bStartupComplete = false;  // the after-login start-up has run
 inline std::atomic<bool> g_bMarketDataOnly = false;   // initialised without routing
 
+// Start-up and interface flags of the desktop program that this library never sets.
+inline std::atomic<bool> FreshInstall = false;   // the installation is new
+inline std::atomic<bool> DarkThemeFlag = false;  // the interface has the dark theme
+
 VELMAR_ENUM(TExtendedHoursType, std::uint8_t, ehNotShow, ehShow, ehGrouped);
 VELMAR_ENUM(TExtendedDailyHoursType, std::uint8_t, edNotShow, edLast, edShow);
 VELMAR_ENUM(TElectronicHoursType, std::uint8_t, ehElectronicShow, ehElectronicNotShow);

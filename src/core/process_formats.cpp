@@ -25,6 +25,11 @@ const std::string& FormatText(std::string_view key) { return Translate("Initiali
 
 }  // namespace
 
+const TFormatSettings& PtBRFormatSettings() {
+  static const TFormatSettings settings = FixedSettings();
+  return settings;
+}
+
 void SetFixedFormatSettings() { SetFormatSettings(FixedSettings()); }
 
 void SetLanguageFormatSettings() {

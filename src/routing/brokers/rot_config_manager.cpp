@@ -1,0 +1,702 @@
+#include "routing/brokers/rot_config_manager.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <variant>
+
+#include "core/globals.h"
+#include "core/guarded.h"
+#include "core/process_formats.h"
+#include "core/registry_keys.h"
+#include "logging/log.h"
+#include "logging/silent_error.h"
+#include "logging/usage_statistics.h"
+#include "model/calendar/serie_dates.h"
+#include "platform/clock.h"
+#include "platform/number_text.h"
+
+namespace velmar {
+namespace {
+
+using M = TRotConfigManager;
+
+// Only decides the default of the preset-total currency.
+constexpr std::string_view c_strUserCountryCode = "BR";
+constexpr std::uint8_t c_pcDefaultCurrency = 1;
+constexpr std::uint8_t c_pcNoCurrency = 255;
+
+enum class TRotKey : std::uint8_t { R, CT, TC, D };
+
+// What the loader takes when the value is missing.
+enum class TAbsent : std::uint8_t {
+  Value,             // the number of the entry (0 or 1 for a Boolean), or an empty text
+  Current,           // what the field holds
+  NoStore,           // what the field holds, and nothing is written
+  NotRead,           // the loader leaves the setting alone
+  FreshInstall,      // whether the installation is new
+  ZerarOrCancelAll,  // ConfirmZerar or ConfirmCancelAll as just loaded
+};
+
+struct TAbsentRule {
+  TAbsent Kind;
+  std::int32_t nValue = 0;
+};
+
+constexpr TAbsentRule Is(std::int32_t value) { return {TAbsent::Value, value}; }
+constexpr TAbsentRule c_Current{TAbsent::Current};
+
+// One-byte enumerations stored as binary; the others are stored as the decimal text of their ordinal.
+template <class T>
+constexpr bool c_bBinaryEnum = std::is_same_v<T, TCopilotType> || std::is_same_v<T, TCopilotConfirm>;
+
+template <class T>
+constexpr bool c_bOrdinal = std::is_enum_v<T> || std::is_same_v<T, std::uint8_t>;
+
+std::string BoolText(bool value) { return BoolToLogText(value); }
+
+std::string DateText(TDateTime value) { return FloatToStr(value, PtBRFormatSettings()); }
+
+// Dates are kept as numbers with a decimal comma; a stray thousands dot is dropped, and nonsense reads as now.
+TDateTime ParseStoredDate(std::string text) {
+  std::erase(text, '.');
+  const TDateTime value = StrToFloatDef(text, Now(), PtBRFormatSettings());
+  return value >= MinValidDate && value <= MaxValidDate ? value : 0;
+}
+
+}  // namespace
+
+TRotConfigKeys TRotConfigKeys::Current() {
+  const std::string& routing = RegistryKeys().strRoteamento;
+  return {.strR = routing,
+          .strCT = routing + RegistryKeys().strChartTrading,
+          .strTC = routing + "TickerConfig\\",
+          .strD = routing + ProgramRegistryKey() + "Default"};
+}
+
+struct TRotConfigManager::TSetting {
+  using TField = std::variant<bool M::*, std::int32_t M::*, double M::*, std::string M::*, std::uint8_t M::*,
+                              TOneClickTradingType M::*, TBoletaFocusType M::*, TBoletaType M::*, TBoletaPriceType M::*,
+                              TFullLineColorType M::*, TResultMode M::*, TPopulateAccountType M::*, TCopilotType M::*,
+                              TCopilotConfirm M::*, TDailyResultType M::*>;
+
+  TField Field;
+  TRotKey Key;
+  std::string_view strName;
+  TAbsentRule Absent;
+};
+
+// In the order in which the loader reads them. The dates, account descriptions, migrated values, the currency and
+// the position type have steps of their own.
+std::span<const TRotConfigManager::TSetting> TRotConfigManager::Settings() {
+  using enum TRotKey;
+  static constexpr TAbsentRule c_NoStore{TAbsent::NoStore};
+  static constexpr TAbsentRule c_NotRead{TAbsent::NotRead};
+  static constexpr TSetting c_arSettings[] = {
+      // Confirmations
+      {&M::m_bConfirmOrder, R, "Confirm_Order", Is(1)},
+      {&M::m_bConfirmCancel, R, "Confirm_Cancel", Is(1)},
+      {&M::m_bConfirmChange, R, "Confirm_Change", Is(1)},
+      {&M::m_bConfirmBasket, R, "Confirm_Basket", Is(1)},
+      {&M::m_bConfirmMoveToBreakeven, R, "Confirm_Move_Breakeven", Is(1)},
+      {&M::m_bConfirmZerar, R, "Confirm_Zerar", Is(1)},
+      {&M::m_bConfirmInverter, R, "Confirm_Inverter", Is(1)},
+      {&M::m_bConfirmCancelAll, R, "Confirm_CancelAll", Is(1)},
+      {&M::m_bConfirmCancelThenZero, R, "Confirm_CancelThenZero", {TAbsent::ZerarOrCancelAll}},
+      {&M::m_bConfirmCancelCriptoOrders, R, "Confirm_CancelCriptoOrders", Is(1)},
+      {&M::m_bConfirmShortLocate, R, "Confirm_ShortLocate", Is(1)},
+      {&M::m_bConfirmTransferWallet, R, "ConfirmTransferWallet", Is(1)},
+      {&M::m_bConfirmFxOrder, R, "ConfirmFxOrder", Is(1)},
+      {&M::m_bConfirmGraphOrder, R, "ConfirmGraphOrder", Is(1)},
+      {&M::m_bConfirmGraphCancel, R, "ConfirmGraphCancel", Is(1)},
+      {&M::m_bConfirmGraphChange, R, "ConfirmGraphChange", Is(1)},
+      {&M::m_bConfirmDOMOrder, R, "Confirm_DOMOrder", Is(1)},
+      {&M::m_bConfirmDOMCancel, R, "Confirm_DOMCancel", Is(1)},
+      {&M::m_bConfirmDOMChange, R, "Confirm_DOMChange", Is(1)},
+      {&M::m_bConfirmFollowCopy, R, "ConfirmFollowCopy", Is(1)},
+      {&M::m_bConfirmPlayCopy, R, "ConfirmPlayCopy", Is(1)},
+      {&M::m_bShowDeleteWallet, R, "ShowDeleteWallet", Is(1)},
+      {&M::m_bShowDeleteLastWallet, R, "ShowDeleteLastWallet", Is(1)},
+      {&M::m_bEnableRotPopupsHalvardOrQuillon, R, "EnableRotPopupsHalvard", Is(1)},
+      {&M::m_bShowCloseWithOpenOrders, R, "ShowCloseWithOpenOrders", Is(1)},
+      {&M::m_bShowConfirmCloseAutoForm, R, "ShowConfirmCloseAutoForm", Is(1)},
+      {&M::m_bShowCloseWithStrategyRunning, R, "ShowCloseWithStrategyRunning", Is(1)},
+      {&M::m_bShowCanStartStrategyWarning, R, "ShowCanStartStrategyWarning", Is(1)},
+      {&M::m_bShowSendOrderDiffAccount, R, "ShowSendOrderDiffAccount", Is(1)},
+      {&M::m_bShowValidateZeroWallet, R, "ShowValidateZeroWallet", Is(1)},
+      {&M::m_bShowAccountOrWallet, R, "ShowAccounOrWallet", Is(1)},
+      {&M::m_bHasManualOCO, R, "HasManualOCO", Is(1)},
+      {&M::m_bRobotStartPage, R, "RobotStartPage", Is(1)},
+      {&M::m_bConfirmAddOCOPosition, R, "Confirm_PositionOCO", c_Current},
+      {&M::m_bConfirmStopTurnOff, R, "ConfirmStopTurnOff", c_Current},
+      {&M::m_bDefaultConfButton, R, "DefaultConfirmationButton", c_Current},
+      {&M::m_bLanguageStrategyAdvancedOptions, R, "LanguageStrategyAdvancedOptions", Is(0)},
+      {&M::m_bShowZeroingWarning, R, "ShowZeroingWarning", c_NotRead},
+      // The order ticket
+      {&M::m_bShowBoletaBook, R, "Show_Boleta_Book", Is(1)},
+      {&M::m_bShowBoletaHeader, R, "Show_Boleta_Header", Is(1)},
+      {&M::m_bShowBoletaTabs, R, "Show_Boleta_Tabs", Is(1)},
+      {&M::m_bShowAdvancedSettings, R, "ShowAdvancedSettings", Is(1)},
+      {&M::m_bShowAccount, R, "ShowAccount", Is(1)},
+      {&M::m_bShowOrderToolBar, R, "Show_Order_ToolBar", Is(1)},
+      {&M::m_bShowOrderListTabs, R, "ShowOrderListTabs", Is(1)},
+      {&M::m_bShareOrderDayTrade, R, "ShareOrderDayTrade", Is(1)},
+      {&M::m_bInvertBoletaSide, R, "Invert_Boleta_Side", c_Current},
+      {&M::m_bSendAndClose, R, "Send_And_Close", Is(0)},
+      {&M::m_bBoletasOnTop, R, "BoletasOnTop", Is(0)},
+      {&M::m_bUseBuySellBoleta, R, "Use_Buy_Sell_Boleta", Is(0)},
+      {&M::m_bShowOrderShortCutTB, R, "Show_Order_Shortcut_ToolBar", Is(0)},
+      {&M::m_bVisibilityModify, R, "VisibilityModify", Is(0)},
+      {&M::m_bBoletaFormFree, R, "Boleta_Form_Free", Is(0)},
+      {&M::m_bBoletaDTFormFree, R, "BoletaDT_Form_Free", Is(0)},
+      {&M::m_bOpenBoletaEmpty, R, "Open_Boleta_Empty", c_Current},
+      {&M::m_bCustomBoletaQtd, R, "Custom_Boleta_Qtd", c_Current},
+      {&M::m_bCustomBoletaFastEdit, R, "Custom_Boleta_Fast_Edit", c_Current},
+      {&M::m_bCustomOrderListFastEdit, R, "Custom_OrderList_Fast_Edit", c_Current},
+      {&M::m_bIcebergExpanded, R, "Iceberg_Expanded", c_Current},
+      {&M::m_bBoletaExpanded, R, "Boleta_Expanded", {TAbsent::FreshInstall}},
+      {&M::m_nBoletaActualTab, R, "Actual_Boleta_Tab", Is(0)},
+      {&M::m_nBoletaTop, R, "Boleta_Top", Is(270)},
+      {&M::m_nBoletaDTTop, R, "BoletaDT_Top", Is(270)},
+      {&M::m_nBoletaEditTop, R, "BoletaEdit_Top", Is(270)},
+      {&M::m_nBoletaLeft, R, "Boleta_Left", Is(600)},
+      {&M::m_nBoletaDTLeft, R, "BoletaDT_Left", Is(600)},
+      {&M::m_nBoletaEditLeft, R, "BoletaEdit_Left", Is(600)},
+      {&M::m_otOneClickType, R, "One_Click_Trading", Is(2)},
+      {&M::m_ftBoletaFocusType, R, "Boleta_Focus", Is(2)},
+      {&M::m_btBoletaType, R, "Mini_Boleta", Is(0)},
+      {&M::m_bpBoletaBuyPrice, R, "BoletaBuyPrice", c_Current},
+      {&M::m_bpBoletaSellPrice, R, "BoletaSellPrice", c_Current},
+      {&M::m_bqoCustomBoletaQtdOption, R, "Custom_Boleta_Qtd_Option", c_Current},
+      // Colours
+      {&M::m_clBoletaSellColor, R, "Boleta_Sell_Color", Is(c_clDefaultColor)},
+      {&M::m_clBoletaBuyColor, R, "Boleta_Buy_Color", Is(c_clDefaultColor)},
+      {&M::m_clBookOfferColor, R, "Book_Offer_Color", Is(c_clDefaultColor)},
+      {&M::m_clTimesTradesColor, R, "TimesTrades_Color", Is(c_clDefaultColor)},
+      {&M::m_clOpenOrderColor, R, "OpenOrder_Color", Is(c_clDefaultColor)},
+      {&M::m_clExecOrderColor, R, "ExecOrder_Color", Is(c_clDefaultColor)},
+      {&M::m_clParcOrderColor, R, "ParcOrder_Color", Is(c_clDefaultColor)},
+      {&M::m_clCancOrderColor, R, "CancOrder_Color", Is(c_clDefaultColor)},
+      {&M::m_clRejecOrderColor, R, "RejecOrder_Color", Is(c_clDefaultColor)},
+      {&M::m_clRecvOrderColor, R, "RecvOrder_Color", Is(c_clDefaultColor)},
+      {&M::m_clWaitOrderColor, R, "WaitOrder_Color", Is(c_clDefaultColor)},
+      {&M::m_clSuspOrderColor, R, "SuspOrder_Color", Is(c_clDefaultColor)},
+      {&M::m_clProcOrderColor, R, "ProcOrder_Color", Is(c_clDefaultColor)},
+      {&M::m_clOtherOrderColor, R, "OtherOrder_Color", Is(c_clDefaultColor)},
+      {&M::m_clExpOrderColor, R, "ExpOrder_Color", Is(c_clDefaultColor)},
+      {&M::m_bColorBookOffers, R, "Color_Book_Offers", Is(1)},
+      {&M::m_bColorTimesTrades, R, "Color_Times_Trades", Is(1)},
+      {&M::m_flcFullLineColor, R, "New_Full_Line_Color", c_NotRead},  // read with its migration
+      // Orders and positions on the chart
+      {&M::m_bGraphicOrders, R, "Graphic_Orders", Is(1)},
+      {&M::m_bGraphicPosition, R, "Graphic_Position", Is(1)},
+      {&M::m_bGraphicDragPosition, R, "Graphic_Drag_Position", Is(1)},
+      {&M::m_bGraphicClosePosition, R, "Graphic_Close_Position", Is(1)},
+      {&M::m_bGraphicObjectives, R, "Graphic_Objectives", Is(1)},
+      {&M::m_bPreviewOCOOrders, R, "Preview_OCO_Orders", Is(1)},
+      {&M::m_bPreviewOCODOM, R, "Preview_OCO_DOM", Is(1)},
+      {&M::m_bGraphicCoverPoint, R, "Graphic_CoverPoint", Is(0)},
+      {&M::m_bGraphicTrades, R, "Graphic_Trades", Is(0)},
+      {&M::m_bEnableTradesDays, R, "Graphic_Enable_Trades_Days", Is(0)},
+      {&M::m_bGraphicAccountOnly, R, "Graphic_Account_Only", c_Current},
+      {&M::m_bGraphicOperatorOnly, R, "GraphicOperatorOnly", c_Current},
+      {&M::m_bBlockOrders, R, "BlockOrders", c_Current},
+      {&M::m_bSendGraphicOrders, R, "SendGraphicOrders", c_Current},
+      {&M::m_bGraphicAutoStopByBook, R, "GraphicAutoStopByBook", c_Current},
+      {&M::m_bUseGraphicAutoStop, R, "UseGraphicAutoStop", c_Current},
+      {&M::m_bPreventAccWheelChange, R, "PreventAccWheelChange", c_NotRead},
+      {&M::m_nTradesArrowSize, R, "Graphic_Trades_Arrow_Size", Is(1)},
+      {&M::m_nTradesDays, R, "Graphic_Trades_Days", Is(1)},
+      {&M::m_nGraphicOrdersAlign, R, "Graphic_Orders_Align", Is(1)},
+      {&M::m_nGraphicOCOAlign, R, "Graphic_OCO_Align", Is(1)},
+      {&M::m_nGraphicAutoStopLevels, R, "GraphicAutoStopLevels", c_Current},
+      // The chart-trading panel
+      {&M::m_bViewAvgPosition, CT, "ViewAvgPosition", c_Current},
+      {&M::m_bViewPosition, CT, "ViewPosition", c_Current},
+      {&M::m_bOpenResViewPosition, CT, "OpenResViewPosition", c_Current},
+      {&M::m_bDayResPosition, CT, "DayResPosition", c_Current},
+      {&M::m_bTotalResPosition, CT, "TotalResPosition", c_Current},
+      {&M::m_bViewMargin, CT, "ViewMargin", c_Current},
+      {&M::m_bBuySellStopButton, CT, "BuySellStopButton", c_Current},
+      {&M::m_bBuySellButton, CT, "BuySellButton", c_Current},
+      {&M::m_bBuySellMarketButton, CT, "BuySellMarketButton", c_Current},
+      {&M::m_bCancelInvertButton, CT, "CancelInvertButton", c_Current},
+      {&M::m_bCancelZeroButton, CT, "CancelZeroButton", c_Current},
+      {&M::m_bCancelInvertCriptoButton, CT, "CancelInvertCriptoButton", c_NoStore},
+      {&M::m_bStrategy, CT, "Strategy", c_Current},
+      {&M::m_bPreDefValues, CT, "PreDefValues", c_Current},
+      {&M::m_bPriceStopOffset, CT, "PriceStopOffset", c_Current},
+      {&M::m_bBidAskViewPosition, CT, "BidAskViewPosition", c_Current},
+      {&M::m_bBuyAskSellBidButton, CT, "BuyAskSellBidButton", c_Current},
+      {&M::m_bBuyBidSellAskButton, CT, "BuyBidSellAskButton", c_Current},
+      {&M::m_bMorePreDefValues, CT, "MorePreDefValues", c_Current},
+      {&M::m_bValidity, CT, "Validity", c_Current},
+      {&M::m_bPreDefValuesTotal, CT, "PreDefValuesTotal", c_Current},
+      {&M::m_bPreDefStrategies, CT, "PreDefStrategies", c_Current},
+      {&M::m_bPreDefValuesDOM, CT, "PreDefValuesDOM", c_Current},
+      {&M::m_bPreDefValuesTotalDOM, CT, "PreDefValuesTotalDOM", c_Current},
+      {&M::m_bIsChartTradingOnLeft, CT, "IsChartTradingOnLeft", c_Current},
+      {&M::m_bValidityDefaultEnable, CT, "ValidityDefaultEnable", c_Current},
+      {&M::m_bPreDefValuesTotalOp, CT, "PreDefValuesTotalOp", c_Current},
+      {&M::m_nPreDefValuesOp, CT, "PreDefValuesQtdOp", c_Current},
+      {&M::m_nPreDefStrategiesQtd, CT, "PreDefStrategiesQtd", c_Current},
+      {&M::m_nPreDefValuesOpDOM, CT, "PreDefValuesQtdOpDOM", c_Current},
+      {&M::m_nPreDefValuesTotalOpDOM, CT, "PreDefValuesTotalOpDOM", c_Current},
+      {&M::m_strPreDefStrat1, CT, "PreDefStrat1", c_Current},
+      {&M::m_strPreDefStrat2, CT, "PreDefStrat2", c_Current},
+      {&M::m_strPreDefStrat3, CT, "PreDefStrat3", c_Current},
+      {&M::m_strPreDefStrat4, CT, "PreDefStrat4", c_Current},
+      {&M::m_clChartTradingColor, CT, "ChartTradingColor", c_Current},
+      {&M::m_btfValidityDefault, CT, "ValidityDefault", c_Current},
+      // Preset totals
+      {&M::m_nTot, TC, "Total1", c_Current},
+      {&M::m_nTot2, TC, "Total2", c_Current},
+      {&M::m_nTot3, TC, "Total3", c_Current},
+      {&M::m_nTot4, TC, "Total4", c_Current},
+      {&M::m_nTot5, TC, "Total5", c_Current},
+      {&M::m_nTot6, TC, "Total6", c_Current},
+      {&M::m_pcPreDefCurrencyTotal, TC, "PreDefCurrencyTotal", c_Current},
+      // The default account
+      {&M::m_bDefaultAccountEnabled, D, "DefaultAccountEnabled", Is(0)},
+      {&M::m_bHasSetTovarDayTrade, D, "HasSetTovarDayTrade", Is(0)},
+      // Results, positions and risk
+      {&M::m_bUseBrokerageValues, R, "UseBrokerageValues", c_Current},
+      {&M::m_bUseResultPtsAvg, R, "UseResultPtsAvg", c_Current},
+      {&M::m_bExecAlarm, R, "Exec_Alarm", c_Current},
+      {&M::m_bHideBroker, R, "HideBroker", c_Current},
+      {&M::m_bHideTotalResult, R, "HideTotalResult", c_Current},
+      {&M::m_bUseOppositeValues, R, "UseOppositeValues", c_Current},
+      {&M::m_bUpdateAvgPositionPrice, R, "UpdateAvgPositionPrice", c_Current},
+      {&M::m_bStopAtMarket, R, "StopAtMarket", c_Current},
+      {&M::m_bShowOnlyPositonAsset, R, "ShowOnlyPositonAsset", c_Current},
+      {&M::m_bDefaultPositionSizeCalc, R, "DefaultPositionSizeCalc", c_Current},
+      {&M::m_bDefaultPreviewOrder, R, "DefaultPreviewOrder", c_Current},
+      {&M::m_bDefaultAccountSizeCustom, R, "DefaultAccountSizeCustom", c_Current},
+      {&M::m_bHideAccountNumber, R, "HideAccountNumber", Is(0)},
+      {&M::m_bHideAccountTitular, R, "HideAccountTitular", Is(0)},
+      {&M::m_bShowDeleteServerRiskConfig, R, "ShowDeleteServerRiskConfig", Is(0)},
+      {&M::m_bShowChartTradingOrderPreview, R, "ShowChartTradingOrderPreview", Is(0)},
+      {&M::m_bMaxDefaultQtdEnabled, R, "MaxDefaultQtdEnabled", Is(0)},
+      {&M::m_bDefaultQtdEnabled, R, "DefaultQtdEnabled", Is(0)},
+      {&M::m_bDefaultRouteEnabled, R, "DefaultRouteEnabled", Is(0)},
+      {&M::m_bOpenWithMemoDeskEmpty, R, "OpenWithMemoDeskEmpty", Is(0)},
+      {&M::m_bSaveTabInfo, R, "SaveTabInfo", Is(0)},
+      {&M::m_bUseRiskLocalValidation, R, "UseLocalRiskValidation", Is(1)},
+      {&M::m_bShowVirtualAverageChart, R, "ShowVirtualAverageChart", Is(1)},
+      {&M::m_bShowVirtualAverageSuperDOM, R, "ShowVirtualAverageSuperDOM", Is(1)},
+      {&M::m_bShowOrderStopPreviewChart, R, "ShowOrderStopPreviewChart", Is(1)},
+      {&M::m_bShowPositionChart, R, "ShowPositionChart", Is(1)},
+      {&M::m_bLastMarket, R, "LastMarket", Is(1)},
+      {&M::m_bPositionSizeCalcVisible, R, "PositionSizeCalcVisible", c_Current},
+      {&M::m_bFirstZeroSwing, R, "FirstZeroSwing", c_Current},
+      {&M::m_bFirstTimeCopilot, R, "FirstTimeCopilot", c_Current},
+      {&M::m_bAuctionWarn, R, "AuctionWarn", c_Current},
+      {&M::m_bShowOnlyPercResult, R, "ShowOnlyPercResult", c_NotRead},
+      // The loader and the setter once used different names for it; both use the loader's.
+      {&M::m_bExecEventGraphic, R, "Exec_Alarm_Graphic", c_Current},
+      {&M::m_rmResultDisplayMode, R, "ResultDisplayMode", Is(0)},
+      {&M::m_patLastPopulateAccountType, R, "PopulateAccountType", Is(0)},
+      {&M::m_cotCopilotType, R, "CopilotType", c_Current},
+      {&M::m_comCopilotConfirm, R, "CopilotConfirm", c_Current},
+      {&M::m_ctDailyResultType, R, "VoskDailyResultType", c_NotRead},
+      {&M::m_nDecimalDigits, R, "DecimalDigits", c_Current},
+      {&M::m_nMaxQtd, R, "MaxQtd", c_Current},
+      {&M::m_nQtdDefault, R, "QtdDefault", c_Current},
+      {&M::m_strDefaultRoute, R, "DefaultRoute", c_Current},
+      {&M::m_strLastStrategy, R, "LastStrategy", Is(0)},
+      {&M::m_bCheckMarketFrac, R, "CheckMarketFrac", c_Current},
+      {&M::m_bSavePassword, R, "SavePassword", Is(1)},
+  };
+  return c_arSettings;
+}
+
+const TRotConfigManager::TSetting& TRotConfigManager::FindSetting(const auto& field) {
+  using TPointer = std::remove_cvref_t<decltype(field)>;
+  for (const TSetting& setting : Settings()) {
+    const auto* pointer = std::get_if<TPointer>(&setting.Field);
+    if (pointer && *pointer == field) return setting;
+  }
+  throw EInvalidOperation("TRotConfigManager: a setting without a registry value");
+}
+
+namespace {
+
+const std::string& KeyPath(const TRotConfigKeys& keys, TRotKey key) {
+  switch (key) {
+    case TRotKey::R: return keys.strR;
+    case TRotKey::CT: return keys.strCT;
+    case TRotKey::TC: return keys.strTC;
+    case TRotKey::D: break;
+  }
+  return keys.strD;
+}
+
+// The same key as a section of the routing key, for the loader's one key object.
+std::string SectionOf(const TRotConfigKeys& keys, TRotKey key) {
+  return key == TRotKey::R ? std::string() : KeyPath(keys, key).substr(keys.strR.size());
+}
+
+}  // namespace
+
+template <class T>
+bool TRotConfigManager::Store(T M::*field, std::type_identity_t<T> value) {
+  const TSetting& setting = FindSetting(field);
+  const TRotConfigKeys keys = TRotConfigKeys::Current();
+  const std::string& path = KeyPath(keys, setting.Key);
+  if constexpr (c_bOrdinal<T> && !c_bBinaryEnum<T>) {
+    if (this->*field == value) return false;
+    this->*field = value;
+    WriteRegInteger(path, setting.strName, Ord(value));
+    return true;
+  } else {
+    return SetRegValue<T>(path, setting.strName, std::move(value), this->*field);
+  }
+}
+
+template bool TRotConfigManager::Store(bool M::*, bool);
+template bool TRotConfigManager::Store(std::int32_t M::*, std::int32_t);
+template bool TRotConfigManager::Store(std::string M::*, std::string);
+template bool TRotConfigManager::Store(TOneClickTradingType M::*, TOneClickTradingType);
+template bool TRotConfigManager::Store(TBoletaFocusType M::*, TBoletaFocusType);
+template bool TRotConfigManager::Store(TBoletaType M::*, TBoletaType);
+template bool TRotConfigManager::Store(TBoletaPriceType M::*, TBoletaPriceType);
+template bool TRotConfigManager::Store(TFullLineColorType M::*, TFullLineColorType);
+template bool TRotConfigManager::Store(TResultMode M::*, TResultMode);
+template bool TRotConfigManager::Store(TCopilotType M::*, TCopilotType);
+template bool TRotConfigManager::Store(TCopilotConfirm M::*, TCopilotConfirm);
+
+TRotConfigManager::TRotConfigManager()
+    : m_bExecEventGraphic(IsDeveloperMode()),
+      m_pcPreDefCurrencyTotal(c_strUserCountryCode != "BR" ? 1 : 2),
+      m_dtValidityDefaultDate(DateOf(GetServerDateTime())) {
+  // The desktop program loads what was stored; this library starts from the defaults above.
+  if constexpr (!ZaDideverOZO()) LoadAllConfigs();
+  const bool dayTradeMode = m_ptPosition == TPositionType::ptIntraday;
+  SendStatistic(TVelmarStatisticType::stRotConfig, "DayTradeMode", BoolText(dayTradeMode));
+  AppendLogRoteamento(
+      "TRotConfigManager.Create : DayTradeMode={} UseGraphicAutoStop={} GraphAutoStopByBook={} AutoStopLevels={} "
+      "LastMarket={} ExecAlarm={}",
+      BoolText(dayTradeMode), BoolText(m_bUseGraphicAutoStop), BoolText(m_bGraphicAutoStopByBook),
+      m_nGraphicAutoStopLevels, BoolText(m_bLastMarket), BoolText(m_bExecAlarm));
+}
+
+TRotConfigManager::~TRotConfigManager() { AppendLogRoteamento(ConfirmConfigText()); }
+
+void TRotConfigManager::LoadAllConfigs() {
+  const TStopwatch watch;
+  Guarded(
+      [&] {
+        const TRegConfigSaver saver(TRotConfigKeys::Current().strR);
+        ReadSettings(saver);
+        MigrateQtdOption(saver);
+        ReadFullLineColor(saver);
+        ReadAccountDescriptions(saver);
+        ReadDates(saver);
+        m_bPreventAccWheelChange = true;
+        m_bShowOnlyPercResult = false;
+        m_pcCurrency = static_cast<std::uint8_t>(saver.LoadConfig("Currency", std::int32_t{m_pcCurrency}));
+        if (m_pcCurrency == c_pcNoCurrency) m_pcCurrency = c_pcDefaultCurrency;
+        if (m_patLastPopulateAccountType > TPopulateAccountType::patGroups) {
+          m_patLastPopulateAccountType = TPopulateAccountType::patAll;
+        }
+        if (RegistryEntryExists(saver.RegPath().Key().Path(), "ConvertResultToBR")) {
+          const bool convert = saver.LoadConfig("ConvertResultToBR", false);
+          DeleteRegValue(saver.RegPath().Key().Path(), "ConvertResultToBR");
+          m_pcCurrency = convert ? 1 : c_pcDefaultCurrency;
+        }
+        ReadPositionType(saver);
+        LogLoadedConfigs();
+      },
+      [](const std::string& error) { AppendLogError("TRotConfigManager.LoadAllConfigs: Error=" + error); });
+  AppendLogPerformance("TRotConfigManager.LoadAllConfigs", PerformanceLogType::pltRoteamento, watch.ElapsedNanos());
+}
+
+void TRotConfigManager::ReadSettings(const TRegConfigSaver& saver) {
+  const TRotConfigKeys keys = TRotConfigKeys::Current();
+  for (const TSetting& setting : Settings()) {
+    if (setting.Absent.Kind == TAbsent::NotRead) continue;
+    const std::string section = SectionOf(keys, setting.Key);
+    std::visit(
+        [&]<class T>(T M::*field) {
+          T& value = this->*field;
+          if constexpr (std::is_same_v<T, bool>) {
+            bool fallback = value;
+            switch (setting.Absent.Kind) {
+              case TAbsent::Value: fallback = setting.Absent.nValue != 0; break;
+              case TAbsent::FreshInstall: fallback = FreshInstall; break;
+              case TAbsent::ZerarOrCancelAll: fallback = m_bConfirmZerar || m_bConfirmCancelAll; break;
+              case TAbsent::NoStore: value = saver.RegPath().ReadBool(section, setting.strName, value); return;
+              default: break;
+            }
+            value = saver.LoadConfig(setting.strName, fallback, section);
+          } else if constexpr (std::is_same_v<T, std::string>) {
+            const std::string fallback = setting.Absent.Kind == TAbsent::Value ? std::string() : value;
+            value = saver.LoadConfig(setting.strName, std::string_view(fallback), section);
+          } else if constexpr (std::is_same_v<T, double> || c_bBinaryEnum<T>) {
+            value = ReadRegValue(saver, setting.strName, section, value);
+          } else {
+            const std::int32_t current = [&] {
+              if constexpr (std::is_enum_v<T>)
+                return std::int32_t{Ord(value)};
+              else
+                return std::int32_t{value};
+            }();
+            const std::int32_t fallback = setting.Absent.Kind == TAbsent::Value ? setting.Absent.nValue : current;
+            value = static_cast<T>(saver.LoadConfig(setting.strName, fallback, section));
+          }
+        },
+        setting.Field);
+  }
+}
+
+void TRotConfigManager::MigrateQtdOption(const TRegConfigSaver& saver) {
+  const std::string& path = saver.RegPath().Key().Path();
+  if (RegistryEntryExists(path, "Send_Qtd_Boleta")) {
+    m_bqoBoletaQtdOption = saver.LoadConfig("Send_Qtd_Boleta", false) ? 2 : 1;
+    WriteRegInteger(path, "Boleta_Qtd_Option", m_bqoBoletaQtdOption);
+    DeleteRegValue(path, "Send_Qtd_Boleta");
+  } else {
+    m_bqoBoletaQtdOption = static_cast<std::uint8_t>(saver.LoadConfig("Boleta_Qtd_Option", m_bqoBoletaQtdOption));
+  }
+}
+
+void TRotConfigManager::ReadFullLineColor(const TRegConfigSaver& saver) {
+  const std::string& path = saver.RegPath().Key().Path();
+  if (RegistryEntryExists(path, "Full_Line_Color")) {
+    m_flcFullLineColor = saver.LoadConfig("Full_Line_Color", true) ? TFullLineColorType::flcOrderStatus
+                                                                   : TFullLineColorType::flcDontPaint;
+    WriteRegInteger(path, "New_Full_Line_Color", Ord(m_flcFullLineColor));
+    DeleteRegValue(path, "Full_Line_Color");
+    AppendLogRoteamento("TRotConfigManager.LoadAllConfigs : Converted config Full_Line_Color");
+  } else {
+    m_flcFullLineColor = static_cast<TFullLineColorType>(saver.LoadConfig("New_Full_Line_Color", std::int32_t{1}));
+  }
+}
+
+void TRotConfigManager::ReadAccountDescriptions(const TRegConfigSaver& saver) {
+  const TRotConfigKeys keys = TRotConfigKeys::Current();
+  m_AccountDesc = TAccountDescription::FromString2(saver.LoadConfig("AccountDesc", std::string_view()));
+  m_DefaultAccountDescription = TAccountDescription::FromString2(
+      saver.LoadConfig("DefaultAccDesc", TAccountDescription::Empty().ToKey(), SectionOf(keys, TRotKey::D)));
+}
+
+void TRotConfigManager::ReadDates(const TRegConfigSaver& saver) {
+  const TRotConfigKeys keys = TRotConfigKeys::Current();
+  const std::string now = FloatToStr(Now());
+  m_dtLastValidity = ParseStoredDate(saver.LoadConfig("LastValidityDate", std::string_view(now)));
+  m_dtValidityDefaultDate =
+      ParseStoredDate(saver.LoadConfig("ValidityDefaultDate", std::string_view(now), SectionOf(keys, TRotKey::CT)));
+}
+
+void TRotConfigManager::ReadPositionType(const TRegConfigSaver& saver) {
+  m_ptPosition = static_cast<TPositionType>(saver.LoadConfig("VelmarPositionType", std::int32_t{2}));
+  AppendLogRoteamento("TRotConfigManager.LoadAllConfigs : DayTradeMode={}",
+                      BoolText(m_ptPosition == TPositionType::ptIntraday));
+  SendStatistic(TVelmarStatisticType::stPositionType, ToString(m_ptPosition));
+}
+
+void TRotConfigManager::LogLoadedConfigs() const {
+  AppendLogRoteamento("TRotConfigManager.LoadAllConfigs : ExecAlarm={}", BoolText(m_bExecAlarm));
+  AppendLogRoteamento("TRotConfigManager.LoadAllConfigs : ValidityDefaultEnable={} ValidityDefault={}",
+                      BoolText(m_bValidityDefaultEnable), m_btfValidityDefault);
+  AppendLogRoteamento("TRotConfigManager.LoadAllConfigs : DefaultAccountEnabled={} DefaultAccountDescription={}",
+                      BoolText(m_bDefaultAccountEnabled), m_DefaultAccountDescription.ToStringFull());
+  AppendLogRoteamento(
+      "TRotConfigManager.LoadAllConfigs : MaxDefaultQtdEnabled= {} DefaultQtdEnabled={} MaxQtd={} QtdDefault={}",
+      BoolText(m_bMaxDefaultQtdEnabled), BoolText(m_bDefaultQtdEnabled), FloatToStr(m_nMaxQtd),
+      FloatToStr(m_nQtdDefault));
+  AppendLogRoteamento(GraphicConfigText());
+  AppendLogRoteamento(ConfirmConfigText());
+}
+
+std::string TRotConfigManager::GraphicConfigText() const {
+  std::string text = fmt::format(
+      "Graphic Config : cbGraphicOrders={}, cbChartPosition={}, cbCoverPoint={}, cbObjectives={}, "
+      "cbGraphicTrades={}",
+      BoolText(m_bGraphicOrders), BoolText(m_bGraphicPosition), BoolText(m_bGraphicCoverPoint),
+      BoolText(m_bGraphicObjectives), BoolText(m_bGraphicTrades));
+  if (m_bGraphicOrders) {
+    text += fmt::format(", cbbAlignment={}, cbbResult={}, cbbOCOAlignment={}", m_nGraphicOrdersAlign,
+                        BoolText(m_bUseBrokerageValues), m_nGraphicOCOAlign);
+  }
+  if (m_bGraphicPosition) {
+    text += fmt::format(", cbGraphicClosePosition={}, cbGraphicDragPosition={}", BoolText(m_bGraphicClosePosition),
+                        BoolText(m_bGraphicDragPosition));
+  }
+  text += fmt::format(", cbSendGraphicOrders={}, cbAutoStop={}", BoolText(m_bSendGraphicOrders),
+                      BoolText(m_bUseGraphicAutoStop));
+  if (m_bUseGraphicAutoStop) {
+    text += m_bGraphicAutoStopByBook ? ", rbUseBook=True" : ", rbUsePrice=True";
+    text += fmt::format(", udStopLevels={}", m_nGraphicAutoStopLevels);
+  }
+  text += m_bGraphicAccountOnly ? ", rbSelectedAccount=True" : ", rbAllAccounts=True";
+  return text;
+}
+
+std::string TRotConfigManager::ConfirmConfigText() const {
+  const std::pair<std::string_view, bool> c_arFlags[] = {
+      {"Confirm Config : DOMOrder=", m_bConfirmDOMOrder},
+      {", DOMCancel=", m_bConfirmDOMCancel},
+      {", DOMChange=", m_bConfirmDOMChange},
+      {", Order=", m_bConfirmOrder},
+      {", Cancel=", m_bConfirmCancel},
+      {", Change=", m_bConfirmChange},
+      {", Basket=", m_bConfirmBasket},
+      {", MoveToBreakeven=", m_bConfirmMoveToBreakeven},
+      {", Zerar=", m_bConfirmZerar},
+      {", Inverter=", m_bConfirmInverter},
+      {", CancelAll=", m_bConfirmCancelAll},
+      {", CancelThenZero=", m_bConfirmCancelThenZero},
+      {", ConfirmButtonIsOK=", m_bDefaultConfButton},
+      {", CancelCriptoOrders=", m_bConfirmCancelCriptoOrders},
+      {", PopupFollowCopy=", m_bConfirmFollowCopy},
+      {", PopupPlayCopy=", m_bConfirmPlayCopy},
+      {", TransferWallet=", m_bConfirmTransferWallet},
+      {", GraphOrder=", m_bConfirmGraphOrder},
+      {", GraphCancel=", m_bConfirmGraphCancel},
+      {", GraphChange=", m_bConfirmGraphChange},
+      {", FxOrder=", m_bConfirmFxOrder},
+      {", AddOCOPosition=", m_bConfirmAddOCOPosition},
+      {", StopTurnOff=", m_bConfirmStopTurnOff},
+      {", ShortLocate=", m_bConfirmShortLocate},
+  };
+  std::string text;
+  for (const auto& [label, value] : c_arFlags) text.append(label).append(BoolText(value));
+  return text;
+}
+
+void TRotConfigManager::NotifyRefreshConfig() {
+  int index = 0;
+  while (index < m_lstSubscribers.Count()) {
+    const auto& item = m_lstSubscribers[index];
+    const std::string name = item.strName;
+    try {
+      item.pValue->OnRefreshConfig();
+      ++index;
+    } catch (...) {
+      const std::string text = fmt::format("TRotConfigManager.NotifyRefreshConfig : nIndex={} Class={} ERROR={}", index,
+                                           name, CurrentExceptionMessage());
+      if (index < m_lstSubscribers.Count()) m_lstSubscribers.Delete(index);
+      TExceptionObject::SilentException(this, text);
+    }
+  }
+}
+
+TColor TRotConfigManager::ChartTradingColor() const {
+  if (m_clChartTradingColor != c_clDefaultColor) return m_clChartTradingColor;
+  return DarkThemeFlag ? c_clDarkThemeChartTrading : c_clLightThemeChartTrading;
+}
+
+void TRotConfigManager::SetChartTradingColor(TColor value) {
+  const TColor theme = DarkThemeFlag ? c_clDarkThemeChartTrading : c_clLightThemeChartTrading;
+  Store(&M::m_clChartTradingColor, value == theme ? c_clDefaultColor : value);
+}
+
+void TRotConfigManager::SetValidityDefaultDate(TDateTime value) {
+  if (value == m_dtValidityDefaultDate) return;
+  m_dtValidityDefaultDate = value;
+  WriteRegString(TRotConfigKeys::Current().strCT, "ValidityDefaultDate", DateText(value));
+}
+
+void TRotConfigManager::SetLastValidityDate(TDateTime value) {
+  if (value == m_dtLastValidity) return;
+  m_dtLastValidity = value;
+  WriteRegString(TRotConfigKeys::Current().strR, "LastValidityDate", DateText(value));
+}
+
+void TRotConfigManager::SetAccountDesc(const TAccountDescription& value) {
+  if (value == m_AccountDesc) return;
+  m_AccountDesc = value;
+  m_AccountDesc.nWalletID = 0;
+  WriteRegString(TRotConfigKeys::Current().strR, "AccountDesc", m_AccountDesc.ToKey());
+}
+
+void TRotConfigManager::SetDefaultAccDesc(const TAccountDescription& value) {
+  if (value == m_DefaultAccountDescription) return;
+  m_DefaultAccountDescription = value;
+  WriteRegString(TRotConfigKeys::Current().strD, "DefaultAccDesc", m_DefaultAccountDescription.ToKey());
+}
+
+void TRotConfigManager::SetLastPopulateAccountType(TPopulateAccountType value) {
+  if (value == m_patLastPopulateAccountType) return;
+  m_patLastPopulateAccountType = value > TPopulateAccountType::patGroups ? TPopulateAccountType::patAll : value;
+  WriteRegInteger(TRotConfigKeys::Current().strR, "PopulateAccountType", Ord(m_patLastPopulateAccountType));
+}
+
+void TRotConfigManager::SetSavePassword(bool value) { Store(&M::m_bSavePassword, value); }
+
+void TRotConfigManager::SetGraphicTrades(bool value) { Store(&M::m_bGraphicTrades, value); }
+
+void TRotConfigManager::SetHideBroker(bool value) {
+  if (Store(&M::m_bHideBroker, value)) NotifyRefreshConfig();
+}
+
+void TRotConfigManager::SetHideAccountNumber(bool value) {
+  if (Store(&M::m_bHideAccountNumber, value)) NotifyRefreshConfig();
+}
+
+void TRotConfigManager::SetHideAccountTitular(bool value) {
+  if (Store(&M::m_bHideAccountTitular, value)) NotifyRefreshConfig();
+}
+
+void TRotConfigManager::SetHideTotalResult(bool value) {
+  if (Store(&M::m_bHideTotalResult, value)) NotifyRefreshConfig();
+}
+
+void TRotConfigManager::SetUseBrokerageValues(bool value) {
+  if (!Store(&M::m_bUseBrokerageValues, value)) return;
+  AppendLogRoteamento("TRotConfigManager.SetUseBrokerageValues={}", BoolText(value));
+}
+
+void TRotConfigManager::SetUseResultPtsAvg(bool value) {
+  if (!Store(&M::m_bUseResultPtsAvg, value)) return;
+  AppendLogRoteamento("TRotConfigManager.SetUseUseResultPtsAvg={}", BoolText(value));
+}
+
+void TRotConfigManager::SetUpdateAvgPositionPrice(bool value) { Store(&M::m_bUpdateAvgPositionPrice, value); }
+
+void TRotConfigManager::SetShowOnlyPercResult(bool value) {
+  if (!Store(&M::m_bShowOnlyPercResult, value)) return;
+  AppendLogRoteamento("TRotConfigManager.SetShowOnlyPercResult={}", BoolText(value));
+}
+
+void TRotConfigManager::SetShowOnlyPositonAsset(bool value) {
+  if (!Store(&M::m_bShowOnlyPositonAsset, value)) return;
+  AppendLogRoteamento("TRotConfigManager.SetShowOnlyPositonAsset={}", BoolText(value));
+}
+
+void TRotConfigManager::SetDailyResultType(TDailyResultType value) {
+  if (value == m_ctDailyResultType) return;
+  AppendLogRoteamento("TRotConfigManager.SetDailyResultType: Old={} New={}",
+                      DailyResultTypeToString(m_ctDailyResultType), DailyResultTypeToString(value));
+  m_ctDailyResultType = value;
+  WriteRegInteger(TRotConfigKeys::Current().strR, "VoskDailyResultType", Ord(value));
+  NotifyRefreshConfig();
+}
+
+void TRotConfigManager::SetDefaultQtdEnabled(bool value) {
+  Store(&M::m_bDefaultQtdEnabled, value);
+  AppendLogRoteamento("TRotConfigManager.SetDefaultQtdEnabled : DefaultQtdEnabled={}", BoolText(value));
+}
+
+void TRotConfigManager::SetMaxDefaultQtdEnabled(bool value) {
+  Store(&M::m_bMaxDefaultQtdEnabled, value);
+  AppendLogRoteamento("TRotConfigManager.SetMaxDefaultQtdEnabled : MaxDefaultQtdEnabled={}", BoolText(value));
+}
+
+void TRotConfigManager::SetMaxQtd(double value) {
+  Store(&M::m_nMaxQtd, value);
+  AppendLogRoteamento("TRotConfigManager.SetMaxQtd : MaxQtd={}", FloatToStr(value));
+}
+
+void TRotConfigManager::SetQtdDefault(double value) {
+  Store(&M::m_nQtdDefault, value);
+  AppendLogRoteamento("TRotConfigManager.SetQtdDefault : QtdDefault={}", FloatToStr(value));
+}
+
+void TRotConfigManager::SetLastMarket(bool value) {
+  Store(&M::m_bLastMarket, value);
+  AppendLogRoteamento("TRotConfigManager.SetLastMarket : {}", BoolText(value));
+}
+
+}  // namespace velmar
