@@ -1,9 +1,7 @@
-// The user texts that brokers and their callers show, and the count of broker objects made in this process. The texts
-// are fetched once, in the language of that moment, and stay as they are; any thread may read them.
+// The user texts that brokers and their callers show. They are fetched once, in the language of that moment, and stay
+// as they are; any thread may read them.
 #pragma once
 
-#include <atomic>
-#include <cstdint>
 #include <string>
 
 namespace velmar {
@@ -46,8 +44,5 @@ struct TCorretoraTexts {
 
 // Fetched on the first call. The reference lives as long as the process.
 const TCorretoraTexts& CorretoraTexts();
-
-// How many broker objects this process has made. Each new broker reads it and adds one.
-inline std::atomic<std::int64_t> g_nCorretoraCreateCount = 0;
 
 }  // namespace velmar
