@@ -11,6 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/globals.h"
 #include "core/list_map.h"
 #include "core/mailboxes.h"
 #include "core/time_markers.h"
@@ -52,8 +53,9 @@ class TRoteamentoManager final : public IRoteamentoManager {
   bool SingleBroker() const;
   bool SingleAccount() const;
   std::string GetFreeAccountNumber(TCorretora& Corretora) const;
-  bool HasFutures() const { return m_bHasFutures; }
-  bool HasOptions() const { return m_bHasOptions; }
+  // Developers see both whatever their accounts allow.
+  bool HasFutures() const { return m_bHasFutures || IsDeveloperMode(); }
+  bool HasOptions() const { return m_bHasOptions || IsDeveloperMode(); }
   bool HasAnyChallengeAcc() const;
   bool UpdateHasOfficeOrManagerAccount();
 
@@ -238,5 +240,6 @@ extern TRoteamentoManager* g_Roteamento;
 void CreateRoteamento();
 // For the start-up sequencer at the end of a run.
 void DestroyRoteamento();
+void DestroyRotConfigManager();
 
 }  // namespace velmar
