@@ -11,19 +11,19 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/globals.h"
 #include "core/list_map.h"
+#include "core/mailboxes.h"
 #include "core/time_markers.h"
 #include "core/timer.h"
 #include "model/market/asset_identifier.h"
 #include "model/ports/roteamento_manager.h"
-#include "model/ports/routing_services.h"
 #include "model/routing/account_description.h"
 #include "model/routing/account_enums.h"
 #include "model/routing/account_records.h"
 #include "model/routing/order_records.h"
 #include "model/routing/position_enums.h"
 #include "platform/date_time.h"
-#include "platform/message_loop.h"
 #include "routing/manager/pending_order_signals.h"
 #include "routing/manager/routing_hand_over.h"
 #include "routing/manager/routing_parked_results.h"
@@ -36,7 +36,7 @@ class TCorretora;
 class TRoteamentoAccount;
 class TRoteamentoOrder;
 
-class TRoteamentoManager final : public IRoteamentoManager, public IRoutingServices {
+class TRoteamentoManager final : public IRoteamentoManager {
  public:
   TRoteamentoManager();
   ~TRoteamentoManager();
@@ -53,8 +53,9 @@ class TRoteamentoManager final : public IRoteamentoManager, public IRoutingServi
   bool SingleBroker() const;
   bool SingleAccount() const;
   std::string GetFreeAccountNumber(TCorretora& Corretora) const;
-  bool HasFutures() const { return m_bHasFutures; }
-  bool HasOptions() const { return m_bHasOptions; }
+  // Developers see both whatever their accounts allow.
+  bool HasFutures() const { return m_bHasFutures || IsDeveloperMode(); }
+  bool HasOptions() const { return m_bHasOptions || IsDeveloperMode(); }
   bool HasAnyChallengeAcc() const;
   bool UpdateHasOfficeOrManagerAccount();
 
@@ -83,8 +84,7 @@ class TRoteamentoManager final : public IRoteamentoManager, public IRoutingServi
 
   // The routing server's clock and the trading day.
   void ProcessAlive(TMessage& Message);
-  void ServerClockMessage(std::int32_t nTimeZoneOffset, const TServerTimeMarker& NewServerClock,
-                          const TServerTimeMarker& LastServerClock);
+  void ServerClockMessage(std::int32_t nTimeZoneOffset, TDateTime NewServerClock, TDateTime LastServerClock);
   void DateChanged(bool bUTC, std::int32_t nCustomTimeZoneOffset);
   TDateTime KrovanClock(bool bReplay = false) const;
   TDateTime ServerClock(bool bReplay = false) const;
@@ -103,9 +103,6 @@ class TRoteamentoManager final : public IRoteamentoManager, public IRoutingServi
   // Assets that positions and orders refer to.
   bool IsAssetNotExpired(const TAssetIdentifier& AssetID) const;
   bool IsAccountUsed(const TAccountDescription& Desc) const;
-
-  // Questions from the layers below, from any thread.
-  bool IsPointsResultAssetID(const TAssetIdentifier& AssetID) override;
 
   // Hand-over from the Krovan client thread.
   TWindowHandle GetHandle() const override { return m_Window.Handle(); }
@@ -155,8 +152,10 @@ class TRoteamentoManager final : public IRoteamentoManager, public IRoutingServi
   void Disconnect() override;
 
  private:
-  // The window procedure of the hidden window; an unknown message is ignored.
+  // The window procedure of the hidden window: every message is timed, and one that no handler knows is ignored.
+  using TMessageHandler = void (TRoteamentoManager::*)(TMessage& Message);
   void ProcessMessage(TMessage& Message);
+  static TMessageHandler FindHandler(TMessageID id);
   void OnReportTimeoutCheck();
 
   // Handlers of broker states, broker descriptions and account lists.
@@ -176,6 +175,11 @@ class TRoteamentoManager final : public IRoteamentoManager, public IRoutingServi
   void ProcessBrokerScreenerState(TMessage& Message);
   void RequeuePendingByBroker(std::int32_t nBrokerID);
 
+  // Creation and end.
+  void OnRefreshProgressTimeout();
+  void LogPendingAtDestroy() const;
+  void StoreDeltaTimeWithServer();
+
   // The brokers file.
   void SaveCorretorasToFile() const;
   void LoadCorretorasFromFile();
@@ -185,7 +189,8 @@ class TRoteamentoManager final : public IRoteamentoManager, public IRoutingServi
   std::string BrokersFileName() const;
 
   // Window and identity. The window comes first: the queues wake it.
-  TMessageWindow m_Window;
+  TPublishedWindow m_Window;
+  std::int64_t m_nTimeInConfirmOrder = 0;  // nanoseconds spent inside confirmations during the current message
   bool m_bHasDoneAfterCreate = false;
 
   // Hand-over from the Krovan client thread, and results parked until their account exists.
@@ -231,6 +236,10 @@ class TRoteamentoManager final : public IRoteamentoManager, public IRoutingServi
 
 // Null until it is created after the first login, unless the library runs for market data only.
 extern TRoteamentoManager* g_Roteamento;
+// Creates the manager once and starts routing; later calls only start routing again. A failure leaves none.
 void CreateRoteamento();
+// For the start-up sequencer at the end of a run.
+void DestroyRoteamento();
+void DestroyRotConfigManager();
 
 }  // namespace velmar

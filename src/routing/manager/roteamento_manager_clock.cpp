@@ -1,0 +1,85 @@
+// The routing server's clock as the routing manager sees it, the start of a new trading day, and the difference
+// between the machine's clock and the server's, which is carried from one run to the next.
+#include <fmt/format.h>
+
+#include <utility>
+
+#include "core/globals.h"
+#include "core/guarded.h"
+#include "core/registry_keys.h"
+#include "logging/log.h"
+#include "logging/silent_error.h"
+#include "model/calendar/time_zone_manager.h"
+#include "platform/number_text.h"
+#include "platform/registry.h"
+#include "routing/manager/roteamento_manager.h"
+
+namespace velmar {
+namespace {
+
+constexpr std::string_view c_strDeltaTimeWithServer = "DELTA_TIME_WITH_SERVER_KROVAN";
+
+}  // namespace
+
+void TRoteamentoManager::ProcessAlive(TMessage& Message) {
+  const TServerTimeMarker marker = Message.Take<TServerTimeMarker>();
+  const auto alive = m_ServerClock.AcceptAlive(marker);
+  if (!alive) return;
+  ServerClockMessage(alive->nTimeZone, alive->dtNewClock, alive->dtLastClock);
+  m_ServerClock.KeepAlive(marker);
+}
+
+void TRoteamentoManager::ServerClockMessage(std::int32_t nTimeZoneOffset, TDateTime NewServerClock,
+                                            TDateTime LastServerClock) {
+  if (g_bMarketDataOnly) return;
+  m_ServerClock.CheckDayChange({nTimeZoneOffset, NewServerClock, LastServerClock},
+                               [this](bool bUTC) { DateChanged(bUTC, TRoutingServerClock::c_nNoCustomTimeZone); });
+}
+
+void TRoteamentoManager::DateChanged(bool bUTC, std::int32_t nCustomTimeZoneOffset) {
+  AppendLogRoteamento("TRoteamentoManager.DateChanged UTC={} LastClock={} ServerClock={} nCustomTZone={} : Start",
+                      BoolToLogText(bUTC), DateTimeToStr(LastServerClock()), DateTimeToStr(ServerClock(false)),
+                      nCustomTimeZoneOffset);
+  AppendLogRoteamento("TRoteamentoManager.DateChanged : End. NotifyAlways=True CorretorasIDs=Screens=");
+}
+
+TDateTime TRoteamentoManager::KrovanClock(bool bReplay) const { return GetServerDateTime(bReplay); }
+
+TDateTime TRoteamentoManager::ServerClock(bool bReplay) const { return KrovanClock(bReplay); }
+
+TDateTime TRoteamentoManager::ServerToExchangeTime(std::uint8_t nBolsa, bool bReplay) const {
+  TRuvTimeZoneManager* zones = g_TimeZoneManager;
+  return zones ? zones->ServerToExchangeTime(nBolsa, KrovanClock(bReplay)) : ServerClock(bReplay);
+}
+
+TDateTime TRoteamentoManager::LastServerClock() const { return m_ServerClock.LastServerClock(); }
+
+bool TRoteamentoManager::ClockSynchronizedWithServer() const { return GetServerTimeMarker().m_bIsSynchronized; }
+
+TDateTime TRoteamentoManager::ConvertKrovanToLocalTime(TDateTime KrovanTime) const {
+  return m_ServerClock.ConvertKrovanToLocalTime(KrovanTime);
+}
+
+TDateTime TRoteamentoManager::ConvertLocalToKrovanTime(TDateTime LocalTime) const {
+  return m_ServerClock.ConvertLocalToKrovanTime(LocalTime);
+}
+
+double TRoteamentoManager::GetDeltaTimeWithServer() const {
+  double delta = 0;
+  GuardedSilent("TRoteamentoManager.GetDeltaTimeWithServer  - Error=", [&] {
+    // Older versions kept it under the routing key.
+    const auto stored = TRegistryKey(RegistryKeys().strMainForm).ReadDouble(c_strDeltaTimeWithServer);
+    delta =
+        stored ? *stored : TRegistryKey(RegistryKeys().strRoteamento).ReadDouble(c_strDeltaTimeWithServer).value_or(0);
+  });
+  AppendLogVelmar("TRoteamentoManager.GetDeltaTimeWithServer: Result={}", FloatToStr(delta));
+  return delta;
+}
+
+void TRoteamentoManager::SetDeltaTimeWithServer(double Days) {
+  GuardedSilent("TRoteamentoManager.SetDeltaTimeWithServer  - Error=",
+                [&] { TRegistryKey(RegistryKeys().strMainForm).WriteDouble(c_strDeltaTimeWithServer, Days); });
+  AppendLogVelmar("TRoteamentoManager.SetDeltaTimeWithServer: a_dDeltaInDays={}", FloatToStr(Days));
+}
+
+}  // namespace velmar

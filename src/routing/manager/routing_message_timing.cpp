@@ -1,0 +1,33 @@
+#include "routing/manager/routing_message_timing.h"
+
+#include <fmt/format.h>
+
+#include "core/messages.h"
+#include "logging/log.h"
+#include "logging/usage_statistics.h"
+#include "platform/clock.h"
+#include "platform/number_text.h"
+
+namespace velmar {
+
+void ReportRoutingMessageTime(TMessageID id, std::int64_t nElapsed, std::int64_t nInsideModal,
+                              std::int64_t nThreshold) {
+  if (nElapsed < nThreshold) return;
+  const std::string name = GetWindowMessageName(id);
+  if (nInsideModal > 0) {
+    AppendLogPerformance(fmt::format("TRoteamentoManager.ProcessMessage : Message={} TimeInsideModal={}", name,
+                                     MicrosecondsToLogText(nInsideModal)),
+                         PerformanceLogType::pltRoteamento, nElapsed - nInsideModal);
+  } else {
+    AppendLogPerformance(fmt::format("TRoteamentoManager.ProcessMessage : Message={}", name),
+                         PerformanceLogType::pltRoteamento, nElapsed);
+  }
+
+  const std::int64_t net = nElapsed - nInsideModal;
+  if (net < NanosPerSecond) return;
+  const char* bucket = net >= 10 * NanosPerSecond ? "10sec" : net >= 5 * NanosPerSecond ? "5sec" : "1sec";
+  SendStatistic(TVelmarStatisticType::stDelayTrade, name,
+                FormatFloat("0.00", static_cast<double>(net) / NanosPerSecond), bucket);
+}
+
+}  // namespace velmar

@@ -1,0 +1,217 @@
+#include "routing/manager/pending_order_signals.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace velmar::test {
+namespace {
+
+using enum TMessageResultCode;
+
+KrovanOrderRec Report(std::string clOrdID, std::int64_t messageID, std::int64_t velmarID,
+                      std::string subAccount = "S") {
+  KrovanOrderRec order;
+  order.nBrokerID = 88;
+  order.strAccountID = "A";
+  order.strSubAccountID = std::move(subAccount);
+  order.strClOrdID = std::move(clOrdID);
+  order.nMessageID = messageID;
+  order.nVelmarID = velmarID;
+  return order;
+}
+
+KrovanMessageResultRec Result(std::int64_t messageID, TMessageResultCode code, std::string clOrdID = {},
+                              std::int32_t broker = 88, std::int64_t velmarID = 0) {
+  return {.nBrokerID = broker,
+          .nMessageID = messageID,
+          .ResultCode = code,
+          .strClOrdID = std::move(clOrdID),
+          .nVelmarID = velmarID};
+}
+
+std::vector<PendingOrderSignalRec> TakeAll(TPendingOrderSignalList& list) {
+  std::vector<PendingOrderSignalRec> items;
+  while (auto item = list.Take()) items.push_back(std::move(*item));
+  return items;
+}
+
+struct TReportCase {
+  const char* name;
+  KrovanOrderRec waiting;
+  KrovanOrderRec newer;
+  bool bMerges;
+};
+
+class FullOrderMerge : public testing::TestWithParam<TReportCase> {};
+
+TEST_P(FullOrderMerge, ReplacesInPlaceOrAppends) {
+  const TReportCase& c = GetParam();
+  TPendingOrderSignalList list;
+  EXPECT_TRUE(list.AddFullOrder(KrovanOrderRec(c.waiting)).bWasEmpty);
+  KrovanOrderRec newer = c.newer;
+  newer.strMessage = "newer";
+  const auto added = list.AddFullOrder(std::move(newer));
+  EXPECT_FALSE(added.bWasEmpty);
+  EXPECT_EQ(added.Replaced.has_value(), c.bMerges);
+  EXPECT_EQ(list.Count(), c.bMerges ? 1u : 2u);
+  if (c.bMerges) {
+    const auto item = list.Take();
+    EXPECT_EQ(std::get<KrovanOrderRec>(item->pData).strMessage, "newer");
+  }
+}
+
+KrovanOrderRec Timed(KrovanOrderRec order, std::int64_t eventID, TDateTime lastUpdate) {
+  order.nEventID = eventID;
+  order.dtLastUpdate = lastUpdate;
+  return order;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reports, FullOrderMerge,
+    testing::Values(TReportCase{"SameClOrdID", Report("C1", 5, -1), Report("C1", 5, -1), true},
+                    TReportCase{"SameClOrdIDOneMessageUnknown", Report("C1", -1, 3), Report("C1", 9, 4), true},
+                    TReportCase{"SameClOrdIDKnownMessagesDiffer", Report("C1", 5, -1), Report("C1", 6, -1), false},
+                    TReportCase{"OtherClOrdIDSameVelmarID", Report("C1", -1, 7), Report("C2", -1, 7), false},
+                    TReportCase{"NoClOrdIDSameMessage", Report("", 5, -1), Report("", 5, -1), true},
+                    TReportCase{"NoClOrdIDSameVelmarIDOtherMessage", Report("", 5, 7), Report("", 6, 7), false},
+                    TReportCase{"OneClOrdIDSameVelmarID", Report("", -1, 7), Report("C1", -1, 7), true},
+                    TReportCase{"NothingKnown", Report("", -1, -1), Report("", -1, -1), false},
+                    TReportCase{"OtherSubAccount", Report("C1", 5, -1), Report("C1", 5, -1, "T"), false},
+                    TReportCase{"StaleByEventAndTime", Timed(Report("C1", 5, -1), 10, 2.0),
+                                Timed(Report("C1", 5, -1), 9, 1.0), false},
+                    TReportCase{"LowerEventButNewerTime", Timed(Report("C1", 5, -1), 10, 2.0),
+                                Timed(Report("C1", 5, -1), 9, 3.0), true},
+                    TReportCase{"OlderTimeButHigherEvent", Timed(Report("C1", 5, -1), 10, 2.0),
+                                Timed(Report("C1", 5, -1), 11, 1.0), true}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(PendingOrderSignals, MergedReportKeepsThePlaceAndTheMessageIDOfTheFirst) {
+  TPendingOrderSignalList list;
+  list.AddFullOrder(Report("C1", 5, -1));
+  list.AddOrderChecksum({.nBrokerID = 88, .strAccount = "A"});
+  list.AddFullOrder(Report("C2", 6, -1));
+  const auto added = list.AddFullOrder(Report("C1", -1, 12));
+  ASSERT_TRUE(added.Replaced);
+  EXPECT_EQ(added.Replaced->nVelmarID, -1);
+
+  const auto items = TakeAll(list);
+  ASSERT_EQ(items.size(), 3u);
+  const auto& first = std::get<KrovanOrderRec>(items[0].pData);
+  EXPECT_EQ(first.nVelmarID, 12);
+  EXPECT_EQ(first.nMessageID, 5);
+  EXPECT_EQ(items[1].SignalType, TPendingOrderSignalType::OrderHistoryChecksum);
+  EXPECT_EQ(std::get<KrovanOrderRec>(items[2].pData).strClOrdID, "C2");
+}
+
+TEST(PendingOrderSignals, StaleReportLeavesTheNewerInPlace) {
+  TPendingOrderSignalList list;
+  list.AddFullOrder(Timed(Report("C1", 5, -1), 10, 2.0));
+  list.AddFullOrder(Timed(Report("C1", 5, -1), 9, 1.0));
+  const auto items = TakeAll(list);
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(std::get<KrovanOrderRec>(items[0].pData).nEventID, 10);
+  EXPECT_EQ(std::get<KrovanOrderRec>(items[1].pData).nEventID, 9);
+}
+
+TEST(PendingOrderSignals, NewerReportReplacesTheNewestMatch) {
+  TPendingOrderSignalList list;
+  list.AddFullOrder(Timed(Report("C1", 5, -1), 10, 2.0));
+  list.AddFullOrder(Timed(Report("C1", 5, -1), 9, 1.0));  // stale, appended behind
+  list.AddFullOrder(Timed(Report("C1", 5, -1), 11, 3.0));
+  const auto items = TakeAll(list);
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(std::get<KrovanOrderRec>(items[0].pData).nEventID, 10);
+  EXPECT_EQ(std::get<KrovanOrderRec>(items[1].pData).nEventID, 11);
+}
+
+TEST(PendingOrderSignals, TakenReportIsNoLongerMergedInto) {
+  TPendingOrderSignalList list;
+  list.AddFullOrder(Report("C1", 5, -1));
+  ASSERT_TRUE(list.Take());
+  const auto added = list.AddFullOrder(Report("C1", 5, -1));
+  EXPECT_TRUE(added.bWasEmpty);
+  EXPECT_FALSE(added.Replaced);
+  list.Clear();
+  EXPECT_FALSE(list.AddFullOrder(Report("C1", 5, -1)).Replaced);
+}
+
+TEST(PendingOrderSignals, BurstOfReportsCollapsesPerOrder) {
+  TPendingOrderSignalList list;
+  int wakeUps = 0;
+  for (int round = 0; round < 50; ++round) {
+    for (int order = 0; order < 200; ++order) {
+      wakeUps += list.AddFullOrder(Report(std::to_string(order), order, -1)).bWasEmpty ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(wakeUps, 1);
+  EXPECT_EQ(list.Count(), 200u);
+  EXPECT_EQ(std::get<KrovanOrderRec>(list.Take()->pData).strClOrdID, "0");
+}
+
+TEST(PendingOrderSignals, ResultMergesOnlyIntoTheLastResultOfItsMessageAndBroker) {
+  TPendingOrderSignalList list;
+  EXPECT_TRUE(list.AddOrderResult(Result(1, mrcSentToKrovan, "C1")).bWasEmpty);
+  const auto second = list.AddOrderResult(Result(1, mrcSentToBroker));
+  ASSERT_TRUE(second.Replaced);
+  EXPECT_EQ(second.Replaced->ResultCode, mrcSentToKrovan);
+  EXPECT_FALSE(second.bWasEmpty);
+  EXPECT_FALSE(list.AddOrderResult(Result(1, mrcSentToMarket, {}, 99)).Replaced);  // another broker
+  list.AddFullOrder(Report("C1", 1, -1));
+  EXPECT_FALSE(list.AddOrderResult(Result(1, mrcAccepted)).Replaced);  // the last item is a report
+
+  const auto items = TakeAll(list);
+  ASSERT_EQ(items.size(), 4u);
+  const auto& merged = std::get<KrovanMessageResultRec>(items[0].pData);
+  EXPECT_EQ(merged.ResultCode, mrcSentToBroker);
+  EXPECT_EQ(merged.strClOrdID, "C1");
+  EXPECT_EQ(std::get<KrovanMessageResultRec>(items[1].pData).nBrokerID, 99);
+  EXPECT_EQ(items[3].SignalType, TPendingOrderSignalType::MessageResultType);
+}
+
+TEST(PendingOrderSignals, ProxyResultsEnterPendingOrdersOnlyWhenAppended) {
+  TPendingOrderSignalList list;
+  const auto pending = [&] {
+    return list.WithPendingRequests([](TPendingRequests& requests) { return requests.m_dctPendingOrders; });
+  };
+  list.AddOrderResult(Result(1, mrcSentToKrovanProxy, "C0", 88, 0));
+  EXPECT_TRUE(pending().empty());
+
+  list.AddOrderResult(Result(2, mrcSentToKrovanProxy, "C1", 88, 77));
+  ASSERT_EQ(pending().size(), 1u);
+  EXPECT_EQ(pending().at(77).nMessageID, 2);
+  EXPECT_FALSE(pending().at(77).bDelay);
+
+  list.AddOrderResult(Result(2, mrcSentToKrovanProxy, "C9", 88, 77));  // merges into the last item
+  EXPECT_EQ(pending().at(77).strClOrdID, "C1");
+
+  list.AddOrderHistory({});
+  list.AddOrderResult(Result(3, mrcSentToKrovanProxy, "C3", 88, 77));  // appended: overwrites
+  EXPECT_EQ(pending().at(77).nMessageID, 3);
+  EXPECT_EQ(pending().at(77).strClOrdID, "C3");
+}
+
+TEST(PendingOrderSignals, RefusalDropsOnePendingStrategy) {
+  TPendingOrderSignalList list;
+  list.WithPendingRequests([](TPendingRequests& requests) {
+    requests.m_dctPendingOCOStrategy["A"] = {.nMessageID = 5, .nVelmarID = 50};
+    requests.m_dctPendingOCOStrategy["B"] = {.nMessageID = 5, .nVelmarID = 51};
+    requests.m_dctPendingOCOStrategy["C"] = {.nMessageID = 6, .nVelmarID = 60};
+  });
+  const auto strategies = [&] {
+    return list.WithPendingRequests([](TPendingRequests& requests) { return requests.m_dctPendingOCOStrategy.size(); });
+  };
+  list.AddOrderResult(Result(5, mrcAccepted, {}, 88, 1));
+  EXPECT_EQ(strategies(), 3u);
+  list.AddOrderResult(Result(5, mrcRejectedKrovan, {}, 88, 1));  // merges: no change
+  EXPECT_EQ(strategies(), 3u);
+  list.AddOrderHistory({});
+  list.AddOrderResult(Result(5, mrcRejectedBroker, {}, 88, 1));
+  EXPECT_EQ(strategies(), 2u);
+  list.AddOrderHistory({});
+  list.AddOrderResult(Result(7, mrcBlockedByRisk, {}, 88, 60));  // by Velmar id
+  EXPECT_EQ(strategies(), 1u);
+}
+
+}  // namespace
+}  // namespace velmar::test

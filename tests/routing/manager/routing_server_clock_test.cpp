@@ -1,0 +1,136 @@
+#include "routing/manager/routing_server_clock.h"
+
+#include <gtest/gtest.h>
+
+#include <time.h>
+
+#include <chrono>
+#include <vector>
+
+#include "core/globals.h"
+#include "support/log_capture.h"
+#include "support/temp_data_folder.h"
+#include "support/test_clock.h"
+
+namespace velmar::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The server's time as the routing connection would report it now.
+TServerTimeMarker Alive(TDateTime serverTime) {
+  return TServerTimeMarker::Create(TServerTime::FromDateTime(serverTime), TTimeMarker::Create());
+}
+
+// The process-wide server clock shows `serverTime` now and runs on with the driven clock.
+void SetProcessServerClock(TDateTime serverTime) { SetServerTimeMarker(Alive(serverTime)); }
+
+class RoutingServerClock : public testing::Test {
+ protected:
+  ~RoutingServerClock() override { ResetRuntimeGlobals(); }
+
+  TTestClock m_Clock{EncodeDateTime(2026, 12, 28, 12, 0, 0, 0)};
+  TLogCapture m_Log;
+};
+
+// The C library reads the zone again only when asked to.
+class TMachineZone {
+ public:
+  explicit TMachineZone(const char* zone) : m_Zone("TZ", zone) { tzset(); }
+
+ private:
+  struct TReread {
+    ~TReread() { tzset(); }
+  } m_Reread;
+  TScopedEnvironment m_Zone;
+};
+
+struct TDayStart {
+  bool bUTC;
+  TDateTime dtServer;
+};
+
+TEST_F(RoutingServerClock, UTCDayStartsAtNineAndLocalDayAtMidnightOnceEach) {
+  const TDateTime start = EncodeDateTime(2026, 12, 28, 20, 59, 0, 0);
+  SetProcessServerClock(start);
+  TRoutingServerClock clock(Alive(start));
+
+  std::vector<TDayStart> starts;
+  for (int second = 0; second < 4 * 3600; second += 3) {
+    m_Clock.Advance(3s);
+    const TServerTimeMarker alive = Alive(GetServerDateTime());
+    const auto accepted = clock.AcceptAlive(alive);
+    if (!accepted) continue;
+    EXPECT_EQ(accepted->nTimeZone, -180);
+    clock.CheckDayChange(*accepted, [&](bool bUTC) { starts.push_back({bUTC, GetServerDateTime()}); });
+    clock.KeepAlive(alive);
+  }
+
+  ASSERT_EQ(starts.size(), 2u);
+  EXPECT_TRUE(starts[0].bUTC);
+  EXPECT_GE(starts[0].dtServer, EncodeDateTime(2026, 12, 28, 21, 0, 0, 0));
+  EXPECT_LT(starts[0].dtServer, EncodeDateTime(2026, 12, 28, 21, 0, 15, 0));
+  EXPECT_FALSE(starts[1].bUTC);
+  EXPECT_GE(starts[1].dtServer, EncodeDateTime(2026, 12, 29, 0, 0, 0, 0));
+  EXPECT_LT(starts[1].dtServer, EncodeDateTime(2026, 12, 29, 0, 0, 15, 0));
+  EXPECT_EQ(m_Log.Count("TRoteamentoManager.ServerClockMessage : Entrou na condição do UTC"), 1);
+  EXPECT_FALSE(clock.DateChangePending());
+  EXPECT_FALSE(clock.UTCDateChangePending());
+}
+
+TEST_F(RoutingServerClock, AliveWithinTenSecondsChangesNothing) {
+  const TDateTime start = EncodeDateTime(2026, 12, 28, 23, 59, 55, 0);
+  SetProcessServerClock(start);
+  TRoutingServerClock clock(Alive(start));
+  EXPECT_FALSE(clock.AcceptAlive(Alive(start + 10 * OneSecond)));
+  EXPECT_FALSE(clock.AcceptAlive(Alive(start - 10 * OneSecond)));
+  EXPECT_EQ(clock.LastServerClock(), start);
+
+  EXPECT_TRUE(clock.AcceptAlive(Alive(start + 11 * OneSecond)));
+  EXPECT_TRUE(clock.AcceptAlive(Alive(start - 11 * OneSecond)));
+}
+
+TEST_F(RoutingServerClock, CrossingWaitsForTheProcessClock) {
+  const TDateTime last = EncodeDateTime(2026, 12, 28, 23, 59, 40, 0);
+  SetProcessServerClock(EncodeDateTime(2026, 12, 28, 23, 59, 50, 0));
+  TRoutingServerClock clock(Alive(last));
+  int localStarts = 0;
+  const auto count = [&](bool bUTC) { localStarts += bUTC ? 0 : 1; };
+
+  // The alive is already past midnight; the process clock is not.
+  const TServerTimeMarker early = Alive(EncodeDateTime(2026, 12, 29, 0, 0, 5, 0));
+  clock.CheckDayChange(*clock.AcceptAlive(early), count);
+  clock.KeepAlive(early);
+  EXPECT_EQ(localStarts, 0);
+  EXPECT_TRUE(clock.DateChangePending());
+
+  m_Clock.Advance(15s);
+  const TServerTimeMarker later = Alive(EncodeDateTime(2026, 12, 29, 0, 0, 20, 0));
+  clock.CheckDayChange(*clock.AcceptAlive(later), count);
+  EXPECT_EQ(localStarts, 1);
+  EXPECT_FALSE(clock.DateChangePending());
+}
+
+TEST_F(RoutingServerClock, OffsetFollowsTheDistanceToTheProcessClock) {
+  const TDateTime now = EncodeDateTime(2026, 12, 28, 10, 0, 0, 0);
+  SetProcessServerClock(now);
+  TRoutingServerClock clock(Alive(now));
+  const auto accepted = clock.AcceptAlive(Alive(now + 60 * OneMinute));
+  ASSERT_TRUE(accepted);
+  EXPECT_EQ(accepted->nTimeZone, -120);
+  EXPECT_EQ(clock.TimeZoneServer(), -120);
+  EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.ProcessAlive: Timezone alterado: Anterior=-180 Novo=-120"))
+      << m_Log.Text();
+  EXPECT_EQ(accepted->dtLastClock, now);
+}
+
+TEST_F(RoutingServerClock, ConversionsUseBothOffsets) {
+  const TMachineZone zone("XXX-1");  // one hour east of UTC
+  const TDateTime now = EncodeDateTime(2026, 12, 28, 10, 0, 0, 0);
+  TRoutingServerClock clock(Alive(now));
+  EXPECT_DOUBLE_EQ(clock.ConvertKrovanToLocalTime(now), EncodeDateTime(2026, 12, 28, 14, 0, 0, 0));
+  EXPECT_DOUBLE_EQ(clock.ConvertLocalToKrovanTime(EncodeDateTime(2026, 12, 28, 14, 0, 0, 0)), now);
+}
+
+}  // namespace
+}  // namespace velmar::test
