@@ -1,0 +1,120 @@
+#include "routing/accounts/account_definitions.h"
+
+#include <gtest/gtest.h>
+
+namespace velmar::test {
+namespace {
+
+KrovanRiskAccountRec ServerRisk(TTypeMargem update) {
+  KrovanRiskAccountRec server;
+  server.nGroupID = 12;
+  server.bEnabled = true;
+  server.curMarginBMF = Currency{25'000};
+  server.nBondsRatio = 30;
+  server.tmUpdate = update;
+  server.dtLastUpdate = 46'000.5;
+  server.dThreshold = 0.8;
+  server.dtLastUpdateThreshold = 46'000.25;
+  return server;
+}
+
+RiskAccountDesc HeldRisk() {
+  RiskAccountDesc held;
+  held.dtLastUpdateThreshold = 45'000;
+  held.dThreshold = 0.5;
+  held.dAllocThreshold = 0.6;
+  held.zltLevel = TZeroLevelType::zltL2_75pct;
+  held.tmZeroType = TTypeMargem::tmZeroFail;
+  held.dtZeroLastUpdate = 45'000;
+  return held;
+}
+
+TEST(RiskDefinition, AZeroingUpdateSetsItsKindAndKeepsTheThreshold) {
+  const auto held = HeldRisk();
+  for (const auto kind : {TTypeMargem::tmZeroPass, TTypeMargem::tmZeroFail}) {
+    const auto risk = MakeRiskDefinition(ServerRisk(kind), &held);
+    EXPECT_EQ(risk.tmZeroType, kind);
+    EXPECT_EQ(risk.dtZeroLastUpdate, 46'000.5);
+    EXPECT_EQ(risk.dThreshold, 0.5);
+    EXPECT_EQ(risk.dtLastUpdateThreshold, 45'000);
+    EXPECT_EQ(risk.dAllocThreshold, 0.6);
+    EXPECT_EQ(risk.zltLevel, TZeroLevelType::zltL2_75pct);
+    EXPECT_EQ(risk.nGroupID, 12);
+    EXPECT_EQ(risk.curMarginBMF.nUnits, 25'000);
+    EXPECT_EQ(risk.nBondsRatio, 30);
+  }
+}
+
+TEST(RiskDefinition, OtherUpdatesClearTheZeroingKindAndKeepThePreviousThreshold) {
+  const auto held = HeldRisk();
+  for (const auto kind : {TTypeMargem::tmL1, TTypeMargem::tmL2, TTypeMargem::tmUnknown}) {
+    const auto risk = MakeRiskDefinition(ServerRisk(kind), &held);
+    EXPECT_EQ(risk.tmZeroType, TTypeMargem::tmUnknown);
+    EXPECT_EQ(risk.dtZeroLastUpdate, 0);
+    EXPECT_EQ(risk.dThreshold, 0.5);
+    EXPECT_EQ(risk.dtLastUpdateThreshold, 45'000);
+  }
+}
+
+TEST(RiskDefinition, AThresholdUpdateTakesTheServersThreshold) {
+  const auto held = HeldRisk();
+  const auto risk = MakeRiskDefinition(ServerRisk(TTypeMargem::tmThreshold), &held);
+  EXPECT_EQ(risk.dThreshold, 0.8);
+  EXPECT_EQ(risk.dtLastUpdateThreshold, 46'000.25);
+  EXPECT_EQ(risk.dAllocThreshold, 0.6);
+  EXPECT_EQ(risk.tmZeroType, TTypeMargem::tmUnknown);
+}
+
+TEST(RiskDefinition, WithoutAHeldRecordTheKeptValuesStartAtZero) {
+  const auto risk = MakeRiskDefinition(ServerRisk(TTypeMargem::tmL1), nullptr);
+  EXPECT_EQ(risk.dThreshold, 0);
+  EXPECT_EQ(risk.dtLastUpdateThreshold, 0);
+  EXPECT_EQ(risk.zltLevel, TZeroLevelType::zltNone);
+}
+
+TEST(RiskDefinition, PrefixLimitsKeepTheirOrderAndNarrowTheirQuantities) {
+  auto server = ServerRisk(TTypeMargem::tmUnknown);
+  server.lstPrefixRisk.push_back({.strPrefix = "WIN", .nBolsa = 'F', .bEnabled = true, .nQtdPerOrder = 5});
+  server.lstPrefixRisk.push_back({.strPrefix = "PETR", .nBolsa = 'B', .nQtdLongLimit = (1LL << 32) + 7});
+  const auto risk = MakeRiskDefinition(server, nullptr);
+  ASSERT_EQ(risk.lstPrefixRisk.size(), 2U);
+  EXPECT_EQ(risk.lstPrefixRisk[0].strPrefix, "WIN");
+  EXPECT_EQ(risk.lstPrefixRisk[0].nQtdPerOrder, 5);
+  EXPECT_TRUE(risk.lstPrefixRisk[0].bEnabled);
+  EXPECT_EQ(risk.lstPrefixRisk[1].nBolsa, 'B');
+  EXPECT_EQ(risk.lstPrefixRisk[1].nQtdLongLimit, 7);
+}
+
+TEST(BackOffice, TheAccountIdIsNoPartOfTheComparison) {
+  BackOfficeAccountDesc a{.strAccountID = "1", .strCPF_CNPJ = "123", .nTelefone = 5551234};
+  auto b = a;
+  b.strAccountID = "2";
+  EXPECT_TRUE(SameBackOffice(a, b));
+  b.nDDDCel2 = 11;
+  EXPECT_FALSE(SameBackOffice(a, b));
+  b = a;
+  b.strCodeAssessor = "X";
+  EXPECT_FALSE(SameBackOffice(a, b));
+}
+
+TEST(RiskLimits, TakesTheElevenValuesInOrder) {
+  const KrovanRiskLimitsUpdateRec server{.dTotalGuarantee = 1,
+                                         .dFinancialBalance = 2,
+                                         .dAssetWallet = 3,
+                                         .dOperationalLimit = 4,
+                                         .dPercentualCustody = 5,
+                                         .dLossLimitToZero = 6,
+                                         .dPercentualToZero = 7,
+                                         .dBruteResult = 8,
+                                         .dUpdatedBalance = 9,
+                                         .dLossLimit = 10,
+                                         .dtUpdatedDate = 11};
+  const auto limits = MakeRiskLimits(server);
+  EXPECT_EQ(limits.dTotalGuarantee, 1);
+  EXPECT_EQ(limits.dPercentualToZero, 7);
+  EXPECT_EQ(limits.dLossLimit, 10);
+  EXPECT_EQ(limits.dtLastUpdate, 11);
+}
+
+}  // namespace
+}  // namespace velmar::test
