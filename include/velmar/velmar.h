@@ -573,7 +573,8 @@ VELMAR_API int32_t TranslateTrade(const void* trade, TConnectorTrade* result);
 VELMAR_API int32_t SubscribePriceDepth(const TConnectorAssetIdentifier* asset);
 VELMAR_API int32_t UnsubscribePriceDepth(const TConnectorAssetIdentifier* asset);
 /* The number of price levels of a side (0 buy, any other value sell); during an auction the crossing levels count as
-   one. BV_NOT_FOUND for an asset that was never subscribed, BV_INVALID_TICKER for one the server does not know. */
+   one. BV_NOT_FOUND for an asset that the library does not hold (subscribe it first), BV_INVALID_TICKER for one that
+   the server does not know. */
 VELMAR_API int32_t GetPriceDepthSideCount(const TConnectorAssetIdentifier* asset, uint8_t side);
 /* The level at a position of a side, 0 being the best; all zero beyond the last. */
 VELMAR_API int32_t GetPriceGroup(const TConnectorAssetIdentifier* asset, uint8_t side, int32_t position,
