@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <set>
+#include <thread>
+#include <tuple>
 
 #include "host.h"
 #include "sandbox/sandbox.h"
@@ -187,6 +190,73 @@ TEST_F(MarketData, ArgumentsAreCheckedBeforeAnythingIsAsked) {
   const TConnectorAssetIdentifier unknown{.Ticker = u"NONE3", .Exchange = c_Bovespa};
   TConnectorPriceGroup group{};
   EXPECT_EQ(GetPriceGroup(&unknown, 0, 0, &group), BV_NOT_FOUND);
+}
+
+// For what the library does on its own threads and tells no callback of, such as taking in a file.
+[[nodiscard]] bool Eventually(const std::function<bool()>& condition) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > limit) return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
+
+TEST_F(MarketData, ThePriceBookIsReadThroughTheExports) {
+  for (const auto& [side, price, quantity] : {std::tuple{sandbox::TSide::sdBuy, 10.0, 100},
+                                              {sandbox::TSide::sdBuy, 9.99, 150},
+                                              {sandbox::TSide::sdBuy, 9.99, 250},
+                                              {sandbox::TSide::sdSell, 10.01, 300}}) {
+    m_Sandbox.Zephel().AddOffer("PETR4", {.Side = side, .dPrice = price, .nQuantity = quantity});
+  }
+  SetPriceDepthCallback(THost::Record<"depth">);
+  const TConnectorAssetIdentifier petr4{.Ticker = c_Petr4, .Exchange = c_Bovespa};
+  ASSERT_EQ(SubscribePriceDepth(&petr4), BV_OK);
+  ASSERT_TRUE(m_Host.WaitFor("depth PETR4/B/0 0 0 4")) << m_Host.Text();
+
+  EXPECT_EQ(GetPriceDepthSideCount(&petr4, 0), 2);
+  EXPECT_EQ(GetPriceDepthSideCount(&petr4, 1), 1);
+  const auto level = [&](uint8_t side, int32_t position) {
+    TConnectorPriceGroup group{};
+    EXPECT_EQ(GetPriceGroup(&petr4, side, position, &group), BV_OK);
+    return fmt::format("{} {} {} {}", group.Price, group.Count, group.Quantity, group.PriceGroupFlags);
+  };
+  EXPECT_EQ(level(0, 0), "10 1 100 0");
+  EXPECT_EQ(level(0, 1), "9.99 2 400 0");
+  EXPECT_EQ(level(1, 0), "10.01 1 300 0");
+  EXPECT_EQ(level(0, 2), "0 0 0 0");
+  TConnectorPriceGroup newer{.Version = 1};
+  EXPECT_EQ(GetPriceGroup(&petr4, 0, 0, &newer), BV_VERSION_NOT_SUPPORTED);
+  double price = -1;
+  int64_t quantity = -1;
+  EXPECT_EQ(GetTheoreticalValues(&petr4, &price, &quantity), BV_OK);
+  EXPECT_EQ(GetTheoreticalValues(&petr4, nullptr, &quantity), BV_INVALID_ARGS);
+  ASSERT_EQ(UnsubscribePriceDepth(&petr4), BV_OK);
+}
+
+TEST_F(MarketData, AgentNamesComeFromTheFileOfTheInfoServer) {
+  ASSERT_TRUE(Eventually([] { return GetAgentNameLength(3, 0) == 15; }));
+  EXPECT_EQ(Narrow(GetAgentNameByID(3)), "Alder Brokerage");
+  EXPECT_EQ(Narrow(GetAgentShortNameByID(8)), "Birch");
+  EXPECT_EQ(Narrow(GetAgentNameByID(99)), "99");
+  EXPECT_EQ(GetAgentNameLength(99, 0), BV_NOT_FOUND);
+
+  char16_t buffer[8] = u"xxxxxxx";
+  EXPECT_EQ(GetAgentName(3, 3, buffer, VELMAR_AGENT_SHORT_NAME), 5);
+  EXPECT_EQ(Narrow(buffer), "xxxxxxx");
+  EXPECT_EQ(GetAgentName(5, 3, buffer, VELMAR_AGENT_SHORT_NAME), 5);
+  // No NUL follows the name.
+  EXPECT_EQ(Narrow(buffer), "Alderxx");
+}
+
+TEST_F(MarketData, TheLastCloseWaitsForTheQuote) {
+  double close = -1;
+  EXPECT_EQ(GetLastDailyClose(u"VALE3", c_Bovespa, &close, 0), BV_WAITING_SERVER);
+  EXPECT_EQ(GetLastDailyClose(u"VALE3", c_Bovespa, nullptr, 0), BV_INVALID_ARGS);
+  EXPECT_EQ(close, -1);
+  ASSERT_EQ(SubscribeTicker(u"VALE3", c_Bovespa), BV_OK);
+  // Once the day's quote has come.
+  EXPECT_TRUE(Eventually([&] { return GetLastDailyClose(u"VALE3", c_Bovespa, &close, 0) == BV_OK; }));
 }
 
 }  // namespace
