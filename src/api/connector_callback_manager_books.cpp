@@ -44,8 +44,11 @@ enum class TGeneration : std::uint8_t { V1, V2 };
 // An array of the host's, in the memory that FreePointer gives back. It frees itself until it is handed over.
 class THostArray {
  public:
-  THostArray(std::size_t size, std::size_t count, std::string_view name)
-      : m_pBytes(static_cast<std::uint8_t*>(std::malloc(size))), m_nSize(size), m_strName(name), m_Out(Bytes()) {
+  THostArray(std::size_t size, std::size_t count, std::string_view mismatch)
+      : m_pBytes(static_cast<std::uint8_t*>(std::malloc(size))),
+        m_nSize(size),
+        m_strMismatch(mismatch),
+        m_Out(Bytes()) {
     if (!m_pBytes) throw std::bad_alloc();
     m_Out.Int32(static_cast<std::int32_t>(count));
     m_Out.Int32(static_cast<std::int32_t>(size));
@@ -58,7 +61,7 @@ class THostArray {
 
   void* Release() {
     if (m_Out.Position() != m_nSize) {
-      throw Exception(fmt::format("{} Size Mismatch | Expected={} Actual={}", m_strName, m_nSize, m_Out.Position()));
+      throw Exception(fmt::format("{} | Expected={} Actual={}", m_strMismatch, m_nSize, m_Out.Position()));
     }
     return std::exchange(m_pBytes, nullptr);
   }
@@ -68,7 +71,7 @@ class THostArray {
 
   std::uint8_t* m_pBytes;
   const std::size_t m_nSize;
-  const std::string_view m_strName;
+  const std::string_view m_strMismatch;  // what a wrong size is reported as
   TByteWriter m_Out;
 };
 
@@ -141,10 +144,10 @@ TConnectorCallbackManager::TBookArrays TConnectorCallbackManager::BuildOfferBook
   std::optional<THostArray> v1;
   std::optional<THostArray> v2;
   if (m_Callbacks.m_OfferBookCallback.load()) {
-    v1.emplace(c_nOfferV1 * a_nCount + c_nArrayHeader + c_nOfferTrailer, a_nCount, "OfferBookV1");
+    v1.emplace(c_nOfferV1 * a_nCount + c_nArrayHeader + c_nOfferTrailer, a_nCount, "OfferBookV1 Size Mismatch");
   }
   if (m_Callbacks.m_OfferBookCallbackV2.load()) {
-    v2.emplace(c_nOfferV2 * a_nCount + c_nArrayHeader + c_nOfferTrailer, a_nCount, "OfferBookV2");
+    v2.emplace(c_nOfferV2 * a_nCount + c_nArrayHeader + c_nOfferTrailer, a_nCount, "OfferBookV2 Size Mismatch");
   }
   for (std::size_t i = a_nStart; i < a_nStart + a_nCount; ++i) {
     const BookOffer& offer = (*a_List)[i];
@@ -162,8 +165,10 @@ TConnectorCallbackManager::TBookArrays TConnectorCallbackManager::BuildPriceBook
   const std::size_t count = a_List->size();
   std::optional<THostArray> v1;
   std::optional<THostArray> v2;
-  if (m_Callbacks.m_PriceBookCallback.load()) v1.emplace(c_nLevelV1 * count + c_nArrayHeader, count, "PriceBookV1");
-  if (m_Callbacks.m_PriceBookCallbackV2.load()) v2.emplace(c_nLevelV2 * count + c_nArrayHeader, count, "PriceBookV2");
+  if (m_Callbacks.m_PriceBookCallback.load())
+    v1.emplace(c_nLevelV1 * count + c_nArrayHeader, count, "PriceBookV1 Size Mismatch");
+  if (m_Callbacks.m_PriceBookCallbackV2.load())
+    v2.emplace(c_nLevelV2 * count + c_nArrayHeader, count, "PriceBookV2 Size Mismatch");
   for (const BookPriceGroup& level : *a_List) {
     if (v1) WriteLevel(v1->Out(), level, TGeneration::V1);
     if (v2) WriteLevel(v2->Out(), level, TGeneration::V2);

@@ -101,8 +101,15 @@ void TConnectorCallbackManager::ProcessQuoteQueue() {
 
 // History goes to the host whatever it has subscribed: it asked for it.
 void TConnectorCallbackManager::ProcessQuoteHistoryQueue() {
-  DrainPresent(m_Queues->m_mhQuoteHistory, [this](const TDataSerieQuote& quote) {
-    const THostAsset asset(quote.DataSerieID.AssetID);
+  // A history is of one asset, whose texts are made once.
+  std::unique_ptr<THostAsset> texts;
+  TAssetIdentifier textsOf;
+  DrainPresent(m_Queues->m_mhQuoteHistory, [&](const TDataSerieQuote& quote) {
+    if (!texts || textsOf != quote.DataSerieID.AssetID) {
+      textsOf = quote.DataSerieID.AssetID;
+      texts = std::make_unique<THostAsset>(textsOf);
+    }
+    const THostAsset& asset = *texts;
     if (quote.DataSerieID.IsTradeSerie()) {
       InvokeHistoryTradeCallback(quote, asset);
       InvokeHistoryTradeCallbackV2(quote, asset);
