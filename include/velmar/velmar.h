@@ -513,8 +513,8 @@ VELMAR_API int32_t SetKrovanResultCallback(TKrovanResultCallback callback);
 /* A subscription only registers the asset: its data arrives through the callbacks, on the connector thread. The
    first generation names an asset by ticker and exchange ("PETR4", "B"), both upper-cased; an empty ticker, or an
    exchange that is empty, "0" or " ", answers BV_INVALID_ARGS. Before the initialised callback the answer is
-   BV_NOT_INITIALIZED, and before the login BV_INTERNAL_ERROR. An asset that the server has said is unknown answers
-   BV_INVALID_TICKER. */
+   BV_NOT_INITIALIZED, and a subscription before the after-login callback answers BV_INTERNAL_ERROR. An asset that the
+   server has said is unknown answers BV_INVALID_TICKER. */
 
 /* Trades (trade callbacks, change of price), daily values and the tiny book. */
 VELMAR_API int32_t SubscribeTicker(const char16_t* ticker, const char16_t* exchange);
