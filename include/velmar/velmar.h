@@ -242,6 +242,31 @@ typedef struct TKrovanResult {
   const char16_t* Message;
 } TKrovanResult;
 
+/* A trade of the second-generation trade callbacks, taken apart by TranslateTrade. */
+typedef struct TConnectorTrade {
+  uint8_t Version; /* 0 */
+  TSystemTime TradeDate;
+  uint32_t TradeNumber;
+  double Price;
+  int64_t Quantity;
+  double Volume; /* financial */
+  int32_t BuyAgent;
+  int32_t SellAgent;
+  uint8_t TradeType;
+} TConnectorTrade;
+
+/* PriceGroupFlags of a price level. */
+enum { VELMAR_PRICE_GROUP_THEORETICAL = 1 /* the level's price is the auction's */ };
+
+/* One price level of a book, as GetPriceGroup reads it. */
+typedef struct TConnectorPriceGroup {
+  uint8_t Version; /* 0 */
+  double Price;
+  int32_t Count; /* of offers */
+  int64_t Quantity;
+  uint32_t PriceGroupFlags;
+} TConnectorPriceGroup;
+
 /* ---- Callbacks: the session ---- */
 
 typedef void (*TCallback)(void);
@@ -482,6 +507,80 @@ VELMAR_API int32_t SetOrderChangeCallbackV2(TOrderChangeCallbackV2 callback);
 VELMAR_API int32_t SetOrderCallback(TConnectorOrderCallback callback);
 VELMAR_API int32_t SetTradingMessageResultCallback(TConnectorTradingMessageResultCallback callback);
 VELMAR_API int32_t SetKrovanResultCallback(TKrovanResultCallback callback);
+
+/* ---- Market data ---- */
+
+/* A subscription only registers the asset: its data arrives through the callbacks, on the connector thread. The
+   first generation names an asset by ticker and exchange ("PETR4", "B"), both upper-cased; an empty ticker, or an
+   exchange that is empty, "0" or " ", answers BV_INVALID_ARGS. Before the initialised callback the answer is
+   BV_NOT_INITIALIZED, and a subscription before the after-login callback answers BV_INTERNAL_ERROR. An asset that the
+   server has said is unknown answers BV_INVALID_TICKER. */
+
+/* Trades (trade callbacks, change of price), daily values and the tiny book. */
+VELMAR_API int32_t SubscribeTicker(const char16_t* ticker, const char16_t* exchange);
+VELMAR_API int32_t UnsubscribeTicker(const char16_t* ticker, const char16_t* exchange);
+/* The price book, level by level with the whole sides in arrays, and the price-depth notifications. */
+VELMAR_API int32_t SubscribePriceBook(const char16_t* ticker, const char16_t* exchange);
+VELMAR_API int32_t UnsubscribePriceBook(const char16_t* ticker, const char16_t* exchange);
+/* The offer book, offer by offer; a full book comes in arrays of at most 610 offers a side. */
+VELMAR_API int32_t SubscribeOfferBook(const char16_t* ticker, const char16_t* exchange);
+VELMAR_API int32_t UnsubscribeOfferBook(const char16_t* ticker, const char16_t* exchange);
+/* Corporate events. BV_NOT_INITIALIZED while neither adjustment callback is set. */
+VELMAR_API int32_t SubscribeAdjustHistory(const char16_t* ticker, const char16_t* exchange);
+VELMAR_API int32_t UnsubscribeAdjustHistory(const char16_t* ticker, const char16_t* exchange);
+
+/* Asks for the trades from start to end ("dd/mm/yyyy hh:nn:ss.zzz", read with the language's date order), from the
+   trade numbered startNumber to endNumber; they come through the history-trade and progress callbacks, the last
+   with VELMAR_ITEM_IS_LAST and progress 100. A start before the day 30 days ago answers BV_HISTORY_PERIOD_LIMIT. A
+   date that does not parse, and a ticker beginning with "WIN" or "WDO" over 10 days or more, answer
+   BV_INVALID_ARGS. */
+VELMAR_API int32_t GetSerieHistory(const char16_t* ticker, const char16_t* exchange, const char16_t* start,
+                                   const char16_t* end, uint32_t startNumber, uint32_t endNumber);
+/* The same, from the first trade of start to the last of end. */
+VELMAR_API int32_t GetHistoryTrades(const char16_t* ticker, const char16_t* exchange, const char16_t* start,
+                                    const char16_t* end);
+
+/* The last daily close, adjusted for corporate events when adjusted is not 0. BV_WAITING_SERVER until the asset's
+   quote has arrived, BV_INVALID_ARGS for an asset that cannot be had or a null value. */
+VELMAR_API int32_t GetLastDailyClose(const char16_t* ticker, const char16_t* exchange, double* value, int32_t adjusted);
+
+/* Asks for the asset's information, which comes once through the asset-list callbacks (information, its second
+   form, then the name). BV_NOT_INITIALIZED while none of the three is set. */
+VELMAR_API int32_t RequestTickerInfo(const char16_t* ticker, const char16_t* exchange);
+
+/* The full or the short name of a broker (agent), or its number when the table lacks it; "Not_Initialized" before
+   the initialised callback. The text is valid until the same thread calls one of these two again. */
+VELMAR_API const char16_t* GetAgentNameByID(int32_t agentID);
+VELMAR_API const char16_t* GetAgentShortNameByID(int32_t agentID);
+
+/* Flags of the two below. */
+enum { VELMAR_AGENT_SHORT_NAME = 1 };
+
+/* The length of the name in UTF-16 units, BV_NOT_FOUND for an agent that the table lacks. */
+VELMAR_API int32_t GetAgentNameLength(int32_t agentID, uint32_t flags);
+/* Copies the name, without a NUL, when capacity (in UTF-16 units) is at least its length, and answers the length in
+   every case: call again with a larger buffer when it exceeds capacity. */
+VELMAR_API int32_t GetAgentName(int32_t capacity, int32_t agentID, char16_t* buffer, uint32_t flags);
+
+/* The second generation. A null asset or output answers BV_INVALID_ARGS, an output record of another Version
+   BV_VERSION_NOT_SUPPORTED. */
+
+/* Takes apart a trade that a TConnectorTradeCallback received, during that call. */
+VELMAR_API int32_t TranslateTrade(const void* trade, TConnectorTrade* result);
+
+/* The price book by notifications only (TConnectorPriceDepthCallback), after which the host reads the levels with
+   the three functions below. It shares its subscription with SubscribePriceBook. */
+VELMAR_API int32_t SubscribePriceDepth(const TConnectorAssetIdentifier* asset);
+VELMAR_API int32_t UnsubscribePriceDepth(const TConnectorAssetIdentifier* asset);
+/* The number of price levels of a side (0 buy, any other value sell); during an auction the crossing levels count as
+   one. BV_NOT_FOUND for an asset that the library does not hold (subscribe it first), BV_INVALID_TICKER for one that
+   the server does not know. */
+VELMAR_API int32_t GetPriceDepthSideCount(const TConnectorAssetIdentifier* asset, uint8_t side);
+/* The level at a position of a side, 0 being the best; all zero beyond the last. */
+VELMAR_API int32_t GetPriceGroup(const TConnectorAssetIdentifier* asset, uint8_t side, int32_t position,
+                                 TConnectorPriceGroup* group);
+/* The price and quantity at which the auction would close now. */
+VELMAR_API int32_t GetTheoreticalValues(const TConnectorAssetIdentifier* asset, double* price, int64_t* quantity);
 
 /* ---- Clock, health and diagnostics ---- */
 

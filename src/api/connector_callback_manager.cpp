@@ -6,7 +6,11 @@
 
 #include "api/connector_thread.h"
 #include "api/watchdogs.h"
+#include "assets/book.h"
+#include "assets/ticker_info_manager.h"
 #include "core/process_wide.h"
+#include "loaders/asset.h"
+#include "loaders/base_data_loader.h"
 #include "model/ports/calc_daemon.h"
 #include "net/login/login_manager.h"
 
@@ -28,6 +32,7 @@ TManagerSlot& Slot() { return ProcessWide<TManagerSlot>(); }
 void Publish(std::shared_ptr<TConnectorCallbackManager> manager) {
   g_ConnectorSender = manager.get();
   g_ConnectorCallbacks = manager.get();
+  g_PriceBookCallbacks = manager.get();
   const std::scoped_lock lock(Slot().Lock);
   Slot().Manager.swap(manager);
 }
@@ -94,6 +99,13 @@ void TConnectorCallbackManager::ExecuteCreate() {
   m_EngineWatchdog->Start();
 }
 
+void TConnectorCallbackManager::InitializeAfterLogin() {
+  TBaseDataLoader* loader = g_DataLoader;
+  if (m_bListensToTickerInfo || !loader) return;
+  loader->TickerInfoManager().AddTickerInfoSubscriber(this);
+  m_bListensToTickerInfo = true;
+}
+
 void TConnectorCallbackManager::ExecuteDestroy() {
   // The queues go before the window, so that no producer posts to a window that is gone.
   std::unique_lock lock(m_csRunning);
@@ -108,6 +120,16 @@ void TConnectorCallbackManager::ExecuteDestroy() {
   if (g_LoginManager) {
     g_LoginManager->RemoveServerConnectionSubscriber(this);
     g_LoginManager->RemoveLoginSubscriber(this);
+  }
+  if (TBaseDataLoader* loader = g_DataLoader; loader && m_bListensToTickerInfo) {
+    loader->TickerInfoManager().RemoveTickerInfoSubscriber(this);
+  }
+  m_bListensToTickerInfo = false;
+  // The assets outlive the manager, so none may keep it as a listener.
+  for (const auto& asset : m_dctAssets.Values()) {
+    UnsubscribeAssetQuote(*asset);
+    if (asset->m_Asset && IsSubscriptionActive(asset->m_ssPriceBook))
+      asset->m_Asset->PriceBook().RemoveBookSubscriber(this);
   }
 }
 

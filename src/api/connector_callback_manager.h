@@ -4,9 +4,11 @@
 
 #include <memory>
 #include <shared_mutex>
+#include <vector>
 
 #include "api/base_callback_manager.h"
 #include "core/message_queue.h"
+#include "model/market/asset_listeners.h"
 #include "model/ports/connector_sender.h"
 #include "net/login/login_listeners.h"
 
@@ -16,16 +18,54 @@ class TConnectorFeedWatchdog;
 class TEngineHealthWatchdog;
 
 class TConnectorCallbackManager final : public TBaseCallbackManager,
+                                        public IAssetBookNotifiable,
+                                        public IAssetStateNotifiable,
+                                        public IAssetCotationNotifiable,
+                                        public ITickerInfoNotifiable,
                                         public ILoginNotifiable,
                                         public IServerConnectionNotifiable,
-                                        public IConnectorSender {
+                                        public IConnectorSender,
+                                        public IPriceBookCallbacks {
  public:
   TConnectorCallbackManager();
   ~TConnectorCallbackManager() override;
 
   void ExecuteCreate() override;
-  // Releases whatever ExecuteCreate came to make.
+  // After each successful login; it listens to what exists by then, once.
+  void InitializeAfterLogin();
+  // Releases whatever ExecuteCreate and InitializeAfterLogin came to make.
   void ExecuteDestroy() override;
+
+  // Subscriptions, from the exports, under the engine lock. False when the asset could not be had.
+
+  // The trades, the daily values and the tiny book of an asset.
+  bool AddLegacyTicker(const TAssetIdentifier& a_AssetID);
+  bool RemoveLegacyTicker(const TAssetIdentifier& a_AssetID);
+  bool AddDataSerie(const TDataSerieIdentifier& a_DataSerieID);
+  bool RemoveDataSerie(const TDataSerieIdentifier& a_DataSerieID);
+  bool AddTinyBook(const TAssetIdentifier& a_AssetID);
+  bool RemoveTinyBook(const TAssetIdentifier& a_AssetID);
+  // Also false for an asset that the market-data side knows to be invalid.
+  bool AddPriceBook(const TAssetIdentifier& a_AssetID);
+  void RemovePriceBook(const TAssetIdentifier& a_AssetID);
+  bool AddOfferBook(const TAssetIdentifier& a_AssetID);
+  void RemoveOfferBook(const TAssetIdentifier& a_AssetID);
+  void AddAdjust(const TAssetIdentifier& a_AssetID);
+  void RemoveAdjust(const TAssetIdentifier& a_AssetID);
+  // The next ticker information of the asset goes to the host, once.
+  void AddWaitingInfoTicker(const TAssetIdentifier& a_AssetID);
+
+  // Notifications, on the connector thread.
+
+  void PriceBookChange(IPriceBook& Sender, TBookSide Side, std::int32_t nLevel, TBookChangeKind Kind) override;
+  // Offer books come through AddOfferBookSafe.
+  void OfferBookChange(IOfferBook&, TBookSide, TBookChangeRange, TBookChangeKind) override {}
+  void AssetStateChange(TCustomAssetQuote& Sender, TTickerState a_tsPrevious) override;
+  void AssetTinyBookChange(TAssetQuote& Sender) override;
+  void AssetCotationChange(TAssetQuote& Sender) override;
+  void AssetTheoreticalChange(TAssetQuote& Sender) override;
+  void UpdateTickerInfoChange(const TNewTickerInfo& a_Info) override;
+  void DoPriceBookLegacy(const BookPriceDepthUpdateSignal& a_PriceBook) override;
 
   void LoginResult(const TLoginRec& login, const LoginInfoType& info) override;
   void ServerConnectionChange(TConnectionState state, std::int32_t clientIndex, BrivantoServiceType service) override;
@@ -60,6 +100,65 @@ class TConnectorCallbackManager final : public TBaseCallbackManager,
   // Live data is what the feed watchdog expects to see delivered.
   enum class TFeedKind : bool { Requested, Live };
 
+  // The arrays of one side, one for each generation whose callback is set. The host frees them.
+  struct TBookArrays {
+    void* pV1 = nullptr;
+    void* pV2 = nullptr;
+  };
+  struct TBookSides {
+    TBookArrays Buy;
+    TBookArrays Sell;
+  };
+
+  // connector_callback_manager_subscriptions.cpp
+  TDLLAssetRegister& FindOrCreateAsset(const TAssetIdentifier& a_AssetID);
+  std::shared_ptr<TDLLAssetRegister> FindAsset(const TAssetIdentifier& a_AssetID) const;
+  TAsset* SubscribeAssetQuote(const TAssetIdentifier& a_AssetID, std::string_view a_strName);
+  void UnsubscribeAssetQuote(TDLLAssetRegister& a_Register);
+  bool ReleaseAssetIfInactive(const TDLLAssetRegister& a_Register);
+
+  // connector_callback_manager_market_data.cpp: the host's market-data callbacks, each skipped while it is not set.
+  void InvokeTradeCallback(const TDataSerieQuote& a_dsQuote, const TDLLAssetRegister& a_Asset,
+                           const TDLLSerieRegister& a_Serie);
+  void InvokeTradeCallbackV2(const TDataSerieQuote& a_dsQuote, const TDLLAssetRegister& a_Asset,
+                             const TDLLSerieRegister& a_Serie);
+  void InvokeChangeCotation(const TDataSerieQuote& a_dsQuote, const TDLLAssetRegister& a_Asset,
+                            const TDLLSerieRegister& a_Serie);
+  void InvokeQuoteCallback(const TDataSerieQuote& a_dsQuote, const TDLLAssetRegister& a_Asset,
+                           const TDLLSerieRegister& a_Serie);
+  void InvokeHistoryTradeCallback(const TDataSerieQuote& a_dsQuote, const THostAsset& a_Asset);
+  void InvokeHistoryTradeCallbackV2(const TDataSerieQuote& a_dsQuote, const THostAsset& a_Asset);
+  void InvokeQuoteHistoryCallback(const TDataSerieQuote& a_dsQuote, const THostAsset& a_Asset);
+  void InvokeSerieProgress(const TDataSerieProgress& a_dpProgress, const THostAsset& a_Asset);
+  void InvokeQuoteHistoryProgressCallback(const TDataSerieProgress& a_dpProgress, const THostAsset& a_Asset);
+  void DeliverProgress(const TDataSerieProgress& a_dpProgress);
+  void InvokeDailyCallback(const TDLLAssetRegister& a_Asset, TAssetQuote& a_Quote);
+  void InvokeChangeStateTicker(const TDLLAssetRegister& a_Asset, const TAssetQuote& a_Quote);
+  void InvokeTheoreticalPriceCallback(const TDLLAssetRegister& a_Asset, const TAssetQuote& a_Quote);
+  void InvokeTinyBookCallback(const TDLLAssetRegister& a_Asset, const TAssetQuote& a_Quote, TBookSide a_Side);
+  void InvokeInvalidTickerCallback(const TAssetIdentifier& a_AssetID);
+  void InvokeAssetListCallback(const TNewTickerInfo& a_Info, const THostAsset& a_Asset);
+  void InvokeAssetListInfoCallback(const TNewTickerInfo& a_Info, const THostAsset& a_Asset);
+  void InvokeAssetListInfoCallbackV2(const TNewTickerInfo& a_Info, const THostAsset& a_Asset);
+  void InvokeAdjustHistoryCallback(const TAdjustmentRec& a_arAdjust, const THostAsset& a_Asset);
+  void InvokeAdjustHistoryCallbackV2(const TAdjustmentRec& a_arAdjust, const THostAsset& a_Asset);
+
+  // connector_callback_manager_books.cpp
+  void DeliverOfferBook(BookOfferUpdateSignal& a_OfferBook, const THostAsset& a_Asset);
+  TBookArrays BuildOfferBookArrays(const std::optional<std::vector<BookOffer>>& a_List, std::size_t a_nStart,
+                                   std::size_t a_nCount, bool a_bLast) const;
+  TBookArrays BuildPriceBookArrays(const std::optional<std::vector<BookPriceGroup>>& a_List) const;
+  void InvokeOfferBookCallback(const BookOfferUpdateSignal& a_OfferBook, const THostAsset& a_Asset,
+                               const TBookSides& a_Arrays);
+  void InvokeOfferBookCallbackV2(const BookOfferUpdateSignal& a_OfferBook, const THostAsset& a_Asset,
+                                 const TBookSides& a_Arrays);
+  void InvokePriceBookCallback(const BookPriceDepthUpdateSignal& a_PriceBook, const THostAsset& a_Asset,
+                               const TBookSides& a_Arrays);
+  void InvokePriceBookCallbackV2(const BookPriceDepthUpdateSignal& a_PriceBook, const THostAsset& a_Asset,
+                                 const TBookSides& a_Arrays);
+  void InvokePriceDepthCallback(const THostAsset& a_Asset, TBookSide a_Side, std::int32_t a_nPosition,
+                                std::uint8_t a_UpdateType);
+
   // connector_callback_manager_queues.cpp
   template <class T>
   void Enqueue(TMessageQueueHandler<T> TQueues::*queue, T item, TFeedKind kind = TFeedKind::Requested);
@@ -78,6 +177,8 @@ class TConnectorCallbackManager final : public TBaseCallbackManager,
 
   // The connector thread alone sets the three pointers below, under this lock. Other threads share it to use them.
   mutable std::shared_mutex m_csRunning;
+  std::vector<TAssetIdentifier> m_lstWaitingInfoTicker;  // sorted
+  bool m_bListensToTickerInfo = false;
   std::unique_ptr<TQueues> m_Queues;
   std::unique_ptr<TConnectorFeedWatchdog> m_FeedWatchdog;
   std::unique_ptr<TEngineHealthWatchdog> m_EngineWatchdog;

@@ -82,32 +82,66 @@ void TConnectorCallbackManager::Dispatch(TMessageID id) {
   }
 }
 
+// A live item reaches the host while its series is subscribed, and is then what the next one is compared with.
 void TConnectorCallbackManager::ProcessQuoteQueue() {
   Drain(m_Queues->m_mhQuoteSignal, c_nQuotesPerWakeUp, [this](TDataSerieQuote& quote) {
+    const auto asset = FindAsset(quote.DataSerieID.AssetID);
     const auto serie = FindActiveSerie(quote.DataSerieID);
-    if (!serie) return;
-    serie->SetLastQuote(std::move(quote.pQuote));
+    if (!asset || !serie) return;
+    if (quote.DataSerieID.IsTradeSerie()) {
+      InvokeTradeCallback(quote, *asset, *serie);
+      InvokeTradeCallbackV2(quote, *asset, *serie);
+      InvokeChangeCotation(quote, *asset, *serie);
+    }
+    InvokeQuoteCallback(quote, *asset, *serie);
+    // A callback may have ended the subscription, which forgets the last item.
+    if (IsSubscriptionActive(serie->m_State)) serie->SetLastQuote(std::move(quote.pQuote));
   });
 }
 
+// History goes to the host whatever it has subscribed: it asked for it.
 void TConnectorCallbackManager::ProcessQuoteHistoryQueue() {
-  DrainPresent(m_Queues->m_mhQuoteHistory, [](const TDataSerieQuote&) {});
+  // A history is of one asset, whose texts are made once.
+  std::unique_ptr<THostAsset> texts;
+  TAssetIdentifier textsOf;
+  DrainPresent(m_Queues->m_mhQuoteHistory, [&](const TDataSerieQuote& quote) {
+    if (!texts || textsOf != quote.DataSerieID.AssetID) {
+      textsOf = quote.DataSerieID.AssetID;
+      texts = std::make_unique<THostAsset>(textsOf);
+    }
+    const THostAsset& asset = *texts;
+    if (quote.DataSerieID.IsTradeSerie()) {
+      InvokeHistoryTradeCallback(quote, asset);
+      InvokeHistoryTradeCallbackV2(quote, asset);
+    }
+    InvokeQuoteHistoryCallback(quote, asset);
+    if (quote.bIsLast) DeliverProgress({quote.DataSerieID, 100});
+  });
 }
 
 void TConnectorCallbackManager::ProcessProgressQueue() {
-  DrainPresent(m_Queues->m_mhSerieProgress, [](const TDataSerieProgress&) {});
+  DrainPresent(m_Queues->m_mhSerieProgress, [this](const TDataSerieProgress& progress) { DeliverProgress(progress); });
 }
 
 void TConnectorCallbackManager::ProcessOfferBookQueue() {
-  DrainPresent(m_Queues->m_mhOfferBook, [](const BookOfferUpdateSignal&) {});
+  DrainPresent(m_Queues->m_mhOfferBook, [this](BookOfferUpdateSignal& signal) {
+    const auto asset = FindAsset(signal.AssetID);
+    if (asset && IsSubscriptionActive(asset->m_ssOfferBook)) DeliverOfferBook(signal, asset->m_HostAsset);
+  });
 }
 
 void TConnectorCallbackManager::ProcessAdjustQueue() {
-  DrainPresent(m_Queues->m_mhAdjustHistory, [](const TAdjustmentRec&) {});
+  DrainPresent(m_Queues->m_mhAdjustHistory, [this](const TAdjustmentRec& adjust) {
+    const auto asset = FindAsset(adjust.AssetID);
+    if (!asset || !IsSubscriptionActive(asset->m_ssAdjust)) return;
+    InvokeAdjustHistoryCallback(adjust, asset->m_HostAsset);
+    InvokeAdjustHistoryCallbackV2(adjust, asset->m_HostAsset);
+  });
 }
 
 void TConnectorCallbackManager::ProcessInvalidTickerQueue() {
-  DrainPresent(m_Queues->m_mhInvalidTicker, [](const TAssetIdentifier&) {});
+  DrainPresent(m_Queues->m_mhInvalidTicker,
+               [this](const TAssetIdentifier& asset) { InvokeInvalidTickerCallback(asset); });
 }
 
 }  // namespace velmar

@@ -182,6 +182,7 @@ void TConnectorThread::LoginResult(const TLoginRec& login, const LoginInfoType& 
   LoginStore::SetExchanges(info.arExchanges);
   LoginStore::SetLoginRec(login);
   if (!m_InitializationManager->HasInitialized()) m_InitializationManager->InitializeAfterLogin();
+  m_CallbackManager->InitializeAfterLogin();
   if (hub) hub->DoFullLogin(login, "TConnectorThread.LoginResult");
   g_bAfterLogin = true;
   m_CallbackManager->InvokeInitializedAfterLogin();

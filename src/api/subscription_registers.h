@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "api/host_asset.h"
 #include "core/list_map.h"
 #include "model/market/serie_identifier.h"
 #include "model/market/ticker_register.h"
@@ -32,7 +33,8 @@ struct TDLLAssetRegister {
   bool IsInactive() const { return !IsActive(); }
 
   const TAssetIdentifier m_AssetID;
-  TAsset* m_Asset = nullptr;  // not owned; null until a subscription has obtained it
+  const THostAsset m_HostAsset{m_AssetID};  // for the callbacks
+  TAsset* m_Asset = nullptr;                // not owned; null until a subscription has obtained it
   TListMap<TDataSerieIdentifier, std::shared_ptr<TDLLSerieRegister>> m_DataSeries;
   TSubscriptionState m_ssAdjust = TSubscriptionState::ssInactive;
   TSubscriptionState m_ssTinyBook = TSubscriptionState::ssInactive;

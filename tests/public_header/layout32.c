@@ -83,3 +83,21 @@ AT(TKrovanResult, BrokerID, 4);
 AT(TKrovanResult, MessageType, 8);
 AT(TKrovanResult, Severity, 9);
 AT(TKrovanResult, Message, 12);
+
+SIZE(TConnectorTrade, 64);
+AT(TConnectorTrade, Version, 0);
+AT(TConnectorTrade, TradeDate, 2);
+AT(TConnectorTrade, TradeNumber, 20);
+AT(TConnectorTrade, Price, 24);
+AT(TConnectorTrade, Quantity, 32);
+AT(TConnectorTrade, Volume, 40);
+AT(TConnectorTrade, BuyAgent, 48);
+AT(TConnectorTrade, SellAgent, 52);
+AT(TConnectorTrade, TradeType, 56);
+
+SIZE(TConnectorPriceGroup, 40);
+AT(TConnectorPriceGroup, Version, 0);
+AT(TConnectorPriceGroup, Price, 8);
+AT(TConnectorPriceGroup, Count, 16);
+AT(TConnectorPriceGroup, Quantity, 24);
+AT(TConnectorPriceGroup, PriceGroupFlags, 32);

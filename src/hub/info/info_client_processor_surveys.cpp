@@ -132,6 +132,7 @@ void TInfoClientProcessor::ProcessNpsToggle(TByteReader& in) {
     return;
   }
   m_strSubmissionID = submissionID;
+  if (submissionID.empty()) return AppendLogError("TInfoClientProcessor.ProcessSurveyMessage: Empty submission_id");
   m_Log("TInfoClientProcessor.ProcessSurveyMessage : Version={} ShowNPS={} PayloadSize={} SubmissionID={}",
         c_nNpsToggleVersion, BoolToStr(show), size, submissionID);
 }

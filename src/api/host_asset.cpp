@@ -1,0 +1,27 @@
+#include "api/host_asset.h"
+
+#include "platform/encodings.h"
+
+namespace velmar {
+
+THostAsset::THostAsset(const TAssetIdentifier& asset)
+    : m_strTicker(Utf8ToUtf16(asset.strTicker)),
+      m_strExchange(Utf8ToUtf16(BolsaToStr(asset.nBolsa))),
+      m_Identifier{.Version = 0,
+                   .Ticker = m_strTicker.c_str(),
+                   .Exchange = m_strExchange.c_str(),
+                   .FeedType = static_cast<std::uint8_t>(asset.ftFeed)} {}
+
+TConnectorSerieIdentifier ToConnectorSerie(const TDataSerieIdentifier& serie, const THostAsset& asset) {
+  constexpr std::uint8_t adjusted = 1;
+  return {.Version = 0,
+          .AssetID = *asset.Identifier(),
+          .IntervalID = {.Version = 0,
+                         .IntervalType = static_cast<std::uint8_t>(serie.Level),
+                         .Offset = serie.Offset,
+                         // Only point and figure has a second size.
+                         .Factor = serie.Level == TSerieLevel::lvPointFigure ? serie.Factor : 1},
+          .AdjustType = serie.IsIntradayOrDaily() ? std::uint8_t{0} : adjusted};
+}
+
+}  // namespace velmar
