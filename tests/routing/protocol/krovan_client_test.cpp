@@ -251,6 +251,87 @@ TEST_F(KrovanClient, HoldsChecksumRequestsWhileOneIsUnanswered) {
   peer.Expect(BrokerRequest(7, 2, TFields().Text8("B")));
 }
 
+TEST_F(KrovanClient, NamesMeasuresAndRoutesTheServersFrames) {
+  TKrovanClientProcessor& protocol = m_Client->Protocol();
+  for (const auto& [id, name] : {std::pair<std::uint8_t, std::string_view>(0, "MsgFromKrovanImAlive"),
+                                 {14, "MsgFromKrovanDisableLanguageRobots"},
+                                 {21, "WalletInstanceMessageResult"},
+                                 {9, "9"},
+                                 {23, "23"},
+                                 {26, "MsgFromKrovanScreenerMessage"},
+                                 {240, "MsgHTTPHeader"}}) {
+    EXPECT_EQ(protocol.GetMessageName(id), name);
+  }
+  const TBytes frame = Frame(26, TFields().Zeros(8));
+  EXPECT_EQ(protocol.GetMessageSize(frame, 26), 13);
+  EXPECT_EQ(protocol.GetMessageSize(frame, 27), -1);
+
+  // Outer ids 2 and 13, and the state of a service that nobody here speaks for, are taken and dropped.
+  Receive(Frame(2, TFields().U8(0)));
+  Receive(Frame(13, TFields().Zeros(4)));
+  Receive(Frame(4, TFields().U8(3).I64(c_nBroker).U8(5).U8(3)));
+  EXPECT_EQ(m_Manager.Discard(), 0U);
+}
+
+TEST_F(KrovanClient, SendsNoSecondLoginWhileTheFirstIsUnanswered) {
+  auto peer = Connect();
+  peer.SkipTo(6);
+  RunOn(m_Client->ThreadID(), [&] { m_Client->Protocol().DoLogIn("test"); });
+  EXPECT_TRUE(m_Log.Contains("TKrovanClientProcessor.DoLogIn: [Error] Waiting for LoginResult"));
+  peer.Send(Frame(1, TFields().U8(0).Text16("").U16(0)));
+  ASSERT_TRUE(WaitUntil([&] { return KrovanCanSendMessage(); }));
+  ExpectSilence(peer);
+}
+
+// Of the results of inner type 2, only a rejection by the routing server ends a request.
+TEST_F(KrovanClient, OnlyARejectedResultEndsARequest) {
+  auto peer = LogIn();
+  for (const int id : {1, 2}) {
+    RoteamentoSendOrder(Order(id));
+    peer.ExpectId(4);
+  }
+  Receive(BrokerMessage(2, TFields().I64(1).U8(5).Text8("C1").Text8("no")));
+  Receive(BrokerMessage(2, TFields().I64(2).U8(7).Text8("C2").Text8("no")));
+  m_Manager.Discard();
+  Pass(peer, 60s);
+  auto reason = sandbox::ReadBody(peer.ExpectId(2));
+  EXPECT_EQ(reason.U8(), 11);
+  EXPECT_THAT(reason.Text16(), testing::EndsWith(" MessageIDs =  2(0)"));
+}
+
+// A success is shown once the account's last request of its kind is answered; every failure is shown.
+TEST_F(KrovanClient, ShowsASimulatorAnswerWhenItsKindIsAllAnswered) {
+  auto peer = LogIn();
+  const auto answer = [&](std::int64_t nRequestID, bool bSuccess) {
+    Receive(
+        Frame(24, TFields().U8(0).I32(0).I32(1).I32(c_nBroker).I64(nRequestID).Text16("A").U8(bSuccess).Text16("m")));
+  };
+  const auto popUps = [&] { return m_Log.Count("[EmptyHandle] | Message=WM_NEW_POPUP"); };
+  for (const std::int64_t id : {3, 4}) {
+    RequestChangeSimBalance({.nRequestId = id, .nBrokerID = c_nBroker, .nMessageID = id, .strAccount = "A"});
+    peer.ExpectId(21);
+  }
+  answer(3, true);
+  EXPECT_EQ(popUps(), 0);
+  answer(4, true);
+  EXPECT_EQ(popUps(), 1);
+  answer(4, true);  // no longer awaited
+  EXPECT_EQ(popUps(), 1);
+  answer(9, false);
+  EXPECT_EQ(popUps(), 2);
+}
+
+TEST_F(KrovanClient, ShiftsServerTimesToTheExchangesZone) {
+  TKrovanClientProcessor& protocol = m_Client->Protocol();
+  const TDateTime dtServer = 45'000.5;
+  EXPECT_EQ(protocol.ServerToExchangeTime('B', dtServer), dtServer);
+  EXPECT_TRUE(m_Log.Contains("ExchangeTimeZoneOffset=False Found=False Exchange=66 Offset=0"));
+  protocol.AddExchangeTimeZoneOffset({.nBolsa = 'B', .nOffset = 180});
+  EXPECT_NEAR(protocol.ServerToExchangeTime('B', dtServer), 45'000.375, 1e-9);
+  EXPECT_EQ(protocol.ServerToExchangeTime('F', dtServer), dtServer);
+  EXPECT_TRUE(m_Log.Contains("ExchangeTimeZoneOffset=True Found=False Exchange=70 Offset=0"));
+}
+
 TEST_F(KrovanClient, ClosesTheConnectionOnAFrameThatIsTooShort) {
   auto peer = LogIn();
   peer.Send(BrokerMessage(3, TFields().Text8("A").U8(200)));
