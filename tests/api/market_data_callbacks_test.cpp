@@ -259,5 +259,19 @@ TEST_F(MarketDataCallbacks, ARefusedSubscriptionAnswersInvalidTicker) {
   EXPECT_EQ(UnsubscribePriceBook(u"GONE3", u"B"), BV_OK);
 }
 
+using MarketDataBeforeLogin = TRunningLibrary;
+
+// Hosts rely on these uneven answers: there is no asset to be had before the login.
+TEST_F(MarketDataBeforeLogin, SubscriptionsFailAndRemovalsChangeNothing) {
+  EXPECT_EQ(SubscribeTicker(u"PETR4", u"B"), BV_NOT_INITIALIZED);
+  Start();
+  EXPECT_EQ(SubscribeTicker(u"PETR4", u"B"), BV_INTERNAL_ERROR);
+  EXPECT_EQ(SubscribePriceBook(u"PETR4", u"B"), BV_INTERNAL_ERROR);
+  EXPECT_EQ(UnsubscribeTicker(u"PETR4", u"B"), BV_OK);
+  double close = 0;
+  EXPECT_EQ(GetLastDailyClose(u"PETR4", u"B", &close, 0), BV_INTERNAL_ERROR);
+  EXPECT_THAT(FinalLog(), testing::HasSubstr("ConnectorLibrary.SubscribeTicker : Log= PETR4 B ERROR="));
+}
+
 }  // namespace
 }  // namespace velmar::test
