@@ -12,6 +12,7 @@
 #include "core/build_profile.h"
 #include "core/reg_config_store.h"
 #include "core/subscriber_list.h"
+#include "model/market/display_types.h"
 #include "model/routing/account_description.h"
 #include "model/routing/account_enums.h"
 #include "model/routing/position_enums.h"
@@ -20,14 +21,10 @@
 namespace velmar {
 
 VELMAR_ENUM(TOneClickTradingType, std::uint8_t, otDisabled, otMouseRight, otMouseMiddle);
-VELMAR_ENUM(TBoletaFocusType, std::uint8_t, ftQtd, ftTicker, ftPrice, ftAccount);
-VELMAR_ENUM(TBoletaType, std::uint8_t, btNormal, btMini, btMicro);
-VELMAR_ENUM(TBoletaPriceType, std::uint8_t, bpLast, bpBuy, bpSell);
 VELMAR_ENUM(TFullLineColorType, std::uint8_t, flcDontPaint, flcOrderStatus, flcOrderSide);
 VELMAR_ENUM(TPopulateAccountType, std::uint8_t, patAll, patRecents, patFavorites, patAccounts, patPositioned, patGroups,
             patNone);
 
-using TColor = std::int32_t;
 // Stands for the interface's own colour.
 inline constexpr TColor c_clDefaultColor = 0x20000000;
 inline constexpr TColor c_clDarkThemeChartTrading = 0x333333;

@@ -1,0 +1,429 @@
+#include "routing/manager/order_validation.h"
+
+#include <cfenv>
+#include <cmath>
+#include <exception>
+#include <limits>
+
+#include "assets/ticker_info_manager.h"
+#include "loaders/asset.h"
+#include "loaders/base_data_loader.h"
+#include "logging/log.h"
+#include "model/market/test_tickers.h"
+#include "model/market/ticker_info.h"
+#include "model/routing/order_requests.h"
+#include "platform/number_text.h"
+#include "platform/numbers.h"
+#include "platform/text.h"
+#include "routing/brokers/rot_config_manager.h"
+#include "routing/manager/routing_texts.h"
+#include "routing/manager/routing_utils.h"
+
+namespace velmar {
+namespace {
+
+constexpr double c_dNegativeNoPrice = -999999;
+
+// A number of a user text: thousands separators and that many decimals.
+std::string NumberText(double value, int digits) { return FloatToStrF(value, TFloatFormat::ffNumber, 18, digits); }
+std::string FixedText(double value, int digits) { return FloatToStrF(value, TFloatFormat::ffFixed, 18, digits); }
+
+// Comparisons with zero count what lies within 1e-12 of it as zero.
+int SignOf(double value) { return IsZero(value) ? 0 : (value > 0 ? 1 : -1); }
+
+bool Exceeds(double value, double limit) { return std::isnan(value) || value > limit; }
+
+std::string_view RoundModeName() {
+  switch (std::fegetround()) {
+    case FE_TONEAREST: return "rmNearest";
+    case FE_DOWNWARD: return "rmDown";
+    case FE_UPWARD: return "rmUp";
+    case FE_TOWARDZERO: return "rmTruncate";
+    default: return "None";
+  }
+}
+
+// The whole part of the 8-decimal text of a quotient: the text before its decimal separator, without blanks and
+// thousands separators, and the integer that it reads as.
+struct TWholePart {
+  std::string strText;
+  std::int64_t nValue = 0;
+};
+
+TWholePart WholePartOf(const std::string& strDiv) {
+  const TFormatSettings& settings = FormatSettings();
+  const auto separator = strDiv.find(settings.DecimalSeparator);
+  if (separator != std::string::npos && separator >= 1) {
+    std::string whole = Trim(std::string_view(strDiv).substr(0, separator));
+    if (settings.ThousandSeparator != '\0') std::erase(whole, settings.ThousandSeparator);
+    const std::int64_t value = TryStrToInt64(whole).value_or(0);
+    return {std::move(whole), value};
+  }
+  return {strDiv, TryStrToInt64(strDiv).value_or(-1)};
+}
+
+struct TGridCheck {
+  double dRounded = 0;  // the price as it is tested
+  double dAux = 0;      // the grid point that would be sent
+  bool bOnGrid = false;
+};
+
+// When rounding is not allowed and the tick is below 1, a whole tick is tolerated: only ticks of 1 or more can fail.
+TGridCheck CheckGrid(int nFloatDigits, double dPrice, double dTick, bool bAllowRounding) {
+  TGridCheck check;
+  check.dRounded = dPrice;
+  check.dAux = PriceToSendOrder(nFloatDigits, dPrice, dTick);
+  const double tolerance = bAllowRounding || dTick >= 1 ? 0 : dTick;
+  check.bOnGrid = SameValue(check.dRounded, check.dAux, tolerance);
+  return check;
+}
+
+std::string RoundingNotice(const TGridCheck& check, double dTick, int nFloatDigits) {
+  return Format(RotText("PriceMustBeMultipleAndWillBeRounded"), NumberText(check.dRounded, nFloatDigits),
+                NumberText(dTick, nFloatDigits), NumberText(check.dAux, nFloatDigits));
+}
+
+TNewTickerInfo* FindTickerInfo(const TAssetIdentifier& AssetID, bool bCreate) {
+  TBaseDataLoader* loader = g_DataLoader;
+  if (!loader) return nullptr;
+  TTickerInfoManager& infos = loader->TickerInfoManager();
+  return bCreate ? &infos.GetOrCreateTicker(AssetID) : infos.GetTicker(AssetID);
+}
+
+bool IsBMFExchange(std::uint8_t nBolsa) {
+  const TExchangeManager* exchanges = g_ExchangeManager;
+  return exchanges ? exchanges->IsBMF(nBolsa) : nBolsa == 'F';
+}
+
+constexpr bool IsContractMonth(char c) { return std::string_view("FGHJKMNQUVXZ").find(c) != std::string_view::npos; }
+
+// A roll between two contracts: WDOF25G25, say.
+bool IsRollTicker(const TAssetIdentifier& AssetID) {
+  const std::string& t = AssetID.strTicker;
+  return IsBMFExchange(AssetID.nBolsa) && t.size() == 9 && IsContractMonth(t[3]) && IsDigit(t[4]) && IsDigit(t[5]) &&
+         IsContractMonth(t[6]) && IsDigit(t[7]) && IsDigit(t[8]);
+}
+
+void LogPriceRefusal(const std::string& Message, std::uint8_t Side, int nFloatDigits, double dPreco, double dStopPrice,
+                     double dLastPrice, double dMinPriceIncrement, const TAssetIdentifier& AssetID, bool bIsStop) {
+  AppendLogRoteamento(
+      "TRoteamentoUtils.ValidateOrderPrice : AssetID={} | Message={} | dPreco={} | dStopPrice={} | dLastPrice={} | "
+      "Side={} | nFloatDigits={} | dMinPriceIncrement={} | bIsStop={}",
+      AssetID.ToString(), Message, FloatToStr(dPreco), FloatToStr(dStopPrice), FloatToStr(dLastPrice), Side,
+      nFloatDigits, FloatToStr(dMinPriceIncrement), BoolToLogText(bIsStop));
+}
+
+bool CheckOrderPrice(std::string& Message, std::uint8_t Side, int nFloatDigits, double dPreco, double dStopPrice,
+                     double dTick, const TAssetIdentifier& AssetID, TPriceCheckOptions options) {
+  if (IsTestTicker(AssetID)) return true;
+  if (Exceeds(dPreco, c_dMaxOrderValue)) {
+    Message = RotText("ErroMaxPrice");
+    return false;
+  }
+  if (!IsValidOrderPrice(AssetID, false, dPreco)) {
+    Message = RotText("PriceMustBeGreaterZero");
+    return false;
+  }
+  const TGridCheck grid = CheckGrid(nFloatDigits, RoundTo(dPreco, -nFloatDigits), dTick, options.bAllowRounding);
+  if (!grid.bOnGrid && !options.bAllowRounding) {
+    Message = Format(RotText("PriceMustBeMultipleOf"), NumberText(grid.dRounded, nFloatDigits)) +
+              NumberText(dTick, nFloatDigits);
+    return false;
+  }
+  if (options.bIsStop && IsValidOrderPrice(AssetID, false, dStopPrice)) {
+    if (Exceeds(dStopPrice, c_dMaxOrderValue)) {
+      Message = RotText("ErroMaxStopPrice");
+      return false;
+    }
+    if (Side == 2 && dStopPrice < dPreco) {
+      Message = RotText("PriceMustBeLowerThanStop");
+      return false;
+    }
+    if (Side == 1 && dStopPrice > dPreco) {
+      Message = RotText("PriceMustBeGreaterThanStop");
+      return false;
+    }
+    return true;
+  }
+  if (AllowsNegativePrice(AssetID) || dStopPrice == c_dNoStopPrice || SignOf(dStopPrice) >= 0) {
+    if (!grid.bOnGrid) Message = RoundingNotice(grid, dTick, nFloatDigits);
+    return true;
+  }
+  Message = RotText("InvalidStopPrice");
+  return false;
+}
+
+// The configured maximum of an order, in routing units; -1 for no limit.
+std::int64_t ChooseMaxQtd(const TAssetIdentifier& AssetID, bool bIgnoreMaxQtd, std::int64_t nQtd) {
+  if (bIgnoreMaxQtd) return nQtd;
+  const TOrderQtdLimits limits = GetOrderQtdLimits(AssetID);
+  if (limits.bTickerUseMaxQtd || !limits.bMaxDefaultQtdEnabled) return limits.nTickerMaxQtd;
+  const TExchangeManager* exchanges = g_ExchangeManager;
+  if (exchanges && exchanges->IsInternational(AssetID.nBolsa)) {
+    const TAsset* asset = FindAsset(AssetID);
+    if (!asset) return 0;
+    try {
+      const double I = asset->QtdIncrement();
+      const double R = asset->QtdRotIncrement();
+      if ((I / R) * (limits.dMaxQtd / I) < static_cast<double>(std::numeric_limits<std::int64_t>::max())) {
+        return Round(I / R) * Round(limits.dMaxQtd / I);
+      }
+    } catch (const std::exception&) {
+    }
+    return 0;
+  }
+  return Trunc(limits.dMaxQtd);
+}
+
+std::string LotRefusal(const TAsset& asset, std::int64_t nQtd, std::int64_t nLote) {
+  std::string lot;
+  std::string qty;
+  if (asset.HasNewInfoData()) {
+    const int digits = std::max(asset.QtdDigits(), 2);
+    lot = NumberText(asset.LoteDouble(), digits);
+    qty = NumberText(static_cast<double>(nQtd) * asset.QtdRotIncrement(), digits);
+  } else {
+    lot = NumberText(static_cast<double>(nLote), 0);
+    qty = NumberText(static_cast<double>(nQtd), asset.FloatDigits());
+  }
+  return RotText("QtyMustBeMultipleOfLot") + " (" + lot + "). " + Format(RotText("InputedQtd"), qty);
+}
+
+std::string MinQtdRefusal(const TAsset& asset, std::int64_t nMinQtd) {
+  const double V = static_cast<double>(nMinQtd) * asset.QtdRotIncrement();
+  int digits = 0;
+  if (V == std::trunc(V))
+    digits = 0;
+  else if (asset.Bolsa() == '3')
+    digits = 4;
+  else if (asset.HasNewInfoData())
+    digits = std::max(asset.QtdDigits(), 2);
+  else
+    digits = static_cast<int>(Round(-std::log10(V)));
+  return RotText("MinQtyMustBe") + " (" + FixedText(V, digits) + ")";
+}
+
+std::string MaxQtdRefusal(const TAsset& asset, const TAssetIdentifier& AssetID, std::int64_t nMaxQtd) {
+  const int digits = asset.Bolsa() == '$' ? asset.QtdDigits() : asset.RealQtdDigits();
+  const std::string T = FixedText(static_cast<double>(nMaxQtd) * asset.QtdRotIncrement(), digits);
+  if (GetOrderQtdLimits(AssetID).bTickerUseMaxQtd) return Format(RotText("QtyExceedsMaxQty"), T, AssetID.strTicker);
+  return Format(RotText("QtyExceedsMaxDefaultQty"), T);
+}
+
+// A whole number of lots, halves to even.
+double WholeLots(double value, double lot) { return lot * RoundTo(value / lot, 0); }
+
+}  // namespace
+
+double PriceToSendOrder(int nFloatDigits, double dPrice, double dMinPriceIncrement) {
+  try {
+    const double tolerance = dMinPriceIncrement < 1 ? dMinPriceIncrement : 0;
+    const double dDiv = dPrice / dMinPriceIncrement;
+    const std::string strDiv = NumberText(dDiv, 8);
+    const TWholePart whole = WholePartOf(strDiv);
+    const std::int64_t fromStr = whole.nValue;
+    const double auxPrice = RoundTo(static_cast<Extended>(fromStr) * dMinPriceIncrement, -nFloatDigits);
+    if (!SameValue(dPrice, auxPrice, tolerance) || Round(dDiv) != fromStr) {
+      AppendLogRoteamento(
+          "RoteamentoUtilsU.PriceToSendOrder : Price={} AuxPrice={} dDiv={} strDiv={} Trunc={} Round={} FromStr={} "
+          "FloatDigits={} Precision={} RoundMode={}",
+          NumberText(dPrice, 8), NumberText(auxPrice, 8), NumberText(dDiv, 8), whole.strText, Trunc(dDiv), Round(dDiv),
+          fromStr, nFloatDigits, NumberText(tolerance, 8), RoundModeName());
+    }
+    return auxPrice;
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
+bool AllowsNegativePrice(const TAssetIdentifier& AssetID) {
+  if (const TNewTickerInfo* info = FindTickerInfo(AssetID, true)) {
+    const auto subType = Ord(info->ssSecuritySubType);
+    if (subType == 14 || subType == 15 || subType == 88) return true;
+    if (subType != 17) return false;
+  }
+  return IsRollTicker(AssetID);
+}
+
+double GetNoPriceValue(const TAssetIdentifier& AssetID) {
+  return AllowsNegativePrice(AssetID) ? c_dNegativeNoPrice : -1;
+}
+
+bool IsValidOrderPrice(const TAssetIdentifier& AssetID, bool bAllowZero, double dPrice) {
+  if (AllowsNegativePrice(AssetID)) return dPrice != c_dNegativeNoPrice;
+  return bAllowZero ? SignOf(dPrice) >= 0 : SignOf(dPrice) > 0;
+}
+
+bool ValidateOrderPrice(std::string& Message, std::uint8_t Side, int nFloatDigits, double dPreco, double dStopPrice,
+                        double dLastPrice, double dMinPriceIncrement, const TAssetIdentifier& AssetID,
+                        TPriceCheckOptions options) {
+  Message.clear();
+  bool result = false;
+  try {
+    result = CheckOrderPrice(Message, Side, nFloatDigits, dPreco, dStopPrice, dMinPriceIncrement, AssetID, options);
+  } catch (const std::exception&) {
+    result = false;
+  }
+  if (!result && options.bLogOnError) {
+    LogPriceRefusal(Message, Side, nFloatDigits, dPreco, dStopPrice, dLastPrice, dMinPriceIncrement, AssetID,
+                    options.bIsStop);
+  }
+  return result;
+}
+
+bool ValidateOrderStopPrice(std::string& Message, std::uint8_t Side, int nFloatDigits, double dStopPrice,
+                            double dLastPrice, double dMinPriceIncrement, const TAssetIdentifier& AssetID,
+                            bool bAllowRounding) {
+  Message.clear();
+  if (IsTestTicker(AssetID)) return true;
+  const TGridCheck grid = CheckGrid(nFloatDigits, dStopPrice, dMinPriceIncrement, bAllowRounding);
+  if (!IsValidOrderPrice(AssetID, false, dStopPrice)) {
+    Message = RotText("MustBeGreaterThanZero");
+    return false;
+  }
+  if (!grid.bOnGrid && !bAllowRounding) {
+    Message = Format(RotText("StopMustBeMultiple"), NumberText(dStopPrice, nFloatDigits)) +
+              NumberText(dMinPriceIncrement, nFloatDigits);
+    return false;
+  }
+  if (!IsValidOrderPrice(AssetID, true, dLastPrice)) {
+    Message = RotText("SymbolWithoutPrice");
+    return false;
+  }
+  if (Side == 1 && dStopPrice <= dLastPrice) {
+    Message = RotText("StopMustBeGreaterThanLast");
+    return false;
+  }
+  if (Side == 2 && dStopPrice >= dLastPrice) {
+    Message = RotText("StopMustBeLowerThanLast");
+    return false;
+  }
+  if (!grid.bOnGrid) Message = RoundingNotice(grid, dMinPriceIncrement, nFloatDigits);
+  return true;
+}
+
+bool ValidateOrderQtd(std::string& Message, const TAssetIdentifier& AssetID, bool bIgnoreMaxQtd, std::int64_t nQtd,
+                      std::int64_t nMaxFloor, std::int64_t nLote, std::int64_t nMinQtd) {
+  const std::int64_t nMaxQtd = ChooseMaxQtd(AssetID, bIgnoreMaxQtd, nQtd);
+  Message.clear();
+  if (IsTestTicker(AssetID)) return true;
+  // -1 is no limit, as for the maximum of the last step; only 0 and other negative values block.
+  if (nMaxQtd <= 0 && nMaxQtd != -1) {
+    Message = RotText("SymbolBlocked");
+    return false;
+  }
+  if (nQtd <= 0) {
+    Message = RotText("QtyMustBeGreaterZero");
+    return false;
+  }
+  if (nLote <= 0) {
+    Message = RotText("SymbolWithoutLotInfo");
+    return false;
+  }
+  const TAsset* asset = FindAsset(AssetID);
+  if (asset && nQtd % nLote != 0 && !asset->IsLoteVol()) {
+    Message = LotRefusal(*asset, nQtd, nLote);
+    AppendLogRoteamento("BaseRoteamentoUtilsU.ValidateOrderQtd : nQtd={} nLote={}", nQtd, nLote);
+    return false;
+  }
+  if (asset && nQtd < nMinQtd) {
+    Message = MinQtdRefusal(*asset, nMinQtd);
+    return false;
+  }
+  if (asset && nMaxQtd != -1 && nQtd > nMaxQtd) {
+    Message = MaxQtdRefusal(*asset, AssetID, nMaxQtd);
+    return false;
+  }
+  Message.clear();
+  return ValidateOrderMaxFloor(Message, AssetID, nLote, nMaxFloor, nQtd);
+}
+
+bool ValidateOrderMaxFloor(std::string& Message, const TAssetIdentifier& AssetID, std::int64_t nLote,
+                           std::int64_t nMaxFloor, std::int64_t nQtd) {
+  Message.clear();
+  if (IsTestTicker(AssetID)) return true;
+  const std::int64_t nMin = 10 * nLote;
+  if (nMaxFloor < 0) {
+    Message = RotText("MaxFloorMustBePositive");
+    return false;
+  }
+  if (nMaxFloor == 0) return true;
+  if (nMaxFloor < nMin) {
+    Message = Format(RotText("MaxFloorMustBeAtLeast"), std::to_string(nMin));
+    return false;
+  }
+  if (nMaxFloor < nQtd) {
+    if (nLote != 0 && nMaxFloor % nLote == 0) return true;
+    Message = RotText("MaxFloorMustBeMultipleOfLot") + " (" + NumberText(static_cast<double>(nLote), 0) + ")";
+    return false;
+  }
+  Message = RotText("QtdMustBeHigherThanMaxFloor");
+  return false;
+}
+
+TOrderQtdLimits GetOrderQtdLimits(const TAssetIdentifier&) {
+  TOrderQtdLimits limits;
+  if (const TRotConfigManager* settings = g_RotConfigManager) {
+    limits.bMaxDefaultQtdEnabled = settings->MaxDefaultQtdEnabled();
+    limits.dMaxQtd = settings->MaxQtd();
+  }
+  return limits;
+}
+
+std::int64_t GetMarketOrderQtd(const SendOrderRec& Request) {
+  const TAsset* asset = FindAsset(Request.AssetID);
+  if (!asset) return Request.nQtd;
+  const double offer = Request.Side == TOrderSide::bosBuy    ? asset->Quote().SellOfferPrice()
+                       : Request.Side == TOrderSide::bosSell ? asset->Quote().BuyOfferPrice()
+                                                             : 0;
+  if (offer == 0) return Request.nQtd;
+  const double value = asset->QtdRotIncrement() * static_cast<double>(Request.nQtd) * Request.dPrice;
+  return QtdFromValue(*asset, offer, value);
+}
+
+std::int64_t QtdFromValue(const TCustomAsset& Asset, double dPrice, double dValue) {
+  const double multiplier = Asset.ContractMultiplier();
+  const double lot = Asset.LoteDouble();
+  if (!Asset.IsCripto() && !IsPipsResultAsset(&Asset)) {
+    double E = multiplier * dPrice;
+    if (E != 0 && lot != 0 && multiplier != 0) {
+      const double F = dValue / E;
+      E = lot <= F ? WholeLots(F, lot) : WholeLots(F, multiplier);
+    }
+    return Round(E / Asset.QtdRotIncrement());
+  }
+  double D = multiplier * dPrice;
+  if (Asset.IsContractBased() && multiplier != 0) {
+    D = ContractQtdFromValue(Asset, dPrice, dValue);
+  } else if (D != 0 && lot != 0) {
+    D = WholeLots(dValue / D, lot);
+  }
+  return Round(D / Asset.QtdRotIncrement());
+}
+
+double ContractQtdFromValue(const TCustomAsset& Asset, double dPrice, double dValue) {
+  const Extended scale = IntPower(10, Asset.RealQtdDigits());
+  const double multiplier = Asset.ContractMultiplier();
+  if (Asset.IsInverseContract() && multiplier != 0) {
+    return static_cast<double>(Trunc(scale * (dValue / multiplier + 1e-11)) / scale);
+  }
+  if (multiplier * dPrice == 0) return 0;
+  return static_cast<double>(Trunc(scale * (dValue / (multiplier * dPrice) + 1e-11)) / scale);
+}
+
+bool ValidateStrategyPrices(std::string& Message) {
+  Message.clear();
+  return true;
+}
+
+bool ValidateStrategyBidAskLoss(std::string& Message) {
+  Message.clear();
+  return true;
+}
+
+bool ValidateStrategyBidAskGain(std::string& Message) {
+  Message.clear();
+  return true;
+}
+
+}  // namespace velmar

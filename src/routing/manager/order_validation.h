@@ -1,0 +1,83 @@
+// The rules that put a price on the exchange's grid and decide whether an order's asset, quantity, price, stop price
+// and total value may be sent. Plain routines with no state; they read assets and settings, so they run on the
+// connector thread under the engine lock.
+//
+// A refusal is a result: the routines answer false and leave the user's text in Message. A routine named Validate...
+// may also answer true with a text, which is then a notice (that the price will be rounded, say).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "model/market/asset_identifier.h"
+#include "model/routing/account_description.h"
+
+namespace velmar {
+
+class TCustomAsset;
+struct SendOrderRec;
+
+// The largest price, stop price and total value that an order may carry: 2^31 - 1.
+inline constexpr double c_dMaxOrderValue = 2147483647.0;
+// A stop price of -1 means that the order has no stop.
+inline constexpr double c_dNoStopPrice = -1;
+
+// The price on the tick grid that is sent to the broker: the quotient is rounded to 8 decimals and then cut toward
+// zero, so a price moves to the grid point at or below it (toward zero when negative). 0 for a tick of 0 and on any
+// failure.
+double PriceToSendOrder(int nFloatDigits, double dPrice, double dMinPriceIncrement);
+
+// Some spreads and rolls trade at negative prices; their missing price is -999999 instead of -1.
+bool AllowsNegativePrice(const TAssetIdentifier& AssetID);
+double GetNoPriceValue(const TAssetIdentifier& AssetID);
+bool IsValidOrderPrice(const TAssetIdentifier& AssetID, bool bAllowZero, double dPrice);
+
+struct TPriceCheckOptions {
+  bool bIsStop = false;
+  bool bAllowRounding = false;  // an off-grid price passes with a notice instead of being refused
+  bool bLogOnError = false;
+};
+
+// Side is 1 for a buy and 2 for a sell. dLastPrice is only logged.
+bool ValidateOrderPrice(std::string& Message, std::uint8_t Side, int nFloatDigits, double dPreco, double dStopPrice,
+                        double dLastPrice, double dMinPriceIncrement, const TAssetIdentifier& AssetID,
+                        TPriceCheckOptions options);
+bool ValidateOrderStopPrice(std::string& Message, std::uint8_t Side, int nFloatDigits, double dStopPrice,
+                            double dLastPrice, double dMinPriceIncrement, const TAssetIdentifier& AssetID,
+                            bool bAllowRounding);
+
+// The maximum order quantity that the routing settings set, in routing units.
+struct TOrderQtdLimits {
+  bool bTickerUseMaxQtd = false;    // the asset has a maximum of its own
+  std::int64_t nTickerMaxQtd = -1;  // the asset's maximum, or -1 for none
+  bool bMaxDefaultQtdEnabled = false;
+  double dMaxQtd = 0;  // the default maximum, in shown units
+};
+TOrderQtdLimits GetOrderQtdLimits(const TAssetIdentifier& AssetID);
+
+// Quantities are in routing units. A maximum of -1 in the settings means no limit.
+bool ValidateOrderQtd(std::string& Message, const TAssetIdentifier& AssetID, bool bIgnoreMaxQtd, std::int64_t nQtd,
+                      std::int64_t nMaxFloor, std::int64_t nLote, std::int64_t nMinQtd);
+// The apparent quantity of an iceberg order; 0 shows the whole quantity.
+bool ValidateOrderMaxFloor(std::string& Message, const TAssetIdentifier& AssetID, std::int64_t nLote,
+                           std::int64_t nMaxFloor, std::int64_t nQtd);
+
+// The total value of the order against the asset's minimum and the largest value; the caller passes an empty text,
+// which a refusal of a crypto asset fills. An unknown asset passes.
+bool ValidateTotalValueOrder(std::string& Message, const TAssetIdentifier& AssetID, std::int32_t nCorretoraID,
+                             double dPrice, std::int64_t nQtd);
+// Whether the asset may be traded from the account at all. An nAtivoType of 255 takes the kind from the asset.
+bool ValidateAtivo(std::string& Message, const TAssetIdentifier& AssetID, bool bIgnoreDeferred,
+                   const TAccountDescription& AccountDescription, bool bAcceptTestTickers, std::uint8_t nAtivoType);
+
+// The order given by its total: the quantity that the best offer on the other side buys or sells for it.
+std::int64_t GetMarketOrderQtd(const SendOrderRec& Request);
+std::int64_t QtdFromValue(const TCustomAsset& Asset, double dPrice, double dValue);
+double ContractQtdFromValue(const TCustomAsset& Asset, double dPrice, double dValue);
+
+// The OCO strategy price checks: they clear the text and accept.
+bool ValidateStrategyPrices(std::string& Message);
+bool ValidateStrategyBidAskLoss(std::string& Message);
+bool ValidateStrategyBidAskGain(std::string& Message);
+
+}  // namespace velmar

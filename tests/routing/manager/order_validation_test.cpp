@@ -1,0 +1,324 @@
+#include "routing/manager/order_validation.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/log_text.h"
+#include "core/translator.h"
+#include "model/routing/order_requests.h"
+#include "routing/brokers/rot_config_manager.h"
+#include "routing/manager/routing_texts.h"
+#include "support/log_capture.h"
+#include "support/temp_data_folder.h"
+#include "support/test_clock.h"
+#include "support/test_loader.h"
+
+namespace velmar {
+namespace {
+
+constexpr std::string_view c_strPriceLog = "RoteamentoUtilsU.PriceToSendOrder";
+
+TEST(PriceToSendOrderTest, CutsTowardZeroOntoTheGrid) {
+  struct TCase {
+    int nDigits;
+    double dPrice;
+    double dTick;
+    double dExpected;
+    bool bLogs;
+  };
+  const TCase cases[] = {
+      // Within a tick of the price, and its quotient rounds to the point that it is cut to: nothing to report.
+      {2, 10.07, 0.05, 10.05, false},
+      {2, 10.05, 0.05, 10.05, false},
+      {0, 103, 5, 100, true},
+      {2, -10.07, 0.05, -10.05, false},
+      // Less than 0.000000005 of a tick short: the 8-decimal text of the quotient reads 1,000.00000000.
+      {2, 9.99999999996, 0.01, 10.00, false},
+      // A ten-millionth of a tick short is not close enough.
+      {2, 9.999999999, 0.01, 9.99, true},
+      {2, 10.04, 0.05, 10.00, true},
+      {1, 1234567.8, 0.1, 1234567.8, false},
+      {2, 5, 0, 0, false},
+  };
+  for (const TCase& entry : cases) {
+    const TLogCapture log;
+    EXPECT_DOUBLE_EQ(PriceToSendOrder(entry.nDigits, entry.dPrice, entry.dTick), entry.dExpected)
+        << entry.dPrice << " at " << entry.dTick;
+    EXPECT_EQ(log.Contains(c_strPriceLog), entry.bLogs) << entry.dPrice << " at " << entry.dTick << log.Text();
+  }
+}
+
+TEST(PriceToSendOrderTest, LogsHowItGotThere) {
+  const TLogCapture log;
+  PriceToSendOrder(0, 103, 5);
+  EXPECT_TRUE(
+      log.Contains("RoteamentoUtilsU.PriceToSendOrder : Price=103.00000000 AuxPrice=100.00000000 "
+                   "dDiv=20.60000000 strDiv=20 Trunc=20 Round=21 FromStr=20 FloatDigits=0 "
+                   "Precision=0.00000000 RoundMode=rmNearest"))
+      << log.Text();
+  const TLogCapture thousands;
+  PriceToSendOrder(2, 12345.68, 0.05);
+  EXPECT_TRUE(
+      thousands.Contains("Price=12,345.68000000 AuxPrice=12,345.65000000 dDiv=246,913.60000000 "
+                         "strDiv=246913 Trunc=246913 Round=246914 FromStr=246913 FloatDigits=2 "
+                         "Precision=0.05000000"))
+      << thousands.Text();
+}
+
+class OrderValidationTest : public testing::Test {
+ protected:
+  OrderValidationTest() { UseLanguage(TVelmarLanguage::EN_US); }
+
+  TTempDataFolder m_Folder;
+  test::TTestLoader m_Market;
+  TAsset& m_Stock = m_Market.AddStock("PETR4");
+  TAsset& m_Future = m_Market.AddFuture("WINZ24", 5, 0.2);
+};
+
+TEST_F(OrderValidationTest, PriceOffTheGridPassesOrIsRoundedAsTheTickSays) {
+  const TAssetIdentifier& id = m_Stock.AssetID();
+  std::string message;
+  // With a tick below 1 and no rounding, a whole tick is tolerated.
+  EXPECT_TRUE(ValidateOrderPrice(message, 1, 2, 10.07, -1, 10, 0.05, id, {}));
+  EXPECT_EQ(message, "");
+  EXPECT_TRUE(ValidateOrderPrice(message, 1, 2, 10.07, -1, 10, 0.05, id, {.bAllowRounding = true}));
+  EXPECT_EQ(message, "Price 10.07 must be a multiple of 0.05 and will be rounded to 10.05");
+
+  const TAssetIdentifier& future = m_Future.AssetID();
+  EXPECT_FALSE(ValidateOrderPrice(message, 1, 0, 103, -1, 100, 5, future, {}));
+  EXPECT_EQ(message, "Price 103 must be a multiple of 5");
+  EXPECT_TRUE(ValidateOrderPrice(message, 1, 0, 103, -1, 100, 5, future, {.bAllowRounding = true}));
+  EXPECT_EQ(message, "Price 103 must be a multiple of 5 and will be rounded to 100");
+  EXPECT_TRUE(ValidateOrderPrice(message, 1, 0, 105, -1, 100, 5, future, {}));
+  EXPECT_EQ(message, "");
+}
+
+TEST_F(OrderValidationTest, PriceRefusalsInTheirOrder) {
+  const TAssetIdentifier& id = m_Stock.AssetID();
+  struct TCase {
+    std::uint8_t nSide;
+    double dPrice;
+    double dStop;
+    bool bIsStop;
+    bool bExpected;
+    std::string_view strKey;
+  };
+  const TCase cases[] = {
+      {1, 3e9, -1, false, false, "ErroMaxPrice"},
+      {1, NAN, -1, false, false, "ErroMaxPrice"},
+      {1, 0, -1, false, false, "PriceMustBeGreaterZero"},
+      {1, -5, -1, false, false, "PriceMustBeGreaterZero"},
+      {2, 10, 3e9, true, false, "ErroMaxStopPrice"},
+      {2, 10, 9.5, true, false, "PriceMustBeLowerThanStop"},
+      {1, 10, 10.5, true, false, "PriceMustBeGreaterThanStop"},
+      {2, 10, 10.5, true, true, ""},
+      {1, 10, 9.5, true, true, ""},
+      {1, 10, 0, true, true, ""},  // a stop of 0 is no stop here
+      {1, 10, -5, false, false, "InvalidStopPrice"},
+  };
+  for (const TCase& entry : cases) {
+    std::string message = "stale";
+    EXPECT_EQ(ValidateOrderPrice(message, entry.nSide, 2, entry.dPrice, entry.dStop, 10, 0.01, id,
+                                 {.bIsStop = entry.bIsStop}),
+              entry.bExpected)
+        << entry.dPrice << " / " << entry.dStop;
+    EXPECT_EQ(message, entry.strKey.empty() ? "" : RotText(entry.strKey)) << entry.dPrice << " / " << entry.dStop;
+  }
+}
+
+TEST_F(OrderValidationTest, PriceRefusalIsLoggedWhenAsked) {
+  const TLogCapture log;
+  std::string message;
+  EXPECT_FALSE(ValidateOrderPrice(message, 1, 2, 0, -1, 10.5, 0.01, m_Stock.AssetID(), {.bLogOnError = true}));
+  EXPECT_TRUE(
+      log.Contains("TRoteamentoUtils.ValidateOrderPrice : AssetID=PETR4_B_0 | Message=Price must be greater "
+                   "than zero | dPreco=0 | dStopPrice=-1 | dLastPrice=10.5 | Side=1 | nFloatDigits=2 | "
+                   "dMinPriceIncrement=0.01 | bIsStop=False"))
+      << log.Text();
+  const TLogCapture quiet;
+  EXPECT_FALSE(ValidateOrderPrice(message, 1, 2, 0, -1, 10.5, 0.01, m_Stock.AssetID(), {}));
+  EXPECT_FALSE(quiet.Contains("ValidateOrderPrice")) << quiet.Text();
+}
+
+TEST_F(OrderValidationTest, StopPriceAgainstTheLastPrice) {
+  const TAssetIdentifier& id = m_Stock.AssetID();
+  std::string message;
+  EXPECT_FALSE(ValidateOrderStopPrice(message, 1, 2, 0, 10, 0.01, id, false));
+  EXPECT_EQ(message, "Stop price must be greater than zero");
+  EXPECT_FALSE(ValidateOrderStopPrice(message, 1, 2, 11, -1, 0.01, id, false));
+  EXPECT_EQ(message, " without price");
+  EXPECT_FALSE(ValidateOrderStopPrice(message, 1, 2, 10, 10, 0.01, id, false));
+  EXPECT_EQ(message, RotText("StopMustBeGreaterThanLast"));
+  EXPECT_FALSE(ValidateOrderStopPrice(message, 2, 2, 10, 10, 0.01, id, false));
+  EXPECT_EQ(message, RotText("StopMustBeLowerThanLast"));
+  EXPECT_TRUE(ValidateOrderStopPrice(message, 1, 2, 10.5, 10, 0.01, id, false));
+  EXPECT_EQ(message, "");
+  // A last price of 0 is a price; only a negative one is missing.
+  EXPECT_TRUE(ValidateOrderStopPrice(message, 1, 2, 10.5, 0, 0.01, id, false));
+
+  const TAssetIdentifier& future = m_Future.AssetID();
+  EXPECT_FALSE(ValidateOrderStopPrice(message, 1, 0, 103, 100, 5, future, false));
+  EXPECT_EQ(message, "Stop price 103 must be a multiple of 5");
+  EXPECT_TRUE(ValidateOrderStopPrice(message, 1, 0, 103, 100, 5, future, true));
+  EXPECT_EQ(message, "Price 103 must be a multiple of 5 and will be rounded to 100");
+}
+
+TEST_F(OrderValidationTest, NegativePricesOfSpreadsAndRolls) {
+  TNewTickerInfo roll = test::TTestLoader::FutureInfo("WDOF25G25", 0.5, 10);
+  roll.ssSecuritySubType = TSecuritySubType::ssUnknown;
+  const TAssetIdentifier rollID = m_Market.Add(roll).AssetID();
+  TNewTickerInfo spread = test::TTestLoader::FutureInfo("SPREAD1", 0.5, 10);
+  spread.ssSecuritySubType = static_cast<TSecuritySubType>(88);
+  const TAssetIdentifier spreadID = m_Market.Add(spread).AssetID();
+
+  EXPECT_TRUE(AllowsNegativePrice(rollID));
+  EXPECT_TRUE(AllowsNegativePrice(spreadID));
+  EXPECT_FALSE(AllowsNegativePrice(m_Stock.AssetID()));
+  EXPECT_EQ(GetNoPriceValue(rollID), -999999);
+  EXPECT_EQ(GetNoPriceValue(m_Stock.AssetID()), -1);
+  EXPECT_TRUE(IsValidOrderPrice(rollID, false, -20));
+  EXPECT_FALSE(IsValidOrderPrice(rollID, false, -999999));
+  EXPECT_FALSE(IsValidOrderPrice(m_Stock.AssetID(), false, 0));
+  EXPECT_TRUE(IsValidOrderPrice(m_Stock.AssetID(), true, 0));
+  EXPECT_TRUE(IsValidOrderPrice(m_Stock.AssetID(), true, -1e-13));
+
+  std::string message;
+  EXPECT_TRUE(ValidateOrderPrice(message, 1, 1, -20, -5, 0, 0.5, rollID, {}));
+}
+
+TEST_F(OrderValidationTest, TestTickersPassEveryCheck) {
+  const TAssetIdentifier test{"TF473", 'B'};
+  std::string message = "stale";
+  EXPECT_TRUE(ValidateOrderPrice(message, 1, 2, -5, -1, 0, 0.01, test, {}));
+  EXPECT_EQ(message, "");
+  EXPECT_TRUE(ValidateOrderStopPrice(message, 1, 2, -5, 10, 0.01, test, false));
+  EXPECT_TRUE(ValidateOrderQtd(message, test, true, 0, -3, 0, 0));
+  EXPECT_TRUE(ValidateOrderMaxFloor(message, test, 100, -3, 0));
+}
+
+TEST_F(OrderValidationTest, QuantityRefusalsInTheirOrder) {
+  const TAssetIdentifier& id = m_Stock.AssetID();
+  const TAssetIdentifier unknown{"NOSUCH3", 'B'};
+  struct TCase {
+    TAssetIdentifier AssetID;
+    std::int64_t nQtd;
+    std::int64_t nLote;
+    std::int64_t nMinQtd;
+    bool bExpected;
+    std::string strMessage;
+  };
+  const TCase cases[] = {
+      // With the maximum ignored it is the quantity itself, so 0 blocks before anything else.
+      {id, 0, 100, 100, false, RotText("SymbolBlocked")},
+      {id, -100, 100, 100, false, RotText("SymbolBlocked")},
+      {id, 100, 0, 100, false, " without lot information"},
+      {id, 150, 100, 100, false,
+       "The quantity must be a multiple of the lot size  (100). You entered a quantity of 150.00."},
+      {unknown, 150, 100, 100, true, ""},
+      {id, 100, 100, 200, false, "Minimum order quantity must be (200)"},
+      {id, 200, 100, 100, true, ""},
+  };
+  for (const TCase& entry : cases) {
+    std::string message = "stale";
+    EXPECT_EQ(ValidateOrderQtd(message, entry.AssetID, true, entry.nQtd, 0, entry.nLote, entry.nMinQtd),
+              entry.bExpected)
+        << entry.nQtd;
+    EXPECT_EQ(message, entry.strMessage) << entry.nQtd;
+  }
+}
+
+TEST_F(OrderValidationTest, ApparentQuantity) {
+  const TAssetIdentifier& id = m_Stock.AssetID();
+  struct TCase {
+    std::int64_t nLote;
+    std::int64_t nMaxFloor;
+    std::int64_t nQtd;
+    bool bExpected;
+    std::string strMessage;
+  };
+  const TCase cases[] = {
+      {10, -1, 200, false, "Apparent Quantity must be a positive number"},
+      {10, 0, 200, true, ""},
+      {10, 50, 200, false, "Apparent Quantity must be at least 100 when apparent quantity is defined"},
+      // Below ten lots, although it is a multiple of the lot.
+      {100, 150, 200, false, "Apparent Quantity must be at least 1000 when apparent quantity is defined"},
+      {10, 150, 200, true, ""},
+      {100, 1050, 2000, false, "Apparent Quantity must be a multiple of the lot (100)"},
+      {100, 1500, 2000, true, ""},
+      {10, 200, 200, false, "Quantity must be Higher than the Apparent Quantity"},
+  };
+  for (const TCase& entry : cases) {
+    std::string message = "stale";
+    EXPECT_EQ(ValidateOrderMaxFloor(message, id, entry.nLote, entry.nMaxFloor, entry.nQtd), entry.bExpected)
+        << entry.nMaxFloor;
+    EXPECT_EQ(message, entry.strMessage) << entry.nMaxFloor;
+  }
+  std::string message;
+  EXPECT_FALSE(ValidateOrderQtd(message, id, true, 200, 200, 100, 100));
+  EXPECT_EQ(message, "Apparent Quantity must be at least 1000 when apparent quantity is defined");
+}
+
+TEST_F(OrderValidationTest, MarketOrderByTotalBuysAtTheBestOffer) {
+  test::TTestLoader::SetBestOffers(m_Stock, 9.90, 10.00);
+  SendOrderRec request;
+  request.AssetID = m_Stock.AssetID();
+  request.nQtd = 1;
+  request.dPrice = 5'050;  // the amount of money
+  request.Side = TOrderSide::bosBuy;
+  // 5050 / 10.00 is 505 shares: five lots of 100, halves to even.
+  EXPECT_EQ(GetMarketOrderQtd(request), 500);
+  request.dPrice = 5'500;
+  EXPECT_EQ(GetMarketOrderQtd(request), 600);  // 550 is a half: to the even 6 lots
+  request.Side = TOrderSide::bosSell;
+  request.dPrice = 990;
+  EXPECT_EQ(GetMarketOrderQtd(request), 100);
+
+  request.AssetID = {"NOSUCH3", 'B'};
+  EXPECT_EQ(GetMarketOrderQtd(request), 1);
+}
+
+// The configured maximum; -1 means no limit also as the default maximum.
+TEST_F(OrderValidationTest, TheConfiguredMaximumQuantity) {
+  TRotConfigManager settings;
+  g_RotConfigManager = &settings;
+  const TAssetIdentifier& id = m_Stock.AssetID();
+  struct TCase {
+    bool bEnabled;
+    double dMaxQtd;
+    std::int64_t nQtd;
+    bool bExpected;
+    std::string strMessage;
+  };
+  const TCase cases[] = {
+      {true, 500, 600, false, "The chosen quantity cannot be higher than the configured max quantity (500)"},
+      {true, 500, 500, true, ""},
+      {true, 0, 100, false, RotText("SymbolBlocked")},
+      {true, -2, 100, false, RotText("SymbolBlocked")},
+      {true, -1, 1'000'000, true, ""},
+      {false, 500, 1'000'000, true, ""},  // no asset of its own: no limit
+  };
+  for (const TCase& entry : cases) {
+    settings.SetMaxDefaultQtdEnabled(entry.bEnabled);
+    settings.SetMaxQtd(entry.dMaxQtd);
+    std::string message = "stale";
+    EXPECT_EQ(ValidateOrderQtd(message, id, false, entry.nQtd, 0, 100, 100), entry.bExpected) << entry.dMaxQtd;
+    EXPECT_EQ(message, entry.strMessage) << entry.dMaxQtd;
+  }
+  g_RotConfigManager = nullptr;
+}
+
+TEST(StrategyChecksTest, ClearTheTextAndAccept) {
+  std::string message = "stale";
+  EXPECT_TRUE(ValidateStrategyPrices(message));
+  EXPECT_EQ(message, "");
+  message = "stale";
+  EXPECT_TRUE(ValidateStrategyBidAskLoss(message));
+  EXPECT_EQ(message, "");
+  message = "stale";
+  EXPECT_TRUE(ValidateStrategyBidAskGain(message));
+  EXPECT_EQ(message, "");
+}
+
+}  // namespace
+}  // namespace velmar

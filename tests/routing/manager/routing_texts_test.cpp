@@ -1,0 +1,129 @@
+#include "routing/manager/routing_texts.h"
+
+#include <gtest/gtest.h>
+
+#include "core/translator.h"
+#include "support/log_capture.h"
+#include "support/temp_data_folder.h"
+
+namespace velmar {
+namespace {
+
+class RoutingTextsTest : public testing::Test {
+ protected:
+  RoutingTextsTest() { UseLanguage(TVelmarLanguage::EN_US); }
+
+  TTempDataFolder m_Folder;
+};
+
+TEST_F(RoutingTextsTest, EveryKeyOfTheSetHasAText) {
+  const TLogCapture log;
+  EXPECT_EQ(RotText("SymbolBlocked"),
+            "Your general or asset-specific configuration sets the maximum quantity limit to zero.");
+  // The set is fetched on first use: no key of it may be missing from the tables.
+  EXPECT_FALSE(log.Contains("DUMMY")) << log.Text();
+  EXPECT_EQ(RotText("SymbolWithoutPrice"), " without price");
+  EXPECT_EQ(RotText("RoteamentoManagerU.ErrorUserAbort"), "Canceled by the user");
+  EXPECT_EQ(RotText("NoSuchKey"), "");
+}
+
+TEST_F(RoutingTextsTest, BuiltTextsFollowTheLanguage) {
+  const TRoutingBuiltTexts& built = RotBuiltTexts();
+  EXPECT_EQ(built.strDaily, " Daily ");
+  EXPECT_EQ(built.strAdding, "Add...");
+  EXPECT_EQ(built.strDateTimeFormat, "MM/dd/yyyy hh:nn");
+  EXPECT_EQ(built.strBuyLetter, "B");
+  EXPECT_EQ(built.strHedge, "Hedge");
+  EXPECT_EQ(built.strOneWay, "One-way");
+}
+
+TEST_F(RoutingTextsTest, RejectionHelpTurnsKnownRefusalsIntoPopups) {
+  m_Folder.WriteConfig("settings.json", R"({"contact": {"help_articles_address": "https://help.example/",
+      "rejections_article": "rejections", "historical_series_article": "series",
+      "duplicate_submission_article": "flood", "broker_mismatch_article": "broker",
+      "wallet_creation_address": "https://wallets.example/new"}})");
+  struct TCase {
+    std::string_view strKey;
+    std::string strMessage;
+    std::string strLink;
+  };
+  const TCase cases[] = {
+      {"StopMustBeGreaterThanLast", RotText("PopupStopMustBeGreaterThanLast"), "https://help.example/rejections"},
+      {"StopMustBeLowerThanLast", RotText("PopupStopMustBeLowerThanLast"), "https://help.example/rejections"},
+      {"SymbolCannotBeHistoricalSeries", RotText("PopupCannotBeHistoricalSeries"), "https://help.example/series"},
+      {"SymbolCannotBeHistoricalSeriesUseCurrent", RotText("PopupCannotBeHistoricalSeries"),
+       "https://help.example/series"},
+      {"SymbolCannotBeIndex", RotText("PopupCannotBeIndex"), "https://help.example/rejections"},
+      {"Flood", RotText("Flood"), "https://help.example/flood"},
+      {"NotReplayInWallet", RotText("NotReplayInWallet"), "https://wallets.example/new"},
+      {"InvalidAccountBroker", RotText("InvalidAccountBroker"), "https://help.example/broker"},
+  };
+  for (const TCase& entry : cases) {
+    std::string message = RotText(entry.strKey);
+    std::string link;
+    GetRejectionHelp(message, link);
+    EXPECT_EQ(message, entry.strMessage) << entry.strKey;
+    EXPECT_EQ(link, entry.strLink) << entry.strKey;
+  }
+
+  std::string message = "Any other refusal";
+  std::string link = "stale";
+  GetRejectionHelp(message, link);
+  EXPECT_EQ(message, "Any other refusal");
+  EXPECT_EQ(link, "");
+}
+
+TEST_F(RoutingTextsTest, RejectionHelpHasNoLinkWithoutAHelpCentre) {
+  std::string message = RotText("Flood");
+  std::string link = "stale";
+  GetRejectionHelp(message, link);
+  EXPECT_EQ(message, RotText("Flood"));
+  EXPECT_EQ(link, "");
+}
+
+TEST_F(RoutingTextsTest, AllAccountsTextsAcceptTheFixedEnglishToo) {
+  EXPECT_TRUE(IsAllAccountsText("All Accounts"));
+  EXPECT_TRUE(IsAllAccountsConsolidatedText("All Accounts (Consolidated)"));
+  EXPECT_FALSE(IsAllAccountsText("All Accounts (Consolidated)"));
+  EXPECT_TRUE(IsInvisibleAccountsText("No accounts available for selection"));
+  EXPECT_EQ(GetDeskIDMEMOKey(), "All Accounts");
+}
+
+TEST(RoutingCodeTextsTest, ExecutionTypes) {
+  UseLanguage(TVelmarLanguage::EN_US);
+  EXPECT_EQ(ExecTypeToString(0), "New");
+  EXPECT_EQ(ExecTypeToString(29), "SheduledCancelCancel");
+  EXPECT_EQ(ExecTypeToString(31), "ScheduledOrderReplace");
+  EXPECT_EQ(ExecTypeToString(32), "Desconhecido");
+  EXPECT_EQ(ExecTypeToString(33), "Received");
+  EXPECT_EQ(ExecTypeToString(34), "Desconhecido");
+  EXPECT_EQ(ExecTypeToString(200), "Unknown");
+  EXPECT_EQ(ExecTypeToString(204), "BrokerSent");
+  EXPECT_EQ(ExecTypeToString(205), "Created By Krovan");
+  EXPECT_EQ(ExecTypeToString(210), "CounterpartLiquidation");
+  EXPECT_EQ(ExecTypeToString(211), "Desconhecido");
+}
+
+TEST(RoutingCodeTextsTest, ValiditiesOperationsUsersAndAccessTypes) {
+  UseLanguage(TVelmarLanguage::EN_US);
+  EXPECT_EQ(ValidityToString(static_cast<TOrderValidity>(9)), "9");
+  EXPECT_EQ(ValidityToString(TOrderValidity::btfGoodForAuction), "GoodForAuction");
+  EXPECT_EQ(ValidityDisplayText(0, 0), "Today");
+  EXPECT_EQ(ValidityDisplayText(0, 207), "Scheduled Day");
+  EXPECT_EQ(ValidityDisplayText(4, 0), "Fill or Kill");
+  EXPECT_EQ(ValidityDisplayText(8, 0), "Unknown");
+  EXPECT_EQ(OperationTypeToString(0), "Normal");
+  EXPECT_EQ(OperationTypeToString(1002), "DayTrade");
+  EXPECT_EQ(OperationTypeToString(7), "7");
+  EXPECT_EQ(UserTypeToString(0x83), "utSubAccount");  // the high bit is not part of the type
+  EXPECT_EQ(UserTypeToString(7), "Unknown");
+  EXPECT_EQ(BrokerAccessTypeToString(7), "Simulador");
+  EXPECT_EQ(BrokerAccessTypeToString(0x89), "Challenge");
+  EXPECT_EQ(BrokerAccessTypeToString(8), "Unknown");
+  EXPECT_EQ(SideDisplayText(1), "Buy");
+  EXPECT_EQ(SideDisplayText(2), "Sell");
+  EXPECT_EQ(SideDisplayText(5), "SellShort");
+}
+
+}  // namespace
+}  // namespace velmar
