@@ -103,8 +103,11 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   bool CanSave() const { return m_bCanSave; }
   void SetCanSave(bool Value) { m_bCanSave = Value; }
   bool CanEraseSubAccount() const { return m_bCanEraseSubAccount; }
+  void SetCanEraseSubAccount(bool Value) { m_bCanEraseSubAccount = Value; }
   bool CanErasePlan() const { return m_bCanErasePlan; }
+  void SetCanErasePlan(bool Value) { m_bCanErasePlan = Value; }
   bool CanEraseOffice() const { return m_bCanEraseOffice; }
+  void SetCanEraseOffice(bool Value) { m_bCanEraseOffice = Value; }
   bool ValidSubAccounts() const { return m_bValidSubAccounts; }
   void SetValidSubAccounts(bool Value) { m_bValidSubAccounts = Value; }
   bool OrdersConsistent() const { return m_bOrdersConsistent; }

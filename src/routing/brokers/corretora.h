@@ -75,11 +75,12 @@ class TCorretora {
   TRoteamentoBasicAccount* GetBasicAccountByID(const std::string& strAccountID,
                                                const std::string& strSubAccountID) const;
   TAccountDescription GetAccDescByID(const std::string& strAccountID, const std::string& strSubAccountID) const;
-  TRoteamentoAccount* GetAccountByMessageID(TMessageResultCode ResultCode, std::int64_t nMessageID) const;
-  std::int32_t GetWalletByMessageID(const StrategyResultRec& StrategyResult) const;
+  // A result that closes the request forgets which account sent it.
+  TRoteamentoAccount* GetAccountByMessageID(TMessageResultCode ResultCode, std::int64_t nMessageID);
+  std::int32_t GetWalletByMessageID(const StrategyResultRec& StrategyResult);
   bool GetIsNewTest(const std::string& strAccountID) const;
   bool UpdateAccountList(const std::vector<AccountDesc>& lstAccountDef, std::string& strMessage);
-  bool UpdateAccountDefinition(const AccountDesc& AccountDef);
+  bool UpdateAccountDefinition(const AccountDesc* AccountDef);
   bool AddMockedAccount(const AccountDesc& AccountDef, std::uint8_t nExchange);
   bool AddPendingAccount(const AccountDesc& AccountDef);
   bool RemoveAccountByID(const std::string& strAccountID);
@@ -87,7 +88,8 @@ class TCorretora {
   void PopulateDictionaryWithLoadedAccountsFromFile();
   void AddAccountToDictionary(std::unique_ptr<TRoteamentoAccount> a_Account, bool a_bBypassAccountSearchManager,
                               bool a_bSortAfter);
-  void RemoveAccountFromDictionary(const std::string& a_AccountID);
+  // The caller takes the account over; null when the map does not hold the id.
+  std::unique_ptr<TRoteamentoAccount> RemoveAccountFromDictionary(const std::string& a_AccountID);
   void InvalidateAllAccountCache();
   const TListMap<std::string, std::unique_ptr<TRoteamentoOperator>>& GHPOperatorItems() const {
     return m_dctOperatorGHP;
@@ -189,6 +191,18 @@ class TCorretora {
  private:
   bool ChangeServiceState(TBrokerConnectionState& State, TBrokerConnectionState& LastState,
                           TBrokerConnectionState NewState);
+  TRoteamentoAccount* FindAccount(const std::string& strAccountID) const;
+  std::unique_ptr<TRoteamentoAccount> NewAccount(const AccountDesc& AccountDef, const std::string& Origin);
+  // A mocked or pending account; null when the definition is invalid or the id is known.
+  TRoteamentoAccount* AddSpecialAccount(const AccountDesc& AccountDef, const std::string& Origin);
+  // Every account leaves the routing manager's recalculation set before it goes.
+  void FreeAccount(std::unique_ptr<TRoteamentoAccount> Account);
+  // Calls visit(const BrokerPermissionRec&) for each permission entry of the exchange's group, in list order.
+  template <class Visit>
+  void ForEachPermissionOfExchange(std::uint8_t nBolsa, Visit&& visit) const;
+  void TakeDefinition(const BrokerDesc& Broker);
+  void TakeMarginAndPositionModes(const BrokerDesc& Broker);
+  void RegisterKrovanAgent() const;
 
   // Identity.
   TRoteamentoManager* m_Roteamento = nullptr;  // the owner
