@@ -215,6 +215,15 @@ TEST_F(KrovanDecoder, AReportWaitsForItsLastExecution) {
                                                                Field(&KrovanTradeRec::dCommissionValue, 0.5)))));
 }
 
+TEST_F(KrovanDecoder, ForgetsAWaitingOrderWhenTheConnectionDrops) {
+  auto peer = LogIn();
+  Receive(3, Report({.bHasTrades = true}));
+  peer.Close();
+  ASSERT_TRUE(m_Log.WaitFor("TCustomClient.ControlLoopReconnection"));
+  Receive(5, Execution("E1", true));
+  EXPECT_TRUE(m_Manager.Take<KrovanOrderRec>().empty());
+}
+
 TEST_F(KrovanDecoder, SortsAHistoryIntoItsListsWithClosedOrdersFirst) {
   Receive(Frame(0, TFields().Double(45'000.5)));
   Receive(3, Report({"open", 45'000.1, 0, false, true}));
