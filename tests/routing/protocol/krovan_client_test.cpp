@@ -332,6 +332,21 @@ TEST_F(KrovanClient, ShiftsServerTimesToTheExchangesZone) {
   EXPECT_TRUE(m_Log.Contains("ExchangeTimeZoneOffset=True Found=False Exchange=70 Offset=0"));
 }
 
+// The priority queue holds an account once, takes 50 a turn, and is what a closed socket empties.
+TEST_F(KrovanClient, QueuesTheHistoryPriorityOfAnAccountOnce) {
+  auto peer = LogIn();
+  // Queued from the client's own thread, so that no turn starts before all are in.
+  RunOn(m_Client->ThreadID(), [&] {
+    for (int n = 0; n < 52; ++n) {
+      for (int copy = 0; copy < 2; ++copy) RoteamentoIncreaseHistoryPriority(c_nBroker, std::to_string(n));
+    }
+    RoteamentoIncreaseHistoryPriority(c_nBroker + 1, "0");
+  });
+  Settle(m_Client->ThreadID());
+  peer.Close();
+  EXPECT_TRUE(m_Log.WaitFor("TKrovanClient.AfterCloseSocket: Clearing HistoryPriority Count=3"));
+}
+
 TEST_F(KrovanClient, ClosesTheConnectionOnAFrameThatIsTooShort) {
   auto peer = LogIn();
   peer.Send(BrokerMessage(3, TFields().Text8("A").U8(200)));

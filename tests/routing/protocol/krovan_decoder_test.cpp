@@ -1,4 +1,5 @@
 #include "krovan_fixture.h"
+#include "model/market/exchange_manager.h"
 #include "platform/compression.h"
 
 namespace velmar::test {
@@ -14,6 +15,7 @@ struct TReport {
   bool bHasTrades = false;
   bool bHistory = false;
   std::string strAccount = "A";
+  std::uint8_t nBolsa = 'B';
 };
 
 // At protocol version 3, up to the history flag.
@@ -21,7 +23,7 @@ TFields Report(const TReport& report = {}) {
   return TFields()
       .Text8(report.strAccount)
       .Text8("PETR4")
-      .U8('B')
+      .U8(report.nBolsa)
       .Text8(report.strClOrdID)
       .Text8("O")
       .Text8("X")
@@ -213,17 +215,31 @@ TEST_F(KrovanDecoder, AReportWaitsForItsLastExecution) {
                                                                Field(&KrovanTradeRec::dCommissionValue, 0.5)))));
 }
 
+TEST_F(KrovanDecoder, ForgetsAWaitingOrderWhenTheConnectionDrops) {
+  auto peer = LogIn();
+  Receive(3, Report({.bHasTrades = true}));
+  peer.Close();
+  ASSERT_TRUE(m_Log.WaitFor("TCustomClient.ControlLoopReconnection"));
+  Receive(5, Execution("E1", true));
+  EXPECT_TRUE(m_Manager.Take<KrovanOrderRec>().empty());
+}
+
 TEST_F(KrovanDecoder, SortsAHistoryIntoItsListsWithClosedOrdersFirst) {
   Receive(Frame(0, TFields().Double(45'000.5)));
   Receive(3, Report({"open", 45'000.1, 0, false, true}));
   Receive(3, Report({"late", 45'000.4, 45'000.4, false, true}));
   Receive(3, Report({"early", 45'000.3, 45'000.3, false, true}));
   Receive(3, Report({"old", 44'999.5, 44'999.5, false, true}));
+  m_Client->Protocol().ExchangeManager().AddExchangeInfo(
+      {.strName = "R", .nExchange = 'r', .bReplay = true, .nReplayOriginalExchange = 'B'});
+  Receive(3, Report({"replay open", 45'000.2, 0, false, true, "A", 'r'}));
+  Receive(3, Report({"replay closed", 44'999.6, 44'999.6, false, true, "A", 'r'}));
   Receive(SeriesEnd("A", 0, 7));
   const auto history = m_Manager.Take<KrovanOrderHistoryListRec>().at(0);
   const auto is = [](const char* id) { return Field(&KrovanOrderRec::strClOrdID, id); };
   EXPECT_THAT(history.lstOrderToday, ElementsAre(is("early"), is("late"), is("open")));
   EXPECT_THAT(history.lstOrderHistory, ElementsAre(is("old")));
+  EXPECT_THAT(history.lstOrderReplay, ElementsAre(is("replay closed"), is("replay open")));
 }
 
 TEST_F(KrovanDecoder, RoutesResultsByTheirCode) {
