@@ -122,6 +122,50 @@ TEST_F(OfferBook, AnAuctionFollowsPriceEditsAndOffersWithoutAPrice) {
   EXPECT_EQ(book.GetAuctionOverbalance(true), (TAuctionOverbalance{bsSell, 1}));
 }
 
+// Quantities and ids of an edit are differences; the largest offer is 300 on the buy side before the first edit.
+TEST_F(OfferBook, AnEditedOfferThatGrowsPastTheMaximumBecomesIt) {
+  auto& asset = NewAsset();
+  const IOfferBook* books[] = {&asset.OfferBook(), &asset.OfferBookLimits()};
+  Filled(asset);
+  const struct {
+    TUpdate edit;
+    std::int64_t nMaxQtd;
+  } steps[] = {
+      {Update(atEdit, bsSell, 1, 0, 300), 360},   // an offer that did not hold the maximum
+      {Update(atEdit, bsBuy, 2, 0, -290), 360},   // one that no longer holds it shrinks
+      {Update(atEdit, bsSell, 1, 0, 5), 365},     // the holder grows
+      {Update(atEdit, bsSell, 1, 0, -355), 200},  // the holder shrinks below the next one
+  };
+  for (const auto& [edit, nMaxQtd] : steps) {
+    Apply(asset, {edit});
+    for (const IOfferBook* book : books) EXPECT_EQ(book->GetMaxQtd(), nMaxQtd) << edit.nQtd;
+  }
+}
+
+// With the auction at 10 only the best bid, 100 at 10, takes part. What the side that falls short must add up to
+// shows whether an edited offer left the auction with its old price and quantity and entered with its new ones.
+TEST_F(OfferBook, APriceEditMovesAnOfferIntoAndOutOfTheAuction) {
+  auto& asset = Filled(NewAsset());
+  IOfferBook& book = asset.OfferBook();
+  asset.SetTheoricPrice(10);
+  const struct {
+    TUpdate edit;
+    TAuctionOverbalance absolute, relative;
+  } steps[] = {
+      // 100 against 80: the sell side needs 20 more, which its next offer, 60 at 12, brings.
+      {Update(atEdit, bsSell, 0, 10, 30), {bsSell, 2}, {bsSell, 1}},
+      // 100 against nothing: 80 at 11 and 60 at 12 make up the 100.
+      {Update(atEdit, bsSell, 0, 11), {bsSell, 2}, {bsSell, 2}},
+      // Nothing against nothing.
+      {Update(atEdit, bsBuy, 0, 9.8), {bsBuy, 0}, {bsBuy, 0}},
+  };
+  for (const auto& [edit, absolute, relative] : steps) {
+    Apply(asset, {edit});
+    EXPECT_EQ(book.GetAuctionOverbalance(false), absolute) << edit.dPrice;
+    EXPECT_EQ(book.GetAuctionOverbalance(true), relative) << edit.dPrice;
+  }
+}
+
 TEST_F(OfferBook, DropsAListenerThatThrowsAndLogsASlowOne) {
   auto& asset = Filled(NewAsset());
   TBookRecorder slow;
