@@ -76,6 +76,8 @@ TEST_F(OfferBook, AppliesUpdatesByServerPosition) {
 
   Apply(asset, {FullBook({Offer(10, 1)}, {})});
   EXPECT_EQ(book.GetMaxQtd(), 60) << "the maximum outlives a full book";
+  EXPECT_EQ(book.CopySellEntries().value().size(), 0U);
+  EXPECT_FALSE(NewAsset().OfferBook().CopySellEntries()) << "no full book yet";
 }
 
 TEST_F(OfferBook, AnnouncesABatchAbove200UpdatesAsAFullBook) {
