@@ -216,6 +216,36 @@ TEST_F(OfferBook, TheLimitRowFollowsTheBand) {
   EXPECT_EQ(limits.GetNotTheoricCount(bsBuy), 1);
 }
 
+// A filter type outside 0 to 4 counts every offer.
+TEST_F(OfferBook, LevelsAddedUpFromOffersShowAnAuctionAsOneLevel) {
+  auto& asset = NewAsset();
+  IPriceBook& levels = asset.GetFilteredPriceBook(0, 9);
+  levels.AddBookSubscriber(&m_Listener);
+  Apply(asset, {FullBook({Offer(10.2, 10), Offer(10.2, 5), Offer(10.1, 20), Offer(10, 30), Offer(9.9, 40)},
+                         {Offer(10.3, 7)})});
+  m_Listener.Take();
+
+  asset.SetTheoricPrice(10);
+  asset.SetTheoricPrice(10);
+  EXPECT_EQ(m_Listener.Take(), (TLines{"Add Buy 0", "Add Sell 0"}));
+  EXPECT_EQ(levels.GetBuyCount(), 2) << "10.20, 10.10 and 10.00 cross";
+  EXPECT_EQ(levels.GetBuyGroupData(0), (TGroupData{10, 4, 65, true}));
+  EXPECT_EQ(levels.GetBuyGroupData(1), (TGroupData{9.9, 1, 40, false}));
+  EXPECT_EQ(levels.GetSellGroupData(0), (TGroupData{10.3, 1, 7, false}));
+  EXPECT_EQ(levels.GetAuctionOverbalance(false), (TAuctionOverbalance{bsSell, 1})) << "65 offered against 7";
+
+  Apply(asset, {Update(atAdd, bsBuy, 0, 10.3, 1)});
+  EXPECT_EQ(m_Listener.Take(), TLines{"Add Buy 0"});
+  EXPECT_EQ(levels.GetBuyGroupData(0), (TGroupData{10, 5, 66, true}));
+  EXPECT_EQ(levels.GetLastBuyOfferPrice(), 10.2);
+  EXPECT_EQ(levels.FindBuyPrice(10.1), 2);
+  EXPECT_EQ(levels.FindClosestBuyPrice(10.1), -1);
+
+  Apply(asset, {Update(atDelete, bsSell, 0), Update(atAdd, bsSell, 0, INVALID_PRICE, 3)});
+  EXPECT_EQ(levels.GetSellCount(), 1);
+  EXPECT_EQ(levels.GetSellGroupData(0), (TGroupData{10, 1, 3, true})) << "an offer without a price";
+}
+
 // The model keeps a side best first and works everything out afresh.
 TEST_F(OfferBook, AllThreeBooksAgreeWithAPlainModelUnderRandomUpdates) {
   auto& asset = NewAsset();
