@@ -6,6 +6,16 @@
 #include "core/number_utils.h"
 
 namespace velmar {
+namespace {
+
+template <class Entry>
+std::optional<std::vector<Entry>> CopyOf(const std::vector<Entry>* entries) {
+  return entries ? std::optional(*entries) : std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::vector<BookOffer>> IOfferBook::CopyEntries(TBookSide Side) const { return CopyOf(GetEntries(Side)); }
 
 BookOffer IOfferBook::GetEntry(TBookSide Side, std::int32_t nIndex) const {
   const auto* offers = GetEntries(Side);
@@ -24,6 +34,15 @@ std::int32_t IOfferBook::FindPriceIndex(TBookSide Side, double dPrice) const {
 std::optional<TOfferData> IOfferBook::GetAllButTheoricOfferData(std::int32_t nIndex, TBookSide Side) const {
   const auto offer = GetOfferData(nIndex, Side);
   return offer && !offer->bTheoric ? offer : std::nullopt;
+}
+
+std::optional<TGroupDataSpread> IPriceBook::GetGroupDataSpread(std::int32_t nIndex, TBookSide Side) const {
+  const auto level = GetGroupData(nIndex, Side);
+  return level ? std::optional(TGroupDataSpread{*level}) : std::nullopt;
+}
+
+std::optional<std::vector<BookPriceGroup>> IPriceBook::CopyEntries(TBookSide Side) const {
+  return CopyOf(GetEntries(Side));
 }
 
 double IPriceBook::GetTopPrice(TBookSide Side) const {

@@ -41,6 +41,14 @@ struct TGroupData {
   bool operator==(const TGroupData&) const = default;
 };
 
+// A price level with the two spread values of the depth readers, which these books leave at 0.
+struct TGroupDataSpread : TGroupData {
+  double dCur = 0;
+  double dNext = 0;
+
+  bool operator==(const TGroupDataSpread&) const = default;
+};
+
 // The side that an auction leaves short, and the position after the entries that would make up the difference.
 struct TAuctionOverbalance {
   TBookSide Side{};
@@ -90,6 +98,8 @@ class IOfferBook : public IBook {
 
   // The book's own list, best offer last, which changes with the book. Null before the first full book.
   virtual const std::vector<BookOffer>* GetEntries(TBookSide Side) const = 0;
+  // A copy that the caller keeps, in list order; nothing before the first full book.
+  std::optional<std::vector<BookOffer>> CopyEntries(TBookSide Side) const;
   // By list index. Zeroes outside the list.
   BookOffer GetEntry(TBookSide Side, std::int32_t nIndex) const;
   // The list index of the first offer at that price, or the one that it would get; -1 before the first full book.
@@ -113,6 +123,8 @@ class IOfferBook : public IBook {
 
   const std::vector<BookOffer>* GetBuyEntries() const { return GetEntries(TBookSide::bsBuy); }
   const std::vector<BookOffer>* GetSellEntries() const { return GetEntries(TBookSide::bsSell); }
+  auto CopyBuyEntries() const { return CopyEntries(TBookSide::bsBuy); }
+  auto CopySellEntries() const { return CopyEntries(TBookSide::bsSell); }
   BookOffer GetBuyEntry(std::int32_t nIndex) const { return GetEntry(TBookSide::bsBuy, nIndex); }
   BookOffer GetSellEntry(std::int32_t nIndex) const { return GetEntry(TBookSide::bsSell, nIndex); }
   std::int32_t FindBuyPriceIndex(double dPrice) const { return FindPriceIndex(TBookSide::bsBuy, dPrice); }
@@ -128,6 +140,9 @@ class IPriceBook : public IBook {
   // The book's own list, unmerged and best level last, which changes with the book. Null before the first full book.
   virtual const std::vector<BookPriceGroup>* GetEntries(TBookSide Side) const = 0;
   virtual std::optional<TGroupData> GetGroupData(std::int32_t nIndex, TBookSide Side) const = 0;
+  std::optional<TGroupDataSpread> GetGroupDataSpread(std::int32_t nIndex, TBookSide Side) const;
+  // A copy of the stored levels that the caller keeps, in list order; nothing before the first full book.
+  std::optional<std::vector<BookPriceGroup>> CopyEntries(TBookSide Side) const;
   virtual std::int64_t GetOfferCount(TBookSide Side) const = 0;
 
   // Of the best and the deepest level, auction or not; 0 without levels.
@@ -150,6 +165,10 @@ class IPriceBook : public IBook {
   const std::vector<BookPriceGroup>* GetSellEntries() const { return GetEntries(TBookSide::bsSell); }
   auto GetBuyGroupData(std::int32_t nIndex) const { return GetGroupData(nIndex, TBookSide::bsBuy); }
   auto GetSellGroupData(std::int32_t nIndex) const { return GetGroupData(nIndex, TBookSide::bsSell); }
+  auto GetBuyGroupDataSpread(std::int32_t nIndex) const { return GetGroupDataSpread(nIndex, TBookSide::bsBuy); }
+  auto GetSellGroupDataSpread(std::int32_t nIndex) const { return GetGroupDataSpread(nIndex, TBookSide::bsSell); }
+  auto CopyBuyEntries() const { return CopyEntries(TBookSide::bsBuy); }
+  auto CopySellEntries() const { return CopyEntries(TBookSide::bsSell); }
   std::int64_t GetBuyOfferCount() const { return GetOfferCount(TBookSide::bsBuy); }
   std::int64_t GetSellOfferCount() const { return GetOfferCount(TBookSide::bsSell); }
   double GetTopBuyPrice() const { return GetTopPrice(TBookSide::bsBuy); }

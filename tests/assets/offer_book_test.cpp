@@ -76,6 +76,8 @@ TEST_F(OfferBook, AppliesUpdatesByServerPosition) {
 
   Apply(asset, {FullBook({Offer(10, 1)}, {})});
   EXPECT_EQ(book.GetMaxQtd(), 60) << "the maximum outlives a full book";
+  EXPECT_EQ(book.CopySellEntries().value().size(), 0U);
+  EXPECT_FALSE(NewAsset().OfferBook().CopySellEntries()) << "no full book yet";
 }
 
 TEST_F(OfferBook, AnnouncesABatchAbove200UpdatesAsAFullBook) {
@@ -120,6 +122,50 @@ TEST_F(OfferBook, AnAuctionFollowsPriceEditsAndOffersWithoutAPrice) {
   EXPECT_TRUE(book.IsAuctionOverbalanceIndex(0, bsBuy, true));
   Apply(asset, {Update(atEdit, bsSell, 1, 11)});
   EXPECT_EQ(book.GetAuctionOverbalance(true), (TAuctionOverbalance{bsSell, 1}));
+}
+
+// Quantities and ids of an edit are differences; the largest offer is 300 on the buy side before the first edit.
+TEST_F(OfferBook, AnEditedOfferThatGrowsPastTheMaximumBecomesIt) {
+  auto& asset = NewAsset();
+  const IOfferBook* books[] = {&asset.OfferBook(), &asset.OfferBookLimits()};
+  Filled(asset);
+  const struct {
+    TUpdate edit;
+    std::int64_t nMaxQtd;
+  } steps[] = {
+      {Update(atEdit, bsSell, 1, 0, 300), 360},   // an offer that did not hold the maximum
+      {Update(atEdit, bsBuy, 2, 0, -290), 360},   // one that no longer holds it shrinks
+      {Update(atEdit, bsSell, 1, 0, 5), 365},     // the holder grows
+      {Update(atEdit, bsSell, 1, 0, -355), 200},  // the holder shrinks below the next one
+  };
+  for (const auto& [edit, nMaxQtd] : steps) {
+    Apply(asset, {edit});
+    for (const IOfferBook* book : books) EXPECT_EQ(book->GetMaxQtd(), nMaxQtd) << edit.nQtd;
+  }
+}
+
+// With the auction at 10 only the best bid, 100 at 10, takes part. What the side that falls short must add up to
+// shows whether an edited offer left the auction with its old price and quantity and entered with its new ones.
+TEST_F(OfferBook, APriceEditMovesAnOfferIntoAndOutOfTheAuction) {
+  auto& asset = Filled(NewAsset());
+  IOfferBook& book = asset.OfferBook();
+  asset.SetTheoricPrice(10);
+  const struct {
+    TUpdate edit;
+    TAuctionOverbalance absolute, relative;
+  } steps[] = {
+      // 100 against 80: the sell side needs 20 more, which its next offer, 60 at 12, brings.
+      {Update(atEdit, bsSell, 0, 10, 30), {bsSell, 2}, {bsSell, 1}},
+      // 100 against nothing: 80 at 11 and 60 at 12 make up the 100.
+      {Update(atEdit, bsSell, 0, 11), {bsSell, 2}, {bsSell, 2}},
+      // Nothing against nothing.
+      {Update(atEdit, bsBuy, 0, 9.8), {bsBuy, 0}, {bsBuy, 0}},
+  };
+  for (const auto& [edit, absolute, relative] : steps) {
+    Apply(asset, {edit});
+    EXPECT_EQ(book.GetAuctionOverbalance(false), absolute) << edit.dPrice;
+    EXPECT_EQ(book.GetAuctionOverbalance(true), relative) << edit.dPrice;
+  }
 }
 
 TEST_F(OfferBook, DropsAListenerThatThrowsAndLogsASlowOne) {
@@ -168,6 +214,36 @@ TEST_F(OfferBook, TheLimitRowFollowsTheBand) {
   Apply(asset, {Update(atDeleteFrom, bsBuy, 2)});
   EXPECT_EQ(Shown(limits, bsBuy), "0x9.5 3x9 ");
   EXPECT_EQ(limits.GetNotTheoricCount(bsBuy), 1);
+}
+
+// A filter type outside 0 to 4 counts every offer.
+TEST_F(OfferBook, LevelsAddedUpFromOffersShowAnAuctionAsOneLevel) {
+  auto& asset = NewAsset();
+  IPriceBook& levels = asset.GetFilteredPriceBook(0, 9);
+  levels.AddBookSubscriber(&m_Listener);
+  Apply(asset, {FullBook({Offer(10.2, 10), Offer(10.2, 5), Offer(10.1, 20), Offer(10, 30), Offer(9.9, 40)},
+                         {Offer(10.3, 7)})});
+  m_Listener.Take();
+
+  asset.SetTheoricPrice(10);
+  asset.SetTheoricPrice(10);
+  EXPECT_EQ(m_Listener.Take(), (TLines{"Add Buy 0", "Add Sell 0"}));
+  EXPECT_EQ(levels.GetBuyCount(), 2) << "10.20, 10.10 and 10.00 cross";
+  EXPECT_EQ(levels.GetBuyGroupData(0), (TGroupData{10, 4, 65, true}));
+  EXPECT_EQ(levels.GetBuyGroupData(1), (TGroupData{9.9, 1, 40, false}));
+  EXPECT_EQ(levels.GetSellGroupData(0), (TGroupData{10.3, 1, 7, false}));
+  EXPECT_EQ(levels.GetAuctionOverbalance(false), (TAuctionOverbalance{bsSell, 1})) << "65 offered against 7";
+
+  Apply(asset, {Update(atAdd, bsBuy, 0, 10.3, 1)});
+  EXPECT_EQ(m_Listener.Take(), TLines{"Add Buy 0"});
+  EXPECT_EQ(levels.GetBuyGroupData(0), (TGroupData{10, 5, 66, true}));
+  EXPECT_EQ(levels.GetLastBuyOfferPrice(), 10.2);
+  EXPECT_EQ(levels.FindBuyPrice(10.1), 2);
+  EXPECT_EQ(levels.FindClosestBuyPrice(10.1), -1);
+
+  Apply(asset, {Update(atDelete, bsSell, 0), Update(atAdd, bsSell, 0, INVALID_PRICE, 3)});
+  EXPECT_EQ(levels.GetSellCount(), 1);
+  EXPECT_EQ(levels.GetSellGroupData(0), (TGroupData{10, 1, 3, true})) << "an offer without a price";
 }
 
 // The model keeps a side best first and works everything out afresh.

@@ -71,6 +71,18 @@ TEST_F(PriceBook, AnAuctionMergesTheCrossedLevels) {
   EXPECT_EQ(m_Listener.Take(), (TLines{"Edit Buy 0", "Add Buy 0"})) << "the merged level only shrinks";
 }
 
+TEST_F(PriceBook, ACopyHoldsTheStoredLevelsDeepestFirst) {
+  EXPECT_EQ(NewAsset().PriceBook().CopyBuyEntries(), std::nullopt) << "no full book yet";
+  m_Asset.SetTheoricPrice(10);
+  const auto copy = m_Book.CopyBuyEntries();
+  ASSERT_TRUE(copy);
+  std::string text;
+  for (const BookPriceGroup& level : *copy) text += fmt::format("{}x{}/{} ", level.nQtd, level.dPrice, level.nCount);
+  EXPECT_EQ(text, "500x9.9/4 30x10.1/2 70x10.2/1 ") << "the auction merges what is shown, not what is kept";
+  EXPECT_EQ(m_Book.GetBuyGroupDataSpread(0), (TGroupDataSpread{{10, 3, 100, true}}));
+  EXPECT_EQ(m_Book.GetSellGroupDataSpread(3), std::nullopt);
+}
+
 TEST_F(PriceBook, AnAuctionThatNoLevelCrossesIsSearchedFromTheTop) {
   m_Asset.SetTheoricPrice(9.95);
   EXPECT_EQ(m_Book.FindSellPrice(10.004), 0);
