@@ -222,6 +222,28 @@ TEST_F(KrovanClient, DownloadsTenOrderHistoriesAtATime) {
   Pass(peer, 90s);
   peer.Expect(HistoryFrame(11));
   EXPECT_TRUE(m_Log.Contains("will not retry | Broker=12 Conta=1 "));
+
+  // A late end still finds its download among those that timed out.
+  m_Manager.Discard();
+  Receive(SeriesEnd("1", 0, 1));
+  EXPECT_TRUE(m_Manager.Take<KrovanOrderHistoryListRec>().at(0).bHistory);
+  EXPECT_TRUE(m_Log.Contains("OrderHistoryReceived: TimedOut | Broker=12 Conta=1 "));
+}
+
+// Another period of an account waits for the download in flight; the same period again is dropped.
+TEST_F(KrovanClient, DownloadsOnePeriodOfAnAccountAtATime) {
+  auto peer = LogIn();
+  Receive(BrokerState(5, 3));
+  RoteamentoOrderHistory(c_nBroker, "1", "", 100, 101, false, true, 1, false);
+  RoteamentoOrderHistory(c_nBroker, "1", "", 102, 103, false, true, 2, false);
+  RoteamentoOrderHistory(c_nBroker, "1", "", 100, 101, false, true, 3, false);
+  peer.Expect(HistoryFrame(1));
+  ExpectSilence(peer);
+  EXPECT_TRUE(m_Log.Contains("TryGetNextOrderHistory: [Skip] | Broker=12 Conta=1 MessageID=3 "));
+
+  Receive(SeriesEnd("1", 0, 1));
+  peer.Expect(BrokerRequest(4, 2, TFields().Text8("1").Double(102).Double(103).U8(0).Text8("").U8(1)));
+  ExpectSilence(peer);
 }
 
 TEST_F(KrovanClient, ATradeHistoryAnswerFreesItsSlotAndEndsTheWait) {
