@@ -56,6 +56,40 @@ TFields Execution(std::string_view id, bool bLast) {
   return TFields().Text8("A").Text8("C1").U8(bLast).Double(45'000.4).I64(30).Double(10.25).U8(0).Text8(id).Double(0.5);
 }
 
+// An event with all its optional fields.
+TFields Event(std::string_view execID) {
+  return TFields()
+      .Text8("ana")
+      .Double(45'000.4)
+      .I64(5)
+      .Text8("C1")
+      .Text8(execID)
+      .Text8("")
+      .U8(1)
+      .U8(2)
+      .U8(200)
+      .Text8("")
+      .Double(10.25)
+      .I64(60)
+      .Double(10.25)
+      .I64(60)
+      .I64(100)
+      .U8(2)
+      .Double(10.5)
+      .U8(1)
+      .U8(0)
+      .Double(0)
+      .I64(40)
+      .U8(200)
+      .Zeros(40)
+      .U8(0)
+      .I64(0)
+      .U8(1)
+      .Text8("desk")
+      .Double(0.5)
+      .Text8("r");
+}
+
 TFields Block(const TFields& records, int count) {
   const TBytes packed = Deflate(records.Bytes());
   return TFields().I32(records.Size()).I32(count).U16(packed.size()).Raw(packed);
@@ -222,6 +256,21 @@ TEST_F(KrovanDecoder, ForgetsAWaitingOrderWhenTheConnectionDrops) {
   ASSERT_TRUE(m_Log.WaitFor("TCustomClient.ControlLoopReconnection"));
   Receive(5, Execution("E1", true));
   EXPECT_TRUE(m_Manager.Take<KrovanOrderRec>().empty());
+}
+
+TEST_F(KrovanDecoder, CollectsTheEventsOfOneOrder) {
+  const auto head = [](std::string_view clOrdID, bool bLast) { return TFields().Text8("A").Text8(clOrdID).U8(bLast); };
+  Receive(4, head("C1", false).Append(Event("E1")));
+  Receive(4, head("C2", true).Append(Event("X")));  // not the order whose list is open
+  Receive(4, head("C1", true).Append(Event("E2")).Append(Event("E3")));
+  const auto lists = m_Manager.TakePosted<KrovanOrderEventHistoryReturnRec>(WM_KROVAN_EVENT_HISTORY_RETURN);
+  ASSERT_EQ(lists.size(), 1U);
+  EXPECT_THAT(lists[0].lstEvent,
+              ElementsAre(Field(&KrovanOrderEventRec::strExecID, "E1"), Field(&KrovanOrderEventRec::strExecID, "E2"),
+                          Field(&KrovanOrderEventRec::strExecID, "E3")));
+  const KrovanOrderEventRec& last = lists[0].lstEvent.back();
+  EXPECT_EQ(std::tuple(last.nLeavesQtd, last.strSenderName, last.dCommissionValue, last.strRoute),
+            std::tuple(40, "desk", 0.5, "r"));
 }
 
 TEST_F(KrovanDecoder, SortsAHistoryIntoItsListsWithClosedOrdersFirst) {
