@@ -32,6 +32,7 @@
 #include "net/ping_manager.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "routing/manager/routing_services.h"
 #include "series/adjust_manager.h"
 
 namespace velmar {
@@ -98,10 +99,12 @@ TInitializationManager::TInitializationManager(const TThread& connector) : m_Con
   SetLanguageFormatSettings();
   InitIndicatorCatalogue();
   EmptyDatabaseTempFolder();
+  InstallRoutingServices();
 }
 
 TInitializationManager::~TInitializationManager() {
   DestroyManagers();
+  UninstallRoutingServices();
   FreeIndicatorCatalogue();
   Guarded([] { DeleteDirectoryTree(JoinPath(GetUserDirPath(), "temp")); }, [](const std::string&) {});
 }
