@@ -189,7 +189,7 @@ bool IsPositionModeBolsa(std::uint8_t nBolsa) { return IsOneOf(nBolsa, 13, '$', 
 bool UseCriptoRules() { return false; }
 bool HasBrokerageProfileFlag() { return false; }
 void GetSimulatorName(std::int32_t, std::string&) {}
-std::uint8_t GetCriptoStopOrderType() { return Ord(TOrderType::botStopLimit); }
+std::uint8_t GetCriptoStopOrderType(const TAccountDescription&, std::uint8_t) { return Ord(TOrderType::botStopLimit); }
 
 int AssetClassToIndex(TAssetClass AssetClass) {
   switch (AssetClass) {

@@ -55,7 +55,7 @@ bool UseCriptoRules();
 bool HasBrokerageProfileFlag();
 void GetSimulatorName(std::int32_t nCorretoraID, std::string& Name);
 // The type of a stop or stop-limit order on a crypto or international asset: stop limit.
-std::uint8_t GetCriptoStopOrderType();
+std::uint8_t GetCriptoStopOrderType(const TAccountDescription& AccountDescription, std::uint8_t nBolsa);
 // 0 spot, 1 futures, 2 options; -1 for anything else.
 int AssetClassToIndex(TAssetClass AssetClass);
 

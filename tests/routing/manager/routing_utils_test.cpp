@@ -54,7 +54,7 @@ TEST(RoutingBrokerFactsTest, ExchangesAndKinds) {
   EXPECT_EQ(AssetClassToIndex(TAssetClass::acOptions), 2);
   EXPECT_EQ(AssetClassToIndex(TAssetClass::acUnknown), -1);
   EXPECT_EQ(AssetClassToIndex(static_cast<TAssetClass>(9)), -1);
-  EXPECT_EQ(GetCriptoStopOrderType(), 4);
+  EXPECT_EQ(GetCriptoStopOrderType(TAccountDescription::Empty(), 13), 4);
   std::string name = "Sim";
   GetSimulatorName(7, name);
   EXPECT_EQ(name, "Sim");
