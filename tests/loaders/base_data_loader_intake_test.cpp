@@ -7,7 +7,6 @@
 #include "main_loader_fixture.h"
 #include "model/market/page_data_serie.h"
 #include "model/ports/connector_callbacks.h"
-#include "model/ports/replay_manager.h"
 #include "support/idle_calc_engine.h"
 #include "support/statistic_capture.h"
 
@@ -55,23 +54,9 @@ TEST_F(LoaderIntake, DrainsInBoundedBatches) {
             (std::vector{100, 100, 50}));
 }
 
-// A replay whose clock refuses the quotes of one day.
-struct TRefusingReplay final : IReplayManager {
-  TRefusingReplay() { g_ReplayManager = this; }
-  ~TRefusingReplay() { g_ReplayManager = nullptr; }
-
-  bool HasActiveReplay(const TAssetIdentifier&, bool) override { return true; }
-  void NewReplaySignal(TDateTime dtDate, bool) override {
-    if (dtDate == refused) throw Exception("clock refused");
-  }
-  void UpdateCurrentClock(TDateTime) override {}
-
-  TDateTime refused = 0;
-};
-
 TEST_F(LoaderIntake, AQuoteThatThrowsIsReportedAndTheOthersStillArrive) {
   AddReplayExchange(200, 'B');
-  TRefusingReplay replay;
+  TActiveReplay replay;
   std::vector<TAsset*> assets;
   for (const char* ticker : {"AAAA3", "BBBB3", "CCCC3"}) {
     assets.push_back(market->GetAsset({ticker, 200}, {.bCreateAsset = true}));
