@@ -104,8 +104,9 @@ TAsset* TBaseDataLoader::GetAsset(const TAssetIdentifier& AssetID, const TGetAss
   TAsset* result = nullptr;
   GuardedSilent("TBaseDataLoader.GetAsset - Error= ", [&] {
     TAsset* asset = FindHeldAsset(AssetID);
-    if (!asset) asset = RekeyBlankAsset(AssetID);
-    const bool lacking = asset ? params.bCreateData : params.bCreateAsset;
+    if (!asset && AssetID.nBolsa != c_nBlankBolsa) asset = RekeyBlankAsset(AssetID);
+    // No asset holds data here, so asking for data always goes on to the refusal.
+    const bool lacking = params.bCreateData || (!asset && params.bCreateAsset);
     result = lacking ? AddNewAsset(AssetID, params) : asset;
   });
   return result;

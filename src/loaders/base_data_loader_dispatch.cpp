@@ -90,6 +90,8 @@ void TBaseDataLoader::Dispatch(TMessage& Message) {
     case WM_QUOTE_SERIE_CONSISTENT: return ProcessSerieConsistent();
     case WM_QUOTE_SERIE_MAXCANDLE: return ProcessSerieMaxCandle();
     case WM_NO_MORE_HISTORY: return ProcessNoMoreHistory();
+    // Only an asset's own price series would note that its history came, and this side keeps none.
+    case WM_NOTIFY_RECVD_HISTORY: return;
 
     case WM_SETTINGCHANGE: return ProcessSettingChange(Message);
     case WM_TIMECHANGE: return ProcessTimeChange();

@@ -85,7 +85,7 @@ void TBaseDataLoader::HandleQuoteSignal() {
     const std::int64_t acquire = item.ElapsedNanos();
     quote.TimeStamp.nTimeStampMainArrive = GetNanoTickCount();
     ApplyQuote(quote);
-    LogIfSlow(item, c_nSlowItem, [&] {
+    LogIfSlow(item, c_nSlowItem - 1, [&] {  // quotes and closes count 30 ms itself as slow
       return fmt::format("TBaseDataLoader.HandleQuoteSignal ({}) : Acquire={}", quote.AssetID.ToString(),
                          MicrosecondsToLogText(acquire));
     });
@@ -230,7 +230,7 @@ void TBaseDataLoader::ProcessAssetLastClose() {
   DrainBatch(m_mhAssetLastClose, c_LastCloseBatch, [this](const FullLastCloseAssetSignal& closes) {
     const TStopwatch watch;
     if (TAsset* asset = GetAsset(closes.AssetID)) asset->Quote().AddLastClose(closes);
-    LogIfSlow(watch, c_nSlowItem,
+    LogIfSlow(watch, c_nSlowItem - 1,
               [&] { return "TBaseDataLoader.ProcessAssetLastClose: " + closes.AssetID.ToString(); });
   });
 }

@@ -255,8 +255,14 @@ TEST_F(MarketData, TheLastCloseWaitsForTheQuote) {
   EXPECT_EQ(GetLastDailyClose(u"VALE3", c_Bovespa, nullptr, 0), BV_INVALID_ARGS);
   EXPECT_EQ(close, -1);
   ASSERT_EQ(SubscribeTicker(u"VALE3", c_Bovespa), BV_OK);
-  // Once the day's quote has come.
-  EXPECT_TRUE(Eventually([&] { return GetLastDailyClose(u"VALE3", c_Bovespa, &close, 0) == BV_OK; }));
+  // The day's quote alone makes the answer BV_OK. The previous close comes right behind it: in the sandbox VALE3
+  // closed at 60 the day before, and the adjusted close is the same.
+  const auto lastClose = [](int32_t adjusted) {
+    double value = -1;
+    return GetLastDailyClose(u"VALE3", c_Bovespa, &value, adjusted) == BV_OK ? value : -1;
+  };
+  EXPECT_TRUE(Eventually([&] { return lastClose(0) == 60; })) << lastClose(0);
+  EXPECT_EQ(lastClose(1), 60);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "core/globals.h"
 #include "main_loader_fixture.h"
 #include "support/idle_calc_engine.h"
 #include "support/idle_market_data_feed.h"
@@ -14,6 +15,30 @@ TEST_F(LiveAsset, MarketOrdersGetALimitAroundTheClose) {
   EXPECT_NEAR(stock.PriceForMarketOrder(bosBuy), 11.50, 1e-9);
   EXPECT_NEAR(stock.PriceForMarketOrder(bosSell), 8.50, 1e-9);
   EXPECT_TRUE(log.Contains("TAsset.GetRefPriceForMarketOrder : AssetID=PETR4_B_0 Close=10 ")) << log.Text();
+}
+
+TEST_F(LiveAsset, ACoinRoundsToItsStepAndAReplayIgnoresAnOldClose) {
+  auto coin = market.PairInfo("BTC/USDT", 'Q');
+  coin.dMinOrderIncrement = 0.5;
+  TAsset& btc = market.Add(coin);
+  market.SetPrice(btc, 100.2);
+  EXPECT_DOUBLE_EQ(btc.PriceForMarketOrder(bosBuy), 100.5);  // 100.7 to the step
+  EXPECT_DOUBLE_EQ(btc.PriceForMarketOrder(bosSell), 99.5);  // 99.7
+
+  const TActiveReplay replay;
+  AddReplayExchange(200, 'B');
+  auto info = market.StockInfo("PETR4");
+  info.AssetID.nBolsa = 200;
+  TAsset& replayed = market.Add(info);
+  market.SetLastClose(replayed, 9.50);
+  SetReplayClock({.dtReplay = Day(17, 11)});
+  auto yesterday = market.QuoteOf(replayed.AssetID(), 10.00);
+  yesterday.dtDate = Day(16, 12);
+  replayed.Quote().AddQuote(yesterday);
+  EXPECT_EQ(replayed.GetRefPriceForMarketOrder(bosBuy), 9.50);
+  market.SetPrice(replayed, 10.00);
+  EXPECT_EQ(replayed.GetRefPriceForMarketOrder(bosBuy), 10.00);
+  SetReplayClock({});
 }
 
 TEST_F(LiveAsset, TheReferencePriceFallsBackStepByStep) {
@@ -48,6 +73,23 @@ TEST_F(LiveAsset, ExpiresTheDayAfterItsValidity) {
   TAsset& unknownToServer = withValidity(Day(31));
   unknownToServer.SetIsValid(false);
   EXPECT_TRUE(unknownToServer.IsExpired());
+
+  // Without a validity only the server's word counts, and a negative one is worth a line unless it is for painting.
+  EXPECT_FALSE(withValidity(0).IsExpired());
+  EXPECT_FALSE(log.Contains("TAsset.IsExpired"));
+  TAsset& negative = withValidity(-1);
+  EXPECT_FALSE(negative.IsExpired(/*bIsPaint=*/true));
+  EXPECT_FALSE(log.Contains("TAsset.IsExpired"));
+  EXPECT_FALSE(negative.IsExpired());
+  EXPECT_TRUE(log.Contains("TAsset.IsExpired: Asset Validity=0 AssetID=WING24_F_0"));
+
+  // A replay goes on with the contract that has expired since.
+  const TActiveReplay replay;
+  AddReplayExchange(201, 'F');
+  auto info = market.FutureInfo("WINZ23", 5, 0.2);
+  info.AssetID.nBolsa = 201;
+  info.dtValidity = Day(16);
+  EXPECT_FALSE(market.Add(info).IsExpired());
 }
 
 TEST_F(LiveAsset, APriceBookChangeAtTheTopReachesTheQuoteListeners) {

@@ -2,6 +2,8 @@
 #include <thread>
 
 #include "assets/ticker_info_manager.h"
+#include "core/guarded.h"
+#include "loaders/loader_batches.h"
 #include "main_loader_fixture.h"
 #include "model/market/page_data_serie.h"
 #include "model/ports/connector_callbacks.h"
@@ -50,6 +52,56 @@ TEST_F(LoaderIntake, DrainsInBoundedBatches) {
   EXPECT_EQ(TMessageLoop::Current().PendingCount(), 1U);
   EXPECT_EQ(Batches(CountOf(assets, [](TAsset* a) { return a->Quote().LastClose() > 0; })),
             (std::vector{100, 100, 50}));
+}
+
+TEST_F(LoaderIntake, AQuoteThatThrowsIsReportedAndTheOthersStillArrive) {
+  AddReplayExchange(200, 'B');
+  TActiveReplay replay;
+  std::vector<TAsset*> assets;
+  for (const char* ticker : {"AAAA3", "BBBB3", "CCCC3"}) {
+    assets.push_back(market->GetAsset({ticker, 200}, {.bCreateAsset = true}));
+    ASSERT_NE(assets.back(), nullptr);
+  }
+  replay.refused = Day(16);
+  auto refused = market.QuoteOf(assets[0]->AssetID(), 10);
+  refused.dtDate = Day(16);
+  market->AddQuoteSignal(refused);
+  for (TAsset* asset : {assets[1], assets[2]}) market->AddQuoteSignal(market.QuoteOf(asset->AssetID(), 11));
+
+  PumpMessages();
+  EXPECT_EQ(log.Count("#Silent#TBaseDataLoader.ProcessMessage (WM_QUOTE_SIGNAL) Error=clock refused"), 1);
+  EXPECT_EQ(std::pair(assets[1]->Quote().Close(), assets[2]->Quote().Close()), std::pair(11.0, 11.0));
+}
+
+// Producers wake the handler only for an empty store, so every way out of a handler must wake it for what is left.
+template <class Store>
+std::vector<int> HandledAfterAThrow(std::uint32_t nPause, TTestClock& clock) {
+  std::vector<int> handled;
+  std::function<void()> drain;
+  const TMessageWindow window([&](TMessage&) { Guarded(drain, [](const std::string&) {}); });
+  Store store(window.Handle(), WM_QUOTE_SIGNAL);
+  drain = [&] {
+    DrainBatch(store, {.nItems = 2, .nPause = nPause}, [&](int item) {
+      if (item == 1) throw Exception("refused");
+      handled.push_back(item);
+    });
+  };
+  for (int item = 1; item <= 5; ++item) {
+    if constexpr (requires { store.Send(item, int{item}); }) {
+      store.Send(item, int{item});
+    } else {
+      store.Send(item);
+    }
+  }
+  clock.RunFor(std::chrono::milliseconds(3 * nPause));
+  return handled;
+}
+
+TEST_F(LoaderIntake, AHandlerThatThrowsStillWakesForWhatIsLeft) {
+  const std::vector expected{2, 3, 4, 5};
+  EXPECT_EQ((HandledAfterAThrow<TPendingStore<int, int>>(0, clock)), expected);
+  EXPECT_EQ(HandledAfterAThrow<TMessageQueueHandler<int>>(0, clock), expected);
+  EXPECT_EQ(HandledAfterAThrow<TMessageQueueHandler<int>>(100, clock), expected);
 }
 
 TEST_F(LoaderIntake, ASlowRunYieldsAndIsReported) {

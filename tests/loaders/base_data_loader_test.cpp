@@ -52,9 +52,14 @@ TEST_F(DataLoader, RefusesMalformedReplayAndDataRequests) {
   EXPECT_EQ(log.Count("GetAsset: Invalid AssetID: "), 1);
   EXPECT_EQ(FindOrCreateAsset({"PETR4", 200}, "TCaller"), nullptr);
   EXPECT_TRUE(log.Contains("(not added) FromClass=TCaller"));
+  // Whether or not the asset exists, asking for its data is refused, and nothing is left half made.
   EXPECT_EQ(market->GetAsset(petr4, {.bCreateAsset = true, .bCreateData = true}), nullptr);
-  EXPECT_TRUE(log.Contains("#Silent#TBaseDataLoader.GetAsset - Error= AssetData is not supposed to be created"));
+  EXPECT_EQ(market->GetAsset(petr4, {.bCreateData = true}), nullptr);
   EXPECT_EQ(market->Count(), 0);
+  market.AddStock("PETR4");
+  EXPECT_EQ(market->GetAsset(petr4, {.bCreateData = true}), nullptr);
+  EXPECT_EQ(log.Count("#Silent#TBaseDataLoader.GetAsset - Error= AssetData is not supposed to be created"), 3);
+  EXPECT_EQ(market->Count(), 1);
 }
 
 TEST_F(DataLoader, RekeysAnAssetOfTheBlankExchange) {

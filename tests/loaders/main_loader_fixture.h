@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "model/ports/replay_manager.h"
 #include "support/log_capture.h"
 #include "support/loops.h"
 #include "support/temp_data_folder.h"
@@ -48,6 +49,20 @@ class TMainLoaderTest : public testing::Test {
   TTestClock clock{Day(17, 12)};
   TLogCapture log;
   TTestLoader market;
+};
+
+// A replay that runs for every asset while it lives. Its clock refuses the quotes of one day.
+struct TActiveReplay final : IReplayManager {
+  TActiveReplay() { g_ReplayManager = this; }
+  ~TActiveReplay() { g_ReplayManager = nullptr; }
+
+  bool HasActiveReplay(const TAssetIdentifier&, bool) override { return true; }
+  void NewReplaySignal(TDateTime dtDate, bool) override {
+    if (dtDate == refused) throw Exception("clock refused");
+  }
+  void UpdateCurrentClock(TDateTime) override {}
+
+  TDateTime refused = -1;
 };
 
 // Counts a quote's notifications while it lives.
