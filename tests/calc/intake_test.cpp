@@ -1,6 +1,7 @@
 // Market data on its way from a client thread, through the calculation thread, to the connector thread.
 #include "core/user_folder.h"
 #include "engine.h"
+#include "loaders/loader_batches.h"
 #include "model/market/page_data_serie.h"
 #include "model/ports/connector_sender.h"
 #include "platform/files.h"
@@ -25,6 +26,34 @@ class Intake : public TEngineTest {
                               0);
   }
 };
+
+// Producers wake a handler only when its store turns non-empty, so a handler that throws must ask again itself.
+template <class Store, class Send>
+void ThrowOnceThenDrain(Send send, TMessageID wakeUp) {
+  TRecordingWindow window;
+  Store waiting(window.Handle(), wakeUp);
+  for (int item = 1; item <= 3; ++item) send(waiting, item);
+  ASSERT_THAT(window.TakeIDs(), ElementsAre(wakeUp));
+
+  std::vector<int> handled;
+  const auto handle = [&](const int& item) {
+    handled.push_back(item);
+    if (item == 1) throw Exception("bad item");
+  };
+  EXPECT_THROW(DrainBatch(waiting, {}, handle), Exception);
+  send(waiting, 4);  // joins the rest without a wake-up of its own
+  EXPECT_THAT(window.TakeIDs(), ElementsAre(wakeUp));
+  EXPECT_EQ(DrainBatch(waiting, {.nItems = 2}, handle), 2U);
+  EXPECT_THAT(window.TakeIDs(), ElementsAre(wakeUp));
+  EXPECT_EQ(DrainBatch(waiting, {}, handle), 1U);
+  EXPECT_THAT(window.TakeIDs(), IsEmpty());
+  EXPECT_THAT(handled, ElementsAre(1, 2, 3, 4));
+}
+
+TEST(Handlers, OneThatThrowsIsWokenAgainForWhatIsLeft) {
+  ThrowOnceThenDrain<TPendingStore<int, int>>([](auto& store, int item) { store.Send(item, int{item}); }, WM_TINY_BOOK);
+  ThrowOnceThenDrain<TMessageQueueHandler<int>>([](auto& store, int item) { store.Send(item); }, WM_ASSET_LASTCLOSE);
+}
 
 TEST_F(Intake, AnEarlyLastCloseWaitsForTheFirstDailyRecord) {
   const TAssetQuote& quote = AddStock(c_Petr).Quote();
@@ -171,6 +200,7 @@ class History : public TEngineTest, private IConnectorSender {
 
   const TDataSerieIdentifier m_Serie = TDataSerieIdentifier::CreateTradeSerie(c_Petr);
   const std::string m_strFolder = GetUserDirPath() + "pages/";
+  int m_nProgressRefusals = 0;  // so many progress reports throw
 
  private:
   void Note(const std::string& text) {
@@ -180,7 +210,13 @@ class History : public TEngineTest, private IConnectorSender {
   void AddQuoteHistorySafe(TDataSerieQuote quote) override {
     Note(std::to_string(quote.pQuote.As<IntraSignal>().nTradeNumber) + (quote.bIsLast ? " last" : ""));
   }
-  void AddProgressSafe(const TDataSerieProgress& progress) override { Note(std::to_string(progress.nProgress) + "%"); }
+  void AddProgressSafe(const TDataSerieProgress& progress) override {
+    if (m_nProgressRefusals > 0) {
+      --m_nProgressRefusals;
+      throw Exception("connector gone");
+    }
+    Note(std::to_string(progress.nProgress) + "%");
+  }
   void AddQuoteRTSafe(TDataSerieQuote) override {}
   void AddOfferBookSafe(BookOfferUpdateSignal) override {}
   void AddAdjustment(const TAdjustmentRec&) override {}
@@ -192,6 +228,12 @@ class History : public TEngineTest, private IConnectorSender {
 
 TEST_F(History, GoesOneFramePerMessageAndOneAnswerAfterTheOther) {
   EXPECT_EQ(Forward({Trades(3), Trades(0), Trades(2)}), "|1 2|3 4|5 6 last|100%|1 2|3 4 last");
+}
+
+TEST_F(History, AnAnswerThatFailsOnItsWayDoesNotHoldUpTheNext) {
+  m_nProgressRefusals = 1;
+  EXPECT_EQ(Forward({Trades(0), Trades(1), Trades(0)}), "|1 2 last|100%");
+  EXPECT_TRUE(m_Log.Contains("TCalcDataLoader.ProcessMessage : WM_DATA_SERIE_HISTORY connector gone"));
 }
 
 TEST_F(History, AFrameThatCannotBeLoadedEndsTheAnswer) {
