@@ -82,3 +82,17 @@ set_tests_properties(public_header/ServesACHost PROPERTIES ENVIRONMENT
 # It ends without finalising, on purpose, so threads are left unjoined.
 set_property(TEST public_header/ServesACHost PROPERTY ENVIRONMENT_MODIFICATION
              "TSAN_OPTIONS=string_append: report_thread_leaks=0")
+
+# The tables of number, date and text cases once more, under a host that switched to a German locale. The locale is
+# built from the system's sources into the build folder, so that the machine needs none installed.
+find_program(LOCALEDEF localedef REQUIRED)
+set(host_locales ${PROJECT_BINARY_DIR}/locales)
+file(MAKE_DIRECTORY ${host_locales})
+add_test(NAME platform/HostLocale/Build COMMAND ${LOCALEDEF} -i de_DE -f UTF-8 ${host_locales}/de_DE.UTF-8)
+set_tests_properties(platform/HostLocale/Build PROPERTIES FIXTURES_SETUP host_locale)
+add_test(NAME platform/HostLocale/TextsIgnoreIt
+         COMMAND test_platform
+                 --gtest_filter=HostLocale.*:Numbers.*:NumberText.*:DateTime.*:DateTimeText.*:Text.*:Encodings.*)
+set_tests_properties(platform/HostLocale/TextsIgnoreIt PROPERTIES
+                     FIXTURES_REQUIRED host_locale
+                     ENVIRONMENT "LOCPATH=${host_locales};LANG=de_DE.UTF-8;LC_ALL=de_DE.UTF-8;VELMAR_TEST_HOST_LOCALE=de_DE.UTF-8")

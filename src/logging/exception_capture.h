@@ -33,6 +33,9 @@ struct TExceptionParams {
   bool bSend = false;  // a report is due, and only then are there stacks
   std::optional<TExceptionStackRec> LastExceptionStack;
   std::optional<TExceptionStackRec> CurrentStack;
+  // The faulting instruction of an access violation. An address quoted in an error text may come from a server, so it
+  // is never read and this stays 0.
+  std::uintptr_t PointerMsg = 0;
 };
 
 // The payload of WM_RAISE_EXCEPTION: what only the failing thread knows of an exception that nobody caught.

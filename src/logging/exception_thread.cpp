@@ -18,8 +18,7 @@ TExceptionParams TakeSilentParams(TMessage& message) {
   if (!message.HasPayload()) return {.strMsg = "TExceptionObjectInternal.SilentException : NIL PARAM"};
   try {
     auto params = message.Take<TExceptionParams>();
-    // The place of the faulting instruction, which a C++ exception does not have.
-    params.strMsg += " | " + LocationText(0);
+    params.strMsg += " | " + LocationText(params.PointerMsg);
     return params;
   } catch (const std::exception& error) {
     return {.strMsg = std::string("TExceptionObjectInternal.SilentException : INVALID PARAM: ") + error.what()};

@@ -79,7 +79,9 @@ TEST_F(ExceptionCapture, OnlyADueReportCarriesStacks) {
               HasSubstr("FailInKnownPlace"));
   EXPECT_EQ(m_Log.Count("TExceptionObject.SilentException : SecsBetween="), 1);
 
+  // The address in the text is not read: at 0x10 that would end the process.
   EXPECT_EQ(reports[1].strMsg, violation);
+  EXPECT_EQ(reports[1].PointerMsg, 0U);
   EXPECT_EQ(reports[1].etType, TExceptionType::etInfo);
   EXPECT_TRUE(reports[1].Sender.bPresent);
   EXPECT_FALSE(reports[1].bSend || reports[1].CurrentStack || reports[1].LastExceptionStack);
