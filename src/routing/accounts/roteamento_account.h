@@ -84,7 +84,7 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   void LoadSubAccountsFromFile();
   void PopulateDictionaryWithLoadedSubAccountsFromFile();
   TSubAccountMap* SubAccountItems() const { return m_dctSubAccounts.get(); }
-  TRoteamentoSubAccount* GetSubAccount(const std::string& strSubAccountID) const;
+  TRoteamentoSubAccount* GetSubAccountByID(const std::string& strSubAccountID) const;
   std::string SubAccountsFileName() const;
 
   // Definitions from the server.

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -23,6 +22,7 @@
 namespace velmar {
 
 class TByteReader;
+class TCorretora;
 class TByteWriter;
 class TRoteamentoAccount;
 struct PreviewOrders;
@@ -59,16 +59,25 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
 
   // Process-wide: orders alive now.
   static std::int64_t LiveCount();
-  // Process-wide: the one lock under which the order texts are written and the host's threads copy them.
+  // Process-wide: the one lock under which the order texts are written and the host's threads copy them. Held for
+  // assignments and copies only, never across a call to another object.
   static void LockData();
   static void UnlockData();
+  class TDataLock {
+   public:
+    TDataLock() { LockData(); }
+    ~TDataLock() { UnlockData(); }
+    TDataLock(const TDataLock&) = delete;
+    TDataLock& operator=(const TDataLock&) = delete;
+  };
 
   // The stored record, stream form.
   void ToStream(TByteWriter& Stream) const;
   void FromStream(TByteReader& Stream);
   void ToStreamExecution(TByteWriter& Stream) const;
   void FromFileStreamExecution(TByteReader& Stream, std::uint8_t Version);
-  // The stored record, block form of older account files. Reads nothing beyond BufferLength.
+  // The stored record, block form of older account files. Reads nothing beyond BufferLength: a record that claims
+  // more throws EReadError, as a stream that ends early does.
   void FromStream(const std::uint8_t* Buffer, std::size_t BufferLength);
   // Returns the bytes consumed: 3 for an empty block.
   std::size_t FromStreamExecution(const std::uint8_t* Buffer, std::size_t BufferLength);
@@ -96,8 +105,9 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
   void RefreshChecksum();
   // The second argument has no effect.
   void UpdateProtocolVersion(std::uint8_t ProtocolVersion, bool UpdateCheckSum);
-  static std::uint32_t ChecksumProtocol2(const TRoteamentoOrder& order);
-  static std::uint32_t ChecksumProtocol3(const TRoteamentoOrder& order);
+  // Below protocol 3 the server sums the prices after a round trip through ten-thousandths in extended precision.
+  static std::uint32_t ChecksumBelowProtocol3(const TRoteamentoOrder& order);
+  static std::uint32_t ChecksumFromProtocol3(const TRoteamentoOrder& order);
 
   // Values.
   double CalcOrderValue(double Price, std::int64_t Qtd) const;
@@ -118,8 +128,6 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
   std::string SubTitular() const;
   TUserType UserType() const;
   TAccountDescription AccDesc() const;
-  bool CanEditStopPrice() const;
-  bool BrokerIsTest() const;
   bool IsFinancial() const;
   bool IsEncilhado() const;
   // The library's own text when it has one, else the server's.
@@ -213,16 +221,30 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
   void SetWalletID(std::int64_t Value) { m_nWalletID = Value; }
 
  private:
-  void ClearForReport();
+  const TCorretora* Broker() const;
+  // A text of the order module in the user's language.
+  static const std::string& OrderText(std::string_view key);
+
   void SelectChecksumMethod();
-  void CountAndWatchAsset(bool bSubscribe);
-  void RecomputeDerivedValues();
-  void ReportGarbage(std::string_view where, const KrovanOrderRec& report) const;
-  void ReadRecordFields(TByteReader& Stream, std::uint8_t& Version);
-  void ApplyExecutions(const KrovanOrderRec& report);
+  void WatchAsset();
+  void RecomputeValues();
+  void ReportGarbage(std::string_view prefix, const KrovanOrderRec& report, std::int32_t nBrokerID) const;
+
+  // Stored record.
+  void ReadFields(TByteReader& Stream, bool bBlockForm);
+  void ReadExecutions(TByteReader& Stream, std::uint8_t Version);
+  void ReadBlockExecutions(TByteReader& Stream);
+  void AfterRead();
+
+  // Status and transitions.
+  bool IsOutOfSequence(const KrovanOrderRec& report) const;
   void LogDiscarded(const KrovanOrderRec& report);
+  void TakeReportIdentity(const KrovanOrderRec& report);
+  void CheckReportGarbage(KrovanOrderRec& report) const;
   void UpdateQueueTime(bool bPriceOrQtyUp, std::int64_t nOldQtd, double dOldPrice, double dEps);
-  double MinPriceStep() const;
+  void TakeExecutions(const KrovanOrderRec& report);
+  double PriceEpsilon() const;
+  void SetMessage(const std::string& strMessage);
 
   // Identity.
   TRoteamentoAccount* m_Account = nullptr;  // not owned
@@ -293,7 +315,7 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
   // Brokerage and checksum.
   Currency m_curBrokerage{-Currency::c_Scale};  // -1.0000 is none
   std::uint32_t m_nChecksum = 0;
-  TChecksumFunction m_CalcChecksum = nullptr;
+  TChecksumFunction m_CalcChecksum = &ChecksumBelowProtocol3;
 
   // OCO strategies.
   std::unique_ptr<StrategyDefinitionRec> m_PStrategy;
@@ -321,7 +343,7 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
   std::string m_strSenderName;
   std::string m_strMemo;
   TDumbarSourceType m_cstDumbarSource{};
-  bool m_bWatchesAsset = false;  // subscribed to the asset's information changes
+  bool m_bWatchesAsset = false;  // subscribed to the information changes of its asset
 };
 
 }  // namespace velmar

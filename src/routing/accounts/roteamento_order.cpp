@@ -1,0 +1,331 @@
+// An order's creation and end, its values, the questions it asks its account, and its log texts.
+#include "routing/accounts/roteamento_order.h"
+
+#include <atomic>
+#include <mutex>
+
+#include "core/globals.h"
+#include "core/translator.h"
+#include "loaders/asset.h"
+#include "logging/silent_error.h"
+#include "model/calendar/working_days.h"
+#include "model/market/exchange_manager.h"
+#include "model/routing/printable_names.h"
+#include "platform/clock.h"
+#include "platform/date_time.h"
+#include "platform/number_text.h"
+#include "routing/accounts/roteamento_account.h"
+#include "routing/brokers/corretora.h"
+#include "routing/manager/order_validation.h"
+#include "routing/manager/routing_texts.h"
+
+namespace velmar {
+namespace {
+
+std::atomic<std::int64_t> s_nLiveOrders = 0;
+
+std::mutex& OrderDataLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+bool IsGarbageHedgeID(std::int32_t nHedgeID) {
+  return nHedgeID > TRoteamentoOrder::c_nMaxHedgeID || nHedgeID < TRoteamentoOrder::c_nMinHedgeID;
+}
+
+bool IsGarbageBrokerage(Currency brokerage) {
+  return brokerage.nUnits > TRoteamentoOrder::c_nMaxBrokerageUnits ||
+         brokerage.nUnits < -TRoteamentoOrder::c_nMaxBrokerageUnits;
+}
+
+TExchangeManager* ExchangeManager() { return g_ExchangeManager.load(); }
+
+}  // namespace
+
+const std::string& TRoteamentoOrder::OrderText(std::string_view key) { return Translate("RoteamentoOrderU", key); }
+
+std::int64_t TRoteamentoOrder::LiveCount() { return s_nLiveOrders.load(); }
+
+void TRoteamentoOrder::LockData() { OrderDataLock().lock(); }
+
+void TRoteamentoOrder::UnlockData() { OrderDataLock().unlock(); }
+
+TRoteamentoOrder::TRoteamentoOrder(TRoteamentoAccount* Account, KrovanOrderRec* KrovanOrder) : m_Account(Account) {
+  m_nClockLastStatus = GetNanoTickCount();
+  m_dtLastQueueEvent = GetServerDateTime();
+  ++s_nLiveOrders;
+  SelectChecksumMethod();
+  if (!KrovanOrder) {
+    RefreshChecksum();
+    return;
+  }
+  if (IsGarbageHedgeID(KrovanOrder->nHedgeID) || IsGarbageBrokerage(KrovanOrder->curBrokerage)) {
+    ReportGarbage("TRoteamentoOrder.Create Garbage HedgeID=", *KrovanOrder, KrovanOrder->nBrokerID);
+    KrovanOrder->nHedgeID = 0;
+    if (IsGarbageBrokerage(KrovanOrder->curBrokerage)) KrovanOrder->curBrokerage = {};
+  }
+  m_nHedgeID = KrovanOrder->nHedgeID;
+  UpdateOrder(*KrovanOrder);
+}
+
+TRoteamentoOrder::TRoteamentoOrder(TRoteamentoAccount* Account, std::int64_t nMessageID, std::int64_t nVelmarID,
+                                   const std::string& strSubAccountID, const TAssetIdentifier& AssetID, double dPrice,
+                                   std::int64_t nQtd, std::int64_t nMaxFloor, TOrderType TipoOrdem, TOrderSide Side,
+                                   TOrderValidity Validade, TDateTime dtValidityDate, double dLossPrice,
+                                   double dStopPrice, double dGainPrice, double dStopGainPrice, TStopType TipoStop,
+                                   TBrokerStrategyType TradeStrategy, bool bOCOExit, std::int64_t nWalletID,
+                                   std::int32_t nHedgeID)
+    : m_Account(Account),
+      m_strSubAccountID(strSubAccountID),
+      m_AssetID(AssetID),
+      m_CancelingAssetID(AssetID),
+      m_nHedgeID(nHedgeID),
+      m_nMessageID(nMessageID),
+      m_nVelmarID(nVelmarID),
+      m_dPrice(dPrice),
+      m_nQtd(nQtd),
+      m_nMaxFloor(nMaxFloor),
+      m_Validade(Validade),
+      m_dtValidityDate(dtValidityDate),
+      m_TipoOrdem(TipoOrdem),
+      m_Side(Side),
+      m_TipoStop(TipoStop),
+      m_dStopPrice(dStopPrice),
+      m_dStopLossPrice(dStopPrice),
+      m_dLossPrice(dLossPrice),
+      m_dStopGainPrice(dStopGainPrice),
+      m_dGainPrice(dGainPrice),
+      m_TradeStrategy(TradeStrategy),
+      m_nLeavesQtd(nQtd),
+      m_otOCOType(bOCOExit ? TOCOType::ocoExit : TOCOType::ocoNone),
+      m_nWalletID(nWalletID) {
+  SelectChecksumMethod();
+  m_dTotalValue = CalcOrderValue(m_dPrice, m_nQtd);
+  m_nClockLastStatus = GetNanoTickCount();
+  m_strMessage = OrderText("Creation");
+  m_dtCreationDate = GetServerDateTime();
+  m_dtLastUpdate = m_dtCreationDate;
+  m_dtLastQueueEvent = m_dtCreationDate;
+  // An order whose stop is a usable price holds its value at the stop until it triggers.
+  const bool bStopIsPrice = IsValidOrderPrice(m_AssetID, false, m_dStopPrice);
+  m_dTotalLeaveValue = CalcOrderValue(bStopIsPrice ? m_dStopPrice : m_dPrice, m_nLeavesQtd);
+  RefreshChecksum();
+  if (IsGarbageHedgeID(m_nHedgeID)) {
+    ReportSilentError(
+        this, fmt::format("TRoteamentoOrder.Create2 Garbage HedgeID={} AccountID={} ClOrdID={} "
+                          "VelmarID={} nMessageID={} Brokerage={}",
+                          m_nHedgeID, Conta(), m_strClOrdID, m_nVelmarID, m_nMessageID, CurrToStr(m_curBrokerage)));
+    m_nHedgeID = 0;
+  }
+  ++s_nLiveOrders;
+  WatchAsset();
+}
+
+TRoteamentoOrder::~TRoteamentoOrder() {
+  if (m_bWatchesAsset) {
+    if (TAsset* asset = FindAsset(m_AssetID)) asset->RemoveInfoSubscriber(this);
+  }
+  --s_nLiveOrders;
+}
+
+void TRoteamentoOrder::SelectChecksumMethod() {
+  if (!m_Account) return;
+  const TCorretora* broker = Broker();
+  UpdateProtocolVersion(broker ? broker->ProtocolVersion() : 0, false);
+}
+
+void TRoteamentoOrder::WatchAsset() {
+  if (m_bWatchesAsset) return;
+  if (TAsset* asset = FindAsset(m_AssetID)) {
+    asset->AddInfoSubscriber(this);
+    m_bWatchesAsset = true;
+  }
+}
+
+void TRoteamentoOrder::ReportGarbage(std::string_view prefix, const KrovanOrderRec& report,
+                                     std::int32_t nBrokerID) const {
+  ReportSilentError(
+      this, fmt::format("{}{} BrokerID={} AccountID={} ClOrdID={} VelmarID={} Brokerage={}", prefix, report.nHedgeID,
+                        nBrokerID, Conta(), report.strClOrdID, report.nVelmarID, CurrToStr(report.curBrokerage)));
+}
+
+// Values.
+
+double TRoteamentoOrder::CalcOrderValue(double Price, std::int64_t Qtd) const {
+  const auto qtd = static_cast<double>(Qtd);
+  if (const TAsset* asset = FindAsset(m_AssetID)) {
+    if (IsRateQuotedAssetID(m_AssetID)) Price = CalcDI1PU(m_AssetID.nBolsa, false, Price, asset->Maturity());
+    const double multiplier = asset->ContractMultiplier();
+    const double units = qtd * asset->QtdRotIncrement();
+    if (asset->IsContractBased() && asset->IsInverseContract()) return multiplier * units;
+    return units * Price * multiplier;
+  }
+  const TExchangeManager* exchanges = ExchangeManager();
+  const double multiplier = exchanges ? exchanges->GetDefaultContractMultiplier(m_AssetID) : 1;
+  return TExchangeManager::GetDefaultQtdIncrement(m_AssetID) * qtd * Price * multiplier;
+}
+
+void TRoteamentoOrder::RecomputeValues() {
+  m_dTotalTradedValue = CalcOrderValue(m_sAvgPrice, m_nTradedQtd);
+  m_dTotalValue = CalcOrderValue(m_dPrice, m_nQtd);
+  m_dTotalLeaveValue = CalcOrderValue(m_dPrice, m_nLeavesQtd);
+}
+
+void TRoteamentoOrder::AssetInfoChange(TCustomAsset&) { RecomputeValues(); }
+
+TDateTime TRoteamentoOrder::GetLastTradeTime() const {
+  return m_lstExecution && !m_lstExecution->empty() ? m_lstExecution->back().dtDate : 0;
+}
+
+std::unique_ptr<KrovanOrderRec> TRoteamentoOrder::GetKrovanOrderRec() const {
+  auto report = std::make_unique<KrovanOrderRec>();
+  report->nBrokerID = Corretora();
+  report->strAccountID = Conta();
+  report->strSubAccountID = m_strSubAccountID;
+  report->AssetID = m_AssetID;
+  report->strClOrdID = m_strClOrdID;
+  report->nVelmarID = m_nVelmarID;
+  report->nMessageID = m_nMessageID;
+  report->strOrderID = m_strOrderID;
+  report->strSecondaryOrderID = m_strSecondaryOrderID;
+  report->dPrice = m_dPrice;
+  report->nQtd = m_nQtd;
+  report->nMaxFloor = m_nMaxFloor;
+  report->Validade = m_Validade;
+  report->dtValidityDate = m_dtValidityDate;
+  report->TipoOrdem = m_TipoOrdem;
+  report->Side = m_Side;
+  report->nHedgeID = m_nHedgeID;
+  report->TipoStop = m_TipoStop;
+  report->sStopPrice = m_dStopPrice;
+  report->sStopLossPrice = m_dStopLossPrice;
+  report->sLossPrice = m_dLossPrice;
+  report->sStopGainPrice = m_dStopGainPrice;
+  report->sGainPrice = m_dGainPrice;
+  report->StopTriggeredSide = m_StopTriggeredSide;
+  report->TradeStrategy = m_TradeStrategy;
+  report->nLeavesQtd = m_nLeavesQtd;
+  report->nCumQtd = m_nTradedQtd;
+  report->sAvgPrice = m_sAvgPrice;
+  report->Status = m_Status;
+  report->dtCreationDate = m_dtCreationDate;
+  report->dtLastUpdate = m_dtLastUpdate;
+  report->dtCloseDate = m_dtCloseDate;
+  report->strMessage = m_strMessage;
+  report->ExecType = m_ExecType;
+  report->curBrokerage = m_curBrokerage;
+  report->nTaskID = m_nTaskID;
+  report->ostOrigin = m_ostOrigin;
+  report->ostFirstOrigin = m_ostFirstOrigin;
+  report->bIsFinancial = m_bIsFinancial;
+  report->nWalletID = m_nWalletID;
+  report->brrRejectReason = m_brrRejectReason;
+  report->nStrategyID = m_nStrategyID;
+  report->nEventID = m_nLastEventID;
+  report->octClosing = m_octClosing;
+  report->strOperatorID = m_strOperatorID;
+  report->strCrossID = m_strCrossID;
+  report->strSenderName = m_strSenderName;
+  report->strMEMO = m_strMemo;
+  report->cstDumbarSource = m_cstDumbarSource;
+  report->strTitular = m_strTitular;
+  report->nGroupID = m_nGroupID;
+  if (m_lstExecution) {
+    for (const BrokerOrderTradeRec& execution : *m_lstExecution) {
+      report->lstTrade.push_back({.dtDate = execution.dtDate,
+                                  .dPrice = execution.dPrice,
+                                  .nQtd = execution.nQtd,
+                                  .TradeType = execution.TradeType,
+                                  .strExecID = execution.strExecID});
+    }
+  }
+  return report;
+}
+
+// What the order asks its account.
+
+const TCorretora* TRoteamentoOrder::Broker() const { return m_Account ? m_Account->Corretora() : nullptr; }
+
+std::int32_t TRoteamentoOrder::Corretora() const {
+  const TCorretora* broker = Broker();
+  return broker ? broker->CorretoraID() : -1;
+}
+
+std::int32_t TRoteamentoOrder::Agent() const {
+  const TCorretora* broker = Broker();
+  return broker ? broker->AgentID() : -1;
+}
+
+std::string TRoteamentoOrder::Conta() const { return m_Account ? m_Account->AccountID() : std::string(); }
+
+std::string TRoteamentoOrder::Titular() const {
+  if (m_Account && !m_Account->NomeTitular().empty()) return m_Account->NomeTitular();
+  return m_strTitular;
+}
+
+std::string TRoteamentoOrder::SubTitular() const {
+  const auto* subAccounts = m_Account ? m_Account->SubAccountItems() : nullptr;
+  const auto* subAccount = subAccounts ? subAccounts->Find(m_strSubAccountID) : nullptr;
+  return subAccount ? (*subAccount)->SubTitular() : std::string();
+}
+
+TUserType TRoteamentoOrder::UserType() const { return m_Account ? m_Account->UserType() : TUserType::utOwner; }
+
+bool TRoteamentoOrder::IsFinancial() const {
+  const TExchangeManager* exchanges = ExchangeManager();
+  return m_bIsFinancial && exchanges && exchanges->IsCripto(m_AssetID.nBolsa);
+}
+
+bool TRoteamentoOrder::IsEncilhado() const {
+  using enum TOrderStatus;
+  return m_cstDumbarSource == TDumbarSourceType::cstContra && !IsFinalStatus(m_Status) &&
+         !IsOneOf(m_Status, bstPendingCancel, bstPendingNew, bstPendingReplace, bstKrovanCreated, bstBrokerSent,
+                  bstClientCreated, bstDelayFixGateway);
+}
+
+TAccountDescription TRoteamentoOrder::AccDesc() const {
+  TAccountDescription desc(Corretora(), Conta(), m_strSubAccountID, m_nWalletID);
+  const TCorretora* broker = Broker();
+  desc.ftFeedID = broker ? TFeedType{broker->FeedID()} : TFeedType::ftUnknown;
+  desc.strTitular = Titular();
+  desc.strSubTitular = SubTitular();
+  desc.utUserType = UserType();
+  desc.pcCurrency = TPriceCurrency{m_Account ? m_Account->AccountCurrency() : std::uint8_t{0}};
+  return desc;
+}
+
+std::string TRoteamentoOrder::TextMessage() const {
+  const TDataLock lock;
+  return m_strCustomMessage.empty() ? m_strMessage : m_strCustomMessage;
+}
+
+void TRoteamentoOrder::SetCustomTextMessage(const std::string& Value) {
+  const TDataLock lock;
+  m_strCustomMessage = Value;
+}
+
+// Log texts.
+
+std::string TRoteamentoOrder::ToString() const {
+  return fmt::format(
+      "Corretora={} Conta={} SubConta={} nWalletID={} AssetID={} ClOrdID={} MessageID={} VelmarID={} TaskID={} "
+      "StrategyID={} LastEventID={} Status={} Tipo={} Lado={} TipoStop={} Price={} StopPrice={} Qtd={} TradedQtd={} "
+      "MaxFloor={} Brokerage={} Validade={} DataValidade={} Origin={} ExecType={} DumbarSource={}",
+      Corretora(), Conta(), m_strSubAccountID, m_nWalletID, m_AssetID.ToString(), m_strClOrdID, m_nMessageID,
+      m_nVelmarID, m_nTaskID, m_nStrategyID, m_nLastEventID, velmar::ToString(m_Status), velmar::ToString(m_TipoOrdem),
+      velmar::ToString(m_Side), StopTypeToString(m_TipoStop), FormatFloat("#,##0.0000", m_dPrice),
+      FloatToStr(m_dStopPrice), m_nQtd, m_nTradedQtd, m_nMaxFloor, FormatFloat("0.00", m_curBrokerage.ToExtended()),
+      ValidityToString(m_Validade), DateToStr(m_dtValidityDate), OrderOriginToString(m_ostOrigin),
+      ExecTypeToString(m_ExecType), velmar::ToString(m_cstDumbarSource));
+}
+
+std::string TRoteamentoOrder::ToStringShort() const {
+  return fmt::format(
+      "Corretora={} Conta={} SubConta={} nWalletID={} ClOrdID={} VelmarID={} Status={} Tipo={} Lado={} Origin={} "
+      "ExecType={} DumbarSource={}",
+      Corretora(), Conta(), m_strSubAccountID, m_nWalletID, m_strClOrdID, m_nVelmarID, velmar::ToString(m_Status),
+      velmar::ToString(m_TipoOrdem), velmar::ToString(m_Side), OrderOriginToString(m_ostOrigin),
+      ExecTypeToString(m_ExecType), velmar::ToString(m_cstDumbarSource));
+}
+
+}  // namespace velmar

@@ -1,0 +1,238 @@
+// The order as the account files store it: a versioned record, written at the current version and read at any.
+#include "core/byte_reader.h"
+#include "core/byte_writer.h"
+#include "routing/accounts/roteamento_order.h"
+
+namespace velmar {
+namespace {
+
+// The version from which each field is stored; older records leave it at its default.
+enum TRecordVersion : std::uint8_t {
+  rvQueueEvent = 1,
+  rvTaskID = 2,
+  rvWalletID = 3,
+  rvRejectReason = 4,
+  rvOCOType = 5,
+  rvStrategyID = 6,
+  rvHedgeID = 7,
+  rvEventID = 8,
+  rvClosingType = 10,
+  rvCrossID = 11,
+  rvSenderName = 12,
+  rvDumbarSource = 13,
+  rvFirstOrigin = 14,
+  rvMemo = 15,
+};
+
+// Records up to this version stored the quantity of an execution in 32 bits.
+constexpr std::uint8_t c_nLastShortExecutionQtd = 8;
+
+template <class E>
+E ReadEnum(TByteReader& Stream) {
+  return E{Stream.Byte()};
+}
+
+}  // namespace
+
+void TRoteamentoOrder::ToStream(TByteWriter& Stream) const {
+  Stream.Byte(c_nRecordVersion);
+  Stream.Text(m_AssetID.strTicker, AnsiStr16);
+  Stream.Text(BolsaToStr(m_AssetID.nBolsa), AnsiStr16);
+  Stream.Byte(Ord(m_AssetID.ftFeed));
+  Stream.Text(m_strSubAccountID, AnsiStr16);
+  Stream.Text(m_strClOrdID, AnsiStr16);
+  Stream.Text(m_strOrderID, AnsiStr16);
+  Stream.Text(m_strSecondaryOrderID, AnsiStr16);
+  Stream.Double(m_dPrice);
+  Stream.Int64(m_nQtd);
+  Stream.Byte(Ord(m_Validade));
+  Stream.DateTime(m_dtValidityDate);
+  Stream.Byte(Ord(m_TipoOrdem));
+  Stream.Byte(Ord(m_Side));
+  Stream.Byte(Ord(m_TipoStop));
+  Stream.Double(m_dStopPrice);
+  Stream.Double(m_dStopLossPrice);
+  Stream.Double(m_dLossPrice);
+  Stream.Double(m_dStopGainPrice);
+  Stream.Double(m_dGainPrice);
+  Stream.Byte(m_StopTriggeredSide);
+  Stream.UInt32(Ord(m_TradeStrategy));  // the 16-bit code in four bytes
+  Stream.Int64(m_nLeavesQtd);
+  Stream.Int64(m_nTradedQtd);
+  Stream.Double(m_sAvgPrice);
+  Stream.Byte(Ord(m_Status));
+  Stream.Text(m_strMessage, AnsiStr16);
+  Stream.DateTime(m_dtCreationDate);
+  Stream.DateTime(m_dtLastUpdate);
+  Stream.DateTime(m_dtCloseDate);
+  Stream.Int64(m_nVelmarID);
+  Stream.Int64(m_curBrokerage.nUnits);
+  Stream.Int64(m_nMaxFloor);
+  Stream.DateTime(m_dtLastQueueEvent);
+  Stream.Boolean(m_bQueueChanged);
+  Stream.Int64(m_nTaskID);
+  Stream.Int64(m_nWalletID);
+  Stream.Byte(m_brrRejectReason);
+  Stream.Boolean(m_bIsFinancial);
+  Stream.Byte(Ord(m_otOCOType));
+  Stream.Int64(m_nStrategyID);
+  Stream.Int64(m_nHedgeID);
+  Stream.Int64(m_nLastEventID);
+  Stream.Byte(Ord(m_octClosing));
+  Stream.Text(m_strCrossID, AnsiStr16);
+  Stream.Text(m_strSenderName, AnsiStr16);
+  Stream.Byte(Ord(m_cstDumbarSource));
+  ToStreamExecution(Stream);
+  Stream.Byte(Ord(m_ostFirstOrigin));
+  Stream.Text(m_strMemo, AnsiStr16);
+}
+
+void TRoteamentoOrder::ToStreamExecution(TByteWriter& Stream) const {
+  Stream.Int32(m_lstExecution ? static_cast<std::int32_t>(m_lstExecution->size()) : 0);
+  if (!m_lstExecution) return;
+  for (const BrokerOrderTradeRec& execution : *m_lstExecution) {
+    Stream.DateTime(execution.dtDate);
+    Stream.Int64(execution.nQtd);
+    Stream.Double(execution.dPrice);
+    Stream.Byte(Ord(execution.TradeType));
+    Stream.Text(execution.strExecID, AnsiStr16);
+  }
+}
+
+void TRoteamentoOrder::FromStream(TByteReader& Stream) {
+  ReadFields(Stream, false);
+  AfterRead();
+}
+
+void TRoteamentoOrder::FromStream(const std::uint8_t* Buffer, std::size_t BufferLength) {
+  TByteReader reader(TByteSpan(Buffer, BufferLength));
+  ReadFields(reader, true);
+  AfterRead();
+}
+
+// The two forms differ only in their execution block.
+void TRoteamentoOrder::ReadFields(TByteReader& Stream, bool bBlockForm) {
+  const std::uint8_t version = Stream.Byte();
+  const auto atLeast = [version](TRecordVersion first) { return version >= first; };
+  std::string ticker = Stream.Text(AnsiStr16);
+  const std::uint8_t bolsa = StrToBolsa(Stream.Text(AnsiStr16));
+  const auto feed = ReadEnum<TFeedType>(Stream);
+  std::string subAccount = Stream.Text(AnsiStr16);
+  std::string clOrdID = Stream.Text(AnsiStr16);
+  std::string orderID = Stream.Text(AnsiStr16);
+  std::string secondaryOrderID = Stream.Text(AnsiStr16);
+  {
+    const TDataLock lock;
+    m_AssetID = {std::move(ticker), bolsa, feed};
+    m_strSubAccountID = std::move(subAccount);
+    m_strClOrdID = std::move(clOrdID);
+    m_strOrderID = std::move(orderID);
+    m_strSecondaryOrderID = std::move(secondaryOrderID);
+  }
+  m_dPrice = Stream.Double();
+  m_nQtd = Stream.Int64();
+  m_Validade = ReadEnum<TOrderValidity>(Stream);
+  m_dtValidityDate = Stream.DateTime();
+  m_TipoOrdem = ReadEnum<TOrderType>(Stream);
+  m_Side = ReadEnum<TOrderSide>(Stream);
+  m_TipoStop = ReadEnum<TStopType>(Stream);
+  m_dStopPrice = Stream.Double();
+  m_dStopLossPrice = Stream.Double();
+  m_dLossPrice = Stream.Double();
+  m_dStopGainPrice = Stream.Double();
+  m_dGainPrice = Stream.Double();
+  m_StopTriggeredSide = Stream.Byte();
+  m_TradeStrategy = TBrokerStrategyType{static_cast<std::uint16_t>(Stream.UInt32())};
+  m_nLeavesQtd = Stream.Int64();
+  m_nTradedQtd = Stream.Int64();
+  m_sAvgPrice = Stream.Double();
+  m_Status = ReadEnum<TOrderStatus>(Stream);
+  SetMessage(Stream.Text(AnsiStr16));
+  m_dtCreationDate = Stream.DateTime();
+  m_dtLastUpdate = Stream.DateTime();
+  m_dtCloseDate = Stream.DateTime();
+  m_nVelmarID = Stream.Int64();
+  m_curBrokerage = {Stream.Int64()};
+  m_nMaxFloor = Stream.Int64();
+  m_dtLastQueueEvent = atLeast(rvQueueEvent) ? Stream.DateTime() : m_dtCreationDate;
+  m_bQueueChanged = atLeast(rvQueueEvent) && Stream.Boolean();
+  m_nTaskID = atLeast(rvTaskID) ? Stream.Int64() : -1;
+  m_nWalletID = atLeast(rvWalletID) ? Stream.Int64() : 0;
+  m_brrRejectReason = atLeast(rvRejectReason) ? Stream.Byte() : 200;
+  m_bIsFinancial = atLeast(rvRejectReason) && Stream.Boolean();
+  if (atLeast(rvOCOType)) m_otOCOType = ReadEnum<TOCOType>(Stream);
+  if (atLeast(rvStrategyID)) m_nStrategyID = Stream.Int64();
+  if (atLeast(rvHedgeID)) m_nHedgeID = static_cast<std::int32_t>(Stream.Int64());
+  if (atLeast(rvEventID)) m_nLastEventID = Stream.Int64();
+  if (atLeast(rvClosingType)) m_octClosing = ReadEnum<TOrderClosingType>(Stream);
+  if (atLeast(rvCrossID)) m_strCrossID = Stream.Text(AnsiStr16);
+  if (atLeast(rvSenderName)) m_strSenderName = Stream.Text(AnsiStr16);
+  if (atLeast(rvDumbarSource)) m_cstDumbarSource = ReadEnum<TDumbarSourceType>(Stream);
+  if (bBlockForm) {
+    ReadBlockExecutions(Stream);
+  } else {
+    ReadExecutions(Stream, version);
+  }
+  if (atLeast(rvFirstOrigin)) m_ostFirstOrigin = ReadEnum<TOrderOrigin>(Stream);
+  if (atLeast(rvMemo)) m_strMemo = Stream.Text(AnsiStr16);
+}
+
+void TRoteamentoOrder::AfterRead() {
+  RecomputeValues();
+  SetStatus(m_Status, {}, false);
+  RefreshChecksum();
+  WatchAsset();
+}
+
+void TRoteamentoOrder::FromFileStreamExecution(TByteReader& Stream, std::uint8_t Version) {
+  ReadExecutions(Stream, Version);
+}
+
+void TRoteamentoOrder::ReadExecutions(TByteReader& Stream, std::uint8_t Version) {
+  const std::int32_t count = Stream.Int32();
+  if (count <= 0) {
+    m_lstExecution.reset();
+    return;
+  }
+  const bool bShortQtd = Version <= c_nLastShortExecutionQtd;
+  // Date, quantity, price, kind and the length of the id: no execution takes fewer bytes.
+  const std::size_t minSize = 8 + (bShortQtd ? 4 : 8) + 8 + 1 + 2;
+  const std::size_t checked = Stream.CheckedCount(count, minSize);
+  if (!m_lstExecution) m_lstExecution = std::make_unique<std::vector<BrokerOrderTradeRec>>();
+  for (std::size_t i = 0; i < checked; ++i) {
+    BrokerOrderTradeRec& execution = m_lstExecution->emplace_back();
+    execution.dtDate = Stream.DateTime();
+    execution.nQtd = bShortQtd ? Stream.Int32() : Stream.Int64();
+    execution.dPrice = Stream.Double();
+    execution.TradeType = ReadEnum<TExecutionType>(Stream);
+    execution.strExecID = Stream.Text(AnsiStr16);
+  }
+}
+
+std::size_t TRoteamentoOrder::FromStreamExecution(const std::uint8_t* Buffer, std::size_t BufferLength) {
+  TByteReader reader(TByteSpan(Buffer, BufferLength));
+  ReadBlockExecutions(reader);
+  return reader.Position();
+}
+
+// One byte that no reader looks at, a 16-bit count, and ids whose bytes are characters of their own number.
+void TRoteamentoOrder::ReadBlockExecutions(TByteReader& Stream) {
+  Stream.Skip(1);
+  const std::uint16_t count = Stream.Word();
+  if (count == 0) {
+    m_lstExecution.reset();
+    return;
+  }
+  const std::size_t checked = Stream.CheckedCount(count, 8 + 8 + 8 + 1 + 2);
+  if (!m_lstExecution) m_lstExecution = std::make_unique<std::vector<BrokerOrderTradeRec>>();
+  for (std::size_t i = 0; i < checked; ++i) {
+    BrokerOrderTradeRec& execution = m_lstExecution->emplace_back();
+    execution.dtDate = Stream.DateTime();
+    execution.nQtd = Stream.Int64();
+    execution.dPrice = Stream.Double();
+    execution.TradeType = ReadEnum<TExecutionType>(Stream);
+    execution.strExecID = Stream.Text(Str16);
+  }
+}
+
+}  // namespace velmar

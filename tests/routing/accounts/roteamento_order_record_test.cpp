@@ -1,0 +1,275 @@
+// The stored order record, read at every version that account files hold, and the order checksum.
+#include <gtest/gtest.h>
+
+#include "core/byte_reader.h"
+#include "core/byte_writer.h"
+#include "platform/exceptions.h"
+#include "routing/accounts/roteamento_order.h"
+#include "sandbox/wire.h"
+
+namespace velmar::test {
+namespace {
+
+using sandbox::TFields;
+
+constexpr TDateTime c_dtCreation = 46000.5;
+constexpr TDateTime c_dtUpdate = 46000.75;
+
+// Fields 2 to 33, the part that every version has. The message is "Ação" in Windows-1252.
+TFields CommonFields() {
+  return TFields()
+      .Text16("PETR4")
+      .Text16("B")
+      .U8(0)
+      .Text16("")
+      .Text16("C1")
+      .Text16("")
+      .Text16("")
+      .Double(2.0)
+      .I64(100)
+      .U8(1)
+      .Double(0)
+      .U8(2)
+      .U8(1)
+      .U8(200)
+      .Double(0)
+      .Double(0)
+      .Double(0)
+      .Double(0)
+      .Double(0)
+      .U8(200)
+      .U32(1002)
+      .I64(40)
+      .I64(60)
+      .Double(1.5)
+      .U8(1)
+      .Text16("A\xE7\xE3o")
+      .Double(c_dtCreation)
+      .Double(c_dtUpdate)
+      .Double(0)
+      .I64(77)
+      .I64(12'500)
+      .I64(0);
+}
+
+// Two trades, of 20 and 40; the quantities take four bytes up to version 8.
+TFields Executions(bool bShortQtd) {
+  TFields fields;
+  fields.I32(2);
+  for (const auto& [date, qtd, id] : {std::tuple{c_dtCreation, 20, "E1"}, std::tuple{c_dtUpdate, 40, "E2"}}) {
+    fields.Double(date);
+    if (bShortQtd) {
+      fields.I32(qtd);
+    } else {
+      fields.I64(qtd);
+    }
+    fields.Double(1.5).U8(0).Text16(id);
+  }
+  return fields;
+}
+
+// Fields 34 to 43, which version 8 has in full.
+TFields FieldsUpToEventID() {
+  return TFields()
+      .Double(46000.6)
+      .U8(1)
+      .I64(9)
+      .I64(3)
+      .U8(5)
+      .U8(1)
+      .U8(1)
+      .I64(55)
+      .I64(-1)  // the hedge id, sign-extended
+      .I64(900);
+}
+
+TFields Version15Record() {
+  return TFields()
+      .U8(15)
+      .Append(CommonFields())
+      .Append(FieldsUpToEventID())
+      .U8(3)
+      .Text16("X1")
+      .Text16("Bob")
+      .U8(2)
+      .Append(Executions(false))
+      .U8(99)
+      .Text16("memo");
+}
+
+std::unique_ptr<TRoteamentoOrder> ReadOrder(const TFields& record) {
+  auto order = std::make_unique<TRoteamentoOrder>(nullptr, nullptr);
+  TByteReader reader(record.Bytes());
+  order->FromStream(reader);
+  EXPECT_TRUE(reader.AtEnd());
+  return order;
+}
+
+TBytes Written(const TRoteamentoOrder& order) {
+  TByteWriter writer;
+  order.ToStream(writer);
+  return writer.Take();
+}
+
+void ExpectCommonFields(const TRoteamentoOrder& order) {
+  EXPECT_EQ(order.AssetID(), (TAssetIdentifier{"PETR4", 'B'}));
+  EXPECT_EQ(order.ClOrdID(), "C1");
+  EXPECT_EQ(order.Price(), 2.0);
+  EXPECT_EQ(order.Qtd(), 100);
+  EXPECT_EQ(order.Validade(), TOrderValidity::btfGoodTillCancel);
+  EXPECT_EQ(order.TipoOrdem(), TOrderType::botLimit);
+  EXPECT_EQ(order.Side(), TOrderSide::bosBuy);
+  EXPECT_EQ(order.TradeStrategy(), TBrokerStrategyType::stDayTrade);
+  EXPECT_EQ(order.LeavesQtd(), 40);
+  EXPECT_EQ(order.TradedQtd(), 60);
+  EXPECT_EQ(order.AvgPrice(), 1.5);
+  EXPECT_EQ(order.Status(), TOrderStatus::bstPartiallyFilled);
+  EXPECT_EQ(order.Message(), "Ação");
+  EXPECT_EQ(order.Date(), c_dtCreation);
+  EXPECT_EQ(order.LastUpdate(), c_dtUpdate);
+  EXPECT_EQ(order.VelmarID(), 77);
+  EXPECT_EQ(order.BrokerageUnits().nUnits, 12'500);
+}
+
+// The bytes written must be those read, which also holds the trade strategy to four bytes with its upper half zero.
+TEST(OrderRecord, Version15ReadsEveryFieldAndWritesTheSameBytes) {
+  const TFields record = Version15Record();
+  const auto order = ReadOrder(record);
+
+  ExpectCommonFields(*order);
+  EXPECT_EQ(order->LastQueueEvent(), 46000.6);
+  EXPECT_TRUE(order->QueueChanged());
+  EXPECT_EQ(order->TaskID(), 9);
+  EXPECT_EQ(order->WalletID(), 3);
+  EXPECT_EQ(order->RejectReason(), 5);
+  EXPECT_EQ(order->OCOType(), TOCOType::ocoStart);
+  EXPECT_EQ(order->StrategyID(), 55);
+  EXPECT_EQ(order->HedgeID(), -1);
+  EXPECT_EQ(order->LastEventID(), 900);
+  EXPECT_EQ(order->Closing(), TOrderClosingType::octFullClosing);
+  EXPECT_EQ(order->CrossID(), "X1");
+  EXPECT_EQ(order->SenderName(), "Bob");
+  EXPECT_EQ(order->DumbarSource(), TDumbarSourceType::cstPesca);
+  EXPECT_EQ(order->FirstOrigin(), TOrderOrigin::ostDLL);
+  EXPECT_EQ(order->Memo(), "memo");
+  ASSERT_NE(order->ExecutionList(), nullptr);
+  ASSERT_EQ(order->ExecutionList()->size(), 2U);
+  EXPECT_EQ(order->ExecutionList()->at(1).nQtd, 40);
+  EXPECT_EQ(order->ExecutionList()->at(1).strExecID, "E2");
+  EXPECT_EQ(order->GetLastTradeTime(), c_dtUpdate);
+
+  EXPECT_EQ(Written(*order), record.Bytes());
+}
+
+TEST(OrderRecord, OlderVersionsLeaveLaterFieldsAtTheirDefaults) {
+  const auto order = ReadOrder(TFields().U8(0).Append(CommonFields()).Append(Executions(true)));
+
+  ExpectCommonFields(*order);
+  EXPECT_EQ(order->LastQueueEvent(), c_dtCreation);
+  EXPECT_FALSE(order->QueueChanged());
+  EXPECT_EQ(order->TaskID(), -1);
+  EXPECT_EQ(order->WalletID(), 0);
+  EXPECT_EQ(order->RejectReason(), 200);
+  EXPECT_EQ(order->OCOType(), TOCOType::ocoNone);
+  EXPECT_EQ(order->StrategyID(), -1);
+  EXPECT_EQ(order->HedgeID(), 0);
+  EXPECT_EQ(order->LastEventID(), -1);
+  EXPECT_EQ(order->FirstOrigin(), TOrderOrigin::ostUnknown);
+  EXPECT_EQ(order->Memo(), "");
+  ASSERT_NE(order->ExecutionList(), nullptr);
+  EXPECT_EQ(order->ExecutionList()->at(0).nQtd, 20);
+  EXPECT_EQ(order->ExecutionList()->at(1).nQtd, 40);
+}
+
+// Version 8 has every field up to the event id and short execution quantities; version 9 has long ones; neither has
+// the closing type.
+TEST(OrderRecord, Versions8And9HaveNoClosingTypeAndDifferInExecutionWidth) {
+  for (const std::uint8_t version : {8, 9}) {
+    SCOPED_TRACE(version);
+    const auto order = ReadOrder(
+        TFields().U8(version).Append(CommonFields()).Append(FieldsUpToEventID()).Append(Executions(version == 8)));
+    EXPECT_EQ(order->LastEventID(), 900);
+    EXPECT_EQ(order->HedgeID(), -1);
+    EXPECT_EQ(order->Closing(), TOrderClosingType::octNotClosing);
+    EXPECT_EQ(order->CrossID(), "");
+    ASSERT_NE(order->ExecutionList(), nullptr);
+    EXPECT_EQ(order->ExecutionList()->at(1).nQtd, 40);
+    EXPECT_EQ(order->ExecutionList()->at(1).strExecID, "E2");
+  }
+}
+
+TEST(OrderRecord, ExchangeZeroIsWrittenEmptyAndReadsBackAs48) {
+  KrovanOrderRec report{.AssetID = {"PETR4", 0}, .nQtd = 1};
+  TRoteamentoOrder fromReport(nullptr, &report);
+  const TBytes bytes = Written(fromReport);
+  // Version, then the ticker's length and text, then the exchange's length: 0.
+  EXPECT_EQ(bytes[1 + 2 + 5], 0);
+  EXPECT_EQ(bytes[1 + 2 + 5 + 1], 0);
+
+  TRoteamentoOrder readBack(nullptr, nullptr);
+  TByteReader reader(bytes);
+  readBack.FromStream(reader);
+  EXPECT_EQ(readBack.AssetID().nBolsa, 48);
+}
+
+TEST(OrderRecord, TruncatedRecordRaisesTheReadError) {
+  TBytes bytes = Version15Record().Bytes();
+  bytes.resize(bytes.size() - 3);
+  TRoteamentoOrder order(nullptr, nullptr);
+  TByteReader reader(bytes);
+  EXPECT_THROW(order.FromStream(reader), EReadError);
+}
+
+// The block form: one byte to skip, a 16-bit count, and ids of one byte per character.
+TEST(OrderRecord, BlockFormReadsItsOwnExecutionBlock) {
+  const TFields executions = TFields().U8(0xAA).U16(1).Double(c_dtUpdate).I64(40).Double(1.5).U8(1).Text16("\xC9X");
+  const TBytes record = TFields().U8(9).Append(CommonFields()).Append(FieldsUpToEventID()).Append(executions).Bytes();
+  TRoteamentoOrder order(nullptr, nullptr);
+  order.FromStream(record.data(), record.size());
+  ExpectCommonFields(order);
+  ASSERT_NE(order.ExecutionList(), nullptr);
+  ASSERT_EQ(order.ExecutionList()->size(), 1U);
+  EXPECT_EQ(order.ExecutionList()->at(0).TradeType, TExecutionType::extCancel);
+  EXPECT_EQ(order.ExecutionList()->at(0).strExecID, "ÉX");
+
+  const TBytes cut(record.begin(), record.end() - 1);
+  TRoteamentoOrder shortOrder(nullptr, nullptr);
+  EXPECT_THROW(shortOrder.FromStream(cut.data(), cut.size()), EReadError);
+}
+
+TEST(OrderRecord, BlockExecutionsAppendAndAnEmptyBlockFreesTheList) {
+  const auto order = ReadOrder(Version15Record());
+  const TBytes one = TFields().U8(0).U16(1).Double(1).I64(5).Double(3).U8(0).Text16("E3").Bytes();
+  EXPECT_EQ(order->FromStreamExecution(one.data(), one.size()), one.size());
+  EXPECT_EQ(order->ExecutionList()->size(), 3U);
+
+  const TBytes empty = TFields().U8(0).U16(0).Bytes();
+  EXPECT_EQ(order->FromStreamExecution(empty.data(), empty.size()), 3U);
+  EXPECT_EQ(order->ExecutionList(), nullptr);
+  EXPECT_EQ(order->GetLastTradeTime(), 0);
+}
+
+// Worked out by hand: the texts PETR4, C1 and "Ação" give 367, 116 and 634, the exchange 66; the bytes of 2.0, 100,
+// 1.5, 60 and 40 give 64, 100, 311, 60 and 40; validity, order type and side 1, 2 and 1; stop type and triggered side
+// 200 each; strategy 1002 gives 237; status 1; the dates 46000.5 and 46000.75 give 428 and 436; and the executions
+// 428 + 20 + 311 + 118 and 436 + 40 + 311 + 119. Every price survives the round trip of the older protocols.
+TEST(OrderChecksum, SumsTheOrderAndItsExecutionsUnderBothProtocolsAndKeepsItWhenStored) {
+  constexpr std::uint32_t c_nExpected = 5047;
+  const auto order = ReadOrder(Version15Record());
+  for (const std::uint8_t protocol : {2, 3}) {
+    SCOPED_TRACE(protocol);
+    order->UpdateProtocolVersion(protocol, true);
+    order->RefreshChecksum();
+    EXPECT_EQ(order->Checksum(), c_nExpected);
+
+    TRoteamentoOrder readBack(nullptr, nullptr);
+    readBack.UpdateProtocolVersion(protocol, true);
+    const TBytes bytes = Written(*order);
+    TByteReader reader(bytes);
+    readBack.FromStream(reader);
+    EXPECT_EQ(readBack.Checksum(), c_nExpected);
+  }
+}
+
+}  // namespace
+}  // namespace velmar::test

@@ -1,0 +1,253 @@
+// The order's status machine: reports in and out of sequence, requests and their results, and the kept copy.
+#include <gtest/gtest.h>
+
+#include "core/globals.h"
+#include "core/time_markers.h"
+#include "core/translator.h"
+#include "routing/accounts/roteamento_order.h"
+#include "support/log_capture.h"
+#include "support/statistic_capture.h"
+#include "support/test_clock.h"
+
+namespace velmar::test {
+namespace {
+
+using enum TOrderStatus;
+using enum TMessageResultCode;
+
+const TDateTime c_dtNow = EncodeDateTime(2026, 12, 28, 14, 0, 0, 0);
+const TDateTime c_dtFirstReport = EncodeDateTime(2026, 12, 28, 13, 0, 0, 0);
+
+constexpr auto c_sDiscarded = "#Log#Roteamento  TRoteamentoOrder.UpdateOrder: DISCARDED";
+constexpr auto c_sDiscardedOptional = "#Log#RotOptional TRoteamentoOrder.UpdateOrder: DISCARDED";
+
+KrovanOrderRec Report(std::int64_t nEventID, TDateTime dtLastUpdate, TOrderStatus status = bstNew) {
+  return {.AssetID = {"PETR4", 'B'},
+          .strClOrdID = "C1",
+          .nMessageID = 10,
+          .nVelmarID = 77,
+          .strMessage = "accepted",
+          .dPrice = 10,
+          .nQtd = 100,
+          .TipoOrdem = TOrderType::botLimit,
+          .Side = TOrderSide::bosBuy,
+          .Status = status,
+          .nLeavesQtd = 100,
+          .dtCreationDate = c_dtFirstReport,
+          .dtLastUpdate = dtLastUpdate,
+          .ExecType = 0,
+          .dCommissionValue = 1.5,
+          .strRoute = "R1",
+          .strSenderCompID = "S1",
+          .nEventID = nEventID};
+}
+
+KrovanMessageResultRec Result(std::int64_t nMessageID, TMessageResultCode code, std::string text = "refused") {
+  return {.nMessageID = nMessageID, .ResultCode = code, .strMessage = std::move(text)};
+}
+
+class OrderStatus : public testing::Test {
+ protected:
+  OrderStatus() {
+    UseLanguage(TVelmarLanguage::EN_US);
+    SetServerTimeMarker(TServerTimeMarker::Create(TServerTime::FromDateTime(c_dtNow), TTimeMarker::Create()));
+  }
+  ~OrderStatus() override { ResetRuntimeGlobals(); }
+
+  std::unique_ptr<TRoteamentoOrder> FromReport(KrovanOrderRec report) {
+    return std::make_unique<TRoteamentoOrder>(nullptr, &report);
+  }
+
+  TTestClock m_Clock{c_dtNow};
+  TLogCapture m_Log;
+};
+
+TEST_F(OrderStatus, OlderReportByEventAndTimeIsDiscardedAndOnlyThreeDiscardsReachTheRoutingLog) {
+  const auto order = FromReport(Report(7, c_dtFirstReport + 1.0 / 24));
+  for (int i = 0; i < 4; ++i) {
+    KrovanOrderRec stale = Report(5, c_dtFirstReport, bstFilled);
+    order->UpdateOrder(stale);
+  }
+  EXPECT_EQ(order->Status(), bstNew);
+  EXPECT_EQ(order->LastEventID(), 7);
+  EXPECT_EQ(order->LogCount(), 4);
+  EXPECT_EQ(m_Log.Count(c_sDiscarded), 3) << m_Log.Text();
+  EXPECT_EQ(m_Log.Count(c_sDiscardedOptional), 1) << m_Log.Text();
+}
+
+TEST_F(OrderStatus, OlderEventIDWithANewerTimeIsApplied) {
+  const auto order = FromReport(Report(7, c_dtFirstReport));
+  KrovanOrderRec later = Report(5, c_dtFirstReport + 1.0 / 24, bstPartiallyFilled);
+  order->UpdateOrder(later);
+  EXPECT_EQ(order->Status(), bstPartiallyFilled);
+  EXPECT_EQ(order->LastEventID(), 5);
+  EXPECT_EQ(m_Log.Count(c_sDiscarded), 0);
+}
+
+// The kept copy carries neither commission, route nor trading session; an undo must not blank them.
+TEST_F(OrderStatus, RejectedCancelRestoresTheOrderAsItWas) {
+  const auto order = FromReport(Report(7, c_dtFirstReport));
+  ASSERT_TRUE(order->AddCancel(11));
+  EXPECT_EQ(order->Status(), bstClientCreated);
+  EXPECT_EQ(order->ChangingQtd(), 0);
+  EXPECT_EQ(order->Message(), "Cancel creation");
+  EXPECT_FALSE(order->AddCancel(12));
+  EXPECT_FALSE(order->AddOrderChange(12, 50, 0, 9, 0, 0));
+
+  order->NewMessageResult(Result(11, mrcRejectedBroker));
+  EXPECT_EQ(order->Status(), bstNew);
+  EXPECT_EQ(order->Price(), 10);
+  EXPECT_EQ(order->Qtd(), 100);
+  EXPECT_EQ(order->Message(), "accepted");
+  EXPECT_EQ(order->CommissionValue(), 1.5);
+  EXPECT_EQ(order->Route(), "R1");
+  EXPECT_EQ(order->TradingSession(), "S1");
+  EXPECT_EQ(order->MessageResult(), mrcRejectedBroker);
+  EXPECT_EQ(order->ChangingQtd(), -1);
+  EXPECT_EQ(order->LastCopy(), nullptr);
+  EXPECT_EQ(order->CloseDate(), 0);
+}
+
+TEST_F(OrderStatus, AcceptedReportEndsTheUndoSoALaterRejectionMeansNotCreated) {
+  const auto order = FromReport(Report(7, c_dtFirstReport));
+  ASSERT_TRUE(order->AddOrderChange(11, 50, 0, 9.5, 0, 0));
+  EXPECT_EQ(order->ChangingPrice(), 9.5);
+  EXPECT_EQ(order->ChangingQtd(), 50);
+
+  KrovanOrderRec replaced = Report(8, c_dtFirstReport + 1.0 / 24);
+  replaced.nMessageID = 11;
+  replaced.ExecType = 5;  // Replace
+  order->UpdateOrder(replaced);
+  EXPECT_EQ(order->LastCopy(), nullptr);
+  EXPECT_EQ(order->ChangingPrice(), -1.0);
+
+  order->NewMessageResult(Result(11, mrcRejectedBroker));
+  EXPECT_EQ(order->Status(), bstOrderNotCreated);
+  EXPECT_EQ(order->CloseDate(), GetServerDateTime());
+  EXPECT_EQ(order->Message(), "refused");
+}
+
+std::unique_ptr<TRoteamentoOrder> NewRequest(double dStopPrice, std::int32_t nHedgeID = 0) {
+  return std::make_unique<TRoteamentoOrder>(nullptr, 5, 77, "", TAssetIdentifier{"PETR4", 'B'}, 10, 100, 0,
+                                            TOrderType::botStopLimit, TOrderSide::bosBuy, TOrderValidity::btfDay, 0, 0,
+                                            dStopPrice, 0, 0, TStopType::sttUnknown, TBrokerStrategyType::stNormal,
+                                            false, 0, nHedgeID);
+}
+
+// Without the asset's details a unit of quantity is one share: 100 at 10 is worth 1000.
+TEST_F(OrderStatus, NewRequestValuesItsOpenQuantityAtAUsableStopPrice) {
+  const auto withStop = NewRequest(9.5);
+  EXPECT_EQ(withStop->TotalValue(), 1000);
+  EXPECT_EQ(withStop->TotalLeaveValue(), 950);
+  EXPECT_EQ(withStop->StopLossPrice(), 9.5);
+  EXPECT_EQ(withStop->CancelingAssetID(), withStop->AssetID());
+  EXPECT_EQ(NewRequest(0)->TotalLeaveValue(), 1000);
+  EXPECT_EQ(m_Log.Count("#Silent#"), 0);
+
+  EXPECT_EQ(NewRequest(0, 6)->HedgeID(), 0);
+  EXPECT_EQ(m_Log.Count("TRoteamentoOrder.Create2 Garbage HedgeID=6 "), 1) << m_Log.Text();
+}
+
+TEST_F(OrderStatus, RejectedNewOrderEndsNotCreatedWithACloseDate) {
+  const auto created = NewRequest(0);
+  TRoteamentoOrder& order = *created;
+  EXPECT_EQ(order.Status(), bstClientCreated);
+  EXPECT_EQ(order.Message(), "Creation");
+  EXPECT_EQ(order.Date(), c_dtNow);
+
+  order.NewMessageResult(Result(5, mrcSentToKrovanProxy, "queued"));
+  EXPECT_EQ(order.Status(), bstClientCreated);
+  EXPECT_EQ(order.Message(), "queued");
+
+  m_Clock.Advance(std::chrono::seconds(30));
+  order.NewMessageResult(Result(5, mrcRejectedKrovan));
+  EXPECT_EQ(order.Status(), bstOrderNotCreated);
+  EXPECT_EQ(order.CloseDate(), GetServerDateTime());
+  EXPECT_GT(order.CloseDate(), order.Date());
+}
+
+TEST_F(OrderStatus, ResultsOfOtherRequestsAndRejectionsOfFinalOrdersChangeNoStatus) {
+  const auto filled = FromReport(Report(7, c_dtFirstReport, bstFilled));
+  filled->NewMessageResult(Result(99, mrcRejectedMarket));
+  EXPECT_EQ(filled->Message(), "accepted");
+
+  filled->NewMessageResult(Result(10, mrcRejectedMarket));
+  EXPECT_EQ(filled->Status(), bstFilled);
+  EXPECT_EQ(filled->CloseDate(), 0);
+  EXPECT_EQ(filled->Message(), "refused");
+}
+
+TEST_F(OrderStatus, OnlyNotCreatedIsSetFromOutsideAndItClosesAtTheCreationDate) {
+  const auto order = FromReport(Report(7, c_dtFirstReport));
+  order->UpdateOrderStatus(bstCanceled);
+  EXPECT_EQ(order->Status(), bstNew);
+
+  order->UpdateOrderStatus(bstOrderNotCreated);
+  EXPECT_EQ(order->Status(), bstOrderNotCreated);
+  EXPECT_EQ(order->ExecType(), 200);
+  EXPECT_EQ(order->Message(), "Order not created");
+  EXPECT_EQ(order->CloseDate(), c_dtFirstReport);
+}
+
+// A trade report ends no pending change: its price stays, though the quantity is reset by every report.
+TEST_F(OrderStatus, TradeExecutionKeepsThePendingChangePrice) {
+  const auto order = FromReport(Report(7, c_dtFirstReport));
+  ASSERT_TRUE(order->AddOrderChange(11, 50, 0, 9.5, 9.0, 0));
+  KrovanOrderRec trade = Report(8, c_dtFirstReport + 1.0 / 24, bstPartiallyFilled);
+  trade.ExecType = 15;
+  trade.nCumQtd = 30;
+  order->UpdateOrder(trade);
+  EXPECT_EQ(order->ChangingPrice(), 9.5);
+  EXPECT_EQ(order->ChangingStopPrice(), 9.0);
+  EXPECT_EQ(order->ChangingQtd(), -1);
+  EXPECT_TRUE(order->NewTrade());
+  EXPECT_EQ(order->PrevTradedQtd(), 0);
+}
+
+TEST_F(OrderStatus, GarbageHedgeIDIsReportedOnceAndReplacedByZero) {
+  KrovanOrderRec report = Report(7, c_dtFirstReport);
+  report.nHedgeID = 7;
+  TRoteamentoOrder order(nullptr, &report);
+  EXPECT_EQ(order.HedgeID(), 0);
+  EXPECT_EQ(report.nHedgeID, 0);
+  EXPECT_EQ(m_Log.Count("#Silent#"), 1) << m_Log.Text();
+  EXPECT_EQ(m_Log.Count("TRoteamentoOrder.Create Garbage HedgeID=7 "), 1) << m_Log.Text();
+}
+
+TEST_F(OrderStatus, GarbageBrokerageIsReplacedByZero) {
+  const auto order = FromReport(Report(7, c_dtFirstReport));
+  KrovanOrderRec report = Report(8, c_dtFirstReport);
+  report.curBrokerage = Currency{10'001 * Currency::c_Scale};
+  order->UpdateOrder(report);
+  EXPECT_EQ(order->BrokerageUnits().nUnits, 0);
+  EXPECT_EQ(m_Log.Count("TRoteamentoOrder.UpdateOrder Garbage HedgeID=0 "), 1) << m_Log.Text();
+}
+
+TEST_F(OrderStatus, CanceledReportWithTradesIsReportedOnce) {
+  TStatisticCapture statistics;
+  KrovanOrderRec report = Report(7, c_dtFirstReport, bstCanceled);
+  report.lstTrade = {{.dtDate = c_dtFirstReport, .dPrice = 10, .nQtd = 10, .TradeType = TExecutionType::extTrade},
+                     {.dtDate = c_dtFirstReport, .dPrice = 10, .nQtd = 20, .TradeType = TExecutionType::extTrade}};
+  const auto order = FromReport(report);
+  ASSERT_NE(order->ExecutionList(), nullptr);
+  EXPECT_EQ(order->ExecutionList()->size(), 2U);
+  EXPECT_EQ(statistics.Of(TVelmarStatisticType{259}),
+            std::vector<std::string>{"Ordem cancelada com trades na lista|C1|"});
+}
+
+TEST_F(OrderStatus, CustomTextReplacesTheServerText) {
+  const auto order = FromReport(Report(7, c_dtFirstReport));
+  EXPECT_EQ(order->TextMessage(), "accepted");
+  order->SetCustomTextMessage("mine");
+  EXPECT_EQ(order->TextMessage(), "mine");
+}
+
+TEST_F(OrderStatus, StatusSidesForTheLog) {
+  EXPECT_EQ(TRoteamentoOrder::StatusOwnerToString(bstKrovanCreated), "Krovan");
+  EXPECT_EQ(TRoteamentoOrder::StatusOwnerToString(bstBrokerSent), "KrovanSentToBroker");
+  EXPECT_EQ(TRoteamentoOrder::StatusOwnerToString(bstOrderNotCreated), "Plataform");
+  EXPECT_EQ(TRoteamentoOrder::StatusOwnerToString(TOrderStatus{150}), "Broker");
+}
+
+}  // namespace
+}  // namespace velmar::test
