@@ -204,6 +204,42 @@ TEST_F(OrderStatus, TradeExecutionKeepsThePendingChangePrice) {
   EXPECT_EQ(order->PrevTradedQtd(), 0);
 }
 
+// An order loses its place in the book's queue when its price moves or its quantity grows, and only while it is
+// active; otherwise its queue time is at least its creation.
+TEST_F(OrderStatus, QueueTimeFollowsPriceAndQuantityRises) {
+  const TDateTime t1 = c_dtFirstReport + 1.0 / 24;
+  const TDateTime t2 = c_dtFirstReport + 2.0 / 24;
+  const TDateTime t3 = c_dtFirstReport + 3.0 / 24;
+  const auto order = FromReport(Report(7, c_dtFirstReport));
+  EXPECT_EQ(order->LastQueueEvent(), c_dtFirstReport);
+  EXPECT_TRUE(order->QueueChanged());
+
+  struct TStep {
+    const char* what;
+    double dPrice;
+    std::int64_t nQtd;
+    TOrderStatus status;
+    TDateTime dtReport;
+    TDateTime dtExpected;
+  };
+  const TStep steps[] = {
+      {"a smaller quantity keeps the place", 10, 80, bstNew, t1, c_dtFirstReport},
+      {"a new price loses it", 10.5, 80, bstNew, t1, t1},
+      {"a larger quantity loses it", 10.5, 90, bstNew, t2, t2},
+      {"an order that is no longer active keeps it", 11, 90, bstFilled, t3, t2},
+  };
+  std::int64_t nEventID = 7;
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(step.what);
+    KrovanOrderRec report = Report(++nEventID, step.dtReport);
+    report.dPrice = step.dPrice;
+    report.nQtd = step.nQtd;
+    report.Status = step.status;
+    order->UpdateOrder(report);
+    EXPECT_EQ(order->LastQueueEvent(), step.dtExpected);
+  }
+}
+
 TEST_F(OrderStatus, GarbageHedgeIDIsReportedOnceAndReplacedByZero) {
   KrovanOrderRec report = Report(7, c_dtFirstReport);
   report.nHedgeID = 7;
