@@ -76,7 +76,7 @@ TRoteamentoBasicAccount* TCorretora::GetBasicAccountByID(const std::string& strA
                                                          const std::string& strSubAccountID) const {
   TRoteamentoAccount* account = FindAccount(strAccountID);
   if (!account || strSubAccountID.empty()) return account;
-  return account->GetSubAccount(strSubAccountID);
+  return account->GetSubAccountByID(strSubAccountID);
 }
 
 TAccountDescription TCorretora::GetAccDescByID(const std::string& strAccountID,
