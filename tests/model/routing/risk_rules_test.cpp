@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "model/routing/exposure_records.h"
 #include "model/routing/risk_records.h"
 
 namespace velmar {
@@ -96,6 +97,8 @@ TEST(RiskNames, TreatUnlistedValuesEachInTheirWay) {
   EXPECT_EQ(ToString(TTypeMargem{9}), "tm?(9)");
   EXPECT_EQ(ToString(TZeroLevelType{5}), "zlt?(5)");
   EXPECT_EQ(ToString(TZeroLevelType{4}), "zltZeroed");
+  EXPECT_EQ(ToString(TExchangeLimitMarginType{2}), "STechBMF");
+  EXPECT_EQ(ToString(TExchangeLimitMarginType{3}), "Unknown");
   EXPECT_EQ(ToString(TOrderCloseMonitoringType{4}), "Unknown(4)");
   EXPECT_EQ(ToString(TTypeEditRisk{3}), "");
   EXPECT_EQ(ToString(TRiskState{255}), "Unknown");
