@@ -1,6 +1,7 @@
 #include "support/temp_data_folder.h"
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <stdexcept>
 
@@ -24,6 +25,8 @@ void TScopedEnvironment::Set(const std::optional<std::string>& value) const {
   } else {
     unsetenv(m_strName.c_str());
   }
+  // The C library reads the zone once, unless it is told to read it again.
+  if (m_strName == "TZ") tzset();
 }
 
 TTempDataFolder::TTempDataFolder() : m_strRoot(std::filesystem::temp_directory_path() / "velmar-test-XXXXXX") {

@@ -94,6 +94,27 @@ TEST(BrokerPermission, ListsItsCodesAsNumbers) {
             "StrategyType= [0 1002 ] ValidateType= [] OrderType= [2 ]");
 }
 
+TEST(Brokerage, RulesPrintTheirFeesAsDecimalNumbers) {
+  const TBrokerageDesc byKind{.btBrokerage = TAtivoType::atOpcao,
+                              .curOrder = {25'000},
+                              .sPercentage = 0.5,
+                              .sISSTax = 5,
+                              .dtStart = 45000.5,
+                              .strExchange = "Bovespa"};
+  EXPECT_EQ(byKind.ToString(),
+            "AtivoType=Opcao Order=2.5 Percentage=0.5 ISSTax=5 dtStart=03/15/2023 12:00:00 Bolsa=Bovespa");
+
+  const TBrokeragePrefixDesc byPrefix{
+      .strPrefix = "WIN", .curOrder = {10'000}, .curContract = {12'345}, .dtStart = 45000, .strExchange = "BMF"};
+  EXPECT_EQ(byPrefix.ToString(), "Prefix=WIN Order=1 Contract=1.2345 ISSTax=0 dtStart=03/15/2023 Bolsa=BMF");
+}
+
+TEST(BrokerFiles, OldCodesMapToTheNewField) {
+  for (const auto& [oldCode, newCode] : {std::pair{-1, 255}, {0, 3}, {1, 3}, {2, 3}, {3, 2}, {4, 1}, {5, 255}}) {
+    EXPECT_EQ(MapLegacyBrokerCode(oldCode), newCode) << oldCode;
+  }
+}
+
 TEST(AccountNames, TreatUnlistedValuesEachInTheirWay) {
   EXPECT_EQ(ToString(TBrokerConnectionState{9}), "hcsBrokerConnected");
   EXPECT_EQ(ToString(TMarginType{255}), "mtNone");
@@ -101,6 +122,8 @@ TEST(AccountNames, TreatUnlistedValuesEachInTheirWay) {
   EXPECT_EQ(ToString(TAuthResult{5}), "PasswordEmpty");
   EXPECT_EQ(ToString(TAuthResult{6}), "");
   EXPECT_EQ(PasswordChangeResultToString(TPasswordChangeResult{12}), "prBlockPassword");
+  EXPECT_EQ(BackOfficeTagTypeToString(TBackOfficeTagType{1}), "gttFundingRate");
+  EXPECT_EQ(BackOfficeTagTypeToString(TBackOfficeTagType{0}), "");
 }
 
 }  // namespace

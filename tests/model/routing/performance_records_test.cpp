@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "model/routing/history_records.h"
 #include "platform/exceptions.h"
 #include "support/log_capture.h"
 
@@ -77,6 +78,26 @@ TEST(OperationList, ClearingStaleOnesKeepsThosePricedByTheServer) {
 
   ClearReportPerformance(operations, false);
   EXPECT_TRUE(operations.empty());
+}
+
+TEST(OperationTexts, OneLinePerFieldOfATrade) {
+  const TradesOperation trade{.nTradeID = 7,
+                              .strClOrdID = "cl",
+                              .strTicker = "PETR4",
+                              .nQtd = 100,
+                              .dPrice = 30.5,
+                              .psPriceStatus = TPriceStatus::psOfficial,
+                              .poPriceOrigem = TPriceOrigem::poServer,
+                              .dtExecDate = 45000.5};
+  EXPECT_EQ(TradesOperationToString(trade),
+            "\tTradeID=7\r\n\tClOrdID=cl\r\n\tTicker=PETR4\r\n\tQtd=100\r\n\tPrice=30.5\r\n"
+            "\tpsStatus=Oficial\r\n\tpoOrigem=2\r\n\tdtExec=03/15/2023 12:00:00");
+
+  const TOrderRequestRec request{
+      .dtStart = 45000, .dtEnd = 45001, .bHistory = true, .orsStatus = TOrderRequestStatus::orsRequested};
+  EXPECT_EQ(OrderRequestRecToString(request),
+            "Start=03/15/2023 End=03/16/2023 Replay=False bHistory=True orsStatus=Requested");
+  EXPECT_TRUE(OrderRequestRecToString({}).ends_with(" orsStatus=Pending"));
 }
 
 TEST(PositionNames, TreatUnlistedValuesEachInTheirWay) {

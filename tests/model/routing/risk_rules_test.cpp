@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "model/routing/exposure_records.h"
 #include "model/routing/risk_records.h"
 
 namespace velmar {
@@ -61,8 +62,43 @@ TEST(ServerRiskRules, PrintOneLineForEachRule) {
   EXPECT_TRUE(text.ends_with("\r\n BlockDay=False NotifyNear=False PlotRisk=False RiskType=prtSmart")) << text;
 }
 
+TEST(ControlRisk, PrintsEverySettingBehindItsLabel) {
+  TControlRisk risk;
+  risk.ResetDefault();
+  EXPECT_EQ(risk.ToString(),
+            " BlockMarketBelow=False BlockLossPosition=False BlockGainPosition=False GainPosition=100 LossPosition=100"
+            " BlockDrawDown=False DrawDown=100 BlockConsecutiveLosses=False ConsecutiveLosses=3"
+            " BlockOperationLimit=False OperationLimit=5 BlockTimeLimit=False TimeLimit=17:00:00 TypeEdit=CanEdit"
+            " TimeDelayed=00:01:00 ControlTime=12/30/1899 NotifyProximity=False ShowPositions=True"
+            " EnableBatchQty=False BatchQty=100000 BatchPosEnabled=False BatchPos=100000");
+}
+
+TEST(ServerRiskRules, SummaryAndActionTexts) {
+  const TVelmarRiskInnerSummaryItem item{.strAccount = "ACC",
+                                         .nWalletID = 3,
+                                         .State = TRiskState::rsBlock,
+                                         .BlockReason = TRiskBlockReason::rbrMaxLoss,
+                                         .dtUntil = 45000.5,
+                                         .strMessage = "Daily loss"};
+  EXPECT_EQ(item.ToString(),
+            " AccountID=ACC SubAccountID= WalletID=3 State=Block BlockReason=MaxLoss Until=03/15/2023 12:00:00"
+            " Message=\"Daily loss\"");
+  EXPECT_EQ((TVelmarRiskInnerSummary{.nBrokerID = 12, .nMessageID = 7, .lstItems = {item, {}}}.ToString()),
+            " nBrokerID=12 nMessageID=7 nCount=2");
+  EXPECT_EQ(TVelmarRiskInnerSummary{}.ToString(), " nBrokerID=-1 nMessageID=-1 nCount=0");
+
+  const TVelmarRiskInnerAction action{
+      .nBrokerID = 12, .nMessageID = 7, .strAccount = "ACC", .nWalletID = -1, .Action = TRiskActionKind{9}};
+  EXPECT_EQ(action.ToString(),
+            " nBrokerID=12 nMessageID=7 strAccount=ACC strSubAccount= nWalletID=-1 Action=praUndefined");
+}
+
 TEST(RiskNames, TreatUnlistedValuesEachInTheirWay) {
   EXPECT_EQ(ToString(TTypeMargem{9}), "tm?(9)");
+  EXPECT_EQ(ToString(TZeroLevelType{5}), "zlt?(5)");
+  EXPECT_EQ(ToString(TZeroLevelType{4}), "zltZeroed");
+  EXPECT_EQ(ToString(TExchangeLimitMarginType{2}), "STechBMF");
+  EXPECT_EQ(ToString(TExchangeLimitMarginType{3}), "Unknown");
   EXPECT_EQ(ToString(TOrderCloseMonitoringType{4}), "Unknown(4)");
   EXPECT_EQ(ToString(TTypeEditRisk{3}), "");
   EXPECT_EQ(ToString(TRiskState{255}), "Unknown");

@@ -37,9 +37,12 @@ TEST(ServiceRecords, Captions) {
   const std::pair<std::string, std::string> cases[] = {
       {ExtratoTypeToString(TExtratoType{1}), "Liquidação"},
       {ExtratoTypeToString(TExtratoType{7}), "Desconhecido"},
+      {CommissionTypeToCaption(TCommissoinType{0}), "Volume"},
       {CommissionTypeToCaption(TCommissoinType{1}), "Percentage (%)"},
       {CommissionTypeToCaption(TCommissoinType{2}), ""},
       {SwapTypeToCaption(TSwapType{0}), "Points (pts)"},
+      {SwapTypeToCaption(TSwapType{1}), "Percentage (%)"},
+      {SwapTypeToCaption(TSwapType{2}), ""},
       {BVOperationTypeToString(TBVOperationType{1}), "Withdrawal"},
       {BVOperationTypeToString(TBVOperationType{2}), "Unknown"},
   };

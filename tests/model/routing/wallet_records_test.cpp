@@ -96,6 +96,26 @@ TEST(WalletTexts, StrategyDetailsListOnlyTheFirst401Brokers) {
   EXPECT_TRUE(text.ends_with("=btFutures btStock "));
 }
 
+TEST(WalletTexts, AClearedStrategyOfTheStore) {
+  WalletStrategyRec strategy;
+  strategy.nWalletID = 9;
+  strategy.bAllowSpot = true;
+  strategy.Clear();
+  EXPECT_EQ(strategy.wtWallet, TWalletType::wtUnknown);
+  EXPECT_EQ(strategy.apType, TCopyKind::apUnknown);
+  EXPECT_EQ(strategy.dRecommendedFinancial, 1000.0);
+  EXPECT_EQ(strategy.dRecommendedMin, 1000.0);
+  EXPECT_EQ(strategy.nWalletID, 0);
+  EXPECT_FALSE(strategy.bAllowSpot);
+
+  strategy.nStoreID = 5;
+  strategy.strStrategyName = "Trend";
+  strategy.bEnabled = true;
+  EXPECT_EQ(strategy.ToString(),
+            "nInstanceID=0 nUserID=0 nStoreID=5 nWalletID=0 strStrategyName=Trend nBrokerID=-1 ptPlanType=cptFree"
+            " bEnabled=True bVisible=True bRemoveWallet=False");
+}
+
 TEST(WalletTexts, SubAccountPlans) {
   const TCopySubAccountRequest request{1, 2, true, 3, "FOL", "F1", 4, "SIG", "", false, 9};
   EXPECT_EQ(request.ToString(),
