@@ -70,6 +70,10 @@ TCorretora::~TCorretora() {
   if (m_bRiskThermometerEnabled) --s_nRiskThermometerCount;
   AppendLogRoteamento("TCorretora.Destroy : CorretoraID={} Feed={} CanSave={}", m_nCorretoraID, m_ftFeedID,
                       BoolText(m_bCanSave));
+  // Accounts and operators go while the rest of the broker, which they may still read, is whole.
+  m_lstAccountsLoadedFromFile.reset();
+  m_dctAccounts.Clear();
+  m_dctOperatorGHP.Clear();
 }
 
 // The broker keeps no file of its own yet, so there is nothing more to read.
