@@ -70,6 +70,10 @@ TCorretora::~TCorretora() {
   if (m_bRiskThermometerEnabled) --s_nRiskThermometerCount;
   AppendLogRoteamento("TCorretora.Destroy : CorretoraID={} Feed={} CanSave={}", m_nCorretoraID, m_ftFeedID,
                       BoolText(m_bCanSave));
+  // Accounts and operators go while the rest of the broker, which they may still read, is whole.
+  m_lstAccountsLoadedFromFile.reset();
+  m_dctAccounts.Clear();
+  m_dctOperatorGHP.Clear();
 }
 
 // The broker keeps no file of its own yet, so there is nothing more to read.
@@ -126,51 +130,40 @@ bool TCorretora::ChangeConnectionState(TBrokerConnectionState NewState, std::uin
   return changed;
 }
 
-bool TCorretora::ChangeServiceState(TBrokerConnectionState& State, TBrokerConnectionState& LastState,
-                                    TBrokerConnectionState NewState) {
+bool TCorretora::ChangeServiceState(std::string_view strOperation, TBrokerConnectionState& State,
+                                    TBrokerConnectionState& LastState, TBrokerConnectionState NewState) {
   if (NewState == State) return false;
+  if (!strOperation.empty()) {
+    AppendLogRoteamento("TCorretora.{} : BrokerID={} OldState={} NewState={}", strOperation, m_nCorretoraID,
+                        StateName(State), StateName(NewState));
+  }
   LastState = State;
   State = NewState;
   return true;
 }
 
 bool TCorretora::ChangeTesouroState(TBrokerConnectionState NewState) {
-  const TBrokerConnectionState old = m_TesouroState;
-  if (!ChangeServiceState(m_TesouroState, m_LastTesouroState, NewState)) return false;
-  AppendLogRoteamento("TCorretora.ChangeTesouroState : BrokerID={} OldState={} NewState={}", m_nCorretoraID,
-                      StateName(old), StateName(NewState));
-  return true;
+  return ChangeServiceState("ChangeTesouroState", m_TesouroState, m_LastTesouroState, NewState);
 }
 
 bool TCorretora::ChangeDumbarState(TBrokerConnectionState NewState) {
-  const TBrokerConnectionState old = m_DumbarState;
-  if (!ChangeServiceState(m_DumbarState, m_LastDumbarConnectionState, NewState)) return false;
-  AppendLogRoteamento("TCorretora.ChangeDumbarState : BrokerID={} OldState={} NewState={}", m_nCorretoraID,
-                      StateName(old), StateName(NewState));
-  return true;
+  return ChangeServiceState("ChangeDumbarState", m_DumbarState, m_LastDumbarConnectionState, NewState);
 }
 
 bool TCorretora::ChangeBrenicState(TBrokerConnectionState NewState) {
-  const TBrokerConnectionState old = m_BrenicServiceState;
-  if (!ChangeServiceState(m_BrenicServiceState, m_LastBrenicServiceState, NewState)) return false;
-  AppendLogRoteamento("TCorretora.ChangeBrenicState : BrokerID={} OldState={} NewState={}", m_nCorretoraID,
-                      StateName(old), StateName(NewState));
-  return true;
+  return ChangeServiceState("ChangeBrenicState", m_BrenicServiceState, m_LastBrenicServiceState, NewState);
 }
 
 bool TCorretora::ChangeWalletState(TBrokerConnectionState NewState) {
-  const TBrokerConnectionState old = m_WalletServiceState;
-  if (!ChangeServiceState(m_WalletServiceState, m_LastWalletServiceState, NewState)) return false;
-  AppendLogRoteamento("TCorretora.ChangeWalletState : BrokerID={} OldState={} NewState={}", m_nCorretoraID,
-                      StateName(old), StateName(NewState));
-  return true;
+  return ChangeServiceState("ChangeWalletState", m_WalletServiceState, m_LastWalletServiceState, NewState);
 }
 
 bool TCorretora::ChangeBackOfficeState(TBrokerConnectionState a_NewState) {
-  const TBrokerConnectionState old = m_BackOfficeServiceState;
-  if (!ChangeServiceState(m_BackOfficeServiceState, m_LastBackOfficeServiceState, a_NewState)) return false;
+  if (a_NewState == m_BackOfficeServiceState) return false;
   AppendLogRoteamento("TCorretora.ChangeBackOfficeState: BrokerID={} HasBackOffice={} OldState={} NewState={}",
-                      m_nCorretoraID, BoolText(m_bHasBackOffice), StateName(old), StateName(a_NewState));
+                      m_nCorretoraID, BoolText(m_bHasBackOffice), StateName(m_BackOfficeServiceState),
+                      StateName(a_NewState));
+  ChangeServiceState({}, m_BackOfficeServiceState, m_LastBackOfficeServiceState, a_NewState);
   if (IsOneOf(a_NewState, hcsDisconnected, hcsBrokerDisconnected)) m_bBackOfficeRequested = false;
   return true;
 }
