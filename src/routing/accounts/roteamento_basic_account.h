@@ -57,7 +57,6 @@ class TRoteamentoBasicAccount {
   virtual void FillRequestStatistics(TAccountRec& Account) const;
   virtual void DateChanged();
   virtual void ClearRequests();
-  virtual void HistoryResultReportPerformance(KrovanReportPerformance* History);
   virtual TLeverageInfo GetLeverage(const TAssetIdentifier& AssetID, std::int32_t nHedgeID) const;
   virtual void UpdateTarnisExtrato(const std::vector<KrovanTarnisExtrato>* lstTarnisExtrato);
   virtual std::int64_t GetQtdOpensOrders(const TAssetIdentifier& AssetID, std::uint8_t Side,

@@ -10,16 +10,6 @@ void TRoteamentoBasicAccount::ClearRequests() {
   m_bRestoreOrders = false;
 }
 
-void TRoteamentoBasicAccount::HistoryResultReportPerformance(KrovanReportPerformance* History) {
-  if (!History) return;
-  // The account keeps no performance report of its own: the answer is only logged.
-  AppendLogRoteamento(
-      "TRoteamentoBasicAccount.HistoryReportPerformance : BrokerID={} AccountID={} SubAccountID={} "
-      "MessageID={} lstOperation.Count={}",
-      History->nBrokerID, History->strAccountID, History->strSubAccountID, History->nMessageID,
-      History->lstOperation.size());
-}
-
 TLeverageInfo TRoteamentoBasicAccount::GetLeverage(const TAssetIdentifier& AssetID, std::int32_t nHedgeID) const {
   // Exchange ';' keeps a single leverage per asset, whatever the hedge.
   const TAssetHedgeIdentifier key(AssetID, AssetID.nBolsa == ';' ? 0 : nHedgeID);
