@@ -14,6 +14,7 @@
 #include "routing/protocol/krovan_decoder.h"
 #include "routing/protocol/pending_messages.h"
 #include "routing/protocol/request_encoders.h"
+#include "routing/subprotocols/back_office_decoder.h"
 
 namespace velmar {
 
@@ -118,6 +119,7 @@ class TKrovanClientProcessor final : public TCustomClientProcessor {
   void KrovanPasswordValidate(const KrovanPasswordValidateRec& request);
   void KrovanPositionModeRequest(const TPositionModeRequest& request);
   void KrovanAccountConfigRequest(const TPositionModeRequest& request);
+  void KrovanNewSubscribePosition(const KrovanBackOfficeNewPositionRec& request);
   void KrovanSendRiskLimitsSubscribe(const KrovanRiskLimitsSubscribeRec& request);
   void KrovanSendAccountChallengeSubscribe(const KrovanAccountChallengeSubscribeRec& request);
   void KrovanVelmarRiskInnerAction(const TVelmarRiskInnerAction& request);
@@ -199,6 +201,7 @@ class TKrovanClientProcessor final : public TCustomClientProcessor {
   void SendSimRequest(TSimRequests& requests, auto encode, const auto& request);
 
   TKrovanProtocolDecoder m_KrovanDecoder{*this};
+  TBackOfficeProtocolDecoder m_BackOfficeDecoder{*this};
   std::atomic<TWindowHandle> m_RoutingManagerHandle = NoWindow;
   std::atomic<TWindowHandle> m_AlgoritmosManagerHandle = NoWindow;
   std::atomic<TWindowHandle> m_WalletManagerHandle = NoWindow;
