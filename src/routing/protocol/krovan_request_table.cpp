@@ -3,6 +3,7 @@
 #include "core/messages.h"
 #include "model/routing/back_office_records.h"
 #include "model/routing/screener_search.h"
+#include "model/routing/treasury_records.h"
 #include "routing/protocol/krovan_processor.h"
 
 namespace velmar {
@@ -59,6 +60,7 @@ constexpr TRequestKind c_arRequestKinds[] = {
     {WM_OCO_STRATEGY_REQUEST_ACTIVE, Call<&TProcessor::RequestOCOStrategies>},
     {WM_KROVAN_CONFIRMATION_RESPONSE, Send<BuildConfirmOrderPacket>},
     {WM_KROVAN_QUOTE, Send<BuildRequestQuote>},
+    {WM_KROVAN_NEW_TESOURO_ORDER, Call<&TProcessor::KrovanNewTesouroOrder>},
     // History.
     {WM_KROVAN_ORDER_HISTORY, Call<&TProcessor::RequestOrderHistory>},
     {WM_KROVAN_INCREASE_ORDER_PRIORITY, Call<&TProcessor::IncreaseHistoryPriority>},
