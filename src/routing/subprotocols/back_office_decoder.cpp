@@ -22,6 +22,8 @@ auto TBackOfficeProtocolDecoder::FindInnerDecoder(std::uint8_t innerType) -> con
        "TBackOfficeProtocolDecoder.ProcessBackOfficeErrorMessageResult"},
       {100, &TDecoder::ProcessPositionList, "TBackOfficeProtocolDecoder.ProcessPositionList"},
       {101, &TDecoder::ProcessBackOfficeInfo, "TBackOfficeProtocolDecoder.ProcessBackOfficeInfo"},
+      {102, &TDecoder::ProcessNotasListResult, "TBackOfficeProtocolDecoder.ProcessNotasListResult"},
+      {103, &TDecoder::ProcessBMFNotas, "TBackOfficeProtocolDecoder.ProcessBMFNotas"},
       {109, &TDecoder::ProcessBackOfficeAccountInfo, "TBackOfficeProtocolDecoder.ProcessBackOfficeAccountInfo"},
       {110, &TDecoder::ProcessTitulosTesouro, "TBackOfficeProtocolDecoder.ProcessTitulosTesouro"},
       {114, &TDecoder::ProcessRLPConfirmationRequest, "TBackOfficeProtocolDecoder.ProcessRLPConfirmationRequest"},
@@ -33,6 +35,11 @@ auto TBackOfficeProtocolDecoder::FindInnerDecoder(std::uint8_t innerType) -> con
       {128, &TDecoder::ProcessGenericPacketResult, "TBackOfficeProtocolDecoder.ProcessGenericPacketResult"},
       {134, &TDecoder::ProcessBackOfficeAccountInfoHistory,
        "TBackOfficeProtocolDecoder.ProcessBackOfficeAccountInfoHistory"},
+      {135, &TDecoder::ProcessBovespaNotas, "TBackOfficeProtocolDecoder.ProcessBovespaNotas"},
+      {137, &TDecoder::ProcessBMFNotasNew, "TBackOfficeProtocolDecoder.ProcessBMFNotasNew"},
+      {138, &TDecoder::ProcessBovespaNotasNew, "TBackOfficeProtocolDecoder.ProcessBovespaNotasNew"},
+      {139, &TDecoder::ProcessBovespaNoteLines, "TBackOfficeProtocolDecoder.ProcessBovespaNoteLines"},
+      {140, &TDecoder::ProcessBMFNoteLines, "TBackOfficeProtocolDecoder.ProcessBMFNoteLines"},
   };
   const auto* found = std::ranges::find(c_arDecoders, innerType, &TInnerDecoder::nInnerType);
   return found != std::end(c_arDecoders) ? found : nullptr;

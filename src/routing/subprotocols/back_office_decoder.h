@@ -29,6 +29,7 @@ struct KrovanBalanceRequestRec;
 struct KrovanCorretagemRequestRec;
 struct KrovanExtratoRequest;
 struct KrovanNotasListRequestRec;
+struct KrovanNotasReturnRec;
 struct KrovanNotasRequestRec;
 struct KrovanProventosRequestRec;
 struct TAccountTransfer;
@@ -94,6 +95,16 @@ class TBackOfficeProtocolDecoder {
       ProcessBackOfficeAccountInfoHistory, ProcessTitulosTesouro, ProcessRLPConfirmationRequest, ProcessAccountLeverage,
       ProcessAccountExposure, ProcessTarnisExtrato, ProcessPositionModeChange, ProcessAccountConfig,
       ProcessGenericPacketResult;
+
+  // back_office_notes.cpp
+  KrovanNotasReturnRec& GetReceivingNotas(std::int32_t nBrokerID, const std::string& strAccountID);
+  void PostReceivingNotas(std::int32_t nBrokerID, const std::string& strAccountID);
+  template <class Decode, class List, class Add>
+  void ProcessNotasNew(std::int32_t nBrokerID, TKrovanReader& in, Decode decode, List list, Add add);
+  template <class Decode, class List, class Add>
+  void ProcessNoteLines(std::int32_t nBrokerID, TKrovanReader& in, Decode decode, List list, Add add);
+  TDecode ProcessNotasListResult, ProcessBMFNotas, ProcessBovespaNotas, ProcessBMFNotasNew, ProcessBovespaNotasNew,
+      ProcessBovespaNoteLines, ProcessBMFNoteLines;
 
   TKrovanClientProcessor& m_Parent;
   std::vector<std::unique_ptr<BrokerDecodingRec>> m_lstBrokers;
