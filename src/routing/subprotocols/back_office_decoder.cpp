@@ -16,7 +16,7 @@ struct TBackOfficeProtocolDecoder::TInnerDecoder {
 
 auto TBackOfficeProtocolDecoder::FindInnerDecoder(std::uint8_t innerType) -> const TInnerDecoder* {
   using TDecoder = TBackOfficeProtocolDecoder;
-  // The first layout of the Bovespa notes (104) is no longer decoded.
+  // The oldest layout of the Bovespa notes (104) is no longer decoded.
   static constexpr TInnerDecoder c_arDecoders[] = {
       {2, &TDecoder::ProcessBackOfficeErrorMessageResult,
        "TBackOfficeProtocolDecoder.ProcessBackOfficeErrorMessageResult"},
@@ -24,6 +24,10 @@ auto TBackOfficeProtocolDecoder::FindInnerDecoder(std::uint8_t innerType) -> con
       {101, &TDecoder::ProcessBackOfficeInfo, "TBackOfficeProtocolDecoder.ProcessBackOfficeInfo"},
       {102, &TDecoder::ProcessNotasListResult, "TBackOfficeProtocolDecoder.ProcessNotasListResult"},
       {103, &TDecoder::ProcessBMFNotas, "TBackOfficeProtocolDecoder.ProcessBMFNotas"},
+      {105, &TDecoder::ProcessBackOfficeExtratoCCResult, "TBackOfficeProtocolDecoder.ProcessBackOfficeExtratoCCResult"},
+      {106, &TDecoder::ProcessFinancialBalanceResult, "TBackOfficeProtocolDecoder.ProcessFinancialBalanceResult"},
+      {107, &TDecoder::ProcessProventosResult, "TBackOfficeProtocolDecoder.ProcessProventosResult"},
+      {108, &TDecoder::ProcessCorretagemResult, "TBackOfficeProtocolDecoder.ProcessCorretagemResult"},
       {109, &TDecoder::ProcessBackOfficeAccountInfo, "TBackOfficeProtocolDecoder.ProcessBackOfficeAccountInfo"},
       {110, &TDecoder::ProcessTitulosTesouro, "TBackOfficeProtocolDecoder.ProcessTitulosTesouro"},
       {114, &TDecoder::ProcessRLPConfirmationRequest, "TBackOfficeProtocolDecoder.ProcessRLPConfirmationRequest"},
@@ -33,13 +37,18 @@ auto TBackOfficeProtocolDecoder::FindInnerDecoder(std::uint8_t innerType) -> con
       {126, &TDecoder::ProcessPositionModeChange, "TBackOfficeProtocolDecoder.ProcessPositionModeChange"},
       {127, &TDecoder::ProcessAccountConfig, "TBackOfficeProtocolDecoder.ProcessAccountConfig"},
       {128, &TDecoder::ProcessGenericPacketResult, "TBackOfficeProtocolDecoder.ProcessGenericPacketResult"},
+      {131, &TDecoder::ProcessFinancialBalanceHistory, "TBackOfficeProtocolDecoder.ProcessFinancialBalanceHistory"},
       {134, &TDecoder::ProcessBackOfficeAccountInfoHistory,
        "TBackOfficeProtocolDecoder.ProcessBackOfficeAccountInfoHistory"},
       {135, &TDecoder::ProcessBovespaNotas, "TBackOfficeProtocolDecoder.ProcessBovespaNotas"},
+      {136, &TDecoder::ProcessFinancialBalanceEvents, "TBackOfficeProtocolDecoder.ProcessFinancialBalanceEvents"},
       {137, &TDecoder::ProcessBMFNotasNew, "TBackOfficeProtocolDecoder.ProcessBMFNotasNew"},
       {138, &TDecoder::ProcessBovespaNotasNew, "TBackOfficeProtocolDecoder.ProcessBovespaNotasNew"},
       {139, &TDecoder::ProcessBovespaNoteLines, "TBackOfficeProtocolDecoder.ProcessBovespaNoteLines"},
       {140, &TDecoder::ProcessBMFNoteLines, "TBackOfficeProtocolDecoder.ProcessBMFNoteLines"},
+      {141, &TDecoder::ProcessBackOfficeExtratoCCNewResult,
+       "TBackOfficeProtocolDecoder.ProcessBackOfficeExtratoCCNewResult"},
+      {142, &TDecoder::ProcessBrokerInfoResult, "TBackOfficeProtocolDecoder.ProcessBrokerInfoResult"},
   };
   const auto* found = std::ranges::find(c_arDecoders, innerType, &TInnerDecoder::nInnerType);
   return found != std::end(c_arDecoders) ? found : nullptr;

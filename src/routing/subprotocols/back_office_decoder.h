@@ -30,6 +30,7 @@ struct KrovanCorretagemRequestRec;
 struct KrovanExtratoRequest;
 struct KrovanNotasListRequestRec;
 struct KrovanNotasReturnRec;
+struct TKrovanExtratoCCReturnRec;
 struct KrovanNotasRequestRec;
 struct KrovanProventosRequestRec;
 struct TAccountTransfer;
@@ -105,6 +106,13 @@ class TBackOfficeProtocolDecoder {
   void ProcessNoteLines(std::int32_t nBrokerID, TKrovanReader& in, Decode decode, List list, Add add);
   TDecode ProcessNotasListResult, ProcessBMFNotas, ProcessBovespaNotas, ProcessBMFNotasNew, ProcessBovespaNotasNew,
       ProcessBovespaNoteLines, ProcessBMFNoteLines;
+
+  // back_office_statements.cpp
+  TKrovanExtratoCCReturnRec& ReceivingStatement(std::int32_t nBrokerID, const std::string& strAccountID);
+  void PostStatement(std::int32_t nBrokerID, const std::string& strAccountID);
+  TDecode ProcessBackOfficeExtratoCCResult, ProcessBackOfficeExtratoCCNewResult, ProcessFinancialBalanceResult,
+      ProcessFinancialBalanceEvents, ProcessFinancialBalanceHistory, ProcessProventosResult, ProcessCorretagemResult,
+      ProcessBrokerInfoResult;
 
   TKrovanClientProcessor& m_Parent;
   std::vector<std::unique_ptr<BrokerDecodingRec>> m_lstBrokers;
