@@ -93,12 +93,7 @@ void TBackOfficeProtocolDecoder::ProcessBackOfficeMessage(TByteSpan frame) {
 void TBackOfficeProtocolDecoder::ProcessProtocolMessage(TByteSpan frame) {
   const KrovanConnectionStateRec state = DecodeConnectionState(frame);
   GetBrokerDecoding(state.nBrokerID);
-  if (state.State == TBrokerConnectionState::hcsBrokerConnected && state.nVersion == 0) {
-    // Without a version there is no telling how the service lays out its messages.
-    TExceptionObject::SilentException(
-        this, fmt::format("Serviço conectado com protocolo versão 0, BrokerID={}", state.nBrokerID));
-    return m_Parent.Reconnect();
-  }
+  if (ReconnectWithoutVersion(state, m_Parent, "Serviço")) return;
   Post(WM_BACKOFFICE_CONNECTION_STATE, state.nBrokerID, state.State);
 }
 

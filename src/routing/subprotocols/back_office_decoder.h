@@ -100,6 +100,9 @@ class TBackOfficeProtocolDecoder {
   // back_office_notes.cpp
   KrovanNotasReturnRec& GetReceivingNotas(std::int32_t nBrokerID, const std::string& strAccountID);
   void PostReceivingNotas(std::int32_t nBrokerID, const std::string& strAccountID);
+  template <class Nota, class List, class Add>
+  void CollectNotas(std::int32_t nBrokerID, const std::string& strAccountID, std::vector<Nota>& notas, List list,
+                    Add add, std::int64_t nMessageID, bool bPost);
   template <class Decode, class List, class Add>
   void ProcessNotasNew(std::int32_t nBrokerID, TKrovanReader& in, Decode decode, List list, Add add);
   template <class Decode, class List, class Add>

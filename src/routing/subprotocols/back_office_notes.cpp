@@ -245,6 +245,17 @@ void TBackOfficeProtocolDecoder::PostReceivingNotas(std::int32_t nBrokerID, cons
   if (notas) Post(WM_KROVAN_BACKOFFICE_NOTAS_RETURN, *Detach(notas));
 }
 
+// Merges a packet's notes into the reply being assembled, and posts it when told.
+template <class Nota, class List, class Add>
+void TBackOfficeProtocolDecoder::CollectNotas(std::int32_t nBrokerID, const std::string& strAccountID,
+                                              std::vector<Nota>& notas, List list, Add add, std::int64_t nMessageID,
+                                              bool bPost) {
+  KrovanNotasReturnRec& receiving = GetReceivingNotas(nBrokerID, strAccountID);
+  for (Nota& nota : notas) add(receiving.*list, std::move(nota));
+  receiving.nMessageID = nMessageID;
+  if (bPost) PostReceivingNotas(nBrokerID, strAccountID);
+}
+
 void TBackOfficeProtocolDecoder::ProcessNotasListResult(std::int32_t nBrokerID, TKrovanReader& in) {
   std::string strAccount;
   bool bLast = false;
@@ -274,12 +285,7 @@ void TBackOfficeProtocolDecoder::ProcessBMFNotas(std::int32_t nBrokerID, TKrovan
   in.Fields(Wide(strAccount), bLast);
   std::vector<KrovanBMFNotaRec> notas;
   while (in.Remaining() >= c_nLeastNote) notas.push_back(DecodeBMFNota(in));
-  const std::int64_t nMessageID = in.Int64();
-
-  KrovanNotasReturnRec& receiving = GetReceivingNotas(nBrokerID, strAccount);
-  for (KrovanBMFNotaRec& nota : notas) AddBMFNota(receiving.lstBMFNotas, std::move(nota));
-  receiving.nMessageID = nMessageID;
-  if (bLast) PostReceivingNotas(nBrokerID, strAccount);
+  CollectNotas(nBrokerID, strAccount, notas, &KrovanNotasReturnRec::lstBMFNotas, AddBMFNota, in.Int64(), bLast);
 }
 
 void TBackOfficeProtocolDecoder::ProcessBovespaNotas(std::int32_t nBrokerID, TKrovanReader& in) {
@@ -290,12 +296,7 @@ void TBackOfficeProtocolDecoder::ProcessBovespaNotas(std::int32_t nBrokerID, TKr
   if (!bHasNotas) return;
   std::vector<KrovanBovespaNotaRec> notas;
   while (in.Remaining() >= c_nLeastNote) notas.push_back(DecodeBovespaNota(in));
-  const std::int64_t nMessageID = in.Int64();
-
-  KrovanNotasReturnRec& receiving = GetReceivingNotas(nBrokerID, strAccount);
-  for (KrovanBovespaNotaRec& nota : notas) AddBovespaNota(receiving.lstBovespaNotas, std::move(nota));
-  receiving.nMessageID = nMessageID;
-  if (bLast) PostReceivingNotas(nBrokerID, strAccount);
+  CollectNotas(nBrokerID, strAccount, notas, &KrovanNotasReturnRec::lstBovespaNotas, AddBovespaNota, in.Int64(), bLast);
 }
 
 // The notes of the second layout. Those that announce lines keep the reply open until the last line message.
@@ -313,13 +314,8 @@ void TBackOfficeProtocolDecoder::ProcessNotasNew(std::int32_t nBrokerID, TKrovan
     TKrovanReader part = SizedPart(in);
     notas.push_back(decode(part));
   }
-  const std::int64_t nMessageID = in.Int64();
-
   const bool bListLines = std::ranges::any_of(notas, &Nota::bListLines);
-  KrovanNotasReturnRec& receiving = GetReceivingNotas(nBrokerID, strAccount);
-  for (Nota& nota : notas) add(receiving.*list, std::move(nota));
-  receiving.nMessageID = nMessageID;
-  if (bLast && !bListLines) PostReceivingNotas(nBrokerID, strAccount);
+  CollectNotas(nBrokerID, strAccount, notas, list, add, in.Int64(), bLast && !bListLines);
 }
 
 void TBackOfficeProtocolDecoder::ProcessBMFNotasNew(std::int32_t nBrokerID, TKrovanReader& in) {

@@ -1,5 +1,5 @@
 #include "model/routing/brokerage_notes.h"
-#include "routing/protocol/krovan_fixture.h"
+#include "sub_protocol_fixture.h"
 
 namespace velmar::test {
 namespace {
@@ -112,12 +112,8 @@ TFields BovespaNota(std::int32_t nNumber, bool bWithIRRF) {
   return TFields().U16BigEndian(body.Size() + 2).Append(body);
 }
 
-class BackOfficeNotes : public TKrovanFixture {
+class BackOfficeNotes : public TSubProtocolFixture<7> {
  protected:
-  void Receive(std::uint8_t innerType, const TFields& body) {
-    TKrovanFixture::Receive(Frame(7, TFields().U16(c_nBroker).U8(innerType).Append(body)));
-  }
-
   std::vector<KrovanNotasReturnRec> Posted() {
     return m_Manager.TakePosted<KrovanNotasReturnRec>(WM_KROVAN_BACKOFFICE_NOTAS_RETURN);
   }
@@ -244,12 +240,7 @@ TEST_F(BackOfficeNotes, SurvivesEveryMessageCutShort) {
       {137, TFields().Text8("A").U8(1).U16(1).Append(BMFNotaNew(5, true)).I64(4)},
       {140, LinesPacket(true, {BMFDetailedLine(5, "WIN", {1, 2})})},
   };
-  for (const auto& [innerType, body] : samples) {
-    const TBytes whole = body.Bytes();
-    for (std::size_t size = 0; size < whole.size(); ++size)
-      Receive(innerType, TFields().Raw(TByteSpan(whole).first(size)));
-  }
-  m_Manager.Discard();
+  ReceiveEveryPrefix(samples);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "model/routing/back_office_balance.h"
 #include "platform/compression.h"
-#include "routing/protocol/krovan_fixture.h"
+#include "sub_protocol_fixture.h"
 
 namespace velmar::test {
 namespace {
@@ -30,12 +30,7 @@ TFields Events(bool bLast, const std::vector<std::pair<std::string_view, double>
   return packet;
 }
 
-class BackOfficeStatements : public TKrovanFixture {
- protected:
-  void Receive(std::uint8_t innerType, const TFields& body) {
-    TKrovanFixture::Receive(Frame(7, TFields().U16(c_nBroker).U8(innerType).Append(body)));
-  }
-};
+class BackOfficeStatements : public TSubProtocolFixture<7> {};
 
 TEST_F(BackOfficeStatements, AShortBalanceGoesAtOnceWithoutTextsOrReport) {
   Receive(106, Balance("C1", false, std::nullopt));
@@ -198,13 +193,11 @@ TEST_F(BackOfficeStatements, SurvivesEveryMessageCutShort) {
       {108, TFields().Text8("u1").Text8("A").Text8("Ana").Double(1000).Double(5).U8(1).I64(3)},
       {142, Repeat(12, [](TFields& f, int) { f.Text16("x"); }).I64(8)},
   };
-  for (const auto& [innerType, body] : samples) {
-    const TBytes whole = body.Bytes();
-    for (std::size_t size = 0; size < whole.size(); ++size)
-      Receive(innerType, TFields().Raw(TByteSpan(whole).first(size)));
-  }
-  Receive(136, Events(true, {{"x", 1}}));
-  m_Manager.Discard();
+  ReceiveEveryPrefix(samples);
+  // The events are read only while a balance waits for them.
+  Receive(106, Balance("C1", true, true));
+  const std::pair<std::uint8_t, TFields> events[] = {{136, Events(true, {{"Taxa", 1}, {"IR", 2}})}};
+  ReceiveEveryPrefix(events);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "model/routing/account_records.h"
 #include "model/routing/order_records.h"
 #include "platform/compression.h"
-#include "routing/protocol/krovan_fixture.h"
+#include "sub_protocol_fixture.h"
 
 namespace velmar::test {
 namespace {
@@ -17,10 +17,6 @@ TFields RequestHead(std::int32_t nBroker, std::int64_t nID, std::uint8_t innerTy
 TBytes Built(auto encode, const auto& request) {
   std::array<std::uint8_t, c_nMaxRequestSize> buffer{};
   return TBytes(buffer.begin(), buffer.begin() + encode(TFrameBuffer(buffer), request));
-}
-
-TBytes BackOfficeFrame(std::uint8_t innerType, const TFields& body) {
-  return Frame(7, TFields().U16(c_nBroker).U8(innerType).Append(body));
 }
 
 TBytes BackOfficeState(std::uint8_t state, std::uint8_t version) {
@@ -156,13 +152,7 @@ TEST(BackOfficeRequests, ARequestThatDoesNotFitItsBufferIsNotBuilt) {
   EXPECT_EQ(TDecoder::BuildNotasListRequestPacket(TFrameBuffer(buffer), request), 0U);
 }
 
-class BackOffice : public TKrovanFixture {
- protected:
-  void Receive(std::uint8_t innerType, const TFields& body) {
-    TKrovanFixture::Receive(BackOfficeFrame(innerType, body));
-  }
-  using TKrovanFixture::Receive;
-};
+class BackOffice : public TSubProtocolFixture<7> {};
 
 TEST_F(BackOffice, SendsTheRoutingFeedsRequestsToTheBackOffice) {
   auto peer = LogIn();
@@ -393,13 +383,7 @@ TEST_F(BackOffice, SurvivesEveryReplyCutShort) {
       {127, TFields().I32(0).Text8("A").I64(1).U8(3).Text8("m").U8('F').Text8("WIN").Zeros(4).Double(1).Double(2)},
       {128, TFields().I32(0).Text8("A").U8(1).I32(1).U16(1).Text8("BTC")},
   };
-  for (const auto& [innerType, body] : samples) {
-    const TBytes whole = body.Bytes();
-    for (std::size_t size = 0; size < whole.size(); ++size) {
-      Receive(innerType, TFields().Raw(TByteSpan(whole).first(size)));
-    }
-  }
-  m_Manager.Discard();
+  ReceiveEveryPrefix(samples);
 }
 
 }  // namespace

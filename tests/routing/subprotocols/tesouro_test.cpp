@@ -1,15 +1,11 @@
 #include "model/routing/treasury_records.h"
-#include "routing/protocol/krovan_fixture.h"
+#include "sub_protocol_fixture.h"
 
 namespace velmar::test {
 namespace {
 
 using testing::ElementsAre;
 using testing::Field;
-
-TBytes TesouroFrame(std::uint8_t innerType, const TFields& body) {
-  return Frame(11, TFields().U16(c_nBroker).U8(innerType).Append(body));
-}
 
 TFields UserOrder(std::int64_t nMsgID, bool bHistory) {
   return TFields()
@@ -26,11 +22,7 @@ TFields UserOrder(std::int64_t nMsgID, bool bHistory) {
       .U8(bHistory);
 }
 
-class Tesouro : public TKrovanFixture {
- protected:
-  void Receive(std::uint8_t innerType, const TFields& body) { TKrovanFixture::Receive(TesouroFrame(innerType, body)); }
-  using TKrovanFixture::Receive;
-};
+class Tesouro : public TSubProtocolFixture<11> {};
 
 TEST_F(Tesouro, SendsAnOrderAndTellsTheRoutingManagerOfIt) {
   auto peer = LogIn();
@@ -160,12 +152,7 @@ TEST_F(Tesouro, SurvivesEveryMessageCutShort) {
       {7, TFields().Text16("a").Text16("b").I32(3)},
       {8, UserOrder(1, true)},
   };
-  for (const auto& [innerType, body] : samples) {
-    const TBytes whole = body.Bytes();
-    for (std::size_t size = 0; size < whole.size(); ++size)
-      Receive(innerType, TFields().Raw(TByteSpan(whole).first(size)));
-  }
-  m_Manager.Discard();
+  ReceiveEveryPrefix(samples);
 }
 
 }  // namespace
