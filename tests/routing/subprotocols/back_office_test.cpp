@@ -299,6 +299,20 @@ TEST_F(BackOffice, HandsOverEveryRecordOfACompressedBatch) {
   EXPECT_EQ(accounts.at(2).strCodeAssessor, "adv");
 }
 
+// Each record takes 4 + 56 bytes, so 68 fit into the 4,096 bytes that a batch may inflate to.
+TEST_F(BackOffice, ABatchLongerThanItsBufferGivesTheRecordsThatFit) {
+  TFields records;
+  for (int n = 0; n < 100; ++n) {
+    const TFields record = AccountData("A");
+    ASSERT_EQ(record.Size(), 56U);
+    records.I32(record.Size()).Append(record);
+  }
+  const TBytes packed = Deflate(records.Bytes());
+  Receive(134, TFields().I32(100).I32(100).U16(packed.size()).Raw(packed).U8(1));
+  EXPECT_EQ(m_Manager.Take<BackOfficeAccountDesc>().size(), 68U);
+  EXPECT_TRUE(m_Log.Contains("TBackOfficeProtocolDecoder.ProcessBackOfficeAccountInfoHistory : "));
+}
+
 TEST_F(BackOffice, AnOutsideStatementWithoutEntriesGivesOneEmptyEntry) {
   const TFields entry = TFields().U8(1).I64(50).Text8("T1").Text8("BTC").Double(9).U8('C');
   Receive(125, TFields().I32(0).Text8("A").I32(300).U8(0).Text8("").U8(1).Append(entry));
