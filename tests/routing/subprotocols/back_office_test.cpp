@@ -232,6 +232,16 @@ TEST_F(BackOffice, ReportsTheServiceStateUnlessItsVersionIsUnknown) {
   EXPECT_TRUE((m_Manager.TakePosted<std::int32_t, TBrokerConnectionState>(WM_BACKOFFICE_CONNECTION_STATE).empty()));
 }
 
+TEST_F(BackOffice, TheAliveReportCountsBackOfficeMessagesByInnerType) {
+  auto peer = LogIn();
+  Receive(104, TFields().Zeros(10));
+  Receive(104, TFields().Zeros(10));
+  Pass(peer, 130s);
+  const std::string report = m_Log.Text();
+  EXPECT_THAT(report, testing::HasSubstr("ProcessBackOfficeMessage Histogram:"));
+  EXPECT_THAT(report, testing::ContainsRegex("MsgBackOfficeNotasBovespaResult +: Total=.*\\(2 +\\).*Bytes=36 "));
+}
+
 TEST_F(BackOffice, AnInnerTypeWithoutDecoderChangesNothing) {
   Receive(104, TFields().Text8("A").U8(1).Zeros(40));
   Receive(99, TFields().Zeros(3));
