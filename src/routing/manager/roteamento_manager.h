@@ -204,6 +204,10 @@ class TRoteamentoManager final : public IRoteamentoManager {
   void OnRefreshProgressTimeout();
   void LogPendingAtDestroy() const;
   void StoreDeltaTimeWithServer();
+  // Each service of the broker ends with a lost connection.
+  void DisconnectBroker(std::int32_t nBrokerID);
+  // The new trading day of one broker's accounts.
+  void StartTradingDay(std::int32_t nBrokerID);
 
   // The brokers file.
   void SaveCorretorasToFile() const;

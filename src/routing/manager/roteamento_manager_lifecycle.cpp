@@ -151,9 +151,10 @@ TCorretora* TRoteamentoManager::GetCorretoraByID(std::int32_t nCorretoraID, bool
   if (!bCreate) return nullptr;
   auto broker = std::make_unique<TCorretora>(this, nCorretoraID);
   broker->AfterCreate();
-  TCorretora* created = broker.get();
   AddBroker(nCorretoraID, std::move(broker));
-  return created;
+  // Registration may refuse the broker; then there is none.
+  const auto* registered = m_dctCorretora.Find(nCorretoraID);
+  return registered ? registered->get() : nullptr;
 }
 
 bool TRoteamentoManager::TryGetBrokerByID(std::int32_t a_BrokerID, TCorretora*& a_Result) const {
