@@ -169,6 +169,7 @@ bool TRoteamentoManager::IsUnknownBrokerID(std::int32_t id) const { return !m_dc
 void TRoteamentoManager::CreateMockedCorretora() {
   if (!IsDeveloperMode()) return;
   TCorretora* broker = GetCorretoraByID(TCorretora::c_nMockedBrokerID, true);
+  if (!broker) return;
   broker->SetNome(RotText("Virtual"));
   broker->SetAuthenticatePasswd(false);
 }

@@ -16,6 +16,7 @@
 #include "routing/brokers/corretora.h"
 #include "routing/manager/brokers_file.h"
 #include "routing/manager/routing_listeners.h"
+#include "routing/manager/routing_texts.h"
 #include "support/log_capture.h"
 #include "support/loops.h"
 #include "support/temp_data_folder.h"
@@ -291,6 +292,21 @@ TEST_F(RoteamentoManager, DisconnectMarksTheConnectedServicesOfEveryBrokerDiscon
       {csKrovan, hcsDisconnected}, {csBackOffice, hcsDisconnected}};
   ASSERT_GE(listener.lstStates.size(), 2u);
   EXPECT_EQ(std::vector(listener.lstStates.begin(), listener.lstStates.begin() + 2), routingAndBackOffice);
+}
+
+TEST_F(RoteamentoManager, DevelopersGetTheLocalBrokerAndSeeFuturesAndOptions) {
+  EXPECT_FALSE(m_Manager->HasFutures());
+  SetDeveloperMode(true);
+  m_Manager->AfterCreate();
+  SetDeveloperMode(false);
+  TCorretora* broker = nullptr;
+  ASSERT_TRUE(m_Manager->TryGetBrokerByID(9999, broker));
+  EXPECT_EQ(broker->GetNome(), RotText("Virtual"));
+  EXPECT_FALSE(broker->AuthenticatePasswd());
+  SetDeveloperMode(true);
+  EXPECT_TRUE(m_Manager->HasFutures());
+  EXPECT_TRUE(m_Manager->HasOptions());
+  SetDeveloperMode(false);
 }
 
 TEST_F(RoteamentoManager, NoBrokersAtTheEndDeletesTheBrokersFile) {
