@@ -208,6 +208,7 @@ class TRoteamentoManager final : public IRoteamentoManager {
   void DisconnectBroker(std::int32_t nBrokerID);
   // The new trading day of one broker's accounts.
   void StartTradingDay(std::int32_t nBrokerID);
+  TRoteamentoAccount* FindAccountOfBroker(std::int32_t nBrokerID, const std::string& strAccountID);
 
   // The brokers file.
   void SaveCorretorasToFile() const;

@@ -59,13 +59,21 @@ void TRoteamentoManager::StartTradingDay(std::int32_t nBrokerID) {
   std::vector<std::string> accounts;
   for (const auto& [accountID, account] : broker->AccountItems()) accounts.push_back(accountID);
   for (const std::string& accountID : accounts) {
-    TCorretora* current = GetCorretoraByID(nBrokerID, false);
-    const auto* account = current ? current->AccountItems().Find(accountID) : nullptr;
-    if (!account) continue;
-    (*account)->DateChanged();
-    m_Subscribers.NotifyPositionChange(current, nullptr, account->get());
-    m_Subscribers.NotifyOrderListChange(current, account->get());
+    if (TRoteamentoAccount* account = FindAccountOfBroker(nBrokerID, accountID)) account->DateChanged();
+    // A listener may call the host, which may change the brokers; each notice looks the account up again.
+    if (TRoteamentoAccount* account = FindAccountOfBroker(nBrokerID, accountID)) {
+      m_Subscribers.NotifyPositionChange(GetCorretoraByID(nBrokerID, false), nullptr, account);
+    }
+    if (TRoteamentoAccount* account = FindAccountOfBroker(nBrokerID, accountID)) {
+      m_Subscribers.NotifyOrderListChange(GetCorretoraByID(nBrokerID, false), account);
+    }
   }
+}
+
+TRoteamentoAccount* TRoteamentoManager::FindAccountOfBroker(std::int32_t nBrokerID, const std::string& strAccountID) {
+  const TCorretora* broker = GetCorretoraByID(nBrokerID, false);
+  const auto* account = broker ? broker->AccountItems().Find(strAccountID) : nullptr;
+  return account ? account->get() : nullptr;
 }
 
 TDateTime TRoteamentoManager::KrovanClock(bool bReplay) const { return GetServerDateTime(bReplay); }
