@@ -209,6 +209,18 @@ void TRoteamentoManager::ProcessInvalidBrokersFiles() {
                        PerformanceLogType::pltRoteamento, watch.ElapsedNanos());
 }
 
+// Notifications from the accounts.
+
+void TRoteamentoManager::RefreshOrderStatus(TCorretora* Corretora, TRoteamentoAccount* Account,
+                                            TRoteamentoOrder* Order) {
+  NotifyAccountOrderChange(Corretora, Account, Order, TOrderUpdateType::outUpdate);
+}
+
+void TRoteamentoManager::NotifyAccountOrderChange(TCorretora* a_Corretora, TRoteamentoAccount* a_Account,
+                                                  TRoteamentoOrder* a_Order, TOrderUpdateType a_OutType) {
+  m_Subscribers.NotifyOrderChange(a_Corretora, true, a_OutType, a_Order, a_Account);
+}
+
 // Questions about the user's brokers.
 
 bool TRoteamentoManager::HasAnyChallengeAcc() const { return HasAnyChallengeBrokerOrAccount(); }

@@ -156,6 +156,7 @@ class TRecordingListener final : public IRoteamentoNotifiable {
   };
   std::vector<TStart> lstStarts;
   std::vector<std::pair<TBrokerConnectionService, TBrokerConnectionState>> lstStates;
+  std::vector<TOrderUpdateType> lstOrderUpdates;
 
   void OnOrderListChange(TCorretora* Corretora, TRoteamentoAccount*) override {
     lstStarts.push_back({Corretora->CorretoraID(), GetServerDateTime()});
@@ -164,12 +165,25 @@ class TRecordingListener final : public IRoteamentoNotifiable {
     lstStates.emplace_back(Service, State);
   }
   void OnAccountChange(TCorretora*, TRoteamentoAccount*) override {}
-  void OnOrderChange(TCorretora*, TRoteamentoAccount*, TOrderUpdateType, TRoteamentoOrder*) override {}
+  void OnOrderChange(TCorretora*, TRoteamentoAccount*, TOrderUpdateType UpdateType, TRoteamentoOrder*) override {
+    lstOrderUpdates.push_back(UpdateType);
+  }
   void OnOrderEventListChange(TCorretora*, TRoteamentoAccount*, const std::vector<KrovanOrderEventRec>&,
                               TRoteamentoOrder*) override {}
   void OnPasswordChange(TAuthResult, bool, const std::string&) override {}
   void OnGHPInfoChange(TCorretora*) override {}
 };
+
+TEST_F(RoteamentoManager, OrderNoticesOfTheAccountsReachTheListeners) {
+  TCorretora* broker = m_Manager->GetCorretoraByID(5, true);
+  TRoteamentoAccount* account = broker->GetAccountByID("A", true, "test");
+  TRecordingListener listener;
+  m_Manager->Subscribers().AddRoteamentoSubscriber(&listener);
+  m_Manager->NotifyAccountOrderChange(broker, account, nullptr, TOrderUpdateType::outNew);
+  m_Manager->RefreshOrderStatus(broker, account, nullptr);
+  m_Manager->Subscribers().RemoveRoteamentoSubscriber(&listener);
+  EXPECT_EQ(listener.lstOrderUpdates, (std::vector{TOrderUpdateType::outNew, TOrderUpdateType::outUpdate}));
+}
 
 TEST_F(RoteamentoManager, UTCBrokersStartTheirDayAtNineAndTheOthersAtMidnightOnceEach) {
   // Broker 10 trades on an exchange of UTC times; broker 20 does not.
