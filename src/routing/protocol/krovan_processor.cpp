@@ -27,7 +27,7 @@ using enum TServerMessage;
 constexpr std::uint8_t MsgFromKrovanHardLogout = 23;  // the logs show its number
 
 // Whose state a MsgFromKrovanBrokerConnectionState carries.
-enum class TServiceSelector : std::uint8_t { Routing = 0, OCO = 7 };
+enum class TServiceSelector : std::uint8_t { Routing = 0, Dumbar = 2, OCO = 7, DumbarCare = 17 };
 
 constexpr std::uint8_t MsgToKrovanImAlive = 0;
 constexpr std::uint8_t MsgToKrovanCloseReason = 2;
@@ -108,6 +108,7 @@ bool TKrovanClientProcessor::RouteFrame(TByteSpan frame, std::uint8_t id) {
     case MsgFromKrovanTextMessage: m_KrovanDecoder.ProcessTextMessage(frame); break;
     case MsgFromKrovanDisableLanguageRobots: m_KrovanDecoder.ProcessDisableLanguageRobotsMessage(frame); break;
     case MsgFromKrovanSimBalance: m_KrovanDecoder.ProcessKrovanMWSimMsg(frame); break;
+    case MsgFromKrovanDumbarMessage: m_DumbarDecoder.ProcessDumbarMessage(frame); break;
     case MsgFromKrovanImAlive: ProcessImAlive(frame); break;
     case MsgFromKrovanAuthResult: ProcessAuthResult(frame); break;
     case MsgFromKrovanAckReply: ProcessAckReply(); break;
@@ -124,6 +125,8 @@ void TKrovanClientProcessor::ProcessServiceState(TByteSpan frame) {
   switch (TKrovanReader::OfFrame(frame).Read<TServiceSelector>()) {
     case TServiceSelector::Routing: return m_KrovanDecoder.ProcessProtocolMessage(frame);
     case TServiceSelector::OCO: return m_KrovanDecoder.ProcessOCOProtocolMessage(frame);
+    case TServiceSelector::Dumbar:
+    case TServiceSelector::DumbarCare: return m_DumbarDecoder.ProcessProtocolMessage(frame);
   }
 }
 
@@ -214,7 +217,10 @@ void TKrovanClientProcessor::Disconnect() {
     ClearData();
     m_KrovanDecoder.Histogram().Clear();
   });
-  step(2, [this] { m_KrovanDecoder.Disconnect(); });
+  step(2, [this] {
+    m_KrovanDecoder.Disconnect();
+    m_DumbarDecoder.Disconnect();
+  });
   TConnectionUtils::SendConnectionState(TConnectionState::csDisconnected, "TKrovanClientProcessor.Disconnect",
                                         m_Parent);
   TCustomClientProcessor::Disconnect();
