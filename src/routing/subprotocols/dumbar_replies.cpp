@@ -78,7 +78,8 @@ void TDumbarProtocolDecoder::ProcessDumbarMessage(TByteSpan frame) {
   TKrovanReader head(frame.subspan(4, 3));
   const std::int32_t nBrokerID = head.Word();
   const std::uint8_t innerType = head.Byte();
-  TKrovanReader in(frame.subspan(c_nBodyOffset));
+  // The body handed on stops before the end byte, so that no field can take it for its own.
+  TKrovanReader in(frame.subspan(c_nBodyOffset, frame.size() - c_nBodyOffset - 1));
   // A body that runs past its frame is dropped; the connection stays up.
   try {
     Dispatch(nBrokerID, innerType, in);
@@ -189,7 +190,7 @@ struct THistoryEnd {
 
   explicit THistoryEnd(TKrovanReader& in) {
     in.Fields(strAccountID);
-    if (in.Remaining() >= sizeof(std::int64_t) + 1) in.Fields(nMessageID);
+    if (in.Remaining() >= sizeof(std::int64_t)) in.Fields(nMessageID);
   }
 };
 
@@ -230,7 +231,7 @@ void TDumbarProtocolDecoder::ProcessDumbarTaskEvents(std::int32_t nBrokerID, TKr
   in.Fields(strAccountID, nTaskID, bLast);
   // Events of one chunk are decoded whole before any joins the account's download.
   std::vector<AlgoTaskEventDesc> events;
-  while (in.Remaining() > 1) {
+  while (!in.AtEnd()) {
     AlgoTaskEventDesc& event = events.emplace_back();
     in.Fields(event.dtTime, event.tetType, event.ctsStatus, event.strReason, event.nQtdRemaining, event.strLogin,
               event.nEventID);
