@@ -238,6 +238,10 @@ void TKrovanClientProcessor::ClearData() {
   m_lstTimedOutOrderHistory.clear();
   m_lstPendingTradeHistory.clear();
   m_lstDownloadingTradeHistory.clear();
+  m_lstPendingTaskHistory.clear();
+  m_lstDownloadingTaskHistory.clear();
+  m_lstPendingCareHistory.clear();
+  m_lstDownloadingCareHistory.clear();
   m_PendingMsgIDList.Clear();
   m_dctRiskSimMwRqtID.clear();
   m_dctBalanceSimMwRqtID.clear();
@@ -251,12 +255,15 @@ void TKrovanClientProcessor::Reconnect() {
     PutBack(*entries, m_lstPendingOrderHistory);
   }
   PutBack(m_lstDownloadingTradeHistory, m_lstPendingTradeHistory);
+  // Care-order downloads stay where they are.
+  PutBack(m_lstDownloadingTaskHistory, m_lstPendingTaskHistory);
   m_Parent.Reconnect();
 }
 
 void TKrovanClientProcessor::RequestAfterReconnect() {
   if (m_bOnReconect || !m_lstPendingOrderHistory.empty()) RequestNextOrderHistory();
   if (m_bOnReconect || !m_lstPendingTradeHistory.empty()) RequestNextTradeHistory();
+  if (m_bOnReconect || !m_lstPendingTaskHistory.empty()) RequestNextTaskHistory();
   m_bOnReconect = false;
 }
 

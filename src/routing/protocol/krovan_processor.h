@@ -93,6 +93,30 @@ class TKrovanClientProcessor final : public TCustomClientProcessor {
                             std::int64_t nMessageID);
   void ResetMessageEventTimer() { m_tmrMsgEvents.Restart(); }
 
+  // Algorithmic tasks and care orders. The new tasks and the manual order also give the algorithmic-order manager a
+  // result at once; the others give whether they were sent.
+  void NewDumbarParticipativa(const TTaskRec& task);
+  void NewDumbarSpread(const TTaskRec& task);
+  void NewDumbarCustom(const TTaskRec& task);
+  void DumbarManualOrder(const TNewManualOrderRec& order);
+  bool CancelDumbarTask(const TaskChangeState& change);
+  bool PlayPauseDumbarTask(const TaskChangeState& change);
+  bool ValidateDumbarTask(const TTaskValidateRec& validate);
+  bool DumbarCashAction(const TCashCarryActionRec& action);
+  bool SendCorrectionRoutine(const TFixAttachmentParams& params);
+  bool SendEventRequest(const AlgoTaskEventRequestDesc& request);
+  bool NewDumbarCareOrder(const TCareRec& care);
+  bool NewDumbarCareAction(const TCareActionRec& action);
+  bool NewDumbarCareManualFill(const TCareManualFillRec& fill);
+
+  // Task and care-order histories, at most ten of each downloading. A removal names only the broker.
+  void RequestTaskHistory(const TTaskHistoryRequest& request);
+  void RequestCareHistory(const TTaskHistoryRequest& request);
+  void RemoveTaskHistoryRequest(const TTaskHistoryRequest& broker);
+  void RemoveCareHistoryRequest(const TTaskHistoryRequest& broker);
+  void TaskHistoryReceived(std::int32_t nBrokerID, const std::string& strAccount);
+  void CareHistoryReceived(std::int32_t nBrokerID, const std::string& strAccount);
+
   // Order history.
   void RequestOrderHistory(const KrovanOrderHistoryRec& request);
   void IncreaseHistoryPriority(const KrovanOrderHistoryRec& account);
@@ -195,6 +219,18 @@ class TKrovanClientProcessor final : public TCustomClientProcessor {
   void OnOrderHistoryTimeout();
   void RequestNextTradeHistory();
 
+  // krovan_processor_dumbar.cpp
+  template <class Record>
+  using TDumbarBuild = std::size_t (TDumbarProtocolDecoder::*)(TFrameBuffer, const Record&) const;
+  using TDumbarRequests = std::deque<TTaskHistoryRequest>;
+  TSendOutcome SendNewDumbarTask(std::string_view operation, const TTaskRec& task, TDumbarBuild<TTaskRec> build);
+  void PostDumbarResult(KrovanDumbarResultRec result);
+  template <class Record>
+  bool SendDumbarRequest(const Record& request, TDumbarBuild<Record> build, const std::string& description);
+  static bool EndDumbarDownload(TDumbarRequests& downloading, std::int32_t nBrokerID, const std::string& strAccount);
+  void RequestNextTaskHistory();
+  void RequestNextCareHistory();
+
   // krovan_processor_requests.cpp
   void LogReportFailure(std::string_view operation) const;
   void SendSimRequest(TSimRequests& requests, auto encode, const auto& request);
@@ -216,6 +252,10 @@ class TKrovanClientProcessor final : public TCustomClientProcessor {
   TRequestEntries m_lstTimedOutOrderHistory;
   std::deque<KrovanTradeHistoryRec> m_lstPendingTradeHistory;
   std::deque<KrovanTradeHistoryRec> m_lstDownloadingTradeHistory;
+  TDumbarRequests m_lstPendingTaskHistory;
+  TDumbarRequests m_lstDownloadingTaskHistory;
+  TDumbarRequests m_lstPendingCareHistory;
+  TDumbarRequests m_lstDownloadingCareHistory;
   std::map<std::int32_t, TBrokerConnectionState> m_dctBrokerState;
   bool m_bOnReconect = false;
   bool m_bWaitingChecksum = false;
