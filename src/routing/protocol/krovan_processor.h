@@ -14,6 +14,7 @@
 #include "routing/protocol/krovan_decoder.h"
 #include "routing/protocol/pending_messages.h"
 #include "routing/protocol/request_encoders.h"
+#include "routing/subprotocols/api_key_decoder.h"
 #include "routing/subprotocols/dumbar_decoder.h"
 
 namespace velmar {
@@ -116,6 +117,17 @@ class TKrovanClientProcessor final : public TCustomClientProcessor {
   void RemoveCareHistoryRequest(const TTaskHistoryRequest& broker);
   void TaskHistoryReceived(std::int32_t nBrokerID, const std::string& strAccount);
   void CareHistoryReceived(std::int32_t nBrokerID, const std::string& strAccount);
+
+  // Linking outside accounts by API key.
+  void ApiKeyAddAccount(const TApiAddAcount& request);
+  void ApiKeyUpdateAccountName(const TApiAddAcount& request);
+  void ApiKeyCancelActiveAccount(const TApiCancelAccount& request);
+  void ApiKeyCancelRequest(const TApiCancelAccount& request);
+  void ApiKeyDeleteRequest(const TApiCancelAccount& request);
+  void ApiKeyGetAccountStatus(std::int32_t nRequestID);
+  void ApiKeyGetAccountList();
+  void ApiKeyGetBrokerList();
+  void ApiKeyGenerateRSAKey(const TApiKeyRSARequest& request);
 
   // Order history.
   void RequestOrderHistory(const KrovanOrderHistoryRec& request);
@@ -237,6 +249,7 @@ class TKrovanClientProcessor final : public TCustomClientProcessor {
 
   TKrovanProtocolDecoder m_KrovanDecoder{*this};
   TDumbarProtocolDecoder m_DumbarDecoder{*this};
+  TApiKeyProtocolDecoder m_ApiKeyDecoder;
   std::atomic<TWindowHandle> m_RoutingManagerHandle = NoWindow;
   std::atomic<TWindowHandle> m_AlgoritmosManagerHandle = NoWindow;
   std::atomic<TWindowHandle> m_WalletManagerHandle = NoWindow;

@@ -141,6 +141,61 @@ bool TKrovanClientProcessor::NewDumbarCareManualFill(const TCareManualFillRec& f
       fmt::format("NewDumbarCareManualFill : Operador={} CareID={}", fill.strOperatorID, fill.nCareID));
 }
 
+// Account linking. The API-key service keeps no pending requests of its own here.
+
+void TKrovanClientProcessor::ApiKeyAddAccount(const TApiAddAcount& request) {
+  TrySendRequest([this](TFrameBuffer b, const TApiAddAcount& r) { return m_ApiKeyDecoder.BuildAddAccountPacket(b, r); },
+                 request);
+}
+
+void TKrovanClientProcessor::ApiKeyUpdateAccountName(const TApiAddAcount& request) {
+  TrySendRequest(
+      [this](TFrameBuffer b, const TApiAddAcount& r) { return m_ApiKeyDecoder.BuildUpdateAccountNamePacket(b, r); },
+      request);
+}
+
+void TKrovanClientProcessor::ApiKeyCancelActiveAccount(const TApiCancelAccount& request) {
+  TrySendRequest([this](TFrameBuffer b,
+                        const TApiCancelAccount& r) { return m_ApiKeyDecoder.BuildCancelActiveAccountPacket(b, r); },
+                 request);
+}
+
+void TKrovanClientProcessor::ApiKeyCancelRequest(const TApiCancelAccount& request) {
+  TrySendRequest(
+      [this](TFrameBuffer b, const TApiCancelAccount& r) { return m_ApiKeyDecoder.BuildCancelRequestPacket(b, r); },
+      request);
+}
+
+void TKrovanClientProcessor::ApiKeyDeleteRequest(const TApiCancelAccount& request) {
+  TrySendRequest(
+      [this](TFrameBuffer b, const TApiCancelAccount& r) { return m_ApiKeyDecoder.BuildDeleteRequestPacket(b, r); },
+      request);
+}
+
+void TKrovanClientProcessor::ApiKeyGetAccountStatus(std::int32_t nRequestID) {
+  TrySendRequest([this](TFrameBuffer b, std::int32_t id) { return m_ApiKeyDecoder.BuildGetAccountStatusPacket(b, id); },
+                 nRequestID);
+}
+
+void TKrovanClientProcessor::ApiKeyGetAccountList() {
+  TrySendRequest([this](TFrameBuffer b) { return m_ApiKeyDecoder.BuildGetAccountListPacket(b); });
+}
+
+void TKrovanClientProcessor::ApiKeyGetBrokerList() {
+  m_ApiKeyDecoder.ResetBrokersInfo();
+  TrySendRequest([this](TFrameBuffer b) { return m_ApiKeyDecoder.BuildGetBrokerListPacket(b); });
+}
+
+void TKrovanClientProcessor::ApiKeyGenerateRSAKey(const TApiKeyRSARequest& request) {
+  TApiKeyRSAPending& pending = m_ApiKeyDecoder.GetNewRequestRSA(request);
+  pending.bSent =
+      TrySendRequest([this](TFrameBuffer b,
+                            const TApiKeyRSAPending& p) { return m_ApiKeyDecoder.BuildGenerateRSAKeyPacket(b, p); },
+                     pending)
+          .IsSent();
+  AppendLogRoteamento("TKrovanClientProcessor.ApiKeyGenerateRSAKey:{}", ApiKeyRSAPendingToString(pending));
+}
+
 // Task and care-order histories: each waits in its queue until fewer than ten are downloading.
 
 void TKrovanClientProcessor::RequestTaskHistory(const TTaskHistoryRequest& request) {

@@ -141,6 +141,16 @@ constexpr TRequestKind c_arRequestKinds[] = {
     {WM_DUMBAR_CARE_MANUALFILL, Call<&TProcessor::NewDumbarCareManualFill>},
     {WM_DUMBAR_REQUEST_CARE_HISTORY, Call<&TProcessor::RequestCareHistory>},
     {WM_DUMBAR_REMOVE_CARE_HISTORY_REQUEST, Call<&TProcessor::RemoveCareHistoryRequest>},
+    // Account linking.
+    {WM_API_ROUTING_ADD_ACCOUNT, Call<&TProcessor::ApiKeyAddAccount>},
+    {WM_API_ROUTING_CANCEL_REQUEST, Call<&TProcessor::ApiKeyCancelRequest>},
+    {WM_API_ROUTING_DELETE_REQUEST, Call<&TProcessor::ApiKeyDeleteRequest>},
+    {WM_API_ROUTING_CANCEL_ACTIVE_ACCOUNT, Call<&TProcessor::ApiKeyCancelActiveAccount>},
+    {WM_API_ROUTING_UPDATE_ACCOUNT_NAME, Call<&TProcessor::ApiKeyUpdateAccountName>},
+    {WM_API_ROUTING_GET_ACCOUNT_LIST, [](TProcessor& processor, TMessage&) { processor.ApiKeyGetAccountList(); }},
+    {WM_API_ROUTING_GET_BROKER_LIST, [](TProcessor& processor, TMessage&) { processor.ApiKeyGetBrokerList(); }},
+    {WM_API_ROUTING_GET_ACCOUNT_STATUS, Call<&TProcessor::ApiKeyGetAccountStatus>},
+    {WM_API_ROUTING_RSA_REQUEST, Call<&TProcessor::ApiKeyGenerateRSAKey>},
 };
 
 }  // namespace

@@ -91,3 +91,25 @@ TEST_F(DumbarClient, CareHistoriesHaveTheirOwnQueue) {
 
 }  // namespace
 }  // namespace velmar::test
+
+namespace velmar::test {
+namespace {
+
+using AccountLinkingClient = TKrovanFixture;
+
+TEST_F(AccountLinkingClient, AnRSAKeyRequestGoesOutAndItsAnswerEndsIt) {
+  auto peer = LogIn();
+  PostKrovanRequest(TMessage(WM_API_ROUTING_RSA_REQUEST, TApiKeyRSARequest{.nBroker = 5}));
+  const TBytes frame = peer.ExpectId(12);
+  ASSERT_EQ(frame.size(), 27u);
+  std::int64_t id = 0;
+  std::memcpy(&id, frame.data() + 4, sizeof id);
+  Settle(m_Client->ThreadID());
+  EXPECT_TRUE(m_Log.Contains("TKrovanClientProcessor.ApiKeyGenerateRSAKey:"));
+
+  peer.Send(Frame(15, TFields().U16(0).U8(9).I64(id).U8(1).Text16("PUB")));
+  ASSERT_TRUE(m_Log.WaitFor("TApiKeyProtocolDecoder.RequestDone: "));
+}
+
+}  // namespace
+}  // namespace velmar::test
