@@ -11,9 +11,10 @@ namespace {
 
 constexpr std::size_t c_nMaxDumbarDownloads = 10;
 
-// One of the Dumbar decoder's encoders, in the form that SendRequest takes.
-auto Encoder(const TDumbarProtocolDecoder& decoder, auto build) {
-  return [&decoder, build](TFrameBuffer buffer, const auto& record) { return (decoder.*build)(buffer, record); };
+// One of a sub-protocol decoder's encoders, in the form that SendRequest takes.
+template <class Decoder>
+auto Encoder(Decoder& decoder, auto build) {
+  return [&decoder, build](TFrameBuffer buffer, const auto&... record) { return (decoder.*build)(buffer, record...); };
 }
 
 auto OfBroker(std::int32_t nBrokerID) {
@@ -141,58 +142,45 @@ bool TKrovanClientProcessor::NewDumbarCareManualFill(const TCareManualFillRec& f
       fmt::format("NewDumbarCareManualFill : Operador={} CareID={}", fill.strOperatorID, fill.nCareID));
 }
 
-// Account linking. The API-key service keeps no pending requests of its own here.
+// Account linking.
 
 void TKrovanClientProcessor::ApiKeyAddAccount(const TApiAddAcount& request) {
-  TrySendRequest([this](TFrameBuffer b, const TApiAddAcount& r) { return m_ApiKeyDecoder.BuildAddAccountPacket(b, r); },
-                 request);
+  TrySendRequest(Encoder(m_ApiKeyDecoder, &TApiKeyProtocolDecoder::BuildAddAccountPacket), request);
 }
 
 void TKrovanClientProcessor::ApiKeyUpdateAccountName(const TApiAddAcount& request) {
-  TrySendRequest(
-      [this](TFrameBuffer b, const TApiAddAcount& r) { return m_ApiKeyDecoder.BuildUpdateAccountNamePacket(b, r); },
-      request);
+  TrySendRequest(Encoder(m_ApiKeyDecoder, &TApiKeyProtocolDecoder::BuildUpdateAccountNamePacket), request);
 }
 
 void TKrovanClientProcessor::ApiKeyCancelActiveAccount(const TApiCancelAccount& request) {
-  TrySendRequest([this](TFrameBuffer b,
-                        const TApiCancelAccount& r) { return m_ApiKeyDecoder.BuildCancelActiveAccountPacket(b, r); },
-                 request);
+  TrySendRequest(Encoder(m_ApiKeyDecoder, &TApiKeyProtocolDecoder::BuildCancelActiveAccountPacket), request);
 }
 
 void TKrovanClientProcessor::ApiKeyCancelRequest(const TApiCancelAccount& request) {
-  TrySendRequest(
-      [this](TFrameBuffer b, const TApiCancelAccount& r) { return m_ApiKeyDecoder.BuildCancelRequestPacket(b, r); },
-      request);
+  TrySendRequest(Encoder(m_ApiKeyDecoder, &TApiKeyProtocolDecoder::BuildCancelRequestPacket), request);
 }
 
 void TKrovanClientProcessor::ApiKeyDeleteRequest(const TApiCancelAccount& request) {
-  TrySendRequest(
-      [this](TFrameBuffer b, const TApiCancelAccount& r) { return m_ApiKeyDecoder.BuildDeleteRequestPacket(b, r); },
-      request);
+  TrySendRequest(Encoder(m_ApiKeyDecoder, &TApiKeyProtocolDecoder::BuildDeleteRequestPacket), request);
 }
 
 void TKrovanClientProcessor::ApiKeyGetAccountStatus(std::int32_t nRequestID) {
-  TrySendRequest([this](TFrameBuffer b, std::int32_t id) { return m_ApiKeyDecoder.BuildGetAccountStatusPacket(b, id); },
-                 nRequestID);
+  TrySendRequest(Encoder(m_ApiKeyDecoder, &TApiKeyProtocolDecoder::BuildGetAccountStatusPacket), nRequestID);
 }
 
 void TKrovanClientProcessor::ApiKeyGetAccountList() {
-  TrySendRequest([this](TFrameBuffer b) { return m_ApiKeyDecoder.BuildGetAccountListPacket(b); });
+  TrySendRequest(Encoder(m_ApiKeyDecoder, &TApiKeyProtocolDecoder::BuildGetAccountListPacket));
 }
 
 void TKrovanClientProcessor::ApiKeyGetBrokerList() {
   m_ApiKeyDecoder.ResetBrokersInfo();
-  TrySendRequest([this](TFrameBuffer b) { return m_ApiKeyDecoder.BuildGetBrokerListPacket(b); });
+  TrySendRequest(Encoder(m_ApiKeyDecoder, &TApiKeyProtocolDecoder::BuildGetBrokerListPacket));
 }
 
 void TKrovanClientProcessor::ApiKeyGenerateRSAKey(const TApiKeyRSARequest& request) {
   TApiKeyRSAPending& pending = m_ApiKeyDecoder.GetNewRequestRSA(request);
   pending.bSent =
-      TrySendRequest([this](TFrameBuffer b,
-                            const TApiKeyRSAPending& p) { return m_ApiKeyDecoder.BuildGenerateRSAKeyPacket(b, p); },
-                     pending)
-          .IsSent();
+      TrySendRequest(Encoder(m_ApiKeyDecoder, &TApiKeyProtocolDecoder::BuildGenerateRSAKeyPacket), pending).IsSent();
   AppendLogRoteamento("TKrovanClientProcessor.ApiKeyGenerateRSAKey:{}", ApiKeyRSAPendingToString(pending));
 }
 

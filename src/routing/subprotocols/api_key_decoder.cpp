@@ -57,7 +57,7 @@ void PostToFilesThread(TMessageID id, auto&& record) {
 
 // The add and update requests share their body; only the update names the exchange's environment.
 std::size_t BuildAccountPacket(TFrameBuffer buffer, std::uint8_t innerType, const TApiAddAcount& r,
-                               std::string_view operation) {
+                               std::string_view heading) {
   TApiKeyRequest out(buffer, innerType, GetNextUniqueID(), 3);
   out.Fields(r.atAccountType, r.nBroker, r.nAlgorithmID);
   if (r.atAccountType == TApiAccountType::atCripto) {
@@ -70,8 +70,7 @@ std::size_t BuildAccountPacket(TFrameBuffer buffer, std::uint8_t innerType, cons
   }
   const std::size_t size = out.Finish();
   // Keys, secrets and passphrases stay out of the log.
-  AppendLogApi("TApiKeyProtocolDecoder.{} Broker = {} strAccount= {} Description= {}", operation, r.nBroker,
-               r.strAccount, r.strDescription);
+  AppendLogApi("{}{} strAccount= {} Description= {}", heading, r.nBroker, r.strAccount, r.strDescription);
   return size;
 }
 
@@ -90,12 +89,13 @@ TApiKeyProtocolDecoder::TApiKeyProtocolDecoder()
     : m_arrBrokersChunks(std::make_unique<std::array<TChunk, c_nChunkSlots>>()) {}
 
 std::size_t TApiKeyProtocolDecoder::BuildAddAccountPacket(TFrameBuffer buffer, const TApiAddAcount& request) const {
-  return BuildAccountPacket(buffer, aktAddAccount, request, "BuildAddAccountPacket");
+  return BuildAccountPacket(buffer, aktAddAccount, request, "TApiKeyProtocolDecoder.BuildAddAccountPacket Broker = ");
 }
 
 std::size_t TApiKeyProtocolDecoder::BuildUpdateAccountNamePacket(TFrameBuffer buffer,
                                                                  const TApiAddAcount& request) const {
-  return BuildAccountPacket(buffer, aktUpdateAccountName, request, "BuildUpdateAccountNamePacket");
+  return BuildAccountPacket(buffer, aktUpdateAccountName, request,
+                            "TApiKeyProtocolDecoder.BuildUpdateAccountNamePacket Broker = ");
 }
 
 std::size_t TApiKeyProtocolDecoder::BuildCancelActiveAccountPacket(TFrameBuffer buffer,

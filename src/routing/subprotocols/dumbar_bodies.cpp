@@ -316,7 +316,7 @@ void DecodeTaskStatusByType(TKrovanReader& in, TDumbarResp& status) {
   block.ByPassBytes();
 }
 
-void DecodeTaskStatusBlock(TKrovanReader& in, TDumbarResp& status) {
+void DecodeTaskStatus(TKrovanReader& in, TDumbarResp& status) {
   TBlock block(in, "TDumbarProtocolDecoder.DecodeTaskStatus");
   in.Fields(status.ctsStatus, status.strMessage);
   status.lstAssets.clear();
@@ -340,13 +340,13 @@ void DecodeDumbarTask(TKrovanReader& in, TTaskRec& task) {
   if (!task.Status) task.Status.emplace();
   DecodeBasicInfo(in, task);
   DecodeInfoByType(in, task);
-  DecodeTaskStatusBlock(in, *task.Status);
+  DecodeTaskStatus(in, *task.Status);
 }
 
 void DecodeDumbarTaskStatus(TKrovanReader& in, TTaskRec& task) {
   if (!task.Status) task.Status.emplace();
   DecodeBasicStatus(in, task);
-  DecodeTaskStatusBlock(in, *task.Status);
+  DecodeTaskStatus(in, *task.Status);
 }
 
 void DecodeDumbarCare(TKrovanReader& in, TCareRec& care) {
