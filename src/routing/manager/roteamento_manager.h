@@ -65,7 +65,6 @@ class TRoteamentoManager final : public IRoteamentoManager {
   void AuthLogin(TCorretora& Corretora, std::uint8_t LoginResult);
   void ProcessAccountDescription(TAccountDescSignal&& Signal);
   // nAddOrRemoveBroker is +1 when the broker adds an account and -1 when it removes one.
-  void UpdateAccountCountByBrokerID(const TCorretora* Corretora, std::int32_t nAddOrRemoveBroker);
   // Every account leaves the recalculation set before it is freed, whatever frees it.
   void ForgetAccountToRecalc(const TRoteamentoAccount* Account);
   bool HeavyLoading() const { return m_bHeavyLoading; }

@@ -27,7 +27,14 @@ using enum TServerMessage;
 constexpr std::uint8_t MsgFromKrovanHardLogout = 23;  // the logs show its number
 
 // Whose state a MsgFromKrovanBrokerConnectionState carries.
-enum class TServiceSelector : std::uint8_t { Routing = 0, Dumbar = 2, OCO = 7, DumbarCare = 17 };
+enum class TServiceSelector : std::uint8_t {
+  Routing = 0,
+  BackOffice = 1,
+  Dumbar = 2,
+  Tesouro = 4,
+  OCO = 7,
+  DumbarCare = 17
+};
 
 constexpr std::uint8_t MsgToKrovanImAlive = 0;
 constexpr std::uint8_t MsgToKrovanCloseReason = 2;
@@ -105,6 +112,8 @@ bool TKrovanClientProcessor::RouteFrame(TByteSpan frame, std::uint8_t id) {
     case MsgFromKrovanBrokerMessage: m_KrovanDecoder.ProcessBrokerMessage(frame); break;
     case MsgFromKrovanBrokerMessageResult: m_KrovanDecoder.ProcessBrokerMessageResult(frame); break;
     case MsgFromKrovanBrokerConnectionState: ProcessServiceState(frame); break;
+    case MsgFromKrovanBackOfficeMessage: m_BackOfficeDecoder.ProcessBackOfficeMessage(frame); break;
+    case MsgFromKrovanTesouroMessage: m_TesouroDecoder.ProcessTesouroMessage(frame); break;
     case MsgFromKrovanTextMessage: m_KrovanDecoder.ProcessTextMessage(frame); break;
     case MsgFromKrovanDisableLanguageRobots: m_KrovanDecoder.ProcessDisableLanguageRobotsMessage(frame); break;
     case MsgFromKrovanSimBalance: m_KrovanDecoder.ProcessKrovanMWSimMsg(frame); break;
@@ -125,6 +134,8 @@ bool TKrovanClientProcessor::RouteFrame(TByteSpan frame, std::uint8_t id) {
 void TKrovanClientProcessor::ProcessServiceState(TByteSpan frame) {
   switch (TKrovanReader::OfFrame(frame).Read<TServiceSelector>()) {
     case TServiceSelector::Routing: return m_KrovanDecoder.ProcessProtocolMessage(frame);
+    case TServiceSelector::BackOffice: return m_BackOfficeDecoder.ProcessProtocolMessage(frame);
+    case TServiceSelector::Tesouro: return m_TesouroDecoder.ProcessProtocolMessage(frame);
     case TServiceSelector::OCO: return m_KrovanDecoder.ProcessOCOProtocolMessage(frame);
     case TServiceSelector::Dumbar:
     case TServiceSelector::DumbarCare: return m_DumbarDecoder.ProcessProtocolMessage(frame);
@@ -154,6 +165,8 @@ void TKrovanClientProcessor::ProcessImAlive(TByteSpan frame) {
     report += histogram.Report("ProcessBrokerMessage Histogram:", 0, c_nResults, KrovanBrokerMessageName);
     report += histogram.Report("ProcessKrovanResultMessage Histogram:", c_nResults, TMessageHistogram::c_nSlots,
                                ResultSubTypeName);
+    report += m_BackOfficeDecoder.Histogram().Report("ProcessBackOfficeMessage Histogram:", 0,
+                                                     TMessageHistogram::c_nSlots, BackOfficeMessageName);
   } else {
     report += GetMessageStatistics();
   }
@@ -217,9 +230,12 @@ void TKrovanClientProcessor::Disconnect() {
     m_bWaitingChecksum = false;
     ClearData();
     m_KrovanDecoder.Histogram().Clear();
+    m_BackOfficeDecoder.Histogram().Clear();
   });
   step(2, [this] {
     m_KrovanDecoder.Disconnect();
+    m_BackOfficeDecoder.Disconnect();
+    m_TesouroDecoder.Disconnect();
     m_DumbarDecoder.Disconnect();
   });
   TConnectionUtils::SendConnectionState(TConnectionState::csDisconnected, "TKrovanClientProcessor.Disconnect",
