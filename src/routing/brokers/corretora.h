@@ -161,6 +161,7 @@ class TCorretora {
   bool CanEraseAcc() const { return m_bCanEraseAcc; }
   void SetCanEraseAcc(bool Value) { m_bCanEraseAcc = Value; }
   bool PositionRequested() const { return m_bPositionRequested; }
+  void SetPositionRequested(bool Value) { m_bPositionRequested = Value; }
   const std::vector<RiskGroupDesc>* RiskGroups() const { return m_lstRiskGroups.get(); }
   std::int64_t LastTransferMessage() const { return m_nLastTransferMessage; }
   std::int64_t LastSimBalanceVariation() const { return m_nLastSimBalanceVariation; }
