@@ -159,7 +159,7 @@ void TApiKeyProtocolDecoder::ProcessApiKeyMessage(TByteSpan frame) {
   if (frame.size() <= c_nBodyOffset) return;
   const std::uint8_t innerType = frame[c_nBodyOffset - 1];
   TKrovanReader in(frame.subspan(c_nBodyOffset, frame.size() - c_nBodyOffset - 1));
-  // A body that runs past its frame is dropped; the connection stays up.
+  // A body that runs past its frame, or holds what no record can, is dropped; the connection stays up.
   try {
     switch (innerType) {
       case akaResultApiGateway: return DecodeResultApiGateway(in);
@@ -173,7 +173,7 @@ void TApiKeyProtocolDecoder::ProcessApiKeyMessage(TByteSpan frame) {
       case akaGenerateRSAKey: return DecodeGenerateRSAKeyPacket(in);
       default: return;
     }
-  } catch (const EReadError& error) {
+  } catch (const std::exception& error) {
     AppendLogError("TApiKeyProtocolDecoder.ProcessApiKeyMessage : MsgID={} Size={} : {}", innerType, frame.size(),
                    DescribeException(error));
   }

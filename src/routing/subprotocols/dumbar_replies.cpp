@@ -80,10 +80,10 @@ void TDumbarProtocolDecoder::ProcessDumbarMessage(TByteSpan frame) {
   const std::uint8_t innerType = head.Byte();
   // The body handed on stops before the end byte, so that no field can take it for its own.
   TKrovanReader in(frame.subspan(c_nBodyOffset, frame.size() - c_nBodyOffset - 1));
-  // A body that runs past its frame is dropped; the connection stays up.
+  // A body that runs past its frame, or holds what no record can, is dropped; the connection stays up.
   try {
     Dispatch(nBrokerID, innerType, in);
-  } catch (const EReadError& error) {
+  } catch (const std::exception& error) {
     AppendLogError("TDumbarProtocolDecoder.ProcessDumbarMessage : MsgID={} BrokerID={} Size={} : {}", innerType,
                    nBrokerID, frame.size(), DescribeException(error));
   }
