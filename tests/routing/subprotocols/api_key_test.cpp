@@ -187,6 +187,14 @@ TEST_F(ApiKey, BrokerChunksThatDoNotBelongAreDropped) {
   EXPECT_EQ(m_Log.Count("TApiKeyProtocolDecoder.DecodeBrokerListPacket: bad chunk"), 2);
 }
 
+TEST_F(ApiKey, ABrokerListWithRulesThatDoNotParseIsDropped) {
+  const std::int64_t id = RequestIDOf(Built([&](TFrameBuffer b) { return m_Decoder.BuildGetBrokerListPacket(b); }));
+  const TFields entry = BrokerEntry("Bad", R"({"account": 5})");
+  Receive(2, TFields().I64(id).I32(0).I32(entry.Size()).Append(entry).U8(1));
+  EXPECT_TRUE(m_AccountManager.TakeIDs().empty());
+  EXPECT_TRUE(m_Log.Contains("TApiKeyProtocolDecoder.ProcessApiKeyMessage : MsgID=2"));
+}
+
 TFields Account(std::int64_t id, std::string_view account, bool bLast) {
   return TFields()
       .I64(id)
