@@ -27,7 +27,14 @@ using enum TServerMessage;
 constexpr std::uint8_t MsgFromKrovanHardLogout = 23;  // the logs show its number
 
 // Whose state a MsgFromKrovanBrokerConnectionState carries.
-enum class TServiceSelector : std::uint8_t { Routing = 0, BackOffice = 1, Tesouro = 4, OCO = 7 };
+enum class TServiceSelector : std::uint8_t {
+  Routing = 0,
+  BackOffice = 1,
+  Dumbar = 2,
+  Tesouro = 4,
+  OCO = 7,
+  DumbarCare = 17
+};
 
 constexpr std::uint8_t MsgToKrovanImAlive = 0;
 constexpr std::uint8_t MsgToKrovanCloseReason = 2;
@@ -110,6 +117,8 @@ bool TKrovanClientProcessor::RouteFrame(TByteSpan frame, std::uint8_t id) {
     case MsgFromKrovanTextMessage: m_KrovanDecoder.ProcessTextMessage(frame); break;
     case MsgFromKrovanDisableLanguageRobots: m_KrovanDecoder.ProcessDisableLanguageRobotsMessage(frame); break;
     case MsgFromKrovanSimBalance: m_KrovanDecoder.ProcessKrovanMWSimMsg(frame); break;
+    case MsgFromKrovanDumbarMessage: m_DumbarDecoder.ProcessDumbarMessage(frame); break;
+    case MsgFromKrovanApiKeyGateway: m_ApiKeyDecoder.ProcessApiKeyMessage(frame); break;
     case MsgFromKrovanImAlive: ProcessImAlive(frame); break;
     case MsgFromKrovanAuthResult: ProcessAuthResult(frame); break;
     case MsgFromKrovanAckReply: ProcessAckReply(); break;
@@ -128,6 +137,8 @@ void TKrovanClientProcessor::ProcessServiceState(TByteSpan frame) {
     case TServiceSelector::BackOffice: return m_BackOfficeDecoder.ProcessProtocolMessage(frame);
     case TServiceSelector::Tesouro: return m_TesouroDecoder.ProcessProtocolMessage(frame);
     case TServiceSelector::OCO: return m_KrovanDecoder.ProcessOCOProtocolMessage(frame);
+    case TServiceSelector::Dumbar:
+    case TServiceSelector::DumbarCare: return m_DumbarDecoder.ProcessProtocolMessage(frame);
   }
 }
 
@@ -225,6 +236,7 @@ void TKrovanClientProcessor::Disconnect() {
     m_KrovanDecoder.Disconnect();
     m_BackOfficeDecoder.Disconnect();
     m_TesouroDecoder.Disconnect();
+    m_DumbarDecoder.Disconnect();
   });
   TConnectionUtils::SendConnectionState(TConnectionState::csDisconnected, "TKrovanClientProcessor.Disconnect",
                                         m_Parent);
@@ -243,6 +255,10 @@ void TKrovanClientProcessor::ClearData() {
   m_lstTimedOutOrderHistory.clear();
   m_lstPendingTradeHistory.clear();
   m_lstDownloadingTradeHistory.clear();
+  m_lstPendingTaskHistory.clear();
+  m_lstDownloadingTaskHistory.clear();
+  m_lstPendingCareHistory.clear();
+  m_lstDownloadingCareHistory.clear();
   m_PendingMsgIDList.Clear();
   m_dctRiskSimMwRqtID.clear();
   m_dctBalanceSimMwRqtID.clear();
@@ -256,12 +272,15 @@ void TKrovanClientProcessor::Reconnect() {
     PutBack(*entries, m_lstPendingOrderHistory);
   }
   PutBack(m_lstDownloadingTradeHistory, m_lstPendingTradeHistory);
+  // Care-order downloads stay where they are.
+  PutBack(m_lstDownloadingTaskHistory, m_lstPendingTaskHistory);
   m_Parent.Reconnect();
 }
 
 void TKrovanClientProcessor::RequestAfterReconnect() {
   if (m_bOnReconect || !m_lstPendingOrderHistory.empty()) RequestNextOrderHistory();
   if (m_bOnReconect || !m_lstPendingTradeHistory.empty()) RequestNextTradeHistory();
+  if (m_bOnReconect || !m_lstPendingTaskHistory.empty()) RequestNextTaskHistory();
   m_bOnReconect = false;
 }
 

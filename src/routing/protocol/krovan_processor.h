@@ -14,7 +14,9 @@
 #include "routing/protocol/krovan_decoder.h"
 #include "routing/protocol/pending_messages.h"
 #include "routing/protocol/request_encoders.h"
+#include "routing/subprotocols/api_key_decoder.h"
 #include "routing/subprotocols/back_office_decoder.h"
+#include "routing/subprotocols/dumbar_decoder.h"
 #include "routing/subprotocols/tesouro_decoder.h"
 
 namespace velmar {
@@ -94,6 +96,41 @@ class TKrovanClientProcessor final : public TCustomClientProcessor {
   void ParcialMsgIDReceived(std::int32_t nBrokerID, std::string_view strAccount, TAnswerKind kind,
                             std::int64_t nMessageID);
   void ResetMessageEventTimer() { m_tmrMsgEvents.Restart(); }
+
+  // Algorithmic tasks and care orders. The new tasks and the manual order also give the algorithmic-order manager a
+  // result at once; the others give whether they were sent.
+  void NewDumbarParticipativa(const TTaskRec& task);
+  void NewDumbarSpread(const TTaskRec& task);
+  void NewDumbarCustom(const TTaskRec& task);
+  void DumbarManualOrder(const TNewManualOrderRec& order);
+  bool CancelDumbarTask(const TaskChangeState& change);
+  bool PlayPauseDumbarTask(const TaskChangeState& change);
+  bool ValidateDumbarTask(const TTaskValidateRec& validate);
+  bool DumbarCashAction(const TCashCarryActionRec& action);
+  bool SendCorrectionRoutine(const TFixAttachmentParams& params);
+  bool SendEventRequest(const AlgoTaskEventRequestDesc& request);
+  bool NewDumbarCareOrder(const TCareRec& care);
+  bool NewDumbarCareAction(const TCareActionRec& action);
+  bool NewDumbarCareManualFill(const TCareManualFillRec& fill);
+
+  // Task and care-order histories, at most ten of each downloading. A removal names only the broker.
+  void RequestTaskHistory(const TTaskHistoryRequest& request);
+  void RequestCareHistory(const TTaskHistoryRequest& request);
+  void RemoveTaskHistoryRequest(const TTaskHistoryRequest& broker);
+  void RemoveCareHistoryRequest(const TTaskHistoryRequest& broker);
+  void TaskHistoryReceived(std::int32_t nBrokerID, const std::string& strAccount);
+  void CareHistoryReceived(std::int32_t nBrokerID, const std::string& strAccount);
+
+  // Linking outside accounts by API key.
+  void ApiKeyAddAccount(const TApiAddAcount& request);
+  void ApiKeyUpdateAccountName(const TApiAddAcount& request);
+  void ApiKeyCancelActiveAccount(const TApiCancelAccount& request);
+  void ApiKeyCancelRequest(const TApiCancelAccount& request);
+  void ApiKeyDeleteRequest(const TApiCancelAccount& request);
+  void ApiKeyGetAccountStatus(std::int32_t nRequestID);
+  void ApiKeyGetAccountList();
+  void ApiKeyGetBrokerList();
+  void ApiKeyGenerateRSAKey(const TApiKeyRSARequest& request);
 
   // Order history.
   void RequestOrderHistory(const KrovanOrderHistoryRec& request);
@@ -198,6 +235,18 @@ class TKrovanClientProcessor final : public TCustomClientProcessor {
   void OnOrderHistoryTimeout();
   void RequestNextTradeHistory();
 
+  // krovan_processor_dumbar.cpp
+  template <class Record>
+  using TDumbarBuild = std::size_t (TDumbarProtocolDecoder::*)(TFrameBuffer, const Record&) const;
+  using TDumbarRequests = std::deque<TTaskHistoryRequest>;
+  TSendOutcome SendNewDumbarTask(std::string_view operation, const TTaskRec& task, TDumbarBuild<TTaskRec> build);
+  void PostDumbarResult(KrovanDumbarResultRec result);
+  template <class Record>
+  bool SendDumbarRequest(const Record& request, TDumbarBuild<Record> build, const std::string& description);
+  static bool EndDumbarDownload(TDumbarRequests& downloading, std::int32_t nBrokerID, const std::string& strAccount);
+  void RequestNextTaskHistory();
+  void RequestNextCareHistory();
+
   // krovan_processor_requests.cpp
   void LogReportFailure(std::string_view operation) const;
   void SendSimRequest(TSimRequests& requests, auto encode, const auto& request);
@@ -205,6 +254,8 @@ class TKrovanClientProcessor final : public TCustomClientProcessor {
   TKrovanProtocolDecoder m_KrovanDecoder{*this};
   TBackOfficeProtocolDecoder m_BackOfficeDecoder{*this};
   TTesouroProtocolDecoder m_TesouroDecoder{*this};
+  TDumbarProtocolDecoder m_DumbarDecoder{*this};
+  TApiKeyProtocolDecoder m_ApiKeyDecoder;
   std::atomic<TWindowHandle> m_RoutingManagerHandle = NoWindow;
   std::atomic<TWindowHandle> m_AlgoritmosManagerHandle = NoWindow;
   std::atomic<TWindowHandle> m_WalletManagerHandle = NoWindow;
@@ -220,6 +271,10 @@ class TKrovanClientProcessor final : public TCustomClientProcessor {
   TRequestEntries m_lstTimedOutOrderHistory;
   std::deque<KrovanTradeHistoryRec> m_lstPendingTradeHistory;
   std::deque<KrovanTradeHistoryRec> m_lstDownloadingTradeHistory;
+  TDumbarRequests m_lstPendingTaskHistory;
+  TDumbarRequests m_lstDownloadingTaskHistory;
+  TDumbarRequests m_lstPendingCareHistory;
+  TDumbarRequests m_lstDownloadingCareHistory;
   std::map<std::int32_t, TBrokerConnectionState> m_dctBrokerState;
   bool m_bOnReconect = false;
   bool m_bWaitingChecksum = false;

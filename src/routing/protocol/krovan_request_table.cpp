@@ -12,8 +12,8 @@ namespace {
 using TProcessor = TKrovanClientProcessor;
 using TBackOffice = TBackOfficeProtocolDecoder;
 
-template <class... Parameters>
-void CallWithPayload(TProcessor& processor, void (TProcessor::*operation)(Parameters...), TMessage& request) {
+template <class Result, class... Parameters>
+void CallWithPayload(TProcessor& processor, Result (TProcessor::*operation)(Parameters...), TMessage& request) {
   auto& payload = request.Get<std::remove_cvref_t<Parameters>...>();
   if constexpr (sizeof...(Parameters) == 1) {
     (processor.*operation)(payload);
@@ -142,6 +142,34 @@ constexpr TRequestKind c_arRequestKinds[] = {
     {WM_REQUEST_ASSET_RULE_UPDATE, Call<&TProcessor::RequestAssetRuleUpdate>},
     {WM_KROVAN_REQUEST_SCREENER_SEARCH, Call<&TProcessor::KrovanScreenerSearch>},
     {WM_WALLET_SEARCH_QUERY, Call<&TProcessor::WalletSearchQuery>},
+    // Algorithmic tasks and care orders.
+    {WM_DUMBAR_NEW_PARTICIPATIVA, Call<&TProcessor::NewDumbarParticipativa>},
+    {WM_DUMBAR_NEW_SPREAD, Call<&TProcessor::NewDumbarSpread>},
+    {WM_DUMBAR_NEW_CUSTOM, Call<&TProcessor::NewDumbarCustom>},
+    {WM_DUMBAR_CANCEL_TASK, Call<&TProcessor::CancelDumbarTask>},
+    {WM_DUMBAR_PAUSE_TASK, Call<&TProcessor::PlayPauseDumbarTask>},
+    {WM_DUMBAR_VALIDATE_TASK, Call<&TProcessor::ValidateDumbarTask>},
+    {WM_DUMBAR_MANUAL_ORDER, Call<&TProcessor::DumbarManualOrder>},
+    {WM_DUMBAR_CASH_ACTION, Call<&TProcessor::DumbarCashAction>},
+    {WM_DUMBAR_CORRECTION_ROUTINE, Call<&TProcessor::SendCorrectionRoutine>},
+    {WM_DUMBAR_TASK_EVENT_REQUEST, Call<&TProcessor::SendEventRequest>},
+    {WM_DUMBAR_REQUEST_HISTORY, Call<&TProcessor::RequestTaskHistory>},
+    {WM_DUMBAR_REMOVE_HISTORY_REQUEST, Call<&TProcessor::RemoveTaskHistoryRequest>},
+    {WM_DUMBAR_NEW_CARE, Call<&TProcessor::NewDumbarCareOrder>},
+    {WM_DUMBAR_CARE_ACTION, Call<&TProcessor::NewDumbarCareAction>},
+    {WM_DUMBAR_CARE_MANUALFILL, Call<&TProcessor::NewDumbarCareManualFill>},
+    {WM_DUMBAR_REQUEST_CARE_HISTORY, Call<&TProcessor::RequestCareHistory>},
+    {WM_DUMBAR_REMOVE_CARE_HISTORY_REQUEST, Call<&TProcessor::RemoveCareHistoryRequest>},
+    // Account linking.
+    {WM_API_ROUTING_ADD_ACCOUNT, Call<&TProcessor::ApiKeyAddAccount>},
+    {WM_API_ROUTING_CANCEL_REQUEST, Call<&TProcessor::ApiKeyCancelRequest>},
+    {WM_API_ROUTING_DELETE_REQUEST, Call<&TProcessor::ApiKeyDeleteRequest>},
+    {WM_API_ROUTING_CANCEL_ACTIVE_ACCOUNT, Call<&TProcessor::ApiKeyCancelActiveAccount>},
+    {WM_API_ROUTING_UPDATE_ACCOUNT_NAME, Call<&TProcessor::ApiKeyUpdateAccountName>},
+    {WM_API_ROUTING_GET_ACCOUNT_LIST, [](TProcessor& processor, TMessage&) { processor.ApiKeyGetAccountList(); }},
+    {WM_API_ROUTING_GET_BROKER_LIST, [](TProcessor& processor, TMessage&) { processor.ApiKeyGetBrokerList(); }},
+    {WM_API_ROUTING_GET_ACCOUNT_STATUS, Call<&TProcessor::ApiKeyGetAccountStatus>},
+    {WM_API_ROUTING_RSA_REQUEST, Call<&TProcessor::ApiKeyGenerateRSAKey>},
 };
 
 }  // namespace

@@ -1,0 +1,271 @@
+// The requests to the Dumbar service: new tasks, their steering, care orders, and the queues of task and care-order
+// histories.
+#include "core/messages.h"
+#include "core/safe_post.h"
+#include "platform/number_text.h"
+#include "routing/protocol/decoder_support.h"
+#include "routing/protocol/krovan_processor.h"
+
+namespace velmar {
+namespace {
+
+constexpr std::size_t c_nMaxDumbarDownloads = 10;
+
+// One of a sub-protocol decoder's encoders, in the form that SendRequest takes.
+template <class Decoder>
+auto Encoder(Decoder& decoder, auto build) {
+  return [&decoder, build](TFrameBuffer buffer, const auto&... record) { return (decoder.*build)(buffer, record...); };
+}
+
+auto OfBroker(std::int32_t nBrokerID) {
+  return [nBrokerID](const TTaskHistoryRequest& request) { return request.nBrokerID == nBrokerID; };
+}
+
+}  // namespace
+
+TSendOutcome TKrovanClientProcessor::SendNewDumbarTask(std::string_view operation, const TTaskRec& task,
+                                                       TDumbarBuild<TTaskRec> build) {
+  TSendOutcome outcome = SendRequest(Encoder(m_DumbarDecoder, build), task);
+  if (outcome.IsSent()) {
+    AddPendingMessage(task.nCorretoraID, task.strAccountID, TPendingKind::pkDumbarTask, task.nMessageID);
+    outcome.strText = KrovanText("OrderSentToKrovanProxy");
+    AppendLogAlgoritmos("TKrovanClientProcessor.{} : Conta={} VelmarID={}", operation, task.strAccountID,
+                        task.nVelmarID);
+  } else {
+    AppendLogAlgoritmos("TKrovanClientProcessor.{} : Conta={} TaskID={} AllSent={}", operation, task.strAccountID,
+                        task.nTaskID, outcome.strText);
+  }
+  PostDumbarResult({.nBrokerID = task.nCorretoraID,
+                    .strAccountID = task.strAccountID,
+                    .nMessageID = task.nMessageID,
+                    .nVelmarID = task.nVelmarID,
+                    .nTaskID = task.nTaskID,
+                    .ResultCode = outcome.ResultCode,
+                    .strMessage = outcome.strText});
+  return outcome;
+}
+
+void TKrovanClientProcessor::PostDumbarResult(KrovanDumbarResultRec result) {
+  if (const TWindowHandle window = AlgoritmosManagerHandle(); window != NoWindow)
+    SafePostMessage(window, WM_DUMBAR_TASK_MESSAGE_RETURN, std::move(result));
+}
+
+void TKrovanClientProcessor::NewDumbarParticipativa(const TTaskRec& task) {
+  SendNewDumbarTask("NewDumbarParticipativa", task, &TDumbarProtocolDecoder::BuildNewTaskParticipativaPacket);
+}
+
+void TKrovanClientProcessor::NewDumbarSpread(const TTaskRec& task) {
+  SendNewDumbarTask("NewDumbarSpread", task, &TDumbarProtocolDecoder::BuildNewDumbarSpreadPacket);
+}
+
+void TKrovanClientProcessor::NewDumbarCustom(const TTaskRec& task) {
+  SendNewDumbarTask("NewDumbarCustom", task, &TDumbarProtocolDecoder::BuildNewTaskCustomPacket);
+}
+
+void TKrovanClientProcessor::DumbarManualOrder(const TNewManualOrderRec& order) {
+  TSendOutcome outcome =
+      SendRequest(Encoder(m_DumbarDecoder, &TDumbarProtocolDecoder::BuildDumbarManualOrderPacket), order);
+  if (outcome.IsSent()) {
+    outcome.strText = KrovanText("OrderSentToKrovanProxy");
+    AppendLogAlgoritmos("TKrovanClientProcessor.DumbarManualOrder : TaskID={} Qtd={} Price={}", order.nTaskID,
+                        order.nQty, FormatFloat("#,##0.00", order.dPrice));
+  } else {
+    AppendLogAlgoritmos("TKrovanClientProcessor.DumbarManualOrder : TaskID={} AllSent={}", order.nTaskID,
+                        outcome.strText);
+  }
+  PostDumbarResult({.nBrokerID = order.nBrokerID,
+                    .nMessageID = order.nMessageID,
+                    .nTaskID = order.nTaskID,
+                    .ResultCode = outcome.ResultCode,
+                    .strMessage = outcome.strText});
+}
+
+// The steering requests say in their log line whether they went out.
+template <class Record>
+bool TKrovanClientProcessor::SendDumbarRequest(const Record& request, TDumbarBuild<Record> build,
+                                               const std::string& description) {
+  const TSendOutcome outcome = SendRequest(Encoder(m_DumbarDecoder, build), request);
+  if (outcome.IsSent()) {
+    AppendLogAlgoritmos("TKrovanClientProcessor.{}", description);
+  } else {
+    AppendLogAlgoritmos("TKrovanClientProcessor.{} AllSent={}", description, outcome.strText);
+  }
+  return outcome.IsSent();
+}
+
+bool TKrovanClientProcessor::CancelDumbarTask(const TaskChangeState& change) {
+  return SendDumbarRequest(change, &TDumbarProtocolDecoder::BuildCancelDumbarTaskPacket,
+                           fmt::format("CancelDumbarTask : Conta={} TaskID={}", change.strAccount, change.nTaskID));
+}
+
+bool TKrovanClientProcessor::PlayPauseDumbarTask(const TaskChangeState& change) {
+  return SendDumbarRequest(change, &TDumbarProtocolDecoder::BuildPauseDumbarTaskPacket,
+                           fmt::format("PlayPauseDumbarTask : Conta={} TaskID={}", change.strAccount, change.nTaskID));
+}
+
+bool TKrovanClientProcessor::ValidateDumbarTask(const TTaskValidateRec& validate) {
+  return SendDumbarRequest(
+      validate, &TDumbarProtocolDecoder::BuildValidateDumbarTaskPacket,
+      fmt::format("ValidateDumbarTask : Conta={} TaskID={}", validate.strAccount, validate.nTaskID));
+}
+
+bool TKrovanClientProcessor::DumbarCashAction(const TCashCarryActionRec& action) {
+  return SendDumbarRequest(action, &TDumbarProtocolDecoder::BuildDumbarCashActionPacket,
+                           fmt::format("DumbarCashAction : Conta={} TaskID={}", action.strAccount, action.nTaskID));
+}
+
+bool TKrovanClientProcessor::SendCorrectionRoutine(const TFixAttachmentParams& params) {
+  return SendDumbarRequest(
+      params, &TDumbarProtocolDecoder::BuildFixAttachmentPacket,
+      fmt::format("SendCorrectionRoutine : Conta={} TaskID={}", params.strAccount, params.nTaskID));
+}
+
+bool TKrovanClientProcessor::SendEventRequest(const AlgoTaskEventRequestDesc& request) {
+  return SendDumbarRequest(request, &TDumbarProtocolDecoder::BuildEventRequestPacket,
+                           fmt::format("SendEventRequest : TaskID={} VelmarID={}", request.nTaskID, request.nVelmarID));
+}
+
+bool TKrovanClientProcessor::NewDumbarCareOrder(const TCareRec& care) {
+  return SendDumbarRequest(care, &TDumbarProtocolDecoder::BuildNewCarePacket,
+                           fmt::format("NewDumbarCareOrder : Conta={} MsgID={}", care.strSenderAccID, care.nMessageID));
+}
+
+bool TKrovanClientProcessor::NewDumbarCareAction(const TCareActionRec& action) {
+  return SendDumbarRequest(
+      action, &TDumbarProtocolDecoder::BuildCareActionPacket,
+      fmt::format("NewDumbarCareAction : Operador={} CareID={}", action.strOperatorID, action.nCareID));
+}
+
+bool TKrovanClientProcessor::NewDumbarCareManualFill(const TCareManualFillRec& fill) {
+  return SendDumbarRequest(
+      fill, &TDumbarProtocolDecoder::BuildCareManualFillPacket,
+      fmt::format("NewDumbarCareManualFill : Operador={} CareID={}", fill.strOperatorID, fill.nCareID));
+}
+
+// Account linking.
+
+void TKrovanClientProcessor::ApiKeyAddAccount(const TApiAddAcount& request) {
+  TrySendRequest(Encoder(m_ApiKeyDecoder, &TApiKeyProtocolDecoder::BuildAddAccountPacket), request);
+}
+
+void TKrovanClientProcessor::ApiKeyUpdateAccountName(const TApiAddAcount& request) {
+  TrySendRequest(Encoder(m_ApiKeyDecoder, &TApiKeyProtocolDecoder::BuildUpdateAccountNamePacket), request);
+}
+
+void TKrovanClientProcessor::ApiKeyCancelActiveAccount(const TApiCancelAccount& request) {
+  TrySendRequest(Encoder(m_ApiKeyDecoder, &TApiKeyProtocolDecoder::BuildCancelActiveAccountPacket), request);
+}
+
+void TKrovanClientProcessor::ApiKeyCancelRequest(const TApiCancelAccount& request) {
+  TrySendRequest(Encoder(m_ApiKeyDecoder, &TApiKeyProtocolDecoder::BuildCancelRequestPacket), request);
+}
+
+void TKrovanClientProcessor::ApiKeyDeleteRequest(const TApiCancelAccount& request) {
+  TrySendRequest(Encoder(m_ApiKeyDecoder, &TApiKeyProtocolDecoder::BuildDeleteRequestPacket), request);
+}
+
+void TKrovanClientProcessor::ApiKeyGetAccountStatus(std::int32_t nRequestID) {
+  TrySendRequest(Encoder(m_ApiKeyDecoder, &TApiKeyProtocolDecoder::BuildGetAccountStatusPacket), nRequestID);
+}
+
+void TKrovanClientProcessor::ApiKeyGetAccountList() {
+  TrySendRequest(Encoder(m_ApiKeyDecoder, &TApiKeyProtocolDecoder::BuildGetAccountListPacket));
+}
+
+void TKrovanClientProcessor::ApiKeyGetBrokerList() {
+  m_ApiKeyDecoder.ResetBrokersInfo();
+  TrySendRequest(Encoder(m_ApiKeyDecoder, &TApiKeyProtocolDecoder::BuildGetBrokerListPacket));
+}
+
+void TKrovanClientProcessor::ApiKeyGenerateRSAKey(const TApiKeyRSARequest& request) {
+  TApiKeyRSAPending& pending = m_ApiKeyDecoder.GetNewRequestRSA(request);
+  pending.bSent =
+      TrySendRequest(Encoder(m_ApiKeyDecoder, &TApiKeyProtocolDecoder::BuildGenerateRSAKeyPacket), pending).IsSent();
+  AppendLogRoteamento("TKrovanClientProcessor.ApiKeyGenerateRSAKey:{}", ApiKeyRSAPendingToString(pending));
+}
+
+// Task and care-order histories: each waits in its queue until fewer than ten are downloading.
+
+void TKrovanClientProcessor::RequestTaskHistory(const TTaskHistoryRequest& request) {
+  m_lstPendingTaskHistory.push_back(request);
+  RequestNextTaskHistory();
+}
+
+void TKrovanClientProcessor::RequestCareHistory(const TTaskHistoryRequest& request) {
+  m_lstPendingCareHistory.push_back(request);
+  RequestNextCareHistory();
+}
+
+void TKrovanClientProcessor::RemoveTaskHistoryRequest(const TTaskHistoryRequest& broker) {
+  std::erase_if(m_lstPendingTaskHistory, OfBroker(broker.nBrokerID));
+  std::erase_if(m_lstDownloadingTaskHistory, OfBroker(broker.nBrokerID));
+}
+
+void TKrovanClientProcessor::RemoveCareHistoryRequest(const TTaskHistoryRequest& broker) {
+  std::erase_if(m_lstPendingCareHistory, OfBroker(broker.nBrokerID));
+  std::erase_if(m_lstDownloadingCareHistory, OfBroker(broker.nBrokerID));
+}
+
+// Takes out the first download of that account; false when there was none.
+bool TKrovanClientProcessor::EndDumbarDownload(TDumbarRequests& downloading, std::int32_t nBrokerID,
+                                               const std::string& strAccount) {
+  const auto found = std::ranges::find_if(downloading, [&](const TTaskHistoryRequest& request) {
+    return request.nBrokerID == nBrokerID && request.strAccount == strAccount;
+  });
+  if (found == downloading.end()) return false;
+  downloading.erase(found);
+  return true;
+}
+
+void TKrovanClientProcessor::TaskHistoryReceived(std::int32_t nBrokerID, const std::string& strAccount) {
+  if (EndDumbarDownload(m_lstDownloadingTaskHistory, nBrokerID, strAccount)) {
+    AppendLogAlgoritmos("TKrovanClientProcessor.TaskHistoryReceived : nBrokerID ={} Conta={} Remaining={}", nBrokerID,
+                        strAccount, m_lstDownloadingTaskHistory.size());
+  }
+  RequestNextTaskHistory();
+}
+
+void TKrovanClientProcessor::CareHistoryReceived(std::int32_t nBrokerID, const std::string& strAccount) {
+  if (EndDumbarDownload(m_lstDownloadingCareHistory, nBrokerID, strAccount))
+    AppendLogAlgoritmos("TKrovanClientProcessor.CareHistoryReceived : nBrokerID ={} Conta={}", nBrokerID, strAccount);
+  RequestNextCareHistory();
+}
+
+void TKrovanClientProcessor::RequestNextTaskHistory() {
+  if (!CanSendMessage()) return m_Log("TKrovanClientProcessor.RequestNextTaskHistory : Message={}", CannotSendText());
+  auto& pending = m_lstPendingTaskHistory;
+  auto& downloading = m_lstDownloadingTaskHistory;
+  if (pending.empty()) return;
+  if (downloading.size() >= c_nMaxDumbarDownloads) {
+    return AppendLogServerError(fmt::format("TKrovanClientProcessor.RequestNextTaskHistory: [FullQueue] | "
+                                            "PendingCount={} DownloaddingCount={}",
+                                            pending.size(), downloading.size()),
+                                BrivantoServiceType::nstKrovan);
+  }
+  const TTaskHistoryRequest request = std::move(pending.front());
+  pending.pop_front();
+  if (!SendRequest(Encoder(m_DumbarDecoder, &TDumbarProtocolDecoder::BuildTaskHistoryPacket), request).IsSent()) return;
+  downloading.push_back(request);
+  AppendLogAlgoritmos("TKrovanClientProcessor.RequestNextTaskHistory : BrokerID={} Conta={} MsgID={} Message={}",
+                      request.nBrokerID, request.strAccount, request.nMessageID, KrovanText("OrderSentToKrovanProxy"));
+}
+
+void TKrovanClientProcessor::RequestNextCareHistory() {
+  if (!CanSendMessage()) return m_Log("TKrovanClientProcessor.RequestNextCareHistory : Message={}", CannotSendText());
+  auto& pending = m_lstPendingCareHistory;
+  auto& downloading = m_lstDownloadingCareHistory;
+  if (pending.empty()) return;
+  if (downloading.size() >= c_nMaxDumbarDownloads) {
+    return AppendLogRoteamento(
+        "TKrovanClientProcessor.RequestNextCareHistory : ERRO : Fila cheia  : PendingCount={} DownloaddingCount={}",
+        pending.size(), downloading.size());
+  }
+  const TTaskHistoryRequest request = std::move(pending.front());
+  pending.pop_front();
+  if (!SendRequest(Encoder(m_DumbarDecoder, &TDumbarProtocolDecoder::BuildCareHistoryPacket), request).IsSent()) return;
+  downloading.push_back(request);
+  AppendLogAlgoritmos("TKrovanClientProcessor.RequestNextCareHistory : Conta={} Message={}", request.strAccount,
+                      KrovanText("OrderSentToKrovanProxy"));
+}
+
+}  // namespace velmar

@@ -1,0 +1,505 @@
+// The requests to the Dumbar server: new tasks, their steering, histories and care orders.
+#include <variant>
+
+#include "core/enum_texts.h"
+#include "core/guarded.h"
+#include "core/log_text.h"
+#include "logging/log.h"
+#include "logging/structured_log.h"
+#include "model/market/zephel_manager.h"
+#include "net/connection_log.h"
+#include "net/custom_client_processor.h"
+#include "platform/clock.h"
+#include "platform/encodings.h"
+#include "platform/number_text.h"
+#include "routing/subprotocols/dumbar_decoder.h"
+
+namespace velmar {
+namespace {
+
+constexpr std::uint8_t MsgToKrovanDumbar = 10;
+constexpr std::int64_t c_nRequestVersion = 44;
+constexpr std::int64_t c_nCustomRequestVersion = 7;
+
+enum TDumbarRequestType : std::uint8_t {
+  drtCancelTask = 2,
+  drtCancelAllTasks,
+  drtPauseTask,
+  drtTaskHistory,
+  drtFixAttachment,
+  drtEventRequest,
+  drtNewParticipativa,
+  drtNewSpread,
+  drtNewCustom,
+  drtCareHistory,
+  drtCareAction,
+  drtNewCare,
+  drtCareManualFill,
+  drtCashAction = 16,
+  drtValidateTask,
+  drtManualOrder,
+};
+
+// A text behind a two-byte length; a bare std::string goes behind one byte.
+struct TText16 {
+  const std::string& strText;
+};
+
+// An asset as the server knows it, and in which order its two fields go.
+struct TServerAsset {
+  TAssetIdentifier AssetID;
+  bool bTickerFirst = false;
+};
+
+TServerAsset MappedBack(const TAssetIdentifier& AssetID, bool bTickerFirst = false) {
+  const TZephelManager* manager = g_ZephelManager;
+  return {manager ? manager->DeTranslateAssetID(AssetID) : AssetID, bTickerFirst};
+}
+
+// A count that the server takes in one byte.
+std::uint8_t Count8(std::size_t count) {
+  if (count > 255) throw EEncodeOverflow(fmt::format("List of {} entries behind a one-byte count", count));
+  return static_cast<std::uint8_t>(count);
+}
+
+// One request frame: start byte, outer id, length, broker, message id, inner type, and the message id again.
+class TDumbarRequest {
+ public:
+  TDumbarRequest(TFrameBuffer buffer, std::uint8_t innerType, std::int64_t nBrokerID, std::int64_t nMessageID)
+      : m_Out(buffer) {
+    Fields(STX, MsgToKrovanDumbar, std::uint16_t{0}, static_cast<std::uint16_t>(nBrokerID), nMessageID, innerType,
+           nMessageID);
+  }
+
+  TDumbarRequest& Fields(const auto&... fields) {
+    (Field(fields), ...);
+    return *this;
+  }
+
+  std::size_t Finish() {
+    Fields(ETX);
+    m_Out.At(2).Word(static_cast<std::uint16_t>(m_Out.Position()));
+    return m_Out.Position();
+  }
+
+ private:
+  template <class T>
+  requires(std::is_arithmetic_v<T> || std::is_enum_v<T>) void Field(T value) { m_Out.Write(value); }
+  void Field(bool value) { m_Out.Boolean(value); }
+  template <class E, class Mask>
+  void Field(const TEnumSet<E, Mask>& set) {
+    m_Out.Write(set.Bits());
+  }
+  void Field(const std::string& text) { Text(text, 0xFF); }
+  void Field(const TText16& text) { Text(text.strText, 0xFFFF); }
+  void Field(const TServerAsset& asset) {
+    if (asset.bTickerFirst) {
+      Fields(asset.AssetID.strTicker, asset.AssetID.nBolsa);
+    } else {
+      Fields(asset.AssetID.nBolsa, asset.AssetID.strTicker);
+    }
+  }
+
+  // The server counts a text in UTF-16 units and keeps only the low bits of that count.
+  void Text(const std::string& text, std::size_t mask) {
+    const std::string ansi = Utf8ToAnsi(text);
+    const std::size_t length = std::min(Utf16Length(text) & mask, ansi.size());
+    if (mask == 0xFF) {
+      m_Out.Byte(static_cast<std::uint8_t>(length));
+    } else {
+      m_Out.Word(static_cast<std::uint16_t>(length));
+    }
+    m_Out.Bytes(AsBytes(std::string_view(ansi).substr(0, length)));
+  }
+
+  TByteWriter m_Out;
+};
+
+// What cannot be expressed is not sent.
+std::size_t Encoded(std::string_view operation, auto build) {
+  try {
+    return build();
+  } catch (const std::exception& error) {
+    AppendLogAlgoritmos("TDumbarProtocolDecoder.{} : not built : {}", operation, DescribeException(error));
+    return 0;
+  }
+}
+
+std::int64_t TimeStamp() { return GetNanoTickCount(); }
+
+// The head that participative and spread tasks share.
+void WriteTaskHead(TDumbarRequest& out, const TTaskRec& task) {
+  out.Fields(c_nRequestVersion, task.strAccountID, static_cast<std::int32_t>(task.nWalletID), task.strSenha,
+             task.strName, task.bUseTradingHour, task.tsSource, static_cast<std::int32_t>(Ord(task.TradeStrategy)),
+             task.nTaskID, Count8(task.lstCareID.size()));
+  for (std::int64_t nCareID : task.lstCareID) out.Fields(nCareID);
+  out.Fields(task.nVelmarID, task.dtStart, task.dtEnd);
+}
+
+void WriteTwapPrefix(TDumbarRequest& out, const TWAPParameters& twap) {
+  out.Fields(twap.nInterventions, twap.dAggressiveness, twap.bFollowTendency, twap.bFinalAdjustment,
+             static_cast<std::uint8_t>(twap.nRandom), twap.bRedistAfterPause, twap.nQtdMaxMarket, twap.bAutoRedist);
+}
+
+void WriteSides(TDumbarRequest& out, const TCrossSides& sides) {
+  out.Fields(sides.nBuyBroker, sides.strBuyAccountID, sides.strBuySubAccountID, sides.nBuyQtd, sides.dBuyFin,
+             sides.dBuyLimitPrice, sides.dBuyMaxPart);
+  out.Fields(sides.nSellBroker, sides.strSellAccountID, sides.strSellSubAccountID, sides.nSellQtd, sides.dSellFin,
+             sides.dSellLimitPrice, sides.dSellMaxPart);
+}
+
+struct TStrategyBlockWriter {
+  TDumbarRequest& out;
+
+  void operator()(const std::monostate&) const {}
+  void operator()(const AuctionParameters&) const {}
+  void operator()(const TWAPParameters& p) const { WriteTwapPrefix(out, p); }
+  void operator()(const VWAPParameters& p) const {
+    WriteTwapPrefix(out, p);
+    out.Fields(p.dtBeginReserves, p.dtEndReserves);
+  }
+  void operator()(const POVParameters& p) const { out.Fields(p.dAggressiveness, p.nMinQtd); }
+  void operator()(const SniperParameters& p) const { out.Fields(p.nMinQtd); }
+  void operator()(const BestExecParameters& p) const { out.Fields(p.dMiniPercentage, p.strMiniTicker, p.bDeepQty); }
+  void operator()(const ScaleInParameters& p) const {
+    out.Fields(p.dAggressiveness, p.nMinQtd, static_cast<std::int32_t>(p.lstScaleIn.size()));
+    for (const TScaleIn& level : p.lstScaleIn) out.Fields(level.dPriceMin, level.dPriceMax, level.dMShare);
+  }
+  void operator()(const TWAPCrossParameters& p) const {
+    WriteTwapPrefix(out, p);
+    WriteSides(out, p);
+    out.Fields(p.mptPriceType, p.nMinQtd, p.bFillAtMarket);
+  }
+  void operator()(const VWAPCrossParameters& p) const {
+    WriteTwapPrefix(out, p);
+    WriteSides(out, p);
+    out.Fields(p.mptPriceType, p.nMinQtd, p.bFillAtMarket, p.dtBeginReserves, p.dtEndReserves);
+  }
+  void operator()(const POVCrossParameters& p) const {
+    out.Fields(p.dAggressiveness, p.nMinQtd);
+    WriteSides(out, p);
+    out.Fields(p.mptPriceType, p.bFillAtMarket);
+  }
+  void operator()(const SniperCrossParameters& p) const {
+    WriteSides(out, p);
+    out.Fields(p.nMinQtd);
+  }
+  void operator()(const IcebergParameters& p) const { out.Fields(p.bIcebergB3); }
+  void operator()(const SwitchParameters& p) const {
+    out.Fields(p.nStopLossQtd, p.dLimitStopLoss, p.dTriggerStopLoss, p.bQtdMaxVisivel, p.nPeggedConfig, p.dDiferential);
+  }
+};
+
+// The alternative of the parameters that a strategy carries; the single-order, auction and pegged strategies and
+// those unknown here carry none.
+std::size_t StrategyParamsIndex(TParticipativaStrategy strategy) {
+  using enum TParticipativaStrategy;
+  switch (strategy) {
+    case psBasket:
+    case psAuction:
+    case psPegged: return 0;
+    case psSwitch: return std::variant_size_v<TParticipativaParams> - 1;
+    default: return Ord(strategy) < Ord(psSwitch) ? Ord(strategy) : 0;
+  }
+}
+
+void WriteStrategyBlock(TDumbarRequest& out, const TParticipativaRec& task) {
+  const std::size_t index = StrategyParamsIndex(task.psStrategy);
+  if (index == 0) return;
+  if (task.Params.index() != index)
+    throw EEncodeOverflow(fmt::format("No parameters for strategy {}", Ord(task.psStrategy)));
+  std::visit(TStrategyBlockWriter{out}, task.Params);
+}
+
+void WriteHedge(TDumbarRequest& out, const THedgeParameters& hedge) {
+  out.Fields(hedge.nCorretoraID, hedge.strAccountID, hedge.strSubAccountID, hedge.HedgeID.strTicker,
+             hedge.HedgeID.nBolsa, hedge.bosSide, hedge.htHedgeType, hedge.nQuantity, hedge.dHedgeFactor,
+             hedge.dRoundHedgePerc, hedge.hrtRatioType, hedge.dABRatio);
+}
+
+void WriteParticipativa(TDumbarRequest& out, const TTaskRec& task, const TParticipativaRec& p) {
+  out.Fields(MappedBack(p.AssetID), p.nTotalQuantity, p.dFinancial, p.nOrderQuantity, p.bosSide, p.dPrice,
+             p.dWouldPrice, p.nWouldQuantity, p.dWouldFinancial, p.nWouldQuantityAparente,
+             static_cast<std::int32_t>(p.lstHedge.size()));
+  for (const THedgeParameters& hedge : p.lstHedge) WriteHedge(out, hedge);
+  out.Fields(p.pcConfigs, p.dGapLimit, p.nForceSeconds, p.dMarketShare, p.nFilter, p.dFilterPrice, p.psStrategy,
+             p.aesStyle);
+  WriteStrategyBlock(out, p);
+  if (p.aesStyle == TExecutionStyle::aesFixedPrice) out.Fields(p.btfValidity);
+  // The server reads the ghost price of this style twice.
+  if (p.aesStyle == TExecutionStyle::aesBestOfferSniper) out.Fields(p.dGhostPrice);
+  out.Fields(p.dGhostPrice, task.strOperatorID, task.strDeskID, task.strMemoID, task.bUseCrossMatch, task.bStartPaused,
+             p.nClosingAditional, p.bClosingRest, p.lprRules, p.dPriceOffset1, p.dPriceOffset2);
+  if (p.lprRules == TLimitPriceRules{TLimitPriceRule::lprRefAsset}) out.Fields(MappedBack(p.RefAssetID, true));
+  out.Fields(p.nMaxSpread, p.dStopPrice, task.bSendFractionalOrder, task.nAutomaticCheckbox);
+}
+
+void WriteSpread(TDumbarRequest& out, const TTaskRec& task, const TSpreadRec& s) {
+  out.Fields(Count8(s.lstAssets.size()));
+  for (const TSpreadAsset& asset : s.lstAssets) {
+    out.Fields(MappedBack(asset.AssetID), asset.nTotalQuantity, asset.bosSide, asset.nMaxFishing, asset.nMinFishing,
+               asset.nAssetConfig, asset.frRule, asset.dFinancial);
+  }
+  out.Fields(s.ssStrategy, s.sTarget, s.nConfig, s.nAttachedFishing, s.crRoutine, s.nAutomatic, task.strOperatorID,
+             task.strDeskID, task.strMemoID, task.bUseCrossMatch, task.bStartPaused);
+  if (s.ssStrategy == TSpreadStrategyType::ssRatioCasadoDolar) out.Fields(s.dCasado);
+  if (s.ssStrategy == TSpreadStrategyType::ssCashCarry) {
+    out.Fields(s.nQtdInterventions, s.ccrTaxRate, s.dFixedRate, s.cccConfigs,
+               static_cast<std::int32_t>(s.lstDistribution.size()));
+    for (const TCashDistribution& entry : s.lstDistribution)
+      out.Fields(entry.strTicker, entry.nNewQtd, entry.ccdDistType, entry.crType);
+    out.Fields(s.dMaxFinAtContras, s.nSellBroker, s.strSellAccountID, s.strSellSubAccountID);
+  }
+  if (IsCrossSpreadStrategy(s.ssStrategy)) {
+    out.Fields(s.nBuyBroker, s.strBuyAccountID, s.strBuySubAccountID, s.nSellBroker, s.strSellAccountID,
+               s.strSellSubAccountID);
+  }
+  out.Fields(s.nCorrectionMargin, s.bManualQty, task.nAutomaticCheckbox, s.dDiffStop, s.nTargetConfig, s.dSpreadGain,
+             s.dSpreadLoss, s.ppPescaPriority, s.dExecutionProportion);
+}
+
+void WriteBrisan(TDumbarRequest& out, const TCustomBrisanRec& b) {
+  out.Fields(MappedBack(b.AssetID), b.nQtd, b.bAllowReentry, b.dTargetMin, b.dTargetMax, b.nBookMinQtd,
+             b.dMarketSharePerc, b.nBreakeven, b.nStopLoss, b.nSpreadLoss, Count8(b.lstMarketMakers.size()));
+  for (std::int32_t nBroker : b.lstMarketMakers) out.Fields(nBroker);
+  out.Fields(b.bZeroPosition);
+}
+
+template <class T>
+const T& Required(const std::optional<T>& value, std::string_view what) {
+  if (!value) throw EEncodeOverflow(fmt::format("Task without its {} parameters", what));
+  return *value;
+}
+
+void LogNewTask(std::string_view operation, const TTaskRec& task, const std::string& strategy,
+                std::string_view tickerLabel) {
+  AppendLogAlgoritmos(
+      "TDumbarProtocolDecoder.{} : BrokerID={} Conta={} MessageID={} VelmarID={} TaskID={} Strategy={} {}={} "
+      "TimeStamp={}",
+      operation, task.nCorretoraID, task.strAccountID, task.nMessageID, task.nVelmarID, task.nTaskID, strategy,
+      tickerLabel, TaskAssetListToString(task), TimeStamp());
+}
+
+// The steering of a running task: cancel, pause, validation and cash-and-carry actions.
+void LogTaskAction(std::string_view operation, const auto& request) {
+  AppendLogAlgoritmos("TDumbarProtocolDecoder.{} : BrokerID={} Conta={} MessageID={} TaskID={} TimeStamp={}", operation,
+                      request.nBrokerID, request.strAccount, request.nMessageID, request.nTaskID, TimeStamp());
+}
+
+}  // namespace
+
+bool IsCrossSpreadStrategy(TSpreadStrategyType strategy) {
+  const std::uint8_t value = Ord(strategy);
+  return value == 17 || value == 18 || (value >= 21 && value <= 30);
+}
+
+std::size_t TDumbarProtocolDecoder::BuildNewTaskParticipativaPacket(TFrameBuffer buffer, const TTaskRec& task) const {
+  return Encoded("BuildNewTaskParticipativaPacket", [&] {
+    const TParticipativaRec& p = Required(task.Participativa, "participative");
+    TDumbarRequest out(buffer, drtNewParticipativa, task.nCorretoraID, task.nMessageID);
+    WriteTaskHead(out, task);
+    WriteParticipativa(out, task, p);
+    const std::size_t size = out.Finish();
+    LogNewTask("BuildNewTaskParticipativaPacket", task, ParticipativaTypeToString(p.psStrategy), "Ticker");
+    return size;
+  });
+}
+
+std::size_t TDumbarProtocolDecoder::BuildNewDumbarSpreadPacket(TFrameBuffer buffer, const TTaskRec& task) const {
+  return Encoded("BuildNewDumbarSpreadPacket", [&] {
+    const TSpreadRec& spread = Required(task.Spread, "spread");
+    TDumbarRequest out(buffer, drtNewSpread, task.nCorretoraID, task.nMessageID);
+    WriteTaskHead(out, task);
+    WriteSpread(out, task, spread);
+    const std::size_t size = out.Finish();
+    LogNewTask("BuildNewDumbarSpreadPacket", task, SpreadTargetToString(spread.ssStrategy), "Tickers");
+    return size;
+  });
+}
+
+std::size_t TDumbarProtocolDecoder::BuildNewTaskCustomPacket(TFrameBuffer buffer, const TTaskRec& task) const {
+  return Encoded("BuildNewTaskCustomPacket", [&] {
+    const TCustomRec& custom = Required(task.Custom, "custom");
+    TDumbarRequest out(buffer, drtNewCustom, task.nCorretoraID, task.nMessageID);
+    out.Fields(c_nCustomRequestVersion, static_cast<std::int32_t>(Ord(custom.tptType)), task.strAccountID,
+               static_cast<std::int32_t>(task.nWalletID), task.strSenha, task.strName, task.strOperatorID,
+               task.strDeskID, task.strMemoID, task.bUseTradingHour, task.tsSource,
+               static_cast<std::int32_t>(Ord(task.TradeStrategy)), task.nTaskID, Count8(task.lstCareID.size()));
+    for (std::int64_t nCareID : task.lstCareID) out.Fields(nCareID);
+    out.Fields(task.nVelmarID, task.dtStart, task.dtEnd, task.bUseCrossMatch, task.bStartPaused);
+    if (custom.tptType == TCustomType::tptBrisan) WriteBrisan(out, Required(custom.Brisan, "partner"));
+    const std::size_t size = out.Finish();
+    LogNewTask("BuildNewTaskCustomPacket", task, BareEnumNameOr(custom.tptType, ""), "Tickers");
+    return size;
+  });
+}
+
+std::size_t TDumbarProtocolDecoder::BuildCancelDumbarTaskPacket(TFrameBuffer buffer,
+                                                                const TaskChangeState& change) const {
+  return Encoded("BuildCancelDumbarTaskPacket", [&] {
+    // Task id -1 stands for every task of the account.
+    const bool bAll = change.nTaskID == -1;
+    TDumbarRequest out(buffer, bAll ? drtCancelAllTasks : drtCancelTask, change.nBrokerID, change.nMessageID);
+    out.Fields(change.strAccount, change.strSenha);
+    if (!bAll) out.Fields(change.nTaskID);
+    const std::size_t size = out.Finish();
+    LogTaskAction("BuildCancelDumbarTaskPacket", change);
+    return size;
+  });
+}
+
+std::size_t TDumbarProtocolDecoder::BuildPauseDumbarTaskPacket(TFrameBuffer buffer,
+                                                               const TaskChangeState& change) const {
+  return Encoded("BuildPauseDumbarTaskPacket", [&] {
+    const std::size_t size = TDumbarRequest(buffer, drtPauseTask, change.nBrokerID, change.nMessageID)
+                                 .Fields(change.strAccount, change.strSenha, change.nTaskID, change.tsStatus)
+                                 .Finish();
+    LogTaskAction("BuildPauseDumbarTaskPacket", change);
+    return size;
+  });
+}
+
+std::size_t TDumbarProtocolDecoder::BuildTaskHistoryPacket(TFrameBuffer buffer,
+                                                           const TTaskHistoryRequest& request) const {
+  return Encoded("BuildTaskHistoryPacket", [&] {
+    const std::size_t size = TDumbarRequest(buffer, drtTaskHistory, request.nBrokerID, request.nMessageID)
+                                 .Fields(request.strAccount, request.dtBegin, request.dtEnd)
+                                 .Finish();
+    const std::int64_t nNow = TimeStamp();
+    AppendLogAlgoritmos(
+        "TDumbarProtocolDecoder.BuildTaskHistoryPacket : BrokerID={} Conta={} MessageID={} dtBegin={} dtEnd={} "
+        "TimeStamp={}",
+        request.nBrokerID, request.strAccount, request.nMessageID, DateToStr(request.dtBegin), DateToStr(request.dtEnd),
+        nNow);
+    GuardedSilent("TDumbarProtocolDecoder.BuildTaskHistoryPacket", [&] {
+      LogStructured(
+          "TDumbarProtocolDecoder.BuildTaskHistoryPacket MsgID=%d BrokerID=%d Conta=%s TimeStamp=%d DateBegin=%f "
+          "DateEnd=%f",
+          {request.nMessageID, request.nBrokerID, request.strAccount, nNow, request.dtBegin, request.dtEnd});
+    });
+    return size;
+  });
+}
+
+std::size_t TDumbarProtocolDecoder::BuildCareHistoryPacket(TFrameBuffer buffer,
+                                                           const TTaskHistoryRequest& request) const {
+  return Encoded("BuildCareHistoryPacket", [&] {
+    const std::size_t size = TDumbarRequest(buffer, drtCareHistory, request.nBrokerID, request.nMessageID)
+                                 .Fields(request.strAccount, request.dtBegin, request.dtEnd)
+                                 .Finish();
+    AppendLogAlgoritmos(
+        "TDumbarProtocolDecoder.BuildCareHistoryPacket : BrokerID={} Conta={} MessageID={} TimeStamp={}",
+        request.nBrokerID, request.strAccount, request.nMessageID, TimeStamp());
+    return size;
+  });
+}
+
+std::size_t TDumbarProtocolDecoder::BuildFixAttachmentPacket(TFrameBuffer buffer,
+                                                             const TFixAttachmentParams& params) const {
+  return Encoded("BuildFixAttachmentPacket", [&] {
+    const std::size_t size = TDumbarRequest(buffer, drtFixAttachment, params.nBrokerID, params.nMessageID)
+                                 .Fields(params.strAccount, params.strSenha, params.nTaskID, params.nBolsa,
+                                         params.strTicker, params.crRoutine)
+                                 .Finish();
+    AppendLogAlgoritmos(
+        "TDumbarProtocolDecoder.BuildFixAttachmentPacket : Conta={} TaskID={} AssetID={} CRoutine={} "
+        "TimeStamp={}",
+        params.strAccount, params.nTaskID, params.strTicker, CorrectionRoutineToString(params.crRoutine), TimeStamp());
+    return size;
+  });
+}
+
+std::size_t TDumbarProtocolDecoder::BuildEventRequestPacket(TFrameBuffer buffer,
+                                                            const AlgoTaskEventRequestDesc& request) const {
+  return Encoded("BuildEventRequestPacket", [&] {
+    // This request carries its version last, in four bytes.
+    const std::size_t size = TDumbarRequest(buffer, drtEventRequest, request.nBrokerID, request.nMessageID)
+                                 .Fields(request.strAccountID, request.nTaskID, request.nVelmarID,
+                                         static_cast<std::int32_t>(c_nRequestVersion))
+                                 .Finish();
+    AppendLogAlgoritmos("TDumbarProtocolDecoder.BuildEventRequestPacket : Conta={} TaskID={} VelmarID={} TimeStamp={}",
+                        request.strAccountID, request.nTaskID, request.nVelmarID, TimeStamp());
+    return size;
+  });
+}
+
+std::size_t TDumbarProtocolDecoder::BuildCareActionPacket(TFrameBuffer buffer, const TCareActionRec& action) const {
+  return Encoded("BuildCareActionPacket", [&] {
+    const std::size_t size = TDumbarRequest(buffer, drtCareAction, action.nBrokerID, action.nMessageID)
+                                 .Fields(c_nRequestVersion, action.strOperatorID, action.nCareID, action.catAction,
+                                         TText16{action.strRejectMsg})
+                                 .Finish();
+    AppendLogAlgoritmos("TDumbarProtocolDecoder.BuildCareActionPacket : Operador={} CareID={} TimeStamp={}",
+                        action.strOperatorID, action.nCareID, TimeStamp());
+    return size;
+  });
+}
+
+std::size_t TDumbarProtocolDecoder::BuildNewCarePacket(TFrameBuffer buffer, const TCareRec& care) const {
+  return Encoded("BuildNewCarePacket", [&] {
+    const std::size_t size =
+        TDumbarRequest(buffer, drtNewCare, care.nBrokerID, care.nMessageID)
+            .Fields(c_nRequestVersion, care.nCareID, care.strSenderAccID, MappedBack(care.AssetID, true), care.bosSide,
+                    care.nQtd, care.dPrice, TText16{care.strInstruction}, care.bCancel)
+            .Finish();
+    AppendLogAlgoritmos(
+        "TDumbarProtocolDecoder.BuildNewCarePacket : ContaSender={} Operador={} CareID={} MessageID={} "
+        "TimeStamp={}",
+        care.strSenderAccID, care.strOperatorID, care.nCareID, care.nMessageID, TimeStamp());
+    return size;
+  });
+}
+
+std::size_t TDumbarProtocolDecoder::BuildCareManualFillPacket(TFrameBuffer buffer,
+                                                              const TCareManualFillRec& fill) const {
+  return Encoded("BuildCareManualFillPacket", [&] {
+    const std::size_t size = TDumbarRequest(buffer, drtCareManualFill, fill.nBrokerID, fill.nMessageID)
+                                 .Fields(c_nRequestVersion, fill.strOperatorID, fill.nCareID, fill.nQtd, fill.dPrice)
+                                 .Finish();
+    AppendLogAlgoritmos("TDumbarProtocolDecoder.BuildCareManualFillPacket : Operador={} CareID={} TimeStamp={}",
+                        fill.strOperatorID, fill.nCareID, TimeStamp());
+    return size;
+  });
+}
+
+std::size_t TDumbarProtocolDecoder::BuildDumbarCashActionPacket(TFrameBuffer buffer,
+                                                                const TCashCarryActionRec& action) const {
+  return Encoded("BuildDumbarCashActionPacket", [&] {
+    const std::size_t size =
+        TDumbarRequest(buffer, drtCashAction, action.nBrokerID, action.nMessageID)
+            .Fields(c_nRequestVersion, action.strAccount, action.strSenha, action.nTaskID, action.ccaAction)
+            .Finish();
+    LogTaskAction("BuildDumbarCashActionPacket", action);
+    return size;
+  });
+}
+
+std::size_t TDumbarProtocolDecoder::BuildValidateDumbarTaskPacket(TFrameBuffer buffer,
+                                                                  const TTaskValidateRec& validate) const {
+  return Encoded("BuildValidateDumbarTaskPacket", [&] {
+    const std::size_t size =
+        TDumbarRequest(buffer, drtValidateTask, validate.nBrokerID, validate.nMessageID)
+            .Fields(c_nRequestVersion, validate.strAccount, validate.strSenha, validate.nTaskID, validate.vsValid)
+            .Finish();
+    LogTaskAction("BuildValidateDumbarTaskPacket", validate);
+    return size;
+  });
+}
+
+std::size_t TDumbarProtocolDecoder::BuildDumbarManualOrderPacket(TFrameBuffer buffer,
+                                                                 const TNewManualOrderRec& order) const {
+  return Encoded("BuildDumbarManualOrderPacket", [&] {
+    const std::size_t size =
+        TDumbarRequest(buffer, drtManualOrder, order.nBrokerID, order.nMessageID)
+            .Fields(c_nRequestVersion, order.strGHP, order.nTaskID, order.strTicker, order.nQty, order.dPrice)
+            .Finish();
+    AppendLogAlgoritmos(
+        "TDumbarProtocolDecoder.BuildDumbarManualOrderPacket : BrokerID={} Qtd={} Price={} GPH={} MessageID={} "
+        "TaskID={} TimeStamp={}",
+        order.nBrokerID, order.nQty, FormatFloat("0.00", order.dPrice), order.strGHP, order.nMessageID, order.nTaskID,
+        TimeStamp());
+    return size;
+  });
+}
+
+}  // namespace velmar

@@ -1,0 +1,312 @@
+// The account-linking service: its requests byte for byte, and its answers as frames.
+#include <gmock/gmock.h>
+
+#include "core/mailboxes.h"
+#include "core/messages.h"
+#include "routing/subprotocols/api_key_decoder.h"
+#include "sandbox/wire.h"
+#include "support/log_capture.h"
+#include "support/loops.h"
+
+namespace velmar::test {
+namespace {
+
+using sandbox::Frame;
+using sandbox::TFields;
+using sandbox::ToHex;
+using testing::ElementsAre;
+using testing::Field;
+
+TBytes Answer(std::uint8_t innerType, const TFields& body) {
+  return Frame(15, TFields().U16(0).U8(innerType).Append(body));
+}
+
+std::int64_t RequestIDOf(const TBytes& frame) {
+  std::int64_t id = 0;
+  std::memcpy(&id, frame.data() + 4, sizeof id);
+  return id;
+}
+
+// Start, outer id 12, length, request id, inner type, request id, version.
+TFields Head(std::int64_t id, std::uint8_t innerType, std::uint8_t version) {
+  return TFields().I64(id).U8(innerType).I64(id).U8(version);
+}
+
+TFields BrokerEntry(std::string_view name, std::string_view rules) {
+  return TFields()
+      .Zeros(5)
+      .I32(2)
+      .Text16(name)
+      .I32(77)
+      .Text16("^\\d+$")
+      .Zeros(1)
+      .Text16("how")
+      .Text16("RSA")
+      .Text16("KEY")
+      .Text16(rules)
+      .Zeros(1);
+}
+
+class ApiKey : public testing::Test {
+ protected:
+  ApiKey() {
+    g_FilesThreadID = TMessageLoop::Current().ThreadID();
+    g_AccountManagerHandle = m_AccountManager.Handle();
+  }
+  ~ApiKey() override {
+    g_FilesThreadID = 0;
+    g_AccountManagerHandle = NoWindow;
+  }
+
+  TBytes Built(auto build) {
+    std::array<std::uint8_t, c_nMaxRequestSize> buffer{};
+    const std::size_t size = build(TFrameBuffer(buffer));
+    return TBytes(buffer.begin(), buffer.begin() + size);
+  }
+
+  // What the files thread was sent, by message number.
+  template <class Record>
+  std::vector<Record> Posted(TMessageID id) {
+    PumpMessages([&](TMessage& message) { m_lstThreadMessages.push_back(std::move(message)); });
+    std::vector<Record> records;
+    for (TMessage& message : m_lstThreadMessages)
+      if (message.ID() == id) records.push_back(std::move(message.Get<Record>()));
+    std::erase_if(m_lstThreadMessages, [id](const TMessage& message) { return message.ID() == id; });
+    return records;
+  }
+
+  void Receive(std::uint8_t innerType, const TFields& body) { m_Decoder.ProcessApiKeyMessage(Answer(innerType, body)); }
+
+  TLogCapture m_Log;
+  std::vector<TMessage> m_lstThreadMessages;
+  TRecordingWindow m_AccountManager;
+  TApiKeyProtocolDecoder m_Decoder;
+};
+
+TEST_F(ApiKey, RequestsAreWrittenAsTheServerReadsThem) {
+  const TApiAddAcount plain{.atAccountType = TApiAccountType::atDefault,
+                            .nBroker = 5,
+                            .strAccount = "123",
+                            .strName = "Ana",
+                            .strDocument = "doc",
+                            .strKey = "k",
+                            .strSecret = "s",
+                            .nAlgorithmID = 2,
+                            .strDescription = "d",
+                            .nEnviromentID = 9,
+                            .akKeyType = 1};
+  TApiAddAcount cripto = plain;
+  cripto.atAccountType = TApiAccountType::atCripto;
+  cripto.strPassphrase = "pp";
+  const TApiCancelAccount cancel{.strAccount = "123", .nRotBrokerID = 8, .nBrokerID = 5, .nRequestID = 44};
+  const struct {
+    const char* name;
+    std::function<std::size_t(TFrameBuffer)> build;
+    std::uint8_t innerType;
+    std::uint8_t version;
+    TFields body;
+    std::size_t size;
+  } cases[] = {
+      {"add", [&](TFrameBuffer b) { return m_Decoder.BuildAddAccountPacket(b, plain); }, 0, 3,
+       TFields().U8(0).I32(5).I32(2).Text16("123").Text16("Ana").Text16("doc").Text16("k"), 0},
+      {"add cripto", [&](TFrameBuffer b) { return m_Decoder.BuildAddAccountPacket(b, cripto); }, 0, 3,
+       TFields().U8(1).I32(5).I32(2).Text16("123").Text16("k").Text16("s").Text16("pp").Text16("d").U8(1), 0},
+      {"update cripto", [&](TFrameBuffer b) { return m_Decoder.BuildUpdateAccountNamePacket(b, cripto); }, 7, 3,
+       TFields().U8(1).I32(5).I32(2).Text16("123").Text16("k").Text16("s").Text16("pp").Text16("d").I32(9).U8(1), 0},
+      {"cancel active", [&](TFrameBuffer b) { return m_Decoder.BuildCancelActiveAccountPacket(b, cancel); }, 1, 1,
+       TFields().Text16("123").I32(8), 0},
+      {"account list", [&](TFrameBuffer b) { return m_Decoder.BuildGetAccountListPacket(b); }, 2, 1, TFields(), 23},
+      {"broker list", [&](TFrameBuffer b) { return m_Decoder.BuildGetBrokerListPacket(b); }, 3, 3, TFields(), 23},
+      {"status", [&](TFrameBuffer b) { return m_Decoder.BuildGetAccountStatusPacket(b, 31); }, 4, 2, TFields().I32(31),
+       27},
+      {"cancel request", [&](TFrameBuffer b) { return m_Decoder.BuildCancelRequestPacket(b, cancel); }, 5, 1,
+       TFields().I32(5).Text16("123").I32(44), 0},
+      {"delete request", [&](TFrameBuffer b) { return m_Decoder.BuildDeleteRequestPacket(b, cancel); }, 6, 1,
+       TFields().I32(44), 27},
+  };
+  for (const auto& c : cases) {
+    const TBytes frame = Built(c.build);
+    ASSERT_GT(frame.size(), 12u) << c.name;
+    EXPECT_EQ(ToHex(frame), ToHex(Frame(12, Head(RequestIDOf(frame), c.innerType, c.version).Append(c.body))))
+        << c.name;
+    if (c.size != 0) {
+      EXPECT_EQ(frame.size(), c.size) << c.name;
+    }
+  }
+  EXPECT_FALSE(m_Log.Contains("k s pp"));
+  EXPECT_TRUE(m_Log.Contains("TApiKeyProtocolDecoder.BuildAddAccountPacket Broker = 5 strAccount= 123 Description= d"));
+
+  TApiKeyRSAPending& pending = m_Decoder.GetNewRequestRSA({.nBroker = 5});
+  const TBytes rsa = Built([&](TFrameBuffer b) { return m_Decoder.BuildGenerateRSAKeyPacket(b, pending); });
+  EXPECT_EQ(ToHex(rsa), ToHex(Frame(12, Head(pending.nRequestID, 9, 1).I32(5))));
+
+  TApiCancelAccount huge = cancel;
+  huge.strAccount.assign(70'000, 'a');
+  std::array<std::uint8_t, 80'000> big{};
+  EXPECT_THROW(m_Decoder.BuildCancelActiveAccountPacket(big, huge), EEncodeOverflow);
+}
+
+TEST_F(ApiKey, ABrokerListIsJoinedInTheOrderOfItsChunks) {
+  const TBytes request = Built([&](TFrameBuffer b) { return m_Decoder.BuildGetBrokerListPacket(b); });
+  const std::int64_t id = RequestIDOf(request);
+  TFields all = BrokerEntry("First", R"({"account": ["required", "string"]})").Append(BrokerEntry("Second", "{}"));
+  const TBytes& bytes = all.Bytes();
+  const std::size_t cut1 = 10, cut2 = bytes.size() - 3;
+  const auto chunk = [&](std::int32_t index, std::size_t from, std::size_t to, bool bLast) {
+    Receive(2, TFields().I64(id).I32(index).I32(to - from).Raw(TByteSpan(bytes).subspan(from, to - from)).U8(bLast));
+  };
+  chunk(1, cut1, cut2, false);
+  chunk(0, 0, cut1, false);
+  chunk(2, cut2, bytes.size(), true);
+
+  std::vector<std::vector<TApiBrokerInfo>> lists;
+  for (TMessage& message : m_AccountManager.Messages())
+    if (message.ID() == WM_API_ROUTING_BROKER_LIST_RETURN) lists.push_back(message.Get<std::vector<TApiBrokerInfo>>());
+  ASSERT_EQ(lists.size(), 1u);
+  EXPECT_THAT(lists[0],
+              ElementsAre(Field(&TApiBrokerInfo::strValue, "First"), Field(&TApiBrokerInfo::strValue, "Second")));
+  EXPECT_EQ(lists[0][0].nKey, 77);
+  EXPECT_EQ(lists[0][0].pCriptoAlgorithm->strPublicKey, "KEY");
+  ASSERT_TRUE(lists[0][0].dctRequestRules);
+  EXPECT_TRUE(lists[0][0].dctRequestRules->at(TApiRuleField::arfAccount).bRequired);
+  EXPECT_TRUE(m_Log.Contains("TApiKeyProtocolDecoder.DecodeBrokerList: Brokers=2"));
+}
+
+TEST_F(ApiKey, BrokerChunksThatDoNotBelongAreDropped) {
+  const std::int64_t id = RequestIDOf(Built([&](TFrameBuffer b) { return m_Decoder.BuildGetBrokerListPacket(b); }));
+  const TFields entry = BrokerEntry("Only", "{}");
+  // A stale chunk resets the download under way, so its last part finds a chunk missing.
+  Receive(2, TFields().I64(id).I32(0).I32(4).Raw(TByteSpan(entry.Bytes()).first(4)).U8(0));
+  Receive(2, TFields().I64(id - 1).I32(0).I32(1).U8(0).U8(1));
+  Receive(2, TFields().I64(id).I32(1).I32(entry.Size() - 4).Raw(TByteSpan(entry.Bytes()).subspan(4)).U8(1));
+  // An index outside the slots, and a size beyond the frame.
+  Receive(2, TFields().I64(id).I32(101).I32(1).U8(0).U8(1));
+  Receive(2, TFields().I64(id).I32(0).I32(500).U8(0).U8(1));
+  EXPECT_TRUE(m_AccountManager.TakeIDs().empty());
+  EXPECT_TRUE(m_Log.Contains("TApiKeyProtocolDecoder.DecodeBrokerList: chunk 0 of 1 is missing"));
+  EXPECT_EQ(m_Log.Count("TApiKeyProtocolDecoder.DecodeBrokerListPacket: bad chunk"), 2);
+}
+
+TEST_F(ApiKey, ABrokerListWithRulesThatDoNotParseIsDropped) {
+  const std::int64_t id = RequestIDOf(Built([&](TFrameBuffer b) { return m_Decoder.BuildGetBrokerListPacket(b); }));
+  const TFields entry = BrokerEntry("Bad", R"({"account": 5})");
+  Receive(2, TFields().I64(id).I32(0).I32(entry.Size()).Append(entry).U8(1));
+  EXPECT_TRUE(m_AccountManager.TakeIDs().empty());
+  EXPECT_TRUE(m_Log.Contains("TApiKeyProtocolDecoder.ProcessApiKeyMessage : MsgID=2"));
+}
+
+TFields Account(std::int64_t id, std::string_view account, bool bLast) {
+  return TFields()
+      .I64(id)
+      .I32(5)
+      .Text16("Broker")
+      .Text16(account)
+      .Text16("Name")
+      .I32(1)
+      .Double(45'000.5)
+      .U8(1)
+      .Text16("api")
+      .I32(8)
+      .I32(2)
+      .I32(3)
+      .I32(-1)
+      .Text16("desc")
+      .I32(4)
+      .Text16("bo")
+      .U8(0)
+      .U8(bLast);
+}
+
+TEST_F(ApiKey, AnAccountListLeftUnfinishedIsNotDeliveredWithTheNextOne) {
+  std::int64_t id = RequestIDOf(Built([&](TFrameBuffer b) { return m_Decoder.BuildGetAccountListPacket(b); }));
+  Receive(3, Account(id, "lost", false));
+  // The connection dropped; the list is asked for again.
+  id = RequestIDOf(Built([&](TFrameBuffer b) { return m_Decoder.BuildGetAccountListPacket(b); }));
+  Receive(3, Account(id, "A1", false));
+  Receive(3, Account(id - 1, "stale", false));  // and drops what was gathered
+  Receive(3, Account(id, "A2", false));
+  Receive(3, Account(id, "A3", true));
+  const auto lists = Posted<std::vector<TApiAcountInfo>>(WM_API_ROUTING_ACCOUNT_LIST_RETURN);
+  ASSERT_EQ(lists.size(), 1u);
+  EXPECT_THAT(lists[0],
+              ElementsAre(Field(&TApiAcountInfo::strAccount, "A2"), Field(&TApiAcountInfo::strAccount, "A3")));
+  EXPECT_EQ(lists[0][0].asStatus, TApiAccountStatus::asActive);
+  EXPECT_EQ(lists[0][0].nRequestId, -1);
+  EXPECT_EQ(lists[0][0].strBackOffDescription, "bo");
+}
+
+TEST_F(ApiKey, AnRSAAnswerEndsItsPendingRequest) {
+  const std::int64_t yes = m_Decoder.GetNewRequestRSA({.nBroker = 5}).nRequestID;
+  const std::int64_t no = m_Decoder.GetNewRequestRSA({.nBroker = 6}).nRequestID;
+  Receive(9, TFields().I64(no).U8(0).Text16(""));
+  Receive(9, TFields().I64(yes).U8(1).Text16("PUB"));
+  Receive(9, TFields().I64(yes).U8(1).Text16("PUB"));
+  const auto results = Posted<TApiKeyRSAResult>(WM_API_ROUTING_RSA_REQUEST_RETURN);
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0].strPublicKey, "PUB");
+  EXPECT_EQ(results[0].akrRequest.nBroker, 5);
+  EXPECT_TRUE(
+      m_Log.Contains(fmt::format("TApiKeyProtocolDecoder.DecodeGenerateRSAKeyPacket: Request not Found={}", yes)));
+}
+
+TEST_F(ApiKey, OnlyPositiveAnswersOfCancelDeleteAndUpdateArePosted) {
+  for (std::uint8_t type : {5, 6}) {
+    Receive(type, TFields().U8(0).Text16("no"));
+    Receive(type, TFields().U8(1).Text16("yes"));
+  }
+  Receive(7, TFields().U8(0).Text16("no").I32(1));
+  Receive(7, TFields().U8(1).Text16("yes").I32(2));
+  EXPECT_THAT(Posted<TApiAccountResponse>(WM_API_ROUTING_CANCEL_REQUEST_RETURN),
+              ElementsAre(Field(&TApiAccountResponse::strMessage, "yes")));
+  EXPECT_THAT(Posted<TApiAccountResponse>(WM_API_ROUTING_DELETE_REQUEST_RETURN),
+              ElementsAre(Field(&TApiAccountResponse::strMessage, "yes")));
+  EXPECT_THAT(Posted<TApiAccountResponse>(WM_API_ROUTING_UPDATE_ACCOUNT_NAME_RETURN),
+              ElementsAre(Field(&TApiAccountResponse::nRequestID, 2)));
+}
+
+TEST_F(ApiKey, ResultsStatusesAndOnboarding) {
+  Receive(1, TFields().U8(1).Text16("ok").I32(12));
+  Receive(4,
+          TFields().U8(1).I32(12).I32(5).I32(2).Text16("bod").Double(1).Double(2).Double(3).Text16("ACC").I32(9).Text16(
+              "why"));
+  Receive(8, TFields().I32(5).Text16("ACC").Text16("N").Text16("D").U8(2).Text16("123456789"));
+  const auto added = Posted<TApiAccountResponse>(WM_API_ROUTING_ACCOUNT_ADD_RETURN);
+  ASSERT_EQ(added.size(), 1u);
+  EXPECT_EQ(added[0].nRequestID, 12);
+  EXPECT_EQ(added[0].osOnboardStatus, TOnboardStatus::osUnknown);
+  EXPECT_TRUE(
+      m_Log.Contains("TApiKeyProtocolDecoder.DecodeStatusPemryAccountPacket Broker= 5 Account= ACC Status= 2 "
+                     "Document= 123***789"));
+}
+
+TEST_F(ApiKey, DocumentsAreMaskedByTheirLength) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"", ""},
+      {"7", "7"},
+      {"12", "1***2"},
+      {"1234", "1***4"},
+      {"12345", "12***45"},
+      {"12345678", "12***78"},
+      {"123456789", "123***789"},
+  };
+  for (const auto& [document, shown] : cases) EXPECT_EQ(MaskDocument(document), shown) << document;
+}
+
+TEST_F(ApiKey, AnswersCutShortAreDropped) {
+  const TFields bodies[] = {
+      TFields().U8(1).Text16("ok").I32(12),
+      Account(-1, "A", true),
+      TFields().U8(1).I32(12).I32(5).I32(2).Text16("b").Double(1).Double(2).Double(3).Text16("A").I32(9).Text16("w"),
+      TFields().U8(1).Text16("yes").I32(2),
+      TFields().I32(5).Text16("ACC").Text16("N").Text16("D").U8(2).Text16("123"),
+  };
+  const std::uint8_t types[] = {1, 3, 4, 7, 8};
+  for (std::size_t n = 0; n < std::size(types); ++n) {
+    for (std::size_t size = 0; size < bodies[n].Size(); ++size)
+      Receive(types[n], TFields().Raw(TByteSpan(bodies[n].Bytes()).first(size)));
+  }
+  EXPECT_EQ(PumpMessages(), 0u);
+}
+
+}  // namespace
+}  // namespace velmar::test

@@ -1,0 +1,115 @@
+// Dumbar requests as the Krovan client sends them, against a scripted server.
+#include "routing/protocol/krovan_fixture.h"
+#include "routing/subprotocols/dumbar_decoder.h"
+
+namespace velmar::test {
+namespace {
+
+TBytes DumbarRequest(std::uint8_t innerType, std::int64_t id, const TFields& body) {
+  return Frame(10, TFields().U16(c_nBroker).I64(id).U8(innerType).I64(id).Append(body));
+}
+
+TBytes Dumbar(std::uint8_t innerType, const TFields& body) {
+  return Frame(12, TFields().U16(c_nBroker).U8(innerType).Append(body));
+}
+
+TTaskHistoryRequest History(std::string account, std::int64_t id) {
+  return {.nBrokerID = c_nBroker, .strAccount = std::move(account), .nMessageID = id, .dtBegin = 1, .dtEnd = 2};
+}
+
+TFields HistoryBody(std::string_view account) { return TFields().Text8(account).Double(1).Double(2); }
+
+using DumbarClient = TKrovanFixture;
+
+TEST_F(DumbarClient, ANewTaskIsSentAndReportedAtOnce) {
+  auto peer = LogIn();
+  TTaskRec task;
+  task.nCorretoraID = c_nBroker;
+  task.nMessageID = 31;
+  task.nVelmarID = 41;
+  task.strAccountID = "A";
+  task.NewParticipativa();
+  PostKrovanRequest(TMessage(WM_DUMBAR_NEW_PARTICIPATIVA, task));
+  const TBytes frame = peer.ExpectId(10);
+  EXPECT_EQ(frame[14], 8);
+  Settle(m_Client->ThreadID());
+  const auto results = m_Manager.TakePosted<KrovanDumbarResultRec>(WM_DUMBAR_TASK_MESSAGE_RETURN);
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0].ResultCode, TMessageResultCode::mrcSentToKrovanProxy);
+  EXPECT_EQ(results[0].nVelmarID, 41);
+  EXPECT_EQ(results[0].strAccountID, "A");
+  EXPECT_TRUE(m_Log.Contains("TKrovanClientProcessor.NewDumbarParticipativa : Conta=A VelmarID=41"));
+
+  // A task that cannot be expressed is not sent, and says so.
+  task.Participativa->psStrategy = TParticipativaStrategy::psVWAP;
+  PostKrovanRequest(TMessage(WM_DUMBAR_NEW_PARTICIPATIVA, task));
+  Settle(m_Client->ThreadID());
+  const auto refused = m_Manager.TakePosted<KrovanDumbarResultRec>(WM_DUMBAR_TASK_MESSAGE_RETURN);
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_EQ(refused[0].ResultCode, TMessageResultCode::mrcUnknown);
+  ExpectSilence(peer);
+}
+
+TEST_F(DumbarClient, StateChangesAreRefusedWhileNotLoggedIn) {
+  auto peer = Connect();
+  PostKrovanRequest(TMessage(WM_DUMBAR_CANCEL_TASK, TaskChangeState{.nBrokerID = c_nBroker, .strAccount = "A"}));
+  Settle(m_Client->ThreadID());
+  EXPECT_TRUE(m_Log.Contains("TKrovanClientProcessor.CancelDumbarTask : Conta=A TaskID=0 AllSent="));
+}
+
+TEST_F(DumbarClient, AtMostTenHistoriesDownloadAtOnce) {
+  auto peer = LogIn();
+  for (int n = 0; n < 11; ++n) {
+    PostKrovanRequest(TMessage(WM_DUMBAR_REQUEST_HISTORY, History("A" + std::to_string(n), 100 + n)));
+  }
+  for (int n = 0; n < 10; ++n) peer.Expect(DumbarRequest(5, 100 + n, HistoryBody("A" + std::to_string(n))));
+  ExpectSilence(peer);
+  EXPECT_TRUE(m_Log.Contains("[FullQueue] | PendingCount=1 DownloaddingCount=10"));
+
+  // The end of one download lets the next one go.
+  peer.Send(Dumbar(4, TFields().Text8("A3").I64(103)));
+  peer.Expect(DumbarRequest(5, 110, HistoryBody("A10")));
+  Settle(m_Client->ThreadID());
+  EXPECT_TRUE(m_Log.Contains("TKrovanClientProcessor.TaskHistoryReceived : nBrokerID =12 Conta=A3 Remaining=9"));
+  EXPECT_EQ(m_Manager.Take<KrovanTaskHistoryListRec>().size(), 1u);
+
+  // Removing a broker's requests frees their places.
+  PostKrovanRequest(TMessage(WM_DUMBAR_REMOVE_HISTORY_REQUEST, TTaskHistoryRequest{.nBrokerID = c_nBroker}));
+  PostKrovanRequest(TMessage(WM_DUMBAR_REQUEST_HISTORY, History("B", 200)));
+  peer.Expect(DumbarRequest(5, 200, HistoryBody("B")));
+}
+
+TEST_F(DumbarClient, CareHistoriesHaveTheirOwnQueue) {
+  auto peer = LogIn();
+  PostKrovanRequest(TMessage(WM_DUMBAR_REQUEST_CARE_HISTORY, History("C", 300)));
+  peer.Expect(DumbarRequest(11, 300, HistoryBody("C")));
+  peer.Send(Dumbar(7, TFields().Text8("C").I64(300)));
+  Settle(m_Client->ThreadID());
+  EXPECT_TRUE(m_Log.Contains("TKrovanClientProcessor.CareHistoryReceived : nBrokerID =12 Conta=C"));
+  EXPECT_EQ(m_Manager.Take<KrovanTaskHistoryListRec>().size(), 1u);
+}
+
+}  // namespace
+}  // namespace velmar::test
+
+namespace velmar::test {
+namespace {
+
+using AccountLinkingClient = TKrovanFixture;
+
+TEST_F(AccountLinkingClient, AnRSAKeyRequestGoesOutAndItsAnswerEndsIt) {
+  auto peer = LogIn();
+  PostKrovanRequest(TMessage(WM_API_ROUTING_RSA_REQUEST, TApiKeyRSARequest{.nBroker = 5}));
+  const TBytes frame = peer.ExpectId(12);
+  ASSERT_EQ(frame.size(), 27u);
+  std::int64_t id = 0;
+  std::memcpy(&id, frame.data() + 4, sizeof id);
+  Settle(m_Client->ThreadID());
+  EXPECT_TRUE(m_Log.Contains("TKrovanClientProcessor.ApiKeyGenerateRSAKey:"));
+
+  peer.Send(Frame(15, TFields().U16(0).U8(9).I64(id).U8(1).Text16("PUB")));
+  ASSERT_TRUE(m_Log.WaitFor("TApiKeyProtocolDecoder.RequestDone: "));
+}
+
+}  // namespace
+}  // namespace velmar::test
