@@ -70,8 +70,8 @@ def on_trade(asset, date, number, price, volume, quantity, buyer, seller, kind, 
 
 @TTinyBookCallback
 def on_tiny_book(asset, price, quantity, side):
-    print(f"book: {to_str(asset.pchTicker)} best {'bid' if side == VELMAR_BOOK_BUY else 'ask'} {price:.2f} x {quantity}",
-          flush=True)
+    best = "bid" if side == VELMAR_BOOK_BUY else "ask"
+    print(f"book: {to_str(asset.pchTicker)} best {best} {price:.2f} x {quantity}", flush=True)
 
 
 @TCallback
