@@ -93,7 +93,10 @@ def fail(step):
 
 user, password = to_wide(setting("SANDBOX_USER")), to_wide(setting("SANDBOX_PASSWORD"))
 ticker, exchange = to_wide(setting("DEMO_TICKER", "PETR4")), to_wide(setting("DEMO_EXCHANGE", "B"))
-lib = ctypes.CDLL(setting("VELMAR_LIBRARY", "libVelmarDLL.so"))
+try:
+    lib = ctypes.CDLL(setting("VELMAR_LIBRARY", "libVelmarDLL.so"))
+except OSError as error:
+    sys.exit(f"demo: {error}: set VELMAR_LIBRARY to the library's path")
 
 lib.SetInitializedCallback(on_initialized)
 if lib.DLLInitializeLogin(user, password, on_state, None, None, None, on_trade, None, None, None, None, None,
