@@ -95,4 +95,4 @@ add_test(NAME platform/HostLocale/TextsIgnoreIt
                  --gtest_filter=HostLocale.*:Numbers.*:NumberText.*:DateTime.*:DateTimeText.*:Text.*:Encodings.*)
 set_tests_properties(platform/HostLocale/TextsIgnoreIt PROPERTIES
                      FIXTURES_REQUIRED host_locale
-                     ENVIRONMENT "LOCPATH=${host_locales};LANG=de_DE.UTF-8;LC_ALL=de_DE.UTF-8;VELMAR_TEST_HOST_LOCALE=de_DE.UTF-8")
+                     ENVIRONMENT "LOCPATH=${host_locales};LANG=de_DE.UTF-8;LC_ALL=de_DE.UTF-8;VELMAR_TEST_HOST_LOCALE=de_DE.UTF-8;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/platform/host_locale.supp")

@@ -142,6 +142,7 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   const TRoteamentoAccountChallengeInfo& ChallengeInfo() const { return m_ChallengeInfo; }
   const TKrovanSimRiskUpdateRec& SimRisk() const { return m_SimRisk; }
   bool FullUpdatedPosition() const { return m_bFullUpdatedPosition; }
+  void SetFullUpdatedPosition(bool Value) { m_bFullUpdatedPosition = Value; }
   bool IsConsistent() const { return m_bOrdersConsistent; }
   const std::unordered_map<TAssetIdentifier, std::vector<TRoteamentoOrder*>>* DicAuxOrderByAsset() const {
     return m_dctAuxOrderByAsset.get();

@@ -84,10 +84,10 @@ class TRoteamentoManager final : public IRoteamentoManager {
   bool SavePassword() const { return m_PasswordState.SavePassword(); }
   bool PendingValidatePassword() const { return m_PasswordState.PendingValidatePassword(); }
 
-  // Notifications from the accounts.
-  void RefreshOrderStatus(const TCorretora* Corretora, const TRoteamentoAccount* Account, TRoteamentoOrder* Order);
-  void NotifyAccountOrderChange(const TCorretora* a_Corretora, const TRoteamentoAccount* a_Account,
-                                const TRoteamentoOrder* a_Order, TOrderUpdateType a_OutType);
+  // Notifications from the accounts. Order alarms hear of these too.
+  void RefreshOrderStatus(TCorretora* Corretora, TRoteamentoAccount* Account, TRoteamentoOrder* Order);
+  void NotifyAccountOrderChange(TCorretora* a_Corretora, TRoteamentoAccount* a_Account, TRoteamentoOrder* a_Order,
+                                TOrderUpdateType a_OutType);
   void UpdateShowBackoffice();
   bool ShowBackoffice() const { return m_bShowBackoffice; }
 
@@ -204,6 +204,11 @@ class TRoteamentoManager final : public IRoteamentoManager {
   void OnRefreshProgressTimeout();
   void LogPendingAtDestroy() const;
   void StoreDeltaTimeWithServer();
+  // Each service of the broker ends with a lost connection.
+  void DisconnectBroker(std::int32_t nBrokerID);
+  // The new trading day of one broker's accounts.
+  void StartTradingDay(std::int32_t nBrokerID);
+  TRoteamentoAccount* FindAccountOfBroker(std::int32_t nBrokerID, const std::string& strAccountID);
 
   // The brokers file.
   void SaveCorretorasToFile() const;

@@ -151,9 +151,10 @@ TCorretora* TRoteamentoManager::GetCorretoraByID(std::int32_t nCorretoraID, bool
   if (!bCreate) return nullptr;
   auto broker = std::make_unique<TCorretora>(this, nCorretoraID);
   broker->AfterCreate();
-  TCorretora* created = broker.get();
   AddBroker(nCorretoraID, std::move(broker));
-  return created;
+  // Registration may refuse the broker; then there is none.
+  const auto* registered = m_dctCorretora.Find(nCorretoraID);
+  return registered ? registered->get() : nullptr;
 }
 
 bool TRoteamentoManager::TryGetBrokerByID(std::int32_t a_BrokerID, TCorretora*& a_Result) const {
@@ -168,6 +169,7 @@ bool TRoteamentoManager::IsUnknownBrokerID(std::int32_t id) const { return !m_dc
 void TRoteamentoManager::CreateMockedCorretora() {
   if (!IsDeveloperMode()) return;
   TCorretora* broker = GetCorretoraByID(TCorretora::c_nMockedBrokerID, true);
+  if (!broker) return;
   broker->SetNome(RotText("Virtual"));
   broker->SetAuthenticatePasswd(false);
 }
@@ -205,6 +207,18 @@ void TRoteamentoManager::ProcessInvalidBrokersFiles() {
       RemoveStaleRoutingFiles(ForceRoutingFolder(), [this](std::int32_t id) { return IsUnknownBrokerID(id); });
   AppendLogPerformance(fmt::format("TRoteamentoManager.ProcessInvalidBrokersFiles Deleted={}", deleted),
                        PerformanceLogType::pltRoteamento, watch.ElapsedNanos());
+}
+
+// Notifications from the accounts.
+
+void TRoteamentoManager::RefreshOrderStatus(TCorretora* Corretora, TRoteamentoAccount* Account,
+                                            TRoteamentoOrder* Order) {
+  NotifyAccountOrderChange(Corretora, Account, Order, TOrderUpdateType::outUpdate);
+}
+
+void TRoteamentoManager::NotifyAccountOrderChange(TCorretora* a_Corretora, TRoteamentoAccount* a_Account,
+                                                  TRoteamentoOrder* a_Order, TOrderUpdateType a_OutType) {
+  m_Subscribers.NotifyOrderChange(a_Corretora, true, a_OutType, a_Order, a_Account);
 }
 
 // Questions about the user's brokers.

@@ -157,28 +157,15 @@ void TBackOfficeProtocolDecoder::ProcessBackOfficeAccountInfo(std::int32_t nBrok
   HandOver(&IRoteamentoManager::SafeAddBackofficeAccountDescription, nBrokerID, DecodeBackOfficeAccount(in));
 }
 
-// A batch inflates into 4,096 bytes at most, whatever its size field says. When it is damaged or longer, the records
-// that were complete before the failure are still handed over.
 void TBackOfficeProtocolDecoder::ProcessBackOfficeAccountInfoHistory(std::int32_t nBrokerID, TKrovanReader& in) {
-  std::int32_t nCount = 0;
-  in.Fields(Reserved{4}, nCount);
-  const TByteSpan compressed = in.Bytes(in.CheckedCount(in.Word()));
-  const bool bLast = in.Boolean();
+  const TRecordBatch batch = TRecordBatch::Read(in);
   AppendLogRoteamento("TBackOfficeProtocolDecoder.ProcessBackOfficeAccountInfoHistory packet :  nBrokerID={} nCount={}",
-                      nBrokerID, nCount);
-  std::vector<BackOfficeAccountDesc> accounts;
-  Guarded("TBackOfficeProtocolDecoder.ProcessBackOfficeAccountInfoHistory", [&] {
-    const TInflatedBlock block(compressed);
-    TKrovanReader records = block.Reader();
-    while (!records.AtEnd()) {
-      TKrovanReader record(records.Bytes(records.CheckedCount(records.Int32())));
-      accounts.push_back(DecodeBackOfficeAccount(record));
-    }
-  });
-  for (BackOfficeAccountDesc& account : accounts) {
+                      nBrokerID, batch.nCount);
+  for (BackOfficeAccountDesc& account :
+       batch.Records("TBackOfficeProtocolDecoder.ProcessBackOfficeAccountInfoHistory", DecodeBackOfficeAccount)) {
     HandOver(&IRoteamentoManager::SafeAddBackofficeAccountDescription, nBrokerID, std::move(account));
   }
-  if (bLast) {
+  if (batch.bLast) {
     AppendLogRoteamento("TBackOfficeProtocolDecoder.ProcessBackOfficeAccountInfoHistory Last packet : nBrokerID={}",
                         nBrokerID);
   }

@@ -209,30 +209,17 @@ void TBackOfficeProtocolDecoder::ProcessFinancialBalanceEvents(std::int32_t, TKr
   m_BalanceMsg.reset();
 }
 
-// A batch inflates into 4,096 bytes at most, whatever its size field says. When it is damaged or longer, the records
-// that were complete before the failure are still handed over.
 void TBackOfficeProtocolDecoder::ProcessFinancialBalanceHistory(std::int32_t nBrokerID, TKrovanReader& in) {
-  std::int32_t nCount = 0;
-  in.Fields(Reserved{4}, nCount);
-  const TByteSpan compressed = in.Bytes(in.CheckedCount(in.Word()));
-  const bool bLast = in.Boolean();
+  const TRecordBatch batch = TRecordBatch::Read(in);
   AppendLogRoteamento("TKrovanClientProcessor.ProcessFinancialBalanceHistory packet :  nBrokerID={} nCount={}",
-                      nBrokerID, nCount);
-  std::vector<KrovanBalanceReturnRec> balances;
-  Guarded("TBackOfficeProtocolDecoder.ProcessFinancialBalanceHistory", [&] {
-    const TInflatedBlock block(compressed);
-    TKrovanReader records = block.Reader();
-    while (!records.AtEnd()) {
-      TKrovanReader record(records.Bytes(records.CheckedCount(records.Int32())));
-      balances.push_back(ProcessFinancialBalanceHistoryResult(record));
-    }
-  });
-  for (KrovanBalanceReturnRec& balance : balances) {
+                      nBrokerID, batch.nCount);
+  for (KrovanBalanceReturnRec& balance : batch.Records("TBackOfficeProtocolDecoder.ProcessFinancialBalanceHistory",
+                                                       ProcessFinancialBalanceHistoryResult)) {
     balance.bOverwriteRendaFixa = true;
     HandOver(&IRoteamentoManager::SafeAddFinancialBalanceResult,
              KrovanBalanceReturnMsgRec{.Balance = std::move(balance), .nBrokerID = nBrokerID});
   }
-  if (bLast)
+  if (batch.bLast)
     AppendLogRoteamento("TKrovanClientProcessor.ProcessFinancialBalanceHistory Last packet : nBrokerID={}", nBrokerID);
 }
 

@@ -12,8 +12,11 @@
 #include "model/routing/simulator_records.h"
 #include "platform/files.h"
 #include "platform/registry.h"
+#include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/corretora.h"
 #include "routing/manager/brokers_file.h"
+#include "routing/manager/routing_listeners.h"
+#include "routing/manager/routing_texts.h"
 #include "support/log_capture.h"
 #include "support/loops.h"
 #include "support/temp_data_folder.h"
@@ -144,6 +147,74 @@ TEST_F(RoteamentoManager, AlivesStartTheUTCDayAtNineAndTheLocalDayAtMidnight) {
   EXPECT_EQ(m_Log.Count("TRoteamentoManager.DateChanged : End. NotifyAlways=True CorretorasIDs=Screens="), 2);
 }
 
+// Notes which broker's accounts heard of a new order list, and when by the server's clock, and the service states.
+class TRecordingListener final : public IRoteamentoNotifiable {
+ public:
+  struct TStart {
+    std::int32_t nBrokerID;
+    TDateTime dtServer;
+  };
+  std::vector<TStart> lstStarts;
+  std::vector<std::pair<TBrokerConnectionService, TBrokerConnectionState>> lstStates;
+  std::vector<TOrderUpdateType> lstOrderUpdates;
+
+  void OnOrderListChange(TCorretora* Corretora, TRoteamentoAccount*) override {
+    lstStarts.push_back({Corretora->CorretoraID(), GetServerDateTime()});
+  }
+  void OnConnectionStateChange(TCorretora*, TBrokerConnectionState State, TBrokerConnectionService Service) override {
+    lstStates.emplace_back(Service, State);
+  }
+  void OnAccountChange(TCorretora*, TRoteamentoAccount*) override {}
+  void OnOrderChange(TCorretora*, TRoteamentoAccount*, TOrderUpdateType UpdateType, TRoteamentoOrder*) override {
+    lstOrderUpdates.push_back(UpdateType);
+  }
+  void OnOrderEventListChange(TCorretora*, TRoteamentoAccount*, const std::vector<KrovanOrderEventRec>&,
+                              TRoteamentoOrder*) override {}
+  void OnPasswordChange(TAuthResult, bool, const std::string&) override {}
+  void OnGHPInfoChange(TCorretora*) override {}
+};
+
+TEST_F(RoteamentoManager, OrderNoticesOfTheAccountsReachTheListeners) {
+  TCorretora* broker = m_Manager->GetCorretoraByID(5, true);
+  TRoteamentoAccount* account = broker->GetAccountByID("A", true, "test");
+  TRecordingListener listener;
+  m_Manager->Subscribers().AddRoteamentoSubscriber(&listener);
+  m_Manager->NotifyAccountOrderChange(broker, account, nullptr, TOrderUpdateType::outNew);
+  m_Manager->RefreshOrderStatus(broker, account, nullptr);
+  m_Manager->Subscribers().RemoveRoteamentoSubscriber(&listener);
+  EXPECT_EQ(listener.lstOrderUpdates, (std::vector{TOrderUpdateType::outNew, TOrderUpdateType::outUpdate}));
+}
+
+TEST_F(RoteamentoManager, UTCBrokersStartTheirDayAtNineAndTheOthersAtMidnightOnceEach) {
+  // Broker 10 trades on an exchange of UTC times; broker 20 does not.
+  TCorretora* utc = m_Manager->GetCorretoraByID(10, true);
+  const std::vector<BrokerPermissionRec> permissions{{.bEnabled = true, .PermissionGroup = TPermissionGroup{2}}};
+  utc->SetPermissions(&permissions);
+  ASSERT_TRUE(utc->BrokerUseUTC());
+  ASSERT_NE(utc->GetAccountByID("A", true, "test"), nullptr);
+  TCorretora* local = m_Manager->GetCorretoraByID(20, true);
+  ASSERT_FALSE(local->BrokerUseUTC());
+  ASSERT_NE(local->GetAccountByID("B", true, "test"), nullptr);
+  TRecordingListener listener;
+  m_Manager->Subscribers().AddRoteamentoSubscriber(&listener);
+
+  SetServerTimeMarker(Alive(EncodeDateTime(2026, 12, 28, 20, 59, 0, 0)));
+  for (int second = 0; second < 4 * 3600; second += 5) {
+    m_Clock.Advance(5s);
+    SafePostMessage(m_Manager->GetHandle(), WM_KROVAN_ALIVE, Alive(GetServerDateTime()));
+    PumpMessages();
+  }
+  m_Manager->Subscribers().RemoveRoteamentoSubscriber(&listener);
+
+  ASSERT_EQ(listener.lstStarts.size(), 2u);
+  EXPECT_EQ(listener.lstStarts[0].nBrokerID, 10);
+  EXPECT_GE(listener.lstStarts[0].dtServer, EncodeDateTime(2026, 12, 28, 21, 0, 0, 0));
+  EXPECT_LT(listener.lstStarts[0].dtServer, EncodeDateTime(2026, 12, 28, 21, 0, 15, 0));
+  EXPECT_EQ(listener.lstStarts[1].nBrokerID, 20);
+  EXPECT_GE(listener.lstStarts[1].dtServer, EncodeDateTime(2026, 12, 29, 0, 0, 0, 0));
+  EXPECT_LT(listener.lstStarts[1].dtServer, EncodeDateTime(2026, 12, 29, 0, 0, 15, 0));
+}
+
 TEST_F(RoteamentoManager, NoDayChangeWithoutRouting) {
   g_bMarketDataOnly = true;
   const TDateTime start = EncodeDateTime(2026, 12, 28, 20, 59, 50, 0);
@@ -210,11 +281,46 @@ TEST_F(RoteamentoManager, BrokersOfTheFileWithoutTheirOwnFilesAreDropped) {
   }
 }
 
-TEST_F(RoteamentoManager, DisconnectWithBrokersWritesBothLines) {
-  m_Manager->GetCorretoraByID(5, true);
+TEST_F(RoteamentoManager, DisconnectMarksTheConnectedServicesOfEveryBrokerDisconnected) {
+  using enum TBrokerConnectionState;
+  using enum TBrokerConnectionService;
+  TCorretora* broker = m_Manager->GetCorretoraByID(5, true);
+  broker->ChangeConnectionState(hcsBrokerConnected, 3);
+  broker->ChangeBackOfficeState(hcsConnected);
+  TRoteamentoAccount* account = broker->GetAccountByID("A", true, "test");
+  ASSERT_NE(account, nullptr);
+  account->SetFullUpdatedPosition(true);
+  m_Manager->PasswordState().SetPendingValidatePassword(true);
+  TRecordingListener listener;
+  m_Manager->Subscribers().AddRoteamentoSubscriber(&listener);
+
   m_Manager->Disconnect();
+  m_Manager->Subscribers().RemoveRoteamentoSubscriber(&listener);
   EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.Disconnect : BEGIN"));
   EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.Disconnect : END"));
+  EXPECT_EQ(broker->ConnectionState(), hcsDisconnected);
+  EXPECT_EQ(broker->BackOfficeState(), hcsDisconnected);
+  EXPECT_FALSE(account->FullUpdatedPosition());
+  EXPECT_FALSE(m_Manager->PendingValidatePassword());
+  const std::vector<std::pair<TBrokerConnectionService, TBrokerConnectionState>> routingAndBackOffice{
+      {csKrovan, hcsDisconnected}, {csBackOffice, hcsDisconnected}};
+  ASSERT_GE(listener.lstStates.size(), 2u);
+  EXPECT_EQ(std::vector(listener.lstStates.begin(), listener.lstStates.begin() + 2), routingAndBackOffice);
+}
+
+TEST_F(RoteamentoManager, DevelopersGetTheLocalBrokerAndSeeFuturesAndOptions) {
+  EXPECT_FALSE(m_Manager->HasFutures());
+  SetDeveloperMode(true);
+  m_Manager->AfterCreate();
+  SetDeveloperMode(false);
+  TCorretora* broker = nullptr;
+  ASSERT_TRUE(m_Manager->TryGetBrokerByID(9999, broker));
+  EXPECT_EQ(broker->GetNome(), RotText("Virtual"));
+  EXPECT_FALSE(broker->AuthenticatePasswd());
+  SetDeveloperMode(true);
+  EXPECT_TRUE(m_Manager->HasFutures());
+  EXPECT_TRUE(m_Manager->HasOptions());
+  SetDeveloperMode(false);
 }
 
 TEST_F(RoteamentoManager, NoBrokersAtTheEndDeletesTheBrokersFile) {

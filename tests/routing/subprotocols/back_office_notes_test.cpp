@@ -214,7 +214,7 @@ TEST_F(BackOfficeNotes, ALineForAnUnknownBovespaNoteIsLogged) {
     return TFields().U16(body.Size() + 2).Append(body);
   }();
   Receive(139, LinesPacket(true, {line}));
-  EXPECT_TRUE(m_Log.Contains("error"));
+  EXPECT_THAT(m_Log.Lines(), testing::Contains(testing::EndsWith(" error")));
   const auto posted = Posted();
   ASSERT_EQ(posted.size(), 1U);
   ASSERT_EQ(posted[0].lstBovespaNotas.size(), 1U);

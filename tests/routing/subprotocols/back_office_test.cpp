@@ -232,6 +232,16 @@ TEST_F(BackOffice, ReportsTheServiceStateUnlessItsVersionIsUnknown) {
   EXPECT_TRUE((m_Manager.TakePosted<std::int32_t, TBrokerConnectionState>(WM_BACKOFFICE_CONNECTION_STATE).empty()));
 }
 
+TEST_F(BackOffice, TheAliveReportCountsBackOfficeMessagesByInnerType) {
+  auto peer = LogIn();
+  Receive(104, TFields().Zeros(10));
+  Receive(104, TFields().Zeros(10));
+  Pass(peer, 130s);
+  const std::string report = m_Log.Text();
+  EXPECT_THAT(report, testing::HasSubstr("ProcessBackOfficeMessage Histogram:"));
+  EXPECT_THAT(report, testing::ContainsRegex("MsgBackOfficeNotasBovespaResult +: Total=.*\\(2 +\\).*Bytes=36 "));
+}
+
 TEST_F(BackOffice, AnInnerTypeWithoutDecoderChangesNothing) {
   Receive(104, TFields().Text8("A").U8(1).Zeros(40));
   Receive(99, TFields().Zeros(3));
@@ -297,6 +307,20 @@ TEST_F(BackOffice, HandsOverEveryRecordOfACompressedBatch) {
                                     Field(&BackOfficeAccountDesc::strAccountID, "C")));
   EXPECT_EQ(accounts.at(2).nCelular2, 7777);
   EXPECT_EQ(accounts.at(2).strCodeAssessor, "adv");
+}
+
+// Each record takes 4 + 56 bytes, so 68 fit into the 4,096 bytes that a batch may inflate to.
+TEST_F(BackOffice, ABatchLongerThanItsBufferGivesTheRecordsThatFit) {
+  TFields records;
+  for (int n = 0; n < 100; ++n) {
+    const TFields record = AccountData("A");
+    ASSERT_EQ(record.Size(), 56U);
+    records.I32(record.Size()).Append(record);
+  }
+  const TBytes packed = Deflate(records.Bytes());
+  Receive(134, TFields().I32(100).I32(100).U16(packed.size()).Raw(packed).U8(1));
+  EXPECT_EQ(m_Manager.Take<BackOfficeAccountDesc>().size(), 68U);
+  EXPECT_TRUE(m_Log.Contains("TBackOfficeProtocolDecoder.ProcessBackOfficeAccountInfoHistory : "));
 }
 
 TEST_F(BackOffice, AnOutsideStatementWithoutEntriesGivesOneEmptyEntry) {
