@@ -27,7 +27,7 @@ using enum TServerMessage;
 constexpr std::uint8_t MsgFromKrovanHardLogout = 23;  // the logs show its number
 
 // Whose state a MsgFromKrovanBrokerConnectionState carries.
-enum class TServiceSelector : std::uint8_t { Routing = 0, OCO = 7 };
+enum class TServiceSelector : std::uint8_t { Routing = 0, OCO = 7, Wallet = 9, Copy = 10, Sarvell = 11 };
 
 constexpr std::uint8_t MsgToKrovanImAlive = 0;
 constexpr std::uint8_t MsgToKrovanCloseReason = 2;
@@ -108,6 +108,9 @@ bool TKrovanClientProcessor::RouteFrame(TByteSpan frame, std::uint8_t id) {
     case MsgFromKrovanTextMessage: m_KrovanDecoder.ProcessTextMessage(frame); break;
     case MsgFromKrovanDisableLanguageRobots: m_KrovanDecoder.ProcessDisableLanguageRobotsMessage(frame); break;
     case MsgFromKrovanSimBalance: m_KrovanDecoder.ProcessKrovanMWSimMsg(frame); break;
+    case MsgFromKrovanWalletMessage: m_WalletDecoder.ProcessWalletMessage(frame); break;
+    case MsgFromKrovanCopyTradeMessage: m_WalletDecoder.ProcessCopyTradeMessage(frame); break;
+    case MsgFromKrovanSarvellMessage: m_WalletDecoder.ProcessSarvellMessage(frame); break;
     case MsgFromKrovanImAlive: ProcessImAlive(frame); break;
     case MsgFromKrovanAuthResult: ProcessAuthResult(frame); break;
     case MsgFromKrovanAckReply: ProcessAckReply(); break;
@@ -124,6 +127,9 @@ void TKrovanClientProcessor::ProcessServiceState(TByteSpan frame) {
   switch (TKrovanReader::OfFrame(frame).Read<TServiceSelector>()) {
     case TServiceSelector::Routing: return m_KrovanDecoder.ProcessProtocolMessage(frame);
     case TServiceSelector::OCO: return m_KrovanDecoder.ProcessOCOProtocolMessage(frame);
+    case TServiceSelector::Wallet: return m_WalletDecoder.ProcessProtocolMessage(frame);
+    case TServiceSelector::Copy: return m_WalletDecoder.ProcessCopyProtocolMessage(frame);
+    case TServiceSelector::Sarvell: return m_WalletDecoder.ProcessSarvellProtocolMessage(frame);
   }
 }
 
@@ -214,7 +220,10 @@ void TKrovanClientProcessor::Disconnect() {
     ClearData();
     m_KrovanDecoder.Histogram().Clear();
   });
-  step(2, [this] { m_KrovanDecoder.Disconnect(); });
+  step(2, [this] {
+    m_KrovanDecoder.Disconnect();
+    m_WalletDecoder.Disconnect();
+  });
   TConnectionUtils::SendConnectionState(TConnectionState::csDisconnected, "TKrovanClientProcessor.Disconnect",
                                         m_Parent);
   TCustomClientProcessor::Disconnect();

@@ -14,6 +14,7 @@
 #include "routing/protocol/krovan_decoder.h"
 #include "routing/protocol/pending_messages.h"
 #include "routing/protocol/request_encoders.h"
+#include "routing/subprotocols/wallet_decoder.h"
 
 namespace velmar {
 
@@ -199,6 +200,7 @@ class TKrovanClientProcessor final : public TCustomClientProcessor {
   void SendSimRequest(TSimRequests& requests, auto encode, const auto& request);
 
   TKrovanProtocolDecoder m_KrovanDecoder{*this};
+  TWalletProtocolDecoder m_WalletDecoder{this};
   std::atomic<TWindowHandle> m_RoutingManagerHandle = NoWindow;
   std::atomic<TWindowHandle> m_AlgoritmosManagerHandle = NoWindow;
   std::atomic<TWindowHandle> m_WalletManagerHandle = NoWindow;
