@@ -5,6 +5,7 @@
 #include "core/enum_texts.h"
 #include "core/log_text.h"
 #include "logging/log.h"
+#include "model/market/zephel_manager.h"
 #include "model/ports/roteamento_manager.h"
 #include "model/routing/account_enums.h"
 #include "platform/clock.h"
@@ -88,8 +89,9 @@ void TWalletProtocolDecoder::ProcessWalletList(BrokerDecodingRec& rec, TKrovanRe
             wallet.wtWallet, wallet.strWalletName, wallet.wsStatus, wallet.bDelete, bFull, nStrategySize);
   // The block is there for every kind of wallet, but only some have a strategy to read from it.
   if (nStrategySize >= 0 && in.Has(static_cast<std::size_t>(nStrategySize)) && HasStrategy(wallet.wtWallet)) {
-    wallet.AssetID = in.Asset(AnsiStr8);
-    in.Fields(wallet.itInterval, wallet.nOffset);
+    // Here the exchange comes before the ticker.
+    in.Fields(wallet.AssetID.nBolsa, wallet.AssetID.strTicker, wallet.itInterval, wallet.nOffset);
+    if (const TZephelManager* manager = g_ZephelManager) wallet.AssetID = manager->TranslateAssetID(wallet.AssetID);
     if (in.Holds(1)) in.Fields(Ansi16(wallet.strStrategyName));
     wallet.wmModel = IsReplayExchange(wallet.AssetID.nBolsa) ? TWalletModel::wmReplay : TWalletModel::wmNormal;
   }
