@@ -111,6 +111,7 @@ bool TKrovanClientProcessor::RouteFrame(TByteSpan frame, std::uint8_t id) {
     case MsgFromKrovanWalletMessage: m_WalletDecoder.ProcessWalletMessage(frame); break;
     case MsgFromKrovanCopyTradeMessage: m_WalletDecoder.ProcessCopyTradeMessage(frame); break;
     case MsgFromKrovanSarvellMessage: m_WalletDecoder.ProcessSarvellMessage(frame); break;
+    case WalletInstanceMessageResult: m_WalletDecoder.ProcessCopyInstanceMessageResult(frame); break;
     case MsgFromKrovanImAlive: ProcessImAlive(frame); break;
     case MsgFromKrovanAuthResult: ProcessAuthResult(frame); break;
     case MsgFromKrovanAckReply: ProcessAckReply(); break;

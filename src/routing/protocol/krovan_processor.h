@@ -50,6 +50,9 @@ class TKrovanClientProcessor final : public TCustomClientProcessor {
   // Puts the downloads in flight back in their queues, and closes the connection.
   void Reconnect();
 
+  // The wallet, copy-trade and Sarvell protocols. Client thread only.
+  TWalletProtocolDecoder& WalletDecoder() { return m_WalletDecoder; }
+
   // NoWindow until that manager exists.
   TWindowHandle RoutingManagerHandle();
   TWindowHandle AlgoritmosManagerHandle();

@@ -3,6 +3,7 @@
 #include "model/ports/roteamento_manager.h"
 #include "routing/protocol/decoder_support.h"
 #include "routing/subprotocols/wallet_decoder.h"
+#include "routing/subprotocols/wallet_wire.h"
 
 namespace velmar {
 namespace {
@@ -26,15 +27,8 @@ WalletStrategyRec ReadStrategy(TKrovanReader& in, std::uint8_t nVersion) {
   // The first format had only a flag for a plan that needs signing.
   strategy.ptPlanType = nVersion == 0 ? static_cast<TCopyPlanType>(nPlanType != 0) : TCopyPlanType{nPlanType};
 
-  // Each entry takes a ticker's length byte, its exchange and its class.
-  for (std::size_t nAssets = in.Count32(3); nAssets > 0; --nAssets) {
-    TradedAssetRec asset;
-    in.Fields(asset.strTicker, asset.nBolsa, asset.actType);
-    strategy.dctAssets[asset.actType].push_back(std::move(asset));
-  }
-  for (std::size_t nBrokers = in.Count32(sizeof(std::int32_t)); nBrokers > 0; --nBrokers) {
-    strategy.lstAllowedBrokers.push_back(in.Int32());
-  }
+  ReadAllowedAssets(in, strategy.dctAssets, false);
+  strategy.lstAllowedBrokers = ReadAllowedBrokers(in);
   if (nVersion >= 1) in.Fields(strategy.dFollowCost, strategy.pcCurrency);
   if (nVersion >= 2) {
     in.Fields(strategy.nStars, strategy.nRatingAmount);
@@ -44,11 +38,7 @@ WalletStrategyRec ReadStrategy(TKrovanReader& in, std::uint8_t nVersion) {
   // Absent from older servers.
   strategy.nMaxFollowers = in.ReadOr<std::int32_t>(-1);
   if (nVersion >= 4) in.Fields(strategy.dWeeklyPips, strategy.dMonthlyPips, strategy.dYearlyPips);
-  if (nVersion >= 5) {
-    for (std::size_t nGroups = in.CheckedCount(in.Word()); nGroups > 0; --nGroups) {
-      strategy.lstAssetGroups.push_back(in.Read<TBrivantoType>());
-    }
-  }
+  if (nVersion >= 5) strategy.lstAssetGroups = ReadAssetGroups(in);
   return strategy;
 }
 

@@ -250,8 +250,23 @@ void TWalletProtocolDecoder::ProcessCopyTradeMessage(TByteSpan frame) {
   TKrovanReader in = TKrovanReader::OfFrame(frame);
   BrokerDecodingRec& rec = GetnInstanceDecodingRec(in.Int64());
   const std::uint8_t nInnerType = in.Byte();
-  AppendLogRoteamento("TWalletProtocolDecoder.ProcessCopyTradeMessage : nInstanceID={} nMsgID={}", rec.nInstanceID,
-                      nInnerType);
+  TDecode TWalletProtocolDecoder::*decode = nullptr;
+  switch (nInnerType) {
+    case 1: decode = &TWalletProtocolDecoder::ProcessCopyTradeMessageResult; break;
+    case 2: decode = &TWalletProtocolDecoder::ProcessCopyTradeChartHistoryResult; break;
+    case 3: decode = &TWalletProtocolDecoder::ProcessCopyTradeSummary; break;
+    case 4: decode = &TWalletProtocolDecoder::ProcessCopyTradeWalletDetails; break;
+    case 5: decode = &TWalletProtocolDecoder::ProcessCopyTradeWalletList; break;
+    case 6: decode = &TWalletProtocolDecoder::ProcessCopyTradeHistoryResult; break;
+    case 8: decode = &TWalletProtocolDecoder::ProcessCopySubAccountPlanInfo; break;
+    case 9: decode = &TWalletProtocolDecoder::ProcessCopySubAccountPlanSummary; break;
+    case 10: decode = &TWalletProtocolDecoder::ProcessCopySignalResumePosition; break;
+    default:
+      return AppendLogRoteamento("TWalletProtocolDecoder.ProcessCopyTradeMessage : nInstanceID={} nMsgID={}",
+                                 rec.nInstanceID, nInnerType);
+  }
+  GuardedSilent("TWalletProtocolDecoder.ProcessCopyTradeMessage : MsgCopy=" + std::to_string(nInnerType) + " ERROR=",
+                [&] { (this->*decode)(rec, in); });
 }
 
 void TWalletProtocolDecoder::ProcessSarvellMessage(TByteSpan frame) {

@@ -90,6 +90,8 @@ class TWalletProtocolDecoder {
   void ProcessCopyTradeMessage(TByteSpan frame);
   // No guard of its own: what it raises closes the connection.
   void ProcessSarvellMessage(TByteSpan frame);
+  // A result of a copy-service instance itself (outer id 21).
+  void ProcessCopyInstanceMessageResult(TByteSpan frame);
 
   // Forgets the brokers with all that was half received for them, and the open searches. Instances and pending copy
   // requests stay.
@@ -134,6 +136,12 @@ class TWalletProtocolDecoder {
                      const std::string& strSubAccountID, std::int64_t nMessageID, std::int64_t nUserID);
   std::size_t DecodeOperation(TKrovanReader& in, bool bHasSubAccount, std::optional<OperationPerformance>& held,
                               bool& bLastTrade);
+
+  // copy_trade_replies.cpp
+  TDecode ProcessCopyTradeMessageResult, ProcessCopyTradeChartHistoryResult, ProcessCopyTradeSummary,
+      ProcessCopyTradeWalletDetails, ProcessCopyTradeWalletList, ProcessCopyTradeHistoryResult,
+      ProcessCopySubAccountPlanInfo, ProcessCopySubAccountPlanSummary, ProcessCopySignalResumePosition;
+  void ReleasePendingMessage(std::int64_t nMessageID, TCopyResultCode code);
 
   // sarvell_replies.cpp
   void ProcessSearchResult(TKrovanReader& in);
