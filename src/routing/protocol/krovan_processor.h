@@ -131,6 +131,25 @@ class TKrovanClientProcessor final : public TCustomClientProcessor {
   void WalletSearchQuery(const SearchQueryRequestRec& query);
   void KrovanScreenerSearch(const TSearchServerParams& search);
 
+  // Wallets and copy trading. Those that return a flag give whether the frame was sent; a copy-trade request that was
+  // built is pending in the wallet decoder until its result comes.
+  void WalletAction(KrovanActionRec& action);
+  void SendNewWallet(const TNewWallet& wallet);
+  bool SendChangeWalletStatus(const TWalletStatusChange& change);
+  bool TransferWalletAsset(TransferWalletAssetRec& transfer);
+  bool WalletPerformanceReportRequest(RequestPerformance& request);
+  bool WalletSubscribeTodayOperations(const RequestPerformance& request);
+  bool SendCopyCreateEditSignalWallet(TStrategyAdminConfig& request);
+  bool SendFollowStrategy(FollowStrategyRequestRec& request);
+  bool SendCopyTradeAction(CopyTradeActionRec& request);
+  bool RequestSignalWalletDetails(StrategyInfoRequestRec& request);
+  bool RequestStrategyChartInfo(ChartInfoRequestRec& request);
+  bool SendCopySubAccountRequest(TCopySubAccountRequest& request);
+  bool SendCopySubAccountPlanCreateRequest(TCopySubAccountPlanDescription& request);
+  bool SendCopySubAccountPlanDeleteRequest(TCopySubAccountPlanActionRequest& request);
+  bool SendCopySubAccountPlanInfoRequest(TCopySubAccountPlanActionRequest& request);
+  bool SendCopyPositionResumeSubscriptionRequest(TCopyPositionResumeRequest& request);
+
   // Simulator accounts.
   void SimBalanceVariation(const TSimBalanceVariation& request);
   void SimResetAccount(const TSimResetAccount& request);
@@ -197,6 +216,13 @@ class TKrovanClientProcessor final : public TCustomClientProcessor {
   void ClearOrderHistoryRequests(std::int32_t nBrokerID, const std::string& strAccountID);
   void OnOrderHistoryTimeout();
   void RequestNextTradeHistory();
+
+  // krovan_processor_wallets.cpp
+  // Sends what a building operation of the wallet decoder writes.
+  template <std::size_t BufferSize = c_nMaxRequestSize, class Request>
+  TSendOutcome SendWalletRequest(std::size_t (TWalletProtocolDecoder::*build)(TFrameBuffer, Request&),
+                                 Request& request);
+  bool SendCopySubAccountFrame(std::string_view operation, std::string_view label, auto build, auto& request);
 
   // krovan_processor_requests.cpp
   void LogReportFailure(std::string_view operation) const;

@@ -17,6 +17,7 @@
 #include "core/safe_post.h"
 #include "model/routing/copy_strategy_records.h"
 #include "model/routing/copy_trade_records.h"
+#include "model/routing/krovan_order_requests.h"
 #include "model/routing/performance_records.h"
 #include "model/routing/position_records.h"
 #include "model/routing/wallet_records.h"
@@ -97,6 +98,28 @@ class TWalletProtocolDecoder {
   // requests stay.
   void Disconnect();
 
+  // The requests. Each builds one whole frame in the buffer and returns its length, or logs why it cannot and returns
+  // 0. Those that take their record without const leave its asset as the server knows it. A copy-trade request that
+  // is built gets the next copy message id and becomes a pending copy request, which owns a copy of the record.
+  // wallet_requests.cpp
+  std::size_t BuildBrokerNewWalletPacket(TFrameBuffer buffer, const TNewWallet& wallet);
+  std::size_t BuildBrokerChangeWalletStatus(TFrameBuffer buffer, const TWalletStatusChange& change);
+  std::size_t BuildBrokerRequestHistoryOperationsPacket(TFrameBuffer buffer, const RequestPerformance& request);
+  std::size_t BuildBrokerSubscribeTodayOperationsPacket(TFrameBuffer buffer, const RequestPerformance& request);
+  std::size_t BuildWalletTransferPacket(TFrameBuffer buffer, TransferWalletAssetRec& transfer);
+  std::size_t BuildWalletActionPacket(TFrameBuffer buffer, KrovanActionRec& action);
+  // copy_trade_requests.cpp
+  std::size_t BuildCopyTradeFollowPacket(TFrameBuffer buffer, FollowStrategyRequestRec& request);
+  std::size_t BuildCopyTradeActionPacket(TFrameBuffer buffer, CopyTradeActionRec& request);
+  std::size_t BuildCopyTradeCreateEditSignalWalletPacket(TFrameBuffer buffer, TStrategyAdminConfig& request);
+  std::size_t BuildCopyTradeDetailsRequest(TFrameBuffer buffer, StrategyInfoRequestRec& request);
+  std::size_t BuildCopyTradeChartHistoryPacket(TFrameBuffer buffer, ChartInfoRequestRec& request);
+  std::size_t BuildCopySubAccountRequest(TFrameBuffer buffer, TCopySubAccountRequest& request);
+  std::size_t BuildCopySubAccountPlanCreateRequest(TFrameBuffer buffer, TCopySubAccountPlanDescription& request);
+  std::size_t BuildCopySubAccountPlanDeleteRequest(TFrameBuffer buffer, TCopySubAccountPlanActionRequest& request);
+  std::size_t BuildCopySubAccountPlanInfoRequest(TFrameBuffer buffer, TCopySubAccountPlanActionRequest& request);
+  std::size_t BuildSubscribePositionResumePacket(TFrameBuffer buffer, TCopyPositionResumeRequest& request);
+
   // Created on first use.
   BrokerDecodingRec& GetBrokerDecodingRec(std::int32_t nBrokerID);
   BrokerDecodingRec& GetnInstanceDecodingRec(std::int64_t nInstanceID);
@@ -142,6 +165,12 @@ class TWalletProtocolDecoder {
       ProcessCopyTradeWalletDetails, ProcessCopyTradeWalletList, ProcessCopyTradeHistoryResult,
       ProcessCopySubAccountPlanInfo, ProcessCopySubAccountPlanSummary, ProcessCopySignalResumePosition;
   void ReleasePendingMessage(std::int64_t nMessageID, TCopyResultCode code);
+
+  // copy_trade_requests.cpp
+  template <class Request>
+  std::size_t BuildCopyRequest(std::string_view operation, TFrameBuffer buffer, Request& request,
+                               std::int64_t nInstanceID, std::int64_t& nMessageID, TCopyRequestKind kind,
+                               std::uint8_t nInnerType, auto writeBody);
 
   // sarvell_replies.cpp
   void ProcessSearchResult(TKrovanReader& in);
