@@ -125,40 +125,54 @@ PendingCopyMessageRec* TWalletProtocolDecoder::FindPendingMessage(std::int64_t n
 
 namespace {
 
-void LogDropped(std::string_view list, const auto& positions) {
+void ClearReceivingPositions(std::string_view operation, auto& positions) {
   for (const auto& position : positions) {
-    AppendLogRoteamento("TWalletProtocolDecoder.{} : nWalletID={} AssetID={}", list, position.nWalletID,
+    AppendLogRoteamento("TWalletProtocolDecoder.{} : nWalletID={} AssetID={}", operation, position.nWalletID,
                         position.AssetID.ToString());
   }
+  positions.clear();
 }
 
-void LogDroppedWallets(const std::vector<TNewWallet>& wallets) {
+void ClearReceivingOpenPosition(std::vector<AccountOpenPositionRec>& positions) {
+  ClearReceivingPositions("ClearReceivingOpenPosition", positions);
+}
+
+void ClearReceivingDailyPosition(std::vector<AccountTotalPositionRec>& positions) {
+  ClearReceivingPositions("ClearReceivingDailyPosition", positions);
+}
+
+void ClearReceivingWallets(std::vector<TNewWallet>& wallets) {
   for (const TNewWallet& wallet : wallets) {
     AppendLogRoteamento("TWalletProtocolDecoder.ClearReceivingWallets : nWalletID={} strUserID={}", wallet.nWalletID,
                         wallet.nUserID);
   }
+  wallets.clear();
 }
 
-void LogDroppedStrategies(const std::vector<WalletStrategyRec>& strategies) {
+void ClearReceivingWalletStrategy(std::vector<WalletStrategyRec>& strategies) {
   for (const WalletStrategyRec& strategy : strategies) {
     AppendLogRoteamento("TWalletProtocolDecoder.ClearReceivingWalletStrategy : nWalletID={} strUserID={}",
                         strategy.nWalletID, strategy.nUserID);
   }
+  strategies.clear();
 }
+
+void ClearReceivingReport(std::optional<KrovanReportPerformance>& report) { report.reset(); }
 
 }  // namespace
 
 void TWalletProtocolDecoder::ClearBroker(BrokerDecodingRec& rec) {
-  LogDroppedWallets(rec.lstWallets);
-  LogDroppedWallets(rec.lstStrategyWallets);
-  for (const auto& [key, account] : rec.dctAccounts) {
-    LogDropped("ClearReceivingOpenPosition", account.lstOpenPosition);
-    LogDropped("ClearReceivingOpenPosition", account.lstOpenPositionReplay);
-    LogDropped("ClearReceivingDailyPosition", account.lstDailyPosition);
-    LogDropped("ClearReceivingDailyPosition", account.lstDailyPositionReplay);
+  ClearReceivingWallets(rec.lstWallets);
+  ClearReceivingWallets(rec.lstStrategyWallets);
+  for (auto& [key, account] : rec.dctAccounts) {
+    ClearReceivingOpenPosition(account.lstOpenPosition);
+    ClearReceivingOpenPosition(account.lstOpenPositionReplay);
+    ClearReceivingDailyPosition(account.lstDailyPosition);
+    ClearReceivingDailyPosition(account.lstDailyPositionReplay);
+    ClearReceivingReport(account.ReceivingHistoryReport);
+    ClearReceivingReport(account.ReceivingReplayReport);
+    ClearReceivingReport(account.ReceivingUpdateReport);
   }
-  rec.lstWallets.clear();
-  rec.lstStrategyWallets.clear();
   rec.lstPlans.clear();
   rec.dctAccounts.clear();
   rec.dctPositionResume.clear();
@@ -172,14 +186,13 @@ void TWalletProtocolDecoder::Disconnect() {
       strBrokers += " " + std::to_string(rec->nBrokerID);
     }
     m_lstBrokers.clear();
-    for (const WalletStrategyListRec& search : m_lstSearchRequest) LogDroppedStrategies(search.lstWallets);
+    for (WalletStrategyListRec& search : m_lstSearchRequest) ClearReceivingWalletStrategy(search.lstWallets);
     m_lstSearchRequest.clear();
     // An instance keeps its record and its version, but what was half received for it belongs to the old
     // connection: merged into the next reply it would show entries twice.
     for (const auto& rec : m_lstInstance) {
-      LogDroppedWallets(rec->lstStrategyWallets);
-      rec->lstWallets.clear();
-      rec->lstStrategyWallets.clear();
+      ClearReceivingWallets(rec->lstWallets);
+      ClearReceivingWallets(rec->lstStrategyWallets);
       rec->lstPlans.clear();
       rec->dctPositionResume.clear();
     }
