@@ -61,6 +61,20 @@
 //   WM_WALLET_HISTORY_UPDATE                       TNewWallet
 //   WM_WALLET_PERFORMANCE_UPDATE_RESULT            KrovanReportPerformance
 //   WM_WALLET_PERFORMANCE_HISTORY_RESULT           KrovanReportPerformance
+//   WM_WALLET_PERFORMANCE_REQUEST_FAILED           RequestPerformance
+//   WM_WALLET_STRATEGY_MESSAGE_RETURN              CopyMessageResultRec
+//   WM_WALLET_STRATEGY_REMOVE_WAITING              FavoriteStrat
+//   WM_WALLET_STRATEGY_MESSAGE_RESULT              CopyResultRec
+//   WM_WALLET_STRATEGY_CHARTINFO_RETURN            ChartInfoResultRec
+//   WM_WALLET_STRATEGY_DETAILS_RESULT              StrategyInfoResultRec
+//   WM_WALLET_INSTANCE_INFO                        InstanceCopyRec
+//   WM_WALLET_STRATEGY_HISTORY_UPDATE              TNewWallet
+//   WM_WALLET_STRATEGY_POSITION_RESUME_UPDATE      TPositionResumeRec
+// To g_CopySubAccountWindowHandle:
+//   WM_COPY_SUBACCOUNT_FOLLOW_RESULT               TCopySubAccountResult
+//   WM_COPY_SUBACCOUNT_INSTANCE_ID                 std::int64_t
+//   WM_COPY_SUBACCOUNT_PLAN_SUMMARY                std::vector<TCopySubAccountPlanDescription>, the full flag
+//   WM_COPY_SUBACCOUNT_PLAN_INFO                   TCopySubAccountPlanDescription
 // To g_EquitiesManagerHandle:
 //   WM_KROVAN_QUOTE                                TKrovanQuoteResponse
 //   WM_KROVAN_LST_EASYBORROW                       broker, std::vector<std::string>
