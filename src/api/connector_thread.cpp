@@ -14,6 +14,7 @@
 #include "model/market/exchange_manager.h"
 #include "net/login/login_manager.h"
 #include "net/login/login_store.h"
+#include "routing/manager/roteamento_manager.h"
 
 namespace velmar {
 namespace {
@@ -182,6 +183,7 @@ void TConnectorThread::LoginResult(const TLoginRec& login, const LoginInfoType& 
   LoginStore::SetExchanges(info.arExchanges);
   LoginStore::SetLoginRec(login);
   if (!m_InitializationManager->HasInitialized()) m_InitializationManager->InitializeAfterLogin();
+  if (!g_bMarketDataOnly) CreateRoteamento();
   m_CallbackManager->InitializeAfterLogin();
   if (hub) hub->DoFullLogin(login, "TConnectorThread.LoginResult");
   g_bAfterLogin = true;

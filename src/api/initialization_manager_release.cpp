@@ -21,6 +21,7 @@
 #include "model/market/exchange_manager.h"
 #include "model/market/zephel_manager.h"
 #include "net/login/login_manager.h"
+#include "routing/manager/roteamento_manager.h"
 #include "series/adjust_manager.h"
 
 namespace velmar {
@@ -62,8 +63,8 @@ constexpr TReleaseStep c_arReleaseSteps[] = {
     {"g_AgentManager", DestroyAgentManager},
     {"g_ReplayManager"},
     {"g_CurrencyConverter", DestroyCurrencyConverter},
-    {"g_Roteamento"},
-    {"g_RotConfigManager"},
+    {"g_Roteamento", DestroyRoteamento},
+    {"g_RotConfigManager", DestroyRotConfigManager},
     {"g_LanguageMgm"},
     {"g_FilesThread"},
     {"g_NewUpdateThread"},

@@ -60,6 +60,20 @@ std::size_t InflateInto(TByteSpan stream, std::span<std::uint8_t> buffer) {
   return inflater.InflatedSize();
 }
 
+TInflatedPart InflatePartInto(TByteSpan stream, std::span<std::uint8_t> buffer) {
+  try {
+    TInflater inflater(stream);
+    try {
+      if (inflater.Fill(buffer)) return {inflater.InflatedSize(), {}};
+      return {inflater.InflatedSize(), "Inflated data longer than its buffer"};
+    } catch (const EZDecompressionError& error) {
+      return {inflater.InflatedSize(), error.what()};
+    }
+  } catch (const EZDecompressionError& error) {
+    return {0, error.what()};
+  }
+}
+
 TBytes Deflate(TByteSpan bytes, TCompressionLevel level) {
   uLongf size = compressBound(bytes.size());
   TBytes stream(size);

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <span>
+#include <string>
 
 #include "platform/bytes.h"
 #include "platform/exceptions.h"
@@ -19,6 +20,13 @@ inline constexpr std::size_t c_MaxInflatedSize = 128 << 20;
 TBytes Inflate(TByteSpan stream, std::size_t max_size = c_MaxInflatedSize);
 // The same into the caller's buffer; returns the inflated size.
 std::size_t InflateInto(TByteSpan stream, std::span<std::uint8_t> buffer);
+
+// As much of a stream as inflates into the caller's buffer, and why the rest did not: empty when the whole stream fit.
+struct TInflatedPart {
+  std::size_t nSize = 0;
+  std::string strError;
+};
+TInflatedPart InflatePartInto(TByteSpan stream, std::span<std::uint8_t> buffer);
 
 enum class TCompressionLevel { Default = 6, Best = 9 };
 TBytes Deflate(TByteSpan bytes, TCompressionLevel level = TCompressionLevel::Default);

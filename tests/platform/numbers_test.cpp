@@ -139,5 +139,21 @@ TEST(Compression, InflatesWithinItsLimitOnly) {
   EXPECT_THROW(InflateInto(stream, buffer), EZDecompressionError);
 }
 
+TEST(Compression, InflatesWhatFitsAndSaysWhyTheRestDidNot) {
+  const auto stream = Deflate(TBytes(100, 'x'));
+  TBytes buffer(40);
+  const TInflatedPart longer = InflatePartInto(stream, buffer);
+  EXPECT_EQ(longer.nSize, 40U);
+  EXPECT_FALSE(longer.strError.empty());
+  EXPECT_EQ(AsChars(buffer), std::string(40, 'x'));
+
+  TBytes room(200);
+  const TInflatedPart whole = InflatePartInto(stream, room);
+  EXPECT_EQ(whole.nSize, 100U);
+  EXPECT_TRUE(whole.strError.empty());
+  EXPECT_FALSE(InflatePartInto(AsBytes("not a stream"), room).strError.empty());
+  EXPECT_FALSE(InflatePartInto(TByteSpan(stream).first(stream.size() - 1), room).strError.empty());
+}
+
 }  // namespace
 }  // namespace velmar

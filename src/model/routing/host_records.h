@@ -92,7 +92,7 @@ struct TBrokerRec {
 struct TAccountRec {
   std::uint8_t Version = 0;
   TAccountIdentifier AccountID;
-  const char16_t* OwnerName = nullptr;
+  char16_t* OwnerName = nullptr;  // the host's buffer, of OwnerNameLength units; the length comes back
   std::int32_t OwnerNameLength = 0;
   std::uint8_t UserType = 0;  // TUserType
   std::uint8_t Currency = 0;  // TPriceCurrency

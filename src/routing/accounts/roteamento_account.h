@@ -23,6 +23,7 @@
 #include "model/routing/strategy_records.h"
 #include "model/routing/sub_account_records.h"
 #include "model/routing/treasury_records.h"
+#include "platform/clock.h"
 #include "routing/accounts/roteamento_basic_account.h"
 #include "routing/accounts/roteamento_sub_account.h"
 
@@ -69,6 +70,10 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   void ClearAccountReset(const std::string& strSubAccountID);
 
   // Orders waiting to be cancelled. An order leaves the list before it is freed; an emptied list becomes absent.
+  // The orders stay the account's; null adds nothing.
+  void AddPendingCancelOrders(const std::vector<TRoteamentoOrder*>* lstOrders, TOrderOrigin Origin,
+                              const std::string& strPassword, const std::string& strSubAccountID);
+  const std::vector<TRoteamentoOrder*>* WaitingToCancelOrders() const { return m_lstWaitingToCancelOrders.get(); }
   void ForgetWaitingToCancel(const TRoteamentoOrder* Order);
   bool HasWaitingToCancelOrders() const { return m_lstWaitingToCancelOrders != nullptr; }
 
@@ -113,8 +118,52 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   bool OrdersConsistent() const { return m_bOrdersConsistent; }
   bool RequestedNameChange() const { return m_bRequestedNameChange; }
 
+  // The fields under their public names.
+  const TListMap<TAtivoType, TBrokerageDesc>& BrokerageBovespa() const { return m_lstBrokerageBovespa; }
+  const TListMap<std::string, TBrokeragePrefixDesc>& BrokerageBMF() const { return m_lstBrokerageBMF; }
+  const TListMap<TAtivoType, TBrokerageDesc>& BrokerageIVRANDEL() const { return m_lstBrokerageIVRANDEL; }
+  const TListMap<TAtivoType, TBrokerageDesc>& BrokerageCripto() const { return m_lstBrokerageCripto; }
+  const TListMap<std::uint8_t, TListMap<TAtivoType, TBrokerageDesc>>& BrokerageMarlow() const {
+    return m_dctBrokerageMarlow;
+  }
+  const TListMap<std::uint8_t, TKrovanSimAssetRuleConfig>& BrokerageMarlowV2() const { return m_lstBrokerageMarlowV2; }
+  const std::vector<SubAccountBrokerageDesc>& SubAccountBrokerage() const { return m_lstSubAccountBrokerage; }
+  const std::vector<SubAccountBrokeragePrefixDesc>& SubAccountBrokeragePrefix() const {
+    return m_lstSubAccountBrokeragePrefix;
+  }
+  std::int32_t PlansCount() const { return static_cast<std::int32_t>(m_lstSubAccountsPlans.size()); }
+  std::int32_t GroupsCount() const { return static_cast<std::int32_t>(m_lstSubAccountsGroups.size()); }
+  const std::vector<OrderStrategyRecord>& OCOStrategies() const { return m_lstOCOStrategies; }
+  const std::vector<TesouroUserTitleRec>& TesouroTitles() const { return m_lstTesouroTitles; }
+  const std::vector<TesouroUserOrderRec>& TesouroOrders() const { return m_lstTesouroOrders; }
+  const std::vector<KrovanRiskZeroingMonitorRec>& ZeroingMonitorList() const { return m_lstZeroingMonitor; }
+  bool RequestedAllocationHistory() const { return m_bRequestedAllocHistory; }
+  const TRoteamentoAccountChallengeData& ChallengeData() const { return m_ChallengeData; }
+  const TRoteamentoAccountChallengeInfo& ChallengeInfo() const { return m_ChallengeInfo; }
+  const TKrovanSimRiskUpdateRec& SimRisk() const { return m_SimRisk; }
+  bool FullUpdatedPosition() const { return m_bFullUpdatedPosition; }
+  void SetFullUpdatedPosition(bool Value) { m_bFullUpdatedPosition = Value; }
+  bool IsConsistent() const { return m_bOrdersConsistent; }
+  const std::unordered_map<TAssetIdentifier, std::vector<TRoteamentoOrder*>>* DicAuxOrderByAsset() const {
+    return m_dctAuxOrderByAsset.get();
+  }
+  const std::vector<TRoteamentoOrder*>* LstCriptoOrders() const { return m_lstCriptoUpdate.get(); }
+
  private:
+  // Times the whole creation, the base part included.
+  TRoteamentoAccount(const TStopwatch& Creation, TRoteamentoManager* Roteamento, const std::string& Origin,
+                     TAccountOperationType OperationType, TAccountType AccountType,
+                     const std::vector<std::uint8_t>& AllowExchanges, std::uint8_t Currency, TUserType UserType,
+                     const std::string& strTitular, const std::string& strAccountID, TCorretora* Corretora);
+
+  // Frees the orders, which first leave the list of those waiting to be cancelled.
   void FreeOrderList(TOrderList& List);
+
+  // Definitions: the fields that the definition log lines show, and the checksum requests of a sub-account user.
+  std::string DefinitionLogText() const;
+  void RequestChecksums();
+  // A message id for a request of this account, remembered by the broker.
+  std::int64_t NewMessageID();
 
   // Brokerage rules.
   TListMap<TAtivoType, TBrokerageDesc> m_lstBrokerageBovespa;

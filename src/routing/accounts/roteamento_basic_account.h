@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -56,7 +57,6 @@ class TRoteamentoBasicAccount {
   virtual void FillRequestStatistics(TAccountRec& Account) const;
   virtual void DateChanged();
   virtual void ClearRequests();
-  virtual void HistoryResultReportPerformance(KrovanReportPerformance* History);
   virtual TLeverageInfo GetLeverage(const TAssetIdentifier& AssetID, std::int32_t nHedgeID) const;
   virtual void UpdateTarnisExtrato(const std::vector<KrovanTarnisExtrato>* lstTarnisExtrato);
   virtual std::int64_t GetQtdOpensOrders(const TAssetIdentifier& AssetID, std::uint8_t Side,
@@ -83,7 +83,11 @@ class TRoteamentoBasicAccount {
   void SetNomeTitular(const std::string& Value);
   void SetAccountCurrency(std::uint8_t Value);
   void SetVisible(bool Value);
+  // For an account, also records whether it is a challenge account.
   void SetAccountType(TAccountOperationType OperationType, TAccountType AccountType);
+  // Keeps the process-wide count of office and manager accounts.
+  void SetUserType(TUserType Value);
+  void SetAllowExchanges(const std::vector<std::uint8_t>& Value);
   void UpdateAccountHashKey();
   bool GetIsChallenge() const { return m_aotAccountOperationType == TAccountOperationType::aotChallenge; }
   TCorretora* Corretora() const { return m_Corretora; }
@@ -148,8 +152,9 @@ class TRoteamentoBasicAccount {
   const TOrderList& OrdersReplay() const { return m_lstOrdersReplay; }
   static std::int32_t IndexOfOrder(const TOrderList& List, const std::string& strClOrdID, std::int64_t nVelmarID,
                                    std::int64_t nMessageID);
-  static std::int32_t FindOrder(const TOrderList& List, const std::string& strClOrdID, TDateTime dtCreation,
-                                std::int64_t nVelmarID, std::int64_t nMessageID);
+  // Also stops at the first closed order older than dtCreation. A damaged list is reported and gives -1.
+  std::int32_t FindOrder(const TOrderList& List, const std::string& strClOrdID, TDateTime dtCreation,
+                         std::int64_t nVelmarID, std::int64_t nMessageID) const;
   static void RepositionOrder(TOrderList& List, std::int32_t nIndex);
   void ClearAllOrders();
   TDateTime GetLastOrderUpdate() const;
@@ -158,7 +163,7 @@ class TRoteamentoBasicAccount {
 
   // Trades.
   const std::vector<PositionTradeRec>& AccountTrades() const { return m_lstTrades; }
-  TDateTime GetLastTradeUpdate();
+  TDateTime GetLastTradeUpdate() const;
   // Of the newest nCount trades; 0 when there are fewer. The older trades are dropped, since the server no longer
   // vouches for them.
   std::uint32_t TradesChecksum(std::int32_t nCount);
@@ -199,10 +204,22 @@ class TRoteamentoBasicAccount {
   TDateTime GetAccountEndOfTheDayByKrovan() const;
 
  protected:
+  // What a sub-account adds to the identity. The base needs it while it is built, before the sub-account's own part
+  // exists.
+  struct TSubAccountIdentity {
+    std::string strSubAccountID;
+    std::string strSubTitular;
+  };
+
+  TRoteamentoBasicAccount(TRoteamentoManager* Roteamento, TCorretora* Corretora, const std::string& strAccountID,
+                          const std::string& strTitular, TUserType UserType, std::uint8_t Currency,
+                          const std::vector<std::uint8_t>& AllowExchanges, TAccountType AccountType,
+                          TAccountOperationType OperationType, std::optional<TSubAccountIdentity> SubAccount);
+
   void ResetDescriptionCache() { m_bAccDescriptionCachedValid = false; }
 
   // Request state.
-  bool m_bCanRequestData = true;
+  bool m_bCanRequestData = false;
   bool m_bHasRequestedData = false;
   bool m_bHasRequestBackOffice = false;
   std::string m_strTitular;
@@ -210,8 +227,9 @@ class TRoteamentoBasicAccount {
   bool m_bIsPending = false;
 
   // Identity.
-  TRoteamentoManager* m_Roteamento = nullptr;  // not owned
-  TCorretora* m_Corretora = nullptr;           // not owned
+  std::optional<TSubAccountIdentity> m_SubAccountIdentity;  // none for an account
+  TRoteamentoManager* m_Roteamento = nullptr;               // not owned
+  TCorretora* m_Corretora = nullptr;                        // not owned
   std::string m_strAccountID;
   std::int64_t m_numAccountID = 0;
   std::int32_t m_nCorretoraID = -1;
@@ -272,9 +290,9 @@ class TRoteamentoBasicAccount {
   // Description cache and clocks.
   mutable TAccountDescription m_acDescriptionCache;
   mutable bool m_bAccDescriptionCachedValid = false;
-  // The account id and sub-account id as the host sees them.
-  mutable std::u16string m_wstrAccountID;
-  mutable std::u16string m_wstrSubAccountID;
+  // The account id and sub-account id as the host sees them, NUL-terminated.
+  std::u16string m_wstrAccountID;
+  std::u16string m_wstrSubAccountID;
   std::int64_t m_nClockLastUpdate = 0;
   std::int64_t m_nClockLastBrokerageRecalc = 0;
 };

@@ -129,9 +129,7 @@ TRoteamentoOrder::~TRoteamentoOrder() {
 }
 
 void TRoteamentoOrder::SelectChecksumMethod() {
-  if (!m_Account) return;
-  const TCorretora* broker = Broker();
-  UpdateProtocolVersion(broker ? broker->ProtocolVersion() : 0, false);
+  if (m_Account) UpdateProtocolVersion(m_Account->GetProtocolVersion(), false);
 }
 
 void TRoteamentoOrder::WatchAsset() {
@@ -244,17 +242,9 @@ std::unique_ptr<KrovanOrderRec> TRoteamentoOrder::GetKrovanOrderRec() const {
 
 // What the order asks its account.
 
-const TCorretora* TRoteamentoOrder::Broker() const { return m_Account ? m_Account->Corretora() : nullptr; }
+std::int32_t TRoteamentoOrder::Corretora() const { return m_Account ? m_Account->GetCorretoraID() : -1; }
 
-std::int32_t TRoteamentoOrder::Corretora() const {
-  const TCorretora* broker = Broker();
-  return broker ? broker->CorretoraID() : -1;
-}
-
-std::int32_t TRoteamentoOrder::Agent() const {
-  const TCorretora* broker = Broker();
-  return broker ? broker->AgentID() : -1;
-}
+std::int32_t TRoteamentoOrder::Agent() const { return m_Account ? m_Account->AgentID() : -1; }
 
 std::string TRoteamentoOrder::Conta() const { return m_Account ? m_Account->AccountID() : std::string(); }
 
@@ -264,12 +254,15 @@ std::string TRoteamentoOrder::Titular() const {
 }
 
 std::string TRoteamentoOrder::SubTitular() const {
-  const auto* subAccounts = m_Account ? m_Account->SubAccountItems() : nullptr;
-  const auto* subAccount = subAccounts ? subAccounts->Find(m_strSubAccountID) : nullptr;
-  return subAccount ? (*subAccount)->SubTitular() : std::string();
+  const TRoteamentoSubAccount* subAccount = m_Account ? m_Account->GetSubAccountByID(m_strSubAccountID) : nullptr;
+  return subAccount ? subAccount->SubTitular() : std::string();
 }
 
 TUserType TRoteamentoOrder::UserType() const { return m_Account ? m_Account->UserType() : TUserType::utOwner; }
+
+bool TRoteamentoOrder::CanEditStopPrice() const { return m_Account && m_Account->CanEditStopPrice(m_AssetID.nBolsa); }
+
+bool TRoteamentoOrder::BrokerIsTest() const { return m_Account && m_Account->BrokerIsTest(); }
 
 bool TRoteamentoOrder::IsFinancial() const {
   const TExchangeManager* exchanges = ExchangeManager();
@@ -285,10 +278,11 @@ bool TRoteamentoOrder::IsEncilhado() const {
 
 TAccountDescription TRoteamentoOrder::AccDesc() const {
   TAccountDescription desc(Corretora(), Conta(), m_strSubAccountID, m_nWalletID);
-  const TCorretora* broker = Broker();
+  const TCorretora* broker = m_Account ? m_Account->Corretora() : nullptr;
   desc.ftFeedID = broker ? TFeedType{broker->FeedID()} : TFeedType::ftUnknown;
   desc.strTitular = Titular();
   desc.strSubTitular = SubTitular();
+  desc.bCorretoraIsTest = BrokerIsTest();
   desc.utUserType = UserType();
   desc.pcCurrency = TPriceCurrency{m_Account ? m_Account->AccountCurrency() : std::uint8_t{0}};
   return desc;

@@ -22,7 +22,6 @@
 namespace velmar {
 
 class TByteReader;
-class TCorretora;
 class TByteWriter;
 class TRoteamentoAccount;
 struct PreviewOrders;
@@ -128,6 +127,8 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
   std::string SubTitular() const;
   TUserType UserType() const;
   TAccountDescription AccDesc() const;
+  bool CanEditStopPrice() const;
+  bool BrokerIsTest() const;
   bool IsFinancial() const;
   bool IsEncilhado() const;
   // The library's own text when it has one, else the server's.
@@ -221,7 +222,6 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
   void SetWalletID(std::int64_t Value) { m_nWalletID = Value; }
 
  private:
-  const TCorretora* Broker() const;
   // A text of the order module in the user's language.
   static const std::string& OrderText(std::string_view key);
 

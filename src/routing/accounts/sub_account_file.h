@@ -33,7 +33,9 @@ TBytes WriteSubAccountFile(std::span<const TSubAccountFileRecord> records);
 class TSubAccountFileReader {
  public:
   // Reads the version and the count; throws on a file too short for them.
+  // The bytes must outlive the reader.
   explicit TSubAccountFileReader(TByteSpan bytes);
+  explicit TSubAccountFileReader(TBytes&&) = delete;
 
   std::uint8_t Version() const { return m_nVersion; }
   // As stored; it sizes nothing before the records are there.

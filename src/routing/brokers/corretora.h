@@ -8,6 +8,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -160,6 +161,7 @@ class TCorretora {
   bool CanEraseAcc() const { return m_bCanEraseAcc; }
   void SetCanEraseAcc(bool Value) { m_bCanEraseAcc = Value; }
   bool PositionRequested() const { return m_bPositionRequested; }
+  void SetPositionRequested(bool Value) { m_bPositionRequested = Value; }
   const std::vector<RiskGroupDesc>* RiskGroups() const { return m_lstRiskGroups.get(); }
   std::int64_t LastTransferMessage() const { return m_nLastTransferMessage; }
   std::int64_t LastSimBalanceVariation() const { return m_nLastSimBalanceVariation; }
@@ -189,8 +191,9 @@ class TCorretora {
   TDateTime CreationDate() const { return m_dtCreate; }
 
  private:
-  bool ChangeServiceState(TBrokerConnectionState& State, TBrokerConnectionState& LastState,
-                          TBrokerConnectionState NewState);
+  // Keeps the old state as the last one; an operation name logs the change under it.
+  bool ChangeServiceState(std::string_view strOperation, TBrokerConnectionState& State,
+                          TBrokerConnectionState& LastState, TBrokerConnectionState NewState);
   TRoteamentoAccount* FindAccount(const std::string& strAccountID) const;
   std::unique_ptr<TRoteamentoAccount> NewAccount(const AccountDesc& AccountDef, const std::string& Origin);
   // A mocked or pending account; null when the definition is invalid or the id is known.

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -23,12 +25,14 @@
 #include "model/routing/account_records.h"
 #include "model/routing/order_records.h"
 #include "model/routing/position_enums.h"
+#include "platform/clock.h"
 #include "platform/date_time.h"
 #include "routing/manager/pending_order_signals.h"
 #include "routing/manager/routing_hand_over.h"
 #include "routing/manager/routing_parked_results.h"
 #include "routing/manager/routing_password_state.h"
 #include "routing/manager/routing_server_clock.h"
+#include "routing/manager/routing_subscribers.h"
 
 namespace velmar {
 
@@ -64,11 +68,15 @@ class TRoteamentoManager final : public IRoteamentoManager {
   void RemoveBroker(std::int32_t nCorretoraID);
   void AuthLogin(TCorretora& Corretora, std::uint8_t LoginResult);
   void ProcessAccountDescription(TAccountDescSignal&& Signal);
-  // nAddOrRemoveBroker is +1 when the broker adds an account and -1 when it removes one.
-  void UpdateAccountCountByBrokerID(const TCorretora* Corretora, std::int32_t nAddOrRemoveBroker);
-  // Every account leaves the recalculation set before it is freed, whatever frees it.
+  // Accounts waiting to be recalculated and announced, with the time of their last change. Every account leaves the
+  // set before it is freed, whatever frees it.
   void ForgetAccountToRecalc(const TRoteamentoAccount* Account);
+  bool IsWaitingToRecalc(const TRoteamentoAccount* Account) const;
+  void StampToRecalc(const TRoteamentoAccount* Account);
   bool HeavyLoading() const { return m_bHeavyLoading; }
+
+  // Listeners. The lists live as long as the manager.
+  TRoutingSubscribers& Subscribers() { return m_Subscribers; }
 
   // The routing password.
   TRoutingPasswordState& PasswordState() { return m_PasswordState; }
@@ -76,10 +84,10 @@ class TRoteamentoManager final : public IRoteamentoManager {
   bool SavePassword() const { return m_PasswordState.SavePassword(); }
   bool PendingValidatePassword() const { return m_PasswordState.PendingValidatePassword(); }
 
-  // Notifications from the accounts.
-  void RefreshOrderStatus(const TCorretora* Corretora, const TRoteamentoAccount* Account, TRoteamentoOrder* Order);
-  void NotifyAccountOrderChange(const TCorretora* a_Corretora, const TRoteamentoAccount* a_Account,
-                                const TRoteamentoOrder* a_Order, TOrderUpdateType a_OutType);
+  // Notifications from the accounts. Order alarms hear of these too.
+  void RefreshOrderStatus(TCorretora* Corretora, TRoteamentoAccount* Account, TRoteamentoOrder* Order);
+  void NotifyAccountOrderChange(TCorretora* a_Corretora, TRoteamentoAccount* a_Account, TRoteamentoOrder* a_Order,
+                                TOrderUpdateType a_OutType);
   void UpdateShowBackoffice();
   bool ShowBackoffice() const { return m_bShowBackoffice; }
 
@@ -164,9 +172,9 @@ class TRoteamentoManager final : public IRoteamentoManager {
   void ProcessBrokerDescription(TMessage& Message);
   void ProcessAuthResult(TMessage& Message);
   void ProcessAccountList(TMessage& Message);
-  void ProcessAccounts();
+  void ProcessAccounts(TMessage& Message);
   void RemoveInvalidAccounts(TMessage& Message);
-  void ProcessRoteamentoSignal();
+  void ProcessRoteamentoSignal(TMessage& Message);
   void ProcessBrokerBackofficeState(TMessage& Message);
   void ProcessBrokerAlgoState(TMessage& Message);
   void ProcessBrokerStrategyState(TMessage& Message);
@@ -176,10 +184,31 @@ class TRoteamentoManager final : public IRoteamentoManager {
   void ProcessBrokerScreenerState(TMessage& Message);
   void RequeuePendingByBroker(std::int32_t nBrokerID);
 
+  // How a handler records one service's state on the broker, and reads it back.
+  struct TBrokerStateChange {
+    TBrokerConnectionService Service;
+    std::function<bool(TCorretora&)> Record;  // true when the state or the protocol version changed
+    std::function<TBrokerConnectionState(const TCorretora&)> Current;
+  };
+  TCorretora* BrokerOfState(std::int32_t nBrokerID, TBrokerConnectionState State);
+  bool ApplyBrokerState(TCorretora* Corretora, std::string_view strText, TBrokerConnectionState State,
+                        const TBrokerStateChange& change);
+  // One batch of the first waiting list, and whether it ends that broker's lists.
+  std::vector<AccountDesc> TakeAccountBatch(std::int32_t& nBrokerID, bool& bLastBatch);
+  void NoteMarketsOfAccounts(const TCorretora& Corretora, const std::vector<AccountDesc>& batch);
+  std::size_t RemoveAccountsOf(TCorretora& Corretora, bool bMarkValid);
+  void FinishAccountList(TCorretora* Corretora, bool bChanged, const TStopwatch& watch);
+  void AdaptAccountBatch(std::int64_t nElapsedNs);
+
   // Creation and end.
   void OnRefreshProgressTimeout();
   void LogPendingAtDestroy() const;
   void StoreDeltaTimeWithServer();
+  // Each service of the broker ends with a lost connection.
+  void DisconnectBroker(std::int32_t nBrokerID);
+  // The new trading day of one broker's accounts.
+  void StartTradingDay(std::int32_t nBrokerID);
+  TRoteamentoAccount* FindAccountOfBroker(std::int32_t nBrokerID, const std::string& strAccountID);
 
   // The brokers file.
   void SaveCorretorasToFile() const;
@@ -225,6 +254,7 @@ class TRoteamentoManager final : public IRoteamentoManager {
   std::unordered_map<std::int32_t, std::vector<std::int32_t>> m_dctBrokerDiffTZone;
 
   // Notifications and state shown to listeners.
+  TRoutingSubscribers m_Subscribers;
   bool m_bShowBackoffice = false;
   bool m_bIsProcessVelmarLoaded = false;
   std::unordered_set<TAccountDescription, TAccountDescComparer, TAccountDescComparer> m_dctUsedAccDesc;

@@ -12,6 +12,8 @@
 #include "model/calendar/time_zone_manager.h"
 #include "platform/number_text.h"
 #include "platform/registry.h"
+#include "routing/accounts/roteamento_account.h"
+#include "routing/brokers/corretora.h"
 #include "routing/manager/roteamento_manager.h"
 
 namespace velmar {
@@ -40,7 +42,38 @@ void TRoteamentoManager::DateChanged(bool bUTC, std::int32_t nCustomTimeZoneOffs
   AppendLogRoteamento("TRoteamentoManager.DateChanged UTC={} LastClock={} ServerClock={} nCustomTZone={} : Start",
                       BoolToLogText(bUTC), DateTimeToStr(LastServerClock()), DateTimeToStr(ServerClock(false)),
                       nCustomTimeZoneOffset);
+  if (nCustomTimeZoneOffset == TRoutingServerClock::c_nNoCustomTimeZone) {
+    // Listeners may call the host, so the walk keeps ids, not iterators.
+    std::vector<std::int32_t> ids;
+    for (const auto& [id, broker] : m_dctCorretora) {
+      if (broker->BrokerUseUTC() == bUTC) ids.push_back(id);
+    }
+    for (const std::int32_t id : ids) StartTradingDay(id);
+  }
   AppendLogRoteamento("TRoteamentoManager.DateChanged : End. NotifyAlways=True CorretorasIDs=Screens=");
+}
+
+void TRoteamentoManager::StartTradingDay(std::int32_t nBrokerID) {
+  const TCorretora* broker = GetCorretoraByID(nBrokerID, false);
+  if (!broker) return;
+  std::vector<std::string> accounts;
+  for (const auto& [accountID, account] : broker->AccountItems()) accounts.push_back(accountID);
+  for (const std::string& accountID : accounts) {
+    if (TRoteamentoAccount* account = FindAccountOfBroker(nBrokerID, accountID)) account->DateChanged();
+    // A listener may call the host, which may change the brokers; each notice looks the account up again.
+    if (TRoteamentoAccount* account = FindAccountOfBroker(nBrokerID, accountID)) {
+      m_Subscribers.NotifyPositionChange(GetCorretoraByID(nBrokerID, false), nullptr, account);
+    }
+    if (TRoteamentoAccount* account = FindAccountOfBroker(nBrokerID, accountID)) {
+      m_Subscribers.NotifyOrderListChange(GetCorretoraByID(nBrokerID, false), account);
+    }
+  }
+}
+
+TRoteamentoAccount* TRoteamentoManager::FindAccountOfBroker(std::int32_t nBrokerID, const std::string& strAccountID) {
+  const TCorretora* broker = GetCorretoraByID(nBrokerID, false);
+  const auto* account = broker ? broker->AccountItems().Find(strAccountID) : nullptr;
+  return account ? account->get() : nullptr;
 }
 
 TDateTime TRoteamentoManager::KrovanClock(bool bReplay) const { return GetServerDateTime(bReplay); }

@@ -1,16 +1,49 @@
 // The reset when a logged-in routing connection is lost: every service of every broker is marked disconnected and what
 // was pending for that connection goes. Brokers, accounts, orders and listeners stay for the next connection.
 #include "logging/log.h"
+#include "model/routing/krovan_messages.h"
+#include "routing/accounts/roteamento_account.h"
+#include "routing/brokers/corretora.h"
 #include "routing/manager/roteamento_manager.h"
 
 namespace velmar {
 
 void TRoteamentoManager::Disconnect() {
-  if (m_dctCorretora.Count() > 0) AppendLogRoteamento("TRoteamentoManager.Disconnect : BEGIN");
+  if (m_dctCorretora.Count() > 0) {
+    AppendLogRoteamento("TRoteamentoManager.Disconnect : BEGIN");
+    // Listeners may call the host, so the walk keeps ids, not iterators.
+    std::vector<std::int32_t> ids;
+    for (const auto& [id, broker] : m_dctCorretora) ids.push_back(id);
+    for (const std::int32_t id : ids) DisconnectBroker(id);
+  }
   m_ParkedResults.ClearConnectionData();
   m_PasswordState.SetPendingValidatePassword(false);
   m_dctToRecalcAndNotify.reset();
   AppendLogRoteamento("TRoteamentoManager.Disconnect : END");
+}
+
+void TRoteamentoManager::DisconnectBroker(std::int32_t nBrokerID) {
+  using enum TBrokerConnectionState;
+  TCorretora* broker = GetCorretoraByID(nBrokerID, false);
+  if (!broker) return;
+  for (const auto& [accountID, account] : broker->AccountItems()) account->SetFullUpdatedPosition(false);
+  if (broker->ChangeConnectionState(hcsDisconnected, 0)) {
+    m_Subscribers.NotifyBrokerConnectionStateChange(broker, TBrokerConnectionService::csKrovan,
+                                                    broker->GetStatusConnection(TBrokerConnectionService::csKrovan));
+  }
+  if (!(broker = GetCorretoraByID(nBrokerID, false))) return;
+  if (broker->ChangeBackOfficeState(hcsDisconnected)) {
+    m_Subscribers.NotifyBrokerConnectionStateChange(
+        broker, TBrokerConnectionService::csBackOffice,
+        broker->GetStatusConnection(TBrokerConnectionService::csBackOffice));
+  }
+  // The other services end with the connection that carried them, as if the server had said so.
+  TMessage algo(WM_DUMBAR_CONNECTION_STATE, nBrokerID, hcsDisconnected);
+  ProcessBrokerAlgoState(algo);
+  TMessage wallet(WM_WALLET_CONNECTION_STATE, nBrokerID, hcsDisconnected);
+  ProcessBrokerWalletState(wallet);
+  TMessage strategy(WM_OCO_STRATEGY_CONNECTION_STATE, KrovanConnectionStateRec{nBrokerID, hcsDisconnected});
+  ProcessBrokerStrategyState(strategy);
 }
 
 }  // namespace velmar

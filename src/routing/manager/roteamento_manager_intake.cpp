@@ -306,6 +306,18 @@ TRoteamentoManager::TMessageHandler TRoteamentoManager::FindHandler(TMessageID i
   // Each message that the window serves, with its handler.
   static constexpr TEntry c_arHandlers[] = {
       {WM_KROVAN_ALIVE, &TRoteamentoManager::ProcessAlive},
+      {WM_KROVAN_CONNECTION_STATE, &TRoteamentoManager::ProcessBrokerState},
+      {WM_OCO_STRATEGY_CONNECTION_STATE, &TRoteamentoManager::ProcessBrokerStrategyState},
+      {WM_DUMBAR_CONNECTION_STATE, &TRoteamentoManager::ProcessBrokerAlgoState},
+      {WM_BACKOFFICE_CONNECTION_STATE, &TRoteamentoManager::ProcessBrokerBackofficeState},
+      {WM_WALLET_CONNECTION_STATE, &TRoteamentoManager::ProcessBrokerWalletState},
+      {WM_SCREENER_CONNECTION_STATE, &TRoteamentoManager::ProcessBrokerScreenerState},
+      {WM_KROVAN_AUTH_RESULT, &TRoteamentoManager::ProcessAuthResult},
+      {WM_KROVAN_BROKER_DESC, &TRoteamentoManager::ProcessBrokerDescription},
+      {WM_KROVAN_ACCOUNT_LIST, &TRoteamentoManager::ProcessAccountList},
+      {WM_ROT_ACCOUNT_LIST, &TRoteamentoManager::ProcessAccounts},
+      {WM_ROT_REMOVE_INVALID_ACCOUNTS, &TRoteamentoManager::RemoveInvalidAccounts},
+      {WM_KROVAN_ROTEAMENTO_SIGNAL, &TRoteamentoManager::ProcessRoteamentoSignal},
   };
   const auto found = std::ranges::find(c_arHandlers, id, &TEntry::nID);
   return found == std::end(c_arHandlers) ? nullptr : found->Handler;

@@ -1,6 +1,8 @@
 #include "routing/protocol/decoder_support.h"
 
+#include "logging/silent_error.h"
 #include "platform/compression.h"
+#include "routing/protocol/krovan_processor.h"
 
 namespace velmar {
 
@@ -8,6 +10,15 @@ KrovanConnectionStateRec DecodeConnectionState(TByteSpan frame) {
   KrovanConnectionStateRec state;
   TKrovanReader::OfFrame(frame).Fields(Reserved{1}, As<std::int64_t>(state.nBrokerID), state.State, state.nVersion);
   return state;
+}
+
+bool ReconnectWithoutVersion(const KrovanConnectionStateRec& state, TKrovanClientProcessor& processor,
+                             std::string_view service) {
+  if (state.State != TBrokerConnectionState::hcsBrokerConnected || state.nVersion != 0) return false;
+  TExceptionObject::SilentException(
+      &processor, fmt::format("{} conectado com protocolo versão 0, BrokerID={}", service, state.nBrokerID));
+  processor.Reconnect();
+  return true;
 }
 
 TInflatedBlock::TInflatedBlock(TByteSpan compressed) { Inflate(compressed); }

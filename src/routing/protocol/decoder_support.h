@@ -40,6 +40,12 @@ void LogRecord(std::string_view errorPrefix, std::string_view heading, std::init
 // The service, its broker, its state and its protocol version, from a frame of outer id 4.
 KrovanConnectionStateRec DecodeConnectionState(TByteSpan frame);
 
+class TKrovanClientProcessor;
+// Without a version there is no telling how a connected service lays out its messages: that is reported under the
+// service's name and the routing connection starts again. Gives whether it was so.
+bool ReconnectWithoutVersion(const KrovanConnectionStateRec& state, TKrovanClientProcessor& processor,
+                             std::string_view service);
+
 // A zlib block of records, which may inflate to 4,096 bytes at most.
 class TInflatedBlock {
  public:

@@ -161,11 +161,7 @@ void TKrovanProtocolDecoder::ProcessOCOProtocolMessage(TByteSpan frame) {
 
 void TKrovanProtocolDecoder::ReportServiceState(const KrovanConnectionStateRec& state, TMessageID id,
                                                 std::string_view service) {
-  if (state.State != TBrokerConnectionState::hcsBrokerConnected || state.nVersion != 0) return Post(id, state);
-  // Without a version there is no telling how its messages are laid out.
-  TExceptionObject::SilentException(
-      this, fmt::format("{} conectado com protocolo versão 0, BrokerID={}", service, state.nBrokerID));
-  m_Parent.Reconnect();
+  if (!ReconnectWithoutVersion(state, m_Parent, service)) Post(id, state);
 }
 
 void TKrovanProtocolDecoder::ProcessLoginResultSignal(BrokerDecodingRec& broker, TKrovanReader& in) {

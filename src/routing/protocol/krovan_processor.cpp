@@ -27,7 +27,15 @@ using enum TServerMessage;
 constexpr std::uint8_t MsgFromKrovanHardLogout = 23;  // the logs show its number
 
 // Whose state a MsgFromKrovanBrokerConnectionState carries.
-enum class TServiceSelector : std::uint8_t { Routing = 0, OCO = 7, Wallet = 9, Copy = 10, Sarvell = 11 };
+enum class TServiceSelector : std::uint8_t {
+  Routing = 0,
+  BackOffice = 1,
+  Tesouro = 4,
+  OCO = 7,
+  Wallet = 9,
+  Copy = 10,
+  Sarvell = 11
+};
 
 constexpr std::uint8_t MsgToKrovanImAlive = 0;
 constexpr std::uint8_t MsgToKrovanCloseReason = 2;
@@ -105,6 +113,8 @@ bool TKrovanClientProcessor::RouteFrame(TByteSpan frame, std::uint8_t id) {
     case MsgFromKrovanBrokerMessage: m_KrovanDecoder.ProcessBrokerMessage(frame); break;
     case MsgFromKrovanBrokerMessageResult: m_KrovanDecoder.ProcessBrokerMessageResult(frame); break;
     case MsgFromKrovanBrokerConnectionState: ProcessServiceState(frame); break;
+    case MsgFromKrovanBackOfficeMessage: m_BackOfficeDecoder.ProcessBackOfficeMessage(frame); break;
+    case MsgFromKrovanTesouroMessage: m_TesouroDecoder.ProcessTesouroMessage(frame); break;
     case MsgFromKrovanTextMessage: m_KrovanDecoder.ProcessTextMessage(frame); break;
     case MsgFromKrovanDisableLanguageRobots: m_KrovanDecoder.ProcessDisableLanguageRobotsMessage(frame); break;
     case MsgFromKrovanSimBalance: m_KrovanDecoder.ProcessKrovanMWSimMsg(frame); break;
@@ -127,6 +137,8 @@ bool TKrovanClientProcessor::RouteFrame(TByteSpan frame, std::uint8_t id) {
 void TKrovanClientProcessor::ProcessServiceState(TByteSpan frame) {
   switch (TKrovanReader::OfFrame(frame).Read<TServiceSelector>()) {
     case TServiceSelector::Routing: return m_KrovanDecoder.ProcessProtocolMessage(frame);
+    case TServiceSelector::BackOffice: return m_BackOfficeDecoder.ProcessProtocolMessage(frame);
+    case TServiceSelector::Tesouro: return m_TesouroDecoder.ProcessProtocolMessage(frame);
     case TServiceSelector::OCO: return m_KrovanDecoder.ProcessOCOProtocolMessage(frame);
     case TServiceSelector::Wallet: return m_WalletDecoder.ProcessProtocolMessage(frame);
     case TServiceSelector::Copy: return m_WalletDecoder.ProcessCopyProtocolMessage(frame);
@@ -157,6 +169,8 @@ void TKrovanClientProcessor::ProcessImAlive(TByteSpan frame) {
     report += histogram.Report("ProcessBrokerMessage Histogram:", 0, c_nResults, KrovanBrokerMessageName);
     report += histogram.Report("ProcessKrovanResultMessage Histogram:", c_nResults, TMessageHistogram::c_nSlots,
                                ResultSubTypeName);
+    report += m_BackOfficeDecoder.Histogram().Report("ProcessBackOfficeMessage Histogram:", 0,
+                                                     TMessageHistogram::c_nSlots, BackOfficeMessageName);
   } else {
     report += GetMessageStatistics();
   }
@@ -220,9 +234,12 @@ void TKrovanClientProcessor::Disconnect() {
     m_bWaitingChecksum = false;
     ClearData();
     m_KrovanDecoder.Histogram().Clear();
+    m_BackOfficeDecoder.Histogram().Clear();
   });
   step(2, [this] {
     m_KrovanDecoder.Disconnect();
+    m_BackOfficeDecoder.Disconnect();
+    m_TesouroDecoder.Disconnect();
     m_WalletDecoder.Disconnect();
   });
   TConnectionUtils::SendConnectionState(TConnectionState::csDisconnected, "TKrovanClientProcessor.Disconnect",

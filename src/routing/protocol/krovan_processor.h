@@ -14,6 +14,8 @@
 #include "routing/protocol/krovan_decoder.h"
 #include "routing/protocol/pending_messages.h"
 #include "routing/protocol/request_encoders.h"
+#include "routing/subprotocols/back_office_decoder.h"
+#include "routing/subprotocols/tesouro_decoder.h"
 #include "routing/subprotocols/wallet_decoder.h"
 
 namespace velmar {
@@ -87,6 +89,7 @@ class TKrovanClientProcessor final : public TCustomClientProcessor {
   void KrovanOCOStrategyChange(StrategyModifyRec& change);
   void RequestOCOStrategies(const KrovanOrderHistoryRec& request);
   void KrovanAction(KrovanActionRec& action);
+  void KrovanNewTesouroOrder(const TransactionTitleRec& order);
 
   // Pending requests. When 60 s pass with some pending and none sent or answered, the connection is given up.
   void AddPendingMessage(std::int32_t nBrokerID, std::string strAccount, TPendingKind kind, std::int64_t nMessageID);
@@ -122,6 +125,7 @@ class TKrovanClientProcessor final : public TCustomClientProcessor {
   void KrovanPasswordValidate(const KrovanPasswordValidateRec& request);
   void KrovanPositionModeRequest(const TPositionModeRequest& request);
   void KrovanAccountConfigRequest(const TPositionModeRequest& request);
+  void KrovanNewSubscribePosition(const KrovanBackOfficeNewPositionRec& request);
   void KrovanSendRiskLimitsSubscribe(const KrovanRiskLimitsSubscribeRec& request);
   void KrovanSendAccountChallengeSubscribe(const KrovanAccountChallengeSubscribeRec& request);
   void KrovanVelmarRiskInnerAction(const TVelmarRiskInnerAction& request);
@@ -229,6 +233,8 @@ class TKrovanClientProcessor final : public TCustomClientProcessor {
   void SendSimRequest(TSimRequests& requests, auto encode, const auto& request);
 
   TKrovanProtocolDecoder m_KrovanDecoder{*this};
+  TBackOfficeProtocolDecoder m_BackOfficeDecoder{*this};
+  TTesouroProtocolDecoder m_TesouroDecoder{*this};
   TWalletProtocolDecoder m_WalletDecoder{this};
   std::atomic<TWindowHandle> m_RoutingManagerHandle = NoWindow;
   std::atomic<TWindowHandle> m_AlgoritmosManagerHandle = NoWindow;

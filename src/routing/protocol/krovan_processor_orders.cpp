@@ -1,5 +1,6 @@
 // The send path, the requests of the order road, and the watch over those that the server has not answered.
 #include "logging/silent_error.h"
+#include "model/routing/treasury_records.h"
 #include "net/custom_client.h"
 #include "platform/text.h"
 #include "routing/protocol/decoder_support.h"
@@ -77,6 +78,27 @@ void TKrovanClientProcessor::KrovanOrderStrategy(KrovanNewOrderRec& order,
       "OCODefinition={} Ticker={}",
       order.nBrokerID, order.strAccountID, order.strClOrdID, order.nMessageID, order.nVelmarID,
       definition ? definition->strName : "", order.AssetID.ToString());
+}
+
+// The routing manager hears of every attempt as an order of the user's.
+void TKrovanClientProcessor::KrovanNewTesouroOrder(const TransactionTitleRec& order) {
+  TSendOutcome outcome = TrySendRequest(TTesouroProtocolDecoder::BuildNewTesouroOrderPacket, order);
+  if (Track(outcome, order.nBrokerID, order.nMessageID)) outcome.strText = KrovanText("OrderSentToKrovanProxy");
+  SafePostMessage(RoutingManagerHandle(), WM_TESOURO_USERORDER,
+                  TesouroUserOrderRec{.nBrokerID = order.nBrokerID,
+                                      .strAccountID = order.strAccountID,
+                                      .nTituloCode = order.nTituloCode,
+                                      .sQtdOrdem = order.sTituloQnt,
+                                      .nResultCode = static_cast<std::uint8_t>(outcome.ResultCode),
+                                      .strResult = std::move(outcome.strText),
+                                      .ttsSide = order.ttsSide,
+                                      .nMsgID = order.nMessageID,
+                                      .nVelmarID = order.nVelmarID,
+                                      .dtCreation = Now()});
+  AppendLogRotOptional(
+      "TKrovanClientProcessor.KrovanNewTesouroOrder : BrokerID={} Conta={} ClOrdID= MessageID={} "
+      "VelmarID={}",
+      order.nBrokerID, order.strAccountID, order.nMessageID, order.nVelmarID);
 }
 
 void TKrovanClientProcessor::KrovanOrderCancel(const KrovanOrderCancelRec& cancel) {

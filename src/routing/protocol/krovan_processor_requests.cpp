@@ -4,6 +4,7 @@
 #include "core/messages.h"
 #include "core/translator.h"
 #include "model/market/notifications.h"
+#include "model/routing/back_office_records.h"
 #include "platform/text.h"
 #include "routing/protocol/krovan_processor.h"
 
@@ -51,12 +52,32 @@ void TKrovanClientProcessor::KrovanPasswordValidate(const KrovanPasswordValidate
     AppendLogRoteamento("TKrovanClientProcessor.KrovanPasswordValidate");
 }
 
+// Simulator accounts live on the routing server; the others belong to the broker's back office.
 void TKrovanClientProcessor::KrovanPositionModeRequest(const TPositionModeRequest& request) {
-  if (request.bSimulator) SendRequest(BuildPositionModeChange, request);
+  if (request.bSimulator) {
+    SendRequest(BuildPositionModeChange, request);
+  } else {
+    SendRequest(TBackOfficeProtocolDecoder::BuildPositionModeChange, request);
+  }
 }
 
 void TKrovanClientProcessor::KrovanAccountConfigRequest(const TPositionModeRequest& request) {
-  if (request.bSimulator) SendRequest(BuildAccountConfigRequest, request);
+  if (request.bSimulator) {
+    SendRequest(BuildAccountConfigRequest, request);
+  } else {
+    SendRequest(TBackOfficeProtocolDecoder::BuildAccountConfigRequest, request);
+  }
+}
+
+void TKrovanClientProcessor::KrovanNewSubscribePosition(const KrovanBackOfficeNewPositionRec& request) {
+  if (CanSendMessage()) {
+    SendRequest(TBackOfficeProtocolDecoder::BuildNewSubscribePosition, request);
+    return;
+  }
+  m_Log(
+      "TKrovanClientProcessor.KrovanNewSubscribePosition: subscribe de backoffice descartado, socket não apto a enviar "
+      "| BrokerID={} CanSendMessage=False",
+      request.nBrokerID);
 }
 
 void TKrovanClientProcessor::KrovanSendRiskLimitsSubscribe(const KrovanRiskLimitsSubscribeRec& request) {

@@ -1,13 +1,16 @@
 #include "routing/protocol/krovan_request_table.h"
 
 #include "core/messages.h"
+#include "model/routing/back_office_records.h"
 #include "model/routing/screener_search.h"
+#include "model/routing/treasury_records.h"
 #include "routing/protocol/krovan_processor.h"
 
 namespace velmar {
 namespace {
 
 using TProcessor = TKrovanClientProcessor;
+using TBackOffice = TBackOfficeProtocolDecoder;
 
 // What the operation returns is of no use here.
 template <class Result, class... Parameters>
@@ -58,6 +61,7 @@ constexpr TRequestKind c_arRequestKinds[] = {
     {WM_OCO_STRATEGY_REQUEST_ACTIVE, Call<&TProcessor::RequestOCOStrategies>},
     {WM_KROVAN_CONFIRMATION_RESPONSE, Send<BuildConfirmOrderPacket>},
     {WM_KROVAN_QUOTE, Send<BuildRequestQuote>},
+    {WM_KROVAN_NEW_TESOURO_ORDER, Call<&TProcessor::KrovanNewTesouroOrder>},
     // History.
     {WM_KROVAN_ORDER_HISTORY, Call<&TProcessor::RequestOrderHistory>},
     {WM_KROVAN_INCREASE_ORDER_PRIORITY, Call<&TProcessor::IncreaseHistoryPriority>},
@@ -78,6 +82,21 @@ constexpr TRequestKind c_arRequestKinds[] = {
     {WM_KROVAN_SINACOR_WALLET_LST, Send<BuildRequestSinacorWalletList>},
     {WM_BACKOFFICE_POSITION_MODE, Call<&TProcessor::KrovanPositionModeRequest>},
     {WM_BACKOFFICE_ACCOUNT_CONFIG, Call<&TProcessor::KrovanAccountConfigRequest>},
+    // Back office.
+    {WM_KROVAN_BACKOFFICE_NOTAS_LIST, Send<TBackOffice::BuildNotasListRequestPacket>},
+    {WM_KROVAN_BACKOFFICE_NOTAS, Send<TBackOffice::BuildNotasRequestPacket>},
+    {WM_KROVAN_BACKOFFICE_EXTRATO_CC, Send<TBackOffice::BuildExtratoCCRequestPacket>},
+    {WM_KROVAN_BACKOFFICE_TARNIS_EXTRATO, Send<TBackOffice::BuildTarnisExtratoRequest>},
+    {WM_KROVAN_BACKOFFICE_BALANCE, Send<TBackOffice::BuildBalanceRequestPacket>},
+    {WM_KROVAN_BACKOFFICE_PROVENTOS, Send<TBackOffice::BuildProventosRequestPacket>},
+    {WM_KROVAN_BACKOFFICE_CORRETAGEM, Send<TBackOffice::BuildCorretagemRequestPacket>},
+    {WM_KROVAN_BACKOFFICE_BROKER_INFO, Send<TBackOffice::BuildBrokerInfoRequestPacket>},
+    {WM_KROVAN_BACKOFFICE_ACCOUNT_REQUEST, Send<TBackOffice::BuildBackOfficeAccountRequestPacket>},
+    {WM_BACKOFFICE_RLP_CONFIRMATION_RESP, Send<TBackOffice::BuildConfirmRLPPacket>},
+    {WM_BACKOFFICE_SUB_NEW_POSITION, Call<&TProcessor::KrovanNewSubscribePosition>},
+    {WM_BACKOFFICE_CHANGE_LEVERAGE, Send<TBackOffice::BuildLeverageChangeRequest>},
+    {WM_BACKOFFICE_ACCOUNT_TRANSFER, Send<TBackOffice::BuildAccounTransferRequest>},
+    // Passwords and limits.
     {WM_KROVAN_PASSWORD_CHANGE, Send<BuildPasswordChangePacket>},
     {WM_KROVAN_PASSWORD_VALIDATE, Call<&TProcessor::KrovanPasswordValidate>},
     {WM_KROVAN_RESET_PASSWORD, Send<BuildResetPasswordPacket>},

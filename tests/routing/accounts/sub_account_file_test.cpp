@@ -75,7 +75,8 @@ TEST(SubAccountFile, ADamagedRecordThrowsAfterTheRecordsBeforeIt) {
 TEST(SubAccountFile, AnEmptyCountHasNoRecords) {
   const auto bytes = Bytes({2, 0, 0, 0, 0});
   EXPECT_FALSE(TSubAccountFileReader(bytes).HasNext());
-  EXPECT_THROW(TSubAccountFileReader(Bytes({2, 0})), EReadError);
+  const auto shortFile = Bytes({2, 0});
+  EXPECT_THROW(TSubAccountFileReader{shortFile}, EReadError);
 }
 
 }  // namespace

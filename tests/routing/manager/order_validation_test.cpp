@@ -308,6 +308,74 @@ TEST_F(OrderValidationTest, TheConfiguredMaximumQuantity) {
   g_RotConfigManager = nullptr;
 }
 
+TEST_F(OrderValidationTest, TotalValueAgainstTheMinimum) {
+  TNewTickerInfo info = test::TTestLoader::PairInfo("BTC/USDT", 'Q');
+  info.dMinNotional = 5;
+  TAsset& pair = m_Market.Add(info);
+  ASSERT_TRUE(pair.IsCripto());
+  const double unit = 1 / pair.QtdRotIncrement();  // routing units of one coin
+  std::string message;
+  // Two coins at 2.5 is 5, the minimum itself.
+  EXPECT_TRUE(ValidateTotalValueOrder(message, pair.AssetID(), 1, 2.5, static_cast<std::int64_t>(2 * unit)));
+  EXPECT_EQ(message, "");
+  const TLogCapture log;
+  EXPECT_FALSE(ValidateTotalValueOrder(message, pair.AssetID(), 1, 2.5, static_cast<std::int64_t>(unit)));
+  EXPECT_EQ(message, "The exchange only allows transactions in this asset with values above 5.00 USDT");
+  EXPECT_TRUE(log.Contains("TRoteamentoUtils.ValidateTotalValueOrder : AssetID=BTC/USDT_Q_0 | Message=The exchange"))
+      << log.Text();
+
+  TNewTickerInfo stockInfo = test::TTestLoader::StockInfo("VALE3");
+  stockInfo.dMinNotional = 1000;
+  const TAssetIdentifier stock = m_Market.Add(stockInfo).AssetID();
+  message = "caller's";
+  EXPECT_FALSE(ValidateTotalValueOrder(message, stock, 1, 9, 100));
+  EXPECT_EQ(message, "caller's");
+  message.clear();
+  EXPECT_FALSE(ValidateTotalValueOrder(message, m_Stock.AssetID(), 1, 30'000'000, 100));
+  EXPECT_EQ(message, "Total order value exceeds the allowed limit.");
+  EXPECT_TRUE(ValidateTotalValueOrder(message, {"NOSUCH3", 'B'}, 1, 3e9, 100));
+}
+
+TEST_F(OrderValidationTest, AssetsThatCannotBeTraded) {
+  const test::TTestClock clock(EncodeDateTime(2024, 1, 17, 12, 0, 0, 0));
+  TNewTickerInfo index = test::TTestLoader::StockInfo("IBOV");
+  index.stSecurityType = TSecurityType::stIndex;
+  m_Market.Add(index);
+  TNewTickerInfo expired = test::TTestLoader::FutureInfo("WINZ23", 5, 0.2);
+  expired.dtValidity = EncodeDateTime(2023, 12, 15, 18, 0, 0, 0);
+  m_Market.Add(expired);
+  m_Market.AddFuture("DOLPRO", 0.5, 50);
+  struct TCase {
+    TAssetIdentifier AssetID;
+    bool bExpected;
+    std::string strMessage;
+  };
+  const TCase cases[] = {
+      {{"PETR4", ' '}, false, "Unknown asset"},
+      {{"NOSUCH3", 'B'}, false, "Non-tradeable asset"},
+      {{"IBOV", 'B'}, false, RotText("SymbolCannotBeIndex")},
+      {{"WINZ23", 'F'}, false, "Asset expired in " + DateTimeToLogStr(EncodeDateTime(2023, 12, 15, 18, 0, 0, 0))},
+      {{"DOLPRO", 'F'}, false, RotText("SymbolCannotBeHistoricalSeriesUseCurrent")},
+      {{"PETR4", 'B'}, true, ""},
+      {{"WINZ24", 'F'}, true, ""},
+  };
+  for (const TCase& entry : cases) {
+    std::string message = "stale";
+    EXPECT_EQ(ValidateAtivo(message, entry.AssetID, false, {}, false, 255), entry.bExpected) << entry.AssetID.strTicker;
+    EXPECT_EQ(message, entry.strMessage) << entry.AssetID.strTicker;
+  }
+}
+
+TEST_F(OrderValidationTest, TestTickersAreAcceptedWhenAskedAndKeepTheirText) {
+  std::string message;
+  const TLogCapture log;
+  EXPECT_FALSE(ValidateAtivo(message, {"TF473", 'B'}, false, {}, false, 255));
+  EXPECT_TRUE(log.Contains("#Log#Error       RoteamentoUtilsU.ValidateAtivo Non-tradeable asset Asset = nil TF473_B_0"))
+      << log.Text();
+  EXPECT_TRUE(ValidateAtivo(message, {"TF473", 'B'}, false, {}, true, 255));
+  EXPECT_EQ(message, "Non-tradeable asset");
+}
+
 TEST(StrategyChecksTest, ClearTheTextAndAccept) {
   std::string message = "stale";
   EXPECT_TRUE(ValidateStrategyPrices(message));

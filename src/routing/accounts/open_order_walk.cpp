@@ -1,0 +1,87 @@
+#include "routing/accounts/open_order_walk.h"
+
+#include <fmt/format.h>
+
+#include "loaders/asset.h"
+#include "loaders/base_data_loader.h"
+#include "logging/silent_error.h"
+#include "model/market/cripto_coins.h"
+#include "model/market/exchange_manager.h"
+#include "platform/numbers.h"
+#include "routing/manager/routing_utils.h"
+
+namespace velmar {
+namespace {
+
+TAsset* LoadedAsset(const TAssetIdentifier& AssetID) {
+  TBaseDataLoader* loader = g_DataLoader;
+  return loader ? loader->GetAsset(AssetID) : nullptr;
+}
+
+bool IsCriptoExchange(std::uint8_t exchange) {
+  const TExchangeManager* exchanges = g_ExchangeManager;
+  return exchanges && exchanges->IsCripto(exchange);
+}
+
+}  // namespace
+
+bool IsOpenOrderStatus(TOrderStatus status) {
+  switch (static_cast<std::uint8_t>(status)) {
+    case 0:
+    case 1:
+    case 10:
+    case 201:
+    case 202:
+    case 203:
+    case 206:
+    case 207: return true;
+    default: return false;
+  }
+}
+
+TAssetMatch MatchOpenOrderAsset(const TRoteamentoOrder& order, const TAssetIdentifier& asked, std::string_view coin,
+                                TCoinMatchRule rule) {
+  const auto& asset = order.AssetID();
+  if (IsSamePositionAsset(asset, asked)) return TAssetMatch::amPosition;
+  if (!IsCriptoExchange(rule.bOrderExchange ? asset.nBolsa : asked.nBolsa)) return TAssetMatch::amNone;
+  const TAsset* descriptor = rule.bSpotTickerOnly && asked.nBolsa == '4' ? LoadedAsset(asked) : nullptr;
+  const bool tickerOnly = descriptor && descriptor->IsCriptoSpot();
+  if (!tickerOnly && asset.nBolsa != asked.nBolsa) return TAssetMatch::amNone;
+  if (GetCriptoBaseCoin(asset) == coin) return TAssetMatch::amBaseCoin;
+  if (GetCriptoQuoteCoin(asset) == coin) return TAssetMatch::amQuoteCoin;
+  return TAssetMatch::amNone;
+}
+
+bool PassesSide(const TRoteamentoOrder& order, std::uint8_t side, bool inverted) {
+  if (side == 200) return true;
+  return (static_cast<std::uint8_t>(order.Side()) == side) != inverted;
+}
+
+std::int64_t QuoteCoinQuantity(const TRoteamentoOrder& order, const TAssetIdentifier& asked) {
+  double increment = 0;
+  try {
+    const TAsset* descriptor = LoadedAsset(asked);
+    increment = descriptor ? descriptor->QtdRotIncrement() : TExchangeManager::GetDefaultQtdIncrement(order.AssetID());
+    if (increment == 0) throw EDivByZero("Division by zero");
+    return Round(order.TotalLeaveValue() / increment);
+  } catch (const std::exception& error) {
+    TExceptionObject::SilentException(
+        nullptr, fmt::format("TRoteamentoAccount.GetQtdOpensOrders: Exception={} Asset={} LeaveValue={} LeaveQtd={} "
+                             "Increment={}",
+                             error.what(), asked.ToString(), order.TotalLeaveValue(), order.LeavesQtd(), increment));
+    return 0;
+  }
+}
+
+void ReportOpenOrderWalkFailure(const std::exception& error, const TAssetIdentifier& asked) {
+  TExceptionObject::SilentException(nullptr, fmt::format("TRoteamentoAccount.GetQtdOpensOrders: Exception={} Asset={}",
+                                                         error.what(), asked.ToString()));
+}
+
+const TRoteamentoBasicAccount::TOrderList& OpenOrderList(const TRoteamentoBasicAccount& account,
+                                                         const TAssetIdentifier& asked) {
+  const TExchangeManager* exchanges = g_ExchangeManager;
+  return exchanges && exchanges->IsReplay(asked) ? account.OrdersReplay() : account.OrdersToday();
+}
+
+}  // namespace velmar

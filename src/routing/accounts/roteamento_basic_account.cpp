@@ -1,0 +1,254 @@
+#include "routing/accounts/roteamento_basic_account.h"
+
+#include <fmt/format.h>
+
+#include "core/globals.h"
+#include "core/registry_keys.h"
+#include "logging/log.h"
+#include "model/calendar/time_zone_manager.h"
+#include "model/market/currency.h"
+#include "model/market/exchange_manager.h"
+#include "model/routing/host_text.h"
+#include "model/routing/live_counts.h"
+#include "platform/encodings.h"
+#include "platform/files.h"
+#include "platform/format_settings.h"
+#include "platform/number_text.h"
+#include "platform/numbers.h"
+#include "platform/registry.h"
+#include "platform/text.h"
+#include "routing/accounts/roteamento_order.h"
+#include "routing/brokers/corretora.h"
+#include "routing/manager/roteamento_manager.h"
+#include "routing/manager/routing_utils.h"
+
+namespace velmar {
+namespace {
+
+constexpr char c_chGroupSeparator = 29;
+
+bool IsOfficeOrManager(TUserType type) { return type == TUserType::utPropOffice || type == TUserType::utPropManager; }
+
+// The account id without the thousands separators of the current settings, or 0 when that is no number.
+std::int64_t ReadNumericAccountID(std::string_view accountID) {
+  const char separator = FormatSettings().ThousandSeparator;
+  std::string digits;
+  for (const char character : accountID) {
+    if (separator == 0 || character != separator) digits += character;
+  }
+  return TryStrToInt64(digits).value_or(0);
+}
+
+}  // namespace
+
+TRoteamentoBasicAccount::TRoteamentoBasicAccount(TRoteamentoManager* Roteamento, TCorretora* Corretora,
+                                                 const std::string& strAccountID, const std::string& strTitular,
+                                                 TUserType UserType, std::uint8_t Currency,
+                                                 const std::vector<std::uint8_t>& AllowExchanges,
+                                                 TAccountType AccountType, TAccountOperationType OperationType)
+    : TRoteamentoBasicAccount(Roteamento, Corretora, strAccountID, strTitular, UserType, Currency, AllowExchanges,
+                              AccountType, OperationType, std::nullopt) {}
+
+TRoteamentoBasicAccount::TRoteamentoBasicAccount(TRoteamentoManager* Roteamento, TCorretora* Corretora,
+                                                 const std::string& strAccountID, const std::string& strTitular,
+                                                 TUserType UserType, std::uint8_t Currency,
+                                                 const std::vector<std::uint8_t>& AllowExchanges,
+                                                 TAccountType AccountType, TAccountOperationType OperationType,
+                                                 std::optional<TSubAccountIdentity> SubAccount)
+    : m_strTitular(strTitular),
+      m_SubAccountIdentity(std::move(SubAccount)),
+      m_Roteamento(Roteamento),
+      m_Corretora(Corretora),
+      m_strAccountID(strAccountID),
+      m_numAccountID(ReadNumericAccountID(strAccountID)),
+      m_utUserType(UserType),
+      m_pcCurrency(Currency),
+      m_lstAllowExchanges(AllowExchanges) {
+  if (IsOfficeOrManager(m_utUserType)) ++g_nOfficeOrManagerAccountCount;
+  if (m_Corretora) {
+    m_ftFeedID = m_Corretora->FeedID();
+    m_nCorretoraID = m_Corretora->CorretoraID();
+  }
+  SetAccountType(OperationType, AccountType);
+  m_bIsCripto = IsCriptoBroker(m_nCorretoraID);
+  LoadPreferencesFromReg();
+  UpdateAccountHashKey();
+  // The host may keep the pointers of GetAccountID while the account lives, and the ids never change.
+  m_wstrAccountID = Utf8ToUtf16(m_strAccountID);
+  m_wstrSubAccountID = Utf8ToUtf16(GetSubAccountID());
+}
+
+TRoteamentoBasicAccount::~TRoteamentoBasicAccount() {
+  if (IsOfficeOrManager(m_utUserType)) --g_nOfficeOrManagerAccountCount;
+  if (!m_SubAccountIdentity) UpdateChallengeAccountSet(m_nCorretoraID, m_strAccountID, false);
+}
+
+std::int64_t TRoteamentoBasicAccount::OfficeOrManagerCount() { return g_nOfficeOrManagerAccountCount; }
+
+void TRoteamentoBasicAccount::SetAccountType(TAccountOperationType OperationType, TAccountType AccountType) {
+  m_aotAccountOperationType = OperationType;
+  m_atAccountType = AccountType;
+  if (!m_SubAccountIdentity) {
+    UpdateChallengeAccountSet(m_nCorretoraID, m_strAccountID, OperationType == TAccountOperationType::aotChallenge);
+  }
+}
+
+void TRoteamentoBasicAccount::SetUserType(TUserType Value) {
+  if (IsOfficeOrManager(m_utUserType)) --g_nOfficeOrManagerAccountCount;
+  m_utUserType = Value;
+  if (IsOfficeOrManager(m_utUserType)) ++g_nOfficeOrManagerAccountCount;
+}
+
+void TRoteamentoBasicAccount::SetAllowExchanges(const std::vector<std::uint8_t>& Value) { m_lstAllowExchanges = Value; }
+
+// The slots of a plain account.
+
+std::string TRoteamentoBasicAccount::GetMasterTitular() const { return ""; }
+std::uint8_t TRoteamentoBasicAccount::GetMasterCurrency() const { return m_pcCurrency; }
+TRoteamentoBasicAccount* TRoteamentoBasicAccount::GetMasterAccount() const { return nullptr; }
+void TRoteamentoBasicAccount::DateChanged() {}
+bool TRoteamentoBasicAccount::HasOpensOrders(const TAssetIdentifier&, std::uint8_t, std::int64_t) const {
+  return false;
+}
+bool TRoteamentoBasicAccount::IsSubAccount() const { return m_SubAccountIdentity.has_value(); }
+std::string TRoteamentoBasicAccount::GetSubAccountID() const {
+  return m_SubAccountIdentity ? m_SubAccountIdentity->strSubAccountID : "";
+}
+std::string TRoteamentoBasicAccount::GetSubAccountTitular() const {
+  return m_SubAccountIdentity ? m_SubAccountIdentity->strSubTitular : "";
+}
+
+void TRoteamentoBasicAccount::FillRequestStatistics(TAccountRec& Account) const {
+  Account.OwnerNameLength = StrToWideArrayChecked(m_strTitular, Account.OwnerName, Account.OwnerNameLength);
+  Account.UserType = static_cast<std::uint8_t>(m_utUserType);
+  Account.Currency = m_pcCurrency;
+  Account.OrderTodayCount = static_cast<std::int32_t>(m_lstOrdersToday.size());
+  Account.OrderHistoryCount = static_cast<std::int32_t>(m_lstOrdersHistory.size());
+  Account.OrderReplayCount = static_cast<std::int32_t>(m_lstOrdersReplay.size());
+  Account.TradesCount = static_cast<std::int32_t>(m_lstTrades.size());
+  Account.OrderRequestCount = static_cast<std::int32_t>(m_lstDatesPending.size() + m_lstDatesRequested.size());
+}
+
+// Identity and description.
+
+const TAccountDescription& TRoteamentoBasicAccount::GetAccountDescription() const {
+  if (m_bAccDescriptionCachedValid) return m_acDescriptionCache;
+  TAccountDescription description(m_nCorretoraID, m_strAccountID);
+  description.ftFeedID = static_cast<TFeedType>(m_ftFeedID);
+  description.bCorretoraIsTest = m_Corretora && m_Corretora->IsTest();
+  description.bCorretoraIsNewTest = m_Corretora && m_Corretora->GetIsNewTest(m_strAccountID);
+  description.utUserType = m_utUserType;
+  description.bIsCripto = IsCriptoBroker(m_nCorretoraID);
+  if (IsSubAccount()) {
+    description.strSubAccountID = GetSubAccountID();
+    description.strSubTitular = GetSubAccountTitular();
+    description.strTitular = GetMasterTitular();
+    description.pcCurrency = GetMasterCurrency();
+  } else {
+    description.strTitular = m_strTitular;
+    description.pcCurrency = m_pcCurrency;
+  }
+  description.strCurrency = CurrencyToStr(description.pcCurrency);
+  description.bVisible = m_bVisible;
+  if (m_Corretora) {
+    description.nAgentID = m_Corretora->AgentID();
+    description.bDayTrade = m_Corretora->IsDayTrade();
+  }
+  m_acDescriptionCache = std::move(description);
+  AppendLogRoteamento("TRoteamentoBasicAccount.GetAccountDescription : RoteamentoAccount={}",
+                      m_acDescriptionCache.ToStringFull());
+  m_bAccDescriptionCachedValid = true;
+  return m_acDescriptionCache;
+}
+
+TAccountIdentifier TRoteamentoBasicAccount::GetAccountID() const {
+  return MakeAccountIdentifier(m_nCorretoraID, m_wstrAccountID.c_str(), m_wstrSubAccountID.c_str(), 0);
+}
+
+std::int32_t TRoteamentoBasicAccount::GetCorretoraID() const {
+  if (m_nCorretoraID == -1 && m_Corretora) return m_Corretora->CorretoraID();
+  return m_nCorretoraID;
+}
+
+std::uint8_t TRoteamentoBasicAccount::GetCorretoraFeedID() const { return m_Corretora ? m_Corretora->FeedID() : 255; }
+
+std::string TRoteamentoBasicAccount::GetCorretoraName() const { return m_Corretora ? m_Corretora->GetNome() : ""; }
+
+std::int32_t TRoteamentoBasicAccount::AgentID() const { return m_Corretora ? m_Corretora->AgentID() : -1; }
+bool TRoteamentoBasicAccount::BrokerIsTest() const { return m_Corretora && m_Corretora->IsTest(); }
+bool TRoteamentoBasicAccount::BrokerIsSimulator() const { return m_Corretora && m_Corretora->IsSimulator(); }
+bool TRoteamentoBasicAccount::HasBalance() const { return m_Corretora && m_Corretora->HasRealTimeBalance(); }
+bool TRoteamentoBasicAccount::HasMargin() const { return m_Corretora && m_Corretora->HasRealTimeMargin(); }
+std::string TRoteamentoBasicAccount::AccCurrencyStr() const { return CurrencyToStr(m_pcCurrency); }
+
+void TRoteamentoBasicAccount::SetNomeTitular(const std::string& Value) {
+  if (m_strTitular == Value) return;
+  m_strTitular = Value;
+  m_bAccDescriptionCachedValid = false;
+}
+
+void TRoteamentoBasicAccount::SetAccountCurrency(std::uint8_t Value) {
+  if (m_pcCurrency == Value) return;
+  m_pcCurrency = Value;
+  m_bAccDescriptionCachedValid = false;
+}
+
+void TRoteamentoBasicAccount::SetVisible(bool Value) {
+  if (m_bVisible == Value) return;
+  AppendLogRoteamento("TRoteamentoBasicAccount.SetAccVisible : BrokerID={} AccountID={} SubAccountID={} Visible={}",
+                      m_nCorretoraID, m_strAccountID, GetSubAccountID(), BoolToLogText(Value));
+  m_bVisible = Value;
+  m_bAccDescriptionCachedValid = false;
+}
+
+void TRoteamentoBasicAccount::UpdateAccountHashKey() {
+  std::string hash =
+      fmt::format("{}{}{}{}{}", m_strAccountID, c_chGroupSeparator, m_nCorretoraID, c_chGroupSeparator, m_ftFeedID);
+  if (const auto subAccountID = GetSubAccountID(); !subAccountID.empty()) hash += " | " + subAccountID;
+  m_strAccountHash = Trim(hash);
+  m_nAccountHashKey = CalcAccountHashKey(m_nCorretoraID, m_strAccountID, 0);
+}
+
+// Preferences and dates.
+
+void TRoteamentoBasicAccount::LoadPreferencesFromReg() {
+  try {
+    const std::int32_t brokerID = m_Corretora ? m_nCorretoraID : 0;
+    const auto key = fmt::format("{}\\BrokerVisibilityV2\\{}", RegistryKeys().strRoteamento, brokerID);
+    // Ids come from the server, so they are escaped before they name a key.
+    const auto accountKey = IsSubAccount() ? FindRegKeyPathWithSuffix(EscapeFileName(m_strAccountID),
+                                                                      EscapeFileName(GetSubAccountID()), key)
+                                           : FindRegKeyPath(EscapeFileName(m_strAccountID), key);
+    m_bVisible = TRegistryKey(accountKey).ReadBool("Visibility").value_or(true);
+  } catch (const std::exception&) {
+    // The preference is a nicety: without it the account keeps what it had.
+  }
+}
+
+TDateTime TRoteamentoBasicAccount::GetExchangeDateAjusted(bool a_bLog) const {
+  const std::uint8_t exchange = GetBolsaByBrokerID(m_nCorretoraID, 0);
+  const TExchangeManager* exchanges = g_ExchangeManager;
+  const bool international = g_TimeZoneManager.load() && exchanges && exchanges->IsInternational(exchange);
+  const TDateTime moment = international ? TRuvTimeZoneManager::GetExchangeDate(exchange) : GetServerDateTime();
+  const TDateTime date = static_cast<TDateTime>(Trunc(moment));
+  if (a_bLog) {
+    AppendLogRoteamento("TRoteamentoBasicAccount.GetExchangeDateAjusted: Bolsa={} dtExchange={} dtResult={}",
+                        BolsaToStr(exchange), DateTimeToStr(moment), DateTimeToStr(date));
+  }
+  return date;
+}
+
+TDateTime TRoteamentoBasicAccount::GetAccountEndOfTheDay(bool /*a_bConvertToLocal*/) const {
+  return EndOfTheDay(Now());
+}
+
+TDateTime TRoteamentoBasicAccount::GetAccountEndOfTheDayByKrovan() const {
+  return EndOfTheDay(m_Roteamento ? m_Roteamento->KrovanClock() : GetServerDateTime());
+}
+
+TRoteamentoBasicAccount* GetBasicAccountByDesc(const TAccountDescription& Desc) {
+  TCorretora* broker = GetCorretoraOfAccount(Desc);
+  return broker ? broker->GetBasicAccountByID(Desc.strAccountID, Desc.strSubAccountID) : nullptr;
+}
+
+}  // namespace velmar

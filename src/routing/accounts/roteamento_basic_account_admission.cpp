@@ -1,0 +1,111 @@
+#include <fmt/format.h>
+
+#include "core/translator.h"
+#include "loaders/asset.h"
+#include "loaders/base_data_loader.h"
+#include "logging/log.h"
+#include "model/market/asset_identifier.h"
+#include "model/market/exchange_manager.h"
+#include "platform/number_text.h"
+#include "routing/accounts/roteamento_basic_account.h"
+#include "routing/brokers/corretora.h"
+#include "routing/manager/order_validation.h"
+#include "routing/manager/routing_utils.h"
+
+namespace velmar {
+namespace {
+
+const std::string& Text(std::string_view key) { return Translate("RoteamentoBasicAccountU", key); }
+
+// "a", "a and b", "a, b and c".
+template <class Item>
+std::string DisplayList(const std::vector<std::pair<std::string, Item>>& items) {
+  std::string text;
+  for (std::size_t index = 0; index < items.size(); ++index) {
+    if (index > 0) text += index + 1 == items.size() ? " " + Text("And") + " " : ", ";
+    text += items[index].first;
+  }
+  return text;
+}
+
+TAsset* LoadedAsset(const TAssetIdentifier& AssetID) {
+  TBaseDataLoader* loader = g_DataLoader;
+  return loader ? loader->GetAsset(AssetID) : nullptr;
+}
+
+}  // namespace
+
+bool TRoteamentoBasicAccount::CanSendOrder(const TAssetIdentifier& AssetID, const std::string& /*strSubAccountID*/,
+                                           std::uint8_t /*Side*/, double dPrice, std::uint8_t OrderType,
+                                           std::string& strMessage, TOrderOrigin /*Origin*/, std::int64_t /*nQtd*/,
+                                           double /*dStopPrice*/) const {
+  const std::uint8_t exchange = AssetID.nBolsa;
+  if (!m_Corretora || !m_Corretora->CanSendOrder(exchange, static_cast<TOrderType>(OrderType))) {
+    const TExchangeManager* exchanges = g_ExchangeManager;
+    const auto exchangeName = exchanges ? exchanges->GetExchangeDisplayName(exchange) : BolsaToStr(exchange);
+    const auto orderTypes = m_Corretora ? DisplayList(m_Corretora->GetListOrderTypes(exchange)) : "";
+    const auto validities = m_Corretora ? DisplayList(m_Corretora->GetListValidity(exchange)) : "";
+    strMessage = Format(Text("CanSendOrderError"), exchangeName, orderTypes, validities);
+    AppendLogError("TRoteamentoBasicAccount.CanSendOrder : Bolsa= {} Validade= {} Tipo= {}", exchangeName, validities,
+                   orderTypes);
+    return false;
+  }
+  if (OrderType != static_cast<std::uint8_t>(TOrderType::botMarket) && !IsValidOrderPrice(AssetID, false, dPrice)) {
+    strMessage = Text("ErrorOrderPriceInvalid");
+    return false;
+  }
+  if (exchange != 'B' && exchange != 'F') {
+    const TExchangeManager* exchanges = g_ExchangeManager;
+    if (exchanges && exchanges->IsReplay(exchange)) {
+      if (!m_Corretora->IsTest()) {
+        strMessage = Text("ErrorOrderReplayInvalid");
+        return false;
+      }
+    } else if (!m_lstAllowExchanges.empty() && std::find(m_lstAllowExchanges.begin(), m_lstAllowExchanges.end(),
+                                                         exchange) == m_lstAllowExchanges.end()) {
+      std::string allowed;
+      for (const auto item : m_lstAllowExchanges) allowed += "," + BolsaToStr(item);
+      AppendLogError("TRoteamentoBasicAccount.CanSendOrder SendingTo={} AllowedExchanges={}", BolsaToStr(exchange),
+                     allowed);
+      strMessage = Text("ErrorOrderStockInvalid");
+      return false;
+    }
+  }
+  return true;
+}
+
+bool TRoteamentoBasicAccount::CheckOfficeSubAccount(const std::string& strSubAccountID, std::string& strMessage) const {
+  if (m_utUserType == TUserType::utPropOffice && strSubAccountID.empty()) {
+    strMessage = Text("ErrorOfficeWithoutSubAccount");
+    return false;
+  }
+  return true;
+}
+
+bool TRoteamentoBasicAccount::CanSendMarketOrder(const TAssetIdentifier& AssetID) const {
+  if (!m_Corretora || !m_Corretora->HasMarketOrder(AssetID.nBolsa)) return false;
+  if ((AssetID.nBolsa == 'N' || AssetID.nBolsa == 'Y' || AssetID.nBolsa == 't') && !IsAssetInSession(AssetID)) {
+    return false;
+  }
+  const TAsset* asset = LoadedAsset(AssetID);
+  return !asset || !asset->IsAuctioned();
+}
+
+double TRoteamentoBasicAccount::GetMarketOrderPrice(const TAssetIdentifier& AssetID, std::uint8_t Side) const {
+  TAsset* asset = LoadedAsset(AssetID);
+  return asset ? asset->PriceForMarketOrder(static_cast<TOrderSide>(Side)) : 0;
+}
+
+bool TRoteamentoBasicAccount::CanEditStopPrice(std::uint8_t nBolsa) const {
+  return m_Corretora && m_Corretora->CanEditStop(nBolsa);
+}
+
+bool TRoteamentoBasicAccount::CanSendStopType(std::uint8_t nBolsa, std::uint8_t OrderType) const {
+  return m_Corretora && m_Corretora->CanSendOrder(nBolsa, static_cast<TOrderType>(OrderType));
+}
+
+std::uint8_t TRoteamentoBasicAccount::GetProtocolVersion() const {
+  return m_Corretora ? m_Corretora->ProtocolVersion() : 0;
+}
+
+}  // namespace velmar

@@ -1,0 +1,47 @@
+#include "logging/log.h"
+#include "routing/accounts/roteamento_basic_account.h"
+
+namespace velmar {
+
+void TRoteamentoBasicAccount::UpdateAccountCredit(const TAccountExposure* AccExposure) {
+  m_AccountCredit = AccExposure ? *AccExposure : TAccountExposure{};
+}
+
+void TRoteamentoBasicAccount::UpdateAccountMargin(const TAccountExposure* AccExposure) {
+  m_AccountMargin = AccExposure ? *AccExposure : TAccountExposure{};
+}
+
+void TRoteamentoBasicAccount::UpdateExposureBalance(const TKrovanExposureUpdate* hmbUpdate, bool bBalance) {
+  if (!hmbUpdate) return;
+  // The server sends the currency in 32 bits; the account keeps its code byte.
+  const auto currency = static_cast<TPriceCurrency>(hmbUpdate->pcCurrency & 0xFF);
+  auto& exposure = m_AccountMarginBalance;
+  if (bBalance) {
+    exposure.curBalanceValue = hmbUpdate->curBalanceValue;
+    exposure.curOthers = hmbUpdate->curOthers;
+    exposure.pcBalance = currency;
+    return;
+  }
+  exposure.dMarginValue = hmbUpdate->dMarginValue;
+  exposure.dMarginLevel = hmbUpdate->dMarginLevel;
+  exposure.dMarginExcess = hmbUpdate->dMarginExcess;
+  exposure.dUsedMargin = hmbUpdate->dUsedMargin;
+  exposure.dBuyingPower = hmbUpdate->dBuyingPower;
+  exposure.pcMargin = currency;
+}
+
+void TRoteamentoBasicAccount::UpdateAccountBackOfficeTags(const TAccountBackOfficeTags* pAbTags) {
+  if (!pAbTags || pAbTags->gttType != TBackOfficeTagType::gttFundingRate || !pAbTags->accFundingRate) return;
+  const auto& rate = *pAbTags->accFundingRate;
+  const bool found = m_dctAccFundigRate.contains(rate.AssetID);
+  m_dctAccFundigRate.insert_or_assign(rate.AssetID, rate);
+  AppendLogRoteamento("TRoteamentoBasicAccount.UpdateAccountBackOfficeTags - FundingRate: AseetID={} bFound={}",
+                      rate.AssetID.ToString(), BoolToLogText(found));
+}
+
+void TRoteamentoBasicAccount::UpdateTarnisExtrato(const std::vector<KrovanTarnisExtrato>* lstTarnisExtrato) {
+  if (!lstTarnisExtrato) return;
+  m_lstTarnisExtrato = *lstTarnisExtrato;
+}
+
+}  // namespace velmar

@@ -1,0 +1,159 @@
+#include <algorithm>
+
+#include "core/checksums.h"
+#include "logging/log.h"
+#include "logging/silent_error.h"
+#include "platform/exceptions.h"
+#include "routing/accounts/roteamento_basic_account.h"
+#include "routing/accounts/roteamento_order.h"
+
+namespace velmar {
+namespace {
+
+using TOrderList = TRoteamentoBasicAccount::TOrderList;
+
+bool IsClosed(const TRoteamentoOrder& order) { return order.CloseDate() != 0; }
+
+// Client order ids decide when both sides carry one; -1 never matches an id.
+bool Matches(const TRoteamentoOrder& order, const std::string& strClOrdID, std::int64_t nVelmarID,
+             std::int64_t nMessageID) {
+  if (!strClOrdID.empty() && !order.ClOrdID().empty()) return strClOrdID == order.ClOrdID();
+  return (nMessageID != -1 && nMessageID == order.MessageID()) || (nVelmarID != -1 && nVelmarID == order.VelmarID());
+}
+
+// Closed orders come first, then open ones, each group ascending by its last update.
+bool MayStandAfter(const TRoteamentoOrder& order, const TRoteamentoOrder& before) {
+  if (IsClosed(order) == IsClosed(before)) return before.LastUpdate() <= order.LastUpdate();
+  return !IsClosed(order);
+}
+
+const TRoteamentoOrder& OrderAt(const TOrderList& list, std::size_t index) {
+  if (!list[index]) throw EListError("The order list holds no order at " + std::to_string(index));
+  return *list[index];
+}
+
+}  // namespace
+
+std::int32_t TRoteamentoBasicAccount::IndexOfOrder(const TOrderList& List, const std::string& strClOrdID,
+                                                   std::int64_t nVelmarID, std::int64_t nMessageID) {
+  for (auto index = static_cast<std::int32_t>(List.size()) - 1; index >= 0; --index) {
+    if (List[index] && Matches(*List[index], strClOrdID, nVelmarID, nMessageID)) return index;
+  }
+  return -1;
+}
+
+std::int32_t TRoteamentoBasicAccount::FindOrder(const TOrderList& List, const std::string& strClOrdID,
+                                                TDateTime dtCreation, std::int64_t nVelmarID,
+                                                std::int64_t nMessageID) const {
+  auto index = static_cast<std::int32_t>(List.size()) - 1;
+  try {
+    for (; index >= 0; --index) {
+      const auto& order = OrderAt(List, index);
+      if (Matches(order, strClOrdID, nVelmarID, nMessageID)) return index;
+      // Everything before a closed order that is older than the one sought is closed and older still.
+      if (IsClosed(order) && order.LastUpdate() < dtCreation) return -1;
+    }
+  } catch (const std::exception& error) {
+    const std::int64_t prefetch = index > 0 && List[index - 1] ? List[index - 1]->VelmarID() : -1;
+    TExceptionObject::SilentException(this, fmt::format("TRoteamentoBasicAccount.FindOrder ERROR={} AccountID={} "
+                                                        "CorretoraID={} Prefetch={}",
+                                                        error.what(), m_strAccountID, m_nCorretoraID, prefetch));
+  }
+  return -1;
+}
+
+void TRoteamentoBasicAccount::RepositionOrder(TOrderList& List, std::int32_t nIndex) {
+  if (List.size() < 2 || nIndex < 0 || static_cast<std::size_t>(nIndex) >= List.size()) return;
+  const auto last = static_cast<std::int32_t>(List.size()) - 1;
+  if (nIndex == last && MayStandAfter(OrderAt(List, nIndex), OrderAt(List, nIndex - 1))) return;
+  auto order = std::move(List[nIndex]);
+  List.erase(List.begin() + nIndex);
+  auto place = static_cast<std::int32_t>(List.size()) - 1;
+  while (place >= 0 && !MayStandAfter(*order, OrderAt(List, place))) --place;
+  List.insert(List.begin() + (place + 1), std::move(order));
+}
+
+TRoteamentoOrder* TRoteamentoBasicAccount::GetOrder(const std::string& strClOrdID, std::int64_t nVelmarID,
+                                                    std::int64_t nMessageID) const {
+  for (const TOrderList* list : {&m_lstOrdersToday, &m_lstOrdersHistory, &m_lstOrdersReplay}) {
+    if (const auto index = IndexOfOrder(*list, strClOrdID, nVelmarID, nMessageID); index >= 0) {
+      return (*list)[index].get();
+    }
+  }
+  return nullptr;
+}
+
+bool TRoteamentoBasicAccount::TryQueryOrder(const std::string& a_strClOrdID, std::int64_t a_nVelmarID,
+                                            TRoteamentoOrder*& a_Order) const {
+  a_Order = GetOrder(a_strClOrdID, a_nVelmarID, -1);
+  if (!a_Order && IsSubAccount()) {
+    if (const auto* master = GetMasterAccount()) return master->TryQueryOrder(a_strClOrdID, a_nVelmarID, a_Order);
+  }
+  return a_Order != nullptr;
+}
+
+bool TRoteamentoBasicAccount::HasMessage(std::int64_t nMessageID) const {
+  return IndexOfOrder(m_lstOrdersToday, "", -1, nMessageID) >= 0 ||
+         IndexOfOrder(m_lstOrdersReplay, "", -1, nMessageID) >= 0;
+}
+
+std::int32_t TRoteamentoBasicAccount::GetOrderCount(bool bReplay) const {
+  return static_cast<std::int32_t>((bReplay ? m_lstOrdersReplay : m_lstOrdersToday).size());
+}
+
+TRoteamentoOrder* TRoteamentoBasicAccount::GetOrderItems(bool bReplay, std::int32_t nIndex) const {
+  const auto& list = bReplay ? m_lstOrdersReplay : m_lstOrdersToday;
+  if (nIndex < 0 || static_cast<std::size_t>(nIndex) >= list.size()) return nullptr;
+  return list[nIndex].get();
+}
+
+void TRoteamentoBasicAccount::ClearAllOrders() {
+  for (TOrderList* list : {&m_lstOrdersToday, &m_lstOrdersHistory, &m_lstOrdersReplay}) TOrderList().swap(*list);
+  std::vector<PositionTradeRec>().swap(m_lstTrades);
+  AppendLogRoteamento("TRoteamentoBasicAccount.ClearAllOrders: BrokerID={} AccountID={}", m_nCorretoraID,
+                      m_strAccountID);
+}
+
+TDateTime TRoteamentoBasicAccount::GetLastOrderUpdate() const {
+  TDateTime latest = GetExchangeDateAjusted(false);
+  // To the millisecond, and an order's moment wins a tie.
+  const auto consider = [&](TDateTime moment) {
+    if (DateTimeToMilliseconds(moment) >= DateTimeToMilliseconds(latest)) latest = moment;
+  };
+  if (m_lstOrdersToday.empty()) return latest;
+  consider(m_lstOrdersToday.back()->LastUpdate());
+  for (auto order = m_lstOrdersToday.rbegin(); order != m_lstOrdersToday.rend(); ++order) {
+    if (IsClosed(**order)) {
+      consider((*order)->LastUpdate());
+      break;
+    }
+  }
+  return latest;
+}
+
+TDateTime TRoteamentoBasicAccount::GetLastTradeUpdate() const {
+  return m_lstTrades.empty() ? 0 : m_lstTrades.back().dtDate;
+}
+
+std::uint32_t TRoteamentoBasicAccount::TradesChecksum(std::int32_t nCount) {
+  if (m_lstTrades.empty() || nCount < 0 || m_lstTrades.size() < static_cast<std::size_t>(nCount)) return 0;
+  const auto firstVouched = m_lstTrades.size() - static_cast<std::size_t>(nCount);
+  // The server sums the same values the same way, wrapping.
+  std::uint32_t sum = 0;
+  for (auto index = m_lstTrades.size(); index > firstVouched; --index) {
+    const auto& trade = m_lstTrades[index - 1];
+    sum += CheckSumText(trade.AssetID.strTicker);
+    sum += trade.AssetID.nBolsa;
+    sum += CheckSumText(trade.strClOrdID);
+    sum += CheckSumBytes(trade.dtDate);
+    sum += CheckSumBytes(trade.dPrice);
+    sum += CheckSumBytes(trade.nQtd);
+    sum += static_cast<std::uint8_t>(trade.Side);
+    sum += CheckSumBytes(trade.nWalletID);
+  }
+  // The account keeps exactly the trades that the server vouches for.
+  m_lstTrades.erase(m_lstTrades.begin(), m_lstTrades.begin() + static_cast<std::ptrdiff_t>(firstVouched));
+  return sum;
+}
+
+}  // namespace velmar

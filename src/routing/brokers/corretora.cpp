@@ -1,0 +1,427 @@
+#include "routing/brokers/corretora.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <random>
+
+#include "core/globals.h"
+#include "logging/log.h"
+#include "logging/usage_statistics.h"
+#include "model/routing/agent_table.h"
+#include "model/routing/simulator_records.h"
+#include "model/routing/treasury_records.h"
+#include "platform/clock.h"
+#include "routing/accounts/roteamento_account.h"
+#include "routing/brokers/corretora_texts.h"
+#include "routing/manager/routing_utils.h"
+
+namespace velmar {
+namespace {
+
+using enum TBrokerConnectionState;
+
+std::atomic<std::int64_t> s_nCreatedCount = 0;
+std::atomic<std::int64_t> s_nRiskThermometerCount = 0;
+
+// The agent code under which the routing server shows a direct-access broker of the fourth kind.
+constexpr std::int32_t c_nDMA4AgentID = 4090;
+
+std::string BoolText(bool value) { return BoolToLogText(value); }
+std::string StateName(TBrokerConnectionState state) { return ToString(state); }
+
+bool IsOffline(TBrokerConnectionState state) { return IsOneOf(state, hcsDisconnected, hcsConnecting); }
+bool IsReached(TBrokerConnectionState state) { return !IsOffline(state) && state <= hcsBrokerConnected; }
+
+// From the left, in decimal: the count of brokers made before (up to four digits), then year, month, day, hour,
+// minute, second and a random number, two digits each.
+std::int64_t FirstVelmarID(std::int64_t nCreatedBefore, TDateTime dtServer) {
+  thread_local std::minstd_rand generator(static_cast<std::uint32_t>(GetNanoTickCount()));
+  const TDateParts date = DecodeDate(dtServer);
+  const TTimeParts time = DecodeTime(dtServer);
+  const std::int64_t random = std::uniform_int_distribution<std::int64_t>(0, 98)(generator);
+  return (nCreatedBefore % 10'000) * 100'000'000'000'000 + (date.nYear % 100) * 1'000'000'000'000LL +
+         date.nMonth * 10'000'000'000LL + date.nDay * 100'000'000LL + time.nHour * 1'000'000LL +
+         time.nMinute * 10'000LL + time.nSecond * 100LL + random;
+}
+
+}  // namespace
+
+TCorretora::TCorretora(TRoteamentoManager* Roteamento, std::int32_t nCorretoraID)
+    : m_Roteamento(Roteamento),
+      m_nCorretoraID(nCorretoraID),
+      m_mtMarginAllowed(IsPositionModeBolsa(GetBolsaByBrokerID(nCorretoraID, false)) ? TMarginType::mtCross
+                                                                                     : TMarginType::mtIsolated) {
+  const std::int64_t createdBefore = s_nCreatedCount++;
+  m_dtCreate = GetServerDateTime();
+  m_nLastVelmarID = FirstVelmarID(createdBefore, m_dtCreate);
+  AppendLogRoteamento(
+      "TCorretora.Create : CorretoraID={} Feed={} HasOCOSupport={} AssumeControl={} HasSwing={} HasBackOffice={} "
+      "AccessType={} AuthenticatePasswd={} LastVelmarID={}\r\n Permissions={} IsTest={} IsTestBroker={} LogoUrl={} "
+      "HasRendaFixa={}",
+      m_nCorretoraID, m_ftFeedID, BoolText(m_bHasOCOSupport), BoolText(m_bAssumeControl), BoolText(m_bHasSwing),
+      BoolText(m_bHasBackOffice), EnumName(m_batAccessType), BoolText(m_bAuthenticatePasswd), m_nLastVelmarID,
+      PermissionsToText(), BoolText(IsTest()), BoolText(m_bTestBroker), m_strLogoURL, BoolText(m_bHasRendaFixa));
+  SendStatistic(TVelmarStatisticType::stServerHalvard, BoolText(m_bServerHalvard), std::to_string(m_nCorretoraID));
+}
+
+TCorretora::~TCorretora() {
+  UpdateChallengeBrokerSet(m_nCorretoraID, false);
+  if (m_bRiskThermometerEnabled) --s_nRiskThermometerCount;
+  AppendLogRoteamento("TCorretora.Destroy : CorretoraID={} Feed={} CanSave={}", m_nCorretoraID, m_ftFeedID,
+                      BoolText(m_bCanSave));
+  // Accounts and operators go while the rest of the broker, which they may still read, is whole.
+  m_lstAccountsLoadedFromFile.reset();
+  m_dctAccounts.Clear();
+  m_dctOperatorGHP.Clear();
+}
+
+// The broker keeps no file of its own yet, so there is nothing more to read.
+void TCorretora::AfterCreate() {}
+
+std::int64_t TCorretora::CreatedCount() { return s_nCreatedCount; }
+std::int64_t TCorretora::RiskThermometerCount() { return s_nRiskThermometerCount; }
+
+TBrokerAccessType TCorretora::BrokerAccessType() const {
+  return m_nAgentID == c_nDMA4AgentID ? TBrokerAccessType::batDMA4 : m_batAccessType;
+}
+
+bool TCorretora::HasOCOSupport() const { return m_bHasOCOSupport && m_BrenicServiceState == hcsBrokerConnected; }
+
+bool TCorretora::IsTest() const {
+  using enum TBrokerAccessType;
+  return IsOneOf(m_batAccessType, batTeste, batSimulator, batSimulatorV2);
+}
+
+bool TCorretora::IsSimulator() const {
+  using enum TBrokerAccessType;
+  return IsOneOf(m_batAccessType, batSimulator, batSimulatorV2);
+}
+
+// Service states.
+
+bool TCorretora::ChangeConnectionState(TBrokerConnectionState NewState, std::uint8_t nProtocolVersion) {
+  bool changed = false;
+  if (NewState != m_ConnectionState) {
+    m_LastConnectionState = m_ConnectionState;
+    m_ConnectionState = NewState;
+    if (NewState == hcsBrokerConnected) m_nLastConnectionStateTime = GetNanoTickCount();
+    if (IsReached(NewState) && IsOffline(m_LastConnectionState)) {
+      m_bRequestOrders = true;
+    } else if (IsOffline(NewState)) {
+      m_bCanUpdateLastConsistent = false;
+    }
+    // The next lists from the server describe the whole state again, so they may erase what they no longer name.
+    m_bCanEraseAcc = true;
+    m_bCanEraseRisk = true;
+    m_bHasTesouro = false;
+    for (const auto& account : m_dctAccounts.Values()) {
+      account->SetCanEraseSubAccount(true);
+      account->SetCanErasePlan(true);
+      account->SetCanEraseOffice(true);
+      account->SetValidSubAccounts(false);
+    }
+    changed = true;
+  }
+  if (nProtocolVersion != 0 && nProtocolVersion != m_nProtocolVersion) {
+    m_nProtocolVersion = nProtocolVersion;
+    changed = true;
+  }
+  return changed;
+}
+
+bool TCorretora::ChangeServiceState(std::string_view strOperation, TBrokerConnectionState& State,
+                                    TBrokerConnectionState& LastState, TBrokerConnectionState NewState) {
+  if (NewState == State) return false;
+  if (!strOperation.empty()) {
+    AppendLogRoteamento("TCorretora.{} : BrokerID={} OldState={} NewState={}", strOperation, m_nCorretoraID,
+                        StateName(State), StateName(NewState));
+  }
+  LastState = State;
+  State = NewState;
+  return true;
+}
+
+bool TCorretora::ChangeTesouroState(TBrokerConnectionState NewState) {
+  return ChangeServiceState("ChangeTesouroState", m_TesouroState, m_LastTesouroState, NewState);
+}
+
+bool TCorretora::ChangeDumbarState(TBrokerConnectionState NewState) {
+  return ChangeServiceState("ChangeDumbarState", m_DumbarState, m_LastDumbarConnectionState, NewState);
+}
+
+bool TCorretora::ChangeBrenicState(TBrokerConnectionState NewState) {
+  return ChangeServiceState("ChangeBrenicState", m_BrenicServiceState, m_LastBrenicServiceState, NewState);
+}
+
+bool TCorretora::ChangeWalletState(TBrokerConnectionState NewState) {
+  return ChangeServiceState("ChangeWalletState", m_WalletServiceState, m_LastWalletServiceState, NewState);
+}
+
+bool TCorretora::ChangeBackOfficeState(TBrokerConnectionState a_NewState) {
+  if (a_NewState == m_BackOfficeServiceState) return false;
+  AppendLogRoteamento("TCorretora.ChangeBackOfficeState: BrokerID={} HasBackOffice={} OldState={} NewState={}",
+                      m_nCorretoraID, BoolText(m_bHasBackOffice), StateName(m_BackOfficeServiceState),
+                      StateName(a_NewState));
+  ChangeServiceState({}, m_BackOfficeServiceState, m_LastBackOfficeServiceState, a_NewState);
+  if (IsOneOf(a_NewState, hcsDisconnected, hcsBrokerDisconnected)) m_bBackOfficeRequested = false;
+  return true;
+}
+
+TBrokerConnectionState TCorretora::GetStatusConnection(TBrokerConnectionService csService) const {
+  using enum TBrokerConnectionService;
+  switch (csService) {
+    case csBrenic: return m_BrenicServiceState;
+    case csDumbar: return m_DumbarState;
+    case csTesouro: return m_TesouroState;
+    case csWallet: return m_WalletServiceState;
+    default: return m_ConnectionState;
+  }
+}
+
+std::string TCorretora::GetMsgErrorConnection(TBrokerConnectionService csService) const {
+  using enum TBrokerConnectionService;
+  const TCorretoraTexts& texts = CorretoraTexts();
+  if (GetStatusConnection(csService) < hcsConnected) return texts.strErrorServerOffline;
+  switch (csService) {
+    case csKrovan: {
+      const bool stockAccess =
+          IsOneOf(m_batAccessType, TBrokerAccessType::batBRVN_DMA1, TBrokerAccessType::batBRVN_DMA2);
+      return stockAccess ? texts.strErrorStockOffline : texts.strErrorBrokerOffline;
+    }
+    case csBrenic: return texts.strErrorBrenicServerOffline;
+    case csDumbar: return texts.strErrorDumbarServerOffline;
+    case csTesouro: return texts.strErrorTesouroServerOffline;
+    case csWallet: return texts.strErrorWalletServerOffline;
+    default: return {};
+  }
+}
+
+// Definitions.
+
+bool TCorretora::UpdateBrokerDefinition(const BrokerDesc& Broker) {
+  bool changed = false;
+  if (!Broker.bOnlyPermiss && (Broker.strNome != m_strNome || Broker.strNomeCompleto != m_strNomeCompleto)) {
+    const bool wasUnnamed = m_strNome.empty();
+    m_strNome = Broker.strNome;
+    m_strNomeCompleto = Broker.strNomeCompleto;
+    AppendLogRoteamento("TCorretora.UpdateBrokerDefinition : Corretora={} Completo={} Empty={}", m_strNome,
+                        m_strNomeCompleto, BoolText(wasUnnamed));
+    changed = wasUnnamed;
+  }
+  if (m_bIsPending) {
+    m_bIsPending = false;
+    m_bCanSave = true;
+    AppendLogRoteamento("TCorretora.UpdateBrokerDefinition IsPending : Corretora={} BrokerID={}", m_strNome,
+                        m_nCorretoraID);
+    changed = true;
+  }
+
+  bool differs = false;
+  if (Broker.bOnlyPermiss) {
+    AppendLogRoteamento("TCorretora.UpdateBrokerDefinition : CorretoraID={} OnlyPermiss=True", m_nCorretoraID);
+  } else {
+    differs = Broker.nAgenteID != m_nAgentID || Broker.batAccessType != m_batAccessType ||
+              Broker.bHasOCOSupport != m_bHasOCOSupport || Broker.bAssumeControl != m_bAssumeControl ||
+              Broker.bHasSwing != m_bHasSwing || Broker.bScheduleEnabled != m_bScheduleEnabled ||
+              Broker.bRiskThermometerEnabled != m_bRiskThermometerEnabled ||
+              Broker.bServerHalvard != m_bServerHalvard || Broker.mtMarginAllowed != m_mtMarginAllowed ||
+              Broker.pmPositionAllowed != m_pmPositionAllowed || Broker.bAuthenticatePasswd != m_bAuthenticatePasswd ||
+              Broker.bRealTimeMargin != m_bHasRealTimeMargin || Broker.nKrovanAgentID != m_nKrovanAgentID ||
+              m_bHasRealTimeBalance || Broker.bHasLocate != m_bHasLocate || Broker.bHasRoutes != m_bHasRoutes ||
+              Broker.bHasActionMessage != m_bHasActionMessage || Broker.bHasBuyingPower != m_bHasBuyingPower ||
+              Broker.btBrokerType != m_btBrokerType;
+  }
+
+  if (!differs && PermissionsEqual(&Broker.lstPermission)) {
+    RegisterKrovanAgent();
+    return changed;
+  }
+
+  // A definition of permissions only leaves its other fields blank: they must not wipe what the full one gave.
+  if (Broker.bOnlyPermiss) {
+    TakeMarginAndPositionModes(Broker);
+  } else {
+    TakeDefinition(Broker);
+  }
+  SetPermissions(&Broker.lstPermission);
+  AppendLogRoteamento(
+      "TCorretora.UpdateBrokerDefinition : Corretora={} BrokerID={} AccessType={} HasOCOSupport={} HasSwing={} "
+      "AssumeControl={} Permissions={} ScheduleEnabled={} RiskThermometerEnabled={} ServerHalvard={} "
+      "MarginAllowed={} PositionAllowed={} AuthenticatePasswd={} RealTimeMargin={} KrovanAgentID={} HasLocate={} "
+      "HasRoutes={} HasActionMessage={} HasBuyingPower={} BrokerType={}",
+      m_strNome, m_nCorretoraID, EnumName(m_batAccessType), BoolText(m_bHasOCOSupport), BoolText(m_bHasSwing),
+      BoolText(m_bAssumeControl), PermissionsToText(), BoolText(m_bScheduleEnabled),
+      BoolText(m_bRiskThermometerEnabled), BoolText(m_bServerHalvard), ToString(m_mtMarginAllowed),
+      ToString(m_pmPositionAllowed), BoolText(m_bAuthenticatePasswd), BoolText(m_bHasRealTimeMargin), m_nKrovanAgentID,
+      BoolText(m_bHasLocate), BoolText(m_bHasRoutes), BoolText(m_bHasActionMessage), BoolText(m_bHasBuyingPower),
+      Ord(m_btBrokerType));
+  SendStatistic(TVelmarStatisticType::stServerHalvard, BoolText(m_bServerHalvard), std::to_string(m_nCorretoraID));
+  RegisterKrovanAgent();
+  return true;
+}
+
+void TCorretora::TakeDefinition(const BrokerDesc& Broker) {
+  m_nAgentID = Broker.nAgenteID;
+  m_batAccessType = Broker.batAccessType;
+  UpdateChallengeBrokerSet(m_nCorretoraID, m_batAccessType == TBrokerAccessType::batChallenge);
+  m_bHasOCOSupport = Broker.bHasOCOSupport;
+  m_bAssumeControl = Broker.bAssumeControl;
+  m_bHasSwing = Broker.bHasSwing;
+  m_bScheduleEnabled = Broker.bScheduleEnabled;
+  if (Broker.bRiskThermometerEnabled != m_bRiskThermometerEnabled) {
+    m_bRiskThermometerEnabled = Broker.bRiskThermometerEnabled;
+    s_nRiskThermometerCount += m_bRiskThermometerEnabled ? 1 : -1;
+  }
+  m_bServerHalvard = Broker.bServerHalvard;
+  TakeMarginAndPositionModes(Broker);
+  m_bAuthenticatePasswd = Broker.bAuthenticatePasswd;
+  m_bHasRealTimeBalance = false;  // this library shows no real-time balance
+  m_bHasRealTimeMargin = Broker.bRealTimeMargin;
+  m_nKrovanAgentID = Broker.nKrovanAgentID;
+  m_bHasLocate = Broker.bHasLocate;
+  m_bHasRoutes = Broker.bHasRoutes;
+  m_bHasActionMessage = Broker.bHasActionMessage;
+  m_bHasBuyingPower = Broker.bHasBuyingPower;
+  m_btBrokerType = Broker.btBrokerType;
+}
+
+// 255 stands for a value the server did not give.
+void TCorretora::TakeMarginAndPositionModes(const BrokerDesc& Broker) {
+  if (Broker.mtMarginAllowed != TMarginType::mtNone) m_mtMarginAllowed = Broker.mtMarginAllowed;
+  if (Ord(Broker.pmPositionAllowed) != 255) m_pmPositionAllowed = Broker.pmPositionAllowed;
+}
+
+void TCorretora::RegisterKrovanAgent() const {
+  if (m_nKrovanAgentID <= 0) return;
+  AddInstanceKrovanToKrovanAgentList(m_nKrovanAgentID, m_nCorretoraID);
+  AppendLogRoteamento("TCorretora.UpdateBrokerDefinition  AddInstanceKrovanToKrovanAgentList {} > {}", m_nCorretoraID,
+                      m_nKrovanAgentID);
+}
+
+bool TCorretora::UpdateBackOfficeDefinition(const BackOfficeDesc& BackOffice) {
+  if (BackOffice.bHasBackOffice == m_bHasBackOffice && BackOffice.bHasNotas == m_bHasNotas &&
+      BackOffice.bHasExtratoCC == m_bHasExtratoCC && BackOffice.bHasBalance == m_bHasBalance &&
+      BackOffice.bHasProventos == m_bHasProventos && BackOffice.bHasRelCorretagem == m_bHasRelCorretagem &&
+      BackOffice.bTestBroker == m_bTestBroker && BackOffice.strLogoURL == m_strLogoURL &&
+      BackOffice.bHasRendaFixa == m_bHasRendaFixa) {
+    return false;
+  }
+  m_bHasBackOffice = BackOffice.bHasBackOffice;
+  m_bHasNotas = BackOffice.bHasNotas;
+  m_bHasExtratoCC = BackOffice.bHasExtratoCC;
+  m_bHasBalance = BackOffice.bHasBalance;
+  m_bHasProventos = BackOffice.bHasProventos;
+  m_bHasRelCorretagem = BackOffice.bHasRelCorretagem;
+  m_bTestBroker = BackOffice.bTestBroker;
+  m_strLogoURL = BackOffice.strLogoURL;
+  m_bHasRendaFixa = BackOffice.bHasRendaFixa;
+  AppendLogRoteamento(
+      "TCorretora.UpdateBackOfficeDefinition : Corretora={} HasBackOffice={} HasNotas={} HasExtratoCC={} "
+      "HasBalance={} HasProventos={} HasRelCorretagem={} IsTestBroker={} LogoUrl={} HasRendaFixa={}",
+      m_nCorretoraID, BoolText(m_bHasBackOffice), BoolText(m_bHasNotas), BoolText(m_bHasExtratoCC),
+      BoolText(m_bHasBalance), BoolText(m_bHasProventos), BoolText(m_bHasRelCorretagem), BoolText(m_bTestBroker),
+      m_strLogoURL, BoolText(m_bHasRendaFixa));
+  return true;
+}
+
+bool TCorretora::UpdateTesouroDefinition(const TesouroInfoRec&) {
+  m_bHasTesouro = true;
+  return true;
+}
+
+namespace {
+
+void TakeRiskGroupValues(RiskGroupDesc& group, const KrovanRiskGroupRec& record) {
+  group.strName = record.strName;
+  group.bEnabled = record.bEnabled;
+  group.bHabilitadoBov = record.bHabilitadoBov;
+  group.bHabilitadoBMF = record.bHabilitadoBMF;
+  group.bHabilitadoOpc = record.bHabilitadoOpc;
+  group.bHabilitadoFrac = record.bHabilitadoFrac;
+  group.bHabilitadoTermo = record.bHabilitadoTermo;
+  group.bHabilitadoIndices = record.bHabilitadoIndices;
+  group.bVendaDescoberto = record.bVendaDescoberto;
+  group.bVendaDescobertoOpc = record.bVendaDescobertoOpc;
+  group.bHabilitadoTesouro = record.bHabilitadoTesouro;
+  group.bHabilitadoOpcBMF = record.bHabilitadoOpcBMF;
+  group.bHabilitadoETF = record.bHabilitadoETF;
+  group.bZeragemEnabled = record.bZeragemEnabled;
+  group.bZeragemBMF = record.bZeragemBMF;
+  group.bZeragemBovespa = record.bZeragemBovespa;
+  group.nZeragemMinutos = record.nZeragemMinutos;
+  group.bRendaFixa = record.bRendaFixa;
+}
+
+}  // namespace
+
+bool TCorretora::UpdateRiskGroupsList(const std::vector<KrovanRiskGroupRec>& lstGroups) {
+  bool changed = false;
+  if (m_bCanEraseRisk && m_lstRiskGroups) {
+    changed =
+        std::erase_if(*m_lstRiskGroups, [&](const RiskGroupDesc& group) {
+          return std::ranges::none_of(lstGroups, [&](const auto& record) { return record.nGroupID == group.nGroupID; });
+        }) > 0;
+  }
+  for (const KrovanRiskGroupRec& record : lstGroups) {
+    if (!m_lstRiskGroups) m_lstRiskGroups = std::make_unique<std::vector<RiskGroupDesc>>();
+    auto& groups = *m_lstRiskGroups;
+    const auto stored =
+        std::ranges::find_if(groups, [&](const RiskGroupDesc& group) { return group.nGroupID == record.nGroupID; });
+    if (stored != groups.end()) {
+      changed = true;
+      if (record.bValid) {
+        TakeRiskGroupValues(*stored, record);
+      } else {
+        groups.erase(stored);
+      }
+    } else if (record.bValid) {
+      RiskGroupDesc& group = groups.emplace_back();
+      group.nGroupID = record.nGroupID;
+      group.bValid = true;
+      TakeRiskGroupValues(group, record);
+      changed = true;
+    }
+  }
+  if (m_lstRiskGroups && m_lstRiskGroups->empty()) m_lstRiskGroups.reset();
+  m_bCanEraseRisk = false;
+  if (changed) AppendLogRoteamento("TCorretora.UpdateRiskGroupsList : BrokerID={}", m_nCorretoraID);
+  return changed;
+}
+
+void TCorretora::UpdateAssetGroups(const TKrovanSimAssetGroupsResponse& pAssetGroups) {
+  if (!m_dctAssetGroups) m_dctAssetGroups = std::make_unique<std::unordered_map<std::uint8_t, std::string>>();
+  if (pAssetGroups.bFull) m_dctAssetGroups->clear();
+  for (const auto& [id, name] : pAssetGroups.dctAssetGroups) (*m_dctAssetGroups)[id] = name;
+}
+
+// Permissions.
+
+void TCorretora::SetPermissions(const std::vector<BrokerPermissionRec>* lstPermission) {
+  m_bHasDayTradeCacheIsValid = false;
+  m_lstPermission.reset();
+  if (lstPermission && !lstPermission->empty()) {
+    m_lstPermission = std::make_unique<std::vector<BrokerPermissionRec>>(*lstPermission);
+  }
+}
+
+bool TCorretora::PermissionsEqual(const std::vector<BrokerPermissionRec>* lstPermission) const {
+  // An empty list is kept as none.
+  const bool givenAbsent = !lstPermission || lstPermission->empty();
+  if (!m_lstPermission || givenAbsent) return !m_lstPermission && givenAbsent;
+  return std::ranges::equal(*m_lstPermission, *lstPermission, [](const auto& a, const auto& b) {
+    return a.PermissionGroup == b.PermissionGroup && a.bEditStop == b.bEditStop && a.bHasIceberg == b.bHasIceberg &&
+           a.bHasFinancial == b.bHasFinancial && a.bHasCrossMatch == b.bHasCrossMatch &&
+           a.arStrategyType == b.arStrategyType && a.arValidateType == b.arValidateType &&
+           a.arOrderType == b.arOrderType;
+  });
+}
+
+std::string TCorretora::PermissionsToText() const {
+  std::string text;
+  if (!m_lstPermission) return text;
+  for (const BrokerPermissionRec& permission : *m_lstPermission) text.append(permission.ToString()).append("\r\n");
+  return text;
+}
+
+}  // namespace velmar

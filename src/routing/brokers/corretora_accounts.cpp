@@ -1,0 +1,307 @@
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "core/guarded.h"
+#include "logging/log.h"
+#include "logging/silent_error.h"
+#include "model/routing/strategy_records.h"
+#include "platform/clock.h"
+#include "routing/accounts/roteamento_account.h"
+#include "routing/brokers/corretora.h"
+#include "routing/manager/roteamento_manager.h"
+#include "routing/manager/routing_utils.h"
+
+namespace velmar {
+namespace {
+
+// Kinds of account created without a definition from the server.
+constexpr TAccountOperationType c_aotUndefined{255};
+constexpr TAccountType c_atUndefined{3};
+constexpr std::uint8_t c_pcDefaultCurrency = 1;
+// The exchange of the accounts of the new simulator.
+constexpr std::uint8_t c_nNewTestExchange = 52;
+
+constexpr std::int64_t c_nSlowAccountListNs = 30'000'000;
+constexpr std::int64_t c_nSlowPopulateNs = 5'000'000'000;
+
+std::string BoolText(bool value) { return BoolToLogText(value); }
+
+// The result codes after which more results of the same request follow; the others close it.
+bool KeepsRequestOpen(TMessageResultCode code) {
+  using enum TMessageResultCode;
+  return IsOneOf(code, mrcStarting, mrcSentToKrovanProxy, mrcSentToKrovan, mrcSentToBroker, mrcSentToMarket,
+                 mrcNeedUpdateFromServer) ||
+         Ord(code) >= 200;
+}
+
+// Reports the exception being handled, with the text that names where it happened.
+void ReportException(const TCorretora* sender, std::string_view prefix, std::string_view suffix = {}) {
+  TExceptionObject::SilentException(sender, fmt::format("{}{}{}", prefix, CurrentExceptionMessage(), suffix));
+}
+
+}  // namespace
+
+std::unique_ptr<TRoteamentoAccount> TCorretora::NewAccount(const AccountDesc& AccountDef, const std::string& Origin) {
+  return std::make_unique<TRoteamentoAccount>(
+      m_Roteamento, Origin, AccountDef.aotAccountOperationType, AccountDef.atAccType, AccountDef.lstAllowExchange,
+      AccountDef.pcCurrency, AccountDef.utUserType, AccountDef.strTitular, AccountDef.strContaID, this);
+}
+
+TRoteamentoAccount* TCorretora::FindAccount(const std::string& strAccountID) const {
+  const auto* account = m_dctAccounts.Find(strAccountID);
+  return account ? account->get() : nullptr;
+}
+
+TRoteamentoAccount* TCorretora::GetAccountByID(const std::string& strAccountID, bool bCreate,
+                                               const std::string& a_strOrigin) {
+  TRoteamentoAccount* result = nullptr;
+  try {
+    result = FindAccount(strAccountID);
+    if (!result && bCreate && !strAccountID.empty()) {
+      auto account = std::make_unique<TRoteamentoAccount>(m_Roteamento, a_strOrigin, c_aotUndefined, c_atUndefined,
+                                                          std::vector<std::uint8_t>(), c_pcDefaultCurrency,
+                                                          TUserType::utOwner, std::string(), strAccountID, this);
+      result = account.get();
+      AddAccountToDictionary(std::move(account), false, false);
+    }
+  } catch (...) {
+    ReportException(this, "TCorretora.GetAccountByID : ", " AccountID=" + strAccountID);
+    return nullptr;
+  }
+  return result;
+}
+
+TRoteamentoBasicAccount* TCorretora::GetBasicAccountByID(const std::string& strAccountID,
+                                                         const std::string& strSubAccountID) const {
+  TRoteamentoAccount* account = FindAccount(strAccountID);
+  if (!account || strSubAccountID.empty()) return account;
+  return account->GetSubAccountByID(strSubAccountID);
+}
+
+TAccountDescription TCorretora::GetAccDescByID(const std::string& strAccountID,
+                                               const std::string& strSubAccountID) const {
+  TAccountDescription description;
+  if (const TRoteamentoBasicAccount* account = GetBasicAccountByID(strAccountID, strSubAccountID)) {
+    description = account->GetAccountDescription();
+  } else {
+    description = TAccountDescription(m_nCorretoraID, strAccountID, strSubAccountID);
+    description.bCorretoraIsTest = IsTest();
+  }
+  description.bIsCripto = IsCriptoBroker(m_nCorretoraID);
+  return description;
+}
+
+void TCorretora::RememberMessageAccount(std::int64_t nMessageID, const std::string& strAccountID) {
+  m_dctMessageIDs[nMessageID] = strAccountID;
+}
+
+void TCorretora::RememberMessageWallet(std::int64_t nMessageID, std::int32_t nWalletID) {
+  m_dctMessageIDsWallets[nMessageID] = nWalletID;
+}
+
+TRoteamentoAccount* TCorretora::GetAccountByMessageID(TMessageResultCode ResultCode, std::int64_t nMessageID) {
+  std::string rememberedID;
+  try {
+    if (const auto entry = m_dctMessageIDs.find(nMessageID); entry != m_dctMessageIDs.end()) {
+      rememberedID = entry->second;
+      TRoteamentoAccount* account = FindAccount(rememberedID);
+      if (!KeepsRequestOpen(ResultCode)) m_dctMessageIDs.erase(entry);
+      return account;
+    }
+    // A request that was not remembered, or whose entry a final result removed: the account that knows the message.
+    for (const auto& account : m_dctAccounts.Values()) {
+      if (account->HasMessage(nMessageID)) return account.get();
+    }
+  } catch (...) {
+    ReportException(this, "TCorretora.GetAccountByMessageID : ",
+                    fmt::format(" MessageID={} AccountID={}", nMessageID, rememberedID));
+  }
+  return nullptr;
+}
+
+std::int32_t TCorretora::GetWalletByMessageID(const StrategyResultRec& StrategyResult) {
+  std::int32_t walletID = 0;
+  try {
+    const auto entry = m_dctMessageIDsWallets.find(StrategyResult.nMessageID);
+    if (entry == m_dctMessageIDsWallets.end()) return 0;
+    walletID = entry->second;
+    m_dctMessageIDs.erase(StrategyResult.nMessageID);
+  } catch (...) {
+    ReportException(this, "TCorretora.GetWalletByMessageID : ",
+                    fmt::format(" MessageID={} WalletID={}", StrategyResult.nMessageID, walletID));
+    return 0;
+  }
+  return walletID;
+}
+
+bool TCorretora::GetIsNewTest(const std::string& strAccountID) const {
+  const TRoteamentoAccount* account = FindAccount(strAccountID);
+  return account &&
+         std::ranges::find(account->AllowExchanges(), c_nNewTestExchange) != account->AllowExchanges().end() &&
+         IsOneOf(m_batAccessType, TBrokerAccessType::batSimulator, TBrokerAccessType::batSimulatorV2);
+}
+
+bool TCorretora::UpdateAccountList(const std::vector<AccountDesc>& lstAccountDef, std::string& /*strMessage*/) {
+  const TStopwatch watch;
+  bool changed = false;
+  int added = 0;
+  for (const AccountDesc& definition : lstAccountDef) {
+    try {
+      if (!definition.bValid) {
+        AppendLogRoteamento("TCorretora.UpdateAccountList : Account={} CorretoraID={} m_bCanEraseAcc{} bValid={}",
+                            definition.strContaID, m_nCorretoraID, BoolText(m_bCanEraseAcc), BoolText(false));
+        continue;
+      }
+      if (TRoteamentoAccount* known = FindAccount(definition.strContaID)) {
+        changed = known->UpdateDefinition(definition) || changed;
+        known->SetIsValid(true);
+        continue;
+      }
+      changed = true;
+      auto account = NewAccount(definition, "TCorretora.UpdateAccountList");
+      TRoteamentoAccount& created = *account;
+      AddAccountToDictionary(std::move(account), false, false);
+      ++added;
+      created.SetIsValid(true);
+    } catch (...) {
+      ReportException(this, "TCorretora.UpdateAccountList : ");
+    }
+  }
+  if (added > 0) {
+    AppendLogRoteamento("TCorretora.UpdateAccountList : CorretoraID={} Completo={} ContasAdicionadas={}",
+                        m_nCorretoraID, m_strNomeCompleto, added);
+  }
+  if (const std::int64_t elapsed = watch.ElapsedNanos(); elapsed > c_nSlowAccountListNs) {
+    AppendLogPerformance(fmt::format("TCorretora.UpdateAccountList : CorretoraID={} lstAccountDef={}", m_nCorretoraID,
+                                     lstAccountDef.size()),
+                         PerformanceLogType::pltRoteamento, elapsed);
+  }
+  return changed;
+}
+
+bool TCorretora::UpdateAccountDefinition(const AccountDesc* AccountDef) {
+  if (!AccountDef) {
+    AppendLogRoteamento("TCorretora.UpdateAccountDefinition AccountDef = nil");
+    return false;
+  }
+  const std::string& id = AccountDef->strContaID;
+  TRoteamentoAccount* account = FindAccount(id);
+  if (!AccountDef->bValid) {
+    if (!account) return false;
+    account->SetCanSave(false);
+    std::unique_ptr<TRoteamentoAccount> removed = RemoveAccountFromDictionary(id);
+    AppendLogRoteamento("TCorretora.UpdateAccountDefinition: [Deleted] | Broker={} Account={} Valid={}", m_nCorretoraID,
+                        id, BoolText(false));
+    FreeAccount(std::move(removed));
+    return true;
+  }
+
+  bool changed = false;
+  if (account) {
+    changed = account->UpdateDefinition(*AccountDef);
+    if (changed) {
+      AppendLogRoteamento("TCorretora.UpdateAccountDefinition: [Updated] | Broker={} Account={} Valid={}",
+                          m_nCorretoraID, id, BoolText(true));
+    }
+  } else {
+    auto created = NewAccount(*AccountDef, "TCorretora.UpdateAccountDefinition");
+    account = created.get();
+    AddAccountToDictionary(std::move(created), false, false);
+    AppendLogRoteamento("TCorretora.UpdateAccountDefinition: [Added] | Broker={} Account={} Valid={}", m_nCorretoraID,
+                        id, BoolText(true));
+    changed = true;
+  }
+  account->SetIsValid(true);
+  if (!account->CanRequestData()) account->SetCanRequestData(true);
+  return changed;
+}
+
+TRoteamentoAccount* TCorretora::AddSpecialAccount(const AccountDesc& AccountDef, const std::string& Origin) {
+  try {
+    if (!AccountDef.bValid) {
+      AppendLogRoteamento("{}: Account={}CorretoraID={}m_bCanEraseAcc{}bValid={}", Origin, AccountDef.strContaID,
+                          m_nCorretoraID, BoolText(m_bCanEraseAcc), BoolText(false));
+      return nullptr;
+    }
+    if (FindAccount(AccountDef.strContaID)) return nullptr;
+    auto account = NewAccount(AccountDef, Origin);
+    TRoteamentoAccount* added = account.get();
+    AddAccountToDictionary(std::move(account), false, false);
+    return added;
+  } catch (...) {
+    ReportException(this, "TCorretora.AddMockedAccount : ");
+    return nullptr;
+  }
+}
+
+bool TCorretora::AddMockedAccount(const AccountDesc& AccountDef, std::uint8_t nExchange) {
+  TRoteamentoAccount* account = AddSpecialAccount(AccountDef, "TCorretora.AddMockedAccount");
+  if (account) account->SetExchangeReference(nExchange);
+  return account != nullptr;
+}
+
+bool TCorretora::AddPendingAccount(const AccountDesc& AccountDef) {
+  TRoteamentoAccount* account = AddSpecialAccount(AccountDef, "TCorretora.AddPendingAccount");
+  if (!account) return false;
+  // The host's guess until the server confirms it, so it is never saved.
+  account->SetIsPending(true);
+  account->SetCanSave(false);
+  return true;
+}
+
+bool TCorretora::RemoveAccountByID(const std::string& strAccountID) {
+  TRoteamentoAccount* account = FindAccount(strAccountID);
+  if (!account) return false;
+  account->SetCanSave(false);
+  FreeAccount(RemoveAccountFromDictionary(strAccountID));
+  return true;
+}
+
+void TCorretora::FreeAccount(std::unique_ptr<TRoteamentoAccount> Account) {
+  if (Account && m_Roteamento) m_Roteamento->ForgetAccountToRecalc(Account.get());
+}
+
+void TCorretora::CleanOrdersAccountByID(const std::string& strAccountID, const std::string& strSubAccountID) {
+  if (TRoteamentoAccount* account = FindAccount(strAccountID)) account->ClearAccountReset(strSubAccountID);
+}
+
+void TCorretora::PopulateDictionaryWithLoadedAccountsFromFile() {
+  if (!m_lstAccountsLoadedFromFile) return;
+  const TStopwatch watch;
+  for (auto& account : *m_lstAccountsLoadedFromFile) {
+    TRoteamentoAccount& loaded = *account;
+    AddAccountToDictionary(std::move(account), false, false);
+    loaded.PopulateDictionaryWithLoadedSubAccountsFromFile();
+  }
+  m_lstAccountsLoadedFromFile.reset();
+  if (const std::int64_t elapsed = watch.ElapsedNanos(); elapsed > c_nSlowPopulateNs) {
+    AppendLogPerformance("TCorretora.PopulateDictionaryWithLoadedAccountsFromFile", PerformanceLogType::pltRoteamento,
+                         elapsed);
+  }
+}
+
+void TCorretora::AddAccountToDictionary(std::unique_ptr<TRoteamentoAccount> a_Account, bool, bool) {
+  if (!a_Account || m_dctAccounts.ContainsKey(a_Account->AccountID())) return;
+  const std::string id = a_Account->AccountID();
+  const std::int32_t brokerID = a_Account->GetCorretoraID();
+  m_dctAccounts.Add(id, std::move(a_Account));
+  AppendLogRotOptional("TCorretora.AddAccountToDictionary : Broker={} Account={}", brokerID, id);
+  if (m_nWaitingPositionStart != -1) {
+    if (!m_dctWaitingPosition) m_dctWaitingPosition = std::make_unique<std::unordered_set<std::string>>();
+    m_dctWaitingPosition->insert(id);
+  }
+}
+
+std::unique_ptr<TRoteamentoAccount> TCorretora::RemoveAccountFromDictionary(const std::string& a_AccountID) {
+  auto removed = m_dctAccounts.RemoveStable(a_AccountID);
+  if (!removed) return nullptr;
+  AppendLogRotOptional("TCorretora.RemoveAccountFromDictionary : AccountID={}", a_AccountID);
+  return std::move(*removed);
+}
+
+void TCorretora::InvalidateAllAccountCache() {
+  for (const auto& account : m_dctAccounts.Values()) account->SetAccDescriptionCachedValid(false);
+}
+
+}  // namespace velmar

@@ -1,0 +1,249 @@
+// How the routing manager comes into being, loads what it saved, and goes; the broker lookup; and a few questions
+// about the user's brokers.
+#include <fmt/format.h>
+
+#include <utility>
+
+#include "core/globals.h"
+#include "core/guarded.h"
+#include "hub/data_feed_manager.h"
+#include "loaders/asset.h"
+#include "loaders/base_data_loader.h"
+#include "logging/log.h"
+#include "logging/silent_error.h"
+#include "platform/clock.h"
+#include "platform/number_text.h"
+#include "routing/accounts/roteamento_account.h"
+#include "routing/brokers/corretora.h"
+#include "routing/brokers/rot_config_manager.h"
+#include "routing/manager/brokers_file.h"
+#include "routing/manager/roteamento_manager.h"
+#include "routing/manager/routing_texts.h"
+#include "routing/manager/routing_utils.h"
+
+namespace velmar {
+namespace {
+
+// Releases one member for the destructor, which goes on whatever this one does.
+template <class Release>
+void ReleaseMember(const TRoteamentoManager* manager, std::string_view member, Release&& release) {
+  Guarded(release, [&](const std::string& error) {
+    TExceptionObject::SilentException(manager, fmt::format("TRoteamentoManager.Destroy : {}: {}", member, error));
+  });
+}
+
+void CreateRotConfigManager() {
+  if (g_RotConfigManager) return;
+  Guarded([] { g_RotConfigManager = std::make_unique<TRotConfigManager>().release(); },
+          [](const std::string& error) {
+            g_RotConfigManager = nullptr;
+            TExceptionObject::SilentException(nullptr, "CreateRoteamento Failed : g_RotConfigManager | " + error);
+          });
+}
+
+void CreateRoutingManager() {
+  Guarded(
+      [] {
+        auto manager = std::make_unique<TRoteamentoManager>();
+        manager->AfterCreate();
+        g_Roteamento = manager.release();
+      },
+      [](const std::string& error) {
+        TExceptionObject::SilentException(nullptr, "CreateRoteamento Failed : g_Roteamento | " + error);
+      });
+}
+
+}  // namespace
+
+void CreateRoteamento() {
+  const TStopwatch watch;
+  try {
+    if (!g_Roteamento) {
+      CreateRotConfigManager();
+      CreateRoutingManager();
+    }
+    g_IRoteamento = g_Roteamento;
+    TDataFeedManager* hub = DataFeedManager();
+    if (hub && g_RotConfigManager && g_Roteamento) hub->SetHasRoteamento(true);
+  } catch (...) {
+    AppendLogError("CreateRoteamento : Failed Error={}", CurrentExceptionMessage());
+  }
+  AppendLogPerformance("CreateRoteamento : ", PerformanceLogType::pltVelmar, watch.ElapsedNanos());
+}
+
+void DestroyRoteamento() {
+  // The client threads have stopped by now; none may reach for the manager from here on.
+  g_IRoteamento = nullptr;
+  const std::unique_ptr<TRoteamentoManager> manager(std::exchange(g_Roteamento, nullptr));
+}
+
+void DestroyRotConfigManager() {
+  const std::unique_ptr<TRotConfigManager> manager(std::exchange(g_RotConfigManager, nullptr));
+}
+
+TRoteamentoManager::TRoteamentoManager()
+    : m_Window(g_RoutingManagerHandle, [this](TMessage& Message) { ProcessMessage(Message); }),
+      m_HandOver(m_Window.Handle()),
+      m_ServerClock(TServerTimeMarker::FromOffset(GetDeltaTimeWithServer())),
+      m_tmrProgressRefresh(TVelmarTimer::Disabled("TRoteamentoManager.m_tmrProgressRefresh", 300,
+                                                  [this] { m_tmrProgressRefresh.SetEnabled(false); })),
+      m_tmrProgressRefreshTimeout(TVelmarTimer::Disabled("TRoteamentoManager.m_tmrProgressRefreshTimeout", 30'000,
+                                                         [this] { OnRefreshProgressTimeout(); })),
+      m_tmrReportTimeout(TVelmarTimer::Disabled("TRoteamentoManager.m_tmrReportTimeout", 5'000, {})) {
+  AppendLogMessages("TRoteamentoManager     Handle:{}", static_cast<std::uint32_t>(m_Window.Handle()));
+  AppendLogMessages("TRoteamentoManager     Creation Completed");
+}
+
+void TRoteamentoManager::OnRefreshProgressTimeout() {
+  AppendLogError("TRoteamentoManager.OnRefreshProgressTimeout");
+  m_tmrProgressRefreshTimeout.SetEnabled(false);
+}
+
+void TRoteamentoManager::AfterCreate() {
+  AppendLogRoteamento("TRoteamentoManager.AfterCreate Start");
+  AppendLogRoteamento("TRoteamentoManager.AfterCreate LoadFromFile");
+  LoadCorretorasFromFile();
+  AppendLogRoteamento("TRoteamentoManager.AfterCreate CreateMockedCorretora");
+  CreateMockedCorretora();
+  AppendLogRoteamento("TRoteamentoManager.AfterCreate PopulateDictionaryWithLoadedAccountsFromFile");
+  for (const auto& [id, broker] : m_dctCorretora) broker->PopulateDictionaryWithLoadedAccountsFromFile();
+  AppendLogRoteamento("TRoteamentoManager.AfterCreate End");
+  m_bHasDoneAfterCreate = true;
+}
+
+TRoteamentoManager::~TRoteamentoManager() {
+  if (g_IRoteamento == this) g_IRoteamento = nullptr;
+  LogPendingAtDestroy();
+  if (!m_bSavedBrokers) SaveCorretorasToFile();
+  ReleaseMember(this, "m_dctCorretora", [this] { m_dctCorretora.Clear(); });
+  StoreDeltaTimeWithServer();
+}
+
+void TRoteamentoManager::LogPendingAtDestroy() const {
+  const std::size_t nPositionList = m_ParkedResults.m_lstPendingPositionList.size();
+  const std::size_t nPositionHistory = m_ParkedResults.m_dctPendingPositionHistory.Count();
+  const std::size_t nTesouro = m_ParkedResults.m_dctPendingTesouro.Count();
+  const std::size_t nFinancialBalance = m_ParkedResults.m_dctPendingFinancialBalance.Count();
+  if (m_nAccountListProcessed < m_nAccountListTotal || !m_ParkedResults.IsEmpty()) {
+    AppendLogError(
+        "TRoteamentoManager.Destroy : Pending : AccountsProcessed={}/{} PendingPositionList={} "
+        "PendingPositionHistory={} PendingTesouro={} PendingFinancialBalance={}",
+        m_nAccountListProcessed, m_nAccountListTotal, nPositionList, nPositionHistory, nTesouro, nFinancialBalance);
+  } else {
+    AppendLogRoteamento("TRoteamentoManager.Destroy : Processed All Items");
+  }
+}
+
+// The next run starts its estimate of the server's clock from this difference.
+void TRoteamentoManager::StoreDeltaTimeWithServer() {
+  const TDateTime utc = NowUtc();
+  const TDateTime server = m_ServerClock.LastServerTime().ProjectToTick(GetTickCount64()).ToDateTime();
+  AppendLogVelmar(
+      "TRoteamentoManager.Destroy: SetDeltaTimeWithServer: ResultOffsetInDays={} TUTCTime.Now={} ProjectToNow={}",
+      FloatToStr(utc - server), DateTimeToStr(utc), DateTimeToStr(server));
+  SetDeltaTimeWithServer(utc - server);
+}
+
+// Brokers.
+
+TCorretora* TRoteamentoManager::GetCorretoraByID(std::int32_t nCorretoraID, bool bCreate) {
+  if (const auto* found = m_dctCorretora.Find(nCorretoraID)) return found->get();
+  if (!bCreate) return nullptr;
+  auto broker = std::make_unique<TCorretora>(this, nCorretoraID);
+  broker->AfterCreate();
+  AddBroker(nCorretoraID, std::move(broker));
+  // Registration may refuse the broker; then there is none.
+  const auto* registered = m_dctCorretora.Find(nCorretoraID);
+  return registered ? registered->get() : nullptr;
+}
+
+bool TRoteamentoManager::TryGetBrokerByID(std::int32_t a_BrokerID, TCorretora*& a_Result) const {
+  const auto* found = m_dctCorretora.Find(a_BrokerID);
+  a_Result = found ? found->get() : nullptr;
+  return a_Result != nullptr;
+}
+
+bool TRoteamentoManager::IsUnknownBrokerID(std::int32_t id) const { return !m_dctCorretora.ContainsKey(id); }
+
+// The local broker of simulated accounts, for developers.
+void TRoteamentoManager::CreateMockedCorretora() {
+  if (!IsDeveloperMode()) return;
+  TCorretora* broker = GetCorretoraByID(TCorretora::c_nMockedBrokerID, true);
+  if (!broker) return;
+  broker->SetNome(RotText("Virtual"));
+  broker->SetAuthenticatePasswd(false);
+}
+
+// The brokers file.
+
+void TRoteamentoManager::SaveCorretorasToFile() const {
+  GuardedSilent("TRoteamentoManager.SaveCorretorasToFile  - Error=", [this] {
+    std::vector<std::int32_t> ids;
+    for (const auto& [id, broker] : m_dctCorretora) ids.push_back(id);
+    WriteBrokersFile(ForceRoutingFolder(), ids);
+  });
+}
+
+void TRoteamentoManager::LoadCorretorasFromFile() {
+  const auto ids = ReadBrokersFile(ForceRoutingFolder());
+  if (!ids) return;
+  try {
+    for (const std::int32_t id : *ids) {
+      if (m_dctCorretora.ContainsKey(id)) continue;
+      auto broker = std::make_unique<TCorretora>(this, id);
+      broker->AfterCreate();
+      // A broker whose own file gave no name or agent is of no use.
+      if (!broker->GetNome().empty() && broker->AgentID() >= 0) AddBroker(id, std::move(broker));
+    }
+  } catch (...) {
+    AppendLogRoteamento("TRoteamentoManager.LoadCorretorasFromFile : Exception : {}", CurrentExceptionMessage());
+  }
+  ProcessInvalidBrokersFiles();
+}
+
+void TRoteamentoManager::ProcessInvalidBrokersFiles() {
+  const TStopwatch watch;
+  const int deleted =
+      RemoveStaleRoutingFiles(ForceRoutingFolder(), [this](std::int32_t id) { return IsUnknownBrokerID(id); });
+  AppendLogPerformance(fmt::format("TRoteamentoManager.ProcessInvalidBrokersFiles Deleted={}", deleted),
+                       PerformanceLogType::pltRoteamento, watch.ElapsedNanos());
+}
+
+// Notifications from the accounts.
+
+void TRoteamentoManager::RefreshOrderStatus(TCorretora* Corretora, TRoteamentoAccount* Account,
+                                            TRoteamentoOrder* Order) {
+  NotifyAccountOrderChange(Corretora, Account, Order, TOrderUpdateType::outUpdate);
+}
+
+void TRoteamentoManager::NotifyAccountOrderChange(TCorretora* a_Corretora, TRoteamentoAccount* a_Account,
+                                                  TRoteamentoOrder* a_Order, TOrderUpdateType a_OutType) {
+  m_Subscribers.NotifyOrderChange(a_Corretora, true, a_OutType, a_Order, a_Account);
+}
+
+// Questions about the user's brokers.
+
+bool TRoteamentoManager::HasAnyChallengeAcc() const { return HasAnyChallengeBrokerOrAccount(); }
+
+std::string TRoteamentoManager::GetFreeAccountNumber(TCorretora& Corretora) const {
+  int number = 0;
+  do {
+    ++number;
+  } while (Corretora.AccountItems().ContainsKey(std::to_string(number)));
+  return std::to_string(number);
+}
+
+bool TRoteamentoManager::IsAssetNotExpired(const TAssetIdentifier& AssetID) const {
+  TBaseDataLoader* loader = g_DataLoader;
+  if (!loader) return true;
+  const TAsset* asset = loader->GetAsset(AssetID, {.strFromClass = "TRoteamentoManager.IsAssetNotExpired"});
+  return !asset || !asset->IsExpired();
+}
+
+bool TRoteamentoManager::UpdateHasOfficeOrManagerAccount() {
+  const bool bHas = TRoteamentoBasicAccount::OfficeOrManagerCount() > 0;
+  if (g_RotConfigManager) g_RotConfigManager->SetHasOfficeOrManagerAccount(bHas);
+  return bHas;
+}
+
+}  // namespace velmar

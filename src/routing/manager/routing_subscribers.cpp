@@ -1,0 +1,589 @@
+#include "routing/manager/routing_subscribers.h"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <string_view>
+
+#include "logging/log.h"
+#include "logging/silent_error.h"
+#include "model/ports/connector_callbacks.h"
+#include "platform/clock.h"
+#include "routing/brokers/corretora.h"
+
+namespace velmar {
+namespace {
+
+constexpr std::int64_t c_nSlowCallNs = 30'000'000;
+constexpr std::int64_t c_nVerySlowCallNs = 200'000'000;
+
+std::atomic<std::int64_t> g_nFinancialResultNotifyCount{0};
+
+// How a walk times each call: not at all, from 30 ms in the routing area, or above 200 ms in the general one.
+struct TCallTiming {
+  std::string_view strText;  // empty: untimed
+  std::int64_t nThresholdNs = c_nSlowCallNs;
+  bool bInclusive = true;  // a call of exactly the threshold counts
+  PerformanceLogType area = PerformanceLogType::pltRoteamento;
+};
+
+constexpr TCallTiming Untimed() { return {}; }
+constexpr TCallTiming Timed(std::string_view text) { return {text}; }
+constexpr TCallTiming TimedAbove200(std::string_view text) {
+  return {text, c_nVerySlowCallNs, false, PerformanceLogType::pltVelmar};
+}
+
+template <class Listener>
+std::string NameOf(const Listener* listener) {
+  return GetInterfaceClassName(listener);
+}
+
+void ReportFailure(std::string_view prefix, int index, const std::string& name, const std::exception& error) {
+  TExceptionObject::SilentException(
+      nullptr, std::string(prefix) + std::to_string(index) + " Class=" + name + " ERROR=" + error.what());
+}
+
+template <class Call>
+void TimeCall(const TCallTiming& timing, const std::string& name, Call&& call) {
+  if (timing.strText.empty()) return call();
+  const std::int64_t start = GetNanoTickCount();
+  call();
+  const std::int64_t elapsed = GetNanoTickCount() - start;
+  if (timing.bInclusive ? elapsed >= timing.nThresholdNs : elapsed > timing.nThresholdNs) {
+    AppendLogPerformance(std::string(timing.strText) + name, timing.area, elapsed);
+  }
+}
+
+// The entry as the interface, or null when it does not offer it. A null entry offers nothing.
+template <class Interface, class Entry>
+Interface* Offered(Entry* entry) {
+  if constexpr (std::is_base_of_v<Interface, Entry>)
+    return entry;
+  else
+    return dynamic_cast<Interface*>(entry);
+}
+
+struct TCastFailure : std::exception {
+  const char* what() const noexcept override { return "Invalid interface cast"; }
+};
+
+// Forms F (forward) and B (backward): every listener must offer the interface, and one that does not, or whose call
+// throws, is removed. The name reported is that of the last listener that offered the interface.
+template <class Interface, class Entry, class Call>
+void WalkStrict(std::vector<Entry*>& list, bool bForward, std::string_view prefix, const TCallTiming& timing,
+                Call&& call) {
+  std::string lastName = "nil";
+  int i = bForward ? 0 : static_cast<int>(list.size()) - 1;
+  while (bForward ? i < static_cast<int>(list.size()) : i >= 0) {
+    if (i >= static_cast<int>(list.size())) {  // a listener removed others during a backward walk
+      i = static_cast<int>(list.size()) - 1;
+      continue;
+    }
+    Entry* entry = list[i];
+    Interface* listener = Offered<Interface>(entry);
+    try {
+      if (!listener && entry) throw TCastFailure();
+      lastName = NameOf(listener);
+      if (!listener) throw TCastFailure();
+      TimeCall(timing, lastName, [&] { call(*listener); });
+    } catch (const std::exception& error) {
+      if (i < static_cast<int>(list.size()) && list[i] == entry) list.erase(list.begin() + i);
+      ReportFailure(prefix, i, lastName, error);
+      if (!bForward) --i;
+      continue;
+    }
+    bForward ? ++i : --i;
+  }
+}
+
+// Forms S (forward) and BS (backward): listeners that do not offer the interface are passed over, or served by the
+// fallback when there is one.
+template <class Interface, class Entry, class Call, class Fallback>
+void WalkOffered(std::vector<Entry*>& list, bool bForward, std::string_view prefix, const TCallTiming& timing,
+                 Call&& call, Fallback&& fallback) {
+  int i = bForward ? 0 : static_cast<int>(list.size()) - 1;
+  while (bForward ? i < static_cast<int>(list.size()) : i >= 0) {
+    if (i >= static_cast<int>(list.size())) {
+      i = static_cast<int>(list.size()) - 1;
+      continue;
+    }
+    Entry* entry = list[i];
+    std::string name = "nil";
+    try {
+      if (Interface* listener = Offered<Interface>(entry)) {
+        name = NameOf(listener);
+        TimeCall(timing, name, [&] { call(*listener); });
+      } else if (entry) {
+        fallback(*entry, name);
+      }
+    } catch (const std::exception& error) {
+      if (i < static_cast<int>(list.size()) && list[i] == entry) list.erase(list.begin() + i);
+      ReportFailure(prefix, i, name, error);
+      if (!bForward) --i;
+      continue;
+    }
+    bForward ? ++i : --i;
+  }
+}
+
+template <class Interface, class Entry, class Call>
+void WalkOffered(std::vector<Entry*>& list, bool bForward, std::string_view prefix, const TCallTiming& timing,
+                 Call&& call) {
+  WalkOffered<Interface>(list, bForward, prefix, timing, std::forward<Call>(call), [](Entry&, std::string&) {});
+}
+
+// A listener of the main list that offers only the routing interface hears of a broker change as an account change
+// of the whole broker.
+auto AccountChangeFallback(TCorretora* Corretora) {
+  return [Corretora](IRoutingListener& entry, std::string& name) {
+    if (auto* listener = dynamic_cast<IRoteamentoNotifiable*>(&entry)) {
+      name = NameOf(listener);
+      listener->OnAccountChange(Corretora, nullptr);
+    }
+  };
+}
+
+// Form C: the collection defers removals until its walk ends.
+template <class Listener, class Call>
+void WalkCollection(TSubscriberCollection<Listener>* collection, std::string_view prefix, Call&& call) {
+  if (!collection) return;
+  for (auto& item : *collection) {
+    try {
+      call(*item.m_pValue);
+    } catch (const std::exception& error) {
+      collection->DeleteAt(collection->IndexOf(item.m_pValue));
+      TExceptionObject::SilentException(nullptr,
+                                        std::string(prefix) + NameOf(item.m_pValue) + " ERROR=" + error.what());
+    }
+  }
+}
+
+void InvalidateAccountCache(TCorretora* Corretora) {
+  if (Corretora) Corretora->InvalidateAllAccountCache();
+}
+
+constexpr bool c_bForward = true;
+constexpr bool c_bBackward = false;
+
+}  // namespace
+
+std::int64_t FinancialResultNotifyCount() { return g_nFinancialResultNotifyCount; }
+void ResetFinancialResultNotifyCount() { g_nFinancialResultNotifyCount = 0; }
+
+TRoutingSubscribers::TRoutingSubscribers()
+    : m_lstExposureSubscribers("TRoteamentoManager.m_lstExposureSubscribers", MainSubscriberCollectionLogger(),
+                               {"OnAccountMarginChange", "OnAccountBalanceChange"}),
+      m_lstTarnisExposureSubscribers("TRoteamentoManager.m_lstTarnisExposureSubscribers",
+                                     MainSubscriberCollectionLogger(), {"OnTarnisExposureChange"}) {}
+
+TRoutingSubscribers::~TRoutingSubscribers() = default;
+
+void TRoutingSubscribers::AddRoteamentoSubscriber(IRoutingListener* a_Notifiable) {
+  if (std::ranges::find(m_lstSubscribers, a_Notifiable) != m_lstSubscribers.end()) return;
+  AppendLogRoteamento(
+      "RoteamentoManager.AddRoteamentoSubscriber: {} Object={}", NameOf(a_Notifiable),
+      a_Notifiable ? fmt::format("{:08X}", reinterpret_cast<std::uintptr_t>(a_Notifiable)) : std::string("<nil>"));
+  m_lstSubscribers.push_back(a_Notifiable);
+}
+
+void TRoutingSubscribers::RemoveRoteamentoSubscriber(IRoutingListener* a_Notifiable) {
+  AppendLogRoteamento("RoteamentoManager.RemoveRoteamentoSubscriber: {}", NameOf(a_Notifiable));
+  Remove(m_lstSubscribers, a_Notifiable);
+}
+
+void TRoutingSubscribers::AddRiskLimitsSubscriber(const TAccountDescription&, IRiskLimitsNotifiable* a_Notifiable) {
+  Add(m_lstRiskLimitsSubscribers, a_Notifiable);
+}
+
+void TRoutingSubscribers::RemoveRiskLimitsSubscriber(const TAccountDescription&, IRiskLimitsNotifiable* a_Notifiable) {
+  Remove(m_lstRiskLimitsSubscribers, a_Notifiable);
+}
+
+void TRoutingSubscribers::AddAccountExposureNotifiable(IRoteamentoAccountExposureNotifiable* a_Notifiable) {
+  m_lstExposureSubscribers.Add(a_Notifiable);
+}
+
+void TRoutingSubscribers::RemoveAccountExposureNotifiable(IRoteamentoAccountExposureNotifiable* a_Notifiable) {
+  m_lstExposureSubscribers.Remove(a_Notifiable);
+}
+
+void TRoutingSubscribers::AddTarnisExposureNotifiable(IRoteamentoTarnisExposureNotifiable* a_Notifiable) {
+  m_lstTarnisExposureSubscribers.Add(a_Notifiable);
+}
+
+void TRoutingSubscribers::RemoveTarnisExposureNotifiable(IRoteamentoTarnisExposureNotifiable* a_Notifiable) {
+  m_lstTarnisExposureSubscribers.Remove(a_Notifiable);
+}
+
+void TRoutingSubscribers::AddOCOStrategyNotifiable(IRoteamentoStrategyNotibiable* a_Notifiable) {
+  if (!m_lstOcoStrategySubscribers) {
+    m_lstOcoStrategySubscribers = std::make_unique<TSubscriberCollection<IRoteamentoStrategyNotibiable>>(
+        "TRoteamentoManager.m_lstOcoStrategySubscribers", MainSubscriberCollectionLogger(),
+        std::vector<std::string>{"OnOCOStrategyResult"});
+  }
+  m_lstOcoStrategySubscribers->Add(a_Notifiable);
+}
+
+void TRoutingSubscribers::RemoveOCOStrategyNotifiable(IRoteamentoStrategyNotibiable* a_Notifiable) {
+  if (m_lstOcoStrategySubscribers) m_lstOcoStrategySubscribers->Remove(a_Notifiable);
+}
+
+void TRoutingSubscribers::InvokeHostStateCallback(TBrokerConnectionState State) const {
+  IConnectorCallbacks* callbacks = g_ConnectorCallbacks;
+  if (!callbacks) return;
+  try {
+    callbacks->InvokeStateCallback(TConnectorStateType::cstRouting, Ord(State));
+  } catch (const std::exception& error) {
+    AppendLogError(std::string("TConnectorCallbackManager.InvokeStateCallback: ") + error.what());
+  }
+}
+
+void TRoutingSubscribers::NotifyBrokerConnectionStateChange(TCorretora* Corretora, TBrokerConnectionService Service,
+                                                            TBrokerConnectionState State) {
+  WalkOffered<IRoteamentoNotifiable>(
+      m_lstSubscribers, c_bForward, "TRoteamentoManager.NotifyBrokerConnectionStateChange : nIndex=", Untimed(),
+      [&](IRoteamentoNotifiable& l) { l.OnConnectionStateChange(Corretora, State, Service); });
+  InvokeHostStateCallback(State);
+}
+
+void TRoutingSubscribers::NotifySarvellConnectionStateChange(TBrokerConnectionState State) {
+  WalkOffered<ISarvellStateNotifiable>(m_lstSubscribers, c_bForward,
+                                       "TRoteamentoManager.NotifySarvellConnectionStateChange : nIndex=", Untimed(),
+                                       [&](ISarvellStateNotifiable& l) { l.OnSarvellStateChange(State); });
+  InvokeHostStateCallback(State);
+}
+
+void TRoutingSubscribers::NotifyAccountChange(TCorretora* Corretora, TRoteamentoAccount* Account) {
+  InvalidateAccountCache(Corretora);
+  WalkStrict<IRoteamentoNotifiable>(m_lstSubscribers, c_bForward,
+                                    "TRoteamentoManager.NotifyAccountChange : nIndex=", Untimed(),
+                                    [&](IRoteamentoNotifiable& l) { l.OnAccountChange(Corretora, Account); });
+}
+
+void TRoutingSubscribers::NotifyBrokerDeleted(TCorretora* Corretora) {
+  InvalidateAccountCache(Corretora);
+  WalkOffered<IBrokerManagerNotifiable>(
+      m_lstSubscribers, c_bForward, "TRoteamentoManager.NotifyBrokerDeleted : nIndex=", Untimed(),
+      [&](IBrokerManagerNotifiable& l) { l.OnBrokerDeleted(Corretora); }, AccountChangeFallback(Corretora));
+}
+
+void TRoutingSubscribers::NotifyBrokerAccountListChanged(TCorretora* Corretora, bool bChanged) {
+  InvalidateAccountCache(Corretora);
+  WalkOffered<IBrokerManagerNotifiable>(
+      m_lstSubscribers, c_bForward, "TRoteamentoManager.NotifyBrokerAccountListChanged : nIndex=", Untimed(),
+      [&](IBrokerManagerNotifiable& l) { l.OnBrokerAccountListChanged(Corretora, bChanged); },
+      AccountChangeFallback(Corretora));
+}
+
+void TRoutingSubscribers::NotifyBrokerChanged(TCorretora* Corretora) {
+  InvalidateAccountCache(Corretora);
+  WalkOffered<IBrokerManagerNotifiable>(
+      m_lstSubscribers, c_bForward, "TRoteamentoManager.NotifyBrokerChanged : nIndex=", Untimed(),
+      [&](IBrokerManagerNotifiable& l) { l.OnBrokerChanged(Corretora); }, AccountChangeFallback(Corretora));
+}
+
+void TRoutingSubscribers::NotifyAccountTradeHistory(TCorretora* Corretora, TRoteamentoAccount* Account) {
+  const TCallTiming timing = Timed("IRoteamentoNotifiable.NotifyAccountTradeHistory : Form=");
+  WalkOffered<IAccountManagerNotifiable>(
+      m_lstSubscribers, c_bForward, "TRoteamentoManager.NotifyAccountTradeHistory : nIndex=", timing,
+      [&](IAccountManagerNotifiable& l) { l.OnAccountTradeHistory(Corretora, Account); },
+      [&](IRoutingListener& entry, std::string& name) {
+        if (auto* listener = dynamic_cast<IRoteamentoNotifiable*>(&entry)) {
+          name = NameOf(listener);
+          TimeCall(timing, name, [&] { listener->OnOrderListChange(Corretora, Account); });
+        }
+      });
+}
+
+void TRoutingSubscribers::NotifyOrderChange(TCorretora* Corretora, bool bIncludeAlarm, TOrderUpdateType UpdateType,
+                                            TRoteamentoOrder* Order, TRoteamentoAccount* Account) {
+  WalkStrict<IRoteamentoNotifiable>(m_lstSubscribers, c_bForward, "TRoteamentoManager.NotifyOrderChange : nIndex=",
+                                    Timed("IRoteamentoNotifiable.NotifyOrderChange : Form="),
+                                    [&](IRoteamentoNotifiable& l) {
+                                      if (!bIncludeAlarm && dynamic_cast<IRoutingAlarmListener*>(&l)) return;
+                                      l.OnOrderChange(Corretora, Account, UpdateType, Order);
+                                    });
+  if (!m_OnOrderChangeWalked) return;
+  try {
+    m_OnOrderChangeWalked(Account, Order);
+  } catch (const std::exception& error) {
+    AppendLogError(std::string("TRoteamentoManager.NotifyOrderChange : ERROR at CheckPengingOCOs: ERROR=") +
+                   error.what());
+  }
+}
+
+void TRoutingSubscribers::NotifyOrderListChange(TCorretora* Corretora, TRoteamentoAccount* Account) {
+  WalkStrict<IRoteamentoNotifiable>(m_lstSubscribers, c_bForward, "TRoteamentoManager.NotifyOrderListChange : nIndex=",
+                                    Timed("IRoteamentoNotifiable.NotifyOrderListChange : Form="),
+                                    [&](IRoteamentoNotifiable& l) { l.OnOrderListChange(Corretora, Account); });
+}
+
+void TRoutingSubscribers::NotifyEventList(TCorretora* Corretora, const std::vector<KrovanOrderEventRec>& Events,
+                                          TRoteamentoOrder* Order, TRoteamentoAccount* Account) {
+  WalkStrict<IRoteamentoNotifiable>(
+      m_lstSubscribers, c_bForward,
+      "TRoteamentoManager.NotifyEventList : nIndex=", Timed("IRoteamentoNotifiable.NotifyEventList : Form="),
+      [&](IRoteamentoNotifiable& l) { l.OnOrderEventListChange(Corretora, Account, Events, Order); });
+}
+
+void TRoutingSubscribers::NotifyPasswordChange(TAuthResult LoginResult, const std::string& Text, bool bSave) {
+  WalkStrict<IRoteamentoNotifiable>(m_lstSubscribers, c_bForward,
+                                    "TRoteamentoManager.NotifyPasswordChange : nIndex=", Untimed(),
+                                    [&](IRoteamentoNotifiable& l) { l.OnPasswordChange(LoginResult, bSave, Text); });
+  AppendLogRoteamento("RoteamentoManager.NotifyPasswordChange LoginResult={} SavePass={}", ToString(LoginResult),
+                      BoolToLogText(bSave));
+}
+
+void TRoutingSubscribers::NotifyGHPInfoChange(TCorretora* Corretora) {
+  WalkStrict<IRoteamentoNotifiable>(m_lstSubscribers, c_bForward,
+                                    "TRoteamentoManager.NotifyGHPInfoChange : nIndex=", Untimed(),
+                                    [&](IRoteamentoNotifiable& l) { l.OnGHPInfoChange(Corretora); });
+}
+
+void TRoutingSubscribers::NotifySubAccountList(TCorretora* Corretora, TRoteamentoAccount* Account) {
+  WalkStrict<ISubAccountNotifiable>(m_lstSubAccountSubscribers, c_bForward,
+                                    "TTRoteamentoManager.NotifySubAccountList : nIndex=", Untimed(),
+                                    [&](ISubAccountNotifiable& l) { l.SubAccountList(Corretora, Account); });
+}
+
+void TRoutingSubscribers::NotifySubAccountPlan(TCorretora* Corretora, TRoteamentoAccount* Account) {
+  WalkStrict<ISubAccountNotifiable>(m_lstSubAccountSubscribers, c_bForward,
+                                    "TRoteamentoManager.NotifySubAccountPlan : nIndex=", Untimed(),
+                                    [&](ISubAccountNotifiable& l) { l.SubAccountPlan(Corretora, Account); });
+}
+
+void TRoutingSubscribers::NotifySubAccountGroup(TCorretora* Corretora, TRoteamentoAccount* Account) {
+  WalkStrict<ISubAccountNotifiable>(m_lstSubAccountSubscribers, c_bForward,
+                                    "TRoteamentoManager.NotifySubAccountGroup : nIndex=", Untimed(),
+                                    [&](ISubAccountNotifiable& l) { l.SubAccountGroup(Corretora, Account); });
+}
+
+void TRoutingSubscribers::NotifySubAccountBrokerage(TCorretora* Corretora, TRoteamentoAccount* Account) {
+  WalkStrict<ISubAccountNotifiable>(m_lstSubAccountSubscribers, c_bForward,
+                                    "TRoteamentoManager.NotifySubAccountBrokerage : nIndex=", Untimed(),
+                                    [&](ISubAccountNotifiable& l) { l.SubAccountBrokerage(Corretora, Account); });
+}
+
+void TRoutingSubscribers::NotifyRiskInfoMargemChange(TCorretora* Corretora, TRoteamentoAccount* Account) {
+  WalkStrict<IRiskNotifiable>(m_lstRiskSubscribers, c_bForward,
+                              "TRoteamentoManager.NotifyRiskInfoMargemChange : nIndex=", Untimed(),
+                              [&](IRiskNotifiable& l) { l.OnRiskInfoMargemChange(Corretora, Account); });
+}
+
+void TRoutingSubscribers::NotifyRiskAccountChange(TCorretora* Corretora, TRoteamentoAccount* Account) {
+  WalkStrict<IRiskNotifiable>(m_lstRiskSubscribers, c_bForward,
+                              "TRoteamentoManager.NotifyRiskAccountChange : nIndex=", Untimed(),
+                              [&](IRiskNotifiable& l) { l.OnRiskAccountChange(Corretora, Account); });
+}
+
+void TRoutingSubscribers::NotifyRiskGroupChange(TCorretora* Corretora) {
+  WalkStrict<IRiskNotifiable>(m_lstRiskSubscribers, c_bForward,
+                              "TRoteamentoManager.NotifyRiskGroupChange : nIndex=", Untimed(),
+                              [&](IRiskNotifiable& l) { l.OnRiskGroupChange(Corretora); });
+}
+
+void TRoutingSubscribers::NotifyRiskZeroingMonitorChange(TCorretora* Corretora, TRoteamentoAccount* Account) {
+  WalkStrict<IRiskNotifiable>(m_lstRiskSubscribers, c_bForward,
+                              "TRoteamentoManager.NotifyRiskZeroingMonitorChange : nIndex=", Untimed(),
+                              [&](IRiskNotifiable& l) { l.OnRiskZeroingMonitorChange(Corretora, Account); });
+}
+
+void TRoutingSubscribers::NotifyFinancialResultChange(TCorretora* Corretora, bool bFlag1, bool bFlag2,
+                                                      const TAssetIdentifier* Asset, TRoteamentoBasicAccount* Account) {
+  const std::int64_t count = ++g_nFinancialResultNotifyCount;
+  const std::int64_t start = GetNanoTickCount();
+  TCallTiming timing = Timed("IRoteamentoNotifiable.NotifyFinancialResultChange : Form=");
+  timing.bInclusive = false;
+  WalkStrict<IFinancialNotifiable>(
+      m_lstFinancialSubscribers, c_bForward, "TRoteamentoManager.NotifyFinancialResultChange : nIndex=", timing,
+      [&](IFinancialNotifiable& l) { l.FinancialResultChange(Corretora, Account, bFlag1, bFlag2, Asset); });
+  const std::int64_t elapsed = GetNanoTickCount() - start;
+  if (elapsed > c_nSlowCallNs) {
+    AppendLogPerformance("IRoteamentoNotifiable.NotifyFinancialResultChange : Count=" +
+                             std::to_string(m_lstFinancialSubscribers.size()) +
+                             " NotifyCount=" + std::to_string(count) + " Total",
+                         PerformanceLogType::pltRoteamento, elapsed);
+  }
+}
+
+void TRoutingSubscribers::NotifyGroupChange(TRoteamentoGroupAccount* Group) {
+  WalkStrict<IGroupNotifiable>(m_lstGroupSubscribers, c_bForward,
+                               "TRoteamentoManager.NotifyGroupChange   : nIndex=", Untimed(),
+                               [&](IGroupNotifiable& l) { l.OnGroupChange(Group); });
+}
+
+void TRoutingSubscribers::NotifyGroupListChanged() {
+  WalkStrict<IGroupNotifiable>(m_lstGroupSubscribers, c_bForward,
+                               "TRoteamentoManager.NotifyGroupListChanged   : nIndex=", Untimed(),
+                               [&](IGroupNotifiable& l) { l.OnGroupListChanged(); });
+}
+
+void TRoutingSubscribers::NotifyGroupRenamed(TRoteamentoGroupAccount* Group, const std::string& OldName) {
+  WalkStrict<IGroupNotifiable>(m_lstGroupSubscribers, c_bForward,
+                               "TRoteamentoManager.NotifyGroupRenamed  : nIndex=", Untimed(),
+                               [&](IGroupNotifiable& l) { l.OnGroupRenamed(Group, OldName); });
+}
+
+void TRoutingSubscribers::NotifyUpdateFull() {
+  WalkStrict<IOptionsPositionNotifiable>(m_lstOptionsPositionSubscribers, c_bForward,
+                                         "TRoteamentoManager.NotifyUpdateFull  : nIndex=", Untimed(),
+                                         [&](IOptionsPositionNotifiable& l) { l.OnUpdateFull(); });
+}
+
+void TRoutingSubscribers::NotifyReportUpdate(TRoteamentoBasicAccount* Account, bool bCleared,
+                                             std::int64_t OperationID) {
+  WalkStrict<IReportNotifiable>(m_lstReportSubscribers, c_bBackward,
+                                "TRoteamentoManager.NotifyReportUpdate : nIndex=", Untimed(),
+                                [&](IReportNotifiable& l) { l.OnReportUpdate(Account, bCleared, OperationID); });
+}
+
+void TRoutingSubscribers::NotifyReportProgressUpdate(std::int32_t Progress, std::int64_t MessageID) {
+  WalkStrict<IReportNotifiable>(m_lstReportSubscribers, c_bBackward,
+                                "TRoteamentoManager.NotifyReportProgressUpdate : nIndex=", Untimed(),
+                                [&](IReportNotifiable& l) { l.OnReportProgressUpdate(Progress, MessageID); });
+}
+
+void TRoutingSubscribers::NotifyWalletReportUpdate(TList<IReportNotifiable>& Listeners, TWalletPosition* Position,
+                                                   const KrovanReportPerformance& Report, std::int64_t Value) {
+  WalkStrict<IReportNotifiable>(Listeners, c_bBackward, "TWalletManager.NotifyWalletReportUpdate : nIndex=",
+                                TimedAbove200("RoteamentoManager.NotifyWalletReportUpdate Class="),
+                                [&](IReportNotifiable& l) { l.OnWalletReportUpdate(Position, Report, Value); });
+}
+
+void TRoutingSubscribers::NotifyVelmarRiskInnerInfoChange(TCorretora* Corretora, const TVelmarRiskInner& Info) {
+  WalkStrict<IVelmarRiskInnerNotifiable>(
+      m_lstRiskInnerSubscriber, c_bBackward, "TWalletManager.NotifyVelmarRiskInnerInfoChange : nIndex=",
+      TimedAbove200("RoteamentoManager.NotifyVelmarRiskInnerInfoChange Class="),
+      [&](IVelmarRiskInnerNotifiable& l) { l.OnVelmarRiskInnerInfoChange(Corretora, Info); });
+}
+
+void TRoutingSubscribers::NotifyVelmarRiskInnerSummaryChange(TCorretora* Corretora, TRoteamentoAccount* Account) {
+  WalkStrict<IVelmarRiskInnerNotifiable>(
+      m_lstRiskInnerSubscriber, c_bBackward, "TWalletManager.NotifyVelmarRiskInnerSummaryChange : nIndex=",
+      TimedAbove200("RoteamentoManager.NotifyVelmarRiskInnerSummaryChange Class="),
+      [&](IVelmarRiskInnerNotifiable& l) { l.OnVelmarRiskInnerSummaryChange(Corretora, Account); });
+}
+
+void TRoutingSubscribers::NotifyRiskLimitsUpdate(TRoteamentoAccount* Account) {
+  WalkStrict<IRiskLimitsNotifiable>(m_lstRiskLimitsSubscribers, c_bBackward,
+                                    "TRoteamentoManager.NotifyReportUpdate : nIndex=", Untimed(),
+                                    [&](IRiskLimitsNotifiable& l) { l.OnRiskLimitsUpdate(Account); });
+}
+
+void TRoutingSubscribers::NotifyBackOfficeMsgResult(TCorretora* Corretora, const KrovanBackOfficeMsgResultRec& Result,
+                                                    TRoteamentoAccount* Account) {
+  WalkStrict<IBackOfficeNotifiable>(
+      m_lstBackOfficeSubscribers, c_bBackward, "TRoteamentoManager.NotifyBackOfficeMsgResult : nIndex=", Untimed(),
+      [&](IBackOfficeNotifiable& l) { l.BackOfficeMsgResult(Corretora, Account, Result); });
+}
+
+void TRoutingSubscribers::NotifyAccountInfoChange(TCorretora* Corretora, TRoteamentoBasicAccount* Account) {
+  WalkStrict<IBackOfficeNotifiable>(m_lstBackOfficeSubscribers, c_bBackward,
+                                    "TRoteamentoManager.NotifyAccountInfoChange : nIndex=", Untimed(),
+                                    [&](IBackOfficeNotifiable& l) { l.AccountInfoChange(Corretora, Account); });
+}
+
+void TRoutingSubscribers::NotifyPositionChange(TCorretora* Corretora, const TAssetIdentifier* Asset,
+                                               TRoteamentoBasicAccount* Account) {
+  WalkStrict<IBackOfficeNotifiable>(m_lstBackOfficeSubscribers, c_bBackward,
+                                    "TRoteamentoManager.NotifyPositionChange : nIndex=", Untimed(),
+                                    [&](IBackOfficeNotifiable& l) { l.PositionChange(Corretora, Account, Asset); });
+}
+
+void TRoutingSubscribers::NotifyNotaCorretagem(TCorretora* Corretora, const KrovanNotasReturnRec& Note,
+                                               TRoteamentoAccount* Account) {
+  WalkStrict<IBackOfficeNotifiable>(m_lstBackOfficeSubscribers, c_bBackward,
+                                    "TRoteamentoManager.NotifyNotaCorretagem : nIndex=", Untimed(),
+                                    [&](IBackOfficeNotifiable& l) { l.NotaCorretagem(Corretora, Account, Note); });
+}
+
+void TRoutingSubscribers::NotifyNotasList(TCorretora* Corretora, const KrovanNotasListReturnRec& List,
+                                          TRoteamentoAccount* Account) {
+  WalkStrict<IBackOfficeNotifiable>(m_lstBackOfficeSubscribers, c_bBackward,
+                                    "TRoteamentoManager.NotifyNotasList : nIndex=", Untimed(),
+                                    [&](IBackOfficeNotifiable& l) { l.NotasList(Corretora, Account, List); });
+}
+
+void TRoutingSubscribers::NotifyExtratoCC(TCorretora* Corretora, const TKrovanExtratoCCReturnRec& Statement,
+                                          TRoteamentoAccount* Account) {
+  WalkStrict<IBackOfficeNotifiable>(m_lstBackOfficeSubscribers, c_bBackward,
+                                    "TRoteamentoManager.NotifyExtratoCC : nIndex=", Untimed(),
+                                    [&](IBackOfficeNotifiable& l) { l.ExtratoCC(Corretora, Account, Statement); });
+}
+
+void TRoutingSubscribers::NotifyFinancialBalance(TCorretora* Corretora, const KrovanBalanceReturnRec& Balance,
+                                                 TRoteamentoAccount* Account) {
+  WalkStrict<IBackOfficeNotifiable>(m_lstBackOfficeSubscribers, c_bBackward,
+                                    "TRoteamentoManager.NotifyFinancialBalance : nIndex=", Untimed(),
+                                    [&](IBackOfficeNotifiable& l) { l.FinancialBalance(Corretora, Account, Balance); });
+}
+
+void TRoutingSubscribers::NotifyProventos(TCorretora* Corretora, const KrovanProventosReturnRec& Earnings,
+                                          TRoteamentoAccount* Account) {
+  WalkStrict<IBackOfficeNotifiable>(
+      m_lstBackOfficeSubscribers, c_bBackward, "TRoteamentoManager.NotifyProventos : nIndex=", Untimed(),
+      [&](IBackOfficeNotifiable& l) { l.PrevisaoProventos(Corretora, Account, Earnings); });
+}
+
+void TRoutingSubscribers::NotifyRelCorretagem(TCorretora* Corretora, const KrovanCorretagemReturnRec& Report) {
+  WalkStrict<IBackOfficeNotifiable>(m_lstBackOfficeSubscribers, c_bBackward,
+                                    "TRoteamentoManager.NotifyRelCorretagem : nIndex=", Untimed(),
+                                    [&](IBackOfficeNotifiable& l) { l.RelatorioCorretagem(Corretora, Report); });
+}
+
+void TRoutingSubscribers::NotifyBrokerInfo(TCorretora* Corretora, const TKrovanBrokerInfoReturnRec& Info) {
+  WalkOffered<IBackOfficeBrokerInfoNotifiable>(
+      m_lstBackOfficeBrokerInfoSubscribers, c_bBackward, "TRoteamentoManager.NotifyBrokerInfo : nIndex=", Untimed(),
+      [&](IBackOfficeBrokerInfoNotifiable& l) { l.BrokerInfo(Corretora, Info); });
+}
+
+void TRoutingSubscribers::NotifyLimitExchange(TCorretora* Corretora, const KrovanAccountExchangeLimitResultRec& Result,
+                                              TRoteamentoAccount* Account) {
+  WalkOffered<IExchangeLimitNotifiable>(
+      m_lstExchangeLimitSubscribers, c_bBackward, "TRoteamentoManager.NotifyLimitExchange  : nIndex=", Untimed(),
+      [&](IExchangeLimitNotifiable& l) { l.AccountExchangeLimit(Corretora, Account, Result); });
+}
+
+void TRoutingSubscribers::NotifyGetLimitExchange(TCorretora* Corretora,
+                                                 const TKrovanAccountExchangeLimitValueResult& Result,
+                                                 TRoteamentoAccount* Account) {
+  WalkOffered<IExchangeLimitNotifiable>(
+      m_lstExchangeLimitSubscribers, c_bBackward, "TRoteamentoManager.NotifyGetLimitExchange  : nIndex=", Untimed(),
+      [&](IExchangeLimitNotifiable& l) { l.AccountExchangeLimitValue(Corretora, Account, Result); });
+}
+
+void TRoutingSubscribers::NotifyExchangeLimitSummary(TCorretora* Corretora,
+                                                     const TKrovanAccountExchangeLimitSummary& Summary) {
+  WalkOffered<IExchangeLimitNotifiable>(
+      m_lstExchangeLimitSubscribers, c_bBackward, "TRoteamentoManager.NotifyGetLimitExchange:  nIndex=", Untimed(),
+      [&](IExchangeLimitNotifiable& l) { l.ExchangeLimitSummary(Corretora, Summary); });
+}
+
+void TRoutingSubscribers::NotifyExchangeLimitTerms(TCorretora* Corretora,
+                                                   const TKrovanAccountExchangeLimitTermsResultRec& Terms) {
+  WalkOffered<IExchangeLimitNotifiable>(m_lstExchangeLimitSubscribers, c_bBackward,
+                                        "TRoteamentoManager.NotifyGetLimitExchange:  nIndex=", Untimed(),
+                                        [&](IExchangeLimitNotifiable& l) { l.ExchangeLimitTerms(Corretora, Terms); });
+}
+
+void TRoutingSubscribers::NotifyAccountMarginChange(TCorretora* Corretora, TRoteamentoAccount* Account) {
+  WalkCollection(&m_lstExposureSubscribers, "TRoteamentoManager.NotifyAccountMarginChange Class=",
+                 [&](IRoteamentoAccountExposureNotifiable& l) { l.OnAccountMarginChange(Corretora, Account); });
+}
+
+void TRoutingSubscribers::NotifyAccountBalanceChange(TCorretora* Corretora, TRoteamentoAccount* Account) {
+  WalkCollection(&m_lstExposureSubscribers, "TRoteamentoManager.NotifyAccountBalanceChange Class=",
+                 [&](IRoteamentoAccountExposureNotifiable& l) { l.OnAccountBalanceChange(Corretora, Account); });
+}
+
+void TRoutingSubscribers::NotifyTarnisExposureChange(TCorretora* Corretora, TRoteamentoAccount* Account) {
+  WalkCollection(&m_lstTarnisExposureSubscribers, "TRoteamentoManager.NotifyTarnisExposureChange Class=",
+                 [&](IRoteamentoTarnisExposureNotifiable& l) { l.OnTarnisExposureChange(Corretora, Account); });
+}
+
+void TRoutingSubscribers::NotifyOCOStrategyResult(const StrategyResultRec& Result) {
+  WalkCollection(m_lstOcoStrategySubscribers.get(), "TRoteamentoManager.NotifyOCOStrategyResult Class=",
+                 [&](IRoteamentoStrategyNotibiable& l) { l.OnOCOStrategyResult(Result); });
+}
+
+}  // namespace velmar

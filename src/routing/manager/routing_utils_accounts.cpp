@@ -1,0 +1,86 @@
+#include <string>
+
+#include "model/routing/wallet_enums.h"
+#include "platform/text.h"
+#include "routing/accounts/roteamento_account.h"
+#include "routing/brokers/corretora.h"
+#include "routing/manager/roteamento_manager.h"
+#include "routing/manager/routing_texts.h"
+#include "routing/manager/routing_utils.h"
+
+namespace velmar {
+namespace {
+
+TCorretora* KnownBroker(std::int32_t nCorretoraID) {
+  TRoteamentoManager* manager = g_Roteamento;
+  return manager ? manager->GetCorretoraByID(nCorretoraID, false) : nullptr;
+}
+
+}  // namespace
+
+bool IsSimulatorBroker(std::int32_t nCorretoraID) {
+  const TCorretora* broker = KnownBroker(nCorretoraID);
+  return broker && broker->IsSimulator();
+}
+
+std::uint8_t GetSupportedValidity(std::uint8_t nBolsa, std::int32_t nCorretoraID, std::uint8_t Validity) {
+  using enum TOrderValidity;
+  auto V = static_cast<TOrderValidity>(Validity == Ord(btfUnknown) ? Ord(btfDay) : Validity);
+  const TCorretora* broker = KnownBroker(nCorretoraID);
+  if (!broker || broker->HasValidity(nBolsa, V)) return Ord(V);
+  if (broker->HasValidity(nBolsa, btfGoodTillCancel)) V = btfGoodTillCancel;
+  if (!broker->HasValidity(nBolsa, V) && broker->HasValidity(nBolsa, btfDay)) V = btfDay;
+  if (broker->HasValidity(nBolsa, V)) return Ord(V);
+  const auto validities = broker->GetListValidity(nBolsa);
+  return validities.empty() ? Ord(V) : Ord(validities.front().second);
+}
+
+void ResolveAccountDescription(const TAccountDescription& Source, TAccountDescription& Target) {
+  Target = TAccountDescription::Empty();
+  if (!g_Roteamento) return;
+  if (Source == TAccountDescription::Empty()) {
+    Target = Source;
+    return;
+  }
+  if (IsAllAccountsText(Source.strAccountID)) {
+    Target.strAccountID = Source.strAccountID;
+    Target.adType = 3;
+    Target.bCorretoraIsTest = false;
+    return;
+  }
+  if (IsAllAccountsConsolidatedText(Source.strAccountID)) {
+    Target.strAccountID = Source.strAccountID;
+    Target.bCorretoraIsTest = false;
+    return;
+  }
+  TCorretora* broker = KnownBroker(Source.nCorretoraID);
+  TRoteamentoAccount* account = broker ? broker->GetAccountByID(Source.strAccountID, false, "") : nullptr;
+  if (!account) return;
+  const TRoteamentoBasicAccount* sub = Source.strSubAccountID.empty()
+                                           ? nullptr
+                                           : broker->GetBasicAccountByID(Source.strAccountID, Source.strSubAccountID);
+  Target = sub ? sub->GetAccountDescription() : account->GetAccountDescription();
+}
+
+void MakeAccountDescription(std::int32_t nCorretoraID, const std::string& AccountID, const std::string& SubAccountID,
+                            TAccountDescription& Description) {
+  TAccountDescription made(nCorretoraID, AccountID, SubAccountID);
+  if (IsAllAccountsText(AccountID)) made.adType = 3;
+  ResolveAccountDescription(made, Description);
+}
+
+std::string GetWalletGroupKey(const TAccountDescription& Description, std::uint8_t WalletType) {
+  const auto type =
+      WalletType == Ord(TWalletType::wtSignalMAM) ? TWalletType::wtFollowerMAM : static_cast<TWalletType>(WalletType);
+  return std::to_string(Description.nCorretoraID) + "_" + Description.strAccountID + "_" + ToString(type);
+}
+
+std::string MakeAccountKey(const TRoteamentoBasicAccount& Account, const std::string& Extra) {
+  const TCorretora* broker = Account.Corretora();
+  std::string key = Account.AccountID() + '\x1D' + std::to_string(broker ? broker->CorretoraID() : 0) + '\x1D' +
+                    std::to_string(broker ? broker->FeedID() : 255);
+  if (!Extra.empty()) key += " | " + Extra;
+  return Trim(key);
+}
+
+}  // namespace velmar

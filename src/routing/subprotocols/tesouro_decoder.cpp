@@ -1,0 +1,200 @@
+#include "routing/subprotocols/tesouro_decoder.h"
+
+#include <map>
+#include <optional>
+
+#include "core/guarded.h"
+#include "core/mailboxes.h"
+#include "core/messages.h"
+#include "logging/log.h"
+#include "logging/silent_error.h"
+#include "model/routing/treasury_records.h"
+#include "platform/encodings.h"
+#include "routing/protocol/decoder_support.h"
+#include "routing/protocol/krovan_processor.h"
+
+namespace velmar {
+namespace {
+
+constexpr std::uint8_t MsgToKrovanTesouroOrder = 9;
+
+// What a list end closes.
+enum class TTesouroListKind : std::uint8_t { Markets, Titles, UserTitles, UserOrders };
+
+// The frame carries one byte per character.
+bool FitsOneByte(std::string_view text) {
+  bool bFits = true;
+  ForEachUtf16Unit(text, [&](char16_t unit) { bFits = bFits && unit <= 0xFF; });
+  return bFits;
+}
+
+}  // namespace
+
+struct TTesouroProtocolDecoder::AccountDecodingRec {
+  std::string strAccountID;
+  std::vector<TesouroUserTitleRec> lstTitles;  // no message of the service fills it
+  std::vector<TesouroUserOrderRec> lstTesouroOrders;
+};
+
+struct TTesouroProtocolDecoder::BrokerDecodingRec {
+  std::int32_t nBrokerID = 0;
+  std::optional<std::vector<TesouroMarketRec>> lstMarkets;  // none until a market arrives
+  std::optional<std::vector<TesouroTitleRec>> lstTitles;
+  std::map<std::string, AccountDecodingRec> dctAccounts;
+};
+
+struct TTesouroProtocolDecoder::TInnerDecoder {
+  std::uint8_t nInnerType;
+  TDecode TTesouroProtocolDecoder::*Decode;
+  std::string_view strName;  // where a body that does not hold together is reported
+};
+
+auto TTesouroProtocolDecoder::FindInnerDecoder(std::uint8_t innerType) -> const TInnerDecoder* {
+  using TDecoder = TTesouroProtocolDecoder;
+  static constexpr TInnerDecoder c_arDecoders[] = {
+      {0, &TDecoder::ProcessTesouroLoginResult, "TTesouroProtocolDecoder.ProcessTesouroLoginResult"},
+      {1, &TDecoder::ProcessTesouroResult, "TTesouroProtocolDecoder.ProcessTesouroResult"},
+      {3, &TDecoder::ProcessTesouroMarket, "TTesouroProtocolDecoder.ProcessTesouroMarket"},
+      {4, &TDecoder::ProcessTesouroTitle, "TTesouroProtocolDecoder.ProcessTesouroTitle"},
+      {5, &TDecoder::ProcessTesouroListEnd, "TTesouroProtocolDecoder.ProcessTesouroListEnd"},
+      {7, &TDecoder::ProcessTesouroInfo, "TTesouroProtocolDecoder.ProcessTesouroInfo"},
+      {8, &TDecoder::ProcessTesouroUserOrder, "TTesouroProtocolDecoder.ProcessTesouroUserOrder"},
+  };
+  const auto* found = std::ranges::find(c_arDecoders, innerType, &TInnerDecoder::nInnerType);
+  return found != std::end(c_arDecoders) ? found : nullptr;
+}
+
+TTesouroProtocolDecoder::TTesouroProtocolDecoder(TKrovanClientProcessor& parent) : m_Parent(parent) {}
+
+TTesouroProtocolDecoder::~TTesouroProtocolDecoder() = default;
+
+void TTesouroProtocolDecoder::ClearData() { m_lstBrokers.clear(); }
+
+TWindowHandle TTesouroProtocolDecoder::RoutingManagerHandle() const { return m_Parent.RoutingManagerHandle(); }
+
+auto TTesouroProtocolDecoder::GetBrokerDecoding(std::int32_t nBrokerID) -> BrokerDecodingRec& {
+  for (const auto& broker : m_lstBrokers) {
+    if (broker->nBrokerID == nBrokerID) return *broker;
+  }
+  return *m_lstBrokers.emplace_back(std::make_unique<BrokerDecodingRec>(BrokerDecodingRec{.nBrokerID = nBrokerID}));
+}
+
+auto TTesouroProtocolDecoder::GetAccountDecoding(BrokerDecodingRec& broker, const std::string& strAccountID)
+    -> AccountDecodingRec& {
+  const auto [entry, bAdded] = broker.dctAccounts.try_emplace(strAccountID);
+  if (bAdded) entry->second.strAccountID = strAccountID;
+  return entry->second;
+}
+
+void TTesouroProtocolDecoder::ProcessTesouroMessage(TByteSpan frame) {
+  TKrovanReader in = TKrovanReader::OfFrame(frame);
+  std::uint16_t nBrokerID = 0;
+  std::uint8_t innerType = 0;
+  if (!in.Holds(sizeof nBrokerID + sizeof innerType)) return;
+  in.Fields(nBrokerID, innerType);
+  if (const TInnerDecoder* decoder = FindInnerDecoder(innerType)) {
+    Guarded(decoder->strName, [&] { (this->*decoder->Decode)(GetBrokerDecoding(nBrokerID), in); });
+  }
+}
+
+void TTesouroProtocolDecoder::ProcessProtocolMessage(TByteSpan frame) {
+  const KrovanConnectionStateRec state = DecodeConnectionState(frame);
+  GetBrokerDecoding(state.nBrokerID);
+  if (ReconnectWithoutVersion(state, m_Parent, "Serviço")) return;
+  Post(WM_TESOURO_CONNECTION_STATE, state.nBrokerID, state.State);
+}
+
+void TTesouroProtocolDecoder::ProcessTesouroLoginResult(BrokerDecodingRec& broker, TKrovanReader& in) {
+  Post(WM_TESOURO_LOGIN_RETURN, in.Byte(), broker.nBrokerID);
+}
+
+void TTesouroProtocolDecoder::ProcessTesouroResult(BrokerDecodingRec& broker, TKrovanReader& in) {
+  TesouroResultMessage result;
+  in.Fields(result.nMessageID, result.ResultCode, Wide16(result.strMessage));
+  Post(WM_TESOURO_RESULT_RETURN, std::move(result), broker.nBrokerID);
+}
+
+void TTesouroProtocolDecoder::ProcessTesouroMarket(BrokerDecodingRec& broker, TKrovanReader& in) {
+  TesouroMarketRec market;
+  in.Fields(market.nCode, market.dtStart, market.dtEnd, market.dtExtension, market.nExtension, market.nSuspended);
+  if (!broker.lstMarkets) broker.lstMarkets.emplace();
+  broker.lstMarkets->push_back(market);
+}
+
+void TTesouroProtocolDecoder::ProcessTesouroTitle(BrokerDecodingRec& broker, TKrovanReader& in) {
+  TesouroTitleRec title;
+  in.Fields(title.nMarket, title.nCode, Wide16(title.strName), title.nTypeCode, Wide16(title.strTypeName), title.nSELIC,
+            Wide16(title.strISIN), title.dtEmission, title.dtExpiration, title.nBusiness, title.sQntAvailableBuy,
+            title.sQntAvailableSell, title.sBaseValue, title.sBuyValue, title.sTaxBuyValue, title.sSellValue,
+            title.sTaxSellValue, title.nIndexerCode, Wide16(title.strIndexerName));
+  if (!broker.lstTitles) broker.lstTitles.emplace();
+  broker.lstTitles->push_back(std::move(title));
+}
+
+// The main message window may have no handle; a list that no market or bond started goes as nothing.
+void TTesouroProtocolDecoder::ProcessTesouroListEnd(BrokerDecodingRec& broker, TKrovanReader& in) {
+  const auto PostList = [](TMessageID id, auto& list) {
+    if (list) {
+      SafePostMessage(MainWindowHandle, id, *Detach(list));
+    } else {
+      SafePostMessage(MainWindowHandle, id);
+    }
+  };
+  const auto kind = static_cast<TTesouroListKind>(in.Byte());
+  if (kind == TTesouroListKind::Markets) return PostList(WM_TESOURO_MARKET_RETURN, broker.lstMarkets);
+  if (kind == TTesouroListKind::Titles) return PostList(WM_TESOURO_AVAILABLE_TITLES_RETURN, broker.lstTitles);
+  if (kind != TTesouroListKind::UserTitles && kind != TTesouroListKind::UserOrders) return;
+
+  std::string strAccount;
+  in.Fields(Wide16(strAccount));
+  AccountDecodingRec& account = GetAccountDecoding(broker, strAccount);
+  if (kind == TTesouroListKind::UserTitles) {
+    HandOver(&IRoteamentoManager::SafeAddTesouroUserTitles,
+             TesouroAccountListRec{
+                 .nBrokerID = broker.nBrokerID, .strAccountID = strAccount, .lstData = Detach(account.lstTitles)});
+  } else {
+    Post(WM_TESOURO_USERORDER_LIST, broker.nBrokerID, strAccount, Detach(account.lstTesouroOrders));
+  }
+}
+
+void TTesouroProtocolDecoder::ProcessTesouroInfo(BrokerDecodingRec&, TKrovanReader& in) {
+  TesouroInfoRec info;
+  in.Fields(Wide16(info.strBrokerName), Wide16(info.strBrokerFullName), info.nBrokerId);
+  Post(WM_TESOURO_INFO, std::move(info));
+}
+
+void TTesouroProtocolDecoder::ProcessTesouroUserOrder(BrokerDecodingRec& broker, TKrovanReader& in) {
+  TesouroUserOrderRec order{.nBrokerID = broker.nBrokerID};
+  in.Fields(Wide16(order.strAccountID), order.nTituloCode, order.sQtdOrdem, order.nResultCode, Wide16(order.strResult),
+            Wide16(order.strClrOrdID), order.ttsSide, order.nMsgID, order.nVelmarID, order.dtCreation, order.bHistory);
+  if (!order.bHistory) return Post(WM_TESOURO_USERORDER, std::move(order));
+  GetAccountDecoding(broker, order.strAccountID).lstTesouroOrders.push_back(std::move(order));
+}
+
+std::size_t TTesouroProtocolDecoder::BuildNewTesouroOrderPacket(TFrameBuffer buffer, const TransactionTitleRec& order) {
+  if (!FitsOneByte(order.strAccountID) || !FitsOneByte(order.strSenha)) {
+    AppendLogError(
+        "TTesouroProtocolDecoder.BuildNewTesouroOrderPacket : the account or password of BrokerID={} "
+        "MessageID={} has a character that the service cannot take",
+        order.nBrokerID, order.nMessageID);
+    return 0;
+  }
+  std::size_t size = 0;
+  try {
+    size = TKrovanWriter(buffer, MsgToKrovanTesouroOrder)
+               .Fields(As<std::uint16_t>(order.nBrokerID), std::int64_t{order.nMessageID}, order.ttsSide,
+                       Wide16(order.strAccountID), Wide16(order.strSenha), order.nMercadoCode, order.nTituloCode,
+                       order.sTituloQnt, Now(), order.nVelmarID)
+               .Finish();
+  } catch (const EEncodeOverflow&) {
+    AppendLogError("TTesouroProtocolDecoder.BuildNewTesouroOrderPacket : the order does not fit its buffer");
+    return 0;
+  }
+  AppendLogRoteamento(
+      "TTesouroProtocolDecoder.BuildNewTesouroOrderPacket : BrokerID={} Conta={} ClOrdID= MessageID={} VelmarID={} "
+      "TimeStamp={}",
+      order.nBrokerID, order.strAccountID, order.nMessageID, order.nVelmarID, GetNanoTickCount());
+  return size;
+}
+
+}  // namespace velmar

@@ -1,0 +1,90 @@
+// Accounts of one broker, with orders built from reports, for the tests of the account classes. Everything runs on
+// the test's thread, which stands for the connector thread.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/translator.h"
+#include "model/routing/order_records.h"
+#include "routing/accounts/roteamento_account.h"
+#include "routing/accounts/roteamento_order.h"
+#include "routing/accounts/roteamento_sub_account.h"
+#include "routing/brokers/corretora.h"
+#include "support/log_capture.h"
+#include "support/temp_data_folder.h"
+
+namespace velmar::test {
+
+struct TOrderFields {
+  std::string strClOrdID;
+  std::int64_t nMessageID = -1;
+  std::int64_t nVelmarID = -1;
+  TDateTime dtLastUpdate = 46'000.5;
+  TDateTime dtCloseDate = 0;  // open
+  TOrderStatus Status = TOrderStatus::bstNew;
+  TOrderSide Side = TOrderSide::bosBuy;
+  std::int64_t nLeavesQtd = 100;
+  std::string strSubAccountID;
+  TAssetIdentifier AssetID{"PETR4", 'B'};
+  std::int64_t nWalletID = 0;
+};
+
+class AccountFixture : public testing::Test {
+ protected:
+  static constexpr std::int32_t c_nBrokerID = 12;
+
+  AccountFixture() {
+    UseLanguage(TVelmarLanguage::EN_US);
+    SetAccessType(TBrokerAccessType::batDMA1);
+  }
+  ~AccountFixture() override { ReleaseTranslator(); }
+
+  void SetAccessType(TBrokerAccessType access, std::vector<BrokerPermissionRec> permissions = {}) {
+    BrokerDesc definition{.strNome = "Corretora", .nAgenteID = 308, .batAccessType = access};
+    definition.lstPermission = std::move(permissions);
+    m_Broker.UpdateBrokerDefinition(definition);
+  }
+
+  std::unique_ptr<TRoteamentoAccount> NewAccount(const std::string& id = "4321", TUserType type = TUserType::utOwner,
+                                                 std::vector<std::uint8_t> exchanges = {},
+                                                 const std::string& holder = "Maria Silva") {
+    return std::make_unique<TRoteamentoAccount>(nullptr, "Test", TAccountOperationType::aotFunded, TAccountType::atCash,
+                                                exchanges, 1, type, holder, id, &m_Broker);
+  }
+
+  static std::unique_ptr<TRoteamentoOrder> NewOrder(TRoteamentoAccount& account, const TOrderFields& fields) {
+    KrovanOrderRec report;
+    report.nBrokerID = c_nBrokerID;
+    report.strAccountID = account.AccountID();
+    report.strSubAccountID = fields.strSubAccountID;
+    report.AssetID = fields.AssetID;
+    report.strClOrdID = fields.strClOrdID;
+    report.nMessageID = fields.nMessageID;
+    report.nVelmarID = fields.nVelmarID;
+    report.Side = fields.Side;
+    report.Status = fields.Status;
+    report.nQtd = fields.nLeavesQtd;
+    report.nLeavesQtd = fields.nLeavesQtd;
+    report.dPrice = 10;
+    report.dtCreationDate = fields.dtLastUpdate;
+    report.dtLastUpdate = fields.dtLastUpdate;
+    report.dtCloseDate = fields.dtCloseDate;
+    report.nWalletID = fields.nWalletID;
+    return std::make_unique<TRoteamentoOrder>(&account, &report);
+  }
+
+  // Appends to today's list, which the caller keeps in order.
+  static TRoteamentoOrder& AddToday(TRoteamentoAccount& account, const TOrderFields& fields) {
+    return *account.GetTodayOrders().emplace_back(NewOrder(account, fields));
+  }
+
+  TTempDataFolder m_Folder;
+  TLogCapture m_Log;
+  TCorretora m_Broker{nullptr, c_nBrokerID};
+};
+
+}  // namespace velmar::test

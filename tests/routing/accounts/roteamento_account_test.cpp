@@ -1,0 +1,324 @@
+#include <gmock/gmock.h>
+
+#include "account_fixture.h"
+#include "model/routing/history_records.h"
+#include "model/routing/live_counts.h"
+#include "platform/files.h"
+#include "routing/accounts/sub_account_file.h"
+#include "support/recording_routing_feed.h"
+
+namespace velmar::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::Field;
+
+using RoutingAccount = AccountFixture;
+
+TEST_F(RoutingAccount, LogsItsCreationWithTheHolderMasked) {
+  const struct {
+    std::string holder;
+    std::string masked;
+  } cases[] = {{"A", "A"},
+               {"ABC", "A***C"},
+               {"ABCD", "A***D"},
+               {"ABCDEF", "AB***EF"},
+               {"ABCDEFG", "AB***FG"},
+               {"ABCDEFGHIJ", "ABC***HIJ"},
+               {"ABCDEFGHIJKLMNO", "ABC***MNO"}};
+  for (const auto& item : cases) {
+    const auto account = NewAccount("4321", TUserType::utMaster, {'B', 'F'}, item.holder);
+    EXPECT_TRUE(m_Log.Contains("TRoteamentoAccount.Create : CorretoraID=12 AccountID=4321 Titular=" + item.masked +
+                               " Feed=0 UserType=utMaster Currency=BRL Visible=True Allowed=66,70 Origin=Test"))
+        << m_Log.Text();
+  }
+}
+
+TEST_F(RoutingAccount, OnlyTheMockedBrokersAccountsStartConsistent) {
+  EXPECT_FALSE(NewAccount()->OrdersConsistent());
+  TCorretora mocked(nullptr, TCorretora::c_nMockedBrokerID);
+  const TRoteamentoAccount account(nullptr, "Test", TAccountOperationType::aotSimulator, TAccountType::atCash, {}, 1,
+                                   TUserType::utOwner, "Holder", "1", &mocked);
+  EXPECT_TRUE(account.OrdersConsistent());
+}
+
+TEST_F(RoutingAccount, CountsTheLiveAccountsAndLogsItsEnd) {
+  const auto alive = TRoteamentoAccount::LiveCount();
+  auto account = NewAccount("4321");
+  EXPECT_EQ(TRoteamentoAccount::LiveCount(), alive + 1);
+  account.reset();
+  EXPECT_EQ(TRoteamentoAccount::LiveCount(), alive);
+  EXPECT_TRUE(
+      m_Log.Contains("TRoteamentoAccount.Destroy : CorretoraID=12 AccountID=4321 Feed=0 UserType=utOwner "
+                     "CanSave=True SubAccountCount=0 PendingListPosition=nil"))
+      << m_Log.Text();
+}
+
+TEST_F(RoutingAccount, TheHundredAndFirstAccountTurnsTheDetailedLogsOffForGood) {
+  g_bDetailedAccountLog = true;
+  std::vector<std::unique_ptr<TRoteamentoAccount>> accounts;
+  while (TRoteamentoAccount::LiveCount() < c_nMaxDetailedLogAccounts) {
+    accounts.push_back(NewAccount(std::to_string(accounts.size())));
+  }
+  EXPECT_TRUE(TRoteamentoAccount::DetailedOrderLogging());
+  accounts.push_back(NewAccount("last"));
+  EXPECT_FALSE(TRoteamentoAccount::DetailedOrderLogging());
+  accounts.clear();
+  EXPECT_FALSE(TRoteamentoAccount::DetailedOrderLogging());
+  g_bDetailedAccountLog = true;  // for the tests that follow
+}
+
+// A reset used to free the orders while the list of cancels still pointed at them.
+TEST_F(RoutingAccount, AResetTakesItsOrdersOutOfTheCancelsThatWait) {
+  const auto account = NewAccount("4321", TUserType::utPropOffice);
+  auto& a = AddToday(*account, {.strClOrdID = "A", .nVelmarID = 1});
+  auto& b = AddToday(*account, {.strClOrdID = "B", .nVelmarID = 2});
+  const std::vector<TRoteamentoOrder*> pending{&a, &b, &a};
+  account->AddPendingCancelOrders(&pending, TOrderOrigin{}, "digest", "");
+  ASSERT_NE(account->WaitingToCancelOrders(), nullptr);
+  EXPECT_THAT(*account->WaitingToCancelOrders(), ElementsAre(&a, &b));
+  EXPECT_TRUE(
+      m_Log.Contains("TRoteamentoAccount.AddPendingCancelOrders : AccountID=4321 SubAccountID= Feed=0 "
+                     "UserType=utPropOffice VelmarID= 1 2 1 QtdPeding=3"))
+      << m_Log.Text();
+
+  account->ClearAccountReset("");
+  EXPECT_EQ(account->WaitingToCancelOrders(), nullptr);
+  EXPECT_TRUE(account->OrdersToday().empty());
+  EXPECT_FALSE(account->HasWaitingToCancelOrders());
+}
+
+TEST_F(RoutingAccount, AResetOfAnUnknownSubAccountClearsTheAccount) {
+  const auto account = NewAccount();
+  AddToday(*account, {.strClOrdID = "A"});
+  account->ClearAccountReset("nobody");
+  EXPECT_TRUE(account->OrdersToday().empty());
+}
+
+TEST_F(RoutingAccount, AResetOfASubAccountLeavesTheAccountsOrders) {
+  const auto account = NewAccount("4321", TUserType::utPropOffice);
+  auto& kept = AddToday(*account, {.strClOrdID = "A", .strSubAccountID = "S1"});
+  ReplaceFile(SubAccountFilePath(c_nBrokerID, "4321"),
+              WriteSubAccountFile(std::vector<TSubAccountFileRecord>{{.strSubAccountID = "S1"}}));
+  account->LoadSubAccountsFromFile();
+  account->PopulateDictionaryWithLoadedSubAccountsFromFile();
+  ASSERT_NE(account->GetSubAccountByID("S1"), nullptr);
+  const std::vector<TRoteamentoOrder*> pending{&kept};
+  account->AddPendingCancelOrders(&pending, TOrderOrigin{}, "", "S1");
+  account->ClearAccountReset("S1");
+  EXPECT_EQ(account->OrdersToday().size(), 1U);
+  EXPECT_THAT(*account->WaitingToCancelOrders(), ElementsAre(&kept));
+}
+
+TEST_F(RoutingAccount, DestroyingAnAccountWithWaitingCancelsFreesThemInOrder) {
+  auto account = NewAccount();
+  auto& a = AddToday(*account, {.strClOrdID = "A"});
+  const std::vector<TRoteamentoOrder*> pending{&a};
+  account->AddPendingCancelOrders(&pending, TOrderOrigin{}, "", "");
+  account->AddPendingCancelOrders(nullptr, TOrderOrigin{}, "", "");
+  EXPECT_EQ(account->WaitingToCancelOrders()->size(), 1U);
+  account.reset();  // under the sanitizers, a freed order read through the list would show here
+}
+
+class SubAccountStore : public AccountFixture {
+ protected:
+  void WriteFile(TBytes bytes) const { ReplaceFile(SubAccountFilePath(c_nBrokerID, "4321"), bytes); }
+
+  std::unique_ptr<TRoteamentoAccount> m_Account = NewAccount("4321", TUserType::utPropOffice);
+};
+
+TEST_F(SubAccountStore, SavesAndLoadsItsSubAccountsInTwoSteps) {
+  WriteFile(WriteSubAccountFile(std::vector<TSubAccountFileRecord>{{"S1", "Ana", true, 3}, {"S2", "Bia", false, 4}}));
+  m_Account->LoadSubAccountsFromFile();
+  EXPECT_TRUE(m_Log.Contains("TRoteamentoAccount.LoadSubAccountsFromFile: Loading 2 SubAccounts from file "));
+  // Read but not yet placed.
+  EXPECT_EQ(m_Account->GetSubAccountByID("S1"), nullptr);
+  m_Account->PopulateDictionaryWithLoadedSubAccountsFromFile();
+  EXPECT_TRUE(m_Log.Contains("TRoteamentoAccount.PopulateDictionaryWithLoadedSubAccountsFromFile Count=2"));
+  ASSERT_NE(m_Account->GetSubAccountByID("S2"), nullptr);
+  EXPECT_EQ(m_Account->GetSubAccountByID("S2")->SubTitular(), "Bia");
+  EXPECT_EQ(m_Account->GetSubAccountByID("S1")->SubAccountPlanoID(), 3);
+  EXPECT_EQ(m_Account->GetSubAccountByID("S1")->MasterAccount(), m_Account.get());
+
+  auto removed = m_Account->RemoveSubAccountToDictionary("S1");
+  ASSERT_NE(removed, nullptr);
+  m_Account->SaveSubAccountsToFile();
+  const auto saved = ReadFileBytes(m_Account->SubAccountsFileName());
+  TSubAccountFileReader reader(saved);
+  EXPECT_EQ(reader.Count(), 1);
+  EXPECT_EQ(reader.Next().strSubAccountID, "S2");
+}
+
+TEST_F(SubAccountStore, ADuplicateIdInTheFileEntersOnce) {
+  WriteFile(WriteSubAccountFile(std::vector<TSubAccountFileRecord>{{"S1", "first"}, {"S1", "second"}}));
+  const auto alive = TRoteamentoSubAccount::LiveCount();
+  m_Account->LoadSubAccountsFromFile();
+  EXPECT_EQ(TRoteamentoSubAccount::LiveCount(), alive + 2);
+  m_Account->PopulateDictionaryWithLoadedSubAccountsFromFile();
+  EXPECT_EQ(TRoteamentoSubAccount::LiveCount(), alive + 1);
+  EXPECT_EQ(m_Account->GetSubAccountByID("S1")->SubTitular(), "first");
+  EXPECT_EQ(m_Account->SubAccountItems()->Count(), 1U);
+}
+
+TEST_F(SubAccountStore, AnIdThatTheMapHoldsIsSkipped) {
+  WriteFile(WriteSubAccountFile(std::vector<TSubAccountFileRecord>{{"S1"}}));
+  m_Account->LoadSubAccountsFromFile();
+  m_Account->PopulateDictionaryWithLoadedSubAccountsFromFile();
+  m_Account->LoadSubAccountsFromFile();
+  EXPECT_TRUE(
+      m_Log.Contains("TRoteamentoAccount.LoadSubAccountsFromFile : CorretoraIDCorretora AccountID=4321 "
+                     "SubAccountID=S1"))
+      << m_Log.Text();
+  m_Account->PopulateDictionaryWithLoadedSubAccountsFromFile();
+  EXPECT_EQ(m_Account->SubAccountItems()->Count(), 1U);
+}
+
+TEST_F(SubAccountStore, AnEmptyFileCreatesNoMap) {
+  WriteFile(WriteSubAccountFile({}));
+  m_Account->LoadSubAccountsFromFile();
+  m_Account->PopulateDictionaryWithLoadedSubAccountsFromFile();
+  EXPECT_EQ(m_Account->SubAccountItems(), nullptr);
+  EXPECT_TRUE(m_Log.Contains("PopulateDictionaryWithLoadedSubAccountsFromFile Count=0"));
+}
+
+TEST_F(SubAccountStore, ADamagedFileKeepsTheSubAccountsBeforeTheDamage) {
+  auto bytes = WriteSubAccountFile(std::vector<TSubAccountFileRecord>{{"S1"}, {"S2"}});
+  bytes.resize(bytes.size() - 3);
+  WriteFile(bytes);
+  EXPECT_THROW(m_Account->LoadSubAccountsFromFile(), EReadError);
+  m_Account->PopulateDictionaryWithLoadedSubAccountsFromFile();
+  EXPECT_NE(m_Account->GetSubAccountByID("S1"), nullptr);
+  EXPECT_EQ(m_Account->GetSubAccountByID("S2"), nullptr);
+}
+
+TEST_F(SubAccountStore, DeletingAllKeepsTheLastSavedFile) {
+  WriteFile(WriteSubAccountFile(std::vector<TSubAccountFileRecord>{{"S1"}}));
+  m_Account->LoadSubAccountsFromFile();
+  m_Account->PopulateDictionaryWithLoadedSubAccountsFromFile();
+  m_Account->DeleteAllSubAccounts();
+  EXPECT_EQ(m_Account->SubAccountItems(), nullptr);
+  EXPECT_TRUE(m_Log.Contains("TRoteamentoAccount.DeleteAllSubAccounts: Removendo todas as Subcontas : AccountID=4321"));
+  m_Account->SaveSubAccountsToFile();
+  const auto saved = ReadFileBytes(m_Account->SubAccountsFileName());
+  EXPECT_EQ(TSubAccountFileReader(saved).Count(), 1);
+}
+
+TEST_F(SubAccountStore, TheFileNameEscapesTheAccountId) {
+  EXPECT_EQ(ExtractFileName(SubAccountFilePath(7, "a/b")), "7_" + EscapeFileName("a/b") + ".sac");
+  EXPECT_EQ(ExtractFileName(m_Account->SubAccountsFileName()), "12_4321.sac");
+}
+
+class AccountDefinition : public AccountFixture {
+ protected:
+  AccountDesc Definition() const {
+    return {.strContaID = "4321",
+            .strTitular = "Maria Silva",
+            .utUserType = TUserType::utOwner,
+            .pcCurrency = 1,
+            .lstAllowExchange = {'B', 'F'},
+            .atAccType = TAccountType::atCash,
+            .aotAccountOperationType = TAccountOperationType::aotFunded};
+  }
+
+  std::unique_ptr<TRoteamentoAccount> m_Account = NewAccount("4321", TUserType::utOwner, {'B', 'F'}, "Maria Silva");
+};
+
+TEST_F(AccountDefinition, AnEqualDefinitionChangesNothingYetEndsThePendingState) {
+  m_Account->SetIsPending(true);
+  m_Account->SetCanSave(false);
+  EXPECT_FALSE(m_Account->UpdateDefinition(Definition()));
+  EXPECT_FALSE(m_Account->IsPending());
+  EXPECT_TRUE(m_Account->CanSave());
+  EXPECT_TRUE(
+      m_Log.Contains("TRoteamentoAccount.UpdateDefinition IsPendig: CorretoraID=12 AccountID=4321 "
+                     "Titular=Mar***lva UserType=utOwner Currency=BRL Allowed=66,70 AccountType="))
+      << m_Log.Text();
+  EXPECT_FALSE(m_Log.Contains("TRoteamentoAccount.UpdateDefinition : "));
+}
+
+TEST_F(AccountDefinition, TheSameExchangesInAnotherOrderAreAChange) {
+  auto definition = Definition();
+  definition.lstAllowExchange = {'F', 'B'};
+  EXPECT_TRUE(m_Account->UpdateDefinition(definition));
+  EXPECT_THAT(m_Account->AllowExchanges(), ElementsAre('F', 'B'));
+  EXPECT_TRUE(
+      m_Log.Contains("TRoteamentoAccount.UpdateDefinition : CorretoraID=12 AccountID=4321 Titular=Mar***lva "
+                     "UserType=utOwner Currency=BRL Allowed=70,66"));
+}
+
+TEST_F(AccountDefinition, AChangeStoresTheValuesAndRefreshesTheDescription) {
+  const auto before = TRoteamentoBasicAccount::OfficeOrManagerCount();
+  EXPECT_EQ(m_Account->GetAccountDescription().strTitular, "Maria Silva");
+  auto definition = Definition();
+  definition.strTitular = "Joana";
+  definition.utUserType = TUserType::utPropManager;
+  definition.aotAccountOperationType = TAccountOperationType::aotChallenge;
+  EXPECT_TRUE(m_Account->UpdateDefinition(definition));
+  EXPECT_EQ(m_Account->GetAccountDescription().strTitular, "Joana");
+  EXPECT_EQ(m_Account->UserType(), TUserType::utPropManager);
+  EXPECT_TRUE(m_Account->GetIsChallenge());
+  EXPECT_EQ(TRoteamentoBasicAccount::OfficeOrManagerCount(), before + 1);
+}
+
+TEST_F(AccountDefinition, AnAccountThatIsNoOfficeDropsItsSubAccounts) {
+  const auto office = NewAccount("4321", TUserType::utPropOffice, {'B', 'F'}, "Maria Silva");
+  ReplaceFile(office->SubAccountsFileName(),
+              WriteSubAccountFile(std::vector<TSubAccountFileRecord>{{.strSubAccountID = "S1"}}));
+  office->LoadSubAccountsFromFile();
+  office->PopulateDictionaryWithLoadedSubAccountsFromFile();
+  ASSERT_NE(office->SubAccountItems(), nullptr);
+  EXPECT_TRUE(office->UpdateDefinition(Definition()));
+  EXPECT_EQ(office->SubAccountItems(), nullptr);
+}
+
+TEST_F(AccountDefinition, ASubAccountUserAsksForBothChecksumsEvenWithoutAChange) {
+  TRecordingRoutingFeed feed;
+  const auto account = NewAccount("4321", TUserType::utSubAccount, {'B', 'F'}, "Maria Silva");
+  auto definition = Definition();
+  definition.utUserType = TUserType::utSubAccount;
+  EXPECT_FALSE(account->UpdateDefinition(definition));
+  const auto orders = feed.TakeAll<KrovanOrderHistoryRec>(WM_KROVAN_ORDER_CHECKSUM);
+  const auto trades = feed.TakeAll<KrovanTradeHistoryRec>(WM_KROVAN_TRADE_CHECKSUM);
+  ASSERT_EQ(orders.size(), 1U);
+  ASSERT_EQ(trades.size(), 1U);
+  EXPECT_EQ(orders[0].nBrokerID, c_nBrokerID);
+  EXPECT_EQ(orders[0].strAccountID, "4321");
+  EXPECT_NE(orders[0].nMessageID, trades[0].nMessageID);
+  EXPECT_FALSE(NewAccount("1", TUserType::utOwner, {'B', 'F'}, "Maria Silva")->UpdateDefinition(Definition()));
+  EXPECT_TRUE(feed.Take().empty());
+}
+
+TEST_F(AccountDefinition, BackOfficeDataChangesOnlyWhenAFieldDiffers) {
+  BackOfficeAccountDesc data{.strAccountID = "4321", .strEmail = "a@b.c", .nPerfilID = 2};
+  EXPECT_TRUE(m_Account->UpdateBackOfficeDefinition(data));
+  EXPECT_FALSE(m_Account->UpdateBackOfficeDefinition(data));
+  data.nCelular1 = 999;
+  EXPECT_TRUE(m_Account->UpdateBackOfficeDefinition(data));
+  EXPECT_EQ(m_Account->AccountInfo()->nCelular1, 999);
+  EXPECT_EQ(m_Account->AccountInfo()->strAccountID, "4321");
+}
+
+TEST_F(AccountDefinition, ARiskUpdateKeepsTheThresholdOfTheHeldRecord) {
+  KrovanRiskAccountRec risk{
+      .nGroupID = 5, .tmUpdate = TTypeMargem::tmThreshold, .dThreshold = 0.7, .dtLastUpdateThreshold = 46'000};
+  EXPECT_TRUE(m_Account->UpdateRiskDefinition(&risk));
+  risk.tmUpdate = TTypeMargem::tmL1;
+  risk.dThreshold = 0.1;
+  EXPECT_TRUE(m_Account->UpdateRiskDefinition(&risk));
+  EXPECT_EQ(m_Account->AccountRisk()->dThreshold, 0.7);
+  EXPECT_EQ(m_Account->AccountRisk()->dtLastUpdateThreshold, 46'000);
+  EXPECT_EQ(m_Account->AccountRisk()->tmZeroType, TTypeMargem::tmUnknown);
+  EXPECT_TRUE(m_Account->UpdateRiskDefinition(nullptr));
+  EXPECT_EQ(m_Account->AccountRisk(), nullptr);
+}
+
+TEST_F(AccountDefinition, RiskLimitsAreReplacedOrCleared) {
+  const KrovanRiskLimitsUpdateRec limits{.dTotalGuarantee = 100, .dLossLimit = 5};
+  EXPECT_TRUE(m_Account->UpdateRiskLimits(&limits));
+  EXPECT_EQ(m_Account->AccountRiskLimits()->dLossLimit, 5);
+  EXPECT_TRUE(m_Account->UpdateRiskLimits(nullptr));
+  EXPECT_EQ(m_Account->AccountRiskLimits(), nullptr);
+}
+
+}  // namespace
+}  // namespace velmar::test

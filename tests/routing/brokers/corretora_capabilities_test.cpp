@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include "core/translator.h"
+#include "model/market/exchange_manager.h"
+#include "routing/accounts/roteamento_account.h"
+#include "routing/brokers/corretora.h"
+#include "support/log_capture.h"
+#include "support/temp_data_folder.h"
+
+namespace velmar {
+namespace {
+
+using enum TOrderValidity;
+using enum TOrderType;
+using enum TPermissionGroup;
+
+constexpr std::uint8_t c_nBovespa = 'B';
+constexpr std::uint8_t c_nBMF = 'F';
+constexpr std::uint8_t c_nOther = 'N';
+
+BrokerPermissionRec Permission(TPermissionGroup group) {
+  BrokerPermissionRec permission;
+  permission.PermissionGroup = group;
+  return permission;
+}
+
+class CorretoraCapabilities : public testing::Test {
+ protected:
+  CorretoraCapabilities() {
+    UseLanguage(TVelmarLanguage::EN_US);
+    g_ExchangeManager = &m_Exchanges;
+  }
+  ~CorretoraCapabilities() override { g_ExchangeManager = nullptr; }
+
+  // A broker with these permissions and agent code, as the routing server defines it.
+  std::unique_ptr<TCorretora> Broker(std::vector<BrokerPermissionRec> permissions, std::int32_t agent = 1,
+                                     std::int32_t brokerID = 7, TBrokerAccessType access = TBrokerAccessType::batDMA1) {
+    auto broker = std::make_unique<TCorretora>(nullptr, brokerID);
+    BrokerDesc definition;
+    definition.strNome = "Broker";
+    definition.nAgenteID = agent;
+    definition.batAccessType = access;
+    definition.lstPermission = std::move(permissions);
+    broker->UpdateBrokerDefinition(definition);
+    return broker;
+  }
+
+  TTempDataFolder m_Folder;
+  TLogCapture m_Log;
+  TExchangeManager m_Exchanges;
+};
+
+std::vector<std::string> Names(const auto& list) {
+  std::vector<std::string> names;
+  for (const auto& [name, value] : list) names.push_back(name);
+  return names;
+}
+
+TEST_F(CorretoraCapabilities, WithoutPermissionsTheAgentTablesDecide) {
+  const auto broker = Broker({});
+  EXPECT_EQ(Names(broker->GetListValidity(c_nBovespa)),
+            (std::vector<std::string>{"Today", "Until", "Fill or Kill", "Good till cancelled"}));
+  const auto list = broker->GetListValidity(c_nBovespa);
+  EXPECT_EQ(list[1].second, btfGoodTillDate);
+  EXPECT_EQ(list[3].second, btfGoodTillCancel);
+  EXPECT_EQ(Names(Broker({}, 308)->GetListValidity(c_nBovespa)), (std::vector<std::string>{"Today", "Until"}));
+  EXPECT_TRUE(broker->GetListOrderTypes(c_nBovespa).empty());
+  EXPECT_FALSE(broker->CanSendOrder(c_nBovespa, botLimit));
+  EXPECT_FALSE(broker->HasValidity(c_nBovespa, btfDay));
+  EXPECT_FALSE(broker->HasIceberg(c_nBovespa));
+
+  struct TCase {
+    std::int32_t nAgent;
+    bool bMarketOnB, bMarketOnF, bEditStop;
+  };
+  const TCase cases[] = {{232, true, false, true},
+                         {37, true, false, false},
+                         {90, false, false, true},
+                         {1, true, true, true},
+                         {115, true, false, false}};
+  for (const TCase& test : cases) {
+    SCOPED_TRACE(test.nAgent);
+    const auto agent = Broker({}, test.nAgent);
+    EXPECT_EQ(agent->HasMarketOrder(c_nBovespa), test.bMarketOnB);
+    EXPECT_EQ(agent->HasMarketOrder(c_nBMF), test.bMarketOnF);
+    EXPECT_EQ(agent->CanEditStop(c_nBovespa), test.bEditStop);
+  }
+}
+
+TEST_F(CorretoraCapabilities, ValiditiesComeFromTheFirstEntryOfTheGroupAndSkipTwo) {
+  BrokerPermissionRec first = Permission(bpgOthers);
+  first.arValidateType = {btfDay, btfAtTheClose, btfGoodForAuction, btfGoodTillCancel};
+  first.bEditStop = false;
+  first.bHasIceberg = true;
+  BrokerPermissionRec second = Permission(bpgOthers);
+  second.arValidateType = {btfFillOrKill};
+  second.bEditStop = true;
+  const auto broker = Broker({first, second}, 37);
+
+  const auto list = broker->GetListValidity(c_nOther);
+  EXPECT_EQ(Names(list), (std::vector<std::string>{"Today", "Good till cancelled"}));
+  EXPECT_EQ(list[0].second, btfDay);
+  EXPECT_EQ(list[1].second, btfGoodTillCancel);
+  EXPECT_TRUE(broker->HasValidity(c_nOther, btfGoodTillCancel));
+  EXPECT_FALSE(broker->HasValidity(c_nOther, btfAtTheClose));
+  EXPECT_FALSE(broker->HasValidity(c_nOther, btfFillOrKill));  // only in the second entry
+  EXPECT_FALSE(broker->CanEditStop(c_nOther));
+  EXPECT_TRUE(broker->HasIceberg(c_nOther));
+  EXPECT_FALSE(broker->CanSendIceberg(c_nOther));
+  // Another group falls back to the defaults.
+  EXPECT_EQ(broker->GetListValidity(c_nBovespa).size(), 4u);
+  EXPECT_FALSE(broker->CanEditStop(c_nBovespa));  // agent 37
+}
+
+TEST_F(CorretoraCapabilities, OrderTypesJoinEveryEntryOfTheGroupAndTheLastDecidesMarketOrders) {
+  BrokerPermissionRec first = Permission(bpgBMF);
+  first.arOrderType = {botMarket, botLimit};
+  BrokerPermissionRec other = Permission(bpgBovespa);
+  other.arOrderType = {botStop};
+  BrokerPermissionRec last = Permission(bpgBMF);
+  last.arOrderType = {botStopLimit};
+  const auto broker = Broker({first, other, last});
+
+  const auto types = broker->GetListOrderTypes(c_nBMF);
+  EXPECT_EQ(Names(types), (std::vector<std::string>{"Market", "Limit", "Stop Limit"}));
+  EXPECT_EQ(types[2].second, botStopLimit);
+  EXPECT_TRUE(broker->CanSendOrder(c_nBMF, botMarket));
+  EXPECT_TRUE(broker->CanSendOrder(c_nBMF, botStopLimit));
+  EXPECT_FALSE(broker->CanSendOrder(c_nBMF, botStop));
+  EXPECT_FALSE(broker->HasMarketOrder(c_nBMF));  // the last entry lists no market order
+  EXPECT_FALSE(broker->HasMarketOrder(c_nBovespa));
+
+  // Agent 232 has market orders on 'F' only when a permission lists them.
+  BrokerPermissionRec market = Permission(bpgBMF);
+  market.arOrderType = {botMarket};
+  EXPECT_TRUE(Broker({market}, 232)->HasMarketOrder(c_nBMF));
+}
+
+TEST_F(CorretoraCapabilities, DayTrade) {
+  BrokerPermissionRec dayTrade = Permission(bpgBovespa);
+  dayTrade.arStrategyType = {TBrokerStrategyType::stNormal, TBrokerStrategyType::stDayTrade};
+  const BrokerPermissionRec normal = Permission(bpgBovespa);
+
+  EXPECT_TRUE(Broker({dayTrade})->HasDayTrade(c_nBovespa));
+  EXPECT_TRUE(Broker({normal, dayTrade})->HasDayTrade(c_nBovespa));
+  EXPECT_FALSE(Broker({dayTrade, normal})->HasDayTrade(c_nBMF));
+  EXPECT_FALSE(Broker({dayTrade}, 1, 54)->HasDayTrade(c_nBovespa));
+  EXPECT_FALSE(Broker({dayTrade}, 85)->HasDayTrade(c_nBovespa));
+  EXPECT_FALSE(Broker({normal}, 308)->HasDayTrade(c_nBovespa));
+  EXPECT_TRUE(Broker({}, 4090)->HasDayTrade(c_nBovespa));
+  EXPECT_TRUE(Broker({}, 1, 7, TBrokerAccessType::batSimulator)->HasDayTrade(c_nBovespa));
+  EXPECT_FALSE(Broker({})->HasDayTrade(c_nBovespa));
+
+  TCorretora named(nullptr, 7);
+  for (const auto& [name, expected] : std::vector<std::pair<std::string, bool>>{
+           {"XDayTrade", true}, {"Daytrade", false}, {"DayTrade Plus", true}, {"", false}}) {
+    named.SetNome(name);
+    EXPECT_EQ(named.IsDayTrade(), expected) << name;
+  }
+}
+
+TEST_F(CorretoraCapabilities, UTCBrokersAndTheReachOfTheRoutingServer) {
+  EXPECT_TRUE(Broker({}, 1, 88)->BrokerUseUTC());  // its main exchange is international
+  EXPECT_FALSE(Broker({Permission(bpgBovespa)})->BrokerUseUTC());
+  EXPECT_TRUE(Broker({Permission(bpgBovespa), Permission(bpgOthers)})->BrokerUseUTC());
+
+  using enum TBrokerConnectionState;
+  TCorretora broker(nullptr, 7);
+  for (const auto& [state, reachable] :
+       std::vector<std::pair<TBrokerConnectionState, bool>>{{hcsConnecting, false},
+                                                            {hcsConnected, true},
+                                                            {hcsBrokerDisconnected, true},
+                                                            {hcsBrokerConnecting, true},
+                                                            {hcsBrokerConnected, true},
+                                                            {hcsDisconnected, false}}) {
+    broker.ChangeConnectionState(state, 0);
+    EXPECT_EQ(broker.CanSendKrovanRequest(), reachable) << ToString(state);
+  }
+}
+
+}  // namespace
+}  // namespace velmar

@@ -1,0 +1,335 @@
+#include "routing/manager/roteamento_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "core/globals.h"
+#include "core/messages.h"
+#include "core/registry_keys.h"
+#include "core/safe_post.h"
+#include "model/routing/copy_strategy_records.h"
+#include "model/routing/simulator_records.h"
+#include "platform/files.h"
+#include "platform/registry.h"
+#include "routing/accounts/roteamento_account.h"
+#include "routing/brokers/corretora.h"
+#include "routing/manager/brokers_file.h"
+#include "routing/manager/routing_listeners.h"
+#include "routing/manager/routing_texts.h"
+#include "support/log_capture.h"
+#include "support/loops.h"
+#include "support/temp_data_folder.h"
+#include "support/test_clock.h"
+
+namespace velmar::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+KrovanOrderRec Report(std::string clOrdID, std::int64_t eventID, TDateTime lastUpdate, std::string sub = "S") {
+  KrovanOrderRec order;
+  order.nBrokerID = 88;
+  order.strAccountID = "A";
+  order.strSubAccountID = std::move(sub);
+  order.strClOrdID = std::move(clOrdID);
+  order.nMessageID = 5;
+  order.nVelmarID = -1;
+  order.nEventID = eventID;
+  order.dtLastUpdate = lastUpdate;
+  return order;
+}
+
+TServerTimeMarker Alive(TDateTime serverTime) {
+  return TServerTimeMarker::Create(TServerTime::FromDateTime(serverTime), TTimeMarker::Create());
+}
+
+// A manager on the test's thread. Its window's messages wait in that thread's loop until the test pumps it.
+class RoteamentoManager : public testing::Test {
+ protected:
+  // What earlier tests left on this thread's loop is out of the way.
+  RoteamentoManager() { PumpMessages(); }
+  ~RoteamentoManager() override { ResetRuntimeGlobals(); }
+
+  // The wake-ups and posts that wait for the manager's window.
+  std::size_t Waiting() const { return TMessageLoop::Current().PendingCount(); }
+
+  TTempDataFolder m_Data;
+  TTestClock m_Clock{EncodeDateTime(2026, 12, 28, 12, 0, 0, 0)};
+  TLogCapture m_Log;
+  std::optional<TRoteamentoManager> m_Manager{std::in_place};
+};
+
+TEST_F(RoteamentoManager, ReportsOfOneOrderCollapseWithOneWakeUp) {
+  m_Manager->SafeAddFullOrder(Report("C1", 1, 1.0));
+  m_Manager->SafeAddFullOrder(Report("C1", 2, 2.0));
+  EXPECT_EQ(Waiting(), 1u);
+  EXPECT_EQ(m_Log.Count("TRoteamentoManager.SafeAddFullOrder : BrokerID=88 Conta=A SubConta=S ClOrdID=C1 TaskID=0 "
+                        "WalletID=0 MessageID=5 VelmarID=-1 HedgeID=0 CrossID= Status="),
+            1)
+      << m_Log.Text();
+  EXPECT_EQ(m_Log.Count(" Found=True"), 1);
+
+  // Neither a stale report nor one of another sub-account takes a place.
+  m_Manager->SafeAddFullOrder(Report("C1", 1, 1.5));
+  m_Manager->SafeAddFullOrder(Report("C1", 3, 3.0, "T"));
+  EXPECT_EQ(m_Log.Count(" Found=True"), 1);
+  EXPECT_EQ(Waiting(), 1u);
+  PumpMessages();
+}
+
+TEST_F(RoteamentoManager, ResultsMergeIntoTheLastResultOfTheirMessage) {
+  m_Manager->SafeAddOrderResult(
+      {.nBrokerID = 88, .nMessageID = 7, .ResultCode = TMessageResultCode::mrcSentToKrovan, .strClOrdID = "C7"});
+  m_Manager->SafeAddOrderResult(
+      {.nBrokerID = 88, .nMessageID = 7, .ResultCode = TMessageResultCode::mrcAccepted, .strMessage = "ok"});
+  EXPECT_EQ(Waiting(), 1u);
+  EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.SafeAddOrderResult : BrokerID=88 ClOrdID=C7 MessageID=7 Status="))
+      << m_Log.Text();
+  EXPECT_TRUE(m_Log.Contains("Message=ok Found=True")) << m_Log.Text();
+  EXPECT_EQ(m_Log.Count("Found=False"), 1);
+  PumpMessages();
+}
+
+TEST_F(RoteamentoManager, EachQueueWakesOncePerBurstAndDirectResultsPostEachTime) {
+  for (int repeat = 0; repeat < 3; ++repeat) {
+    m_Manager->SafeAddOpenPosition({});
+    m_Manager->SafeAddDailyPosition({});
+    m_Manager->SafeAddAccountDesc(88, {});
+    m_Manager->SafeAddPositionFull({}, TKrovanResultType::hrtPartial);  // the same queue as the account
+    m_Manager->SafeAddRealTimeMargin({});
+    m_Manager->SafeAddBackOfficeTarnisExtrato(88, {});
+    m_Manager->SafeAddOrderHistory({});
+    m_Manager->SafeAddOrderChecksum({});  // the same list as the history
+  }
+  EXPECT_EQ(Waiting(), 6u);
+  m_Manager->SafeAddFullStrategy({});
+  m_Manager->SafeAddFullStrategy({});
+  m_Manager->SafeAddSimRiskUpdateResponse({});
+  EXPECT_EQ(Waiting(), 9u);
+  PumpMessages();
+}
+
+TEST_F(RoteamentoManager, EndOfThePositionLoadGoesToTheMainLog) {
+  m_Manager->SafeAddPositionFull({.nBrokerID = 88, .strAccountID = "A"}, TKrovanResultType::hrtPositionEndAll);
+  m_Manager->SafeAddPositionFull({.nBrokerID = 88, .strAccountID = "B"}, TKrovanResultType::hrtPartial);
+  EXPECT_TRUE(
+      m_Log.Contains("#Log#Roteamento  TRoteamentoManager.SafeAddPositionFull: BrokerID=88 AccountID=A "
+                     "SubAccountID= CountOpen=0 CountDaily=0 MessageID=0 Result="))
+      << m_Log.Text();
+  EXPECT_TRUE(m_Log.Contains("#Log#RotOptional TRoteamentoManager.SafeAddPositionFull: BrokerID=88 AccountID=B"))
+      << m_Log.Text();
+  PumpMessages();
+}
+
+TEST_F(RoteamentoManager, HandlerFailureIsReportedAndTheNextMessageIsServed) {
+  SafePostMessage(m_Manager->GetHandle(), WM_KROVAN_ALIVE, std::int32_t{1});
+  SafePostMessage(m_Manager->GetHandle(), WM_KROVAN_OCO_RETURN);
+  PumpMessages();
+  EXPECT_EQ(m_Log.Count("TRoteamentoManager.ProcessMessage : Message=WM_KROVAN_ALIVE ERROR="), 1) << m_Log.Text();
+  EXPECT_FALSE(m_Log.Contains("WM_KROVAN_OCO_RETURN")) << m_Log.Text();
+}
+
+TEST_F(RoteamentoManager, AlivesStartTheUTCDayAtNineAndTheLocalDayAtMidnight) {
+  const TDateTime start = EncodeDateTime(2026, 12, 28, 20, 59, 0, 0);
+  SetServerTimeMarker(Alive(start));
+  for (int second = 0; second < 4 * 3600; second += 5) {
+    m_Clock.Advance(5s);
+    SafePostMessage(m_Manager->GetHandle(), WM_KROVAN_ALIVE, Alive(GetServerDateTime()));
+    PumpMessages();
+  }
+  // The alive before the one that crossed is still the last clock.
+  EXPECT_EQ(m_Log.Count("TRoteamentoManager.DateChanged UTC=True "), 1) << m_Log.Text();
+  EXPECT_EQ(m_Log.Count("UTC=True LastClock=12/28/2026 20:59:50 ServerClock=12/28/2026 21:00:05 nCustomTZone=-100"), 1);
+  EXPECT_EQ(m_Log.Count("TRoteamentoManager.DateChanged UTC=False "), 1) << m_Log.Text();
+  EXPECT_EQ(m_Log.Count("UTC=False LastClock=12/28/2026 23:59:50 ServerClock=12/29/2026 00:00:05 nCustomTZone=-100"),
+            1);
+  EXPECT_EQ(m_Log.Count("TRoteamentoManager.DateChanged : End. NotifyAlways=True CorretorasIDs=Screens="), 2);
+}
+
+// Notes which broker's accounts heard of a new order list, and when by the server's clock, and the service states.
+class TRecordingListener final : public IRoteamentoNotifiable {
+ public:
+  struct TStart {
+    std::int32_t nBrokerID;
+    TDateTime dtServer;
+  };
+  std::vector<TStart> lstStarts;
+  std::vector<std::pair<TBrokerConnectionService, TBrokerConnectionState>> lstStates;
+  std::vector<TOrderUpdateType> lstOrderUpdates;
+
+  void OnOrderListChange(TCorretora* Corretora, TRoteamentoAccount*) override {
+    lstStarts.push_back({Corretora->CorretoraID(), GetServerDateTime()});
+  }
+  void OnConnectionStateChange(TCorretora*, TBrokerConnectionState State, TBrokerConnectionService Service) override {
+    lstStates.emplace_back(Service, State);
+  }
+  void OnAccountChange(TCorretora*, TRoteamentoAccount*) override {}
+  void OnOrderChange(TCorretora*, TRoteamentoAccount*, TOrderUpdateType UpdateType, TRoteamentoOrder*) override {
+    lstOrderUpdates.push_back(UpdateType);
+  }
+  void OnOrderEventListChange(TCorretora*, TRoteamentoAccount*, const std::vector<KrovanOrderEventRec>&,
+                              TRoteamentoOrder*) override {}
+  void OnPasswordChange(TAuthResult, bool, const std::string&) override {}
+  void OnGHPInfoChange(TCorretora*) override {}
+};
+
+TEST_F(RoteamentoManager, OrderNoticesOfTheAccountsReachTheListeners) {
+  TCorretora* broker = m_Manager->GetCorretoraByID(5, true);
+  TRoteamentoAccount* account = broker->GetAccountByID("A", true, "test");
+  TRecordingListener listener;
+  m_Manager->Subscribers().AddRoteamentoSubscriber(&listener);
+  m_Manager->NotifyAccountOrderChange(broker, account, nullptr, TOrderUpdateType::outNew);
+  m_Manager->RefreshOrderStatus(broker, account, nullptr);
+  m_Manager->Subscribers().RemoveRoteamentoSubscriber(&listener);
+  EXPECT_EQ(listener.lstOrderUpdates, (std::vector{TOrderUpdateType::outNew, TOrderUpdateType::outUpdate}));
+}
+
+TEST_F(RoteamentoManager, UTCBrokersStartTheirDayAtNineAndTheOthersAtMidnightOnceEach) {
+  // Broker 10 trades on an exchange of UTC times; broker 20 does not.
+  TCorretora* utc = m_Manager->GetCorretoraByID(10, true);
+  const std::vector<BrokerPermissionRec> permissions{{.bEnabled = true, .PermissionGroup = TPermissionGroup{2}}};
+  utc->SetPermissions(&permissions);
+  ASSERT_TRUE(utc->BrokerUseUTC());
+  ASSERT_NE(utc->GetAccountByID("A", true, "test"), nullptr);
+  TCorretora* local = m_Manager->GetCorretoraByID(20, true);
+  ASSERT_FALSE(local->BrokerUseUTC());
+  ASSERT_NE(local->GetAccountByID("B", true, "test"), nullptr);
+  TRecordingListener listener;
+  m_Manager->Subscribers().AddRoteamentoSubscriber(&listener);
+
+  SetServerTimeMarker(Alive(EncodeDateTime(2026, 12, 28, 20, 59, 0, 0)));
+  for (int second = 0; second < 4 * 3600; second += 5) {
+    m_Clock.Advance(5s);
+    SafePostMessage(m_Manager->GetHandle(), WM_KROVAN_ALIVE, Alive(GetServerDateTime()));
+    PumpMessages();
+  }
+  m_Manager->Subscribers().RemoveRoteamentoSubscriber(&listener);
+
+  ASSERT_EQ(listener.lstStarts.size(), 2u);
+  EXPECT_EQ(listener.lstStarts[0].nBrokerID, 10);
+  EXPECT_GE(listener.lstStarts[0].dtServer, EncodeDateTime(2026, 12, 28, 21, 0, 0, 0));
+  EXPECT_LT(listener.lstStarts[0].dtServer, EncodeDateTime(2026, 12, 28, 21, 0, 15, 0));
+  EXPECT_EQ(listener.lstStarts[1].nBrokerID, 20);
+  EXPECT_GE(listener.lstStarts[1].dtServer, EncodeDateTime(2026, 12, 29, 0, 0, 0, 0));
+  EXPECT_LT(listener.lstStarts[1].dtServer, EncodeDateTime(2026, 12, 29, 0, 0, 15, 0));
+}
+
+TEST_F(RoteamentoManager, NoDayChangeWithoutRouting) {
+  g_bMarketDataOnly = true;
+  const TDateTime start = EncodeDateTime(2026, 12, 28, 20, 59, 50, 0);
+  SetServerTimeMarker(Alive(start));
+  m_Clock.Advance(20s);
+  SafePostMessage(m_Manager->GetHandle(), WM_KROVAN_ALIVE, Alive(GetServerDateTime()));
+  PumpMessages();
+  EXPECT_FALSE(m_Log.Contains("TRoteamentoManager.DateChanged")) << m_Log.Text();
+}
+
+TEST_F(RoteamentoManager, DeltaWithTheServerIsReadFromTheOldPlaceAndWrittenToTheNew) {
+  m_Manager.reset();
+  TRegistryKey(RegistryKeys().strMainForm).DeleteValue("DELTA_TIME_WITH_SERVER_KROVAN");
+  TRegistryKey(RegistryKeys().strRoteamento).WriteDouble("DELTA_TIME_WITH_SERVER_KROVAN", 0.25);
+  m_Manager.emplace();
+  EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.GetDeltaTimeWithServer: Result=0.25")) << m_Log.Text();
+  // The estimate of the server's clock starts six hours behind UTC.
+  EXPECT_NEAR(m_Manager->LastServerClock(), NowUtc() - 0.25, OneSecond);
+
+  m_Manager.reset();
+  const auto stored = TRegistryKey(RegistryKeys().strMainForm).ReadDouble("DELTA_TIME_WITH_SERVER_KROVAN");
+  ASSERT_TRUE(stored);
+  EXPECT_NEAR(*stored, 0.25, OneSecond);
+}
+
+TEST_F(RoteamentoManager, DisconnectWithoutBrokersClearsAndWritesOnlyTheEnd) {
+  m_Manager->Disconnect();
+  EXPECT_FALSE(m_Log.Contains("TRoteamentoManager.Disconnect : BEGIN"));
+  EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.Disconnect : END"));
+}
+
+TEST_F(RoteamentoManager, BrokerIsCreatedOnlyWhenAskedAndThenKept) {
+  TCorretora* broker = m_Manager->GetCorretoraByID(5, true);
+  EXPECT_FALSE(m_Manager->TryGetBrokerByID(6, broker));
+  EXPECT_EQ(broker, nullptr);
+  EXPECT_EQ(m_Manager->GetCorretoraByID(6, false), nullptr);
+  EXPECT_EQ(m_Manager->CorretoraItems().Count(), 1u);
+
+  TCorretora* created = m_Manager->GetCorretoraByID(5, false);
+  ASSERT_NE(created, nullptr);
+  EXPECT_EQ(m_Manager->GetCorretoraByID(5, true), created);
+  EXPECT_TRUE(m_Manager->TryGetBrokerByID(5, broker));
+  EXPECT_EQ(broker, created);
+  EXPECT_EQ(m_Manager->GetFreeAccountNumber(*created), "1");
+
+  m_Manager->GetCorretoraByID(9999, true);
+  m_Manager.reset();
+  EXPECT_EQ(ReadFileBytes(JoinPath(ForceRoutingFolder(), "Brokers.dat")), (TBytes{0x00, 0x00, 0x05, 0x27, 0x0F}));
+}
+
+TEST_F(RoteamentoManager, BrokersOfTheFileWithoutTheirOwnFilesAreDropped) {
+  const std::string folder = ForceRoutingFolder();
+  ReplaceFile(JoinPath(folder, "Brokers.dat"), TBytes{0x00, 0x00, 0x58, 0x00, 0x58, 0x07});
+  ReplaceFile(JoinPath(folder, "Broker_88.brkd"), TBytes{1});
+  ReplaceFile(JoinPath(folder, "88_A.accd"), TBytes{1});
+  m_Manager->AfterCreate();
+  EXPECT_TRUE(m_Manager->HasDoneAfterCreate());
+  EXPECT_EQ(m_Manager->CorretoraItems().Count(), 0u);
+  EXPECT_FALSE(FileExists(JoinPath(folder, "Broker_88.brkd")));
+  EXPECT_FALSE(FileExists(JoinPath(folder, "88_A.accd")));
+  EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.ProcessInvalidBrokersFiles Deleted=1")) << m_Log.Text();
+  for (const char* step : {"Start", "LoadFromFile", "CreateMockedCorretora", "End"}) {
+    EXPECT_TRUE(m_Log.Contains(std::string("TRoteamentoManager.AfterCreate ") + step)) << step;
+  }
+}
+
+TEST_F(RoteamentoManager, DisconnectMarksTheConnectedServicesOfEveryBrokerDisconnected) {
+  using enum TBrokerConnectionState;
+  using enum TBrokerConnectionService;
+  TCorretora* broker = m_Manager->GetCorretoraByID(5, true);
+  broker->ChangeConnectionState(hcsBrokerConnected, 3);
+  broker->ChangeBackOfficeState(hcsConnected);
+  TRoteamentoAccount* account = broker->GetAccountByID("A", true, "test");
+  ASSERT_NE(account, nullptr);
+  account->SetFullUpdatedPosition(true);
+  m_Manager->PasswordState().SetPendingValidatePassword(true);
+  TRecordingListener listener;
+  m_Manager->Subscribers().AddRoteamentoSubscriber(&listener);
+
+  m_Manager->Disconnect();
+  m_Manager->Subscribers().RemoveRoteamentoSubscriber(&listener);
+  EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.Disconnect : BEGIN"));
+  EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.Disconnect : END"));
+  EXPECT_EQ(broker->ConnectionState(), hcsDisconnected);
+  EXPECT_EQ(broker->BackOfficeState(), hcsDisconnected);
+  EXPECT_FALSE(account->FullUpdatedPosition());
+  EXPECT_FALSE(m_Manager->PendingValidatePassword());
+  const std::vector<std::pair<TBrokerConnectionService, TBrokerConnectionState>> routingAndBackOffice{
+      {csKrovan, hcsDisconnected}, {csBackOffice, hcsDisconnected}};
+  ASSERT_GE(listener.lstStates.size(), 2u);
+  EXPECT_EQ(std::vector(listener.lstStates.begin(), listener.lstStates.begin() + 2), routingAndBackOffice);
+}
+
+TEST_F(RoteamentoManager, DevelopersGetTheLocalBrokerAndSeeFuturesAndOptions) {
+  EXPECT_FALSE(m_Manager->HasFutures());
+  SetDeveloperMode(true);
+  m_Manager->AfterCreate();
+  SetDeveloperMode(false);
+  TCorretora* broker = nullptr;
+  ASSERT_TRUE(m_Manager->TryGetBrokerByID(9999, broker));
+  EXPECT_EQ(broker->GetNome(), RotText("Virtual"));
+  EXPECT_FALSE(broker->AuthenticatePasswd());
+  SetDeveloperMode(true);
+  EXPECT_TRUE(m_Manager->HasFutures());
+  EXPECT_TRUE(m_Manager->HasOptions());
+  SetDeveloperMode(false);
+}
+
+TEST_F(RoteamentoManager, NoBrokersAtTheEndDeletesTheBrokersFile) {
+  const std::string path = JoinPath(ForceRoutingFolder(), "Brokers.dat");
+  ReplaceFile(path, TBytes{0, 0, 88});
+  m_Manager.reset();
+  EXPECT_FALSE(FileExists(path));
+  EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.Destroy : Processed All Items"));
+}
+
+}  // namespace
+}  // namespace velmar::test
