@@ -41,6 +41,9 @@ class TRecordingRoutingManager final : public IRoteamentoManager {
     return TakeFrom<Values...>(m_Window.Messages(), id);
   }
 
+  // The numbers of the posts so far, in their order; the posts are then forgotten.
+  std::vector<TMessageID> TakePostedIDs() { return m_Window.TakeIDs(); }
+
   // How many records and posts there were; all are then forgotten.
   std::size_t Discard() {
     const std::size_t nPosts = m_Window.TakeIDs().size();

@@ -23,7 +23,10 @@
 //   WM_KROVAN_RESULT_RESET_PASSWORD                KrovanMessageResultRec
 //   WM_PERFORMANCE_EDIT_TRADE_RESULT               KrovanMessageResultRec
 //   WM_KROVAN_REJECT_SUBSCRIBER_ACCOUNT            KrovanMessageResultRec
-//   WM_ACTION_MESSAGE_RESULT                       KrovanMessageResultRec
+//   WM_ACTION_MESSAGE_RESULT                       KrovanMessageResultRec; from the wallet decoder WalletResultRec, 1
+//   WM_WALLET_CONNECTION_STATE                     broker, TBrokerConnectionState
+//   WM_COPY_CONNECTION_STATE                       the instance id's low 32 bits, TBrokerConnectionState
+//   WM_SARVELL_CONNECTION_STATE                    0, TBrokerConnectionState
 //   WM_PERFORMANCE_REQUEST_FAILED                  RequestPerformance
 //   WM_PERFORMANCE_HISTORY_PROGRESS                KrovanReportPerformanceProgress
 //   WM_PERFORMANCE_HISTORY_CLEAR                   TAccountDescription
@@ -54,6 +57,24 @@
 //   WM_KROVAN_ACCOUNT_CHALLENGE_RESULT             KrovanAccountChallengeUpdateRec
 // To the wallet manager's window:
 //   WM_WALLET_INSTANCE_ALLOWED                     std::vector<std::int64_t>
+//   WM_WALLET_MESSAGE_RETURN                       WalletResultRec
+//   WM_WALLET_HISTORY_UPDATE                       TNewWallet
+//   WM_WALLET_PERFORMANCE_UPDATE_RESULT            KrovanReportPerformance
+//   WM_WALLET_PERFORMANCE_HISTORY_RESULT           KrovanReportPerformance
+//   WM_WALLET_PERFORMANCE_REQUEST_FAILED           RequestPerformance
+//   WM_WALLET_STRATEGY_MESSAGE_RETURN              CopyMessageResultRec
+//   WM_WALLET_STRATEGY_REMOVE_WAITING              FavoriteStrat
+//   WM_WALLET_STRATEGY_MESSAGE_RESULT              CopyResultRec
+//   WM_WALLET_STRATEGY_CHARTINFO_RETURN            ChartInfoResultRec
+//   WM_WALLET_STRATEGY_DETAILS_RESULT              StrategyInfoResultRec
+//   WM_WALLET_INSTANCE_INFO                        InstanceCopyRec
+//   WM_WALLET_STRATEGY_HISTORY_UPDATE              TNewWallet
+//   WM_WALLET_STRATEGY_POSITION_RESUME_UPDATE      TPositionResumeRec
+// To g_CopySubAccountWindowHandle:
+//   WM_COPY_SUBACCOUNT_FOLLOW_RESULT               TCopySubAccountResult
+//   WM_COPY_SUBACCOUNT_INSTANCE_ID                 std::int64_t
+//   WM_COPY_SUBACCOUNT_PLAN_SUMMARY                std::vector<TCopySubAccountPlanDescription>, the full flag
+//   WM_COPY_SUBACCOUNT_PLAN_INFO                   TCopySubAccountPlanDescription
 // To g_EquitiesManagerHandle:
 //   WM_KROVAN_QUOTE                                TKrovanQuoteResponse
 //   WM_KROVAN_LST_EASYBORROW                       broker, std::vector<std::string>

@@ -33,6 +33,9 @@ enum class TServiceSelector : std::uint8_t {
   Dumbar = 2,
   Tesouro = 4,
   OCO = 7,
+  Wallet = 9,
+  Copy = 10,
+  Sarvell = 11,
   DumbarCare = 17
 };
 
@@ -119,6 +122,10 @@ bool TKrovanClientProcessor::RouteFrame(TByteSpan frame, std::uint8_t id) {
     case MsgFromKrovanSimBalance: m_KrovanDecoder.ProcessKrovanMWSimMsg(frame); break;
     case MsgFromKrovanDumbarMessage: m_DumbarDecoder.ProcessDumbarMessage(frame); break;
     case MsgFromKrovanApiKeyGateway: m_ApiKeyDecoder.ProcessApiKeyMessage(frame); break;
+    case MsgFromKrovanWalletMessage: m_WalletDecoder.ProcessWalletMessage(frame); break;
+    case MsgFromKrovanCopyTradeMessage: m_WalletDecoder.ProcessCopyTradeMessage(frame); break;
+    case MsgFromKrovanSarvellMessage: m_WalletDecoder.ProcessSarvellMessage(frame); break;
+    case WalletInstanceMessageResult: m_WalletDecoder.ProcessCopyInstanceMessageResult(frame); break;
     case MsgFromKrovanImAlive: ProcessImAlive(frame); break;
     case MsgFromKrovanAuthResult: ProcessAuthResult(frame); break;
     case MsgFromKrovanAckReply: ProcessAckReply(); break;
@@ -139,6 +146,9 @@ void TKrovanClientProcessor::ProcessServiceState(TByteSpan frame) {
     case TServiceSelector::OCO: return m_KrovanDecoder.ProcessOCOProtocolMessage(frame);
     case TServiceSelector::Dumbar:
     case TServiceSelector::DumbarCare: return m_DumbarDecoder.ProcessProtocolMessage(frame);
+    case TServiceSelector::Wallet: return m_WalletDecoder.ProcessProtocolMessage(frame);
+    case TServiceSelector::Copy: return m_WalletDecoder.ProcessCopyProtocolMessage(frame);
+    case TServiceSelector::Sarvell: return m_WalletDecoder.ProcessSarvellProtocolMessage(frame);
   }
 }
 
@@ -237,6 +247,7 @@ void TKrovanClientProcessor::Disconnect() {
     m_BackOfficeDecoder.Disconnect();
     m_TesouroDecoder.Disconnect();
     m_DumbarDecoder.Disconnect();
+    m_WalletDecoder.Disconnect();
   });
   TConnectionUtils::SendConnectionState(TConnectionState::csDisconnected, "TKrovanClientProcessor.Disconnect",
                                         m_Parent);

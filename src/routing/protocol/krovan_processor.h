@@ -18,6 +18,7 @@
 #include "routing/subprotocols/back_office_decoder.h"
 #include "routing/subprotocols/dumbar_decoder.h"
 #include "routing/subprotocols/tesouro_decoder.h"
+#include "routing/subprotocols/wallet_decoder.h"
 
 namespace velmar {
 
@@ -52,6 +53,9 @@ class TKrovanClientProcessor final : public TCustomClientProcessor {
   void SendCloseReason(TCloseReasonType reason, const std::string& text) override;
   // Puts the downloads in flight back in their queues, and closes the connection.
   void Reconnect();
+
+  // The wallet, copy-trade and Sarvell protocols. Client thread only.
+  TWalletProtocolDecoder& WalletDecoder() { return m_WalletDecoder; }
 
   // NoWindow until that manager exists.
   TWindowHandle RoutingManagerHandle();
@@ -168,6 +172,25 @@ class TKrovanClientProcessor final : public TCustomClientProcessor {
   void WalletSearchQuery(const SearchQueryRequestRec& query);
   void KrovanScreenerSearch(const TSearchServerParams& search);
 
+  // Wallets and copy trading. Those that return a flag give whether the frame was sent; a copy-trade request that was
+  // built is pending in the wallet decoder until its result comes.
+  void WalletAction(KrovanActionRec& action);
+  void SendNewWallet(const TNewWallet& wallet);
+  bool SendChangeWalletStatus(const TWalletStatusChange& change);
+  bool TransferWalletAsset(TransferWalletAssetRec& transfer);
+  bool WalletPerformanceReportRequest(RequestPerformance& request);
+  bool WalletSubscribeTodayOperations(const RequestPerformance& request);
+  bool SendCopyCreateEditSignalWallet(TStrategyAdminConfig& request);
+  bool SendFollowStrategy(FollowStrategyRequestRec& request);
+  bool SendCopyTradeAction(CopyTradeActionRec& request);
+  bool RequestSignalWalletDetails(StrategyInfoRequestRec& request);
+  bool RequestStrategyChartInfo(ChartInfoRequestRec& request);
+  bool SendCopySubAccountRequest(TCopySubAccountRequest& request);
+  bool SendCopySubAccountPlanCreateRequest(TCopySubAccountPlanDescription& request);
+  bool SendCopySubAccountPlanDeleteRequest(TCopySubAccountPlanActionRequest& request);
+  bool SendCopySubAccountPlanInfoRequest(TCopySubAccountPlanActionRequest& request);
+  bool SendCopyPositionResumeSubscriptionRequest(TCopyPositionResumeRequest& request);
+
   // Simulator accounts.
   void SimBalanceVariation(const TSimBalanceVariation& request);
   void SimResetAccount(const TSimResetAccount& request);
@@ -246,6 +269,12 @@ class TKrovanClientProcessor final : public TCustomClientProcessor {
   static bool EndDumbarDownload(TDumbarRequests& downloading, std::int32_t nBrokerID, const std::string& strAccount);
   void RequestNextTaskHistory();
   void RequestNextCareHistory();
+  // krovan_processor_wallets.cpp
+  // Sends what a building operation of the wallet decoder writes.
+  template <std::size_t BufferSize = c_nMaxRequestSize, class Request>
+  TSendOutcome SendWalletRequest(std::size_t (TWalletProtocolDecoder::*build)(TFrameBuffer, Request&),
+                                 Request& request);
+  bool SendCopySubAccountFrame(std::string_view operation, std::string_view label, auto build, auto& request);
 
   // krovan_processor_requests.cpp
   void LogReportFailure(std::string_view operation) const;
@@ -256,6 +285,7 @@ class TKrovanClientProcessor final : public TCustomClientProcessor {
   TTesouroProtocolDecoder m_TesouroDecoder{*this};
   TDumbarProtocolDecoder m_DumbarDecoder{*this};
   TApiKeyProtocolDecoder m_ApiKeyDecoder;
+  TWalletProtocolDecoder m_WalletDecoder{this};
   std::atomic<TWindowHandle> m_RoutingManagerHandle = NoWindow;
   std::atomic<TWindowHandle> m_AlgoritmosManagerHandle = NoWindow;
   std::atomic<TWindowHandle> m_WalletManagerHandle = NoWindow;

@@ -12,6 +12,7 @@ namespace {
 using TProcessor = TKrovanClientProcessor;
 using TBackOffice = TBackOfficeProtocolDecoder;
 
+// What the operation returns is of no use here.
 template <class Result, class... Parameters>
 void CallWithPayload(TProcessor& processor, Result (TProcessor::*operation)(Parameters...), TMessage& request) {
   auto& payload = request.Get<std::remove_cvref_t<Parameters>...>();
@@ -170,6 +171,24 @@ constexpr TRequestKind c_arRequestKinds[] = {
     {WM_API_ROUTING_GET_BROKER_LIST, [](TProcessor& processor, TMessage&) { processor.ApiKeyGetBrokerList(); }},
     {WM_API_ROUTING_GET_ACCOUNT_STATUS, Call<&TProcessor::ApiKeyGetAccountStatus>},
     {WM_API_ROUTING_RSA_REQUEST, Call<&TProcessor::ApiKeyGenerateRSAKey>},
+    // Wallets and copy trading.
+    {WM_WALLET_NEW_WALLET, Call<&TProcessor::SendNewWallet>},
+    {WM_WALLET_CHANGE_STATUS, Call<&TProcessor::SendChangeWalletStatus>},
+    {WM_WALLET_TRANSFER_ASSET, Call<&TProcessor::TransferWalletAsset>},
+    {WM_WALLET_ACTION, Call<&TProcessor::WalletAction>},
+    {WM_WALLET_PERFORMANCE_SUBSCRIBE, Call<&TProcessor::WalletSubscribeTodayOperations>},
+    {WM_WALLET_PERFORMANCE_REQUEST, Call<&TProcessor::WalletPerformanceReportRequest>},
+    {WM_WALLET_NEW_CONFIG_SIGNAL, Call<&TProcessor::SendCopyCreateEditSignalWallet>},
+    {WM_WALLET_STRATEGY_FOLLOW, Call<&TProcessor::SendFollowStrategy>},
+    {WM_WALLET_STRATEGY_FOLLOW_EDIT, Call<&TProcessor::SendFollowStrategy>},
+    {WM_WALLET_STRATEGY_ACTION, Call<&TProcessor::SendCopyTradeAction>},
+    {WM_WALLET_STRATEGY_DETAILS, Call<&TProcessor::RequestSignalWalletDetails>},
+    {WM_WALLET_STRATEGY_CHARTINFO, Call<&TProcessor::RequestStrategyChartInfo>},
+    {WM_COPY_SUBACCOUNT_FOLLOW_REQUEST, Call<&TProcessor::SendCopySubAccountRequest>},
+    {WM_COPY_SUBACCOUNT_PLAN_CREATE_REQUEST, Call<&TProcessor::SendCopySubAccountPlanCreateRequest>},
+    {WM_COPY_SUBACCOUNT_PLAN_DELETE_REQUEST, Call<&TProcessor::SendCopySubAccountPlanDeleteRequest>},
+    {WM_COPY_SUBACCOUNT_PLAN_INFO_REQUEST, Call<&TProcessor::SendCopySubAccountPlanInfoRequest>},
+    {WM_WALLET_STRATEGY_POSITION_RESUME_UPDATE, Call<&TProcessor::SendCopyPositionResumeSubscriptionRequest>},
 };
 
 }  // namespace

@@ -140,6 +140,8 @@ class TKrovanWriter {
     m_Out.Text(field.strText, field.Form);
   }
   void Field(Reserved gap) { m_Out.Zeros(gap.nCount); }
+  // Bytes laid out elsewhere, as they stand.
+  void Field(TByteSpan bytes) { m_Out.Bytes(bytes); }
   template <class Slot, class Value>
   void Field(TResizedField<Slot, Value> field) {
     m_Out.Write(static_cast<Slot>(field.value));

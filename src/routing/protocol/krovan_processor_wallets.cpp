@@ -1,0 +1,187 @@
+// The wallet and copy-trade requests: the wallet decoder writes their frames, the processor sends them.
+#include "core/enum_names.h"
+#include "logging/log.h"
+#include "platform/text.h"
+#include "routing/protocol/decoder_support.h"
+#include "routing/protocol/krovan_processor.h"
+
+namespace velmar {
+namespace {
+
+// Actions have a byte less than other requests.
+constexpr std::size_t c_nMaxActionSize = c_nMaxRequestSize - 1;
+
+// The text of an outcome for the logs: empty when sent.
+const std::string& OutcomeText(const TSendOutcome& outcome) { return outcome.strText; }
+
+}  // namespace
+
+template <std::size_t BufferSize, class Request>
+TSendOutcome TKrovanClientProcessor::SendWalletRequest(std::size_t (TWalletProtocolDecoder::*build)(TFrameBuffer,
+                                                                                                    Request&),
+                                                       Request& request) {
+  return TrySendRequest<BufferSize>(
+      [this, build](TFrameBuffer buffer, Request& record) { return (m_WalletDecoder.*build)(buffer, record); },
+      request);
+}
+
+void TKrovanClientProcessor::WalletAction(KrovanActionRec& action) {
+  const TBasicAccDesc& account = action.AccDesc;
+  const TSendOutcome outcome =
+      SendWalletRequest<c_nMaxActionSize>(&TWalletProtocolDecoder::BuildWalletActionPacket, action);
+  const bool bSent = Track(outcome, account.nBrokerID, action.nMessageID);
+  AppendLogRoteamento(
+      "TKrovanClientProcessor.WalletAction : BrokerID={} Conta={} WalletID={} MessageID={} VelmarID={} Ticker={} "
+      "Text={}",
+      account.nBrokerID, account.strAccountID, account.nWalletID, action.nMessageID, action.nVelmarID,
+      action.AssetID.ToString(), bSent ? KrovanText("ModificationSentToKrovanProxy") : outcome.strText);
+}
+
+void TKrovanClientProcessor::SendNewWallet(const TNewWallet& wallet) {
+  TSendOutcome outcome = TrySendRequest(
+      [this](TFrameBuffer buffer, const TNewWallet& record) {
+        return m_WalletDecoder.BuildBrokerNewWalletPacket(buffer, record);
+      },
+      wallet);
+  const bool bSent = outcome.IsSent();
+  WalletResultRec result{.nMessageID = wallet.nMessageID,
+                         .nWalletID = wallet.nWalletID,
+                         .nBrokerID = wallet.nBrokerID,
+                         .strWalletName = wallet.strWalletName,
+                         .ResultCode = bSent ? TMessageResultCode::mrcSentToKrovan : outcome.ResultCode,
+                         .strMessage = bSent ? KrovanText("OrderSentToKrovanProxy") : outcome.strText};
+  if (bSent) {
+    AppendLogRoteamento("TKrovanClientProcessor.SendNewWallet : strWalletName={} nWalletID={}", wallet.strWalletName,
+                        wallet.nWalletID);
+  } else {
+    AppendLogRoteamento("TKrovanClientProcessor.SendNewWallet : strWalletName={} nWalletID={} AllSent={}",
+                        wallet.strWalletName, wallet.nWalletID, outcome.strText);
+  }
+  SafePostMessage(WalletManagerHandle(), WM_WALLET_MESSAGE_RETURN, std::move(result));
+}
+
+bool TKrovanClientProcessor::SendChangeWalletStatus(const TWalletStatusChange& change) {
+  const TSendOutcome outcome = TrySendRequest(
+      [this](TFrameBuffer buffer, const TWalletStatusChange& record) {
+        return m_WalletDecoder.BuildBrokerChangeWalletStatus(buffer, record);
+      },
+      change);
+  if (outcome.IsSent()) {
+    AppendLogRoteamento("TKrovanClientProcessor.SendChangeWalletStatus : nWalletID={}", change.nWalletID);
+  } else {
+    AppendLogRoteamento("TKrovanClientProcessor.SendChangeWalletStatus : nWalletID={} AllSent={}", change.nWalletID,
+                        outcome.strText);
+  }
+  return outcome.IsSent();
+}
+
+bool TKrovanClientProcessor::TransferWalletAsset(TransferWalletAssetRec& transfer) {
+  const TSendOutcome outcome = SendWalletRequest(&TWalletProtocolDecoder::BuildWalletTransferPacket, transfer);
+  AppendLogRoteamento("TKrovanClientProcessor.TransferWalletAsset : nWalletSenderID={} nWalletReceiverID={} strText={}",
+                      transfer.nWalletSenderID, transfer.nWalletReceiverID, OutcomeText(outcome));
+  return outcome.IsSent();
+}
+
+bool TKrovanClientProcessor::WalletPerformanceReportRequest(RequestPerformance& request) {
+  const auto build = [this](TFrameBuffer buffer, const RequestPerformance& record) {
+    return m_WalletDecoder.BuildBrokerRequestHistoryOperationsPacket(buffer, record);
+  };
+  if (TrySendRequest(build, request).IsSent()) return true;
+  LogReportFailure("WalletPerformanceReportRequest");
+  // The wallet manager takes the request back.
+  SafePostMessage(WalletManagerHandle(), WM_WALLET_PERFORMANCE_REQUEST_FAILED, std::move(request));
+  return false;
+}
+
+bool TKrovanClientProcessor::WalletSubscribeTodayOperations(const RequestPerformance& request) {
+  const auto build = [this](TFrameBuffer buffer, const RequestPerformance& record) {
+    return m_WalletDecoder.BuildBrokerSubscribeTodayOperationsPacket(buffer, record);
+  };
+  if (TrySendRequest(build, request).IsSent()) return true;
+  LogReportFailure("WalletSubscribeTodayOperations");
+  return false;
+}
+
+bool TKrovanClientProcessor::SendCopyCreateEditSignalWallet(TStrategyAdminConfig& request) {
+  const TSendOutcome outcome =
+      SendWalletRequest(&TWalletProtocolDecoder::BuildCopyTradeCreateEditSignalWalletPacket, request);
+  if (outcome.IsSent()) {
+    AppendLogRoteamento("TKrovanClientProcessor.SendStrategyAdminConfig : nWalletID={}", request.nWalletID);
+  } else {
+    AppendLogRoteamento("TKrovanClientProcessor.SendStrategyAdminConfig : nWalletID={} AllSent={}", request.nWalletID,
+                        outcome.strText);
+  }
+  return outcome.IsSent();
+}
+
+bool TKrovanClientProcessor::SendFollowStrategy(FollowStrategyRequestRec& request) {
+  const TSendOutcome outcome = SendWalletRequest(&TWalletProtocolDecoder::BuildCopyTradeFollowPacket, request);
+  AppendLogRoteamento(
+      "TKrovanClientProcessor.NewFollow : nSignalUserID={} nSignalWalletID={} nSignalBrokerID={} nFollowWalletID={} "
+      "nFollowBrokerID={} strText={} strFollowAccountID={}",
+      request.nSignalUserID, request.nSignalWalletID, request.nSignalBrokerID, request.nFollowWalletID,
+      request.nFollowBrokerID, OutcomeText(outcome), request.strFollowAccountID);
+  return outcome.IsSent();
+}
+
+bool TKrovanClientProcessor::SendCopyTradeAction(CopyTradeActionRec& request) {
+  const TSendOutcome outcome = SendWalletRequest(&TWalletProtocolDecoder::BuildCopyTradeActionPacket, request);
+  const std::string text =
+      fmt::format("TKrovanClientProcessor.SendCopyTradeAction : nWalletID={} nUserID={} nBrokerID={} caAction={}",
+                  request.nWalletID, request.nUserID, request.nBrokerID, EnumName(request.caAction));
+  if (outcome.IsSent()) {
+    AppendLogRoteamento(text);
+  } else {
+    AppendLogRoteamento("{} Message={}", text, outcome.strText);
+  }
+  return outcome.IsSent();
+}
+
+bool TKrovanClientProcessor::RequestSignalWalletDetails(StrategyInfoRequestRec& request) {
+  const TSendOutcome outcome = SendWalletRequest(&TWalletProtocolDecoder::BuildCopyTradeDetailsRequest, request);
+  AppendLogRoteamento("TKrovanClientProcessor.RequestStrategyInfo : nWalletID={} strText={}", request.nWalletID,
+                      OutcomeText(outcome));
+  return outcome.IsSent();
+}
+
+bool TKrovanClientProcessor::RequestStrategyChartInfo(ChartInfoRequestRec& request) {
+  const TSendOutcome outcome = SendWalletRequest(&TWalletProtocolDecoder::BuildCopyTradeChartHistoryPacket, request);
+  AppendLogRoteamento("TKrovanClientProcessor.RequestStrategyChartInfo : nWalletID={} strText={}", request.nWalletID,
+                      OutcomeText(outcome));
+  return outcome.IsSent();
+}
+
+bool TKrovanClientProcessor::SendCopySubAccountFrame(std::string_view operation, std::string_view label, auto build,
+                                                     auto& request) {
+  const TSendOutcome outcome = SendWalletRequest(build, request);
+  AppendLogRoteamento("TKrovanClientProcessor.{}  {}={} Text={}", operation, label, request.ToString(),
+                      OutcomeText(outcome));
+  return outcome.IsSent();
+}
+
+bool TKrovanClientProcessor::SendCopySubAccountRequest(TCopySubAccountRequest& request) {
+  return SendCopySubAccountFrame("SendCopySubAccountRequest", "CopySubAccount",
+                                 &TWalletProtocolDecoder::BuildCopySubAccountRequest, request);
+}
+
+bool TKrovanClientProcessor::SendCopySubAccountPlanCreateRequest(TCopySubAccountPlanDescription& request) {
+  return SendCopySubAccountFrame("SendCopySubAccountPlanCreateRequest", "CopySubAccount",
+                                 &TWalletProtocolDecoder::BuildCopySubAccountPlanCreateRequest, request);
+}
+
+bool TKrovanClientProcessor::SendCopySubAccountPlanDeleteRequest(TCopySubAccountPlanActionRequest& request) {
+  return SendCopySubAccountFrame("SendCopySubAccountPlanDeleteRequest", "CopySubAccount",
+                                 &TWalletProtocolDecoder::BuildCopySubAccountPlanDeleteRequest, request);
+}
+
+bool TKrovanClientProcessor::SendCopySubAccountPlanInfoRequest(TCopySubAccountPlanActionRequest& request) {
+  return SendCopySubAccountFrame("SendCopySubAccountPlanInfoRequest", "CopySubAccount",
+                                 &TWalletProtocolDecoder::BuildCopySubAccountPlanInfoRequest, request);
+}
+
+bool TKrovanClientProcessor::SendCopyPositionResumeSubscriptionRequest(TCopyPositionResumeRequest& request) {
+  return SendCopySubAccountFrame("SendCopyPositionResumeSubscriptionRequest", "CopyPositionResume",
+                                 &TWalletProtocolDecoder::BuildSubscribePositionResumePacket, request);
+}
+
+}  // namespace velmar

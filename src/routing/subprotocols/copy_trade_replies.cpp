@@ -1,0 +1,389 @@
+// The copy-trade messages of an instance (outer id 19) and the instance's own results (outer id 21): request results,
+// the instance's description, copy wallets, strategy details and charts, position summaries and sub-account plans.
+#include <algorithm>
+
+#include "core/enum_texts.h"
+#include "core/log_text.h"
+#include "core/mailboxes.h"
+#include "logging/log.h"
+#include "model/market/zephel_manager.h"
+#include "model/ports/roteamento_manager.h"
+#include "routing/protocol/decoder_support.h"
+#include "routing/subprotocols/wallet_decoder.h"
+#include "routing/subprotocols/wallet_wire.h"
+
+namespace velmar {
+namespace {
+
+// The instance kind whose accounts copy sub-account to sub-account.
+constexpr auto c_SubAccountCopyKind = static_cast<TCopyKind>(3);
+
+std::string BoolText(bool value) { return value ? "True" : "False"; }
+
+// Logs a format that this side cannot read. Returns whether the format is one it can.
+bool AcceptFormat(std::string_view handler, std::uint8_t nFormat, std::uint8_t nLastFormat) {
+  if (nFormat <= nLastFormat) return true;
+  AppendLogError("TWalletProtocolDecoder.{} : ERROR : Protocolo incorreto = {}", handler, nFormat);
+  return false;
+}
+
+// Absent when the message has ended.
+bool OptionalFlag(TKrovanReader& in, bool fallback) { return in.Holds(1) ? in.Boolean() : fallback; }
+
+std::string OptionalText16(TKrovanReader& in, std::string fallback) {
+  return in.Holds(sizeof(std::uint16_t)) ? in.Text(AnsiStr16) : fallback;
+}
+
+TAssetIdentifier TranslateAsset(TAssetIdentifier AssetID) {
+  const TZephelManager* manager = g_ZephelManager;
+  return manager ? manager->TranslateAssetID(AssetID) : AssetID;
+}
+
+std::vector<InstanceBroker> ReadInstanceBrokers(TKrovanReader& in) {
+  // A broker takes at least its name's length, its id, its flag and its count of instances.
+  std::vector<InstanceBroker> brokers(in.Count32(11));
+  for (InstanceBroker& broker : brokers) {
+    in.Fields(Ansi16(broker.strBrokerName), broker.nBrokerID, broker.bSimulator);
+    broker.lstKrovanInstances.resize(in.Count32(sizeof(std::int32_t)));
+    for (std::int32_t& instance : broker.lstKrovanInstances) instance = in.Int32();
+  }
+  return brokers;
+}
+
+std::string DescribeBrokers(std::string_view side, const std::vector<InstanceBroker>& brokers) {
+  std::string text;
+  for (std::size_t i = 0; i < brokers.size(); ++i) {
+    const InstanceBroker& broker = brokers[i];
+    std::string instances;
+    for (const std::int32_t instance : broker.lstKrovanInstances) {
+      instances += (instances.empty() ? "" : ",") + std::to_string(instance);
+    }
+    text += fmt::format("\r\n     [{}:{} BrokerName={} BrokerID={} Simulator={} KrovanInstances=({})]", side, i,
+                        broker.strBrokerName, broker.nBrokerID, BoolText(broker.bSimulator), instances);
+  }
+  return text;
+}
+
+// The operating limits and the allowed markets, as signal and follower wallets both send them.
+void ReadOperatingLimits(TKrovanReader& in, TNewWallet& wallet) {
+  in.Fields(wallet.dOperationalLimit, wallet.dMarginFutures, wallet.dMarginSpot, wallet.dMarginOptions,
+            wallet.dtStartOperation, wallet.dtEndOperation, wallet.bAllowSpot, wallet.bAllowFuture,
+            wallet.bAllowOptions, wallet.bAllowOptionSell);
+}
+
+// A signal wallet from its delete flag on; gives the full flag.
+bool ReadSignalWallet(TKrovanReader& in, TNewWallet& wallet) {
+  bool bFull = false;
+  in.Fields(wallet.bDelete, bFull);
+  ReadOperatingLimits(in, wallet);
+  in.Fields(wallet.bVisible, wallet.bEnabled, wallet.nChatID, wallet.dCostToFollow, wallet.nMaxFollowers,
+            wallet.dRecommendedFinancial, wallet.dMinimumFinancial, Ansi16(wallet.strWalletDescription));
+  ReadAllowedAssets(in, wallet.dctAssets.emplace(), true);
+  wallet.lstAllowedBrokers = ReadAllowedBrokers(in);
+  in.Fields(wallet.asApprovalStatus);
+  wallet.bDayTradeStrat = OptionalFlag(in, wallet.bDayTradeStrat);
+  wallet.strTitular = OptionalText16(in, wallet.strTitular);
+  wallet.bFromThisLicense = OptionalFlag(in, wallet.bFromThisLicense);
+  in.OptionalFields(wallet.dTotalFollowersMultp, wallet.dTotalInvertedFollowersMultp);
+  if (in.Holds(sizeof(std::uint16_t))) wallet.lstAssetGroups = ReadAssetGroups(in);
+  return bFull;
+}
+
+// The signal that a follower copies, then its delete and full flags and its copy status; gives the full flag.
+bool ReadFollowedSignal(TKrovanReader& in, TNewWallet& wallet) {
+  bool bFull = false;
+  in.Fields(wallet.nSignalWalletID, wallet.nSignalUserID, wallet.nSignalBrokerID, wallet.strSignalAccountID,
+            wallet.strSignalSubAccountID, wallet.bDelete, bFull, wallet.wssStatus);
+  return bFull;
+}
+
+bool ReadFollowerWallet(TKrovanReader& in, TNewWallet& wallet) {
+  const bool bFull = ReadFollowedSignal(in, wallet);
+  in.Fields(wallet.dMultiplier, wallet.cosEntryStrategy, wallet.dEntrySpread, wallet.nEntrySpreadTimer,
+            wallet.cosOutStrategy, wallet.dOutSpread, wallet.nOutSpreadTimer, wallet.bCopyWhenFollow,
+            wallet.bFollowInverted);
+  ReadOperatingLimits(in, wallet);
+  in.Fields(wallet.pcCurrency, wallet.dDailyLossLimit, wallet.dMonthlyLossLimit, wallet.dDailyGainLimit,
+            wallet.dDailyDrawdown, wallet.dMonthlyDrawdown);
+  wallet.bSignalEnabled = OptionalFlag(in, wallet.bSignalEnabled);
+  wallet.strTitular = OptionalText16(in, wallet.strTitular);
+  wallet.bFromThisLicense = OptionalFlag(in, wallet.bFromThisLicense);
+  if (in.Holds(6)) in.Fields(wallet.bMaxSpreadEnabled, wallet.tstTickSpreadType, wallet.nMaxSpreadValue);
+  in.OptionalFields(wallet.dTotalLossLimit);
+  return bFull;
+}
+
+bool ReadSubAccountFollower(TKrovanReader& in, TNewWallet& wallet) {
+  const bool bFull = ReadFollowedSignal(in, wallet);
+  in.Fields(wallet.bCopyWhenFollow, wallet.nPlanID);
+  wallet.strTitular = OptionalText16(in, wallet.strTitular);
+  wallet.bFromThisLicense = OptionalFlag(in, wallet.bFromThisLicense);
+  return bFull;
+}
+
+// The three ids stay apart, so that no two wallets can share a key.
+std::string PositionResumeKey(std::int64_t nWalletID, std::int64_t nUserID, std::int32_t nBrokerID) {
+  return fmt::format("{}_{}_{}", nWalletID, nUserID, nBrokerID);
+}
+
+}  // namespace
+
+void TWalletProtocolDecoder::ProcessCopyInstanceMessageResult(TByteSpan frame) {
+  CopyMessageResultRec result;
+  TMessageResultCode code{};
+  TKrovanReader::OfFrame(frame).Fields(result.nInstanceID, result.nMessageID, code, result.strMessage);
+  result.ResultCode = static_cast<TCopyResultCode>(code);
+  AppendLogRotOptional("TWalletProtocolDecoder.ProcessCopyInstanceMessageResult : MessageID={} Result={} Message={}",
+                       result.nMessageID, EnumName(code), result.strMessage);
+  SafePostMessage(WalletManagerHandle(), WM_WALLET_STRATEGY_MESSAGE_RETURN, std::move(result));
+}
+
+void TWalletProtocolDecoder::ProcessCopyTradeMessageResult(BrokerDecodingRec&, TKrovanReader& in) {
+  if (const std::uint8_t nFormat = in.Byte(); nFormat != 0) {
+    return AppendLogError("Protocolo incorreto = {}", nFormat);
+  }
+  CopyResultRec result;
+  in.Fields(result.nMessageID, result.ResultCode, Ansi16(result.strMessage));
+  AppendLogRoteamento("TWalletProtocolDecoder.ProcessCopyTradeMessageResult :  MessageID={} ResultCode={} Message={}",
+                      result.nMessageID, CopyResultToString(result.ResultCode), result.strMessage);
+  if (result.nMessageID != -1) ReleasePendingMessage(result.nMessageID, result.ResultCode);
+  SafePostMessage(WalletManagerHandle(), WM_WALLET_STRATEGY_MESSAGE_RESULT, std::move(result));
+}
+
+void TWalletProtocolDecoder::ReleasePendingMessage(std::int64_t nMessageID, TCopyResultCode code) {
+  const auto found = std::ranges::find(m_lstPendingMessages, nMessageID, &PendingCopyMessageRec::nMessageID);
+  if (found == m_lstPendingMessages.end()) return;
+  const PendingCopyMessageRec pending = std::move(*found);
+  m_lstPendingMessages.erase(found);
+
+  using enum TCopyRequestKind;
+  if (const auto* follow = std::get_if<FollowStrategyRequestRec>(&pending.Request);
+      follow && pending.Kind == CopyFollowRequest) {
+    if (code == TCopyResultCode::crcSuccess) return;
+    // The follow was refused: the strategy no longer waits to be copied.
+    SafePostMessage(WalletManagerHandle(), WM_WALLET_STRATEGY_REMOVE_WAITING,
+                    FavoriteStrat{.nInstanceID = follow->nInstanceID,
+                                  .nUserID = follow->nSignalUserID,
+                                  .nWalletID = follow->nSignalWalletID});
+  } else if (const auto* copy = std::get_if<TCopySubAccountRequest>(&pending.Request);
+             copy && pending.Kind == CopySubAccount) {
+    TCopySubAccountResult result;
+    result.ResultCode = code;
+    result.PlanID = copy->PlanID;
+    result.FollowerBrokerID = copy->FollowerBrokerID;
+    result.FollowerAccountID = copy->FollowerAccountID;
+    result.FollowerSubAccountID = copy->FollowerSubAccountID;
+    result.SignalBrokerID = copy->SignalBrokerID;
+    result.SignalAccountID = copy->SignalAccountID;
+    result.SignalSubAccountID = copy->SignalSubAccountID;
+    SafePostMessage(g_CopySubAccountWindowHandle, WM_COPY_SUBACCOUNT_FOLLOW_RESULT, std::move(result));
+  } else if (std::holds_alternative<std::monostate>(pending.Request)) {
+    AppendLogError("TWalletProtocolDecoder.ProcessCopyTradeMessageResult : type not found : {}",
+                   CopyRequestKindToStr(pending.Kind));
+  }
+}
+
+void TWalletProtocolDecoder::ProcessCopyTradeChartHistoryResult(BrokerDecodingRec&, TKrovanReader& in) {
+  const std::uint8_t nVersion = in.Byte();
+  const std::int64_t nMessageID = in.Int64();
+  PendingCopyMessageRec* pending = FindPendingMessage(nMessageID);
+  if (!pending) return;
+  // The part is read whole before it joins the result.
+  ChartInfoResultRec part{.nMessageID = nMessageID};
+  in.Fields(part.nUserID, part.nWalletID, part.nBrokerID, part.strAccountID, part.strSubAccountID);
+  part.lstDailyResults.resize(in.Count32(4 * sizeof(double)));
+  for (ChartDailyResultRec& day : part.lstDailyResults) {
+    in.Fields(day.dtDate, day.dResult, day.dPoints, day.dPercentage);
+    if (nVersion >= 2) in.Fields(day.dPipsAvg);
+  }
+  in.Fields(part.bSentAll);
+
+  TDateTime dtStart = 0, dtEnd = 0;
+  if (!part.lstDailyResults.empty()) {
+    const auto [earliest, latest] = std::ranges::minmax_element(part.lstDailyResults, {}, &ChartDailyResultRec::dtDate);
+    dtStart = latest->dtDate;
+    dtEnd = earliest->dtDate;
+  }
+  ChartInfoResultRec& result = pending->Result ? *pending->Result : pending->Result.emplace();
+  const auto nDays = static_cast<std::int32_t>(part.lstDailyResults.size());
+  MoveToEnd(result.lstDailyResults, part.lstDailyResults);
+  part.lstDailyResults = std::move(result.lstDailyResults);
+  part.nDaysCount = result.nDaysCount + nDays;
+  result = std::move(part);
+  AppendLogRoteamento(
+      "TWalletProtocolDecoder.ProcessCopyTradeChartHistoryResult :  MessageID={} WalletID={} BrokerID={} nUserID={} "
+      "nDaysCount={} dtStart={} dtEnd={}",
+      result.nMessageID, result.nWalletID, result.nBrokerID, result.nUserID, result.nDaysCount, DateToStr(dtStart),
+      DateToStr(dtEnd));
+  // Once posted the result is the wallet manager's; a further part would start a new one.
+  if (result.bSentAll) {
+    SafePostMessage(WalletManagerHandle(), WM_WALLET_STRATEGY_CHARTINFO_RETURN, *Detach(pending->Result));
+  }
+}
+
+void TWalletProtocolDecoder::ProcessCopyTradeSummary(BrokerDecodingRec&, TKrovanReader& in) {
+  const std::uint8_t nFormat = in.Byte();
+  if (!AcceptFormat("ProcessCopyTradeSummary", nFormat, 0)) return;
+  InstanceCopyRec instance;
+  in.Fields(instance.nInstanceID, Ansi16(instance.strInstanceName), instance.bAdmin, instance.apType);
+  instance.lstBrokerSignal = ReadInstanceBrokers(in);
+  std::size_t nBrokersCount = instance.lstBrokerSignal.size();
+  if (in.Holds(1)) nBrokersCount = (instance.lstBrokerFollow = ReadInstanceBrokers(in)).size();
+  if (in.Holds(1)) {
+    instance.lstCurrencies.resize(in.CheckedCount(in.Word()));
+    for (TPriceCurrency& currency : instance.lstCurrencies) in.Fields(currency);
+  }
+  if (in.Holds(1)) instance.lstAssetGroups = ReadAssetGroups(in);
+  AppendLogRoteamento(
+      "TWalletProtocolDecoder.ProcessCopyTradeSummary  : nProtocolVersion={} strInstanceName={} nInstanceID={} "
+      "AppType={} nBrokersCount={} nCurrenciesCount={} nAssetGroupsCount={}{}{}",
+      nFormat, instance.strInstanceName, instance.nInstanceID, CopyKindToString(instance.apType), nBrokersCount,
+      instance.lstCurrencies.size(), instance.lstAssetGroups.size(),
+      DescribeBrokers("Signal", instance.lstBrokerSignal), DescribeBrokers("Follow", instance.lstBrokerFollow));
+  if (g_CopySubAccountWindowHandle != NoWindow && instance.apType == c_SubAccountCopyKind) {
+    SafePostMessage(g_CopySubAccountWindowHandle, WM_COPY_SUBACCOUNT_INSTANCE_ID, instance.nInstanceID);
+  }
+  if (const TWindowHandle wallets = WalletManagerHandle(); wallets != NoWindow) {
+    SafePostMessage(wallets, WM_WALLET_INSTANCE_INFO, std::move(instance));
+  }
+}
+
+void TWalletProtocolDecoder::ProcessCopyTradeWalletDetails(BrokerDecodingRec&, TKrovanReader& in) {
+  if (!AcceptFormat("ProcessCopyTradeWalletDetails", in.Byte(), 2)) return;
+  StrategyInfoResultRec info;
+  in.Fields(info.nMessageID, info.nUserID, info.nWalletID, info.nBrokerID, info.strAccountID, info.strSubAccountID,
+            Ansi16(info.strStrategyName), Ansi16(info.strStrategyDefinition), info.apType, info.nStoreID,
+            info.ptPlanType, info.dMaxDrawDown, info.dBiggestGain, info.dBiggestLoss, info.dAverageResult,
+            info.nAvgContractSize, info.nPositiveTrades, info.nNegativeTrades, info.nTradedDays, info.nAvgTradesWeek,
+            info.nAvgTradeTime, info.dtCreation, info.dtUpdate, info.dtStartOperationTime, info.dtEndOperationTime,
+            info.dRecommendedFinancial, info.dMinimumFinancial, info.dWeekResultSpotPct, info.dMonthResultSpotPct,
+            info.dYearResultSpotPct, info.dWeekResultFuturesPts, info.dMonthResultFuturesPts,
+            info.dYearResultFuturesPts, info.dWeekResultFuturesPips, info.dMonthResultFuturesPips,
+            info.dYearResultFuturesPips, info.dAssetsUnderManagement);
+  // Each traded asset takes at least a ticker's length byte and its exchange.
+  info.lstTradedAssets.resize(in.Count32(2));
+  for (TAssetIdentifier& AssetID : info.lstTradedAssets) {
+    in.Fields(AssetID.strTicker, AssetID.nBolsa);
+    AssetID = TranslateAsset(AssetID);
+  }
+  ReadAllowedAssets(in, info.dctAssets, true);
+  info.lstAllowedBrokers = ReadAllowedBrokers(in);
+  if (in.Holds(2 * sizeof(std::int32_t))) in.Fields(info.nStars, info.nRatingAmount);
+  in.Fields(Reserved{1});
+  info.bDayTradeStrat = OptionalFlag(in, true);
+  if (in.Holds(sizeof(std::uint16_t))) info.lstAssetGroups = ReadAssetGroups(in);
+  info.nOperations = info.nPositiveTrades + info.nNegativeTrades;
+  AppendLogRoteamento("TWalletProtocolDecoder.ProcessCopyTradeWalletDetails : {}", info.ToString());
+  SafePostMessage(WalletManagerHandle(), WM_WALLET_STRATEGY_DETAILS_RESULT, std::move(info));
+}
+
+void TWalletProtocolDecoder::ProcessCopyTradeWalletList(BrokerDecodingRec& rec, TKrovanReader& in) {
+  if (!AcceptFormat("ProcessCopyTradeWalletList", in.Byte(), 0)) return;
+  TNewWallet wallet;
+  wallet.nInstanceID = rec.nInstanceID;
+  wallet.wsStatus = TStrategyRunState::wsUnknown;
+  in.Fields(wallet.nWalletID, wallet.nBrokerID, wallet.nUserID, wallet.strAccountID, wallet.strSubAccountID,
+            Ansi16(wallet.strWalletName), wallet.wtWallet);
+  bool bFull = false;
+  using enum TWalletType;
+  switch (wallet.wtWallet) {
+    case wtSignalAdmin:
+    case wtSignalMAM: bFull = ReadSignalWallet(in, wallet); break;
+    case wtSignalFollower:
+    case wtFollowerMAM: bFull = ReadFollowerWallet(in, wallet); break;
+    case wtSubAccountFollower: bFull = ReadSubAccountFollower(in, wallet); break;
+    default: break;
+  }
+  AppendLogRoteamento("TWalletProtocolDecoder.ProcessCopyTradeWalletList :{} bFull={}", wallet.ToString(),
+                      BoolText(bFull));
+  if (bFull) return rec.lstStrategyWallets.push_back(std::move(wallet));
+  SafePostMessage(WalletManagerHandle(), WM_WALLET_STRATEGY_HISTORY_UPDATE, std::move(wallet));
+}
+
+void TWalletProtocolDecoder::ProcessCopyTradeHistoryResult(BrokerDecodingRec& rec, TKrovanReader& in) {
+  if (!AcceptFormat("ProcessCopyTradeHistoryResult", in.Byte(), 0)) return;
+  const auto type = in.Read<TKrovanResultType>();
+  if (type == TKrovanResultType::hrtWalletHistoryEnd) {
+    HandOver(&IRoteamentoManager::WalletManagerSafeAddWalletStrategyHistoryFull,
+             WalletHistoryListRec{.nBrokerID = 0,
+                                  .nInstanceID = static_cast<std::int32_t>(rec.nInstanceID),
+                                  .lstWallets = Detach(rec.lstStrategyWallets),
+                                  .ResultType = type});
+  }
+  AppendLogRoteamento("TWalletProtocolDecoder.ProcessCopyTradeHistoryResult :  InstanceID={} HistoryResult={}",
+                      rec.nInstanceID, BareEnumName(type));
+}
+
+void TWalletProtocolDecoder::ProcessCopySubAccountPlanInfo(BrokerDecodingRec& rec, TKrovanReader& in) {
+  TCopySubAccountPlanDescription plan;
+  plan.InstanceID = rec.nInstanceID;
+  in.Fields(Reserved{sizeof(std::int64_t) + 1}, plan.ID, Ansi16(plan.Name), plan.Inverted, plan.OpenStrategy,
+            plan.OpenSpread, plan.OpenSpreadTime, plan.CloseStrategy, plan.CloseSpread, plan.CloseSpreadTime,
+            plan.PriceCurrency, plan.LossLimit, plan.MonthlyLossLimit, plan.GainLimit, plan.DailyDrawdown,
+            plan.MonthlyDrawdown, plan.OperationalLimit, plan.FuturesMargin, plan.SpotMargin, plan.OptionsMargin,
+            plan.StartOperation, plan.EndOperation, plan.Multiplier, plan.Spot, plan.Futures, plan.Options,
+            plan.OptionsShortselling);
+  AppendLogRoteamento("TWalletProtocolDecoder.ProcessCopySubAccountPlanInfo  Plan={}", plan.ToString());
+  SafePostMessage(g_CopySubAccountWindowHandle, WM_COPY_SUBACCOUNT_PLAN_INFO, std::move(plan));
+}
+
+void TWalletProtocolDecoder::ProcessCopySubAccountPlanSummary(BrokerDecodingRec& rec, TKrovanReader& in) {
+  in.Fields(Reserved{sizeof(std::int64_t) + 1});
+  // A plan takes at least its unused word, its id, its name's length and its two flags.
+  const std::size_t nCount = in.CheckedCount(in.Word(), 14);
+  std::vector<TCopySubAccountPlanDescription> plans(nCount);
+  for (TCopySubAccountPlanDescription& plan : plans) {
+    plan.InstanceID = rec.nInstanceID;
+    in.Fields(Reserved{sizeof(std::uint16_t)}, plan.ID, Ansi16(plan.Name), plan.Inverted, plan.Deleted);
+  }
+  bool bFull = false, bLast = false;
+  in.Fields(bFull, bLast);
+  MoveToEnd(rec.lstPlans, plans);
+  AppendLogRoteamento("TWalletProtocolDecoder.ProcessCopySubAccountPlanSummary Count={} Full={}", nCount,
+                      BoolText(bFull));
+  if (bLast)
+    SafePostMessage(g_CopySubAccountWindowHandle, WM_COPY_SUBACCOUNT_PLAN_SUMMARY, Detach(rec.lstPlans), bFull);
+}
+
+void TWalletProtocolDecoder::ProcessCopySignalResumePosition(BrokerDecodingRec& rec, TKrovanReader& in) {
+  const std::uint8_t nVersion = in.Byte();
+  TPositionResumeRec part;
+  bool bFull = false;
+  in.Fields(part.nWalletID, part.nBrokerID, part.nUserID, part.strAccountID, part.strSubAccountID, bFull);
+  // An asset takes at least its ticker's length, its exchange and its count of reports.
+  const std::size_t nAssets = in.CheckedCount(in.Word(), 4);
+  std::vector<std::pair<std::string, TAssetPositionResume>> assets(nAssets);
+  for (auto& [strTicker, asset] : assets) {
+    TAssetIdentifier AssetID;
+    in.Fields(AssetID.strTicker, AssetID.nBolsa);
+    strTicker = TranslateAsset(AssetID).strTicker;
+    asset.dAvgPrice = nVersion >= 1 ? in.Double() : -1.0;
+    auto& reports = asset.lstPositionReports.emplace(in.CheckedCount(in.Word(), 16));
+    for (TPositionReport& report : reports) in.Fields(report.dCurrAvgPrice, report.nQtd);
+  }
+  const bool bLast = in.Boolean();
+
+  const std::string strKey = PositionResumeKey(part.nWalletID, part.nUserID, part.nBrokerID);
+  TPositionResumeRec& summary = rec.dctPositionResume[strKey];
+  summary.nWalletID = part.nWalletID;
+  summary.nBrokerID = part.nBrokerID;
+  summary.nUserID = part.nUserID;
+  summary.strAccountID = part.strAccountID;
+  summary.strSubAccountID = part.strSubAccountID;
+  for (auto& [strTicker, asset] : assets) {
+    TAssetPositionResume& entry = summary.dctPositionResume[strTicker];
+    if (!entry.lstPositionReports) entry.lstPositionReports.emplace();
+    MoveToEnd(*entry.lstPositionReports, *asset.lstPositionReports);
+    entry.dAvgPrice = asset.dAvgPrice;
+  }
+  AppendLogRoteamento(
+      "TWalletProtocolDecoder.ProcessCopySignalResumePosition : WalletID={} nUserID={}\r\nbLast={}\r\nbFull={}\r\n"
+      "nAssetsCount={}\r\n",
+      part.nWalletID, part.nUserID, BoolText(bLast), BoolText(bFull), nAssets);
+  if (!bLast) return;
+  TPositionResumeRec finished = std::move(summary);
+  rec.dctPositionResume.erase(strKey);
+  SafePostMessage(WalletManagerHandle(), WM_WALLET_STRATEGY_POSITION_RESUME_UPDATE, std::move(finished));
+}
+
+}  // namespace velmar

@@ -1,0 +1,163 @@
+// The wallet requests to a broker: new wallets, status changes, transfers, actions and operation reports.
+#include "core/enum_texts.h"
+#include "logging/log.h"
+#include "platform/clock.h"
+#include "platform/number_text.h"
+#include "platform/text.h"
+#include "routing/protocol/request_encoders.h"
+#include "routing/subprotocols/wallet_decoder.h"
+
+namespace velmar {
+namespace {
+
+constexpr std::uint8_t MsgToKrovanBrokerRequest = 4;
+constexpr std::uint8_t MsgToKrovanWalletRequest = 18;
+constexpr std::uint8_t MsgToKrovanReplayWalletRequest = 22;
+
+// The head of a wallet request: the broker's low 16 bits, the message id, the inner type and the message id again.
+class TWalletRequest : public TKrovanWriter {
+ public:
+  TWalletRequest(TFrameBuffer buffer, bool bReplay, std::uint8_t innerType, std::int64_t nBrokerID,
+                 std::int64_t nMessageID)
+      : TKrovanWriter(buffer, bReplay ? MsgToKrovanReplayWalletRequest : MsgToKrovanWalletRequest) {
+    Fields(As<std::uint16_t>(nBrokerID), nMessageID, innerType, nMessageID);
+  }
+};
+
+bool IsReplayWallet(const RequestPerformance& request) { return request.wmModel == TWalletModel::wmReplay; }
+
+// The chart of a wallet's strategy, behind the number of bytes that it takes.
+void WriteStrategyBlock(TKrovanWriter& out, const TAssetIdentifier& AssetID, std::uint8_t itInterval,
+                        std::int32_t nOffset, const std::string& strStrategyName) {
+  std::array<std::uint8_t, c_nMaxRequestSize> block;
+  TByteWriter body(block);
+  try {
+    body.Write(AssetID.nBolsa);
+    body.Text(AssetID.strTicker, AnsiStr8);
+    body.Write(itInterval);
+    body.Write(nOffset);
+    body.Text(strStrategyName, AnsiStr16);
+  } catch (const EWriteError&) {
+    ThrowEncodeOverflow();
+  }
+  out.Fields(static_cast<std::int32_t>(body.Position()), TByteSpan(block).first(body.Position()));
+}
+
+// A request that its frame cannot hold is logged and not built.
+std::size_t Encode(std::string_view operation, auto build) {
+  try {
+    return build();
+  } catch (const EEncodeOverflow& error) {
+    AppendLogError("TWalletProtocolDecoder.{} : ERROR={}", operation, error.what());
+    return 0;
+  }
+}
+
+}  // namespace
+
+std::size_t TWalletProtocolDecoder::BuildBrokerNewWalletPacket(TFrameBuffer buffer, const TNewWallet& wallet) {
+  return Encode("BuildBrokerNewWalletPacket", [&] {
+    TWalletRequest out(buffer, false, 2, wallet.nBrokerID, wallet.nMessageID);
+    out.Fields(wallet.strWalletName, wallet.nBrokerID, wallet.nWalletID, wallet.strAccountID,
+               Ansi16(wallet.strSubAccountID), wallet.wtWallet, wallet.bDelete);
+    WriteStrategyBlock(out, wallet.AssetID, wallet.itInterval, wallet.nOffset, wallet.strStrategyName);
+    AppendLogRoteamento(
+        "TWalletProtocolDecoder.BuildBrokerNewWalletPacket : nMessageID={} strWalletName={} nWalletID={} "
+        "WalletType={} strAccountID={} nBrokerID={} strSubAccountID={} Bolsa={} Ticker={} Interval={} Offset={} "
+        "StrategyName{}",
+        wallet.nMessageID, wallet.strWalletName, wallet.nWalletID, ToString(wallet.wtWallet), wallet.strAccountID,
+        wallet.nBrokerID, wallet.strSubAccountID, wallet.AssetID.nBolsa, wallet.AssetID.strTicker, wallet.itInterval,
+        wallet.nOffset, wallet.strStrategyName);
+    return out.Finish();
+  });
+}
+
+std::size_t TWalletProtocolDecoder::BuildBrokerChangeWalletStatus(TFrameBuffer buffer,
+                                                                  const TWalletStatusChange& change) {
+  return Encode("BuildBrokerChangeWalletStatus", [&] {
+    TWalletRequest out(buffer, false, 3, change.nBrokerID, change.nMessageID);
+    out.Fields(change.nBrokerID, change.nWalletID, change.strAccountID, Ansi16(change.strSubAccountID), change.wsStatus,
+               change.wtWallet);
+    WriteStrategyBlock(out, change.AssetID, change.itInterval, change.nOffset, change.strStrategyName);
+    AppendLogRoteamento(
+        "TWalletProtocolDecoder.BuildBrokerChangeWalletStatus : nMessageID={} nWalletID={} nBrokerID={} "
+        "strAccountID={} strSubAccountID={} WalletStatus={} Bolsa={} Ticker={} Interval={} Offset={} StrategyName={}",
+        change.nMessageID, change.nWalletID, change.nBrokerID, change.strAccountID, change.strSubAccountID,
+        ToString(change.wsStatus), change.AssetID.nBolsa, change.AssetID.strTicker, change.itInterval, change.nOffset,
+        change.strStrategyName);
+    return out.Finish();
+  });
+}
+
+std::size_t TWalletProtocolDecoder::BuildBrokerRequestHistoryOperationsPacket(TFrameBuffer buffer,
+                                                                              const RequestPerformance& request) {
+  return Encode("BuildBrokerRequestHistoryOperationsPacket", [&] {
+    TWalletRequest out(buffer, IsReplayWallet(request), 1, request.nBrokerID, request.nMessageID);
+    out.Fields(std::to_string(request.nUserID), As<std::int32_t>(request.nWalletID), request.dtStart, request.dtEnd);
+    AppendLogRoteamento("TWalletProtocolDecoder.BuildBrokerRequestHistoryOperationsPacket : BrokerID={} WalletID={}",
+                        request.nBrokerID, request.nWalletID);
+    return out.Finish();
+  });
+}
+
+std::size_t TWalletProtocolDecoder::BuildBrokerSubscribeTodayOperationsPacket(TFrameBuffer buffer,
+                                                                              const RequestPerformance& request) {
+  return Encode("BuildBrokerSubscribeTodayOperationsPacket", [&] {
+    constexpr std::uint8_t c_nTrailer = 1;
+    TWalletRequest out(buffer, IsReplayWallet(request), 10, request.nBrokerID, request.nMessageID);
+    out.Fields(std::to_string(request.nUserID), As<std::int32_t>(request.nWalletID), request.bSubscribe,
+               request.nIDLast, c_nTrailer);
+    AppendLogRoteamento("TWalletProtocolDecoder.BuildBrokerSubscribeTodayOperationsPacket : BrokerID={} WalletID={}",
+                        request.nBrokerID, request.nWalletID);
+    return out.Finish();
+  });
+}
+
+std::size_t TWalletProtocolDecoder::BuildWalletTransferPacket(TFrameBuffer buffer, TransferWalletAssetRec& transfer) {
+  return Encode("BuildWalletTransferPacket", [&] {
+    constexpr std::uint8_t c_nWalletTransfer = 51;
+    TKrovanWriter out(buffer, MsgToKrovanBrokerRequest);
+    out.Fields(As<std::uint16_t>(transfer.nBrokerID), transfer.nMessageID, c_nWalletTransfer, transfer.nMessageID,
+               transfer.strAccountID, transfer.strSenha);
+    out.Asset(transfer.AssetID)
+        .Fields(transfer.dPrice, transfer.nQtd, transfer.Side, Ansi16(transfer.strSubAccountID), transfer.nVelmarID,
+                As<std::int32_t>(transfer.nWalletSenderID), As<std::int32_t>(transfer.nWalletReceiverID));
+    AppendLogRoteamento(
+        "TWalletProtocolDecoder.BuildWalletTransferPacket : nWalletSenderID={} nWalletReceiverID={} Asset={} nQtd={} "
+        "dPrice={} MessageID={} VelmarId={}",
+        transfer.nWalletSenderID, transfer.nWalletReceiverID, transfer.AssetID.ToString(), transfer.nQtd,
+        transfer.dPrice, transfer.nMessageID, transfer.nVelmarID);
+    return out.Finish();
+  });
+}
+
+std::size_t TWalletProtocolDecoder::BuildWalletActionPacket(TFrameBuffer buffer, KrovanActionRec& action) {
+  return Encode("BuildWalletActionPacket", [&] {
+    using enum TActionRequestType;
+    constexpr std::uint8_t c_nLayoutVersion = 2;
+    const TBasicAccDesc& account = action.AccDesc;
+    TWalletRequest out(buffer, action.bReplay, 4, account.nBrokerID, action.nMessageID);
+    out.Fields(c_nLayoutVersion, account.strAccountID, account.strSubAccID, action.strOperatorID, account.nWalletID,
+               action.strDeskID, action.strMemoID, action.strSenha, action.ostOrderSource, action.artAction);
+    out.Asset(action.AssetID).Fields(account.nHedge);
+    if (InRange(action.artAction, artCancelThenZero, artCancelThenInvert)) {
+      out.Fields(action.nVelmarID, action.octClosingType, action.nQtd, action.aemMode,
+                 As<std::uint32_t>(action.bstDayTrade));
+    }
+    // The strategy goes with an inversion only, and only a processor can write it.
+    const bool bHasDecoder = m_Parent != nullptr;
+    const bool bHasOCO =
+        action.pStrategy && bHasDecoder && IsOneOf(action.artAction, artInvertPosition, artCancelThenInvert);
+    out.Fields(bHasOCO);
+    if (bHasOCO) EncodeOCOStrategy(out, *action.pStrategy);
+    AppendLogRoteamento(
+        "TWalletProtocolDecoder.BuildWalletActionPacket : BrokerID={} Conta={} WalletID={} MessageID={} VelmarID={} "
+        "AssetID={} artAction={} HasOCO={} HasStrategy={} HasDecoder={} TimeStamp={}",
+        account.nBrokerID, account.strAccountID, account.nWalletID, action.nMessageID, action.nVelmarID,
+        action.AssetID.ToString(), EnumNameOr(action.artAction, "artUnknown"), BoolToStr(bHasOCO),
+        BoolToStr(action.pStrategy.has_value()), BoolToStr(bHasDecoder), GetNanoTickCount());
+    return out.Finish();
+  });
+}
+
+}  // namespace velmar

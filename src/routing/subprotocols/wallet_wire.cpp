@@ -1,0 +1,27 @@
+#include "routing/subprotocols/wallet_wire.h"
+
+namespace velmar {
+
+void ReadAllowedAssets(TKrovanReader& in, TAssetClassLists& assets, bool bKnownClassesOnly) {
+  // Each entry takes a ticker's length byte, its exchange and its class.
+  for (std::size_t nAssets = in.Count32(3); nAssets > 0; --nAssets) {
+    TradedAssetRec asset;
+    in.Fields(asset.strTicker, asset.nBolsa, asset.actType);
+    if (bKnownClassesOnly && !IsKnownEnum(asset.actType)) continue;
+    assets[asset.actType].push_back(std::move(asset));
+  }
+}
+
+std::vector<std::int32_t> ReadAllowedBrokers(TKrovanReader& in) {
+  std::vector<std::int32_t> brokers(in.Count32(sizeof(std::int32_t)));
+  for (std::int32_t& broker : brokers) broker = in.Int32();
+  return brokers;
+}
+
+std::vector<TBrivantoType> ReadAssetGroups(TKrovanReader& in) {
+  std::vector<TBrivantoType> groups(in.CheckedCount(in.Word()));
+  for (TBrivantoType& group : groups) group = in.Read<TBrivantoType>();
+  return groups;
+}
+
+}  // namespace velmar

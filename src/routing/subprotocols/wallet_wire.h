@@ -1,0 +1,20 @@
+// Lists that several wallet, copy-trade and Sarvell messages share. For the decoder's source files, on the client
+// thread.
+#pragma once
+
+#include <vector>
+
+#include "model/routing/wallet_records.h"
+#include "routing/protocol/krovan_wire.h"
+
+namespace velmar {
+
+// A 32-bit count of tickers, each with its exchange and asset class, into one list per class; a class gets a list only
+// when it has an asset. With `bKnownClassesOnly` an asset of another class is skipped.
+void ReadAllowedAssets(TKrovanReader& in, TAssetClassLists& assets, bool bKnownClassesOnly);
+// A 32-bit count of broker ids.
+std::vector<std::int32_t> ReadAllowedBrokers(TKrovanReader& in);
+// A 16-bit count of one-byte asset groups.
+std::vector<TBrivantoType> ReadAssetGroups(TKrovanReader& in);
+
+}  // namespace velmar

@@ -1,0 +1,319 @@
+#include "routing/protocol/krovan_fixture.h"
+#include "routing/subprotocols/wallet_decoder.h"
+
+namespace velmar::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::Field;
+
+constexpr std::int64_t c_nInstance = 900;
+
+TBytes CopyFrame(std::uint8_t innerType, const TFields& body) {
+  return Frame(19, TFields().I64(c_nInstance).U8(innerType).Append(body));
+}
+
+TFields MessageResult(std::int64_t messageID, std::uint8_t code) {
+  return TFields().U8(0).I64(messageID).U8(code).Text16("no");
+}
+
+struct TDay {
+  TDateTime dtDate = 0;
+  double dResult = 0;
+};
+
+TFields ChartPart(std::uint8_t version, std::int64_t messageID, const std::vector<TDay>& days, bool bSentAll) {
+  TFields fields;
+  fields.U8(version).I64(messageID).I64(77).I64(5).I32(12).Text8("A").Text8("").I32(
+      static_cast<std::int32_t>(days.size()));
+  for (const TDay& day : days) {
+    fields.Double(day.dtDate).Double(day.dResult).Double(2).Double(3);
+    if (version >= 2) fields.Double(4);
+  }
+  return fields.U8(bSentAll);
+}
+
+// One asset of a position summary, with its reports of quantity 1, 2, ...
+struct TResumeAsset {
+  std::string strTicker;
+  int nReports = 1;
+};
+
+TFields ResumePart(std::int64_t walletID, std::int64_t userID, std::int32_t brokerID,
+                   const std::vector<TResumeAsset>& assets, bool bLast) {
+  TFields fields;
+  fields.U8(1).I64(walletID).I32(brokerID).I64(userID).Text8("A").Text8("").U8(0).U16(assets.size());
+  for (const TResumeAsset& asset : assets) {
+    fields.Text8(asset.strTicker).U8('B').Double(10).U16(asset.nReports);
+    for (int n = 1; n <= asset.nReports; ++n) fields.Double(10).I64(n);
+  }
+  return fields.U8(bLast);
+}
+
+// A copy wallet up to its type.
+TFields CopyWallet(std::int64_t walletID, std::uint8_t type) {
+  return TFields().U8(0).I64(walletID).I32(12).I64(77).Text8("A").Text8("").Text16("W").U8(type);
+}
+
+// A follower wallet up to its spread limits.
+TFields FollowerWallet(std::int64_t walletID, bool bFull) {
+  TFields fields = CopyWallet(walletID, 2);
+  fields.I64(50)
+      .I64(51)
+      .I32(13)
+      .Text8("SA")
+      .Text8("")
+      .U8(0)
+      .U8(bFull)
+      .U8(1)
+      .Double(2)
+      .U8(2)
+      .Double(0.5)
+      .I32(30)
+      .U8(1)
+      .Double(0.25)
+      .I32(20)
+      .U8(1)
+      .U8(0);
+  for (int n = 0; n < 6; ++n) fields.Double(n);
+  return fields.U8(1).U8(1).U8(0).U8(0).U8(1).Double(-100).Double(-200).Double(300).Double(-10).Double(-20);
+}
+
+class CopyTradeReplies : public TKrovanFixture {
+ protected:
+  using TKrovanFixture::Receive;
+  void Receive(std::uint8_t innerType, const TFields& body) { Receive(CopyFrame(innerType, body)); }
+
+  TWalletProtocolDecoder& Decoder() { return m_Client->Protocol().WalletDecoder(); }
+
+  std::int64_t AddPending(TCopyRequestKind kind, PendingCopyMessageRec::TRequest request = {}) {
+    PendingCopyMessageRec pending = Decoder().NewPendingMessage();
+    pending.Kind = kind;
+    pending.Request = std::move(request);
+    Decoder().PendingMessages().push_back(std::move(pending));
+    return Decoder().PendingMessages().back().nMessageID;
+  }
+};
+
+TEST_F(CopyTradeReplies, ARefusedFollowGivesUpTheWaitingStrategyFirst) {
+  const std::int64_t refused =
+      AddPending(TCopyRequestKind::CopyFollowRequest,
+                 FollowStrategyRequestRec{.nInstanceID = c_nInstance, .nSignalUserID = 77, .nSignalWalletID = 5});
+  const std::int64_t accepted = AddPending(TCopyRequestKind::CopyFollowRequest, FollowStrategyRequestRec{});
+  Receive(1, MessageResult(refused, 1));
+  EXPECT_THAT(m_Manager.TakePostedIDs(),
+              ElementsAre(WM_WALLET_STRATEGY_REMOVE_WAITING, WM_WALLET_STRATEGY_MESSAGE_RESULT));
+  Receive(1, MessageResult(accepted, 0));
+  Receive(1, MessageResult(-1, 1));
+  EXPECT_THAT(m_Manager.TakePostedIDs(),
+              ElementsAre(WM_WALLET_STRATEGY_MESSAGE_RESULT, WM_WALLET_STRATEGY_MESSAGE_RESULT));
+  EXPECT_TRUE(Decoder().PendingMessages().empty());
+}
+
+TEST_F(CopyTradeReplies, ARefusedFollowNamesTheSignal) {
+  const std::int64_t id =
+      AddPending(TCopyRequestKind::CopyFollowRequest,
+                 FollowStrategyRequestRec{.nInstanceID = c_nInstance, .nSignalUserID = 77, .nSignalWalletID = 5});
+  Receive(1, MessageResult(id, 2));
+  const auto waiting = m_Manager.TakePosted<FavoriteStrat>(WM_WALLET_STRATEGY_REMOVE_WAITING);
+  ASSERT_EQ(waiting.size(), 1U);
+  EXPECT_EQ(std::tuple(waiting[0].nInstanceID, waiting[0].nUserID, waiting[0].nWalletID, waiting[0].nBrokerID),
+            std::tuple(c_nInstance, 77, 5, 0));
+  const auto results = m_Manager.TakePosted<CopyResultRec>(WM_WALLET_STRATEGY_MESSAGE_RESULT);
+  ASSERT_EQ(results.size(), 1U);
+  EXPECT_EQ(std::tuple(results[0].nMessageID, results[0].ResultCode, results[0].strMessage),
+            std::tuple(id, TCopyResultCode::crcRiskRejection, "no"));
+}
+
+TEST_F(CopyTradeReplies, AResultOfARequestWithoutARecordIsLogged) {
+  const std::int64_t id = AddPending(TCopyRequestKind::CopyDeleteSignalWallet);
+  Receive(1, MessageResult(id, 0));
+  EXPECT_TRUE(Decoder().PendingMessages().empty());
+  EXPECT_TRUE(
+      m_Log.Contains("TWalletProtocolDecoder.ProcessCopyTradeMessageResult : type not found : CopyDeleteSignalWallet"));
+  Receive(1, TFields().U8(1).I64(id).U8(0).Text16(""));
+  EXPECT_TRUE(m_Log.Contains("Protocolo incorreto = 1"));
+}
+
+TEST_F(CopyTradeReplies, AChartHistoryGathersItsPartsAndPostsOnce) {
+  const std::int64_t id = AddPending(TCopyRequestKind::CopyChartHistoryRequest, ChartInfoRequestRec{});
+  Receive(2, ChartPart(1, id, {{45'001, 1}, {45'003, 3}}, false));
+  Receive(2, ChartPart(1, id, {{45'002, 2}}, false));
+  EXPECT_TRUE(m_Manager.TakePosted<ChartInfoResultRec>(WM_WALLET_STRATEGY_CHARTINFO_RETURN).empty());
+  Receive(2, ChartPart(1, id, {}, true));
+  const auto charts = m_Manager.TakePosted<ChartInfoResultRec>(WM_WALLET_STRATEGY_CHARTINFO_RETURN);
+  ASSERT_EQ(charts.size(), 1U);
+  EXPECT_EQ(std::tuple(charts[0].nMessageID, charts[0].nUserID, charts[0].nWalletID, charts[0].nBrokerID,
+                       charts[0].nDaysCount, charts[0].bSentAll),
+            std::tuple(id, 77, 5, 12, 3, true));
+  EXPECT_THAT(charts[0].lstDailyResults,
+              ElementsAre(Field(&ChartDailyResultRec::dResult, 1.0), Field(&ChartDailyResultRec::dResult, 3.0),
+                          Field(&ChartDailyResultRec::dResult, 2.0)));
+  EXPECT_EQ(charts[0].lstDailyResults[0].dPipsAvg, 0);
+  EXPECT_TRUE(m_Log.Contains("nDaysCount=2 dtStart=" + DateToStr(45'003) + " dtEnd=" + DateToStr(45'001)));
+}
+
+// Once posted, the result is the receiver's: a further part starts a new one.
+TEST_F(CopyTradeReplies, AChartPartAfterThePostStartsANewResult) {
+  const std::int64_t id = AddPending(TCopyRequestKind::CopyChartHistoryRequest, ChartInfoRequestRec{});
+  Receive(2, ChartPart(2, id, {{45'001, 1}}, true));
+  EXPECT_FALSE(Decoder().FindPendingMessage(id)->Result);
+  Receive(2, ChartPart(2, id, {{45'002, 2}}, true));
+  const auto charts = m_Manager.TakePosted<ChartInfoResultRec>(WM_WALLET_STRATEGY_CHARTINFO_RETURN);
+  ASSERT_EQ(charts.size(), 2U);
+  EXPECT_EQ(charts[0].nDaysCount, 1);
+  EXPECT_EQ(charts[1].nDaysCount, 1);
+  EXPECT_EQ(charts[1].lstDailyResults.at(0).dPipsAvg, 4.0);
+  Receive(2, ChartPart(2, 12345, {{45'002, 2}}, true));
+  EXPECT_TRUE(m_Manager.TakePosted<ChartInfoResultRec>(WM_WALLET_STRATEGY_CHARTINFO_RETURN).empty());
+}
+
+TEST_F(CopyTradeReplies, ASummaryThatEndsAfterTheSignalBrokersHasNoOtherLists) {
+  Receive(3, TFields()
+                 .U8(0)
+                 .I64(c_nInstance)
+                 .Text16("Copy")
+                 .U8(1)
+                 .U8(1)
+                 .I32(1)
+                 .Text16("XP")
+                 .I32(12)
+                 .U8(0)
+                 .I32(2)
+                 .I32(3)
+                 .I32(4));
+  const auto instances = m_Manager.TakePosted<InstanceCopyRec>(WM_WALLET_INSTANCE_INFO);
+  ASSERT_EQ(instances.size(), 1U);
+  const InstanceCopyRec& instance = instances[0];
+  EXPECT_EQ(std::tuple(instance.nInstanceID, instance.strInstanceName, instance.bAdmin, instance.apType),
+            std::tuple(c_nInstance, "Copy", true, TCopyKind::apTradeFollow));
+  ASSERT_EQ(instance.lstBrokerSignal.size(), 1U);
+  EXPECT_EQ(instance.lstBrokerSignal[0].lstKrovanInstances, (std::vector<std::int32_t>{3, 4}));
+  EXPECT_TRUE(instance.lstBrokerFollow.empty());
+  EXPECT_TRUE(instance.lstCurrencies.empty());
+  EXPECT_TRUE(instance.lstAssetGroups.empty());
+  EXPECT_TRUE(
+      m_Log.Contains("AppType=Trade Follow nBrokersCount=1 nCurrenciesCount=0 nAssetGroupsCount=0\r\n"
+                     "     [Signal:0 BrokerName=XP BrokerID=12 Simulator=False KrovanInstances=(3,4)]"));
+}
+
+TEST_F(CopyTradeReplies, StrategyDetailsOfAnUnknownFormatAreRefused) {
+  TFields details;
+  details.I64(1).I64(77).I64(5).I32(12).Text8("A").Text8("").Text16("T").Text16("D").U8(1).I64(9).U8(0);
+  for (int n = 0; n < 4; ++n) details.Double(n);
+  details.I32(1).I32(6).I32(4).I32(20).I32(3).I32(60);
+  for (int n = 0; n < 16; ++n) details.Double(n);
+  details.I32(1).Text8("PETR4").U8('B').I32(1).Text8("WINJ26").U8('F').U8(7).I32(0);
+  for (const std::uint8_t format : {0, 2, 3}) Receive(4, TFields().U8(format).Append(details));
+  const auto results = m_Manager.TakePosted<StrategyInfoResultRec>(WM_WALLET_STRATEGY_DETAILS_RESULT);
+  ASSERT_EQ(results.size(), 2U);
+  const StrategyInfoResultRec& info = results[0];
+  EXPECT_EQ(std::tuple(info.nOperations, info.nStars, info.bDayTradeStrat, info.dAssetsUnderManagement),
+            std::tuple(10, 0, true, 15.0));
+  EXPECT_EQ(info.lstTradedAssets.at(0).strTicker, "PETR4");
+  // An asset of a class that this side does not know is left out.
+  EXPECT_TRUE(info.dctAssets.empty());
+  EXPECT_TRUE(m_Log.Contains("TWalletProtocolDecoder.ProcessCopyTradeWalletDetails : ERROR : Protocolo incorreto = 3"));
+}
+
+TEST_F(CopyTradeReplies, APositionSummaryInThreePartsIsPostedOnce) {
+  Receive(10, ResumePart(5, 77, 12, {{"PETR4", 1}}, false));
+  Receive(10, ResumePart(5, 77, 12, {{"PETR4", 2}, {"VALE3", 1}}, false));
+  EXPECT_TRUE(m_Manager.TakePosted<TPositionResumeRec>(WM_WALLET_STRATEGY_POSITION_RESUME_UPDATE).empty());
+  Receive(10, ResumePart(5, 77, 12, {{"PETR4", 1}}, true));
+  const auto summaries = m_Manager.TakePosted<TPositionResumeRec>(WM_WALLET_STRATEGY_POSITION_RESUME_UPDATE);
+  ASSERT_EQ(summaries.size(), 1U);
+  const auto& assets = summaries[0].dctPositionResume;
+  ASSERT_EQ(assets.size(), 2U);
+  EXPECT_THAT(*assets.at("PETR4").lstPositionReports,
+              ElementsAre(Field(&TPositionReport::nQtd, 1), Field(&TPositionReport::nQtd, 1),
+                          Field(&TPositionReport::nQtd, 2), Field(&TPositionReport::nQtd, 1)));
+  EXPECT_EQ(assets.at("VALE3").lstPositionReports->size(), 1U);
+  EXPECT_TRUE(Decoder().Instances().at(0)->dctPositionResume.empty());
+}
+
+// Wallet 1 of user 23 and wallet 12 of user 3 are different wallets, though their ids run together alike.
+TEST_F(CopyTradeReplies, PositionSummariesOfWalletsWithLikeIDsStayApart) {
+  Receive(10, ResumePart(1, 23, 4, {{"PETR4", 1}}, false));
+  Receive(10, ResumePart(12, 3, 4, {{"VALE3", 1}}, false));
+  Receive(10, ResumePart(12, 3, 4, {}, true));
+  const auto summaries = m_Manager.TakePosted<TPositionResumeRec>(WM_WALLET_STRATEGY_POSITION_RESUME_UPDATE);
+  ASSERT_EQ(summaries.size(), 1U);
+  EXPECT_EQ(std::tuple(summaries[0].nWalletID, summaries[0].nUserID), std::tuple(12, 3));
+  EXPECT_THAT(summaries[0].dctPositionResume, ElementsAre(testing::Key("VALE3")));
+}
+
+TEST_F(CopyTradeReplies, ACopyWalletListCutOffByADisconnectionIsNotInTheNextList) {
+  Receive(5, FollowerWallet(1, true));
+  Decoder().Disconnect();
+  Receive(5, FollowerWallet(2, true));
+  Receive(6, TFields().U8(0).U8(12));
+  const auto lists = m_Manager.Take<WalletHistoryListRec>();
+  ASSERT_EQ(lists.size(), 1U);
+  EXPECT_EQ(lists[0].nInstanceID, c_nInstance);
+  ASSERT_EQ(lists[0].lstWallets.size(), 1U);
+  const TNewWallet& wallet = lists[0].lstWallets[0];
+  EXPECT_EQ(std::tuple(wallet.nWalletID, wallet.nSignalWalletID, wallet.nSignalUserID, wallet.strSignalAccountID,
+                       wallet.dMultiplier, wallet.nOutSpreadTimer, wallet.dMarginOptions, wallet.dMonthlyDrawdown,
+                       wallet.nInstanceID),
+            std::tuple(2, 50, 51, "SA", 2.0, 20, 3.0, -20.0, c_nInstance));
+  EXPECT_EQ(wallet.dTotalLossLimit, TNewWallet{}.dTotalLossLimit);
+}
+
+TEST_F(CopyTradeReplies, ACopyWalletOfAnotherTypeCarriesOnlyTheCommonFields) {
+  Receive(5, CopyWallet(3, 4).U8(1).U8(1));
+  const auto wallets = m_Manager.TakePosted<TNewWallet>(WM_WALLET_STRATEGY_HISTORY_UPDATE);
+  ASSERT_EQ(wallets.size(), 1U);
+  EXPECT_EQ(std::tuple(wallets[0].nWalletID, wallets[0].wtWallet, wallets[0].bDelete, wallets[0].wsStatus),
+            std::tuple(3, TWalletType::wtGeneralWallet, false, TStrategyRunState::wsUnknown));
+}
+
+TEST_F(CopyTradeReplies, AnInstanceResultGoesToTheWalletManager) {
+  Receive(Frame(21, TFields().I64(c_nInstance).I64(8).U8(10).Text8("ok")));
+  const auto results = m_Manager.TakePosted<CopyMessageResultRec>(WM_WALLET_STRATEGY_MESSAGE_RETURN);
+  ASSERT_EQ(results.size(), 1U);
+  EXPECT_EQ(std::tuple(results[0].nInstanceID, results[0].nMessageID, results[0].strMessage),
+            std::tuple(c_nInstance, 8, "ok"));
+}
+
+// The copy sub-account receiver exists only where a front end made one.
+class CopySubAccountReplies : public CopyTradeReplies {
+ protected:
+  CopySubAccountReplies() { g_CopySubAccountWindowHandle = m_Receiver.Handle(); }
+  ~CopySubAccountReplies() override { g_CopySubAccountWindowHandle = NoWindow; }
+
+  TRecordingWindow m_Receiver;
+};
+
+TEST_F(CopySubAccountReplies, APlanSummaryIsPostedWithItsLastPart) {
+  const auto plan = [](std::int64_t id) { return TFields().U16(0).I64(id).Text16("P").U8(1).U8(0); };
+  Receive(9, TFields().I64(1).U8(0).U16(2).Append(plan(1)).Append(plan(2)).U8(1).U8(0));
+  Receive(9, TFields().I64(1).U8(0).U16(1).Append(plan(3)).U8(1).U8(1));
+  auto& messages = m_Receiver.Messages();
+  ASSERT_EQ(messages.size(), 1U);
+  auto [plans, bFull] = messages[0].Take<std::vector<TCopySubAccountPlanDescription>, bool>();
+  EXPECT_TRUE(bFull);
+  EXPECT_THAT(plans,
+              ElementsAre(Field(&TCopySubAccountPlanDescription::ID, 1), Field(&TCopySubAccountPlanDescription::ID, 2),
+                          Field(&TCopySubAccountPlanDescription::ID, 3)));
+  EXPECT_EQ(plans[0].InstanceID, c_nInstance);
+  EXPECT_TRUE(plans[0].Inverted);
+}
+
+TEST_F(CopySubAccountReplies, ACopySubAccountResultCarriesItsRequest) {
+  const std::int64_t id = AddPending(TCopyRequestKind::CopySubAccount, TCopySubAccountRequest{.FollowerBrokerID = 12,
+                                                                                              .FollowerAccountID = "F",
+                                                                                              .SignalBrokerID = 13,
+                                                                                              .SignalAccountID = "S",
+                                                                                              .PlanID = 44});
+  Receive(1, MessageResult(id, 1));
+  auto& messages = m_Receiver.Messages();
+  ASSERT_EQ(messages.size(), 1U);
+  const auto result = messages[0].Take<TCopySubAccountResult>();
+  EXPECT_EQ(std::tuple(result.ResultCode, result.PlanID, result.FollowerBrokerID, result.FollowerAccountID,
+                       result.SignalBrokerID, result.SignalAccountID),
+            std::tuple(TCopyResultCode::crcRejection, 44, 12, "F", 13, "S"));
+}
+
+}  // namespace
+}  // namespace velmar::test

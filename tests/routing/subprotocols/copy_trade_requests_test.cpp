@@ -1,0 +1,250 @@
+#include "routing/protocol/krovan_fixture.h"
+#include "routing/subprotocols/wallet_decoder.h"
+
+namespace velmar::test {
+namespace {
+
+using sandbox::ToHex;
+
+constexpr std::int64_t c_nInstance = 900;
+
+// The head of a copy request to instance 900 and its body, from the version byte on.
+TBytes CopyRequestFrame(std::int64_t messageID, std::uint8_t innerType, const TFields& body) {
+  return Frame(19, TFields().I64(c_nInstance).I64(messageID).U8(innerType).I64(messageID).Append(body));
+}
+
+class CopyTradeRequests : public testing::Test {
+ protected:
+  TBytes Build(auto build, auto& request) {
+    const std::size_t size = (m_Decoder.*build)(TFrameBuffer(m_Buffer), request);
+    return TBytes(m_Buffer.begin(), m_Buffer.begin() + static_cast<std::ptrdiff_t>(size));
+  }
+
+  TLogCapture m_Log;
+  TWalletProtocolDecoder m_Decoder{nullptr};
+  std::array<std::uint8_t, c_nMaxRequestSize> m_Buffer{};
+};
+
+TEST_F(CopyTradeRequests, TheFirstRequestTakesMessageIDOneAndIsPending) {
+  StrategyInfoRequestRec details{.nInstanceID = c_nInstance,
+                                 .nMessageID = 55,
+                                 .nUserID = 77,
+                                 .nWalletID = 5,
+                                 .nBrokerID = 12,
+                                 .strAccount = "Conta ç"};
+  EXPECT_EQ(ToHex(Build(&TWalletProtocolDecoder::BuildCopyTradeDetailsRequest, details)),
+            ToHex(CopyRequestFrame(1, 4, TFields().U8(2).I32(12).I64(5).I64(77).Text8("Conta \xE7").Text8(""))));
+  EXPECT_EQ(details.nMessageID, 1);
+  ASSERT_EQ(m_Decoder.PendingMessages().size(), 1U);
+  const PendingCopyMessageRec& pending = m_Decoder.PendingMessages()[0];
+  EXPECT_EQ(pending.nMessageID, 1);
+  EXPECT_EQ(pending.Kind, TCopyRequestKind::CopySignalDetailsRequest);
+  EXPECT_EQ(std::get<StrategyInfoRequestRec>(pending.Request).nMessageID, 1);
+}
+
+TEST_F(CopyTradeRequests, AnEditedFollowIsPendingLikeANewOne) {
+  FollowStrategyRequestRec follow;
+  follow.nInstanceID = c_nInstance;
+  follow.nFollowBrokerID = 12;
+  follow.strFollowAccountID = "A";
+  follow.nFollowWalletID = 6;
+  follow.nSignalBrokerID = 13;
+  follow.nSignalUserID = 77;
+  follow.nSignalWalletID = 5;
+  follow.dMultiplier = 2;
+  follow.bPlayOnFollow = true;
+  TFields body;
+  body.U8(2)
+      .U8(0)
+      .I32(12)
+      .Text8("A")
+      .Text8("")
+      .I64(6)
+      .I32(13)
+      .I64(77)
+      .I64(5)
+      .U8(0)
+      .U8(0)
+      .U8(1)
+      .Double(0)
+      .I32(0)
+      .U8(1)
+      .Double(0)
+      .I32(0)
+      .U8(0)
+      .Double(0)
+      .Double(0)
+      .Double(0)
+      .Double(0)
+      .Double(0)
+      .Double(0)
+      .Double(0)
+      .Double(0)
+      .Double(0)
+      .Double(0)
+      .Double(0)
+      .Double(2)
+      .U8(0)
+      .U8(0)
+      .U8(0)
+      .U8(0)
+      .U8(0)
+      .U8(255)
+      .I32(-1)
+      .Double(-1);
+  EXPECT_EQ(ToHex(Build(&TWalletProtocolDecoder::BuildCopyTradeFollowPacket, follow)),
+            ToHex(CopyRequestFrame(1, 1, body)));
+  EXPECT_EQ(m_Decoder.PendingMessages().at(0).Kind, TCopyRequestKind::CopyFollowRequest);
+}
+
+TEST_F(CopyTradeRequests, ASignalWalletListsItsAssetsByClass) {
+  TStrategyAdminConfig config;
+  config.nInstanceID = c_nInstance;
+  config.bCreate = true;
+  config.nBrokerID = 12;
+  config.nWalletID = 5;
+  config.wtWallet = TWalletType::wtSignalAdmin;
+  // The common part, up to the asset count.
+  const auto head = [] {
+    TFields fields;
+    fields.U8(2)
+        .U8(1)
+        .I32(12)
+        .Text8("")
+        .Text8("")
+        .I64(5)
+        .Text16("")
+        .U8(1)
+        .Text16("")
+        .U8(0)
+        .U8(0)
+        .I64(0)
+        .Double(0)
+        .I32(0)
+        .Double(0)
+        .Double(0)
+        .Double(0)
+        .Double(0)
+        .U8(0)
+        .U8(0)
+        .U8(0)
+        .U8(0)
+        .Double(0)
+        .Double(0)
+        .Double(0)
+        .Double(0);
+    return fields;
+  };
+  EXPECT_EQ(ToHex(Build(&TWalletProtocolDecoder::BuildCopyTradeCreateEditSignalWalletPacket, config)),
+            ToHex(CopyRequestFrame(1, 3, head().I32(0).I32(0).U8(0).U16(0))));
+
+  config.dctAssets[TAssetClassType::actFutures] = {{'F', "WINJ26", TAssetClassType::actFutures},
+                                                   {'F', "WDOK26", TAssetClassType::actFutures}};
+  config.dctAssets[TAssetClassType::actSpot] = {{'B', "PETR4", TAssetClassType::actSpot}};
+  config.lstAllowedBrokers = {12};
+  config.lstAssetGroups = {TBrivantoType{2}};
+  EXPECT_EQ(ToHex(Build(&TWalletProtocolDecoder::BuildCopyTradeCreateEditSignalWalletPacket, config)),
+            ToHex(CopyRequestFrame(2, 3,
+                                   head()
+                                       .I32(3)
+                                       .Text8("PETR4")
+                                       .U8('B')
+                                       .U8(0)
+                                       .Text8("WINJ26")
+                                       .U8('F')
+                                       .U8(1)
+                                       .Text8("WDOK26")
+                                       .U8('F')
+                                       .U8(1)
+                                       .I32(1)
+                                       .I32(12)
+                                       .U8(0)
+                                       .U16(1)
+                                       .U8(2))));
+}
+
+TEST_F(CopyTradeRequests, PlanDeletionAndInfoDifferOnlyInTheirInnerType) {
+  TCopySubAccountPlanActionRequest request{.InstanceID = c_nInstance, .PlanID = 44};
+  const TBytes deletion = Build(&TWalletProtocolDecoder::BuildCopySubAccountPlanDeleteRequest, request);
+  const TBytes info = Build(&TWalletProtocolDecoder::BuildCopySubAccountPlanInfoRequest, request);
+  EXPECT_EQ(deletion.size(), 39U);
+  EXPECT_EQ(ToHex(deletion), ToHex(CopyRequestFrame(1, 9, TFields().U8(0).I64(44))));
+  EXPECT_EQ(ToHex(info), ToHex(CopyRequestFrame(2, 10, TFields().U8(0).I64(44))));
+  EXPECT_EQ(m_Decoder.PendingMessages().at(1).Kind, TCopyRequestKind::CopySubAccountPlanAction);
+}
+
+TEST_F(CopyTradeRequests, APlanTakesOneHundredSixtyNineBytesAndItsName) {
+  TCopySubAccountPlanDescription plan;
+  plan.InstanceID = c_nInstance;
+  plan.Name = "Plano";
+  EXPECT_EQ(Build(&TWalletProtocolDecoder::BuildCopySubAccountPlanCreateRequest, plan).size(), 169U + 5U);
+  EXPECT_EQ(m_Decoder.PendingMessages().at(0).Kind, TCopyRequestKind::CopySubAccountPlan);
+}
+
+TEST_F(CopyTradeRequests, APositionSummarySubscriptionHasNoVersionByte) {
+  TCopyPositionResumeRequest request{
+      .InstanceID = c_nInstance, .nBrokerID = 0x1'0000'000C, .nWalletID = 5, .strAccount = "A", .bSubscribe = true};
+  EXPECT_EQ(ToHex(Build(&TWalletProtocolDecoder::BuildSubscribePositionResumePacket, request)),
+            ToHex(CopyRequestFrame(1, 11, TFields().I32(12).Text8("A").Text8("").I64(5).U8(1).U16(1))));
+}
+
+TEST_F(CopyTradeRequests, ActionsChartsAndSubAccountsGoAsWritten) {
+  CopyTradeActionRec action{.nInstanceID = c_nInstance,
+                            .nProtocolVersion = 9,
+                            .nWalletID = 5,
+                            .nBrokerID = 12,
+                            .strAccountID = "A",
+                            .nUserID = 77,
+                            .caAction = TCopyAction::caPause,
+                            .AssetId = TAssetIdentifier{.strTicker = "PETR4", .nBolsa = 'B'}};
+  EXPECT_EQ(ToHex(Build(&TWalletProtocolDecoder::BuildCopyTradeActionPacket, action)),
+            ToHex(CopyRequestFrame(
+                1, 2, TFields().U8(2).I64(5).I32(12).Text8("A").Text8("").I64(77).U8(1).Text8("PETR4").U8('B'))));
+  ChartInfoRequestRec chart{
+      .nInstanceID = c_nInstance, .nUserID = 77, .nWalletID = 5, .nBrokerID = 12, .dtStart = 45'000, .nDays = 30};
+  EXPECT_EQ(
+      ToHex(Build(&TWalletProtocolDecoder::BuildCopyTradeChartHistoryPacket, chart)),
+      ToHex(CopyRequestFrame(2, 5, TFields().U8(2).I32(12).I64(5).I64(77).Text8("").Text8("").Double(45'000).I32(30))));
+  TCopySubAccountRequest copy{.InstanceID = c_nInstance,
+                              .Create = true,
+                              .FollowerBrokerID = 12,
+                              .FollowerAccountID = "F",
+                              .SignalBrokerID = 13,
+                              .SignalAccountID = "S",
+                              .CopyWhenFollow = true,
+                              .PlanID = 44};
+  EXPECT_EQ(ToHex(Build(&TWalletProtocolDecoder::BuildCopySubAccountRequest, copy)),
+            ToHex(CopyRequestFrame(
+                3, 7, TFields().U8(1).U8(1).I32(12).Text8("F").Text8("").I32(13).Text8("S").Text8("").U8(1).I64(44))));
+}
+
+TEST_F(CopyTradeRequests, ARequestThatCannotBeWrittenTakesNoID) {
+  StrategyInfoRequestRec details{.nInstanceID = c_nInstance, .strAccount = std::string(256, 'x')};
+  EXPECT_EQ(Build(&TWalletProtocolDecoder::BuildCopyTradeDetailsRequest, details).size(), 0U);
+  EXPECT_TRUE(m_Decoder.PendingMessages().empty());
+  EXPECT_TRUE(m_Log.Contains("TWalletProtocolDecoder.BuildCopyTradeDetailsRequest : ERROR="));
+  EXPECT_EQ(m_Decoder.GetNextCopyMessageID(), 1);
+}
+
+// Through the processor: a follow goes to the server, and its result ends it.
+class CopyTradeRequestsSent : public TKrovanFixture {};
+
+TEST_F(CopyTradeRequestsSent, AFollowIsPendingUntilItsResult) {
+  auto peer = LogIn();
+  FollowStrategyRequestRec follow;
+  follow.nInstanceID = c_nInstance;
+  follow.nSignalUserID = 77;
+  follow.nSignalWalletID = 5;
+  SendFollowStrategy(follow);
+  const TBytes sent = peer.ExpectId(19);
+  ASSERT_GE(sent.size(), 30U);
+  EXPECT_EQ(ToHex(TByteSpan(sent).subspan(1, 1)), "13");
+  EXPECT_EQ(ToHex(TByteSpan(sent).subspan(12, 8)), ToHex(TFields().I64(1).Bytes()));
+  peer.Send(Frame(19, TFields().I64(c_nInstance).U8(1).U8(0).I64(1).U8(1).Text16("no")));
+  Settle(m_Client->ThreadID());
+  EXPECT_EQ(m_Manager.TakePosted<FavoriteStrat>(WM_WALLET_STRATEGY_REMOVE_WAITING).size(), 1U);
+  EXPECT_EQ(m_Manager.TakePosted<CopyResultRec>(WM_WALLET_STRATEGY_MESSAGE_RESULT).size(), 1U);
+}
+
+}  // namespace
+}  // namespace velmar::test

@@ -1,0 +1,190 @@
+#include "routing/subprotocols/wallet_decoder.h"
+#include "routing/protocol/krovan_fixture.h"
+
+namespace velmar::test {
+namespace {
+
+TBytes ServiceState(std::uint8_t service, std::int64_t id, std::uint8_t state, std::uint8_t version) {
+  return Frame(4, TFields().U8(service).I64(id).U8(state).U8(version));
+}
+
+TBytes WalletFrame(std::int32_t broker, std::uint8_t innerType, const TFields& body) {
+  return Frame(16, TFields().U16(broker).U8(innerType).Append(body));
+}
+
+// A wallet definition up to the strategy block's length.
+TFields WalletDefinition(std::int64_t walletID, bool bFull, std::uint8_t type = 0) {
+  return TFields().I64(77).I32(c_nBroker).Text8("A").Text16("S").I64(walletID).U8(type).Text8("Mine").U8(2).U8(0).U8(
+      bFull);
+}
+
+// What the decoder keeps is looked at without a connection; it hands its lists to the routing manager.
+class WalletDecoder : public testing::Test {
+ protected:
+  void Receive(const TBytes& frame) { Route(m_Decoder, frame); }
+
+  static void Route(TWalletProtocolDecoder& decoder, const TBytes& frame) {
+    switch (frame[1]) {
+      case 16: return decoder.ProcessWalletMessage(frame);
+      case 19: return decoder.ProcessCopyTradeMessage(frame);
+      case 20: return decoder.ProcessSarvellMessage(frame);
+    }
+  }
+
+  TLogCapture m_Log;
+  TTestClock m_Clock{45'000.5};
+  TRecordingRoutingManager m_Manager;
+  TWalletProtocolDecoder m_Decoder{nullptr};
+};
+
+TEST_F(WalletDecoder, ABrokerRecordIsMadeOnceAtProtocolVersionZero) {
+  Receive(WalletFrame(12, 200, {}));
+  Receive(WalletFrame(12, 201, {}));
+  ASSERT_EQ(m_Decoder.Brokers().size(), 1U);
+  EXPECT_EQ(m_Decoder.Brokers()[0]->nBrokerID, 12);
+  EXPECT_EQ(m_Decoder.Brokers()[0]->nInstanceID, -1);
+  EXPECT_EQ(m_Decoder.Brokers()[0]->nProtocolVersion, 0);
+  EXPECT_EQ(m_Log.Count("TWalletProtocolDecoder.GetBrokerDecodingRec : BrokerID=12 nProtocolVersion=0"), 1);
+  EXPECT_TRUE(m_Log.Contains("TWalletProtocolDecoder.ProcessWalletMessage : nBrokerID=12 nMsgID=201"));
+}
+
+TEST_F(WalletDecoder, AccountsAreKeyedByAccountAndWallet) {
+  auto& broker = m_Decoder.GetBrokerDecodingRec(5);
+  TWalletProtocolDecoder::GetAccountDecodingRec(broker, "", 7);
+  TWalletProtocolDecoder::GetAccountDecodingRec(broker, "A", 7);
+  TWalletProtocolDecoder::GetAccountDecodingRec(broker, "", 7);
+  EXPECT_THAT(broker.dctAccounts, testing::ElementsAre(testing::Key("A_7"), testing::Key("_7")));
+  EXPECT_EQ(m_Log.Count("TWalletProtocolDecoder.GetAccountDecodingRec : AccountID= WalletID=7"), 1);
+}
+
+TEST_F(WalletDecoder, CopyMessageIDsStartAtOneAndOutliveADisconnection) {
+  EXPECT_EQ(m_Decoder.NewPendingMessage().nMessageID, 1);
+  EXPECT_EQ(m_Decoder.GetNextCopyMessageID(), 2);
+  m_Decoder.Disconnect();
+  PendingCopyMessageRec pending = m_Decoder.NewPendingMessage();
+  EXPECT_EQ(pending.nMessageID, 3);
+  EXPECT_EQ(pending.Kind, TCopyRequestKind::CopyKindNotSet);
+  m_Decoder.PendingMessages().push_back(std::move(pending));
+  EXPECT_NE(m_Decoder.FindPendingMessage(3), nullptr);
+  EXPECT_EQ(m_Decoder.FindPendingMessage(1), nullptr);
+}
+
+TEST_F(WalletDecoder, CopyRequestKindsPrintTheirLogTexts) {
+  const std::pair<std::uint8_t, std::string_view> c_arCases[] = {
+      {0, "CopyFollowRequest"},
+      {5, "CopyChartHistoryRequest"},
+      {6, "CopyDeleteSignalWallet"},
+      {7, "CopySubAccount"},
+      {8, "Unknown=8"},
+      {10, "Unknown=10"},
+      {255, "Unknown"},
+      {42, "Unknown=42"},
+  };
+  for (const auto& [value, text] : c_arCases) EXPECT_EQ(CopyRequestKindToStr(TCopyRequestKind{value}), text) << +value;
+}
+
+TEST_F(WalletDecoder, WithoutAProcessorNoExchangeIsAReplay) { EXPECT_FALSE(m_Decoder.IsReplayExchange('B')); }
+
+TEST_F(WalletDecoder, DisconnectForgetsTheBrokersAndLogsThem) {
+  Receive(WalletFrame(12, 200, {}));
+  Receive(WalletFrame(34, 200, {}));
+  m_Decoder.GetnInstanceDecodingRec(900).nProtocolVersion = 4;
+  m_Decoder.GetSearchDecodingRec(3);
+  m_Decoder.Disconnect();
+  EXPECT_TRUE(m_Log.Contains("TWalletProtocolDecoder.Disconnect : nBrokerID=[ 12 34]"));
+  EXPECT_TRUE(m_Decoder.Brokers().empty());
+  EXPECT_TRUE(m_Decoder.Searches().empty());
+  ASSERT_EQ(m_Decoder.Instances().size(), 1U);
+  EXPECT_EQ(m_Decoder.Instances()[0]->nProtocolVersion, 4);
+}
+
+// An instance outlives the connection, but what was half received for it does not.
+TEST_F(WalletDecoder, DisconnectDropsWhatAnInstanceHalfReceived) {
+  auto& instance = m_Decoder.GetnInstanceDecodingRec(900);
+  instance.nProtocolVersion = 2;
+  instance.lstStrategyWallets.emplace_back();
+  instance.lstPlans.emplace_back();
+  instance.dctPositionResume["1_2_3"];
+  m_Decoder.PendingMessages().push_back(m_Decoder.NewPendingMessage());
+  m_Decoder.Disconnect();
+  ASSERT_EQ(m_Decoder.Instances().size(), 1U);
+  const auto& kept = *m_Decoder.Instances()[0];
+  EXPECT_EQ(kept.nProtocolVersion, 2);
+  EXPECT_TRUE(kept.lstStrategyWallets.empty());
+  EXPECT_TRUE(kept.lstPlans.empty());
+  EXPECT_TRUE(kept.dctPositionResume.empty());
+  EXPECT_EQ(m_Decoder.PendingMessages().size(), 1U);
+}
+
+TEST_F(WalletDecoder, AWalletListCutOffByADisconnectionIsNotInTheNextList) {
+  Receive(WalletFrame(12, 9, WalletDefinition(1, true).I32(0)));
+  m_Decoder.Disconnect();
+  Receive(WalletFrame(12, 9, WalletDefinition(2, true).I32(0)));
+  Receive(WalletFrame(12, 1, TFields().Text8("A").U8(12)));
+  const auto lists = m_Manager.Take<WalletHistoryListRec>();
+  ASSERT_EQ(lists.size(), 1U);
+  ASSERT_EQ(lists[0].lstWallets.size(), 1U);
+  EXPECT_EQ(lists[0].lstWallets[0].nWalletID, 2);
+  EXPECT_TRUE(m_Log.Contains("TWalletProtocolDecoder.ClearReceivingWallets : nWalletID=1 strUserID=77"));
+}
+
+TEST_F(WalletDecoder, DestroyLogsAPendingRequestWithoutARecord) {
+  {
+    TWalletProtocolDecoder decoder(nullptr);
+    PendingCopyMessageRec deletion = decoder.NewPendingMessage();
+    deletion.Kind = TCopyRequestKind::CopyDeleteSignalWallet;
+    decoder.PendingMessages().push_back(std::move(deletion));
+    PendingCopyMessageRec follow = decoder.NewPendingMessage();
+    follow.Kind = TCopyRequestKind::CopyFollowRequest;
+    follow.Request = FollowStrategyRequestRec{};
+    decoder.PendingMessages().push_back(std::move(follow));
+  }
+  EXPECT_EQ(m_Log.Count("TWalletProtocolDecoder.Destroy : type not found : "), 1);
+  EXPECT_TRUE(m_Log.Contains("TWalletProtocolDecoder.Destroy : type not found : CopyDeleteSignalWallet"));
+}
+
+// A handler's failure drops the frame and nothing else.
+TEST_F(WalletDecoder, AWalletMessageCutShortIsDropped) {
+  const TBytes whole = WalletFrame(12, 9, WalletDefinition(1, false).I32(0));
+  for (std::size_t size = 7; size < whole.size() - 1; ++size) {
+    TBytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size));
+    cut.push_back(0x03);
+    Receive(cut);
+  }
+  EXPECT_EQ(m_Manager.Discard(), 0U);
+}
+
+// Through the processor: the service states of the three protocols.
+class WalletServiceState : public TKrovanFixture {
+ protected:
+  auto States(TMessageID id) { return m_Manager.TakePosted<std::int32_t, TBrokerConnectionState>(id); }
+};
+
+TEST_F(WalletServiceState, EachServicePostsItsState) {
+  Receive(ServiceState(9, 12, 5, 3));
+  Receive(ServiceState(10, 0x1'0000'0007, 5, 0));
+  Receive(ServiceState(11, 99, 2, 0));
+  using TPost = std::tuple<std::int32_t, TBrokerConnectionState>;
+  EXPECT_THAT(States(WM_WALLET_CONNECTION_STATE),
+              testing::ElementsAre(TPost{12, TBrokerConnectionState::hcsBrokerConnected}));
+  EXPECT_THAT(States(WM_COPY_CONNECTION_STATE),
+              testing::ElementsAre(TPost{7, TBrokerConnectionState::hcsBrokerConnected}));
+  EXPECT_THAT(States(WM_SARVELL_CONNECTION_STATE), testing::ElementsAre(TPost{0, TBrokerConnectionState{2}}));
+  EXPECT_TRUE(
+      m_Log.Contains("TWalletProtocolDecoder.ProcessProtocolMessage : BrokerState=hcsBrokerConnected nBrokerID=12 "
+                     "nProtocolVersion=3"));
+  EXPECT_TRUE(
+      m_Log.Contains("TWalletProtocolDecoder.ProcessCopyProtocolMessage : InstanceState=hcsBrokerConnected "
+                     "InstanceID=4294967303"));
+}
+
+TEST_F(WalletServiceState, AWalletServiceWithoutAVersionForcesOneReconnection) {
+  auto peer = LogIn();
+  peer.Send(ServiceState(9, 12, 5, 0));
+  peer.ExpectClosed();
+  Settle(m_Client->ThreadID());
+  EXPECT_TRUE(States(WM_WALLET_CONNECTION_STATE).empty());
+}
+
+}  // namespace
+}  // namespace velmar::test

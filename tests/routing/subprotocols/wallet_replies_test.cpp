@@ -1,0 +1,239 @@
+#include "platform/compression.h"
+#include "routing/protocol/krovan_fixture.h"
+
+namespace velmar::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::Field;
+
+struct TTrade {
+  std::int32_t nID = 0;
+  std::int64_t nQtd = 0;
+};
+
+struct TOperation {
+  bool bLastTrade = true;
+  std::int64_t nID = 0;
+  std::uint8_t nBolsa = 'F';
+  std::vector<TTrade> lstTrades;
+  std::int64_t nBuyQtd = 0;
+};
+
+// In the operation layout, with the sub-account when one is given.
+TFields Operation(const TOperation& operation, std::optional<std::string_view> subAccount = std::nullopt) {
+  TFields fields;
+  fields.U8(operation.bLastTrade)
+      .Text8("WINJ26")
+      .U8(operation.nBolsa)
+      .I64(operation.nID)
+      .Double(45'000.4)
+      .Double(45'000.45)
+      .U8(1)
+      .I64(operation.nBuyQtd)
+      .I64(0)
+      .Double(120'000)
+      .Double(0)
+      .Double(1.5);
+  if (subAccount) fields.Text8(*subAccount);
+  fields.I32(static_cast<std::int32_t>(operation.lstTrades.size()));
+  for (const TTrade& trade : operation.lstTrades) {
+    fields.I32(trade.nID)
+        .Text8("C")
+        .Text8("WINJ26")
+        .I64(trade.nQtd)
+        .Double(120'000)
+        .U8(0)
+        .U8(0)
+        .Double(45'000.4)
+        .Double(0.25);
+  }
+  return fields;
+}
+
+TFields HistoryBlock(std::int64_t messageID, std::int32_t count, const TFields& operations) {
+  const TBytes compressed = Deflate(operations.Bytes());
+  return TFields()
+      .I64(messageID)
+      .Text8("77")
+      .I32(5)
+      .I32(count)
+      .U8(0)
+      .I32(static_cast<std::int32_t>(compressed.size()))
+      .Raw(compressed);
+}
+
+// The open-position body up to the quantity status, with every part absent.
+TFields BareOpenPosition(bool bFull) {
+  return TFields().Text8("A").Text8("").U8(bFull).Text8("PETR4").U8('B').U8(0).U8(0).U8(0).U8(0).U8(0);
+}
+
+TFields ListEnd(std::uint8_t type, std::int64_t messageID = -1, std::int32_t walletID = 0) {
+  return TFields().Text8("").U8(type).Text8("").I64(messageID).Text8("77").I32(walletID);
+}
+
+TFields MessageResult(std::uint8_t code) { return TFields().I64(40).U8(code).I32(-3).Text8("W").Text8("ok"); }
+
+class WalletReplies : public TKrovanFixture {
+ protected:
+  using TKrovanFixture::Receive;
+  void Receive(std::uint8_t innerType, const TFields& body) {
+    Receive(Frame(16, TFields().U16(c_nBroker).U8(innerType).Append(body)));
+  }
+};
+
+TEST_F(WalletReplies, AnOpenPositionWithoutItsOptionalFieldsGetsTheDefaults) {
+  Receive(2, BareOpenPosition(false));
+  Receive(2, BareOpenPosition(false).Double(0).I64(3).I64(4).U8(1).I32(-2).I64(99));
+  const auto positions = m_Manager.Take<AccountOpenPositionRec>();
+  ASSERT_EQ(positions.size(), 2U);
+  const AccountOpenPositionRec& bare = positions[0];
+  for (const TAccPosRec& part : {bare.apIntraday, bare.apConsolidated, bare.apYeasterdayCons}) {
+    EXPECT_EQ(part.Side, TOrderSide::bosUnknown);
+    EXPECT_EQ(part.nQtd, 0);
+  }
+  EXPECT_EQ(std::tuple(bare.dtPositionDate, bare.nSellOpenQtd, bare.nBuyOpenQtd, bare.bIsCollateral, bare.nWalletID,
+                       bare.nLastEventID, bare.nBrokerID),
+            std::tuple(0.0, 0, 0, false, 0, -1, c_nBroker));
+  // A date of 0 in the body means yesterday at midnight.
+  const AccountOpenPositionRec& full = positions[1];
+  EXPECT_EQ(std::tuple(full.dtPositionDate, full.nSellOpenQtd, full.nBuyOpenQtd, full.bIsCollateral, full.nWalletID,
+                       full.nLastEventID),
+            std::tuple(44'999.0, 3, 4, true, -2, 99));
+}
+
+TEST_F(WalletReplies, PositionsOfAFullListWaitForTheirEnd) {
+  Receive(2, BareOpenPosition(true).Double(45'000).I64(0).I64(0).U8(0).I32(5));
+  Receive(8, TFields()
+                 .Text8("A")
+                 .Text8("")
+                 .U8(1)
+                 .Text8("PETR4")
+                 .U8('B')
+                 .I64(100)
+                 .I64(0)
+                 .Double(10)
+                 .Double(0)
+                 .U8(0)
+                 .U8(0)
+                 .I64(0)
+                 .I64(0)
+                 .Double(0)
+                 .Double(0)
+                 .I32(5));
+  EXPECT_TRUE(m_Manager.Take<AccountOpenPositionRec>().empty());
+  EXPECT_TRUE(m_Manager.Take<AccountTotalPositionRec>().empty());
+  Receive(1, TFields().Text8("A").U8(4).Text8("S").I64(8).Text8("77").I32(5));
+  const auto lists = m_Manager.Take<WalletHistoryListRec>();
+  ASSERT_EQ(lists.size(), 1U);
+  EXPECT_EQ(std::tuple(lists[0].nBrokerID, lists[0].nInstanceID, lists[0].strAccountID, lists[0].strSubAccountID,
+                       lists[0].nWalletID, lists[0].lstOpen.size(), lists[0].lstDaily.size()),
+            std::tuple(c_nBroker, -1, "A", "S", 5, 1U, 1U));
+  EXPECT_EQ(lists[0].lstDaily[0].nIntradayBuyQtd, 100);
+}
+
+TEST_F(WalletReplies, OnlyWalletsWithAStrategyReadTheirStrategyBlock) {
+  const TFields block = TFields().U8('F').Text8("WINJ26").U8(3).I32(5).Text16("Trend");
+  for (const std::uint8_t type : {4, 1}) {
+    Receive(9, TFields()
+                   .I64(77)
+                   .I32(c_nBroker)
+                   .Text8("A")
+                   .Text16("")
+                   .I64(type)
+                   .U8(type)
+                   .Text8("W")
+                   .U8(2)
+                   .U8(0)
+                   .U8(0)
+                   .I32(static_cast<std::int32_t>(block.Size()))
+                   .Append(block));
+  }
+  const auto wallets = m_Manager.TakePosted<TNewWallet>(WM_WALLET_HISTORY_UPDATE);
+  ASSERT_EQ(wallets.size(), 2U);
+  EXPECT_EQ(std::tuple(wallets[0].AssetID.strTicker, wallets[0].strStrategyName, wallets[0].nMessageID),
+            std::tuple("", "", -1));
+  EXPECT_EQ(std::tuple(wallets[1].AssetID.strTicker, wallets[1].AssetID.nBolsa, wallets[1].itInterval,
+                       wallets[1].nOffset, wallets[1].strStrategyName, wallets[1].wmModel),
+            std::tuple("WINJ26", 'F', 3, 5, "Trend", TWalletModel::wmNormal));
+}
+
+TEST_F(WalletReplies, AnEmptyWalletListIsStillHandedOver) {
+  Receive(1, ListEnd(12));
+  const auto lists = m_Manager.Take<WalletHistoryListRec>();
+  ASSERT_EQ(lists.size(), 1U);
+  EXPECT_EQ(lists[0].ResultType, TKrovanResultType::hrtWalletHistoryEnd);
+  EXPECT_TRUE(lists[0].lstWallets.empty());
+}
+
+TEST_F(WalletReplies, WalletActionResultsGoToTheRoutingManager) {
+  Receive(7, MessageResult(82));
+  Receive(7, MessageResult(5));
+  Receive(7, MessageResult(10));
+  const auto actions = m_Manager.TakePosted<WalletResultRec, int>(WM_ACTION_MESSAGE_RESULT);
+  ASSERT_EQ(actions.size(), 1U);
+  EXPECT_EQ(std::get<1>(actions[0]), 1);
+  EXPECT_EQ(std::tuple(std::get<0>(actions[0]).nMessageID, std::get<0>(actions[0]).nWalletID,
+                       std::get<0>(actions[0]).strWalletName, std::get<0>(actions[0]).strMessage),
+            std::tuple(40, -3, "W", "ok"));
+  EXPECT_THAT(m_Manager.TakePosted<WalletResultRec>(WM_WALLET_MESSAGE_RETURN),
+              ElementsAre(Field(&WalletResultRec::ResultCode, TMessageResultCode::mrcRejectedKrovan),
+                          Field(&WalletResultRec::ResultCode, TMessageResultCode::mrcAccepted)));
+}
+
+TEST_F(WalletReplies, OnlyRefusedPasswordsOfTheWalletLoginArePosted) {
+  for (const std::uint8_t result : {0, 1, 2, 3, 4, 5}) Receive(0, TFields().U8(result));
+  const auto posts = m_Manager.TakePosted<std::int32_t, TLoginKind, TAuthResult>(WM_KROVAN_AUTH_RESULT);
+  ASSERT_EQ(posts.size(), 3U);
+  EXPECT_EQ(posts[0], std::tuple(c_nBroker, TLoginKind::lkWalletLogin, TAuthResult::arPasswordInvalid));
+  EXPECT_EQ(std::get<2>(posts[2]), TAuthResult::arPasswordExpired);
+  EXPECT_TRUE(m_Log.Contains("TWalletProtocolDecoder.ProcessWalletLoginResult : LoginResult=PasswordEmpty"));
+}
+
+// An operation whose trades come in two compressed blocks arrives once, with all of them.
+TEST_F(WalletReplies, AnOperationSplitOverTwoBlocksArrivesOnce) {
+  Receive(6,
+          HistoryBlock(-1, 2,
+                       Operation({.nID = 1, .lstTrades = {{10, 1}}})
+                           .Append(Operation({.bLastTrade = false, .nID = 2, .lstTrades = {{20, 1}}, .nBuyQtd = 1}))));
+  Receive(6, HistoryBlock(61, 2,
+                          Operation({.nID = 2, .lstTrades = {{21, 2}}, .nBuyQtd = 3})
+                              .Append(Operation({.nID = 3, .nBolsa = 0, .lstTrades = {{30, 1}}}))));
+  Receive(1, ListEnd(6, 61, 5));
+  const auto reports = m_Manager.TakePosted<KrovanReportPerformance>(WM_WALLET_PERFORMANCE_HISTORY_RESULT);
+  ASSERT_EQ(reports.size(), 1U);
+  const KrovanReportPerformance& report = reports[0];
+  EXPECT_EQ(std::tuple(report.nMessageID, report.nUserID, report.nWalletID, report.nInstanceID),
+            std::tuple(61, 77, 5, -1));
+  // The operation of exchange 0 is no real one.
+  ASSERT_EQ(report.lstOperation.size(), 2U);
+  const OperationPerformance& split = report.lstOperation[1];
+  EXPECT_EQ(std::tuple(split.nOperationID, split.nBuyQtd, split.bFull, split.dtCloseVis),
+            std::tuple(2U, 3, true, 45'000.45));
+  EXPECT_THAT(split.lstTrades,
+              ElementsAre(Field(&TradesOperation::nTradeID, 20), Field(&TradesOperation::nTradeID, 21)));
+}
+
+TEST_F(WalletReplies, ARealTimeOperationIsPostedWithItsLastTrade) {
+  const auto update = [&](const TOperation& operation) {
+    Receive(3, TFields().Text8("77").I32(5).U8(0).U8(1).Append(Operation(operation)));
+  };
+  update({.bLastTrade = false, .nID = 4, .lstTrades = {{1, 1}}});
+  EXPECT_TRUE(m_Manager.TakePosted<KrovanReportPerformance>(WM_WALLET_PERFORMANCE_UPDATE_RESULT).empty());
+  update({.nID = 4, .lstTrades = {{2, 1}}});
+  update({.nID = 5, .nBolsa = 0});
+  const auto reports = m_Manager.TakePosted<KrovanReportPerformance>(WM_WALLET_PERFORMANCE_UPDATE_RESULT);
+  ASSERT_EQ(reports.size(), 1U);
+  ASSERT_TRUE(reports[0].FullOperation);
+  EXPECT_EQ(reports[0].FullOperation->lstTrades.size(), 2U);
+  EXPECT_TRUE(reports[0].FullOperation->bFull);
+  EXPECT_EQ(std::tuple(reports[0].nMessageID, reports[0].nUserID), std::tuple(-1, 77));
+}
+
+TEST_F(WalletReplies, AUserIDThatIsNoNumberDropsTheMessage) {
+  Receive(3, TFields().Text8("x").I32(5).U8(0).U8(1).Append(Operation({.nID = 4})));
+  EXPECT_TRUE(m_Manager.TakePosted<KrovanReportPerformance>(WM_WALLET_PERFORMANCE_UPDATE_RESULT).empty());
+}
+
+}  // namespace
+}  // namespace velmar::test
