@@ -64,7 +64,13 @@ TEST_F(SocketThread, AServerCloseRaisesTheEpochOnceAndItsEventCarriesTheNewOne) 
   peer.Send(TextFrame(MsgText, "last words"));
   ASSERT_TRUE(WaitUntil([&] { return m_Socket.GetReadCount() > 0; }));
   peer.Close();
-  ASSERT_TRUE(WaitUntil([&] { return !m_Socket.IsConnected(); }));
+  // The socket reads as closed a moment before the thread has queued the close's event, so wait for the event.
+  std::vector<TSocketEvent> events;
+  ASSERT_TRUE(WaitUntil([&] {
+    while (auto event = m_Socket.DequeueEvent()) events.push_back(std::move(*event));
+    return !events.empty() && events.back().EventType == TSocketEventType::setDisconnected;
+  }));
+  EXPECT_FALSE(m_Socket.IsConnected());
 
   EXPECT_EQ(m_Socket.GetEpoch(), session + 1);
   const auto received = m_Socket.DequeueRecvItem();
@@ -72,16 +78,9 @@ TEST_F(SocketThread, AServerCloseRaisesTheEpochOnceAndItsEventCarriesTheNewOne) 
   EXPECT_EQ(received->nEpoch, session);
   EXPECT_TRUE(m_Socket.IsRecvEpochValid(received->nEpoch));
   // Every event of the session carries its epoch, and only the close the next one.
-  std::vector<std::int64_t> epochs;
-  std::optional<TSocketEvent> last;
-  while (auto event = m_Socket.DequeueEvent()) {
-    if (last) epochs.push_back(last->nEpoch);
-    last = std::move(event);
-  }
-  ASSERT_TRUE(last);
-  EXPECT_EQ(last->EventType, TSocketEventType::setDisconnected);
-  EXPECT_EQ(last->nEpoch, session + 1);
-  EXPECT_THAT(epochs, testing::Each(session));
+  EXPECT_EQ(events.back().nEpoch, session + 1);
+  events.pop_back();
+  for (const TSocketEvent& event : events) EXPECT_EQ(event.nEpoch, session) << Ord(event.EventType);
 }
 
 TEST_F(SocketThread, AHundredAndFirstSendWaitsForAFreshWakeUp) {
