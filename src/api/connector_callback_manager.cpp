@@ -100,10 +100,11 @@ void TConnectorCallbackManager::ExecuteCreate() {
 }
 
 void TConnectorCallbackManager::InitializeAfterLogin() {
-  TBaseDataLoader* loader = g_DataLoader;
-  if (m_bListensToTickerInfo || !loader) return;
-  loader->TickerInfoManager().AddTickerInfoSubscriber(this);
-  m_bListensToTickerInfo = true;
+  if (TBaseDataLoader* loader = g_DataLoader; loader && !m_bListensToTickerInfo) {
+    loader->TickerInfoManager().AddTickerInfoSubscriber(this);
+    m_bListensToTickerInfo = true;
+  }
+  AddRoutingSubscribers();
 }
 
 void TConnectorCallbackManager::ExecuteDestroy() {
@@ -125,6 +126,7 @@ void TConnectorCallbackManager::ExecuteDestroy() {
     loader->TickerInfoManager().RemoveTickerInfoSubscriber(this);
   }
   m_bListensToTickerInfo = false;
+  RemoveRoutingSubscribers();
   // The assets outlive the manager, so none may keep it as a listener.
   for (const auto& asset : m_dctAssets.Values()) {
     UnsubscribeAssetQuote(*asset);

@@ -11,6 +11,7 @@
 #include "model/market/asset_listeners.h"
 #include "model/ports/connector_sender.h"
 #include "net/login/login_listeners.h"
+#include "routing/manager/routing_listeners.h"
 
 namespace velmar {
 
@@ -19,6 +20,11 @@ class TEngineHealthWatchdog;
 
 class TConnectorCallbackManager final : public TBaseCallbackManager,
                                         public IAssetBookNotifiable,
+                                        public IRotAuthNotifiable,
+                                        public IBackOfficeNotifiable,
+                                        public ISubAccountNotifiable,
+                                        public IBrokerManagerNotifiable,
+                                        public IRoteamentoNotifiable,
                                         public IAssetStateNotifiable,
                                         public IAssetCotationNotifiable,
                                         public ITickerInfoNotifiable,
@@ -66,6 +72,34 @@ class TConnectorCallbackManager final : public TBaseCallbackManager,
   void AssetTheoreticalChange(TAssetQuote& Sender) override;
   void UpdateTickerInfoChange(const TNewTickerInfo& a_Info) override;
   void DoPriceBookLegacy(const BookPriceDepthUpdateSignal& a_PriceBook) override;
+
+  // From the routing manager. What the host has no callback for is left alone.
+  void AuthResult(std::uint8_t Result, const std::string& Password) override;
+  void SubAccountList(TCorretora* Corretora, TRoteamentoAccount* Account) override;
+  void SubAccountPlan(TCorretora*, TRoteamentoAccount*) override {}
+  void SubAccountGroup(TCorretora*, TRoteamentoAccount*) override {}
+  void SubAccountBrokerage(TCorretora*, TRoteamentoAccount*) override {}
+  void OnBrokerDeleted(TCorretora*) override {}
+  void OnBrokerAccountListChanged(TCorretora* Corretora, bool bChanged) override;
+  void OnBrokerChanged(TCorretora*) override {}
+  // The host hears of service states from the routing manager itself.
+  void OnConnectionStateChange(TCorretora*, TBrokerConnectionState, TBrokerConnectionService) override {}
+  void OnAccountChange(TCorretora* Corretora, TRoteamentoAccount* Account) override;
+  void OnOrderChange(TCorretora*, TRoteamentoAccount*, TOrderUpdateType, TRoteamentoOrder*) override {}
+  void OnOrderListChange(TCorretora*, TRoteamentoAccount*) override {}
+  void OnOrderEventListChange(TCorretora*, TRoteamentoAccount*, const std::vector<KrovanOrderEventRec>&,
+                              TRoteamentoOrder*) override {}
+  void OnPasswordChange(TAuthResult, bool, const std::string&) override {}
+  void OnGHPInfoChange(TCorretora*) override {}
+  void BackOfficeMsgResult(TCorretora*, TRoteamentoAccount*, const KrovanBackOfficeMsgResultRec&) override {}
+  void AccountInfoChange(TCorretora*, TRoteamentoBasicAccount*) override {}
+  void PositionChange(TCorretora*, TRoteamentoBasicAccount*, const TAssetIdentifier*) override {}
+  void NotaCorretagem(TCorretora*, TRoteamentoAccount*, const KrovanNotasReturnRec&) override {}
+  void NotasList(TCorretora*, TRoteamentoAccount*, const KrovanNotasListReturnRec&) override {}
+  void ExtratoCC(TCorretora*, TRoteamentoAccount*, const TKrovanExtratoCCReturnRec&) override {}
+  void FinancialBalance(TCorretora*, TRoteamentoAccount*, const KrovanBalanceReturnRec&) override {}
+  void PrevisaoProventos(TCorretora*, TRoteamentoAccount*, const KrovanProventosReturnRec&) override {}
+  void RelatorioCorretagem(TCorretora*, const KrovanCorretagemReturnRec&) override {}
 
   void LoginResult(const TLoginRec& login, const LoginInfoType& info) override;
   void ServerConnectionChange(TConnectionState state, std::int32_t clientIndex, BrivantoServiceType service) override;
@@ -143,6 +177,13 @@ class TConnectorCallbackManager final : public TBaseCallbackManager,
   void InvokeAdjustHistoryCallback(const TAdjustmentRec& a_arAdjust, const THostAsset& a_Asset);
   void InvokeAdjustHistoryCallbackV2(const TAdjustmentRec& a_arAdjust, const THostAsset& a_Asset);
 
+  // connector_callback_manager_routing.cpp: the host's routing callbacks, each skipped while it is not set.
+  void AddRoutingSubscribers();
+  void RemoveRoutingSubscribers();
+  void InvokeAccountCallback(const TCorretora& a_Corretora, const TRoteamentoBasicAccount& a_Account);
+  void InvokeBrokerAccountListChangeCallback(std::int32_t a_nBrokerID, bool a_bChanged);
+  void InvokeBrokerSubAccountListCallback(std::int32_t a_nBrokerID, const TRoteamentoBasicAccount& a_Account);
+
   // connector_callback_manager_books.cpp
   void DeliverOfferBook(BookOfferUpdateSignal& a_OfferBook, const THostAsset& a_Asset);
   TBookArrays BuildOfferBookArrays(const std::optional<std::vector<BookOffer>>& a_List, std::size_t a_nStart,
@@ -179,6 +220,7 @@ class TConnectorCallbackManager final : public TBaseCallbackManager,
   mutable std::shared_mutex m_csRunning;
   std::vector<TAssetIdentifier> m_lstWaitingInfoTicker;  // sorted
   bool m_bListensToTickerInfo = false;
+  bool m_bListensToRouting = false;
   std::unique_ptr<TQueues> m_Queues;
   std::unique_ptr<TConnectorFeedWatchdog> m_FeedWatchdog;
   std::unique_ptr<TEngineHealthWatchdog> m_EngineWatchdog;

@@ -1,0 +1,94 @@
+// What the host hears of the routing side: routing authentication, the accounts of the brokers and changes of their
+// account and sub-account lists.
+#include "api/connector_callback_manager.h"
+#include "platform/encodings.h"
+#include "routing/accounts/roteamento_account.h"
+#include "routing/brokers/corretora.h"
+#include "routing/manager/roteamento_manager.h"
+
+namespace velmar {
+
+void TConnectorCallbackManager::AddRoutingSubscribers() {
+  TRoteamentoManager* routing = g_Roteamento;
+  if (m_bListensToRouting || !routing) return;
+  TRoutingSubscribers& subscribers = routing->Subscribers();
+  subscribers.AddBackOfficeSubscriber(this);
+  subscribers.AddRoteamentoSubscriber(this);
+  subscribers.AddSubAccountSubscriber(this);
+  subscribers.AddAuthSubscriber(this);
+  m_bListensToRouting = true;
+}
+
+void TConnectorCallbackManager::RemoveRoutingSubscribers() {
+  TRoteamentoManager* routing = g_Roteamento;
+  if (routing) {
+    TRoutingSubscribers& subscribers = routing->Subscribers();
+    subscribers.RemoveBackOfficeSubscriber(this);
+    subscribers.RemoveRoteamentoSubscriber(this);
+    subscribers.RemoveSubAccountSubscriber(this);
+    subscribers.RemoveAuthSubscriber(this);
+  }
+  m_bListensToRouting = false;
+}
+
+void TConnectorCallbackManager::AuthResult(std::uint8_t Result, const std::string& /*Password*/) {
+  InvokeStateCallback(TConnectorStateType::cstLogin, Result);
+}
+
+void TConnectorCallbackManager::SubAccountList(TCorretora* Corretora, TRoteamentoAccount* Account) {
+  if (!Account) return;
+  InvokeBrokerSubAccountListCallback(Corretora ? Corretora->CorretoraID() : Account->GetCorretoraID(), *Account);
+}
+
+void TConnectorCallbackManager::OnBrokerAccountListChanged(TCorretora* Corretora, bool bChanged) {
+  if (Corretora) InvokeBrokerAccountListChangeCallback(Corretora->CorretoraID(), bChanged);
+}
+
+// One account when one is named; else every account of the broker named; else every account of every broker.
+void TConnectorCallbackManager::OnAccountChange(TCorretora* Corretora, TRoteamentoAccount* Account) {
+  if (!m_Callbacks.m_AccountCallback.load()) return;
+  const auto allOf = [this](const TCorretora& broker) {
+    for (const auto& account : broker.AccountItems().Values()) InvokeAccountCallback(broker, *account);
+  };
+  if (Account) {
+    if (const TCorretora* broker = Corretora ? Corretora : Account->Corretora())
+      InvokeAccountCallback(*broker, *Account);
+  } else if (Corretora) {
+    allOf(*Corretora);
+  } else if (const TRoteamentoManager* routing = g_Roteamento) {
+    for (const auto& broker : routing->CorretoraItems().Values()) allOf(*broker);
+  }
+}
+
+void TConnectorCallbackManager::InvokeAccountCallback(const TCorretora& a_Corretora,
+                                                      const TRoteamentoBasicAccount& a_Account) {
+  const auto callback = m_Callbacks.m_AccountCallback.load();
+  if (!callback) return;
+  const auto brokerName = Utf8ToUtf16(a_Corretora.NomeCompleto());
+  const auto accountID = Utf8ToUtf16(a_Account.AccountID());
+  const auto holder = Utf8ToUtf16(a_Account.NomeTitular());
+  CallHost("TConnectorCallbackManager.InvokeAccountCallback",
+           [&] { callback(a_Corretora.CorretoraID(), brokerName.c_str(), accountID.c_str(), holder.c_str()); });
+}
+
+void TConnectorCallbackManager::InvokeBrokerAccountListChangeCallback(std::int32_t a_nBrokerID, bool a_bChanged) {
+  CallHostIfSet("TConnectorCallbackManager.InvokeBrokerAccountListChangeCallback",
+                m_Callbacks.m_BrokerAccountListChangeCallback.load(), a_nBrokerID, a_bChanged ? -1 : 0);
+}
+
+// The account says which broker it belongs to.
+void TConnectorCallbackManager::InvokeBrokerSubAccountListCallback(std::int32_t /*a_nBrokerID*/,
+                                                                   const TRoteamentoBasicAccount& a_Account) {
+  const auto callback = m_Callbacks.m_BrokerSubAccountListChangeCallback.load();
+  if (!callback) return;
+  const auto accountID = Utf8ToUtf16(a_Account.AccountID());
+  const auto subAccountID = Utf8ToUtf16(a_Account.GetSubAccountID());
+  const TConnectorAccountIdentifier identifier{.Version = 0,
+                                               .BrokerID = a_Account.GetCorretoraID(),
+                                               .AccountID = accountID.c_str(),
+                                               .SubAccountID = subAccountID.c_str(),
+                                               .Reserved = 0};
+  CallHost("TConnectorCallbackManager.InvokeBrokerSubAccountListCallback", [&] { callback(&identifier); });
+}
+
+}  // namespace velmar
