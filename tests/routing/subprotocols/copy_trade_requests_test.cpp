@@ -241,9 +241,21 @@ TEST_F(CopyTradeRequestsSent, AFollowIsPendingUntilItsResult) {
   EXPECT_EQ(ToHex(TByteSpan(sent).subspan(1, 1)), "13");
   EXPECT_EQ(ToHex(TByteSpan(sent).subspan(12, 8)), ToHex(TFields().I64(1).Bytes()));
   peer.Send(Frame(19, TFields().I64(c_nInstance).U8(1).U8(0).I64(1).U8(1).Text16("no")));
+  // The result crosses the socket thread first, so wait for its posts rather than for the client thread alone.
+  std::size_t nRemoved = 0;
+  std::size_t nResults = 0;
+  const auto take = [&] {
+    nRemoved += m_Manager.TakePosted<FavoriteStrat>(WM_WALLET_STRATEGY_REMOVE_WAITING).size();
+    nResults += m_Manager.TakePosted<CopyResultRec>(WM_WALLET_STRATEGY_MESSAGE_RESULT).size();
+  };
+  ASSERT_TRUE(WaitUntil([&] {
+    take();
+    return nRemoved > 0 && nResults > 0;
+  }));
   Settle(m_Client->ThreadID());
-  EXPECT_EQ(m_Manager.TakePosted<FavoriteStrat>(WM_WALLET_STRATEGY_REMOVE_WAITING).size(), 1U);
-  EXPECT_EQ(m_Manager.TakePosted<CopyResultRec>(WM_WALLET_STRATEGY_MESSAGE_RESULT).size(), 1U);
+  take();
+  EXPECT_EQ(nRemoved, 1U);
+  EXPECT_EQ(nResults, 1U);
 }
 
 }  // namespace

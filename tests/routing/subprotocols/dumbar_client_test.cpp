@@ -84,8 +84,9 @@ TEST_F(DumbarClient, CareHistoriesHaveTheirOwnQueue) {
   PostKrovanRequest(TMessage(WM_DUMBAR_REQUEST_CARE_HISTORY, History("C", 300)));
   peer.Expect(DumbarRequest(11, 300, HistoryBody("C")));
   peer.Send(Dumbar(7, TFields().Text8("C").I64(300)));
+  // The end crosses the socket thread first, so wait for its line rather than for the client thread alone.
+  ASSERT_TRUE(m_Log.WaitFor("TKrovanClientProcessor.CareHistoryReceived : nBrokerID =12 Conta=C"));
   Settle(m_Client->ThreadID());
-  EXPECT_TRUE(m_Log.Contains("TKrovanClientProcessor.CareHistoryReceived : nBrokerID =12 Conta=C"));
   EXPECT_EQ(m_Manager.Take<KrovanTaskHistoryListRec>().size(), 1u);
 }
 
