@@ -11,7 +11,8 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path NewTemporaryFolder() {
-  std::string path = fs::temp_directory_path() / "velmar-sandbox-XXXXXX";
+  // mkdtemp replaces the six trailing characters with a unique name.
+  std::string path = fs::temp_directory_path() / ("velmar-sandbox-" + std::string(6, 'X'));
   if (!mkdtemp(path.data())) throw std::system_error(errno, std::generic_category(), "Cannot make " + path);
   return path;
 }

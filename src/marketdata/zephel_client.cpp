@@ -49,7 +49,7 @@ bool ContainsAll(TServerExchangeSpan exchanges, TServerExchangeSpan wanted) {
 }
 
 bool DeveloperAvoidsFullServers() {
-  return IsDeveloperMode() && std::ranges::count(CommandLineArguments(), "-m-spec") > 0;
+  return IsDeveloperMode() && std::ranges::count(CommandLineArguments(), "-m-filtered") > 0;
 }
 
 }  // namespace

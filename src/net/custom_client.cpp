@@ -39,9 +39,9 @@ std::optional<std::int32_t> ReadManualConnectionTimeout() {
   return arguments.end() - key > 1 ? TryStrToInt(key[1]) : std::nullopt;
 }
 
-bool HostForcesSpec(BrivantoServiceType service) {
+bool HostForcesExchangeFilter(BrivantoServiceType service) {
   return c_ProductProfile.bAlpha && IsZephelService(service) &&
-         std::ranges::count(CommandLineArguments(), "-m-force-spec") > 0;
+         std::ranges::count(CommandLineArguments(), "-m-force-filter") > 0;
 }
 
 }  // namespace
@@ -51,7 +51,7 @@ TCustomClient::TCustomClient(TWindowHandle parent, IPingManager& ping, BrivantoS
     : m_nstService(service),
       m_nClientIndex(clientIndex),
       m_Log(service, clientIndex),
-      m_bForceSpec(HostForcesSpec(service)),
+      m_bForceSpec(HostForcesExchangeFilter(service)),
       m_AliveTimer(TVelmarTimer::Disabled("TCustomClient.m_AliveTimer " + ServerTypeToStr(service),
                                           c_nInitialAliveInterval, [this] { OnTimerProc(); })),
       m_ParentHandle(parent),

@@ -31,13 +31,14 @@ class THostLocale : public testing::Environment {
 
 [[maybe_unused]] testing::Environment* const g_HostLocale = testing::AddGlobalTestEnvironment(new THostLocale);
 
-TEST(HostLocale, IsInForceWhenARunNamesOne) {
-  if (std::getenv("VELMAR_TEST_HOST_LOCALE") == nullptr) GTEST_SKIP() << "this run names no host locale";
-  ASSERT_TRUE(THostLocale::Switched()) << "the locale named by VELMAR_TEST_HOST_LOCALE is not installed";
-  EXPECT_STREQ(std::localeconv()->decimal_point, ",");
+// Without a named locale the program runs in the classic one; with one, that locale is in force.
+TEST(HostLocale, TheLocaleOfTheRunIsInForce) {
+  const bool bNamed = std::getenv("VELMAR_TEST_HOST_LOCALE") != nullptr;
+  ASSERT_EQ(THostLocale::Switched(), bNamed) << "the locale named by VELMAR_TEST_HOST_LOCALE is not installed";
+  EXPECT_STREQ(std::localeconv()->decimal_point, bNamed ? "," : ".");
   std::ostringstream text;
   text << 1234.5;
-  EXPECT_EQ(text.str(), "1.234,5");
+  EXPECT_EQ(text.str(), bNamed ? "1.234,5" : "1234.5");
 }
 
 }  // namespace

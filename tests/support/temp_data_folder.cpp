@@ -29,7 +29,9 @@ void TScopedEnvironment::Set(const std::optional<std::string>& value) const {
   if (m_strName == "TZ") tzset();
 }
 
-TTempDataFolder::TTempDataFolder() : m_strRoot(std::filesystem::temp_directory_path() / "velmar-test-XXXXXX") {
+// mkdtemp replaces the six trailing characters with a unique name.
+TTempDataFolder::TTempDataFolder()
+    : m_strRoot(std::filesystem::temp_directory_path() / ("velmar-test-" + std::string(6, 'X'))) {
   if (!mkdtemp(m_strRoot.data())) throw std::runtime_error("Cannot create " + m_strRoot);
   ForceDirectories(Path());
   m_DataVariable.emplace("VELMAR_DATA_DIR", Path());

@@ -12,7 +12,7 @@ namespace {
 // One hour ahead of UTC.
 struct TMachineZone {
   TMachineZone() { tzset(); }
-  TScopedEnvironment variable{"TZ", "XXX-1"};
+  TScopedEnvironment variable{"TZ", "CET-1"};
 };
 
 class TimeZoneManager : public TCalendarTest {

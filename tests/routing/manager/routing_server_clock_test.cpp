@@ -125,7 +125,7 @@ TEST_F(RoutingServerClock, OffsetFollowsTheDistanceToTheProcessClock) {
 }
 
 TEST_F(RoutingServerClock, ConversionsUseBothOffsets) {
-  const TMachineZone zone("XXX-1");  // one hour east of UTC
+  const TMachineZone zone("CET-1");  // one hour east of UTC, with no summer time
   const TDateTime now = EncodeDateTime(2026, 12, 28, 10, 0, 0, 0);
   TRoutingServerClock clock(Alive(now));
   EXPECT_DOUBLE_EQ(clock.ConvertKrovanToLocalTime(now), EncodeDateTime(2026, 12, 28, 14, 0, 0, 0));
