@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
 #include "core/translator.h"
 #include "support/log_capture.h"
 #include "support/temp_data_folder.h"
@@ -89,19 +94,33 @@ TEST_F(RoutingTextsTest, AllAccountsTextsAcceptTheFixedEnglishToo) {
   EXPECT_EQ(GetDeskIDMEMOKey(), "All Accounts");
 }
 
+// A code and the text a converter must give for it.
+template <class Code>
+struct TCodeText {
+  Code nCode;
+  std::string_view strText;
+};
+
+template <class Code>
+void ExpectTexts(std::string (*ToText)(Code), std::initializer_list<TCodeText<std::type_identity_t<Code>>> cases) {
+  for (const TCodeText<Code>& entry : cases) {
+    EXPECT_EQ(ToText(entry.nCode), entry.strText) << +entry.nCode;
+  }
+}
+
 TEST(RoutingCodeTextsTest, ExecutionTypes) {
   UseLanguage(TVelmarLanguage::EN_US);
-  EXPECT_EQ(ExecTypeToString(0), "New");
-  EXPECT_EQ(ExecTypeToString(29), "SheduledCancelCancel");
-  EXPECT_EQ(ExecTypeToString(31), "ScheduledOrderReplace");
-  EXPECT_EQ(ExecTypeToString(32), "Desconhecido");
-  EXPECT_EQ(ExecTypeToString(33), "Received");
-  EXPECT_EQ(ExecTypeToString(34), "Desconhecido");
-  EXPECT_EQ(ExecTypeToString(200), "Unknown");
-  EXPECT_EQ(ExecTypeToString(204), "BrokerSent");
-  EXPECT_EQ(ExecTypeToString(205), "Created By Krovan");
-  EXPECT_EQ(ExecTypeToString(210), "CounterpartLiquidation");
-  EXPECT_EQ(ExecTypeToString(211), "Desconhecido");
+  ExpectTexts(ExecTypeToString, {{0, "New"},
+                                 {29, "SheduledCancelCancel"},
+                                 {31, "ScheduledOrderReplace"},
+                                 {32, "Desconhecido"},
+                                 {33, "Received"},
+                                 {34, "Desconhecido"},
+                                 {200, "Unknown"},
+                                 {204, "BrokerSent"},
+                                 {205, "Created By Krovan"},
+                                 {210, "CounterpartLiquidation"},
+                                 {211, "Desconhecido"}});
 }
 
 TEST(RoutingCodeTextsTest, ValiditiesOperationsUsersAndAccessTypes) {
@@ -112,17 +131,11 @@ TEST(RoutingCodeTextsTest, ValiditiesOperationsUsersAndAccessTypes) {
   EXPECT_EQ(ValidityDisplayText(0, 207), "Scheduled Day");
   EXPECT_EQ(ValidityDisplayText(4, 0), "Fill or Kill");
   EXPECT_EQ(ValidityDisplayText(8, 0), "Unknown");
-  EXPECT_EQ(OperationTypeToString(0), "Normal");
-  EXPECT_EQ(OperationTypeToString(1002), "DayTrade");
-  EXPECT_EQ(OperationTypeToString(7), "7");
-  EXPECT_EQ(UserTypeToString(0x83), "utSubAccount");  // the high bit is not part of the type
-  EXPECT_EQ(UserTypeToString(7), "Unknown");
-  EXPECT_EQ(BrokerAccessTypeToString(7), "Simulador");
-  EXPECT_EQ(BrokerAccessTypeToString(0x89), "Challenge");
-  EXPECT_EQ(BrokerAccessTypeToString(8), "Unknown");
-  EXPECT_EQ(SideDisplayText(1), "Buy");
-  EXPECT_EQ(SideDisplayText(2), "Sell");
-  EXPECT_EQ(SideDisplayText(5), "SellShort");
+  ExpectTexts(OperationTypeToString, {{0, "Normal"}, {1002, "DayTrade"}, {7, "7"}});
+  // The high bit is not part of the type.
+  ExpectTexts(UserTypeToString, {{0x83, "utSubAccount"}, {7, "Unknown"}});
+  ExpectTexts(BrokerAccessTypeToString, {{7, "Simulador"}, {0x89, "Challenge"}, {8, "Unknown"}});
+  ExpectTexts(SideDisplayText, {{1, "Buy"}, {2, "Sell"}, {5, "SellShort"}});
 }
 
 }  // namespace
