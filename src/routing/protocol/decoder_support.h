@@ -1,8 +1,14 @@
 // What the decoders of the routing connection share. For their source files, on the client thread.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
+#include <iterator>
+#include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "core/guarded.h"
 #include "logging/log.h"
@@ -28,6 +34,30 @@ T Detach(T& collected) {
 template <class T>
 void MoveToEnd(std::vector<T>& list, std::vector<T>& items) {
   list.insert(list.end(), std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
+}
+
+// The entry of a decoder's dispatch table for an inner type, or none for a type it does not decode.
+template <class TEntry, std::size_t N>
+const TEntry* FindByInnerType(const TEntry (&table)[N], std::uint8_t innerType) {
+  const auto* found = std::ranges::find(table, innerType, &TEntry::nInnerType);
+  return found != std::end(table) ? found : nullptr;
+}
+
+// A broker's decoding state, begun on its first message. Each state is held apart, so a reference to it stays good.
+template <class TBrokerRec>
+TBrokerRec& BrokerDecoding(std::vector<std::unique_ptr<TBrokerRec>>& brokers, std::int32_t nBrokerID) {
+  for (const auto& broker : brokers) {
+    if (broker->nBrokerID == nBrokerID) return *broker;
+  }
+  return *brokers.emplace_back(std::make_unique<TBrokerRec>(TBrokerRec{.nBrokerID = nBrokerID}));
+}
+
+// An account's decoding state under its broker, begun on the account's first message.
+template <class TAccounts>
+auto& AccountDecoding(TAccounts& accounts, const std::string& strAccountID) {
+  const auto [entry, bAdded] = accounts.try_emplace(strAccountID);
+  if (bAdded) entry->second.strAccountID = strAccountID;
+  return entry->second;
 }
 
 // A structured entry of a heading and the record's block. A record that cannot be printed is still a good record.

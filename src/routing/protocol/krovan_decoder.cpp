@@ -90,8 +90,7 @@ auto TKrovanProtocolDecoder::FindInnerDecoder(std::uint8_t innerType) -> const T
       {76, &TDecoder::ProcessSinacorWalletList},
       {84, &TDecoder::ProcessRiskZeroingMonitor, "ProcessRiskZeroingMonitor: "},
   };
-  const auto* found = std::ranges::find(c_arDecoders, innerType, &TInnerDecoder::nInnerType);
-  return found != std::end(c_arDecoders) ? found : nullptr;
+  return FindByInnerType(c_arDecoders, innerType);
 }
 
 TKrovanProtocolDecoder::TKrovanProtocolDecoder(TKrovanClientProcessor& parent) : m_Parent(parent) {}
@@ -105,10 +104,7 @@ std::uint8_t TKrovanProtocolDecoder::ProtocolVersion(std::int32_t nBrokerID) {
 }
 
 auto TKrovanProtocolDecoder::GetBrokerDecodingRec(std::int32_t nBrokerID) -> BrokerDecodingRec& {
-  for (const auto& broker : m_lstBrokers) {
-    if (broker->nBrokerID == nBrokerID) return *broker;
-  }
-  return *m_lstBrokers.emplace_back(std::make_unique<BrokerDecodingRec>(BrokerDecodingRec{.nBrokerID = nBrokerID}));
+  return BrokerDecoding(m_lstBrokers, nBrokerID);
 }
 
 auto TKrovanProtocolDecoder::GetAccountDecodingRec(BrokerDecodingRec& broker, const std::string& strAccountID)

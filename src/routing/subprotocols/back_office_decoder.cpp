@@ -50,8 +50,7 @@ auto TBackOfficeProtocolDecoder::FindInnerDecoder(std::uint8_t innerType) -> con
        "TBackOfficeProtocolDecoder.ProcessBackOfficeExtratoCCNewResult"},
       {142, &TDecoder::ProcessBrokerInfoResult, "TBackOfficeProtocolDecoder.ProcessBrokerInfoResult"},
   };
-  const auto* found = std::ranges::find(c_arDecoders, innerType, &TInnerDecoder::nInnerType);
-  return found != std::end(c_arDecoders) ? found : nullptr;
+  return FindByInnerType(c_arDecoders, innerType);
 }
 
 TBackOfficeProtocolDecoder::TBackOfficeProtocolDecoder(TKrovanClientProcessor& parent) : m_Parent(parent) {}
@@ -63,18 +62,12 @@ void TBackOfficeProtocolDecoder::ClearData() { m_lstBrokers.clear(); }
 TWindowHandle TBackOfficeProtocolDecoder::RoutingManagerHandle() const { return m_Parent.RoutingManagerHandle(); }
 
 auto TBackOfficeProtocolDecoder::GetBrokerDecoding(std::int32_t nBrokerID) -> BrokerDecodingRec& {
-  for (const auto& broker : m_lstBrokers) {
-    if (broker->nBrokerID == nBrokerID) return *broker;
-  }
-  return *m_lstBrokers.emplace_back(std::make_unique<BrokerDecodingRec>(BrokerDecodingRec{.nBrokerID = nBrokerID}));
+  return BrokerDecoding(m_lstBrokers, nBrokerID);
 }
 
 auto TBackOfficeProtocolDecoder::GetAccountDecoding(std::int32_t nBrokerID, const std::string& strAccountID)
     -> AccountDecodingRec& {
-  auto& accounts = GetBrokerDecoding(nBrokerID).dctAccounts;
-  const auto [entry, bAdded] = accounts.try_emplace(strAccountID);
-  if (bAdded) entry->second.strAccountID = strAccountID;
-  return entry->second;
+  return AccountDecoding(GetBrokerDecoding(nBrokerID).dctAccounts, strAccountID);
 }
 
 void TBackOfficeProtocolDecoder::ProcessBackOfficeMessage(TByteSpan frame) {

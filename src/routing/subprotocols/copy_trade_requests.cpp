@@ -30,6 +30,14 @@ std::size_t AssetCount(const TAssetClassLists& assets) {
   return nCount;
 }
 
+// Deleting a plan and asking for it carry the same body: a version byte and the plan id.
+auto PlanActionBody(std::string_view operation, const TCopySubAccountPlanActionRequest& request) {
+  return [operation, &request](TKrovanWriter& out) {
+    out.Fields(std::uint8_t{0}, request.PlanID);
+    AppendLogRoteamento("TWalletProtocolDecoder.{} :{}", operation, request.ToString());
+  };
+}
+
 }  // namespace
 
 template <class Request>
@@ -188,22 +196,16 @@ std::size_t TWalletProtocolDecoder::BuildCopySubAccountPlanCreateRequest(TFrameB
 
 std::size_t TWalletProtocolDecoder::BuildCopySubAccountPlanDeleteRequest(TFrameBuffer buffer,
                                                                          TCopySubAccountPlanActionRequest& request) {
-  return BuildCopyRequest("BuildCopySubAccountPlanDeleteRequest", buffer, request, request.InstanceID,
-                          request.MessageID, TCopyRequestKind::CopySubAccountPlanAction, 9, [&](TKrovanWriter& out) {
-                            out.Fields(std::uint8_t{0}, request.PlanID);
-                            AppendLogRoteamento("TWalletProtocolDecoder.BuildCopySubAccountPlanDeleteRequest :{}",
-                                                request.ToString());
-                          });
+  constexpr std::string_view c_strOperation = "BuildCopySubAccountPlanDeleteRequest";
+  return BuildCopyRequest(c_strOperation, buffer, request, request.InstanceID, request.MessageID,
+                          TCopyRequestKind::CopySubAccountPlanAction, 9, PlanActionBody(c_strOperation, request));
 }
 
 std::size_t TWalletProtocolDecoder::BuildCopySubAccountPlanInfoRequest(TFrameBuffer buffer,
                                                                        TCopySubAccountPlanActionRequest& request) {
-  return BuildCopyRequest("BuildCopySubAccountPlanInfoRequest", buffer, request, request.InstanceID, request.MessageID,
-                          TCopyRequestKind::CopySubAccountPlanAction, 10, [&](TKrovanWriter& out) {
-                            out.Fields(std::uint8_t{0}, request.PlanID);
-                            AppendLogRoteamento("TWalletProtocolDecoder.BuildCopySubAccountPlanInfoRequest :{}",
-                                                request.ToString());
-                          });
+  constexpr std::string_view c_strOperation = "BuildCopySubAccountPlanInfoRequest";
+  return BuildCopyRequest(c_strOperation, buffer, request, request.InstanceID, request.MessageID,
+                          TCopyRequestKind::CopySubAccountPlanAction, 10, PlanActionBody(c_strOperation, request));
 }
 
 std::size_t TWalletProtocolDecoder::BuildSubscribePositionResumePacket(TFrameBuffer buffer,

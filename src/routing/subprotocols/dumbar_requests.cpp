@@ -127,13 +127,19 @@ std::size_t Encoded(std::string_view operation, auto build) {
 
 std::int64_t TimeStamp() { return GetNanoTickCount(); }
 
+// Every new task ends its head with when and how it trades, the cares it works and its window.
+void WriteTaskSchedule(TDumbarRequest& out, const TTaskRec& task) {
+  out.Fields(task.bUseTradingHour, task.tsSource, static_cast<std::int32_t>(Ord(task.TradeStrategy)), task.nTaskID,
+             Count8(task.lstCareID.size()));
+  for (std::int64_t nCareID : task.lstCareID) out.Fields(nCareID);
+  out.Fields(task.nVelmarID, task.dtStart, task.dtEnd);
+}
+
 // The head that participative and spread tasks share.
 void WriteTaskHead(TDumbarRequest& out, const TTaskRec& task) {
   out.Fields(c_nRequestVersion, task.strAccountID, static_cast<std::int32_t>(task.nWalletID), task.strSenha,
-             task.strName, task.bUseTradingHour, task.tsSource, static_cast<std::int32_t>(Ord(task.TradeStrategy)),
-             task.nTaskID, Count8(task.lstCareID.size()));
-  for (std::int64_t nCareID : task.lstCareID) out.Fields(nCareID);
-  out.Fields(task.nVelmarID, task.dtStart, task.dtEnd);
+             task.strName);
+  WriteTaskSchedule(out, task);
 }
 
 void WriteTwapPrefix(TDumbarRequest& out, const TWAPParameters& twap) {
@@ -286,6 +292,17 @@ void LogTaskAction(std::string_view operation, const auto& request) {
                       request.nBrokerID, request.strAccount, request.nMessageID, request.nTaskID, TimeStamp());
 }
 
+// A task action whose fields are always the same: the request, then the shared log line.
+std::size_t BuildTaskAction(std::string_view operation, TFrameBuffer buffer, std::uint8_t innerType,
+                            const auto& request, const auto&... fields) {
+  return Encoded(operation, [&] {
+    const std::size_t size =
+        TDumbarRequest(buffer, innerType, request.nBrokerID, request.nMessageID).Fields(fields...).Finish();
+    LogTaskAction(operation, request);
+    return size;
+  });
+}
+
 }  // namespace
 
 bool IsCrossSpreadStrategy(TSpreadStrategyType strategy) {
@@ -323,10 +340,9 @@ std::size_t TDumbarProtocolDecoder::BuildNewTaskCustomPacket(TFrameBuffer buffer
     TDumbarRequest out(buffer, drtNewCustom, task.nCorretoraID, task.nMessageID);
     out.Fields(c_nCustomRequestVersion, static_cast<std::int32_t>(Ord(custom.tptType)), task.strAccountID,
                static_cast<std::int32_t>(task.nWalletID), task.strSenha, task.strName, task.strOperatorID,
-               task.strDeskID, task.strMemoID, task.bUseTradingHour, task.tsSource,
-               static_cast<std::int32_t>(Ord(task.TradeStrategy)), task.nTaskID, Count8(task.lstCareID.size()));
-    for (std::int64_t nCareID : task.lstCareID) out.Fields(nCareID);
-    out.Fields(task.nVelmarID, task.dtStart, task.dtEnd, task.bUseCrossMatch, task.bStartPaused);
+               task.strDeskID, task.strMemoID);
+    WriteTaskSchedule(out, task);
+    out.Fields(task.bUseCrossMatch, task.bStartPaused);
     if (custom.tptType == TCustomType::tptBrisan) WriteBrisan(out, Required(custom.Brisan, "partner"));
     const std::size_t size = out.Finish();
     LogNewTask("BuildNewTaskCustomPacket", task, BareEnumNameOr(custom.tptType, ""), "Tickers");
@@ -350,13 +366,8 @@ std::size_t TDumbarProtocolDecoder::BuildCancelDumbarTaskPacket(TFrameBuffer buf
 
 std::size_t TDumbarProtocolDecoder::BuildPauseDumbarTaskPacket(TFrameBuffer buffer,
                                                                const TaskChangeState& change) const {
-  return Encoded("BuildPauseDumbarTaskPacket", [&] {
-    const std::size_t size = TDumbarRequest(buffer, drtPauseTask, change.nBrokerID, change.nMessageID)
-                                 .Fields(change.strAccount, change.strSenha, change.nTaskID, change.tsStatus)
-                                 .Finish();
-    LogTaskAction("BuildPauseDumbarTaskPacket", change);
-    return size;
-  });
+  return BuildTaskAction("BuildPauseDumbarTaskPacket", buffer, drtPauseTask, change, change.strAccount, change.strSenha,
+                         change.nTaskID, change.tsStatus);
 }
 
 std::size_t TDumbarProtocolDecoder::BuildTaskHistoryPacket(TFrameBuffer buffer,
@@ -464,26 +475,14 @@ std::size_t TDumbarProtocolDecoder::BuildCareManualFillPacket(TFrameBuffer buffe
 
 std::size_t TDumbarProtocolDecoder::BuildDumbarCashActionPacket(TFrameBuffer buffer,
                                                                 const TCashCarryActionRec& action) const {
-  return Encoded("BuildDumbarCashActionPacket", [&] {
-    const std::size_t size =
-        TDumbarRequest(buffer, drtCashAction, action.nBrokerID, action.nMessageID)
-            .Fields(c_nRequestVersion, action.strAccount, action.strSenha, action.nTaskID, action.ccaAction)
-            .Finish();
-    LogTaskAction("BuildDumbarCashActionPacket", action);
-    return size;
-  });
+  return BuildTaskAction("BuildDumbarCashActionPacket", buffer, drtCashAction, action, c_nRequestVersion,
+                         action.strAccount, action.strSenha, action.nTaskID, action.ccaAction);
 }
 
 std::size_t TDumbarProtocolDecoder::BuildValidateDumbarTaskPacket(TFrameBuffer buffer,
                                                                   const TTaskValidateRec& validate) const {
-  return Encoded("BuildValidateDumbarTaskPacket", [&] {
-    const std::size_t size =
-        TDumbarRequest(buffer, drtValidateTask, validate.nBrokerID, validate.nMessageID)
-            .Fields(c_nRequestVersion, validate.strAccount, validate.strSenha, validate.nTaskID, validate.vsValid)
-            .Finish();
-    LogTaskAction("BuildValidateDumbarTaskPacket", validate);
-    return size;
-  });
+  return BuildTaskAction("BuildValidateDumbarTaskPacket", buffer, drtValidateTask, validate, c_nRequestVersion,
+                         validate.strAccount, validate.strSenha, validate.nTaskID, validate.vsValid);
 }
 
 std::size_t TDumbarProtocolDecoder::BuildDumbarManualOrderPacket(TFrameBuffer buffer,

@@ -60,8 +60,7 @@ auto TTesouroProtocolDecoder::FindInnerDecoder(std::uint8_t innerType) -> const 
       {7, &TDecoder::ProcessTesouroInfo, "TTesouroProtocolDecoder.ProcessTesouroInfo"},
       {8, &TDecoder::ProcessTesouroUserOrder, "TTesouroProtocolDecoder.ProcessTesouroUserOrder"},
   };
-  const auto* found = std::ranges::find(c_arDecoders, innerType, &TInnerDecoder::nInnerType);
-  return found != std::end(c_arDecoders) ? found : nullptr;
+  return FindByInnerType(c_arDecoders, innerType);
 }
 
 TTesouroProtocolDecoder::TTesouroProtocolDecoder(TKrovanClientProcessor& parent) : m_Parent(parent) {}
@@ -73,17 +72,12 @@ void TTesouroProtocolDecoder::ClearData() { m_lstBrokers.clear(); }
 TWindowHandle TTesouroProtocolDecoder::RoutingManagerHandle() const { return m_Parent.RoutingManagerHandle(); }
 
 auto TTesouroProtocolDecoder::GetBrokerDecoding(std::int32_t nBrokerID) -> BrokerDecodingRec& {
-  for (const auto& broker : m_lstBrokers) {
-    if (broker->nBrokerID == nBrokerID) return *broker;
-  }
-  return *m_lstBrokers.emplace_back(std::make_unique<BrokerDecodingRec>(BrokerDecodingRec{.nBrokerID = nBrokerID}));
+  return BrokerDecoding(m_lstBrokers, nBrokerID);
 }
 
 auto TTesouroProtocolDecoder::GetAccountDecoding(BrokerDecodingRec& broker, const std::string& strAccountID)
     -> AccountDecodingRec& {
-  const auto [entry, bAdded] = broker.dctAccounts.try_emplace(strAccountID);
-  if (bAdded) entry->second.strAccountID = strAccountID;
-  return entry->second;
+  return AccountDecoding(broker.dctAccounts, strAccountID);
 }
 
 void TTesouroProtocolDecoder::ProcessTesouroMessage(TByteSpan frame) {

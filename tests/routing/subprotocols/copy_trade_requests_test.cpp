@@ -171,6 +171,8 @@ TEST_F(CopyTradeRequests, PlanDeletionAndInfoDifferOnlyInTheirInnerType) {
   EXPECT_EQ(ToHex(deletion), ToHex(CopyRequestFrame(1, 9, TFields().U8(0).I64(44))));
   EXPECT_EQ(ToHex(info), ToHex(CopyRequestFrame(2, 10, TFields().U8(0).I64(44))));
   EXPECT_EQ(m_Decoder.PendingMessages().at(1).Kind, TCopyRequestKind::CopySubAccountPlanAction);
+  EXPECT_TRUE(m_Log.Contains("TWalletProtocolDecoder.BuildCopySubAccountPlanDeleteRequest :"));
+  EXPECT_TRUE(m_Log.Contains("TWalletProtocolDecoder.BuildCopySubAccountPlanInfoRequest :"));
 }
 
 TEST_F(CopyTradeRequests, APlanTakesOneHundredSixtyNineBytesAndItsName) {

@@ -125,6 +125,13 @@ TEST_F(DumbarRequests, TaskActionsAndCareOrders) {
   EXPECT_TRUE(
       m_Log.Contains("TDumbarProtocolDecoder.BuildDumbarManualOrderPacket : BrokerID=12 Qtd=4 Price=2.50 "
                      "GPH= MessageID=72623859790382856 TaskID=9 TimeStamp="));
+  // The steering requests share one line; its broker is the whole id, not the low bits sent.
+  for (const char* line :
+       {"BuildPauseDumbarTaskPacket : BrokerID=65548 Conta=ACC MessageID=72623859790382856 TaskID=7 ",
+        "BuildDumbarCashActionPacket : BrokerID=12 Conta=A MessageID=72623859790382856 TaskID=11 ",
+        "BuildValidateDumbarTaskPacket : BrokerID=12 Conta=A MessageID=72623859790382856 TaskID=12 "}) {
+    EXPECT_TRUE(m_Log.Contains(std::string("TDumbarProtocolDecoder.") + line + "TimeStamp=")) << line;
+  }
 }
 
 TEST_F(DumbarRequests, TextsKeepTheLowBitsOfTheirLength) {
@@ -159,22 +166,13 @@ TTaskRec TaskHead() {
   return task;
 }
 
+// What TaskHead writes from its trading-hour flag to its window: source 2, day trade 1002, task -1, one care.
+TFields ExpectedSchedule(TFields fields) {
+  return fields.U8(1).U8(2).I32(1002).I64(-1).U8(1).I64(31).I64(41).Double(1.25).Double(2.25);
+}
+
 TFields ExpectedHead(std::uint8_t innerType) {
-  return Head(innerType)
-      .I64(44)
-      .Text8("A")
-      .I32(5)
-      .Text8("p")
-      .Text8("n")
-      .U8(1)
-      .U8(2)
-      .I32(1002)
-      .I64(-1)
-      .U8(1)
-      .I64(31)
-      .I64(41)
-      .Double(1.25)
-      .Double(2.25);
+  return ExpectedSchedule(Head(innerType).I64(44).Text8("A").I32(5).Text8("p").Text8("n"));
 }
 
 TEST_F(DumbarRequests, AParticipativeTask) {
@@ -390,27 +388,10 @@ TEST_F(DumbarRequests, ACashAndCarrySpreadWritesItsBlocksInOrder) {
 TEST_F(DumbarRequests, ACustomTaskWithoutPartnerEndsAfterItsFlags) {
   TTaskRec task = TaskHead();
   task.Custom.emplace();
-  const TFields expected = Head(10)
-                               .I64(7)
-                               .I32(0)
-                               .Text8("A")
-                               .I32(5)
-                               .Text8("p")
-                               .Text8("n")
-                               .Text8("o")
-                               .Text8("d")
-                               .Text8("m")
-                               .U8(1)
-                               .U8(2)
-                               .I32(1002)
-                               .I64(-1)
-                               .U8(1)
-                               .I64(31)
-                               .I64(41)
-                               .Double(1.25)
-                               .Double(2.25)
-                               .U8(1)
-                               .U8(0);
+  const TFields expected =
+      ExpectedSchedule(Head(10).I64(7).I32(0).Text8("A").I32(5).Text8("p").Text8("n").Text8("o").Text8("d").Text8("m"))
+          .U8(1)
+          .U8(0);
   EXPECT_EQ(ToHex(Built([&](auto& d, TFrameBuffer b) { return d.BuildNewTaskCustomPacket(b, task); })),
             ToHex(Frame(10, expected)));
 }
