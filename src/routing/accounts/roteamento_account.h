@@ -296,6 +296,7 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   std::int64_t NewMessageID();
 
   // Order and trade files.
+  void ReadOrdersSection(TByteReader& Stream);
   void ClearOldOrdersAfterLoad(std::string_view strRemoveHead);
   void FreeTodayOrders();
 
