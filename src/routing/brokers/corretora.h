@@ -27,8 +27,11 @@
 namespace velmar {
 
 class TAsset;
+class TByteReader;
 class TRoteamentoAccount;
 class TRoteamentoBasicAccount;
+class TSectionedBinaryReader;
+class TVelmarFileHelper;
 class TRoteamentoManager;
 class TRoteamentoOrder;
 struct CancelOrderRec;
@@ -253,6 +256,24 @@ class TCorretora {
   void SetHasAlgo(bool Value) { m_bHasAlgoritmos = Value; }
   TDateTime CreationDate() const { return m_dtCreate; }
 
+  // Broker files.
+  void SaveBroker();
+  void SaveToFile() const;
+  void LoadFromFile();
+  void SaveAccountsToFile();
+  bool LoadAccountsFromFile();
+  void LoadAccountFileOffsets();
+  void LoadAccountOrdersFromFile(TRoteamentoAccount& Account);
+  void RemoveFile() const;
+  void RemoveAccountFile(const std::string& strAcc);
+  // The account file's place of each account's orders, as the last reading or writing left it.
+  const std::unordered_map<std::string, std::int64_t>& FileAccounts() const { return m_dctFileAccounts; }
+  const std::vector<std::unique_ptr<TRoteamentoAccount>>* AccountsLoadedFromFile() const {
+    return m_lstAccountsLoadedFromFile.get();
+  }
+  std::string BrokerFileName() const;
+  std::string AccountsFileName() const;
+
  private:
   // Keeps the old state as the last one; an operation name logs the change under it.
   bool ChangeServiceState(std::string_view strOperation, TBrokerConnectionState& State,
@@ -269,6 +290,19 @@ class TCorretora {
   void TakeDefinition(const BrokerDesc& Broker);
   void TakeMarginAndPositionModes(const BrokerDesc& Broker);
   void RegisterKrovanAgent() const;
+  void TakeRiskThermometer(bool bEnabled);
+
+  // Broker files.
+  struct TAccountWorkload;
+  void ReadBrokerFile(TByteReader& in, std::int32_t nVersion);
+  void ReadFileAccounts(TByteReader& in, std::int32_t nVersion);
+  std::vector<std::unique_ptr<TRoteamentoAccount>> CreateAccountsInParallel(std::vector<TAccountWorkload>& lstWork);
+  std::unique_ptr<TRoteamentoAccount> CreateFileAccount(TAccountWorkload& Work);
+  void LogLoadedBroker(std::int32_t nVersion) const;
+  TVelmarFileHelper& AccountsFile();
+  // Reads the broker id and account id of the section that the reader entered, and remembers where the orders start.
+  std::string EnterAccountSection(TSectionedBinaryReader& in);
+  void CopyAccountsFileToErrorFolder() const;
 
   // Identity.
   TRoteamentoManager* m_Roteamento = nullptr;  // the owner
@@ -317,6 +351,7 @@ class TCorretora {
   TAccountMap m_dctAccounts;
   std::unordered_map<std::string, std::int64_t> m_dctFileAccounts;  // account id to its place in the account file
   std::unique_ptr<std::vector<std::unique_ptr<TRoteamentoAccount>>> m_lstAccountsLoadedFromFile;
+  std::unique_ptr<TVelmarFileHelper> m_pfhAccountsFile;  // the account file in memory, from its first reading
   std::unique_ptr<std::unordered_set<std::string>> m_dctWaitingPosition;
   std::int64_t m_nWaitingPositionStart = -1;
   std::int32_t m_nKrovanAgentID = -1;
