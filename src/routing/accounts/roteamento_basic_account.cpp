@@ -107,7 +107,7 @@ std::string TRoteamentoBasicAccount::GetMasterTitular() const { return ""; }
 std::uint8_t TRoteamentoBasicAccount::GetMasterCurrency() const { return m_pcCurrency; }
 TRoteamentoBasicAccount* TRoteamentoBasicAccount::GetMasterAccount() const { return nullptr; }
 void TRoteamentoBasicAccount::DateChanged() {}
-bool TRoteamentoBasicAccount::HasOpensOrders(const TAssetIdentifier&, std::uint8_t, std::int64_t) const {
+bool TRoteamentoBasicAccount::HasOpensOrders(const TAssetIdentifier&, bool, std::uint8_t, std::int64_t) const {
   return false;
 }
 bool TRoteamentoBasicAccount::IsSubAccount() const { return m_SubAccountIdentity.has_value(); }

@@ -61,7 +61,8 @@ class TRoteamentoBasicAccount {
   virtual void UpdateTarnisExtrato(const std::vector<KrovanTarnisExtrato>* lstTarnisExtrato);
   virtual std::int64_t GetQtdOpensOrders(const TAssetIdentifier& AssetID, std::uint8_t Side,
                                          std::int64_t nWalletID) const = 0;
-  virtual bool HasOpensOrders(const TAssetIdentifier& AssetID, std::uint8_t Side, std::int64_t nWalletID) const;
+  virtual bool HasOpensOrders(const TAssetIdentifier& AssetID, bool bOCO, std::uint8_t Side,
+                              std::int64_t nWalletID) const;
   virtual std::int64_t GetTotalOpensOrders(const TAssetIdentifier& AssetID, std::uint8_t Side,
                                            std::int64_t nWalletID) const = 0;
   virtual void GetTotalAndQtdOpenOrders(const TAssetIdentifier& AssetID, std::int64_t& nTotal, std::int64_t& nQtdBuy,

@@ -27,10 +27,23 @@
 
 namespace velmar {
 
+class TAsset;
 class TRoteamentoAccount;
 class TRoteamentoBasicAccount;
 class TRoteamentoManager;
+class TRoteamentoOrder;
+struct CancelOrderRec;
+struct ChangeOrderRec;
+struct KrovanDumbarResultRec;
+struct KrovanMessageResultRec;
+struct KrovanNewOrderRec;
+struct SendOrderRec;
+struct StrategyPositionRec;
 struct StrategyResultRec;
+struct TPriceInfo;
+struct TSimRiskUpdateToKrovan;
+struct TVelmarRiskInner;
+struct TVelmarRiskInnerSummary;
 struct TesouroInfoRec;
 struct TKrovanSimAssetGroupsResponse;
 
@@ -98,6 +111,56 @@ class TCorretora {
   }
   void RememberMessageAccount(std::int64_t nMessageID, const std::string& strAccountID);
   void RememberMessageWallet(std::int64_t nMessageID, std::int32_t nWalletID);
+
+  // Order requests. They come from the routing manager, on the connector thread or inside an export under the
+  // order-entry lock, and return at once: nothing here waits for a disk, the registry or a log file. A refusal answers
+  // null or -1 with the user's text in strMessage, and sends nothing. The order belongs to its account.
+  TRoteamentoOrder* SendOrder(const SendOrderRec& OrderRec, std::string& strMessage, const TPriceInfo* pPriceInfo);
+  std::int64_t SendOrderChange(const ChangeOrderRec& coOrderRec, std::string& strMessage);
+  std::int64_t SendCancel(const CancelOrderRec& coOrderRec, std::string& strMessage);
+  std::int64_t SendCancel(const std::string& strAccountID, const std::string& strClOrdID,
+                          const std::string& strPassword, TOrderOrigin ostOrderSource, const std::string& strOperatorID,
+                          std::int64_t nWalletID, std::string& strMessage);
+  // True when the broker asks for the routing password and the validation went out.
+  bool SendPasswordValidate(const std::string& strPassword, std::int64_t& nMessageID, std::string& strMessage);
+  // The message id of each answer, or -1.
+  std::int64_t SendOrderConfirmation(const std::string& strAccountID, const std::string& strResultID, bool bConfirm,
+                                     std::string& strMessage);
+  std::int64_t SendRLPConfirmation(const std::string& strAccountID, const std::string& strResultID, bool bConfirm,
+                                   std::string& strMessage);
+  // An OCO strategy for the open position that the request names; true when it was sent.
+  bool AddOCOToPosition(StrategyPositionRec& OCOPosition, std::string& strMessage);
+  void SendRiskUpdateRequest(const TSimRiskUpdateToKrovan& tRiskUpdate);
+  void SendVelmarRiskInnerAction(const TAccountDescription& AccDesc, std::uint8_t Action);
+  bool SendVelmarRiskInnerCreate(const TVelmarRiskInner& a_RiskInfo);
+  void SendAccountPositionConfigRequest(const std::string& AccountID, std::uint8_t nBolsa,
+                                        const std::string& strTicker);
+  bool GetAssetHasOCOSupport(const TAssetIdentifier& AssetID) const;
+  // Zero orders wait 10 s after the routing connection came up, unless the wallets were updated since.
+  bool CanSendZeroOrderNow(std::int64_t nLastWalletUpdateTime) const;
+  // A process-wide unique id for a request, remembered for the account and the wallet that sent it.
+  std::int64_t GetNewMessageID(const std::string& strAccountID, std::int64_t nWalletID);
+  // The local id of a new order, unique for the broker's life.
+  std::int64_t GetNewVelmarID();
+  // Puts the order's prices on the asset's tick grid.
+  static void CheckAndChangeOrderPrices(KrovanNewOrderRec& Order);
+  static void CheckAndChangePriceOrder(double& dPrice, const TAsset* Asset);
+
+  // Order history, consistency and message results.
+  // True when the account that sent the request took the result into one of its orders.
+  bool NewMessageResult(const KrovanMessageResultRec& MsgResult, TRoteamentoAccount*& Account,
+                        TRoteamentoOrder*& Order);
+  // The account of an algorithmic-order result; accounts have no algorithmic-order manager here, so no result object
+  // comes back and the answer is false.
+  bool NewDumbarMessageResult(const KrovanDumbarResultRec& MsgResult, TRoteamentoAccount*& Account);
+  // Shows a simulator balance-variation or reset result once.
+  bool CanShowMessageResultSimulador(const KrovanMessageResultRec& MsgResult);
+  TRoteamentoOrder* GetOrder(const std::string& strClOrdID, std::int64_t nVelmarID) const;
+  bool IsConsistent(std::int32_t& nConsistent, std::int32_t& nCount, std::string& strAccount) const;
+  void UpdateLastConsistent();
+  void OrderHistoryReceived();
+  // History is asked account by account here, so the broker-wide request sends nothing.
+  bool RequestOrderHistory(bool a_bAllAccounts);
 
   // Order capabilities. The lists pair each name with its code.
   std::vector<std::pair<std::string, TOrderValidity>> GetListValidity(std::uint8_t nBolsa) const;
