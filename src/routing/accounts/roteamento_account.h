@@ -279,6 +279,14 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   const std::vector<KrovanExtratoRequest>* PendingExtratoRequests() const { return m_lstPendingExtratoRequest.get(); }
   bool WaitingExtrato() const { return m_bWaitingExtrato; }
 
+  // Positions and brokerage. Position records of a sub-account that is not known yet wait in the pending list.
+  void AddToPendingList(const AccountOpenPositionRec* PIntra, const AccountTotalPositionRec* PDaily);
+  bool HasPendingPositions() const { return m_lstPendingListPosition && !m_lstPendingListPosition->empty(); }
+  void ClearBrokerage(bool bMarlow);
+  void LogBrokerage() const;
+  void UpdateSimRisk(const TKrovanSimRiskUpdateRec& pSimRisk);
+  void UpdateAssetRules(const TKrovanSimAssetRuleResponse* pSimRisk);
+
  private:
   // Times the whole creation, the base part included.
   TRoteamentoAccount(const TStopwatch& Creation, TRoteamentoManager* Roteamento, const std::string& Origin,

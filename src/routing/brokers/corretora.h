@@ -20,6 +20,7 @@
 #include "model/routing/broker_records.h"
 #include "model/routing/leverage_records.h"
 #include "model/routing/order_enums.h"
+#include "model/routing/position_enums.h"
 #include "model/routing/risk_records.h"
 #include "platform/date_time.h"
 #include "routing/accounts/roteamento_operator.h"
@@ -179,6 +180,16 @@ class TCorretora {
   bool CanSendKrovanRequest() const;
   const BrokerPermissionRec* PermissionOfExchange(std::uint8_t nBolsa) const;
 
+  // Position subscriptions. The routing server reports the positions of all the broker's accounts after one
+  // subscription, which counts for the routing connection that it was sent on.
+  void SubscribePositions();
+  bool GetPositionRequested() const;
+  void RequestChangeCurrency(const std::string& strCurrency);
+  bool RequestPairPosition(const std::string& strAccountID, const std::string& strSubAccountID,
+                           const std::string& strTicker, std::uint8_t nBolsa, bool bSubscribe);
+  void ReceivedPosition(const std::string& a_strAccountId);
+  void SendPositionStatistic();
+
   // Identity and kind.
   std::int32_t CorretoraID() const { return m_nCorretoraID; }
   const std::string& GetNome() const { return m_strNome; }
@@ -226,7 +237,7 @@ class TCorretora {
   void SetCanSave(bool Value) { m_bCanSave = Value; }
   bool CanEraseAcc() const { return m_bCanEraseAcc; }
   void SetCanEraseAcc(bool Value) { m_bCanEraseAcc = Value; }
-  bool PositionRequested() const { return m_bPositionRequested; }
+  bool PositionRequested() const { return GetPositionRequested(); }
   void SetPositionRequested(bool Value) { m_bPositionRequested = Value; }
   const std::vector<RiskGroupDesc>* RiskGroups() const { return m_lstRiskGroups.get(); }
   std::int64_t LastTransferMessage() const { return m_nLastTransferMessage; }
