@@ -255,13 +255,18 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
                            const std::string& a_strOrigem, std::int64_t a_nTaskID);
   bool EnumerateOrdersInInterval(TDateTime a_dtStart, TDateTime a_dtEnd, const std::string& a_strOrigem,
                                  const TOrderFilter& a_Predicate);
+  void ClearRequests() override;
+  void FillRequestStatistics(TAccountRec& Account) const override;
 
   // Open orders and account upkeep.
   bool GetHasOpensOrders(const TAssetIdentifier& AssetID) const;
+  bool HasOpensOrders(const TAssetIdentifier& AssetID, bool bOCO, std::uint8_t Side,
+                      std::int64_t nWalletID) const override;
   bool HasPendingCancelOrders() const;
   bool HasPendingCancelOrders(const TAssetIdentifier& AssetID, std::int64_t nWalletID) const;
   void ClearCancelThenZero();
   void ShowBlockedByRiskPopup(TRoteamentoOrder* Order, const std::string& strText);
+  void DateChanged() override;
   bool AssetRemoved(const TAssetIdentifier& RemovedAssetID);
   // Points into the account's list; valid until the list changes.
   OrderStrategyRecord* GetStrategy(const std::string& strSubAccountID, const std::string& strClOrdID,
@@ -284,6 +289,7 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   // nRequestID -1 takes a new one. Answers the request id.
   std::int32_t RequestTarnisExtratoInfo(TDateTime dtStartDate, TDateTime dtFinalDate, std::int32_t nRequestID);
   void RequestPendingExtrato();
+  void UpdateTarnisExtrato(const std::vector<KrovanTarnisExtrato>* lstTarnisExtrato) override;
   void NotifyAccountNameChanged(const AccountDesc& Account) const;
   const std::vector<KrovanExtratoRequest>* PendingExtratoRequests() const { return m_lstPendingExtratoRequest.get(); }
   bool WaitingExtrato() const { return m_bWaitingExtrato; }
@@ -322,6 +328,11 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   TOrderList& OrderListOf(const TAssetIdentifier& AssetID);
   std::uint32_t& ChecksumOf(const TAssetIdentifier& AssetID);
 
+  // Order reports: the statistic and the notices of a report that was taken.
+  // Upkeep: the OCO strategy copy of a replay order whose asset goes.
+  void RemoveStrategyOf(const TRoteamentoOrder& Order, const TAssetIdentifier& RemovedAssetID);
+  void NoticeOrderReport(const KrovanOrderRec& KrovanOrder, TRoteamentoOrder& Order, std::string_view strWord);
+
   // Order and trade history.
   bool ProcessTodayOrders(std::vector<KrovanOrderRec>& lstOrders, bool bReplace);
   bool ProcessHistoryOrders(std::vector<KrovanOrderRec>* lstOrders);
@@ -329,6 +340,8 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   void ReplayPendingOrderFull();
   std::optional<TOrderRequestRec> TakeAnsweredRequest(std::int64_t nMessageID);
   void QueueMissingDays(TDateTime dtStart, TDateTime dtEnd);
+  // The routing manager's server clock, or the process's estimate of it without a manager.
+  TDateTime AccountServerClock() const;
 
   // Brokerage rules in the registry.
   void ReadMarketTables(const TRegistryKey& account);

@@ -241,6 +241,8 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
   void SetHasSendStatistic(bool Value) { m_bHasSendStatistic = Value; }
   std::int64_t WalletID() const { return m_nWalletID; }
   void SetWalletID(std::int64_t Value) { m_nWalletID = Value; }
+  // The account's order requests record the origin of the user's last action on the order.
+  void SetLastUserOrigin(TOrderOrigin Value) { m_ostLastUserOrigin = Value; }
 
  private:
   // A text of the order module in the user's language.
