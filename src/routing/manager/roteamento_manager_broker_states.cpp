@@ -16,6 +16,7 @@
 #include "platform/numbers.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/corretora.h"
+#include "routing/brokers/rot_config_manager.h"
 #include "routing/manager/roteamento_manager.h"
 
 namespace velmar {
@@ -292,6 +293,7 @@ void TRoteamentoManager::FinishAccountList(TCorretora* Corretora, bool bChanged,
                        PerformanceLogType::pltRoteamento, watch.ElapsedNanos());
   m_nAccountListProcessed = 0;
   m_nAccountListTotal = 0;
+  if (g_RotConfigManager) g_RotConfigManager->RefreshTickerConfig();
   m_dProcessAccMultiplier = 1;
   m_dAccumulatedError = 0;
 }
@@ -363,6 +365,7 @@ void TRoteamentoManager::ProcessAccountDescription(TAccountDescSignal&& Signal) 
                   UpdateHasOfficeOrManagerAccount();
                 });
   if (!changed) return;
+  if (g_RotConfigManager) g_RotConfigManager->RefreshTickerConfig();
   TRoteamentoAccount* account = broker ? broker->GetAccountByID(description.strContaID, false, "") : nullptr;
   m_Subscribers.NotifyAccountChange(account ? broker : nullptr, account);
 }

@@ -64,7 +64,10 @@ void CreateRoteamento() {
     }
     g_IRoteamento = g_Roteamento;
     TDataFeedManager* hub = DataFeedManager();
-    if (hub && g_RotConfigManager && g_Roteamento) hub->SetHasRoteamento(true);
+    if (hub && g_RotConfigManager && g_Roteamento) {
+      hub->SetHasRoteamento(true);
+      g_RotConfigManager->LoadTickerConfig();
+    }
   } catch (...) {
     AppendLogError("CreateRoteamento : Failed Error={}", CurrentExceptionMessage());
   }
