@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "core/globals.h"
@@ -34,6 +35,7 @@ class TTestAsset final : public TRoteamentoBasicAsset {
   // The calculation's answer, and how often it was asked.
   TPositionResult Calculated{};
   bool bCalculated = true;
+  bool bCloseFails = false;  // reading a close throws
   int nOpenCalculations = 0;
   int nDailyCalculations = 0;
 
@@ -49,6 +51,11 @@ class TTestAsset final : public TRoteamentoBasicAsset {
     Result = Calculated;
     return bCalculated;
   }
+  double GetClose(TAsset* AssetAux, bool bConvert, const std::string& strConversionCoin) override {
+    if (bCloseFails) throw std::runtime_error("no close");
+    return TRoteamentoBasicAsset::GetClose(AssetAux, bConvert, strConversionCoin);
+  }
+  using TRoteamentoBasicAsset::GetClose;
   void CreateAssets() override {
     m_Asset = FindAsset(m_AssetID);
     m_AssetReference = m_Asset;
