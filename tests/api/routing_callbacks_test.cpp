@@ -7,7 +7,7 @@
 #include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/corretora.h"
 #include "routing/manager/roteamento_manager.h"
-#include "running_library.h"
+#include "routing_library.h"
 
 namespace velmar::test {
 namespace {
@@ -17,12 +17,10 @@ using testing::IsEmpty;
 using enum TBrokerConnectionService;
 using enum TBrokerConnectionState;
 
-class RoutingCallbacks : public TRunningLibrary {
+class RoutingCallbacks : public TRoutingLibrary {
  protected:
   void SetUp() override {
-    Start();
-    PostLoginResult(0);  // the routing manager comes with the first login
-    Settle(g_nConnectorThreadID);
+    StartRouting();
     SetBrokerAccountListChangedCallback(THost::Record<"accountList">);
     SetBrokerSubAccountListChangedCallback(THost::Record<"subAccounts">);
     RunOn(g_nConnectorThreadID, [this] {
@@ -37,18 +35,6 @@ class RoutingCallbacks : public TRunningLibrary {
   }
 
   void TearDown() override { DLLFinalize(); }
-
-  static TCorretora* AddBroker(std::int32_t id, const std::string& name) {
-    TCorretora* broker = g_Roteamento->GetCorretoraByID(id, true);
-    broker->UpdateBrokerDefinition(BrokerDesc{.strNome = name.substr(0, 5), .strNomeCompleto = name});
-    return broker;
-  }
-
-  static TRoteamentoAccount* AddAccount(TCorretora& broker, const std::string& id, const std::string& holder) {
-    TRoteamentoAccount* account = broker.GetAccountByID(id, true, "test");
-    account->SetNomeTitular(holder);
-    return account;
-  }
 
   // Runs a notification of the routing manager where it runs, and gives what the host heard of it. Without servers,
   // the routing client keeps trying to connect, and the host hears of each try: those states are left out.

@@ -37,6 +37,8 @@
 
 namespace velmar {
 
+class TRegistryKey;
+
 // A position answer waiting to be applied: the intraday and the daily record.
 struct TPedingPosition {
   std::unique_ptr<AccountOpenPositionRec> PIntra;
@@ -156,6 +158,13 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
     return m_dctAuxOrderByAsset.get();
   }
   const std::vector<TRoteamentoOrder*>* LstCriptoOrders() const { return m_lstCriptoUpdate.get(); }
+
+  // Brokerage rules in the registry.
+  void LoadFromReg();
+  void SaveToReg();
+  void CleanEmptyRegistryOnce();
+  // The account's key below the brokerage rules; with bFind the nearest key that exists.
+  std::string GetBrokerageRegPath(bool bFind) const;
 
   // Order and trade files: today's orders in the account's section of the broker's accounts file, the trades in a
   // file of their own; the older per-account order and trade files are still read.
@@ -320,6 +329,11 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   void ReplayPendingOrderFull();
   std::optional<TOrderRequestRec> TakeAnsweredRequest(std::int64_t nMessageID);
   void QueueMissingDays(TDateTime dtStart, TDateTime dtEnd);
+
+  // Brokerage rules in the registry.
+  void ReadMarketTables(const TRegistryKey& account);
+  void AddMarlowTable(std::uint8_t nExchange, TListMap<TAtivoType, TBrokerageDesc> Table);
+  void ReadLastClosing();
 
   // Brokerage rules.
   TListMap<TAtivoType, TBrokerageDesc> m_lstBrokerageBovespa;

@@ -103,7 +103,9 @@ void TRoteamentoManager::ProcessAuthResult(TMessage& Message) {
   AppendLogRoteamento("TRoteamentoManager.ProcessAuthResult : BrokerID={} AuthType={} LoginResult={}", nBrokerID,
                       AuthTypeName(AuthType), ToString(LoginResult));
   if (!broker) return;
-  // Types 1 and 2 are results of the routing password, which an unknown type is taken for as well.
+  // Types 1 and 2 are results of the routing password; an unknown type is taken for both.
+  const bool bLogin = AuthType == TLoginKind::lkLogin;
+  if (!bLogin) AuthPassword(*broker, LoginResult);
   if (AuthType != TLoginKind::lkRotPass && AuthType != TLoginKind::lkCarLogin) AuthLogin(*broker, Ord(LoginResult));
 }
 

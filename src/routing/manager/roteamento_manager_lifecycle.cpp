@@ -115,7 +115,12 @@ TRoteamentoManager::~TRoteamentoManager() {
   if (g_IRoteamento == this) g_IRoteamento = nullptr;
   LogPendingAtDestroy();
   if (!m_bSavedBrokers) SaveCorretorasToFile();
-  ReleaseMember(this, "m_dctCorretora", [this] { m_dctCorretora.Clear(); });
+  ReleaseMember(this, "m_dctCorretora", [this] {
+    for (const auto& [id, broker] : m_dctCorretora) {
+      if (!m_bSavedBrokers) broker->SaveBroker();
+    }
+    m_dctCorretora.Clear();
+  });
   StoreDeltaTimeWithServer();
 }
 

@@ -3,9 +3,13 @@
 #include <fmt/format.h>
 
 #include "core/byte_writer.h"
+#include "core/sectioned_binary.h"
+#include "core/user_folder.h"
 #include "model/market/asset_identifier.h"
+#include "model/routing/order_records.h"
 #include "platform/files.h"
 #include "routing/accounts/roteamento_account.h"
+#include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/broker_file_names.h"
 #include "routing/brokers/corretora.h"
 #include "support/log_capture.h"
@@ -295,6 +299,170 @@ TEST_F(CorretoraFiles, MissingShortNewerAndBrokenFilesLeaveTheBrokerUsable) {
   EXPECT_EQ(brokenFile.Nome(), "Theta");
   EXPECT_EQ(brokenFile.AgentID(), 5);
   EXPECT_TRUE(m_Log.Contains("TCorretora.LoadFromFile : File=" + BrokerFilePath(c_nBroker) + " Exception="));
+}
+
+AccountDesc Definition(std::string id) {
+  AccountDesc account;
+  account.strContaID = std::move(id);
+  account.strTitular = "Ana";
+  account.bValid = true;
+  account.pcCurrency = 1;
+  account.atAccType = TAccountType::atCash;
+  account.aotAccountOperationType = TAccountOperationType::aotFunded;
+  return account;
+}
+
+// An open order of the day, which survives the clean-up of old orders after loading.
+void AddOpenOrder(TRoteamentoAccount& account, const std::string& strClOrdID) {
+  KrovanOrderRec report;
+  report.nBrokerID = c_nBroker;
+  report.strAccountID = account.AccountID();
+  report.AssetID = TAssetIdentifier("PETR4", 'B');
+  report.strClOrdID = strClOrdID;
+  report.Side = TOrderSide::bosBuy;
+  report.Status = TOrderStatus::bstNew;
+  report.nQtd = 100;
+  report.nLeavesQtd = 100;
+  report.dPrice = 10;
+  report.dtCreationDate = 46'000.5;
+  report.dtLastUpdate = 46'000.5;
+  account.GetTodayOrders().push_back(std::make_unique<TRoteamentoOrder>(&account, &report));
+}
+
+// A trade file of the current version with one trade.
+void WriteTradeFile(const std::string& account, const std::string& strClOrdID) {
+  TByteWriter out;
+  out.Int32(3);
+  out.Int32(1);
+  out.Text(account, AnsiStr16);
+  out.Text(strClOrdID, AnsiStr16);
+  out.Text(TAssetIdentifier("PETR4", 'B').ToString(), AnsiStr16);
+  out.Double(46'000.6);
+  out.Int64(100);
+  out.Double(10.5);
+  out.Byte(Ord(TOrderSide::bosBuy));
+  out.Int64(0);
+  out.Byte(0);
+  ReplaceFile(JoinPath(JoinPath(GetUserDirPath(), "roteamento"), fmt::format("{}_{}v2.tr", c_nBroker, account)),
+              out.Written());
+}
+
+std::vector<std::string> MapIDs(const TCorretora& broker) {
+  std::vector<std::string> ids;
+  for (const auto& id : broker.AccountItems().Keys()) ids.push_back(id);
+  return ids;
+}
+
+TEST_F(CorretoraFiles, AfterARestart101AccountsAreBackInFileOrderWithTheirOrdersAndTrades) {
+  std::vector<std::string> expected;
+  {
+    TCorretora broker(nullptr, c_nBroker);
+    broker.SetNome("Kappa");
+    std::vector<AccountDesc> definitions;
+    for (int i = 0; i < 101; ++i) {
+      expected.push_back(std::to_string((i * 53) % 1000 + 2000));
+      definitions.push_back(Definition(expected.back()));
+    }
+    std::string message;
+    broker.UpdateAccountList(definitions, message);
+    for (const auto& account : broker.AccountItems().Values()) AddOpenOrder(*account, "O" + account->AccountID());
+    broker.SaveBroker();
+  }
+  ASSERT_TRUE(FileExists(AccountsFilePath(c_nBroker)));
+  EXPECT_FALSE(FileExists(AccountsFilePath(c_nBroker) + ".temp"));
+  WriteTradeFile(expected[7], "O" + expected[7]);
+
+  TCorretora broker(nullptr, c_nBroker);
+  broker.AfterCreate();
+  broker.PopulateDictionaryWithLoadedAccountsFromFile();
+
+  EXPECT_EQ(MapIDs(broker), expected);
+  for (const auto& account : broker.AccountItems().Values()) {
+    ASSERT_EQ(account->OrdersToday().size(), 1u) << account->AccountID();
+    EXPECT_EQ(account->OrdersToday().front()->ClOrdID(), "O" + account->AccountID());
+  }
+  const TRoteamentoAccount& traded = **broker.AccountItems().Find(expected[7]);
+  ASSERT_EQ(traded.AccountTrades().size(), 1u);
+  EXPECT_EQ(traded.AccountTrades().front().nQtd, 100);
+  EXPECT_EQ(broker.FileAccounts().size(), 101u);
+  EXPECT_TRUE(m_Log.Contains("TCorretora.LoadAccountsFromFile: Loaded 101 accounts from file"));
+  EXPECT_FALSE(m_Log.Contains("Mismatch on loaded accounts"));
+}
+
+// The account file is written by hand: a section per account, the second one broken inside.
+TEST_F(CorretoraFiles, ABrokenSectionStopsNeitherTheNextNorTheCountOfTheMissing) {
+  {
+    TCorretora broker(nullptr, c_nBroker);
+    std::string message;
+    broker.UpdateAccountList({Definition("1"), Definition("2"), Definition("3"), Definition("4")}, message);
+    broker.SaveToFile();
+  }
+  TSectionedBinaryWriter file;
+  const auto section = [&](const std::string& account, std::int32_t orders) {
+    file.BeginSection();
+    file.Int32(c_nBroker);
+    file.Text(account, AnsiStr16);
+    file.Int32(3);
+    file.Text("Ana", AnsiStr16);
+    file.Int32(orders);  // more orders than the section holds breaks it
+    file.UInt32(0);
+    file.EndSection();
+  };
+  section("1", 0);
+  section("2", 1);
+  section("3", 0);
+  ReplaceFile(AccountsFilePath(c_nBroker), file.Written());
+
+  TCorretora broker(nullptr, c_nBroker);
+  broker.AfterCreate();
+  broker.PopulateDictionaryWithLoadedAccountsFromFile();
+
+  EXPECT_EQ(MapIDs(broker), (std::vector<std::string>{"1", "2", "3", "4"}));
+  EXPECT_TRUE(m_Log.Contains("TCorretora.LoadAccountsFromFile: Broker=7 Exception=")) << m_Log.Text();
+  EXPECT_TRUE(
+      m_Log.Contains("TCorretora.LoadAccountsFromFile: Broker=7 Mismatch on loaded accounts 4 in broker "
+                     "file vs 2 orders file."));
+  // The place of every section is known, the broken one's too.
+  EXPECT_EQ(broker.FileAccounts().size(), 3u);
+
+  // One account's orders are found again through those places.
+  TRoteamentoAccount& third = **broker.AccountItems().Find("3");
+  broker.LoadAccountOrdersFromFile(third);
+  EXPECT_TRUE(m_Log.Contains("TCorretora.LoadAccountOrdersFromFile: Loading orders from file"));
+}
+
+TEST_F(CorretoraFiles, WithoutAnAccountFileTheAccountsStillCome) {
+  {
+    TCorretora broker(nullptr, c_nBroker);
+    std::string message;
+    broker.UpdateAccountList({Definition("1"), Definition("2")}, message);
+    broker.SaveToFile();
+  }
+  TCorretora broker(nullptr, c_nBroker);
+  broker.AfterCreate();
+  broker.PopulateDictionaryWithLoadedAccountsFromFile();
+  EXPECT_EQ(MapIDs(broker), (std::vector<std::string>{"1", "2"}));
+  EXPECT_TRUE(
+      m_Log.Contains("TCorretora.LoadAccountsFromFile: File " + AccountsFilePath(c_nBroker) + " does not exist"));
+
+  // Removing an account's files takes the whole account file too; the next save writes it again.
+  broker.SaveBroker();
+  ASSERT_TRUE(FileExists(AccountsFilePath(c_nBroker)));
+  ReplaceFile(AccountOrdersFileV1Path(c_nBroker, "1"), std::string_view("x"));
+  broker.RemoveAccountFile("1");
+  EXPECT_FALSE(FileExists(AccountsFilePath(c_nBroker)));
+  EXPECT_FALSE(FileExists(AccountOrdersFileV1Path(c_nBroker, "1")));
+}
+
+TEST_F(CorretoraFiles, ABrokerThatMayNotSaveStillWritesItsAccounts) {
+  TCorretora broker(nullptr, c_nBroker);
+  std::string message;
+  broker.UpdateAccountList({Definition("1")}, message);
+  broker.SetCanSave(false);
+  broker.SaveBroker();
+  EXPECT_FALSE(FileExists(BrokerFilePath(c_nBroker)));
+  EXPECT_TRUE(FileExists(AccountsFilePath(c_nBroker)));
+  EXPECT_TRUE(broker.FileAccounts().empty());
 }
 
 TEST_F(CorretoraFiles, ThePathsFollowTheBrokerAndTheUser) {
