@@ -37,6 +37,8 @@
 
 namespace velmar {
 
+class TRegistryKey;
+
 // A position answer waiting to be applied: the intraday and the daily record.
 struct TPedingPosition {
   std::unique_ptr<AccountOpenPositionRec> PIntra;
@@ -156,6 +158,13 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
     return m_dctAuxOrderByAsset.get();
   }
   const std::vector<TRoteamentoOrder*>* LstCriptoOrders() const { return m_lstCriptoUpdate.get(); }
+
+  // Brokerage rules in the registry.
+  void LoadFromReg();
+  void SaveToReg();
+  void CleanEmptyRegistryOnce();
+  // The account's key below the brokerage rules; with bFind the nearest key that exists.
+  std::string GetBrokerageRegPath(bool bFind) const;
 
   // Order and trade files: today's orders in the account's section of the broker's accounts file, the trades in a
   // file of their own; the older per-account order and trade files are still read.
@@ -285,6 +294,14 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   const std::vector<KrovanExtratoRequest>* PendingExtratoRequests() const { return m_lstPendingExtratoRequest.get(); }
   bool WaitingExtrato() const { return m_bWaitingExtrato; }
 
+  // Positions and brokerage. Position records of a sub-account that is not known yet wait in the pending list.
+  void AddToPendingList(const AccountOpenPositionRec* PIntra, const AccountTotalPositionRec* PDaily);
+  bool HasPendingPositions() const { return m_lstPendingListPosition && !m_lstPendingListPosition->empty(); }
+  void ClearBrokerage(bool bMarlow);
+  void LogBrokerage() const;
+  void UpdateSimRisk(const TKrovanSimRiskUpdateRec& pSimRisk);
+  void UpdateAssetRules(const TKrovanSimAssetRuleResponse* pSimRisk);
+
  private:
   // Times the whole creation, the base part included.
   TRoteamentoAccount(const TStopwatch& Creation, TRoteamentoManager* Roteamento, const std::string& Origin,
@@ -325,6 +342,11 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   void QueueMissingDays(TDateTime dtStart, TDateTime dtEnd);
   // The routing manager's server clock, or the process's estimate of it without a manager.
   TDateTime AccountServerClock() const;
+
+  // Brokerage rules in the registry.
+  void ReadMarketTables(const TRegistryKey& account);
+  void AddMarlowTable(std::uint8_t nExchange, TListMap<TAtivoType, TBrokerageDesc> Table);
+  void ReadLastClosing();
 
   // Brokerage rules.
   TListMap<TAtivoType, TBrokerageDesc> m_lstBrokerageBovespa;

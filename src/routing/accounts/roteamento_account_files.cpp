@@ -63,7 +63,9 @@ std::string TRoteamentoAccount::AccountFilePath(std::string_view strEnding) cons
 }
 
 void TRoteamentoAccount::SaveAccount(TSectionedBinaryWriter& Writer) {
-  if (m_bCanSave) SaveAccountFiles(Writer);
+  if (!m_bCanSave) return;
+  SaveAccountFiles(Writer);
+  SaveToReg();
 }
 
 void TRoteamentoAccount::SaveAccountFiles(TSectionedBinaryWriter& Writer) {

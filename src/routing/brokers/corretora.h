@@ -20,6 +20,7 @@
 #include "model/routing/broker_records.h"
 #include "model/routing/leverage_records.h"
 #include "model/routing/order_enums.h"
+#include "model/routing/position_enums.h"
 #include "model/routing/risk_records.h"
 #include "platform/date_time.h"
 #include "routing/accounts/roteamento_operator.h"
@@ -27,8 +28,11 @@
 namespace velmar {
 
 class TAsset;
+class TByteReader;
 class TRoteamentoAccount;
 class TRoteamentoBasicAccount;
+class TSectionedBinaryReader;
+class TVelmarFileHelper;
 class TRoteamentoManager;
 class TRoteamentoOrder;
 struct CancelOrderRec;
@@ -176,6 +180,16 @@ class TCorretora {
   bool CanSendKrovanRequest() const;
   const BrokerPermissionRec* PermissionOfExchange(std::uint8_t nBolsa) const;
 
+  // Position subscriptions. The routing server reports the positions of all the broker's accounts after one
+  // subscription, which counts for the routing connection that it was sent on.
+  void SubscribePositions();
+  bool GetPositionRequested() const;
+  void RequestChangeCurrency(const std::string& strCurrency);
+  bool RequestPairPosition(const std::string& strAccountID, const std::string& strSubAccountID,
+                           const std::string& strTicker, std::uint8_t nBolsa, bool bSubscribe);
+  void ReceivedPosition(const std::string& a_strAccountId);
+  void SendPositionStatistic();
+
   // Identity and kind.
   std::int32_t CorretoraID() const { return m_nCorretoraID; }
   const std::string& GetNome() const { return m_strNome; }
@@ -223,7 +237,7 @@ class TCorretora {
   void SetCanSave(bool Value) { m_bCanSave = Value; }
   bool CanEraseAcc() const { return m_bCanEraseAcc; }
   void SetCanEraseAcc(bool Value) { m_bCanEraseAcc = Value; }
-  bool PositionRequested() const { return m_bPositionRequested; }
+  bool PositionRequested() const { return GetPositionRequested(); }
   void SetPositionRequested(bool Value) { m_bPositionRequested = Value; }
   const std::vector<RiskGroupDesc>* RiskGroups() const { return m_lstRiskGroups.get(); }
   std::int64_t LastTransferMessage() const { return m_nLastTransferMessage; }
@@ -253,6 +267,24 @@ class TCorretora {
   void SetHasAlgo(bool Value) { m_bHasAlgoritmos = Value; }
   TDateTime CreationDate() const { return m_dtCreate; }
 
+  // Broker files.
+  void SaveBroker();
+  void SaveToFile() const;
+  void LoadFromFile();
+  void SaveAccountsToFile();
+  bool LoadAccountsFromFile();
+  void LoadAccountFileOffsets();
+  void LoadAccountOrdersFromFile(TRoteamentoAccount& Account);
+  void RemoveFile() const;
+  void RemoveAccountFile(const std::string& strAcc);
+  // The account file's place of each account's orders, as the last reading or writing left it.
+  const std::unordered_map<std::string, std::int64_t>& FileAccounts() const { return m_dctFileAccounts; }
+  const std::vector<std::unique_ptr<TRoteamentoAccount>>* AccountsLoadedFromFile() const {
+    return m_lstAccountsLoadedFromFile.get();
+  }
+  std::string BrokerFileName() const;
+  std::string AccountsFileName() const;
+
  private:
   // Keeps the old state as the last one; an operation name logs the change under it.
   bool ChangeServiceState(std::string_view strOperation, TBrokerConnectionState& State,
@@ -269,6 +301,19 @@ class TCorretora {
   void TakeDefinition(const BrokerDesc& Broker);
   void TakeMarginAndPositionModes(const BrokerDesc& Broker);
   void RegisterKrovanAgent() const;
+  void TakeRiskThermometer(bool bEnabled);
+
+  // Broker files.
+  struct TAccountWorkload;
+  void ReadBrokerFile(TByteReader& in, std::int32_t nVersion);
+  void ReadFileAccounts(TByteReader& in, std::int32_t nVersion);
+  std::vector<std::unique_ptr<TRoteamentoAccount>> CreateAccountsInParallel(std::vector<TAccountWorkload>& lstWork);
+  std::unique_ptr<TRoteamentoAccount> CreateFileAccount(TAccountWorkload& Work);
+  void LogLoadedBroker(std::int32_t nVersion) const;
+  TVelmarFileHelper& AccountsFile();
+  // Reads the broker id and account id of the section that the reader entered, and remembers where the orders start.
+  std::string EnterAccountSection(TSectionedBinaryReader& in);
+  void CopyAccountsFileToErrorFolder() const;
 
   // Identity.
   TRoteamentoManager* m_Roteamento = nullptr;  // the owner
@@ -317,6 +362,7 @@ class TCorretora {
   TAccountMap m_dctAccounts;
   std::unordered_map<std::string, std::int64_t> m_dctFileAccounts;  // account id to its place in the account file
   std::unique_ptr<std::vector<std::unique_ptr<TRoteamentoAccount>>> m_lstAccountsLoadedFromFile;
+  std::unique_ptr<TVelmarFileHelper> m_pfhAccountsFile;  // the account file in memory, from its first reading
   std::unique_ptr<std::unordered_set<std::string>> m_dctWaitingPosition;
   std::int64_t m_nWaitingPositionStart = -1;
   std::int32_t m_nKrovanAgentID = -1;

@@ -275,7 +275,6 @@ class TRoteamentoManager final : public IRoteamentoManager {
   void ProcessResetPasswordResult(TMessage& Message);
   void ProcessOrderConfirmation(TMessage& Message);
   void ProcessRLPConfirmation(TMessage& Message);
-  void ProcessLoadedForm(TMessage& Message);
   // Holds a confirmation message back until the login has completed and no other is being answered.
   bool DelayConfirmation(TMessage& Message);
 
@@ -355,6 +354,15 @@ class TRoteamentoManager final : public IRoteamentoManager {
   TVelmarTimer m_tmrProgressRefreshTimeout;
   TVelmarTimer m_tmrReportTimeout;
 };
+
+// The password state of a request: ready (a digest is given, or none is needed), cancelled by the user (never in this
+// library, which asks nobody), missing.
+inline constexpr std::uint8_t c_nPasswordReady = 0;
+inline constexpr std::uint8_t c_nPasswordCancelled = 1;
+inline constexpr std::uint8_t c_nPasswordMissing = 2;
+// Whether the account's broker asks for the routing password: always without a routing manager and for the empty
+// description, never for an unknown broker.
+bool NeedsRoutingPassword(const TAccountDescription& AccDesc);
 
 // Null until it is created after the first login, unless the library runs for market data only.
 extern TRoteamentoManager* g_Roteamento;

@@ -42,7 +42,7 @@ class TRoteamentoAccountAsset final : public TRoteamentoBasicAsset {
                            const std::string& strConversionCoin) override;
   bool CalculateDailyResult(TPositionResult& Result, TCurrencyConvertResult& ccrRes, TPositionType ptPositionType,
                             const TAssetIdentifier* pAssetIDRef, const std::string& strConversionCoin,
-                            const TWaitingPosition& a_WaitingPosition) override;
+                            const TWaitingPositionEvent& a_WaitingPosition) override;
   bool CalculateCustomOpenResult(TPositionResult& Result, TPositionType ptPositionType, std::int64_t nCustomQtd,
                                  double dCustomClose, bool bUnused, double dCustomAvgPrice) override;
   bool CalculateCustomDailyResult(TPositionResult& Result, TPositionType ptPositionType, std::int64_t nCustomQtd,

@@ -21,6 +21,7 @@
 #include "model/routing/strategy_definition.h"
 #include "platform/date_time.h"
 #include "platform/numbers.h"
+#include "routing/positions/waiting_position.h"
 
 namespace velmar {
 
@@ -45,9 +46,6 @@ class TRoteamentoBasicAsset : public ICurrencyConverterNotifiable,
                               public IAssetInfoNotifiable,
                               public IAssetCotationNotifiable {
  public:
-  // Whom to tell once a currency conversion that a result waited for completes. The asset is the sender.
-  using TWaitingPosition = std::function<void(TRoteamentoBasicAsset& Sender)>;
-
   // A custom quantity that stands for the open quantity of the position type, and a price that stands for none.
   static constexpr std::int64_t c_nWholePosition = INT64_MAX;
   static constexpr double c_dNoPrice = 1.7976931348623157e308;
@@ -72,7 +70,8 @@ class TRoteamentoBasicAsset : public ICurrencyConverterNotifiable,
                                    const TAssetIdentifier* pAssetIDRef, const std::string& strConversionCoin);
   virtual bool CalculateDailyResult(TPositionResult& Result, TCurrencyConvertResult& ccrRes,
                                     TPositionType ptPositionType, const TAssetIdentifier* pAssetIDRef,
-                                    const std::string& strConversionCoin, const TWaitingPosition& a_WaitingPosition);
+                                    const std::string& strConversionCoin,
+                                    const TWaitingPositionEvent& a_WaitingPosition);
   // Only dResult, dResultRS, dResultRSGross and dResultPt. A price of c_dNoPrice is not given.
   virtual bool CalculateCustomOpenResult(TPositionResult& Result, TPositionType ptPositionType, std::int64_t nCustomQtd,
                                          double dCustomClose, bool bUnused, double dCustomAvgPrice);
@@ -188,7 +187,7 @@ class TRoteamentoBasicAsset : public ICurrencyConverterNotifiable,
   bool UpdateUseFracionaryCustody();
 
   // At most five times in a window of about 30 seconds.
-  void SetWaitingPosition(TWaitingPosition a_WaitingPosition);
+  void SetWaitingPosition(TWaitingPositionEvent a_WaitingPosition);
   void LogDailyResult();
   // A new record for the caller.
   std::unique_ptr<RotAssetInfo> GetRotAssetInfo() const;
@@ -204,7 +203,7 @@ class TRoteamentoBasicAsset : public ICurrencyConverterNotifiable,
   bool GetDailyResult(TPositionResult& Result, const TAssetIdentifier* pAssetIDRef, TPositionType ptPositionType);
   // Not cached: dResultPt is the calculation's points.
   bool GetDailyResult(TPositionResult& Result, TCurrencyConvertResult& ccrRes, const std::string& strConversionCoin,
-                      const TWaitingPosition& a_WaitingPosition, TPositionType ptPositionType);
+                      const TWaitingPositionEvent& a_WaitingPosition, TPositionType ptPositionType);
 
   // The figures of one result.
   static double GetOpenPtsResult(TOrderSide Side, double dClose, double dAvg, double dCostPerUnit);
@@ -433,7 +432,7 @@ class TRoteamentoBasicAsset : public ICurrencyConverterNotifiable,
   std::int64_t m_nLastOrderEventID = -1;
 
   // The callback of a pending conversion, and how often it was set lately.
-  TWaitingPosition m_WaitingPosition;
+  TWaitingPositionEvent m_WaitingPosition;
   std::int8_t m_nCountTryWaitingPosition = 0;
   TDateTime m_dtLastTryWaitingPosition = 0;  // local time
 

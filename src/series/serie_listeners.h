@@ -1,0 +1,83 @@
+// What a price series tells the objects built on it: the series built over it, the calculation views that read it,
+// and the asset's calculation data that owns it. All of them live on the calculation thread; the series owns none.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "model/market/market_session.h"
+#include "model/market/serie_identifier.h"
+#include "platform/bytes.h"
+
+namespace velmar {
+
+class TCalcAdjustAsset;
+class TCalcAssetQuote;
+class TCustomAfterDateManager;
+class TCustomAsset;
+class TCustomDataSerie;
+
+// The largest number of items that one series request may ask for.
+constexpr std::int32_t GetMaxSerieRequestCount() { return 100'000; }
+
+// A series built on another, which tells it of every change. TCustomDataSerie implements it.
+class IDataSerieNotifiable {
+ public:
+  // Items of the sender changed from nIndex on. pOldItem is the item before an edit, or empty.
+  virtual void OnNewData(TCustomDataSerie& Sender, std::int32_t nIndex, TDataChangeAction action,
+                         TByteSpan pOldItem) = 0;
+  // Built here from its base rather than downloaded.
+  virtual bool IsLocal() const = 0;
+  virtual bool WaitingBaseSerie() const = 0;
+  virtual void BaseSerieReceived() = 0;
+  // For log lines.
+  virtual std::string ToString() const = 0;
+
+ protected:
+  ~IDataSerieNotifiable() = default;
+};
+
+// A calculation view over a price series. TCustomCalcPriceSGDB implements it.
+class IPriceSerieView {
+ public:
+  virtual const TAssetIdentifier& AssetID() const = 0;
+  virtual TFrequencySerieUpdate GetCurrentFrequency() const = 0;
+  virtual void OnNewProgress(std::int32_t nProgress) = 0;
+  virtual void RefreshConsistency(bool bConsistent) = 0;
+  // Everything may have changed.
+  virtual void RefreshData() = 0;
+  // From an index of the series, or, for a view over several assets, from an item's identifier.
+  virtual void RefreshData(bool bForce, std::int32_t nStart, TDataChangeAction action, std::int32_t nExtra) = 0;
+  virtual void RefreshData(bool bForce, const TQuoteIdentifier& qidStart, TDataChangeAction action,
+                           std::int32_t nExtra) = 0;
+  // Bar nIndexClosed of the series will not change any more. Only views that asked for closes get it.
+  virtual void NotifyCandleClose(std::int32_t nIndexClosed) = 0;
+
+ protected:
+  ~IPriceSerieView() = default;
+};
+
+// An asset's calculation data, as the price series that it owns use it. TCalcData implements it.
+class IPriceSerieData {
+ public:
+  virtual const TAssetIdentifier& AssetID() const = 0;
+  // These two live as long as the data; the quote may be missing.
+  virtual TCustomAsset& ParentAsset() const = 0;
+  virtual TCalcAssetQuote* ParentQuote() const = 0;
+  virtual bool IsIndexAsset() const = 0;
+  // Null while the asset has no corporate events.
+  virtual TCalcAdjustAsset* AdjustAsset() const = 0;
+  virtual bool IsReplay() const = 0;
+  // The session that holds the date, kept until a date outside it is asked for.
+  virtual TMarketSession GetMarketSession(TDateTime dtDate) = 0;
+  virtual TCustomAfterDateManager& SessionManager() const = 0;
+  // An empty daily history: the asset may be an initial public offering.
+  virtual bool GetIsIPO() const = 0;
+  virtual void SetIsIPO(bool bValue) = 0;
+  virtual void SetHistoryReceived() = 0;
+
+ protected:
+  ~IPriceSerieData() = default;
+};
+
+}  // namespace velmar
