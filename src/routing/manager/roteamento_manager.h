@@ -272,17 +272,13 @@ class TRoteamentoManager final : public IRoteamentoManager {
   void ProcessOrderFullSignal(KrovanOrderRec& Report, std::string& strStatusText);
   void ProcessOrderHistorySignal(KrovanOrderHistoryListRec& History);
   void ProcessOrderChecksumSignal(KrovanOrderHistoryChecksumRec& Checksum);
+  template <class Record>
+  void ReportFailedSignal(const Record& record, const std::string& error);
   void ProcessResetPasswordResult(TMessage& Message);
   void ProcessOrderConfirmation(TMessage& Message);
   void ProcessRLPConfirmation(TMessage& Message);
   // Holds a confirmation message back until the login has completed and no other is being answered.
   bool DelayConfirmation(TMessage& Message);
-
-  // Parked results: one pass of a replay handler each.
-  void ProcessPendingFinancialBalance(TMessage& Message);
-  void ProcessPendingPositionHistory(TMessage& Message);
-  void ProcessPendingTesouro(TMessage& Message);
-  void ProcessPendingPositionList(TMessage& Message);
 
   // Creation and end.
   void OnRefreshProgressTimeout();
