@@ -128,15 +128,18 @@ void TRoteamentoAccount::ReplayPendingOrderFull() {
   for (KrovanOrderRec& report : pending) {
     const auto index =
         FindOrder(m_lstOrdersToday, report.strClOrdID, report.dtCreationDate, report.nVelmarID, report.nMessageID);
-    std::string_view outcome = "Nova ordem";
-    if (index >= 0) {
+    if (index < 0) {
+      AppendLogRotOptional("TRoteamentoAccount.OrderHistory : RestoreOrders - Nova ordem : ClOrdID={}",
+                           report.strClOrdID);
+    } else if (CompareDateTime(report.dtLastUpdate, m_lstOrdersToday[index]->LastUpdate()) > 0) {
       // A report of the same day counts too, as long as it is later than what the rebuilt order shows.
-      const bool later = CompareDateTime(report.dtLastUpdate, m_lstOrdersToday[index]->LastUpdate()) > 0;
-      outcome = later ? "Ordem atualizada" : "Ordem removida";
+      AppendLogRotOptional("TRoteamentoAccount.OrderHistory : RestoreOrders - Ordem atualizada : ClOrdID={}",
+                           report.strClOrdID);
+    } else {
+      AppendLogRotOptional("TRoteamentoAccount.OrderHistory : RestoreOrders - Ordem removida : ClOrdID={}",
+                           report.strClOrdID);
+      continue;
     }
-    AppendLogRotOptional("TRoteamentoAccount.OrderHistory : RestoreOrders - {} : ClOrdID={}", outcome,
-                         report.strClOrdID);
-    if (outcome == "Ordem removida") continue;
     TOrderUpdateType type{};
     bool changed = false;
     TRoteamentoOrder* order = NewOrderFull(report, type, changed);
