@@ -189,6 +189,16 @@ bool TRoteamentoAccount::ProcessTodayOrders(std::vector<KrovanOrderRec>& lstOrde
   return result;
 }
 
+void TRoteamentoAccount::UpdateOrAppend(TOrderList& List, std::int32_t nIndex, KrovanOrderRec& Report) {
+  if (nIndex >= 0) {
+    List[nIndex]->UpdateOrder(Report);
+    RepositionOrder(List, nIndex);
+  } else {
+    List.push_back(std::make_unique<TRoteamentoOrder>(this, &Report));
+    RepositionOrder(List, static_cast<std::int32_t>(List.size()) - 1);
+  }
+}
+
 bool TRoteamentoAccount::ProcessHistoryOrders(std::vector<KrovanOrderRec>* lstOrders) {
   if (!lstOrders || lstOrders->empty()) return false;
   for (KrovanOrderRec& report : *lstOrders) {
@@ -197,13 +207,7 @@ bool TRoteamentoAccount::ProcessHistoryOrders(std::vector<KrovanOrderRec>* lstOr
                            ? IndexOfOrder(m_lstOrdersHistory, report.strClOrdID, report.nVelmarID, report.nMessageID)
                            : FindOrder(m_lstOrdersHistory, report.strClOrdID, report.dtCreationDate, report.nVelmarID,
                                        report.nMessageID);
-    if (index >= 0) {
-      m_lstOrdersHistory[index]->UpdateOrder(report);
-      RepositionOrder(m_lstOrdersHistory, index);
-    } else {
-      m_lstOrdersHistory.push_back(std::make_unique<TRoteamentoOrder>(this, &report));
-      RepositionOrder(m_lstOrdersHistory, static_cast<std::int32_t>(m_lstOrdersHistory.size()) - 1);
-    }
+    UpdateOrAppend(m_lstOrdersHistory, index, report);
   }
   return true;
 }
@@ -218,13 +222,7 @@ bool TRoteamentoAccount::ProcessReplayOrders(std::vector<KrovanOrderRec>* lstOrd
     if (!HasActiveReplay(report.AssetID)) continue;
     const auto index =
         FindOrder(m_lstOrdersReplay, report.strClOrdID, report.dtCreationDate, report.nVelmarID, report.nMessageID);
-    if (index >= 0) {
-      m_lstOrdersReplay[index]->UpdateOrder(report);
-      RepositionOrder(m_lstOrdersReplay, index);
-    } else {
-      m_lstOrdersReplay.push_back(std::make_unique<TRoteamentoOrder>(this, &report));
-      RepositionOrder(m_lstOrdersReplay, static_cast<std::int32_t>(m_lstOrdersReplay.size()) - 1);
-    }
+    UpdateOrAppend(m_lstOrdersReplay, index, report);
   }
   return result;
 }

@@ -18,35 +18,20 @@ namespace {
 constexpr TDateTime c_dtNow = 46'020.5;
 constexpr auto c_stOrderResult = TVelmarStatisticType{220};
 
-std::vector<BrokerPermissionRec> MarketAndLimit() {
-  std::vector<BrokerPermissionRec> permissions;
-  for (const auto group : {TPermissionGroup::bpgBovespa, TPermissionGroup::bpgBMF, TPermissionGroup::bpgOthers}) {
-    permissions.push_back({.bEnabled = true,
-                           .arValidateType = {TOrderValidity::btfDay},
-                           .arOrderType = {TOrderType::botMarket, TOrderType::botLimit},
-                           .PermissionGroup = group});
-  }
-  return permissions;
-}
-
 KrovanOrderRec Report(const std::string& clOrdID, std::int64_t nMessageID, TOrderStatus status,
                       TDateTime lastUpdate = c_dtNow) {
-  KrovanOrderRec report;
-  report.nBrokerID = 12;
-  report.strAccountID = "4321";
-  report.AssetID = {"PETR4", 'B'};
-  report.strClOrdID = clOrdID;
-  report.nMessageID = nMessageID;
-  report.nVelmarID = -1;
-  report.Side = TOrderSide::bosBuy;
-  report.TipoOrdem = TOrderType::botMarket;
-  report.Status = status;
+  const bool filled = status == TOrderStatus::bstFilled;
+  KrovanOrderRec report =
+      AccountFixture::ReportOf("4321", {.strClOrdID = clOrdID,
+                                        .nMessageID = nMessageID,
+                                        .dtLastUpdate = lastUpdate,
+                                        .dtCloseDate = TRoteamentoOrder::IsFinalStatus(status) ? lastUpdate : 0,
+                                        .Status = status,
+                                        .nLeavesQtd = filled ? 0 : 100,
+                                        .dtCreationDate = c_dtNow - 0.01});
   report.nQtd = 100;
-  report.nLeavesQtd = status == TOrderStatus::bstFilled ? 0 : 100;
-  report.dtCreationDate = c_dtNow - 0.01;
-  report.dtLastUpdate = lastUpdate;
+  report.TipoOrdem = TOrderType::botMarket;
   report.nTaskID = -1;
-  if (TRoteamentoOrder::IsFinalStatus(status)) report.dtCloseDate = lastUpdate;
   return report;
 }
 
