@@ -331,7 +331,7 @@ TRoteamentoManager::TMessageHandler TRoteamentoManager::FindHandler(TMessageID i
       {WM_BACKOFFICE_RLP_CONFIRMATION, &TRoteamentoManager::ProcessRLPConfirmation},
   };
   const auto found = std::ranges::find(c_arHandlers, id, &TEntry::nID);
-  return found == std::end(c_arHandlers) ? nullptr : found->Handler;
+  return found == std::end(c_arHandlers) ? FindNoticeHandler(id) : found->Handler;
 }
 
 void TRoteamentoManager::ProcessMessage(TMessage& Message) {
