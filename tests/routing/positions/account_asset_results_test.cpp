@@ -196,6 +196,65 @@ TEST_F(AccountAssetResults, AReportThatRaisesTheTradedQuantityAddsTheOrdersBroke
   EXPECT_EQ(Position().TodayTrades().size(), 1u);
 }
 
+TEST_F(AccountAssetResults, ThePositionOfEarlierDaysEntersTheOpenOperationsAsCustodyFirst) {
+  AccountTotalPositionRec day = Day(100, 20, 0, 0);
+  day.nConsolBuyQtd = 300;
+  day.dConsolBuyAvgPrice = 19;
+  ASSERT_TRUE(Position().UpdateDailyPosition(day));
+  FilledBuy(100, 20, 1.50);
+  Position().RecalcOpenBrokerage();
+
+  const auto& operations = Position().OpenOperations();
+  ASSERT_EQ(operations.size(), 2u);
+  EXPECT_EQ(operations[0]->strClOrdID, "Custody");
+  EXPECT_EQ(operations[0]->nQtd, 200);
+  EXPECT_EQ(operations[0]->Side, TOrderSide::bosBuy);
+  EXPECT_EQ(operations[0]->curBrokerage.nUnits, 0);
+  EXPECT_EQ(operations[1]->strClOrdID, "B1");
+  EXPECT_EQ(operations[1]->nQtd, 100);
+  EXPECT_DOUBLE_EQ(Position().OpenBrokerage(), 1.50);
+}
+
+TEST_F(AccountAssetResults, TheLargestQuantityStandsForTheWholeOpenPosition) {
+  TTestLoader::SetPrice(*m_Asset, 21.50);
+  ASSERT_TRUE(Position().UpdateOpenPosition(Open(TOrderSide::bosBuy, 10, 20)));
+  double value = 0;
+  double converted = 0;
+  ASSERT_TRUE(Position().GetActualValuePosition(value, converted, ptIntraday,
+                                                TRoteamentoBasicAsset::c_nWholePosition, ""));
+  EXPECT_DOUBLE_EQ(value, 215.0);
+  ASSERT_TRUE(Position().GetActualValuePosition(value, converted, ptIntraday, 4, ""));
+  EXPECT_DOUBLE_EQ(value, 86.0);
+  ASSERT_TRUE(Position().GetStartValuePosition(value, converted, ptIntraday, TRoteamentoBasicAsset::c_nWholePosition));
+  EXPECT_DOUBLE_EQ(value, 200.0);
+}
+
+TEST_F(AccountAssetResults, AnOrderOfALaterDayMovesTodaysTradesToTheHistoryFirst) {
+  TRoteamentoOrder& first = FilledBuy(10, 20, 0);
+  Position().UpdateOrder(first, Currency{}, false);
+  ASSERT_EQ(Position().TodayTrades().size(), 1u);
+
+  KrovanOrderRec report;
+  report.nBrokerID = c_nBrokerID;
+  report.strAccountID = "4321";
+  report.AssetID = m_Asset->AssetID();
+  report.strClOrdID = "B2";
+  report.Side = TOrderSide::bosSell;
+  report.Status = TOrderStatus::bstFilled;
+  report.dPrice = report.sAvgPrice = 21;
+  report.nQtd = report.nCumQtd = 5;
+  const TDateTime tomorrow = c_dtSession + 1;
+  report.dtCreationDate = report.dtLastUpdate = report.dtCloseDate = tomorrow;
+  report.lstTrade.push_back({.dtDate = tomorrow, .dPrice = 21, .nQtd = 5});
+  TRoteamentoOrder later(m_Account.get(), &report);
+  Position().UpdateOrder(later, Currency{}, false);
+
+  ASSERT_EQ(Position().HistoryTrades().size(), 1u);
+  EXPECT_EQ(Position().HistoryTrades()[0]->strClOrdID, "B1");
+  ASSERT_EQ(Position().TodayTrades().size(), 1u);
+  EXPECT_EQ(Position().TodayTrades()[0]->strClOrdID, "B2");
+}
+
 TEST_F(AccountAssetResults, OpenPositionRecordsReportOnlyWhatChanged) {
   struct Step {
     const char* name;
