@@ -175,8 +175,8 @@ TEST_F(TDailyHoursTest, HiddenModeDropsTodaysPreMarketAlone) {
 
 TEST_F(TDailyHoursTest, LastModeCombinesOnlyTheLatestDay) {
   auto serie = Days(TExtendedDailyHoursType::edLast);
-  TSerieFixture::Load<DailyQuoteRec>(
-      *serie, std::vector{ThreeParts(June(9), TQuoteType::qtAfterMarket), ThreeParts(June(10), TQuoteType::qtPreMarket)});
+  TSerieFixture::Load<DailyQuoteRec>(*serie, std::vector{ThreeParts(June(9), TQuoteType::qtAfterMarket),
+                                                         ThreeParts(June(10), TQuoteType::qtPreMarket)});
   EXPECT_EQ(serie->GetOpen(0), 10);
   EXPECT_EQ(serie->GetOpen(1), 9);
   // A new day rebuilds the copy, and the day before shows its regular values.

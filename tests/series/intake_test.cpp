@@ -44,7 +44,11 @@ struct THistoryCase {
 TEST_F(TIntakeTest, HistoryAnswersJoinWhatIsStored) {
   const THistoryCase cases[] = {
       {"fewer than asked, for everything", {0, 1, 2, 3}, {5, 6}, false, {"5:20", "6:20"}, "Replace serie"},
-      {"last equals the first stored", {5, 6, 7}, {2, 3, 5}, true, {"2:20", "3:20", "5:20", "6:10", "7:10"},
+      {"last equals the first stored",
+       {5, 6, 7},
+       {2, 3, 5},
+       true,
+       {"2:20", "3:20", "5:20", "6:10", "7:10"},
        "AddBatch begining"},
       {"starts at the last stored", {0, 1, 2}, {2, 3}, true, {"0:10", "1:10", "2:20", "3:20"}, "AddBatch end"},
       {"overlaps the front", {3, 4, 5}, {1, 2, 4}, true, {"1:20", "2:20", "4:20", "5:10"}, "begining partial"},

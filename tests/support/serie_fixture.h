@@ -6,6 +6,7 @@
 //   EXPECT_EQ(minutes->GetClose(0), 10.5);
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <span>
@@ -54,10 +55,11 @@ class TSerieFixture : public IPriceSerieData {
     for (const T& item : items) batch->Add(item);
     return batch;
   }
-  // The items arrive as the answer to a request of everything.
+  // The items arrive as the whole answer to a request of everything.
   template <SerieItemRecord T>
   static void Load(TCustomDataSerie& serie, std::span<const T> items) {
-    DataSerieRequest request{.DataSerieID = serie.DataSerieID(), .nCandles = GetMaxSerieRequestCount()};
+    const auto nCandles = std::max<std::int32_t>(static_cast<std::int32_t>(items.size()), 10'000);
+    DataSerieRequest request{.DataSerieID = serie.DataSerieID(), .nCandles = nCandles};
     serie.AddHistory(Batch(serie.DataSerieID(), items), request);
   }
 
