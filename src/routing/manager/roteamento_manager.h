@@ -201,10 +201,6 @@ class TRoteamentoManager final : public IRoteamentoManager {
   bool IsAssetNotExpired(const TAssetIdentifier& AssetID) const;
   bool IsAccountUsed(const TAccountDescription& Desc) const;
 
-  // Open orders of an asset, which the positions' risk rules measure. The first account of that id at any broker
-  // answers; 0 without one.
-  double GetAssetOrderNumber(const TAssetIdentifier& AssetID, const TAccountDescription& Desc, std::uint8_t Side) const;
-
   // Hand-over from the Krovan client thread.
   TWindowHandle GetHandle() const override { return m_Window.Handle(); }
   TWindowHandle GetAlgoritmosHandle() const override;
