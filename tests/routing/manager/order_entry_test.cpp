@@ -8,11 +8,11 @@
 #include "model/routing/krovan_messages.h"
 #include "model/routing/krovan_order_requests.h"
 #include "model/routing/order_requests.h"
-#include "order_entry_fixture.h"
 #include "routing/accounts/roteamento_order.h"
 #include "routing/manager/routing_listeners.h"
 #include "support/statistic_capture.h"
 #include "support/test_loader.h"
+#include "tests/routing/manager/order_entry_fixture.h"
 
 namespace velmar::test {
 namespace {

@@ -7,9 +7,9 @@
 #include <set>
 
 #include "model/session/account_linking.h"
-#include "order_entry_fixture.h"
 #include "routing/manager/routing_parked_results.h"
 #include "routing/positions/wallet_utils.h"
+#include "tests/routing/manager/order_entry_fixture.h"
 
 namespace velmar::test {
 namespace {
