@@ -395,6 +395,25 @@ TEST_F(OrderEntryTest, AReportForAnAccountThatIsNotThereIsDropped) {
   EXPECT_TRUE(m_Listener.lstChanges.empty());
 }
 
+TEST_F(OrderEntryTest, AHistoryOfEveryAccountClosesEachAccountsDayAndTellsTheHost) {
+  const TStatisticCapture statistics;
+  Broker(10, {"A1", "A2"});
+  KrovanOrderHistoryListRec lost{.nBrokerID = 10, .strAccountID = "GONE", .ResultType = TKrovanResultType::hrtFinal};
+  m_Manager->SafeAddOrderHistory(std::move(lost));
+  m_Manager->SafeAddOrderHistory(
+      {.nBrokerID = 10, .ResultType = TKrovanResultType::hrtOrderHistoryEndAll, .bHistory = true});
+  PumpMessages();
+  EXPECT_TRUE(
+      m_Log.Contains("TRoteamentoManager.ProcessOrderFull : Error : AccountNotFound BrokerID=10 WalletID=0 "
+                     "Conta=GONE"))
+      << m_Log.Text();
+  EXPECT_EQ(statistics.Of(TVelmarStatisticType{199}),
+            (std::vector<std::string>{"ProcessOrderFull:OrderHistoryType|0|0"}));
+  EXPECT_TRUE(m_Log.Contains("TCorretora.OrderHistoryReceived: Broker=10"));
+  EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.ProcessOrderFull: OrderHistoryEndAll | BrokerID=10"));
+  EXPECT_EQ(m_Callbacks.lstHistories, (std::vector<std::string>{"GONE", ""}));
+}
+
 TEST_F(OrderEntryTest, AConfirmationIsHeldUntilTheLoginHasCompletedAndThenAccepted) {
   g_bStartupComplete = false;
   SafePostMessage(m_Manager->GetHandle(), WM_KROVAN_ORDER_CONFIRMATION,
