@@ -38,6 +38,7 @@
 namespace velmar {
 
 class TRegistryKey;
+class TRoteamentoAccountAsset;
 
 // A position answer waiting to be applied: the intraday and the daily record.
 struct TPedingPosition {

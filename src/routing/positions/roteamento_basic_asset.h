@@ -446,14 +446,17 @@ class TRoteamentoBasicAsset : public ICurrencyConverterNotifiable,
   bool UseFracionary(std::int64_t nQtd, std::int64_t nLote, TAsset*& Reference, const char* Requester,
                      const char* LogName, const char* QtdName, const char* LoteName);
   void ReleaseReference(TAsset*& Reference);
-  TPositionResult CachedOpenResult() const;
-  TPositionResult CachedDailyResult() const;
-  void StoreOpenResult(const TPositionResult& Result, bool bHas);
-  void StoreDailyResult(const TPositionResult& Result, bool bHas);
+  // The fields of one result cache, the open or the daily one.
+  struct TResultCache;
+  using TCalculation = std::function<bool(TPositionResult& Result)>;
+  // The result of the type and close: the cached one, or Calculate's, which then fills the cache. A request priced
+  // against another asset than the reference is calculated and leaves the cache alone.
+  bool CachedResult(const TResultCache& Cache, TPositionResult& Result, const TAssetIdentifier* pAssetIDRef,
+                    TPositionType ptPositionType, double dClose, const TCalculation& Calculate);
   void SpreadAutoFigure(TPositionResult& Result) const;
   double ConvertAvgPrice(ICurrencyConverterNotifiable* Sender, const std::string& strDest, TDateTime dtDate,
                          double dPrice);
-  double ReferenceClose();
+  double DailyAvgPrice(bool bBuy, const std::string& strDest, TPositionType ptPositionType);
 };
 
 // The position asset of a description, asset and hedge id; null without one.

@@ -63,58 +63,59 @@ std::string BoolText(bool value) { return value ? "True" : "False"; }
 
 // The calculations.
 
-TPositionResult TRoteamentoBasicAsset::CachedOpenResult() const {
-  return {m_dOpenResult,     m_dOpenResultRS,  m_dOpenResultRSGross, m_dOpenResultPt,
-          m_dOpenResultPerc, m_dOpenResultPip, m_dOpenResultTick};
-}
+struct TRoteamentoBasicAsset::TResultCache {
+  using TField = double TRoteamentoBasicAsset::*;
 
-TPositionResult TRoteamentoBasicAsset::CachedDailyResult() const {
-  return {m_dDailyResult,     m_dDailyResultRS,  m_dDailyResultRSGross, m_dDailyResultPt,
-          m_dDailyResultPerc, m_dDailyResultPip, m_dDailyResultTick};
-}
+  bool TRoteamentoBasicAsset::*bNeedCalc;
+  TPositionType TRoteamentoBasicAsset::*ptLast;
+  TField dLastClose;
+  bool TRoteamentoBasicAsset::*bHas;
+  // In the order of TPositionResult.
+  TField Values[7];
+};
 
-void TRoteamentoBasicAsset::StoreOpenResult(const TPositionResult& Result, bool bHas) {
-  m_dOpenResult = Result.dResult;
-  m_dOpenResultRS = Result.dResultRS;
-  m_dOpenResultRSGross = Result.dResultRSGross;
-  m_dOpenResultPt = Result.dResultPt;
-  m_dOpenResultPerc = Result.dResultPerc;
-  m_dOpenResultPip = Result.dResultPip;
-  m_dOpenResultTick = Result.dResultTick;
-  m_bHasOpenResult = bHas;
-}
+namespace {
 
-void TRoteamentoBasicAsset::StoreDailyResult(const TPositionResult& Result, bool bHas) {
-  m_dDailyResult = Result.dResult;
-  m_dDailyResultRS = Result.dResultRS;
-  m_dDailyResultRSGross = Result.dResultRSGross;
-  m_dDailyResultPt = Result.dResultPt;
-  m_dDailyResultPerc = Result.dResultPerc;
-  m_dDailyResultPip = Result.dResultPip;
-  m_dDailyResultTick = Result.dResultTick;
-  m_bHasDailyResult = bHas;
+using TBasic = TRoteamentoBasicAsset;
+double TPositionResult::*const c_arResultFields[7] = {&TPositionResult::dResult,        &TPositionResult::dResultRS,
+                                                      &TPositionResult::dResultRSGross, &TPositionResult::dResultPt,
+                                                      &TPositionResult::dResultPerc,    &TPositionResult::dResultPip,
+                                                      &TPositionResult::dResultTick};
+
+}  // namespace
+
+bool TRoteamentoBasicAsset::CachedResult(const TResultCache& Cache, TPositionResult& Result,
+                                         const TAssetIdentifier* pAssetIDRef, TPositionType ptPositionType,
+                                         double dClose, const TCalculation& Calculate) {
+  if (pAssetIDRef && (!m_AssetReference || *pAssetIDRef != m_AssetReference->AssetID())) return Calculate(Result);
+  if (this->*Cache.bNeedCalc || ptPositionType != this->*Cache.ptLast || dClose != this->*Cache.dLastClose) {
+    this->*Cache.bHas = Calculate(Result);
+    for (std::size_t i = 0; i < std::size(c_arResultFields); ++i) this->*Cache.Values[i] = Result.*c_arResultFields[i];
+    this->*Cache.ptLast = ptPositionType;
+    this->*Cache.bNeedCalc = false;
+    this->*Cache.dLastClose = dClose;
+  } else {
+    for (std::size_t i = 0; i < std::size(c_arResultFields); ++i) Result.*c_arResultFields[i] = this->*Cache.Values[i];
+  }
+  return this->*Cache.bHas;
 }
 
 bool TRoteamentoBasicAsset::GetOpenResult(TPositionResult& Result, const TAssetIdentifier* pAssetIDRef,
                                           TPositionType ptPositionType, TResultMode rmMode) {
+  static constexpr TResultCache c_Open{
+      &TBasic::m_bOpenNeedCalcResult,
+      &TBasic::m_ptOpenLastPositionType,
+      &TBasic::m_dOpenLastClosePrice,
+      &TBasic::m_bHasOpenResult,
+      {&TBasic::m_dOpenResult, &TBasic::m_dOpenResultRS, &TBasic::m_dOpenResultRSGross, &TBasic::m_dOpenResultPt,
+       &TBasic::m_dOpenResultPerc, &TBasic::m_dOpenResultPip, &TBasic::m_dOpenResultTick}};
   try {
     Result = {};
     const TPositionType type = ResolvePositionType(ptPositionType);
     const double dClose = m_AssetReference ? GetClose(m_AssetReference, true, {}) : 0;
-    bool bHas = false;
-    if (pAssetIDRef && (!m_AssetReference || *pAssetIDRef != m_AssetReference->AssetID())) {
-      // Priced against another asset: never cached.
-      bHas = CalculateOpenResult(Result, type, pAssetIDRef, {});
-    } else if (m_bOpenNeedCalcResult || type != m_ptOpenLastPositionType || dClose != m_dOpenLastClosePrice) {
-      bHas = CalculateOpenResult(Result, type, pAssetIDRef, {});
-      StoreOpenResult(Result, bHas);
-      m_ptOpenLastPositionType = type;
-      m_bOpenNeedCalcResult = false;
-      m_dOpenLastClosePrice = dClose;
-    } else {
-      Result = CachedOpenResult();
-      bHas = m_bHasOpenResult;
-    }
+    const bool bHas = CachedResult(c_Open, Result, pAssetIDRef, type, dClose, [&](TPositionResult& Fresh) {
+      return CalculateOpenResult(Fresh, type, pAssetIDRef, {});
+    });
     Result.dResultPt =
         GetResultByMode(rmMode, Result.dResultPerc, Result.dResultPip, Result.dResultTick, Result.dResultPt);
     return bHas;
@@ -126,6 +127,13 @@ bool TRoteamentoBasicAsset::GetOpenResult(TPositionResult& Result, const TAssetI
 
 bool TRoteamentoBasicAsset::GetDailyResult(TPositionResult& Result, const TAssetIdentifier* pAssetIDRef,
                                            TPositionType ptPositionType, TResultMode rmMode) {
+  static constexpr TResultCache c_Daily{
+      &TBasic::m_bDailyNeedCalcResult,
+      &TBasic::m_ptDailyLastPositionType,
+      &TBasic::m_dDailyLastClosePrice,
+      &TBasic::m_bHasDailyResult,
+      {&TBasic::m_dDailyResult, &TBasic::m_dDailyResultRS, &TBasic::m_dDailyResultRSGross, &TBasic::m_dDailyResultPt,
+       &TBasic::m_dDailyResultPerc, &TBasic::m_dDailyResultPip, &TBasic::m_dDailyResultTick}};
   try {
     Result = {};
     const TPositionType type = ResolvePositionType(ptPositionType);
@@ -144,20 +152,10 @@ bool TRoteamentoBasicAsset::GetDailyResult(TPositionResult& Result, const TAsset
         DateOf(m_AssetReference->Quote().Date()) < DateOf(GetServerDateTime())) {
       return false;
     }
-    TCurrencyConvertResult ccrRes = TCurrencyConvertResult::ccrOK;
-    bool bHas = false;
-    if (pAssetIDRef && (!m_AssetReference || *pAssetIDRef != m_AssetReference->AssetID())) {
-      bHas = CalculateDailyResult(Result, ccrRes, type, pAssetIDRef, {}, {});
-    } else if (m_bDailyNeedCalcResult || type != m_ptDailyLastPositionType || dClose != m_dDailyLastClosePrice) {
-      bHas = CalculateDailyResult(Result, ccrRes, type, pAssetIDRef, {}, {});
-      StoreDailyResult(Result, bHas);
-      m_ptDailyLastPositionType = type;
-      m_bDailyNeedCalcResult = false;
-      m_dDailyLastClosePrice = dClose;
-    } else {
-      Result = CachedDailyResult();
-      bHas = m_bHasDailyResult;
-    }
+    const bool bHas = CachedResult(c_Daily, Result, pAssetIDRef, type, dClose, [&](TPositionResult& Fresh) {
+      TCurrencyConvertResult ccrRes = TCurrencyConvertResult::ccrOK;
+      return CalculateDailyResult(Fresh, ccrRes, type, pAssetIDRef, {}, {});
+    });
     Result.dResultPt =
         GetResultByMode(rmMode, Result.dResultPerc, Result.dResultPip, Result.dResultTick, Result.dResultPt);
     return bHas;
@@ -338,44 +336,38 @@ double TRoteamentoBasicAsset::ConvertAvgPrice(ICurrencyConverterNotifiable* Send
   return dAnswer;
 }
 
-double TRoteamentoBasicAsset::GetBuyAvgPriceDaily(const std::string& strDest, TPositionType ptPositionType) {
+// The day's average buy or sell price, in strDest when it is given.
+double TRoteamentoBasicAsset::DailyAvgPrice(bool bBuy, const std::string& strDest, TPositionType ptPositionType) {
   double dPrice = 0;
   switch (ResolvePositionType(ptPositionType)) {
-    case TPositionType::ptCustody:
-      if (GetQtdOpenPosition(TPositionType::ptCustody) > 0) {
-        dPrice = GetAvgPriceOpenPosition(std::string(), TPositionType::ptCustody);
-      }
+    case TPositionType::ptCustody: {
+      const std::int64_t nCustody = GetQtdOpenPosition(TPositionType::ptCustody);
+      if (bBuy ? nCustody > 0 : nCustody < 0) dPrice = GetAvgPriceOpenPosition(std::string(), TPositionType::ptCustody);
       break;
-    case TPositionType::ptIntraday: dPrice = m_dBuyAvgPriceIntraday; break;
+    }
+    case TPositionType::ptIntraday: dPrice = bBuy ? m_dBuyAvgPriceIntraday : m_dSellAvgPriceIntraday; break;
     case TPositionType::ptConsolidated:
-      dPrice = DailyResultType() == TDailyResultType::drIntraDaily ? m_dBuyAvgPriceTotal : m_dAvgBuyPriceTotalVosk;
+      if (DailyResultType() == TDailyResultType::drIntraDaily) {
+        dPrice = bBuy ? m_dBuyAvgPriceTotal : m_dSellAvgPriceTotal;
+      } else {
+        dPrice = bBuy ? m_dAvgBuyPriceTotalVosk : m_dAvgSellPriceTotalVosk;
+      }
       break;
     default: break;
   }
   if (strDest.empty()) return dPrice;
+  // A position of an earlier day is converted at the rate of that day's end.
   const TDateTime dtAvg = GetAvgDate();
   const TDateTime dtDate = DateOf(GetServerDateTime()) > DateOf(dtAvg) ? GetPreviousDayEnd() : dtAvg;
   return GetRateToVisual(strDest, dPrice, dtDate);
 }
 
+double TRoteamentoBasicAsset::GetBuyAvgPriceDaily(const std::string& strDest, TPositionType ptPositionType) {
+  return DailyAvgPrice(true, strDest, ptPositionType);
+}
+
 double TRoteamentoBasicAsset::GetSellAvgPriceDaily(const std::string& strDest, TPositionType ptPositionType) {
-  double dPrice = 0;
-  switch (ResolvePositionType(ptPositionType)) {
-    case TPositionType::ptCustody:
-      if (GetQtdOpenPosition(TPositionType::ptCustody) < 0) {
-        dPrice = GetAvgPriceOpenPosition(std::string(), TPositionType::ptCustody);
-      }
-      break;
-    case TPositionType::ptIntraday: dPrice = m_dSellAvgPriceIntraday; break;
-    case TPositionType::ptConsolidated:
-      dPrice = DailyResultType() == TDailyResultType::drIntraDaily ? m_dSellAvgPriceTotal : m_dAvgSellPriceTotalVosk;
-      break;
-    default: break;
-  }
-  if (strDest.empty()) return dPrice;
-  const TDateTime dtAvg = GetAvgDate();
-  const TDateTime dtDate = DateOf(GetServerDateTime()) > DateOf(dtAvg) ? GetPreviousDayEnd() : dtAvg;
-  return GetRateToVisual(strDest, dPrice, dtDate);
+  return DailyAvgPrice(false, strDest, ptPositionType);
 }
 
 TDateTime TRoteamentoBasicAsset::GetAvgDate() const { return m_OpenPosition ? m_OpenPosition->dtPositionDate : 0; }

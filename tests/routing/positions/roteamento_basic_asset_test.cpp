@@ -265,7 +265,7 @@ TEST_F(BasicAsset, AFlatPositionCannotBeZeroed) {
   const auto asset = TTestAsset::Create({"PETR4", 'B'});
   std::string message;
   EXPECT_FALSE(asset->CanZeroPosition(message, {"PETR4", 'B'}, ptUndefined));
-  EXPECT_EQ(message, "There is no position");
+  EXPECT_EQ(message, "There is no position for this asset");
 }
 
 TEST_F(BasicAsset, ACriptoPositionBelowTheMinimumOrderCannotBeZeroed) {
