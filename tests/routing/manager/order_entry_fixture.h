@@ -88,6 +88,8 @@ class OrderEntryFixture : public testing::Test {
     }
     std::string message;
     if (!list.empty()) broker.UpdateAccountList(list, message);
+    // What coming up asks of the server is not what the tests look at.
+    m_Feed.Take();
     return broker;
   }
 
