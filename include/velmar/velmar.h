@@ -642,6 +642,26 @@ VELMAR_API int32_t GetSubAccounts(const TConnectorAccountIdentifier* masterAccou
                                   int32_t startIndex, int32_t count, TConnectorTradingAccountOut* accounts);
 VELMAR_API int32_t GetAccountDetails(TConnectorAccountDetail* account);
 
+/* Orders of an account from the day of start to the end of the day of end ("dd/mm/yyyy", read with the language's
+   date order), through the history callbacks and the order callback, on this thread. BV_WAITING_SERVER while the
+   library is still asking the server for those days: call again later. */
+VELMAR_API int32_t GetOrders(const char16_t* account, const char16_t* broker, const char16_t* start,
+                             const char16_t* end);
+
+/* The second generation names the account by broker and account id; a sub-account id keeps the orders of that
+   sub-account only. An interval ends no later than the server's clock, and starts no later than it ends
+   (BV_OUT_OF_RANGE); a date of all zeros is none. */
+/* BV_OK when the library holds the account's orders of those days, else BV_WAITING_SERVER: it asks the server. */
+VELMAR_API int32_t HasOrdersInInterval(const TConnectorAccountIdentifier* accountID, const TSystemTime* start,
+                                       const TSystemTime* end);
+/* Calls callback with each order of the interval, or of today and the history, on this thread, until it answers 0.
+   orderVersion is the Version of the TConnectorOrder that it gets. */
+VELMAR_API int32_t EnumerateOrdersByInterval(const TConnectorAccountIdentifier* accountID, uint8_t orderVersion,
+                                             const TSystemTime* start, const TSystemTime* end, intptr_t param,
+                                             TConnectorEnumerateOrdersProc callback);
+VELMAR_API int32_t EnumerateAllOrders(const TConnectorAccountIdentifier* accountID, uint8_t orderVersion,
+                                      intptr_t param, TConnectorEnumerateOrdersProc callback);
+
 /* ---- Clock, health and diagnostics ---- */
 
 /* The server's time now (the machine's until a server has told it), whole and taken apart. No pointer may be null.

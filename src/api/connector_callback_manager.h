@@ -119,6 +119,13 @@ class TConnectorCallbackManager final : public TBaseCallbackManager,
   void InvokeOrderCallback(const KrovanOrderRec& a_Order);
   void InvokeOrderHistoryCallback(const KrovanOrderHistoryListRec& a_OrderHistory);
   void InvokeAccountCallback(const TCorretora& a_Corretora, const TRoteamentoBasicAccount& a_Account);
+  // One set of arguments, built from an order or a report under the engine lock, serves every first-generation
+  // order callback; it may be delivered after the lock is let go.
+  struct TOrderCallbackArgs;
+  void DeliverHistory(const TOrderCallbackArgs& a_Args);
+  void DeliverHistoryV2(const TOrderCallbackArgs& a_Args);
+  void DeliverOrderChange(const TOrderCallbackArgs& a_Args);
+  void DeliverOrderChangeV2(const TOrderCallbackArgs& a_Args);
 
   // From any thread, without the engine lock.
   void InvokeStateCallback(TConnectorStateType a_nStateType, std::int32_t a_nValue) override;
@@ -198,14 +205,6 @@ class TConnectorCallbackManager final : public TBaseCallbackManager,
   void RemoveRoutingSubscribers();
   void InvokeBrokerAccountListChangeCallback(std::int32_t a_nBrokerID, bool a_bChanged);
   void InvokeBrokerSubAccountListCallback(std::int32_t a_nBrokerID, const TRoteamentoBasicAccount& a_Account);
-
-  // connector_callback_manager_orders.cpp: one set of arguments, built from an order or a report, serves every
-  // first-generation order callback.
-  struct TOrderCallbackArgs;
-  void DeliverHistory(const TOrderCallbackArgs& a_Args);
-  void DeliverHistoryV2(const TOrderCallbackArgs& a_Args);
-  void DeliverOrderChange(const TOrderCallbackArgs& a_Args);
-  void DeliverOrderChangeV2(const TOrderCallbackArgs& a_Args);
 
   // connector_callback_manager_books.cpp
   void DeliverOfferBook(BookOfferUpdateSignal& a_OfferBook, const THostAsset& a_Asset);

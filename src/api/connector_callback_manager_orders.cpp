@@ -2,8 +2,8 @@
 // messages. The first-generation callbacks share one set of arguments, which is built from an order of an account or
 // from a report of the server, with every text converted once.
 #include "api/connector_callback_manager.h"
-#include "api/host_asset.h"
 #include "api/marshalling.h"
+#include "api/order_callback_args.h"
 #include "core/enum_names.h"
 #include "model/routing/history_records.h"
 #include "model/routing/order_records.h"
@@ -32,78 +32,53 @@ std::string HolderOf(std::int32_t nBrokerID, const std::string& strAccountID) {
 
 }  // namespace
 
-struct TConnectorCallbackManager::TOrderCallbackArgs {
-  THostAsset Asset;
-  std::int32_t nCorretora = 0;
-  std::int32_t nQtd = 0;
-  std::int32_t nTradedQtd = 0;
-  std::int32_t nLeavesQtd = 0;
-  std::int32_t nSide = 0;
-  std::int32_t nValidity = 0;
-  double sPrice = 0;
-  double sStopPrice = 0;
-  double sAvgPrice = 0;
-  std::int64_t nVelmarID = 0;
-  std::u16string TipoOrdem;
-  std::u16string Conta;
-  std::u16string Titular;
-  std::u16string ClOrdID;
-  std::u16string Status;
-  std::u16string Date;
-  std::u16string LastUpdate;
-  std::u16string CloseDate;
-  std::u16string ValidityDate;
-  std::u16string TextMessage;
+// The client order id is written under the orders' data lock; the message text takes that lock itself.
+TConnectorCallbackManager::TOrderCallbackArgs::TOrderCallbackArgs(const TRoteamentoOrder& order)
+    : Asset(order.AssetID()),
+      nCorretora(order.Corretora()),
+      nQtd(Low32(order.Qtd())),
+      nTradedQtd(Low32(order.TradedQtd())),
+      nLeavesQtd(Low32(order.LeavesQtd())),
+      nSide(Ord(order.Side())),
+      nValidity(Ord(order.Validade())),
+      sPrice(order.Price()),
+      sStopPrice(order.StopPrice()),
+      sAvgPrice(order.AvgPrice()),
+      nVelmarID(order.VelmarID()),
+      TipoOrdem(Utf8ToUtf16(ToString(order.TipoOrdem()))),
+      Conta(Utf8ToUtf16(order.Conta())),
+      Titular(Utf8ToUtf16(order.Titular())),
+      Status(Utf8ToUtf16(ToString(order.Status()))),
+      Date(DateText(order.Date())),
+      LastUpdate(DateText(order.LastUpdate())),
+      CloseDate(DateText(order.CloseDate())),
+      ValidityDate(DateText(order.ValidityDate())),
+      TextMessage(Utf8ToUtf16(order.TextMessage())) {
+  const TRoteamentoOrder::TDataLock lock;
+  ClOrdID = Utf8ToUtf16(order.ClOrdID());
+}
 
-  // The client order id is written under the orders' data lock; the message text takes that lock itself.
-  explicit TOrderCallbackArgs(const TRoteamentoOrder& order)
-      : Asset(order.AssetID()),
-        nCorretora(order.Corretora()),
-        nQtd(Low32(order.Qtd())),
-        nTradedQtd(Low32(order.TradedQtd())),
-        nLeavesQtd(Low32(order.LeavesQtd())),
-        nSide(Ord(order.Side())),
-        nValidity(Ord(order.Validade())),
-        sPrice(order.Price()),
-        sStopPrice(order.StopPrice()),
-        sAvgPrice(order.AvgPrice()),
-        nVelmarID(order.VelmarID()),
-        TipoOrdem(Utf8ToUtf16(ToString(order.TipoOrdem()))),
-        Conta(Utf8ToUtf16(order.Conta())),
-        Titular(Utf8ToUtf16(order.Titular())),
-        Status(Utf8ToUtf16(ToString(order.Status()))),
-        Date(DateText(order.Date())),
-        LastUpdate(DateText(order.LastUpdate())),
-        CloseDate(DateText(order.CloseDate())),
-        ValidityDate(DateText(order.ValidityDate())),
-        TextMessage(Utf8ToUtf16(order.TextMessage())) {
-    const TRoteamentoOrder::TDataLock lock;
-    ClOrdID = Utf8ToUtf16(order.ClOrdID());
-  }
-
-  // A report carries no message text for these callbacks.
-  explicit TOrderCallbackArgs(const KrovanOrderRec& report)
-      : Asset(report.AssetID),
-        nCorretora(report.nBrokerID),
-        nQtd(Low32(report.nQtd)),
-        nTradedQtd(Low32(report.nCumQtd)),
-        nLeavesQtd(Low32(report.nLeavesQtd)),
-        nSide(Ord(report.Side)),
-        nValidity(Ord(report.Validade)),
-        sPrice(report.dPrice),
-        sStopPrice(report.sStopPrice),
-        sAvgPrice(report.sAvgPrice),
-        nVelmarID(report.nVelmarID),
-        TipoOrdem(Utf8ToUtf16(ToString(report.TipoOrdem))),
-        Conta(Utf8ToUtf16(report.strAccountID)),
-        Titular(Utf8ToUtf16(HolderOf(report.nBrokerID, report.strAccountID))),
-        ClOrdID(Utf8ToUtf16(report.strClOrdID)),
-        Status(Utf8ToUtf16(ToString(report.Status))),
-        Date(DateText(report.dtCreationDate)),
-        LastUpdate(DateText(report.dtLastUpdate)),
-        CloseDate(DateText(report.dtCloseDate)),
-        ValidityDate(DateText(report.dtValidityDate)) {}
-};
+TConnectorCallbackManager::TOrderCallbackArgs::TOrderCallbackArgs(const KrovanOrderRec& report)
+    : Asset(report.AssetID),
+      nCorretora(report.nBrokerID),
+      nQtd(Low32(report.nQtd)),
+      nTradedQtd(Low32(report.nCumQtd)),
+      nLeavesQtd(Low32(report.nLeavesQtd)),
+      nSide(Ord(report.Side)),
+      nValidity(Ord(report.Validade)),
+      sPrice(report.dPrice),
+      sStopPrice(report.sStopPrice),
+      sAvgPrice(report.sAvgPrice),
+      nVelmarID(report.nVelmarID),
+      TipoOrdem(Utf8ToUtf16(ToString(report.TipoOrdem))),
+      Conta(Utf8ToUtf16(report.strAccountID)),
+      Titular(Utf8ToUtf16(HolderOf(report.nBrokerID, report.strAccountID))),
+      ClOrdID(Utf8ToUtf16(report.strClOrdID)),
+      Status(Utf8ToUtf16(ToString(report.Status))),
+      Date(DateText(report.dtCreationDate)),
+      LastUpdate(DateText(report.dtLastUpdate)),
+      CloseDate(DateText(report.dtCloseDate)),
+      ValidityDate(DateText(report.dtValidityDate)) {}
 
 void TConnectorCallbackManager::OnOrderChange(TCorretora* /*Corretora*/, TRoteamentoAccount* /*Account*/,
                                               TOrderUpdateType /*outType*/, TRoteamentoOrder* Order) {

@@ -156,6 +156,7 @@ class TCalcDaemon final : public ICalcDaemon {
 
   // The server's time now (the machine's until a server reports), or the replay's.
   TDateTime ServerClock(bool bReplay) const;
+  const ReplayClockRec& ReplayClock() const { return m_ReplayClock; }
   // Listeners are not owned, and are dropped when they throw.
   void AddReplaySyncNotifiable(IReplaySyncNotifiable* Series) { m_lstReplaySync.Add(Series); }
   void RemoveReplaySyncNotifiable(const IReplaySyncNotifiable* Series) { m_lstReplaySync.Remove(Series); }

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "platform/clock.h"
@@ -143,6 +145,10 @@ void ForceDirectories(const std::string& path) {
 }
 
 bool DeleteFile(const std::string& path) { return unlink(path.c_str()) == 0; }
+
+void DeleteFileOrThrow(const std::string& path) {
+  if (unlink(path.c_str()) != 0) throw EInOutError(std::system_category().message(errno));
+}
 
 bool RenameFile(const std::string& from, const std::string& to) { return rename(from.c_str(), to.c_str()) == 0; }
 

@@ -40,6 +40,8 @@ bool DeleteFile(const std::string& path);
 bool RenameFile(const std::string& from, const std::string& to);
 bool CopyFile(const std::string& from, const std::string& to);
 bool DeleteDirectoryTree(const std::string& path);
+// Throws EInOutError with the system's message when the file cannot be deleted.
+void DeleteFileOrThrow(const std::string& path);
 
 struct TFileInfo {
   std::string strName;  // without the folder

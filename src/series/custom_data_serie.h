@@ -443,12 +443,18 @@ class TCustomDataSerie : public IAssetStateNotifiable,
   void RefreshIntradayMode(bool bModeChanged, bool bHides);
 
   // Change reports.
-  TPageDataSerie& StorageToNotify(std::int32_t& c, TDataChangeAction action, std::int64_t& nAfterNs);
-  void RefreshViews(TPageDataSerie& serie, std::int32_t c, TDataChangeAction action);
+  void RefreshViews(std::int32_t c, TDataChangeAction action);
   void ReportClosedUpTo(std::int32_t nLast);
-  void SendFullCopy(TPageDataSerie& serie, std::string_view strTag);
-  bool TimerSubscribed() const;
+  // Marks the connector thread as holding a full copy.
+  std::shared_ptr<TPageDataSerie> CloneForMain(TPageDataSerie& serie);
+  void SendFullCopy(TPageDataSerie& serie, std::string_view strEmptyTag);
   void SetCloseTimerEnabled(bool bEnabled);
+
+  // A stored value through the asset's corporate events, when this series is adjusted here.
+  template <class Value, class Method>
+  Value AdjustedValue(const QuoteRec* item, Value QuoteRec::*field, Method method) const;
+
+  bool m_bCloseIntervalCapped = false;  // the close is further away than the timer can wait
 };
 
 }  // namespace velmar

@@ -38,6 +38,7 @@
 namespace velmar {
 
 class TRegistryKey;
+class TRoteamentoAccountAsset;
 
 // A position answer waiting to be applied: the intraday and the daily record.
 struct TPedingPosition {
@@ -338,6 +339,8 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   bool ProcessHistoryOrders(std::vector<KrovanOrderRec>* lstOrders);
   bool ProcessReplayOrders(std::vector<KrovanOrderRec>* lstOrders);
   void ReplayPendingOrderFull();
+  // The report goes to the order at nIndex, or makes a new order of the list when nIndex is -1.
+  void UpdateOrAppend(TOrderList& List, std::int32_t nIndex, KrovanOrderRec& Report);
   std::optional<TOrderRequestRec> TakeAnsweredRequest(std::int64_t nMessageID);
   void QueueMissingDays(TDateTime dtStart, TDateTime dtEnd);
   // The routing manager's server clock, or the process's estimate of it without a manager.

@@ -106,17 +106,18 @@ void TRoteamentoAccount::TradeChecksum(const KrovanTradeHistoryChecksumRec& Chec
   const std::int64_t serverCount = Checksum.nCount;
   const std::uint32_t local = serverCount > INT32_MAX ? 0 : TradesChecksum(static_cast<std::int32_t>(Checksum.nCount));
   const auto fields = [&] {
-    return fmt::format("Corretora={} BrokerID={} Conta={} Local={} Server={} CountLocal={} CountServ={}",
-                       GetCorretoraName(), m_nCorretoraID, m_strAccountID, local, Checksum.nChecksum,
-                       m_lstTrades.size(), Checksum.nCount);
+    return fmt::format("BrokerID={} Conta={} Local={} Server={} CountLocal={} CountServ={}", m_nCorretoraID,
+                       m_strAccountID, local, Checksum.nChecksum, m_lstTrades.size(), Checksum.nCount);
   };
   if (local == Checksum.nChecksum) {
-    AppendLogRoteamento("TRoteamentoAccount.TradeChecksum : Checksum OK - {}", fields());
+    AppendLogRoteamento("TRoteamentoAccount.TradeChecksum : Checksum OK - Corretora={} {}", GetCorretoraName(),
+                        fields());
     return;
   }
   m_bRestoreTrades = true;
   RequestTradeHistory();
-  AppendLogRoteamento("TRoteamentoAccount.TradeChecksum : Checksum error - {}", fields());
+  AppendLogRoteamento("TRoteamentoAccount.TradeChecksum : Checksum error - Corretora={} {}", GetCorretoraName(),
+                      fields());
   SendStatistic(c_stTradeChecksumError, fmt::format("{}_{}", m_strAccountID, m_nCorretoraID),
                 fmt::format("{}_{}", local, Checksum.nChecksum),
                 fmt::format("{}_{}", m_lstTrades.size(), Checksum.nCount));

@@ -316,8 +316,13 @@ std::vector<PositionTradeRec> TRoteamentoAccount::LoadTradesFromFilePath(const s
     version = reader.Int32();
     if (version == 2 || version == 3) {
       const auto counts = ReadTradeRecords(reader, version, trades);
-      AppendLogRoteamento("TRoteamentoAccount.LoadTradesFromFileV{} : nTradeTotal={} nTradeCount={}", version,
-                          counts.nTotal, counts.nRead);
+      if (version == 2) {
+        AppendLogRoteamento("TRoteamentoAccount.LoadTradesFromFileV2 : nTradeTotal={} nTradeCount={}", counts.nTotal,
+                            counts.nRead);
+      } else {
+        AppendLogRoteamento("TRoteamentoAccount.LoadTradesFromFileV3 : nTradeTotal={} nTradeCount={}", counts.nTotal,
+                            counts.nRead);
+      }
       return trades;
     }
     if (file.size() > 8) {

@@ -128,15 +128,18 @@ void TRoteamentoAccount::ReplayPendingOrderFull() {
   for (KrovanOrderRec& report : pending) {
     const auto index =
         FindOrder(m_lstOrdersToday, report.strClOrdID, report.dtCreationDate, report.nVelmarID, report.nMessageID);
-    std::string_view outcome = "Nova ordem";
-    if (index >= 0) {
+    if (index < 0) {
+      AppendLogRotOptional("TRoteamentoAccount.OrderHistory : RestoreOrders - Nova ordem : ClOrdID={}",
+                           report.strClOrdID);
+    } else if (CompareDateTime(report.dtLastUpdate, m_lstOrdersToday[index]->LastUpdate()) > 0) {
       // A report of the same day counts too, as long as it is later than what the rebuilt order shows.
-      const bool later = CompareDateTime(report.dtLastUpdate, m_lstOrdersToday[index]->LastUpdate()) > 0;
-      outcome = later ? "Ordem atualizada" : "Ordem removida";
+      AppendLogRotOptional("TRoteamentoAccount.OrderHistory : RestoreOrders - Ordem atualizada : ClOrdID={}",
+                           report.strClOrdID);
+    } else {
+      AppendLogRotOptional("TRoteamentoAccount.OrderHistory : RestoreOrders - Ordem removida : ClOrdID={}",
+                           report.strClOrdID);
+      continue;
     }
-    AppendLogRotOptional("TRoteamentoAccount.OrderHistory : RestoreOrders - {} : ClOrdID={}", outcome,
-                         report.strClOrdID);
-    if (outcome == "Ordem removida") continue;
     TOrderUpdateType type{};
     bool changed = false;
     TRoteamentoOrder* order = NewOrderFull(report, type, changed);
@@ -186,6 +189,16 @@ bool TRoteamentoAccount::ProcessTodayOrders(std::vector<KrovanOrderRec>& lstOrde
   return result;
 }
 
+void TRoteamentoAccount::UpdateOrAppend(TOrderList& List, std::int32_t nIndex, KrovanOrderRec& Report) {
+  if (nIndex >= 0) {
+    List[nIndex]->UpdateOrder(Report);
+    RepositionOrder(List, nIndex);
+  } else {
+    List.push_back(std::make_unique<TRoteamentoOrder>(this, &Report));
+    RepositionOrder(List, static_cast<std::int32_t>(List.size()) - 1);
+  }
+}
+
 bool TRoteamentoAccount::ProcessHistoryOrders(std::vector<KrovanOrderRec>* lstOrders) {
   if (!lstOrders || lstOrders->empty()) return false;
   for (KrovanOrderRec& report : *lstOrders) {
@@ -194,13 +207,7 @@ bool TRoteamentoAccount::ProcessHistoryOrders(std::vector<KrovanOrderRec>* lstOr
                            ? IndexOfOrder(m_lstOrdersHistory, report.strClOrdID, report.nVelmarID, report.nMessageID)
                            : FindOrder(m_lstOrdersHistory, report.strClOrdID, report.dtCreationDate, report.nVelmarID,
                                        report.nMessageID);
-    if (index >= 0) {
-      m_lstOrdersHistory[index]->UpdateOrder(report);
-      RepositionOrder(m_lstOrdersHistory, index);
-    } else {
-      m_lstOrdersHistory.push_back(std::make_unique<TRoteamentoOrder>(this, &report));
-      RepositionOrder(m_lstOrdersHistory, static_cast<std::int32_t>(m_lstOrdersHistory.size()) - 1);
-    }
+    UpdateOrAppend(m_lstOrdersHistory, index, report);
   }
   return true;
 }
@@ -215,13 +222,7 @@ bool TRoteamentoAccount::ProcessReplayOrders(std::vector<KrovanOrderRec>* lstOrd
     if (!HasActiveReplay(report.AssetID)) continue;
     const auto index =
         FindOrder(m_lstOrdersReplay, report.strClOrdID, report.dtCreationDate, report.nVelmarID, report.nMessageID);
-    if (index >= 0) {
-      m_lstOrdersReplay[index]->UpdateOrder(report);
-      RepositionOrder(m_lstOrdersReplay, index);
-    } else {
-      m_lstOrdersReplay.push_back(std::make_unique<TRoteamentoOrder>(this, &report));
-      RepositionOrder(m_lstOrdersReplay, static_cast<std::int32_t>(m_lstOrdersReplay.size()) - 1);
-    }
+    UpdateOrAppend(m_lstOrdersReplay, index, report);
   }
   return result;
 }

@@ -22,6 +22,8 @@ constexpr std::int64_t c_nSlowReportNs = 500'000;
 // A rejection is told with its text only while it is fresh, or once the routing connection has settled.
 constexpr std::int64_t c_nFreshRejectionMinutes = 2;
 constexpr std::int64_t c_nSettledConnectionNs = 60 * NanosPerSecond;
+// The broker refused the order for the asset's position mode, which is then asked again.
+constexpr std::uint8_t c_nRejectReasonPositionMode = 105;
 constexpr std::uint8_t c_arRejectedExecTypes[] = {8, 32, 203};
 constexpr std::uint8_t c_nExecRequestRejected = 203;
 constexpr std::int64_t c_nNoTask = -1;
@@ -124,6 +126,7 @@ TRoteamentoOrder* TRoteamentoAccount::NewOrderFull(KrovanOrderRec& KrovanOrder, 
       DateTimeToStr(order->LastQueueEvent()), order->LeavesQtd(), OrderOriginToString(order->Origin()),
       order->HedgeID(), ToString(order->DumbarSource()));
   checksum += order->Checksum() - before;
+  if (KrovanOrder.brrRejectReason == c_nRejectReasonPositionMode) AccountPositionConfig(KrovanOrder.AssetID, true);
   NoticeOrderReport(KrovanOrder, *order, word);
   if (const auto ns = watch.ElapsedNanos(); ns >= c_nSlowReportNs) {
     AppendLogPerformance("TRoteamentoAccount.NewOrderFull", PerformanceLogType::pltRoteamento, ns);

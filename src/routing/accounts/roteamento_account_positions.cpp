@@ -1,7 +1,17 @@
 #include <fmt/format.h>
 
+#include "core/guarded.h"
 #include "logging/log.h"
+#include "logging/silent_error.h"
+#include "model/routing/host_text.h"
+#include "platform/clock.h"
+#include "platform/encodings.h"
 #include "routing/accounts/roteamento_account.h"
+#include "routing/brokers/corretora.h"
+#include "routing/brokers/rot_config_manager.h"
+#include "routing/manager/routing_utils.h"
+#include "routing/positions/roteamento_account_asset.h"
+#include "routing/positions/roteamento_account_position.h"
 
 namespace velmar {
 namespace {

@@ -17,6 +17,7 @@
 #include "routing/accounts/roteamento_account.h"
 #include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/corretora.h"
+#include "routing/brokers/rot_config_manager.h"
 #include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_utils.h"
 
@@ -126,6 +127,7 @@ void TRoteamentoAccount::DateChanged() {
   m_bFullUpdatedPosition = false;
   if (m_Corretora && m_Corretora->ConnectionState() > TBrokerConnectionState::hcsConnecting) {
     RequestOrderHistory(false);
+    if (const TRotConfigManager* config = g_RotConfigManager; config && config->GraphicTrades()) RequestTradeHistory();
   }
   TRoteamentoBasicAccount::DateChanged();
 }

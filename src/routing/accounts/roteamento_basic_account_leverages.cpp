@@ -153,6 +153,7 @@ void TRoteamentoBasicAccount::AccountPositionConfig(const TAssetIdentifier& Asse
   const auto stored = m_dctPositionModeInfo.find(asset);
   if (stored != m_dctPositionModeInfo.end() && stored->second.bFromServer && !bForce) return;
   m_lstWaitingModeConfig->insert(asset);
+  m_Corretora->SendAccountPositionConfigRequest(m_strAccountID, AssetID.nBolsa, AssetID.strTicker);
 }
 
 void TRoteamentoBasicAccount::RequestPendingConfigTicker() {

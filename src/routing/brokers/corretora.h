@@ -267,6 +267,27 @@ class TCorretora {
   void SetHasAlgo(bool Value) { m_bHasAlgoritmos = Value; }
   TDateTime CreationDate() const { return m_dtCreate; }
 
+  // Account data requests, back office, day change and operators.
+  void RequestData();
+  // Always false.
+  bool RequestAccountData(TRoteamentoAccount& Account, bool bClearReportForm, bool a_bRequestingAllAccounts);
+  void RequestAccountBrenicData(TRoteamentoAccount& Account);
+  void RequestAllAccountBrenicData();
+  void ClearAllAccountBrenicData();
+  void RequestDumbarData();
+  void RequestAllAccountDumbarData();
+  void RequestAccountDumbarData(TRoteamentoAccount& Account);
+  void ClearAllAccountDumbarData();
+  void ResetAllAccountRequests();
+  void SubscribeBackOffice();
+  void DateChanged();
+  // True when an account was removed. Null names no account, so that every account goes.
+  bool CleanAccountList(const AccountDesc* AccountDef);
+  // Null is an empty list.
+  void UpdateOperator(const std::vector<OperatorRec>* lstOpertors, bool bFull);
+  bool BackOfficeRequested() const { return m_bBackOfficeRequested; }
+  bool RequestOrders() const { return m_bRequestOrders; }
+
   // Broker files.
   void SaveBroker();
   void SaveToFile() const;

@@ -132,6 +132,37 @@ class TRoteamentoManager final : public IRoteamentoManager {
   // The accounts that the account-linking service knows, null for none.
   void AddRemovePendingAccount(const std::vector<TApiAcountInfo>* a_lstAccountInfo);
 
+  // Queries and notices that other parts ask of the manager, on the connector thread.
+  // An account's order books by broker group; brokers without a group count nothing.
+  void UpdateAccountCountByBrokerID(const TCorretora& Corretora, std::int32_t nAddOrRemoveBroker);
+  // The empty description when no broker has such an account or sub-account; else the first broker's.
+  TAccountDescription TryGetAccDescByAccountID(const std::string& a_AccountID) const;
+  TAccountDescription TryGetAccDescBySubAccountID(const std::string& a_AccountID,
+                                                  const std::string& a_SubAccountID) const;
+  // Swallows every failure: a setting that cannot be written is simply not kept.
+  static void WriteRegistryBool(const std::string& Name, bool Value, const std::string& Section);
+  // The synthetic assets of a crypto exchange come with its security list.
+  void SubscribeCriptoSecurityList(std::uint8_t nExchange);
+  // The display currency changes no value that the library shows.
+  void ChangeCurrency(const std::string& strCurrency);
+  // "<the application's key>Roteamento\".
+  static std::string GetRoteamentoPath();
+  // 0, or 1002 when some broker offers the day-trade strategy and the asked one is not met first.
+  std::int32_t GetDefaultStrategyType(std::int32_t nBrokerID) const;
+  // No auction warning stops an order here.
+  static bool AuctionWarn(const TAssetIdentifier& AssetID, bool bPlural);
+  // The open quantity of the asset on that side in the described account's orders; 0 without the account.
+  double GetAssetOrderNumber(const TAssetIdentifier& AssetID, const TAccountDescription& AccDesc,
+                             std::uint8_t Side) const;
+  static bool IsAddOCOWithoutConfirmation();
+  // A request went out for the sender; nothing here waits to hear of it.
+  void OrderSentToSender(const IRequestSender* Sender, const std::string& strClOrdID, std::int64_t nVelmarID) const;
+  TPauseType PauseCtrl() const { return m_ptPauseCtrl; }
+  void SetPauseCtrl(TPauseType Value) { m_ptPauseCtrl = Value; }
+  TVelmarTimer& PauseTimer() { return m_tmrPause; }
+  // The outside back office's wallets; null until the server has listed them.
+  const std::vector<std::int32_t>* EnabledWallets() const { return m_lstEnabledWallets.get(); }
+
   // Listeners. The lists live as long as the manager.
   TRoutingSubscribers& Subscribers() { return m_Subscribers; }
 
@@ -272,17 +303,25 @@ class TRoteamentoManager final : public IRoteamentoManager {
   void ProcessOrderFullSignal(KrovanOrderRec& Report, std::string& strStatusText);
   void ProcessOrderHistorySignal(KrovanOrderHistoryListRec& History);
   void ProcessOrderChecksumSignal(KrovanOrderHistoryChecksumRec& Checksum);
+  template <class Record>
+  void ReportFailedSignal(const Record& record, const std::string& error);
   void ProcessResetPasswordResult(TMessage& Message);
   void ProcessOrderConfirmation(TMessage& Message);
   void ProcessRLPConfirmation(TMessage& Message);
   // Holds a confirmation message back until the login has completed and no other is being answered.
   bool DelayConfirmation(TMessage& Message);
 
-  // Parked results: one pass of a replay handler each.
-  void ProcessPendingFinancialBalance(TMessage& Message);
-  void ProcessPendingPositionHistory(TMessage& Message);
-  void ProcessPendingTesouro(TMessage& Message);
-  void ProcessPendingPositionList(TMessage& Message);
+  // Notices of the routing server and of the charts, and what they change.
+  static TMessageHandler FindNoticeHandler(TMessageID id);
+  void ProcessLoginBrokerList(TMessage& Message);
+  void UpdateBrokersList(std::vector<std::int32_t> lstBrokers);
+  void RemoveListedOutBroker(std::int32_t nBrokerID);
+  void ProcessRefreshOrderStatus(TMessage& Message);
+  void ProcessTextMessage(TMessage& Message);
+  void ProcessDisableLanguageRobots(TMessage& Message);
+  void ProcessSinacorWalletListResult(TMessage& Message);
+  void ProcessActionMessageResult(TMessage& Message);
+  void OnPauseTimer();
 
   // Creation and end.
   void OnRefreshProgressTimeout();
@@ -353,6 +392,12 @@ class TRoteamentoManager final : public IRoteamentoManager {
   TVelmarTimer m_tmrProgressRefresh;
   TVelmarTimer m_tmrProgressRefreshTimeout;
   TVelmarTimer m_tmrReportTimeout;
+
+  // Notices and the pause of order entry.
+  TPauseType m_ptPauseCtrl = TPauseType::ptNone1;
+  TVelmarTimer m_tmrPause =  // a timer's usual second
+      TVelmarTimer::Disabled("TRoteamentoManager.m_tmrPause", 1'000, [this] { OnPauseTimer(); });
+  std::unique_ptr<std::vector<std::int32_t>> m_lstEnabledWallets;
 };
 
 // The password state of a request: ready (a digest is given, or none is needed), cancelled by the user (never in this
@@ -363,6 +408,9 @@ inline constexpr std::uint8_t c_nPasswordMissing = 2;
 // Whether the account's broker asks for the routing password: always without a routing manager and for the empty
 // description, never for an unknown broker.
 bool NeedsRoutingPassword(const TAccountDescription& AccDesc);
+
+// The name of a kind of order result, for the logs of their drain.
+std::string PendingSignalKindToString(TPendingOrderSignalType kind);
 
 // Null until it is created after the first login, unless the library runs for market data only.
 extern TRoteamentoManager* g_Roteamento;

@@ -141,6 +141,10 @@ class TRoteamentoAccountAsset final : public TRoteamentoBasicAsset {
   double OpenBrokerage() const { return m_curOpenBrokerage; }
   Currency OpenServerBrokerage() const { return m_curOpenServerBrokerage; }
 
+  // What a daily result starts from, and the buy and sell values it reaches.
+  struct TDayFigures;
+  struct TDayValues;
+
  private:
   TRoteamentoAccountAsset(TRoteamentoManager* Roteamento, TCorretora* Corretora, TRoteamentoBasicAccount* Account,
                           TRoteamentoBasicPosition* Position, const std::string& strAccount,
@@ -153,6 +157,37 @@ class TRoteamentoAccountAsset final : public TRoteamentoBasicAsset {
   bool HasAnyPosition() const;
   void SendPendingRequest();
   void ResetPendingRequest();
+
+  // Position intake, results and brokerage.
+  static constexpr Currency c_curNoServerBrokerage{-Currency::c_Scale};  // the server gives none
+  void LogOpenPosition(const AccountOpenPositionRec& PPosition, bool bChanged) const;
+  void StartOrderDay(TRoteamentoOrder& OrderObj);
+  void AddOrderBrokerageChange(TRoteamentoOrder& OrderObj, Currency curOldBrokerage);
+  bool OrderCountsForBrokerage(const TRoteamentoOrder& Order) const;
+  bool SameCriptoBalanceAsset(const TRoteamentoOrder& Order) const;
+  // Today's orders of the account, or its replay orders for a replay asset.
+  const std::vector<std::unique_ptr<TRoteamentoOrder>>& DayOrders() const;
+  // The rate between two currencies for this asset as the converter's listener; 1 without a converter.
+  double Rate(const std::string& strSource, const std::string& strDest, TDateTime dtDate, std::uint8_t nExchange,
+              TCurrencyConvertResult* ccrRes = nullptr);
+  // The reference's float digits, at least 2.
+  int PriceDigits(const TAsset* Reference) const;
+  bool IsExpiredOption(const TAsset* Reference) const;
+  void ReferenceCommonForward();
+  void ForgetInvalidReference();
+  // bPlainConsolidated leaves the collateral rule out of the consolidated buy price.
+  TDayFigures DayFigures(TPositionType ptPositionType, bool bPlainConsolidated);
+  double GetAccountLeverage() const;
+  double OfferPrice(TAsset* Asset, bool bBuy, bool bConvert, const std::string& strConversionCoin);
+  bool OpenResult(TPositionResult& Result, TAsset& Reference, TPositionType ptPositionType,
+                  const TAssetIdentifier* pAssetIDRef, const std::string& coin, double& close, double& avg);
+  static void ScaleByLeverage(TPositionResult& Result, double dLeverage);
+  void DailyResult(TPositionResult& Result, TCurrencyConvertResult& ccrRes, TAsset& Reference,
+                   const TDayFigures& figures, double close, double brokerage, double leverage, bool convert,
+                   const std::string& coin, TDayValues& values);
+  void LogDailyCalculation(const TPositionResult& Result, TCurrencyConvertResult ccrRes, bool bHas,
+                           const TDayFigures& figures, const TDayValues& values, const TAsset* Reference);
+  bool StartValue(double& dResult, double& dResultRS, std::int64_t nQtd, double dPrice);
 
   TRoteamentoManager* m_Roteamento = nullptr;     // not owned
   TCorretora* m_Corretora = nullptr;              // not owned; null when the broker is not a broker of ours

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -13,6 +14,7 @@
 #include "model/market/asset_identifier.h"
 #include "model/routing/account_records.h"
 #include "model/routing/position_records.h"
+#include "platform/numbers.h"
 #include "routing/positions/roteamento_basic_position.h"
 
 namespace velmar {
@@ -62,7 +64,8 @@ class TRoteamentoAccountPosition final : public TRoteamentoBasicPosition {
   bool AssetRemoved(const TAssetIdentifier& RemovedAssetID, bool bMocked);
 
   // Orders and trades.
-  void UpdateOrder(TRoteamentoOrder* Order, double curOldBrokerage);
+  // curOldBrokerage is the order's brokerage before the report.
+  void UpdateOrder(TRoteamentoOrder* Order, Currency curOldBrokerage);
   void ClearOrders(bool bClearTrades);
   void ClearZeroOrders(bool bPasswordError);
   void ClearReplay();
@@ -126,6 +129,11 @@ class TRoteamentoAccountPosition final : public TRoteamentoBasicPosition {
   TRoteamentoAccountAsset* FindAsset(const TAssetIdentifier& MappedID, std::int32_t nHedgeID) const;
   void ReplayPendingPairOrders(const TAssetIdentifier& MappedID, std::int32_t nHedgeID);
   std::string BrokerText() const;
+  // By index, so that a visited asset may make the position create another one.
+  void WalkAssets(const std::function<void(TRoteamentoAccountAsset&)>& visit) const;
+  template <class Ask>
+  bool SumVisibleResults(Ask&& ask, double& dResult, double& dResultRS, double& dResultRSGross, double& dResultPt,
+                         double& dResultPerc, double& dResultPip);
 
   TRoteamentoManager* m_Roteamento = nullptr;
   TCorretora* m_Corretora = nullptr;

@@ -236,7 +236,6 @@ class TRoteamentoBasicPosition {
   // Storage.
   void ReadControlRiskValues(const TRegistryKey& Legacy, const TRegistryKey& Account);
   void WriteLockState(TDateTime dtControlTime, bool bHasWarnRisk, bool bDeleteBlockedBy) const;
-  TDateTime EndOfServerDay() const;
 };
 
 // The position of the account, sub-account or wallet that a description names; null when there is none.

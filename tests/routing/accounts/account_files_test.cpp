@@ -9,6 +9,7 @@
 #include "routing/accounts/account_order_files.h"
 #include "support/test_clock.h"
 #include "tests/routing/accounts/account_fixture.h"
+#include "tests/routing/accounts/order_record_fields.h"
 
 namespace velmar::test {
 namespace {
@@ -292,6 +293,26 @@ TEST_F(OrderFileV1, TheHeaderOfTheFirstBlockGivesTheHolderAndWhereRecordsStart) 
   const auto header = ReadOrderFileHeader(block);
   EXPECT_EQ(header.strTitular, "Jo\u00e3o");
   EXPECT_EQ(header.nRecordsStart, 12u);
+}
+
+TEST_F(OrderFileV1, OrdersAndTheirExecutionsAreReadFromEveryBlockAndOtherKindsArePassedOver) {
+  using namespace order_record;
+  const TBytes order = TFields().U8(9).Append(CommonFields()).Append(FieldsUpToEventID()).U8(0).U16(0).Bytes();
+  const TBytes execution = TFields().U8(0).U16(1).Double(c_dtUpdate).I64(5).Double(3).U8(0).Text16("E3").Bytes();
+  const auto account = NewAccount("4321", TUserType::utOwner, {}, "Maria");
+  auto file = Block("Maria Silva", {Record(3, execution), Record(0, order), Record(3, execution), Record(7, {})});
+  const auto second = Block("", {Record(7, Bytes({1})), Record(0, order)});
+  file.insert(file.end(), second.begin(), second.end());
+  ReplaceFile(account->AccountFilePath(".accd"), file);
+  account->LoadOrdersFromFile();
+  ASSERT_EQ(account->OrdersToday().size(), 2U);
+  const auto& first = *account->OrdersToday()[0];
+  EXPECT_EQ(first.ClOrdID(), "C1");
+  ASSERT_NE(first.ExecutionList(), nullptr);
+  EXPECT_EQ(first.ExecutionList()->size(), 1U);
+  EXPECT_EQ(account->OrdersToday()[1]->ExecutionList(), nullptr);
+  EXPECT_EQ(account->NomeTitular(), "Maria Silva");
+  EXPECT_EQ(account->Checksum(), first.Checksum() + account->OrdersToday()[1]->Checksum());
 }
 
 TEST_F(OrderFileV1, AFileWhoseLastBlockIsShortYieldsNoOrdersAtAll) {

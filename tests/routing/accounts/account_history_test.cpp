@@ -18,19 +18,14 @@ constexpr TDateTime c_dtNoon = c_dtToday + 0.5;
 
 KrovanOrderRec Report(const std::string& clOrdID, TOrderStatus status, TDateTime lastUpdate,
                       TDateTime created = c_dtMorning) {
-  KrovanOrderRec report;
-  report.nBrokerID = 12;
-  report.strAccountID = "4321";
-  report.AssetID = {"PETR4", 'B'};
-  report.strClOrdID = clOrdID;
-  report.Side = TOrderSide::bosBuy;
-  report.Status = status;
+  KrovanOrderRec report =
+      AccountFixture::ReportOf("4321", {.strClOrdID = clOrdID,
+                                        .dtLastUpdate = lastUpdate,
+                                        .dtCloseDate = TRoteamentoOrder::IsFinalStatus(status) ? lastUpdate : 0,
+                                        .Status = status,
+                                        .nLeavesQtd = status == TOrderStatus::bstFilled ? 0 : 100,
+                                        .dtCreationDate = created});
   report.nQtd = 100;
-  report.nLeavesQtd = status == TOrderStatus::bstFilled ? 0 : 100;
-  report.dPrice = 10;
-  report.dtCreationDate = created;
-  report.dtLastUpdate = lastUpdate;
-  if (TRoteamentoOrder::IsFinalStatus(status)) report.dtCloseDate = lastUpdate;
   return report;
 }
 

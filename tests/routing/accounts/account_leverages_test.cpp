@@ -6,6 +6,7 @@
 #include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/corretora.h"
 #include "support/log_capture.h"
+#include "support/recording_routing_feed.h"
 #include "support/temp_data_folder.h"
 
 namespace velmar {
@@ -148,12 +149,32 @@ TEST_F(AccountLeverages, WithoutARecordTheLookupsGiveTheDefaults) {
   EXPECT_EQ(inside.pmPositionMode, TPositionMode::pmHedge);
 }
 
-TEST_F(AccountLeverages, AConfigAskedWhileDisconnectedWaitsUntilTheAccountDataIsAsked) {
+TEST_F(AccountLeverages, AConfigAskedWhileDisconnectedIsSentOnceTheAccountDataIsAsked) {
+  test::TRecordingRoutingFeed feed;
   const auto account = NewAccount(m_Broker);
   account->AccountPositionConfig(Asset("BTCUSDT"), false);
   ASSERT_NE(account->PendingModeConfig(), nullptr);
   EXPECT_TRUE(account->PendingModeConfig()->contains(Asset("BTCUSDT").ToString()));
   EXPECT_EQ(account->WaitingModeConfig(), nullptr);
+  EXPECT_TRUE(feed.Take().empty());
+
+  m_Broker.ChangeConnectionState(TBrokerConnectionState::hcsConnected, 0);
+  account->RequestPendingConfigTicker();
+  auto sent = feed.TakeAll<TPositionModeRequest>(WM_BACKOFFICE_ACCOUNT_CONFIG);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].strTicker, "BTCUSDT");
+  EXPECT_EQ(sent[0].nBolsa, c_nFutures);
+  EXPECT_EQ(sent[0].strAccountID, "77");
+  EXPECT_TRUE(account->PendingModeConfig()->empty());
+
+  // Asked and not answered: not again. Answered by the server: only when forced.
+  account->AccountPositionConfig(Asset("BTCUSDT"), true);
+  EXPECT_TRUE(feed.Take().empty());
+  account->UpdateBackOfficeAccountConfig({.strTicker = "BTCUSDT", .dLeverBuy = 2, .nBolsa = c_nFutures});
+  account->AccountPositionConfig(Asset("BTCUSDT"), false);
+  EXPECT_TRUE(feed.Take().empty());
+  account->AccountPositionConfig(Asset("BTCUSDT"), true);
+  EXPECT_EQ(feed.Take().size(), 1u);
 }
 
 TEST_F(AccountLeverages, BackOfficeLeveragesTakeTheirMarginAndKeepTheMode) {

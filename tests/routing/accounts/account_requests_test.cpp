@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "core/globals.h"
+#include "core/mailboxes.h"
 #include "model/market/exchange_manager.h"
+#include "support/loops.h"
 #include "support/recording_routing_feed.h"
 #include "support/statistic_capture.h"
 #include "support/test_clock.h"
@@ -16,35 +18,20 @@ namespace {
 constexpr TDateTime c_dtNow = 46'020.5;
 constexpr auto c_stOrderResult = TVelmarStatisticType{220};
 
-std::vector<BrokerPermissionRec> MarketAndLimit() {
-  std::vector<BrokerPermissionRec> permissions;
-  for (const auto group : {TPermissionGroup::bpgBovespa, TPermissionGroup::bpgBMF, TPermissionGroup::bpgOthers}) {
-    permissions.push_back({.bEnabled = true,
-                           .arValidateType = {TOrderValidity::btfDay},
-                           .arOrderType = {TOrderType::botMarket, TOrderType::botLimit},
-                           .PermissionGroup = group});
-  }
-  return permissions;
-}
-
 KrovanOrderRec Report(const std::string& clOrdID, std::int64_t nMessageID, TOrderStatus status,
                       TDateTime lastUpdate = c_dtNow) {
-  KrovanOrderRec report;
-  report.nBrokerID = 12;
-  report.strAccountID = "4321";
-  report.AssetID = {"PETR4", 'B'};
-  report.strClOrdID = clOrdID;
-  report.nMessageID = nMessageID;
-  report.nVelmarID = -1;
-  report.Side = TOrderSide::bosBuy;
-  report.TipoOrdem = TOrderType::botMarket;
-  report.Status = status;
+  const bool filled = status == TOrderStatus::bstFilled;
+  KrovanOrderRec report =
+      AccountFixture::ReportOf("4321", {.strClOrdID = clOrdID,
+                                        .nMessageID = nMessageID,
+                                        .dtLastUpdate = lastUpdate,
+                                        .dtCloseDate = TRoteamentoOrder::IsFinalStatus(status) ? lastUpdate : 0,
+                                        .Status = status,
+                                        .nLeavesQtd = filled ? 0 : 100,
+                                        .dtCreationDate = c_dtNow - 0.01});
   report.nQtd = 100;
-  report.nLeavesQtd = status == TOrderStatus::bstFilled ? 0 : 100;
-  report.dtCreationDate = c_dtNow - 0.01;
-  report.dtLastUpdate = lastUpdate;
+  report.TipoOrdem = TOrderType::botMarket;
   report.nTaskID = -1;
-  if (TRoteamentoOrder::IsFinalStatus(status)) report.dtCloseDate = lastUpdate;
   return report;
 }
 
@@ -361,6 +348,32 @@ TEST_F(AccountRequests, AStatementRequestWaitsWhileAnotherIsAwaitedAndANewIdTake
   ASSERT_EQ(sent.size(), 1U);
   EXPECT_EQ(sent[0].nRequestID, second);
   EXPECT_TRUE(m_Account->WaitingExtrato());
+}
+
+TEST_F(AccountRequests, RemovingAReplayAssetDropsItsReplayOrdersAndTheirWaitingCancels) {
+  SetAccessType(TBrokerAccessType::batTeste, MarketAndLimit());
+  NewMarketOrder(*m_Account, 1, {"PETR4", '1'});
+  NewMarketOrder(*m_Account, 2, {"VALE3", '1'});
+  NewMarketOrder(*m_Account, 3, {"PETR4", 'B'});
+  const std::vector<TRoteamentoOrder*> waiting = {m_Account->GetReplayOrders()[0].get()};
+  m_Account->AddPendingCancelOrders(&waiting, TOrderOrigin{}, "", "");
+  EXPECT_FALSE(m_Account->AssetRemoved({"PETR4", 'B'}));
+  EXPECT_TRUE(m_Account->AssetRemoved({"PETR4", '1'}));
+  ASSERT_EQ(m_Account->OrdersReplay().size(), 1U);
+  EXPECT_EQ(m_Account->OrdersReplay()[0]->AssetID().strTicker, "VALE3");
+  EXPECT_EQ(m_Account->OrdersToday().size(), 1U);
+  EXPECT_FALSE(m_Account->HasWaitingToCancelOrders());
+}
+
+TEST_F(AccountRequests, ARenamedAccountTellsTheHostWithItsIdAndHolder) {
+  TRecordingWindow results;
+  g_ApiResultsWindowHandle = results.Handle();
+  m_Account->NotifyAccountNameChanged(AccountDesc{.strTitular = "Maria S."});
+  auto& messages = results.Messages();
+  g_ApiResultsWindowHandle = NoWindow;
+  ASSERT_EQ(messages.size(), 1U);
+  EXPECT_EQ(messages[0].ID(), WM_API_ROUTING_UPDATE_ACCOUNT_NAME_RETURN);
+  EXPECT_EQ(messages[0].Take<std::int32_t>(), 200);
 }
 
 TEST_F(AccountRequests, AChallengeUpdateIsTakenAndLogged) {

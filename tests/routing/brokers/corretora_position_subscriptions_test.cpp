@@ -33,6 +33,7 @@ class CorretoraPositionSubscriptions : public testing::Test {
   ~CorretoraPositionSubscriptions() override {
     g_ExchangeManager = nullptr;
     TConnectionDiagnostics::Clear();
+    ReleaseTranslator();
   }
 
   std::unique_ptr<TCorretora> ConnectedBroker(std::int32_t nCorretoraID) {

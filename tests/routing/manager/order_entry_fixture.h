@@ -13,6 +13,8 @@
 #include "core/globals.h"
 #include "core/translator.h"
 #include "model/ports/connector_callbacks.h"
+#include "model/routing/broker_records.h"
+#include "model/routing/order_records.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/corretora.h"
 #include "routing/brokers/rot_config_manager.h"
@@ -30,7 +32,11 @@ class TResultTexts final : public IConnectorCallbacks {
   void InvokeStateCallback(TConnectorStateType, std::int32_t) override {}
   void InvokeKrovanResultCallback(const KrovanTextMessageRec& text) override { lstTexts.push_back(text.strMessage); }
   void InvokeKrovanResultCallback(std::string_view text) override { lstTexts.emplace_back(text); }
+  void InvokeTradingMessageResultCallback(const KrovanMessageResultRec& result) override {
+    lstResults.push_back(result.nMessageID);
+  }
   std::vector<std::string> lstTexts;
+  std::vector<std::int64_t> lstResults;  // message ids
 };
 
 class OrderEntryFixture : public testing::Test {
@@ -50,9 +56,22 @@ class OrderEntryFixture : public testing::Test {
     ResetRuntimeGlobals();
   }
 
-  // A broker whose routing connection is up, and that asks for the routing password.
+  // A broker whose routing connection is up and that asks for the routing password, with accounts that may send
+  // every order type for the day on every exchange group.
   TCorretora& Broker(std::int32_t nBrokerID, std::vector<std::string> accounts = {"A1"}) {
     TCorretora& broker = *m_Manager->GetCorretoraByID(nBrokerID, true);
+    BrokerDesc definition{
+        .strNome = "Broker" + std::to_string(nBrokerID), .nAgenteID = 308, .batAccessType = TBrokerAccessType::batDMA1};
+    for (const auto group : {TPermissionGroup::bpgBovespa, TPermissionGroup::bpgBMF, TPermissionGroup::bpgOthers}) {
+      definition.lstPermission.push_back(
+          {.bEnabled = true,
+           .bEditStop = true,
+           .arValidateType = {TOrderValidity::btfDay},
+           .arOrderType = {TOrderType::botMarket, TOrderType::botLimit, TOrderType::botStop, TOrderType::botStopLimit},
+           .PermissionGroup = group});
+    }
+    definition.bAuthenticatePasswd = true;
+    broker.UpdateBrokerDefinition(definition);
     broker.ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnected, 3);
     std::vector<AccountDesc> list;
     for (std::string& id : accounts) {

@@ -1,0 +1,364 @@
+// History answers and real-time items: how a batch joins what the series stores, and how one item is appended,
+// replaces another or is inserted.
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "calc/calc_log.h"
+#include "core/guarded.h"
+#include "core/messages.h"
+#include "core/safe_post.h"
+#include "loaders/base_data_loader.h"
+#include "logging/silent_error.h"
+#include "platform/clock.h"
+#include "platform/number_text.h"
+#include "series/custom_data_serie.h"
+
+namespace velmar {
+namespace {
+
+constexpr std::int32_t c_nMaxOverlapDeletions = 1'000'000;
+constexpr std::int64_t c_nDelayToLogMs = 1'000;
+constexpr std::int32_t c_nDelayLinesInFull = 100;
+
+void DeleteLast(TPageDataSerie& serie) { serie.Delete(serie.Count() - 1); }
+
+}  // namespace
+
+void TCustomDataSerie::AddHistory(std::shared_ptr<TPageDataSerie> lstList, const DataSerieRequest& a_Request) {
+  const std::int32_t nBatchCount = lstList ? lstList->Count() : 0;
+  LogCalcPerformance(fmt::format("TCustomDataSerie.AddHistory: {} | {} | NewCount={} | Start ", ToString(),
+                                 m_DataSerie ? FirstLastQuoteText() : std::string(), nBatchCount));
+  if (!m_DataSerie) return AppendLogError("TCustomDataSerie.AddHistory: {} | DataSerie is nil", ToString());
+  if (!lstList) lstList = std::make_shared<TPageDataSerie>("", m_DataSerieID, nullptr);
+  ResetLastAccessedQuote();
+  ClearLastConsistent("TCustomDataSerie.AddHistory");
+  m_dtLastUpdateDate = std::max(m_dtLastUpdateDate, a_Request.qidEnd);
+  const std::int32_t nCountBefore = m_DataSerie->Count();
+  m_bConsistent = nBatchCount > 0 || (nCountBefore > 0 && !m_bCreatedLocal);
+  m_bUpdating = m_bRequesting = false;
+  m_bMaxCandleRequested = a_Request.nCandles == GetMaxSerieRequestCount() && nBatchCount < a_Request.nCandles;
+  if (m_bMaxCandleRequested) {
+    if (TBaseDataLoader* main = g_DataLoader) main->AddQuoteSerieMaxCandleSafe(m_DataSerieID, true);
+    LogCalcPerformance(
+        fmt::format("TCustomDataSerie.AddHistory: MaxCandleRequested=True nCandlesRequested={} "
+                    "CandlesReceived={}",
+                    a_Request.nCandles, nBatchCount));
+  }
+  if (nCountBefore == 0 && nBatchCount == 0) m_bCreatedLocal = true;
+  const bool bFullHistory = a_Request.qidBegin.IsNull() && a_Request.qidEnd.IsNull() && a_Request.nCandles != -1 &&
+                            a_Request.nCandles >= nBatchCount;
+  if (nBatchCount == 0) {
+    AddEmptyHistory(a_Request, bFullHistory);
+  } else {
+    AddNonEmptyHistory(lstList, a_Request, bFullHistory, nCountBefore);
+  }
+  EndHistory(a_Request);
+}
+
+void TCustomDataSerie::AddEmptyHistory(const DataSerieRequest& a_Request, bool bFullHistory) {
+  const bool bDailyOrLonger = m_DataSerieID.IsDailyOrLonger();
+  if (bFullHistory) {
+    // The server has nothing for the series.
+    m_DataSerie->Clear();
+    ResetLastAccessedQuote();
+    m_bClonedToMain = false;
+  } else if (m_BaseDataSerie && bDailyOrLonger) {
+    std::int32_t pos = 0;
+    if (m_DataSerie->Count() > 0) {
+      if (TPageDataSerie* base = GetBaseSerie()) base->Find(GetLastQuoteID(), pos);
+      DeleteLast(*m_DataSerie);
+      ResetLastAccessedQuote();
+      pos = std::max(pos, 0);
+    }
+    m_nNeedRefresh = pos;
+    m_nNeedRefresh = CreateSerieValuesFrom(pos);
+  }
+  NotificaProgress(100);
+  if (bFullHistory) {
+    NotificaNewData(0, TDataChangeAction::caFull);
+  } else if (bDailyOrLonger && m_nNeedRefresh != -1) {
+    NotificaNewData(m_nNeedRefresh, TDataChangeAction::caFull);
+    m_nNeedRefresh = -1;
+  }
+  const bool bSaved = Save(false);
+  AppendLogCalc("TCustomDataSerie.AddHistory: {} | Size={} Added=0{} Save={} Partial={} FromChecksum={}", ToString(),
+                Count(), FirstLastQuoteText(), BoolToLogText(bSaved), BoolToLogText(a_Request.bPartial),
+                BoolToLogText(a_Request.bFromChecksum));
+}
+
+// The batch becomes the series' own storage.
+void TCustomDataSerie::AdoptStorage(std::shared_ptr<TPageDataSerie> lstList) {
+  if (m_DataSerie) m_DataSerie->SetParent(nullptr);
+  m_DataSerie = std::move(lstList);
+  m_DataSerie->SetParent(this);
+  m_DataSerie->SetPathToFiles(GetFilePath());
+  ResetLastAccessedQuote();
+}
+
+bool TCustomDataSerie::AddNonEmptyHistory(std::shared_ptr<TPageDataSerie>& lstList, const DataSerieRequest& a_Request,
+                                          bool bFullHistory, std::int32_t nCountBefore) {
+  const TStopwatch stopwatch;
+  TPageDataSerie& batch = *lstList;
+  const std::int32_t nBatchCount = batch.Count();
+  const TQuoteIdentifier batchFirst = batch.QuoteIDOf(batch.GetItem(0));
+  const TQuoteIdentifier batchLast = batch.QuoteIDOf(batch.Last());
+  const TQuoteIdentifier lastTrade{a_Request.dtLastTrade, a_Request.nLastTrade};
+  const std::string prefix = "TCustomDataSerie.AddHistory: " + ToString();
+
+  // The server cut the answer at the count asked for, so older stored items cannot be joined to it.
+  const bool bFull = bFullHistory || (!a_Request.qidBegin.IsNull() && nBatchCount >= a_Request.nCandles &&
+                                      a_Request.qidBegin < batchFirst && !(GetFirstQuoteID() > batchFirst));
+  if (m_DataSerie->Count() > 0 && !bFull) {
+    const TQuoteIdentifier firstStored = GetFirstQuoteID();
+    const TQuoteIdentifier lastStored = GetLastQuoteID();
+    if (!(batchFirst > firstStored)) {
+      const bool bSameSession = m_Data.GetMarketSession(batchLast.dtDate).GetOpenTime() ==
+                                m_Data.GetMarketSession(lastStored.dtDate).GetOpenTime();
+      if (!(batchLast < lastStored) ||
+          (bSameSession && batchLast.nQuoteNumber >= lastStored.nQuoteNumber && !m_DataSerieID.HasCandleLevel())) {
+        m_DataSerie->Clear();
+        ResetLastAccessedQuote();
+        LogCalcPerformance(prefix + " | History bigger");
+      }
+    } else {
+      std::int32_t nDeleted = 0;
+      while (m_DataSerie->Count() > 0 && !(GetLastQuoteID() < batchFirst) && nDeleted < c_nMaxOverlapDeletions) {
+        DeleteLast(*m_DataSerie);
+        ++nDeleted;
+      }
+      ResetLastAccessedQuote();
+      if (nDeleted == c_nMaxOverlapDeletions) {
+        TExceptionObject::SilentException(this, fmt::format("TCustomDataSerie.AddHistory: while delete loop | "
+                                                            "Count={} {}",
+                                                            m_DataSerie->Count(), ToString()));
+      }
+      LogCalcPerformance(fmt::format("{} | Clear overlap until {} | Delete={} = {}", prefix, batchFirst.ToString(),
+                                     nCountBefore - m_DataSerie->Count(), nDeleted));
+    }
+  }
+
+  const std::int32_t nStored = m_DataSerie->Count();
+  const TQuoteIdentifier firstStored = GetFirstQuoteID();
+  const TQuoteIdentifier lastStored = GetLastQuoteID();
+  bool bReplace = bFull || nStored == 0;
+  // A batch of the largest size may leave a gap before it.
+  if (!bReplace && nBatchCount >= GetMaxSerieRequestCount()) {
+    bReplace = m_DataSerieID.Level != TSerieLevel::lvPriceAction && batchFirst > lastStored;
+  }
+  if (bReplace) {
+    if (nStored > 0) {
+      m_DataSerie->Clear();
+      m_DataSerie->SaveToFile();
+    }
+    AdoptStorage(std::move(lstList));
+    LogCalcPerformance(fmt::format("{} | Replace serie | FullHistory={}", prefix, BoolToLogText(bFull)));
+  } else if (!(batchLast > firstStored)) {
+    std::shared_ptr<TPageDataSerie> old = m_DataSerie;
+    AdoptStorage(std::move(lstList));
+    m_DataSerie->AddBatch(std::move(*old), batchLast == firstStored ? 1 : 0);
+    LogCalcPerformance(prefix + " | AddBatch begining");
+  } else if (batchFirst < firstStored) {
+    std::shared_ptr<TPageDataSerie> old = m_DataSerie;
+    std::int32_t pos = -1;
+    old->Find(batchLast, pos);
+    AdoptStorage(std::move(lstList));
+    m_DataSerie->AddBatch(std::move(*old), pos + 1);
+    LogCalcPerformance(fmt::format("{} | AddBatch begining partial | Start={} End={}", prefix, batchFirst.ToString(),
+                                   batchLast.ToString()));
+  } else if (!(batchFirst < lastStored)) {
+    if (batchFirst == lastStored) DeleteLast(*m_DataSerie);
+    const std::int32_t nExpected = m_DataSerie->Count() + nBatchCount;
+    m_DataSerie->AddBatch(std::move(batch), 0);
+    ResetLastAccessedQuote();
+    LogCalcPerformance(fmt::format("{} | AddBatch end | Start={} End={} Count={}={}", prefix, batchFirst.ToString(),
+                                   batchLast.ToString(), m_DataSerie->Count(), nExpected));
+  } else {
+    std::int32_t nReported = -1;
+    for (std::int32_t i = 0; i < nBatchCount; ++i) {
+      AddQuote(batch.GetItem(i), false);
+      const auto progress = static_cast<std::int32_t>(Round(100.0 * (i + 1) / nBatchCount));
+      if (progress > nReported) NotificaProgress(nReported = progress);
+    }
+    LogCalcPerformance(fmt::format("{} | Add new quotes | Count={}", prefix, nBatchCount));
+  }
+
+  Guarded([&] { CatchUpWithBase(a_Request, batchLast); },
+          [&](const std::string&) {
+            TExceptionObject::SilentException(
+                this, fmt::format("TCustomDataSerie.AddHistory {} Count={}", ToString(), m_DataSerie->Count()));
+          });
+
+  m_nNeedRefresh = -1;
+  std::int32_t nNotify = -1;
+  m_DataSerie->Find(batchFirst, nNotify);
+  NotificaProgress(100);
+  NotificaNewData(nNotify, TDataChangeAction::caFull);
+  const bool bSaved = Save(false);
+  LogCalcPerformance(
+      fmt::format("TCustomDataSerie.AddHistory: {} | SizeBefore={} SizeAfter={} Notify={} LastTrade={}{} Save={} "
+                  "Partial={} FromChecksum={} FullServer={}",
+                  ToString(), nCountBefore, Count(), nNotify, lastTrade.ToString(), FirstLastQuoteText(),
+                  BoolToLogText(bSaved), BoolToLogText(a_Request.bPartial), BoolToLogText(a_Request.bFromChecksum),
+                  BoolToLogText(bReplace)),
+      std::max<std::int64_t>(stopwatch.ElapsedNanos(), 1));
+  if (bSaved && !bReplace && !a_Request.bPartial && !a_Request.bFromChecksum) RequestCheckSum();
+  m_bCreatedLocal = false;
+  return bReplace;
+}
+
+// A series built on a base takes the base's items that arrived while its history was on the way.
+void TCustomDataSerie::CatchUpWithBase(const DataSerieRequest& a_Request, const TQuoteIdentifier& qidBatchLast) {
+  const TQuoteIdentifier lastTrade{a_Request.dtLastTrade, a_Request.nLastTrade};
+  const bool bHasLastTrade = !(a_Request.dtLastTrade <= 0);
+  const std::string prefix = "TCustomDataSerie.AddHistory: " + ToString();
+  TPageDataSerie* base = GetBaseSerie();
+  if (m_BaseDataSerie && base && base->Count() > 0 && bHasLastTrade && qidBatchLast != GetLastQuoteID()) {
+    const TStopwatch stopwatch;
+    std::int32_t pos = -1;
+    if (!base->Find(lastTrade, pos)) m_qidLastTrade = lastTrade;
+    const std::int32_t start = pos + 1;
+    for (std::int32_t i = start; i < base->Count(); ++i) CreateSerieValuesAddTrade(i, {}, GetAdjustFactor());
+    return LogCalcPerformance(fmt::format("{} | Rebuild from from Trade | Index={}/{}", prefix, start, base->Count()),
+                              std::max<std::int64_t>(stopwatch.ElapsedNanos(), 1));
+  }
+  if (m_BaseDataSerie && base && m_DataSerie->Count() > 0 && m_DataSerieID.IsDailyOrLonger()) {
+    const TStopwatch stopwatch;
+    const TQuoteIdentifier lastOwn = GetLastQuoteID();
+    std::int32_t pos = -1;
+    if (base->Find(lastOwn, pos)) {
+      DeleteLast(*m_DataSerie);
+      ResetLastAccessedQuote();
+      CreateSerieValuesFrom(std::max(pos, 0));
+    } else {
+      AppendLogError("{} | Rebuild from from Daily | Could not find LastDailyQuote nIndexUpdate= {} Count={}", prefix,
+                     pos, m_DataSerie->Count());
+    }
+    return LogCalcPerformance(fmt::format("{} | Rebuild from from Daily | Quote={}", prefix, lastOwn.ToString()),
+                              std::max<std::int64_t>(stopwatch.ElapsedNanos(), 1));
+  }
+  if (bHasLastTrade) m_qidLastTrade = lastTrade;
+  LogCalcPerformance(prefix + " | Rebuild config only");
+}
+
+void TCustomDataSerie::EndHistory(const DataSerieRequest& a_Request) {
+  if (a_Request.bPartial) {
+    UpdateLastConsistent("TCustomDataSerie.AddHistory", GetLastQuoteID());
+  } else {
+    NotificaDataConsistent();
+  }
+  if (m_DataSerie->Count() == 0 && m_DataSerieID.Level == TSerieLevel::lvDay) {
+    if (m_DataSerieID.AssetID.nBolsa == 'B') m_Data.SetIsIPO(true);
+    m_Data.SetHistoryReceived();
+    m_bHasData = false;
+    AppendLogCalc("TCustomDataSerie.AddHistory: {} | IPO={} HasData=False", ToString(),
+                  BoolToLogText(m_Data.GetIsIPO()));
+    if (const TBaseDataLoader* main = g_DataLoader) {
+      SafePostMessage(main->Handle(), WM_NOTIFY_RECVD_HISTORY, m_DataSerieID.AssetID, m_Data.GetIsIPO());
+    }
+  }
+  EndUpdate();
+}
+
+std::int32_t TCustomDataSerie::AddQuote(TByteSpan a_pQuote, bool a_bNotify) {
+  if (!m_DataSerie) {
+    AppendLogError("TCustomDataSerie.AddQuote: {} | DataSerie is nil", ToString());
+    return -1;
+  }
+  TPageDataSerie& serie = *m_DataSerie;
+  const TQuoteIdentifier qid = serie.QuoteIDOf(a_pQuote);
+  m_bHasData = true;
+  if (!m_bFirstQuoteReceived && !m_BaseDataSerie) {
+    const std::int64_t elapsed = m_dtSubscribe != 0 ? GetNanoTickCount() - m_dtSubscribe : 0;
+    m_dtSubscribe = 0;
+    if (TCalcDaemon* daemon = g_CalcDaemon) daemon->AssetManager().RemoveSubscribeTimeoutNotifiable(this);
+    m_bFirstQuoteReceived = true;
+    m_qidFirstQuote = TQuoteIdentifier::Invalid();
+    AppendLogDownload(fmt::format("TCustomDataSerie.AddQuote: {} | First Quote Subscribe | Received={} Close={} "
+                                  "FromChecksum={}",
+                                  ToString(), qid.ToString(), FloatToStr(m_DataSerieID.GetItemClose(a_pQuote)),
+                                  BoolToLogText(m_bDoingChecksum)),
+                      elapsed);
+    m_bUpdating = false;
+    NotificaProgress(100);
+    m_bConsistent = true;
+    NotificaDataConsistent();
+    if (!m_bDoingChecksum) RequestCheckSum();
+  }
+  if (!m_pLastServerQuote || !(qid < serie.QuoteIDOf(m_pLastServerQuote.Bytes()))) {
+    m_pLastServerQuote = m_DataSerieID.CloneItem(a_pQuote);
+  }
+
+  std::int32_t r = -1;
+  TDataChangeAction action = TDataChangeAction::caNothing;
+  TSerieItem pOldItem;
+  // An edit that loses trades is suspicious, but the server's item still wins.
+  const auto checkTrades = [&](TByteSpan stored, const TLogCategory& log) {
+    const std::int64_t newCount = m_DataSerieID.GetItemTradeCount(a_pQuote);
+    const std::int64_t oldCount = m_DataSerieID.GetItemTradeCount(stored);
+    if (newCount < oldCount) {
+      log("TCustomDataSerie.AddQuote: {} | Quote={} New={} Old={}", ToString(), qid.ToString(), newCount, oldCount);
+    }
+  };
+  if (serie.Count() == 0) {
+    r = serie.Add(a_pQuote);
+    action = TDataChangeAction::caAdded;
+  } else if (const TQuoteIdentifier last = serie.QuoteIDOf(serie.Last()); qid > last) {
+    const std::int64_t delay = MilliSecondsBetween(qid.dtDate, GetServerDateTime());
+    if (!IsReplay() && m_DataSerieID.Level == TSerieLevel::lvRenko && m_DataSerieID.AssetID.strTicker == "PETR4" &&
+        (m_nQuoteDelayCnt < c_nDelayLinesInFull || m_nQuoteDelayCnt % 10 == 0) && delay > c_nDelayToLogMs) {
+      AppendLogError("TCustomDataSerie.AddQuote: Delay at Serie {} of {}ms - Quote: {}", ToString(),
+                     Format("%.0n", static_cast<double>(delay)), qid.ToString());
+      ++m_nQuoteDelayCnt;
+    }
+    r = serie.Add(a_pQuote);
+    action = TDataChangeAction::caAdded;
+  } else if (qid < last) {
+    std::int32_t p = -1;
+    if (!serie.Find(qid, p)) {
+      serie.Insert(p + 1, a_pQuote);
+      r = p + 1;
+      action = TDataChangeAction::caAdded;
+    } else if (const TByteSpan stored = serie.GetItem(p); !m_DataSerieID.SameItem(stored, a_pQuote)) {
+      checkTrades(stored, AppendLogError);
+      pOldItem = m_DataSerieID.CloneItem(stored);
+      serie.PutItem(p, a_pQuote);
+      r = p;
+      action = TDataChangeAction::caEdited;
+    }
+  } else if (const TByteSpan stored = serie.Last(); !m_DataSerieID.SameItem(stored, a_pQuote)) {
+    checkTrades(stored, AppendLogCalc);
+    pOldItem = m_DataSerieID.CloneItem(stored);
+    r = serie.Count() - 1;
+    serie.PutItem(r, a_pQuote);
+    action = TDataChangeAction::caEdited;
+  }
+  if (r >= 0 && a_bNotify) {
+    NotificaNewData(r, action, pOldItem.Bytes());
+  } else if (r >= 0 && (m_nNeedRefresh == -1 || m_nNeedRefresh > r)) {
+    m_nNeedRefresh = r;
+  }
+  return r;
+}
+
+void TCustomDataSerie::DeleteQuote(const TQuoteIdentifier& qidQuoteID, bool bAtualiza) {
+  if (!m_DataSerie) {
+    return AppendLogError("TCustomDataSerie.DeleteQuote: {} | DataSerie is nil | Quote={}", ToString(),
+                          qidQuoteID.ToString());
+  }
+  if (std::int32_t nIndex = -1; m_DataSerie->Find(qidQuoteID, nIndex)) DeleteQuote(nIndex, bAtualiza);
+}
+
+void TCustomDataSerie::DeleteQuote(std::int32_t nIndex, bool bAtualiza) {
+  if (!m_DataSerie) {
+    return AppendLogError("TCustomDataSerie.DeleteQuote: {} | DataSerie is nil | Index={}", ToString(), nIndex);
+  }
+  AppendLogCalc("TCustomDataSerie.DeleteQuote: {} | {}", ToString(),
+                m_DataSerie->QuoteIDOf(m_DataSerie->GetItem(nIndex)).ToString());
+  m_DataSerie->Delete(nIndex);
+  ResetLastAccessedQuote();
+  if (bAtualiza) return NotificaNewData(nIndex, TDataChangeAction::caDeleted);
+  if (nIndex >= 0 && (m_nNeedRefresh == -1 || m_nNeedRefresh > nIndex)) m_nNeedRefresh = nIndex;
+}
+
+}  // namespace velmar

@@ -1,0 +1,219 @@
+// Creation, reading, merging into bars and requests of the price series base.
+#include "series_test_support.h"
+
+#include "core/translator.h"
+
+namespace velmar::test {
+namespace {
+
+using TCreationTest = TSerieTest;
+
+struct TStepCase {
+  const char* strTicker;
+  TSerieAssetInfo Info;
+  double dStep;
+};
+
+TEST(TCustomDataSerieCreation, PriceStepFollowsTheIndexRulesAndIsNeverZero) {
+  const TTestClock clock{June(10, 12)};
+  const TStepCase cases[] = {
+      {"PETR4", {.nDigits = 2, .dPriceBookInc = 0.05}, 0.05},
+      {"PETR4", {.nDigits = 2, .dPriceBookInc = 0.054}, 0.05},
+      {"PETR4", {.nDigits = 2, .dPriceBookInc = 0.05, .strSetor = Translate("CustomDataSerieU", "Index")}, 1.0},
+      {"IBOV", {.nDigits = 2, .dPriceBookInc = 0.05}, 1.0},
+      {"DJI", {.nDigits = 2, .dPriceBookInc = 0.05}, 1.0},
+      {"PETR4", {.nDigits = 2, .dPriceBookInc = 0}, 0.01},
+  };
+  for (const TStepCase& c : cases) {
+    TLogCapture log;
+    TSerieFixture fixture({c.strTicker, 'B'}, c.Info);
+    auto serie = fixture.Create<TProbeSerie>(nullptr, TSerieLevel::lvRenko, 2, 1, TFrequencySerieUpdate::fsuRealTime);
+    EXPECT_DOUBLE_EQ(serie->m_sPriceIncrement, c.dStep) << c.strTicker << " " << c.Info.dPriceBookInc;
+    EXPECT_EQ(log.Contains("PriceBookIncrement zerado"), c.Info.dPriceBookInc == 0) << log.Text();
+  }
+}
+
+// The bar builders divide by the step, so a change of the asset's information must not leave it at 0 either.
+TEST(TCustomDataSerieCreation, AssetInformationWithoutIncrementKeepsAStep) {
+  const TTestClock clock{June(10, 12)};
+  TSerieFixture fixture({"PETR4", 'B'}, {.nDigits = 2, .dPriceBookInc = 0});
+  auto serie = fixture.Create<TProbeSerie>(nullptr, TSerieLevel::lvRenko, 2, 1, TFrequencySerieUpdate::fsuRealTime);
+  ASSERT_EQ(fixture.Asset().PriceBookIncrement(), 0);
+  serie->m_sPriceIncrement = 5;
+  serie->UpdateAssetInfo();
+  EXPECT_DOUBLE_EQ(serie->m_sPriceIncrement, 0.01);
+}
+
+TEST_F(TCreationTest, CountsTheLiveSeries) {
+  const std::int64_t before = TCustomDataSerie::LiveCount();
+  {
+    auto serie = Probe(TSerieLevel::lvMinute);
+    EXPECT_EQ(TCustomDataSerie::LiveCount(), before + 1);
+  }
+  EXPECT_EQ(TCustomDataSerie::LiveCount(), before);
+  EXPECT_TRUE(m_Log.Contains("TCustomDataSerie.Create: [PETR4")) << m_Log.Text();
+}
+
+TEST_F(TCreationTest, ReadsClampToTheEnds) {
+  auto serie = Probe(TSerieLevel::lvMinute);
+  TByteSpan item;
+  EXPECT_FALSE(serie->GetData(0, item));
+  EXPECT_EQ(serie->GetClose(0), 0);
+  EXPECT_EQ(serie->GetLastQuote(), nullptr);
+  TSerieFixture::Load<QuoteRec>(*serie, std::vector{TSerieFixture::Bar(June(10, 10), 10, 11, 9, 10.5),
+                                                    TSerieFixture::Bar(June(10, 10, 1), 10.5, 12, 10, 11.5)});
+  EXPECT_EQ(serie->GetClose(5), 11.5);
+  EXPECT_EQ(serie->GetClose(-3), 10.5);
+  EXPECT_EQ(serie->GetQuoteID(1), (TQuoteIdentifier{June(10, 10, 1), 0}));
+  ASSERT_NE(serie->GetLastQuote(), nullptr);
+  EXPECT_EQ(serie->GetLastQuote()->dMax, 12);
+  EXPECT_EQ(serie->GetTradeType(0), TTradeType::ttNone);
+}
+
+TEST(TCustomDataSerieAdjustKind, FollowsLevelOffsetAndFactor) {
+  const TTestClock clock{June(10, 12)};
+  TSerieFixture fixture;
+  struct TCase {
+    TSerieLevel level;
+    std::int32_t offset;
+    std::int32_t factor;
+    TDataserieAdjustType type;
+  };
+  for (const TCase& c : {TCase{TSerieLevel::lvDay, 1, 3, TDataserieAdjustType::datNone},
+                         TCase{TSerieLevel::lvDay, 2, 3, TDataserieAdjustType::datAdjust},
+                         TCase{TSerieLevel::lvWeek, 1, 4, TDataserieAdjustType::datSplit},
+                         TCase{TSerieLevel::lvYear, 1, 5, TDataserieAdjustType::datBoth},
+                         TCase{TSerieLevel::lvMonth, 1, 2, TDataserieAdjustType::datNone},
+                         TCase{TSerieLevel::lvMinute, 1, 5, TDataserieAdjustType::datNone}}) {
+    auto serie = fixture.Create<TProbeSerie>(nullptr, c.level, c.offset, c.factor, TFrequencySerieUpdate::fsuRealTime);
+    EXPECT_EQ(serie->GetAdjustFactor(), c.type) << LevelToStr(c.level) << " " << c.offset << " " << c.factor;
+  }
+}
+
+// Bars.
+
+TEST_F(TCreationTest, TradesMergeRoundedWithTheAggressorOnItsSide) {
+  auto serie = Probe(TSerieLevel::lvMinute);
+  QuoteRec bar = TSerieFixture::Bar(June(10, 10), 10, 10, 10, 10);
+  // 10.125 rounds to 10.12 and 9.875 to 9.88: halves go to the even digit.
+  serie->AddTradeToCandle(bar, TSerieFixture::Trade(June(10, 10), 1, 10.125, 100, TTradeType::ttBuyer));
+  EXPECT_DOUBLE_EQ(bar.dMax, 10.12);
+  serie->AddTradeToCandle(bar, TSerieFixture::Trade(June(10, 10), 2, 9.875, 50, TTradeType::ttSeller));
+  serie->AddTradeToCandle(bar, TSerieFixture::Trade(June(10, 10), 3, 10.375, 10, TTradeType::ttAuction));
+  EXPECT_DOUBLE_EQ(bar.dMin, 9.88);
+  EXPECT_DOUBLE_EQ(bar.dMax, 10.38);
+  EXPECT_DOUBLE_EQ(bar.dClose, 10.38);
+  EXPECT_EQ(bar.nQtd, 160);
+  EXPECT_EQ(bar.nNegocios, 4u);
+  EXPECT_DOUBLE_EQ(bar.sAgrVolBuy, 1012.5);
+  EXPECT_EQ(bar.nAgrQtdBuy, 100);
+  EXPECT_EQ(bar.nAgrNegSell, 1u);
+  EXPECT_DOUBLE_EQ(bar.sAgrVolSell, 493.75);
+  EXPECT_EQ(bar.nAgrQtdSell, 50);
+  EXPECT_DOUBLE_EQ(bar.sVolume, 1610);
+}
+
+// A day without a pre-market holds negative infinity there; that marker must not become the week's low.
+TEST_F(TCreationTest, DaysMergeWithoutTheMarkerWinningALow) {
+  auto serie = Probe(TSerieLevel::lvWeek, 1, 2);
+  DailyQuoteRec week = TSerieFixture::Day(June(8), 10, 11, 9, 10.5, 1000);
+  week.dLowPre = 9.5;
+  week.dHighPre = 10.2;
+  DailyQuoteRec day = TSerieFixture::Day(June(9), 10.5, 12, 8, 11, 500);
+  day.nQtdPre = 7;
+  serie->AddDailyToCandle(week, day);
+  EXPECT_EQ(week.dLowPre, 9.5);
+  EXPECT_EQ(week.dLowAfter, NegInfinity);
+  EXPECT_EQ(week.dHighPre, 10.2);
+  EXPECT_EQ(week.dMin, 8);
+  EXPECT_EQ(week.dMax, 12);
+  EXPECT_EQ(week.dOpen, 10);
+  EXPECT_EQ(week.dClose, 11);
+  EXPECT_EQ(week.dClosePre, NegInfinity);
+  EXPECT_EQ(week.sVolume, 1500);
+  EXPECT_EQ(week.nQtdPre, 7u);
+
+  DailyQuoteRec real = TSerieFixture::Day(June(10), 11, 11, 11, 11);
+  real.dLowAfter = 10.8;
+  serie->AddDailyToCandle(week, real);
+  EXPECT_EQ(week.dLowAfter, 10.8);
+}
+
+// Requests. Without a calculation thread every request is refused, which shows what it would have asked.
+
+struct TCandlesCase {
+  TQuoteIdentifier qidBegin;
+  std::int32_t nAsked;
+  std::int32_t nExpected;
+};
+
+TEST_F(TCreationTest, RequestSizesAreCapped) {
+  auto serie = Probe(TSerieLevel::lvMinute);
+  const TQuoteIdentifier begin{June(1, 10), 0};
+  for (const TCandlesCase& c : {TCandlesCase{{}, 0, 10'000}, TCandlesCase{{}, 50'000, 10'000},
+                                TCandlesCase{begin, 50'000, 50'000}, TCandlesCase{begin, 200'000, 100'000}}) {
+    m_Log.Take();
+    serie->RequestSerieValues(c.qidBegin, {}, c.nAsked);
+    EXPECT_TRUE(m_Log.Contains(fmt::format("][{}] | Not Requested", c.nExpected))) << m_Log.Text();
+  }
+}
+
+TEST_F(TCreationTest, RequestsBeforeTheFirstTradeEndAtOnce) {
+  TSerieFixture fixture({"VALE3", 'B'}, {.dtFirstTrade = June(1)});
+  auto serie = fixture.Create<TProbeSerie>(nullptr, TSerieLevel::lvMinute, 1, 1, TFrequencySerieUpdate::fsuRealTime);
+  TRecordingView view({"VALE3", 'B'});
+  serie->AddSGDB(&view);
+  view.Take();
+  serie->RequestSerieValues({}, {June(1) - 1, 0}, 0);
+  EXPECT_TRUE(m_Log.Contains("| Request before FirstTrade |")) << m_Log.Text();
+  EXPECT_FALSE(m_Log.Contains("RequestQuoteSerieFromServer")) << m_Log.Text();
+  EXPECT_THAT(view.Take(), ElementsAre("progress 100", "index 0 Nothing"));
+  EXPECT_EQ(serie->LoadingProgress(), 100);
+}
+
+TEST_F(TCreationTest, ASeriesWithoutDataAsksNothing) {
+  auto serie = Probe(TSerieLevel::lvDay);
+  TSerieFixture::Load<DailyQuoteRec>(*serie, {});
+  EXPECT_FALSE(serie->HasData());
+  m_Log.Take();
+  serie->RequestSerieValues({}, {}, 0);
+  EXPECT_FALSE(serie->Updating());
+  EXPECT_FALSE(m_Log.Contains("RequestQuoteSerieFromServer")) << m_Log.Text();
+}
+
+// Frequency and consistency.
+
+TEST_F(TCreationTest, FrequencyIsTheFastestAskedFor) {
+  auto serie = Probe(TSerieLevel::lvMinute);
+  TRecordingView slow;
+  TRecordingView faster;
+  slow.fsuFrequency = TFrequencySerieUpdate::fsuDelay300;
+  faster.fsuFrequency = TFrequencySerieUpdate::fsuDelay100;
+  serie->AddSGDB(&slow);
+  serie->AddSGDB(&faster);
+  EXPECT_EQ(serie->CurrentFrequency(), TFrequencySerieUpdate::fsuRealTime);
+  serie->UpdateMainFrequency(TFrequencySerieUpdate::fsuDelay500);
+  EXPECT_EQ(serie->CurrentFrequency(), TFrequencySerieUpdate::fsuDelay100);
+  EXPECT_TRUE(m_Log.Contains("| [Change] | OldFrequency=RealTime NewFrequency=100ms")) << m_Log.Text();
+  serie->RemoveSGDB(&faster);
+  EXPECT_EQ(serie->CurrentFrequency(), TFrequencySerieUpdate::fsuDelay300);
+  serie->RemoveSGDB(&slow);
+}
+
+TEST_F(TCreationTest, ConsistencyPointOnlyMovesBack) {
+  auto serie = Probe(TSerieLevel::lvMinute);
+  TSerieFixture::Load<QuoteRec>(
+      *serie, std::vector{TSerieFixture::Bar(June(10, 10), 1, 1, 1, 1), TSerieFixture::Bar(June(10, 11), 1, 1, 1, 1)});
+  serie->UpdateLastConsistent("test", {June(10, 11), 0});
+  serie->UpdateLastConsistent("test", {June(10, 12), 0});
+  EXPECT_EQ(serie->GetSerieRequestBeginDate(), (TQuoteIdentifier{June(10, 11), 0}));
+  serie->UpdateLastConsistent("test", {June(10, 10), 0});
+  EXPECT_EQ(serie->GetSerieRequestBeginDate(), (TQuoteIdentifier{June(10, 10), 0}));
+  // A view's earlier start wins.
+  serie->SetQuoteStart("view", {June(9, 10), 0});
+  serie->SetQuoteStart("view", {June(9, 15), 0});
+  EXPECT_EQ(serie->GetSerieRequestBeginDate(), (TQuoteIdentifier{June(9, 10), 0}));
+}
+
+}  // namespace
+}  // namespace velmar::test

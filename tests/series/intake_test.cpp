@@ -1,0 +1,169 @@
+// History answers and real-time items of the price series base.
+#include "series_test_support.h"
+
+namespace velmar::test {
+namespace {
+
+class TIntakeTest : public TSerieTest {
+ protected:
+  // Minute bars of 10 June from 10:00; the close tells a server's bar from a stored one.
+  static std::vector<QuoteRec> Minutes(std::initializer_list<int> minutes, double close = 10) {
+    std::vector<QuoteRec> bars;
+    for (const int minute : minutes) bars.push_back(TSerieFixture::Bar(June(10, 10, minute), 10, 11, 9, close));
+    return bars;
+  }
+  static std::vector<std::string> Contents(TCustomDataSerie& serie) {
+    std::vector<std::string> items;
+    for (std::int32_t i = 0; i < serie.Count(); ++i) {
+      items.push_back(fmt::format("{}:{}", MinuteOf(serie.GetDate(i)), serie.GetCloseRaw(i)));
+    }
+    return items;
+  }
+  static int MinuteOf(TDateTime date) { return static_cast<int>(Round((date - June(10, 10)) * 24 * 60)); }
+
+  std::unique_ptr<TProbeSerie> Stored(std::initializer_list<int> minutes) {
+    auto serie = Probe(TSerieLevel::lvMinute);
+    TSerieFixture::Load<QuoteRec>(*serie, Minutes(minutes));
+    return serie;
+  }
+  // A request with a begin, so that the answer is not the whole history.
+  static DataSerieRequest RangeRequest(const TCustomDataSerie& serie) {
+    return {.DataSerieID = serie.DataSerieID(), .qidBegin = {June(10, 9), 0}, .nCandles = 10'000};
+  }
+};
+
+struct THistoryCase {
+  const char* strName;
+  std::initializer_list<int> lstStored;
+  std::initializer_list<int> lstBatch;
+  bool bRange;  // false: a request of everything
+  std::vector<std::string> lstExpected;
+  const char* strLine;
+};
+
+TEST_F(TIntakeTest, HistoryAnswersJoinWhatIsStored) {
+  const THistoryCase cases[] = {
+      {"fewer than asked, for everything", {0, 1, 2, 3}, {5, 6}, false, {"5:20", "6:20"}, "Replace serie"},
+      {"last equals the first stored",
+       {5, 6, 7},
+       {2, 3, 5},
+       true,
+       {"2:20", "3:20", "5:20", "6:10", "7:10"},
+       "AddBatch begining"},
+      {"starts at the last stored", {0, 1, 2}, {2, 3}, true, {"0:10", "1:10", "2:20", "3:20"}, "AddBatch end"},
+      {"overlaps the front", {3, 4, 5}, {1, 2, 4}, true, {"1:20", "2:20", "4:20", "5:10"}, "begining partial"},
+  };
+  for (const THistoryCase& c : cases) {
+    auto serie = Stored(c.lstStored);
+    m_Log.Take();
+    DataSerieRequest request = RangeRequest(*serie);
+    if (!c.bRange) request.qidBegin = {};
+    serie->AddHistory(TSerieFixture::Batch<QuoteRec>(serie->DataSerieID(), Minutes(c.lstBatch, 20)), request);
+    EXPECT_EQ(Contents(*serie), c.lstExpected) << c.strName;
+    EXPECT_TRUE(m_Log.Contains(c.strLine)) << c.strName << "\n" << m_Log.Text();
+    EXPECT_TRUE(serie->Consistent()) << c.strName;
+    EXPECT_FALSE(serie->Updating()) << c.strName;
+  }
+}
+
+TEST_F(TIntakeTest, AnEmptyAnswerForEverythingClearsTheSeries) {
+  auto serie = Stored({0, 1});
+  serie->AddQuotesMainSafe("test");
+  ASSERT_TRUE(serie->ClonedToMain());
+  TRecordingView view;
+  serie->AddSGDB(&view);
+  view.Take();
+  serie->AddHistory(TSerieFixture::Batch<QuoteRec>(serie->DataSerieID(), {}),
+                    {.DataSerieID = serie->DataSerieID(), .nCandles = 10'000});
+  EXPECT_EQ(serie->Count(), 0);
+  // The connector thread gets the empty series as a new full copy.
+  EXPECT_TRUE(m_Log.Contains("| AddQuoteSerieSafe2 | Length=0")) << m_Log.Text();
+  EXPECT_THAT(view.Take(), ElementsAre("progress 100", "index 0 Full", "consistent true"));
+}
+
+TEST_F(TIntakeTest, AnEmptyDailyAnswerMarksAnOffering) {
+  auto serie = Probe(TSerieLevel::lvDay);
+  TSerieFixture::Load<DailyQuoteRec>(*serie, {});
+  EXPECT_TRUE(m_Fixture.bIPO);
+  EXPECT_TRUE(m_Fixture.bHistoryReceived);
+  EXPECT_FALSE(serie->HasData());
+  EXPECT_TRUE(m_Log.Contains("| IPO=True HasData=False")) << m_Log.Text();
+}
+
+TEST_F(TIntakeTest, RealTimeItemsAppendEditOrInsert) {
+  auto serie = Stored({0, 2});
+  TRecordingListener listener;
+  serie->AddNotifiable(&listener);
+  const auto add = [&](int minute, double close, std::uint32_t trades = 1) {
+    QuoteRec bar = Minutes({minute}, close)[0];
+    bar.nNegocios = trades;
+    return serie->AddQuote(RecordBytes(bar), true);
+  };
+  EXPECT_EQ(add(2, 10), -1);
+  EXPECT_EQ(add(3, 10), 2);
+  EXPECT_EQ(add(1, 10), 1);
+  EXPECT_EQ(add(1, 30), 1);
+  EXPECT_EQ(add(3, 40, 0), 3);
+  EXPECT_THAT(listener.lstCalls, ElementsAre("Added 2", "Added 1", "Edited 1", "Edited 3"));
+  EXPECT_EQ(Contents(*serie), (std::vector<std::string>{"0:10", "1:30", "2:10", "3:40"}));
+  // An edit that loses trades is kept, and written down.
+  EXPECT_TRUE(m_Log.Contains("#Log#Calc        TCustomDataSerie.AddQuote: [PETR4")) << m_Log.Text();
+  EXPECT_TRUE(m_Log.Contains("New=0 Old=1")) << m_Log.Text();
+  serie->RemoveNotifiable(&listener);
+}
+
+TEST_F(TIntakeTest, ABurstIsReportedOnceFromItsLowestIndex) {
+  auto serie = Stored({0, 4});
+  TRecordingListener listener;
+  serie->AddNotifiable(&listener);
+  for (const int minute : {5, 2, 6}) serie->AddQuote(RecordBytes(Minutes({minute})[0]), false);
+  EXPECT_THAT(listener.lstCalls, IsEmpty());
+  serie->NotifyNeedRefresh();
+  serie->NotifyNeedRefresh();
+  EXPECT_THAT(listener.lstCalls, ElementsAre("Added 1"));
+  serie->RemoveNotifiable(&listener);
+}
+
+TEST_F(TIntakeTest, TheFirstRealTimeItemEndsTheWait) {
+  auto serie = Probe(TSerieLevel::lvMinute);
+  ASSERT_TRUE(serie->Updating());
+  serie->AddQuote(RecordBytes(Minutes({0})[0]), true);
+  EXPECT_TRUE(serie->Consistent());
+  EXPECT_FALSE(serie->Updating());
+  EXPECT_TRUE(m_Log.Contains("| First Quote Subscribe | Received=")) << m_Log.Text();
+  EXPECT_TRUE(m_Log.Contains("TCustomDataSerie.RequestCheckSum: [PETR4")) << m_Log.Text();
+  m_Clock.Advance(std::chrono::seconds(31));
+  EXPECT_FALSE(serie->SubscribeTimeout());
+  EXPECT_FALSE(m_Log.Contains("First Quote Subscribe Timeout"));
+}
+
+TEST_F(TIntakeTest, ASilentSubscriptionIsRenewedOnceThenAsksForHistory) {
+  auto serie = Stored({0, 1});
+  m_Clock.Advance(std::chrono::seconds(29));
+  EXPECT_FALSE(serie->SubscribeTimeout());
+  m_Clock.Advance(std::chrono::seconds(2));
+  EXPECT_FALSE(serie->SubscribeTimeout());
+  EXPECT_TRUE(m_Log.Contains("| Create | First Quote Subscribe Timeout")) << m_Log.Text();
+  EXPECT_TRUE(m_Log.Contains("| Retry Subscribe")) << m_Log.Text();
+  m_Clock.Advance(std::chrono::seconds(31));
+  EXPECT_TRUE(serie->SubscribeTimeout());
+  EXPECT_TRUE(m_Log.Contains("| Disconnect | First Quote Subscribe Timeout")) << m_Log.Text();
+  EXPECT_TRUE(m_Log.Contains("| Force RequestSerieValues")) << m_Log.Text();
+}
+
+TEST_F(TIntakeTest, DeletionsReportOrWait) {
+  auto serie = Stored({0, 1, 2});
+  TRecordingListener listener;
+  serie->AddNotifiable(&listener);
+  serie->DeleteQuote(TQuoteIdentifier{June(10, 10, 1), 0}, true);
+  serie->DeleteQuote(TQuoteIdentifier{June(10, 10, 7), 0}, true);
+  serie->DeleteQuote(1, false);
+  EXPECT_THAT(listener.lstCalls, ElementsAre("Deleted 1"));
+  EXPECT_EQ(Contents(*serie), std::vector<std::string>{"0:10"});
+  serie->NotifyNeedRefresh();
+  EXPECT_THAT(listener.lstCalls, ElementsAre("Deleted 1", "Added 0"));
+  serie->RemoveNotifiable(&listener);
+}
+
+}  // namespace
+}  // namespace velmar::test

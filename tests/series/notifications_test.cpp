@@ -1,0 +1,191 @@
+// Change reports to views, listeners and the connector thread, progress, and candle closes.
+#include "series_test_support.h"
+
+namespace velmar::test {
+namespace {
+
+class TNotificationsTest : public TSerieTest {
+ protected:
+  static std::vector<QuoteRec> Minutes(int count) {
+    std::vector<QuoteRec> bars;
+    for (int i = 0; i < count; ++i) bars.push_back(TSerieFixture::Bar(June(10, 10, i), 10, 11, 9, 10));
+    return bars;
+  }
+  std::unique_ptr<TProbeSerie> Loaded(int count, TSerieLevel level = TSerieLevel::lvMinute, std::int32_t offset = 1) {
+    auto serie = Probe(level, offset);
+    TSerieFixture::Load<QuoteRec>(*serie, Minutes(count));
+    return serie;
+  }
+};
+
+TEST_F(TNotificationsTest, ViewsOfOtherAssetsFollowTheItem) {
+  auto serie = Loaded(10);
+  TRecordingView own;
+  TRecordingView other({"VALE3", 'B'});
+  serie->AddSGDB(&own);
+  serie->AddSGDB(&other);
+  EXPECT_THAT(own.Take(), ElementsAre("consistent true"));
+  other.Take();
+  serie->NotificaNewData(4, TDataChangeAction::caEdited);
+  EXPECT_THAT(own.Take(), ElementsAre("index 4 Edited"));
+  EXPECT_THAT(other.Take(),
+              ElementsAre(fmt::format("quote {} Edited", TQuoteIdentifier{June(10, 10, 4), 0}.ToString())));
+  serie->NotificaNewData(0, TDataChangeAction::caFull);
+  EXPECT_THAT(other.Take(), ElementsAre("index 0 Full"));
+  // A change past the end is reported at the last item.
+  serie->NotificaNewData(18, TDataChangeAction::caFull);
+  EXPECT_THAT(own.Take(), ElementsAre("index 0 Full", "index 9 Full"));
+  serie->RemoveSGDB(&own);
+  serie->RemoveSGDB(&other);
+}
+
+TEST_F(TNotificationsTest, AListenerThatThrowsIsDroppedAndTheNextStillHears) {
+  auto serie = Loaded(3);
+  TRecordingListener failing;
+  TRecordingListener leaving;
+  TRecordingListener last;
+  failing.bThrow = true;
+  leaving.OnCall = [&] { serie->RemoveNotifiable(&leaving); };
+  serie->AddNotifiable(&failing);
+  serie->AddNotifiable(&leaving);
+  serie->AddNotifiable(&last);
+  serie->NotificaNewData(1, TDataChangeAction::caAdded);
+  serie->NotificaNewData(2, TDataChangeAction::caAdded);
+  EXPECT_THAT(failing.lstCalls, ElementsAre("Added 1"));
+  EXPECT_THAT(leaving.lstCalls, ElementsAre("Added 1"));
+  EXPECT_THAT(last.lstCalls, ElementsAre("Added 1", "Added 2"));
+  EXPECT_EQ(serie->SerieSubscriberCount(), 1);
+  EXPECT_TRUE(m_Log.Contains("TCustomDataSerie.NotificaDataSeries: [PETR4")) << m_Log.Text();
+  EXPECT_TRUE(m_Log.Contains("| Error=listener failed | Start=1 Count=3 Type=Added | Notified=TRecordingListener"))
+      << m_Log.Text();
+  serie->RemoveNotifiable(&last);
+}
+
+TEST_F(TNotificationsTest, ProgressWeighsTheDownload) {
+  auto serie = Probe(TSerieLevel::lvMinute);
+  TRecordingView view;
+  serie->AddSGDB(&view);
+  view.Take();
+  serie->NotificaProgress(50);
+  serie->NotificaProgress(100);
+  serie->NotificaProgress(50);
+  EXPECT_THAT(view.Take(), ElementsAre("progress 10", "progress 100", "progress 90"));
+  serie->RemoveSGDB(&view);
+}
+
+// After the first full copy, the connector thread gets only what changed.
+TEST_F(TNotificationsTest, TheConnectorThreadGetsItemsAfterOneFullCopy) {
+  auto serie = Loaded(10);
+  serie->AddQuotesMainSafe("test");
+  EXPECT_TRUE(m_Log.Contains("TCustomDataSerie.AddQuotesMainSafe: [PETR4")) << m_Log.Text();
+  EXPECT_EQ(serie->m_nLastNotifiedIndex, 9);
+  EXPECT_TRUE(serie->InUseByMain());
+  m_Log.Take();
+  serie->AddQuote(RecordBytes(TSerieFixture::Bar(June(10, 10, 10), 1, 1, 1, 1)), true);
+  EXPECT_EQ(serie->m_nLastNotifiedIndex, 10);
+  EXPECT_FALSE(m_Log.Contains("AddQuoteSerieSafe")) << m_Log.Text();
+  // Items were held back: everything from the last one sent goes, and the gap is written down.
+  serie->m_nLastNotifiedIndex = 5;
+  serie->NotificaNewData(9, TDataChangeAction::caEdited);
+  EXPECT_TRUE(m_Log.Contains("| Descarrilhou | Last=")) << m_Log.Text();
+  EXPECT_TRUE(m_Log.Contains("at index 5 Current=")) << m_Log.Text();
+  EXPECT_EQ(serie->m_nLastNotifiedIndex, 10);
+  EXPECT_FALSE(m_Log.Contains("AddQuoteSerieSafe")) << m_Log.Text();
+  // A full change goes as a full copy.
+  serie->NotificaNewData(3, TDataChangeAction::caFull);
+  EXPECT_TRUE(m_Log.Contains("| AddQuoteSerieSafe | Length=11 Last=")) << m_Log.Text();
+}
+
+TEST_F(TNotificationsTest, ALoadingSeriesIsNotCopiedYet) {
+  auto serie = Loaded(3);
+  serie->SetInUseByMain(true);
+  serie->RequestSerieValues({}, {}, 0);
+  ASSERT_TRUE(serie->Updating());
+  m_Log.Take();
+  serie->NotificaNewData(0, TDataChangeAction::caFull);
+  EXPECT_TRUE(m_Log.Contains("| Not Notified Full | InUseByMain=True ClonedToMain=False Count=3 Start=0"))
+      << m_Log.Text();
+}
+
+TEST_F(TNotificationsTest, BarsCloseWhenTheNextArrives) {
+  auto serie = Loaded(3, TSerieLevel::lvRenko, 2);
+  TRecordingView view;
+  serie->AddSGDB(&view);
+  serie->AddCandleCloseSGDB(&view);
+  serie->NotificaProgress(100);
+  view.Take();
+  serie->AddQuote(RecordBytes(TSerieFixture::Bar(June(10, 10, 3), 1, 1, 1, 1)), true);
+  serie->AddQuote(RecordBytes(TSerieFixture::Bar(June(10, 10, 4), 1, 1, 1, 1)), true);
+  // The first real-time item also ends the wait for the subscription.
+  EXPECT_THAT(view.Take(),
+              ElementsAre("progress 100", "consistent true", "index 3 Added", "closed 2", "index 4 Added", "closed 3"));
+  serie->RemoveCandleCloseSGDB(&view);
+  serie->RemoveSGDB(&view);
+}
+
+// Candle-close timers.
+
+struct TIntervalCase {
+  TSerieLevel level;
+  std::int32_t offset;
+  TDateTime dtClock;
+  std::uint32_t nInterval;
+};
+
+TEST_F(TNotificationsTest, TheCloseTimerAimsAtTheEndOfTheBar) {
+  m_Fixture.SessionOf = [](TDateTime date) {
+    TMarketSession session = TMarketSession::Create('B');
+    session.dtStartRegular = Trunc(date) + 9.0 / 24;
+    session.dtEndRegular = Trunc(date) + 18.0 / 24;
+    session.dtMarket = Trunc(date);
+    return session;
+  };
+  const TIntervalCase cases[] = {
+      // 7 min 30 s into a five-minute bar of a session opened at 09:00.
+      {TSerieLevel::lvMinute, 5, June(10, 10, 7, 30), 150'000},
+      {TSerieLevel::lvSecond, 10, June(10, 10, 7, 33), 7'000},
+      // A day closes with its session, at 18:00.
+      {TSerieLevel::lvDay, 1, June(10, 12), 6 * 3'600'000},
+      // From Wednesday noon to the end of the week.
+      {TSerieLevel::lvWeek, 1, June(10, 12), static_cast<std::uint32_t>(4.5 * 86'400'000)},
+      // June has 30 days and counts from its first: 9.5 days have gone.
+      {TSerieLevel::lvMonth, 1, June(10, 12), static_cast<std::uint32_t>(20.5 * 86'400'000)},
+  };
+  for (const TIntervalCase& c : cases) {
+    m_Clock.SetLocal(c.dtClock);
+    auto serie = Loaded(2, c.level, c.offset);
+    TRecordingView view;
+    serie->AddCandleCloseSGDB(&view);
+    EXPECT_TRUE(serie->m_tmrClose.Enabled()) << LevelToStr(c.level);
+    EXPECT_EQ(serie->m_tmrClose.Interval(), c.nInterval) << LevelToStr(c.level);
+    serie->RemoveCandleCloseSGDB(&view);
+    EXPECT_FALSE(serie->m_tmrClose.Enabled());
+  }
+}
+
+// The year's bar ends further away than a timer waits; the timer runs again instead of closing the bar early.
+TEST_F(TNotificationsTest, ACappedTimerRunsOnWithoutClosing) {
+  auto serie = Loaded(2, TSerieLevel::lvYear);
+  TRecordingView view;
+  serie->AddCandleCloseSGDB(&view);
+  EXPECT_EQ(serie->m_tmrClose.Interval(), 4'294'967'295u);
+  m_Clock.RunFor(std::chrono::milliseconds(4'294'967'295LL), std::chrono::hours(24 * 10));
+  EXPECT_THAT(view.Take(), IsEmpty());
+  EXPECT_TRUE(serie->m_tmrClose.Enabled());
+  serie->RemoveCandleCloseSGDB(&view);
+}
+
+TEST_F(TNotificationsTest, TheTimerReportsTheNextBarClosed) {
+  m_Clock.SetLocal(June(10, 10, 2, 30));
+  auto serie = Loaded(3);
+  TRecordingView view;
+  serie->AddCandleCloseSGDB(&view);
+  ASSERT_EQ(serie->m_tmrClose.Interval(), 30'000u);
+  m_Clock.RunFor(std::chrono::seconds(30), std::chrono::milliseconds(500));
+  EXPECT_THAT(view.Take(), ElementsAre("closed 2"));
+  EXPECT_EQ(serie->m_tmrClose.Interval(), 60'000u);
+  serie->RemoveCandleCloseSGDB(&view);
+}
+
+}  // namespace
+}  // namespace velmar::test

@@ -1,0 +1,124 @@
+// What the series tests share: a series that shows its inner state, and views and listeners that write down what
+// they are told.
+#pragma once
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "model/market/ticker_info.h"
+#include "support/log_capture.h"
+#include "support/serie_fixture.h"
+#include "support/test_clock.h"
+
+namespace velmar::test {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+// 10 June 2026 is a Wednesday.
+inline TDateTime June(int day, int hour = 0, int minute = 0, int second = 0) {
+  return EncodeDateTime(2026, 6, day, hour, minute, second, 0);
+}
+
+// A series whose protected members the tests read.
+class TProbeSerie : public TCustomDataSerie {
+ public:
+  using TCustomDataSerie::AddDailyToCandle;
+  using TCustomDataSerie::m_DataSerie;
+  using TCustomDataSerie::m_DataSerieModified;
+  using TCustomDataSerie::m_DataSerieModifiedDaily;
+  using TCustomDataSerie::m_nLastClosedIndex;
+  using TCustomDataSerie::m_nLastNotifiedIndex;
+  using TCustomDataSerie::m_sPriceIncrement;
+  using TCustomDataSerie::m_tmrClose;
+  using TCustomDataSerie::TCustomDataSerie;
+
+  // The base items that a rebuild started from.
+  std::vector<std::int32_t> lstBuiltFrom;
+
+  std::int32_t CreateSerieValuesFrom(std::int32_t nStart) override {
+    lstBuiltFrom.push_back(nStart);
+    return -1;
+  }
+};
+
+class TRecordingView : public IPriceSerieView {
+ public:
+  explicit TRecordingView(TAssetIdentifier asset = {"PETR4", 'B'}) : m_AssetID(std::move(asset)) {}
+
+  std::vector<std::string> Take() { return std::exchange(lstCalls, {}); }
+
+  std::vector<std::string> lstCalls;
+  TFrequencySerieUpdate fsuFrequency = TFrequencySerieUpdate::fsuRealTime;
+
+ private:
+  const TAssetIdentifier& AssetID() const override { return m_AssetID; }
+  TFrequencySerieUpdate GetCurrentFrequency() const override { return fsuFrequency; }
+  void OnNewProgress(std::int32_t nProgress) override { Note(fmt::format("progress {}", nProgress)); }
+  void RefreshConsistency(bool bConsistent) override { Note(fmt::format("consistent {}", bConsistent)); }
+  void RefreshData() override { Note("refresh"); }
+  void RefreshData(bool, std::int32_t nStart, TDataChangeAction action, std::int32_t) override {
+    Note(fmt::format("index {} {}", nStart, ChangeActionToStr(action)));
+  }
+  void RefreshData(bool, const TQuoteIdentifier& qid, TDataChangeAction action, std::int32_t) override {
+    Note(fmt::format("quote {} {}", qid.ToString(), ChangeActionToStr(action)));
+  }
+  void NotifyCandleClose(std::int32_t nIndexClosed) override { Note(fmt::format("closed {}", nIndexClosed)); }
+  void Note(std::string call) { lstCalls.push_back(std::move(call)); }
+
+  TAssetIdentifier m_AssetID;
+};
+
+class TRecordingListener : public IDataSerieNotifiable {
+ public:
+  std::vector<std::string> lstCalls;
+  bool bThrow = false;
+  std::function<void()> OnCall = [] {};
+
+ private:
+  void OnNewData(TCustomDataSerie&, std::int32_t nIndex, TDataChangeAction action, TByteSpan) override {
+    lstCalls.push_back(fmt::format("{} {}", ChangeActionToStr(action), nIndex));
+    OnCall();
+    if (bThrow) throw Exception("listener failed");
+  }
+  bool IsLocal() const override { return false; }
+  bool WaitingBaseSerie() const override { return false; }
+  void BaseSerieReceived() override {}
+  std::string ToString() const override { return "TRecordingListener"; }
+};
+
+// The display options are process-wide: each test sets those it needs and leaves them as it found them.
+class TSerieTest : public testing::Test {
+ protected:
+  TSerieTest() {
+    g_ExtendedHours = TExtendedHoursType::ehShow;
+    g_ExtendedDailyHours = TExtendedDailyHoursType::edShow;
+    g_ElectronicHours = TElectronicHoursType::ehElectronicShow;
+  }
+  ~TSerieTest() override {
+    g_ExtendedHours = m_Saved.eh;
+    g_ExtendedDailyHours = m_Saved.ed;
+    g_ElectronicHours = m_Saved.el;
+  }
+
+  std::unique_ptr<TProbeSerie> Probe(TSerieLevel level, std::int32_t offset = 1, std::int32_t factor = 1) {
+    return m_Fixture.Create<TProbeSerie>(nullptr, level, offset, factor, TFrequencySerieUpdate::fsuRealTime);
+  }
+
+ private:
+  struct {
+    TExtendedHoursType eh = g_ExtendedHours;
+    TExtendedDailyHoursType ed = g_ExtendedDailyHours;
+    TElectronicHoursType el = g_ElectronicHours;
+  } m_Saved;
+
+ protected:
+  TTestClock m_Clock{June(10, 12)};
+  TLogCapture m_Log;
+  TSerieFixture m_Fixture;
+};
+
+}  // namespace velmar::test
