@@ -304,9 +304,7 @@ TEST_F(BasicAsset, ACancelThenZeroRequestIsForgottenWhole) {
   const StrategyDefinitionRec strategy{.strName = "S", .lstLossRules = {{.dQtdRatio = 1}}};
   asset->SetPendingDefinition(&strategy);
   asset->AddToPendingCancelResponse("C1");
-  EXPECT_TRUE(m_Log.Contains("TRoteamentoBasicAsset.SetPendingType BrokerID=12 Conta=4321 WalletID=0 Ticker=") ||
-              m_Log.Contains("TRoteamentoBasicAsset.SetPendingTypenil PendingType=ReversePosition"))
-      << m_Log.Text();
+  EXPECT_TRUE(m_Log.Contains("TRoteamentoBasicAsset.SetPendingTypenil PendingType=ReversePosition")) << m_Log.Text();
   ASSERT_NE(asset->PendingDefinition(), nullptr);
   EXPECT_EQ(asset->PendingDefinition()->lstLossRules.size(), 1U);
 
@@ -425,6 +423,14 @@ TEST_F(BasicAsset, ACoinCountsAsCollateralAndACriptoFutureWhenTheServerSaysSo) {
   contract->SetOpenRecord(record);
   EXPECT_TRUE(contract->GetIsCollateral());
   EXPECT_TRUE(contract->GetIsFutureCollateral());
+}
+
+TEST_F(BasicAsset, ItsTextNamesThePositionsBrokerAccountAndWallet) {
+  TTestPosition position;
+  const auto asset = TTestAsset::Create({"PETR4", 'B'}, 0, &position);
+  const TAssetIdentifier petr4{"PETR4", 'B'};
+  EXPECT_EQ(asset->ToString(), " BrokerID=12 Conta=4321 WalletID=9 Ticker=" + petr4.ToString());
+  EXPECT_EQ(TTestAsset::Create({"PETR4", 'B'})->ToString(), "nil");
 }
 
 }  // namespace
