@@ -220,8 +220,8 @@ TEST_F(AccountAssetResults, TheLargestQuantityStandsForTheWholeOpenPosition) {
   ASSERT_TRUE(Position().UpdateOpenPosition(Open(TOrderSide::bosBuy, 10, 20)));
   double value = 0;
   double converted = 0;
-  ASSERT_TRUE(Position().GetActualValuePosition(value, converted, ptIntraday,
-                                                TRoteamentoBasicAsset::c_nWholePosition, ""));
+  ASSERT_TRUE(
+      Position().GetActualValuePosition(value, converted, ptIntraday, TRoteamentoBasicAsset::c_nWholePosition, ""));
   EXPECT_DOUBLE_EQ(value, 215.0);
   ASSERT_TRUE(Position().GetActualValuePosition(value, converted, ptIntraday, 4, ""));
   EXPECT_DOUBLE_EQ(value, 86.0);
