@@ -21,6 +21,7 @@
 #include "routing/brokers/corretora.h"
 #include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_utils.h"
+#include "routing/positions/roteamento_account_position.h"
 
 namespace velmar {
 namespace {
@@ -71,6 +72,11 @@ TRoteamentoBasicAccount::TRoteamentoBasicAccount(TRoteamentoManager* Roteamento,
   }
   SetAccountType(OperationType, AccountType);
   m_bIsCripto = IsCriptoBroker(m_nCorretoraID);
+  if (m_Corretora) {
+    m_Position = std::make_unique<TRoteamentoAccountPosition>(m_Roteamento, m_Corretora, this, m_strAccountID,
+                                                              GetSubAccountID(), m_strTitular, GetSubAccountTitular(),
+                                                              m_nCorretoraID, static_cast<TFeedType>(m_ftFeedID));
+  }
   LoadPreferencesFromReg();
   LoadLeveragesFromFile();
   UpdateAccountHashKey();
@@ -82,6 +88,7 @@ TRoteamentoBasicAccount::TRoteamentoBasicAccount(TRoteamentoManager* Roteamento,
 TRoteamentoBasicAccount::~TRoteamentoBasicAccount() {
   if (m_bIsCripto) SaveLeveragesToFile();
   if (IsOfficeOrManager(m_utUserType)) --g_nOfficeOrManagerAccountCount;
+  m_Position.reset();
   if (!m_SubAccountIdentity) UpdateChallengeAccountSet(m_nCorretoraID, m_strAccountID, false);
 }
 
@@ -112,6 +119,7 @@ void TRoteamentoBasicAccount::DateChanged() {}
 bool TRoteamentoBasicAccount::HasOpensOrders(const TAssetIdentifier&, bool, std::uint8_t, std::int64_t) const {
   return false;
 }
+bool TRoteamentoBasicAccount::HasAnyOpenPosition() const { return m_Position && m_Position->HasAnyOpenPosition(); }
 bool TRoteamentoBasicAccount::IsSubAccount() const { return m_SubAccountIdentity.has_value(); }
 std::string TRoteamentoBasicAccount::GetSubAccountID() const {
   return m_SubAccountIdentity ? m_SubAccountIdentity->strSubAccountID : "";
@@ -124,6 +132,7 @@ void TRoteamentoBasicAccount::FillRequestStatistics(TAccountRec& Account) const 
   Account.OwnerNameLength = StrToWideArrayChecked(m_strTitular, Account.OwnerName, Account.OwnerNameLength);
   Account.UserType = static_cast<std::uint8_t>(m_utUserType);
   Account.Currency = m_pcCurrency;
+  Account.PositionCount = m_Position ? static_cast<std::int32_t>(m_Position->AssetCount()) : 0;
   Account.OrderTodayCount = static_cast<std::int32_t>(m_lstOrdersToday.size());
   Account.OrderHistoryCount = static_cast<std::int32_t>(m_lstOrdersHistory.size());
   Account.OrderReplayCount = static_cast<std::int32_t>(m_lstOrdersReplay.size());

@@ -31,6 +31,7 @@
 namespace velmar {
 
 class TCorretora;
+class TRoteamentoAccountPosition;
 class TRoteamentoManager;
 class TRoteamentoOrder;
 struct TKrovanExposureUpdate;
@@ -162,6 +163,10 @@ class TRoteamentoBasicAccount {
   std::uint32_t Checksum() const { return m_nChecksum; }
   std::uint32_t ChecksumReplay() const { return m_nChecksumReplay; }
 
+  // The account's position, which it owns; null when the broker is not a broker of ours.
+  TRoteamentoAccountPosition* Position() const { return m_Position.get(); }
+  bool HasAnyOpenPosition() const;
+
   // Trades.
   const std::vector<PositionTradeRec>& AccountTrades() const { return m_lstTrades; }
   TDateTime GetLastTradeUpdate() const;
@@ -260,6 +265,9 @@ class TRoteamentoBasicAccount {
   TAccountType m_atAccountType{};
   TAccountOperationType m_aotAccountOperationType{};
   std::uint64_t m_nAccountHashKey = 0;
+
+  // The position of the account.
+  std::unique_ptr<TRoteamentoAccountPosition> m_Position;
 
   // Orders and trades.
   TOrderList m_lstOrdersToday;

@@ -11,6 +11,7 @@
 #include "routing/brokers/corretora.h"
 #include "routing/manager/order_validation.h"
 #include "routing/manager/routing_utils.h"
+#include "routing/positions/roteamento_account_position.h"
 
 namespace velmar {
 namespace {
@@ -36,9 +37,9 @@ TAsset* LoadedAsset(const TAssetIdentifier& AssetID) {
 }  // namespace
 
 bool TRoteamentoBasicAccount::CanSendOrder(const TAssetIdentifier& AssetID, const std::string& /*strSubAccountID*/,
-                                           std::uint8_t /*Side*/, double dPrice, std::uint8_t OrderType,
-                                           std::string& strMessage, TOrderOrigin /*Origin*/, std::int64_t /*nQtd*/,
-                                           double /*dStopPrice*/) const {
+                                           std::uint8_t Side, double dPrice, std::uint8_t OrderType,
+                                           std::string& strMessage, TOrderOrigin /*Origin*/, std::int64_t nQtd,
+                                           double dStopPrice) const {
   const std::uint8_t exchange = AssetID.nBolsa;
   if (!m_Corretora || !m_Corretora->CanSendOrder(exchange, static_cast<TOrderType>(OrderType))) {
     const TExchangeManager* exchanges = g_ExchangeManager;
@@ -71,7 +72,10 @@ bool TRoteamentoBasicAccount::CanSendOrder(const TAssetIdentifier& AssetID, cons
       return false;
     }
   }
-  return true;
+  // Last, the user's risk rules; a stop order is valued at its stop price.
+  if (!m_Position) return true;
+  return m_Position->CanSendOrderControlRisk(AssetID, Side, nQtd, dStopPrice >= 0 ? dStopPrice : dPrice,
+                                             TPositionType::ptUndefined, strMessage);
 }
 
 bool TRoteamentoBasicAccount::CheckOfficeSubAccount(const std::string& strSubAccountID, std::string& strMessage) const {

@@ -6,6 +6,7 @@
 #include "platform/exceptions.h"
 #include "routing/accounts/roteamento_basic_account.h"
 #include "routing/accounts/roteamento_order.h"
+#include "routing/positions/roteamento_account_position.h"
 
 namespace velmar {
 namespace {
@@ -108,6 +109,8 @@ TRoteamentoOrder* TRoteamentoBasicAccount::GetOrderItems(bool bReplay, std::int3
 }
 
 void TRoteamentoBasicAccount::ClearAllOrders() {
+  // The position lets go of the trades it shares with the account before they are freed.
+  if (m_Position) m_Position->ClearOrders(true);
   for (TOrderList* list : {&m_lstOrdersToday, &m_lstOrdersHistory, &m_lstOrdersReplay}) TOrderList().swap(*list);
   std::vector<PositionTradeRec>().swap(m_lstTrades);
   AppendLogRoteamento("TRoteamentoBasicAccount.ClearAllOrders: BrokerID={} AccountID={}", m_nCorretoraID,
@@ -151,7 +154,10 @@ std::uint32_t TRoteamentoBasicAccount::TradesChecksum(std::int32_t nCount) {
     sum += static_cast<std::uint8_t>(trade.Side);
     sum += CheckSumBytes(trade.nWalletID);
   }
-  // The account keeps exactly the trades that the server vouches for.
+  // The account keeps exactly the trades that the server vouches for; the position forgets the others first.
+  if (m_Position) {
+    for (std::size_t index = 0; index < firstVouched; ++index) m_Position->RemoveHistoryTrade(m_lstTrades[index]);
+  }
   m_lstTrades.erase(m_lstTrades.begin(), m_lstTrades.begin() + static_cast<std::ptrdiff_t>(firstVouched));
   return sum;
 }

@@ -206,8 +206,9 @@ double TRoteamentoAccountAsset::GetLastClose(TAsset* AssetRef, const std::string
   if ((AssetRef->IsCriptoSpot() && AssetRef->BaseAsset() == AssetRef->CurrencyAsset()) || AssetRef->IsCriptoFuture())
     return 1.0;
   const std::string coin = NormalizeConversionCoin(strConversionCoin);
-  if (GetIsCollateral()) return Rate(AssetRef->CurrencyAsset(), coin, AdjustDateToExchange(m_AssetID, 0), 0);
-  if (GetIsCripto() && m_Asset) last *= Rate(m_Asset->CurrencyAsset(), coin, 0, 0);
+  if (GetIsCollateral())
+    return Rate(AssetRef->CurrencyAsset(), coin, AdjustDateToExchange(m_AssetID, 0), m_AssetID.nBolsa);
+  if (GetIsCripto() && m_Asset) last *= Rate(m_Asset->CurrencyAsset(), coin, 0, m_AssetID.nBolsa);
   return last;
 }
 

@@ -1,0 +1,468 @@
+#include "routing/positions/roteamento_account_position.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "core/registry_keys.h"
+#include "loaders/asset.h"
+#include "loaders/base_data_loader.h"
+#include "logging/log.h"
+#include "model/market/exchange_manager.h"
+#include "model/ports/replay_manager.h"
+#include "model/routing/back_office_balance.h"
+#include "platform/files.h"
+#include "platform/text.h"
+#include "routing/accounts/roteamento_basic_account.h"
+#include "routing/accounts/roteamento_order.h"
+#include "routing/brokers/corretora.h"
+#include "routing/brokers/corretora_texts.h"
+#include "routing/manager/roteamento_manager.h"
+#include "routing/manager/routing_utils.h"
+#include "routing/positions/risk_texts.h"
+#include "routing/positions/roteamento_account_asset.h"
+
+namespace velmar {
+namespace {
+
+bool IsReplayExchange(std::uint8_t nBolsa) {
+  const TExchangeManager* exchanges = g_ExchangeManager;
+  return exchanges && exchanges->IsReplay(nBolsa);
+}
+
+bool HasActiveReplay(const TAssetIdentifier& AssetID) {
+  IReplayManager* replay = g_ReplayManager;
+  return replay && replay->HasActiveReplay(AssetID, false);
+}
+
+}  // namespace
+
+TRoteamentoAccountPosition::TRoteamentoAccountPosition(TRoteamentoManager* Roteamento, TCorretora* Corretora,
+                                                       TRoteamentoBasicAccount* Account, const std::string& strAccount,
+                                                       const std::string& strSubAccount, const std::string& strName,
+                                                       const std::string& strSubName, std::int32_t nCorretora,
+                                                       TFeedType ftFeed)
+    : m_Roteamento(Roteamento),
+      m_Corretora(Corretora),
+      m_BasicAccount(Account),
+      m_strAccount(strAccount),
+      m_strSubAccount(strSubAccount),
+      m_strName(strName),
+      m_strSubName(strSubName),
+      m_ftFeed(ftFeed),
+      m_nCorretora(nCorretora) {
+  LoadControlRisk();
+  RefreshRiskConfig();
+}
+
+// The assets go first: their destructors may still ask the position about itself.
+TRoteamentoAccountPosition::~TRoteamentoAccountPosition() { ClearData(); }
+
+std::string TRoteamentoAccountPosition::BrokerText() const {
+  return m_Corretora ? std::to_string(m_nCorretora) : std::string("NIL");
+}
+
+void TRoteamentoAccountPosition::WalkAssets(const std::function<void(TRoteamentoAccountAsset&)>& visit) const {
+  for (std::size_t index = 0; index < m_dctAssets.Count(); ++index) {
+    if (auto* asset = static_cast<TRoteamentoAccountAsset*>(m_dctAssets.At(index).second.get())) visit(*asset);
+  }
+}
+
+// The key mapping.
+
+TAssetIdentifier TRoteamentoAccountPosition::MapAssetID(const TAssetIdentifier& AssetID) const {
+  TAssetIdentifier lotID;
+  if (const auto cached = m_dicDefaultAssets.find(AssetID); cached != m_dicDefaultAssets.end()) {
+    lotID = cached->second;
+  } else {
+    bool hasInfo = false;
+    GetAccountPositionAssetID(AssetID, hasInfo, lotID);
+    if (hasInfo) m_dicDefaultAssets.emplace(AssetID, lotID);
+  }
+  TAssetIdentifier saldoID;
+  GetAssetIDSaldo(lotID, m_Corretora && m_Corretora->GetIsNewTest(m_strAccount), saldoID);
+  return saldoID;
+}
+
+TRoteamentoAccountAsset* TRoteamentoAccountPosition::FindAsset(const TAssetIdentifier& MappedID,
+                                                               std::int32_t nHedgeID) const {
+  const auto* found = m_dctAssets.Find(TAssetHedgeIdentifier(MappedID, nHedgeID));
+  return found ? static_cast<TRoteamentoAccountAsset*>(found->get()) : nullptr;
+}
+
+// Assets.
+
+TRoteamentoAccountAsset* TRoteamentoAccountPosition::GetAsset(const TAssetIdentifier& AssetID, std::int32_t nHedgeID,
+                                                              bool bCreate) {
+  const TAssetIdentifier mapped = MapAssetID(AssetID);
+  // Every asset is kept under hedge id 0.
+  if (TRoteamentoAccountAsset* found = FindAsset(mapped, 0)) return found;
+  if (!bCreate) return nullptr;
+
+  const std::string fileName = mapped.ToFileName();
+  AppendLogRotOptional("TRoteamentoAccountPosition.GetAsset : BrokerID={} Conta={} SubConta={} Ticker={} Hedge={}",
+                       BrokerText(), m_strAccount, m_strSubAccount, fileName, nHedgeID);
+  auto created = TRoteamentoAccountAsset::Create(m_Roteamento, m_Corretora, m_BasicAccount, this, m_strAccount,
+                                                 m_strSubAccount, m_strName, m_strSubName, mapped, nHedgeID);
+  if (!created || !created->Asset()) {
+    AppendLogRotOptional(
+        "TRoteamentoAccountPosition.GetAsset Asset Nil : BrokerID={} Conta={} SubConta={} Ticker={} Hedge={}",
+        BrokerText(), m_strAccount, m_strSubAccount, fileName, nHedgeID);
+    return nullptr;
+  }
+  TRoteamentoAccountAsset* asset = created.get();
+  m_dctAssets.Add(TAssetHedgeIdentifier(mapped, 0), std::move(created));
+  auto& hedges = m_dicHedgeID[asset->AssetID().ToFileName()];
+  if (std::find(hedges.begin(), hedges.end(), nHedgeID) == hedges.end()) hedges.push_back(nHedgeID);
+
+  if (const int pending = m_lstPendingAssets.IndexOf(mapped); pending >= 0) {
+    m_lstPendingAssets.erase(m_lstPendingAssets.begin() + pending);
+    if (asset->GetIsCripto() && m_Corretora && m_Corretora->IsTest()) ReplayPendingPairOrders(mapped, nHedgeID);
+  }
+  return asset;
+}
+
+// The pair position of a test broker's crypto asset came late: the account's orders of it are taken in now.
+void TRoteamentoAccountPosition::ReplayPendingPairOrders(const TAssetIdentifier& MappedID, std::int32_t nHedgeID) {
+  TRoteamentoBasicAccount* account = m_Corretora->GetBasicAccountByID(m_strAccount, m_strSubAccount);
+  if (!account) return;
+  std::vector<TRoteamentoOrder*> orders;
+  for (const auto* list : {&account->OrdersToday(), &account->OrdersReplay()}) {
+    for (const auto& order : *list) {
+      if (order->AssetID() == MappedID && order->HedgeID() == nHedgeID) orders.push_back(order.get());
+    }
+  }
+  for (TRoteamentoOrder* order : orders) UpdateOrder(order, Currency{});
+}
+
+TRoteamentoBasicAsset* TRoteamentoAccountPosition::GetBasicAsset(const TAssetIdentifier& AssetID,
+                                                                 std::int32_t nHedgeID) const {
+  return FindAsset(MapAssetID(AssetID), nHedgeID);
+}
+
+TRoteamentoAccountAsset* TRoteamentoAccountPosition::GetPositionAsset(const TAssetIdentifier& AssetID,
+                                                                      std::int32_t nHedgeID) {
+  const TAssetIdentifier mapped = MapAssetID(AssetID);
+  TRoteamentoAccountAsset* result = FindAsset(mapped, nHedgeID);
+
+  TBaseDataLoader* loader = g_DataLoader;
+  const TAsset* descriptor = loader ? loader->GetAsset(mapped) : nullptr;
+  if (!descriptor || !descriptor->IsCriptoSpot() || descriptor->BaseAsset() == descriptor->CurrencyAsset() ||
+      !m_Corretora) {
+    return result;
+  }
+  const auto holds = [](TRoteamentoAccountAsset& asset) {
+    return asset.HasOpenPosition(TPositionType::ptUndefined) || asset.GetBuyQtdDaily(TPositionType::ptUndefined) != 0 ||
+           asset.GetSellQtdDaily(TPositionType::ptUndefined) != 0;
+  };
+  if (result && holds(*result)) return result;
+
+  TAssetIdentifier pairID = mapped;
+  pairID.strTicker = descriptor->BaseAsset() + "/" + ViewCurrencyCode();
+  TRoteamentoAccountAsset* pair = FindAsset(pairID, nHedgeID);
+  if (!pair || !(holds(*pair) || pair->GetBorrowQtd() != 0)) return result;
+
+  TAssetIdentifier requested = pairID;
+  requested.strTicker = AssetID.strTicker;
+  if (!m_lstPendingAssets.Contains(requested) &&
+      m_Corretora->RequestPairPosition(m_strAccount, m_strSubAccount, requested.strTicker, requested.nBolsa, true)) {
+    m_lstPendingAssets.push_back(requested);
+    AppendLogRoteamento("TRoteamentoAccountPosition.GetPositionAsset: Requested pair position | Ticker={} | Bolsa={}",
+                        requested.strTicker, BolsaToStr(requested.nBolsa));
+  }
+  return result;
+}
+
+bool TRoteamentoAccountPosition::AssetRemoved(const TAssetIdentifier& RemovedAssetID, bool bMocked) {
+  TAssetIdentifier mapped;
+  GetPositionAssetID(RemovedAssetID, mapped);
+  if (!bMocked && !IsReplayExchange(mapped.nBolsa)) return false;
+  std::vector<TAssetHedgeIdentifier> removed;
+  for (std::size_t index = 0; index < m_dctAssets.Count(); ++index) {
+    const auto& [key, asset] = m_dctAssets.At(index);
+    if (!asset) continue;
+    if (asset->AssetID() == mapped || (asset->Asset() && asset->Asset()->AssetID() == mapped)) removed.push_back(key);
+  }
+  for (const auto& key : removed) m_dctAssets.Remove(key);
+  RefreshRiskConfig();
+  return !removed.empty();
+}
+
+// Orders and trades.
+
+void TRoteamentoAccountPosition::UpdateOrder(TRoteamentoOrder* Order, Currency curOldBrokerage) {
+  if (!Order) return;
+  if (TRoteamentoAccountAsset* asset = GetAsset(Order->AssetID(), Order->HedgeID(), true)) {
+    const std::int32_t gains = asset->ConsecutiveGain();
+    const std::int32_t losses = asset->ConsecutiveLoss();
+    const std::int32_t trades = asset->TotalNumberTrades();
+    asset->UpdateOrder(*Order, curOldBrokerage, false);
+    if (!asset->GetIsReplay()) {
+      m_nCurrentConsecutiveGain += asset->ConsecutiveGain() - gains;
+      m_nCurrentConsecutiveLoss += asset->ConsecutiveLoss() - losses;
+      m_nTotalNumberTrades += asset->TotalNumberTrades() - trades;
+    }
+  } else {
+    AppendLogError("TRoteamentoAccountPosition.UpdateOrder Asset not found : {} HedgeID={}",
+                   Order->AssetID().ToFileName(), Order->HedgeID());
+  }
+  const TAssetIdentifier& canceling = Order->CancelingAssetID();
+  if (!canceling.IsClear() && !(canceling == Order->AssetID())) {
+    if (TRoteamentoAccountAsset* asset = GetAsset(canceling, Order->HedgeID(), true)) asset->UpdateCancelOrders(*Order);
+  }
+}
+
+void TRoteamentoAccountPosition::ClearOrders(bool bClearTrades) {
+  WalkAssets([&](TRoteamentoAccountAsset& asset) { asset.ClearOrders(bClearTrades); });
+  RefreshRiskConfig();
+}
+
+void TRoteamentoAccountPosition::ClearZeroOrders(bool bPasswordError) {
+  WalkAssets([&](TRoteamentoAccountAsset& asset) { asset.ClearZeroOrder(bPasswordError); });
+}
+
+void TRoteamentoAccountPosition::ClearReplay() {
+  WalkAssets([&](TRoteamentoAccountAsset& asset) {
+    if (IsReplayExchange(asset.AssetID().nBolsa)) asset.ClearOrders(false);
+  });
+  RefreshRiskConfig();
+}
+
+void TRoteamentoAccountPosition::AddTradesHistory(const std::vector<PositionTradeRec>& lstTrades,
+                                                  const std::string& a_strFromClass) {
+  AppendLogVelmar("TRoteamentoAccountPosition.AddTradesHistory: Count={} FromClass={}", lstTrades.size(),
+                  a_strFromClass);
+  std::vector<TRoteamentoAccountAsset*> received;
+  std::int64_t notAdded = 0;
+  for (const PositionTradeRec& trade : lstTrades) {
+    TRoteamentoAccountAsset* asset = GetAsset(trade.AssetID, 0, true);
+    if (!asset) {
+      ++notAdded;
+      continue;
+    }
+    asset->AddHistoryTrade(&trade);
+    if (std::find(received.begin(), received.end(), asset) == received.end()) received.push_back(asset);
+  }
+  if (!AppendLogRotOptional.Enabled()) return;
+  for (const TRoteamentoAccountAsset* asset : received) {
+    AppendLogRotOptional(
+        "TRoteamentoAccountPosition.AddTradesHistory : BrokerID={} AccountID={} Asset={} Trades={} "
+        "NotAdded={}",
+        BrokerText(), asset->AccountID(), asset->AssetID().strTicker, asset->HistoryTrades().size(), notAdded);
+  }
+}
+
+void TRoteamentoAccountPosition::RemoveHistoryTrade(const PositionTradeRec& PTrade) {
+  if (TRoteamentoAccountAsset* asset = GetAsset(PTrade.AssetID, 0, false)) asset->RemoveHistoryTrade(&PTrade);
+}
+
+void TRoteamentoAccountPosition::ClearHistoryTrades(const std::string& a_strFromClass) {
+  AppendLogVelmar("TRoteamentoAccountPosition.ClearHistoryTrades: {} BrokerID={} Conta={} SubConta={}", a_strFromClass,
+                  BrokerText(), m_strAccount, m_strSubAccount);
+  WalkAssets([](TRoteamentoAccountAsset& asset) { asset.ClearHistoryTrades(); });
+}
+
+std::int64_t TRoteamentoAccountPosition::TradesCount() const {
+  std::int64_t count = 0;
+  WalkAssets(
+      [&](const TRoteamentoAccountAsset& asset) { count += static_cast<std::int64_t>(asset.HistoryTrades().size()); });
+  return count;
+}
+
+void TRoteamentoAccountPosition::AddZeroPositionOrder(TRoteamentoOrder* Order) {
+  if (!Order) return;
+  if (TRoteamentoAccountAsset* asset = FindAsset(Order->AssetID(), Order->HedgeID()))
+    asset->AddZeroPositionOrder(Order);
+}
+
+bool TRoteamentoAccountPosition::CanZeroPosition(const TAssetIdentifier& AssetID, std::int32_t nHedgeID,
+                                                 std::string& strMessage, TPositionType ptPositionType) {
+  const TAssetIdentifier mapped = MapAssetID(AssetID);
+  if (TRoteamentoAccountAsset* asset = FindAsset(mapped, nHedgeID)) {
+    return asset->CanZeroPosition(strMessage, mapped, ptPositionType);
+  }
+  strMessage = CorretoraTexts().strErrorNoOperations;
+  return false;
+}
+
+TDateTime TRoteamentoAccountPosition::GetLastOrderTraded() const {
+  TDateTime latest = 0;
+  WalkAssets([&](const TRoteamentoAccountAsset& asset) {
+    if (IsReplayExchange(asset.AssetID().nBolsa) || asset.TradesToday().empty()) return;
+    latest = std::max(latest, asset.TradesToday().back()->dtDate);
+  });
+  return latest;
+}
+
+// Positions from the server.
+
+void TRoteamentoAccountPosition::UpdatePositionList(KrovanAccountPositionReturnRec&& AccountPosition) {
+  WalkAssets([](TRoteamentoAccountAsset& asset) { asset.ClearPosition(); });
+  for (const KrovanAccountPositionRec& record : AccountPosition.lstPosition) {
+    if (TRoteamentoAccountAsset* asset = GetAsset(record.AssetID, 0, true)) asset->AddPosition(record);
+  }
+  const bool hasPosition = !AccountPosition.lstPosition.empty();
+  m_lstPosition = std::move(AccountPosition.lstPosition);
+  m_dtLastCheck = AccountPosition.dtLastCheck;
+  m_dtLastChange = AccountPosition.dtLastChange;
+  AppendLogRoteamento(
+      "TRoteamentoAccountPosition.UpdatePositionList : BrokerID={} Conta={} HasPosition={} TotalPosition={} "
+      "LastCheck={} LastChange={}",
+      BrokerText(), m_strAccount, BoolToStr(hasPosition), m_lstPosition.size(), DateTimeToStr(m_dtLastCheck),
+      DateTimeToStr(m_dtLastChange));
+  RefreshRiskConfig();
+  m_bNeedUpdate = true;
+}
+
+bool TRoteamentoAccountPosition::UpdateAccountBalance(KrovanBalanceReturnRec& FinancialBalance) {
+  if (!m_AccountBalance) m_AccountBalance = std::make_unique<AccountBalanceDesc>();
+  AccountBalanceDesc& balance = *m_AccountBalance;
+  balance.curAvailable = FinancialBalance.curAvailable;
+  balance.curTotal = FinancialBalance.curTotal;
+  balance.curProj_D1 = FinancialBalance.curProj_D1;
+  balance.curProj_D2 = FinancialBalance.curProj_D2;
+  balance.curProj_D3 = FinancialBalance.curProj_D3;
+  m_dtLastCheck = FinancialBalance.dtLastCheck;
+  m_dtLastChange = FinancialBalance.dtLastChange;
+  double* stored[] = {&balance.curRendaFixaTotalBruto, &balance.curRendaFixaTotalLiquido,
+                      &balance.curRendaFixaDiariaBruto, &balance.curRendaFixaDiariaLiquido};
+  double* received[] = {&FinancialBalance.curRendaFixaTotalBruto, &FinancialBalance.curRendaFixaTotalLiquido,
+                        &FinancialBalance.curRendaFixaDiariaBruto, &FinancialBalance.curRendaFixaDiariaLiquido};
+  // A balance without fixed income gets the last known values, so that its reader sees them.
+  for (std::size_t index = 0; index < 4; ++index) {
+    if (FinancialBalance.bOverwriteRendaFixa) {
+      *stored[index] = *received[index];
+    } else {
+      *received[index] = *stored[index];
+    }
+  }
+  return true;
+}
+
+TRotResultType TRoteamentoAccountPosition::UpdateDailyPosition(const AccountTotalPositionRec& PPosition) {
+  if (IsReplayExchange(PPosition.AssetID.nBolsa) && !HasActiveReplay(PPosition.AssetID)) {
+    return TRotResultType::rrFail;
+  }
+  TRoteamentoAccountAsset* asset = GetAsset(PPosition.AssetID, PPosition.nHedgeID, true);
+  const bool applied = asset && asset->UpdateDailyPosition(PPosition);
+  m_bNeedUpdate = true;
+  return applied ? TRotResultType::rrSucess : TRotResultType::rrFail;
+}
+
+TRotResultType TRoteamentoAccountPosition::UpdateOpenPosition(const AccountOpenPositionRec& PPosition) {
+  if (IsReplayExchange(PPosition.AssetID.nBolsa) && !HasActiveReplay(PPosition.AssetID)) {
+    return TRotResultType::rrFail;
+  }
+  TRoteamentoAccountAsset* asset = GetAsset(PPosition.AssetID, PPosition.nHedgeID, true);
+  const bool applied = asset && asset->UpdateOpenPosition(PPosition);
+  m_bNeedUpdate = true;
+  return applied ? TRotResultType::rrSucess : TRotResultType::rrFail;
+}
+
+bool TRoteamentoAccountPosition::ClearAccountPositions(TKrovanResultType ResultType) {
+  bool hadOpenPosition = false;
+  WalkAssets([&](TRoteamentoAccountAsset& asset) {
+    const bool replay = IsReplayExchange(asset.AssetID().nBolsa);
+    const bool clear = ResultType == TKrovanResultType::hrtPositionEndAll ||
+                       (ResultType == TKrovanResultType::hrtPositionReplayEnd && replay) ||
+                       (ResultType == TKrovanResultType::hrtPositionEnd && !replay);
+    if (!clear) return;
+    const bool open = asset.HasOpenPosition(TPositionType::ptUndefined);
+    if (replay && open) {
+      AppendLogRoteamento(
+          "TRoteamentoAccountPosition.ClearAccountPositions: [ClearingOpenPosition] Ticker={} Qtd={} ohrType={} "
+          "IsReplay={}",
+          asset.AssetID().strTicker, asset.GetQtdOpenPosition(TPositionType::ptUndefined), ToString(ResultType),
+          BoolToStr(replay));
+    }
+    hadOpenPosition = hadOpenPosition || open;
+    asset.ClearAccountPosition();
+  });
+  m_lstPendingAssets.clear();
+  if (hadOpenPosition) RefreshRiskConfig();
+  return hadOpenPosition;
+}
+
+// The holder and its broker.
+
+TAccountDescription TRoteamentoAccountPosition::GetAccDesc() const {
+  TAccountDescription desc(m_nCorretora, m_strAccount, m_strSubAccount);
+  if (m_Corretora) {
+    if (const TRoteamentoBasicAccount* account = m_Corretora->GetBasicAccountByID(m_strAccount, m_strSubAccount)) {
+      desc = account->GetAccountDescription();
+    }
+  }
+  desc.nWalletID = 0;
+  return desc;
+}
+
+bool TRoteamentoAccountPosition::GetBrokerIsTest() const { return m_Corretora && m_Corretora->IsTest(); }
+
+bool TRoteamentoAccountPosition::HasDayTrade(std::uint8_t a_Exchange) const {
+  return m_Corretora && m_Corretora->HasDayTrade(a_Exchange);
+}
+
+bool TRoteamentoAccountPosition::IsDayTrade() const { return m_Corretora && m_Corretora->IsDayTrade(); }
+
+std::string TRoteamentoAccountPosition::GetPathControlRisk(bool bFromLoad) const {
+  // The routing key ends in a backslash, so the path holds two before "ControlRisk", as stored keys have it.
+  const std::string brokerKey = fmt::format("{}\\ControlRisk\\{}", RegistryKeys().strRoteamento, m_nCorretora);
+  // Account ids come from the server, so they are escaped before they name a key.
+  const std::string account = EscapeFileName(m_strAccount);
+  return bFromLoad ? FindRegKeyPath(account, brokerKey) : brokerKey + "\\" + account;
+}
+
+// The day change, brokerage and the statistics of the rules.
+
+void TRoteamentoAccountPosition::DateChanged() {
+  WalkAssets([](TRoteamentoAccountAsset& asset) { asset.DateChanged(); });
+  RefreshBrokerage();
+  TRoteamentoBasicPosition::DateChanged();
+}
+
+void TRoteamentoAccountPosition::RefreshBrokerage() {
+  WalkAssets([](TRoteamentoAccountAsset& asset) { asset.RefreshBrokerage(); });
+  RefreshRiskConfig();
+}
+
+void TRoteamentoAccountPosition::RecalcOpenBrokerage(TBrokerageTypeSet brkTypes) {
+  if (brkTypes == 0) return;
+  const auto has = [&](TBrokerageTypes type) { return (brkTypes & static_cast<TBrokerageTypeSet>(type)) != 0; };
+  const TExchangeManager* exchanges = g_ExchangeManager;
+  WalkAssets([&](TRoteamentoAccountAsset& asset) {
+    const std::uint8_t exchange = asset.AssetID().nBolsa;
+    if (has(TBrokerageTypes::brktAny) || has(TBrokerageTypes::brktMarlow) ||
+        (has(TBrokerageTypes::brktBovespa) && exchange == 'B') || (has(TBrokerageTypes::brktBMF) && exchange == 'F') ||
+        (has(TBrokerageTypes::brktIvrandel) && exchanges && exchanges->IsIvrandel(exchange)) ||
+        (has(TBrokerageTypes::brktCripto) && asset.AssetID().IsCripto())) {
+      asset.RecalcOpenBrokerage();
+    }
+  });
+}
+
+void TRoteamentoAccountPosition::RefreshRiskConfig() {
+  m_nCurrentConsecutiveGain = 0;
+  m_nCurrentConsecutiveLoss = 0;
+  m_nTotalNumberTrades = 0;
+  WalkAssets([&](const TRoteamentoAccountAsset& asset) {
+    if (asset.GetIsReplay()) return;
+    m_nCurrentConsecutiveGain += asset.ConsecutiveGain();
+    m_nCurrentConsecutiveLoss += asset.ConsecutiveLoss();
+    m_nTotalNumberTrades += asset.TotalNumberTrades();
+  });
+  AppendLogRotOptional(
+      "TRoteamentoAccountPosition.RefreshRiskConfig : BrokerID={} Conta={} SubConta={} ConsecGain={} ConsecLoss={} "
+      "NumTrades={}",
+      BrokerText(), m_strAccount, m_strSubAccount, m_nCurrentConsecutiveGain, m_nCurrentConsecutiveLoss,
+      m_nTotalNumberTrades);
+}
+
+TRoteamentoBasicPosition* GetPositionByAccountDesc(const TAccountDescription& Desc) {
+  if (!g_Roteamento) return nullptr;
+  // Wallets have positions of their own, which the wallet manager keeps.
+  if (Desc.nWalletID > 0) return nullptr;
+  TRoteamentoBasicAccount* account = GetBasicAccountByDesc(Desc);
+  return account ? account->Position() : nullptr;
+}
+
+}  // namespace velmar

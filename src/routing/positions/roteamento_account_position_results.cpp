@@ -1,0 +1,258 @@
+// The results of an account as the sums of its assets' results, the day's result in the risk currency that the risk
+// rules measure, the value of the position per ticker, and the earliest market start of the account's exchanges.
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "core/globals.h"
+#include "loaders/asset.h"
+#include "loaders/base_data_loader.h"
+#include "logging/log.h"
+#include "model/calendar/after_date_manager.h"
+#include "model/market/exchange_manager.h"
+#include "model/market/market_session.h"
+#include "platform/number_text.h"
+#include "routing/brokers/corretora.h"
+#include "routing/manager/routing_utils.h"
+#include "routing/positions/roteamento_account_asset.h"
+#include "routing/positions/roteamento_account_position.h"
+
+namespace velmar {
+namespace {
+
+// The exchange whose session start counts when the account holds nothing: BM&F.
+constexpr std::uint8_t c_nBMFExchange = 'F';
+
+// An asset's extra result goes to points, pips or percent by the way its results are shown.
+void AddExtra(const TRoteamentoAccountAsset& Asset, double dExtra, double& dResultPt, double& dResultPerc,
+              double& dResultPip) {
+  if (IsPointsResultAssetID(Asset.AssetID())) {
+    dResultPt += dExtra;
+  } else if (IsPipsResultAsset(Asset.Asset())) {
+    dResultPip += dExtra;
+  } else {
+    dResultPerc += dExtra;
+  }
+}
+
+void AddResult(const TRoteamentoAccountAsset& Asset, const TPositionResult& Result, double& dResult, double& dResultRS,
+               double& dResultPt, double& dResultPerc, double& dResultPip) {
+  dResult += Result.dResult;
+  dResultRS += Result.dResultRS;
+  AddExtra(Asset, Result.dResultPt, dResultPt, dResultPerc, dResultPip);
+}
+
+bool IsReplayExchange(std::uint8_t nBolsa) {
+  const TExchangeManager* exchanges = g_ExchangeManager;
+  return exchanges && exchanges->IsReplay(nBolsa);
+}
+
+}  // namespace
+
+bool TRoteamentoAccountPosition::GetCustodyValue(double& dResult, double& dResultRS) {
+  dResult = dResultRS = 0;
+  bool counted = false;
+  WalkAssets([&](TRoteamentoAccountAsset& asset) {
+    if (IsPointsResultAssetID(asset.AssetID())) return;
+    double value = 0, valueRS = 0;
+    if (!asset.GetActualValuePosition(value, valueRS, TPositionType::ptCustody, TRoteamentoBasicAsset::c_nWholePosition,
+                                      "")) {
+      return;
+    }
+    dResult += value;
+    dResultRS += valueRS;
+    counted = true;
+  });
+  return counted;
+}
+
+bool TRoteamentoAccountPosition::GetCustodyResult(double& dResult, double& dResultRS, double& dResultPt,
+                                                  double& dResultPerc, double& dResultPip) {
+  dResult = dResultRS = dResultPt = dResultPerc = dResultPip = 0;
+  bool counted = false;
+  WalkAssets([&](TRoteamentoAccountAsset& asset) {
+    TPositionResult result;
+    if (!asset.GetOpenResult(result, nullptr, TPositionType::ptCustody, TResultMode::rmAuto)) return;
+    AddResult(asset, result, dResult, dResultRS, dResultPt, dResultPerc, dResultPip);
+    counted = true;
+  });
+  return counted;
+}
+
+bool TRoteamentoAccountPosition::GetCustodyResult(const TAssetIdentifier& AssetID, double& dResult, double& dResultRS,
+                                                  double& dResultPt) {
+  TRoteamentoAccountAsset* asset = FindAsset(AssetID, 0);
+  if (!asset) return false;
+  TPositionResult result;
+  const bool available = asset->GetOpenResult(result, nullptr, TPositionType::ptCustody, TResultMode::rmAuto);
+  dResult = result.dResult;
+  dResultRS = result.dResultRS;
+  dResultPt = result.dResultPt;
+  return available;
+}
+
+// The open and the daily sums differ only in what they ask each asset.
+template <class Ask>
+bool TRoteamentoAccountPosition::SumVisibleResults(Ask&& ask, double& dResult, double& dResultRS,
+                                                   double& dResultRSGross, double& dResultPt, double& dResultPerc,
+                                                   double& dResultPip) {
+  dResult = dResultRS = dResultRSGross = dResultPt = dResultPerc = dResultPip = 0;
+  bool counted = false;
+  WalkAssets([&](TRoteamentoAccountAsset& asset) {
+    if (!asset.GetIsVisible()) return;
+    TPositionResult result;
+    if (!ask(asset, result)) return;
+    AddResult(asset, result, dResult, dResultRS, dResultPt, dResultPerc, dResultPip);
+    dResultRSGross += result.dResultRSGross;
+    counted = true;
+  });
+  return counted;
+}
+
+bool TRoteamentoAccountPosition::GetOpenResult(double& dResult, double& dResultRS, double& dResultRSGross,
+                                               double& dResultPt, double& dResultPerc, double& dResultPip) {
+  return SumVisibleResults(
+      [](TRoteamentoAccountAsset& asset, TPositionResult& result) {
+        return asset.GetOpenResult(result, nullptr, TPositionType::ptUndefined, TResultMode::rmAuto);
+      },
+      dResult, dResultRS, dResultRSGross, dResultPt, dResultPerc, dResultPip);
+}
+
+bool TRoteamentoAccountPosition::GetDailyResult(double& dResult, double& dResultRS, double& dResultRSGross,
+                                                double& dResultPt, double& dResultPerc, double& dResultPip) {
+  return SumVisibleResults(
+      [](TRoteamentoAccountAsset& asset, TPositionResult& result) {
+        return asset.GetDailyResult(result, nullptr, TPositionType::ptUndefined, TResultMode::rmAuto);
+      },
+      dResult, dResultRS, dResultRSGross, dResultPt, dResultPerc, dResultPip);
+}
+
+// The per-asset forms look the key up as it is given: a fractional-lot ticker does not find its whole-lot asset.
+
+bool TRoteamentoAccountPosition::GetOpenResult(const TAssetIdentifier& AssetID, double& dResult, double& dResultRS,
+                                               double& dResultRSGross, double& dResultPt) {
+  TRoteamentoAccountAsset* asset = FindAsset(AssetID, 0);
+  if (!asset) return false;
+  TPositionResult result;
+  const bool available = asset->GetOpenResult(result, nullptr, TPositionType::ptUndefined, TResultMode::rmAuto);
+  dResult = result.dResult;
+  dResultRS = result.dResultRS;
+  dResultRSGross = result.dResultRSGross;
+  dResultPt = result.dResultPt;
+  return available;
+}
+
+bool TRoteamentoAccountPosition::GetOpenResult(const TAssetIdentifier& a_AssetID, double& dResult, double& dResultRS,
+                                               double& dResultRSGross, double& dResultPt, double& dResultPerc,
+                                               double& dResultPip) {
+  TRoteamentoAccountAsset* asset = FindAsset(a_AssetID, 0);
+  if (!asset) return false;
+  TPositionResult result;
+  const bool available = asset->GetOpenResult(result, nullptr, TPositionType::ptUndefined);
+  dResult = result.dResult;
+  dResultRS = result.dResultRS;
+  dResultRSGross = result.dResultRSGross;
+  dResultPt = result.dResultPt;
+  dResultPerc = result.dResultPerc;
+  dResultPip = result.dResultPip;
+  return available;
+}
+
+bool TRoteamentoAccountPosition::GetDailyResult(const TAssetIdentifier& AssetID, double& dResult, double& dResultRS,
+                                                double& dResultRSGross, double& dResultPt) {
+  TRoteamentoAccountAsset* asset = FindAsset(AssetID, 0);
+  if (!asset) return false;
+  TPositionResult result;
+  const bool available = asset->GetDailyResult(result, nullptr, TPositionType::ptUndefined, TResultMode::rmAuto);
+  dResult = result.dResult;
+  dResultRS = result.dResultRS;
+  dResultRSGross = result.dResultRSGross;
+  dResultPt = result.dResultPt;
+  return available;
+}
+
+bool TRoteamentoAccountPosition::GetDailyResult(const TAssetIdentifier& a_AssetID, double& dResult, double& dResultRS,
+                                                double& dResultRSGross, double& dResultPt, double& dResultPerc,
+                                                double& dResultPip) {
+  TRoteamentoAccountAsset* asset = FindAsset(a_AssetID, 0);
+  if (!asset) return false;
+  TPositionResult result;
+  const bool available = asset->GetDailyResult(result, nullptr, TPositionType::ptUndefined);
+  dResult = result.dResult;
+  dResultRS = result.dResultRS;
+  dResultRSGross = result.dResultRSGross;
+  dResultPt = result.dResultPt;
+  dResultPerc = result.dResultPerc;
+  dResultPip = result.dResultPip;
+  return available;
+}
+
+bool TRoteamentoAccountPosition::GetDailyRiskResult(const TWaitingPositionEvent& a_WaitingPosition, double& dResult,
+                                                    double& dResultRS, double& dResultPt, double& dResultPerc,
+                                                    double& dResultPip, TPositionType ptPositionType) {
+  dResult = dResultRS = dResultPt = dResultPerc = dResultPip = 0;
+  bool available = false;
+  const bool logging = AppendLogRotOptional.Enabled();
+  std::string log = "TRoteamentoAccountPosition.GetDailyRiskResult dResultRS history:";
+  const std::string& riskCurrency = m_crLocalRiskCfg.strRiskCurrency;
+  // The admission asks this on every order: the walk copies nothing.
+  for (std::size_t index = 0; index < m_dctAssets.Count(); ++index) {
+    auto* asset = static_cast<TRoteamentoAccountAsset*>(m_dctAssets.At(index).second.get());
+    if (!asset) continue;
+    TPositionResult result;
+    TCurrencyConvertResult conversion = TCurrencyConvertResult::ccrOK;
+    asset->GetDailyResult(result, conversion, riskCurrency, a_WaitingPosition, ptPositionType);
+    if (a_WaitingPosition && conversion != TCurrencyConvertResult::ccrOK &&
+        conversion != TCurrencyConvertResult::ccrFallBackMoment) {
+      available = false;
+      AppendLogError("TRoteamentoAccountPosition.GetDailyRiskResult : Result=False ccrRes={} AccountAsset.AssetID={}",
+                     CurrencyConvertResultToString(conversion), asset->AssetID().ToFileName());
+      break;
+    }
+    if (asset->GetIsCollateral() || IsReplayExchange(asset->AssetID().nBolsa) || !asset->GetIsVisible()) continue;
+    available = true;
+    AddResult(*asset, result, dResult, dResultRS, dResultPt, dResultPerc, dResultPip);
+    if (logging && result.dResultRS != 0) {
+      log +=
+          fmt::format("\n\r{} sTempResultRS={} dResultRS={}", asset->AssetID().strTicker, result.dResultRS, dResultRS);
+    }
+  }
+  if (logging) AppendLogRotOptional(log);
+  return available;
+}
+
+void TRoteamentoAccountPosition::CalculateTickerPosition() {
+  if (m_dctAssets.IsEmpty() || !m_bUseTickerPosition) return;
+  m_bNeedUpdate = false;
+  m_dctTickerPosition.clear();
+  WalkAssets([&](TRoteamentoAccountAsset& asset) {
+    double value = 0, valueRS = 0;
+    asset.GetActualValuePosition(value, valueRS, TPositionType::ptUndefined, TRoteamentoBasicAsset::c_nWholePosition,
+                                 "");
+    // Assets of one ticker under different keys share one entry.
+    const std::string ticker = asset.Asset() ? asset.Asset()->AssetID().strTicker : asset.AssetID().strTicker;
+    m_dctTickerPosition[ticker] += valueRS;
+  });
+}
+
+TDateTime TRoteamentoAccountPosition::GetLimitMarketTime() const {
+  const TDateTime now = GetServerDateTime();
+  if (m_Corretora && m_Corretora->IsTest() && GetReplayClock().bRunning) {
+    return now - 60 * OneSecond;
+  }
+  TBaseDataLoader* loader = g_DataLoader;
+  if (!loader) return 0;
+  TCustomAfterDateManager& sessions = loader->AfterManager();
+  const auto startOf = [&](std::uint8_t nBolsa, std::string_view ticker) {
+    TMarketSession session;
+    sessions.GetSession(nBolsa, session, ticker, now);
+    return session.GetOpenTime();
+  };
+  TDateTime earliest = startOf(c_nBMFExchange, "");
+  WalkAssets([&](const TRoteamentoAccountAsset& asset) {
+    earliest = std::min(earliest, startOf(asset.AssetID().nBolsa, ""));
+  });
+  return earliest;
+}
+
+}  // namespace velmar

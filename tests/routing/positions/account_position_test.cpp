@@ -1,0 +1,226 @@
+#include <gmock/gmock.h>
+
+#include "model/market/exchange_manager.h"
+#include "model/ports/replay_manager.h"
+#include "model/routing/back_office_balance.h"
+#include "risk_position_fixture.h"
+#include "routing/accounts/roteamento_account.h"
+#include "routing/brokers/corretora.h"
+#include "routing/positions/roteamento_account_asset.h"
+#include "routing/positions/roteamento_account_position.h"
+
+namespace velmar::test {
+namespace {
+
+using testing::HasSubstr;
+
+const TAssetIdentifier c_Petr4{"PETR4", 'B'};
+const TAssetIdentifier c_Vale3{"VALE3", 'B'};
+
+// Says that a replay runs for every asset while it lives.
+class TRunningReplay final : public IReplayManager {
+ public:
+  TRunningReplay() { g_ReplayManager = this; }
+  ~TRunningReplay() { g_ReplayManager = nullptr; }
+  bool HasActiveReplay(const TAssetIdentifier&, bool) override { return true; }
+  void NewReplaySignal(TDateTime, bool) override {}
+  void UpdateCurrentClock(TDateTime) override {}
+};
+
+AccountOpenPositionRec OpenPosition(const TAssetIdentifier& AssetID, TOrderSide Side, std::int64_t nQtd,
+                                    std::int32_t nHedgeID = 0) {
+  AccountOpenPositionRec record;
+  record.nBrokerID = 12;
+  record.strAccountID = "4321";
+  record.AssetID = AssetID;
+  record.nHedgeID = nHedgeID;
+  record.apIntraday = {Side, nQtd, 20};
+  record.apConsolidated = {Side, nQtd, 20};
+  record.nLastEventID = 1;
+  return record;
+}
+
+class AccountPosition : public RiskFixture {
+ protected:
+  AccountPosition() {
+    BrokerDesc definition{.strNome = "Corretora", .nAgenteID = 308, .batAccessType = TBrokerAccessType::batDMA1};
+    for (const auto group : {TPermissionGroup::bpgBovespa, TPermissionGroup::bpgBMF, TPermissionGroup::bpgOthers}) {
+      definition.lstPermission.push_back({.bEnabled = true,
+                                          .arValidateType = {TOrderValidity::btfDay},
+                                          .arOrderType = {TOrderType::botMarket, TOrderType::botLimit},
+                                          .PermissionGroup = group});
+    }
+    m_Broker.UpdateBrokerDefinition(definition);
+    g_ExchangeManager.load()->AddExchangeInfo(
+        {.strName = "Replay", .nExchange = '1', .bReplay = true, .nReplayOriginalExchange = 'B'});
+    m_Market.AddStock("PETR4");
+    m_Market.AddStock("VALE3");
+  }
+
+  std::unique_ptr<TRoteamentoAccount> NewAccount(const std::string& id = "4321") {
+    return std::make_unique<TRoteamentoAccount>(nullptr, "Test", TAccountOperationType::aotFunded, TAccountType::atCash,
+                                                std::vector<std::uint8_t>{}, 1, TUserType::utOwner, "Maria Silva", id,
+                                                &m_Broker);
+  }
+
+  TTestLoader m_Market;
+  TCorretora m_Broker{nullptr, 12};
+};
+
+TEST_F(AccountPosition, EveryAccountOfOurBrokerHasAPosition) {
+  const auto account = NewAccount();
+  ASSERT_NE(account->Position(), nullptr);
+  EXPECT_EQ(account->Position()->AccountID(), "4321");
+  EXPECT_EQ(account->Position()->BrokerID(), 12);
+  EXPECT_EQ(account->Position()->GetAccDesc().nCorretoraID, 12);
+  EXPECT_EQ(account->Position()->GetAccDesc().nWalletID, 0);
+}
+
+TEST_F(AccountPosition, AssetsAreCreatedUnderHedgeZeroAndLookedUpUnderTheHedgeAsked) {
+  const auto account = NewAccount();
+  TRoteamentoAccountPosition& position = *account->Position();
+  EXPECT_EQ(position.UpdateOpenPosition(OpenPosition(c_Petr4, TOrderSide::bosBuy, 100, 3)), TRotResultType::rrSucess);
+  EXPECT_EQ(position.GetBasicAsset(c_Petr4, 3), nullptr);
+  ASSERT_NE(position.GetBasicAsset(c_Petr4, 0), nullptr);
+  EXPECT_EQ(position.GetBasicAsset(c_Petr4, 0)->GetQtdOpenPosition(TPositionType::ptConsolidated), 100);
+  EXPECT_EQ(position.AssetCount(), 1U);
+}
+
+TEST_F(AccountPosition, AReplayRecordWithoutAReplayChangesNothing) {
+  const auto account = NewAccount();
+  TRoteamentoAccountPosition& position = *account->Position();
+  EXPECT_EQ(position.UpdateOpenPosition(OpenPosition({"PETR4", '1'}, TOrderSide::bosBuy, 100)), TRotResultType::rrFail);
+  AccountTotalPositionRec daily;
+  daily.AssetID = {"PETR4", '1'};
+  EXPECT_EQ(position.UpdateDailyPosition(daily), TRotResultType::rrFail);
+  EXPECT_EQ(position.AssetCount(), 0U);
+}
+
+TEST_F(AccountPosition, ACustodyListReplacesTheLastOne) {
+  const auto account = NewAccount();
+  TRoteamentoAccountPosition& position = *account->Position();
+  KrovanAccountPositionReturnRec first;
+  first.lstPosition = {{.AssetID = c_Petr4, .nQtd = 300}, {.AssetID = c_Vale3, .nQtd = 200}};
+  first.dtLastCheck = 46'000.5;
+  position.UpdatePositionList(std::move(first));
+  ASSERT_EQ(position.PositionList().size(), 2U);
+  EXPECT_EQ(position.AssetCount(), 2U);
+  EXPECT_EQ(static_cast<TRoteamentoBasicAsset*>(position.GetBasicAsset(c_Petr4, 0))->Qtd(), 300);
+  EXPECT_DOUBLE_EQ(position.LastCheck(), 46'000.5);
+
+  KrovanAccountPositionReturnRec second;
+  second.lstPosition = {{.AssetID = c_Vale3, .nQtd = 50}};
+  position.UpdatePositionList(std::move(second));
+  ASSERT_EQ(position.PositionList().size(), 1U);
+  EXPECT_EQ(position.GetBasicAsset(c_Petr4, 0)->Qtd(), 0);
+  EXPECT_EQ(position.GetBasicAsset(c_Vale3, 0)->Qtd(), 50);
+}
+
+TEST_F(AccountPosition, ABalanceWithoutFixedIncomeGetsTheLastOneBack) {
+  const auto account = NewAccount();
+  TRoteamentoAccountPosition& position = *account->Position();
+  KrovanBalanceReturnRec first;
+  first.curAvailable = 10;
+  first.curRendaFixaTotalBruto = 1000;
+  first.curRendaFixaDiariaLiquido = 5;
+  first.bOverwriteRendaFixa = true;
+  EXPECT_TRUE(position.UpdateAccountBalance(first));
+  KrovanBalanceReturnRec second;
+  second.curAvailable = 20;
+  EXPECT_TRUE(position.UpdateAccountBalance(second));
+  EXPECT_DOUBLE_EQ(second.curRendaFixaTotalBruto, 1000);
+  EXPECT_DOUBLE_EQ(second.curRendaFixaDiariaLiquido, 5);
+  ASSERT_NE(position.AccountBalance(), nullptr);
+  EXPECT_DOUBLE_EQ(position.AccountBalance()->curAvailable, 20);
+}
+
+struct TClearCase {
+  const char* strName;
+  TKrovanResultType Type;
+  bool bLiveCleared;
+  bool bReplayCleared;
+};
+
+class AccountClearTable : public AccountPosition, public testing::WithParamInterface<TClearCase> {};
+
+TEST_P(AccountClearTable, ClearsTheAssetsOfItsKind) {
+  const TRunningReplay replay;
+  m_Market.Add([] {
+    auto info = TTestLoader::StockInfo("PETR4");
+    info.AssetID.nBolsa = '1';
+    return info;
+  }());
+  const auto account = NewAccount();
+  TRoteamentoAccountPosition& position = *account->Position();
+  position.UpdateOpenPosition(OpenPosition(c_Petr4, TOrderSide::bosBuy, 100));
+  position.UpdateOpenPosition(OpenPosition({"PETR4", '1'}, TOrderSide::bosBuy, 100));
+  ASSERT_EQ(position.AssetCount(), 2U);
+
+  EXPECT_TRUE(position.ClearAccountPositions(GetParam().Type));
+  EXPECT_EQ(position.GetBasicAsset(c_Petr4, 0)->HasOpenPosition(TPositionType::ptConsolidated),
+            !GetParam().bLiveCleared);
+  EXPECT_EQ(position.GetBasicAsset({"PETR4", '1'}, 0)->HasOpenPosition(TPositionType::ptConsolidated),
+            !GetParam().bReplayCleared);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, AccountClearTable,
+    testing::Values(TClearCase{"PositionEnd", TKrovanResultType::hrtPositionEnd, true, false},
+                    TClearCase{"PositionReplayEnd", TKrovanResultType::hrtPositionReplayEnd, false, true},
+                    TClearCase{"PositionEndAll", TKrovanResultType::hrtPositionEndAll, true, true}),
+    [](const auto& info) { return std::string(info.param.strName); });
+
+TEST_F(AccountPosition, AnAssetNeverTradedCannotBeZeroed) {
+  const auto account = NewAccount();
+  std::string message;
+  EXPECT_FALSE(account->Position()->CanZeroPosition(c_Petr4, 0, message, TPositionType::ptUndefined));
+  EXPECT_EQ(message, "There are no trades for this asset");
+}
+
+TEST_F(AccountPosition, TheSumsOfAnAccountWithoutAssetsAreZero) {
+  const auto account = NewAccount();
+  TRoteamentoAccountPosition& position = *account->Position();
+  double result = 1, money = 1, gross = 1, points = 1, percent = 1, pips = 1;
+  EXPECT_FALSE(position.GetOpenResult(result, money, gross, points, percent, pips));
+  EXPECT_EQ(std::vector<double>({result, money, gross, points, percent, pips}), std::vector<double>(6, 0.0));
+  result = money = points = percent = pips = 1;
+  EXPECT_FALSE(position.GetDailyRiskResult({}, result, money, points, percent, pips, TPositionType::ptUndefined));
+  EXPECT_EQ(std::vector<double>({result, money, points, percent, pips}), std::vector<double>(5, 0.0));
+  result = money = 1;
+  EXPECT_FALSE(position.GetCustodyValue(result, money));
+  EXPECT_EQ(result + money, 0.0);
+}
+
+// The account's own rules decide on its orders.
+
+TEST_F(AccountPosition, AnAccountRefusesWhatItsRulesRefuse) {
+  AccountKey().WriteString("BlockTimeLimit", "1");
+  AccountKey().WriteDouble("TimeLimitV2", EncodeTime(9, 0, 0, 0));
+  const auto account = NewAccount();
+  std::string message;
+  EXPECT_FALSE(account->CanSendOrder(c_Petr4, "", 1, 20, static_cast<std::uint8_t>(TOrderType::botLimit), message,
+                                     TOrderOrigin{}, 100, -1));
+  EXPECT_THAT(message, HasSubstr("Blocked by time limit."));
+  // Before the limit the same order goes.
+  SetServerClock(EncodeDateTime(2026, 12, 28, 8, 59, 0, 0));
+  message.clear();
+  EXPECT_TRUE(account->CanSendOrder(c_Petr4, "", 1, 20, static_cast<std::uint8_t>(TOrderType::botLimit), message,
+                                    TOrderOrigin{}, 100, -1))
+      << message;
+}
+
+TEST_F(AccountPosition, RulesAreReadFromANearKeyAndWrittenToTheExactOne) {
+  TRegistryKey near(RegistryKeys().strRoteamento + "\\ControlRisk\\12\\12345-7");
+  near.WriteString("BlockLossPosition", "1");
+  near.WriteString("LossPosition", "750");
+  const auto account = NewAccount("12345");
+  TRoteamentoAccountPosition& position = *account->Position();
+  EXPECT_TRUE(position.ControlRisk().bBlockLossPosition);
+  EXPECT_DOUBLE_EQ(position.ControlRisk().dLossPosition, 750);
+  position.SaveControlRisk();
+  EXPECT_EQ(AccountKey("12345").ReadString("LossPosition"), "750");
+  EXPECT_EQ(near.ReadString("BlockGainPosition"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace velmar::test
