@@ -259,6 +259,10 @@ class TRoteamentoManager final : public IRoteamentoManager {
   static TMessageHandler FindHandler(TMessageID id);
   void OnReportTimeoutCheck();
 
+  // What the server says of the risk control that it runs for the accounts.
+  void ProcessVelmarRiskInnerInfo(TMessage& Message);
+  void ProcessVelmarRiskInnerSummary(TMessage& Message);
+
   // Handlers of broker states, broker descriptions and account lists.
   void ProcessBrokerState(TMessage& Message);
   void ProcessBrokerDescription(TMessage& Message);
