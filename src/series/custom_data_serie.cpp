@@ -156,8 +156,9 @@ TCustomDataSerie::~TCustomDataSerie() {
   m_DataSerieModified.reset();
   if (m_DataSerieModifiedDaily) m_DataSerieModifiedDaily->Clear();
   m_DataSerieModifiedDaily.reset();
+  // A replay series joins the replay clock's list also while its timer waits for the replay to play.
   TCalcDaemon* daemon = g_CalcDaemon;
-  if (m_tmrClose.Enabled() && IsReplay() && daemon) daemon->RemoveReplaySyncNotifiable(this);
+  if (IsReplay() && daemon) daemon->RemoveReplaySyncNotifiable(this);
   m_tmrClose.SetEnabled(false);
   --g_nLiveSeries;
   if (daemon) daemon->AssetManager().RemoveSubscribeTimeoutNotifiable(this);
