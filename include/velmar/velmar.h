@@ -267,6 +267,39 @@ typedef struct TConnectorPriceGroup {
   uint32_t PriceGroupFlags;
 } TConnectorPriceGroup;
 
+/* One account or sub-account in the arrays of GetAccounts, GetAccountsByBroker and GetSubAccounts. The ids are
+   inline, without a NUL when they fill the array; their lengths are their full lengths. */
+typedef struct TConnectorTradingAccountOut {
+  uint8_t Version; /* 0: set it in the first element that the library is to fill */
+  int32_t BrokerID;
+  char16_t AccountID[100];
+  int32_t AccountIDLength;
+  char16_t SubAccountID[100];
+  int32_t SubAccountIDLength; /* 0 for an account */
+  int64_t Reserved;
+} TConnectorTradingAccountOut;
+
+/* Buffers of the host's receive a text when their capacity, in UTF-16 units, is at least its length, without a NUL.
+   Their length field holds the capacity on entry and the text's length on return. */
+
+/* Flags of TConnectorAccountDetail. */
+enum { VELMAR_ACCOUNT_IS_SUB_ACCOUNT = 1, VELMAR_ACCOUNT_SUB_ACCOUNT_ENABLED = 2 };
+
+/* The names and kind of an account or sub-account. */
+typedef struct TConnectorAccountDetail {
+  uint8_t Version; /* 0 or 1 */
+  TConnectorAccountIdentifier AccountID;
+  char16_t* BrokerName;
+  int32_t BrokerNameLength;
+  char16_t* OwnerName;
+  int32_t OwnerNameLength;
+  char16_t* SubOwnerName;
+  int32_t SubOwnerNameLength;
+  uint32_t AccountFlags;
+  uint8_t AccountType; /* from version 1: 0 owner, 1 assessor, 2 master, 3 sub-account, 4 risk master, 5 prop office,
+                          6 prop manager */
+} TConnectorAccountDetail;
+
 /* ---- Callbacks: the session ---- */
 
 typedef void (*TCallback)(void);
@@ -581,6 +614,53 @@ VELMAR_API int32_t GetPriceGroup(const TConnectorAssetIdentifier* asset, uint8_t
                                  TConnectorPriceGroup* group);
 /* The price and quantity at which the auction would close now. */
 VELMAR_API int32_t GetTheoreticalValues(const TConnectorAssetIdentifier* asset, double* price, int64_t* quantity);
+
+/* ---- Routing: accounts, orders and positions ----
+
+   The routing functions answer BV_NOT_INITIALIZED before the initialised callback and BV_MARKET_ONLY after
+   DLLInitializeMarketLogin or before the first login. An account named by a TConnectorAccountIdentifier that the
+   library does not know answers BV_NOT_FOUND. The first generation names an account by its id and its broker's id as
+   a decimal text. */
+
+/* Calls the account callback, on this thread, for every account of every broker. BV_NOT_FOUND when there is none. */
+VELMAR_API int32_t GetAccount(void);
+
+/* The number of accounts of all brokers, or of one. */
+VELMAR_API int32_t GetAccountCount(void);
+VELMAR_API int32_t GetAccountCountByBroker(int32_t brokerID);
+/* Fill count elements of accounts from index startIndex with the accounts that follow the first accountOffset of all
+   brokers (of one broker), in the order of the brokers and of their accounts. They answer how many they wrote;
+   BV_OUT_OF_RANGE for an offset or start index below 0, or an offset at or past the last account, and BV_INVALID_ARGS
+   for a null array. Nothing is written on failure. */
+VELMAR_API int32_t GetAccounts(int32_t accountOffset, int32_t startIndex, int32_t count,
+                               TConnectorTradingAccountOut* accounts);
+VELMAR_API int32_t GetAccountsByBroker(int32_t brokerID, int32_t accountOffset, int32_t startIndex, int32_t count,
+                                       TConnectorTradingAccountOut* accounts);
+/* The same for the sub-accounts of a master account; BV_NOT_MASTER_ACCOUNT when it is itself a sub-account. */
+VELMAR_API int32_t GetSubAccountCount(const TConnectorAccountIdentifier* masterAccountID);
+VELMAR_API int32_t GetSubAccounts(const TConnectorAccountIdentifier* masterAccountID, int32_t subAccountOffset,
+                                  int32_t startIndex, int32_t count, TConnectorTradingAccountOut* accounts);
+VELMAR_API int32_t GetAccountDetails(TConnectorAccountDetail* account);
+
+/* Orders of an account from the day of start to the end of the day of end ("dd/mm/yyyy", read with the language's
+   date order), through the history callbacks and the order callback, on this thread. BV_WAITING_SERVER while the
+   library is still asking the server for those days: call again later. */
+VELMAR_API int32_t GetOrders(const char16_t* account, const char16_t* broker, const char16_t* start,
+                             const char16_t* end);
+
+/* The second generation names the account by broker and account id; a sub-account id keeps the orders of that
+   sub-account only. An interval ends no later than the server's clock, and starts no later than it ends
+   (BV_OUT_OF_RANGE); a date of all zeros is none. */
+/* BV_OK when the library holds the account's orders of those days, else BV_WAITING_SERVER: it asks the server. */
+VELMAR_API int32_t HasOrdersInInterval(const TConnectorAccountIdentifier* accountID, const TSystemTime* start,
+                                       const TSystemTime* end);
+/* Calls callback with each order of the interval, or of today and the history, on this thread, until it answers 0.
+   orderVersion is the Version of the TConnectorOrder that it gets. */
+VELMAR_API int32_t EnumerateOrdersByInterval(const TConnectorAccountIdentifier* accountID, uint8_t orderVersion,
+                                             const TSystemTime* start, const TSystemTime* end, intptr_t param,
+                                             TConnectorEnumerateOrdersProc callback);
+VELMAR_API int32_t EnumerateAllOrders(const TConnectorAccountIdentifier* accountID, uint8_t orderVersion,
+                                      intptr_t param, TConnectorEnumerateOrdersProc callback);
 
 /* ---- Clock, health and diagnostics ---- */
 

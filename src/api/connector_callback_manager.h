@@ -16,6 +16,7 @@
 namespace velmar {
 
 class TConnectorFeedWatchdog;
+struct KrovanOrderRec;
 class TEngineHealthWatchdog;
 
 class TConnectorCallbackManager final : public TBaseCallbackManager,
@@ -85,7 +86,8 @@ class TConnectorCallbackManager final : public TBaseCallbackManager,
   // The host hears of service states from the routing manager itself.
   void OnConnectionStateChange(TCorretora*, TBrokerConnectionState, TBrokerConnectionService) override {}
   void OnAccountChange(TCorretora* Corretora, TRoteamentoAccount* Account) override;
-  void OnOrderChange(TCorretora*, TRoteamentoAccount*, TOrderUpdateType, TRoteamentoOrder*) override {}
+  void OnOrderChange(TCorretora* Corretora, TRoteamentoAccount* Account, TOrderUpdateType outType,
+                     TRoteamentoOrder* Order) override;
   void OnOrderListChange(TCorretora*, TRoteamentoAccount*) override {}
   void OnOrderEventListChange(TCorretora*, TRoteamentoAccount*, const std::vector<KrovanOrderEventRec>&,
                               TRoteamentoOrder*) override {}
@@ -103,6 +105,27 @@ class TConnectorCallbackManager final : public TBaseCallbackManager,
 
   void LoginResult(const TLoginRec& login, const LoginInfoType& info) override;
   void ServerConnectionChange(TConnectionState state, std::int32_t clientIndex, BrivantoServiceType service) override;
+
+  // Orders and their history, for the routing manager and for the query exports, which call them on the host's thread.
+  void InvokeTradingMessageResultCallback(const KrovanMessageResultRec& a_Result) override;
+  void DoOrderHistory(const KrovanOrderHistoryListRec& a_OrderHistory) override;
+  void InvokeOrderChangeCallback(const TRoteamentoOrder& a_Order);
+  void InvokeOrderChangeCallbackV2(const TRoteamentoOrder& a_Order);
+  void InvokeOrderCallback(const TRoteamentoOrder& a_Order);
+  void InvokeHistoryCallback(const TRoteamentoOrder& a_Order);
+  void InvokeHistoryCallbackV2(const TRoteamentoOrder& a_Order);
+  void InvokeHistoryCallback(const KrovanOrderRec& a_Order);
+  void InvokeHistoryCallbackV2(const KrovanOrderRec& a_Order);
+  void InvokeOrderCallback(const KrovanOrderRec& a_Order);
+  void InvokeOrderHistoryCallback(const KrovanOrderHistoryListRec& a_OrderHistory);
+  void InvokeAccountCallback(const TCorretora& a_Corretora, const TRoteamentoBasicAccount& a_Account);
+  // One set of arguments, built from an order or a report under the engine lock, serves every first-generation
+  // order callback; it may be delivered after the lock is let go.
+  struct TOrderCallbackArgs;
+  void DeliverHistory(const TOrderCallbackArgs& a_Args);
+  void DeliverHistoryV2(const TOrderCallbackArgs& a_Args);
+  void DeliverOrderChange(const TOrderCallbackArgs& a_Args);
+  void DeliverOrderChangeV2(const TOrderCallbackArgs& a_Args);
 
   // From any thread, without the engine lock.
   void InvokeStateCallback(TConnectorStateType a_nStateType, std::int32_t a_nValue) override;
@@ -180,7 +203,6 @@ class TConnectorCallbackManager final : public TBaseCallbackManager,
   // connector_callback_manager_routing.cpp: the host's routing callbacks, each skipped while it is not set.
   void AddRoutingSubscribers();
   void RemoveRoutingSubscribers();
-  void InvokeAccountCallback(const TCorretora& a_Corretora, const TRoteamentoBasicAccount& a_Account);
   void InvokeBrokerAccountListChangeCallback(std::int32_t a_nBrokerID, bool a_bChanged);
   void InvokeBrokerSubAccountListCallback(std::int32_t a_nBrokerID, const TRoteamentoBasicAccount& a_Account);
 

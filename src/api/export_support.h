@@ -38,4 +38,15 @@ Result GuardedExport(std::string_view name, Body&& body, std::type_identity_t<Re
   return result;
 }
 
+// Runs the body of a second-generation export. An exception is reported under `context` and gives `failure`.
+template <class Body, class Result = std::invoke_result_t<Body>>
+Result ReportedExport(std::string_view context, Body&& body, std::type_identity_t<Result> failure = BV_INTERNAL_ERROR) {
+  try {
+    return body();
+  } catch (const std::exception& error) {
+    ReportConnectorError(context, error);
+  }
+  return failure;
+}
+
 }  // namespace velmar

@@ -116,12 +116,7 @@ using TManager = TConnectorCallbackManager;
 template <class Body>
 std::int32_t ConnectorExport(std::string_view name, Body&& body) {
   const std::string context = fmt::format("ConnectorMarketDataLibraryU.{}", name);
-  std::int32_t result = BV_INTERNAL_ERROR;
-  try {
-    result = body();
-  } catch (const std::exception& error) {
-    ReportConnectorError(context, error);
-  }
+  const std::int32_t result = ReportedExport(context, body);
   if (result < 0) LogResult(context, result);
   return result;
 }

@@ -33,6 +33,12 @@ TSystemTime DateTimeToSystemTime(TDateTime value) {
           word(minute), word(second), word(millisecond)};
 }
 
+std::optional<TDateTime> SystemTimeToDateTime(const TSystemTime& value) {
+  const auto& [year, month, dayOfWeek, day, hour, minute, second, millisecond] = value;
+  if (year == 0 && month == 0 && day == 0 && hour == 0 && minute == 0 && second == 0 && millisecond == 0) return 0.0;
+  return TryEncodeDateTime(year, month, day, hour, minute, second, millisecond);
+}
+
 void StrToWideArray(std::string_view text, char16_t* buffer, std::int32_t capacity) {
   if (buffer && capacity >= 0) Utf8ToUtf16(text).copy(buffer, static_cast<std::size_t>(capacity) + 1);
 }

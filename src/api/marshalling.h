@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,8 @@ TAssetIdentifierIn AssetIdentifierToAssetIdentifierIn(const TAssetIdentifier& as
 
 std::string FormatConnectorDateTime(TDateTime value);
 TSystemTime DateTimeToSystemTime(TDateTime value);
+// All fields zero is the date-time 0; none when the fields name no date and time.
+std::optional<TDateTime> SystemTimeToDateTime(const TSystemTime& value);
 
 // Neither writes a NUL: hosts size their buffers on that. The first fills an array of capacity + 1 characters as far
 // as the text goes; the second overwrites the characters that the host has put in front of the buffer's NUL.

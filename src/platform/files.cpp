@@ -179,7 +179,7 @@ std::optional<TFileTimes> GetFileTimes(const std::string& path) {
   const auto local = [](const statx_timestamp& time) { return LocalFileTime({time.tv_sec, time.tv_nsec}); };
   const bool hasBirthTime = (status.stx_mask & STATX_BTIME) && status.stx_btime.tv_sec != 0;
   return TFileTimes{local(hasBirthTime ? status.stx_btime : status.stx_mtime), local(status.stx_atime),
-                    local(status.stx_mtime)};
+                    local(status.stx_mtime), hasBirthTime};
 }
 
 bool SetFileModifiedTime(const std::string& path, TDateTime local) {

@@ -54,11 +54,12 @@ struct TFileInfo {
 std::optional<TFileInfo> GetFileInfo(const std::string& path);
 bool SetFileModifiedTime(const std::string& path, TDateTime local);
 
-// In local time. Where the file system keeps no birth time, the last write stands in for it.
+// In local time. Where the file system keeps no birth time, the last write stands in for it and bBirthTime is false.
 struct TFileTimes {
   TDateTime dtCreated = 0;
   TDateTime dtAccessed = 0;
   TDateTime dtModified = 0;
+  bool bBirthTime = false;
 };
 std::optional<TFileTimes> GetFileTimes(const std::string& path);
 

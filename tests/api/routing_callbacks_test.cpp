@@ -2,10 +2,12 @@
 // manager's message handlers, on the connector thread.
 #include "api/connector_callback_manager.h"
 #include "api/connector_thread.h"
+#include "model/routing/history_records.h"
 #include "routing/accounts/roteamento_account.h"
+#include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/corretora.h"
 #include "routing/manager/roteamento_manager.h"
-#include "running_library.h"
+#include "routing_library.h"
 
 namespace velmar::test {
 namespace {
@@ -15,12 +17,10 @@ using testing::IsEmpty;
 using enum TBrokerConnectionService;
 using enum TBrokerConnectionState;
 
-class RoutingCallbacks : public TRunningLibrary {
+class RoutingCallbacks : public TRoutingLibrary {
  protected:
   void SetUp() override {
-    Start();
-    PostLoginResult(0);  // the routing manager comes with the first login
-    Settle(g_nConnectorThreadID);
+    StartRouting();
     SetBrokerAccountListChangedCallback(THost::Record<"accountList">);
     SetBrokerSubAccountListChangedCallback(THost::Record<"subAccounts">);
     RunOn(g_nConnectorThreadID, [this] {
@@ -35,18 +35,6 @@ class RoutingCallbacks : public TRunningLibrary {
   }
 
   void TearDown() override { DLLFinalize(); }
-
-  static TCorretora* AddBroker(std::int32_t id, const std::string& name) {
-    TCorretora* broker = g_Roteamento->GetCorretoraByID(id, true);
-    broker->UpdateBrokerDefinition(BrokerDesc{.strNome = name.substr(0, 5), .strNomeCompleto = name});
-    return broker;
-  }
-
-  static TRoteamentoAccount* AddAccount(TCorretora& broker, const std::string& id, const std::string& holder) {
-    TRoteamentoAccount* account = broker.GetAccountByID(id, true, "test");
-    account->SetNomeTitular(holder);
-    return account;
-  }
 
   // Runs a notification of the routing manager where it runs, and gives what the host heard of it. Without servers,
   // the routing client keeps trying to connect, and the host hears of each try: those states are left out.
@@ -127,6 +115,109 @@ TEST_F(RoutingCallbacks, TheManagerListensOnceAndStopsWhenTheLibraryEnds) {
   const std::string log = FinalLog();
   EXPECT_EQ(Occurrences(log, "RoteamentoManager.AddRoteamentoSubscriber: TConnectorCallbackManager"), 1);
   EXPECT_EQ(Occurrences(log, "RoteamentoManager.RemoveRoteamentoSubscriber: TConnectorCallbackManager"), 1);
+}
+
+// A report as the server would send it; day 45000 is 15 March 2023.
+KrovanOrderRec Report(const std::string& account, const std::string& clOrdID, std::int64_t velmarID) {
+  return {.nBrokerID = 77,
+          .strAccountID = account,
+          .AssetID = {"PETR4", 'B'},
+          .strClOrdID = clOrdID,
+          .nVelmarID = velmarID,
+          .dPrice = 10.5,
+          .nQtd = 300,
+          .Validade = TOrderValidity::btfGoodTillCancel,
+          .dtValidityDate = 45001,
+          .TipoOrdem = TOrderType::botStopLimit,
+          .Side = TOrderSide::bosSell,
+          .Status = TOrderStatus::bstPartiallyFilled,
+          .sAvgPrice = 10.25,
+          .nCumQtd = 100,
+          .nLeavesQtd = 200,
+          .dtCreationDate = 45000.5,
+          .dtLastUpdate = 45000.75,
+          .sStopPrice = 10.0};
+}
+
+class OrderCallbacks : public RoutingCallbacks {
+ protected:
+  void SetUp() override {
+    RoutingCallbacks::SetUp();
+    SetOrderChangeCallbackV2(THost::Record<"orderChange2">);
+    SetOrderCallback(THost::Record<"order">);
+    SetHistoryCallback(nullptr);  // the login's own
+    SetHistoryCallbackV2(THost::Record<"history2">);
+    SetTradingMessageResultCallback(THost::Record<"result">);
+  }
+
+  std::vector<std::string> Deliver(const std::function<void(TConnectorCallbackManager&)>& delivery) {
+    return Notify([&](auto&) { delivery(*GetConnectorCallback()); });
+  }
+
+  static KrovanOrderHistoryListRec History() {
+    KrovanOrderHistoryListRec history{.nBrokerID = 77, .strAccountID = "1001", .strSubAccountID = "A"};
+    history.lstOrderToday.push_back(Report("1001", "T1", 1));
+    history.lstOrderHistory.push_back(Report("1001", "H1", 2));
+    history.lstOrderHistory.push_back(Report("1001", "H2", 3));
+    history.lstOrderReplay.push_back(Report("1001", "R1", 4));
+    return history;
+  }
+};
+
+TEST_F(OrderCallbacks, AnOrderChangeGivesBothGenerationsAndThenTheOrderIdentifier) {
+  TRoteamentoOrder* order = nullptr;
+  RunOn(g_nConnectorThreadID, [&] {
+    KrovanOrderRec report = Report("1001", "CL-7", 42);
+    report.strMessage = "accepted";
+    auto owned = std::make_unique<TRoteamentoOrder>(m_Ana, &report);
+    order = owned.get();
+    m_Ana->GetTodayOrders().push_back(std::move(owned));
+  });
+  const std::string values = "PETR4/B/0 77 300 100 200 2";
+  const std::string texts = "StopLimit 1001 Ana Lima CL-7 PartiallyFilled 15/03/2023 12:00:00.000";
+  EXPECT_THAT(
+      Notify([&](auto& s) { s.NotifyOrderChange(m_Setenta, false, TOrderUpdateType::outUpdate, order, m_Ana); }),
+      ElementsAre("orderChange " + values + " 10.5 10 10.25 42 " + texts + " accepted",
+                  "orderChange2 " + values + " 1 10.5 10 10.25 42 " + texts +
+                      " 15/03/2023 18:00:00.000 30/12/1899 00:00:00.000 16/03/2023 00:00:00.000 accepted",
+                  "order 42/CL-7"));
+}
+
+TEST_F(OrderCallbacks, AHistoryAnswerGoesOrderByOrderTodayFirstUnlessTheHostEnumerates) {
+  SetHistoryCallbackV2(nullptr);
+  SetOrderChangeCallbackV2(nullptr);
+  EXPECT_THAT(Deliver([](auto& m) { m.DoOrderHistory(History()); }),
+              ElementsAre("order 1/T1", "order 2/H1", "order 3/H2", "order 4/R1"));
+
+  SetOrderHistoryCallback(THost::Record<"orderHistory">);
+  EXPECT_THAT(Deliver([](auto& m) { m.DoOrderHistory(History()); }), ElementsAre("orderHistory 77/1001/A"));
+}
+
+TEST_F(OrderCallbacks, AHistoryOrderNamesTheHolderOnlyOfAnAccountThatIsKnown) {
+  SetOrderCallback(nullptr);
+  KrovanOrderHistoryListRec history;
+  history.lstOrderToday.push_back(Report("1002", "K", 1));
+  history.lstOrderToday.push_back(Report("9999", "U", 2));
+  const auto texts = Deliver([&](auto& m) { m.DoOrderHistory(history); });
+  ASSERT_EQ(texts.size(), 2U);
+  EXPECT_THAT(texts[0], testing::HasSubstr(" 1002 Beto Reis K "));
+  EXPECT_THAT(texts[1], testing::HasSubstr(" 9999  U "));
+}
+
+TEST_F(OrderCallbacks, ATradingMessageResultCountsItsMessage) {
+  const KrovanMessageResultRec sent{.nBrokerID = 77,
+                                    .nMessageID = 9,
+                                    .ResultCode = TMessageResultCode::mrcSentToBroker,
+                                    .strMessage = "Enviada",
+                                    .strClOrdID = "CL-7",
+                                    .nVelmarID = 42};
+  KrovanMessageResultRec silent = sent;
+  silent.strMessage.clear();
+  EXPECT_THAT(Deliver([&](auto& m) {
+                m.InvokeTradingMessageResultCallback(sent);
+                m.InvokeTradingMessageResultCallback(silent);
+              }),
+              ElementsAre("result 77/42/CL-7/9/6/Enviada/7", "result 77/42/CL-7/9/6//0"));
 }
 
 }  // namespace

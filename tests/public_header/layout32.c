@@ -101,3 +101,23 @@ AT(TConnectorPriceGroup, Price, 8);
 AT(TConnectorPriceGroup, Count, 16);
 AT(TConnectorPriceGroup, Quantity, 24);
 AT(TConnectorPriceGroup, PriceGroupFlags, 32);
+
+SIZE(TConnectorTradingAccountOut, 424);
+AT(TConnectorTradingAccountOut, Version, 0);
+AT(TConnectorTradingAccountOut, BrokerID, 4);
+AT(TConnectorTradingAccountOut, AccountID, 8);
+AT(TConnectorTradingAccountOut, AccountIDLength, 208);
+AT(TConnectorTradingAccountOut, SubAccountID, 212);
+AT(TConnectorTradingAccountOut, SubAccountIDLength, 412);
+AT(TConnectorTradingAccountOut, Reserved, 416);
+
+AT(TConnectorAccountDetail, Version, 0);
+AT(TConnectorAccountDetail, AccountID, 8);
+AT(TConnectorAccountDetail, BrokerName, 32);
+AT(TConnectorAccountDetail, BrokerNameLength, 36);
+AT(TConnectorAccountDetail, OwnerName, 40);
+AT(TConnectorAccountDetail, OwnerNameLength, 44);
+AT(TConnectorAccountDetail, SubOwnerName, 48);
+AT(TConnectorAccountDetail, SubOwnerNameLength, 52);
+AT(TConnectorAccountDetail, AccountFlags, 56);
+AT(TConnectorAccountDetail, AccountType, 60);

@@ -10,6 +10,8 @@
 namespace velmar {
 
 struct BookPriceDepthUpdateSignal;
+struct KrovanMessageResultRec;
+struct KrovanOrderHistoryListRec;
 struct KrovanTextMessageRec;
 
 // The first argument of the host's state callback.
@@ -22,6 +24,11 @@ class IConnectorCallbacks {
   virtual void InvokeKrovanResultCallback(const KrovanTextMessageRec& a_KrovanTextMessage) = 0;
   // An error text of the library's own, which the host gets as from broker -1.
   virtual void InvokeKrovanResultCallback(std::string_view a_strErrorMessage) = 0;
+
+  // Routing results, from the routing manager once it has taken them into its accounts. A listener that has no use
+  // for them need not take them.
+  virtual void InvokeTradingMessageResultCallback(const KrovanMessageResultRec& /*a_Result*/) {}
+  virtual void DoOrderHistory(const KrovanOrderHistoryListRec& /*a_OrderHistory*/) {}
 
  protected:
   ~IConnectorCallbacks() = default;

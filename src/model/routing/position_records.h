@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/market/asset_identifier.h"
+#include "model/routing/account_description.h"
 #include "model/routing/order_enums.h"
 #include "model/routing/position_enums.h"
 #include "platform/date_time.h"
@@ -235,6 +236,30 @@ struct ChangeTradePrice {
   std::int32_t nTradeID = 0;
   std::uint64_t nOperationID = 0;
   double dPrice = 0;
+  std::int32_t nHedgeID = 0;
+};
+
+// Position assets: the position that the trade statistics follow, and the identity of a position asset as others
+// are told of it.
+struct TypeFinancialControl {
+  std::int64_t nQtd = 0;
+  TOrderSide Side{};
+  double dPrice = 0;
+};
+
+// Handed to the caller, who owns it.
+struct RotAssetInfo {
+  TAssetIdentifier AssetID;
+  std::int32_t nHedgeID = 0;
+  bool bBrokerIsSimulator = false;
+  bool bBrokerIsMocked = false;
+  std::string strCorretoraName;
+};
+
+// Which position asset of which account changed: queued to the routing manager.
+struct RotBasicAssetInfo {
+  TAssetIdentifier AssetID;
+  TAccountDescription AccDesc;
   std::int32_t nHedgeID = 0;
 };
 

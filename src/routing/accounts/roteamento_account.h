@@ -5,29 +5,40 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "core/list_map.h"
+#include "core/sectioned_binary.h"
 #include "model/market/asset_types.h"
 #include "model/routing/account_records.h"
 #include "model/routing/back_office_records.h"
 #include "model/routing/broker_records.h"
 #include "model/routing/challenge_records.h"
+#include "model/routing/history_records.h"
+#include "model/routing/krovan_order_requests.h"
 #include "model/routing/order_records.h"
 #include "model/routing/performance_records.h"
 #include "model/routing/risk_records.h"
 #include "model/routing/simulator_records.h"
 #include "model/routing/strategy_records.h"
 #include "model/routing/sub_account_records.h"
+#include "model/routing/sub_account_requests.h"
 #include "model/routing/treasury_records.h"
 #include "platform/clock.h"
 #include "routing/accounts/roteamento_basic_account.h"
 #include "routing/accounts/roteamento_sub_account.h"
 
 namespace velmar {
+
+class TRegistryKey;
+class TRoteamentoAccountAsset;
 
 // A position answer waiting to be applied: the intraday and the daily record.
 struct TPedingPosition {
@@ -149,6 +160,149 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   }
   const std::vector<TRoteamentoOrder*>* LstCriptoOrders() const { return m_lstCriptoUpdate.get(); }
 
+  // Brokerage rules in the registry.
+  void LoadFromReg();
+  void SaveToReg();
+  void CleanEmptyRegistryOnce();
+  // The account's key below the brokerage rules; with bFind the nearest key that exists.
+  std::string GetBrokerageRegPath(bool bFind) const;
+
+  // Order and trade files: today's orders in the account's section of the broker's accounts file, the trades in a
+  // file of their own; the older per-account order and trade files are still read.
+  void SaveAccount(TSectionedBinaryWriter& Writer);
+  void SaveAccountFiles(TSectionedBinaryWriter& Writer);
+  void SaveOrdersToStream(TSectionedBinaryWriter& Writer) const;
+  void SaveTrades() const;
+  void LoadFromFile(bool bLoadOrders);
+  void LoadOrdersFromFile();
+  void LoadOrdersFromFileV1(const std::string& strPath);
+  void LoadOrdersFromFileV2(const std::string& strPath);
+  // The stream stands at the version field of the account's section.
+  void LoadOrdersFromStreamV2(TByteReader& Stream);
+  void LoadTradesFromFile();
+  // Each answers the trades read, none when nothing could be read.
+  std::vector<PositionTradeRec> LoadTradesFromFilePath(const std::string& strPath);
+  std::vector<PositionTradeRec> LoadTradesFromFileV1(const std::string& strPath);
+  // "<data>/roteamento/<broker>_<account><ending>", the account id escaped.
+  std::string AccountFilePath(std::string_view strEnding) const;
+
+  // Order requests. A refused request records nothing, answers null or false and leaves a text for the user.
+  TRoteamentoOrder* AddOrderMessage(const std::string& strSubAccountID, const TAssetIdentifier& AssetID,
+                                    std::int64_t nMessageID, std::int64_t nVelmarID, std::int64_t nWalletID,
+                                    std::int32_t nHedgeID, double dPrice, std::int64_t nQtd, std::int64_t nMaxFloor,
+                                    TOrderType TipoOrdem, TOrderSide Side, TOrderValidity Validade,
+                                    TDateTime dtValidityDate, double dLossPrice, double dStopPrice,
+                                    double dStopGainPrice, double dGainPrice, TStopType TipoStop,
+                                    TBrokerStrategyType TradeStrategy, std::string& strMessage, TOrderOrigin Origin);
+  bool AddOrderCancel(const std::string& strClOrdID, std::string& strMessage, std::int64_t nMessageID,
+                      TOrderOrigin Origin);
+  TRoteamentoOrder* AddOrderChange(const std::string& strClOrdID, std::string& strMessage, std::int64_t nMessageID,
+                                   double dNewPrice, double dNewStopPrice, std::int64_t nNewQtd,
+                                   std::int64_t nNewMaxFloor, TDateTime dtNewDate, TOrderOrigin Origin);
+  // nQtd -1 closes all of the position.
+  TRoteamentoOrder* AddZeroPositionMessage(const TAccountDescription& AccDesc, const TAssetIdentifier& AssetID,
+                                           TPositionType PositionType, TDateTime dtValidityDate,
+                                           TOrderValidity Validade, std::int64_t nQtd, TOrderOrigin Origin,
+                                           TBrokerStrategyType TradeStrategy, std::string& strMessage,
+                                           std::int32_t nHedgeID, std::int64_t nVelmarID, std::int64_t nMessageID);
+  // nQtd -1 reverses with twice the open quantity.
+  TRoteamentoOrder* AddReversePositionMessage(const TAccountDescription& AccDesc, const TAssetIdentifier& AssetID,
+                                              TPositionType PositionType, std::int64_t nQtd,
+                                              TBrokerStrategyType TradeStrategy, TOrderOrigin Origin,
+                                              std::string& strMessage, std::int64_t nVelmarID, std::int64_t nMessageID);
+  TRoteamentoOrder* NewOrderOCO(const KrovanNewOrderRec& NewOrder);
+
+  // Order reports and message results. Order is in: the caller's order or null; out: the order matched.
+  bool NewMessageResult(const KrovanMessageResultRec& MessageResult, TRoteamentoOrder*& Order);
+  // Null when the report is held back or ignored. The report stays the caller's.
+  TRoteamentoOrder* NewOrderFull(KrovanOrderRec& KrovanOrder, TOrderUpdateType& UpdateType, bool& bChanged);
+  void VerifyWaitingToCancel(const KrovanOrderRec& KrovanOrder);
+  void RemovePendingCancelOrder(const TRoteamentoOrder* Order);
+  void UpdateAssetCancelOrders(TRoteamentoOrder* Order);
+
+  // Order and trade history. dtToday 0 is the day of the routing server's clock.
+  bool OrderHistory(KrovanOrderHistoryListRec& History, TDateTime dtToday);
+  bool TradeHistory(KrovanTradeHistoryListRec& Trades);
+  bool HasOrdersInInterval(TDateTime dtStart, TDateTime dtEnd, const std::string& strOrigem);
+  using TOrdersByAsset = std::unordered_map<TAssetIdentifier, std::vector<TRoteamentoOrder*>>;
+  bool CreateOrderByAsset();
+  std::unique_ptr<TOrdersByAsset> OrdersByAsset();
+  void FreeOrdersByAsset();
+  void UpdateLastClosing();
+  const std::set<TDateTime>& DatesRequested() const { return m_lstDatesRequested; }
+  const std::vector<TOrderRequestRec>& DatesPending() const { return m_lstDatesPending; }
+  bool RestoreOrders() const { return m_bRestoreOrders; }
+  bool RestoreTrades() const { return m_bRestoreTrades; }
+  TDateTime LastClosing() const { return m_dtLastClosing; }
+
+  // Order checksums and history requests.
+  // Gets an offered order; clearing bInclude leaves it out, clearing bContinue ends the enumeration.
+  using TOrderFilter = std::function<void(TRoteamentoOrder& Order, bool& bInclude, bool& bContinue)>;
+  void OrderChecksum(const KrovanOrderHistoryChecksumRec& Checksum, bool& bNotify, bool& bNotifyRemoved);
+  void TradeChecksum(const KrovanTradeHistoryChecksumRec& Checksum);
+  bool RemoveExcludedOrders();
+  void RequestOrders(bool bFromFailedChecksum);
+  void RequestOrderHistory(bool bFromFailedChecksum);
+  void RequestedOrderHistory(TDateTime a_dtRef, std::int64_t a_nMessageID);
+  void RequestReplayHistory();
+  void RequestTradeHistory();
+  void RequestSubAccounts();
+  void RequestActiveOCOStrategies();
+  void Invalidate();
+  bool TryGetRestoreSnapshot(const std::string& strClOrdID, TOrderRestoreSnapshot& a_Snapshot) const;
+  void UpdateProtocolVersion(std::uint8_t nProtocolVersion);
+  // The orders stay the account's. a_lstOrders is replaced only when the answer is true or orders were found.
+  bool GetOrdersInInterval(std::vector<TRoteamentoOrder*>& a_lstOrders, TDateTime a_dtStart, TDateTime a_dtEnd,
+                           const std::string& a_strOrigem, std::int64_t a_nTaskID);
+  bool EnumerateOrdersInInterval(TDateTime a_dtStart, TDateTime a_dtEnd, const std::string& a_strOrigem,
+                                 const TOrderFilter& a_Predicate);
+  void ClearRequests() override;
+  void FillRequestStatistics(TAccountRec& Account) const override;
+
+  // Open orders and account upkeep.
+  bool GetHasOpensOrders(const TAssetIdentifier& AssetID) const;
+  bool HasOpensOrders(const TAssetIdentifier& AssetID, bool bOCO, std::uint8_t Side,
+                      std::int64_t nWalletID) const override;
+  bool HasPendingCancelOrders() const;
+  bool HasPendingCancelOrders(const TAssetIdentifier& AssetID, std::int64_t nWalletID) const;
+  void ClearCancelThenZero();
+  void ShowBlockedByRiskPopup(TRoteamentoOrder* Order, const std::string& strText);
+  void DateChanged() override;
+  bool AssetRemoved(const TAssetIdentifier& RemovedAssetID);
+  // Points into the account's list; valid until the list changes.
+  OrderStrategyRecord* GetStrategy(const std::string& strSubAccountID, const std::string& strClOrdID,
+                                   std::int64_t nStrategyID, std::int64_t nMessageID);
+  void UpdateInfoMargem(const KrovanRiskMargemRec& MargemRisk);
+  std::vector<KrovanRiskMargemRec> GetAllocationHistory() const;
+  void RequestAllocationHistory(bool a_bForceRequest);
+  void ClearAllocationHistory();
+  void UpdateZeroingMonitor(std::unique_ptr<KrovanRiskZeroingMonitorRec> a_pZeroingRec);
+  void ApplyChallengeUpdate(const KrovanAccountChallengeUpdateRec& a_pUpdate);
+  void ApplyAccountChallengeInfo(const KrovanAccountChallengeInfoRec& a_pUpdate);
+  // Null clears them; the records of a list are taken over.
+  void UpdateTesouroTitles(std::vector<TesouroUserTitleRec>* a_lstTitles);
+  void UpdateTesouroUserOrders(std::vector<TesouroUserOrderRec>* lstOrders);
+  void SetPendingPlanAssetList(const std::string& a_PlanName, const SubAccountPlanListRequest& a_pRequest);
+  bool VerifyPendingListPrefix(const std::string& a_PlanName) const;
+  bool VerifyPendingListAssetRisk(const std::string& a_PlanName) const;
+  bool VerifyPendingPlanAssetList(const std::string& a_PlanName) const;
+  void HistoryResultReportPerformance(const KrovanReportPerformance& History);
+  // nRequestID -1 takes a new one. Answers the request id.
+  std::int32_t RequestTarnisExtratoInfo(TDateTime dtStartDate, TDateTime dtFinalDate, std::int32_t nRequestID);
+  void RequestPendingExtrato();
+  void UpdateTarnisExtrato(const std::vector<KrovanTarnisExtrato>* lstTarnisExtrato) override;
+  void NotifyAccountNameChanged(const AccountDesc& Account) const;
+  const std::vector<KrovanExtratoRequest>* PendingExtratoRequests() const { return m_lstPendingExtratoRequest.get(); }
+  bool WaitingExtrato() const { return m_bWaitingExtrato; }
+
+  // Positions and brokerage. Position records of a sub-account that is not known yet wait in the pending list.
+  void AddToPendingList(const AccountOpenPositionRec* PIntra, const AccountTotalPositionRec* PDaily);
+  bool HasPendingPositions() const { return m_lstPendingListPosition && !m_lstPendingListPosition->empty(); }
+  void ClearBrokerage(bool bMarlow);
+  void LogBrokerage() const;
+  void UpdateSimRisk(const TKrovanSimRiskUpdateRec& pSimRisk);
+  void UpdateAssetRules(const TKrovanSimAssetRuleResponse* pSimRisk);
+
  private:
   // Times the whole creation, the base part included.
   TRoteamentoAccount(const TStopwatch& Creation, TRoteamentoManager* Roteamento, const std::string& Origin,
@@ -164,6 +318,38 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   void RequestChecksums();
   // A message id for a request of this account, remembered by the broker.
   std::int64_t NewMessageID();
+
+  // Order and trade files.
+  void ReadOrdersSection(TByteReader& Stream);
+  void ClearOldOrdersAfterLoad(std::string_view strRemoveHead);
+  void FreeTodayOrders();
+
+  // Order requests: the new order goes to the replay list or today's, and its checksum with it.
+  TRoteamentoOrder* FileNewOrder(std::unique_ptr<TRoteamentoOrder> Order);
+  TOrderList& OrderListOf(const TAssetIdentifier& AssetID);
+  std::uint32_t& ChecksumOf(const TAssetIdentifier& AssetID);
+
+  // Order reports: the statistic and the notices of a report that was taken.
+  // Upkeep: the OCO strategy copy of a replay order whose asset goes.
+  void RemoveStrategyOf(const TRoteamentoOrder& Order, const TAssetIdentifier& RemovedAssetID);
+  void NoticeOrderReport(const KrovanOrderRec& KrovanOrder, TRoteamentoOrder& Order, std::string_view strWord);
+
+  // Order and trade history.
+  bool ProcessTodayOrders(std::vector<KrovanOrderRec>& lstOrders, bool bReplace);
+  bool ProcessHistoryOrders(std::vector<KrovanOrderRec>* lstOrders);
+  bool ProcessReplayOrders(std::vector<KrovanOrderRec>* lstOrders);
+  void ReplayPendingOrderFull();
+  // The report goes to the order at nIndex, or makes a new order of the list when nIndex is -1.
+  void UpdateOrAppend(TOrderList& List, std::int32_t nIndex, KrovanOrderRec& Report);
+  std::optional<TOrderRequestRec> TakeAnsweredRequest(std::int64_t nMessageID);
+  void QueueMissingDays(TDateTime dtStart, TDateTime dtEnd);
+  // The routing manager's server clock, or the process's estimate of it without a manager.
+  TDateTime AccountServerClock() const;
+
+  // Brokerage rules in the registry.
+  void ReadMarketTables(const TRegistryKey& account);
+  void AddMarlowTable(std::uint8_t nExchange, TListMap<TAtivoType, TBrokerageDesc> Table);
+  void ReadLastClosing();
 
   // Brokerage rules.
   TListMap<TAtivoType, TBrokerageDesc> m_lstBrokerageBovespa;
@@ -233,6 +419,14 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   std::unique_ptr<std::vector<TRoteamentoOrder*>> m_lstCriptoUpdate;
   bool m_bFullUpdatedPosition = false;
   TDateTime m_dtLastClosing = 0;
+
+  // Sub-account plans waiting for the id that the server gives them, by plan name; absent when empty.
+  std::unique_ptr<std::unordered_map<std::string, std::vector<AssetPrefix>>> m_dctPendingListPrefix;
+  std::unique_ptr<std::unordered_map<std::string, std::vector<SubAccountAsset>>> m_dctPendingListAssetClass;
+  std::unique_ptr<std::unordered_map<std::string, SubAccountPlanListRequest>> m_dctPendingPlanAssetList;
 };
+
+// The account that a description names; null when its broker or its account is unknown.
+TRoteamentoAccount* GetRoteamentoAccountByDesc(const TAccountDescription& Desc);
 
 }  // namespace velmar

@@ -72,6 +72,7 @@ TRoteamentoBasicAccount::TRoteamentoBasicAccount(TRoteamentoManager* Roteamento,
   SetAccountType(OperationType, AccountType);
   m_bIsCripto = IsCriptoBroker(m_nCorretoraID);
   LoadPreferencesFromReg();
+  LoadLeveragesFromFile();
   UpdateAccountHashKey();
   // The host may keep the pointers of GetAccountID while the account lives, and the ids never change.
   m_wstrAccountID = Utf8ToUtf16(m_strAccountID);
@@ -79,6 +80,7 @@ TRoteamentoBasicAccount::TRoteamentoBasicAccount(TRoteamentoManager* Roteamento,
 }
 
 TRoteamentoBasicAccount::~TRoteamentoBasicAccount() {
+  if (m_bIsCripto) SaveLeveragesToFile();
   if (IsOfficeOrManager(m_utUserType)) --g_nOfficeOrManagerAccountCount;
   if (!m_SubAccountIdentity) UpdateChallengeAccountSet(m_nCorretoraID, m_strAccountID, false);
 }
@@ -107,7 +109,7 @@ std::string TRoteamentoBasicAccount::GetMasterTitular() const { return ""; }
 std::uint8_t TRoteamentoBasicAccount::GetMasterCurrency() const { return m_pcCurrency; }
 TRoteamentoBasicAccount* TRoteamentoBasicAccount::GetMasterAccount() const { return nullptr; }
 void TRoteamentoBasicAccount::DateChanged() {}
-bool TRoteamentoBasicAccount::HasOpensOrders(const TAssetIdentifier&, std::uint8_t, std::int64_t) const {
+bool TRoteamentoBasicAccount::HasOpensOrders(const TAssetIdentifier&, bool, std::uint8_t, std::int64_t) const {
   return false;
 }
 bool TRoteamentoBasicAccount::IsSubAccount() const { return m_SubAccountIdentity.has_value(); }

@@ -61,7 +61,8 @@ class TRoteamentoBasicAccount {
   virtual void UpdateTarnisExtrato(const std::vector<KrovanTarnisExtrato>* lstTarnisExtrato);
   virtual std::int64_t GetQtdOpensOrders(const TAssetIdentifier& AssetID, std::uint8_t Side,
                                          std::int64_t nWalletID) const = 0;
-  virtual bool HasOpensOrders(const TAssetIdentifier& AssetID, std::uint8_t Side, std::int64_t nWalletID) const;
+  virtual bool HasOpensOrders(const TAssetIdentifier& AssetID, bool bOCO, std::uint8_t Side,
+                              std::int64_t nWalletID) const;
   virtual std::int64_t GetTotalOpensOrders(const TAssetIdentifier& AssetID, std::uint8_t Side,
                                            std::int64_t nWalletID) const = 0;
   virtual void GetTotalAndQtdOpenOrders(const TAssetIdentifier& AssetID, std::int64_t& nTotal, std::int64_t& nQtdBuy,
@@ -196,6 +197,25 @@ class TRoteamentoBasicAccount {
   const std::vector<OperationPerformance>& OperationReplayReport() const { return m_lstOperationReplayReport; }
   TDateTime LastStartRequestReport() const { return m_dtLastStartRequestReport; }
   TDateTime LastEndRequestReport() const { return m_dtLastEndRequestReport; }
+
+  // Leverages and position modes. The updates answer whether anything changed.
+  bool UpdateBackOfficeLeverages(const BackOfficeAccountLeverage* AccountLeverage);
+  bool AddLeverage(const TAssetIdentifier& AssetID, double dLeverage, std::int32_t nHedgeID);
+  bool AddLeverage(const TLeverageAsset& PLeverage);
+  bool AddPositionTickerConfig(const TAssetIdentifier& AssetID, TMarginType mtMargin, bool bFromServer,
+                               TPositionMode pmPositionMode);
+  bool UpdateBackOfficeAccountConfig(const TPositionAccoutConfig& pAccountConfig);
+  bool UpdateBackOfficePositionMode(const TPositionModeRequest& pPositionMode);
+  TTModeConfigInfo GetModeTickerConfig(const TAssetIdentifier& AssetID, std::int32_t nHedgeID) const;
+  void AccountPositionConfig(const TAssetIdentifier& AssetID, bool bForce);
+  void RequestPendingConfigTicker();
+  void LoadLeveragesFromFile();
+  void SaveLeveragesToFile() const;
+  std::string GetLeveragesFileName() const;
+  const std::unordered_map<TAssetHedgeIdentifier, TLeverageInfo>& AssetLeverages() const { return m_dctAssetLeverages; }
+  const std::unordered_map<std::string, TPositionModeInfo>& PositionModes() const { return m_dctPositionModeInfo; }
+  const std::set<std::string>* WaitingModeConfig() const { return m_lstWaitingModeConfig.get(); }
+  const std::set<std::string>* PendingModeConfig() const { return m_lstPendingModeConfig.get(); }
 
   // Preferences and dates.
   void LoadPreferencesFromReg();

@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "core/list_map.h"
 #include "model/market/asset_identifier.h"
 #include "model/market/asset_listeners.h"
 #include "model/routing/account_description.h"
 #include "model/routing/account_enums.h"
+#include "model/routing/broker_records.h"
 #include "model/routing/order_enums.h"
 #include "model/routing/order_records.h"
 #include "model/routing/position_records.h"
@@ -21,6 +23,7 @@
 
 namespace velmar {
 
+class TAsset;
 class TByteReader;
 class TByteWriter;
 class TRoteamentoAccount;
@@ -139,10 +142,28 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
   // OCO role.
   TOCOType OCOType() const { return m_otOCOType; }
   void SetOCOType(TOCOType Value) { m_otOCOType = Value; }
-  bool IsOCO() const { return m_otOCOType != TOCOType::ocoNone; }
+  // A manually attached strategy does not count.
+  bool IsOCO() const { return m_PStrategy != nullptr || m_otOCOType == TOCOType::ocoExit; }
   bool IsManualOCO() const { return m_bManualOco; }
   void SetIsManualOCO(bool Value) { m_bManualOco = Value; }
   const PreviewOrders* PreviewOrdersOCO() const { return m_PPreviewOrdersOCO.get(); }
+
+  // Brokerage and OCO legs.
+  // The server's brokerage when it gave one, in the display currency for a crypto asset; else CalculateBrokerage.
+  Currency Brokerage() const;
+  // The server reported a brokerage.
+  bool IsServerBrokerage() const { return m_curBrokerage.nUnits > 0; }
+  // From the brokerage rules of the account; Log writes each computed value to the routing log.
+  Currency CalculateBrokerage(bool Log) const;
+  const StrategyDefinitionRec* OCOStrategy() const { return m_PStrategy.get(); }
+  // Keeps a copy of Value, and of the strategy it replaces until the server confirms; null removes the strategy.
+  void SetOCOStrategy(const StrategyDefinitionRec* Value);
+  const StrategyDefinitionRec* ManualOCOStrategy() const { return m_PStrategyManualOco.get(); }
+  void SetManualOCOStrategy(const StrategyDefinitionRec* Value);
+  const StrategyDefinitionRec* OCOStrategyCopy() const { return m_PStrategyCopy.get(); }
+  void NewOCOStrategyResult(const StrategyResultRec& StrategyResult);
+  // Rebuild recomputes the legs from the quantity; otherwise only what executed since the last report comes off.
+  void UpdatePreviewOrdersOCO(bool Rebuild);
 
   // Read-only views of the fields.
   TRoteamentoAccount* Account() const { return m_Account; }
@@ -220,6 +241,8 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
   void SetHasSendStatistic(bool Value) { m_bHasSendStatistic = Value; }
   std::int64_t WalletID() const { return m_nWalletID; }
   void SetWalletID(std::int64_t Value) { m_nWalletID = Value; }
+  // The account's order requests record the origin of the user's last action on the order.
+  void SetLastUserOrigin(TOrderOrigin Value) { m_ostLastUserOrigin = Value; }
 
  private:
   // A text of the order module in the user's language.
@@ -229,6 +252,15 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
   void WatchAsset();
   void RecomputeValues();
   void ReportGarbage(std::string_view prefix, const KrovanOrderRec& report, std::int32_t nBrokerID) const;
+
+  // Brokerage and OCO legs.
+  // The Ivrandel exchange has rules of the same kind as Bovespa's, logged under its own name.
+  Currency BrokerageBovespaRule(const TListMap<TAtivoType, TBrokerageDesc>& lstRules, const TAsset* Asset,
+                                bool bIvrandel, bool Log) const;
+  Currency BrokerageCriptoRule(const TAsset* Asset, bool Log) const;
+  Currency BrokerageBMFRule(bool Log) const;
+  void TakeStrategyCopy();
+  void ReduceLegs(std::int64_t nRemaining, std::int64_t nUnit);
 
   // Stored record.
   void ReadFields(TByteReader& Stream, bool bBlockForm);

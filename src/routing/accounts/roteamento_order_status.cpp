@@ -197,6 +197,11 @@ void TRoteamentoOrder::UpdateOrder(KrovanOrderRec& KrovanOrder) {
   m_strMemo = report.strMEMO;
   m_cstDumbarSource = report.cstDumbarSource;
 
+  if (m_nQtd != nOldQtd) {
+    UpdatePreviewOrdersOCO(true);
+  } else if (m_nTradedQtd != nOldTradedQtd) {
+    UpdatePreviewOrdersOCO(false);
+  }
   if (IsOrderActive()) UpdateQueueTime(bPriceOrQtyUp, nOldQtd, dOldPrice, eps);
   TakeExecutions(report);
   if (EndsPendingChange(m_ExecType)) {

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "core/globals.h"
+#include "core/sectioned_binary.h"
 #include "logging/log.h"
 #include "logging/usage_statistics.h"
 #include "model/routing/agent_table.h"
@@ -76,8 +77,7 @@ TCorretora::~TCorretora() {
   m_dctOperatorGHP.Clear();
 }
 
-// The broker keeps no file of its own yet, so there is nothing more to read.
-void TCorretora::AfterCreate() {}
+void TCorretora::AfterCreate() { LoadFromFile(); }
 
 std::int64_t TCorretora::CreatedCount() { return s_nCreatedCount; }
 std::int64_t TCorretora::RiskThermometerCount() { return s_nRiskThermometerCount; }
@@ -269,10 +269,7 @@ void TCorretora::TakeDefinition(const BrokerDesc& Broker) {
   m_bAssumeControl = Broker.bAssumeControl;
   m_bHasSwing = Broker.bHasSwing;
   m_bScheduleEnabled = Broker.bScheduleEnabled;
-  if (Broker.bRiskThermometerEnabled != m_bRiskThermometerEnabled) {
-    m_bRiskThermometerEnabled = Broker.bRiskThermometerEnabled;
-    s_nRiskThermometerCount += m_bRiskThermometerEnabled ? 1 : -1;
-  }
+  TakeRiskThermometer(Broker.bRiskThermometerEnabled);
   m_bServerHalvard = Broker.bServerHalvard;
   TakeMarginAndPositionModes(Broker);
   m_bAuthenticatePasswd = Broker.bAuthenticatePasswd;
@@ -284,6 +281,12 @@ void TCorretora::TakeDefinition(const BrokerDesc& Broker) {
   m_bHasActionMessage = Broker.bHasActionMessage;
   m_bHasBuyingPower = Broker.bHasBuyingPower;
   m_btBrokerType = Broker.btBrokerType;
+}
+
+void TCorretora::TakeRiskThermometer(bool bEnabled) {
+  if (bEnabled == m_bRiskThermometerEnabled) return;
+  m_bRiskThermometerEnabled = bEnabled;
+  s_nRiskThermometerCount += m_bRiskThermometerEnabled ? 1 : -1;
 }
 
 // 255 stands for a value the server did not give.

@@ -20,16 +20,33 @@
 #include "model/routing/broker_records.h"
 #include "model/routing/leverage_records.h"
 #include "model/routing/order_enums.h"
+#include "model/routing/position_enums.h"
 #include "model/routing/risk_records.h"
 #include "platform/date_time.h"
 #include "routing/accounts/roteamento_operator.h"
 
 namespace velmar {
 
+class TAsset;
+class TByteReader;
 class TRoteamentoAccount;
 class TRoteamentoBasicAccount;
+class TSectionedBinaryReader;
+class TVelmarFileHelper;
 class TRoteamentoManager;
+class TRoteamentoOrder;
+struct CancelOrderRec;
+struct ChangeOrderRec;
+struct KrovanDumbarResultRec;
+struct KrovanMessageResultRec;
+struct KrovanNewOrderRec;
+struct SendOrderRec;
+struct StrategyPositionRec;
 struct StrategyResultRec;
+struct TPriceInfo;
+struct TSimRiskUpdateToKrovan;
+struct TVelmarRiskInner;
+struct TVelmarRiskInnerSummary;
 struct TesouroInfoRec;
 struct TKrovanSimAssetGroupsResponse;
 
@@ -98,6 +115,56 @@ class TCorretora {
   void RememberMessageAccount(std::int64_t nMessageID, const std::string& strAccountID);
   void RememberMessageWallet(std::int64_t nMessageID, std::int32_t nWalletID);
 
+  // Order requests. They come from the routing manager, on the connector thread or inside an export under the
+  // order-entry lock, and return at once: nothing here waits for a disk, the registry or a log file. A refusal answers
+  // null or -1 with the user's text in strMessage, and sends nothing. The order belongs to its account.
+  TRoteamentoOrder* SendOrder(const SendOrderRec& OrderRec, std::string& strMessage, const TPriceInfo* pPriceInfo);
+  std::int64_t SendOrderChange(const ChangeOrderRec& coOrderRec, std::string& strMessage);
+  std::int64_t SendCancel(const CancelOrderRec& coOrderRec, std::string& strMessage);
+  std::int64_t SendCancel(const std::string& strAccountID, const std::string& strClOrdID,
+                          const std::string& strPassword, TOrderOrigin ostOrderSource, const std::string& strOperatorID,
+                          std::int64_t nWalletID, std::string& strMessage);
+  // True when the broker asks for the routing password and the validation went out.
+  bool SendPasswordValidate(const std::string& strPassword, std::int64_t& nMessageID, std::string& strMessage);
+  // The message id of each answer, or -1.
+  std::int64_t SendOrderConfirmation(const std::string& strAccountID, const std::string& strResultID, bool bConfirm,
+                                     std::string& strMessage);
+  std::int64_t SendRLPConfirmation(const std::string& strAccountID, const std::string& strResultID, bool bConfirm,
+                                   std::string& strMessage);
+  // An OCO strategy for the open position that the request names; true when it was sent.
+  bool AddOCOToPosition(StrategyPositionRec& OCOPosition, std::string& strMessage);
+  void SendRiskUpdateRequest(const TSimRiskUpdateToKrovan& tRiskUpdate);
+  void SendVelmarRiskInnerAction(const TAccountDescription& AccDesc, std::uint8_t Action);
+  bool SendVelmarRiskInnerCreate(const TVelmarRiskInner& a_RiskInfo);
+  void SendAccountPositionConfigRequest(const std::string& AccountID, std::uint8_t nBolsa,
+                                        const std::string& strTicker);
+  bool GetAssetHasOCOSupport(const TAssetIdentifier& AssetID) const;
+  // Zero orders wait 10 s after the routing connection came up, unless the wallets were updated since.
+  bool CanSendZeroOrderNow(std::int64_t nLastWalletUpdateTime) const;
+  // A process-wide unique id for a request, remembered for the account and the wallet that sent it.
+  std::int64_t GetNewMessageID(const std::string& strAccountID, std::int64_t nWalletID);
+  // The local id of a new order, unique for the broker's life.
+  std::int64_t GetNewVelmarID();
+  // Puts the order's prices on the asset's tick grid.
+  static void CheckAndChangeOrderPrices(KrovanNewOrderRec& Order);
+  static void CheckAndChangePriceOrder(double& dPrice, const TAsset* Asset);
+
+  // Order history, consistency and message results.
+  // True when the account that sent the request took the result into one of its orders.
+  bool NewMessageResult(const KrovanMessageResultRec& MsgResult, TRoteamentoAccount*& Account,
+                        TRoteamentoOrder*& Order);
+  // The account of an algorithmic-order result; accounts have no algorithmic-order manager here, so no result object
+  // comes back and the answer is false.
+  bool NewDumbarMessageResult(const KrovanDumbarResultRec& MsgResult, TRoteamentoAccount*& Account);
+  // Shows a simulator balance-variation or reset result once.
+  bool CanShowMessageResultSimulador(const KrovanMessageResultRec& MsgResult);
+  TRoteamentoOrder* GetOrder(const std::string& strClOrdID, std::int64_t nVelmarID) const;
+  bool IsConsistent(std::int32_t& nConsistent, std::int32_t& nCount, std::string& strAccount) const;
+  void UpdateLastConsistent();
+  void OrderHistoryReceived();
+  // History is asked account by account here, so the broker-wide request sends nothing.
+  bool RequestOrderHistory(bool a_bAllAccounts);
+
   // Order capabilities. The lists pair each name with its code.
   std::vector<std::pair<std::string, TOrderValidity>> GetListValidity(std::uint8_t nBolsa) const;
   std::vector<std::pair<std::string, TOrderType>> GetListOrderTypes(std::uint8_t nBolsa) const;
@@ -112,6 +179,16 @@ class TCorretora {
   bool BrokerUseUTC() const;
   bool CanSendKrovanRequest() const;
   const BrokerPermissionRec* PermissionOfExchange(std::uint8_t nBolsa) const;
+
+  // Position subscriptions. The routing server reports the positions of all the broker's accounts after one
+  // subscription, which counts for the routing connection that it was sent on.
+  void SubscribePositions();
+  bool GetPositionRequested() const;
+  void RequestChangeCurrency(const std::string& strCurrency);
+  bool RequestPairPosition(const std::string& strAccountID, const std::string& strSubAccountID,
+                           const std::string& strTicker, std::uint8_t nBolsa, bool bSubscribe);
+  void ReceivedPosition(const std::string& a_strAccountId);
+  void SendPositionStatistic();
 
   // Identity and kind.
   std::int32_t CorretoraID() const { return m_nCorretoraID; }
@@ -160,7 +237,7 @@ class TCorretora {
   void SetCanSave(bool Value) { m_bCanSave = Value; }
   bool CanEraseAcc() const { return m_bCanEraseAcc; }
   void SetCanEraseAcc(bool Value) { m_bCanEraseAcc = Value; }
-  bool PositionRequested() const { return m_bPositionRequested; }
+  bool PositionRequested() const { return GetPositionRequested(); }
   void SetPositionRequested(bool Value) { m_bPositionRequested = Value; }
   const std::vector<RiskGroupDesc>* RiskGroups() const { return m_lstRiskGroups.get(); }
   std::int64_t LastTransferMessage() const { return m_nLastTransferMessage; }
@@ -190,6 +267,45 @@ class TCorretora {
   void SetHasAlgo(bool Value) { m_bHasAlgoritmos = Value; }
   TDateTime CreationDate() const { return m_dtCreate; }
 
+  // Account data requests, back office, day change and operators.
+  void RequestData();
+  // Always false.
+  bool RequestAccountData(TRoteamentoAccount& Account, bool bClearReportForm, bool a_bRequestingAllAccounts);
+  void RequestAccountBrenicData(TRoteamentoAccount& Account);
+  void RequestAllAccountBrenicData();
+  void ClearAllAccountBrenicData();
+  void RequestDumbarData();
+  void RequestAllAccountDumbarData();
+  void RequestAccountDumbarData(TRoteamentoAccount& Account);
+  void ClearAllAccountDumbarData();
+  void ResetAllAccountRequests();
+  void SubscribeBackOffice();
+  void DateChanged();
+  // True when an account was removed. Null names no account, so that every account goes.
+  bool CleanAccountList(const AccountDesc* AccountDef);
+  // Null is an empty list.
+  void UpdateOperator(const std::vector<OperatorRec>* lstOpertors, bool bFull);
+  bool BackOfficeRequested() const { return m_bBackOfficeRequested; }
+  bool RequestOrders() const { return m_bRequestOrders; }
+
+  // Broker files.
+  void SaveBroker();
+  void SaveToFile() const;
+  void LoadFromFile();
+  void SaveAccountsToFile();
+  bool LoadAccountsFromFile();
+  void LoadAccountFileOffsets();
+  void LoadAccountOrdersFromFile(TRoteamentoAccount& Account);
+  void RemoveFile() const;
+  void RemoveAccountFile(const std::string& strAcc);
+  // The account file's place of each account's orders, as the last reading or writing left it.
+  const std::unordered_map<std::string, std::int64_t>& FileAccounts() const { return m_dctFileAccounts; }
+  const std::vector<std::unique_ptr<TRoteamentoAccount>>* AccountsLoadedFromFile() const {
+    return m_lstAccountsLoadedFromFile.get();
+  }
+  std::string BrokerFileName() const;
+  std::string AccountsFileName() const;
+
  private:
   // Keeps the old state as the last one; an operation name logs the change under it.
   bool ChangeServiceState(std::string_view strOperation, TBrokerConnectionState& State,
@@ -206,6 +322,19 @@ class TCorretora {
   void TakeDefinition(const BrokerDesc& Broker);
   void TakeMarginAndPositionModes(const BrokerDesc& Broker);
   void RegisterKrovanAgent() const;
+  void TakeRiskThermometer(bool bEnabled);
+
+  // Broker files.
+  struct TAccountWorkload;
+  void ReadBrokerFile(TByteReader& in, std::int32_t nVersion);
+  void ReadFileAccounts(TByteReader& in, std::int32_t nVersion);
+  std::vector<std::unique_ptr<TRoteamentoAccount>> CreateAccountsInParallel(std::vector<TAccountWorkload>& lstWork);
+  std::unique_ptr<TRoteamentoAccount> CreateFileAccount(TAccountWorkload& Work);
+  void LogLoadedBroker(std::int32_t nVersion) const;
+  TVelmarFileHelper& AccountsFile();
+  // Reads the broker id and account id of the section that the reader entered, and remembers where the orders start.
+  std::string EnterAccountSection(TSectionedBinaryReader& in);
+  void CopyAccountsFileToErrorFolder() const;
 
   // Identity.
   TRoteamentoManager* m_Roteamento = nullptr;  // the owner
@@ -254,6 +383,7 @@ class TCorretora {
   TAccountMap m_dctAccounts;
   std::unordered_map<std::string, std::int64_t> m_dctFileAccounts;  // account id to its place in the account file
   std::unique_ptr<std::vector<std::unique_ptr<TRoteamentoAccount>>> m_lstAccountsLoadedFromFile;
+  std::unique_ptr<TVelmarFileHelper> m_pfhAccountsFile;  // the account file in memory, from its first reading
   std::unique_ptr<std::unordered_set<std::string>> m_dctWaitingPosition;
   std::int64_t m_nWaitingPositionStart = -1;
   std::int32_t m_nKrovanAgentID = -1;

@@ -144,6 +144,7 @@ bool TCorretora::GetIsNewTest(const std::string& strAccountID) const {
 
 bool TCorretora::UpdateAccountList(const std::vector<AccountDesc>& lstAccountDef, std::string& /*strMessage*/) {
   const TStopwatch watch;
+  if (m_dctFileAccounts.empty() && !lstAccountDef.empty()) LoadAccountFileOffsets();
   bool changed = false;
   int added = 0;
   for (const AccountDesc& definition : lstAccountDef) {
@@ -161,6 +162,8 @@ bool TCorretora::UpdateAccountList(const std::vector<AccountDesc>& lstAccountDef
       changed = true;
       auto account = NewAccount(definition, "TCorretora.UpdateAccountList");
       TRoteamentoAccount& created = *account;
+      created.LoadFromFile(false);
+      LoadAccountOrdersFromFile(created);
       AddAccountToDictionary(std::move(account), false, false);
       ++added;
       created.SetIsValid(true);
@@ -269,10 +272,15 @@ void TCorretora::CleanOrdersAccountByID(const std::string& strAccountID, const s
 void TCorretora::PopulateDictionaryWithLoadedAccountsFromFile() {
   if (!m_lstAccountsLoadedFromFile) return;
   const TStopwatch watch;
-  for (auto& account : *m_lstAccountsLoadedFromFile) {
-    TRoteamentoAccount& loaded = *account;
-    AddAccountToDictionary(std::move(account), false, false);
-    loaded.PopulateDictionaryWithLoadedSubAccountsFromFile();
+  // Without the account file each account reads the order files of its own that older versions left.
+  if (!LoadAccountsFromFile()) {
+    for (auto& account : *m_lstAccountsLoadedFromFile) {
+      if (!account) continue;
+      TRoteamentoAccount& loaded = *account;
+      AddAccountToDictionary(std::move(account), false, false);
+      loaded.LoadFromFile(true);
+      loaded.PopulateDictionaryWithLoadedSubAccountsFromFile();
+    }
   }
   m_lstAccountsLoadedFromFile.reset();
   if (const std::int64_t elapsed = watch.ElapsedNanos(); elapsed > c_nSlowPopulateNs) {

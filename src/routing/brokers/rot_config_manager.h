@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "core/build_profile.h"
 #include "core/reg_config_store.h"
@@ -15,6 +16,7 @@
 #include "model/market/display_types.h"
 #include "model/routing/account_description.h"
 #include "model/routing/account_enums.h"
+#include "model/routing/account_records.h"
 #include "model/routing/position_enums.h"
 #include "platform/date_time.h"
 
@@ -349,6 +351,15 @@ class TRotConfigManager : public TRegConfigManager {
   const std::string& CurrencyString() const { return m_strCurrency; }
   std::int64_t CurrencyQtdDigits() const { return m_nCurrencyQtdDigits; }
 
+  // Per-ticker order defaults, read from the registry and never written back.
+  void LoadTickerConfig();
+  void RefreshTickerConfig();
+  // The first record of the asset, in list order; null when there is none. Valid until the next LoadTickerConfig.
+  const RotAssetConfigType* GetRotConfig(const TAssetIdentifier& AssetID) const;
+  // The largest quantity of an order in the asset, -1 for no limit.
+  std::int64_t GetRotConfigMaxQtd(const TAssetIdentifier& AssetID) const;
+  const std::vector<RotAssetConfigType>& AtivosConfig() const { return m_lstAtivosConfig; }
+
   // Values that the routing side keeps here; not stored.
   bool PasswordExpired() const { return m_bPasswordExpired; }
   void SetPasswordExpired(bool value) { m_bPasswordExpired = value; }
@@ -383,7 +394,11 @@ class TRotConfigManager : public TRegConfigManager {
   void LogLoadedConfigs() const;
   std::string GraphicConfigText() const;
 
+  // Per-ticker order defaults.
+  void LoadAssetTickerConfig(const std::string& strKeyName, std::vector<TAssetIdentifier>& lstHandled);
+
   TListSubscriber<IRotConfigNotifiable> m_lstSubscribers;
+  std::vector<RotAssetConfigType> m_lstAtivosConfig;
   bool m_bSavePassword = true;
   bool m_bConfirmDOMOrder = false;
   bool m_bConfirmDOMCancel = false;

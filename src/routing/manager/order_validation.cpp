@@ -361,11 +361,15 @@ bool ValidateOrderMaxFloor(std::string& Message, const TAssetIdentifier& AssetID
   return false;
 }
 
-TOrderQtdLimits GetOrderQtdLimits(const TAssetIdentifier&) {
+TOrderQtdLimits GetOrderQtdLimits(const TAssetIdentifier& AssetID) {
   TOrderQtdLimits limits;
   if (const TRotConfigManager* settings = g_RotConfigManager) {
     limits.bMaxDefaultQtdEnabled = settings->MaxDefaultQtdEnabled();
     limits.dMaxQtd = settings->MaxQtd();
+    const RotAssetConfigType* ticker = settings->GetRotConfig(AssetID);
+    limits.bTickerUseMaxQtd = ticker && ticker->bUseMaxQtd;
+    if (limits.bTickerUseMaxQtd || !limits.bMaxDefaultQtdEnabled)
+      limits.nTickerMaxQtd = settings->GetRotConfigMaxQtd(AssetID);
   }
   return limits;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,6 +25,7 @@
 #include "model/routing/account_enums.h"
 #include "model/routing/account_records.h"
 #include "model/routing/order_records.h"
+#include "model/routing/order_requests.h"
 #include "model/routing/position_enums.h"
 #include "platform/clock.h"
 #include "platform/date_time.h"
@@ -33,12 +35,14 @@
 #include "routing/manager/routing_password_state.h"
 #include "routing/manager/routing_server_clock.h"
 #include "routing/manager/routing_subscribers.h"
+#include "routing/manager/routing_utils.h"
 
 namespace velmar {
 
 class TCorretora;
 class TRoteamentoAccount;
 class TRoteamentoOrder;
+struct TApiAcountInfo;
 
 class TRoteamentoManager final : public IRoteamentoManager {
  public:
@@ -74,6 +78,90 @@ class TRoteamentoManager final : public IRoteamentoManager {
   bool IsWaitingToRecalc(const TRoteamentoAccount* Account) const;
   void StampToRecalc(const TRoteamentoAccount* Account);
   bool HeavyLoading() const { return m_bHeavyLoading; }
+
+  // Order entry. Host threads come here inside an export, holding the order-entry lock. Nothing is raised: a request
+  // that is not sent answers null or -1 after one log line with its one rejection text. The order belongs to its
+  // account.
+  TRoteamentoOrder* SendOrder(SendOrderRec OrderRec, bool bSkipConfirm, bool bForceShowConfirm,
+                              const TPriceInfo* pPriceInfo);
+  // The exported functions' form: without a definition in the request, a named strategy's definition goes along.
+  TRoteamentoOrder* SendOrder(SendOrderRec OrderRec, const std::string& strStrategy);
+  // The message id of the cancel or change, or -1.
+  std::int64_t SendCancel(const CancelOrderRec& coOrderRec, bool bIgnoreConfirmation);
+  std::int64_t SendCancel(const TAccountDescription& AccDesc, const std::string& strPassword,
+                          const std::string& strClOrdID, TOrderOrigin ostOrderSource, const IRequestSender* Sender,
+                          bool bIgnoreConfirmation, const std::string& strOperatorID);
+  std::int64_t SendOrderChange(const ChangeOrderRec& coOrderRec, bool bIgnoreConfirmation);
+  std::int64_t SendOrderChange(const TAccountDescription& AccDesc, const std::string& strPassword,
+                               const std::string& strClOrdID, double dNewPrice, double dNewStopPrice,
+                               std::int64_t nNewQtd, std::int64_t nNewMaxFloor, TDateTime dtNewDate,
+                               TOrderOrigin ostOrderSource, const IRequestSender* Sender, bool bIgnoreConfirmation,
+                               const std::string& strOperatorID);
+  // The answers to the server's confirmation and consent questions; true when they went out.
+  bool SendOrderConfirmation(std::int32_t nCorretora, const std::string& strAccountID, const std::string& strResultID,
+                             bool bConfirm);
+  bool SendRLPConfirmation(std::int32_t nCorretora, const std::string& strAccountID, const std::string& strResultID,
+                           bool bConfirm);
+  // Any broker's order; null for an empty client order id with VelmarID -1. The order belongs to its account.
+  TRoteamentoOrder* GetOrder(const std::string& strClOrdID, std::int64_t nVelmarID) const;
+  bool GetOrder(const std::string& strClOrdID, std::int64_t nVelmarID, TRoteamentoOrder*& a_Order) const;
+  TDateTime LastSend() const { return m_dtLastSend; }
+
+  // The routing password, held as the digest of its text. Only the digest is ever kept, and it is never logged.
+  // 0 ready, 1 cancelled by the user (never here), 2 missing.
+  std::uint8_t GetSenhaMD5(const IRequestSender* Sender, const TAccountDescription& AccDesc, bool bSkipConfirm,
+                           const std::string& Password, std::uint8_t Feed) const;
+  void SetPassword(const std::string& strPassword);
+  void SetSavePassword(bool Value);
+  // The message id of the validation that a broker accepted, or -1.
+  std::int64_t ValidatePassword(const std::string& strPassword, bool bSavePassword);
+  // The password step of a routing authentication result.
+  void AuthPassword(TCorretora& Corretora, TAuthResult Result);
+  bool IsPasswordChangeResult(std::int64_t nMessageID) const;
+
+  // Order results.
+  // Drains the order results once; true when none is left.
+  bool HasProcessAllPendingOrders();
+  // The order's request has its answer.
+  void ReleasePendingOrder(const TRoteamentoOrder& Order);
+  void RefreshProgress();
+
+  // Parked results and announced accounts.
+  void RequeuePendingByBroker(std::int32_t nBrokerID);
+  void RequeuePendingByBrokers(const std::unordered_set<std::int32_t>& BrokerIDs);
+  // The accounts that the account-linking service knows, null for none.
+  void AddRemovePendingAccount(const std::vector<TApiAcountInfo>* a_lstAccountInfo);
+
+  // Queries and notices that other parts ask of the manager, on the connector thread.
+  // An account's order books by broker group; brokers without a group count nothing.
+  void UpdateAccountCountByBrokerID(const TCorretora& Corretora, std::int32_t nAddOrRemoveBroker);
+  // The empty description when no broker has such an account or sub-account; else the first broker's.
+  TAccountDescription TryGetAccDescByAccountID(const std::string& a_AccountID) const;
+  TAccountDescription TryGetAccDescBySubAccountID(const std::string& a_AccountID,
+                                                  const std::string& a_SubAccountID) const;
+  // Swallows every failure: a setting that cannot be written is simply not kept.
+  static void WriteRegistryBool(const std::string& Name, bool Value, const std::string& Section);
+  // The synthetic assets of a crypto exchange come with its security list.
+  void SubscribeCriptoSecurityList(std::uint8_t nExchange);
+  // The display currency changes no value that the library shows.
+  void ChangeCurrency(const std::string& strCurrency);
+  // "<the application's key>Roteamento\".
+  static std::string GetRoteamentoPath();
+  // 0, or 1002 when some broker offers the day-trade strategy and the asked one is not met first.
+  std::int32_t GetDefaultStrategyType(std::int32_t nBrokerID) const;
+  // No auction warning stops an order here.
+  static bool AuctionWarn(const TAssetIdentifier& AssetID, bool bPlural);
+  // The open quantity of the asset on that side in the described account's orders; 0 without the account.
+  double GetAssetOrderNumber(const TAssetIdentifier& AssetID, const TAccountDescription& AccDesc,
+                             std::uint8_t Side) const;
+  static bool IsAddOCOWithoutConfirmation();
+  // A request went out for the sender; nothing here waits to hear of it.
+  void OrderSentToSender(const IRequestSender* Sender, const std::string& strClOrdID, std::int64_t nVelmarID) const;
+  TPauseType PauseCtrl() const { return m_ptPauseCtrl; }
+  void SetPauseCtrl(TPauseType Value) { m_ptPauseCtrl = Value; }
+  TVelmarTimer& PauseTimer() { return m_tmrPause; }
+  // The outside back office's wallets; null until the server has listed them.
+  const std::vector<std::int32_t>* EnabledWallets() const { return m_lstEnabledWallets.get(); }
 
   // Listeners. The lists live as long as the manager.
   TRoutingSubscribers& Subscribers() { return m_Subscribers; }
@@ -182,7 +270,6 @@ class TRoteamentoManager final : public IRoteamentoManager {
   void ProcessBrokerSarvellState(TMessage& Message);
   void ProcessBrokerWalletState(TMessage& Message);
   void ProcessBrokerScreenerState(TMessage& Message);
-  void RequeuePendingByBroker(std::int32_t nBrokerID);
 
   // How a handler records one service's state on the broker, and reads it back.
   struct TBrokerStateChange {
@@ -199,6 +286,42 @@ class TRoteamentoManager final : public IRoteamentoManager {
   std::size_t RemoveAccountsOf(TCorretora& Corretora, bool bMarkValid);
   void FinishAccountList(TCorretora* Corretora, bool bChanged, const TStopwatch& watch);
   void AdaptAccountBatch(std::int64_t nElapsedNs);
+
+  // Order entry.
+  bool ConfirmSendOrder(SendOrderRec& soOrderRec, bool bForceShow);
+  // Replays the oldest held-back confirmation message; an emptied list goes.
+  void ReleaseDelayedMessage();
+  void ClearDelayedMessages();
+
+  // The routing password.
+  void StorePassword(const std::string& strPassword);
+  void ProcessChangePasswordResult(TMessage& Message);
+
+  // Order results: the drain of the ordered list, one handler per kind of item.
+  void ProcessOrderFull(TMessage& Message);
+  void ProcessMessageResultSignal(KrovanMessageResultRec& Result);
+  void ProcessOrderFullSignal(KrovanOrderRec& Report, std::string& strStatusText);
+  void ProcessOrderHistorySignal(KrovanOrderHistoryListRec& History);
+  void ProcessOrderChecksumSignal(KrovanOrderHistoryChecksumRec& Checksum);
+  template <class Record>
+  void ReportFailedSignal(const Record& record, const std::string& error);
+  void ProcessResetPasswordResult(TMessage& Message);
+  void ProcessOrderConfirmation(TMessage& Message);
+  void ProcessRLPConfirmation(TMessage& Message);
+  // Holds a confirmation message back until the login has completed and no other is being answered.
+  bool DelayConfirmation(TMessage& Message);
+
+  // Notices of the routing server and of the charts, and what they change.
+  static TMessageHandler FindNoticeHandler(TMessageID id);
+  void ProcessLoginBrokerList(TMessage& Message);
+  void UpdateBrokersList(std::vector<std::int32_t> lstBrokers);
+  void RemoveListedOutBroker(std::int32_t nBrokerID);
+  void ProcessRefreshOrderStatus(TMessage& Message);
+  void ProcessTextMessage(TMessage& Message);
+  void ProcessDisableLanguageRobots(TMessage& Message);
+  void ProcessSinacorWalletListResult(TMessage& Message);
+  void ProcessActionMessageResult(TMessage& Message);
+  void OnPauseTimer();
 
   // Creation and end.
   void OnRefreshProgressTimeout();
@@ -230,6 +353,12 @@ class TRoteamentoManager final : public IRoteamentoManager {
 
   // The routing password.
   TRoutingPasswordState m_PasswordState;
+
+  // Order entry and the server's confirmation questions.
+  TDateTime m_dtLastSend = 0;
+  // Messages held back while a confirmation is answered or the login has not completed, oldest first.
+  std::unique_ptr<std::deque<TMessage>> m_lstMsgFromKrovanPending;
+  bool m_bOnShowMsgBox = false;
 
   // Brokers.
   TListMap<std::int32_t, std::unique_ptr<TCorretora>> m_dctCorretora;  // in order of registration
@@ -263,7 +392,25 @@ class TRoteamentoManager final : public IRoteamentoManager {
   TVelmarTimer m_tmrProgressRefresh;
   TVelmarTimer m_tmrProgressRefreshTimeout;
   TVelmarTimer m_tmrReportTimeout;
+
+  // Notices and the pause of order entry.
+  TPauseType m_ptPauseCtrl = TPauseType::ptNone1;
+  TVelmarTimer m_tmrPause =  // a timer's usual second
+      TVelmarTimer::Disabled("TRoteamentoManager.m_tmrPause", 1'000, [this] { OnPauseTimer(); });
+  std::unique_ptr<std::vector<std::int32_t>> m_lstEnabledWallets;
 };
+
+// The password state of a request: ready (a digest is given, or none is needed), cancelled by the user (never in this
+// library, which asks nobody), missing.
+inline constexpr std::uint8_t c_nPasswordReady = 0;
+inline constexpr std::uint8_t c_nPasswordCancelled = 1;
+inline constexpr std::uint8_t c_nPasswordMissing = 2;
+// Whether the account's broker asks for the routing password: always without a routing manager and for the empty
+// description, never for an unknown broker.
+bool NeedsRoutingPassword(const TAccountDescription& AccDesc);
+
+// The name of a kind of order result, for the logs of their drain.
+std::string PendingSignalKindToString(TPendingOrderSignalType kind);
 
 // Null until it is created after the first login, unless the library runs for market data only.
 extern TRoteamentoManager* g_Roteamento;

@@ -16,6 +16,7 @@
 #include "platform/numbers.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/corretora.h"
+#include "routing/brokers/rot_config_manager.h"
 #include "routing/manager/roteamento_manager.h"
 
 namespace velmar {
@@ -103,7 +104,9 @@ void TRoteamentoManager::ProcessAuthResult(TMessage& Message) {
   AppendLogRoteamento("TRoteamentoManager.ProcessAuthResult : BrokerID={} AuthType={} LoginResult={}", nBrokerID,
                       AuthTypeName(AuthType), ToString(LoginResult));
   if (!broker) return;
-  // Types 1 and 2 are results of the routing password, which an unknown type is taken for as well.
+  // Types 1 and 2 are results of the routing password; an unknown type is taken for both.
+  const bool bLogin = AuthType == TLoginKind::lkLogin;
+  if (!bLogin) AuthPassword(*broker, LoginResult);
   if (AuthType != TLoginKind::lkRotPass && AuthType != TLoginKind::lkCarLogin) AuthLogin(*broker, Ord(LoginResult));
 }
 
@@ -290,6 +293,7 @@ void TRoteamentoManager::FinishAccountList(TCorretora* Corretora, bool bChanged,
                        PerformanceLogType::pltRoteamento, watch.ElapsedNanos());
   m_nAccountListProcessed = 0;
   m_nAccountListTotal = 0;
+  if (g_RotConfigManager) g_RotConfigManager->RefreshTickerConfig();
   m_dProcessAccMultiplier = 1;
   m_dAccumulatedError = 0;
 }
@@ -361,6 +365,7 @@ void TRoteamentoManager::ProcessAccountDescription(TAccountDescSignal&& Signal) 
                   UpdateHasOfficeOrManagerAccount();
                 });
   if (!changed) return;
+  if (g_RotConfigManager) g_RotConfigManager->RefreshTickerConfig();
   TRoteamentoAccount* account = broker ? broker->GetAccountByID(description.strContaID, false, "") : nullptr;
   m_Subscribers.NotifyAccountChange(account ? broker : nullptr, account);
 }

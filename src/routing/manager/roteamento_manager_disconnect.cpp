@@ -18,6 +18,7 @@ void TRoteamentoManager::Disconnect() {
   }
   m_ParkedResults.ClearConnectionData();
   m_PasswordState.SetPendingValidatePassword(false);
+  ClearDelayedMessages();
   m_dctToRecalcAndNotify.reset();
   AppendLogRoteamento("TRoteamentoManager.Disconnect : END");
 }

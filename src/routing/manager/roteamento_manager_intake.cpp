@@ -318,9 +318,20 @@ TRoteamentoManager::TMessageHandler TRoteamentoManager::FindHandler(TMessageID i
       {WM_ROT_ACCOUNT_LIST, &TRoteamentoManager::ProcessAccounts},
       {WM_ROT_REMOVE_INVALID_ACCOUNTS, &TRoteamentoManager::RemoveInvalidAccounts},
       {WM_KROVAN_ROTEAMENTO_SIGNAL, &TRoteamentoManager::ProcessRoteamentoSignal},
+      // Order results, drained from one ordered list.
+      {WM_KROVAN_HISTORY_CHECKSUM, &TRoteamentoManager::ProcessOrderFull},
+      {WM_KROVAN_HISTORY_RETURN, &TRoteamentoManager::ProcessOrderFull},
+      {WM_KROVAN_MSG_RETURN, &TRoteamentoManager::ProcessOrderFull},
+      {WM_KROVAN_OCO_RETURN, &TRoteamentoManager::ProcessOrderFull},
+      {WM_KROVAN_ORDER_RETURN, &TRoteamentoManager::ProcessOrderFull},
+      // The routing password, and the server's confirmation questions.
+      {WM_KROVAN_PASSWORD_CHANGE_RETURN, &TRoteamentoManager::ProcessChangePasswordResult},
+      {WM_KROVAN_RESULT_RESET_PASSWORD, &TRoteamentoManager::ProcessResetPasswordResult},
+      {WM_KROVAN_ORDER_CONFIRMATION, &TRoteamentoManager::ProcessOrderConfirmation},
+      {WM_BACKOFFICE_RLP_CONFIRMATION, &TRoteamentoManager::ProcessRLPConfirmation},
   };
   const auto found = std::ranges::find(c_arHandlers, id, &TEntry::nID);
-  return found == std::end(c_arHandlers) ? nullptr : found->Handler;
+  return found == std::end(c_arHandlers) ? FindNoticeHandler(id) : found->Handler;
 }
 
 void TRoteamentoManager::ProcessMessage(TMessage& Message) {

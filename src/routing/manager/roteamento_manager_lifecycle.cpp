@@ -64,7 +64,10 @@ void CreateRoteamento() {
     }
     g_IRoteamento = g_Roteamento;
     TDataFeedManager* hub = DataFeedManager();
-    if (hub && g_RotConfigManager && g_Roteamento) hub->SetHasRoteamento(true);
+    if (hub && g_RotConfigManager && g_Roteamento) {
+      hub->SetHasRoteamento(true);
+      g_RotConfigManager->LoadTickerConfig();
+    }
   } catch (...) {
     AppendLogError("CreateRoteamento : Failed Error={}", CurrentExceptionMessage());
   }
@@ -115,7 +118,12 @@ TRoteamentoManager::~TRoteamentoManager() {
   if (g_IRoteamento == this) g_IRoteamento = nullptr;
   LogPendingAtDestroy();
   if (!m_bSavedBrokers) SaveCorretorasToFile();
-  ReleaseMember(this, "m_dctCorretora", [this] { m_dctCorretora.Clear(); });
+  ReleaseMember(this, "m_dctCorretora", [this] {
+    for (const auto& [id, broker] : m_dctCorretora) {
+      if (!m_bSavedBrokers) broker->SaveBroker();
+    }
+    m_dctCorretora.Clear();
+  });
   StoreDeltaTimeWithServer();
 }
 

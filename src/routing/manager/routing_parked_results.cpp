@@ -16,3 +16,16 @@ bool TRoutingParkedResults::IsEmpty() const {
 }
 
 }  // namespace velmar
+
+namespace velmar {
+
+std::int32_t ParkedBrokerID(const KrovanAccountPositionReturnRec& entry) { return entry.nBrokerID; }
+std::int32_t ParkedBrokerID(const KrovanOrderHistoryListRec& entry) { return entry.nBrokerID; }
+std::int32_t ParkedBrokerID(const TesouroAccountListRec& entry) { return entry.nBrokerID; }
+std::int32_t ParkedBrokerID(const KrovanBalanceReturnMsgRec& entry) { return entry.nBrokerID; }
+const std::string& ParkedAccountID(const KrovanAccountPositionReturnRec& entry) { return entry.strAccountID; }
+const std::string& ParkedAccountID(const KrovanOrderHistoryListRec& entry) { return entry.strAccountID; }
+const std::string& ParkedAccountID(const TesouroAccountListRec& entry) { return entry.strAccountID; }
+const std::string& ParkedAccountID(const KrovanBalanceReturnMsgRec& entry) { return entry.Balance.strClientCode; }
+
+}  // namespace velmar

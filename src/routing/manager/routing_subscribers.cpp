@@ -334,6 +334,12 @@ void TRoutingSubscribers::NotifyPasswordChange(TAuthResult LoginResult, const st
                       BoolToLogText(bSave));
 }
 
+void TRoutingSubscribers::NotifyAuthResult(std::uint8_t Result, const std::string& Password) {
+  WalkStrict<IRotAuthNotifiable>(m_lstAuthSubscribers, c_bForward,
+                                 "TRoteamentoManager.NotifyAuthResult : nIndex=", Untimed(),
+                                 [&](IRotAuthNotifiable& l) { l.AuthResult(Result, Password); });
+}
+
 void TRoutingSubscribers::NotifyGHPInfoChange(TCorretora* Corretora) {
   WalkStrict<IRoteamentoNotifiable>(m_lstSubscribers, c_bForward,
                                     "TRoteamentoManager.NotifyGHPInfoChange : nIndex=", Untimed(),

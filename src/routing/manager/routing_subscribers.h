@@ -103,6 +103,8 @@ class TRoutingSubscribers {
   void NotifyEventList(TCorretora* Corretora, const std::vector<KrovanOrderEventRec>& Events, TRoteamentoOrder* Order,
                        TRoteamentoAccount* Account);
   void NotifyPasswordChange(TAuthResult LoginResult, const std::string& Text, bool bSave);
+  // The result of a routing-password validation, to the authentication listeners.
+  void NotifyAuthResult(std::uint8_t Result, const std::string& Password);
   void NotifyGHPInfoChange(TCorretora* Corretora);
 
   void NotifySubAccountList(TCorretora* Corretora, TRoteamentoAccount* Account);

@@ -74,6 +74,28 @@ constexpr std::pair<std::string_view, std::string_view> c_arForeignKeys[] = {
     {"SpecialOrderManagerU", "SumGainLoss"},
     {"Main", "TBXRisk.Caption"},
     {"NewAccountFormU", "SubAccount"},
+    // Order entry, the routing password and the gain and loss check of special orders.
+    {"RoteamentoManagerU", "ErrorCantComplete"},
+    {"RoteamentoManagerU", "QtdInvalid"},
+    {"RoteamentoManagerU", "MaxFloorInvalid"},
+    {"RoteamentoManagerU", "PasswordMustNotBeEmpty"},
+    {"RoteamentoManagerU", "ErrorFollowWallet"},
+    {"RoteamentoManagerU", "ErrorFollowWalletLink"},
+    {"RoteamentoManagerU", "ErrorSendCancel"},
+    {"RoteamentoManagerU", "ErrorSendModify"},
+    {"RoteamentoManagerU", "CannotChangeStop"},
+    {"RoteamentoManagerU", "Error"},
+    {"RoteamentoManagerU", "RotWarn"},
+    {"RoteamentoConstantsU", "TryorGenNewPassword"},
+    {"RoteamentoConstantsU", "GenNewPassword"},
+    {"RoteamentoConstantsU", "UnknownError"},
+    {"SpecialOrderManagerU", "CantFindStrategy"},
+    {"SpecialOrderManagerU", "CantFindAsset"},
+    {"SpecialOrderManagerU", "WrongInput"},
+    {"SpecialOrderManagerU", "GainLossMinimo"},
+    {"SpecialOrderManagerU", "GainLossMinimoP"},
+    {"SpecialOrderManagerU", "SumGainLossP"},
+    {"SpecialOrderManagerU", "LowOrderPrice"},
 };
 
 class TRoutingTextSet {

@@ -12,18 +12,6 @@ using testing::StartsWith;
 constexpr std::uint8_t c_nLimit = static_cast<std::uint8_t>(TOrderType::botLimit);
 constexpr std::uint8_t c_nMarket = static_cast<std::uint8_t>(TOrderType::botMarket);
 
-// Market and limit orders, valid for the day, in every permission group.
-std::vector<BrokerPermissionRec> MarketAndLimit() {
-  std::vector<BrokerPermissionRec> permissions;
-  for (const auto group : {TPermissionGroup::bpgBovespa, TPermissionGroup::bpgBMF, TPermissionGroup::bpgOthers}) {
-    permissions.push_back({.bEnabled = true,
-                           .arValidateType = {TOrderValidity::btfDay},
-                           .arOrderType = {TOrderType::botMarket, TOrderType::botLimit},
-                           .PermissionGroup = group});
-  }
-  return permissions;
-}
-
 class AccountAdmission : public AccountFixture {
  protected:
   AccountAdmission() {

@@ -31,7 +31,20 @@ struct TOrderFields {
   std::string strSubAccountID;
   TAssetIdentifier AssetID{"PETR4", 'B'};
   std::int64_t nWalletID = 0;
+  TDateTime dtCreationDate = 0;  // 0: the last update
 };
+
+// Market and limit orders, valid for the day, in every permission group.
+inline std::vector<BrokerPermissionRec> MarketAndLimit() {
+  std::vector<BrokerPermissionRec> permissions;
+  for (const auto group : {TPermissionGroup::bpgBovespa, TPermissionGroup::bpgBMF, TPermissionGroup::bpgOthers}) {
+    permissions.push_back({.bEnabled = true,
+                           .arValidateType = {TOrderValidity::btfDay},
+                           .arOrderType = {TOrderType::botMarket, TOrderType::botLimit},
+                           .PermissionGroup = group});
+  }
+  return permissions;
+}
 
 class AccountFixture : public testing::Test {
  protected:
@@ -57,9 +70,16 @@ class AccountFixture : public testing::Test {
   }
 
   static std::unique_ptr<TRoteamentoOrder> NewOrder(TRoteamentoAccount& account, const TOrderFields& fields) {
+    KrovanOrderRec report = ReportOf(account.AccountID(), fields);
+    return std::make_unique<TRoteamentoOrder>(&account, &report);
+  }
+
+  // A report of the server about an order of the account.
+ public:
+  static KrovanOrderRec ReportOf(const std::string& strAccountID, const TOrderFields& fields) {
     KrovanOrderRec report;
     report.nBrokerID = c_nBrokerID;
-    report.strAccountID = account.AccountID();
+    report.strAccountID = strAccountID;
     report.strSubAccountID = fields.strSubAccountID;
     report.AssetID = fields.AssetID;
     report.strClOrdID = fields.strClOrdID;
@@ -70,13 +90,14 @@ class AccountFixture : public testing::Test {
     report.nQtd = fields.nLeavesQtd;
     report.nLeavesQtd = fields.nLeavesQtd;
     report.dPrice = 10;
-    report.dtCreationDate = fields.dtLastUpdate;
+    report.dtCreationDate = fields.dtCreationDate != 0 ? fields.dtCreationDate : fields.dtLastUpdate;
     report.dtLastUpdate = fields.dtLastUpdate;
     report.dtCloseDate = fields.dtCloseDate;
     report.nWalletID = fields.nWalletID;
-    return std::make_unique<TRoteamentoOrder>(&account, &report);
+    return report;
   }
 
+ protected:
   // Appends to today's list, which the caller keeps in order.
   static TRoteamentoOrder& AddToday(TRoteamentoAccount& account, const TOrderFields& fields) {
     return *account.GetTodayOrders().emplace_back(NewOrder(account, fields));

@@ -6,51 +6,14 @@
 #include "platform/exceptions.h"
 #include "routing/accounts/roteamento_order.h"
 #include "sandbox/wire.h"
+#include "tests/routing/accounts/order_record_fields.h"
 
 namespace velmar::test {
 namespace {
 
 using sandbox::TFields;
 
-constexpr TDateTime c_dtCreation = 46000.5;
-constexpr TDateTime c_dtUpdate = 46000.75;
-
-// Fields 2 to 33, the part that every version has. The message is "Ação" in Windows-1252.
-TFields CommonFields() {
-  return TFields()
-      .Text16("PETR4")
-      .Text16("B")
-      .U8(0)
-      .Text16("")
-      .Text16("C1")
-      .Text16("")
-      .Text16("")
-      .Double(2.0)
-      .I64(100)
-      .U8(1)
-      .Double(0)
-      .U8(2)
-      .U8(1)
-      .U8(200)
-      .Double(0)
-      .Double(0)
-      .Double(0)
-      .Double(0)
-      .Double(0)
-      .U8(200)
-      .U32(1002)
-      .I64(40)
-      .I64(60)
-      .Double(1.5)
-      .U8(1)
-      .Text16("A\xE7\xE3o")
-      .Double(c_dtCreation)
-      .Double(c_dtUpdate)
-      .Double(0)
-      .I64(77)
-      .I64(12'500)
-      .I64(0);
-}
+using namespace order_record;
 
 // Two trades, of 20 and 40; the quantities take four bytes up to version 8.
 TFields Executions(bool bShortQtd) {
@@ -66,21 +29,6 @@ TFields Executions(bool bShortQtd) {
     fields.Double(1.5).U8(0).Text16(id);
   }
   return fields;
-}
-
-// Fields 34 to 43, which version 8 has in full.
-TFields FieldsUpToEventID() {
-  return TFields()
-      .Double(46000.6)
-      .U8(1)
-      .I64(9)
-      .I64(3)
-      .U8(5)
-      .U8(1)
-      .U8(1)
-      .I64(55)
-      .I64(-1)  // the hedge id, sign-extended
-      .I64(900);
 }
 
 TFields Version15Record() {

@@ -28,7 +28,7 @@ TEST_F(RoutingTextsTest, EveryKeyOfTheSetHasAText) {
   // The set is fetched on first use: no key of it may be missing from the tables.
   EXPECT_FALSE(log.Contains("DUMMY")) << log.Text();
   EXPECT_EQ(RotText("SymbolWithoutPrice"), " without price");
-  EXPECT_EQ(RotText("RoteamentoManagerU.ErrorUserAbort"), "Canceled by the user");
+  EXPECT_EQ(RotText("RoteamentoManagerU.ErrorUserAbort"), "Trade canceled by user");
   EXPECT_EQ(RotText("NoSuchKey"), "");
 }
 

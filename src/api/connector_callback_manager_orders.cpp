@@ -1,0 +1,226 @@
+// What the host hears of orders: their changes, the answers of order-history requests and the results of trading
+// messages. The first-generation callbacks share one set of arguments, which is built from an order of an account or
+// from a report of the server, with every text converted once.
+#include "api/connector_callback_manager.h"
+#include "api/marshalling.h"
+#include "api/order_callback_args.h"
+#include "core/enum_names.h"
+#include "model/routing/history_records.h"
+#include "model/routing/order_records.h"
+#include "platform/encodings.h"
+#include "routing/accounts/roteamento_account.h"
+#include "routing/accounts/roteamento_order.h"
+#include "routing/brokers/corretora.h"
+#include "routing/manager/roteamento_manager.h"
+
+namespace velmar {
+namespace {
+
+// Counts and sides go to the host as 32-bit integers, which keep the low half of a wider value.
+std::int32_t Low32(std::int64_t value) { return static_cast<std::int32_t>(value); }
+
+std::u16string DateText(TDateTime value) { return Utf8ToUtf16(FormatConnectorDateTime(value)); }
+
+// The holder of an account that the routing manager knows, else empty.
+std::string HolderOf(std::int32_t nBrokerID, const std::string& strAccountID) {
+  TCorretora* broker = nullptr;
+  const TRoteamentoManager* routing = g_Roteamento;
+  if (!routing || !routing->TryGetBrokerByID(nBrokerID, broker)) return {};
+  const TRoteamentoBasicAccount* account = broker->GetBasicAccountByID(strAccountID, {});
+  return account ? account->NomeTitular() : std::string();
+}
+
+}  // namespace
+
+// The client order id is written under the orders' data lock; the message text takes that lock itself.
+TConnectorCallbackManager::TOrderCallbackArgs::TOrderCallbackArgs(const TRoteamentoOrder& order)
+    : Asset(order.AssetID()),
+      nCorretora(order.Corretora()),
+      nQtd(Low32(order.Qtd())),
+      nTradedQtd(Low32(order.TradedQtd())),
+      nLeavesQtd(Low32(order.LeavesQtd())),
+      nSide(Ord(order.Side())),
+      nValidity(Ord(order.Validade())),
+      sPrice(order.Price()),
+      sStopPrice(order.StopPrice()),
+      sAvgPrice(order.AvgPrice()),
+      nVelmarID(order.VelmarID()),
+      TipoOrdem(Utf8ToUtf16(ToString(order.TipoOrdem()))),
+      Conta(Utf8ToUtf16(order.Conta())),
+      Titular(Utf8ToUtf16(order.Titular())),
+      Status(Utf8ToUtf16(ToString(order.Status()))),
+      Date(DateText(order.Date())),
+      LastUpdate(DateText(order.LastUpdate())),
+      CloseDate(DateText(order.CloseDate())),
+      ValidityDate(DateText(order.ValidityDate())),
+      TextMessage(Utf8ToUtf16(order.TextMessage())) {
+  const TRoteamentoOrder::TDataLock lock;
+  ClOrdID = Utf8ToUtf16(order.ClOrdID());
+}
+
+TConnectorCallbackManager::TOrderCallbackArgs::TOrderCallbackArgs(const KrovanOrderRec& report)
+    : Asset(report.AssetID),
+      nCorretora(report.nBrokerID),
+      nQtd(Low32(report.nQtd)),
+      nTradedQtd(Low32(report.nCumQtd)),
+      nLeavesQtd(Low32(report.nLeavesQtd)),
+      nSide(Ord(report.Side)),
+      nValidity(Ord(report.Validade)),
+      sPrice(report.dPrice),
+      sStopPrice(report.sStopPrice),
+      sAvgPrice(report.sAvgPrice),
+      nVelmarID(report.nVelmarID),
+      TipoOrdem(Utf8ToUtf16(ToString(report.TipoOrdem))),
+      Conta(Utf8ToUtf16(report.strAccountID)),
+      Titular(Utf8ToUtf16(HolderOf(report.nBrokerID, report.strAccountID))),
+      ClOrdID(Utf8ToUtf16(report.strClOrdID)),
+      Status(Utf8ToUtf16(ToString(report.Status))),
+      Date(DateText(report.dtCreationDate)),
+      LastUpdate(DateText(report.dtLastUpdate)),
+      CloseDate(DateText(report.dtCloseDate)),
+      ValidityDate(DateText(report.dtValidityDate)) {}
+
+void TConnectorCallbackManager::OnOrderChange(TCorretora* /*Corretora*/, TRoteamentoAccount* /*Account*/,
+                                              TOrderUpdateType /*outType*/, TRoteamentoOrder* Order) {
+  if (!Order) return;
+  InvokeOrderChangeCallback(*Order);
+  InvokeOrderChangeCallbackV2(*Order);
+  InvokeOrderCallback(*Order);
+}
+
+void TConnectorCallbackManager::InvokeTradingMessageResultCallback(const KrovanMessageResultRec& a_Result) {
+  const auto callback = m_Callbacks.m_TradingMessageResultCallback.load();
+  if (!callback) return;
+  const std::u16string clOrdID = Utf8ToUtf16(a_Result.strClOrdID);
+  const std::u16string message = Utf8ToUtf16(a_Result.strMessage);
+  const TConnectorTradingMessageResult result{
+      .Version = 0,
+      .BrokerID = a_Result.nBrokerID,
+      .OrderID = {.Version = 0, .LocalOrderID = a_Result.nVelmarID, .ClOrderID = clOrdID.c_str()},
+      .MessageID = a_Result.nMessageID,
+      .ResultCode = static_cast<std::uint8_t>(a_Result.ResultCode),
+      .Message = message.c_str(),
+      .MessageLength = static_cast<std::int32_t>(message.size())};
+  CallHost("TConnectorCallbackManager.InvokeTradingMessageResultCallback", [&] { callback(&result); });
+}
+
+// The order-history callback, when set, stands for all the per-order callbacks: the host then enumerates.
+void TConnectorCallbackManager::DoOrderHistory(const KrovanOrderHistoryListRec& a_OrderHistory) {
+  if (m_Callbacks.m_OrderHistoryCallback.load()) return InvokeOrderHistoryCallback(a_OrderHistory);
+  if (!m_Callbacks.m_HistoryCallback.load() && !m_Callbacks.m_HistoryCallbackV2.load() &&
+      !m_Callbacks.m_OrderCallback.load())
+    return;
+  for (const auto* list :
+       {&a_OrderHistory.lstOrderToday, &a_OrderHistory.lstOrderHistory, &a_OrderHistory.lstOrderReplay}) {
+    for (const KrovanOrderRec& order : *list) {
+      InvokeHistoryCallback(order);
+      InvokeHistoryCallbackV2(order);
+      InvokeOrderCallback(order);
+    }
+  }
+}
+
+void TConnectorCallbackManager::InvokeOrderHistoryCallback(const KrovanOrderHistoryListRec& a_OrderHistory) {
+  const auto callback = m_Callbacks.m_OrderHistoryCallback.load();
+  if (!callback) return;
+  const std::u16string accountID = Utf8ToUtf16(a_OrderHistory.strAccountID);
+  const std::u16string subAccountID = Utf8ToUtf16(a_OrderHistory.strSubAccountID);
+  const TConnectorAccountIdentifier identifier{.Version = 0,
+                                               .BrokerID = a_OrderHistory.nBrokerID,
+                                               .AccountID = accountID.c_str(),
+                                               .SubAccountID = subAccountID.c_str(),
+                                               .Reserved = 0};
+  CallHost("TConnectorCallbackManager.InvokeOrderHistoryCallback", [&] { callback(&identifier); });
+}
+
+// Each Invoke builds the arguments only when its callback is set.
+
+void TConnectorCallbackManager::InvokeOrderChangeCallback(const TRoteamentoOrder& a_Order) {
+  if (m_Callbacks.m_OrderChangeCallback.load()) DeliverOrderChange(TOrderCallbackArgs(a_Order));
+}
+
+void TConnectorCallbackManager::InvokeOrderChangeCallbackV2(const TRoteamentoOrder& a_Order) {
+  if (m_Callbacks.m_OrderChangeCallbackV2.load()) DeliverOrderChangeV2(TOrderCallbackArgs(a_Order));
+}
+
+void TConnectorCallbackManager::InvokeHistoryCallback(const TRoteamentoOrder& a_Order) {
+  if (m_Callbacks.m_HistoryCallback.load()) DeliverHistory(TOrderCallbackArgs(a_Order));
+}
+
+void TConnectorCallbackManager::InvokeHistoryCallbackV2(const TRoteamentoOrder& a_Order) {
+  if (m_Callbacks.m_HistoryCallbackV2.load()) DeliverHistoryV2(TOrderCallbackArgs(a_Order));
+}
+
+void TConnectorCallbackManager::InvokeHistoryCallback(const KrovanOrderRec& a_Order) {
+  if (m_Callbacks.m_HistoryCallback.load()) DeliverHistory(TOrderCallbackArgs(a_Order));
+}
+
+void TConnectorCallbackManager::InvokeHistoryCallbackV2(const KrovanOrderRec& a_Order) {
+  if (m_Callbacks.m_HistoryCallbackV2.load()) DeliverHistoryV2(TOrderCallbackArgs(a_Order));
+}
+
+void TConnectorCallbackManager::InvokeOrderCallback(const TRoteamentoOrder& a_Order) {
+  const auto callback = m_Callbacks.m_OrderCallback.load();
+  if (!callback) return;
+  std::u16string clOrdID;
+  {
+    const TRoteamentoOrder::TDataLock lock;
+    clOrdID = Utf8ToUtf16(a_Order.ClOrdID());
+  }
+  const TConnectorOrderIdentifier identifier{
+      .Version = 0, .LocalOrderID = a_Order.VelmarID(), .ClOrderID = clOrdID.c_str()};
+  CallHost("TConnectorCallbackManager.InvokeOrderCallback", [&] { callback(&identifier); });
+}
+
+void TConnectorCallbackManager::InvokeOrderCallback(const KrovanOrderRec& a_Order) {
+  const auto callback = m_Callbacks.m_OrderCallback.load();
+  if (!callback) return;
+  const std::u16string clOrdID = Utf8ToUtf16(a_Order.strClOrdID);
+  const TConnectorOrderIdentifier identifier{
+      .Version = 0, .LocalOrderID = a_Order.nVelmarID, .ClOrderID = clOrdID.c_str()};
+  CallHost("TConnectorCallbackManager.InvokeOrderCallback", [&] { callback(&identifier); });
+}
+
+void TConnectorCallbackManager::DeliverHistory(const TOrderCallbackArgs& a) {
+  const auto callback = m_Callbacks.m_HistoryCallback.load();
+  if (!callback) return;
+  CallHost("TConnectorCallbackManager.InvokeHistoryCallback", [&] {
+    callback(a.Asset.IDRec(), a.nCorretora, a.nQtd, a.nTradedQtd, a.nLeavesQtd, a.nSide, a.sPrice, a.sStopPrice,
+             a.sAvgPrice, a.nVelmarID, a.TipoOrdem.c_str(), a.Conta.c_str(), a.Titular.c_str(), a.ClOrdID.c_str(),
+             a.Status.c_str(), a.Date.c_str());
+  });
+}
+
+void TConnectorCallbackManager::DeliverHistoryV2(const TOrderCallbackArgs& a) {
+  const auto callback = m_Callbacks.m_HistoryCallbackV2.load();
+  if (!callback) return;
+  CallHost("TConnectorCallbackManager.InvokeHistoryCallbackV2", [&] {
+    callback(a.Asset.IDRec(), a.nCorretora, a.nQtd, a.nTradedQtd, a.nLeavesQtd, a.nSide, a.nValidity, a.sPrice,
+             a.sStopPrice, a.sAvgPrice, a.nVelmarID, a.TipoOrdem.c_str(), a.Conta.c_str(), a.Titular.c_str(),
+             a.ClOrdID.c_str(), a.Status.c_str(), a.Date.c_str(), a.LastUpdate.c_str(), a.CloseDate.c_str(),
+             a.ValidityDate.c_str());
+  });
+}
+
+void TConnectorCallbackManager::DeliverOrderChange(const TOrderCallbackArgs& a) {
+  const auto callback = m_Callbacks.m_OrderChangeCallback.load();
+  if (!callback) return;
+  CallHost("TConnectorCallbackManager.InvokeOrderChangeCallback", [&] {
+    callback(a.Asset.IDRec(), a.nCorretora, a.nQtd, a.nTradedQtd, a.nLeavesQtd, a.nSide, a.sPrice, a.sStopPrice,
+             a.sAvgPrice, a.nVelmarID, a.TipoOrdem.c_str(), a.Conta.c_str(), a.Titular.c_str(), a.ClOrdID.c_str(),
+             a.Status.c_str(), a.Date.c_str(), a.TextMessage.c_str());
+  });
+}
+
+void TConnectorCallbackManager::DeliverOrderChangeV2(const TOrderCallbackArgs& a) {
+  const auto callback = m_Callbacks.m_OrderChangeCallbackV2.load();
+  if (!callback) return;
+  CallHost("TConnectorCallbackManager.InvokeOrderChangeCallbackV2", [&] {
+    callback(a.Asset.IDRec(), a.nCorretora, a.nQtd, a.nTradedQtd, a.nLeavesQtd, a.nSide, a.nValidity, a.sPrice,
+             a.sStopPrice, a.sAvgPrice, a.nVelmarID, a.TipoOrdem.c_str(), a.Conta.c_str(), a.Titular.c_str(),
+             a.ClOrdID.c_str(), a.Status.c_str(), a.Date.c_str(), a.LastUpdate.c_str(), a.CloseDate.c_str(),
+             a.ValidityDate.c_str(), a.TextMessage.c_str());
+  });
+}
+
+}  // namespace velmar

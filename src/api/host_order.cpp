@@ -1,0 +1,53 @@
+#include "api/host_order.h"
+
+#include "api/marshalling.h"
+#include "platform/encodings.h"
+#include "routing/accounts/roteamento_order.h"
+
+namespace velmar {
+
+THostOrder::THostOrder(const TRoteamentoOrder& order, std::uint8_t version) {
+  const TAccountDescription account = order.AccDesc();
+  {
+    const TRoteamentoOrder::TDataLock lock;
+    m_strClOrdID = Utf8ToUtf16(order.ClOrdID());
+  }
+  m_strAccountID = Utf8ToUtf16(account.strAccountID);
+  m_strSubAccountID = Utf8ToUtf16(account.strSubAccountID);
+  m_strTicker = Utf8ToUtf16(order.AssetID().strTicker);
+  m_strExchange = Utf8ToUtf16(BolsaToStr(order.AssetID().nBolsa));
+
+  TConnectorOrder& r = m_Record;
+  r.Version = version;
+  r.OrderID = {.Version = 0, .LocalOrderID = order.VelmarID(), .ClOrderID = m_strClOrdID.c_str()};
+  r.AccountID = {.Version = 0,
+                 .BrokerID = account.nCorretoraID,
+                 .AccountID = m_strAccountID.c_str(),
+                 .SubAccountID = m_strSubAccountID.c_str(),
+                 .Reserved = 0};
+  r.AssetID = {.Version = 0,
+               .Ticker = m_strTicker.c_str(),
+               .Exchange = m_strExchange.c_str(),
+               .FeedType = static_cast<std::uint8_t>(order.AssetID().ftFeed)};
+  if (version > 1) return;
+
+  m_strTextMessage = Utf8ToUtf16(order.TextMessage());
+  r.Quantity = order.Qtd();
+  r.TradedQuantity = order.TradedQtd();
+  r.LeavesQuantity = order.LeavesQtd();
+  r.Price = order.Price();
+  r.StopPrice = order.StopPrice();
+  r.AveragePrice = order.AvgPrice();
+  r.OrderSide = static_cast<std::uint8_t>(order.Side());
+  r.OrderType = static_cast<std::uint8_t>(order.TipoOrdem());
+  r.OrderStatus = static_cast<std::uint8_t>(order.Status());
+  r.ValidityType = static_cast<std::uint8_t>(order.Validade());
+  r.Date = DateTimeToSystemTime(order.Date());
+  r.LastUpdate = DateTimeToSystemTime(order.LastUpdate());
+  r.CloseDate = DateTimeToSystemTime(order.CloseDate());
+  r.ValidityDate = DateTimeToSystemTime(order.ValidityDate());
+  r.TextMessage = m_strTextMessage.c_str();
+  if (version == 1) r.EventID = order.LastEventID();
+}
+
+}  // namespace velmar

@@ -1,0 +1,40 @@
+// The arguments of the first-generation order callbacks, built once from an order of an account or from a report of
+// the server. Built under the engine lock; the texts are the object's own, so it may be delivered after the lock goes.
+#pragma once
+
+#include <string>
+
+#include "api/connector_callback_manager.h"
+#include "api/host_asset.h"
+
+namespace velmar {
+
+struct TConnectorCallbackManager::TOrderCallbackArgs {
+  THostAsset Asset;
+  std::int32_t nCorretora = 0;
+  std::int32_t nQtd = 0;
+  std::int32_t nTradedQtd = 0;
+  std::int32_t nLeavesQtd = 0;
+  std::int32_t nSide = 0;
+  std::int32_t nValidity = 0;
+  double sPrice = 0;
+  double sStopPrice = 0;
+  double sAvgPrice = 0;
+  std::int64_t nVelmarID = 0;
+  std::u16string TipoOrdem;
+  std::u16string Conta;
+  std::u16string Titular;
+  std::u16string ClOrdID;
+  std::u16string Status;
+  std::u16string Date;
+  std::u16string LastUpdate;
+  std::u16string CloseDate;
+  std::u16string ValidityDate;
+  std::u16string TextMessage;
+
+  explicit TOrderCallbackArgs(const TRoteamentoOrder& order);
+  // A report carries no message text for these callbacks.
+  explicit TOrderCallbackArgs(const KrovanOrderRec& report);
+};
+
+}  // namespace velmar

@@ -1,0 +1,384 @@
+// The order and trade files of an account: today's orders in its section of the broker's accounts file, its trades in
+// a file of its own, and the older per-account order and trade files that are still read.
+#include <fmt/core.h>
+
+#include <cmath>
+
+#include "core/buffered_binary_file.h"
+#include "core/globals.h"
+#include "core/log_text.h"
+#include "core/text_utils.h"
+#include "core/user_folder.h"
+#include "logging/log.h"
+#include "logging/silent_error.h"
+#include "platform/exceptions.h"
+#include "platform/files.h"
+#include "platform/number_text.h"
+#include "routing/accounts/account_order_files.h"
+#include "routing/accounts/roteamento_account.h"
+#include "routing/accounts/roteamento_order.h"
+#include "routing/brokers/corretora.h"
+#include "routing/manager/roteamento_manager.h"
+
+namespace velmar {
+namespace {
+
+// Orders beyond this count are summed up in one line rather than logged one by one.
+constexpr std::int32_t c_nMaxLoggedOrders = 1000;
+// A version-1 trade file goes through a buffer of this size.
+constexpr std::size_t c_nTradeFileV1Buffer = 0x80000;
+
+bool IsOfficeOrManager(TUserType type) { return type == TUserType::utPropOffice || type == TUserType::utPropManager; }
+
+// " (Creation=... Access=...) " when the file system gives the file's birth time; nothing otherwise.
+std::string FileTimesText(const std::string& path, std::string_view closing) {
+  const auto times = GetFileTimes(path);
+  if (!times || !times->bBirthTime) return {};
+  constexpr std::string_view mask = "d/m/y hh:mm:ss.zzz";
+  return fmt::format(" (Creation={} Access={}){}", FormatDateTime(mask, times->dtCreated),
+                     FormatDateTime(mask, times->dtAccessed), closing);
+}
+
+std::string BrokerageText(const TRoteamentoOrder& order) { return CurrToStr(order.BrokerageUnits()); }
+
+// A version-1 trade file holds its records as version 2.
+PositionTradeRec ReadTradeRecordV1(TVelmarBinaryReader& in) {
+  PositionTradeRec trade;
+  trade.strAccID = in.ReadAnsiString(2);
+  trade.strClOrdID = in.ReadAnsiString(2);
+  trade.AssetID = TAssetIdentifier::FromString2(in.ReadAnsiString(2));
+  trade.dtDate = in.ReadDouble();
+  trade.nQtd = in.ReadInt64();
+  trade.dPrice = in.ReadDouble();
+  trade.Side = static_cast<TOrderSide>(in.ReadByte());
+  trade.nWalletID = in.ReadInt64();
+  return trade;
+}
+
+}  // namespace
+
+std::string TRoteamentoAccount::AccountFilePath(std::string_view strEnding) const {
+  return JoinPath(JoinPath(GetUserDirPath(), "roteamento"),
+                  fmt::format("{}_{}{}", m_nCorretoraID, EscapeFileName(m_strAccountID), strEnding));
+}
+
+void TRoteamentoAccount::SaveAccount(TSectionedBinaryWriter& Writer) {
+  if (!m_bCanSave) return;
+  SaveAccountFiles(Writer);
+  SaveToReg();
+}
+
+void TRoteamentoAccount::SaveAccountFiles(TSectionedBinaryWriter& Writer) {
+  if (m_Corretora && m_Corretora->IsMocked()) return;
+  SaveOrdersToStream(Writer);
+  SaveTrades();
+  if (IsOfficeOrManager(m_utUserType) && m_bValidSubAccounts) SaveSubAccountsToFile();
+}
+
+void TRoteamentoAccount::SaveOrdersToStream(TSectionedBinaryWriter& Writer) const {
+  Writer.BeginSection();
+  try {
+    Writer.Int32(m_nCorretoraID);
+    Writer.Text(m_strAccountID, AnsiStr16);
+    Writer.Int32(c_nAccountSectionVersion);
+    Writer.Text(m_strTitular, AnsiStr16);
+    Writer.Int32(static_cast<std::int32_t>(m_lstOrdersToday.size()));
+    for (const auto& order : m_lstOrdersToday) order->ToStream(Writer);
+    Writer.UInt32(m_nChecksum);
+  } catch (...) {
+    // The broker's file goes on with the next account's section.
+    Writer.EndSection();
+    throw;
+  }
+  Writer.EndSection();
+}
+
+void TRoteamentoAccount::SaveTrades() const {
+  if (m_lstTrades.empty()) return;
+  const auto path = AccountFilePath(c_strTradeFileEnding);
+  std::size_t bytes = 0;
+  std::size_t saved = 0;
+  try {
+    AppendLogRoteamento("TRoteamentoAccount.SaveTrades Start : strPath={} nVersion={}", path, c_nTradeFileVersion);
+    const TBytes file = BuildTradeFile(m_lstTrades);
+    saved = m_lstTrades.size();
+    bytes = file.size();
+    ReplaceFile(path, file);
+    AppendLogRoteamento(
+        "TRoteamentoAccount.SaveTrades End : nTotalTradesCount={} nSavedTradesCount={} nMemoryStreamSize={} "
+        "strPath={}{}",
+        m_lstTrades.size(), saved, bytes, path, FileTimesText(path, " "));
+  } catch (const std::exception& error) {
+    TExceptionObject::SilentException(this,
+                                      fmt::format("TRoteamentoAccount.SaveTradesToFile: Exception={}", error.what()));
+    AppendLogRoteamento(
+        "TRoteamentoAccount.SaveTrades Error : nTotalTradesCount={} nSavedTradesCount={} nMemoryStreamSize={} "
+        "strPath={}",
+        m_lstTrades.size(), saved, bytes, path);
+  }
+}
+
+void TRoteamentoAccount::LoadFromFile(bool bLoadOrders) {
+  if (m_Corretora && m_Corretora->IsMocked()) return;
+  const auto step = [this](std::string_view name, auto&& load) {
+    try {
+      load();
+    } catch (const std::exception& error) {
+      TExceptionObject::SilentException(this, fmt::format("TRoteamentoAccount.{}: Exception={}", name, error.what()));
+    }
+  };
+  if (IsOfficeOrManager(m_utUserType)) step("LoadSubAccountsFromFile", [this] { LoadSubAccountsFromFile(); });
+  if (bLoadOrders) step("LoadOrdersFromFile", [this] { LoadOrdersFromFile(); });
+  step("LoadTradesFromFile", [this] { LoadTradesFromFile(); });
+}
+
+void TRoteamentoAccount::LoadOrdersFromFile() {
+  const auto pathV2 = AccountFilePath(c_strOrderFileV2Ending);
+  if (FileExists(pathV2)) {
+    LoadOrdersFromFileV2(pathV2);
+  } else {
+    LoadOrdersFromFileV1(AccountFilePath(c_strOrderFileV1Ending));
+  }
+}
+
+void TRoteamentoAccount::FreeTodayOrders() { FreeOrderList(m_lstOrdersToday); }
+
+void TRoteamentoAccount::LoadOrdersFromStreamV2(TByteReader& Stream) {
+  ReadOrdersSection(Stream);
+  ClearOldOrdersAfterLoad("TRoteamentoAccount.LoadOrdersFromFileV2 : REMOVE");
+}
+
+void TRoteamentoAccount::ReadOrdersSection(TByteReader& Stream) {
+  const std::int32_t version = Stream.Int32();
+  const std::string titular = Stream.Text(AnsiStr16);
+  const bool detailed = DetailedOrderLogging();
+  if (version < 2) {
+    if (Stream.Remaining() > 8) {
+      TExceptionObject::SilentException(
+          this, fmt::format("TRoteamentoAccount.LoadOrdersFromFileV2: Different version ERROR nVersion={} "
+                            "FileStream.Size={} FileStream.Position={}",
+                            version, Stream.Size(), Stream.Position()));
+    } else {
+      AppendLogRoteamento(
+          "TRoteamentoAccount.LoadOrdersFromFileV2 File Without Trades : nVersion={} FileStream.Size={} "
+          "FileStream.Position={}",
+          version, Stream.Size(), Stream.Position());
+    }
+  } else {
+    if (titular != m_strTitular) {
+      if (detailed) {
+        AppendLogRotOptional("TRoteamentoAccount.LoadOrdersFromFileV2: Change name | Old Titular={} | New Titular={}",
+                             MaskText(m_strTitular), MaskText(titular));
+      }
+      SetNomeTitular(titular);
+    }
+    const std::int32_t total = Stream.Int32();
+    if (detailed) {
+      AppendLogRotOptional(
+          "TRoteamentoAccount.LoadOrdersFromFileV2 : nOrderTotal={} nVersion={} FileStream.Size={} "
+          "FileStream.Position={}",
+          total, version, Stream.Size(), Stream.Position());
+      if (total > c_nMaxLoggedOrders) {
+        AppendLogRotOptional(
+            "TRoteamentoAccount.LoadOrdersFromFileV2 : Corretora={} BrokerID={} Conta={} Log omitido pois é muito "
+            "extenso",
+            GetCorretoraName(), m_nCorretoraID, m_strAccountID);
+      }
+    }
+    const std::size_t count = Stream.CheckedCount(total);
+    for (std::size_t index = 0; index < count; ++index) {
+      auto order = std::make_unique<TRoteamentoOrder>(this, nullptr);
+      order->FromStream(Stream);
+      if (detailed && total <= c_nMaxLoggedOrders) {
+        AppendLogRotOptional(
+            "TRoteamentoAccount.LoadOrdersFromStreamV2 : Corretora={} BrokerID={} Conta={} ClOrdID={} MessageID={} "
+            "VelmarID={} LastUpdate={} Brokerage={}",
+            GetCorretoraName(), m_nCorretoraID, m_strAccountID, order->ClOrdID(), order->MessageID(), order->VelmarID(),
+            DateTimeToLogStr(order->LastUpdate()), BrokerageText(*order));
+      }
+      m_lstOrdersToday.push_back(std::move(order));
+    }
+  }
+}
+
+void TRoteamentoAccount::ClearOldOrdersAfterLoad(std::string_view strRemoveHead) {
+  const TDateTime today = std::floor(m_Roteamento ? m_Roteamento->ServerClock() : GetServerDateTime());
+  const bool detailed = DetailedOrderLogging();
+  // The list is sorted with closed orders first: the old ones stand at its front.
+  while (!m_lstOrdersToday.empty()) {
+    const TRoteamentoOrder& first = *m_lstOrdersToday.front();
+    if (first.CloseDate() == 0 || !(std::floor(first.CloseDate()) < today)) break;
+    if (detailed) {
+      AppendLogRotOptional("{} Corretora={} BrokerID={} Conta={} ClOrdID={} MessageID={} VelmarID={} CreateDate={}",
+                           strRemoveHead, GetCorretoraName(), m_nCorretoraID, m_strAccountID, first.ClOrdID(),
+                           first.MessageID(), first.VelmarID(), DateTimeToLogStr(first.Date()));
+    }
+    ForgetWaitingToCancel(&first);
+    m_lstOrdersToday.erase(m_lstOrdersToday.begin());
+  }
+  for (const auto& order : m_lstOrdersToday) m_nChecksum += order->Checksum();
+}
+
+void TRoteamentoAccount::LoadOrdersFromFileV2(const std::string& strPath) {
+  m_nChecksum = 0;
+  try {
+    const TBytes file = ReadFileBytes(strPath);
+    AppendLogRoteamento("TRoteamentoAccount.LoadOrdersFromFileV2: strPath={}{}", strPath,
+                        FileTimesText(strPath, fmt::format(" FileSize={}", file.size())));
+    if (file.empty()) {
+      AppendLogRotOptional("TRoteamentoAccount.LoadOrdersFromFileV2 : EmptyFile Path={}", strPath);
+    } else {
+      TByteReader reader(file);
+      ReadOrdersSection(reader);
+    }
+  } catch (const std::exception& error) {
+    TExceptionObject::SilentException(this, fmt::format("TRoteamentoAccount.LoadOrdersFromFileV2: {}", error.what()));
+    AppendLogRoteamento("TRoteamentoAccount.LoadOrdersFromFileV2 Error : nVersion={} strPath={}", -1, strPath);
+    FreeTodayOrders();
+  }
+  ClearOldOrdersAfterLoad("TRoteamentoAccount.LoadOrdersFromFileV2 : REMOVE");
+}
+
+void TRoteamentoAccount::LoadOrdersFromFileV1(const std::string& strPath) {
+  m_nChecksum = 0;
+  try {
+    if (FileExists(strPath)) {
+      const TBytes file = ReadFileBytes(strPath);
+      const bool detailed = DetailedOrderLogging();
+      const auto logOrder = [&](const TRoteamentoOrder& order, std::string_view extension) {
+        if (!detailed) return;
+        AppendLogRotOptional(
+            "TRoteamentoAccount.LoadOrdersFromFileV1 : Corretora={} BrokerID={} Conta={} ClOrdID={} MessageID={} "
+            "VelmarID={} LastUpdate={} Brokerage={}{}",
+            GetCorretoraName(), m_nCorretoraID, m_strAccountID, order.ClOrdID(), order.MessageID(), order.VelmarID(),
+            DateTimeToLogStr(order.LastUpdate()), BrokerageText(order), extension);
+      };
+      for (std::size_t offset = 0; offset < file.size(); offset += c_nOrderFileBlockSize) {
+        if (file.size() - offset < c_nOrderFileBlockSize) {
+          throw EReadError(fmt::format("The order file {} ends inside a block at {}", strPath, file.size()));
+        }
+        const TByteSpan block = TByteSpan(file).subspan(offset, c_nOrderFileBlockSize);
+        std::size_t start = 0;
+        if (offset == 0) {
+          const auto header = ReadOrderFileHeader(block);
+          start = header.nRecordsStart;
+          if (header.strTitular != m_strTitular) {
+            AppendLogRotOptional(
+                "TRoteamentoAccount.LoadOrdersFromFileV1: Change name | Old Titular={} | New Titular={}",
+                MaskText(m_strTitular), MaskText(header.strTitular));
+            SetNomeTitular(header.strTitular);
+          }
+        }
+        ScanOrderBlock(block, start, [&](const TOrderBlockRecord& record) {
+          if (record.nKind == c_nBlockOrder) {
+            auto order = std::make_unique<TRoteamentoOrder>(this, nullptr);
+            order->FromStream(record.Payload.data(), record.Payload.size());
+            logOrder(*order, "");
+            m_lstOrdersToday.push_back(std::move(order));
+          } else if (record.nKind == c_nBlockExecution && !m_lstOrdersToday.empty()) {
+            TRoteamentoOrder& order = *m_lstOrdersToday.back();
+            order.FromStreamExecution(record.Payload.data(), record.Payload.size());
+            order.RefreshChecksum();
+            logOrder(order, " ExtensionPackage");
+          }
+        });
+      }
+    }
+  } catch (const std::exception& error) {
+    TExceptionObject::SilentException(this, fmt::format("TRoteamentoAccount.LoadOrdersFromFileV1: {}", error.what()));
+    FreeTodayOrders();
+  }
+  ClearOldOrdersAfterLoad("TRoteamentoAccount.LoadOrdersFromFileV1 : REMOVE");
+}
+
+void TRoteamentoAccount::LoadTradesFromFile() {
+  const auto pathV2 = AccountFilePath(c_strTradeFileEnding);
+  auto trades = FileExists(pathV2) ? LoadTradesFromFilePath(pathV2)
+                                   : LoadTradesFromFileV1(AccountFilePath(c_strTradeFileV1Ending));
+  m_lstTrades = std::move(trades);
+}
+
+std::vector<PositionTradeRec> TRoteamentoAccount::LoadTradesFromFilePath(const std::string& strPath) {
+  std::vector<PositionTradeRec> trades;
+  if (!FileExists(strPath)) return trades;
+  std::int32_t version = -1;
+  TBytes file;
+  TByteReader reader;
+  try {
+    file = ReadFileBytes(strPath);
+    reader = TByteReader(file);
+    AppendLogRoteamento("TRoteamentoAccount.LoadTradesFromFilePath Start : strPath={}{}", strPath,
+                        FileTimesText(strPath, fmt::format(" FileSize={}", file.size())));
+    if (file.empty()) {
+      AppendLogRotOptional("TRoteamentoAccount.LoadTradesFromFilePath : EmptyFile Path={}", strPath);
+      return trades;
+    }
+    version = reader.Int32();
+    if (version == 2 || version == 3) {
+      const auto counts = ReadTradeRecords(reader, version, trades);
+      if (version == 2) {
+        AppendLogRoteamento("TRoteamentoAccount.LoadTradesFromFileV2 : nTradeTotal={} nTradeCount={}", counts.nTotal,
+                            counts.nRead);
+      } else {
+        AppendLogRoteamento("TRoteamentoAccount.LoadTradesFromFileV3 : nTradeTotal={} nTradeCount={}", counts.nTotal,
+                            counts.nRead);
+      }
+      return trades;
+    }
+    if (file.size() > 8) {
+      TExceptionObject::SilentException(
+          this, fmt::format("TRoteamentoAccount.LoadTradesFromFilePath: Different version ERROR nVersion={} "
+                            "FileStream.Size={} FileStream.Position={} strPath={}",
+                            version, reader.Size(), reader.Position(), strPath));
+      // A file of an older version that nothing reads any more; a newer one is kept for the version that wrote it.
+      if (version < 3) DeleteFile(strPath);
+    } else {
+      AppendLogRoteamento(
+          "TRoteamentoAccount.LoadTradesFromFilePath File Without Trades : nVersion={} FileStream.Size={} "
+          "FileStream.Position={} strPath={}",
+          version, reader.Size(), reader.Position(), strPath);
+    }
+    AppendLogRoteamento(
+        "TRoteamentoAccount.LoadTradesFromFilePath End : FileStream.Position={} FileStream.Size={} "
+        "strPath={}",
+        reader.Position(), reader.Size(), strPath);
+  } catch (const std::exception& error) {
+    trades.clear();
+    TExceptionObject::SilentException(this, fmt::format("TRoteamentoAccount.LoadTradesFromFilePath: {}", error.what()));
+    AppendLogRoteamento(
+        "TRoteamentoAccount.LoadTradesFromFilePath Error : FileStream.Position={} FileStream.Size={} nVersion={} "
+        "strPath={}",
+        reader.Position(), reader.Size(), version, strPath);
+  }
+  return trades;
+}
+
+std::vector<PositionTradeRec> TRoteamentoAccount::LoadTradesFromFileV1(const std::string& strPath) {
+  std::vector<PositionTradeRec> trades;
+  std::int32_t total = 0;
+  AppendLogRoteamento("TRoteamentoAccount.LoadTradesFromFileV1 Start : strPath={}", strPath);
+  try {
+    if (FileExists(strPath)) {
+      TVelmarBinaryReader in(strPath, c_nTradeFileV1Buffer);
+      const std::uint8_t version = in.ReadByte();
+      if (version != 1) {
+        TExceptionObject::SilentException(
+            this, fmt::format("TRoteamentoAccount.LoadTradesFromFileV1: Different version ERROR nVersion={}", version));
+      } else {
+        total = in.ReadInteger();
+        for (std::int32_t index = 0; index < total; ++index) trades.push_back(ReadTradeRecordV1(in));
+      }
+    }
+    AppendLogRoteamento("TRoteamentoAccount.LoadTradesFromFileV1 End : nTradeTotal={} nTradeCount={} strPath={}", total,
+                        trades.size(), strPath);
+  } catch (const std::exception& error) {
+    const auto read = trades.size();
+    trades.clear();
+    TExceptionObject::SilentException(this, fmt::format("TRoteamentoAccount.LoadTradesFromFileV1: {}", error.what()));
+    AppendLogRoteamento("TRoteamentoAccount.LoadTradesFromFileV1 Error : nTradeTotal={} nTradeCount={} strPath={}",
+                        total, read, strPath);
+  }
+  return trades;
+}
+
+}  // namespace velmar

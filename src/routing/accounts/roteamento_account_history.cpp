@@ -1,0 +1,346 @@
+// The order and trade history of an account: the server's history answers merge into, or rebuild, the day's orders,
+// fill the history and replay lists, and mark which days are known; the reports held back during a rebuild are
+// applied afterwards.
+#include <cmath>
+
+#include "core/globals.h"
+#include "logging/log.h"
+#include "logging/silent_error.h"
+#include "logging/structured_log.h"
+#include "logging/usage_statistics.h"
+#include "model/ports/replay_manager.h"
+#include "model/ports/routing_feed.h"
+#include "platform/clock.h"
+#include "routing/accounts/roteamento_account.h"
+#include "routing/accounts/roteamento_order.h"
+#include "routing/brokers/corretora.h"
+#include "routing/manager/roteamento_manager.h"
+
+namespace velmar {
+namespace {
+
+constexpr auto c_stOrdersOfInterval = TVelmarStatisticType{193};
+constexpr std::int64_t c_nSlowHistoryNs = 5'000'000;
+// Merged history requests stay under this many days.
+constexpr int c_nMaxRequestDays = 8;
+// The earliest day whose orders are ever asked.
+constexpr TDateTime c_dtFirstHistoryDay = 34'335;  // 1 January 1994
+
+bool SameDay(TDateTime a, TDateTime b) { return std::floor(a) == std::floor(b); }
+
+bool HasActiveReplay(const TAssetIdentifier& AssetID) {
+  IReplayManager* replays = g_ReplayManager;
+  return replays && replays->HasActiveReplay(AssetID, false);
+}
+
+}  // namespace
+
+bool TRoteamentoAccount::OrderHistory(KrovanOrderHistoryListRec& History, TDateTime dtToday) {
+  const TStopwatch watch;
+  bool result = m_bFirstNotify;
+  const TDateTime today = std::floor(dtToday != 0 ? dtToday : AccountServerClock());
+  const bool endAll = History.ResultType == TKrovanResultType::hrtOrderHistoryEndAll;
+  const bool replayFinal = History.ResultType == TKrovanResultType::hrtReplayFinal;
+  TDateTime start = today;
+  TDateTime end = today;
+  if (const auto request = TakeAnsweredRequest(History.nMessageID)) {
+    start = request->dtStart;
+    end = request->dtEnd;
+    result = true;
+    if (!replayFinal) {
+      if (request->bHistory) {
+        m_lstDatesRequested.insert(std::floor(start));
+        for (TDateTime day = std::floor(start) + 1; day <= std::floor(end); day += 1) m_lstDatesRequested.insert(day);
+      } else {
+        m_lstDatesRequested.insert(today);
+      }
+    }
+  } else if (endAll) {
+    start = m_Corretora ? m_Corretora->LastConsistentRequestOrder() : today;
+    m_lstDatesRequested.insert(today);
+  }
+  AppendLogRotOptional(
+      "TRoteamentoAccount.OrderHistory: Corretora=\"{}\" BrokerID={} Conta={} SubConta={} Start={} End={} "
+      "ResultType={} WaitingHistory={} RestoreOrders={} Roteamento.ServerClock={} FirstNotify={} lstOrderHistory={}",
+      GetCorretoraName(), m_nCorretoraID, m_strAccountID, History.strSubAccountID, DateTimeToStr(start),
+      DateTimeToStr(end), ToString(History.ResultType), BoolToLogText(m_bWaitingHistory),
+      BoolToLogText(m_bRestoreOrders), DateTimeToStr(today), BoolToLogText(m_bFirstNotify),
+      History.lstOrderHistory.size());
+  m_bFirstNotify = false;
+  const bool ofToday = SameDay(today, start) || SameDay(today, end);
+  if (replayFinal) {
+    result = ProcessReplayOrders(&History.lstOrderReplay) || result;
+  } else {
+    result = ProcessTodayOrders(History.lstOrderToday, !endAll && ofToday) || result;
+    result = ProcessHistoryOrders(&History.lstOrderHistory) || result;
+  }
+  if (!replayFinal && (m_bWaitingHistory || endAll || ofToday)) {
+    if (!m_bRestoreOrders) {
+      if (IRoutingFeed* feed = g_RoutingFeed) {
+        feed->RoteamentoRequestOrderChecksum(m_nCorretoraID, m_strAccountID, NewMessageID());
+      }
+      if (!endAll) {
+        try {
+          LogStructured(
+              "TRoteamentoAccount.OrderHistory: BrokerID=%d AccountID=%s SubAccountID=%s DateStart=%s DateEnd=%s "
+              "Type=%s",
+              {m_nCorretoraID, m_strAccountID, History.strSubAccountID, DateTimeToStr(start), DateTimeToStr(end),
+               ToString(History.ResultType)});
+        } catch (const std::exception& error) {
+          TExceptionObject::SilentException(this, fmt::format("TRoteamentoAccount.OrderHistory: {}", error.what()));
+        }
+      }
+    }
+    m_bRestoreOrders = false;
+    if (!m_lstPendingOrderFull.empty()) {
+      ReplayPendingOrderFull();
+      result = true;
+    }
+    m_bWaitingHistory = false;
+    m_lstDatesRequested.insert(today);
+    m_bHighPriority = false;
+  }
+  RequestOrders(false);
+  if (const auto ns = watch.ElapsedNanos(); ns > c_nSlowHistoryNs) {
+    AppendLogPerformance("TRoteamentoAccount.OrderHistory : AccountID=" + m_strAccountID, PerformanceLogType::pltVelmar,
+                         ns);
+  }
+  return result;
+}
+
+std::optional<TOrderRequestRec> TRoteamentoAccount::TakeAnsweredRequest(std::int64_t nMessageID) {
+  auto answered = std::ranges::find_if(
+      m_lstDatesPending, [nMessageID](const TOrderRequestRec& request) { return request.nMessageID == nMessageID; });
+  if (answered == m_lstDatesPending.end()) {
+    if (m_lstDatesPending.empty() || m_lstDatesPending.front().orsStatus != TOrderRequestStatus::orsRequested) {
+      return std::nullopt;
+    }
+    answered = m_lstDatesPending.begin();
+  }
+  const TOrderRequestRec request = *answered;
+  m_lstDatesPending.erase(answered);
+  return request;
+}
+
+void TRoteamentoAccount::ReplayPendingOrderFull() {
+  // Taken first: applying a report may start another rebuild, which must hold its reports in a list of its own.
+  std::vector<KrovanOrderRec> pending = std::exchange(m_lstPendingOrderFull, {});
+  for (KrovanOrderRec& report : pending) {
+    const auto index =
+        FindOrder(m_lstOrdersToday, report.strClOrdID, report.dtCreationDate, report.nVelmarID, report.nMessageID);
+    if (index < 0) {
+      AppendLogRotOptional("TRoteamentoAccount.OrderHistory : RestoreOrders - Nova ordem : ClOrdID={}",
+                           report.strClOrdID);
+    } else if (CompareDateTime(report.dtLastUpdate, m_lstOrdersToday[index]->LastUpdate()) > 0) {
+      // A report of the same day counts too, as long as it is later than what the rebuilt order shows.
+      AppendLogRotOptional("TRoteamentoAccount.OrderHistory : RestoreOrders - Ordem atualizada : ClOrdID={}",
+                           report.strClOrdID);
+    } else {
+      AppendLogRotOptional("TRoteamentoAccount.OrderHistory : RestoreOrders - Ordem removida : ClOrdID={}",
+                           report.strClOrdID);
+      continue;
+    }
+    TOrderUpdateType type{};
+    bool changed = false;
+    TRoteamentoOrder* order = NewOrderFull(report, type, changed);
+    if (order && m_Roteamento) m_Roteamento->NotifyAccountOrderChange(m_Corretora, this, order, type);
+  }
+}
+
+bool TRoteamentoAccount::ProcessTodayOrders(std::vector<KrovanOrderRec>& lstOrders, bool bReplace) {
+  bool result = m_bRestoreOrders;
+  const bool rebuilding = m_bRestoreOrders;
+  if (bReplace && rebuilding) {
+    m_dctRestoreSnapshots = std::make_unique<std::unordered_map<std::string, TOrderRestoreSnapshot>>();
+    for (const auto& order : m_lstOrdersToday) {
+      m_dctRestoreSnapshots->insert_or_assign(
+          order->ClOrdID(), TOrderRestoreSnapshot{order->Qtd(), order->Price(), order->LastQueueEvent()});
+    }
+    FreeTodayOrders();
+    m_nChecksum = 0;
+  }
+  if (bReplace) m_lstWaitingToCancelOrders.reset();
+  for (KrovanOrderRec& report : lstOrders) {
+    const auto index =
+        FindOrder(m_lstOrdersToday, report.strClOrdID, report.dtCreationDate, report.nVelmarID, report.nMessageID);
+    bool changed = true;
+    if (index >= 0) {
+      TRoteamentoOrder& order = *m_lstOrdersToday[index];
+      const std::uint32_t before = order.Checksum();
+      order.UpdateOrder(report);
+      RepositionOrder(m_lstOrdersToday, index);
+      m_nChecksum += order.Checksum() - before;
+      changed = order.Checksum() != before;
+    } else {
+      auto order = std::make_unique<TRoteamentoOrder>(this, &report);
+      m_nChecksum += order->Checksum();
+      m_lstOrdersToday.push_back(std::move(order));
+      RepositionOrder(m_lstOrdersToday, static_cast<std::int32_t>(m_lstOrdersToday.size()) - 1);
+    }
+    result = result || changed;
+  }
+  try {
+    m_dctRestoreSnapshots.reset();
+  } catch (const std::exception& error) {
+    TExceptionObject::SilentException(this,
+                                      fmt::format("TRoteamentoAccount.ProcessTodayOrders: Exception={}", error.what()));
+  }
+  if (rebuilding) RequestActiveOCOStrategies();
+  return result;
+}
+
+void TRoteamentoAccount::UpdateOrAppend(TOrderList& List, std::int32_t nIndex, KrovanOrderRec& Report) {
+  if (nIndex >= 0) {
+    List[nIndex]->UpdateOrder(Report);
+    RepositionOrder(List, nIndex);
+  } else {
+    List.push_back(std::make_unique<TRoteamentoOrder>(this, &Report));
+    RepositionOrder(List, static_cast<std::int32_t>(List.size()) - 1);
+  }
+}
+
+bool TRoteamentoAccount::ProcessHistoryOrders(std::vector<KrovanOrderRec>* lstOrders) {
+  if (!lstOrders || lstOrders->empty()) return false;
+  for (KrovanOrderRec& report : *lstOrders) {
+    // A report whose last update precedes its creation cannot be cut off by time.
+    const auto index = report.dtLastUpdate < report.dtCreationDate
+                           ? IndexOfOrder(m_lstOrdersHistory, report.strClOrdID, report.nVelmarID, report.nMessageID)
+                           : FindOrder(m_lstOrdersHistory, report.strClOrdID, report.dtCreationDate, report.nVelmarID,
+                                       report.nMessageID);
+    UpdateOrAppend(m_lstOrdersHistory, index, report);
+  }
+  return true;
+}
+
+bool TRoteamentoAccount::ProcessReplayOrders(std::vector<KrovanOrderRec>* lstOrders) {
+  const bool result = (lstOrders && !lstOrders->empty()) || !m_lstOrdersReplay.empty();
+  // The orders leave the list of those waiting to be cancelled before they are freed.
+  FreeOrderList(m_lstOrdersReplay);
+  m_nChecksumReplay = 0;
+  if (!lstOrders || lstOrders->empty() || !g_ReplayManager) return result;
+  for (KrovanOrderRec& report : *lstOrders) {
+    if (!HasActiveReplay(report.AssetID)) continue;
+    const auto index =
+        FindOrder(m_lstOrdersReplay, report.strClOrdID, report.dtCreationDate, report.nVelmarID, report.nMessageID);
+    UpdateOrAppend(m_lstOrdersReplay, index, report);
+  }
+  return result;
+}
+
+bool TRoteamentoAccount::TradeHistory(KrovanTradeHistoryListRec& Trades) {
+  bool result = false;
+  const bool restore = m_bRestoreTrades;
+  const std::size_t before = m_lstTrades.size();
+  if (restore) {
+    std::vector<PositionTradeRec>().swap(m_lstTrades);
+    result = true;
+  }
+  if (!Trades.lstTrades.empty()) {
+    std::ranges::move(Trades.lstTrades, std::back_inserter(m_lstTrades));
+    Trades.lstTrades.clear();
+    result = true;
+  } else if (!m_lstTrades.empty()) {
+    if (restore) {
+      AppendLogRotOptional("TRoteamentoAccount.TradeHistory : Empty history list received | Use Local - Start");
+      AppendLogRotOptional("TRoteamentoAccount.TradeHistory : Empty history list received | Use Local - End");
+      result = true;
+    } else {
+      AppendLogRotOptional("TRoteamentoAccount.TradeHistory : Empty history | Local correct");
+    }
+  }
+  AppendLogRotOptional(
+      "TRoteamentoAccount.TradeHistory : BrokerID={} Conta={} TotalCountBeforeAdd={} TotalCountAfterAdd={} "
+      "Restored={}",
+      m_nCorretoraID, m_strAccountID, before, m_lstTrades.size(), BoolToLogText(m_bRestoreTrades));
+  if (!restore) {
+    if (IRoutingFeed* feed = g_RoutingFeed) {
+      feed->RoteamentoRequestTradeChecksum(m_nCorretoraID, m_strAccountID, NewMessageID());
+    }
+  }
+  m_bRestoreTrades = false;
+  return result;
+}
+
+bool TRoteamentoAccount::HasOrdersInInterval(TDateTime dtStart, TDateTime dtEnd, const std::string& strOrigem) {
+  const TDateTime today = std::floor(AccountServerClock());
+  if (std::floor(dtStart) <= 1) dtStart = IncMonth(today, -12);
+  if (dtStart < c_dtFirstHistoryDay) dtStart = c_dtFirstHistoryDay;
+  const TDateTime startDay = std::floor(dtStart);
+  const TDateTime endDay = std::floor(dtEnd);
+  bool known = m_lstDatesRequested.contains(startDay);
+  for (TDateTime day = startDay + 1; known && day < today && day <= endDay; day += 1) {
+    known = m_lstDatesRequested.contains(day);
+  }
+  m_bHighPriority = !known;
+  if (known || !m_Corretora) return known;
+  using enum TBrokerConnectionState;
+  const auto state = m_Corretora->ConnectionState();
+  if (state != hcsConnected && state != hcsBrokerDisconnected && state != hcsBrokerConnecting &&
+      state != hcsBrokerConnected) {
+    return known;
+  }
+  QueueMissingDays(startDay, endDay);
+  SendStatistic(c_stOrdersOfInterval, strOrigem, std::to_string(DaysBetween(dtEnd, dtStart)));
+  if (m_nDatesRequested == 0) m_nDatesRequested = static_cast<std::int32_t>(m_lstDatesPending.size());
+  RequestOrders(false);
+  return known;
+}
+
+void TRoteamentoAccount::QueueMissingDays(TDateTime dtStart, TDateTime dtEnd) {
+  const auto isPending = [this](TDateTime day) {
+    return std::ranges::any_of(m_lstDatesPending, [day](const TOrderRequestRec& request) {
+      return day >= std::floor(request.dtStart) && day <= std::floor(request.dtEnd);
+    });
+  };
+  for (TDateTime day = dtStart; day <= dtEnd; day += 1) {
+    if (m_lstDatesRequested.contains(day) || isPending(day)) continue;
+    m_lstDatesPending.push_back({.dtStart = day, .dtEnd = day, .bHistory = true});
+  }
+  // Neighbouring days go out together, fewer than eight at a time.
+  for (std::size_t index = 0; index + 1 < m_lstDatesPending.size();) {
+    TOrderRequestRec& first = m_lstDatesPending[index];
+    const TOrderRequestRec& second = m_lstDatesPending[index + 1];
+    const bool adjacent = std::floor(second.dtStart) == std::floor(first.dtEnd) + 1;
+    if (first.orsStatus == TOrderRequestStatus::orsPending && second.orsStatus == TOrderRequestStatus::orsPending &&
+        adjacent && DaysBetween(second.dtEnd, first.dtStart) < c_nMaxRequestDays) {
+      first.dtEnd = second.dtEnd;
+      m_lstDatesPending.erase(m_lstDatesPending.begin() + static_cast<std::ptrdiff_t>(index) + 1);
+    } else {
+      ++index;
+    }
+  }
+}
+
+// The per-asset index around a brokerage recalculation.
+
+std::unique_ptr<TRoteamentoAccount::TOrdersByAsset> TRoteamentoAccount::OrdersByAsset() {
+  if (!m_lstCriptoUpdate) {
+    m_lstCriptoUpdate = std::make_unique<std::vector<TRoteamentoOrder*>>();
+  } else {
+    m_lstCriptoUpdate->clear();
+  }
+  auto index = std::make_unique<TOrdersByAsset>();
+  for (const TOrderList* list : {&m_lstOrdersToday, &m_lstOrdersReplay}) {
+    for (const auto& order : *list) {
+      if (order->AssetID().IsCripto()) {
+        m_lstCriptoUpdate->push_back(order.get());
+      } else {
+        (*index)[order->AssetID()].push_back(order.get());
+      }
+    }
+  }
+  return index;
+}
+
+bool TRoteamentoAccount::CreateOrderByAsset() {
+  if (m_dctAuxOrderByAsset) return false;
+  m_dctAuxOrderByAsset = OrdersByAsset();
+  return true;
+}
+
+void TRoteamentoAccount::FreeOrdersByAsset() {
+  m_dctAuxOrderByAsset.reset();
+  m_lstCriptoUpdate.reset();
+}
+
+}  // namespace velmar

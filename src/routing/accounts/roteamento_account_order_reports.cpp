@@ -1,0 +1,196 @@
+// The server's answers to an account's order requests: message results and order reports, matched to the account's
+// orders newest first.
+#include <algorithm>
+
+#include "core/globals.h"
+#include "logging/log.h"
+#include "logging/silent_error.h"
+#include "logging/usage_statistics.h"
+#include "model/market/exchange_manager.h"
+#include "model/ports/replay_manager.h"
+#include "platform/clock.h"
+#include "routing/accounts/roteamento_account.h"
+#include "routing/accounts/roteamento_order.h"
+#include "routing/brokers/corretora.h"
+
+namespace velmar {
+namespace {
+
+constexpr auto c_stOrderResult = TVelmarStatisticType{220};
+// One report this slow or slower goes to the performance log.
+constexpr std::int64_t c_nSlowReportNs = 500'000;
+// A rejection is told with its text only while it is fresh, or once the routing connection has settled.
+constexpr std::int64_t c_nFreshRejectionMinutes = 2;
+constexpr std::int64_t c_nSettledConnectionNs = 60 * NanosPerSecond;
+// The broker refused the order for the asset's position mode, which is then asked again.
+constexpr std::uint8_t c_nRejectReasonPositionMode = 105;
+constexpr std::uint8_t c_arRejectedExecTypes[] = {8, 32, 203};
+constexpr std::uint8_t c_nExecRequestRejected = 203;
+constexpr std::int64_t c_nNoTask = -1;
+
+bool IsReplayAsset(const TAssetIdentifier& AssetID) {
+  const TExchangeManager* exchanges = g_ExchangeManager;
+  return exchanges && exchanges->IsReplay(AssetID);
+}
+
+// Client order ids decide when both carry one; -1 never matches.
+bool SameOrder(const TRoteamentoOrder& a, const TRoteamentoOrder& b) {
+  if (!a.ClOrdID().empty() && !b.ClOrdID().empty()) return a.ClOrdID() == b.ClOrdID();
+  return (a.MessageID() != -1 && a.MessageID() == b.MessageID()) ||
+         (a.VelmarID() != -1 && a.VelmarID() == b.VelmarID());
+}
+
+std::string OriginAndType(const TRoteamentoOrder& order) {
+  return OrderOriginToString(order.LastUserOrigin()) + " - " + ToString(order.TipoOrdem());
+}
+
+}  // namespace
+
+bool TRoteamentoAccount::NewMessageResult(const KrovanMessageResultRec& MessageResult, TRoteamentoOrder*& Order) {
+  // An invalid wallet transfer names no order; its text reaches the host through the routing manager.
+  if (MessageResult.ResultCode == TMessageResultCode::mrcInvalidWalletTransfer) return false;
+  TOrderList* list = &m_lstOrdersToday;
+  std::uint32_t* checksum = &m_nChecksum;
+  auto index = IndexOfOrder(*list, MessageResult.strClOrdID, -1, MessageResult.nMessageID);
+  if (index < 0) {
+    list = &m_lstOrdersReplay;
+    checksum = &m_nChecksumReplay;
+    index = IndexOfOrder(*list, MessageResult.strClOrdID, -1, MessageResult.nMessageID);
+  }
+  if (index < 0) return false;
+  TRoteamentoOrder* order = (*list)[index].get();
+  Order = order;
+  const std::uint32_t before = order->Checksum();
+  order->NewMessageResult(MessageResult);
+  RepositionOrder(*list, index);
+  if (TRoteamentoOrder::IsRejectingResult(MessageResult.ResultCode)) {
+    SendStatistic(c_stOrderResult, MessageResult.strMessage, GetCorretoraName(), OriginAndType(*order));
+    RemovePendingCancelOrder(order);
+    ShowBlockedByRiskPopup(order, MessageResult.strMessage);
+    AppendLogRoteamento("TRoteamentoAccount.NewMessageResult Rejected : Message={} VelmarID={}",
+                        MessageResult.strMessage, order->VelmarID());
+  } else if (MessageResult.ResultCode == TMessageResultCode::mrcSentToKrovanProxy) {
+    AppendLogRoteamento("TRoteamentoAccount.NewMessageResult Proxy: Message={} VelmarID={}", MessageResult.strMessage,
+                        order->VelmarID());
+  }
+  *checksum += order->Checksum() - before;
+  return true;
+}
+
+TRoteamentoOrder* TRoteamentoAccount::NewOrderFull(KrovanOrderRec& KrovanOrder, TOrderUpdateType& UpdateType,
+                                                   bool& bChanged) {
+  const TStopwatch watch;
+  const bool replay = IsReplayAsset(KrovanOrder.AssetID);
+  if (m_bRestoreOrders) {
+    // Applied once the day's orders have been rebuilt from the history.
+    m_lstPendingOrderFull.push_back(KrovanOrder);
+    AppendLogRotOptional("TRoteamentoAccount.NewOrderFull : RestoreOrders - Execução postergada : ClOrdID={}",
+                         KrovanOrder.strClOrdID);
+    return nullptr;
+  }
+  if (replay) {
+    IReplayManager* replays = g_ReplayManager;
+    if (!replays || !replays->HasActiveReplay(KrovanOrder.AssetID, false)) return nullptr;
+  }
+  TOrderList& list = replay ? m_lstOrdersReplay : m_lstOrdersToday;
+  std::uint32_t& checksum = replay ? m_nChecksumReplay : m_nChecksum;
+  const auto index = FindOrder(list, KrovanOrder.strClOrdID, KrovanOrder.dtCreationDate, KrovanOrder.nVelmarID,
+                               KrovanOrder.nMessageID);
+  TRoteamentoOrder* order = nullptr;
+  Currency oldBrokerage{};
+  std::uint32_t before = 0;
+  std::string_view word;
+  if (index < 0) {
+    order = list.emplace_back(std::make_unique<TRoteamentoOrder>(this, &KrovanOrder)).get();
+    RepositionOrder(list, static_cast<std::int32_t>(list.size()) - 1);
+    UpdateType = TOrderUpdateType::outNew;
+    bChanged = true;
+    word = "New";
+  } else {
+    order = list[index].get();
+    before = order->Checksum();
+    oldBrokerage = order->BrokerageUnits();
+    order->UpdateOrder(KrovanOrder);
+    RepositionOrder(list, index);
+    UpdateType = TOrderUpdateType::outUpdate;
+    bChanged = order->Checksum() != before;
+    word = "Update";
+  }
+  AppendLogRotOptional(
+      "TRoteamentoAccount.NewOrderFull : {} : BrokerID={} Conta={} Wallet={} Subconta={} ClOrdID={} MessageID={} "
+      "VelmarID={} Validade={} DataValidade={} ExecType={} Status={} curOldBrokerage={} dtSchedule={} dtLastQueue={} "
+      "LeavesQtd={} Origin={} HedgeID={} cstDumbarSource={}",
+      word, m_nCorretoraID, m_strAccountID, order->WalletID(), order->SubConta(), order->ClOrdID(), order->MessageID(),
+      order->VelmarID(), ValidityToString(order->Validade()), DateTimeToStr(order->ValidityDate()), order->ExecType(),
+      ToString(order->Status()), oldBrokerage.nUnits, DateTimeToStr(KrovanOrder.dtSchedule),
+      DateTimeToStr(order->LastQueueEvent()), order->LeavesQtd(), OrderOriginToString(order->Origin()),
+      order->HedgeID(), ToString(order->DumbarSource()));
+  checksum += order->Checksum() - before;
+  if (KrovanOrder.brrRejectReason == c_nRejectReasonPositionMode) AccountPositionConfig(KrovanOrder.AssetID, true);
+  NoticeOrderReport(KrovanOrder, *order, word);
+  if (const auto ns = watch.ElapsedNanos(); ns >= c_nSlowReportNs) {
+    AppendLogPerformance("TRoteamentoAccount.NewOrderFull", PerformanceLogType::pltRoteamento, ns);
+  }
+  return order;
+}
+
+void TRoteamentoAccount::NoticeOrderReport(const KrovanOrderRec& KrovanOrder, TRoteamentoOrder& Order,
+                                           std::string_view strWord) {
+  const bool finalStatus = TRoteamentoOrder::IsFinalStatus(KrovanOrder.Status);
+  if (KrovanOrder.nTaskID != c_nNoTask && finalStatus && KrovanOrder.ExecType == c_nExecRequestRejected) {
+    AppendLogError("TRoteamentoAccount.NewOrderFull: DumbarTaskError : TaskID={} strMessage={} Origin={} UserOrigin={}",
+                   KrovanOrder.nTaskID, strWord, OrderOriginToString(Order.Origin()),
+                   OrderOriginToString(Order.LastUserOrigin()));
+    return;
+  }
+  const bool rejected =
+      KrovanOrder.Status == TOrderStatus::bstRejected ||
+      std::ranges::find(c_arRejectedExecTypes, KrovanOrder.ExecType) != std::end(c_arRejectedExecTypes);
+  if (rejected) {
+    const std::string text = Order.TextMessage();
+    SendStatistic(c_stOrderResult, text, GetCorretoraName(), OriginAndType(Order));
+    const bool fresh = MinutesBetween(KrovanOrder.dtLastUpdate, GetServerDateTime()) < c_nFreshRejectionMinutes;
+    const bool connectionDown =
+        !m_Corretora || m_Corretora->ConnectionState() != TBrokerConnectionState::hcsBrokerConnected;
+    const bool settled =
+        connectionDown || GetNanoTickCount() - m_Corretora->LastConnectionStateTime() >= c_nSettledConnectionNs;
+    const std::string notice = fresh || settled ? text : std::string();
+    AppendLogError(
+        "TRoteamentoAccount.NewOrderFull: AbortCancelThenZero : BrokerID={} Conta={} Wallet={} Subconta={} Message={} "
+        "OriginalMessage={} Origin={} Tipo={}",
+        m_nCorretoraID, m_strAccountID, Order.WalletID(), Order.SubConta(), notice, text,
+        OrderOriginToString(Order.LastUserOrigin()), ToString(Order.TipoOrdem()));
+    ShowBlockedByRiskPopup(&Order, notice);
+    return;
+  }
+  if (!Order.HasSendStatistic() &&
+      (KrovanOrder.Status == TOrderStatus::bstPartiallyFilled || KrovanOrder.Status == TOrderStatus::bstFilled)) {
+    Order.SetHasSendStatistic(true);
+    SendStatistic(c_stOrderResult, "Success", GetCorretoraName(), OriginAndType(Order));
+  }
+}
+
+void TRoteamentoAccount::RemovePendingCancelOrder(const TRoteamentoOrder* Order) {
+  if (!m_lstWaitingToCancelOrders || !Order) return;
+  auto& waiting = *m_lstWaitingToCancelOrders;
+  for (auto item = waiting.begin(); item != waiting.end(); ++item) {
+    try {
+      if (!*item) throw EListError("The list of orders waiting to be cancelled holds no order");
+      if (!SameOrder(**item, *Order)) continue;
+      const TRoteamentoOrder& found = **item;
+      waiting.erase(item);
+      AppendLogRoteamento(
+          "TRoteamentoAccount.RemovePendingCancelOrder  BrokerID={} Conta={} ClOrdID={} MessageID={} VelmarID={} "
+          "RemainCount={}",
+          m_nCorretoraID, m_strAccountID, found.ClOrdID(), found.MessageID(), found.VelmarID(), waiting.size());
+    } catch (const std::exception& error) {
+      waiting.erase(item);
+      TExceptionObject::SilentException(
+          this, fmt::format("TRoteamentoAccount.RemovePendingCancelOrder: Exception={}", error.what()));
+    }
+    break;
+  }
+  if (waiting.empty()) m_lstWaitingToCancelOrders.reset();
+}
+
+}  // namespace velmar

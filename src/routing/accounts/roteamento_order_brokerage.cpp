@@ -1,0 +1,146 @@
+// An order's brokerage: the server's, or one computed from the brokerage rules of its account by the exchange.
+#include <string>
+
+#include "assets/ticker_info_manager.h"
+#include "loaders/asset.h"
+#include "loaders/base_data_loader.h"
+#include "loaders/currency_converter.h"
+#include "logging/log.h"
+#include "model/market/exchange_manager.h"
+#include "platform/number_text.h"
+#include "platform/numbers.h"
+#include "routing/accounts/roteamento_account.h"
+#include "routing/accounts/roteamento_order.h"
+#include "routing/manager/routing_utils.h"
+
+namespace velmar {
+namespace {
+
+// Rules are kept by these kinds; any other kind looks up the rule of atUnknown.
+TAtivoType RuleKind(TAtivoType kind, std::initializer_list<TAtivoType> known) {
+  for (TAtivoType each : known) {
+    if (each == kind) return kind;
+  }
+  return TAtivoType::atUnknown;
+}
+
+TAtivoType KindOfTickerInfo(const TAssetIdentifier& AssetID) {
+  TBaseDataLoader* loader = g_DataLoader.load();
+  if (!loader) return TAtivoType::atUnknown;
+  const TNewTickerInfo* info = loader->TickerInfoManager().GetTicker(AssetID);
+  return info ? info->atAtivoType : TAtivoType::atUnknown;
+}
+
+// The service tax is a percent of the brokerage; both steps round half to even in ten-thousandths.
+std::int64_t WithServiceTax(Extended units, double sISSTax) {
+  const std::int64_t brokerage = Round(units);
+  return Round(static_cast<Extended>(brokerage) + static_cast<Extended>(brokerage) * sISSTax / 100);
+}
+
+double ConversionRate(const std::string& strSource, const std::string& strDest, std::uint8_t nExchange) {
+  TConversionRequest request{.strSource = strSource, .strDest = strDest, .nExchange = nExchange};
+  return g_CurrencyConverter->GetConversionRate(request).dRate;
+}
+
+}  // namespace
+
+Currency TRoteamentoOrder::Brokerage() const {
+  if (!IsServerBrokerage()) return CalculateBrokerage(false);
+  TExchangeManager* exchanges = g_ExchangeManager.load();
+  if (!exchanges || !exchanges->IsCripto(m_AssetID.nBolsa) || !g_CurrencyConverter) return m_curBrokerage;
+  const TAsset* asset = FindAsset(m_AssetID);
+  if (!asset || !asset->IsCripto()) return m_curBrokerage;
+  const double rate = ConversionRate(asset->CurrencyAsset(), GetCurrencyViewText(), asset->Bolsa());
+  return {Round(static_cast<Extended>(m_curBrokerage.nUnits) * rate)};
+}
+
+Currency TRoteamentoOrder::CalculateBrokerage(bool Log) const {
+  if (m_nTradedQtd <= 0 || !m_Account) return {};
+  TExchangeManager* exchanges = g_ExchangeManager.load();
+  if (!exchanges) return {};
+  const std::uint8_t bolsa = m_AssetID.nBolsa;
+  const TAsset* asset = FindAsset(m_AssetID);
+  if (exchanges->IsBovespa(bolsa)) {
+    return BrokerageBovespaRule(m_Account->BrokerageBovespa(), asset, false, Log);
+  }
+  if (exchanges->IsCripto(bolsa)) return BrokerageCriptoRule(asset, Log);
+  if (exchanges->IsBMF(bolsa)) return BrokerageBMFRule(Log);
+  if (exchanges->IsIvrandel(bolsa)) {
+    return BrokerageBovespaRule(m_Account->BrokerageIVRANDEL(), asset, true, Log);
+  }
+  return {};
+}
+
+// A percent of the traded value plus a fee per order.
+Currency TRoteamentoOrder::BrokerageBovespaRule(const TListMap<TAtivoType, TBrokerageDesc>& lstRules,
+                                                const TAsset* Asset, bool bIvrandel, bool Log) const {
+  const TAtivoType kind = Asset ? Asset->TipoAtivo() : KindOfTickerInfo(m_AssetID);
+  const TBrokerageDesc* rule =
+      lstRules.Find(RuleKind(kind, {TAtivoType::atAtivo, TAtivoType::atOpcao, TAtivoType::atFracionario}));
+  if (!rule) return {};
+  const Currency brokerage{
+      WithServiceTax(static_cast<Extended>(m_dTotalTradedValue) * rule->sPercentage / 100 * Currency::c_Scale +
+                         static_cast<Extended>(rule->curOrder.nUnits),
+                     rule->sISSTax)};
+  if (!Log) return brokerage;
+  if (!bIvrandel) {
+    AppendLogRoteamento(
+        "TRoteamentoOrder.CalculateBrokerage : Brokerage Bovespa Result{} {} Asset={} TradedQtd={} "
+        "TotalTradeValue={}",
+        CurrToStr(brokerage), rule->ToString(), m_AssetID.strTicker, m_nTradedQtd, FloatToStr(m_dTotalTradedValue));
+  } else {
+    AppendLogRoteamento(
+        "TRoteamentoOrder.CalculateBrokerage : Brokerage IVRANDEL={} Asset={} {} TotalTradeValue={} "
+        "TradedQtd{}",
+        CurrToStr(brokerage), m_AssetID.strTicker, rule->ToString(), FloatToStr(m_dTotalTradedValue), m_nTradedQtd);
+  }
+  return brokerage;
+}
+
+// Fee and traded value are in the account's currency, turned into the display currency when a converter exists.
+Currency TRoteamentoOrder::BrokerageCriptoRule(const TAsset* Asset, bool Log) const {
+  TAtivoType kind = KindOfTickerInfo(m_AssetID);
+  if (Asset && Asset->IsCriptoSpot()) {
+    kind = TAtivoType::atAtivo;
+  } else if (Asset && Asset->IsCriptoFuture()) {
+    kind = TAtivoType::atFuturos;
+  } else if (Asset && Asset->IsCriptoOption()) {
+    kind = TAtivoType::atOpcao;
+  }
+  const TBrokerageDesc* rule = m_Account->BrokerageCripto().Find(
+      RuleKind(kind, {TAtivoType::atAtivo, TAtivoType::atOpcao, TAtivoType::atFuturos}));
+  if (!rule) return {};
+  Extended fee = rule->curOrder.ToExtended();
+  Extended value = m_dTotalTradedValue;
+  if (g_CurrencyConverter && Asset) {
+    const Extended rate = ConversionRate(m_Account->AccCurrencyStr(), GetCurrencyViewText(), Asset->Bolsa());
+    fee *= rate;
+    value *= rate;
+  }
+  const Currency brokerage{WithServiceTax((value * rule->sPercentage / 100 + fee) * Currency::c_Scale, rule->sISSTax)};
+  if (Log) {
+    AppendLogRoteamento("TRoteamentoOrder.CalculateBrokerage : Brokerage Cripto={} {}", CurrToStr(brokerage),
+                        rule->ToString());
+  }
+  return brokerage;
+}
+
+// A fee per contract plus a fee per order, by the prefixes found in the ticker; the last match in the map wins.
+Currency TRoteamentoOrder::BrokerageBMFRule(bool Log) const {
+  Currency brokerage{};
+  for (const auto& [prefix, rule] : m_Account->BrokerageBMF()) {
+    if (m_AssetID.strTicker.find(prefix) == std::string::npos) continue;
+    brokerage = {WithServiceTax(static_cast<Extended>(m_nTradedQtd) * static_cast<Extended>(rule.curContract.nUnits) +
+                                    static_cast<Extended>(rule.curOrder.nUnits),
+                                rule.sISSTax)};
+    if (Log) {
+      AppendLogRoteamento(
+          "TRoteamentoOrder.CalculateBrokerage : Brokerage BM&F={} Asset={} {} TotalTradeValue={} "
+          "TradedQtd{}",
+          CurrToStr(brokerage), m_AssetID.strTicker, rule.ToString(), FloatToStr(m_dTotalTradedValue), m_nTradedQtd);
+    }
+  }
+  return brokerage;
+}
+
+}  // namespace velmar

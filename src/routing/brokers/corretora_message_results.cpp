@@ -1,0 +1,78 @@
+// The broker as the first stop of every message result and of the order questions that name only a client order id,
+// and its view of order consistency: how many accounts agree with the server, and since when its orders are complete.
+// Connector thread.
+#include "core/log_text.h"
+#include "logging/log.h"
+#include "model/routing/algo_requests.h"
+#include "model/routing/order_records.h"
+#include "routing/accounts/roteamento_account.h"
+#include "routing/brokers/corretora.h"
+#include "routing/manager/roteamento_manager.h"
+
+namespace velmar {
+
+bool TCorretora::NewMessageResult(const KrovanMessageResultRec& MsgResult, TRoteamentoAccount*& Account,
+                                  TRoteamentoOrder*& Order) {
+  Order = nullptr;
+  Account = GetAccountByMessageID(MsgResult.ResultCode, MsgResult.nMessageID);
+  if (!Account) return false;
+  return Account->NewMessageResult(MsgResult, Order);
+}
+
+bool TCorretora::NewDumbarMessageResult(const KrovanDumbarResultRec& MsgResult, TRoteamentoAccount*& Account) {
+  Account = GetAccountByMessageID(MsgResult.ResultCode, MsgResult.nMessageID);
+  return false;
+}
+
+// The two simulator requests whose results the user sees: each is shown once, at its first final answer.
+bool TCorretora::CanShowMessageResultSimulador(const KrovanMessageResultRec& MsgResult) {
+  using enum TMessageResultCode;
+  if (!IsOneOf(MsgResult.ResultCode, mrcRejectedKrovan, mrcAccepted)) return false;
+  for (std::int64_t* id : {&m_nLastSimBalanceVariation, &m_nLastSimResetAccount}) {
+    if (MsgResult.nMessageID == *id) {
+      *id = -1;
+      return true;
+    }
+  }
+  return false;
+}
+
+TRoteamentoOrder* TCorretora::GetOrder(const std::string& strClOrdID, std::int64_t nVelmarID) const {
+  for (const auto& account : m_dctAccounts.Values()) {
+    if (TRoteamentoOrder* order = account->GetOrder(strClOrdID, nVelmarID, -1)) return order;
+  }
+  return nullptr;
+}
+
+bool TCorretora::IsConsistent(std::int32_t& nConsistent, std::int32_t& nCount, std::string& strAccount) const {
+  nCount = static_cast<std::int32_t>(m_dctAccounts.Count());
+  nConsistent = 0;
+  bool bFirst = true;
+  for (const auto& [id, account] : m_dctAccounts) {
+    if (account->OrdersConsistent()) {
+      ++nConsistent;
+    } else if (bFirst) {
+      strAccount = id;
+      bFirst = false;
+    }
+  }
+  return nConsistent == nCount;
+}
+
+// Called with every server clock message, so that the stamp follows the server while nothing waits.
+void TCorretora::UpdateLastConsistent() {
+  if (m_ConnectionState == TBrokerConnectionState::hcsBrokerConnected && m_bCanUpdateLastConsistent && m_Roteamento) {
+    m_dtLastConsistent = m_Roteamento->ServerClock();
+  }
+}
+
+void TCorretora::OrderHistoryReceived() {
+  m_bCanUpdateLastConsistent = true;
+  AppendLogRoteamento("TCorretora.OrderHistoryReceived: Broker={} LastConsistent={}", m_nCorretoraID,
+                      DateTimeToLogStr(m_dtLastConsistent));
+}
+
+// Each account asks for its own history, so there is never a request for the whole broker.
+bool TCorretora::RequestOrderHistory(bool) { return false; }
+
+}  // namespace velmar

@@ -1,0 +1,315 @@
+// The broker's order entry: a new order, a change or a cancel becomes a pending order or request in the account and a
+// request record for the hub, which hands it to the Krovan client thread. This is the latency path of an order and
+// runs under the engine lock: it only computes, queues log lines and posts, and waits for no file or registry.
+#include <fmt/format.h>
+
+#include "core/globals.h"
+#include "loaders/asset.h"
+#include "loaders/base_data_loader.h"
+#include "logging/log.h"
+#include "logging/usage_statistics.h"
+#include "model/market/exchange_manager.h"
+#include "model/ports/routing_feed.h"
+#include "model/routing/krovan_order_requests.h"
+#include "model/routing/order_requests.h"
+#include "model/routing/strategy_records.h"
+#include "platform/clock.h"
+#include "platform/number_text.h"
+#include "routing/accounts/roteamento_account.h"
+#include "routing/accounts/roteamento_order.h"
+#include "routing/brokers/corretora.h"
+#include "routing/brokers/corretora_texts.h"
+#include "routing/brokers/gain_loss_validation.h"
+#include "routing/brokers/rot_config_manager.h"
+#include "routing/manager/order_validation.h"
+#include "routing/manager/routing_utils.h"
+
+namespace velmar {
+namespace {
+
+using enum TBrokerConnectionState;
+
+TAsset* LoadedAsset(const TAssetIdentifier& AssetID) {
+  TBaseDataLoader* loader = g_DataLoader;
+  return loader ? loader->GetAsset(AssetID) : nullptr;
+}
+
+std::string PriceText(double dPrice, int nDigits) { return FloatToStrF(dPrice, TFloatFormat::ffFixed, 18, nDigits); }
+
+// The stop and loss prices of a new order: a stop order's limit is its loss price; other orders have none.
+struct TStopPrices {
+  TStopType TipoStop;
+  double dLossPrice;
+};
+
+TStopPrices StopPricesOf(const SendOrderRec& request) {
+  if (IsOneOf(request.TipoOrdem, TOrderType::botStop, TOrderType::botStopLimit)) {
+    return {TStopType::sttStopLoss, request.dPrice};
+  }
+  return {static_cast<TStopType>(200), GetNoPriceValue(request.AssetID)};
+}
+
+}  // namespace
+
+// A new order.
+
+TRoteamentoOrder* TCorretora::SendOrder(const SendOrderRec& OrderRec, std::string& strMessage, const TPriceInfo*) {
+  const SendOrderRec request = OrderRec;
+  const TStopPrices stop = StopPricesOf(request);
+  strMessage.clear();
+  if (m_ConnectionState != hcsBrokerConnected) {
+    strMessage = GetMsgErrorConnection(TBrokerConnectionService::csKrovan);
+  } else if (request.AccDesc.nWalletID != 0 && m_WalletServiceState != hcsBrokerConnected) {
+    strMessage = GetMsgErrorConnection(TBrokerConnectionService::csWallet);
+  }
+  if (!strMessage.empty()) return nullptr;
+  TRoteamentoAccount* account = FindAccount(request.AccDesc.strAccountID);
+  if (!account) {
+    strMessage = CorretoraTexts().strErrorCantFindAccount;
+    return nullptr;
+  }
+  const TAsset* asset = LoadedAsset(request.AssetID);
+  const int nDigits = asset ? asset->FloatDigits() : 4;
+
+  const bool bHasStrategy = request.ClientDefinition.has_value();
+  bool bValid = true;
+  if (bHasStrategy) {
+    bValid = ValidateGainLoss(request.nQtd, request.AssetID, &*request.ClientDefinition, strMessage, request.dPrice);
+  }
+  TRoteamentoOrder* order = nullptr;
+  if (bValid) {
+    const std::int64_t nMessageID = GetNewMessageID(request.AccDesc.strAccountID, 0);
+    const std::int64_t nVelmarID = GetNewVelmarID();
+    order = account->AddOrderMessage(request.AccDesc.strSubAccountID, request.AssetID, nMessageID, nVelmarID,
+                                     request.AccDesc.nWalletID, request.nHedgeID, request.dPrice, request.nQtd,
+                                     request.nMaxFloor, request.TipoOrdem, request.Side, request.bifValidade,
+                                     request.dtValidityDate, stop.dLossPrice, request.dStopPrice, -1, -1, stop.TipoStop,
+                                     request.Strategy, strMessage, request.ostOrderSource);
+  }
+  AppendLogRoteamento("TCorretora.SendOrder : bHasStrategy={} IsClientDefinitionNil={} bValid={}",
+                      BoolToLogText(bHasStrategy), BoolToLogText(!bHasStrategy), BoolToLogText(bValid));
+  if (!order) return nullptr;
+
+  KrovanNewOrderRec record;
+  record.nMessageID = order->GetLastMessageID();
+  record.nVelmarID = order->VelmarID();
+  record.nBrokerID = m_nCorretoraID;
+  record.strAccountID = request.AccDesc.strAccountID;
+  record.strSubAccountID = request.AccDesc.strSubAccountID;
+  record.strOperatorID = request.strOperatorID;
+  record.AssetID = request.AssetID;
+  record.strSenha = request.strPassword;
+  record.ostOrigin = request.ostOrderSource;
+  record.bIsFinancial = request.bIsFinancial;
+  record.dtSchedule = request.dtSchedule;
+  record.nHedgeID = request.nHedgeID;
+  record.strDeskID = request.strDeskID;
+  record.strMEMO = request.strMEMO;
+  record.nCallID = request.nCallID;
+  record.strQuoteID = request.strQuoteID;
+  record.strRoute = request.strRoute;
+  record.dPrice = order->Price();
+  record.nQtd = order->Qtd();
+  record.nMaxFloor = order->MaxFloor();
+  record.Validade = order->Validade();
+  record.dtValidityDate = order->ValidityDate();
+  record.TipoOrdem = order->TipoOrdem();
+  record.Side = order->Side();
+  record.TradeStrategy = order->TradeStrategy();
+  // The server takes the stop from the prices, whatever the order's own stop type.
+  record.TipoStop = static_cast<TStopType>(200);
+  record.dStopPrice = request.dStopPrice;
+  record.dStopLossPrice = request.dStopPrice;
+  record.dLossPrice = stop.dLossPrice;
+  record.dStopGainPrice = -1;
+  record.dGainPrice = -1;
+  record.octZero = TOrderClosingType::octNotClosing;
+  record.bBrokerIsTest = IsTest();
+  record.nWalletID = request.AccDesc.nWalletID;
+  CheckAndChangeOrderPrices(record);
+
+  const bool bOCOSupport = bHasStrategy && GetAssetHasOCOSupport(request.AssetID);
+  if (AppendLogRoteamento.Enabled()) {
+    const bool bShortest = request.TipoOrdem == TOrderType::botMarket && request.bIsFinancial;
+    AppendLogRoteamento(
+        "TCorretora.SendOrder : Corretora={} BrokerID={} AgentID={} Conta={} SubAccID={} WalletID={} HedgeId={} "
+        "ClOrdID= MessageID={} VelmarID={} Origem={} Ticker={} Preco={} Qtd={} {} MaxFloor={} Validade={} "
+        "DataValidade={} Tipo={} Lado={} StopPrice={} IsDayTrade={} StrategyType={} IsFinancial={} ScheduleDate={} "
+        "IsTmpOCOStrategyNil={} HasStrategy={} CallID={} QuoteID={} OperatorID={} DeskID={} MEMO={} Route={} "
+        "HasOCOSupport={}\r{}",
+        m_strNome, m_nCorretoraID, m_nAgentID, record.strAccountID, record.strSubAccountID, record.nWalletID,
+        record.nHedgeID, record.nMessageID, record.nVelmarID, OrderOriginToString(record.ostOrigin),
+        record.AssetID.ToString(), bShortest ? FloatToStr(record.dPrice) : PriceText(record.dPrice, nDigits),
+        record.nQtd, ToString(record.Side), record.nMaxFloor, ValidityToString(record.Validade),
+        DateTimeToStr(record.dtValidityDate), ToString(record.TipoOrdem), ToString(record.Side),
+        PriceText(record.dStopPrice, nDigits), BoolToLogText(record.TradeStrategy == TBrokerStrategyType::stDayTrade),
+        TradeStrategyToString(record.TradeStrategy), BoolToLogText(record.bIsFinancial),
+        DateTimeToStr(record.dtSchedule), BoolToLogText(!bHasStrategy), BoolToLogText(bHasStrategy), record.nCallID,
+        record.strQuoteID, record.strOperatorID, record.strDeskID, record.strMEMO, record.strRoute,
+        BoolToLogText(bOCOSupport),
+        bHasStrategy ? " OCODefinition=[" + request.ClientDefinition->ToString() + "]" : std::string());
+  }
+
+  IRoutingFeed* feed = g_RoutingFeed;
+  if (bOCOSupport) {
+    StrategyDefinitionRec definition = *request.ClientDefinition;
+    definition.nStrategyID = -1;
+    definition.bIntraday = g_RotConfigManager && g_RotConfigManager->PositionType() == TPositionType::ptIntraday;
+    CheckDateTimeStrategyError(definition);
+    order->SetOCOStrategy(&definition);
+    if (feed) feed->RoteamentoSendOrderStrategy(std::move(record), std::move(definition));
+    AppendLogRoteamento("TCorretora.SendOrder : g_DataFeeder.RoteamentoSendOrderStrategy");
+  } else {
+    if (feed) feed->RoteamentoSendOrder(std::move(record));
+    AppendLogRoteamento("TCorretora.SendOrder : g_DataFeeder.RoteamentoSendOrder");
+  }
+  return order;
+}
+
+// A change.
+
+std::int64_t TCorretora::SendOrderChange(const ChangeOrderRec& coOrderRec, std::string& strMessage) {
+  strMessage.clear();
+  if (m_ConnectionState != hcsBrokerConnected) {
+    strMessage = GetMsgErrorConnection(TBrokerConnectionService::csKrovan);
+    return -1;
+  }
+  TRoteamentoAccount* account = FindAccount(coOrderRec.AccDesc.strAccountID);
+  if (!account) {
+    strMessage = CorretoraTexts().strErrorCantFindAccount;
+    return -1;
+  }
+  const std::int64_t nMessageID = GetNewMessageID(coOrderRec.AccDesc.strAccountID, 0);
+  TRoteamentoOrder* order = account->AddOrderChange(
+      coOrderRec.strClOrdID, strMessage, nMessageID, coOrderRec.dNewPrice, coOrderRec.dNewStopPrice, coOrderRec.nNewQtd,
+      coOrderRec.nNewMaxFloor, coOrderRec.dtNewDate, coOrderRec.ostOrderSource);
+  if (!order) return -1;
+
+  const TAssetIdentifier& AssetID = order->AssetID();
+  KrovanNewOrderRec record;
+  record.nMessageID = nMessageID;
+  record.nVelmarID = order->VelmarID();
+  record.AssetID = AssetID;
+  record.Validade = order->Validade();
+  record.TipoOrdem = order->TipoOrdem();
+  record.Side = order->Side();
+  record.TipoStop = order->TipoStop();
+  record.dLossPrice = order->LossPrice();
+  record.dGainPrice = order->GainPrice();
+  record.dStopGainPrice = order->StopGainPrice();
+  record.TradeStrategy = order->TradeStrategy();
+  record.nWalletID = order->WalletID();
+  record.nBrokerID = m_nCorretoraID;
+  record.strAccountID = coOrderRec.AccDesc.strAccountID;
+  record.strOperatorID = coOrderRec.strOperatorID;
+  record.strSenha = coOrderRec.strPassword;
+  record.strClOrdID = coOrderRec.strClOrdID;
+  record.ostOrigin = coOrderRec.ostOrderSource;
+  record.octZero = TOrderClosingType::octNotClosing;
+  record.bBrokerIsTest = IsTest();
+  record.dtSchedule = 0;
+  record.nHedgeID = 0;
+  record.nQtd = coOrderRec.nNewQtd < 0 ? order->Qtd() : coOrderRec.nNewQtd;
+  record.nMaxFloor =
+      coOrderRec.nNewMaxFloor >= 0 && CanSendIceberg(AssetID.nBolsa) ? coOrderRec.nNewMaxFloor : order->MaxFloor();
+  record.dPrice = IsValidOrderPrice(AssetID, false, coOrderRec.dNewPrice) ? coOrderRec.dNewPrice : order->Price();
+  record.dStopPrice =
+      IsValidOrderPrice(AssetID, false, coOrderRec.dNewStopPrice) ? coOrderRec.dNewStopPrice : order->StopPrice();
+  record.dtValidityDate = coOrderRec.dtNewDate < 0 ? order->ValidityDate() : coOrderRec.dtNewDate;
+  record.dStopLossPrice = record.dStopPrice;
+  // A market or limit order has no stop, whatever the change carries; its stop-loss price stays as chosen.
+  if (IsOneOf(record.TipoOrdem, TOrderType::botMarket, TOrderType::botLimit) &&
+      IsValidOrderPrice(AssetID, false, record.dStopPrice)) {
+    AppendLogRoteamento("TCorretora.SendOrderChange : Clearing dStopPprice={} ClOrdID={}",
+                        FloatToStr(record.dStopPrice), record.strClOrdID);
+    record.dStopPrice = GetNoPriceValue(AssetID);
+    record.TipoStop = static_cast<TStopType>(200);
+  }
+  CheckAndChangeOrderPrices(record);
+  AppendLogRoteamento(
+      "TCorretora.SendOrderChange : Corretora={} BrokerID={} AgentID={} Conta={} WalletID={} ClOrdID={} MessageID={} "
+      "VelmarID={} Origem={} Ticker={} Preco={} Qtd={} MaxFloor={} Validade={} DataValidade={} Tipo={} Lado={} "
+      "TipoStop={} StopPrice={} LossPrice={} StopGainPrice={} GainPrice={} Estrategia={} StatusAtual={}",
+      m_strNome, m_nCorretoraID, m_nAgentID, record.strAccountID, record.nWalletID, record.strClOrdID,
+      record.nMessageID, record.nVelmarID, OrderOriginToString(record.ostOrigin), AssetID.ToString(),
+      FloatToStr(record.dPrice), record.nQtd, record.nMaxFloor, ValidityToString(record.Validade),
+      DateTimeToStr(record.dtValidityDate), ToString(record.TipoOrdem), ToString(record.Side),
+      StopTypeToString(record.TipoStop), FloatToStr(record.dStopPrice), FloatToStr(record.dLossPrice),
+      FloatToStr(record.dStopGainPrice), FloatToStr(record.dGainPrice), TradeStrategyToString(record.TradeStrategy),
+      ToString(order->Status()));
+  if (IRoutingFeed* feed = g_RoutingFeed) feed->RoteamentoSendOrderChange(std::move(record));
+  return nMessageID;
+}
+
+// A cancel.
+
+std::int64_t TCorretora::SendCancel(const std::string& strAccountID, const std::string& strClOrdID,
+                                    const std::string& strPassword, TOrderOrigin ostOrderSource,
+                                    const std::string& strOperatorID, std::int64_t nWalletID, std::string& strMessage) {
+  CancelOrderRec request;
+  MakeAccountDescription(m_nCorretoraID, strAccountID, {}, request.AccDesc);
+  request.AccDesc.nWalletID = nWalletID;
+  request.strClOrdID = strClOrdID;
+  request.strPassword = strPassword;
+  request.ostOrderSource = ostOrderSource;
+  request.strOperatorID = strOperatorID;
+  return SendCancel(request, strMessage);
+}
+
+std::int64_t TCorretora::SendCancel(const CancelOrderRec& coOrderRec, std::string& strMessage) {
+  strMessage.clear();
+  if (m_ConnectionState != hcsBrokerConnected) {
+    strMessage = GetMsgErrorConnection(TBrokerConnectionService::csKrovan);
+    return -1;
+  }
+  TRoteamentoAccount* account = FindAccount(coOrderRec.AccDesc.strAccountID);
+  if (!account) {
+    strMessage = CorretoraTexts().strErrorCantFindAccount;
+    return -1;
+  }
+  // Taken, and remembered, before the account is asked.
+  const std::int64_t nMessageID = GetNewMessageID(coOrderRec.AccDesc.strAccountID, 0);
+  if (!account->AddOrderCancel(coOrderRec.strClOrdID, strMessage, nMessageID, coOrderRec.ostOrderSource)) return -1;
+  KrovanOrderCancelRec record;
+  record.nMessageID = nMessageID;
+  record.nBrokerID = m_nCorretoraID;
+  record.strAccountID = coOrderRec.AccDesc.strAccountID;
+  record.strClOrdID = coOrderRec.strClOrdID;
+  record.strSenha = coOrderRec.strPassword;
+  record.ostOrigin = coOrderRec.ostOrderSource;
+  record.strOperatorID = coOrderRec.strOperatorID;
+  record.nStrategyID = 0;
+  record.nWalletID = 0;
+  AppendLogRoteamento(
+      "TCorretora.SendCancel : Corretora={} BrokerID={} Conta={} ClOrdID={} WalletID={} MessageID={} "
+      "Origem={}",
+      m_strNome, m_nCorretoraID, record.strAccountID, record.strClOrdID, coOrderRec.AccDesc.nWalletID, nMessageID,
+      OrderOriginToString(record.ostOrigin));
+  if (IRoutingFeed* feed = g_RoutingFeed) feed->RoteamentoSendOrderCancel(std::move(record));
+  return nMessageID;
+}
+
+// An OCO strategy for an open position.
+
+bool TCorretora::AddOCOToPosition(StrategyPositionRec& OCOPosition, std::string& strMessage) {
+  strMessage.clear();
+  if (!GetAssetHasOCOSupport(OCOPosition.AssetID)) {
+    strMessage = CorretoraTexts().strErrorServerOffline;
+    return false;
+  }
+  StrategyDefinitionRec& strategy = OCOPosition.Strategy;
+  CheckDateTimeStrategyError(strategy);
+  strategy.nStrategyID = -1;
+  strategy.bIntraday = g_RotConfigManager && g_RotConfigManager->PositionType() == TPositionType::ptIntraday;
+  AppendLogRoteamento(
+      "TCorretora.AddOCOToPosition : Asset={} BrokerID={} Conta={} SubConta={} WalletID={} "
+      "TradeStrategy={} Strategy={}",
+      OCOPosition.AssetID.ToString(), m_nCorretoraID, OCOPosition.strAccountID, OCOPosition.strSubAccountID,
+      OCOPosition.nWalletID, TradeStrategyToString(OCOPosition.stStrategy), strategy.ToString());
+  const auto validity =
+      static_cast<TOrderValidity>(GetSupportedValidity(OCOPosition.AssetID.nBolsa, m_nCorretoraID, 200));
+  if (IRoutingFeed* feed = g_RoutingFeed) feed->RoteamentoSendPositionStrategy(OCOPosition, validity);
+  return true;
+}
+
+}  // namespace velmar

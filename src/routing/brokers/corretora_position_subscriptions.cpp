@@ -1,0 +1,93 @@
+#include <fmt/format.h>
+
+#include "core/globals.h"
+#include "core/text_utils.h"
+#include "logging/connection_diagnostics.h"
+#include "logging/log.h"
+#include "logging/usage_statistics.h"
+#include "model/market/currency.h"
+#include "model/ports/routing_feed.h"
+#include "platform/clock.h"
+#include "platform/text.h"
+#include "routing/accounts/roteamento_account.h"
+#include "routing/brokers/corretora.h"
+#include "routing/brokers/rot_config_manager.h"
+#include "routing/manager/routing_utils.h"
+
+namespace velmar {
+namespace {
+
+// The routing server can close its position answers with one marker for all accounts; this library does not ask
+// for that, so the set of accounts still awaited is never created.
+constexpr bool c_bPositionsEndWithMarker = false;
+
+// The routing connection's establishment time, by the server's clock; 0 while it is down.
+TDateTime RoutingConnectionTime() { return TConnectionDiagnostics::Snapshot().Krovan.dtLogin; }
+
+// The currency code of the routing preferences' view; that of the real when there are none.
+std::string CurrencyViewCode() {
+  const TRotConfigManager* settings = g_RotConfigManager;
+  return CurrencyToStr(settings ? settings->Currency() : std::uint8_t{1});
+}
+
+}  // namespace
+
+void TCorretora::SubscribePositions() {
+  IRoutingFeed* feed = g_RoutingFeed;
+  if (!CanSendKrovanRequest() || !feed || !feed->KrovanCanSendMessage()) return;
+  if (c_bPositionsEndWithMarker) {
+    m_dctWaitingPosition = std::make_unique<std::unordered_set<std::string>>();
+    for (const auto& id : m_dctAccounts.Keys()) m_dctWaitingPosition->insert(id);
+    m_nWaitingPositionStart = GetNanoTickCount();
+  }
+  const bool bAveragePrice = g_RotConfigManager && g_RotConfigManager->UpdateAvgPositionPrice();
+  // A subscription for the whole broker: no account remembers its message id.
+  feed->RoteamentoRequestPositions(m_nCorretoraID, bAveragePrice, GetNextUniqueID());
+  const bool bCurrency = IsCriptoBroker(m_nCorretoraID);
+  if (bCurrency) feed->RoteamentoCurrencyPosition(m_nCorretoraID, CurrencyViewCode(), GetNextUniqueID());
+  AppendLogRoteamento(
+      "TCorretora.SubscribePositions : CorretoraID={} | AvgPositionPrice={} | Requested Currency Position={}",
+      m_nCorretoraID, BoolToStr(bAveragePrice), bCurrency ? "true" : "false");
+  m_bPositionRequested = true;
+  m_dtPositionRequestedConn = RoutingConnectionTime();
+}
+
+bool TCorretora::GetPositionRequested() const {
+  return m_bPositionRequested && m_dtPositionRequestedConn == RoutingConnectionTime();
+}
+
+void TCorretora::RequestChangeCurrency(const std::string& strCurrency) {
+  if (!CanSendKrovanRequest()) return;
+  if (IRoutingFeed* feed = g_RoutingFeed)
+    feed->RoteamentoCurrencyPosition(m_nCorretoraID, strCurrency, GetNextUniqueID());
+}
+
+bool TCorretora::RequestPairPosition(const std::string& strAccountID, const std::string& strSubAccountID,
+                                     const std::string& strTicker, std::uint8_t nBolsa, bool bSubscribe) {
+  IRoutingFeed* feed = g_RoutingFeed;
+  if (CanSendKrovanRequest() && feed && !strAccountID.empty() && !strTicker.empty() && nBolsa != 0) {
+    feed->RoteamentoRequestPairPosition(m_nCorretoraID, strAccountID, strSubAccountID, strTicker, nBolsa, bSubscribe,
+                                        GetNextUniqueID());
+    return true;
+  }
+  AppendLogError(
+      "TCorretora.RequestPairPosition: Cannot request | Connection State={} | Account ID={} | Ticker={} | "
+      "Bolsa={}",
+      ToString(m_ConnectionState), strAccountID, strTicker, BolsaToStr(nBolsa));
+  return false;
+}
+
+void TCorretora::ReceivedPosition(const std::string& a_strAccountId) {
+  if (m_dctWaitingPosition) m_dctWaitingPosition->erase(a_strAccountId);
+}
+
+void TCorretora::SendPositionStatistic() {
+  if (!m_dctWaitingPosition || m_nWaitingPositionStart == -1 || !m_dctWaitingPosition->empty()) return;
+  const std::int64_t elapsedMs = (GetNanoTickCount() - m_nWaitingPositionStart) / NanosPerMilli;
+  SendStatistic(TVelmarStatisticType::stPositionSubscribeTime, std::to_string(m_nCorretoraID),
+                std::to_string(m_dctAccounts.Count()), std::to_string(elapsedMs));
+  m_dctWaitingPosition.reset();
+  m_nWaitingPositionStart = -1;
+}
+
+}  // namespace velmar

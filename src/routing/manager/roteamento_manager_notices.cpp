@@ -1,0 +1,142 @@
+// The routing server's smaller notices: the brokers of the login, order-status refreshes, text messages, the outside
+// back office's wallets and the results of action messages. All on the connector thread, in the window procedure.
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <ranges>
+
+#include "core/array_utils.h"
+#include "core/enum_names.h"
+#include "core/enum_texts.h"
+#include "core/log_text.h"
+#include "core/messages.h"
+#include "logging/log.h"
+#include "model/ports/connector_callbacks.h"
+#include "model/routing/order_records.h"
+#include "model/routing/wallet_records.h"
+#include "platform/text.h"
+#include "routing/accounts/roteamento_account.h"
+#include "routing/accounts/roteamento_order.h"
+#include "routing/brokers/corretora.h"
+#include "routing/manager/roteamento_manager.h"
+
+namespace velmar {
+namespace {
+
+// The action result whose text the user is to read.
+constexpr TMessageResultCode c_ActionResultShown{82};
+
+std::string ResultCodeText(TMessageResultCode code) { return BareEnumNameOr(code, std::to_string(Ord(code))); }
+
+void ReportTextToHost(std::string_view text) {
+  if (IConnectorCallbacks* host = g_ConnectorCallbacks) host->InvokeKrovanResultCallback(text);
+}
+
+}  // namespace
+
+TRoteamentoManager::TMessageHandler TRoteamentoManager::FindNoticeHandler(TMessageID id) {
+  struct TEntry {
+    TMessageID nID;
+    TMessageHandler Handler;
+  };
+  static constexpr TEntry c_arHandlers[] = {
+      {WM_LOGIN_BROKER_LIST, &TRoteamentoManager::ProcessLoginBrokerList},
+      {WM_REFRESH_ORDER_STATUS, &TRoteamentoManager::ProcessRefreshOrderStatus},
+      {WM_KROVAN_TEXT_MESSAGE, &TRoteamentoManager::ProcessTextMessage},
+      {WM_KROVAN_DISABLE_LANG_ROBOTS_MESSAGE, &TRoteamentoManager::ProcessDisableLanguageRobots},
+      {WM_KROVAN_SINACOR_WALLET_LST_RESULT, &TRoteamentoManager::ProcessSinacorWalletListResult},
+      {WM_ACTION_MESSAGE_RESULT, &TRoteamentoManager::ProcessActionMessageResult},
+  };
+  const auto found = std::ranges::find(c_arHandlers, id, &TEntry::nID);
+  return found == std::end(c_arHandlers) ? nullptr : found->Handler;
+}
+
+// The brokers of the login.
+
+void TRoteamentoManager::ProcessLoginBrokerList(TMessage& Message) {
+  UpdateBrokersList(Message.Take<std::vector<std::int32_t>>());
+}
+
+// The mocked broker and brokers still pending stay whatever the list says. Those to remove are collected first, as
+// removing changes the map.
+void TRoteamentoManager::UpdateBrokersList(std::vector<std::int32_t> lstBrokers) {
+  std::vector<std::int32_t> lstRemoved;
+  for (const auto& broker : m_dctCorretora.Values()) {
+    if (broker->IsMocked() || broker->IsPending() || TArrayUtils::Contains(broker->CorretoraID(), lstBrokers)) continue;
+    lstRemoved.push_back(broker->CorretoraID());
+  }
+  for (const std::int32_t nBrokerID : lstRemoved) RemoveListedOutBroker(nBrokerID);
+
+  if (!lstBrokers.empty() && AppendLogRotOptional.Enabled()) {
+    std::string text = "TRoteamentoManager.UpdateBrokersList : ";
+    for (const std::int32_t nBrokerID : lstBrokers) text += fmt::format(" BrokerID={}", nBrokerID);
+    text += " , ";
+    for (const std::int32_t nBrokerID : lstBrokers) {
+      TCorretora* broker = nullptr;
+      if (TryGetBrokerByID(nBrokerID, broker)) text += fmt::format(" IsTest={}", BoolToStr(broker->IsTest()));
+    }
+    AppendLogRotOptional(text);
+  }
+}
+
+// Its files go with it, and its listeners hear of it while it still exists.
+void TRoteamentoManager::RemoveListedOutBroker(std::int32_t nBrokerID) {
+  TCorretora* broker = nullptr;
+  if (!TryGetBrokerByID(nBrokerID, broker)) return;
+  for (const auto& account : broker->AccountItems().Values()) {
+    account->SetCanSave(false);
+    broker->RemoveAccountFile(account->AccountID());
+  }
+  broker->RemoveFile();
+  broker->SetCanSave(false);
+  if (broker->IsSimulator() && m_nCorretoraSimCount > 0) --m_nCorretoraSimCount;
+  m_Subscribers.NotifyBrokerDeleted(broker);
+  // Its accounts leave the recalculation set before the broker frees them.
+  RemoveBroker(nBrokerID);
+}
+
+// An order whose status its account changed outside a report. The order stays the account's.
+void TRoteamentoManager::ProcessRefreshOrderStatus(TMessage& Message) {
+  TRoteamentoOrder* order = Message.Take<TRoteamentoOrder*>();
+  if (!order) return;
+  TCorretora* broker = GetCorretoraByID(order->Corretora(), false);
+  TRoteamentoAccount* account = broker ? broker->GetAccountByID(order->Conta(), false, {}) : nullptr;
+  RefreshOrderStatus(broker, account, order);
+}
+
+void TRoteamentoManager::ProcessTextMessage(TMessage& Message) {
+  const auto text = Message.Take<KrovanTextMessageRec>();
+  AppendLogRotOptional("TRoteamentoManager.ProcessTextMessage : BrokerID={} MessageType={} Severity={} Message={}",
+                       text.nBrokerID, text.nMessageType, text.nSeverity, text.strMessage);
+  if (IConnectorCallbacks* host = g_ConnectorCallbacks) host->InvokeKrovanResultCallback(text);
+}
+
+// The strategy robots of the language do not run in this library.
+void TRoteamentoManager::ProcessDisableLanguageRobots(TMessage&) {}
+
+void TRoteamentoManager::ProcessSinacorWalletListResult(TMessage& Message) {
+  m_lstEnabledWallets = std::make_unique<std::vector<std::int32_t>>(Message.Take<std::vector<std::int32_t>>());
+}
+
+// A wallet's result is for the wallet manager to place, and there is none here to know its wallet.
+void TRoteamentoManager::ProcessActionMessageResult(TMessage& Message) {
+  if (const auto* wallet = Message.Find<WalletResultRec, int>()) {
+    return AppendLogError("TRoteamentoManager.ProcessActionMessageResult WAlletNotFound: nWalletID={}",
+                          std::get<0>(*wallet).nWalletID);
+  }
+  const auto result = Message.Take<KrovanMessageResultRec>();
+  if (!GetCorretoraByID(result.nBrokerID, false)) {
+    return AppendLogError("TRoteamentoManager.ProcessActionMessageResult CorretoraNotFound: nBroker={}",
+                          result.nBrokerID);
+  }
+  AppendLogRoteamento("TRoteamentoManager.ProcessActionMessageResult : nBrokerID={} MessageID={} Result={} Message={}",
+                      result.nBrokerID, result.nMessageID, ResultCodeText(result.ResultCode), result.strMessage);
+  if (result.ResultCode == c_ActionResultShown) ReportTextToHost(result.strMessage);
+}
+
+void TRoteamentoManager::OnPauseTimer() {
+  m_ptPauseCtrl = TPauseType::ptNone1;
+  m_tmrPause.SetEnabled(false);
+}
+
+}  // namespace velmar

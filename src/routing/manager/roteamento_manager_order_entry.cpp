@@ -1,0 +1,313 @@
+// The routing manager's entry for new orders, changes and cancels, and its answers to the server's confirmation
+// questions. Each request passes the checks here in a fixed order, asks the password state, and goes to its broker;
+// a request that is not sent ends in one rejection text and one log line with all its fields. Nothing is raised.
+//
+// The library shows no confirmation form and keeps no last routing error: a confirmation that would need the user
+// leaves the request unconfirmed, and the chosen text reaches the log line.
+#include <fmt/format.h>
+
+#include "assets/asset_quote.h"
+#include "core/globals.h"
+#include "core/guarded.h"
+#include "core/safe_post.h"
+#include "loaders/asset.h"
+#include "loaders/base_data_loader.h"
+#include "logging/log.h"
+#include "logging/silent_error.h"
+#include "platform/clock.h"
+#include "platform/number_text.h"
+#include "routing/accounts/roteamento_order.h"
+#include "routing/brokers/corretora.h"
+#include "routing/brokers/rot_config_manager.h"
+#include "routing/manager/order_validation.h"
+#include "routing/manager/roteamento_manager.h"
+#include "routing/manager/routing_texts.h"
+
+namespace velmar {
+namespace {
+
+// A broker's text that means the request was taken elsewhere and needs no text of its own.
+constexpr std::string_view c_strIntercepted = "###TESSEN-INTERCEPTED###";
+constexpr std::size_t c_nDigestLength = 32;
+
+const std::string& ManagerText(std::string_view key) { return RotText(std::string("RoteamentoManagerU.").append(key)); }
+
+std::string LogPrice(double value) { return FloatToStrF(value, TFloatFormat::ffNumber, 18, 4); }
+
+void SetShowLoginMessage() {
+  if (g_RotConfigManager) g_RotConfigManager->SetShowLoginMessage(true);
+}
+
+bool RotSetting(bool (TRotConfigManager::*getter)() const) {
+  const TRotConfigManager* settings = g_RotConfigManager;
+  return settings && (settings->*getter)();
+}
+
+// The market order of a crypto asset is valued at the close, when there is one; an order given by its value then
+// becomes the quantity that the best opposite offer gives for it.
+bool AcceptsCriptoMarketValue(SendOrderRec& request, std::string& error) {
+  if (request.TipoOrdem != TOrderType::botMarket || !request.AssetID.IsCripto()) return true;
+  TBaseDataLoader* loader = g_DataLoader;
+  TAsset* asset = loader ? loader->GetAsset(request.AssetID) : nullptr;
+  if (!asset) return true;
+  const double close = asset->Quote().GetClose();
+  if (close == 0) return true;
+  if (!ValidateTotalValueOrder(error, request.AssetID, -1, close, request.nQtd)) return false;
+  if (request.bIsFinancial) request.nQtd = GetMarketOrderQtd(request);
+  return true;
+}
+
+// A crypto or international asset knows no plain stop: the order and the strategy's loss legs become stop limits.
+void AdjustStopOrders(SendOrderRec& request) {
+  if (!request.AssetID.IsInternational()) return;
+  if (IsOneOf(request.TipoOrdem, TOrderType::botStop, TOrderType::botStopLimit)) {
+    request.TipoOrdem = TOrderType::botStopLimit;
+  }
+  if (request.ClientDefinition) {
+    for (StrategyOrderRule& rule : request.ClientDefinition->lstLossRules) rule.OrderType = TOrderType::botStopLimit;
+  }
+}
+
+}  // namespace
+
+// A new order.
+
+TRoteamentoOrder* TRoteamentoManager::SendOrder(SendOrderRec OrderRec, bool bSkipConfirm, bool bForceShowConfirm,
+                                                const TPriceInfo* pPriceInfo) {
+  SendOrderRec& request = OrderRec;
+  TRoteamentoOrder* order = nullptr;
+  std::uint8_t passwordState = c_nPasswordReady;
+  std::string error;
+  if (!request.strPassword.empty() && request.strPassword.size() != c_nDigestLength) {
+    TExceptionObject::SilentException(
+        this, fmt::format("TRoteamentoManager.SendOrder : Password not in MD5: {}", request.strPassword.size()));
+  }
+  AdjustStopOrders(request);
+  const bool confirmed =
+      bForceShowConfirm ? ConfirmSendOrder(request, true) : bSkipConfirm || ConfirmSendOrder(request, false);
+  const bool bPassForm = OrderRec.strPassword.empty();
+  std::int64_t mark = GetNanoTickCount();
+
+  TCorretora* broker = GetCorretoraByID(request.AccDesc.nCorretoraID, false);
+  if (broker && confirmed && request.nQtd > 0) {
+    passwordState = GetSenhaMD5(request.Sender, request.AccDesc, bSkipConfirm, request.strPassword, broker->FeedID());
+    mark = GetNanoTickCount();
+    const bool totalAccepted = AcceptsCriptoMarketValue(request, error);
+    if (passwordState == c_nPasswordReady && totalAccepted) {
+      order = broker->SendOrder(request, error, pPriceInfo);
+      if (order) SetShowLoginMessage();
+    }
+    if (passwordState != c_nPasswordCancelled && !request.strPassword.empty()) SetPassword(request.strPassword);
+  }
+
+  if (!order) {
+    if (!broker) {
+      error = ManagerText("ErrorCantComplete");
+    } else if (request.nQtd <= 0) {
+      error = ManagerText("QtdInvalid");
+    } else if (request.nMaxFloor < 0) {
+      error = ManagerText("MaxFloorInvalid");
+    } else if (passwordState == c_nPasswordMissing) {
+      error = ManagerText("PasswordMustNotBeEmpty");
+    } else if (!confirmed) {
+      error = ManagerText("ErrorUserAbort");
+    } else if (error == c_strIntercepted) {
+      error.clear();
+    }
+    AppendLogRoteamento(
+        "TRoteamentoManager.SendOrder : Corretora={} BrokerID={} Conta={} ClOrdID= Origem={} Ticker={} HedgeID={} "
+        "Preco={} Qtd={} MaxFloor={} Validade={} DataValidade={} Tipo={} Lado={} StopPrice={} Estrategia={} Janela= "
+        "CallID={} QuoteID={} OperatorID={} DeskID={} MEMO={} Route={} ERROR={}",
+        broker ? broker->GetNome() : std::string(), request.AccDesc.nCorretoraID, request.AccDesc.strAccountID,
+        OrderOriginToString(request.ostOrderSource), request.AssetID.ToString(), request.nHedgeID,
+        LogPrice(request.dPrice), request.nQtd, request.nMaxFloor, ValidityToString(request.bifValidade),
+        DateToStr(request.dtValidityDate), ToString(request.TipoOrdem), ToString(request.Side),
+        LogPrice(request.dStopPrice), OperationTypeToString(Ord(request.Strategy)), request.nCallID, request.strQuoteID,
+        request.strOperatorID, request.strDeskID, request.strMEMO, request.strRoute, error);
+  }
+  m_dtLastSend = Now();
+  AppendLogPerformance(fmt::format("TRoteamentoManager.SendOrder : PassForm={}", BoolToLogText(bPassForm)),
+                       PerformanceLogType::pltRoteamento, GetNanoTickCount() - mark);
+  return order;
+}
+
+// The named strategies live with the special-order manager, and their files have no place in this library: a name
+// finds no definition, and only a definition that the request carries goes along.
+TRoteamentoOrder* TRoteamentoManager::SendOrder(SendOrderRec OrderRec, const std::string&) {
+  return SendOrder(std::move(OrderRec), false, false, nullptr);
+}
+
+// Nothing here asks the user: the auction and wallet warnings have nothing to show, so every request is confirmed.
+bool TRoteamentoManager::ConfirmSendOrder(SendOrderRec& soOrderRec, bool) {
+  const std::int64_t start = GetNanoTickCount();
+  const bool confirmed = true;
+  m_nTimeInConfirmOrder += GetNanoTickCount() - start;
+  if (AppendLogRoteamento.Enabled()) {
+    const TRotConfigManager* settings = g_RotConfigManager;
+    AppendLogRoteamento(
+        "TRoteamentoManager.ConfirmSendOrderWitParam : Origem={} Janela= ConfirmForm=False Confirmed={} "
+        "UseGraphicAutoStop={} GraphicAutoStopByBook={} GraphicAutoStopLevels={}",
+        OrderOriginToString(soOrderRec.ostOrderSource), BoolToLogText(confirmed),
+        BoolToLogText(settings && settings->UseGraphicAutoStop()),
+        BoolToLogText(settings && settings->GraphicAutoStopByBook()), settings ? settings->GraphicAutoStopLevels() : 0);
+  }
+  return confirmed;
+}
+
+// A cancel.
+
+std::int64_t TRoteamentoManager::SendCancel(const TAccountDescription& AccDesc, const std::string& strPassword,
+                                            const std::string& strClOrdID, TOrderOrigin ostOrderSource,
+                                            const IRequestSender* Sender, bool bIgnoreConfirmation,
+                                            const std::string& strOperatorID) {
+  CancelOrderRec request;
+  request.AccDesc = AccDesc;
+  request.strPassword = strPassword;
+  request.strClOrdID = strClOrdID;
+  request.ostOrderSource = ostOrderSource;
+  request.Sender = Sender;
+  request.strOperatorID = strOperatorID;
+  return SendCancel(request, bIgnoreConfirmation);
+}
+
+std::int64_t TRoteamentoManager::SendCancel(const CancelOrderRec& coOrderRec, bool bIgnoreConfirmation) {
+  std::int64_t result = -1;
+  std::uint8_t passwordState = c_nPasswordReady;
+  std::string error;
+  const TRoteamentoOrder* order = GetOrder(coOrderRec.strClOrdID, -1);
+  SetShowLoginMessage();
+
+  // An order that is not known here goes to the broker as it is: only the server can refuse it.
+  const std::int64_t start = GetNanoTickCount();
+  const bool needed = !bIgnoreConfirmation && RotSetting(&TRotConfigManager::ConfirmCancel);
+  const bool confirmed = !needed || !order;
+  m_nTimeInConfirmOrder += GetNanoTickCount() - start;
+  AppendLogRoteamento("TRoteamentoManager.SendCancel : Origem={} Janela= ConfirmForm=False Confirmed={}",
+                      OrderOriginToString(coOrderRec.ostOrderSource), BoolToLogText(confirmed));
+
+  TCorretora* broker = GetCorretoraByID(coOrderRec.AccDesc.nCorretoraID, false);
+  if (broker && confirmed) {
+    const TAccountDescription accDesc =
+        order ? order->AccDesc() : broker->GetAccDescByID(coOrderRec.AccDesc.strAccountID, {});
+    passwordState = GetSenhaMD5(coOrderRec.Sender, accDesc, false, coOrderRec.strPassword, broker->FeedID());
+    if (passwordState == c_nPasswordReady) result = broker->SendCancel(coOrderRec, error);
+    if (passwordState != c_nPasswordCancelled && !coOrderRec.strPassword.empty()) SetPassword(coOrderRec.strPassword);
+  }
+  if (result == -1) {
+    if (!broker) {
+      error = ManagerText("ErrorSendCancel");
+    } else if (passwordState == c_nPasswordMissing) {
+      error = ManagerText("PasswordMustNotBeEmpty");
+    } else if (!confirmed) {
+      error = ManagerText("ErrorUserAbort");
+    }
+    AppendLogRoteamento(
+        "TRoteamentoManager.SendCancel : Corretora={} BrokerID={} Conta={} ClOrdID={} TaskID=-1 Origem={} ERROR={}",
+        broker ? broker->GetNome() : std::string(), coOrderRec.AccDesc.nCorretoraID, coOrderRec.AccDesc.strAccountID,
+        coOrderRec.strClOrdID, OrderOriginToString(coOrderRec.ostOrderSource), error);
+  }
+  return result;
+}
+
+// A change.
+
+std::int64_t TRoteamentoManager::SendOrderChange(const TAccountDescription& AccDesc, const std::string& strPassword,
+                                                 const std::string& strClOrdID, double dNewPrice, double dNewStopPrice,
+                                                 std::int64_t nNewQtd, std::int64_t nNewMaxFloor, TDateTime dtNewDate,
+                                                 TOrderOrigin ostOrderSource, const IRequestSender* Sender,
+                                                 bool bIgnoreConfirmation, const std::string& strOperatorID) {
+  ChangeOrderRec request;
+  request.AccDesc = AccDesc;
+  request.strPassword = strPassword;
+  request.strClOrdID = strClOrdID;
+  request.dNewPrice = dNewPrice;
+  request.dNewStopPrice = dNewStopPrice;
+  request.nNewQtd = nNewQtd;
+  request.nNewMaxFloor = nNewMaxFloor;
+  request.dtNewDate = dtNewDate;
+  request.ostOrderSource = ostOrderSource;
+  request.Sender = Sender;
+  request.strOperatorID = strOperatorID;
+  return SendOrderChange(request, bIgnoreConfirmation);
+}
+
+std::int64_t TRoteamentoManager::SendOrderChange(const ChangeOrderRec& coOrderRec, bool bIgnoreConfirmation) {
+  std::int64_t result = -1;
+  std::uint8_t passwordState = c_nPasswordReady;
+  std::string error;
+  const TRoteamentoOrder* order = GetOrder(coOrderRec.strClOrdID, -1);
+  SetShowLoginMessage();
+
+  // A stop whose price the broker cannot edit is refused here, and the order counts as missing from now on.
+  const bool bStopOrder = order && IsOneOf(order->TipoOrdem(), TOrderType::botStop, TOrderType::botStopLimit);
+  const bool refused = order && bStopOrder && !order->CanEditStopPrice();
+  if (refused) order = nullptr;
+  bool confirmed = false;
+  if (order) {
+    const std::int64_t start = GetNanoTickCount();
+    confirmed = bIgnoreConfirmation || !RotSetting(&TRotConfigManager::ConfirmChange);
+    m_nTimeInConfirmOrder += GetNanoTickCount() - start;
+    AppendLogRoteamento("TRoteamentoManager.SendOrderChange : Origem={} Janela= ConfirmForm=False Confirmed={}",
+                        OrderOriginToString(coOrderRec.ostOrderSource), BoolToLogText(confirmed));
+  }
+  const std::int64_t nTaskID = order ? order->TaskID() : -1;
+
+  TCorretora* broker = GetCorretoraByID(coOrderRec.AccDesc.nCorretoraID, false);
+  bool totalAccepted = true;
+  if (broker && order) {
+    const std::int64_t nQtd = coOrderRec.nNewQtd == -1 ? order->Qtd() : coOrderRec.nNewQtd;
+    const double dPrice =
+        coOrderRec.dNewPrice == GetNoPriceValue(order->AssetID()) ? order->Price() : coOrderRec.dNewPrice;
+    totalAccepted = ValidateTotalValueOrder(error, order->AssetID(), coOrderRec.AccDesc.nCorretoraID, dPrice, nQtd);
+    if (totalAccepted && confirmed) {
+      passwordState = GetSenhaMD5(coOrderRec.Sender, order->AccDesc(), false, coOrderRec.strPassword, broker->FeedID());
+      if (passwordState == c_nPasswordReady) result = broker->SendOrderChange(coOrderRec, error);
+      if (passwordState != c_nPasswordCancelled && !coOrderRec.strPassword.empty()) {
+        SetPassword(coOrderRec.strPassword);
+      }
+    }
+  }
+  if (result == -1) {
+    if (refused) {
+      error = ManagerText("CannotChangeStop");
+    } else if (!broker || !order) {
+      error = ManagerText("ErrorSendModify");
+    } else if (passwordState == c_nPasswordMissing) {
+      error = ManagerText("PasswordMustNotBeEmpty");
+    } else if (!confirmed) {
+      error = ManagerText("ErrorUserAbort");
+    }
+    AppendLogRoteamento(
+        "TRoteamentoManager.SendOrderChange : Corretora={} BrokerID={} Conta={} ClOrdID={} TaskID={} Origem={} "
+        "ERROR={} Order nil={}",
+        broker ? broker->GetNome() : std::string(), coOrderRec.AccDesc.nCorretoraID, coOrderRec.AccDesc.strAccountID,
+        coOrderRec.strClOrdID, nTaskID, OrderOriginToString(coOrderRec.ostOrderSource), error, BoolToLogText(!order));
+  }
+  return result;
+}
+
+// Orders of any broker.
+
+TRoteamentoOrder* TRoteamentoManager::GetOrder(const std::string& strClOrdID, std::int64_t nVelmarID) const {
+  if (strClOrdID.empty() && nVelmarID == -1) return nullptr;
+  TRoteamentoOrder* found = nullptr;
+  Guarded(
+      [&] {
+        for (const auto& [id, broker] : m_dctCorretora) {
+          if ((found = broker->GetOrder(strClOrdID, nVelmarID))) return;
+        }
+      },
+      [&](const std::string& error) {
+        AppendLogRoteamento("TRoteamentoManager.GetOrder : Exception : {}", error);
+        found = nullptr;
+      });
+  return found;
+}
+
+bool TRoteamentoManager::GetOrder(const std::string& strClOrdID, std::int64_t nVelmarID,
+                                  TRoteamentoOrder*& a_Order) const {
+  a_Order = GetOrder(strClOrdID, nVelmarID);
+  return a_Order != nullptr;
+}
+
+}  // namespace velmar

@@ -1,0 +1,251 @@
+// The drain of the order results that the Krovan client thread queued: message results, order reports, order
+// histories and history checksums, in the order in which they arrived. A run works for at most 200 ms and then leaves
+// the window to other messages for 100 ms. Connector thread; the list's lock is held only to take an item.
+#include <fmt/format.h>
+
+#include <type_traits>
+
+#include "core/guarded.h"
+#include "logging/log.h"
+#include "logging/silent_error.h"
+#include "logging/structured_log.h"
+#include "logging/usage_statistics.h"
+#include "model/ports/connector_callbacks.h"
+#include "platform/clock.h"
+#include "platform/number_text.h"
+#include "routing/accounts/roteamento_account.h"
+#include "routing/accounts/roteamento_order.h"
+#include "routing/brokers/corretora.h"
+#include "routing/manager/roteamento_manager.h"
+
+namespace velmar {
+namespace {
+
+constexpr std::int64_t c_nRunBudgetNs = 200 * NanosPerMilli;
+constexpr std::uint32_t c_nPauseMs = 100;
+constexpr std::int64_t c_nSlowItemNs = 500'000;
+constexpr auto c_stAccountNotFound = TVelmarStatisticType{199};
+
+// Statuses of an order whose request is still on its way.
+bool IsTravelling(TOrderStatus status) {
+  using enum TOrderStatus;
+  return IsOneOf(Ord(status), 6, 10, 14, 201, 202, 203, 206);
+}
+
+std::string CountText(std::string_view name, const std::vector<KrovanOrderRec>& list) {
+  return fmt::format(" {}={}", name, list.size());
+}
+
+}  // namespace
+
+void TRoteamentoManager::ProcessOrderFull(TMessage&) {
+  std::string strStatusText;
+  const std::int64_t start = GetNanoTickCount();
+  m_HandOver.m_mhPendingOrderFull.Clear();
+  for (;;) {
+    std::optional<PendingOrderSignalRec> item;
+    if (GetNanoTickCount() - start < c_nRunBudgetNs) {
+      item = m_PendingOrderSignals.Take();
+    } else if (m_PendingOrderSignals.Count() > 0) {
+      m_HandOver.m_mhPendingOrderFull.SendOnTimer(0, c_nPauseMs);
+    }
+    if (!item) return;
+    const std::int64_t itemStart = GetNanoTickCount();
+    const TPendingOrderSignalType kind = item->SignalType;
+    std::visit(
+        [&](auto& record) {
+          Guarded(
+              [&] {
+                using TRecord = std::decay_t<decltype(record)>;
+                if constexpr (std::is_same_v<TRecord, KrovanMessageResultRec>) {
+                  ProcessMessageResultSignal(record);
+                } else if constexpr (std::is_same_v<TRecord, KrovanOrderRec>) {
+                  ProcessOrderFullSignal(record, strStatusText);
+                } else if constexpr (std::is_same_v<TRecord, KrovanOrderHistoryListRec>) {
+                  ProcessOrderHistorySignal(record);
+                } else {
+                  ProcessOrderChecksumSignal(record);
+                }
+              },
+              [&](const std::string& error) { ReportFailedSignal(record, error); });
+        },
+        item->pData);
+    const std::int64_t elapsed = GetNanoTickCount() - itemStart;
+    if (elapsed > c_nSlowItemNs) {
+      AppendLogPerformance(fmt::format("TRoteamentoManager.ProcessOrderFull {} {} | ", EnumName(kind), strStatusText),
+                           PerformanceLogType::pltRoteamento, elapsed);
+    }
+  }
+}
+
+// One item of each kind.
+
+void TRoteamentoManager::ProcessMessageResultSignal(KrovanMessageResultRec& Result) {
+  TCorretora* broker = GetCorretoraByID(Result.nBrokerID, true);
+  AppendLogRotOptional(
+      "TRoteamentoManager.ProcessOrderFull : MessageResultType : BrokerID={} ClOrdID={} MessageID={} Status={} "
+      "Message={}",
+      Result.nBrokerID, Result.strClOrdID, Result.nMessageID, ToString(Result.ResultCode), Result.strMessage);
+  TRoteamentoAccount* account = nullptr;
+  TRoteamentoOrder* order = nullptr;
+  if (broker && broker->NewMessageResult(Result, account, order) && order) {
+    ReleasePendingOrder(*order);
+    m_Subscribers.NotifyOrderChange(broker, true, TOrderUpdateType::outUpdate, order, account);
+  } else if (broker && broker->CanShowMessageResultSimulador(Result) &&
+             Result.ResultCode == TMessageResultCode::mrcRejectedKrovan) {
+    if (IConnectorCallbacks* callbacks = g_ConnectorCallbacks) callbacks->InvokeKrovanResultCallback(Result.strMessage);
+  }
+  if (IConnectorCallbacks* callbacks = g_ConnectorCallbacks) callbacks->InvokeTradingMessageResultCallback(Result);
+}
+
+void TRoteamentoManager::ProcessOrderFullSignal(KrovanOrderRec& Report, std::string& strStatusText) {
+  TCorretora* broker = GetCorretoraByID(Report.nBrokerID, true);
+  if (!broker) return;
+  TRoteamentoAccount* account =
+      broker->GetAccountByID(Report.strAccountID, false, "TRoteamentoManager.ProcessOrderFull:OrderFullType");
+  if (account) {
+    TOrderUpdateType updateType = TOrderUpdateType::outNew;
+    bool bChanged = false;
+    TRoteamentoOrder* order = account->NewOrderFull(Report, updateType, bChanged);
+    LogStructured("TRoteamentoManager.ProcessOrderFull : nBrokerID=%d strAccountID=%s nVelmarID=%d ClOrdID=%s Order=%s",
+                  {Report.nBrokerID, Report.strAccountID, Report.nVelmarID, Report.strClOrdID,
+                   order ? order->ClOrdID() : std::string("<nil>")});
+    strStatusText = ToString(Report.Status);
+    AppendLogRotOptional(
+        "TRoteamentoManager.ProcessOrderFull : OrderFullType : BrokerID={} Conta={} SubConta={} ClOrdID={} TaskID={} "
+        "WalletID={} MessageID={} VelmarID={} Status={} Price={} CumQtd={} Brokerage={} HedgeID={} IsFinancial={} "
+        "Origem={} GHP={} CommissionValue={} OrderChanged={}",
+        Report.nBrokerID, Report.strAccountID, Report.strSubAccountID, Report.strClOrdID, Report.nTaskID,
+        Report.nWalletID, Report.nMessageID, Report.nVelmarID, strStatusText, FloatToStr(Report.dPrice), Report.nCumQtd,
+        FloatToStrF(Report.curBrokerage.ToExtended(), TFloatFormat::ffNumber, 18, 2), Report.nHedgeID,
+        BoolToLogText(Report.bIsFinancial), OrderOriginToString(Report.ostOrigin), Report.strOperatorID,
+        FloatToStrF(Report.dCommissionValue, TFloatFormat::ffFixed, 18, 2), BoolToLogText(bChanged));
+    if (order) {
+      ReleasePendingOrder(*order);
+      if (bChanged) m_Subscribers.NotifyOrderChange(broker, true, updateType, order, account);
+    }
+  } else {
+    SendStatistic(c_stAccountNotFound, "ProcessOrderFull:OrderFullType", std::to_string(m_nAccountListProcessed),
+                  std::to_string(m_nAccountListTotal));
+    AppendLogError("TRoteamentoManager.ProcessOrderFul : Error : AccountNotFound BrokerID={} Conta={}",
+                   Report.nBrokerID, Report.strAccountID);
+  }
+  if (!broker->GetPositionRequested()) {
+    const std::string text = fmt::format(
+        "TRoteamentoManager.ProcessOrderFull : OrderFullType : BrokerID={} Conta={} ERROR=Position not "
+        "requested",
+        Report.nBrokerID, Report.strAccountID);
+    AppendLogRoteamento(text);
+    broker->SubscribePositions();
+    TExceptionObject::SilentException(this, text);
+  }
+}
+
+void TRoteamentoManager::ProcessOrderHistorySignal(KrovanOrderHistoryListRec& History) {
+  TCorretora* broker = GetCorretoraByID(History.nBrokerID, true);
+  if (!broker) return;
+  TRoteamentoAccount* account =
+      History.strAccountID.empty()
+          ? nullptr
+          : broker->GetAccountByID(History.strAccountID, false, "TRoteamentoManager.ProcessOrderFull:OrderHistoryType");
+  if (account) {
+    AppendLogRotOptional("TRoteamentoManager.ProcessOrderFull : OrderHistoryType : BrokerID={} Conta={} Type={}{}{}{}",
+                         History.nBrokerID, History.strAccountID, EnumName(History.ResultType),
+                         CountText("lstOrderToday", History.lstOrderToday),
+                         CountText("lstOrderHistory", History.lstOrderHistory),
+                         CountText("lstOrderReplay", History.lstOrderReplay));
+    if (account->OrderHistory(History, 0)) m_Subscribers.NotifyOrderListChange(broker, account);
+  } else if (History.ResultType != TKrovanResultType::hrtOrderHistoryEndAll) {
+    SendStatistic(c_stAccountNotFound, "ProcessOrderFull:OrderHistoryType", std::to_string(m_nAccountListProcessed),
+                  std::to_string(m_nAccountListTotal));
+    AppendLogError("TRoteamentoManager.ProcessOrderFull : Error : AccountNotFound BrokerID={} WalletID={} Conta={}",
+                   History.nBrokerID, History.nWalletID, History.strAccountID);
+  } else {
+    // The end of the history of all accounts: each account closes its day with today's date.
+    broker->OrderHistoryReceived();
+    const std::int64_t start = GetNanoTickCount();
+    const TDateTime today = DateOf(ServerClock());
+    std::vector<std::string> ids;
+    for (const auto& [id, item] : broker->AccountItems()) ids.push_back(id);
+    for (const std::string& id : ids) {
+      if (TRoteamentoAccount* item = broker->GetAccountByID(id, false, "TRoteamentoManager.ProcessOrderFull")) {
+        item->OrderHistory(History, today);
+      }
+    }
+    AppendLogPerformance(fmt::format("TRoteamentoManager.ProcessOrderFull : OrderHistory {}", ids.size()),
+                         PerformanceLogType::pltRoteamento, GetNanoTickCount() - start);
+    m_Subscribers.NotifyOrderListChange(broker, nullptr);
+    AppendLogRoteamento("TRoteamentoManager.ProcessOrderFull: OrderHistoryEndAll | BrokerID={}", History.nBrokerID);
+  }
+  if (IConnectorCallbacks* callbacks = g_ConnectorCallbacks) callbacks->DoOrderHistory(History);
+}
+
+void TRoteamentoManager::ProcessOrderChecksumSignal(KrovanOrderHistoryChecksumRec& Checksum) {
+  TCorretora* broker = GetCorretoraByID(Checksum.nBrokerID, true);
+  if (!broker) return;
+  TRoteamentoAccount* account =
+      broker->GetAccountByID(Checksum.strAccount, false, "TRoteamentoManager.ProcessOrderFull:OrderHistoryChecksum");
+  if (!account) {
+    SendStatistic(c_stAccountNotFound, "ProcessOrderFull:OrderHistoryChecksum", std::to_string(m_nAccountListProcessed),
+                  std::to_string(m_nAccountListTotal));
+    AppendLogError("TRoteamentoManager.ProcessOrderFull : Error : AccountNotFound BrokerID={} Conta={}",
+                   Checksum.nBrokerID, Checksum.strAccount);
+    return;
+  }
+  AppendLogRotOptional("TRoteamentoManager.ProcessOrderFull : OrderHistoryChecksum : BrokerID={} Conta={} Checksum={}",
+                       Checksum.nBrokerID, Checksum.strAccount, Checksum.nChecksum);
+  bool bNotify = false;
+  bool bNotifyRemoved = false;
+  account->OrderChecksum(Checksum, bNotify, bNotifyRemoved);
+  if (bNotify) m_Subscribers.NotifyOrderListChange(broker, account);
+}
+
+// A failed item is described by its kind, reported, and dropped.
+template <class Record>
+void TRoteamentoManager::ReportFailedSignal(const Record& record, const std::string& error) {
+  AppendLogRoteamento("TRoteamentoManager.ProcessOrderFull : ERROR={}", error);
+  if constexpr (std::is_same_v<Record, KrovanMessageResultRec>) {
+    AppendLogRoteamento(
+        "TRoteamentoManager.ProcessOrderFull : MessageResultType : BrokerID={} ClOrdID={} MessageID={} Status={} "
+        "Message={}",
+        record.nBrokerID, record.strClOrdID, record.nMessageID, ToString(record.ResultCode), record.strMessage);
+  } else if constexpr (std::is_same_v<Record, KrovanOrderRec>) {
+    AppendLogRoteamento(
+        "TRoteamentoManager.ProcessOrderFull : OrderFullType : BrokerID={} Conta={} ClOrdID={} TaskID={} WalletID={} "
+        "MessageID={} VelmarID={} Status={} Origem={}",
+        record.nBrokerID, record.strAccountID, record.strClOrdID, record.nTaskID, record.nWalletID, record.nMessageID,
+        record.nVelmarID, ToString(record.Status), OrderOriginToString(record.ostOrigin));
+  } else if constexpr (std::is_same_v<Record, KrovanOrderHistoryListRec>) {
+    AppendLogRoteamento(
+        "TRoteamentoManager.ProcessOrderFull : OrderHistoryType : BrokerID={} Conta={} WalletID={} Type={}",
+        record.nBrokerID, record.strAccountID, record.nWalletID, Ord(record.ResultType));
+  } else {
+    AppendLogRoteamento("TRoteamentoManager.ProcessOrderFull : OrderHistoryChecksum : BrokerID={} Conta={} Checksum={}",
+                        record.nBrokerID, record.strAccount, record.nChecksum);
+  }
+  TExceptionObject::SilentException(this, "TRoteamentoManager.ProcessOrderFull: Exception=" + error);
+}
+
+// The end of a request's wait.
+
+void TRoteamentoManager::ReleasePendingOrder(const TRoteamentoOrder& Order) {
+  if (IsTravelling(Order.Status())) return;
+  m_PendingOrderSignals.WithPendingRequests([&](TPendingRequests& pending) {
+    if (pending.m_dctPendingOrders.erase(Order.VelmarID()) == 0) pending.m_dctPendingOCOStrategy.erase(Order.ClOrdID());
+  });
+}
+
+bool TRoteamentoManager::HasProcessAllPendingOrders() {
+  if (m_PendingOrderSignals.Count() == 0) return true;
+  TMessage wakeUp(WM_KROVAN_ORDER_RETURN);
+  ProcessOrderFull(wakeUp);
+  if (m_PendingOrderSignals.Count() == 0) return true;
+  AppendLogRoteamento("TRoteamentoManager.HasProcessAllPendingOrders : Resend");
+  return false;
+}
+
+void TRoteamentoManager::RefreshProgress() {
+  if (!m_tmrProgressRefresh.Enabled()) m_tmrProgressRefresh.SetEnabled(true);
+}
+
+}  // namespace velmar

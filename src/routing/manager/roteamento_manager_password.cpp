@@ -1,0 +1,129 @@
+// The routing password: whether a request needs it, the digest that the manager remembers, its validation with the
+// brokers and the password step of an authentication result. The digest is passed on, never logged: the lines here
+// show its length at most.
+#include <fmt/format.h>
+
+#include "logging/exception_capture.h"
+#include "logging/log.h"
+#include "model/ports/connector_callbacks.h"
+#include "model/routing/account_records.h"
+#include "routing/brokers/corretora.h"
+#include "routing/brokers/rot_config_manager.h"
+#include "routing/manager/roteamento_manager.h"
+#include "routing/manager/routing_texts.h"
+
+namespace velmar {
+namespace {
+
+void SetShowLoginMessage(bool Value) {
+  if (g_RotConfigManager) g_RotConfigManager->SetShowLoginMessage(Value);
+}
+
+// A refused password, as the host's routing-result callback hears of it. Blocked and expired passwords would get a
+// notice of their own, which the library does not show, and an invalid login has been reported as such already.
+void ReportRefusedPassword(TAuthResult Result) {
+  using enum TAuthResult;
+  std::string text;
+  switch (Result) {
+    case arLoginInvalid:
+    case arPasswordBlocked:
+    case arPasswordExpired: return;
+    case arPasswordInvalid:
+      text =
+          RotText("RoteamentoConstantsU.TryorGenNewPassword") + "\r\n" + RotText("RoteamentoConstantsU.GenNewPassword");
+      break;
+    default: text = RotText("RoteamentoConstantsU.UnknownError"); break;
+  }
+  if (IConnectorCallbacks* callbacks = g_ConnectorCallbacks) callbacks->InvokeKrovanResultCallback(text);
+}
+
+}  // namespace
+
+bool NeedsRoutingPassword(const TAccountDescription& AccDesc) {
+  TRoteamentoManager* manager = g_Roteamento;
+  if (!manager || AccDesc == TAccountDescription::Empty()) return true;
+  const TCorretora* broker = manager->GetCorretoraByID(AccDesc.nCorretoraID, false);
+  return broker && broker->AuthenticatePasswd();
+}
+
+std::uint8_t TRoteamentoManager::GetSenhaMD5(const IRequestSender*, const TAccountDescription& AccDesc, bool,
+                                             const std::string& Password, std::uint8_t) const {
+  if (!Password.empty()) return c_nPasswordReady;
+  return NeedsRoutingPassword(AccDesc) ? c_nPasswordMissing : c_nPasswordReady;
+}
+
+void TRoteamentoManager::SetPassword(const std::string& strPassword) {
+  if (strPassword.empty()) {
+    AppendLogRoteamento(
+        "TRoteamentoManager.SetPassword: ClearingPassword. Previous RoteamentoManager password length={} Stack={}",
+        m_PasswordState.Password().size(), StackAddressesToStr(CaptureStackAddresses()));
+  }
+  StorePassword(strPassword);
+}
+
+void TRoteamentoManager::StorePassword(const std::string& strPassword) {
+  if (m_PasswordState.SavePassword() && !strPassword.empty()) {
+    m_PasswordState.SetPassword(strPassword);
+    m_Subscribers.NotifyPasswordChange(TAuthResult::arSuccess, m_PasswordState.Password(), true);
+  } else {
+    m_PasswordState.SetPassword({});
+    m_Subscribers.NotifyPasswordChange(TAuthResult::arPasswordEmpty, {}, m_PasswordState.SavePassword());
+  }
+}
+
+void TRoteamentoManager::SetSavePassword(bool Value) {
+  if (Value == m_PasswordState.SavePassword()) return;
+  m_PasswordState.SetSavePassword(Value);
+  if (!Value) SetPassword({});
+}
+
+std::int64_t TRoteamentoManager::ValidatePassword(const std::string& strPassword, bool bSavePassword) {
+  if (strPassword.empty() || m_dctCorretora.Count() == 0) return -1;
+  TCorretora* asked = nullptr;
+  std::string message;
+  for (const auto& [id, broker] : m_dctCorretora) {
+    asked = broker.get();
+    std::int64_t nMessageID = -1;
+    if (broker->SendPasswordValidate(strPassword, nMessageID, message)) {
+      m_PasswordState.SetSavePassword(bSavePassword);
+      m_PasswordState.SetPendingValidatePassword(true);
+      m_PasswordState.StartValidationTimer();
+      SetShowLoginMessage(true);
+      return nMessageID;
+    }
+  }
+  if (asked && !message.empty()) {
+    AppendLogRoteamento("TRoteamentoManager.ValidatePassword: [Error] | BrokerID={} BrokerState={} Message=\"{}\"",
+                        asked->CorretoraID(), ToString(asked->ConnectionState()), message);
+  }
+  return -1;
+}
+
+// The zero orders that wait with a refused password are the broker's and the wallet manager's to drop; neither keeps
+// any in this library.
+void TRoteamentoManager::AuthPassword(TCorretora&, TAuthResult Result) {
+  m_PasswordState.StopValidationTimer();
+  if (Result != TAuthResult::arSuccess) {
+    SetPassword({});
+    if (g_RotConfigManager && g_RotConfigManager->ShowLoginMessage()) {
+      g_RotConfigManager->SetShowLoginMessage(false);
+      ReportRefusedPassword(Result);
+    }
+  } else if (m_PasswordState.SavePassword() && m_PasswordState.PendingValidatePassword()) {
+    m_Subscribers.NotifyPasswordChange(TAuthResult::arSuccess, m_PasswordState.Password(), true);
+  }
+  m_Subscribers.NotifyAuthResult(Ord(Result), m_PasswordState.Password());
+  m_PasswordState.SetPendingValidatePassword(false);
+  m_PasswordState.ResetValidationWarnings();
+}
+
+void TRoteamentoManager::ProcessChangePasswordResult(TMessage& Message) {
+  const ChangePasswordResultDesc result = Message.Take<ChangePasswordResultDesc>();
+  AppendLogRoteamento("TRoteamentoManager.ProcessChangePasswordResult: MessageID={} ResultCode={} ResultMessage=\"{}\"",
+                      result.nMessageID, PasswordChangeResultToString(result.nResultCode), result.strMessage);
+}
+
+// Password changes are not requested from here, so no message result answers one.
+bool TRoteamentoManager::IsPasswordChangeResult(std::int64_t) const { return false; }
+
+}  // namespace velmar

@@ -1,0 +1,165 @@
+// The small questions that other parts ask of the routing manager, and the settings and lists that it keeps for them.
+// All on the connector thread.
+#include <algorithm>
+#include <span>
+
+#include "assets/security_list_manager.h"
+#include "core/array_utils.h"
+#include "core/enum_texts.h"
+#include "core/registry_keys.h"
+#include "loaders/base_data_loader.h"
+#include "model/market/exchange_manager.h"
+#include "platform/registry.h"
+#include "routing/accounts/roteamento_account.h"
+#include "routing/brokers/corretora.h"
+#include "routing/brokers/rot_config_manager.h"
+#include "routing/manager/roteamento_manager.h"
+
+namespace velmar {
+namespace {
+
+// Brokers that share their accounts' counts. No group is defined for this edition, so every broker stands alone.
+std::span<const std::int32_t> BrokerGroupOf(std::int32_t /*nBrokerID*/) { return {}; }
+
+// The agents and broker ids whose brokers offer the day-trade strategy.
+constexpr std::int32_t c_arDayTradeAgents[] = {308, 4090};
+constexpr std::int32_t c_arDayTradeBrokers[] = {117, 1171};
+constexpr std::int32_t c_nDayTradeStrategy = 1002;
+
+std::int64_t AccountsAndSubAccounts(const TCorretora& Corretora) {
+  std::int64_t count = 0;
+  for (const auto& account : Corretora.AccountItems().Values()) {
+    ++count;
+    if (const auto* subAccounts = account->SubAccountItems()) count += static_cast<std::int64_t>(subAccounts->Count());
+  }
+  return count;
+}
+
+// The synthetic assets of a crypto exchange, as its security list names them.
+class TCriptoSecurityListener final : public ISecurityListNotifiable {
+ public:
+  void SecurityList(const TSecurityAssetIDList* lstAssets, const TSecurityListQuestion& Question) override {
+    TExchangeManager* exchanges = g_ExchangeManager;
+    TBaseDataLoader* loader = g_DataLoader;
+    if (!exchanges || !loader || !exchanges->IsCripto(Question.nBolsa)) return;
+    if (Question.slType != TSecurityListType::slslSynthetic) return;
+    auto& synthetic = loader->SyntheticAssetsList();
+    std::erase_if(synthetic, [&](const TAssetIdentifier& asset) { return asset.nBolsa == Question.nBolsa; });
+    if (!lstAssets) return;
+    for (const auto& entry : *lstAssets) synthetic.insert(entry.AssetID);
+  }
+};
+
+TCriptoSecurityListener& CriptoSecurityListener() {
+  static TCriptoSecurityListener listener;
+  return listener;
+}
+
+}  // namespace
+
+std::string PendingSignalKindToString(TPendingOrderSignalType kind) { return BareEnumNameOr(kind, "undefined"); }
+
+bool TRoteamentoManager::SingleAccount() const {
+  std::int64_t count = 0;
+  for (const auto& broker : m_dctCorretora.Values()) {
+    count += static_cast<std::int64_t>(broker->AccountItems().Count());
+    for (const auto& account : broker->AccountItems().Values()) {
+      if (count > 1) return false;
+      if (const auto* subAccounts = account->SubAccountItems())
+        count += static_cast<std::int64_t>(subAccounts->Count());
+    }
+    if (count > 1) return false;
+  }
+  return count == 1;
+}
+
+bool TRoteamentoManager::IsAccountUsed(const TAccountDescription& Desc) const {
+  return m_dctUsedAccDesc.contains(Desc);
+}
+
+void TRoteamentoManager::UpdateAccountCountByBrokerID(const TCorretora& Corretora, std::int32_t nAddOrRemoveBroker) {
+  const std::int64_t count = AccountsAndSubAccounts(Corretora);
+  const auto group = BrokerGroupOf(Corretora.CorretoraID());
+  if (count <= 0 || group.empty()) return;
+  for (const std::int32_t nBrokerID : group) {
+    if (auto found = m_dctAccountCountByBrokerID.find(nBrokerID); found != m_dctAccountCountByBrokerID.end()) {
+      found->second += static_cast<std::int32_t>(nAddOrRemoveBroker * count);
+    } else if (nAddOrRemoveBroker > 0) {
+      m_dctAccountCountByBrokerID.emplace(nBrokerID, static_cast<std::int32_t>(count));
+    }
+  }
+}
+
+TAccountDescription TRoteamentoManager::TryGetAccDescByAccountID(const std::string& a_AccountID) const {
+  for (const auto& broker : m_dctCorretora.Values()) {
+    if (const auto* account = broker->AccountItems().Find(a_AccountID)) return (*account)->GetAccountDescription();
+  }
+  return TAccountDescription::Empty();
+}
+
+TAccountDescription TRoteamentoManager::TryGetAccDescBySubAccountID(const std::string& a_AccountID,
+                                                                    const std::string& a_SubAccountID) const {
+  for (const auto& broker : m_dctCorretora.Values()) {
+    const auto* account = broker->AccountItems().Find(a_AccountID);
+    const TRoteamentoSubAccount* subAccount = account ? (*account)->GetSubAccountByID(a_SubAccountID) : nullptr;
+    if (subAccount) return subAccount->GetAccountDescription();
+  }
+  return TAccountDescription::Empty();
+}
+
+void TRoteamentoManager::WriteRegistryBool(const std::string& Name, bool Value, const std::string& Section) {
+  try {
+    TRegIniFile(ProgramRegistryKey()).WriteBool(Section, Name, Value);
+  } catch (const std::exception&) {
+    // The setting keeps its last stored value.
+  }
+}
+
+void TRoteamentoManager::SubscribeCriptoSecurityList(std::uint8_t nExchange) {
+  TExchangeManager* exchanges = g_ExchangeManager;
+  TSecurityListManager* lists = g_SecurityListManager;
+  if (!exchanges || !lists || !exchanges->HasExchange(nExchange) || !exchanges->IsCripto(nExchange)) return;
+  lists->AddNotifiable(&CriptoSecurityListener(), TSecurityListQuestion{.strTicker = {},
+                                                                        .nBolsa = nExchange,
+                                                                        .slType = TSecurityListType::slslSynthetic,
+                                                                        .btType = TBrivantoType::btUnknown});
+}
+
+void TRoteamentoManager::ChangeCurrency(const std::string& /*strCurrency*/) {}
+
+std::string TRoteamentoManager::GetRoteamentoPath() { return ProgramRegistryKey() + "Roteamento\\"; }
+
+// Brokers of the day-trade agents mark the default; the asked broker, met before any of them, keeps 0.
+std::int32_t TRoteamentoManager::GetDefaultStrategyType(std::int32_t nBrokerID) const {
+  if (!g_RotConfigManager) return 0;
+  bool bDayTradeBroker = false;
+  for (const auto& broker : m_dctCorretora.Values()) {
+    if (TArrayUtils::Contains(broker->AgentID(), c_arDayTradeAgents) ||
+        TArrayUtils::Contains(broker->CorretoraID(), c_arDayTradeBrokers)) {
+      bDayTradeBroker = true;
+    } else if (broker->CorretoraID() == nBrokerID) {
+      return 0;
+    }
+  }
+  return bDayTradeBroker ? c_nDayTradeStrategy : 0;
+}
+
+bool TRoteamentoManager::AuctionWarn(const TAssetIdentifier& /*AssetID*/, bool /*bPlural*/) { return true; }
+
+// The account must be of the described broker: the same account id at another broker is another account.
+double TRoteamentoManager::GetAssetOrderNumber(const TAssetIdentifier& AssetID, const TAccountDescription& AccDesc,
+                                               std::uint8_t Side) const {
+  const auto* broker = m_dctCorretora.Find(AccDesc.nCorretoraID);
+  const auto* account = broker ? (*broker)->AccountItems().Find(AccDesc.strAccountID) : nullptr;
+  if (!account) return 0;
+  return static_cast<double>((*account)->GetQtdOpensOrders(AssetID, Side, AccDesc.nWalletID));
+}
+
+bool TRoteamentoManager::IsAddOCOWithoutConfirmation() {
+  return g_RotConfigManager && !g_RotConfigManager->ConfirmAddOCOPosition();
+}
+
+void TRoteamentoManager::OrderSentToSender(const IRequestSender* /*Sender*/, const std::string& /*strClOrdID*/,
+                                           std::int64_t /*nVelmarID*/) const {}
+
+}  // namespace velmar

@@ -1,0 +1,27 @@
+// The texts, numbers and clocks that the risk rules of a position show and measure with. Any thread.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/date_time.h"
+
+namespace velmar {
+
+// A translated text of the risk rules.
+const std::string& RiskText(std::string_view key);
+// Money and counts as refusal texts show them: the user's number format with 2 or 0 decimals.
+std::string RiskMoneyText(double value);
+std::string RiskCountText(double value);
+// A time of day in the user's time format.
+std::string RiskTimeText(TDateTime value);
+
+// The routing server's clock, and its date's last millisecond.
+TDateTime RiskServerClock();
+TDateTime EndOfServerDay(TDateTime clock);
+
+// The code and the symbol of the currency that results are shown in.
+std::string ViewCurrencyCode();
+std::string ViewCurrencySymbol();
+
+}  // namespace velmar

@@ -1,0 +1,152 @@
+#include "routing/positions/roteamento_account_asset.h"
+
+#include <atomic>
+
+#include "core/globals.h"
+#include "core/guarded.h"
+#include "loaders/asset.h"
+#include "loaders/base_data_loader.h"
+#include "logging/log.h"
+#include "model/market/currency.h"
+#include "model/market/exchange_manager.h"
+#include "routing/accounts/roteamento_account.h"
+#include "routing/accounts/roteamento_sub_account.h"
+#include "routing/brokers/corretora.h"
+#include "routing/brokers/rot_config_manager.h"
+#include "routing/manager/roteamento_manager.h"
+#include "routing/manager/routing_utils.h"
+#include "routing/positions/roteamento_account_position.h"
+
+namespace velmar {
+namespace {
+
+// Read by the memory log and the quote-notification timer of the market-data hub.
+std::atomic<std::int64_t> s_nLiveCount{0};
+
+TRoteamentoAccount* AccountOf(TRoteamentoBasicAccount* Account) {
+  if (auto* sub = dynamic_cast<TRoteamentoSubAccount*>(Account)) return sub->MasterAccount();
+  return dynamic_cast<TRoteamentoAccount*>(Account);
+}
+
+}  // namespace
+
+std::int64_t TRoteamentoAccountAsset::LiveCount() { return s_nLiveCount.load(std::memory_order_relaxed); }
+
+std::unique_ptr<TRoteamentoAccountAsset> TRoteamentoAccountAsset::Create(
+    TRoteamentoManager* Roteamento, TCorretora* Corretora, TRoteamentoBasicAccount* Account,
+    TRoteamentoBasicPosition* Position, const std::string& strAccount, const std::string& strSubAccount,
+    const std::string& /*strName*/, const std::string& /*strSubName*/, const TAssetIdentifier& AssetID,
+    std::int32_t nHedgeID) {
+  // The constructor is private: the base's slots may run only once the account fields are set.
+  std::unique_ptr<TRoteamentoAccountAsset> asset(new TRoteamentoAccountAsset(
+      Roteamento, Corretora, Account, Position, strAccount, strSubAccount, AssetID, nHedgeID));
+  asset->Initialize();
+  asset->AfterCreate();
+  return asset;
+}
+
+TRoteamentoAccountAsset::TRoteamentoAccountAsset(TRoteamentoManager* Roteamento, TCorretora* Corretora,
+                                                 TRoteamentoBasicAccount* Account, TRoteamentoBasicPosition* Position,
+                                                 const std::string& strAccount, const std::string& strSubAccount,
+                                                 const TAssetIdentifier& AssetID, std::int32_t nHedgeID)
+    : TRoteamentoBasicAsset(Position, AssetID, nHedgeID),
+      m_Roteamento(Roteamento),
+      m_Corretora(Corretora),
+      m_Account(AccountOf(Account)),
+      m_SubAccount(dynamic_cast<TRoteamentoSubAccount*>(Account)),
+      m_strAccount(strAccount),
+      m_strSubAccount(strSubAccount) {
+  if (m_Corretora) {
+    m_nCorretoraID = m_Corretora->CorretoraID();
+    m_ftFeedID = static_cast<TFeedType>(m_Corretora->FeedID());
+    m_bHasDayTrade = m_Corretora->HasDayTrade(AssetID.nBolsa);
+  }
+}
+
+void TRoteamentoAccountAsset::AfterCreate() {
+  m_bComputeBrokerage = m_strSubAccount.empty();
+  m_dLastConversion = 1.0;
+  m_curTodayBrokerage = 0;
+  m_curOpenBrokerage = 0;
+  m_curTodayServerBrokerage = {};
+  m_curOpenServerBrokerage = {};
+  m_dLastOpenResult = 0;
+  m_dLastDailyResult = 0;
+  m_bChangedPositionQtdOpen = false;
+  // The pending strategy keeps its default until the routing preferences give the account's default strategy.
+  ++s_nLiveCount;
+  AppendLogRoteamento("TRoteamentoAccountAsset.Create : BrokerID={} Conta={} Ticker={} RefDate={}",
+                      m_Corretora ? std::to_string(m_nCorretoraID) : std::string("NIL"), m_strAccount,
+                      m_AssetID.ToString(), DateToStr(m_dtRefToday));
+}
+
+TRoteamentoAccountAsset::~TRoteamentoAccountAsset() {
+  m_lstInvalidAsset.reset();
+  // What the orders left behind goes quietly: the asset is on its way out.
+  Guarded([&] { ClearOrdersData(false, false); }, [](const std::string&) {});
+  Guarded([&] { ClearOpenOperations(); }, [](const std::string&) {});
+  m_lstTradesHistory.clear();
+  m_lstMovedTrades.clear();
+  --s_nLiveCount;
+}
+
+TRoteamentoBasicAccount* TRoteamentoAccountAsset::PositionAccount() const {
+  if (m_SubAccount) return m_SubAccount;
+  return m_Account;
+}
+
+TAccountDescription TRoteamentoAccountAsset::GetAccountDesc() const {
+  const TRoteamentoBasicAccount* account = PositionAccount();
+  return account ? account->GetAccountDescription() : TRoteamentoBasicAsset::GetAccountDesc();
+}
+
+std::string TRoteamentoAccountAsset::Titular() const {
+  return m_Account ? m_Account->GetAccountDescription().strTitular : std::string();
+}
+
+std::string TRoteamentoAccountAsset::SubTitular() const {
+  return m_SubAccount ? m_SubAccount->GetAccountDescription().strSubTitular : std::string();
+}
+
+TUserType TRoteamentoAccountAsset::UserType() const { return m_Account ? m_Account->UserType() : TUserType{}; }
+
+bool TRoteamentoAccountAsset::GetBrokerIsVirtual() const { return m_Corretora && m_Corretora->IsMocked(); }
+
+bool TRoteamentoAccountAsset::IsContractBased() const {
+  TBaseDataLoader* loader = g_DataLoader;
+  const TAsset* asset =
+      loader ? loader->GetAsset(m_AssetID, {.strFromClass = "TRoteamentoAccountAsset.IsContractBased"}) : nullptr;
+  return asset && asset->IsContractBased();
+}
+
+std::string TRoteamentoAccountAsset::GetCurrencyCode() {
+  if (const TRotConfigManager* settings = g_RotConfigManager) {
+    return GetIsCripto() ? CurrencyToStr(settings->Currency()) : CurrencySymbol(settings->Currency());
+  }
+  if (GetIsCripto()) return m_Account ? m_Account->AccCurrencyStr() : std::string();
+  return m_Asset ? CurrencySymbol(m_Asset->GetPriceCurrency()) : std::string();
+}
+
+std::string TRoteamentoAccountAsset::GetCurrencyOrigin() {
+  if (!m_Asset) return CurrencyToStr(0);
+  const TExchangeManager* exchanges = g_ExchangeManager;
+  const auto isReplay = [&](const TCustomAsset* asset) {
+    return exchanges && asset && exchanges->IsReplay(asset->Bolsa());
+  };
+  if (m_Asset->IsCriptoSpot() && !isReplay(m_AssetReference)) return m_Asset->CurrencyAsset();
+  if (m_Asset->IsCripto() && m_AssetReference &&
+      (m_AssetReference->IsCriptoFuture() || m_AssetReference->IsCriptoOption() || isReplay(m_Asset))) {
+    return m_AssetReference->CurrencyAsset();
+  }
+  if (m_Asset->IsCriptoFuture() && GetIsCollateral()) return GetAccountDesc().strCurrency;
+  return m_Asset->CurrencyAsset();
+}
+
+void TRoteamentoAccountAsset::GetAssetKey() {
+  std::string key = m_Account ? MakeAccountKey(*m_Account, m_strSubAccount) : m_strAccount;
+  key += "_" + m_AssetID.ToString();
+  if (m_nHedgeID != 0) key += "_" + std::to_string(m_nHedgeID);
+  m_strGridKey = std::move(key);
+}
+
+}  // namespace velmar

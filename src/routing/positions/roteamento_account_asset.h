@@ -1,0 +1,222 @@
+// The position of one asset and hedge id in one broker account or sub-account: the account flavour of the position
+// asset. It takes in the server's open and daily positions and the executions of the account's orders, sends a zero
+// or reverse request once the cancels before it are answered, keeps the brokerage of the day and of the open
+// operations, chooses the reference asset whose quote prices it, and turns the position into money. Lives on the
+// connector thread; the account position creates, owns and frees it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/market/market_session.h"
+#include "routing/positions/roteamento_basic_asset.h"
+
+namespace velmar {
+
+class TCorretora;
+class TRoteamentoAccount;
+class TRoteamentoBasicAccount;
+class TRoteamentoManager;
+class TRoteamentoSubAccount;
+
+class TRoteamentoAccountAsset final : public TRoteamentoBasicAsset {
+ public:
+  // Account is the account or the sub-account of the position; Corretora may be null, and every broker-derived
+  // value then takes its default. strName and strSubName are not used.
+  static std::unique_ptr<TRoteamentoAccountAsset> Create(TRoteamentoManager* Roteamento, TCorretora* Corretora,
+                                                         TRoteamentoBasicAccount* Account,
+                                                         TRoteamentoBasicPosition* Position,
+                                                         const std::string& strAccount,
+                                                         const std::string& strSubAccount, const std::string& strName,
+                                                         const std::string& strSubName, const TAssetIdentifier& AssetID,
+                                                         std::int32_t nHedgeID);
+  ~TRoteamentoAccountAsset() override;
+
+  // Process-wide: account assets alive now.
+  static std::int64_t LiveCount();
+
+  // Results and brokerage.
+  bool CalculateOpenResult(TPositionResult& Result, TPositionType ptPositionType, const TAssetIdentifier* pAssetIDRef,
+                           const std::string& strConversionCoin) override;
+  bool CalculateDailyResult(TPositionResult& Result, TCurrencyConvertResult& ccrRes, TPositionType ptPositionType,
+                            const TAssetIdentifier* pAssetIDRef, const std::string& strConversionCoin,
+                            const TWaitingPositionEvent& a_WaitingPosition) override;
+  bool CalculateCustomOpenResult(TPositionResult& Result, TPositionType ptPositionType, std::int64_t nCustomQtd,
+                                 double dCustomClose, bool bUnused, double dCustomAvgPrice) override;
+  bool CalculateCustomDailyResult(TPositionResult& Result, TPositionType ptPositionType, std::int64_t nCustomQtd,
+                                  std::int64_t nCustomQtdBuyToday, std::int64_t nCustomQtdSellToday,
+                                  double dCustomBuyPrice, double dCustomSellPrice) override;
+  std::string GetCurrencyCode() override;
+  void CreateAssets() override;
+  void GetAssetKey() override;
+  double GetCurrentClose() override;
+  double GetClose(TAsset* AssetAux, bool bConvert, const std::string& strConversionCoin) override;
+  using TRoteamentoBasicAsset::GetClose;
+  double BuyOfferPrice(TAsset* Asset, bool bConvert, const std::string& strConversionCoin) override;
+  double SellOfferPrice(TAsset* Asset, bool bConvert, const std::string& strConversionCoin) override;
+  TAccountDescription GetAccountDesc() const override;
+  void RecalcBrokerage() override;
+  void RecalcServerBrokerage() override;
+  void AddPosition(const KrovanAccountPositionRec& Position) override;
+  void UpdateOrder(TRoteamentoOrder& OrderObj, Currency curOldBrokerage, bool bUpdateFull) override;
+  void UpdateCancelOrders(TRoteamentoOrder& OrderObj) override;
+  void DateChanged() override;
+  double AdjustValueCurrency(double dValue) override;
+  bool GetActualValuePosition(double& dResult, double& dResultRS, TPositionType ptPositionType, std::int64_t nCustomQtd,
+                              const std::string& strConversionCoin) override;
+  // The form that does the work; slot 22 passes no asset id.
+  bool GetActualValuePosition(double& dResult, double& dResultRS, const TAssetIdentifier* pAssetIDRef,
+                              TPositionType ptPositionType, std::int64_t nCustomQtd,
+                              const std::string& strConversionCoin);
+  bool GetStartValuePosition(double& dResult, double& dResultRS, TPositionType ptPositionType,
+                             std::int64_t nCustomQtd) override;
+  bool GetActualValuePositionCustom(double& dResult, double& dResultRS, std::int64_t nCustomQtd,
+                                    TPositionType ptPositionType, bool bAllowOpposite) override;
+  bool GetStartValuePositionCustom(double& dResult, double& dResultRS, std::int64_t nCustomQtd,
+                                   TPositionType ptPositionType) override;
+  double GetLastClose() override;
+  double GetLastClose(TAsset* AssetRef, const std::string& strConversionCoin) override;
+  double GetOppositePrice(const TAssetIdentifier* pAssetIDRef, bool bUseBuyOffer, TPositionType ptPositionType,
+                          bool bConvert, const std::string& strConversionCoin) override;
+  bool GetDailyPercentegeResult(double& dResult, TPositionType ptPositionType,
+                                const std::string& strConversionCoin) override;
+  bool GetOpenPercentegeResult(double& dResult, TPositionType ptPositionType,
+                               const std::string& strConversionCoin) override;
+  bool UpdateDailyPosition(const AccountTotalPositionRec& PPosition) override;
+  bool UpdateOpenPosition(const AccountOpenPositionRec& PPosition) override;
+  bool GetBrokerIsVirtual() const override;
+  std::string GetCurrencyOrigin() override;
+  void OnAssetInfoChange(TCustomAsset* Sender) override;
+  void OnAssetTinyBookChange(TAssetQuote* Sender) override;
+  void OnAssetCotationChange(TAssetQuote* Sender, bool bForce) override;
+  void OnAssetCurrencyConverterChange(TAsset* Sender, TDateTime dtDate) override;
+  void RefreshOpenBrokerage() override;
+
+  // Order and trade lists.
+  void ClearOrders(bool bClearTrades);
+  void ClearOrdersData(bool bClearTrades, bool bLog);
+  void ClearOpenOperations();
+  void ClearHistoryTrades();
+  // The trade stays its owner's.
+  void AddHistoryTrade(const PositionTradeRec* PTrade);
+  void RemoveHistoryTrade(const PositionTradeRec* PTrade);
+
+  // Reference asset and the financial result.
+  void TryGetAssetReference(std::string& strSource, const TAssetIdentifier* pAssetID, std::uint8_t nExchange,
+                            bool bSubscribe);
+  TAsset* GetAssetRef(const TAssetIdentifier* pAssetIDRef, TPositionType ptPositionType);
+  void UpdateFinancialResult();
+  void QueueFinancialResultUpdate();
+
+  // Accessors.
+  std::string Titular() const;
+  std::string SubTitular() const;
+  TUserType UserType() const;
+  bool IsContractBased() const;
+
+  // Brokerage and the rules behind the results.
+  void RecalcOpenBrokerage();
+  void UpdateServerBrokerage();
+  bool MustConvertResult(const TAssetIdentifier* pAssetIDRef) const;
+  bool CanCalculateResult();
+  std::string GetConversionCoin(const TAsset* Asset) const;
+  double GetConsolidatedBuyPrice();
+  bool HasSessionToday(TAsset* AssetRef, TMarketSession& Session) const;
+  bool CalcDailyPercentResult(double& dResult, TPositionType ptPositionType, const std::string& strConversionCoin);
+  bool CalcOpenPercentResult(double& dResult, TPositionType ptPositionType, const std::string& strConversionCoin);
+
+  // Properties.
+  TCorretora* Corretora() const { return m_Corretora; }
+  TRoteamentoAccount* Account() const { return m_Account; }
+  TRoteamentoSubAccount* SubAccount() const { return m_SubAccount; }
+  std::int32_t CorretoraID() const { return m_nCorretoraID; }
+  const std::string& AccountID() const { return m_strAccount; }
+  const std::string& SubAccountID() const { return m_strSubAccount; }
+  const std::vector<std::unique_ptr<PositionTradeRec>>& TodayTrades() const { return m_lstTradesToday; }
+  const std::vector<const PositionTradeRec*>& HistoryTrades() const { return m_lstTradesHistory; }
+  double TodayBrokerage() const { return m_curTodayBrokerage; }
+  Currency TodayServerBrokerage() const { return m_curTodayServerBrokerage; }
+  double OpenBrokerage() const { return m_curOpenBrokerage; }
+  Currency OpenServerBrokerage() const { return m_curOpenServerBrokerage; }
+
+  // What a daily result starts from, and the buy and sell values it reaches.
+  struct TDayFigures;
+  struct TDayValues;
+
+ private:
+  TRoteamentoAccountAsset(TRoteamentoManager* Roteamento, TCorretora* Corretora, TRoteamentoBasicAccount* Account,
+                          TRoteamentoBasicPosition* Position, const std::string& strAccount,
+                          const std::string& strSubAccount, const TAssetIdentifier& AssetID, std::int32_t nHedgeID);
+  // The steps of creation that follow the base's.
+  void AfterCreate();
+
+  // The account, or the sub-account when there is one.
+  TRoteamentoBasicAccount* PositionAccount() const;
+  bool HasAnyPosition() const;
+  void SendPendingRequest();
+  void ResetPendingRequest();
+
+  // Position intake, results and brokerage.
+  static constexpr Currency c_curNoServerBrokerage{-Currency::c_Scale};  // the server gives none
+  void LogOpenPosition(const AccountOpenPositionRec& PPosition, bool bChanged) const;
+  void StartOrderDay(TRoteamentoOrder& OrderObj);
+  void AddOrderBrokerageChange(TRoteamentoOrder& OrderObj, Currency curOldBrokerage);
+  bool OrderCountsForBrokerage(const TRoteamentoOrder& Order) const;
+  bool SameCriptoBalanceAsset(const TRoteamentoOrder& Order) const;
+  // Today's orders of the account, or its replay orders for a replay asset.
+  const std::vector<std::unique_ptr<TRoteamentoOrder>>& DayOrders() const;
+  // The rate between two currencies for this asset as the converter's listener; 1 without a converter.
+  double Rate(const std::string& strSource, const std::string& strDest, TDateTime dtDate, std::uint8_t nExchange,
+              TCurrencyConvertResult* ccrRes = nullptr);
+  // The reference's float digits, at least 2.
+  int PriceDigits(const TAsset* Reference) const;
+  bool IsExpiredOption(const TAsset* Reference) const;
+  void ReferenceCommonForward();
+  void ForgetInvalidReference();
+  // bPlainConsolidated leaves the collateral rule out of the consolidated buy price.
+  TDayFigures DayFigures(TPositionType ptPositionType, bool bPlainConsolidated);
+  double GetAccountLeverage() const;
+  double OfferPrice(TAsset* Asset, bool bBuy, bool bConvert, const std::string& strConversionCoin);
+  bool OpenResult(TPositionResult& Result, TAsset& Reference, TPositionType ptPositionType,
+                  const TAssetIdentifier* pAssetIDRef, const std::string& coin, double& close, double& avg);
+  static void ScaleByLeverage(TPositionResult& Result, double dLeverage);
+  void DailyResult(TPositionResult& Result, TCurrencyConvertResult& ccrRes, TAsset& Reference,
+                   const TDayFigures& figures, double close, double brokerage, double leverage, bool convert,
+                   const std::string& coin, TDayValues& values);
+  void LogDailyCalculation(const TPositionResult& Result, TCurrencyConvertResult ccrRes, bool bHas,
+                           const TDayFigures& figures, const TDayValues& values, const TAsset* Reference);
+  bool StartValue(double& dResult, double& dResultRS, std::int64_t nQtd, double dPrice);
+
+  TRoteamentoManager* m_Roteamento = nullptr;     // not owned
+  TCorretora* m_Corretora = nullptr;              // not owned; null when the broker is not a broker of ours
+  TRoteamentoAccount* m_Account = nullptr;        // not owned; a sub-account's master account
+  TRoteamentoSubAccount* m_SubAccount = nullptr;  // not owned
+  std::int32_t m_nCorretoraID = -1;
+  TFeedType m_ftFeedID = static_cast<TFeedType>(255);
+  std::string m_strAccount;
+  std::string m_strSubAccount;                                  // empty for an account position
+  Currency m_curTodayServerBrokerage{};                         // -1.0000 when the server gives none
+  Currency m_curOpenServerBrokerage{};                          // likewise
+  std::vector<const PositionTradeRec*> m_lstTradesHistory;      // of earlier days, not owned
+  bool m_bFindAssetRef = true;                                  // the reference is to be chosen again
+  std::unique_ptr<std::vector<std::string>> m_lstInvalidAsset;  // made on first use
+  double m_dLastConversion = 1.0;                               // the rate that last valued a flat crypto position
+  bool m_bHasSendUpdate = false;                                // a financial-result update is queued
+  bool m_bRefreshedWithTiny = false;
+  bool m_bFirstAssetCotation = true;
+  double m_dLastOpenResult = 0;
+  double m_dLastDailyResult = 0;
+  bool m_bChangedPositionQtdOpen = false;
+  bool m_bHasDayTrade = false;  // the broker offers day trade on the asset's exchange
+
+  // Today's trades that a later day's order moved to the history list; the history list owns nothing.
+  std::vector<std::unique_ptr<PositionTradeRec>> m_lstMovedTrades;
+};
+
+// The position asset of a description, asset and hedge id, made on first use; null without a routing account.
+TRoteamentoBasicAsset* GetPositionAssetByDesc(const TAccountDescription& AccDesc, const TAssetIdentifier& AssetID,
+                                              std::int32_t nHedgeID);
+
+}  // namespace velmar

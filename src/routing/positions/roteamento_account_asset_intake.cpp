@@ -1,0 +1,332 @@
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "core/guarded.h"
+#include "loaders/asset.h"
+#include "logging/log.h"
+#include "logging/structured_log.h"
+#include "logging/usage_statistics.h"
+#include "model/market/exchange_manager.h"
+#include "platform/text.h"
+#include "routing/accounts/roteamento_account.h"
+#include "routing/accounts/roteamento_order.h"
+#include "routing/manager/roteamento_manager.h"
+#include "routing/manager/routing_utils.h"
+#include "routing/positions/roteamento_account_asset.h"
+
+namespace velmar {
+namespace {
+
+// Awaited cancels are listed in the log only up to this many.
+constexpr std::size_t c_nMaxLoggedCancels = 14;
+
+bool SamePosition(const TAccPosRec& a, const TAccPosRec& b) {
+  return a.Side == b.Side && a.nQtd == b.nQtd && a.dAvgPrice == b.dAvgPrice;
+}
+
+bool HasContent(const AccountOpenPositionRec& record) {
+  const auto open = [](const TAccPosRec& side) { return IsOneOf(side.Side, TOrderSide::bosBuy, TOrderSide::bosSell); };
+  return open(record.apIntraday) || open(record.apConsolidated) || record.nSellOpenQtd != 0 ||
+         record.nBuyOpenQtd != 0 || record.nBorrowQtd != 0 || record.bIsCollateral;
+}
+
+bool SameOpenPosition(const AccOpenPositionRec& stored, const AccountOpenPositionRec& record) {
+  return SamePosition(stored.apIntraday, record.apIntraday) &&
+         SamePosition(stored.apConsolidated, record.apConsolidated) &&
+         stored.bHasYeasterdayCons == record.bHasYeasterdayCons &&
+         SamePosition(stored.apYeasterdayCons, record.apYeasterdayCons) &&
+         stored.tpPriceStatus == record.tpPriceStatus && stored.sqsQtdStatus == record.sqsQtdStatus &&
+         stored.dtPositionDate == record.dtPositionDate && stored.nSellOpenQtd == record.nSellOpenQtd &&
+         stored.nBuyOpenQtd == record.nBuyOpenQtd && stored.nLastEventID == record.nLastEventID &&
+         stored.nBorrowQtd == record.nBorrowQtd;
+}
+
+std::string PendingCancelText(const std::vector<std::string>* ids) {
+  if (!ids || ids->empty()) return "[]";
+  if (ids->size() > c_nMaxLoggedCancels) return "[too many]";
+  return "[" + Join(*ids, ",") + "]";
+}
+
+// Prices in the logs: at least four decimals, twice as many for a crypto asset.
+int LogPriceDigits(const TAsset* asset) {
+  const int digits = std::max(4, asset ? asset->FloatDigits() : 0);
+  return asset && asset->IsCripto() ? digits * 2 : digits;
+}
+
+}  // namespace
+
+bool TRoteamentoAccountAsset::UpdateOpenPosition(const AccountOpenPositionRec& PPosition) {
+  TRoteamentoBasicAsset::UpdateOpenPosition(PPosition);
+  const Currency serverBrokerage = Currency::FromFloat(PPosition.dOpenServerBrokerage);
+  bool bChanged = false;
+  if (HasContent(PPosition)) {
+    const bool bSame =
+        m_OpenPosition && SameOpenPosition(*m_OpenPosition, PPosition) && m_curOpenServerBrokerage == serverBrokerage;
+    if (!bSame) {
+      if (!m_OpenPosition) m_OpenPosition = std::make_unique<AccOpenPositionRec>();
+      AccOpenPositionRec& stored = *m_OpenPosition;
+      if (!m_bChangedPositionQtdOpen) m_bChangedPositionQtdOpen = stored.apIntraday.nQtd != PPosition.apIntraday.nQtd;
+      stored.strAccount = m_strAccount;
+      stored.strName = Titular();
+      stored.nCorretora = m_Corretora ? m_nCorretoraID : -1;
+      stored.ftFeed = m_Corretora ? m_ftFeedID : static_cast<TFeedType>(255);
+      stored.apConsolidated = PPosition.apConsolidated;
+      // A coin priced in itself is worth one of itself.
+      if (m_Asset && m_Asset->IsCriptoSpot() && m_Asset->BaseAsset() == m_Asset->CurrencyAsset())
+        stored.apConsolidated.dAvgPrice = 1.0;
+      stored.apIntraday = PPosition.apIntraday;
+      stored.bHasYeasterdayCons = PPosition.bHasYeasterdayCons;
+      stored.apYeasterdayCons = PPosition.apYeasterdayCons;
+      stored.tpPriceStatus = PPosition.tpPriceStatus;
+      stored.sqsQtdStatus = PPosition.sqsQtdStatus;
+      stored.dtPositionDate = PPosition.dtPositionDate;
+      stored.bIsCollateral = PPosition.bIsCollateral;
+      stored.nSellOpenQtd = PPosition.nSellOpenQtd;
+      stored.nBuyOpenQtd = PPosition.nBuyOpenQtd;
+      stored.nLastEventID = PPosition.nLastEventID;
+      stored.nBorrowQtd = PPosition.nBorrowQtd;
+      m_curOpenServerBrokerage = serverBrokerage;
+      if (m_curOpenServerBrokerage == c_curNoServerBrokerage && !m_bComputeBrokerage) {
+        m_bComputeBrokerage = true;
+        AppendLogError("TRoteamentoAccountAsset.UpdateOpenPosition m_bComputeBrokerage = True");
+      }
+      m_dctAvgConversions.clear();
+      bChanged = true;
+    }
+  } else if (m_OpenPosition) {
+    GuardedLog("TRoteamentoAccountAsset.UpdateOpenPosition : Error=", [&] { m_OpenPosition.reset(); });
+    m_OpenPosition.reset();
+    if (m_curOpenServerBrokerage != c_curNoServerBrokerage) m_curOpenServerBrokerage = {};
+    bChanged = true;
+  }
+
+  if (bChanged) {
+    UpdateServerBrokerage();
+    OpenPositionChanged();
+    if (GetIsCollateral()) {
+      std::string source;
+      TryGetAssetReference(source, nullptr, 0, true);
+    }
+  }
+  LogOpenPosition(PPosition, bChanged);
+  return bChanged;
+}
+
+void TRoteamentoAccountAsset::LogOpenPosition(const AccountOpenPositionRec& PPosition, bool bChanged) const {
+  LogStructured(
+      "TRoteamentoAccountAsset.UpdateOpenPosition: BrokerID=%d AccountID=%s SubAccountID=%s AssetID=%s HedgeID=%d "
+      "Intraday=%s HasChanged=%d BuyOpenQtd=%d SellOpenQtd=%d BorrowQt=%d",
+      {PPosition.nBrokerID, PPosition.strAccountID, PPosition.strSubAccountID, PPosition.AssetID.ToString(),
+       PPosition.nHedgeID, PPosition.apIntraday.ToString(), +bChanged, PPosition.nBuyOpenQtd, PPosition.nSellOpenQtd,
+       PPosition.nBorrowQtd});
+  if (!g_bOptionalRoutingLog) return;
+  const int digits = LogPriceDigits(m_Asset);
+  const auto side = [&](const char* name, const TAccPosRec& position) {
+    return fmt::format("\r\n  {}: Side={} Qtd={} Price={:.{}f}", name, velmar::ToString(position.Side), position.nQtd,
+                       position.dAvgPrice, digits);
+  };
+  AppendLogRotOptional(
+      "TRoteamentoAccountAsset.UpdateOpenPosition : BrokerID={} Account={} SubAccount={} Ticker={} HedgeID={}{}{}{}"
+      "\r\n  PriceStatus={} QtdStatus={} BuyOpenQtd={} SellOpenQtd={} BorrowQtd={} PositionDate={}"
+      "\r\n  HasChanged={} HasGarbage={} Lote={} Exist={} LastEventID={}",
+      PPosition.nBrokerID, PPosition.strAccountID, PPosition.strSubAccountID, PPosition.AssetID.ToString(),
+      PPosition.nHedgeID, side("Consolidated", PPosition.apConsolidated), side("Intraday", PPosition.apIntraday),
+      side("Yesterday", PPosition.apYeasterdayCons), velmar::ToString(PPosition.tpPriceStatus),
+      velmar::ToString(PPosition.sqsQtdStatus), PPosition.nBuyOpenQtd, PPosition.nSellOpenQtd, PPosition.nBorrowQtd,
+      DateTimeToStr(PPosition.dtPositionDate), BoolToStr(bChanged), BoolToStr(HasGarbagePosition(m_AssetReference)),
+      m_Asset ? std::to_string(m_Asset->Lote()) : std::string("Asset is Nil"), BoolToStr(m_OpenPosition != nullptr),
+      PPosition.nLastEventID);
+}
+
+bool TRoteamentoAccountAsset::UpdateDailyPosition(const AccountTotalPositionRec& PPosition) {
+  TRoteamentoBasicAsset::UpdateDailyPosition(PPosition);
+  const Currency serverBrokerage = Currency::FromFloat(PPosition.curTodayServerBrokerage);
+  const bool bSame =
+      m_nBuyQtdIntraday == PPosition.nIntradayBuyQtd && m_nSellQtdIntraday == PPosition.nIntradaySellQtd &&
+      m_dBuyAvgPriceIntraday == PPosition.dIntradayBuyAvgPrice &&
+      m_dSellAvgPriceIntraday == PPosition.dIntradaySellAvgPrice && m_psPriceStatus == PPosition.tpPriceStatus &&
+      m_sqsQtdStatus == PPosition.sqsQtdStatus && m_nBuyQtdTotal == PPosition.nConsolBuyQtd &&
+      m_nSellQtdTotal == PPosition.nConsolSellQtd && m_dBuyAvgPriceTotal == PPosition.dConsolBuyAvgPrice &&
+      m_dSellAvgPriceTotal == PPosition.dConsolSellAvgPrice && m_dtLastTrade == PPosition.dtLastTrade &&
+      m_curTodayServerBrokerage == serverBrokerage && m_dAvgBuyPriceTotalVosk == PPosition.dAvgTotalBuyPrice &&
+      m_dAvgSellPriceTotalVosk == PPosition.dAvgTotalSellPrice;
+  if (!bSame) {
+    m_nBuyQtdIntraday = PPosition.nIntradayBuyQtd;
+    m_nSellQtdIntraday = PPosition.nIntradaySellQtd;
+    m_dBuyAvgPriceIntraday = PPosition.dIntradayBuyAvgPrice;
+    m_dSellAvgPriceIntraday = PPosition.dIntradaySellAvgPrice;
+    m_psPriceStatus = PPosition.tpPriceStatus;
+    m_sqsQtdStatus = PPosition.sqsQtdStatus;
+    m_nBuyQtdTotal = PPosition.nConsolBuyQtd;
+    m_nSellQtdTotal = PPosition.nConsolSellQtd;
+    m_dBuyAvgPriceTotal = PPosition.dConsolBuyAvgPrice;
+    m_dSellAvgPriceTotal = PPosition.dConsolSellAvgPrice;
+    m_dtLastTrade = PPosition.dtLastTrade;
+    m_curTodayServerBrokerage = serverBrokerage;
+    m_dAvgBuyPriceTotalVosk = PPosition.dAvgTotalBuyPrice;
+    m_dAvgSellPriceTotalVosk = PPosition.dAvgTotalSellPrice;
+    if (m_curTodayServerBrokerage != c_curNoServerBrokerage) {
+      // A sub-account computes nothing itself: the server's figure is its brokerage.
+      if (m_SubAccount) m_curTodayBrokerage = m_curTodayServerBrokerage.ToDouble();
+    } else if (!m_bComputeBrokerage) {
+      m_bComputeBrokerage = true;
+      AppendLogError("TRoteamentoAccountAsset.UpdateDailyPosition m_bComputeBrokerage = True");
+    }
+    DailyPositionChanged();
+  }
+  if (g_bOptionalRoutingLog) {
+    const int digits = LogPriceDigits(m_Asset);
+    AppendLogRotOptional(
+        "TRoteamentoAccountAsset.UpdateDailyPosition : BrokerID={} Account={} SubAccount={} Ticker={} HedgeID={} "
+        "HasChanged={}\r\n  Intraday: BuyQtd={} SellQtd={} BuyPrice={:.{}f} SellPrice={:.{}f}"
+        "\r\n  Consolidated: BuyQtd={} SellQtd={} BuyPrice={:.{}f} SellPrice={:.{}f}"
+        "\r\n  AvgPriceTotalBuy={:.{}f} AvgPriceTotalSell={:.{}f} PriceStatus={} QtdStatus={} LastTrade={} "
+        "TodayBrokerage={} ComputeBrokerage={} dtLastTrade={}",
+        PPosition.nBrokerID, PPosition.strAccountID, PPosition.strSubAccountID, PPosition.AssetID.ToString(),
+        PPosition.nHedgeID, BoolToStr(!bSame), PPosition.nIntradayBuyQtd, PPosition.nIntradaySellQtd,
+        PPosition.dIntradayBuyAvgPrice, digits, PPosition.dIntradaySellAvgPrice, digits, PPosition.nConsolBuyQtd,
+        PPosition.nConsolSellQtd, PPosition.dConsolBuyAvgPrice, digits, PPosition.dConsolSellAvgPrice, digits,
+        PPosition.dAvgTotalBuyPrice, digits, PPosition.dAvgTotalSellPrice, digits,
+        velmar::ToString(PPosition.tpPriceStatus), velmar::ToString(PPosition.sqsQtdStatus),
+        DateTimeToStr(m_dtLastTrade), CurrToStr(m_curTodayServerBrokerage), BoolToStr(m_bComputeBrokerage),
+        DateTimeToStr(PPosition.dtLastTrade));
+  }
+  if (!bSame) {
+    LogDailyResult();
+    UpdateFinancialResult();
+  }
+  return !bSame;
+}
+
+void TRoteamentoAccountAsset::AddPosition(const KrovanAccountPositionRec& Position) {
+  TRoteamentoBasicAsset::AddPosition(Position);
+  RecalcOpenBrokerage();
+}
+
+void TRoteamentoAccountAsset::UpdateOrder(TRoteamentoOrder& OrderObj, Currency curOldBrokerage, bool /*bUpdateFull*/) {
+  const auto* executions = OrderObj.ExecutionList();
+  if (executions && !executions->empty()) {
+    if (DateOf(OrderObj.Date()) > m_dtRefToday) StartOrderDay(OrderObj);
+    UpdateOrderTrades(OrderObj);
+    if (m_bComputeBrokerage && OrderObj.TradedQtd() != OrderObj.PrevTradedQtd()) {
+      UpdateOrderBrokerage(OrderObj, OrderObj.TradedQtd(), OrderObj.PrevTradedQtd());
+      RecalcServerBrokerage();
+      AddOrderBrokerageChange(OrderObj, curOldBrokerage);
+    }
+  }
+  if (IsSameOrderID(m_ZeroOrderClOrdID, OrderObj.ClOrdID(), m_ZeroOrderVelmarID, OrderObj.VelmarID()) &&
+      OrderObj.CloseDate() > 0) {
+    ClearPendingZeroOrder();
+  }
+  UpdateCancelOrders(OrderObj);
+}
+
+// An order of a later day than the position's: what was today becomes history before its trades come in.
+void TRoteamentoAccountAsset::StartOrderDay(TRoteamentoOrder& OrderObj) {
+  ClearOpenOperations();
+  DeleteOrder(OrderObj, false);
+  for (auto& trade : m_lstTradesToday) {
+    m_lstTradesHistory.push_back(trade.get());
+    m_lstMovedTrades.push_back(std::move(trade));
+  }
+  m_lstTradesToday.clear();
+  RecalcStatistics();
+}
+
+void TRoteamentoAccountAsset::AddOrderBrokerageChange(TRoteamentoOrder& OrderObj, Currency curOldBrokerage) {
+  const Currency delta = OrderObj.Brokerage() - curOldBrokerage;
+  m_curTodayBrokerage = static_cast<double>(
+      (static_cast<Extended>(m_curTodayBrokerage) * Currency::c_Scale + static_cast<Extended>(delta.nUnits)) /
+      Currency::c_Scale);
+  // A total that holds the marker for none keeps it: the results then use the computed brokerage.
+  if (OrderObj.IsServerBrokerage() && m_curTodayServerBrokerage != c_curNoServerBrokerage)
+    m_curTodayServerBrokerage += delta;
+  if (delta.nUnits == 0) return;
+  AppendLogRotOptional(
+      "TRoteamentoAccountAsset.UpdateOrder : {} OrdersOnOpenOperations={} OpenBrokerage={} OldBrokerage={} "
+      "TodayBrokerage={} LastOpenResult={} LastDailyResult={}",
+      OrderObj.ToString(), m_lstOpenOperations.size(), FloatToStr(m_curOpenBrokerage), CurrToStr(curOldBrokerage),
+      FloatToStr(m_curTodayBrokerage), FloatToStr(m_dLastOpenResult), FloatToStr(m_dLastDailyResult));
+  OrderObj.CalculateBrokerage(true);
+  InvalidatePosition();
+  // The routing manager hears of the change once it takes brokerage notices.
+}
+
+void TRoteamentoAccountAsset::UpdateCancelOrders(TRoteamentoOrder& OrderObj) {
+  TRoteamentoBasicAsset::UpdateCancelOrders(OrderObj);
+  if (m_potPendingType == TPendingOrderType::potUnknown) return;
+  const bool bPending = m_Account && m_Account->HasPendingCancelOrders();
+  AppendLogRoteamento(
+      "TRoteamentoAccountAsset.UpdateCancelOrders : {} AssetID={} PendingOrdersCancelCount={} Orders={} Pending={}",
+      GetAccountDesc().ToString(), m_AssetID.ToString(),
+      m_lstPendingCancelResponse ? m_lstPendingCancelResponse->size() : 0,
+      PendingCancelText(m_lstPendingCancelResponse.get()), BoolToStr(bPending));
+  // The zero or reverse request goes out from here once the routing manager takes position actions.
+}
+
+void TRoteamentoAccountAsset::DateChanged() {
+  const TExchangeManager* exchanges = g_ExchangeManager;
+  if (exchanges && exchanges->IsReplay(m_AssetID)) return;
+  m_lstTradesToday.clear();
+  if (m_Roteamento) m_dtRefToday = DateOf(m_Roteamento->ServerClock(false));
+  ClearOpenOperations();
+  ClearPosition();
+  ClearAccountPosition();
+  m_dMaxTotal = 0;
+  m_nLastOrderEventID = -1;
+  m_nTotalNumberTrades = 0;
+  m_nCurrentConsecutiveGain = 0;
+  m_nCurrentConsecutiveLoss = 0;
+  if (m_curTodayServerBrokerage != c_curNoServerBrokerage) m_curTodayServerBrokerage = {};
+  m_curTodayBrokerage = 0;
+  m_bDailyNeedCalcResult = true;
+  RecalcStatistics();
+  AppendLogRotOptional("TRoteamentoAccountAsset.DateChanged : BrokerID={} Conta={} Ticker={} RefDate={}",
+                       m_nCorretoraID, m_strAccount, m_AssetID.ToString(), DateToStr(m_dtRefToday));
+}
+
+void TRoteamentoAccountAsset::ClearOrders(bool bClearTrades) {
+  m_nLastOrderEventID = -1;
+  ClearOrdersData(bClearTrades, true);
+  ClearOpenOperations();
+  RecalcStatistics();
+  ClearCancelThenZero();
+}
+
+void TRoteamentoAccountAsset::ClearOrdersData(bool bClearTrades, bool bLog) {
+  m_lstTradesToday.clear();
+  if (bClearTrades) ClearHistoryTrades();
+  m_curTodayBrokerage = 0;
+  m_curOpenBrokerage = 0;
+  if (m_bComputeBrokerage) {
+    if (m_curTodayServerBrokerage != c_curNoServerBrokerage) m_curTodayServerBrokerage = {};
+    if (m_curOpenServerBrokerage != c_curNoServerBrokerage) m_curOpenServerBrokerage = {};
+  }
+  if (bLog) {
+    AppendLogRoteamento(
+        "TRoteamentoAccountAsset.ClearOrdersData Corretora={} Account={} Asset={} bClearTrades={} ComputeBrokerage={}",
+        m_nCorretoraID, m_strAccount, m_AssetID.ToString(), BoolToStr(bClearTrades), BoolToStr(m_bComputeBrokerage));
+  }
+}
+
+void TRoteamentoAccountAsset::ClearOpenOperations() {
+  m_lstOpenOperations.clear();
+  m_dctOpenOperations.clear();
+}
+
+void TRoteamentoAccountAsset::ClearHistoryTrades() {
+  m_lstTradesHistory.clear();
+  m_lstMovedTrades.clear();
+}
+
+void TRoteamentoAccountAsset::AddHistoryTrade(const PositionTradeRec* PTrade) {
+  if (PTrade) m_lstTradesHistory.push_back(PTrade);
+}
+
+void TRoteamentoAccountAsset::RemoveHistoryTrade(const PositionTradeRec* PTrade) {
+  if (const auto found = std::ranges::find(m_lstTradesHistory, PTrade); found != m_lstTradesHistory.end())
+    m_lstTradesHistory.erase(found);
+}
+
+}  // namespace velmar

@@ -1,0 +1,847 @@
+#include <fmt/format.h>
+
+#include <cmath>
+
+#include "core/globals.h"
+#include "core/guarded.h"
+#include "loaders/asset.h"
+#include "loaders/currency_converter.h"
+#include "logging/log.h"
+#include "logging/silent_error.h"
+#include "model/calendar/after_date_manager.h"
+#include "model/calendar/working_days.h"
+#include "model/market/cripto_coins.h"
+#include "model/market/currency.h"
+#include "model/market/exchange_manager.h"
+#include "platform/number_text.h"
+#include "platform/text.h"
+#include "routing/accounts/roteamento_account.h"
+#include "routing/brokers/rot_config_manager.h"
+#include "routing/manager/roteamento_manager.h"
+#include "routing/manager/routing_utils.h"
+#include "routing/positions/roteamento_account_asset.h"
+
+namespace velmar {
+
+// The quantities and prices of the day that a daily result starts from.
+struct TRoteamentoAccountAsset::TDayFigures {
+  std::int64_t nBought = 0;
+  std::int64_t nSold = 0;
+  double dBuyPrice = 0;
+  double dSellPrice = 0;
+  bool bCustody = false;  // the custody joined the intraday figures
+};
+
+struct TRoteamentoAccountAsset::TDayValues {
+  double dBuy = 0;
+  double dSell = 0;
+};
+
+namespace {
+
+using enum TPositionType;
+
+struct TSettings {
+  bool bUseOpposite = false;
+  bool bUseBrokerage = false;
+  bool bPtsAvg = false;
+  TDailyResultType DailyType = TDailyResultType::drIntraDaily;
+};
+
+TSettings Settings() {
+  const TRotConfigManager* settings = g_RotConfigManager;
+  if (!settings) return {};
+  return {settings->UseOppositeValues(), settings->UseBrokerageValues(), settings->UseResultPtsAvg(),
+          settings->DailyResultType()};
+}
+
+std::string ViewCurrencyCode() {
+  const TRotConfigManager* settings = g_RotConfigManager;
+  return CurrencyToStr(settings ? settings->Currency() : std::uint8_t{1});
+}
+
+double RoundDigits(double value, int digits) { return RoundTo(value, -digits); }
+
+// x / y, or 0 when y is 0.
+double Ratio(double x, double y) { return y == 0 ? 0 : x / y; }
+
+// The money (or percent) of a crypto contract between an entry and an exit price.
+double ContractResult(const TAsset* Reference, bool bPercent, double dExit, double dEntry, std::int64_t nQtd,
+                      double dLeverage) {
+  return CalcCriptoContractResult(Reference, bPercent, false, nQtd, dEntry, dExit, dLeverage);
+}
+
+// Sums in ten-thousandths, in extended precision.
+double AddUnits(double dMoney, std::int64_t nUnits) {
+  return static_cast<double>((static_cast<Extended>(dMoney) * Currency::c_Scale + static_cast<Extended>(nUnits)) /
+                             Currency::c_Scale);
+}
+
+using TDayValues = TRoteamentoAccountAsset::TDayValues;
+
+// The buy and sell values of a day's trades, the open part valued at the close.
+TDayValues DayValues(std::int64_t nBought, std::int64_t nSold, double dBuyPrice, double dSellPrice, double dClose,
+                     double k) {
+  const auto bought = static_cast<double>(nBought);
+  const auto sold = static_cast<double>(nSold);
+  if (nBought < nSold) return {k * (bought * dBuyPrice + (sold - bought) * dClose), k * sold * dSellPrice};
+  return {k * bought * dBuyPrice, k * (sold * dSellPrice + (bought - sold) * dClose)};
+}
+
+// The same day in crypto contracts: what was closed between the two averages, and the open part at the close.
+double ContractDayResult(const TAsset* Reference, bool bPercent, std::int64_t nBought, std::int64_t nSold,
+                         double dBuyPrice, double dSellPrice, double dClose, double dLeverage) {
+  if (nBought < nSold) {
+    return ContractResult(Reference, bPercent, dBuyPrice, dSellPrice, -nBought, dLeverage) +
+           ContractResult(Reference, bPercent, dClose, dSellPrice, nBought - nSold, dLeverage);
+  }
+  return ContractResult(Reference, bPercent, dSellPrice, dBuyPrice, nSold, dLeverage) +
+         ContractResult(Reference, bPercent, dClose, dBuyPrice, nBought - nSold, dLeverage);
+}
+
+// Rates become unit prices on the reference's exchange and maturity.
+double UnitPrice(const TAsset* Reference, double dRate) {
+  return CalcDI1PU(Reference->Bolsa(), false, dRate, Reference->Maturity());
+}
+
+}  // namespace
+
+int TRoteamentoAccountAsset::PriceDigits(const TAsset* Reference) const {
+  return std::max(2, Reference ? Reference->FloatDigits() : 0);
+}
+
+bool TRoteamentoAccountAsset::IsExpiredOption(const TAsset* Reference) const {
+  if (!Reference || Reference->TipoAtivo() != TAtivoType::atOpcao || !m_Roteamento) return false;
+  return DateOf(m_Roteamento->ServerClock(Reference->Replay())) > DateOf(Reference->Validity());
+}
+
+bool TRoteamentoAccountAsset::MustConvertResult(const TAssetIdentifier* pAssetIDRef) const {
+  if (GetIsFutureCollateral()) return false;
+  const bool bSpotLike = GetIsCripto() && !GetIsCriptoFuture() && !GetIsCriptoOptions();
+  if (bSpotLike || GetIsCollateral()) return pAssetIDRef == nullptr;
+  return false;
+}
+
+bool TRoteamentoAccountAsset::CanCalculateResult() {
+  if (GetIsCriptoSpot() && m_Asset && m_Asset->BaseAsset() == m_Asset->CurrencyAsset()) return false;
+  if (GetIsCollateral()) {
+    return GetAvgPriceOpenPosition(std::string(), ResolvePositionType(ptUndefined)) != 0 && m_Asset &&
+           m_Asset->BaseAsset() != ViewCurrencyCode();
+  }
+  return true;
+}
+
+std::string TRoteamentoAccountAsset::GetConversionCoin(const TAsset* Asset) const {
+  if (!Asset) return std::string();
+  if (Asset->IsCriptoSpot() && Asset->BaseAsset() != Asset->CurrencyAsset() && m_Asset &&
+      Asset->CurrencyAsset() == m_Asset->BaseAsset() && m_Asset->BaseAsset() != m_Asset->CurrencyAsset()) {
+    return Asset->BaseAsset();
+  }
+  return Asset->CurrencyAsset();
+}
+
+double TRoteamentoAccountAsset::GetAccountLeverage() const {
+  const TRoteamentoBasicAccount* account = PositionAccount();
+  return account ? account->GetLeverage(m_AssetID, m_nHedgeID).dLeverage : 1;
+}
+
+// Prices.
+
+double TRoteamentoAccountAsset::GetClose(TAsset* AssetAux, bool bConvert, const std::string& strConversionCoin) {
+  double close = TRoteamentoBasicAsset::GetClose(AssetAux, bConvert, strConversionCoin);
+  if (!AssetAux || !bConvert || !m_Asset) return close;
+  const std::string coin = NormalizeConversionCoin(strConversionCoin);
+  if (GetIsCriptoSpot() && coin == m_Asset->BaseAsset()) return 1.0;
+  const std::string source = GetConversionCoin(AssetAux);
+  if (AssetAux->IsCriptoSpot() && !AssetAux->Replay()) {
+    close *= Rate(source, coin, 0, AssetAux->Bolsa());
+  } else if (GetIsFutureCollateral()) {
+    close = Rate(source, coin, AdjustDateToExchange(m_AssetID, 0), AssetAux->Bolsa());
+  } else if (GetIsCripto() && (GetIsCriptoFuture() || GetIsCriptoOptions())) {
+    close *= Rate(source, coin, 0, AssetAux->Bolsa());
+  }
+  return close;
+}
+
+double TRoteamentoAccountAsset::OfferPrice(TAsset* Asset, bool bBuy, bool bConvert,
+                                           const std::string& strConversionCoin) {
+  double price = bBuy ? TRoteamentoBasicAsset::BuyOfferPrice(Asset, bConvert, strConversionCoin)
+                      : TRoteamentoBasicAsset::SellOfferPrice(Asset, bConvert, strConversionCoin);
+  if (!Asset) return price;
+  std::string currency = Asset->CurrencyAsset();
+  if (IsInverseCriptoPair(Asset->AssetID(), m_AssetID)) {
+    if (price != 0) price = 1 / price;
+    currency = Asset->BaseAsset();
+  }
+  if (!bConvert) return price;
+  const std::string coin = NormalizeConversionCoin(strConversionCoin);
+  if (Asset->IsCriptoSpot() && !Asset->Replay()) return price * Rate(currency, coin, 0, Asset->Bolsa());
+  if (GetIsCollateral()) return Rate(currency, coin, AdjustDateToExchange(m_AssetID, 0), m_AssetID.nBolsa);
+  return price;
+}
+
+double TRoteamentoAccountAsset::BuyOfferPrice(TAsset* Asset, bool bConvert, const std::string& strConversionCoin) {
+  return OfferPrice(Asset, true, bConvert, strConversionCoin);
+}
+
+double TRoteamentoAccountAsset::SellOfferPrice(TAsset* Asset, bool bConvert, const std::string& strConversionCoin) {
+  return OfferPrice(Asset, false, bConvert, strConversionCoin);
+}
+
+double TRoteamentoAccountAsset::GetOppositePrice(const TAssetIdentifier* pAssetIDRef, bool bUseBuyOffer,
+                                                 TPositionType ptPositionType, bool bConvert,
+                                                 const std::string& strConversionCoin) {
+  ptPositionType = ResolvePositionType(ptPositionType);
+  if (!m_Asset) return 0;
+  TAsset* reference = GetAssetRef(pAssetIDRef, ptPositionType);
+  if (!reference) return 0;
+  const bool bBuy = bUseBuyOffer || GetSideOpenPosition(ptPositionType) == TOrderSide::bosBuy;
+  const double price = OfferPrice(reference, bBuy, bConvert, strConversionCoin);
+  return price != 0 ? price : GetClose(reference, bConvert, strConversionCoin);
+}
+
+double TRoteamentoAccountAsset::GetLastClose(TAsset* AssetRef, const std::string& strConversionCoin) {
+  double last = TRoteamentoBasicAsset::GetLastClose(AssetRef, strConversionCoin);
+  if (!AssetRef || !AssetRef->IsCripto()) return last;
+  if ((AssetRef->IsCriptoSpot() && AssetRef->BaseAsset() == AssetRef->CurrencyAsset()) || AssetRef->IsCriptoFuture())
+    return 1.0;
+  const std::string coin = NormalizeConversionCoin(strConversionCoin);
+  if (GetIsCollateral()) return Rate(AssetRef->CurrencyAsset(), coin, AdjustDateToExchange(m_AssetID, 0), 0);
+  if (GetIsCripto() && m_Asset) last *= Rate(m_Asset->CurrencyAsset(), coin, 0, 0);
+  return last;
+}
+
+double TRoteamentoAccountAsset::GetLastClose() { return GetLastClose(m_AssetReference, std::string()); }
+
+double TRoteamentoAccountAsset::GetCurrentClose() {
+  if (GetIsCripto() && m_Asset && m_Account && m_Asset->BaseAsset() == m_Account->AccCurrencyStr()) return 1.0;
+  return TRoteamentoBasicAsset::GetClose();
+}
+
+double TRoteamentoAccountAsset::AdjustValueCurrency(double dValue) {
+  const double value = TRoteamentoBasicAsset::AdjustValueCurrency(dValue);
+  if (!GetIsCripto() || !m_Asset || !m_Account) return value;
+  const std::string account = m_Account->AccCurrencyStr();
+  if (m_Asset->CurrencyAsset() == account || (m_AssetReference && m_AssetReference->CurrencyAsset() == account))
+    return value;
+  return dValue * Rate(m_Asset->CurrencyAsset(), account, 0, m_AssetID.nBolsa);
+}
+
+double TRoteamentoAccountAsset::GetConsolidatedBuyPrice() {
+  double price = Settings().DailyType == TDailyResultType::drIntraDaily ? m_dBuyAvgPriceTotal : m_dAvgBuyPriceTotalVosk;
+  if (GetIsCollateral() && !GetIsFutureCollateral()) {
+    if (TAsset* reference = GetAssetRef(nullptr, ptUndefined)) {
+      price = Rate(reference->CurrencyAsset(), ViewCurrencyCode(), AdjustDateToExchange(m_AssetID, GetAvgDate()),
+                   reference->Bolsa()) *
+              reference->Quote().LastClose();
+      m_dBuyAvgPriceTotal = price;
+    }
+  }
+  return price;
+}
+
+bool TRoteamentoAccountAsset::HasSessionToday(TAsset* AssetRef, TMarketSession& Session) const {
+  if (GetIsCripto()) return true;
+  if (!AssetRef) return false;
+  const TDateTime now = GetServerDateTime(AssetRef->Replay());
+  TCustomAfterDateManager& sessions = AssetRef->AfterDateManager();
+  sessions.GetSession(AssetRef->Bolsa(), Session, AssetRef->Ticker(), DateOf(now));
+  return sessions.HasSession(Session, now) && CompareDateTimeMS(now, Session.GetOpenTime()) >= 0;
+}
+
+// The open result.
+
+bool TRoteamentoAccountAsset::CalculateOpenResult(TPositionResult& Result, TPositionType ptPositionType,
+                                                  const TAssetIdentifier* pAssetIDRef,
+                                                  const std::string& strConversionCoin) {
+  Result = {};
+  bool bHas = false;
+  if (!m_Asset) {
+    TExceptionObject::SilentException(this, "TRoteamentoAccountAsset.CalculateOpenResult : m_Asset = nil");
+  } else {
+    const std::string coin = NormalizeConversionCoin(strConversionCoin);
+    double close = 0;
+    double avg = 0;
+    TAsset* reference = GetAssetRef(pAssetIDRef, ptPositionType);
+    if (reference && HasOpenPosition(ptPositionType) && CanCalculateResult())
+      bHas = OpenResult(Result, *reference, ptPositionType, pAssetIDRef, coin, close, avg);
+    if (m_bChangedPositionQtdOpen) {
+      AppendLogRoteamento(
+          "TRoteamentoAccountAsset.CalculateOpenResult BrokerID={} Conta={} Subconta={} AssetID={} OpenResult={} "
+          "dClose={} dToday={}",
+          m_nCorretoraID, m_strAccount, m_strSubAccount, m_AssetID.ToString(), FloatToStr(Result.dResult),
+          FloatToStr(close), FloatToStr(avg));
+      m_bChangedPositionQtdOpen = false;
+    }
+  }
+  m_dLastOpenResult = Result.dResult;
+  return bHas;
+}
+
+bool TRoteamentoAccountAsset::OpenResult(TPositionResult& Result, TAsset& Reference, TPositionType ptPositionType,
+                                         const TAssetIdentifier* pAssetIDRef, const std::string& coin, double& close,
+                                         double& avg) {
+  const TSettings settings = Settings();
+  const bool convert = MustConvertResult(pAssetIDRef);
+  const bool contract = Reference.IsContractBased();
+  // The server's open brokerage when it gave one, else the one computed here.
+  const Currency brokerage =
+      m_curOpenServerBrokerage.nUnits > 0 ? m_curOpenServerBrokerage : Currency::FromFloat(m_curOpenBrokerage);
+  close = settings.bUseOpposite ? GetOppositePrice(pAssetIDRef, false, ptPositionType, convert, coin)
+                                : GetClose(&Reference, convert, coin);
+  if (close == 0) return false;
+  if (IsExpiredOption(&Reference)) close = 0;
+  avg = GetAvgPriceOpenPosition(std::string(), ptPositionType);
+  if (avg == 0) return false;
+  const double closeRate = close;
+  const double avgRate = avg;
+  if (m_bIsDI1) {
+    close = UnitPrice(&Reference, close);
+    avg = UnitPrice(&Reference, avg);
+  }
+
+  const std::int64_t qty = GetQtdOpenPosition(ptPositionType);
+  const double n = static_cast<double>(qty) * Reference.QtdRotIncrement();
+  const double notional = Reference.ContractMultiplier() * n;
+  const double leverage = GetAccountLeverage();
+  Result.dResult = contract ? ContractResult(&Reference, false, close, avg, qty, leverage) : (close - avg) * notional;
+  double gross = Result.dResult;
+
+  double perUnit = 0;
+  if (settings.bUseBrokerage) {
+    if (GetIsCripto() && !m_bIsDI1) {
+      perUnit = std::fabs(Ratio(static_cast<double>(brokerage.nUnits), notional) / Currency::c_Scale);
+    } else {
+      const Currency converted = Currency::FromFloat(GetRateOriginToDest(
+          m_Account ? m_Account->AccCurrencyStr() : std::string(), GetCurrencyOrigin(), brokerage.ToDouble(), 0));
+      // A rate falls as its unit price rises: a DI1 position takes the brokerage on the other side.
+      Result.dResult = AddUnits(Result.dResult, m_bIsDI1 ? converted.nUnits : -converted.nUnits);
+      perUnit = std::fabs(Ratio(static_cast<double>(converted.nUnits), notional) / Currency::c_Scale);
+      if (m_bIsDI1) perUnit = -perUnit;
+    }
+  }
+  const TOrderSide side = GetSideOpenPosition(ptPositionType);
+  if (m_bIsDI1) Result.dResult = -Result.dResult;
+
+  Result.dResultPt = GetOpenPtsResult(side, m_bIsDI1 ? closeRate : close, m_bIsDI1 ? avgRate : avg, perUnit);
+  Result.dResultPip = GetOpenPipsResult(side, close, avg, m_Asset->PipDefinition(), perUnit);
+  Result.dResultPerc = contract ? ContractResult(&Reference, true, close, avg, qty, leverage)
+                                : GetOpenPercResult(side, avg, Result.dResult, notional);
+  Result.dResultTick = GetTickResult(side, close, avg, m_Asset->MinPriceIncrement(), perUnit);
+  if (GetIsCriptoFuture()) ScaleByLeverage(Result, leverage);
+
+  if (GetIsCripto()) {
+    TCurrencyConvertResult ccrRes{};
+    Result.dResultRS = convert ? Result.dResult : GetConversionRate(ccrRes, &Reference, coin, m_Asset, Result.dResult);
+    Result.dResultRSGross = Result.dResultRS;
+    if (settings.bUseBrokerage) Result.dResultRS = AddUnits(Result.dResultRS, -brokerage.nUnits);
+  } else {
+    const int digits = PriceDigits(&Reference);
+    Result.dResult = RoundDigits(Result.dResult, digits);
+    Result.dResultRS = GetRateToVisual(coin, Result.dResult, 0);
+    gross = RoundDigits(gross, digits);
+    Result.dResultRSGross = GetRateToVisual(coin, gross, 0);
+  }
+  return true;
+}
+
+void TRoteamentoAccountAsset::ScaleByLeverage(TPositionResult& Result, double dLeverage) {
+  Result.dResultPt *= dLeverage;
+  Result.dResultPip *= dLeverage;
+  Result.dResultPerc *= dLeverage;
+  Result.dResultTick *= dLeverage;
+}
+
+// The daily result.
+
+TRoteamentoAccountAsset::TDayFigures TRoteamentoAccountAsset::DayFigures(TPositionType ptPositionType,
+                                                                         bool bPlainConsolidated) {
+  const bool bIntraDaily = Settings().DailyType == TDailyResultType::drIntraDaily;
+  switch (ResolvePositionType(ptPositionType)) {
+    case ptIntraday: return {m_nBuyQtdIntraday, m_nSellQtdIntraday, m_dBuyAvgPriceIntraday, m_dSellAvgPriceIntraday};
+    case ptConsolidated: {
+      const double buy = bPlainConsolidated ? (bIntraDaily ? m_dBuyAvgPriceTotal : m_dAvgBuyPriceTotalVosk)
+                                            : GetConsolidatedBuyPrice();
+      return {m_nBuyQtdTotal, m_nSellQtdTotal, buy, bIntraDaily ? m_dSellAvgPriceTotal : m_dAvgSellPriceTotalVosk};
+    }
+    default: break;
+  }
+  TDayFigures figures{.bCustody = true};
+  if (!HasOpenPosition(ptCustody)) return figures;
+  const std::int64_t custody = std::abs(GetQtdOpenPosition(ptCustody));
+  const double custodyAvg = GetAvgPriceOpenPosition(std::string(), ptCustody);
+  const auto join = [&](std::int64_t nQtd, double dPrice, std::int64_t& nTotal, double& dAverage) {
+    nTotal = nQtd + custody;
+    dAverage = nTotal == 0 ? 0
+                           : (static_cast<double>(nQtd) * dPrice + static_cast<double>(custody) * custodyAvg) /
+                                 static_cast<double>(nTotal);
+  };
+  figures.nBought = m_nBuyQtdIntraday;
+  figures.dBuyPrice = m_dBuyAvgPriceIntraday;
+  figures.nSold = m_nSellQtdIntraday;
+  figures.dSellPrice = m_dSellAvgPriceIntraday;
+  if (GetSideOpenPosition(ptCustody) == TOrderSide::bosBuy) {
+    join(m_nBuyQtdIntraday, m_dBuyAvgPriceIntraday, figures.nBought, figures.dBuyPrice);
+  } else {
+    join(m_nSellQtdIntraday, m_dSellAvgPriceIntraday, figures.nSold, figures.dSellPrice);
+  }
+  return figures;
+}
+
+bool TRoteamentoAccountAsset::CalculateDailyResult(TPositionResult& Result, TCurrencyConvertResult& ccrRes,
+                                                   TPositionType ptPositionType, const TAssetIdentifier* pAssetIDRef,
+                                                   const std::string& strConversionCoin,
+                                                   const TWaitingPositionEvent& a_WaitingPosition) {
+  if (m_bCanLogCalcDaily) m_strLogCalcDaily.clear();
+  const auto note = [&](const std::string& text) {
+    if (m_bCanLogCalcDaily) m_strLogCalcDaily += text;
+  };
+  Result = {};
+  ccrRes = TCurrencyConvertResult::ccrOK;
+  bool bHas = false;
+  TDayFigures figures;
+  TDayValues values;
+  double brokerage = 0;
+  double leverage = 0;
+  TAsset* reference = nullptr;
+  if (m_Asset) {
+    const TSettings settings = Settings();
+    const std::string coin = NormalizeConversionCoin(strConversionCoin);
+    figures = DayFigures(ptPositionType, false);
+    const bool convert = MustConvertResult(pAssetIDRef);
+    reference = GetAssetRef(pAssetIDRef, ptPositionType);
+    std::string converted;
+    if (reference && convert && !figures.bCustody) {
+      const std::string source = GetConversionCoin(m_Asset);
+      if (source != coin) {
+        const double rate = Rate(source, coin, 0, reference->Bolsa());
+        figures.dBuyPrice *= rate;
+        figures.dSellPrice *= rate;
+        converted = fmt::format(" ConversionCoin={} ConvertedBuyPrice={} ConvertedSellPrice={}", source,
+                                FloatToStr(figures.dBuyPrice), FloatToStr(figures.dSellPrice));
+      }
+    }
+    const bool bCanCalculate = reference && (figures.nBought > 0 || figures.nSold > 0) && CanCalculateResult();
+    TMarketSession session;
+    if (!bCanCalculate) {
+      note(fmt::format(" AssetRef={} IsD1={} nBuyQtdToday={} nSellQtdToday={} ptPositionType={} CanCalculateResult={}",
+                       reference ? reference->AssetID().ToString() : "nil", BoolToStr(m_bIsDI1), figures.nBought,
+                       figures.nSold, velmar::ToString(ptPositionType), BoolToStr(reference && CanCalculateResult())));
+    } else if (settings.DailyType != TDailyResultType::drTotal && !HasSessionToday(reference, session)) {
+      note(fmt::format(" bIsMarketOpen=False AssetRef={} IsD1={} MarketSession={}", reference->AssetID().ToString(),
+                       BoolToStr(m_bIsDI1), session.ToString()));
+    } else {
+      double close = settings.bUseOpposite
+                         ? GetOppositePrice(pAssetIDRef, figures.nBought > figures.nSold, ptUndefined, convert, coin)
+                         : GetClose(reference, convert, coin);
+      bHas = close != 0 || figures.nBought == figures.nSold;
+      note(fmt::format(" AssetRef={} IsD1={} UseOpposite={} Close={} BidPrice={} AskPrice={} CloseActual={} Result={}",
+                       reference->AssetID().ToString(), BoolToStr(m_bIsDI1), BoolToStr(settings.bUseOpposite),
+                       FloatToStr(GetClose(reference, convert, coin)), FloatToStr(BuyOfferPrice(reference, false, "")),
+                       FloatToStr(SellOfferPrice(reference, false, "")), FloatToStr(close), BoolToStr(bHas)) +
+           converted);
+      if (bHas) {
+        if (IsExpiredOption(reference)) close = 0;
+        brokerage = m_curTodayServerBrokerage.nUnits > 0 ? m_curTodayServerBrokerage.ToDouble() : m_curTodayBrokerage;
+        leverage = GetAccountLeverage();
+        DailyResult(Result, ccrRes, *reference, figures, close, brokerage, leverage, convert, coin, values);
+        if (a_WaitingPosition &&
+            !IsOneOf(ccrRes, TCurrencyConvertResult::ccrOK, TCurrencyConvertResult::ccrFallBackMoment)) {
+          SetWaitingPosition(a_WaitingPosition);
+        }
+      }
+    }
+  }
+  LogDailyCalculation(Result, ccrRes, bHas, figures, values, reference);
+  m_dLastDailyResult = Result.dResult;
+  return bHas;
+}
+
+void TRoteamentoAccountAsset::DailyResult(TPositionResult& Result, TCurrencyConvertResult& ccrRes, TAsset& Reference,
+                                          const TDayFigures& figures, double close, double brokerage, double leverage,
+                                          bool convert, const std::string& coin, TDayValues& values) {
+  const TSettings settings = Settings();
+  const bool contract = Reference.IsContractBased();
+  double buyPrice = figures.dBuyPrice;
+  double sellPrice = figures.dSellPrice;
+  const double closeRate = close;
+  if (m_bIsDI1) {
+    close = UnitPrice(&Reference, close);
+    buyPrice = UnitPrice(&Reference, buyPrice);
+    sellPrice = UnitPrice(&Reference, sellPrice);
+  }
+  const double k = Reference.ContractMultiplier() * Reference.QtdRotIncrement();
+  double rateResult = 0;
+  if (contract) {
+    Result.dResult =
+        ContractDayResult(&Reference, false, figures.nBought, figures.nSold, buyPrice, sellPrice, close, leverage);
+  } else {
+    values = DayValues(figures.nBought, figures.nSold, buyPrice, sellPrice, close, k);
+    Result.dResult = values.dSell - values.dBuy;
+    if (m_bIsDI1) {
+      const TDayValues rates =
+          DayValues(figures.nBought, figures.nSold, figures.dBuyPrice, figures.dSellPrice, closeRate, k);
+      rateResult = rates.dSell - rates.dBuy;
+    }
+  }
+  double gross = Result.dResult;
+  if (settings.bUseBrokerage && !GetIsCripto()) {
+    const double converted =
+        GetRateOriginToDest(m_Account ? m_Account->AccCurrencyStr() : std::string(), GetCurrencyOrigin(), brokerage, 0);
+    Result.dResult += m_bIsDI1 ? converted : -converted;
+  }
+  if (m_bIsDI1) {
+    Result.dResult = -Result.dResult;
+    gross = -gross;
+  }
+
+  const double q = static_cast<double>(std::max(figures.nBought, figures.nSold));
+  Result.dResultPt = GetDailyPtsResult(m_bIsDI1 ? rateResult : Result.dResult, q, &Reference);
+  Result.dResultPip = GetDailyPipsResult(Result.dResult, q * Reference.QtdRotIncrement(), m_Asset->PipValue());
+  Result.dResultTick = GetTickResultDaily(
+      Result.dResult, q, m_Asset->MinPriceIncrement() * Reference.ContractMultiplier() * Reference.QtdRotIncrement());
+  if (contract) {
+    Result.dResultPerc =
+        ContractDayResult(&Reference, true, figures.nBought, figures.nSold, buyPrice, sellPrice, close, leverage);
+  } else if (values.dSell != 0 && figures.nBought < figures.nSold) {
+    Result.dResultPerc = GetDailyPercResult(Result.dResult, values.dSell);
+  } else if (values.dBuy != 0 && figures.nBought >= figures.nSold) {
+    Result.dResultPerc = GetDailyPercResult(Result.dResult, values.dBuy);
+  }
+  if (GetIsCriptoFuture()) ScaleByLeverage(Result, leverage);
+
+  if (GetIsCripto()) {
+    if (convert) {
+      Result.dResultRS = Result.dResult;
+      ccrRes = TCurrencyConvertResult::ccrOK;
+    } else {
+      Result.dResultRS = GetConversionRate(ccrRes, &Reference, coin, m_Asset, Result.dResult);
+    }
+    Result.dResultRSGross = Result.dResultRS;
+    if (settings.bUseBrokerage) Result.dResultRS -= brokerage;
+  } else {
+    const int digits = PriceDigits(&Reference);
+    Result.dResult = RoundDigits(Result.dResult, digits);
+    gross = RoundDigits(gross, digits);
+    Result.dResultRS = GetRateToVisual(this, ccrRes, coin, Result.dResult, 0);
+    Result.dResultRSGross = GetRateToVisual(this, ccrRes, coin, gross, 0);
+  }
+}
+
+void TRoteamentoAccountAsset::LogDailyCalculation(const TPositionResult& Result, TCurrencyConvertResult ccrRes,
+                                                  bool bHas, const TDayFigures& figures, const TDayValues& values,
+                                                  const TAsset* Reference) {
+  if (!m_bCanLogCalcDaily && !(m_bLogCalcDailySuccess && bHas)) return;
+  std::string head = GetAccountDesc().ToString() + " AssetID=" + m_AssetID.ToString();
+  if (bHas) {
+    m_bLogCalcDailySuccess = false;
+    m_strLogCalcDaily += fmt::format(
+        " Result=True dResult={} dResultRS={} dResultRSGross={} ccrRes={} dConversionRate={} CurrencyAsset={} "
+        "dResultPt={} dResultPip={} dResultPerc={} dResultTick={} dContractMult={} dRotInc={} curTodayBrokerage={} "
+        "curOpenBrokerage={} curTodayServerBrokerage={} curOpenServerBrokerage={} dSellRes={} dBuyRes={}",
+        FloatToStr(Result.dResult), FloatToStr(Result.dResultRS), FloatToStr(Result.dResultRSGross),
+        CurrencyConvertResultToString(ccrRes), FloatToStr(m_dRate), m_Asset ? m_Asset->CurrencyAsset() : "",
+        FloatToStr(Result.dResultPt), FloatToStr(Result.dResultPip), FloatToStr(Result.dResultPerc),
+        FloatToStr(Result.dResultTick), FloatToStr(Reference ? Reference->ContractMultiplier() : 0),
+        FloatToStr(Reference ? Reference->QtdRotIncrement() : 0), FloatToStr(m_curTodayBrokerage),
+        FloatToStr(m_curOpenBrokerage), CurrToStr(m_curTodayServerBrokerage), CurrToStr(m_curOpenServerBrokerage),
+        FloatToStr(values.dSell), FloatToStr(values.dBuy));
+  } else if (figures.nBought > 0 || figures.nSold > 0) {
+    head = " CalculateDaily=Fail " + head;
+  }
+  m_strLogCalcDaily = head + m_strLogCalcDaily;
+}
+
+// Percent results.
+
+bool TRoteamentoAccountAsset::GetOpenPercentegeResult(double& dResult, TPositionType ptPositionType,
+                                                      const std::string& strConversionCoin) {
+  return CalcOpenPercentResult(dResult, ResolvePositionType(ptPositionType), strConversionCoin);
+}
+
+bool TRoteamentoAccountAsset::GetDailyPercentegeResult(double& dResult, TPositionType ptPositionType,
+                                                       const std::string& strConversionCoin) {
+  return CalcDailyPercentResult(dResult, ResolvePositionType(ptPositionType), strConversionCoin);
+}
+
+bool TRoteamentoAccountAsset::CalcOpenPercentResult(double& dResult, TPositionType ptPositionType,
+                                                    const std::string& strConversionCoin) {
+  dResult = 0;
+  if (!m_Asset) return false;
+  TAsset* reference = GetAssetRef(nullptr, ptPositionType);
+  if (!reference || !HasOpenPosition(ptPositionType) || !CanCalculateResult()) return false;
+  const TSettings settings = Settings();
+  const std::string coin = NormalizeConversionCoin(strConversionCoin);
+  const bool convert = MustConvertResult(nullptr);
+  // The server's figure is left out here.
+  const double brokerage = Currency::FromFloat(m_curOpenBrokerage).ToDouble();
+  double close = settings.bUseOpposite ? GetOppositePrice(nullptr, false, ptPositionType, convert, coin)
+                                       : GetClose(reference, convert, coin);
+  if (IsExpiredOption(reference)) close = 0;
+  double avg = GetAvgPriceOpenPosition(std::string(), ptPositionType);
+  if (m_bIsDI1) {
+    close = UnitPrice(reference, close);
+    avg = UnitPrice(reference, avg);
+  }
+  if (close == 0 || avg == 0) return false;
+  const std::int64_t qty = GetQtdOpenPosition(ptPositionType);
+  const double notional = reference->ContractMultiplier() * static_cast<double>(qty) * reference->QtdRotIncrement();
+  const double leverage = GetAccountLeverage();
+  if (reference->IsContractBased()) {
+    dResult = ContractResult(reference, true, close, avg, qty, leverage);
+  } else {
+    double money = (close - avg) * notional;
+    double cost = notional * avg;
+    if (settings.bUseBrokerage && !GetIsCripto()) {
+      money += m_bIsDI1 ? brokerage : -brokerage;
+      cost += brokerage;
+    }
+    dResult = Ratio(money, cost) * 100;
+    if (GetSideOpenPosition(ptPositionType) == TOrderSide::bosSell) dResult = -dResult;
+  }
+  if (GetIsCriptoFuture()) dResult *= leverage;
+  return true;
+}
+
+bool TRoteamentoAccountAsset::CalcDailyPercentResult(double& dResult, TPositionType ptPositionType,
+                                                     const std::string& strConversionCoin) {
+  dResult = 0;
+  if (!m_Asset) return false;
+  const TSettings settings = Settings();
+  const std::string coin = NormalizeConversionCoin(strConversionCoin);
+  const TDayFigures figures = DayFigures(ptPositionType, false);
+  const bool convert = MustConvertResult(nullptr);
+  TAsset* reference = GetAssetRef(nullptr, ptPositionType);
+  if (!reference || (figures.nBought <= 0 && figures.nSold <= 0) || !CanCalculateResult()) return false;
+  TMarketSession session;
+  if (settings.DailyType != TDailyResultType::drTotal && !HasSessionToday(reference, session)) return false;
+  double close = settings.bUseOpposite
+                     ? GetOppositePrice(nullptr, figures.nBought > figures.nSold, ptUndefined, convert, coin)
+                     : GetClose(reference, convert, coin);
+  if (close == 0 && figures.nBought != figures.nSold) return false;
+  if (IsExpiredOption(reference)) close = 0;
+  double buyPrice = figures.dBuyPrice;
+  double sellPrice = figures.dSellPrice;
+  if (m_bIsDI1) {
+    close = UnitPrice(reference, close);
+    buyPrice = UnitPrice(reference, buyPrice);
+    sellPrice = UnitPrice(reference, sellPrice);
+  }
+  const double k = reference->ContractMultiplier() * reference->QtdRotIncrement();
+  TDayValues values;
+  double money = 0;
+  if (reference->IsContractBased()) {
+    money = ContractDayResult(reference, false, figures.nBought, figures.nSold, buyPrice, sellPrice, close,
+                              GetAccountLeverage());
+  } else {
+    values = DayValues(figures.nBought, figures.nSold, buyPrice, sellPrice, close, k);
+    money = values.dSell - values.dBuy;
+  }
+  if (values.dSell != 0 && figures.nBought < figures.nSold) {
+    dResult = money / values.dSell * 100;
+  } else if (values.dBuy != 0 && figures.nBought >= figures.nSold) {
+    dResult = money / values.dBuy * 100;
+  }
+  if (GetIsCriptoFuture()) dResult *= GetAccountLeverage();
+  return true;
+}
+
+// Results of a caller's own figures.
+
+bool TRoteamentoAccountAsset::CalculateCustomOpenResult(TPositionResult& Result, TPositionType ptPositionType,
+                                                        std::int64_t nCustomQtd, double dCustomClose, bool /*bUnused*/,
+                                                        double dCustomAvgPrice) {
+  Result = {};
+  if (!m_Asset) return false;
+  TAsset* reference = GetAssetRef(nullptr, ptPositionType);
+  if (!reference || !HasOpenPosition(ptPositionType)) return false;
+  const bool convert = MustConvertResult(nullptr);
+  double close = dCustomClose;
+  if (close == c_dNoPrice) {
+    close = Settings().bUseOpposite ? GetOppositePrice(nullptr, false, ptPositionType, true, std::string())
+                                    : GetClose(reference, convert, std::string());
+  }
+  if (close == 0) return false;
+  if (IsExpiredOption(reference)) close = 0;
+  const int digits = PriceDigits(reference);
+  double avg = dCustomAvgPrice != c_dNoPrice
+                   ? dCustomAvgPrice
+                   : RoundDigits(GetAvgPriceOpenPosition(std::string(), ptPositionType), digits);
+  if (m_bIsDI1) {
+    close = UnitPrice(reference, close);
+    avg = UnitPrice(reference, avg);
+  }
+  Result.dResult =
+      reference->QtdRotIncrement() * static_cast<double>(nCustomQtd) * (close - avg) * reference->ContractMultiplier();
+  if (IsPointsResultAssetID(m_AssetID)) {
+    Result.dResultPt = GetSideOpenPosition(ptPositionType) == TOrderSide::bosBuy ? close - avg : avg - close;
+  } else {
+    Result.dResultPt = avg == 0 ? 0 : close / avg * 100 - 100;
+    if (nCustomQtd < 0) Result.dResultPt = -Result.dResultPt;
+  }
+  if (m_bIsDI1) {
+    Result.dResult = -Result.dResult;
+    Result.dResultPt = -Result.dResultPt;
+  }
+  const std::string view = ViewCurrencyCode();
+  if (GetIsCripto()) {
+    TCurrencyConvertResult ccrRes{};
+    Result.dResultRS = convert ? Result.dResult : GetConversionRate(ccrRes, reference, view, m_Asset, Result.dResult);
+  } else {
+    Result.dResult = RoundDigits(Result.dResult, digits);
+    Result.dResultRS = GetRateToVisual(view, Result.dResult, 0);
+  }
+  Result.dResultRSGross = Result.dResultRS;
+  return true;
+}
+
+bool TRoteamentoAccountAsset::CalculateCustomDailyResult(TPositionResult& Result, TPositionType ptPositionType,
+                                                         std::int64_t nCustomQtd, std::int64_t nCustomQtdBuyToday,
+                                                         std::int64_t nCustomQtdSellToday, double dCustomBuyPrice,
+                                                         double dCustomSellPrice) {
+  Result = {};
+  if (!m_Asset) return false;
+  const TSettings settings = Settings();
+  TDayFigures figures{nCustomQtdBuyToday, nCustomQtdSellToday, dCustomBuyPrice, dCustomSellPrice};
+  if (nCustomQtdBuyToday == 0 && nCustomQtdSellToday == 0 && dCustomBuyPrice == 0 && dCustomSellPrice == 0)
+    figures = DayFigures(ptPositionType, true);
+  TAsset* reference = UpdateUseFracionary(ptPositionType) ? m_AssetReferenceFrac : m_AssetReference;
+  if (!reference || (figures.nBought <= 0 && figures.nSold <= 0)) return false;
+  const bool convert = MustConvertResult(nullptr);
+  double close = settings.bUseOpposite
+                     ? GetOppositePrice(nullptr, figures.nBought > figures.nSold, ptUndefined, true, std::string())
+                     : GetClose(reference, convert, std::string());
+  if (close == 0) return false;
+  if (IsExpiredOption(reference)) close = 0;
+  double buyPrice = figures.dBuyPrice;
+  double sellPrice = figures.dSellPrice;
+  if (m_bIsDI1) {
+    close = UnitPrice(reference, close);
+    buyPrice = UnitPrice(reference, buyPrice);
+    sellPrice = UnitPrice(reference, sellPrice);
+  }
+  const double multiplier = reference->ContractMultiplier();
+  const TDayValues values =
+      DayValues(figures.nBought, figures.nSold, buyPrice, sellPrice, close, multiplier * reference->QtdRotIncrement());
+  const double money = values.dSell - values.dBuy;
+  const double perUnit = figures.nBought == figures.nSold
+                             ? Ratio(money, static_cast<double>(figures.nBought))
+                             : money / static_cast<double>(std::abs(figures.nSold - figures.nBought));
+  Result.dResult = perUnit * static_cast<double>(std::abs(nCustomQtd));
+  if (IsPointsResultAssetID(m_AssetID)) {
+    if (multiplier == 0) {
+      Result.dResultPt = money;
+      AppendLogError("TRoteamentoAccountAsset.CalculateCustomDailyResult ContractMultiplier = 0 Asset={}",
+                     reference->AssetID().ToString());
+    } else {
+      double points = money;
+      if (settings.bPtsAvg) {
+        points =
+            Ratio(points, reference->QtdRotIncrement() * static_cast<double>(std::max(figures.nBought, figures.nSold)));
+      }
+      Result.dResultPt = points / multiplier;
+    }
+  } else if (values.dSell != 0 && figures.nBought < figures.nSold) {
+    Result.dResultPt = GetDailyPercResult(Result.dResult, values.dSell);
+  } else if (values.dBuy != 0 && figures.nBought >= figures.nSold) {
+    Result.dResultPt = GetDailyPercResult(Result.dResult, values.dBuy);
+  }
+  double gross = Result.dResult;
+  if (m_bIsDI1) {
+    Result.dResult = -Result.dResult;
+    gross = -gross;
+    Result.dResultPt = -Result.dResultPt;
+  }
+  if (settings.bUseBrokerage && !GetIsCripto()) Result.dResult -= GetDailyBrokerage(ptPositionType);
+  const std::string view = ViewCurrencyCode();
+  if (GetIsCripto()) {
+    TCurrencyConvertResult ccrRes{};
+    Result.dResultRS = convert ? Result.dResult : GetConversionRate(ccrRes, reference, view, m_Asset, Result.dResult);
+    Result.dResultRSGross = convert ? gross : GetConversionRate(ccrRes, reference, view, m_Asset, gross);
+  } else {
+    Result.dResult = RoundDigits(Result.dResult, PriceDigits(reference));
+    Result.dResultRS = GetRateToVisual(view, Result.dResult, 0);
+    Result.dResultRSGross = GetRateToVisual(view, gross, 0);
+  }
+  return true;
+}
+
+// Values of the position.
+
+bool TRoteamentoAccountAsset::GetActualValuePosition(double& dResult, double& dResultRS, TPositionType ptPositionType,
+                                                     std::int64_t nCustomQtd, const std::string& strConversionCoin) {
+  return GetActualValuePosition(dResult, dResultRS, nullptr, ptPositionType, nCustomQtd, strConversionCoin);
+}
+
+bool TRoteamentoAccountAsset::GetActualValuePosition(double& dResult, double& dResultRS,
+                                                     const TAssetIdentifier* pAssetIDRef, TPositionType ptPositionType,
+                                                     std::int64_t nCustomQtd, const std::string& strConversionCoin) {
+  dResult = 0;
+  dResultRS = 0;
+  ptPositionType = ResolvePositionType(ptPositionType);
+  const std::string coin = NormalizeConversionCoin(strConversionCoin);
+  TAsset* reference = GetAssetRef(pAssetIDRef, ptPositionType);
+  if (!reference) return false;
+  double price = reference->Quote().GetClose() == 0 ? GetLastClose(reference, coin) : GetClose(reference, true, coin);
+  if (reference->IsContractBased() && g_CurrencyConverter) {
+    price = Rate(reference->CurrencyAsset(), coin, AdjustDateToExchange(m_AssetID, 0), reference->Bolsa());
+  } else if (m_bIsDI1) {
+    price = UnitPrice(reference, price);
+  }
+  const std::int64_t qty = nCustomQtd == c_nWholePosition ? GetQtdOpenPosition(ptPositionType) : nCustomQtd;
+  dResult = reference->ContractMultiplier() * static_cast<double>(qty) * reference->QtdRotIncrement() * price;
+  dResultRS = GetIsCripto() ? dResult : GetRateToVisual(ViewCurrencyCode(), dResult, 0);
+  return true;
+}
+
+bool TRoteamentoAccountAsset::StartValue(double& dResult, double& dResultRS, std::int64_t nQtd, double dPrice) {
+  const TAsset* reference = m_AssetReference;
+  const double multiplier = reference->ContractMultiplier();
+  const bool bOwnCoin = GetIsCripto() && m_Asset && m_Account && m_Asset->BaseAsset() == m_Account->AccCurrencyStr();
+  const double value =
+      bOwnCoin ? multiplier * static_cast<double>(nQtd) : multiplier * static_cast<double>(nQtd) * dPrice;
+  dResult = reference->QtdRotIncrement() * value;
+  dResultRS = GetRateToVisual(ViewCurrencyCode(), dResult, 0);
+  return true;
+}
+
+bool TRoteamentoAccountAsset::GetStartValuePosition(double& dResult, double& dResultRS, TPositionType ptPositionType,
+                                                    std::int64_t nCustomQtd) {
+  dResult = 0;
+  dResultRS = 0;
+  ptPositionType = ResolvePositionType(ptPositionType);
+  if (!m_AssetReference || !HasOpenPosition(ptPositionType)) return false;
+  double avg = GetAvgPriceOpenPosition(std::string(), ptPositionType);
+  if (m_bIsDI1) avg = UnitPrice(m_AssetReference, avg);
+  const std::int64_t qty = nCustomQtd == c_nWholePosition ? GetQtdOpenPosition(ptPositionType) : nCustomQtd;
+  return StartValue(dResult, dResultRS, qty, avg);
+}
+
+bool TRoteamentoAccountAsset::GetActualValuePositionCustom(double& dResult, double& dResultRS, std::int64_t nCustomQtd,
+                                                           TPositionType ptPositionType, bool bAllowOpposite) {
+  dResult = 0;
+  dResultRS = 0;
+  ptPositionType = ResolvePositionType(ptPositionType);
+  if (!m_AssetReference) return false;
+  double price = 0;
+  if (bAllowOpposite && Settings().bUseOpposite) {
+    price = GetOppositePrice(nullptr, false, ptPositionType, true, std::string());
+  } else {
+    price = m_AssetReference->Quote().GetClose() != 0 ? TRoteamentoBasicAsset::GetClose() : GetLastClose();
+  }
+  if (m_bIsDI1) price = UnitPrice(m_AssetReference, price);
+  return StartValue(dResult, dResultRS, nCustomQtd, price);
+}
+
+bool TRoteamentoAccountAsset::GetStartValuePositionCustom(double& dResult, double& dResultRS, std::int64_t nCustomQtd,
+                                                          TPositionType ptPositionType) {
+  dResult = 0;
+  dResultRS = 0;
+  ptPositionType = ResolvePositionType(ptPositionType);
+  if (!m_AssetReference || !HasOpenPosition(ptPositionType)) return false;
+  double avg = GetAvgPriceOpenPosition(std::string(), ptPositionType);
+  if (m_bIsDI1) avg = UnitPrice(m_AssetReference, avg);
+  return StartValue(dResult, dResultRS, nCustomQtd, avg);
+}
+
+}  // namespace velmar

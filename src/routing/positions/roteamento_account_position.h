@@ -1,0 +1,153 @@
+// The position of one broker account or sub-account: it creates the per-asset positions on demand, takes in
+// everything that changes holdings (orders, custody lists, open and daily records, trade history, balance, the day
+// change), sums the results of its assets, and gives the host's position queries their asset. Connector thread;
+// the order admission reads it under the order-entry lock. The account owns it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "model/market/asset_identifier.h"
+#include "model/routing/account_records.h"
+#include "model/routing/position_records.h"
+#include "platform/numbers.h"
+#include "routing/positions/roteamento_basic_position.h"
+
+namespace velmar {
+
+class TCorretora;
+class TRoteamentoAccountAsset;
+class TRoteamentoBasicAccount;
+class TRoteamentoManager;
+struct KrovanBalanceReturnRec;
+
+// The kinds of brokerage rule whose change makes open brokerages be recomputed.
+enum class TBrokerageTypes : std::uint8_t {
+  brktAny = 1 << 0,
+  brktBovespa = 1 << 1,
+  brktBMF = 1 << 2,
+  brktCripto = 1 << 3,
+  brktMarlow = 1 << 4,
+  brktIvrandel = 1 << 5,
+};
+// A set of TBrokerageTypes, one bit each.
+using TBrokerageTypeSet = std::uint8_t;
+
+class TRoteamentoAccountPosition final : public TRoteamentoBasicPosition {
+ public:
+  // Loads the account's risk rules. The pointers are not owned and outlive the position.
+  TRoteamentoAccountPosition(TRoteamentoManager* Roteamento, TCorretora* Corretora, TRoteamentoBasicAccount* Account,
+                             const std::string& strAccount, const std::string& strSubAccount,
+                             const std::string& strName, const std::string& strSubName, std::int32_t nCorretora,
+                             TFeedType ftFeed);
+  ~TRoteamentoAccountPosition() override;
+
+  TRoteamentoBasicAccount* BasicAccount() const { return m_BasicAccount; }
+  const std::string& AccountID() const { return m_strAccount; }
+  const std::string& SubAccountID() const { return m_strSubAccount; }
+  const std::string& Titular() const { return m_strName; }
+  const std::string& SubTitular() const { return m_strSubName; }
+  std::int32_t BrokerID() const { return m_nCorretora; }
+  // Null until the first balance.
+  const AccountBalanceDesc* AccountBalance() const { return m_AccountBalance.get(); }
+
+  // Assets. Each is created under hedge id 0, whatever hedge id is asked; lookups use the one given. The assets stay
+  // the position's; null when there is none, or when it cannot be had (an asset without a descriptor).
+  TRoteamentoAccountAsset* GetAsset(const TAssetIdentifier& AssetID, std::int32_t nHedgeID, bool bCreate);
+  TRoteamentoBasicAsset* GetBasicAsset(const TAssetIdentifier& AssetID, std::int32_t nHedgeID) const override;
+  // For the host's queries; of a spot crypto asset without a position it asks the broker for the pair position.
+  TRoteamentoAccountAsset* GetPositionAsset(const TAssetIdentifier& AssetID, std::int32_t nHedgeID);
+  bool AssetRemoved(const TAssetIdentifier& RemovedAssetID, bool bMocked);
+
+  // Orders and trades.
+  // curOldBrokerage is the order's brokerage before the report.
+  void UpdateOrder(TRoteamentoOrder* Order, Currency curOldBrokerage);
+  void ClearOrders(bool bClearTrades);
+  void ClearZeroOrders(bool bPasswordError);
+  void ClearReplay();
+  void AddTradesHistory(const std::vector<PositionTradeRec>& lstTrades, const std::string& a_strFromClass);
+  void RemoveHistoryTrade(const PositionTradeRec& PTrade);
+  void ClearHistoryTrades(const std::string& a_strFromClass);
+  std::int64_t TradesCount() const;
+  void AddZeroPositionOrder(TRoteamentoOrder* Order) override;
+  bool CanZeroPosition(const TAssetIdentifier& AssetID, std::int32_t nHedgeID, std::string& strMessage,
+                       TPositionType ptPositionType) override;
+  TDateTime GetLastOrderTraded() const override;
+
+  // Positions from the server.
+  void UpdatePositionList(KrovanAccountPositionReturnRec&& AccountPosition);
+  // Without bOverwriteRendaFixa the record gets the last fixed-income values back.
+  bool UpdateAccountBalance(KrovanBalanceReturnRec& FinancialBalance);
+  TRotResultType UpdateDailyPosition(const AccountTotalPositionRec& PPosition) override;
+  TRotResultType UpdateOpenPosition(const AccountOpenPositionRec& PPosition) override;
+  bool ClearAccountPositions(TKrovanResultType ResultType) override;
+
+  // Results, summed over the assets.
+  bool GetCustodyValue(double& dResult, double& dResultRS) override;
+  bool GetCustodyResult(double& dResult, double& dResultRS, double& dResultPt, double& dResultPerc,
+                        double& dResultPip) override;
+  bool GetCustodyResult(const TAssetIdentifier& AssetID, double& dResult, double& dResultRS,
+                        double& dResultPt) override;
+  bool GetOpenResult(double& dResult, double& dResultRS, double& dResultRSGross, double& dResultPt, double& dResultPerc,
+                     double& dResultPip) override;
+  bool GetOpenResult(const TAssetIdentifier& AssetID, double& dResult, double& dResultRS, double& dResultRSGross,
+                     double& dResultPt) override;
+  bool GetOpenResult(const TAssetIdentifier& a_AssetID, double& dResult, double& dResultRS, double& dResultRSGross,
+                     double& dResultPt, double& dResultPerc, double& dResultPip) override;
+  bool GetDailyResult(double& dResult, double& dResultRS, double& dResultRSGross, double& dResultPt,
+                      double& dResultPerc, double& dResultPip) override;
+  bool GetDailyResult(const TAssetIdentifier& AssetID, double& dResult, double& dResultRS, double& dResultRSGross,
+                      double& dResultPt) override;
+  bool GetDailyResult(const TAssetIdentifier& a_AssetID, double& dResult, double& dResultRS, double& dResultRSGross,
+                      double& dResultPt, double& dResultPerc, double& dResultPip) override;
+  bool GetDailyRiskResult(const TWaitingPositionEvent& a_WaitingPosition, double& dResult, double& dResultRS,
+                          double& dResultPt, double& dResultPerc, double& dResultPip,
+                          TPositionType ptPositionType) override;
+  void CalculateTickerPosition() override;
+  TDateTime GetLimitMarketTime() const override;
+
+  // The holder and its broker.
+  TAccountDescription GetAccDesc() const override;
+  bool GetBrokerIsTest() const override;
+  bool HasDayTrade(std::uint8_t a_Exchange) const override;
+  bool IsDayTrade() const override;
+  std::string GetPathControlRisk(bool bFromLoad) const override;
+
+  // The day change, brokerage and the statistics that the rules read.
+  void DateChanged() override;
+  void RefreshBrokerage();
+  void RecalcOpenBrokerage(TBrokerageTypeSet brkTypes);
+  void RefreshRiskConfig() override;
+
+ private:
+  // The identifier under which the account keeps an asset.
+  TAssetIdentifier MapAssetID(const TAssetIdentifier& AssetID) const;
+  TRoteamentoAccountAsset* FindAsset(const TAssetIdentifier& MappedID, std::int32_t nHedgeID) const;
+  void ReplayPendingPairOrders(const TAssetIdentifier& MappedID, std::int32_t nHedgeID);
+  std::string BrokerText() const;
+  // By index, so that a visited asset may make the position create another one.
+  void WalkAssets(const std::function<void(TRoteamentoAccountAsset&)>& visit) const;
+  template <class Ask>
+  bool SumVisibleResults(Ask&& ask, double& dResult, double& dResultRS, double& dResultRSGross, double& dResultPt,
+                         double& dResultPerc, double& dResultPip);
+
+  TRoteamentoManager* m_Roteamento = nullptr;
+  TCorretora* m_Corretora = nullptr;
+  TRoteamentoBasicAccount* m_BasicAccount = nullptr;
+  std::string m_strAccount;
+  std::string m_strSubAccount;  // empty for an account
+  std::string m_strName;
+  std::string m_strSubName;
+  TFeedType m_ftFeed{};
+  std::int32_t m_nCorretora = -1;
+  std::unique_ptr<AccountBalanceDesc> m_AccountBalance;
+  TAssetIDList m_lstPendingAssets;  // assets whose pair position was asked and has not come
+  mutable std::unordered_map<TAssetIdentifier, TAssetIdentifier> m_dicDefaultAssets;
+  std::unordered_map<std::string, std::vector<std::int32_t>> m_dicHedgeID;  // by asset file-name text
+};
+
+}  // namespace velmar

@@ -1,0 +1,517 @@
+// A position asset's creation and end, the listeners it forwards, the server figures it takes in, and the quantities
+// and sides that the rest of routing builds on.
+#include "routing/positions/roteamento_basic_asset.h"
+
+#include <cstdlib>
+#include <exception>
+
+#include <fmt/format.h>
+
+#include "core/globals.h"
+#include "loaders/asset.h"
+#include "loaders/currency_converter.h"
+#include "logging/log.h"
+#include "logging/silent_error.h"
+#include "logging/structured_log.h"
+#include "model/calendar/working_days.h"
+#include "model/market/currency.h"
+#include "model/market/exchange_manager.h"
+#include "platform/clock.h"
+#include "platform/date_time.h"
+#include "platform/number_text.h"
+#include "routing/brokers/corretora.h"
+#include "routing/brokers/rot_config_manager.h"
+#include "routing/manager/roteamento_manager.h"
+
+namespace velmar {
+namespace {
+
+// The routing server's clock, or the library's estimate of the server's time before the routing manager exists.
+TDateTime ServerClockNow() { return g_Roteamento ? g_Roteamento->ServerClock() : GetServerDateTime(); }
+
+bool IsReplayExchange(const TAssetIdentifier& AssetID) {
+  const TExchangeManager* exchanges = g_ExchangeManager.load();
+  return exchanges && exchanges->IsReplay(AssetID);
+}
+
+std::string RecordIdentity(const void* record) { return IntToHex(reinterpret_cast<std::uintptr_t>(record), 16); }
+
+}  // namespace
+
+TRoteamentoBasicAsset::TRoteamentoBasicAsset(TRoteamentoBasicPosition* Position, const TAssetIdentifier& AssetID,
+                                             std::int32_t nHedgeID)
+    : m_Position(Position),
+      m_AssetID(AssetID),
+      m_bIsDI1(IsRateQuotedAssetID(AssetID)),
+      m_nHedgeID(nHedgeID),
+      m_dtRefToday(DateOf(ServerClockNow())) {}
+
+void TRoteamentoBasicAsset::Initialize() {
+  AppendLogRotOptional("TRoteamentoBasicAsset.Create : {} Hedge={} RefDate={}", ToString(), m_nHedgeID,
+                       DateToStr(m_dtRefToday));
+  GetAssetKey();
+  CreateAssets();
+  m_nLastOrderEventID = -1;
+  ClearPendingZeroOrder();
+  m_lstPendingCancelResponse.reset();
+  m_PendingDefinition.reset();
+  m_potPendingType = TPendingOrderType::potUnknown;
+  m_ostPendingSource = {};
+  m_nPendingZeroQtd = 0;
+  m_nQtdAfterExecPending = 0;
+  m_ptPositionType = TPositionType::ptUndefined;
+  m_strPendingPassword.clear();
+  m_bstPendingStrategy = {};
+  m_PendingWalletID = 0;
+}
+
+TRoteamentoBasicAsset::~TRoteamentoBasicAsset() {
+  try {
+    AppendLogRoteamento("TRoteamentoBasicAsset.Destroy Ticker={}", m_AssetID.ToString());
+    if (g_CurrencyConverter) g_CurrencyConverter->RemoveNotifiable(this);
+    for (TAsset* reference : {m_AssetReferenceFrac, m_AssetReferenceFracCustody, m_AssetReference}) {
+      if (reference) reference->Quote().RemoveCotationSubscriber(this);
+    }
+    if (m_Asset) m_Asset->RemoveInfoSubscriber(this);
+    ClearAccountPosition();
+  } catch (const std::exception& error) {
+    AppendLogError("TRoteamentoBasicAsset.Destroy Error={}", error.what());
+  }
+}
+
+std::string TRoteamentoBasicAsset::ToString() const {
+  if (!m_Position) return "nil";
+  const TAccountDescription desc = GetAccountDesc();
+  return fmt::format(" BrokerID={} Conta={} WalletID={} Ticker={}", desc.nCorretoraID, desc.strAccountID,
+                     desc.nWalletID, m_AssetID.ToString());
+}
+
+TPositionType TRoteamentoBasicAsset::ResolvePositionType(TPositionType ptPositionType) {
+  if (ptPositionType != TPositionType::ptUndefined || !g_RotConfigManager) return ptPositionType;
+  return g_RotConfigManager->PositionType();
+}
+
+// Listeners.
+
+void TRoteamentoBasicAsset::AssetCurrencyConverterChange(TAsset& Sender, TDateTime dtDate,
+                                                         const std::vector<TSourceConvType>&) {
+  OnAssetCurrencyConverterChange(&Sender, dtDate);
+}
+
+void TRoteamentoBasicAsset::AssetInfoChange(TCustomAsset& Sender) { OnAssetInfoChange(&Sender); }
+
+void TRoteamentoBasicAsset::AssetTinyBookChange(TAssetQuote& Sender) { OnAssetTinyBookChange(&Sender); }
+
+void TRoteamentoBasicAsset::AssetCotationChange(TAssetQuote& Sender) { OnAssetCotationChange(&Sender, false); }
+
+void TRoteamentoBasicAsset::AssetTheoreticalChange(TAssetQuote& Sender) { OnAssetTheoreticalChange(&Sender); }
+
+// The slots' answers for a position without a descendant of its own.
+
+bool TRoteamentoBasicAsset::CalculateOpenResult(TPositionResult&, TPositionType, const TAssetIdentifier*,
+                                                const std::string&) {
+  return false;
+}
+
+bool TRoteamentoBasicAsset::CalculateDailyResult(TPositionResult&, TCurrencyConvertResult&, TPositionType,
+                                                 const TAssetIdentifier*, const std::string&,
+                                                 const TWaitingPositionEvent&) {
+  return false;
+}
+
+bool TRoteamentoBasicAsset::CalculateCustomOpenResult(TPositionResult&, TPositionType, std::int64_t, double, bool,
+                                                      double) {
+  return false;
+}
+
+bool TRoteamentoBasicAsset::CalculateCustomDailyResult(TPositionResult&, TPositionType, std::int64_t, std::int64_t,
+                                                       std::int64_t, double, double) {
+  return false;
+}
+
+std::string TRoteamentoBasicAsset::GetCurrencyCode() { return {}; }
+
+void TRoteamentoBasicAsset::CreateAssets() {}
+
+void TRoteamentoBasicAsset::GetAssetKey() {}
+
+double TRoteamentoBasicAsset::GetCurrentClose() { return 0; }
+
+double TRoteamentoBasicAsset::BuyOfferPrice(TAsset* Asset, bool, const std::string&) {
+  return Asset ? Asset->Quote().BuyOfferPrice() : 0;
+}
+
+double TRoteamentoBasicAsset::SellOfferPrice(TAsset* Asset, bool, const std::string&) {
+  return Asset ? Asset->Quote().SellOfferPrice() : 0;
+}
+
+TAccountDescription TRoteamentoBasicAsset::GetAccountDesc() const {
+  TAccountDescription desc;
+  desc.nCorretoraID = -1;
+  return desc;
+}
+
+double TRoteamentoBasicAsset::AdjustValueCurrency(double dValue) { return dValue; }
+
+bool TRoteamentoBasicAsset::GetActualValuePosition(double& dResult, double& dResultRS, TPositionType, std::int64_t,
+                                                   const std::string&) {
+  dResult = dResultRS = 0;
+  return false;
+}
+
+bool TRoteamentoBasicAsset::GetStartValuePosition(double& dResult, double& dResultRS, TPositionType, std::int64_t) {
+  dResult = dResultRS = 0;
+  return false;
+}
+
+bool TRoteamentoBasicAsset::GetActualValuePositionCustom(double& dResult, double& dResultRS, std::int64_t,
+                                                         TPositionType, bool) {
+  dResult = dResultRS = 0;
+  return false;
+}
+
+bool TRoteamentoBasicAsset::GetStartValuePositionCustom(double& dResult, double& dResultRS, std::int64_t,
+                                                        TPositionType) {
+  dResult = dResultRS = 0;
+  return false;
+}
+
+double TRoteamentoBasicAsset::GetOppositePrice(const TAssetIdentifier*, bool, TPositionType, bool, const std::string&) {
+  return 0;
+}
+
+bool TRoteamentoBasicAsset::GetDailyPercentegeResult(double& dResult, TPositionType, const std::string&) {
+  dResult = 0;
+  return false;
+}
+
+bool TRoteamentoBasicAsset::GetOpenPercentegeResult(double& dResult, TPositionType, const std::string&) {
+  dResult = 0;
+  return false;
+}
+
+bool TRoteamentoBasicAsset::UpdateDailyPosition(const AccountTotalPositionRec&) { return false; }
+
+bool TRoteamentoBasicAsset::GetBrokerIsVirtual() const { return false; }
+
+std::string TRoteamentoBasicAsset::GetCurrencyOrigin() { return {}; }
+
+void TRoteamentoBasicAsset::OnAssetInfoChange(TCustomAsset*) {}
+
+void TRoteamentoBasicAsset::OnAssetTinyBookChange(TAssetQuote*) { InvalidatePosition(); }
+
+void TRoteamentoBasicAsset::OnAssetCotationChange(TAssetQuote*, bool) { InvalidatePosition(); }
+
+void TRoteamentoBasicAsset::OnAssetTheoreticalChange(TAssetQuote*) { InvalidatePosition(); }
+
+void TRoteamentoBasicAsset::OnAssetCurrencyConverterChange(TAsset*, TDateTime) {}
+
+// Position intake.
+
+// One custody asset may come in one record per portfolio: the quantities add up, the portfolio is the last one's.
+void TRoteamentoBasicAsset::AddPosition(const KrovanAccountPositionRec& Position) {
+  m_nQtd += Position.nQtd;
+  m_nQtdDisp += Position.nQtdDisp;
+  m_nQtdD1 += Position.nQtdD1;
+  m_nQtdD2 += Position.nQtdD2;
+  m_nQtdD3 += Position.nQtdD3;
+  m_nQtdBlocked += Position.nQtdBlocked;
+  m_nQtdPending += Position.nQtdPending;
+  m_nQtdAlloc += Position.nQtdAlloc;
+  m_nQtdProvision += Position.nQtdProvision;
+  nCodCarteira = Position.nCodCarteira;
+  strDescCarteira = Position.strDescCarteira;
+}
+
+void TRoteamentoBasicAsset::ClearPosition() {
+  m_nQtd = m_nQtdDisp = m_nQtdD1 = m_nQtdD2 = m_nQtdD3 = 0;
+  m_nQtdBlocked = m_nQtdPending = m_nQtdAlloc = m_nQtdProvision = 0;
+  nCodCarteira = 0;
+  strDescCarteira.clear();
+}
+
+void TRoteamentoBasicAsset::ClearAccountPosition() {
+  m_nBuyQtdIntraday = m_nSellQtdIntraday = 0;
+  m_dBuyAvgPriceIntraday = m_dSellAvgPriceIntraday = 0;
+  m_psPriceStatus = TPriceStatus::psUnknown;
+  m_sqsQtdStatus = TSwingQtdStatus::sqsUnknown;
+  m_nBuyQtdTotal = m_nSellQtdTotal = 0;
+  m_dBuyAvgPriceTotal = m_dSellAvgPriceTotal = 0;
+  m_dtLastTrade = 0;
+  m_dAvgBuyPriceTotalVosk = m_dAvgSellPriceTotalVosk = 0;
+  if (!m_OpenPosition) return;
+  try {
+    if (AppendLogRotOptional.Enabled()) {
+      const TAccountDescription desc = GetAccountDesc();
+      AppendLogRotOptional("TRoteamentoBasicAsset.ClearAccountPosition : Ticker={} BrokerID={} Conta={} WalletID={}",
+                           m_AssetID.ToString(), desc.nCorretoraID, desc.strAccountID, desc.nWalletID);
+    }
+  } catch (const std::exception& error) {
+    AppendLogError("TRoteamentoBasicAsset.ClearAccountPosition : Error={}", error.what());
+  }
+  m_OpenPosition.reset();
+}
+
+bool TRoteamentoBasicAsset::UpdateOpenPosition(const AccountOpenPositionRec& PPosition) {
+  m_nLastPositionEventID = PPosition.nLastEventID;
+  m_nLastPositionEventDate = PPosition.dtLastEventDate;
+  if (m_nOrderEventIDZeroPending != -1 && PPosition.nLastEventID >= m_nOrderEventIDZeroPending) {
+    const std::int64_t awaited = m_nOrderEventIDZeroPending;
+    ClearPendingZeroOrder();
+    AppendLogRoteamento("TRoteamentoBasicAsset.UpdateOpenPosition  : {} PendingEventID={} PosEventID={}",
+                        GetAccountDesc().ToString(), awaited, PPosition.nLastEventID);
+  }
+  return false;
+}
+
+void TRoteamentoBasicAsset::OpenPositionChanged() {
+  m_bOpenNeedCalcResult = true;
+  UpdateUseFracionary(TPositionType::ptUndefined);
+  UpdateUseFracionaryCustody();
+}
+
+void TRoteamentoBasicAsset::DailyPositionChanged() {
+  m_bDailyNeedCalcResult = true;
+  UpdateMaxTotal();
+  UpdateUseFracionary(TPositionType::ptUndefined);
+  UpdateUseFracionaryCustody();
+}
+
+void TRoteamentoBasicAsset::InvalidatePosition() {
+  m_bDailyNeedCalcResult = true;
+  m_bOpenNeedCalcResult = true;
+}
+
+void TRoteamentoBasicAsset::UpdateMaxTotal() {
+  TPositionResult result;
+  const double total =
+      GetDailyResult(result, nullptr, TPositionType::ptUndefined, TResultMode::rmAuto) ? result.dResultRS : 0;
+  if (total > m_dMaxTotal) m_dMaxTotal = total;
+}
+
+void TRoteamentoBasicAsset::DateChanged() {
+  if (IsReplayExchange(m_AssetID)) return;
+  m_dtRefToday = DateOf(ServerClockNow());
+  ClearPosition();
+  ClearAccountPosition();
+  m_dMaxTotal = 0;
+  m_nLastOrderEventID = -1;
+  m_bLogCalcDailySuccess = true;
+  m_nCurrentConsecutiveGain = m_nCurrentConsecutiveLoss = m_nTotalNumberTrades = 0;
+  AppendLogRotOptional("TRoteamentoBasicAsset.DateChanged : Ticker={} RefDate={}", m_AssetID.ToString(),
+                       DateToStr(m_dtRefToday));
+}
+
+// Quantities and sides.
+
+std::int64_t TRoteamentoBasicAsset::GetQtdOpenPosition(TPositionType ptPositionType) const {
+  try {
+    const TPositionType type = ResolvePositionType(ptPositionType);
+    std::int64_t nQtd = 0;
+    if (type == TPositionType::ptCustody) {
+      nQtd = m_nQtd;
+    } else if (m_OpenPosition && type == TPositionType::ptIntraday) {
+      nQtd = m_OpenPosition->apIntraday.nQtd;
+    } else if (m_OpenPosition && type == TPositionType::ptConsolidated) {
+      nQtd = m_OpenPosition->apConsolidated.nQtd;
+    }
+    nQtd = std::abs(nQtd);
+    return GetSideOpenPosition(type) == TOrderSide::bosSell ? -nQtd : nQtd;
+  } catch (const std::exception& error) {
+    ReportSilentError(this, fmt::format("TRoteamentoBasicAsset.GetQtdOpenPosition : TodayPosition={} Error={}",
+                                        m_OpenPosition ? RecordIdentity(m_OpenPosition.get()) : "nil", error.what()));
+    return 0;
+  }
+}
+
+TOrderSide TRoteamentoBasicAsset::GetSideOpenPosition(TPositionType ptPositionType) const {
+  switch (ResolvePositionType(ptPositionType)) {
+    case TPositionType::ptCustody:
+      return m_nQtd > 0 ? TOrderSide::bosBuy : m_nQtd < 0 ? TOrderSide::bosSell : TOrderSide::bosUnknown;
+    case TPositionType::ptIntraday: return m_OpenPosition ? m_OpenPosition->apIntraday.Side : TOrderSide::bosUnknown;
+    case TPositionType::ptConsolidated:
+      return m_OpenPosition ? m_OpenPosition->apConsolidated.Side : TOrderSide::bosUnknown;
+    default: return TOrderSide::bosUnknown;
+  }
+}
+
+bool TRoteamentoBasicAsset::HasOpenPosition(TPositionType ptPositionType) const {
+  return GetQtdOpenPosition(ptPositionType) != 0;
+}
+
+std::int64_t TRoteamentoBasicAsset::GetQtdOpenOrders(TOrderSide Side) const {
+  try {
+    if (!m_OpenPosition) return 0;
+    const AccOpenPositionRec& record = *m_OpenPosition;
+    switch (Side) {
+      case TOrderSide::bosBuy: return record.nBuyOpenQtd;
+      case TOrderSide::bosSell:
+        // A collateral coin that is only being bought shows its buys as what it may sell.
+        if (GetIsCollateral() && !GetIsFutureCollateral() && record.nBuyOpenQtd > 0 && record.nSellOpenQtd == 0) {
+          return record.nBuyOpenQtd;
+        }
+        return record.nSellOpenQtd;
+      case TOrderSide::bosUnknown: return record.nBuyOpenQtd + record.nSellOpenQtd;
+      default: return 0;
+    }
+  } catch (const std::exception& error) {
+    ReportSilentError(this, fmt::format("TRoteamentoBasicAsset.GetQtdOpenOrders : TodayPosition={} Error={}",
+                                        RecordIdentity(m_OpenPosition.get()), error.what()));
+    return 0;
+  }
+}
+
+std::int64_t TRoteamentoBasicAsset::GetQtdAvailablePosition(TPositionType ptPositionType) {
+  const std::int64_t nQtd = GetQtdOpenPosition(ptPositionType);
+  std::int64_t nAvailable = 0;
+  if (GetIsCriptoFuture() || GetIsCriptoOptions()) {
+    nAvailable = nQtd;
+  } else if (nQtd > 0) {
+    nAvailable = nQtd - GetQtdOpenOrders(TOrderSide::bosSell);
+  } else if (nQtd < 0) {
+    nAvailable = nQtd + GetQtdOpenOrders(TOrderSide::bosBuy);
+  }
+  if (nAvailable != m_LastQtdAvailable) {
+    const AccOpenPositionRec* record = m_OpenPosition.get();
+    AppendLogRoteamento(
+        "TRoteamentoBasicAsset.GetQtdAvailablePosition : BrokerID={} Conta={} SubConta={} Ticker={} "
+        "NewQtdAvailable={} LastQtdAvailable={}",
+        record ? std::to_string(record->nCorretora) : std::string(), record ? record->strAccount : std::string(),
+        record ? record->strSubAccount : std::string(), m_AssetID.ToString(), nAvailable, m_LastQtdAvailable);
+    m_LastQtdAvailable = nAvailable;
+  }
+  return nAvailable;
+}
+
+std::int64_t TRoteamentoBasicAsset::GetQtdDisp() {
+  return GetIsCripto() ? GetQtdAvailablePosition(TPositionType::ptUndefined) : m_nQtdDisp;
+}
+
+std::int64_t TRoteamentoBasicAsset::GetBorrowQtd() const { return m_OpenPosition ? m_OpenPosition->nBorrowQtd : 0; }
+
+std::int64_t TRoteamentoBasicAsset::GetBuyQtdDaily(TPositionType ptPositionType) const {
+  switch (ResolvePositionType(ptPositionType)) {
+    case TPositionType::ptIntraday: return m_nBuyQtdIntraday;
+    case TPositionType::ptConsolidated: return m_nBuyQtdTotal;
+    case TPositionType::ptCustody: return std::max<std::int64_t>(GetQtdOpenPosition(TPositionType::ptCustody), 0);
+    default: return 0;
+  }
+}
+
+std::int64_t TRoteamentoBasicAsset::GetSellQtdDaily(TPositionType ptPositionType) const {
+  switch (ResolvePositionType(ptPositionType)) {
+    case TPositionType::ptIntraday: return m_nSellQtdIntraday;
+    case TPositionType::ptConsolidated: return m_nSellQtdTotal;
+    case TPositionType::ptCustody: return std::min<std::int64_t>(GetQtdOpenPosition(TPositionType::ptCustody), 0);
+    default: return 0;
+  }
+}
+
+// Whether today's trades on the other side only close what was carried in custody.
+bool TRoteamentoBasicAsset::ClosingSwing() const {
+  if (ResolvePositionType(TPositionType::ptUndefined) != TPositionType::ptConsolidated || GetIsCripto()) return false;
+  const std::int64_t nCustody = GetQtdOpenPosition(TPositionType::ptCustody);
+  if (nCustody == 0) return false;
+  const std::int64_t nOtherSide = nCustody > 0 ? m_nSellQtdIntraday : m_nBuyQtdIntraday;
+  return std::abs(nOtherSide) <= std::abs(nCustody);
+}
+
+bool TRoteamentoBasicAsset::HasGarbagePosition(const TAsset* AssetRef) const {
+  if (!GetIsCripto() || !m_AssetReference || !AssetRef) return false;
+  const std::int64_t nQtd = GetQtdOpenPosition(TPositionType::ptUndefined);
+  return nQtd != 0 && std::abs(nQtd) < AssetRef->RotLote() && !AssetRef->IsLoteVol();
+}
+
+std::int64_t TRoteamentoBasicAsset::GetLastEventID() const {
+  return m_OpenPosition ? m_OpenPosition->nLastEventID : m_nLastPositionEventID;
+}
+
+TDateTime TRoteamentoBasicAsset::GetLastEventDate() const {
+  return m_OpenPosition ? m_OpenPosition->dtPositionDate : m_nLastPositionEventDate;
+}
+
+TDateTime TRoteamentoBasicAsset::GetDateLastTrade() const {
+  if (m_Asset && m_Asset->IsInternational() && GetQtdOpenPosition(TPositionType::ptUndefined) <= 0) {
+    return m_dtLastTrade;
+  }
+  return 0;
+}
+
+TPriceStatus TRoteamentoBasicAsset::GetAvgPriceStatus() const {
+  if (ResolvePositionType(TPositionType::ptUndefined) != TPositionType::ptConsolidated) {
+    return TPriceStatus::psOfficial;
+  }
+  return m_OpenPosition ? m_OpenPosition->tpPriceStatus : TPriceStatus::psUnknown;
+}
+
+std::string TRoteamentoBasicAsset::GetCurrencyAssetCode() const {
+  if (!m_Asset) return CurrencySymbol(0);
+  const std::uint8_t currency = m_Asset->GetPriceCurrency();
+  return GetIsCripto() ? CurrencyToStr(currency) : CurrencySymbol(currency);
+}
+
+bool TRoteamentoBasicAsset::GetIsCripto() const { return m_Asset && m_Asset->IsCripto(); }
+
+bool TRoteamentoBasicAsset::GetIsCriptoSpot() const { return m_Asset && m_Asset->IsCriptoSpot(); }
+
+bool TRoteamentoBasicAsset::GetIsCriptoOptions() const { return m_Asset && m_Asset->IsCriptoOption(); }
+
+bool TRoteamentoBasicAsset::GetIsCriptoFuture() const {
+  if (m_Asset) return m_Asset->IsCriptoFuture();
+  const TExchangeManager* exchanges = g_ExchangeManager.load();
+  return exchanges && exchanges->IsCriptoFuture(m_AssetID.nBolsa);
+}
+
+bool TRoteamentoBasicAsset::GetIsReplay() const {
+  try {
+    const TExchangeManager* exchanges = g_ExchangeManager.load();
+    return m_Asset && exchanges && exchanges->IsReplay(m_Asset->Bolsa());
+  } catch (const std::exception& error) {
+    ReportSilentError(this, fmt::format("TRoteamentoBasicAsset.GetIsReplay Exception={}", error.what()));
+    return false;
+  }
+}
+
+// Other.
+
+// Counts the calls of a window that restarts when more than 30 seconds of a minute have passed since the last one.
+void TRoteamentoBasicAsset::SetWaitingPosition(TWaitingPositionEvent a_WaitingPosition) {
+  const TDateTime now = Now();
+  if (m_dtLastTryWaitingPosition == 0) m_dtLastTryWaitingPosition = now;
+  if (SecondOf(now - m_dtLastTryWaitingPosition) > 30) m_nCountTryWaitingPosition = 0;
+  if (m_nCountTryWaitingPosition > 4) return;
+  ++m_nCountTryWaitingPosition;
+  m_WaitingPosition = std::move(a_WaitingPosition);
+  m_dtLastTryWaitingPosition = now;
+}
+
+void TRoteamentoBasicAsset::LogDailyResult() {
+  m_bCanLogCalcDaily = true;
+  TPositionResult result;
+  TCurrencyConvertResult ccrRes = TCurrencyConvertResult::ccrOK;
+  try {
+    CalculateDailyResult(result, ccrRes, ResolvePositionType(TPositionType::ptUndefined), nullptr, {}, {});
+  } catch (...) {
+    m_bCanLogCalcDaily = false;
+    throw;
+  }
+  LogStructured("TRoteamentoBasicAsset.LogDailyResult: %s", {m_strLogCalcDaily});
+  AppendLogRoteamento("TRoteamentoBasicAsset.LogDailyResult: {}", m_strLogCalcDaily);
+  m_bCanLogCalcDaily = false;
+}
+
+std::unique_ptr<RotAssetInfo> TRoteamentoBasicAsset::GetRotAssetInfo() const {
+  auto info = std::make_unique<RotAssetInfo>();
+  info->AssetID = m_AssetID;
+  info->nHedgeID = m_nHedgeID;
+  if (g_Roteamento) {
+    if (const TCorretora* broker = g_Roteamento->GetCorretoraByID(GetAccountDesc().nCorretoraID, false)) {
+      info->strCorretoraName = broker->GetNome();
+      info->bBrokerIsSimulator = broker->IsSimulator();
+      info->bBrokerIsMocked = broker->IsMocked();
+    }
+  }
+  return info;
+}
+
+}  // namespace velmar

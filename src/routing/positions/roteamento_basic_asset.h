@@ -1,0 +1,466 @@
+// The position of one asset and hedge id inside one position object, an account's or a wallet's: what both kinds
+// share. Custody, the day's quantities and averages, the server's open position, the trades of the day merged with
+// the orders' executions, the open operations that carry the brokerage, the pending zero or reverse request, the
+// fractional-market references, and the cached results. Lives on the connector thread; its position object owns it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "model/market/asset_identifier.h"
+#include "model/market/asset_listeners.h"
+#include "model/market/currency_converter_base.h"
+#include "model/routing/account_description.h"
+#include "model/routing/order_enums.h"
+#include "model/routing/position_enums.h"
+#include "model/routing/position_records.h"
+#include "model/routing/strategy_definition.h"
+#include "platform/date_time.h"
+#include "platform/numbers.h"
+#include "routing/positions/waiting_position.h"
+
+namespace velmar {
+
+class TAsset;
+class TAssetQuote;
+class TCustomAsset;
+class TRoteamentoBasicPosition;
+class TRoteamentoOrder;
+
+// The seven figures of a result. Every result operation zeroes them first.
+struct TPositionResult {
+  double dResult = 0;         // in the currency that prices the reference asset
+  double dResultRS = 0;       // converted into the conversion coin or the view currency
+  double dResultRSGross = 0;  // converted, before brokerage is taken off
+  double dResultPt = 0;       // points per unit net of brokerage; a getter leaves the figure of its result mode here
+  double dResultPerc = 0;     // percent of the position's cost
+  double dResultPip = 0;
+  double dResultTick = 0;  // minimum price increments
+};
+
+class TRoteamentoBasicAsset : public ICurrencyConverterNotifiable,
+                              public IAssetInfoNotifiable,
+                              public IAssetCotationNotifiable {
+ public:
+  // A custom quantity that stands for the open quantity of the position type, and a price that stands for none.
+  static constexpr std::int64_t c_nWholePosition = INT64_MAX;
+  static constexpr double c_dNoPrice = 1.7976931348623157e308;
+
+  virtual ~TRoteamentoBasicAsset();
+  TRoteamentoBasicAsset(const TRoteamentoBasicAsset&) = delete;
+  TRoteamentoBasicAsset& operator=(const TRoteamentoBasicAsset&) = delete;
+
+  // " BrokerID=... Conta=... WalletID=... Ticker=...", or "nil" without a position object.
+  std::string ToString() const;
+
+  // The listeners forward to the slots below.
+  void AssetCurrencyConverterChange(TAsset& Sender, TDateTime dtDate,
+                                    const std::vector<TSourceConvType>& lstSources) override;
+  void AssetInfoChange(TCustomAsset& Sender) override;
+  void AssetTinyBookChange(TAssetQuote& Sender) override;
+  void AssetCotationChange(TAssetQuote& Sender) override;
+  void AssetTheoreticalChange(TAssetQuote& Sender) override;
+
+  // Slots, in the order that the descendants fill them in.
+  virtual bool CalculateOpenResult(TPositionResult& Result, TPositionType ptPositionType,
+                                   const TAssetIdentifier* pAssetIDRef, const std::string& strConversionCoin);
+  virtual bool CalculateDailyResult(TPositionResult& Result, TCurrencyConvertResult& ccrRes,
+                                    TPositionType ptPositionType, const TAssetIdentifier* pAssetIDRef,
+                                    const std::string& strConversionCoin,
+                                    const TWaitingPositionEvent& a_WaitingPosition);
+  // Only dResult, dResultRS, dResultRSGross and dResultPt. A price of c_dNoPrice is not given.
+  virtual bool CalculateCustomOpenResult(TPositionResult& Result, TPositionType ptPositionType, std::int64_t nCustomQtd,
+                                         double dCustomClose, bool bUnused, double dCustomAvgPrice);
+  virtual bool CalculateCustomDailyResult(TPositionResult& Result, TPositionType ptPositionType,
+                                          std::int64_t nCustomQtd, std::int64_t nCustomQtdBuyToday,
+                                          std::int64_t nCustomQtdSellToday, double dCustomBuyPrice,
+                                          double dCustomSellPrice);
+  virtual std::string GetCurrencyCode();
+  virtual void CreateAssets();
+  virtual void GetAssetKey();
+  virtual double GetCurrentClose();
+  virtual double GetClose(TAsset* AssetAux, bool bConvert, const std::string& strConversionCoin);
+  virtual double BuyOfferPrice(TAsset* Asset, bool bConvert, const std::string& strConversionCoin);
+  virtual double SellOfferPrice(TAsset* Asset, bool bConvert, const std::string& strConversionCoin);
+  virtual TAccountDescription GetAccountDesc() const;
+  virtual void RecalcBrokerage() = 0;
+  virtual void RecalcServerBrokerage() = 0;
+  virtual void AddPosition(const KrovanAccountPositionRec& Position);
+  virtual void UpdateOrder(TRoteamentoOrder& OrderObj, Currency curOldBrokerage, bool bUpdateFull);
+  virtual bool DeleteOrder(TRoteamentoOrder& OrderObj, bool bRemoveZeroOrder);
+  virtual void UpdateCancelOrders(TRoteamentoOrder& OrderObj);
+  virtual void DateChanged();
+  virtual double AdjustValueCurrency(double dValue);
+  virtual std::int64_t GetQtdAvailablePosition(TPositionType ptPositionType);
+  virtual bool GetActualValuePosition(double& dResult, double& dResultRS, TPositionType ptPositionType,
+                                      std::int64_t nCustomQtd, const std::string& strConversionCoin);
+  virtual bool GetStartValuePosition(double& dResult, double& dResultRS, TPositionType ptPositionType,
+                                     std::int64_t nCustomQtd);
+  virtual bool GetActualValuePositionCustom(double& dResult, double& dResultRS, std::int64_t nCustomQtd,
+                                            TPositionType ptPositionType, bool bAllowOpposite);
+  virtual bool GetStartValuePositionCustom(double& dResult, double& dResultRS, std::int64_t nCustomQtd,
+                                           TPositionType ptPositionType);
+  virtual double GetLastClose();
+  virtual double GetLastClose(TAsset* AssetRef, const std::string& strConversionCoin);
+  virtual double GetOppositePrice(const TAssetIdentifier* pAssetIDRef, bool bUseBuyOffer, TPositionType ptPositionType,
+                                  bool bConvert, const std::string& strConversionCoin);
+  virtual bool GetDailyPercentegeResult(double& dResult, TPositionType ptPositionType,
+                                        const std::string& strConversionCoin);
+  virtual bool GetOpenPercentegeResult(double& dResult, TPositionType ptPositionType,
+                                       const std::string& strConversionCoin);
+  // True when the day's figures changed.
+  virtual bool UpdateDailyPosition(const AccountTotalPositionRec& PPosition);
+  // True when the stored open position changed.
+  virtual bool UpdateOpenPosition(const AccountOpenPositionRec& PPosition);
+  virtual bool GetBrokerIsVirtual() const;
+  virtual std::string GetCurrencyOrigin();
+  // A null sender comes from the asset itself.
+  virtual void OnAssetInfoChange(TCustomAsset* Sender);
+  virtual void OnAssetTinyBookChange(TAssetQuote* Sender);
+  virtual void OnAssetCotationChange(TAssetQuote* Sender, bool bForce);
+  virtual void OnAssetTheoreticalChange(TAssetQuote* Sender);
+  virtual void OnAssetCurrencyConverterChange(TAsset* Sender, TDateTime dtDate);
+  virtual void RefreshOpenBrokerage() = 0;
+
+  // Position intake.
+  void ClearPosition();
+  void ClearAccountPosition();
+  void OpenPositionChanged();
+  void DailyPositionChanged();
+  void InvalidatePosition();
+  void UpdateMaxTotal();
+
+  // Quantities and sides. ptUndefined stands for the configured default everywhere.
+  std::int64_t GetQtdOpenPosition(TPositionType ptPositionType) const;
+  TOrderSide GetSideOpenPosition(TPositionType ptPositionType) const;
+  bool HasOpenPosition(TPositionType ptPositionType) const;
+  std::int64_t GetQtdOpenOrders(TOrderSide Side) const;
+  std::int64_t GetQtdDisp();
+  std::int64_t GetBorrowQtd() const;
+  std::int64_t GetBuyQtdDaily(TPositionType ptPositionType) const;
+  std::int64_t GetSellQtdDaily(TPositionType ptPositionType) const;
+  bool ClosingSwing() const;
+  bool HasGarbagePosition(const TAsset* AssetRef) const;
+  std::int64_t GetLastEventID() const;
+  TDateTime GetLastEventDate() const;
+  bool GetValidOpenPosition() const { return m_OpenPosition != nullptr; }
+  TDateTime GetDateLastTrade() const;
+  TPriceStatus GetAvgPriceStatus() const;
+  std::string GetCurrencyAssetCode() const;
+  bool GetIsCripto() const;
+  bool GetIsCriptoSpot() const;
+  bool GetIsCriptoFuture() const;
+  bool GetIsCriptoOptions() const;
+  bool GetIsReplay() const;
+
+  // Zero-position and cancel-then-zero.
+  void AddZeroPositionOrder(const TRoteamentoOrder* OrderObj);
+  void ClearPendingZeroOrder();
+  bool HasZeroOrder(std::string& strMessage) const;
+  bool CanAbortZeroOrder(std::string& strZeroOrdID) const;
+  bool HasPendingCancel(std::string& strMessage) const;
+  void AddToPendingCancelResponse(const std::string& strClOrdID);
+  bool CanZeroPosition(std::string& strMessage, const TAssetIdentifier& AssetID, TPositionType ptPositionType);
+  void SetPendingType(TPendingOrderType Value);
+  // Keeps a copy; null keeps none.
+  void SetPendingDefinition(const StrategyDefinitionRec* Value);
+  void ClearCancelThenZero();
+  // The flag is not used.
+  void ClearZeroOrder(bool bPasswordError);
+
+  // Trades of the day and the open operations.
+  bool RemoveOrderTrades(const TRoteamentoOrder& OrderObj);
+  void UpdateOrderTrades(const TRoteamentoOrder& OrderObj);
+  static bool IsTradeBefore(const PositionTradeRec& a, const PositionTradeRec& b);
+  void InsertTrade(std::unique_ptr<PositionTradeRec> Trade, std::size_t nIndex);
+  void UpdateOrderBrokerage(const TRoteamentoOrder& OrderObj, std::int64_t nTradedQtd, std::int64_t nPrevTradedQtd);
+  void RefreshBrokerage();
+  double GetDailyBrokerage(TPositionType ptPositionType) const;
+  void ZeroDailyBrokerage();
+
+  // Fractional market: true while the fractional asset prices the position.
+  bool UpdateUseFracionary(TPositionType ptPositionType);
+  bool UpdateUseFracionaryCustody();
+
+  // At most five times in a window of about 30 seconds.
+  void SetWaitingPosition(TWaitingPositionEvent a_WaitingPosition);
+  void LogDailyResult();
+  // A new record for the caller.
+  std::unique_ptr<RotAssetInfo> GetRotAssetInfo() const;
+
+  // Results. The full form caches per position type and close; a pAssetIDRef that names another asset than the
+  // reference asks for a result priced against that asset, which is never cached.
+  bool GetOpenResult(TPositionResult& Result, const TAssetIdentifier* pAssetIDRef, TPositionType ptPositionType,
+                     TResultMode rmMode);
+  // In rmAuto, with the automatic figure spread over points, percent and pips.
+  bool GetOpenResult(TPositionResult& Result, const TAssetIdentifier* pAssetIDRef, TPositionType ptPositionType);
+  bool GetDailyResult(TPositionResult& Result, const TAssetIdentifier* pAssetIDRef, TPositionType ptPositionType,
+                      TResultMode rmMode);
+  bool GetDailyResult(TPositionResult& Result, const TAssetIdentifier* pAssetIDRef, TPositionType ptPositionType);
+  // Not cached: dResultPt is the calculation's points.
+  bool GetDailyResult(TPositionResult& Result, TCurrencyConvertResult& ccrRes, const std::string& strConversionCoin,
+                      const TWaitingPositionEvent& a_WaitingPosition, TPositionType ptPositionType);
+
+  // The figures of one result.
+  static double GetOpenPtsResult(TOrderSide Side, double dClose, double dAvg, double dCostPerUnit);
+  static double GetOpenPipsResult(TOrderSide Side, double dClose, double dAvg, double dPipDefinition,
+                                  double dCostPerUnit);
+  static double GetTickResult(TOrderSide Side, double dClose, double dAvg, double dMinIncrement, double dCostPerUnit);
+  static double GetOpenPercResult(TOrderSide Side, double dAvg, double dResult, double dNotional);
+  static double GetDailyPtsResult(double dResult, double nQtd, const TAsset* AssetRef);
+  static double GetDailyPipsResult(double dResult, double nQtd, double dAssetPipDef);
+  static double GetDailyPercResult(double dResult, double dOpRes);
+  static double GetTickResultDaily(double dResult, double dQtd, double dInc);
+  double GetResultByMode(TResultMode rmMode, double dPerc, double dPip, double dTick, double dPt) const;
+
+  // Average prices.
+  double GetAvgPriceOpenPosition(const std::string& strDest, TPositionType ptPositionType);
+  // Without the collateral rules; Sender is told when a pending conversion completes.
+  double GetAvgPriceOpenPosition(ICurrencyConverterNotifiable* Sender, const std::string& strDest,
+                                 TPositionType ptPositionType);
+  double GetAvgPriceOpenPosition(ICurrencyConverterNotifiable* Sender, const std::string& strDest, TDateTime dtDate,
+                                 double dPrice);
+  double GetBuyAvgPriceDaily(const std::string& strDest, TPositionType ptPositionType);
+  double GetSellAvgPriceDaily(const std::string& strDest, TPositionType ptPositionType);
+  TDateTime GetAvgDate() const;
+  static TDateTime GetPreviousDayEnd();
+
+  // Prices.
+  double GetClose();
+  double GetAjusteAnterior() const;
+
+  // Conversion of values from the asset's price currency.
+  double GetRateToVisual(const std::string& strDest, double dPrice, TDateTime dtDate);
+  double GetRateToVisual(ICurrencyConverterNotifiable* a_iNotifiable, const std::string& strDest, double dPrice,
+                         TDateTime dtDate);
+  double GetRateToVisual(ICurrencyConverterNotifiable* a_iNotifiable, TCurrencyConvertResult& ccrRes,
+                         const std::string& strDest, double dPrice, TDateTime dtDate);
+  double GetRateOriginToDest(const std::string& strCurrencyOrigin, const std::string& strDest, double dPrice,
+                             TDateTime dtDate);
+  double GetConversionRate(TCurrencyConvertResult& ccrRes, TAsset* AssetRef, const std::string& strConversionCoin,
+                           TAsset* AssetAux, double dValue);
+  std::string NormalizeConversionCoin(const std::string& strConversionCoin) const;
+
+  // Collateral and visibility.
+  bool GetIsCollateral() const;
+  bool GetIsFutureCollateral() const;
+  bool GetIsVisible() const;
+
+  // Trade statistics.
+  void AddToStatistics(const PositionTradeRec& Trade, bool bLog);
+  void RecalcStatistics();
+
+  // Properties.
+  TRoteamentoBasicPosition* ParentPosition() const { return m_Position; }
+  const TAssetIdentifier& AssetID() const { return m_AssetID; }
+  TAsset* Asset() const { return m_Asset; }
+  TAsset* AssetReference() const { return m_AssetReference; }
+  TAsset* AssetBase() const { return m_AssetBase; }
+  bool IsDI1() const { return m_bIsDI1; }
+  std::int32_t HedgeID() const { return m_nHedgeID; }
+  std::int64_t Qtd() const { return m_nQtd; }
+  std::int64_t QtdD1() const { return m_nQtdD1; }
+  std::int64_t QtdD2() const { return m_nQtdD2; }
+  std::int64_t QtdD3() const { return m_nQtdD3; }
+  std::int64_t QtdBlocked() const { return m_nQtdBlocked; }
+  std::int64_t QtdPending() const { return m_nQtdPending; }
+  std::int64_t QtdAlloc() const { return m_nQtdAlloc; }
+  std::int64_t QtdProvision() const { return m_nQtdProvision; }
+  TSwingQtdStatus SwingQtdStatus() const { return m_sqsQtdStatus; }
+  double AvgBuyPriceTotalVosk() const { return m_dAvgBuyPriceTotalVosk; }
+  double AvgSellPriceTotalVosk() const { return m_dAvgSellPriceTotalVosk; }
+  double MaxTotal() const { return m_dMaxTotal; }
+  std::int32_t CodCarteira() const { return nCodCarteira; }
+  const std::string& DescCarteira() const { return strDescCarteira; }
+  const AccOpenPositionRec* OpenPosition() const { return m_OpenPosition.get(); }
+  const std::string& GridDictionaryKey() const { return m_strGridKey; }
+  std::int32_t ConsecutiveGain() const { return m_nCurrentConsecutiveGain; }
+  std::int32_t ConsecutiveLoss() const { return m_nCurrentConsecutiveLoss; }
+  std::int32_t TotalNumberTrades() const { return m_nTotalNumberTrades; }
+  const TypeFinancialControl* FinancialControl() const { return m_tcfFinancialControl.get(); }
+  const std::vector<std::unique_ptr<PositionTradeRec>>& TradesToday() const { return m_lstTradesToday; }
+  // Null while no cancel answer is awaited.
+  const std::vector<std::string>* PendingCancelResponse() const { return m_lstPendingCancelResponse.get(); }
+  TPendingOrderType PendingType() const { return m_potPendingType; }
+  std::int64_t PendingZeroQtd() const { return m_nPendingZeroQtd; }
+  std::int64_t QtdAfterExecPending() const { return m_nQtdAfterExecPending; }
+  const std::string& PendingPassword() const { return m_strPendingPassword; }
+  const TAssetIdentifier& PendingAssetID() const { return m_PendingAssetID; }
+  std::int64_t PendingWalletID() const { return m_PendingWalletID; }
+  const StrategyDefinitionRec* PendingDefinition() const { return m_PendingDefinition.get(); }
+  TPositionType PendingPositionType() const { return m_ptPositionType; }
+  double ConversionRate() const { return m_dRate; }
+  bool ComputeBrokerage() const { return m_bComputeBrokerage; }
+  std::int64_t LastOrderEventID() const { return m_nLastOrderEventID; }
+  const std::vector<std::unique_ptr<OperationOrderRec>>& OpenOperations() const { return m_lstOpenOperations; }
+  const std::string& ZeroOrderClOrdID() const { return m_ZeroOrderClOrdID; }
+  std::int64_t ZeroOrderVelmarID() const { return m_ZeroOrderVelmarID; }
+  TOrderStatus ZeroOrderStatus() const { return m_ZeroOrderStatus; }
+  const std::string& LogCalcDaily() const { return m_strLogCalcDaily; }
+
+  // The rest of the pending request, which the routing manager sets with the type.
+  void SetPendingRequest(TOrderOrigin Source, std::int64_t nPendingZeroQtd, std::int64_t nQtdAfterExecPending,
+                         const std::string& strPassword, TBrokerStrategyType Strategy, const TAssetIdentifier& AssetID,
+                         std::int64_t nWalletID, TPositionType ptPositionType);
+  TOrderOrigin PendingSource() const { return m_ostPendingSource; }
+  TBrokerStrategyType PendingStrategy() const { return m_bstPendingStrategy; }
+
+ protected:
+  // Steps that call no slot. The descendant's factory runs Initialize once its own fields are set.
+  TRoteamentoBasicAsset(TRoteamentoBasicPosition* Position, const TAssetIdentifier& AssetID, std::int32_t nHedgeID);
+  // Logs the creation, resolves the key and the assets through the slots, and clears the pending request.
+  void Initialize();
+  // The configured default for ptUndefined.
+  static TPositionType ResolvePositionType(TPositionType ptPositionType);
+
+  // Identity and assets.
+  TRoteamentoBasicPosition* m_Position = nullptr;  // not owned
+  TAssetIdentifier m_AssetID;
+  TAsset* m_Asset = nullptr;                      // not owned
+  TAsset* m_AssetReference = nullptr;             // not owned; its quotes price the position
+  TAsset* m_AssetReferenceFrac = nullptr;         // not owned; while the open quantity is below a lot
+  TAsset* m_AssetReferenceFracCustody = nullptr;  // not owned; likewise for the custody
+  TAsset* m_AssetBase = nullptr;                  // not owned
+  bool m_bIsDI1 = false;                          // quoted as a rate
+  std::int32_t m_nHedgeID = 0;
+
+  // Custody, from the back office; one asset may come in one record per portfolio.
+  std::int64_t m_nQtd = 0;  // negative for a short custody
+  std::int64_t m_nQtdDisp = 0;
+  std::int64_t m_nQtdD1 = 0;
+  std::int64_t m_nQtdD2 = 0;
+  std::int64_t m_nQtdD3 = 0;
+  std::int64_t m_nQtdBlocked = 0;
+  std::int64_t m_nQtdPending = 0;
+  std::int64_t m_nQtdAlloc = 0;
+  std::int64_t m_nQtdProvision = 0;
+
+  // The day's figures from the server.
+  std::int64_t m_nBuyQtdIntraday = 0;
+  std::int64_t m_nSellQtdIntraday = 0;
+  double m_dBuyAvgPriceIntraday = 0;
+  double m_dSellAvgPriceIntraday = 0;
+  TPriceStatus m_psPriceStatus = TPriceStatus::psUnknown;
+  TSwingQtdStatus m_sqsQtdStatus = TSwingQtdStatus::sqsUnknown;
+  std::int64_t m_nBuyQtdTotal = 0;  // with what is carried from earlier days
+  std::int64_t m_nSellQtdTotal = 0;
+  double m_dBuyAvgPriceTotal = 0;
+  double m_dSellAvgPriceTotal = 0;
+  TDateTime m_dtLastTrade = 0;
+  double m_dAvgBuyPriceTotalVosk = 0;  // the other averaging convention
+  double m_dAvgSellPriceTotalVosk = 0;
+
+  // Result cache, one set for the daily and one for the open result.
+  bool m_bDailyNeedCalcResult = true;
+  TPositionType m_ptDailyLastPositionType = TPositionType::ptUndefined;
+  double m_dDailyResult = 0;
+  double m_dDailyResultRS = 0;
+  double m_dDailyResultRSGross = 0;
+  double m_dDailyResultPt = 0;
+  double m_dDailyResultPip = 0;
+  double m_dDailyResultPerc = 0;
+  double m_dDailyResultTick = 0;
+  bool m_bHasDailyResult = false;
+  bool m_bOpenNeedCalcResult = true;
+  double m_dOpenLastClosePrice = 0;
+  double m_dDailyLastClosePrice = 0;
+  TPositionType m_ptOpenLastPositionType = TPositionType::ptUndefined;
+  double m_dOpenResult = 0;
+  double m_dOpenResultRS = 0;
+  double m_dOpenResultRSGross = 0;
+  double m_dOpenResultPt = 0;
+  double m_dOpenResultPip = 0;
+  double m_dOpenResultPerc = 0;
+  double m_dOpenResultTick = 0;
+  bool m_bHasOpenResult = false;
+
+  double m_dMaxTotal = 0;  // highest daily money result of the day
+  std::int32_t nCodCarteira = 0;
+  std::string strDescCarteira;
+
+  // The server's open position and the last position event.
+  std::unique_ptr<AccOpenPositionRec> m_OpenPosition;
+  std::int64_t m_nLastPositionEventID = -1;
+  TDateTime m_nLastPositionEventDate = 0;
+  TDateTime m_dtRefToday = 0;  // the trading date, no time
+  std::int64_t m_LastQtdAvailable = 0;
+  std::string m_strGridKey;
+  std::unordered_map<std::string, double> m_dctAvgConversions;  // last converted average, by destination currency
+
+  // Trade statistics.
+  std::int32_t m_nCurrentConsecutiveGain = 0;
+  std::int32_t m_nCurrentConsecutiveLoss = 0;
+  std::int32_t m_nTotalNumberTrades = 0;
+  std::unique_ptr<TypeFinancialControl> m_tcfFinancialControl;  // null while flat
+
+  // Today's trades in time order.
+  std::vector<std::unique_ptr<PositionTradeRec>> m_lstTradesToday;
+
+  // The cancel-then-zero request and the zero order in flight.
+  std::unique_ptr<std::vector<std::string>> m_lstPendingCancelResponse;  // null while none is awaited
+  std::string m_ZeroOrderClOrdID;
+  std::int64_t m_ZeroOrderVelmarID = -1;
+  TOrderStatus m_ZeroOrderStatus{};
+  std::int64_t m_nOrderEventIDZeroPending = -1;  // the position event that ends the zero order
+  TPendingOrderType m_potPendingType = TPendingOrderType::potUnknown;
+  TOrderOrigin m_ostPendingSource{};
+  std::int64_t m_nPendingZeroQtd = 0;
+  std::int64_t m_nQtdAfterExecPending = 0;
+  std::string m_strPendingPassword;
+  TBrokerStrategyType m_bstPendingStrategy{};
+  TAssetIdentifier m_PendingAssetID;
+  std::int64_t m_PendingWalletID = 0;
+  std::unique_ptr<StrategyDefinitionRec> m_PendingDefinition;  // of a pending reverse
+  TPositionType m_ptPositionType = TPositionType::ptUndefined;
+
+  // The steps of the daily calculation, written out on request.
+  std::string m_strLogCalcDaily;
+  bool m_bCanLogCalcDaily = false;
+  bool m_bLogCalcDailySuccess = true;
+
+  // Brokerage and the open operations, oldest first; the dictionary finds them by client order id.
+  double m_curTodayBrokerage = 0;
+  double m_curOpenBrokerage = 0;
+  std::vector<std::unique_ptr<OperationOrderRec>> m_lstOpenOperations;
+  std::unordered_map<std::string, OperationOrderRec*> m_dctOpenOperations;
+  double m_dRate = 1;  // the last conversion rate used
+  bool m_bComputeBrokerage = true;
+  std::int64_t m_nLastOrderEventID = -1;
+
+  // The callback of a pending conversion, and how often it was set lately.
+  TWaitingPositionEvent m_WaitingPosition;
+  std::int8_t m_nCountTryWaitingPosition = 0;
+  TDateTime m_dtLastTryWaitingPosition = 0;  // local time
+
+ private:
+  // Walks the day's trades and the order's executions backwards and collects the trades to insert, newest first.
+  bool MergeExecutions(const TRoteamentoOrder& OrderObj, std::vector<std::unique_ptr<PositionTradeRec>>& lstNew);
+  std::unique_ptr<PositionTradeRec> NewTradeOfExecution(const TRoteamentoOrder& OrderObj, std::int32_t nPos) const;
+  void FillTradeOfExecution(PositionTradeRec& Trade, const TRoteamentoOrder& OrderObj, std::int32_t nPos) const;
+  void CloseOpenOperations(const TRoteamentoOrder& OrderObj, std::int64_t& nDelta);
+  void OpenOperation(const TRoteamentoOrder& OrderObj, std::int64_t nDelta);
+  bool UseFracionary(std::int64_t nQtd, std::int64_t nLote, TAsset*& Reference, const char* Requester,
+                     const char* LogName, const char* QtdName, const char* LoteName);
+  void ReleaseReference(TAsset*& Reference);
+  // The fields of one result cache, the open or the daily one.
+  struct TResultCache;
+  using TCalculation = std::function<bool(TPositionResult& Result)>;
+  // The result of the type and close: the cached one, or Calculate's, which then fills the cache. A request priced
+  // against another asset than the reference is calculated and leaves the cache alone.
+  bool CachedResult(const TResultCache& Cache, TPositionResult& Result, const TAssetIdentifier* pAssetIDRef,
+                    TPositionType ptPositionType, double dClose, const TCalculation& Calculate);
+  void SpreadAutoFigure(TPositionResult& Result) const;
+  double ConvertAvgPrice(ICurrencyConverterNotifiable* Sender, const std::string& strDest, TDateTime dtDate,
+                         double dPrice);
+  double DailyAvgPrice(bool bBuy, const std::string& strDest, TPositionType ptPositionType);
+};
+
+// The position asset of a description, asset and hedge id; null without one.
+TRoteamentoBasicAsset* GetBasicAssetByDesc(const TAccountDescription& Desc, const TAssetIdentifier& AssetID,
+                                           std::int32_t nHedgeID);
+
+}  // namespace velmar

@@ -1,0 +1,597 @@
+// A position asset's results: asked of the descendant's calculation, cached per position type and close, re-expressed
+// in the result mode; the average prices and closes they start from, the conversions into the view currency, the
+// collateral and visibility rules, and the trade statistics.
+#include <cmath>
+#include <exception>
+
+#include <fmt/format.h>
+
+#include "core/globals.h"
+#include "loaders/asset.h"
+#include "loaders/currency_converter.h"
+#include "logging/log.h"
+#include "logging/silent_error.h"
+#include "logging/usage_statistics.h"
+#include "model/market/currency.h"
+#include "model/market/exchange_manager.h"
+#include "platform/date_time.h"
+#include "platform/number_text.h"
+#include "routing/accounts/roteamento_account.h"
+#include "routing/accounts/roteamento_order.h"
+#include "routing/brokers/rot_config_manager.h"
+#include "routing/manager/routing_utils.h"
+#include "routing/positions/roteamento_basic_asset.h"
+
+namespace velmar {
+namespace {
+
+constexpr std::uint8_t c_nAnySide = TConversionRequest::c_nAnySide;
+constexpr std::uint8_t c_nCurrencyUSD = 2;
+
+bool IsReplayExchange(std::uint8_t nBolsa) {
+  const TExchangeManager* exchanges = g_ExchangeManager.load();
+  return exchanges && exchanges->IsReplay(nBolsa);
+}
+
+// The routing settings' view currency, as the code that conversions take; currency 1 without routing settings.
+std::string ViewCurrencyCode() {
+  std::string code = GetCurrencyViewText();
+  return code.empty() ? CurrencyToStr(1) : code;
+}
+
+// A view currency numbered from 200 on is a crypto coin.
+bool IsCurrencyViewCripto() { return g_RotConfigManager && g_RotConfigManager->Currency() >= 200; }
+
+TDailyResultType DailyResultType() {
+  return g_RotConfigManager ? g_RotConfigManager->DailyResultType() : TDailyResultType::drIntraDaily;
+}
+
+TConversionRate Rate(const std::string& strSource, const std::string& strDest, std::uint8_t nExchange, TDateTime dtDate,
+                     ICurrencyConverterNotifiable* Listener) {
+  if (!g_CurrencyConverter) return {.ccrOrigin = TCurrencyConvertResult::ccrFail};
+  return g_CurrencyConverter->GetConversionRate({.strSource = strSource,
+                                                 .strDest = strDest,
+                                                 .nExchange = nExchange,
+                                                 .dtDate = dtDate,
+                                                 .bosSide = c_nAnySide,
+                                                 .Listener = Listener});
+}
+
+std::string BoolText(bool value) { return value ? "True" : "False"; }
+
+}  // namespace
+
+// The calculations.
+
+struct TRoteamentoBasicAsset::TResultCache {
+  using TField = double TRoteamentoBasicAsset::*;
+
+  bool TRoteamentoBasicAsset::*bNeedCalc;
+  TPositionType TRoteamentoBasicAsset::*ptLast;
+  TField dLastClose;
+  bool TRoteamentoBasicAsset::*bHas;
+  // In the order of TPositionResult.
+  TField Values[7];
+};
+
+namespace {
+
+using TBasic = TRoteamentoBasicAsset;
+double TPositionResult::*const c_arResultFields[7] = {&TPositionResult::dResult,        &TPositionResult::dResultRS,
+                                                      &TPositionResult::dResultRSGross, &TPositionResult::dResultPt,
+                                                      &TPositionResult::dResultPerc,    &TPositionResult::dResultPip,
+                                                      &TPositionResult::dResultTick};
+
+}  // namespace
+
+bool TRoteamentoBasicAsset::CachedResult(const TResultCache& Cache, TPositionResult& Result,
+                                         const TAssetIdentifier* pAssetIDRef, TPositionType ptPositionType,
+                                         double dClose, const TCalculation& Calculate) {
+  if (pAssetIDRef && (!m_AssetReference || *pAssetIDRef != m_AssetReference->AssetID())) return Calculate(Result);
+  if (this->*Cache.bNeedCalc || ptPositionType != this->*Cache.ptLast || dClose != this->*Cache.dLastClose) {
+    this->*Cache.bHas = Calculate(Result);
+    for (std::size_t i = 0; i < std::size(c_arResultFields); ++i) this->*Cache.Values[i] = Result.*c_arResultFields[i];
+    this->*Cache.ptLast = ptPositionType;
+    this->*Cache.bNeedCalc = false;
+    this->*Cache.dLastClose = dClose;
+  } else {
+    for (std::size_t i = 0; i < std::size(c_arResultFields); ++i) Result.*c_arResultFields[i] = this->*Cache.Values[i];
+  }
+  return this->*Cache.bHas;
+}
+
+bool TRoteamentoBasicAsset::GetOpenResult(TPositionResult& Result, const TAssetIdentifier* pAssetIDRef,
+                                          TPositionType ptPositionType, TResultMode rmMode) {
+  static constexpr TResultCache c_Open{
+      &TBasic::m_bOpenNeedCalcResult,
+      &TBasic::m_ptOpenLastPositionType,
+      &TBasic::m_dOpenLastClosePrice,
+      &TBasic::m_bHasOpenResult,
+      {&TBasic::m_dOpenResult, &TBasic::m_dOpenResultRS, &TBasic::m_dOpenResultRSGross, &TBasic::m_dOpenResultPt,
+       &TBasic::m_dOpenResultPerc, &TBasic::m_dOpenResultPip, &TBasic::m_dOpenResultTick}};
+  try {
+    Result = {};
+    const TPositionType type = ResolvePositionType(ptPositionType);
+    const double dClose = m_AssetReference ? GetClose(m_AssetReference, true, {}) : 0;
+    const bool bHas = CachedResult(c_Open, Result, pAssetIDRef, type, dClose, [&](TPositionResult& Fresh) {
+      return CalculateOpenResult(Fresh, type, pAssetIDRef, {});
+    });
+    Result.dResultPt =
+        GetResultByMode(rmMode, Result.dResultPerc, Result.dResultPip, Result.dResultTick, Result.dResultPt);
+    return bHas;
+  } catch (const std::exception& error) {
+    ReportSilentError(this, fmt::format("TRoteamentoBasicAsset.GetOpenResult : Error={}", error.what()));
+    return false;
+  }
+}
+
+bool TRoteamentoBasicAsset::GetDailyResult(TPositionResult& Result, const TAssetIdentifier* pAssetIDRef,
+                                           TPositionType ptPositionType, TResultMode rmMode) {
+  static constexpr TResultCache c_Daily{
+      &TBasic::m_bDailyNeedCalcResult,
+      &TBasic::m_ptDailyLastPositionType,
+      &TBasic::m_dDailyLastClosePrice,
+      &TBasic::m_bHasDailyResult,
+      {&TBasic::m_dDailyResult, &TBasic::m_dDailyResultRS, &TBasic::m_dDailyResultRSGross, &TBasic::m_dDailyResultPt,
+       &TBasic::m_dDailyResultPerc, &TBasic::m_dDailyResultPip, &TBasic::m_dDailyResultTick}};
+  try {
+    Result = {};
+    const TPositionType type = ResolvePositionType(ptPositionType);
+    double dClose = 0;
+    try {
+      if (m_AssetReference) dClose = GetClose(m_AssetReference, true, {});
+    } catch (const std::exception& error) {
+      // The reference is chosen again on the next request; it stops telling this asset of its quotes first.
+      ReleaseReference(m_AssetReference);
+      dClose = 0;
+      ReportSilentError(this, fmt::format("TRoteamentoBasicAsset.GetDailyResult1: {}", error.what()));
+    }
+    // A quote that still shows an earlier session has no daily result yet.
+    if (m_AssetReference && (m_AssetReference->Bolsa() == 'B' || m_AssetReference->Bolsa() == 'F') &&
+        DailyResultType() == TDailyResultType::drIntraDaily &&
+        DateOf(m_AssetReference->Quote().Date()) < DateOf(GetServerDateTime())) {
+      return false;
+    }
+    const bool bHas = CachedResult(c_Daily, Result, pAssetIDRef, type, dClose, [&](TPositionResult& Fresh) {
+      TCurrencyConvertResult ccrRes = TCurrencyConvertResult::ccrOK;
+      return CalculateDailyResult(Fresh, ccrRes, type, pAssetIDRef, {}, {});
+    });
+    Result.dResultPt =
+        GetResultByMode(rmMode, Result.dResultPerc, Result.dResultPip, Result.dResultTick, Result.dResultPt);
+    return bHas;
+  } catch (const std::exception& error) {
+    ReportSilentError(this, fmt::format("TRoteamentoBasicAsset.GetDailyResult: {}", error.what()));
+    return false;
+  }
+}
+
+// The automatic figure goes to the one unit output that the asset's kind shows.
+void TRoteamentoBasicAsset::SpreadAutoFigure(TPositionResult& Result) const {
+  const double dFigure = Result.dResultPt;
+  if (IsPointsResultAssetID(m_AssetID)) {
+    Result.dResultPerc = Result.dResultPip = 0;
+  } else if (IsPipsResultAssetID(m_AssetID)) {
+    Result.dResultPip = dFigure;
+    Result.dResultPt = Result.dResultPerc = 0;
+  } else {
+    Result.dResultPerc = dFigure;
+    Result.dResultPt = Result.dResultPip = 0;
+  }
+}
+
+bool TRoteamentoBasicAsset::GetOpenResult(TPositionResult& Result, const TAssetIdentifier* pAssetIDRef,
+                                          TPositionType ptPositionType) {
+  const bool bHas = GetOpenResult(Result, pAssetIDRef, ptPositionType, TResultMode::rmAuto);
+  SpreadAutoFigure(Result);
+  return bHas;
+}
+
+bool TRoteamentoBasicAsset::GetDailyResult(TPositionResult& Result, const TAssetIdentifier* pAssetIDRef,
+                                           TPositionType ptPositionType) {
+  const bool bHas = GetDailyResult(Result, pAssetIDRef, ptPositionType, TResultMode::rmAuto);
+  SpreadAutoFigure(Result);
+  return bHas;
+}
+
+bool TRoteamentoBasicAsset::GetDailyResult(TPositionResult& Result, TCurrencyConvertResult& ccrRes,
+                                           const std::string& strConversionCoin,
+                                           const TWaitingPositionEvent& a_WaitingPosition,
+                                           TPositionType ptPositionType) {
+  Result = {};
+  const bool bHas = CalculateDailyResult(Result, ccrRes, ResolvePositionType(ptPositionType), nullptr,
+                                         strConversionCoin, a_WaitingPosition);
+  Result.dResultPerc = Result.dResultPip = Result.dResultTick = 0;
+  return bHas;
+}
+
+// The figures of one result.
+
+double TRoteamentoBasicAsset::GetOpenPtsResult(TOrderSide Side, double dClose, double dAvg, double dCostPerUnit) {
+  return Side == TOrderSide::bosBuy ? dClose - dAvg - dCostPerUnit : dAvg - dClose - dCostPerUnit;
+}
+
+double TRoteamentoBasicAsset::GetOpenPipsResult(TOrderSide Side, double dClose, double dAvg, double dPipDefinition,
+                                                double dCostPerUnit) {
+  if (dPipDefinition == 0) return 0;
+  return GetOpenPtsResult(Side, dClose, dAvg, dCostPerUnit) / dPipDefinition;
+}
+
+double TRoteamentoBasicAsset::GetTickResult(TOrderSide Side, double dClose, double dAvg, double dMinIncrement,
+                                            double dCostPerUnit) {
+  if (dMinIncrement == 0) return 0;
+  return GetOpenPtsResult(Side, dClose, dAvg, dCostPerUnit) / dMinIncrement;
+}
+
+double TRoteamentoBasicAsset::GetOpenPercResult(TOrderSide Side, double dAvg, double dResult, double dNotional) {
+  const double dCost = dNotional * dAvg;
+  if (dCost == 0) return 0;
+  const double dPerc = dResult / dCost * 100;
+  return Side == TOrderSide::bosSell ? -dPerc : dPerc;
+}
+
+double TRoteamentoBasicAsset::GetDailyPtsResult(double dResult, double nQtd, const TAsset* AssetRef) {
+  if (!AssetRef || AssetRef->ContractMultiplier() == 0 || AssetRef->QtdRotIncrement() == 0 || nQtd == 0) return 0;
+  double dPoints = dResult;
+  if (g_RotConfigManager && g_RotConfigManager->UseResultPtsAvg()) dPoints /= nQtd * AssetRef->QtdRotIncrement();
+  return dPoints / AssetRef->ContractMultiplier();
+}
+
+double TRoteamentoBasicAsset::GetDailyPipsResult(double dResult, double nQtd, double dAssetPipDef) {
+  if (nQtd == 0 || dAssetPipDef == 0) return 0;
+  return dResult / nQtd / dAssetPipDef;
+}
+
+double TRoteamentoBasicAsset::GetDailyPercResult(double dResult, double dOpRes) {
+  return dOpRes == 0 ? 0 : dResult / dOpRes * 100;
+}
+
+double TRoteamentoBasicAsset::GetTickResultDaily(double dResult, double dQtd, double dInc) {
+  if (dQtd == 0 || dInc == 0) return 0;
+  return dResult / (dInc * dQtd);
+}
+
+double TRoteamentoBasicAsset::GetResultByMode(TResultMode rmMode, double dPerc, double dPip, double dTick,
+                                              double dPt) const {
+  switch (rmMode) {
+    case TResultMode::rmPercent: return dPerc;
+    case TResultMode::rmPip: return dPip;
+    case TResultMode::rmTick: return dTick;
+    case TResultMode::rmPt: return dPt;
+    default:
+      if (IsPipsResultAsset(m_Asset)) return dPip;
+      if (IsPointsResultAsset(m_Asset)) return dPt;
+      return dPerc;
+  }
+}
+
+// Average prices.
+
+double TRoteamentoBasicAsset::GetAvgPriceOpenPosition(ICurrencyConverterNotifiable* Sender, const std::string& strDest,
+                                                      TPositionType ptPositionType) {
+  try {
+    double dPrice = 0;
+    switch (ResolvePositionType(ptPositionType)) {
+      case TPositionType::ptIntraday: dPrice = m_OpenPosition ? m_OpenPosition->apIntraday.dAvgPrice : 0; break;
+      case TPositionType::ptConsolidated: dPrice = m_OpenPosition ? m_OpenPosition->apConsolidated.dAvgPrice : 0; break;
+      case TPositionType::ptCustody:
+        if (m_nQtd == 0) break;
+        // Custody is valued at the previous session.
+        dPrice = m_AssetID.nBolsa == 'F' ? GetAjusteAnterior() : GetLastClose();
+        if (UpdateUseFracionaryCustody() && m_AssetReferenceFracCustody) {
+          dPrice = m_AssetReferenceFracCustody->Quote().LastClose();
+        }
+        if (dPrice == 0) dPrice = GetLastClose();
+        break;
+      default: break;
+    }
+    if (!strDest.empty()) dPrice = ConvertAvgPrice(Sender, strDest, GetAvgDate(), dPrice);
+    return dPrice;
+  } catch (const std::exception& error) {
+    ReportSilentError(this,
+                      fmt::format("TRoteamentoBasicAsset.GetAvgPriceOpenPosition : TodayPosition={} Error={}",
+                                  IntToHex(reinterpret_cast<std::uintptr_t>(m_OpenPosition.get()), 16), error.what()));
+    return 0;
+  }
+}
+
+double TRoteamentoBasicAsset::GetAvgPriceOpenPosition(const std::string& strDest, TPositionType ptPositionType) {
+  const std::string dest = GetBrokerIsVirtual() ? ViewCurrencyCode() : strDest;
+  double dPrice = GetAvgPriceOpenPosition(nullptr, dest, ptPositionType);
+  if (GetIsFutureCollateral()) {
+    if (g_CurrencyConverter) dPrice = g_CurrencyConverter->GetClose(m_AssetID, c_nAnySide, GetAvgDate()).dPrice;
+  } else if (GetIsCollateral() && m_AssetReference) {
+    const TDateTime dtDate = AdjustDateToExchange(m_AssetReference->AssetID(), GetAvgDate());
+    dPrice =
+        Rate(m_AssetReference->BaseAsset(), GetCurrencyViewText(), m_AssetReference->Bolsa(), dtDate, nullptr).dRate;
+  }
+  return dPrice;
+}
+
+double TRoteamentoBasicAsset::GetAvgPriceOpenPosition(ICurrencyConverterNotifiable* Sender, const std::string& strDest,
+                                                      TDateTime dtDate, double dPrice) {
+  return ConvertAvgPrice(Sender, strDest, dtDate, dPrice);
+}
+
+double TRoteamentoBasicAsset::ConvertAvgPrice(ICurrencyConverterNotifiable* Sender, const std::string& strDest,
+                                              TDateTime dtDate, double dPrice) {
+  const std::string origin = GetBrokerIsVirtual() ? CurrencyToStr(c_nCurrencyUSD) : GetCurrencyOrigin();
+  if (strDest.empty() || strDest == origin) return dPrice;
+  const TConversionRate rate = Rate(origin, strDest, m_AssetID.nBolsa, dtDate, Sender);
+  const double dAnswer = dPrice * rate.dRate;
+  if (!GetIsCriptoSpot() || !m_OpenPosition) return dAnswer;
+  const auto remembered = m_dctAvgConversions.find(strDest);
+  const bool bNews = remembered == m_dctAvgConversions.end()
+                         ? dAnswer != dPrice || rate.ccrOrigin == TCurrencyConvertResult::ccrWait
+                         : remembered->second != dAnswer;
+  if (!bNews) return dAnswer;
+  m_dctAvgConversions[strDest] = dAnswer;
+  const std::string status = ConversionStatusToStr(rate.ccrOrigin);
+  AppendLogRoteamento(
+      "TRoteamentoBasicAsset.GetAvgPriceOpenPosition : BrokerID={} Conta={} AssetPosition={} "
+      "CurrencyOri={} CurrencyDest={} Price={} Rate={} PriceVis={} Date={} Path={} Status={}",
+      m_OpenPosition->nCorretora, m_OpenPosition->strAccount, m_AssetID.ToString(), origin, strDest, FloatToStr(dPrice),
+      FloatToStr(rate.dRate), FloatToStr(dAnswer), DateTimeToStr(GetAvgDate()), rate.strPath, status);
+  SendStatistic(TVelmarStatisticType::stConversionRate, origin + "->" + strDest, FloatToStr(rate.dRate), status);
+  SendStatistic(TVelmarStatisticType::stConversionRatePath, rate.strPath, FloatToStr(rate.dRate), status);
+  return dAnswer;
+}
+
+// The day's average buy or sell price, in strDest when it is given.
+double TRoteamentoBasicAsset::DailyAvgPrice(bool bBuy, const std::string& strDest, TPositionType ptPositionType) {
+  double dPrice = 0;
+  switch (ResolvePositionType(ptPositionType)) {
+    case TPositionType::ptCustody: {
+      const std::int64_t nCustody = GetQtdOpenPosition(TPositionType::ptCustody);
+      if (bBuy ? nCustody > 0 : nCustody < 0) dPrice = GetAvgPriceOpenPosition(std::string(), TPositionType::ptCustody);
+      break;
+    }
+    case TPositionType::ptIntraday: dPrice = bBuy ? m_dBuyAvgPriceIntraday : m_dSellAvgPriceIntraday; break;
+    case TPositionType::ptConsolidated:
+      if (DailyResultType() == TDailyResultType::drIntraDaily) {
+        dPrice = bBuy ? m_dBuyAvgPriceTotal : m_dSellAvgPriceTotal;
+      } else {
+        dPrice = bBuy ? m_dAvgBuyPriceTotalVosk : m_dAvgSellPriceTotalVosk;
+      }
+      break;
+    default: break;
+  }
+  if (strDest.empty()) return dPrice;
+  // A position of an earlier day is converted at the rate of that day's end.
+  const TDateTime dtAvg = GetAvgDate();
+  const TDateTime dtDate = DateOf(GetServerDateTime()) > DateOf(dtAvg) ? GetPreviousDayEnd() : dtAvg;
+  return GetRateToVisual(strDest, dPrice, dtDate);
+}
+
+double TRoteamentoBasicAsset::GetBuyAvgPriceDaily(const std::string& strDest, TPositionType ptPositionType) {
+  return DailyAvgPrice(true, strDest, ptPositionType);
+}
+
+double TRoteamentoBasicAsset::GetSellAvgPriceDaily(const std::string& strDest, TPositionType ptPositionType) {
+  return DailyAvgPrice(false, strDest, ptPositionType);
+}
+
+TDateTime TRoteamentoBasicAsset::GetAvgDate() const { return m_OpenPosition ? m_OpenPosition->dtPositionDate : 0; }
+
+TDateTime TRoteamentoBasicAsset::GetPreviousDayEnd() { return DateOf(GetServerDateTime()) - 1.0 / 86'400; }
+
+// Prices.
+
+double TRoteamentoBasicAsset::GetClose() {
+  TAsset* source = m_AssetReference ? m_AssetReference : m_Asset;
+  return source ? GetClose(source, true, {}) : 0;
+}
+
+double TRoteamentoBasicAsset::GetClose(TAsset* AssetAux, bool, const std::string&) {
+  if (!AssetAux) return 0;
+  TAssetQuote& quote = AssetAux->Quote();
+  double dPrice = 0;
+  const std::uint8_t bolsa = m_AssetID.nBolsa;
+  // Where prices vary in decimals, a closed session is valued at the best bid.
+  if ((bolsa == 'N' || bolsa == 'Y' || bolsa == 't') && !IsAssetInSession(m_AssetID)) dPrice = quote.BuyOfferPrice();
+  if (dPrice == 0) {
+    if (const double dClose = quote.GetClose(); dClose != 0) {
+      dPrice = dClose;
+    } else if (quote.Ajuste() > 0) {
+      dPrice = quote.Ajuste();
+    } else {
+      dPrice = quote.LastClose();
+    }
+  }
+  if (AssetAux->IsCriptoSpot() && AssetAux->BaseAsset() != AssetAux->CurrencyAsset() && m_Asset &&
+      AssetAux->CurrencyAsset() == m_Asset->BaseAsset()) {
+    return dPrice == 0 ? 1 : 1 / dPrice;
+  }
+  return dPrice;
+}
+
+double TRoteamentoBasicAsset::GetLastClose() { return m_AssetReference ? m_AssetReference->Quote().LastClose() : 0; }
+
+double TRoteamentoBasicAsset::GetLastClose(TAsset* AssetRef, const std::string&) {
+  return AssetRef ? AssetRef->Quote().LastClose() : 0;
+}
+
+double TRoteamentoBasicAsset::GetAjusteAnterior() const {
+  return m_AssetReference ? m_AssetReference->Quote().AjusteAnterior() : 0;
+}
+
+// Conversion of values.
+
+double TRoteamentoBasicAsset::GetRateToVisual(const std::string& strDest, double dPrice, TDateTime dtDate) {
+  TCurrencyConvertResult ccrRes = TCurrencyConvertResult::ccrOK;
+  return GetRateToVisual(nullptr, ccrRes, strDest, dPrice, dtDate);
+}
+
+double TRoteamentoBasicAsset::GetRateToVisual(ICurrencyConverterNotifiable* a_iNotifiable, const std::string& strDest,
+                                              double dPrice, TDateTime dtDate) {
+  TCurrencyConvertResult ccrRes = TCurrencyConvertResult::ccrOK;
+  return GetRateToVisual(a_iNotifiable, ccrRes, strDest, dPrice, dtDate);
+}
+
+double TRoteamentoBasicAsset::GetRateToVisual(ICurrencyConverterNotifiable* a_iNotifiable,
+                                              TCurrencyConvertResult& ccrRes, const std::string& strDest, double dPrice,
+                                              TDateTime dtDate) {
+  const std::string origin = GetCurrencyOrigin();
+  if (strDest.empty() || origin == strDest) return dPrice;
+  const TConversionRate rate = Rate(origin, strDest, m_AssetID.nBolsa, dtDate, a_iNotifiable);
+  ccrRes = rate.ccrOrigin;
+  m_dRate = rate.dRate;
+  return dPrice * rate.dRate;
+}
+
+double TRoteamentoBasicAsset::GetRateOriginToDest(const std::string& strCurrencyOrigin, const std::string& strDest,
+                                                  double dPrice, TDateTime dtDate) {
+  if (strDest.empty() || strCurrencyOrigin == strDest) return dPrice;
+  return dPrice * Rate(strCurrencyOrigin, strDest, m_AssetID.nBolsa, dtDate, nullptr).dRate;
+}
+
+std::string TRoteamentoBasicAsset::NormalizeConversionCoin(const std::string& strConversionCoin) const {
+  std::string coin = m_AssetID.IsInternational() ? strConversionCoin : std::string();
+  if (coin.empty()) coin = g_RotConfigManager ? GetCurrencyViewText() : CurrencyToStr(1);
+  return coin;
+}
+
+double TRoteamentoBasicAsset::GetConversionRate(TCurrencyConvertResult& ccrRes, TAsset* AssetRef,
+                                                const std::string& strConversionCoin, TAsset* AssetAux, double dValue) {
+  const std::string coin = NormalizeConversionCoin(strConversionCoin);
+  if (!AssetRef) return 1;
+  const std::uint8_t bolsa = AssetAux ? AssetAux->Bolsa() : AssetRef->Bolsa();
+  if (AssetRef->IsCriptoFuture()) {
+    const int digits = IsCurrencyViewCripto() && coin != "USDT" ? 6 : 4;
+    const bool bInverse = AssetRef->IsInverseContract();
+    const double dAmount = bInverse ? dValue : RoundTo(dValue, -digits);
+    const TConversionRate rate =
+        Rate(bInverse ? AssetRef->BaseAsset() : AssetRef->CurrencyAsset(), coin, bolsa, GetDateLastTrade(), this);
+    ccrRes = rate.ccrOrigin;
+    m_dRate = rate.dRate;
+    return RoundTo(static_cast<Extended>(dAmount) * m_dRate, -digits);
+  }
+  const TConversionRate rate =
+      Rate(AssetRef->CurrencyAsset(), coin, bolsa, AdjustDateToExchange(m_AssetID, GetDateLastTrade()), this);
+  ccrRes = rate.ccrOrigin;
+  m_dRate = rate.dRate;
+  return dValue * m_dRate;
+}
+
+// Collateral and visibility.
+
+bool TRoteamentoBasicAsset::GetIsCollateral() const {
+  if (!m_Asset) return false;
+  if (m_Asset->IsHarrowen() || GetIsCriptoFuture()) return m_OpenPosition && m_OpenPosition->bIsCollateral;
+  return m_Asset->IsFiat();
+}
+
+bool TRoteamentoBasicAsset::GetIsFutureCollateral() const {
+  return GetIsCriptoFuture() && m_OpenPosition && m_OpenPosition->bIsCollateral;
+}
+
+bool TRoteamentoBasicAsset::GetIsVisible() const {
+  try {
+    const bool bPair = m_AssetID.IsCripto() && m_AssetID.strTicker.find('/', 1) != std::string::npos;
+    if (!GetIsCriptoSpot() || !bPair || IsReplayExchange(m_AssetID.nBolsa)) return true;
+    return m_Asset->CurrencyAsset() == GetCurrencyViewText();
+  } catch (const std::exception& error) {
+    ReportSilentError(this, fmt::format("TRoteamentoBasicAsset.GetIsVisible AssetID={} Exception={}",
+                                        m_AssetID.ToString(), error.what()));
+    return false;
+  }
+}
+
+// Trade statistics.
+
+void TRoteamentoBasicAsset::AddToStatistics(const PositionTradeRec& Trade, bool bLog) {
+  const std::int64_t q = std::abs(Trade.nQtd);
+  const double p = Trade.dPrice;
+  bool bCounted = false;
+  bool bLoss = false;
+  bool bGain = false;
+  if (!m_tcfFinancialControl) {
+    m_tcfFinancialControl = std::make_unique<TypeFinancialControl>(TypeFinancialControl{q, Trade.Side, p});
+  } else {
+    TypeFinancialControl& fc = *m_tcfFinancialControl;
+    const bool bLong = fc.Side == TOrderSide::bosBuy;
+    bLoss = bLong ? p < fc.dPrice : p > fc.dPrice;
+    bGain = bLong ? p > fc.dPrice : p < fc.dPrice;
+    if (Trade.Side == fc.Side) {
+      const std::int64_t total = fc.nQtd + q;
+      fc.dPrice = total == 0 ? 0
+                             : (static_cast<double>(fc.nQtd) * fc.dPrice + static_cast<double>(q) * p) /
+                                   static_cast<double>(total);
+      fc.nQtd = total;
+    } else if (q == fc.nQtd) {
+      m_tcfFinancialControl.reset();
+      bCounted = true;
+    } else if (q > fc.nQtd) {
+      fc = {q - fc.nQtd, Trade.Side, p};
+      bCounted = true;
+    } else {
+      // A partial close moves the price of what is left by the realised result.
+      fc.dPrice =
+          (static_cast<double>(fc.nQtd) * fc.dPrice - static_cast<double>(q) * p) / static_cast<double>(fc.nQtd - q);
+      fc.nQtd -= q;
+    }
+  }
+  if (bCounted) {
+    m_nCurrentConsecutiveLoss = bLoss ? m_nCurrentConsecutiveLoss + 1 : 0;
+    m_nCurrentConsecutiveGain = bGain ? m_nCurrentConsecutiveGain + 1 : 0;
+    ++m_nTotalNumberTrades;
+  }
+  if (!bLog || !TRoteamentoAccount::DetailedOrderLogging() || !AppendLogRoteamento.Enabled()) return;
+  std::string text = fmt::format("TRoteamentoBasicAsset.AddToStatistics{} Price={} Qtd={} Side={}", ToString(),
+                                 FloatToStr(p), Trade.nQtd, velmar::ToString(Trade.Side));
+  if (const TypeFinancialControl* fc = m_tcfFinancialControl.get()) {
+    text +=
+        fmt::format(" PosQtd={} PosPrice={} PosSide={}", fc->nQtd, FloatToStr(fc->dPrice), velmar::ToString(fc->Side));
+  }
+  text += fmt::format(" ConscutiveGain={} ConscutiveLoss={} NumberOfTrades={} Close={}", m_nCurrentConsecutiveGain,
+                      m_nCurrentConsecutiveLoss, m_nTotalNumberTrades, BoolText(bCounted));
+  AppendLogRoteamento(text);
+}
+
+void TRoteamentoBasicAsset::RecalcStatistics() {
+  const std::unique_ptr<TypeFinancialControl> kept = std::move(m_tcfFinancialControl);
+  const std::int32_t nGain = m_nCurrentConsecutiveGain;
+  const std::int32_t nLoss = m_nCurrentConsecutiveLoss;
+  const std::int32_t nTrades = m_nTotalNumberTrades;
+  m_nCurrentConsecutiveGain = m_nCurrentConsecutiveLoss = m_nTotalNumberTrades = 0;
+  std::int32_t nAdded = 0;
+  const bool bCarried = m_nBuyQtdTotal > m_nBuyQtdIntraday || m_nSellQtdTotal > m_nSellQtdIntraday;
+  if (bCarried && ResolvePositionType(TPositionType::ptUndefined) == TPositionType::ptConsolidated &&
+      !IsReplayExchange(m_AssetID.nBolsa)) {
+    // What was carried from earlier days enters first, as one trade at the price that leaves today's average.
+    PositionTradeRec carried;
+    carried.strAccID = GetAccountDesc().strAccountID;
+    carried.AssetID = m_AssetID;
+    carried.dtDate = DateOf(GetServerDateTime());
+    const bool bBought = m_nBuyQtdTotal > m_nBuyQtdIntraday;
+    const std::int64_t total = bBought ? m_nBuyQtdTotal : m_nSellQtdTotal;
+    const std::int64_t today = bBought ? m_nBuyQtdIntraday : m_nSellQtdIntraday;
+    const double dTotalAvg = bBought ? m_dBuyAvgPriceTotal : m_dSellAvgPriceTotal;
+    const double dTodayAvg = bBought ? m_dBuyAvgPriceIntraday : m_dSellAvgPriceIntraday;
+    carried.nQtd = total - today;
+    carried.Side = bBought ? TOrderSide::bosBuy : TOrderSide::bosSell;
+    carried.dPrice = (static_cast<double>(total) * dTotalAvg - static_cast<double>(today) * dTodayAvg) /
+                     static_cast<double>(carried.nQtd);
+    AddToStatistics(carried, true);
+    nAdded = 1;
+  }
+  const bool bLogTrades = m_lstTradesToday.size() < 100;
+  for (const auto& trade : m_lstTradesToday) AddToStatistics(*trade, bLogTrades);
+
+  const TypeFinancialControl* fc = m_tcfFinancialControl.get();
+  const bool bSameFc = (fc == nullptr) == (kept == nullptr) &&
+                       (!fc || (fc->nQtd == kept->nQtd && fc->Side == kept->Side && fc->dPrice == kept->dPrice));
+  const bool bChanged = nGain != m_nCurrentConsecutiveGain || nLoss != m_nCurrentConsecutiveLoss ||
+                        nTrades != m_nTotalNumberTrades || !bSameFc;
+  if (!bChanged || TRoteamentoOrder::LiveCount() > 1000 || !AppendLogRotOptional.Enabled()) return;
+  std::string text = fmt::format(
+      "TRoteamentoBasicAsset.RecalcStatistics: Changes on AddToStatistics{} "
+      "ConscutiveGain={} ConscutiveLoss={} NumberOfTrades={} CustodyTradesAdded={}",
+      ToString(), m_nCurrentConsecutiveGain, m_nCurrentConsecutiveLoss, m_nTotalNumberTrades, nAdded);
+  if (fc) {
+    text += fmt::format(" FinancialControlQtd={} FinancialControlSide={} FinancialControlPrice={}", fc->nQtd,
+                        velmar::ToString(fc->Side), FloatToStr(fc->dPrice));
+  }
+  AppendLogRotOptional(text);
+}
+
+}  // namespace velmar

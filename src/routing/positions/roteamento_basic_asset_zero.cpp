@@ -1,0 +1,148 @@
+// A position asset's zero-position order in flight and its cancel-then-zero or cancel-then-reverse request: whether a
+// zero request may go now, and what the routing manager left for the descendant to send.
+#include <algorithm>
+#include <cstdlib>
+
+#include "core/translator.h"
+#include "loaders/asset.h"
+#include "logging/log.h"
+#include "routing/accounts/roteamento_order.h"
+#include "routing/manager/order_validation.h"
+#include "routing/manager/routing_texts.h"
+#include "routing/manager/routing_utils.h"
+#include "routing/positions/roteamento_basic_asset.h"
+
+namespace velmar {
+namespace {
+
+const std::string& AssetText(std::string_view key) { return Translate("RoteamentoBasicAssetU", key); }
+
+// New, partially filled or scheduled: the zero order may still execute.
+bool IsZeroOrderWorking(TOrderStatus Status) {
+  return Status == TOrderStatus::bstNew || Status == TOrderStatus::bstPartiallyFilled ||
+         Status == TOrderStatus::bstScheduledOrder;
+}
+
+}  // namespace
+
+void TRoteamentoBasicAsset::AddZeroPositionOrder(const TRoteamentoOrder* OrderObj) {
+  if (!OrderObj) return;
+  m_ZeroOrderClOrdID = OrderObj->ClOrdID();
+  m_ZeroOrderVelmarID = OrderObj->VelmarID();
+  m_ZeroOrderStatus = OrderObj->Status();
+}
+
+void TRoteamentoBasicAsset::ClearPendingZeroOrder() {
+  m_ZeroOrderClOrdID.clear();
+  m_ZeroOrderVelmarID = -1;
+  m_ZeroOrderStatus = TOrderStatus::bstNew;
+  m_nOrderEventIDZeroPending = -1;
+}
+
+bool TRoteamentoBasicAsset::HasZeroOrder(std::string& strMessage) const {
+  if (m_ZeroOrderClOrdID.empty() && m_ZeroOrderVelmarID == -1) return false;
+  strMessage = AssetText(IsZeroOrderWorking(m_ZeroOrderStatus) ? "ErrorZeroExec" : "ErrorZeroSent");
+  return true;
+}
+
+bool TRoteamentoBasicAsset::CanAbortZeroOrder(std::string& strZeroOrdID) const {
+  if (m_ZeroOrderClOrdID.empty() && m_ZeroOrderVelmarID == -1) return false;
+  if (!IsZeroOrderWorking(m_ZeroOrderStatus)) return false;
+  strZeroOrdID = m_ZeroOrderClOrdID;
+  return true;
+}
+
+bool TRoteamentoBasicAsset::HasPendingCancel(std::string& strMessage) const {
+  if (!m_lstPendingCancelResponse || m_lstPendingCancelResponse->empty()) return false;
+  strMessage = AssetText("WaitingReceiveCancel");
+  return true;
+}
+
+void TRoteamentoBasicAsset::AddToPendingCancelResponse(const std::string& strClOrdID) {
+  if (strClOrdID.empty()) return;
+  if (!m_lstPendingCancelResponse) m_lstPendingCancelResponse = std::make_unique<std::vector<std::string>>();
+  auto& list = *m_lstPendingCancelResponse;
+  if (std::find(list.begin(), list.end(), strClOrdID) == list.end()) list.push_back(strClOrdID);
+}
+
+void TRoteamentoBasicAsset::UpdateCancelOrders(TRoteamentoOrder& OrderObj) {
+  if (!m_lstPendingCancelResponse || OrderObj.CloseDate() <= 0) return;
+  auto& list = *m_lstPendingCancelResponse;
+  list.erase(std::remove(list.begin(), list.end(), OrderObj.ClOrdID()), list.end());
+  if (list.empty()) m_lstPendingCancelResponse.reset();
+}
+
+// The routing manager's cancel-then-zero flags belong to its position actions; until they exist neither is set, so a
+// flat position answers ErrorNoPosition.
+bool TRoteamentoBasicAsset::CanZeroPosition(std::string& strMessage, const TAssetIdentifier& AssetID,
+                                            TPositionType ptPositionType) {
+  TAsset* asset = FindOrCreateAsset(AssetID, "TRoteamentoBasicAsset.CanZeroPosition");
+  const std::int64_t nQtd = GetQtdOpenPosition(ptPositionType);
+  const std::int64_t nOpenOrders = GetQtdOpenOrders(TOrderSide::bosUnknown);
+  const bool bCripto = asset && asset->IsCripto();
+  if (nQtd == 0) {
+    const bool bHasCanceledOrders = false;
+    const bool bFromCancelThen = false;
+    if (bCripto) {
+      strMessage = AssetText("OrrinNoPosition");
+    } else if (!bHasCanceledOrders) {
+      strMessage = RotText(nOpenOrders != 0 || !bFromCancelThen ? "ErrorNoPosition" : "ErrorNoOrderOrPosition");
+    }
+    return false;
+  }
+  if (bCripto && (asset->IsCriptoSpot() || !asset->IsBinance())) {
+    const std::int64_t nSize = std::abs(nQtd);
+    std::string strValueMessage;
+    if (nSize < asset->MinRotOrderQtd() ||
+        !ValidateTotalValueOrder(strValueMessage, AssetID, GetAccountDesc().nCorretoraID, asset->Quote().GetClose(),
+                                 nSize)) {
+      strMessage = AssetText("ErrorEnoughPosition");
+      return false;
+    }
+  }
+  return !HasZeroOrder(strMessage) && !HasPendingCancel(strMessage);
+}
+
+void TRoteamentoBasicAsset::SetPendingType(TPendingOrderType Value) {
+  m_potPendingType = Value;
+  static constexpr const char* c_arNames[] = {"ZeroPosition", "ReversePosition", "Unknown"};
+  const auto index = static_cast<std::size_t>(Value);
+  AppendLogRoteamento("TRoteamentoBasicAsset.SetPendingType{} PendingType={}", ToString(),
+                      index < std::size(c_arNames) ? c_arNames[index] : "Unknown");
+}
+
+void TRoteamentoBasicAsset::SetPendingDefinition(const StrategyDefinitionRec* Value) {
+  m_PendingDefinition.reset();
+  if (Value) m_PendingDefinition = std::make_unique<StrategyDefinitionRec>(*Value);
+}
+
+void TRoteamentoBasicAsset::SetPendingRequest(TOrderOrigin Source, std::int64_t nPendingZeroQtd,
+                                              std::int64_t nQtdAfterExecPending, const std::string& strPassword,
+                                              TBrokerStrategyType Strategy, const TAssetIdentifier& AssetID,
+                                              std::int64_t nWalletID, TPositionType ptPositionType) {
+  m_ostPendingSource = Source;
+  m_nPendingZeroQtd = nPendingZeroQtd;
+  m_nQtdAfterExecPending = nQtdAfterExecPending;
+  m_strPendingPassword = strPassword;
+  m_bstPendingStrategy = Strategy;
+  m_PendingAssetID = AssetID;
+  m_PendingWalletID = nWalletID;
+  m_ptPositionType = ptPositionType;
+}
+
+// Password, pending asset and strategy kind stay: the next request writes them again.
+void TRoteamentoBasicAsset::ClearCancelThenZero() {
+  m_lstPendingCancelResponse.reset();
+  m_ostPendingSource = {};
+  m_potPendingType = TPendingOrderType::potUnknown;
+  m_nPendingZeroQtd = 0;
+  m_ptPositionType = TPositionType::ptUndefined;
+  m_nQtdAfterExecPending = 0;
+  m_PendingWalletID = 0;
+  ClearPendingZeroOrder();
+  m_PendingDefinition.reset();
+}
+
+void TRoteamentoBasicAsset::ClearZeroOrder(bool) { ClearCancelThenZero(); }
+
+}  // namespace velmar

@@ -1,0 +1,165 @@
+#include "routing/positions/roteamento_basic_position.h"
+
+#include <fmt/format.h>
+
+#include "logging/log.h"
+#include "routing/accounts/roteamento_order.h"
+#include "routing/manager/routing_utils.h"
+#include "routing/positions/roteamento_basic_asset.h"
+
+namespace velmar {
+
+TRoteamentoBasicPosition::TRoteamentoBasicPosition() = default;
+
+TRoteamentoBasicPosition::~TRoteamentoBasicPosition() { ClearData(); }
+
+void TRoteamentoBasicPosition::ClearData() { m_dctAssets.Clear(); }
+
+TAssetIdentifier TRoteamentoBasicPosition::MapBasicAssetID(const TAssetIdentifier& AssetID) {
+  TAssetIdentifier positionID;
+  GetPositionAssetID(AssetID, positionID);
+  TAssetIdentifier saldoID;
+  GetAssetIDSaldo(positionID, false, saldoID);
+  return saldoID;
+}
+
+// The slots as a holder without a broker answers them.
+
+bool TRoteamentoBasicPosition::GetBrokerIsTest() const { return false; }
+
+TAccountDescription TRoteamentoBasicPosition::GetAccDesc() const {
+  TAccountDescription desc;
+  desc.nCorretoraID = -1;
+  return desc;
+}
+
+bool TRoteamentoBasicPosition::HasDayTrade(std::uint8_t /*a_Exchange*/) const { return false; }
+
+bool TRoteamentoBasicPosition::IsDayTrade() const { return false; }
+
+TDateTime TRoteamentoBasicPosition::GetLastOrderTraded() const { return 0; }
+
+bool TRoteamentoBasicPosition::CanZeroPosition(const TAssetIdentifier& /*AssetID*/, std::int32_t /*nHedgeID*/,
+                                               std::string& /*strMessage*/, TPositionType /*ptPositionType*/) {
+  return true;
+}
+
+void TRoteamentoBasicPosition::AddZeroPositionOrder(TRoteamentoOrder* /*Order*/) {}
+
+TRoteamentoBasicAsset* TRoteamentoBasicPosition::GetBasicAsset(const TAssetIdentifier& AssetID,
+                                                               std::int32_t nHedgeID) const {
+  const auto* found = m_dctAssets.Find(TAssetHedgeIdentifier(MapBasicAssetID(AssetID), nHedgeID));
+  return found ? found->get() : nullptr;
+}
+
+bool TRoteamentoBasicPosition::GetCustodyValue(double& dResult, double& dResultRS) {
+  dResult = dResultRS = 0;
+  return false;
+}
+
+bool TRoteamentoBasicPosition::GetCustodyResult(double& dResult, double& dResultRS, double& dResultPt,
+                                                double& dResultPerc, double& dResultPip) {
+  dResult = dResultRS = dResultPt = dResultPerc = dResultPip = 0;
+  return false;
+}
+
+bool TRoteamentoBasicPosition::GetCustodyResult(const TAssetIdentifier& /*AssetID*/, double& /*dResult*/,
+                                                double& /*dResultRS*/, double& /*dResultPt*/) {
+  return false;
+}
+
+bool TRoteamentoBasicPosition::GetOpenResult(double& dResult, double& dResultRS, double& dResultRSGross,
+                                             double& dResultPt, double& dResultPerc, double& dResultPip) {
+  dResult = dResultRS = dResultRSGross = dResultPt = dResultPerc = dResultPip = 0;
+  return false;
+}
+
+bool TRoteamentoBasicPosition::GetOpenResult(const TAssetIdentifier& /*AssetID*/, double& /*dResult*/,
+                                             double& /*dResultRS*/, double& /*dResultRSGross*/, double& /*dResultPt*/) {
+  return false;
+}
+
+bool TRoteamentoBasicPosition::GetOpenResult(const TAssetIdentifier& /*a_AssetID*/, double& dResult, double& dResultRS,
+                                             double& dResultRSGross, double& dResultPt, double& dResultPerc,
+                                             double& dResultPip) {
+  dResult = dResultRS = dResultRSGross = dResultPt = dResultPerc = dResultPip = 0;
+  return false;
+}
+
+bool TRoteamentoBasicPosition::GetDailyResult(double& dResult, double& dResultRS, double& dResultRSGross,
+                                              double& dResultPt, double& dResultPerc, double& dResultPip) {
+  dResult = dResultRS = dResultRSGross = dResultPt = dResultPerc = dResultPip = 0;
+  return false;
+}
+
+bool TRoteamentoBasicPosition::GetDailyResult(const TAssetIdentifier& /*AssetID*/, double& /*dResult*/,
+                                              double& /*dResultRS*/, double& /*dResultRSGross*/,
+                                              double& /*dResultPt*/) {
+  return false;
+}
+
+bool TRoteamentoBasicPosition::GetDailyResult(const TAssetIdentifier& /*a_AssetID*/, double& dResult, double& dResultRS,
+                                              double& dResultRSGross, double& dResultPt, double& dResultPerc,
+                                              double& dResultPip) {
+  dResult = dResultRS = dResultRSGross = dResultPt = dResultPerc = dResultPip = 0;
+  return false;
+}
+
+bool TRoteamentoBasicPosition::GetDailyRiskResult(const TWaitingPositionEvent& /*a_WaitingPosition*/, double& dResult,
+                                                  double& dResultRS, double& dResultPt, double& dResultPerc,
+                                                  double& dResultPip, TPositionType /*ptPositionType*/) {
+  dResult = dResultRS = dResultPt = dResultPerc = dResultPip = 0;
+  return false;
+}
+
+TRotResultType TRoteamentoBasicPosition::UpdateDailyPosition(const AccountTotalPositionRec& /*PPosition*/) {
+  return TRotResultType::rrFail;
+}
+
+TRotResultType TRoteamentoBasicPosition::UpdateOpenPosition(const AccountOpenPositionRec& /*PPosition*/) {
+  return TRotResultType::rrFail;
+}
+
+void TRoteamentoBasicPosition::RefreshRiskConfig() {}
+
+void TRoteamentoBasicPosition::CalculateTickerPosition() {}
+
+std::string TRoteamentoBasicPosition::GetPathControlRisk(bool /*a_bFromLoad*/) const { return {}; }
+
+TDateTime TRoteamentoBasicPosition::GetLimitMarketTime() const { return 0; }
+
+// Assets.
+
+void TRoteamentoBasicPosition::DeleteOrder(TRoteamentoOrder* Order, bool bRemoveZeroOrder) {
+  if (!Order) return;
+  if (TRoteamentoBasicAsset* asset = GetBasicAsset(Order->AssetID(), 0)) asset->DeleteOrder(*Order, bRemoveZeroOrder);
+}
+
+void TRoteamentoBasicPosition::VerifyHasAnyOpenPosition() {
+  m_bHasAnyOpenPosition = false;
+  for (const auto& asset : m_dctAssets.Values()) {
+    if (!asset) continue;
+    if (asset->GetBuyQtdDaily(TPositionType::ptUndefined) != asset->GetSellQtdDaily(TPositionType::ptUndefined)) {
+      m_bHasAnyOpenPosition = true;
+      return;
+    }
+  }
+}
+
+void TRoteamentoBasicPosition::DateChanged() {
+  const TAccountDescription desc = GetAccDesc();
+  AppendLogRotOptional("TRoteamentoBasicPosition.DateChanged: BrokerID={} AccountID={} SubAccountID={} WalletID={}",
+                       desc.nCorretoraID, desc.strAccountID, desc.strSubAccountID, desc.nWalletID);
+  m_dMaxTotal = 0;
+  m_nCurrentConsecutiveGain = 0;
+  m_nCurrentConsecutiveLoss = 0;
+  m_nTotalNumberTrades = 0;
+  UpdateControlRiskUnblock(true);
+  m_HasWarnRisk = false;
+  m_crLocalRiskCfg.dtControlTime = 0;
+  m_crLocalRiskCfg.wpWarnProximity.ResetDefault();
+  WriteLockState(0.0, false, true);
+  VerifyHasAnyOpenPosition();
+}
+
+}  // namespace velmar

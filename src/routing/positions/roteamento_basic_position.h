@@ -1,0 +1,244 @@
+// The position of one holder of assets, an account, a sub-account or a wallet: its per-asset positions, the day's
+// trade statistics that the risk rules read, and the holder's risk rules, local and as the server holds them. Lives on
+// the connector thread; the order admission also reads it on the order-entry thread, under the order-entry lock. The
+// holder owns its position, and the position owns its assets.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/list_map.h"
+#include "model/market/asset_identifier.h"
+#include "model/routing/account_description.h"
+#include "model/routing/account_enums.h"
+#include "model/routing/position_enums.h"
+#include "model/routing/position_records.h"
+#include "model/routing/risk_rules.h"
+#include "platform/date_time.h"
+#include "routing/positions/waiting_position.h"
+
+namespace velmar {
+
+class TRegistryKey;
+class TRoteamentoBasicAsset;
+class TRoteamentoOrder;
+
+// Reason codes of a refusal by the risk rules (IndexBlockedBy); 10 to 15 name the proximity warnings.
+namespace risk_reason {
+constexpr std::int32_t None = -1;
+constexpr std::int32_t Default = 0;
+constexpr std::int32_t Loss = 1;
+constexpr std::int32_t Gain = 2;
+constexpr std::int32_t DrawDown = 3;
+constexpr std::int32_t ConsecutiveLosses = 4;
+constexpr std::int32_t OperationLimit = 5;
+constexpr std::int32_t Time = 6;
+constexpr std::int32_t Price = 7;
+constexpr std::int32_t Qty = 8;
+constexpr std::int32_t Pos = 9;
+constexpr std::int32_t WarnTime = 10;
+constexpr std::int32_t WarnLoss = 11;
+constexpr std::int32_t WarnGain = 12;
+constexpr std::int32_t WarnDrawDown = 13;
+constexpr std::int32_t WarnConsecutiveLosses = 14;
+constexpr std::int32_t WarnOperationLimit = 15;
+}  // namespace risk_reason
+
+class TRoteamentoBasicPosition {
+ public:
+  using TAssetMap = TListMap<TAssetHedgeIdentifier, std::unique_ptr<TRoteamentoBasicAsset>>;
+
+  TRoteamentoBasicPosition();
+  virtual ~TRoteamentoBasicPosition();
+  TRoteamentoBasicPosition(const TRoteamentoBasicPosition&) = delete;
+  TRoteamentoBasicPosition& operator=(const TRoteamentoBasicPosition&) = delete;
+
+  // The slots, in their order. The result outputs: dResult in the asset's own terms, dResultRS in money after
+  // conversion, dResultRSGross in money before brokerage; the extra result of an asset goes to exactly one of
+  // dResultPt, dResultPip and dResultPerc by the kind of asset.
+  virtual bool GetBrokerIsTest() const;
+  virtual TAccountDescription GetAccDesc() const;
+  virtual bool HasDayTrade(std::uint8_t a_Exchange) const;
+  virtual bool IsDayTrade() const;
+  virtual TDateTime GetLastOrderTraded() const;
+  virtual bool CanZeroPosition(const TAssetIdentifier& AssetID, std::int32_t nHedgeID, std::string& strMessage,
+                               TPositionType ptPositionType);
+  virtual void AddZeroPositionOrder(TRoteamentoOrder* Order);
+  virtual void DateChanged();
+  // Null when the position holds no such asset. The asset stays the position's.
+  virtual TRoteamentoBasicAsset* GetBasicAsset(const TAssetIdentifier& AssetID, std::int32_t nHedgeID) const;
+  virtual bool GetCustodyValue(double& dResult, double& dResultRS);
+  virtual bool GetCustodyResult(double& dResult, double& dResultRS, double& dResultPt, double& dResultPerc,
+                                double& dResultPip);
+  virtual bool GetCustodyResult(const TAssetIdentifier& AssetID, double& dResult, double& dResultRS, double& dResultPt);
+  virtual bool GetOpenResult(double& dResult, double& dResultRS, double& dResultRSGross, double& dResultPt,
+                             double& dResultPerc, double& dResultPip);
+  virtual bool GetOpenResult(const TAssetIdentifier& AssetID, double& dResult, double& dResultRS,
+                             double& dResultRSGross, double& dResultPt);
+  virtual bool GetOpenResult(const TAssetIdentifier& a_AssetID, double& dResult, double& dResultRS,
+                             double& dResultRSGross, double& dResultPt, double& dResultPerc, double& dResultPip);
+  virtual bool GetDailyResult(double& dResult, double& dResultRS, double& dResultRSGross, double& dResultPt,
+                              double& dResultPerc, double& dResultPip);
+  virtual bool GetDailyResult(const TAssetIdentifier& AssetID, double& dResult, double& dResultRS,
+                              double& dResultRSGross, double& dResultPt);
+  virtual bool GetDailyResult(const TAssetIdentifier& a_AssetID, double& dResult, double& dResultRS,
+                              double& dResultRSGross, double& dResultPt, double& dResultPerc, double& dResultPip);
+  // The day's result in the risk currency of the rules. a_WaitingPosition, when given, is called once a result that
+  // waits for a currency rate becomes available.
+  virtual bool GetDailyRiskResult(const TWaitingPositionEvent& a_WaitingPosition, double& dResult, double& dResultRS,
+                                  double& dResultPt, double& dResultPerc, double& dResultPip,
+                                  TPositionType ptPositionType);
+  // True when a cleared asset held an open position.
+  virtual bool ClearAccountPositions(TKrovanResultType ResultType) = 0;
+  virtual TRotResultType UpdateDailyPosition(const AccountTotalPositionRec& PPosition);
+  virtual TRotResultType UpdateOpenPosition(const AccountOpenPositionRec& PPosition);
+  virtual void RefreshRiskConfig();
+  virtual void CalculateTickerPosition();
+  // The path of the holder's risk key: the one the rules are read from when a_bFromLoad is set, else the one
+  // everything is written to.
+  virtual std::string GetPathControlRisk(bool a_bFromLoad) const;
+  virtual TDateTime GetLimitMarketTime() const;
+  // The refusal text of a reason code; any other code leaves strText as it was.
+  virtual void GetStringBlockedBy(std::int32_t nIndex, std::string& strText) const;
+
+  // Assets.
+  void ClearData();
+  void DeleteOrder(TRoteamentoOrder* Order, bool bRemoveZeroOrder);
+  void VerifyHasAnyOpenPosition();
+  std::size_t AssetCount() const { return m_dctAssets.Count(); }
+  auto AssetKeys() const { return m_dctAssets.Keys(); }
+  auto AssetValues() const { return m_dctAssets.Values(); }
+  TAssetMap& Assets() { return m_dctAssets; }
+
+  // What the server reported.
+  TDateTime LastCheck() const { return m_dtLastCheck; }
+  TDateTime LastChange() const { return m_dtLastChange; }
+  const std::vector<KrovanAccountPositionRec>& PositionList() const { return m_lstPosition; }
+  bool HasAnyOpenPosition() const { return m_bHasAnyOpenPosition; }
+  TAccountDescription AccDesc() const { return GetAccDesc(); }
+  TAccountDescription AccountDesc() const { return GetAccDesc(); }
+  bool BrokerIsTest() const { return GetBrokerIsTest(); }
+
+  // Trade statistics of the day.
+  std::int32_t ConsecutiveGain() const { return m_nCurrentConsecutiveGain; }
+  std::int32_t ConsecutiveLoss() const { return m_nCurrentConsecutiveLoss; }
+  std::int32_t TotalNumberTrades() const { return m_nTotalNumberTrades; }
+  double MaxTotal() const { return m_dMaxTotal; }
+  bool MaxTotalIsValid() const { return m_bMaxTotalIsValid; }
+  const std::unordered_map<std::string, double>& TickerPosition() const { return m_dctTickerPosition; }
+  bool UseTickerPosition() const { return m_bUseTickerPosition; }
+  void SetUseTickerPosition(bool Value) { m_bUseTickerPosition = Value; }
+  bool NeedUpdate() const { return m_bNeedUpdate; }
+
+  // Risk rules and their storage, and the edit lock that a reached limit starts.
+  const TControlRisk& ControlRisk() const { return m_crLocalRiskCfg; }
+  const TControlRisk& RemoteRiskConfig() const { return m_crRemoteRiskCfg; }
+  bool HasWarnRisk() const { return m_HasWarnRisk; }
+  void LoadControlRisk();
+  void SaveControlRisk();
+  bool HasControlRiskInRegister() const;
+  void CheckControlRiskDateLimit();
+  void UpdateControlRisk();
+  void UpdateControlRiskCallBack(TRoteamentoBasicAsset* Sender);
+  void UpdateControlRiskUnblock(bool a_bDateChanged);
+  bool IsBlockedCountdown(bool a_bEditor) const;
+  // Proximity warnings: they run only while the server does not keep the rules and a lock time is set or warnings
+  // are on. Each rule warns once a day.
+  bool CanEvaluateProximity() const;
+  void EvaluateControlRiskProximit();
+  void EvaluateControlRiskProximitTime();
+  bool FunctionEvaluateControlRiskProximit(std::string& strMessage, TControlRisk& aControlRisk);
+  bool FunctionEvaluateControlRiskProximitTime(std::string& a_strMessage, const TControlRisk& a_ControlRisk) const;
+  void EvaluateControlRiskProximitCallBack(TRoteamentoBasicAsset* Sender);
+
+  // Order admission by the risk rules. Side is an order side byte, 200 when there is no order; Qtd and Price are 0
+  // when only the rules matter. The first form admits every order of a wallet and applies the local rules to the
+  // others; the second drops reason and value.
+  bool CanSendOrderControlRisk(const TAssetIdentifier& AssetID, std::uint8_t Side, std::int64_t Qtd, double Price,
+                               TPositionType PositionType, std::string& Message);
+  bool CanSendOrderControlRisk(const TAssetIdentifier& AssetID, std::uint8_t Side, std::int64_t Qtd, double Price,
+                               TPositionType PositionType, const TControlRisk& Rules, std::string& Message);
+  bool CanSendOrderControlRisk(const TAssetIdentifier& AssetID, std::uint8_t Side, std::int64_t Qtd, double Price,
+                               TPositionType PositionType, double& BlockedValue, std::int32_t& IndexBlockedBy,
+                               const TControlRisk& Rules, std::string& Message);
+  static bool IsValidIndexBlockedBy(std::int32_t nIndex);
+  static std::string GetRiskCurrencyViewString(const std::string& a_strRiskCurrency);
+  std::string GetFormattedStringBlockedBy(std::int32_t nBlockedBy, double dBlockedValue) const;
+  bool HasSomethingEnableInRisk() const;
+  void UpdateMaxPositionValue();
+  void UpdateMaxPositionValueCallBack(TRoteamentoBasicAsset* Sender);
+
+  // Server risk control.
+  bool ServerRiskActive() const { return GetServerRiskActive(); }
+  bool ServerRiskConfig() const { return GetServerRiskConfig(); }
+  std::string ServerRiskMessage() const { return GetServerRiskMessage(); }
+  bool GetServerRiskActive() const;
+  bool GetServerRiskConfig() const;
+  std::string GetServerRiskMessage() const;
+  TRiskState RiskSummaryState() const { return m_RiskSummaryState; }
+  const TVelmarRiskInnerSummaryItem& RiskSummary() const { return m_RiskSummary; }
+  bool HasRiskInnerInfo() const { return m_bHasRiskInnerInfo; }
+  bool IsMerging() const { return m_bIsMerging; }
+  // Null changes nothing.
+  void UpdateVelmarRiskInnerSummary(const TVelmarRiskInnerSummaryItem* a_Summary);
+  void UpdateVelmarRiskInnerInfo(const TVelmarRiskInner* a_Risk);
+  void SendServerRiskCreate();
+  void SendServerRiskAction(TRiskActionKind kind);
+  // The server keeps the local dtControlTime, warned flags and dtLastUpdate out of its record.
+  static void ServerRiskToControlRisk(const TVelmarRiskInner& Server, TControlRisk& Rules);
+  TVelmarRiskInner ControlRiskToServerRisk(const TControlRisk& Rules) const;
+
+ protected:
+  // The key under which the map keeps an asset: the fractional-lot market under its whole-lot ticker, a spot crypto
+  // asset under its coin.
+  static TAssetIdentifier MapBasicAssetID(const TAssetIdentifier& AssetID);
+
+  // Assets.
+  TAssetMap m_dctAssets;
+  TDateTime m_dtLastCheck = 0;
+  TDateTime m_dtLastChange = 0;
+  std::vector<KrovanAccountPositionRec> m_lstPosition;
+
+  // Trade statistics of the day.
+  double m_dMaxTotal = 0;  // highest daily risk result, in the risk currency
+  bool m_bMaxTotalIsValid = true;
+  std::int32_t m_nCurrentConsecutiveGain = 0;
+  std::int32_t m_nCurrentConsecutiveLoss = 0;
+  std::int32_t m_nTotalNumberTrades = 0;
+  std::unordered_map<std::string, double> m_dctTickerPosition;  // current position value by ticker
+  bool m_bUseTickerPosition = false;
+  bool m_bNeedUpdate = false;
+
+  // Risk rules.
+  TControlRisk m_crLocalRiskCfg;
+  TControlRisk m_crRemoteRiskCfg;
+  bool m_HasWarnRisk = false;  // the end of the running edit lock has been noticed
+  bool m_bHasAnyOpenPosition = false;
+  bool m_bHasRiskInnerInfo = false;
+  bool m_bIsMerging = false;
+  TRiskState m_RiskSummaryState = TRiskState::rsUnknown;
+  TVelmarRiskInnerSummaryItem m_RiskSummary;
+
+ private:
+  // Order admission: the local order limits, then the account-wide rules.
+  struct TAdmission;
+  bool CheckLocalOrderLimits(TAdmission& a) const;
+  bool CheckControlRiskRules(TAdmission& a);
+  static bool OrderIncreasesExposure(std::uint8_t Side, std::uint8_t PositionSide, double U, double P);
+  static double ProjectedBuyPositionValue(std::uint8_t PositionSide, double E, double U, double P, double CMR);
+  static double ProjectedSellPositionValue(std::uint8_t PositionSide, double E, double U, double P, double CMR);
+  // The total that the rules measure: the money daily risk result when a money rule is on and the result is there.
+  double RiskTotal(const TControlRisk& Rules, TPositionType PositionType, bool& bFromDaily);
+
+  // Storage.
+  void ReadControlRiskValues(const TRegistryKey& Legacy, const TRegistryKey& Account);
+  void WriteLockState(TDateTime dtControlTime, bool bHasWarnRisk, bool bDeleteBlockedBy) const;
+};
+
+// The position of the account, sub-account or wallet that a description names; null when there is none.
+TRoteamentoBasicPosition* GetPositionByAccountDesc(const TAccountDescription& Desc);
+
+}  // namespace velmar

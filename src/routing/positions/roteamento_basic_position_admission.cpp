@@ -1,0 +1,388 @@
+// Whether the user's risk rules let an order leave: first the limits of the order itself (average price, order
+// value, position value), then the rules of the whole account, measured against the day's result.
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "core/globals.h"
+#include "loaders/asset.h"
+#include "loaders/base_data_loader.h"
+#include "loaders/currency_converter.h"
+#include "logging/log.h"
+#include "model/market/exchange_manager.h"
+#include "platform/number_text.h"
+#include "platform/registry.h"
+#include "platform/text.h"
+#include "routing/brokers/rot_config_manager.h"
+#include "routing/manager/roteamento_manager.h"
+#include "routing/positions/risk_texts.h"
+#include "routing/positions/roteamento_basic_asset.h"
+#include "routing/positions/roteamento_basic_position.h"
+
+namespace velmar {
+namespace {
+
+// The library-wide epsilon of comparisons.
+constexpr double c_dEpsilon = 1e-12;
+
+bool IsBuySide(std::uint8_t Side) {
+  return Side == static_cast<std::uint8_t>(TOrderSide::bosBuy) ||
+         Side == static_cast<std::uint8_t>(TOrderSide::bosBuyMinus);
+}
+
+bool IsSellSide(std::uint8_t Side) {
+  return Side == static_cast<std::uint8_t>(TOrderSide::bosSell) ||
+         Side == static_cast<std::uint8_t>(TOrderSide::bosSellPlus);
+}
+
+constexpr std::uint8_t c_nLong = static_cast<std::uint8_t>(TOrderSide::bosBuy);
+constexpr std::uint8_t c_nShort = static_cast<std::uint8_t>(TOrderSide::bosSell);
+
+// Whether the order stands against the open position: a buy against a short one, a sell against a long one.
+bool AgainstPosition(std::uint8_t Side, std::uint8_t PositionSide) {
+  return (IsBuySide(Side) && PositionSide == c_nShort) || (IsSellSide(Side) && PositionSide == c_nLong);
+}
+
+// How far apart two quantities may be and still count as equal.
+double Tolerance(double U, double P) { return std::max(std::min(std::fabs(U), P) * c_dEpsilon, c_dEpsilon); }
+
+bool ExceedsBeyondTolerance(double U, double P) { return U > P && std::fabs(P - U) > Tolerance(U, P); }
+
+TAsset* LoadedAsset(const TAssetIdentifier& AssetID) {
+  TBaseDataLoader* loader = g_DataLoader;
+  return loader && !AssetID.strTicker.empty() ? loader->GetAsset(AssetID) : nullptr;
+}
+
+// Turns an amount of the asset's currency into the risk currency; 1 without a converter.
+double RiskRate(const TAsset& Asset, const std::string& strRiskCurrency) {
+  TCurrencyConverter* converter = g_CurrencyConverter;
+  if (!converter) return 1;
+  return converter
+      ->GetConversionRate({.strSource = Asset.CurrencyCode(), .strDest = strRiskCurrency, .nExchange = Asset.Bolsa()})
+      .dRate;
+}
+
+bool UseRiskLocalValidation() {
+  const TRotConfigManager* settings = g_RotConfigManager;
+  return !settings || settings->UseRiskLocalValidation();
+}
+
+bool ClockSynchronizedWithServer() { return GetServerTimeMarker().m_bIsSynchronized; }
+
+// The account's quantity of the asset in open orders of one side.
+double OpenOrdersQuantity(const TAssetIdentifier& AssetID, const TAccountDescription& Desc, std::uint8_t Side) {
+  const TRoteamentoManager* manager = g_Roteamento;
+  return manager ? manager->GetAssetOrderNumber(AssetID, Desc, Side) : 0;
+}
+
+}  // namespace
+
+// What one decision works on.
+struct TRoteamentoBasicPosition::TAdmission {
+  const TAssetIdentifier& AssetID;
+  std::uint8_t Side;
+  std::int64_t Qtd;
+  double Price;
+  TPositionType PositionType;
+  const TControlRisk& Rules;
+  double& BlockedValue;
+  std::int32_t& IndexBlockedBy;
+  std::string& Message;
+};
+
+bool TRoteamentoBasicPosition::CanSendOrderControlRisk(const TAssetIdentifier& AssetID, std::uint8_t Side,
+                                                       std::int64_t Qtd, double Price, TPositionType PositionType,
+                                                       std::string& Message) {
+  // A wallet's orders are its account's, and the account's own position decides on them.
+  if (GetAccDesc().nWalletID > 0) return true;
+  const TControlRisk rules = m_crLocalRiskCfg;
+  return CanSendOrderControlRisk(AssetID, Side, Qtd, Price, PositionType, rules, Message);
+}
+
+bool TRoteamentoBasicPosition::CanSendOrderControlRisk(const TAssetIdentifier& AssetID, std::uint8_t Side,
+                                                       std::int64_t Qtd, double Price, TPositionType PositionType,
+                                                       const TControlRisk& Rules, std::string& Message) {
+  double value = -1.0;
+  std::int32_t reason = risk_reason::None;
+  const TControlRisk copy = Rules;
+  return CanSendOrderControlRisk(AssetID, Side, Qtd, Price, PositionType, value, reason, copy, Message);
+}
+
+bool TRoteamentoBasicPosition::CanSendOrderControlRisk(const TAssetIdentifier& AssetID, std::uint8_t Side,
+                                                       std::int64_t Qtd, double Price, TPositionType PositionType,
+                                                       double& BlockedValue, std::int32_t& IndexBlockedBy,
+                                                       const TControlRisk& Rules, std::string& Message) {
+  const TExchangeManager* exchanges = g_ExchangeManager;
+  if (exchanges && !AssetID.strTicker.empty() && exchanges->IsReplay(AssetID)) return true;
+  TAdmission a{AssetID, Side, Qtd, Price, PositionType, Rules, BlockedValue, IndexBlockedBy, Message};
+  if (!CheckLocalOrderLimits(a)) return false;
+  if (ClockSynchronizedWithServer() && !ServerRiskActive()) return CheckControlRiskRules(a);
+  return true;
+}
+
+bool TRoteamentoBasicPosition::OrderIncreasesExposure(std::uint8_t Side, std::uint8_t PositionSide, double U,
+                                                      double P) {
+  if (AgainstPosition(Side, PositionSide)) return ExceedsBeyondTolerance(U, P);
+  return true;
+}
+
+double TRoteamentoBasicPosition::ProjectedBuyPositionValue(std::uint8_t PositionSide, double E, double U, double P,
+                                                           double CMR) {
+  if (PositionSide != c_nShort || ExceedsBeyondTolerance(E + U, P)) return (P + E + U) * CMR;
+  return (E + U - P) * CMR;
+}
+
+double TRoteamentoBasicPosition::ProjectedSellPositionValue(std::uint8_t PositionSide, double E, double U, double P,
+                                                            double CMR) {
+  if (PositionSide != c_nLong || ExceedsBeyondTolerance(E + U, P)) return (P + E + U) * CMR;
+  return (P - E - U) * CMR;
+}
+
+bool TRoteamentoBasicPosition::CheckLocalOrderLimits(TAdmission& a) const {
+  if (!UseRiskLocalValidation()) return true;
+  const TControlRisk& r = a.Rules;
+  if (!r.bBlockMarketBelow && !r.bEnableBatchQty && !r.bEnableBatchPos) return true;
+
+  TAsset* asset = LoadedAsset(a.AssetID);
+  TRoteamentoBasicAsset* positionAsset = a.AssetID.strTicker.empty() ? nullptr : GetBasicAsset(a.AssetID, 0);
+  const double lastPrice = asset ? asset->Quote().GetClose() : 0;
+  const std::string riskCurrency = GetRiskCurrencyViewString(r.strRiskCurrency);
+  const std::string viewCurrency = ViewCurrencySymbol();
+
+  // Average-price block: no adding to a position whose average price is losing.
+  if (r.bBlockMarketBelow && asset && positionAsset && positionAsset->HasOpenPosition(a.PositionType)) {
+    const auto positionSide = static_cast<std::uint8_t>(positionAsset->GetSideOpenPosition(a.PositionType));
+    if (positionSide == a.Side) {
+      const double average = positionAsset->GetAvgPriceOpenPosition("", a.PositionType);
+      const bool losing = positionSide == c_nLong ? lastPrice < average : lastPrice > average;
+      if (losing) {
+        const std::int32_t digits = asset->DisplayPriceDigits();
+        a.Message = Format(RiskText("ErrorBlockedByPrice"), viewCurrency,
+                           FloatToStrF(lastPrice, TFloatFormat::ffNumber, 18, digits), viewCurrency,
+                           FloatToStrF(average, TFloatFormat::ffNumber, 18, digits));
+        a.IndexBlockedBy = risk_reason::Price;
+        a.BlockedValue = lastPrice;
+        return false;
+      }
+    }
+  }
+  if (!asset) return true;
+
+  const bool international = asset->IsInternational();
+  const double increment = asset->QtdRotIncrement();
+  const double multiplier = asset->ContractMultiplier();
+  const double U = international ? static_cast<double>(a.Qtd) * increment : static_cast<double>(a.Qtd);
+  const std::uint8_t positionSide =
+      positionAsset ? static_cast<std::uint8_t>(positionAsset->GetSideOpenPosition(TPositionType::ptUndefined))
+                    : static_cast<std::uint8_t>(TOrderSide::bosUnknown);
+  const double P =
+      positionAsset
+          ? std::fabs(static_cast<double>(positionAsset->GetQtdOpenPosition(TPositionType::ptUndefined)) * increment)
+          : 0;
+  const bool addsExposure = !positionAsset || OrderIncreasesExposure(a.Side, positionSide, U, P);
+
+  // Order value limit. A market order comes with the price -1 and is valued at the last price.
+  const std::optional<double> orderPrice = a.Price != -1    ? std::optional<double>(a.Price)
+                                           : lastPrice != 0 ? std::optional<double>(lastPrice)
+                                                            : std::nullopt;
+  if (r.bEnableBatchQty && orderPrice) {
+    const double value = international ? *orderPrice * multiplier * U * RiskRate(*asset, r.strRiskCurrency)
+                                       : std::fabs(*orderPrice * increment * multiplier * U);
+    if (addsExposure && std::fabs(value) >= r.dBatchQty) {
+      const std::string reached =
+          international ? "≈ " + riskCurrency + " " + RiskMoneyText(value) : viewCurrency + " " + RiskMoneyText(value);
+      a.Message = Format(RiskText("ErrorBlockedByQty"), reached, riskCurrency + " " + RiskMoneyText(r.dBatchQty));
+      a.IndexBlockedBy = risk_reason::Qty;
+      a.BlockedValue = r.dBatchQty;
+      return false;
+    }
+  }
+
+  // Position value limit: what the position would be worth after the order and the orders still open.
+  double current = 0, currentRS = 0;
+  if (r.bEnableBatchPos && positionAsset &&
+      positionAsset->GetActualValuePosition(current, currentRS, TPositionType::ptUndefined,
+                                            TRoteamentoBasicAsset::c_nWholePosition, "")) {
+    const double E = increment * OpenOrdersQuantity(a.AssetID, GetAccDesc(), a.Side);
+    const double CMR = lastPrice * multiplier * RiskRate(*asset, r.strRiskCurrency);
+    bool refused = false;
+    double V = 0;
+    if (IsBuySide(a.Side)) {
+      V = ProjectedBuyPositionValue(positionSide, E, U, P, CMR);
+      refused = V >= r.dBatchPos;
+    } else {
+      const double H = E;
+      const double Q = increment * static_cast<double>(positionAsset->GetQtdOpenPosition(TPositionType::ptUndefined));
+      V = ProjectedSellPositionValue(positionSide, E, U, P, CMR);
+      if (H >= Q || positionSide != c_nLong) {
+        refused = V >= r.dBatchPos;
+      } else if (ExceedsBeyondTolerance(E + U, P)) {
+        // A sell past zero is measured by the short position that it leaves.
+        V = (E + U - P) * CMR;
+        refused = V >= r.dBatchPos;
+      }
+    }
+    if (refused) {
+      const std::string reached =
+          international ? "≈ " + riskCurrency + " " + RiskMoneyText(V) : viewCurrency + " " + RiskMoneyText(V);
+      a.Message = Format(RiskText("ErrorBlockedByPos"), reached, riskCurrency + " " + RiskMoneyText(r.dBatchPos));
+      a.IndexBlockedBy = risk_reason::Pos;
+      a.BlockedValue = r.dBatchPos;
+      return false;
+    }
+  }
+  return true;
+}
+
+double TRoteamentoBasicPosition::RiskTotal(const TControlRisk& Rules, TPositionType PositionType, bool& bFromDaily) {
+  bFromDaily = false;
+  if (!Rules.bBlockLossPosition && !Rules.bBlockGainPosition && !Rules.bBlockDrawDown) return 0;
+  double result = 0, resultRS = 0, points = 0, percent = 0, pips = 0;
+  const TWaitingPositionEvent waiting = [this](TRoteamentoBasicAsset* Sender) { UpdateControlRiskCallBack(Sender); };
+  if (!GetDailyRiskResult(waiting, result, resultRS, points, percent, pips, PositionType)) return 0;
+  bFromDaily = true;
+  return resultRS;
+}
+
+bool TRoteamentoBasicPosition::CheckControlRiskRules(TAdmission& a) {
+  const TControlRisk& r = a.Rules;
+  const bool logging = !a.AssetID.strTicker.empty() && AppendLogRoteamento.Enabled();
+  std::string log;
+  const std::string currency = GetRiskCurrencyViewString(r.strRiskCurrency);
+  a.IndexBlockedBy = risk_reason::None;
+  a.BlockedValue = -1.0;
+
+  bool fromDaily = false;
+  const double total = RiskTotal(r, a.PositionType, fromDaily);
+  if (logging) {
+    log += " Total=" + FloatToStr(total) + (fromDaily ? "(FromGetDaily)" : "") + " MaxTotal=" + FloatToStr(m_dMaxTotal);
+  }
+  a.BlockedValue = total;
+
+  // An order that reduces the open position passes every rule.
+  bool sameSide = true;
+  TRoteamentoBasicAsset* positionAsset = a.AssetID.strTicker.empty() ? nullptr : GetBasicAsset(a.AssetID, 0);
+  if (positionAsset && positionAsset->HasOpenPosition(a.PositionType)) {
+    const TOrderSide positionSide = positionAsset->GetSideOpenPosition(a.PositionType);
+    sameSide = static_cast<std::uint8_t>(positionSide) == a.Side;
+    if (logging) log += " SameSide=" + std::string(BoolToStr(sameSide)) + " PositionSide=" + ToString(positionSide);
+  } else if (logging) {
+    log += " SameSide=" + std::string(BoolToStr(true)) + " PositionSide=nil";
+  }
+
+  const auto refuse = [&](std::int32_t code, double value, std::string text) {
+    a.IndexBlockedBy = code;
+    a.BlockedValue = value;
+    a.Message = std::move(text);
+    return false;
+  };
+  const auto check = [&]() -> bool {
+    if (!sameSide) return true;
+    if (IsBlockedCountdown(false)) {
+      // The lock repeats the reason it began with.
+      std::int32_t code = risk_reason::None;
+      double value = -1.0;
+      std::string stored;
+      const std::string path = GetPathControlRisk(false);
+      if (!path.empty()) {
+        const TRegistryKey key(path);
+        try {
+          if (const auto text = key.ReadString("IndexBlockedBy")) code = TryStrToInt(*text).value_or(code);
+        } catch (const ERegistryException&) {
+        }
+        try {
+          value = key.ReadDouble("BlockedValue").value_or(-1.0);
+        } catch (const ERegistryException&) {
+        }
+        try {
+          stored = key.ReadString("BlockedBy").value_or("");
+        } catch (const ERegistryException&) {
+        }
+      }
+      return refuse(code, value, IsValidIndexBlockedBy(code) ? GetFormattedStringBlockedBy(code, value) : stored);
+    }
+    if (r.bBlockLossPosition) {
+      if (logging) log += " LossPosition=" + FloatToStr(r.dLossPosition);
+      if (total < 0 && r.dLossPosition <= std::fabs(total)) {
+        return refuse(risk_reason::Loss, total,
+                      Format(RiskText("ErrorBlockedByLoss"), currency, RiskMoneyText(r.dLossPosition), currency,
+                             RiskMoneyText(std::fabs(total))));
+      }
+    }
+    if (r.bBlockGainPosition) {
+      if (logging) log += " GainPosition=" + FloatToStr(r.dGainPosition);
+      if (total > 0 && total >= r.dGainPosition) {
+        return refuse(risk_reason::Gain, total,
+                      Format(RiskText("ErrorBlockedByGain"), currency, RiskMoneyText(r.dGainPosition), currency,
+                             RiskMoneyText(total)));
+      }
+    }
+    if (r.bBlockDrawDown) {
+      if (logging) log += " DrawDown=" + FloatToStr(r.dDrawDown);
+      const double fall = std::fabs(m_dMaxTotal - total);
+      if (m_bMaxTotalIsValid && m_dMaxTotal > total && r.dDrawDown <= fall) {
+        return refuse(risk_reason::DrawDown, fall,
+                      Format(RiskText("ErrorBlockedByDrawDown"), currency, RiskMoneyText(r.dDrawDown), currency,
+                             RiskMoneyText(fall)));
+      }
+    }
+    if (r.bBlockConsecutiveLosses) {
+      if (logging) log += " ConsecutiveLoss=" + std::to_string(m_nCurrentConsecutiveLoss);
+      if (m_nCurrentConsecutiveLoss >= r.nConsecutiveLosses) {
+        return refuse(risk_reason::ConsecutiveLosses, m_nCurrentConsecutiveLoss,
+                      Format(RiskText("ErrorBlockedByConsecutiveLosses"), RiskCountText(r.nConsecutiveLosses),
+                             RiskMoneyText(m_nCurrentConsecutiveLoss)));
+      }
+    }
+    if (r.bBlockOperationLimit) {
+      if (logging) log += " LimiteOperacoes=" + std::to_string(m_nTotalNumberTrades);
+      if (m_nTotalNumberTrades >= r.nOperationLimit) {
+        return refuse(risk_reason::OperationLimit, m_nTotalNumberTrades,
+                      Format(RiskText("ErrorBlockedByOperationLimit"), RiskCountText(r.nOperationLimit),
+                             RiskCountText(m_nTotalNumberTrades)));
+      }
+    }
+    if (r.bBlockTimeLimit) {
+      const TDateTime clock = RiskServerClock();
+      if (MilliSecondOfTheDay(clock) >= MilliSecondOfTheDay(r.dtTimeLimit)) {
+        return refuse(risk_reason::Time, r.dtTimeLimit,
+                      Format(RiskText("ErrorBlockedByTime"), RiskTimeText(r.dtTimeLimit), RiskTimeText(clock)));
+      }
+    }
+    return true;
+  };
+  const bool admitted = check();
+  if (logging) {
+    AppendLogRoteamento("TRoteamentoBasicPosition.CanSendOrderControlRisk: Asset={}{} Result={}", a.AssetID.strTicker,
+                        log, BoolToStr(admitted));
+  }
+  return admitted;
+}
+
+void TRoteamentoBasicPosition::UpdateMaxPositionValue() {
+  double result = 0, resultRS = 0, points = 0, percent = 0, pips = 0;
+  const TWaitingPositionEvent waiting = [this](TRoteamentoBasicAsset* Sender) {
+    UpdateMaxPositionValueCallBack(Sender);
+  };
+  if (HasSomethingEnableInRisk() &&
+      GetDailyRiskResult(waiting, result, resultRS, points, percent, pips, TPositionType::ptUndefined)) {
+    m_bMaxTotalIsValid = true;
+    m_dMaxTotal = std::max(m_dMaxTotal, resultRS);
+  } else {
+    m_bMaxTotalIsValid = false;
+  }
+}
+
+void TRoteamentoBasicPosition::UpdateMaxPositionValueCallBack(TRoteamentoBasicAsset* Sender) {
+  UpdateMaxPositionValue();
+  if (!Sender) {
+    AppendLogVelmar("TRoteamentoBasicPosition.UpdateMaxPositionValueCallBack : Sender Is Not RoteamentoBasicAssetU");
+    return;
+  }
+  AppendLogVelmar("TRoteamentoBasicPosition.UpdateMaxPositionValueCallBack : AssetID={} AccountDesc={}",
+                  Sender->AssetID().ToFileName(), GetAccDesc().ToString());
+}
+
+}  // namespace velmar

@@ -1,0 +1,150 @@
+// The exports that enumerate an account's orders, against orders that the test files in the account as the server
+// would have reported them.
+#include "routing/accounts/roteamento_order.h"
+#include "routing_library.h"
+
+namespace velmar::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+struct TEnumerated {
+  std::vector<std::string> lstOrders;
+  std::size_t nStopAfter = SIZE_MAX;
+  std::thread::id Thread;
+};
+
+// "ClOrdID/sub-account/version/event id" of each order that the host was given.
+std::int32_t Collect(const TConnectorOrder* order, intptr_t param) {
+  auto& enumerated = *reinterpret_cast<TEnumerated*>(param);
+  enumerated.Thread = std::this_thread::get_id();
+  enumerated.lstOrders.push_back(fmt::format("{}/{}/{}/{}", Narrow(order->OrderID.ClOrderID),
+                                             Narrow(order->AccountID.SubAccountID), order->Version, order->EventID));
+  return enumerated.lstOrders.size() < enumerated.nStopAfter ? 1 : 0;
+}
+
+class OrderQueries : public TRoutingLibrary {
+ protected:
+  void SetUp() override {
+    StartRouting();
+    RunOn(g_nConnectorThreadID, [] {
+      TRoteamentoAccount& ana = *AddAccount(*AddBroker(77, "Corretora Setenta e Sete"), "1001", "Ana Lima");
+      File(ana.GetTodayOrders(), ana, "T1", "");
+      File(ana.GetTodayOrders(), ana, "T2", "S1");
+      File(ana.GetTodayOrders(), ana, "T3", "S2");
+      // The history list is the account's own; it takes what the server's answers bring.
+      auto& history = const_cast<TRoteamentoBasicAccount::TOrderList&>(ana.OrdersHistory());
+      File(history, ana, "H1", "S1");
+      File(history, ana, "H2", "");
+    });
+  }
+
+  void TearDown() override { DLLFinalize(); }
+
+  static void File(TRoteamentoBasicAccount::TOrderList& list, TRoteamentoAccount& account, const std::string& clOrdID,
+                   const std::string& subAccount) {
+    KrovanOrderRec report{.nBrokerID = 77,
+                          .strAccountID = "1001",
+                          .strSubAccountID = subAccount,
+                          .AssetID = {"PETR4", 'B'},
+                          .strClOrdID = clOrdID,
+                          .nVelmarID = static_cast<std::int64_t>(list.size()) + 1,
+                          .dPrice = 10,
+                          .nQtd = 100,
+                          .TipoOrdem = TOrderType::botLimit,
+                          .Side = TOrderSide::bosBuy,
+                          .Status = TOrderStatus::bstFilled};
+    report.nEventID = 40 + static_cast<std::int64_t>(list.size());
+    list.push_back(std::make_unique<TRoteamentoOrder>(&account, &report));
+  }
+
+  static TConnectorAccountIdentifier Account(const char16_t* sub = nullptr, std::int32_t broker = 77) {
+    return {.Version = 0, .BrokerID = broker, .AccountID = u"1001", .SubAccountID = sub, .Reserved = 0};
+  }
+
+  static TSystemTime Time(TDateTime value) {
+    TSystemTime time{};
+    const auto [year, month, day] = DecodeDate(value);
+    time.wYear = static_cast<std::uint16_t>(year);
+    time.wMonth = static_cast<std::uint16_t>(month);
+    time.wDay = static_cast<std::uint16_t>(day);
+    return time;
+  }
+};
+
+TEST_F(OrderQueries, ASubAccountIsGivenExactlyItsOwnOrdersTodayFirst) {
+  struct TCase {
+    const char16_t* pSubAccount;
+    std::vector<std::string> lstExpected;
+  };
+  const TCase cases[] = {
+      {u"S1", {"T2/S1/0/0", "H1/S1/0/0"}},
+      {u"S2", {"T3/S2/0/0"}},
+      {nullptr, {"T1//0/0", "T2/S1/0/0", "T3/S2/0/0", "H1/S1/0/0", "H2//0/0"}},
+  };
+  for (const TCase& c : cases) {
+    TEnumerated enumerated;
+    const auto account = Account(c.pSubAccount);
+    ASSERT_EQ(EnumerateAllOrders(&account, 0, reinterpret_cast<intptr_t>(&enumerated), Collect), BV_OK);
+    EXPECT_EQ(enumerated.lstOrders, c.lstExpected) << Narrow(c.pSubAccount);
+    EXPECT_EQ(enumerated.Thread, std::this_thread::get_id());
+  }
+}
+
+TEST_F(OrderQueries, VersionOneCarriesTheEventAndACallbackThatSaysStopIsObeyed) {
+  TEnumerated enumerated{.nStopAfter = 1};
+  const auto account = Account();
+  ASSERT_EQ(EnumerateAllOrders(&account, 1, reinterpret_cast<intptr_t>(&enumerated), Collect), BV_OK);
+  EXPECT_THAT(enumerated.lstOrders, ElementsAre("T1//1/40"));
+}
+
+TEST_F(OrderQueries, AnAccountIsNamedByBrokerAndAccount) {
+  TEnumerated enumerated;
+  const auto unknown = Account(nullptr, 78);
+  EXPECT_EQ(EnumerateAllOrders(&unknown, 0, reinterpret_cast<intptr_t>(&enumerated), Collect), BV_NOT_FOUND);
+  EXPECT_EQ(EnumerateAllOrders(nullptr, 0, 0, Collect), BV_NOT_FOUND);
+  const auto account = Account();
+  EXPECT_EQ(EnumerateAllOrders(&account, 0, 0, nullptr), BV_INVALID_ARGS);
+  EXPECT_THAT(enumerated.lstOrders, IsEmpty());
+}
+
+TEST_F(OrderQueries, AnIntervalEndsByNowAndStartsNoLaterThanItEnds) {
+  const auto account = Account();
+  const TDateTime today = DateOf(GetServerDateTime());
+  const TSystemTime zero{};
+  struct TCase {
+    const char* strName;
+    TSystemTime Start, End;
+  };
+  const TCase cases[] = {
+      {"both zero", zero, zero},
+      {"end tomorrow", Time(today - 1), Time(today + 1)},
+      {"start after end", Time(today - 1), Time(today - 2)},
+  };
+  for (const TCase& c : cases) {
+    EXPECT_EQ(HasOrdersInInterval(&account, &c.Start, &c.End), BV_OUT_OF_RANGE) << c.strName;
+    EXPECT_EQ(EnumerateOrdersByInterval(&account, 0, &c.Start, &c.End, 0, Collect), BV_OUT_OF_RANGE) << c.strName;
+  }
+  const TSystemTime start = Time(today - 3), end = Time(today - 2);
+  const auto unknown = Account(nullptr, 78);
+  EXPECT_EQ(HasOrdersInInterval(&unknown, &start, &end), BV_NOT_FOUND);
+  // No routing server is there to send those days.
+  EXPECT_EQ(HasOrdersInInterval(&account, &start, &end), BV_WAITING_SERVER);
+  TEnumerated enumerated;
+  EXPECT_EQ(EnumerateOrdersByInterval(&account, 0, &start, &end, reinterpret_cast<intptr_t>(&enumerated), Collect),
+            BV_WAITING_SERVER);
+  EXPECT_THAT(enumerated.lstOrders, IsEmpty());
+  EXPECT_EQ(Occurrences(FinalLog(), "ConnectorTradingLibraryU.HasOrdersInInterval: Result=BV_WAITING_SERVER"), 1);
+}
+
+TEST_F(OrderQueries, TheFirstGenerationNeedsEveryTextAndAKnownAccount) {
+  EXPECT_EQ(GetOrders(u"1001", u"77", u"", u"01/01/2026"), BV_INVALID_ARGS);
+  EXPECT_EQ(GetOrders(u"1001", u"x77", u"01/01/2026", u"02/01/2026"), BV_INVALID_ARGS);
+  EXPECT_EQ(GetOrders(u"1001", u"77", u"01/01/2026", u"02/01/2026"), BV_WAITING_SERVER);
+  EXPECT_EQ(host.Count("history"), 0U);
+  EXPECT_EQ(Occurrences(FinalLog(), "GetOrders: AccountID=1001 Corretora=77 DateStart=01/01/2026 dtEnd=02/01/2026"), 1);
+}
+
+}  // namespace
+}  // namespace velmar::test

@@ -1,0 +1,346 @@
+// The order and trade files of an account, checked against bytes laid out by hand.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "core/byte_writer.h"
+#include "core/globals.h"
+#include "core/sectioned_binary.h"
+#include "platform/files.h"
+#include "routing/accounts/account_order_files.h"
+#include "support/test_clock.h"
+#include "tests/routing/accounts/account_fixture.h"
+#include "tests/routing/accounts/order_record_fields.h"
+
+namespace velmar::test {
+namespace {
+
+using testing::ElementsAre;
+
+constexpr TDateTime c_dtToday = 46'020.5;  // noon of the server's day
+constexpr TDateTime c_dtYesterday = c_dtToday - 1;
+
+TBytes Bytes(std::initializer_list<int> values) {
+  TBytes bytes;
+  for (const int value : values) bytes.push_back(static_cast<std::uint8_t>(value));
+  return bytes;
+}
+
+PositionTradeRec Trade(std::string clOrdID, std::int64_t qtd, bool transfer = false) {
+  PositionTradeRec trade;
+  trade.strAccID = "4321";
+  trade.strClOrdID = std::move(clOrdID);
+  trade.AssetID = {"PETR4", 'B'};
+  trade.dtDate = c_dtToday;
+  trade.nQtd = qtd;
+  trade.dPrice = 10.5;
+  trade.Side = TOrderSide::bosSell;
+  trade.nWalletID = 7;
+  trade.bIsTransfer = transfer;
+  return trade;
+}
+
+class AccountFiles : public AccountFixture {
+ protected:
+  AccountFiles() {
+    SetServerTimeMarker(TServerTimeMarker::Create(TServerTime::FromDateTime(c_dtToday), TTimeMarker::Create()));
+  }
+  ~AccountFiles() override { ResetRuntimeGlobals(); }
+
+  // The section as the broker's file holds it, and a reader standing at its version field.
+  static TBytes Section(TRoteamentoAccount& account) {
+    TSectionedBinaryWriter writer;
+    account.SaveOrdersToStream(writer);
+    return writer.Take();
+  }
+  static TByteReader AtVersion(const TBytes& section, std::string_view accountID) {
+    TByteReader reader(section);
+    reader.Skip(4 + 4 + 2 + accountID.size());
+    return reader;
+  }
+
+  TTestClock m_Clock{c_dtToday};
+};
+
+TEST_F(AccountFiles, AnAccountWithoutOrdersWritesItsSectionWithCountZeroAndItsChecksum) {
+  const auto account = NewAccount("4321", TUserType::utOwner, {}, "Ana");
+  EXPECT_EQ(Section(*account), Bytes({27, 0, 0,   0,              // length of what follows
+                                      12, 0, 0,   0,              // broker
+                                      4,  0, '4', '3', '2', '1',  // account
+                                      3,  0, 0,   0,              // version
+                                      3,  0, 'A', 'n', 'a',       // holder
+                                      0,  0, 0,   0,              // orders
+                                      0,  0, 0,   0}));           // checksum
+}
+
+TEST_F(AccountFiles, ASectionKeepsTodaysOrdersOpenOrClosedTodayAndDropsThoseClosedBefore) {
+  const struct {
+    const char* name;
+    std::vector<TDateTime> closes;  // 0: open
+    std::vector<std::string> kept;
+  } cases[] = {
+      {"an old closed order behind an open one stays", {c_dtYesterday, 0, c_dtYesterday}, {"B", "C"}},
+      {"closed today stops the removal", {c_dtToday, c_dtYesterday}, {"A", "B"}},
+      {"all old", {c_dtYesterday - 3, c_dtYesterday}, {}},
+  };
+  for (const auto& test : cases) {
+    const auto saved = NewAccount();
+    std::string id = "A";
+    for (const TDateTime close : test.closes) {
+      AddToday(*saved, {.strClOrdID = id,
+                        .dtLastUpdate = close ? close : c_dtToday,
+                        .dtCloseDate = close,
+                        .Status = close ? TOrderStatus::bstFilled : TOrderStatus::bstNew});
+      ++id[0];
+    }
+    const auto section = Section(*saved);
+    const auto loaded = NewAccount();
+    auto reader = AtVersion(section, "4321");
+    loaded->LoadOrdersFromStreamV2(reader);
+    std::vector<std::string> ids;
+    std::uint32_t sum = 0;
+    for (const auto& order : loaded->OrdersToday()) {
+      ids.push_back(order->ClOrdID());
+      sum += order->Checksum();
+    }
+    EXPECT_EQ(ids, test.kept) << test.name;
+    EXPECT_EQ(loaded->Checksum(), sum) << test.name;
+  }
+}
+
+TEST_F(AccountFiles, AStoredHolderReplacesTheAccountsOwnAndAnOldSectionHasNoOrders) {
+  const auto saved = NewAccount("4321", TUserType::utOwner, {}, "Maria Souza");
+  AddToday(*saved, {.strClOrdID = "A"});
+  const auto section = Section(*saved);
+  const auto loaded = NewAccount("4321", TUserType::utOwner, {}, "Maria");
+  auto reader = AtVersion(section, "4321");
+  loaded->LoadOrdersFromStreamV2(reader);
+  EXPECT_EQ(loaded->NomeTitular(), "Maria Souza");
+  EXPECT_EQ(loaded->OrdersToday().size(), 1u);
+
+  // Version 1 of the section, with a holder and nothing else.
+  const auto old = Bytes({1, 0, 0, 0, 1, 0, 'X'});
+  TByteReader oldReader(old);
+  const auto other = NewAccount();
+  other->LoadOrdersFromStreamV2(oldReader);
+  EXPECT_TRUE(other->OrdersToday().empty());
+  EXPECT_EQ(other->NomeTitular(), "Maria Silva");
+  EXPECT_TRUE(m_Log.Contains("LoadOrdersFromFileV2 File Without Trades : nVersion=1")) << m_Log.Text();
+}
+
+TEST_F(AccountFiles, TheTradeFileIsWrittenInVersionThreeAndReadBack) {
+  const auto account = NewAccount();
+  const PositionTradeRec trades[] = {Trade("X1", 5, true)};
+  const auto file = BuildTradeFile(trades);
+  EXPECT_EQ(file, Bytes({3, 0, 0,   0,   1,    0,    0,    0,                    // version, count
+                         4, 0, '4', '3', '2',  '1',  2,    0,    'X', '1',       // account, order
+                         9, 0, 'P', 'E', 'T',  'R',  '4',  '_',  'B', '_', '0',  // asset
+                         0, 0, 0,   0,   0x90, 0x78, 0xE6, 0x40,                 // 46020.5
+                         5, 0, 0,   0,   0,    0,    0,    0,                    // quantity
+                         0, 0, 0,   0,   0,    0,    0x25, 0x40,                 // 10.5
+                         2,                                                      // sell
+                         7, 0, 0,   0,   0,    0,    0,    0,                    // wallet
+                         1}));                                                   // transfer
+  ReplaceFile(account->AccountFilePath("v2.tr"), file);
+  const auto read = account->LoadTradesFromFilePath(account->AccountFilePath("v2.tr"));
+  ASSERT_EQ(read.size(), 1u);
+  EXPECT_EQ(read[0].strClOrdID, "X1");
+  EXPECT_EQ(read[0].AssetID, (TAssetIdentifier{"PETR4", 'B'}));
+  EXPECT_EQ(read[0].dtDate, c_dtToday);
+  EXPECT_EQ(read[0].nQtd, 5);
+  EXPECT_EQ(read[0].dPrice, 10.5);
+  EXPECT_EQ(read[0].Side, TOrderSide::bosSell);
+  EXPECT_EQ(read[0].nWalletID, 7);
+  EXPECT_TRUE(read[0].bIsTransfer);
+}
+
+TEST_F(AccountFiles, SavingWritesTheTradeFileOnlyForAnAccountWithTrades) {
+  const auto account = NewAccount();
+  account->SaveTrades();
+  EXPECT_FALSE(FileExists(account->AccountFilePath("v2.tr")));
+  EXPECT_FALSE(m_Log.Contains("SaveTrades")) << m_Log.Text();
+  account->LoadTradesFromFile();
+  EXPECT_TRUE(account->AccountTrades().empty());
+}
+
+TEST_F(AccountFiles, AVersionTwoTradeFileHasNoTransferByte) {
+  const auto account = NewAccount();
+  TByteWriter out;
+  out.Int32(2);
+  out.Int32(1);
+  WriteTradeRecord(out, Trade("Y", 3, true), 2);
+  ReplaceFile(account->AccountFilePath("v2.tr"), out.Written());
+  account->LoadTradesFromFile();
+  ASSERT_EQ(account->AccountTrades().size(), 1u);
+  EXPECT_EQ(account->AccountTrades()[0].nQtd, 3);
+  EXPECT_FALSE(account->AccountTrades()[0].bIsTransfer);
+}
+
+TEST_F(AccountFiles, ATradeFileOfAnotherVersionIsKeptWhenEmptyDeletedWhenOlderAndKeptWhenNewer) {
+  const struct {
+    const char* name;
+    TBytes bytes;
+    bool kept;
+  } cases[] = {
+      {"only a version field of 1", Bytes({1, 0, 0, 0}), true},
+      {"version 1 with content", Bytes({1, 0, 0, 0, 1, 0, 0, 0, 0}), false},
+      {"a newer version", Bytes({4, 0, 0, 0, 1, 0, 0, 0, 0}), true},
+  };
+  for (const auto& test : cases) {
+    const auto account = NewAccount();
+    const auto path = account->AccountFilePath("v2.tr");
+    ReplaceFile(path, test.bytes);
+    EXPECT_TRUE(account->LoadTradesFromFilePath(path).empty()) << test.name;
+    EXPECT_EQ(FileExists(path), test.kept) << test.name;
+  }
+  EXPECT_TRUE(m_Log.Contains("LoadTradesFromFilePath File Without Trades : nVersion=1")) << m_Log.Text();
+  EXPECT_TRUE(m_Log.Contains("Different version ERROR nVersion=4")) << m_Log.Text();
+}
+
+TEST_F(AccountFiles, ABrokenTradeFileYieldsNoTrades) {
+  const auto account = NewAccount();
+  const auto path = account->AccountFilePath("v2.tr");
+  auto file = BuildTradeFile(std::vector{Trade("A", 1), Trade("B", 2)});
+  file.resize(file.size() - 3);
+  ReplaceFile(path, file);
+  EXPECT_TRUE(account->LoadTradesFromFilePath(path).empty());
+  EXPECT_TRUE(m_Log.Contains("LoadTradesFromFilePath Error : FileStream.Position=")) << m_Log.Text();
+}
+
+TEST_F(AccountFiles, AVersionOneTradeFileIsReadWhenThereIsNoNewerOne) {
+  const auto account = NewAccount();
+  TByteWriter out;
+  out.Byte(1);
+  out.Int32(2);
+  WriteTradeRecord(out, Trade("A", 1), 2);
+  WriteTradeRecord(out, Trade("B", 2), 2);
+  ReplaceFile(account->AccountFilePath(".tr"), out.Written());
+  account->LoadTradesFromFile();
+  ASSERT_EQ(account->AccountTrades().size(), 2u);
+  EXPECT_EQ(account->AccountTrades()[1].strClOrdID, "B");
+}
+
+// Version-1 order files: blocks of 8192 bytes, records framed by 0x02 and 0x03.
+class OrderFileV1 : public AccountFiles {
+ protected:
+  // The payload of an order in the block form, as the order's own writer lays it out, then cut to the block form.
+  static TBytes Record(std::uint8_t kind, TByteSpan payload) {
+    TByteWriter out;
+    out.Byte(0x02);
+    out.Word(static_cast<std::uint16_t>(payload.size() + 5));
+    out.Byte(kind);
+    out.Bytes(payload);
+    out.Byte(0x03);
+    return out.Take();
+  }
+
+  static TBytes Block(std::string_view holder, const std::vector<TBytes>& records, std::size_t size = 8192) {
+    TByteWriter out;
+    if (!holder.empty()) {
+      out.Int32(0);
+      out.Int32(static_cast<std::int32_t>(holder.size()));
+      out.Bytes(AsBytes(holder));
+    }
+    for (const auto& record : records) out.Bytes(record);
+    out.Byte(0x01);  // no record starts here, so the scan stops
+    auto bytes = out.Take();
+    bytes.resize(size, 0);
+    return bytes;
+  }
+};
+
+TEST_F(OrderFileV1, TheScanStopsAtTheFirstBrokenRecordOfABlock) {
+  const auto good = Record(9, Bytes({1, 2, 3}));
+  auto noEnd = good;
+  noEnd.back() = 0x04;
+  auto zeroLength = good;
+  zeroLength[1] = zeroLength[2] = 0;
+  auto tooLong = good;
+  tooLong[1] = 0x01;
+  tooLong[2] = 0x20;  // 8193
+  const auto end = Record(1, {});
+  const struct {
+    const char* name;
+    std::vector<TBytes> records;
+    int seen;
+  } cases[] = {
+      {"two good records", {good, good}, 2},
+      {"a missing end byte", {good, noEnd, good}, 1},
+      {"length 0", {zeroLength, good}, 0},
+      {"length above 8192", {good, tooLong, good}, 1},
+      {"an end-of-block record", {good, end, good}, 1},
+  };
+  for (const auto& test : cases) {
+    const auto block = Block("", test.records);
+    int seen = 0;
+    ScanOrderBlock(block, 0, [&](const TOrderBlockRecord& record) {
+      EXPECT_EQ(record.nKind, 9);
+      EXPECT_THAT(std::vector(record.Payload.begin(), record.Payload.end()), ElementsAre(1, 2, 3));
+      ++seen;
+    });
+    EXPECT_EQ(seen, test.seen) << test.name;
+  }
+  // A record that would pass the end of the block.
+  auto cut = Block("", {});
+  const auto tail = Record(9, TBytes(20, 0));
+  std::copy(tail.begin(), tail.begin() + 10, cut.end() - 10);
+  int seen = 0;
+  ScanOrderBlock(cut, cut.size() - 10, [&](const TOrderBlockRecord&) { ++seen; });
+  EXPECT_EQ(seen, 0);
+}
+
+TEST_F(OrderFileV1, TheHeaderOfTheFirstBlockGivesTheHolderAndWhereRecordsStart) {
+  const auto block = Block("Jo\xE3o", {});
+  const auto header = ReadOrderFileHeader(block);
+  EXPECT_EQ(header.strTitular, "Jo\u00e3o");
+  EXPECT_EQ(header.nRecordsStart, 12u);
+}
+
+TEST_F(OrderFileV1, OrdersAndTheirExecutionsAreReadFromEveryBlockAndOtherKindsArePassedOver) {
+  using namespace order_record;
+  const TBytes order = TFields().U8(9).Append(CommonFields()).Append(FieldsUpToEventID()).U8(0).U16(0).Bytes();
+  const TBytes execution = TFields().U8(0).U16(1).Double(c_dtUpdate).I64(5).Double(3).U8(0).Text16("E3").Bytes();
+  const auto account = NewAccount("4321", TUserType::utOwner, {}, "Maria");
+  auto file = Block("Maria Silva", {Record(3, execution), Record(0, order), Record(3, execution), Record(7, {})});
+  const auto second = Block("", {Record(7, Bytes({1})), Record(0, order)});
+  file.insert(file.end(), second.begin(), second.end());
+  ReplaceFile(account->AccountFilePath(".accd"), file);
+  account->LoadOrdersFromFile();
+  ASSERT_EQ(account->OrdersToday().size(), 2U);
+  const auto& first = *account->OrdersToday()[0];
+  EXPECT_EQ(first.ClOrdID(), "C1");
+  ASSERT_NE(first.ExecutionList(), nullptr);
+  EXPECT_EQ(first.ExecutionList()->size(), 1U);
+  EXPECT_EQ(account->OrdersToday()[1]->ExecutionList(), nullptr);
+  EXPECT_EQ(account->NomeTitular(), "Maria Silva");
+  EXPECT_EQ(account->Checksum(), first.Checksum() + account->OrdersToday()[1]->Checksum());
+}
+
+TEST_F(OrderFileV1, AFileWhoseLastBlockIsShortYieldsNoOrdersAtAll) {
+  const auto account = NewAccount();
+  // An empty order record in block form is rejected by the order's reader; what matters here is the short block.
+  auto file = Block("Maria Silva", {});
+  const auto second = Block("", {}, 100);
+  file.insert(file.end(), second.begin(), second.end());
+  ReplaceFile(account->AccountFilePath(".accd"), file);
+  AddToday(*account, {.strClOrdID = "left over"});
+  account->LoadOrdersFromFileV1(account->AccountFilePath(".accd"));
+  EXPECT_TRUE(account->OrdersToday().empty());
+  EXPECT_EQ(account->Checksum(), 0u);
+  EXPECT_TRUE(m_Log.Contains("#Silent#TRoteamentoAccount.LoadOrdersFromFileV1: ")) << m_Log.Text();
+}
+
+TEST_F(AccountFiles, AnAccountOfTheMockedBrokerWritesAndLoadsNothing) {
+  TCorretora mocked(nullptr, TCorretora::c_nMockedBrokerID);
+  TRoteamentoAccount account(nullptr, "Test", TAccountOperationType::aotFunded, TAccountType::atCash, {}, 1,
+                             TUserType::utOwner, "Ana", "1", &mocked);
+  account.GetTodayOrders().push_back(NewOrder(account, {.strClOrdID = "A"}));
+  TSectionedBinaryWriter writer;
+  account.SaveAccount(writer);
+  EXPECT_EQ(writer.Position(), 0u);
+  ReplaceFile(account.AccountFilePath("v2.tr"), BuildTradeFile(std::vector{Trade("A", 1)}));
+  account.LoadFromFile(true);
+  EXPECT_TRUE(account.AccountTrades().empty());
+}
+
+}  // namespace
+}  // namespace velmar::test

@@ -1,0 +1,336 @@
+// The order history of an account: checksums against the server's, the queue of history requests, the rebuild of the
+// day with the reports held back meanwhile, and the orders of an interval.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "core/globals.h"
+#include "support/recording_routing_feed.h"
+#include "support/statistic_capture.h"
+#include "support/test_clock.h"
+#include "tests/routing/accounts/account_fixture.h"
+
+namespace velmar::test {
+namespace {
+
+constexpr TDateTime c_dtToday = 46'020;  // the server's day
+constexpr TDateTime c_dtMorning = c_dtToday + 0.4;
+constexpr TDateTime c_dtNoon = c_dtToday + 0.5;
+
+KrovanOrderRec Report(const std::string& clOrdID, TOrderStatus status, TDateTime lastUpdate,
+                      TDateTime created = c_dtMorning) {
+  KrovanOrderRec report =
+      AccountFixture::ReportOf("4321", {.strClOrdID = clOrdID,
+                                        .dtLastUpdate = lastUpdate,
+                                        .dtCloseDate = TRoteamentoOrder::IsFinalStatus(status) ? lastUpdate : 0,
+                                        .Status = status,
+                                        .nLeavesQtd = status == TOrderStatus::bstFilled ? 0 : 100,
+                                        .dtCreationDate = created});
+  report.nQtd = 100;
+  return report;
+}
+
+class AccountHistory : public AccountFixture {
+ protected:
+  AccountHistory() {
+    SetServerTimeMarker(TServerTimeMarker::Create(TServerTime::FromDateTime(c_dtNoon), TTimeMarker::Create()));
+    m_Broker.ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnected, 3);
+    m_Account->SetIsValid(true);
+  }
+  ~AccountHistory() override { ResetRuntimeGlobals(); }
+
+  // The history requests sent so far.
+  std::vector<KrovanOrderHistoryRec> Sent() { return m_Feed.TakeAll<KrovanOrderHistoryRec>(WM_KROVAN_ORDER_HISTORY); }
+
+  // Answers a request with the day's orders.
+  bool Answer(std::int64_t nMessageID, std::vector<KrovanOrderRec> today = {},
+              TKrovanResultType type = TKrovanResultType::hrtFinal) {
+    KrovanOrderHistoryListRec history;
+    history.nBrokerID = c_nBrokerID;
+    history.strAccountID = "4321";
+    history.nMessageID = nMessageID;
+    history.ResultType = type;
+    history.lstOrderToday = std::move(today);
+    return m_Account->OrderHistory(history, 0);
+  }
+
+  TRoteamentoOrder* Order(const std::string& clOrdID) const { return m_Account->GetOrder(clOrdID, -1, -1); }
+
+  void ServerChecksum(std::uint32_t nChecksum, std::int32_t nCount, bool& bNotify, bool& bNotifyRemoved) {
+    m_Account->OrderChecksum(
+        {.nBrokerID = c_nBrokerID, .strAccount = "4321", .nChecksum = nChecksum, .nOrderCount = nCount}, bNotify,
+        bNotifyRemoved);
+  }
+
+  TTestClock m_Clock{c_dtNoon};
+  TRecordingRoutingFeed m_Feed;
+  std::unique_ptr<TRoteamentoAccount> m_Account = NewAccount();
+};
+
+TEST_F(AccountHistory, AWrongChecksumRebuildsTheDayAndThenAppliesAHeldFillOfTheSameDay) {
+  // The day as the library last knew it: one order, still new.
+  m_Account->RequestOrderHistory(false);
+  ASSERT_EQ(Sent().size(), 1U);
+  Answer(m_Account->DatesPending().empty() ? 0 : m_Account->DatesPending()[0].nMessageID,
+         {Report("A", TOrderStatus::bstNew, c_dtMorning)});
+  ASSERT_NE(Order("A"), nullptr);
+  m_Feed.Take();
+
+  bool notify = true;
+  bool removed = true;
+  ServerChecksum(m_Account->Checksum() + 1, 1, notify, removed);
+  EXPECT_FALSE(notify);
+  EXPECT_TRUE(m_Account->RestoreOrders());
+  const auto requests = Sent();
+  ASSERT_EQ(requests.size(), 1U);
+  EXPECT_FALSE(requests[0].bHistory);
+  EXPECT_TRUE(m_Feed.Take().empty()) << "one request, nothing else";
+
+  // A fill that arrives during the rebuild waits.
+  KrovanOrderRec fill = Report("A", TOrderStatus::bstFilled, c_dtNoon);
+  TOrderUpdateType type{};
+  bool changed = false;
+  EXPECT_EQ(m_Account->NewOrderFull(fill, type, changed), nullptr);
+  EXPECT_EQ(Order("A")->Status(), TOrderStatus::bstNew);
+
+  // The server's day still shows the order as new, with an earlier update of the same day.
+  EXPECT_TRUE(Answer(requests[0].nMessageID, {Report("A", TOrderStatus::bstNew, c_dtMorning + 0.01)}));
+  EXPECT_FALSE(m_Account->RestoreOrders());
+  ASSERT_EQ(m_Account->OrdersToday().size(), 1U);
+  EXPECT_EQ(Order("A")->Status(), TOrderStatus::bstFilled);
+  EXPECT_EQ(m_Account->Checksum(), Order("A")->Checksum());
+}
+
+TEST_F(AccountHistory, AHeldReportIsAppliedOnlyWhenItIsLaterToTheMillisecond) {
+  const struct {
+    const char* name;
+    TDateTime held;
+    TOrderStatus expected;
+  } cases[] = {
+      {"one millisecond later", c_dtMorning + 1.0 / MSecsPerDay, TOrderStatus::bstCanceled},
+      {"the same moment", c_dtMorning, TOrderStatus::bstNew},
+      {"earlier the same day", c_dtMorning - 0.1, TOrderStatus::bstNew},
+  };
+  for (const auto& test : cases) {
+    const auto account = NewAccount();
+    account->SetIsValid(true);
+    bool notify = false;
+    bool removed = false;
+    account->OrderChecksum({.nBrokerID = c_nBrokerID, .strAccount = "4321", .nChecksum = 7, .nOrderCount = 1}, notify,
+                           removed);
+    const auto requests = Sent();
+    ASSERT_EQ(requests.size(), 1U) << test.name;
+    KrovanOrderRec held = Report("A", TOrderStatus::bstCanceled, test.held, c_dtMorning - 0.2);
+    TOrderUpdateType type{};
+    bool changed = false;
+    account->NewOrderFull(held, type, changed);
+    KrovanOrderHistoryListRec history;
+    history.nMessageID = requests[0].nMessageID;
+    history.lstOrderToday = {Report("A", TOrderStatus::bstNew, c_dtMorning, c_dtMorning - 0.2)};
+    account->OrderHistory(history, 0);
+    ASSERT_EQ(account->OrdersToday().size(), 1U) << test.name;
+    EXPECT_EQ(account->OrdersToday()[0]->Status(), test.expected) << test.name;
+  }
+}
+
+TEST_F(AccountHistory, AServerChecksumOfZeroWithNoOrdersClearsTheDayWithoutARequest) {
+  AddToday(*m_Account, {.strClOrdID = "A", .dtLastUpdate = c_dtMorning});
+  m_Account->UpdateProtocolVersion(3);
+  ASSERT_NE(m_Account->Checksum(), 0U);
+  bool notify = false;
+  bool removed = false;
+  ServerChecksum(0, 0, notify, removed);
+  EXPECT_TRUE(notify);
+  EXPECT_FALSE(removed);
+  EXPECT_TRUE(m_Account->OrdersToday().empty());
+  EXPECT_EQ(m_Account->Checksum(), 0U);
+  EXPECT_FALSE(m_Account->RestoreOrders());
+  EXPECT_TRUE(Sent().empty());
+  EXPECT_TRUE(m_Log.Contains("Checksum error - CLEAR")) << m_Log.Text();
+}
+
+TEST_F(AccountHistory, AMatchingChecksumChangesNothingButMakesTheAccountConsistent) {
+  EXPECT_FALSE(m_Account->OrdersConsistent());
+  bool notify = true;
+  bool removed = true;
+  ServerChecksum(m_Account->Checksum(), 0, notify, removed);
+  EXPECT_TRUE(m_Account->OrdersConsistent());
+  EXPECT_FALSE(notify);
+  EXPECT_FALSE(removed);
+  EXPECT_TRUE(m_Feed.Take().empty());
+}
+
+TEST_F(AccountHistory, OrdersTheServerNeverTookAreDroppedAndASecondDisagreementOnlyWaits) {
+  AddToday(*m_Account, {.strClOrdID = "A", .dtLastUpdate = c_dtMorning});
+  const std::uint32_t kept = m_Account->GetTodayOrders()[0]->Checksum();
+  AddToday(*m_Account,
+           {.strClOrdID = "", .nMessageID = 5, .dtLastUpdate = c_dtMorning, .Status = TOrderStatus::bstClientCreated});
+  // The account's sum as its requests would have kept it.
+  m_Account->UpdateProtocolVersion(3);
+  bool notify = false;
+  bool removed = false;
+  ServerChecksum(kept, 1, notify, removed);
+  EXPECT_TRUE(notify);
+  EXPECT_TRUE(removed);
+  ASSERT_EQ(m_Account->OrdersToday().size(), 1U);
+  EXPECT_EQ(m_Account->Checksum(), kept);
+  EXPECT_TRUE(Sent().empty());
+  EXPECT_FALSE(m_Log.Contains("Checksum error")) << m_Log.Text();
+
+  ServerChecksum(kept + 1, 1, notify, removed);
+  EXPECT_EQ(Sent().size(), 1U);
+  ServerChecksum(kept + 2, 1, notify, removed);
+  EXPECT_TRUE(Sent().empty());
+  EXPECT_TRUE(m_Account->WaitingHistory());
+  EXPECT_TRUE(m_Log.Contains("Checksum error - ALREADY RESTORE")) << m_Log.Text();
+}
+
+TEST_F(AccountHistory, TwentyUnknownDaysAreAskedInRequestsOfEightEightAndFourOneAtATime) {
+  const TDateTime first = c_dtToday - 20;
+  const TDateTime last = c_dtToday - 1;
+  EXPECT_FALSE(m_Account->HasOrdersInInterval(first, EndOfTheDay(last), "Test"));
+  ASSERT_EQ(m_Account->DatesPending().size(), 3U);
+  const std::pair<TDateTime, TDateTime> spans[] = {{first, first + 7}, {first + 8, first + 15}, {first + 16, last}};
+  for (const auto& [start, end] : spans) {
+    const auto sent = Sent();
+    ASSERT_EQ(sent.size(), 1U) << "one request at a time";
+    EXPECT_TRUE(sent[0].bHistory);
+    EXPECT_EQ(sent[0].dtStart, start);
+    EXPECT_EQ(CompareDateTime(sent[0].dtEnd, EndOfTheDay(end)), 0);
+    EXPECT_FALSE(m_Account->HasOrdersInInterval(first, EndOfTheDay(last), "Test"));
+    EXPECT_TRUE(Sent().empty()) << "nothing more while one is out";
+    Answer(sent[0].nMessageID);
+  }
+  EXPECT_TRUE(Sent().empty());
+  EXPECT_TRUE(m_Account->HasOrdersInInterval(first, EndOfTheDay(last), "Test"));
+  EXPECT_FALSE(m_Account->HighPriority());
+}
+
+TEST_F(AccountHistory, AnIntervalEndingTodayIsKnownOnceItsEarlierDaysAreAndAStartOfZeroAsksForAYear) {
+  KrovanOrderHistoryListRec history;
+  m_Account->RequestedOrderHistory(c_dtToday - 1, 77);
+  history.nMessageID = 77;
+  m_Account->OrderHistory(history, 0);
+  // Yesterday came as the day's orders of that day: the answer marks today.
+  EXPECT_TRUE(m_Account->DatesRequested().contains(c_dtToday));
+  EXPECT_FALSE(m_Account->HasOrdersInInterval(c_dtToday - 1, c_dtNoon, "Test"));
+  m_Feed.Take();
+
+  const auto account = NewAccount("9");
+  account->SetIsValid(true);
+  EXPECT_FALSE(account->HasOrdersInInterval(0, c_dtNoon, "Test"));
+  // A year of days, today included, in spans of at most eight days.
+  const auto& pending = account->DatesPending();
+  ASSERT_FALSE(pending.empty());
+  EXPECT_EQ(pending.front().dtStart, IncMonth(c_dtToday, -12));
+  EXPECT_EQ(pending.back().dtEnd, c_dtToday);
+  for (const auto& request : pending) EXPECT_LT(DaysBetween(request.dtEnd, request.dtStart), 8);
+}
+
+TEST_F(AccountHistory, AnEnumerationOffersEveryUnconfirmedOrderAndAConfirmedOneOnce) {
+  m_Account->RequestedOrderHistory(c_dtToday, 1);
+  KrovanOrderHistoryListRec history;
+  history.nMessageID = 1;
+  history.lstOrderToday = {Report("A", TOrderStatus::bstNew, c_dtMorning)};
+  history.lstOrderHistory = {Report("A", TOrderStatus::bstNew, c_dtMorning)};
+  m_Account->OrderHistory(history, 0);
+  // Two requests that no report has confirmed yet.
+  AddToday(*m_Account, {.nMessageID = 5, .dtLastUpdate = c_dtNoon, .Status = TOrderStatus::bstClientCreated});
+  AddToday(*m_Account, {.nMessageID = 6, .dtLastUpdate = c_dtNoon, .Status = TOrderStatus::bstClientCreated});
+  std::vector<TRoteamentoOrder*> orders;
+  EXPECT_TRUE(m_Account->GetOrdersInInterval(orders, c_dtToday, c_dtToday, "Test", -1));
+  std::vector<std::int64_t> messages;
+  int confirmed = 0;
+  for (const auto* order : orders) {
+    if (order->ClOrdID() == "A") ++confirmed;
+    if (order->ClOrdID().empty()) messages.push_back(order->MessageID());
+  }
+  EXPECT_EQ(confirmed, 1);
+  EXPECT_THAT(messages, testing::UnorderedElementsAre(5, 6));
+
+  // A predicate that stops takes only the first order offered.
+  int offered = 0;
+  m_Account->EnumerateOrdersInInterval(c_dtToday, EndOfTheDay(c_dtToday), "Test",
+                                       [&](TRoteamentoOrder&, bool&, bool& bContinue) {
+                                         ++offered;
+                                         bContinue = false;
+                                       });
+  EXPECT_EQ(offered, 1);
+}
+
+TEST_F(AccountHistory, AReplayAnswerFreesTheReplayOrdersOnlyAfterTheyLeaveTheWaitingCancels) {
+  auto& replay = m_Account->GetReplayOrders();
+  replay.push_back(NewOrder(*m_Account, {.strClOrdID = "R1"}));
+  const std::vector<TRoteamentoOrder*> waiting = {replay.back().get()};
+  m_Account->AddPendingCancelOrders(&waiting, TOrderOrigin{}, "", "");
+  ASSERT_TRUE(m_Account->HasWaitingToCancelOrders());
+  EXPECT_TRUE(Answer(0, {}, TKrovanResultType::hrtReplayFinal));
+  EXPECT_TRUE(m_Account->OrdersReplay().empty());
+  EXPECT_FALSE(m_Account->HasWaitingToCancelOrders());
+  EXPECT_EQ(m_Account->ChecksumReplay(), 0U);
+}
+
+TEST_F(AccountHistory, TheTradeChecksumCoversTheNewestTradesAndADifferenceAsksForTheTradesAgain) {
+  TStatisticCapture statistics;
+  KrovanTradeHistoryListRec answer;
+  for (int i = 0; i < 10; ++i) {
+    PositionTradeRec trade;
+    trade.strClOrdID = "T" + std::to_string(i);
+    trade.AssetID = {"PETR4", 'B'};
+    trade.dtDate = c_dtMorning + i / 1000.0;
+    trade.nQtd = 1;
+    answer.lstTrades.push_back(trade);
+  }
+  EXPECT_TRUE(m_Account->TradeHistory(answer));
+  ASSERT_EQ(m_Feed.TakeAll<KrovanTradeHistoryRec>(WM_KROVAN_TRADE_CHECKSUM).size(), 1U);
+
+  // The server vouches for seven: the three oldest go, and a wrong sum asks for the trades again.
+  m_Account->TradeChecksum({.nBrokerID = c_nBrokerID, .strAccount = "4321", .nChecksum = 1, .nCount = 7});
+  ASSERT_EQ(m_Account->AccountTrades().size(), 7U);
+  EXPECT_EQ(m_Account->AccountTrades().front().strClOrdID, "T3");
+  EXPECT_TRUE(m_Account->RestoreTrades());
+  const auto asked = m_Feed.TakeAll<KrovanTradeHistoryRec>(WM_KROVAN_TRADE_HISTORY);
+  ASSERT_EQ(asked.size(), 1U);
+  EXPECT_EQ(asked[0].dtDate, 0);
+  EXPECT_EQ(statistics.Of(TVelmarStatisticType{105}).size(), 1U);
+
+  // The rebuilt list replaces the old one, and no checksum follows a rebuild.
+  KrovanTradeHistoryListRec rebuilt;
+  rebuilt.lstTrades.resize(1);
+  EXPECT_TRUE(m_Account->TradeHistory(rebuilt));
+  EXPECT_EQ(m_Account->AccountTrades().size(), 1U);
+  EXPECT_FALSE(m_Account->RestoreTrades());
+  EXPECT_TRUE(m_Feed.TakeAll<KrovanTradeHistoryRec>(WM_KROVAN_TRADE_CHECKSUM).empty());
+
+  // More trades vouched for than the account has: the local sum is 0.
+  m_Account->TradeChecksum({.nBrokerID = c_nBrokerID, .strAccount = "4321", .nChecksum = 0, .nCount = 5});
+  EXPECT_TRUE(m_Log.Contains("TradeChecksum : Checksum OK")) << m_Log.Text();
+}
+
+TEST_F(AccountHistory, AnEmptyTradeAnswerKeepsTheLocalTrades) {
+  KrovanTradeHistoryListRec answer;
+  answer.lstTrades.resize(2);
+  m_Account->TradeHistory(answer);
+  KrovanTradeHistoryListRec empty;
+  EXPECT_FALSE(m_Account->TradeHistory(empty));
+  EXPECT_EQ(m_Account->AccountTrades().size(), 2U);
+}
+
+TEST_F(AccountHistory, ADayChangeForgetsYesterdayAndTodayAndAsksForTheNewDay) {
+  for (const TDateTime day : {c_dtToday - 2, c_dtToday - 1, c_dtToday}) m_Account->RequestedOrderHistory(day, 0);
+  for (int i = 0; i < 3; ++i) Answer(0);
+  ASSERT_EQ(m_Account->DatesRequested().size(), 1U) << "the day's requests each mark today";
+  KrovanOrderHistoryListRec history;
+  m_Account->RequestedOrderHistory(c_dtToday - 2, 9);
+  m_Account->GetTodayOrders().push_back(NewOrder(*m_Account, {.strClOrdID = "A"}));
+  m_Feed.Take();
+  m_Account->DateChanged();
+  EXPECT_TRUE(m_Account->OrdersToday().empty());
+  EXPECT_FALSE(m_Account->DatesRequested().contains(c_dtToday));
+  EXPECT_EQ(m_Account->Checksum(), 0U);
+  const auto sent = Sent();
+  ASSERT_EQ(sent.size(), 1U);
+  EXPECT_FALSE(sent[0].bHistory);
+}
+
+}  // namespace
+}  // namespace velmar::test

@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include "core/sectioned_binary.h"
+#include "model/market/exchange_manager.h"
+#include "platform/files.h"
+#include "routing/accounts/roteamento_account.h"
+#include "routing/brokers/corretora.h"
+#include "support/log_capture.h"
+#include "support/recording_routing_feed.h"
+#include "support/temp_data_folder.h"
+
+namespace velmar {
+namespace {
+
+// The broker whose accounts trade crypto assets.
+constexpr std::int32_t c_nCriptoBroker = 88;
+constexpr std::uint8_t c_nFutures = '$';
+
+TAssetIdentifier Asset(std::string ticker, std::uint8_t exchange = c_nFutures) { return {std::move(ticker), exchange}; }
+
+class AccountLeverages : public testing::Test {
+ protected:
+  AccountLeverages() { g_ExchangeManager = &m_Exchanges; }
+  ~AccountLeverages() override { g_ExchangeManager = nullptr; }
+
+  std::unique_ptr<TRoteamentoAccount> NewAccount(TCorretora& broker, std::vector<std::uint8_t> exchanges = {}) {
+    return std::make_unique<TRoteamentoAccount>(nullptr, "Test", TAccountOperationType::aotFunded,
+                                                TAccountType::atMargin, exchanges, 1, TUserType::utOwner, "Ana", "77",
+                                                &broker);
+  }
+
+  TTempDataFolder m_Folder;
+  TLogCapture m_Log;
+  TExchangeManager m_Exchanges;
+  TCorretora m_Broker{nullptr, c_nCriptoBroker};
+};
+
+TEST_F(AccountLeverages, ACriptoAccountKeepsItsLeveragesAndModesAcrossARestart) {
+  {
+    auto account = NewAccount(m_Broker);
+    ASSERT_TRUE(account->IsCripto());
+    TPositionAccoutConfig config{.strTicker = "BTCUSDT",
+                                 .pmPositionMode = TPositionMode::pmHedge,
+                                 .mtMargin = TMarginType::mtCross,
+                                 .dLeverBuy = 10,
+                                 .dLeverSell = 5,
+                                 .nBolsa = c_nFutures,
+                                 .mtMarginAllowed = TMarginType::mtBoth,
+                                 .pmPositionAllowed = TPositionMode::pmBoth};
+    EXPECT_TRUE(account->UpdateBackOfficeAccountConfig(config));
+    EXPECT_TRUE(account->AddLeverage(Asset("ETHUSDT"), 20, 0));
+  }
+  ASSERT_TRUE(FileExists(NewAccount(m_Broker)->GetLeveragesFileName()));
+
+  const auto account = NewAccount(m_Broker);
+  EXPECT_EQ(account->GetLeverage(Asset("BTCUSDT"), 1).dLeverage, 10);
+  EXPECT_EQ(account->GetLeverage(Asset("BTCUSDT"), 2).dLeverage, 5);
+  EXPECT_EQ(account->GetLeverage(Asset("ETHUSDT"), 0).dLeverage, 20);
+  const TTModeConfigInfo mode = account->GetModeTickerConfig(Asset("BTCUSDT"), 1);
+  EXPECT_EQ(mode.pmPositionMode, TPositionMode::pmHedge);
+  EXPECT_EQ(mode.mtMargin, TMarginType::mtCross);
+  EXPECT_EQ(mode.mtMarginAllowed, TMarginType::mtBoth);
+  EXPECT_EQ(mode.pmPositionAllowed, TPositionMode::pmBoth);
+  EXPECT_EQ(mode.dLeverage, 10);
+}
+
+TEST_F(AccountLeverages, AHandBuiltVersion0FileLoadsWholeLeveragesUnderHedgeZero) {
+  TSectionedBinaryWriter file;
+  file.Byte(0);
+  file.Int32(2);
+  file.String(Asset("BTCUSDT").ToString());
+  file.Int32(15);
+  file.Int32(Ord(TMarginType::mtCross));
+  file.String(Asset("SOLUSDT").ToString());
+  file.Int32(3);
+  file.Int32(Ord(TMarginType::mtIsolated));
+  ReplaceFile(NewAccount(m_Broker)->GetLeveragesFileName(), file.Written());
+
+  const auto account = NewAccount(m_Broker);
+  EXPECT_EQ(account->GetLeverage(Asset("BTCUSDT"), 0).dLeverage, 15);
+  EXPECT_EQ(account->GetLeverage(Asset("SOLUSDT"), 0).dLeverage, 3);
+  EXPECT_EQ(account->GetModeTickerConfig(Asset("BTCUSDT"), 0).mtMargin, TMarginType::mtCross);
+  EXPECT_EQ(account->GetModeTickerConfig(Asset("SOLUSDT"), 0).pmPositionMode, TPositionMode::pmOneWay);
+}
+
+TEST_F(AccountLeverages, AVersion1FileIsIgnoredAndABrokenOneKeepsWhatCameBeforeTheBreak) {
+  const std::string path = NewAccount(m_Broker)->GetLeveragesFileName();
+  ReplaceFile(path, std::string_view("\x01\x01\x00\x00\x00", 5));
+  EXPECT_TRUE(NewAccount(m_Broker)->AssetLeverages().empty());
+  EXPECT_TRUE(m_Log.Contains(
+      "TRoteamentoBasicAccount.LoadLeveragesFromFile : Different file version AccountID=77 CorretoraID=88"));
+
+  TSectionedBinaryWriter file;
+  file.Byte(2);
+  file.Int32(2);
+  file.String(Asset("BTCUSDT").ToString());
+  file.Double(7.5);
+  file.Int32(0);
+  file.String(Asset("ETHUSDT").ToString());  // cut short here
+  ReplaceFile(path, file.Written());
+  const auto account = NewAccount(m_Broker);
+  EXPECT_EQ(account->AssetLeverages().size(), 1u);
+  EXPECT_EQ(account->GetLeverage(Asset("BTCUSDT"), 0).dLeverage, 7.5);
+  EXPECT_TRUE(m_Log.Contains("TRoteamentoBasicAccount.LoadLeveragesFromFile ERROR="));
+}
+
+TEST_F(AccountLeverages, BackOfficeConfigsStoreOneOrTwoLeverages) {
+  const auto account = NewAccount(m_Broker);
+  TPositionAccoutConfig buyOnly{.strTicker = "BTCUSDT", .dLeverBuy = 10, .dLeverSell = 0, .nBolsa = c_nFutures};
+  EXPECT_TRUE(account->UpdateBackOfficeAccountConfig(buyOnly));
+  EXPECT_EQ(account->AssetLeverages().size(), 1u);
+  EXPECT_EQ(account->GetLeverage(Asset("BTCUSDT"), 0).dLeverage, 10);
+  // The same answer again changes nothing.
+  EXPECT_FALSE(account->UpdateBackOfficeAccountConfig(buyOnly));
+  EXPECT_FALSE(account->AddLeverage(Asset("BTCUSDT"), 10, 0));
+
+  TPositionAccoutConfig both{.strTicker = "ETHUSDT", .dLeverBuy = 10, .dLeverSell = 5, .nBolsa = c_nFutures};
+  EXPECT_TRUE(account->UpdateBackOfficeAccountConfig(both));
+  EXPECT_EQ(account->GetLeverage(Asset("ETHUSDT"), 1).dLeverage, 10);
+  EXPECT_EQ(account->GetLeverage(Asset("ETHUSDT"), 2).dLeverage, 5);
+  EXPECT_EQ(account->AssetLeverages().size(), 3u);
+  // A mode answer marks the record as the server's.
+  EXPECT_TRUE(account->PositionModes().at(Asset("ETHUSDT").ToString()).bFromServer);
+}
+
+TEST_F(AccountLeverages, WithoutARecordTheLookupsGiveTheDefaults) {
+  const auto account = NewAccount(m_Broker);
+  const TLeverageInfo leverage = account->GetLeverage(Asset("XRPUSDT"), 3);
+  EXPECT_EQ(leverage.dLeverage, 1.0);
+  EXPECT_EQ(leverage.nHedgeID, 0);
+  EXPECT_EQ(account->GetLeverage(Asset("XRPUSDT", 'S'), 0).AssetID.strTicker, "");
+
+  // Outside the account's exchanges: what the exchange allows, one-way.
+  const TTModeConfigInfo outside = account->GetModeTickerConfig(Asset("XRPUSDT"), 0);
+  EXPECT_EQ(outside.mtMarginAllowed, TMarginType::mtCross);
+  EXPECT_EQ(outside.mtMargin, TMarginType::mtCross);
+  EXPECT_EQ(outside.pmPositionMode, TPositionMode::pmOneWay);
+
+  // On an allowed exchange: what the broker allows.
+  BrokerDesc definition{.strNome = "Cripto", .nAgenteID = 1};
+  definition.mtMarginAllowed = TMarginType::mtBoth;
+  definition.pmPositionAllowed = TPositionMode::pmHedge;
+  m_Broker.UpdateBrokerDefinition(definition);
+  const auto allowed = NewAccount(m_Broker, {c_nFutures});
+  const TTModeConfigInfo inside = allowed->GetModeTickerConfig(Asset("XRPUSDT"), 0);
+  EXPECT_EQ(inside.mtMarginAllowed, TMarginType::mtBoth);
+  EXPECT_EQ(inside.mtMargin, TMarginType::mtIsolated);
+  EXPECT_EQ(inside.pmPositionAllowed, TPositionMode::pmHedge);
+  EXPECT_EQ(inside.pmPositionMode, TPositionMode::pmHedge);
+}
+
+TEST_F(AccountLeverages, AConfigAskedWhileDisconnectedIsSentOnceTheAccountDataIsAsked) {
+  test::TRecordingRoutingFeed feed;
+  const auto account = NewAccount(m_Broker);
+  account->AccountPositionConfig(Asset("BTCUSDT"), false);
+  ASSERT_NE(account->PendingModeConfig(), nullptr);
+  EXPECT_TRUE(account->PendingModeConfig()->contains(Asset("BTCUSDT").ToString()));
+  EXPECT_EQ(account->WaitingModeConfig(), nullptr);
+  EXPECT_TRUE(feed.Take().empty());
+
+  m_Broker.ChangeConnectionState(TBrokerConnectionState::hcsConnected, 0);
+  account->RequestPendingConfigTicker();
+  auto sent = feed.TakeAll<TPositionModeRequest>(WM_BACKOFFICE_ACCOUNT_CONFIG);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].strTicker, "BTCUSDT");
+  EXPECT_EQ(sent[0].nBolsa, c_nFutures);
+  EXPECT_EQ(sent[0].strAccountID, "77");
+  EXPECT_TRUE(account->PendingModeConfig()->empty());
+
+  // Asked and not answered: not again. Answered by the server: only when forced.
+  account->AccountPositionConfig(Asset("BTCUSDT"), true);
+  EXPECT_TRUE(feed.Take().empty());
+  account->UpdateBackOfficeAccountConfig({.strTicker = "BTCUSDT", .dLeverBuy = 2, .nBolsa = c_nFutures});
+  account->AccountPositionConfig(Asset("BTCUSDT"), false);
+  EXPECT_TRUE(feed.Take().empty());
+  account->AccountPositionConfig(Asset("BTCUSDT"), true);
+  EXPECT_EQ(feed.Take().size(), 1u);
+}
+
+TEST_F(AccountLeverages, BackOfficeLeveragesTakeTheirMarginAndKeepTheMode) {
+  const auto account = NewAccount(m_Broker);
+  EXPECT_FALSE(account->UpdateBackOfficeLeverages(nullptr));
+  account->AddPositionTickerConfig(Asset("BTCUSDT"), TMarginType::mtIsolated, true, TPositionMode::pmHedge);
+  BackOfficeAccountLeverage leverages;
+  TLeverageAsset entry{.AssetID = Asset("BTCUSDT")};
+  entry.LeverageInfo.dLeverage = 25;
+  entry.LeverageInfo.mtMargin = TMarginType::mtCross;
+  leverages.lstLeverage = {entry};
+  EXPECT_TRUE(account->UpdateBackOfficeLeverages(&leverages));
+  const TTModeConfigInfo mode = account->GetModeTickerConfig(Asset("BTCUSDT"), 0);
+  EXPECT_EQ(mode.dLeverage, 25);
+  EXPECT_EQ(mode.mtMargin, TMarginType::mtCross);
+  EXPECT_EQ(mode.pmPositionMode, TPositionMode::pmHedge);
+  EXPECT_TRUE(account->PositionModes().at(Asset("BTCUSDT").ToString()).bFromServer);
+  EXPECT_TRUE(m_Log.Contains("TRoteamentoBasicAccount.UpdateBackOfficeLeverages: AssetID="));
+  EXPECT_FALSE(account->UpdateBackOfficeLeverages(&leverages));
+}
+
+}  // namespace
+}  // namespace velmar

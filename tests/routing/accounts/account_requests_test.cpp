@@ -1,0 +1,396 @@
+// The order requests of an account and the server's answers to them: new orders, cancels and changes, message
+// results and order reports, and the questions about open orders and cancels that wait.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "core/globals.h"
+#include "core/mailboxes.h"
+#include "model/market/exchange_manager.h"
+#include "support/loops.h"
+#include "support/recording_routing_feed.h"
+#include "support/statistic_capture.h"
+#include "support/test_clock.h"
+#include "tests/routing/accounts/account_fixture.h"
+
+namespace velmar::test {
+namespace {
+
+constexpr TDateTime c_dtNow = 46'020.5;
+constexpr auto c_stOrderResult = TVelmarStatisticType{220};
+
+KrovanOrderRec Report(const std::string& clOrdID, std::int64_t nMessageID, TOrderStatus status,
+                      TDateTime lastUpdate = c_dtNow) {
+  const bool filled = status == TOrderStatus::bstFilled;
+  KrovanOrderRec report =
+      AccountFixture::ReportOf("4321", {.strClOrdID = clOrdID,
+                                        .nMessageID = nMessageID,
+                                        .dtLastUpdate = lastUpdate,
+                                        .dtCloseDate = TRoteamentoOrder::IsFinalStatus(status) ? lastUpdate : 0,
+                                        .Status = status,
+                                        .nLeavesQtd = filled ? 0 : 100,
+                                        .dtCreationDate = c_dtNow - 0.01});
+  report.nQtd = 100;
+  report.TipoOrdem = TOrderType::botMarket;
+  report.nTaskID = -1;
+  return report;
+}
+
+class AccountRequests : public AccountFixture {
+ protected:
+  AccountRequests() {
+    SetServerTimeMarker(TServerTimeMarker::Create(TServerTime::FromDateTime(c_dtNow), TTimeMarker::Create()));
+    CreateExchangeManager();
+    g_ExchangeManager.load()->AddExchangeInfo(
+        {.strName = "Replay", .nExchange = '1', .bReplay = true, .nReplayOriginalExchange = 'B'});
+    SetAccessType(TBrokerAccessType::batDMA1, MarketAndLimit());
+  }
+  ~AccountRequests() override {
+    DestroyExchangeManager();
+    ResetRuntimeGlobals();
+  }
+
+  TRoteamentoOrder* NewMarketOrder(TRoteamentoAccount& account, std::int64_t nMessageID,
+                                   TAssetIdentifier asset = {"PETR4", 'B'}, const std::string& subAccount = "") {
+    m_strMessage.clear();
+    return account.AddOrderMessage(subAccount, asset, nMessageID, nMessageID * 10, 0, 0, 0, 100, 0,
+                                   TOrderType::botMarket, TOrderSide::bosBuy, TOrderValidity::btfDay, 0, -1, -1, 0, 0,
+                                   TStopType{200}, TBrokerStrategyType::stNormal, m_strMessage,
+                                   TOrderOrigin::ostOrderListRotForm);
+  }
+
+  // The order of a request, confirmed by a report with its client order id.
+  TRoteamentoOrder* Confirmed(const std::string& clOrdID, std::int64_t nMessageID,
+                              TOrderStatus status = TOrderStatus::bstNew) {
+    NewMarketOrder(*m_Account, nMessageID);
+    KrovanOrderRec report = Report(clOrdID, nMessageID, status);
+    TOrderUpdateType type{};
+    bool changed = false;
+    return m_Account->NewOrderFull(report, type, changed);
+  }
+
+  std::uint32_t SumOfToday() const {
+    std::uint32_t sum = 0;
+    for (const auto& order : m_Account->OrdersToday()) sum += order->Checksum();
+    return sum;
+  }
+
+  TTestClock m_Clock{c_dtNow};
+  std::unique_ptr<TRoteamentoAccount> m_Account = NewAccount();
+  std::string m_strMessage;
+};
+
+TEST_F(AccountRequests, ANewOrderWaitsInStatus203UntilAReportMatchedByItsMessageIdConfirmsIt) {
+  TRoteamentoOrder* order = NewMarketOrder(*m_Account, 5);
+  ASSERT_NE(order, nullptr) << m_strMessage;
+  EXPECT_EQ(order->Status(), TOrderStatus::bstClientCreated);
+  EXPECT_TRUE(order->ClOrdID().empty());
+  EXPECT_EQ(order->LastUserOrigin(), TOrderOrigin::ostOrderListRotForm);
+  EXPECT_EQ(m_Account->Checksum(), order->Checksum());
+
+  KrovanOrderRec report = Report("C5", 5, TOrderStatus::bstNew);
+  TOrderUpdateType type{};
+  bool changed = false;
+  EXPECT_EQ(m_Account->NewOrderFull(report, type, changed), order);
+  EXPECT_EQ(type, TOrderUpdateType::outUpdate);
+  EXPECT_TRUE(changed);
+  EXPECT_EQ(order->ClOrdID(), "C5");
+  EXPECT_EQ(order->Status(), TOrderStatus::bstNew);
+  EXPECT_EQ(m_Account->OrdersToday().size(), 1U);
+  EXPECT_EQ(m_Account->Checksum(), SumOfToday());
+}
+
+TEST_F(AccountRequests, AnOfficeWithoutASubAccountAndAnOrderTypeTheBrokerLacksAreRefused) {
+  const auto office = NewAccount("7", TUserType::utPropOffice);
+  EXPECT_EQ(NewMarketOrder(*office, 1), nullptr);
+  EXPECT_EQ(m_strMessage, "Action not allowed without a Subaccount selected");
+  SetAccessType(TBrokerAccessType::batDMA1, {});
+  EXPECT_EQ(NewMarketOrder(*m_Account, 2), nullptr);
+  EXPECT_FALSE(m_strMessage.empty());
+  EXPECT_TRUE(m_Account->OrdersToday().empty());
+  EXPECT_EQ(m_Account->Checksum(), 0U);
+}
+
+TEST_F(AccountRequests, AnOrderOnAReplayAssetCountsOnlyInTheReplayChecksum) {
+  SetAccessType(TBrokerAccessType::batTeste, MarketAndLimit());
+  const auto* order = NewMarketOrder(*m_Account, 3, {"PETR4", '1'});
+  ASSERT_NE(order, nullptr) << m_strMessage;
+  EXPECT_EQ(m_Account->OrdersReplay().size(), 1U);
+  EXPECT_TRUE(m_Account->OrdersToday().empty());
+  EXPECT_EQ(m_Account->Checksum(), 0U);
+  EXPECT_EQ(m_Account->ChecksumReplay(), order->Checksum());
+}
+
+TEST_F(AccountRequests, ACancelIsRecordedOnlyForAWorkingOrderFoundByItsClientOrderId) {
+  TRoteamentoOrder* order = Confirmed("C1", 1);
+  ASSERT_NE(order, nullptr);
+  EXPECT_FALSE(m_Account->AddOrderCancel("", m_strMessage, 9, TOrderOrigin::ostBoletaTurboForm));
+  EXPECT_EQ(m_strMessage, "Order not found");
+  EXPECT_TRUE(m_Account->AddOrderCancel("C1", m_strMessage, 9, TOrderOrigin::ostBoletaTurboForm));
+  EXPECT_EQ(order->Status(), TOrderStatus::bstClientCreated);
+  EXPECT_EQ(order->LastUserOrigin(), TOrderOrigin::ostBoletaTurboForm);
+  EXPECT_EQ(m_Account->Checksum(), SumOfToday());
+  // A change recorded in 203, with no execution type of its own yet.
+  m_strMessage.clear();
+  EXPECT_FALSE(m_Account->AddOrderCancel("C1", m_strMessage, 10, TOrderOrigin::ostBoletaTurboForm));
+  EXPECT_EQ(m_strMessage, "Order status does not allow cancel");
+
+  Confirmed("C2", 2, TOrderStatus::bstFilled);
+  EXPECT_FALSE(m_Account->AddOrderCancel("C2", m_strMessage, 11, TOrderOrigin{}));
+  EXPECT_EQ(m_strMessage, "Order is already closed");
+}
+
+TEST_F(AccountRequests, AnOrderWaitingForAnUpdateTellsSoAndOneWaitingForItsCancelKeepsTheText) {
+  const struct {
+    std::uint8_t nExecType;
+    std::string expected;
+    const char* log;
+  } cases[] = {
+      {202, "Ordem está aguardando atualização", "AddOrderCancel : Ordem aguardando atualização"},
+      {201, "earlier text", "AddOrderCancel : Ordem já está aguardando cancelamento"},
+  };
+  std::int64_t message = 20;
+  for (const auto& test : cases) {
+    const std::string id = "W" + std::to_string(test.nExecType);
+    NewMarketOrder(*m_Account, ++message);
+    KrovanOrderRec report = Report(id, message, TOrderStatus::bstPendingCancel);
+    report.ExecType = test.nExecType;
+    TOrderUpdateType type{};
+    bool changed = false;
+    m_Account->NewOrderFull(report, type, changed);
+    m_strMessage = "earlier text";
+    EXPECT_FALSE(m_Account->AddOrderCancel(id, m_strMessage, 99, TOrderOrigin{}));
+    EXPECT_EQ(m_strMessage, test.expected);
+    EXPECT_TRUE(m_Log.Contains(test.log)) << m_Log.Text();
+  }
+}
+
+TEST_F(AccountRequests, AChangeIsRecordedForAWorkingOrderAndRefusedWithTheStateOtherwise) {
+  TRoteamentoOrder* order = Confirmed("C1", 1);
+  ASSERT_NE(order, nullptr);
+  EXPECT_EQ(m_Account->AddOrderChange("C1", m_strMessage, 7, 11.0, 0, 200, 0, 0, TOrderOrigin{}), order);
+  EXPECT_TRUE(m_strMessage.empty());
+  EXPECT_EQ(order->Status(), TOrderStatus::bstClientCreated);
+  EXPECT_EQ(order->ChangingQtd(), 200);
+  EXPECT_EQ(m_Account->Checksum(), SumOfToday());
+  EXPECT_EQ(m_Account->AddOrderChange("C1", m_strMessage, 8, 12.0, 0, 200, 0, 0, TOrderOrigin{}), nullptr);
+  EXPECT_EQ(m_strMessage, "Order status does not allow editing");
+  EXPECT_EQ(m_Account->AddOrderChange("none", m_strMessage, 8, 12.0, 0, 200, 0, 0, TOrderOrigin{}), nullptr);
+  EXPECT_EQ(m_strMessage, "Order not found");
+}
+
+TEST_F(AccountRequests, ARejectedChangeRestoresTheOrderAndARejectedNewOrderEndsIn204) {
+  TStatisticCapture statistics;
+  TRoteamentoOrder* order = Confirmed("C1", 1);
+  m_Account->AddOrderChange("C1", m_strMessage, 7, 11.0, 0, 200, 0, 0, TOrderOrigin{});
+  TRoteamentoOrder* matched = nullptr;
+  EXPECT_TRUE(m_Account->NewMessageResult(
+      {.nMessageID = 7, .ResultCode = TMessageResultCode::mrcRejectedBroker, .strMessage = "no", .strClOrdID = "C1"},
+      matched));
+  EXPECT_EQ(matched, order);
+  EXPECT_EQ(order->Status(), TOrderStatus::bstNew);
+  EXPECT_EQ(order->Qtd(), 100);
+
+  TRoteamentoOrder* fresh = NewMarketOrder(*m_Account, 30);
+  EXPECT_TRUE(m_Account->NewMessageResult(
+      {.nMessageID = 30, .ResultCode = TMessageResultCode::mrcRejectedKrovan, .strMessage = "refused"}, matched));
+  EXPECT_EQ(matched, fresh);
+  EXPECT_EQ(fresh->Status(), TOrderStatus::bstOrderNotCreated);
+  EXPECT_NE(fresh->CloseDate(), 0);
+  EXPECT_EQ(m_Account->Checksum(), SumOfToday());
+  EXPECT_THAT(statistics.Of(c_stOrderResult),
+              testing::ElementsAre("no|Corretora|Unknown - Market", "refused|Corretora|OrderListRotForm - Market"));
+  EXPECT_TRUE(m_Log.Contains("NewMessageResult Rejected : Message=refused VelmarID=300")) << m_Log.Text();
+}
+
+TEST_F(AccountRequests, AResultWithAClientOrderIdMatchesOnlyTheOrderThatHasIt) {
+  Confirmed("C1", 1);
+  TRoteamentoOrder* matched = nullptr;
+  EXPECT_FALSE(m_Account->NewMessageResult(
+      {.nMessageID = 1, .ResultCode = TMessageResultCode::mrcAccepted, .strClOrdID = "C9"}, matched));
+  EXPECT_EQ(matched, nullptr);
+  EXPECT_FALSE(m_Account->NewMessageResult(
+      {.nMessageID = 1, .ResultCode = TMessageResultCode::mrcInvalidWalletTransfer}, matched));
+}
+
+TEST_F(AccountRequests, AFillSeenFirstCreatesTheOrderAndSendsTheSuccessStatisticOnce) {
+  TStatisticCapture statistics;
+  KrovanOrderRec partial = Report("X", 50, TOrderStatus::bstPartiallyFilled);
+  TOrderUpdateType type{};
+  bool changed = false;
+  TRoteamentoOrder* order = m_Account->NewOrderFull(partial, type, changed);
+  ASSERT_NE(order, nullptr);
+  EXPECT_EQ(type, TOrderUpdateType::outNew);
+  EXPECT_TRUE(changed);
+  EXPECT_EQ(m_Account->Checksum(), order->Checksum());
+  KrovanOrderRec fill = Report("X", 50, TOrderStatus::bstFilled, c_dtNow + 0.001);
+  fill.nEventID = 2;
+  EXPECT_EQ(m_Account->NewOrderFull(fill, type, changed), order);
+  EXPECT_EQ(type, TOrderUpdateType::outUpdate);
+  EXPECT_EQ(statistics.Of(c_stOrderResult).size(), 1U);
+  EXPECT_EQ(statistics.Of(c_stOrderResult)[0], "Success|Corretora|Unknown - Market");
+}
+
+TEST_F(AccountRequests, AStaleRejectionSoonAfterTheConnectionCameUpIsToldWithoutText) {
+  NewMarketOrder(*m_Account, 1);
+  std::vector<TRoteamentoOrder*> waiting = {m_Account->GetTodayOrders()[0].get()};
+  m_Account->AddPendingCancelOrders(&waiting, TOrderOrigin{}, "", "");
+  m_Broker.ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnected, 3);
+  // Rejected ten minutes ago, seen within the first minute of the connection.
+  KrovanOrderRec stale = Report("R", -1, TOrderStatus::bstRejected, c_dtNow - 10.0 / 1440);
+  stale.strMessage = "old refusal";
+  TOrderUpdateType type{};
+  bool changed = false;
+  m_Account->NewOrderFull(stale, type, changed);
+  EXPECT_TRUE(
+      m_Log.Contains("AbortCancelThenZero : BrokerID=12 Conta=4321 Wallet=0 Subconta= Message= "
+                     "OriginalMessage=old refusal"))
+      << m_Log.Text();
+
+  // A fresh one is told with its text.
+  KrovanOrderRec fresh = Report("F", -1, TOrderStatus::bstRejected, c_dtNow);
+  fresh.strMessage = "new refusal";
+  m_Account->NewOrderFull(fresh, type, changed);
+  EXPECT_TRUE(m_Log.Contains("Message=new refusal OriginalMessage=new refusal")) << m_Log.Text();
+}
+
+TEST_F(AccountRequests, AnOrderLeavesTheWaitingCancelsOnceAndAnEmptiedListGoes) {
+  NewMarketOrder(*m_Account, 1);
+  NewMarketOrder(*m_Account, 2);
+  std::vector<TRoteamentoOrder*> waiting = {m_Account->GetTodayOrders()[0].get(), m_Account->GetTodayOrders()[1].get()};
+  m_Account->AddPendingCancelOrders(&waiting, TOrderOrigin{}, "digest", "");
+  m_Account->AddPendingCancelOrders(&waiting, TOrderOrigin{}, "digest", "");
+  ASSERT_EQ(m_Account->WaitingToCancelOrders()->size(), 2U);
+  EXPECT_EQ(m_Log.Count("QtdPeding=2"), 2);
+  EXPECT_TRUE(m_Account->HasPendingCancelOrders({"PETR4", 'B'}, 0));
+  EXPECT_FALSE(m_Account->HasPendingCancelOrders({"VALE3", 'B'}, 0));
+  m_Account->RemovePendingCancelOrder(waiting[0]);
+  EXPECT_TRUE(
+      m_Log.Contains("RemovePendingCancelOrder  BrokerID=12 Conta=4321 ClOrdID= MessageID=1 VelmarID=10 "
+                     "RemainCount=1"))
+      << m_Log.Text();
+  m_Account->RemovePendingCancelOrder(waiting[1]);
+  EXPECT_FALSE(m_Account->HasWaitingToCancelOrders());
+  EXPECT_FALSE(m_Account->HasPendingCancelOrders());
+}
+
+TEST_F(AccountRequests, HasOpensOrdersLeavesScheduledOrdersOutAndTheWalksStopAtTheFirstClosedOrder) {
+  auto& today = m_Account->GetTodayOrders();
+  today.push_back(NewOrder(*m_Account, {.strClOrdID = "old open", .dtLastUpdate = c_dtNow - 0.2}));
+  today.push_back(NewOrder(*m_Account, {.strClOrdID = "closed",
+                                        .dtLastUpdate = c_dtNow - 0.1,
+                                        .dtCloseDate = c_dtNow - 0.1,
+                                        .Status = TOrderStatus::bstFilled}));
+  today.push_back(NewOrder(*m_Account, {.strClOrdID = "scheduled",
+                                        .dtLastUpdate = c_dtNow,
+                                        .Status = TOrderStatus::bstScheduledOrder,
+                                        .nLeavesQtd = 30}));
+  const TAssetIdentifier asset{"PETR4", 'B'};
+  EXPECT_FALSE(m_Account->HasOpensOrders(asset, false, 200, 0));
+  EXPECT_EQ(m_Account->GetTotalOpensOrders(asset, 200, 0), 1);
+  EXPECT_EQ(m_Account->GetQtdOpensOrders(asset, 200, 0), 30);
+  EXPECT_TRUE(m_Account->GetHasOpensOrders(asset));
+  today.push_back(NewOrder(*m_Account, {.strClOrdID = "new", .dtLastUpdate = c_dtNow, .nLeavesQtd = 10}));
+  EXPECT_TRUE(m_Account->HasOpensOrders(asset, false, 1, 0));
+  EXPECT_FALSE(m_Account->HasOpensOrders(asset, false, 2, 0));
+  EXPECT_FALSE(m_Account->HasOpensOrders(asset, true, 200, 0));
+  EXPECT_FALSE(m_Account->HasOpensOrders(asset, false, 200, 8));
+}
+
+TEST_F(AccountRequests, MarginRecordsMoveTheirOwnTimeAndTheHistoryComesSorted) {
+  m_Account->UpdateRiskDefinition(nullptr);
+  KrovanRiskAccountRec risk;
+  m_Account->UpdateRiskDefinition(&risk);
+  ASSERT_NE(m_Account->AccountRisk(), nullptr);
+  KrovanRiskMargemRec l1{
+      .strAccountID = "4321", .tmUpdate = TTypeMargem::tmL1, .dtLastUpdate = c_dtNow, .dThreshold = 5};
+  m_Account->UpdateInfoMargem(l1);
+  EXPECT_EQ(m_Account->AccountRisk()->dtLastUpdateThreshold, c_dtNow);
+  EXPECT_EQ(m_Account->AccountRisk()->dtZeroLastUpdate, 0);
+  KrovanRiskMargemRec zero{.strAccountID = "4321", .tmUpdate = TTypeMargem::tmZeroPass, .dtLastUpdate = c_dtNow - 0.5};
+  m_Account->UpdateInfoMargem(zero);
+  EXPECT_EQ(m_Account->AccountRisk()->dtZeroLastUpdate, c_dtNow - 0.5);
+  EXPECT_EQ(m_Account->AccountRisk()->dtLastUpdateThreshold, c_dtNow);
+  m_Account->UpdateInfoMargem(zero);
+  const auto history = m_Account->GetAllocationHistory();
+  ASSERT_EQ(history.size(), 2U);
+  EXPECT_EQ(history[0].tmUpdate, TTypeMargem::tmZeroPass);
+  m_Account->ClearAllocationHistory();
+  EXPECT_TRUE(m_Account->GetAllocationHistory().empty());
+}
+
+TEST_F(AccountRequests, AZeroingMonitorOfAnotherExchangeIsAppendedAndOfTheSameOneReplaced) {
+  const auto monitor = [](std::uint8_t exchange, TOrderCloseMonitoringType state) {
+    return std::make_unique<KrovanRiskZeroingMonitorRec>(
+        KrovanRiskZeroingMonitorRec{.nBolsa = exchange, .strTicker = "WINZ26", .OrderCloseMonitoring = state});
+  };
+  m_Account->UpdateZeroingMonitor(monitor('F', TOrderCloseMonitoringType::ocmMonitored));
+  m_Account->UpdateZeroingMonitor(monitor('F', TOrderCloseMonitoringType::ocmZeroed));
+  m_Account->UpdateZeroingMonitor(monitor('B', TOrderCloseMonitoringType::ocmMonitored));
+  m_Account->UpdateZeroingMonitor(nullptr);
+  ASSERT_EQ(m_Account->ZeroingMonitorList().size(), 2U);
+  EXPECT_EQ(m_Account->ZeroingMonitorList()[0].OrderCloseMonitoring, TOrderCloseMonitoringType::ocmZeroed);
+}
+
+TEST_F(AccountRequests, AStatementRequestWaitsWhileAnotherIsAwaitedAndANewIdTakesTheLow32Bits) {
+  TRecordingRoutingFeed feed;
+  m_Broker.ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnected, 3);
+  EXPECT_EQ(m_Account->RequestTarnisExtratoInfo(c_dtNow - 3, c_dtNow, 41), 41);
+  const std::int32_t second = m_Account->RequestTarnisExtratoInfo(c_dtNow - 2, c_dtNow, -1);
+  EXPECT_NE(second, -1);
+  auto sent = feed.TakeAll<KrovanExtratoRequest>(WM_KROVAN_BACKOFFICE_TARNIS_EXTRATO);
+  ASSERT_EQ(sent.size(), 1U);
+  EXPECT_EQ(sent[0].dtStartDate, std::floor(c_dtNow - 3));
+  EXPECT_EQ(CompareDateTime(sent[0].dtFinalDate, std::floor(c_dtNow) + (86'399.0 / 86'400)), 0);
+  EXPECT_TRUE(m_Log.Contains("RequestTarnisExtratoInfo : CorretoraID12 AccountID=4321")) << m_Log.Text();
+  EXPECT_TRUE(m_Log.Contains(" Count=1")) << m_Log.Text();
+  m_Account->UpdateTarnisExtrato(nullptr);
+  sent = feed.TakeAll<KrovanExtratoRequest>(WM_KROVAN_BACKOFFICE_TARNIS_EXTRATO);
+  ASSERT_EQ(sent.size(), 1U);
+  EXPECT_EQ(sent[0].nRequestID, second);
+  EXPECT_TRUE(m_Account->WaitingExtrato());
+}
+
+TEST_F(AccountRequests, RemovingAReplayAssetDropsItsReplayOrdersAndTheirWaitingCancels) {
+  SetAccessType(TBrokerAccessType::batTeste, MarketAndLimit());
+  NewMarketOrder(*m_Account, 1, {"PETR4", '1'});
+  NewMarketOrder(*m_Account, 2, {"VALE3", '1'});
+  NewMarketOrder(*m_Account, 3, {"PETR4", 'B'});
+  const std::vector<TRoteamentoOrder*> waiting = {m_Account->GetReplayOrders()[0].get()};
+  m_Account->AddPendingCancelOrders(&waiting, TOrderOrigin{}, "", "");
+  EXPECT_FALSE(m_Account->AssetRemoved({"PETR4", 'B'}));
+  EXPECT_TRUE(m_Account->AssetRemoved({"PETR4", '1'}));
+  ASSERT_EQ(m_Account->OrdersReplay().size(), 1U);
+  EXPECT_EQ(m_Account->OrdersReplay()[0]->AssetID().strTicker, "VALE3");
+  EXPECT_EQ(m_Account->OrdersToday().size(), 1U);
+  EXPECT_FALSE(m_Account->HasWaitingToCancelOrders());
+}
+
+TEST_F(AccountRequests, ARenamedAccountTellsTheHostWithItsIdAndHolder) {
+  TRecordingWindow results;
+  g_ApiResultsWindowHandle = results.Handle();
+  m_Account->NotifyAccountNameChanged(AccountDesc{.strTitular = "Maria S."});
+  auto& messages = results.Messages();
+  g_ApiResultsWindowHandle = NoWindow;
+  ASSERT_EQ(messages.size(), 1U);
+  EXPECT_EQ(messages[0].ID(), WM_API_ROUTING_UPDATE_ACCOUNT_NAME_RETURN);
+  EXPECT_EQ(messages[0].Take<std::int32_t>(), 200);
+}
+
+TEST_F(AccountRequests, AChallengeUpdateIsTakenAndLogged) {
+  KrovanAccountChallengeUpdateRec update;
+  update.nChallengeID = 8;
+  update.strChallengeName = "Desafio";
+  update.Status = TChallengeStatus::csPhase2;
+  update.nFase = 2;
+  update.bActive = true;
+  m_Account->ApplyChallengeUpdate(update);
+  EXPECT_TRUE(m_Account->ChallengeData().bSubscribed);
+  EXPECT_EQ(m_Account->ChallengeData().strChallengeName, "Desafio");
+  EXPECT_TRUE(
+      m_Log.Contains("ApplyChallengeUpdate AccountID=4321 ChallengeID=8 ChallengeName=Desafio Status=4 "
+                     "Fase=2 UserChallengeID=0 Active=True"))
+      << m_Log.Text();
+}
+
+}  // namespace
+}  // namespace velmar::test

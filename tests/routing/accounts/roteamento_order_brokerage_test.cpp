@@ -1,0 +1,118 @@
+// An order's brokerage computed from its account's rules, one market at a time.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "core/translator.h"
+#include "platform/registry.h"
+#include "routing/accounts/roteamento_account.h"
+#include "routing/accounts/roteamento_order.h"
+#include "routing/brokers/corretora.h"
+#include "routing/brokers/rot_config_manager.h"
+#include "support/log_capture.h"
+#include "support/temp_data_folder.h"
+#include "support/test_loader.h"
+
+namespace velmar::test {
+namespace {
+
+constexpr std::int32_t c_nBroker = 12;
+
+TRegistryKey MarketKey(std::string_view market) {
+  return TRegistryKey(TRotConfigKeys::Current().strR)
+      .SubKey("Brokerage")
+      .SubKey(std::to_string(c_nBroker))
+      .SubKey("4321")
+      .SubKey(market);
+}
+
+void WriteKindRule(std::string_view market, std::string_view kind, std::string_view fee, std::string_view percentage,
+                   std::string_view tax) {
+  const TRegistryKey section = MarketKey(market).SubKey(kind);
+  section.WriteString("BrokerageType", kind);
+  section.WriteString("Brokerage", fee);
+  section.WriteString("Percentage", percentage);
+  section.WriteString("ISSTax", tax);
+  section.WriteString("Start", "1/2/2024");
+}
+
+void WritePrefixRule(std::string_view prefix, std::string_view order, std::string_view contract) {
+  const TRegistryKey section = MarketKey("BMF").SubKey(prefix);
+  section.WriteString("Order", order);
+  section.WriteString("Contract", contract);
+  section.WriteString("ISSTax", "0");
+  section.WriteString("Start", "1/2/2024");
+}
+
+class OrderBrokerage : public testing::Test {
+ protected:
+  OrderBrokerage() {
+    UseLanguage(TVelmarLanguage::EN_US);
+    TRegIniFile(TRegistryKey(TRotConfigKeys::Current().strR).SubKey("Brokerage").Path())
+        .WriteBool("", "NeedClean", false);
+    TNewTickerInfo stock = TTestLoader::StockInfo("PETR4");
+    stock.ssSecuritySubType = TSecuritySubType::ssStock;
+    m_Market.Add(stock);
+    m_Market.AddFuture("WINZ26");
+    TNewTickerInfo index = TTestLoader::StockInfo("IBOV11");
+    index.stSecurityType = TSecurityType::stIndex;
+    m_Market.Add(index);
+  }
+  ~OrderBrokerage() override { ReleaseTranslator(); }
+
+  std::unique_ptr<TRoteamentoAccount> NewAccount() {
+    return std::make_unique<TRoteamentoAccount>(nullptr, "Test", TAccountOperationType::aotFunded, TAccountType::atCash,
+                                                std::vector<std::uint8_t>{}, 1, TUserType::utOwner, "Ana", "4321",
+                                                &m_Broker);
+  }
+
+  static std::unique_ptr<TRoteamentoOrder> Filled(TRoteamentoAccount& account, const TAssetIdentifier& AssetID,
+                                                  std::int64_t nQtd, double dPrice) {
+    KrovanOrderRec report{.AssetID = AssetID,
+                          .strClOrdID = "C1",
+                          .dPrice = dPrice,
+                          .nQtd = nQtd,
+                          .TipoOrdem = TOrderType::botLimit,
+                          .Side = TOrderSide::bosBuy,
+                          .Status = TOrderStatus::bstFilled,
+                          .sAvgPrice = dPrice,
+                          .nCumQtd = nQtd,
+                          .curBrokerage = {-1'0000}};
+    return std::make_unique<TRoteamentoOrder>(&account, &report);
+  }
+
+  TTempDataFolder m_Folder;
+  TTestLoader m_Market;
+  TLogCapture m_Log;
+  TCorretora m_Broker{nullptr, c_nBroker};
+};
+
+TEST_F(OrderBrokerage, APercentOfTheValuePlusAFeeAndTheServiceTaxOnBoth) {
+  WriteKindRule("BOV", "0", "2,5", "0,03", "5");
+  WriteKindRule("BOV", "2", "4", "0", "0");  // read as the rule of every other kind
+  const auto account = NewAccount();
+  // 1000 traded: 0.30 and 2.50 are 2.80, and 5 percent on top 2.94.
+  const auto stock = Filled(*account, {"PETR4", 'B'}, 100, 10);
+  EXPECT_EQ(stock->CalculateBrokerage(true), (Currency{2'9400}));
+  EXPECT_EQ(stock->Brokerage(), (Currency{2'9400}));
+  EXPECT_FALSE(stock->IsServerBrokerage());
+  EXPECT_TRUE(m_Log.Contains("TRoteamentoOrder.CalculateBrokerage : Brokerage Bovespa Result2.94 AtivoType="))
+      << m_Log.Text();
+  // An index is of no kind that has a rule of its own.
+  EXPECT_EQ(Filled(*account, {"IBOV11", 'B'}, 10, 5)->CalculateBrokerage(false), (Currency{4'0000}));
+}
+
+TEST_F(OrderBrokerage, OnBMFTheLastPrefixInTheTickerGivesTheFee) {
+  WritePrefixRule("WIN", "0", "1");
+  WritePrefixRule("WINZ", "1", "0,5");
+  const auto account = NewAccount();
+  ASSERT_EQ(account->BrokerageBMF().Count(), 2U);
+  const std::string last = account->BrokerageBMF().At(1).first;
+  // Four contracts: 4 x 1.00 under WIN, 4 x 0.50 + 1.00 under WINZ.
+  const Currency expected = last == "WINZ" ? Currency{3'0000} : Currency{4'0000};
+  EXPECT_EQ(Filled(*account, {"WINZ26", 'F'}, 4, 120'000)->CalculateBrokerage(false), expected);
+  EXPECT_EQ(Filled(*account, {"PETR4", 'B'}, 100, 10)->CalculateBrokerage(false), Currency{});
+}
+
+}  // namespace
+}  // namespace velmar::test

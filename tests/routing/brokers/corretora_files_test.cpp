@@ -1,0 +1,477 @@
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include "core/byte_writer.h"
+#include "core/sectioned_binary.h"
+#include "core/user_folder.h"
+#include "model/market/asset_identifier.h"
+#include "model/routing/order_records.h"
+#include "platform/files.h"
+#include "routing/accounts/roteamento_account.h"
+#include "routing/accounts/roteamento_order.h"
+#include "routing/brokers/broker_file_names.h"
+#include "routing/brokers/corretora.h"
+#include "support/log_capture.h"
+#include "support/temp_data_folder.h"
+
+namespace velmar {
+namespace {
+
+constexpr std::int32_t c_nBroker = 7;
+
+// Writes a broker file field by field, as the version at hand lays it out.
+class BrokerFileBuilder {
+ public:
+  explicit BrokerFileBuilder(std::int32_t version) : m_nVersion(version) { m_Out.Int32(version); }
+
+  BrokerFileBuilder& Byte(std::uint8_t value) { return m_Out.Byte(value), *this; }
+  BrokerFileBuilder& Bool(bool value) { return m_Out.Boolean(value), *this; }
+  BrokerFileBuilder& Int(std::int32_t value) { return m_Out.Int32(value), *this; }
+  BrokerFileBuilder& Date(double value) { return m_Out.Double(value), *this; }
+  BrokerFileBuilder& Text(std::string_view value) { return m_Out.Text(value, AnsiStr32), *this; }
+
+  void Save() const { ReplaceFile(BrokerFilePath(c_nBroker), m_Out.Written()); }
+  std::int32_t Version() const { return m_nVersion; }
+
+ private:
+  std::int32_t m_nVersion;
+  TByteWriter m_Out;
+};
+
+std::vector<std::string> LoadedIDs(const TCorretora& broker) {
+  std::vector<std::string> ids;
+  if (const auto* loaded = broker.AccountsLoadedFromFile()) {
+    for (const auto& account : *loaded) ids.push_back(account->AccountID());
+  }
+  return ids;
+}
+
+class CorretoraFiles : public testing::Test {
+ protected:
+  TTempDataFolder m_Folder;
+  TLogCapture m_Log;
+};
+
+TEST_F(CorretoraFiles, AVersion18FileGetsTheDefaultsOfItsMissingFields) {
+  BrokerFileBuilder file(18);
+  file.Byte(3).Text("Alfa").Text("Alfa Corretora").Int(308).Byte(Ord(TBrokerAccessType::batDMA1));
+  file.Bool(true).Bool(false).Bool(true);                                              // schedule, thermometer, swing
+  file.Bool(true).Bool(false).Bool(false).Bool(true).Bool(false).Bool(false);          // back-office flags
+  file.Bool(true).Bool(false).Bool(true);                                              // OCO, assume control, Halvard
+  file.Byte(Ord(TMarginType::mtCross)).Byte(Ord(TPositionMode::pmHedge)).Bool(false);  // modes, password
+  file.Int(1).Byte(Ord(TPermissionGroup::bpgBMF)).Bool(true).Bool(false);              // one permission
+  file.Int(2).Int(0).Int(1002).Int(1).Byte(3).Int(2).Byte(2).Byte(4).Bool(true).Bool(false);
+  file.Int(2);  // two accounts
+  file.Text("1234").Byte(Ord(TUserType::utMaster)).Byte(2).Byte(2).Text("B").Text("").Byte(0);
+  file.Text("5678").Byte(Ord(TUserType::utOwner)).Byte(1).Byte(0).Byte(1);
+  file.Date(46000.5).Int(77).Bool(false).Bool(true).Bool(true).Text("http://logo").Bool(true);
+  file.Bool(true).Bool(false).Bool(true).Bool(false);  // locate, routes, action message, buying power
+  file.Save();
+
+  TCorretora broker(nullptr, c_nBroker);
+  broker.LoadFromFile();
+  // OCO support shows only while that service is up.
+  broker.ChangeBrenicState(TBrokerConnectionState::hcsBrokerConnected);
+
+  EXPECT_EQ(broker.Nome(), "Alfa");
+  EXPECT_EQ(broker.NomeCompleto(), "Alfa Corretora");
+  EXPECT_EQ(broker.ProtocolVersion(), 3);
+  EXPECT_EQ(broker.AgentID(), 308);
+  EXPECT_TRUE(broker.ScheduleEnabled());
+  EXPECT_TRUE(broker.HasSwing());
+  EXPECT_TRUE(broker.HasBackOffice());
+  EXPECT_TRUE(broker.HasBalance());
+  EXPECT_TRUE(broker.HasOCOSupport());
+  EXPECT_TRUE(broker.ServerHalvard());
+  EXPECT_EQ(broker.MarginAllowed(), TMarginType::mtCross);
+  EXPECT_EQ(broker.PositionAllowed(), TPositionMode::pmHedge);
+  EXPECT_FALSE(broker.AuthenticatePasswd());
+  EXPECT_EQ(broker.LastConsistentRequestOrder(), 46000.5);
+  EXPECT_EQ(broker.KrovanAgentID(), 77);
+  EXPECT_TRUE(broker.HasRealTimeMargin());
+  EXPECT_TRUE(broker.IsTestBroker());
+  EXPECT_EQ(broker.LogoUrl(), "http://logo");
+  EXPECT_TRUE(broker.HasRendaFixa());
+  EXPECT_TRUE(broker.HasLocate());
+  EXPECT_TRUE(broker.HasActionMessage());
+  EXPECT_FALSE(broker.HasBuyingPower());
+  EXPECT_EQ(Ord(broker.BrokerType()), 255);
+
+  ASSERT_NE(broker.Permissions(), nullptr);
+  ASSERT_EQ(broker.Permissions()->size(), 1u);
+  const BrokerPermissionRec& permission = broker.Permissions()->front();
+  EXPECT_EQ(permission.PermissionGroup, TPermissionGroup::bpgBMF);
+  EXPECT_TRUE(permission.bEditStop);
+  EXPECT_EQ(permission.arStrategyType, (std::vector{TBrokerStrategyType::stNormal, TBrokerStrategyType::stDayTrade}));
+  EXPECT_EQ(permission.arValidateType, (std::vector{TOrderValidity{3}}));
+  EXPECT_EQ(permission.arOrderType, (std::vector{TOrderType{2}, TOrderType{4}}));
+  EXPECT_TRUE(permission.bHasFinancial);
+  EXPECT_FALSE(permission.bHasCrossMatch);
+
+  ASSERT_EQ(LoadedIDs(broker), (std::vector<std::string>{"1234", "5678"}));
+  const TRoteamentoAccount& first = *broker.AccountsLoadedFromFile()->front();
+  EXPECT_EQ(first.UserType(), TUserType::utMaster);
+  EXPECT_EQ(first.AccountCurrency(), 2);
+  // The empty exchange text is skipped.
+  EXPECT_EQ(first.AllowExchanges(), (std::vector<std::uint8_t>{StrToBolsa("B")}));
+  for (const auto& account : *broker.AccountsLoadedFromFile()) {
+    EXPECT_EQ(Ord(account->AccountType()), 3);
+    EXPECT_EQ(Ord(account->OperationType()), 255);
+  }
+  EXPECT_TRUE(m_Log.Contains("TCorretora.LoadFromFile : nVersion=18 Corretora=Alfa CorretoraID=7")) << m_Log.Text();
+}
+
+// A version-20 account carries the old kind, the operation type and the account type; 255 defers to the kind.
+TEST_F(CorretoraFiles, AVersion20AccountTypeOf255ComesFromItsKind) {
+  struct TCase {
+    std::uint8_t nKind;
+    std::uint8_t nStoredType;
+    std::uint8_t nExpectedType;
+  };
+  for (const TCase c : {TCase{4, 255, 1}, TCase{3, 255, 2}, TCase{1, 255, 3}, TCase{9, 255, 255}, TCase{4, 0, 0}}) {
+    BrokerFileBuilder file(20);
+    file.Byte(1).Text("Beta").Text("Beta SA").Int(9).Byte(0);
+    file.Bool(false).Bool(false).Bool(false);
+    for (int i = 0; i < 6; ++i) file.Bool(false);
+    file.Bool(false).Bool(false).Bool(false).Byte(1).Byte(0).Bool(true);
+    file.Int(0).Int(1);
+    file.Text("42").Byte(0).Byte(1).Byte(0).Byte(0).Byte(c.nKind).Byte(Ord(TAccountOperationType::aotDemo));
+    file.Byte(c.nStoredType);
+    file.Date(0).Int(-1).Bool(false).Bool(false).Bool(false).Text("").Bool(false);
+    file.Bool(false).Bool(false).Bool(false).Bool(true);
+    file.Save();
+
+    TCorretora broker(nullptr, c_nBroker);
+    broker.LoadFromFile();
+    ASSERT_EQ(LoadedIDs(broker), (std::vector<std::string>{"42"})) << int{c.nKind};
+    const TRoteamentoAccount& account = *broker.AccountsLoadedFromFile()->front();
+    EXPECT_EQ(Ord(account.AccountType()), c.nExpectedType) << int{c.nKind} << " " << int{c.nStoredType};
+    EXPECT_EQ(account.OperationType(), TAccountOperationType::aotDemo);
+    EXPECT_TRUE(broker.HasBuyingPower());
+    EXPECT_EQ(Ord(broker.BrokerType()), 255);
+  }
+}
+
+TEST_F(CorretoraFiles, WhatIsWrittenReadsBackWithTheAccountsInMapOrder) {
+  {
+    TCorretora broker(nullptr, c_nBroker);
+    BrokerDesc definition;
+    definition.strNome = "Gama";
+    definition.strNomeCompleto = "Gama DTVM";
+    definition.nAgenteID = 120;
+    definition.nKrovanAgentID = 5;
+    definition.batAccessType = TBrokerAccessType::batDMA2;
+    definition.bHasOCOSupport = true;
+    definition.bHasBuyingPower = true;
+    definition.btBrokerType = TBrokerType::btUS;
+    BrokerPermissionRec permission;
+    permission.PermissionGroup = TPermissionGroup::bpgOthers;
+    permission.bHasCrossMatch = true;
+    permission.arValidateType = {TOrderValidity{0}, TOrderValidity{6}};
+    definition.lstPermission = {permission};
+    broker.UpdateBrokerDefinition(definition);
+    for (const char* id : {"30", "10", "20"}) {
+      AccountDesc account;
+      account.strContaID = id;
+      account.bValid = true;
+      account.pcCurrency = 3;
+      account.utUserType = TUserType::utAssessor;
+      account.atAccType = TAccountType::atMargin;
+      account.aotAccountOperationType = TAccountOperationType::aotChallenge;
+      account.lstAllowExchange = {StrToBolsa("F")};
+      broker.UpdateAccountDefinition(&account);
+    }
+    broker.SaveToFile();
+  }
+
+  TCorretora broker(nullptr, c_nBroker);
+  broker.LoadFromFile();
+  broker.ChangeBrenicState(TBrokerConnectionState::hcsBrokerConnected);
+  EXPECT_EQ(broker.Nome(), "Gama");
+  EXPECT_EQ(broker.NomeCompleto(), "Gama DTVM");
+  EXPECT_EQ(broker.AgentID(), 120);
+  EXPECT_EQ(broker.KrovanAgentID(), 5);
+  EXPECT_EQ(broker.BrokerAccessType(), TBrokerAccessType::batDMA2);
+  EXPECT_TRUE(broker.HasOCOSupport());
+  EXPECT_TRUE(broker.HasBuyingPower());
+  EXPECT_EQ(broker.BrokerType(), TBrokerType::btUS);
+  ASSERT_NE(broker.Permissions(), nullptr);
+  EXPECT_TRUE(broker.Permissions()->front().bHasCrossMatch);
+  EXPECT_EQ(broker.Permissions()->front().arValidateType, (std::vector{TOrderValidity{0}, TOrderValidity{6}}));
+  ASSERT_EQ(LoadedIDs(broker), (std::vector<std::string>{"30", "10", "20"}));
+  for (const auto& account : *broker.AccountsLoadedFromFile()) {
+    EXPECT_EQ(account->AccountCurrency(), 3);
+    EXPECT_EQ(account->UserType(), TUserType::utAssessor);
+    EXPECT_EQ(account->AccountType(), TAccountType::atMargin);
+    EXPECT_EQ(account->OperationType(), TAccountOperationType::aotChallenge);
+    EXPECT_EQ(account->AllowExchanges(), (std::vector<std::uint8_t>{StrToBolsa("F")}));
+  }
+}
+
+// Above 100 accounts four workers create them, and the file order still holds.
+TEST_F(CorretoraFiles, ManyAccountsAreCreatedInSlicesAndKeepTheirOrder) {
+  for (const std::int32_t count : {100, 101}) {
+    m_Log.Take();
+    BrokerFileBuilder file(22);
+    file.Byte(1).Text("Delta").Text("Delta").Int(1).Byte(0);
+    for (int i = 0; i < 12; ++i) file.Bool(false);
+    file.Byte(0).Byte(0).Bool(true).Int(0).Int(count);
+    std::vector<std::string> expected;
+    for (std::int32_t i = 0; i < count; ++i) {
+      // Ids that sort unlike their order in the file.
+      expected.push_back(std::to_string((i * 37) % 1000 + 1000));
+      file.Text(expected.back()).Byte(0).Byte(1).Byte(0).Byte(0).Byte(2).Byte(1);
+    }
+    file.Date(0).Int(-1);
+    for (int i = 0; i < 3; ++i) file.Bool(false);
+    file.Text("");
+    for (int i = 0; i < 5; ++i) file.Bool(false);
+    file.Byte(0);
+    file.Save();
+
+    TCorretora broker(nullptr, c_nBroker);
+    broker.LoadFromFile();
+    EXPECT_EQ(LoadedIDs(broker), expected);
+    const int workerLines = m_Log.Count("CorretoraU.WorkerFunction: nBroker=7");
+    if (count == 100) {
+      EXPECT_EQ(workerLines, 0);
+    } else {
+      EXPECT_EQ(workerLines, 4);
+      for (const char* slice : {"nStartIndex=0 nEndIndex=24", "nStartIndex=25 nEndIndex=49",
+                                "nStartIndex=50 nEndIndex=74", "nStartIndex=75 nEndIndex=100"}) {
+        EXPECT_TRUE(m_Log.Contains(slice)) << slice;
+      }
+    }
+  }
+}
+
+TEST_F(CorretoraFiles, AnOldFileTakesTheNewNameUnlessThatExists) {
+  TCorretora source(nullptr, c_nBroker);
+  source.SetNome("Epsilon");
+  source.SaveToFile();
+  RenameFile(BrokerFilePath(c_nBroker), OldBrokerFilePath(c_nBroker));
+
+  TCorretora renamed(nullptr, c_nBroker);
+  renamed.LoadFromFile();
+  EXPECT_EQ(renamed.Nome(), "Epsilon");
+  EXPECT_TRUE(FileExists(BrokerFilePath(c_nBroker)));
+  EXPECT_FALSE(FileExists(OldBrokerFilePath(c_nBroker)));
+
+  // With both present, the old one stays as it is.
+  CopyFile(BrokerFilePath(c_nBroker), OldBrokerFilePath(c_nBroker));
+  source.SetNome("Zeta");
+  source.SaveToFile();
+  TCorretora both(nullptr, c_nBroker);
+  both.LoadFromFile();
+  EXPECT_EQ(both.Nome(), "Zeta");
+  EXPECT_TRUE(FileExists(OldBrokerFilePath(c_nBroker)));
+
+  // Removing a broker's files takes both names.
+  both.RemoveFile();
+  EXPECT_FALSE(FileExists(BrokerFilePath(c_nBroker)));
+  EXPECT_FALSE(FileExists(OldBrokerFilePath(c_nBroker)));
+}
+
+TEST_F(CorretoraFiles, MissingShortNewerAndBrokenFilesLeaveTheBrokerUsable) {
+  TCorretora missing(nullptr, c_nBroker);
+  missing.LoadFromFile();
+  EXPECT_TRUE(m_Log.Contains("TCorretora.LoadFromFile: File does not exist File=" + BrokerFilePath(c_nBroker)));
+
+  ReplaceFile(BrokerFilePath(c_nBroker), std::string_view("\x16\0\0\0", 4));
+  TCorretora shortFile(nullptr, c_nBroker);
+  shortFile.LoadFromFile();
+  EXPECT_TRUE(m_Log.Contains("TCorretora.LoadFromFile: Size is too small, load skipped. Size=4"));
+
+  BrokerFileBuilder newer(23);
+  newer.Byte(1).Text("Eta");
+  newer.Save();
+  TCorretora newerFile(nullptr, c_nBroker);
+  newerFile.LoadFromFile();
+  EXPECT_EQ(newerFile.Nome(), "");
+
+  // Cut short after the names: what was read stays.
+  BrokerFileBuilder broken(22);
+  broken.Byte(1).Text("Theta").Text("Theta SA").Int(5);
+  broken.Save();
+  TCorretora brokenFile(nullptr, c_nBroker);
+  brokenFile.LoadFromFile();
+  EXPECT_EQ(brokenFile.Nome(), "Theta");
+  EXPECT_EQ(brokenFile.AgentID(), 5);
+  EXPECT_TRUE(m_Log.Contains("TCorretora.LoadFromFile : File=" + BrokerFilePath(c_nBroker) + " Exception="));
+}
+
+AccountDesc Definition(std::string id) {
+  AccountDesc account;
+  account.strContaID = std::move(id);
+  account.strTitular = "Ana";
+  account.bValid = true;
+  account.pcCurrency = 1;
+  account.atAccType = TAccountType::atCash;
+  account.aotAccountOperationType = TAccountOperationType::aotFunded;
+  return account;
+}
+
+// An open order of the day, which survives the clean-up of old orders after loading.
+void AddOpenOrder(TRoteamentoAccount& account, const std::string& strClOrdID) {
+  KrovanOrderRec report;
+  report.nBrokerID = c_nBroker;
+  report.strAccountID = account.AccountID();
+  report.AssetID = TAssetIdentifier("PETR4", 'B');
+  report.strClOrdID = strClOrdID;
+  report.Side = TOrderSide::bosBuy;
+  report.Status = TOrderStatus::bstNew;
+  report.nQtd = 100;
+  report.nLeavesQtd = 100;
+  report.dPrice = 10;
+  report.dtCreationDate = 46'000.5;
+  report.dtLastUpdate = 46'000.5;
+  account.GetTodayOrders().push_back(std::make_unique<TRoteamentoOrder>(&account, &report));
+}
+
+// A trade file of the current version with one trade.
+void WriteTradeFile(const std::string& account, const std::string& strClOrdID) {
+  TByteWriter out;
+  out.Int32(3);
+  out.Int32(1);
+  out.Text(account, AnsiStr16);
+  out.Text(strClOrdID, AnsiStr16);
+  out.Text(TAssetIdentifier("PETR4", 'B').ToString(), AnsiStr16);
+  out.Double(46'000.6);
+  out.Int64(100);
+  out.Double(10.5);
+  out.Byte(Ord(TOrderSide::bosBuy));
+  out.Int64(0);
+  out.Byte(0);
+  ReplaceFile(JoinPath(JoinPath(GetUserDirPath(), "roteamento"), fmt::format("{}_{}v2.tr", c_nBroker, account)),
+              out.Written());
+}
+
+std::vector<std::string> MapIDs(const TCorretora& broker) {
+  std::vector<std::string> ids;
+  for (const auto& id : broker.AccountItems().Keys()) ids.push_back(id);
+  return ids;
+}
+
+TEST_F(CorretoraFiles, AfterARestart101AccountsAreBackInFileOrderWithTheirOrdersAndTrades) {
+  std::vector<std::string> expected;
+  {
+    TCorretora broker(nullptr, c_nBroker);
+    broker.SetNome("Kappa");
+    std::vector<AccountDesc> definitions;
+    for (int i = 0; i < 101; ++i) {
+      expected.push_back(std::to_string((i * 53) % 1000 + 2000));
+      definitions.push_back(Definition(expected.back()));
+    }
+    std::string message;
+    broker.UpdateAccountList(definitions, message);
+    for (const auto& account : broker.AccountItems().Values()) AddOpenOrder(*account, "O" + account->AccountID());
+    broker.SaveBroker();
+  }
+  ASSERT_TRUE(FileExists(AccountsFilePath(c_nBroker)));
+  EXPECT_FALSE(FileExists(AccountsFilePath(c_nBroker) + ".temp"));
+  WriteTradeFile(expected[7], "O" + expected[7]);
+
+  TCorretora broker(nullptr, c_nBroker);
+  broker.AfterCreate();
+  broker.PopulateDictionaryWithLoadedAccountsFromFile();
+
+  EXPECT_EQ(MapIDs(broker), expected);
+  for (const auto& account : broker.AccountItems().Values()) {
+    ASSERT_EQ(account->OrdersToday().size(), 1u) << account->AccountID();
+    EXPECT_EQ(account->OrdersToday().front()->ClOrdID(), "O" + account->AccountID());
+  }
+  const TRoteamentoAccount& traded = **broker.AccountItems().Find(expected[7]);
+  ASSERT_EQ(traded.AccountTrades().size(), 1u);
+  EXPECT_EQ(traded.AccountTrades().front().nQtd, 100);
+  EXPECT_EQ(broker.FileAccounts().size(), 101u);
+  EXPECT_TRUE(m_Log.Contains("TCorretora.LoadAccountsFromFile: Loaded 101 accounts from file"));
+  EXPECT_FALSE(m_Log.Contains("Mismatch on loaded accounts"));
+}
+
+// The account file is written by hand: a section per account, the second one broken inside.
+TEST_F(CorretoraFiles, ABrokenSectionStopsNeitherTheNextNorTheCountOfTheMissing) {
+  {
+    TCorretora broker(nullptr, c_nBroker);
+    std::string message;
+    broker.UpdateAccountList({Definition("1"), Definition("2"), Definition("3"), Definition("4")}, message);
+    broker.SaveToFile();
+  }
+  TSectionedBinaryWriter file;
+  const auto section = [&](const std::string& account, std::int32_t orders) {
+    file.BeginSection();
+    file.Int32(c_nBroker);
+    file.Text(account, AnsiStr16);
+    file.Int32(3);
+    file.Text("Ana", AnsiStr16);
+    file.Int32(orders);  // more orders than the section holds breaks it
+    file.UInt32(0);
+    file.EndSection();
+  };
+  section("1", 0);
+  section("2", 1);
+  section("3", 0);
+  ReplaceFile(AccountsFilePath(c_nBroker), file.Written());
+
+  TCorretora broker(nullptr, c_nBroker);
+  broker.AfterCreate();
+  broker.PopulateDictionaryWithLoadedAccountsFromFile();
+
+  EXPECT_EQ(MapIDs(broker), (std::vector<std::string>{"1", "2", "3", "4"}));
+  EXPECT_TRUE(m_Log.Contains("TCorretora.LoadAccountsFromFile: Broker=7 Exception=")) << m_Log.Text();
+  EXPECT_TRUE(
+      m_Log.Contains("TCorretora.LoadAccountsFromFile: Broker=7 Mismatch on loaded accounts 4 in broker "
+                     "file vs 2 orders file."));
+  // The place of every section is known, the broken one's too.
+  EXPECT_EQ(broker.FileAccounts().size(), 3u);
+
+  // One account's orders are found again through those places.
+  TRoteamentoAccount& third = **broker.AccountItems().Find("3");
+  broker.LoadAccountOrdersFromFile(third);
+  EXPECT_TRUE(m_Log.Contains("TCorretora.LoadAccountOrdersFromFile: Loading orders from file"));
+}
+
+TEST_F(CorretoraFiles, WithoutAnAccountFileTheAccountsStillCome) {
+  {
+    TCorretora broker(nullptr, c_nBroker);
+    std::string message;
+    broker.UpdateAccountList({Definition("1"), Definition("2")}, message);
+    broker.SaveToFile();
+  }
+  TCorretora broker(nullptr, c_nBroker);
+  broker.AfterCreate();
+  broker.PopulateDictionaryWithLoadedAccountsFromFile();
+  EXPECT_EQ(MapIDs(broker), (std::vector<std::string>{"1", "2"}));
+  EXPECT_TRUE(
+      m_Log.Contains("TCorretora.LoadAccountsFromFile: File " + AccountsFilePath(c_nBroker) + " does not exist"));
+
+  // Removing an account's files takes the whole account file too; the next save writes it again.
+  broker.SaveBroker();
+  ASSERT_TRUE(FileExists(AccountsFilePath(c_nBroker)));
+  ReplaceFile(AccountOrdersFileV1Path(c_nBroker, "1"), std::string_view("x"));
+  broker.RemoveAccountFile("1");
+  EXPECT_FALSE(FileExists(AccountsFilePath(c_nBroker)));
+  EXPECT_FALSE(FileExists(AccountOrdersFileV1Path(c_nBroker, "1")));
+}
+
+TEST_F(CorretoraFiles, ABrokerThatMayNotSaveStillWritesItsAccounts) {
+  TCorretora broker(nullptr, c_nBroker);
+  std::string message;
+  broker.UpdateAccountList({Definition("1")}, message);
+  broker.SetCanSave(false);
+  broker.SaveBroker();
+  EXPECT_FALSE(FileExists(BrokerFilePath(c_nBroker)));
+  EXPECT_TRUE(FileExists(AccountsFilePath(c_nBroker)));
+  EXPECT_TRUE(broker.FileAccounts().empty());
+}
+
+TEST_F(CorretoraFiles, ThePathsFollowTheBrokerAndTheUser) {
+  EXPECT_EQ(ExtractFileName(BrokerFilePath(12)), "Broker_12.broker");
+  EXPECT_EQ(ExtractFileName(OldBrokerFilePath(12)), "Broker_12.brkd");
+  EXPECT_EQ(ExtractFileName(AccountsFilePath(12)), "12_" + GetUserKey() + ".accsd");
+  EXPECT_EQ(GetUserKey().size(), 32u);
+  EXPECT_EQ(ExtractFileName(AccountOrdersFileV1Path(12, "a/b")), "12_a%2Fb.accd");
+}
+
+}  // namespace
+}  // namespace velmar

@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include "core/messages.h"
+#include "core/translator.h"
+#include "logging/connection_diagnostics.h"
+#include "model/market/exchange_manager.h"
+#include "model/routing/position_records.h"
+#include "routing/accounts/roteamento_account.h"
+#include "routing/brokers/corretora.h"
+#include "support/log_capture.h"
+#include "support/recording_routing_feed.h"
+#include "support/temp_data_folder.h"
+
+namespace velmar {
+namespace {
+
+using enum TBrokerConnectionState;
+
+constexpr std::int32_t c_nCriptoBrokerID = 88;
+
+// The routing connection as the hub reports it: up since a moment of the server's clock, or down (0).
+void RoutingConnectedAt(TDateTime dtLogin) {
+  TConnectionDiagnostics::SetKrovan({.strServer = dtLogin != 0 ? "krovan" : "", .dtLogin = dtLogin});
+}
+
+class CorretoraPositionSubscriptions : public testing::Test {
+ protected:
+  CorretoraPositionSubscriptions() {
+    UseLanguage(TVelmarLanguage::EN_US);
+    g_ExchangeManager = &m_Exchanges;
+    RoutingConnectedAt(46'000.5);
+  }
+  ~CorretoraPositionSubscriptions() override {
+    g_ExchangeManager = nullptr;
+    TConnectionDiagnostics::Clear();
+    ReleaseTranslator();
+  }
+
+  std::unique_ptr<TCorretora> ConnectedBroker(std::int32_t nCorretoraID) {
+    auto broker = std::make_unique<TCorretora>(nullptr, nCorretoraID);
+    broker->ChangeConnectionState(hcsBrokerConnected, 1);
+    return broker;
+  }
+
+  TTempDataFolder m_Folder;
+  TLogCapture m_Log;
+  TExchangeManager m_Exchanges;
+  test::TRecordingRoutingFeed m_Feed;
+};
+
+TEST_F(CorretoraPositionSubscriptions, NothingIsSubscribedUnlessBrokerAndConnectionCanSend) {
+  TCorretora disconnected(nullptr, 7);
+  disconnected.SubscribePositions();
+  EXPECT_FALSE(disconnected.PositionRequested());
+
+  const auto broker = ConnectedBroker(7);
+  m_Feed.SetCanSend(false);
+  broker->SubscribePositions();
+  EXPECT_FALSE(broker->GetPositionRequested());
+  EXPECT_TRUE(m_Feed.Take().empty());
+  EXPECT_FALSE(m_Log.Contains("TCorretora.SubscribePositions"));
+}
+
+TEST_F(CorretoraPositionSubscriptions, AStockBrokerAsksForPositionsOnly) {
+  const auto broker = ConnectedBroker(7);
+  broker->SubscribePositions();
+
+  const auto requests = m_Feed.TakeAll<KrovanPositionRequest>(WM_KROVAN_POSITION_SUBSCRIBE);
+  ASSERT_EQ(requests.size(), 1u);
+  const auto& request = requests[0];
+  EXPECT_EQ(request.nBrokerID, 7);
+  EXPECT_TRUE(request.bSubscribed);
+  // Without routing preferences the positions come at their open price.
+  EXPECT_EQ(request.aptPrice, TAvgPriceType::aptOpenPrice);
+  EXPECT_GT(request.nMessageID, 0);
+  EXPECT_TRUE(m_Feed.Take().empty());
+  EXPECT_TRUE(m_Log.Contains(
+      "TCorretora.SubscribePositions : CorretoraID=7 | AvgPositionPrice=False | Requested Currency Position=false"));
+  EXPECT_TRUE(broker->GetPositionRequested());
+}
+
+TEST_F(CorretoraPositionSubscriptions, ACriptoBrokerAlsoAsksForItsPositionsInTheViewCurrency) {
+  const auto broker = ConnectedBroker(c_nCriptoBrokerID);
+  broker->SubscribePositions();
+
+  EXPECT_EQ(m_Feed.TakeAll<KrovanPositionRequest>(WM_KROVAN_POSITION_SUBSCRIBE).size(), 1u);
+  const auto currency = m_Feed.TakeAll<KrovanPositionCurrencyRequest>(WM_KROVAN_POSITION_CURRENCY);
+  ASSERT_EQ(currency.size(), 1u);
+  const auto& request = currency[0];
+  EXPECT_EQ(request.nBrokerID, c_nCriptoBrokerID);
+  EXPECT_EQ(request.strCurrency, "BRL");
+  EXPECT_TRUE(m_Log.Contains("| Requested Currency Position=true"));
+}
+
+TEST_F(CorretoraPositionSubscriptions, ASubscriptionCountsOnlyForTheConnectionItWasSentOn) {
+  const auto broker = ConnectedBroker(7);
+  broker->SubscribePositions();
+  EXPECT_TRUE(broker->PositionRequested());
+
+  RoutingConnectedAt(0);
+  EXPECT_FALSE(broker->PositionRequested());
+  RoutingConnectedAt(46'000.75);
+  EXPECT_FALSE(broker->PositionRequested());
+
+  broker->SubscribePositions();
+  EXPECT_TRUE(broker->PositionRequested());
+}
+
+TEST_F(CorretoraPositionSubscriptions, ACurrencyChangeIsSentOnlyWhileTheBrokerCanSend) {
+  TCorretora disconnected(nullptr, 7);
+  disconnected.RequestChangeCurrency("USD");
+  EXPECT_TRUE(m_Feed.Take().empty());
+
+  const auto broker = ConnectedBroker(7);
+  broker->RequestChangeCurrency("USD");
+  const auto currency = m_Feed.TakeAll<KrovanPositionCurrencyRequest>(WM_KROVAN_POSITION_CURRENCY);
+  ASSERT_EQ(currency.size(), 1u);
+  EXPECT_EQ(currency[0].strCurrency, "USD");
+}
+
+TEST_F(CorretoraPositionSubscriptions, APairPositionNeedsAnAccountATickerAndAnExchange) {
+  const auto broker = ConnectedBroker(7);
+  EXPECT_TRUE(broker->RequestPairPosition("1234", "S1", "BTC/USDT", 39, true));
+  const auto sent = m_Feed.TakeAll<KrovanPairPositionRequest>(WM_KROVAN_POSITION_PAIR_SUBSCRIBE);
+  ASSERT_EQ(sent.size(), 1u);
+  const auto& request = sent[0];
+  EXPECT_EQ(request.nBrokerID, 7);
+  EXPECT_EQ(request.strAccountID, "1234");
+  EXPECT_EQ(request.strSubAccountID, "S1");
+  EXPECT_EQ(request.strTicker, "BTC/USDT");
+  EXPECT_EQ(request.nBolsa, 39);
+  EXPECT_TRUE(request.bSubscribed);
+
+  struct Refusal {
+    std::string account, ticker;
+    std::uint8_t exchange;
+  };
+  for (const auto& [account, ticker, exchange] :
+       {Refusal{"1234", "PETR4", 0}, Refusal{"", "PETR4", 'B'}, Refusal{"1234", "", 'B'}}) {
+    EXPECT_FALSE(broker->RequestPairPosition(account, "", ticker, exchange, false)) << ticker;
+  }
+  EXPECT_TRUE(m_Feed.Take().empty());
+  EXPECT_TRUE(
+      m_Log.Contains("TCorretora.RequestPairPosition: Cannot request | Connection State=hcsBrokerConnected | Account "
+                     "ID=1234 | Ticker=PETR4 | Bolsa="));
+  EXPECT_EQ(m_Log.Count("TCorretora.RequestPairPosition: Cannot request"), 3);
+}
+
+TEST_F(CorretoraPositionSubscriptions, WithoutAWaitingSetTheEndOfAllAnswersClearsNothing) {
+  const auto broker = ConnectedBroker(7);
+  std::string message;
+  AccountDesc account;
+  account.strContaID = "100";
+  account.bValid = true;
+  ASSERT_TRUE(broker->UpdateAccountList({account}, message));
+  broker->SubscribePositions();
+
+  broker->ReceivedPosition("100");
+  broker->SendPositionStatistic();
+}
+
+}  // namespace
+}  // namespace velmar

@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "loaders/asset.h"
+#include "platform/registry.h"
+#include "routing/brokers/rot_config_manager.h"
+#include "support/log_capture.h"
+#include "support/temp_data_folder.h"
+#include "support/test_loader.h"
+
+namespace velmar {
+namespace {
+
+TRegistryKey TickerKey(std::string_view name) { return TRegistryKey(TRotConfigKeys::Current().strTC).SubKey(name); }
+
+void WriteInt64(const TRegistryKey& key, std::string_view name, std::int64_t value) {
+  TBytes bytes(sizeof value);
+  std::memcpy(bytes.data(), &value, sizeof value);
+  key.WriteBinary(name, bytes);
+}
+
+void WriteInt32(const TRegistryKey& key, std::string_view name, std::int32_t value) {
+  TBytes bytes(sizeof value);
+  std::memcpy(bytes.data(), &value, sizeof value);
+  key.WriteBinary(name, bytes);
+}
+
+class RotConfigTicker : public testing::Test {
+ protected:
+  TTempDataFolder m_Folder;
+  TLogCapture m_Log;
+  test::TTestLoader m_Market;
+  TRotConfigManager m_Config;
+};
+
+TEST_F(RotConfigTicker, Version2QuantitiesAreCountedInTheAssetsIncrement) {
+  TNewTickerInfo info = test::TTestLoader::StockInfo("VALE3");
+  info.dQtdIncrement = 100;  // the routing increment
+  info.nQtdDigits = 0;       // an increment of 1
+  info.nLote = 100;
+  const TAsset& asset = m_Market.Add(info);
+  ASSERT_EQ(asset.QtdIncrement(), 1);
+  ASSERT_EQ(asset.QtdRotIncrement(), 100);
+  const TRegistryKey key = TickerKey(asset.AssetID().ToString());
+  key.WriteString("Version", "2");
+  WriteInt64(key, "QuantidadeV2", 10);
+  WriteInt64(key, "Quantidade3V2", 3);
+  key.WriteString("UseMaxQtd", "0");
+
+  m_Config.LoadTickerConfig();
+  const RotAssetConfigType* config = m_Config.GetRotConfig(asset.AssetID());
+  ASSERT_NE(config, nullptr);
+  EXPECT_EQ(config->nQtd, 1000);
+  EXPECT_EQ(config->nQtd2, 200);  // the default, 2 x 100
+  EXPECT_EQ(config->nQtd3, 300);
+}
+
+TEST_F(RotConfigTicker, EachVersion1QuantityReadsItsOwnValue) {
+  const TAsset& asset = m_Market.AddStock("ITUB4");
+  const TRegistryKey key = TickerKey(asset.AssetID().ToString());
+  key.WriteString("Version", "1");
+  key.WriteString("UseMaxQtd", "0");
+  const std::int32_t stored[] = {100, 200, 300, 400, 500, 600};
+  WriteInt32(key, "Quantidade", stored[0]);
+  for (int i = 1; i < 6; ++i) WriteInt32(key, "Quantidade" + std::to_string(i + 1), stored[i]);
+
+  m_Config.LoadTickerConfig();
+  const RotAssetConfigType* config = m_Config.GetRotConfig(asset.AssetID());
+  ASSERT_NE(config, nullptr);
+  EXPECT_EQ((std::vector<std::int64_t>{config->nQtd, config->nQtd2, config->nQtd3, config->nQtd4, config->nQtd5,
+                                       config->nQtd6}),
+            (std::vector<std::int64_t>{100, 200, 300, 400, 500, 600}));
+  EXPECT_FALSE(m_Log.Contains("(changed after check)"));
+}
+
+TEST_F(RotConfigTicker, QuantitiesFollowTheLotAndTheMaximum) {
+  const TAsset& petr = m_Market.AddStock("PETR4");  // lots of 100
+  const TRegistryKey key = TickerKey(petr.AssetID().ToString());
+  key.WriteString("Version", "0");
+  key.WriteString("Quantidade", "250");
+  key.WriteString("Quantidade2", "50");
+  key.WriteString("Quantidade3", "500");
+  key.WriteString("UseMaxQtd", "1");
+  WriteInt64(key, "Max_Qtd2", 350);  // not a whole lot: 300
+
+  const TAsset& bbas = m_Market.AddStock("BBAS3");
+  TickerKey(bbas.AssetID().ToString()).WriteString("UseMaxQtd", "0");
+
+  m_Config.LoadTickerConfig();
+  const RotAssetConfigType* config = m_Config.GetRotConfig(petr.AssetID());
+  ASSERT_NE(config, nullptr);
+  EXPECT_EQ(config->nMaxQtd, 300);
+  EXPECT_EQ(config->nQtd, 200);
+  EXPECT_EQ(config->nQtd2, 100);
+  EXPECT_EQ(config->nQtd3, 300);
+  EXPECT_EQ(config->nQtd4, 300);  // the default 400 is above the maximum
+  EXPECT_EQ(m_Log.Count("TRotConfigManager.LoadTickerConfig (changed after check) | AssetID=" +
+                        petr.AssetID().ToString() + " | Qtd1=200 | Qtd2=100 | Qtd3=300 | Qtd4=300 | Qtd5=300"),
+            1);
+  // The untouched defaults of BBAS3 need no correction.
+  EXPECT_FALSE(m_Log.Contains("(changed after check) | AssetID=" + bbas.AssetID().ToString()));
+  EXPECT_EQ(m_Config.GetRotConfigMaxQtd(petr.AssetID()), 300);
+}
+
+TEST_F(RotConfigTicker, AnUnreadableQuantityGivesTheDefaultsAndVersion0) {
+  const TAsset& asset = m_Market.AddStock("WEGE3");
+  const TRegistryKey key = TickerKey(asset.AssetID().ToString());
+  key.WriteString("Version", "3");
+  key.WriteString("QuantidadeV3", "not binary");
+  key.WriteString("UseMaxQtd", "0");
+  m_Config.LoadTickerConfig();
+  const RotAssetConfigType* config = m_Config.GetRotConfig(asset.AssetID());
+  ASSERT_NE(config, nullptr);
+  EXPECT_EQ(config->nQtd, 100);
+  EXPECT_EQ(config->nQtd6, 600);
+  EXPECT_EQ(key.ReadString("Version"), "0");
+}
+
+TEST_F(RotConfigTicker, TheStopOffsetTakesADecimalComma) {
+  const TAsset& asset = m_Market.AddStock("ABEV3");
+  const TRegistryKey key = TickerKey(asset.AssetID().ToString());
+  key.WriteString("StopOffset", "1.234,5");
+  const TAsset& other = m_Market.AddStock("RENT3");
+  TickerKey(other.AssetID().ToString()).WriteString("StopOffset", "abc");
+  m_Config.LoadTickerConfig();
+  EXPECT_EQ(m_Config.GetRotConfig(asset.AssetID())->dStopOffset, 1234.5);
+  EXPECT_TRUE(m_Config.GetRotConfig(asset.AssetID())->bUseDefStopOffset);
+  EXPECT_EQ(m_Config.GetRotConfig(other.AssetID())->dStopOffset, 0);
+  EXPECT_FALSE(m_Config.GetRotConfig(other.AssetID())->bUseDefStopOffset);
+  // No account is named, so none is the default.
+  EXPECT_FALSE(m_Config.GetRotConfig(asset.AssetID())->bUseDefaultAcc);
+}
+
+TEST_F(RotConfigTicker, TwoKeysOfOneAssetLoadOnlyTheFirst) {
+  const TAsset& asset = m_Market.AddStock("BBDC4");
+  TickerKey("BBDC4_B").WriteString("Estrategia", "first");
+  TickerKey(asset.AssetID().ToString()).WriteString("Estrategia", "second");
+  ASSERT_EQ(TAssetIdentifier::FromString("BBDC4_B"), asset.AssetID());
+  m_Config.LoadTickerConfig();
+  ASSERT_EQ(m_Config.AtivosConfig().size(), 1u);
+  EXPECT_EQ(m_Config.AtivosConfig().front().strStrategy, "first");
+  EXPECT_TRUE(m_Config.AtivosConfig().front().bUseDefaulStrategy);
+}
+
+TEST_F(RotConfigTicker, WithoutARecordTheMaximumIsTheAssetsOrNone) {
+  m_Config.LoadTickerConfig();
+  EXPECT_EQ(m_Config.GetRotConfigMaxQtd(TAssetIdentifier("DOLPRO", 'F')), 10'000);
+  EXPECT_EQ(m_Config.GetRotConfigMaxQtd(TAssetIdentifier("NOPE11", 'B')), -1);
+  TNewTickerInfo info = test::TTestLoader::StockInfo("MGLU3");
+  info.nMaxOrderQtd = 5000;
+  const TAsset& asset = m_Market.Add(info);
+  EXPECT_EQ(m_Config.GetRotConfigMaxQtd(asset.AssetID()), asset.MaxRotOrderQtd());
+}
+
+}  // namespace
+}  // namespace velmar

@@ -1,0 +1,200 @@
+// The routing manager's smaller notices and the questions that other parts ask of it, on the test's thread.
+#include <gmock/gmock.h>
+
+#include "core/messages.h"
+#include "core/safe_post.h"
+#include "model/ports/connector_callbacks.h"
+#include "model/routing/order_records.h"
+#include "model/routing/wallet_records.h"
+#include "platform/files.h"
+#include "routing/accounts/roteamento_account.h"
+#include "routing/accounts/roteamento_order.h"
+#include "routing/brokers/corretora.h"
+#include "routing/brokers/rot_config_manager.h"
+#include "routing/manager/roteamento_manager.h"
+#include "support/log_capture.h"
+#include "support/loops.h"
+#include "support/temp_data_folder.h"
+#include "support/test_clock.h"
+
+namespace velmar::test {
+namespace {
+
+using testing::ElementsAre;
+
+class THostTexts final : public IConnectorCallbacks {
+ public:
+  void InvokeStateCallback(TConnectorStateType, std::int32_t) override {}
+  void InvokeKrovanResultCallback(const KrovanTextMessageRec& text) override {
+    lstTexts.push_back(fmt::format("{}/{}/{}/{}", text.nBrokerID, text.nMessageType, text.nSeverity, text.strMessage));
+  }
+  void InvokeKrovanResultCallback(std::string_view text) override { lstTexts.push_back("-1/0/0/" + std::string(text)); }
+  std::vector<std::string> lstTexts;
+};
+
+class TDeletions final : public IBrokerManagerNotifiable {
+ public:
+  void OnBrokerDeleted(TCorretora* Corretora) override { lstDeleted.push_back(Corretora->CorretoraID()); }
+  void OnBrokerAccountListChanged(TCorretora*, bool) override {}
+  void OnBrokerChanged(TCorretora*) override {}
+  std::vector<std::int32_t> lstDeleted;
+};
+
+class ManagerNotices : public testing::Test {
+ protected:
+  ManagerNotices() {
+    PumpMessages();
+    g_ConnectorCallbacks = &m_Host;
+    m_Manager.Subscribers().AddRoteamentoSubscriber(&m_Deletions);
+  }
+  ~ManagerNotices() override {
+    m_Manager.Subscribers().RemoveRoteamentoSubscriber(&m_Deletions);
+    g_ConnectorCallbacks = nullptr;
+  }
+
+  void Post(TMessage message) {
+    SafePost(m_Manager.GetHandle(), std::move(message));
+    PumpMessages();
+  }
+
+  TCorretora& Broker(std::int32_t id, std::int32_t agent = 0) {
+    TCorretora& broker = *m_Manager.GetCorretoraByID(id, true);
+    broker.UpdateBrokerDefinition(BrokerDesc{.strNome = "B" + std::to_string(id), .nAgenteID = agent});
+    return broker;
+  }
+
+  static TRoteamentoAccount& Account(TCorretora& broker, const std::string& id) {
+    return *broker.GetAccountByID(id, true, "test");
+  }
+
+  // An open order of the account, as the server reported it.
+  static void OpenOrder(TRoteamentoAccount& account, TOrderSide side, std::int64_t leaves) {
+    KrovanOrderRec report{.nBrokerID = account.GetCorretoraID(),
+                          .strAccountID = account.AccountID(),
+                          .AssetID = {"PETR4", 'B'},
+                          .strClOrdID = "O" + std::to_string(account.GetTodayOrders().size()),
+                          .nQtd = leaves,
+                          .TipoOrdem = TOrderType::botLimit,
+                          .Side = side,
+                          .Status = TOrderStatus::bstNew,
+                          .nLeavesQtd = leaves};
+    account.GetTodayOrders().push_back(std::make_unique<TRoteamentoOrder>(&account, &report));
+  }
+
+  TTempDataFolder m_Folder;
+  TTestClock m_Clock{EncodeDateTime(2026, 12, 28, 12, 0, 0, 0)};
+  TLogCapture m_Log;
+  THostTexts m_Host;
+  TDeletions m_Deletions;
+  TRoteamentoManager m_Manager;
+};
+
+TEST_F(ManagerNotices, TheLoginsBrokerListRemovesOnlyBrokersThatItLeavesOut) {
+  TCorretora& gone = Broker(7);
+  TRoteamentoAccount& account = Account(gone, "A");
+  m_Manager.StampToRecalc(&account);
+  Broker(8);
+  Broker(TCorretora::c_nMockedBrokerID);
+  Broker(9).SetIsPending(true);
+  const std::string brokerFile = gone.BrokerFileName();
+  ReplaceFile(brokerFile, std::string_view("x"));
+
+  Post(TMessage(WM_LOGIN_BROKER_LIST, std::vector<std::int32_t>{8, 5}));
+
+  EXPECT_THAT(m_Deletions.lstDeleted, ElementsAre(7));
+  EXPECT_EQ(m_Manager.GetCorretoraByID(7, false), nullptr);
+  EXPECT_FALSE(m_Manager.IsWaitingToRecalc(&account)) << "an account leaves the set before it is freed";
+  for (const std::int32_t kept : {8, 9, TCorretora::c_nMockedBrokerID})
+    EXPECT_NE(m_Manager.GetCorretoraByID(kept, false), nullptr) << kept;
+  EXPECT_FALSE(FileExists(brokerFile));
+  EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.UpdateBrokersList :  BrokerID=8 BrokerID=5 ,  IsTest=False"))
+      << m_Log.Text();
+}
+
+TEST_F(ManagerNotices, OnlyTheShownActionResultReachesTheHost) {
+  Broker(7);
+  const auto result = [](std::int32_t broker, std::uint8_t code) {
+    return KrovanMessageResultRec{
+        .nBrokerID = broker, .nMessageID = 31, .ResultCode = TMessageResultCode{code}, .strMessage = "Limite alterado"};
+  };
+  Post(TMessage(WM_ACTION_MESSAGE_RESULT, result(7, 82)));
+  Post(TMessage(WM_ACTION_MESSAGE_RESULT, result(7, 83)));
+  Post(TMessage(WM_ACTION_MESSAGE_RESULT, result(6, 82)));
+  Post(TMessage(WM_ACTION_MESSAGE_RESULT, WalletResultRec{.nWalletID = 12, .nBrokerID = 7}, 1));
+
+  EXPECT_THAT(m_Host.lstTexts, ElementsAre("-1/0/0/Limite alterado"));
+  EXPECT_EQ(m_Log.Count("TRoteamentoManager.ProcessActionMessageResult : nBrokerID=7 MessageID=31 Result="), 2);
+  EXPECT_TRUE(m_Log.Contains("ProcessActionMessageResult CorretoraNotFound: nBroker=6"));
+  EXPECT_TRUE(m_Log.Contains("ProcessActionMessageResult WAlletNotFound: nWalletID=12"));
+}
+
+TEST_F(ManagerNotices, ATextMessageIsLoggedAndGivenToTheHost) {
+  Post(TMessage(WM_KROVAN_TEXT_MESSAGE,
+                KrovanTextMessageRec{.nBrokerID = 7, .nMessageType = 3, .nSeverity = 2, .strMessage = "Pregão"}));
+  EXPECT_THAT(m_Host.lstTexts, ElementsAre("7/3/2/Pregão"));
+  EXPECT_TRUE(
+      m_Log.Contains("TRoteamentoManager.ProcessTextMessage : BrokerID=7 MessageType=3 Severity=2 Message=Pregão"));
+}
+
+TEST_F(ManagerNotices, TheOutsideBackOfficesWalletsReplaceTheLastList) {
+  EXPECT_EQ(m_Manager.EnabledWallets(), nullptr);
+  Post(TMessage(WM_KROVAN_SINACOR_WALLET_LST_RESULT, std::vector<std::int32_t>{1, 2}));
+  Post(TMessage(WM_KROVAN_SINACOR_WALLET_LST_RESULT, std::vector<std::int32_t>{3}));
+  ASSERT_NE(m_Manager.EnabledWallets(), nullptr);
+  EXPECT_THAT(*m_Manager.EnabledWallets(), ElementsAre(3));
+}
+
+TEST_F(ManagerNotices, TheOpenQuantityOfAnAccountIsThatOfTheDescribedBroker) {
+  OpenOrder(Account(Broker(7), "A"), TOrderSide::bosBuy, 300);
+  OpenOrder(Account(Broker(8), "A"), TOrderSide::bosBuy, 500);
+  const TAssetIdentifier petr{"PETR4", 'B'};
+  const std::uint8_t buy = Ord(TOrderSide::bosBuy);
+  EXPECT_EQ(m_Manager.GetAssetOrderNumber(petr, TAccountDescription(8, "A"), buy), 500);
+  EXPECT_EQ(m_Manager.GetAssetOrderNumber(petr, TAccountDescription(7, "A"), buy), 300);
+  EXPECT_EQ(m_Manager.GetAssetOrderNumber(petr, TAccountDescription(9, "A"), buy), 0);
+  EXPECT_EQ(m_Manager.GetAssetOrderNumber(petr, TAccountDescription(7, "A"), Ord(TOrderSide::bosSell)), 0);
+}
+
+TEST_F(ManagerNotices, TheDefaultStrategyIsDayTradeWhenADayTradeBrokerComesFirst) {
+  TRotConfigManager config;
+  g_RotConfigManager = &config;
+  Broker(5);
+  EXPECT_EQ(m_Manager.GetDefaultStrategyType(77), 0);
+  Broker(6, 4090);
+  EXPECT_EQ(m_Manager.GetDefaultStrategyType(77), 1002) << "no broker 77";
+  EXPECT_EQ(m_Manager.GetDefaultStrategyType(5), 0) << "met before the day-trade broker";
+  Broker(117);
+  EXPECT_EQ(m_Manager.GetDefaultStrategyType(6), 1002);
+  g_RotConfigManager = nullptr;
+  EXPECT_EQ(m_Manager.GetDefaultStrategyType(77), 0);
+}
+
+TEST_F(ManagerNotices, AccountQuestionsLookAtEveryBroker) {
+  EXPECT_FALSE(m_Manager.SingleAccount());
+  TRoteamentoAccount& first = Account(Broker(7), "A");
+  EXPECT_TRUE(m_Manager.SingleAccount());
+  EXPECT_EQ(m_Manager.TryGetAccDescByAccountID("A").nCorretoraID, 7);
+  EXPECT_TRUE(m_Manager.TryGetAccDescByAccountID("B").IsEmpty());
+  EXPECT_TRUE(m_Manager.TryGetAccDescBySubAccountID("A", "S").IsEmpty());
+  Account(Broker(8), "A");
+  EXPECT_FALSE(m_Manager.SingleAccount());
+  EXPECT_EQ(first.GetCorretoraID(), 7);
+}
+
+TEST_F(ManagerNotices, TheKindsOfOrderResultHaveTheirNames) {
+  EXPECT_EQ(PendingSignalKindToString(TPendingOrderSignalType::MessageResultType), "MessageResultType");
+  EXPECT_EQ(PendingSignalKindToString(TPendingOrderSignalType::OrderHistoryChecksum), "OrderHistoryChecksum");
+  EXPECT_EQ(PendingSignalKindToString(TPendingOrderSignalType{7}), "undefined");
+}
+
+TEST_F(ManagerNotices, ThePauseOfOrderEntryEndsWithItsTimer) {
+  m_Manager.SetPauseCtrl(TPauseType::ptPause);
+  m_Manager.PauseTimer().SetEnabled(true);
+  m_Clock.Advance(std::chrono::milliseconds(1'000));
+  PumpMessages();
+  EXPECT_EQ(m_Manager.PauseCtrl(), TPauseType::ptNone1);
+  EXPECT_FALSE(m_Manager.PauseTimer().Enabled());
+}
+
+}  // namespace
+}  // namespace velmar::test

@@ -1,0 +1,98 @@
+// A routing manager on the test's thread with what order entry reaches: the routing settings, a hub's routing side
+// that keeps every request, and host callbacks that keep every routing-result text. Its window's messages wait in the
+// thread's loop until the test pumps it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/globals.h"
+#include "core/translator.h"
+#include "model/ports/connector_callbacks.h"
+#include "model/routing/broker_records.h"
+#include "model/routing/order_records.h"
+#include "routing/accounts/roteamento_account.h"
+#include "routing/brokers/corretora.h"
+#include "routing/brokers/rot_config_manager.h"
+#include "routing/manager/roteamento_manager.h"
+#include "support/log_capture.h"
+#include "support/loops.h"
+#include "support/recording_routing_feed.h"
+#include "support/temp_data_folder.h"
+#include "support/test_clock.h"
+
+namespace velmar::test {
+
+class TResultTexts final : public IConnectorCallbacks {
+ public:
+  void InvokeStateCallback(TConnectorStateType, std::int32_t) override {}
+  void InvokeKrovanResultCallback(const KrovanTextMessageRec& text) override { lstTexts.push_back(text.strMessage); }
+  void InvokeKrovanResultCallback(std::string_view text) override { lstTexts.emplace_back(text); }
+  void InvokeTradingMessageResultCallback(const KrovanMessageResultRec& result) override {
+    lstResults.push_back(result.nMessageID);
+  }
+  std::vector<std::string> lstTexts;
+  std::vector<std::int64_t> lstResults;  // message ids
+};
+
+class OrderEntryFixture : public testing::Test {
+ protected:
+  OrderEntryFixture() {
+    PumpMessages();
+    UseLanguage(TVelmarLanguage::EN_US);
+    g_RotConfigManager = &m_Settings;
+    g_Roteamento = &*m_Manager;
+    g_ConnectorCallbacks = &m_Callbacks;
+  }
+  ~OrderEntryFixture() override {
+    g_ConnectorCallbacks = nullptr;
+    g_Roteamento = nullptr;
+    m_Manager.reset();
+    g_RotConfigManager = nullptr;
+    ResetRuntimeGlobals();
+  }
+
+  // A broker whose routing connection is up and that asks for the routing password, with accounts that may send
+  // every order type for the day on every exchange group.
+  TCorretora& Broker(std::int32_t nBrokerID, std::vector<std::string> accounts = {"A1"}) {
+    TCorretora& broker = *m_Manager->GetCorretoraByID(nBrokerID, true);
+    BrokerDesc definition{
+        .strNome = "Broker" + std::to_string(nBrokerID), .nAgenteID = 308, .batAccessType = TBrokerAccessType::batDMA1};
+    for (const auto group : {TPermissionGroup::bpgBovespa, TPermissionGroup::bpgBMF, TPermissionGroup::bpgOthers}) {
+      definition.lstPermission.push_back(
+          {.bEnabled = true,
+           .bEditStop = true,
+           .arValidateType = {TOrderValidity::btfDay},
+           .arOrderType = {TOrderType::botMarket, TOrderType::botLimit, TOrderType::botStop, TOrderType::botStopLimit},
+           .PermissionGroup = group});
+    }
+    definition.bAuthenticatePasswd = true;
+    broker.UpdateBrokerDefinition(definition);
+    broker.ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnected, 3);
+    std::vector<AccountDesc> list;
+    for (std::string& id : accounts) {
+      AccountDesc account;
+      account.strContaID = std::move(id);
+      account.strTitular = "Holder";
+      account.bValid = true;
+      list.push_back(std::move(account));
+    }
+    std::string message;
+    if (!list.empty()) broker.UpdateAccountList(list, message);
+    return broker;
+  }
+
+  TTempDataFolder m_Folder;
+  TTestClock m_Clock{EncodeDateTime(2026, 12, 28, 12, 0, 0, 0)};
+  TLogCapture m_Log;
+  TRotConfigManager m_Settings;
+  TRecordingRoutingFeed m_Feed;
+  TResultTexts m_Callbacks;
+  std::optional<TRoteamentoManager> m_Manager{std::in_place};
+};
+
+}  // namespace velmar::test

@@ -1,0 +1,426 @@
+// Orders, changes and cancels from the routing manager through the broker to the hub, and the answers of the server
+// drained back into the account.
+#include <gtest/gtest.h>
+
+#include "core/md5.h"
+#include "core/messages.h"
+#include "core/safe_post.h"
+#include "model/routing/krovan_messages.h"
+#include "model/routing/krovan_order_requests.h"
+#include "model/routing/order_requests.h"
+#include "order_entry_fixture.h"
+#include "routing/accounts/roteamento_order.h"
+#include "routing/manager/routing_listeners.h"
+#include "support/statistic_capture.h"
+#include "support/test_loader.h"
+
+namespace velmar::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Counts the order changes that reach the listeners; each one can take a while.
+class TOrderListener final : public IRoteamentoNotifiable {
+ public:
+  explicit TOrderListener(TTestClock& clock) : m_Clock(clock) {}
+
+  void OnConnectionStateChange(TCorretora*, TBrokerConnectionState, TBrokerConnectionService) override {}
+  void OnAccountChange(TCorretora*, TRoteamentoAccount*) override {}
+  void OnOrderChange(TCorretora*, TRoteamentoAccount*, TOrderUpdateType, TRoteamentoOrder* Order) override {
+    lstChanges.push_back(Order ? Order->ClOrdID() + " " + EnumName(Order->Status()) : "nil");
+    if (nCost.count() > 0) m_Clock.Advance(nCost);
+  }
+  void OnOrderListChange(TCorretora*, TRoteamentoAccount*) override {}
+  void OnOrderEventListChange(TCorretora*, TRoteamentoAccount*, const std::vector<KrovanOrderEventRec>&,
+                              TRoteamentoOrder*) override {}
+  void OnPasswordChange(TAuthResult, bool, const std::string&) override {}
+  void OnGHPInfoChange(TCorretora*) override {}
+
+  std::vector<std::string> lstChanges;
+  std::chrono::nanoseconds nCost{0};
+
+ private:
+  TTestClock& m_Clock;
+};
+
+class OrderEntryTest : public OrderEntryFixture {
+ protected:
+  OrderEntryTest() {
+    TTestLoader::SetPrice(m_Stock, 10.00);
+    m_Manager->Subscribers().AddRoteamentoSubscriber(&m_Listener);
+  }
+  ~OrderEntryTest() override { m_Manager->Subscribers().RemoveRoteamentoSubscriber(&m_Listener); }
+
+  SendOrderRec Limit(double dPrice, std::int64_t nQtd = 100, std::int32_t nBrokerID = 10) const {
+    SendOrderRec request;
+    request.AccDesc = TAccountDescription(nBrokerID, "A1");
+    request.AssetID = m_Stock.AssetID();
+    request.strPassword = m_strDigest;
+    request.dPrice = dPrice;
+    request.dStopPrice = -1;
+    request.nQtd = nQtd;
+    request.TipoOrdem = TOrderType::botLimit;
+    request.Side = TOrderSide::bosBuy;
+    request.bifValidade = TOrderValidity::btfDay;
+    request.ostOrderSource = TOrderOrigin{99};
+    request.nCallID = -1;
+    return request;
+  }
+
+  std::vector<KrovanNewOrderRec> SentOrders() { return m_Feed.TakeAll<KrovanNewOrderRec>(WM_KROVAN_NEW_ORDER); }
+
+  KrovanOrderRec Report(const TRoteamentoOrder& order, std::string clOrdID, TOrderStatus status,
+                        std::int64_t nMessageID, std::int64_t nVelmarID) const {
+    KrovanOrderRec report;
+    report.nBrokerID = 10;
+    report.strAccountID = "A1";
+    report.AssetID = order.AssetID();
+    report.strClOrdID = std::move(clOrdID);
+    report.nMessageID = nMessageID;
+    report.nVelmarID = nVelmarID;
+    report.Side = order.Side();
+    report.TipoOrdem = order.TipoOrdem();
+    report.Validade = order.Validade();
+    report.Status = status;
+    report.nQtd = order.Qtd();
+    report.nLeavesQtd = status == TOrderStatus::bstFilled ? 0 : order.Qtd();
+    report.nCumQtd = order.Qtd() - report.nLeavesQtd;
+    report.dPrice = order.Price();
+    report.dtCreationDate = Now();
+    report.dtLastUpdate = Now() + m_nReportTick++ / 86'400'000.0;
+    report.nTaskID = -1;
+    report.nEventID = m_nReportTick;
+    if (TRoteamentoOrder::IsFinalStatus(status)) report.dtCloseDate = report.dtLastUpdate;
+    return report;
+  }
+
+  KrovanMessageResultRec Result(std::int64_t nMessageID, TMessageResultCode code) const {
+    KrovanMessageResultRec result;
+    result.nBrokerID = 10;
+    result.nMessageID = nMessageID;
+    result.ResultCode = code;
+    result.strMessage = "server says " + EnumName(code);
+    result.nVelmarID = -1;
+    return result;
+  }
+
+  const std::string m_strDigest = GetMD5Text("secret");
+  TTestLoader m_Market;
+  TAsset& m_Stock = m_Market.AddStock("PETR4");
+  TCorretora& m_Broker = Broker(10);
+  TOrderListener m_Listener{m_Clock};
+  mutable int m_nReportTick = 1;
+};
+
+TEST_F(OrderEntryTest, AnOrderGoesOutOnTheGridWithTheDigestAndARisingVelmarID) {
+  const TStatisticCapture statistics;
+  TRoteamentoOrder* first = m_Manager->SendOrder(Limit(10.037), false, false, nullptr);
+  ASSERT_NE(first, nullptr) << m_Log.Text();
+  TRoteamentoOrder* second = m_Manager->SendOrder(Limit(10.00), false, false, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(first->Status(), TOrderStatus::bstClientCreated);
+  EXPECT_EQ(second->VelmarID(), first->VelmarID() + 1);
+
+  const auto sent = SentOrders();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_DOUBLE_EQ(sent[0].dPrice, 10.03);
+  EXPECT_EQ(sent[0].strSenha, m_strDigest);
+  EXPECT_EQ(sent[0].nVelmarID, first->VelmarID());
+  EXPECT_EQ(sent[0].nMessageID, first->GetLastMessageID());
+  EXPECT_EQ(sent[0].strClOrdID, "");
+  EXPECT_EQ(sent[0].TipoStop, TStopType{200});
+  EXPECT_DOUBLE_EQ(sent[0].dLossPrice, -1);
+  EXPECT_DOUBLE_EQ(sent[0].dStopGainPrice, -1);
+  EXPECT_EQ(sent[1].nVelmarID, sent[0].nVelmarID + 1);
+  EXPECT_EQ(statistics.Of(TVelmarStatisticType{259}).size(), 1u);
+  EXPECT_TRUE(
+      m_Log.Contains("TCorretora.CheckAndChangePriceOrder : ERRO : Change Price Order : AssetID=PETR4_B_0 "
+                     "Price=10.037 NewPrice=10.03"))
+      << m_Log.Text();
+  // The password is kept as its digest, which no line shows.
+  EXPECT_EQ(m_Manager->Password(), m_strDigest);
+  EXPECT_FALSE(m_Log.Contains(m_strDigest));
+}
+
+TEST_F(OrderEntryTest, AStopLimitOrderSendsItsStopAsBothStopPricesAndItsLimitAsTheLoss) {
+  SendOrderRec request = Limit(10.50);
+  request.TipoOrdem = TOrderType::botStopLimit;
+  request.dStopPrice = 10.40;
+  TRoteamentoOrder* order = m_Manager->SendOrder(request, false, false, nullptr);
+  ASSERT_NE(order, nullptr) << m_Log.Text();
+  EXPECT_EQ(order->TipoStop(), TStopType::sttStopLoss);
+  EXPECT_DOUBLE_EQ(order->LossPrice(), 10.50);
+  const auto sent = SentOrders();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].TipoStop, TStopType{200});
+  EXPECT_DOUBLE_EQ(sent[0].dStopPrice, 10.40);
+  EXPECT_DOUBLE_EQ(sent[0].dStopLossPrice, 10.40);
+  EXPECT_DOUBLE_EQ(sent[0].dLossPrice, 10.50);
+}
+
+// Each refusal has a text of its own, reaches the log line of the request, and sends nothing.
+TEST_F(OrderEntryTest, RefusedOrdersSendNothingAndSayWhy) {
+  StrategyDefinitionRec bracket;
+  bracket.bEnabledGain = bracket.bEnabledLoss = true;
+  bracket.lstProfitRules = {{.dQtdRatio = 1,
+                             .OrderType = TOrderType::botLimit,
+                             .dPriceDelta = 0.2,
+                             .PriceAdjust = PriceAdjustType::paPercent}};
+  bracket.lstLossRules = {{.dQtdRatio = 1,
+                           .OrderType = TOrderType::botStopLimit,
+                           .dPriceDelta = 0.1,
+                           .PriceAdjust = PriceAdjustType::paPercent}};
+  struct TCase {
+    std::string_view strName;
+    std::function<void(SendOrderRec&)> change;
+    std::string_view strText;
+  };
+  const TCase cases[] = {
+      {"quantity 0", [](SendOrderRec& r) { r.nQtd = 0; }, "Invalid Qty"},
+      {"no password", [](SendOrderRec& r) { r.strPassword.clear(); }, "Password must not be empty"},
+      {"no broker", [](SendOrderRec& r) { r.AccDesc.nCorretoraID = 99; }, "Unable to complete trade"},
+      {"no account", [](SendOrderRec& r) { r.AccDesc.strAccountID = "B9"; }, "Can not find account"},
+      {"short bracket", [&](SendOrderRec& r) { r.ClientDefinition = bracket; },
+       "Gain plus Loss must be at least 0.40%"},
+  };
+  for (const TCase& entry : cases) {
+    SendOrderRec request = Limit(10.00);
+    entry.change(request);
+    EXPECT_EQ(m_Manager->SendOrder(request, false, false, nullptr), nullptr) << entry.strName;
+    EXPECT_TRUE(m_Feed.Take().empty()) << entry.strName;
+    EXPECT_TRUE(m_Log.Contains(fmt::format("Route= ERROR={}", entry.strText))) << entry.strName << m_Log.Text();
+  }
+  EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.SendOrder : Corretora= BrokerID=99 Conta=A1 ClOrdID= Origem="))
+      << m_Log.Text();
+}
+
+TEST_F(OrderEntryTest, ABrokerWithoutItsRoutingConnectionRefusesByTheStateAndAccess) {
+  struct TCase {
+    TBrokerConnectionState State;
+    TBrokerAccessType Access;
+    std::string_view strText;
+  };
+  const TCase cases[] = {
+      {TBrokerConnectionState::hcsBrokerConnecting, TBrokerAccessType::batBRVN_DMA1, "No stock connection"},
+      {TBrokerConnectionState::hcsBrokerConnecting, TBrokerAccessType::batBRVN_DMA2, "No stock connection"},
+      {TBrokerConnectionState::hcsBrokerConnecting, TBrokerAccessType::batTeste, "No broker connection"},
+      {TBrokerConnectionState::hcsConnecting, TBrokerAccessType::batTeste, "No server connection"},
+      {TBrokerConnectionState::hcsDisconnected, TBrokerAccessType::batTeste, "No server connection"},
+  };
+  for (const TCase& entry : cases) {
+    m_Broker.UpdateBrokerDefinition(
+        {.strNome = "Broker10", .nAgenteID = 308, .batAccessType = entry.Access, .bAuthenticatePasswd = true});
+    m_Broker.ChangeConnectionState(entry.State, 3);
+    std::string message;
+    EXPECT_EQ(m_Broker.SendOrder(Limit(10.00), message, nullptr), nullptr);
+    EXPECT_EQ(message, entry.strText) << EnumName(entry.State) << " " << EnumName(entry.Access);
+    EXPECT_TRUE(m_Feed.Take().empty());
+  }
+}
+
+TEST_F(OrderEntryTest, AWalletOrderNeedsTheWalletServiceAndAPlainOneDoesNot) {
+  SendOrderRec request = Limit(10.00);
+  request.AccDesc.nWalletID = 7;
+  std::string message;
+  EXPECT_EQ(m_Broker.SendOrder(request, message, nullptr), nullptr);
+  EXPECT_EQ(message, "No server connection");
+  EXPECT_NE(m_Broker.SendOrder(Limit(10.00), message, nullptr), nullptr) << message;
+}
+
+TEST_F(OrderEntryTest, AnOrderStaysClientCreatedUntilAReportNamesItsMessageOrVelmarID) {
+  TRoteamentoOrder* byMessage = m_Manager->SendOrder(Limit(10.00), false, false, nullptr);
+  TRoteamentoOrder* byVelmarID = m_Manager->SendOrder(Limit(10.01), false, false, nullptr);
+  ASSERT_TRUE(byMessage && byVelmarID);
+  m_Manager->SafeAddFullOrder(Report(*byMessage, "C1", TOrderStatus::bstNew, byMessage->GetLastMessageID(), -1));
+  EXPECT_EQ(byMessage->Status(), TOrderStatus::bstClientCreated);
+  PumpMessages();
+  EXPECT_EQ(byMessage->ClOrdID(), "C1");
+  EXPECT_EQ(byMessage->Status(), TOrderStatus::bstNew);
+  EXPECT_EQ(byVelmarID->Status(), TOrderStatus::bstClientCreated);
+
+  m_Manager->SafeAddFullOrder(Report(*byVelmarID, "C2", TOrderStatus::bstNew, -1, byVelmarID->VelmarID()));
+  PumpMessages();
+  EXPECT_EQ(byVelmarID->ClOrdID(), "C2");
+  EXPECT_EQ(m_Listener.lstChanges, (std::vector<std::string>{"C1 bstNew", "C2 bstNew"}));
+}
+
+TEST_F(OrderEntryTest, ARejectedNewOrderEndsNotCreatedAndTheHostHearsOfEveryResult) {
+  TRoteamentoOrder* order = m_Manager->SendOrder(Limit(10.00), false, false, nullptr);
+  ASSERT_NE(order, nullptr);
+  m_Manager->SafeAddOrderResult(Result(order->GetLastMessageID(), TMessageResultCode::mrcRejectedKrovan));
+  m_Manager->SafeAddOrderResult(Result(424242, TMessageResultCode::mrcAccepted));
+  PumpMessages();
+  EXPECT_EQ(order->Status(), TOrderStatus::bstOrderNotCreated);
+  EXPECT_EQ(m_Callbacks.lstResults, (std::vector<std::int64_t>{order->GetLastMessageID(), 424242}));
+}
+
+TEST_F(OrderEntryTest, ARejectedChangeRestoresTheOrder) {
+  TRoteamentoOrder* order = m_Manager->SendOrder(Limit(10.00), false, false, nullptr);
+  ASSERT_NE(order, nullptr);
+  m_Manager->SafeAddFullOrder(Report(*order, "C1", TOrderStatus::bstNew, order->GetLastMessageID(), -1));
+  PumpMessages();
+  m_Feed.Take();
+
+  const std::int64_t nChange = m_Manager->SendOrderChange(TAccountDescription(10, "A1"), m_strDigest, "C1", 10.20, -1,
+                                                          200, 0, 0, TOrderOrigin{99}, nullptr, true, "");
+  ASSERT_NE(nChange, -1) << m_Log.Text();
+  const auto changes = m_Feed.TakeAll<KrovanNewOrderRec>(WM_KROVAN_ORDER_CHANGE);
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_EQ(changes[0].strClOrdID, "C1");
+  EXPECT_DOUBLE_EQ(changes[0].dPrice, 10.20);
+  EXPECT_EQ(changes[0].nQtd, 200);
+  EXPECT_EQ(changes[0].nHedgeID, 0);
+  EXPECT_EQ(changes[0].strSubAccountID, "");
+
+  m_Manager->SafeAddOrderResult(Result(nChange, TMessageResultCode::mrcRejectedBroker));
+  PumpMessages();
+  EXPECT_DOUBLE_EQ(order->Price(), 10.00);
+  EXPECT_EQ(order->Qtd(), 100);
+}
+
+TEST_F(OrderEntryTest, AChangeKeepsWhatItDoesNotGive) {
+  TRoteamentoOrder* order = m_Manager->SendOrder(Limit(10.00), false, false, nullptr);
+  ASSERT_NE(order, nullptr);
+  m_Manager->SafeAddFullOrder(Report(*order, "C1", TOrderStatus::bstNew, order->GetLastMessageID(), -1));
+  PumpMessages();
+  m_Feed.Take();
+  ASSERT_NE(m_Manager->SendOrderChange(TAccountDescription(10, "A1"), m_strDigest, "C1", -1, -1, -1, -1, -1,
+                                       TOrderOrigin{99}, nullptr, true, ""),
+            -1);
+  const auto changes = m_Feed.TakeAll<KrovanNewOrderRec>(WM_KROVAN_ORDER_CHANGE);
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_EQ(changes[0].nQtd, 100);
+  EXPECT_DOUBLE_EQ(changes[0].dPrice, 10.00);
+}
+
+TEST_F(OrderEntryTest, ChangesAndCancelsThatCannotGoSayWhy) {
+  TRoteamentoOrder* order = m_Manager->SendOrder(Limit(10.00), false, false, nullptr);
+  ASSERT_NE(order, nullptr);
+  m_Manager->SafeAddFullOrder(Report(*order, "C1", TOrderStatus::bstNew, order->GetLastMessageID(), -1));
+  PumpMessages();
+  m_Feed.Take();
+
+  EXPECT_EQ(m_Manager->SendOrderChange(TAccountDescription(10, "A1"), m_strDigest, "NOPE", 10.1, -1, -1, -1, -1,
+                                       TOrderOrigin{99}, nullptr, true, ""),
+            -1);
+  EXPECT_TRUE(m_Log.Contains("ClOrdID=NOPE TaskID=-1 Origem=DLL ERROR=Unable to send order modify Order nil=True"))
+      << m_Log.Text();
+
+  // With confirmations on, a known order's cancel waits for a user that this library never asks.
+  m_Settings.SetConfirmCancel(true);
+  EXPECT_EQ(
+      m_Manager->SendCancel(TAccountDescription(10, "A1"), m_strDigest, "C1", TOrderOrigin{99}, nullptr, false, ""),
+      -1);
+  EXPECT_TRUE(m_Log.Contains("ClOrdID=C1 TaskID=-1 Origem=DLL ERROR=Trade canceled by user")) << m_Log.Text();
+  EXPECT_TRUE(m_Feed.Take().empty());
+  // An order that nobody here knows goes to the server, which alone can answer.
+  m_Manager->SendCancel(TAccountDescription(10, "A1"), m_strDigest, "ELSEWHERE", TOrderOrigin{99}, nullptr, false, "");
+  EXPECT_FALSE(m_Log.Contains("ClOrdID=ELSEWHERE TaskID=-1 Origem=DLL ERROR=Trade canceled by user"));
+
+  const std::int64_t nCancel =
+      m_Manager->SendCancel(TAccountDescription(10, "A1"), m_strDigest, "C1", TOrderOrigin{99}, nullptr, true, "");
+  ASSERT_NE(nCancel, -1) << m_Log.Text();
+  const auto cancels = m_Feed.TakeAll<KrovanOrderCancelRec>(WM_KROVAN_ORDER_CANCEL);
+  ASSERT_EQ(cancels.size(), 1u);
+  EXPECT_EQ(cancels[0].nMessageID, nCancel);
+  EXPECT_EQ(cancels[0].strSenha, m_strDigest);
+  EXPECT_EQ(cancels[0].nWalletID, 0);
+}
+
+TEST_F(OrderEntryTest, AStopWhoseStopCannotBeEditedIsNotChanged) {
+  SendOrderRec request = Limit(10.50);
+  request.TipoOrdem = TOrderType::botStopLimit;
+  request.dStopPrice = 10.40;
+  TRoteamentoOrder* order = m_Manager->SendOrder(request, false, false, nullptr);
+  ASSERT_NE(order, nullptr);
+  m_Manager->SafeAddFullOrder(Report(*order, "S1", TOrderStatus::bstNew, order->GetLastMessageID(), -1));
+  PumpMessages();
+  m_Broker.UpdateBrokerDefinition({.strNome = "Broker10",
+                                   .nAgenteID = 308,
+                                   .batAccessType = TBrokerAccessType::batDMA1,
+                                   .lstPermission = {{.bEnabled = true,
+                                                      .bEditStop = false,
+                                                      .arValidateType = {TOrderValidity::btfDay},
+                                                      .arOrderType = {TOrderType::botStopLimit},
+                                                      .PermissionGroup = TPermissionGroup::bpgBovespa}}});
+  m_Feed.Take();
+  EXPECT_EQ(m_Manager->SendOrderChange(TAccountDescription(10, "A1"), m_strDigest, "S1", 10.6, 10.5, -1, -1, -1,
+                                       TOrderOrigin{99}, nullptr, true, ""),
+            -1);
+  EXPECT_TRUE(m_Log.Contains("ERROR=Changes in this order are not supported by the broker Order nil=True"))
+      << m_Log.Text();
+  EXPECT_TRUE(m_Feed.Take().empty());
+}
+
+// A burst that takes longer than one run is finished by the later runs, in the order in which it came.
+TEST_F(OrderEntryTest, ABurstOfReportsSpansSeveralRunsAndKeepsItsOrder) {
+  constexpr int c_nOrders = 300;
+  std::vector<TRoteamentoOrder*> orders;
+  for (int i = 0; i < c_nOrders; ++i) orders.push_back(m_Manager->SendOrder(Limit(10.00), false, false, nullptr));
+  ASSERT_EQ(std::ranges::count(orders, nullptr), 0);
+  for (int i = 0; i < c_nOrders; ++i) {
+    const TRoteamentoOrder& order = *orders[i];
+    m_Manager->SafeAddFullOrder(
+        Report(order, "C" + std::to_string(i), TOrderStatus::bstNew, order.GetLastMessageID(), -1));
+  }
+  m_Listener.nCost = 1ms;
+  PumpMessages();
+  // 200 ms of work, each report taking 1 ms, and then a pause.
+  EXPECT_GE(m_Listener.lstChanges.size(), 200u);
+  EXPECT_LE(m_Listener.lstChanges.size(), 202u);
+  m_Clock.RunFor(500ms, 10ms);
+  ASSERT_EQ(m_Listener.lstChanges.size(), std::size_t{c_nOrders});
+  for (int i = 0; i < c_nOrders; ++i) EXPECT_EQ(m_Listener.lstChanges[i], "C" + std::to_string(i) + " bstNew");
+}
+
+TEST_F(OrderEntryTest, AReportForAnAccountThatIsNotThereIsDropped) {
+  const TStatisticCapture statistics;
+  TRoteamentoOrder* order = m_Manager->SendOrder(Limit(10.00), false, false, nullptr);
+  ASSERT_NE(order, nullptr);
+  KrovanOrderRec report = Report(*order, "C1", TOrderStatus::bstNew, 1, -1);
+  report.strAccountID = "GONE";
+  m_Manager->SafeAddFullOrder(std::move(report));
+  PumpMessages();
+  EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.ProcessOrderFul : Error : AccountNotFound BrokerID=10 Conta=GONE"))
+      << m_Log.Text();
+  EXPECT_EQ(statistics.Of(TVelmarStatisticType{199}), (std::vector<std::string>{"ProcessOrderFull:OrderFullType|0|0"}));
+  EXPECT_TRUE(m_Listener.lstChanges.empty());
+}
+
+TEST_F(OrderEntryTest, AConfirmationIsHeldUntilTheLoginHasCompletedAndThenAccepted) {
+  g_bStartupComplete = false;
+  SafePostMessage(m_Manager->GetHandle(), WM_KROVAN_ORDER_CONFIRMATION,
+                  ConfirmationRec{.nBrokerID = 10, .strAccount = "A1", .strResultID = "Q1"});
+  PumpMessages();
+  EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.ProcessOrderConfirmation : DELAYED : BrokerID=10 Conta=A1 ClOrdID=Q1"))
+      << m_Log.Text();
+  EXPECT_TRUE(m_Feed.Take().empty());
+
+  g_bStartupComplete = true;
+  // A question of an unknown account is not answered, and the one after it is answered at once.
+  SafePostMessage(m_Manager->GetHandle(), WM_KROVAN_ORDER_CONFIRMATION,
+                  ConfirmationRec{.nBrokerID = 10, .strAccount = "B9", .strResultID = "Q2"});
+  PumpMessages();
+  EXPECT_TRUE(
+      m_Log.Contains("TRoteamentoManager.ProcessOrderConfirmation : NOT FOUND : BrokerID=10 Conta=B9 "
+                     "ClOrdID=Q2"));
+  const auto answers = m_Feed.TakeAll<ConfirmationRec>(WM_KROVAN_CONFIRMATION_RESPONSE);
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0].strResultID, "Q1");
+  EXPECT_TRUE(answers[0].bConfirm);
+  EXPECT_TRUE(
+      m_Log.Contains("TRoteamentoManager.ProcessOrderConfirmation : BrokerID=10 Conta=A1 ClOrdID=Q1 "
+                     "Response=True"));
+}
+
+TEST_F(OrderEntryTest, GetOrderAsksNoBrokerForNothing) {
+  EXPECT_EQ(m_Manager->GetOrder("", -1), nullptr);
+  TRoteamentoOrder* order = m_Manager->SendOrder(Limit(10.00), false, false, nullptr);
+  ASSERT_NE(order, nullptr);
+  TRoteamentoOrder* found = nullptr;
+  EXPECT_TRUE(m_Manager->GetOrder("", order->VelmarID(), found));
+  EXPECT_EQ(found, order);
+}
+
+}  // namespace
+}  // namespace velmar::test

@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include "core/md5.h"
+#include "core/messages.h"
+#include "core/safe_post.h"
+#include "model/routing/account_records.h"
+#include "model/routing/krovan_messages.h"
+#include "order_entry_fixture.h"
+#include "routing/manager/routing_listeners.h"
+#include "support/loops.h"
+
+namespace velmar::test {
+namespace {
+
+class TPasswordListener final : public IRoteamentoNotifiable, public IRotAuthNotifiable {
+ public:
+  void OnConnectionStateChange(TCorretora*, TBrokerConnectionState, TBrokerConnectionService) override {}
+  void OnAccountChange(TCorretora*, TRoteamentoAccount*) override {}
+  void OnOrderChange(TCorretora*, TRoteamentoAccount*, TOrderUpdateType, TRoteamentoOrder*) override {}
+  void OnOrderListChange(TCorretora*, TRoteamentoAccount*) override {}
+  void OnOrderEventListChange(TCorretora*, TRoteamentoAccount*, const std::vector<KrovanOrderEventRec>&,
+                              TRoteamentoOrder*) override {}
+  void OnPasswordChange(TAuthResult LoginResult, bool bSave, const std::string& Text) override {
+    lstChanges.push_back(EnumName(LoginResult) + (bSave ? " save " : " forget ") + std::to_string(Text.size()));
+  }
+  void OnGHPInfoChange(TCorretora*) override {}
+  void AuthResult(std::uint8_t Result, const std::string& Password) override {
+    lstResults.push_back(std::to_string(Result) + " " + std::to_string(Password.size()));
+  }
+  std::vector<std::string> lstChanges;
+  std::vector<std::string> lstResults;
+};
+
+class RoutingPasswordTest : public OrderEntryFixture {
+ protected:
+  RoutingPasswordTest() {
+    m_Manager->Subscribers().AddRoteamentoSubscriber(&m_Listener);
+    m_Manager->Subscribers().AddAuthSubscriber(&m_Listener);
+  }
+  ~RoutingPasswordTest() override {
+    m_Manager->Subscribers().RemoveRoteamentoSubscriber(&m_Listener);
+    m_Manager->Subscribers().RemoveAuthSubscriber(&m_Listener);
+  }
+
+  const std::string m_strDigest = GetMD5Text("secret");
+  TPasswordListener m_Listener;
+};
+
+TEST_F(RoutingPasswordTest, ARequestNeedsADigestOnlyWhereTheBrokerAsksForOne) {
+  TCorretora& asking = Broker(10);
+  TCorretora& relaxed = Broker(20);
+  relaxed.SetAuthenticatePasswd(false);
+  ASSERT_TRUE(asking.AuthenticatePasswd());
+  struct TCase {
+    TAccountDescription AccDesc;
+    std::string strPassword;
+    std::uint8_t nState;
+  };
+  const TCase cases[] = {
+      {TAccountDescription(10, "A1"), m_strDigest, c_nPasswordReady},
+      {TAccountDescription(10, "A1"), "", c_nPasswordMissing},
+      {TAccountDescription(20, "A1"), "", c_nPasswordReady},
+      {TAccountDescription(30, "A1"), "", c_nPasswordReady},
+      {TAccountDescription::Empty(), "", c_nPasswordMissing},
+      // The digest of an empty text is a digest like any other.
+      {TAccountDescription(10, "A1"), GetMD5Text(""), c_nPasswordReady},
+  };
+  for (const TCase& entry : cases) {
+    EXPECT_EQ(m_Manager->GetSenhaMD5(nullptr, entry.AccDesc, false, entry.strPassword, 0), entry.nState)
+        << entry.AccDesc.nCorretoraID << " " << entry.strPassword;
+  }
+  // Asking changes nothing that the manager remembers.
+  EXPECT_EQ(m_Manager->Password(), "");
+}
+
+TEST_F(RoutingPasswordTest, OnlyASavedPasswordIsRemembered) {
+  m_Manager->SetPassword(m_strDigest);
+  EXPECT_EQ(m_Manager->Password(), m_strDigest);
+  m_Manager->SetSavePassword(false);
+  m_Manager->SetSavePassword(false);
+  EXPECT_EQ(m_Manager->Password(), "");
+  EXPECT_EQ(m_Log.Count("TRoteamentoManager.SetPassword: ClearingPassword. Previous RoteamentoManager password "
+                        "length=32 Stack="),
+            1)
+      << m_Log.Text();
+  m_Manager->SetPassword(m_strDigest);
+  EXPECT_EQ(m_Manager->Password(), "");
+  EXPECT_EQ(m_Listener.lstChanges,
+            (std::vector<std::string>{"arSuccess save 32", "arPasswordEmpty forget 0", "arPasswordEmpty forget 0"}));
+  // The digest itself never reaches a log line.
+  EXPECT_FALSE(m_Log.Contains(m_strDigest)) << m_Log.Text();
+}
+
+TEST_F(RoutingPasswordTest, AValidationGoesToTheFirstBrokerThatAsks) {
+  EXPECT_EQ(m_Manager->ValidatePassword(m_strDigest, true), -1);
+  Broker(10).SetAuthenticatePasswd(false);
+  Broker(20);
+  EXPECT_EQ(m_Manager->ValidatePassword("", true), -1);
+  EXPECT_TRUE(m_Feed.Take().empty());
+
+  const std::int64_t nMessageID = m_Manager->ValidatePassword(m_strDigest, false);
+  EXPECT_NE(nMessageID, -1);
+  const auto requests = m_Feed.TakeAll<KrovanPasswordValidateRec>(WM_KROVAN_PASSWORD_VALIDATE);
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].nBrokerID, 20);
+  EXPECT_EQ(requests[0].nMessageID, nMessageID);
+  EXPECT_EQ(requests[0].strPassword, m_strDigest);
+  EXPECT_TRUE(m_Manager->PendingValidatePassword());
+  EXPECT_FALSE(m_Manager->SavePassword());
+  EXPECT_TRUE(m_Settings.ShowLoginMessage());
+}
+
+TEST_F(RoutingPasswordTest, ABrokerThatCannotTakeTheValidationIsLogged) {
+  Broker(10).ChangeConnectionState(TBrokerConnectionState::hcsConnected, 3);
+  EXPECT_EQ(m_Manager->ValidatePassword(m_strDigest, true), -1);
+  EXPECT_TRUE(
+      m_Log.Contains("TRoteamentoManager.ValidatePassword: [Error] | BrokerID=10 BrokerState=hcsConnected "
+                     "Message=\"No broker connection\""))
+      << m_Log.Text();
+}
+
+// Two refusals after one order tell the host once; the kind of refusal chooses the text.
+TEST_F(RoutingPasswordTest, ARefusedPasswordIsForgottenAndReportedOncePerAction) {
+  struct TCase {
+    TAuthResult Result;
+    std::vector<std::string> lstTexts;
+  };
+  const TCase cases[] = {
+      {TAuthResult::arPasswordInvalid, {"Forgot your password?\r\nTo create a new password, click here."}},
+      {TAuthResult::arPasswordEmpty, {"Unknown Error"}},
+      {TAuthResult::arUnknown, {"Unknown Error"}},
+      {TAuthResult::arLoginInvalid, {}},
+      {TAuthResult::arPasswordBlocked, {}},
+  };
+  TCorretora& broker = Broker(10);
+  for (const TCase& entry : cases) {
+    m_Manager->SetPassword(m_strDigest);
+    m_Settings.SetShowLoginMessage(true);  // as a sent order leaves it
+    m_Manager->AuthPassword(broker, entry.Result);
+    m_Manager->AuthPassword(broker, entry.Result);
+    EXPECT_EQ(std::exchange(m_Callbacks.lstTexts, {}), entry.lstTexts) << EnumName(entry.Result);
+    EXPECT_EQ(m_Manager->Password(), "") << EnumName(entry.Result);
+    EXPECT_FALSE(m_Settings.ShowLoginMessage());
+  }
+  EXPECT_EQ(m_Listener.lstResults.size(), 10u);
+  EXPECT_EQ(m_Listener.lstResults.front(), "2 0");
+}
+
+TEST_F(RoutingPasswordTest, AnAcceptedValidationTellsTheListenersOfTheKeptPassword) {
+  TCorretora& broker = Broker(10);
+  m_Manager->SetPassword(m_strDigest);
+  ASSERT_NE(m_Manager->ValidatePassword(m_strDigest, true), -1);
+  m_Listener.lstChanges.clear();
+  m_Manager->AuthPassword(broker, TAuthResult::arSuccess);
+  EXPECT_EQ(m_Listener.lstChanges, (std::vector<std::string>{"arSuccess save 32"}));
+  EXPECT_EQ(m_Listener.lstResults, (std::vector<std::string>{"0 32"}));
+  EXPECT_FALSE(m_Manager->PendingValidatePassword());
+  EXPECT_EQ(m_Manager->Password(), m_strDigest);
+}
+
+TEST_F(RoutingPasswordTest, AnAuthenticationResultOfThePasswordRunsThePasswordStep) {
+  Broker(10);
+  m_Manager->SetPassword(m_strDigest);
+  SafePostMessage(m_Manager->GetHandle(), WM_KROVAN_AUTH_RESULT, std::int32_t{10}, TLoginKind::lkRotPass,
+                  TAuthResult::arPasswordInvalid);
+  PumpMessages();
+  EXPECT_EQ(m_Manager->Password(), "");
+}
+
+TEST_F(RoutingPasswordTest, APasswordChangeResultIsLoggedByItsCode) {
+  struct TCase {
+    std::uint8_t nCode;
+    std::string_view strText;
+  };
+  for (const TCase& entry : {TCase{12, "prBlockPassword"}, TCase{5, "Unknown"}}) {
+    SafePostMessage(m_Manager->GetHandle(), WM_KROVAN_PASSWORD_CHANGE_RETURN,
+                    ChangePasswordResultDesc{10, 77, TPasswordChangeResult{entry.nCode}, "why"});
+    PumpMessages();
+    EXPECT_TRUE(
+        m_Log.Contains(fmt::format("TRoteamentoManager.ProcessChangePasswordResult: MessageID=77 ResultCode={} "
+                                   "ResultMessage=\"why\"",
+                                   entry.strText)))
+        << m_Log.Text();
+  }
+}
+
+}  // namespace
+}  // namespace velmar::test

@@ -1,0 +1,310 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "core/globals.h"
+#include "core/translator.h"
+#include "loaders/asset.h"
+#include "model/routing/order_records.h"
+#include "routing/accounts/roteamento_account.h"
+#include "routing/accounts/roteamento_order.h"
+#include "routing/accounts/roteamento_sub_account.h"
+#include "routing/brokers/corretora.h"
+#include "routing/brokers/rot_config_manager.h"
+#include "routing/positions/roteamento_account_asset.h"
+#include "support/log_capture.h"
+#include "support/temp_data_folder.h"
+#include "support/test_clock.h"
+#include "support/test_loader.h"
+
+namespace velmar::test {
+namespace {
+
+using enum TPositionType;
+
+constexpr std::int32_t c_nBrokerID = 12;
+// A Monday afternoon, inside the stock exchange's session.
+const TDateTime c_dtSession = EncodeDateTime(2026, 12, 28, 14, 0, 0, 0);
+// The same day before the session opens.
+const TDateTime c_dtMorning = EncodeDateTime(2026, 12, 28, 5, 0, 0, 0);
+
+TServerTimeMarker Alive(TDateTime serverTime) {
+  return TServerTimeMarker::Create(TServerTime::FromDateTime(serverTime), TTimeMarker::Create());
+}
+
+// One stock of lots of one, so that no fractional market takes over its prices.
+TNewTickerInfo Stock(const std::string& ticker) {
+  TNewTickerInfo info = TTestLoader::StockInfo(ticker);
+  info.nLote = info.nMinOrderQtd = info.nQtdDefault = 1;
+  return info;
+}
+
+AccountTotalPositionRec Day(std::int64_t nBought, double dBuyPrice, std::int64_t nSold, double dSellPrice) {
+  AccountTotalPositionRec day;
+  day.nIntradayBuyQtd = nBought;
+  day.dIntradayBuyAvgPrice = dBuyPrice;
+  day.nIntradaySellQtd = nSold;
+  day.dIntradaySellAvgPrice = dSellPrice;
+  return day;
+}
+
+AccountOpenPositionRec Open(TOrderSide Side, std::int64_t nQtd, double dAvgPrice, double dServerBrokerage = 0) {
+  AccountOpenPositionRec open;
+  open.apIntraday = {Side, nQtd, dAvgPrice};
+  open.apConsolidated = {Side, nQtd, dAvgPrice};
+  open.dOpenServerBrokerage = dServerBrokerage;
+  return open;
+}
+
+class AccountAssetResults : public testing::Test {
+ protected:
+  AccountAssetResults() {
+    UseLanguage(TVelmarLanguage::EN_US);
+    SetServerTimeMarker(Alive(c_dtSession));
+    m_Asset = &m_Loader.Add(Stock("PETR4"));
+    g_RotConfigManager = &m_Settings;
+  }
+  ~AccountAssetResults() override {
+    m_Position.reset();
+    g_RotConfigManager = nullptr;
+    ResetRuntimeGlobals();
+    ReleaseTranslator();
+  }
+
+  TRoteamentoAccountAsset& Position() {
+    if (!m_Position) {
+      m_Position = TRoteamentoAccountAsset::Create(nullptr, &m_Broker, m_Account.get(), nullptr, "4321", "", "", "",
+                                                   m_Asset->AssetID(), 0);
+    }
+    return *m_Position;
+  }
+
+  // A filled buy of the account, of which the server gave the brokerage.
+  TRoteamentoOrder& FilledBuy(std::int64_t nQtd, double dPrice, double dBrokerage) {
+    KrovanOrderRec report;
+    report.nBrokerID = c_nBrokerID;
+    report.strAccountID = "4321";
+    report.AssetID = m_Asset->AssetID();
+    report.strClOrdID = "B1";
+    report.Side = TOrderSide::bosBuy;
+    report.TipoOrdem = TOrderType::botLimit;
+    report.Status = TOrderStatus::bstFilled;
+    report.dPrice = dPrice;
+    report.sAvgPrice = dPrice;
+    report.nQtd = report.nCumQtd = nQtd;
+    report.dtCreationDate = report.dtLastUpdate = report.dtCloseDate = c_dtSession;
+    report.curBrokerage = Currency::FromFloat(dBrokerage);
+    report.lstTrade.push_back({.dtDate = c_dtSession, .dPrice = dPrice, .nQtd = nQtd});
+    return *m_Account->GetTodayOrders().emplace_back(std::make_unique<TRoteamentoOrder>(m_Account.get(), &report));
+  }
+
+  TTestClock m_Clock{c_dtSession};
+  TTempDataFolder m_Folder;
+  TLogCapture m_Log;
+  TTestLoader m_Loader;
+  // Brokerage comes off the results, and undefined positions are consolidated ones.
+  TRotConfigManager m_Settings;
+  TAsset* m_Asset = nullptr;
+  TCorretora m_Broker{nullptr, c_nBrokerID};
+  std::unique_ptr<TRoteamentoAccount> m_Account = std::make_unique<TRoteamentoAccount>(
+      nullptr, "Test", TAccountOperationType::aotFunded, TAccountType::atCash, std::vector<std::uint8_t>{}, 1,
+      TUserType::utOwner, "Maria", "4321", &m_Broker);
+  std::unique_ptr<TRoteamentoAccountAsset> m_Position;
+};
+
+TEST_F(AccountAssetResults, ADayOfBuysAndSellsIsValuedAtTheCloseWhileTheMarketIsOpen) {
+  TTestLoader::SetPrice(*m_Asset, 21);
+  ASSERT_TRUE(Position().UpdateDailyPosition(Day(10, 20, 4, 22)));
+
+  TPositionResult result;
+  TCurrencyConvertResult status{};
+  ASSERT_TRUE(Position().CalculateDailyResult(result, status, ptIntraday, nullptr, "", {}));
+  // Bought 10 x 20 = 200; sold 4 x 22 + the 6 still held x 21 = 214.
+  EXPECT_DOUBLE_EQ(result.dResult, 14.00);
+  EXPECT_DOUBLE_EQ(result.dResultPerc, 7.0);
+  EXPECT_DOUBLE_EQ(result.dResultRS, 14.00);
+
+  // The same figures again change nothing.
+  EXPECT_FALSE(Position().UpdateDailyPosition(Day(10, 20, 4, 22)));
+}
+
+TEST_F(AccountAssetResults, ADayWithEverythingClosedNeedsNoCloseAndNoResultComesBeforeTheSessionOpens) {
+  ASSERT_TRUE(Position().UpdateDailyPosition(Day(5, 10, 5, 12)));
+  TPositionResult result;
+  TCurrencyConvertResult status{};
+  ASSERT_TRUE(Position().CalculateDailyResult(result, status, ptIntraday, nullptr, "", {}));
+  EXPECT_DOUBLE_EQ(result.dResult, 10.00);
+
+  SetServerTimeMarker(Alive(c_dtMorning));
+  EXPECT_FALSE(Position().CalculateDailyResult(result, status, ptIntraday, nullptr, "", {}));
+  EXPECT_EQ(result.dResult, 0);
+}
+
+TEST_F(AccountAssetResults, AnOpenLongIsValuedAtTheCloseAgainstItsAverage) {
+  TTestLoader::SetPrice(*m_Asset, 21.50);
+  ASSERT_TRUE(Position().UpdateOpenPosition(Open(TOrderSide::bosBuy, 10, 20)));
+
+  TPositionResult result;
+  ASSERT_TRUE(Position().CalculateOpenResult(result, ptIntraday, nullptr, ""));
+  EXPECT_DOUBLE_EQ(result.dResult, 15.00);
+  EXPECT_DOUBLE_EQ(result.dResultPt, 1.50);
+  EXPECT_DOUBLE_EQ(result.dResultPerc, 7.5);
+}
+
+TEST_F(AccountAssetResults, TheOpenBrokerageComesOffTheOpenResultAndAServerTotalOfNoneKeepsItsMarker) {
+  TTestLoader::SetPrice(*m_Asset, 21.50);
+  FilledBuy(10, 20, 2.00);
+  // The server gives no open brokerage: the operations of the day's orders carry it.
+  ASSERT_TRUE(Position().UpdateOpenPosition(Open(TOrderSide::bosBuy, 10, 20, -1.0)));
+  Position().RecalcOpenBrokerage();
+
+  EXPECT_DOUBLE_EQ(Position().OpenBrokerage(), 2.00);
+  EXPECT_EQ(Position().OpenServerBrokerage().nUnits, -10'000);
+  // Today's total was not the marker: the order's brokerage from the server counts in it.
+  EXPECT_EQ(Position().TodayServerBrokerage().nUnits, 20'000);
+  TPositionResult result;
+  ASSERT_TRUE(Position().CalculateOpenResult(result, ptIntraday, nullptr, ""));
+  EXPECT_DOUBLE_EQ(result.dResult, 13.00);
+  EXPECT_DOUBLE_EQ(result.dResultPt, 1.30);
+}
+
+TEST_F(AccountAssetResults, ATodayTotalOfNoneKeepsItsMarkerWhenServerBrokerageOrdersAreAdded) {
+  AccountTotalPositionRec day = Day(10, 20, 0, 0);
+  day.curTodayServerBrokerage = -1.0;
+  ASSERT_TRUE(Position().UpdateDailyPosition(day));
+  TRoteamentoOrder& order = FilledBuy(10, 20, 12.34);
+
+  Position().RecalcBrokerage();
+  EXPECT_DOUBLE_EQ(Position().TodayBrokerage(), 12.34);
+  EXPECT_EQ(Position().TodayServerBrokerage().nUnits, -10'000);
+
+  // A report that raises the traded quantity adds the order's brokerage change to the day.
+  Position().ClearOrdersData(false, false);
+  Position().UpdateOrder(order, Currency{}, false);
+  EXPECT_EQ(Position().TodayServerBrokerage().nUnits, -10'000);
+}
+
+TEST_F(AccountAssetResults, AReportThatRaisesTheTradedQuantityAddsTheOrdersBrokerageChangeToTheDay) {
+  ASSERT_TRUE(Position().UpdateDailyPosition(Day(10, 20, 0, 0)));
+  TRoteamentoOrder& order = FilledBuy(10, 20, 12.34);
+  ASSERT_NE(order.TradedQtd(), order.PrevTradedQtd());
+
+  Position().UpdateOrder(order, Currency{}, false);
+  EXPECT_DOUBLE_EQ(Position().TodayBrokerage(), 12.34);
+  EXPECT_EQ(Position().TodayServerBrokerage().nUnits, 123'400);
+  EXPECT_EQ(Position().OpenOperations().size(), 1u);
+  EXPECT_EQ(Position().TodayTrades().size(), 1u);
+}
+
+TEST_F(AccountAssetResults, ThePositionOfEarlierDaysEntersTheOpenOperationsAsCustodyFirst) {
+  AccountTotalPositionRec day = Day(100, 20, 0, 0);
+  day.nConsolBuyQtd = 300;
+  day.dConsolBuyAvgPrice = 19;
+  ASSERT_TRUE(Position().UpdateDailyPosition(day));
+  FilledBuy(100, 20, 1.50);
+  Position().RecalcOpenBrokerage();
+
+  const auto& operations = Position().OpenOperations();
+  ASSERT_EQ(operations.size(), 2u);
+  EXPECT_EQ(operations[0]->strClOrdID, "Custody");
+  EXPECT_EQ(operations[0]->nQtd, 200);
+  EXPECT_EQ(operations[0]->Side, TOrderSide::bosBuy);
+  EXPECT_EQ(operations[0]->curBrokerage.nUnits, 0);
+  EXPECT_EQ(operations[1]->strClOrdID, "B1");
+  EXPECT_EQ(operations[1]->nQtd, 100);
+  EXPECT_DOUBLE_EQ(Position().OpenBrokerage(), 1.50);
+}
+
+TEST_F(AccountAssetResults, TheLargestQuantityStandsForTheWholeOpenPosition) {
+  TTestLoader::SetPrice(*m_Asset, 21.50);
+  ASSERT_TRUE(Position().UpdateOpenPosition(Open(TOrderSide::bosBuy, 10, 20)));
+  double value = 0;
+  double converted = 0;
+  ASSERT_TRUE(
+      Position().GetActualValuePosition(value, converted, ptIntraday, TRoteamentoBasicAsset::c_nWholePosition, ""));
+  EXPECT_DOUBLE_EQ(value, 215.0);
+  ASSERT_TRUE(Position().GetActualValuePosition(value, converted, ptIntraday, 4, ""));
+  EXPECT_DOUBLE_EQ(value, 86.0);
+  ASSERT_TRUE(Position().GetStartValuePosition(value, converted, ptIntraday, TRoteamentoBasicAsset::c_nWholePosition));
+  EXPECT_DOUBLE_EQ(value, 200.0);
+}
+
+TEST_F(AccountAssetResults, AnOrderOfALaterDayMovesTodaysTradesToTheHistoryFirst) {
+  TRoteamentoOrder& first = FilledBuy(10, 20, 0);
+  Position().UpdateOrder(first, Currency{}, false);
+  ASSERT_EQ(Position().TodayTrades().size(), 1u);
+
+  KrovanOrderRec report;
+  report.nBrokerID = c_nBrokerID;
+  report.strAccountID = "4321";
+  report.AssetID = m_Asset->AssetID();
+  report.strClOrdID = "B2";
+  report.Side = TOrderSide::bosSell;
+  report.Status = TOrderStatus::bstFilled;
+  report.dPrice = report.sAvgPrice = 21;
+  report.nQtd = report.nCumQtd = 5;
+  const TDateTime tomorrow = c_dtSession + 1;
+  report.dtCreationDate = report.dtLastUpdate = report.dtCloseDate = tomorrow;
+  report.lstTrade.push_back({.dtDate = tomorrow, .dPrice = 21, .nQtd = 5});
+  TRoteamentoOrder later(m_Account.get(), &report);
+  Position().UpdateOrder(later, Currency{}, false);
+
+  ASSERT_EQ(Position().HistoryTrades().size(), 1u);
+  EXPECT_EQ(Position().HistoryTrades()[0]->strClOrdID, "B1");
+  ASSERT_EQ(Position().TodayTrades().size(), 1u);
+  EXPECT_EQ(Position().TodayTrades()[0]->strClOrdID, "B2");
+}
+
+TEST_F(AccountAssetResults, OpenPositionRecordsReportOnlyWhatChanged) {
+  struct Step {
+    const char* name;
+    AccountOpenPositionRec record;
+    bool bChanged;
+  };
+  AccountOpenPositionRec otherBrokerage = Open(TOrderSide::bosBuy, 10, 20, 3.5);
+  const Step steps[] = {
+      {"nothing stored, nothing sent", AccountOpenPositionRec{}, false},
+      {"a first position", Open(TOrderSide::bosBuy, 10, 20), true},
+      {"the same again", Open(TOrderSide::bosBuy, 10, 20), false},
+      {"only the server brokerage differs", otherBrokerage, true},
+      {"an empty record removes it", AccountOpenPositionRec{}, true},
+      {"and then finds nothing", AccountOpenPositionRec{}, false},
+  };
+  for (const Step& step : steps) {
+    EXPECT_EQ(Position().UpdateOpenPosition(step.record), step.bChanged) << step.name;
+  }
+  EXPECT_FALSE(Position().GetValidOpenPosition());
+  EXPECT_EQ(Position().OpenServerBrokerage().nUnits, 0);
+}
+
+TEST_F(AccountAssetResults, AServerBrokerageOfNoneTurnsASubAccountToComputingItsOwnOnce) {
+  TRoteamentoSubAccount sub(nullptr, &m_Broker, m_Account.get(), "S1", "Sub", true, 0);
+  const auto asset =
+      TRoteamentoAccountAsset::Create(nullptr, &m_Broker, &sub, nullptr, "4321", "S1", "", "", m_Asset->AssetID(), 0);
+  EXPECT_FALSE(asset->ComputeBrokerage());
+  EXPECT_EQ(asset->Account(), m_Account.get());
+  EXPECT_EQ(asset->SubAccount(), &sub);
+
+  asset->UpdateOpenPosition(Open(TOrderSide::bosBuy, 10, 20, -1.0));
+  EXPECT_TRUE(asset->ComputeBrokerage());
+  asset->UpdateOpenPosition(Open(TOrderSide::bosBuy, 20, 20, -1.0));
+  EXPECT_EQ(m_Log.Count("TRoteamentoAccountAsset.UpdateOpenPosition m_bComputeBrokerage = True"), 1);
+}
+
+TEST_F(AccountAssetResults, ThePendingCancelLogListsAtMostFourteenOrders) {
+  Position().SetPendingType(TPendingOrderType::potZeroPosition);
+  for (int i = 0; i < 15; ++i) Position().AddToPendingCancelResponse("C" + std::to_string(i));
+  TRoteamentoOrder& other = FilledBuy(1, 20, 0);
+  Position().UpdateCancelOrders(other);
+  EXPECT_TRUE(m_Log.Contains("PendingOrdersCancelCount=15 Orders=[too many]"));
+
+  m_Log.Take();
+  Position().ClearCancelThenZero();
+  Position().SetPendingType(TPendingOrderType::potZeroPosition);
+  for (int i = 0; i < 14; ++i) Position().AddToPendingCancelResponse("C" + std::to_string(i));
+  Position().UpdateCancelOrders(other);
+  EXPECT_TRUE(m_Log.Contains("PendingOrdersCancelCount=14 Orders=[C0,C1,C2,C3,C4,C5,C6,C7,C8,C9,C10,C11,C12,C13]"));
+}
+
+}  // namespace
+}  // namespace velmar::test

@@ -1,0 +1,319 @@
+#include <gmock/gmock.h>
+
+#include "model/market/exchange_manager.h"
+#include "risk_position_fixture.h"
+
+namespace velmar::test {
+namespace {
+
+using testing::HasSubstr;
+
+const TAssetIdentifier c_Petr4{"PETR4", 'B'};
+
+class RiskAdmission : public RiskFixture {
+ protected:
+  TTestLoader m_Market;
+  TRiskPosition m_Position;
+};
+
+// The account rules.
+
+TEST_F(RiskAdmission, ALossAtTheLimitRefusesWhatAddsToTheLongButNotWhatReducesIt) {
+  m_Position.Rules().bBlockLossPosition = true;
+  m_Position.Rules().dLossPosition = 500;
+  m_Position.Total = -500.00;
+  m_Market.AddStock("PETR4");
+  m_Position.AddAsset(c_Petr4).SetOpen(TOrderSide::bosBuy, 100, 20);
+
+  EXPECT_FALSE(Admits(m_Position, c_Petr4, c_nBuy, 100, 20));
+  EXPECT_EQ(m_nReason, 1);
+  EXPECT_DOUBLE_EQ(m_dValue, -500);
+  EXPECT_EQ(m_strMessage, "Blocked by loss limit. Blocking value: R$ 500.00. Market value: R$ 500.00.");
+
+  EXPECT_TRUE(Admits(m_Position, c_Petr4, c_nSell, 100, 20));
+  EXPECT_TRUE(m_strMessage.empty());
+}
+
+struct TRuleCase {
+  const char* strName;
+  void (*Arrange)(TRiskPosition&);
+  bool bAdmits;
+  std::int32_t nReason;
+  double dValue;
+};
+
+// Each case arms one rule on an account without an open position, so that every order counts as adding to it.
+const TRuleCase c_arRuleCases[] = {
+    {"GainJustBelow",
+     [](TRiskPosition& p) {
+       p.Rules().bBlockGainPosition = true;
+       p.Rules().dGainPosition = 300;
+       p.Total = 299.99;
+     },
+     true, -1, 299.99},
+    {"GainAtTheLimit",
+     [](TRiskPosition& p) {
+       p.Rules().bBlockGainPosition = true;
+       p.Rules().dGainPosition = 300;
+       p.Total = 300.00;
+     },
+     false, 2, 300},
+    {"DrawDownOfTheLimit",
+     [](TRiskPosition& p) {
+       p.Rules().bBlockDrawDown = true;
+       p.Rules().dDrawDown = 600;
+       p.SetMaxTotal(1000);
+       p.Total = 400;
+     },
+     false, 3, 600},
+    {"DrawDownBelowTheLimit",
+     [](TRiskPosition& p) {
+       p.Rules().bBlockDrawDown = true;
+       p.Rules().dDrawDown = 600;
+       p.SetMaxTotal(1000);
+       p.Total = 401;
+     },
+     true, -1, 401},
+    {"DrawDownWithoutAValidHighest",
+     [](TRiskPosition& p) {
+       p.Rules().bBlockDrawDown = true;
+       p.Rules().dDrawDown = 600;
+       p.SetMaxTotal(1000, false);
+       p.Total = 0;
+     },
+     true, -1, 0},
+    {"ConsecutiveLossesAtTheLimit",
+     [](TRiskPosition& p) {
+       p.Rules().bBlockConsecutiveLosses = true;
+       p.Rules().nConsecutiveLosses = 3;
+       p.SetStatistics(3, 0);
+     },
+     false, 4, 3},
+    {"OperationsAtTheLimit",
+     [](TRiskPosition& p) {
+       p.Rules().bBlockOperationLimit = true;
+       p.Rules().nOperationLimit = 5;
+       p.SetStatistics(0, 5);
+     },
+     false, 5, 5},
+    {"OperationsBelowTheLimit",
+     [](TRiskPosition& p) {
+       p.Rules().bBlockOperationLimit = true;
+       p.Rules().nOperationLimit = 5;
+       p.SetStatistics(0, 4);
+     },
+     true, -1, 0},
+    {"ResultNotAvailableCountsAsZero",
+     [](TRiskPosition& p) {
+       p.Rules().bBlockLossPosition = true;
+       p.Rules().dLossPosition = 0.01;
+       p.Total = std::nullopt;
+     },
+     true, -1, 0},
+};
+
+class RiskRuleTable : public RiskAdmission, public testing::WithParamInterface<TRuleCase> {};
+
+TEST_P(RiskRuleTable, RefusesWithItsReasonAndValue) {
+  GetParam().Arrange(m_Position);
+  EXPECT_EQ(Admits(m_Position, c_Petr4, c_nBuy, 100, 20), GetParam().bAdmits) << m_strMessage;
+  EXPECT_EQ(m_nReason, GetParam().nReason);
+  EXPECT_NEAR(m_dValue, GetParam().dValue, 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, RiskRuleTable, testing::ValuesIn(c_arRuleCases),
+                         [](const auto& info) { return std::string(info.param.strName); });
+
+TEST_F(RiskAdmission, TheConsecutiveLossesTextShowsTheLimitWholeAndTheCountWithDecimals) {
+  m_Position.Rules().bBlockConsecutiveLosses = true;
+  m_Position.Rules().nConsecutiveLosses = 3;
+  m_Position.SetStatistics(3, 0);
+  EXPECT_FALSE(Admits(m_Position, c_Petr4, c_nBuy));
+  EXPECT_EQ(m_strMessage, "Blocked by consecutive losses limit. Blocking value 3. Consecutive losses: 3.00.");
+}
+
+TEST_F(RiskAdmission, TheTimeRuleRefusesFromTheLimitOn) {
+  m_Position.Rules().bBlockTimeLimit = true;
+  m_Position.Rules().dtTimeLimit = EncodeTime(17, 0, 0, 0);
+  SetServerClock(EncodeDateTime(2026, 12, 28, 16, 59, 59, 999));
+  EXPECT_TRUE(Admits(m_Position, c_Petr4, c_nBuy));
+  SetServerClock(EncodeDateTime(2026, 12, 28, 17, 0, 0, 0));
+  EXPECT_FALSE(Admits(m_Position, c_Petr4, c_nBuy));
+  EXPECT_EQ(m_nReason, 6);
+  EXPECT_THAT(m_strMessage, HasSubstr("Blocked by time limit. Blocking time: "));
+}
+
+TEST_F(RiskAdmission, TheAccountRulesWaitForTheServerClock) {
+  m_Position.Rules().bBlockOperationLimit = true;
+  m_Position.Rules().nOperationLimit = 1;
+  m_Position.SetStatistics(0, 1);
+  SetServerTimeMarker(TServerTimeMarker::Default());
+  EXPECT_TRUE(Admits(m_Position, c_Petr4, c_nBuy));
+}
+
+TEST_F(RiskAdmission, AReplayAssetIsAdmittedWhateverTheRules) {
+  g_ExchangeManager.load()->AddExchangeInfo(
+      {.strName = "Replay", .nExchange = '1', .bReplay = true, .nReplayOriginalExchange = 'B'});
+  m_Position.Rules().bBlockOperationLimit = true;
+  m_Position.Rules().nOperationLimit = 1;
+  m_Position.SetStatistics(0, 1);
+  EXPECT_TRUE(Admits(m_Position, {"PETR4", '1'}, c_nBuy));
+  EXPECT_FALSE(Admits(m_Position, c_Petr4, c_nBuy));
+}
+
+TEST_F(RiskAdmission, AWalletAdmitsEveryOrderThroughTheFirstForm) {
+  m_Position.Rules().bBlockOperationLimit = true;
+  m_Position.Rules().nOperationLimit = 1;
+  m_Position.SetStatistics(0, 1);
+  m_Position.Desc.nWalletID = 7;
+  std::string message;
+  EXPECT_TRUE(m_Position.CanSendOrderControlRisk(c_Petr4, c_nBuy, 100, 20, TPositionType::ptUndefined, message));
+  m_Position.Desc.nWalletID = 0;
+  EXPECT_FALSE(m_Position.CanSendOrderControlRisk(c_Petr4, c_nBuy, 100, 20, TPositionType::ptUndefined, message));
+  EXPECT_EQ(message, "Blocked by trade limit. Blocking value 1. Trade Count: 1.");
+}
+
+// The local order limits.
+
+TEST_F(RiskAdmission, AMarketOrderIsValuedAtTheLastPrice) {
+  TAsset& petr4 = m_Market.AddStock("PETR4");
+  TTestLoader::SetPrice(petr4, 20);
+  m_Position.Rules().bEnableBatchQty = true;
+  m_Position.Rules().dBatchQty = 2000;
+
+  // 100 at the last price of 20 reach the limit of 2000; at 1 a unit they would not.
+  EXPECT_FALSE(Admits(m_Position, c_Petr4, c_nBuy, 100, -1));
+  EXPECT_EQ(m_nReason, 8);
+  EXPECT_DOUBLE_EQ(m_dValue, 2000);
+  EXPECT_THAT(m_strMessage, HasSubstr("Price reached: R$ 2,000.00. Current limit: R$ 2,000.00."));
+  EXPECT_TRUE(Admits(m_Position, c_Petr4, c_nBuy, 99, -1));
+}
+
+TEST_F(RiskAdmission, AMarketOrderWithoutALastPriceSkipsTheOrderValueLimit) {
+  m_Market.AddStock("PETR4");
+  m_Position.Rules().bEnableBatchQty = true;
+  m_Position.Rules().dBatchQty = 0.01;
+  EXPECT_TRUE(Admits(m_Position, c_Petr4, c_nBuy, 1'000'000, -1));
+  EXPECT_FALSE(Admits(m_Position, c_Petr4, c_nBuy, 1, 20));
+}
+
+TEST_F(RiskAdmission, ABuyThatOnlyCoversAShortAddsNoExposure) {
+  m_Market.AddStock("PETR4");
+  m_Position.Rules().bEnableBatchQty = true;
+  m_Position.Rules().dBatchQty = 1000;
+  m_Position.AddAsset(c_Petr4).SetOpen(TOrderSide::bosSell, 100, 20);
+  EXPECT_TRUE(Admits(m_Position, c_Petr4, c_nBuy, 100, 20));
+  EXPECT_FALSE(Admits(m_Position, c_Petr4, c_nBuy, 101, 20));
+  EXPECT_EQ(m_nReason, 8);
+}
+
+TEST_F(RiskAdmission, ASellPastZeroIsMeasuredByTheShortThatItLeaves) {
+  TAsset& petr4 = m_Market.AddStock("PETR4");
+  TTestLoader::SetPrice(petr4, 10);
+  m_Position.Rules().bEnableBatchPos = true;
+  m_Position.Rules().dBatchPos = 1000;
+  m_Position.AddAsset(c_Petr4).SetOpen(TOrderSide::bosBuy, 100, 10);
+
+  // Long 100 at 10: selling 150 leaves a short of 50, worth 500; selling 200 leaves 100, worth 1000.
+  EXPECT_TRUE(Admits(m_Position, c_Petr4, c_nSell, 150, 10)) << m_strMessage;
+  EXPECT_FALSE(Admits(m_Position, c_Petr4, c_nSell, 200, 10));
+  EXPECT_EQ(m_nReason, 9);
+  EXPECT_DOUBLE_EQ(m_dValue, 1000);
+  EXPECT_THAT(m_strMessage, HasSubstr("Price reached: R$ 1,000.00. Current price limit: R$ 1,000.00."));
+  // A sell that only reduces the long passes.
+  EXPECT_TRUE(Admits(m_Position, c_Petr4, c_nSell, 100, 10));
+}
+
+TEST_F(RiskAdmission, ABuyIsMeasuredByThePositionThatItMakes) {
+  TAsset& petr4 = m_Market.AddStock("PETR4");
+  TTestLoader::SetPrice(petr4, 10);
+  m_Position.Rules().bEnableBatchPos = true;
+  m_Position.Rules().dBatchPos = 1000;
+  m_Position.AddAsset(c_Petr4).SetOpen(TOrderSide::bosBuy, 50, 10);
+  // Long 50 and a buy of 40 make 90, worth 900; a buy of 50 makes 100, worth 1000.
+  EXPECT_TRUE(Admits(m_Position, c_Petr4, c_nBuy, 40, 10));
+  EXPECT_FALSE(Admits(m_Position, c_Petr4, c_nBuy, 50, 10));
+  EXPECT_EQ(m_nReason, 9);
+}
+
+TEST_F(RiskAdmission, TheAveragePriceBlockStopsAddingToALosingLong) {
+  TAsset& petr4 = m_Market.AddStock("PETR4");
+  TTestLoader::SetPrice(petr4, 18);
+  m_Position.Rules().bBlockMarketBelow = true;
+  m_Position.AddAsset(c_Petr4).SetOpen(TOrderSide::bosBuy, 100, 20);
+  EXPECT_FALSE(Admits(m_Position, c_Petr4, c_nBuy, 100, 18));
+  EXPECT_EQ(m_nReason, 7);
+  EXPECT_DOUBLE_EQ(m_dValue, 18);
+  EXPECT_TRUE(Admits(m_Position, c_Petr4, c_nSell, 100, 18));
+  TTestLoader::SetPrice(petr4, 21);
+  EXPECT_TRUE(Admits(m_Position, c_Petr4, c_nBuy, 100, 21));
+}
+
+TEST_F(RiskAdmission, WithoutRiskLocalValidationTheLocalLimitsAreOff) {
+  m_Market.AddStock("PETR4");
+  m_Settings.SetUseRiskLocalValidation(false);
+  m_Position.Rules().bEnableBatchQty = true;
+  m_Position.Rules().dBatchQty = 0.01;
+  EXPECT_TRUE(Admits(m_Position, c_Petr4, c_nBuy, 100, 20));
+}
+
+// Server risk control leaves only the local limits.
+
+TEST_F(RiskAdmission, AnActiveServerSummaryLeavesOnlyTheLocalLimits) {
+  m_Market.AddStock("PETR4");
+  m_Position.Rules().bBlockOperationLimit = true;
+  m_Position.Rules().nOperationLimit = 1;
+  m_Position.SetStatistics(0, 1);
+  m_Position.Rules().bEnableBatchQty = true;
+  m_Position.Rules().dBatchQty = 1000;
+
+  TVelmarRiskInnerSummaryItem summary;
+  summary.State = TRiskState::rsNearing;
+  summary.dtUntil = -1;
+  m_Position.UpdateVelmarRiskInnerSummary(&summary);
+  EXPECT_TRUE(m_Position.ServerRiskActive());
+  EXPECT_TRUE(Admits(m_Position, c_Petr4, c_nBuy, 10, 20));
+  EXPECT_FALSE(Admits(m_Position, c_Petr4, c_nBuy, 100, 20));
+  EXPECT_EQ(m_nReason, 8);
+
+  summary.State = TRiskState::rsInoperative;
+  m_Position.UpdateVelmarRiskInnerSummary(&summary);
+  EXPECT_FALSE(m_Position.ServerRiskActive());
+  EXPECT_FALSE(Admits(m_Position, c_Petr4, c_nBuy, 10, 20));
+  EXPECT_EQ(m_nReason, 5);
+}
+
+// Texts and the highest result.
+
+TEST_F(RiskAdmission, TheTextsOfTheReasonCodes) {
+  std::string text = "kept";
+  m_Position.GetStringBlockedBy(16, text);
+  EXPECT_EQ(text, "kept");
+  m_Position.GetStringBlockedBy(-1, text);
+  EXPECT_EQ(text, "Blocked by risk manager");
+  m_Position.GetStringBlockedBy(15, text);
+  EXPECT_EQ(text, "Proximity of trades limit. Blocking value: %s. Trade Count: %s.");
+  EXPECT_TRUE(TRoteamentoBasicPosition::IsValidIndexBlockedBy(0));
+  EXPECT_TRUE(TRoteamentoBasicPosition::IsValidIndexBlockedBy(9));
+  EXPECT_FALSE(TRoteamentoBasicPosition::IsValidIndexBlockedBy(10));
+  EXPECT_EQ(TRoteamentoBasicPosition::GetRiskCurrencyViewString("BRL"), "R$");
+  EXPECT_EQ(TRoteamentoBasicPosition::GetRiskCurrencyViewString("USD"), "R$");
+}
+
+TEST_F(RiskAdmission, TheHighestResultNeedsARule) {
+  m_Position.Total = 250;
+  m_Position.UpdateMaxPositionValue();
+  EXPECT_FALSE(m_Position.MaxTotalIsValid());
+  EXPECT_DOUBLE_EQ(m_Position.MaxTotal(), 0);
+
+  m_Position.Rules().bBlockDrawDown = true;
+  m_Position.UpdateMaxPositionValue();
+  EXPECT_TRUE(m_Position.MaxTotalIsValid());
+  EXPECT_DOUBLE_EQ(m_Position.MaxTotal(), 250);
+  m_Position.Total = 100;
+  m_Position.UpdateMaxPositionValue();
+  EXPECT_DOUBLE_EQ(m_Position.MaxTotal(), 250);
+}
+
+}  // namespace
+}  // namespace velmar::test

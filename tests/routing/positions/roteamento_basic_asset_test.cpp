@@ -1,0 +1,373 @@
+// What every position asset shares: quantities and sides by position type, the trades of the day merged with the
+// orders' executions, the open operations, the fractional market, the zero order and the waiting-position callback.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "basic_asset_fixture.h"
+#include "routing/positions/roteamento_basic_asset.h"
+#include "support/statistic_capture.h"
+
+namespace velmar::test {
+namespace {
+
+using enum TPositionType;
+constexpr auto c_sAddToStatistics = "TRoteamentoBasicAsset.AddToStatistics";
+
+class BasicAsset : public BasicAssetFixture {
+ protected:
+  BasicAsset() { m_Market.AddStock("PETR4"); }
+
+  static TDateTime At(int nMinute, int nSecond = 0) { return EncodeDateTime(2026, 12, 28, 13, nMinute, nSecond, 0); }
+
+  static std::vector<std::pair<std::string, std::int32_t>> Trades(const TRoteamentoBasicAsset& asset) {
+    std::vector<std::pair<std::string, std::int32_t>> trades;
+    for (const auto& trade : asset.TradesToday()) trades.emplace_back(trade->strClOrdID, trade->nPos);
+    return trades;
+  }
+};
+
+TEST_F(BasicAsset, QuantitiesAndSidesByPositionType) {
+  const auto asset = TTestAsset::Create({"PETR4", 'B'});
+  asset->AddPosition({.nQtd = -200, .nQtdDisp = -200});
+  asset->AddPosition({.nQtd = -100, .nQtdDisp = -50, .nCodCarteira = 7});
+  EXPECT_EQ(asset->GetQtdOpenPosition(ptCustody), -300);
+  EXPECT_EQ(asset->GetSideOpenPosition(ptCustody), TOrderSide::bosSell);
+  EXPECT_EQ(asset->GetBuyQtdDaily(ptCustody), 0);
+  EXPECT_EQ(asset->GetSellQtdDaily(ptCustody), -300);
+  EXPECT_EQ(asset->GetQtdDisp(), -250);
+  EXPECT_EQ(asset->CodCarteira(), 7);
+
+  // Without the server's record there is no intraday or consolidated position.
+  for (TPositionType type : {ptIntraday, ptConsolidated, ptUndefined}) {
+    EXPECT_EQ(asset->GetQtdOpenPosition(type), 0);
+    EXPECT_EQ(asset->GetSideOpenPosition(type), TOrderSide::bosUnknown);
+  }
+
+  // The configured default is consolidated.
+  AccOpenPositionRec record = OpenRecord(100, 10);
+  record.apIntraday = {TOrderSide::bosSell, 40, 11};
+  asset->SetOpenRecord(record);
+  EXPECT_EQ(asset->GetQtdOpenPosition(ptUndefined), 100);
+  EXPECT_EQ(asset->GetQtdOpenPosition(ptIntraday), -40);
+  EXPECT_EQ(asset->GetSideOpenPosition(ptIntraday), TOrderSide::bosSell);
+  EXPECT_TRUE(asset->HasOpenPosition(ptConsolidated));
+  asset->ClearPosition();
+  EXPECT_FALSE(asset->HasOpenPosition(ptCustody));
+  EXPECT_EQ(asset->CodCarteira(), 0);
+}
+
+TEST_F(BasicAsset, WhatMayStillBeClosedLeavesOutTheOpenOrdersOfTheOtherSide) {
+  struct TCase {
+    std::int64_t nQtd;
+    std::int64_t nBuyOpen;
+    std::int64_t nSellOpen;
+    std::int64_t nAvailable;
+  };
+  const TCase cases[] = {{100, 0, 30, 70}, {-100, 30, 0, -70}, {100, 30, 0, 100}, {0, 10, 10, 0}};
+  for (const TCase& entry : cases) {
+    const auto asset = TTestAsset::Create({"PETR4", 'B'});
+    asset->SetOpenRecord(OpenRecord(entry.nQtd, 10, entry.nBuyOpen, entry.nSellOpen));
+    EXPECT_EQ(asset->GetQtdAvailablePosition(ptUndefined), entry.nAvailable) << entry.nQtd;
+    EXPECT_EQ(asset->GetQtdOpenOrders(TOrderSide::bosUnknown), entry.nBuyOpen + entry.nSellOpen);
+  }
+}
+
+TEST_F(BasicAsset, ACriptoFutureMayCloseItsWholeOpenQuantity) {
+  TNewTickerInfo info = TTestLoader::PairInfo("BTCUSDT", '3');
+  info.ctCryptoType = TCryptoType::ctFutures;
+  m_Market.Add(info);
+  const auto asset = TTestAsset::Create({"BTCUSDT", '3'});
+  asset->SetOpenRecord(OpenRecord(5, 40'000, 0, 3));
+  EXPECT_EQ(asset->GetQtdAvailablePosition(ptUndefined), 5);
+}
+
+TEST_F(BasicAsset, TwoExecutionsInOneReportBecomeTwoTradesAndARepeatedReportAddsNone) {
+  const auto asset = TTestAsset::Create({"PETR4", 'B'});
+  const auto order = OrderWith("C1", TOrderSide::bosBuy, 200, {{100, 10.0, At(1)}, {100, 10.5, At(2)}});
+  asset->UpdateOrderTrades(*order);
+  ASSERT_EQ(Trades(*asset), (decltype(Trades(*asset)){{"C1", 0}, {"C1", 1}}));
+  EXPECT_DOUBLE_EQ(asset->TradesToday()[1]->dPrice, 10.5);
+  EXPECT_EQ(asset->TradesToday()[0]->nBrokerId, -1);  // an order without an account
+  EXPECT_EQ(m_Log.Count(c_sAddToStatistics), 2) << m_Log.Text();
+
+  const TLogCapture repeated;
+  asset->UpdateOrderTrades(*order);
+  EXPECT_EQ(asset->TradesToday().size(), 2U);
+  EXPECT_EQ(repeated.Count(c_sAddToStatistics), 0) << repeated.Text();
+  EXPECT_EQ(asset->FinancialControl()->nQtd, 200);
+}
+
+TEST_F(BasicAsset, TradesOfSeveralOrdersStayInTimeOrder) {
+  const auto asset = TTestAsset::Create({"PETR4", 'B'});
+  const auto first = OrderWith("C1", TOrderSide::bosBuy, 100, {{100, 10, At(1)}});
+  const auto second = OrderWith("C2", TOrderSide::bosBuy, 200, {{100, 11, At(3)}});
+  asset->UpdateOrderTrades(*first);
+  asset->UpdateOrderTrades(*second);
+  // A later execution of the second order, and a late first execution of a third order between the two.
+  const auto more = OrderWith("C2", TOrderSide::bosBuy, 200, {{100, 11, At(3)}, {100, 12, At(5)}});
+  asset->UpdateOrderTrades(*more);
+  const auto third = OrderWith("C3", TOrderSide::bosSell, 100, {{100, 12, At(2)}});
+  asset->UpdateOrderTrades(*third);
+  EXPECT_EQ(Trades(*asset), (decltype(Trades(*asset)){{"C1", 0}, {"C3", 0}, {"C2", 0}, {"C2", 1}}));
+
+  EXPECT_TRUE(asset->RemoveOrderTrades(*more));
+  EXPECT_EQ(Trades(*asset), (decltype(Trades(*asset)){{"C1", 0}, {"C3", 0}}));
+  EXPECT_FALSE(asset->RemoveOrderTrades(*OrderWith("C9", TOrderSide::bosBuy, 100, {})));
+}
+
+TEST_F(BasicAsset, ACorrectedExecutionTimeMovesItsTradeAndRebuildsTheStatistics) {
+  const auto asset = TTestAsset::Create({"PETR4", 'B'});
+  asset->UpdateOrderTrades(*OrderWith("C1", TOrderSide::bosBuy, 100, {{100, 10, At(1)}}));
+  asset->UpdateOrderTrades(*OrderWith("C2", TOrderSide::bosSell, 100, {{100, 12, At(4)}}));
+  EXPECT_EQ(asset->TotalNumberTrades(), 1);
+  EXPECT_EQ(asset->ConsecutiveGain(), 1);
+
+  // The sell happened before the buy after all: the sell opens a short that the buy closes with a gain.
+  asset->UpdateOrderTrades(*OrderWith("C2", TOrderSide::bosSell, 100, {{100, 12, At(0, 30)}}));
+  EXPECT_EQ(Trades(*asset), (decltype(Trades(*asset)){{"C2", 0}, {"C1", 0}}));
+  EXPECT_EQ(asset->TradesToday()[0]->dtDate, At(0, 30));
+  EXPECT_EQ(asset->TotalNumberTrades(), 1);
+  EXPECT_EQ(asset->ConsecutiveGain(), 1);
+  EXPECT_EQ(asset->FinancialControl(), nullptr);
+}
+
+TEST_F(BasicAsset, ATradeOfALaterDayMovesTheTradingDateOn) {
+  const auto asset = TTestAsset::Create({"PETR4", 'B'});
+  EXPECT_EQ(asset->RefToday(), DateOf(c_dtNow));
+  asset->UpdateOrderTrades(*OrderWith("C1", TOrderSide::bosBuy, 100, {{100, 10, c_dtNow + 1}}));
+  EXPECT_EQ(asset->RefToday(), DateOf(c_dtNow) + 1);
+}
+
+TEST_F(BasicAsset, AnOrderOnTheOtherSideClosesTheOldestOperationsFirst) {
+  struct TCase {
+    std::int64_t nSold;
+    std::vector<std::int64_t> left;
+    TOrderSide leftSide;
+  };
+  const TCase cases[] = {
+      {150, {50}, TOrderSide::bosBuy},
+      {200, {}, TOrderSide::bosUnknown},
+      {250, {50}, TOrderSide::bosSell},
+  };
+  for (const TCase& entry : cases) {
+    const auto asset = TTestAsset::Create({"PETR4", 'B'});
+    const auto first = OrderWith("B1", TOrderSide::bosBuy, 100, {{100, 10, At(1)}});
+    const auto second = OrderWith("B2", TOrderSide::bosBuy, 100, {{100, 11, At(2)}});
+    asset->UpdateOrderBrokerage(*first, 100, 0);
+    asset->UpdateOrderBrokerage(*second, 100, 0);
+    const auto sell = OrderWith("S1", TOrderSide::bosSell, entry.nSold, {{entry.nSold, 12, At(3)}});
+    asset->UpdateOrderBrokerage(*sell, entry.nSold, 0);
+    std::vector<std::int64_t> left;
+    for (const auto& operation : asset->OpenOperations()) left.push_back(operation->nQtd);
+    EXPECT_EQ(left, entry.left) << entry.nSold;
+    if (!left.empty()) {
+      EXPECT_EQ(asset->OpenOperations().front()->Side, entry.leftSide) << entry.nSold;
+    }
+  }
+}
+
+TEST_F(BasicAsset, AnOperationGrowsWithItsOrderAndKnowsWhetherItTookLiquidity) {
+  const auto asset = TTestAsset::Create({"PETR4", 'B'});
+  KrovanOrderRec report = Report("B1", TOrderSide::bosBuy, 300, {{100, 10, At(1)}}, {"PETR4", 'B'}, 1);
+  report.dPrice = 10.2;  // a buy limit above what it paid
+  report.curBrokerage = {5'0000};
+  TRoteamentoOrder order(nullptr, &report);
+  asset->UpdateOrderBrokerage(order, 100, 0);
+  asset->UpdateOrderBrokerage(order, 250, 100);
+  ASSERT_EQ(asset->OpenOperations().size(), 1U);
+  const OperationOrderRec& operation = *asset->OpenOperations().front();
+  EXPECT_EQ(operation.nQtd, 250);
+  EXPECT_TRUE(operation.bAgressor);
+  EXPECT_FALSE(operation.bAveragePrice);
+  EXPECT_EQ(operation.curBrokerage, (Currency{5'0000}));
+  EXPECT_TRUE(operation.bServerBrokerage);
+}
+
+TEST_F(BasicAsset, APositionBelowTheLotIsPricedByTheFractionalMarket) {
+  m_Market.AddStock("PETR4F");
+  const auto asset = TTestAsset::Create({"PETR4", 'B'});
+  TAsset* fractional = FindAsset({"PETR4F", 'B'});
+  ASSERT_NE(fractional, nullptr);
+  const std::int32_t before = fractional->Quote().CotationSubscriberCount();
+
+  asset->SetOpenRecord(OpenRecord(40, 10));
+  EXPECT_TRUE(asset->UpdateUseFracionary(ptUndefined));
+  EXPECT_EQ(asset->FracReference(), fractional);
+  EXPECT_EQ(fractional->Quote().CotationSubscriberCount(), before + 1);
+
+  asset->SetOpenRecord(OpenRecord(100, 10));
+  EXPECT_FALSE(asset->UpdateUseFracionary(ptUndefined));
+  EXPECT_EQ(asset->FracReference(), nullptr);
+  EXPECT_EQ(fractional->Quote().CotationSubscriberCount(), before);
+}
+
+TEST_F(BasicAsset, AZeroOrderThatMayStillExecuteBlocksAnotherZeroRequest) {
+  struct TCase {
+    TOrderStatus Status;
+    std::string_view key;
+    bool bCanAbort;
+  };
+  const TCase cases[] = {
+      {TOrderStatus::bstNew, "ErrorZeroExec", true},
+      {TOrderStatus::bstScheduledOrder, "ErrorZeroExec", true},
+      {TOrderStatus::bstFilled, "ErrorZeroSent", false},
+  };
+  for (const TCase& entry : cases) {
+    const auto asset = TTestAsset::Create({"PETR4", 'B'});
+    asset->SetOpenRecord(OpenRecord(100, 10));
+    KrovanOrderRec report = Report("Z1", TOrderSide::bosSell, 100, {}, {"PETR4", 'B'}, 1);
+    report.Status = entry.Status;
+    TRoteamentoOrder order(nullptr, &report);
+    asset->AddZeroPositionOrder(&order);
+    std::string message;
+    EXPECT_FALSE(asset->CanZeroPosition(message, {"PETR4", 'B'}, ptUndefined));
+    EXPECT_EQ(message, Translate("RoteamentoBasicAssetU", entry.key));
+    std::string id;
+    EXPECT_EQ(asset->CanAbortZeroOrder(id), entry.bCanAbort);
+    EXPECT_EQ(id, entry.bCanAbort ? "Z1" : "");
+
+    // Deleting the zero order forgets it.
+    EXPECT_FALSE(asset->DeleteOrder(order, true));
+    message.clear();
+    EXPECT_TRUE(asset->CanZeroPosition(message, {"PETR4", 'B'}, ptUndefined)) << message;
+  }
+}
+
+TEST_F(BasicAsset, AZeroRequestWaitsForTheAwaitedCancels) {
+  const auto asset = TTestAsset::Create({"PETR4", 'B'});
+  asset->SetOpenRecord(OpenRecord(100, 10));
+  asset->AddToPendingCancelResponse("C1");
+  asset->AddToPendingCancelResponse("C1");
+  asset->AddToPendingCancelResponse("");
+  asset->AddToPendingCancelResponse("C2");
+  ASSERT_EQ(asset->PendingCancelResponse()->size(), 2U);
+  std::string message;
+  EXPECT_FALSE(asset->CanZeroPosition(message, {"PETR4", 'B'}, ptUndefined));
+  EXPECT_EQ(message, "Waiting confirmation of cancel");
+
+  KrovanOrderRec report = Report("C1", TOrderSide::bosBuy, 100, {}, {"PETR4", 'B'}, 1);
+  TRoteamentoOrder open(nullptr, &report);
+  asset->UpdateCancelOrders(open);
+  EXPECT_EQ(asset->PendingCancelResponse()->size(), 2U);
+  report.dtCloseDate = c_dtNow;
+  report.Status = TOrderStatus::bstCanceled;
+  TRoteamentoOrder c1(nullptr, &report);
+  asset->UpdateCancelOrders(c1);
+  report.strClOrdID = "C2";
+  TRoteamentoOrder c2(nullptr, &report);
+  asset->UpdateCancelOrders(c2);
+  EXPECT_EQ(asset->PendingCancelResponse(), nullptr);
+  EXPECT_TRUE(asset->CanZeroPosition(message, {"PETR4", 'B'}, ptUndefined));
+}
+
+TEST_F(BasicAsset, AFlatPositionCannotBeZeroed) {
+  const auto asset = TTestAsset::Create({"PETR4", 'B'});
+  std::string message;
+  EXPECT_FALSE(asset->CanZeroPosition(message, {"PETR4", 'B'}, ptUndefined));
+  EXPECT_EQ(message, "There is no position for this asset");
+}
+
+TEST_F(BasicAsset, ACriptoPositionBelowTheMinimumOrderCannotBeZeroed) {
+  TNewTickerInfo info = TTestLoader::PairInfo("BTC/USDT", 'Q');
+  info.nMinOrderQtd = 10;
+  m_Market.Add(info);
+  const auto asset = TTestAsset::Create({"BTC/USDT", 'Q'});
+  asset->SetOpenRecord(OpenRecord(5, 40'000));
+  std::string message;
+  EXPECT_FALSE(asset->CanZeroPosition(message, {"BTC/USDT", 'Q'}, ptUndefined));
+  EXPECT_EQ(message, "There is not enough balance to close the position");
+}
+
+TEST_F(BasicAsset, APositionEventThatReachesTheAwaitedOneEndsTheZeroOrder) {
+  const auto asset = TTestAsset::Create({"PETR4", 'B'});
+  KrovanOrderRec report = Report("Z1", TOrderSide::bosSell, 100, {}, {"PETR4", 'B'}, 1);
+  report.Status = TOrderStatus::bstNew;
+  TRoteamentoOrder order(nullptr, &report);
+  asset->AddZeroPositionOrder(&order);
+  asset->SetZeroOrderEvent(50);
+  std::string message;
+  EXPECT_FALSE(asset->UpdateOpenPosition({.nLastEventID = 49, .dtLastEventDate = c_dtNow}));
+  EXPECT_TRUE(asset->HasZeroOrder(message));
+  EXPECT_EQ(asset->GetLastEventID(), 49);
+  asset->UpdateOpenPosition({.nLastEventID = 50});
+  EXPECT_FALSE(asset->HasZeroOrder(message));
+  EXPECT_TRUE(m_Log.Contains("TRoteamentoBasicAsset.UpdateOpenPosition  : ")) << m_Log.Text();
+}
+
+TEST_F(BasicAsset, ACancelThenZeroRequestIsForgottenWhole) {
+  const auto asset = TTestAsset::Create({"PETR4", 'B'});
+  asset->SetPendingRequest(TOrderOrigin::ostCustomBoletaRotForm, 100, 0, "digest", TBrokerStrategyType::stDayTrade,
+                           {"PETR4", 'B'}, 9, ptIntraday);
+  asset->SetPendingType(TPendingOrderType::potReversePosition);
+  const StrategyDefinitionRec strategy{.strName = "S", .lstLossRules = {{.dQtdRatio = 1}}};
+  asset->SetPendingDefinition(&strategy);
+  asset->AddToPendingCancelResponse("C1");
+  EXPECT_TRUE(m_Log.Contains("TRoteamentoBasicAsset.SetPendingType BrokerID=12 Conta=4321 WalletID=0 Ticker=") ||
+              m_Log.Contains("TRoteamentoBasicAsset.SetPendingTypenil PendingType=ReversePosition"))
+      << m_Log.Text();
+  ASSERT_NE(asset->PendingDefinition(), nullptr);
+  EXPECT_EQ(asset->PendingDefinition()->lstLossRules.size(), 1U);
+
+  asset->ClearZeroOrder(true);
+  EXPECT_EQ(asset->PendingType(), TPendingOrderType::potUnknown);
+  EXPECT_EQ(asset->PendingZeroQtd(), 0);
+  EXPECT_EQ(asset->PendingWalletID(), 0);
+  EXPECT_EQ(asset->PendingPositionType(), ptUndefined);
+  EXPECT_EQ(asset->PendingDefinition(), nullptr);
+  EXPECT_EQ(asset->PendingCancelResponse(), nullptr);
+  // The next request writes these again.
+  EXPECT_EQ(asset->PendingPassword(), "digest");
+  EXPECT_EQ(asset->PendingAssetID(), (TAssetIdentifier{"PETR4", 'B'}));
+}
+
+TEST_F(BasicAsset, TheWaitingCallbackIsTakenFiveTimesAWindow) {
+  const auto asset = TTestAsset::Create({"PETR4", 'B'});
+  int nCalled = 0;
+  for (int i = 1; i <= 6; ++i) {
+    asset->SetWaitingPosition([&nCalled, i](TRoteamentoBasicAsset*) { nCalled = i; });
+    m_Clock.Advance(std::chrono::seconds(1));
+  }
+  asset->Waiting()(nullptr);
+  EXPECT_EQ(nCalled, 5);
+
+  // More than 30 seconds later a new window opens.
+  m_Clock.Advance(std::chrono::seconds(40));
+  asset->SetWaitingPosition([&nCalled](TRoteamentoBasicAsset*) { nCalled = 7; });
+  asset->Waiting()(nullptr);
+  EXPECT_EQ(nCalled, 7);
+}
+
+TEST_F(BasicAsset, ANewDayClearsTheDay) {
+  const auto asset = TTestAsset::Create({"PETR4", 'B'});
+  asset->AddPosition({.nQtd = 100});
+  asset->SetOpenRecord(OpenRecord(100, 10));
+  asset->SetDay(100, 10, 300, 10);
+  asset->UpdateOrderTrades(*OrderWith("C1", TOrderSide::bosBuy, 100, {{100, 10, At(1)}}));
+  asset->SetRefToday(DateOf(c_dtNow) - 1);
+  asset->DateChanged();
+  EXPECT_EQ(asset->RefToday(), DateOf(c_dtNow));
+  EXPECT_EQ(asset->Qtd(), 0);
+  EXPECT_FALSE(asset->GetValidOpenPosition());
+  EXPECT_EQ(asset->GetBuyQtdDaily(ptConsolidated), 0);
+  EXPECT_EQ(asset->TotalNumberTrades(), 0);
+  EXPECT_EQ(asset->LastOrderEventID(), -1);
+}
+
+TEST_F(BasicAsset, AQuoteOnlyMarksTheResultsForRecalculation) {
+  TAsset& petr4 = *FindAsset({"PETR4", 'B'});
+  const auto asset = TTestAsset::Create({"PETR4", 'B'});
+  asset->SetOpenRecord(OpenRecord(100, 10));
+  TPositionResult result;
+  asset->GetOpenResult(result, nullptr, ptUndefined, TResultMode::rmAuto);
+  asset->GetDailyResult(result, nullptr, ptUndefined, TResultMode::rmAuto);
+  EXPECT_FALSE(asset->OpenNeedsCalculation());
+  const int nOpen = asset->nOpenCalculations;
+  TTestLoader::SetPrice(petr4, 10.50);
+  EXPECT_TRUE(asset->OpenNeedsCalculation());
+  EXPECT_TRUE(asset->DailyNeedsCalculation());
+  EXPECT_EQ(asset->nOpenCalculations, nOpen);
+}
+
+}  // namespace
+}  // namespace velmar::test
