@@ -331,6 +331,14 @@ class TRoteamentoManager final : public IRoteamentoManager {
   void ProcessActionMessageResult(TMessage& Message);
   void OnPauseTimer();
 
+  // Parked results: one pass of a replay handler each.
+  void ProcessPendingFinancialBalance(TMessage& Message);
+  void ProcessPendingTesouro(TMessage& Message);
+  void ProcessPendingPositionList(TMessage& Message);
+  template <class Entry, class Apply>
+  void ReplayParkedOf(TMessageQueueHandler<std::int32_t>& Queue, TParkedEntries<Entry> Entries,
+                      const TParkedReplayOptions& Options, std::string_view strErrorText, Apply&& apply);
+
   // Creation and end.
   void OnRefreshProgressTimeout();
   void LogPendingAtDestroy() const;

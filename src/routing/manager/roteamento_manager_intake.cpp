@@ -326,6 +326,10 @@ TRoteamentoManager::TMessageHandler TRoteamentoManager::FindHandler(TMessageID i
       {WM_KROVAN_MSG_RETURN, &TRoteamentoManager::ProcessOrderFull},
       {WM_KROVAN_OCO_RETURN, &TRoteamentoManager::ProcessOrderFull},
       {WM_KROVAN_ORDER_RETURN, &TRoteamentoManager::ProcessOrderFull},
+      // Results parked until their account exists.
+      {WM_PENDING_FINANCIAL_BALANCE, &TRoteamentoManager::ProcessPendingFinancialBalance},
+      {WM_PENDING_TESOURO, &TRoteamentoManager::ProcessPendingTesouro},
+      {WM_PENDING_POSITION_LIST, &TRoteamentoManager::ProcessPendingPositionList},
       // The routing password, and the server's confirmation questions.
       {WM_KROVAN_PASSWORD_CHANGE_RETURN, &TRoteamentoManager::ProcessChangePasswordResult},
       {WM_KROVAN_RESULT_RESET_PASSWORD, &TRoteamentoManager::ProcessResetPasswordResult},
