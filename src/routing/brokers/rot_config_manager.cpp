@@ -369,6 +369,9 @@ TRotConfigManager::TRotConfigManager()
     : m_bExecEventGraphic(IsDeveloperMode()),
       m_pcPreDefCurrencyTotal(c_strUserCountryCode != "BR" ? 1 : 2),
       m_dtValidityDefaultDate(DateOf(GetServerDateTime())) {
+  RefreshCurrencyTexts();
+  m_SaveSummaryTimer.SetInterval(3'600'000);
+  m_SaveSummaryTimer.SetOnTimer([this] { OnSaveSummaryTimer(); });
   // The desktop program loads what was stored; this library starts from the defaults above.
   if constexpr (!ZaDideverOZO()) LoadAllConfigs();
   const bool dayTradeMode = m_ptPosition == TPositionType::ptIntraday;
@@ -380,7 +383,16 @@ TRotConfigManager::TRotConfigManager()
       m_nGraphicAutoStopLevels, BoolText(m_bLastMarket), BoolText(m_bExecAlarm));
 }
 
-TRotConfigManager::~TRotConfigManager() { AppendLogRoteamento(ConfirmConfigText()); }
+TRotConfigManager::~TRotConfigManager() {
+  m_SaveSummaryTimer.SetEnabled(false);
+  SaveOperationSummary();
+  Guarded("TRotConfigManager.Destroy", [this] {
+    SaveLastPeriods();
+    SaveDeskIDList();
+    SaveMEMOList();
+  });
+  AppendLogRoteamento(ConfirmConfigText());
+}
 
 void TRotConfigManager::LoadAllConfigs() {
   const TStopwatch watch;
@@ -394,8 +406,8 @@ void TRotConfigManager::LoadAllConfigs() {
         ReadDates(saver);
         m_bPreventAccWheelChange = true;
         m_bShowOnlyPercResult = false;
-        m_pcCurrency = static_cast<std::uint8_t>(saver.LoadConfig("Currency", std::int32_t{m_pcCurrency}));
-        if (m_pcCurrency == c_pcNoCurrency) m_pcCurrency = c_pcDefaultCurrency;
+        SetCurrency(static_cast<std::uint8_t>(saver.LoadConfig("Currency", std::int32_t{m_pcCurrency})));
+        if (m_pcCurrency == c_pcNoCurrency) SetCurrency(c_pcDefaultCurrency);
         if (m_patLastPopulateAccountType > TPopulateAccountType::patGroups) {
           m_patLastPopulateAccountType = TPopulateAccountType::patAll;
         }
@@ -404,8 +416,12 @@ void TRotConfigManager::LoadAllConfigs() {
           DeleteRegValue(saver.RegPath().Key().Path(), "ConvertResultToBR");
           m_pcCurrency = convert ? 1 : c_pcDefaultCurrency;
         }
+        RefreshCurrencyTexts();
         ReadPositionType(saver);
         LogLoadedConfigs();
+        LoadLastPeriods(saver);
+        LoadDeskIDList();
+        LoadMEMOList();
       },
       [](const std::string& error) { AppendLogError("TRotConfigManager.LoadAllConfigs: Error=" + error); });
   AppendLogPerformance("TRotConfigManager.LoadAllConfigs", PerformanceLogType::pltRoteamento, watch.ElapsedNanos());
