@@ -267,6 +267,40 @@ typedef struct TConnectorPriceGroup {
   uint32_t PriceGroupFlags;
 } TConnectorPriceGroup;
 
+/* A new order. The password is the routing password in clear: the library passes on only its digest. */
+typedef struct TConnectorSendOrder {
+  uint8_t Version; /* 0, 1 or 2 */
+  TConnectorAccountIdentifier AccountID;
+  TConnectorAssetIdentifier AssetID;
+  const char16_t* Password;
+  uint8_t OrderType; /* version 0: 0 limit, 1 stop limit, 2 market; from version 1: 1 market, 2 limit, 4 stop limit */
+  uint8_t OrderSide; /* version 0: 0 buy, 1 sell; from version 1: 1 buy, 2 sell */
+  double Price;
+  double StopPrice;
+  int64_t Quantity;
+  int64_t MessageID; /* from version 2: written by the library */
+} TConnectorSendOrder;
+
+/* A change of an order, named by its ClOrderID or, without one, its LocalOrderID. */
+typedef struct TConnectorChangeOrder {
+  uint8_t Version; /* 0 or 1 */
+  TConnectorAccountIdentifier AccountID;
+  TConnectorOrderIdentifier OrderID;
+  const char16_t* Password;
+  double Price;
+  double StopPrice;
+  int64_t Quantity;
+  int64_t MessageID; /* from version 1: written by the library */
+} TConnectorChangeOrder;
+
+typedef struct TConnectorCancelOrder {
+  uint8_t Version; /* 0 or 1 */
+  TConnectorAccountIdentifier AccountID;
+  TConnectorOrderIdentifier OrderID;
+  const char16_t* Password;
+  int64_t MessageID; /* from version 1: written by the library */
+} TConnectorCancelOrder;
+
 /* One account or sub-account in the arrays of GetAccounts, GetAccountsByBroker and GetSubAccounts. The ids are
    inline, without a NUL when they fill the array; their lengths are their full lengths. */
 typedef struct TConnectorTradingAccountOut {
@@ -281,6 +315,43 @@ typedef struct TConnectorTradingAccountOut {
 
 /* Buffers of the host's receive a text when their capacity, in UTF-16 units, is at least its length, without a NUL.
    Their length field holds the capacity on entry and the text's length on return. */
+
+/* An asset's texts, into buffers of the host's. */
+typedef struct TConnectorAssetIdentifierOut {
+  uint8_t Version; /* 0 */
+  char16_t* Ticker;
+  int32_t TickerLength;
+  char16_t* Exchange;
+  int32_t ExchangeLength;
+  uint8_t FeedType;
+} TConnectorAssetIdentifierOut;
+
+/* An order as GetOrderDetails fills it. */
+typedef struct TConnectorOrderOut {
+  uint8_t Version; /* 0 or 1 */
+  /* In: the order, by ClOrderID or, without one, by LocalOrderID. Out: LocalOrderID, and the client order id over
+     the characters that you put in front of the NUL of a ClOrderID buffer. */
+  TConnectorOrderIdentifier OrderID;
+  TConnectorTradingAccountOut AccountID; /* filled while its own Version is 0 */
+  TConnectorAssetIdentifierOut AssetID;
+  int64_t Quantity;
+  int64_t TradedQuantity;
+  int64_t LeavesQuantity;
+  double Price;
+  double StopPrice;
+  double AveragePrice;
+  uint8_t OrderSide;
+  uint8_t OrderType;
+  uint8_t OrderStatus;
+  uint8_t ValidityType;
+  TSystemTime Date;
+  TSystemTime LastUpdate;
+  TSystemTime CloseDate;
+  TSystemTime ValidityDate;
+  char16_t* TextMessage;
+  int32_t TextMessageLength;
+  int64_t EventID; /* from version 1 */
+} TConnectorOrderOut;
 
 /* Flags of TConnectorAccountDetail. */
 enum { VELMAR_ACCOUNT_IS_SUB_ACCOUNT = 1, VELMAR_ACCOUNT_SUB_ACCOUNT_ENABLED = 2 };
@@ -615,6 +686,43 @@ VELMAR_API int32_t GetPriceGroup(const TConnectorAssetIdentifier* asset, uint8_t
 /* The price and quantity at which the auction would close now. */
 VELMAR_API int32_t GetTheoreticalValues(const TConnectorAssetIdentifier* asset, double* price, int64_t* quantity);
 
+/* ---- Routing: order entry ----
+
+   A send answers the new order's local id, or a failure code extended with its sign. The first generation names the
+   account by its id and its broker's id as a decimal text, the asset by ticker and exchange, and answers
+   BV_INVALID_ARGS to most failures; a routing password goes in clear and leaves only as its digest. The results of a
+   request reach the trading-message-result and order callbacks. */
+VELMAR_API int64_t SendBuyOrder(const char16_t* account, const char16_t* broker, const char16_t* password,
+                                const char16_t* ticker, const char16_t* exchange, double price, int32_t quantity);
+VELMAR_API int64_t SendSellOrder(const char16_t* account, const char16_t* broker, const char16_t* password,
+                                 const char16_t* ticker, const char16_t* exchange, double price, int32_t quantity);
+/* A stop-limit order: price is the limit and stopPrice the trigger. */
+VELMAR_API int64_t SendStopBuyOrder(const char16_t* account, const char16_t* broker, const char16_t* password,
+                                    const char16_t* ticker, const char16_t* exchange, double price, double stopPrice,
+                                    int32_t quantity);
+VELMAR_API int64_t SendStopSellOrder(const char16_t* account, const char16_t* broker, const char16_t* password,
+                                     const char16_t* ticker, const char16_t* exchange, double price, double stopPrice,
+                                     int32_t quantity);
+VELMAR_API int64_t SendMarketBuyOrder(const char16_t* account, const char16_t* broker, const char16_t* password,
+                                      const char16_t* ticker, const char16_t* exchange, int32_t quantity);
+VELMAR_API int64_t SendMarketSellOrder(const char16_t* account, const char16_t* broker, const char16_t* password,
+                                       const char16_t* ticker, const char16_t* exchange, int32_t quantity);
+/* The new price of a stop-limit order is its new trigger, and its limit keeps its distance. BV_NOT_INITIALIZED also
+   for an unknown account. */
+VELMAR_API int32_t SendChangeOrder(const char16_t* account, const char16_t* broker, const char16_t* password,
+                                   const char16_t* clOrdID, double price, int32_t quantity);
+/* The password comes last here. */
+VELMAR_API int32_t SendCancelOrder(const char16_t* account, const char16_t* broker, const char16_t* clOrdID,
+                                   const char16_t* password);
+/* Whether orders go as day trades where the broker offers them on the asset's exchange. */
+VELMAR_API int32_t SetDayTrade(int32_t flag);
+
+/* The second generation: BV_NO_PASSWORD for a password of blanks, BV_NOT_FOUND for an unknown account or order,
+   BV_OUT_OF_RANGE for an order type or side that the record's version does not have. */
+VELMAR_API int64_t SendOrder(TConnectorSendOrder* order);
+VELMAR_API int32_t SendChangeOrderV2(TConnectorChangeOrder* change);
+VELMAR_API int32_t SendCancelOrderV2(TConnectorCancelOrder* cancel);
+
 /* ---- Routing: accounts, orders and positions ----
 
    The routing functions answer BV_NOT_INITIALIZED before the initialised callback and BV_MARKET_ONLY after
@@ -641,6 +749,12 @@ VELMAR_API int32_t GetSubAccountCount(const TConnectorAccountIdentifier* masterA
 VELMAR_API int32_t GetSubAccounts(const TConnectorAccountIdentifier* masterAccountID, int32_t subAccountOffset,
                                   int32_t startIndex, int32_t count, TConnectorTradingAccountOut* accounts);
 VELMAR_API int32_t GetAccountDetails(TConnectorAccountDetail* account);
+
+/* Call the order-change callbacks, both generations, on this thread, for an order of any broker. BV_INVALID_ARGS
+   for an order that the library does not know. */
+VELMAR_API int32_t GetOrder(const char16_t* clOrdID);
+VELMAR_API int32_t GetOrderVelmarID(int64_t localOrderID);
+VELMAR_API int32_t GetOrderDetails(TConnectorOrderOut* order);
 
 /* Orders of an account from the day of start to the end of the day of end ("dd/mm/yyyy", read with the language's
    date order), through the history callbacks and the order callback, on this thread. BV_WAITING_SERVER while the

@@ -35,20 +35,6 @@ std::int32_t CountOf(std::size_t count) { return static_cast<std::int32_t>(count
 
 std::int32_t AccountCount(const TCorretora& broker) { return CountOf(broker.AccountItems().Count()); }
 
-// Fills one element as the host's array holds it: the element is read, filled and written back.
-void FillAccountOut(TConnectorTradingAccountOut& element, const TRoteamentoBasicAccount& account) {
-  TConnectorTradingAccountOut out = element;
-  constexpr std::int32_t c_nInlineCapacity = std::size(out.AccountID) - 1;
-  out.Version = 0;
-  out.BrokerID = account.GetCorretoraID();
-  StrToWideArray(account.AccountID(), out.AccountID, c_nInlineCapacity);
-  out.AccountIDLength = CountOf(Utf8ToUtf16(account.AccountID()).size());
-  const std::string subAccountID = account.GetSubAccountID();
-  StrToWideArray(subAccountID, out.SubAccountID, c_nInlineCapacity);
-  out.SubAccountIDLength = CountOf(Utf8ToUtf16(subAccountID).size());
-  element = out;
-}
-
 // The accounts from `offset` on, at most `count` of them, into the host's array from `start` on. The answer is the
 // number written, or why none was: the element that is filled first must be of version 0.
 template <class Accounts>
@@ -59,7 +45,9 @@ std::int32_t FillAccountArray(const Accounts& accounts, std::int32_t start, std:
   if (count <= 0 || accounts.empty()) return 0;
   if (array[start].Version != 0) return BV_VERSION_NOT_SUPPORTED;
   const auto written = std::min<std::size_t>(static_cast<std::size_t>(count), accounts.size());
-  for (std::size_t i = 0; i < written; ++i) FillAccountOut(array[start + i], *accounts[i]);
+  for (std::size_t i = 0; i < written; ++i)
+    FillTradingAccountOut(array[start + i], accounts[i]->GetCorretoraID(), accounts[i]->AccountID(),
+                          accounts[i]->GetSubAccountID());
   return CountOf(written);
 }
 

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <deque>
+#include <optional>
 
 #include "api/connector_callback_manager.h"
 #include "api/connector_thread.h"
@@ -13,7 +14,9 @@
 #include "api/order_callback_args.h"
 #include "api/routing_lookups.h"
 #include "core/globals.h"
+#include "model/routing/host_text.h"
 #include "platform/encodings.h"
+#include "platform/text.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/corretora.h"
@@ -108,7 +111,88 @@ std::int32_t CopyOrdersOfInterval(const char16_t* account, const char16_t* broke
   return BV_OK;
 }
 
+// An order of any broker, and the arguments of its order-change callbacks.
+std::int32_t CopyOrderChange(std::string_view name, const std::string& clOrdID, std::int64_t nVelmarID,
+                             std::optional<TArgs>& args) {
+  const TExportScope scope;
+  if (!g_ConnectorThread || !GetConnectorCallback() || !RoutingManager()) return BV_NOT_INITIALIZED;
+  if (name == "GetOrder") {
+    if (clOrdID.empty()) return BV_INVALID_ARGS;
+    AppendLogRoteamento("GetOrder: ClOrdID={}", clOrdID);
+  }
+  const TRoteamentoOrder* order = RoutingManager()->GetOrder(clOrdID, nVelmarID);
+  if (!order) return BV_INVALID_ARGS;
+  args.emplace(*order);
+  return BV_OK;
+}
+
+std::int32_t GetOrderChange(std::string_view name, const std::string& clOrdID, std::int64_t nVelmarID) {
+  std::int32_t result = BV_INTERNAL_ERROR;
+  Guarded(
+      [&] {
+        std::optional<TArgs> args;
+        result = CopyOrderChange(name, clOrdID, nVelmarID, args);
+        const auto manager = GetConnectorCallback();
+        if (result != BV_OK || !manager) return;
+        manager->DeliverOrderChange(*args);
+        manager->DeliverOrderChangeV2(*args);
+      },
+      [&](const std::string& error) { AppendLogError("ConnectorLibraryU.{} : ERROR={}", name, error); });
+  return result;
+}
+
+void FillOrderOut(TConnectorOrderOut& out, const TRoteamentoOrder& order) {
+  out.OrderID.LocalOrderID = order.VelmarID();
+  {
+    const TRoteamentoOrder::TDataLock lock;
+    // The host presets the characters that it wants to receive.
+    CopyOverPresetText(order.ClOrdID(), const_cast<char16_t*>(out.OrderID.ClOrderID));
+  }
+  const TAccountDescription account = order.AccDesc();
+  if (out.AccountID.Version == 0)
+    FillTradingAccountOut(out.AccountID, account.nCorretoraID, account.strAccountID, account.strSubAccountID);
+  TConnectorAssetIdentifierOut& asset = out.AssetID;
+  asset.TickerLength = StrToWideArrayChecked(order.AssetID().strTicker, asset.Ticker, asset.TickerLength);
+  asset.ExchangeLength =
+      StrToWideArrayChecked(BolsaToStr(order.AssetID().nBolsa), asset.Exchange, asset.ExchangeLength);
+  asset.FeedType = static_cast<std::uint8_t>(order.AssetID().ftFeed);
+  out.Quantity = order.Qtd();
+  out.TradedQuantity = order.TradedQtd();
+  out.LeavesQuantity = order.LeavesQtd();
+  out.Price = order.Price();
+  out.StopPrice = order.StopPrice();
+  out.AveragePrice = order.AvgPrice();
+  out.OrderSide = static_cast<std::uint8_t>(order.Side());
+  out.OrderType = static_cast<std::uint8_t>(order.TipoOrdem());
+  out.OrderStatus = static_cast<std::uint8_t>(order.Status());
+  out.ValidityType = static_cast<std::uint8_t>(order.Validade());
+  out.Date = DateTimeToSystemTime(order.Date());
+  out.LastUpdate = DateTimeToSystemTime(order.LastUpdate());
+  out.CloseDate = DateTimeToSystemTime(order.CloseDate());
+  out.ValidityDate = DateTimeToSystemTime(order.ValidityDate());
+  out.TextMessageLength = StrToWideArrayChecked(order.TextMessage(), out.TextMessage, out.TextMessageLength);
+  if (out.Version == 1) out.EventID = order.LastEventID();
+}
+
 }  // namespace
+
+int32_t GetOrder(const char16_t* clOrdID) { return GetOrderChange(__func__, Utf16ToUtf8(clOrdID), -1); }
+
+int32_t GetOrderVelmarID(int64_t localOrderID) { return GetOrderChange(__func__, {}, localOrderID); }
+
+int32_t GetOrderDetails(TConnectorOrderOut* order) {
+  return ReportedExport("ConnectorTradingLibraryU.GetOrderDetails", [&] {
+    const TExportScope scope;
+    if (const std::int32_t ready = RoutingReadiness(); ready != BV_OK) return ready;
+    if (!order) return BV_INVALID_ARGS;
+    if (order->Version > 1) return BV_VERSION_NOT_SUPPORTED;
+    const TRoteamentoOrder* found =
+        RoutingManager()->GetOrder(Trim(Utf16ToUtf8(order->OrderID.ClOrderID)), order->OrderID.LocalOrderID);
+    if (!found) return BV_NOT_FOUND;
+    FillOrderOut(*order, *found);
+    return BV_OK;
+  });
+}
 
 int32_t GetOrders(const char16_t* account, const char16_t* broker, const char16_t* start, const char16_t* end) {
   std::int32_t result = BV_INTERNAL_ERROR;

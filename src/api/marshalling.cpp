@@ -51,6 +51,19 @@ void CopyOverPresetText(std::string_view text, char16_t* buffer) {
   }
 }
 
+void FillTradingAccountOut(TConnectorTradingAccountOut& element, std::int32_t nBrokerID, std::string_view accountID,
+                           std::string_view subAccountID) {
+  TConnectorTradingAccountOut out = element;
+  constexpr std::int32_t c_nInlineCapacity = std::size(out.AccountID) - 1;
+  out.Version = 0;
+  out.BrokerID = nBrokerID;
+  StrToWideArray(accountID, out.AccountID, c_nInlineCapacity);
+  out.AccountIDLength = static_cast<std::int32_t>(Utf8ToUtf16(accountID).size());
+  StrToWideArray(subAccountID, out.SubAccountID, c_nInlineCapacity);
+  out.SubAccountIDLength = static_cast<std::int32_t>(Utf8ToUtf16(subAccountID).size());
+  element = out;
+}
+
 bool IsWithinHistoryLimit(TDateTime start) {
   constexpr int c_nHistoryHours = 720;
   return start >= DateOf(IncHour(GetServerDateTime(), -c_nHistoryHours));

@@ -30,6 +30,10 @@ std::optional<TDateTime> SystemTimeToDateTime(const TSystemTime& value);
 void StrToWideArray(std::string_view text, char16_t* buffer, std::int32_t capacity);
 void CopyOverPresetText(std::string_view text, char16_t* buffer);
 
+// One element of an account array: the element is read, filled and written back; the ids go inline.
+void FillTradingAccountOut(TConnectorTradingAccountOut& element, std::int32_t nBrokerID, std::string_view accountID,
+                           std::string_view subAccountID);
+
 constexpr void IncludeFlagIf(std::uint32_t& flags, std::uint32_t flag, bool condition) {
   if (condition) flags |= flag;
 }

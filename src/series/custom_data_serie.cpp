@@ -156,8 +156,9 @@ TCustomDataSerie::~TCustomDataSerie() {
   m_DataSerieModified.reset();
   if (m_DataSerieModifiedDaily) m_DataSerieModifiedDaily->Clear();
   m_DataSerieModifiedDaily.reset();
+  // A replay series joins the replay clock's list also while its timer waits for the replay to play.
   TCalcDaemon* daemon = g_CalcDaemon;
-  if (m_tmrClose.Enabled() && IsReplay() && daemon) daemon->RemoveReplaySyncNotifiable(this);
+  if (IsReplay() && daemon) daemon->RemoveReplaySyncNotifiable(this);
   m_tmrClose.SetEnabled(false);
   --g_nLiveSeries;
   if (daemon) daemon->AssetManager().RemoveSubscribeTimeoutNotifiable(this);
@@ -266,6 +267,31 @@ void TCustomDataSerie::ResetLastAccessedQuote() {
   m_pLastAccessedQuote = {};
 }
 
+// An item that cannot be read has the series reloaded; an error is reported and reads as no item.
+template <class Read>
+TByteSpan TCustomDataSerie::ReadReported(std::string_view strMethod, TPageDataSerie& serie, std::int32_t nIndex,
+                                         bool bCached, Read&& read) {
+  TByteSpan bytes;
+  Guarded(
+      [&] {
+        bytes = read();
+        if (!bytes.empty()) return;
+        ResetLastAccessedQuote();
+        if (TCalcDaemon* daemon = g_CalcDaemon) daemon->SetSerieToReload(this);
+        if (!serie.CanNotifyExcept()) return;
+        TExceptionObject::SilentException(this, fmt::format("TCustomDataSerie.{}: {} | Data = nil {}/{}", strMethod,
+                                                            ToString(), nIndex, serie.Count()));
+      },
+      [&](const std::string& error) {
+        TExceptionObject::SilentException(
+            this, fmt::format("TCustomDataSerie.{}: {} | {}/{}{} | {}", strMethod, ToString(), nIndex, serie.Count(),
+                              bCached ? " (Cached)" : "", error));
+        ResetLastAccessedQuote();
+        bytes = {};
+      });
+  return bytes;
+}
+
 bool TCustomDataSerie::GetData(std::int32_t nIndex, TByteSpan& Data) {
   Data = {};
   TPageDataSerie* serie = GetSerie();
@@ -281,29 +307,11 @@ bool TCustomDataSerie::GetData(std::int32_t nIndex, TByteSpan& Data) {
     return true;
   }
   nIndex = std::max(nIndex, 0);
-  return Guarded(
-             [&] {
-               Data = serie->GetItem(nIndex);
-               if (!Data.empty()) {
-                 m_nLastAccessedIndex = nIndex;
-                 m_pLastAccessedQuote = Data;
-                 return;
-               }
-               ResetLastAccessedQuote();
-               if (TCalcDaemon* daemon = g_CalcDaemon) daemon->SetSerieToReload(this);
-               if (serie->CanNotifyExcept()) {
-                 TExceptionObject::SilentException(
-                     this, fmt::format("TCustomDataSerie.GetData: {} | Data = nil {}/{}", ToString(), nIndex, count));
-               }
-             },
-             [&](const std::string& error) {
-               TExceptionObject::SilentException(
-                   this, fmt::format("TCustomDataSerie.GetData: {} | {}/{}{} | {}", ToString(), nIndex, count,
-                                     cached ? " (Cached)" : "", error));
-               ResetLastAccessedQuote();
-               Data = {};
-             }) &&
-         !Data.empty();
+  Data = ReadReported("GetData", *serie, nIndex, cached, [&] { return serie->GetItem(nIndex); });
+  if (Data.empty()) return false;
+  m_nLastAccessedIndex = nIndex;
+  m_pLastAccessedQuote = Data;
+  return true;
 }
 
 TByteSpan TCustomDataSerie::GetDataFrame(std::int32_t nIndex, std::int32_t& nPosWithinFrame,
@@ -316,27 +324,8 @@ TByteSpan TCustomDataSerie::GetDataFrame(std::int32_t nIndex, std::int32_t& nPos
     return {};
   }
   nIndex = std::clamp(nIndex, 0, count - 1);
-  const bool cached = nIndex == m_nLastAccessedIndex;
-  TByteSpan frame;
-  Guarded(
-      [&] {
-        frame = serie->GetItemFrame(nIndex, nPosWithinFrame, nFrameItemCount);
-        if (!frame.empty()) return;
-        ResetLastAccessedQuote();
-        if (TCalcDaemon* daemon = g_CalcDaemon) daemon->SetSerieToReload(this);
-        if (serie->CanNotifyExcept()) {
-          TExceptionObject::SilentException(
-              this, fmt::format("TCustomDataSerie.GetDataFrame: {} | Data = nil {}/{}", ToString(), nIndex, count));
-        }
-      },
-      [&](const std::string& error) {
-        TExceptionObject::SilentException(
-            this, fmt::format("TCustomDataSerie.GetDataFrame: {} | {}/{}{} | {}", ToString(), nIndex, count,
-                              cached ? " (Cached)" : "", error));
-        ResetLastAccessedQuote();
-        frame = {};
-      });
-  return frame;
+  return ReadReported("GetDataFrame", *serie, nIndex, nIndex == m_nLastAccessedIndex,
+                      [&] { return serie->GetItemFrame(nIndex, nPosWithinFrame, nFrameItemCount); });
 }
 
 // The item getters.

@@ -450,6 +450,9 @@ class TCustomDataSerie : public IAssetStateNotifiable,
   void SendFullCopy(TPageDataSerie& serie, std::string_view strEmptyTag);
   void SetCloseTimerEnabled(bool bEnabled);
 
+  template <class Read>
+  TByteSpan ReadReported(std::string_view strMethod, TPageDataSerie& serie, std::int32_t nIndex, bool bCached,
+                         Read&& read);
   // A stored value through the asset's corporate events, when this series is adjusted here.
   template <class Value, class Method>
   Value AdjustedValue(const QuoteRec* item, Value QuoteRec::*field, Method method) const;

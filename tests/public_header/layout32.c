@@ -121,3 +121,57 @@ AT(TConnectorAccountDetail, SubOwnerName, 48);
 AT(TConnectorAccountDetail, SubOwnerNameLength, 52);
 AT(TConnectorAccountDetail, AccountFlags, 56);
 AT(TConnectorAccountDetail, AccountType, 60);
+
+AT(TConnectorSendOrder, Version, 0);
+AT(TConnectorSendOrder, AccountID, 8);
+AT(TConnectorSendOrder, AssetID, 32);
+AT(TConnectorSendOrder, Password, 48);
+AT(TConnectorSendOrder, OrderType, 52);
+AT(TConnectorSendOrder, OrderSide, 53);
+AT(TConnectorSendOrder, Price, 56);
+AT(TConnectorSendOrder, StopPrice, 64);
+AT(TConnectorSendOrder, Quantity, 72);
+AT(TConnectorSendOrder, MessageID, 80);
+
+AT(TConnectorChangeOrder, Version, 0);
+AT(TConnectorChangeOrder, AccountID, 8);
+AT(TConnectorChangeOrder, OrderID, 32);
+AT(TConnectorChangeOrder, Password, 56);
+AT(TConnectorChangeOrder, Price, 64);
+AT(TConnectorChangeOrder, StopPrice, 72);
+AT(TConnectorChangeOrder, Quantity, 80);
+AT(TConnectorChangeOrder, MessageID, 88);
+
+AT(TConnectorCancelOrder, Version, 0);
+AT(TConnectorCancelOrder, AccountID, 8);
+AT(TConnectorCancelOrder, OrderID, 32);
+AT(TConnectorCancelOrder, Password, 56);
+AT(TConnectorCancelOrder, MessageID, 64);
+
+SIZE(TConnectorAssetIdentifierOut, 24);
+AT(TConnectorAssetIdentifierOut, Ticker, 4);
+AT(TConnectorAssetIdentifierOut, TickerLength, 8);
+AT(TConnectorAssetIdentifierOut, Exchange, 12);
+AT(TConnectorAssetIdentifierOut, ExchangeLength, 16);
+AT(TConnectorAssetIdentifierOut, FeedType, 20);
+
+AT(TConnectorOrderOut, OrderID, 8);
+AT(TConnectorOrderOut, AccountID, 32);
+AT(TConnectorOrderOut, AssetID, 456);
+AT(TConnectorOrderOut, Quantity, 480);
+AT(TConnectorOrderOut, TradedQuantity, 488);
+AT(TConnectorOrderOut, LeavesQuantity, 496);
+AT(TConnectorOrderOut, Price, 504);
+AT(TConnectorOrderOut, StopPrice, 512);
+AT(TConnectorOrderOut, AveragePrice, 520);
+AT(TConnectorOrderOut, OrderSide, 528);
+AT(TConnectorOrderOut, OrderType, 529);
+AT(TConnectorOrderOut, OrderStatus, 530);
+AT(TConnectorOrderOut, ValidityType, 531);
+AT(TConnectorOrderOut, Date, 532);
+AT(TConnectorOrderOut, LastUpdate, 548);
+AT(TConnectorOrderOut, CloseDate, 564);
+AT(TConnectorOrderOut, ValidityDate, 580);
+AT(TConnectorOrderOut, TextMessage, 596);
+AT(TConnectorOrderOut, TextMessageLength, 600);
+AT(TConnectorOrderOut, EventID, 608);

@@ -150,6 +150,8 @@ TEST_F(TNotificationsTest, TheCloseTimerAimsAtTheEndOfTheBar) {
       {TSerieLevel::lvWeek, 1, June(10, 12), static_cast<std::uint32_t>(4.5 * 86'400'000)},
       // June has 30 days and counts from its first: 9.5 days have gone.
       {TSerieLevel::lvMonth, 1, June(10, 12), static_cast<std::uint32_t>(20.5 * 86'400'000)},
+      // 2026 counts from 1 January: 353.5 of its 365 days have gone on 20 December at noon.
+      {TSerieLevel::lvYear, 1, EncodeDate(2026, 12, 20) + 0.5, static_cast<std::uint32_t>(11.5 * 86'400'000)},
   };
   for (const TIntervalCase& c : cases) {
     m_Clock.SetLocal(c.dtClock);

@@ -240,13 +240,7 @@ bool TRoteamentoAccount::TradeHistory(KrovanTradeHistoryListRec& Trades) {
     Trades.lstTrades.clear();
     result = true;
   } else if (!m_lstTrades.empty()) {
-    if (restore) {
-      AppendLogRotOptional("TRoteamentoAccount.TradeHistory : Empty history list received | Use Local - Start");
-      AppendLogRotOptional("TRoteamentoAccount.TradeHistory : Empty history list received | Use Local - End");
-      result = true;
-    } else {
-      AppendLogRotOptional("TRoteamentoAccount.TradeHistory : Empty history | Local correct");
-    }
+    AppendLogRotOptional("TRoteamentoAccount.TradeHistory : Empty history | Local correct");
   }
   AppendLogRotOptional(
       "TRoteamentoAccount.TradeHistory : BrokerID={} Conta={} TotalCountBeforeAdd={} TotalCountAfterAdd={} "

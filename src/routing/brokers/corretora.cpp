@@ -108,8 +108,10 @@ bool TCorretora::ChangeConnectionState(TBrokerConnectionState NewState, std::uin
     if (NewState == hcsBrokerConnected) m_nLastConnectionStateTime = GetNanoTickCount();
     if (IsReached(NewState) && IsOffline(m_LastConnectionState)) {
       m_bRequestOrders = true;
+      RequestData();
     } else if (IsOffline(NewState)) {
       m_bCanUpdateLastConsistent = false;
+      ResetAllAccountRequests();
     }
     // The next lists from the server describe the whole state again, so they may erase what they no longer name.
     m_bCanEraseAcc = true;
@@ -146,12 +148,25 @@ bool TCorretora::ChangeTesouroState(TBrokerConnectionState NewState) {
   return ChangeServiceState("ChangeTesouroState", m_TesouroState, m_LastTesouroState, NewState);
 }
 
+// A service that comes up is asked for its data again; one that goes down lets go of what it asked.
 bool TCorretora::ChangeDumbarState(TBrokerConnectionState NewState) {
-  return ChangeServiceState("ChangeDumbarState", m_DumbarState, m_LastDumbarConnectionState, NewState);
+  if (!ChangeServiceState("ChangeDumbarState", m_DumbarState, m_LastDumbarConnectionState, NewState)) return false;
+  if (IsReached(NewState) && !IsOneOf(m_LastDumbarConnectionState, hcsConnected, hcsBrokerConnected)) {
+    RequestDumbarData();
+  } else if (IsOffline(NewState)) {
+    ClearAllAccountDumbarData();
+  }
+  return true;
 }
 
 bool TCorretora::ChangeBrenicState(TBrokerConnectionState NewState) {
-  return ChangeServiceState("ChangeBrenicState", m_BrenicServiceState, m_LastBrenicServiceState, NewState);
+  if (!ChangeServiceState("ChangeBrenicState", m_BrenicServiceState, m_LastBrenicServiceState, NewState)) return false;
+  if (IsReached(NewState) && !IsOneOf(m_LastBrenicServiceState, hcsConnected, hcsBrokerConnected)) {
+    RequestAllAccountBrenicData();
+  } else if (IsOffline(NewState)) {
+    ClearAllAccountBrenicData();
+  }
+  return true;
 }
 
 bool TCorretora::ChangeWalletState(TBrokerConnectionState NewState) {
@@ -165,6 +180,10 @@ bool TCorretora::ChangeBackOfficeState(TBrokerConnectionState a_NewState) {
                       StateName(a_NewState));
   ChangeServiceState({}, m_BackOfficeServiceState, m_LastBackOfficeServiceState, a_NewState);
   if (IsOneOf(a_NewState, hcsDisconnected, hcsBrokerDisconnected)) m_bBackOfficeRequested = false;
+  if (IsOneOf(a_NewState, hcsConnected, hcsBrokerConnected) &&
+      IsOneOf(m_LastBackOfficeServiceState, hcsDisconnected, hcsBrokerDisconnected) && m_bHasBackOffice) {
+    SubscribeBackOffice();
+  }
   return true;
 }
 
@@ -319,6 +338,7 @@ bool TCorretora::UpdateBackOfficeDefinition(const BackOfficeDesc& BackOffice) {
   m_bTestBroker = BackOffice.bTestBroker;
   m_strLogoURL = BackOffice.strLogoURL;
   m_bHasRendaFixa = BackOffice.bHasRendaFixa;
+  SubscribeBackOffice();
   AppendLogRoteamento(
       "TCorretora.UpdateBackOfficeDefinition : Corretora={} HasBackOffice={} HasNotas={} HasExtratoCC={} "
       "HasBalance={} HasProventos={} HasRelCorretagem={} IsTestBroker={} LogoUrl={} HasRendaFixa={}",

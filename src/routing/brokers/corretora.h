@@ -136,6 +136,9 @@ class TCorretora {
   void SendRiskUpdateRequest(const TSimRiskUpdateToKrovan& tRiskUpdate);
   void SendVelmarRiskInnerAction(const TAccountDescription& AccDesc, std::uint8_t Action);
   bool SendVelmarRiskInnerCreate(const TVelmarRiskInner& a_RiskInfo);
+  // The server's risk control: its rules of an account, and its summary lines, go to the accounts' positions.
+  void UpdateVelmarRiskInnerInfo(const TVelmarRiskInner* a_RiskInfo);
+  void UpdateVelmarRiskInnerSummary(const TVelmarRiskInnerSummary* a_RiskSummary);
   void SendAccountPositionConfigRequest(const std::string& AccountID, std::uint8_t nBolsa,
                                         const std::string& strTicker);
   bool GetAssetHasOCOSupport(const TAssetIdentifier& AssetID) const;

@@ -201,6 +201,7 @@ bool TCorretora::UpdateAccountDefinition(const AccountDesc* AccountDef) {
   }
 
   bool changed = false;
+  const bool isNew = account == nullptr;
   if (account) {
     changed = account->UpdateDefinition(*AccountDef);
     if (changed) {
@@ -216,7 +217,12 @@ bool TCorretora::UpdateAccountDefinition(const AccountDesc* AccountDef) {
     changed = true;
   }
   account->SetIsValid(true);
-  if (!account->CanRequestData()) account->SetCanRequestData(true);
+  if (!account->CanRequestData()) {
+    account->SetCanRequestData(true);
+    RequestAccountData(*account, true, false);
+    RequestAccountBrenicData(*account);
+    if (isNew) RequestAccountDumbarData(*account);
+  }
   return changed;
 }
 
@@ -257,6 +263,7 @@ bool TCorretora::RemoveAccountByID(const std::string& strAccountID) {
   TRoteamentoAccount* account = FindAccount(strAccountID);
   if (!account) return false;
   account->SetCanSave(false);
+  RemoveAccountFile(strAccountID);
   FreeAccount(RemoveAccountFromDictionary(strAccountID));
   return true;
 }

@@ -29,6 +29,9 @@ namespace {
 
 using enum TBrokerConnectionState;
 
+// The server takes the stop of an order from its prices.
+constexpr TStopType c_NoStopType{200};
+
 TAsset* LoadedAsset(const TAssetIdentifier& AssetID) {
   TBaseDataLoader* loader = g_DataLoader;
   return loader ? loader->GetAsset(AssetID) : nullptr;
@@ -46,7 +49,7 @@ TStopPrices StopPricesOf(const SendOrderRec& request) {
   if (IsOneOf(request.TipoOrdem, TOrderType::botStop, TOrderType::botStopLimit)) {
     return {TStopType::sttStopLoss, request.dPrice};
   }
-  return {static_cast<TStopType>(200), GetNoPriceValue(request.AssetID)};
+  return {c_NoStopType, GetNoPriceValue(request.AssetID)};
 }
 
 }  // namespace
@@ -54,7 +57,7 @@ TStopPrices StopPricesOf(const SendOrderRec& request) {
 // A new order.
 
 TRoteamentoOrder* TCorretora::SendOrder(const SendOrderRec& OrderRec, std::string& strMessage, const TPriceInfo*) {
-  const SendOrderRec request = OrderRec;
+  const SendOrderRec& request = OrderRec;
   const TStopPrices stop = StopPricesOf(request);
   strMessage.clear();
   if (m_ConnectionState != hcsBrokerConnected) {
@@ -117,7 +120,7 @@ TRoteamentoOrder* TCorretora::SendOrder(const SendOrderRec& OrderRec, std::strin
   record.Side = order->Side();
   record.TradeStrategy = order->TradeStrategy();
   // The server takes the stop from the prices, whatever the order's own stop type.
-  record.TipoStop = static_cast<TStopType>(200);
+  record.TipoStop = c_NoStopType;
   record.dStopPrice = request.dStopPrice;
   record.dStopLossPrice = request.dStopPrice;
   record.dLossPrice = stop.dLossPrice;
@@ -223,7 +226,7 @@ std::int64_t TCorretora::SendOrderChange(const ChangeOrderRec& coOrderRec, std::
     AppendLogRoteamento("TCorretora.SendOrderChange : Clearing dStopPprice={} ClOrdID={}",
                         FloatToStr(record.dStopPrice), record.strClOrdID);
     record.dStopPrice = GetNoPriceValue(AssetID);
-    record.TipoStop = static_cast<TStopType>(200);
+    record.TipoStop = c_NoStopType;
   }
   CheckAndChangeOrderPrices(record);
   AppendLogRoteamento(

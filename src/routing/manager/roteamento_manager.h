@@ -29,6 +29,7 @@
 #include "model/routing/position_enums.h"
 #include "platform/clock.h"
 #include "platform/date_time.h"
+#include "routing/brokers/special_order_manager.h"
 #include "routing/manager/pending_order_signals.h"
 #include "routing/manager/routing_hand_over.h"
 #include "routing/manager/routing_parked_results.h"
@@ -201,6 +202,9 @@ class TRoteamentoManager final : public IRoteamentoManager {
   bool IsAssetNotExpired(const TAssetIdentifier& AssetID) const;
   bool IsAccountUsed(const TAccountDescription& Desc) const;
 
+  // The special-order templates, for the manager's own life.
+  TSpecialOrderManager* SpecialOrderManager() const { return m_SpecialOrderManager.get(); }
+
   // Hand-over from the Krovan client thread.
   TWindowHandle GetHandle() const override { return m_Window.Handle(); }
   TWindowHandle GetAlgoritmosHandle() const override;
@@ -254,6 +258,10 @@ class TRoteamentoManager final : public IRoteamentoManager {
   void ProcessMessage(TMessage& Message);
   static TMessageHandler FindHandler(TMessageID id);
   void OnReportTimeoutCheck();
+
+  // What the server says of the risk control that it runs for the accounts.
+  void ProcessVelmarRiskInnerInfo(TMessage& Message);
+  void ProcessVelmarRiskInnerSummary(TMessage& Message);
 
   // Handlers of broker states, broker descriptions and account lists.
   void ProcessBrokerState(TMessage& Message);
@@ -362,6 +370,7 @@ class TRoteamentoManager final : public IRoteamentoManager {
 
   // Brokers.
   TListMap<std::int32_t, std::unique_ptr<TCorretora>> m_dctCorretora;  // in order of registration
+  std::unique_ptr<TSpecialOrderManager> m_SpecialOrderManager;
   std::int64_t m_nCorretoraSimCount = 0;
   std::unordered_map<std::int32_t, std::int32_t> m_dctAccountCountByBrokerID;
   TListMap<std::int32_t, std::vector<AccountDesc>> m_dctAccountHistory;  // definitions not yet taken, by broker

@@ -259,12 +259,15 @@ void TRoteamentoManager::NoteMarketsOfAccounts(const TCorretora& Corretora, cons
 // accounts that were never asked for their data become askable.
 std::size_t TRoteamentoManager::RemoveAccountsOf(TCorretora& Corretora, bool bMarkValid) {
   std::vector<std::string> invalid;
+  bool first = true;
   for (const auto& [id, account] : Corretora.AccountItems()) {
     if (account->IsPending()) continue;
     if (!account->IsValid()) {
       invalid.push_back(id);
     } else if (bMarkValid && !account->CanRequestData()) {
       account->SetCanRequestData(true);
+      if (Corretora.RequestAccountData(*account, first, true)) first = false;
+      Corretora.RequestAccountBrenicData(*account);
     }
   }
   for (const std::string& id : invalid) {
@@ -359,6 +362,7 @@ void TRoteamentoManager::ProcessAccountDescription(TAccountDescSignal&& Signal) 
                   const bool bWaiting = IsWaitingToRecalc(before);
                   ForgetAccountToRecalc(before);
                   changed = broker->UpdateAccountDefinition(&description);
+                  if (!changed) changed = broker->CleanAccountList(&description);
                   const TRoteamentoAccount* after = broker->GetAccountByID(description.strContaID, false, "");
                   if (bWaiting && after) StampToRecalc(after);
                   broker->SetCanEraseAcc(false);

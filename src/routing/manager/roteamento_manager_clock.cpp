@@ -68,6 +68,7 @@ void TRoteamentoManager::StartTradingDay(std::int32_t nBrokerID) {
       m_Subscribers.NotifyOrderListChange(GetCorretoraByID(nBrokerID, false), account);
     }
   }
+  if (TCorretora* current = GetCorretoraByID(nBrokerID, false)) current->DateChanged();
 }
 
 TRoteamentoAccount* TRoteamentoManager::FindAccountOfBroker(std::int32_t nBrokerID, const std::string& strAccountID) {

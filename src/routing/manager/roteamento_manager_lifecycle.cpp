@@ -94,6 +94,7 @@ TRoteamentoManager::TRoteamentoManager()
                                                          [this] { OnRefreshProgressTimeout(); })),
       m_tmrReportTimeout(TVelmarTimer::Disabled("TRoteamentoManager.m_tmrReportTimeout", 5'000, {})) {
   AppendLogMessages("TRoteamentoManager     Handle:{}", static_cast<std::uint32_t>(m_Window.Handle()));
+  m_SpecialOrderManager = std::make_unique<TSpecialOrderManager>();
   AppendLogMessages("TRoteamentoManager     Creation Completed");
 }
 

@@ -22,6 +22,7 @@
 #include "routing/brokers/corretora.h"
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/manager/roteamento_manager.h"
+#include "routing/positions/roteamento_basic_position.h"
 
 namespace velmar {
 namespace {
@@ -81,7 +82,8 @@ TRoteamentoBasicAsset::~TRoteamentoBasicAsset() {
 
 std::string TRoteamentoBasicAsset::ToString() const {
   if (!m_Position) return "nil";
-  const TAccountDescription desc = GetAccountDesc();
+  // An account's position has no wallet, so its description carries wallet id 0.
+  const TAccountDescription desc = m_Position->GetAccDesc();
   return fmt::format(" BrokerID={} Conta={} WalletID={} Ticker={}", desc.nCorretoraID, desc.strAccountID,
                      desc.nWalletID, m_AssetID.ToString());
 }

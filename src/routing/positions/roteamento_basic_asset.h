@@ -459,8 +459,4 @@ class TRoteamentoBasicAsset : public ICurrencyConverterNotifiable,
   double DailyAvgPrice(bool bBuy, const std::string& strDest, TPositionType ptPositionType);
 };
 
-// The position asset of a description, asset and hedge id; null without one.
-TRoteamentoBasicAsset* GetBasicAssetByDesc(const TAccountDescription& Desc, const TAssetIdentifier& AssetID,
-                                           std::int32_t nHedgeID);
-
 }  // namespace velmar

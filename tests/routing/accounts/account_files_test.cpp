@@ -153,6 +153,25 @@ TEST_F(AccountFiles, TheTradeFileIsWrittenInVersionThreeAndReadBack) {
   EXPECT_TRUE(read[0].bIsTransfer);
 }
 
+TEST_F(AccountFiles, TheTradesOfAnAccountAreSavedWholeAndLoadedBack) {
+  const auto saved = NewAccount();
+  KrovanTradeHistoryListRec answer;
+  answer.lstTrades = {Trade("A", 1), Trade("B", 2, true)};
+  saved->TradeHistory(answer);
+  saved->SaveTrades();
+  const auto path = saved->AccountFilePath("v2.tr");
+  EXPECT_EQ(ReadFileBytes(path), BuildTradeFile(saved->AccountTrades()));
+  EXPECT_TRUE(m_Log.Contains("SaveTrades Start : strPath=" + path + " nVersion=3")) << m_Log.Text();
+  EXPECT_TRUE(m_Log.Contains("SaveTrades End : nTotalTradesCount=2 nSavedTradesCount=2 nMemoryStreamSize="))
+      << m_Log.Text();
+
+  const auto loaded = NewAccount();
+  loaded->LoadFromFile(false);
+  ASSERT_EQ(loaded->AccountTrades().size(), 2U);
+  EXPECT_EQ(loaded->AccountTrades()[1].strClOrdID, "B");
+  EXPECT_TRUE(loaded->AccountTrades()[1].bIsTransfer);
+}
+
 TEST_F(AccountFiles, SavingWritesTheTradeFileOnlyForAnAccountWithTrades) {
   const auto account = NewAccount();
   account->SaveTrades();

@@ -74,8 +74,8 @@ class AccountFixture : public testing::Test {
     return std::make_unique<TRoteamentoOrder>(&account, &report);
   }
 
-  // A report of the server about an order of the account.
  public:
+  // A report of the server about an order of the account.
   static KrovanOrderRec ReportOf(const std::string& strAccountID, const TOrderFields& fields) {
     KrovanOrderRec report;
     report.nBrokerID = c_nBrokerID;

@@ -35,6 +35,8 @@ class AccountHistory : public AccountFixture {
     SetServerTimeMarker(TServerTimeMarker::Create(TServerTime::FromDateTime(c_dtNoon), TTimeMarker::Create()));
     m_Broker.ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnected, 3);
     m_Account->SetIsValid(true);
+    // What coming up asks of the server is not what the tests look at.
+    m_Feed.Take();
   }
   ~AccountHistory() override { ResetRuntimeGlobals(); }
 

@@ -159,6 +159,7 @@ TEST_F(AccountLeverages, AConfigAskedWhileDisconnectedIsSentOnceTheAccountDataIs
   EXPECT_TRUE(feed.Take().empty());
 
   m_Broker.ChangeConnectionState(TBrokerConnectionState::hcsConnected, 0);
+  feed.Take();  // the broker's own requests on coming up
   account->RequestPendingConfigTicker();
   auto sent = feed.TakeAll<TPositionModeRequest>(WM_BACKOFFICE_ACCOUNT_CONFIG);
   ASSERT_EQ(sent.size(), 1u);

@@ -202,6 +202,21 @@ TEST_F(AccountRequests, ARejectedChangeRestoresTheOrderAndARejectedNewOrderEndsI
   EXPECT_TRUE(m_Log.Contains("NewMessageResult Rejected : Message=refused VelmarID=300")) << m_Log.Text();
 }
 
+TEST_F(AccountRequests, ARejectionOfAnEarlierRequestLeavesTheOrderButIsStillCounted) {
+  TStatisticCapture statistics;
+  TRoteamentoOrder* order = Confirmed("C1", 1);
+  m_Account->AddOrderChange("C1", m_strMessage, 7, 11.0, 0, 200, 0, 0, TOrderOrigin{});
+  TRoteamentoOrder* matched = nullptr;
+  // The refusal names the order and the first request, not the change that is now current.
+  EXPECT_TRUE(m_Account->NewMessageResult(
+      {.nMessageID = 1, .ResultCode = TMessageResultCode::mrcRejectedBroker, .strMessage = "late", .strClOrdID = "C1"},
+      matched));
+  EXPECT_EQ(matched, order);
+  EXPECT_EQ(order->Status(), TOrderStatus::bstClientCreated);
+  EXPECT_EQ(order->ChangingQtd(), 200);
+  EXPECT_EQ(statistics.Of(c_stOrderResult).size(), 1U);
+}
+
 TEST_F(AccountRequests, AResultWithAClientOrderIdMatchesOnlyTheOrderThatHasIt) {
   Confirmed("C1", 1);
   TRoteamentoOrder* matched = nullptr;

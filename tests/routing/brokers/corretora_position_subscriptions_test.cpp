@@ -39,6 +39,10 @@ class CorretoraPositionSubscriptions : public testing::Test {
   std::unique_ptr<TCorretora> ConnectedBroker(std::int32_t nCorretoraID) {
     auto broker = std::make_unique<TCorretora>(nullptr, nCorretoraID);
     broker->ChangeConnectionState(hcsBrokerConnected, 1);
+    // Coming up asks for everything; the tests start from a broker that has asked for nothing yet.
+    broker->ResetAllAccountRequests();
+    m_Feed.Take();
+    m_Log.Take();
     return broker;
   }
 

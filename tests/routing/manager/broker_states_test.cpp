@@ -256,5 +256,32 @@ TEST_F(BrokerStatesTest, ABrokerDescriptionThatChangesIsAnnounced) {
   EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.ProcessBrokerDescription : Corretora="));
 }
 
+// After a new connection a description that changes nothing cleans the broker's list: only the described account
+// stays, and the others leave the recalculation set before they are freed.
+TEST_F(BrokerStatesTest, AnUnchangedDescriptionAfterANewConnectionKeepsOnlyItsAccount) {
+  SafePost(m_Manager.GetHandle(), TMessage(WM_KROVAN_ACCOUNT_LIST, std::int32_t{10}, Accounts("A", 3)));
+  PumpMessages();
+  Post(TMessage(WM_KROVAN_CONNECTION_STATE,
+                KrovanConnectionStateRec{10, TBrokerConnectionState::hcsBrokerConnected, 2}));
+  TCorretora* broker = m_Manager.GetCorretoraByID(10, false);
+  ASSERT_NE(broker, nullptr);
+  ASSERT_TRUE(broker->CanEraseAcc());
+  const TRoteamentoAccount* kept = broker->GetAccountByID("A0", false, "");
+  const TRoteamentoAccount* removed[] = {broker->GetAccountByID("A1", false, ""),
+                                         broker->GetAccountByID("A2", false, "")};
+  m_Manager.StampToRecalc(kept);
+  for (const TRoteamentoAccount* account : removed) m_Manager.StampToRecalc(account);
+
+  m_Manager.SafeAddAccountDesc(10, Account("A0"));
+  PumpMessages();
+
+  EXPECT_EQ(broker->AccountItems().Count(), 1U);
+  EXPECT_NE(broker->GetAccountByID("A0", false, ""), nullptr);
+  EXPECT_TRUE(m_Manager.IsWaitingToRecalc(kept));
+  for (const TRoteamentoAccount* account : removed) EXPECT_FALSE(m_Manager.IsWaitingToRecalc(account));
+  EXPECT_TRUE(m_Log.Contains("TCorretora.CleanAccountList: Deleted Account=A0 CorretoraID=10")) << m_Log.Text();
+  EXPECT_FALSE(broker->CanEraseAcc());
+}
+
 }  // namespace
 }  // namespace velmar

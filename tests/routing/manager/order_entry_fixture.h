@@ -14,6 +14,7 @@
 #include "core/translator.h"
 #include "model/ports/connector_callbacks.h"
 #include "model/routing/broker_records.h"
+#include "model/routing/history_records.h"
 #include "model/routing/order_records.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/corretora.h"
@@ -35,8 +36,12 @@ class TResultTexts final : public IConnectorCallbacks {
   void InvokeTradingMessageResultCallback(const KrovanMessageResultRec& result) override {
     lstResults.push_back(result.nMessageID);
   }
+  void DoOrderHistory(const KrovanOrderHistoryListRec& history) override {
+    lstHistories.push_back(history.strAccountID);
+  }
   std::vector<std::string> lstTexts;
-  std::vector<std::int64_t> lstResults;  // message ids
+  std::vector<std::int64_t> lstResults;   // message ids
+  std::vector<std::string> lstHistories;  // account ids
 };
 
 class OrderEntryFixture : public testing::Test {
@@ -83,6 +88,8 @@ class OrderEntryFixture : public testing::Test {
     }
     std::string message;
     if (!list.empty()) broker.UpdateAccountList(list, message);
+    // What coming up asks of the server is not what the tests look at.
+    m_Feed.Take();
     return broker;
   }
 

@@ -2,17 +2,25 @@
 // drained back into the account.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "core/engine_lock.h"
 #include "core/md5.h"
 #include "core/messages.h"
 #include "core/safe_post.h"
 #include "model/routing/krovan_messages.h"
 #include "model/routing/krovan_order_requests.h"
 #include "model/routing/order_requests.h"
-#include "order_entry_fixture.h"
 #include "routing/accounts/roteamento_order.h"
 #include "routing/manager/routing_listeners.h"
 #include "support/statistic_capture.h"
 #include "support/test_loader.h"
+#include "tests/routing/manager/order_entry_fixture.h"
 
 namespace velmar::test {
 namespace {
@@ -387,6 +395,25 @@ TEST_F(OrderEntryTest, AReportForAnAccountThatIsNotThereIsDropped) {
   EXPECT_TRUE(m_Listener.lstChanges.empty());
 }
 
+TEST_F(OrderEntryTest, AHistoryOfEveryAccountClosesEachAccountsDayAndTellsTheHost) {
+  const TStatisticCapture statistics;
+  Broker(10, {"A1", "A2"});
+  KrovanOrderHistoryListRec lost{.nBrokerID = 10, .strAccountID = "GONE", .ResultType = TKrovanResultType::hrtFinal};
+  m_Manager->SafeAddOrderHistory(std::move(lost));
+  m_Manager->SafeAddOrderHistory(
+      {.nBrokerID = 10, .ResultType = TKrovanResultType::hrtOrderHistoryEndAll, .bHistory = true});
+  PumpMessages();
+  EXPECT_TRUE(
+      m_Log.Contains("TRoteamentoManager.ProcessOrderFull : Error : AccountNotFound BrokerID=10 WalletID=0 "
+                     "Conta=GONE"))
+      << m_Log.Text();
+  EXPECT_EQ(statistics.Of(TVelmarStatisticType{199}),
+            (std::vector<std::string>{"ProcessOrderFull:OrderHistoryType|0|0"}));
+  EXPECT_TRUE(m_Log.Contains("TCorretora.OrderHistoryReceived: Broker=10"));
+  EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.ProcessOrderFull: OrderHistoryEndAll | BrokerID=10"));
+  EXPECT_EQ(m_Callbacks.lstHistories, (std::vector<std::string>{"GONE", ""}));
+}
+
 TEST_F(OrderEntryTest, AConfirmationIsHeldUntilTheLoginHasCompletedAndThenAccepted) {
   g_bStartupComplete = false;
   SafePostMessage(m_Manager->GetHandle(), WM_KROVAN_ORDER_CONFIRMATION,
@@ -420,6 +447,101 @@ TEST_F(OrderEntryTest, GetOrderAsksNoBrokerForNothing) {
   TRoteamentoOrder* found = nullptr;
   EXPECT_TRUE(m_Manager->GetOrder("", order->VelmarID(), found));
   EXPECT_EQ(found, order);
+}
+
+}  // namespace
+}  // namespace velmar::test
+
+namespace velmar::test {
+namespace {
+
+// Host threads send orders inside exports while the client thread reports on them and the connector thread drains.
+TEST_F(OrderEntryTest, OrdersFromSeveralThreadsAndTheirReportsAreNeitherLostNorReordered) {
+  constexpr int c_nThreads = 4;
+  constexpr int c_nOrdersEach = 25;
+  std::mutex sentLock;
+  std::condition_variable sentOne;
+  std::deque<std::pair<std::int64_t, std::int64_t>> sent;  // message id, VelmarID
+
+  std::vector<std::thread> senders;
+  for (int t = 0; t < c_nThreads; ++t) {
+    senders.emplace_back([&] {
+      for (int i = 0; i < c_nOrdersEach; ++i) {
+        std::pair<std::int64_t, std::int64_t> ids;
+        {
+          const TEngineLock lock;
+          const TRoteamentoOrder* order = m_Manager->SendOrder(Limit(10.00), false, false, nullptr);
+          ASSERT_NE(order, nullptr);
+          ids = {order->GetLastMessageID(), order->VelmarID()};
+        }
+        const std::lock_guard guard(sentLock);
+        sent.push_back(ids);
+        sentOne.notify_one();
+      }
+    });
+  }
+  // The client thread: a new and then a filled report for every order, as the server would send them.
+  std::atomic<int> nReported = 0;
+  std::thread client([&] {
+    for (int n = 0; n < c_nThreads * c_nOrdersEach; ++n) {
+      std::unique_lock guard(sentLock);
+      sentOne.wait(guard, [&] { return !sent.empty(); });
+      const auto [nMessageID, nVelmarID] = sent.front();
+      sent.pop_front();
+      guard.unlock();
+      for (const TOrderStatus status : {TOrderStatus::bstNew, TOrderStatus::bstFilled}) {
+        KrovanOrderRec report;
+        report.nBrokerID = 10;
+        report.strAccountID = "A1";
+        report.AssetID = m_Stock.AssetID();
+        report.strClOrdID = "C" + std::to_string(nVelmarID);
+        report.nMessageID = nMessageID;
+        report.nVelmarID = nVelmarID;
+        report.Side = TOrderSide::bosBuy;
+        report.TipoOrdem = TOrderType::botLimit;
+        report.Status = status;
+        report.nQtd = 100;
+        report.nLeavesQtd = status == TOrderStatus::bstFilled ? 0 : 100;
+        report.nCumQtd = 100 - report.nLeavesQtd;
+        report.dPrice = 10.00;
+        report.dtCreationDate = Now();
+        report.dtLastUpdate = Now() + (status == TOrderStatus::bstFilled ? 1 : 0) / 86'400.0;
+        report.nEventID = status == TOrderStatus::bstFilled ? 2 : 1;
+        report.nTaskID = -1;
+        if (status == TOrderStatus::bstFilled) report.dtCloseDate = report.dtLastUpdate;
+        m_Manager->SafeAddFullOrder(std::move(report));
+      }
+      ++nReported;
+    }
+  });
+  // The connector thread's part, under the engine lock, until every report has come and been taken.
+  while (nReported < c_nThreads * c_nOrdersEach) {
+    const TEngineLock lock;
+    PumpMessages();
+  }
+  for (std::thread& sender : senders) sender.join();
+  client.join();
+  {
+    const TEngineLock lock;
+    PumpMessages();
+    EXPECT_TRUE(m_Manager->HasProcessAllPendingOrders());
+  }
+
+  // Every order ended filled, and no order was seen filled before it was seen new.
+  std::map<std::string, std::vector<std::string>> seen;
+  for (const std::string& change : m_Listener.lstChanges) {
+    const auto blank = change.find(' ');
+    seen[change.substr(0, blank)].push_back(change.substr(blank + 1));
+  }
+  ASSERT_EQ(seen.size(), std::size_t{c_nThreads * c_nOrdersEach});
+  for (const auto& [clOrdID, statuses] : seen) {
+    EXPECT_EQ(statuses.back(), "bstFilled") << clOrdID;
+    EXPECT_LE(statuses.size(), 2u) << clOrdID;
+    if (statuses.size() == 2) {
+      EXPECT_EQ(statuses.front(), "bstNew") << clOrdID;
+    }
+  }
+  EXPECT_EQ(m_Feed.TakeAll<KrovanNewOrderRec>(WM_KROVAN_NEW_ORDER).size(), std::size_t{c_nThreads * c_nOrdersEach});
 }
 
 }  // namespace

@@ -5,9 +5,9 @@
 #include "core/safe_post.h"
 #include "model/routing/account_records.h"
 #include "model/routing/krovan_messages.h"
-#include "order_entry_fixture.h"
 #include "routing/manager/routing_listeners.h"
 #include "support/loops.h"
+#include "tests/routing/manager/order_entry_fixture.h"
 
 namespace velmar::test {
 namespace {

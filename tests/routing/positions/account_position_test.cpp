@@ -224,3 +224,45 @@ TEST_F(AccountPosition, RulesAreReadFromANearKeyAndWrittenToTheExactOne) {
 
 }  // namespace
 }  // namespace velmar::test
+
+namespace velmar::test {
+namespace {
+
+// The broker hands the server's risk control to its accounts' positions.
+
+TEST_F(AccountPosition, TheServerSummaryReachesEachAccountAndInoperativeReachesThemAll) {
+  TRoteamentoAccount* first = m_Broker.GetAccountByID("1111", true, "Test");
+  TRoteamentoAccount* second = m_Broker.GetAccountByID("2222", true, "Test");
+  ASSERT_TRUE(first && second && first->Position() && second->Position());
+
+  TVelmarRiskInnerSummary summary;
+  summary.lstItems.push_back({.strAccount = "1111", .State = TRiskState::rsNearing, .dtUntil = -1});
+  m_Broker.UpdateVelmarRiskInnerSummary(&summary);
+  EXPECT_TRUE(first->Position()->ServerRiskActive());
+  EXPECT_FALSE(second->Position()->ServerRiskActive());
+
+  summary.lstItems = {{.strAccount = "2222", .State = TRiskState::rsBlock, .dtUntil = -1},
+                      {.strAccount = "1111", .State = TRiskState::rsInoperative},
+                      {.strAccount = "2222", .State = TRiskState::rsUnblock}};
+  m_Broker.UpdateVelmarRiskInnerSummary(&summary);
+  EXPECT_FALSE(first->Position()->ServerRiskActive());
+  EXPECT_FALSE(second->Position()->ServerRiskActive());
+  EXPECT_EQ(second->Position()->RiskSummaryState(), TRiskState::rsInoperative);
+  EXPECT_TRUE(m_Log.Contains("TCorretora.UpdateVelmarRiskInnerSummary : Inoperative BrokerID=12")) << m_Log.Text();
+}
+
+TEST_F(AccountPosition, TheServerRulesGoOnlyToAnAccountThatExists) {
+  TRoteamentoAccount* account = m_Broker.GetAccountByID("1111", true, "Test");
+  TVelmarRiskInner rules;
+  rules.strAccount = "1111";
+  rules.bEnableMaxLoss = true;
+  rules.dMaxLoss = 900;
+  m_Broker.UpdateVelmarRiskInnerInfo(&rules);
+  EXPECT_DOUBLE_EQ(account->Position()->RemoteRiskConfig().dLossPosition, 900);
+  rules.strAccount = "3333";
+  m_Broker.UpdateVelmarRiskInnerInfo(&rules);
+  EXPECT_EQ(m_Broker.GetAccountByID("3333", false, ""), nullptr);
+}
+
+}  // namespace
+}  // namespace velmar::test

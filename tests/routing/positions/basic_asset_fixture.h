@@ -17,6 +17,7 @@
 #include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/positions/roteamento_basic_asset.h"
+#include "routing/positions/roteamento_basic_position.h"
 #include "support/log_capture.h"
 #include "support/temp_data_folder.h"
 #include "support/test_clock.h"
@@ -26,8 +27,9 @@ namespace velmar::test {
 
 class TTestAsset final : public TRoteamentoBasicAsset {
  public:
-  static std::unique_ptr<TTestAsset> Create(const TAssetIdentifier& AssetID, std::int32_t nHedgeID = 0) {
-    std::unique_ptr<TTestAsset> asset(new TTestAsset(AssetID, nHedgeID));
+  static std::unique_ptr<TTestAsset> Create(const TAssetIdentifier& AssetID, std::int32_t nHedgeID = 0,
+                                            TRoteamentoBasicPosition* Position = nullptr) {
+    std::unique_ptr<TTestAsset> asset(new TTestAsset(AssetID, nHedgeID, Position));
     asset->Initialize();
     return asset;
   }
@@ -95,8 +97,19 @@ class TTestAsset final : public TRoteamentoBasicAsset {
   const TWaitingPositionEvent& Waiting() const { return m_WaitingPosition; }
 
  private:
-  TTestAsset(const TAssetIdentifier& AssetID, std::int32_t nHedgeID)
-      : TRoteamentoBasicAsset(nullptr, AssetID, nHedgeID) {}
+  TTestAsset(const TAssetIdentifier& AssetID, std::int32_t nHedgeID, TRoteamentoBasicPosition* Position)
+      : TRoteamentoBasicAsset(Position, AssetID, nHedgeID) {}
+};
+
+// The position of a wallet: it names its broker, account and wallet, and holds no assets of its own.
+class TTestPosition final : public TRoteamentoBasicPosition {
+ public:
+  TAccountDescription GetAccDesc() const override {
+    TAccountDescription desc(12, "4321");
+    desc.nWalletID = 9;
+    return desc;
+  }
+  bool ClearAccountPositions(TKrovanResultType) override { return false; }
 };
 
 // A long or short open position of the server's record, consolidated and intraday alike.

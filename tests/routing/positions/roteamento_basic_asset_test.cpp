@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "basic_asset_fixture.h"
+#include "model/market/currency.h"
 #include "routing/positions/roteamento_basic_asset.h"
 #include "support/statistic_capture.h"
 
@@ -303,9 +304,7 @@ TEST_F(BasicAsset, ACancelThenZeroRequestIsForgottenWhole) {
   const StrategyDefinitionRec strategy{.strName = "S", .lstLossRules = {{.dQtdRatio = 1}}};
   asset->SetPendingDefinition(&strategy);
   asset->AddToPendingCancelResponse("C1");
-  EXPECT_TRUE(m_Log.Contains("TRoteamentoBasicAsset.SetPendingType BrokerID=12 Conta=4321 WalletID=0 Ticker=") ||
-              m_Log.Contains("TRoteamentoBasicAsset.SetPendingTypenil PendingType=ReversePosition"))
-      << m_Log.Text();
+  EXPECT_TRUE(m_Log.Contains("TRoteamentoBasicAsset.SetPendingTypenil PendingType=ReversePosition")) << m_Log.Text();
   ASSERT_NE(asset->PendingDefinition(), nullptr);
   EXPECT_EQ(asset->PendingDefinition()->lstLossRules.size(), 1U);
 
@@ -367,6 +366,71 @@ TEST_F(BasicAsset, AQuoteOnlyMarksTheResultsForRecalculation) {
   EXPECT_TRUE(asset->OpenNeedsCalculation());
   EXPECT_TRUE(asset->DailyNeedsCalculation());
   EXPECT_EQ(asset->nOpenCalculations, nOpen);
+}
+
+TEST_F(BasicAsset, TheHighestOrderEventOfTheDayIsKept) {
+  const auto asset = TTestAsset::Create({"PETR4", 'B'});
+  KrovanOrderRec report = Report("C1", TOrderSide::bosBuy, 100, {}, {"PETR4", 'B'}, 7);
+  TRoteamentoOrder open(nullptr, &report);
+  asset->UpdateOrder(open, {}, false);
+  EXPECT_EQ(asset->LastOrderEventID(), 7);
+  report.nEventID = 5;
+  TRoteamentoOrder older(nullptr, &report);
+  asset->UpdateOrder(older, {}, false);
+  EXPECT_EQ(asset->LastOrderEventID(), 7);
+  // An order that was closed on another day than the server's is not of today.
+  report.nEventID = 9;
+  report.dtCloseDate = c_dtNow - 1;
+  report.Status = TOrderStatus::bstCanceled;
+  TRoteamentoOrder yesterday(nullptr, &report);
+  asset->UpdateOrder(yesterday, {}, false);
+  EXPECT_EQ(asset->LastOrderEventID(), 7);
+}
+
+TEST_F(BasicAsset, TodaysTradesOnTheOtherSideCloseTheCarriedCustody) {
+  struct TCase {
+    std::int64_t nCustody;
+    std::int64_t nBought, nSold;
+    bool bClosing;
+  };
+  const TCase cases[] = {
+      {100, 0, 60, true}, {100, 0, 100, true}, {100, 0, 150, false}, {-100, 80, 0, true}, {0, 0, 60, false},
+  };
+  for (const TCase& entry : cases) {
+    const auto asset = TTestAsset::Create({"PETR4", 'B'});
+    asset->AddPosition({.nQtd = entry.nCustody});
+    asset->SetDay(entry.nBought, 10, entry.nBought, 10, entry.nSold, 10, entry.nSold, 10);
+    EXPECT_EQ(asset->ClosingSwing(), entry.bClosing) << entry.nCustody << " " << entry.nSold;
+  }
+}
+
+TEST_F(BasicAsset, ACoinCountsAsCollateralAndACriptoFutureWhenTheServerSaysSo) {
+  // A fiat currency held on a crypto exchange.
+  TNewTickerInfo coin = TTestLoader::PairInfo("USD", 'Q');
+  coin.strBaseAsset = coin.strCurrency = "USD";
+  coin.pcPriceCurrency = coin.pcSettlCurrency = StrToCurrency("USD");
+  m_Market.Add(coin);
+  TNewTickerInfo future = TTestLoader::PairInfo("BTCUSDT", '3');
+  future.ctCryptoType = TCryptoType::ctFutures;
+  m_Market.Add(future);
+
+  EXPECT_FALSE(TTestAsset::Create({"PETR4", 'B'})->GetIsCollateral());
+  EXPECT_TRUE(TTestAsset::Create({"USD", 'Q'})->GetIsCollateral());
+  const auto contract = TTestAsset::Create({"BTCUSDT", '3'});
+  EXPECT_FALSE(contract->GetIsCollateral());
+  AccOpenPositionRec record = OpenRecord(2, 40'000);
+  record.bIsCollateral = true;
+  contract->SetOpenRecord(record);
+  EXPECT_TRUE(contract->GetIsCollateral());
+  EXPECT_TRUE(contract->GetIsFutureCollateral());
+}
+
+TEST_F(BasicAsset, ItsTextNamesThePositionsBrokerAccountAndWallet) {
+  TTestPosition position;
+  const auto asset = TTestAsset::Create({"PETR4", 'B'}, 0, &position);
+  const TAssetIdentifier petr4{"PETR4", 'B'};
+  EXPECT_EQ(asset->ToString(), " BrokerID=12 Conta=4321 WalletID=9 Ticker=" + petr4.ToString());
+  EXPECT_EQ(TTestAsset::Create({"PETR4", 'B'})->ToString(), "nil");
 }
 
 }  // namespace

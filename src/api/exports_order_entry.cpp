@@ -1,0 +1,293 @@
+// The exports that send, change and cancel orders. Each holds the engine lock while it looks up brokers, accounts and
+// orders, and the order-entry lock around its call into the routing manager. The routing password goes on only as
+// the lower-case MD5 digest of its text, which is what the routing server checks.
+#include <fmt/format.h>
+
+#include <mutex>
+
+#include "api/connector_thread.h"
+#include "api/export_support.h"
+#include "api/marshalling.h"
+#include "api/routing_lookups.h"
+#include "core/engine_lock.h"
+#include "core/md5.h"
+#include "platform/clock.h"
+#include "platform/encodings.h"
+#include "platform/text.h"
+#include "routing/accounts/roteamento_account.h"
+#include "routing/accounts/roteamento_order.h"
+#include "routing/brokers/corretora.h"
+#include "routing/manager/roteamento_manager.h"
+
+using namespace velmar;
+
+namespace {
+
+constexpr std::uint8_t c_nPriceNotGiven = 200;
+constexpr double c_dNoPrice = -1.0;
+// The highest Version of each record.
+constexpr std::uint8_t c_nSendOrderVersion = 2;
+constexpr std::uint8_t c_nChangeOrCancelVersion = 1;
+// The record versions from which the library writes the message id back.
+constexpr std::uint8_t c_nSendOrderMessageIDVersion = 2;
+constexpr std::uint8_t c_nChangeOrCancelMessageIDVersion = 1;
+
+bool IsEmptyText(const char16_t* text) { return !text || *text == 0; }
+
+// An order result: the local order id, or the failure code with -1 in the high half.
+std::int64_t OrderResult(std::int32_t code) { return static_cast<std::int64_t>(code); }
+
+std::string Digest(const char16_t* password) { return GetMD5Text(Utf16ToUtf8(password)); }
+
+// The kind of a new order.
+struct TOrderKind {
+  TOrderType Type;
+  TOrderSide Side;
+};
+
+// The step that every send export ends in: the request as the routing manager takes it, sent under the order-entry
+// lock. Null when the routing manager refused it.
+TRoteamentoOrder* SendOrderViaRoutingManager(const TAccountDescription& AccDesc, const char16_t* password,
+                                             const TAssetIdentifier& AssetID, TOrderKind kind, std::int64_t nQtd,
+                                             double dStopPrice, double dPrice) {
+  TRoteamentoManager& routing = *RoutingManager();
+  TConnectorThread* connector = g_ConnectorThread;
+  const TCorretora* broker = GetCorretoraOfAccount(AccDesc);
+  const bool dayTrade = connector && connector->Options().bUseDayTrade && broker && broker->HasDayTrade(AssetID.nBolsa);
+  const std::scoped_lock lock(g_csOrderEntry);
+  SendOrderRec request{.AccDesc = AccDesc,
+                       .nHedgeID = 0,
+                       .AssetID = AssetID,
+                       .strPassword = Digest(password),
+                       .dPrice = dPrice,
+                       .dStopPrice = dStopPrice,
+                       .nQtd = nQtd,
+                       .nMaxFloor = 0,
+                       .TipoOrdem = kind.Type,
+                       .Side = kind.Side,
+                       .sotPrice = c_nPriceNotGiven,
+                       .bifValidade = TOrderValidity::btfDay,
+                       .dtValidityDate = 0,
+                       .ostOrderSource = TOrderOrigin::ostDLL,
+                       .Strategy = dayTrade ? TBrokerStrategyType::stDayTrade : TBrokerStrategyType::stNormal,
+                       .Sender = nullptr,
+                       .bIsFinancial = false,
+                       .dtSchedule = 0,
+                       .nCallID = -1};
+  return routing.SendOrder(std::move(request), std::string());
+}
+
+// The first generation's account, or why there is none.
+std::int32_t LegacyAccount(const char16_t* account, const char16_t* broker, std::int32_t missing,
+                           TRoteamentoAccount*& found) {
+  if (!BrokerOfText(broker)) return missing;
+  found = AccountOfTexts(account, broker);
+  return found ? BV_OK : missing;
+}
+
+std::int64_t SendLegacyOrder(std::string_view name, const char16_t* account, const char16_t* broker,
+                             const char16_t* password, const char16_t* ticker, const char16_t* exchange,
+                             TOrderKind kind, double dPrice, double dStopPrice, std::int32_t nQtd) {
+  return ReportedExport(
+      fmt::format("ConnectorLibraryU.{}", name),
+      [&] {
+        const TExportScope scope;
+        if (!IsConnectorReady()) return OrderResult(BV_NOT_INITIALIZED);
+        if (!RoutingManager()) return OrderResult(BV_MARKET_ONLY);
+        TRoteamentoAccount* found = nullptr;
+        if (const auto code = LegacyAccount(account, broker, BV_INVALID_ARGS, found); code != BV_OK)
+          return OrderResult(code);
+        const TRoteamentoOrder* order =
+            SendOrderViaRoutingManager(found->GetAccountDescription(), password,
+                                       TextsToAssetIdentifier(ticker, exchange), kind, nQtd, dStopPrice, dPrice);
+        return order ? order->VelmarID() : OrderResult(BV_INVALID_ARGS);
+      },
+      OrderResult(BV_INTERNAL_ERROR));
+}
+
+// The checks that every second-generation record passes first, in this order.
+template <class Record>
+std::int32_t CheckRecord(const Record* record, std::uint8_t nMaxVersion, TRoteamentoBasicAccount*& account) {
+  if (const std::int32_t ready = RoutingReadiness(); ready != BV_OK) return ready;
+  if (!record) return BV_INVALID_ARGS;
+  if (Trim(Utf16ToUtf8(record->Password)).empty()) return BV_NO_PASSWORD;
+  if (record->Version > nMaxVersion) return BV_VERSION_NOT_SUPPORTED;
+  account = FindConnectorAccount(record->AccountID);
+  return account ? BV_OK : BV_NOT_FOUND;
+}
+
+// The codes of a record's order type and side, which version 0 numbers from 0.
+std::optional<TOrderType> OrderTypeOf(std::uint8_t version, std::uint8_t code) {
+  if (version == 0) {
+    constexpr TOrderType c_arVersion0[] = {TOrderType::botLimit, TOrderType::botStopLimit, TOrderType::botMarket};
+    return IsVersion0OrderType(code) ? std::optional(c_arVersion0[code]) : std::nullopt;
+  }
+  const TOrderType type{code};
+  return IsOneOf(type, TOrderType::botMarket, TOrderType::botLimit, TOrderType::botStopLimit) ? std::optional(type)
+                                                                                              : std::nullopt;
+}
+
+std::optional<TOrderSide> OrderSideOf(std::uint8_t version, std::uint8_t code) {
+  if (version == 0) return IsVersion0OrderSide(code) ? std::optional(TOrderSide{std::uint8_t(code + 1)}) : std::nullopt;
+  const TOrderSide side{code};
+  return IsOneOf(side, TOrderSide::bosBuy, TOrderSide::bosSell) ? std::optional(side) : std::nullopt;
+}
+
+// The order that a change or cancel record names, in its account or, for a sub-account, in its master.
+TRoteamentoOrder* FindRecordOrder(const TRoteamentoBasicAccount& account, const TConnectorOrderIdentifier& id) {
+  TRoteamentoOrder* order = nullptr;
+  const std::string clOrdID = Utf16ToUtf8(id.ClOrderID);
+  if (!clOrdID.empty()) {
+    account.TryQueryOrder(clOrdID, -1, order);
+  } else {
+    account.TryQueryOrder({}, id.LocalOrderID, order);
+  }
+  return order;
+}
+
+std::int64_t ChangeOrder(const TAccountDescription& AccDesc, const char16_t* password, const std::string& clOrdID,
+                         double dPrice, double dStopPrice, std::int64_t nQtd) {
+  const std::scoped_lock lock(g_csOrderEntry);
+  return RoutingManager()->SendOrderChange(AccDesc, Digest(password), clOrdID, dPrice, dStopPrice, nQtd, -1, Today(),
+                                           TOrderOrigin::ostDLL, nullptr, true, {});
+}
+
+std::int64_t CancelOrder(const TAccountDescription& AccDesc, const char16_t* password, const std::string& clOrdID) {
+  const std::scoped_lock lock(g_csOrderEntry);
+  return RoutingManager()->SendCancel(AccDesc, Digest(password), clOrdID, TOrderOrigin::ostDLL, nullptr, true, {});
+}
+
+}  // namespace
+
+int64_t SendBuyOrder(const char16_t* account, const char16_t* broker, const char16_t* password, const char16_t* ticker,
+                     const char16_t* exchange, double price, int32_t quantity) {
+  return SendLegacyOrder(__func__, account, broker, password, ticker, exchange,
+                         {TOrderType::botLimit, TOrderSide::bosBuy}, price, c_dNoPrice, quantity);
+}
+
+int64_t SendSellOrder(const char16_t* account, const char16_t* broker, const char16_t* password, const char16_t* ticker,
+                      const char16_t* exchange, double price, int32_t quantity) {
+  return SendLegacyOrder(__func__, account, broker, password, ticker, exchange,
+                         {TOrderType::botLimit, TOrderSide::bosSell}, price, c_dNoPrice, quantity);
+}
+
+int64_t SendStopBuyOrder(const char16_t* account, const char16_t* broker, const char16_t* password,
+                         const char16_t* ticker, const char16_t* exchange, double price, double stopPrice,
+                         int32_t quantity) {
+  return SendLegacyOrder(__func__, account, broker, password, ticker, exchange,
+                         {TOrderType::botStopLimit, TOrderSide::bosBuy}, price, stopPrice, quantity);
+}
+
+int64_t SendStopSellOrder(const char16_t* account, const char16_t* broker, const char16_t* password,
+                          const char16_t* ticker, const char16_t* exchange, double price, double stopPrice,
+                          int32_t quantity) {
+  return SendLegacyOrder(__func__, account, broker, password, ticker, exchange,
+                         {TOrderType::botStopLimit, TOrderSide::bosSell}, price, stopPrice, quantity);
+}
+
+int64_t SendMarketBuyOrder(const char16_t* account, const char16_t* broker, const char16_t* password,
+                           const char16_t* ticker, const char16_t* exchange, int32_t quantity) {
+  return SendLegacyOrder(__func__, account, broker, password, ticker, exchange,
+                         {TOrderType::botMarket, TOrderSide::bosBuy}, c_dNoPrice, c_dNoPrice, quantity);
+}
+
+int64_t SendMarketSellOrder(const char16_t* account, const char16_t* broker, const char16_t* password,
+                            const char16_t* ticker, const char16_t* exchange, int32_t quantity) {
+  return SendLegacyOrder(__func__, account, broker, password, ticker, exchange,
+                         {TOrderType::botMarket, TOrderSide::bosSell}, c_dNoPrice, c_dNoPrice, quantity);
+}
+
+int64_t SendOrder(TConnectorSendOrder* order) {
+  return ReportedExport(
+      "ConnectorTradingLibraryU.SendOrder",
+      [&] {
+        const TExportScope scope;
+        TRoteamentoBasicAccount* account = nullptr;
+        if (const auto code = CheckRecord(order, c_nSendOrderVersion, account); code != BV_OK) return OrderResult(code);
+        const auto type = OrderTypeOf(order->Version, order->OrderType);
+        const auto side = OrderSideOf(order->Version, order->OrderSide);
+        if (!type || !side) return OrderResult(BV_OUT_OF_RANGE);
+        if (Trim(Utf16ToUtf8(order->AssetID.Ticker)).empty() || Trim(Utf16ToUtf8(order->AssetID.Exchange)).empty())
+          return OrderResult(BV_INVALID_ARGS);
+        const TRoteamentoOrder* sent =
+            SendOrderViaRoutingManager(account->GetAccountDescription(), order->Password,
+                                       ConnectorAssetIdentifierToAssetIdentifier(order->AssetID), {*type, *side},
+                                       order->Quantity, order->StopPrice, order->Price);
+        if (!sent) return OrderResult(BV_INVALID_ARGS);
+        if (order->Version >= c_nSendOrderMessageIDVersion) order->MessageID = sent->MessageID();
+        return sent->VelmarID();
+      },
+      OrderResult(BV_INTERNAL_ERROR));
+}
+
+int32_t SendChangeOrder(const char16_t* account, const char16_t* broker, const char16_t* password,
+                        const char16_t* clOrdID, double price, int32_t quantity) {
+  return ReportedExport("ConnectorLibraryU.SendChangeOrder", [&] {
+    if (IsEmptyText(account) || IsEmptyText(broker) || IsEmptyText(password) || IsEmptyText(clOrdID))
+      return BV_INVALID_ARGS;
+    const TExportScope scope;
+    if (!RoutingManager()) return BV_NOT_INITIALIZED;
+    TRoteamentoAccount* found = nullptr;
+    if (const auto code = LegacyAccount(account, broker, BV_NOT_INITIALIZED, found); code != BV_OK) return code;
+    // A stop-limit order keeps the distance between its limit and its trigger: the price given is the new trigger.
+    const std::string id = Utf16ToUtf8(clOrdID);
+    double dNewPrice = price;
+    double dNewStopPrice = c_dNoPrice;
+    if (const TRoteamentoOrder* order = RoutingManager()->GetOrder(id, -1); order && order->StopPrice() > 0) {
+      dNewStopPrice = price;
+      dNewPrice = price + order->Price() - order->StopPrice();
+    }
+    const auto sent = ChangeOrder(found->GetAccountDescription(), password, id, dNewPrice, dNewStopPrice, quantity);
+    return sent == -1 ? BV_INVALID_ARGS : BV_OK;
+  });
+}
+
+int32_t SendChangeOrderV2(TConnectorChangeOrder* change) {
+  return ReportedExport("ConnectorTradingLibraryU.SendChangeOrderV2", [&] {
+    const TExportScope scope;
+    TRoteamentoBasicAccount* account = nullptr;
+    if (const auto code = CheckRecord(change, c_nChangeOrCancelVersion, account); code != BV_OK) return code;
+    const TRoteamentoOrder* order = FindRecordOrder(*account, change->OrderID);
+    if (!order) return BV_NOT_FOUND;
+    const auto sent = ChangeOrder(account->GetAccountDescription(), change->Password, order->ClOrdID(), change->Price,
+                                  change->StopPrice, change->Quantity);
+    if (sent == -1) return BV_INVALID_ARGS;
+    if (change->Version >= c_nChangeOrCancelMessageIDVersion) change->MessageID = sent;
+    return BV_OK;
+  });
+}
+
+int32_t SendCancelOrder(const char16_t* account, const char16_t* broker, const char16_t* clOrdID,
+                        const char16_t* password) {
+  return ReportedExport("ConnectorLibraryU.SendCancelOrder", [&] {
+    if (IsEmptyText(account) || IsEmptyText(broker) || IsEmptyText(clOrdID) || IsEmptyText(password))
+      return BV_INVALID_ARGS;
+    const TExportScope scope;
+    if (!RoutingManager()) return BV_NOT_INITIALIZED;
+    TRoteamentoAccount* found = nullptr;
+    if (const auto code = LegacyAccount(account, broker, BV_NOT_INITIALIZED, found); code != BV_OK) return code;
+    const auto sent = CancelOrder(found->GetAccountDescription(), password, Utf16ToUtf8(clOrdID));
+    return sent == -1 ? BV_INVALID_ARGS : BV_OK;
+  });
+}
+
+int32_t SendCancelOrderV2(TConnectorCancelOrder* cancel) {
+  return ReportedExport("ConnectorTradingLibraryU.SendCancelOrderV2", [&] {
+    const TExportScope scope;
+    TRoteamentoBasicAccount* account = nullptr;
+    if (const auto code = CheckRecord(cancel, c_nChangeOrCancelVersion, account); code != BV_OK) return code;
+    const TRoteamentoOrder* order = FindRecordOrder(*account, cancel->OrderID);
+    if (!order) return BV_NOT_FOUND;
+    const auto sent = CancelOrder(account->GetAccountDescription(), cancel->Password, order->ClOrdID());
+    if (sent == -1) return BV_INVALID_ARGS;
+    if (cancel->Version >= c_nChangeOrCancelMessageIDVersion) cancel->MessageID = sent;
+    return BV_OK;
+  });
+}
+
+int32_t SetDayTrade(int32_t flag) {
+  TConnectorThread* connector = g_ConnectorThread;
+  if (!connector) return BV_NOT_INITIALIZED;
+  connector->Options().bUseDayTrade = flag != 0;
+  return BV_OK;
+}

@@ -1,0 +1,32 @@
+// What the routing server says of the risk control that it runs for the broker's accounts, handed to their positions.
+#include "logging/log.h"
+#include "model/routing/risk_rules.h"
+#include "routing/accounts/roteamento_account.h"
+#include "routing/brokers/corretora.h"
+#include "routing/positions/roteamento_account_position.h"
+
+namespace velmar {
+
+void TCorretora::UpdateVelmarRiskInnerInfo(const TVelmarRiskInner* a_RiskInfo) {
+  if (!a_RiskInfo) return;
+  TRoteamentoAccount* account = GetAccountByID(a_RiskInfo->strAccount, false, "");
+  if (account && account->Position()) account->Position()->UpdateVelmarRiskInnerInfo(a_RiskInfo);
+}
+
+void TCorretora::UpdateVelmarRiskInnerSummary(const TVelmarRiskInnerSummary* a_RiskSummary) {
+  if (!a_RiskSummary) return;
+  for (const TVelmarRiskInnerSummaryItem& item : a_RiskSummary->lstItems) {
+    if (item.State == TRiskState::rsInoperative) {
+      // The server stopped its control for the whole broker.
+      for (const auto& [accountID, account] : m_dctAccounts) {
+        if (account->Position()) account->Position()->UpdateVelmarRiskInnerSummary(&item);
+      }
+      AppendLogRoteamento("TCorretora.UpdateVelmarRiskInnerSummary : Inoperative BrokerID={}", m_nCorretoraID);
+      return;
+    }
+    TRoteamentoAccount* account = GetAccountByID(item.strAccount, true, "TCorretora.UpdateVelmarRiskInnerSummary");
+    if (account && account->Position()) account->Position()->UpdateVelmarRiskInnerSummary(&item);
+  }
+}
+
+}  // namespace velmar

@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include "core/translator.h"
+#include "model/routing/algo_requests.h"
+#include "model/routing/history_records.h"
+#include "platform/date_time.h"
+#include "routing/accounts/roteamento_account.h"
+#include "routing/brokers/corretora.h"
+#include "support/log_capture.h"
+#include "support/recording_routing_feed.h"
+#include "support/temp_data_folder.h"
+
+namespace velmar {
+namespace {
+
+using enum TBrokerConnectionState;
+
+AccountDesc Definition(std::string id) {
+  AccountDesc account;
+  account.strContaID = std::move(id);
+  account.strTitular = "Ana";
+  account.bValid = true;
+  account.pcCurrency = 1;
+  return account;
+}
+
+std::vector<std::string> AccountIDs(const TCorretora& broker) {
+  std::vector<std::string> ids;
+  for (const auto& id : broker.AccountItems().Keys()) ids.push_back(id);
+  return ids;
+}
+
+class CorretoraDataRequests : public testing::Test {
+ protected:
+  CorretoraDataRequests() {
+    UseLanguage(TVelmarLanguage::EN_US);
+    m_Broker.ChangeConnectionState(hcsBrokerConnected, 3);
+    std::string message;
+    m_Broker.UpdateAccountList({Definition("A"), Definition("B"), Definition("C")}, message);
+    m_Feed.Take();
+  }
+  ~CorretoraDataRequests() override { ReleaseTranslator(); }
+
+  TRoteamentoAccount& Account(const std::string& id) { return **m_Broker.AccountItems().Find(id); }
+
+  TTempDataFolder m_Folder;
+  TLogCapture m_Log;
+  test::TRecordingRoutingFeed m_Feed;
+  TCorretora m_Broker{nullptr, 7};
+};
+
+TEST_F(CorretoraDataRequests, AnAccountAsksOnlyWhenItMayAndTheConnectionCanSend) {
+  TRoteamentoAccount& account = Account("A");
+  account.SetCanRequestData(false);
+  EXPECT_FALSE(m_Broker.RequestAccountData(account, true, false));
+  EXPECT_TRUE(m_Feed.Take().empty());
+
+  account.SetCanRequestData(true);
+  EXPECT_FALSE(m_Broker.RequestAccountData(account, true, false));
+  const auto history = m_Feed.TakeAll<KrovanOrderHistoryRec>(WM_KROVAN_ORDER_HISTORY);
+  ASSERT_EQ(history.size(), 1u);
+  EXPECT_EQ(history[0].strAccountID, "A");
+
+  m_Feed.SetCanSend(false);
+  EXPECT_FALSE(m_Broker.RequestAccountData(account, true, false));
+  EXPECT_TRUE(m_Feed.Take().empty());
+}
+
+TEST_F(CorretoraDataRequests, ComingUpAsksForEveryAccountsOrdersAndGoingDownForgetsThePositions) {
+  for (const char* id : {"A", "B", "C"}) Account(id).SetCanRequestData(true);
+  m_Broker.ChangeConnectionState(hcsDisconnected, 0);
+  EXPECT_FALSE(m_Broker.PositionRequested());
+  m_Broker.ChangeConnectionState(hcsConnected, 0);
+  EXPECT_TRUE(m_Broker.RequestOrders());
+  std::vector<std::string> asked;
+  for (const auto& request : m_Feed.TakeAll<KrovanOrderHistoryRec>(WM_KROVAN_ORDER_HISTORY)) {
+    asked.push_back(request.strAccountID);
+  }
+  EXPECT_EQ(asked, (std::vector<std::string>{"A", "B", "C"}));
+  EXPECT_TRUE(m_Log.Contains("TCorretora.RequestData: BrokerID=7"));
+
+  // From one state that is up to another, nothing is asked again.
+  m_Broker.ChangeConnectionState(hcsBrokerConnected, 0);
+  EXPECT_TRUE(m_Feed.TakeAll<KrovanOrderHistoryRec>(WM_KROVAN_ORDER_HISTORY).empty());
+}
+
+TEST_F(CorretoraDataRequests, TheBackOfficeIsSubscribedOncePerDay) {
+  m_Broker.UpdateBackOfficeDefinition({.bHasBackOffice = true});
+  EXPECT_TRUE(m_Feed.Take().empty());  // the service is not up yet
+  m_Broker.ChangeBackOfficeState(hcsBrokerConnected);
+  m_Broker.SubscribeBackOffice();
+  EXPECT_EQ(m_Feed.TakeAll<KrovanBackOfficeNewPositionRec>(WM_BACKOFFICE_SUB_NEW_POSITION).size(), 1u);
+  EXPECT_TRUE(m_Broker.BackOfficeRequested());
+  EXPECT_EQ(m_Log.Count("TCorretora.SubscribeBackOffice: BrokerID=7"), 2);
+
+  m_Broker.DateChanged();
+  const auto again = m_Feed.TakeAll<KrovanBackOfficeNewPositionRec>(WM_BACKOFFICE_SUB_NEW_POSITION);
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_EQ(again[0].nBrokerID, 7);
+  EXPECT_EQ(again[0].strAccount, "");
+  EXPECT_TRUE(m_Log.Contains("TCorretora.DateChanged: BrokerID=7"));
+}
+
+TEST_F(CorretoraDataRequests, TheAlgorithmicHistoriesAreAskedFromDayZero) {
+  m_Broker.ChangeDumbarState(hcsBrokerConnected);
+  const auto tasks = m_Feed.TakeAll<TTaskHistoryRequest>(WM_DUMBAR_REQUEST_HISTORY);
+  const auto cares = m_Feed.TakeAll<TTaskHistoryRequest>(WM_DUMBAR_REQUEST_CARE_HISTORY);
+  ASSERT_EQ(tasks.size(), 1u);
+  ASSERT_EQ(cares.size(), 1u);
+  EXPECT_EQ(tasks[0].nBrokerID, 7);
+  EXPECT_EQ(tasks[0].strAccount, "");
+  EXPECT_EQ(tasks[0].dtBegin, 0);
+  EXPECT_EQ(tasks[0].dtEnd, EndOfTheDay(0));
+  EXPECT_FALSE(tasks[0].bHistory);
+  EXPECT_NE(tasks[0].nMessageID, cares[0].nMessageID);
+
+  m_Broker.ChangeDumbarState(hcsDisconnected);
+  EXPECT_EQ(m_Feed.TakeAll<TTaskHistoryRequest>(WM_DUMBAR_REMOVE_HISTORY_REQUEST).size(), 1u);
+  EXPECT_EQ(m_Feed.TakeAll<TTaskHistoryRequest>(WM_DUMBAR_REMOVE_CARE_HISTORY_REQUEST).size(), 1u);
+}
+
+TEST_F(CorretoraDataRequests, CleaningTheListKeepsOnlyTheDescribedAccount) {
+  m_Broker.SetCanEraseAcc(false);
+  EXPECT_FALSE(m_Broker.CleanAccountList(nullptr));
+  EXPECT_EQ(AccountIDs(m_Broker), (std::vector<std::string>{"A", "B", "C"}));
+
+  m_Broker.SetCanEraseAcc(true);
+  const AccountDesc described = Definition("A");
+  EXPECT_TRUE(m_Broker.CleanAccountList(&described));
+  EXPECT_EQ(AccountIDs(m_Broker), (std::vector<std::string>{"A"}));
+  EXPECT_TRUE(
+      m_Log.Contains("TCorretora.CleanAccountList: Deleted Account=A CorretoraID=7 m_bCanEraseAcc=True bValid=True"));
+
+  EXPECT_TRUE(m_Broker.CleanAccountList(nullptr));
+  EXPECT_TRUE(AccountIDs(m_Broker).empty());
+  EXPECT_FALSE(m_Broker.CleanAccountList(nullptr));
+}
+
+TEST_F(CorretoraDataRequests, OperatorsWithoutAccountsOrLeftOutGo) {
+  m_Broker.UpdateOperator(nullptr, true);
+  const std::vector<OperatorRec> first = {{.strGHP = "X", .lstAccounts = {"A"}}, {.strGHP = "Y", .lstAccounts = {"B"}}};
+  m_Broker.UpdateOperator(&first, true);
+  EXPECT_EQ(m_Broker.GHPOperatorItems().Count(), 2u);
+  EXPECT_TRUE(m_Log.Contains("TCorretora.UpdateOperator: Insert : strGHP=X AccountCount=1"));
+
+  // X comes again without accounts; Y is not named.
+  const std::vector<OperatorRec> update = {{.strGHP = "X"}, {.strGHP = "Z", .lstAccounts = {"C", "A"}}};
+  m_Broker.UpdateOperator(&update, false);
+  ASSERT_EQ(m_Broker.GHPOperatorItems().Count(), 1u);
+  EXPECT_EQ(m_Broker.GHPOperatorItems().Keys().front(), "Z");
+  EXPECT_TRUE(m_Log.Contains("TCorretora.UpdateOperator: Update : strGHP=X AccountCount=0"));
+
+  const std::vector<OperatorRec> none;
+  m_Broker.UpdateOperator(&none, false);
+  EXPECT_EQ(m_Broker.GHPOperatorItems().Count(), 0u);
+}
+
+}  // namespace
+}  // namespace velmar

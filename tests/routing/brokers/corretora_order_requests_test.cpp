@@ -1,0 +1,184 @@
+// What a broker checks, records and sends for its orders, and how it answers for their results and consistency.
+#include <gtest/gtest.h>
+
+#include "core/md5.h"
+#include "model/routing/krovan_order_requests.h"
+#include "model/routing/order_records.h"
+#include "routing/accounts/roteamento_order.h"
+#include "support/test_loader.h"
+#include "tests/routing/manager/order_entry_fixture.h"
+
+namespace velmar::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class CorretoraOrderRequestsTest : public OrderEntryFixture {
+ protected:
+  CorretoraOrderRequestsTest() { TTestLoader::SetPrice(m_Stock, 10.00); }
+
+  // A limit order of the account, as the server confirmed it.
+  TRoteamentoOrder& ConfirmedLimit(const std::string& clOrdID, double dStopPrice = -1) {
+    std::string message;
+    TRoteamentoOrder* order = m_Account.AddOrderMessage(
+        "", m_Stock.AssetID(), m_Broker.GetNewMessageID("A1", 0), m_Broker.GetNewVelmarID(), 0, 0, 10.00, 100, 0,
+        TOrderType::botLimit, TOrderSide::bosBuy, TOrderValidity::btfDay, 46'100, -1, dStopPrice, -1, -1,
+        TStopType{200}, TBrokerStrategyType::stNormal, message, TOrderOrigin{99});
+    EXPECT_NE(order, nullptr) << message;
+    KrovanOrderRec report;
+    report.nBrokerID = 10;
+    report.strAccountID = "A1";
+    report.AssetID = m_Stock.AssetID();
+    report.strClOrdID = clOrdID;
+    report.nMessageID = order->GetLastMessageID();
+    report.nVelmarID = order->VelmarID();
+    report.Side = TOrderSide::bosBuy;
+    report.TipoOrdem = TOrderType::botLimit;
+    report.Status = TOrderStatus::bstNew;
+    report.nQtd = report.nLeavesQtd = 100;
+    report.dPrice = 10.00;
+    report.sStopPrice = dStopPrice;
+    report.dtValidityDate = 46'100;
+    report.dtCreationDate = report.dtLastUpdate = Now();
+    report.nTaskID = -1;
+    TOrderUpdateType type{};
+    bool changed = false;
+    return *m_Account.NewOrderFull(report, type, changed);
+  }
+
+  KrovanNewOrderRec SentChange() {
+    auto changes = m_Feed.TakeAll<KrovanNewOrderRec>(WM_KROVAN_ORDER_CHANGE);
+    EXPECT_EQ(changes.size(), 1u);
+    return changes.empty() ? KrovanNewOrderRec{} : changes.front();
+  }
+
+  ChangeOrderRec Change(const std::string& clOrdID) const {
+    return {.AccDesc = TAccountDescription(10, "A1"),
+            .strPassword = GetMD5Text("x"),
+            .strClOrdID = clOrdID,
+            .dNewPrice = -1,
+            .dNewStopPrice = -1,
+            .nNewQtd = -1,
+            .nNewMaxFloor = -1,
+            .dtNewDate = -1,
+            .ostOrderSource = TOrderOrigin{99}};
+  }
+
+  TTestLoader m_Market;
+  TAsset& m_Stock = m_Market.AddStock("PETR4");
+  TCorretora& m_Broker = Broker(10, {"A1", "A2", "A3"});
+  TRoteamentoAccount& m_Account = *m_Broker.GetAccountByID("A1", false, "Test");
+};
+
+TEST_F(CorretoraOrderRequestsTest, AChangeKeepsWhatItLeavesOutAndDropsTheStopOfALimitOrder) {
+  ConfirmedLimit("C1");
+  m_Feed.Take();
+  ChangeOrderRec change = Change("C1");
+  change.nNewMaxFloor = 10;  // the broker offers no iceberg orders
+  change.dNewStopPrice = 9.50;
+  std::string message;
+  ASSERT_NE(m_Broker.SendOrderChange(change, message), -1) << message;
+  const KrovanNewOrderRec sent = SentChange();
+  EXPECT_EQ(sent.nQtd, 100);
+  EXPECT_EQ(sent.nMaxFloor, 0);
+  EXPECT_DOUBLE_EQ(sent.dtValidityDate, 46'100);
+  EXPECT_DOUBLE_EQ(sent.dPrice, 10.00);
+  // A limit order has no stop: the price that came goes as the stop-loss price only.
+  EXPECT_DOUBLE_EQ(sent.dStopPrice, -1);
+  EXPECT_DOUBLE_EQ(sent.dStopLossPrice, 9.50);
+  EXPECT_EQ(sent.TipoStop, TStopType{200});
+  EXPECT_EQ(sent.nHedgeID, 0);
+  EXPECT_TRUE(m_Log.Contains("TCorretora.SendOrderChange : Clearing dStopPprice=9.5 ClOrdID=C1")) << m_Log.Text();
+}
+
+TEST_F(CorretoraOrderRequestsTest, ARefusedCancelOrChangeHasTakenItsMessageID) {
+  std::string message;
+  EXPECT_EQ(m_Broker.SendCancel("A9", "C1", "", TOrderOrigin{99}, "", 0, message), -1);
+  EXPECT_EQ(message, "Can not find account");
+  const std::int64_t before = GetNextUniqueID();
+  EXPECT_EQ(m_Broker.SendCancel("A1", "UNKNOWN", "", TOrderOrigin{99}, "", 0, message), -1);
+  EXPECT_FALSE(message.empty());
+  // The refused cancel drew one id and remembered it for its account.
+  EXPECT_EQ(m_Broker.GetAccountByMessageID(TMessageResultCode::mrcSentToBroker, before + 1), &m_Account);
+  EXPECT_TRUE(m_Feed.Take().empty());
+}
+
+TEST_F(CorretoraOrderRequestsTest, BrokersMadeInOneSecondStartTheirVelmarIDsApartByTheirCount) {
+  const TDateTime now = Now();
+  TCorretora& first = *m_Manager->GetCorretoraByID(31, true);
+  TCorretora& second = *m_Manager->GetCorretoraByID(32, true);
+  const std::int64_t a = first.GetNewVelmarID();
+  const std::int64_t b = second.GetNewVelmarID();
+  EXPECT_EQ(b / 100'000'000'000'000 - a / 100'000'000'000'000, 1);
+  const TDateParts date = DecodeDate(now);
+  EXPECT_EQ(a / 1'000'000'000'000 % 100, date.nYear % 100);
+  EXPECT_EQ(a / 10'000'000'000 % 100, date.nMonth);
+  EXPECT_EQ(first.GetNewVelmarID(), a + 1);
+}
+
+TEST_F(CorretoraOrderRequestsTest, ZeroOrdersWaitTenSecondsAfterTheConnectionUnlessTheWalletsCaughtUp) {
+  TCorretora& broker = *m_Manager->GetCorretoraByID(40, true);
+  EXPECT_FALSE(broker.CanSendZeroOrderNow(0));
+  broker.ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnected, 3);
+  const std::int64_t connected = GetNanoTickCount();
+  EXPECT_FALSE(broker.CanSendZeroOrderNow(connected - 1));
+  EXPECT_TRUE(broker.CanSendZeroOrderNow(connected));
+  m_Clock.Advance(9'999ms);
+  EXPECT_FALSE(broker.CanSendZeroOrderNow(0));
+  m_Clock.Advance(1ms);
+  EXPECT_TRUE(broker.CanSendZeroOrderNow(0));
+}
+
+TEST_F(CorretoraOrderRequestsTest, OCOSupportNeedsTheStrategyServiceOffReplay) {
+  EXPECT_FALSE(m_Broker.GetAssetHasOCOSupport(m_Stock.AssetID()));
+  m_Broker.UpdateBrokerDefinition(
+      {.strNome = "Broker10", .nAgenteID = 308, .batAccessType = TBrokerAccessType::batDMA1, .bHasOCOSupport = true});
+  EXPECT_FALSE(m_Broker.GetAssetHasOCOSupport(m_Stock.AssetID()));
+  m_Broker.ChangeBrenicState(TBrokerConnectionState::hcsBrokerConnected);
+  EXPECT_TRUE(m_Broker.GetAssetHasOCOSupport(m_Stock.AssetID()));
+  EXPECT_FALSE(m_Broker.GetAssetHasOCOSupport(TAssetIdentifier("PETR4", 99)));
+}
+
+TEST_F(CorretoraOrderRequestsTest, AResultOfAnUnknownRequestFindsNoAccount) {
+  KrovanMessageResultRec result;
+  result.nBrokerID = 10;
+  result.nMessageID = 987'654;
+  TRoteamentoAccount* account = &m_Account;
+  TRoteamentoOrder* order = nullptr;
+  EXPECT_FALSE(m_Broker.NewMessageResult(result, account, order));
+  EXPECT_EQ(account, nullptr);
+  EXPECT_EQ(order, nullptr);
+}
+
+TEST_F(CorretoraOrderRequestsTest, ConsistencyCountsTheAccountsThatAgreeWithTheServer) {
+  std::int32_t consistent = -1, count = -1;
+  std::string first = "untouched";
+  EXPECT_FALSE(m_Broker.IsConsistent(consistent, count, first));
+  EXPECT_EQ(consistent, 0);
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(first, "A1");
+  std::string none = "untouched";
+  EXPECT_TRUE(m_Manager->GetCorretoraByID(50, true)->IsConsistent(consistent, count, none));
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(none, "untouched");
+}
+
+TEST_F(CorretoraOrderRequestsTest, TheConsistencyStampFollowsTheServerOnlyAfterAHistoryOfAllAccounts) {
+  m_Broker.UpdateLastConsistent();
+  EXPECT_EQ(m_Broker.LastConsistentRequestOrder(), 0);
+  m_Broker.OrderHistoryReceived();
+  m_Broker.UpdateLastConsistent();
+  EXPECT_EQ(m_Broker.LastConsistentRequestOrder(), m_Manager->ServerClock());
+  EXPECT_FALSE(m_Broker.RequestOrderHistory(true));
+  EXPECT_TRUE(m_Feed.Take().empty());
+}
+
+TEST_F(CorretoraOrderRequestsTest, AnOrderIsFoundInAnyAccountByClientOrderIdOrVelmarID) {
+  TRoteamentoOrder& order = ConfirmedLimit("C7");
+  EXPECT_EQ(m_Broker.GetOrder("C7", -1), &order);
+  EXPECT_EQ(m_Broker.GetOrder("", order.VelmarID()), &order);
+  EXPECT_EQ(m_Broker.GetOrder("C8", -1), nullptr);
+}
+
+}  // namespace
+}  // namespace velmar::test
