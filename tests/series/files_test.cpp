@@ -142,6 +142,19 @@ TEST_F(TFilesTest, AReplayGoesBackOnlyWhenItMay) {
   EXPECT_EQ(serie->Count(), 2);
 }
 
+// An unreadable item has the series read again from its folder, which holds nothing between runs.
+TEST_F(TFilesTest, AReloadReadsTheFolderAgainAndReportsEverything) {
+  auto serie = Probe(TSerieLevel::lvMinute);
+  TSerieFixture::Load<QuoteRec>(*serie, std::vector{Minute(June(10, 10)), Minute(June(10, 10, 1))});
+  TRecordingView view;
+  serie->AddSGDB(&view);
+  view.Take();
+  serie->ReloadSerie();
+  EXPECT_EQ(serie->Count(), 0);
+  EXPECT_THAT(view.Take(), ElementsAre("index 0 Full"));
+  serie->RemoveSGDB(&view);
+}
+
 // The volume profile.
 
 TEST_F(TFilesTest, AProfileAsksFromItsPeriodAndTakesEachAnswerWhole) {

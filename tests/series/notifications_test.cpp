@@ -191,3 +191,65 @@ TEST_F(TNotificationsTest, TheTimerReportsTheNextBarClosed) {
 
 }  // namespace
 }  // namespace velmar::test
+
+namespace velmar::test {
+namespace {
+
+// A bar series of one bar per base trade, which writes down which of its building steps ran.
+class TStepProbe : public TProbeSerie {
+ public:
+  using TProbeSerie::TProbeSerie;
+
+  std::vector<std::string> lstSteps;
+
+  std::int32_t CreateSerieValuesFrom(std::int32_t nStart) override {
+    lstSteps.push_back(fmt::format("from {}", nStart));
+    for (std::int32_t i = std::max(nStart, 0); i < GetBaseSerie()->Count(); ++i) Append(i);
+    return nStart;
+  }
+  std::int32_t CreateSerieValuesAddTrade(std::int32_t nIndex, TByteSpan, TDataserieAdjustType) override {
+    lstSteps.push_back(fmt::format("add {}", nIndex));
+    return Append(nIndex);
+  }
+  std::int32_t EditSerieValues(std::int32_t nIndex, TByteSpan pOldItem, TDataserieAdjustType) override {
+    lstSteps.push_back(fmt::format("edit {} was {}", nIndex, ItemAs<IntraSignal>(pOldItem).dPrice));
+    return nIndex;
+  }
+  std::int32_t DeleteSerieValues(std::int32_t nIndex, TByteSpan) override {
+    lstSteps.push_back(fmt::format("delete {}", nIndex));
+    return nIndex;
+  }
+  std::int32_t RebuildSerie(std::int32_t nIndex) override {
+    lstSteps.push_back(fmt::format("rebuild {}", nIndex));
+    return nIndex;
+  }
+
+ private:
+  std::int32_t Append(std::int32_t nBaseIndex) {
+    const IntraSignal trade = ItemAs<IntraSignal>(GetBaseSerie()->GetItem(nBaseIndex));
+    return m_DataSerie->Add(TSerieFixture::Bar(trade.dtDate, trade.dPrice, trade.dPrice, trade.dPrice, trade.dPrice));
+  }
+};
+
+using TBaseChangesTest = TSerieTest;
+
+TEST_F(TBaseChangesTest, EachChangeOfTheBaseRunsItsBuildingStep) {
+  auto trades = Probe(TSerieLevel::lvTrade);
+  const auto trade = [](int second, double price) { return TSerieFixture::Trade(June(10, 10, 0, second), 1, price); };
+  TSerieFixture::Load<IntraSignal>(*trades, std::vector{trade(0, 10), trade(1, 11), trade(2, 12)});
+  auto bars =
+      m_Fixture.Create<TStepProbe>(trades.get(), TSerieLevel::lvAggressor, 1, 1, TFrequencySerieUpdate::fsuRealTime);
+  bars->CreateSerieValuesLocally();
+  ASSERT_EQ(bars->Count(), 3);
+  trades->AddQuote(RecordBytes(trade(3, 13)), true);
+  trades->AddQuote(RecordBytes(trade(1, 11.5)), true);
+  trades->DeleteQuote(0, true);
+  trades->NotificaNewData(1, TDataChangeAction::caFull);
+  EXPECT_THAT(bars->lstSteps, ElementsAre("from 0", "add 3", "edit 1 was 11", "delete 0", "rebuild 1"));
+  EXPECT_EQ(trades->SerieSubscriberCount(), 1);
+  bars.reset();
+  EXPECT_EQ(trades->SerieSubscriberCount(), 0);
+}
+
+}  // namespace
+}  // namespace velmar::test
