@@ -329,6 +329,14 @@ class TRoteamentoManager final : public IRoteamentoManager {
   void ProcessDisableLanguageRobots(TMessage& Message);
   void ProcessSinacorWalletListResult(TMessage& Message);
   void ProcessActionMessageResult(TMessage& Message);
+  void ProcessGHPListFull(TMessage& Message);
+  void ProcessGHPUpdate(TMessage& Message);
+  void ProcessOperatorList(TMessage& Message, bool bFull);
+  void ProcessGraphicChange(TMessage& Message);
+  void ProcessGraphicCancel(TMessage& Message);
+  // Sends each request until one is refused; none without the password.
+  template <class Request, class Send>
+  void SendChartRequests(std::vector<Request>& requests, const std::string& strPassword, Send&& send);
   void OnPauseTimer();
 
   // Parked results: one pass of a replay handler each.
