@@ -80,6 +80,11 @@ class TRoteamentoManager final : public IRoteamentoManager {
   void StampToRecalc(const TRoteamentoAccount* Account);
   bool HeavyLoading() const { return m_bHeavyLoading; }
 
+  // Position statistics: the first crypto position carried from an earlier day without an average price is
+  // reported once a run.
+  bool CanSendOpenStatistic() const { return m_bCanSendOpenStatistic; }
+  void ClearCanSendOpenStatistic() { m_bCanSendOpenStatistic = false; }
+
   // Order entry. Host threads come here inside an export, holding the order-entry lock. Nothing is raised: a request
   // that is not sent answers null or -1 after one log line with its one rejection text. The order belongs to its
   // account.
@@ -402,6 +407,9 @@ class TRoteamentoManager final : public IRoteamentoManager {
   std::unique_ptr<std::unordered_map<const TRoteamentoAccount*, std::int64_t>> m_dctToRecalcAndNotify;
   bool m_bHasFutures = false;
   bool m_bHasOptions = false;
+
+  // Position statistics.
+  bool m_bCanSendOpenStatistic = true;
 
   // Clock and trading day.
   TRoutingServerClock m_ServerClock;
