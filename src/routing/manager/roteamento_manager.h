@@ -21,6 +21,7 @@
 #include "core/timer.h"
 #include "model/market/asset_identifier.h"
 #include "model/ports/roteamento_manager.h"
+#include "model/ports/routing_services.h"
 #include "model/routing/account_description.h"
 #include "model/routing/account_enums.h"
 #include "model/routing/account_records.h"
@@ -45,7 +46,7 @@ class TRoteamentoAccount;
 class TRoteamentoOrder;
 struct TApiAcountInfo;
 
-class TRoteamentoManager final : public IRoteamentoManager {
+class TRoteamentoManager final : public IRoteamentoManager, public IAssetRemovalNotifiable {
  public:
   TRoteamentoManager();
   ~TRoteamentoManager();
@@ -202,7 +203,7 @@ class TRoteamentoManager final : public IRoteamentoManager {
   // about the accounts' orders.
   void PositionChange();
   void InvalidateAllPositions();
-  void AssetRemoved(const TAssetIdentifier& AssetID);
+  void AssetRemoved(const TAssetIdentifier& AssetID) override;
   void UpdateAccount(TRoteamentoBasicAccount* Account);
   void AfterPositionFull();
   bool HasAllAccountFullUpdatedPosition() const;
