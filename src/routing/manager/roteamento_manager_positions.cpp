@@ -43,21 +43,23 @@ struct TResendOnExit {
 
 bool IsEndAll(TKrovanResultType type) { return type == TKrovanResultType::hrtPositionEndAll; }
 
-// Where an open or daily record is applied, and what its not-found line and statistic say.
-struct TPositionIntake {
-  std::string_view strName;  // "ProcessAccountOpenPosition"
-  bool bOpen;
-};
-
-// The asset a record touched, once per key.
+// The assets that a run touched, once per key. The notices go out after the run, and a listener may call the host
+// in between: each keeps its asset's identifier, not the asset.
 struct TTouchedAssets {
-  std::vector<std::string> lstKeys;
-  std::vector<std::tuple<TCorretora*, TRoteamentoAccount*, TRoteamentoAccountAsset*>> lstAssets;
+  struct TTouched {
+    TCorretora* Corretora;
+    TRoteamentoBasicAccount* Account;
+    TAssetIdentifier AssetID;
+  };
+  std::unordered_set<std::string> dctKeys;
+  std::vector<TTouched> lstAssets;
 
-  void Add(std::string key, TCorretora* broker, TRoteamentoAccount* account, TRoteamentoAccountAsset* asset) {
-    if (std::find(lstKeys.begin(), lstKeys.end(), key) != lstKeys.end()) return;
-    lstKeys.push_back(std::move(key));
-    lstAssets.emplace_back(broker, account, asset);
+  void Add(std::string key, TCorretora* broker, const TRoteamentoAccountAsset& asset) {
+    if (!dctKeys.insert(std::move(key)).second) return;
+    // The asset's own account: the sub-account of a sub-account's position.
+    TRoteamentoBasicAccount* account = asset.SubAccount();
+    if (!account) account = asset.Account();
+    lstAssets.push_back({broker, account, asset.AssetID()});
   }
 };
 
@@ -112,14 +114,14 @@ void TRoteamentoManager::ProcessAccountOpenPosition(TMessage& Message) {
       if (TRoteamentoAccountAsset* asset = TouchedAsset(*account, *record)) {
         touched.Add(fmt::format("{} | {} | {} | {} | {}", record->strAccountID, record->nBrokerID,
                                 record->strSubAccountID, record->AssetID.ToString(), record->nHedgeID),
-                    broker, account, asset);
+                    broker, *asset);
       }
     } catch (const std::exception& error) {
       errors += " " + std::string(error.what());
     }
   }
-  for (const auto& [broker, account, asset] : touched.lstAssets) {
-    m_Subscribers.NotifyPositionChange(broker, &asset->AssetID(), account);
+  for (const auto& [broker, account, assetID] : touched.lstAssets) {
+    m_Subscribers.NotifyPositionChange(broker, &assetID, account);
   }
   for (const auto& [id, broker] : m_dctCorretora) broker->SendPositionStatistic();
   if (!errors.empty() || !missing.empty()) {
@@ -157,12 +159,12 @@ void TRoteamentoManager::ProcessAccountDailyPosition(TMessage& Message) {
       if (TRoteamentoAccountAsset* asset = TouchedAsset(*account, *record)) {
         touched.Add(fmt::format("{} | {} | {} | {}", record->strAccountID, record->nBrokerID, record->strSubAccountID,
                                 record->AssetID.ToString()),
-                    broker, account, asset);
+                    broker, *asset);
       }
     });
   }
-  for (const auto& [broker, account, asset] : touched.lstAssets) {
-    m_Subscribers.NotifyPositionChange(broker, &asset->AssetID(), account);
+  for (const auto& [broker, account, assetID] : touched.lstAssets) {
+    m_Subscribers.NotifyPositionChange(broker, &assetID, account);
   }
 }
 

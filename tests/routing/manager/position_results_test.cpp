@@ -172,6 +172,40 @@ TEST_F(PositionResults, TwoOpenRecordsOfOneAssetGiveOneNotice) {
   EXPECT_EQ(m_Listener.nAssetNotices, 2);
 }
 
+TEST_F(PositionResults, DailyRecordsOfOneAssetUnderTwoHedgesGiveOneNotice) {
+  Account("A");
+  for (const std::int32_t hedge : {0, 4}) {
+    AccountTotalPositionRec daily;
+    daily.nBrokerID = 88;
+    daily.strAccountID = "A";
+    daily.AssetID = {"PETR4", 'B'};
+    daily.nHedgeID = hedge;
+    daily.nIntradayBuyQtd = daily.nConsolBuyQtd = 100 + hedge;
+    daily.dIntradayBuyAvgPrice = daily.dConsolBuyAvgPrice = 10;
+    m_Manager->SafeAddDailyPosition(std::move(daily));
+  }
+  PumpMessages();
+  EXPECT_EQ(m_Listener.nAssetNotices, 1);
+  EXPECT_EQ(m_Listener.dctNotices["A"], 1);
+}
+
+TEST_F(PositionResults, ACustodyListOfAnUnknownAccountIsHeldAndAKnownOneIsTaken) {
+  Account("A");
+  KrovanAccountPositionReturnRec custody;
+  custody.nBrokerID = 88;
+  custody.strAccountID = "A";
+  custody.lstPosition = {{.AssetID = {"PETR4", 'B'}, .nQtd = 300}};
+  m_Manager->SafeAddAccountPositionList(KrovanAccountPositionReturnRec(custody));
+  custody.strAccountID = "Z";
+  m_Manager->SafeAddAccountPositionList(std::move(custody));
+  PumpMessages();
+  EXPECT_EQ(Account("A").Position()->GetBasicAsset({"PETR4", 'B'}, 0)->Qtd(), 300);
+  EXPECT_EQ(m_Listener.dctNotices["A"], 1);
+  m_Manager->Subscribers().RemoveBackOfficeSubscriber(&m_Listener);
+  m_Manager.reset();
+  EXPECT_TRUE(m_Log.Contains("PendingPositionList=1 ")) << m_Log.Text();
+}
+
 TEST_F(PositionResults, AnOpenRecordOfAnUnknownAccountIsDroppedWithItsLine) {
   m_Manager->SafeAddOpenPosition(Open("Z", "PETR4", 100));
   PumpMessages();
