@@ -9,6 +9,7 @@
 #include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/corretora.h"
 #include "routing/brokers/rot_config_manager.h"
+#include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_utils.h"
 #include "routing/positions/roteamento_account_asset.h"
 #include "routing/positions/roteamento_account_position.h"
@@ -314,6 +315,7 @@ void TRoteamentoAccount::RefreshAccountBrokerage(bool bSave) {
   if (TRoteamentoAccountPosition* position = Position()) position->RefreshBrokerage();
   ForEachSubAccountPosition([](TRoteamentoAccountPosition& position) { position.RefreshBrokerage(); });
   if (bSave) SaveToReg();
+  if (TRoteamentoManager* manager = g_Roteamento) manager->PositionChange();
 }
 
 void TRoteamentoAccount::RecalcOpenBrokerage() {
