@@ -72,7 +72,6 @@ class ChartRequests : public OrderEntryFixture {
   }
 
   const std::string m_strDigest = GetMD5Text("secret");
-  TTestLoader m_Market;
   TAsset& m_Stock = m_Market.AddStock("PETR4");
   TCorretora& m_Broker = Broker(10);
 };
