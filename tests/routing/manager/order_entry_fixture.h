@@ -35,7 +35,9 @@ class TResultTexts final : public IConnectorCallbacks {
   void InvokeKrovanResultCallback(std::string_view text) override { lstTexts.emplace_back(text); }
   void InvokeTradingMessageResultCallback(const KrovanMessageResultRec& result) override {
     lstResults.push_back(result.nMessageID);
+    if (result.nMessageID == nFailingMessageID) throw Exception("host failed");
   }
+  std::int64_t nFailingMessageID = -2;
   void DoOrderHistory(const KrovanOrderHistoryListRec& history) override {
     lstHistories.push_back(history.strAccountID);
   }

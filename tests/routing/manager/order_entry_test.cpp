@@ -303,6 +303,19 @@ TEST_F(OrderEntryTest, ARejectedNewOrderEndsNotCreatedAndTheHostHearsOfEveryResu
   EXPECT_EQ(m_Callbacks.lstResults, (std::vector<std::int64_t>{order->GetLastMessageID(), 424242}));
 }
 
+TEST_F(OrderEntryTest, AnItemThatFailsIsReportedAndTheDrainGoesOn) {
+  m_Callbacks.nFailingMessageID = 1001;
+  m_Manager->SafeAddOrderResult(Result(1001, TMessageResultCode::mrcAccepted));
+  m_Manager->SafeAddOrderResult(Result(1002, TMessageResultCode::mrcAccepted));
+  PumpMessages();
+  EXPECT_EQ(m_Callbacks.lstResults, (std::vector<std::int64_t>{1001, 1002}));
+  EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.ProcessOrderFull : ERROR=host failed")) << m_Log.Text();
+  EXPECT_TRUE(
+      m_Log.Contains("TRoteamentoManager.ProcessOrderFull : MessageResultType : BrokerID=10 ClOrdID= "
+                     "MessageID=1001 Status=Accepted Message=server says mrcAccepted"));
+  EXPECT_TRUE(m_Log.Contains("#Silent#TRoteamentoManager.ProcessOrderFull: Exception=host failed"));
+}
+
 TEST_F(OrderEntryTest, ARejectedChangeRestoresTheOrder) {
   TRoteamentoOrder* order = m_Manager->SendOrder(Limit(10.00), false, false, nullptr);
   ASSERT_NE(order, nullptr);
