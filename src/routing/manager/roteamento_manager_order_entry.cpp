@@ -99,6 +99,9 @@ TRoteamentoOrder* TRoteamentoManager::SendOrder(SendOrderRec OrderRec, bool bSki
       if (order) SetShowLoginMessage();
     }
     if (passwordState != c_nPasswordCancelled && !request.strPassword.empty()) SetPassword(request.strPassword);
+    if (TRotConfigManager* settings = g_RotConfigManager) {
+      settings->UpdateOperationSummary(request.AssetID, request.bifValidade, request.AccDesc, request.nQtd);
+    }
   }
 
   if (!order) {
