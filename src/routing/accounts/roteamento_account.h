@@ -324,8 +324,6 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   // Positions and brokerage.
   // Above this an open-brokerage recomputation is logged as slow.
   static constexpr std::int64_t c_nSlowBrokerageNs = 30'000'000;
-  template <class Visit>
-  void ForEachSubAccountPosition(Visit&& visit) const;
   TRoteamentoAccountAsset* HostRecordAsset(const TAssetIdentifierRec& AssetID, std::int32_t nHedgeID) const;
   template <class Record>
   static void FillCustody(TRoteamentoAccountAsset& Asset, TPositionType Type, Record& a_Position);

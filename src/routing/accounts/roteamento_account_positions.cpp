@@ -191,14 +191,6 @@ void TRoteamentoAccount::ClearZeroOrders(bool bPasswordError) {
   ForEachSubAccountPosition([&](TRoteamentoAccountPosition& position) { position.ClearZeroOrders(bPasswordError); });
 }
 
-template <class Visit>
-void TRoteamentoAccount::ForEachSubAccountPosition(Visit&& visit) const {
-  if (!m_dctSubAccounts) return;
-  for (const auto& [id, sub] : *m_dctSubAccounts) {
-    if (TRoteamentoAccountPosition* position = sub->Position()) visit(*position);
-  }
-}
-
 // The host's position records.
 
 bool TRoteamentoAccount::PopulateOpenPositionAPI(TOpenPositionRec& a_Position) const {
