@@ -296,6 +296,7 @@ void TRoteamentoManager::FinishAccountList(TCorretora* Corretora, bool bChanged,
                        PerformanceLogType::pltRoteamento, watch.ElapsedNanos());
   m_nAccountListProcessed = 0;
   m_nAccountListTotal = 0;
+  if (Corretora) RequeuePendingByBroker(Corretora->CorretoraID());
   if (g_RotConfigManager) g_RotConfigManager->RefreshTickerConfig();
   m_dProcessAccMultiplier = 1;
   m_dAccumulatedError = 0;
@@ -371,6 +372,7 @@ void TRoteamentoManager::ProcessAccountDescription(TAccountDescSignal&& Signal) 
                   broker->SetCanEraseAcc(false);
                   UpdateHasOfficeOrManagerAccount();
                 });
+  RequeuePendingByBroker(nBrokerID);
   if (!changed) return;
   if (g_RotConfigManager) g_RotConfigManager->RefreshTickerConfig();
   TRoteamentoAccount* account = broker ? broker->GetAccountByID(description.strContaID, false, "") : nullptr;

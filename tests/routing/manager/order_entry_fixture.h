@@ -56,11 +56,16 @@ class OrderEntryFixture : public testing::Test {
     g_ConnectorCallbacks = &m_Callbacks;
   }
   ~OrderEntryFixture() override {
+    ReleaseManager();
+    g_RotConfigManager = nullptr;
+    ResetRuntimeGlobals();
+  }
+
+  // The positions of the accounts listen to the assets: a test with assets releases the manager before them.
+  void ReleaseManager() {
     g_ConnectorCallbacks = nullptr;
     g_Roteamento = nullptr;
     m_Manager.reset();
-    g_RotConfigManager = nullptr;
-    ResetRuntimeGlobals();
   }
 
   // What the server says of a broker that asks for the routing password and lets its accounts send every order type

@@ -57,7 +57,10 @@ class OrderEntryTest : public OrderEntryFixture {
     TTestLoader::SetPrice(m_Stock, 10.00);
     m_Manager->Subscribers().AddRoteamentoSubscriber(&m_Listener);
   }
-  ~OrderEntryTest() override { m_Manager->Subscribers().RemoveRoteamentoSubscriber(&m_Listener); }
+  ~OrderEntryTest() override {
+    m_Manager->Subscribers().RemoveRoteamentoSubscriber(&m_Listener);
+    ReleaseManager();
+  }
 
   SendOrderRec Limit(double dPrice, std::int64_t nQtd = 100, std::int32_t nBrokerID = 10) const {
     SendOrderRec request;
