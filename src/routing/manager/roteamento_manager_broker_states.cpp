@@ -112,6 +112,11 @@ void TRoteamentoManager::ProcessAuthResult(TMessage& Message) {
 
 void TRoteamentoManager::AuthLogin(TCorretora& Corretora, std::uint8_t LoginResult) {
   switch (static_cast<TAuthResult>(LoginResult)) {
+    case TAuthResult::arSuccess:
+      if (!Corretora.GetPositionRequested()) Corretora.SubscribePositions();
+      Corretora.SubscribeBackOffice();
+      if (m_PasswordState.PendingValidatePassword()) ValidatePassword(m_PasswordState.Password(), true);
+      break;
     case TAuthResult::arLoginInvalid:
       Corretora.SetPositionRequested(false);
       if (IRoutingFeed* feed = g_RoutingFeed) feed->RoteamentoRemoveHistoryRequest(Corretora.CorretoraID(), "");
