@@ -378,6 +378,7 @@ class TRoteamentoManager final : public IRoteamentoManager, public IAssetRemoval
 
   // Parked results: one pass of a replay handler each.
   void ProcessPendingFinancialBalance(TMessage& Message);
+  void ProcessPendingPositionHistory(TMessage& Message);
   void ProcessPendingTesouro(TMessage& Message);
   void ProcessPendingPositionList(TMessage& Message);
   template <class Entry, class Apply>
