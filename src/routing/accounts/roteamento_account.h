@@ -291,6 +291,7 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   std::int32_t RequestTarnisExtratoInfo(TDateTime dtStartDate, TDateTime dtFinalDate, std::int32_t nRequestID);
   void RequestPendingExtrato();
   void UpdateTarnisExtrato(const std::vector<KrovanTarnisExtrato>* lstTarnisExtrato) override;
+  TLeverageInfo GetLeverage(const TAssetIdentifier& AssetID, std::int32_t nHedgeID) const override;
   void NotifyAccountNameChanged(const AccountDesc& Account) const;
   const std::vector<KrovanExtratoRequest>* PendingExtratoRequests() const { return m_lstPendingExtratoRequest.get(); }
   bool WaitingExtrato() const { return m_bWaitingExtrato; }

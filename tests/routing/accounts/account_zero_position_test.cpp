@@ -135,5 +135,13 @@ TEST_F(AccountZeroPosition, TheLastClosingIsALastTradeAgainstAnEarlierOneOfTheMo
   }
 }
 
+TEST_F(AccountZeroPosition, AFuturesPairWithoutAPositionOffersItsMostLeverageAndOtherExchangesTheStoredOne) {
+  TNewTickerInfo info = TTestLoader::PairInfo("BTCUSDT", '$');
+  info.nLeverage = 20;
+  m_Market.Add(info);
+  EXPECT_EQ(m_Account->GetLeverage({"BTCUSDT", '$'}, 0).dLeverage, 20);
+  EXPECT_EQ(m_Account->GetLeverage(c_Petr4, 0).dLeverage, 1);
+}
+
 }  // namespace
 }  // namespace velmar::test
