@@ -286,7 +286,6 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   bool VerifyPendingListPrefix(const std::string& a_PlanName) const;
   bool VerifyPendingListAssetRisk(const std::string& a_PlanName) const;
   bool VerifyPendingPlanAssetList(const std::string& a_PlanName) const;
-  void HistoryResultReportPerformance(const KrovanReportPerformance& History);
   // nRequestID -1 takes a new one. Answers the request id.
   std::int32_t RequestTarnisExtratoInfo(TDateTime dtStartDate, TDateTime dtFinalDate, std::int32_t nRequestID);
   void RequestPendingExtrato();
