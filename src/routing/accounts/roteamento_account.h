@@ -153,7 +153,6 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   const TRoteamentoAccountChallengeInfo& ChallengeInfo() const { return m_ChallengeInfo; }
   const TKrovanSimRiskUpdateRec& SimRisk() const { return m_SimRisk; }
   bool FullUpdatedPosition() const { return m_bFullUpdatedPosition; }
-  void SetFullUpdatedPosition(bool Value) { m_bFullUpdatedPosition = Value; }
   bool IsConsistent() const { return m_bOrdersConsistent; }
   const std::unordered_map<TAssetIdentifier, std::vector<TRoteamentoOrder*>>* DicAuxOrderByAsset() const {
     return m_dctAuxOrderByAsset.get();
@@ -296,14 +295,41 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   bool WaitingExtrato() const { return m_bWaitingExtrato; }
 
   // Positions and brokerage. Position records of a sub-account that is not known yet wait in the pending list.
+  // The assets stay their positions'; null when there is none.
+  TRoteamentoAccountAsset* GetPositionAsset(const TAssetIdentifier& AssetID, std::int32_t nHedgeID);
+  TRoteamentoAccountAsset* GetSubPositionAsset(const std::string& strSubAccountID, const TAssetIdentifier& AssetID,
+                                               std::int32_t nHedgeID);
+  void PositionList(KrovanAccountPositionReturnRec&& AccountPosition);
+  // rrPending: held back until the sub-account is known.
+  TRotResultType UpdateDailyPosition(const AccountTotalPositionRec& PPosition);
+  TRotResultType UpdateOpenPosition(const AccountOpenPositionRec& PPosition);
   void AddToPendingList(const AccountOpenPositionRec* PIntra, const AccountTotalPositionRec* PDaily);
+  void ProcessPendingList();
   bool HasPendingPositions() const { return m_lstPendingListPosition && !m_lstPendingListPosition->empty(); }
+  bool ClearAccountPositions(const std::string& strSubAccountID, TKrovanResultType ResultType);
+  void SetFullUpdatedPosition(bool Value);
+  bool RemoveMockedPosition(const TAssetIdentifier& RemovedAssetID);
+  void ClearZeroOrders(bool bPasswordError);
+  // Of the account's own position, never a sub-account's. False only for an unknown version.
+  bool PopulateOpenPositionAPI(TOpenPositionRec& a_Position) const override;
+  bool PopulateDailyPositionAPI(TDailyPositionRec& a_Position) const override;
   void ClearBrokerage(bool bMarlow);
+  void RefreshAccountBrokerage(bool bSave);
+  void RecalcOpenBrokerage();
   void LogBrokerage() const;
   void UpdateSimRisk(const TKrovanSimRiskUpdateRec& pSimRisk);
   void UpdateAssetRules(const TKrovanSimAssetRuleResponse* pSimRisk);
 
  private:
+  // Positions and brokerage.
+  // Above this an open-brokerage recomputation is logged as slow.
+  static constexpr std::int64_t c_nSlowBrokerageNs = 30'000'000;
+  TRoteamentoAccountAsset* HostRecordAsset(const TAssetIdentifierRec& AssetID, std::int32_t nHedgeID) const;
+  template <class Record>
+  static void FillCustody(TRoteamentoAccountAsset& Asset, TPositionType Type, Record& a_Position);
+  template <class Record>
+  static void FillBackOfficeWallet(const TRoteamentoAccountAsset& Asset, TPositionType Type, Record& a_Position);
+
   // Times the whole creation, the base part included.
   TRoteamentoAccount(const TStopwatch& Creation, TRoteamentoManager* Roteamento, const std::string& Origin,
                      TAccountOperationType OperationType, TAccountType AccountType,

@@ -9,6 +9,7 @@
 #include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/corretora.h"
 #include "routing/brokers/rot_config_manager.h"
+#include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_utils.h"
 #include "routing/positions/roteamento_account_asset.h"
 #include "routing/positions/roteamento_account_position.h"
@@ -78,6 +79,275 @@ void TRoteamentoAccount::UpdateAssetRules(const TKrovanSimAssetRuleResponse* pSi
     // A group that is named again goes to the end of the table.
     if (!pSimRisk->bFull) m_lstBrokerageMarlowV2.RemoveStable(rule.nGroupID);
     m_lstBrokerageMarlowV2.AddOrSetValue(rule.nGroupID, rule);
+  }
+}
+
+// Position assets and position records.
+
+TRoteamentoAccountAsset* TRoteamentoAccount::GetPositionAsset(const TAssetIdentifier& AssetID, std::int32_t nHedgeID) {
+  TRoteamentoAccountPosition* position = Position();
+  if (!position) return nullptr;
+  // A crypto account's futures of another hedge are priced through the collateral of hedge 0.
+  if (m_bIsCripto && nHedgeID != 0 && IsCriptoFutureAssetID(AssetID, true)) {
+    auto* collateral = dynamic_cast<TRoteamentoAccountAsset*>(position->GetBasicAsset(AssetID, 0));
+    if (collateral && collateral->GetIsCollateral()) return collateral;
+  }
+  return position->GetPositionAsset(AssetID, nHedgeID);
+}
+
+TRoteamentoAccountAsset* TRoteamentoAccount::GetSubPositionAsset(const std::string& strSubAccountID,
+                                                                 const TAssetIdentifier& AssetID,
+                                                                 std::int32_t nHedgeID) {
+  TRoteamentoSubAccount* sub = GetSubAccountByID(strSubAccountID);
+  TRoteamentoAccountPosition* position = sub ? sub->Position() : nullptr;
+  return position ? position->GetPositionAsset(AssetID, nHedgeID) : nullptr;
+}
+
+void TRoteamentoAccount::PositionList(KrovanAccountPositionReturnRec&& AccountPosition) {
+  if (TRoteamentoAccountPosition* position = Position()) position->UpdatePositionList(std::move(AccountPosition));
+}
+
+TRotResultType TRoteamentoAccount::UpdateDailyPosition(const AccountTotalPositionRec& PPosition) {
+  TRoteamentoAccountPosition* position = Position();
+  if (!PPosition.strSubAccountID.empty()) {
+    TRoteamentoSubAccount* sub = GetSubAccountByID(PPosition.strSubAccountID);
+    if (!sub) {
+      AddToPendingList(nullptr, &PPosition);
+      return TRotResultType::rrPending;
+    }
+    position = sub->Position();
+  }
+  if (!position) return TRotResultType::rrFail;
+  const TRotResultType result = position->UpdateDailyPosition(PPosition);
+  if (!PPosition.strSubAccountID.empty()) position->VerifyHasAnyOpenPosition();
+  if (result != TRotResultType::rrSucess) return result;
+  position->UpdateMaxPositionValue();
+  position->VerifyHasAnyOpenPosition();
+  position->EvaluateControlRiskProximit();
+  if (!m_bWaitingHistory && m_bFullUpdatedPosition) position->UpdateControlRisk();
+  return result;
+}
+
+TRotResultType TRoteamentoAccount::UpdateOpenPosition(const AccountOpenPositionRec& PPosition) {
+  TRoteamentoBasicAccount* holder = this;
+  if (!PPosition.strSubAccountID.empty()) {
+    holder = GetSubAccountByID(PPosition.strSubAccountID);
+    if (!holder) {
+      AddToPendingList(&PPosition, nullptr);
+      return TRotResultType::rrPending;
+    }
+  }
+  holder->SetClockLastUpdate(GetNanoTickCount());
+  TRoteamentoAccountPosition* position = holder->Position();
+  return position ? position->UpdateOpenPosition(PPosition) : TRotResultType::rrFail;
+}
+
+void TRoteamentoAccount::ProcessPendingList() {
+  if (!m_lstPendingListPosition) return;
+  AppendLogRotOptional("TRoteamentoAccount.ProcessPendingList : CorretoraID={} AccountID={}", m_nCorretoraID,
+                       m_strAccountID);
+  // Detached first: a record whose sub-account is still unknown waits again in a new list.
+  const auto pending = std::move(m_lstPendingListPosition);
+  std::string errors;
+  for (const TPedingPosition& entry : *pending) {
+    Guarded(
+        [&] {
+          if (entry.PDaily) UpdateDailyPosition(*entry.PDaily);
+          if (entry.PIntra) UpdateOpenPosition(*entry.PIntra);
+        },
+        [&](const std::string& error) { errors += " " + error; });
+  }
+  if (!errors.empty())
+    TExceptionObject::SilentException(this, "TRoteamentoAccount.ProcessPendingList : Error=" + errors);
+}
+
+bool TRoteamentoAccount::ClearAccountPositions(const std::string& strSubAccountID, TKrovanResultType ResultType) {
+  if (strSubAccountID.empty()) {
+    TRoteamentoAccountPosition* position = Position();
+    return position && position->ClearAccountPositions(ResultType);
+  }
+  TRoteamentoSubAccount* sub = GetSubAccountByID(strSubAccountID);
+  TRoteamentoAccountPosition* position = sub ? sub->Position() : nullptr;
+  return position && position->ClearAccountPositions(ResultType);
+}
+
+void TRoteamentoAccount::SetFullUpdatedPosition(bool Value) {
+  if (Value == m_bFullUpdatedPosition) return;
+  m_bFullUpdatedPosition = Value;
+  if (Value && !m_bWaitingHistory) {
+    if (TRoteamentoAccountPosition* position = Position()) position->UpdateControlRisk();
+  }
+}
+
+bool TRoteamentoAccount::RemoveMockedPosition(const TAssetIdentifier& RemovedAssetID) {
+  TRoteamentoAccountPosition* position = Position();
+  const bool bPosition = position && position->AssetRemoved(RemovedAssetID, m_Corretora && m_Corretora->IsMocked());
+  const bool bAccount = AssetRemoved(RemovedAssetID);
+  return bPosition || bAccount;
+}
+
+void TRoteamentoAccount::ClearZeroOrders(bool bPasswordError) {
+  if (TRoteamentoAccountPosition* position = Position()) position->ClearZeroOrders(bPasswordError);
+  ForEachSubAccountPosition([&](TRoteamentoAccountPosition& position) { position.ClearZeroOrders(bPasswordError); });
+}
+
+// The host's position records.
+
+bool TRoteamentoAccount::PopulateOpenPositionAPI(TOpenPositionRec& a_Position) const {
+  TRoteamentoAccountAsset* asset = HostRecordAsset(a_Position.AssetID, a_Position.HedgeID);
+  if (!asset) return true;
+  if (a_Position.Version > 3) return false;
+  const auto type = static_cast<TPositionType>(a_Position.PositionType);
+  TPositionResult result;
+  if (a_Position.Version >= 2) {
+    asset->GetOpenResult(result, nullptr, type, TResultMode::rmAuto);
+    a_Position.ResultTick = result.dResultTick;
+  } else {
+    asset->GetOpenResult(result, nullptr, type);
+  }
+  a_Position.Result = result.dResult;
+  a_Position.ResultConverted = result.dResultRS;
+  a_Position.ResultPoints = result.dResultPt;
+  a_Position.ResultPerc = result.dResultPerc;
+  a_Position.ResultPip = result.dResultPip;
+  a_Position.PositionSide = Ord(asset->GetSideOpenPosition(type));
+  a_Position.AveragePrice = asset->GetAvgPriceOpenPosition(std::string(), type);
+  a_Position.Quantity = asset->GetQtdOpenPosition(type);
+  FillCustody(*asset, type, a_Position);
+  if (a_Position.Version >= 1) FillBackOfficeWallet(*asset, type, a_Position);
+  if (a_Position.Version >= 3) {
+    a_Position.Brokerage = asset->OpenBrokerage();
+    a_Position.ServerBrokerage = asset->OpenServerBrokerage().ToDouble();
+  }
+  return true;
+}
+
+bool TRoteamentoAccount::PopulateDailyPositionAPI(TDailyPositionRec& a_Position) const {
+  TRoteamentoAccountAsset* asset = HostRecordAsset(a_Position.AssetID, a_Position.HedgeID);
+  if (!asset) return true;
+  if (a_Position.Version > 4) return false;
+  const auto type = static_cast<TPositionType>(a_Position.PositionType);
+  TPositionResult result;
+  if (a_Position.Version >= 2) {
+    asset->GetDailyResult(result, nullptr, type, TResultMode::rmAuto);
+    a_Position.ResultTick = result.dResultTick;
+  } else {
+    asset->GetDailyResult(result, nullptr, type);
+  }
+  a_Position.Result = result.dResult;
+  a_Position.ResultConverted = result.dResultRS;
+  a_Position.ResultPoints = result.dResultPt;
+  a_Position.ResultPerc = result.dResultPerc;
+  a_Position.ResultPip = result.dResultPip;
+  a_Position.AverageBuyPrice = asset->GetBuyAvgPriceDaily(std::string(), type);
+  a_Position.AverageSellPrice = asset->GetSellAvgPriceDaily(std::string(), type);
+  a_Position.QuantityBuy = asset->GetBuyQtdDaily(type);
+  a_Position.QuantitySell = asset->GetSellQtdDaily(type);
+  FillCustody(*asset, type, a_Position);
+  if (a_Position.Version >= 1) FillBackOfficeWallet(*asset, type, a_Position);
+  if (a_Position.Version >= 3) {
+    a_Position.Brokerage = asset->TodayBrokerage();
+    a_Position.ServerBrokerage = asset->TodayServerBrokerage().ToDouble();
+  }
+  if (a_Position.Version >= 4) {
+    a_Position.AverageTotalBuyPrice = asset->AvgBuyPriceTotalVosk();
+    a_Position.AverageTotalSellPrice = asset->AvgSellPriceTotalVosk();
+  }
+  return true;
+}
+
+// The account's own position only, never a sub-account's.
+TRoteamentoAccountAsset* TRoteamentoAccount::HostRecordAsset(const TAssetIdentifierRec& AssetID,
+                                                             std::int32_t nHedgeID) const {
+  TRoteamentoAccountPosition* position = Position();
+  if (!position) return nullptr;
+  const TAssetIdentifier asset{Utf16ToUtf8(AssetID.Ticker), AssetID.Exchange, static_cast<TFeedType>(AssetID.FeedType)};
+  return position->GetPositionAsset(asset, nHedgeID);
+}
+
+template <class Record>
+void TRoteamentoAccount::FillCustody(TRoteamentoAccountAsset& Asset, TPositionType Type, Record& a_Position) {
+  // Today's trades hold no custody.
+  if (Type == TPositionType::ptIntraday) return;
+  a_Position.QuantityDisp = Asset.GetQtdDisp();
+  a_Position.QuantityD1 = Asset.QtdD1();
+  a_Position.QuantityD2 = Asset.QtdD2();
+  a_Position.QuantityD3 = Asset.QtdD3();
+  a_Position.QuantityBlocked = Asset.QtdBlocked();
+  a_Position.QuantityPending = Asset.QtdPending();
+  a_Position.QuantityAlloc = Asset.QtdAlloc();
+  a_Position.QuantityProvision = Asset.QtdProvision();
+}
+
+template <class Record>
+void TRoteamentoAccount::FillBackOfficeWallet(const TRoteamentoAccountAsset& Asset, TPositionType Type,
+                                              Record& a_Position) {
+  if (Type == TPositionType::ptIntraday) {
+    a_Position.BackOfficeWalletCode = 0;
+    a_Position.BackOfficeWalletDescriptionLength = 0;
+    return;
+  }
+  a_Position.BackOfficeWalletCode = Asset.CodCarteira();
+  // The record borrows the host's buffer, which the host gave us to fill.
+  a_Position.BackOfficeWalletDescriptionLength =
+      StrToWideArrayChecked(Asset.DescCarteira(), const_cast<char16_t*>(a_Position.BackOfficeWalletDescription),
+                            a_Position.BackOfficeWalletDescriptionLength);
+}
+
+// Brokerage.
+
+void TRoteamentoAccount::RefreshAccountBrokerage(bool bSave) {
+  if (TRotConfigManager* settings = g_RotConfigManager) {
+    if (settings->ForceBrokerageClean()) {
+      CleanEmptyRegistryOnce();
+      settings->SetForceBrokerageClean(false);
+    }
+    if (settings->ReloadBrokerageFromReg()) LoadFromReg();
+  }
+  if (TRoteamentoAccountPosition* position = Position()) position->RefreshBrokerage();
+  ForEachSubAccountPosition([](TRoteamentoAccountPosition& position) { position.RefreshBrokerage(); });
+  if (bSave) SaveToReg();
+  if (TRoteamentoManager* manager = g_Roteamento) manager->PositionChange();
+}
+
+void TRoteamentoAccount::RecalcOpenBrokerage() {
+  const TStopwatch whole;
+  using enum TBrokerageTypes;
+  TBrokerageTypeSet kinds = 0;
+  if (!m_lstBrokerageBovespa.IsEmpty()) kinds |= Ord(brktBovespa);
+  if (!m_lstBrokerageBMF.IsEmpty()) kinds |= Ord(brktBMF);
+  if (!m_lstBrokerageCripto.IsEmpty()) kinds |= Ord(brktCripto);
+  if (!m_dctBrokerageMarlow.IsEmpty()) kinds |= Ord(brktMarlow);
+  if (kinds != 0) {
+    if (TRoteamentoAccountPosition* position = Position()) {
+      const bool bBuilt = CreateOrderByAsset();
+      position->RecalcOpenBrokerage(kinds);
+      if (bBuilt) FreeOrdersByAsset();
+    }
+  }
+  std::size_t nCount = 0;
+  if (m_dctSubAccounts) {
+    const TStopwatch watch;
+    for (const auto& [id, sub] : *m_dctSubAccounts) {
+      TRoteamentoAccountPosition* position = sub->Position();
+      // Only after new open-position records.
+      if (!position || sub->ClockLastBrokerageRecalc() >= sub->ClockLastUpdate()) continue;
+      const bool bBuilt = sub->CreateOrderByAsset();
+      position->RecalcOpenBrokerage(Ord(brktAny));
+      sub->SetClockLastBrokerageRecalc(GetNanoTickCount());
+      if (bBuilt) sub->FreeOrdersByAsset();
+    }
+    nCount = m_dctSubAccounts->Count();
+    if (watch.ElapsedNanos() > c_nSlowBrokerageNs) {
+      AppendLogPerformance(
+          fmt::format("TRoteamentoAccount.RecalcOpenBrokerage SubsAccs Count={} AccountID={}", nCount, m_strAccountID),
+          PerformanceLogType::pltRoteamento, watch.ElapsedNanos());
+    }
+  }
+  if (whole.ElapsedNanos() > c_nSlowBrokerageNs) {
+    AppendLogPerformance(
+        fmt::format("TRoteamentoAccount.RecalcOpenBrokerage Full Count={} AccountID={}", nCount, m_strAccountID),
+        PerformanceLogType::pltRoteamento, whole.ElapsedNanos());
   }
 }
 

@@ -191,6 +191,9 @@ class TCorretora {
   bool RequestPairPosition(const std::string& strAccountID, const std::string& strSubAccountID,
                            const std::string& strTicker, std::uint8_t nBolsa, bool bSubscribe);
   void ReceivedPosition(const std::string& a_strAccountId);
+  // Clears the accounts still waiting when the end of all answers arrives; those whose positions changed are
+  // appended to Accounts, which is created on the first one. The accounts stay the broker's.
+  bool ReceivedAllPositions(TKrovanResultType ResultType, std::unique_ptr<std::vector<TRoteamentoAccount*>>& Accounts);
   void SendPositionStatistic();
 
   // Identity and kind.

@@ -30,6 +30,8 @@ std::string CurrencyViewCode() {
   return CurrencyToStr(settings ? settings->Currency() : std::uint8_t{1});
 }
 
+std::string BracketList(const std::vector<std::string>& ids) { return "[" + Join(ids, ", ") + "]"; }
+
 }  // namespace
 
 void TCorretora::SubscribePositions() {
@@ -79,6 +81,41 @@ bool TCorretora::RequestPairPosition(const std::string& strAccountID, const std:
 
 void TCorretora::ReceivedPosition(const std::string& a_strAccountId) {
   if (m_dctWaitingPosition) m_dctWaitingPosition->erase(a_strAccountId);
+}
+
+bool TCorretora::ReceivedAllPositions(TKrovanResultType ResultType,
+                                      std::unique_ptr<std::vector<TRoteamentoAccount*>>& Accounts) {
+  if (!m_dctWaitingPosition) {
+    AppendLogRoteamento("TCorretora.ReceivedAllPositions: [Empty] BrokerID={}", m_nCorretoraID);
+    return false;
+  }
+  const std::vector<std::string> waiting(m_dctWaitingPosition->begin(), m_dctWaitingPosition->end());
+  std::vector<std::string> cleared;
+  std::vector<std::string> notFound;
+  for (const std::string& id : waiting) {
+    m_dctWaitingPosition->erase(id);
+    TRoteamentoAccount* account = FindAccount(id);
+    if (!account) {
+      notFound.push_back(id);
+    } else if (account->ClearAccountPositions("", ResultType)) {
+      cleared.push_back(id);
+      if (!Accounts) Accounts = std::make_unique<std::vector<TRoteamentoAccount*>>();
+      Accounts->push_back(account);
+    }
+  }
+  AppendLogRoteamento(
+      "TCorretora.ReceivedAllPositions: [Summary] BrokerID={} Waiting=({} / {}) | NotFound={} Clear={} Unchanged={}",
+      m_nCorretoraID, waiting.size(), m_dctAccounts.Count(), notFound.size(), cleared.size(),
+      waiting.size() - cleared.size() - notFound.size());
+  if (!cleared.empty()) {
+    AppendLogRoteamento("TCorretora.ReceivedAllPositions: [Clear] BrokerID={} Accounts={}", m_nCorretoraID,
+                        BracketList(cleared));
+  }
+  if (!notFound.empty()) {
+    AppendLogRoteamento("TCorretora.ReceivedAllPositions: [NotFound] BrokerID={} Accounts={}", m_nCorretoraID,
+                        BracketList(notFound));
+  }
+  return Accounts && !Accounts->empty();
 }
 
 void TCorretora::SendPositionStatistic() {

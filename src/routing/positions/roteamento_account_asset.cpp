@@ -149,4 +149,13 @@ void TRoteamentoAccountAsset::GetAssetKey() {
   m_strGridKey = std::move(key);
 }
 
+TRoteamentoBasicAsset* GetPositionAssetByDesc(const TAccountDescription& AccDesc, const TAssetIdentifier& AssetID,
+                                              std::int32_t nHedgeID) {
+  if (!g_Roteamento) return nullptr;
+  TRoteamentoAccount* account = GetRoteamentoAccountByDesc(AccDesc);
+  if (!account) return nullptr;
+  if (!AccDesc.strSubAccountID.empty()) return account->GetSubPositionAsset(AccDesc.strSubAccountID, AssetID, nHedgeID);
+  return account->GetPositionAsset(AssetID, nHedgeID);
+}
+
 }  // namespace velmar

@@ -104,6 +104,20 @@ double UnitPrice(const TAsset* Reference, double dRate) {
   return CalcDI1PU(Reference->Bolsa(), false, dRate, Reference->Maturity());
 }
 
+// The close and the day's averages, as unit prices for an asset quoted as a rate.
+struct TDayPrices {
+  double dClose = 0;
+  double dBuy = 0;
+  double dSell = 0;
+};
+
+TDayPrices DayPrices(const TAsset* Reference, bool bDI1, double dClose,
+                     const TRoteamentoAccountAsset::TDayFigures& figures) {
+  if (!bDI1) return {dClose, figures.dBuyPrice, figures.dSellPrice};
+  return {UnitPrice(Reference, dClose), UnitPrice(Reference, figures.dBuyPrice),
+          UnitPrice(Reference, figures.dSellPrice)};
+}
+
 }  // namespace
 
 int TRoteamentoAccountAsset::PriceDigits(const TAsset* Reference) const {
@@ -463,14 +477,11 @@ void TRoteamentoAccountAsset::DailyResult(TPositionResult& Result, TCurrencyConv
                                           bool convert, const std::string& coin, TDayValues& values) {
   const TSettings settings = Settings();
   const bool contract = Reference.IsContractBased();
-  double buyPrice = figures.dBuyPrice;
-  double sellPrice = figures.dSellPrice;
   const double closeRate = close;
-  if (m_bIsDI1) {
-    close = UnitPrice(&Reference, close);
-    buyPrice = UnitPrice(&Reference, buyPrice);
-    sellPrice = UnitPrice(&Reference, sellPrice);
-  }
+  const TDayPrices prices = DayPrices(&Reference, m_bIsDI1, close, figures);
+  close = prices.dClose;
+  const double buyPrice = prices.dBuy;
+  const double sellPrice = prices.dSell;
   const double k = Reference.ContractMultiplier() * Reference.QtdRotIncrement();
   double rateResult = 0;
   if (contract) {
@@ -621,13 +632,10 @@ bool TRoteamentoAccountAsset::CalcDailyPercentResult(double& dResult, TPositionT
                      : GetClose(reference, convert, coin);
   if (close == 0 && figures.nBought != figures.nSold) return false;
   if (IsExpiredOption(reference)) close = 0;
-  double buyPrice = figures.dBuyPrice;
-  double sellPrice = figures.dSellPrice;
-  if (m_bIsDI1) {
-    close = UnitPrice(reference, close);
-    buyPrice = UnitPrice(reference, buyPrice);
-    sellPrice = UnitPrice(reference, sellPrice);
-  }
+  const TDayPrices prices = DayPrices(reference, m_bIsDI1, close, figures);
+  close = prices.dClose;
+  const double buyPrice = prices.dBuy;
+  const double sellPrice = prices.dSell;
   const double k = reference->ContractMultiplier() * reference->QtdRotIncrement();
   TDayValues values;
   double money = 0;
@@ -714,13 +722,10 @@ bool TRoteamentoAccountAsset::CalculateCustomDailyResult(TPositionResult& Result
                      : GetClose(reference, convert, std::string());
   if (close == 0) return false;
   if (IsExpiredOption(reference)) close = 0;
-  double buyPrice = figures.dBuyPrice;
-  double sellPrice = figures.dSellPrice;
-  if (m_bIsDI1) {
-    close = UnitPrice(reference, close);
-    buyPrice = UnitPrice(reference, buyPrice);
-    sellPrice = UnitPrice(reference, sellPrice);
-  }
+  const TDayPrices prices = DayPrices(reference, m_bIsDI1, close, figures);
+  close = prices.dClose;
+  const double buyPrice = prices.dBuy;
+  const double sellPrice = prices.dSell;
   const double multiplier = reference->ContractMultiplier();
   const TDayValues values =
       DayValues(figures.nBought, figures.nSold, buyPrice, sellPrice, close, multiplier * reference->QtdRotIncrement());

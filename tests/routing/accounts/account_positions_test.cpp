@@ -1,10 +1,32 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "account_fixture.h"
+#include "core/globals.h"
 #include "model/routing/simulator_records.h"
+#include "platform/files.h"
+#include "routing/accounts/sub_account_file.h"
+#include "routing/positions/roteamento_account_asset.h"
+#include "support/test_clock.h"
+#include "support/test_loader.h"
 
 namespace velmar::test {
 namespace {
+
+// A Monday afternoon, inside the stock exchange's session.
+const TDateTime c_dtSession = EncodeDateTime(2026, 12, 28, 14, 0, 0, 0);
+
+TServerTimeMarker Alive(TDateTime serverTime) {
+  return TServerTimeMarker::Create(TServerTime::FromDateTime(serverTime), TTimeMarker::Create());
+}
+
+// Lots of one, so that no fractional market takes over.
+TNewTickerInfo OneLotStock(const std::string& ticker) {
+  TNewTickerInfo info = TTestLoader::StockInfo(ticker);
+  info.nLote = info.nMinOrderQtd = info.nQtdDefault = 1;
+  return info;
+}
 
 TKrovanSimAssetRuleConfig Rule(std::uint8_t nGroupID, double dBaseCommission, std::vector<double> multipliers = {}) {
   return {.bActive = true,
@@ -100,6 +122,159 @@ TEST_F(AccountPositions, HeldBackRecordsAreKeptAndLoggedWhileDetailedLoggingIsOn
     EXPECT_TRUE(
         m_Log.Contains("TRoteamentoAccount.AddToPendingList : PIntra : CorretoraID=12 AccountID=4321 SubAccountID=S9"));
   }
+}
+
+// An account of the broker with a stock the loader knows; the account's position takes the records.
+class AccountPositionRecords : public AccountFixture {
+ protected:
+  AccountPositionRecords() {
+    SetServerTimeMarker(Alive(c_dtSession));
+    m_Loader.Add(OneLotStock("PETR4"));
+  }
+  ~AccountPositionRecords() override { ResetRuntimeGlobals(); }
+
+  static AccountTotalPositionRec Day(const std::string& strSubAccountID, std::int64_t nBought) {
+    AccountTotalPositionRec day;
+    day.nBrokerID = c_nBrokerID;
+    day.strAccountID = "4321";
+    day.strSubAccountID = strSubAccountID;
+    day.AssetID = c_Stock;
+    day.nIntradayBuyQtd = nBought;
+    day.dIntradayBuyAvgPrice = 20;
+    return day;
+  }
+
+  static AccountOpenPositionRec Open(const std::string& strSubAccountID, std::int64_t nQtd) {
+    AccountOpenPositionRec open;
+    open.nBrokerID = c_nBrokerID;
+    open.strAccountID = "4321";
+    open.strSubAccountID = strSubAccountID;
+    open.AssetID = c_Stock;
+    open.apIntraday = {TOrderSide::bosBuy, nQtd, 20};
+    open.apConsolidated = {TOrderSide::bosBuy, nQtd, 20};
+    return open;
+  }
+
+  // As if the sub-account list had come: the account knows the sub-account from then on.
+  static void AddSubAccount(TRoteamentoAccount& account, const std::string& id) {
+    ReplaceFile(SubAccountFilePath(c_nBrokerID, account.AccountID()),
+                WriteSubAccountFile(std::vector<TSubAccountFileRecord>{{.strSubAccountID = id}}));
+    account.LoadSubAccountsFromFile();
+    account.PopulateDictionaryWithLoadedSubAccountsFromFile();
+  }
+
+  inline static const TAssetIdentifier c_Stock{"PETR4", 'B'};
+  TTestClock m_Clock{c_dtSession};
+  TTestLoader m_Loader;
+  const std::u16string m_strTicker = u"PETR4";
+};
+
+TEST_F(AccountPositionRecords, ARecordOfAnUnknownSubAccountWaitsUntilTheSubAccountArrives) {
+  const auto account = NewAccount("4321", TUserType::utPropOffice);
+  EXPECT_EQ(account->UpdateDailyPosition(Day("S1", 10)), TRotResultType::rrPending);
+  EXPECT_EQ(account->UpdateOpenPosition(Open("S1", 10)), TRotResultType::rrPending);
+  ASSERT_TRUE(account->HasPendingPositions());
+
+  // Still unknown: the records go back to wait.
+  account->ProcessPendingList();
+  ASSERT_TRUE(account->HasPendingPositions());
+
+  AddSubAccount(*account, "S1");
+  account->ProcessPendingList();
+  EXPECT_FALSE(account->HasPendingPositions());
+  TRoteamentoAccountAsset* asset = account->GetSubPositionAsset("S1", c_Stock, 0);
+  ASSERT_NE(asset, nullptr);
+  EXPECT_EQ(asset->GetBuyQtdDaily(TPositionType::ptIntraday), 10);
+  EXPECT_EQ(asset->GetQtdOpenPosition(TPositionType::ptIntraday), 10);
+  // The account's own position took nothing.
+  TRoteamentoAccountAsset* own = account->GetPositionAsset(c_Stock, 0);
+  EXPECT_TRUE(own == nullptr || own->GetBuyQtdDaily(TPositionType::ptIntraday) == 0);
+}
+
+TEST_F(AccountPositionRecords, TheHostsOpenRecordIsFilledByItsVersion) {
+  const auto account = NewAccount();
+  ASSERT_EQ(account->UpdateOpenPosition(Open("", 10)), TRotResultType::rrSucess);
+
+  TOpenPositionRec record;
+  record.Version = 3;
+  record.AssetID = {m_strTicker.c_str(), 'B', 0};
+  record.PositionType = Ord(TPositionType::ptIntraday);
+  record.QuantityDisp = record.BackOfficeWalletCode = record.BackOfficeWalletDescriptionLength = 99;
+  ASSERT_TRUE(account->PopulateOpenPositionAPI(record));
+  EXPECT_EQ(record.Quantity, 10);
+  EXPECT_DOUBLE_EQ(record.AveragePrice, 20);
+  EXPECT_EQ(record.PositionSide, Ord(TOrderSide::bosBuy));
+  // Today's trades hold no custody and no back-office wallet.
+  EXPECT_EQ(record.QuantityDisp, 99);
+  EXPECT_EQ(record.BackOfficeWalletCode, 0);
+  EXPECT_EQ(record.BackOfficeWalletDescriptionLength, 0);
+
+  record.Version = 4;
+  record.Quantity = -1;
+  EXPECT_FALSE(account->PopulateOpenPositionAPI(record));
+  EXPECT_EQ(record.Quantity, -1);
+
+  const std::u16string unknown = u"VALE3";
+  TOpenPositionRec other;
+  other.AssetID = {unknown.c_str(), 'B', 0};
+  other.Quantity = 5;
+  EXPECT_TRUE(account->PopulateOpenPositionAPI(other));
+  EXPECT_EQ(other.Quantity, 5);
+}
+
+TEST_F(AccountPositionRecords, AWalletDescriptionGoesToTheHostsBufferOnlyWhenItFits) {
+  const auto account = NewAccount();
+  KrovanAccountPositionReturnRec custody{.nBrokerID = c_nBrokerID, .strAccountID = "4321"};
+  KrovanAccountPositionRec entry;
+  entry.AssetID = c_Stock;
+  entry.nQtd = entry.nQtdDisp = 100;
+  entry.nCodCarteira = 7;
+  entry.strDescCarteira = "Carteira Livre";
+  custody.lstPosition.push_back(entry);
+  account->PositionList(std::move(custody));
+
+  struct Case {
+    std::int32_t nCapacity;
+    std::u16string strExpected;
+  };
+  for (const auto& [capacity, expected] : {Case{4, u""}, Case{32, u"Carteira Livre"}}) {
+    std::u16string buffer(32, u'\0');
+    TDailyPositionRec record;
+    record.Version = 1;
+    record.AssetID = {m_strTicker.c_str(), 'B', 0};
+    record.PositionType = Ord(TPositionType::ptCustody);
+    record.BackOfficeWalletDescription = buffer.data();
+    record.BackOfficeWalletDescriptionLength = capacity;
+    ASSERT_TRUE(account->PopulateDailyPositionAPI(record));
+    EXPECT_EQ(record.BackOfficeWalletCode, 7);
+    EXPECT_EQ(record.BackOfficeWalletDescriptionLength, 14) << capacity;
+    EXPECT_EQ(std::u16string(buffer.c_str()), expected) << capacity;
+    EXPECT_EQ(record.QuantityDisp, 100);
+    EXPECT_EQ(record.QuantityBuy, 100);
+  }
+}
+
+TEST_F(AccountPositionRecords, ASubAccountRecomputesItsOpenBrokerageOnlyAfterANewOpenRecord) {
+  const auto account = NewAccount("4321", TUserType::utPropOffice);
+  AddSubAccount(*account, "S1");
+  TRoteamentoSubAccount* sub = account->GetSubAccountByID("S1");
+  ASSERT_NE(sub, nullptr);
+
+  m_Clock.Advance(std::chrono::seconds(1));
+  ASSERT_EQ(account->UpdateOpenPosition(Open("S1", 10)), TRotResultType::rrSucess);
+  const std::int64_t stamped = sub->ClockLastUpdate();
+  EXPECT_EQ(stamped, GetNanoTickCount());
+  EXPECT_EQ(account->ClockLastUpdate(), 0);
+
+  // No brokerage rules at all: the account's assets stay as they are, the stale sub-account is recomputed.
+  m_Clock.Advance(std::chrono::seconds(1));
+  account->RecalcOpenBrokerage();
+  const std::int64_t recomputed = sub->ClockLastBrokerageRecalc();
+  EXPECT_GT(recomputed, stamped);
+
+  m_Clock.Advance(std::chrono::seconds(1));
+  account->RecalcOpenBrokerage();
+  EXPECT_EQ(sub->ClockLastBrokerageRecalc(), recomputed);
 }
 
 }  // namespace

@@ -160,6 +160,10 @@ TEST_F(CorretoraPositionSubscriptions, WithoutAWaitingSetTheEndOfAllAnswersClear
   broker->SubscribePositions();
 
   broker->ReceivedPosition("100");
+  std::unique_ptr<std::vector<TRoteamentoAccount*>> cleared;
+  EXPECT_FALSE(broker->ReceivedAllPositions(TKrovanResultType::hrtPositionEndAll, cleared));
+  EXPECT_EQ(cleared, nullptr);
+  EXPECT_TRUE(m_Log.Contains("TCorretora.ReceivedAllPositions: [Empty] BrokerID=7"));
   broker->SendPositionStatistic();
 }
 
