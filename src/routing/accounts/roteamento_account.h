@@ -285,11 +285,11 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   bool VerifyPendingListPrefix(const std::string& a_PlanName) const;
   bool VerifyPendingListAssetRisk(const std::string& a_PlanName) const;
   bool VerifyPendingPlanAssetList(const std::string& a_PlanName) const;
-  void HistoryResultReportPerformance(const KrovanReportPerformance& History);
   // nRequestID -1 takes a new one. Answers the request id.
   std::int32_t RequestTarnisExtratoInfo(TDateTime dtStartDate, TDateTime dtFinalDate, std::int32_t nRequestID);
   void RequestPendingExtrato();
   void UpdateTarnisExtrato(const std::vector<KrovanTarnisExtrato>* lstTarnisExtrato) override;
+  TLeverageInfo GetLeverage(const TAssetIdentifier& AssetID, std::int32_t nHedgeID) const override;
   void NotifyAccountNameChanged(const AccountDesc& Account) const;
   const std::vector<KrovanExtratoRequest>* PendingExtratoRequests() const { return m_lstPendingExtratoRequest.get(); }
   bool WaitingExtrato() const { return m_bWaitingExtrato; }

@@ -44,6 +44,7 @@ void TRoteamentoAccount::OrderChecksum(const KrovanOrderHistoryChecksumRec& Chec
   const std::uint32_t local = m_nChecksum;
   // Any answer makes the account consistent, a disagreeing one too.
   m_bOrdersConsistent = true;
+  if (m_Roteamento) m_Roteamento->RefreshProgress();
   if (Checksum.nChecksum == m_nChecksum) return;
   const bool removed = RemoveExcludedOrders();
   if (Checksum.nChecksum != m_nChecksum) {
@@ -137,8 +138,9 @@ void TRoteamentoAccount::RequestOrders(bool /*bFromFailedChecksum*/) {
   const TDateTime end = head.bHistory ? EndOfTheDay(head.dtEnd) : head.dtEnd;
   IRoutingFeed* feed = g_RoutingFeed;
   if (m_bIsValid && feed) {
+    const bool priority = m_Roteamento && m_Roteamento->IsAccountUsed(GetAccountDescription());
     feed->RoteamentoOrderHistory(m_nCorretoraID, m_strAccountID, "", start, end, head.bReplay, head.bHistory,
-                                 head.nMessageID, false);
+                                 head.nMessageID, priority);
     if (DetailedOrderLogging()) {
       AppendLogRotOptional(
           "TRoteamentoAccount.RequestOrders: Corretora={} BrokerID={} Conta={} Start={} End={} History={} Replay={} "

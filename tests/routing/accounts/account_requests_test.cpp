@@ -288,6 +288,37 @@ TEST_F(AccountRequests, AnOrderLeavesTheWaitingCancelsOnceAndAnEmptiedListGoes) 
   EXPECT_FALSE(m_Account->HasPendingCancelOrders());
 }
 
+// The broker sends the cancel; what it puts on the wire is the broker's own test.
+TEST_F(AccountRequests, AWaitingCancelGoesOutOnceTheOrderIsConfirmedAndAClosedOneOnlyLeavesTheList) {
+  TRoteamentoOrder* first = NewMarketOrder(*m_Account, 1);
+  TRoteamentoOrder* second = NewMarketOrder(*m_Account, 2);
+  ASSERT_NE(second, nullptr) << m_strMessage;
+  const std::vector<TRoteamentoOrder*> waiting = {first, second};
+  m_Account->AddPendingCancelOrders(&waiting, TOrderOrigin::ostBoletaTurboForm, "digest", "");
+  TOrderUpdateType type{};
+  bool changed = false;
+
+  // Not yet confirmed: it keeps waiting.
+  KrovanOrderRec pending = Report("", 1, TOrderStatus::bstClientCreated);
+  m_Account->NewOrderFull(pending, type, changed);
+  EXPECT_EQ(m_Account->WaitingToCancelOrders()->size(), 2U);
+  EXPECT_FALSE(m_Log.Contains("VerifyWaitingToCancel SendCancel")) << m_Log.Text();
+
+  KrovanOrderRec confirmed = Report("C1", 1, TOrderStatus::bstNew);
+  m_Account->NewOrderFull(confirmed, type, changed);
+  EXPECT_EQ(m_Log.Count("VerifyWaitingToCancel SendCancel : CorretoraID=12 AccountID=4321 ClOrdID=C1"), 1)
+      << m_Log.Text();
+  ASSERT_TRUE(m_Account->HasWaitingToCancelOrders());
+  EXPECT_EQ(m_Account->WaitingToCancelOrders()->size(), 1U);
+
+  KrovanOrderRec filled = Report("C2", 2, TOrderStatus::bstFilled);
+  m_Account->NewOrderFull(filled, type, changed);
+  EXPECT_FALSE(m_Log.Contains("SendCancel : CorretoraID=12 AccountID=4321 ClOrdID=C2")) << m_Log.Text();
+  EXPECT_FALSE(m_Account->HasWaitingToCancelOrders());
+  EXPECT_TRUE(m_Log.Contains("VerifyWaitingToCancel ClearCancelThenZero : CorretoraID=12 AccountID=4321"))
+      << m_Log.Text();
+}
+
 TEST_F(AccountRequests, HasOpensOrdersLeavesScheduledOrdersOutAndTheWalksStopAtTheFirstClosedOrder) {
   auto& today = m_Account->GetTodayOrders();
   today.push_back(NewOrder(*m_Account, {.strClOrdID = "old open", .dtLastUpdate = c_dtNow - 0.2}));
