@@ -183,6 +183,26 @@ TEST_F(Orders, ACancelEndsTheOrderAndAnUnknownOrderIsNotFound) {
   EXPECT_EQ(SendCancelOrderV2(&again), BV_NOT_FOUND);
 }
 
+TEST_F(Orders, ARejectedNewOrderEndsNotCreatedAndTheHostReadsWhy) {
+  m_Sandbox.Krovan().RejectNextRequest("Sem limite");
+  TConnectorSendOrder order = Order(1, 30.0, 100);
+  const int64_t localID = SendOrder(&order);
+  ASSERT_GT(localID, 0);
+  const auto ended = [&] {
+    for (const THostCall& call : m_Host.Calls("orderChange")) {
+      if (call.lstArguments[9] == std::to_string(localID) && call.lstArguments.back() == "Sem limite")
+        return call.lstArguments[14] == "OrderNotCreated";
+    }
+    return false;
+  };
+  ASSERT_TRUE(WaitUntil(ended)) << m_Host.Text();
+  bool told = false;
+  for (const THostCall& call : m_Host.Calls("result")) {
+    told = told || call.lstArguments[0].find(fmt::format("/{}/5/Sem limite/10", order.MessageID)) != std::string::npos;
+  }
+  EXPECT_TRUE(told) << m_Host.Text();
+}
+
 TEST_F(Orders, TheRecordsAreCheckedFieldByField) {
   struct TCase {
     const char* strName;
