@@ -813,14 +813,9 @@ bool TRoteamentoAccountAsset::StartValue(double& dResult, double& dResultRS, std
 
 bool TRoteamentoAccountAsset::GetStartValuePosition(double& dResult, double& dResultRS, TPositionType ptPositionType,
                                                     std::int64_t nCustomQtd) {
-  dResult = 0;
-  dResultRS = 0;
-  ptPositionType = ResolvePositionType(ptPositionType);
-  if (!m_AssetReference || !HasOpenPosition(ptPositionType)) return false;
-  double avg = GetAvgPriceOpenPosition(std::string(), ptPositionType);
-  if (m_bIsDI1) avg = UnitPrice(m_AssetReference, avg);
-  const std::int64_t qty = nCustomQtd == c_nWholePosition ? GetQtdOpenPosition(ptPositionType) : nCustomQtd;
-  return StartValue(dResult, dResultRS, qty, avg);
+  const std::int64_t qty =
+      nCustomQtd == c_nWholePosition ? GetQtdOpenPosition(ResolvePositionType(ptPositionType)) : nCustomQtd;
+  return GetStartValuePositionCustom(dResult, dResultRS, qty, ptPositionType);
 }
 
 bool TRoteamentoAccountAsset::GetActualValuePositionCustom(double& dResult, double& dResultRS, std::int64_t nCustomQtd,
