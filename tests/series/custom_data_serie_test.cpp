@@ -15,7 +15,7 @@ struct TStepCase {
 };
 
 TEST(TCustomDataSerieCreation, PriceStepFollowsTheIndexRulesAndIsNeverZero) {
-  const TTestClock clock{June(10, 12)};
+  const TTestClock clock{InJune(10, 12)};
   const TStepCase cases[] = {
       {"PETR4", {.nDigits = 2, .dPriceBookInc = 0.05}, 0.05},
       {"PETR4", {.nDigits = 2, .dPriceBookInc = 0.054}, 0.05},
@@ -35,7 +35,7 @@ TEST(TCustomDataSerieCreation, PriceStepFollowsTheIndexRulesAndIsNeverZero) {
 
 // The bar builders divide by the step, so a change of the asset's information must not leave it at 0 either.
 TEST(TCustomDataSerieCreation, AssetInformationWithoutIncrementKeepsAStep) {
-  const TTestClock clock{June(10, 12)};
+  const TTestClock clock{InJune(10, 12)};
   TSerieFixture fixture({"PETR4", 'B'}, {.nDigits = 2, .dPriceBookInc = 0});
   auto serie = fixture.Create<TProbeSerie>(nullptr, TSerieLevel::lvRenko, 2, 1, TFrequencySerieUpdate::fsuRealTime);
   ASSERT_EQ(fixture.Asset().PriceBookIncrement(), 0);
@@ -60,18 +60,18 @@ TEST_F(TCreationTest, ReadsClampToTheEnds) {
   EXPECT_FALSE(serie->GetData(0, item));
   EXPECT_EQ(serie->GetClose(0), 0);
   EXPECT_EQ(serie->GetLastQuote(), nullptr);
-  TSerieFixture::Load<QuoteRec>(*serie, std::vector{TSerieFixture::Bar(June(10, 10), 10, 11, 9, 10.5),
-                                                    TSerieFixture::Bar(June(10, 10, 1), 10.5, 12, 10, 11.5)});
+  TSerieFixture::Load<QuoteRec>(*serie, std::vector{TSerieFixture::Bar(InJune(10, 10), 10, 11, 9, 10.5),
+                                                    TSerieFixture::Bar(InJune(10, 10, 1), 10.5, 12, 10, 11.5)});
   EXPECT_EQ(serie->GetClose(5), 11.5);
   EXPECT_EQ(serie->GetClose(-3), 10.5);
-  EXPECT_EQ(serie->GetQuoteID(1), (TQuoteIdentifier{June(10, 10, 1), 0}));
+  EXPECT_EQ(serie->GetQuoteID(1), (TQuoteIdentifier{InJune(10, 10, 1), 0}));
   ASSERT_NE(serie->GetLastQuote(), nullptr);
   EXPECT_EQ(serie->GetLastQuote()->dMax, 12);
   EXPECT_EQ(serie->GetTradeType(0), TTradeType::ttNone);
 }
 
 TEST(TCustomDataSerieAdjustKind, FollowsLevelOffsetAndFactor) {
-  const TTestClock clock{June(10, 12)};
+  const TTestClock clock{InJune(10, 12)};
   TSerieFixture fixture;
   struct TCase {
     TSerieLevel level;
@@ -94,12 +94,12 @@ TEST(TCustomDataSerieAdjustKind, FollowsLevelOffsetAndFactor) {
 
 TEST_F(TCreationTest, TradesMergeRoundedWithTheAggressorOnItsSide) {
   auto serie = Probe(TSerieLevel::lvMinute);
-  QuoteRec bar = TSerieFixture::Bar(June(10, 10), 10, 10, 10, 10);
+  QuoteRec bar = TSerieFixture::Bar(InJune(10, 10), 10, 10, 10, 10);
   // 10.125 rounds to 10.12 and 9.875 to 9.88: halves go to the even digit.
-  serie->AddTradeToCandle(bar, TSerieFixture::Trade(June(10, 10), 1, 10.125, 100, TTradeType::ttBuyer));
+  serie->AddTradeToCandle(bar, TSerieFixture::Trade(InJune(10, 10), 1, 10.125, 100, TTradeType::ttBuyer));
   EXPECT_DOUBLE_EQ(bar.dMax, 10.12);
-  serie->AddTradeToCandle(bar, TSerieFixture::Trade(June(10, 10), 2, 9.875, 50, TTradeType::ttSeller));
-  serie->AddTradeToCandle(bar, TSerieFixture::Trade(June(10, 10), 3, 10.375, 10, TTradeType::ttAuction));
+  serie->AddTradeToCandle(bar, TSerieFixture::Trade(InJune(10, 10), 2, 9.875, 50, TTradeType::ttSeller));
+  serie->AddTradeToCandle(bar, TSerieFixture::Trade(InJune(10, 10), 3, 10.375, 10, TTradeType::ttAuction));
   EXPECT_DOUBLE_EQ(bar.dMin, 9.88);
   EXPECT_DOUBLE_EQ(bar.dMax, 10.38);
   EXPECT_DOUBLE_EQ(bar.dClose, 10.38);
@@ -116,10 +116,10 @@ TEST_F(TCreationTest, TradesMergeRoundedWithTheAggressorOnItsSide) {
 // A day without a pre-market holds negative infinity there; that marker must not become the week's low.
 TEST_F(TCreationTest, DaysMergeWithoutTheMarkerWinningALow) {
   auto serie = Probe(TSerieLevel::lvWeek, 1, 2);
-  DailyQuoteRec week = TSerieFixture::Day(June(8), 10, 11, 9, 10.5, 1000);
+  DailyQuoteRec week = TSerieFixture::Day(InJune(8), 10, 11, 9, 10.5, 1000);
   week.dLowPre = 9.5;
   week.dHighPre = 10.2;
-  DailyQuoteRec day = TSerieFixture::Day(June(9), 10.5, 12, 8, 11, 500);
+  DailyQuoteRec day = TSerieFixture::Day(InJune(9), 10.5, 12, 8, 11, 500);
   day.nQtdPre = 7;
   serie->AddDailyToCandle(week, day);
   EXPECT_EQ(week.dLowPre, 9.5);
@@ -133,7 +133,7 @@ TEST_F(TCreationTest, DaysMergeWithoutTheMarkerWinningALow) {
   EXPECT_EQ(week.sVolume, 1500);
   EXPECT_EQ(week.nQtdPre, 7u);
 
-  DailyQuoteRec real = TSerieFixture::Day(June(10), 11, 11, 11, 11);
+  DailyQuoteRec real = TSerieFixture::Day(InJune(10), 11, 11, 11, 11);
   real.dLowAfter = 10.8;
   serie->AddDailyToCandle(week, real);
   EXPECT_EQ(week.dLowAfter, 10.8);
@@ -149,7 +149,7 @@ struct TCandlesCase {
 
 TEST_F(TCreationTest, RequestSizesAreCapped) {
   auto serie = Probe(TSerieLevel::lvMinute);
-  const TQuoteIdentifier begin{June(1, 10), 0};
+  const TQuoteIdentifier begin{InJune(1, 10), 0};
   for (const TCandlesCase& c : {TCandlesCase{{}, 0, 10'000}, TCandlesCase{{}, 50'000, 10'000},
                                 TCandlesCase{begin, 50'000, 50'000}, TCandlesCase{begin, 200'000, 100'000}}) {
     m_Log.Take();
@@ -159,12 +159,12 @@ TEST_F(TCreationTest, RequestSizesAreCapped) {
 }
 
 TEST_F(TCreationTest, RequestsBeforeTheFirstTradeEndAtOnce) {
-  TSerieFixture fixture({"VALE3", 'B'}, {.dtFirstTrade = June(1)});
+  TSerieFixture fixture({"VALE3", 'B'}, {.dtFirstTrade = InJune(1)});
   auto serie = fixture.Create<TProbeSerie>(nullptr, TSerieLevel::lvMinute, 1, 1, TFrequencySerieUpdate::fsuRealTime);
   TRecordingView view({"VALE3", 'B'});
   serie->AddSGDB(&view);
   view.Take();
-  serie->RequestSerieValues({}, {June(1) - 1, 0}, 0);
+  serie->RequestSerieValues({}, {InJune(1) - 1, 0}, 0);
   EXPECT_TRUE(m_Log.Contains("| Request before FirstTrade |")) << m_Log.Text();
   EXPECT_FALSE(m_Log.Contains("RequestQuoteSerieFromServer")) << m_Log.Text();
   EXPECT_THAT(view.Take(), ElementsAre("progress 100", "index 0 Nothing"));
@@ -202,17 +202,17 @@ TEST_F(TCreationTest, FrequencyIsTheFastestAskedFor) {
 
 TEST_F(TCreationTest, ConsistencyPointOnlyMovesBack) {
   auto serie = Probe(TSerieLevel::lvMinute);
-  TSerieFixture::Load<QuoteRec>(
-      *serie, std::vector{TSerieFixture::Bar(June(10, 10), 1, 1, 1, 1), TSerieFixture::Bar(June(10, 11), 1, 1, 1, 1)});
-  serie->UpdateLastConsistent("test", {June(10, 11), 0});
-  serie->UpdateLastConsistent("test", {June(10, 12), 0});
-  EXPECT_EQ(serie->GetSerieRequestBeginDate(), (TQuoteIdentifier{June(10, 11), 0}));
-  serie->UpdateLastConsistent("test", {June(10, 10), 0});
-  EXPECT_EQ(serie->GetSerieRequestBeginDate(), (TQuoteIdentifier{June(10, 10), 0}));
+  TSerieFixture::Load<QuoteRec>(*serie, std::vector{TSerieFixture::Bar(InJune(10, 10), 1, 1, 1, 1),
+                                                    TSerieFixture::Bar(InJune(10, 11), 1, 1, 1, 1)});
+  serie->UpdateLastConsistent("test", {InJune(10, 11), 0});
+  serie->UpdateLastConsistent("test", {InJune(10, 12), 0});
+  EXPECT_EQ(serie->GetSerieRequestBeginDate(), (TQuoteIdentifier{InJune(10, 11), 0}));
+  serie->UpdateLastConsistent("test", {InJune(10, 10), 0});
+  EXPECT_EQ(serie->GetSerieRequestBeginDate(), (TQuoteIdentifier{InJune(10, 10), 0}));
   // A view's earlier start wins.
-  serie->SetQuoteStart("view", {June(9, 10), 0});
-  serie->SetQuoteStart("view", {June(9, 15), 0});
-  EXPECT_EQ(serie->GetSerieRequestBeginDate(), (TQuoteIdentifier{June(9, 10), 0}));
+  serie->SetQuoteStart("view", {InJune(9, 10), 0});
+  serie->SetQuoteStart("view", {InJune(9, 15), 0});
+  EXPECT_EQ(serie->GetSerieRequestBeginDate(), (TQuoteIdentifier{InJune(9, 10), 0}));
 }
 
 }  // namespace

@@ -7,7 +7,7 @@ namespace {
 class TExtendedHoursTest : public TSerieTest {
  protected:
   static QuoteRec Minute(int hour, int minute, TQuoteType type, double high, double low, double volume) {
-    return TSerieFixture::Bar(June(10, hour, minute), low + 0.1, high, low, high - 0.1, volume, type);
+    return TSerieFixture::Bar(InJune(10, hour, minute), low + 0.1, high, low, high - 0.1, volume, type);
   }
   static std::vector<std::string> Shown(TCustomDataSerie& serie) {
     std::vector<std::string> bars;
@@ -134,7 +134,7 @@ class TDailyHoursTest : public TSerieTest {
 
 TEST_F(TDailyHoursTest, ShownModeCombinesTheThreePartsOfADay) {
   auto serie = Days(TExtendedDailyHoursType::edShow);
-  TSerieFixture::Load<DailyQuoteRec>(*serie, std::vector{ThreeParts(June(9), TQuoteType::qtAfterMarket)});
+  TSerieFixture::Load<DailyQuoteRec>(*serie, std::vector{ThreeParts(InJune(9), TQuoteType::qtAfterMarket)});
   EXPECT_EQ(serie->GetOpen(0), 9);
   EXPECT_EQ(serie->GetMax(0), 12);
   EXPECT_EQ(serie->GetMin(0), 8.5);
@@ -146,7 +146,7 @@ TEST_F(TDailyHoursTest, ShownModeCombinesTheThreePartsOfADay) {
 }
 
 TEST(TDailyHoursParts, PricesAndSumsFollowTheBarsType) {
-  DailyQuoteRec day = TSerieFixture::Day(June(9), 10, 11, 9, 10.5, 1000);
+  DailyQuoteRec day = TSerieFixture::Day(InJune(9), 10, 11, 9, 10.5, 1000);
   day.dOpenAfter = 10.6;
   day.dOpen = NegInfinity;
   day.qtType = TQuoteType::qtAfterMarket;
@@ -162,8 +162,8 @@ TEST(TDailyHoursParts, PricesAndSumsFollowTheBarsType) {
 }
 
 TEST_F(TDailyHoursTest, HiddenModeDropsTodaysPreMarketAlone) {
-  DailyQuoteRec today = ThreeParts(June(10), TQuoteType::qtPreMarket);
-  const std::vector yesterday{ThreeParts(June(9), TQuoteType::qtRegular)};
+  DailyQuoteRec today = ThreeParts(InJune(10), TQuoteType::qtPreMarket);
+  const std::vector yesterday{ThreeParts(InJune(9), TQuoteType::qtRegular)};
   auto daily = Days(TExtendedDailyHoursType::edNotShow);
   TSerieFixture::Load<DailyQuoteRec>(*daily, std::vector{yesterday[0], today});
   EXPECT_EQ(daily->Count(), 1);
@@ -175,12 +175,12 @@ TEST_F(TDailyHoursTest, HiddenModeDropsTodaysPreMarketAlone) {
 
 TEST_F(TDailyHoursTest, LastModeCombinesOnlyTheLatestDay) {
   auto serie = Days(TExtendedDailyHoursType::edLast);
-  TSerieFixture::Load<DailyQuoteRec>(*serie, std::vector{ThreeParts(June(9), TQuoteType::qtAfterMarket),
-                                                         ThreeParts(June(10), TQuoteType::qtPreMarket)});
+  TSerieFixture::Load<DailyQuoteRec>(*serie, std::vector{ThreeParts(InJune(9), TQuoteType::qtAfterMarket),
+                                                         ThreeParts(InJune(10), TQuoteType::qtPreMarket)});
   EXPECT_EQ(serie->GetOpen(0), 10);
   EXPECT_EQ(serie->GetOpen(1), 9);
   // A new day rebuilds the copy, and the day before shows its regular values.
-  serie->AddQuote(RecordBytes(ThreeParts(June(11), TQuoteType::qtRegular)), true);
+  serie->AddQuote(RecordBytes(ThreeParts(InJune(11), TQuoteType::qtRegular)), true);
   EXPECT_EQ(serie->GetOpen(1), 10);
   EXPECT_EQ(serie->GetOpen(2), 9);
   EXPECT_TRUE(m_Log.Contains("ProcessExtendedHoursDailyQuotes Full=False")) << m_Log.Text();
@@ -188,7 +188,7 @@ TEST_F(TDailyHoursTest, LastModeCombinesOnlyTheLatestDay) {
 
 TEST_F(TDailyHoursTest, TheSameSettingOnlyDropsTheCopy) {
   auto serie = Days(TExtendedDailyHoursType::edShow);
-  TSerieFixture::Load<DailyQuoteRec>(*serie, std::vector{ThreeParts(June(9), TQuoteType::qtAfterMarket)});
+  TSerieFixture::Load<DailyQuoteRec>(*serie, std::vector{ThreeParts(InJune(9), TQuoteType::qtAfterMarket)});
   TRecordingView view;
   serie->AddSGDB(&view);
   view.Take();

@@ -37,16 +37,16 @@ TEST_F(TFilesTest, ARepairReplacesEachDayAndReportsFromTheEarliest) {
   auto serie = Probe(TSerieLevel::lvMinute);
   std::vector<QuoteRec> stored;
   for (const int day : {8, 9, 10}) {
-    for (const int minute : {0, 1}) stored.push_back(Minute(June(day, 10, minute)));
+    for (const int minute : {0, 1}) stored.push_back(Minute(InJune(day, 10, minute)));
   }
   TSerieFixture::Load<QuoteRec>(*serie, stored);
   TRecordingView view;
   serie->AddSGDB(&view);
   view.Take();
   const std::int64_t repairs = TCustomDataSerie::ChecksumRepairCount();
-  serie->AddSerieChecksum({Day(*serie, {Minute(June(10, 10, 5), 20)}), Day(*serie, {Minute(June(8, 10, 5), 20)}),
-                           Day(*serie, {Minute(June(9, 10, 5), 20)})},
-                          {{June(10, 10), 0}, {June(8, 10), 0}, {June(9, 10), 0}});
+  serie->AddSerieChecksum({Day(*serie, {Minute(InJune(10, 10, 5), 20)}), Day(*serie, {Minute(InJune(8, 10, 5), 20)}),
+                           Day(*serie, {Minute(InJune(9, 10, 5), 20)})},
+                          {{InJune(10, 10), 0}, {InJune(8, 10), 0}, {InJune(9, 10), 0}});
   ASSERT_EQ(serie->Count(), 3);
   for (std::int32_t i = 0; i < 3; ++i) EXPECT_EQ(serie->GetCloseRaw(i), 20);
   EXPECT_THAT(view.Take(), ElementsAre("index 1 Full"));
@@ -59,7 +59,7 @@ TEST_F(TFilesTest, ARepairReplacesEachDayAndReportsFromTheEarliest) {
 TEST_F(TFilesTest, RecomputingReportsFromAFixedIndexOrFromTheStart) {
   auto serie = Probe(TSerieLevel::lvMinute);
   std::vector<QuoteRec> bars;
-  for (int minute = 0; minute < 10; ++minute) bars.push_back(Minute(June(10, 10, minute)));
+  for (int minute = 0; minute < 10; ++minute) bars.push_back(Minute(InJune(10, 10, minute)));
   TSerieFixture::Load<QuoteRec>(*serie, bars);
   TRecordingView view;
   serie->AddSGDB(&view);
@@ -80,7 +80,7 @@ TEST_F(TFilesTest, ALocalBuildTakesTheLatestBaseItems) {
     auto trades = Probe(TSerieLevel::lvTrade);
     std::vector<IntraSignal> items;
     for (std::int32_t i = 0; i < c.nBaseItems; ++i) {
-      items.push_back(TSerieFixture::Trade(June(10, 10), static_cast<std::uint32_t>(i + 1), 10));
+      items.push_back(TSerieFixture::Trade(InJune(10, 10), static_cast<std::uint32_t>(i + 1), 10));
     }
     TSerieFixture::Load<IntraSignal>(*trades, items);
     auto bars =
@@ -98,11 +98,11 @@ TEST_F(TFilesTest, ALocalBuildTakesTheLatestBaseItems) {
 TEST_F(TFilesTest, AWeekRebuildsOnlyItsLastTwoBars) {
   auto days = Probe(TSerieLevel::lvDay);
   std::vector<DailyQuoteRec> daily;
-  for (const int day : {1, 2, 3, 4, 5, 8, 9, 10}) daily.push_back(TSerieFixture::Day(June(day), 10, 11, 9, 10));
+  for (const int day : {1, 2, 3, 4, 5, 8, 9, 10}) daily.push_back(TSerieFixture::Day(InJune(day), 10, 11, 9, 10));
   TSerieFixture::Load<DailyQuoteRec>(*days, daily);
   auto weeks = m_Fixture.Create<TProbeSerie>(days.get(), TSerieLevel::lvWeek, 1, 2, TFrequencySerieUpdate::fsuRealTime);
   for (const int day : {25, 1, 8}) {
-    weeks->m_DataSerie->Add(TSerieFixture::Day(day == 25 ? EncodeDate(2026, 5, 25) : June(day), 10, 11, 9, 10));
+    weeks->m_DataSerie->Add(TSerieFixture::Day(day == 25 ? EncodeDate(2026, 5, 25) : InJune(day), 10, 11, 9, 10));
   }
   weeks->lstBuiltFrom.clear();
   weeks->RecreateSerie(false);
@@ -112,7 +112,7 @@ TEST_F(TFilesTest, AWeekRebuildsOnlyItsLastTwoBars) {
 
   auto minutes =
       m_Fixture.Create<TProbeSerie>(days.get(), TSerieLevel::lvMinute, 1, 1, TFrequencySerieUpdate::fsuRealTime);
-  minutes->m_DataSerie->Add(Minute(June(10, 10)));
+  minutes->m_DataSerie->Add(Minute(InJune(10, 10)));
   minutes->lstBuiltFrom.clear();
   minutes->RecreateSerie(false);
   EXPECT_EQ(minutes->m_DataSerie->Count(), 0);
@@ -131,15 +131,28 @@ TEST_F(TFilesTest, TheTradeSeriesIsNeverChecked) {
 TEST_F(TFilesTest, AReplayGoesBackOnlyWhenItMay) {
   auto serie = Probe(TSerieLevel::lvMinute);
   std::vector<QuoteRec> bars;
-  for (int minute = 0; minute < 5; ++minute) bars.push_back(Minute(June(10, 10, minute)));
+  for (int minute = 0; minute < 5; ++minute) bars.push_back(Minute(InJune(10, 10, minute)));
   TSerieFixture::Load<QuoteRec>(*serie, bars);
-  const ReplayActionRec back{.repAction = static_cast<TReplayAction>(9), .dtDate = June(10, 10, 2)};
+  const ReplayActionRec back{.repAction = static_cast<TReplayAction>(9), .dtDate = InJune(10, 10, 2)};
   serie->PrepareReplayAction(back);
   EXPECT_EQ(serie->Count(), 5);
   ReplayActionRec allowed = back;
   allowed.bCanGoBack = true;
   serie->PrepareReplayAction(allowed);
   EXPECT_EQ(serie->Count(), 2);
+}
+
+// An unreadable item has the series read again from its folder, which holds nothing between runs.
+TEST_F(TFilesTest, AReloadReadsTheFolderAgainAndReportsEverything) {
+  auto serie = Probe(TSerieLevel::lvMinute);
+  TSerieFixture::Load<QuoteRec>(*serie, std::vector{Minute(InJune(10, 10)), Minute(InJune(10, 10, 1))});
+  TRecordingView view;
+  serie->AddSGDB(&view);
+  view.Take();
+  serie->ReloadSerie();
+  EXPECT_EQ(serie->Count(), 0);
+  EXPECT_THAT(view.Take(), ElementsAre("index 0 Full"));
+  serie->RemoveSGDB(&view);
 }
 
 // The volume profile.
@@ -154,20 +167,20 @@ TEST_F(TFilesTest, AProfileAsksFromItsPeriodAndTakesEachAnswerWhole) {
 
   const auto answer = [&](std::initializer_list<double> prices) {
     std::vector<VolumeQuoteRec> items;
-    for (const double price : prices) items.push_back({.dtDate = June(10), .dPrice = price});
+    for (const double price : prices) items.push_back({.dtDate = InJune(10), .dPrice = price});
     return TSerieFixture::Batch<VolumeQuoteRec>(profile->DataSerieID(), items);
   };
   DataSerieRequest request{
-      .DataSerieID = profile->DataSerieID(), .qidBegin = {June(1), 0}, .dtLastTrade = June(10, 12)};
+      .DataSerieID = profile->DataSerieID(), .qidBegin = {InJune(1), 0}, .dtLastTrade = InJune(10, 12)};
   profile->AddHistory(answer({10, 11}), request);
   profile->AddHistory(answer({12}), request);
   EXPECT_EQ(profile->Count(), 1);
-  EXPECT_EQ(profile->LastTrade(), (TQuoteIdentifier{June(10, 12), 0}));
+  EXPECT_EQ(profile->LastTrade(), (TQuoteIdentifier{InJune(10, 12), 0}));
   // An answer to a request without a begin is not this profile's.
   m_Log.Take();
-  profile->AddHistory(answer({13, 14}), {.DataSerieID = profile->DataSerieID(), .dtLastTrade = June(10, 13)});
+  profile->AddHistory(answer({13, 14}), {.DataSerieID = profile->DataSerieID(), .dtLastTrade = InJune(10, 13)});
   EXPECT_EQ(profile->Count(), 1);
-  EXPECT_EQ(profile->LastTrade(), (TQuoteIdentifier{June(10, 12), 0}));
+  EXPECT_EQ(profile->LastTrade(), (TQuoteIdentifier{InJune(10, 12), 0}));
   EXPECT_FALSE(m_Log.Contains("TVolumeProfileDataSerie.AddHistory"));
 }
 

@@ -9,7 +9,7 @@ class TIntakeTest : public TSerieTest {
   // Minute bars of 10 June from 10:00; the close tells a server's bar from a stored one.
   static std::vector<QuoteRec> Minutes(std::initializer_list<int> minutes, double close = 10) {
     std::vector<QuoteRec> bars;
-    for (const int minute : minutes) bars.push_back(TSerieFixture::Bar(June(10, 10, minute), 10, 11, 9, close));
+    for (const int minute : minutes) bars.push_back(TSerieFixture::Bar(InJune(10, 10, minute), 10, 11, 9, close));
     return bars;
   }
   static std::vector<std::string> Contents(TCustomDataSerie& serie) {
@@ -19,7 +19,7 @@ class TIntakeTest : public TSerieTest {
     }
     return items;
   }
-  static int MinuteOf(TDateTime date) { return static_cast<int>(Round((date - June(10, 10)) * 24 * 60)); }
+  static int MinuteOf(TDateTime date) { return static_cast<int>(Round((date - InJune(10, 10)) * 24 * 60)); }
 
   std::unique_ptr<TProbeSerie> Stored(std::initializer_list<int> minutes) {
     auto serie = Probe(TSerieLevel::lvMinute);
@@ -28,7 +28,7 @@ class TIntakeTest : public TSerieTest {
   }
   // A request with a begin, so that the answer is not the whole history.
   static DataSerieRequest RangeRequest(const TCustomDataSerie& serie) {
-    return {.DataSerieID = serie.DataSerieID(), .qidBegin = {June(10, 9), 0}, .nCandles = 10'000};
+    return {.DataSerieID = serie.DataSerieID(), .qidBegin = {InJune(10, 9), 0}, .nCandles = 10'000};
   }
 };
 
@@ -155,8 +155,8 @@ TEST_F(TIntakeTest, DeletionsReportOrWait) {
   auto serie = Stored({0, 1, 2});
   TRecordingListener listener;
   serie->AddNotifiable(&listener);
-  serie->DeleteQuote(TQuoteIdentifier{June(10, 10, 1), 0}, true);
-  serie->DeleteQuote(TQuoteIdentifier{June(10, 10, 7), 0}, true);
+  serie->DeleteQuote(TQuoteIdentifier{InJune(10, 10, 1), 0}, true);
+  serie->DeleteQuote(TQuoteIdentifier{InJune(10, 10, 7), 0}, true);
   serie->DeleteQuote(1, false);
   EXPECT_THAT(listener.lstCalls, ElementsAre("Deleted 1"));
   EXPECT_EQ(Contents(*serie), std::vector<std::string>{"0:10"});

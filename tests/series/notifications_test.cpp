@@ -8,7 +8,7 @@ class TNotificationsTest : public TSerieTest {
  protected:
   static std::vector<QuoteRec> Minutes(int count) {
     std::vector<QuoteRec> bars;
-    for (int i = 0; i < count; ++i) bars.push_back(TSerieFixture::Bar(June(10, 10, i), 10, 11, 9, 10));
+    for (int i = 0; i < count; ++i) bars.push_back(TSerieFixture::Bar(InJune(10, 10, i), 10, 11, 9, 10));
     return bars;
   }
   std::unique_ptr<TProbeSerie> Loaded(int count, TSerieLevel level = TSerieLevel::lvMinute, std::int32_t offset = 1) {
@@ -29,7 +29,7 @@ TEST_F(TNotificationsTest, ViewsOfOtherAssetsFollowTheItem) {
   serie->NotificaNewData(4, TDataChangeAction::caEdited);
   EXPECT_THAT(own.Take(), ElementsAre("index 4 Edited"));
   EXPECT_THAT(other.Take(),
-              ElementsAre(fmt::format("quote {} Edited", TQuoteIdentifier{June(10, 10, 4), 0}.ToString())));
+              ElementsAre(fmt::format("quote {} Edited", TQuoteIdentifier{InJune(10, 10, 4), 0}.ToString())));
   serie->NotificaNewData(0, TDataChangeAction::caFull);
   EXPECT_THAT(other.Take(), ElementsAre("index 0 Full"));
   // A change past the end is reported at the last item.
@@ -81,7 +81,7 @@ TEST_F(TNotificationsTest, TheConnectorThreadGetsItemsAfterOneFullCopy) {
   EXPECT_EQ(serie->m_nLastNotifiedIndex, 9);
   EXPECT_TRUE(serie->InUseByMain());
   m_Log.Take();
-  serie->AddQuote(RecordBytes(TSerieFixture::Bar(June(10, 10, 10), 1, 1, 1, 1)), true);
+  serie->AddQuote(RecordBytes(TSerieFixture::Bar(InJune(10, 10, 10), 1, 1, 1, 1)), true);
   EXPECT_EQ(serie->m_nLastNotifiedIndex, 10);
   EXPECT_FALSE(m_Log.Contains("AddQuoteSerieSafe")) << m_Log.Text();
   // Items were held back: everything from the last one sent goes, and the gap is written down.
@@ -114,8 +114,8 @@ TEST_F(TNotificationsTest, BarsCloseWhenTheNextArrives) {
   serie->AddCandleCloseSGDB(&view);
   serie->NotificaProgress(100);
   view.Take();
-  serie->AddQuote(RecordBytes(TSerieFixture::Bar(June(10, 10, 3), 1, 1, 1, 1)), true);
-  serie->AddQuote(RecordBytes(TSerieFixture::Bar(June(10, 10, 4), 1, 1, 1, 1)), true);
+  serie->AddQuote(RecordBytes(TSerieFixture::Bar(InJune(10, 10, 3), 1, 1, 1, 1)), true);
+  serie->AddQuote(RecordBytes(TSerieFixture::Bar(InJune(10, 10, 4), 1, 1, 1, 1)), true);
   // The first real-time item also ends the wait for the subscription.
   EXPECT_THAT(view.Take(),
               ElementsAre("progress 100", "consistent true", "index 3 Added", "closed 2", "index 4 Added", "closed 3"));
@@ -142,14 +142,14 @@ TEST_F(TNotificationsTest, TheCloseTimerAimsAtTheEndOfTheBar) {
   };
   const TIntervalCase cases[] = {
       // 7 min 30 s into a five-minute bar of a session opened at 09:00.
-      {TSerieLevel::lvMinute, 5, June(10, 10, 7, 30), 150'000},
-      {TSerieLevel::lvSecond, 10, June(10, 10, 7, 33), 7'000},
+      {TSerieLevel::lvMinute, 5, InJune(10, 10, 7, 30), 150'000},
+      {TSerieLevel::lvSecond, 10, InJune(10, 10, 7, 33), 7'000},
       // A day closes with its session, at 18:00.
-      {TSerieLevel::lvDay, 1, June(10, 12), 6 * 3'600'000},
+      {TSerieLevel::lvDay, 1, InJune(10, 12), 6 * 3'600'000},
       // From Wednesday noon to the end of the week.
-      {TSerieLevel::lvWeek, 1, June(10, 12), static_cast<std::uint32_t>(4.5 * 86'400'000)},
+      {TSerieLevel::lvWeek, 1, InJune(10, 12), static_cast<std::uint32_t>(4.5 * 86'400'000)},
       // June has 30 days and counts from its first: 9.5 days have gone.
-      {TSerieLevel::lvMonth, 1, June(10, 12), static_cast<std::uint32_t>(20.5 * 86'400'000)},
+      {TSerieLevel::lvMonth, 1, InJune(10, 12), static_cast<std::uint32_t>(20.5 * 86'400'000)},
       // 2026 counts from 1 January: 353.5 of its 365 days have gone on 20 December at noon.
       {TSerieLevel::lvYear, 1, EncodeDate(2026, 12, 20) + 0.5, static_cast<std::uint32_t>(11.5 * 86'400'000)},
   };
@@ -178,7 +178,7 @@ TEST_F(TNotificationsTest, ACappedTimerRunsOnWithoutClosing) {
 }
 
 TEST_F(TNotificationsTest, TheTimerReportsTheNextBarClosed) {
-  m_Clock.SetLocal(June(10, 10, 2, 30));
+  m_Clock.SetLocal(InJune(10, 10, 2, 30));
   auto serie = Loaded(3);
   TRecordingView view;
   serie->AddCandleCloseSGDB(&view);
@@ -187,6 +187,68 @@ TEST_F(TNotificationsTest, TheTimerReportsTheNextBarClosed) {
   EXPECT_THAT(view.Take(), ElementsAre("closed 2"));
   EXPECT_EQ(serie->m_tmrClose.Interval(), 60'000u);
   serie->RemoveCandleCloseSGDB(&view);
+}
+
+}  // namespace
+}  // namespace velmar::test
+
+namespace velmar::test {
+namespace {
+
+// A bar series of one bar per base trade, which writes down which of its building steps ran.
+class TStepProbe : public TProbeSerie {
+ public:
+  using TProbeSerie::TProbeSerie;
+
+  std::vector<std::string> lstSteps;
+
+  std::int32_t CreateSerieValuesFrom(std::int32_t nStart) override {
+    lstSteps.push_back(fmt::format("from {}", nStart));
+    for (std::int32_t i = std::max(nStart, 0); i < GetBaseSerie()->Count(); ++i) Append(i);
+    return nStart;
+  }
+  std::int32_t CreateSerieValuesAddTrade(std::int32_t nIndex, TByteSpan, TDataserieAdjustType) override {
+    lstSteps.push_back(fmt::format("add {}", nIndex));
+    return Append(nIndex);
+  }
+  std::int32_t EditSerieValues(std::int32_t nIndex, TByteSpan pOldItem, TDataserieAdjustType) override {
+    lstSteps.push_back(fmt::format("edit {} was {}", nIndex, ItemAs<IntraSignal>(pOldItem).dPrice));
+    return nIndex;
+  }
+  std::int32_t DeleteSerieValues(std::int32_t nIndex, TByteSpan) override {
+    lstSteps.push_back(fmt::format("delete {}", nIndex));
+    return nIndex;
+  }
+  std::int32_t RebuildSerie(std::int32_t nIndex) override {
+    lstSteps.push_back(fmt::format("rebuild {}", nIndex));
+    return nIndex;
+  }
+
+ private:
+  std::int32_t Append(std::int32_t nBaseIndex) {
+    const IntraSignal trade = ItemAs<IntraSignal>(GetBaseSerie()->GetItem(nBaseIndex));
+    return m_DataSerie->Add(TSerieFixture::Bar(trade.dtDate, trade.dPrice, trade.dPrice, trade.dPrice, trade.dPrice));
+  }
+};
+
+using TBaseChangesTest = TSerieTest;
+
+TEST_F(TBaseChangesTest, EachChangeOfTheBaseRunsItsBuildingStep) {
+  auto trades = Probe(TSerieLevel::lvTrade);
+  const auto trade = [](int second, double price) { return TSerieFixture::Trade(InJune(10, 10, 0, second), 1, price); };
+  TSerieFixture::Load<IntraSignal>(*trades, std::vector{trade(0, 10), trade(1, 11), trade(2, 12)});
+  auto bars =
+      m_Fixture.Create<TStepProbe>(trades.get(), TSerieLevel::lvAggressor, 1, 1, TFrequencySerieUpdate::fsuRealTime);
+  bars->CreateSerieValuesLocally();
+  ASSERT_EQ(bars->Count(), 3);
+  trades->AddQuote(RecordBytes(trade(3, 13)), true);
+  trades->AddQuote(RecordBytes(trade(1, 11.5)), true);
+  trades->DeleteQuote(0, true);
+  trades->NotificaNewData(1, TDataChangeAction::caFull);
+  EXPECT_THAT(bars->lstSteps, ElementsAre("from 0", "add 3", "edit 1 was 11", "delete 0", "rebuild 1"));
+  EXPECT_EQ(trades->SerieSubscriberCount(), 1);
+  bars.reset();
+  EXPECT_EQ(trades->SerieSubscriberCount(), 0);
 }
 
 }  // namespace

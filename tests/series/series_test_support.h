@@ -19,7 +19,7 @@ using testing::ElementsAre;
 using testing::IsEmpty;
 
 // 10 June 2026 is a Wednesday.
-inline TDateTime June(int day, int hour = 0, int minute = 0, int second = 0) {
+inline TDateTime InJune(int day, int hour = 0, int minute = 0, int second = 0) {
   return EncodeDateTime(2026, 6, day, hour, minute, second, 0);
 }
 
@@ -116,7 +116,7 @@ class TSerieTest : public testing::Test {
   } m_Saved;
 
  protected:
-  TTestClock m_Clock{June(10, 12)};
+  TTestClock m_Clock{InJune(10, 12)};
   TLogCapture m_Log;
   TSerieFixture m_Fixture;
 };

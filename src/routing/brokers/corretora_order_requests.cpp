@@ -3,6 +3,10 @@
 // runs under the engine lock: it only computes, queues log lines and posts, and waits for no file or registry.
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <iterator>
+#include <string_view>
+
 #include "core/globals.h"
 #include "loaders/asset.h"
 #include "loaders/base_data_loader.h"
@@ -21,7 +25,9 @@
 #include "routing/brokers/corretora_texts.h"
 #include "routing/brokers/gain_loss_validation.h"
 #include "routing/brokers/rot_config_manager.h"
+#include "routing/brokers/special_order_manager.h"
 #include "routing/manager/order_validation.h"
+#include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_utils.h"
 
 namespace velmar {
@@ -38,6 +44,18 @@ TAsset* LoadedAsset(const TAssetIdentifier& AssetID) {
 }
 
 std::string PriceText(double dPrice, int nDigits) { return FloatToStrF(dPrice, TFloatFormat::ffFixed, 18, nDigits); }
+
+// The robots' own definitions, whose stop rules are filled already.
+constexpr std::string_view c_arRobotDefinitions[] = {"UlvaneRobotDefinition_WDO", "UlvaneRobotStopDefinition_WDO",
+                                                     "UlvaneRobotDefinition_WIN", "UlvaneRobotStopDefinition_WIN",
+                                                     "Qzv0800Definition",         "Qzv0800StopDefinition",
+                                                     "Qzv1300Definition",         "Qzv1300StopDefinition",
+                                                     "Qzv1800Definition",         "Qzv1800StopDefinition",
+                                                     "Dravik4Definition"};
+
+bool IsRobotDefinition(std::string_view name) {
+  return std::ranges::find(c_arRobotDefinitions, name) != std::end(c_arRobotDefinitions);
+}
 
 // The stop and loss prices of a new order: a stop order's limit is its loss price; other orders have none.
 struct TStopPrices {
@@ -76,8 +94,11 @@ TRoteamentoOrder* TCorretora::SendOrder(const SendOrderRec& OrderRec, std::strin
 
   const bool bHasStrategy = request.ClientDefinition.has_value();
   bool bValid = true;
+  const TSpecialOrderManager* special = m_Roteamento ? m_Roteamento->SpecialOrderManager() : nullptr;
   if (bHasStrategy) {
-    bValid = ValidateGainLoss(request.nQtd, request.AssetID, &*request.ClientDefinition, strMessage, request.dPrice);
+    const StrategyDefinitionRec* definition = &*request.ClientDefinition;
+    bValid = special ? special->ValidateGainLoss(request.nQtd, request.AssetID, definition, strMessage, request.dPrice)
+                     : ValidateGainLoss(request.nQtd, request.AssetID, definition, strMessage, request.dPrice);
   }
   TRoteamentoOrder* order = nullptr;
   if (bValid) {
@@ -160,6 +181,12 @@ TRoteamentoOrder* TCorretora::SendOrder(const SendOrderRec& OrderRec, std::strin
     definition.bIntraday = g_RotConfigManager && g_RotConfigManager->PositionType() == TPositionType::ptIntraday;
     CheckDateTimeStrategyError(definition);
     order->SetOCOStrategy(&definition);
+    // The robots' definitions carry their stop rules. The names of stop templates that are missing would become the
+    // library's last routing error, which it does not keep: the order goes all the same.
+    if (special && !IsRobotDefinition(definition.strName)) {
+      std::string missingStops;
+      special->PopulateStopRules(definition, missingStops);
+    }
     if (feed) feed->RoteamentoSendOrderStrategy(std::move(record), std::move(definition));
     AppendLogRoteamento("TCorretora.SendOrder : g_DataFeeder.RoteamentoSendOrderStrategy");
   } else {
@@ -304,6 +331,11 @@ bool TCorretora::AddOCOToPosition(StrategyPositionRec& OCOPosition, std::string&
   CheckDateTimeStrategyError(strategy);
   strategy.nStrategyID = -1;
   strategy.bIntraday = g_RotConfigManager && g_RotConfigManager->PositionType() == TPositionType::ptIntraday;
+  // Missing stop templates would become the library's last routing error, which it does not keep.
+  if (const TSpecialOrderManager* special = m_Roteamento ? m_Roteamento->SpecialOrderManager() : nullptr) {
+    std::string missingStops;
+    special->PopulateStopRules(strategy, missingStops);
+  }
   AppendLogRoteamento(
       "TCorretora.AddOCOToPosition : Asset={} BrokerID={} Conta={} SubConta={} WalletID={} "
       "TradeStrategy={} Strategy={}",

@@ -15,6 +15,7 @@
 #include "model/calendar/serie_dates.h"
 #include "platform/clock.h"
 #include "platform/number_text.h"
+#include "routing/manager/roteamento_manager.h"
 
 namespace velmar {
 namespace {
@@ -369,6 +370,9 @@ TRotConfigManager::TRotConfigManager()
     : m_bExecEventGraphic(IsDeveloperMode()),
       m_pcPreDefCurrencyTotal(c_strUserCountryCode != "BR" ? 1 : 2),
       m_dtValidityDefaultDate(DateOf(GetServerDateTime())) {
+  RefreshCurrencyTexts();
+  m_SaveSummaryTimer.SetInterval(3'600'000);
+  m_SaveSummaryTimer.SetOnTimer([this] { OnSaveSummaryTimer(); });
   // The desktop program loads what was stored; this library starts from the defaults above.
   if constexpr (!ZaDideverOZO()) LoadAllConfigs();
   const bool dayTradeMode = m_ptPosition == TPositionType::ptIntraday;
@@ -380,7 +384,16 @@ TRotConfigManager::TRotConfigManager()
       m_nGraphicAutoStopLevels, BoolText(m_bLastMarket), BoolText(m_bExecAlarm));
 }
 
-TRotConfigManager::~TRotConfigManager() { AppendLogRoteamento(ConfirmConfigText()); }
+TRotConfigManager::~TRotConfigManager() {
+  m_SaveSummaryTimer.SetEnabled(false);
+  SaveOperationSummary();
+  Guarded("TRotConfigManager.Destroy", [this] {
+    SaveLastPeriods();
+    SaveDeskIDList();
+    SaveMEMOList();
+  });
+  AppendLogRoteamento(ConfirmConfigText());
+}
 
 void TRotConfigManager::LoadAllConfigs() {
   const TStopwatch watch;
@@ -394,8 +407,8 @@ void TRotConfigManager::LoadAllConfigs() {
         ReadDates(saver);
         m_bPreventAccWheelChange = true;
         m_bShowOnlyPercResult = false;
-        m_pcCurrency = static_cast<std::uint8_t>(saver.LoadConfig("Currency", std::int32_t{m_pcCurrency}));
-        if (m_pcCurrency == c_pcNoCurrency) m_pcCurrency = c_pcDefaultCurrency;
+        SetCurrency(static_cast<std::uint8_t>(saver.LoadConfig("Currency", std::int32_t{m_pcCurrency})));
+        if (m_pcCurrency == c_pcNoCurrency) SetCurrency(c_pcDefaultCurrency);
         if (m_patLastPopulateAccountType > TPopulateAccountType::patGroups) {
           m_patLastPopulateAccountType = TPopulateAccountType::patAll;
         }
@@ -404,8 +417,12 @@ void TRotConfigManager::LoadAllConfigs() {
           DeleteRegValue(saver.RegPath().Key().Path(), "ConvertResultToBR");
           m_pcCurrency = convert ? 1 : c_pcDefaultCurrency;
         }
+        RefreshCurrencyTexts();
         ReadPositionType(saver);
         LogLoadedConfigs();
+        LoadLastPeriods(saver);
+        LoadDeskIDList();
+        LoadMEMOList();
       },
       [](const std::string& error) { AppendLogError("TRotConfigManager.LoadAllConfigs: Error=" + error); });
   AppendLogPerformance("TRotConfigManager.LoadAllConfigs", PerformanceLogType::pltRoteamento, watch.ElapsedNanos());
@@ -651,6 +668,7 @@ void TRotConfigManager::SetUseBrokerageValues(bool value) {
 void TRotConfigManager::SetUseResultPtsAvg(bool value) {
   if (!Store(&M::m_bUseResultPtsAvg, value)) return;
   AppendLogRoteamento("TRotConfigManager.SetUseUseResultPtsAvg={}", BoolText(value));
+  if (TRoteamentoManager* manager = g_Roteamento) manager->PositionChange();
 }
 
 void TRotConfigManager::SetUpdateAvgPositionPrice(bool value) { Store(&M::m_bUpdateAvgPositionPrice, value); }
@@ -672,6 +690,7 @@ void TRotConfigManager::SetDailyResultType(TDailyResultType value) {
   m_ctDailyResultType = value;
   WriteRegInteger(TRotConfigKeys::Current().strR, "VoskDailyResultType", Ord(value));
   NotifyRefreshConfig();
+  if (TRoteamentoManager* manager = g_Roteamento) manager->PositionChange();
 }
 
 void TRotConfigManager::SetDefaultQtdEnabled(bool value) {

@@ -4,19 +4,26 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "core/build_profile.h"
+#include "core/list_map.h"
 #include "core/reg_config_store.h"
 #include "core/subscriber_list.h"
+#include "core/timer.h"
 #include "model/market/display_types.h"
 #include "model/routing/account_description.h"
 #include "model/routing/account_enums.h"
 #include "model/routing/account_records.h"
+#include "model/routing/order_enums.h"
 #include "model/routing/position_enums.h"
 #include "platform/date_time.h"
 
@@ -360,6 +367,43 @@ class TRotConfigManager : public TRegConfigManager {
   std::int64_t GetRotConfigMaxQtd(const TAssetIdentifier& AssetID) const;
   const std::vector<RotAssetConfigType>& AtivosConfig() const { return m_lstAtivosConfig; }
 
+  // Desk-id and memo texts per account key, the old recent and favourite account lists, the default strategy type
+  // of each broker account, the currency view, the operation summary and the recent validity periods.
+  using TTextListMap = TListMap<std::string, std::vector<std::string>>;
+  void LoadDeskIDList();
+  void LoadMEMOList();
+  void SaveDeskIDList() const;
+  void SaveMEMOList() const;
+  TTextListMap& DeskIDList() { return m_lstDeskID; }
+  TTextListMap& MEMOList() { return m_lstMEMO; }
+  // The entries that name a known account, each taken out of the registry; none when no entry resolved.
+  std::optional<std::vector<TAccountDescription>> LoadRecentAccounts();
+  std::optional<std::vector<TAccountDescription>> LoadFavoriteAccounts();
+  static TAccountDescription ParseAccountEntry(std::string_view strText);
+  TBrokerStrategyType GetStrategyType(std::int32_t nBrokerID, const std::string& strAccountID,
+                                      std::string_view strFromClass, std::int32_t nKind, std::int32_t nAgentID);
+  void SetCurrency(std::uint8_t pcCurrency);
+  // These four also answer without a manager.
+  static std::uint8_t GetCurrencyView(const TRotConfigManager* Manager);
+  static std::string CurrencyViewString(const TRotConfigManager* Manager, bool isCripto);
+  static std::string CurrencyViewString2(const TRotConfigManager* Manager);
+  static bool IsCurrencyViewCripto(const TRotConfigManager* Manager);
+  // Any thread: the order senders call it under the order-entry lock, the timer saves on the connector thread.
+  void UpdateOperationSummary(const TAssetIdentifier& AssetID, TOrderValidity Validity,
+                              const TAccountDescription& AccountDesc, std::int64_t nQtd);
+  void OnSaveSummaryTimer();
+  void SaveOperationSummary() const;
+  void LoadOperationSummary();
+  struct TOperationSummaryEntry {
+    std::int64_t nQtd = 0;
+    TOrderValidity Validity{};
+  };
+  std::map<std::string, TOperationSummaryEntry> OperationSummary() const;
+  // Null changes nothing; more than ten keep the first ten.
+  void SetLastPeriods(const std::vector<std::string>* lstPeriods);
+  const std::vector<std::string>& LastPeriods() const { return m_lstLastPeriods; }
+  void SaveLastPeriods() const;
+
   // Values that the routing side keeps here; not stored.
   bool PasswordExpired() const { return m_bPasswordExpired; }
   void SetPasswordExpired(bool value) { m_bPasswordExpired = value; }
@@ -393,6 +437,24 @@ class TRotConfigManager : public TRegConfigManager {
   void ReadPositionType(const TRegConfigSaver& saver);
   void LogLoadedConfigs() const;
   std::string GraphicConfigText() const;
+
+  // Account lists and preference views.
+  void LoadTextListMap(TTextListMap& Map, std::string_view strPrefix, std::string_view strWhere);
+  void SaveTextListMap(const TTextListMap& Map, std::string_view strPrefix) const;
+  std::optional<std::vector<TAccountDescription>> LoadAccountEntries(std::string_view strKey,
+                                                                     std::string_view strPrefix);
+  void LoadLastPeriods(const TRegConfigSaver& saver);
+  // The process-wide texts and CurrencyString from the view.
+  void RefreshCurrencyTexts();
+
+  TTextListMap m_lstDeskID;
+  TTextListMap m_lstMEMO;
+  std::unordered_map<std::string, TBrokerStrategyType> m_dctStrategyTypes;
+  mutable std::mutex m_csSummary;  // a leaf lock over the summary, which host threads change
+  std::map<std::string, TOperationSummaryEntry> m_lstAssets;
+  bool m_bUpdateSummary = false;
+  TVelmarTimer m_SaveSummaryTimer{"TRotConfigManager.m_SaveSummaryTimer"};
+  std::vector<std::string> m_lstLastPeriods;
 
   // Per-ticker order defaults.
   void LoadAssetTickerConfig(const std::string& strKeyName, std::vector<TAssetIdentifier>& lstHandled);

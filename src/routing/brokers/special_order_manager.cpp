@@ -95,7 +95,7 @@ void TSpecialOrderManager::AddStopDefinition(const std::string& strName, StopDef
 // The strategies file.
 
 void TSpecialOrderManager::LoadStrategyDefinitionsFromFile() {
-  m_lstStrategyDefinitions.clear();
+  ClearStrategyDefinitions();
   AppendLogProfile("TSpecialOrderManager.LoadStrategyDefinitionsFromFile Path={}", m_strStrategiesPath);
   try {
     bool fixed = false;
@@ -116,7 +116,7 @@ void TSpecialOrderManager::LoadStrategyDefinitionsFromFile() {
     TExceptionObject::SilentException(
         this, "TSpecialOrderManager.LoadStrategyDefinitionsFromFile ERROR=" + CurrentExceptionMessage());
     if (FileExists(m_strStrategiesPath)) RenameFile(m_strStrategiesPath, SetAsidePath(m_strStrategiesPath));
-    m_lstStrategyDefinitions.clear();
+    ClearStrategyDefinitions();
     SaveStrategyDefinitionsToFile();
     ErrorHook(Translate(c_strModule, "ErrorLoadStrategy"));
   }
@@ -138,7 +138,7 @@ void TSpecialOrderManager::SaveStrategyDefinitionsToFile() {
 // The stops file.
 
 void TSpecialOrderManager::LoadStopDefinitionsFromFile() {
-  m_lstStopDefinitions.clear();
+  ClearStopDefinitions();
   AppendLogProfile("TSpecialOrderManager.LoadStopDefinitionsFromFile Path={}", m_strStopsPath);
   try {
     bool skipped = false;
@@ -155,7 +155,7 @@ void TSpecialOrderManager::LoadStopDefinitionsFromFile() {
     }
     if (skipped) SaveStopDefinitionsToFile();
   } catch (...) {
-    m_lstStopDefinitions.clear();
+    ClearStopDefinitions();
     SaveStopDefinitionsToFile();
     ErrorHook(Translate(c_strModule, "ErrorLoadStrategy"));
   }

@@ -74,6 +74,8 @@ class TSpecialOrderManager {
     bool operator()(std::string_view a, std::string_view b) const;
   };
 
+  void ClearStrategyDefinitions() { m_lstStrategyDefinitions.clear(); }
+  void ClearStopDefinitions() { m_lstStopDefinitions.clear(); }
   // Takes the error text of a failed load or save. Nothing shows it.
   void ErrorHook(const std::string& strText) const;
   bool ClearInvalidStopReferences(StrategyDefinitionRec& Definition);

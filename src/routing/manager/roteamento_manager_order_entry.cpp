@@ -19,6 +19,7 @@
 #include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/corretora.h"
 #include "routing/brokers/rot_config_manager.h"
+#include "routing/brokers/special_order_manager.h"
 #include "routing/manager/order_validation.h"
 #include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_texts.h"
@@ -98,6 +99,9 @@ TRoteamentoOrder* TRoteamentoManager::SendOrder(SendOrderRec OrderRec, bool bSki
       if (order) SetShowLoginMessage();
     }
     if (passwordState != c_nPasswordCancelled && !request.strPassword.empty()) SetPassword(request.strPassword);
+    if (TRotConfigManager* settings = g_RotConfigManager) {
+      settings->UpdateOperationSummary(request.AssetID, request.bifValidade, request.AccDesc, request.nQtd);
+    }
   }
 
   if (!order) {
@@ -131,9 +135,18 @@ TRoteamentoOrder* TRoteamentoManager::SendOrder(SendOrderRec OrderRec, bool bSki
   return order;
 }
 
-// The named strategies live with the special-order manager, and their files have no place in this library: a name
-// finds no definition, and only a definition that the request carries goes along.
-TRoteamentoOrder* TRoteamentoManager::SendOrder(SendOrderRec OrderRec, const std::string&) {
+// A definition that the request carries goes as it is; a named one is the special-order manager's, with its stop rules
+// filled in. The names of missing stop templates would become the library's last routing error, which it does not
+// keep: the order goes all the same.
+TRoteamentoOrder* TRoteamentoManager::SendOrder(SendOrderRec OrderRec, const std::string& strStrategy) {
+  if (!OrderRec.ClientDefinition && !strStrategy.empty() && m_SpecialOrderManager) {
+    if (const StrategyDefinitionRec* named = m_SpecialOrderManager->GetStrategyDefinition(strStrategy)) {
+      StrategyDefinitionRec definition = *named;
+      std::string missingStops;
+      m_SpecialOrderManager->PopulateStopRules(definition, missingStops);
+      OrderRec.ClientDefinition = std::move(definition);
+    }
+  }
   return SendOrder(std::move(OrderRec), false, false, nullptr);
 }
 

@@ -1,10 +1,14 @@
 // Results parked until their account exists are tried again whenever a broker's accounts may have changed, and the
 // accounts that the account-linking service announces while they are being approved come and go here.
+#include <fmt/format.h>
+
 #include "logging/log.h"
+#include "logging/silent_error.h"
 #include "model/session/account_linking.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/corretora.h"
 #include "routing/manager/roteamento_manager.h"
+#include "routing/positions/roteamento_account_position.h"
 #include "routing/positions/wallet_utils.h"
 
 namespace velmar {
@@ -41,6 +45,62 @@ void TRoteamentoManager::RequeuePendingByBroker(std::int32_t nBrokerID) {
 
 void TRoteamentoManager::RequeuePendingByBrokers(const std::unordered_set<std::int32_t>& BrokerIDs) {
   for (const std::int32_t id : BrokerIDs) RequeuePendingByBroker(id);
+}
+
+// The replay handlers: one pass each over the entries of the brokers in their queue.
+
+template <class Entry, class Apply>
+void TRoteamentoManager::ReplayParkedOf(TMessageQueueHandler<std::int32_t>& Queue, TParkedEntries<Entry> Entries,
+                                        const TParkedReplayOptions& Options, std::string_view strErrorText,
+                                        Apply&& apply) {
+  ReplayParked(
+      Queue, std::move(Entries), Options, [this](std::int32_t id) { return GetCorretoraByID(id, false); },
+      [](TCorretora& broker, const std::string& accountID) {
+        return broker.GetAccountByID(accountID, false, "TRoteamentoManager.ReplayParked");
+      },
+      std::forward<Apply>(apply),
+      [&](std::int32_t nBrokerID, const std::string& accountID, const std::string& error) {
+        TExceptionObject::SilentException(
+            this, fmt::format("{}{} AccountID={} Error={}", strErrorText, nBrokerID, accountID, error));
+      });
+}
+
+void TRoteamentoManager::ProcessPendingFinancialBalance(TMessage&) {
+  ReplayParkedOf(m_HandOver.m_mhPendingFinancialBalance,
+                 TParkedEntries<KrovanBalanceReturnMsgRec>(m_ParkedResults.m_dctPendingFinancialBalance),
+                 {.strPerformanceText = "TRoteamentoManager.ProcessPendingFinancialBalance : "},
+                 "TRoteamentoManager.ProcessPendingFinancialBalance: BrokerID=",
+                 [this](TCorretora& broker, TRoteamentoAccount& account, KrovanBalanceReturnMsgRec&& balance) {
+                   TRoteamentoAccountPosition* position = account.Position();
+                   if (position && position->UpdateAccountBalance(balance.Balance)) {
+                     m_Subscribers.NotifyFinancialBalance(&broker, balance.Balance, &account);
+                   }
+                 });
+}
+
+// The treasury listeners hear of the titles where the treasury service lives.
+void TRoteamentoManager::ProcessPendingTesouro(TMessage&) {
+  ReplayParkedOf(m_HandOver.m_mhPendingTesouro,
+                 TParkedEntries<TesouroAccountListRec>(m_ParkedResults.m_dctPendingTesouro),
+                 {.strPerformanceText = "TRoteamentoManager.ProcessPendingTesouro : "},
+                 "TRoteamentoManager.ProcessPendingTesouro: BrokerID=",
+                 [](TCorretora&, TRoteamentoAccount& account, TesouroAccountListRec&& titles) {
+                   account.UpdateTesouroTitles(&titles.lstData);
+                 });
+}
+
+// A custody list replaces the account's custody, so of the lists parked for one account only the newest counts.
+void TRoteamentoManager::ProcessPendingPositionList(TMessage&) {
+  ReplayParkedOf(m_HandOver.m_mhPendingPositionList,
+                 TParkedEntries<KrovanAccountPositionReturnRec>(m_ParkedResults.m_lstPendingPositionList),
+                 {.strPerformanceText = "TRoteamentoManager.ProcessPendingPositionList : ", .bNewestOnly = true},
+                 "TRoteamentoManager.ProcessPendingPositionList : Account=",
+                 [this](TCorretora& broker, TRoteamentoAccount& account, KrovanAccountPositionReturnRec&& custody) {
+                   if (TRoteamentoAccountPosition* position = account.Position()) {
+                     position->UpdatePositionList(std::move(custody));
+                   }
+                   m_Subscribers.NotifyPositionChange(&broker, nullptr, &account);
+                 });
 }
 
 void TRoteamentoManager::AddRemovePendingAccount(const std::vector<TApiAcountInfo>* a_lstAccountInfo) {

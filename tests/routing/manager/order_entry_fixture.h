@@ -61,12 +61,13 @@ class OrderEntryFixture : public testing::Test {
     ResetRuntimeGlobals();
   }
 
-  // A broker whose routing connection is up and that asks for the routing password, with accounts that may send
-  // every order type for the day on every exchange group.
-  TCorretora& Broker(std::int32_t nBrokerID, std::vector<std::string> accounts = {"A1"}) {
-    TCorretora& broker = *m_Manager->GetCorretoraByID(nBrokerID, true);
-    BrokerDesc definition{
-        .strNome = "Broker" + std::to_string(nBrokerID), .nAgenteID = 308, .batAccessType = TBrokerAccessType::batDMA1};
+  // What the server says of a broker that asks for the routing password and lets its accounts send every order type
+  // for the day on every exchange group.
+  static BrokerDesc Definition(std::int32_t nBrokerID) {
+    BrokerDesc definition{.strNome = "Broker" + std::to_string(nBrokerID),
+                          .nAgenteID = 308,
+                          .batAccessType = TBrokerAccessType::batDMA1,
+                          .bAuthenticatePasswd = true};
     for (const auto group : {TPermissionGroup::bpgBovespa, TPermissionGroup::bpgBMF, TPermissionGroup::bpgOthers}) {
       definition.lstPermission.push_back(
           {.bEnabled = true,
@@ -75,8 +76,13 @@ class OrderEntryFixture : public testing::Test {
            .arOrderType = {TOrderType::botMarket, TOrderType::botLimit, TOrderType::botStop, TOrderType::botStopLimit},
            .PermissionGroup = group});
     }
-    definition.bAuthenticatePasswd = true;
-    broker.UpdateBrokerDefinition(definition);
+    return definition;
+  }
+
+  // Such a broker, with its routing connection up and these accounts.
+  TCorretora& Broker(std::int32_t nBrokerID, std::vector<std::string> accounts = {"A1"}) {
+    TCorretora& broker = *m_Manager->GetCorretoraByID(nBrokerID, true);
+    broker.UpdateBrokerDefinition(Definition(nBrokerID));
     broker.ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnected, 3);
     std::vector<AccountDesc> list;
     for (std::string& id : accounts) {

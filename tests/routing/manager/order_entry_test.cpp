@@ -202,6 +202,47 @@ TEST_F(OrderEntryTest, RefusedOrdersSendNothingAndSayWhy) {
       << m_Log.Text();
 }
 
+StrategyDefinitionRec PercentBracket(double dGain, double dLoss) {
+  StrategyDefinitionRec bracket;
+  bracket.nStrategyID = 5;
+  bracket.bEnabledGain = bracket.bEnabledLoss = true;
+  bracket.lstProfitRules = {{.dQtdRatio = 1,
+                             .OrderType = TOrderType::botLimit,
+                             .dPriceDelta = dGain,
+                             .PriceAdjust = PriceAdjustType::paPercent}};
+  bracket.lstLossRules = {{.dQtdRatio = 1,
+                           .OrderType = TOrderType::botStopLimit,
+                           .dPriceDelta = dLoss,
+                           .PriceAdjust = PriceAdjustType::paPercent}};
+  return bracket;
+}
+
+// The exported functions name a stored strategy; it goes with the order where the broker places brackets.
+TEST_F(OrderEntryTest, ANamedStrategyIsCheckedAndSentWithTheOrder) {
+  m_Manager->SpecialOrderManager()->AddDefinition("Short", PercentBracket(0.2, 0.1), true);
+  m_Manager->SpecialOrderManager()->AddDefinition("Wide", PercentBracket(0.5, 0.5), true);
+  EXPECT_EQ(m_Manager->SendOrder(Limit(10.00), "Short"), nullptr);
+  EXPECT_TRUE(m_Log.Contains("ERROR=Gain plus Loss must be at least 0.40%")) << m_Log.Text();
+  EXPECT_TRUE(m_Feed.Take().empty());
+
+  // Without the broker's OCO support the bracket is dropped and the order goes plain.
+  ASSERT_NE(m_Manager->SendOrder(Limit(10.00), "Wide"), nullptr);
+  EXPECT_EQ(SentOrders().size(), 1u);
+
+  BrokerDesc withBrackets = Definition(10);
+  withBrackets.bHasOCOSupport = true;
+  m_Broker.UpdateBrokerDefinition(withBrackets);
+  m_Broker.ChangeBrenicState(TBrokerConnectionState::hcsBrokerConnected);
+  ASSERT_NE(m_Manager->SendOrder(Limit(10.00), "Wide"), nullptr);
+  auto bracketed = m_Feed.TakeAll<KrovanNewOrderRec, std::optional<StrategyDefinitionRec>>(WM_OCO_STRATEGY_ORDER);
+  ASSERT_EQ(bracketed.size(), 1u);
+  const auto& [order, definition] = bracketed[0];
+  ASSERT_TRUE(definition.has_value());
+  EXPECT_EQ(definition->nStrategyID, -1);
+  EXPECT_DOUBLE_EQ(definition->lstProfitRules.at(0).dPriceDelta, 0.5);
+  EXPECT_EQ(order.nQtd, 100);
+}
+
 TEST_F(OrderEntryTest, ABrokerWithoutItsRoutingConnectionRefusesByTheStateAndAccess) {
   struct TCase {
     TBrokerConnectionState State;

@@ -1,0 +1,276 @@
+// A host trades through the public header against the loopback routing server: it sends, changes and cancels orders,
+// sees them filled, and reads them back.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+#include "host.h"
+#include "sandbox/sandbox.h"
+
+namespace velmar::test {
+namespace {
+
+using sandbox::kAccountID;
+using sandbox::kBrokerID;
+using sandbox::TOrderHandling;
+using sandbox::TOrderState;
+using testing::IsEmpty;
+
+constexpr uint8_t c_nFilled = 2;
+constexpr uint8_t c_nCanceled = 4;
+
+class Orders : public testing::Test {
+ protected:
+  ~Orders() override { EXPECT_THAT(m_Sandbox.Faults(), IsEmpty()); }
+
+  void SetUp() override {
+    m_Host.On("initialized", [](const THostCall&) {
+      SetBrokerAccountListChangedCallback(THost::Record<"accountList">);
+      SetOrderCallback(THost::Record<"order">);
+      SetTradingMessageResultCallback(THost::Record<"result">);
+    });
+    ASSERT_EQ(m_Host.Login(m_Sandbox.User().strLogin, m_Sandbox.User().strPassword), BV_OK);
+    ASSERT_TRUE(m_Host.WaitFor(fmt::format("accountList {} -1", kBrokerID))) << m_Host.Text();
+  }
+
+  static TConnectorAccountIdentifier Account(const char16_t* subAccount = nullptr) {
+    return {
+        .Version = 0, .BrokerID = kBrokerID, .AccountID = c_Account.c_str(), .SubAccountID = subAccount, .Reserved = 0};
+  }
+
+  TConnectorSendOrder Order(uint8_t side, double price, int64_t quantity) const {
+    return {.Version = 2,
+            .AccountID = Account(),
+            .AssetID = {.Version = 0, .Ticker = u"PETR4", .Exchange = u"B", .FeedType = 0},
+            .Password = m_strPassword.c_str(),
+            .OrderType = 2,
+            .OrderSide = side,
+            .Price = price,
+            .StopPrice = -1,
+            .Quantity = quantity,
+            .MessageID = -7};
+  }
+
+  // The order as the library holds it now.
+  static TConnectorOrderOut Details(int64_t localOrderID, char16_t* clOrdID = nullptr) {
+    TConnectorOrderOut out{.Version = 1};
+    out.OrderID.LocalOrderID = localOrderID;
+    out.OrderID.ClOrderID = clOrdID;
+    out.AccountID.Version = 0;
+    EXPECT_EQ(GetOrderDetails(&out), BV_OK);
+    return out;
+  }
+
+  // Waits, one order callback at a time, until the condition holds.
+  bool WaitUntil(const std::function<bool()>& condition) const {
+    for (std::size_t calls = m_Host.Count("order") + 1; calls < 100; ++calls) {
+      if (condition()) return true;
+      if (!m_Host.WaitFor("order", calls)) return condition();
+    }
+    return condition();
+  }
+
+  // The server's order as the host's callback named it, once the library knows its client order id.
+  std::string WaitForClOrdID(int64_t localOrderID) const {
+    std::string clOrdID;
+    WaitUntil([&] {
+      for (const THostCall& call : m_Host.Calls("order")) {
+        if (call.lstArguments[0].starts_with(fmt::format("{}/", localOrderID)) && call.lstArguments[0].size() > 3)
+          clOrdID = call.lstArguments[0].substr(call.lstArguments[0].find('/') + 1);
+      }
+      return !clOrdID.empty();
+    });
+    return clOrdID;
+  }
+
+  static inline const std::u16string c_Account = Wide(kAccountID);
+  sandbox::TSandbox m_Sandbox;
+  THost m_Host;
+  std::u16string m_strPassword = Wide(m_Sandbox.User().strRoutingPassword);
+};
+
+TEST_F(Orders, AnOrderReachesTheServerIsFilledAndReadBack) {
+  TConnectorSendOrder order = Order(1, 30.0, 100);
+  const int64_t localID = SendOrder(&order);
+  ASSERT_GT(localID, 0) << m_Host.Text();
+  EXPECT_GT(order.MessageID, 0) << "version 2 gets the message id";
+
+  const sandbox::TOrder atServer = m_Sandbox.Krovan().WaitForOrder();
+  EXPECT_EQ(atServer.nLocalID, localID);
+  EXPECT_EQ(atServer.Terms.dPrice, 30.0);
+  EXPECT_EQ(atServer.Terms.nQuantity, 100);
+  const std::string clOrdID = WaitForClOrdID(localID);
+  ASSERT_EQ(clOrdID, atServer.strClOrdID) << m_Host.Text();
+
+  m_Sandbox.Krovan().FillOrder(clOrdID, 100, 30.0);
+  ASSERT_TRUE(WaitUntil([&] { return Details(localID).OrderStatus == c_nFilled; })) << m_Host.Text();
+  char16_t preset[4] = u"   ";
+  const TConnectorOrderOut filled = Details(localID, preset);
+  EXPECT_EQ(filled.TradedQuantity, 100);
+  EXPECT_EQ(filled.LeavesQuantity, 0);
+  EXPECT_EQ(filled.AveragePrice, 30.0);
+  EXPECT_EQ(std::u16string(preset), Wide(clOrdID.substr(0, 3)));
+  EXPECT_EQ(Narrow(std::u16string(filled.AccountID.AccountID, filled.AccountID.AccountIDLength).c_str()), kAccountID);
+
+  // An asset that the account never traded has no position.
+  TConnectorTradingAccountPosition position{.Version = 2,
+                                            .AccountID = Account(),
+                                            .AssetID = {.Version = 0, .Ticker = u"VALE3", .Exchange = u"B"},
+                                            .PositionType = 1,
+                                            .EventID = -7};
+  EXPECT_EQ(GetPositionV2(&position), BV_NO_POSITION);
+  EXPECT_EQ(position.EventID, -7);
+  void* buffer = GetPosition(c_Account.c_str(), u"1001", u"VALE3", u"B");
+  ASSERT_NE(buffer, nullptr);
+  int32_t header[2];
+  std::memcpy(header, buffer, sizeof header);
+  EXPECT_EQ(header[0], 0);
+  EXPECT_EQ(header[1], 8);
+  FreePointer(buffer, header[1]);
+  EXPECT_EQ(GetPosition(c_Account.c_str(), u"1001", u"VALE3", u"0"), nullptr);
+
+  int enumerated = 0;
+  const auto account = Account();
+  EXPECT_EQ(EnumerateAllOrders(&account, 0, reinterpret_cast<intptr_t>(&enumerated),
+                               [](const TConnectorOrder* o, intptr_t counter) -> int32_t {
+                                 ++*reinterpret_cast<int*>(counter);
+                                 return o->OrderStatus == c_nFilled;
+                               }),
+            BV_OK);
+  EXPECT_EQ(enumerated, 1);
+}
+
+TEST_F(Orders, AStopLimitChangeKeepsTheDistanceOfItsLimitAndGoesWithTheDigest) {
+  m_Sandbox.Krovan().SetOrderHandling(TOrderHandling::ohRest);
+  const int64_t localID = SendStopSellOrder(c_Account.c_str(), Wide(std::to_string(kBrokerID)).c_str(),
+                                            m_strPassword.c_str(), u"PETR4", u"B", 10.5, 10.0, 100);
+  ASSERT_GT(localID, 0) << m_Host.Text();
+  const std::string clOrdID = WaitForClOrdID(localID);
+  ASSERT_FALSE(clOrdID.empty()) << m_Host.Text();
+
+  EXPECT_EQ(SendChangeOrder(c_Account.c_str(), Wide(std::to_string(kBrokerID)).c_str(), m_strPassword.c_str(),
+                            Wide(clOrdID).c_str(), 11.0, 100),
+            BV_OK);
+  m_Sandbox.Krovan().WaitForRequests(sandbox::TKrovanServer::bqChange);
+  // The server checks the digest, and refuses a change without the right one.
+  ASSERT_TRUE(WaitUntil([&] { return m_Sandbox.Krovan().Orders().back().Terms.dStopPrice == 11.0; }));
+  const sandbox::TOrder changed = m_Sandbox.Krovan().Orders().back();
+  EXPECT_EQ(changed.Terms.dPrice, 11.5);
+  EXPECT_EQ(changed.State, TOrderState::osNew);
+}
+
+TEST_F(Orders, ACancelEndsTheOrderAndAnUnknownOrderIsNotFound) {
+  m_Sandbox.Krovan().SetOrderHandling(TOrderHandling::ohRest);
+  TConnectorSendOrder order = Order(2, 31.0, 200);
+  const int64_t localID = SendOrder(&order);
+  ASSERT_GT(localID, 0) << m_Host.Text();
+  ASSERT_FALSE(WaitForClOrdID(localID).empty()) << m_Host.Text();
+
+  TConnectorCancelOrder cancel{.Version = 1,
+                               .AccountID = Account(),
+                               .OrderID = {.Version = 0, .LocalOrderID = localID, .ClOrderID = nullptr},
+                               .Password = m_strPassword.c_str(),
+                               .MessageID = -7};
+  ASSERT_EQ(SendCancelOrderV2(&cancel), BV_OK);
+  EXPECT_GT(cancel.MessageID, 0);
+  ASSERT_TRUE(WaitUntil([&] { return Details(localID).OrderStatus == c_nCanceled; })) << m_Host.Text();
+  EXPECT_EQ(m_Sandbox.Krovan().Orders().back().State, TOrderState::osCanceled);
+
+  TConnectorCancelOrder again = cancel;
+  again.OrderID.LocalOrderID = localID + 1000;
+  EXPECT_EQ(SendCancelOrderV2(&again), BV_NOT_FOUND);
+}
+
+TEST_F(Orders, TheRecordsAreCheckedFieldByField) {
+  struct TCase {
+    const char* strName;
+    std::function<void(TConnectorSendOrder&)> Change;
+    int32_t nResult;
+  };
+  const TCase cases[] = {
+      {"blank password, any version",
+       [](auto& o) {
+         o.Password = u"  ";
+         o.Version = 9;
+       },
+       BV_NO_PASSWORD},
+      {"version 3", [](auto& o) { o.Version = 3; }, BV_VERSION_NOT_SUPPORTED},
+      {"unknown account", [](auto& o) { o.AccountID.BrokerID = 7; }, BV_NOT_FOUND},
+      {"type 3 of version 1", [](auto& o) { o.Version = 1, o.OrderType = 3; }, BV_OUT_OF_RANGE},
+      {"side 2 of version 0", [](auto& o) { o.Version = 0, o.OrderType = 0, o.OrderSide = 2; }, BV_OUT_OF_RANGE},
+      {"blank ticker", [](auto& o) { o.AssetID.Ticker = u" "; }, BV_INVALID_ARGS},
+  };
+  for (const TCase& c : cases) {
+    TConnectorSendOrder order = Order(1, 30.0, 100);
+    c.Change(order);
+    const int64_t result = SendOrder(&order);
+    EXPECT_EQ(static_cast<int32_t>(result), c.nResult) << c.strName;
+    EXPECT_EQ(result >> 32, -1) << c.strName;
+    EXPECT_EQ(order.MessageID, -7) << c.strName;
+  }
+  EXPECT_EQ(SendOrder(nullptr), static_cast<int64_t>(BV_INVALID_ARGS));
+  EXPECT_EQ(SendBuyOrder(c_Account.c_str(), u"abc", m_strPassword.c_str(), u"PETR4", u"B", 30.0, 100),
+            static_cast<int64_t>(BV_INVALID_ARGS));
+  // Version 0 numbers its codes from 0: type 1 is a stop limit.
+  TConnectorSendOrder stop = Order(1, 31.0, 100);
+  stop.Version = 0, stop.OrderType = 1, stop.OrderSide = 1, stop.StopPrice = 30.5;
+  ASSERT_GT(SendOrder(&stop), 0);
+  EXPECT_EQ(stop.MessageID, -7) << "version 0 gets no message id";
+  EXPECT_EQ(m_Sandbox.Krovan().WaitForOrder().Terms.Kind, sandbox::TOrderKind::okStopLimit);
+  EXPECT_EQ(m_Sandbox.Krovan().RequestCount(sandbox::TKrovanServer::bqNewOrder), 1);
+}
+
+// The loopback server answers the login at once, before the library may be ready for it: nothing of it is lost.
+TEST(OrdersAfterRestart, TheAccountsComeBackAfterASecondLoginInTheSameProcess) {
+  sandbox::TSandbox sandbox;
+  THost host;
+  for (int run = 0; run < 2; ++run) {
+    host.Forget();
+    host.On("initialized", [](const THostCall&) { SetBrokerAccountListChangedCallback(THost::Record<"accountList">); });
+    ASSERT_EQ(host.Login(sandbox.User().strLogin, sandbox.User().strPassword), BV_OK);
+    ASSERT_TRUE(host.WaitFor("state 1 5")) << run << host.Text();
+    // The second run has the account from its files before the server's list, which then changes nothing.
+    if (run == 0) {
+      ASSERT_TRUE(host.WaitFor(fmt::format("accountList {} -1", kBrokerID))) << host.Text();
+    }
+    EXPECT_EQ(GetAccountCount(), 1) << run;
+    host.Forget();
+    ASSERT_EQ(GetAccount(), BV_OK);
+    EXPECT_THAT(host.Texts("account"), testing::ElementsAre(fmt::format("account {} {} {} Sandbox Trader", kBrokerID,
+                                                                        "Sandbox Brokerage", kAccountID)))
+        << run;
+    ASSERT_EQ(DLLFinalize(), BV_OK);
+  }
+  EXPECT_THAT(sandbox.Faults(), IsEmpty());
+}
+
+TEST(OrdersMarketOnly, EveryOrderExportAnswersMarketOnly) {
+  sandbox::TSandbox sandbox;
+  THost host;
+  ASSERT_EQ(host.MarketLogin(sandbox.User().strLogin, sandbox.User().strPassword), BV_OK);
+  ASSERT_TRUE(host.WaitFor("initialized"));
+  const std::u16string account = Wide(kAccountID);
+  const std::u16string password = Wide(sandbox.User().strRoutingPassword);
+  TConnectorSendOrder order{.Version = 2,
+                            .AccountID = {.Version = 0, .BrokerID = kBrokerID, .AccountID = account.c_str()},
+                            .AssetID = {.Version = 0, .Ticker = u"PETR4", .Exchange = u"B"},
+                            .Password = password.c_str(),
+                            .OrderType = 2,
+                            .OrderSide = 1,
+                            .Price = 30,
+                            .Quantity = 100};
+  TConnectorChangeOrder change{.Version = 1, .AccountID = order.AccountID, .Password = password.c_str()};
+  TConnectorCancelOrder cancel{.Version = 1, .AccountID = order.AccountID, .Password = password.c_str()};
+  EXPECT_EQ(SendOrder(&order), static_cast<int64_t>(BV_MARKET_ONLY));
+  EXPECT_EQ(SendChangeOrderV2(&change), BV_MARKET_ONLY);
+  EXPECT_EQ(SendCancelOrderV2(&cancel), BV_MARKET_ONLY);
+  EXPECT_EQ(SendBuyOrder(account.c_str(), u"1001", password.c_str(), u"PETR4", u"B", 30.0, 100),
+            static_cast<int64_t>(BV_MARKET_ONLY));
+  EXPECT_EQ(GetAccountCount(), BV_MARKET_ONLY);
+  EXPECT_EQ(DLLFinalize(), BV_OK);
+}
+
+}  // namespace
+}  // namespace velmar::test

@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include "core/byte_writer.h"
+#include "core/registry_config.h"
+#include "core/translator.h"
+#include "core/user_folder.h"
+#include "platform/files.h"
+#include "platform/registry.h"
+#include "routing/brokers/rot_config_manager.h"
+#include "routing/manager/routing_texts.h"
+#include "support/log_capture.h"
+#include "support/temp_data_folder.h"
+
+namespace velmar {
+namespace {
+
+std::string SummaryPath() { return JoinPath(JoinPath(GetUserDirPath(), "roteamento"), "OpResume.dat"); }
+
+TRegistryKey RoutingKey() { return TRegistryKey(TRotConfigKeys::Current().strR); }
+
+// One record of the summary file: start byte, length, key, quantity, validity, end byte.
+void SummaryRecord(TByteWriter& out, std::string_view key, std::int64_t quantity, std::uint8_t validity,
+                   std::uint8_t end = 0x03, std::optional<std::uint32_t> length = std::nullopt) {
+  out.Byte(0x02);
+  out.UInt32(length.value_or(static_cast<std::uint32_t>(key.size() + 17)));
+  out.Word(static_cast<std::uint16_t>(key.size()));
+  out.Chars(key);
+  out.Int64(quantity);
+  out.Byte(validity);
+  out.Byte(end);
+}
+
+class RotConfigLists : public testing::Test {
+ protected:
+  RotConfigLists() { UseLanguage(TVelmarLanguage::EN_US); }
+  ~RotConfigLists() override { ReleaseTranslator(); }
+
+  TTempDataFolder m_Folder;
+  TLogCapture m_Log;
+};
+
+TEST_F(RotConfigLists, DeskIDItemsSplitIntoLists) {
+  const std::string key = TRotConfigKeys::Current().strR;
+  WriteRegInteger(key, "DeskIDCount", 4);
+  WriteRegString(key, "DeskIDItem_0", "lonely");  // no ";": the all-accounts list
+  WriteRegString(key, "DeskIDItem_1", "all;x y;z");
+  WriteRegString(key, "DeskIDItem_2", "1234;d1;d2");
+  WriteRegString(key, "DeskIDItem_3", "");
+  TRotConfigManager manager;
+  manager.LoadDeskIDList();
+  const std::string all = GetDeskIDMEMOKey();
+  ASSERT_EQ(all, "All Accounts");
+  ASSERT_NE(manager.DeskIDList().Find(all), nullptr);
+  EXPECT_EQ(*manager.DeskIDList().Find(all), (std::vector<std::string>{"lonely"}));
+  // "all" again makes a second list for one key, which ends the load; what came before stays.
+  EXPECT_EQ(manager.DeskIDList().Find("1234"), nullptr);
+  EXPECT_TRUE(m_Log.Contains("TRotConfigManager.LoadDeskIDList : Exception= "));
+}
+
+TEST_F(RotConfigLists, TheAllAccountsListIsSavedAsAllAndReadBack) {
+  const std::string key = TRotConfigKeys::Current().strR;
+  {
+    TRotConfigManager manager;
+    manager.MEMOList().Add(GetDeskIDMEMOKey(), {"a", "b"});
+    manager.MEMOList().Add("77", {"c"});
+    manager.MEMOList().Add("88", {});
+    manager.SaveMEMOList();
+    EXPECT_EQ(RoutingKey().ReadString("MEMOItem_0"), "all;a;b");
+    EXPECT_EQ(RoutingKey().ReadString("MEMOItem_1"), "77;c");
+    EXPECT_EQ(RoutingKey().ReadString("MEMOCount"), "2");
+  }
+  TRotConfigManager manager;
+  manager.LoadMEMOList();
+  EXPECT_EQ(*manager.MEMOList().Find(GetDeskIDMEMOKey()), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(*manager.MEMOList().Find("77"), (std::vector<std::string>{"c"}));
+  EXPECT_EQ(manager.MEMOList().Count(), 2u);
+}
+
+TEST_F(RotConfigLists, TheSummaryScanSkipsWhatIsNoRecordAndNeverStalls) {
+  TByteWriter out;
+  out.Byte(0);
+  out.Byte(0);  // do not save the password
+  SummaryRecord(out, "PETR4_B_0", 300, 1);
+  out.Byte(0x02);
+  out.UInt32(0);  // a length of 0, whose "last byte" would be the end byte just before it
+  SummaryRecord(out, "VALE3_B_0", 500, 2, 0x09);  // no end byte: skipped
+  out.Byte(0x02);
+  out.UInt32(3);                                     // shorter than any record
+  SummaryRecord(out, "WINFUT_F_0", 2, 3, 0x03, 20);  // shorter than its own key
+  SummaryRecord(out, "ITUB4_B_0", 100, 4);
+  SummaryRecord(out, "ABEV3_B_0", 7, 5);
+  ReplaceFile(SummaryPath(), out.Written().first(out.Written().size() - 3));  // the last one cut short
+
+  TRotConfigManager manager;
+  ASSERT_TRUE(manager.SavePassword());
+  manager.LoadOperationSummary();
+  EXPECT_FALSE(manager.SavePassword());
+  const auto summary = manager.OperationSummary();
+  EXPECT_EQ(summary.size(), 2u);
+  ASSERT_TRUE(summary.contains("PETR4_B_0"));
+  EXPECT_EQ(summary.at("PETR4_B_0").nQtd, 300);
+  EXPECT_EQ(Ord(summary.at("PETR4_B_0").Validity), 1);
+  ASSERT_TRUE(summary.contains("ITUB4_B_0"));
+  EXPECT_EQ(summary.at("ITUB4_B_0").nQtd, 100);
+  EXPECT_TRUE(m_Log.Contains("TRotConfigManager.UpdateOperationSummary : Init AssetID=PETR4_B_0 NewQtd=300"));
+}
+
+TEST_F(RotConfigLists, ASummaryOfOnlyItsHeaderIsEmptyAndAWrittenOneReadsBack) {
+  ReplaceFile(SummaryPath(), std::string_view("\x00\x01", 2));
+  {
+    TRotConfigManager manager;
+    manager.SetSavePassword(false);
+    manager.LoadOperationSummary();
+    EXPECT_TRUE(manager.SavePassword());
+    EXPECT_TRUE(manager.OperationSummary().empty());
+
+    // A test broker's orders leave no trace.
+    TAccountDescription test(7, "1");
+    test.bCorretoraIsTest = true;
+    m_Log.Take();
+    manager.UpdateOperationSummary(TAssetIdentifier("PETR4", 'B'), TOrderValidity{1}, test, 100);
+    EXPECT_TRUE(manager.OperationSummary().empty());
+    EXPECT_FALSE(m_Log.Contains("UpdateOperationSummary"));
+
+    TAccountDescription real = test;
+    real.bCorretoraIsTest = false;
+    manager.UpdateOperationSummary(TAssetIdentifier("PETR4", 'B'), TOrderValidity{1}, real, 100);
+    manager.UpdateOperationSummary(TAssetIdentifier("PETR4", 'B'), TOrderValidity{2}, real, 400);
+    manager.UpdateOperationSummary(TAssetIdentifier("WDOF27", 'F'), TOrderValidity{1}, real, 5);
+    manager.OnSaveSummaryTimer();
+  }
+  TRotConfigManager manager;
+  manager.LoadOperationSummary();
+  const auto summary = manager.OperationSummary();
+  ASSERT_EQ(summary.size(), 2u);
+  EXPECT_EQ(summary.at(TAssetIdentifier("PETR4", 'B').ToString()).nQtd, 400);
+  EXPECT_EQ(Ord(summary.at(TAssetIdentifier("PETR4", 'B').ToString()).Validity), 2);
+  EXPECT_TRUE(manager.SavePassword());
+}
+
+TEST_F(RotConfigLists, StrategyTypesAreCachedAndTheDayTradeAgentAlwaysTradesTheDay) {
+  const std::string key = TRotConfigKeys::Current().strR;
+  WriteRegString(key, "Strategy_Type_Chart_7_100", "1");
+  TRotConfigManager manager;
+  EXPECT_EQ(manager.GetStrategyType(7, "100", "Test", 0, 1), TBrokerStrategyType{1});
+  EXPECT_TRUE(
+      m_Log.Contains("TRotConfigManager.GetStrategyType : Day Trade 1 Path=Strategy_Type_Chart_7_100 AgentID=1 "
+                     "FromClass=Test bReg=True"));
+  WriteRegString(key, "Strategy_Type_Chart_7_100", "0");
+  EXPECT_EQ(manager.GetStrategyType(7, "100", "Test", 0, 1), TBrokerStrategyType{1});
+  EXPECT_TRUE(m_Log.Contains("bReg=False"));
+  EXPECT_EQ(manager.GetStrategyType(7, "100", "Test", 0, 4090), TBrokerStrategyType{1002});
+  EXPECT_EQ(manager.GetStrategyType(7, "100", "Test", 1, 1), TBrokerStrategyType{0});  // the DOM key is another
+}
+
+TEST_F(RotConfigLists, TheCurrencyViewWithAndWithoutAManager) {
+  EXPECT_EQ(TRotConfigManager::GetCurrencyView(nullptr), 1);
+  EXPECT_FALSE(TRotConfigManager::IsCurrencyViewCripto(nullptr));
+  EXPECT_EQ(TRotConfigManager::CurrencyViewString2(nullptr), "BRL");
+  EXPECT_EQ(TRotConfigManager::CurrencyViewString(nullptr, false), "R$");
+
+  TRotConfigManager manager;
+  manager.SetCurrency(2);
+  EXPECT_EQ(TRotConfigManager::GetCurrencyView(&manager), 2);
+  EXPECT_EQ(RoutingKey().ReadString("Currency"), "2");
+  EXPECT_EQ(manager.CurrencyString(), TRotConfigManager::CurrencyViewString(&manager, false));
+  EXPECT_TRUE(m_Log.Contains("TRotConfigManager.SetCurrency : CurrencyView= " +
+                             TRotConfigManager::CurrencyViewString2(&manager)));
+  // The texts that every caller shares follow the view.
+  EXPECT_EQ(TRotConfigManager::CurrencyViewString2(nullptr), TRotConfigManager::CurrencyViewString2(&manager));
+  manager.SetCurrency(200);
+  EXPECT_TRUE(TRotConfigManager::IsCurrencyViewCripto(&manager));
+  manager.SetCurrency(1);
+}
+
+TEST_F(RotConfigLists, PeriodsKeepTheFirstTenAndMoveOutOfTheOldKey) {
+  const std::string key = TRotConfigKeys::Current().strR;
+  {
+    TRotConfigManager manager;
+    std::vector<std::string> periods;
+    for (int i = 0; i < 12; ++i) periods.push_back("P" + std::to_string(i));
+    manager.SetLastPeriods(&periods);
+    manager.SetLastPeriods(nullptr);
+    EXPECT_EQ(manager.LastPeriods().size(), 10u);
+    EXPECT_EQ(manager.LastPeriods().back(), "P9");
+  }
+  WriteRegInteger(key, "lstLastPeriodCount", 1);
+  WriteRegString(key, "LastPeriod(0)", "old");
+  WriteRegString(key, "LastPeriodStray", "old");
+  TRotConfigManager manager;
+  manager.LoadAllConfigs();
+  EXPECT_EQ(manager.LastPeriods().size(), 10u);
+  EXPECT_EQ(manager.LastPeriods().front(), "P0");
+  EXPECT_FALSE(RoutingKey().ValueExists("LastPeriod(0)"));
+  EXPECT_FALSE(RoutingKey().ValueExists("LastPeriodStray"));
+  EXPECT_TRUE(m_Log.Contains("TRotConfigManager.LoadAllConfigs: 1 Deprecated Last Period Keys Deleted"))
+      << m_Log.Text();
+}
+
+TEST_F(RotConfigLists, WithoutARoutingManagerNoAccountEntryResolves) {
+  const TRegistryKey recent = RoutingKey().SubKey("RecentAccounts");
+  recent.WriteString("RecentAccount_0", "C|1234");
+  TRotConfigManager manager;
+  EXPECT_FALSE(manager.LoadRecentAccounts());
+  EXPECT_TRUE(recent.ValueExists("RecentAccount_0"));
+  EXPECT_EQ(TRotConfigManager::ParseAccountEntry("C"), TAccountDescription::Empty());
+}
+
+}  // namespace
+}  // namespace velmar
