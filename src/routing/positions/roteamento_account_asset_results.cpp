@@ -55,11 +55,6 @@ TSettings Settings() {
           settings->DailyResultType()};
 }
 
-std::string ViewCurrencyCode() {
-  const TRotConfigManager* settings = g_RotConfigManager;
-  return CurrencyToStr(settings ? settings->Currency() : std::uint8_t{1});
-}
-
 double RoundDigits(double value, int digits) { return RoundTo(value, -digits); }
 
 // x / y, or 0 when y is 0.
@@ -119,6 +114,10 @@ TDayPrices DayPrices(const TAsset* Reference, bool bDI1, double dClose,
 }
 
 }  // namespace
+
+std::string TRoteamentoAccountAsset::ViewCurrencyCode() {
+  return CurrencyToStr(TRotConfigManager::GetCurrencyView(g_RotConfigManager));
+}
 
 int TRoteamentoAccountAsset::PriceDigits(const TAsset* Reference) const {
   return std::max(2, Reference ? Reference->FloatDigits() : 0);

@@ -16,6 +16,8 @@ using namespace std::chrono_literals;
 class CorretoraOrderRequestsTest : public OrderEntryFixture {
  protected:
   CorretoraOrderRequestsTest() { TTestLoader::SetPrice(m_Stock, 10.00); }
+  // The accounts' positions subscribe to the test's assets: they go while the assets are still there.
+  ~CorretoraOrderRequestsTest() override { m_Manager.reset(); }
 
   // A limit order of the account, as the server confirmed it.
   TRoteamentoOrder& ConfirmedLimit(const std::string& clOrdID, double dStopPrice = -1) {

@@ -20,6 +20,8 @@ class ChartRequests : public OrderEntryFixture {
     for (const char* clOrdID : {"C1", "C2"}) Confirm(clOrdID);
     m_Feed.Take();
   }
+  // The accounts' positions subscribe to the test's assets: they go while the assets are still there.
+  ~ChartRequests() override { m_Manager.reset(); }
 
   // An order of A1 that the server has confirmed under this client order id.
   void Confirm(const std::string& clOrdID) {

@@ -57,7 +57,11 @@ class OrderEntryTest : public OrderEntryFixture {
     TTestLoader::SetPrice(m_Stock, 10.00);
     m_Manager->Subscribers().AddRoteamentoSubscriber(&m_Listener);
   }
-  ~OrderEntryTest() override { m_Manager->Subscribers().RemoveRoteamentoSubscriber(&m_Listener); }
+  // The accounts' positions subscribe to the test's assets: they go while the assets are still there.
+  ~OrderEntryTest() override {
+    m_Manager->Subscribers().RemoveRoteamentoSubscriber(&m_Listener);
+    m_Manager.reset();
+  }
 
   SendOrderRec Limit(double dPrice, std::int64_t nQtd = 100, std::int32_t nBrokerID = 10) const {
     SendOrderRec request;
