@@ -39,6 +39,7 @@ namespace velmar {
 
 class TRegistryKey;
 class TRoteamentoAccountAsset;
+class TRoteamentoAccountPosition;
 
 // A position answer waiting to be applied: the intraday and the daily record.
 struct TPedingPosition {
@@ -356,6 +357,13 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   TRoteamentoOrder* FileNewOrder(std::unique_ptr<TRoteamentoOrder> Order);
   TOrderList& OrderListOf(const TAssetIdentifier& AssetID);
   std::uint32_t& ChecksumOf(const TAssetIdentifier& AssetID);
+
+  // Zero and reverse requests: the position that a description selects, and the order that it closes with.
+  TRoteamentoAccountPosition* DescribedPosition(const TAccountDescription& AccDesc) const;
+  std::string NoPositionText() const;
+  bool CanUseMarketOrder(const TAssetIdentifier& AssetID) const;
+  TRoteamentoOrder* FilePositionOrder(TRoteamentoAccountPosition& Position, std::unique_ptr<TRoteamentoOrder> Order,
+                                      TOrderOrigin Origin);
 
   // Order reports: the statistic and the notices of a report that was taken.
   // Upkeep: the OCO strategy copy of a replay order whose asset goes.
