@@ -353,6 +353,31 @@ typedef struct TConnectorOrderOut {
   int64_t EventID; /* from version 1 */
 } TConnectorOrderOut;
 
+/* One asset's position in an account, as GetPositionV2 fills it. */
+typedef struct TConnectorTradingAccountPosition {
+  uint8_t Version;                       /* 0, 1 or 2 */
+  TConnectorAccountIdentifier AccountID; /* in */
+  TConnectorAssetIdentifier AssetID;     /* in */
+  int64_t OpenQuantity;
+  double OpenAveragePrice;
+  uint8_t OpenSide;
+  double DailyAverageSellPrice;
+  int64_t DailySellQuantity;
+  double DailyAverageBuyPrice;
+  int64_t DailyBuyQuantity;
+  int64_t DailyQuantityD1; /* custody that settles on D+1, and so on */
+  int64_t DailyQuantityD2;
+  int64_t DailyQuantityD3;
+  int64_t DailyQuantityBlocked;
+  int64_t DailyQuantityPending;
+  int64_t DailyQuantityAlloc;
+  int64_t DailyQuantityProvision;
+  int64_t DailyQuantity; /* held in all */
+  int64_t DailyQuantityAvailable;
+  uint8_t PositionType; /* in, from version 1: 1 intraday, 2 consolidated; version 0 reads intraday */
+  int64_t EventID;      /* from version 2: of the position's last event */
+} TConnectorTradingAccountPosition;
+
 /* Flags of TConnectorAccountDetail. */
 enum { VELMAR_ACCOUNT_IS_SUB_ACCOUNT = 1, VELMAR_ACCOUNT_SUB_ACCOUNT_ENABLED = 2 };
 
@@ -531,6 +556,7 @@ typedef void (*TKrovanResultCallback)(const TKrovanResult* Result);
 
 /* Runs on the thread that enumerates, with the a_Param that it gave. Return 0 to stop. */
 typedef int32_t (*TConnectorEnumerateOrdersProc)(const TConnectorOrder* a_Order, intptr_t a_Param);
+typedef int32_t (*TConnectorEnumeratePositionAssetsProc)(const TConnectorAssetIdentifier* a_AssetID, intptr_t a_Param);
 
 /* ---- Life cycle ---- */
 
@@ -749,6 +775,20 @@ VELMAR_API int32_t GetSubAccountCount(const TConnectorAccountIdentifier* masterA
 VELMAR_API int32_t GetSubAccounts(const TConnectorAccountIdentifier* masterAccountID, int32_t subAccountOffset,
                                   int32_t startIndex, int32_t count, TConnectorTradingAccountOut* accounts);
 VELMAR_API int32_t GetAccountDetails(TConnectorAccountDetail* account);
+
+/* The intraday position of an asset in an account, in a buffer for FreePointer: a count (0 or 1), the size in bytes,
+   then, with a position, the broker id, the account id, the holder and the ticker (each a 16-bit byte count and
+   Windows-1252 bytes), the open quantity, average price, the day's sell average and quantity, buy average and
+   quantity, nine custody quantities as in TConnectorTradingAccountPosition, and the open side; packed, quantities
+   in 32 bits. Null for missing or malformed texts. */
+VELMAR_API void* GetPosition(const char16_t* account, const char16_t* broker, const char16_t* ticker,
+                             const char16_t* exchange);
+/* BV_NO_POSITION when the account holds none in the asset. */
+VELMAR_API int32_t GetPositionV2(TConnectorTradingAccountPosition* position);
+/* Calls callback with each asset of the account's position, once for each hedge id, on this thread, until it answers
+   0. reserved is not read. */
+VELMAR_API int32_t EnumerateAllPositionAssets(const TConnectorAccountIdentifier* accountID, int32_t reserved,
+                                              intptr_t param, TConnectorEnumeratePositionAssetsProc callback);
 
 /* Call the order-change callbacks, both generations, on this thread, for an order of any broker. BV_INVALID_ARGS
    for an order that the library does not know. */

@@ -16,6 +16,7 @@
 namespace velmar {
 
 class TConnectorFeedWatchdog;
+class TRoteamentoAccountAsset;
 struct KrovanOrderRec;
 class TEngineHealthWatchdog;
 
@@ -95,7 +96,7 @@ class TConnectorCallbackManager final : public TBaseCallbackManager,
   void OnGHPInfoChange(TCorretora*) override {}
   void BackOfficeMsgResult(TCorretora*, TRoteamentoAccount*, const KrovanBackOfficeMsgResultRec&) override {}
   void AccountInfoChange(TCorretora*, TRoteamentoBasicAccount*) override {}
-  void PositionChange(TCorretora*, TRoteamentoBasicAccount*, const TAssetIdentifier*) override {}
+  void PositionChange(TCorretora* Corretora, TRoteamentoBasicAccount* Account, const TAssetIdentifier* Asset) override;
   void NotaCorretagem(TCorretora*, TRoteamentoAccount*, const KrovanNotasReturnRec&) override {}
   void NotasList(TCorretora*, TRoteamentoAccount*, const KrovanNotasListReturnRec&) override {}
   void ExtratoCC(TCorretora*, TRoteamentoAccount*, const TKrovanExtratoCCReturnRec&) override {}
@@ -205,6 +206,9 @@ class TConnectorCallbackManager final : public TBaseCallbackManager,
   void RemoveRoutingSubscribers();
   void InvokeBrokerAccountListChangeCallback(std::int32_t a_nBrokerID, bool a_bChanged);
   void InvokeBrokerSubAccountListCallback(std::int32_t a_nBrokerID, const TRoteamentoBasicAccount& a_Account);
+  // Without an asset, the host hears of the account with empty asset texts and event id -1.
+  void InvokeAssetPositionListCallback(const TCorretora* a_Corretora, const TRoteamentoBasicAccount& a_Account,
+                                       const TRoteamentoAccountAsset* a_Asset);
 
   // connector_callback_manager_books.cpp
   void DeliverOfferBook(BookOfferUpdateSignal& a_OfferBook, const THostAsset& a_Asset);

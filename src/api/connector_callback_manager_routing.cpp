@@ -5,6 +5,8 @@
 #include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/corretora.h"
 #include "routing/manager/roteamento_manager.h"
+#include "routing/positions/roteamento_account_asset.h"
+#include "routing/positions/roteamento_account_position.h"
 
 namespace velmar {
 
@@ -58,6 +60,42 @@ void TConnectorCallbackManager::OnAccountChange(TCorretora* Corretora, TRoteamen
   } else if (const TRoteamentoManager* routing = g_Roteamento) {
     for (const auto& broker : routing->CorretoraItems().Values()) allOf(*broker);
   }
+}
+
+// The host that follows positions asset by asset hears of the asset; another hears of the account.
+void TConnectorCallbackManager::PositionChange(TCorretora* Corretora, TRoteamentoBasicAccount* Account,
+                                               const TAssetIdentifier* Asset) {
+  if (!Account) return;
+  if (m_Callbacks.m_AssetPositionListCallback.load()) {
+    TRoteamentoAccountPosition* position = Account->Position();
+    const TRoteamentoAccountAsset* asset = Asset && position ? position->GetAsset(*Asset, 0, false) : nullptr;
+    return InvokeAssetPositionListCallback(Corretora, *Account, asset);
+  }
+  if (const TCorretora* broker = Corretora ? Corretora : Account->Corretora()) InvokeAccountCallback(*broker, *Account);
+}
+
+void TConnectorCallbackManager::InvokeAssetPositionListCallback(const TCorretora* a_Corretora,
+                                                                const TRoteamentoBasicAccount& a_Account,
+                                                                const TRoteamentoAccountAsset* a_Asset) {
+  const auto callback = m_Callbacks.m_AssetPositionListCallback.load();
+  if (!callback) return;
+  const auto accountID = Utf8ToUtf16(a_Account.AccountID());
+  const auto subAccountID = Utf8ToUtf16(a_Account.GetSubAccountID());
+  const TConnectorAccountIdentifier account{
+      .Version = 0,
+      .BrokerID = a_Corretora ? a_Corretora->CorretoraID() : a_Account.GetCorretoraID(),
+      .AccountID = accountID.c_str(),
+      .SubAccountID = subAccountID.c_str(),
+      .Reserved = 0};
+  const auto ticker = Utf8ToUtf16(a_Asset ? a_Asset->AssetID().strTicker : std::string());
+  const auto exchange = Utf8ToUtf16(a_Asset ? BolsaToStr(a_Asset->AssetID().nBolsa) : std::string());
+  const TConnectorAssetIdentifier asset{
+      .Version = 0,
+      .Ticker = ticker.c_str(),
+      .Exchange = exchange.c_str(),
+      .FeedType = a_Asset ? static_cast<std::uint8_t>(a_Asset->AssetID().ftFeed) : std::uint8_t{0}};
+  const std::int64_t eventID = a_Asset ? a_Asset->GetLastEventID() : -1;
+  CallHost("TConnectorCallbackManager.InvokeAssetPositionListCallback", [&] { callback(&account, &asset, eventID); });
 }
 
 void TConnectorCallbackManager::InvokeAccountCallback(const TCorretora& a_Corretora,

@@ -106,6 +106,21 @@ TEST_F(RoutingCallbacks, AHostThatThrowsIsLoggedAndTheNextCallStillMade) {
             2);
 }
 
+TEST_F(RoutingCallbacks, APositionChangeNamesTheAssetToAHostThatFollowsAssets) {
+  const auto notify = [&] {
+    return Notify([&](auto& s) {
+      s.NotifyPositionChange(m_Setenta, nullptr, m_Ana);
+      const TAssetIdentifier unheld{"PETR4", 'B'};
+      s.NotifyPositionChange(nullptr, &unheld, m_Caio);
+    });
+  };
+  EXPECT_THAT(notify(), ElementsAre("account 77 Corretora Setenta e Sete 1001 Ana Lima",
+                                    "account 88 Solar Investimentos 2001 Caio Prado"));
+  SetAssetPositionListCallback(THost::Record<"positions">);
+  // An asset that the account does not hold is named as none.
+  EXPECT_THAT(notify(), ElementsAre("positions 77/1001/ //0 -1", "positions 88/2001/ //0 -1"));
+}
+
 TEST_F(RoutingCallbacks, TheManagerListensOnceAndStopsWhenTheLibraryEnds) {
   PostLoginResult(0);  // a second login
   Settle(g_nConnectorThreadID);

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
 #include "host.h"
@@ -113,6 +114,23 @@ TEST_F(Orders, AnOrderReachesTheServerIsFilledAndReadBack) {
   EXPECT_EQ(std::u16string(preset), Wide(clOrdID.substr(0, 3)));
   EXPECT_EQ(Narrow(std::u16string(filled.AccountID.AccountID, filled.AccountID.AccountIDLength).c_str()), kAccountID);
 
+  // An asset that the account never traded has no position.
+  TConnectorTradingAccountPosition position{.Version = 2,
+                                            .AccountID = Account(),
+                                            .AssetID = {.Version = 0, .Ticker = u"VALE3", .Exchange = u"B"},
+                                            .PositionType = 1,
+                                            .EventID = -7};
+  EXPECT_EQ(GetPositionV2(&position), BV_NO_POSITION);
+  EXPECT_EQ(position.EventID, -7);
+  void* buffer = GetPosition(c_Account.c_str(), u"1001", u"VALE3", u"B");
+  ASSERT_NE(buffer, nullptr);
+  int32_t header[2];
+  std::memcpy(header, buffer, sizeof header);
+  EXPECT_EQ(header[0], 0);
+  EXPECT_EQ(header[1], 8);
+  FreePointer(buffer, header[1]);
+  EXPECT_EQ(GetPosition(c_Account.c_str(), u"1001", u"VALE3", u"0"), nullptr);
+
   int enumerated = 0;
   const auto account = Account();
   EXPECT_EQ(EnumerateAllOrders(&account, 0, reinterpret_cast<intptr_t>(&enumerated),
@@ -143,7 +161,7 @@ TEST_F(Orders, AStopLimitChangeKeepsTheDistanceOfItsLimitAndGoesWithTheDigest) {
   EXPECT_EQ(changed.State, TOrderState::osNew);
 }
 
-TEST_F(Orders, ACancelEndsTheOrderAndAWrongPasswordIsRefusedByTheServer) {
+TEST_F(Orders, ACancelEndsTheOrderAndAnUnknownOrderIsNotFound) {
   m_Sandbox.Krovan().SetOrderHandling(TOrderHandling::ohRest);
   TConnectorSendOrder order = Order(2, 31.0, 200);
   const int64_t localID = SendOrder(&order);

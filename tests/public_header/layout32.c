@@ -175,3 +175,18 @@ AT(TConnectorOrderOut, ValidityDate, 580);
 AT(TConnectorOrderOut, TextMessage, 596);
 AT(TConnectorOrderOut, TextMessageLength, 600);
 AT(TConnectorOrderOut, EventID, 608);
+
+SIZE(TConnectorTradingAccountPosition, 192);
+AT(TConnectorTradingAccountPosition, AccountID, 8);
+AT(TConnectorTradingAccountPosition, AssetID, 32);
+AT(TConnectorTradingAccountPosition, OpenQuantity, 48);
+AT(TConnectorTradingAccountPosition, OpenAveragePrice, 56);
+AT(TConnectorTradingAccountPosition, OpenSide, 64);
+AT(TConnectorTradingAccountPosition, DailyAverageSellPrice, 72);
+AT(TConnectorTradingAccountPosition, DailySellQuantity, 80);
+AT(TConnectorTradingAccountPosition, DailyAverageBuyPrice, 88);
+AT(TConnectorTradingAccountPosition, DailyBuyQuantity, 96);
+AT(TConnectorTradingAccountPosition, DailyQuantityD1, 104);
+AT(TConnectorTradingAccountPosition, DailyQuantityAvailable, 168);
+AT(TConnectorTradingAccountPosition, PositionType, 176);
+AT(TConnectorTradingAccountPosition, EventID, 184);

@@ -39,7 +39,6 @@ namespace velmar {
 
 class TRegistryKey;
 class TRoteamentoAccountAsset;
-class TRoteamentoAccountPosition;
 
 // A position answer waiting to be applied: the intraday and the daily record.
 struct TPedingPosition {
@@ -325,8 +324,6 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   // Positions and brokerage.
   // Above this an open-brokerage recomputation is logged as slow.
   static constexpr std::int64_t c_nSlowBrokerageNs = 30'000'000;
-  template <class Visit>
-  void ForEachSubAccountPosition(Visit&& visit) const;
   TRoteamentoAccountAsset* HostRecordAsset(const TAssetIdentifierRec& AssetID, std::int32_t nHedgeID) const;
   template <class Record>
   static void FillCustody(TRoteamentoAccountAsset& Asset, TPositionType Type, Record& a_Position);
@@ -358,12 +355,23 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   TOrderList& OrderListOf(const TAssetIdentifier& AssetID);
   std::uint32_t& ChecksumOf(const TAssetIdentifier& AssetID);
 
-  // Zero and reverse requests: the position that a description selects, and the order that it closes with.
-  TRoteamentoAccountPosition* DescribedPosition(const TAccountDescription& AccDesc) const;
-  std::string NoPositionText() const;
-  bool CanUseMarketOrder(const TAssetIdentifier& AssetID) const;
-  TRoteamentoOrder* FilePositionOrder(TRoteamentoAccountPosition& Position, std::unique_ptr<TRoteamentoOrder> Order,
-                                      TOrderOrigin Origin);
+  // Positions: the account's and that of the order's sub-account follow an order; the brokerage before the change
+  // lets them take the difference.
+  void UpdatePositions(TRoteamentoOrder& Order, Currency curOldBrokerage);
+  // Null when the account holds no such sub-account.
+  TRoteamentoAccountPosition* SubAccountPosition(const std::string& strSubAccountID) const;
+  void ForEachSubAccountPosition(const std::function<void(TRoteamentoAccountPosition&)>& visit) const;
+  void ReloadTradeHistory(const std::string& strFromClass);
+  // The asset of a cancel-then-zero: of the sub-account that it names, else of the account; hedge id 0.
+  TRoteamentoAccountAsset* CancelThenZeroAsset(const TAssetIdentifier& AssetID) const;
+  // Zero and reverse position: the position that a description names, its asset, the account's text for none, and
+  // the filing of the zero order.
+  TRoteamentoAccountPosition* PositionOfDescription(const TAccountDescription& AccDesc) const;
+  TRoteamentoAccountAsset* ZeroingAsset(const TAccountDescription& AccDesc, const TAssetIdentifier& AssetID,
+                                        std::int32_t nHedgeID, TRoteamentoAccountPosition*& Position) const;
+  const std::string& NoPositionText() const;
+  TRoteamentoOrder* FileZeroOrder(TRoteamentoAccountPosition& Position, std::unique_ptr<TRoteamentoOrder> Order,
+                                  TOrderOrigin Origin);
 
   // Order reports: the statistic and the notices of a report that was taken.
   // Upkeep: the OCO strategy copy of a replay order whose asset goes.
@@ -376,7 +384,7 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   bool ProcessReplayOrders(std::vector<KrovanOrderRec>* lstOrders);
   void ReplayPendingOrderFull();
   // The report goes to the order at nIndex, or makes a new order of the list when nIndex is -1.
-  void UpdateOrAppend(TOrderList& List, std::int32_t nIndex, KrovanOrderRec& Report);
+  TRoteamentoOrder& UpdateOrAppend(TOrderList& List, std::int32_t nIndex, KrovanOrderRec& Report);
   std::optional<TOrderRequestRec> TakeAnsweredRequest(std::int64_t nMessageID);
   void QueueMissingDays(TDateTime dtStart, TDateTime dtEnd);
   // The routing manager's server clock, or the process's estimate of it without a manager.

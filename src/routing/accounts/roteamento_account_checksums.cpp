@@ -12,6 +12,7 @@
 #include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/corretora.h"
 #include "routing/manager/roteamento_manager.h"
+#include "routing/positions/roteamento_account_position.h"
 
 namespace velmar {
 namespace {
@@ -83,6 +84,8 @@ bool TRoteamentoAccount::RemoveExcludedOrders() {
       continue;
     }
     std::unique_ptr<TRoteamentoOrder> order = std::move(m_lstOrdersToday[index]);
+    if (m_Position) m_Position->DeleteOrder(order.get(), true);
+    if (TRoteamentoAccountPosition* sub = SubAccountPosition(order->SubConta())) sub->DeleteOrder(order.get(), true);
     m_nChecksum -= order->Checksum();
     m_lstOrdersToday.erase(m_lstOrdersToday.begin() + static_cast<std::ptrdiff_t>(index));
     RemovePendingCancelOrder(order.get());
@@ -186,6 +189,7 @@ void TRoteamentoAccount::RequestTradeHistory() {
     // A trade date that cannot be shown is no date to ask from: the trades are built again.
     m_bRestoreTrades = true;
     date = 0;
+    if (m_Position) m_Position->ClearHistoryTrades("TRoteamentoAccount.RequestTradeHistory");
     std::vector<PositionTradeRec>().swap(m_lstTrades);
     AppendLogRoteamento("{} ERROR={} Date={}", head, error.what(), DateTimeToStr(date));
   }

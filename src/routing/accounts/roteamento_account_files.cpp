@@ -19,6 +19,7 @@
 #include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/corretora.h"
 #include "routing/manager/roteamento_manager.h"
+#include "routing/positions/roteamento_account_position.h"
 
 namespace velmar {
 namespace {
@@ -216,7 +217,10 @@ void TRoteamentoAccount::ClearOldOrdersAfterLoad(std::string_view strRemoveHead)
     ForgetWaitingToCancel(&first);
     m_lstOrdersToday.erase(m_lstOrdersToday.begin());
   }
-  for (const auto& order : m_lstOrdersToday) m_nChecksum += order->Checksum();
+  for (const auto& order : m_lstOrdersToday) {
+    m_nChecksum += order->Checksum();
+    UpdatePositions(*order, {});
+  }
 }
 
 void TRoteamentoAccount::LoadOrdersFromFileV2(const std::string& strPath) {
@@ -292,10 +296,14 @@ void TRoteamentoAccount::LoadOrdersFromFileV1(const std::string& strPath) {
 }
 
 void TRoteamentoAccount::LoadTradesFromFile() {
+  static const std::string caller = "TRoteamentoAccount.LoadTradesFromFile";
+  // The positions refer to the trades of the list that is replaced.
+  if (m_Position) m_Position->ClearHistoryTrades(caller);
   const auto pathV2 = AccountFilePath(c_strTradeFileEnding);
   auto trades = FileExists(pathV2) ? LoadTradesFromFilePath(pathV2)
                                    : LoadTradesFromFileV1(AccountFilePath(c_strTradeFileV1Ending));
   m_lstTrades = std::move(trades);
+  if (m_Position) m_Position->AddTradesHistory(m_lstTrades, caller);
 }
 
 std::vector<PositionTradeRec> TRoteamentoAccount::LoadTradesFromFilePath(const std::string& strPath) {

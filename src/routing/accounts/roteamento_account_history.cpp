@@ -15,6 +15,7 @@
 #include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/corretora.h"
 #include "routing/manager/roteamento_manager.h"
+#include "routing/positions/roteamento_account_position.h"
 
 namespace velmar {
 namespace {
@@ -98,6 +99,7 @@ bool TRoteamentoAccount::OrderHistory(KrovanOrderHistoryListRec& History, TDateT
     }
     m_bWaitingHistory = false;
     m_lstDatesRequested.insert(today);
+    if (m_bFullUpdatedPosition && m_Position) m_Position->UpdateControlRisk();
     m_bHighPriority = false;
   }
   RequestOrders(false);
@@ -157,27 +159,40 @@ bool TRoteamentoAccount::ProcessTodayOrders(std::vector<KrovanOrderRec>& lstOrde
           order->ClOrdID(), TOrderRestoreSnapshot{order->Qtd(), order->Price(), order->LastQueueEvent()});
     }
     FreeTodayOrders();
+    if (m_Position) m_Position->ClearOrders(false);
+    ForEachSubAccountPosition([](TRoteamentoAccountPosition& position) { position.ClearOrders(false); });
     m_nChecksum = 0;
+  } else if (bReplace) {
+    if (m_Position) m_Position->ClearZeroOrders(false);
+    ForEachSubAccountPosition([](TRoteamentoAccountPosition& position) { position.ClearZeroOrders(false); });
   }
   if (bReplace) m_lstWaitingToCancelOrders.reset();
   for (KrovanOrderRec& report : lstOrders) {
     const auto index =
         FindOrder(m_lstOrdersToday, report.strClOrdID, report.dtCreationDate, report.nVelmarID, report.nMessageID);
     bool changed = true;
+    Currency oldBrokerage{};
+    TRoteamentoOrder* order = nullptr;
     if (index >= 0) {
-      TRoteamentoOrder& order = *m_lstOrdersToday[index];
-      const std::uint32_t before = order.Checksum();
-      order.UpdateOrder(report);
+      order = m_lstOrdersToday[index].get();
+      const std::uint32_t before = order->Checksum();
+      oldBrokerage = order->BrokerageUnits();
+      order->UpdateOrder(report);
       RepositionOrder(m_lstOrdersToday, index);
-      m_nChecksum += order.Checksum() - before;
-      changed = order.Checksum() != before;
+      m_nChecksum += order->Checksum() - before;
+      VerifyWaitingToCancel(report);
+      changed = order->Checksum() != before;
     } else {
-      auto order = std::make_unique<TRoteamentoOrder>(this, &report);
+      auto created = std::make_unique<TRoteamentoOrder>(this, &report);
+      order = created.get();
       m_nChecksum += order->Checksum();
-      m_lstOrdersToday.push_back(std::move(order));
+      m_lstOrdersToday.push_back(std::move(created));
       RepositionOrder(m_lstOrdersToday, static_cast<std::int32_t>(m_lstOrdersToday.size()) - 1);
     }
-    result = result || changed;
+    if (changed) {
+      result = true;
+      UpdatePositions(*order, oldBrokerage);
+    }
   }
   try {
     m_dctRestoreSnapshots.reset();
@@ -185,18 +200,24 @@ bool TRoteamentoAccount::ProcessTodayOrders(std::vector<KrovanOrderRec>& lstOrde
     TExceptionObject::SilentException(this,
                                       fmt::format("TRoteamentoAccount.ProcessTodayOrders: Exception={}", error.what()));
   }
-  if (rebuilding) RequestActiveOCOStrategies();
+  if (rebuilding) {
+    ReloadTradeHistory("TRoteamentoAccount.ProcessTodayOrders");
+    RequestActiveOCOStrategies();
+  }
   return result;
 }
 
-void TRoteamentoAccount::UpdateOrAppend(TOrderList& List, std::int32_t nIndex, KrovanOrderRec& Report) {
+TRoteamentoOrder& TRoteamentoAccount::UpdateOrAppend(TOrderList& List, std::int32_t nIndex, KrovanOrderRec& Report) {
+  TRoteamentoOrder* order = nullptr;
   if (nIndex >= 0) {
-    List[nIndex]->UpdateOrder(Report);
-    RepositionOrder(List, nIndex);
+    order = List[nIndex].get();
+    order->UpdateOrder(Report);
   } else {
-    List.push_back(std::make_unique<TRoteamentoOrder>(this, &Report));
-    RepositionOrder(List, static_cast<std::int32_t>(List.size()) - 1);
+    order = List.emplace_back(std::make_unique<TRoteamentoOrder>(this, &Report)).get();
+    nIndex = static_cast<std::int32_t>(List.size()) - 1;
   }
+  RepositionOrder(List, nIndex);
+  return *order;
 }
 
 bool TRoteamentoAccount::ProcessHistoryOrders(std::vector<KrovanOrderRec>* lstOrders) {
@@ -216,13 +237,16 @@ bool TRoteamentoAccount::ProcessReplayOrders(std::vector<KrovanOrderRec>* lstOrd
   const bool result = (lstOrders && !lstOrders->empty()) || !m_lstOrdersReplay.empty();
   // The orders leave the list of those waiting to be cancelled before they are freed.
   FreeOrderList(m_lstOrdersReplay);
+  if (m_Position) m_Position->ClearReplay();
+  ForEachSubAccountPosition([](TRoteamentoAccountPosition& position) { position.ClearReplay(); });
   m_nChecksumReplay = 0;
   if (!lstOrders || lstOrders->empty() || !g_ReplayManager) return result;
   for (KrovanOrderRec& report : *lstOrders) {
     if (!HasActiveReplay(report.AssetID)) continue;
     const auto index =
         FindOrder(m_lstOrdersReplay, report.strClOrdID, report.dtCreationDate, report.nVelmarID, report.nMessageID);
-    UpdateOrAppend(m_lstOrdersReplay, index, report);
+    const Currency oldBrokerage = index >= 0 ? m_lstOrdersReplay[index]->BrokerageUnits() : Currency{};
+    UpdatePositions(UpdateOrAppend(m_lstOrdersReplay, index, report), oldBrokerage);
   }
   return result;
 }
@@ -231,16 +255,27 @@ bool TRoteamentoAccount::TradeHistory(KrovanTradeHistoryListRec& Trades) {
   bool result = false;
   const bool restore = m_bRestoreTrades;
   const std::size_t before = m_lstTrades.size();
+  static const std::string answered = "TRoteamentoAccount.TradeHistory1";
   if (restore) {
+    if (m_Position) m_Position->ClearHistoryTrades(answered);
     std::vector<PositionTradeRec>().swap(m_lstTrades);
     result = true;
   }
   if (!Trades.lstTrades.empty()) {
     std::ranges::move(Trades.lstTrades, std::back_inserter(m_lstTrades));
     Trades.lstTrades.clear();
+    // The positions refer to the trades where the list holds them, and a longer list may have moved them all.
+    ReloadTradeHistory(answered);
     result = true;
   } else if (!m_lstTrades.empty()) {
-    AppendLogRotOptional("TRoteamentoAccount.TradeHistory : Empty history | Local correct");
+    if (m_Position && m_Position->TradesCount() != static_cast<std::int64_t>(m_lstTrades.size())) {
+      AppendLogRotOptional("TRoteamentoAccount.TradeHistory : Empty history list received | Use Local - Start");
+      ReloadTradeHistory("TRoteamentoAccount.TradeHistory2");
+      AppendLogRotOptional("TRoteamentoAccount.TradeHistory : Empty history list received | Use Local - End");
+      result = true;
+    } else {
+      AppendLogRotOptional("TRoteamentoAccount.TradeHistory : Empty history | Local correct");
+    }
   }
   AppendLogRotOptional(
       "TRoteamentoAccount.TradeHistory : BrokerID={} Conta={} TotalCountBeforeAdd={} TotalCountAfterAdd={} "

@@ -1,6 +1,7 @@
 // The server's answers to an account's order requests: message results and order reports, matched to the account's
 // orders newest first.
 #include <algorithm>
+#include <cmath>
 
 #include "core/globals.h"
 #include "logging/log.h"
@@ -12,6 +13,9 @@
 #include "routing/accounts/roteamento_account.h"
 #include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/corretora.h"
+#include "routing/manager/roteamento_manager.h"
+#include "routing/positions/roteamento_account_asset.h"
+#include "routing/positions/roteamento_account_position.h"
 
 namespace velmar {
 namespace {
@@ -27,6 +31,8 @@ constexpr std::uint8_t c_nRejectReasonPositionMode = 105;
 constexpr std::uint8_t c_arRejectedExecTypes[] = {8, 32, 203};
 constexpr std::uint8_t c_nExecRequestRejected = 203;
 constexpr std::int64_t c_nNoTask = -1;
+// The origin of the cancels that a cancel-then-zero sends once its orders are confirmed.
+constexpr auto c_ostCancelThenZero = TOrderOrigin{22};
 
 bool IsReplayAsset(const TAssetIdentifier& AssetID) {
   const TExchangeManager* exchanges = g_ExchangeManager;
@@ -61,11 +67,14 @@ bool TRoteamentoAccount::NewMessageResult(const KrovanMessageResultRec& MessageR
   TRoteamentoOrder* order = (*list)[index].get();
   Order = order;
   const std::uint32_t before = order->Checksum();
+  const Currency oldBrokerage = order->BrokerageUnits();
   order->NewMessageResult(MessageResult);
   RepositionOrder(*list, index);
   if (TRoteamentoOrder::IsRejectingResult(MessageResult.ResultCode)) {
     SendStatistic(c_stOrderResult, MessageResult.strMessage, GetCorretoraName(), OriginAndType(*order));
+    UpdatePositions(*order, oldBrokerage);
     RemovePendingCancelOrder(order);
+    UpdateAssetCancelOrders(order);
     ShowBlockedByRiskPopup(order, MessageResult.strMessage);
     AppendLogRoteamento("TRoteamentoAccount.NewMessageResult Rejected : Message={} VelmarID={}",
                         MessageResult.strMessage, order->VelmarID());
@@ -125,9 +134,11 @@ TRoteamentoOrder* TRoteamentoAccount::NewOrderFull(KrovanOrderRec& KrovanOrder, 
       ToString(order->Status()), oldBrokerage.nUnits, DateTimeToStr(KrovanOrder.dtSchedule),
       DateTimeToStr(order->LastQueueEvent()), order->LeavesQtd(), OrderOriginToString(order->Origin()),
       order->HedgeID(), ToString(order->DumbarSource()));
+  UpdatePositions(*order, oldBrokerage);
   checksum += order->Checksum() - before;
   if (KrovanOrder.brrRejectReason == c_nRejectReasonPositionMode) AccountPositionConfig(KrovanOrder.AssetID, true);
   NoticeOrderReport(KrovanOrder, *order, word);
+  VerifyWaitingToCancel(KrovanOrder);
   if (const auto ns = watch.ElapsedNanos(); ns >= c_nSlowReportNs) {
     AppendLogPerformance("TRoteamentoAccount.NewOrderFull", PerformanceLogType::pltRoteamento, ns);
   }
@@ -168,6 +179,56 @@ void TRoteamentoAccount::NoticeOrderReport(const KrovanOrderRec& KrovanOrder, TR
     Order.SetHasSendStatistic(true);
     SendStatistic(c_stOrderResult, "Success", GetCorretoraName(), OriginAndType(Order));
   }
+}
+
+void TRoteamentoAccount::VerifyWaitingToCancel(const KrovanOrderRec& KrovanOrder) {
+  if (!m_lstWaitingToCancelOrders) return;
+  // The digest stored with the request, else the routing manager's when it can give one.
+  std::string digest = m_strPasswordToCancel;
+  std::uint8_t passwordState = c_nPasswordReady;
+  if (digest.empty() && m_Roteamento) {
+    digest = m_Roteamento->Password();
+    passwordState = m_Roteamento->GetSenhaMD5(nullptr, GetAccountDescription(), true, digest, m_ftFeedID);
+  }
+  using enum TOrderStatus;
+  const bool settled = KrovanOrder.Status == bstNew || KrovanOrder.Status == bstPartiallyFilled ||
+                       KrovanOrder.Status == bstPendingNew || KrovanOrder.dtCloseDate != 0;
+  auto& waiting = *m_lstWaitingToCancelOrders;
+  const auto match = settled ? std::ranges::find_if(waiting,
+                                                    [&](const TRoteamentoOrder* order) {
+                                                      return !order->ClOrdID().empty()
+                                                                 ? order->ClOrdID() == KrovanOrder.strClOrdID
+                                                                 : order->VelmarID() == KrovanOrder.nVelmarID;
+                                                    })
+                             : waiting.end();
+  if (match != waiting.end()) {
+    // Only an order that is still open gets its cancel; a closed one just leaves the list.
+    if (std::floor(KrovanOrder.dtCloseDate) == 0 && passwordState == c_nPasswordReady && m_Corretora) {
+      std::string message;
+      const TOrderOrigin origin = m_ostOrderSourceToCancel != TOrderOrigin{} ? c_ostCancelThenZero : TOrderOrigin{};
+      m_Corretora->SendCancel(m_strAccountID, KrovanOrder.strClOrdID, digest, origin, KrovanOrder.strOperatorID,
+                              KrovanOrder.nWalletID, message);
+      AppendLogRoteamento(
+          "TRoteamentoAccount.VerifyWaitingToCancel SendCancel : CorretoraID={} AccountID={} ClOrdID={} VelmarID={} "
+          "Status={}",
+          m_nCorretoraID, m_strAccountID, KrovanOrder.strClOrdID, KrovanOrder.nVelmarID, ToString(KrovanOrder.Status));
+      if (TRoteamentoAccountAsset* asset = CancelThenZeroAsset(KrovanOrder.AssetID)) {
+        asset->AddToPendingCancelResponse(KrovanOrder.strClOrdID);
+      }
+    }
+    waiting.erase(match);
+  }
+  if (waiting.empty()) {
+    ClearCancelThenZero();
+    AppendLogRoteamento("TRoteamentoAccount.VerifyWaitingToCancel ClearCancelThenZero : CorretoraID={} AccountID={}",
+                        m_nCorretoraID, m_strAccountID);
+  }
+  UpdateAssetCancelOrders(GetOrder(KrovanOrder.strClOrdID, KrovanOrder.nVelmarID, -1));
+}
+
+void TRoteamentoAccount::UpdateAssetCancelOrders(TRoteamentoOrder* Order) {
+  if (!Order) return;
+  if (TRoteamentoAccountAsset* asset = CancelThenZeroAsset(Order->AssetID())) asset->UpdateCancelOrders(*Order);
 }
 
 void TRoteamentoAccount::RemovePendingCancelOrder(const TRoteamentoOrder* Order) {

@@ -1,5 +1,7 @@
 // The order requests of an account: a new order, a change or a cancel is recorded in the account before its broker
 // sends it, so that the server's answers find it.
+#include <cstdlib>
+
 #include "core/translator.h"
 #include "logging/log.h"
 #include "model/market/exchange_manager.h"
@@ -7,6 +9,9 @@
 #include "routing/accounts/roteamento_order.h"
 #include "routing/manager/order_validation.h"
 #include "routing/manager/routing_texts.h"
+#include "routing/manager/routing_utils.h"
+#include "routing/positions/roteamento_account_asset.h"
+#include "routing/positions/roteamento_account_position.h"
 
 namespace velmar {
 namespace {
@@ -30,6 +35,37 @@ bool IsReplayAsset(const TAssetIdentifier& AssetID) {
 }
 
 }  // namespace
+
+void TRoteamentoAccount::UpdatePositions(TRoteamentoOrder& Order, Currency curOldBrokerage) {
+  if (m_Position) m_Position->UpdateOrder(&Order, curOldBrokerage);
+  if (TRoteamentoAccountPosition* sub = SubAccountPosition(Order.SubConta())) sub->UpdateOrder(&Order, curOldBrokerage);
+}
+
+TRoteamentoAccountPosition* TRoteamentoAccount::SubAccountPosition(const std::string& strSubAccountID) const {
+  if (strSubAccountID.empty()) return nullptr;
+  const TRoteamentoSubAccount* sub = GetSubAccountByID(strSubAccountID);
+  return sub ? sub->Position() : nullptr;
+}
+
+void TRoteamentoAccount::ForEachSubAccountPosition(
+    const std::function<void(TRoteamentoAccountPosition&)>& visit) const {
+  if (!m_dctSubAccounts) return;
+  for (const auto& sub : m_dctSubAccounts->Values()) {
+    if (TRoteamentoAccountPosition* position = sub->Position()) visit(*position);
+  }
+}
+
+void TRoteamentoAccount::ReloadTradeHistory(const std::string& strFromClass) {
+  if (!m_Position) return;
+  m_Position->ClearHistoryTrades(strFromClass);
+  m_Position->AddTradesHistory(m_lstTrades, strFromClass);
+}
+
+TRoteamentoAccountAsset* TRoteamentoAccount::CancelThenZeroAsset(const TAssetIdentifier& AssetID) const {
+  TRoteamentoAccountPosition* position =
+      m_strSubAccoToCancel.empty() ? m_Position.get() : SubAccountPosition(m_strSubAccoToCancel);
+  return position ? position->GetPositionAsset(AssetID, 0) : nullptr;
+}
 
 TRoteamentoBasicAccount::TOrderList& TRoteamentoAccount::OrderListOf(const TAssetIdentifier& AssetID) {
   return IsReplayAsset(AssetID) ? m_lstOrdersReplay : m_lstOrdersToday;
@@ -62,6 +98,7 @@ TRoteamentoOrder* TRoteamentoAccount::AddOrderMessage(
                                          TipoOrdem, Side, Validade, dtValidityDate, dLossPrice, dStopPrice, dGainPrice,
                                          dStopGainPrice, TipoStop, TradeStrategy, false, nWalletID, nHedgeID);
   order->SetLastUserOrigin(Origin);
+  UpdatePositions(*order, {});
   return FileNewOrder(std::move(order));
 }
 
@@ -83,6 +120,7 @@ bool TRoteamentoAccount::AddOrderCancel(const std::string& strClOrdID, std::stri
     order->SetLastUserOrigin(Origin);
     // A cancel or change still waiting for its answer keeps its copy; the new cancel goes out all the same.
     order->AddCancel(nMessageID);
+    UpdatePositions(*order, {});
     ChecksumOf(order->AssetID()) += order->Checksum() - before;
     return true;
   }
@@ -111,6 +149,7 @@ TRoteamentoOrder* TRoteamentoAccount::AddOrderChange(const std::string& strClOrd
     const std::uint32_t before = order->Checksum();
     order->SetLastUserOrigin(Origin);
     order->AddOrderChange(nMessageID, nNewQtd, nNewMaxFloor, dNewPrice, dNewStopPrice, dtNewDate);
+    UpdatePositions(*order, {});
     ChecksumOf(order->AssetID()) += order->Checksum() - before;
     return order;
   }
@@ -123,6 +162,96 @@ TRoteamentoOrder* TRoteamentoAccount::AddOrderChange(const std::string& strClOrd
     strMessage = RotText("RoteamentoAccountU.ErrorOrderInvalidStateEdit");
   }
   return nullptr;
+}
+
+TRoteamentoAccountPosition* TRoteamentoAccount::PositionOfDescription(const TAccountDescription& AccDesc) const {
+  TRoteamentoAccountPosition* sub = SubAccountPosition(AccDesc.strSubAccountID);
+  return sub ? sub : m_Position.get();
+}
+
+TRoteamentoAccountAsset* TRoteamentoAccount::ZeroingAsset(const TAccountDescription& AccDesc,
+                                                          const TAssetIdentifier& AssetID, std::int32_t nHedgeID,
+                                                          TRoteamentoAccountPosition*& Position) const {
+  // A wallet's position is kept by the wallet manager, which nothing in this library creates.
+  Position = PositionOfDescription(AccDesc);
+  if (AccDesc.nWalletID > 0 || !Position) return nullptr;
+  return Position->GetPositionAsset(AssetID, nHedgeID);
+}
+
+const std::string& TRoteamentoAccount::NoPositionText() const {
+  return m_bIsCripto ? AccountText("OrrinNoPosition") : RotText("ErrorNoPosition");
+}
+
+TRoteamentoOrder* TRoteamentoAccount::FileZeroOrder(TRoteamentoAccountPosition& Position,
+                                                    std::unique_ptr<TRoteamentoOrder> Order, TOrderOrigin Origin) {
+  Order->SetLastUserOrigin(Origin);
+  // The position files it as the zero order of its asset, in place of the usual update.
+  Position.AddZeroPositionOrder(Order.get());
+  return FileNewOrder(std::move(Order));
+}
+
+TRoteamentoOrder* TRoteamentoAccount::AddZeroPositionMessage(const TAccountDescription& AccDesc,
+                                                             const TAssetIdentifier& AssetID,
+                                                             TPositionType PositionType, TDateTime dtValidityDate,
+                                                             TOrderValidity Validade, std::int64_t nQtd,
+                                                             TOrderOrigin Origin, TBrokerStrategyType TradeStrategy,
+                                                             std::string& strMessage, std::int32_t nHedgeID,
+                                                             std::int64_t nVelmarID, std::int64_t nMessageID) {
+  bool verdict = CheckOfficeSubAccount(AccDesc.strSubAccountID, strMessage);
+  TRoteamentoAccountPosition* position = nullptr;
+  TRoteamentoAccountAsset* asset = ZeroingAsset(AccDesc, AssetID, nHedgeID, position);
+  if (!asset) {
+    strMessage = NoPositionText();
+    return nullptr;
+  }
+  verdict = verdict && position->CanZeroPosition(AssetID, nHedgeID, strMessage, PositionType);
+  if (!verdict) return nullptr;
+  const TOrderSide side =
+      asset->GetSideOpenPosition(PositionType) == TOrderSide::bosBuy ? TOrderSide::bosSell : TOrderSide::bosBuy;
+  const std::int64_t open = std::abs(asset->GetQtdOpenPosition(PositionType));
+  const std::int64_t qtd = nQtd != -1 && nQtd <= open ? nQtd : open;
+  const TOrderType type = CanSendMarketOrder(AssetID) ? TOrderType::botMarket : TOrderType::botLimit;
+  auto order = std::make_unique<TRoteamentoOrder>(this, nMessageID, nVelmarID, AccDesc.strSubAccountID, AssetID,
+                                                  GetMarketOrderPrice(AssetID, Ord(side)), qtd, 0, type, side, Validade,
+                                                  dtValidityDate, 0, 0, 0, 0, TStopType{200}, TradeStrategy, false,
+                                                  AccDesc.nWalletID, nHedgeID);
+  return FileZeroOrder(*position, std::move(order), Origin);
+}
+
+TRoteamentoOrder* TRoteamentoAccount::AddReversePositionMessage(const TAccountDescription& AccDesc,
+                                                                const TAssetIdentifier& AssetID,
+                                                                TPositionType PositionType, std::int64_t nQtd,
+                                                                TBrokerStrategyType TradeStrategy, TOrderOrigin Origin,
+                                                                std::string& strMessage, std::int64_t nVelmarID,
+                                                                std::int64_t nMessageID) {
+  bool verdict = CheckOfficeSubAccount(AccDesc.strSubAccountID, strMessage);
+  TRoteamentoAccountPosition* position = nullptr;
+  TRoteamentoAccountAsset* asset = ZeroingAsset(AccDesc, AssetID, 0, position);
+  if (!asset) {
+    strMessage = NoPositionText();
+    return nullptr;
+  }
+  verdict = verdict && position->CanZeroPosition(AssetID, 0, strMessage, PositionType);
+  if (!verdict) return nullptr;
+  const TOrderSide openSide = asset->GetSideOpenPosition(PositionType);
+  const std::int64_t open = asset->GetQtdOpenPosition(PositionType);
+  // The reversal itself is one more operation than the rules would see.
+  TControlRisk rules = position->ControlRisk();
+  --rules.nOperationLimit;
+  std::string riskMessage;
+  if (m_Position &&
+      !m_Position->CanSendOrderControlRisk(AssetID, Ord(openSide), 0, 0, PositionType, rules, riskMessage)) {
+    strMessage = AccountText("ReverseControlRisk");
+    return nullptr;
+  }
+  const TOrderSide side = openSide == TOrderSide::bosBuy ? TOrderSide::bosSell : TOrderSide::bosBuy;
+  const TOrderType type = CanSendMarketOrder(AssetID) ? TOrderType::botMarket : TOrderType::botLimit;
+  const std::int64_t qtd = nQtd == -1 ? 2 * std::abs(open) : nQtd;
+  const auto validity = static_cast<TOrderValidity>(GetSupportedValidity(AssetID.nBolsa, AccDesc.nCorretoraID, 200));
+  auto order = std::make_unique<TRoteamentoOrder>(
+      this, nMessageID, nVelmarID, AccDesc.strSubAccountID, AssetID, GetMarketOrderPrice(AssetID, Ord(side)), qtd, 0,
+      type, side, validity, 0, 0, 0, 0, 0, TStopType{200}, TradeStrategy, false, AccDesc.nWalletID, 0);
+  return FileZeroOrder(*position, std::move(order), Origin);
 }
 
 TRoteamentoOrder* TRoteamentoAccount::NewOrderOCO(const KrovanNewOrderRec& NewOrder) {

@@ -9,6 +9,7 @@
 #include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/corretora.h"
 #include "routing/brokers/rot_config_manager.h"
+#include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_utils.h"
 #include "routing/positions/roteamento_account_asset.h"
 #include "routing/positions/roteamento_account_position.h"
@@ -190,14 +191,6 @@ void TRoteamentoAccount::ClearZeroOrders(bool bPasswordError) {
   ForEachSubAccountPosition([&](TRoteamentoAccountPosition& position) { position.ClearZeroOrders(bPasswordError); });
 }
 
-template <class Visit>
-void TRoteamentoAccount::ForEachSubAccountPosition(Visit&& visit) const {
-  if (!m_dctSubAccounts) return;
-  for (const auto& [id, sub] : *m_dctSubAccounts) {
-    if (TRoteamentoAccountPosition* position = sub->Position()) visit(*position);
-  }
-}
-
 // The host's position records.
 
 bool TRoteamentoAccount::PopulateOpenPositionAPI(TOpenPositionRec& a_Position) const {
@@ -314,6 +307,7 @@ void TRoteamentoAccount::RefreshAccountBrokerage(bool bSave) {
   if (TRoteamentoAccountPosition* position = Position()) position->RefreshBrokerage();
   ForEachSubAccountPosition([](TRoteamentoAccountPosition& position) { position.RefreshBrokerage(); });
   if (bSave) SaveToReg();
+  if (TRoteamentoManager* manager = g_Roteamento) manager->PositionChange();
 }
 
 void TRoteamentoAccount::RecalcOpenBrokerage() {

@@ -20,6 +20,8 @@
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_utils.h"
+#include "routing/positions/roteamento_account_asset.h"
+#include "routing/positions/roteamento_account_position.h"
 
 namespace velmar {
 namespace {
@@ -110,8 +112,12 @@ void TRoteamentoAccount::ClearCancelThenZero() {
 
 void TRoteamentoAccount::ShowBlockedByRiskPopup(TRoteamentoOrder* Order, const std::string& /*strText*/) {
   // A rejected request abandons a cancel-then-zero under way; nothing is shown.
-  if (!Order || Order->CloseDate() != 0 || !m_lstWaitingToCancelOrders) return;
+  if (!Order || Order->CloseDate() != 0) return;
+  TRoteamentoAccountAsset* asset = CancelThenZeroAsset(Order->AssetID());
+  const bool assetWaits = asset && asset->PendingCancelResponse() && !asset->PendingCancelResponse()->empty();
+  if (!m_lstWaitingToCancelOrders && !assetWaits) return;
   ClearCancelThenZero();
+  if (asset) asset->ClearCancelThenZero();
   AppendLogRoteamento("TRoteamentoAccount.AbortCancelThenZero : AbortingCancelThenZero : ClOrdId={}", Order->ClOrdID());
 }
 
@@ -124,6 +130,9 @@ void TRoteamentoAccount::DateChanged() {
   std::erase_if(m_lstDatesRequested, [&](TDateTime day) { return day >= today - 1; });
   ClearRequests();
   m_nChecksum = 0;
+  if (m_Position) m_Position->DateChanged();
+  ForEachSubAccountPosition([](TRoteamentoAccountPosition& position) { position.DateChanged(); });
+  ReloadTradeHistory("TRoteamentoAccount.DateChanged");
   m_bFullUpdatedPosition = false;
   if (m_Corretora && m_Corretora->ConnectionState() > TBrokerConnectionState::hcsConnecting) {
     RequestOrderHistory(false);
@@ -137,6 +146,10 @@ void TRoteamentoAccount::DateChanged() {
 bool TRoteamentoAccount::AssetRemoved(const TAssetIdentifier& RemovedAssetID) {
   bool removed = false;
   try {
+    if (m_Position) removed = m_Position->AssetRemoved(RemovedAssetID, false);
+    ForEachSubAccountPosition([&](TRoteamentoAccountPosition& position) {
+      removed = position.AssetRemoved(RemovedAssetID, false) || removed;
+    });
     if (!IsReplayExchange(RemovedAssetID.nBolsa)) return removed;
     if (m_lstWaitingToCancelOrders) {
       std::erase_if(*m_lstWaitingToCancelOrders,

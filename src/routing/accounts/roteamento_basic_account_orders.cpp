@@ -154,11 +154,13 @@ std::uint32_t TRoteamentoBasicAccount::TradesChecksum(std::int32_t nCount) {
     sum += static_cast<std::uint8_t>(trade.Side);
     sum += CheckSumBytes(trade.nWalletID);
   }
-  // The account keeps exactly the trades that the server vouches for; the position forgets the others first.
-  if (m_Position) {
-    for (std::size_t index = 0; index < firstVouched; ++index) m_Position->RemoveHistoryTrade(m_lstTrades[index]);
-  }
+  // The account keeps exactly the trades that the server vouches for. The position refers to the trades where the
+  // list holds them, and dropping the older ones moves the rest: it forgets them all and takes the rest again.
+  if (firstVouched == 0) return sum;
+  static const std::string caller = "TRoteamentoBasicAccount.GetTradeChecksum";
+  if (m_Position) m_Position->ClearHistoryTrades(caller);
   m_lstTrades.erase(m_lstTrades.begin(), m_lstTrades.begin() + static_cast<std::ptrdiff_t>(firstVouched));
+  if (m_Position) m_Position->AddTradesHistory(m_lstTrades, caller);
   return sum;
 }
 

@@ -273,7 +273,10 @@ void TCorretora::FreeAccount(std::unique_ptr<TRoteamentoAccount> Account) {
 }
 
 void TCorretora::CleanOrdersAccountByID(const std::string& strAccountID, const std::string& strSubAccountID) {
-  if (TRoteamentoAccount* account = FindAccount(strAccountID)) account->ClearAccountReset(strSubAccountID);
+  TRoteamentoAccount* account = FindAccount(strAccountID);
+  if (!account) return;
+  account->ClearAccountReset(strSubAccountID);
+  if (m_Roteamento) m_Roteamento->UpdateAccount(account);
 }
 
 void TCorretora::PopulateDictionaryWithLoadedAccountsFromFile() {

@@ -15,6 +15,7 @@
 #include "model/calendar/serie_dates.h"
 #include "platform/clock.h"
 #include "platform/number_text.h"
+#include "routing/manager/roteamento_manager.h"
 
 namespace velmar {
 namespace {
@@ -667,6 +668,7 @@ void TRotConfigManager::SetUseBrokerageValues(bool value) {
 void TRotConfigManager::SetUseResultPtsAvg(bool value) {
   if (!Store(&M::m_bUseResultPtsAvg, value)) return;
   AppendLogRoteamento("TRotConfigManager.SetUseUseResultPtsAvg={}", BoolText(value));
+  if (TRoteamentoManager* manager = g_Roteamento) manager->PositionChange();
 }
 
 void TRotConfigManager::SetUpdateAvgPositionPrice(bool value) { Store(&M::m_bUpdateAvgPositionPrice, value); }
@@ -688,6 +690,7 @@ void TRotConfigManager::SetDailyResultType(TDailyResultType value) {
   m_ctDailyResultType = value;
   WriteRegInteger(TRotConfigKeys::Current().strR, "VoskDailyResultType", Ord(value));
   NotifyRefreshConfig();
+  if (TRoteamentoManager* manager = g_Roteamento) manager->PositionChange();
 }
 
 void TRotConfigManager::SetDefaultQtdEnabled(bool value) {

@@ -21,6 +21,7 @@
 #include "core/timer.h"
 #include "model/market/asset_identifier.h"
 #include "model/ports/roteamento_manager.h"
+#include "model/ports/routing_services.h"
 #include "model/routing/account_description.h"
 #include "model/routing/account_enums.h"
 #include "model/routing/account_records.h"
@@ -46,7 +47,7 @@ class TRoteamentoBasicAsset;
 class TRoteamentoOrder;
 struct TApiAcountInfo;
 
-class TRoteamentoManager final : public IRoteamentoManager {
+class TRoteamentoManager final : public IRoteamentoManager, public IAssetRemovalNotifiable {
  public:
   TRoteamentoManager();
   ~TRoteamentoManager();
@@ -80,6 +81,11 @@ class TRoteamentoManager final : public IRoteamentoManager {
   bool IsWaitingToRecalc(const TRoteamentoAccount* Account) const;
   void StampToRecalc(const TRoteamentoAccount* Account);
   bool HeavyLoading() const { return m_bHeavyLoading; }
+
+  // Position statistics: the first crypto position carried from an earlier day without an average price is
+  // reported once a run.
+  bool CanSendOpenStatistic() const { return m_bCanSendOpenStatistic; }
+  void ClearCanSendOpenStatistic() { m_bCanSendOpenStatistic = false; }
 
   // Order entry. Host threads come here inside an export, holding the order-entry lock. Nothing is raised: a request
   // that is not sent answers null or -1 after one log line with its one rejection text. The order belongs to its
@@ -237,6 +243,27 @@ class TRoteamentoManager final : public IRoteamentoManager {
     return m_dctBrokerDiffTZone;
   }
 
+  // Positions: the walks over every position that a changed setting asks for, the after-load step and the questions
+  // about the accounts' orders.
+  void PositionChange();
+  void InvalidateAllPositions();
+  void AssetRemoved(const TAssetIdentifier& AssetID) override;
+  void UpdateAccount(TRoteamentoBasicAccount* Account);
+  void AfterPositionFull();
+  bool HasAllAccountFullUpdatedPosition() const;
+  bool HasPendingOrderSignals() const;
+  // Takes the answer over. Account may be null: the end of the whole load queues its marker only.
+  void AddToUpdateAccountPositionFull(TRoteamentoAccount* Account, TCorretora* Corretora,
+                                      KrovanOrderHistoryListRec&& Positions);
+  bool HasOpenOrders(bool bReplay) const;
+  // The orders that stand against a crypto spot position: those still working by client order id, the others as
+  // orders (the account's). Side 200 is any side. True when some order is still working.
+  bool HasOrdersCriptoSpot(const TAssetIdentifier& AssetID, TRoteamentoAccount* Account,
+                           std::unique_ptr<std::vector<std::string>>& lstClOrdIDs,
+                           std::unique_ptr<std::vector<TRoteamentoOrder*>>& lstOrders,
+                           const std::string& strSubAccountID, std::uint8_t Side, bool bOnlyOCO,
+                           bool bAnySideSameAsset) const;
+
   // Assets that positions and orders refer to.
   bool IsAssetNotExpired(const TAssetIdentifier& AssetID) const;
   bool IsAccountUsed(const TAccountDescription& Desc) const;
@@ -297,6 +324,16 @@ class TRoteamentoManager final : public IRoteamentoManager {
   void ProcessMessage(TMessage& Message);
   static TMessageHandler FindHandler(TMessageID id);
   void OnReportTimeoutCheck();
+
+  // The intake of positions: open and daily records, full positions applied in slices of 100 ms, custody lists.
+  void ProcessAccountOpenPosition(TMessage& Message);
+  void ProcessAccountDailyPosition(TMessage& Message);
+  void ProcessAccountPositionFull(KrovanOrderHistoryListRec&& Positions);
+  void HandleUpdateProcessFullPosition(TMessage& Message);
+  void FinishFullPositionLoad();
+  void ProcessAccountPositionList(TMessage& Message);
+  void RecalcOpenBrokerage(TRoteamentoAccount& Account);
+  TRoteamentoAccount* FindLiveAccount(const TRoteamentoAccount* Account) const;
 
   // What the server says of the risk control that it runs for the accounts.
   void ProcessVelmarRiskInnerInfo(TMessage& Message);
@@ -379,6 +416,14 @@ class TRoteamentoManager final : public IRoteamentoManager {
   void ProcessDisableLanguageRobots(TMessage& Message);
   void ProcessSinacorWalletListResult(TMessage& Message);
   void ProcessActionMessageResult(TMessage& Message);
+  void ProcessGHPListFull(TMessage& Message);
+  void ProcessGHPUpdate(TMessage& Message);
+  void ProcessOperatorList(TMessage& Message, bool bFull);
+  void ProcessGraphicChange(TMessage& Message);
+  void ProcessGraphicCancel(TMessage& Message);
+  // Sends each request until one is refused; none without the password.
+  template <class Request, class Send>
+  void SendChartRequests(std::vector<Request>& requests, const std::string& strPassword, Send&& send);
   void OnPauseTimer();
 
   // Parked results: one pass of a replay handler each.
@@ -445,6 +490,9 @@ class TRoteamentoManager final : public IRoteamentoManager {
   bool m_bHasFutures = false;
   bool m_bHasOptions = false;
 
+  // Position statistics.
+  bool m_bCanSendOpenStatistic = true;
+
   // Clock and trading day.
   TRoutingServerClock m_ServerClock;
   std::unordered_map<std::int32_t, std::vector<std::int32_t>> m_dctBrokerDiffTZone;
@@ -453,6 +501,8 @@ class TRoteamentoManager final : public IRoteamentoManager {
   TRoutingSubscribers m_Subscribers;
   bool m_bShowBackoffice = false;
   bool m_bIsProcessVelmarLoaded = false;
+  bool m_bContractNotify = false;  // the after-load step ran
+  bool m_bNeededRetry = false;     // an open-position run was put off for pending order signals
   std::unordered_set<TAccountDescription, TAccountDescComparer, TAccountDescComparer> m_dctUsedAccDesc;
 
   // Position actions.

@@ -340,9 +340,12 @@ void TRoteamentoManager::ProcessRoteamentoSignal(TMessage&) {
   for (int i = 0; i < c_nSignalsPerWakeUp; ++i) {
     std::optional<TRoteamentoSignal> signal = m_HandOver.m_mhSignal.Get();
     if (!signal) break;
-    // Full position answers are for the positions, which take them elsewhere.
-    if (auto* description = std::get_if<TAccountDescSignal>(&*signal))
+    if (auto* description = std::get_if<TAccountDescSignal>(&*signal)) {
       ProcessAccountDescription(std::move(*description));
+    } else if (auto* positions = std::get_if<TPositionFullSignal>(&*signal)) {
+      positions->Positions.ResultType = positions->ResultType;
+      ProcessAccountPositionFull(std::move(positions->Positions));
+    }
   }
   m_HandOver.m_mhSignal.Resend(0);
 }

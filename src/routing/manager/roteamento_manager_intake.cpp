@@ -318,6 +318,10 @@ TRoteamentoManager::TMessageHandler TRoteamentoManager::FindHandler(TMessageID i
       {WM_ROT_ACCOUNT_LIST, &TRoteamentoManager::ProcessAccounts},
       {WM_ROT_REMOVE_INVALID_ACCOUNTS, &TRoteamentoManager::RemoveInvalidAccounts},
       {WM_KROVAN_ROTEAMENTO_SIGNAL, &TRoteamentoManager::ProcessRoteamentoSignal},
+      {WM_KROVAN_OPEN_POSITION_RETURN, &TRoteamentoManager::ProcessAccountOpenPosition},
+      {WM_KROVAN_DAILY_POSITION_RETURN, &TRoteamentoManager::ProcessAccountDailyPosition},
+      {WM_ADD_FULL_POSITION, &TRoteamentoManager::HandleUpdateProcessFullPosition},
+      {WM_KROVAN_ACCOUNT_POSITION_LIST, &TRoteamentoManager::ProcessAccountPositionList},
       {WM_KROVAN_RISK_INFO, &TRoteamentoManager::ProcessVelmarRiskInnerInfo},
       {WM_KROVAN_RISK_SUMMARY, &TRoteamentoManager::ProcessVelmarRiskInnerSummary},
       // Order results, drained from one ordered list.

@@ -63,6 +63,8 @@ void CreateRoteamento() {
       CreateRoutingManager();
     }
     g_IRoteamento = g_Roteamento;
+    // The data loader tells the positions of the assets that it frees.
+    g_RoutingAssetRemoval = g_Roteamento;
     TDataFeedManager* hub = DataFeedManager();
     if (hub && g_RotConfigManager && g_Roteamento) {
       hub->SetHasRoteamento(true);
@@ -77,6 +79,7 @@ void CreateRoteamento() {
 void DestroyRoteamento() {
   // The client threads have stopped by now; none may reach for the manager from here on.
   g_IRoteamento = nullptr;
+  g_RoutingAssetRemoval = nullptr;
   const std::unique_ptr<TRoteamentoManager> manager(std::exchange(g_Roteamento, nullptr));
 }
 
@@ -117,6 +120,7 @@ void TRoteamentoManager::AfterCreate() {
 
 TRoteamentoManager::~TRoteamentoManager() {
   if (g_IRoteamento == this) g_IRoteamento = nullptr;
+  if (g_RoutingAssetRemoval == this) g_RoutingAssetRemoval = nullptr;
   LogPendingAtDestroy();
   if (!m_bSavedBrokers) SaveCorretorasToFile();
   ReleaseMember(this, "m_dctCorretora", [this] {

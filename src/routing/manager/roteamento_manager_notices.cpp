@@ -13,6 +13,7 @@
 #include "logging/log.h"
 #include "model/ports/connector_callbacks.h"
 #include "model/routing/order_records.h"
+#include "model/routing/order_requests.h"
 #include "model/routing/wallet_records.h"
 #include "platform/text.h"
 #include "routing/accounts/roteamento_account.h"
@@ -46,6 +47,10 @@ TRoteamentoManager::TMessageHandler TRoteamentoManager::FindNoticeHandler(TMessa
       {WM_KROVAN_DISABLE_LANG_ROBOTS_MESSAGE, &TRoteamentoManager::ProcessDisableLanguageRobots},
       {WM_KROVAN_SINACOR_WALLET_LST_RESULT, &TRoteamentoManager::ProcessSinacorWalletListResult},
       {WM_ACTION_MESSAGE_RESULT, &TRoteamentoManager::ProcessActionMessageResult},
+      {WM_KROVAN_GHP_LIST, &TRoteamentoManager::ProcessGHPListFull},
+      {WM_KROVAN_GHP_UPDATE, &TRoteamentoManager::ProcessGHPUpdate},
+      {WM_ROT_GRAPHIC_CHANGE, &TRoteamentoManager::ProcessGraphicChange},
+      {WM_ROT_GRAPHIC_CANCEL, &TRoteamentoManager::ProcessGraphicCancel},
   };
   const auto found = std::ranges::find(c_arHandlers, id, &TEntry::nID);
   return found == std::end(c_arHandlers) ? nullptr : found->Handler;
@@ -132,6 +137,51 @@ void TRoteamentoManager::ProcessActionMessageResult(TMessage& Message) {
   AppendLogRoteamento("TRoteamentoManager.ProcessActionMessageResult : nBrokerID={} MessageID={} Result={} Message={}",
                       result.nBrokerID, result.nMessageID, ResultCodeText(result.ResultCode), result.strMessage);
   if (result.ResultCode == c_ActionResultShown) ReportTextToHost(result.strMessage);
+}
+
+// Operators of the broker's accounts: a full list rebuilds the table, an update applies the listed ones.
+
+void TRoteamentoManager::ProcessGHPListFull(TMessage& Message) { ProcessOperatorList(Message, true); }
+
+void TRoteamentoManager::ProcessGHPUpdate(TMessage& Message) { ProcessOperatorList(Message, false); }
+
+void TRoteamentoManager::ProcessOperatorList(TMessage& Message, bool bFull) {
+  auto [nBrokerID, operators] = Message.Take<std::int32_t, std::vector<OperatorRec>>();
+  const std::string_view name = bFull ? "ProcessGHPListFull" : "ProcessGHPUpdate";
+  TCorretora* broker = GetCorretoraByID(nBrokerID, false);
+  if (!broker) return AppendLogRoteamento("TRoteamentoManager.{} : NotFind : BrokerID={}", name, nBrokerID);
+  AppendLogRoteamento("TRoteamentoManager.{} : BrokerID={} {}={}", name, nBrokerID,
+                      bFull ? "OperatorCount" : "AccountCount", operators.size());
+  broker->UpdateOperator(&operators, bFull);
+  m_Subscribers.NotifyGHPInfoChange(broker);
+}
+
+// Requests from a chart, in batches: one password check for all, and the first refused send ends the batch.
+
+template <class Request, class Send>
+void TRoteamentoManager::SendChartRequests(std::vector<Request>& requests, const std::string& strPassword,
+                                           Send&& send) {
+  if (requests.empty()) return;
+  const TCorretora* broker = GetCorretoraByID(requests.front().AccDesc.nCorretoraID, false);
+  const std::uint8_t feed = broker ? broker->FeedID() : std::uint8_t{255};
+  const Request& checked = requests.front();
+  if (GetSenhaMD5(checked.Sender, checked.AccDesc, false, strPassword, feed) != c_nPasswordReady) return;
+  for (Request& request : requests) {
+    request.strPassword = strPassword;
+    if (send(request) == -1) return;
+  }
+}
+
+void TRoteamentoManager::ProcessGraphicChange(TMessage& Message) {
+  auto requests = Message.Take<std::vector<ChangeOrderRec>>();
+  const std::string password = requests.empty() ? std::string() : requests.back().strPassword;
+  SendChartRequests(requests, password, [this](const ChangeOrderRec& r) { return SendOrderChange(r, true); });
+}
+
+void TRoteamentoManager::ProcessGraphicCancel(TMessage& Message) {
+  auto requests = Message.Take<std::vector<CancelOrderRec>>();
+  const std::string password = requests.empty() ? std::string() : requests.front().strPassword;
+  SendChartRequests(requests, password, [this](const CancelOrderRec& r) { return SendCancel(r, true); });
 }
 
 void TRoteamentoManager::OnPauseTimer() {

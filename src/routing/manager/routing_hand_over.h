@@ -33,6 +33,10 @@ class TLockedQueue {
 
   void Add(T item) { AddMessageToQueue<T>(m_Receiver, m_MsgID, std::move(item), m_Items, m_csLock); }
   std::optional<T> Get() { return GetMessageFromQueue(m_Items, m_csLock); }
+  std::size_t Count() {
+    const std::lock_guard lock(m_csLock);
+    return m_Items.size();
+  }
   TMessageID MessageID() const { return m_MsgID; }
 
  private:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/globals.h"
 #include "core/guarded.h"
 #include "loaders/asset.h"
 #include "logging/log.h"
@@ -110,6 +111,12 @@ bool TRoteamentoAccountAsset::UpdateOpenPosition(const AccountOpenPositionRec& P
     }
   }
   LogOpenPosition(PPosition, bChanged);
+  if (GetIsCripto() && m_Roteamento && m_Roteamento->CanSendOpenStatistic() &&
+      PPosition.apConsolidated.dAvgPrice == 0 && DateOf(PPosition.dtPositionDate) < DateOf(GetServerDateTime())) {
+    m_Roteamento->ClearCanSendOpenStatistic();
+    SendStatistic(TVelmarStatisticType::stOpenPositionZeroPrice, m_AssetID.ToString(), std::to_string(m_nCorretoraID),
+                  PPosition.strAccountID);
+  }
   return bChanged;
 }
 

@@ -313,8 +313,10 @@ TEST_F(AccountHistory, AnEmptyTradeAnswerKeepsTheLocalTrades) {
   answer.lstTrades.resize(2);
   m_Account->TradeHistory(answer);
   KrovanTradeHistoryListRec empty;
-  EXPECT_FALSE(m_Account->TradeHistory(empty));
+  // Trades of assets without a descriptor find no position asset: the positions take the local list again.
+  EXPECT_TRUE(m_Account->TradeHistory(empty));
   EXPECT_EQ(m_Account->AccountTrades().size(), 2U);
+  EXPECT_TRUE(m_Log.Contains("Empty history list received | Use Local - Start")) << m_Log.Text();
 }
 
 TEST_F(AccountHistory, ADayChangeForgetsYesterdayAndTodayAndAsksForTheNewDay) {

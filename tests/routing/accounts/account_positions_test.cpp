@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "account_fixture.h"
 #include "core/globals.h"
 #include "model/routing/simulator_records.h"
@@ -250,6 +252,29 @@ TEST_F(AccountPositionRecords, AWalletDescriptionGoesToTheHostsBufferOnlyWhenItF
     EXPECT_EQ(record.QuantityDisp, 100);
     EXPECT_EQ(record.QuantityBuy, 100);
   }
+}
+
+TEST_F(AccountPositionRecords, ASubAccountRecomputesItsOpenBrokerageOnlyAfterANewOpenRecord) {
+  const auto account = NewAccount("4321", TUserType::utPropOffice);
+  AddSubAccount(*account, "S1");
+  TRoteamentoSubAccount* sub = account->GetSubAccountByID("S1");
+  ASSERT_NE(sub, nullptr);
+
+  m_Clock.Advance(std::chrono::seconds(1));
+  ASSERT_EQ(account->UpdateOpenPosition(Open("S1", 10)), TRotResultType::rrSucess);
+  const std::int64_t stamped = sub->ClockLastUpdate();
+  EXPECT_EQ(stamped, GetNanoTickCount());
+  EXPECT_EQ(account->ClockLastUpdate(), 0);
+
+  // No brokerage rules at all: the account's assets stay as they are, the stale sub-account is recomputed.
+  m_Clock.Advance(std::chrono::seconds(1));
+  account->RecalcOpenBrokerage();
+  const std::int64_t recomputed = sub->ClockLastBrokerageRecalc();
+  EXPECT_GT(recomputed, stamped);
+
+  m_Clock.Advance(std::chrono::seconds(1));
+  account->RecalcOpenBrokerage();
+  EXPECT_EQ(sub->ClockLastBrokerageRecalc(), recomputed);
 }
 
 }  // namespace

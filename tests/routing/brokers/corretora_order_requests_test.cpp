@@ -64,7 +64,6 @@ class CorretoraOrderRequestsTest : public OrderEntryFixture {
             .ostOrderSource = TOrderOrigin{99}};
   }
 
-  TTestLoader m_Market;
   TAsset& m_Stock = m_Market.AddStock("PETR4");
   TCorretora& m_Broker = Broker(10, {"A1", "A2", "A3"});
   TRoteamentoAccount& m_Account = *m_Broker.GetAccountByID("A1", false, "Test");

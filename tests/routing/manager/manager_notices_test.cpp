@@ -136,6 +136,17 @@ TEST_F(ManagerNotices, ATextMessageIsLoggedAndGivenToTheHost) {
       m_Log.Contains("TRoteamentoManager.ProcessTextMessage : BrokerID=7 MessageType=3 Severity=2 Message=Pregão"));
 }
 
+TEST_F(ManagerNotices, OperatorListsGoToTheirBroker) {
+  TCorretora& broker = Broker(7);
+  const std::vector<OperatorRec> operators{{.strGHP = "G1", .lstAccounts = {"A"}},
+                                           {.strGHP = "G2", .lstAccounts = {"B"}}};
+  Post(TMessage(WM_KROVAN_GHP_LIST, std::int32_t{7}, operators));
+  EXPECT_EQ(broker.GHPOperatorItems().Count(), 2U);
+  Post(TMessage(WM_KROVAN_GHP_UPDATE, std::int32_t{6}, operators));
+  EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.ProcessGHPListFull : BrokerID=7 OperatorCount=2")) << m_Log.Text();
+  EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.ProcessGHPUpdate : NotFind : BrokerID=6"));
+}
+
 TEST_F(ManagerNotices, TheOutsideBackOfficesWalletsReplaceTheLastList) {
   EXPECT_EQ(m_Manager.EnabledWallets(), nullptr);
   Post(TMessage(WM_KROVAN_SINACOR_WALLET_LST_RESULT, std::vector<std::int32_t>{1, 2}));

@@ -25,6 +25,7 @@
 #include "support/recording_routing_feed.h"
 #include "support/temp_data_folder.h"
 #include "support/test_clock.h"
+#include "support/test_loader.h"
 
 namespace velmar::test {
 
@@ -105,6 +106,8 @@ class OrderEntryFixture : public testing::Test {
   TRotConfigManager m_Settings;
   TRecordingRoutingFeed m_Feed;
   TResultTexts m_Callbacks;
+  // Before the manager, so that positions still find their assets when the manager goes.
+  TTestLoader m_Market;
   std::optional<TRoteamentoManager> m_Manager{std::in_place};
 };
 

@@ -113,7 +113,6 @@ class OrderEntryTest : public OrderEntryFixture {
   }
 
   const std::string m_strDigest = GetMD5Text("secret");
-  TTestLoader m_Market;
   TAsset& m_Stock = m_Market.AddStock("PETR4");
   TCorretora& m_Broker = Broker(10);
   TOrderListener m_Listener{m_Clock};

@@ -1,0 +1,101 @@
+// Zeroing and reversing a position of an account: the order that closes or turns it, and the refusals.
+#include <gtest/gtest.h>
+
+#include "core/globals.h"
+#include "model/market/exchange_manager.h"
+#include "routing/positions/roteamento_account_position.h"
+#include "support/test_clock.h"
+#include "support/test_loader.h"
+#include "tests/routing/accounts/account_fixture.h"
+
+namespace velmar::test {
+namespace {
+
+constexpr TDateTime c_dtNow = 46'020.5;
+const TAssetIdentifier c_Petr4{"PETR4", 'B'};
+
+class AccountZeroPosition : public AccountFixture {
+ protected:
+  AccountZeroPosition() {
+    SetServerTimeMarker(TServerTimeMarker::Create(TServerTime::FromDateTime(c_dtNow), TTimeMarker::Create()));
+    SetAccessType(TBrokerAccessType::batDMA1, MarketAndLimit());
+    TTestLoader::SetPrice(m_Market.AddStock("PETR4"), 20);
+  }
+  ~AccountZeroPosition() override { ResetRuntimeGlobals(); }
+
+  // The server's open position of the account in PETR4: side and quantity.
+  void OpenPosition(TOrderSide side, std::int64_t qtd) {
+    AccountOpenPositionRec record;
+    record.nBrokerID = c_nBrokerID;
+    record.strAccountID = "4321";
+    record.AssetID = c_Petr4;
+    record.apIntraday = {side, qtd, 20};
+    record.apConsolidated = {side, qtd, 20};
+    record.nLastEventID = 1;
+    ASSERT_EQ(m_Account->Position()->UpdateOpenPosition(record), TRotResultType::rrSucess);
+  }
+
+  TRoteamentoOrder* Zero(std::int64_t qtd) {
+    ++m_nVelmarID;
+    return m_Account->AddZeroPositionMessage(
+        m_Account->GetAccountDescription(), c_Petr4, TPositionType::ptConsolidated, 0, TOrderValidity::btfDay, qtd,
+        TOrderOrigin{}, TBrokerStrategyType::stNormal, m_strMessage, 0, m_nVelmarID, m_nVelmarID * 10);
+  }
+
+  TRoteamentoOrder* Reverse(std::int64_t qtd) {
+    ++m_nVelmarID;
+    return m_Account->AddReversePositionMessage(m_Account->GetAccountDescription(), c_Petr4,
+                                                TPositionType::ptConsolidated, qtd, TBrokerStrategyType::stNormal,
+                                                TOrderOrigin{}, m_strMessage, m_nVelmarID, m_nVelmarID * 10);
+  }
+
+  TTestClock m_Clock{c_dtNow};
+  TTestLoader m_Market;
+  std::unique_ptr<TRoteamentoAccount> m_Account = NewAccount();
+  std::string m_strMessage;
+  std::int64_t m_nVelmarID = 0;
+};
+
+TEST_F(AccountZeroPosition, WithoutAPositionTheAccountSaysSo) {
+  EXPECT_EQ(Zero(-1), nullptr);
+  EXPECT_EQ(m_strMessage, "There is no position for this asset");
+  EXPECT_EQ(Reverse(-1), nullptr);
+  EXPECT_EQ(m_strMessage, "There is no position for this asset");
+  EXPECT_TRUE(m_Account->OrdersToday().empty());
+}
+
+TEST_F(AccountZeroPosition, AZeroOrderBuysBackAShortPositionUpToItsSize) {
+  OpenPosition(TOrderSide::bosSell, 3);
+  const struct {
+    std::int64_t asked;
+    std::int64_t expected;
+  } cases[] = {{5, 3}, {2, 2}, {-1, 3}};
+  for (const auto& test : cases) {
+    TRoteamentoOrder* order = Zero(test.asked);
+    ASSERT_NE(order, nullptr) << test.asked << ": " << m_strMessage;
+    EXPECT_EQ(order->Side(), TOrderSide::bosBuy) << test.asked;
+    EXPECT_EQ(order->Qtd(), test.expected) << test.asked;
+    EXPECT_EQ(order->Status(), TOrderStatus::bstClientCreated);
+    EXPECT_EQ(order->OCOType(), TOCOType::ocoNone);
+    // Each zero order stands alone here: the position forgets the previous one.
+    m_Account->Position()->ClearZeroOrders(false);
+  }
+  EXPECT_EQ(m_Account->OrdersToday().size(), 3U);
+  std::uint32_t sum = 0;
+  for (const auto& order : m_Account->OrdersToday()) sum += order->Checksum();
+  EXPECT_EQ(m_Account->Checksum(), sum);
+}
+
+TEST_F(AccountZeroPosition, AReversalOfALongPositionSellsTwiceItsSize) {
+  OpenPosition(TOrderSide::bosBuy, 4);
+  TRoteamentoOrder* order = Reverse(-1);
+  ASSERT_NE(order, nullptr) << m_strMessage;
+  EXPECT_EQ(order->Side(), TOrderSide::bosSell);
+  EXPECT_EQ(order->Qtd(), 8);
+  EXPECT_EQ(order->Validade(), TOrderValidity::btfDay);
+  EXPECT_EQ(order->HedgeID(), 0);
+  EXPECT_EQ(order->TipoOrdem(), TOrderType::botMarket);
+}
+
+}  // namespace
+}  // namespace velmar::test
