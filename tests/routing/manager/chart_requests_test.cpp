@@ -20,6 +20,11 @@ class ChartRequests : public OrderEntryFixture {
     for (const char* clOrdID : {"C1", "C2"}) Confirm(clOrdID);
     m_Feed.Take();
   }
+  // The accounts' positions point at the market's assets, which go first.
+  ~ChartRequests() override {
+    g_Roteamento = nullptr;
+    m_Manager.reset();
+  }
 
   // An order of A1 that the server has confirmed under this client order id.
   void Confirm(const std::string& clOrdID) {
