@@ -278,6 +278,13 @@ TEST_F(AccountAssetResults, AServerBrokerageOfNoneTurnsASubAccountToComputingIts
   EXPECT_TRUE(asset->ComputeBrokerage());
   asset->UpdateOpenPosition(Open(TOrderSide::bosBuy, 20, 20, -1.0));
   EXPECT_EQ(m_Log.Count("TRoteamentoAccountAsset.UpdateOpenPosition m_bComputeBrokerage = True"), 1);
+  // The sub-account's position is keyed and described by the sub-account.
+  EXPECT_EQ(asset->GetAccountDesc().strSubAccountID, "S1");
+  const std::string key = std::string("4321") + '\x1D' + "12" + '\x1D' + "0 | S1_" + m_Asset->AssetID().ToString();
+  EXPECT_EQ(asset->GridDictionaryKey(), key);
+  const auto hedged =
+      TRoteamentoAccountAsset::Create(nullptr, &m_Broker, &sub, nullptr, "4321", "S1", "", "", m_Asset->AssetID(), 2);
+  EXPECT_EQ(hedged->GridDictionaryKey(), asset->GridDictionaryKey() + "_2");
 }
 
 TEST_F(AccountAssetResults, ThePendingCancelLogListsAtMostFourteenOrders) {
