@@ -95,8 +95,6 @@ class PositionActionsTest : public OrderEntryFixture {
     bool changed = false;
     TRoteamentoOrder* updated = Account().NewOrderFull(report, type, changed);
     ASSERT_EQ(updated, &order);
-    // The account's position follows each report of its orders.
-    Account().Position()->UpdateOrder(updated, {});
   }
 
   std::vector<KrovanNewOrderRec> SentOrders() { return m_Feed.TakeAll<KrovanNewOrderRec>(WM_KROVAN_NEW_ORDER); }
@@ -291,6 +289,13 @@ TEST_F(PositionActionsTest, CancelAllLeavesAnUnconfirmedOrderWaitingAndCancelsTh
   EXPECT_EQ(cancels[0].strClOrdID, "C1");
   ASSERT_NE(Account().WaitingToCancelOrders(), nullptr);
   EXPECT_EQ(*Account().WaitingToCancelOrders(), std::vector<TRoteamentoOrder*>{unconfirmed});
+
+  Report(*unconfirmed, "C2", TOrderStatus::bstNew);
+  const auto late = SentCancels();
+  ASSERT_EQ(late.size(), 1U);
+  EXPECT_EQ(late[0].strClOrdID, "C2");
+  EXPECT_EQ(late[0].strSenha, m_strDigest);
+  EXPECT_FALSE(Account().HasWaitingToCancelOrders());
 }
 
 TEST_F(PositionActionsTest, CancelOrdersWithNothingOpenSaysSo) {
