@@ -136,25 +136,24 @@ TTradeType TTradeDataSerie::GetTradeType(std::int32_t nIndex) {
   return trade ? trade->TradeType : TTradeType::ttNone;
 }
 
-std::optional<IntraSignal> TTradeDataSerie::AggressorTradeAt(std::int32_t nIndex, TTradeType) {
+std::optional<IntraSignal> TTradeDataSerie::AggressorTradeAt(std::int32_t nIndex) {
   std::optional<IntraSignal> trade = TradeAt(nIndex);
   if (trade && !IsAggressor(trade->TradeType)) trade.reset();
   return trade;
 }
 
+// Either side reads the trade's own values when an aggressor made it; the kind tells which side that was.
 double TTradeDataSerie::GetVolBuy(std::int32_t nIndex) {
-  const std::optional<IntraSignal> trade = AggressorTradeAt(nIndex, TTradeType::ttBuyer);
+  const std::optional<IntraSignal> trade = AggressorTradeAt(nIndex);
   return trade ? trade->sVol : 0;
 }
 double TTradeDataSerie::GetVolSell(std::int32_t nIndex) { return GetVolBuy(nIndex); }
 std::int64_t TTradeDataSerie::GetQtdBuy(std::int32_t nIndex) {
-  const std::optional<IntraSignal> trade = AggressorTradeAt(nIndex, TTradeType::ttBuyer);
+  const std::optional<IntraSignal> trade = AggressorTradeAt(nIndex);
   return trade ? trade->nQtd : 0;
 }
 std::int64_t TTradeDataSerie::GetQtdSell(std::int32_t nIndex) { return GetQtdBuy(nIndex); }
-std::int64_t TTradeDataSerie::GetNegBuy(std::int32_t nIndex) {
-  return AggressorTradeAt(nIndex, TTradeType::ttBuyer) ? 1 : 0;
-}
+std::int64_t TTradeDataSerie::GetNegBuy(std::int32_t nIndex) { return AggressorTradeAt(nIndex) ? 1 : 0; }
 std::int64_t TTradeDataSerie::GetNegSell(std::int32_t nIndex) { return GetNegBuy(nIndex); }
 
 TDateTime TTradeDataSerie::GetMinRequestDate() { return GetFirstQuoteID().dtDate; }

@@ -72,11 +72,11 @@ class TTradeDataSerie : public TCustomDataSerie {
   // The trade at the index, or none; a read that fails counts as none.
   std::optional<IntraSignal> TradeAt(std::int32_t nIndex);
   double GetPrice(std::int32_t nIndex);
-  // The trade's values on the side of its aggressor, 0 for a trade of another kind.
-  std::optional<IntraSignal> AggressorTradeAt(std::int32_t nIndex, TTradeType side);
+  // The trade at the index when an aggressor made it.
+  std::optional<IntraSignal> AggressorTradeAt(std::int32_t nIndex);
   void Report(std::int32_t nIndex, TDataChangeAction action, TByteSpan pOldItem = {});
   void SendEditStatistic(std::string_view strKind);
-  // Where the trade goes against the stored ones; throws once per series on a date that cannot be compared.
+  // Whether the trade can be ordered against the stored ones; throws the first time per series that it cannot.
   bool Comparable(const IntraSignal& trade);
 
   // History answers: the ways a batch joins the stored trades.

@@ -54,7 +54,9 @@ class TBarSerieTest : public testing::Test {
   }
 
   // The asset, and its trade series holding the trades.
+  // The series of an earlier start must be gone already, but for its trade series.
   TTradeDataSerie& Start(const std::vector<IntraSignal>& trades, const TSerieAssetInfo& info = {}) {
+    m_Trades.reset();
     m_Fixture.emplace(TAssetIdentifier{"PETR4", 'B'}, info);
     m_Fixture->SessionOf = SessionWithAfterMarket;
     m_Trades = TTradeDataSerie::Create(*m_Fixture);

@@ -170,9 +170,11 @@ TEST_F(TBarsTest, ActivityBarsCloseOnTheTradeThatReachesTheirMeasure) {
 
   // Each 150 is one lot; 99 is none.
   Start(Quantities({{150, none}, {150, none}, {99, none}}), {.nLote = 100});
-  auto lots = Build<TLoteDataSerie>(2);
-  EXPECT_THAT(QuantitiesOf(lots->Bars()), ElementsAre(300, 99));
-  EXPECT_EQ(lots->m_Config.nLoteCount, 0);
+  {
+    auto lots = Build<TLoteDataSerie>(2);
+    EXPECT_THAT(QuantitiesOf(lots->Bars()), ElementsAre(300, 99));
+    EXPECT_EQ(lots->m_Config.nLoteCount, 0);
+  }
 
   constexpr TTradeType buy = TTradeType::ttBuyer;
   constexpr TTradeType sell = TTradeType::ttSeller;

@@ -11,12 +11,16 @@ class TPeriodSerieTest : public TBarSerieTest {
  protected:
   TPeriodSerieTest() { Start({}); }
 
-  // The plain daily series holding the days, and a builder over it.
+  ~TPeriodSerieTest() override { m_lstDaily.clear(); }
+
+  // A plain daily series holding the days, and a builder over it. The daily series last as long as the test.
   template <class TSerie>
   std::unique_ptr<TOpen<TSerie>> Over(const std::vector<DailyQuoteRec>& days, std::int32_t offset = 1) {
-    m_Daily = m_Fixture->Create<TDailyDataSerie>(TFrequencySerieUpdate::fsuRealTime, 1, 1, nullptr);
+    m_Daily =
+        m_lstDaily.emplace_back(m_Fixture->Create<TDailyDataSerie>(TFrequencySerieUpdate::fsuRealTime, 1, 1, nullptr))
+            .get();
     TSerieFixture::Load<DailyQuoteRec>(*m_Daily, days);
-    auto serie = m_Fixture->Create<TOpen<TSerie>>(TFrequencySerieUpdate::fsuRealTime, 1, offset, m_Daily.get());
+    auto serie = m_Fixture->Create<TOpen<TSerie>>(TFrequencySerieUpdate::fsuRealTime, 1, offset, m_Daily);
     serie->CreateSerieValuesLocally();
     return serie;
   }
@@ -31,7 +35,8 @@ class TPeriodSerieTest : public TBarSerieTest {
     return starts;
   }
 
-  std::unique_ptr<TDailyDataSerie> m_Daily;
+  std::vector<std::unique_ptr<TDailyDataSerie>> m_lstDaily;
+  TDailyDataSerie* m_Daily = nullptr;
 };
 
 TEST_F(TPeriodSerieTest, BarsBeginWhereTheirPeriodDoes) {
