@@ -56,6 +56,15 @@ TEST_F(TBarsTest, ARenkoJumpClosesABrickPerStepInOneTrade) {
   EXPECT_EQ(renko->Bars()[5].dtDate, InJune(10, 10, 1));
 }
 
+// An edit inside the series rebuilds from the brick that held the trade, to the bricks of a full build.
+TEST_F(TBarsTest, ARenkoRebuildFromAnEditedTradeMatchesAFullBuild) {
+  Start(Prices({10.2, 11.0, 11.1, 11.6, 12.1, 12.6, 13.2, 12.4, 11.8, 10.9, 11.3}), c_HalfTick);
+  auto renko = Build<TRenkoDataSerie>(3);
+  Feed(TSerieFixture::Trade(InJune(10, 10, 0, 8), 9, 11.2));
+  EXPECT_EQ(renko->Bars(), Build<TRenkoDataSerie>(3)->Bars());
+  EXPECT_TRUE(m_Log.Contains("TRenkoDataSerie.RebuildSerie: Success | Notify=")) << m_Log.Text();
+}
+
 TEST_F(TBarsTest, ARangeBarSpansAtMostOneStep) {
   // Tick 0.5 and Offset 3: R = 1.
   Start(Prices({10, 10.6, 9.7, 11.1}), c_HalfTick);
