@@ -145,9 +145,9 @@ std::int32_t TMinuteDataSerie::EditSerieValues(std::int32_t nIndex, TByteSpan, T
   return RecalcCandle(ItemOf<IntraSignal>(*base, nIndex).dtDate);
 }
 
-std::int32_t TMinuteDataSerie::InsertSerieValues(std::int32_t nIndex, TByteSpan pOldItem) {
-  return EditSerieValues(nIndex, pOldItem, TDataserieAdjustType::datNone);
-}
+// The trade series tells all out-of-order trades of one delivery as one insertion at the smallest index, so every
+// bar from there on may have changed.
+std::int32_t TMinuteDataSerie::InsertSerieValues(std::int32_t nIndex, TByteSpan) { return RebuildSerie(nIndex); }
 
 std::int32_t TMinuteDataSerie::DeleteSerieValues(std::int32_t nIndex, TByteSpan pOldItem) {
   if (pOldItem.size() >= sizeof(IntraSignal)) return RecalcCandle(ItemAs<IntraSignal>(pOldItem).dtDate);

@@ -260,6 +260,18 @@ TEST_F(TBarsTest, EditingOrCancellingABaseTradeCorrectsItsMinuteBar) {
   EXPECT_EQ(minutes->Bars()[1].dClose, 13);
 }
 
+// One delivery with trades out of order in two bars reaches the bars as one insertion; both bars change.
+TEST_F(TBarsTest, OutOfOrderTradesOfOneDeliveryCorrectEveryBarTheyFallIn) {
+  Start({TSerieFixture::Trade(InJune(10, 10, 0, 10), 1, 10), TSerieFixture::Trade(InJune(10, 10, 1, 10), 2, 11),
+         TSerieFixture::Trade(InJune(10, 10, 2, 10), 3, 12)});
+  auto minutes = Build<TMinuteDataSerie>(1);
+  const std::vector<QuoteAssetSignal> delivery{
+      {.QuoteType = TQuoteSignalKind::qskTrade, .Signal = TSerieFixture::Trade(InJune(10, 10, 0, 20), 4, 9)},
+      {.QuoteType = TQuoteSignalKind::qskTrade, .Signal = TSerieFixture::Trade(InJune(10, 10, 1, 20), 5, 14)}};
+  m_Trades->AddQuotes(delivery, true);
+  EXPECT_THAT(Ohlc(minutes->Bars()), ElementsAre(TOhlc{10, 10, 9, 9}, TOhlc{11, 14, 11, 14}, TOhlc{12, 12, 12, 12}));
+}
+
 // A session without an after-market leaves the next bar where the stepping put it, not at date 0.
 TEST_F(TBarsTest, TheBarAfterTheCloseEndsWhereItsStepEndsWithoutAnAfterMarket) {
   Start(Prices({10}));
@@ -280,7 +292,7 @@ TEST_F(TBarsTest, RebuiltBarsOpenAtTheStoredPriceAndAppendedOnesRounded) {
   Start({TSerieFixture::Trade(InJune(10, 10, 0, 10), 1, 10.004), TSerieFixture::Trade(InJune(10, 10, 0, 20), 2, 10.1)});
   auto minutes = Build<TMinuteDataSerie>(1);
   EXPECT_EQ(minutes->Bars()[0].dOpen, 10.0);
-  Feed(TSerieFixture::Trade(InJune(10, 10, 0, 20), 2, 10.2));
+  m_Trades->AddTrade(TSerieFixture::Trade(InJune(10, 10, 0, 20), 2, 10.2), true);
   EXPECT_EQ(minutes->Bars()[0].dOpen, 10.004);
   EXPECT_EQ(minutes->Bars()[0].dClose, 10.2);
 }
