@@ -92,6 +92,47 @@ TEST_F(OrderQueries, ASubAccountIsGivenExactlyItsOwnOrdersTodayFirst) {
   }
 }
 
+// The host enumerates on its thread while the connector thread takes in reports of new orders.
+TEST_F(OrderQueries, ASubAccountsEnumerationHoldsWhileReportsArrive) {
+  constexpr int c_nReports = 200;
+  std::thread server([] {
+    for (int i = 0; i < c_nReports; ++i) {
+      KrovanOrderRec report{.nBrokerID = 77,
+                            .strAccountID = "1001",
+                            .strSubAccountID = i % 2 == 0 ? "S1" : "S2",
+                            .AssetID = {"PETR4", 'B'},
+                            .strClOrdID = "R" + std::to_string(i),
+                            .nVelmarID = -1,
+                            .dPrice = 10,
+                            .nQtd = 100,
+                            .TipoOrdem = TOrderType::botLimit,
+                            .Side = TOrderSide::bosBuy,
+                            .Status = TOrderStatus::bstNew,
+                            .nLeavesQtd = 100,
+                            .dtCreationDate = GetServerDateTime(),
+                            .dtLastUpdate = GetServerDateTime()};
+      report.nTaskID = -1;
+      g_Roteamento->SafeAddFullOrder(std::move(report));
+    }
+  });
+  const auto account = Account(u"S1");
+  const auto onlyS1 = [](const TEnumerated& enumerated) {
+    return std::ranges::all_of(enumerated.lstOrders,
+                               [](const std::string& order) { return order.find("/S1/") != std::string::npos; });
+  };
+  for (int i = 0; i < 50; ++i) {
+    TEnumerated enumerated;
+    ASSERT_EQ(EnumerateAllOrders(&account, 0, reinterpret_cast<intptr_t>(&enumerated), Collect), BV_OK);
+    EXPECT_TRUE(onlyS1(enumerated)) << fmt::format("{}", fmt::join(enumerated.lstOrders, " "));
+  }
+  server.join();
+  Settle(g_nConnectorThreadID);
+  TEnumerated enumerated;
+  ASSERT_EQ(EnumerateAllOrders(&account, 0, reinterpret_cast<intptr_t>(&enumerated), Collect), BV_OK);
+  EXPECT_TRUE(onlyS1(enumerated));
+  EXPECT_EQ(enumerated.lstOrders.size(), 2U + c_nReports / 2);
+}
+
 TEST_F(OrderQueries, VersionOneCarriesTheEventAndACallbackThatSaysStopIsObeyed) {
   TEnumerated enumerated{.nStopAfter = 1};
   const auto account = Account();

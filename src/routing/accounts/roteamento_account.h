@@ -39,6 +39,7 @@ namespace velmar {
 
 class TRegistryKey;
 class TRoteamentoAccountAsset;
+struct TPositionResult;
 
 // A position answer waiting to be applied: the intraday and the daily record.
 struct TPedingPosition {
@@ -325,6 +326,8 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   // Above this an open-brokerage recomputation is logged as slow.
   static constexpr std::int64_t c_nSlowBrokerageNs = 30'000'000;
   TRoteamentoAccountAsset* HostRecordAsset(const TAssetIdentifierRec& AssetID, std::int32_t nHedgeID) const;
+  template <class Record>
+  static void FillResults(const TPositionResult& Result, Record& a_Position);
   template <class Record>
   static void FillCustody(TRoteamentoAccountAsset& Asset, TPositionType Type, Record& a_Position);
   template <class Record>

@@ -230,6 +230,8 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
   TOrderOrigin LastUserOrigin() const { return m_ostLastUserOrigin; }
   std::uint8_t RejectReason() const { return m_brrRejectReason; }
   TOrderClosingType Closing() const { return m_octClosing; }
+  // Position actions: how a zero or reverse order closes the position.
+  void SetClosing(TOrderClosingType Value) { m_octClosing = Value; }
   std::int32_t LogCount() const { return m_nLogCount; }
 
   // Read and written by the account and the manager.

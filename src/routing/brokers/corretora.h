@@ -18,6 +18,7 @@
 #include "model/routing/account_enums.h"
 #include "model/routing/account_records.h"
 #include "model/routing/broker_records.h"
+#include "model/routing/krovan_order_requests.h"
 #include "model/routing/leverage_records.h"
 #include "model/routing/order_enums.h"
 #include "model/routing/position_enums.h"
@@ -36,6 +37,11 @@ class TVelmarFileHelper;
 class TRoteamentoManager;
 class TRoteamentoOrder;
 struct CancelOrderRec;
+struct CancelOrdersRec;
+struct KrovanActionRec;
+struct OrderStrategyRecord;
+struct StrategyDefinitionRec;
+struct StrategyOrderRec;
 struct ChangeOrderRec;
 struct KrovanDumbarResultRec;
 struct KrovanMessageResultRec;
@@ -151,6 +157,71 @@ class TCorretora {
   // Puts the order's prices on the asset's tick grid.
   static void CheckAndChangeOrderPrices(KrovanNewOrderRec& Order);
   static void CheckAndChangePriceOrder(double& dPrice, const TAsset* Asset);
+
+  // Position actions: zero, reverse, cancel the orders of an asset or of the whole account, cancel then zero. The
+  // by-order forms record ordinary orders or cancels in the account and send one request each; the by-action forms
+  // send one action that the server carries out. They answer at once, and a refusal sends nothing and leaves a text.
+  TRoteamentoOrder* ZeroPositionByOrder(const TAccountDescription& AccDesc, const std::string& strPassword,
+                                        const TAssetIdentifier& AssetID, std::int32_t nHedgeID,
+                                        TOrderOrigin ostOrderSource, std::string& strMessage,
+                                        TBrokerStrategyType Strategy, TOrderValidity btfValidity, std::int64_t nParcQtd,
+                                        double dPrice, TDateTime dtValidityDate, TPositionType ptPositionType,
+                                        const std::string& strRoute);
+  bool ZeroPositionByAction(const TAccountDescription& AccDesc, const std::string& strPassword,
+                            const TAssetIdentifier& AssetID, std::int32_t nHedgeID, TOrderOrigin ostOrderSource,
+                            std::string& strMessage, TBrokerStrategyType Strategy, TOrderValidity btfValidity,
+                            std::int64_t nParcQtd, double dPrice, TDateTime dtValidityDate,
+                            TPositionType ptPositionType, const std::string& strRoute);
+  TRoteamentoOrder* ReversePositionByOrder(const TAccountDescription& AccDesc, const std::string& strPassword,
+                                           const TAssetIdentifier& AssetID, TOrderOrigin ostOrderSource,
+                                           std::string& strMessage, TBrokerStrategyType Strategy,
+                                           const std::string& strStrategyName,
+                                           const StrategyDefinitionRec* ClientDefinition, std::int64_t nParcQtd,
+                                           TPositionType ptPositionType, const std::string& strRoute);
+  bool ReversePositionByAction(const TAccountDescription& AccDesc, const std::string& strPassword,
+                               const TAssetIdentifier& AssetID, TOrderOrigin ostOrderSource, std::string& strMessage,
+                               TBrokerStrategyType Strategy, const std::string& strStrategyName,
+                               const StrategyDefinitionRec* ClientDefinition, std::int64_t nParcQtd,
+                               TPositionType ptPositionType, const std::string& strRoute);
+  bool CancelThenZeroPositionByAction(const TAccountDescription& AccDesc, const std::string& strPassword,
+                                      const TAssetIdentifier& AssetID, std::int32_t nHedgeID,
+                                      TOrderOrigin ostOrderSource, std::string& strMessage,
+                                      TBrokerStrategyType Strategy, const StrategyDefinitionRec* ClientDefinition,
+                                      std::int64_t nParcQtd, TPositionType ptPositionType);
+  bool CancelOrdersByAction(const CancelOrdersRec& corParam, std::string& strMessage);
+  bool CancelOrdersByOrder(const CancelOrdersRec& corParam, std::string& strMessage);
+  // True when the last cancel tried was accepted.
+  bool CancelAllOrders(const TAccountDescription& AccDesc, const std::string& strPassword, TOrderOrigin ostOrderSource,
+                       std::string& strMessage);
+  // Whether an action may go now: the same action on the same account and asset waits 10 s for its answer.
+  bool CanSendAction(const KrovanActionRec& pAction, std::string& strMessage, TPositionType a_ptPositionType);
+  void AddActionMessage(const KrovanActionRec& pAction);
+  void RemoveActionMessage(std::int64_t nMessageID);
+  void ClearZeroOrders(bool bPasswordError);
+  // A sent action, remembered until its answer or for 10 s.
+  struct TActionControlRec {
+    std::int64_t nMessageID = 0;
+    TBasicAccDesc AccDesc;
+    TAssetIdentifier AssetID;
+    std::int64_t nTimeStamp = 0;  // the nanosecond clock when it was sent
+  };
+  const std::vector<TActionControlRec>& SentActions() const { return m_lstSentActions; }
+
+  // OCO strategies: the account's copies of the strategies that the server keeps working.
+  OrderStrategyRecord* GetStrategy(const std::string& strAccountID, const std::string& strSubAccountID,
+                                   const std::string& strClOrdID, std::int64_t nStrategyID, std::int64_t nMessageID);
+  void AddStrategy(const std::string& strAccountID, const std::string& strSubAccountID, const std::string& strClOrdID,
+                   std::int64_t nStrategyID, const TRoteamentoOrder& Order);
+  void AddStrategyPosition(const std::string& strAccountID, const std::string& strSubAccountID,
+                           std::int64_t nStrategyID, const StrategyPositionRec& StrategyResult);
+  bool UpdateStrategy(OrderStrategyRecord* Strategy, const StrategyOrderRec& StrategyOrder,
+                      const std::string& strClOrdID);
+  void UpdatePositionStrategy(const std::string& strAccountID, const std::string& strSubAccountID,
+                              const std::string& strClOrdID, std::int64_t nStrategyID, std::int64_t nMessageID);
+  void DeactivateStrategyHour(const std::string& strAccountID, const std::string& strSubAccountID,
+                              const std::string& strClOrdID, std::int64_t nStrategyID, std::int64_t nMessageID);
+  void RemoveStrategy(const std::string& strAccountID, const std::string& strSubAccountID,
+                      const std::string& strClOrdID, std::int64_t nStrategyID, std::int64_t nMessageID);
 
   // Order history, consistency and message results.
   // True when the account that sent the request took the result into one of its orders.
@@ -427,6 +498,29 @@ class TCorretora {
   bool m_bHasBuyingPower = false;
   TBrokerType m_btBrokerType{255};
   TListMap<std::string, std::unique_ptr<TRoteamentoOperator>> m_dctOperatorGHP;  // by operator id
+
+  // Position actions: the actions sent, oldest first.
+  std::vector<TActionControlRec> m_lstSentActions;
+  bool SendActionRequest(KrovanActionRec Action, std::string& strMessage, TPositionType ptPositionType);
+  TRoteamentoAccount* PositionActionAccount(const TAccountDescription& AccDesc, std::string& strMessage);
+  KrovanActionRec NewAction(const TAccountDescription& AccDesc, const std::string& strPassword,
+                            const TAssetIdentifier& AssetID, TOrderOrigin ostOrderSource, TActionRequestType Action);
+  // What a cancel walk selects, and how it reports.
+  struct TCancelWalk {
+    std::string_view strOperation;
+    const TAccountDescription& AccDesc;
+    const std::string& strPassword;
+    const std::string& strSubAccountID;
+    TAssetIdentifier AssetID;
+    TOrderSide Side;
+    std::int32_t nHedgeID;
+    TOrderOrigin ostOrderSource;
+    bool bReplayList;
+    bool bAllOrders;      // every asset, side and hedge id
+    bool bReportRefusal;  // a refused cancel is logged
+    bool Matches(const TRoteamentoOrder& Order) const;
+  };
+  bool CancelOrdersWalk(TRoteamentoAccount& Account, const TCancelWalk& Walk, std::string& strMessage);
 
   // Orders, history and the rest.
   TDateTime m_dtCreate = 0;

@@ -43,6 +43,7 @@ namespace velmar {
 
 class TCorretora;
 class TRoteamentoAccount;
+class TRoteamentoBasicAsset;
 class TRoteamentoOrder;
 struct TApiAcountInfo;
 
@@ -113,6 +114,44 @@ class TRoteamentoManager final : public IRoteamentoManager, public IAssetRemoval
   TRoteamentoOrder* GetOrder(const std::string& strClOrdID, std::int64_t nVelmarID) const;
   bool GetOrder(const std::string& strClOrdID, std::int64_t nVelmarID, TRoteamentoOrder*& a_Order) const;
   TDateTime LastSend() const { return m_dtLastSend; }
+
+  // Position actions: zero, reverse, cancel the orders of an asset or of an account, cancel then zero, and an OCO
+  // bracket on an open position. Host threads come here inside an export, holding the order-entry lock. Nothing is
+  // raised: an action that does nothing answers false or null after one log line with its one rejection text. The
+  // order belongs to its account.
+  bool ZeroPosition(ZeroOrderRec zorZeroRec, TRoteamentoOrder*& Order);
+  bool ZeroPosition(const TAccountDescription& AccDesc, const std::string& strPassword, const TAssetIdentifier& AssetID,
+                    std::int32_t nHedgeID, TRoteamentoOrder*& Order, TOrderOrigin Origin, TBrokerStrategyType Strategy,
+                    const IRequestSender* Sender, std::int64_t nQtd, bool bConfirm, double dPrice,
+                    TOrderValidity Validity, TDateTime dtValidityDate, TPositionType ptPositionType,
+                    const std::string& strRoute);
+  bool ReversePosition(const TAccountDescription& AccDesc, const std::string& strPassword,
+                       const TAssetIdentifier& AssetID, bool bUnused, TRoteamentoOrder*& Order, TOrderOrigin Origin,
+                       TBrokerStrategyType Strategy, const IRequestSender* Sender, const std::string& strStrategy,
+                       const StrategyDefinitionRec* ClientDefinition, std::int64_t nQtd, TPositionType ptPositionType,
+                       const std::string& strRoute);
+  bool CancelOrders(const CancelOrdersRec& corParam);
+  bool CancelOrders(const TAccountDescription& AccDesc, const std::string& strPassword, const TAssetIdentifier& AssetID,
+                    std::int32_t nHedgeID, TOrderOrigin Origin, const IRequestSender* Sender, TOrderSide Side,
+                    bool bConfirm);
+  bool CancelAllOrders(const TAccountDescription& AccDesc, const std::string& strPassword, const IRequestSender* Sender,
+                       TOrderOrigin Origin);
+  bool CancelThenZeroPosition(const ZeroOrderRec& zoZero, TRoteamentoOrder*& a_Order, bool bSkipConfirm);
+  bool CancelThenZeroPositionByOrder(const ZeroOrderRec& zoZero, TRoteamentoOrder*& a_Order, bool bSkipConfirm);
+  bool AddOCOToPosition(OCOToPositionRec& opOCO, bool bNeedConfirmation);
+  void AddOCOStrategyNotifiable(IRoteamentoStrategyNotibiable* a_Notifiable);
+  void RemoveOCOStrategyNotifiable(IRoteamentoStrategyNotibiable* a_Notifiable);
+  // The asset through whose quote another one is priced, with the time it was chosen.
+  struct TAssetDate {
+    TAssetIdentifier AssetID;
+    TDateTime dtDate = 0;
+  };
+  void AddAssetReference(const TAssetIdentifier& a_MainAssetID, const TAssetIdentifier& a_RefAssetID);
+  void RemoveAssetReference(const TAssetIdentifier& a_AssetID);
+  const std::unordered_map<std::string, TAssetDate>* AssetReferences() const { return m_dctAssetReference.get(); }
+  // Cancel-then-zero has sent a cancel since the last zero; it is running its own zero.
+  bool HasCanceledOrders() const { return m_bHasCanceledOrders; }
+  bool FromCancelThen() const { return m_bFromCancelThen; }
 
   // The routing password, held as the digest of its text. Only the digest is ever kept, and it is never logged.
   // 0 ready, 1 cancelled by the user (never here), 2 missing.
@@ -338,6 +377,17 @@ class TRoteamentoManager final : public IRoteamentoManager, public IAssetRemoval
   void ReleaseDelayedMessage();
   void ClearDelayedMessages();
 
+  // Position actions: the confirmation steps, which ask nobody here, and the netting of opposite wallet positions.
+  bool ConfirmeZero(const ZeroOrderRec& Request);
+  bool ConfirmeReverse(TOrderOrigin Origin);
+  bool ConfirmeCancelThenZero(const ZeroOrderRec& Request, TOrderSide Side, bool bSkipConfirm,
+                              std::vector<std::string>& lstClOrdIDs);
+  bool BuildZeroConfirmText(const ZeroOrderRec& Request) const;
+  bool PrepareCopyStrategiesStop();
+  void StopCopyStrategiesAfterZero();
+  bool TryZeroByWalletTransfer(const TRoteamentoBasicAsset* Position, const TAccountDescription& AccDesc,
+                               TOrderOrigin Origin, const TAssetIdentifier& AssetID) const;
+
   // The routing password.
   void StorePassword(const std::string& strPassword);
   void ProcessChangePasswordResult(TMessage& Message);
@@ -378,6 +428,7 @@ class TRoteamentoManager final : public IRoteamentoManager, public IAssetRemoval
 
   // Parked results: one pass of a replay handler each.
   void ProcessPendingFinancialBalance(TMessage& Message);
+  void ProcessPendingPositionHistory(TMessage& Message);
   void ProcessPendingTesouro(TMessage& Message);
   void ProcessPendingPositionList(TMessage& Message);
   template <class Entry, class Apply>
@@ -454,6 +505,11 @@ class TRoteamentoManager final : public IRoteamentoManager, public IAssetRemoval
   bool m_bContractNotify = false;  // the after-load step ran
   bool m_bNeededRetry = false;     // an open-position run was put off for pending order signals
   std::unordered_set<TAccountDescription, TAccountDescComparer, TAccountDescComparer> m_dctUsedAccDesc;
+
+  // Position actions.
+  bool m_bFromCancelThen = false;     // cancel-then-zero runs its own zero
+  bool m_bHasCanceledOrders = false;  // cancel-then-zero sent a cancel; cleared at the end of every zero
+  std::unique_ptr<std::unordered_map<std::string, TAssetDate>> m_dctAssetReference;  // by asset text, on first use
 
   // Timers.
   TVelmarTimer m_tmrProgressRefresh;

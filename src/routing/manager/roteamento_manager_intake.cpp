@@ -332,6 +332,7 @@ TRoteamentoManager::TMessageHandler TRoteamentoManager::FindHandler(TMessageID i
       {WM_KROVAN_ORDER_RETURN, &TRoteamentoManager::ProcessOrderFull},
       // Results parked until their account exists.
       {WM_PENDING_FINANCIAL_BALANCE, &TRoteamentoManager::ProcessPendingFinancialBalance},
+      {WM_PENDING_POSITION_HISTORY, &TRoteamentoManager::ProcessPendingPositionHistory},
       {WM_PENDING_TESOURO, &TRoteamentoManager::ProcessPendingTesouro},
       {WM_PENDING_POSITION_LIST, &TRoteamentoManager::ProcessPendingPositionList},
       // The routing password, and the server's confirmation questions.

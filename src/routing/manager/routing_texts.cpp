@@ -83,6 +83,11 @@ constexpr std::pair<std::string_view, std::string_view> c_arForeignKeys[] = {
     {"RoteamentoManagerU", "ErrorFollowWalletLink"},
     {"RoteamentoManagerU", "ErrorSendCancel"},
     {"RoteamentoManagerU", "ErrorSendModify"},
+    // Position actions.
+    {"RoteamentoManagerU", "ErrorSendZero"},
+    {"RoteamentoManagerU", "ErrorSendReverse"},
+    {"RoteamentoManagerU", "ErrorAddOCO"},
+    {"RoteamentoManagerU", "ErrorMarketSession"},
     {"RoteamentoManagerU", "CannotChangeStop"},
     {"RoteamentoManagerU", "Error"},
     {"RoteamentoManagerU", "RotWarn"},

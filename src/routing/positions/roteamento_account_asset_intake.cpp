@@ -269,7 +269,9 @@ void TRoteamentoAccountAsset::UpdateCancelOrders(TRoteamentoOrder& OrderObj) {
       GetAccountDesc().ToString(), m_AssetID.ToString(),
       m_lstPendingCancelResponse ? m_lstPendingCancelResponse->size() : 0,
       PendingCancelText(m_lstPendingCancelResponse.get()), BoolToStr(bPending));
-  // The zero or reverse request goes out from here once the routing manager takes position actions.
+  if (!m_lstPendingCancelResponse && !(m_Account && m_Account->HasPendingCancelOrders(m_AssetID, 0))) {
+    SendPendingRequest();
+  }
 }
 
 void TRoteamentoAccountAsset::DateChanged() {

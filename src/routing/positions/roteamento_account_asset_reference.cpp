@@ -36,12 +36,6 @@ std::uint8_t ReplayOrigin(std::uint8_t nBolsa) {
 // The exchanges whose prices vary in decimals keep moving their best offers outside the session.
 bool IsDecimalPriceExchange(std::uint8_t nBolsa) { return IsOneOf(nBolsa, 'N', 'Y', 't'); }
 
-// The view currency of the routing preferences.
-std::string ViewCurrencyCode() {
-  const TRotConfigManager* settings = g_RotConfigManager;
-  return CurrencyToStr(settings ? settings->Currency() : std::uint8_t{1});
-}
-
 }  // namespace
 
 void TRoteamentoAccountAsset::CreateAssets() {

@@ -8,6 +8,7 @@
 #include "logging/log.h"
 #include "routing/accounts/roteamento_order.h"
 #include "routing/manager/order_validation.h"
+#include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_texts.h"
 #include "routing/manager/routing_utils.h"
 #include "routing/positions/roteamento_basic_asset.h"
@@ -72,8 +73,7 @@ void TRoteamentoBasicAsset::UpdateCancelOrders(TRoteamentoOrder& OrderObj) {
   if (list.empty()) m_lstPendingCancelResponse.reset();
 }
 
-// The routing manager's cancel-then-zero flags belong to its position actions; until they exist neither is set, so a
-// flat position answers ErrorNoPosition.
+// A flat position after cancel-then-zero sent its cancels says nothing: the zero waits for their answers.
 bool TRoteamentoBasicAsset::CanZeroPosition(std::string& strMessage, const TAssetIdentifier& AssetID,
                                             TPositionType ptPositionType) {
   TAsset* asset = FindOrCreateAsset(AssetID, "TRoteamentoBasicAsset.CanZeroPosition");
@@ -81,8 +81,9 @@ bool TRoteamentoBasicAsset::CanZeroPosition(std::string& strMessage, const TAsse
   const std::int64_t nOpenOrders = GetQtdOpenOrders(TOrderSide::bosUnknown);
   const bool bCripto = asset && asset->IsCripto();
   if (nQtd == 0) {
-    const bool bHasCanceledOrders = false;
-    const bool bFromCancelThen = false;
+    const TRoteamentoManager* routing = g_Roteamento;
+    const bool bHasCanceledOrders = routing && routing->HasCanceledOrders();
+    const bool bFromCancelThen = routing && routing->FromCancelThen();
     if (bCripto) {
       strMessage = AssetText("OrrinNoPosition");
     } else if (!bHasCanceledOrders) {

@@ -20,6 +20,7 @@ class ChartRequests : public OrderEntryFixture {
     for (const char* clOrdID : {"C1", "C2"}) Confirm(clOrdID);
     m_Feed.Take();
   }
+  ~ChartRequests() override { ReleaseManager(); }
 
   // An order of A1 that the server has confirmed under this client order id.
   void Confirm(const std::string& clOrdID) {

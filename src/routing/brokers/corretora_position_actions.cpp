@@ -1,0 +1,610 @@
+// The broker's position actions: zero, reverse, cancel the orders of an asset or of an account, and cancel then zero.
+// By order, the account records an ordinary order or a cancel per order and each goes out as its own request; by
+// action, one request asks the server to do it all, and a sent action is remembered so that the same one is not sent
+// twice while its answer is awaited. All of it runs on the connector thread or inside an export under the order-entry
+// lock, and answers at once.
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "core/globals.h"
+#include "core/translator.h"
+#include "loaders/asset.h"
+#include "loaders/base_data_loader.h"
+#include "logging/log.h"
+#include "model/market/exchange_manager.h"
+#include "model/ports/routing_feed.h"
+#include "model/routing/krovan_order_requests.h"
+#include "model/routing/order_requests.h"
+#include "platform/clock.h"
+#include "platform/number_text.h"
+#include "routing/accounts/roteamento_account.h"
+#include "routing/accounts/roteamento_order.h"
+#include "routing/brokers/corretora.h"
+#include "routing/brokers/corretora_texts.h"
+#include "routing/brokers/rot_config_manager.h"
+#include "routing/brokers/special_order_manager.h"
+#include "routing/manager/order_validation.h"
+#include "routing/manager/roteamento_manager.h"
+#include "routing/manager/routing_texts.h"
+#include "routing/manager/routing_utils.h"
+#include "routing/positions/roteamento_account_asset.h"
+#include "routing/positions/roteamento_account_position.h"
+
+namespace velmar {
+namespace {
+
+using enum TBrokerConnectionState;
+using enum TOrderClosingType;
+
+// An action waits this long for its answer before the same one may go again.
+constexpr std::int64_t c_nActionRepeatNs = 10'000'000'000;
+
+const std::string& BasicAssetText(std::string_view key) { return Translate("RoteamentoBasicAssetU", key); }
+
+bool IsReplayAsset(const TAssetIdentifier& AssetID) {
+  const TExchangeManager* exchanges = g_ExchangeManager;
+  return exchanges && exchanges->IsReplay(AssetID);
+}
+
+TPositionType ResolvedPositionType(TPositionType ptPositionType) {
+  if (ptPositionType != TPositionType::ptUndefined) return ptPositionType;
+  const TRotConfigManager* settings = g_RotConfigManager;
+  return settings ? settings->PositionType() : TPositionType::ptUndefined;
+}
+
+// How a zero of nParcQtd closes a position of that (resolved) type.
+TOrderClosingType ZeroClosingType(std::int64_t nParcQtd, TPositionType ptPositionType) {
+  const bool bIntraday = ptPositionType == TPositionType::ptIntraday;
+  if (nParcQtd > 0) return bIntraday ? octPartialClosing : octSwingPartialClosing;
+  if (nParcQtd == -1) return bIntraday ? octIntradayClosing : octFullClosing;
+  return octNotClosing;
+}
+
+TOrderClosingType ReverseClosingType(TPositionType ptPositionType) {
+  return ptPositionType == TPositionType::ptIntraday ? octIntradayInverting : octSwingInverting;
+}
+
+std::string PriceText(double dPrice) { return FloatToStrF(dPrice, TFloatFormat::ffNumber, 18, 4); }
+
+std::string ActionKeysText(const TBasicAccDesc& AccDesc, const TAssetIdentifier& AssetID) {
+  return fmt::format("strAccountID={} strSubAccID={} nWalletID={} nHedge={} AssetID={}", AccDesc.strAccountID,
+                     AccDesc.strSubAccID, AccDesc.nWalletID, AccDesc.nHedge, AssetID.ToString());
+}
+
+bool SameActionTarget(const TCorretora::TActionControlRec& sent, const KrovanActionRec& action) {
+  return sent.AccDesc.strAccountID == action.AccDesc.strAccountID &&
+         sent.AccDesc.strSubAccID == action.AccDesc.strSubAccID && sent.AccDesc.nWalletID == action.AccDesc.nWalletID &&
+         sent.AccDesc.nHedge == action.AccDesc.nHedge && sent.AssetID == action.AssetID;
+}
+
+// An order that a cancel walk may cancel now, and one that must first reach such a status.
+bool IsCancellableStatus(TOrderStatus Status) {
+  using enum TOrderStatus;
+  return Status == bstNew || Status == bstPartiallyFilled || Status == bstPendingNew || Status == bstScheduledOrder;
+}
+
+// The position of the description's account, or of its sub-account when the account holds it. Wallet positions live
+// with the wallet manager, which this library does not have.
+TRoteamentoBasicAsset* DescribedPositionAsset(TRoteamentoAccount& Account, const TAccountDescription& AccDesc,
+                                              const TAssetIdentifier& AssetID) {
+  if (AccDesc.nWalletID != 0) return nullptr;
+  TRoteamentoAccountPosition* position = Account.Position();
+  if (!AccDesc.strSubAccountID.empty()) {
+    if (const TRoteamentoSubAccount* sub = Account.GetSubAccountByID(AccDesc.strSubAccountID)) {
+      position = sub->Position();
+    }
+  }
+  return position ? position->GetPositionAsset(AssetID, 0) : nullptr;
+}
+
+}  // namespace
+
+// The checks that every zero, reverse and cancel-then-zero passes first; null when it is refused.
+TRoteamentoAccount* TCorretora::PositionActionAccount(const TAccountDescription& AccDesc, std::string& strMessage) {
+  strMessage.clear();
+  if (m_ConnectionState != hcsBrokerConnected) {
+    strMessage = GetMsgErrorConnection(TBrokerConnectionService::csKrovan);
+  } else if (AccDesc.nWalletID != 0 && m_WalletServiceState != hcsBrokerConnected) {
+    strMessage = GetMsgErrorConnection(TBrokerConnectionService::csWallet);
+  }
+  if (!strMessage.empty() || AccDesc.strAccountID.empty()) return nullptr;
+  TRoteamentoAccount* account = FindAccount(AccDesc.strAccountID);
+  if (!account) strMessage = CorretoraTexts().strErrorCantFindAccount;
+  return account;
+}
+
+KrovanActionRec TCorretora::NewAction(const TAccountDescription& AccDesc, const std::string& strPassword,
+                                      const TAssetIdentifier& AssetID, TOrderOrigin ostOrderSource,
+                                      TActionRequestType Action) {
+  KrovanActionRec action;
+  action.nMessageID = GetNewMessageID(AccDesc.strAccountID, AccDesc.nWalletID);
+  action.nVelmarID = GetNewVelmarID();
+  action.AccDesc.nBrokerID = m_nCorretoraID;
+  action.AccDesc.strAccountID = AccDesc.strAccountID;
+  action.AccDesc.strSubAccID = AccDesc.strSubAccountID;
+  action.AccDesc.nWalletID = AccDesc.nWalletID;
+  action.AssetID = AssetID;
+  action.bReplay = IsReplayAsset(AssetID);
+  action.strSenha = strPassword;
+  action.ostOrderSource = ostOrderSource;
+  action.aemMode = TActionExecutionMode::aemAutoDecision;
+  action.artAction = Action;
+  return action;
+}
+
+bool TCorretora::SendActionRequest(KrovanActionRec Action, std::string& strMessage, TPositionType ptPositionType) {
+  static constexpr std::string_view c_arOperation[] = {"CancelOrdersByAction", "CancelThenZeroPositionByAction",
+                                                       "ZeroPositionByAction", "ReversePositionByAction",
+                                                       "ReversePositionByAction"};
+  if (AppendLogRoteamento.Enabled()) {
+    const auto index = static_cast<std::size_t>(Action.artAction);
+    std::string line = fmt::format(
+        "TCorretora.{} : Corretora={} BrokerID={} Conta={} WalletID={} MessageID={} VelmarID={} AssetID={} Origem={}",
+        index < std::size(c_arOperation) ? c_arOperation[index] : "SendAction", m_strNome, m_nCorretoraID,
+        Action.AccDesc.strAccountID, Action.AccDesc.nWalletID, Action.nMessageID, Action.nVelmarID,
+        Action.AssetID.ToString(), OrderOriginToString(Action.ostOrderSource));
+    if (Action.artAction != TActionRequestType::artCancelOrders) {
+      line += fmt::format(" ClosingType={} nQtd={} Strategy={}", OrderClosingTypeToString(Action.octClosingType),
+                          Action.nQtd, TradeStrategyToString(Action.bstDayTrade));
+    }
+    if (Action.artAction == TActionRequestType::artCancelThenZero) {
+      line += fmt::format(" HasOCO={}", BoolToLogText(Action.pStrategy.has_value()));
+    }
+    AppendLogRoteamento("{}", line);
+  }
+  if (!CanSendAction(Action, strMessage, ptPositionType)) return false;
+  AddActionMessage(Action);
+  if (IRoutingFeed* feed = g_RoutingFeed) feed->SendAction(std::move(Action));
+  return true;
+}
+
+bool TCorretora::CanSendAction(const KrovanActionRec& pAction, std::string& strMessage,
+                               TPositionType a_ptPositionType) {
+  using enum TActionRequestType;
+  bool bBlocked = false;
+  const std::int64_t now = GetNanoTickCount();
+  for (std::size_t i = m_lstSentActions.size(); i-- > 0;) {
+    const TActionControlRec& sent = m_lstSentActions[i];
+    if (!SameActionTarget(sent, pAction)) continue;
+    const std::string keys = ActionKeysText(sent.AccDesc, sent.AssetID);
+    if (now - sent.nTimeStamp >= c_nActionRepeatNs) {
+      AppendLogRoteamento("TCorretora.CanSendAction : RELEASE TIMER : {} Result=True", keys);
+      RemoveActionMessage(sent.nMessageID);
+    } else {
+      strMessage = CorretoraTexts().strErrorWaitingAction;
+      AppendLogRoteamento("TCorretora.CanSendAction : BLOCKED BY TIME : {} Result=False", keys);
+      bBlocked = true;
+    }
+  }
+  if (bBlocked) return false;
+  TRoteamentoAccount* account = FindAccount(pAction.AccDesc.strAccountID);
+  if (!account) {
+    strMessage = CorretoraTexts().strErrorCantFindAccount;
+    return false;
+  }
+  const TActionRequestType action = pAction.artAction;
+  const auto ordersTest = [&] {
+    if (account->HasOpensOrders(pAction.AssetID, false, static_cast<std::uint8_t>(TOrderSide::bosUnknown),
+                                pAction.AccDesc.nWalletID)) {
+      return true;
+    }
+    strMessage = IsCriptoBroker(pAction.AccDesc.nBrokerID) ? CorretoraTexts().strOrrinNoOpenOrder
+                                                           : CorretoraTexts().strErrorNoOpenOrder;
+    return false;
+  };
+  const auto positionTest = [&] {
+    TBaseDataLoader* loader = g_DataLoader;
+    TAsset* asset =
+        loader ? loader->GetAsset(pAction.AssetID, {.bCreateAsset = true, .strFromClass = "TCorretora.CanSendAction"})
+               : nullptr;
+    TAccountDescription desc;
+    MakeAccountDescription(pAction.AccDesc.nBrokerID, pAction.AccDesc.strAccountID, pAction.AccDesc.strSubAccID, desc);
+    desc.nWalletID = pAction.AccDesc.nWalletID;
+    const TRoteamentoBasicAsset* position = DescribedPositionAsset(*account, desc, pAction.AssetID);
+    const std::int64_t nQtd = position ? position->GetQtdOpenPosition(a_ptPositionType) : 0;
+    const bool bCripto = asset && asset->IsCripto();
+    if (nQtd == 0) {
+      strMessage = bCripto ? BasicAssetText("OrrinNoPosition") : RotText("ErrorNoPosition");
+      return false;
+    }
+    if (bCripto && (asset->IsCriptoSpot() || !asset->IsBinance())) {
+      const std::int64_t nSize = std::abs(nQtd);
+      std::string valueMessage;
+      if (nSize < asset->MinRotOrderQtd() ||
+          !ValidateTotalValueOrder(valueMessage, pAction.AssetID, -1, asset->Quote().GetClose(), nSize)) {
+        strMessage = BasicAssetText("ErrorEnoughPosition");
+        return false;
+      }
+    }
+    return true;
+  };
+  switch (action) {
+    case artCancelOrders: return ordersTest();
+    case artZeroPosition:
+    case artInvertPosition: return positionTest();
+    case artCancelThenZero:
+    case artCancelThenInvert: {
+      // Either is enough, and both run: a failing one leaves its text.
+      const bool bOrders = ordersTest();
+      const bool bPosition = positionTest();
+      return bOrders || bPosition;
+    }
+  }
+  return true;
+}
+
+void TCorretora::AddActionMessage(const KrovanActionRec& pAction) {
+  m_lstSentActions.push_back({pAction.nMessageID, pAction.AccDesc, pAction.AssetID, GetNanoTickCount()});
+  AppendLogRoteamento("TCorretora.AddActionMessage : nMessageID={} {}", pAction.nMessageID,
+                      ActionKeysText(pAction.AccDesc, pAction.AssetID));
+}
+
+void TCorretora::RemoveActionMessage(std::int64_t nMessageID) {
+  const auto found = std::ranges::find(m_lstSentActions, nMessageID, &TActionControlRec::nMessageID);
+  if (found == m_lstSentActions.end()) {
+    AppendLogRoteamento("TCorretora.RemoveActionMessage : NOT FOUND TO DELETE");
+    return;
+  }
+  AppendLogRoteamento("TCorretora.RemoveActionMessage : nMessageID={} {}", nMessageID,
+                      ActionKeysText(found->AccDesc, found->AssetID));
+  m_lstSentActions.erase(found);
+}
+
+void TCorretora::ClearZeroOrders(bool bPasswordError) {
+  for (const auto& account : m_dctAccounts.Values()) account->ClearZeroOrders(bPasswordError);
+}
+
+// By action.
+
+bool TCorretora::ZeroPositionByAction(const TAccountDescription& AccDesc, const std::string& strPassword,
+                                      const TAssetIdentifier& AssetID, std::int32_t nHedgeID,
+                                      TOrderOrigin ostOrderSource, std::string& strMessage,
+                                      TBrokerStrategyType Strategy, TOrderValidity, std::int64_t nParcQtd, double,
+                                      TDateTime, TPositionType ptPositionType, const std::string&) {
+  if (!PositionActionAccount(AccDesc, strMessage)) return false;
+  const TPositionType type = ResolvedPositionType(ptPositionType);
+  KrovanActionRec action =
+      NewAction(AccDesc, strPassword, AssetID, ostOrderSource, TActionRequestType::artZeroPosition);
+  action.AccDesc.nHedge = nHedgeID;
+  action.octClosingType = ZeroClosingType(nParcQtd, type);
+  action.nQtd = nParcQtd;
+  action.bstDayTrade = Strategy;
+  return SendActionRequest(std::move(action), strMessage, type);
+}
+
+bool TCorretora::ReversePositionByAction(const TAccountDescription& AccDesc, const std::string& strPassword,
+                                         const TAssetIdentifier& AssetID, TOrderOrigin ostOrderSource,
+                                         std::string& strMessage, TBrokerStrategyType Strategy, const std::string&,
+                                         const StrategyDefinitionRec* ClientDefinition, std::int64_t nParcQtd,
+                                         TPositionType ptPositionType, const std::string&) {
+  TRoteamentoAccount* account = PositionActionAccount(AccDesc, strMessage);
+  if (!account) return false;
+  const TPositionType type = ResolvedPositionType(ptPositionType);
+  KrovanActionRec action =
+      NewAction(AccDesc, strPassword, AssetID, ostOrderSource, TActionRequestType::artInvertPosition);
+  action.octClosingType = ReverseClosingType(type);
+  if (nParcQtd == -1) {
+    const TRoteamentoBasicAsset* position = DescribedPositionAsset(*account, AccDesc, AssetID);
+    action.nQtd = 2 * (position ? std::abs(position->GetQtdOpenPosition(type)) : 0);
+  } else {
+    action.nQtd = nParcQtd;
+  }
+  action.bstDayTrade = Strategy;
+  if (ClientDefinition) action.pStrategy = *ClientDefinition;
+  return SendActionRequest(std::move(action), strMessage, type);
+}
+
+bool TCorretora::CancelThenZeroPositionByAction(const TAccountDescription& AccDesc, const std::string& strPassword,
+                                                const TAssetIdentifier& AssetID, std::int32_t nHedgeID,
+                                                TOrderOrigin ostOrderSource, std::string& strMessage,
+                                                TBrokerStrategyType Strategy,
+                                                const StrategyDefinitionRec* ClientDefinition, std::int64_t nParcQtd,
+                                                TPositionType ptPositionType) {
+  if (!PositionActionAccount(AccDesc, strMessage)) return false;
+  const TPositionType type = ResolvedPositionType(ptPositionType);
+  KrovanActionRec action =
+      NewAction(AccDesc, strPassword, AssetID, ostOrderSource, TActionRequestType::artCancelThenZero);
+  action.AccDesc.nHedge = nHedgeID;
+  action.octClosingType = ZeroClosingType(nParcQtd, type);
+  action.nQtd = nParcQtd;
+  action.bstDayTrade = Strategy;
+  if (ClientDefinition) action.pStrategy = *ClientDefinition;
+  return SendActionRequest(std::move(action), strMessage, type);
+}
+
+bool TCorretora::CancelOrdersByAction(const CancelOrdersRec& corParam, std::string& strMessage) {
+  if (m_ConnectionState != hcsBrokerConnected) {
+    strMessage = GetMsgErrorConnection(TBrokerConnectionService::csKrovan);
+    return false;
+  }
+  if (!FindAccount(corParam.AccDesc.strAccountID)) {
+    strMessage = CorretoraTexts().strErrorCantFindAccount;
+    return false;
+  }
+  KrovanActionRec action = NewAction(corParam.AccDesc, corParam.strPassword, corParam.AssetID, corParam.ostOrderSource,
+                                     TActionRequestType::artCancelOrders);
+  action.AccDesc.nHedge = corParam.nHedgeID;
+  action.octClosingType = octNotClosing;
+  action.nQtd = -1;
+  action.bstDayTrade = TBrokerStrategyType::stNormal;
+  action.strOperatorID = corParam.strOperatorID;
+  return SendActionRequest(std::move(action), strMessage, TPositionType::ptUndefined);
+}
+
+// By order.
+
+TRoteamentoOrder* TCorretora::ZeroPositionByOrder(const TAccountDescription& AccDesc, const std::string& strPassword,
+                                                  const TAssetIdentifier& AssetID, std::int32_t nHedgeID,
+                                                  TOrderOrigin ostOrderSource, std::string& strMessage,
+                                                  TBrokerStrategyType Strategy, TOrderValidity btfValidity,
+                                                  std::int64_t nParcQtd, double dPrice, TDateTime dtValidityDate,
+                                                  TPositionType ptPositionType, const std::string& strRoute) {
+  TRoteamentoAccount* account = PositionActionAccount(AccDesc, strMessage);
+  if (!account) return nullptr;
+  const std::int64_t nMessageID = GetNewMessageID(AccDesc.strAccountID, 0);
+  const std::int64_t nVelmarID = GetNewVelmarID();
+  TRoteamentoOrder* order =
+      account->AddZeroPositionMessage(AccDesc, AssetID, ptPositionType, dtValidityDate, btfValidity, nParcQtd,
+                                      ostOrderSource, Strategy, strMessage, nHedgeID, nVelmarID, nMessageID);
+  if (!order) return nullptr;
+
+  double price = order->Price();
+  TOrderType type = order->TipoOrdem();
+  double stopPrice = order->StopPrice();
+  TOrderClosingType closing = ZeroClosingType(nParcQtd, ResolvedPositionType(ptPositionType));
+  order->SetClosing(closing);
+  // With a price the request goes out as a limit order; the account's order keeps what it was given until its first
+  // report.
+  if (dPrice != -1) {
+    price = dPrice;
+    type = TOrderType::botLimit;
+    stopPrice = -1;
+    closing = octNotClosing;
+  }
+  KrovanNewOrderRec record;
+  record.nMessageID = order->GetLastMessageID();
+  record.nVelmarID = order->VelmarID();
+  record.nBrokerID = m_nCorretoraID;
+  record.strAccountID = AccDesc.strAccountID;
+  record.strSubAccountID = AccDesc.strSubAccountID;
+  record.AssetID = AssetID;
+  record.dPrice = price;
+  record.nQtd = order->Qtd();
+  record.nMaxFloor = 0;
+  record.Validade = order->Validade();
+  record.dtValidityDate = order->ValidityDate();
+  record.TipoOrdem = type;
+  record.Side = order->Side();
+  record.strSenha = strPassword;
+  record.TipoStop = order->TipoStop();
+  record.dStopPrice = stopPrice;
+  record.dStopLossPrice = stopPrice;
+  record.dLossPrice = order->LossPrice();
+  record.dStopGainPrice = order->StopGainPrice();
+  record.dGainPrice = order->GainPrice();
+  record.TradeStrategy = order->TradeStrategy();
+  record.ostOrigin = ostOrderSource;
+  record.bBrokerIsTest = IsTest();
+  record.nWalletID = order->WalletID();
+  record.octZero = closing;
+  record.dtSchedule = 0;
+  record.nHedgeID = nHedgeID;
+  record.nCallID = -1;
+  record.strRoute = strRoute;
+  CheckAndChangeOrderPrices(record);
+  AppendLogRoteamento(
+      "TCorretora.ZeroPositionByOrder : Corretora={} BrokerID={} Conta={} WalletID={} ClOrdID= MessageID={} "
+      "VelmarID={} Origem={} Ticker={} Preco={} Qtd={} Hedge={} Validade={} DataValidade={} Tipo={} Lado={} "
+      "TipoStop={} StopPrice={} LossPrice={} StopGainPrice={} GainPrice={} Estrategia={} octZero={} strRoute={}",
+      m_strNome, m_nCorretoraID, record.strAccountID, record.nWalletID, record.nMessageID, record.nVelmarID,
+      OrderOriginToString(record.ostOrigin), AssetID.ToString(), PriceText(record.dPrice), record.nQtd, record.nHedgeID,
+      ValidityToString(record.Validade), DateTimeToStr(record.dtValidityDate), ToString(record.TipoOrdem),
+      ToString(record.Side), StopTypeToString(record.TipoStop), FloatToStr(record.dStopPrice),
+      FloatToStr(record.dLossPrice), FloatToStr(record.dStopGainPrice), FloatToStr(record.dGainPrice),
+      TradeStrategyToString(record.TradeStrategy), OrderClosingTypeToString(record.octZero), record.strRoute);
+  if (IRoutingFeed* feed = g_RoutingFeed) feed->RoteamentoSendOrder(std::move(record));
+  return order;
+}
+
+TRoteamentoOrder* TCorretora::ReversePositionByOrder(const TAccountDescription& AccDesc, const std::string& strPassword,
+                                                     const TAssetIdentifier& AssetID, TOrderOrigin ostOrderSource,
+                                                     std::string& strMessage, TBrokerStrategyType Strategy,
+                                                     const std::string& strStrategyName,
+                                                     const StrategyDefinitionRec* ClientDefinition,
+                                                     std::int64_t nParcQtd, TPositionType ptPositionType,
+                                                     const std::string& strRoute) {
+  TRoteamentoAccount* account = PositionActionAccount(AccDesc, strMessage);
+  if (!account) return nullptr;
+  const bool bWantsOCO = !strStrategyName.empty() || ClientDefinition;
+  const std::int64_t nMessageID = GetNewMessageID(AccDesc.strAccountID, 0);
+  const std::int64_t nVelmarID = GetNewVelmarID();
+  TRoteamentoOrder* order = account->AddReversePositionMessage(AccDesc, AssetID, ptPositionType, nParcQtd, Strategy,
+                                                               ostOrderSource, strMessage, nVelmarID, nMessageID);
+  if (!order) return nullptr;
+
+  const TOrderClosingType closing =
+      m_Roteamento && order->WalletID() != 0 ? octNotClosing : ReverseClosingType(ResolvedPositionType(ptPositionType));
+  KrovanNewOrderRec record;
+  record.nMessageID = order->GetLastMessageID();
+  record.nVelmarID = order->VelmarID();
+  record.nBrokerID = m_nCorretoraID;
+  record.strAccountID = AccDesc.strAccountID;
+  record.strSubAccountID = AccDesc.strSubAccountID;
+  record.AssetID = AssetID;
+  record.dPrice = order->Price();
+  record.nQtd = order->Qtd();
+  record.nMaxFloor = 0;
+  record.Validade = order->Validade();
+  record.dtValidityDate = order->ValidityDate();
+  record.TipoOrdem = order->TipoOrdem();
+  record.Side = order->Side();
+  record.strSenha = strPassword;
+  record.TipoStop = order->TipoStop();
+  record.dStopPrice = order->StopPrice();
+  record.dStopLossPrice = order->StopPrice();
+  record.dLossPrice = order->LossPrice();
+  record.dStopGainPrice = order->StopGainPrice();
+  record.dGainPrice = order->GainPrice();
+  record.TradeStrategy = order->TradeStrategy();
+  record.ostOrigin = ostOrderSource;
+  record.bBrokerIsTest = IsTest();
+  record.nWalletID = order->WalletID();
+  record.octZero = closing;
+  record.dtSchedule = 0;
+  record.nHedgeID = 0;
+  record.nCallID = -1;
+  record.strRoute = strRoute;
+  CheckAndChangeOrderPrices(record);
+
+  std::optional<StrategyDefinitionRec> definition;
+  if (ClientDefinition) {
+    definition = *ClientDefinition;
+  } else if (const TSpecialOrderManager* templates = m_Roteamento ? m_Roteamento->SpecialOrderManager() : nullptr) {
+    if (const StrategyDefinitionRec* named = templates->GetStrategyDefinition(strStrategyName)) definition = *named;
+  }
+  AppendLogRoteamento(
+      "TCorretora.ReversePositionByOrder : Corretora={} BrokerID={} Conta={} WalletID={} ClOrdID= MessageID={} "
+      "VelmarID={} Origem={} Ticker={} Preco={} Qtd={} Hedge={} Validade={} DataValidade={} Tipo={} Lado={} "
+      "TipoStop={} StopPrice={} LossPrice={} StopGainPrice={} GainPrice={} ClearDayTrade={} StrategyName={} "
+      "octZero={} strRoute={}{}",
+      m_strNome, m_nCorretoraID, record.strAccountID, record.nWalletID, record.nMessageID, record.nVelmarID,
+      OrderOriginToString(record.ostOrigin), AssetID.ToString(), PriceText(record.dPrice), record.nQtd, record.nHedgeID,
+      ValidityToString(record.Validade), DateTimeToStr(record.dtValidityDate), ToString(record.TipoOrdem),
+      ToString(record.Side), StopTypeToString(record.TipoStop), FloatToStr(record.dStopPrice),
+      FloatToStr(record.dLossPrice), FloatToStr(record.dStopGainPrice), FloatToStr(record.dGainPrice),
+      BoolToLogText(order->TradeStrategy() == TBrokerStrategyType::stDayTrade), strStrategyName,
+      OrderClosingTypeToString(record.octZero), record.strRoute,
+      definition ? " OCODefinition=[" + definition->ToString() + "]" : std::string());
+
+  IRoutingFeed* feed = g_RoutingFeed;
+  if (definition && bWantsOCO && GetAssetHasOCOSupport(AssetID)) {
+    definition->nStrategyID = -1;
+    definition->bIntraday = g_RotConfigManager && g_RotConfigManager->PositionType() == TPositionType::ptIntraday;
+    order->SetOCOStrategy(&*definition);
+    CheckDateTimeStrategyError(*definition);
+    StrategyDefinitionRec copy = *definition;
+    std::string missingStops;
+    if (const TSpecialOrderManager* templates = m_Roteamento ? m_Roteamento->SpecialOrderManager() : nullptr) {
+      templates->PopulateStopRules(copy, missingStops);
+    }
+    if (!missingStops.empty()) {
+      // The order goes all the same; the text is what the user would be told.
+      AppendLogRoteamento("TCorretora.ReversePositionByOrder : {}",
+                          fmt::format(fmt::runtime(CorretoraTexts().strStopDefinitionError), missingStops));
+    }
+    if (feed) feed->RoteamentoSendOrderStrategy(std::move(record), std::move(copy));
+  } else if (feed) {
+    feed->RoteamentoSendOrder(std::move(record));
+  }
+  return order;
+}
+
+// The walk of CancelOrdersByOrder and CancelAllOrders: newest first, ending after the first closed order.
+bool TCorretora::CancelOrdersWalk(TRoteamentoAccount& Account, const TCancelWalk& Walk, std::string& strMessage) {
+  bool bVerdict = false;
+  bool bSent = false;
+  std::unique_ptr<std::vector<TRoteamentoOrder*>> pending;
+  const bool bReplay = Walk.bReplayList;
+  for (std::int32_t i = Account.GetOrderCount(bReplay); i-- > 0;) {
+    TRoteamentoOrder* order = Account.GetOrderItems(bReplay, i);
+    if (!order) continue;
+    if (Walk.Matches(*order)) {
+      if (IsCancellableStatus(order->Status())) {
+        const std::int64_t nMessageID = GetNewMessageID(Walk.AccDesc.strAccountID, 0);
+        std::string refusal;
+        bVerdict = Account.AddOrderCancel(order->ClOrdID(), refusal, nMessageID, Walk.ostOrderSource);
+        if (bVerdict) {
+          KrovanOrderCancelRec record;
+          record.nMessageID = nMessageID;
+          record.nBrokerID = m_nCorretoraID;
+          record.strAccountID = Walk.AccDesc.strAccountID;
+          record.strClOrdID = order->ClOrdID();
+          record.strSenha = Walk.strPassword;
+          record.ostOrigin = Walk.ostOrderSource;
+          AppendLogRoteamento(
+              "TCorretora.{} : Corretora={} BrokerID={} Conta={} ClOrdID={} MessageID={} VelmarID={} "
+              "Origem={}",
+              Walk.strOperation, m_strNome, m_nCorretoraID, record.strAccountID, record.strClOrdID, nMessageID,
+              order->VelmarID(), OrderOriginToString(record.ostOrigin));
+          if (IRoutingFeed* feed = g_RoutingFeed) feed->RoteamentoSendOrderCancel(std::move(record));
+          bSent = true;
+        } else if (Walk.bReportRefusal) {
+          AppendLogRoteamento("TCorretora.{} : ERROR={} ClOrdID={}", Walk.strOperation, refusal, order->ClOrdID());
+        }
+      } else {
+        if (!pending) pending = std::make_unique<std::vector<TRoteamentoOrder*>>();
+        pending->push_back(order);
+      }
+    }
+    if (order->CloseDate() != 0) break;
+  }
+  Account.AddPendingCancelOrders(pending.get(), Walk.ostOrderSource, Walk.strPassword, Walk.strSubAccountID);
+  if (!bSent) {
+    strMessage =
+        IsCriptoBroker(m_nCorretoraID) ? CorretoraTexts().strOrrinNoOpenOrder : CorretoraTexts().strErrorNoOpenOrder;
+  }
+  return bVerdict;
+}
+
+bool TCorretora::TCancelWalk::Matches(const TRoteamentoOrder& Order) const {
+  if (!strSubAccountID.empty() && strSubAccountID != Order.SubConta()) return false;
+  if (AccDesc.nWalletID != 0 && AccDesc.nWalletID != Order.WalletID()) return false;
+  if (Order.CloseDate() != 0 || Order.Status() == TOrderStatus::bstFilled) return false;
+  // The kinds of wallets live with the wallet manager, which this library lacks, so no order is a follower wallet's.
+  if (bAllOrders) return true;
+  return IsSamePositionAsset(Order.AssetID(), AssetID) && (Side == TOrderSide::bosUnknown || Side == Order.Side()) &&
+         Order.HedgeID() == nHedgeID;
+}
+
+bool TCorretora::CancelOrdersByOrder(const CancelOrdersRec& corParam, std::string& strMessage) {
+  if (m_ConnectionState != hcsBrokerConnected) {
+    strMessage = GetMsgErrorConnection(TBrokerConnectionService::csKrovan);
+    return false;
+  }
+  TRoteamentoAccount* account = FindAccount(corParam.AccDesc.strAccountID);
+  if (!account) {
+    strMessage = CorretoraTexts().strErrorCantFindAccount;
+    return false;
+  }
+  TCancelWalk walk{.strOperation = "CancelOrdersByOrder",
+                   .AccDesc = corParam.AccDesc,
+                   .strPassword = corParam.strPassword,
+                   .strSubAccountID = corParam.AccDesc.strSubAccountID,
+                   .AssetID = corParam.AssetID,
+                   .Side = corParam.bosSide,
+                   .nHedgeID = corParam.nHedgeID,
+                   .ostOrderSource = corParam.ostOrderSource,
+                   .bReplayList = IsReplayAsset(corParam.AssetID),
+                   .bAllOrders = false,
+                   .bReportRefusal = true};
+  return CancelOrdersWalk(*account, walk, strMessage);
+}
+
+bool TCorretora::CancelAllOrders(const TAccountDescription& AccDesc, const std::string& strPassword,
+                                 TOrderOrigin ostOrderSource, std::string& strMessage) {
+  if (m_ConnectionState != hcsBrokerConnected) {
+    strMessage = GetMsgErrorConnection(TBrokerConnectionService::csKrovan);
+    return false;
+  }
+  TRoteamentoAccount* account = FindAccount(AccDesc.strAccountID);
+  if (!account) {
+    strMessage = CorretoraTexts().strErrorCantFindAccount;
+    return false;
+  }
+  TCancelWalk walk{.strOperation = "CancelAllOrders",
+                   .AccDesc = AccDesc,
+                   .strPassword = strPassword,
+                   .strSubAccountID = AccDesc.strSubAccountID,
+                   .AssetID = {},
+                   .Side = TOrderSide::bosUnknown,
+                   .nHedgeID = 0,
+                   .ostOrderSource = ostOrderSource,
+                   .bReplayList = false,
+                   .bAllOrders = true,
+                   .bReportRefusal = false};
+  return CancelOrdersWalk(*account, walk, strMessage);
+}
+
+}  // namespace velmar

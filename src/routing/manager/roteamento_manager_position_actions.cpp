@@ -1,0 +1,593 @@
+// The routing manager's actions on a whole position or on the open orders of an asset or an account: zero, reverse,
+// cancel the orders of an asset or of an account, cancel then zero, and an OCO bracket on an open position; and the
+// register of the assets through which others are priced. Each action follows the order-entry path: broker, a
+// confirmation that asks nobody here, the password state, one broker operation; an action that does nothing ends in
+// one rejection text and one log line.
+#include <fmt/format.h>
+
+#include <cmath>
+
+#include "core/enum_names.h"
+#include "core/globals.h"
+#include "loaders/asset.h"
+#include "loaders/base_data_loader.h"
+#include "logging/log.h"
+#include "model/market/exchange_manager.h"
+#include "model/market/market_session.h"
+#include "platform/clock.h"
+#include "routing/accounts/roteamento_account.h"
+#include "routing/accounts/roteamento_order.h"
+#include "routing/brokers/corretora.h"
+#include "routing/brokers/rot_config_manager.h"
+#include "routing/manager/roteamento_manager.h"
+#include "routing/manager/routing_texts.h"
+#include "routing/manager/routing_utils.h"
+#include "routing/positions/roteamento_account_asset.h"
+#include "routing/positions/roteamento_basic_asset.h"
+
+namespace velmar {
+namespace {
+
+constexpr auto c_ostAdjustedOCO = TOrderOrigin{28};
+constexpr auto c_ostNoLastError = TOrderOrigin{206};
+
+const std::string& ManagerText(std::string_view key) { return RotText(std::string("RoteamentoManagerU.").append(key)); }
+
+void SetShowLoginMessage() {
+  if (g_RotConfigManager) g_RotConfigManager->SetShowLoginMessage(true);
+}
+
+bool RotSetting(bool (TRotConfigManager::*getter)() const) {
+  const TRotConfigManager* settings = g_RotConfigManager;
+  return settings && (settings->*getter)();
+}
+
+bool IsReplayAsset(const TAssetIdentifier& AssetID) {
+  const TExchangeManager* exchanges = g_ExchangeManager;
+  return exchanges && exchanges->IsReplay(AssetID);
+}
+
+TAsset* LoadedAsset(const TAssetIdentifier& AssetID) {
+  TBaseDataLoader* loader = g_DataLoader;
+  return loader ? loader->GetAsset(AssetID, {.bCreateAsset = true, .strFromClass = "TRoteamentoManager"}) : nullptr;
+}
+
+TAssetIdentifier PositionAssetID(const TAssetIdentifier& AssetID) {
+  TAssetIdentifier result;
+  GetPositionAssetID(AssetID, result);
+  return result;
+}
+
+// The position of a description: a wallet's lives with the wallet manager, which this library lacks.
+TRoteamentoBasicAsset* DescribedPosition(const TAccountDescription& AccDesc, const TAssetIdentifier& AssetID,
+                                         std::int32_t nHedgeID) {
+  if (AccDesc.nWalletID != 0) return nullptr;
+  return GetPositionAssetByDesc(AccDesc, AssetID, nHedgeID);
+}
+
+// Wallet kinds live with the wallet manager too, so no description names a follower wallet here.
+bool IsFollowerWalletOrder(const TAccountDescription&) { return false; }
+
+// The text of a refused action: the first rule that holds. Follower wallets never reach it here.
+std::string RefusalText(const TCorretora* broker, std::string_view strNoBroker, std::uint8_t passwordState,
+                        bool confirmed, const std::string& brokerText) {
+  if (!broker) return ManagerText(strNoBroker);
+  if (passwordState == c_nPasswordMissing) return ManagerText("PasswordMustNotBeEmpty");
+  if (!confirmed) return ManagerText("ErrorUserAbort");
+  return brokerText;
+}
+
+// The side that closes a crypto spot position, or none.
+TOrderSide CriptoClosingSide(TOrderSide OpenSide) {
+  switch (Ord(OpenSide)) {
+    case 1:
+    case 3: return TOrderSide::bosSell;
+    case 2:
+    case 5: return TOrderSide::bosBuy;
+    default: return TOrderSide::bosUnknown;
+  }
+}
+
+std::string NameOf(const TCorretora* broker) { return broker ? broker->GetNome() : std::string(); }
+
+}  // namespace
+
+// Zero.
+
+bool TRoteamentoManager::ZeroPosition(const TAccountDescription& AccDesc, const std::string& strPassword,
+                                      const TAssetIdentifier& AssetID, std::int32_t nHedgeID, TRoteamentoOrder*& Order,
+                                      TOrderOrigin Origin, TBrokerStrategyType Strategy, const IRequestSender* Sender,
+                                      std::int64_t nQtd, bool bConfirm, double dPrice, TOrderValidity Validity,
+                                      TDateTime dtValidityDate, TPositionType ptPositionType,
+                                      const std::string& strRoute) {
+  ZeroOrderRec request;
+  request.AccDesc = AccDesc;
+  request.nHedgeID = nHedgeID;
+  request.AssetID = AssetID;
+  request.strPassword = strPassword;
+  request.ostOrderSource = Origin;
+  request.Strategy = Strategy;
+  request.Sender = Sender;
+  request.nParcQtd = nQtd;
+  request.bConfirmOperation = bConfirm;
+  request.dPrice = dPrice;
+  request.btfValidity =
+      Validity == TOrderValidity::btfUnknown
+          ? static_cast<TOrderValidity>(GetSupportedValidity(AssetID.nBolsa, AccDesc.nCorretoraID, 200))
+          : Validity;
+  request.dtValidityDate = dtValidityDate;
+  request.ptPositionType = ptPositionType;
+  request.strRoute = strRoute;
+  return ZeroPosition(std::move(request), Order);
+}
+
+bool TRoteamentoManager::ZeroPosition(ZeroOrderRec zorZeroRec, TRoteamentoOrder*& Order) {
+  ZeroOrderRec& request = zorZeroRec;
+  const bool bQtdGiven = request.nParcQtd != -1;
+  bool result = false;
+  std::string error;
+  Order = nullptr;
+  const bool bFollower = IsFollowerWalletOrder(request.AccDesc);
+  request.AssetID = PositionAssetID(request.AssetID);
+  SetShowLoginMessage();
+
+  TRoteamentoBasicAsset* position = DescribedPosition(request.AccDesc, request.AssetID, request.nHedgeID);
+  TAsset* asset = LoadedAsset(request.AssetID);
+  const TRoteamentoBasicAsset* own = GetPositionAssetByDesc(request.AccDesc, request.AssetID, 0);
+  if (TryZeroByWalletTransfer(own, request.AccDesc, request.ostOrderSource, request.AssetID)) {
+    m_bHasCanceledOrders = false;
+    return false;
+  }
+  const bool confirmed = ConfirmeZero(request);
+  TCorretora* broker = GetCorretoraByID(request.AccDesc.nCorretoraID, false);
+  std::uint8_t passwordState = c_nPasswordReady;
+  if (broker && confirmed && !bFollower) {
+    if (position && asset && asset->IsCripto() && !bQtdGiven) {
+      request.nParcQtd = std::abs(position->GetQtdOpenPosition(request.ptPositionType));
+      if (const TAsset* own_asset = position->Asset()) {
+        const std::int64_t lot = own_asset->IsCripto() ? asset->RotLote() : own_asset->RotLote();
+        // A lot of 0 or less cuts nothing: the whole quantity stays.
+        if (lot > 0) request.nParcQtd = request.nParcQtd / lot * lot;
+        if (request.nParcQtd == 0) request.nParcQtd = -1;
+      }
+    }
+    passwordState = GetSenhaMD5(request.Sender, request.AccDesc, false, request.strPassword, broker->FeedID());
+    if (passwordState == c_nPasswordReady) {
+      Order = broker->ZeroPositionByOrder(request.AccDesc, request.strPassword, request.AssetID, request.nHedgeID,
+                                          request.ostOrderSource, error, request.Strategy, request.btfValidity,
+                                          request.nParcQtd, request.dPrice, request.dtValidityDate,
+                                          request.ptPositionType, request.strRoute);
+      if (Order) {
+        StopCopyStrategiesAfterZero();
+        OrderSentToSender(request.Sender, Order->ClOrdID(), Order->VelmarID());
+      }
+    }
+    if (passwordState != c_nPasswordCancelled && !request.strPassword.empty()) SetPassword(request.strPassword);
+    result = Order != nullptr;
+  }
+  if (!result) {
+    error = RefusalText(broker, "ErrorSendZero", passwordState, confirmed, error);
+    AppendLogRoteamento(
+        "TRoteamentoManager.ZeroPosition : Corretora={} BrokerID={} Conta={} SubConta={} WalletID={} Ativo={} "
+        "Bolsa={} Origem={} Lote={} Qtd={} ERROR={}",
+        NameOf(broker), request.AccDesc.nCorretoraID, request.AccDesc.strAccountID, request.AccDesc.strSubAccountID,
+        request.AccDesc.nWalletID, request.AssetID.strTicker, BolsaToStr(request.AssetID.nBolsa),
+        OrderOriginToString(request.ostOrderSource), asset ? std::to_string(asset->RotLote()) : "Asset is nil",
+        request.nParcQtd, error);
+  }
+  m_bHasCanceledOrders = false;
+  return result;
+}
+
+// Netting of a wallet position against the opposite one of the account's default wallet. Wallets live with the
+// wallet manager, which this library lacks, so there is never anything to net.
+bool TRoteamentoManager::TryZeroByWalletTransfer(const TRoteamentoBasicAsset*, const TAccountDescription&, TOrderOrigin,
+                                                 const TAssetIdentifier&) const {
+  return false;
+}
+
+bool TRoteamentoManager::ConfirmeZero(const ZeroOrderRec& Request) {
+  const std::int64_t start = GetNanoTickCount();
+  m_nTimeInConfirmOrder += GetNanoTickCount() - start;
+  AppendLogRoteamento(
+      "TRoteamentoManager.ConfirmeZero : Origem={} Janela= ConfirmForm=False Confirmed=True ZeroSwing=False "
+      "AuctionConfirm=False ConfirmWallet=False",
+      OrderOriginToString(Request.ostOrderSource));
+  return true;
+}
+
+bool TRoteamentoManager::ConfirmeReverse(TOrderOrigin Origin) {
+  const std::int64_t start = GetNanoTickCount();
+  m_nTimeInConfirmOrder += GetNanoTickCount() - start;
+  AppendLogRoteamento("TRoteamentoManager.ConfirmeReverse : Origem={} Janela= ConfirmForm=False Confirmed=True",
+                      OrderOriginToString(Origin));
+  return true;
+}
+
+// The warning that a zero would invert or open a wallet position has no wallets to speak of here, and no form.
+bool TRoteamentoManager::BuildZeroConfirmText(const ZeroOrderRec&) const { return true; }
+
+// No stop of copy strategies is ever prepared here.
+bool TRoteamentoManager::PrepareCopyStrategiesStop() { return true; }
+void TRoteamentoManager::StopCopyStrategiesAfterZero() {}
+
+// Reverse.
+
+bool TRoteamentoManager::ReversePosition(const TAccountDescription& AccDesc, const std::string& strPassword,
+                                         const TAssetIdentifier& AssetID, bool, TRoteamentoOrder*& Order,
+                                         TOrderOrigin Origin, TBrokerStrategyType Strategy,
+                                         const IRequestSender* Sender, const std::string& strStrategy,
+                                         const StrategyDefinitionRec* ClientDefinition, std::int64_t nQtd,
+                                         TPositionType ptPositionType, const std::string& strRoute) {
+  Order = nullptr;
+  std::string error;
+  const TAssetIdentifier assetID = PositionAssetID(AssetID);
+  const bool bFollower = IsFollowerWalletOrder(AccDesc);
+  SetShowLoginMessage();
+  const bool confirmed = ConfirmeReverse(Origin);
+  TCorretora* broker = GetCorretoraByID(AccDesc.nCorretoraID, false);
+  std::uint8_t passwordState = c_nPasswordReady;
+  if (broker && confirmed && !bFollower) {
+    passwordState = GetSenhaMD5(Sender, AccDesc, false, strPassword, broker->FeedID());
+    if (passwordState == c_nPasswordReady) {
+      Order = broker->ReversePositionByOrder(AccDesc, strPassword, assetID, Origin, error, Strategy, strStrategy,
+                                             ClientDefinition, nQtd, ptPositionType, strRoute);
+      if (Order) OrderSentToSender(Sender, Order->ClOrdID(), Order->VelmarID());
+    }
+    if (passwordState != c_nPasswordCancelled && !strPassword.empty()) SetPassword(strPassword);
+  }
+  if (Order) return true;
+  error = RefusalText(broker, "ErrorSendReverse", passwordState, confirmed, error);
+  AppendLogRoteamento(
+      "TRoteamentoManager.ReversePosition : Corretora={} BrokerID={} Conta={} Ativo={} Bolsa={} Origem={} ERROR={}",
+      NameOf(broker), AccDesc.nCorretoraID, AccDesc.strAccountID, assetID.strTicker, BolsaToStr(assetID.nBolsa),
+      OrderOriginToString(Origin), error);
+  return false;
+}
+
+// Cancels.
+
+bool TRoteamentoManager::CancelOrders(const TAccountDescription& AccDesc, const std::string& strPassword,
+                                      const TAssetIdentifier& AssetID, std::int32_t nHedgeID, TOrderOrigin Origin,
+                                      const IRequestSender* Sender, TOrderSide Side, bool bConfirm) {
+  CancelOrdersRec request;
+  request.AccDesc = AccDesc;
+  request.nHedgeID = nHedgeID;
+  request.AssetID = AssetID;
+  request.strPassword = strPassword;
+  request.Sender = Sender;
+  request.ostOrderSource = Origin;
+  request.bosSide = Side;
+  request.bConfirm = bConfirm;
+  return CancelOrders(request);
+}
+
+bool TRoteamentoManager::CancelOrders(const CancelOrdersRec& corParam) {
+  bool result = false;
+  std::string error;
+  const bool bFollower = IsFollowerWalletOrder(corParam.AccDesc);
+  SetShowLoginMessage();
+  const bool confirmed = true;
+  AppendLogRoteamento("TRoteamentoManager.CancelOrders : Origem={} Janela= ConfirmForm=False Confirmed={}",
+                      OrderOriginToString(corParam.ostOrderSource), BoolToLogText(confirmed));
+  TCorretora* broker = GetCorretoraByID(corParam.AccDesc.nCorretoraID, false);
+  std::uint8_t passwordState = c_nPasswordReady;
+  if (broker && !bFollower) {
+    passwordState = GetSenhaMD5(corParam.Sender, corParam.AccDesc, false, corParam.strPassword, broker->FeedID());
+    if (passwordState == c_nPasswordReady) result = broker->CancelOrdersByOrder(corParam, error);
+    if (passwordState != c_nPasswordCancelled && !corParam.strPassword.empty()) SetPassword(corParam.strPassword);
+  }
+  if (result) return true;
+  error = RefusalText(broker, "ErrorSendCancel", passwordState, confirmed, error);
+  AppendLogRoteamento(
+      "TRoteamentoManager.CancelOrders : Corretora={} BrokerID={} Conta={} Ativo={} Bolsa={} Origem={} ERROR={}",
+      NameOf(broker), corParam.AccDesc.nCorretoraID, corParam.AccDesc.strAccountID, corParam.AssetID.strTicker,
+      BolsaToStr(corParam.AssetID.nBolsa), OrderOriginToString(corParam.ostOrderSource), error);
+  return false;
+}
+
+bool TRoteamentoManager::CancelAllOrders(const TAccountDescription& AccDesc, const std::string& strPassword,
+                                         const IRequestSender* Sender, TOrderOrigin Origin) {
+  bool result = false;
+  std::string error;
+  const bool bFollower = IsFollowerWalletOrder(AccDesc);
+  SetShowLoginMessage();
+  const bool confirmed = true;
+  AppendLogRoteamento("TRoteamentoManager.CancelAllOrders : Origem={} ConfirmForm=False Confirmed={}",
+                      OrderOriginToString(Origin), BoolToLogText(confirmed));
+  TCorretora* broker = GetCorretoraByID(AccDesc.nCorretoraID, false);
+  std::uint8_t passwordState = c_nPasswordReady;
+  if (broker && !bFollower) {
+    passwordState = GetSenhaMD5(Sender, AccDesc, false, strPassword, broker->FeedID());
+    if (passwordState == c_nPasswordReady) result = broker->CancelAllOrders(AccDesc, strPassword, Origin, error);
+    if (passwordState != c_nPasswordCancelled && !strPassword.empty()) SetPassword(strPassword);
+  }
+  if (result) return true;
+  error = RefusalText(broker, "ErrorSendCancel", passwordState, confirmed, error);
+  AppendLogRoteamento("TRoteamentoManager.CancelAllOrders : Corretora={} BrokerID={} Conta={} Origem={} ERROR={}",
+                      NameOf(broker), AccDesc.nCorretoraID, AccDesc.strAccountID, OrderOriginToString(Origin), error);
+  return false;
+}
+
+// Cancel then zero.
+
+bool TRoteamentoManager::CancelThenZeroPosition(const ZeroOrderRec& zoZero, TRoteamentoOrder*& a_Order,
+                                                bool bSkipConfirm) {
+  SetShowLoginMessage();
+  return CancelThenZeroPositionByOrder(zoZero, a_Order, bSkipConfirm);
+}
+
+bool TRoteamentoManager::CancelThenZeroPositionByOrder(const ZeroOrderRec& zoZero, TRoteamentoOrder*& a_Order,
+                                                       bool bSkipConfirm) {
+  ZeroOrderRec request = zoZero;
+  bool result = false;
+  std::string error;
+  TCorretora* broker = GetCorretoraByID(request.AccDesc.nCorretoraID, false);
+  const TAsset* asset = LoadedAsset(request.AssetID);
+  const bool bCriptoSpot = asset && asset->IsCriptoSpot();
+  AppendLogRoteamento(
+      "TRoteamentoManager.CancelThenZeroPositionByOrder : Corretora={} BrokerID={} Conta={} WalletID={} SubConta={} "
+      "Ativo={} Bolsa={} Origem={}",
+      NameOf(broker), request.AccDesc.nCorretoraID, request.AccDesc.strAccountID, request.AccDesc.nWalletID,
+      request.AccDesc.strSubAccountID, request.AssetID.strTicker, BolsaToStr(request.AssetID.nBolsa),
+      OrderOriginToString(request.ostOrderSource));
+
+  const bool bNetted = TryZeroByWalletTransfer(GetPositionAssetByDesc(request.AccDesc, request.AssetID, 0),
+                                               request.AccDesc, request.ostOrderSource, request.AssetID);
+  TRoteamentoAccount* account = broker ? broker->GetAccountByID(request.AccDesc.strAccountID, false, {}) : nullptr;
+  TRoteamentoBasicAsset* position = DescribedPosition(request.AccDesc, request.AssetID, request.nHedgeID);
+  const TOrderSide side = bCriptoSpot && position
+                              ? CriptoClosingSide(position->GetSideOpenPosition(TPositionType::ptUndefined))
+                              : request.bosSide;
+  std::vector<std::string> lstConfirmed;
+  bool confirmed = bNetted || ConfirmeCancelThenZero(request, side, bSkipConfirm, lstConfirmed);
+  const bool bFollower = IsFollowerWalletOrder(request.AccDesc);
+
+  if (confirmed && !bFollower) {
+    std::uint8_t passwordState = c_nPasswordReady;
+    if (!position) {
+      error = RotText("ErrorNoPosition");
+    } else if (broker && (passwordState = GetSenhaMD5(request.Sender, request.AccDesc, false, request.strPassword,
+                                                      broker->FeedID())) != c_nPasswordReady) {
+      if (passwordState == c_nPasswordMissing) error = ManagerText("PasswordMustNotBeEmpty");
+    } else if (broker) {
+      std::vector<std::string> lstToCancel = std::move(lstConfirmed);
+      std::unique_ptr<std::vector<TRoteamentoOrder*>> lstPending;
+      if (lstToCancel.empty() && account) {
+        const bool bReplay = IsReplayAsset(request.AssetID);
+        for (std::int32_t i = account->GetOrderCount(bReplay); i-- > 0;) {
+          TRoteamentoOrder* order = account->GetOrderItems(bReplay, i);
+          if (!order) continue;
+          if (order->CloseDate() != 0) break;
+          using enum TOrderStatus;
+          const bool bSelected =
+              order->Status() != bstFilled &&
+              (request.bosSide == TOrderSide::bosUnknown || request.bosSide == order->Side()) &&
+              (!request.bOCOOnly || order->IsOCO()) &&
+              (request.AccDesc.strSubAccountID.empty() || request.AccDesc.strSubAccountID == order->SubConta()) &&
+              IsSamePositionAsset(order->AssetID(), request.AssetID) &&
+              (request.AccDesc.nWalletID == 0 || request.AccDesc.nWalletID == order->WalletID()) &&
+              order->HedgeID() == request.nHedgeID;
+          if (!bSelected) continue;
+          const TOrderStatus status = order->Status();
+          if (status == bstNew || status == bstPartiallyFilled || status == bstPendingNew ||
+              status == bstScheduledOrder) {
+            lstToCancel.push_back(order->ClOrdID());
+          } else {
+            if (!lstPending) lstPending = std::make_unique<std::vector<TRoteamentoOrder*>>();
+            lstPending->push_back(order);
+          }
+        }
+      }
+      if (!lstToCancel.empty() || lstPending) {
+        result = true;
+        std::size_t nSent = 0;
+        for (const std::string& clOrdID : lstToCancel) {
+          if (bCriptoSpot && account) {
+            if (TRoteamentoOrder* order = account->GetOrder(clOrdID, -1, -1))
+              order->SetCancelingAssetID(request.AssetID);
+          }
+          std::string refusal;
+          const std::int64_t nMessageID = broker->SendCancel(request.AccDesc.strAccountID, clOrdID, request.strPassword,
+                                                             request.ostOrderSource, request.strOperatorID, 0, refusal);
+          if (nMessageID == -1) {
+            result = false;
+            error = refusal;
+            AppendLogRoteamento("TRoteamentoManager.CancelThenZeroPositionByOrder SendCancel Error Msg={}", refusal);
+          } else {
+            position->AddToPendingCancelResponse(clOrdID);
+            OrderSentToSender(request.Sender, clOrdID, -1);
+            m_bHasCanceledOrders = true;
+            ++nSent;
+          }
+        }
+        const std::size_t nPending = lstPending ? lstPending->size() : 0;
+        if (account) {
+          account->AddPendingCancelOrders(lstPending.get(), request.ostOrderSource, request.strPassword,
+                                          request.AccDesc.strSubAccountID);
+        }
+        if (!bNetted) {
+          position->SetPendingType(TPendingOrderType::potZeroPosition);
+          position->SetPendingRequest(request.ostOrderSource, request.nParcQtd, position->QtdAfterExecPending(),
+                                      request.strPassword, request.Strategy, request.AssetID, request.AccDesc.nWalletID,
+                                      request.ptPositionType);
+        }
+        StopCopyStrategiesAfterZero();
+        if (!lstToCancel.empty()) {
+          AppendLogRoteamento(
+              "TRoteamentoManager.CancelThenZeroPositionByOrder : OrderToCancel={} SentCancels={} PendingCancels={} "
+              "PendingType={}",
+              lstToCancel.size(), nSent, nPending, EnumStem(position->PendingType()).value_or("Unknown"));
+        }
+      } else if (!bNetted) {
+        m_bFromCancelThen = true;
+        TRoteamentoOrder* order = nullptr;
+        ZeroPosition(request, order);
+        m_bFromCancelThen = false;
+        if (order) {
+          result = true;
+          a_Order = order;
+          StopCopyStrategiesAfterZero();
+          OrderSentToSender(request.Sender, order->ClOrdID(), order->VelmarID());
+        }
+      }
+    }
+    if (broker && passwordState != c_nPasswordCancelled && !request.strPassword.empty()) {
+      SetPassword(request.strPassword);
+    }
+  } else if (bNetted) {
+    result = true;
+  } else {
+    error = ManagerText("ErrorUserAbort");
+  }
+  if (!result) {
+    AppendLogRoteamento(
+        "TRoteamentoManager.CancelThenZeroPositionByOrder : Corretora={} BrokerID={} Conta={} WalletID={} "
+        "SubConta={} Ativo={} HedgeIdD={} Bolsa={} Origem={} ERROR={}",
+        NameOf(broker), request.AccDesc.nCorretoraID, request.AccDesc.strAccountID, request.AccDesc.nWalletID,
+        request.AccDesc.strSubAccountID, request.AssetID.strTicker, request.nHedgeID,
+        BolsaToStr(request.AssetID.nBolsa), OrderOriginToString(request.ostOrderSource), error);
+  }
+  return result;
+}
+
+bool TRoteamentoManager::ConfirmeCancelThenZero(const ZeroOrderRec& Request, TOrderSide, bool bSkipConfirm,
+                                                std::vector<std::string>&) {
+  const std::int64_t start = GetNanoTickCount();
+  bool confirmed = true;
+  bool swing = false;
+  bool auction = false;
+  bool wallet = false;
+  if (Request.bForceUserConfirm) {
+    auction = AuctionWarn(Request.AssetID, true);
+    wallet = bSkipConfirm || BuildZeroConfirmText(Request);
+    const TRoteamentoBasicAsset* position = DescribedPosition(Request.AccDesc, Request.AssetID, 0);
+    const TRotConfigManager* settings = g_RotConfigManager;
+    swing =
+        position && settings && settings->PositionType() == TPositionType::ptConsolidated && position->ClosingSwing();
+    const bool stop = PrepareCopyStrategiesStop();
+    // The crypto spot orders of the asset are those that the scan finds anyway; nothing is listed ahead.
+    confirmed = auction && wallet && stop && !swing && !RotSetting(&TRotConfigManager::ConfirmCancelThenZero);
+  }
+  m_nTimeInConfirmOrder += GetNanoTickCount() - start;
+  AppendLogRoteamento(
+      "TRoteamentoManager.ConfirmeCancelThenZero : Origem={} Janela= ConfirmForm=False Confirmed={} ZeroSwing={} "
+      "AuctionConfirm={} ConfirmWallet={}",
+      OrderOriginToString(Request.ostOrderSource), BoolToLogText(confirmed), BoolToLogText(swing),
+      BoolToLogText(auction), BoolToLogText(wallet));
+  return confirmed;
+}
+
+// An OCO bracket on an open position.
+
+bool TRoteamentoManager::AddOCOToPosition(OCOToPositionRec& opOCO, bool) {
+  bool result = false;
+  std::string error;
+  bool bOutOfSession = false;
+  const bool bFollower = IsFollowerWalletOrder(opOCO.AccDesc);
+  std::optional<StrategyDefinitionRec> definition = opOCO.ClientDefinition;
+  if (!definition && !opOCO.strEntyExitStrategy.empty() && m_SpecialOrderManager) {
+    if (const auto* named = m_SpecialOrderManager->GetStrategyDefinition(opOCO.strEntyExitStrategy)) {
+      definition = *named;
+    }
+  }
+  // Confirmed whatever the caller asks: no bracket needs a confirmation here.
+  TCorretora* broker = GetCorretoraByID(opOCO.AccDesc.nCorretoraID, false);
+  TRoteamentoBasicAccount* account =
+      broker ? broker->GetBasicAccountByID(opOCO.AccDesc.strAccountID, opOCO.AccDesc.strSubAccountID) : nullptr;
+  std::uint8_t passwordState = c_nPasswordReady;
+  if (account && !bFollower) {
+    TRoteamentoBasicAsset* position = DescribedPosition(opOCO.AccDesc, opOCO.AssetID, opOCO.nHedgeID);
+    if (!position || !position->HasOpenPosition(TPositionType::ptUndefined)) {
+      error = ManagerText("ErrorNoOpenPosition");
+    } else {
+      passwordState = GetSenhaMD5(opOCO.Sender, opOCO.AccDesc, false, opOCO.strPassword, broker->FeedID());
+      if (passwordState == c_nPasswordReady && definition) {
+        StrategyPositionRec record;
+        record.nBrokerID = opOCO.AccDesc.nCorretoraID;
+        record.strAccountID = opOCO.AccDesc.strAccountID;
+        record.strSubAccountID = opOCO.AccDesc.strSubAccountID;
+        record.strOperatorID = opOCO.strOperatorID;
+        record.AssetID = opOCO.AssetID;
+        record.nMessageID = broker->GetNewMessageID(opOCO.AccDesc.strAccountID, opOCO.AccDesc.nWalletID);
+        record.strPassword = opOCO.strPassword;
+        record.Strategy = *definition;
+        record.stStrategy = opOCO.stStrategy;
+        record.nWalletID = opOCO.AccDesc.nWalletID;
+        record.bAdjustAlowed = opOCO.ostOrderSource == c_ostAdjustedOCO;
+        record.nHedgeID = opOCO.nHedgeID;
+        record.ostOrigin = opOCO.ostOrderSource;
+        record.nEventID = position->GetLastEventID();
+        record.dtEventDate = position->GetLastEventDate();
+        const std::int64_t nOpen = position->GetQtdOpenPosition(TPositionType::ptUndefined);
+        record.nCurrPos = std::abs(nOpen);
+        record.bosCurrPosSide = nOpen < 0 ? TOrderSide::bosSell : TOrderSide::bosBuy;
+        if (opOCO.AssetID.IsInternational()) {
+          for (StrategyOrderRule& rule : record.Strategy.lstLossRules) rule.OrderType = TOrderType::botStopLimit;
+        }
+        opOCO.nMessageID = record.nMessageID;
+        if (TBaseDataLoader* loader = g_DataLoader) {
+          const TDateTime now = ServerClock(IsReplayAsset(opOCO.AssetID));
+          TMarketSession session;
+          loader->AfterManager().GetSession(opOCO.AssetID.nBolsa, session, opOCO.AssetID.strTicker, now);
+          if (session.IsInSession(now)) {
+            std::string brokerText;
+            result = broker->AddOCOToPosition(record, brokerText);
+            if (!result) error = "Broker add Oco";
+          } else {
+            bOutOfSession = true;
+          }
+        }
+      }
+      if (passwordState != c_nPasswordCancelled && !opOCO.strPassword.empty()) SetPassword(opOCO.strPassword);
+    }
+  }
+  if (!result && error.empty()) {
+    if (!broker || !account) {
+      error = ManagerText("ErrorAddOCO");
+    } else if (passwordState == c_nPasswordMissing) {
+      error = ManagerText("PasswordMustNotBeEmpty");
+    } else if (bOutOfSession) {
+      error = ManagerText("ErrorMarketSession");
+    }
+  }
+  AppendLogRoteamento("TRoteamentoManager.AddOCOToPosition: {} Asset={} Source={} Error=\"{}\"",
+                      opOCO.AccDesc.ToString(), opOCO.AssetID.ToString(), OrderOriginToString(opOCO.ostOrderSource),
+                      error);
+  return result;
+}
+
+// OCO strategy listeners.
+
+void TRoteamentoManager::AddOCOStrategyNotifiable(IRoteamentoStrategyNotibiable* a_Notifiable) {
+  m_Subscribers.AddOCOStrategyNotifiable(a_Notifiable);
+}
+
+void TRoteamentoManager::RemoveOCOStrategyNotifiable(IRoteamentoStrategyNotibiable* a_Notifiable) {
+  try {
+    m_Subscribers.RemoveOCOStrategyNotifiable(a_Notifiable);
+  } catch (const std::exception& error) {
+    AppendLogError("TRoteamentoManager.RemoveOCOStrategyNotifiable Error={}", error.what());
+  }
+}
+
+// Asset references.
+
+void TRoteamentoManager::AddAssetReference(const TAssetIdentifier& a_MainAssetID,
+                                           const TAssetIdentifier& a_RefAssetID) {
+  if (!IsAssetNotExpired(a_RefAssetID) || !IsReferencePriorityExchange(a_RefAssetID.nBolsa)) return;
+  if (!m_dctAssetReference) m_dctAssetReference = std::make_unique<std::unordered_map<std::string, TAssetDate>>();
+  auto& references = *m_dctAssetReference;
+  const std::string mainKey = a_MainAssetID.ToString();
+  const auto found = references.find(mainKey);
+  if (found != references.end() && found->second.AssetID == a_RefAssetID) return;
+  const TDateTime now = Now();
+  references[mainKey] = {a_RefAssetID, now};
+  if (!(a_MainAssetID == a_RefAssetID)) references[a_RefAssetID.ToString()] = {a_RefAssetID, now};
+}
+
+void TRoteamentoManager::RemoveAssetReference(const TAssetIdentifier& a_AssetID) {
+  if (m_dctAssetReference) m_dctAssetReference->erase(a_AssetID.ToString());
+}
+
+}  // namespace velmar

@@ -1,0 +1,331 @@
+// Zero, reverse, cancel and cancel-then-zero of a position, from the routing manager down to the requests that the hub
+// receives.
+#include <gtest/gtest.h>
+
+#include "core/md5.h"
+#include "loaders/asset.h"
+#include "model/routing/krovan_order_requests.h"
+#include "model/routing/position_records.h"
+#include "routing/accounts/roteamento_order.h"
+#include "routing/positions/roteamento_account_asset.h"
+#include "routing/positions/roteamento_account_position.h"
+#include "support/test_loader.h"
+#include "tests/routing/manager/order_entry_fixture.h"
+
+namespace velmar::test {
+namespace {
+
+class PositionActionsTest : public OrderEntryFixture {
+ protected:
+  PositionActionsTest() { TTestLoader::SetPrice(m_Stock, 10.00); }
+  // The positions' assets belong to the market, which goes first.
+  ~PositionActionsTest() override {
+    g_Roteamento = nullptr;
+    m_Manager.reset();
+  }
+
+  TRoteamentoAccount& Account() { return *m_Broker.GetAccountByID("A1", false, {}); }
+
+  // The server's position of the account in the stock: intraday and consolidated alike.
+  void HoldPosition(TOrderSide side, std::int64_t nQtd) {
+    AccountOpenPositionRec record;
+    record.nBrokerID = 10;
+    record.strAccountID = "A1";
+    record.AssetID = m_Stock.AssetID();
+    record.apIntraday = {side, nQtd, 10};
+    record.apConsolidated = {side, nQtd, 10};
+    record.nLastEventID = 1;
+    ASSERT_EQ(Account().Position()->UpdateOpenPosition(record), TRotResultType::rrSucess);
+  }
+
+  TRoteamentoAccountAsset& PositionAsset() { return *Account().Position()->GetAsset(m_Stock.AssetID(), 0, false); }
+
+  ZeroOrderRec Zero() const {
+    ZeroOrderRec request;
+    request.AccDesc = TAccountDescription(10, "A1");
+    request.AssetID = m_Stock.AssetID();
+    request.strPassword = m_strDigest;
+    request.ostOrderSource = TOrderOrigin{99};
+    request.btfValidity = TOrderValidity::btfDay;
+    return request;
+  }
+
+  // A limit order of the account, sent and confirmed by the server as New under that client order id.
+  TRoteamentoOrder& OpenOrder(const std::string& clOrdID, TOrderSide side = TOrderSide::bosBuy) {
+    SendOrderRec request;
+    request.AccDesc = TAccountDescription(10, "A1");
+    request.AssetID = m_Stock.AssetID();
+    request.strPassword = m_strDigest;
+    request.dPrice = 9.50;
+    request.dStopPrice = -1;
+    request.nQtd = 100;
+    request.TipoOrdem = TOrderType::botLimit;
+    request.Side = side;
+    request.bifValidade = TOrderValidity::btfDay;
+    request.ostOrderSource = TOrderOrigin{99};
+    request.nCallID = -1;
+    TRoteamentoOrder* order = m_Manager->SendOrder(request, false, false, nullptr);
+    EXPECT_NE(order, nullptr);
+    Report(*order, clOrdID, TOrderStatus::bstNew);
+    m_Feed.Take();
+    return *order;
+  }
+
+  void Report(TRoteamentoOrder& order, const std::string& clOrdID, TOrderStatus status) {
+    KrovanOrderRec report;
+    report.nBrokerID = 10;
+    report.strAccountID = "A1";
+    report.AssetID = order.AssetID();
+    report.strClOrdID = clOrdID;
+    report.nMessageID = order.MessageID();
+    report.nVelmarID = order.VelmarID();
+    report.Side = order.Side();
+    report.TipoOrdem = order.TipoOrdem();
+    report.Validade = order.Validade();
+    report.Status = status;
+    report.nQtd = order.Qtd();
+    report.nLeavesQtd = order.Qtd();
+    report.dPrice = order.Price();
+    report.dtCreationDate = Now();
+    report.dtLastUpdate = Now() + m_nTick++ / 86'400'000.0;
+    report.nTaskID = -1;
+    report.nEventID = m_nTick;
+    if (TRoteamentoOrder::IsFinalStatus(status)) report.dtCloseDate = report.dtLastUpdate;
+    TOrderUpdateType type{};
+    bool changed = false;
+    TRoteamentoOrder* updated = Account().NewOrderFull(report, type, changed);
+    ASSERT_EQ(updated, &order);
+  }
+
+  std::vector<KrovanNewOrderRec> SentOrders() { return m_Feed.TakeAll<KrovanNewOrderRec>(WM_KROVAN_NEW_ORDER); }
+  std::vector<KrovanOrderCancelRec> SentCancels() {
+    return m_Feed.TakeAll<KrovanOrderCancelRec>(WM_KROVAN_ORDER_CANCEL);
+  }
+
+  const std::string m_strDigest = GetMD5Text("secret");
+  TTestLoader m_Market;
+  TAsset& m_Stock = m_Market.AddStock("PETR4");
+  TCorretora& m_Broker = Broker(10);
+  int m_nTick = 1;
+};
+
+TEST_F(PositionActionsTest, ZeroAndReverseSendTheOrderThatClosesOrTurnsThePosition) {
+  struct TCase {
+    const char* strName;
+    TOrderSide OpenSide;
+    std::int64_t nOpen;
+    bool bReverse;
+    TOrderSide Side;
+    std::int64_t nQtd;
+    TOrderClosingType Closing;
+  };
+  // The configured position type is the consolidated one, so a whole zero closes fully and a reverse swings.
+  const TCase cases[] = {
+      {"zero a short of 3", TOrderSide::bosSell, 3, false, TOrderSide::bosBuy, 3, TOrderClosingType::octFullClosing},
+      {"zero a long of 7", TOrderSide::bosBuy, 7, false, TOrderSide::bosSell, 7, TOrderClosingType::octFullClosing},
+      {"reverse a long of 4", TOrderSide::bosBuy, 4, true, TOrderSide::bosSell, 8,
+       TOrderClosingType::octSwingInverting},
+  };
+  for (const TCase& entry : cases) {
+    HoldPosition(entry.OpenSide, entry.nOpen);
+    PositionAsset().ClearPendingZeroOrder();
+    TRoteamentoOrder* order = nullptr;
+    if (entry.bReverse) {
+      EXPECT_TRUE(m_Manager->ReversePosition(TAccountDescription(10, "A1"), m_strDigest, m_Stock.AssetID(), false,
+                                             order, TOrderOrigin{99}, TBrokerStrategyType::stNormal, nullptr, {},
+                                             nullptr, -1, TPositionType::ptUndefined, {}))
+          << entry.strName;
+    } else {
+      EXPECT_TRUE(m_Manager->ZeroPosition(Zero(), order)) << entry.strName;
+    }
+    ASSERT_NE(order, nullptr) << entry.strName;
+    const auto sent = SentOrders();
+    ASSERT_EQ(sent.size(), 1U) << entry.strName;
+    EXPECT_EQ(sent[0].Side, entry.Side) << entry.strName;
+    EXPECT_EQ(sent[0].nQtd, entry.nQtd) << entry.strName;
+    EXPECT_EQ(sent[0].TipoOrdem, TOrderType::botMarket) << entry.strName;
+    EXPECT_EQ(sent[0].octZero, entry.Closing) << entry.strName;
+    EXPECT_EQ(sent[0].strSenha, m_strDigest) << entry.strName;
+    EXPECT_EQ(sent[0].nVelmarID, order->VelmarID()) << entry.strName;
+    EXPECT_EQ(order->Status(), TOrderStatus::bstClientCreated) << entry.strName;
+  }
+}
+
+TEST_F(PositionActionsTest, AZeroWithAPriceGoesOutAsALimitWhileTheAccountKeepsTheMarketOrder) {
+  HoldPosition(TOrderSide::bosBuy, 5);
+  ZeroOrderRec request = Zero();
+  request.dPrice = 10.5;
+  TRoteamentoOrder* order = nullptr;
+  ASSERT_TRUE(m_Manager->ZeroPosition(request, order));
+  const auto sent = SentOrders();
+  ASSERT_EQ(sent.size(), 1U);
+  EXPECT_EQ(sent[0].TipoOrdem, TOrderType::botLimit);
+  EXPECT_DOUBLE_EQ(sent[0].dPrice, 10.5);
+  EXPECT_DOUBLE_EQ(sent[0].dStopPrice, -1);
+  EXPECT_EQ(sent[0].octZero, TOrderClosingType::octNotClosing);
+  EXPECT_EQ(sent[0].Side, TOrderSide::bosSell);
+  EXPECT_EQ(order->TipoOrdem(), TOrderType::botMarket);
+  EXPECT_EQ(order->Closing(), TOrderClosingType::octFullClosing);
+}
+
+TEST_F(PositionActionsTest, RefusedZeroesSendNothingAndSayWhy) {
+  struct TCase {
+    const char* strName;
+    std::function<void(ZeroOrderRec&)> change;
+    const char* strError;
+  };
+  HoldPosition(TOrderSide::bosBuy, 5);
+  const TCase cases[] = {
+      {"no broker", [](ZeroOrderRec& r) { r.AccDesc.nCorretoraID = 99; }, "ERROR=Unable to close position"},
+      {"no password", [](ZeroOrderRec& r) { r.strPassword.clear(); }, "ERROR=Password must not be empty"},
+      {"no account", [](ZeroOrderRec& r) { r.AccDesc.strAccountID = "B9"; }, "ERROR=Can not find account"},
+      {"no position", [&](ZeroOrderRec& r) { r.AssetID = m_Market.AddStock("VALE3").AssetID(); },
+       "ERROR=There is no position for this asset"},
+  };
+  for (const TCase& entry : cases) {
+    ZeroOrderRec request = Zero();
+    entry.change(request);
+    TRoteamentoOrder* order = nullptr;
+    EXPECT_FALSE(m_Manager->ZeroPosition(request, order)) << entry.strName;
+    EXPECT_EQ(order, nullptr) << entry.strName;
+    EXPECT_TRUE(m_Log.Contains(entry.strError)) << entry.strName;
+  }
+  EXPECT_TRUE(
+      m_Log.Contains("TRoteamentoManager.ZeroPosition : Corretora= BrokerID=99 Conta=A1 SubConta= WalletID=0 "
+                     "Ativo=PETR4 Bolsa=B Origem="));
+  EXPECT_TRUE(SentOrders().empty());
+}
+
+TEST_F(PositionActionsTest, CancelThenZeroCancelsEveryOpenOrderAndZeroesAfterTheLastCancelIsAnswered) {
+  HoldPosition(TOrderSide::bosBuy, 300);
+  TRoteamentoOrder& first = OpenOrder("C1");
+  TRoteamentoOrder& second = OpenOrder("C2", TOrderSide::bosSell);
+  TRoteamentoOrder& third = OpenOrder("C3");
+  TRoteamentoOrder* zero = nullptr;
+  ASSERT_TRUE(m_Manager->CancelThenZeroPosition(Zero(), zero, false));
+  EXPECT_EQ(zero, nullptr);
+  const auto cancels = SentCancels();
+  ASSERT_EQ(cancels.size(), 3U);
+  // Newest first.
+  EXPECT_EQ(cancels[0].strClOrdID, "C3");
+  EXPECT_EQ(cancels[1].strClOrdID, "C2");
+  EXPECT_EQ(cancels[2].strClOrdID, "C1");
+  EXPECT_TRUE(SentOrders().empty());
+  EXPECT_EQ(PositionAsset().PendingType(), TPendingOrderType::potZeroPosition);
+  EXPECT_TRUE(m_Log.Contains("OrderToCancel=3 SentCancels=3 PendingCancels=0 PendingType=ZeroPosition"));
+
+  Report(first, "C1", TOrderStatus::bstCanceled);
+  Report(third, "C3", TOrderStatus::bstCanceled);
+  EXPECT_TRUE(SentOrders().empty());
+  Report(second, "C2", TOrderStatus::bstCanceled);
+  const auto orders = SentOrders();
+  ASSERT_EQ(orders.size(), 1U);
+  EXPECT_EQ(orders[0].Side, TOrderSide::bosSell);
+  EXPECT_EQ(orders[0].nQtd, 300);
+  EXPECT_EQ(orders[0].strSenha, m_strDigest);
+  EXPECT_EQ(PositionAsset().PendingType(), TPendingOrderType::potUnknown);
+}
+
+TEST_F(PositionActionsTest, CancelThenZeroWithNothingToCancelZeroesAtOnce) {
+  HoldPosition(TOrderSide::bosSell, 2);
+  TRoteamentoOrder* zero = nullptr;
+  ASSERT_TRUE(m_Manager->CancelThenZeroPosition(Zero(), zero, false));
+  ASSERT_NE(zero, nullptr);
+  EXPECT_TRUE(SentCancels().empty());
+  const auto orders = SentOrders();
+  ASSERT_EQ(orders.size(), 1U);
+  EXPECT_EQ(orders[0].Side, TOrderSide::bosBuy);
+  EXPECT_EQ(orders[0].nQtd, 2);
+  EXPECT_FALSE(m_Manager->FromCancelThen());
+  EXPECT_FALSE(m_Manager->HasCanceledOrders());
+}
+
+// Closed orders stand before the open ones in the account's list, so the walk meets every open order first.
+TEST_F(PositionActionsTest, CancelThenZeroCancelsOnlyTheSideAsked) {
+  HoldPosition(TOrderSide::bosBuy, 100);
+  OpenOrder("OLD");
+  TRoteamentoOrder& closed = OpenOrder("DONE");
+  Report(closed, "DONE", TOrderStatus::bstCanceled);
+  OpenOrder("SELL", TOrderSide::bosSell);
+  OpenOrder("BUY");
+  ZeroOrderRec request = Zero();
+  request.bosSide = TOrderSide::bosBuy;
+  TRoteamentoOrder* zero = nullptr;
+  ASSERT_TRUE(m_Manager->CancelThenZeroPosition(request, zero, false));
+  const auto cancels = SentCancels();
+  ASSERT_EQ(cancels.size(), 2U);
+  EXPECT_EQ(cancels[0].strClOrdID, "BUY");
+  EXPECT_EQ(cancels[1].strClOrdID, "OLD");
+}
+
+TEST_F(PositionActionsTest, CancelThenZeroWithoutAPositionSaysSo) {
+  TRoteamentoOrder* zero = nullptr;
+  ZeroOrderRec request = Zero();
+  request.AccDesc.nWalletID = 7;
+  EXPECT_FALSE(m_Manager->CancelThenZeroPosition(request, zero, false));
+  EXPECT_TRUE(m_Log.Contains("ERROR=There is no position for this asset"));
+}
+
+TEST_F(PositionActionsTest, CancelAllLeavesAnUnconfirmedOrderWaitingAndCancelsTheConfirmedOnes) {
+  OpenOrder("C1");
+  SendOrderRec request;
+  request.AccDesc = TAccountDescription(10, "A1");
+  request.AssetID = m_Stock.AssetID();
+  request.strPassword = m_strDigest;
+  request.dPrice = 9.40;
+  request.dStopPrice = -1;
+  request.nQtd = 100;
+  request.TipoOrdem = TOrderType::botLimit;
+  request.Side = TOrderSide::bosBuy;
+  request.bifValidade = TOrderValidity::btfDay;
+  request.ostOrderSource = TOrderOrigin{99};
+  request.nCallID = -1;
+  TRoteamentoOrder* unconfirmed = m_Manager->SendOrder(request, false, false, nullptr);
+  ASSERT_NE(unconfirmed, nullptr);
+  m_Feed.Take();
+  EXPECT_TRUE(m_Manager->CancelAllOrders(TAccountDescription(10, "A1"), m_strDigest, nullptr, TOrderOrigin{99}));
+  const auto cancels = SentCancels();
+  ASSERT_EQ(cancels.size(), 1U);
+  EXPECT_EQ(cancels[0].strClOrdID, "C1");
+  ASSERT_NE(Account().WaitingToCancelOrders(), nullptr);
+  EXPECT_EQ(*Account().WaitingToCancelOrders(), std::vector<TRoteamentoOrder*>{unconfirmed});
+
+  Report(*unconfirmed, "C2", TOrderStatus::bstNew);
+  const auto late = SentCancels();
+  ASSERT_EQ(late.size(), 1U);
+  EXPECT_EQ(late[0].strClOrdID, "C2");
+  EXPECT_EQ(late[0].strSenha, m_strDigest);
+  EXPECT_FALSE(Account().HasWaitingToCancelOrders());
+}
+
+TEST_F(PositionActionsTest, CancelOrdersWithNothingOpenSaysSo) {
+  EXPECT_FALSE(m_Manager->CancelOrders(TAccountDescription(10, "A1"), m_strDigest, m_Stock.AssetID(), 0,
+                                       TOrderOrigin{99}, nullptr, TOrderSide::bosUnknown, true));
+  EXPECT_TRUE(
+      m_Log.Contains("TRoteamentoManager.CancelOrders : Corretora=Broker10 BrokerID=10 Conta=A1 Ativo=PETR4 "
+                     "Bolsa=B Origem="));
+  EXPECT_TRUE(m_Log.Contains("ERROR=There are no open orders"));
+}
+
+TEST_F(PositionActionsTest, AnAssetReferenceIsKeptOnceAndReplacedWhenItChanges) {
+  const TAssetIdentifier a = m_Stock.AssetID();
+  const TAssetIdentifier b = m_Market.AddStock("VALE3").AssetID();
+  const TAssetIdentifier c = m_Market.AddStock("ITUB4").AssetID();
+  m_Manager->AddAssetReference(a, a);
+  ASSERT_NE(m_Manager->AssetReferences(), nullptr);
+  EXPECT_EQ(m_Manager->AssetReferences()->size(), 1U);
+  m_Manager->RemoveAssetReference(a);
+  m_Manager->AddAssetReference(a, b);
+  const TDateTime first = m_Manager->AssetReferences()->at(a.ToString()).dtDate;
+  EXPECT_EQ(m_Manager->AssetReferences()->at(b.ToString()).AssetID, b);
+  m_Clock.Advance(std::chrono::seconds(5));
+  m_Manager->AddAssetReference(a, b);
+  EXPECT_EQ(m_Manager->AssetReferences()->at(a.ToString()).dtDate, first);
+  m_Manager->AddAssetReference(a, c);
+  EXPECT_EQ(m_Manager->AssetReferences()->at(a.ToString()).AssetID, c);
+  EXPECT_EQ(m_Manager->AssetReferences()->at(c.ToString()).AssetID, c);
+  EXPECT_EQ(m_Manager->AssetReferences()->at(b.ToString()).AssetID, b);
+}
+
+}  // namespace
+}  // namespace velmar::test
