@@ -366,7 +366,7 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   void ForEachSubAccountPosition(const std::function<void(TRoteamentoAccountPosition&)>& visit) const;
   void ReloadTradeHistory(const std::string& strFromClass);
   // The asset of a cancel-then-zero: of the sub-account that it names, else of the account; hedge id 0.
-  TRoteamentoAccountAsset* CancelThenZeroAsset(const TAssetIdentifier& AssetID) const;
+  TRoteamentoAccountAsset* CancelThenZeroAsset(const TAssetIdentifier& AssetID);
   // Zero and reverse position: the position that a description names, its asset, the account's text for none, and
   // the filing of the zero order.
   TRoteamentoAccountPosition* PositionOfDescription(const TAccountDescription& AccDesc) const;

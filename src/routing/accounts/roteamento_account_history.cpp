@@ -208,6 +208,7 @@ bool TRoteamentoAccount::ProcessTodayOrders(std::vector<KrovanOrderRec>& lstOrde
   }
   if (rebuilding) {
     ReloadTradeHistory("TRoteamentoAccount.ProcessTodayOrders");
+    RefreshAccountBrokerage(false);
     RequestActiveOCOStrategies();
   }
   return result;
