@@ -98,6 +98,8 @@ TRoteamentoManager::TRoteamentoManager()
       m_tmrReportTimeout(TVelmarTimer::Disabled("TRoteamentoManager.m_tmrReportTimeout", 5'000, {})) {
   AppendLogMessages("TRoteamentoManager     Handle:{}", static_cast<std::uint32_t>(m_Window.Handle()));
   m_SpecialOrderManager = std::make_unique<TSpecialOrderManager>();
+  m_Subscribers.SetOrderChangeWalked(
+      [this](TRoteamentoAccount* Account, TRoteamentoOrder* Order) { CheckPengingOCOs(Account, Order); });
   AppendLogMessages("TRoteamentoManager     Creation Completed");
 }
 
