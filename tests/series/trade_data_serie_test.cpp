@@ -1,5 +1,7 @@
 // The trade series: real-time deliveries, cancellations, history answers and the getters.
 #include "bar_series_support.h"
+#include "model/market/serie_files.h"
+#include "platform/files.h"
 
 namespace velmar::test {
 namespace {
@@ -203,6 +205,25 @@ TEST_F(TTradeSerieTest, NoHistoryIsAskedBeforeTheFirstRealTimeTrade) {
   m_Trades->CreateSerieValues(false);
   EXPECT_TRUE(m_Log.Contains("TTradeDataSerie.NotifyEmptyData: [PETR4")) << m_Log.Text();
   EXPECT_FALSE(m_Trades->Updating());
+}
+
+// Pages of recent days are kept, and with them two working days from the oldest one.
+TEST_F(TTradeSerieTest, TrimmingKeepsTheRecentDayPages) {
+  Start({});
+  m_Trades.reset();
+  const TDataSerieIdentifier id{m_Fixture->AssetID(), TSerieLevel::lvTrade, 1, 1};
+  const std::string folder = TCustomDataSerie::GetFilePath();
+  ForceDirectories(folder);
+  const TDateTime days[] = {EncodeDate(2026, 5, 27), EncodeDate(2026, 6, 3), EncodeDate(2026, 6, 8),
+                            EncodeDate(2026, 6, 10)};
+  for (const TDateTime day : days) ReplaceFile(folder + GetDataSerieFileName(id, day), TBytes(45, 0));
+  m_Trades = TTradeDataSerie::Create(*m_Fixture);
+  EXPECT_FALSE(FileExists(folder + GetDataSerieFileName(id, days[0])));
+  for (const TDateTime day : std::span(days).subspan(1))
+    EXPECT_TRUE(FileExists(folder + GetDataSerieFileName(id, day)));
+  EXPECT_EQ(m_Trades->DaysToRequest(), 0);
+  EXPECT_TRUE(m_Log.Contains("TTradeDataSerie.TrimSerie: [PETR4")) << m_Log.Text();
+  EXPECT_TRUE(m_Log.Contains("| Deleted=1 ")) << m_Log.Text();
 }
 
 }  // namespace
