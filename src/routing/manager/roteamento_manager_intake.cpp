@@ -348,7 +348,9 @@ TRoteamentoManager::TMessageHandler TRoteamentoManager::FindHandler(TMessageID i
       {WM_BACKOFFICE_RLP_CONFIRMATION, &TRoteamentoManager::ProcessRLPConfirmation},
   };
   const auto found = std::ranges::find(c_arHandlers, id, &TEntry::nID);
-  return found == std::end(c_arHandlers) ? FindNoticeHandler(id) : found->Handler;
+  if (found != std::end(c_arHandlers)) return found->Handler;
+  if (const TMessageHandler notice = FindNoticeHandler(id)) return notice;
+  return FindBackOfficeHandler(id);
 }
 
 void TRoteamentoManager::ProcessMessage(TMessage& Message) {
