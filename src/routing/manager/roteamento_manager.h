@@ -44,6 +44,7 @@ namespace velmar {
 
 class TCorretora;
 class TRoteamentoAccount;
+class TRoteamentoAlarm;
 class TRoteamentoBasicAsset;
 class TRoteamentoOrder;
 struct TApiAcountInfo;
@@ -160,6 +161,7 @@ class TRoteamentoManager final : public IRoteamentoManager, public IAssetRemoval
   // Strategy ids removed from control; they never come back under control while the manager lives.
   const std::unordered_map<std::int64_t, std::string>& RemovedOCOs() const { return m_dctRemovedOCOs; }
   const std::unordered_map<std::string, ActiveStrategyRec>& PendingStrategies() const { return m_dctPendingStrategy; }
+  TRoteamentoAlarm* RoteamentoAlarm() const { return m_RoteamentoAlarm.get(); }
 
   // The routing password, held as the digest of its text. Only the digest is ever kept, and it is never logged.
   // 0 ready, 1 cancelled by the user (never here), 2 missing.
@@ -566,6 +568,9 @@ class TRoteamentoManager final : public IRoteamentoManager, public IAssetRemoval
   bool m_bContractNotify = false;  // the after-load step ran
   bool m_bNeededRetry = false;     // an open-position run was put off for pending order signals
   std::unordered_set<TAccountDescription, TAccountDescComparer, TAccountDescComparer> m_dctUsedAccDesc;
+
+  // The order alarm, which the manager owns and subscribes to its own notifications.
+  std::unique_ptr<TRoteamentoAlarm> m_RoteamentoAlarm;
 
   // OCO strategies.
   std::unordered_map<std::int64_t, std::string> m_dctRemovedOCOs;  // strategy id to the entry's client order id
