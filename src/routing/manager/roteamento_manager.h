@@ -464,6 +464,24 @@ class TRoteamentoManager final : public IRoteamentoManager, public IAssetRemoval
   void ProcessSimAssetRuleUpdate(TMessage& Message);
   void ProcessSimAssetGroupsUpdate(TMessage& Message);
 
+  // History, treasury, challenge and simulator-reset results, and results that are only released.
+  void ProcessTradeHistory(TMessage& Message);
+  void ProcessTradeChecksum(TMessage& Message);
+  void ProcessEventHistoryReturn(TMessage& Message);
+  void ProcessSubAccountResult(TMessage& Message);
+  void ProcessReleasedResult(TMessage& Message);
+  void ProcessRiskLimitsResult(TMessage& Message);
+  void ProcessTesouroLoginReturn(TMessage& Message);
+  void ProcessTesouroResultReturn(TMessage& Message);
+  void ProcessTesouroUserTitles(TMessage& Message);
+  void ProcessTesouroInfo(TMessage& Message);
+  void ProcessTesouroUserOrder(TMessage& Message);
+  void ProcessTesouroUserOrderList(TMessage& Message);
+  void ProcessTesouroState(TMessage& Message);
+  void ProcessAccountChallengeResult(TMessage& Message);
+  void ProcessAccountChallengeInfoResult(TMessage& Message);
+  void ProcessSimResetAccountResult(TMessage& Message);
+
   // Back-office results.
   static TMessageHandler FindBackOfficeHandler(TMessageID id);
   void ProcessBackOfficeMsgResult(TMessage& Message);

@@ -6,7 +6,9 @@
 #include "core/messages.h"
 #include "core/safe_post.h"
 #include "model/routing/brokerage_notes.h"
+#include "model/routing/history_records.h"
 #include "model/routing/leverage_records.h"
+#include "model/routing/treasury_records.h"
 #include "routing/positions/roteamento_account_position.h"
 #include "tests/routing/manager/order_entry_fixture.h"
 
@@ -245,6 +247,47 @@ TEST_F(BackOfficeResults, AnAcceptedHedgedLeverageChangeStoresOnlyTheSidesItName
   Post(result(TMessageResultCode::mrcAccepted));
   PumpMessages();
   EXPECT_EQ(m_Listener.lstHeard.back(), "result 7");
+}
+
+// History and treasury results.
+
+TEST_F(BackOfficeResults, ATreasuryTitleListBeforeItsAccountWaitsAndANewerOneReplacesIt) {
+  m_Manager->GetCorretoraByID(5, true);
+  for (const std::int32_t code : {1, 2}) {
+    TesouroAccountListRec titles{.nBrokerID = 5, .strAccountID = "A1"};
+    titles.lstData.push_back({.nCode = code});
+    m_Manager->SafeAddTesouroUserTitles(std::move(titles));
+  }
+  PumpMessages();
+  Broker(5, {"A1"});
+  m_Manager->RequeuePendingByBroker(5);
+  PumpMessages();
+  const auto& titles = Account(5, "A1").TesouroTitles();
+  ASSERT_EQ(titles.size(), 1u);
+  EXPECT_EQ(titles[0].nCode, 2);
+}
+
+TEST_F(BackOfficeResults, OnlySomeTreasuryResultCodesReachTheHost) {
+  for (const std::uint8_t code : {0, 1, 9, 10, 11, 12, 13, 14, 16, 17, 18, 200}) {
+    Post(TMessage(WM_TESOURO_RESULT_RETURN,
+                  TesouroResultMessage{.ResultCode = code, .strMessage = std::to_string(code)}, std::int32_t{5}));
+  }
+  PumpMessages();
+  EXPECT_THAT(m_Callbacks.lstTexts, ElementsAre("1", "9", "12", "14", "16", "17", "200"));
+}
+
+TEST_F(BackOfficeResults, AWalletsTradeHistoryCreatesNoBroker) {
+  Post(TMessage(WM_KROVAN_TRADE_HISTORY_RETURN,
+                KrovanTradeHistoryListRec{.nBrokerID = 9, .strAccount = "A1", .nWalletID = 3}));
+  PumpMessages();
+  TCorretora* broker = nullptr;
+  EXPECT_FALSE(m_Manager->TryGetBrokerByID(9, broker));
+  // Without a wallet id the broker comes into being, and the missing account is reported.
+  Post(TMessage(WM_KROVAN_TRADE_HISTORY_RETURN, KrovanTradeHistoryListRec{.nBrokerID = 9, .strAccount = "A1"}));
+  PumpMessages();
+  EXPECT_TRUE(m_Manager->TryGetBrokerByID(9, broker));
+  EXPECT_TRUE(m_Log.Contains(
+      "TRoteamentoManager.ProcessTradeHistory : Error : AccountNotFound BrokerID=9 Conta=A1 TotalTrades=0"));
 }
 
 }  // namespace
