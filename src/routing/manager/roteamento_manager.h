@@ -449,6 +449,7 @@ class TRoteamentoManager final : public IRoteamentoManager, public IAssetRemoval
   void ProcessGHPListFull(TMessage& Message);
   void ProcessGHPUpdate(TMessage& Message);
   void ProcessOperatorList(TMessage& Message, bool bFull);
+  void ProcessGraphicZeroCancel(TMessage& Message);
   void ProcessGraphicChange(TMessage& Message);
   void ProcessGraphicCancel(TMessage& Message);
   // Sends each request until one is refused; none without the password.
