@@ -189,3 +189,34 @@ TEST_F(OrderQueries, TheFirstGenerationNeedsEveryTextAndAKnownAccount) {
 
 }  // namespace
 }  // namespace velmar::test
+
+namespace velmar::test {
+namespace {
+
+class BeforeTheLogin : public TRoutingLibrary {
+ protected:
+  void TearDown() override { DLLFinalize(); }
+};
+
+TEST_F(BeforeTheLogin, OrdersAnswerAsTheirGenerationsDo) {
+  EXPECT_EQ(SetDayTrade(1), BV_NOT_INITIALIZED);
+  Start();
+  const std::u16string password = u"secret";
+  TConnectorSendOrder order{.Version = 2,
+                            .AccountID = {.Version = 0, .BrokerID = 77, .AccountID = u"1001"},
+                            .AssetID = {.Version = 0, .Ticker = u"PETR4", .Exchange = u"B"},
+                            .Password = password.c_str(),
+                            .OrderType = 2,
+                            .OrderSide = 1,
+                            .Price = 30,
+                            .Quantity = 100};
+  EXPECT_EQ(SendOrder(&order), static_cast<int64_t>(BV_MARKET_ONLY));
+  EXPECT_EQ(SendBuyOrder(u"1001", u"77", u"secret", u"PETR4", u"B", 30, 100), static_cast<int64_t>(BV_MARKET_ONLY));
+  EXPECT_EQ(SendChangeOrder(u"1001", u"77", u"secret", u"C1", 30, 100), BV_NOT_INITIALIZED);
+  EXPECT_EQ(SendCancelOrder(u"1001", u"77", u"C1", u"secret"), BV_NOT_INITIALIZED);
+  EXPECT_EQ(SendCancelOrder(u"1001", u"77", u"", u"secret"), BV_INVALID_ARGS);
+  EXPECT_EQ(SetDayTrade(1), BV_OK);
+}
+
+}  // namespace
+}  // namespace velmar::test

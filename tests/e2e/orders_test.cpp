@@ -215,6 +215,53 @@ TEST_F(Orders, ARejectedNewOrderEndsNotCreatedAndTheHostReadsWhy) {
   EXPECT_TRUE(WaitUntil(told, "result")) << m_Host.Text();
 }
 
+TEST_F(Orders, TheOpenOrdersOfAnAssetOrOfTheAccountAreCancelled) {
+  m_Sandbox.Krovan().SetOrderHandling(TOrderHandling::ohRest);
+  const auto place = [&](const char16_t* ticker, double price) {
+    TConnectorSendOrder order = Order(1, price, 100);
+    order.AssetID.Ticker = ticker;
+    const int64_t localID = SendOrder(&order);
+    EXPECT_FALSE(WaitForClOrdID(localID).empty()) << m_Host.Text();
+    return localID;
+  };
+  const int64_t petr = place(u"PETR4", 29.0);
+  const int64_t vale = place(u"VALE3", 59.0);
+  const std::u16string broker = Wide(std::to_string(kBrokerID));
+
+  EXPECT_EQ(SendCancelOrders(c_Account.c_str(), broker.c_str(), m_strPassword.c_str(), u"PETR4", u"B"), BV_OK);
+  ASSERT_TRUE(WaitUntil([&] { return StatusOf(petr) == c_nCanceled; })) << m_Host.Text();
+  EXPECT_NE(StatusOf(vale), c_nCanceled);
+
+  TConnectorCancelAllOrders all{.Version = 0, .AccountID = Account(), .Password = m_strPassword.c_str()};
+  EXPECT_EQ(SendCancelAllOrdersV2(&all), BV_OK);
+  ASSERT_TRUE(WaitUntil([&] { return StatusOf(vale) == c_nCanceled; })) << m_Host.Text();
+  for (const sandbox::TOrder& order : m_Sandbox.Krovan().Orders()) EXPECT_EQ(order.State, TOrderState::osCanceled);
+
+  TConnectorCancelOrders newer{.Version = 1, .AccountID = Account(), .Password = m_strPassword.c_str()};
+  EXPECT_EQ(SendCancelOrdersV2(&newer), BV_VERSION_NOT_SUPPORTED);
+  EXPECT_EQ(SendCancelOrders(c_Account.c_str(), broker.c_str(), m_strPassword.c_str(), u"PETR4", u" "),
+            BV_INVALID_ARGS);
+}
+
+TEST_F(Orders, APositionThatIsNotHeldIsNotZeroed) {
+  TConnectorZeroPosition zero{.Version = 2,
+                              .AccountID = Account(),
+                              .AssetID = {.Version = 0, .Ticker = u"VALE3", .Exchange = u"B"},
+                              .Password = m_strPassword.c_str(),
+                              .Price = -1,
+                              .PositionType = 1,
+                              .MessageID = -7};
+  EXPECT_EQ(SendZeroPositionV2(&zero), static_cast<int64_t>(BV_NO_POSITION));
+  EXPECT_EQ(zero.MessageID, -7);
+  for (const uint8_t type : {0, 3}) {
+    zero.Version = 1, zero.PositionType = type;
+    EXPECT_EQ(SendZeroPositionV2(&zero), static_cast<int64_t>(BV_OUT_OF_RANGE)) << int(type);
+  }
+  EXPECT_EQ(SendZeroPositionAtMarket(c_Account.c_str(), u"1001", u"VALE3", u"0", m_strPassword.c_str()),
+            static_cast<int64_t>(BV_INVALID_ARGS));
+  EXPECT_EQ(m_Sandbox.Krovan().RequestCount(sandbox::TKrovanServer::bqNewOrder), 0);
+}
+
 TEST_F(Orders, TheRecordsAreCheckedFieldByField) {
   struct TCase {
     const char* strName;

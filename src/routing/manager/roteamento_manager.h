@@ -28,6 +28,7 @@
 #include "model/routing/order_records.h"
 #include "model/routing/order_requests.h"
 #include "model/routing/position_enums.h"
+#include "model/routing/strategy_records.h"
 #include "platform/clock.h"
 #include "platform/date_time.h"
 #include "routing/brokers/special_order_manager.h"
@@ -43,6 +44,7 @@ namespace velmar {
 
 class TCorretora;
 class TRoteamentoAccount;
+class TRoteamentoAlarm;
 class TRoteamentoBasicAsset;
 class TRoteamentoOrder;
 struct TApiAcountInfo;
@@ -153,6 +155,14 @@ class TRoteamentoManager final : public IRoteamentoManager, public IAssetRemoval
   bool HasCanceledOrders() const { return m_bHasCanceledOrders; }
   bool FromCancelThen() const { return m_bFromCancelThen; }
 
+  // OCO strategy results. The account calls AddPendingStrategies for each order that it adds from the server.
+  void AddPendingStrategies(TRoteamentoOrder* Order);
+  void CheckPengingOCOs(TRoteamentoAccount* Account, TRoteamentoOrder* Order);
+  // Strategy ids removed from control; they never come back under control while the manager lives.
+  const std::unordered_map<std::int64_t, std::string>& RemovedOCOs() const { return m_dctRemovedOCOs; }
+  const std::unordered_map<std::string, ActiveStrategyRec>& PendingStrategies() const { return m_dctPendingStrategy; }
+  TRoteamentoAlarm* RoteamentoAlarm() const { return m_RoteamentoAlarm.get(); }
+
   // The routing password, held as the digest of its text. Only the digest is ever kept, and it is never logged.
   // 0 ready, 1 cancelled by the user (never here), 2 missing.
   std::uint8_t GetSenhaMD5(const IRequestSender* Sender, const TAccountDescription& AccDesc, bool bSkipConfirm,
@@ -208,6 +218,13 @@ class TRoteamentoManager final : public IRoteamentoManager, public IAssetRemoval
   TVelmarTimer& PauseTimer() { return m_tmrPause; }
   // The outside back office's wallets; null until the server has listed them.
   const std::vector<std::int32_t>* EnabledWallets() const { return m_lstEnabledWallets.get(); }
+
+  // Real-time balance and margin held for an account that did not exist yet: applied when it is created.
+  void CheckPendingExposure(TRoteamentoAccount& Account);
+  void DoPendingExposure(TRoteamentoAccount& Account, bool bBalance);
+  std::size_t PendingExposureCount(bool bBalance) const {
+    return bBalance ? m_lstPendingBalances.size() : m_lstPendingMargins.size();
+  }
 
   // Listeners. The lists live as long as the manager.
   TRoutingSubscribers& Subscribers() { return m_Subscribers; }
@@ -377,6 +394,19 @@ class TRoteamentoManager final : public IRoteamentoManager, public IAssetRemoval
   void ReleaseDelayedMessage();
   void ClearDelayedMessages();
 
+  // OCO strategy results.
+  void ProcessOCOStrategyResult(TMessage& Message);
+  void ProcessOCOStrategyActive(TMessage& Message);
+  void ProcessOCOStrategyUpdate(TMessage& Message);
+  void ProcessOCOStrategyPosition(TMessage& Message);
+  void ProcessOCOStrategyModification(TMessage& Message);
+  void RemoveFromControl(TCorretora& Corretora, const std::string& strAccountID, const std::string& strSubAccountID,
+                         const std::string& strClOrdID, std::int64_t nStrategyID, std::int64_t nMessageID);
+  void PutUnderControl(TCorretora& Corretora, const std::string& strAccountID, const std::string& strSubAccountID,
+                       const std::string& strClOrdID, std::int64_t nStrategyID, const TRoteamentoOrder& Order,
+                       std::string_view strError);
+  void ActiveStrategiesOfAccount(TActiveStrategiesCell& Cell, std::string& strMissing);
+
   // Position actions: the confirmation steps, which ask nobody here, and the netting of opposite wallet positions.
   bool ConfirmeZero(const ZeroOrderRec& Request);
   bool ConfirmeReverse(TOrderOrigin Origin);
@@ -419,12 +449,64 @@ class TRoteamentoManager final : public IRoteamentoManager, public IAssetRemoval
   void ProcessGHPListFull(TMessage& Message);
   void ProcessGHPUpdate(TMessage& Message);
   void ProcessOperatorList(TMessage& Message, bool bFull);
+  void ProcessGraphicZeroCancel(TMessage& Message);
   void ProcessGraphicChange(TMessage& Message);
   void ProcessGraphicCancel(TMessage& Message);
   // Sends each request until one is refused; none without the password.
   template <class Request, class Send>
   void SendChartRequests(std::vector<Request>& requests, const std::string& strPassword, Send&& send);
   void OnPauseTimer();
+
+  // Real-time balance and margin, and what simulator brokers say of their accounts' rules.
+  void ProcessRealTimeBalance(TMessage& Message);
+  void ProcessRealTimeMargin(TMessage& Message);
+  void ProcessRealTimeExposure(bool bBalance);
+  void ProcessSimRiskUpdate(TMessage& Message);
+  void ProcessSimAssetRuleUpdate(TMessage& Message);
+  void ProcessSimAssetGroupsUpdate(TMessage& Message);
+
+  // History, treasury, challenge and simulator-reset results, and results that are only released.
+  void ProcessTradeHistory(TMessage& Message);
+  void ProcessTradeChecksum(TMessage& Message);
+  void ProcessEventHistoryReturn(TMessage& Message);
+  void ProcessSubAccountResult(TMessage& Message);
+  void ProcessReleasedResult(TMessage& Message);
+  void ProcessRiskLimitsResult(TMessage& Message);
+  void ProcessTesouroLoginReturn(TMessage& Message);
+  void ProcessTesouroResultReturn(TMessage& Message);
+  void ProcessTesouroUserTitles(TMessage& Message);
+  void ProcessTesouroInfo(TMessage& Message);
+  void ProcessTesouroUserOrder(TMessage& Message);
+  void ProcessTesouroUserOrderList(TMessage& Message);
+  void ProcessTesouroState(TMessage& Message);
+  void ProcessAccountChallengeResult(TMessage& Message);
+  void ProcessAccountChallengeInfoResult(TMessage& Message);
+  void ProcessSimResetAccountResult(TMessage& Message);
+
+  // Back-office results.
+  static TMessageHandler FindBackOfficeHandler(TMessageID id);
+  void ProcessBackOfficeMsgResult(TMessage& Message);
+  void ProcessBackOfficeDesc(TMessage& Message);
+  void ProcessBackOfficeAccountDesc(TMessage& Message);
+  void ProcessBackOfficeNotasListReturn(TMessage& Message);
+  void ProcessBackOfficeNotasReturn(TMessage& Message);
+  void ProcessBackOfficeExtratoCCReturn(TMessage& Message);
+  void ProcessBackOfficeAccountLeverages(TMessage& Message);
+  void ProcessAddPositionMode(TMessage& Message);
+  void ProcessAddAccountConfig(TMessage& Message);
+  void ProcessExchangeLimitReturn(TMessage& Message);
+  void ProcessGetExchangeLimitReturn(TMessage& Message);
+  void ProcessExchangeLimitSummary(TMessage& Message);
+  void ProcessExchangeLimitTerms(TMessage& Message);
+  void ProcessBackOfficeBalanceReturn(TMessage& Message);
+  void ProcessBackOfficeProventosReturn(TMessage& Message);
+  void ProcessBackOfficeCorretagemReturn(TMessage& Message);
+  void ProcessBackOfficeBrokerInfoReturn(TMessage& Message);
+  void ProcessBackOfficeAccountExposure(TMessage& Message);
+  void ProcessBackOfficeTarnisExtrato(TMessage& Message);
+  void ProcessBackOfficeTags(TMessage& Message);
+  // The usage statistic and error line of a back-office answer whose account is missing.
+  void ReportBackOfficeAccountMissing(std::string_view strStatistic, const std::string& strErrorLine) const;
 
   // Parked results: one pass of a replay handler each.
   void ProcessPendingFinancialBalance(TMessage& Message);
@@ -506,10 +588,22 @@ class TRoteamentoManager final : public IRoteamentoManager, public IAssetRemoval
   bool m_bNeededRetry = false;     // an open-position run was put off for pending order signals
   std::unordered_set<TAccountDescription, TAccountDescComparer, TAccountDescComparer> m_dctUsedAccDesc;
 
+  // The order alarm, which the manager owns and subscribes to its own notifications.
+  std::unique_ptr<TRoteamentoAlarm> m_RoteamentoAlarm;
+
+  // OCO strategies.
+  std::unordered_map<std::int64_t, std::string> m_dctRemovedOCOs;  // strategy id to the entry's client order id
+  std::unordered_map<std::string, ActiveStrategyRec> m_dctPendingStrategy;  // by the entry's client order id
+  std::unique_ptr<std::vector<PendingOCORec>> m_lstPengingOCO;              // nothing here fills it
+
   // Position actions.
   bool m_bFromCancelThen = false;     // cancel-then-zero runs its own zero
   bool m_bHasCanceledOrders = false;  // cancel-then-zero sent a cancel; cleared at the end of every zero
   std::unique_ptr<std::unordered_map<std::string, TAssetDate>> m_dctAssetReference;  // by asset text, on first use
+
+  // Real-time balance and margin updates whose account did not exist yet, oldest first.
+  std::vector<TKrovanExposureUpdate> m_lstPendingBalances;
+  std::vector<TKrovanExposureUpdate> m_lstPendingMargins;
 
   // Timers.
   TVelmarTimer m_tmrProgressRefresh;

@@ -151,6 +151,50 @@ TEST_F(PositionActionsTest, ZeroAndReverseSendTheOrderThatClosesOrTurnsThePositi
   }
 }
 
+// A crypto position is zeroed in whole routing lots; a lot of 0 or less cuts nothing, and nothing left to cut means
+// the whole position.
+TEST_F(PositionActionsTest, ACriptoZeroIsCutToWholeLotsUnlessTheLotIsNone) {
+  struct TCase {
+    const char* strName;
+    const char* strTicker;
+    std::int64_t nLot;
+    std::int32_t nQtdDigits;  // a lot of one tenth rounds to a routing lot of 0
+    std::int64_t nOpen;
+    std::int64_t nSent;
+  };
+  const TCase cases[] = {
+      {"250 in lots of 100", "BTC/USDT", 100, 0, 250, 200},
+      {"50 in lots of 100", "BTC/USDT", 100, 0, 50, 50},
+      {"250 in a routing lot of 0", "ETH/USDT", 1, 1, 250, 250},
+  };
+  for (const TCase& entry : cases) {
+    TNewTickerInfo info = TTestLoader::PairInfo(entry.strTicker, '$');
+    info.nLote = entry.nLot;
+    info.nQtdDigits = entry.nQtdDigits;
+    info.dQtdIncrement = 1;
+    info.nMinOrderQtd = 1;
+    TAsset& coin = m_Market.Add(info);
+    ASSERT_EQ(coin.RotLote(), entry.nQtdDigits == 0 ? entry.nLot : 0) << entry.strName;
+    TTestLoader::SetPrice(coin, 10.00);
+    AccountOpenPositionRec record;
+    record.nBrokerID = 10;
+    record.strAccountID = "A1";
+    record.AssetID = coin.AssetID();
+    record.apIntraday = {TOrderSide::bosBuy, entry.nOpen, 10};
+    record.apConsolidated = {TOrderSide::bosBuy, entry.nOpen, 10};
+    record.nLastEventID = 1;
+    Account().Position()->UpdateOpenPosition(record);
+    Account().Position()->GetAsset(coin.AssetID(), 0, false)->ClearPendingZeroOrder();
+    ZeroOrderRec request = Zero();
+    request.AssetID = coin.AssetID();
+    TRoteamentoOrder* order = nullptr;
+    EXPECT_TRUE(m_Manager->ZeroPosition(request, order)) << entry.strName;
+    const auto sent = SentOrders();
+    ASSERT_EQ(sent.size(), 1U) << entry.strName;
+    EXPECT_EQ(sent[0].nQtd, entry.nSent) << entry.strName;
+  }
+}
+
 TEST_F(PositionActionsTest, AZeroWithAPriceGoesOutAsALimitWhileTheAccountKeepsTheMarketOrder) {
   HoldPosition(TOrderSide::bosBuy, 5);
   ZeroOrderRec request = Zero();
