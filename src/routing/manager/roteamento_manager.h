@@ -449,6 +449,9 @@ class TRoteamentoManager final : public IRoteamentoManager, public IAssetRemoval
   void ProcessGHPListFull(TMessage& Message);
   void ProcessGHPUpdate(TMessage& Message);
   void ProcessOperatorList(TMessage& Message, bool bFull);
+  void ProcessNotifyRejectNew(TMessage& Message);
+  void ProcessNotifyRejectChange(TMessage& Message);
+  void ProcessNotifyRemoveControl(TMessage& Message);
   void ProcessGraphicZeroCancel(TMessage& Message);
   void ProcessGraphicChange(TMessage& Message);
   void ProcessGraphicCancel(TMessage& Message);
