@@ -8,9 +8,9 @@
 #include "api/connector_thread.h"
 #include "api/export_support.h"
 #include "api/marshalling.h"
+#include "api/order_entry_support.h"
 #include "api/routing_lookups.h"
 #include "core/engine_lock.h"
-#include "core/md5.h"
 #include "platform/encodings.h"
 #include "platform/text.h"
 #include "routing/accounts/roteamento_account.h"
@@ -30,33 +30,18 @@ constexpr std::uint8_t c_nZeroMessageIDVersion = 2;
 
 bool IsEmptyText(const char16_t* text) { return !text || *text == 0; }
 
-std::int64_t OrderResult(std::int32_t code) { return static_cast<std::int64_t>(code); }
-
-std::string Digest(const char16_t* password) { return GetMD5Text(Utf16ToUtf8(password)); }
-
 // An exchange given as empty, "0" or " " names none.
 bool NamesNoExchange(const TAssetIdentifier& AssetID) { return AssetID.nBolsa == ' ' || AssetID.nBolsa == '0'; }
 
-// The checks of a second-generation record, in this order.
-template <class Record>
-std::int32_t CheckRecord(const Record* record, std::uint8_t nMaxVersion, TRoteamentoBasicAccount*& account) {
-  if (const std::int32_t ready = RoutingReadiness(); ready != BV_OK) return ready;
-  if (!record) return BV_INVALID_ARGS;
-  if (Trim(Utf16ToUtf8(record->Password)).empty()) return BV_NO_PASSWORD;
-  if (record->Version > nMaxVersion) return BV_VERSION_NOT_SUPPORTED;
-  account = FindConnectorAccount(record->AccountID);
-  return account ? BV_OK : BV_NOT_FOUND;
-}
-
 bool CancelOrdersOf(const TAccountDescription& AccDesc, const char16_t* password, const TAssetIdentifier& AssetID) {
   const std::scoped_lock lock(g_csOrderEntry);
-  return RoutingManager()->CancelOrders(AccDesc, Digest(password), AssetID, 0, c_ostExports, nullptr,
+  return RoutingManager()->CancelOrders(AccDesc, PasswordDigest(password), AssetID, 0, c_ostExports, nullptr,
                                         TOrderSide::bosUnknown, true);
 }
 
 bool CancelAllOf(const TAccountDescription& AccDesc, const char16_t* password) {
   const std::scoped_lock lock(g_csOrderEntry);
-  return RoutingManager()->CancelAllOrders(AccDesc, Digest(password), nullptr, c_ostExports);
+  return RoutingManager()->CancelAllOrders(AccDesc, PasswordDigest(password), nullptr, c_ostExports);
 }
 
 // The zeroing order, or null.
@@ -70,7 +55,7 @@ TRoteamentoOrder* ZeroOf(const TAccountDescription& AccDesc, const char16_t* pas
   request.AccDesc = AccDesc;
   request.nHedgeID = 0;
   request.AssetID = AssetID;
-  request.strPassword = Digest(password);
+  request.strPassword = PasswordDigest(password);
   request.ostOrderSource = c_ostExports;
   request.Strategy = dayTrade ? TBrokerStrategyType::stDayTrade : TBrokerStrategyType::stNormal;
   request.nParcQtd = -1;
@@ -128,7 +113,7 @@ int32_t SendCancelOrdersV2(TConnectorCancelOrders* cancel) {
   return ReportedExport("ConnectorTradingLibraryU.SendCancelOrdersV2", [&] {
     const TExportScope scope;
     TRoteamentoBasicAccount* account = nullptr;
-    if (const auto code = CheckRecord(cancel, 0, account); code != BV_OK) return code;
+    if (const auto code = CheckRoutingRecord(cancel, 0, account); code != BV_OK) return code;
     const TAssetIdentifier AssetID = ConnectorAssetIdentifierToAssetIdentifier(cancel->AssetID);
     return CancelOrdersOf(account->GetAccountDescription(), cancel->Password, AssetID) ? BV_OK : BV_INVALID_ARGS;
   });
@@ -149,7 +134,7 @@ int32_t SendCancelAllOrdersV2(TConnectorCancelAllOrders* cancel) {
   return ReportedExport("ConnectorTradingLibraryU.SendCancelAllOrdersV2", [&] {
     const TExportScope scope;
     TRoteamentoBasicAccount* account = nullptr;
-    if (const auto code = CheckRecord(cancel, 0, account); code != BV_OK) return code;
+    if (const auto code = CheckRoutingRecord(cancel, 0, account); code != BV_OK) return code;
     return CancelAllOf(account->GetAccountDescription(), cancel->Password) ? BV_OK : BV_INVALID_ARGS;
   });
 }
@@ -170,7 +155,8 @@ int64_t SendZeroPositionV2(TConnectorZeroPosition* zero) {
       [&] {
         const TExportScope scope;
         TRoteamentoBasicAccount* account = nullptr;
-        if (const auto code = CheckRecord(zero, c_nZeroVersion, account); code != BV_OK) return OrderResult(code);
+        if (const auto code = CheckRoutingRecord(zero, c_nZeroVersion, account); code != BV_OK)
+          return OrderResult(code);
         TPositionType type = TPositionType::ptUndefined;
         if (zero->Version >= c_nZeroPositionTypeVersion) {
           if (zero->PositionType != 1 && zero->PositionType != 2) return OrderResult(BV_OUT_OF_RANGE);

@@ -12,6 +12,7 @@
 #include "routing/accounts/roteamento_order.h"
 #include "routing/accounts/roteamento_sub_account.h"
 #include "routing/brokers/corretora.h"
+#include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_texts.h"
 
 namespace velmar {
@@ -45,6 +46,8 @@ TRoteamentoAccount::TRoteamentoAccount(const TStopwatch& Creation, TRoteamentoMa
   if (const auto ns = Creation.ElapsedNanos(); ns > NanosPerSecond) {
     AppendLogPerformance("TRoteamentoAccount.Create : ", PerformanceLogType::pltVelmar, ns);
   }
+  // Real-time money that came before the account.
+  if (m_Roteamento) m_Roteamento->CheckPendingExposure(*this);
 }
 
 TRoteamentoAccount::~TRoteamentoAccount() {

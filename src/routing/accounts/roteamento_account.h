@@ -39,6 +39,7 @@ namespace velmar {
 
 class TRegistryKey;
 class TRoteamentoAccountAsset;
+struct TPositionResult;
 
 // A position answer waiting to be applied: the intraday and the daily record.
 struct TPedingPosition {
@@ -289,11 +290,11 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   bool VerifyPendingListPrefix(const std::string& a_PlanName) const;
   bool VerifyPendingListAssetRisk(const std::string& a_PlanName) const;
   bool VerifyPendingPlanAssetList(const std::string& a_PlanName) const;
-  void HistoryResultReportPerformance(const KrovanReportPerformance& History);
   // nRequestID -1 takes a new one. Answers the request id.
   std::int32_t RequestTarnisExtratoInfo(TDateTime dtStartDate, TDateTime dtFinalDate, std::int32_t nRequestID);
   void RequestPendingExtrato();
   void UpdateTarnisExtrato(const std::vector<KrovanTarnisExtrato>* lstTarnisExtrato) override;
+  TLeverageInfo GetLeverage(const TAssetIdentifier& AssetID, std::int32_t nHedgeID) const override;
   void NotifyAccountNameChanged(const AccountDesc& Account) const;
   const std::vector<KrovanExtratoRequest>* PendingExtratoRequests() const { return m_lstPendingExtratoRequest.get(); }
   bool WaitingExtrato() const { return m_bWaitingExtrato; }
@@ -329,6 +330,8 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   // Above this an open-brokerage recomputation is logged as slow.
   static constexpr std::int64_t c_nSlowBrokerageNs = 30'000'000;
   TRoteamentoAccountAsset* HostRecordAsset(const TAssetIdentifierRec& AssetID, std::int32_t nHedgeID) const;
+  template <class Record>
+  static void FillResults(const TPositionResult& Result, Record& a_Position);
   template <class Record>
   static void FillCustody(TRoteamentoAccountAsset& Asset, TPositionType Type, Record& a_Position);
   template <class Record>
@@ -367,7 +370,7 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   void ForEachSubAccountPosition(const std::function<void(TRoteamentoAccountPosition&)>& visit) const;
   void ReloadTradeHistory(const std::string& strFromClass);
   // The asset of a cancel-then-zero: of the sub-account that it names, else of the account; hedge id 0.
-  TRoteamentoAccountAsset* CancelThenZeroAsset(const TAssetIdentifier& AssetID) const;
+  TRoteamentoAccountAsset* CancelThenZeroAsset(const TAssetIdentifier& AssetID);
   // Zero and reverse position: the position that a description names, its asset, the account's text for none, and
   // the filing of the zero order.
   TRoteamentoAccountPosition* PositionOfDescription(const TAccountDescription& AccDesc) const;

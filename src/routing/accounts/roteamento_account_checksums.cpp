@@ -12,6 +12,7 @@
 #include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/corretora.h"
 #include "routing/manager/roteamento_manager.h"
+#include "routing/positions/roteamento_account_asset.h"
 #include "routing/positions/roteamento_account_position.h"
 
 namespace velmar {
@@ -44,6 +45,7 @@ void TRoteamentoAccount::OrderChecksum(const KrovanOrderHistoryChecksumRec& Chec
   const std::uint32_t local = m_nChecksum;
   // Any answer makes the account consistent, a disagreeing one too.
   m_bOrdersConsistent = true;
+  if (m_Roteamento) m_Roteamento->RefreshProgress();
   if (Checksum.nChecksum == m_nChecksum) return;
   const bool removed = RemoveExcludedOrders();
   if (Checksum.nChecksum != m_nChecksum) {
@@ -93,6 +95,9 @@ bool TRoteamentoAccount::RemoveExcludedOrders() {
     ForgetWaitingToCancel(order.get());
     order->UpdateOrderStatus(TOrderStatus::bstOrderNotCreated);
     if (m_Roteamento) m_Roteamento->RefreshOrderStatus(m_Corretora, this, order.get());
+    if (TRoteamentoAccountAsset* asset = CancelThenZeroAsset(order->AssetID())) {
+      asset->RemovePendingCancelResponse(order->ClOrdID());
+    }
     if (DetailedOrderLogging()) {
       AppendLogRotOptional(
           "TRoteamentoAccount.RemoveExcludedOrders : BrokerID={} Conta={} ClOrdID={} MessageID={} VelmarID={} "
@@ -137,8 +142,9 @@ void TRoteamentoAccount::RequestOrders(bool /*bFromFailedChecksum*/) {
   const TDateTime end = head.bHistory ? EndOfTheDay(head.dtEnd) : head.dtEnd;
   IRoutingFeed* feed = g_RoutingFeed;
   if (m_bIsValid && feed) {
+    const bool priority = m_Roteamento && m_Roteamento->IsAccountUsed(GetAccountDescription());
     feed->RoteamentoOrderHistory(m_nCorretoraID, m_strAccountID, "", start, end, head.bReplay, head.bHistory,
-                                 head.nMessageID, false);
+                                 head.nMessageID, priority);
     if (DetailedOrderLogging()) {
       AppendLogRotOptional(
           "TRoteamentoAccount.RequestOrders: Corretora={} BrokerID={} Conta={} Start={} End={} History={} Replay={} "

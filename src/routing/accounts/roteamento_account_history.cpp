@@ -15,6 +15,7 @@
 #include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/corretora.h"
 #include "routing/manager/roteamento_manager.h"
+#include "routing/positions/roteamento_account_asset.h"
 #include "routing/positions/roteamento_account_position.h"
 
 namespace velmar {
@@ -26,6 +27,11 @@ constexpr std::int64_t c_nSlowHistoryNs = 5'000'000;
 constexpr int c_nMaxRequestDays = 8;
 // The earliest day whose orders are ever asked.
 constexpr TDateTime c_dtFirstHistoryDay = 34'335;  // 1 January 1994
+
+bool IsOppositeSide(TOrderSide a, TOrderSide b) {
+  using enum TOrderSide;
+  return (a == bosBuy && b == bosSell) || (a == bosSell && b == bosBuy);
+}
 
 bool SameDay(TDateTime a, TDateTime b) { return std::floor(a) == std::floor(b); }
 
@@ -203,6 +209,7 @@ bool TRoteamentoAccount::ProcessTodayOrders(std::vector<KrovanOrderRec>& lstOrde
   }
   if (rebuilding) {
     ReloadTradeHistory("TRoteamentoAccount.ProcessTodayOrders");
+    RefreshAccountBrokerage(false);
     RequestActiveOCOStrategies();
   }
   return result;
@@ -337,6 +344,28 @@ void TRoteamentoAccount::QueueMissingDays(TDateTime dtStart, TDateTime dtEnd) {
       m_lstDatesPending.erase(m_lstDatesPending.begin() + static_cast<std::ptrdiff_t>(index) + 1);
     } else {
       ++index;
+    }
+  }
+}
+
+// The last trade that closed or turned a position, for the brokerage saving.
+
+void TRoteamentoAccount::UpdateLastClosing() {
+  if (!m_Position) return;
+  const int month = MonthOf(AccountServerClock());
+  // An account position holds account assets only.
+  for (const auto& basic : m_Position->AssetValues()) {
+    const auto& asset = static_cast<const TRoteamentoAccountAsset&>(*basic);
+    std::vector<const PositionTradeRec*> trades(asset.HistoryTrades().begin(), asset.HistoryTrades().end());
+    for (const auto& trade : asset.TradesToday()) trades.push_back(trade.get());
+    if (trades.size() < 3) continue;
+    const PositionTradeRec& last = *trades.back();
+    // From the second-last down to the second; the first is never looked at.
+    for (std::size_t index = trades.size() - 2; index >= 1 && MonthOf(trades[index]->dtDate) == month; --index) {
+      if (IsOppositeSide(trades[index]->Side, last.Side) && CompareDateTime(last.dtDate, m_dtLastClosing) > 0) {
+        m_dtLastClosing = last.dtDate;
+        break;
+      }
     }
   }
 }

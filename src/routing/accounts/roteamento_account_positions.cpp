@@ -205,11 +205,7 @@ bool TRoteamentoAccount::PopulateOpenPositionAPI(TOpenPositionRec& a_Position) c
   } else {
     asset->GetOpenResult(result, nullptr, type);
   }
-  a_Position.Result = result.dResult;
-  a_Position.ResultConverted = result.dResultRS;
-  a_Position.ResultPoints = result.dResultPt;
-  a_Position.ResultPerc = result.dResultPerc;
-  a_Position.ResultPip = result.dResultPip;
+  FillResults(result, a_Position);
   a_Position.PositionSide = Ord(asset->GetSideOpenPosition(type));
   a_Position.AveragePrice = asset->GetAvgPriceOpenPosition(std::string(), type);
   a_Position.Quantity = asset->GetQtdOpenPosition(type);
@@ -234,11 +230,7 @@ bool TRoteamentoAccount::PopulateDailyPositionAPI(TDailyPositionRec& a_Position)
   } else {
     asset->GetDailyResult(result, nullptr, type);
   }
-  a_Position.Result = result.dResult;
-  a_Position.ResultConverted = result.dResultRS;
-  a_Position.ResultPoints = result.dResultPt;
-  a_Position.ResultPerc = result.dResultPerc;
-  a_Position.ResultPip = result.dResultPip;
+  FillResults(result, a_Position);
   a_Position.AverageBuyPrice = asset->GetBuyAvgPriceDaily(std::string(), type);
   a_Position.AverageSellPrice = asset->GetSellAvgPriceDaily(std::string(), type);
   a_Position.QuantityBuy = asset->GetBuyQtdDaily(type);
@@ -263,6 +255,15 @@ TRoteamentoAccountAsset* TRoteamentoAccount::HostRecordAsset(const TAssetIdentif
   if (!position) return nullptr;
   const TAssetIdentifier asset{Utf16ToUtf8(AssetID.Ticker), AssetID.Exchange, static_cast<TFeedType>(AssetID.FeedType)};
   return position->GetPositionAsset(asset, nHedgeID);
+}
+
+template <class Record>
+void TRoteamentoAccount::FillResults(const TPositionResult& Result, Record& a_Position) {
+  a_Position.Result = Result.dResult;
+  a_Position.ResultConverted = Result.dResultRS;
+  a_Position.ResultPoints = Result.dResultPt;
+  a_Position.ResultPerc = Result.dResultPerc;
+  a_Position.ResultPip = Result.dResultPip;
 }
 
 template <class Record>

@@ -7,12 +7,15 @@
 #include "core/mailboxes.h"
 #include "core/safe_post.h"
 #include "core/translator.h"
+#include "loaders/asset.h"
+#include "loaders/base_data_loader.h"
 #include "logging/log.h"
 #include "logging/silent_error.h"
 #include "model/market/cripto_coins.h"
 #include "model/market/exchange_manager.h"
 #include "model/market/notifications.h"
 #include "model/ports/routing_feed.h"
+#include "platform/numbers.h"
 #include "routing/accounts/open_order_walk.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/accounts/roteamento_order.h"
@@ -308,6 +311,31 @@ bool TRoteamentoAccount::VerifyPendingListAssetRisk(const std::string& a_PlanNam
 
 bool TRoteamentoAccount::VerifyPendingPlanAssetList(const std::string& a_PlanName) const {
   return m_dctPendingPlanAssetList && m_dctPendingPlanAssetList->contains(a_PlanName);
+}
+
+// Leverage.
+
+TLeverageInfo TRoteamentoAccount::GetLeverage(const TAssetIdentifier& AssetID, std::int32_t nHedgeID) const {
+  TLeverageInfo result = TRoteamentoBasicAccount::GetLeverage(AssetID, nHedgeID);
+  if (AssetID.nBolsa != '$' || !m_Position) return result;
+  TBaseDataLoader* loader = g_DataLoader;
+  const TAsset* descriptor =
+      loader ? loader->GetAsset(AssetID, {.strFromClass = "TRoteamentoAccount.GetLeverage"}) : nullptr;
+  const TRoteamentoAccountAsset* position = m_Position->GetPositionAsset(AssetID, nHedgeID);
+  const std::int64_t open = position ? position->GetQtdOpenPosition(TPositionType::ptUndefined) : 0;
+  if (open == 0) {
+    if (descriptor) result.dLeverage = descriptor->MaxLeverage();
+    return result;
+  }
+  if (!descriptor) return result;
+  // The leverage in use is how many times the position exceeds what is held of its base asset.
+  const TAssetIdentifier baseID{descriptor->BaseAsset(), AssetID.nBolsa, AssetID.ftFeed};
+  const TRoteamentoAccountAsset* base = m_Position->GetPositionAsset(baseID, nHedgeID);
+  const std::int64_t held = base ? base->GetQtdOpenPosition(TPositionType::ptUndefined) : 0;
+  if (held != 0) {
+    result.dLeverage = static_cast<double>(std::max<std::int64_t>(1, Round(static_cast<double>(open) / held)));
+  }
+  return result;
 }
 
 // Statements.

@@ -322,6 +322,10 @@ class TCorretora {
   std::int64_t LastSimResetAccount() const { return m_nLastSimResetAccount; }
   bool ScheduleEnabled() const { return m_bScheduleEnabled; }
   bool RiskThermometerEnabled() const { return m_bRiskThermometerEnabled; }
+  // Back-office results: the leverage changes that wait for their answer, by the low 32 bits of their message id.
+  void AddLeverageRequest(std::int64_t nMessageID, const TLeverageChangeRequest& Request);
+  const TLeverageChangeRequest* FindLeverageRequest(std::int64_t nMessageID) const;
+  void RemoveLeverageRequest(std::int64_t nMessageID);
   const std::unordered_map<std::int32_t, TLeverageChangeRequest>* LeverageRequests() const {
     return m_dctLeverageRequests.get();
   }

@@ -24,12 +24,6 @@ constexpr bool c_bPositionsEndWithMarker = false;
 // The routing connection's establishment time, by the server's clock; 0 while it is down.
 TDateTime RoutingConnectionTime() { return TConnectionDiagnostics::Snapshot().Krovan.dtLogin; }
 
-// The currency code of the routing preferences' view; that of the real when there are none.
-std::string CurrencyViewCode() {
-  const TRotConfigManager* settings = g_RotConfigManager;
-  return CurrencyToStr(settings ? settings->Currency() : std::uint8_t{1});
-}
-
 std::string BracketList(const std::vector<std::string>& ids) { return "[" + Join(ids, ", ") + "]"; }
 
 }  // namespace
@@ -46,7 +40,9 @@ void TCorretora::SubscribePositions() {
   // A subscription for the whole broker: no account remembers its message id.
   feed->RoteamentoRequestPositions(m_nCorretoraID, bAveragePrice, GetNextUniqueID());
   const bool bCurrency = IsCriptoBroker(m_nCorretoraID);
-  if (bCurrency) feed->RoteamentoCurrencyPosition(m_nCorretoraID, CurrencyViewCode(), GetNextUniqueID());
+  if (bCurrency)
+    feed->RoteamentoCurrencyPosition(m_nCorretoraID, TRotConfigManager::CurrencyViewString2(g_RotConfigManager),
+                                     GetNextUniqueID());
   AppendLogRoteamento(
       "TCorretora.SubscribePositions : CorretoraID={} | AvgPositionPrice={} | Requested Currency Position={}",
       m_nCorretoraID, BoolToStr(bAveragePrice), bCurrency ? "true" : "false");

@@ -230,6 +230,13 @@ class TRoteamentoManager final : public IRoteamentoManager, public IAssetRemoval
   // The outside back office's wallets; null until the server has listed them.
   const std::vector<std::int32_t>* EnabledWallets() const { return m_lstEnabledWallets.get(); }
 
+  // Real-time balance and margin held for an account that did not exist yet: applied when it is created.
+  void CheckPendingExposure(TRoteamentoAccount& Account);
+  void DoPendingExposure(TRoteamentoAccount& Account, bool bBalance);
+  std::size_t PendingExposureCount(bool bBalance) const {
+    return bBalance ? m_lstPendingBalances.size() : m_lstPendingMargins.size();
+  }
+
   // Listeners. The lists live as long as the manager.
   TRoutingSubscribers& Subscribers() { return m_Subscribers; }
 
@@ -453,6 +460,7 @@ class TRoteamentoManager final : public IRoteamentoManager, public IAssetRemoval
   void ProcessGHPListFull(TMessage& Message);
   void ProcessGHPUpdate(TMessage& Message);
   void ProcessOperatorList(TMessage& Message, bool bFull);
+  void ProcessGraphicZeroCancel(TMessage& Message);
   void ProcessGraphicChange(TMessage& Message);
   void ProcessGraphicCancel(TMessage& Message);
   // Sends each request until one is refused; none without the password.
@@ -460,8 +468,60 @@ class TRoteamentoManager final : public IRoteamentoManager, public IAssetRemoval
   void SendChartRequests(std::vector<Request>& requests, const std::string& strPassword, Send&& send);
   void OnPauseTimer();
 
+  // Real-time balance and margin, and what simulator brokers say of their accounts' rules.
+  void ProcessRealTimeBalance(TMessage& Message);
+  void ProcessRealTimeMargin(TMessage& Message);
+  void ProcessRealTimeExposure(bool bBalance);
+  void ProcessSimRiskUpdate(TMessage& Message);
+  void ProcessSimAssetRuleUpdate(TMessage& Message);
+  void ProcessSimAssetGroupsUpdate(TMessage& Message);
+
+  // History, treasury, challenge and simulator-reset results, and results that are only released.
+  void ProcessTradeHistory(TMessage& Message);
+  void ProcessTradeChecksum(TMessage& Message);
+  void ProcessEventHistoryReturn(TMessage& Message);
+  void ProcessSubAccountResult(TMessage& Message);
+  void ProcessReleasedResult(TMessage& Message);
+  void ProcessRiskLimitsResult(TMessage& Message);
+  void ProcessTesouroLoginReturn(TMessage& Message);
+  void ProcessTesouroResultReturn(TMessage& Message);
+  void ProcessTesouroUserTitles(TMessage& Message);
+  void ProcessTesouroInfo(TMessage& Message);
+  void ProcessTesouroUserOrder(TMessage& Message);
+  void ProcessTesouroUserOrderList(TMessage& Message);
+  void ProcessTesouroState(TMessage& Message);
+  void ProcessAccountChallengeResult(TMessage& Message);
+  void ProcessAccountChallengeInfoResult(TMessage& Message);
+  void ProcessSimResetAccountResult(TMessage& Message);
+
+  // Back-office results.
+  static TMessageHandler FindBackOfficeHandler(TMessageID id);
+  void ProcessBackOfficeMsgResult(TMessage& Message);
+  void ProcessBackOfficeDesc(TMessage& Message);
+  void ProcessBackOfficeAccountDesc(TMessage& Message);
+  void ProcessBackOfficeNotasListReturn(TMessage& Message);
+  void ProcessBackOfficeNotasReturn(TMessage& Message);
+  void ProcessBackOfficeExtratoCCReturn(TMessage& Message);
+  void ProcessBackOfficeAccountLeverages(TMessage& Message);
+  void ProcessAddPositionMode(TMessage& Message);
+  void ProcessAddAccountConfig(TMessage& Message);
+  void ProcessExchangeLimitReturn(TMessage& Message);
+  void ProcessGetExchangeLimitReturn(TMessage& Message);
+  void ProcessExchangeLimitSummary(TMessage& Message);
+  void ProcessExchangeLimitTerms(TMessage& Message);
+  void ProcessBackOfficeBalanceReturn(TMessage& Message);
+  void ProcessBackOfficeProventosReturn(TMessage& Message);
+  void ProcessBackOfficeCorretagemReturn(TMessage& Message);
+  void ProcessBackOfficeBrokerInfoReturn(TMessage& Message);
+  void ProcessBackOfficeAccountExposure(TMessage& Message);
+  void ProcessBackOfficeTarnisExtrato(TMessage& Message);
+  void ProcessBackOfficeTags(TMessage& Message);
+  // The usage statistic and error line of a back-office answer whose account is missing.
+  void ReportBackOfficeAccountMissing(std::string_view strStatistic, const std::string& strErrorLine) const;
+
   // Parked results: one pass of a replay handler each.
   void ProcessPendingFinancialBalance(TMessage& Message);
+  void ProcessPendingPositionHistory(TMessage& Message);
   void ProcessPendingTesouro(TMessage& Message);
   void ProcessPendingPositionList(TMessage& Message);
   template <class Entry, class Apply>
@@ -554,6 +614,10 @@ class TRoteamentoManager final : public IRoteamentoManager, public IAssetRemoval
   bool m_bFromCancelThen = false;     // cancel-then-zero runs its own zero
   bool m_bHasCanceledOrders = false;  // cancel-then-zero sent a cancel; cleared at the end of every zero
   std::unique_ptr<std::unordered_map<std::string, TAssetDate>> m_dctAssetReference;  // by asset text, on first use
+
+  // Real-time balance and margin updates whose account did not exist yet, oldest first.
+  std::vector<TKrovanExposureUpdate> m_lstPendingBalances;
+  std::vector<TKrovanExposureUpdate> m_lstPendingMargins;
 
   // Timers.
   TVelmarTimer m_tmrProgressRefresh;

@@ -112,6 +112,11 @@ void TRoteamentoManager::ProcessAuthResult(TMessage& Message) {
 
 void TRoteamentoManager::AuthLogin(TCorretora& Corretora, std::uint8_t LoginResult) {
   switch (static_cast<TAuthResult>(LoginResult)) {
+    case TAuthResult::arSuccess:
+      if (!Corretora.GetPositionRequested()) Corretora.SubscribePositions();
+      Corretora.SubscribeBackOffice();
+      if (m_PasswordState.PendingValidatePassword()) ValidatePassword(m_PasswordState.Password(), true);
+      break;
     case TAuthResult::arLoginInvalid:
       Corretora.SetPositionRequested(false);
       if (IRoutingFeed* feed = g_RoutingFeed) feed->RoteamentoRemoveHistoryRequest(Corretora.CorretoraID(), "");
@@ -296,6 +301,7 @@ void TRoteamentoManager::FinishAccountList(TCorretora* Corretora, bool bChanged,
                        PerformanceLogType::pltRoteamento, watch.ElapsedNanos());
   m_nAccountListProcessed = 0;
   m_nAccountListTotal = 0;
+  if (Corretora) RequeuePendingByBroker(Corretora->CorretoraID());
   if (g_RotConfigManager) g_RotConfigManager->RefreshTickerConfig();
   m_dProcessAccMultiplier = 1;
   m_dAccumulatedError = 0;
@@ -371,6 +377,7 @@ void TRoteamentoManager::ProcessAccountDescription(TAccountDescSignal&& Signal) 
                   broker->SetCanEraseAcc(false);
                   UpdateHasOfficeOrManagerAccount();
                 });
+  RequeuePendingByBroker(nBrokerID);
   if (!changed) return;
   if (g_RotConfigManager) g_RotConfigManager->RefreshTickerConfig();
   TRoteamentoAccount* account = broker ? broker->GetAccountByID(description.strContaID, false, "") : nullptr;

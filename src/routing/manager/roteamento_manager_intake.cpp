@@ -338,6 +338,7 @@ TRoteamentoManager::TMessageHandler TRoteamentoManager::FindHandler(TMessageID i
       {WM_OCO_STRATEGY_CHANGE_RETURN, &TRoteamentoManager::ProcessOCOStrategyModification},
       // Results parked until their account exists.
       {WM_PENDING_FINANCIAL_BALANCE, &TRoteamentoManager::ProcessPendingFinancialBalance},
+      {WM_PENDING_POSITION_HISTORY, &TRoteamentoManager::ProcessPendingPositionHistory},
       {WM_PENDING_TESOURO, &TRoteamentoManager::ProcessPendingTesouro},
       {WM_PENDING_POSITION_LIST, &TRoteamentoManager::ProcessPendingPositionList},
       // The routing password, and the server's confirmation questions.
@@ -347,7 +348,9 @@ TRoteamentoManager::TMessageHandler TRoteamentoManager::FindHandler(TMessageID i
       {WM_BACKOFFICE_RLP_CONFIRMATION, &TRoteamentoManager::ProcessRLPConfirmation},
   };
   const auto found = std::ranges::find(c_arHandlers, id, &TEntry::nID);
-  return found == std::end(c_arHandlers) ? FindNoticeHandler(id) : found->Handler;
+  if (found != std::end(c_arHandlers)) return found->Handler;
+  if (const TMessageHandler notice = FindNoticeHandler(id)) return notice;
+  return FindBackOfficeHandler(id);
 }
 
 void TRoteamentoManager::ProcessMessage(TMessage& Message) {

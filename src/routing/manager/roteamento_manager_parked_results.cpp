@@ -78,6 +78,16 @@ void TRoteamentoManager::ProcessPendingFinancialBalance(TMessage&) {
                  });
 }
 
+void TRoteamentoManager::ProcessPendingPositionHistory(TMessage&) {
+  ReplayParkedOf(m_HandOver.m_mhPendingPositionHistory,
+                 TParkedEntries<KrovanOrderHistoryListRec>(m_ParkedResults.m_dctPendingPositionHistory),
+                 {.strPerformanceText = "TRoteamentoManager.ProcessPendingPositionHistory : "},
+                 "TRoteamentoManager.ProcessPendingPositionHistory: BrokerID=",
+                 [this](TCorretora& broker, TRoteamentoAccount& account, KrovanOrderHistoryListRec&& positions) {
+                   AddToUpdateAccountPositionFull(&account, &broker, std::move(positions));
+                 });
+}
+
 // The treasury listeners hear of the titles where the treasury service lives.
 void TRoteamentoManager::ProcessPendingTesouro(TMessage&) {
   ReplayParkedOf(m_HandOver.m_mhPendingTesouro,
@@ -101,6 +111,7 @@ void TRoteamentoManager::ProcessPendingPositionList(TMessage&) {
                    }
                    m_Subscribers.NotifyPositionChange(&broker, nullptr, &account);
                  });
+  if (m_ParkedResults.m_lstPendingPositionList.empty()) AfterPositionFull();
 }
 
 void TRoteamentoManager::AddRemovePendingAccount(const std::vector<TApiAcountInfo>* a_lstAccountInfo) {

@@ -73,7 +73,10 @@ void TRoteamentoAccountAsset::AfterCreate() {
   m_dLastOpenResult = 0;
   m_dLastDailyResult = 0;
   m_bChangedPositionQtdOpen = false;
-  // The pending strategy keeps its default until the routing preferences give the account's default strategy.
+  if (TRotConfigManager* settings = g_RotConfigManager; settings && m_bHasDayTrade) {
+    m_bstPendingStrategy = settings->GetStrategyType(m_nCorretoraID, m_strAccount, "TRoteamentoAccountAsset.Create", 0,
+                                                     GetAccountDesc().nAgentID);
+  }
   ++s_nLiveCount;
   AppendLogRoteamento("TRoteamentoAccountAsset.Create : BrokerID={} Conta={} Ticker={} RefDate={}",
                       m_Corretora ? std::to_string(m_nCorretoraID) : std::string("NIL"), m_strAccount,
@@ -123,7 +126,8 @@ bool TRoteamentoAccountAsset::IsContractBased() const {
 
 std::string TRoteamentoAccountAsset::GetCurrencyCode() {
   if (const TRotConfigManager* settings = g_RotConfigManager) {
-    return GetIsCripto() ? CurrencyToStr(settings->Currency()) : CurrencySymbol(settings->Currency());
+    return GetIsCripto() ? TRotConfigManager::CurrencyViewString2(settings)
+                         : TRotConfigManager::CurrencyViewString(settings, false);
   }
   if (GetIsCripto()) return m_Account ? m_Account->AccCurrencyStr() : std::string();
   return m_Asset ? CurrencySymbol(m_Asset->GetPriceCurrency()) : std::string();

@@ -175,6 +175,8 @@ class TRoteamentoAccountAsset final : public TRoteamentoBasicAsset {
   // The rate between two currencies for this asset as the converter's listener; 1 without a converter.
   double Rate(const std::string& strSource, const std::string& strDest, TDateTime dtDate, std::uint8_t nExchange,
               TCurrencyConvertResult* ccrRes = nullptr);
+  // The code of the routing preferences' currency view.
+  static std::string ViewCurrencyCode();
   // The reference's float digits, at least 2.
   int PriceDigits(const TAsset* Reference) const;
   bool IsExpiredOption(const TAsset* Reference) const;

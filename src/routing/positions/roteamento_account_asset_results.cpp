@@ -55,11 +55,6 @@ TSettings Settings() {
           settings->DailyResultType()};
 }
 
-std::string ViewCurrencyCode() {
-  const TRotConfigManager* settings = g_RotConfigManager;
-  return CurrencyToStr(settings ? settings->Currency() : std::uint8_t{1});
-}
-
 double RoundDigits(double value, int digits) { return RoundTo(value, -digits); }
 
 // x / y, or 0 when y is 0.
@@ -119,6 +114,10 @@ TDayPrices DayPrices(const TAsset* Reference, bool bDI1, double dClose,
 }
 
 }  // namespace
+
+std::string TRoteamentoAccountAsset::ViewCurrencyCode() {
+  return CurrencyToStr(TRotConfigManager::GetCurrencyView(g_RotConfigManager));
+}
 
 int TRoteamentoAccountAsset::PriceDigits(const TAsset* Reference) const {
   return std::max(2, Reference ? Reference->FloatDigits() : 0);
@@ -813,14 +812,9 @@ bool TRoteamentoAccountAsset::StartValue(double& dResult, double& dResultRS, std
 
 bool TRoteamentoAccountAsset::GetStartValuePosition(double& dResult, double& dResultRS, TPositionType ptPositionType,
                                                     std::int64_t nCustomQtd) {
-  dResult = 0;
-  dResultRS = 0;
-  ptPositionType = ResolvePositionType(ptPositionType);
-  if (!m_AssetReference || !HasOpenPosition(ptPositionType)) return false;
-  double avg = GetAvgPriceOpenPosition(std::string(), ptPositionType);
-  if (m_bIsDI1) avg = UnitPrice(m_AssetReference, avg);
-  const std::int64_t qty = nCustomQtd == c_nWholePosition ? GetQtdOpenPosition(ptPositionType) : nCustomQtd;
-  return StartValue(dResult, dResultRS, qty, avg);
+  const std::int64_t qty =
+      nCustomQtd == c_nWholePosition ? GetQtdOpenPosition(ResolvePositionType(ptPositionType)) : nCustomQtd;
+  return GetStartValuePositionCustom(dResult, dResultRS, qty, ptPositionType);
 }
 
 bool TRoteamentoAccountAsset::GetActualValuePositionCustom(double& dResult, double& dResultRS, std::int64_t nCustomQtd,

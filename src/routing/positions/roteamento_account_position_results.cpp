@@ -42,6 +42,42 @@ void AddResult(const TRoteamentoAccountAsset& Asset, const TPositionResult& Resu
   AddExtra(Asset, Result.dResultPt, dResultPt, dResultPerc, dResultPip);
 }
 
+// What the per-asset forms ask an asset, and where its answer goes; a null output is not written.
+enum class TResultKind : std::uint8_t { rkCustody, rkOpen, rkDaily };
+struct TResultOutputs {
+  double* dResult = nullptr;
+  double* dResultRS = nullptr;
+  double* dResultRSGross = nullptr;
+  double* dResultPt = nullptr;
+  double* dResultPerc = nullptr;  // with these two the asset spreads its extra result itself
+  double* dResultPip = nullptr;
+};
+
+// False, with the outputs untouched, without the asset; else the asset's own answer.
+bool AnswerOf(TRoteamentoAccountAsset* Asset, TResultKind Kind, const TResultOutputs& Out) {
+  if (!Asset) return false;
+  const TPositionType type = Kind == TResultKind::rkCustody ? TPositionType::ptCustody : TPositionType::ptUndefined;
+  const bool spread = Out.dResultPerc != nullptr;
+  TPositionResult result;
+  bool answer = false;
+  if (Kind == TResultKind::rkDaily) {
+    answer = spread ? Asset->GetDailyResult(result, nullptr, type)
+                    : Asset->GetDailyResult(result, nullptr, type, TResultMode::rmAuto);
+  } else {
+    answer = spread ? Asset->GetOpenResult(result, nullptr, type)
+                    : Asset->GetOpenResult(result, nullptr, type, TResultMode::rmAuto);
+  }
+  for (const auto& [output, value] : {std::pair{Out.dResult, result.dResult},
+                                      {Out.dResultRS, result.dResultRS},
+                                      {Out.dResultRSGross, result.dResultRSGross},
+                                      {Out.dResultPt, result.dResultPt},
+                                      {Out.dResultPerc, result.dResultPerc},
+                                      {Out.dResultPip, result.dResultPip}}) {
+    if (output) *output = value;
+  }
+  return answer;
+}
+
 bool IsReplayExchange(std::uint8_t nBolsa) {
   const TExchangeManager* exchanges = g_ExchangeManager;
   return exchanges && exchanges->IsReplay(nBolsa);
@@ -81,14 +117,9 @@ bool TRoteamentoAccountPosition::GetCustodyResult(double& dResult, double& dResu
 
 bool TRoteamentoAccountPosition::GetCustodyResult(const TAssetIdentifier& AssetID, double& dResult, double& dResultRS,
                                                   double& dResultPt) {
-  TRoteamentoAccountAsset* asset = FindAsset(AssetID, 0);
-  if (!asset) return false;
-  TPositionResult result;
-  const bool available = asset->GetOpenResult(result, nullptr, TPositionType::ptCustody, TResultMode::rmAuto);
-  dResult = result.dResult;
-  dResultRS = result.dResultRS;
-  dResultPt = result.dResultPt;
-  return available;
+  // The gross money result is dropped.
+  return AnswerOf(FindAsset(AssetID, 0), TResultKind::rkCustody,
+                  {.dResult = &dResult, .dResultRS = &dResultRS, .dResultPt = &dResultPt});
 }
 
 // The open and the daily sums differ only in what they ask each asset.
@@ -131,60 +162,30 @@ bool TRoteamentoAccountPosition::GetDailyResult(double& dResult, double& dResult
 
 bool TRoteamentoAccountPosition::GetOpenResult(const TAssetIdentifier& AssetID, double& dResult, double& dResultRS,
                                                double& dResultRSGross, double& dResultPt) {
-  TRoteamentoAccountAsset* asset = FindAsset(AssetID, 0);
-  if (!asset) return false;
-  TPositionResult result;
-  const bool available = asset->GetOpenResult(result, nullptr, TPositionType::ptUndefined, TResultMode::rmAuto);
-  dResult = result.dResult;
-  dResultRS = result.dResultRS;
-  dResultRSGross = result.dResultRSGross;
-  dResultPt = result.dResultPt;
-  return available;
+  return AnswerOf(
+      FindAsset(AssetID, 0), TResultKind::rkOpen,
+      {.dResult = &dResult, .dResultRS = &dResultRS, .dResultRSGross = &dResultRSGross, .dResultPt = &dResultPt});
 }
 
 bool TRoteamentoAccountPosition::GetOpenResult(const TAssetIdentifier& a_AssetID, double& dResult, double& dResultRS,
                                                double& dResultRSGross, double& dResultPt, double& dResultPerc,
                                                double& dResultPip) {
-  TRoteamentoAccountAsset* asset = FindAsset(a_AssetID, 0);
-  if (!asset) return false;
-  TPositionResult result;
-  const bool available = asset->GetOpenResult(result, nullptr, TPositionType::ptUndefined);
-  dResult = result.dResult;
-  dResultRS = result.dResultRS;
-  dResultRSGross = result.dResultRSGross;
-  dResultPt = result.dResultPt;
-  dResultPerc = result.dResultPerc;
-  dResultPip = result.dResultPip;
-  return available;
+  return AnswerOf(FindAsset(a_AssetID, 0), TResultKind::rkOpen,
+                  {&dResult, &dResultRS, &dResultRSGross, &dResultPt, &dResultPerc, &dResultPip});
 }
 
 bool TRoteamentoAccountPosition::GetDailyResult(const TAssetIdentifier& AssetID, double& dResult, double& dResultRS,
                                                 double& dResultRSGross, double& dResultPt) {
-  TRoteamentoAccountAsset* asset = FindAsset(AssetID, 0);
-  if (!asset) return false;
-  TPositionResult result;
-  const bool available = asset->GetDailyResult(result, nullptr, TPositionType::ptUndefined, TResultMode::rmAuto);
-  dResult = result.dResult;
-  dResultRS = result.dResultRS;
-  dResultRSGross = result.dResultRSGross;
-  dResultPt = result.dResultPt;
-  return available;
+  return AnswerOf(
+      FindAsset(AssetID, 0), TResultKind::rkDaily,
+      {.dResult = &dResult, .dResultRS = &dResultRS, .dResultRSGross = &dResultRSGross, .dResultPt = &dResultPt});
 }
 
 bool TRoteamentoAccountPosition::GetDailyResult(const TAssetIdentifier& a_AssetID, double& dResult, double& dResultRS,
                                                 double& dResultRSGross, double& dResultPt, double& dResultPerc,
                                                 double& dResultPip) {
-  TRoteamentoAccountAsset* asset = FindAsset(a_AssetID, 0);
-  if (!asset) return false;
-  TPositionResult result;
-  const bool available = asset->GetDailyResult(result, nullptr, TPositionType::ptUndefined);
-  dResult = result.dResult;
-  dResultRS = result.dResultRS;
-  dResultRSGross = result.dResultRSGross;
-  dResultPt = result.dResultPt;
-  dResultPerc = result.dResultPerc;
-  dResultPip = result.dResultPip;
-  return available;
+  return AnswerOf(FindAsset(a_AssetID, 0), TResultKind::rkDaily,
+                  {&dResult, &dResultRS, &dResultRSGross, &dResultPt, &dResultPerc, &dResultPip});
 }
 
 bool TRoteamentoAccountPosition::GetDailyRiskResult(const TWaitingPositionEvent& a_WaitingPosition, double& dResult,

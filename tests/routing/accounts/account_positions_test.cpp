@@ -10,23 +10,10 @@
 #include "routing/positions/roteamento_account_asset.h"
 #include "support/test_clock.h"
 #include "support/test_loader.h"
+#include "support/trading_day.h"
 
 namespace velmar::test {
 namespace {
-
-// A Monday afternoon, inside the stock exchange's session.
-const TDateTime c_dtSession = EncodeDateTime(2026, 12, 28, 14, 0, 0, 0);
-
-TServerTimeMarker Alive(TDateTime serverTime) {
-  return TServerTimeMarker::Create(TServerTime::FromDateTime(serverTime), TTimeMarker::Create());
-}
-
-// Lots of one, so that no fractional market takes over.
-TNewTickerInfo OneLotStock(const std::string& ticker) {
-  TNewTickerInfo info = TTestLoader::StockInfo(ticker);
-  info.nLote = info.nMinOrderQtd = info.nQtdDefault = 1;
-  return info;
-}
 
 TKrovanSimAssetRuleConfig Rule(std::uint8_t nGroupID, double dBaseCommission, std::vector<double> multipliers = {}) {
   return {.bActive = true,
@@ -128,8 +115,8 @@ TEST_F(AccountPositions, HeldBackRecordsAreKeptAndLoggedWhileDetailedLoggingIsOn
 class AccountPositionRecords : public AccountFixture {
  protected:
   AccountPositionRecords() {
-    SetServerTimeMarker(Alive(c_dtSession));
-    m_Loader.Add(OneLotStock("PETR4"));
+    SetServerTimeMarker(AliveAt(c_dtTradingSession));
+    m_Loader.Add(OneLotStockInfo("PETR4"));
   }
   ~AccountPositionRecords() override { ResetRuntimeGlobals(); }
 
@@ -164,7 +151,7 @@ class AccountPositionRecords : public AccountFixture {
   }
 
   inline static const TAssetIdentifier c_Stock{"PETR4", 'B'};
-  TTestClock m_Clock{c_dtSession};
+  TTestClock m_Clock{c_dtTradingSession};
   TTestLoader m_Loader;
   const std::u16string m_strTicker = u"PETR4";
 };

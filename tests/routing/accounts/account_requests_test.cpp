@@ -178,43 +178,49 @@ TEST_F(AccountRequests, AChangeIsRecordedForAWorkingOrderAndRefusedWithTheStateO
   EXPECT_EQ(m_strMessage, "Order not found");
 }
 
-TEST_F(AccountRequests, ARejectedChangeRestoresTheOrderAndARejectedNewOrderEndsIn204) {
-  TStatisticCapture statistics;
-  TRoteamentoOrder* order = Confirmed("C1", 1);
-  m_Account->AddOrderChange("C1", m_strMessage, 7, 11.0, 0, 200, 0, 0, TOrderOrigin{});
-  TRoteamentoOrder* matched = nullptr;
-  EXPECT_TRUE(m_Account->NewMessageResult(
-      {.nMessageID = 7, .ResultCode = TMessageResultCode::mrcRejectedBroker, .strMessage = "no", .strClOrdID = "C1"},
-      matched));
-  EXPECT_EQ(matched, order);
-  EXPECT_EQ(order->Status(), TOrderStatus::bstNew);
-  EXPECT_EQ(order->Qtd(), 100);
+TEST_F(AccountRequests, ARejectionUndoesAChangeOnlyWhenItNamesTheCurrentRequestAndIsCountedEitherWay) {
+  const struct {
+    const char* name;
+    std::int64_t nMessageID;
+    TOrderStatus status;
+    std::int64_t changingQtd;
+  } cases[] = {
+      {"the change itself", 7, TOrderStatus::bstNew, -1},
+      {"the order's first request", 1, TOrderStatus::bstClientCreated, 200},
+  };
+  for (const auto& test : cases) {
+    TStatisticCapture statistics;
+    m_Account = NewAccount();
+    TRoteamentoOrder* order = Confirmed("C1", 1);
+    m_Account->AddOrderChange("C1", m_strMessage, 7, 11.0, 0, 200, 0, 0, TOrderOrigin{});
+    TRoteamentoOrder* matched = nullptr;
+    EXPECT_TRUE(m_Account->NewMessageResult({.nMessageID = test.nMessageID,
+                                             .ResultCode = TMessageResultCode::mrcRejectedBroker,
+                                             .strMessage = "no",
+                                             .strClOrdID = "C1"},
+                                            matched))
+        << test.name;
+    EXPECT_EQ(matched, order) << test.name;
+    EXPECT_EQ(order->Status(), test.status) << test.name;
+    EXPECT_EQ(order->ChangingQtd(), test.changingQtd) << test.name;
+    EXPECT_EQ(order->Qtd(), 100) << test.name;
+    EXPECT_EQ(m_Account->Checksum(), SumOfToday()) << test.name;
+    EXPECT_THAT(statistics.Of(c_stOrderResult), testing::ElementsAre("no|Corretora|Unknown - Market")) << test.name;
+  }
+}
 
+TEST_F(AccountRequests, ARejectedNewOrderEndsIn204WithACloseDate) {
+  TStatisticCapture statistics;
   TRoteamentoOrder* fresh = NewMarketOrder(*m_Account, 30);
+  TRoteamentoOrder* matched = nullptr;
   EXPECT_TRUE(m_Account->NewMessageResult(
       {.nMessageID = 30, .ResultCode = TMessageResultCode::mrcRejectedKrovan, .strMessage = "refused"}, matched));
   EXPECT_EQ(matched, fresh);
   EXPECT_EQ(fresh->Status(), TOrderStatus::bstOrderNotCreated);
   EXPECT_NE(fresh->CloseDate(), 0);
   EXPECT_EQ(m_Account->Checksum(), SumOfToday());
-  EXPECT_THAT(statistics.Of(c_stOrderResult),
-              testing::ElementsAre("no|Corretora|Unknown - Market", "refused|Corretora|OrderListRotForm - Market"));
+  EXPECT_THAT(statistics.Of(c_stOrderResult), testing::ElementsAre("refused|Corretora|OrderListRotForm - Market"));
   EXPECT_TRUE(m_Log.Contains("NewMessageResult Rejected : Message=refused VelmarID=300")) << m_Log.Text();
-}
-
-TEST_F(AccountRequests, ARejectionOfAnEarlierRequestLeavesTheOrderButIsStillCounted) {
-  TStatisticCapture statistics;
-  TRoteamentoOrder* order = Confirmed("C1", 1);
-  m_Account->AddOrderChange("C1", m_strMessage, 7, 11.0, 0, 200, 0, 0, TOrderOrigin{});
-  TRoteamentoOrder* matched = nullptr;
-  // The refusal names the order and the first request, not the change that is now current.
-  EXPECT_TRUE(m_Account->NewMessageResult(
-      {.nMessageID = 1, .ResultCode = TMessageResultCode::mrcRejectedBroker, .strMessage = "late", .strClOrdID = "C1"},
-      matched));
-  EXPECT_EQ(matched, order);
-  EXPECT_EQ(order->Status(), TOrderStatus::bstClientCreated);
-  EXPECT_EQ(order->ChangingQtd(), 200);
-  EXPECT_EQ(statistics.Of(c_stOrderResult).size(), 1U);
 }
 
 TEST_F(AccountRequests, AResultWithAClientOrderIdMatchesOnlyTheOrderThatHasIt) {
@@ -286,6 +292,37 @@ TEST_F(AccountRequests, AnOrderLeavesTheWaitingCancelsOnceAndAnEmptiedListGoes) 
   m_Account->RemovePendingCancelOrder(waiting[1]);
   EXPECT_FALSE(m_Account->HasWaitingToCancelOrders());
   EXPECT_FALSE(m_Account->HasPendingCancelOrders());
+}
+
+// The broker sends the cancel; what it puts on the wire is the broker's own test.
+TEST_F(AccountRequests, AWaitingCancelGoesOutOnceTheOrderIsConfirmedAndAClosedOneOnlyLeavesTheList) {
+  TRoteamentoOrder* first = NewMarketOrder(*m_Account, 1);
+  TRoteamentoOrder* second = NewMarketOrder(*m_Account, 2);
+  ASSERT_NE(second, nullptr) << m_strMessage;
+  const std::vector<TRoteamentoOrder*> waiting = {first, second};
+  m_Account->AddPendingCancelOrders(&waiting, TOrderOrigin::ostBoletaTurboForm, "digest", "");
+  TOrderUpdateType type{};
+  bool changed = false;
+
+  // Not yet confirmed: it keeps waiting.
+  KrovanOrderRec pending = Report("", 1, TOrderStatus::bstClientCreated);
+  m_Account->NewOrderFull(pending, type, changed);
+  EXPECT_EQ(m_Account->WaitingToCancelOrders()->size(), 2U);
+  EXPECT_FALSE(m_Log.Contains("VerifyWaitingToCancel SendCancel")) << m_Log.Text();
+
+  KrovanOrderRec confirmed = Report("C1", 1, TOrderStatus::bstNew);
+  m_Account->NewOrderFull(confirmed, type, changed);
+  EXPECT_EQ(m_Log.Count("VerifyWaitingToCancel SendCancel : CorretoraID=12 AccountID=4321 ClOrdID=C1"), 1)
+      << m_Log.Text();
+  ASSERT_TRUE(m_Account->HasWaitingToCancelOrders());
+  EXPECT_EQ(m_Account->WaitingToCancelOrders()->size(), 1U);
+
+  KrovanOrderRec filled = Report("C2", 2, TOrderStatus::bstFilled);
+  m_Account->NewOrderFull(filled, type, changed);
+  EXPECT_FALSE(m_Log.Contains("SendCancel : CorretoraID=12 AccountID=4321 ClOrdID=C2")) << m_Log.Text();
+  EXPECT_FALSE(m_Account->HasWaitingToCancelOrders());
+  EXPECT_TRUE(m_Log.Contains("VerifyWaitingToCancel ClearCancelThenZero : CorretoraID=12 AccountID=4321"))
+      << m_Log.Text();
 }
 
 TEST_F(AccountRequests, HasOpensOrdersLeavesScheduledOrdersOutAndTheWalksStopAtTheFirstClosedOrder) {

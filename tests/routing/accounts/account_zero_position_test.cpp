@@ -97,5 +97,51 @@ TEST_F(AccountZeroPosition, AReversalOfALongPositionSellsTwiceItsSize) {
   EXPECT_EQ(order->TipoOrdem(), TOrderType::botMarket);
 }
 
+TEST_F(AccountZeroPosition, TheLastClosingIsALastTradeAgainstAnEarlierOneOfTheMonth) {
+  const auto trade = [](TOrderSide side, TDateTime date) {
+    PositionTradeRec record;
+    record.strAccID = "4321";
+    record.AssetID = c_Petr4;
+    record.Side = side;
+    record.nQtd = 100;
+    record.dPrice = 20;
+    record.dtDate = date;
+    return record;
+  };
+  using enum TOrderSide;
+  const struct {
+    const char* name;
+    std::vector<PositionTradeRec> trades;
+    TDateTime expected;
+  } cases[] = {
+      {"a sell after a buy",
+       {trade(bosSell, c_dtNow - 3), trade(bosBuy, c_dtNow - 2), trade(bosSell, c_dtNow - 1)},
+       c_dtNow - 1},
+      {"the first trade is never looked at",
+       {trade(bosBuy, c_dtNow - 3), trade(bosSell, c_dtNow - 2), trade(bosSell, c_dtNow - 1)},
+       0},
+      {"all of one side", {trade(bosSell, c_dtNow - 3), trade(bosSell, c_dtNow - 2), trade(bosSell, c_dtNow - 1)}, 0},
+      {"an earlier month ends the walk",
+       {trade(bosSell, c_dtNow - 90), trade(bosBuy, c_dtNow - 60), trade(bosSell, c_dtNow - 1)},
+       0},
+  };
+  for (const auto& test : cases) {
+    const auto account = NewAccount("77");
+    KrovanTradeHistoryListRec answer;
+    answer.lstTrades = test.trades;
+    account->TradeHistory(answer);
+    account->UpdateLastClosing();
+    EXPECT_EQ(account->LastClosing(), test.expected) << test.name;
+  }
+}
+
+TEST_F(AccountZeroPosition, AFuturesPairWithoutAPositionOffersItsMostLeverageAndOtherExchangesTheStoredOne) {
+  TNewTickerInfo info = TTestLoader::PairInfo("BTCUSDT", '$');
+  info.nLeverage = 20;
+  m_Market.Add(info);
+  EXPECT_EQ(m_Account->GetLeverage({"BTCUSDT", '$'}, 0).dLeverage, 20);
+  EXPECT_EQ(m_Account->GetLeverage(c_Petr4, 0).dLeverage, 1);
+}
+
 }  // namespace
 }  // namespace velmar::test

@@ -16,6 +16,7 @@ using namespace std::chrono_literals;
 class CorretoraOrderRequestsTest : public OrderEntryFixture {
  protected:
   CorretoraOrderRequestsTest() { TTestLoader::SetPrice(m_Stock, 10.00); }
+  ~CorretoraOrderRequestsTest() override { ReleaseManager(); }
 
   // A limit order of the account, as the server confirmed it.
   TRoteamentoOrder& ConfirmedLimit(const std::string& clOrdID, double dStopPrice = -1) {

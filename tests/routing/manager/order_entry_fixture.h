@@ -36,7 +36,9 @@ class TResultTexts final : public IConnectorCallbacks {
   void InvokeKrovanResultCallback(std::string_view text) override { lstTexts.emplace_back(text); }
   void InvokeTradingMessageResultCallback(const KrovanMessageResultRec& result) override {
     lstResults.push_back(result.nMessageID);
+    if (result.nMessageID == nFailingMessageID) throw Exception("host failed");
   }
+  std::int64_t nFailingMessageID = -2;
   void DoOrderHistory(const KrovanOrderHistoryListRec& history) override {
     lstHistories.push_back(history.strAccountID);
   }
@@ -55,11 +57,16 @@ class OrderEntryFixture : public testing::Test {
     g_ConnectorCallbacks = &m_Callbacks;
   }
   ~OrderEntryFixture() override {
+    ReleaseManager();
+    g_RotConfigManager = nullptr;
+    ResetRuntimeGlobals();
+  }
+
+  // The positions of the accounts listen to the assets: a test with assets releases the manager before them.
+  void ReleaseManager() {
     g_ConnectorCallbacks = nullptr;
     g_Roteamento = nullptr;
     m_Manager.reset();
-    g_RotConfigManager = nullptr;
-    ResetRuntimeGlobals();
   }
 
   // What the server says of a broker that asks for the routing password and lets its accounts send every order type

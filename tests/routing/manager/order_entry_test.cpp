@@ -57,7 +57,10 @@ class OrderEntryTest : public OrderEntryFixture {
     TTestLoader::SetPrice(m_Stock, 10.00);
     m_Manager->Subscribers().AddRoteamentoSubscriber(&m_Listener);
   }
-  ~OrderEntryTest() override { m_Manager->Subscribers().RemoveRoteamentoSubscriber(&m_Listener); }
+  ~OrderEntryTest() override {
+    m_Manager->Subscribers().RemoveRoteamentoSubscriber(&m_Listener);
+    ReleaseManager();
+  }
 
   SendOrderRec Limit(double dPrice, std::int64_t nQtd = 100, std::int32_t nBrokerID = 10) const {
     SendOrderRec request;
@@ -300,6 +303,19 @@ TEST_F(OrderEntryTest, ARejectedNewOrderEndsNotCreatedAndTheHostHearsOfEveryResu
   PumpMessages();
   EXPECT_EQ(order->Status(), TOrderStatus::bstOrderNotCreated);
   EXPECT_EQ(m_Callbacks.lstResults, (std::vector<std::int64_t>{order->GetLastMessageID(), 424242}));
+}
+
+TEST_F(OrderEntryTest, AnItemThatFailsIsReportedAndTheDrainGoesOn) {
+  m_Callbacks.nFailingMessageID = 1001;
+  m_Manager->SafeAddOrderResult(Result(1001, TMessageResultCode::mrcAccepted));
+  m_Manager->SafeAddOrderResult(Result(1002, TMessageResultCode::mrcAccepted));
+  PumpMessages();
+  EXPECT_EQ(m_Callbacks.lstResults, (std::vector<std::int64_t>{1001, 1002}));
+  EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.ProcessOrderFull : ERROR=host failed")) << m_Log.Text();
+  EXPECT_TRUE(
+      m_Log.Contains("TRoteamentoManager.ProcessOrderFull : MessageResultType : BrokerID=10 ClOrdID= "
+                     "MessageID=1001 Status=Accepted Message=server says mrcAccepted"));
+  EXPECT_TRUE(m_Log.Contains("#Silent#TRoteamentoManager.ProcessOrderFull: Exception=host failed"));
 }
 
 TEST_F(OrderEntryTest, ARejectedChangeRestoresTheOrder) {

@@ -167,6 +167,19 @@ TEST_F(RoutingPasswordTest, AnAuthenticationResultOfThePasswordRunsThePasswordSt
   EXPECT_EQ(m_Manager->Password(), "");
 }
 
+TEST_F(RoutingPasswordTest, ALoginWhileAValidationWaitsValidatesTheKeptPasswordAgain) {
+  Broker(10);
+  m_Manager->SetPassword(m_strDigest);
+  ASSERT_NE(m_Manager->ValidatePassword(m_strDigest, true), -1);
+  EXPECT_EQ(m_Feed.TakeAll<KrovanPasswordValidateRec>(WM_KROVAN_PASSWORD_VALIDATE).size(), 1u);
+  SafePostMessage(m_Manager->GetHandle(), WM_KROVAN_AUTH_RESULT, std::int32_t{10}, TLoginKind::lkLogin,
+                  TAuthResult::arSuccess);
+  PumpMessages();
+  const auto again = m_Feed.TakeAll<KrovanPasswordValidateRec>(WM_KROVAN_PASSWORD_VALIDATE);
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_EQ(again[0].strPassword, m_strDigest);
+}
+
 TEST_F(RoutingPasswordTest, APasswordChangeResultIsLoggedByItsCode) {
   struct TCase {
     std::uint8_t nCode;

@@ -16,6 +16,7 @@
 #include "support/temp_data_folder.h"
 #include "support/test_clock.h"
 #include "support/test_loader.h"
+#include "support/trading_day.h"
 
 namespace velmar::test {
 namespace {
@@ -23,21 +24,9 @@ namespace {
 using enum TPositionType;
 
 constexpr std::int32_t c_nBrokerID = 12;
-// A Monday afternoon, inside the stock exchange's session.
-const TDateTime c_dtSession = EncodeDateTime(2026, 12, 28, 14, 0, 0, 0);
+
 // The same day before the session opens.
 const TDateTime c_dtMorning = EncodeDateTime(2026, 12, 28, 5, 0, 0, 0);
-
-TServerTimeMarker Alive(TDateTime serverTime) {
-  return TServerTimeMarker::Create(TServerTime::FromDateTime(serverTime), TTimeMarker::Create());
-}
-
-// One stock of lots of one, so that no fractional market takes over its prices.
-TNewTickerInfo Stock(const std::string& ticker) {
-  TNewTickerInfo info = TTestLoader::StockInfo(ticker);
-  info.nLote = info.nMinOrderQtd = info.nQtdDefault = 1;
-  return info;
-}
 
 AccountTotalPositionRec Day(std::int64_t nBought, double dBuyPrice, std::int64_t nSold, double dSellPrice) {
   AccountTotalPositionRec day;
@@ -60,8 +49,8 @@ class AccountAssetResults : public testing::Test {
  protected:
   AccountAssetResults() {
     UseLanguage(TVelmarLanguage::EN_US);
-    SetServerTimeMarker(Alive(c_dtSession));
-    m_Asset = &m_Loader.Add(Stock("PETR4"));
+    SetServerTimeMarker(AliveAt(c_dtTradingSession));
+    m_Asset = &m_Loader.Add(OneLotStockInfo("PETR4"));
     g_RotConfigManager = &m_Settings;
   }
   ~AccountAssetResults() override {
@@ -92,13 +81,13 @@ class AccountAssetResults : public testing::Test {
     report.dPrice = dPrice;
     report.sAvgPrice = dPrice;
     report.nQtd = report.nCumQtd = nQtd;
-    report.dtCreationDate = report.dtLastUpdate = report.dtCloseDate = c_dtSession;
+    report.dtCreationDate = report.dtLastUpdate = report.dtCloseDate = c_dtTradingSession;
     report.curBrokerage = Currency::FromFloat(dBrokerage);
-    report.lstTrade.push_back({.dtDate = c_dtSession, .dPrice = dPrice, .nQtd = nQtd});
+    report.lstTrade.push_back({.dtDate = c_dtTradingSession, .dPrice = dPrice, .nQtd = nQtd});
     return *m_Account->GetTodayOrders().emplace_back(std::make_unique<TRoteamentoOrder>(m_Account.get(), &report));
   }
 
-  TTestClock m_Clock{c_dtSession};
+  TTestClock m_Clock{c_dtTradingSession};
   TTempDataFolder m_Folder;
   TLogCapture m_Log;
   TTestLoader m_Loader;
@@ -135,7 +124,7 @@ TEST_F(AccountAssetResults, ADayWithEverythingClosedNeedsNoCloseAndNoResultComes
   ASSERT_TRUE(Position().CalculateDailyResult(result, status, ptIntraday, nullptr, "", {}));
   EXPECT_DOUBLE_EQ(result.dResult, 10.00);
 
-  SetServerTimeMarker(Alive(c_dtMorning));
+  SetServerTimeMarker(AliveAt(c_dtMorning));
   EXPECT_FALSE(Position().CalculateDailyResult(result, status, ptIntraday, nullptr, "", {}));
   EXPECT_EQ(result.dResult, 0);
 }
@@ -243,7 +232,7 @@ TEST_F(AccountAssetResults, AnOrderOfALaterDayMovesTodaysTradesToTheHistoryFirst
   report.Status = TOrderStatus::bstFilled;
   report.dPrice = report.sAvgPrice = 21;
   report.nQtd = report.nCumQtd = 5;
-  const TDateTime tomorrow = c_dtSession + 1;
+  const TDateTime tomorrow = c_dtTradingSession + 1;
   report.dtCreationDate = report.dtLastUpdate = report.dtCloseDate = tomorrow;
   report.lstTrade.push_back({.dtDate = tomorrow, .dPrice = 21, .nQtd = 5});
   TRoteamentoOrder later(m_Account.get(), &report);
@@ -253,6 +242,24 @@ TEST_F(AccountAssetResults, AnOrderOfALaterDayMovesTodaysTradesToTheHistoryFirst
   EXPECT_EQ(Position().HistoryTrades()[0]->strClOrdID, "B1");
   ASSERT_EQ(Position().TodayTrades().size(), 1u);
   EXPECT_EQ(Position().TodayTrades()[0]->strClOrdID, "B2");
+}
+
+TEST_F(AccountAssetResults, ARateQuotedFutureNegatesItsOpenResultButNotItsGrossValue) {
+  TAsset& di1 = m_Loader.AddFuture("DI1F28", 0.005, 1);
+  TTestLoader::SetPrice(di1, 12.50);
+  const auto asset = TRoteamentoAccountAsset::Create(nullptr, &m_Broker, m_Account.get(), nullptr, "4321", "", "", "",
+                                                     di1.AssetID(), 0);
+  ASSERT_TRUE(asset->IsDI1());
+  ASSERT_TRUE(asset->UpdateOpenPosition(Open(TOrderSide::bosBuy, 10, 12.00)));
+
+  TPositionResult result;
+  ASSERT_TRUE(asset->CalculateOpenResult(result, ptIntraday, nullptr, ""));
+  // A higher rate is a lower unit price: the unit prices lose, and the rate position gains.
+  EXPECT_GT(result.dResult, 0);
+  EXPECT_LT(result.dResultRSGross, 0);
+  EXPECT_DOUBLE_EQ(result.dResultRSGross, -result.dResult);
+  // Points are taken on the rates themselves.
+  EXPECT_DOUBLE_EQ(result.dResultPt, 0.50);
 }
 
 TEST_F(AccountAssetResults, OpenPositionRecordsReportOnlyWhatChanged) {
@@ -289,6 +296,13 @@ TEST_F(AccountAssetResults, AServerBrokerageOfNoneTurnsASubAccountToComputingIts
   EXPECT_TRUE(asset->ComputeBrokerage());
   asset->UpdateOpenPosition(Open(TOrderSide::bosBuy, 20, 20, -1.0));
   EXPECT_EQ(m_Log.Count("TRoteamentoAccountAsset.UpdateOpenPosition m_bComputeBrokerage = True"), 1);
+  // The sub-account's position is keyed and described by the sub-account.
+  EXPECT_EQ(asset->GetAccountDesc().strSubAccountID, "S1");
+  const std::string key = std::string("4321") + '\x1D' + "12" + '\x1D' + "0 | S1_" + m_Asset->AssetID().ToString();
+  EXPECT_EQ(asset->GridDictionaryKey(), key);
+  const auto hedged =
+      TRoteamentoAccountAsset::Create(nullptr, &m_Broker, &sub, nullptr, "4321", "S1", "", "", m_Asset->AssetID(), 2);
+  EXPECT_EQ(hedged->GridDictionaryKey(), asset->GridDictionaryKey() + "_2");
 }
 
 TEST_F(AccountAssetResults, ThePendingCancelLogListsAtMostFourteenOrders) {

@@ -1,0 +1,215 @@
+// Results that need little more than reaching their broker or account: trade and event history, result codes that
+// are only released, risk limits, the treasury-bond service, the challenge state of an account and the reset of a
+// simulator account.
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <optional>
+
+#include "core/guarded.h"
+#include "core/log_text.h"
+#include "core/messages.h"
+#include "logging/log.h"
+#include "logging/silent_error.h"
+#include "logging/structured_log.h"
+#include "logging/usage_statistics.h"
+#include "model/ports/connector_callbacks.h"
+#include "model/routing/challenge_records.h"
+#include "model/routing/history_records.h"
+#include "model/routing/krovan_messages.h"
+#include "model/routing/risk_records.h"
+#include "model/routing/simulator_records.h"
+#include "model/routing/treasury_records.h"
+#include "routing/accounts/roteamento_account.h"
+#include "routing/brokers/corretora.h"
+#include "routing/manager/roteamento_manager.h"
+
+namespace velmar {
+namespace {
+
+// A run of the treasury title lists takes at most this many.
+constexpr int c_nTesouroTitlesBatch = 100;
+
+// The treasury result codes that the host is shown.
+bool IsShownTesouroResult(std::uint8_t code) {
+  return (code >= 1 && code <= 9) || IsOneOf<std::uint8_t>(code, 12, 14, 16, 17, 200);
+}
+
+std::string TradesSummary(const std::vector<PositionTradeRec>& trades) {
+  if (trades.empty()) return " TotalTrades=0";
+  std::string text;
+  Guarded(
+      [&] {
+        text = fmt::format(" TotalTrades={} FistDate={} LastDate={}", trades.size(),
+                           DateTimeToLogStr(trades.front().dtDate), DateTimeToLogStr(trades.back().dtDate));
+      },
+      [&](const std::string& error) { text = "Error=" + error; });
+  return text;
+}
+
+}  // namespace
+
+// Trade and event history.
+
+void TRoteamentoManager::ProcessTradeHistory(TMessage& Message) {
+  auto history = Message.Take<KrovanTradeHistoryListRec>();
+  // A wallet's history belongs to the wallet manager, which this library does not have: it is only released.
+  if (history.nWalletID != 0) return;
+  TCorretora* broker = GetCorretoraByID(history.nBrokerID, true);
+  TRoteamentoAccount* account = broker ? broker->GetAccountByID(history.strAccount, false, "") : nullptr;
+  const std::string summary = TradesSummary(history.lstTrades);
+  if (!account) {
+    return ReportBackOfficeAccountMissing(
+        "ProcessTradeHistory",
+        fmt::format("TRoteamentoManager.ProcessTradeHistory : Error : AccountNotFound BrokerID={} Conta={}{}",
+                    history.nBrokerID, history.strAccount, summary));
+  }
+  AppendLogRotOptional("TRoteamentoManager.ProcessTradeHistory : BrokerID={} Conta={}{}", history.nBrokerID,
+                       history.strAccount, summary);
+  if (account->TradeHistory(history)) m_Subscribers.NotifyAccountTradeHistory(broker, account);
+}
+
+void TRoteamentoManager::ProcessTradeChecksum(TMessage& Message) {
+  const auto checksum = Message.Take<KrovanTradeHistoryChecksumRec>();
+  TCorretora* broker = GetCorretoraByID(checksum.nBrokerID, true);
+  TRoteamentoAccount* account = broker ? broker->GetAccountByID(checksum.strAccount, false, "") : nullptr;
+  if (!account) {
+    return ReportBackOfficeAccountMissing(
+        "ProcessTradeChecksum",
+        fmt::format("TRoteamentoManager.ProcessTradeChecksum : Error : AccountNotFound BrokerID={} Conta={}",
+                    checksum.nBrokerID, checksum.strAccount));
+  }
+  AppendLogRotOptional("TRoteamentoManager.ProcessTradeChecksum : BrokerID={} Conta={} Checksum={}", checksum.nBrokerID,
+                       checksum.strAccount, checksum.nChecksum);
+  account->TradeChecksum(checksum);
+}
+
+void TRoteamentoManager::ProcessEventHistoryReturn(TMessage& Message) {
+  const auto events = Message.Take<KrovanOrderEventHistoryReturnRec>();
+  TCorretora* broker = GetCorretoraByID(events.nBrokerID, true);
+  TRoteamentoAccount* account = broker ? broker->GetAccountByID(events.strAccountID, false, "") : nullptr;
+  if (!account) {
+    SendStatistic(TVelmarStatisticType::stRotAccountNotFound, "ProcessEventHistoryReturn",
+                  std::to_string(m_nAccountListProcessed), std::to_string(m_nAccountListTotal));
+    AppendLogRotOptional("TRoteamentoManager.ProcessEventHistoryReturn : Error : AccountNotFound BrokerID={} Conta={}",
+                         events.nBrokerID, events.strAccountID);
+    return;
+  }
+  m_Subscribers.NotifyEventList(broker, events.lstEvent, account->GetOrder(events.strClOrdID, -1, -1), account);
+}
+
+// Results that the library does not act on.
+
+void TRoteamentoManager::ProcessSubAccountResult(TMessage&) {
+  while (m_HandOver.m_lstSubAccountResult.Get()) {
+  }
+}
+
+void TRoteamentoManager::ProcessReleasedResult(TMessage& Message) {
+  [[maybe_unused]] const auto released = Message.Take<KrovanMessageResultRec>();
+}
+
+void TRoteamentoManager::ProcessRiskLimitsResult(TMessage& Message) {
+  const auto limits = Message.Take<KrovanRiskLimitsUpdateRec>();
+  TCorretora* broker = GetCorretoraByID(limits.nBrokerID, false);
+  TRoteamentoAccount* account = broker ? broker->GetAccountByID(limits.strAccountID, false, "") : nullptr;
+  if (account && account->UpdateRiskLimits(&limits)) m_Subscribers.NotifyRiskLimitsUpdate(account);
+}
+
+// Treasury bonds. The treasury listeners and manager live with the treasury service, which tells them itself.
+
+void TRoteamentoManager::ProcessTesouroLoginReturn(TMessage&) {}
+
+void TRoteamentoManager::ProcessTesouroResultReturn(TMessage& Message) {
+  const auto [result, nBrokerID] = Message.Take<TesouroResultMessage, std::int32_t>();
+  if (!IsShownTesouroResult(result.ResultCode)) return;
+  if (IConnectorCallbacks* host = g_ConnectorCallbacks) host->InvokeKrovanResultCallback(result.strMessage);
+}
+
+void TRoteamentoManager::ProcessTesouroUserTitles(TMessage&) {
+  std::string errors;
+  for (int n = 0; n < c_nTesouroTitlesBatch; ++n) {
+    std::optional<TesouroAccountListRec> titles = m_HandOver.m_mhTesouroTitles.Get();
+    if (!titles) break;
+    Guarded(
+        [&] {
+          TCorretora* broker = GetCorretoraByID(titles->nBrokerID, false);
+          TRoteamentoAccount* account = broker ? broker->GetAccountByID(titles->strAccountID, false, "") : nullptr;
+          if (account) return account->UpdateTesouroTitles(&titles->lstData);
+          LogStructured("TRoteamentoManager.ProcessTesouroUserTitles: [AccountNotFound] | BrokerID=%d AccountID=%s",
+                        {titles->nBrokerID, titles->strAccountID}, {}, TLogLevel::llError);
+          const std::uint64_t key = CalcAccountHashKey(titles->nBrokerID, titles->strAccountID, 0);
+          m_ParkedResults.m_dctPendingTesouro.AddOrSetValue(key, std::move(*titles));
+        },
+        [&](const std::string& error) { errors += " " + error; });
+  }
+  m_HandOver.m_mhTesouroTitles.Resend(0);
+  if (!errors.empty()) {
+    TExceptionObject::SilentException(this, "TRoteamentoManager.ProcessTesouroUserTitles: Error=" + errors);
+  }
+}
+
+void TRoteamentoManager::ProcessTesouroInfo(TMessage& Message) {
+  const auto info = Message.Take<TesouroInfoRec>();
+  TCorretora* broker = GetCorretoraByID(info.nBrokerId, true);
+  if (!broker) return;
+  broker->UpdateTesouroDefinition(info);
+  m_Subscribers.NotifyBrokerChanged(broker);
+}
+
+void TRoteamentoManager::ProcessTesouroUserOrder(TMessage& Message) {
+  auto order = Message.Take<TesouroUserOrderRec>();
+  TCorretora* broker = GetCorretoraByID(order.nBrokerID, false);
+  if (TRoteamentoAccount* account = broker ? broker->GetAccountByID(order.strAccountID, false, "") : nullptr) {
+    account->AddTesouroUserOrder(std::move(order));
+  }
+}
+
+void TRoteamentoManager::ProcessTesouroUserOrderList(TMessage& Message) {
+  auto [nBrokerID, strAccountID, orders] = Message.Take<std::int32_t, std::string, std::vector<TesouroUserOrderRec>>();
+  TCorretora* broker = GetCorretoraByID(nBrokerID, false);
+  TRoteamentoAccount* account = broker ? broker->GetAccountByID(strAccountID, false, "") : nullptr;
+  if (!account) {
+    return ReportBackOfficeAccountMissing(
+        "ProcessTesouroUserOrderList",
+        fmt::format("TRoteamentoManager.ProcessTesouroUserOrderList : Error : AccountNotFound BrokerID={} Conta={}",
+                    nBrokerID, strAccountID));
+  }
+  account->UpdateTesouroUserOrders(&orders);
+}
+
+void TRoteamentoManager::ProcessTesouroState(TMessage& Message) {
+  const auto [nBrokerID, State] = Message.Take<std::int32_t, TBrokerConnectionState>();
+  if (TCorretora* broker = GetCorretoraByID(nBrokerID, true)) broker->ChangeTesouroState(State);
+}
+
+// Challenge and simulator.
+
+void TRoteamentoManager::ProcessAccountChallengeResult(TMessage& Message) {
+  const auto update = Message.Take<KrovanAccountChallengeUpdateRec>();
+  TCorretora* broker = GetCorretoraByID(update.nBrokerID, false);
+  if (TRoteamentoAccount* account = broker ? broker->GetAccountByID(update.strAccount, false, "") : nullptr) {
+    account->ApplyChallengeUpdate(update);
+    m_Subscribers.NotifyAccountInfoChange(broker, account);
+  }
+}
+
+void TRoteamentoManager::ProcessAccountChallengeInfoResult(TMessage& Message) {
+  const auto info = Message.Take<KrovanAccountChallengeInfoRec>();
+  TCorretora* broker = GetCorretoraByID(info.nBrokerID, false);
+  if (TRoteamentoAccount* account = broker ? broker->GetAccountByID(info.strAccount, false, "") : nullptr) {
+    account->ApplyAccountChallengeInfo(info);
+    m_Subscribers.NotifyAccountInfoChange(broker, account);
+  }
+}
+
+void TRoteamentoManager::ProcessSimResetAccountResult(TMessage& Message) {
+  const auto reset = Message.Take<TSimResetAccount>();
+  // The broker id travels in 64 bits; its low half is the id.
+  const auto nBrokerID = static_cast<std::int32_t>(static_cast<std::uint32_t>(reset.nBrokerID));
+  if (TCorretora* broker = GetCorretoraByID(nBrokerID, false)) {
+    broker->CleanOrdersAccountByID(reset.strAccount, reset.strSubAccount);
+  }
+}
+
+}  // namespace velmar

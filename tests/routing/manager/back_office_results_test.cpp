@@ -1,0 +1,294 @@
+// The back office's answers and the real-time money of accounts: what reaches the account and the listeners, what
+// waits for an account that does not exist yet, and how a burst is cut into runs.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "core/messages.h"
+#include "core/safe_post.h"
+#include "model/routing/brokerage_notes.h"
+#include "model/routing/history_records.h"
+#include "model/routing/leverage_records.h"
+#include "model/routing/treasury_records.h"
+#include "routing/positions/roteamento_account_position.h"
+#include "tests/routing/manager/order_entry_fixture.h"
+
+namespace velmar::test {
+namespace {
+
+using testing::ElementsAre;
+
+// Keeps what the back-office and exposure listeners hear, as short texts.
+class TBackOfficeListener final : public IBackOfficeNotifiable,
+                                  public IRoteamentoAccountExposureNotifiable,
+                                  public IRoteamentoTarnisExposureNotifiable {
+ public:
+  std::vector<std::string> lstHeard;
+
+  void BackOfficeMsgResult(TCorretora*, TRoteamentoAccount*, const KrovanBackOfficeMsgResultRec& Result) override {
+    lstHeard.push_back("result " + std::to_string(Result.nMessageID));
+  }
+  void AccountInfoChange(TCorretora*, TRoteamentoBasicAccount* Account) override {
+    lstHeard.push_back("info " + Account->AccountID());
+  }
+  void PositionChange(TCorretora*, TRoteamentoBasicAccount* Account, const TAssetIdentifier*) override {
+    lstHeard.push_back("position " + Account->AccountID());
+  }
+  void NotaCorretagem(TCorretora*, TRoteamentoAccount*, const KrovanNotasReturnRec& Note) override {
+    lstHeard.push_back(fmt::format("note {} {}", Note.nBolsa, static_cast<int>(Note.dtDate)));
+  }
+  void NotasList(TCorretora*, TRoteamentoAccount*, const KrovanNotasListReturnRec&) override {}
+  void ExtratoCC(TCorretora*, TRoteamentoAccount*, const TKrovanExtratoCCReturnRec&) override {}
+  void FinancialBalance(TCorretora* Corretora, TRoteamentoAccount* Account,
+                        const KrovanBalanceReturnRec& Balance) override {
+    lstHeard.push_back(fmt::format("balance {} {} {}", Corretora->CorretoraID(), Account->AccountID(),
+                                   static_cast<int>(Balance.curAvailable)));
+  }
+  void PrevisaoProventos(TCorretora*, TRoteamentoAccount*, const KrovanProventosReturnRec&) override {}
+  void RelatorioCorretagem(TCorretora*, const KrovanCorretagemReturnRec&) override {}
+  void OnAccountMarginChange(TCorretora* Corretora, TRoteamentoAccount* Account) override {
+    lstHeard.push_back(fmt::format("margin {} {}", Corretora->CorretoraID(), Account->AccountID()));
+  }
+  void OnAccountBalanceChange(TCorretora* Corretora, TRoteamentoAccount* Account) override {
+    lstHeard.push_back(fmt::format("realtime {} {}", Corretora->CorretoraID(), Account->AccountID()));
+  }
+  void OnTarnisExposureChange(TCorretora*, TRoteamentoAccount* Account) override {
+    lstHeard.push_back("exposure " + Account->AccountID());
+  }
+};
+
+TKrovanExposureUpdate RealTimeBalance(std::int32_t nBrokerID, std::string account, double dBalance) {
+  return {.nBrokerId = nBrokerID, .strAccountId = std::move(account), .curBalanceValue = Currency::FromFloat(dBalance)};
+}
+
+TKrovanExposureUpdate RealTimeMargin(std::int32_t nBrokerID, std::string account, double dMarginValue) {
+  return {.nBrokerId = nBrokerID, .strAccountId = std::move(account), .dMarginValue = dMarginValue};
+}
+
+KrovanBalanceReturnMsgRec BackOfficeBalance(std::int32_t nBrokerID, std::string account, double dAvailable) {
+  KrovanBalanceReturnMsgRec balance;
+  balance.nBrokerID = nBrokerID;
+  balance.Balance.strClientCode = std::move(account);
+  balance.Balance.curAvailable = dAvailable;
+  return balance;
+}
+
+class BackOfficeResults : public OrderEntryFixture {
+ protected:
+  BackOfficeResults() {
+    m_Manager->Subscribers().AddBackOfficeSubscriber(&m_Listener);
+    m_Manager->Subscribers().AddAccountExposureNotifiable(&m_Listener);
+    m_Manager->Subscribers().AddTarnisExposureNotifiable(&m_Listener);
+  }
+  ~BackOfficeResults() override {
+    m_Manager->Subscribers().RemoveBackOfficeSubscriber(&m_Listener);
+    m_Manager->Subscribers().RemoveAccountExposureNotifiable(&m_Listener);
+    m_Manager->Subscribers().RemoveTarnisExposureNotifiable(&m_Listener);
+  }
+
+  TRoteamentoAccount& Account(std::int32_t nBrokerID, const std::string& id) {
+    return *m_Manager->GetCorretoraByID(nBrokerID, true)->GetAccountByID(id, false, "Test");
+  }
+  void Post(TMessage message) { SafePost(m_Manager->GetHandle(), std::move(message)); }
+
+  TBackOfficeListener m_Listener;
+};
+
+// Money that comes before its account.
+
+TEST_F(BackOfficeResults, BalancesBeforeTheAccountAreHeldAndAppliedToThatBrokersAccountOnly) {
+  m_Manager->GetCorretoraByID(5, true);
+  m_Manager->GetCorretoraByID(6, true);
+  PumpMessages();
+  m_Manager->SafeAddFinancialBalanceResult(BackOfficeBalance(5, "A1", 100));
+  m_Manager->SafeAddRealTimeBalance(RealTimeBalance(5, "A1", 10));
+  m_Manager->SafeAddRealTimeBalance(RealTimeBalance(6, "A1", 99));
+  m_Manager->SafeAddRealTimeBalance(RealTimeBalance(5, "A1", 20));
+  PumpMessages();
+  EXPECT_TRUE(m_Listener.lstHeard.empty());
+  EXPECT_EQ(m_Manager->PendingExposureCount(true), 3u);
+  EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.ProcessRealTimeBalance : AccountNotFound: BrokerID=5 Conta=A1"));
+
+  // The account of broker 5 comes with its broker's list, which also tries the parked balances again.
+  Broker(5, {"A1"});
+  m_Manager->RequeuePendingByBroker(5);
+  PumpMessages();
+  EXPECT_THAT(m_Listener.lstHeard, ElementsAre("realtime 5 A1", "realtime 5 A1", "balance 5 A1 100"));
+  const TRoteamentoAccount& account = Account(5, "A1");
+  EXPECT_EQ(account.AccountMarginBalance().curBalanceValue, Currency::FromFloat(20));
+  ASSERT_NE(account.Position()->AccountBalance(), nullptr);
+  EXPECT_EQ(account.Position()->AccountBalance()->curAvailable, 100);
+  // Broker 6's update still waits for its own account.
+  EXPECT_EQ(m_Manager->PendingExposureCount(true), 1u);
+}
+
+TEST_F(BackOfficeResults, EveryHeldMarginOfTheAccountIsAppliedOldestFirst) {
+  m_Manager->GetCorretoraByID(5, true);
+  PumpMessages();
+  for (const double value : {1.0, 2.0, 3.0}) m_Manager->SafeAddRealTimeMargin(RealTimeMargin(5, "A1", value));
+  m_Manager->SafeAddRealTimeBalance(RealTimeBalance(5, "A1", 7));
+  PumpMessages();
+  Broker(5, {"A1"});
+  EXPECT_THAT(m_Listener.lstHeard, ElementsAre("realtime 5 A1", "margin 5 A1", "margin 5 A1", "margin 5 A1"));
+  EXPECT_EQ(Account(5, "A1").AccountMarginBalance().dMarginValue, 3.0);
+  EXPECT_EQ(m_Manager->PendingExposureCount(true) + m_Manager->PendingExposureCount(false), 0u);
+}
+
+TEST_F(BackOfficeResults, OfTwoBackOfficeBalancesBeforeTheAccountOnlyTheSecondIsHeld) {
+  m_Manager->GetCorretoraByID(5, true);
+  m_Manager->SafeAddFinancialBalanceResult(BackOfficeBalance(5, "A1", 100));
+  m_Manager->SafeAddFinancialBalanceResult(BackOfficeBalance(5, "A1", 200));
+  PumpMessages();
+  Broker(5, {"A1"});
+  m_Manager->RequeuePendingByBroker(5);
+  PumpMessages();
+  EXPECT_THAT(m_Listener.lstHeard, ElementsAre("balance 5 A1 200"));
+}
+
+// Bursts.
+
+TEST_F(BackOfficeResults, RealTimeUpdatesAreTakenFiftyAWakeUp) {
+  Broker(5, {"A1"});
+  PumpMessages();
+  for (int i = 1; i <= 120; ++i) m_Manager->SafeAddRealTimeBalance(RealTimeBalance(5, "A1", i));
+  // One wake-up from the first update, then one post after each full run: 50, 50 and 20.
+  EXPECT_EQ(PumpMessages(), 3u);
+  EXPECT_EQ(m_Listener.lstHeard.size(), 120u);
+  EXPECT_EQ(Account(5, "A1").AccountMarginBalance().curBalanceValue, Currency::FromFloat(120));
+}
+
+TEST_F(BackOfficeResults, ABalanceRunTakesOneMoreThanHalfTheQueueButAtLeastFiveHundredAndOne) {
+  Broker(5, {"A1"});
+  PumpMessages();
+  // 2000 queued: a run of 1001, then of 999 queued a run of 501, then the last 498.
+  for (int i = 1; i <= 2000; ++i) m_Manager->SafeAddFinancialBalanceResult(BackOfficeBalance(5, "A1", i));
+  EXPECT_EQ(PumpMessages(), 3u);
+  EXPECT_EQ(m_Listener.lstHeard.size(), 2000u);
+  EXPECT_EQ(m_Listener.lstHeard.back(), "balance 5 A1 2000");
+}
+
+// Answers of the back office.
+
+TEST_F(BackOfficeResults, AnExposureOfAnUnknownKindChangesNothingButIsStillTold) {
+  Broker(5, {"A1"});
+  TAccountExposure exposure{.nBrokerID = 5, .strAccountID = "A1"};
+  exposure.UtilizationType = 2;
+  m_Manager->SafeAddBackOfficeAccountExposure(5, std::move(exposure));
+  PumpMessages();
+  EXPECT_THAT(m_Listener.lstHeard, ElementsAre("exposure A1"));
+  EXPECT_EQ(Account(5, "A1").AccountCredit().UtilizationType, TAccountExposure{}.UtilizationType);
+  EXPECT_EQ(Account(5, "A1").AccountMargin().UtilizationType, TAccountExposure{}.UtilizationType);
+}
+
+TEST_F(BackOfficeResults, AnEmptyOutsideStatementHasNoBrokerAndNoAccount) {
+  Broker(5, {"A1"});
+  m_Manager->SafeAddBackOfficeTarnisExtrato(5, {});
+  PumpMessages();
+  EXPECT_TRUE(m_Listener.lstHeard.empty());
+  EXPECT_TRUE(
+      m_Log.Contains("ProcessBackOfficeTarnisExtrato : AccountNotFound : BrokerID=0 Conta= CorretoraIsNil=True"));
+}
+
+TEST_F(BackOfficeResults, ANoteAnswerTellsFuturesThenEquitiesEachDatedByItsFirstNote) {
+  Broker(5, {"A1"});
+  KrovanNotasReturnRec notes{.nBrokerID = 5, .strAccountID = "A1"};
+  notes.lstBMFNotas.resize(2);
+  notes.lstBMFNotas[0].dtDate = 46000;
+  notes.lstBMFNotas[1].dtDate = 46001;
+  notes.lstBovespaNotas.resize(1);
+  notes.lstBovespaNotas[0].dtDate = 46010;
+  Post(TMessage(WM_KROVAN_BACKOFFICE_NOTAS_RETURN, std::move(notes)));
+  Post(TMessage(WM_KROVAN_BACKOFFICE_NOTAS_RETURN, KrovanNotasReturnRec{.nBrokerID = 5, .strAccountID = "A1"}));
+  PumpMessages();
+  EXPECT_THAT(m_Listener.lstHeard, ElementsAre("note 70 46000", "note 66 46010", "note 0 0"));
+}
+
+TEST_F(BackOfficeResults, APositionModeThatIsNotAcceptedTellsTheHostWhy) {
+  Broker(5, {"A1"});
+  m_Manager->SafeAddPositionMode(5, {.nBrokerID = 5,
+                                     .strAccountID = "A1",
+                                     .ResultCode = TMessageResultCode::mrcRejectedBroker,
+                                     .strMessage = "mode refused"});
+  PumpMessages();
+  EXPECT_THAT(m_Callbacks.lstTexts, ElementsAre("mode refused"));
+  EXPECT_TRUE(m_Listener.lstHeard.empty());
+}
+
+// The result of a leverage change: accepted, it stores the leverages of the request; rejected, the request stays.
+TEST_F(BackOfficeResults, AnAcceptedHedgedLeverageChangeStoresOnlyTheSidesItNames) {
+  TCorretora& broker = Broker(5, {"A1"});
+  const TAssetIdentifier asset{"WINZ26", 'F'};
+  broker.AddLeverageRequest(0x1'0000'0007, {.AssetID = asset,
+                                            .nBrokerID = 5,
+                                            .strAccountID = "A1",
+                                            .pmPosition = TPositionMode::pmHedge,
+                                            .dLeverBuy = 5,
+                                            .dLeverSell = -1});
+  const auto result = [](TMessageResultCode code) {
+    return TMessage(
+        WM_KROVAN_BACKOFFICE_MESSAGE_RESULT,
+        KrovanBackOfficeMsgResultRec{
+            .nBrokerID = 5, .strAccountID = "A1", .ResultCode = code, .strMessage = "too high", .nMessageID = 7});
+  };
+  Post(result(TMessageResultCode::mrcMarginTypeChangeRejected));
+  PumpMessages();
+  EXPECT_THAT(m_Callbacks.lstTexts, ElementsAre("too high"));
+  ASSERT_NE(broker.FindLeverageRequest(7), nullptr);
+
+  Post(result(TMessageResultCode::mrcAccepted));
+  PumpMessages();
+  const auto& leverages = Account(5, "A1").AssetLeverages();
+  ASSERT_EQ(leverages.size(), 1u);
+  EXPECT_EQ(leverages.begin()->second.nHedgeID, 1);
+  EXPECT_EQ(leverages.begin()->second.dLeverage, 5);
+  EXPECT_THAT(m_Listener.lstHeard, ElementsAre("position A1"));
+  EXPECT_EQ(broker.FindLeverageRequest(7), nullptr);
+
+  // Now nothing waits for it: the listeners hear of the result.
+  Post(result(TMessageResultCode::mrcAccepted));
+  PumpMessages();
+  EXPECT_EQ(m_Listener.lstHeard.back(), "result 7");
+}
+
+// History and treasury results.
+
+TEST_F(BackOfficeResults, ATreasuryTitleListBeforeItsAccountWaitsAndANewerOneReplacesIt) {
+  m_Manager->GetCorretoraByID(5, true);
+  for (const std::int32_t code : {1, 2}) {
+    TesouroAccountListRec titles{.nBrokerID = 5, .strAccountID = "A1"};
+    titles.lstData.push_back({.nCode = code});
+    m_Manager->SafeAddTesouroUserTitles(std::move(titles));
+  }
+  PumpMessages();
+  Broker(5, {"A1"});
+  m_Manager->RequeuePendingByBroker(5);
+  PumpMessages();
+  const auto& titles = Account(5, "A1").TesouroTitles();
+  ASSERT_EQ(titles.size(), 1u);
+  EXPECT_EQ(titles[0].nCode, 2);
+}
+
+TEST_F(BackOfficeResults, OnlySomeTreasuryResultCodesReachTheHost) {
+  for (const std::uint8_t code : {0, 1, 9, 10, 11, 12, 13, 14, 16, 17, 18, 200}) {
+    Post(TMessage(WM_TESOURO_RESULT_RETURN,
+                  TesouroResultMessage{.ResultCode = code, .strMessage = std::to_string(code)}, std::int32_t{5}));
+  }
+  PumpMessages();
+  EXPECT_THAT(m_Callbacks.lstTexts, ElementsAre("1", "9", "12", "14", "16", "17", "200"));
+}
+
+TEST_F(BackOfficeResults, AWalletsTradeHistoryCreatesNoBroker) {
+  Post(TMessage(WM_KROVAN_TRADE_HISTORY_RETURN,
+                KrovanTradeHistoryListRec{.nBrokerID = 9, .strAccount = "A1", .nWalletID = 3}));
+  PumpMessages();
+  TCorretora* broker = nullptr;
+  EXPECT_FALSE(m_Manager->TryGetBrokerByID(9, broker));
+  // Without a wallet id the broker comes into being, and the missing account is reported.
+  Post(TMessage(WM_KROVAN_TRADE_HISTORY_RETURN, KrovanTradeHistoryListRec{.nBrokerID = 9, .strAccount = "A1"}));
+  PumpMessages();
+  EXPECT_TRUE(m_Manager->TryGetBrokerByID(9, broker));
+  EXPECT_TRUE(m_Log.Contains(
+      "TRoteamentoManager.ProcessTradeHistory : Error : AccountNotFound BrokerID=9 Conta=A1 TotalTrades=0"));
+}
+
+}  // namespace
+}  // namespace velmar::test
