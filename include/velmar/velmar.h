@@ -301,6 +301,32 @@ typedef struct TConnectorCancelOrder {
   int64_t MessageID; /* from version 1: written by the library */
 } TConnectorCancelOrder;
 
+/* Cancels the open orders of an account in one asset. */
+typedef struct TConnectorCancelOrders {
+  uint8_t Version; /* 0 */
+  TConnectorAccountIdentifier AccountID;
+  TConnectorAssetIdentifier AssetID;
+  const char16_t* Password;
+} TConnectorCancelOrders;
+
+/* Cancels every open order of an account. */
+typedef struct TConnectorCancelAllOrders {
+  uint8_t Version; /* 0 */
+  TConnectorAccountIdentifier AccountID;
+  const char16_t* Password;
+} TConnectorCancelAllOrders;
+
+/* Closes the position of an account in one asset. */
+typedef struct TConnectorZeroPosition {
+  uint8_t Version; /* 0, 1 or 2 */
+  TConnectorAccountIdentifier AccountID;
+  TConnectorAssetIdentifier AssetID;
+  const char16_t* Password;
+  double Price;         /* the limit, or -1 at market */
+  uint8_t PositionType; /* from version 1: 1 intraday, 2 consolidated */
+  int64_t MessageID;    /* from version 2: written by the library */
+} TConnectorZeroPosition;
+
 /* One account or sub-account in the arrays of GetAccounts, GetAccountsByBroker and GetSubAccounts. The ids are
    inline, without a NUL when they fill the array; their lengths are their full lengths. */
 typedef struct TConnectorTradingAccountOut {
@@ -748,6 +774,19 @@ VELMAR_API int32_t SetDayTrade(int32_t flag);
 VELMAR_API int64_t SendOrder(TConnectorSendOrder* order);
 VELMAR_API int32_t SendChangeOrderV2(TConnectorChangeOrder* change);
 VELMAR_API int32_t SendCancelOrderV2(TConnectorCancelOrder* cancel);
+/* Cancel the open orders of the account in the asset, or all of them, and close the account's position in the asset
+   with an order at the price or at market; the zeroing answers the new order's local id. The zeroing of the second
+   generation answers BV_NO_POSITION when the account holds nothing in the asset. */
+VELMAR_API int32_t SendCancelOrders(const char16_t* account, const char16_t* broker, const char16_t* password,
+                                    const char16_t* ticker, const char16_t* exchange);
+VELMAR_API int32_t SendCancelAllOrders(const char16_t* account, const char16_t* broker, const char16_t* password);
+VELMAR_API int64_t SendZeroPosition(const char16_t* account, const char16_t* broker, const char16_t* ticker,
+                                    const char16_t* exchange, const char16_t* password, double price);
+VELMAR_API int64_t SendZeroPositionAtMarket(const char16_t* account, const char16_t* broker, const char16_t* ticker,
+                                            const char16_t* exchange, const char16_t* password);
+VELMAR_API int32_t SendCancelOrdersV2(TConnectorCancelOrders* cancel);
+VELMAR_API int32_t SendCancelAllOrdersV2(TConnectorCancelAllOrders* cancel);
+VELMAR_API int64_t SendZeroPositionV2(TConnectorZeroPosition* zero);
 
 /* ---- Routing: accounts, orders and positions ----
 

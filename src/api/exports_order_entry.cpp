@@ -8,9 +8,9 @@
 #include "api/connector_thread.h"
 #include "api/export_support.h"
 #include "api/marshalling.h"
+#include "api/order_entry_support.h"
 #include "api/routing_lookups.h"
 #include "core/engine_lock.h"
-#include "core/md5.h"
 #include "platform/clock.h"
 #include "platform/encodings.h"
 #include "platform/text.h"
@@ -34,11 +34,6 @@ constexpr std::uint8_t c_nChangeOrCancelMessageIDVersion = 1;
 
 bool IsEmptyText(const char16_t* text) { return !text || *text == 0; }
 
-// An order result: the local order id, or the failure code with -1 in the high half.
-std::int64_t OrderResult(std::int32_t code) { return static_cast<std::int64_t>(code); }
-
-std::string Digest(const char16_t* password) { return GetMD5Text(Utf16ToUtf8(password)); }
-
 // The kind of a new order.
 struct TOrderKind {
   TOrderType Type;
@@ -51,14 +46,12 @@ TRoteamentoOrder* SendOrderViaRoutingManager(const TAccountDescription& AccDesc,
                                              const TAssetIdentifier& AssetID, TOrderKind kind, std::int64_t nQtd,
                                              double dStopPrice, double dPrice) {
   TRoteamentoManager& routing = *RoutingManager();
-  TConnectorThread* connector = g_ConnectorThread;
-  const TCorretora* broker = GetCorretoraOfAccount(AccDesc);
-  const bool dayTrade = connector && connector->Options().bUseDayTrade && broker && broker->HasDayTrade(AssetID.nBolsa);
+  const TBrokerStrategyType strategy = DayTradeStrategy(AccDesc, AssetID);
   const std::scoped_lock lock(g_csOrderEntry);
   SendOrderRec request{.AccDesc = AccDesc,
                        .nHedgeID = 0,
                        .AssetID = AssetID,
-                       .strPassword = Digest(password),
+                       .strPassword = PasswordDigest(password),
                        .dPrice = dPrice,
                        .dStopPrice = dStopPrice,
                        .nQtd = nQtd,
@@ -69,7 +62,7 @@ TRoteamentoOrder* SendOrderViaRoutingManager(const TAccountDescription& AccDesc,
                        .bifValidade = TOrderValidity::btfDay,
                        .dtValidityDate = 0,
                        .ostOrderSource = TOrderOrigin::ostDLL,
-                       .Strategy = dayTrade ? TBrokerStrategyType::stDayTrade : TBrokerStrategyType::stNormal,
+                       .Strategy = strategy,
                        .Sender = nullptr,
                        .bIsFinancial = false,
                        .dtSchedule = 0,
@@ -105,17 +98,6 @@ std::int64_t SendLegacyOrder(std::string_view name, const char16_t* account, con
       OrderResult(BV_INTERNAL_ERROR));
 }
 
-// The checks that every second-generation record passes first, in this order.
-template <class Record>
-std::int32_t CheckRecord(const Record* record, std::uint8_t nMaxVersion, TRoteamentoBasicAccount*& account) {
-  if (const std::int32_t ready = RoutingReadiness(); ready != BV_OK) return ready;
-  if (!record) return BV_INVALID_ARGS;
-  if (Trim(Utf16ToUtf8(record->Password)).empty()) return BV_NO_PASSWORD;
-  if (record->Version > nMaxVersion) return BV_VERSION_NOT_SUPPORTED;
-  account = FindConnectorAccount(record->AccountID);
-  return account ? BV_OK : BV_NOT_FOUND;
-}
-
 // The codes of a record's order type and side, which version 0 numbers from 0.
 std::optional<TOrderType> OrderTypeOf(std::uint8_t version, std::uint8_t code) {
   if (version == 0) {
@@ -148,13 +130,14 @@ TRoteamentoOrder* FindRecordOrder(const TRoteamentoBasicAccount& account, const 
 std::int64_t ChangeOrder(const TAccountDescription& AccDesc, const char16_t* password, const std::string& clOrdID,
                          double dPrice, double dStopPrice, std::int64_t nQtd) {
   const std::scoped_lock lock(g_csOrderEntry);
-  return RoutingManager()->SendOrderChange(AccDesc, Digest(password), clOrdID, dPrice, dStopPrice, nQtd, -1, Today(),
-                                           TOrderOrigin::ostDLL, nullptr, true, {});
+  return RoutingManager()->SendOrderChange(AccDesc, PasswordDigest(password), clOrdID, dPrice, dStopPrice, nQtd, -1,
+                                           Today(), TOrderOrigin::ostDLL, nullptr, true, {});
 }
 
 std::int64_t CancelOrder(const TAccountDescription& AccDesc, const char16_t* password, const std::string& clOrdID) {
   const std::scoped_lock lock(g_csOrderEntry);
-  return RoutingManager()->SendCancel(AccDesc, Digest(password), clOrdID, TOrderOrigin::ostDLL, nullptr, true, {});
+  return RoutingManager()->SendCancel(AccDesc, PasswordDigest(password), clOrdID, TOrderOrigin::ostDLL, nullptr, true,
+                                      {});
 }
 
 }  // namespace
@@ -203,7 +186,8 @@ int64_t SendOrder(TConnectorSendOrder* order) {
       [&] {
         const TExportScope scope;
         TRoteamentoBasicAccount* account = nullptr;
-        if (const auto code = CheckRecord(order, c_nSendOrderVersion, account); code != BV_OK) return OrderResult(code);
+        if (const auto code = CheckRoutingRecord(order, c_nSendOrderVersion, account); code != BV_OK)
+          return OrderResult(code);
         const auto type = OrderTypeOf(order->Version, order->OrderType);
         const auto side = OrderSideOf(order->Version, order->OrderSide);
         if (!type || !side) return OrderResult(BV_OUT_OF_RANGE);
@@ -246,7 +230,7 @@ int32_t SendChangeOrderV2(TConnectorChangeOrder* change) {
   return ReportedExport("ConnectorTradingLibraryU.SendChangeOrderV2", [&] {
     const TExportScope scope;
     TRoteamentoBasicAccount* account = nullptr;
-    if (const auto code = CheckRecord(change, c_nChangeOrCancelVersion, account); code != BV_OK) return code;
+    if (const auto code = CheckRoutingRecord(change, c_nChangeOrCancelVersion, account); code != BV_OK) return code;
     const TRoteamentoOrder* order = FindRecordOrder(*account, change->OrderID);
     if (!order) return BV_NOT_FOUND;
     const auto sent = ChangeOrder(account->GetAccountDescription(), change->Password, order->ClOrdID(), change->Price,
@@ -275,7 +259,7 @@ int32_t SendCancelOrderV2(TConnectorCancelOrder* cancel) {
   return ReportedExport("ConnectorTradingLibraryU.SendCancelOrderV2", [&] {
     const TExportScope scope;
     TRoteamentoBasicAccount* account = nullptr;
-    if (const auto code = CheckRecord(cancel, c_nChangeOrCancelVersion, account); code != BV_OK) return code;
+    if (const auto code = CheckRoutingRecord(cancel, c_nChangeOrCancelVersion, account); code != BV_OK) return code;
     const TRoteamentoOrder* order = FindRecordOrder(*account, cancel->OrderID);
     if (!order) return BV_NOT_FOUND;
     const auto sent = CancelOrder(account->GetAccountDescription(), cancel->Password, order->ClOrdID());

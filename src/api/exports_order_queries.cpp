@@ -156,22 +156,8 @@ void FillOrderOut(TConnectorOrderOut& out, const TRoteamentoOrder& order) {
   asset.ExchangeLength =
       StrToWideArrayChecked(BolsaToStr(order.AssetID().nBolsa), asset.Exchange, asset.ExchangeLength);
   asset.FeedType = static_cast<std::uint8_t>(order.AssetID().ftFeed);
-  out.Quantity = order.Qtd();
-  out.TradedQuantity = order.TradedQtd();
-  out.LeavesQuantity = order.LeavesQtd();
-  out.Price = order.Price();
-  out.StopPrice = order.StopPrice();
-  out.AveragePrice = order.AvgPrice();
-  out.OrderSide = static_cast<std::uint8_t>(order.Side());
-  out.OrderType = static_cast<std::uint8_t>(order.TipoOrdem());
-  out.OrderStatus = static_cast<std::uint8_t>(order.Status());
-  out.ValidityType = static_cast<std::uint8_t>(order.Validade());
-  out.Date = DateTimeToSystemTime(order.Date());
-  out.LastUpdate = DateTimeToSystemTime(order.LastUpdate());
-  out.CloseDate = DateTimeToSystemTime(order.CloseDate());
-  out.ValidityDate = DateTimeToSystemTime(order.ValidityDate());
+  FillOrderValues(out, order);
   out.TextMessageLength = StrToWideArrayChecked(order.TextMessage(), out.TextMessage, out.TextMessageLength);
-  if (out.Version == 1) out.EventID = order.LastEventID();
 }
 
 }  // namespace

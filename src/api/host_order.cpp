@@ -32,22 +32,8 @@ THostOrder::THostOrder(const TRoteamentoOrder& order, std::uint8_t version) {
   if (version > 1) return;
 
   m_strTextMessage = Utf8ToUtf16(order.TextMessage());
-  r.Quantity = order.Qtd();
-  r.TradedQuantity = order.TradedQtd();
-  r.LeavesQuantity = order.LeavesQtd();
-  r.Price = order.Price();
-  r.StopPrice = order.StopPrice();
-  r.AveragePrice = order.AvgPrice();
-  r.OrderSide = static_cast<std::uint8_t>(order.Side());
-  r.OrderType = static_cast<std::uint8_t>(order.TipoOrdem());
-  r.OrderStatus = static_cast<std::uint8_t>(order.Status());
-  r.ValidityType = static_cast<std::uint8_t>(order.Validade());
-  r.Date = DateTimeToSystemTime(order.Date());
-  r.LastUpdate = DateTimeToSystemTime(order.LastUpdate());
-  r.CloseDate = DateTimeToSystemTime(order.CloseDate());
-  r.ValidityDate = DateTimeToSystemTime(order.ValidityDate());
+  FillOrderValues(r, order);
   r.TextMessage = m_strTextMessage.c_str();
-  if (version == 1) r.EventID = order.LastEventID();
 }
 
 }  // namespace velmar

@@ -5,11 +5,34 @@
 #include <cstdint>
 #include <string>
 
+#include "api/marshalling.h"
+#include "routing/accounts/roteamento_order.h"
 #include "velmar/velmar.h"
 
 namespace velmar {
 
 class TRoteamentoOrder;
+
+// The quantities, prices, codes and dates of an order, into a record of the host's that names them as TConnectorOrder
+// does.
+template <class Record>
+void FillOrderValues(Record& record, const TRoteamentoOrder& order) {
+  record.Quantity = order.Qtd();
+  record.TradedQuantity = order.TradedQtd();
+  record.LeavesQuantity = order.LeavesQtd();
+  record.Price = order.Price();
+  record.StopPrice = order.StopPrice();
+  record.AveragePrice = order.AvgPrice();
+  record.OrderSide = static_cast<std::uint8_t>(order.Side());
+  record.OrderType = static_cast<std::uint8_t>(order.TipoOrdem());
+  record.OrderStatus = static_cast<std::uint8_t>(order.Status());
+  record.ValidityType = static_cast<std::uint8_t>(order.Validade());
+  record.Date = DateTimeToSystemTime(order.Date());
+  record.LastUpdate = DateTimeToSystemTime(order.LastUpdate());
+  record.CloseDate = DateTimeToSystemTime(order.CloseDate());
+  record.ValidityDate = DateTimeToSystemTime(order.ValidityDate());
+  if (record.Version == 1) record.EventID = order.LastEventID();
+}
 
 class THostOrder {
  public:

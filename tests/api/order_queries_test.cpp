@@ -92,6 +92,47 @@ TEST_F(OrderQueries, ASubAccountIsGivenExactlyItsOwnOrdersTodayFirst) {
   }
 }
 
+// The host enumerates on its thread while the connector thread takes in reports of new orders.
+TEST_F(OrderQueries, ASubAccountsEnumerationHoldsWhileReportsArrive) {
+  constexpr int c_nReports = 200;
+  std::thread server([] {
+    for (int i = 0; i < c_nReports; ++i) {
+      KrovanOrderRec report{.nBrokerID = 77,
+                            .strAccountID = "1001",
+                            .strSubAccountID = i % 2 == 0 ? "S1" : "S2",
+                            .AssetID = {"PETR4", 'B'},
+                            .strClOrdID = "R" + std::to_string(i),
+                            .nVelmarID = -1,
+                            .dPrice = 10,
+                            .nQtd = 100,
+                            .TipoOrdem = TOrderType::botLimit,
+                            .Side = TOrderSide::bosBuy,
+                            .Status = TOrderStatus::bstNew,
+                            .nLeavesQtd = 100,
+                            .dtCreationDate = GetServerDateTime(),
+                            .dtLastUpdate = GetServerDateTime()};
+      report.nTaskID = -1;
+      g_Roteamento->SafeAddFullOrder(std::move(report));
+    }
+  });
+  const auto account = Account(u"S1");
+  const auto onlyS1 = [](const TEnumerated& enumerated) {
+    return std::ranges::all_of(enumerated.lstOrders,
+                               [](const std::string& order) { return order.find("/S1/") != std::string::npos; });
+  };
+  for (int i = 0; i < 50; ++i) {
+    TEnumerated enumerated;
+    ASSERT_EQ(EnumerateAllOrders(&account, 0, reinterpret_cast<intptr_t>(&enumerated), Collect), BV_OK);
+    EXPECT_TRUE(onlyS1(enumerated)) << fmt::format("{}", fmt::join(enumerated.lstOrders, " "));
+  }
+  server.join();
+  Settle(g_nConnectorThreadID);
+  TEnumerated enumerated;
+  ASSERT_EQ(EnumerateAllOrders(&account, 0, reinterpret_cast<intptr_t>(&enumerated), Collect), BV_OK);
+  EXPECT_TRUE(onlyS1(enumerated));
+  EXPECT_EQ(enumerated.lstOrders.size(), 2U + c_nReports / 2);
+}
+
 TEST_F(OrderQueries, VersionOneCarriesTheEventAndACallbackThatSaysStopIsObeyed) {
   TEnumerated enumerated{.nStopAfter = 1};
   const auto account = Account();
@@ -144,6 +185,37 @@ TEST_F(OrderQueries, TheFirstGenerationNeedsEveryTextAndAKnownAccount) {
   EXPECT_EQ(GetOrders(u"1001", u"77", u"01/01/2026", u"02/01/2026"), BV_WAITING_SERVER);
   EXPECT_EQ(host.Count("history"), 0U);
   EXPECT_EQ(Occurrences(FinalLog(), "GetOrders: AccountID=1001 Corretora=77 DateStart=01/01/2026 dtEnd=02/01/2026"), 1);
+}
+
+}  // namespace
+}  // namespace velmar::test
+
+namespace velmar::test {
+namespace {
+
+class BeforeTheLogin : public TRoutingLibrary {
+ protected:
+  void TearDown() override { DLLFinalize(); }
+};
+
+TEST_F(BeforeTheLogin, OrdersAnswerAsTheirGenerationsDo) {
+  EXPECT_EQ(SetDayTrade(1), BV_NOT_INITIALIZED);
+  Start();
+  const std::u16string password = u"secret";
+  TConnectorSendOrder order{.Version = 2,
+                            .AccountID = {.Version = 0, .BrokerID = 77, .AccountID = u"1001"},
+                            .AssetID = {.Version = 0, .Ticker = u"PETR4", .Exchange = u"B"},
+                            .Password = password.c_str(),
+                            .OrderType = 2,
+                            .OrderSide = 1,
+                            .Price = 30,
+                            .Quantity = 100};
+  EXPECT_EQ(SendOrder(&order), static_cast<int64_t>(BV_MARKET_ONLY));
+  EXPECT_EQ(SendBuyOrder(u"1001", u"77", u"secret", u"PETR4", u"B", 30, 100), static_cast<int64_t>(BV_MARKET_ONLY));
+  EXPECT_EQ(SendChangeOrder(u"1001", u"77", u"secret", u"C1", 30, 100), BV_NOT_INITIALIZED);
+  EXPECT_EQ(SendCancelOrder(u"1001", u"77", u"C1", u"secret"), BV_NOT_INITIALIZED);
+  EXPECT_EQ(SendCancelOrder(u"1001", u"77", u"", u"secret"), BV_INVALID_ARGS);
+  EXPECT_EQ(SetDayTrade(1), BV_OK);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <functional>
+#include <optional>
 
 #include "host.h"
 #include "sandbox/sandbox.h"
@@ -53,7 +54,7 @@ class Orders : public testing::Test {
             .MessageID = -7};
   }
 
-  // The order as the library holds it now.
+  // The order as the library holds it now, by its local id or its client order id.
   static TConnectorOrderOut Details(int64_t localOrderID, char16_t* clOrdID = nullptr) {
     TConnectorOrderOut out{.Version = 1};
     out.OrderID.LocalOrderID = localOrderID;
@@ -63,11 +64,19 @@ class Orders : public testing::Test {
     return out;
   }
 
-  // Waits, one order callback at a time, until the condition holds.
-  bool WaitUntil(const std::function<bool()>& condition) const {
-    for (std::size_t calls = m_Host.Count("order") + 1; calls < 100; ++calls) {
+  // The order's status; none while the library does not hold the order, as while it rebuilds the day's orders.
+  static std::optional<uint8_t> StatusOf(int64_t localOrderID) {
+    TConnectorOrderOut out{.Version = 1};
+    out.OrderID.LocalOrderID = localOrderID;
+    if (GetOrderDetails(&out) != BV_OK) return std::nullopt;
+    return out.OrderStatus;
+  }
+
+  // Waits, one callback of that name at a time, until the condition holds.
+  bool WaitUntil(const std::function<bool()>& condition, std::string_view callback = "order") const {
+    for (std::size_t calls = m_Host.Count(callback) + 1; calls < 100; ++calls) {
       if (condition()) return true;
-      if (!m_Host.WaitFor("order", calls)) return condition();
+      if (!m_Host.WaitFor(callback, calls)) return condition();
     }
     return condition();
   }
@@ -105,7 +114,7 @@ TEST_F(Orders, AnOrderReachesTheServerIsFilledAndReadBack) {
   ASSERT_EQ(clOrdID, atServer.strClOrdID) << m_Host.Text();
 
   m_Sandbox.Krovan().FillOrder(clOrdID, 100, 30.0);
-  ASSERT_TRUE(WaitUntil([&] { return Details(localID).OrderStatus == c_nFilled; })) << m_Host.Text();
+  ASSERT_TRUE(WaitUntil([&] { return StatusOf(localID) == c_nFilled; })) << m_Host.Text();
   char16_t preset[4] = u"   ";
   const TConnectorOrderOut filled = Details(localID, preset);
   EXPECT_EQ(filled.TradedQuantity, 100);
@@ -175,7 +184,7 @@ TEST_F(Orders, ACancelEndsTheOrderAndAnUnknownOrderIsNotFound) {
                                .MessageID = -7};
   ASSERT_EQ(SendCancelOrderV2(&cancel), BV_OK);
   EXPECT_GT(cancel.MessageID, 0);
-  ASSERT_TRUE(WaitUntil([&] { return Details(localID).OrderStatus == c_nCanceled; })) << m_Host.Text();
+  ASSERT_TRUE(WaitUntil([&] { return StatusOf(localID) == c_nCanceled; })) << m_Host.Text();
   EXPECT_EQ(m_Sandbox.Krovan().Orders().back().State, TOrderState::osCanceled);
 
   TConnectorCancelOrder again = cancel;
@@ -196,11 +205,61 @@ TEST_F(Orders, ARejectedNewOrderEndsNotCreatedAndTheHostReadsWhy) {
     return false;
   };
   ASSERT_TRUE(WaitUntil(ended)) << m_Host.Text();
-  bool told = false;
-  for (const THostCall& call : m_Host.Calls("result")) {
-    told = told || call.lstArguments[0].find(fmt::format("/{}/5/Sem limite/10", order.MessageID)) != std::string::npos;
+  const auto told = [&] {
+    for (const THostCall& call : m_Host.Calls("result")) {
+      if (call.lstArguments[0].find(fmt::format("/{}/5/Sem limite/10", order.MessageID)) != std::string::npos)
+        return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(WaitUntil(told, "result")) << m_Host.Text();
+}
+
+TEST_F(Orders, TheOpenOrdersOfAnAssetOrOfTheAccountAreCancelled) {
+  m_Sandbox.Krovan().SetOrderHandling(TOrderHandling::ohRest);
+  const auto place = [&](const char16_t* ticker, double price) {
+    TConnectorSendOrder order = Order(1, price, 100);
+    order.AssetID.Ticker = ticker;
+    const int64_t localID = SendOrder(&order);
+    EXPECT_FALSE(WaitForClOrdID(localID).empty()) << m_Host.Text();
+    return localID;
+  };
+  const int64_t petr = place(u"PETR4", 29.0);
+  const int64_t vale = place(u"VALE3", 59.0);
+  const std::u16string broker = Wide(std::to_string(kBrokerID));
+
+  EXPECT_EQ(SendCancelOrders(c_Account.c_str(), broker.c_str(), m_strPassword.c_str(), u"PETR4", u"B"), BV_OK);
+  ASSERT_TRUE(WaitUntil([&] { return StatusOf(petr) == c_nCanceled; })) << m_Host.Text();
+  EXPECT_NE(StatusOf(vale), c_nCanceled);
+
+  TConnectorCancelAllOrders all{.Version = 0, .AccountID = Account(), .Password = m_strPassword.c_str()};
+  EXPECT_EQ(SendCancelAllOrdersV2(&all), BV_OK);
+  ASSERT_TRUE(WaitUntil([&] { return StatusOf(vale) == c_nCanceled; })) << m_Host.Text();
+  for (const sandbox::TOrder& order : m_Sandbox.Krovan().Orders()) EXPECT_EQ(order.State, TOrderState::osCanceled);
+
+  TConnectorCancelOrders newer{.Version = 1, .AccountID = Account(), .Password = m_strPassword.c_str()};
+  EXPECT_EQ(SendCancelOrdersV2(&newer), BV_VERSION_NOT_SUPPORTED);
+  EXPECT_EQ(SendCancelOrders(c_Account.c_str(), broker.c_str(), m_strPassword.c_str(), u"PETR4", u" "),
+            BV_INVALID_ARGS);
+}
+
+TEST_F(Orders, APositionThatIsNotHeldIsNotZeroed) {
+  TConnectorZeroPosition zero{.Version = 2,
+                              .AccountID = Account(),
+                              .AssetID = {.Version = 0, .Ticker = u"VALE3", .Exchange = u"B"},
+                              .Password = m_strPassword.c_str(),
+                              .Price = -1,
+                              .PositionType = 1,
+                              .MessageID = -7};
+  EXPECT_EQ(SendZeroPositionV2(&zero), static_cast<int64_t>(BV_NO_POSITION));
+  EXPECT_EQ(zero.MessageID, -7);
+  for (const uint8_t type : {0, 3}) {
+    zero.Version = 1, zero.PositionType = type;
+    EXPECT_EQ(SendZeroPositionV2(&zero), static_cast<int64_t>(BV_OUT_OF_RANGE)) << int(type);
   }
-  EXPECT_TRUE(told) << m_Host.Text();
+  EXPECT_EQ(SendZeroPositionAtMarket(c_Account.c_str(), u"1001", u"VALE3", u"0", m_strPassword.c_str()),
+            static_cast<int64_t>(BV_INVALID_ARGS));
+  EXPECT_EQ(m_Sandbox.Krovan().RequestCount(sandbox::TKrovanServer::bqNewOrder), 0);
 }
 
 TEST_F(Orders, TheRecordsAreCheckedFieldByField) {

@@ -190,3 +190,15 @@ AT(TConnectorTradingAccountPosition, DailyQuantityD1, 104);
 AT(TConnectorTradingAccountPosition, DailyQuantityAvailable, 168);
 AT(TConnectorTradingAccountPosition, PositionType, 176);
 AT(TConnectorTradingAccountPosition, EventID, 184);
+
+AT(TConnectorCancelOrders, AccountID, 8);
+AT(TConnectorCancelOrders, AssetID, 32);
+AT(TConnectorCancelOrders, Password, 48);
+AT(TConnectorCancelAllOrders, AccountID, 8);
+AT(TConnectorCancelAllOrders, Password, 32);
+AT(TConnectorZeroPosition, AccountID, 8);
+AT(TConnectorZeroPosition, AssetID, 32);
+AT(TConnectorZeroPosition, Password, 48);
+AT(TConnectorZeroPosition, Price, 56);
+AT(TConnectorZeroPosition, PositionType, 64);
+AT(TConnectorZeroPosition, MessageID, 72);

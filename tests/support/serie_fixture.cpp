@@ -48,6 +48,7 @@ TSerieFixture::TSerieFixture(const TAssetIdentifier& asset, const TSerieAssetInf
   ticker.strSetor = info.strSetor;
   ticker.dtFirstTrade = info.dtFirstTrade;
   ticker.dtFirstDaily = info.dtFirstDaily;
+  ticker.nLote = info.nLote;
   m_Asset->AddDescription(ticker);
 }
 

@@ -31,6 +31,7 @@ struct TSerieAssetInfo {
   std::string strSetor;
   TDateTime dtFirstTrade = 0;
   TDateTime dtFirstDaily = 0;
+  std::int64_t nLote = 1;
 };
 
 class TSerieFixture : public IPriceSerieData {

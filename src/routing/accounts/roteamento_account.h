@@ -146,6 +146,10 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   std::int32_t PlansCount() const { return static_cast<std::int32_t>(m_lstSubAccountsPlans.size()); }
   std::int32_t GroupsCount() const { return static_cast<std::int32_t>(m_lstSubAccountsGroups.size()); }
   const std::vector<OrderStrategyRecord>& OCOStrategies() const { return m_lstOCOStrategies; }
+  // OCO strategies: the broker keeps the account's copies. The record appended stays valid until the list changes.
+  OrderStrategyRecord& AddOCOStrategy(OrderStrategyRecord Strategy);
+  // Takes out the record that GetStrategy found; false when it is not one of the list's.
+  bool RemoveOCOStrategy(const OrderStrategyRecord* Strategy);
   const std::vector<TesouroUserTitleRec>& TesouroTitles() const { return m_lstTesouroTitles; }
   const std::vector<TesouroUserOrderRec>& TesouroOrders() const { return m_lstTesouroOrders; }
   const std::vector<KrovanRiskZeroingMonitorRec>& ZeroingMonitorList() const { return m_lstZeroingMonitor; }
@@ -366,7 +370,7 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   void ForEachSubAccountPosition(const std::function<void(TRoteamentoAccountPosition&)>& visit) const;
   void ReloadTradeHistory(const std::string& strFromClass);
   // The asset of a cancel-then-zero: of the sub-account that it names, else of the account; hedge id 0.
-  TRoteamentoAccountAsset* CancelThenZeroAsset(const TAssetIdentifier& AssetID) const;
+  TRoteamentoAccountAsset* CancelThenZeroAsset(const TAssetIdentifier& AssetID);
   // Zero and reverse position: the position that a description names, its asset, the account's text for none, and
   // the filing of the zero order.
   TRoteamentoAccountPosition* PositionOfDescription(const TAccountDescription& AccDesc) const;

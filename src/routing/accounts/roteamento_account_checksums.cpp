@@ -12,6 +12,7 @@
 #include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/corretora.h"
 #include "routing/manager/roteamento_manager.h"
+#include "routing/positions/roteamento_account_asset.h"
 #include "routing/positions/roteamento_account_position.h"
 
 namespace velmar {
@@ -94,6 +95,9 @@ bool TRoteamentoAccount::RemoveExcludedOrders() {
     ForgetWaitingToCancel(order.get());
     order->UpdateOrderStatus(TOrderStatus::bstOrderNotCreated);
     if (m_Roteamento) m_Roteamento->RefreshOrderStatus(m_Corretora, this, order.get());
+    if (TRoteamentoAccountAsset* asset = CancelThenZeroAsset(order->AssetID())) {
+      asset->RemovePendingCancelResponse(order->ClOrdID());
+    }
     if (DetailedOrderLogging()) {
       AppendLogRotOptional(
           "TRoteamentoAccount.RemoveExcludedOrders : BrokerID={} Conta={} ClOrdID={} MessageID={} VelmarID={} "

@@ -194,6 +194,7 @@ bool TRoteamentoAccount::ProcessTodayOrders(std::vector<KrovanOrderRec>& lstOrde
       m_nChecksum += order->Checksum();
       m_lstOrdersToday.push_back(std::move(created));
       RepositionOrder(m_lstOrdersToday, static_cast<std::int32_t>(m_lstOrdersToday.size()) - 1);
+      if (m_Roteamento) m_Roteamento->AddPendingStrategies(order);
     }
     if (changed) {
       result = true;
@@ -208,6 +209,7 @@ bool TRoteamentoAccount::ProcessTodayOrders(std::vector<KrovanOrderRec>& lstOrde
   }
   if (rebuilding) {
     ReloadTradeHistory("TRoteamentoAccount.ProcessTodayOrders");
+    RefreshAccountBrokerage(false);
     RequestActiveOCOStrategies();
   }
   return result;

@@ -61,10 +61,9 @@ void TRoteamentoAccount::ReloadTradeHistory(const std::string& strFromClass) {
   m_Position->AddTradesHistory(m_lstTrades, strFromClass);
 }
 
-TRoteamentoAccountAsset* TRoteamentoAccount::CancelThenZeroAsset(const TAssetIdentifier& AssetID) const {
-  TRoteamentoAccountPosition* position =
-      m_strSubAccoToCancel.empty() ? m_Position.get() : SubAccountPosition(m_strSubAccoToCancel);
-  return position ? position->GetPositionAsset(AssetID, 0) : nullptr;
+TRoteamentoAccountAsset* TRoteamentoAccount::CancelThenZeroAsset(const TAssetIdentifier& AssetID) {
+  return m_strSubAccoToCancel.empty() ? GetPositionAsset(AssetID, 0)
+                                      : GetSubPositionAsset(m_strSubAccoToCancel, AssetID, 0);
 }
 
 TRoteamentoBasicAccount::TOrderList& TRoteamentoAccount::OrderListOf(const TAssetIdentifier& AssetID) {

@@ -28,6 +28,7 @@
 #include "model/routing/order_records.h"
 #include "model/routing/order_requests.h"
 #include "model/routing/position_enums.h"
+#include "model/routing/strategy_records.h"
 #include "platform/clock.h"
 #include "platform/date_time.h"
 #include "routing/brokers/special_order_manager.h"
@@ -43,6 +44,7 @@ namespace velmar {
 
 class TCorretora;
 class TRoteamentoAccount;
+class TRoteamentoAlarm;
 class TRoteamentoBasicAccount;
 class TRoteamentoBasicAsset;
 class TRoteamentoOrder;
@@ -153,6 +155,14 @@ class TRoteamentoManager final : public IRoteamentoManager, public IAssetRemoval
   // Cancel-then-zero has sent a cancel since the last zero; it is running its own zero.
   bool HasCanceledOrders() const { return m_bHasCanceledOrders; }
   bool FromCancelThen() const { return m_bFromCancelThen; }
+
+  // OCO strategy results. The account calls AddPendingStrategies for each order that it adds from the server.
+  void AddPendingStrategies(TRoteamentoOrder* Order);
+  void CheckPengingOCOs(TRoteamentoAccount* Account, TRoteamentoOrder* Order);
+  // Strategy ids removed from control; they never come back under control while the manager lives.
+  const std::unordered_map<std::int64_t, std::string>& RemovedOCOs() const { return m_dctRemovedOCOs; }
+  const std::unordered_map<std::string, ActiveStrategyRec>& PendingStrategies() const { return m_dctPendingStrategy; }
+  TRoteamentoAlarm* RoteamentoAlarm() const { return m_RoteamentoAlarm.get(); }
 
   // The routing password, held as the digest of its text. Only the digest is ever kept, and it is never logged.
   // 0 ready, 1 cancelled by the user (never here), 2 missing.
@@ -385,6 +395,19 @@ class TRoteamentoManager final : public IRoteamentoManager, public IAssetRemoval
   void ReleaseDelayedMessage();
   void ClearDelayedMessages();
 
+  // OCO strategy results.
+  void ProcessOCOStrategyResult(TMessage& Message);
+  void ProcessOCOStrategyActive(TMessage& Message);
+  void ProcessOCOStrategyUpdate(TMessage& Message);
+  void ProcessOCOStrategyPosition(TMessage& Message);
+  void ProcessOCOStrategyModification(TMessage& Message);
+  void RemoveFromControl(TCorretora& Corretora, const std::string& strAccountID, const std::string& strSubAccountID,
+                         const std::string& strClOrdID, std::int64_t nStrategyID, std::int64_t nMessageID);
+  void PutUnderControl(TCorretora& Corretora, const std::string& strAccountID, const std::string& strSubAccountID,
+                       const std::string& strClOrdID, std::int64_t nStrategyID, const TRoteamentoOrder& Order,
+                       std::string_view strError);
+  void ActiveStrategiesOfAccount(TActiveStrategiesCell& Cell, std::string& strMissing);
+
   // Position actions: the confirmation steps, which ask nobody here, and the netting of opposite wallet positions.
   bool ConfirmeZero(const ZeroOrderRec& Request);
   bool ConfirmeReverse(TOrderOrigin Origin);
@@ -427,6 +450,7 @@ class TRoteamentoManager final : public IRoteamentoManager, public IAssetRemoval
   void ProcessGHPListFull(TMessage& Message);
   void ProcessGHPUpdate(TMessage& Message);
   void ProcessOperatorList(TMessage& Message, bool bFull);
+  void ProcessGraphicZeroCancel(TMessage& Message);
   void ProcessGraphicChange(TMessage& Message);
   void ProcessGraphicCancel(TMessage& Message);
   // Sends each request until one is refused; none without the password.
@@ -574,6 +598,14 @@ class TRoteamentoManager final : public IRoteamentoManager, public IAssetRemoval
   bool m_bContractNotify = false;  // the after-load step ran
   bool m_bNeededRetry = false;     // an open-position run was put off for pending order signals
   std::unordered_set<TAccountDescription, TAccountDescComparer, TAccountDescComparer> m_dctUsedAccDesc;
+
+  // The order alarm, which the manager owns and subscribes to its own notifications.
+  std::unique_ptr<TRoteamentoAlarm> m_RoteamentoAlarm;
+
+  // OCO strategies.
+  std::unordered_map<std::int64_t, std::string> m_dctRemovedOCOs;  // strategy id to the entry's client order id
+  std::unordered_map<std::string, ActiveStrategyRec> m_dctPendingStrategy;  // by the entry's client order id
+  std::unique_ptr<std::vector<PendingOCORec>> m_lstPengingOCO;              // nothing here fills it
 
   // Position actions.
   bool m_bFromCancelThen = false;     // cancel-then-zero runs its own zero

@@ -330,6 +330,12 @@ TRoteamentoManager::TMessageHandler TRoteamentoManager::FindHandler(TMessageID i
       {WM_KROVAN_MSG_RETURN, &TRoteamentoManager::ProcessOrderFull},
       {WM_KROVAN_OCO_RETURN, &TRoteamentoManager::ProcessOrderFull},
       {WM_KROVAN_ORDER_RETURN, &TRoteamentoManager::ProcessOrderFull},
+      // OCO strategies.
+      {WM_OCO_STRATEGY_RESULT, &TRoteamentoManager::ProcessOCOStrategyResult},
+      {WM_OCO_STRATEGY_PROCESS_ACTIVE, &TRoteamentoManager::ProcessOCOStrategyActive},
+      {WM_OCO_STRATEGY_ORDER_UPDATE, &TRoteamentoManager::ProcessOCOStrategyUpdate},
+      {WM_OCO_STRATEGY_POSITION_RETURN, &TRoteamentoManager::ProcessOCOStrategyPosition},
+      {WM_OCO_STRATEGY_CHANGE_RETURN, &TRoteamentoManager::ProcessOCOStrategyModification},
       // Results parked until their account exists.
       {WM_PENDING_FINANCIAL_BALANCE, &TRoteamentoManager::ProcessPendingFinancialBalance},
       {WM_PENDING_POSITION_HISTORY, &TRoteamentoManager::ProcessPendingPositionHistory},

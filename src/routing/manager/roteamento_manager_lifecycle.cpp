@@ -16,6 +16,7 @@
 #include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/corretora.h"
 #include "routing/brokers/rot_config_manager.h"
+#include "routing/brokers/roteamento_alarm.h"
 #include "routing/manager/brokers_file.h"
 #include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_texts.h"
@@ -98,6 +99,9 @@ TRoteamentoManager::TRoteamentoManager()
       m_tmrReportTimeout(TVelmarTimer::Disabled("TRoteamentoManager.m_tmrReportTimeout", 5'000, {})) {
   AppendLogMessages("TRoteamentoManager     Handle:{}", static_cast<std::uint32_t>(m_Window.Handle()));
   m_SpecialOrderManager = std::make_unique<TSpecialOrderManager>();
+  m_RoteamentoAlarm = std::make_unique<TRoteamentoAlarm>();
+  m_Subscribers.SetOrderChangeWalked(
+      [this](TRoteamentoAccount* Account, TRoteamentoOrder* Order) { CheckPengingOCOs(Account, Order); });
   AppendLogMessages("TRoteamentoManager     Creation Completed");
 }
 
@@ -114,6 +118,7 @@ void TRoteamentoManager::AfterCreate() {
   CreateMockedCorretora();
   AppendLogRoteamento("TRoteamentoManager.AfterCreate PopulateDictionaryWithLoadedAccountsFromFile");
   for (const auto& [id, broker] : m_dctCorretora) broker->PopulateDictionaryWithLoadedAccountsFromFile();
+  m_Subscribers.AddRoteamentoSubscriber(m_RoteamentoAlarm.get());
   AppendLogRoteamento("TRoteamentoManager.AfterCreate End");
   m_bHasDoneAfterCreate = true;
 }
@@ -121,6 +126,7 @@ void TRoteamentoManager::AfterCreate() {
 TRoteamentoManager::~TRoteamentoManager() {
   if (g_IRoteamento == this) g_IRoteamento = nullptr;
   if (g_RoutingAssetRemoval == this) g_RoutingAssetRemoval = nullptr;
+  m_Subscribers.RemoveRoteamentoSubscriber(m_RoteamentoAlarm.get());
   LogPendingAtDestroy();
   if (!m_bSavedBrokers) SaveCorretorasToFile();
   ReleaseMember(this, "m_dctCorretora", [this] {

@@ -49,6 +49,7 @@ TRoteamentoManager::TMessageHandler TRoteamentoManager::FindNoticeHandler(TMessa
       {WM_ACTION_MESSAGE_RESULT, &TRoteamentoManager::ProcessActionMessageResult},
       {WM_KROVAN_GHP_LIST, &TRoteamentoManager::ProcessGHPListFull},
       {WM_KROVAN_GHP_UPDATE, &TRoteamentoManager::ProcessGHPUpdate},
+      {WM_ROT_GRAPHIC_ZERO_CANCEL, &TRoteamentoManager::ProcessGraphicZeroCancel},
       {WM_ROT_GRAPHIC_CHANGE, &TRoteamentoManager::ProcessGraphicChange},
       {WM_ROT_GRAPHIC_CANCEL, &TRoteamentoManager::ProcessGraphicCancel},
   };
@@ -169,6 +170,14 @@ void TRoteamentoManager::SendChartRequests(std::vector<Request>& requests, const
   for (Request& request : requests) {
     request.strPassword = strPassword;
     if (send(request) == -1) return;
+  }
+}
+
+// The message may come without a record, which asks for nothing.
+void TRoteamentoManager::ProcessGraphicZeroCancel(TMessage& Message) {
+  if (const ZeroOrderRec* zero = Message.Find<ZeroOrderRec>()) {
+    TRoteamentoOrder* order = nullptr;
+    CancelThenZeroPosition(*zero, order, false);
   }
 }
 

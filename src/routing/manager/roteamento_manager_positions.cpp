@@ -252,14 +252,25 @@ void TRoteamentoManager::AddToUpdateAccountPositionFull(TRoteamentoAccount* Acco
   // cleared nothing and carries nothing queues none.
   const std::size_t count =
       std::max({std::size_t{IsEndAll(type) || cleared ? 1U : 0U}, answer.lstOpen.size(), answer.lstDaily.size()});
+  // A crypto exchange's synthetic assets come with its security list, which the positions of its assets need.
+  std::unordered_set<std::uint8_t> exchanges;
+  const auto meet = [&](const TAssetIdentifier& AssetID) {
+    if (exchanges.insert(AssetID.nBolsa).second) SubscribeCriptoSecurityList(AssetID.nBolsa);
+  };
   for (std::size_t index = 0; index < count; ++index) {
     AccountFullPositionRec item;
     item.nBrokerID = answer.nBrokerID;
     item.strAccountID = answer.strAccountID;
     item.strSubAccountID = answer.strSubAccountID;
     item.ResultType = type;
-    if (index < answer.lstOpen.size()) item.OpenPosition = answer.lstOpen[index];
-    if (index < answer.lstDaily.size()) item.DailyPosition = answer.lstDaily[index];
+    if (index < answer.lstOpen.size()) {
+      item.OpenPosition = answer.lstOpen[index];
+      meet(item.OpenPosition->AssetID);
+    }
+    if (index < answer.lstDaily.size()) {
+      item.DailyPosition = answer.lstDaily[index];
+      meet(item.DailyPosition->AssetID);
+    }
     m_HandOver.m_mhAddFullPosition.Send(std::move(item));
   }
 }

@@ -85,6 +85,8 @@ void TRoteamentoAccountAsset::AfterCreate() {
 
 TRoteamentoAccountAsset::~TRoteamentoAccountAsset() {
   m_lstInvalidAsset.reset();
+  ClearPendingOCO();
+  m_AccountOCOPreview.reset();
   // What the orders left behind goes quietly: the asset is on its way out.
   Guarded([&] { ClearOrdersData(false, false); }, [](const std::string&) {});
   Guarded([&] { ClearOpenOperations(); }, [](const std::string&) {});

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/market/market_session.h"
+#include "routing/positions/roteamento_account_oco_preview.h"
 #include "routing/positions/roteamento_basic_asset.h"
 
 namespace velmar {
@@ -140,6 +141,10 @@ class TRoteamentoAccountAsset final : public TRoteamentoBasicAsset {
   Currency TodayServerBrokerage() const { return m_curTodayServerBrokerage; }
   double OpenBrokerage() const { return m_curOpenBrokerage; }
   Currency OpenServerBrokerage() const { return m_curOpenServerBrokerage; }
+  // OCO previews: the exits previewed for an OCO request on this position; null while none is pending.
+  const std::vector<TOCOPreviewInfo>* LstPendingOCO() const { return m_AccountOCOPreview->LstOCOPreview(); }
+  void ClearPendingOCO() { m_AccountOCOPreview->ClearPendingOCOList(); }
+  TRoteamentoAccountOCOPreview& AccountOCOPreview() const { return *m_AccountOCOPreview; }
 
   // What a daily result starts from, and the buy and sell values it reaches.
   struct TDayFigures;
@@ -212,6 +217,7 @@ class TRoteamentoAccountAsset final : public TRoteamentoBasicAsset {
   double m_dLastDailyResult = 0;
   bool m_bChangedPositionQtdOpen = false;
   bool m_bHasDayTrade = false;  // the broker offers day trade on the asset's exchange
+  std::unique_ptr<TRoteamentoAccountOCOPreview> m_AccountOCOPreview = std::make_unique<TRoteamentoAccountOCOPreview>();
 
   // Today's trades that a later day's order moved to the history list; the history list owns nothing.
   std::vector<std::unique_ptr<PositionTradeRec>> m_lstMovedTrades;

@@ -87,6 +87,10 @@ void TRoteamentoAccountAsset::ReferenceCommonForward() {
 void TRoteamentoAccountAsset::TryGetAssetReference(std::string& strSource, const TAssetIdentifier* /*pAssetID*/,
                                                    std::uint8_t /*nExchange*/, bool bSubscribe) {
   strSource.clear();
+  if (GetIsCripto() && !m_bFindAssetRef && m_AssetReference && m_AssetReference->HasValidDataFromServer() &&
+      m_AssetReference->AssetID() == m_AssetID && (GetIsCriptoSpot() || GetIsCollateral()) && m_Roteamento) {
+    m_Roteamento->AddAssetReference(m_AssetID, m_AssetReference->AssetID());
+  }
   const bool bChoose = !m_AssetReference || !m_AssetReference->HasValidDataFromServer() ||
                        m_AssetReference->Bolsa() == '4' || m_bFindAssetRef;
   if (!bChoose || !m_Asset || m_AssetReference == m_Asset) return;
@@ -127,6 +131,7 @@ void TRoteamentoAccountAsset::ForgetInvalidReference() {
   if (!m_lstInvalidAsset) m_lstInvalidAsset = std::make_unique<std::vector<std::string>>();
   const std::string text = m_AssetReference->AssetID().ToString();
   if (std::ranges::find(*m_lstInvalidAsset, text) == m_lstInvalidAsset->end()) m_lstInvalidAsset->push_back(text);
+  if (m_Roteamento) m_Roteamento->RemoveAssetReference(m_AssetID);
   m_bFindAssetRef = true;
 }
 

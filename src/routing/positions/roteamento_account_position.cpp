@@ -53,6 +53,7 @@ TRoteamentoAccountPosition::TRoteamentoAccountPosition(TRoteamentoManager* Rotea
       m_nCorretora(nCorretora) {
   LoadControlRisk();
   RefreshRiskConfig();
+  m_bConstructed = true;
 }
 
 // The assets go first: their destructors may still ask the position about itself.
@@ -387,7 +388,7 @@ bool TRoteamentoAccountPosition::ClearAccountPositions(TKrovanResultType ResultT
 
 TAccountDescription TRoteamentoAccountPosition::GetAccDesc() const {
   TAccountDescription desc(m_nCorretora, m_strAccount, m_strSubAccount);
-  if (m_Corretora) {
+  if (m_Corretora && m_bConstructed) {
     if (const TRoteamentoBasicAccount* account = m_Corretora->GetBasicAccountByID(m_strAccount, m_strSubAccount)) {
       desc = account->GetAccountDescription();
     }

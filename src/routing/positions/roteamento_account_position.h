@@ -148,6 +148,9 @@ class TRoteamentoAccountPosition final : public TRoteamentoBasicPosition {
   TAssetIDList m_lstPendingAssets;  // assets whose pair position was asked and has not come
   mutable std::unordered_map<TAssetIdentifier, TAssetIdentifier> m_dicDefaultAssets;
   std::unordered_map<std::string, std::vector<std::int32_t>> m_dicHedgeID;  // by asset file-name text
+  // Accounts are also built on the broker's loader threads, where the broker's account list may not be read; until
+  // the position is built, its account is not in that list anyway.
+  bool m_bConstructed = false;
 };
 
 }  // namespace velmar

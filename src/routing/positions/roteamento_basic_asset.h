@@ -172,6 +172,10 @@ class TRoteamentoBasicAsset : public ICurrencyConverterNotifiable,
   // The flag is not used.
   void ClearZeroOrder(bool bPasswordError);
 
+  // Orders that their account drops because the server never took them.
+  // Forgets the cancel answer awaited for that client order id; an emptied list goes.
+  void RemovePendingCancelResponse(const std::string& strClOrdID);
+
   // Trades of the day and the open operations.
   bool RemoveOrderTrades(const TRoteamentoOrder& OrderObj);
   void UpdateOrderTrades(const TRoteamentoOrder& OrderObj);

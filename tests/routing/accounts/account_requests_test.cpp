@@ -178,43 +178,49 @@ TEST_F(AccountRequests, AChangeIsRecordedForAWorkingOrderAndRefusedWithTheStateO
   EXPECT_EQ(m_strMessage, "Order not found");
 }
 
-TEST_F(AccountRequests, ARejectedChangeRestoresTheOrderAndARejectedNewOrderEndsIn204) {
-  TStatisticCapture statistics;
-  TRoteamentoOrder* order = Confirmed("C1", 1);
-  m_Account->AddOrderChange("C1", m_strMessage, 7, 11.0, 0, 200, 0, 0, TOrderOrigin{});
-  TRoteamentoOrder* matched = nullptr;
-  EXPECT_TRUE(m_Account->NewMessageResult(
-      {.nMessageID = 7, .ResultCode = TMessageResultCode::mrcRejectedBroker, .strMessage = "no", .strClOrdID = "C1"},
-      matched));
-  EXPECT_EQ(matched, order);
-  EXPECT_EQ(order->Status(), TOrderStatus::bstNew);
-  EXPECT_EQ(order->Qtd(), 100);
+TEST_F(AccountRequests, ARejectionUndoesAChangeOnlyWhenItNamesTheCurrentRequestAndIsCountedEitherWay) {
+  const struct {
+    const char* name;
+    std::int64_t nMessageID;
+    TOrderStatus status;
+    std::int64_t changingQtd;
+  } cases[] = {
+      {"the change itself", 7, TOrderStatus::bstNew, -1},
+      {"the order's first request", 1, TOrderStatus::bstClientCreated, 200},
+  };
+  for (const auto& test : cases) {
+    TStatisticCapture statistics;
+    m_Account = NewAccount();
+    TRoteamentoOrder* order = Confirmed("C1", 1);
+    m_Account->AddOrderChange("C1", m_strMessage, 7, 11.0, 0, 200, 0, 0, TOrderOrigin{});
+    TRoteamentoOrder* matched = nullptr;
+    EXPECT_TRUE(m_Account->NewMessageResult({.nMessageID = test.nMessageID,
+                                             .ResultCode = TMessageResultCode::mrcRejectedBroker,
+                                             .strMessage = "no",
+                                             .strClOrdID = "C1"},
+                                            matched))
+        << test.name;
+    EXPECT_EQ(matched, order) << test.name;
+    EXPECT_EQ(order->Status(), test.status) << test.name;
+    EXPECT_EQ(order->ChangingQtd(), test.changingQtd) << test.name;
+    EXPECT_EQ(order->Qtd(), 100) << test.name;
+    EXPECT_EQ(m_Account->Checksum(), SumOfToday()) << test.name;
+    EXPECT_THAT(statistics.Of(c_stOrderResult), testing::ElementsAre("no|Corretora|Unknown - Market")) << test.name;
+  }
+}
 
+TEST_F(AccountRequests, ARejectedNewOrderEndsIn204WithACloseDate) {
+  TStatisticCapture statistics;
   TRoteamentoOrder* fresh = NewMarketOrder(*m_Account, 30);
+  TRoteamentoOrder* matched = nullptr;
   EXPECT_TRUE(m_Account->NewMessageResult(
       {.nMessageID = 30, .ResultCode = TMessageResultCode::mrcRejectedKrovan, .strMessage = "refused"}, matched));
   EXPECT_EQ(matched, fresh);
   EXPECT_EQ(fresh->Status(), TOrderStatus::bstOrderNotCreated);
   EXPECT_NE(fresh->CloseDate(), 0);
   EXPECT_EQ(m_Account->Checksum(), SumOfToday());
-  EXPECT_THAT(statistics.Of(c_stOrderResult),
-              testing::ElementsAre("no|Corretora|Unknown - Market", "refused|Corretora|OrderListRotForm - Market"));
+  EXPECT_THAT(statistics.Of(c_stOrderResult), testing::ElementsAre("refused|Corretora|OrderListRotForm - Market"));
   EXPECT_TRUE(m_Log.Contains("NewMessageResult Rejected : Message=refused VelmarID=300")) << m_Log.Text();
-}
-
-TEST_F(AccountRequests, ARejectionOfAnEarlierRequestLeavesTheOrderButIsStillCounted) {
-  TStatisticCapture statistics;
-  TRoteamentoOrder* order = Confirmed("C1", 1);
-  m_Account->AddOrderChange("C1", m_strMessage, 7, 11.0, 0, 200, 0, 0, TOrderOrigin{});
-  TRoteamentoOrder* matched = nullptr;
-  // The refusal names the order and the first request, not the change that is now current.
-  EXPECT_TRUE(m_Account->NewMessageResult(
-      {.nMessageID = 1, .ResultCode = TMessageResultCode::mrcRejectedBroker, .strMessage = "late", .strClOrdID = "C1"},
-      matched));
-  EXPECT_EQ(matched, order);
-  EXPECT_EQ(order->Status(), TOrderStatus::bstClientCreated);
-  EXPECT_EQ(order->ChangingQtd(), 200);
-  EXPECT_EQ(statistics.Of(c_stOrderResult).size(), 1U);
 }
 
 TEST_F(AccountRequests, AResultWithAClientOrderIdMatchesOnlyTheOrderThatHasIt) {

@@ -1,5 +1,5 @@
 // Changes and cancels that a chart hands the routing manager in batches.
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 #include "core/md5.h"
 #include "core/messages.h"
@@ -97,6 +97,19 @@ TEST_F(ChartRequests, WithoutThePasswordNothingIsSent) {
   second.strClOrdID = "C2";
   Post(TMessage(WM_ROT_GRAPHIC_CANCEL, std::vector<CancelOrderRec>{cancel, second}));
   EXPECT_EQ(m_Feed.TakeAll<KrovanOrderCancelRec>(WM_KROVAN_ORDER_CANCEL).size(), 2U) << m_Log.Text();
+}
+
+TEST_F(ChartRequests, AZeroFromAChartCancelsTheAssetsOrdersFirst) {
+  Post(TMessage(WM_ROT_GRAPHIC_ZERO_CANCEL));
+  EXPECT_TRUE(m_Feed.Take().empty());
+  Post(TMessage(WM_ROT_GRAPHIC_ZERO_CANCEL, ZeroOrderRec{.AccDesc = TAccountDescription(10, "A1"),
+                                                         .AssetID = m_Stock.AssetID(),
+                                                         .strPassword = m_strDigest,
+                                                         .ostOrderSource = TOrderOrigin{99}}));
+  std::vector<std::string> cancelled;
+  for (const auto& cancel : m_Feed.TakeAll<KrovanOrderCancelRec>(WM_KROVAN_ORDER_CANCEL))
+    cancelled.push_back(cancel.strClOrdID);
+  EXPECT_THAT(cancelled, testing::UnorderedElementsAre("C1", "C2")) << m_Log.Text();
 }
 
 }  // namespace

@@ -95,8 +95,6 @@ class PositionActionsTest : public OrderEntryFixture {
     bool changed = false;
     TRoteamentoOrder* updated = Account().NewOrderFull(report, type, changed);
     ASSERT_EQ(updated, &order);
-    // The account's position follows each report of its orders.
-    Account().Position()->UpdateOrder(updated, {});
   }
 
   std::vector<KrovanNewOrderRec> SentOrders() { return m_Feed.TakeAll<KrovanNewOrderRec>(WM_KROVAN_NEW_ORDER); }
@@ -150,6 +148,50 @@ TEST_F(PositionActionsTest, ZeroAndReverseSendTheOrderThatClosesOrTurnsThePositi
     EXPECT_EQ(sent[0].strSenha, m_strDigest) << entry.strName;
     EXPECT_EQ(sent[0].nVelmarID, order->VelmarID()) << entry.strName;
     EXPECT_EQ(order->Status(), TOrderStatus::bstClientCreated) << entry.strName;
+  }
+}
+
+// A crypto position is zeroed in whole routing lots; a lot of 0 or less cuts nothing, and nothing left to cut means
+// the whole position.
+TEST_F(PositionActionsTest, ACriptoZeroIsCutToWholeLotsUnlessTheLotIsNone) {
+  struct TCase {
+    const char* strName;
+    const char* strTicker;
+    std::int64_t nLot;
+    std::int32_t nQtdDigits;  // a lot of one tenth rounds to a routing lot of 0
+    std::int64_t nOpen;
+    std::int64_t nSent;
+  };
+  const TCase cases[] = {
+      {"250 in lots of 100", "BTC/USDT", 100, 0, 250, 200},
+      {"50 in lots of 100", "BTC/USDT", 100, 0, 50, 50},
+      {"250 in a routing lot of 0", "ETH/USDT", 1, 1, 250, 250},
+  };
+  for (const TCase& entry : cases) {
+    TNewTickerInfo info = TTestLoader::PairInfo(entry.strTicker, '$');
+    info.nLote = entry.nLot;
+    info.nQtdDigits = entry.nQtdDigits;
+    info.dQtdIncrement = 1;
+    info.nMinOrderQtd = 1;
+    TAsset& coin = m_Market.Add(info);
+    ASSERT_EQ(coin.RotLote(), entry.nQtdDigits == 0 ? entry.nLot : 0) << entry.strName;
+    TTestLoader::SetPrice(coin, 10.00);
+    AccountOpenPositionRec record;
+    record.nBrokerID = 10;
+    record.strAccountID = "A1";
+    record.AssetID = coin.AssetID();
+    record.apIntraday = {TOrderSide::bosBuy, entry.nOpen, 10};
+    record.apConsolidated = {TOrderSide::bosBuy, entry.nOpen, 10};
+    record.nLastEventID = 1;
+    Account().Position()->UpdateOpenPosition(record);
+    Account().Position()->GetAsset(coin.AssetID(), 0, false)->ClearPendingZeroOrder();
+    ZeroOrderRec request = Zero();
+    request.AssetID = coin.AssetID();
+    TRoteamentoOrder* order = nullptr;
+    EXPECT_TRUE(m_Manager->ZeroPosition(request, order)) << entry.strName;
+    const auto sent = SentOrders();
+    ASSERT_EQ(sent.size(), 1U) << entry.strName;
+    EXPECT_EQ(sent[0].nQtd, entry.nSent) << entry.strName;
   }
 }
 
@@ -291,6 +333,13 @@ TEST_F(PositionActionsTest, CancelAllLeavesAnUnconfirmedOrderWaitingAndCancelsTh
   EXPECT_EQ(cancels[0].strClOrdID, "C1");
   ASSERT_NE(Account().WaitingToCancelOrders(), nullptr);
   EXPECT_EQ(*Account().WaitingToCancelOrders(), std::vector<TRoteamentoOrder*>{unconfirmed});
+
+  Report(*unconfirmed, "C2", TOrderStatus::bstNew);
+  const auto late = SentCancels();
+  ASSERT_EQ(late.size(), 1U);
+  EXPECT_EQ(late[0].strClOrdID, "C2");
+  EXPECT_EQ(late[0].strSenha, m_strDigest);
+  EXPECT_FALSE(Account().HasWaitingToCancelOrders());
 }
 
 TEST_F(PositionActionsTest, CancelOrdersWithNothingOpenSaysSo) {

@@ -151,6 +151,21 @@ TEST_F(PositionResults, HeldAnswersOfAnUnknownAccountWaitByKind) {
   EXPECT_TRUE(m_Log.Contains("PendingPositionHistory=2 ")) << m_Log.Text();
 }
 
+TEST_F(PositionResults, AHeldLiveAnswerSurvivesAReplayAnswerAndReachesOnlyItsBrokersAccount) {
+  TRoteamentoAccount& other = *m_Manager->GetCorretoraByID(99, true)->GetAccountByID("X", true, "Test");
+  m_Manager->SafeAddPositionFull(Full("X", {Open("X", "PETR4", 100)}), TKrovanResultType::hrtPositionEnd);
+  m_Manager->SafeAddPositionFull(Full("X", {Open("X", "VALE3", 5)}), TKrovanResultType::hrtPositionReplayEnd);
+  PumpMessages();
+
+  Account("X");
+  m_Manager->RequeuePendingByBroker(88);
+  PumpMessages();
+  EXPECT_EQ(OpenQuantity("X", "PETR4"), 100);
+  EXPECT_EQ(OpenQuantity("X", "VALE3"), 5);
+  EXPECT_EQ(other.Position()->AssetCount(), 0U);
+  EXPECT_EQ(m_Listener.dctNotices["X"], 1);
+}
+
 TEST_F(PositionResults, OpenRecordsWaitWhileAFullLoadIsQueued) {
   Account("A");
   m_Manager->SafeAddPositionFull(Full("A", {Open("A", "PETR4", 100)}), TKrovanResultType::hrtPositionEnd);

@@ -244,6 +244,24 @@ TEST_F(AccountAssetResults, AnOrderOfALaterDayMovesTodaysTradesToTheHistoryFirst
   EXPECT_EQ(Position().TodayTrades()[0]->strClOrdID, "B2");
 }
 
+TEST_F(AccountAssetResults, ARateQuotedFutureNegatesItsOpenResultButNotItsGrossValue) {
+  TAsset& di1 = m_Loader.AddFuture("DI1F28", 0.005, 1);
+  TTestLoader::SetPrice(di1, 12.50);
+  const auto asset = TRoteamentoAccountAsset::Create(nullptr, &m_Broker, m_Account.get(), nullptr, "4321", "", "", "",
+                                                     di1.AssetID(), 0);
+  ASSERT_TRUE(asset->IsDI1());
+  ASSERT_TRUE(asset->UpdateOpenPosition(Open(TOrderSide::bosBuy, 10, 12.00)));
+
+  TPositionResult result;
+  ASSERT_TRUE(asset->CalculateOpenResult(result, ptIntraday, nullptr, ""));
+  // A higher rate is a lower unit price: the unit prices lose, and the rate position gains.
+  EXPECT_GT(result.dResult, 0);
+  EXPECT_LT(result.dResultRSGross, 0);
+  EXPECT_DOUBLE_EQ(result.dResultRSGross, -result.dResult);
+  // Points are taken on the rates themselves.
+  EXPECT_DOUBLE_EQ(result.dResultPt, 0.50);
+}
+
 TEST_F(AccountAssetResults, OpenPositionRecordsReportOnlyWhatChanged) {
   struct Step {
     const char* name;
@@ -278,6 +296,13 @@ TEST_F(AccountAssetResults, AServerBrokerageOfNoneTurnsASubAccountToComputingIts
   EXPECT_TRUE(asset->ComputeBrokerage());
   asset->UpdateOpenPosition(Open(TOrderSide::bosBuy, 20, 20, -1.0));
   EXPECT_EQ(m_Log.Count("TRoteamentoAccountAsset.UpdateOpenPosition m_bComputeBrokerage = True"), 1);
+  // The sub-account's position is keyed and described by the sub-account.
+  EXPECT_EQ(asset->GetAccountDesc().strSubAccountID, "S1");
+  const std::string key = std::string("4321") + '\x1D' + "12" + '\x1D' + "0 | S1_" + m_Asset->AssetID().ToString();
+  EXPECT_EQ(asset->GridDictionaryKey(), key);
+  const auto hedged =
+      TRoteamentoAccountAsset::Create(nullptr, &m_Broker, &sub, nullptr, "4321", "S1", "", "", m_Asset->AssetID(), 2);
+  EXPECT_EQ(hedged->GridDictionaryKey(), asset->GridDictionaryKey() + "_2");
 }
 
 TEST_F(AccountAssetResults, ThePendingCancelLogListsAtMostFourteenOrders) {

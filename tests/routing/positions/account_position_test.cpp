@@ -266,3 +266,27 @@ TEST_F(AccountPosition, TheServerRulesGoOnlyToAnAccountThatExists) {
 
 }  // namespace
 }  // namespace velmar::test
+
+namespace velmar::test {
+namespace {
+
+TEST_F(AccountPosition, AFractionalLotTickerFindsTheWholeLotPositionButNotThroughThePerAssetResults) {
+  TNewTickerInfo fractional = TTestLoader::StockInfo("PETR4F");
+  fractional.stSecurityType = TSecurityType::stUnknown;
+  fractional.ssSecuritySubType = TSecuritySubType::ssFractionary;
+  m_Market.Add(fractional);
+  const auto account = NewAccount();
+  TRoteamentoAccountPosition& position = *account->Position();
+  position.UpdateOpenPosition(OpenPosition({"PETR4F", 'B'}, TOrderSide::bosBuy, 30));
+  ASSERT_EQ(position.AssetCount(), 1U);
+  EXPECT_EQ(position.GetPositionAsset({"PETR4F", 'B'}, 0), position.GetBasicAsset(c_Petr4, 0));
+  EXPECT_EQ(position.GetBasicAsset({"PETR4F", 'B'}, 0)->AssetID(), c_Petr4);
+
+  // The per-asset forms take the identifier as it is given.
+  double result = 7, money = 7, gross = 7, points = 7;
+  EXPECT_FALSE(position.GetOpenResult({"PETR4F", 'B'}, result, money, gross, points));
+  EXPECT_EQ(result, 7);
+}
+
+}  // namespace
+}  // namespace velmar::test

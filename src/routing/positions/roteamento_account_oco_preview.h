@@ -1,0 +1,43 @@
+// The previews of the exit orders of an OCO request on one position asset, held until the routing server answers that
+// request. Lives on the connector thread; the position asset that creates it owns and frees it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "model/routing/order_enums.h"
+#include "routing/manager/routing_listeners.h"
+
+namespace velmar {
+
+// One previewed exit order.
+struct TOCOPreviewInfo {
+  double dParentPrice = 0;  // of the order that the exit belongs to
+  double dPrice = 0;
+  std::int64_t nQtd = 0;  // in routing units
+  TOrderSide bosSide{};
+  TOrderType botType{};
+};
+
+class TRoteamentoAccountOCOPreview final : public IRoteamentoStrategyNotibiable {
+ public:
+  TRoteamentoAccountOCOPreview() = default;
+  ~TRoteamentoAccountOCOPreview() override;
+  TRoteamentoAccountOCOPreview(const TRoteamentoAccountOCOPreview&) = delete;
+  TRoteamentoAccountOCOPreview& operator=(const TRoteamentoAccountOCOPreview&) = delete;
+
+  void ClearPendingOCOList();
+  // The answer to the awaited request ends its previews, and the object stops listening.
+  void OnOCOStrategyResult(const StrategyResultRec& StrategyResult) override;
+
+  std::int64_t OCOMessageID() const { return m_nOCOMessageID; }
+  // Null while no preview is pending.
+  const std::vector<TOCOPreviewInfo>* LstOCOPreview() const { return m_lstOCOPreview.get(); }
+
+ private:
+  std::int64_t m_nOCOMessageID = -1;  // of the request whose answer is awaited
+  std::unique_ptr<std::vector<TOCOPreviewInfo>> m_lstOCOPreview;
+};
+
+}  // namespace velmar

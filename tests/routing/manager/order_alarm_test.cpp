@@ -1,0 +1,53 @@
+// The order alarm hears every notification of the routing manager and, switched off, changes nothing; the OCO preview
+// of a position forgets nothing that it was not waiting for.
+#include <gtest/gtest.h>
+
+#include "routing/accounts/roteamento_order.h"
+#include "routing/brokers/roteamento_alarm.h"
+#include "routing/positions/roteamento_account_oco_preview.h"
+#include "tests/routing/manager/order_entry_fixture.h"
+
+namespace velmar::test {
+namespace {
+
+class OrderAlarmTest : public OrderEntryFixture {};
+
+TEST_F(OrderAlarmTest, TheManagerSubscribesItsAlarmWhichFindsNoTrackedOrder) {
+  m_Manager->AfterCreate();
+  TRoteamentoAlarm* alarm = m_Manager->RoteamentoAlarm();
+  ASSERT_NE(alarm, nullptr);
+  TCorretora& broker = Broker(10);
+  TRoteamentoAccount* account = broker.GetAccountByID("A1", false, {});
+  TRoteamentoOrder order(account, 5, 6, {}, {"PETR4", 'B'}, 10, 100, 0, TOrderType::botLimit, TOrderSide::bosBuy,
+                         TOrderValidity::btfDay, 0, 0, 0, 0, 0, TStopType{200}, TBrokerStrategyType::stNormal, false, 0,
+                         0);
+  m_Manager->Subscribers().NotifyOrderChange(&broker, true, TOrderUpdateType::outNew, &order, account);
+  EXPECT_TRUE(alarm->LocalOrders().empty());
+  EXPECT_TRUE(alarm->LocalOrdersEx().empty());
+  EXPECT_EQ(TRoteamentoAlarm::FindOrder(order, alarm->LocalOrdersEx()), -1);
+  EXPECT_TRUE(alarm->PathExecSound().empty());
+}
+
+TEST(OrderAlarm, ATrackedOrderIsFoundByMessageIDClientOrderIDOrVelmarID) {
+  TRoteamentoOrder order(nullptr, 5, 6, {}, {"PETR4", 'B'}, 10, 100, 0, TOrderType::botLimit, TOrderSide::bosBuy,
+                         TOrderValidity::btfDay, 0, 0, 0, 0, 0, TStopType{200}, TBrokerStrategyType::stNormal, false, 0,
+                         0);
+  std::vector<RecLocalOrder> tracked{{.nMessageID = -1, .nVelmarID = 9, .strClOrdID = ""},
+                                     {.nMessageID = -1, .nVelmarID = 6, .strClOrdID = ""}};
+  EXPECT_EQ(TRoteamentoAlarm::FindOrder(order, tracked), 1);
+  std::vector<RecLocalOrder> byMessage{{.nMessageID = 5, .nVelmarID = 0, .strClOrdID = "X"}};
+  EXPECT_EQ(TRoteamentoAlarm::FindOrder(order, byMessage), 0);
+  std::vector<RecLocalOrder> none;
+  EXPECT_EQ(TRoteamentoAlarm::FindOrder(order, none), -1);
+}
+
+TEST(OCOPreview, AnIdlePreviewIgnoresEveryResult) {
+  TRoteamentoAccountOCOPreview preview;
+  preview.OnOCOStrategyResult({.nMessageID = -1});
+  preview.OnOCOStrategyResult({.nMessageID = 12});
+  EXPECT_EQ(preview.OCOMessageID(), -1);
+  EXPECT_EQ(preview.LstOCOPreview(), nullptr);
+}
+
+}  // namespace
+}  // namespace velmar::test

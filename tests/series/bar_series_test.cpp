@@ -1,0 +1,301 @@
+// The worked examples of the bar series built over the trade series.
+#include "bar_series_support.h"
+#include "series/activity_data_serie.h"
+#include "series/kagi_data_serie.h"
+#include "series/minute_data_serie.h"
+#include "series/renko_data_serie.h"
+#include "series/variation_data_serie.h"
+
+namespace velmar::test {
+namespace {
+
+using TBarsTest = TBarSerieTest;
+
+struct TOhlc {
+  double dOpen, dMax, dMin, dClose;
+  bool operator==(const TOhlc&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const TOhlc& bar) {
+  return out << bar.dOpen << "/" << bar.dMax << "/" << bar.dMin << "/" << bar.dClose;
+}
+
+std::vector<TOhlc> Ohlc(const std::vector<QuoteRec>& bars) {
+  std::vector<TOhlc> result;
+  for (const QuoteRec& bar : bars) result.push_back({bar.dOpen, bar.dMax, bar.dMin, bar.dClose});
+  return result;
+}
+
+// Renko and range.
+
+const TSerieAssetInfo c_HalfTick{.nDigits = 2, .dPriceBookInc = 0.5};
+
+TEST_F(TBarsTest, RenkoAdvancesByOneStepAndTurnsOnTwo) {
+  // Tick 0.5 and Offset 3: R = 1.0; the first trade 10.2 anchors at 10 with the band [9, 11].
+  Start(Prices({10.2, 11.0, 11.1, 9.4, 8.9}), c_HalfTick);
+  auto renko = Build<TRenkoDataSerie>(3);
+  EXPECT_THAT(Ohlc(renko->Bars()), ElementsAre(TOhlc{10, 11, 10, 11}, TOhlc{10, 11.1, 9, 9}, TOhlc{9, 9, 8.9, 8.9}));
+  EXPECT_EQ(renko->m_Config.sLastCandlePrice, 9);
+  EXPECT_EQ(renko->m_Config.sMinCandlePrice, 8);
+  EXPECT_EQ(renko->m_Config.sMaxCandlePrice, 11);
+  // The first brick of a reset state is 1; the next ones count on.
+  EXPECT_EQ(renko->Bars()[0].nQuoteNumber, 1u);
+  EXPECT_EQ(renko->Bars()[2].nQuoteNumber, 3u);
+}
+
+TEST_F(TBarsTest, ARenkoJumpClosesABrickPerStepInOneTrade) {
+  Start(Prices({10.2, 11.0, 11.1}), c_HalfTick);
+  auto renko = Build<TRenkoDataSerie>(3);
+  ASSERT_EQ(renko->Count(), 2);
+  Feed(TSerieFixture::Trade(InJune(10, 10, 1), 9, 15.1));
+  // The open brick at 11 closes at 12, then bricks 12-13, 13-14 and 14-15, and the brick at 15 takes the trade.
+  EXPECT_THAT(Ohlc(renko->Bars()),
+              ElementsAre(TOhlc{10, 11, 10, 11}, TOhlc{11, 12, 11, 12}, TOhlc{12, 13, 12, 13}, TOhlc{13, 14, 13, 14},
+                          TOhlc{14, 15, 14, 15}, TOhlc{15, 15.1, 15, 15.1}));
+  EXPECT_EQ(renko->Bars()[1].nNegocios, 1u);
+  EXPECT_EQ(renko->Bars()[5].nNegocios, 1u);
+  EXPECT_EQ(renko->Bars()[5].dtDate, InJune(10, 10, 1));
+}
+
+// An edit inside the series rebuilds from the brick that held the trade, to the bricks of a full build.
+TEST_F(TBarsTest, ARenkoRebuildFromAnEditedTradeMatchesAFullBuild) {
+  Start(Prices({10.2, 11.0, 11.1, 11.6, 12.1, 12.6, 13.2, 12.4, 11.8, 10.9, 11.3}), c_HalfTick);
+  auto renko = Build<TRenkoDataSerie>(3);
+  Feed(TSerieFixture::Trade(InJune(10, 10, 0, 8), 9, 11.2));
+  EXPECT_EQ(renko->Bars(), Build<TRenkoDataSerie>(3)->Bars());
+  EXPECT_TRUE(m_Log.Contains("TRenkoDataSerie.RebuildSerie: Success | Notify=")) << m_Log.Text();
+}
+
+TEST_F(TBarsTest, ARangeBarSpansAtMostOneStep) {
+  // Tick 0.5 and Offset 3: R = 1.
+  Start(Prices({10, 10.6, 9.7, 11.1}), c_HalfTick);
+  auto range = Build<TRangeDataSerie>(3);
+  EXPECT_THAT(Ohlc(range->Bars()), ElementsAre(TOhlc{10, 10.7, 9.7, 10.7}, TOhlc{10.7, 11.1, 10.7, 11.1}));
+  EXPECT_EQ(range->m_Config.sMaxCandlePrice, 11.7);
+  EXPECT_EQ(range->m_Config.sMinCandlePrice, 10.1);
+}
+
+// Kagi and point and figure.
+
+const TSerieAssetInfo c_WholeTick{.nDigits = 0, .dPriceBookInc = 1};
+
+TEST_F(TBarsTest, AKagiLineExtendsAndThenReverses) {
+  Start(Prices({102, 106, 101}), c_WholeTick);
+  auto kagi = Build<TKagiChartDataSerie>(5);
+  // The first line runs from its low 100 to its high 106; the falling line starts at 106 and takes 101.
+  EXPECT_THAT(Ohlc(kagi->Bars()), ElementsAre(TOhlc{100, 106, 100, 106}, TOhlc{106, 106, 101, 101}));
+  EXPECT_EQ(kagi->m_Config.itLastInv, TInversionType::itDown);
+  EXPECT_EQ(kagi->Bars()[1].nNegocios, 1u);
+}
+
+TEST_F(TBarsTest, PointAndFigureReversesAt105) {
+  Start(Prices({101, 105, 101, 111, 105}), c_WholeTick);
+  auto pnf = Build<TPointFigureDataSerie>(2, 3);
+  // The X column rose box by box to 112; the O column starts a box below, at 110, and reaches down to 104.
+  EXPECT_THAT(Ohlc(pnf->Bars()), ElementsAre(TOhlc{101, 112, 100, 111}, TOhlc{105, 110, 104, 105}));
+  EXPECT_EQ(pnf->m_Config.sLastCandlePrice, 110);
+  EXPECT_EQ(pnf->m_Config.sMinCandlePrice, 104);
+  EXPECT_EQ(pnf->m_Config.sMaxCandlePrice, 110);
+  EXPECT_EQ(pnf->m_Config.itLastInv, TInversionType::itDown);
+  EXPECT_EQ(pnf->Bars()[0].nNegocios, 4u);
+  EXPECT_EQ(pnf->Bars()[0].sVolume, (101 + 105 + 101 + 111) * 100.0);
+}
+
+// Variation and inversion.
+
+TEST_F(TBarsTest, VariationBarsCloseOffsetTicksFromTheirAnchor) {
+  struct TCase {
+    std::vector<IntraSignal> trades;
+    std::vector<TOhlc> bars;
+  };
+  const TCase cases[] = {
+      {Prices({100, 102, 104, 105}), {{100, 105, 100, 105}, {105, 105, 105, 105}}},
+      // A jump closes one bar at 105; the next one opens there and takes the trade.
+      {Prices({100, 112}), {{100, 105, 100, 105}, {105, 112, 105, 112}}},
+  };
+  for (const TCase& c : cases) {
+    Start(c.trades, c_WholeTick);
+    EXPECT_THAT(Ohlc(Build<TVariationDataSerie>(5)->Bars()), testing::ElementsAreArray(c.bars));
+  }
+}
+
+TEST_F(TBarsTest, VariationInversionBarsCloseOnlyAgainstTheAggressor) {
+  const auto closes = [&](TTradeType type) {
+    std::vector<IntraSignal> trades = Prices({100});
+    trades.push_back(TSerieFixture::Trade(InJune(10, 10, 0, 5), 2, 106, 100, type));
+    Start(trades, c_WholeTick);
+    return Build<TVariationInversionDataSerie>(5)->Count() == 2;
+  };
+  EXPECT_TRUE(closes(TTradeType::ttSeller));
+  EXPECT_FALSE(closes(TTradeType::ttBuyer));
+}
+
+TEST_F(TBarsTest, InversionBarsAlternate) {
+  Start(Prices({100, 101, 102, 103, 104, 106, 103, 102}), c_WholeTick);
+  auto inversion = Build<TInversionDataSerie>(3);
+  // The first bar closes on a move of three ticks; the rising bar after it on a turn of three from 106.
+  EXPECT_THAT(Ohlc(inversion->Bars()),
+              ElementsAre(TOhlc{100, 103, 100, 103}, TOhlc{104, 106, 103, 103}, TOhlc{102, 102, 102, 102}));
+  EXPECT_EQ(inversion->m_Config.itLastInv, TInversionType::itDown);
+}
+
+TEST_F(TBarsTest, AnInversionRebuildKeepsTheExtremeOfTheMove) {
+  Start(Prices({100, 101, 102, 103, 104, 106}), c_WholeTick);
+  auto inversion = Build<TInversionDataSerie>(3);
+  ASSERT_EQ(inversion->Count(), 2);
+  // The open bar closes at its high, 106, two ticks over its low: it reads as a falling bar with a reversal of two.
+  inversion->RebuildConfig();
+  EXPECT_EQ(inversion->m_Config.itLastInv, TInversionType::itDown);
+  EXPECT_EQ(inversion->m_Config.nInvCount, 2);
+  EXPECT_EQ(inversion->m_Config.sMinCandlePrice, 104);
+  // Measured from that low, a trade at 105 reverses by one tick only, so the bar stays open.
+  Feed(TSerieFixture::Trade(InJune(10, 10, 1), 9, 105));
+  EXPECT_EQ(inversion->Count(), 2);
+  EXPECT_EQ(inversion->m_Config.nInvCount, 1);
+}
+
+// Activity bars.
+
+std::vector<IntraSignal> Quantities(std::initializer_list<std::pair<std::int64_t, TTradeType>> trades) {
+  std::vector<IntraSignal> result;
+  std::uint32_t number = 0;
+  for (const auto& [quantity, type] : trades) {
+    result.push_back(TSerieFixture::Trade(InJune(10, 10, 0, static_cast<int>(number)), number + 1, 10, quantity, type));
+    ++number;
+  }
+  return result;
+}
+
+std::vector<std::int64_t> QuantitiesOf(const std::vector<QuoteRec>& bars) {
+  std::vector<std::int64_t> result;
+  for (const QuoteRec& bar : bars) result.push_back(bar.nQtd);
+  return result;
+}
+
+TEST_F(TBarsTest, ActivityBarsCloseOnTheTradeThatReachesTheirMeasure) {
+  constexpr TTradeType none = TTradeType::ttNone;
+  Start(Quantities({{60, none}, {30, none}, {20, none}, {50, none}}));
+  EXPECT_THAT(QuantitiesOf(Build<TQtdDataSerie>(100)->Bars()), ElementsAre(110, 50));
+  EXPECT_THAT(QuantitiesOf(Build<TTradeQuoteDataSerie>(3)->Bars()), ElementsAre(110, 50));
+
+  // Each 150 is one lot; 99 is none.
+  Start(Quantities({{150, none}, {150, none}, {99, none}}), {.nLote = 100});
+  {
+    auto lots = Build<TLoteDataSerie>(2);
+    EXPECT_THAT(QuantitiesOf(lots->Bars()), ElementsAre(300, 99));
+    EXPECT_EQ(lots->m_Config.nLoteCount, 0);
+  }
+
+  constexpr TTradeType buy = TTradeType::ttBuyer;
+  constexpr TTradeType sell = TTradeType::ttSeller;
+  Start(Quantities({{300, sell}, {700, buy}, {100, sell}, {300, buy}, {10, buy}}));
+  EXPECT_THAT(QuantitiesOf(Build<TAgressorDataSerie>(500)->Bars()), ElementsAre(1400, 10));
+}
+
+TEST_F(TBarsTest, TheAfterMarketCollectsIntoABarOfItsOwn) {
+  std::vector<IntraSignal> trades = Quantities({{60, TTradeType::ttNone}});
+  trades.push_back(TSerieFixture::Trade(InJune(10, 18, 1), 2, 10, 500));
+  trades.push_back(TSerieFixture::Trade(InJune(10, 18, 2), 3, 10, 500));
+  Start(trades);
+  EXPECT_THAT(QuantitiesOf(Build<TQtdDataSerie>(100)->Bars()), ElementsAre(60, 1000));
+}
+
+// Minute bars.
+
+TEST_F(TBarsTest, MinuteBarsAlignToTheOpenHour) {
+  struct TCase {
+    std::int32_t offset;
+    std::vector<TDateTime> trades;
+    std::vector<TDateTime> bars;
+  };
+  const auto at = [](int hour, int minute, int second = 0, int ms = 0) {
+    return EncodeDateTime(2026, 6, 10, hour, minute, second, ms);
+  };
+  const TCase cases[] = {
+      {15, {at(9, 0), at(9, 14, 59, 999), at(9, 15)}, {at(9, 0), at(9, 15)}},
+      // After the 17:55 close the trade joins the last regular bar; the after-market is one bar to 18:30.
+      {5, {at(17, 50), at(17, 57), at(18, 5), at(18, 29)}, {at(17, 50), at(18, 0)}},
+  };
+  for (const TCase& c : cases) {
+    std::vector<IntraSignal> trades;
+    for (const TDateTime date : c.trades) trades.push_back(TSerieFixture::Trade(date, 1, 10));
+    Start(trades);
+    std::vector<TDateTime> starts;
+    for (const QuoteRec& bar : Build<TMinuteDataSerie>(c.offset)->Bars()) starts.push_back(bar.dtDate);
+    EXPECT_THAT(starts, testing::ElementsAreArray(c.bars)) << c.offset;
+  }
+}
+
+TEST_F(TBarsTest, AnOpenAtHalfPastStillAlignsOnTheWholeHour) {
+  Start({TSerieFixture::Trade(InJune(10, 9, 31), 1, 10), TSerieFixture::Trade(InJune(10, 9, 46), 2, 10)});
+  m_Fixture->SessionOf = [](TDateTime date) {
+    TMarketSession session = SessionWithAfterMarket(date);
+    session.dtStartRegular = DateOf(date) + EncodeTime(9, 30, 0, 0);
+    return session;
+  };
+  auto minutes = Build<TMinuteDataSerie>(15);
+  ASSERT_EQ(minutes->Count(), 2);
+  EXPECT_EQ(minutes->Bars()[0].dtDate, InJune(10, 9, 30));
+  EXPECT_EQ(minutes->Bars()[1].dtDate, InJune(10, 9, 45));
+}
+
+// The rebuilt bar holds the trades of its base; a bar left without trades goes.
+TEST_F(TBarsTest, EditingOrCancellingABaseTradeCorrectsItsMinuteBar) {
+  Start({TSerieFixture::Trade(InJune(10, 10, 0, 10), 1, 10), TSerieFixture::Trade(InJune(10, 10, 0, 20), 2, 12),
+         TSerieFixture::Trade(InJune(10, 10, 1, 10), 3, 11), TSerieFixture::Trade(InJune(10, 10, 2, 10), 4, 13)});
+  auto minutes = Build<TMinuteDataSerie>(1);
+  ASSERT_EQ(minutes->Count(), 3);
+  Feed(TSerieFixture::Trade(InJune(10, 10, 0, 20), 2, 9));
+  EXPECT_EQ(minutes->Bars()[0].dMax, 10);
+  EXPECT_EQ(minutes->Bars()[0].dMin, 9);
+  EXPECT_EQ(minutes->Bars()[0].dClose, 9);
+
+  m_Trades->DelTrade({.dtDate = InJune(10, 10, 0, 10), .nTradeNumber = 1});
+  EXPECT_THAT(Ohlc(minutes->Bars()), ElementsAre(TOhlc{9, 9, 9, 9}, TOhlc{11, 11, 11, 11}, TOhlc{13, 13, 13, 13}));
+  EXPECT_EQ(minutes->Bars()[0].nNegocios, 1u);
+  // Cancelling the only trade of the 10:01 bar takes the bar away, not the bar after it.
+  m_Trades->DelTrade({.dtDate = InJune(10, 10, 1, 10), .nTradeNumber = 3});
+  ASSERT_EQ(minutes->Count(), 2);
+  EXPECT_EQ(minutes->Bars()[0].dtDate, InJune(10, 10, 0));
+  EXPECT_EQ(minutes->Bars()[1].dtDate, InJune(10, 10, 2));
+  EXPECT_EQ(minutes->Bars()[1].dClose, 13);
+}
+
+// One delivery with trades out of order in two bars reaches the bars as one insertion; both bars change.
+TEST_F(TBarsTest, OutOfOrderTradesOfOneDeliveryCorrectEveryBarTheyFallIn) {
+  Start({TSerieFixture::Trade(InJune(10, 10, 0, 10), 1, 10), TSerieFixture::Trade(InJune(10, 10, 1, 10), 2, 11),
+         TSerieFixture::Trade(InJune(10, 10, 2, 10), 3, 12)});
+  auto minutes = Build<TMinuteDataSerie>(1);
+  const std::vector<QuoteAssetSignal> delivery{
+      {.QuoteType = TQuoteSignalKind::qskTrade, .Signal = TSerieFixture::Trade(InJune(10, 10, 0, 20), 4, 9)},
+      {.QuoteType = TQuoteSignalKind::qskTrade, .Signal = TSerieFixture::Trade(InJune(10, 10, 1, 20), 5, 14)}};
+  m_Trades->AddQuotes(delivery, true);
+  EXPECT_THAT(Ohlc(minutes->Bars()), ElementsAre(TOhlc{10, 10, 9, 9}, TOhlc{11, 14, 11, 14}, TOhlc{12, 12, 12, 12}));
+}
+
+// A session without an after-market leaves the next bar where the stepping put it, not at date 0.
+TEST_F(TBarsTest, TheBarAfterTheCloseEndsWhereItsStepEndsWithoutAnAfterMarket) {
+  Start(Prices({10}));
+  m_Fixture->SessionOf = [](TDateTime date) {
+    TMarketSession session = SessionWithAfterMarket(date);
+    session.dtStartAfter = session.dtEndAfter = 0;
+    return session;
+  };
+  auto minutes = Build<TMinuteDataSerie>(5);
+  TDateTime next = 0;
+  bool afterClose = false;
+  EXPECT_EQ(minutes->GetCandleStart(next, afterClose, InJune(10, 17, 57), 0), InJune(10, 17, 50));
+  EXPECT_TRUE(afterClose);
+  EXPECT_EQ(next, InJune(10, 18, 0));
+}
+
+TEST_F(TBarsTest, RebuiltBarsOpenAtTheStoredPriceAndAppendedOnesRounded) {
+  Start({TSerieFixture::Trade(InJune(10, 10, 0, 10), 1, 10.004), TSerieFixture::Trade(InJune(10, 10, 0, 20), 2, 10.1)});
+  auto minutes = Build<TMinuteDataSerie>(1);
+  EXPECT_EQ(minutes->Bars()[0].dOpen, 10.0);
+  m_Trades->AddTrade(TSerieFixture::Trade(InJune(10, 10, 0, 20), 2, 10.2), true);
+  EXPECT_EQ(minutes->Bars()[0].dOpen, 10.004);
+  EXPECT_EQ(minutes->Bars()[0].dClose, 10.2);
+}
+
+}  // namespace
+}  // namespace velmar::test

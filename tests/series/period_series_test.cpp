@@ -1,0 +1,138 @@
+// The day, week, month and year bars built from the plain daily series, and the conversion of their old files.
+#include "bar_series_support.h"
+#include "model/market/serie_files.h"
+#include "platform/files.h"
+#include "series/period_data_serie.h"
+
+namespace velmar::test {
+namespace {
+
+class TPeriodSerieTest : public TBarSerieTest {
+ protected:
+  TPeriodSerieTest() { Start({}); }
+
+  ~TPeriodSerieTest() override { m_lstDaily.clear(); }
+
+  // A plain daily series holding the days, and a builder over it. The daily series last as long as the test.
+  template <class TSerie>
+  std::unique_ptr<TOpen<TSerie>> Over(const std::vector<DailyQuoteRec>& days, std::int32_t offset = 1) {
+    m_Daily =
+        m_lstDaily.emplace_back(m_Fixture->Create<TDailyDataSerie>(TFrequencySerieUpdate::fsuRealTime, 1, 1, nullptr))
+            .get();
+    TSerieFixture::Load<DailyQuoteRec>(*m_Daily, days);
+    auto serie = m_Fixture->Create<TOpen<TSerie>>(TFrequencySerieUpdate::fsuRealTime, 1, offset, m_Daily);
+    serie->CreateSerieValuesLocally();
+    return serie;
+  }
+  static DailyQuoteRec Day(TDateTime date, double volume = 1000) {
+    DailyQuoteRec day = TSerieFixture::Day(date, 10, 12, 9, 11, volume);
+    day.nQtd = 100;
+    return day;
+  }
+  static std::vector<TDateTime> Starts(const std::vector<DailyQuoteRec>& bars) {
+    std::vector<TDateTime> starts;
+    for (const DailyQuoteRec& bar : bars) starts.push_back(bar.dtDate);
+    return starts;
+  }
+
+  std::vector<std::unique_ptr<TDailyDataSerie>> m_lstDaily;
+  TDailyDataSerie* m_Daily = nullptr;
+};
+
+TEST_F(TPeriodSerieTest, BarsBeginWhereTheirPeriodDoes) {
+  std::vector<DailyQuoteRec> days;
+  for (int i = 0; i < 12; ++i) days.push_back(Day(EncodeDate(2026, 6, 1) + i));
+  auto fives = Over<TDailyDataSerie>(days, 5);
+  EXPECT_THAT(Starts(fives->Bars<DailyQuoteRec>()),
+              ElementsAre(EncodeDate(2026, 6, 1), EncodeDate(2026, 6, 6), EncodeDate(2026, 6, 11)));
+  EXPECT_EQ(fives->Bars<DailyQuoteRec>()[2].nNegocios, 2u);
+
+  // Thursday, Friday, Monday: the Monday's weekday comes before the Friday's.
+  const TDateTime thursday = EncodeDate(2026, 6, 11);
+  auto weeks = Over<TWeeklyDataSerie>({Day(thursday), Day(thursday + 1), Day(thursday + 4)});
+  EXPECT_THAT(Starts(weeks->Bars<DailyQuoteRec>()), ElementsAre(thursday, thursday + 4));
+  weeks = Over<TWeeklyDataSerie>({Day(thursday + 1), Day(thursday + 8)});
+  EXPECT_EQ(weeks->Count(), 2);
+}
+
+// January of one year and January of the next are two months, however the bars are built.
+TEST_F(TPeriodSerieTest, TheSameMonthOfAnotherYearIsAnotherBar) {
+  const std::vector<DailyQuoteRec> days{Day(EncodeDate(2025, 1, 10)), Day(EncodeDate(2026, 1, 12))};
+  auto months = Over<TMonthlyDataSerie>(days);
+  EXPECT_THAT(Starts(months->Bars<DailyQuoteRec>()), ElementsAre(EncodeDate(2025, 1, 10), EncodeDate(2026, 1, 12)));
+  auto fed = Over<TMonthlyDataSerie>({days[0]});
+  m_Daily->AddQuote(RecordBytes(days[1]), true);
+  EXPECT_EQ(fed->Count(), 2);
+}
+
+// An edit of the last day takes the old day's sums out, the pre-market's and after-market's too.
+TEST_F(TPeriodSerieTest, AnEditOfTheLastDayReplacesItsSums) {
+  // Days as they stand, so that the bars add the very items whose old copies an edit hands on.
+  g_ExtendedDailyHours = TExtendedDailyHoursType::edNotShow;
+  DailyQuoteRec first = Day(EncodeDate(2026, 6, 1), 1000);
+  DailyQuoteRec last = Day(EncodeDate(2026, 6, 2), 800);
+  for (DailyQuoteRec* day : {&first, &last}) {
+    day->dVolPre = 50;
+    day->nNegociosPre = 2;
+    day->nQtdAfter = 7;
+  }
+  auto months = Over<TMonthlyDataSerie>({first, last});
+  DailyQuoteRec edited = last;
+  edited.sVolume = 500;
+  edited.nNegocios = 3;
+  m_Daily->AddQuote(RecordBytes(edited), true);
+  ASSERT_EQ(months->Count(), 1);
+  const DailyQuoteRec bar = months->Bars<DailyQuoteRec>()[0];
+  EXPECT_EQ(bar.sVolume, 1500);
+  EXPECT_EQ(bar.nNegocios, 4u);
+  EXPECT_EQ(bar.nQtd, 200);
+  EXPECT_EQ(bar.dVolPre, 100);
+  EXPECT_EQ(bar.nNegociosPre, 4u);
+  EXPECT_EQ(bar.nQtdAfter, 14u);
+
+  // An old day larger than the bar leaves 0, and the edited day is added to that.
+  DailyQuoteRec huge = last;
+  huge.sVolume = 1e6;
+  huge.dVolPre = 1e6;
+  EXPECT_EQ(months->EditSerieValues(1, RecordBytes(huge), TDataserieAdjustType::datNone), 0);
+  EXPECT_EQ(months->Bars<DailyQuoteRec>()[0].sVolume, 500);
+  EXPECT_EQ(months->Bars<DailyQuoteRec>()[0].dVolPre, 50);
+}
+
+// Old page files are converted when recent and no current file exists, and go in every case.
+TEST_F(TPeriodSerieTest, OldFilesAreConvertedOnceOrDropped) {
+  const TDataSerieIdentifier id{m_Fixture->AssetID(), TSerieLevel::lvDay, 1, 1};
+  const std::string folder = TCustomDataSerie::GetFilePath();
+  ForceDirectories(folder);
+  TBytes old(300 * 136, 0);
+  for (std::size_t i = 0; i < 300; ++i) {
+    const QuoteRec bar = TSerieFixture::Bar(EncodeDate(2026, 1, 2) + static_cast<double>(i), 10, 12, 9, 11);
+    std::memcpy(old.data() + i * 136, &bar, sizeof bar);
+  }
+  ReplaceFile(folder + id.ToKeyText() + "_2026.day", old);
+  auto daily = m_Fixture->Create<TDailyDataSerie>(TFrequencySerieUpdate::fsuRealTime, 1, 1, nullptr);
+  const std::string converted = folder + GetDataSerieFileName(id, EncodeDate(2026, 1, 1));
+  ASSERT_TRUE(FileExists(converted));
+  const TBytes items = ReadFileBytes(converted);
+  EXPECT_EQ(items.size(), 88'800u);
+  const DailyQuoteRec item = ItemAs<DailyQuoteRec>(TByteSpan(items).subspan(296));
+  EXPECT_EQ(item.dtDate, EncodeDate(2026, 1, 3));
+  EXPECT_EQ(item.dClose, 11);
+  EXPECT_EQ(item.dLowPre, NegInfinity);
+  EXPECT_EQ(item.dVolAfter, 0);
+  EXPECT_FALSE(FileExists(folder + id.ToKeyText() + "_2026.day"));
+  EXPECT_TRUE(m_Log.Contains("TDailyDataSerie.ConvertSerieV0: [PETR4")) << m_Log.Text();
+  EXPECT_TRUE(m_Log.Contains("| Starting conversion of 300 trades | HasNewFiles=False DownloadNew=False"))
+      << m_Log.Text();
+  daily.reset();
+
+  // Only files older than twenty years: the series is downloaded again.
+  ReplaceFile(folder + id.ToKeyText() + "_1990.day", TBytes(136, 0));
+  daily = m_Fixture->Create<TDailyDataSerie>(TFrequencySerieUpdate::fsuRealTime, 1, 1, nullptr);
+  EXPECT_FALSE(FileExists(folder + id.ToKeyText() + "_1990.day"));
+  EXPECT_FALSE(FileExists(folder + GetDataSerieFileName(id, EncodeDate(1990, 1, 1))));
+  EXPECT_TRUE(m_Log.Contains("| Starting conversion of 1 trades | HasNewFiles=True DownloadNew=True")) << m_Log.Text();
+}
+
+}  // namespace
+}  // namespace velmar::test

@@ -1,0 +1,230 @@
+// The trade series: real-time deliveries, cancellations, history answers and the getters.
+#include "bar_series_support.h"
+#include "model/market/serie_files.h"
+#include "platform/files.h"
+
+namespace velmar::test {
+namespace {
+
+class TTradeSerieTest : public TBarSerieTest {
+ protected:
+  static IntraSignal At(int second, std::uint32_t number, double price) {
+    return TSerieFixture::Trade(InJune(10, 10, 0, second), number, price);
+  }
+  static QuoteAssetSignal Signal(const IntraSignal& trade) {
+    return {.QuoteType = TQuoteSignalKind::qskTrade, .Signal = trade};
+  }
+  static QuoteAssetSignal Cancel(const IntraSignal& trade) {
+    return {.QuoteType = TQuoteSignalKind::qskCancel,
+            .Signal = TradeCancel{.dtDate = trade.dtDate, .nTradeNumber = trade.nTradeNumber}};
+  }
+  std::int32_t Deliver(std::vector<QuoteAssetSignal> signals) { return m_Trades->AddQuotes(signals, true); }
+
+  // What the listener heard, from a series built over the trades.
+  TRecordingListener& Listen() {
+    m_Trades->AddNotifiable(&m_Listener);
+    return m_Listener;
+  }
+  std::vector<std::string> Heard() { return std::exchange(m_Listener.lstCalls, {}); }
+
+  std::vector<std::pair<std::uint32_t, double>> Stored() {
+    std::vector<std::pair<std::uint32_t, double>> trades;
+    for (int i = 0; i < m_Trades->Count(); ++i) {
+      const IntraSignal trade = ItemAs<IntraSignal>(m_Trades->Serie()->GetItem(i));
+      trades.emplace_back(trade.nTradeNumber, trade.dPrice);
+    }
+    return trades;
+  }
+
+  void TearDown() override {
+    if (m_Trades) m_Trades->RemoveNotifiable(&m_Listener);
+  }
+
+  TRecordingListener m_Listener;
+};
+
+using Pairs = std::vector<std::pair<std::uint32_t, double>>;
+
+TEST_F(TTradeSerieTest, ABurstIsAppendedAndToldOnce) {
+  struct TCase {
+    std::vector<IntraSignal> delivery;
+    Pairs stored;
+  };
+  const TCase cases[] = {
+      {{At(10, 3, 12), At(11, 4, 13), At(12, 5, 14)}, {{1, 10}, {2, 11}, {3, 12}, {4, 13}, {5, 14}}},
+      // Out of order among themselves, but all after the stored trades.
+      {{At(12, 5, 14), At(11, 4, 13), At(10, 3, 12)}, {{1, 10}, {2, 11}, {3, 12}, {4, 13}, {5, 14}}},
+      // A trade twice in one delivery is stored once, as its later copy.
+      {{At(10, 3, 12), At(11, 4, 13), At(10, 3, 12.5)}, {{1, 10}, {2, 11}, {3, 12.5}, {4, 13}}},
+  };
+  for (const TCase& c : cases) {
+    Start({At(0, 1, 10), At(1, 2, 11)});
+    Listen();
+    std::vector<QuoteAssetSignal> signals;
+    for (const IntraSignal& trade : c.delivery) signals.push_back(Signal(trade));
+    EXPECT_EQ(Deliver(signals), 2);
+    EXPECT_EQ(Stored(), c.stored);
+    EXPECT_THAT(Heard(), ElementsAre("Added 2"));
+    m_Trades->RemoveNotifiable(&m_Listener);
+  }
+}
+
+TEST_F(TTradeSerieTest, AnEqualTradeChangesNothingAndAnotherPriceEditsIt) {
+  Start({At(0, 1, 10), At(1, 2, 11), At(2, 3, 12)});
+  Listen();
+  EXPECT_EQ(m_Trades->AddTrade(At(1, 2, 11), true), -1);
+  EXPECT_EQ(m_Trades->AddTrade(At(2, 3, 12), true), -1);
+  EXPECT_THAT(Heard(), IsEmpty());
+  EXPECT_EQ(m_Trades->AddTrade(At(1, 2, 11.5), true), 1);
+  EXPECT_EQ(m_Trades->AddTrade(At(2, 3, 12.5), true), 2);
+  // Between two stored trades, one that is not there goes in.
+  EXPECT_EQ(m_Trades->AddTrade(At(1, 5, 11.2), true), 2);
+  EXPECT_THAT(Heard(), ElementsAre("Edited 1", "Edited 2", "Inserted 2"));
+  EXPECT_EQ(Stored(), (Pairs{{1, 10}, {2, 11.5}, {5, 11.2}, {3, 12.5}}));
+}
+
+TEST_F(TTradeSerieTest, ACancellationRemovesTheTradeOrNothing) {
+  Start({At(0, 1, 10), At(1, 2, 11)});
+  Listen();
+  EXPECT_EQ(m_Trades->DelTrade({.dtDate = InJune(10, 10, 0, 5), .nTradeNumber = 9}), -1);
+  EXPECT_THAT(Heard(), IsEmpty());
+  EXPECT_EQ(Deliver({Cancel(At(0, 1, 10))}), 0);
+  EXPECT_THAT(Heard(), ElementsAre("Deleted 0"));
+  EXPECT_EQ(Stored(), (Pairs{{2, 11}}));
+}
+
+// Edits after one that changes nothing are still told, from the smallest index that they changed.
+TEST_F(TTradeSerieTest, EditsAreToldFromTheSmallestIndexTheyChanged) {
+  Start({At(0, 1, 10), At(1, 2, 11), At(2, 3, 12), At(3, 4, 13)});
+  Listen();
+  EXPECT_EQ(Deliver({Signal(At(3, 4, 13)), Signal(At(1, 2, 11.5))}), 1);
+  EXPECT_THAT(Heard(), ElementsAre("Inserted 1"));
+  EXPECT_EQ(Deliver({Signal(At(0, 1, 9))}), 0);
+  EXPECT_THAT(Heard(), ElementsAre("Full 0"));
+  // Nothing changed: nothing is told.
+  EXPECT_EQ(Deliver({Signal(At(2, 3, 12))}), -1);
+  EXPECT_THAT(Heard(), IsEmpty());
+}
+
+TEST_F(TTradeSerieTest, OtherKindsAreDiscardedAndCounted) {
+  Start({At(0, 1, 10)});
+  EXPECT_EQ(Deliver({{.QuoteType = TQuoteSignalKind::qskQuote}, {.QuoteType = TQuoteSignalKind::qskQuote}}), -1);
+  EXPECT_TRUE(m_Log.Contains("TTradeDataSerie.AddQuotes: [PETR4")) << m_Log.Text();
+  EXPECT_TRUE(m_Log.Contains("| Type=Quote Discarded=2")) << m_Log.Text();
+}
+
+TEST_F(TTradeSerieTest, ATradeBeforeTheOpenIsIgnoredFirstButKeptInReplay) {
+  const IntraSignal early = TSerieFixture::Trade(InJune(10, 8), 1, 10);
+  Start({});
+  EXPECT_EQ(Deliver({Signal(early)}), -1);
+  EXPECT_EQ(m_Trades->Count(), 0);
+  EXPECT_TRUE(m_Log.Contains("TTradeDataSerie.AddQuotes: IgnoreSubscribeTrade: [PETR4")) << m_Log.Text();
+
+  m_Trades.reset();
+  m_Fixture->bReplay = true;
+  m_Trades = TTradeDataSerie::Create(*m_Fixture);
+  EXPECT_EQ(Deliver({Signal(early)}), 0);
+  EXPECT_EQ(m_Trades->Count(), 1);
+}
+
+// Shuffled, repeated and cancelled trades, then a history answer that overlaps them: one ordered series without
+// copies, with the real-time tail kept.
+TEST_F(TTradeSerieTest, RealTimeAndAnOverlappingHistoryMakeOneOrderedSeries) {
+  Start({At(0, 1, 10), At(1, 2, 11), At(2, 3, 12)});
+  Deliver({Signal(At(5, 6, 15)), Signal(At(3, 4, 13)), Signal(At(5, 6, 15.5)), Signal(At(4, 5, 14)),
+           Signal(At(1, 2, 11)), Cancel(At(4, 5, 14)), Signal(At(6, 7, 16))});
+  EXPECT_EQ(Stored(), (Pairs{{1, 10}, {2, 11}, {3, 12}, {4, 13}, {6, 15.5}, {7, 16}}));
+  // The server's answer from trade 2 to trade 6, with trade 5 still in it and another price for trade 4.
+  const std::vector<IntraSignal> answer{At(1, 2, 11), At(2, 3, 12), At(3, 4, 13.2), At(4, 5, 14), At(5, 6, 15.5)};
+  DataSerieRequest request{.DataSerieID = m_Trades->DataSerieID(), .nCandles = 10'000};
+  m_Trades->AddHistory(TSerieFixture::Batch<IntraSignal>(m_Trades->DataSerieID(), answer), request);
+  EXPECT_EQ(Stored(), (Pairs{{1, 10}, {2, 11}, {3, 12}, {4, 13.2}, {5, 14}, {6, 15.5}, {7, 16}}));
+  EXPECT_TRUE(m_Log.Contains("| Way=2 Size=7 Added=1 New:5")) << m_Log.Text();
+}
+
+TEST_F(TTradeSerieTest, AHistoryAnswerJoinsTheStoredTradesByWhereItLies) {
+  struct TCase {
+    std::vector<IntraSignal> stored;
+    std::vector<IntraSignal> answer;
+    std::string strWay;
+    Pairs result;
+  };
+  const TCase cases[] = {
+      {{}, {At(0, 1, 10), At(1, 2, 11)}, "Empty Serie", {{1, 10}, {2, 11}}},
+      // Before the stored trades; the shared trade takes the server's values.
+      {{At(2, 3, 12)},
+       {At(0, 1, 10), At(1, 2, 11), At(2, 3, 12.5)},
+       "Insert - AddBatch",
+       {{1, 10}, {2, 11}, {3, 12.5}}},
+      {{At(2, 3, 12), At(3, 4, 13), At(4, 5, 14)},
+       {At(0, 1, 10)},
+       "Insert - InsertBeforeFirst",
+       {{1, 10}, {3, 12}, {4, 13}, {5, 14}}},
+      // The answer covers the first stored trade: from its end on the stored trades follow.
+      {{At(1, 2, 11), At(3, 4, 13)}, {At(0, 1, 10), At(2, 3, 12)}, "Insert with Overlap", {{1, 10}, {3, 12}, {4, 13}}},
+  };
+  for (const TCase& c : cases) {
+    Start(c.stored);
+    m_Log.Take();
+    DataSerieRequest request{.DataSerieID = m_Trades->DataSerieID(), .nCandles = 10'000};
+    m_Trades->AddHistory(TSerieFixture::Batch<IntraSignal>(m_Trades->DataSerieID(), c.answer), request);
+    EXPECT_EQ(Stored(), c.result) << c.strWay;
+    EXPECT_TRUE(m_Log.Contains("| Way=" + c.strWay + " ")) << m_Log.Text();
+  }
+}
+
+TEST_F(TTradeSerieTest, AnEmptyAnswerLeavesTheTrades) {
+  Start({At(0, 1, 10)});
+  DataSerieRequest request{.DataSerieID = m_Trades->DataSerieID(), .nCandles = 10'000};
+  m_Trades->AddHistory(TSerieFixture::Batch<IntraSignal>(m_Trades->DataSerieID(), std::span<const IntraSignal>()),
+                       request);
+  EXPECT_EQ(Stored(), (Pairs{{1, 10}}));
+  EXPECT_TRUE(m_Log.Contains("| Way=No History Size=1 Added=0 New:0")) << m_Log.Text();
+}
+
+TEST_F(TTradeSerieTest, TheGettersReadTheTrade) {
+  Start({TSerieFixture::Trade(InJune(10, 10), 1, 10, 200, TTradeType::ttSeller),
+         TSerieFixture::Trade(InJune(10, 10, 1), 2, 11, 300, TTradeType::ttAuction)});
+  TTradeDataSerie& trades = *m_Trades;
+  EXPECT_EQ(trades.GetClose(0), 10);
+  EXPECT_EQ(trades.GetMax(1), 11);
+  EXPECT_EQ(trades.GetQuantidade(0), 200);
+  EXPECT_EQ(trades.GetNegocios(0), 1u);
+  EXPECT_EQ(trades.GetVolSell(0), 2000);
+  EXPECT_EQ(trades.GetNegSell(0), 1);
+  // A trade of another kind counts for neither side.
+  EXPECT_EQ(trades.GetVolBuy(1), 0);
+  EXPECT_EQ(trades.GetQtdSell(1), 0);
+  EXPECT_EQ(trades.GetTradeType(1), TTradeType::ttAuction);
+  EXPECT_EQ(trades.GetLastQuote(), nullptr);
+}
+
+TEST_F(TTradeSerieTest, NoHistoryIsAskedBeforeTheFirstRealTimeTrade) {
+  Start({});
+  m_Log.Take();
+  m_Trades->CreateSerieValues(false);
+  EXPECT_TRUE(m_Log.Contains("TTradeDataSerie.NotifyEmptyData: [PETR4")) << m_Log.Text();
+  EXPECT_FALSE(m_Trades->Updating());
+}
+
+// Pages of recent days are kept, and with them two working days from the oldest one.
+TEST_F(TTradeSerieTest, TrimmingKeepsTheRecentDayPages) {
+  Start({});
+  m_Trades.reset();
+  const TDataSerieIdentifier id{m_Fixture->AssetID(), TSerieLevel::lvTrade, 1, 1};
+  const std::string folder = TCustomDataSerie::GetFilePath();
+  ForceDirectories(folder);
+  const TDateTime days[] = {EncodeDate(2026, 5, 27), EncodeDate(2026, 6, 3), EncodeDate(2026, 6, 8),
+                            EncodeDate(2026, 6, 10)};
+  for (const TDateTime day : days) ReplaceFile(folder + GetDataSerieFileName(id, day), TBytes(45, 0));
+  m_Trades = TTradeDataSerie::Create(*m_Fixture);
+  EXPECT_FALSE(FileExists(folder + GetDataSerieFileName(id, days[0])));
+  for (const TDateTime day : std::span(days).subspan(1))
+    EXPECT_TRUE(FileExists(folder + GetDataSerieFileName(id, day)));
+  EXPECT_EQ(m_Trades->DaysToRequest(), 0);
+  EXPECT_TRUE(m_Log.Contains("TTradeDataSerie.TrimSerie: [PETR4")) << m_Log.Text();
+  EXPECT_TRUE(m_Log.Contains("| Deleted=1 ")) << m_Log.Text();
+}
+
+}  // namespace
+}  // namespace velmar::test
