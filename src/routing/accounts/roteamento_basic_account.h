@@ -34,6 +34,7 @@ class TCorretora;
 class TRoteamentoAccountPosition;
 class TRoteamentoManager;
 class TRoteamentoOrder;
+class IRequestSender;
 struct TKrovanExposureUpdate;
 
 class TRoteamentoBasicAccount {
@@ -196,6 +197,25 @@ class TRoteamentoBasicAccount {
   const TAccountRealTimeExposure& AccountMarginBalance() const { return m_AccountMarginBalance; }
   const std::vector<KrovanTarnisExtrato>& lstTarnisExtrato() const { return m_lstTarnisExtrato; }
 
+  // The performance report: its subscription, the periods asked of it, and the merge of each reported operation into
+  // today's, earlier days' or the replay list. Senders are not owned; each asks once.
+  void SubscribeReport(const IRequestSender* Sender, bool bFakeRequest);
+  void SubscribeResultReportPerformance(const KrovanReportPerformance& History, bool bFakeRequest);
+  void HistoryResultReportPerformance(KrovanReportPerformance& History);
+  // True when a list changed (a dropped regression counts); false when no list takes the operation.
+  bool UpdateReportPerformance(OperationPerformance Performance);
+  // The message id of the request in flight: 0 none, -1 none ever asked.
+  std::int64_t RequestReport(TDateTime dtStart, TDateTime dtEnd, bool bFakeRequest);
+  bool IsReportRequestTimedOut() const;
+  void ResetStuckReportRequest();
+  void RetryStuckReport();
+  void ServerClearReportPerformance();
+  void ServerRequestFailedReportPerformance();
+  void AdjustHistoricOperation(const TOperationList& lstOperations, const OperationPerformance& Performance);
+  TOperationSubscribeStatus ReportSubscribeStatus() const { return m_ossSubscribeStatus; }
+  std::int64_t ReportMsgWaitingResult() const { return m_nMsgWaitingResult; }
+  const TOrderRequestRec* PendingRequestReport() const { return m_PendingRequestReport.get(); }
+
   // Performance report state.
   const std::vector<OperationPerformance>& OperationHistoryReport() const { return m_lstOperationHistoryReport; }
   const std::vector<OperationPerformance>& OperationTodayReport() const { return m_lstOperationTodayReport; }
@@ -293,6 +313,11 @@ class TRoteamentoBasicAccount {
   TDateTime m_dtLastRequestSentTime = 0;
   TOperationSubscribeStatus m_ossSubscribeStatus = TOperationSubscribeStatus::ossNotSubscribed;
   std::unique_ptr<TOrderRequestRec> m_PendingRequestReport;
+  std::vector<const IRequestSender*> m_lstSubscribed;  // who asked for the report
+  TDateTime ReportServerClock() const;
+  bool IsReportBrokerConnected() const;
+  std::int64_t NewReportMessageID() const;
+  std::string ReportSubAccountID() const;
 
   // Assets, leverages and position modes.
   std::set<std::string> m_lstAssets;

@@ -46,6 +46,7 @@ namespace velmar {
 class TCorretora;
 class TRoteamentoAccount;
 class TRoteamentoAlarm;
+class TRoteamentoBasicAccount;
 class TRoteamentoBasicAsset;
 class TRoteamentoOrder;
 struct TApiAcountInfo;
@@ -496,6 +497,16 @@ class TRoteamentoManager final : public IRoteamentoManager, public IAssetRemoval
   void ProcessAccountChallengeResult(TMessage& Message);
   void ProcessAccountChallengeInfoResult(TMessage& Message);
   void ProcessSimResetAccountResult(TMessage& Message);
+
+  // The performance report's answers.
+  void ProcessPerformanceHistoryResult(TMessage& Message);
+  void ProcessPerformanceReportUpdate(KrovanReportPerformance& Report);
+  void ProcessPerformanceReportHistoryResult(KrovanReportPerformance& Report);
+  void ProcessPerformanceHistoryProgress(TMessage& Message);
+  void ProcessPerformanceHistoryClear(TMessage& Message);
+  void ProcessPerformanceRequestFailed(TMessage& Message);
+  TRoteamentoBasicAccount* FindReportAccount(std::int32_t nBrokerID, const std::string& strAccountID,
+                                             const std::string& strSubAccountID);
 
   // Back-office results.
   static TMessageHandler FindBackOfficeHandler(TMessageID id);

@@ -113,6 +113,11 @@ TRoteamentoManager::TMessageHandler TRoteamentoManager::FindBackOfficeHandler(TM
       {WM_KROVAN_ACCOUNT_CHALLENGE_RESULT, &TRoteamentoManager::ProcessAccountChallengeResult},
       {WM_KROVAN_ACCOUNT_CHALLENGE_INFO_RESULT, &TRoteamentoManager::ProcessAccountChallengeInfoResult},
       {WM_SIMRESETACCOUNT_RESULT, &TRoteamentoManager::ProcessSimResetAccountResult},
+      // The performance report.
+      {WM_PERFORMANCE_HISTORY_RESULT, &TRoteamentoManager::ProcessPerformanceHistoryResult},
+      {WM_PERFORMANCE_HISTORY_PROGRESS, &TRoteamentoManager::ProcessPerformanceHistoryProgress},
+      {WM_PERFORMANCE_HISTORY_CLEAR, &TRoteamentoManager::ProcessPerformanceHistoryClear},
+      {WM_PERFORMANCE_REQUEST_FAILED, &TRoteamentoManager::ProcessPerformanceRequestFailed},
       // Real-time money and simulator rules.
       {WM_KROVAN_REALTIME_BALANCE, &TRoteamentoManager::ProcessRealTimeBalance},
       {WM_KROVAN_REALTIME_MARGIN, &TRoteamentoManager::ProcessRealTimeMargin},

@@ -1,0 +1,116 @@
+// The performance report's answers: one queued report a run, updates merged into the account, history answers with
+// their subscription state, and the progress, clearing and refusal of a request.
+#include <fmt/format.h>
+
+#include <optional>
+
+#include "core/guarded.h"
+#include "core/messages.h"
+#include "logging/log.h"
+#include "logging/silent_error.h"
+#include "model/routing/account_description.h"
+#include "model/routing/performance_records.h"
+#include "platform/numbers.h"
+#include "routing/accounts/roteamento_account.h"
+#include "routing/brokers/corretora.h"
+#include "routing/manager/roteamento_manager.h"
+
+namespace velmar {
+
+// A run takes one report, so that a long history never holds the connector thread.
+void TRoteamentoManager::ProcessPerformanceHistoryResult(TMessage&) {
+  if (std::optional<PerformanceReportItem> item = m_HandOver.m_mhPerformanceReport.Get()) {
+    if (item->ttType == TPerformanceReportType::prtUpdate) {
+      ProcessPerformanceReportUpdate(item->pReport);
+    } else {
+      ProcessPerformanceReportHistoryResult(item->pReport);
+    }
+  }
+  m_HandOver.m_mhPerformanceReport.Resend(0);
+}
+
+// The operation's id is read before the account takes the operation over; an update that names no broker or account
+// that exists is dropped.
+void TRoteamentoManager::ProcessPerformanceReportUpdate(KrovanReportPerformance& Report) {
+  TCorretora* broker = GetCorretoraByID(Report.nBrokerID, false);
+  TRoteamentoBasicAccount* account =
+      broker ? broker->GetBasicAccountByID(Report.strAccountID, Report.strSubAccountID) : nullptr;
+  if (!account || !Report.FullOperation) return;
+  const std::uint64_t nOperationID = Report.FullOperation->nOperationID;
+  if (account->UpdateReportPerformance(std::move(*Report.FullOperation))) {
+    m_Subscribers.NotifyReportUpdate(account, false, static_cast<std::int64_t>(nOperationID));
+  }
+}
+
+void TRoteamentoManager::ProcessPerformanceReportHistoryResult(KrovanReportPerformance& Report) {
+  Guarded(
+      [&] {
+        TCorretora* broker = GetCorretoraByID(Report.nBrokerID, false);
+        TRoteamentoBasicAccount* account = nullptr;
+        if (broker) {
+          account = Report.strSubAccountID.empty()
+                        ? broker->GetAccountByID(Report.strAccountID, false, "")
+                        : broker->GetBasicAccountByID(Report.strAccountID, Report.strSubAccountID);
+        }
+        if (account) {
+          account->HistoryResultReportPerformance(Report);
+          m_Subscribers.NotifyReportUpdate(account, false, 0);
+        } else if (broker) {
+          AppendLogRotOptional(
+              "TRoteamentoManager.ProcessPerformanceReportHistoryResult :  Corretora={} AgentID={} Account=NIL "
+              "PReport AccountID={} PReport.SubAccountID={}",
+              Report.nBrokerID, broker->AgentID(), Report.strAccountID, Report.strSubAccountID);
+        } else {
+          AppendLogRotOptional("TRoteamentoManager.ProcessPerformanceReportHistoryResult :  Corretora=NIL Account=NIL");
+        }
+      },
+      [&](const std::string& error) {
+        TExceptionObject::SilentException(
+            this, fmt::format("TRoteamentoManager.ProcessPerformanceReportHistoryResult : AccountID={} "
+                              "SubAccountID={} Error={}",
+                              Report.strAccountID, Report.strSubAccountID, error));
+      });
+}
+
+TRoteamentoBasicAccount* TRoteamentoManager::FindReportAccount(std::int32_t nBrokerID, const std::string& strAccountID,
+                                                               const std::string& strSubAccountID) {
+  TCorretora* broker = GetCorretoraByID(nBrokerID, false);
+  if (!broker) return nullptr;
+  if (strSubAccountID.empty()) return broker->GetAccountByID(strAccountID, false, "");
+  return broker->GetBasicAccountByID(strAccountID, strSubAccountID);
+}
+
+// The share of the asked period received so far; it may pass 100 when the server sends beyond the asked end.
+void TRoteamentoManager::ProcessPerformanceHistoryProgress(TMessage& Message) {
+  const auto progress = Message.Take<KrovanReportPerformanceProgress>();
+  TRoteamentoBasicAccount* account =
+      FindReportAccount(progress.nBrokerID, progress.strAccountID, progress.strSubAccountID);
+  if (!account) return;
+  std::int32_t nProgress = 100;
+  if (const TDateTime end = account->LastEndRequestReport(); end != 0) {
+    nProgress = static_cast<std::int32_t>(
+        Round((progress.dtLastDateRcvd - progress.dtFirstDate) / (end - progress.dtFirstDate) * 100));
+  }
+  m_Subscribers.NotifyReportProgressUpdate(nProgress, progress.nMessageID);
+}
+
+void TRoteamentoManager::ProcessPerformanceHistoryClear(TMessage& Message) {
+  const auto desc = Message.Take<TAccountDescription>();
+  TCorretora* broker = GetCorretoraByID(desc.nCorretoraID, false);
+  if (TRoteamentoBasicAccount* account =
+          broker ? broker->GetBasicAccountByID(desc.strAccountID, desc.strSubAccountID) : nullptr) {
+    account->ServerClearReportPerformance();
+    m_Subscribers.NotifyReportUpdate(account, true, 0);
+  }
+}
+
+void TRoteamentoManager::ProcessPerformanceRequestFailed(TMessage& Message) {
+  const auto request = Message.Take<RequestPerformance>();
+  TCorretora* broker = GetCorretoraByID(request.nBrokerID, false);
+  if (TRoteamentoBasicAccount* account =
+          broker ? broker->GetBasicAccountByID(request.strAccount, request.strSubAccount) : nullptr) {
+    account->ServerRequestFailedReportPerformance();
+  }
+}
+
+}  // namespace velmar

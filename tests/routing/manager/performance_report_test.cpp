@@ -1,0 +1,189 @@
+// The performance report of an account: periods asked while the subscription is under way, the merge of reported
+// operations, and the manager's handling of report answers.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "core/messages.h"
+#include "core/safe_post.h"
+#include "model/routing/performance_records.h"
+#include "tests/routing/manager/order_entry_fixture.h"
+
+namespace velmar::test {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ElementsAre;
+
+class TReportListener final : public IReportNotifiable {
+ public:
+  std::vector<std::string> lstHeard;
+  void OnReportUpdate(TRoteamentoBasicAccount* Account, bool bCleared, std::int64_t OperationID) override {
+    lstHeard.push_back(fmt::format("update {} {} {}", Account->AccountID(), bCleared, OperationID));
+  }
+  void OnWalletReportUpdate(TWalletPosition*, const KrovanReportPerformance&, std::int64_t) override {}
+  void OnReportProgressUpdate(std::int32_t Progress, std::int64_t MessageID) override {
+    lstHeard.push_back(fmt::format("progress {} {}", Progress, MessageID));
+  }
+};
+
+// The fixture's clock stands at 28 December 2026, noon.
+const TDateTime c_dtToday = EncodeDate(2026, 12, 28);
+
+OperationPerformance Operation(std::uint64_t nID, TDateTime dtOpen, TDateTime dtClose,
+                               std::vector<std::int64_t> trades) {
+  OperationPerformance operation{.nOperationID = nID, .AssetID = {"PETR4", 'B'}, .dtOpen = dtOpen, .dtClose = dtClose};
+  std::int64_t tradeID = 0;
+  for (const std::int64_t quantity : trades) {
+    operation.lstTrades.push_back({.nTradeID = ++tradeID + static_cast<std::int64_t>(nID) * 100, .nQtd = quantity});
+  }
+  return operation;
+}
+
+class PerformanceReport : public OrderEntryFixture {
+ protected:
+  PerformanceReport() : m_Account(*Broker(5, {"A1"}).GetAccountByID("A1", false, "Test")) {
+    m_Manager->Subscribers().AddReportSubscriber(&m_Listener);
+  }
+  ~PerformanceReport() override { m_Manager->Subscribers().RemoveReportSubscriber(&m_Listener); }
+
+  // Subscribes and lets the server close the subscription at once.
+  void Subscribed() {
+    m_Account.SubscribeReport(nullptr, false);
+    m_Feed.Take();
+    m_Manager->SafeAddPerformanceHistoryResult({.nBrokerID = 5, .strAccountID = "A1", .nMessageID = -1});
+    PumpMessages();
+    m_Listener.lstHeard.clear();
+  }
+  void Update(std::string account, OperationPerformance operation) {
+    m_Manager->SafeAddPerformanceUpdateResult(
+        {.nBrokerID = 5, .strAccountID = std::move(account), .FullOperation = std::move(operation)});
+    PumpMessages();
+  }
+
+  TRoteamentoAccount& m_Account;
+  TReportListener m_Listener;
+};
+
+TEST_F(PerformanceReport, PeriodsAskedDuringTheSubscriptionGoOutAfterwardsAsOneWidenedRequest) {
+  m_Account.SubscribeReport(nullptr, false);
+  const auto subscriptions = m_Feed.TakeAll<RequestPerformance>(WM_PERFORMANCE_SUBSCRIBE_REQUEST);
+  ASSERT_EQ(subscriptions.size(), 1u);
+  const std::int64_t nSubscription = subscriptions[0].nMessageID;
+  EXPECT_EQ(m_Account.ReportSubscribeStatus(), TOperationSubscribeStatus::ossSubscribeRequested);
+
+  m_Account.RequestReport(EncodeDate(2026, 12, 1), EncodeDate(2026, 12, 5), false);
+  m_Account.RequestReport(EncodeDate(2026, 11, 20), EncodeDate(2026, 12, 3), false);
+  EXPECT_TRUE(m_Feed.Take().empty());
+
+  // The first part of the answer, then its closing part.
+  m_Manager->SafeAddPerformanceHistoryResult({.nBrokerID = 5, .strAccountID = "A1", .nMessageID = nSubscription});
+  PumpMessages();
+  EXPECT_EQ(m_Account.ReportSubscribeStatus(), TOperationSubscribeStatus::ossSubscribedPartially);
+  EXPECT_TRUE(m_Feed.Take().empty());
+  m_Manager->SafeAddPerformanceHistoryResult({.nBrokerID = 5, .strAccountID = "A1", .nMessageID = nSubscription});
+  PumpMessages();
+  const auto requests = m_Feed.TakeAll<RequestPerformance>(WM_PERFORMANCE_REQUEST);
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].dtStart, EncodeDate(2026, 11, 20));
+  EXPECT_EQ(requests[0].dtEnd, EndOfTheDay(EncodeDate(2026, 12, 5)));
+  EXPECT_EQ(m_Account.PendingRequestReport(), nullptr);
+
+  // A period within the one asked sends nothing more.
+  m_Manager->SafeAddPerformanceHistoryResult(
+      {.nBrokerID = 5, .strAccountID = "A1", .nMessageID = m_Account.ReportMsgWaitingResult()});
+  PumpMessages();
+  m_Account.RequestReport(EncodeDate(2026, 11, 25), EncodeDate(2026, 12, 2), false);
+  EXPECT_TRUE(m_Feed.Take().empty());
+}
+
+TEST_F(PerformanceReport, TodayIsNeverAskedAndAnEndOfTodayBecomesYesterdayAtTheSameTime) {
+  Subscribed();
+  m_Account.RequestReport(c_dtToday + 0.25, c_dtToday + 0.5, false);
+  EXPECT_TRUE(m_Feed.Take().empty());
+  m_Account.RequestReport(EncodeDate(2026, 12, 20), c_dtToday + 0.5, false);
+  const auto requests = m_Feed.TakeAll<RequestPerformance>(WM_PERFORMANCE_REQUEST);
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].dtEnd, EndOfTheDay(c_dtToday - 1));
+}
+
+TEST_F(PerformanceReport, ARequestTimesOutAfterSixtyWholeSeconds) {
+  m_Account.SubscribeReport(nullptr, false);
+  m_Clock.Advance(59s);
+  EXPECT_FALSE(m_Account.IsReportRequestTimedOut());
+  m_Clock.Advance(1s);
+  EXPECT_TRUE(m_Account.IsReportRequestTimedOut());
+}
+
+TEST_F(PerformanceReport, APartialUpdateMergesItsTradesAndAnUnknownAccountsUpdateIsDropped) {
+  Subscribed();
+  Update("A1", Operation(7, c_dtToday + 0.4, 0, {100}));
+  OperationPerformance closing = Operation(7, c_dtToday + 0.4, c_dtToday + 0.45, {-100});
+  closing.lstTrades[0].nTradeID = 999;
+  closing.dBrokerage = 3.5;
+  Update("A1", std::move(closing));
+  ASSERT_EQ(m_Account.OperationTodayReport().size(), 1u);
+  const OperationPerformance& stored = m_Account.OperationTodayReport()[0];
+  EXPECT_EQ(stored.dtClose, c_dtToday + 0.45);
+  EXPECT_EQ(stored.dBrokerage, 3.5);
+  ASSERT_EQ(stored.lstTrades.size(), 2u);
+  EXPECT_EQ(stored.lstTrades[1].nTradeID, 999);
+
+  Update("ZZ", Operation(8, c_dtToday + 0.4, 0, {100}));
+  EXPECT_THAT(m_Listener.lstHeard, ElementsAre("update A1 false 7", "update A1 false 7"));
+  EXPECT_EQ(m_Account.OperationTodayReport().size(), 1u);
+}
+
+TEST_F(PerformanceReport, AClosedOperationReportedOpenAgainIsDropped) {
+  Subscribed();
+  Update("A1", Operation(7, c_dtToday + 0.4, c_dtToday + 0.45, {100, -100}));
+  OperationPerformance reopened = Operation(7, c_dtToday + 0.4, 0, {100});
+  reopened.bFull = true;
+  EXPECT_TRUE(m_Account.UpdateReportPerformance(std::move(reopened)));
+  ASSERT_EQ(m_Account.OperationTodayReport().size(), 1u);
+  EXPECT_EQ(m_Account.OperationTodayReport()[0].dtClose, c_dtToday + 0.45);
+  EXPECT_EQ(m_Account.OperationTodayReport()[0].nMaxExposure, 100);
+}
+
+TEST_F(PerformanceReport, AnOperationClosedOnAnEarlierDayGoesToTheHistoryList) {
+  Subscribed();
+  Update("A1", Operation(3, c_dtToday - 3 + 0.4, c_dtToday - 2 + 0.5, {50, 50, -100}));
+  EXPECT_TRUE(m_Account.OperationTodayReport().empty());
+  ASSERT_EQ(m_Account.OperationHistoryReport().size(), 1u);
+  EXPECT_EQ(m_Account.OperationHistoryReport()[0].nMaxExposure, 100);
+}
+
+// Progress: the received share of the asked period, 100 when nothing was asked; it may pass 100.
+TEST_F(PerformanceReport, ProgressIsTheShareOfTheAskedPeriodReceived) {
+  const auto progress = [&](TDateTime dtFirst, TDateTime dtReceived) {
+    SafePost(m_Manager->GetHandle(),
+             TMessage(WM_PERFORMANCE_HISTORY_PROGRESS, KrovanReportPerformanceProgress{.nMessageID = 4,
+                                                                                       .nBrokerID = 5,
+                                                                                       .strAccountID = "A1",
+                                                                                       .dtFirstDate = dtFirst,
+                                                                                       .dtLastDateRcvd = dtReceived}));
+    PumpMessages();
+  };
+  Subscribed();
+  progress(EncodeDate(2026, 12, 1), EncodeDate(2026, 12, 2));
+  m_Account.RequestReport(EncodeDate(2026, 12, 1), EncodeDate(2026, 12, 11), false);
+  // Asked up to the end of 11 December: 10 of its 11 days came (90.9 %), then more than it all.
+  const TDateTime end = EndOfTheDay(EncodeDate(2026, 12, 11));
+  progress(EncodeDate(2026, 12, 1), EncodeDate(2026, 12, 1) + (end - EncodeDate(2026, 12, 1)) * 0.909);
+  progress(EncodeDate(2026, 12, 1), EncodeDate(2026, 12, 1) + (end - EncodeDate(2026, 12, 1)) * 1.2);
+  EXPECT_THAT(m_Listener.lstHeard, ElementsAre("progress 100 4", "progress 91 4", "progress 120 4"));
+}
+
+TEST_F(PerformanceReport, AClearedReportIsAskedAgainForTheSamePeriod) {
+  Subscribed();
+  m_Account.RequestReport(EncodeDate(2026, 12, 1), EncodeDate(2026, 12, 5), false);
+  m_Feed.Take();
+  SafePost(m_Manager->GetHandle(), TMessage(WM_PERFORMANCE_HISTORY_CLEAR, TAccountDescription(5, "A1", "")));
+  PumpMessages();
+  EXPECT_THAT(m_Listener.lstHeard, ElementsAre("update A1 true 0"));
+  EXPECT_EQ(m_Feed.TakeAll<RequestPerformance>(WM_PERFORMANCE_SUBSCRIBE_REQUEST).size(), 1u);
+  ASSERT_NE(m_Account.PendingRequestReport(), nullptr);
+  EXPECT_EQ(m_Account.PendingRequestReport()->dtStart, EncodeDate(2026, 12, 1));
+}
+
+}  // namespace
+}  // namespace velmar::test
