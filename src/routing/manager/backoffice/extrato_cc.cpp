@@ -106,7 +106,7 @@ constexpr std::string_view c_strV1Headings =
     "width=\"415\">Histórico</th>"
     "<th>Débito</th><th>Crédito</th><th>Saldo</th></tr>";
 
-void AppendV1Header(std::string& out, const TKrovanExtratoCCReturnRec& e, TDateTime now) {
+void BuildExtratoV1Header(std::string& out, const TKrovanExtratoCCReturnRec& e, TDateTime now) {
   out += "<table class=\"pageExtract\" style=\"page-break-after: always;\"><tr><td>";
   AppendV1HeaderTable(out, e, 1, now);
   fmt::format_to(
@@ -122,7 +122,7 @@ void AppendV1Header(std::string& out, const TKrovanExtratoCCReturnRec& e, TDateT
   out += c_strV1Headings;
 }
 
-void AppendV1PageHeader(std::string& out, const TKrovanExtratoCCReturnRec& e, int nPage, TDateTime now) {
+void BuildExtratoV1PageHeader(std::string& out, const TKrovanExtratoCCReturnRec& e, int nPage, TDateTime now) {
   out += "<table class=\"pageExtract\" style=\"\"><tr><td>";
   AppendV1HeaderTable(out, e, nPage, now);
   fmt::format_to(std::back_inserter(out),
@@ -132,9 +132,17 @@ void AppendV1PageHeader(std::string& out, const TKrovanExtratoCCReturnRec& e, in
   out += c_strV1Headings;
 }
 
+void BuildExtratoV1Total(std::string& out, double balance, const TNotasTexts& texts) {
+  fmt::format_to(std::back_inserter(out),
+                 "</table></td></tr><tr><td><table class=\"totalTable\"><tr><td></td><td>Total Cliente: {}{}</td></tr>"
+                 "</table></td></tr><tr><td>&nbsp;</td></tr><tr><td class=\"pageFooter\"></td></tr>"
+                 "<tr><td>&nbsp;</td></tr></table>",
+                 CurrencyText(balance), balance >= 0 ? texts.strAtCredit : texts.strAtDebit);
+}
+
 void BuildExtratoV1(std::string& out, const TKrovanExtratoCCReturnRec& e, const TNotasTexts& texts, TDateTime now) {
   double balance = e.curInicial;
-  AppendV1Header(out, e, now);
+  BuildExtratoV1Header(out, e, now);
   TDayShade shade;
   TPageCounter pages;
   for (const KrovanExtratoCCLineRec& item : e.lstItems) {
@@ -152,15 +160,11 @@ void BuildExtratoV1(std::string& out, const TKrovanExtratoCCReturnRec& e, const 
                    balance >= 0 ? "greenBold" : "redBold", AmountText(balance));
     if (pages.Row()) {
       out += "</table></td></tr><tr><td class=\"pageFooter\"></td></tr><tr><td>&nbsp;</td></tr></table>";
-      AppendV1PageHeader(out, e, pages.Page(), now);
+      BuildExtratoV1PageHeader(out, e, pages.Page(), now);
     }
   }
   if (e.lstItems.empty()) out += "<tr>&nbsp;</tr>";
-  fmt::format_to(std::back_inserter(out),
-                 "</table></td></tr><tr><td><table class=\"totalTable\"><tr><td></td><td>Total Cliente: {}{}</td></tr>"
-                 "</table></td></tr><tr><td>&nbsp;</td></tr><tr><td class=\"pageFooter\"></td></tr>"
-                 "<tr><td>&nbsp;</td></tr></table>",
-                 CurrencyText(balance), balance >= 0 ? texts.strAtCredit : texts.strAtDebit);
+  BuildExtratoV1Total(out, balance, texts);
 }
 
 std::string SignedOrBlank(double value) { return value == 0 ? "&nbsp;" : AmountText(value); }
@@ -169,7 +173,7 @@ std::string WithSide(double value) { return CurrencyText(value) + (value >= 0 ? 
 
 constexpr std::string_view c_strCenterCell = "<td style=\"text-align: center;\">";
 
-void AppendV2Header(std::string& out, const TKrovanExtratoCCReturnRec& e) {
+void BuildExtratoV2Header(std::string& out, const TKrovanExtratoCCReturnRec& e) {
   fmt::format_to(std::back_inserter(out),
                  "<table class=\"pageExtractVosk borderTable\" style=\"page-break-after: always;\">"
                  "<tr><td><b>{}</b></td></tr><tr><td>{}</td><td><b>Ouvidoria</b></td></tr>"
@@ -196,7 +200,7 @@ void AppendV2Header(std::string& out, const TKrovanExtratoCCReturnRec& e) {
       "<th width=\"120\">Crédito</th><th style=\"text-align: center;\" width=\"90\">Saldo</th></tr>";
 }
 
-void AppendV2PageHeader(std::string& out, const TKrovanExtratoCCReturnRec& e, int nPage, TDateTime now) {
+void BuildExtratoV2PageHeader(std::string& out, const TKrovanExtratoCCReturnRec& e, int nPage, TDateTime now) {
   fmt::format_to(std::back_inserter(out),
                  "<table class=\"pageExtractVosk\"><tr><td>Folha :</td><td>{}</td></tr>"
                  "<tr><td class=\"bold14\">Extrato de Contas Correntes<br />{}<br />Período: {} - {}</td>"
@@ -207,8 +211,18 @@ void AppendV2PageHeader(std::string& out, const TKrovanExtratoCCReturnRec& e, in
                  FormatDateTime("hh:mm", now), HtmlText(e.strNomeCliente));
 }
 
+void BuildExtratoV2Total(std::string& out, const TKrovanExtratoCCReturnRec& e, double finalBalance) {
+  fmt::format_to(std::back_inserter(out),
+                 "</td></tr></table><table class=\"pageExtractVosk\"><tr><td class=\"whiteSpace\"></td>"
+                 "<td>Disponível: {}</td><td>Total de Lcto. do Cliente: {}</td></tr></table>"
+                 "<table class=\"pageExtractVosk\"><tr><td class=\"redBold\"><b>Retiradas feitas no dia só irão gerar "
+                 "lançamentos no extrato de conta corrente no dia seguinte.</b></td></tr>"
+                 "<tr><td>Retiradas no Dia: {}</td></tr></table>",
+                 WithSide(finalBalance), WithSide(e.curTotalLctoCliente), CurrencyText(e.curRetiradasNoDia));
+}
+
 void BuildExtratoV2(std::string& out, const TKrovanExtratoCCReturnRec& e, TDateTime now) {
-  AppendV2Header(out, e);
+  BuildExtratoV2Header(out, e);
   double finalBalance = 0;
   TDayShade shade;
   TPageCounter pages;
@@ -226,16 +240,16 @@ void BuildExtratoV2(std::string& out, const TKrovanExtratoCCReturnRec& e, TDateT
     const int page = pages.Page();
     if (pages.Row()) {
       out += page == 1 ? "</table>" : "</td> </tr> </table>";
-      AppendV2PageHeader(out, e, pages.Page(), now);
+      BuildExtratoV2PageHeader(out, e, pages.Page(), now);
     }
   }
-  fmt::format_to(std::back_inserter(out),
-                 "</td></tr></table><table class=\"pageExtractVosk\"><tr><td class=\"whiteSpace\"></td>"
-                 "<td>Disponível: {}</td><td>Total de Lcto. do Cliente: {}</td></tr></table>"
-                 "<table class=\"pageExtractVosk\"><tr><td class=\"redBold\"><b>Retiradas feitas no dia só irão gerar "
-                 "lançamentos no extrato de conta corrente no dia seguinte.</b></td></tr>"
-                 "<tr><td>Retiradas no Dia: {}</td></tr></table>",
-                 WithSide(finalBalance), WithSide(e.curTotalLctoCliente), CurrencyText(e.curRetiradasNoDia));
+  BuildExtratoV2Total(out, e, finalBalance);
+}
+
+void AppendExtratoDisclaimer(std::string& out, std::int32_t nAgentID, const TNotasTexts& texts) {
+  if (nAgentID != c_nDisclaimerAgentID) return;
+  fmt::format_to(std::back_inserter(out), "<center> <font size=\"-1\"> <p>{}{}</p></font></center>",
+                 texts.strDisclaimer1, texts.strDisclaimer2);
 }
 
 }  // namespace
@@ -248,10 +262,7 @@ std::string BuildExtratoCC(const TKrovanExtratoCCReturnRec& extrato, std::int32_
   } else if (extrato.nVersion == 2) {
     BuildExtratoV2(out, extrato, now);
   }
-  if (nAgentID == c_nDisclaimerAgentID) {
-    fmt::format_to(std::back_inserter(out), "<center> <font size=\"-1\"> <p>{}{}</p></font></center>",
-                   texts.strDisclaimer1, texts.strDisclaimer2);
-  }
+  AppendExtratoDisclaimer(out, nAgentID, texts);
   return out;
 }
 

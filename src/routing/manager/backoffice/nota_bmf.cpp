@@ -58,7 +58,7 @@ void AppendBracketRow(std::string& out, std::string_view cls) {
   out += "</tr>";
 }
 
-void AppendHeader(std::string& out, const KrovanBMFNotaRec& nota, std::int64_t nPage, bool bLast) {
+void BuildNotaBMFHeader(std::string& out, const KrovanBMFNotaRec& nota, std::int64_t nPage, bool bLast) {
   fmt::format_to(std::back_inserter(out), "<table class=\"wrap\"{}><tr><td>",
                  bLast ? "" : " style=\"page-break-after:always;\"");
   fmt::format_to(std::back_inserter(out),
@@ -187,8 +187,8 @@ void AppendGridRow(std::string& out, std::initializer_list<TGridCell> cells, boo
 
 std::string Abs(double value) { return AmountText(std::fabs(value)); }
 
-void AppendFooter(std::string& out, const KrovanBMFNotaRec& n, const TBMFSides& sides, bool bLast,
-                  const TNotasTexts& texts) {
+void BuildNotaBMFFooter(std::string& out, const KrovanBMFNotaRec& n, const TBMFSides& sides, bool bLast,
+                        const TNotasTexts& texts) {
   out += "<table class=\"dadosDeAnalise\">";
   AppendGridRow(out,
                 {{"Venda disponível", AmountText(n.curVendaDisponivel), std::nullopt},
@@ -251,7 +251,7 @@ void BuildPages(std::string& out, const KrovanBMFNotaRec& nota, const TNotasText
   const std::int64_t nPages = nLines / c_nSlotsPerPage + (nLines % c_nSlotsPerPage != 0 ? 1 : 0);
   for (std::int64_t k = 0; k < nPages; ++k) {
     const bool bLast = k == nPages - 1;
-    AppendHeader(out, nota, k + 1, bLast);
+    BuildNotaBMFHeader(out, nota, k + 1, bLast);
     layout.AppendHeading(out);
     for (std::int64_t slot = k * c_nSlotsPerPage; slot < (k + 1) * c_nSlotsPerPage; ++slot) {
       if (slot < nLines) {
@@ -262,7 +262,7 @@ void BuildPages(std::string& out, const KrovanBMFNotaRec& nota, const TNotasText
     }
     AppendBracketRow(out, "subFooter");
     out += "</table></div>";
-    AppendFooter(out, nota, sides, bLast, texts);
+    BuildNotaBMFFooter(out, nota, sides, bLast, texts);
   }
 }
 

@@ -86,8 +86,8 @@ std::string IssCity(const std::string& strEnderecoComp) {
   return dash == std::string::npos ? std::string() : strEnderecoComp.substr(0, dash);
 }
 
-void AppendHeader(std::string& out, const KrovanBovespaNotaRec& nota, std::int64_t nPage, bool bLast,
-                  const TNotasTexts& texts) {
+void BuildNotaBovespaHeader(std::string& out, const KrovanBovespaNotaRec& nota, std::int64_t nPage, bool bLast,
+                            const TNotasTexts& texts) {
   fmt::format_to(std::back_inserter(out), "<table class=\"wrap\"{}><tr><td>",
                  bLast ? "" : " style=\"page-break-after:always;\"");
   out += "<h1>NOTA DE CORRETAGEM</h1>";
@@ -159,7 +159,7 @@ void AppendSideRow(std::string& out, std::string_view label, double value, std::
                  ValueSideText(value));
 }
 
-void AppendFooter(std::string& out, const KrovanBovespaNotaRec& nota, const TBovespaFooterValues& values) {
+void BuildNotaBovespaFooter(std::string& out, const KrovanBovespaNotaRec& nota, const TBovespaFooterValues& values) {
   out +=
       "<div class=\"footerLeft\"><table class=\"resumoNegocios\"><tr><th colspan=\"2\">Resumo dos Negócios</th></tr>";
   AppendSignedRow(out, "Vendas à Vista", nota.curVendaVista);
@@ -310,7 +310,7 @@ void BuildPages(std::string& out, const KrovanBovespaNotaRec& nota, const TNotas
   const std::int64_t nPages = NotaBovespaPageCount(nLines);
   for (std::int64_t k = 0; k < nPages; ++k) {
     const bool bLast = k == nPages - 1;
-    AppendHeader(out, nota, k + 1, bLast, texts);
+    BuildNotaBovespaHeader(out, nota, k + 1, bLast, texts);
     layout.AppendHeading(out);
     const std::int64_t first = k * c_nSlotsPerPage;
     const std::int64_t end = first + (bLast ? c_nSlotsOfLastPage : c_nSlotsPerPage);
@@ -326,7 +326,7 @@ void BuildPages(std::string& out, const KrovanBovespaNotaRec& nota, const TNotas
     AppendBracketRow(out, "subFooter", layout.nColumns);
     out += "</table></div>";
     if (bLast) {
-      AppendFooter(out, nota, values);
+      BuildNotaBovespaFooter(out, nota, values);
     } else {
       out += "</table>";
     }
