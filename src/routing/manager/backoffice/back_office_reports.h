@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/date_time.h"
 #include "routing/manager/backoffice/report_html.h"
@@ -28,6 +29,9 @@ std::int64_t NotaBovespaPageCount(std::int64_t nLines);
 void AppendNotaBMFHead(std::string& out);
 void BuildNotaBMF(std::string& out, const KrovanBMFNotaRec& nota, const TNotasTexts& texts);
 void BuildNotaBMFVosk(std::string& out, const KrovanBMFNotaRec& nota, const TNotasTexts& texts);
+
+// The head of the statement and of the custody report, with rules of the latter's own; the document stays open.
+std::string StatementHead(std::string_view extraRules);
 
 // The whole statement document. The disclaimer is for the broker of agent id 39 only; `now` is the server's time.
 std::string BuildExtratoCC(const TKrovanExtratoCCReturnRec& extrato, std::int32_t nAgentID, const TNotasTexts& texts,

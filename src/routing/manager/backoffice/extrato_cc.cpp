@@ -17,7 +17,7 @@ constexpr std::int32_t c_nDisclaimerAgentID = 39;
 constexpr int c_nRowsOfFirstPage = 32;
 constexpr int c_nRowsOfLaterPage = 39;
 
-constexpr std::string_view c_strHead =
+constexpr std::string_view c_strHeadRules =
     "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
     "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">"
     "<html xmlns=\"http://www.w3.org/1999/xhtml\" manifest=\"cache.appcache\"><head>"
@@ -41,8 +41,7 @@ constexpr std::string_view c_strHead =
     ".extractTable th{font-size:14px;font-weight:bold;}.extractTable td{font-size:12px;line-height:25px;}"
     ".gray{background-color:#EBEBEB;}"
     ".pageFooter{text-align:center;font-size:11px;border-top:3px double #000000;}"
-    ".totalTable{width:100%;text-align:center;font-size:14px;font-weight:bold;}"
-    "}</style></head>";
+    ".totalTable{width:100%;text-align:center;font-size:14px;font-weight:bold;}";
 
 std::string MonthYearLine(const TKrovanExtratoCCReturnRec& e) {
   return fmt::format("{} de {} até {} de {}", FormatDateTime("mmmm", e.dtDateStart),
@@ -254,9 +253,13 @@ void AppendExtratoDisclaimer(std::string& out, std::int32_t nAgentID, const TNot
 
 }  // namespace
 
+std::string StatementHead(std::string_view extraRules) {
+  return fmt::format("{}{}}}</style></head>", c_strHeadRules, extraRules);
+}
+
 std::string BuildExtratoCC(const TKrovanExtratoCCReturnRec& extrato, std::int32_t nAgentID, const TNotasTexts& texts,
                            TDateTime now) {
-  std::string out(c_strHead);
+  std::string out = StatementHead({});
   if (extrato.nVersion == 1) {
     BuildExtratoV1(out, extrato, texts, now);
   } else if (extrato.nVersion == 2) {

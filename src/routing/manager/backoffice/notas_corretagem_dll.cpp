@@ -15,9 +15,12 @@
 #include "model/routing/back_office_records.h"
 #include "model/routing/brokerage_notes.h"
 #include "platform/date_time.h"
+#include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/corretora.h"
+#include "routing/brokers/rot_config_manager.h"
 #include "routing/manager/backoffice/back_office_reports.h"
 #include "routing/manager/roteamento_manager.h"
+#include "routing/positions/roteamento_account_position.h"
 
 namespace velmar {
 namespace {
@@ -152,6 +155,24 @@ void TNotasCorretagemDLL::RelatorioCorretagem(TCorretora*, const KrovanCorretage
 }
 
 void TNotasCorretagemDLL::BrokerInfo(TCorretora*, const TKrovanBrokerInfoReturnRec&) {}
+
+void TNotasCorretagemDLL::CustodiaBovBmfVosk(const TKrovanBrokerInfoReturnRec& BrokerInfo, TRoteamentoAccount& Account,
+                                             const TCustodyRequest& Request) {
+  TCustodySettings settings;
+  if (const TRotConfigManager* config = g_RotConfigManager) {
+    settings = {.ptPosition = config->PositionType(), .bShowOnlyPositonAsset = config->ShowOnlyPositonAsset()};
+  }
+  const TRoteamentoAccountPosition* position = Account.Position();
+  const bool bHasAssets = position && position->AssetCount() > 0;
+  const TDateTime now = GetServerDateTime();
+  Deliver(BuildCustodiaBovBmfVosk(BrokerInfo, Account.NomeTitular(), Request, settings, bHasAssets,
+                                  CustodyRowsOf(Account, Request, settings), now),
+          BrokerInfo.nMessageID);
+  AppendLogApi(
+      "TNotasCorretagemDLL.CustodiaBovBmfVosk: Exchange={} MarketType={} ExtractType={} RequestDate={} "
+      "MessageID={}",
+      Request.nExchange, Request.nMarketType, Request.nExibitionType, DateToStr(now), BrokerInfo.nMessageID);
+}
 
 void CreateNotasCorretagemDLL() {
   if (g_NotasDLL) return;

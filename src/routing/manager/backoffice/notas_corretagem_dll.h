@@ -7,6 +7,7 @@
 #include <functional>
 #include <string_view>
 
+#include "routing/manager/backoffice/custody_report.h"
 #include "routing/manager/backoffice/report_html.h"
 #include "routing/manager/routing_listeners.h"
 
@@ -40,6 +41,10 @@ class TNotasCorretagemDLL final : public IBackOfficeBrokerInfoNotifiable {
   void RelatorioCorretagem(TCorretora* Corretora, const KrovanCorretagemReturnRec& Corretagem) override;
   // This library keeps no custody requests, so no broker information answer finds one to report.
   void BrokerInfo(TCorretora* Corretora, const TKrovanBrokerInfoReturnRec& BrokerInfo) override;
+
+  // Builds and delivers the custody report of a request, with the broker's identity from its answer.
+  void CustodiaBovBmfVosk(const TKrovanBrokerInfoReturnRec& BrokerInfo, TRoteamentoAccount& Account,
+                          const TCustodyRequest& Request);
 
  private:
   TNotasTexts m_Texts;
