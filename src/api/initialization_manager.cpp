@@ -32,6 +32,7 @@
 #include "net/ping_manager.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "routing/manager/backoffice/tesouro_manager.h"
 #include "routing/manager/routing_services.h"
 #include "series/adjust_manager.h"
 
@@ -172,6 +173,7 @@ void TInitializationManager::CreateAfterLogin(TStepTimer& steps) {
 
   CreateSecurityListManager();
   CreateContractSeriesSearchManager();
+  CreateTesouroManager();
   steps.Done("06 TesouroManager");
 
   CreateAgentManager();

@@ -21,6 +21,8 @@
 #include "model/market/exchange_manager.h"
 #include "model/market/zephel_manager.h"
 #include "net/login/login_manager.h"
+#include "routing/manager/backoffice/notas_corretagem_dll.h"
+#include "routing/manager/backoffice/tesouro_manager.h"
 #include "routing/manager/roteamento_manager.h"
 #include "series/adjust_manager.h"
 
@@ -63,6 +65,7 @@ constexpr TReleaseStep c_arReleaseSteps[] = {
     {"g_AgentManager", DestroyAgentManager},
     {"g_ReplayManager"},
     {"g_CurrencyConverter", DestroyCurrencyConverter},
+    {"g_NotasDLL", DestroyNotasCorretagemDLL, [] { return g_NotasDLL != nullptr; }},
     {"g_Roteamento", DestroyRoteamento},
     {"g_RotConfigManager", DestroyRotConfigManager},
     {"g_LanguageMgm"},
@@ -78,7 +81,7 @@ constexpr TReleaseStep c_arReleaseSteps[] = {
     {"g_LoginManager", DestroyLoginManager},
     {"g_FilesManager", DestroyFilesManager},
     {"g_ExchangeManager", ReleaseExchangeManager},
-    {"g_TesouroManager"},
+    {"g_TesouroManager", DestroyTesouroManager},
     {"g_IconManager"},
     {"g_StatisticWriter", FreeStatisticWriter},
     {"g_ExceptionObjectThread", ReleaseExceptionThread},

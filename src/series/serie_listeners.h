@@ -15,6 +15,7 @@ class TCalcAdjustAsset;
 class TCalcAssetQuote;
 class TCustomAfterDateManager;
 class TCustomAsset;
+class TCustomCalcSGDB;
 class TCustomDataSerie;
 
 // The largest number of items that one series request may ask for.
@@ -78,6 +79,32 @@ class IPriceSerieData {
 
  protected:
   ~IPriceSerieData() = default;
+};
+
+// A calculation that reads a calculated series: it hears of new items, loading progress and consistency. It
+// registers with TCustomCalcSGDB::AddNotifiable and must leave before it goes.
+class ICalcSGDBNotifiable {
+ public:
+  // Items from a_nStart on changed; a_nExtra is the sender's own figure, passed through.
+  virtual void OnNewData(TCustomCalcSGDB& Sender, std::int32_t a_nStart, TDataChangeAction a_atType,
+                         std::int32_t a_nExtra) = 0;
+  virtual void OnNewProgress(std::int32_t nProgress) = 0;
+  virtual void OnDataConsistent(TCustomCalcSGDB& Sender, bool bConsistent) = 0;
+  // The new items were taken in.
+  virtual void FullProgress() = 0;
+
+ protected:
+  ~ICalcSGDBNotifiable() = default;
+};
+
+// A calculation that waits for the bars of a calculated series to close.
+class ICandleCloseNotifiable {
+ public:
+  // Bar nClosedIndex of the sender will not change any more.
+  virtual void OnCandleClose(TCustomCalcSGDB& Sender, std::int32_t nClosedIndex) = 0;
+
+ protected:
+  ~ICandleCloseNotifiable() = default;
 };
 
 }  // namespace velmar

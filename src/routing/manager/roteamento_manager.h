@@ -31,6 +31,7 @@
 #include "model/routing/strategy_records.h"
 #include "platform/clock.h"
 #include "platform/date_time.h"
+#include "routing/accounts/roteamento_group_account.h"
 #include "routing/brokers/special_order_manager.h"
 #include "routing/manager/pending_order_signals.h"
 #include "routing/manager/routing_hand_over.h"
@@ -163,6 +164,16 @@ class TRoteamentoManager final : public IRoteamentoManager, public IAssetRemoval
   const std::unordered_map<std::int64_t, std::string>& RemovedOCOs() const { return m_dctRemovedOCOs; }
   const std::unordered_map<std::string, ActiveStrategyRec>& PendingStrategies() const { return m_dctPendingStrategy; }
   TRoteamentoAlarm* RoteamentoAlarm() const { return m_RoteamentoAlarm.get(); }
+
+  // Account groups: named sets of accounts kept in the routing settings. LoadGroupAccounts reads them back once the
+  // routing preferences can list them.
+  void SaveGroupAccounts();
+  TRoteamentoGroupAccount* GetGroupAccountName(const std::string& strAccountName) const;
+  // Always true.
+  bool AddOrUpdateGroup(const std::string& strGroupName, const std::vector<TAccountDescription>& a_lstAccounts,
+                        bool bSave, bool bEdit, const std::string& strOldGroupName);
+  bool RenameGroupAccount(const std::string& strGroupID, const std::string& strNewName);
+  const TListMap<std::string, std::unique_ptr<TRoteamentoGroupAccount>>& Groups() const { return m_dctGroups; }
 
   // The routing password, held as the digest of its text. Only the digest is ever kept, and it is never logged.
   // 0 ready, 1 cancelled by the user (never here), 2 missing.
@@ -461,6 +472,9 @@ class TRoteamentoManager final : public IRoteamentoManager, public IAssetRemoval
   void ProcessGHPListFull(TMessage& Message);
   void ProcessGHPUpdate(TMessage& Message);
   void ProcessOperatorList(TMessage& Message, bool bFull);
+  void ProcessNotifyRejectNew(TMessage& Message);
+  void ProcessNotifyRejectChange(TMessage& Message);
+  void ProcessNotifyRemoveControl(TMessage& Message);
   void ProcessGraphicZeroCancel(TMessage& Message);
   void ProcessGraphicChange(TMessage& Message);
   void ProcessGraphicCancel(TMessage& Message);
@@ -611,6 +625,9 @@ class TRoteamentoManager final : public IRoteamentoManager, public IAssetRemoval
   bool m_bContractNotify = false;  // the after-load step ran
   bool m_bNeededRetry = false;     // an open-position run was put off for pending order signals
   std::unordered_set<TAccountDescription, TAccountDescComparer, TAccountDescComparer> m_dctUsedAccDesc;
+
+  // Account groups, in order of insertion.
+  TListMap<std::string, std::unique_ptr<TRoteamentoGroupAccount>> m_dctGroups;
 
   // The order alarm, which the manager owns and subscribes to its own notifications.
   std::unique_ptr<TRoteamentoAlarm> m_RoteamentoAlarm;

@@ -17,6 +17,7 @@
 #include "routing/brokers/corretora.h"
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/brokers/roteamento_alarm.h"
+#include "routing/manager/backoffice/notas_corretagem_dll.h"
 #include "routing/manager/brokers_file.h"
 #include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_texts.h"
@@ -62,6 +63,8 @@ void CreateRoteamento() {
     if (!g_Roteamento) {
       CreateRotConfigManager();
       CreateRoutingManager();
+      // The report renderer registers with the manager, so it comes last.
+      if (g_Roteamento) CreateNotasCorretagemDLL();
     }
     g_IRoteamento = g_Roteamento;
     // The data loader tells the positions of the assets that it frees.

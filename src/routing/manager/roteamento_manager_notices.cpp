@@ -19,6 +19,7 @@
 #include "routing/accounts/roteamento_account.h"
 #include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/corretora.h"
+#include "routing/brokers/special_order_manager.h"
 #include "routing/manager/roteamento_manager.h"
 
 namespace velmar {
@@ -49,6 +50,9 @@ TRoteamentoManager::TMessageHandler TRoteamentoManager::FindNoticeHandler(TMessa
       {WM_ACTION_MESSAGE_RESULT, &TRoteamentoManager::ProcessActionMessageResult},
       {WM_KROVAN_GHP_LIST, &TRoteamentoManager::ProcessGHPListFull},
       {WM_KROVAN_GHP_UPDATE, &TRoteamentoManager::ProcessGHPUpdate},
+      {WM_ORDER_MANAGER_NOTIFY_REJECT_NEW, &TRoteamentoManager::ProcessNotifyRejectNew},
+      {WM_ORDER_MANAGER_NOTIFY_REJECT_CHANGE, &TRoteamentoManager::ProcessNotifyRejectChange},
+      {WM_ORDER_MANAGER_NOTIFY_REMOVE_CONTROL, &TRoteamentoManager::ProcessNotifyRemoveControl},
       {WM_ROT_GRAPHIC_ZERO_CANCEL, &TRoteamentoManager::ProcessGraphicZeroCancel},
       {WM_ROT_GRAPHIC_CHANGE, &TRoteamentoManager::ProcessGraphicChange},
       {WM_ROT_GRAPHIC_CANCEL, &TRoteamentoManager::ProcessGraphicCancel},
@@ -125,19 +129,22 @@ void TRoteamentoManager::ProcessSinacorWalletListResult(TMessage& Message) {
   m_lstEnabledWallets = std::make_unique<std::vector<std::int32_t>>(Message.Take<std::vector<std::int32_t>>());
 }
 
-// A wallet's result is for the wallet manager to place, and there is none here to know its wallet.
+// A wallet's result is for the wallet manager to place, and there is none here to know its wallet. The broker forgets
+// the action that the result answers.
 void TRoteamentoManager::ProcessActionMessageResult(TMessage& Message) {
   if (const auto* wallet = Message.Find<WalletResultRec, int>()) {
     return AppendLogError("TRoteamentoManager.ProcessActionMessageResult WAlletNotFound: nWalletID={}",
                           std::get<0>(*wallet).nWalletID);
   }
   const auto result = Message.Take<KrovanMessageResultRec>();
-  if (!GetCorretoraByID(result.nBrokerID, false)) {
+  TCorretora* broker = GetCorretoraByID(result.nBrokerID, false);
+  if (!broker) {
     return AppendLogError("TRoteamentoManager.ProcessActionMessageResult CorretoraNotFound: nBroker={}",
                           result.nBrokerID);
   }
   AppendLogRoteamento("TRoteamentoManager.ProcessActionMessageResult : nBrokerID={} MessageID={} Result={} Message={}",
                       result.nBrokerID, result.nMessageID, ResultCodeText(result.ResultCode), result.strMessage);
+  broker->RemoveActionMessage(result.nMessageID);
   if (result.ResultCode == c_ActionResultShown) ReportTextToHost(result.strMessage);
 }
 
@@ -172,6 +179,23 @@ void TRoteamentoManager::SendChartRequests(std::vector<Request>& requests, const
     request.strPassword = strPassword;
     if (send(request) == -1) return;
   }
+}
+
+// Notices of the special-order manager, each with the client order id of its order as the payload.
+
+void TRoteamentoManager::ProcessNotifyRejectNew(TMessage& Message) {
+  const auto clOrdID = Message.Take<std::string>();
+  if (const TSpecialOrderManager* special = SpecialOrderManager()) special->NotifyRejectNew(clOrdID);
+}
+
+void TRoteamentoManager::ProcessNotifyRejectChange(TMessage& Message) {
+  const auto clOrdID = Message.Take<std::string>();
+  if (const TSpecialOrderManager* special = SpecialOrderManager()) special->NotifyRejectChange(clOrdID);
+}
+
+void TRoteamentoManager::ProcessNotifyRemoveControl(TMessage& Message) {
+  const auto clOrdID = Message.Take<std::string>();
+  if (const TSpecialOrderManager* special = SpecialOrderManager()) special->NotifyRemoveControl(clOrdID);
 }
 
 // The message may come without a record, which asks for nothing.

@@ -4,6 +4,7 @@
 #include "core/messages.h"
 #include "core/safe_post.h"
 #include "model/ports/connector_callbacks.h"
+#include "model/routing/krovan_order_requests.h"
 #include "model/routing/order_records.h"
 #include "model/routing/wallet_records.h"
 #include "platform/files.h"
@@ -112,7 +113,9 @@ TEST_F(ManagerNotices, TheLoginsBrokerListRemovesOnlyBrokersThatItLeavesOut) {
 }
 
 TEST_F(ManagerNotices, OnlyTheShownActionResultReachesTheHost) {
-  Broker(7);
+  KrovanActionRec action;
+  action.nMessageID = 31;
+  Broker(7).AddActionMessage(action);
   const auto result = [](std::int32_t broker, std::uint8_t code) {
     return KrovanMessageResultRec{
         .nBrokerID = broker, .nMessageID = 31, .ResultCode = TMessageResultCode{code}, .strMessage = "Limite alterado"};
@@ -125,7 +128,19 @@ TEST_F(ManagerNotices, OnlyTheShownActionResultReachesTheHost) {
   EXPECT_THAT(m_Host.lstTexts, ElementsAre("-1/0/0/Limite alterado"));
   EXPECT_EQ(m_Log.Count("TRoteamentoManager.ProcessActionMessageResult : nBrokerID=7 MessageID=31 Result="), 2);
   EXPECT_TRUE(m_Log.Contains("ProcessActionMessageResult CorretoraNotFound: nBroker=6"));
+  // The broker forgets the action with its first result.
+  EXPECT_EQ(m_Log.Count("TCorretora.RemoveActionMessage : nMessageID=31"), 1) << m_Log.Text();
+  EXPECT_EQ(m_Log.Count("TCorretora.RemoveActionMessage : NOT FOUND TO DELETE"), 1);
   EXPECT_TRUE(m_Log.Contains("ProcessActionMessageResult WAlletNotFound: nWalletID=12"));
+}
+
+TEST_F(ManagerNotices, TheSpecialOrderNoticesReachTheirManager) {
+  Post(TMessage(WM_ORDER_MANAGER_NOTIFY_REJECT_NEW, std::string("C1")));
+  Post(TMessage(WM_ORDER_MANAGER_NOTIFY_REJECT_CHANGE, std::string("C2")));
+  Post(TMessage(WM_ORDER_MANAGER_NOTIFY_REMOVE_CONTROL, std::string("C3")));
+  for (const char* line : {"TSpecialOrderManager.NotifyRejectNew : C1", "TSpecialOrderManager.NotifyRejectChange : C2",
+                           "TSpecialOrderManager.NotifyRemoveControl : C3"})
+    EXPECT_TRUE(m_Log.Contains(line)) << line << m_Log.Text();
 }
 
 TEST_F(ManagerNotices, ATextMessageIsLoggedAndGivenToTheHost) {

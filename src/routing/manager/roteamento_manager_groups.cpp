@@ -1,0 +1,100 @@
+// The account groups of the routing manager: named sets of accounts that the user trades or views as one, kept in the
+// routing settings under "Roteamento\" as "GroupCount" and one "Group_" value each.
+#include <fmt/format.h>
+
+#include "core/globals.h"
+#include "logging/log.h"
+#include "platform/registry.h"
+#include "routing/accounts/roteamento_account.h"
+#include "routing/accounts/roteamento_group_account.h"
+#include "routing/brokers/rot_config_manager.h"
+#include "routing/manager/roteamento_manager.h"
+
+namespace velmar {
+namespace {
+
+constexpr std::string_view c_strGroupSection = "Roteamento";
+// The broker id of a description that names a group.
+constexpr std::int32_t c_nGroupBrokerID = -2;
+
+// The group's name, then per member ";" and its key, with "|" and the holder name when there is one.
+std::string GroupText(const TRoteamentoGroupAccount& Group) {
+  std::string text = Group.GroupName();
+  for (const TAccountDescription& member : Group.Accounts()) {
+    text += ';' + member.ToKey();
+    if (!member.strTitular.empty()) text += '|' + member.strTitular;
+  }
+  return text;
+}
+
+}  // namespace
+
+void TRoteamentoManager::SaveGroupAccounts() {
+  const TRegIniFile settings(ProgramRegistryKey());
+  settings.WriteInteger(c_strGroupSection, "GroupCount", static_cast<std::int32_t>(m_dctGroups.Count()));
+  // Values of an earlier, larger count stay: readers go by the count.
+  std::size_t index = 0;
+  for (const auto& group : m_dctGroups.Values()) {
+    settings.WriteString(c_strGroupSection, fmt::format("Group_{}", index++), GroupText(*group));
+    group->ClearNamesDirty();
+    AppendLogRoteamento("TRoteamentoManager.SaveGroupAccounts : GroupName :{} nQtdAccount ={}", group->GroupName(),
+                        group->Accounts().size());
+  }
+}
+
+TRoteamentoGroupAccount* TRoteamentoManager::GetGroupAccountName(const std::string& strAccountName) const {
+  const auto* group = m_dctGroups.Find(strAccountName);
+  return group ? group->get() : nullptr;
+}
+
+bool TRoteamentoManager::AddOrUpdateGroup(const std::string& strGroupName,
+                                          const std::vector<TAccountDescription>& a_lstAccounts, bool bSave, bool bEdit,
+                                          const std::string& strOldGroupName) {
+  std::vector<TAccountDescription> set;
+  for (const TAccountDescription& desc : a_lstAccounts) {
+    if (std::ranges::none_of(set, [&](const TAccountDescription& each) { return SameAccount(each, desc); })) {
+      set.push_back(desc);
+    }
+  }
+  if (m_dctGroups.ContainsKey(strGroupName) || bEdit) {
+    if (strOldGroupName != strGroupName) RenameGroupAccount(strOldGroupName, strGroupName);
+  }
+  // An edit of a group that does not exist makes a new one.
+  if (TRoteamentoGroupAccount* group = GetGroupAccountName(strGroupName)) {
+    std::vector<TAccountDescription> leaving;
+    for (const TAccountDescription& member : group->Accounts()) {
+      const bool kept = std::ranges::any_of(set, [&](const TAccountDescription& d) { return SameAccount(d, member); });
+      if (!kept && GetRoteamentoAccountByDesc(member)) leaving.push_back(member);
+    }
+    for (const TAccountDescription& member : leaving) group->RemoveAccount(GetRoteamentoAccountByDesc(member));
+    for (const TAccountDescription& desc : set) {
+      if (group->HasAccount(desc)) continue;
+      if (const TRoteamentoAccount* account = GetRoteamentoAccountByDesc(desc)) group->AddAccount(account);
+    }
+    if (group->NamesDirty() && !bSave) SaveGroupAccounts();
+    m_Subscribers.NotifyGroupChange(group);
+  } else {
+    m_dctGroups.Add(strGroupName, std::make_unique<TRoteamentoGroupAccount>(strGroupName, set, false));
+  }
+  AppendLogRoteamento("TRoteamentoManager.AddOrUpdateGroup : GroupName :{} nAccounts ={} bEdit:{}", strGroupName,
+                      set.size(), bEdit ? "-1" : "0");
+  if (bSave) SaveGroupAccounts();
+  return true;
+}
+
+bool TRoteamentoManager::RenameGroupAccount(const std::string& strGroupID, const std::string& strNewName) {
+  std::optional<std::unique_ptr<TRoteamentoGroupAccount>> taken = m_dctGroups.RemoveStable(strGroupID);
+  if (!taken) return false;
+  TRoteamentoGroupAccount* group = taken->get();
+  group->SetGroupName(strNewName);
+  m_dctGroups.Add(strNewName, std::move(*taken));
+  if (TRotConfigManager* settings = g_RotConfigManager;
+      settings && settings->AccountDesc().strAccountID == strGroupID) {
+    settings->SetAccountDesc(TAccountDescription(c_nGroupBrokerID, strNewName));
+  }
+  m_Subscribers.NotifyGroupRenamed(group, strGroupID);
+  SaveGroupAccounts();
+  return true;
+}
+
+}  // namespace velmar

@@ -1,0 +1,428 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/routing/back_office_balance.h"
+#include "model/routing/back_office_records.h"
+#include "model/routing/brokerage_notes.h"
+#include "routing/manager/backoffice/back_office_reports.h"
+#include "routing/manager/backoffice/notas_corretagem_dll.h"
+
+namespace velmar {
+namespace {
+
+std::size_t Count(std::string_view text, std::string_view part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
+
+// The pieces of a document between the starts of its pages.
+std::vector<std::string> Pages(const std::string& doc, std::string_view pageStart) {
+  std::vector<std::string> pages;
+  std::size_t at = doc.find(pageStart);
+  while (at != std::string::npos) {
+    const std::size_t next = doc.find(pageStart, at + 1);
+    pages.push_back(doc.substr(at, next == std::string::npos ? std::string::npos : next - at));
+    at = next;
+  }
+  return pages;
+}
+
+TNotasTexts Texts() {
+  return {.strDataNotAvailable = "none",
+          .strContinue = "more",
+          .strYes = "S",
+          .strNo = "N",
+          .strAtCredit = " a Credito",
+          .strAtDebit = " a Debito",
+          .strDisclaimer1 = "D1.",
+          .strDisclaimer2 = " D2.",
+          .strFullDateFormat = "dd/mm/yyyy",
+          .strDayMonthFormat = "dd/mm"};
+}
+
+KrovanBovespaNotaRec NotaOfLines(std::size_t nLines) {
+  KrovanBovespaNotaRec nota;
+  nota.lstLines.resize(nLines);
+  return nota;
+}
+
+TEST(EquitiesNoteTest, PagesHoldSeventyFourSlotsAndTheLastLeavesRoomForTheClosingBlock) {
+  struct TCase {
+    std::size_t nLines;
+    std::vector<std::size_t> rowsPerPage;
+  };
+  const TCase cases[] = {{0, {38}}, {38, {38}}, {39, {74, 38}}, {74, {74, 38}}, {75, {74, 38}}};
+  for (const TCase& c : cases) {
+    std::string doc;
+    BuildNotaBovespa(doc, NotaOfLines(c.nLines), Texts());
+    const std::vector<std::string> pages = Pages(doc, "<table class=\"wrap\"");
+    ASSERT_EQ(pages.size(), c.rowsPerPage.size()) << c.nLines;
+    for (std::size_t k = 0; k < pages.size(); ++k) {
+      const bool bLast = k + 1 == pages.size();
+      EXPECT_EQ(Count(pages[k], "<td class=\"q\">"), c.rowsPerPage[k]) << c.nLines << " page " << k;
+      EXPECT_EQ(Count(pages[k], "page-break-after:always;"), bLast ? 0U : 1U);
+      EXPECT_EQ(Count(pages[k], "Resumo dos Negócios"), bLast ? 1U : 0U);
+      EXPECT_NE(pages[k].find("<th class=\"folha\">Folha</th>"), std::string::npos);
+    }
+  }
+  EXPECT_EQ(NotaBovespaPageCount(39), 2);
+  EXPECT_EQ(NotaBovespaPageCount(112), 2);
+  EXPECT_EQ(NotaBovespaPageCount(113), 3);
+}
+
+TEST(EquitiesNoteTest, ThirtyNineLinesGiveTwoPagesAndOneClosingBlock) {
+  KrovanBovespaNotaRec nota = NotaOfLines(39);
+  for (KrovanBovespaNotaLineRec& line : nota.lstLines) line.strNegociacao = "BOVESPA";
+  std::string doc;
+  BuildNotaBovespa(doc, nota, Texts());
+  const std::vector<std::string> pages = Pages(doc, "<table class=\"wrap\"");
+  ASSERT_EQ(pages.size(), 2U);
+  EXPECT_EQ(Count(pages[0], "<td class=\"negociacao\">BOVESPA</td>"), 39U);
+  EXPECT_EQ(Count(pages[0], "<td class=\"negociacao\">&nbsp;</td>"), 35U);
+  EXPECT_EQ(Count(pages[1], "<td class=\"negociacao\">&nbsp;</td>"), 38U);
+  EXPECT_EQ(Count(doc, "OUVIDORIA "), 1U);
+  EXPECT_TRUE(doc.ends_with("</td></tr></table>"));
+}
+
+TEST(EquitiesNoteTest, AmountsShowTheirSideAndOddLinesAreShaded) {
+  KrovanBovespaNotaRec nota = NotaOfLines(3);
+  nota.lstLines[0].curValorOp = -1234.5;
+  nota.lstLines[1].curValorOp = 0;
+  nota.lstLines[2].curValorOp = 7;
+  std::string doc;
+  BuildNotaBovespa(doc, nota, Texts());
+  EXPECT_NE(doc.find("<tr><td class=\"q\"></td>"), std::string::npos);
+  EXPECT_NE(doc.find("<td class=\"valorOperacaoAjuste\">1,234.50</td><td class=\"dc\">D</td>"), std::string::npos);
+  EXPECT_NE(doc.find("<tr class=\"gray\"><td class=\"q\"></td>"), std::string::npos);
+  EXPECT_NE(doc.find("<td class=\"valorOperacaoAjuste\">0.00</td><td class=\"dc\">D</td>"), std::string::npos);
+  EXPECT_NE(doc.find("<td class=\"valorOperacaoAjuste\">7.00</td><td class=\"dc\">C</td>"), std::string::npos);
+}
+
+TEST(EquitiesNoteTest, VoskLineWithOnlyADebitDetailGivesItsTransactionsSubtotalAndSeparator) {
+  KrovanBovespaNotaRec nota = NotaOfLines(1);
+  nota.bNewVOSKVersion = true;
+  nota.lstLines[0].ldDebit.emplace();
+  nota.lstLines[0].ldDebit->lstTransactions.resize(2);
+  nota.lstLines[0].ldDebit->lstTransactions[0].strPapel = "PETR4";
+  nota.lstLines[0].ldDebit->lstTransactions[1].curValor = -3;
+  std::string doc;
+  BuildNotaBovespaVosk(doc, nota, Texts());
+  EXPECT_EQ(Count(doc, "<td class=\"Praça\">"), 2U);
+  EXPECT_NE(doc.find("<td class=\"EspecificacaoDoTitulo1\">PETR4</td>"), std::string::npos);
+  EXPECT_NE(doc.find("<td class=\"CompraVenda\">3.00</td><td class=\"DC\">D</td>"), std::string::npos);
+  EXPECT_EQ(Count(doc, "Subtotal :"), 1U);
+  EXPECT_EQ(Count(doc,
+                  "<tr><td></td><td></td><td></td><td></td><td></td><td></td><td></td><td></td><td></td><td></td>"
+                  "</tr>"),
+            1U);
+  EXPECT_EQ(Count(doc, "<td class=\"praca\">&nbsp;</td>"), 37U);
+}
+
+TEST(EquitiesNoteTest, ClosingBlockTakesTheIssCityAndEscapesRecordTexts) {
+  struct TCase {
+    std::string strComp;
+    std::string strIss;
+  };
+  const TCase cases[] = {{"Sao Paulo - SP", "ISS ( Sao Paulo  )"}, {"Centro", "ISS (  )"}};
+  for (const TCase& c : cases) {
+    KrovanBovespaNotaRec nota = NotaOfLines(0);
+    nota.strCorretoraEnderecoComp = c.strComp;
+    nota.strCorretoraNome = "A&B <Corretora>";
+    std::string doc;
+    BuildNotaBovespa(doc, nota, Texts());
+    EXPECT_NE(doc.find(c.strIss), std::string::npos) << c.strComp;
+    EXPECT_NE(doc.find("<b>A&amp;B &lt;Corretora&gt;</b>"), std::string::npos);
+    EXPECT_EQ(doc.find("<Corretora>"), std::string::npos);
+  }
+}
+
+KrovanBMFNotaRec BMFNotaOfLines(std::size_t nLines) {
+  KrovanBMFNotaRec nota;
+  nota.lstLines.resize(nLines);
+  return nota;
+}
+
+TEST(DerivativesNoteTest, PagesHoldFortyTwoSlotsAndEveryPageEndsWithTheGrid) {
+  struct TCase {
+    std::size_t nLines;
+    std::size_t nPages;
+  };
+  for (const TCase c : {TCase{0, 0}, TCase{42, 1}, TCase{43, 2}}) {
+    KrovanBMFNotaRec nota = BMFNotaOfLines(c.nLines);
+    for (KrovanBMFNotaLineRec& line : nota.lstLines) line.strMercadoria = "WINFUT";
+    nota.curOutros = 12;
+    nota.curOutrosCustos = 34;
+    nota.curISS = 56;
+    std::string doc;
+    BuildNotaBMF(doc, nota, Texts());
+    const std::vector<std::string> pages = Pages(doc, "<table class=\"wrap\"");
+    ASSERT_EQ(pages.size(), c.nPages) << c.nLines;
+    for (std::size_t k = 0; k < pages.size(); ++k) {
+      const bool bLast = k + 1 == pages.size();
+      const std::size_t nShown = std::min<std::size_t>(42, c.nLines - 42 * k);
+      EXPECT_EQ(Count(pages[k], "<td class=\"left\">WINFUT</td>"), nShown);
+      EXPECT_EQ(Count(pages[k], "<td class=\"left\">&nbsp;</td>"), 42 - nShown);
+      EXPECT_EQ(Count(pages[k], "class=\"dadosDeAnalise\""), 1U);
+      EXPECT_EQ(Count(pages[k], "page-break-after:always;"), bLast ? 0U : 1U);
+      // The earlier pages show curOutros under "+ Outros Custos", and only the last page the other amounts.
+      EXPECT_NE(pages[k].find(bLast ? "+ Outros Custos</h5><p class=\"campo1\">34.00"
+                                    : "+ Outros Custos</h5><p class=\"campo1\">12.00"),
+                std::string::npos);
+      EXPECT_EQ(pages[k].find("I.S.S</h5><p class=\"campo1\">56.00") != std::string::npos, bLast);
+      EXPECT_NE(
+          pages[k].find(bLast ? "<td class=\"mensagem right\">&nbsp;</td>" : "<td class=\"mensagem right\">more</td>"),
+          std::string::npos);
+    }
+  }
+}
+
+TEST(DerivativesNoteTest, LayoutsShowTheOperationValueAndSideTheirOwnWay) {
+  KrovanBMFNotaRec nota = BMFNotaOfLines(1);
+  nota.lstLines[0].curValorOperacao = -8;
+  nota.curValorNegocios = 100;
+  nota.chValorTotalNegociosSinal = u'D';
+  std::string standard;
+  BuildNotaBMF(standard, nota, Texts());
+  EXPECT_NE(standard.find("<td>8.00</td><td>D</td>"), std::string::npos);
+  EXPECT_NE(standard.find("Valor dos negócios</h5><p class=\"campo1\">100.00</p><p class=\"campo2\">C</p>"),
+            std::string::npos);
+
+  nota.lstLines[0].ldCredit.emplace();
+  nota.lstLines[0].ldCredit->lstTransactions.resize(2);
+  nota.lstLines[0].ldCredit->lstTransactions[0].curValorOperacao = -8;
+  nota.lstLines[0].ldDebit.emplace();
+  nota.lstLines[0].ldDebit->lstTransactions.resize(3);
+  std::string vosk;
+  BuildNotaBMFVosk(vosk, nota, Texts());
+  EXPECT_NE(vosk.find("<td class=\"AlignCenter ValorOperacao\">-8.00</td><td class=\"AlignCenter DC\">D</td>"),
+            std::string::npos);
+  EXPECT_EQ(Count(vosk, "<td class=\"AlignCenter CV\">"), 5U);
+  // Each detail shades by the transaction's own position: white, gray, then white, gray, white.
+  EXPECT_EQ(Count(vosk, "<tr class=\"gray\"><td class=\"AlignCenter CV\">"), 2U);
+  EXPECT_EQ(Count(vosk, "<tr><td class=\"AlignCenter CV\">"), 3U);
+  EXPECT_NE(vosk.find("Valor dos negócios</h5><p class=\"campo1\">100.00</p><p class=\"campo2\">D</p>"),
+            std::string::npos);
+}
+
+TKrovanExtratoCCReturnRec Statement(int nVersion, std::size_t nItems) {
+  TKrovanExtratoCCReturnRec e;
+  e.nVersion = nVersion;
+  e.dtDateStart = 45'000;
+  e.dtDateEnd = 45'100;
+  e.curInicial = 10;
+  for (std::size_t i = 0; i < nItems; ++i) {
+    e.lstItems.push_back({.dtMov = 45'000 + static_cast<double>(i), .dtLiq = 45'001, .curValue = 1});
+  }
+  return e;
+}
+
+TEST(StatementTest, VersionOneOfSeventyOneItemsPagesAtThirtyTwoAndThirtyNine) {
+  const std::string doc = BuildExtratoCC(Statement(1, 71), 0, Texts(), 45'050);
+  const std::string_view pageEnd =
+      "</table></td></tr><tr><td class=\"pageFooter\"></td></tr><tr><td>&nbsp;</td></tr></table>";
+  const std::vector<std::string> pages = Pages(doc, "<table class=\"pageExtract\"");
+  ASSERT_EQ(pages.size(), 3U);
+  EXPECT_EQ(Count(pages[0], "class=\"greenBold\""), 32U);
+  EXPECT_EQ(Count(pages[1], "class=\"greenBold\""), 39U);
+  EXPECT_EQ(Count(pages[2], "class=\"greenBold\""), 0U);
+  EXPECT_EQ(Count(doc, pageEnd), 2U);
+  EXPECT_NE(pages[1].find("<td>Folha :</td><td>2</td>"), std::string::npos);
+  EXPECT_NE(pages[2].find("<td>Folha :</td><td>3</td>"), std::string::npos);
+  // 10 + 71 x 1
+  EXPECT_NE(pages[2].find("Total Cliente: $ 81.00 a Credito"), std::string::npos);
+  EXPECT_EQ(doc.find("<body"), std::string::npos);
+}
+
+TEST(StatementTest, VersionOneSkipsItemsOutsideThePeriodAndShadesByDay) {
+  TKrovanExtratoCCReturnRec e = Statement(1, 0);
+  e.curInicial = 0;
+  e.lstItems = {{.dtMov = 44'999, .curValue = 100}, {.dtMov = 45'000, .curValue = -5},
+                {.dtMov = 45'000, .curValue = 2},   {.dtMov = 45'000, .curValue = 1},
+                {.dtMov = 45'001, .curValue = 1},   {.dtMov = 45'101, .curValue = 100}};
+  const std::string doc = BuildExtratoCC(e, 0, Texts(), 45'050);
+  EXPECT_EQ(Count(doc, "<tr class=\"gray\"><td style=\"text-align: center; vertical-align: middle;\">"), 3U);
+  EXPECT_EQ(Count(doc, "<tr class=\"\"><td style=\"text-align: center; vertical-align: middle;\">"), 1U);
+  EXPECT_EQ(Count(doc, "vertical-align: middle;\">&nbsp;</td>"), 2U);
+  EXPECT_NE(doc.find("<td>5.00</td><td></td><td class=\"redBold\">-5.00</td>"), std::string::npos);
+  EXPECT_NE(doc.find("Total Cliente: -$ 1.00 a Debito"), std::string::npos);
+}
+
+TEST(StatementTest, EmptyVersionOneShowsTheOpeningBalance) {
+  const std::string doc = BuildExtratoCC(Statement(1, 0), 0, Texts(), 45'050);
+  EXPECT_NE(doc.find("<tr>&nbsp;</tr>"), std::string::npos);
+  EXPECT_NE(doc.find("Total Cliente: $ 10.00 a Credito"), std::string::npos);
+}
+
+TEST(StatementTest, VersionTwoBlanksZeroAmountsAndMarksTheFinalBalance) {
+  TKrovanExtratoCCReturnRec e = Statement(2, 0);
+  e.lstItems = {{.dtMov = 45'000, .curValorCreditado = 4, .curSaldoTotal = 0}};
+  const std::string doc = BuildExtratoCC(e, 0, Texts(), 45'050);
+  EXPECT_NE(doc.find("<td style=\"text-align: center;\">&nbsp;</td><td style=\"text-align: center;\">4.00</td>"),
+            std::string::npos);
+  EXPECT_NE(doc.find("Disponível: $ 0.00C"), std::string::npos);
+}
+
+TEST(StatementTest, UnknownVersionGivesTheHeadAndOnlyAgentThirtyNineGetsTheDisclaimer) {
+  const std::string head = BuildExtratoCC(Statement(3, 5), 0, Texts(), 45'050);
+  EXPECT_TRUE(head.ends_with("</style></head>"));
+  const std::string withDisclaimer = BuildExtratoCC(Statement(3, 5), 39, Texts(), 45'050);
+  EXPECT_EQ(withDisclaimer, head + "<center> <font size=\"-1\"> <p>D1. D2.</p></font></center>");
+}
+
+TEST(FinancialReportsTest, BalanceProjectionsAccumulate) {
+  KrovanBalanceReturnRec b;
+  b.curAvailable = 100;
+  b.curProj_D1 = -30;
+  b.curProj_D2 = 0;
+  b.curProj_D3 = 5;
+  const std::string doc = BuildFinancialBalance(b);
+  const std::string_view rows[] = {"Disponível", "Projeção 1 Dia", "Projeção 2 Dias", "Projeção 3 Dias"};
+  const std::string_view projections[] = {"100.00", "70.00", "70.00", "75.00"};
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    const std::size_t at = doc.find(rows[i]);
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t end = doc.find("</tr>", at);
+    const std::string row = doc.substr(at, end - at);
+    EXPECT_TRUE(row.ends_with(std::string(projections[i]) + "&nbsp&nbsp&nbsp</td>")) << row;
+  }
+  EXPECT_TRUE(doc.ends_with("</body></html>"));
+}
+
+TEST(FinancialReportsTest, ClientNumbersGetTheSeparatorsOfTheirKind) {
+  struct TCase {
+    std::string strIn;
+    std::string strOut;
+  };
+  const TCase cases[] = {{"12345678901", "123.456.789-01"},
+                         {"12345678000195", "12.345.678/0001-95"},
+                         {"123.456.789-01", "123.456.789-01"},
+                         {"", "..-"}};
+  for (const TCase& c : cases) EXPECT_EQ(FormatCPFCNPJ(c.strIn), c.strOut) << c.strIn;
+}
+
+TEST(FinancialReportsTest, EarningsShadeTheSecondItem) {
+  KrovanProventosReturnRec p;
+  EXPECT_EQ(Count(BuildPrevisaoProventos(p), "<td>-</td>"), 7U);
+  p.lstProventos.resize(2);
+  p.lstProventos[0].strTicker = "VALE3";
+  p.lstProventos[1].strTicker = "ITUB4";
+  const std::string doc = BuildPrevisaoProventos(p);
+  EXPECT_NE(doc.find("<tr><td>VALE3</td>"), std::string::npos);
+  EXPECT_NE(doc.find("<tr class=\"gray\"><td>ITUB4</td>"), std::string::npos);
+}
+
+TEST(FinancialReportsTest, BrokerageVolumeSumsExactlyAndAlwaysHasATotal) {
+  KrovanCorretagemReturnRec c;
+  const std::string empty = BuildRelatorioCorretagem(c);
+  EXPECT_EQ(Count(empty, "<td>-</td>"), 4U);
+  EXPECT_NE(empty.find("<tr class=\"lastRow\"><td colspan=\"2\">Total</td><td>0.00</td><td>0.00</td>"),
+            std::string::npos);
+  c.lstCorretagem = {{.curValueOp = 0.1, .curValueBrokerage = 1}, {.curValueOp = 0.2, .curValueBrokerage = 2}};
+  EXPECT_NE(BuildRelatorioCorretagem(c).find("<td colspan=\"2\">Total</td><td>0.30</td><td>3.00</td>"),
+            std::string::npos);
+}
+
+TEST(ReportValuesTest, SharedFormats) {
+  EXPECT_EQ(ValueSideText(0), "D");
+  EXPECT_EQ(ValueSideText(-1), "D");
+  EXPECT_EQ(ValueSideText(0.01), "C");
+  EXPECT_EQ(ValueSideText(std::numeric_limits<double>::quiet_NaN()), "C");
+  EXPECT_EQ(DateOrBlank(0), "&nbsp;");
+  EXPECT_TRUE(IsAllDigits(""));
+  EXPECT_FALSE(IsAllDigits("12a"));
+  EXPECT_EQ(HtmlText("<a href=\"x\">'&'</a>"), "&lt;a href=&quot;x&quot;&gt;&#39;&amp;&#39;&lt;/a&gt;");
+}
+
+// Collects what the renderer hands on.
+class ReportRendererTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetBackOfficeReportSink([this](std::string_view text, std::int64_t id) {
+      m_Delivered.push_back({std::string(text), id});
+    });
+  }
+  void TearDown() override { SetBackOfficeReportSink({}); }
+
+  struct TDelivery {
+    std::string strHTML;
+    std::int64_t nMessageID;
+  };
+  std::vector<TDelivery> m_Delivered;
+  TNotasCorretagemDLL m_Renderer;
+};
+
+TEST_F(ReportRendererTest, ResultsWithoutAPositiveIdDeliverNothingButMessagesAndListsAlwaysDo) {
+  for (const std::int64_t id : {std::int64_t{0}, std::int64_t{-1}}) {
+    m_Renderer.NotaCorretagem(nullptr, nullptr, {.nBolsa = 'B', .nMessageID = id});
+    m_Renderer.ExtratoCC(nullptr, nullptr, [&] {
+      TKrovanExtratoCCReturnRec e;
+      e.nMessageID = id;
+      return e;
+    }());
+    KrovanBalanceReturnRec balance;
+    balance.nMessageID = id;
+    m_Renderer.FinancialBalance(nullptr, nullptr, balance);
+    m_Renderer.PrevisaoProventos(nullptr, nullptr, {.nMessageID = id});
+    m_Renderer.RelatorioCorretagem(nullptr, {.nMessageID = id});
+  }
+  EXPECT_TRUE(m_Delivered.empty());
+  m_Renderer.BackOfficeMsgResult(nullptr, nullptr, {.strMessage = "Sem <notas>", .nMessageID = 0});
+  m_Renderer.NotasList(nullptr, nullptr, {.nMessageID = 0});
+  ASSERT_EQ(m_Delivered.size(), 2U);
+  EXPECT_EQ(m_Delivered[0].strHTML,
+            "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\" /></head>"
+            "<body style=\"text-align:center;\">Sem &lt;notas&gt;</body></html>");
+  EXPECT_EQ(m_Delivered[1].strHTML,
+            "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\" /></head>"
+            "<body style=\"text-align:center;\"></body></html>");
+}
+
+TEST_F(ReportRendererTest, BrokerageNotesDispatchByExchange) {
+  m_Renderer.NotaCorretagem(nullptr, nullptr, {.nBolsa = 'B', .nMessageID = 7});
+  m_Renderer.NotaCorretagem(nullptr, nullptr, {.nBolsa = 'X', .nMessageID = 8});
+  KrovanNotasReturnRec notas{.nBolsa = 'B', .nMessageID = 9};
+  notas.lstBovespaNotas.resize(2);
+  notas.lstBovespaNotas[1].bNewVOSKVersion = true;
+  m_Renderer.NotaCorretagem(nullptr, nullptr, notas);
+  KrovanNotasReturnRec bmf{.nBolsa = 'F', .nMessageID = 10};
+  bmf.lstBMFNotas.resize(2);
+  bmf.lstBMFNotas[1].lstLines.resize(1);
+  m_Renderer.NotaCorretagem(nullptr, nullptr, bmf);
+  ASSERT_EQ(m_Delivered.size(), 4U);
+  EXPECT_EQ(Count(m_Delivered[3].strHTML, "<h1>NOTA DE CORRETAGEM</h1>"), 1U);
+  EXPECT_TRUE(m_Delivered[3].strHTML.ends_with("</td></tr></table></body></html>"));
+  EXPECT_EQ(m_Delivered[0].nMessageID, 7);
+  EXPECT_TRUE(m_Delivered[0].strHTML.ends_with("</style></head><body></body></html>"));
+  EXPECT_TRUE(m_Delivered[1].strHTML.starts_with("<html><body style=\"text-align:center;\">"));
+  EXPECT_TRUE(m_Delivered[1].strHTML.ends_with("</body></html>"));
+  EXPECT_EQ(Count(m_Delivered[2].strHTML, "<h1>NOTA DE CORRETAGEM</h1>"), 2U);
+  EXPECT_EQ(Count(m_Delivered[2].strHTML, "Preço Liquidação(R$)"), 1U);
+  EXPECT_EQ(Count(m_Delivered[2].strHTML, "<!DOCTYPE"), 1U);
+}
+
+TEST_F(ReportRendererTest, StatementAndSingleReportsAreDeliveredWithTheirIds) {
+  TKrovanExtratoCCReturnRec e = Statement(1, 2);
+  e.nMessageID = 11;
+  m_Renderer.ExtratoCC(nullptr, nullptr, e);
+  KrovanBalanceReturnRec balance;
+  balance.nMessageID = 12;
+  m_Renderer.FinancialBalance(nullptr, nullptr, balance);
+  m_Renderer.PrevisaoProventos(nullptr, nullptr, {.nMessageID = 13});
+  m_Renderer.RelatorioCorretagem(nullptr, {.nMessageID = 14});
+  ASSERT_EQ(m_Delivered.size(), 4U);
+  EXPECT_NE(m_Delivered[0].strHTML.find("Extrato de Contas Correntes"), std::string::npos);
+  EXPECT_NE(m_Delivered[1].strHTML.find("SALDO FINANCEIRO"), std::string::npos);
+  EXPECT_NE(m_Delivered[2].strHTML.find("Previsão de Proventos"), std::string::npos);
+  EXPECT_NE(m_Delivered[3].strHTML.find("Volume de Corretagem"), std::string::npos);
+  for (std::size_t i = 0; i < m_Delivered.size(); ++i) EXPECT_EQ(m_Delivered[i].nMessageID, 11 + std::int64_t(i));
+}
+
+}  // namespace
+}  // namespace velmar

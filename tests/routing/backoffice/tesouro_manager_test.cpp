@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <vector>
+
+#include "routing/manager/backoffice/tesouro_manager.h"
+
+namespace velmar {
+namespace {
+
+class TStateListener final : public IMarketTesouroNotifiable {
+ public:
+  explicit TStateListener(bool bRaises) : m_bRaises(bRaises) {}
+  void TesouroStateChange(TBrokerConnectionState State) override {
+    m_lstStates.push_back(State);
+    if (m_bRaises) throw std::runtime_error("listener failed");
+  }
+  std::vector<TBrokerConnectionState> m_lstStates;
+
+ private:
+  bool m_bRaises;
+};
+
+TEST(TesouroManagerTest, ListenerThatRaisesIsRemovedAndTheOthersAreStillCalled) {
+  TTesouroManager manager;
+  TStateListener first(false), second(true), third(false);
+  manager.AddSubscriber(&first);
+  manager.AddSubscriber(&second);
+  manager.AddSubscriber(&third);
+  manager.UpdateTesouroState(nullptr, TBrokerConnectionState::hcsConnected);
+  manager.UpdateTesouroState(nullptr, TBrokerConnectionState::hcsDisconnected);
+  const std::vector<TBrokerConnectionState> both = {TBrokerConnectionState::hcsConnected,
+                                                    TBrokerConnectionState::hcsDisconnected};
+  EXPECT_EQ(first.m_lstStates, both);
+  EXPECT_EQ(second.m_lstStates.size(), 1U);
+  EXPECT_EQ(third.m_lstStates, both);
+  EXPECT_TRUE(manager.TesouroMarkets().empty());
+  EXPECT_TRUE(manager.TesouroAvaiableTitles().empty());
+}
+
+class TOrderListener final : public IOrderTesouroNotifiable {
+ public:
+  explicit TOrderListener(bool bRaises) : m_bRaises(bRaises) {}
+  void UserTitlesChange(TCorretora*, TRoteamentoAccount*) override { Call(); }
+  void UserOrdersChange(TCorretora*, TRoteamentoAccount*) override { Call(); }
+  int m_nCalls = 0;
+
+ private:
+  void Call() {
+    ++m_nCalls;
+    if (m_bRaises) throw std::runtime_error("listener failed");
+  }
+  bool m_bRaises;
+};
+
+TEST(TesouroManagerTest, UserNotificationsDropTheListenerThatRaises) {
+  using TNotify = void (*)(const void*, TOrderTesouroSubscribers&, TCorretora*, TRoteamentoAccount*);
+  for (const TNotify notify : {TNotify{NotifyUserTitlesChange}, TNotify{NotifyTesouroUserOrdersChange}}) {
+    TOrderTesouroSubscribers subscribers;
+    TOrderListener first(true), second(false);
+    subscribers.Add(&first);
+    subscribers.Add(&second);
+    notify(nullptr, subscribers, nullptr, nullptr);
+    notify(nullptr, subscribers, nullptr, nullptr);
+    EXPECT_EQ(first.m_nCalls, 1);
+    EXPECT_EQ(second.m_nCalls, 2);
+    EXPECT_EQ(subscribers.Count(), 1);
+  }
+}
+
+TEST(TesouroManagerTest, CreatedOnce) {
+  CreateTesouroManager();
+  TTesouroManager* const first = g_TesouroManager;
+  ASSERT_NE(first, nullptr);
+  CreateTesouroManager();
+  EXPECT_EQ(g_TesouroManager, first);
+  DestroyTesouroManager();
+  EXPECT_EQ(g_TesouroManager, nullptr);
+}
+
+}  // namespace
+}  // namespace velmar

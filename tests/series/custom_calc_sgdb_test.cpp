@@ -1,0 +1,203 @@
+// The calculated-series base: the order of its calculations, how a fan-out survives listeners that leave or raise,
+// and its progress, consistency, bar-close and frequency rules.
+#include "series_test_support.h"
+
+#include "series/custom_calc_sgdb.h"
+
+namespace velmar::test {
+namespace {
+
+// The navigation of a series is its derived class's; these tests need none of it.
+class TProbeCalcSGDB final : public TCustomCalcSGDB {
+ public:
+  std::int32_t nFrequencyRefreshes = 0;
+
+  TDateTime GetDate() override { return 0; }
+  TQuoteIdentifier GetQuoteID() override { return {}; }
+  std::int32_t GetSize() override { return 0; }
+  std::int32_t GetValidSize() override { return 0; }
+  void SetRange(std::int32_t) override {}
+  std::int32_t GetRange() override { return 0; }
+  void SetFirstIndex(std::int32_t) override {}
+  std::int32_t GetFirstIndex() override { return 0; }
+  std::int32_t GetActualIndex() override { return 0; }
+  TSerieLevel GetLevel() override { return TSerieLevel::lvMinute; }
+  std::int32_t GetOffset() override { return 5; }
+  std::int32_t GetFactor() override { return 1; }
+  bool GetValue(const TCustomCalcSGDB*, double&) override { return false; }
+  bool GetDoubleValue(const TCustomCalcSGDB*, double&, double&) override { return false; }
+  bool GetIndicatorValues(const TCustomCalcSGDB*, std::vector<double>&) override { return false; }
+  bool GetAvgIndicatorValues(const TCustomCalcSGDB*, double&) override { return false; }
+  void RefreshFrequency() override { ++nFrequencyRefreshes; }
+  void NextAll() override {}
+  void PriorAll() override {}
+  void First() override {}
+  bool HasNext() override { return false; }
+  bool Next() override { return false; }
+  bool Prior() override { return false; }
+  std::int32_t PriorN(std::int32_t) override { return 0; }
+  std::int32_t NextN(std::int32_t) override { return 0; }
+  bool GoToIndex(std::int32_t) override { return false; }
+  bool GoToQuoteID(const TQuoteIdentifier&) override { return false; }
+  bool DeltaBetweenFirstData(TDateTime, std::uint32_t, std::int32_t&) override { return false; }
+  using TCustomCalcSGDB::DeltaBetweenActualData;
+  bool DeltaBetweenActualData(TDateTime, std::uint32_t, std::int32_t&) override { return false; }
+  bool GetBasicDate(std::int32_t, TDateTime&, bool, bool) override { return false; }
+  bool GetBasicQuoteID(std::int32_t, TQuoteIdentifier&) override { return false; }
+  TCustomAsset* GetAsset() override { return nullptr; }
+  double GetValueByType(TSerieValueType) override { return 0; }
+};
+
+// Writes every call into a journal that the listeners of one test share.
+class TCalcListener final : public ICalcSGDBNotifiable, public ICandleCloseNotifiable {
+ public:
+  TCalcListener(std::string strName, std::vector<std::string>& journal)
+      : m_strName(std::move(strName)), m_Journal(journal) {}
+
+  bool bThrow = false;
+  std::function<void()> OnCall = [] {};
+
+  void OnNewData(TCustomCalcSGDB&, std::int32_t a_nStart, TDataChangeAction a_atType, std::int32_t a_nExtra) override {
+    Note(fmt::format("data {} {} {}", a_nStart, ChangeActionToStr(a_atType), a_nExtra));
+  }
+  void OnNewProgress(std::int32_t nProgress) override { Note(fmt::format("progress {}", nProgress)); }
+  void OnDataConsistent(TCustomCalcSGDB&, bool bConsistent) override {
+    Note(fmt::format("consistent {}", bConsistent));
+  }
+  void FullProgress() override { m_Journal.push_back(m_strName + " full"); }
+  void OnCandleClose(TCustomCalcSGDB&, std::int32_t nClosedIndex) override {
+    Note(fmt::format("closed {}", nClosedIndex));
+  }
+
+ private:
+  void Note(const std::string& call) {
+    m_Journal.push_back(m_strName + " " + call);
+    OnCall();
+    if (bThrow) throw Exception("listener failed");
+  }
+
+  std::string m_strName;
+  std::vector<std::string>& m_Journal;
+};
+
+class TCustomCalcSGDBTest : public testing::Test {
+ protected:
+  TCalcListener& Listener(const std::string& name) {
+    return *m_lstListeners.emplace_back(std::make_unique<TCalcListener>(name, m_Journal));
+  }
+  std::vector<std::string> Take() { return std::exchange(m_Journal, {}); }
+
+  TLogCapture m_Log;
+  TProbeCalcSGDB m_Serie;
+  std::vector<std::string> m_Journal;
+  std::vector<std::unique_ptr<TCalcListener>> m_lstListeners;
+};
+
+TEST_F(TCustomCalcSGDBTest, ListenersAreToldByPriorityAndTheSameOneMayComeTwice) {
+  TCalcListener& first = Listener("a");
+  TCalcListener& second = Listener("b");
+  m_Serie.AddNotifiable(&first, 10);
+  m_Serie.AddNotifiable(&second, 0);
+  m_Serie.AddNotifiable(&first, 10);
+  EXPECT_EQ(m_Serie.GetNotifiableCount(), 3);
+  m_Serie.NotificaNewData(-3, 0, TDataChangeAction::caAdded, 7);
+  EXPECT_THAT(Take(),
+              ElementsAre("b data 0 Added 7", "b full", "a data 0 Added 7", "a full", "a data 0 Added 7", "a full"));
+  m_Serie.RemoveNotifiable(&first, false);
+  EXPECT_EQ(m_Serie.GetNotifiableCount(), 1);
+  EXPECT_EQ(m_Serie.nFrequencyRefreshes, 1);
+}
+
+TEST_F(TCustomCalcSGDBTest, AnEmptyEntryIsDroppedByTheNextChangeOfTheList) {
+  TCalcListener& listener = Listener("a");
+  m_Serie.AddNotifiable(nullptr, 1);
+  EXPECT_EQ(m_Serie.GetNotifiableCount(), 1);
+  m_Serie.AddNotifiable(&listener, 2);
+  EXPECT_EQ(m_Serie.GetNotifiableCount(), 1);
+  m_Serie.AddNotifiable(nullptr, 0);
+  m_Serie.RemoveNotifiable(&listener, false);
+  EXPECT_EQ(m_Serie.GetNotifiableCount(), 0);
+}
+
+TEST_F(TCustomCalcSGDBTest, AFanOutReachesEveryoneWhenListenersLeaveOrRaise) {
+  TCalcListener& leaving = Listener("a");
+  TCalcListener& raising = Listener("b");
+  TCalcListener& last = Listener("c");
+  for (TCalcListener* listener : {&leaving, &raising, &last}) m_Serie.AddNotifiable(listener, 1);
+  leaving.OnCall = [&] { m_Serie.RemoveNotifiable(&leaving, false); };
+  raising.bThrow = true;
+  m_Serie.NotificaNewData(4, 0, TDataChangeAction::caEdited, 0);
+  // The one that left gets no progress call; the one that raised gets none either.
+  EXPECT_THAT(Take(), ElementsAre("a data 4 Edited 0", "b data 4 Edited 0", "c data 4 Edited 0", "c full"));
+  EXPECT_EQ(m_Serie.GetNotifiableCount(), 1);
+  EXPECT_TRUE(m_Log.Contains("TCustomCalcSGDB.NotificaNewData: ")) << testing::PrintToString(m_Log.Lines());
+  EXPECT_TRUE(m_Log.Contains("| OBJECT=")) << testing::PrintToString(m_Log.Lines());
+}
+
+TEST_F(TCustomCalcSGDBTest, AScheduledRemovalIsQueuedOnceAndRunsAfterTheWalk) {
+  TCalcListener& first = Listener("a");
+  TCalcListener& second = Listener("b");
+  m_Serie.AddNotifiable(&first, 1);
+  m_Serie.AddNotifiable(&second, 2);
+  first.OnCall = [&] {
+    m_Serie.ScheduleNotifiableRemoval(&first);
+    m_Serie.ScheduleNotifiableRemoval(&first);
+  };
+  m_Serie.OnNewProgress(40);
+  EXPECT_THAT(Take(), ElementsAre("a progress 40", "b progress 40"));
+  EXPECT_EQ(m_Serie.GetNotifiableCount(), 1);
+  EXPECT_EQ(m_Serie.nFrequencyRefreshes, 1);
+
+  // Removing it again with the removal list cancels a removal scheduled before.
+  first.OnCall = [] {};
+  m_Serie.AddNotifiable(&first, 1);
+  m_Serie.ScheduleNotifiableRemoval(&first);
+  m_Serie.RemoveNotifiable(&first, true);
+  m_Serie.AddNotifiable(&first, 1);
+  m_Serie.NotificaDataConsistent();
+  EXPECT_EQ(m_Serie.GetNotifiableCount(), 2);
+}
+
+TEST_F(TCustomCalcSGDBTest, ProgressAndConsistencyAreToldOnlyWhenTheyChange) {
+  TCalcListener& listener = Listener("a");
+  m_Serie.AddNotifiable(&listener, 1);
+  m_Serie.OnNewProgress(40);
+  EXPECT_TRUE(m_Serie.Loading());
+  m_Serie.FullProgress();
+  m_Serie.FullProgress();
+  EXPECT_FALSE(m_Serie.Loading());
+  m_Serie.RefreshConsistency(true);
+  m_Serie.RefreshConsistency(true);
+  EXPECT_THAT(Take(), ElementsAre("a progress 40", "a progress 100", "a consistent true"));
+  EXPECT_TRUE(m_Serie.ConsistentData());
+  EXPECT_EQ(m_Log.Count("TCustomCalcSGDB.RefreshConsistency: Consistent=True AssetID="), 1);
+}
+
+TEST_F(TCustomCalcSGDBTest, BarClosesGoToEachListenerOnceUntilTheLastLeaves) {
+  TCalcListener& first = Listener("a");
+  TCalcListener& raising = Listener("b");
+  m_Serie.AddCandleCloseNotifiable(&first);
+  m_Serie.AddCandleCloseNotifiable(&first);
+  m_Serie.AddCandleCloseNotifiable(&raising);
+  raising.bThrow = true;
+  m_Serie.NotifyCandleClose(3);
+  m_Serie.NotifyCandleClose(4);
+  EXPECT_THAT(Take(), ElementsAre("a closed 3", "b closed 3", "a closed 4"));
+  EXPECT_TRUE(m_Log.Contains("TCustomCalcSGDB.NotificaCandleClose : ERROR=listener failed"));
+  m_Serie.RemoveCandleCloseNotifiable(&first);
+  m_Serie.NotifyCandleClose(5);
+  EXPECT_THAT(Take(), IsEmpty());
+}
+
+TEST_F(TCustomCalcSGDBTest, OnlyAFrequencyOtherThanRealTimeIsLoggedAndRefreshedEachTime) {
+  m_Serie.SetCurrentFrequency(TFrequencySerieUpdate::fsuRealTime);
+  EXPECT_EQ(m_Serie.nFrequencyRefreshes, 0);
+  m_Serie.SetCurrentFrequency(TFrequencySerieUpdate::fsuDelay100);
+  m_Serie.SetCurrentFrequency(TFrequencySerieUpdate::fsuDelay100);
+  EXPECT_EQ(m_Serie.nFrequencyRefreshes, 2);
+  EXPECT_EQ(m_Log.Count("TCustomCalcSGDB.RefreshFrequency: "), 2);
+  EXPECT_EQ(m_Serie.CurrentFrequency(), TFrequencySerieUpdate::fsuRealTime);
+}
+
+}  // namespace
+}  // namespace velmar::test
