@@ -137,11 +137,14 @@ TEST_F(SetupMistakes, AnUnwritableDataFolderStopsTheStartWithOneLineOnTheStandar
                            HasSubstr("Set VELMAR_DATA_DIR")));
   EXPECT_EQ(std::ranges::count(error, '\n'), 1) << error;
   EXPECT_FALSE(fs::exists(data));
+  // No thread of the library may read the environment while it changes.
+  ASSERT_EQ(DLLFinalize(), BV_OK);
 
   // Once the folder is fixed, the same process starts and logs in.
   variable.Set(m_Sandbox.Setup().DataFolder().string());
   LogIn();
-  ASSERT_TRUE(m_Host.WaitFor("afterLogin")) << m_Host.Text();
+  EXPECT_TRUE(m_Host.WaitFor("afterLogin")) << m_Host.Text();
+  EXPECT_EQ(DLLFinalize(), BV_OK);
 }
 
 TEST_F(SetupMistakes, AnUntrustedCertificateNamesTheVariablesToSetOnce) {
