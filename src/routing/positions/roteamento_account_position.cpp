@@ -467,4 +467,10 @@ TRoteamentoBasicPosition* GetPositionByAccountDesc(const TAccountDescription& De
   return account ? account->Position() : nullptr;
 }
 
+TRoteamentoBasicAsset* GetBasicAssetByDesc(const TAccountDescription& Desc, const TAssetIdentifier& AssetID,
+                                           std::int32_t nHedgeID) {
+  const TRoteamentoBasicPosition* position = GetPositionByAccountDesc(Desc);
+  return position ? position->GetBasicAsset(AssetID, nHedgeID) : nullptr;
+}
+
 }  // namespace velmar
