@@ -167,6 +167,8 @@ class TRoteamentoBasicAccount {
   // The account's position, which it owns; null when the broker is not a broker of ours.
   TRoteamentoAccountPosition* Position() const { return m_Position.get(); }
   bool HasAnyOpenPosition() const;
+  // Every position asset of the account recomputes the brokerage of its open operations.
+  void RefreshOpenBrokerage();
 
   // Trades.
   const TPositionTradeList& AccountTrades() const { return m_lstTrades; }
