@@ -238,6 +238,7 @@ void TRoteamentoAccount::SaveToReg() {
     for (const auto& [exchange, table] : m_dctBrokerageMarlow) {
       if (table.Count() > 0) WriteKindTable(account.SubKey("Marlow").SubKey(std::to_string(exchange)), table);
     }
+    UpdateLastClosing();
     if (m_Corretora && !m_Corretora->IsSimulator()) {
       WriteLastClosing("dtLastClosing", m_dtLastClosing);
       // The previous month's value follows once the month is over; loading covers a month that went by unseen.

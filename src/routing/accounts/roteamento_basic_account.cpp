@@ -22,6 +22,7 @@
 #include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_utils.h"
 #include "routing/positions/roteamento_account_position.h"
+#include "routing/positions/roteamento_basic_asset.h"
 
 namespace velmar {
 namespace {
@@ -120,6 +121,10 @@ bool TRoteamentoBasicAccount::HasOpensOrders(const TAssetIdentifier&, bool, std:
   return false;
 }
 bool TRoteamentoBasicAccount::HasAnyOpenPosition() const { return m_Position && m_Position->HasAnyOpenPosition(); }
+void TRoteamentoBasicAccount::RefreshOpenBrokerage() {
+  if (!m_Position) return;
+  for (const auto& asset : m_Position->AssetValues()) asset->RefreshOpenBrokerage();
+}
 bool TRoteamentoBasicAccount::IsSubAccount() const { return m_SubAccountIdentity.has_value(); }
 std::string TRoteamentoBasicAccount::GetSubAccountID() const {
   return m_SubAccountIdentity ? m_SubAccountIdentity->strSubAccountID : "";

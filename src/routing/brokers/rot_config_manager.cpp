@@ -15,7 +15,10 @@
 #include "model/calendar/serie_dates.h"
 #include "platform/clock.h"
 #include "platform/number_text.h"
+#include "routing/accounts/roteamento_account.h"
+#include "routing/brokers/corretora.h"
 #include "routing/manager/roteamento_manager.h"
+#include "routing/positions/roteamento_account_position.h"
 
 namespace velmar {
 namespace {
@@ -690,7 +693,19 @@ void TRotConfigManager::SetDailyResultType(TDailyResultType value) {
   m_ctDailyResultType = value;
   WriteRegInteger(TRotConfigKeys::Current().strR, "VoskDailyResultType", Ord(value));
   NotifyRefreshConfig();
+  RefreshOpenBrokerage();
   if (TRoteamentoManager* manager = g_Roteamento) manager->PositionChange();
+}
+
+void TRotConfigManager::RefreshOpenBrokerage() {
+  const TRoteamentoManager* manager = g_Roteamento;
+  if (!manager) return;
+  for (const auto& broker : manager->CorretoraItems().Values()) {
+    for (const auto& [accountID, account] : broker->AccountItems()) {
+      account->RefreshOpenBrokerage();
+      if (TRoteamentoAccountPosition* position = account->Position()) position->VerifyHasAnyOpenPosition();
+    }
+  }
 }
 
 void TRotConfigManager::SetDefaultQtdEnabled(bool value) {

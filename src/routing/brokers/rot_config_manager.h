@@ -79,6 +79,8 @@ class TRotConfigManager : public TRegConfigManager {
   void RefreshRoteamentoConfig() { NotifyRefreshConfig(); }
   // A listener that throws is removed and reported, and the next one is still called.
   void NotifyRefreshConfig();
+  // Every account of every broker recomputes the brokerage of its open positions and checks them again.
+  static void RefreshOpenBrokerage();
 
   // The confirmation summary that the loader and the destructor log.
   std::string ConfirmConfigText() const;

@@ -58,10 +58,10 @@ TAssetIdentifier PositionAssetID(const TAssetIdentifier& AssetID) {
   return result;
 }
 
-// The position of a description: a wallet's lives with the wallet manager, which this library lacks.
+// The position of a description; a wallet's is looked up under hedge 0.
 TRoteamentoBasicAsset* DescribedPosition(const TAccountDescription& AccDesc, const TAssetIdentifier& AssetID,
                                          std::int32_t nHedgeID) {
-  if (AccDesc.nWalletID != 0) return nullptr;
+  if (AccDesc.nWalletID != 0) return GetBasicAssetByDesc(AccDesc, AssetID, 0);
   return GetPositionAssetByDesc(AccDesc, AssetID, nHedgeID);
 }
 

@@ -463,4 +463,8 @@ class TRoteamentoBasicAsset : public ICurrencyConverterNotifiable,
   double DailyAvgPrice(bool bBuy, const std::string& strDest, TPositionType ptPositionType);
 };
 
+// The position asset of the account, sub-account or wallet that a description names; null without its position.
+TRoteamentoBasicAsset* GetBasicAssetByDesc(const TAccountDescription& Desc, const TAssetIdentifier& AssetID,
+                                           std::int32_t nHedgeID);
+
 }  // namespace velmar

@@ -4,6 +4,7 @@
 #include "core/globals.h"
 #include "model/market/exchange_manager.h"
 #include "routing/positions/roteamento_account_position.h"
+#include "support/temp_data_folder.h"
 #include "support/test_clock.h"
 #include "support/test_loader.h"
 #include "tests/routing/accounts/account_fixture.h"
@@ -133,6 +134,21 @@ TEST_F(AccountZeroPosition, TheLastClosingIsALastTradeAgainstAnEarlierOneOfTheMo
     account->UpdateLastClosing();
     EXPECT_EQ(account->LastClosing(), test.expected) << test.name;
   }
+}
+
+TEST_F(AccountZeroPosition, SavingTheBrokerageRulesRecomputesTheLastClosing) {
+  const TTempDataFolder folder;
+  KrovanTradeHistoryListRec answer;
+  for (const auto& [side, date] : {std::pair{TOrderSide::bosSell, c_dtNow - 3},
+                                   {TOrderSide::bosBuy, c_dtNow - 2},
+                                   {TOrderSide::bosSell, c_dtNow - 1}}) {
+    answer.lstTrades.push_back({.strAccID = "4321", .AssetID = c_Petr4, .dtDate = date, .Side = side, .nQtd = 100});
+  }
+  m_Account->TradeHistory(answer);
+  ASSERT_EQ(m_Account->LastClosing(), 0);
+  m_Account->SaveToReg();
+  EXPECT_EQ(m_Account->LastClosing(), c_dtNow - 1);
+  EXPECT_TRUE(m_Log.Contains("TRoteamentoAccount.SaveToReg: Corretora: ")) << m_Log.Text();
 }
 
 TEST_F(AccountZeroPosition, AFuturesPairWithoutAPositionOffersItsMostLeverageAndOtherExchangesTheStoredOne) {
