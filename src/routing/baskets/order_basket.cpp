@@ -7,11 +7,17 @@
 #include "core/file_utils.h"
 #include "core/guarded.h"
 #include "core/md5.h"
+#include "core/translator.h"
 #include "core/user_folder.h"
+#include "loaders/asset.h"
 #include "logging/log.h"
 #include "logging/silent_error.h"
 #include "model/market/test_tickers.h"
+#include "platform/clock.h"
 #include "platform/files.h"
+#include "routing/brokers/corretora.h"
+#include "routing/manager/order_validation.h"
+#include "routing/manager/routing_texts.h"
 
 namespace velmar {
 namespace {
@@ -50,9 +56,72 @@ std::int32_t PaddedInt32(TByteReader& in) {
   return value;
 }
 
+const std::string& BasketText(std::string_view key) { return Translate("OrderBasketU", key); }
+
+// What the order-level checks measure against.
+struct TReferenceValues {
+  double dLastPrice = 0;
+  std::int64_t nLote = 1;
+  std::int64_t nMinQtd = 1;
+  int nFloatDigits = 2;
+  double dMinIncrement = 0.01;
+};
+
+// The first check that fails names the message; empty when all pass.
+std::string OrderLevelFault(const BasketOrdersRec& order, const TReferenceValues& reference) {
+  std::string message;
+  const bool bPriceFree = order.TipoOrdem == 1 || order.sotBestOffer == 1 || order.sotBestOffer == 2;
+  if (!bPriceFree && !ValidateOrderPrice(message, order.Side, reference.nFloatDigits, order.Price, order.dStopPrice,
+                                         reference.dLastPrice, reference.dMinIncrement, order.AssetID,
+                                         {.bIsStop = order.TipoOrdem == 3})) {
+    return BasketText("InvalidPrice");
+  }
+  if (!ValidateOrderQtd(message, order.AssetID, false, order.Qtd, order.MaxFloor, reference.nLote, reference.nMinQtd)) {
+    return BasketText("InvalidQty");
+  }
+  if (order.dtValidityDate != 0 && (order.Validade != 6 || DateOf(order.dtValidityDate) < Today())) {
+    return BasketText("InvalidDate");
+  }
+  if (order.TipoOrdem == 4 &&
+      !ValidateOrderStopPrice(message, order.Side, reference.nFloatDigits, order.dStopPrice, reference.dLastPrice,
+                              reference.dMinIncrement, order.AssetID, false)) {
+    return BasketText("InvalidStop");
+  }
+  return {};
+}
+
 }  // namespace
 
 // TOrderBasket
+
+bool TOrderBasket::ValidateItem(BasketOrdersRec& order) {
+  TAsset* asset = FindAsset(order.AssetID);
+  const bool bTestTicker = IsTestTicker(order.AssetID);
+  std::string message;
+  bool bValid = false;
+  TCorretora* broker = GetCorretoraOfAccount(order.AccDesc);
+  if (broker != nullptr &&
+      broker->GetAccountByID(order.AccDesc.strAccountID, false, "TOrderBasket.ValidateItem") != nullptr) {
+    std::string assetMessage;
+    bValid = ValidateAtivo(assetMessage, order.AssetID, false, order.AccDesc, true, 255);
+    if (!bValid) message = BasketText("InvalidSymbol");
+  } else {
+    message = RotText("InvalidAccount");
+  }
+  if (bValid && ((asset != nullptr && asset->IsFromServer()) || (asset == nullptr && bTestTicker))) {
+    TReferenceValues reference;
+    if (!bTestTicker && asset != nullptr) {
+      reference = {asset->GetAssetQuote() ? asset->GetAssetQuote()->Close() : 0, asset->RotLote(),
+                   asset->MinRotOrderQtd(), asset->FloatDigits(), asset->MinOrderIncrement()};
+    }
+    message = OrderLevelFault(order, reference);
+    bValid = message.empty();
+  }
+  const bool bChanged = order.bValidOrder != bValid || order.strValidateMsg != message;
+  order.bValidOrder = bValid;
+  order.strValidateMsg = bValid ? std::string() : std::move(message);
+  return bChanged;
+}
 
 TOrderBasket::TOrderBasket(TOrderBasketManager* pManager, std::string strName)
     : m_strName(std::move(strName)), m_BasketManager(pManager) {}
@@ -77,6 +146,17 @@ int TOrderBasket::SendOrderCount() const {
 
 void TOrderBasket::FixOrdersID() {
   for (std::size_t i = 0; i < m_lstOrders.size(); ++i) m_lstOrders[i]->nItemID = static_cast<std::int32_t>(i);
+}
+
+bool TOrderBasket::NeedShowPassword() const {
+  bool bKnownBroker = false;
+  for (const auto& order : m_lstOrders) {
+    const TCorretora* broker = GetCorretoraOfAccount(order->AccDesc);
+    if (broker == nullptr) continue;
+    if (broker->AuthenticatePasswd()) return true;
+    bKnownBroker = true;
+  }
+  return !bKnownBroker;
 }
 
 void TOrderBasket::Subscribe(IOrderBasketNotifiable* listener) {

@@ -95,6 +95,10 @@ class TOrderBasket {
   int SelectedOrderCount() const;
   int SendOrderCount() const;  // valid and selected
   void FixOrdersID();
+  // Whether sending needs the routing password: some order's broker asks for it, or no order names a known broker.
+  bool NeedShowPassword() const;
+  // Checks the order against its account and asset and stores the verdict; true when the verdict or its text changed.
+  static bool ValidateItem(BasketOrdersRec& order);
 
   void Subscribe(IOrderBasketNotifiable* listener);
   void Unsubscribe(IOrderBasketNotifiable* listener);

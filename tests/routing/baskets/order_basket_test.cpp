@@ -158,6 +158,8 @@ TEST_F(OrderBaskets, ABasketWrittenAndReadBackKeepsEveryStoredField) {
   EXPECT_EQ(basket.ValidOrderCount(), 1);
   EXPECT_EQ(basket.SelectedOrderCount(), 1);
   EXPECT_EQ(basket.SendOrderCount(), 0);
+  // No routing manager here, so no order names a known broker.
+  EXPECT_TRUE(basket.NeedShowPassword());
 }
 
 // One order record of the old file, laid out by hand.
