@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include "routing/baskets/order_basket.h"
+#include "routing/manager/order_entry_fixture.h"
+
+namespace velmar::test {
+namespace {
+
+class BasketValidation : public OrderEntryFixture {
+ protected:
+  BasketValidation() {
+    Broker(7, {"A1"});
+    m_Market.AddStock("PETR4");
+  }
+
+  // A limit buy of one lot of 100.
+  static BasketOrdersRec Order() {
+    BasketOrdersRec order;
+    order.AssetID = {"PETR4", 'B', TFeedType::ftDefault};
+    order.AccDesc.nCorretoraID = 7;
+    order.AccDesc.strAccountID = "A1";
+    order.TipoOrdem = 2;
+    order.Side = 1;
+    order.Qtd = 100;
+    order.Price = 10.25;
+    order.dStopPrice = 10.5;
+    return order;
+  }
+};
+
+TEST_F(BasketValidation, TheFirstFailingCheckNamesTheOrder) {
+  const TDateTime today = EncodeDateTime(2026, 12, 28, 0, 0, 0, 0);
+  struct TCase {
+    const char* name;
+    void (*change)(BasketOrdersRec&, TDateTime today);
+    std::string message;  // empty when the order is valid
+  };
+  const TCase cases[] = {
+      {"plain limit", [](BasketOrdersRec&, TDateTime) {}, ""},
+      {"unknown account", [](BasketOrdersRec& o, TDateTime) { o.AccDesc.strAccountID = "ZZ"; }, "Invalid account"},
+      {"unknown broker", [](BasketOrdersRec& o, TDateTime) { o.AccDesc.nCorretoraID = 99; }, "Invalid account"},
+      {"limit without a price", [](BasketOrdersRec& o, TDateTime) { o.Price = 0; }, "Invalid Price"},
+      {"market ignores its price",
+       [](BasketOrdersRec& o, TDateTime) {
+         o.TipoOrdem = 1;
+         o.Price = 0;
+       },
+       ""},
+      {"best offer ignores its price",
+       [](BasketOrdersRec& o, TDateTime) {
+         o.sotBestOffer = 2;
+         o.Price = 0;
+       },
+       ""},
+      {"no quantity", [](BasketOrdersRec& o, TDateTime) { o.Qtd = 0; }, "Invalid Qty"},
+      {"part of a lot", [](BasketOrdersRec& o, TDateTime) { o.Qtd = 150; }, "Invalid Qty"},
+      {"an asset nobody loaded", [](BasketOrdersRec& o, TDateTime) { o.AssetID.strTicker = "NONE3"; }, "Invalid Asset"},
+      {"a test ticker needs no asset",
+       [](BasketOrdersRec& o, TDateTime) {
+         o.AssetID.strTicker = "TF483";
+         o.Qtd = 1;
+       },
+       ""},
+      {"a test ticker still checks its date",
+       [](BasketOrdersRec& o, TDateTime day) {
+         o.AssetID.strTicker = "TF483";
+         o.Validade = 6;
+         o.dtValidityDate = day - 1;
+       },
+       "Invalid Date"},
+      {"price fails before quantity",
+       [](BasketOrdersRec& o, TDateTime) {
+         o.Price = 0;
+         o.Qtd = 0;
+       },
+       "Invalid Price"},
+      {"good till yesterday",
+       [](BasketOrdersRec& o, TDateTime day) {
+         o.Validade = 6;
+         o.dtValidityDate = day - 1;
+       },
+       "Invalid Date"},
+      {"good till today",
+       [](BasketOrdersRec& o, TDateTime day) {
+         o.Validade = 6;
+         o.dtValidityDate = day + 0.5;
+       },
+       ""},
+      {"a date on a day order", [](BasketOrdersRec& o, TDateTime day) { o.dtValidityDate = day + 3; }, "Invalid Date"},
+      {"stop limit without a stop price",
+       [](BasketOrdersRec& o, TDateTime) {
+         o.TipoOrdem = 4;
+         o.dStopPrice = 0;
+       },
+       "Invalid Stop"},
+  };
+  for (const TCase& test : cases) {
+    SCOPED_TRACE(test.name);
+    BasketOrdersRec order = Order();
+    test.change(order, today);
+    EXPECT_TRUE(TOrderBasket::ValidateItem(order));
+    EXPECT_EQ(order.bValidOrder, test.message.empty());
+    EXPECT_EQ(order.strValidateMsg, test.message);
+  }
+}
+
+TEST_F(BasketValidation, ASecondRunReportsNoChangeAndAFixedOrderClearsItsMessage) {
+  BasketOrdersRec order = Order();
+  order.Qtd = 0;
+  EXPECT_TRUE(TOrderBasket::ValidateItem(order));
+  EXPECT_FALSE(TOrderBasket::ValidateItem(order));
+  order.Qtd = 200;
+  EXPECT_TRUE(TOrderBasket::ValidateItem(order));
+  EXPECT_TRUE(order.bValidOrder);
+  EXPECT_EQ(order.strValidateMsg, "");
+  EXPECT_FALSE(TOrderBasket::ValidateItem(order));
+}
+
+TEST_F(BasketValidation, ThePasswordIsAskedWhenABrokerOfTheBasketWantsIt) {
+  TOrderBasket basket(nullptr, "B");
+  auto order = std::make_unique<BasketOrdersRec>(Order());
+  basket.AddOrder(std::move(order));
+  Broker(7).SetAuthenticatePasswd(false);
+  EXPECT_FALSE(basket.NeedShowPassword());
+  Broker(7).SetAuthenticatePasswd(true);
+  EXPECT_TRUE(basket.NeedShowPassword());
+}
+
+}  // namespace
+}  // namespace velmar::test
