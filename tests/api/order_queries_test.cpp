@@ -126,7 +126,10 @@ TEST_F(OrderQueries, ASubAccountsEnumerationHoldsWhileReportsArrive) {
     EXPECT_TRUE(onlyS1(enumerated)) << fmt::format("{}", fmt::join(enumerated.lstOrders, " "));
   }
   server.join();
+  // Each new order is announced to the host once it is in the account.
+  ASSERT_TRUE(host.WaitFor("orderChange", c_nReports)) << host.Count("orderChange");
   Settle(g_nConnectorThreadID);
+  EXPECT_EQ(host.Count("orderChange"), std::size_t{c_nReports});
   TEnumerated enumerated;
   ASSERT_EQ(EnumerateAllOrders(&account, 0, reinterpret_cast<intptr_t>(&enumerated), Collect), BV_OK);
   EXPECT_TRUE(onlyS1(enumerated));
