@@ -238,6 +238,17 @@ class TRoteamentoManager final : public IRoteamentoManager, public IAssetRemoval
     return bBalance ? m_lstPendingBalances.size() : m_lstPendingMargins.size();
   }
 
+  // Financial results to recompute and brokerage changes of position assets, from any thread. A later brokerage
+  // change of the same account and asset replaces a waiting one, whatever its hedge id.
+  void SafeAddUpdateFinancialResult(const RotBasicAssetInfo& Info);
+  void SafeAddBrokerageChanged(const RotBasicAssetInfo& Info);
+  // Simulation mode: only test and simulator brokers' accounts take orders.
+  void LoadFromReg();
+  void SetSimulationMode(bool Value);
+  bool SimulationMode() const { return m_bSimulationMode; }
+  bool HasSimulationMode() const;
+  void RefreshSimulationMode();
+
   // Listeners. The lists live as long as the manager.
   TRoutingSubscribers& Subscribers() { return m_Subscribers; }
 
@@ -479,6 +490,8 @@ class TRoteamentoManager final : public IRoteamentoManager, public IAssetRemoval
   void ProcessSimRiskUpdate(TMessage& Message);
   void ProcessSimAssetRuleUpdate(TMessage& Message);
   void ProcessSimAssetGroupsUpdate(TMessage& Message);
+  void ProcessUpdateFinancialResult(TMessage& Message);
+  void ProcessBrokerageChanged(TMessage& Message);
 
   // History, treasury, challenge and simulator-reset results, and results that are only released.
   void ProcessTradeHistory(TMessage& Message);
@@ -628,6 +641,12 @@ class TRoteamentoManager final : public IRoteamentoManager, public IAssetRemoval
   bool m_bFromCancelThen = false;     // cancel-then-zero runs its own zero
   bool m_bHasCanceledOrders = false;  // cancel-then-zero sent a cancel; cleared at the end of every zero
   std::unique_ptr<std::unordered_map<std::string, TAssetDate>> m_dctAssetReference;  // by asset text, on first use
+
+  // Position assets whose financial result or brokerage changed; their wake-ups run 100 ms after the first item.
+  TMessageQueueHandler<RotBasicAssetInfo> m_mhUpdateFinancial{m_Window.Handle(), WM_ROT_UPDATE_FINANCIAL};
+  TMessageQueueDictionaryHandler<std::string, RotBasicAssetInfo> m_mhBrokerageChanged{m_Window.Handle(),
+                                                                                      WM_ROT_BROKERAGE_CHANGED};
+  bool m_bSimulationMode = false;
 
   // Real-time balance and margin updates whose account did not exist yet, oldest first.
   std::vector<TKrovanExposureUpdate> m_lstPendingBalances;

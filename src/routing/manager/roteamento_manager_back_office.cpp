@@ -120,6 +120,8 @@ TRoteamentoManager::TMessageHandler TRoteamentoManager::FindBackOfficeHandler(TM
       {WM_PERFORMANCE_REQUEST_FAILED, &TRoteamentoManager::ProcessPerformanceRequestFailed},
       // Real-time money and simulator rules.
       {WM_KROVAN_REALTIME_BALANCE, &TRoteamentoManager::ProcessRealTimeBalance},
+      {WM_ROT_UPDATE_FINANCIAL, &TRoteamentoManager::ProcessUpdateFinancialResult},
+      {WM_ROT_BROKERAGE_CHANGED, &TRoteamentoManager::ProcessBrokerageChanged},
       {WM_KROVAN_REALTIME_MARGIN, &TRoteamentoManager::ProcessRealTimeMargin},
       {WM_KROVAN_RISK_SIM_UPDATE_RETURN, &TRoteamentoManager::ProcessSimRiskUpdate},
       {WM_KROVAN_ASSET_RULE_UPDATE_RETURN, &TRoteamentoManager::ProcessSimAssetRuleUpdate},

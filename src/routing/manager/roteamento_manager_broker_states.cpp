@@ -140,6 +140,7 @@ void TRoteamentoManager::ProcessBrokerDescription(TMessage& Message) {
   AppendLogRoteamento("TRoteamentoManager.ProcessBrokerDescription : Corretora={} CorretoraID={}", broker->Nome(),
                       nBrokerID);
   if (broker->UpdateBrokerDefinition(Description)) m_Subscribers.NotifyBrokerChanged(broker);
+  RefreshSimulationMode();
 }
 
 void TRoteamentoManager::AddBroker(std::int32_t nCorretoraID, std::unique_ptr<TCorretora> Corretora) {

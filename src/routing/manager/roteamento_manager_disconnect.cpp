@@ -16,6 +16,9 @@ void TRoteamentoManager::Disconnect() {
     for (const auto& [id, broker] : m_dctCorretora) ids.push_back(id);
     for (const std::int32_t id : ids) DisconnectBroker(id);
   }
+  if (const std::size_t nHeld = m_ParkedResults.m_dctPendingFinancialBalance.Count(); nHeld > 0) {
+    AppendLogRotOptional("TRoteamentoManager.DisposePendingFinancialBalance{}", nHeld);
+  }
   m_ParkedResults.ClearConnectionData();
   m_PasswordState.SetPendingValidatePassword(false);
   ClearDelayedMessages();

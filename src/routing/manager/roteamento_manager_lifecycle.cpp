@@ -115,6 +115,7 @@ void TRoteamentoManager::OnRefreshProgressTimeout() {
 
 void TRoteamentoManager::AfterCreate() {
   AppendLogRoteamento("TRoteamentoManager.AfterCreate Start");
+  LoadFromReg();
   AppendLogRoteamento("TRoteamentoManager.AfterCreate LoadFromFile");
   LoadCorretorasFromFile();
   AppendLogRoteamento("TRoteamentoManager.AfterCreate CreateMockedCorretora");

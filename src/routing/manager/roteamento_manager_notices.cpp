@@ -65,6 +65,7 @@ TRoteamentoManager::TMessageHandler TRoteamentoManager::FindNoticeHandler(TMessa
 
 void TRoteamentoManager::ProcessLoginBrokerList(TMessage& Message) {
   UpdateBrokersList(Message.Take<std::vector<std::int32_t>>());
+  RefreshSimulationMode();
 }
 
 // The mocked broker and brokers still pending stay whatever the list says. Those to remove are collected first, as

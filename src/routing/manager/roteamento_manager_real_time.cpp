@@ -115,8 +115,10 @@ void TRoteamentoManager::ProcessSimRiskUpdate(TMessage& Message) {
   TRoteamentoAccount* account =
       broker ? broker->GetAccountByID(risk.strAccountID, false, "TRoteamentoManager.ProcessSimRiskUpdate") : nullptr;
   if (!account) {
-    AppendLogError("TRoteamentoManager.ProcessSimRiskUpdate {}: nBroker={}strAccount={}",
-                   broker ? "AccountNotFound" : "CorretoraNotFound", risk.nBrokerID, risk.strAccountID);
+    AppendLogError("{}: nBroker={}strAccount={}",
+                   broker ? "TRoteamentoManager.ProcessSimRiskUpdate AccountNotFound"
+                          : "TRoteamentoManager.ProcessSimRiskUpdate CorretoraNotFound",
+                   risk.nBrokerID, risk.strAccountID);
     return;
   }
   AppendLogRoteamento(
@@ -159,8 +161,10 @@ void TRoteamentoManager::ProcessSimAssetRuleUpdate(TMessage& Message) {
       broker ? broker->GetAccountByID(rules.strAccountID, false, "TRoteamentoManager.ProcessSimAssetRuleUpdate")
              : nullptr;
   if (!account) {
-    AppendLogError("TRoteamentoManager.ProcessSimAssetRuleUpdate {}: nBroker={}strAccount={}",
-                   broker ? "AccountNotFound" : "CorretoraNotFound", rules.nBrokerId, rules.strAccountID);
+    AppendLogError("{}: nBroker={}strAccount={}",
+                   broker ? "TRoteamentoManager.ProcessSimAssetRuleUpdate AccountNotFound"
+                          : "TRoteamentoManager.ProcessSimAssetRuleUpdate CorretoraNotFound",
+                   rules.nBrokerId, rules.strAccountID);
     return;
   }
   std::string text = fmt::format("TRoteamentoManager.ProcessSimAssetRuleUpdate: nBroker={} strAccountId={} bFull={}",

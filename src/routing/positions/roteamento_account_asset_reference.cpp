@@ -216,6 +216,9 @@ void TRoteamentoAccountAsset::QueueFinancialResultUpdate() {
   // At most one update per asset waits in the routing manager's queue; the manager clears the flag when it
   // handles it.
   m_bHasSendUpdate = true;
+  if (TRoteamentoManager* manager = g_Roteamento) {
+    manager->SafeAddUpdateFinancialResult({.AssetID = AssetID(), .AccDesc = GetAccountDesc(), .nHedgeID = HedgeID()});
+  }
 }
 
 void TRoteamentoAccountAsset::UpdateFinancialResult() { m_bHasSendUpdate = false; }

@@ -290,5 +290,21 @@ TEST_F(BackOfficeResults, AWalletsTradeHistoryCreatesNoBroker) {
       "TRoteamentoManager.ProcessTradeHistory : Error : AccountNotFound BrokerID=9 Conta=A1 TotalTrades=0"));
 }
 
+// Simulation mode stays on only while some test broker holds an account.
+TEST_F(BackOfficeResults, SimulationModeNeedsATestBrokerWithAnAccount) {
+  m_Manager->SetSimulationMode(true);
+  m_Manager->RefreshSimulationMode();
+  EXPECT_FALSE(m_Manager->SimulationMode());
+
+  TCorretora& broker = Broker(7, {"S1"});
+  BrokerDesc definition = Definition(7);
+  definition.batAccessType = TBrokerAccessType::batSimulator;
+  broker.UpdateBrokerDefinition(definition);
+  m_Manager->SetSimulationMode(true);
+  m_Manager->RefreshSimulationMode();
+  EXPECT_TRUE(m_Manager->SimulationMode());
+  EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.RefreshSimulationMode: SimulationMode=True"));
+}
+
 }  // namespace
 }  // namespace velmar::test

@@ -1,0 +1,121 @@
+// The recomputation of position assets' financial results and brokerage changes, queued from any thread and
+// coalesced, and the simulation mode in which only test and simulator brokers take orders.
+#include <fmt/format.h>
+
+#include <optional>
+
+#include "core/guarded.h"
+#include "core/messages.h"
+#include "logging/log.h"
+#include "logging/usage_statistics.h"
+#include "platform/clock.h"
+#include "platform/registry.h"
+#include "routing/accounts/roteamento_account.h"
+#include "routing/brokers/corretora.h"
+#include "routing/manager/roteamento_manager.h"
+#include "routing/positions/roteamento_account_asset.h"
+
+namespace velmar {
+namespace {
+
+// The first item waits this long for others; every run re-arms the queue with it.
+constexpr std::uint32_t c_nFinancialDelayMs = 100;
+constexpr std::size_t c_nFinancialBatch = 100;
+constexpr std::int64_t c_nFinancialRunNs = 100 * NanosPerMilli;
+constexpr std::int64_t c_nSlowFinancialRunNs = 30 * NanosPerMilli;
+constexpr std::string_view c_strSimulationMode = "RotSimulationMode";
+
+std::string_view SlowRunBand(std::int64_t ns) {
+  if (ns >= 10 * NanosPerSecond) return "10sec";
+  if (ns >= 5 * NanosPerSecond) return "5sec";
+  return "1sec";
+}
+
+}  // namespace
+
+void TRoteamentoManager::SafeAddUpdateFinancialResult(const RotBasicAssetInfo& Info) {
+  m_mhUpdateFinancial.SendOnTimer(Info, c_nFinancialDelayMs);
+}
+
+void TRoteamentoManager::SafeAddBrokerageChanged(const RotBasicAssetInfo& Info) {
+  m_mhBrokerageChanged.Send(Info.AccDesc.ToKey() + "_" + Info.AssetID.ToString(), Info);
+}
+
+// At most 100 items or 100 ms a run. Wallet descriptions have no wallet assets in this library, so only account
+// positions are recomputed.
+void TRoteamentoManager::ProcessUpdateFinancialResult(TMessage& Message) {
+  const std::size_t nQueued = m_mhUpdateFinancial.Count();
+  if (nQueued == 0) return;
+  const std::int64_t nStart = GetNanoTickCount();
+  std::size_t nHandled = 0;
+  for (const std::size_t nMax = std::min(nQueued, c_nFinancialBatch);
+       nHandled < nMax && GetNanoTickCount() - nStart <= c_nFinancialRunNs; ++nHandled) {
+    const std::optional<RotBasicAssetInfo> item = m_mhUpdateFinancial.Get();
+    if (!item) break;
+    if (item->AccDesc.nWalletID != 0) continue;
+    auto* asset =
+        dynamic_cast<TRoteamentoAccountAsset*>(GetPositionAssetByDesc(item->AccDesc, item->AssetID, item->nHedgeID));
+    if (asset) asset->UpdateFinancialResult();
+  }
+  if (const std::int64_t ns = GetNanoTickCount() - nStart; ns > c_nSlowFinancialRunNs) {
+    const std::string name = GetWindowMessageName(Message.ID());
+    AppendLogPerformance(fmt::format("TRoteamentoManager.ProcessUpdateFinancialResult : TotalProcess={} Message={} "
+                                     "TimeInsideModal={}",
+                                     nHandled, name, m_nTimeInConfirmOrder / 1000),
+                         PerformanceLogType::pltRoteamento, ns);
+    if (ns > NanosPerSecond) {
+      SendStatistic(TVelmarStatisticType::stDelayRoteamento, name,
+                    fmt::format("{:.2f}", static_cast<double>(ns) / NanosPerSecond), SlowRunBand(ns));
+    }
+  }
+  m_mhUpdateFinancial.Resend(c_nFinancialDelayMs);
+}
+
+// The financial listeners hear of each asset whose brokerage changed, with the brokerage recomputed for both results.
+void TRoteamentoManager::ProcessBrokerageChanged(TMessage&) {
+  while (std::optional<std::pair<std::string, RotBasicAssetInfo>> item = m_mhBrokerageChanged.Get()) {
+    const RotBasicAssetInfo& info = item->second;
+    TRoteamentoBasicAsset* asset = GetPositionAssetByDesc(info.AccDesc, info.AssetID, info.nHedgeID);
+    if (!asset) continue;
+    TCorretora* broker = GetCorretoraByID(info.AccDesc.nCorretoraID, false);
+    TRoteamentoBasicAccount* account =
+        broker ? broker->GetBasicAccountByID(info.AccDesc.strAccountID, info.AccDesc.strSubAccountID) : nullptr;
+    m_Subscribers.NotifyFinancialResultChange(broker, true, true, &info.AssetID, account);
+  }
+  m_mhBrokerageChanged.Resend(c_nFinancialDelayMs);
+}
+
+// Simulation mode.
+
+void TRoteamentoManager::LoadFromReg() {
+  const std::string path = GetRoteamentoPath();
+  try {
+    m_bSimulationMode = TRegistryKey(path).ReadBool(c_strSimulationMode).value_or(m_bSimulationMode);
+  } catch (...) {
+    AppendLogError("TRoteamentoManager.LoadFromReg : ERROR={} : {} Path= {}", CurrentExceptionClassName(),
+                   CurrentExceptionMessage(), path);
+  }
+}
+
+void TRoteamentoManager::SetSimulationMode(bool Value) {
+  if (Value == m_bSimulationMode) return;
+  m_bSimulationMode = Value;
+  Guarded("TRoteamentoManager.SetSimulationMode",
+          [&] { TRegistryKey(GetRoteamentoPath()).WriteBool(c_strSimulationMode, Value); });
+  AppendLogRoteamento("TRoteamentoManager.SetSimulationMode:{}", BoolToLogText(Value));
+  m_Subscribers.NotifyAccountChange(nullptr, nullptr);
+}
+
+bool TRoteamentoManager::HasSimulationMode() const {
+  return std::ranges::any_of(m_dctCorretora, [](const auto& entry) {
+    return entry.second->IsTest() && entry.second->AccountItems().Count() > 0;
+  });
+}
+
+void TRoteamentoManager::RefreshSimulationMode() {
+  LoadFromReg();
+  SetSimulationMode(m_bSimulationMode && HasSimulationMode());
+  AppendLogRoteamento("TRoteamentoManager.RefreshSimulationMode: SimulationMode={}", BoolToLogText(m_bSimulationMode));
+}
+
+}  // namespace velmar
