@@ -3,6 +3,8 @@
 #include <netinet/in.h>
 #include <unistd.h>
 
+#include <fmt/format.h>
+
 #include <system_error>
 
 namespace velmar::sandbox {
@@ -35,12 +37,28 @@ TListener::~TListener() {
   m_lstAccepted.clear();
 }
 
+int TListener::ConnectionCount() const {
+  const std::scoped_lock lock(m_csConnections);
+  return m_nConnections;
+}
+
+void TListener::WaitForConnections(int count) const {
+  std::unique_lock lock(m_csConnections);
+  if (m_Accepted.wait_for(lock, kPatience, [&] { return m_nConnections >= count; })) return;
+  throw EWireError(
+      fmt::format("Waited in vain for {} connections to port {}; {} came", count, m_nPort, m_nConnections));
+}
+
 void TListener::AcceptAll() {
   for (;;) {
     const int descriptor = accept4(m_nDescriptor, nullptr, nullptr, SOCK_CLOEXEC);
     if (descriptor < 0 && (errno == EINTR || errno == ECONNABORTED)) continue;
     if (descriptor < 0) return;
-    ++m_nConnections;
+    {
+      const std::scoped_lock lock(m_csConnections);
+      ++m_nConnections;
+    }
+    m_Accepted.notify_all();
     m_lstAccepted.remove_if([](const TAccepted& accepted) { return accepted.Connection.expired(); });
     auto connection = std::make_shared<TConnection>(descriptor, m_Rule);
     m_lstAccepted.push_back({connection, std::jthread([this, connection] {

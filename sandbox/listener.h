@@ -1,9 +1,10 @@
 // Listens on a free port of 127.0.0.1 and hands over each connection, on a thread of its own, once it is ready.
 #pragma once
 
-#include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <list>
+#include <mutex>
 #include <thread>
 
 #include "sandbox/authority.h"
@@ -21,8 +22,10 @@ class TListener {
   ~TListener();
 
   int Port() const { return m_nPort; }
-  // All that were ever accepted.
-  int ConnectionCount() const { return m_nConnections; }
+  // All that were ever accepted, those whose TLS handshake failed among them.
+  int ConnectionCount() const;
+  // Throws EWireError when fewer have come within the patience.
+  void WaitForConnections(int count) const;
 
  private:
   struct TAccepted {
@@ -37,7 +40,9 @@ class TListener {
   const THandler m_Handler;
   int m_nDescriptor = -1;
   int m_nPort = 0;
-  std::atomic<int> m_nConnections = 0;
+  mutable std::mutex m_csConnections;
+  mutable std::condition_variable m_Accepted;
+  int m_nConnections = 0;
   std::list<TAccepted> m_lstAccepted;
   std::jthread m_Acceptor;
 };

@@ -9,6 +9,7 @@
 #include "core/process_formats.h"
 #include "core/user_folder.h"
 #include "hub/data_feed_manager.h"
+#include "logging/log_hints.h"
 #include "logging/log_lifecycle.h"
 #include "logging/silent_error.h"
 #include "model/market/exchange_manager.h"
@@ -57,6 +58,20 @@ void AddExchangeInfo(const ExchangeInfoRec& info) {
   TExchangeManager* exchanges = g_ExchangeManager;
   if (!exchanges) throw Exception("There is no exchange manager");
   exchanges->AddExchangeInfo(info);
+}
+
+// What the user should check when the Info server refuses the login; empty when it is not about the credentials.
+std::string_view RefusedLoginHint(TLoginResultCode result) {
+  switch (result) {
+    case TLoginResultCode::actInvalidCode:
+    case TLoginResultCode::actWrongPass:
+      return "The Info server refused the login: check the user name and the password given to DLLInitializeLogin or "
+             "DLLInitializeMarketLogin";
+    case TLoginResultCode::actInvalidPass:
+      return "The Info server refused the password: check the password given to DLLInitializeLogin or "
+             "DLLInitializeMarketLogin";
+    default: return {};
+  }
 }
 
 }  // namespace
@@ -175,6 +190,7 @@ void TConnectorThread::LoginResult(const TLoginRec& login, const LoginInfoType& 
   if (info.LoginResult != TLoginResultCode::actOK) {
     AppendLogError("TConnectorThread.LoginResult: Result={} Message=\"{}\"", LoginResultToString(info.LoginResult),
                    info.strMessage);
+    if (const auto hint = RefusedLoginHint(info.LoginResult); !hint.empty()) AppendLogHint(hint);
     return;
   }
 

@@ -7,6 +7,7 @@
 #include "core/translator.h"
 #include "logging/connection_diagnostics.h"
 #include "logging/log.h"
+#include "logging/log_hints.h"
 #include "model/calendar/working_days.h"
 #include "model/routing/agent_table.h"
 #include "net/login/login_store.h"
@@ -24,6 +25,7 @@ constexpr void (*c_arResets[])() = {
     LoginStore::Clear,
     TServerListManager::Finalize,
     TConnectionDiagnostics::Clear,
+    ForgetLogHints,
     [] { KrovanAgentTable().Reset(); },
     [] { MainSubscriberCollectionLogger().Reset(); },
     [] { g_bOptionalRoutingLog = true; },

@@ -9,6 +9,7 @@
 #include "hub/data_feed_manager.h"
 #include "hub/info/info_client.h"
 #include "logging/connection_diagnostics.h"
+#include "logging/log_hints.h"
 #include "logging/silent_error.h"
 #include "marketdata/zephel_client.h"
 #include "net/connection_rules.h"
@@ -49,14 +50,24 @@ std::string DescribeForDevelopers(const TZephelClient& client) {
                      delayed ? " Delay" : kind);
 }
 
+std::string_view InvalidLoginReason(TLoginValidationError error) {
+  switch (error) {
+    case TLoginValidationError::lveEmpty: return "no user name was given";
+    case TLoginValidationError::lveInvalidEmail: return "the user name is not a valid e-mail address";
+    default: return "the user name is neither an e-mail address nor a valid CPF or CNPJ";
+  }
+}
+
 }  // namespace
 
 void TDataFeedManager::DoFirstLogin(TLoginRec& login, std::string_view sender) {
   if (IsTypedByUser(login.LoginType) || login.LoginType == TLoginType::nltUnknown) {
     const auto checked = SanitizeAndValidateLogin(login.strLogin.GetText());
     if (checked.lveError != TLoginValidationError::lveNone) {
-      return LogFor(nstInfo, "TDataFeedManager.DoFirstLogin InvalidLogin Error={} Sender={}", Ord(checked.lveError),
-                    sender);
+      LogFor(nstInfo, "TDataFeedManager.DoFirstLogin InvalidLogin Error={} Sender={}", Ord(checked.lveError), sender);
+      return AppendLogHint(fmt::format(
+          "The login was not sent: {}. Check the user name given to DLLInitializeLogin or DLLInitializeMarketLogin",
+          InvalidLoginReason(checked.lveError)));
     }
     login.strLogin.SetText(checked.strSanitized);
     login.SetLoginType(checked.LoginType);

@@ -1,5 +1,8 @@
 #include "logging/log_lifecycle.h"
 
+#include <fmt/format.h>
+
+#include <cstdio>
 #include <mutex>
 #include <optional>
 
@@ -10,6 +13,8 @@
 #include "logging/event_writer.h"
 #include "logging/exception_capture.h"
 #include "logging/structured_log_writer.h"
+#include "platform/exceptions.h"
+#include "platform/files.h"
 
 namespace velmar {
 namespace {
@@ -67,6 +72,23 @@ TLogState& State() {
   return state;
 }
 
+// Without this folder no log can tell why the library does not start, so that one failure goes to the standard error,
+// once for each initialiser that it stops.
+std::string MakeLogFolder() {
+  try {
+    const std::string folder = JoinPath(GetUserDirPath(), "Logs/");
+    ForceDirectories(folder);
+    if (!CanWriteFolder(folder)) throw EInOutError(fmt::format("Cannot write to the folder \"{}\"", folder));
+    return folder;
+  } catch (const std::exception& error) {
+    fmt::print(stderr,
+               "VelmarDLL: the library does not start, since it cannot write its logs: {}. Set VELMAR_DATA_DIR to a "
+               "folder that this process may write.\n",
+               error.what());
+    throw;
+  }
+}
+
 }  // namespace
 
 void InitializeLogs() {
@@ -74,9 +96,9 @@ void InitializeLogs() {
   const std::scoped_lock lock(csLogs);
   if (logs) return;
 
+  const std::string folder = MakeLogFolder();
   RecordStartMarker();
   InstallExceptionHandlers();
-  const std::string folder = JoinPath(GetUserDirPath(), "Logs/");
   SetLogFolder(folder);
   logs.emplace(folder);
   SetMessageNameCallback(&GetWindowMessageName);

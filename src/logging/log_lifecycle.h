@@ -6,7 +6,8 @@ namespace velmar {
 
 struct TServerTimeMarker;
 
-// Does nothing while the logs are open.
+// Does nothing while the logs are open. When their folder cannot be made or written, it says so on the standard error
+// and throws.
 void InitializeLogs();
 // Returns once everything that was logged is on the disk and the log threads have ended.
 void FinalizeLogs();

@@ -23,6 +23,8 @@ class TConnectionLog {
     if (AppendLog.Enabled()) Write(fmt::vformat(format, fmt::make_format_args(args...)));
   }
 
+  BrivantoServiceType Service() const { return m_nstService; }
+
   void Write(std::string_view text) const;
   void ServerError(std::string_view text) const;
   void Performance(std::string_view text, std::int64_t nanoseconds) const;

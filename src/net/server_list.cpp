@@ -10,6 +10,7 @@
 #include "core/guarded.h"
 #include "core/inverted_file.h"
 #include "core/log_text.h"
+#include "logging/log_hints.h"
 #include "logging/silent_error.h"
 #include "net/connection_rules.h"
 #include "platform/clock.h"
@@ -43,10 +44,15 @@ TServerListReadOnly ReadServerFile(BrivantoServiceType service, TConnectionMode 
   return std::make_shared<const TServerList>(std::move(list));
 }
 
+// The list that the user writes into the configuration folder.
+std::string DefaultServersPath(BrivantoServiceType service) {
+  const auto name = UpperCase(TConnectionBusinessRules::GetServerDefaultName(service));
+  return JoinPath(ConfigDirectory(), "servers/" + name + ".txt");
+}
+
 std::vector<std::string> ReadDefaultServers(BrivantoServiceType service) {
   constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
-  const auto name = UpperCase(TConnectionBusinessRules::GetServerDefaultName(service));
-  const auto path = JoinPath(ConfigDirectory(), "servers/" + name + ".txt");
+  const auto path = DefaultServersPath(service);
   std::string text;
   if (FileExists(path)) Guarded("TServerListManager.Create", [&] { text = ReadFileText(path); });
   if (text.starts_with(byteOrderMark)) text.erase(0, byteOrderMark.size());
@@ -54,6 +60,26 @@ std::vector<std::string> ReadDefaultServers(BrivantoServiceType service) {
   auto lines = SplitLines(text);
   std::erase_if(lines, [](const std::string& line) { return TrimView(line).empty(); });
   return lines;
+}
+
+// A market-data line names its exchanges in decimal, as "66,1,0".
+std::string ExchangeField(TServerExchangeRec exchange) {
+  return fmt::format("{},{},{}", exchange.nExchange, exchange.nFeedType, exchange.nAssetType);
+}
+
+// Why a client has nowhere to go, and which file gives it a server.
+std::string NoServerHint(BrivantoServiceType service, bool bListed, TServerExchangeRec filter) {
+  const auto path = DefaultServersPath(service);
+  if (!bListed) {
+    return fmt::format("No {} server is listed: write them to \"{}\", one a line; VELMAR_CONFIG_DIR names the folder",
+                       ServerTypeToStr(service), path);
+  }
+  if (service == BrivantoServiceType::nstZephel && filter.nExchange != 0) {
+    return fmt::format("No Zephel server of \"{}\" offers exchange {}: add \"{}\" to the exchanges of a line", path,
+                       static_cast<char>(filter.nExchange), ExchangeField(filter));
+  }
+  return fmt::format("No {} server of \"{}\" can be used: correct the lines that the error log names",
+                     ServerTypeToStr(service), path);
 }
 
 bool HostAsksForHostNamesOnly() {
@@ -124,6 +150,7 @@ void TServerListManager::ResetToDefault() {
             });
   }
   DoSort();
+  if (m_lstServers.empty()) AppendLogHint(NoServerHint(m_nstServiceType, HasDefaultServers(), m_seFilterExchange));
 }
 
 void TServerListManager::AddEntry(const TServerEntry& entry) {

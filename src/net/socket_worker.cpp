@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
+#include "logging/log_hints.h"
 #include "logging/silent_error.h"
 #include "logging/usage_statistics.h"
 #include "platform/number_text.h"
@@ -67,6 +70,17 @@ std::string DescribeCertificate(const TCertificate& certificate, std::string_vie
     for (const auto& item : *refusedChain) text += "\r\n" + describe(item);
   }
   return text;
+}
+
+bool IsUntrusted(const TCertificate& certificate) {
+  return std::ranges::find(c_arCertificateUntrusted, certificate.nVerifyResult) != std::end(c_arCertificateUntrusted);
+}
+
+std::string UntrustedAuthorityHint(BrivantoServiceType service, std::string_view address) {
+  return fmt::format(
+      "The {} server {} has a certificate from an authority that is not trusted here: trust that authority in the "
+      "system, or set SSL_CERT_FILE to a PEM file or SSL_CERT_DIR to a hashed folder that holds it",
+      ServerTypeToStr(service), address);
 }
 
 }  // namespace
@@ -265,6 +279,7 @@ bool TSocketThread::TWorker::OnSslVerifyPeer(const TCertificate& certificate) {
   refused.strVerifyError = faulty->strVerifyError;
   AppendLogError("TSocketThread.FWSocketSslVerifyPeerDone: Address={} | CERT {}", m_Socket->PeerAddress(),
                  DescribeCertificate(refused, "", &chain));
+  if (IsUntrusted(*faulty)) AppendLogHint(UntrustedAuthorityHint(m_Log.Service(), m_Socket->PeerAddress()));
   return false;
 }
 

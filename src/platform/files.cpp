@@ -144,6 +144,8 @@ void ForceDirectories(const std::string& path) {
   if (error) throw EInOutError(FailureText("create folder", path, error.value()));
 }
 
+bool CanWriteFolder(const std::string& path) { return access(path.c_str(), W_OK | X_OK) == 0; }
+
 bool DeleteFile(const std::string& path) { return unlink(path.c_str()) == 0; }
 
 void DeleteFileOrThrow(const std::string& path) {

@@ -34,6 +34,8 @@ bool MatchesFileMask(std::string_view name, std::string_view mask);
 bool FileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);
 void ForceDirectories(const std::string& path);
+// Whether this process may make files in the folder, which exists.
+bool CanWriteFolder(const std::string& path);
 
 // False on failure, which includes a missing source. An existing target is replaced in one step.
 bool DeleteFile(const std::string& path);

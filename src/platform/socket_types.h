@@ -42,6 +42,8 @@ VELMAR_EXCEPTION(ESocketException, Exception);
 inline constexpr int c_nCertificateExpired = 10;
 inline constexpr int c_nCertificateHostNameMismatch = 62;
 inline constexpr int c_nCertificateAddressMismatch = 64;
+// Those that mean that no trusted authority vouches for the chain.
+inline constexpr int c_arCertificateUntrusted[] = {2, 18, 19, 20, 21};
 
 struct TCertificate {
   std::string strIssuer;  // on one line: "/O=Example/CN=Example CA"
