@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -197,6 +198,10 @@ struct PositionTradeRec {
 
   TFmtBlock ToFmtBlock() const;
 };
+
+// An account owns its trades one by one: the positions keep pointers to them, which must outlive any growth or
+// shrinking of the list.
+using TPositionTradeList = std::vector<std::unique_ptr<PositionTradeRec>>;
 
 // A trade as an operation of a position keeps it.
 struct OperationOrderRec {

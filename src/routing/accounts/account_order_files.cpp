@@ -46,6 +46,14 @@ TBytes BuildTradeFile(std::span<const PositionTradeRec> trades) {
   return out.Take();
 }
 
+TBytes BuildTradeFile(std::span<const std::unique_ptr<PositionTradeRec>> trades) {
+  TByteWriter out;
+  out.Int32(c_nTradeFileVersion);
+  out.Int32(static_cast<std::int32_t>(trades.size()));
+  for (const auto& trade : trades) WriteTradeRecord(out, *trade, c_nTradeFileVersion);
+  return out.Take();
+}
+
 TTradeRecordsRead ReadTradeRecords(TByteReader& in, std::int32_t version, std::vector<PositionTradeRec>& trades) {
   TTradeRecordsRead counts;
   counts.nTotal = in.Int32();

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@ PositionTradeRec ReadTradeRecord(TByteReader& in, std::int32_t version);
 
 // The whole trade file in the current version.
 TBytes BuildTradeFile(std::span<const PositionTradeRec> trades);
+TBytes BuildTradeFile(std::span<const std::unique_ptr<PositionTradeRec>> trades);
 
 // Reads the count and the records of a trade file that stands behind its version field. What was read before a
 // failure stays in `trades`; the failure is thrown.

@@ -196,7 +196,7 @@ void TRoteamentoAccount::RequestTradeHistory() {
     m_bRestoreTrades = true;
     date = 0;
     if (m_Position) m_Position->ClearHistoryTrades("TRoteamentoAccount.RequestTradeHistory");
-    std::vector<PositionTradeRec>().swap(m_lstTrades);
+    TPositionTradeList().swap(m_lstTrades);
     AppendLogRoteamento("{} ERROR={} Date={}", head, error.what(), DateTimeToStr(date));
   }
   if (IRoutingFeed* feed = g_RoutingFeed) {

@@ -302,7 +302,10 @@ void TRoteamentoAccount::LoadTradesFromFile() {
   const auto pathV2 = AccountFilePath(c_strTradeFileEnding);
   auto trades = FileExists(pathV2) ? LoadTradesFromFilePath(pathV2)
                                    : LoadTradesFromFileV1(AccountFilePath(c_strTradeFileV1Ending));
-  m_lstTrades = std::move(trades);
+  TPositionTradeList loaded;
+  loaded.reserve(trades.size());
+  for (PositionTradeRec& trade : trades) loaded.push_back(std::make_unique<PositionTradeRec>(std::move(trade)));
+  m_lstTrades = std::move(loaded);
   if (m_Position) m_Position->AddTradesHistory(m_lstTrades, caller);
 }
 

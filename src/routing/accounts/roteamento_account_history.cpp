@@ -2,6 +2,8 @@
 // fill the history and replay lists, and mark which days are known; the reports held back during a rebuild are
 // applied afterwards.
 #include <cmath>
+#include <memory>
+#include <span>
 
 #include "core/globals.h"
 #include "logging/log.h"
@@ -266,14 +268,17 @@ bool TRoteamentoAccount::TradeHistory(KrovanTradeHistoryListRec& Trades) {
   static const std::string answered = "TRoteamentoAccount.TradeHistory1";
   if (restore) {
     if (m_Position) m_Position->ClearHistoryTrades(answered);
-    std::vector<PositionTradeRec>().swap(m_lstTrades);
+    TPositionTradeList().swap(m_lstTrades);
     result = true;
   }
   if (!Trades.lstTrades.empty()) {
-    std::ranges::move(Trades.lstTrades, std::back_inserter(m_lstTrades));
+    const std::size_t first = m_lstTrades.size();
+    m_lstTrades.reserve(first + Trades.lstTrades.size());
+    for (PositionTradeRec& trade : Trades.lstTrades) {
+      m_lstTrades.push_back(std::make_unique<PositionTradeRec>(std::move(trade)));
+    }
     Trades.lstTrades.clear();
-    // The positions refer to the trades where the list holds them, and a longer list may have moved them all.
-    ReloadTradeHistory(answered);
+    if (m_Position) m_Position->AddTradesHistory(std::span(m_lstTrades).subspan(first), answered);
     result = true;
   } else if (!m_lstTrades.empty()) {
     if (m_Position && m_Position->TradesCount() != static_cast<std::int64_t>(m_lstTrades.size())) {

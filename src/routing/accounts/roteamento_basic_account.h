@@ -169,7 +169,7 @@ class TRoteamentoBasicAccount {
   bool HasAnyOpenPosition() const;
 
   // Trades.
-  const std::vector<PositionTradeRec>& AccountTrades() const { return m_lstTrades; }
+  const TPositionTradeList& AccountTrades() const { return m_lstTrades; }
   TDateTime GetLastTradeUpdate() const;
   // Of the newest nCount trades; 0 when there are fewer. The older trades are dropped, since the server no longer
   // vouches for them.
@@ -293,7 +293,7 @@ class TRoteamentoBasicAccount {
   TOrderList m_lstOrdersToday;
   TOrderList m_lstOrdersHistory;
   TOrderList m_lstOrdersReplay;
-  std::vector<PositionTradeRec> m_lstTrades;
+  TPositionTradeList m_lstTrades;
   std::set<TDateTime> m_lstDatesRequested;
   std::vector<TOrderRequestRec> m_lstDatesPending;
   std::uint32_t m_nChecksum = 0;

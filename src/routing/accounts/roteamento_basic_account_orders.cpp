@@ -112,7 +112,7 @@ void TRoteamentoBasicAccount::ClearAllOrders() {
   // The position lets go of the trades it shares with the account before they are freed.
   if (m_Position) m_Position->ClearOrders(true);
   for (TOrderList* list : {&m_lstOrdersToday, &m_lstOrdersHistory, &m_lstOrdersReplay}) TOrderList().swap(*list);
-  std::vector<PositionTradeRec>().swap(m_lstTrades);
+  TPositionTradeList().swap(m_lstTrades);
   AppendLogRoteamento("TRoteamentoBasicAccount.ClearAllOrders: BrokerID={} AccountID={}", m_nCorretoraID,
                       m_strAccountID);
 }
@@ -135,7 +135,7 @@ TDateTime TRoteamentoBasicAccount::GetLastOrderUpdate() const {
 }
 
 TDateTime TRoteamentoBasicAccount::GetLastTradeUpdate() const {
-  return m_lstTrades.empty() ? 0 : m_lstTrades.back().dtDate;
+  return m_lstTrades.empty() ? 0 : m_lstTrades.back()->dtDate;
 }
 
 std::uint32_t TRoteamentoBasicAccount::TradesChecksum(std::int32_t nCount) {
@@ -144,7 +144,7 @@ std::uint32_t TRoteamentoBasicAccount::TradesChecksum(std::int32_t nCount) {
   // The server sums the same values the same way, wrapping.
   std::uint32_t sum = 0;
   for (auto index = m_lstTrades.size(); index > firstVouched; --index) {
-    const auto& trade = m_lstTrades[index - 1];
+    const PositionTradeRec& trade = *m_lstTrades[index - 1];
     sum += CheckSumText(trade.AssetID.strTicker);
     sum += trade.AssetID.nBolsa;
     sum += CheckSumText(trade.strClOrdID);
@@ -154,13 +154,13 @@ std::uint32_t TRoteamentoBasicAccount::TradesChecksum(std::int32_t nCount) {
     sum += static_cast<std::uint8_t>(trade.Side);
     sum += CheckSumBytes(trade.nWalletID);
   }
-  // The account keeps exactly the trades that the server vouches for. The position refers to the trades where the
-  // list holds them, and dropping the older ones moves the rest: it forgets them all and takes the rest again.
-  if (firstVouched == 0) return sum;
-  static const std::string caller = "TRoteamentoBasicAccount.GetTradeChecksum";
-  if (m_Position) m_Position->ClearHistoryTrades(caller);
-  m_lstTrades.erase(m_lstTrades.begin(), m_lstTrades.begin() + static_cast<std::ptrdiff_t>(firstVouched));
-  if (m_Position) m_Position->AddTradesHistory(m_lstTrades, caller);
+  // The account keeps exactly the trades that the server vouches for; the position forgets each older one before it
+  // is freed.
+  const auto older = m_lstTrades.begin() + static_cast<std::ptrdiff_t>(firstVouched);
+  if (m_Position) {
+    for (auto trade = m_lstTrades.begin(); trade != older; ++trade) m_Position->RemoveHistoryTrade(**trade);
+  }
+  m_lstTrades.erase(m_lstTrades.begin(), older);
   return sum;
 }
 

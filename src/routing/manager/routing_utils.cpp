@@ -413,7 +413,7 @@ double GetContractOrderValue(const TCustomAsset& Asset, double dQtd, double dPri
 
 std::string GetCurrencyViewText() {
   const TRotConfigManager* settings = g_RotConfigManager;
-  return settings ? CurrencyToStr(settings->Currency()) : std::string();
+  return settings ? TRotConfigManager::CurrencyViewString2(settings) : std::string();
 }
 
 SubAccountAsset NewSubAccountAsset() {

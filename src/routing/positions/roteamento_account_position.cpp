@@ -229,13 +229,14 @@ void TRoteamentoAccountPosition::ClearReplay() {
   RefreshRiskConfig();
 }
 
-void TRoteamentoAccountPosition::AddTradesHistory(const std::vector<PositionTradeRec>& lstTrades,
+void TRoteamentoAccountPosition::AddTradesHistory(std::span<const std::unique_ptr<PositionTradeRec>> lstTrades,
                                                   const std::string& a_strFromClass) {
   AppendLogVelmar("TRoteamentoAccountPosition.AddTradesHistory: Count={} FromClass={}", lstTrades.size(),
                   a_strFromClass);
   std::vector<TRoteamentoAccountAsset*> received;
   std::int64_t notAdded = 0;
-  for (const PositionTradeRec& trade : lstTrades) {
+  for (const auto& owned : lstTrades) {
+    const PositionTradeRec& trade = *owned;
     TRoteamentoAccountAsset* asset = GetAsset(trade.AssetID, 0, true);
     if (!asset) {
       ++notAdded;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -69,7 +70,8 @@ class TRoteamentoAccountPosition final : public TRoteamentoBasicPosition {
   void ClearOrders(bool bClearTrades);
   void ClearZeroOrders(bool bPasswordError);
   void ClearReplay();
-  void AddTradesHistory(const std::vector<PositionTradeRec>& lstTrades, const std::string& a_strFromClass);
+  void AddTradesHistory(std::span<const std::unique_ptr<PositionTradeRec>> lstTrades,
+                        const std::string& a_strFromClass);
   void RemoveHistoryTrade(const PositionTradeRec& PTrade);
   void ClearHistoryTrades(const std::string& a_strFromClass);
   std::int64_t TradesCount() const;

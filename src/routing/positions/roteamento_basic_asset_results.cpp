@@ -34,13 +34,9 @@ bool IsReplayExchange(std::uint8_t nBolsa) {
 }
 
 // The routing settings' view currency, as the code that conversions take; currency 1 without routing settings.
-std::string ViewCurrencyCode() {
-  std::string code = GetCurrencyViewText();
-  return code.empty() ? CurrencyToStr(1) : code;
-}
+std::string ViewCurrencyCode() { return CurrencyToStr(TRotConfigManager::GetCurrencyView(g_RotConfigManager)); }
 
-// A view currency numbered from 200 on is a crypto coin.
-bool IsCurrencyViewCripto() { return g_RotConfigManager && g_RotConfigManager->Currency() >= 200; }
+bool IsCurrencyViewCripto() { return TRotConfigManager::IsCurrencyViewCripto(g_RotConfigManager); }
 
 TDailyResultType DailyResultType() {
   return g_RotConfigManager ? g_RotConfigManager->DailyResultType() : TDailyResultType::drIntraDaily;

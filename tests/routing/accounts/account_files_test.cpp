@@ -168,8 +168,8 @@ TEST_F(AccountFiles, TheTradesOfAnAccountAreSavedWholeAndLoadedBack) {
   const auto loaded = NewAccount();
   loaded->LoadFromFile(false);
   ASSERT_EQ(loaded->AccountTrades().size(), 2U);
-  EXPECT_EQ(loaded->AccountTrades()[1].strClOrdID, "B");
-  EXPECT_TRUE(loaded->AccountTrades()[1].bIsTransfer);
+  EXPECT_EQ(loaded->AccountTrades()[1]->strClOrdID, "B");
+  EXPECT_TRUE(loaded->AccountTrades()[1]->bIsTransfer);
 }
 
 TEST_F(AccountFiles, SavingWritesTheTradeFileOnlyForAnAccountWithTrades) {
@@ -190,8 +190,8 @@ TEST_F(AccountFiles, AVersionTwoTradeFileHasNoTransferByte) {
   ReplaceFile(account->AccountFilePath("v2.tr"), out.Written());
   account->LoadTradesFromFile();
   ASSERT_EQ(account->AccountTrades().size(), 1u);
-  EXPECT_EQ(account->AccountTrades()[0].nQtd, 3);
-  EXPECT_FALSE(account->AccountTrades()[0].bIsTransfer);
+  EXPECT_EQ(account->AccountTrades()[0]->nQtd, 3);
+  EXPECT_FALSE(account->AccountTrades()[0]->bIsTransfer);
 }
 
 TEST_F(AccountFiles, ATradeFileOfAnotherVersionIsKeptWhenEmptyDeletedWhenOlderAndKeptWhenNewer) {
@@ -235,7 +235,7 @@ TEST_F(AccountFiles, AVersionOneTradeFileIsReadWhenThereIsNoNewerOne) {
   ReplaceFile(account->AccountFilePath(".tr"), out.Written());
   account->LoadTradesFromFile();
   ASSERT_EQ(account->AccountTrades().size(), 2u);
-  EXPECT_EQ(account->AccountTrades()[1].strClOrdID, "B");
+  EXPECT_EQ(account->AccountTrades()[1]->strClOrdID, "B");
 }
 
 // Version-1 order files: blocks of 8192 bytes, records framed by 0x02 and 0x03.

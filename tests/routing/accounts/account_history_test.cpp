@@ -288,7 +288,7 @@ TEST_F(AccountHistory, TheTradeChecksumCoversTheNewestTradesAndADifferenceAsksFo
   // The server vouches for seven: the three oldest go, and a wrong sum asks for the trades again.
   m_Account->TradeChecksum({.nBrokerID = c_nBrokerID, .strAccount = "4321", .nChecksum = 1, .nCount = 7});
   ASSERT_EQ(m_Account->AccountTrades().size(), 7U);
-  EXPECT_EQ(m_Account->AccountTrades().front().strClOrdID, "T3");
+  EXPECT_EQ(m_Account->AccountTrades().front()->strClOrdID, "T3");
   EXPECT_TRUE(m_Account->RestoreTrades());
   const auto asked = m_Feed.TakeAll<KrovanTradeHistoryRec>(WM_KROVAN_TRADE_HISTORY);
   ASSERT_EQ(asked.size(), 1U);

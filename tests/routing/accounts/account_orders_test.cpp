@@ -23,7 +23,8 @@ class TListAccount final : public TRoteamentoBasicAccount {
   TOrderList& Today() { return m_lstOrdersToday; }
   TOrderList& History() { return m_lstOrdersHistory; }
   TOrderList& Replay() { return m_lstOrdersReplay; }
-  std::vector<PositionTradeRec>& Trades() { return m_lstTrades; }
+  TPositionTradeList& Trades() { return m_lstTrades; }
+  void AddTrade(PositionTradeRec trade) { m_lstTrades.push_back(std::make_unique<PositionTradeRec>(std::move(trade))); }
 };
 
 class AccountOrders : public AccountFixture {
@@ -138,7 +139,7 @@ TEST_F(AccountOrders, ClearingFreesEveryOrderAndTrade) {
   Add(m_Account.Today(), {.strClOrdID = "A"});
   Add(m_Account.History(), {.strClOrdID = "B"});
   Add(m_Account.Replay(), {.strClOrdID = "C"});
-  m_Account.Trades().push_back({});
+  m_Account.AddTrade({});
   m_Account.ClearAllOrders();
   EXPECT_TRUE(m_Account.OrdersToday().empty());
   EXPECT_TRUE(m_Account.OrdersHistory().empty());
@@ -149,16 +150,16 @@ TEST_F(AccountOrders, ClearingFreesEveryOrderAndTrade) {
 
 TEST_F(AccountOrders, TheTradeChecksumSumsTheNewestTradesAndDropsTheOlderOnes) {
   auto& trades = m_Account.Trades();
-  trades.push_back({.strClOrdID = "OLD", .AssetID = {"ZZ", 'B'}, .nQtd = 1});
+  m_Account.AddTrade({.strClOrdID = "OLD", .AssetID = {"ZZ", 'B'}, .nQtd = 1});
   // 'A' + 'B' + 'B' + 'C' + 3 + buy: 65 + 66 + 66 + 67 + 3 + 1 = 268.
-  trades.push_back({.strClOrdID = "C", .AssetID = {"AB", 'B'}, .Side = TOrderSide::bosBuy, .nQtd = 3});
+  m_Account.AddTrade({.strClOrdID = "C", .AssetID = {"AB", 'B'}, .Side = TOrderSide::bosBuy, .nQtd = 3});
   // 'A' + 'F' + 1.0 (bytes F0 3F) + 258 (bytes 02 01) + sell + wallet 1: 65 + 70 + 303 + 3 + 2 + 1 = 444.
-  trades.push_back({.AssetID = {"A", 'F'}, .Side = TOrderSide::bosSell, .nQtd = 258, .dPrice = 1.0, .nWalletID = 1});
+  m_Account.AddTrade({.AssetID = {"A", 'F'}, .Side = TOrderSide::bosSell, .nQtd = 258, .dPrice = 1.0, .nWalletID = 1});
   EXPECT_EQ(m_Account.TradesChecksum(4), 0U);
   EXPECT_EQ(trades.size(), 3U);
   EXPECT_EQ(m_Account.TradesChecksum(2), 268U + 444U);
   ASSERT_EQ(trades.size(), 2U);
-  EXPECT_EQ(trades.front().strClOrdID, "C");
+  EXPECT_EQ(trades.front()->strClOrdID, "C");
   EXPECT_EQ(m_Account.GetLastTradeUpdate(), 0);
 }
 
@@ -166,7 +167,7 @@ TEST_F(AccountOrders, TheTradeChecksumWraps) {
   // 700 tickers of 100 units U+FFFD: 700 * 100 * 65533 = 4,587,310,000, which wraps to 292,342,704.
   std::string ticker;
   for (int unit = 0; unit < 100; ++unit) ticker += "\xEF\xBF\xBD";
-  m_Account.Trades().assign(700, {.AssetID = {ticker, 0}});
+  for (int trade = 0; trade < 700; ++trade) m_Account.AddTrade({.AssetID = {ticker, 0}});
   EXPECT_EQ(m_Account.TradesChecksum(700), 292'342'704U);
 }
 

@@ -383,7 +383,7 @@ TEST_F(CorretoraFiles, AfterARestart101AccountsAreBackInFileOrderWithTheirOrders
   }
   const TRoteamentoAccount& traded = **broker.AccountItems().Find(expected[7]);
   ASSERT_EQ(traded.AccountTrades().size(), 1u);
-  EXPECT_EQ(traded.AccountTrades().front().nQtd, 100);
+  EXPECT_EQ(traded.AccountTrades().front()->nQtd, 100);
   EXPECT_EQ(broker.FileAccounts().size(), 101u);
   EXPECT_TRUE(m_Log.Contains("TCorretora.LoadAccountsFromFile: Loaded 101 accounts from file"));
   EXPECT_FALSE(m_Log.Contains("Mismatch on loaded accounts"));

@@ -222,6 +222,47 @@ TEST_F(AccountPosition, RulesAreReadFromANearKeyAndWrittenToTheExactOne) {
   EXPECT_EQ(near.ReadString("BlockGainPosition"), std::nullopt);
 }
 
+// The position assets point at the account's trades: more trades arriving, and the older ones dropped once the
+// server vouches only for the newer, must leave every trade an asset holds alive and in place.
+TEST_F(AccountPosition, HistoryTradesOutliveTheAccountsTradesGrowingAndShrinking) {
+  const auto account = NewAccount();
+  const auto answer = [&](const std::string& prefix, int count) {
+    KrovanTradeHistoryListRec trades;
+    for (int i = 0; i < count; ++i) {
+      trades.lstTrades.push_back({.strClOrdID = prefix + std::to_string(i),
+                                  .AssetID = i % 2 ? c_Vale3 : c_Petr4,
+                                  .dtDate = 46'020 + i / 100'000.0,
+                                  .nQtd = 1});
+    }
+    return account->TradeHistory(trades);
+  };
+  const auto tickets = [](const TRoteamentoAccountAsset& asset) {
+    std::vector<std::string> ids;
+    for (const PositionTradeRec* trade : asset.HistoryTrades()) ids.push_back(trade->strClOrdID);
+    return ids;
+  };
+  ASSERT_TRUE(answer("A", 2));
+  TRoteamentoAccountAsset* petr = account->Position()->GetAsset(c_Petr4, 0, false);
+  ASSERT_NE(petr, nullptr);
+  ASSERT_EQ(petr->HistoryTrades().size(), 1U);
+  const PositionTradeRec* first = petr->HistoryTrades()[0];
+
+  // Far more trades than the list had room for.
+  ASSERT_TRUE(answer("B", 1000));
+  ASSERT_EQ(account->AccountTrades().size(), 1002U);
+  ASSERT_EQ(petr->HistoryTrades().size(), 501U);
+  EXPECT_EQ(petr->HistoryTrades()[0], first);
+  EXPECT_EQ(first->strClOrdID, "A0");
+  EXPECT_EQ(tickets(*petr)[1], "B0");
+
+  // The server vouches for the newest three: A0, A1 and B0 to B996 go.
+  account->TradesChecksum(3);
+  ASSERT_EQ(account->AccountTrades().size(), 3U);
+  EXPECT_THAT(tickets(*petr), testing::ElementsAre("B998"));
+  EXPECT_THAT(tickets(*account->Position()->GetAsset(c_Vale3, 0, false)), testing::ElementsAre("B997", "B999"));
+  EXPECT_EQ(account->Position()->TradesCount(), 3);
+}
+
 }  // namespace
 }  // namespace velmar::test
 
