@@ -107,4 +107,13 @@ class ICandleCloseNotifiable {
   ~ICandleCloseNotifiable() = default;
 };
 
+// A calculation that is told when the interval of the bars it reads moves on.
+class ICalcSGDBIntervalNotifiable {
+ public:
+  virtual void OnIntervalChange(TDateTime dtNow) = 0;
+
+ protected:
+  ~ICalcSGDBIntervalNotifiable() = default;
+};
+
 }  // namespace velmar
