@@ -27,7 +27,9 @@
 #include "series/kagi_data_serie.h"
 #include "series/minute_data_serie.h"
 #include "series/period_data_serie.h"
+#include "series/price_action_data_serie.h"
 #include "series/renko_data_serie.h"
+#include "series/serie_rules.h"
 #include "series/trade_data_serie.h"
 #include "series/variation_data_serie.h"
 #include "series/volume_profile_data_serie.h"
@@ -54,45 +56,19 @@ bool CalcDataRefused() { return ZaDideverOZO() && g_nRefusalLifted.load() == 0; 
 TCalcDataRefusalLifted::TCalcDataRefusalLifted() { ++g_nRefusalLifted; }
 TCalcDataRefusalLifted::~TCalcDataRefusalLifted() { --g_nRefusalLifted; }
 
-TSerieLimits GetSerieOffsetLimits(TSerieLevel level) {
-  switch (level) {
-    case TSerieLevel::lvTrade: return {1, 100'000};
-    case TSerieLevel::lvMinute: return {1, 720};
-    case TSerieLevel::lvDay: return {1, 100};
-    case TSerieLevel::lvRenko:
-    case TSerieLevel::lvRange: return {2, 250};
-    case TSerieLevel::lvSecond: return {1, 300};
-    case TSerieLevel::lvBookMap: return {4, 30};
-    default: return {1, 10'000};
-  }
-}
-
-TSerieLimits GetSerieFactorLimits(TSerieLevel level) {
-  switch (level) {
-    case TSerieLevel::lvDay: return {1, 5};
-    case TSerieLevel::lvWeek:
-    case TSerieLevel::lvMonth:
-    case TSerieLevel::lvYear:
-    case TSerieLevel::lvVolume: return {2, 5};
-    case TSerieLevel::lvPointFigure: return {1, 10'000};
-    default: return {1, 1};
-  }
-}
-
 TDataSerieIdentifier TCalcData::Normalize(TDataSerieIdentifier id) {
-  const TSerieLimits offset = GetSerieOffsetLimits(id.Level);
-  id.Offset = std::min(std::max(id.Offset, offset.nMin), offset.nMax);
+  std::int32_t nMin = 0;
+  std::int32_t nMax = 0;
+  GetSerieOffsetLimits(static_cast<std::uint8_t>(id.Level), nMin, nMax);
+  id.Offset = std::min(std::max(id.Offset, nMin), nMax);
   if (id.Level == TSerieLevel::lvDay && id.Offset == 1) id.Factor = 1;
-  const TSerieLimits factor = GetSerieFactorLimits(id.Level);
-  id.Factor = std::min(std::max(id.Factor, factor.nMin), factor.nMax);
+  GetSerieFactorLimits(static_cast<std::uint8_t>(id.Level), nMin, nMax);
+  id.Factor = std::min(std::max(id.Factor, nMin), nMax);
   return id;
 }
 
 bool TCalcData::CheckDataSerieID(const TDataSerieIdentifier& id) {
-  if (id.Level == TSerieLevel::lvNone) return false;
-  const TSerieLimits offset = GetSerieOffsetLimits(id.Level);
-  const TSerieLimits factor = GetSerieFactorLimits(id.Level);
-  return id.Offset >= offset.nMin && id.Offset <= offset.nMax && id.Factor >= factor.nMin && id.Factor <= factor.nMax;
+  return id.Level != TSerieLevel::lvNone && IsValidSerieConfig(static_cast<std::uint8_t>(id.Level), id.Offset, id.Factor);
 }
 
 TCalcData::TCalcData(const std::string& strPathToFile, TCalcAsset& a_ParentAsset, TCalcDataLoader& DataLoader,
@@ -216,6 +192,9 @@ std::unique_ptr<TCustomDataSerie> TCalcData::CreateSerieByLevel(const TDataSerie
       case TSerieLevel::lvRange: serie = Make<TRangeDataSerie>(*this, fsu, id); break;
       case TSerieLevel::lvPointFigure: serie = Make<TPointFigureDataSerie>(*this, fsu, id); break;
       case TSerieLevel::lvKagi: serie = Make<TKagiChartDataSerie>(*this, fsu, id); break;
+      case TSerieLevel::lvPriceAction:
+        serie = TCustomDataSerie::Create<TPriceActionDataSerie>(*this, nullptr, id.Offset, id.Factor, fsu);
+        break;
       case TSerieLevel::lvVarInv: serie = Make<TVariationInversionDataSerie>(*this, fsu, id); break;
       case TSerieLevel::lvSecond: serie = Make<TSecondDataSerie>(*this, fsu, id); break;
       case TSerieLevel::lvVolume:

@@ -34,14 +34,6 @@ class TCalcDataRefusalLifted {
   TCalcDataRefusalLifted& operator=(const TCalcDataRefusalLifted&) = delete;
 };
 
-// The allowed offsets and factors of a series level.
-struct TSerieLimits {
-  std::int32_t nMin = 1;
-  std::int32_t nMax = 1;
-};
-TSerieLimits GetSerieOffsetLimits(TSerieLevel level);
-TSerieLimits GetSerieFactorLimits(TSerieLevel level);
-
 class TCalcData final : public IPriceSerieData,
                         public IDailyHistory,
                         public IAssetReleasable,
