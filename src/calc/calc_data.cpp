@@ -15,6 +15,7 @@
 #include "core/build_profile.h"
 #include "core/globals.h"
 #include "core/log_text.h"
+#include "loaders/base_data_loader.h"
 #include "loaders/calc_data_loader.h"
 #include "logging/silent_error.h"
 #include "logging/usage_statistics.h"
@@ -43,6 +44,7 @@ std::atomic<int> g_nRefusalLifted = 0;
 // A series unused this long is freed, so that a returning user still finds it.
 constexpr std::int64_t c_nReleaseDelayMs = 60'000;
 constexpr std::int32_t c_nReplayService = 13;
+constexpr int c_nGoBackAction = 9;
 
 template <class TSerie>
 std::unique_ptr<TCustomDataSerie> Make(TCalcData& data, TFrequencySerieUpdate fsu, const TDataSerieIdentifier& id,
@@ -68,7 +70,8 @@ TDataSerieIdentifier TCalcData::Normalize(TDataSerieIdentifier id) {
 }
 
 bool TCalcData::CheckDataSerieID(const TDataSerieIdentifier& id) {
-  return id.Level != TSerieLevel::lvNone && IsValidSerieConfig(static_cast<std::uint8_t>(id.Level), id.Offset, id.Factor);
+  return id.Level != TSerieLevel::lvNone &&
+         IsValidSerieConfig(static_cast<std::uint8_t>(id.Level), id.Offset, id.Factor);
 }
 
 TCalcData::TCalcData(const std::string& strPathToFile, TCalcAsset& a_ParentAsset, TCalcDataLoader& DataLoader,
@@ -297,6 +300,133 @@ bool TCalcData::ReleaseObjects() {
   return result;
 }
 
+bool TCalcData::RefreshHoursOf(TCustomDataSerie& serie) {
+  if (IsDailyOrLongerLevel(serie.DataSerieID().Level)) {
+    if (serie.ExtendedDailyHours() == g_ExtendedDailyHours) return false;
+    RefreshExtendedDailyHours();
+  } else if (IsCMEGroup()) {
+    if (serie.ElectronicHours() == g_ElectronicHours) return false;
+    RefreshElectronicHours();
+  } else {
+    if (serie.ExtendedHours() == g_ExtendedHours) return false;
+    RefreshExtendedHours();
+  }
+  return true;
+}
+
+TCustomDataSerie* TCalcData::RequestQuoteSerie(const TDataSerieIdentifier& a_DataSerieID,
+                                               const TQuoteIdentifier& a_qidStart, const TQuoteIdentifier& a_qidEnd,
+                                               std::int64_t a_nTimeStamp, std::uint32_t a_nPriority,
+                                               TFrequencySerieUpdate a_fsuFrequency) {
+  const TDataSerieIdentifier id = Normalize(a_DataSerieID);
+  const bool startGiven = a_qidStart.IsValid() && a_qidStart != TQuoteIdentifier{};
+  const auto beforeFirst = [&](TCustomDataSerie& serie) {
+    return CompareQuoteID(a_qidStart, serie.FirstQuoteID()) < 0;
+  };
+  const auto request = [](TCustomDataSerie& serie, const TQuoteIdentifier& from, const TQuoteIdentifier& to) {
+    serie.RequestSerieValues(from, to, GetMaxSerieRequestCount());
+  };
+  TCustomDataSerie* serie = FindDataSerie(id);
+  if (serie) {
+    serie->IncreaseRequestPriority(a_nPriority);
+    serie->UpdateMainFrequency(a_fsuFrequency);
+    if (serie->Size() > 0 || serie->Updating()) {
+      if (!serie->DataSerieID().HasModifiedSerie || !RefreshHoursOf(*serie)) serie->NotificaProgress(100);
+      if (startGiven && (beforeFirst(*serie) || serie->FirstQuoteID() == TQuoteIdentifier{})) {
+        request(*serie, a_qidStart, serie->FirstQuoteID().Prior());
+      } else if (a_qidEnd.IsValid() && a_qidEnd != TQuoteIdentifier{} && a_qidStart.IsValid()) {
+        request(*serie, a_qidStart, a_qidEnd);
+      }
+      serie->NotificaDataConsistent();
+    } else {
+      AppendLogCalc("TCalcData.RequestQuoteSerie: {} | Request Serie Fallback", serie->ToString());
+      if (a_qidStart == TQuoteIdentifier{}) {
+        serie->CreateSerieValues(false);
+      } else {
+        request(*serie, a_qidStart, {});
+      }
+    }
+  } else if (std::unique_ptr<TCustomDataSerie> created = CreateSerieByLevel(id, a_fsuFrequency)) {
+    created->IncreaseRequestPriority(a_nPriority);
+    created->NotificaProgress(0);
+    serie = &Append(std::move(created));
+    if (!serie->IsBaseTradeSerie()) {
+      if (serie->Size() > 0) {
+        ApplyCreationRule(*serie);
+        if (startGiven && beforeFirst(*serie)) request(*serie, a_qidStart, serie->FirstQuoteID().Prior());
+      } else if (a_qidStart == TQuoteIdentifier{}) {
+        ApplyCreationRule(*serie);
+      } else {
+        request(*serie, a_qidStart, {});
+      }
+    }
+  }
+  if (!serie) return nullptr;
+  serie->SetRequestTime(a_nTimeStamp);
+  if (!serie->ClonedToMain() || !serie->InUseByMain()) SendToMain(*serie, "TCalcData.RequestQuoteSerie");
+  const TCalcAssetQuote& quote = m_ParentAsset.Quote();
+  if (serie->Size() == 0 && (quote.QuoteID() == TQuoteIdentifier{} || quote.UpdateDailyCount() == 0)) {
+    serie->NotificaProgress(100);
+  }
+  return serie;
+}
+
+void TCalcData::UnRequestQuoteSerie(const TDataSerieIdentifier& a_DataSerieID, std::int64_t a_nTimeStamp) {
+  const auto found =
+      std::ranges::find_if(m_lstDataSeries, [&](const auto& serie) { return serie->DataSerieID() == a_DataSerieID; });
+  if (found == m_lstDataSeries.end()) return;
+  TCustomDataSerie& serie = **found;
+  serie.SetClonedToMain(false);
+  if (serie.RequestTime() >= a_nTimeStamp) return;
+  serie.SetInUseByMain(false);
+  AppendLogCalc("TCalcData.UnRequestQuoteSerie: {}", serie.ToString());
+  if (serie.IsBaseTradeSerie() && serie.SGDBSubscriberCount() == 0) ReleaseDataSerie(&serie);
+}
+
+void TCalcData::RefreshQuoteSerie(const TDataSerieIdentifier& a_DataSerieID) {
+  TCustomDataSerie* serie = FindDataSerie(a_DataSerieID);
+  if (!serie || RefreshHoursOf(*serie)) return;
+  TPageDataSerie* page = serie->Serie();
+  std::unique_ptr<TPageDataSerie> clone;
+  if (!page || !page->Clone("", serie->DataSerieID(), clone) || !clone) return;
+  const TQuoteIdentifier from = serie->IsBaseTradeSerie() ? m_ParentAsset.Quote().LastQuoteID() : TQuoteIdentifier{};
+  m_ParentAsset.Daemon().SendRebuildRequest(serie->DataSerieID(), from);
+  if (TBaseDataLoader* loader = g_DataLoader) loader->AddQuoteSerieSafe(serie->DataSerieID(), std::move(clone));
+}
+
+void TCalcData::RequestDataSeries(const TQuoteIdentifier& a_qidStart, const TQuoteIdentifier& a_qidEnd) {
+  for (const auto& serie : m_lstDataSeries) serie->RequestSerieValues(a_qidStart, a_qidEnd, GetMaxSerieRequestCount());
+}
+
+void TCalcData::StartDataRequest(std::int32_t ServiceType, bool bOnlyDailyUpdate) {
+  const TStopwatch watch;
+  IMarketDataFeed* feed = g_MarketDataFeed;
+  if (m_bReSubscribe && !m_ParentAsset.ManualTinyBookSubs() && feed) feed->SubscribeTinyBook(m_AssetID);
+  const bool replay = ServiceType == c_nReplayService;
+  for (const auto& serie : m_lstDataSeries) {
+    const TSerieLevel level = serie->DataSerieID().Level;
+    if (m_bReSubscribe && feed && !IsOneOf(level, TSerieLevel::lvVolume, TSerieLevel::lvBookMap, TSerieLevel::lvNone)) {
+      feed->SubscribeDataSerie(serie->DataSerieID(), serie->CurrentFrequency());
+    }
+    if (bOnlyDailyUpdate && !serie->NeedDailyUpdate()) continue;
+    if (serie->Asset().Replay() != replay) continue;
+    serie->ResetDataSerieState();
+    serie->SetDownloadProgress(0);
+    serie->NotificaProgress(0);
+    ApplyCreationRule(*serie);
+  }
+  AppendLogPerformance(fmt::format("TCalcData.StartDataRequest: {} | Count:{} | ReSubscribe: {} | IsRTSubscribe: {}",
+                                   m_AssetID.ToString(), m_lstDataSeries.size(), m_bReSubscribe ? "True" : "False",
+                                   !GetIsTradeSeries() ? "True" : "False"),
+                       PerformanceLogType::pltCalc, watch.ElapsedNanos());
+  m_bReSubscribe = false;
+}
+
+void TCalcData::ReSendAllSeries() {
+  m_bReSubscribe = true;
+  StartDataRequest(m_bIsReplay ? c_nReplayService : 0, false);
+}
+
 void TCalcData::UpdateDataSeries() {
   for (const auto& serie : m_lstDataSeries) {
     if (serie.get() == m_TradeDataSerie) continue;
@@ -392,6 +522,9 @@ void TCalcData::ClientDisconnection(std::int32_t ServiceType) {
 
 void TCalcData::PrepareReplayAction(const ReplayActionRec& a_repActionRec) {
   for (const auto& serie : m_lstDataSeries) serie->PrepareReplayAction(a_repActionRec);
+  if (m_bIsReplay && static_cast<int>(a_repActionRec.repAction) == c_nGoBackAction && a_repActionRec.bCanGoBack) {
+    m_ParentAsset.Quote().SetQuoteIDFromGoBack({a_repActionRec.dtDate, 0});
+  }
 }
 
 void TCalcData::AdjustListChange(TCustomAdjustAsset&) {

@@ -61,6 +61,16 @@ class TCalcData final : public IPriceSerieData,
   void ReleaseDataSerie(TCustomDataSerie* DataSerie);
   bool ReleaseObjects() override;
 
+  // The connector thread asks for a series, and later lets it go; a newer request outlives an older let-go.
+  TCustomDataSerie* RequestQuoteSerie(const TDataSerieIdentifier& a_DataSerieID, const TQuoteIdentifier& a_qidStart,
+                                      const TQuoteIdentifier& a_qidEnd, std::int64_t a_nTimeStamp,
+                                      std::uint32_t a_nPriority, TFrequencySerieUpdate a_fsuFrequency);
+  void UnRequestQuoteSerie(const TDataSerieIdentifier& a_DataSerieID, std::int64_t a_nTimeStamp);
+  void RefreshQuoteSerie(const TDataSerieIdentifier& a_DataSerieID);
+  void RequestDataSeries(const TQuoteIdentifier& a_qidStart, const TQuoteIdentifier& a_qidEnd);
+  void StartDataRequest(std::int32_t ServiceType, bool bOnlyDailyUpdate);
+  void ReSendAllSeries();
+
   void UpdateDataSeries();
   void UpdateAssetInfo();
   void SaveSerie(const TDataSerieIdentifier& DataSerieID);
@@ -117,6 +127,9 @@ class TCalcData final : public IPriceSerieData,
   // Only the base volume series and book maps build their values at once; the others wait for requests.
   static void ApplyCreationRule(TCustomDataSerie& serie);
   void SendToMain(TCustomDataSerie& serie, std::string_view strSource) const;
+  // Runs the refresh of the global hours setting that the series' kind follows, when the series' own differs; false
+  // when they are equal.
+  bool RefreshHoursOf(TCustomDataSerie& serie);
   bool IsCMEGroup() const;
 
   TCalcAsset& m_ParentAsset;

@@ -139,6 +139,25 @@ TEST_F(LiftedCalcData, AnUnusedSerieIsFreedAMinuteAfterItsLastUserLeft) {
   EXPECT_TRUE(m_Log.Contains("TCalcData.ReleaseObjects: AddToUnsubscribeCandidates AssetID=PETR4"));
 }
 
+TEST_F(LiftedCalcData, ANewerRequestOutlivesAnOlderLetGo) {
+  OnCalc([] {
+    const TDataSerieIdentifier minutes{c_Petr, TSerieLevel::lvMinute, 1'000};
+    TCustomDataSerie* serie = Own().RequestQuoteSerie(minutes, {}, {}, 5, 1, fsuRealTime);
+    ASSERT_NE(serie, nullptr);
+    EXPECT_EQ(serie->DataSerieID().Offset, 720);
+    EXPECT_EQ(serie->RequestTime(), 5);
+    EXPECT_TRUE(serie->InUseByMain());
+    EXPECT_EQ(Own().RequestQuoteSerie(minutes, {}, {}, 7, 1, fsuRealTime), serie);
+
+    const TDataSerieIdentifier normalised = serie->DataSerieID();
+    Own().UnRequestQuoteSerie(normalised, 6);
+    EXPECT_TRUE(serie->InUseByMain());
+    Own().UnRequestQuoteSerie(normalised, 8);
+    EXPECT_FALSE(serie->InUseByMain());
+  });
+  EXPECT_EQ(m_Log.Count("TCalcData.UnRequestQuoteSerie: "), 1);
+}
+
 // The adjustment record outlives the data: once the data is gone, it must not read it.
 TEST_F(LiftedCalcData, FreedDataIsUnboundFromItsAdjustments) {
   OnCalc([] {
