@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <filesystem>
@@ -45,6 +46,8 @@ std::atomic<int> g_nRefusalLifted = 0;
 constexpr std::int64_t c_nReleaseDelayMs = 60'000;
 constexpr std::int32_t c_nReplayService = 13;
 constexpr int c_nGoBackAction = 9;
+constexpr std::array<const char*, 6> c_arQuoteKindNames = {"Trade", "Daily",       "Cancel",
+                                                           "Quote", "QuoteCancel", "DailyQuote"};
 
 template <class TSerie>
 std::unique_ptr<TCustomDataSerie> Make(TCalcData& data, TFrequencySerieUpdate fsu, const TDataSerieIdentifier& id,
@@ -427,6 +430,28 @@ void TCalcData::ReSendAllSeries() {
   StartDataRequest(m_bIsReplay ? c_nReplayService : 0, false);
 }
 
+void TCalcData::AddQuotes(std::span<const QuoteAssetSignal> lstQuotes) {
+  if (lstQuotes.empty()) return;
+  if (lstQuotes.size() > 1'000) AppendLogError("TCalcData.AddQuotes: Flood Quotes : {}", lstQuotes.size());
+  const bool batch = lstQuotes.size() > 3;
+  TCustomDataSerie* serie = FindDataSerie(lstQuotes.front().DataSerieID);
+  if (!serie) return;
+  for (const QuoteAssetSignal& quote : lstQuotes) {
+    const bool item = IsOneOf(quote.QuoteType, TQuoteSignalKind::qskQuote, TQuoteSignalKind::qskDailyQuote);
+    if (const auto* bytes = std::get_if<TSerieItem>(&quote.Signal); item && bytes) {
+      serie->AddQuote(bytes->Bytes(), !batch);
+    } else if (const auto* deleted = std::get_if<TQuoteIdentifier>(&quote.Signal);
+               quote.QuoteType == TQuoteSignalKind::qskQuoteCancel && deleted) {
+      serie->DeleteQuote(*deleted, !batch);
+    } else {
+      const auto kind = static_cast<std::uint8_t>(quote.QuoteType);
+      AppendLogError("TCalcData.AddQuotes: {} | Discarded {}", quote.DataSerieID.ToString(),
+                     kind <= 5 ? c_arQuoteKindNames[kind] : "Unknown");
+    }
+  }
+  if (batch) serie->NotifyNeedRefresh();
+}
+
 void TCalcData::UpdateDataSeries() {
   for (const auto& serie : m_lstDataSeries) {
     if (serie.get() == m_TradeDataSerie) continue;
@@ -587,8 +612,11 @@ void TCalcData::AddQuoteDaily(const DailyQuoteRec& Quote, TDateTime dtMarket) {
     dtMarket = std::trunc(dtMarket);
   }
   copy.dtDate = dtMarket;
+  copy.nQuoteNumber = 0;
+  // While history loads, a value is reported only once the series holds more than the day and the one before.
+  const bool notify = !m_DailyDataSerie->Updating() || m_DailyDataSerie->Size() > 2;
   try {
-    m_DailyDataSerie->AddQuote(RecordBytes(copy), true);
+    m_DailyDataSerie->AddQuote(RecordBytes(copy), notify);
   } catch (const std::exception& error) {
     TExceptionObject::SilentException(this, fmt::format("TCalcDaemon.AddQuoteDaily : ERROR={}", error.what()));
   }

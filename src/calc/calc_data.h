@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "model/market/asset_listeners.h"
+#include "model/market/market_signals.h"
 #include "series/custom_adjust_asset.h"
 #include "series/custom_data_serie.h"
 #include "series/daily_history.h"
@@ -70,6 +72,9 @@ class TCalcData final : public IPriceSerieData,
   void RequestDataSeries(const TQuoteIdentifier& a_qidStart, const TQuoteIdentifier& a_qidEnd);
   void StartDataRequest(std::int32_t ServiceType, bool bOnlyDailyUpdate);
   void ReSendAllSeries();
+
+  // Real-time items of one series, in arrival order. More than three are added quietly and reported once.
+  void AddQuotes(std::span<const QuoteAssetSignal> lstQuotes);
 
   void UpdateDataSeries();
   void UpdateAssetInfo();

@@ -158,6 +158,24 @@ TEST_F(LiftedCalcData, ANewerRequestOutlivesAnOlderLetGo) {
   EXPECT_EQ(m_Log.Count("TCalcData.UnRequestQuoteSerie: "), 1);
 }
 
+TEST_F(LiftedCalcData, RealTimeItemsReachTheirSerieAndOtherKindsAreDropped) {
+  OnCalc([] {
+    static TQuietView view;
+    TCustomDataSerie* minutes = Own().Registrate(TSerieLevel::lvMinute, 1, 1, &view, 0, 0, fsuRealTime, false);
+    const TDataSerieIdentifier id = minutes->DataSerieID();
+    std::vector<QuoteAssetSignal> batch;
+    for (int minute = 0; minute < 4; ++minute) {
+      QuoteRec bar{.dtDate = June(10, 11, minute), .dOpen = 10, .dMax = 11, .dMin = 9, .dClose = 10.5, .nQtd = 10};
+      batch.push_back({.DataSerieID = id, .QuoteType = TQuoteSignalKind::qskQuote, .Signal = TSerieItem(bar)});
+    }
+    batch.push_back({.DataSerieID = id, .QuoteType = TQuoteSignalKind::qskTrade, .Signal = IntraSignal{}});
+    Own().AddQuotes(batch);
+    EXPECT_EQ(minutes->Size(), 4);
+    EXPECT_EQ(minutes->GetDate(3), June(10, 11, 3));
+  });
+  EXPECT_TRUE(m_Log.Contains(" | Discarded Trade"));
+}
+
 // The adjustment record outlives the data: once the data is gone, it must not read it.
 TEST_F(LiftedCalcData, FreedDataIsUnboundFromItsAdjustments) {
   OnCalc([] {
