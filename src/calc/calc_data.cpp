@@ -21,6 +21,7 @@
 #include "logging/silent_error.h"
 #include "logging/usage_statistics.h"
 #include "model/calendar/after_date_manager.h"
+#include "model/calendar/time_zone_manager.h"
 #include "model/ports/market_data_feed.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -100,6 +101,7 @@ TCalcData::TCalcData(const std::string& strPathToFile, TCalcAsset& a_ParentAsset
 
 TCalcData::~TCalcData() {
   m_DataLoader.RemoveReleaseSubscriber(this);
+  m_tmrIntervalChange.SetEnabled(false);
   m_bIsRemoving = true;
   if (m_AdjustAsset) {
     m_AdjustAsset->RemoveAdjustListSubscriber(this);
@@ -450,6 +452,50 @@ void TCalcData::AddQuotes(std::span<const QuoteAssetSignal> lstQuotes) {
     }
   }
   if (batch) serie->NotifyNeedRefresh();
+}
+
+void TCalcData::AddNotifiable(ICalcSGDBIntervalNotifiable* a_Notifiable, std::int32_t Priority) {
+  if (!a_Notifiable) return;
+  const bool wasEmpty = m_lstNotifiable.empty();
+  if (std::ranges::any_of(m_lstNotifiable, [&](const auto& entry) { return entry.Notif == a_Notifiable; })) return;
+  const auto later =
+      std::ranges::find_if(m_lstNotifiable, [&](const auto& entry) { return entry.Priority > Priority; });
+  m_lstNotifiable.insert(later, {a_Notifiable, Priority});
+  if (wasEmpty && m_lstNotifiable.size() == 1) m_tmrIntervalChange.SetEnabled(true);
+}
+
+void TCalcData::RemoveNotifiable(const ICalcSGDBIntervalNotifiable* a_Notifiable) {
+  std::erase_if(m_lstNotifiable, [&](const auto& entry) { return entry.Notif == a_Notifiable || !entry.Notif; });
+}
+
+void TCalcData::NotificaIntervalChange() {
+  m_tmrIntervalChange.SetEnabled(false);
+  const TStopwatch round;
+  TDateTime moment = m_ParentAsset.Daemon().ServerClock(m_bIsReplay);
+  if (TRuvTimeZoneManager* zones = m_ParentAsset.Daemon().TimeZoneManager(); zones && m_AssetID.IsInternational()) {
+    moment = zones->ServerToExchangeTime(m_AssetID.nBolsa, moment);
+  }
+  const std::int64_t ms = DateTimeToMilliseconds(moment);
+  const std::int64_t seconds = ms / 1'000 - (ms / 1'000) % 5;
+  const TDateTime interval = MillisecondsToDateTime(seconds * 1'000);
+  // A listener may leave while it is told: walk a copy and skip those that went.
+  for (const NotifiableInterval entry : std::vector(m_lstNotifiable)) {
+    if (std::ranges::none_of(m_lstNotifiable, [&](const auto& each) { return each.Notif == entry.Notif; })) continue;
+    const TStopwatch call;
+    try {
+      entry.Notif->OnIntervalChange(interval);
+    } catch (const std::exception& error) {
+      RemoveNotifiable(entry.Notif);
+      TExceptionObject::SilentException(this,
+                                        fmt::format("TCustomCalcSGDB.NotificaIntervalChange : ERROR={}", error.what()));
+      continue;
+    }
+    if (call.ElapsedNanos() > 1'000'000'000) {
+      LogCalcPerformance("TCalcData.NotificaIntervalChange: " + entry.Notif->ToString(), call.ElapsedNanos());
+    }
+  }
+  if (!m_lstNotifiable.empty()) m_tmrIntervalChange.SetEnabled(true);
+  if (round.ElapsedNanos() > 100'000'000) LogCalcPerformance("TCalcData.OnIntervalTimerProc : ", round.ElapsedNanos());
 }
 
 void TCalcData::UpdateDataSeries() {

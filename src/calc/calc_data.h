@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/timer.h"
 #include "model/market/asset_listeners.h"
 #include "model/market/market_signals.h"
 #include "series/custom_adjust_asset.h"
@@ -34,6 +35,18 @@ class TCalcDataRefusalLifted {
   ~TCalcDataRefusalLifted();
   TCalcDataRefusalLifted(const TCalcDataRefusalLifted&) = delete;
   TCalcDataRefusalLifted& operator=(const TCalcDataRefusalLifted&) = delete;
+};
+
+// A calculation that wants the 5-second clock of its asset's data.
+class ICalcSGDBIntervalNotifiable {
+ public:
+  // The time is the server's (the exchange's for an international asset), moved back to a whole multiple of 5 s.
+  virtual void OnIntervalChange(TDateTime dtDate) = 0;
+  // For log lines.
+  virtual std::string ToString() const = 0;
+
+ protected:
+  ~ICalcSGDBIntervalNotifiable() = default;
 };
 
 class TCalcData final : public IPriceSerieData,
@@ -72,6 +85,13 @@ class TCalcData final : public IPriceSerieData,
   void RequestDataSeries(const TQuoteIdentifier& a_qidStart, const TQuoteIdentifier& a_qidEnd);
   void StartDataRequest(std::int32_t ServiceType, bool bOnlyDailyUpdate);
   void ReSendAllSeries();
+
+  // Listeners of the 5-second clock, told in ascending priority; the same listener is kept once.
+  void AddNotifiable(ICalcSGDBIntervalNotifiable* a_Notifiable, std::int32_t Priority);
+  void RemoveNotifiable(const ICalcSGDBIntervalNotifiable* a_Notifiable);
+  // The clock's handler.
+  void NotificaIntervalChange();
+  bool IntervalClockEnabled() const { return m_tmrIntervalChange.Enabled(); }
 
   // Real-time items of one series, in arrival order. More than three are added quietly and reported once.
   void AddQuotes(std::span<const QuoteAssetSignal> lstQuotes);
@@ -152,6 +172,13 @@ class TCalcData final : public IPriceSerieData,
   bool m_bIsIPO = false;
   bool m_bReSubscribe = true;
   bool m_bInvalidDailyQuoteLog = false;
+  struct NotifiableInterval {
+    ICalcSGDBIntervalNotifiable* Notif = nullptr;
+    std::int32_t Priority = 0;
+  };
+  std::vector<NotifiableInterval> m_lstNotifiable;  // ascending by priority, in arrival order among equals
+  TVelmarTimer m_tmrIntervalChange =
+      TVelmarTimer::Disabled("TCalcData.m_tmrIntervalChange", 5'000, [this] { NotificaIntervalChange(); });
 };
 
 }  // namespace velmar

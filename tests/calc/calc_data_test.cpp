@@ -176,6 +176,47 @@ TEST_F(LiftedCalcData, RealTimeItemsReachTheirSerieAndOtherKindsAreDropped) {
   EXPECT_TRUE(m_Log.Contains(" | Discarded Trade"));
 }
 
+TEST_F(LiftedCalcData, TheClockTellsItsListenersByPriorityEveryFiveSeconds) {
+  struct TListener final : ICalcSGDBIntervalNotifiable {
+    TListener(std::vector<std::pair<int, TDateTime>>& a_Calls, int a_nName) : Calls(a_Calls), nName(a_nName) {}
+    void OnIntervalChange(TDateTime dtDate) override {
+      Calls.emplace_back(nName, dtDate);
+      if (nName == 3) throw Exception("broken");
+    }
+    std::string ToString() const override { return "listener"; }
+    std::vector<std::pair<int, TDateTime>>& Calls;
+    int nName;
+  };
+  std::vector<std::pair<int, TDateTime>> calls;
+  TListener five(calls, 5), one(calls, 1), broken(calls, 3);
+  OnCalc([&] {
+    EXPECT_FALSE(Own().IntervalClockEnabled());
+    Own().AddNotifiable(&five, 5);
+    Own().AddNotifiable(&one, 1);
+    Own().AddNotifiable(&five, 0);  // kept once, at its first priority
+    Own().AddNotifiable(&broken, 3);
+    EXPECT_TRUE(Own().IntervalClockEnabled());
+  });
+  m_Clock.Advance(std::chrono::milliseconds(7'250));  // 11:00:07.250
+  Settle(Daemon().ThreadID());
+  const TDateTime tick = June(10, 11) + 5.0 / 86'400;
+  ASSERT_EQ(calls.size(), 3U);
+  EXPECT_EQ(calls[0].first, 1);
+  EXPECT_EQ(calls[1].first, 3);
+  EXPECT_EQ(calls[2].first, 5);
+  EXPECT_EQ(DateTimeToMilliseconds(calls[0].second), DateTimeToMilliseconds(tick));
+  EXPECT_TRUE(m_Log.Contains("TCustomCalcSGDB.NotificaIntervalChange : ERROR=broken"));
+
+  calls.clear();
+  m_Clock.Advance(std::chrono::seconds(5));
+  Settle(Daemon().ThreadID());
+  EXPECT_EQ(calls.size(), 2U);  // the broken one left
+  OnCalc([&] {
+    Own().RemoveNotifiable(&one);
+    Own().RemoveNotifiable(&five);
+  });
+}
+
 // The adjustment record outlives the data: once the data is gone, it must not read it.
 TEST_F(LiftedCalcData, FreedDataIsUnboundFromItsAdjustments) {
   OnCalc([] {
