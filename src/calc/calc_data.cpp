@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <string_view>
 
 #include "calc/calc_adjust_manager.h"
@@ -491,7 +492,8 @@ void TCalcData::NotificaIntervalChange() {
       continue;
     }
     if (call.ElapsedNanos() > 1'000'000'000) {
-      LogCalcPerformance("TCalcData.NotificaIntervalChange: " + entry.Notif->ToString(), call.ElapsedNanos());
+      LogCalcPerformance(fmt::format("TCalcData.NotificaIntervalChange: {}", fmt::ptr(entry.Notif)),
+                         call.ElapsedNanos());
     }
   }
   if (!m_lstNotifiable.empty()) m_tmrIntervalChange.SetEnabled(true);
@@ -610,6 +612,56 @@ void TCalcData::AdjustListChange(TCustomAdjustAsset&) {
         "Serie.DataSerieID.Factor={}",
         serie->ToString(), BoolToLogText(false), LevelToStr(serie->DataSerieID().Level), serie->DataSerieID().Factor);
   }
+}
+
+const DailyQuoteRec* TCalcData::DailyAt(std::int32_t nIndex) {
+  TPageDataSerie* page = m_DailyDataSerie ? m_DailyDataSerie->Serie() : nullptr;
+  if (!page || nIndex < 0 || nIndex >= page->Count()) return nullptr;
+  return page->GetItem<DailyQuoteRec>(nIndex);
+}
+
+double TCalcData::GetDailyAjuste(std::int32_t nIndex) {
+  if (nIndex == -2) nIndex = GetAbsoluteDailyCount() - 2;
+  const DailyQuoteRec* bar = DailyAt(nIndex);
+  return bar ? bar->sAjuste : 0;
+}
+
+double TCalcData::GetDailyClose(std::int32_t nIndex, bool bAdjusted) {
+  const DailyQuoteRec* bar = DailyAt(nIndex);
+  if (!bar) return 0;
+  return bAdjusted ? AjustaDado(bar->dClose, bar->dtDate, false, true) : bar->dClose;
+}
+
+double TCalcData::GetDailyOpen(std::int32_t nIndex, bool bAdjusted) {
+  const DailyQuoteRec* bar = DailyAt(nIndex);
+  if (!bar) return 0;
+  return bAdjusted ? AjustaDado(bar->dOpen, bar->dtDate, false, true) : bar->dOpen;
+}
+
+double TCalcData::GetDailyAfterClose(std::int32_t nIndex, bool bAdjusted) {
+  const DailyQuoteRec* bar = DailyAt(nIndex);
+  if (!bar) return -std::numeric_limits<double>::infinity();
+  return bAdjusted ? AjustaDado(bar->dCloseAfter, bar->dtDate, false, true) : bar->dCloseAfter;
+}
+
+TDateTime TCalcData::GetDailyDate(std::int32_t nIndex) {
+  const DailyQuoteRec* bar = DailyAt(nIndex);
+  return bar ? bar->dtDate : 0;
+}
+
+std::int32_t TCalcData::GetAbsoluteIntraCount() {
+  TPageDataSerie* page = m_TradeDataSerie ? m_TradeDataSerie->Serie() : nullptr;
+  return page ? page->Count() : 0;
+}
+
+const IntraSignal* TCalcData::GetTrade(std::int32_t nIndex) {
+  TPageDataSerie* page = m_TradeDataSerie ? m_TradeDataSerie->Serie() : nullptr;
+  if (!page || nIndex < 0 || nIndex >= page->Count()) return nullptr;
+  return page->GetItem<IntraSignal>(nIndex);
+}
+
+double TCalcData::AjustaDado(double dValue, TDateTime dtData, bool, bool bForce) {
+  return m_AdjustAsset ? m_AdjustAsset->AjustaPreco(bForce, dtData, dValue) : dValue;
 }
 
 std::int32_t TCalcData::GetAbsoluteDailyCount() {

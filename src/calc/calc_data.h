@@ -37,18 +37,6 @@ class TCalcDataRefusalLifted {
   TCalcDataRefusalLifted& operator=(const TCalcDataRefusalLifted&) = delete;
 };
 
-// A calculation that wants the 5-second clock of its asset's data.
-class ICalcSGDBIntervalNotifiable {
- public:
-  // The time is the server's (the exchange's for an international asset), moved back to a whole multiple of 5 s.
-  virtual void OnIntervalChange(TDateTime dtDate) = 0;
-  // For log lines.
-  virtual std::string ToString() const = 0;
-
- protected:
-  ~ICalcSGDBIntervalNotifiable() = default;
-};
-
 class TCalcData final : public IPriceSerieData,
                         public IDailyHistory,
                         public IAssetReleasable,
@@ -138,6 +126,19 @@ class TCalcData final : public IPriceSerieData,
   void SetIsIPO(bool bValue) override { m_bIsIPO = bValue; }
   void SetHistoryReceived() override {}
 
+  // Daily and trade readers: 0, null or negative infinity outside the items. Index -2 of GetDailyAjuste is the
+  // second-to-last bar.
+  double GetDailyAjuste(std::int32_t nIndex);
+  double GetDailyClose(std::int32_t nIndex, bool bAdjusted);
+  double GetDailyOpen(std::int32_t nIndex, bool bAdjusted);
+  double GetDailyAfterClose(std::int32_t nIndex, bool bAdjusted);
+  TDateTime GetDailyDate(std::int32_t nIndex);
+  std::int32_t GetAbsoluteIntraCount();
+  const IntraSignal* GetTrade(std::int32_t nIndex);
+  std::int32_t TradeCount() { return GetAbsoluteIntraCount(); }
+  bool HasIntraday() const { return m_TradeDataSerie != nullptr; }
+  double AjustaDado(double dValue, TDateTime dtData, bool bAllowedNegativeValues, bool bForce);
+
   // IDailyHistory
   std::int32_t GetAbsoluteDailyCount() override;
   DailyQuoteRec GetDailyBar(std::int32_t nIndex, TBarPrices prices) override;
@@ -151,6 +152,7 @@ class TCalcData final : public IPriceSerieData,
   TCustomDataSerie& Append(std::unique_ptr<TCustomDataSerie> serie);
   // Only the base volume series and book maps build their values at once; the others wait for requests.
   static void ApplyCreationRule(TCustomDataSerie& serie);
+  const DailyQuoteRec* DailyAt(std::int32_t nIndex);
   void SendToMain(TCustomDataSerie& serie, std::string_view strSource) const;
   // Runs the refresh of the global hours setting that the series' kind follows, when the series' own differs; false
   // when they are equal.

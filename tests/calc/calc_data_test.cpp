@@ -30,13 +30,14 @@ class TQuietView final : public IPriceSerieView {
 class CalcData : public TEngineTest {
  protected:
   static TCalcAsset& CalcAsset() { return *Loader().GetAsset(c_Petr); }
-  static void SendDaily(TDateTime date, double close) {
+  static void SendDaily(TDateTime date, double close, double settlement = 0) {
     DailyQuoteSignalRec bar;
     bar.dtDate = date;
     bar.dOpen = bar.dMax = bar.dMin = bar.dClose = close;
     bar.nQtd = 1'000;
     bar.sVolume = 1'000 * close;
     bar.nNegocios = 10;
+    bar.sAjuste = settlement;
     Data().AddQuoteSignalSafe(TDataSerieIdentifier::CreateDailySerie(c_Petr), TSerieItem(bar),
                               TDataSerieDataType::dstDaily, 0);
   }
@@ -87,14 +88,20 @@ TEST_F(LiftedCalcData, StartsWithTheDailySerieSubscribedAndAFolder) {
 }
 
 TEST_F(LiftedCalcData, DailyValuesReachItsDailySerie) {
-  SendDaily(June(9, 16), 20);
-  SendDaily(June(10, 11), 31);
+  SendDaily(June(9, 16), 20, 19.5);
+  SendDaily(June(10, 11), 31, 30.5);
   Flush();
   OnCalc([] {
     ASSERT_EQ(Own().GetAbsoluteDailyCount(), 2);
+    EXPECT_EQ(Own().GetDailyAjuste(-2), 19.5);
     EXPECT_EQ(Own().GetDailyBar(0, TBarPrices::Raw).dClose, 20);
     EXPECT_EQ(Own().GetDailyBar(1, TBarPrices::Raw).dtDate, June(10));
     EXPECT_THROW(Own().GetDailyBar(2, TBarPrices::Raw), Exception);
+    EXPECT_EQ(Own().GetDailyClose(1, true), 31);
+    EXPECT_EQ(Own().GetDailyClose(2, false), 0);
+    EXPECT_EQ(Own().GetDailyDate(-1), 0);
+    EXPECT_EQ(Own().GetDailyAfterClose(5, false), -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(Own().GetTrade(0), nullptr);
   });
 }
 
@@ -183,7 +190,6 @@ TEST_F(LiftedCalcData, TheClockTellsItsListenersByPriorityEveryFiveSeconds) {
       Calls.emplace_back(nName, dtDate);
       if (nName == 3) throw Exception("broken");
     }
-    std::string ToString() const override { return "listener"; }
     std::vector<std::pair<int, TDateTime>>& Calls;
     int nName;
   };
