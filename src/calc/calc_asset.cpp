@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "calc/calc_daemon.h"
+#include "calc/calc_data.h"
 #include "core/guarded.h"
 #include "core/log_text.h"
 #include "core/mailboxes.h"
@@ -50,8 +51,15 @@ TCalcAsset::~TCalcAsset() {
             TExceptionObject::SilentException(this,
                                               fmt::format("TCalcAsset.Destroy : {} {}", AssetID().ToString(), error));
           });
+  m_Data = nullptr;
+  m_OwnedData.reset();
   m_Quote.reset();
   --g_nCalcAssetCount;
+}
+
+void TCalcAsset::AdoptData(std::unique_ptr<TCalcData> a_Data) {
+  m_OwnedData = std::move(a_Data);
+  m_Data = m_OwnedData.get();
 }
 
 std::int64_t TCalcAsset::LiveCount() { return g_nCalcAssetCount; }

@@ -14,6 +14,7 @@ namespace velmar {
 
 class IDailyHistory;
 class TCalcDaemon;
+class TCalcData;
 
 class TCalcAsset final : public TCustomAsset {
  public:
@@ -32,6 +33,9 @@ class TCalcAsset final : public TCustomAsset {
   // Null while the asset has no calculation data. It is not owned.
   IDailyHistory* Data() const { return m_Data; }
   void SetData(IDailyHistory* a_Data) { m_Data = a_Data; }
+  // The calculation data that the asset owns, or null.
+  TCalcData* CalcData() const { return m_OwnedData.get(); }
+  void AdoptData(std::unique_ptr<TCalcData> a_Data);
 
   void AddDescription(TNewTickerInfo& Info) override;
   bool IsIndex() const;
@@ -58,6 +62,7 @@ class TCalcAsset final : public TCustomAsset {
   TCalcDaemon& m_Daemon;
   IDailyHistory* m_Data = nullptr;
   std::unique_ptr<TCalcAssetQuote> m_Quote;
+  std::unique_ptr<TCalcData> m_OwnedData;     // goes before the quote, which its series read
   std::int64_t m_nAverageTradesInMonth = -1;  // per day; -1 until known
   bool m_bUnsubscribedFromDaily = false;
 };

@@ -5,6 +5,7 @@
 
 #include "calc/calc_adjust_manager.h"
 #include "calc/calc_daemon.h"
+#include "calc/calc_data.h"
 #include "calc/calc_log.h"
 #include "core/registry_config.h"
 #include "core/text_utils.h"
@@ -31,8 +32,6 @@ constexpr TPolledList::TRules c_SubscribeTimeoutRules{.strTimer = "TCalcDataLoad
                                                       .nInterval = 30'000,
                                                       .Limits = {.nNanos = 500 * NanosPerMilli},
                                                       .nSlowWalk = 200 * NanosPerMilli};
-
-void RefuseData() { throw Exception("AssetData is not supposed to be created"); }
 
 }  // namespace
 
@@ -106,7 +105,7 @@ TCalcAsset* TCalcDataLoader::AddNewAsset(const TAssetIdentifier& AssetID, const 
   TCalcAsset* asset = FindHeldAsset(AssetID);
   if (asset) {
     if (!params.bManualTinyBookSubs) asset->EndManualTinyBookSubs();
-    if (params.bCreateData && !asset->Data()) CreateData(*asset);
+    if (params.bCreateData && !asset->Data()) CreateData(*asset, params.dtReplay);
   } else if (IsValidAssetID(AssetID.strTicker, AssetID.nBolsa)) {
     asset = &CreateAsset(AssetID, params);
   }
@@ -115,15 +114,22 @@ TCalcAsset* TCalcDataLoader::AddNewAsset(const TAssetIdentifier& AssetID, const 
 }
 
 TCalcAsset& TCalcDataLoader::CreateAsset(const TAssetIdentifier& AssetID, const TCalcAssetParams& params) {
-  if (params.bCreateData) RefuseData();
+  // The data is made before the asset, so a refusal leaves no asset behind.
+  if (params.bCreateData && CalcDataRefused()) throw Exception("AssetData is not supposed to be created");
   auto created = std::make_unique<TCalcAsset>(m_Daemon, AssetID, m_AfterDateManager, params.bManualTinyBookSubs);
   TCalcAsset& asset = *m_lstAssets.emplace(AssetID, std::move(created)).first->second;
   LoadDescriptionAsset(asset);
   m_lstNilAssets.erase(AssetID);
+  if (params.bCreateData) CreateData(asset, params.dtReplay);
   return asset;
 }
 
-void TCalcDataLoader::CreateData(TCalcAsset&) { RefuseData(); }
+void TCalcDataLoader::CreateData(TCalcAsset& Asset, TDateTime dtReplay) {
+  auto data = std::make_unique<TCalcData>(m_strBaseDir, Asset, *this, dtReplay);
+  TCalcData& created = *data;
+  Asset.AdoptData(std::move(data));
+  created.CreateDataSeries();
+}
 
 void TCalcDataLoader::RemovePaper(const TAssetIdentifier& AssetID) {
   const TAssetIdentifier removed = AssetID;  // the argument may be the asset's own

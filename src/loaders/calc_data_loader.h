@@ -101,7 +101,7 @@ class TCalcDataLoader {
   TCalcAsset* GetAsset(const TAssetIdentifier& AssetID, const TCalcAssetParams& params = {});
   // Has the asset's quote sent again, even for one that is held already. Null for a malformed identifier.
   TCalcAsset* AddNewAsset(const TAssetIdentifier& AssetID, const TCalcAssetParams& params = {});
-  void CreateData(TCalcAsset& Asset);
+  void CreateData(TCalcAsset& Asset, TDateTime dtReplay = 0);
   void RemovePaper(const TAssetIdentifier& AssetID);
   const TAssetRegister<TCalcAsset>& AssetList() const { return m_lstAssets; }
   std::size_t Count() const { return m_lstAssets.size(); }

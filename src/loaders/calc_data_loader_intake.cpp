@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "calc/calc_daemon.h"
+#include "calc/calc_data.h"
 #include "calc/calc_log.h"
 #include "core/guarded.h"
 #include "loaders/base_data_loader.h"
@@ -167,6 +168,7 @@ void TCalcDataLoader::DeliverQuotes(const TSignals& lstQuotes) {
   const TDataSerieIdentifier& serie = lstQuotes.front().DataSerieID;
   const TCalcAsset* asset = GetAsset(serie.AssetID, {.bCreateAsset = true});
   if (asset && serie.IsDailySerie()) return asset->Quote().AddQuotes(lstQuotes);
+  if (asset && asset->CalcData()) return asset->CalcData()->AddQuotes(lstQuotes);
   LogDiscarded("ProcessDataSerieSignal", asset ? "SignalError" : "AssetNotFound", lstQuotes);
 }
 

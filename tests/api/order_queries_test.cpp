@@ -126,17 +126,14 @@ TEST_F(OrderQueries, ASubAccountsEnumerationHoldsWhileReportsArrive) {
     EXPECT_TRUE(onlyS1(enumerated)) << fmt::format("{}", fmt::join(enumerated.lstOrders, " "));
   }
   server.join();
-  // The connector thread drains the reports in runs that pause between them, so a burst may take several runs.
-  constexpr std::size_t c_nExpected = 2U + c_nReports / 2;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  // Each new order is announced to the host once it is in the account.
+  ASSERT_TRUE(host.WaitFor("orderChange", c_nReports)) << host.Count("orderChange");
+  Settle(g_nConnectorThreadID);
+  EXPECT_EQ(host.Count("orderChange"), std::size_t{c_nReports});
   TEnumerated enumerated;
-  do {
-    Settle(g_nConnectorThreadID);
-    enumerated = {};
-    ASSERT_EQ(EnumerateAllOrders(&account, 0, reinterpret_cast<intptr_t>(&enumerated), Collect), BV_OK);
-  } while (enumerated.lstOrders.size() < c_nExpected && std::chrono::steady_clock::now() < deadline);
+  ASSERT_EQ(EnumerateAllOrders(&account, 0, reinterpret_cast<intptr_t>(&enumerated), Collect), BV_OK);
   EXPECT_TRUE(onlyS1(enumerated));
-  EXPECT_EQ(enumerated.lstOrders.size(), c_nExpected);
+  EXPECT_EQ(enumerated.lstOrders.size(), 2U + c_nReports / 2);
 }
 
 TEST_F(OrderQueries, VersionOneCarriesTheEventAndACallbackThatSaysStopIsObeyed) {

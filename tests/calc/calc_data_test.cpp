@@ -1,0 +1,240 @@
+// An asset's calculation data on the real calculation thread: refused as shipped, and, with the refusal lifted, its
+// series found, created, shared and freed.
+#include "calc/calc_data.h"
+#include "calc/calc_adjust_manager.h"
+#include "calc/calc_asset.h"
+#include "engine.h"
+#include "platform/files.h"
+#include "series/calc_adjust_asset.h"
+#include "series/period_data_serie.h"
+#include "series/volume_profile_data_serie.h"
+
+namespace velmar::test {
+namespace {
+
+using enum TFrequencySerieUpdate;
+
+// A chart that takes whatever its series tells it.
+class TQuietView final : public IPriceSerieView {
+ public:
+  const TAssetIdentifier& AssetID() const override { return c_Petr; }
+  TFrequencySerieUpdate GetCurrentFrequency() const override { return fsuRealTime; }
+  void OnNewProgress(std::int32_t) override {}
+  void RefreshConsistency(bool) override {}
+  void RefreshData() override {}
+  void RefreshData(bool, std::int32_t, TDataChangeAction, std::int32_t) override {}
+  void RefreshData(bool, const TQuoteIdentifier&, TDataChangeAction, std::int32_t) override {}
+  void NotifyCandleClose(std::int32_t) override {}
+};
+
+class CalcData : public TEngineTest {
+ protected:
+  static TCalcAsset& CalcAsset() { return *Loader().GetAsset(c_Petr); }
+  static void SendDaily(TDateTime date, double close, double settlement = 0) {
+    DailyQuoteSignalRec bar;
+    bar.dtDate = date;
+    bar.dOpen = bar.dMax = bar.dMin = bar.dClose = close;
+    bar.nQtd = 1'000;
+    bar.sVolume = 1'000 * close;
+    bar.nNegocios = 10;
+    bar.sAjuste = settlement;
+    Data().AddQuoteSignalSafe(TDataSerieIdentifier::CreateDailySerie(c_Petr), TSerieItem(bar),
+                              TDataSerieDataType::dstDaily, 0);
+  }
+};
+
+TEST_F(CalcData, AsShippedItIsRefusedAndTheQuoteStillWorks) {
+  const TAssetQuote& quote = AddStock(c_Petr).Quote();
+  OnCalc([] {
+    try {
+      Loader().CreateData(CalcAsset());
+      ADD_FAILURE() << "created";
+    } catch (const Exception& error) {
+      EXPECT_STREQ(error.what(), "AssetData is not supposed to be created");
+    }
+    EXPECT_EQ(CalcAsset().Data(), nullptr);
+    EXPECT_EQ(CalcAsset().CalcData(), nullptr);
+  });
+  SendDaily(June(10, 11), 31);
+  Flush();
+  EXPECT_EQ(quote.NonAdjustedClose(), 31);
+}
+
+class LiftedCalcData : public CalcData {
+ protected:
+  LiftedCalcData() {
+    AddStock(c_Petr);
+    m_Feed.Take();
+    OnCalc([] { Loader().CreateData(CalcAsset()); });
+    Flush();
+  }
+  static TCalcData& Own() { return *CalcAsset().CalcData(); }
+
+  TCalcDataRefusalLifted m_Lifted;
+};
+
+TEST_F(LiftedCalcData, StartsWithTheDailySerieSubscribedAndAFolder) {
+  EXPECT_THAT(m_Feed.Take(), testing::IsSupersetOf({"+daily PETR4", "+tiny PETR4"}));
+  OnCalc([] {
+    ASSERT_NE(CalcAsset().CalcData(), nullptr);
+    EXPECT_EQ(CalcAsset().Data(), CalcAsset().CalcData());
+    ASSERT_NE(Own().DailyDataSerie(), nullptr);
+    EXPECT_EQ(Own().TradeDataSerie(), nullptr);
+    EXPECT_EQ(Own().DataSeries().size(), 1U);
+    EXPECT_TRUE(Own().IsBaseDailyOnly());
+    EXPECT_TRUE(DirectoryExists(Own().PathToFile()));
+    EXPECT_TRUE(Own().PathToFile().ends_with("/database/assets/PETR4_B_0/")) << Own().PathToFile();
+  });
+}
+
+TEST_F(LiftedCalcData, DailyValuesReachItsDailySerie) {
+  SendDaily(June(9, 16), 20, 19.5);
+  SendDaily(June(10, 11), 31, 30.5);
+  Flush();
+  OnCalc([] {
+    ASSERT_EQ(Own().GetAbsoluteDailyCount(), 2);
+    EXPECT_EQ(Own().GetDailyAjuste(-2), 19.5);
+    EXPECT_EQ(Own().GetDailyBar(0, TBarPrices::Raw).dClose, 20);
+    EXPECT_EQ(Own().GetDailyBar(1, TBarPrices::Raw).dtDate, June(10));
+    EXPECT_THROW(Own().GetDailyBar(2, TBarPrices::Raw), Exception);
+    EXPECT_EQ(Own().GetDailyClose(1, true), 31);
+    EXPECT_EQ(Own().GetDailyClose(2, false), 0);
+    EXPECT_EQ(Own().GetDailyDate(-1), 0);
+    EXPECT_EQ(Own().GetDailyAfterClose(5, false), -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(Own().GetTrade(0), nullptr);
+  });
+}
+
+TEST_F(LiftedCalcData, ARequestIsNormalisedAndSharesItsSerie) {
+  OnCalc([] {
+    static TQuietView view;
+    const auto take = [](TSerieLevel level, int offset, int factor, TDateTime start = 0, TDateTime end = 0) {
+      return Own().Registrate(level, offset, factor, &view, start, end, fsuRealTime, false);
+    };
+    EXPECT_EQ(take(TSerieLevel::lvDay, 1, 7), Own().DailyDataSerie());
+    TCustomDataSerie* minutes = take(TSerieLevel::lvMinute, 1'000, 1);
+    EXPECT_EQ(minutes->DataSerieID().Offset, 720);
+    EXPECT_EQ(take(TSerieLevel::lvMinute, 720, 1), minutes);
+    EXPECT_EQ(take(TSerieLevel::lvRenko, 1, 1)->DataSerieID().Offset, 2);
+
+    TCustomDataSerie* june = take(TSerieLevel::lvVolume, 1, 2, June(1), June(10));
+    EXPECT_EQ(take(TSerieLevel::lvVolume, 1, 2, June(1), June(10)), june);
+    TCustomDataSerie* other = take(TSerieLevel::lvVolume, 1, 2, June(1), June(11));
+    EXPECT_NE(other, june);
+    EXPECT_EQ(dynamic_cast<TVolumeProfileDataSerie&>(*other).EndDate(), June(11));
+    EXPECT_EQ(Own().DataSeries().size(), 5U);
+    EXPECT_FALSE(Own().IsBaseDailyOnly());
+  });
+}
+
+TEST_F(LiftedCalcData, AnUnusedSerieIsFreedAMinuteAfterItsLastUserLeft) {
+  OnCalc([&] {
+    TQuietView view;
+    TCustomDataSerie* minutes = Own().Registrate(TSerieLevel::lvMinute, 5, 1, &view, 0, 0, fsuRealTime, false);
+    ASSERT_EQ(minutes->SGDBSubscriberCount(), 1);
+    Own().Unreg(minutes, &view);
+    EXPECT_GT(minutes->ReleaseTime(), 0);
+    EXPECT_FALSE(Own().ReleaseObjects());
+  });
+  m_Clock.Advance(std::chrono::seconds(59));
+  OnCalc([] { EXPECT_FALSE(Own().ReleaseObjects()); });
+  m_Clock.Advance(std::chrono::seconds(2));
+  OnCalc([] {
+    EXPECT_TRUE(Own().ReleaseObjects());
+    EXPECT_EQ(Own().DataSeries().size(), 1U);
+  });
+  EXPECT_TRUE(m_Log.Contains("TCalcData.ReleaseObjects: AddToUnsubscribeCandidates AssetID=PETR4"));
+}
+
+TEST_F(LiftedCalcData, ANewerRequestOutlivesAnOlderLetGo) {
+  OnCalc([] {
+    const TDataSerieIdentifier minutes{c_Petr, TSerieLevel::lvMinute, 1'000};
+    TCustomDataSerie* serie = Own().RequestQuoteSerie(minutes, {}, {}, 5, 1, fsuRealTime);
+    ASSERT_NE(serie, nullptr);
+    EXPECT_EQ(serie->DataSerieID().Offset, 720);
+    EXPECT_EQ(serie->RequestTime(), 5);
+    EXPECT_TRUE(serie->InUseByMain());
+    EXPECT_EQ(Own().RequestQuoteSerie(minutes, {}, {}, 7, 1, fsuRealTime), serie);
+
+    const TDataSerieIdentifier normalised = serie->DataSerieID();
+    Own().UnRequestQuoteSerie(normalised, 6);
+    EXPECT_TRUE(serie->InUseByMain());
+    Own().UnRequestQuoteSerie(normalised, 8);
+    EXPECT_FALSE(serie->InUseByMain());
+  });
+  EXPECT_EQ(m_Log.Count("TCalcData.UnRequestQuoteSerie: "), 1);
+}
+
+TEST_F(LiftedCalcData, RealTimeItemsReachTheirSerieAndOtherKindsAreDropped) {
+  OnCalc([] {
+    static TQuietView view;
+    TCustomDataSerie* minutes = Own().Registrate(TSerieLevel::lvMinute, 1, 1, &view, 0, 0, fsuRealTime, false);
+    const TDataSerieIdentifier id = minutes->DataSerieID();
+    std::vector<QuoteAssetSignal> batch;
+    for (int minute = 0; minute < 4; ++minute) {
+      QuoteRec bar{.dtDate = June(10, 11, minute), .dOpen = 10, .dMax = 11, .dMin = 9, .dClose = 10.5, .nQtd = 10};
+      batch.push_back({.DataSerieID = id, .QuoteType = TQuoteSignalKind::qskQuote, .Signal = TSerieItem(bar)});
+    }
+    batch.push_back({.DataSerieID = id, .QuoteType = TQuoteSignalKind::qskTrade, .Signal = IntraSignal{}});
+    Own().AddQuotes(batch);
+    EXPECT_EQ(minutes->Size(), 4);
+    EXPECT_EQ(minutes->GetDate(3), June(10, 11, 3));
+  });
+  EXPECT_TRUE(m_Log.Contains(" | Discarded Trade"));
+}
+
+TEST_F(LiftedCalcData, TheClockTellsItsListenersByPriorityEveryFiveSeconds) {
+  struct TListener final : ICalcSGDBIntervalNotifiable {
+    TListener(std::vector<std::pair<int, TDateTime>>& a_Calls, int a_nName) : Calls(a_Calls), nName(a_nName) {}
+    void OnIntervalChange(TDateTime dtDate) override {
+      Calls.emplace_back(nName, dtDate);
+      if (nName == 3) throw Exception("broken");
+    }
+    std::vector<std::pair<int, TDateTime>>& Calls;
+    int nName;
+  };
+  std::vector<std::pair<int, TDateTime>> calls;
+  TListener five(calls, 5), one(calls, 1), broken(calls, 3);
+  OnCalc([&] {
+    EXPECT_FALSE(Own().IntervalClockEnabled());
+    Own().AddNotifiable(&five, 5);
+    Own().AddNotifiable(&one, 1);
+    Own().AddNotifiable(&five, 0);  // kept once, at its first priority
+    Own().AddNotifiable(&broken, 3);
+    EXPECT_TRUE(Own().IntervalClockEnabled());
+  });
+  m_Clock.Advance(std::chrono::milliseconds(7'250));  // 11:00:07.250
+  Settle(Daemon().ThreadID());
+  const TDateTime tick = June(10, 11) + 5.0 / 86'400;
+  ASSERT_EQ(calls.size(), 3U);
+  EXPECT_EQ(calls[0].first, 1);
+  EXPECT_EQ(calls[1].first, 3);
+  EXPECT_EQ(calls[2].first, 5);
+  EXPECT_EQ(DateTimeToMilliseconds(calls[0].second), DateTimeToMilliseconds(tick));
+  EXPECT_TRUE(m_Log.Contains("TCustomCalcSGDB.NotificaIntervalChange : ERROR=broken"));
+
+  calls.clear();
+  m_Clock.Advance(std::chrono::seconds(5));
+  Settle(Daemon().ThreadID());
+  EXPECT_EQ(calls.size(), 2U);  // the broken one left
+  OnCalc([&] {
+    Own().RemoveNotifiable(&one);
+    Own().RemoveNotifiable(&five);
+  });
+}
+
+// The adjustment record outlives the data: once the data is gone, it must not read it.
+TEST_F(LiftedCalcData, FreedDataIsUnboundFromItsAdjustments) {
+  OnCalc([] {
+    TCalcAdjustAsset* adjust = Own().AdjustAsset();
+    ASSERT_NE(adjust, nullptr);
+    CalcAsset().AdoptData(nullptr);
+    const TAdjustmentRec split{
+        .AssetID = c_Petr, .atTipo = AdjustType::ajtDesdobramento, .dValue = 2, .dtAjuste = June(5)};
+    adjust->AddAdjustList({&split, 1}, AdjustmentChecksum(split));
+    EXPECT_EQ(adjust->AjustaPreco(true, June(1), 10), 10);
+  });
+}
+
+}  // namespace
+}  // namespace velmar::test
