@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "assets/asset_quote.h"
 #include "core/file_utils.h"
 #include "core/guarded.h"
 #include "core/md5.h"
@@ -17,6 +18,7 @@
 #include "platform/files.h"
 #include "routing/brokers/corretora.h"
 #include "routing/manager/order_validation.h"
+#include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_texts.h"
 
 namespace velmar {
@@ -124,7 +126,27 @@ bool TOrderBasket::ValidateItem(BasketOrdersRec& order) {
 }
 
 TOrderBasket::TOrderBasket(TOrderBasketManager* pManager, std::string strName)
-    : m_strName(std::move(strName)), m_BasketManager(pManager) {}
+    : m_strName(std::move(strName)), m_BasketManager(pManager) {
+  if (m_BasketManager == nullptr && g_Roteamento != nullptr) m_BasketManager = &g_Roteamento->GetOrderBasket();
+}
+
+TOrderBasket::~TOrderBasket() {
+  for (const auto& order : m_lstOrders) {
+    if (TAsset* asset = FindOrCreateAsset(order->AssetID, "TOrderBasket"))
+      asset->Quote().RemoveCotationSubscriber(this);
+  }
+}
+
+void TOrderBasket::AssetTinyBookChange(TAssetQuote& Sender) {
+  if (m_Notifiable) m_Notifiable(*this, Sender);
+}
+
+void TOrderBasket::AssetTheoreticalChange(TAssetQuote& Sender) {
+  if (!m_lstTickers.Contains(Sender.AssetID())) return;
+  for (const auto& order : m_lstOrders) {
+    if (ValidateItem(*order)) NotifyBasketOrderChange(order->nItemID, *order, 2);
+  }
+}
 
 void TOrderBasket::AddOrder(PBasketOrdersRec order) {
   if (!m_lstTickers.Contains(order->AssetID)) m_lstTickers.push_back(order->AssetID);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "core/byte_reader.h"
 #include "core/sectioned_binary.h"
 #include "model/market/asset_identifier.h"
+#include "model/market/asset_listeners.h"
 #include "model/routing/account_description.h"
 #include "model/routing/strategy_definition.h"
 #include "platform/date_time.h"
@@ -75,11 +77,28 @@ class IOrderBasketNotifiable {
 
 class TOrderBasketManager;
 
-class TOrderBasket {
+// Told when the best bid or ask of an asset of the basket moves.
+using TOrderBasketTinyChange = std::function<void(TOrderBasket& Basket, TAssetQuote& Sender)>;
+
+// Listens to the quotes of its orders' assets once its owner subscribes it to them.
+class TOrderBasket final : public IAssetCotationNotifiable {
  public:
+  // Without a manager the basket belongs to the routing manager's.
   explicit TOrderBasket(TOrderBasketManager* pManager, std::string strName = {});
+  // Leaves the quotes of its orders' assets.
+  ~TOrderBasket();
   TOrderBasket(const TOrderBasket&) = delete;
   TOrderBasket& operator=(const TOrderBasket&) = delete;
+
+  const TOrderBasketTinyChange& TinyChange() const { return m_Notifiable; }
+  void SetTinyChange(TOrderBasketTinyChange notifiable) { m_Notifiable = std::move(notifiable); }
+  bool SkipReloadTimer() const { return m_bSkipReloadTimer; }
+  void SetSkipReloadTimer(bool skip) { m_bSkipReloadTimer = skip; }
+
+  void AssetTinyBookChange(TAssetQuote& Sender) override;
+  void AssetCotationChange(TAssetQuote&) override {}
+  // A new theoretical price revalidates every order and tells the listeners of those whose verdict changed.
+  void AssetTheoreticalChange(TAssetQuote& Sender) override;
 
   const std::string& BasketName() const { return m_strName; }
   void SetBasketName(std::string name) { m_strName = std::move(name); }
@@ -121,6 +140,9 @@ class TOrderBasket {
   TOrderBasketManager* m_BasketManager;
   std::vector<IOrderBasketNotifiable*> m_lstSubscribers;
   TAssetIDList m_lstTickers;
+  bool m_bShowing = false;
+  TOrderBasketTinyChange m_Notifiable;
+  bool m_bSkipReloadTimer = false;
 };
 
 class TOrderBasketManager {

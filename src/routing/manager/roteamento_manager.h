@@ -51,6 +51,8 @@ class TRoteamentoBasicAsset;
 class TRoteamentoOrder;
 struct TApiAcountInfo;
 
+class TOrderBasketManager;
+
 class TRoteamentoManager final : public IRoteamentoManager, public IAssetRemovalNotifiable {
  public:
   TRoteamentoManager();
@@ -174,6 +176,8 @@ class TRoteamentoManager final : public IRoteamentoManager, public IAssetRemoval
                         bool bSave, bool bEdit, const std::string& strOldGroupName);
   bool RenameGroupAccount(const std::string& strGroupID, const std::string& strNewName);
   const TListMap<std::string, std::unique_ptr<TRoteamentoGroupAccount>>& Groups() const { return m_dctGroups; }
+  // The user's order baskets, loaded at the first call.
+  TOrderBasketManager& GetOrderBasket();
 
   // The routing password, held as the digest of its text. Only the digest is ever kept, and it is never logged.
   // 0 ready, 1 cancelled by the user (never here), 2 missing.
@@ -628,6 +632,7 @@ class TRoteamentoManager final : public IRoteamentoManager, public IAssetRemoval
 
   // Account groups, in order of insertion.
   TListMap<std::string, std::unique_ptr<TRoteamentoGroupAccount>> m_dctGroups;
+  std::unique_ptr<TOrderBasketManager> m_OrderBasketManager;
 
   // The order alarm, which the manager owns and subscribes to its own notifications.
   std::unique_ptr<TRoteamentoAlarm> m_RoteamentoAlarm;

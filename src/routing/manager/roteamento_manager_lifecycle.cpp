@@ -14,6 +14,8 @@
 #include "platform/clock.h"
 #include "platform/number_text.h"
 #include "routing/accounts/roteamento_account.h"
+#include "routing/baskets/order_basket.h"
+#include "routing/brokers/broker_file_names.h"
 #include "routing/brokers/corretora.h"
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/brokers/roteamento_alarm.h"
@@ -125,6 +127,11 @@ void TRoteamentoManager::AfterCreate() {
   m_Subscribers.AddRoteamentoSubscriber(m_RoteamentoAlarm.get());
   AppendLogRoteamento("TRoteamentoManager.AfterCreate End");
   m_bHasDoneAfterCreate = true;
+}
+
+TOrderBasketManager& TRoteamentoManager::GetOrderBasket() {
+  if (!m_OrderBasketManager) m_OrderBasketManager = std::make_unique<TOrderBasketManager>(GetProfileCode());
+  return *m_OrderBasketManager;
 }
 
 TRoteamentoManager::~TRoteamentoManager() {

@@ -126,5 +126,55 @@ TEST_F(BasketValidation, ThePasswordIsAskedWhenABrokerOfTheBasketWantsIt) {
   EXPECT_TRUE(basket.NeedShowPassword());
 }
 
+struct TChange {
+  std::int32_t nItemID;
+  std::string strMessage;
+  std::uint8_t kind;
+};
+
+class TRecordingBasketListener final : public IOrderBasketNotifiable {
+ public:
+  void BasketOrderChange(std::int32_t nItemID, const BasketOrdersRec& order, std::uint8_t kind) override {
+    if (bThrow) throw std::runtime_error("listener broke");
+    lstChanges.push_back({nItemID, order.strValidateMsg, kind});
+  }
+  bool bThrow = false;
+  std::vector<TChange> lstChanges;
+};
+
+TEST_F(BasketValidation, ANewTheoreticalPriceTellsTheListenersOfTheOrdersWhoseVerdictChanged) {
+  TOrderBasket basket(nullptr, "B");
+  for (std::int64_t qtd : {100, 150}) {
+    auto order = std::make_unique<BasketOrdersRec>(Order());
+    order->Qtd = qtd;
+    order->bValidOrder = true;  // as the file left them
+    basket.AddOrder(std::move(order));
+  }
+  basket.FixOrdersID();
+  TRecordingBasketListener broken;
+  broken.bThrow = true;
+  TRecordingBasketListener listener;
+  basket.Subscribe(&broken);
+  basket.Subscribe(&listener);
+
+  TAsset& other = m_Market.AddStock("VALE3");
+  basket.AssetTheoreticalChange(other.Quote());
+  EXPECT_TRUE(listener.lstChanges.empty());
+
+  basket.AssetTheoreticalChange(FindAsset(Order().AssetID)->Quote());
+  ASSERT_EQ(listener.lstChanges.size(), 1U);
+  EXPECT_EQ(listener.lstChanges[0].nItemID, 1);
+  EXPECT_EQ(listener.lstChanges[0].strMessage, "Invalid Qty");
+  EXPECT_EQ(listener.lstChanges[0].kind, 2);
+  EXPECT_TRUE(m_Log.Contains("TOrderBasket.NotifyBasketOrderChange: nIndex=0 Class=")) << m_Log.Text();
+  EXPECT_TRUE(m_Log.Contains("Exception=\"listener broke\"")) << m_Log.Text();
+
+  // The broken listener is gone, and nothing changed since.
+  broken.bThrow = false;
+  basket.AssetTheoreticalChange(FindAsset(Order().AssetID)->Quote());
+  EXPECT_TRUE(broken.lstChanges.empty());
+  EXPECT_EQ(listener.lstChanges.size(), 1U);
+}
+
 }  // namespace
 }  // namespace velmar::test
