@@ -65,11 +65,13 @@ class Orders : public testing::Test {
     return out;
   }
 
-  // The order's status; none while the library does not hold the order, as while it rebuilds the day's orders.
+  // The order's status; the library holds the order from the moment it is sent, so it is always found.
   static std::optional<uint8_t> StatusOf(int64_t localOrderID) {
     TConnectorOrderOut out{.Version = 1};
     out.OrderID.LocalOrderID = localOrderID;
-    if (GetOrderDetails(&out) != BV_OK) return std::nullopt;
+    const int32_t found = GetOrderDetails(&out);
+    EXPECT_EQ(found, BV_OK) << "order " << localOrderID;
+    if (found != BV_OK) return std::nullopt;
     return out.OrderStatus;
   }
 
@@ -169,7 +171,9 @@ TEST_F(Orders, AFilledBuyBecomesThePositionThatTheExportAndTheCallbackGive) {
                                         .EventID = -7};
   const auto told = [&] {
     for (const THostCall& call : m_Host.Calls("position")) {
-      if (call.lstArguments[1].starts_with("PETR4/B/") && GetPositionV2(&held) == BV_OK && held.OpenQuantity == 300)
+      // The open and the daily record come one after the other.
+      if (call.lstArguments[1].starts_with("PETR4/B/") && GetPositionV2(&held) == BV_OK && held.OpenQuantity == 300 &&
+          held.DailyBuyQuantity == 300)
         return true;
     }
     return false;
@@ -177,7 +181,6 @@ TEST_F(Orders, AFilledBuyBecomesThePositionThatTheExportAndTheCallbackGive) {
   ASSERT_TRUE(WaitUntil(told, "position")) << m_Host.Text();
   EXPECT_EQ(held.OpenAveragePrice, 30.0);
   EXPECT_EQ(held.OpenSide, 1);
-  EXPECT_EQ(held.DailyBuyQuantity, 300);
   EXPECT_EQ(held.DailyAverageBuyPrice, 30.0);
   EXPECT_EQ(held.DailySellQuantity, 0);
   EXPECT_GE(held.EventID, 0);
