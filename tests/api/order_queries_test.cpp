@@ -126,11 +126,17 @@ TEST_F(OrderQueries, ASubAccountsEnumerationHoldsWhileReportsArrive) {
     EXPECT_TRUE(onlyS1(enumerated)) << fmt::format("{}", fmt::join(enumerated.lstOrders, " "));
   }
   server.join();
-  Settle(g_nConnectorThreadID);
+  // The connector thread drains the reports in runs that pause between them, so a burst may take several runs.
+  constexpr std::size_t c_nExpected = 2U + c_nReports / 2;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   TEnumerated enumerated;
-  ASSERT_EQ(EnumerateAllOrders(&account, 0, reinterpret_cast<intptr_t>(&enumerated), Collect), BV_OK);
+  do {
+    Settle(g_nConnectorThreadID);
+    enumerated = {};
+    ASSERT_EQ(EnumerateAllOrders(&account, 0, reinterpret_cast<intptr_t>(&enumerated), Collect), BV_OK);
+  } while (enumerated.lstOrders.size() < c_nExpected && std::chrono::steady_clock::now() < deadline);
   EXPECT_TRUE(onlyS1(enumerated));
-  EXPECT_EQ(enumerated.lstOrders.size(), 2U + c_nReports / 2);
+  EXPECT_EQ(enumerated.lstOrders.size(), c_nExpected);
 }
 
 TEST_F(OrderQueries, VersionOneCarriesTheEventAndACallbackThatSaysStopIsObeyed) {
