@@ -147,6 +147,11 @@ static void Trade(const TConnectorAccountIdentifier* account, const char16_t* ro
                   const TConnectorAssetIdentifier* asset) {
   const double last = atomic_load(&g_LastPrice);
 
+  /* What the account held before: the position grows by the buy. */
+  TConnectorTradingAccountPosition position = {
+      .Version = 2, .AccountID = *account, .AssetID = *asset, .PositionType = 1};
+  const int64_t before = GetPositionV2(&position) == BV_OK ? position.OpenQuantity : 0;
+
   /* A buy above the market fills at once. */
   TConnectorSendOrder buy = {.Version = 2,
                              .AccountID = *account,
@@ -161,16 +166,16 @@ static void Trade(const TConnectorAccountIdentifier* account, const char16_t* ro
   printf("sent: buy #%lld, message %lld\n", (long long)bought, (long long)buy.MessageID);
   if (!WaitForOrder(bought, "Filled", 0)) Fail("the buy order was not filled");
 
-  TConnectorTradingAccountPosition position = {
-      .Version = 2, .AccountID = *account, .AssetID = *asset, .PositionType = 1};
+  /* The server follows the fill with the position: wait until it holds what was bought. */
   int32_t held = BV_NO_POSITION;
-  for (int i = 0; i < 30 && (held = GetPositionV2(&position)) == BV_NO_POSITION; ++i) Sleep(100);
-  if (held == BV_OK) {
-    printf("position: %lld at %.2f, %lld bought today\n", (long long)position.OpenQuantity, position.OpenAveragePrice,
-           (long long)position.DailyBuyQuantity);
-  } else {
-    printf("position: none reported yet (%d)\n", held);
+  for (int i = 0; i < 30; ++i) {
+    held = GetPositionV2(&position);
+    if (held == BV_OK && position.OpenQuantity == before + buy.Quantity) break;
+    Sleep(100);
   }
+  if (held != BV_OK || position.OpenQuantity != before + buy.Quantity) Fail("the position did not follow the fill");
+  printf("position: %lld at %.2f, %lld bought today\n", (long long)position.OpenQuantity, position.OpenAveragePrice,
+         (long long)position.DailyBuyQuantity);
 
   /* A buy below the market waits: it is changed, then cancelled. */
   TConnectorSendOrder rest = buy;

@@ -200,6 +200,10 @@ asset = TConnectorAssetIdentifier(Ticker=ctypes.cast(ticker, ctypes.c_char_p),
                                   Exchange=ctypes.cast(exchange, ctypes.c_char_p))
 password_text = ctypes.cast(routing_password, ctypes.c_char_p)
 
+# What the account held before: the position grows by the buy.
+position = TConnectorTradingAccountPosition(Version=2, AccountID=account, AssetID=asset, PositionType=1)
+before = position.OpenQuantity if lib.GetPositionV2(ctypes.byref(position)) == BV_OK else 0
+
 # A buy above the market fills at once.
 buy = TConnectorSendOrder(Version=2, AccountID=account, AssetID=asset, Password=password_text, OrderType=2,
                           OrderSide=1, Price=round(last_price + 1, 2), Quantity=100)
@@ -210,18 +214,17 @@ print(f"sent: buy #{bought}, message {buy.MessageID}", flush=True)
 if not wait_for_order(bought, "Filled"):
     fail("the buy order was not filled")
 
-position = TConnectorTradingAccountPosition(Version=2, AccountID=account, AssetID=asset, PositionType=1)
+# The server follows the fill with the position: wait until it holds what was bought.
 held = BV_NO_POSITION
 for _ in range(30):
     held = lib.GetPositionV2(ctypes.byref(position))
-    if held != BV_NO_POSITION:
+    if held == BV_OK and position.OpenQuantity == before + buy.Quantity:
         break
     time.sleep(0.1)
-if held == BV_OK:
-    print(f"position: {position.OpenQuantity} at {position.OpenAveragePrice:.2f},"
-          f" {position.DailyBuyQuantity} bought today", flush=True)
-else:
-    print(f"position: none reported yet ({held})", flush=True)
+if held != BV_OK or position.OpenQuantity != before + buy.Quantity:
+    fail("the position did not follow the fill")
+print(f"position: {position.OpenQuantity} at {position.OpenAveragePrice:.2f},"
+      f" {position.DailyBuyQuantity} bought today", flush=True)
 
 # A buy below the market waits: it is changed, then cancelled.
 rest = TConnectorSendOrder(Version=2, AccountID=account, AssetID=asset, Password=password_text, OrderType=2,

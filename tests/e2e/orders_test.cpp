@@ -31,6 +31,7 @@ class Orders : public testing::Test {
       SetBrokerAccountListChangedCallback(THost::Record<"accountList">);
       SetOrderCallback(THost::Record<"order">);
       SetTradingMessageResultCallback(THost::Record<"result">);
+      SetAssetPositionListCallback(THost::Record<"position">);
     });
     ASSERT_EQ(m_Host.Login(m_Sandbox.User().strLogin, m_Sandbox.User().strPassword), BV_OK);
     ASSERT_TRUE(m_Host.WaitFor(fmt::format("accountList {} -1", kBrokerID))) << m_Host.Text();
@@ -64,11 +65,13 @@ class Orders : public testing::Test {
     return out;
   }
 
-  // The order's status; none while the library does not hold the order, as while it rebuilds the day's orders.
+  // The order's status; the library holds the order from the moment it is sent, so it is always found.
   static std::optional<uint8_t> StatusOf(int64_t localOrderID) {
     TConnectorOrderOut out{.Version = 1};
     out.OrderID.LocalOrderID = localOrderID;
-    if (GetOrderDetails(&out) != BV_OK) return std::nullopt;
+    const int32_t found = GetOrderDetails(&out);
+    EXPECT_EQ(found, BV_OK) << "order " << localOrderID;
+    if (found != BV_OK) return std::nullopt;
     return out.OrderStatus;
   }
 
@@ -149,6 +152,59 @@ TEST_F(Orders, AnOrderReachesTheServerIsFilledAndReadBack) {
                                }),
             BV_OK);
   EXPECT_EQ(enumerated, 1);
+}
+
+TEST_F(Orders, AFilledBuyBecomesThePositionThatTheExportAndTheCallbackGive) {
+  TConnectorSendOrder order = Order(1, 30.0, 300);
+  const int64_t localID = SendOrder(&order);
+  ASSERT_GT(localID, 0) << m_Host.Text();
+  const std::string clOrdID = WaitForClOrdID(localID);
+  ASSERT_FALSE(clOrdID.empty()) << m_Host.Text();
+  m_Sandbox.Krovan().FillOrder(clOrdID, 300, 30.0);
+  ASSERT_TRUE(WaitUntil([&] { return StatusOf(localID) == c_nFilled; })) << m_Host.Text();
+
+  // The server follows the fill with the position; the host hears of the asset, then reads it.
+  TConnectorTradingAccountPosition held{.Version = 2,
+                                        .AccountID = Account(),
+                                        .AssetID = {.Version = 0, .Ticker = u"PETR4", .Exchange = u"B"},
+                                        .PositionType = 1,
+                                        .EventID = -7};
+  const auto told = [&] {
+    for (const THostCall& call : m_Host.Calls("position")) {
+      // The open and the daily record come one after the other.
+      if (call.lstArguments[1].starts_with("PETR4/B/") && GetPositionV2(&held) == BV_OK && held.OpenQuantity == 300 &&
+          held.DailyBuyQuantity == 300)
+        return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(WaitUntil(told, "position")) << m_Host.Text();
+  EXPECT_EQ(held.OpenAveragePrice, 30.0);
+  EXPECT_EQ(held.OpenSide, 1);
+  EXPECT_EQ(held.DailyAverageBuyPrice, 30.0);
+  EXPECT_EQ(held.DailySellQuantity, 0);
+  EXPECT_GE(held.EventID, 0);
+
+  // The first generation's buffer: count, size, broker, three texts, then the open quantity and its price.
+  void* buffer = GetPosition(c_Account.c_str(), u"1001", u"PETR4", u"B");
+  ASSERT_NE(buffer, nullptr);
+  int32_t header[2];
+  std::memcpy(header, buffer, sizeof header);
+  EXPECT_EQ(header[0], 1);
+  const auto* bytes = static_cast<const unsigned char*>(buffer);
+  std::size_t at = 3 * sizeof(int32_t);
+  for (int text = 0; text < 3; ++text) {
+    uint16_t length;
+    std::memcpy(&length, bytes + at, sizeof length);
+    at += sizeof length + length;
+  }
+  int32_t quantity;
+  double price;
+  std::memcpy(&quantity, bytes + at, sizeof quantity);
+  std::memcpy(&price, bytes + at + sizeof quantity, sizeof price);
+  EXPECT_EQ(quantity, 300);
+  EXPECT_EQ(price, 30.0);
+  FreePointer(buffer, header[1]);
 }
 
 TEST_F(Orders, AStopLimitChangeKeepsTheDistanceOfItsLimitAndGoesWithTheDigest) {

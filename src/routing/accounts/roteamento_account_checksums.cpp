@@ -20,8 +20,11 @@ namespace {
 
 constexpr auto c_stTradeChecksumError = TVelmarStatisticType{105};
 
-bool IsClientSide(TOrderStatus status) {
-  return status == TOrderStatus::bstOrderNotCreated || status == TOrderStatus::bstClientCreated;
+// An order the server never took. A cancel or change also puts the order in ClientCreated while it awaits its
+// answer; such an order already carries the server's client order id and stays.
+bool IsNeverTaken(const TRoteamentoOrder& order) {
+  return order.Status() == TOrderStatus::bstOrderNotCreated ||
+         (order.Status() == TOrderStatus::bstClientCreated && order.ClOrdID().empty());
 }
 
 // Both ends included, to the millisecond.
@@ -81,7 +84,7 @@ void TRoteamentoAccount::OrderChecksum(const KrovanOrderHistoryChecksumRec& Chec
 bool TRoteamentoAccount::RemoveExcludedOrders() {
   bool removed = false;
   for (std::size_t index = 0; index < m_lstOrdersToday.size();) {
-    if (!IsClientSide(m_lstOrdersToday[index]->Status())) {
+    if (!IsNeverTaken(*m_lstOrdersToday[index])) {
       ++index;
       continue;
     }

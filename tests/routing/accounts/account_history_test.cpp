@@ -186,6 +186,24 @@ TEST_F(AccountHistory, OrdersTheServerNeverTookAreDroppedAndASecondDisagreementO
   EXPECT_TRUE(m_Log.Contains("Checksum error - ALREADY RESTORE")) << m_Log.Text();
 }
 
+TEST_F(AccountHistory, AnOrderAwaitingItsCancelIsKeptWhileARejectedNewOneIsDropped) {
+  // A cancel puts a taken order back in ClientCreated until its answer; the server has it under its own id.
+  AddToday(*m_Account,
+           {.strClOrdID = "B", .nMessageID = 4, .dtLastUpdate = c_dtMorning, .Status = TOrderStatus::bstClientCreated});
+  AddToday(
+      *m_Account,
+      {.strClOrdID = "", .nMessageID = 5, .dtLastUpdate = c_dtMorning, .Status = TOrderStatus::bstOrderNotCreated});
+  m_Account->UpdateProtocolVersion(3);
+  const std::uint32_t awaiting = Order("B")->Checksum();
+  bool notify = false;
+  bool removed = false;
+  ServerChecksum(awaiting + 1, 1, notify, removed);
+  ASSERT_EQ(m_Account->OrdersToday().size(), 1U);
+  EXPECT_EQ(m_Account->OrdersToday()[0]->ClOrdID(), "B");
+  EXPECT_EQ(m_Account->OrdersToday()[0]->Status(), TOrderStatus::bstClientCreated);
+  EXPECT_EQ(Sent().size(), 1U) << "the disagreement that is left rebuilds the day";
+}
+
 TEST_F(AccountHistory, TwentyUnknownDaysAreAskedInRequestsOfEightEightAndFourOneAtATime) {
   const TDateTime first = c_dtToday - 20;
   const TDateTime last = c_dtToday - 1;
