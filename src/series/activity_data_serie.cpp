@@ -75,12 +75,9 @@ QuoteRec TActivityDataSerie::InitActivityCandle(const IntraSignal& trade) {
 }
 
 std::int32_t TActivityDataSerie::CreateSerieValuesFrom(std::int32_t nStart) {
-  TPageDataSerie* base = GetBaseSerie();
   TBuildProgress progress(*this);
-  if (!base || !m_DataSerie || base->Count() == 0) {
-    progress.Done();
-    return 0;
-  }
+  TPageDataSerie* base = BaseToBuildFrom(GetBaseSerie(), m_DataSerie.get(), progress);
+  if (!base) return 0;
   TPageDataSerie& own = *m_DataSerie;
   const std::int32_t result = nStart != 0 ? own.Count() - 1 : 0;
   if (nStart == 0) {
@@ -139,14 +136,12 @@ std::int32_t TActivityDataSerie::CreateSerieValuesFrom(std::int32_t nStart) {
 }
 
 std::int32_t TActivityDataSerie::CreateSerieValuesAddTrade(std::int32_t nIndex, TByteSpan, TDataserieAdjustType) {
-  TPageDataSerie* base = GetBaseSerie();
-  if (!base || !m_DataSerie || base->Count() == 0) return 0;
-  if (nIndex < 0 || nIndex >= base->Count()) return -1;
+  TTradeToAdd added;
+  if (const std::int32_t read = ReadTradeToAdd(GetBaseSerie(), m_DataSerie.get(), m_Data, nIndex, added); read <= 0) {
+    return read;
+  }
   TPageDataSerie& own = *m_DataSerie;
-  const IntraSignal trade = ItemOf<IntraSignal>(*base, nIndex);
-  const TMarketSession session = m_Data.GetMarketSession(trade.dtDate);
-  std::optional<QuoteRec> last;
-  if (own.Count() > 0) last = ItemOf<QuoteRec>(own, own.Count() - 1);
+  auto& [trade, session, last] = added;
   bool bJoins = false;
   if (!session.IsInAfterMarket(trade.dtDate)) {
     bJoins = last && !IsClosedByMeasure(*last) && session.IsInSession(last->dtDate);

@@ -14,4 +14,21 @@ void TBuildProgress::Step(std::int32_t nIndex, std::int32_t nCount) {
 
 void TBuildProgress::Done() { m_Serie.NotificaProgress(100); }
 
+TPageDataSerie* BaseToBuildFrom(TPageDataSerie* base, TPageDataSerie* own, TBuildProgress& progress) {
+  if (base && own && base->Count() > 0) return base;
+  progress.Done();
+  return nullptr;
+}
+
+std::int32_t ReadTradeToAdd(TPageDataSerie* base, TPageDataSerie* own, IPriceSerieData& data, std::int32_t nIndex,
+                            TTradeToAdd& out) {
+  if (!base || !own || base->Count() == 0) return 0;
+  if (nIndex < 0 || nIndex >= base->Count()) return -1;
+  out.trade = ItemOf<IntraSignal>(*base, nIndex);
+  out.session = data.GetMarketSession(out.trade.dtDate);
+  out.last.reset();
+  if (own->Count() > 0) out.last = ItemOf<QuoteRec>(*own, own->Count() - 1);
+  return 1;
+}
+
 }  // namespace velmar

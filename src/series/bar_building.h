@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
+#include "model/market/market_session.h"
 #include "model/market/page_data_serie.h"
 #include "model/market/serie_items.h"
 #include "platform/numbers.h"
@@ -12,6 +14,18 @@
 namespace velmar {
 
 class TCustomDataSerie;
+class IPriceSerieData;
+
+// One base trade that a builder takes in on its own: the trade, the session of its day and the builder's last bar.
+struct TTradeToAdd {
+  IntraSignal trade;
+  TMarketSession session;
+  std::optional<QuoteRec> last;
+};
+
+// 0 when there is nothing to build from, -1 for an index outside the base, else 1 with `out` filled.
+std::int32_t ReadTradeToAdd(TPageDataSerie* base, TPageDataSerie* own, IPriceSerieData& data, std::int32_t nIndex,
+                            TTradeToAdd& out);
 
 // A copy of item nIndex of a series, which must hold it.
 template <SerieItemRecord T>
@@ -33,5 +47,8 @@ class TBuildProgress {
   TCustomDataSerie& m_Serie;
   std::int64_t m_nLast = 0;
 };
+
+// The base of a full build, or null, the build then done, when there is nothing to build from or into.
+TPageDataSerie* BaseToBuildFrom(TPageDataSerie* base, TPageDataSerie* own, TBuildProgress& progress);
 
 }  // namespace velmar

@@ -28,12 +28,9 @@ double TKagiChartDataSerie::RoundPrc(double value) const { return RoundPrice(val
 double TKagiChartDataSerie::Reversal() const { return RoundPrc(m_DataSerieID.Offset * m_sPriceIncrement); }
 
 std::int32_t TKagiChartDataSerie::CreateSerieValuesFrom(std::int32_t nStart) {
-  TPageDataSerie* base = GetBaseSerie();
   TBuildProgress progress(*this);
-  if (!base || !m_DataSerie || base->Count() == 0) {
-    progress.Done();
-    return 0;
-  }
+  TPageDataSerie* base = BaseToBuildFrom(GetBaseSerie(), m_DataSerie.get(), progress);
+  if (!base) return 0;
   const std::int32_t result = nStart != 0 ? m_DataSerie->Count() - 1 : 0;
   if (nStart != 0) {
     RebuildConfig();
@@ -213,12 +210,9 @@ bool TPointFigureDataSerie::PlaceTrade(QuoteRec& column, const IntraSignal& trad
 }
 
 std::int32_t TPointFigureDataSerie::CreateSerieValuesFrom(std::int32_t nStart) {
-  TPageDataSerie* base = GetBaseSerie();
   TBuildProgress progress(*this);
-  if (!base || !m_DataSerie || base->Count() == 0) {
-    progress.Done();
-    return 0;
-  }
+  TPageDataSerie* base = BaseToBuildFrom(GetBaseSerie(), m_DataSerie.get(), progress);
+  if (!base) return 0;
   TPageDataSerie& own = *m_DataSerie;
   std::int32_t result = 0;
   std::optional<QuoteRec> column;

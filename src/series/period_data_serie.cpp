@@ -135,12 +135,9 @@ DailyQuoteRec TPeriodDataSerie::InitDailyCandle(const DailyQuoteRec& item) const
 }
 
 std::int32_t TPeriodDataSerie::CreateSerieValuesFrom(std::int32_t nStart) {
-  TPageDataSerie* base = GetBaseSerie();
   TBuildProgress progress(*this);
-  if (!base || !m_DataSerie || base->Count() == 0) {
-    progress.Done();
-    return 0;
-  }
+  TPageDataSerie* base = BaseToBuildFrom(GetBaseSerie(), m_DataSerie.get(), progress);
+  if (!base) return 0;
   TPageDataSerie& own = *m_DataSerie;
   const std::int32_t result = nStart > 0 ? own.Count() - 1 : 0;
   // The daily series takes up its last bar again; the longer ones start a fresh bar.

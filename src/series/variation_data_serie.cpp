@@ -82,12 +82,9 @@ QuoteRec TVariationDataSerie::NewBar(const IntraSignal& trade) {
 }
 
 std::int32_t TVariationDataSerie::CreateSerieValuesFrom(std::int32_t nStart) {
-  TPageDataSerie* base = GetBaseSerie();
   TBuildProgress progress(*this);
-  if (!base || !m_DataSerie || base->Count() == 0) {
-    progress.Done();
-    return 0;
-  }
+  TPageDataSerie* base = BaseToBuildFrom(GetBaseSerie(), m_DataSerie.get(), progress);
+  if (!base) return 0;
   TPageDataSerie& own = *m_DataSerie;
   const std::int32_t result = nStart != 0 ? own.Count() - 1 : 0;
   const std::int32_t count = base->Count();
@@ -142,14 +139,12 @@ std::int32_t TVariationDataSerie::CreateSerieValuesFrom(std::int32_t nStart) {
 }
 
 std::int32_t TVariationDataSerie::CreateSerieValuesAddTrade(std::int32_t nIndex, TByteSpan, TDataserieAdjustType) {
-  TPageDataSerie* base = GetBaseSerie();
-  if (!base || !m_DataSerie || base->Count() == 0) return 0;
-  if (nIndex < 0 || nIndex >= base->Count()) return -1;
+  TTradeToAdd added;
+  if (const std::int32_t read = ReadTradeToAdd(GetBaseSerie(), m_DataSerie.get(), m_Data, nIndex, added); read <= 0) {
+    return read;
+  }
   TPageDataSerie& own = *m_DataSerie;
-  const IntraSignal trade = ItemOf<IntraSignal>(*base, nIndex);
-  const TMarketSession session = m_Data.GetMarketSession(trade.dtDate);
-  std::optional<QuoteRec> last;
-  if (own.Count() > 0) last = ItemOf<QuoteRec>(own, own.Count() - 1);
+  auto& [trade, session, last] = added;
   const std::int32_t nLast = own.Count() - 1;
   const bool bOutside = !last || !session.IsInSession(last->dtDate);
   const bool bInAfter = session.IsInAfterMarket(trade.dtDate);
@@ -249,12 +244,9 @@ QuoteRec TInversionDataSerie::OpenBar(const IntraSignal& trade) {
 }
 
 std::int32_t TInversionDataSerie::CreateSerieValuesFrom(std::int32_t nStart) {
-  TPageDataSerie* base = GetBaseSerie();
   TBuildProgress progress(*this);
-  if (!base || !m_DataSerie || base->Count() == 0) {
-    progress.Done();
-    return 0;
-  }
+  TPageDataSerie* base = BaseToBuildFrom(GetBaseSerie(), m_DataSerie.get(), progress);
+  if (!base) return 0;
   TPageDataSerie& own = *m_DataSerie;
   const std::int32_t result = nStart != 0 ? own.Count() - 1 : 0;
   if (nStart == 0) {
@@ -304,14 +296,12 @@ std::int32_t TInversionDataSerie::CreateSerieValuesFrom(std::int32_t nStart) {
 }
 
 std::int32_t TInversionDataSerie::CreateSerieValuesAddTrade(std::int32_t nIndex, TByteSpan, TDataserieAdjustType) {
-  TPageDataSerie* base = GetBaseSerie();
-  if (!base || !m_DataSerie || base->Count() == 0) return 0;
-  if (nIndex < 0 || nIndex >= base->Count()) return -1;
+  TTradeToAdd added;
+  if (const std::int32_t read = ReadTradeToAdd(GetBaseSerie(), m_DataSerie.get(), m_Data, nIndex, added); read <= 0) {
+    return read;
+  }
   TPageDataSerie& own = *m_DataSerie;
-  const IntraSignal trade = ItemOf<IntraSignal>(*base, nIndex);
-  const TMarketSession session = m_Data.GetMarketSession(trade.dtDate);
-  std::optional<QuoteRec> last;
-  if (own.Count() > 0) last = ItemOf<QuoteRec>(own, own.Count() - 1);
+  auto& [trade, session, last] = added;
   bool bJoins = false;
   if (session.IsInAfterMarket(trade.dtDate)) {
     bJoins = last && session.IsInAfterMarket(last->dtDate);
