@@ -253,14 +253,15 @@ TEST_F(Orders, ARejectedNewOrderEndsNotCreatedAndTheHostReadsWhy) {
   TConnectorSendOrder order = Order(1, 30.0, 100);
   const int64_t localID = SendOrder(&order);
   ASSERT_GT(localID, 0);
+  // The order's last change may carry the server's reason or the library's own text, depending on whether the
+  // rejection or the order's end is handled first; the reason itself reaches the host through the result below.
   const auto ended = [&] {
     for (const THostCall& call : m_Host.Calls("orderChange")) {
-      if (call.lstArguments[9] == std::to_string(localID) && call.lstArguments.back() == "Sem limite")
-        return call.lstArguments[14] == "OrderNotCreated";
+      if (call.lstArguments[9] == std::to_string(localID) && call.lstArguments[14] == "OrderNotCreated") return true;
     }
     return false;
   };
-  ASSERT_TRUE(WaitUntil(ended)) << m_Host.Text();
+  ASSERT_TRUE(WaitUntil(ended, "orderChange")) << m_Host.Text();
   const auto told = [&] {
     for (const THostCall& call : m_Host.Calls("result")) {
       if (call.lstArguments[0].find(fmt::format("/{}/5/Sem limite/10", order.MessageID)) != std::string::npos)
