@@ -247,3 +247,72 @@ TEST_F(WalletAsset, RestoringTheTradesOfAnAccountKeepsThoseOfOthers) {
 
 }  // namespace
 }  // namespace velmar::test
+
+namespace velmar::test {
+namespace {
+
+TEST_F(WalletAsset, AnOrderOfTheWalletBringsItsTradesAndItsBrokerageChange) {
+  KrovanOrderRec report;
+  report.AssetID = m_Stock->AssetID();
+  report.strClOrdID = "B1";
+  report.Side = bosBuy;
+  report.TipoOrdem = TOrderType::botLimit;
+  report.Status = TOrderStatus::bstFilled;
+  report.dPrice = report.sAvgPrice = 20;
+  report.nQtd = report.nCumQtd = 10;
+  report.nEventID = 1;
+  report.dtCreationDate = report.dtLastUpdate = report.dtCloseDate = c_dtTradingSession;
+  report.curBrokerage = Currency::FromFloat(3.5);
+  report.lstTrade.push_back({.dtDate = c_dtTradingSession, .dPrice = 20, .nQtd = 10});
+  TRoteamentoOrder order(nullptr, &report);
+  ASSERT_NE(order.TradedQtd(), order.PrevTradedQtd());
+
+  TWalletPosition& wallet = Wallet();
+  wallet.UpdateOrder(order, false, 1.25);
+  TRoteamentoWalletAsset* asset = wallet.GetPositionAsset(m_Stock->AssetID());
+  ASSERT_NE(asset, nullptr);
+  EXPECT_EQ(asset->TodayTrades().size(), 1u);
+  EXPECT_DOUBLE_EQ(asset->TodayBrokerage(), 3.5 - 1.25);
+  EXPECT_DOUBLE_EQ(asset->OpenBrokerage(), 3.5);
+  EXPECT_EQ(asset->OpenOperations().size(), 1u);
+
+  // The day change moves today's trades to the history and starts a new day.
+  wallet.DateChanged();
+  EXPECT_TRUE(asset->TodayTrades().empty());
+  EXPECT_EQ(asset->HistoryTrades().size(), 1u);
+  EXPECT_EQ(wallet.TotalNumberTrades(), 0);
+}
+
+TEST_F(WalletAsset, TheEndOfAPositionListClearsTheWalletsAssetsAndTellsWhetherOneWasOpen) {
+  TWalletPosition& wallet = Wallet();
+  ASSERT_EQ(wallet.UpdateOpenPosition(OpenRecord(m_Stock->AssetID(), bosBuy, 10, 20)), TRotResultType::rrSucess);
+  EXPECT_TRUE(wallet.UpdatedFullPosition());
+  EXPECT_FALSE(wallet.ClearAccountPositions(TKrovanResultType::hrtPositionEndAll));
+  EXPECT_FALSE(wallet.ClearAccountPositions(TKrovanResultType::hrtPositionReplayEnd));
+  EXPECT_TRUE(wallet.ClearAccountPositions(TKrovanResultType::hrtPositionEnd));
+  EXPECT_EQ(wallet.GetPositionAsset(m_Stock->AssetID())->OpenPosition(), nullptr);
+  EXPECT_FALSE(wallet.ClearAccountPositions(TKrovanResultType::hrtPositionEnd));
+  // A record that changes nothing is not applied.
+  EXPECT_EQ(wallet.UpdateDailyPosition(DayRecord(m_Stock->AssetID(), 0, 0, 0, 0)), TRotResultType::rrFail);
+}
+
+TEST_F(WalletAsset, TheWalletSumsItsAssetsResults) {
+  m_Loader.AddStock("VALE3");
+  TAsset& vale = *m_Loader->GetAsset({"VALE3", 'B'});
+  TTestLoader::SetPrice(*m_Stock, 105);
+  TTestLoader::SetPrice(vale, 48);
+  TWalletPosition& wallet = Wallet();
+  wallet.UpdateOpenPosition(OpenRecord(m_Stock->AssetID(), bosBuy, 10, 100));
+  wallet.UpdateOpenPosition(OpenRecord(vale.AssetID(), bosBuy, 100, 50));
+  double result = 0, resultRS = 0, gross = 0, points = 0, percent = 0, pips = 0;
+  ASSERT_TRUE(wallet.GetOpenResult(result, resultRS, gross, points, percent, pips));
+  EXPECT_DOUBLE_EQ(result, 50 - 200);
+  EXPECT_DOUBLE_EQ(resultRS, 50 - 200);
+  EXPECT_DOUBLE_EQ(percent, 5 - 4);
+  ASSERT_TRUE(wallet.GetOpenResult(vale.AssetID(), result, resultRS, gross, points));
+  EXPECT_DOUBLE_EQ(result, -200);
+  EXPECT_FALSE(wallet.GetOpenResult({"ITUB4", 'B'}, result, resultRS, gross, points));
+}
+
+}  // namespace
+}  // namespace velmar::test
