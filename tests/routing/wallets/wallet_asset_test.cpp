@@ -316,3 +316,30 @@ TEST_F(WalletAsset, TheWalletSumsItsAssetsResults) {
 
 }  // namespace
 }  // namespace velmar::test
+
+namespace velmar::test {
+namespace {
+
+TEST_F(WalletAsset, ARateQuotedContractGainsWithItsRateGrossResultIncluded) {
+  TAsset& di1 = m_Loader.AddFuture("DI1F28", 0.005, 1);
+  TTestLoader::SetPrice(di1, 12.50);
+  TRoteamentoWalletAsset* asset = Wallet().GetAsset(di1.AssetID());
+  ASSERT_NE(asset, nullptr);
+  ASSERT_TRUE(asset->IsDI1());
+  asset->UpdateOpenPosition(OpenRecord(di1.AssetID(), bosBuy, 10, 12.00));
+  TPositionResult result;
+  ASSERT_TRUE(asset->CalculateOpenResult(result, ptConsolidated, nullptr, ""));
+  // A higher rate is a lower unit price; the figures come out with the sign of the rate difference.
+  EXPECT_GT(result.dResult, 0);
+  EXPECT_GT(result.dResultRSGross, 0);
+  EXPECT_DOUBLE_EQ(result.dResultPt, 0.50);
+
+  TTestLoader::SetPrice(di1, 11.50);
+  ASSERT_TRUE(asset->CalculateOpenResult(result, ptConsolidated, nullptr, ""));
+  EXPECT_LT(result.dResult, 0);
+  EXPECT_LT(result.dResultRSGross, 0);
+  EXPECT_DOUBLE_EQ(result.dResultPt, -0.50);
+}
+
+}  // namespace
+}  // namespace velmar::test

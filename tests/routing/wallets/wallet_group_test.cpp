@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "routing/positions/wallet_group.h"
 #include "wallet_fixture.h"
 
@@ -102,6 +104,40 @@ TEST_F(WalletGroups, AWalletAssetFreedBeforeItsWalletLeavesIsNeverReadAgain) {
   const TWalletGroupAsset* asset = GroupAsset("12_4321_CreatedByUser");
   EXPECT_EQ(asset->QtdAssets(), 1);
   EXPECT_EQ(asset->ConsolidatedPosition().nOpenQtd, 20);
+}
+
+}  // namespace
+}  // namespace velmar::test
+
+namespace velmar::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST_F(WalletGroups, ManyDayChangesWithinTheIntervalRecomputeAGroupAssetAtMostTwice) {
+  TWalletPosition& wallet = Holding(1, wtCreatedByUser, bosBuy, 100, 10);
+  TRoteamentoWalletAsset& asset = *wallet.GetPositionAsset(m_Stock->AssetID());
+  TWalletGroupAsset& group = *GroupAsset("12_4321_CreatedByUser");
+  const auto hold = [&](std::int64_t nQtd) {
+    asset.UpdateOpenPosition(OpenRecord(m_Stock->AssetID(), bosBuy, nQtd, 10));
+  };
+
+  hold(150);
+  group.DateChanged();
+  EXPECT_EQ(group.ConsolidatedPosition().nOpenQtd, 150);
+
+  hold(200);
+  for (int change = 0; change < 19; ++change) {
+    group.DateChanged();
+    m_Clock.Advance(1ms);
+  }
+  EXPECT_EQ(group.ConsolidatedPosition().nOpenQtd, 150);
+  m_Clock.RunFor(200ms);
+  EXPECT_EQ(group.ConsolidatedPosition().nOpenQtd, 200);
+
+  hold(250);
+  m_Clock.RunFor(200ms);
+  EXPECT_EQ(group.ConsolidatedPosition().nOpenQtd, 200);
 }
 
 }  // namespace
