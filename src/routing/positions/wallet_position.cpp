@@ -12,6 +12,7 @@
 #include "routing/accounts/roteamento_basic_account.h"
 #include "routing/brokers/corretora.h"
 #include "routing/manager/roteamento_manager.h"
+#include "routing/manager/routing_utils.h"
 #include "routing/positions/wallet_asset_position.h"
 #include "routing/positions/wallet_manager_link.h"
 
@@ -282,12 +283,7 @@ TAccountDescription TWalletPosition::GetAccDesc() const {
   return desc;
 }
 
-std::string TWalletPosition::GetGroupID() const {
-  const TAccountDescription desc = GetAccDesc();
-  // A multi-account master and its followers share one group.
-  const TWalletType type = GetIsMAMWallet() ? wtFollowerMAM : m_wtWalletType;
-  return fmt::format("{}_{}_{}", desc.nCorretoraID, desc.strAccountID, ToString(type));
-}
+std::string TWalletPosition::GetGroupID() const { return GetWalletGroupKey(GetAccDesc(), Ord(m_wtWalletType)); }
 
 std::string TWalletPosition::GetWalletName() const {
   if (m_wtWalletType == wtGeneralWallet) return Translate("WalletUtilsU", "GeneralWalletName");
