@@ -144,8 +144,8 @@ class TCorretora {
   // refused one stays the caller's.
   bool SendFollowStrategy(const TAccountDescription& AccDesc, std::int64_t nUserID, std::int64_t nWalletID,
                           std::unique_ptr<FollowStrategyRequestRec>& PWalletStrategyRisk, std::string& strMessage);
-  bool SendFollowEdit(const TAccountDescription& AccDesc, std::unique_ptr<FollowStrategyRequestRec>& PWalletStrategyRisk,
-                      std::string& strMessage);
+  bool SendFollowEdit(const TAccountDescription& AccDesc,
+                      std::unique_ptr<FollowStrategyRequestRec>& PWalletStrategyRisk, std::string& strMessage);
   // Start or pause the copy of the follower wallet; the strategy's user and signal wallet are not sent.
   bool SendStartTrading(const TAccountDescription& AccDesc, std::int64_t nUserID, std::int64_t nInstanceID,
                         std::int64_t nSignalWalletID, std::int64_t nFollowWalletID, std::string& strMessage);

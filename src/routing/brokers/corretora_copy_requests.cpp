@@ -89,9 +89,9 @@ bool TCorretora::SendStartTrading(const TAccountDescription& AccDesc, std::int64
   return SendCopyAction("SendStartTrading", AccDesc, nInstanceID, nFollowWalletID, TCopyAction::caPlay);
 }
 
-bool TCorretora::SendStopTrading(const TAccountDescription& AccDesc, std::int64_t /*nUserID*/,
-                                 std::int64_t nInstanceID, std::int64_t /*nSignalWalletID*/,
-                                 std::int64_t nFollowWalletID, std::string& strMessage) {
+bool TCorretora::SendStopTrading(const TAccountDescription& AccDesc, std::int64_t /*nUserID*/, std::int64_t nInstanceID,
+                                 std::int64_t /*nSignalWalletID*/, std::int64_t nFollowWalletID,
+                                 std::string& strMessage) {
   if (!CopyRequestAccount(AccDesc, strMessage)) return false;
   return SendCopyAction("SendStopTrading", AccDesc, nInstanceID, nFollowWalletID, TCopyAction::caPause);
 }
@@ -121,8 +121,7 @@ bool TCorretora::SendZeroTransferWallet(const TAccountDescription& AccDesc, std:
 
 bool TCorretora::SendTransferWalletAsset(const TAccountDescription& Sender, const TAccountDescription& Receiver,
                                          const TAssetIdentifier& AssetID, std::int64_t nQtd, TOrderSide Side,
-                                         double dPrice, const std::string& /*strPassword*/,
-                                         std::string& strMessage) {
+                                         double dPrice, const std::string& /*strPassword*/, std::string& strMessage) {
   if (!CopyRequestAccount(Sender, strMessage)) return false;
   TransferWalletAssetRec transfer;
   transfer.nMessageID = GetNewMessageID(Sender.strAccountID, 0);

@@ -101,8 +101,9 @@ TEST_F(CorretoraCopyRequests, AFollowAlwaysGoesWithoutMessageIDAndFollowWallet) 
   EXPECT_EQ(sent[0].strFollowSubAccountID, "S1");
   EXPECT_TRUE(sent[0].bCreate);
   EXPECT_EQ(sent[0].dMultiplier, 2);
-  EXPECT_TRUE(m_Log.Contains("TCorretora.SendFollowStrategy : InstanceID=3 Corretora=Ponte BrokerID=7 Conta=A1 "
-                             "CopyUserID=15 CopyWalletID=8 MessageID=-1"));
+  EXPECT_TRUE(
+      m_Log.Contains("TCorretora.SendFollowStrategy : InstanceID=3 Corretora=Ponte BrokerID=7 Conta=A1 "
+                     "CopyUserID=15 CopyWalletID=8 MessageID=-1"));
 }
 
 TEST_F(CorretoraCopyRequests, AFollowEditTakesAMessageIDOfTheAccount) {
@@ -148,8 +149,9 @@ TEST_F(CorretoraCopyRequests, ZeroingACopyWalletOfEveryAssetSendsTheClearedIdent
   EXPECT_EQ(all.AssetId, TAssetIdentifier::Clear());
   EXPECT_EQ(all.nUserID, 15);
   EXPECT_EQ(all.nWalletID, 42);
-  EXPECT_TRUE(m_Log.Contains("TCorretora.SendZeroTransferWallet : InstanceID=3 Corretora=Ponte BrokerID=7 Conta=A1 "
-                             "CopyUserID=15 CopyWalletID=42 Asset=All Assets"));
+  EXPECT_TRUE(
+      m_Log.Contains("TCorretora.SendZeroTransferWallet : InstanceID=3 Corretora=Ponte BrokerID=7 Conta=A1 "
+                     "CopyUserID=15 CopyWalletID=42 Asset=All Assets"));
 
   const TAssetIdentifier asset = TAssetIdentifier::FromString("PETR4_66_0");
   ASSERT_TRUE(m_Broker.SendZeroTransferWallet(m_Follower, 15, 42, 3, asset, m_strMessage));
@@ -160,8 +162,8 @@ TEST_F(CorretoraCopyRequests, ZeroingACopyWalletOfEveryAssetSendsTheClearedIdent
 TEST_F(CorretoraCopyRequests, ATransferGoesFromTheSendersWalletToTheReceivers) {
   const TAccountDescription receiver(7, "A1", "", 43);
   const TAssetIdentifier asset = TAssetIdentifier::FromString("PETR4_66_0");
-  ASSERT_TRUE(
-      m_Broker.SendTransferWalletAsset(m_Follower, receiver, asset, 300, TOrderSide::bosSell, 12.5, "pw", m_strMessage));
+  ASSERT_TRUE(m_Broker.SendTransferWalletAsset(m_Follower, receiver, asset, 300, TOrderSide::bosSell, 12.5, "pw",
+                                               m_strMessage));
   auto sent = m_Feed.TakeAll<TransferWalletAssetRec>(WM_WALLET_TRANSFER_ASSET);
   ASSERT_EQ(sent.size(), 1u);
   const TransferWalletAssetRec& transfer = sent[0];
@@ -176,10 +178,11 @@ TEST_F(CorretoraCopyRequests, ATransferGoesFromTheSendersWalletToTheReceivers) {
   EXPECT_EQ(transfer.nQtd, 300);
   EXPECT_EQ(transfer.Side, TOrderSide::bosSell);
   EXPECT_EQ(transfer.dPrice, 12.5);
-  EXPECT_TRUE(m_Log.Contains(fmt::format("TCorretora.SendTransferWalletAsset : Corretora=Ponte BrokerID=7 Conta=A1 "
-                                         "WalletSenderID=42 WalletReceiverID=43 Ticker={} nQtd=300 dPrice=12.50 "
-                                         "Side={} MessageID={}",
-                                         asset.ToString(), ToString(TOrderSide::bosSell), transfer.nMessageID)));
+  EXPECT_TRUE(
+      m_Log.Contains(fmt::format("TCorretora.SendTransferWalletAsset : Corretora=Ponte BrokerID=7 Conta=A1 "
+                                 "WalletSenderID=42 WalletReceiverID=43 Ticker={} nQtd=300 dPrice=12.50 "
+                                 "Side={} MessageID={}",
+                                 asset.ToString(), ToString(TOrderSide::bosSell), transfer.nMessageID)));
 }
 
 TEST_F(CorretoraCopyRequests, PasswordAndConfirmationsNeedTheRoutingConnection) {

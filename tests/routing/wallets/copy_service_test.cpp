@@ -30,8 +30,9 @@ TEST(WalletInstance, AnInstanceAskedForByIdIsInvalidUntilTheServiceDescribesIt) 
   EXPECT_EQ(instance.CopyKind(), TCopyKind::apCopyInvest);
   EXPECT_EQ(instance.ConnectionState(), hcsDisconnected);
   EXPECT_TRUE(instance.AllowedBrokers().empty());
-  EXPECT_TRUE(log.Contains("TWalletInstance.Create : InstanceID=12 lstBrokersSignal=[] lstBrokersFollow=[] "
-                           "lstCurrencies=[] lstAssetGroups=[] apType=Copy Invest"));
+  EXPECT_TRUE(
+      log.Contains("TWalletInstance.Create : InstanceID=12 lstBrokersSignal=[] lstBrokersFollow=[] "
+                   "lstCurrencies=[] lstAssetGroups=[] apType=Copy Invest"));
 
   InstanceCopyRec record = Description();
   instance.UpdateInfo(std::move(record));
@@ -41,11 +42,12 @@ TEST(WalletInstance, AnInstanceAskedForByIdIsInvalidUntilTheServiceDescribesIt) 
   ASSERT_EQ(instance.AllowedBrokers().size(), 2u);
   EXPECT_EQ(instance.AllowedSignalBroker()[0].lstKrovanInstances, (std::vector<std::int32_t>{1, 2}));
   EXPECT_TRUE(record.lstBrokerFollow.empty()) << "the instance takes the lists over";
-  EXPECT_TRUE(log.Contains(fmt::format("TWalletInstance.UpdateInfo : InstanceID=12 lstBrokersSignal=[Ponte] "
-                                       "lstBrokersFollow=[Ponte,Arco] lstCurrencies=[{},{}] lstAssetGroups=[{},{}] "
-                                       "apType=Trade Follow",
-                                       CurrencyToStr(1), CurrencyToStr(2), BrivantoTypeToStr(TBrivantoType::btFutures),
-                                       BrivantoTypeToStr(TBrivantoType::btSpot))));
+  EXPECT_TRUE(
+      log.Contains(fmt::format("TWalletInstance.UpdateInfo : InstanceID=12 lstBrokersSignal=[Ponte] "
+                               "lstBrokersFollow=[Ponte,Arco] lstCurrencies=[{},{}] lstAssetGroups=[{},{}] "
+                               "apType=Trade Follow",
+                               CurrencyToStr(1), CurrencyToStr(2), BrivantoTypeToStr(TBrivantoType::btFutures),
+                               BrivantoTypeToStr(TBrivantoType::btSpot))));
 }
 
 TEST(WalletInstance, AKindWithoutNameEndsTheLineEmpty) {
