@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -275,8 +276,7 @@ class TWalletPosition final : public TRoteamentoBasicPosition {
   static TAssetIdentifier NormalizeAssetID(const TAssetIdentifier& AssetID);
   TRoteamentoWalletAsset* FindAsset(const TAssetIdentifier& AssetID) const;
   // By index, so that a visited asset may make the wallet add another one.
-  template <class Visit>
-  void WalkAssets(Visit&& visit) const;
+  void WalkAssets(const std::function<void(TRoteamentoWalletAsset&)>& visit) const;
   void TakeIdentity(const TNewWallet& PWallet);
   void TakeCopyFields(const TNewWallet& PWallet);
   void ResetCopyFields();
