@@ -350,6 +350,7 @@ TRoteamentoManager::TMessageHandler TRoteamentoManager::FindHandler(TMessageID i
   const auto found = std::ranges::find(c_arHandlers, id, &TEntry::nID);
   if (found != std::end(c_arHandlers)) return found->Handler;
   if (const TMessageHandler notice = FindNoticeHandler(id)) return notice;
+  if (const TMessageHandler subAccount = FindSubAccountHandler(id)) return subAccount;
   return FindBackOfficeHandler(id);
 }
 
