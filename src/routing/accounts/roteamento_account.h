@@ -37,6 +37,7 @@
 
 namespace velmar {
 
+class IAlgoritmosAccountManager;
 class TRegistryKey;
 class TRoteamentoAccountAsset;
 struct TPositionResult;
@@ -126,6 +127,10 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   const std::vector<SubAccountGroupDesc>& SubAccountsGroups() const { return m_lstSubAccountsGroups; }
   // No copy plan is ever listed to an account here.
   static constexpr std::int32_t SubAccountCopyCount() { return 0; }
+
+  // The keeper of the account's algorithmic tasks and care orders; null until one is given, owned from then on.
+  IAlgoritmosAccountManager* GetAlgoritmosAccountManager() const { return m_AlgoritmosAccountManager.get(); }
+  void SetAlgoritmosAccountManager(std::unique_ptr<IAlgoritmosAccountManager> Manager);
 
   // Definitions from the server.
   bool UpdateDefinition(const AccountDesc& AccountDef);
@@ -471,6 +476,8 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   TKrovanSimRiskUpdateRec m_SimRisk;
   // Performance reports that came before their sub-account, by sub-account id.
   std::unordered_map<std::string, std::vector<OperationPerformance>> m_dctSubAccOpPerformance;
+
+  std::unique_ptr<IAlgoritmosAccountManager> m_AlgoritmosAccountManager;
 
   // Statements.
   std::unique_ptr<std::vector<KrovanExtratoRequest>> m_lstPendingExtratoRequest;

@@ -48,6 +48,8 @@ struct StrategyOrderRec;
 struct ChangeOrderRec;
 struct KrovanDumbarResultRec;
 struct KrovanMessageResultRec;
+class TDumbarCareOrder;
+class TDumbarTask;
 struct KrovanNewOrderRec;
 struct SendOrderRec;
 struct StrategyPositionRec;
@@ -241,7 +243,9 @@ class TCorretora {
                         TRoteamentoOrder*& Order);
   // The account of an algorithmic-order result; accounts have no algorithmic-order manager here, so no result object
   // comes back and the answer is false.
-  bool NewDumbarMessageResult(const KrovanDumbarResultRec& MsgResult, TRoteamentoAccount*& Account);
+  // The account that sent the request, and the task or care order that its keeper says the result concerns.
+  bool NewDumbarMessageResult(const KrovanDumbarResultRec& MsgResult, TRoteamentoAccount*& Account, TDumbarTask*& Task,
+                              TDumbarCareOrder*& Care);
   // Shows a simulator balance-variation or reset result once.
   bool CanShowMessageResultSimulador(const KrovanMessageResultRec& MsgResult);
   TRoteamentoOrder* GetOrder(const std::string& strClOrdID, std::int64_t nVelmarID) const;

@@ -54,6 +54,7 @@ class TRoteamentoOrder;
 struct TApiAcountInfo;
 
 class TOrderBasketManager;
+class TAlgoritmosManager;
 
 class TRoteamentoManager final : public IRoteamentoManager, public IAssetRemovalNotifiable {
  public:
@@ -336,6 +337,11 @@ class TRoteamentoManager final : public IRoteamentoManager, public IAssetRemoval
   // Assets that positions and orders refer to.
   bool IsAssetNotExpired(const TAssetIdentifier& AssetID) const;
   bool IsAccountUsed(const TAccountDescription& Desc) const;
+
+  // The algorithmic-order manager, made on the first request and freed with this manager.
+  TAlgoritmosManager& GetAlgoritmosManager();
+  void CreateAlgoritmosManager();
+  TAlgoritmosManager* AlgoritmosManager() const { return m_AlgoritmosManager.get(); }
 
   // The special-order templates, for the manager's own life.
   TSpecialOrderManager* SpecialOrderManager() const { return m_SpecialOrderManager.get(); }
@@ -681,6 +687,8 @@ class TRoteamentoManager final : public IRoteamentoManager, public IAssetRemoval
   // Account groups, in order of insertion.
   TListMap<std::string, std::unique_ptr<TRoteamentoGroupAccount>> m_dctGroups;
   std::unique_ptr<TOrderBasketManager> m_OrderBasketManager;
+
+  std::unique_ptr<TAlgoritmosManager> m_AlgoritmosManager;
 
   // The order alarm, which the manager owns and subscribes to its own notifications.
   std::unique_ptr<TRoteamentoAlarm> m_RoteamentoAlarm;
