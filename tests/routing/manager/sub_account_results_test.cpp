@@ -7,6 +7,7 @@
 #include "core/safe_post.h"
 #include "model/routing/challenge_records.h"
 #include "model/routing/krovan_messages.h"
+#include "model/routing/position_records.h"
 #include "model/routing/sub_account_requests.h"
 #include "model/routing/treasury_records.h"
 #include "routing/accounts/challenge_ranking_manager.h"
@@ -104,6 +105,25 @@ TEST_F(SubAccountResults, ASubAccountListCreatesTheAccountAndTellsTheListenersOn
   EXPECT_THAT(m_Listener.lstHeard, ElementsAre("list M1"));
   EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.ProcessSubAccountList : Corretora=5 Conta=M1 Count=1 Notify=True"));
   EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.ProcessSubAccountList : Corretora=5 Conta=M1 Count=1 Notify=False"));
+}
+
+TEST_F(SubAccountResults, APositionOfAnUnknownSubAccountWaitsForTheSubAccountList) {
+  m_Market.AddStock("PETR4");
+  AccountTotalPositionRec position{.nBrokerID = 5,
+                                   .strAccountID = "A1",
+                                   .strSubAccountID = "S1",
+                                   .AssetID = {"PETR4", 'B'},
+                                   .nConsolBuyQtd = 300,
+                                   .dConsolBuyAvgPrice = 10};
+  EXPECT_EQ(Account("A1")->UpdateDailyPosition(position), TRotResultType::rrPending);
+  EXPECT_TRUE(Account("A1")->HasPendingPositions());
+
+  Post(WM_KROVAN_SUBACCOUNT_LIST_RETURN, std::int32_t{5},
+       KrovanSubAccountReturn{.nBrokerID = 5,
+                              .strAccountID = "A1",
+                              .lstSubAccounts = {{.strAccountID = "A1", .strSubAccountID = "S1", .bValid = true}}});
+  EXPECT_FALSE(Account("A1")->HasPendingPositions());
+  EXPECT_NE(Account("A1")->GetSubPositionAsset("S1", {"PETR4", 'B'}, 0), nullptr);
 }
 
 TEST_F(SubAccountResults, EmptyRiskAndPrefixListsChangeNothing) {

@@ -582,37 +582,35 @@ void TAlgoritmosConfigManager::SetExtraKeys(bool Value) {
   AppendLogAlgoritmos("TAlgoritmosConfigManager.SetExtraKeys={}", ValueText(Value));
 }
 
+void TAlgoritmosConfigManager::KeepDefault(TAlgoDefaultConfig& Field, TAlgoDefaultConfig Config,
+                                           std::string_view strLogHead) {
+  Field = std::move(Config);
+  SaveDefault(Field);
+  if (strLogHead.empty()) return;
+  const bool bSpread = Field.tctType == TTaskConfigType::tctSpread;
+  AppendLogAlgoritmos("TAlgoritmosConfigManager.{}:\n\r{}", strLogHead,
+                      bSpread ? Field.SpreadToString() : Field.ParticipativaToString());
+}
+
 void TAlgoritmosConfigManager::SetParticipativaDefault(TAlgoDefaultConfig Config) {
-  m_ParticipativaConfig = std::move(Config);
-  SaveDefault(m_ParticipativaConfig);
-  AppendLogAlgoritmos("TAlgoritmosConfigManager.SetDefaultParticipativa Config:\n\r{}",
-                      m_ParticipativaConfig.ParticipativaToString());
+  KeepDefault(m_ParticipativaConfig, std::move(Config), "SetDefaultParticipativa Config");
 }
 
 void TAlgoritmosConfigManager::SetOportunistaDefault(TAlgoDefaultConfig Config) {
-  m_OportunistaConfig = std::move(Config);
-  SaveDefault(m_OportunistaConfig);
-  AppendLogAlgoritmos("TAlgoritmosConfigManager.SetDefaultOportunista Config:\n\r{}",
-                      m_OportunistaConfig.ParticipativaToString());
+  KeepDefault(m_OportunistaConfig, std::move(Config), "SetDefaultOportunista Config");
 }
 
 void TAlgoritmosConfigManager::SetSpreadDefault(TAlgoDefaultConfig Config) {
-  m_SpreadConfig = std::move(Config);
-  SaveDefault(m_SpreadConfig);
-  AppendLogAlgoritmos("TAlgoritmosConfigManager.SetDefaultSpread Spread Config:\n\r{}",
-                      m_SpreadConfig.SpreadToString());
+  KeepDefault(m_SpreadConfig, std::move(Config), "SetDefaultSpread Spread Config");
 }
 
 void TAlgoritmosConfigManager::SetSpreadDIDefault(TAlgoDefaultConfig Config) {
-  m_SpreadDIConfig = std::move(Config);
-  SaveDefault(m_SpreadDIConfig);
-  AppendLogAlgoritmos("TAlgoritmosConfigManager.SetDefaultSpreadDI SpreadDI Config:\n\r{}",
-                      m_SpreadDIConfig.SpreadToString());
+  KeepDefault(m_SpreadDIConfig, std::move(Config), "SetDefaultSpreadDI SpreadDI Config");
 }
 
+// The only default record that is saved without a line.
 void TAlgoritmosConfigManager::SetBrisanDefault(TAlgoDefaultConfig Config) {
-  m_BrisanConfig = std::move(Config);
-  SaveDefault(m_BrisanConfig);
+  KeepDefault(m_BrisanConfig, std::move(Config), {});
 }
 
 void TAlgoritmosConfigManager::SetLongAssetID(const TAssetIdentifier& Value) {

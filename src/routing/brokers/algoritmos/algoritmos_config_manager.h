@@ -255,6 +255,8 @@ class TAlgoritmosConfigManager final : public TRegConfigManager {
   // False when reading stopped at a failure; what was read stays.
   bool LoadDefaultsFromReg(std::string_view strName, TAlgoDefaultConfig& Config);
   void SaveDefault(const TAlgoDefaultConfig& Config);
+  // Keeps a default record, saves it and, with a head, logs it.
+  void KeepDefault(TAlgoDefaultConfig& Field, TAlgoDefaultConfig Config, std::string_view strLogHead);
   void LoadInBrokerDefaults(std::string_view strName, TInBrokerPopupConfig& Config);
   void SaveInBroker(std::string_view strName, const TInBrokerPopupConfig& Config);
   void ReadMainKey();
