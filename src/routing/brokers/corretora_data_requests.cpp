@@ -40,6 +40,10 @@ bool TCorretora::RequestAccountData(TRoteamentoAccount& Account, bool /*bClearRe
   Account.RequestPendingExtrato();
   if (g_RotConfigManager && g_RotConfigManager->GraphicTrades()) Account.RequestTradeHistory();
   Account.RequestSubAccounts();
+  if (m_batAccessType == TBrokerAccessType::batChallenge || Account.GetIsChallenge()) {
+    if (TRoteamentoManager* manager = g_Roteamento)
+      manager->RequestAccountChallenge(m_nCorretoraID, Account.AccountID(), true);
+  }
   return false;
 }
 
