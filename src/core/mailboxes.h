@@ -42,6 +42,7 @@ inline constinit TWindowMailbox g_SecurityListManagerHandle;
 inline constinit TWindowMailbox g_RoutingManagerHandle;
 inline constinit TWindowMailbox g_AlgoritmosManagerHandle;
 inline constinit TWindowMailbox g_WalletManagerHandle;
+inline constinit TWindowMailbox g_MultiAccountManagementHandle;
 
 // Receivers of a desktop front end. The library creates none of them; a test may, to see what a decoder posts.
 inline constinit TWindowMailbox g_LoginWindowHandle;
