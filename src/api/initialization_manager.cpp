@@ -30,6 +30,10 @@
 #include "net/login/login_manager.h"
 #include "net/openssl_wrapper.h"
 #include "net/ping_manager.h"
+#include "periphery/files/files_thread.h"
+#include "periphery/files/log_archive.h"
+#include "periphery/linking/account_manager.h"
+#include "periphery/linking/api_auth_manager.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "routing/manager/backoffice/tesouro_manager.h"
@@ -136,6 +140,11 @@ void TInitializationManager::CreateBeforeLogin(TStepTimer& steps) {
   steps.Done("CreateLoginManager");
 
   CreateClockManager(m_Connector);
+  // The files thread's linking clients report to these two as soon as they exist.
+  CreateAccountManager();
+  CreateApiAuthManager();
+  RegisterLogFileProvider();
+  CreateFilesThread();
   CreateExchangeManager();
   steps.Done("CreateExchangeManager");
 

@@ -21,6 +21,9 @@
 #include "model/market/exchange_manager.h"
 #include "model/market/zephel_manager.h"
 #include "net/login/login_manager.h"
+#include "periphery/files/files_thread.h"
+#include "periphery/linking/account_manager.h"
+#include "periphery/linking/api_auth_manager.h"
 #include "routing/manager/backoffice/notas_corretagem_dll.h"
 #include "routing/manager/backoffice/tesouro_manager.h"
 #include "routing/manager/roteamento_manager.h"
@@ -69,7 +72,9 @@ constexpr TReleaseStep c_arReleaseSteps[] = {
     {"g_Roteamento", DestroyRoteamento},
     {"g_RotConfigManager", DestroyRotConfigManager},
     {"g_LanguageMgm"},
-    {"g_FilesThread"},
+    {"g_FilesThread", DestroyFilesThread, [] { return g_FilesThread != nullptr; }},
+    {"g_AccountManager", DestroyAccountManager, [] { return g_AccountManager != nullptr; }},
+    {"g_ApiAuthManager", DestroyApiAuthManager, [] { return g_ApiAuthManager != nullptr; }},
     {"g_NewUpdateThread"},
     {"g_DataFeeder", DestroyDataFeeder},
     {"g_ZephelManager", DestroyZephelManager},

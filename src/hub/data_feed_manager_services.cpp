@@ -159,4 +159,30 @@ void TDataFeedManager::ServerFileUpdate(BrivantoServiceType service, std::vector
   ForEachClient({service}, &TCustomClient::UpdateServerFile);
 }
 
+void TDataFeedManager::SendLogFile(TLogRequest request) { m_InfoClient->SendLogFile(std::move(request)); }
+
+void TDataFeedManager::RequestShopServiceBrokerList() { m_InfoClient->SendBrokerListRequest(); }
+
+void TDataFeedManager::RequestShopServiceAccountList() { m_InfoClient->SendAccountListRequest(); }
+
+void TDataFeedManager::RequestShopServiceAddAccount(TAddAccountRequest request) {
+  m_InfoClient->SendAddAccountRequest(std::move(request));
+}
+
+void TDataFeedManager::RequestShopServiceCancelActiveAccount(TCancelActiveAccountRequest request) {
+  m_InfoClient->SendCancelActiveAccountRequest(std::move(request));
+}
+
+void TDataFeedManager::RequestShopServiceCancelRequestAccount(TCancelRequestAccountRequest request) {
+  m_InfoClient->SendCancelRequestAccountRequest(std::move(request));
+}
+
+void TDataFeedManager::RequestShopServiceDeleteRequestAccount(TDeleteRequestAccountRequest request) {
+  m_InfoClient->SendDeleteRequestAccountRequest(request);
+}
+
+void TDataFeedManager::RequestShopServiceAccountStatus(TAccountStatusRequest request) {
+  m_InfoClient->SendAccountStatusRequest(request);
+}
+
 }  // namespace velmar
