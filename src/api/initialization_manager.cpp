@@ -14,6 +14,7 @@
 #include "core/registry_config.h"
 #include "core/user_folder.h"
 #include "hub/data_feed_manager.h"
+#include "hub/qvl_data_manager.h"
 #include "indicators/framework/indicator_catalogue.h"
 #include "loaders/agent_manager.h"
 #include "loaders/base_data_loader.h"
@@ -122,6 +123,7 @@ void TInitializationManager::InitializeBeforeLogin() {
   RunThenAlways([&] { CreateBeforeLogin(steps); }, [this] { m_bCanClose = true; });
 
   TOpenSSLWrapper::Load();
+  CreateQvlDataManager();
   m_PreviousRun = VerifyInstall();
   steps.Done("InitializeOpenSSL");
   steps.AllDone();

@@ -9,6 +9,7 @@
 #include "assets/contract_series_search.h"
 #include "calc/data_manager.h"
 #include "hub/data_feed_manager.h"
+#include "hub/qvl_data_manager.h"
 #include "loaders/agent_manager.h"
 #include "loaders/base_data_loader.h"
 #include "loaders/currency_converter.h"
@@ -87,6 +88,7 @@ constexpr TReleaseStep c_arReleaseSteps[] = {
     {"g_FilesManager", DestroyFilesManager},
     {"g_ExchangeManager", ReleaseExchangeManager},
     {"g_TesouroManager", DestroyTesouroManager},
+    {"g_QvlDataManager", DestroyQvlDataManager, [] { return g_QvlDataManager != nullptr; }},
     {"g_IconManager"},
     {"g_StatisticWriter", FreeStatisticWriter},
     {"g_ExceptionObjectThread", ReleaseExceptionThread},

@@ -153,6 +153,9 @@ class TDataFeedManager final : public IDataFeedManager, public IMarketDataFeed, 
   void RequestShopServiceCancelRequestAccount(TCancelRequestAccountRequest request);
   void RequestShopServiceDeleteRequestAccount(TDeleteRequestAccountRequest request);
   void RequestShopServiceAccountStatus(TAccountStatusRequest request);
+  void RequestQvlARRGData(const std::string& ticker);
+  void RequestQvlATVSubscriber(const std::string& ticker, bool bSubscribe);
+  void RequestQvlATVHistoryData(const std::string& ticker);
 
   // IMarketDataFeed.
 

@@ -185,4 +185,14 @@ void TDataFeedManager::RequestShopServiceAccountStatus(TAccountStatusRequest req
   m_InfoClient->SendAccountStatusRequest(request);
 }
 
+void TDataFeedManager::RequestQvlARRGData(const std::string& ticker) { m_InfoClient->SendRequestQvlARRGData(ticker); }
+
+void TDataFeedManager::RequestQvlATVSubscriber(const std::string& ticker, bool bSubscribe) {
+  m_InfoClient->SendRequestQvlATVSubscriber(ticker, bSubscribe);
+}
+
+void TDataFeedManager::RequestQvlATVHistoryData(const std::string& ticker) {
+  m_InfoClient->SendRequestQvlATVHistoryData(ticker);
+}
+
 }  // namespace velmar

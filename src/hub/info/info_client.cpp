@@ -6,6 +6,7 @@
 #include "hub/info/info_client_processor.h"
 #include "logging/silent_error.h"
 #include "model/market/exchange_manager.h"
+#include "model/market/qvl_records.h"
 #include "net/server_list.h"
 #include "platform/text.h"
 
@@ -79,6 +80,18 @@ void TInfoClient::SendDeleteRequestAccountRequest(TDeleteRequestAccountRequest a
 
 void TInfoClient::SendAccountStatusRequest(TAccountStatusRequest a_pRequest) {
   PostToClient(WM_SHOP_SERVICES_ACCOUNT_STATUS_REQUEST, std::move(a_pRequest));
+}
+
+void TInfoClient::SendRequestQvlARRGData(std::string a_strTicker) {
+  PostToClient(WM_REQUEST_Qvl_ARRG_DATA, std::move(a_strTicker));
+}
+
+void TInfoClient::SendRequestQvlATVSubscriber(std::string a_strTicker, bool a_bSubscribe) {
+  PostToClient(WM_REQUEST_Qvl_ATV_SUBSCRIBER, TQvlATVSubscriberReq{a_bSubscribe, std::move(a_strTicker)});
+}
+
+void TInfoClient::SendRequestQvlATVHistoryData(std::string a_strTicker) {
+  PostToClient(WM_REQUEST_Qvl_ATV_HISTORY_DATA, std::move(a_strTicker));
 }
 
 void TInfoClient::SendNpsAnswer(std::int32_t nNota, std::string strFeedback) {

@@ -47,6 +47,12 @@ class TInfoClient final : public TCustomClient {
   void SendDeleteRequestAccountRequest(TDeleteRequestAccountRequest a_pRequest);
   void SendAccountStatusRequest(TAccountStatusRequest a_pRequest);
 
+  // Fundamentals of the Qvl service, through the Lirael data service.
+
+  void SendRequestQvlARRGData(std::string a_strTicker);
+  void SendRequestQvlATVSubscriber(std::string a_strTicker, bool a_bSubscribe);
+  void SendRequestQvlATVHistoryData(std::string a_strTicker);
+
   // Surveys.
 
   void SendNpsAnswer(std::int32_t nNota, std::string strFeedback);
