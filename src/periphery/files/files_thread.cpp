@@ -218,6 +218,10 @@ void TFilesThread::Dispatch(TMessage& message) {
     case WM_API_SET_LOGIN_INFO: return HandleApiSetLoginInfo(message.Take<TLoginRec>());
     case WM_MEMORY_DEBUG_INFO: return HandleMemoryDebugInfo(message);
     case WM_RUN_DIR_HOUSEKEEPING: return HandleRunDirHousekeeping();
+    case WM_CLOSE_AND_UPDATE:
+      // For a front end's main window; the library has none.
+      if (MainWindowHandle != NoWindow) SafePost(MainWindowHandle, std::move(message));
+      return;
     case WM_WINDOWS_OBJECT_COUNT_MONITOR_REQUEST: m_bWindowsObjectCountMonitorFlag = message.Get<bool>(); return;
     case WM_REQUEST_API_AUTH_TOKEN_REFRESH: return HandleAPIAuthTokenRefresh(message.Take<TApiTokenRequest>());
     case WM_REQUEST_API_AUTH_TOKEN_REQUEST: return HandleAPIAuthTokenRequest(message.Take<TApiTokenRequest>());

@@ -104,7 +104,9 @@ TEST_F(Tokens, ANormalAndASocialLoginAskOnTheirPathsWithTheirBodies) {
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     SetLogin(cases[i].Type, cases[i].strLogin, "pw", "social-id");
     Post(WM_REQUEST_API_AUTH_TOKEN_REQUEST, TApiTokenRequest{.strUrl = m_Gateway.Url("/auth/")});
-    ASSERT_TRUE(WaitUntil([&] { return m_Gateway.Requests().size() == i + 1; }));
+    // One request at a time: the next goes once this one is answered.
+    ASSERT_TRUE(m_Log.WaitFor("TApiAuthManager.OnTokenAuthRestRequestDone. Status=401", static_cast<int>(i) + 1));
+    ASSERT_EQ(m_Gateway.Requests().size(), i + 1);
     const auto request = m_Gateway.Requests()[i];
     EXPECT_EQ(request.strMethod, "POST");
     EXPECT_EQ(request.strPath, cases[i].strPath);

@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "core/registry_config.h"
+#include "core/registry_keys.h"
 #include "core/user_folder.h"
 #include "periphery/files/files_thread.h"
 #include "platform/files.h"
@@ -87,6 +89,17 @@ TEST_F(LogRotation, ADaysOldDumpsEndInOneZipAndALaterRunWritesASecond) {
   const std::string second = "Dump_" + day + "_" + FormatDateTime("yyyymmddhhnnsszzz", Now()) + ".zip";
   EXPECT_THAT(names, UnorderedElementsAre("Dump_" + day + ".zip", second, recent));
   EXPECT_EQ(ReadZipArchive(Logs(second)).size(), 1U);
+}
+
+TEST_F(LogRotation, ADesktopLogOverAGigabyteIsReportedOnceADay) {
+  const std::string today = Logs("LogDesktop_" + DayText(c_dtToday) + ".log");
+  ForceDirectories(Logs());
+  TFile(today, TFileMode::fmCreate).Resize(1'000'000'000);
+  EXPECT_FALSE(CheckSizeLog());
+  TFile(today, TFileMode::fmOpenReadWrite).Resize(1'000'000'001);
+  EXPECT_TRUE(CheckSizeLog());
+  EXPECT_EQ(ReadRegString(RegistryKeys().strMainForm, "LogSize", ""), "20240518");
+  EXPECT_FALSE(CheckSizeLog());
 }
 
 }  // namespace
