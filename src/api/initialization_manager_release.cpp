@@ -9,6 +9,7 @@
 #include "assets/contract_series_search.h"
 #include "calc/data_manager.h"
 #include "hub/data_feed_manager.h"
+#include "hub/qvl_data_manager.h"
 #include "loaders/agent_manager.h"
 #include "loaders/base_data_loader.h"
 #include "loaders/currency_converter.h"
@@ -21,6 +22,9 @@
 #include "model/market/exchange_manager.h"
 #include "model/market/zephel_manager.h"
 #include "net/login/login_manager.h"
+#include "periphery/files/files_thread.h"
+#include "periphery/linking/account_manager.h"
+#include "periphery/linking/api_auth_manager.h"
 #include "routing/manager/backoffice/notas_corretagem_dll.h"
 #include "routing/manager/backoffice/tesouro_manager.h"
 #include "routing/manager/roteamento_manager.h"
@@ -69,7 +73,9 @@ constexpr TReleaseStep c_arReleaseSteps[] = {
     {"g_Roteamento", DestroyRoteamento},
     {"g_RotConfigManager", DestroyRotConfigManager},
     {"g_LanguageMgm"},
-    {"g_FilesThread"},
+    {"g_FilesThread", DestroyFilesThread, [] { return g_FilesThread != nullptr; }},
+    {"g_AccountManager", DestroyAccountManager, [] { return g_AccountManager != nullptr; }},
+    {"g_ApiAuthManager", DestroyApiAuthManager, [] { return g_ApiAuthManager != nullptr; }},
     {"g_NewUpdateThread"},
     {"g_DataFeeder", DestroyDataFeeder},
     {"g_ZephelManager", DestroyZephelManager},
@@ -82,6 +88,7 @@ constexpr TReleaseStep c_arReleaseSteps[] = {
     {"g_FilesManager", DestroyFilesManager},
     {"g_ExchangeManager", ReleaseExchangeManager},
     {"g_TesouroManager", DestroyTesouroManager},
+    {"g_QvlDataManager", DestroyQvlDataManager, [] { return g_QvlDataManager != nullptr; }},
     {"g_IconManager"},
     {"g_StatisticWriter", FreeStatisticWriter},
     {"g_ExceptionObjectThread", ReleaseExceptionThread},

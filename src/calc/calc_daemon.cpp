@@ -9,6 +9,7 @@
 #include "calc/strategy_hooks.h"
 #include "core/guarded.h"
 #include "core/mailboxes.h"
+#include "hub/qvl_data_manager.h"
 #include "loaders/calc_data_loader.h"
 #include "logging/silent_error.h"
 #include "model/calendar/time_zone_manager.h"
@@ -81,6 +82,8 @@ void TCalcDaemon::ExecuteCreate() {
   RunCreateStep(2, "TCalcAdjustManager", [this] { m_AdjustManager = std::make_unique<TCalcAdjustManager>(*this); });
   RunCreateStep(4, "AssetManager.Init", [this] { m_AssetManager->Initialize(); });
   RunCreateStep(5, "TRuvTimeZoneManager", [this] { m_TimeZoneManager = std::make_unique<TRuvTimeZoneManager>(); });
+  RunCreateStep(6, "TQvlDataManager",
+                [this] { m_QvlDataManager = std::make_unique<TBaseQvlDataManager>(g_CalcQvlDataManagerHandle); });
   GuardedSilent("TCalcDaemon.ExecuteCreate: m_AliveTimer ", [this] { m_AliveTimer.SetEnabled(true); });
   GuardedSilent("TCalcDaemon.ExecuteCreate: m_tmCleanupSubscribes ",
                 [this] { m_tmCleanupSubscribes.SetEnabled(true); });
@@ -97,6 +100,7 @@ void TCalcDaemon::ExecuteDestroy() {
   if (m_AdjustManager) m_AdjustManager->SaveToFile();
   m_AdjustManager.reset();
   m_TimeZoneManager.reset();
+  m_QvlDataManager.reset();
   LogCalcPerformance("TCalcDaemon.ExecuteDestroy: Calc Destroyed");
   AppendLogMessages("TCalcDaemon.ExecuteDestroy: Calc Destroyed ThreadID={}", ThreadID());
 }

@@ -52,6 +52,7 @@
 
 namespace velmar {
 
+class TBaseQvlDataManager;
 class TCalcAdjustAsset;
 class TCalcAdjustManager;
 class TCalcCurrencyConverter;
@@ -238,6 +239,7 @@ class TCalcDaemon final : public ICalcDaemon {
   std::unique_ptr<TCalcDataLoader> m_AssetManager;
   std::unique_ptr<TCalcAdjustManager> m_AdjustManager;
   std::unique_ptr<TRuvTimeZoneManager> m_TimeZoneManager;
+  std::unique_ptr<TBaseQvlDataManager> m_QvlDataManager;
   std::atomic<IPlayerTradeManager*> m_PlayerTradeManager = nullptr;
   std::atomic<TThreadID> m_ChecksumThreadID = 0;
 

@@ -21,6 +21,7 @@
 #include "core/message_queue.h"
 #include "core/translator.h"
 #include "hub/pending_request.h"
+#include "info/shop_services_data_types.h"
 #include "model/ports/data_feed_manager.h"
 #include "model/ports/market_data_feed.h"
 #include "model/ports/routing_feed.h"
@@ -140,6 +141,21 @@ class TDataFeedManager final : public IDataFeedManager, public IMarketDataFeed, 
   void ForceConnectService(TConnectionMode mode);
   static TConnectionMode GetConnectionMode();
   void ServerFileUpdate(BrivantoServiceType service, std::vector<std::string> lines) override;
+
+  // Info requests, handed to the Info client. From any thread.
+
+  // The request's file, which it holds open, is uploaded and then deleted.
+  void SendLogFile(TLogRequest request) override;
+  void RequestShopServiceBrokerList();
+  void RequestShopServiceAccountList();
+  void RequestShopServiceAddAccount(TAddAccountRequest request);
+  void RequestShopServiceCancelActiveAccount(TCancelActiveAccountRequest request);
+  void RequestShopServiceCancelRequestAccount(TCancelRequestAccountRequest request);
+  void RequestShopServiceDeleteRequestAccount(TDeleteRequestAccountRequest request);
+  void RequestShopServiceAccountStatus(TAccountStatusRequest request);
+  void RequestQvlARRGData(const std::string& ticker);
+  void RequestQvlATVSubscriber(const std::string& ticker, bool bSubscribe);
+  void RequestQvlATVHistoryData(const std::string& ticker);
 
   // IMarketDataFeed.
 
