@@ -13,6 +13,7 @@
 #include "core/process_formats.h"
 #include "core/registry_config.h"
 #include "core/user_folder.h"
+#include "hub/agent_summary_manager.h"
 #include "hub/data_feed_manager.h"
 #include "hub/qvl_data_manager.h"
 #include "indicators/framework/indicator_catalogue.h"
@@ -35,6 +36,7 @@
 #include "periphery/files/log_archive.h"
 #include "periphery/linking/account_manager.h"
 #include "periphery/linking/api_auth_manager.h"
+#include "periphery/replay/replay_manager.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "routing/manager/backoffice/tesouro_manager.h"
@@ -147,6 +149,7 @@ void TInitializationManager::CreateBeforeLogin(TStepTimer& steps) {
   CreateApiAuthManager();
   RegisterLogFileProvider();
   CreateFilesThread();
+  CreateAgentSummaryManager();
   CreateExchangeManager();
   steps.Done("CreateExchangeManager");
 
@@ -242,6 +245,7 @@ void TInitializationManager::LoadAfterLogin(TStepTimer& steps) {
   AppendLogRTD("RTDInitString=");
   steps.Done("27 CreateGerenciadordeAtalhos");
   steps.Done("30 CreateManagers2");
+  CreateReplayManager();
 
   steps.Done("30 LoadReplay");
   steps.Done("30 CreateBlurManager");
