@@ -6,6 +6,7 @@
 #include "calc/calc_adjust_manager.h"
 #include "calc/calc_asset.h"
 #include "calc/calc_log.h"
+#include "calc/player_trade_manager.h"
 #include "calc/strategy_hooks.h"
 #include "core/guarded.h"
 #include "core/mailboxes.h"
@@ -78,6 +79,10 @@ void TCalcDaemon::Execute() {
 void TCalcDaemon::ExecuteCreate() {
   LogCalcPerformance("TCalcDaemon.ExecuteCreate Start");
   LogCalcPerformance("TCalcDaemon.ExecuteCreate Start 0 CoInitialize");
+  RunCreateStep(1, "TPlayerTradeManager", [this] {
+    m_OwnedPlayerTradeManager = std::make_unique<TPlayerTradeManager>();
+    m_PlayerTradeManager = m_OwnedPlayerTradeManager.get();
+  });
   RunCreateStep(2, "TCalcAdjustManager", [this] { m_AdjustManager = std::make_unique<TCalcAdjustManager>(*this); });
   RunCreateStep(4, "AssetManager.Init", [this] { m_AssetManager->Initialize(); });
   RunCreateStep(5, "TRuvTimeZoneManager", [this] { m_TimeZoneManager = std::make_unique<TRuvTimeZoneManager>(); });
@@ -93,6 +98,8 @@ void TCalcDaemon::ExecuteDestroy() {
   g_CalcDaemonThreadID = 0;
   m_AliveTimer.SetEnabled(false);
   m_tmCleanupSubscribes.SetEnabled(false);
+  m_PlayerTradeManager = nullptr;
+  m_OwnedPlayerTradeManager.reset();
   Guarded("TCalcDaemon.ExecuteDestroy", [this] { m_AssetManager->Finalize(); });
   if (m_AdjustManager) m_AdjustManager->SaveToFile();
   m_AdjustManager.reset();

@@ -56,6 +56,7 @@ class TCalcAdjustAsset;
 class TCalcAdjustManager;
 class TCalcCurrencyConverter;
 class TCalcDataLoader;
+class TPlayerTradeManager;
 class TRuvTimeZoneManager;
 struct LoginInfoType;
 
@@ -238,7 +239,8 @@ class TCalcDaemon final : public ICalcDaemon {
   std::unique_ptr<TCalcDataLoader> m_AssetManager;
   std::unique_ptr<TCalcAdjustManager> m_AdjustManager;
   std::unique_ptr<TRuvTimeZoneManager> m_TimeZoneManager;
-  std::atomic<IPlayerTradeManager*> m_PlayerTradeManager = nullptr;
+  std::unique_ptr<TPlayerTradeManager> m_OwnedPlayerTradeManager;
+  std::atomic<IPlayerTradeManager*> m_PlayerTradeManager = nullptr;  // the one above, for other threads
   std::atomic<TThreadID> m_ChecksumThreadID = 0;
 
   TSerieRequestList m_SerieRequests{ThreadID()};
