@@ -5,6 +5,7 @@
 
 #include "calc/calc_adjust_manager.h"
 #include "calc/calc_asset.h"
+#include "calc/calc_data.h"
 #include "calc/calc_log.h"
 #include "calc/player_trade_manager.h"
 #include "calc/strategy_hooks.h"
@@ -14,6 +15,7 @@
 #include "logging/silent_error.h"
 #include "model/calendar/time_zone_manager.h"
 #include "model/calendar/working_days.h"
+#include "model/market/calc_requests.h"
 #include "model/market/server_files.h"
 #include "model/ports/market_data_feed.h"
 #include "model/routing/order_records.h"
@@ -205,9 +207,38 @@ bool TCalcDaemon::HandleMessage(TMessage& Message) {
       if (m_AdjustManager) m_AdjustManager->ChangeAdjustView(Message.Get<TShownAdjustments>());
       break;
 
+    case WM_REMOVE_ASSET_INTRA: {
+      const RemoveIntraRequest& request = Message.Get<RemoveIntraRequest>();
+      if (TCalcData* data = DataOf(request.AssetID)) data->RemoveIntraday(request.dtLastCons);
+      break;
+    }
+    case WM_RECREATE_ALL_SERIES:
+      ForEachData([&](TCalcData& data) { data.RecreateAllQuotes(Message.Get<bool>()); });
+      break;
+    case WM_RECOMPUTE_INDICATORS:
+      ForEachData([&](TCalcData& data) { data.RecomputeIndicators(Message.Get<bool>()); });
+      break;
+    case WM_CREATE_SERIE_LOCALLY: {
+      const TDataSerieIdentifier& serie = Message.Get<TDataSerieIdentifier>();
+      if (TCalcData* data = DataOf(serie.AssetID)) data->CreateSerieLocally(serie);
+      break;
+    }
+
     default: return HandleStrategyMessage(Message);
   }
   return true;
+}
+
+TCalcData* TCalcDaemon::DataOf(const TAssetIdentifier& AssetID) const {
+  const TCalcAsset* asset = m_AssetManager->GetAsset(AssetID);
+  return asset ? asset->CalcData() : nullptr;
+}
+
+template <class Visit>
+void TCalcDaemon::ForEachData(Visit&& visit) const {
+  for (const auto& [id, asset] : m_AssetManager->AssetList()) {
+    if (TCalcData* data = asset->CalcData()) visit(*data);
+  }
 }
 
 bool TCalcDaemon::HandleStrategyMessage(TMessage& Message) {

@@ -697,8 +697,8 @@ std::optional<IntraSignal> TCalcData::GetLastTrade() {
   return *page->GetItem<IntraSignal>(page->Count() - 1);
 }
 
-void TCalcData::AddQuoteDaily(const DailyQuoteRec& Quote, TDateTime dtMarket) {
-  if (!m_DailyDataSerie) return;
+std::int32_t TCalcData::AddQuoteDaily(const DailyQuoteRec& Quote, TDateTime dtMarket) {
+  if (!m_DailyDataSerie) return -1;
   DailyQuoteRec copy = Quote;
   if (std::trunc(dtMarket) != dtMarket) {
     if (!m_bInvalidDailyQuoteLog) {
@@ -714,9 +714,10 @@ void TCalcData::AddQuoteDaily(const DailyQuoteRec& Quote, TDateTime dtMarket) {
   // While history loads, a value is reported only once the series holds more than the day and the one before.
   const bool notify = !m_DailyDataSerie->Updating() || m_DailyDataSerie->Size() > 2;
   try {
-    m_DailyDataSerie->AddQuote(RecordBytes(copy), notify);
+    return m_DailyDataSerie->AddQuote(RecordBytes(copy), notify);
   } catch (const std::exception& error) {
     TExceptionObject::SilentException(this, fmt::format("TCalcDaemon.AddQuoteDaily : ERROR={}", error.what()));
+    return -1;
   }
 }
 

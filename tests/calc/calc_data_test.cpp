@@ -236,5 +236,70 @@ TEST_F(LiftedCalcData, FreedDataIsUnboundFromItsAdjustments) {
   });
 }
 
+TEST_F(LiftedCalcData, ReadsItsLastDailyBars) {
+  SendDaily(June(8, 16), 18);
+  SendDaily(June(9, 16), 20);
+  SendDaily(June(10, 11), 31);
+  Flush();
+  OnCalc([] {
+    ASSERT_NE(Own().GetLastDailyQuote(), nullptr);
+    EXPECT_EQ(Own().GetLastDailyQuote()->dClose, 31);
+    ASSERT_NE(Own().GetSecondToLastDailyQuote(), nullptr);
+    EXPECT_EQ(Own().GetSecondToLastDailyQuote()->dClose, 20);
+    std::int32_t nPos = -1;
+    EXPECT_TRUE(Own().FindDailyCote(June(9), nPos));
+    EXPECT_EQ(nPos, 1);
+    EXPECT_FALSE(Own().FindDailyCote(June(9, 12), nPos));
+    EXPECT_EQ(nPos, 1);
+  });
+}
+
+TEST_F(LiftedCalcData, HandsHistoryAndProgressOnlyToSeriesItHolds) {
+  OnCalc([] {
+    static TQuietView view;
+    TCustomDataSerie* minutes = Own().Registrate(TSerieLevel::lvMinute, 1, 1, &view, 0, 0, fsuRealTime, false);
+    const TDataSerieIdentifier id = minutes->DataSerieID();
+    Own().AddQuoteSerieProgress(id, 40);
+    EXPECT_EQ(minutes->DownloadProgress(), 40);
+
+    std::vector<QuoteRec> bars;
+    for (int minute = 0; minute < 10; ++minute) {
+      bars.push_back({.dtDate = June(10, 10, minute), .dOpen = 10, .dMax = 11, .dMin = 9, .dClose = 10, .nQtd = 1});
+    }
+    auto page = std::make_shared<TPageDataSerie>("", id, nullptr, TPageDataSerieOptions{.bPreventInitialize = true});
+    for (const QuoteRec& bar : bars) page->Add(bar);
+    Own().AddDataSerieHistory(id, page, {.DataSerieID = id, .nCandles = 10'000});
+    EXPECT_EQ(minutes->DownloadProgress(), 100);
+    EXPECT_EQ(minutes->Size(), 10);
+
+    const TDataSerieIdentifier missing{c_Petr, TSerieLevel::lvMinute, 15};
+    Own().AddDataSerieHistory(missing, page, {.DataSerieID = missing});
+    Own().CreateSerieLocally(missing);
+
+    // The last three bars before the clock and the one they end with.
+    const std::unique_ptr<TPageDataSerie> window = Own().GetLocalDataSerie({.DataSerieID = id, .nCandles = 3});
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->Count(), 4);
+    EXPECT_EQ(window->GetItem<QuoteRec>(0)->dtDate, June(10, 10, 6));
+    EXPECT_EQ(window->GetItem<QuoteRec>(3)->dtDate, June(10, 10, 9));
+    // A begin after every bar gives nothing.
+    EXPECT_EQ(Own().GetLocalDataSerie({.DataSerieID = id, .qidBegin = {June(10, 10, 30), 0}}), nullptr);
+    Own().Unreg(minutes, &view);
+  });
+  EXPECT_TRUE(m_Log.Contains("TCalcData.AddDataSerieHistory : Cannot update serie history. "));
+  EXPECT_TRUE(m_Log.Contains("TCalcData.CreateSerieLocally: ")) << m_Log.Text();
+  EXPECT_TRUE(m_Log.Contains("TCalcData.GetLocalDataSerie: "));
+  EXPECT_TRUE(m_Log.Contains("| First="));
+}
+
+TEST_F(LiftedCalcData, AnIndexMovesInWholePoints) {
+  const TAssetIdentifier ibov{"IBOV", 'B'};
+  AddStock(ibov);
+  OnCalc([&] {
+    Loader().CreateData(*Loader().GetAsset(ibov));
+    EXPECT_EQ(Loader().GetAsset(ibov)->CalcData()->GetPriceIncrement(), 1);
+  });
+}
+
 }  // namespace
 }  // namespace velmar::test
