@@ -175,6 +175,7 @@ class TCalcData final : public IPriceSerieData,
   std::unique_ptr<TCustomDataSerie> CreateSerieByLevel(const TDataSerieIdentifier& DataSerieID,
                                                        TFrequencySerieUpdate fsuMainFrequency);
   TCustomDataSerie& Append(std::unique_ptr<TCustomDataSerie> serie);
+  TCustomDataSerie& BaseTradeSerie();
   // Only the base volume series and book maps build their values at once; the others wait for requests.
   static void ApplyCreationRule(TCustomDataSerie& serie);
   const DailyQuoteRec* DailyAt(std::int32_t nIndex);

@@ -144,9 +144,7 @@ void TCalcData::CreateSerieLocally(const TDataSerieIdentifier& a_DataSerieID) {
   }
   if (serie->BaseDataSerie() || m_TradeDataSerie || serie->Size() > 0) return serie->CreateSerieValuesLocally();
   if (a_DataSerieID.IsIntraday() && !a_DataSerieID.IsTradeSerie()) {
-    auto trades = TTradeDataSerie::Create(*this);
-    m_TradeDataSerie = trades.get();
-    Append(std::move(trades));
+    BaseTradeSerie();
     return;
   }
   serie->CreateSerieValuesLocally();
