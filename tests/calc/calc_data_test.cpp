@@ -7,6 +7,7 @@
 #include "platform/files.h"
 #include "series/calc_adjust_asset.h"
 #include "series/period_data_serie.h"
+#include "series/trade_data_serie.h"
 #include "series/volume_profile_data_serie.h"
 
 namespace velmar::test {
@@ -298,6 +299,40 @@ TEST_F(LiftedCalcData, AnIndexMovesInWholePoints) {
   OnCalc([&] {
     Loader().CreateData(*Loader().GetAsset(ibov));
     EXPECT_EQ(Loader().GetAsset(ibov)->CalcData()->GetPriceIncrement(), 1);
+  });
+}
+
+// A book map stands on the trade series, made first, fills itself here and moves on while the market trades.
+TEST_F(LiftedCalcData, ABookMapStandsOnTheTradesAndMovesOnWhileTheMarketTrades) {
+  TQuietView view;
+  OnCalc([&] {
+    EXPECT_EQ(Own().TradeDataSerie(), nullptr);
+    TCustomDataSerie* map = Own().Registrate(TSerieLevel::lvBookMap, 4, 1, &view, 0, 0, fsuRealTime, false);
+    ASSERT_NE(Own().TradeDataSerie(), nullptr);
+    EXPECT_EQ(map->BaseDataSerie(), Own().TradeDataSerie());
+    EXPECT_EQ(map->LoadingProgress(), 100);
+    EXPECT_EQ(map->Size(), 0);  // no trades yet
+    IntraSignal trade{.dtDate = June(10, 10, 59), .nTradeNumber = 1, .dPrice = 30, .nQtd = 100, .sVol = 3'000};
+    Own().TradeDataSerie()->AddQuote(RecordBytes(trade), true);
+    EXPECT_EQ(map->Size(), 1);
+  });
+  const auto sizeAfter = [&](std::chrono::milliseconds step) {
+    m_Clock.Advance(step);
+    Settle(Daemon().ThreadID());
+    std::int32_t size = 0;
+    OnCalc([&] { size = Own().FindDataSerie({c_Petr, TSerieLevel::lvBookMap, 4})->Size(); });
+    return size;
+  };
+  // A closed market adds no slots.
+  const std::int32_t closed = sizeAfter(std::chrono::milliseconds(200));
+  Loader().AddNewAssetStateSafe({.AssetID = c_Petr, .State = TTickerState::tsOpened});
+  Flush();
+  const std::int32_t opened = sizeAfter(std::chrono::milliseconds(0));
+  EXPECT_GT(opened, closed);
+  EXPECT_EQ(sizeAfter(std::chrono::milliseconds(100)), opened + 2);
+  OnCalc([&] {
+    TCustomDataSerie* map = Own().FindDataSerie({c_Petr, TSerieLevel::lvBookMap, 4});
+    Own().Unreg(map, &view);
   });
 }
 
