@@ -56,7 +56,9 @@ class TBaseQvlDataManager;
 class TCalcAdjustAsset;
 class TCalcAdjustManager;
 class TCalcCurrencyConverter;
+class TCalcData;
 class TCalcDataLoader;
+class TPlayerTradeManager;
 class TRuvTimeZoneManager;
 struct LoginInfoType;
 
@@ -228,6 +230,10 @@ class TCalcDaemon final : public ICalcDaemon {
   void SubscribeAgainIfReleased(const TAssetIdentifier& AssetID);
   void OnCleanupSubscribersProc();
   void ReleaseIdleAssets();
+  // The calculation data of an asset, or null.
+  TCalcData* DataOf(const TAssetIdentifier& AssetID) const;
+  template <class Visit>
+  void ForEachData(Visit&& visit) const;
 
   // First, because the queues are addressed to it. The destructor ends it before any member goes.
   TThread m_Thread{"Velmar.TCalcDaemon", [this] { Execute(); }};
@@ -240,7 +246,8 @@ class TCalcDaemon final : public ICalcDaemon {
   std::unique_ptr<TCalcAdjustManager> m_AdjustManager;
   std::unique_ptr<TRuvTimeZoneManager> m_TimeZoneManager;
   std::unique_ptr<TBaseQvlDataManager> m_QvlDataManager;
-  std::atomic<IPlayerTradeManager*> m_PlayerTradeManager = nullptr;
+  std::unique_ptr<TPlayerTradeManager> m_OwnedPlayerTradeManager;
+  std::atomic<IPlayerTradeManager*> m_PlayerTradeManager = nullptr;  // the one above, for other threads
   std::atomic<TThreadID> m_ChecksumThreadID = 0;
 
   TSerieRequestList m_SerieRequests{ThreadID()};
