@@ -14,6 +14,7 @@
 #include "core/registry_config.h"
 #include "core/user_folder.h"
 #include "hub/data_feed_manager.h"
+#include "indicators/classic/classic_calculators.h"
 #include "indicators/framework/indicator_catalogue.h"
 #include "loaders/agent_manager.h"
 #include "loaders/base_data_loader.h"
@@ -99,6 +100,7 @@ TInitializationManager::TInitializationManager(const TThread& connector) : m_Con
   CreateTimeZoneManager();
   SetLanguageFormatSettings();
   InitIndicatorCatalogue();
+  RegisterClassicCalculators();
   EmptyDatabaseTempFolder();
   InstallRoutingServices();
 }
