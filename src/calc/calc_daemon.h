@@ -56,6 +56,7 @@ class TCalcAdjustAsset;
 class TCalcAdjustManager;
 class TCalcCurrencyConverter;
 class TCalcDataLoader;
+class TCalcIndicatorManager;
 class TRuvTimeZoneManager;
 struct LoginInfoType;
 
@@ -207,7 +208,8 @@ class TCalcDaemon final : public ICalcDaemon {
 
   // calc_daemon_requests.cpp
   void HandleRequestSerie();
-  void ServeRequest(const RequestSerieRec& Rec);
+  void ServeRequest(RequestSerieRec& Rec);
+  std::string ServeIndicatorRequest(TCalcIndicatorManager& Indicators, RequestSerieRec& Rec);
   void HandleStartDataRequest(const TDataRequest& Request);
   void HandleContinueSerie();
   void HandleAddAsset();
