@@ -159,9 +159,11 @@ void TCalcIndicatorData::NotificaProgress(std::int32_t nProgress) {
   }
 }
 
+// A report of 100 always goes, and opens the way for the partial ones of the next calculation.
 std::int32_t TCalcIndicatorData::MainProgress() const {
-  if (!m_bFirstCalc || HasNoMain() || (m_bLastValue && m_nProgress < 100)) return -1;
+  if (HasNoMain()) return -1;
   if (m_nProgress == 100) return 100;
+  if (!m_bFirstCalc || m_bLastValue) return -1;
   const std::int32_t nLoading = m_pdbBase ? m_pdbBase->GetLoadingProgress() : 0;
   return static_cast<std::int32_t>(Round(0.8 * nLoading + 0.2 * m_nProgress));
 }
