@@ -146,10 +146,8 @@ TIndicatorData* TAssetIndicatorManager::GetIndicatorDataSerie(TIndicatorDataRequ
   }
 
   a_Request.nID = NewMainIndicatorID();
-  TDataManager* data = DataManager();
-  if (!data) a_Request.nID = -1;
   auto holder = std::make_unique<TIndicatorData>(m_Asset, this, a_Request);
-  if (data && a_Request.nID >= 0) {
+  if (TDataManager* data = DataManager(); data && a_Request.nID >= 0) {
     data->RequestIndicatorDataSerie(a_Request.nID, holder->DataSerieID(), a_Request.itpIndicator,
                                     std::move(a_Request.lstParam), std::move(a_Request.AssetIndexer),
                                     c_nIndicatorRequestPriority);

@@ -76,7 +76,11 @@ TCalcIndicatorData::TCalcIndicatorData(std::int32_t nID, IndicatorType a_itType,
   ++g_nLiveCalculators;
 }
 
-TCalcIndicatorData::~TCalcIndicatorData() { --g_nLiveCalculators; }
+// The deleter has unregistered it while it was whole; a calculator owned otherwise at least leaves its series.
+TCalcIndicatorData::~TCalcIndicatorData() {
+  Unregister();
+  --g_nLiveCalculators;
+}
 
 std::int64_t TCalcIndicatorData::LiveCount() { return g_nLiveCalculators; }
 
