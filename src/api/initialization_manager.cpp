@@ -16,6 +16,7 @@
 #include "hub/agent_summary_manager.h"
 #include "hub/data_feed_manager.h"
 #include "hub/qvl_data_manager.h"
+#include "indicators/classic/classic_calculators.h"
 #include "indicators/framework/indicator_catalogue.h"
 #include "loaders/agent_manager.h"
 #include "loaders/base_data_loader.h"
@@ -106,6 +107,7 @@ TInitializationManager::TInitializationManager(const TThread& connector) : m_Con
   CreateTimeZoneManager();
   SetLanguageFormatSettings();
   InitIndicatorCatalogue();
+  RegisterClassicCalculators();
   EmptyDatabaseTempFolder();
   InstallRoutingServices();
 }

@@ -58,6 +58,7 @@ class TCalcAdjustManager;
 class TCalcCurrencyConverter;
 class TCalcData;
 class TCalcDataLoader;
+class TCalcIndicatorManager;
 class TPlayerTradeManager;
 class TRuvTimeZoneManager;
 struct LoginInfoType;
@@ -210,7 +211,8 @@ class TCalcDaemon final : public ICalcDaemon {
 
   // calc_daemon_requests.cpp
   void HandleRequestSerie();
-  void ServeRequest(const RequestSerieRec& Rec);
+  void ServeRequest(RequestSerieRec& Rec);
+  std::string ServeIndicatorRequest(TCalcIndicatorManager& Indicators, RequestSerieRec& Rec);
   void HandleStartDataRequest(const TDataRequest& Request);
   void HandleContinueSerie();
   void HandleAddAsset();
