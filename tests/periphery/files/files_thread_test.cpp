@@ -112,6 +112,8 @@ TEST_F(Tokens, ANormalAndASocialLoginAskOnTheirPathsWithTheirBodies) {
     EXPECT_EQ(request.strPath, cases[i].strPath);
     EXPECT_EQ(nlohmann::json::parse(request.strBody), cases[i].Body) << request.strBody;
     EXPECT_EQ(FindHttpHeader(request.Headers, "User-Agent"), "Brivanto/2024 (velmar/5)");
+    // The client takes one request at a time: the next login waits for this answer.
+    ASSERT_TRUE(m_Log.WaitFor("TApiAuthManager.OnTokenAuthRestRequestDone", static_cast<int>(i) + 1));
   }
   EXPECT_FALSE(m_Log.Contains("pw\"")) << "no password in the log";
 }
