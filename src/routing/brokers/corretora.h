@@ -24,9 +24,9 @@
 #include "model/routing/order_enums.h"
 #include "model/routing/position_enums.h"
 #include "model/routing/risk_records.h"
-#include "model/routing/wallet_enums.h"
 #include "model/routing/sub_account_records.h"
 #include "model/routing/sub_account_requests.h"
+#include "model/routing/wallet_enums.h"
 #include "platform/date_time.h"
 #include "routing/accounts/roteamento_operator.h"
 
