@@ -57,21 +57,10 @@ bool TRoteamentoAccountAsset::UpdateOpenPosition(const AccountOpenPositionRec& P
       stored.strName = Titular();
       stored.nCorretora = m_Corretora ? m_nCorretoraID : -1;
       stored.ftFeed = m_Corretora ? m_ftFeedID : static_cast<TFeedType>(255);
-      stored.apConsolidated = PPosition.apConsolidated;
+      TakeOpenPosition(stored, PPosition);
       // A coin priced in itself is worth one of itself.
       if (m_Asset && m_Asset->IsCriptoSpot() && m_Asset->BaseAsset() == m_Asset->CurrencyAsset())
         stored.apConsolidated.dAvgPrice = 1.0;
-      stored.apIntraday = PPosition.apIntraday;
-      stored.bHasYeasterdayCons = PPosition.bHasYeasterdayCons;
-      stored.apYeasterdayCons = PPosition.apYeasterdayCons;
-      stored.tpPriceStatus = PPosition.tpPriceStatus;
-      stored.sqsQtdStatus = PPosition.sqsQtdStatus;
-      stored.dtPositionDate = PPosition.dtPositionDate;
-      stored.bIsCollateral = PPosition.bIsCollateral;
-      stored.nSellOpenQtd = PPosition.nSellOpenQtd;
-      stored.nBuyOpenQtd = PPosition.nBuyOpenQtd;
-      stored.nLastEventID = PPosition.nLastEventID;
-      stored.nBorrowQtd = PPosition.nBorrowQtd;
       m_curOpenServerBrokerage = serverBrokerage;
       if (m_curOpenServerBrokerage == c_curNoServerBrokerage && !m_bComputeBrokerage) {
         m_bComputeBrokerage = true;

@@ -212,6 +212,12 @@ void TRoteamentoBasicAsset::OnAssetCurrencyConverterChange(TAsset*, TDateTime) {
 
 // One custody asset may come in one record per portfolio: the quantities add up, the portfolio is the last one's.
 void TRoteamentoBasicAsset::AddPosition(const KrovanAccountPositionRec& Position) {
+  AddCustodyQuantities(Position);
+  nCodCarteira = Position.nCodCarteira;
+  strDescCarteira = Position.strDescCarteira;
+}
+
+void TRoteamentoBasicAsset::AddCustodyQuantities(const KrovanAccountPositionRec& Position) {
   m_nQtd += Position.nQtd;
   m_nQtdDisp += Position.nQtdDisp;
   m_nQtdD1 += Position.nQtdD1;
@@ -221,8 +227,6 @@ void TRoteamentoBasicAsset::AddPosition(const KrovanAccountPositionRec& Position
   m_nQtdPending += Position.nQtdPending;
   m_nQtdAlloc += Position.nQtdAlloc;
   m_nQtdProvision += Position.nQtdProvision;
-  nCodCarteira = Position.nCodCarteira;
-  strDescCarteira = Position.strDescCarteira;
 }
 
 void TRoteamentoBasicAsset::ClearPosition() {

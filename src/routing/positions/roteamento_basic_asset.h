@@ -127,6 +127,8 @@ class TRoteamentoBasicAsset : public ICurrencyConverterNotifiable,
   virtual void RefreshOpenBrokerage() = 0;
 
   // Position intake.
+  // The quantities of a custody line; the portfolio is left alone.
+  void AddCustodyQuantities(const KrovanAccountPositionRec& Position);
   void ClearPosition();
   void ClearAccountPosition();
   void OpenPositionChanged();
@@ -169,6 +171,8 @@ class TRoteamentoBasicAsset : public ICurrencyConverterNotifiable,
   // Keeps a copy; null keeps none.
   void SetPendingDefinition(const StrategyDefinitionRec* Value);
   void ClearCancelThenZero();
+  // Forgets the zero or reverse request once it went out; the strategy kind and the asset id stay for the logs.
+  void ResetPendingRequest();
   // The flag is not used.
   void ClearZeroOrder(bool bPasswordError);
 
