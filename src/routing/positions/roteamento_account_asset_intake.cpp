@@ -123,27 +123,11 @@ void TRoteamentoAccountAsset::LogOpenPosition(const AccountOpenPositionRec& PPos
 bool TRoteamentoAccountAsset::UpdateDailyPosition(const AccountTotalPositionRec& PPosition) {
   TRoteamentoBasicAsset::UpdateDailyPosition(PPosition);
   const Currency serverBrokerage = Currency::FromFloat(PPosition.curTodayServerBrokerage);
-  const bool bSame =
-      m_nBuyQtdIntraday == PPosition.nIntradayBuyQtd && m_nSellQtdIntraday == PPosition.nIntradaySellQtd &&
-      m_dBuyAvgPriceIntraday == PPosition.dIntradayBuyAvgPrice &&
-      m_dSellAvgPriceIntraday == PPosition.dIntradaySellAvgPrice && m_psPriceStatus == PPosition.tpPriceStatus &&
-      m_sqsQtdStatus == PPosition.sqsQtdStatus && m_nBuyQtdTotal == PPosition.nConsolBuyQtd &&
-      m_nSellQtdTotal == PPosition.nConsolSellQtd && m_dBuyAvgPriceTotal == PPosition.dConsolBuyAvgPrice &&
-      m_dSellAvgPriceTotal == PPosition.dConsolSellAvgPrice && m_dtLastTrade == PPosition.dtLastTrade &&
-      m_curTodayServerBrokerage == serverBrokerage && m_dAvgBuyPriceTotalVosk == PPosition.dAvgTotalBuyPrice &&
-      m_dAvgSellPriceTotalVosk == PPosition.dAvgTotalSellPrice;
+  const bool bSame = SameDayTotals(PPosition) && m_curTodayServerBrokerage == serverBrokerage &&
+                     m_dAvgBuyPriceTotalVosk == PPosition.dAvgTotalBuyPrice &&
+                     m_dAvgSellPriceTotalVosk == PPosition.dAvgTotalSellPrice;
   if (!bSame) {
-    m_nBuyQtdIntraday = PPosition.nIntradayBuyQtd;
-    m_nSellQtdIntraday = PPosition.nIntradaySellQtd;
-    m_dBuyAvgPriceIntraday = PPosition.dIntradayBuyAvgPrice;
-    m_dSellAvgPriceIntraday = PPosition.dIntradaySellAvgPrice;
-    m_psPriceStatus = PPosition.tpPriceStatus;
-    m_sqsQtdStatus = PPosition.sqsQtdStatus;
-    m_nBuyQtdTotal = PPosition.nConsolBuyQtd;
-    m_nSellQtdTotal = PPosition.nConsolSellQtd;
-    m_dBuyAvgPriceTotal = PPosition.dConsolBuyAvgPrice;
-    m_dSellAvgPriceTotal = PPosition.dConsolSellAvgPrice;
-    m_dtLastTrade = PPosition.dtLastTrade;
+    TakeDayTotals(PPosition);
     m_curTodayServerBrokerage = serverBrokerage;
     m_dAvgBuyPriceTotalVosk = PPosition.dAvgTotalBuyPrice;
     m_dAvgSellPriceTotalVosk = PPosition.dAvgTotalSellPrice;

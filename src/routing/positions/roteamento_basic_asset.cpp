@@ -217,6 +217,29 @@ void TRoteamentoBasicAsset::AddPosition(const KrovanAccountPositionRec& Position
   strDescCarteira = Position.strDescCarteira;
 }
 
+bool TRoteamentoBasicAsset::SameDayTotals(const AccountTotalPositionRec& PPosition) const {
+  return m_nBuyQtdIntraday == PPosition.nIntradayBuyQtd && m_nSellQtdIntraday == PPosition.nIntradaySellQtd &&
+         m_dBuyAvgPriceIntraday == PPosition.dIntradayBuyAvgPrice &&
+         m_dSellAvgPriceIntraday == PPosition.dIntradaySellAvgPrice && m_psPriceStatus == PPosition.tpPriceStatus &&
+         m_sqsQtdStatus == PPosition.sqsQtdStatus && m_nBuyQtdTotal == PPosition.nConsolBuyQtd &&
+         m_nSellQtdTotal == PPosition.nConsolSellQtd && m_dBuyAvgPriceTotal == PPosition.dConsolBuyAvgPrice &&
+         m_dSellAvgPriceTotal == PPosition.dConsolSellAvgPrice && m_dtLastTrade == PPosition.dtLastTrade;
+}
+
+void TRoteamentoBasicAsset::TakeDayTotals(const AccountTotalPositionRec& PPosition) {
+  m_nBuyQtdIntraday = PPosition.nIntradayBuyQtd;
+  m_nSellQtdIntraday = PPosition.nIntradaySellQtd;
+  m_dBuyAvgPriceIntraday = PPosition.dIntradayBuyAvgPrice;
+  m_dSellAvgPriceIntraday = PPosition.dIntradaySellAvgPrice;
+  m_psPriceStatus = PPosition.tpPriceStatus;
+  m_sqsQtdStatus = PPosition.sqsQtdStatus;
+  m_nBuyQtdTotal = PPosition.nConsolBuyQtd;
+  m_nSellQtdTotal = PPosition.nConsolSellQtd;
+  m_dBuyAvgPriceTotal = PPosition.dConsolBuyAvgPrice;
+  m_dSellAvgPriceTotal = PPosition.dConsolSellAvgPrice;
+  m_dtLastTrade = PPosition.dtLastTrade;
+}
+
 void TRoteamentoBasicAsset::AddCustodyQuantities(const KrovanAccountPositionRec& Position) {
   m_nQtd += Position.nQtd;
   m_nQtdDisp += Position.nQtdDisp;

@@ -127,6 +127,9 @@ class TRoteamentoBasicAsset : public ICurrencyConverterNotifiable,
   virtual void RefreshOpenBrokerage() = 0;
 
   // Position intake.
+  // The day's quantities, averages, statuses and last trade of a record, as both kinds of position keep them.
+  bool SameDayTotals(const AccountTotalPositionRec& PPosition) const;
+  void TakeDayTotals(const AccountTotalPositionRec& PPosition);
   // The quantities of a custody line; the portfolio is left alone.
   void AddCustodyQuantities(const KrovanAccountPositionRec& Position);
   void ClearPosition();

@@ -93,25 +93,9 @@ bool TRoteamentoWalletAsset::UpdateOpenPosition(const AccountOpenPositionRec& PP
 
 bool TRoteamentoWalletAsset::UpdateDailyPosition(const AccountTotalPositionRec& PPosition) {
   TRoteamentoBasicAsset::UpdateDailyPosition(PPosition);
-  const bool bSame =
-      m_nBuyQtdIntraday == PPosition.nIntradayBuyQtd && m_nSellQtdIntraday == PPosition.nIntradaySellQtd &&
-      m_dBuyAvgPriceIntraday == PPosition.dIntradayBuyAvgPrice &&
-      m_dSellAvgPriceIntraday == PPosition.dIntradaySellAvgPrice && m_psPriceStatus == PPosition.tpPriceStatus &&
-      m_sqsQtdStatus == PPosition.sqsQtdStatus && m_nBuyQtdTotal == PPosition.nConsolBuyQtd &&
-      m_nSellQtdTotal == PPosition.nConsolSellQtd && m_dBuyAvgPriceTotal == PPosition.dConsolBuyAvgPrice &&
-      m_dSellAvgPriceTotal == PPosition.dConsolSellAvgPrice && m_dtLastTrade == PPosition.dtLastTrade;
+  const bool bSame = SameDayTotals(PPosition);
   if (!bSame) {
-    m_nBuyQtdIntraday = PPosition.nIntradayBuyQtd;
-    m_nSellQtdIntraday = PPosition.nIntradaySellQtd;
-    m_dBuyAvgPriceIntraday = PPosition.dIntradayBuyAvgPrice;
-    m_dSellAvgPriceIntraday = PPosition.dIntradaySellAvgPrice;
-    m_psPriceStatus = PPosition.tpPriceStatus;
-    m_sqsQtdStatus = PPosition.sqsQtdStatus;
-    m_nBuyQtdTotal = PPosition.nConsolBuyQtd;
-    m_nSellQtdTotal = PPosition.nConsolSellQtd;
-    m_dBuyAvgPriceTotal = PPosition.dConsolBuyAvgPrice;
-    m_dSellAvgPriceTotal = PPosition.dConsolSellAvgPrice;
-    m_dtLastTrade = PPosition.dtLastTrade;
+    TakeDayTotals(PPosition);
     DailyPositionChanged();
   }
   AppendLogRotOptional(
