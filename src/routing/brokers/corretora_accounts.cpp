@@ -11,6 +11,7 @@
 #include "routing/brokers/corretora.h"
 #include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_utils.h"
+#include "routing/positions/wallet_manager.h"
 
 namespace velmar {
 namespace {
@@ -165,6 +166,8 @@ bool TCorretora::UpdateAccountList(const std::vector<AccountDesc>& lstAccountDef
       created.LoadFromFile(false);
       LoadAccountOrdersFromFile(created);
       AddAccountToDictionary(std::move(account), false, false);
+      // Wallet definitions may have waited for this account.
+      if (m_Roteamento) m_Roteamento->GetWalletManager()->ProcessPendingFullHistory();
       ++added;
       created.SetIsValid(true);
     } catch (...) {

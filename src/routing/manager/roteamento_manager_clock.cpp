@@ -15,6 +15,7 @@
 #include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/corretora.h"
 #include "routing/manager/roteamento_manager.h"
+#include "routing/positions/wallet_manager.h"
 
 namespace velmar {
 namespace {
@@ -49,6 +50,10 @@ void TRoteamentoManager::DateChanged(bool bUTC, std::int32_t nCustomTimeZoneOffs
       if (broker->BrokerUseUTC() == bUTC) ids.push_back(id);
     }
     for (const std::int32_t id : ids) StartTradingDay(id);
+  }
+  if (m_WalletManager) {
+    GuardedSilent("TRoteamentoManager.DateChanged : ",
+                  [&] { m_WalletManager->DateChanged(bUTC, nCustomTimeZoneOffset); });
   }
   AppendLogRoteamento("TRoteamentoManager.DateChanged : End. NotifyAlways=True CorretorasIDs=Screens=");
 }
