@@ -418,8 +418,8 @@ TEST_F(WalletManagerTest, AnOrderWithoutWalletCountsForEveryWalletOfAnAccountWit
     bool bBelongs;
   };
   const std::vector<TCase> cases = {
-      {bare.get(), false, -1, true},     {ofTwo.get(), false, 2, true}, {bare.get(), false, 2, false},
-      {ofTwo.get(), true, 1, false},     {bare.get(), true, 2, true},   {bareOfB.get(), true, 2, false},
+      {bare.get(), false, -1, true}, {ofTwo.get(), false, 2, true}, {bare.get(), false, 2, false},
+      {ofTwo.get(), true, 1, false}, {bare.get(), true, 2, true},   {bareOfB.get(), true, 2, false},
   };
   for (const TCase& c : cases) {
     EXPECT_EQ(Wallets().OrderBelongsToWallet(*c.Order, c.bGeneral, c.nWalletID), c.bBelongs)
