@@ -1,10 +1,12 @@
 // The wallet manager's two files under the user folder: Position.dat with one definition per wallet of the user, and
 // Favorites.dat with the favourite strategies. Both are read once after creation and written whole at the end (the
 // favourites also after each change). Positions are not stored: the server sends them again after every start.
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "core/sectioned_binary.h"
@@ -239,88 +241,91 @@ std::optional<TNewWallet> TWalletManager::ReadWalletRecord(TSectionedBinaryReade
   }
 }
 
-void TWalletManager::SaveToFile() {
-  AppendLogRoteamento("TWalletManager.SaveToFile : START");
+namespace {
+
+// Both files: a count and a version, then the entries; the whole written at once. A failure is logged and ends the
+// write, and END is logged in every case.
+template <class WriteEntries>
+void WriteWalletFile(std::string_view strOperation, const std::string& strPath, std::size_t nCount,
+                     std::uint8_t nVersion, WriteEntries&& writeEntries) {
+  AppendLogRoteamento("TWalletManager.{} : START", strOperation);
   try {
     TSectionedBinaryWriter out;
-    out.Int32(static_cast<std::int32_t>(m_dctWallets.size()));
-    out.Byte(c_nPositionFileVersion);
-    AppendLogRoteamento("TWalletManager.SaveToFile : nCount={} nVersion={}", m_dctWallets.size(),
-                        c_nPositionFileVersion);
-    for (const auto& [id, wallet] : m_dctWallets) wallet->SaveToFile(out);
-    SaveWholeFile(PositionFileName(), out);
+    out.Int32(static_cast<std::int32_t>(nCount));
+    out.Byte(nVersion);
+    AppendLogRoteamento("TWalletManager.{} : nCount={} nVersion={}", strOperation, nCount, nVersion);
+    writeEntries(out);
+    SaveWholeFile(strPath, out);
   } catch (const std::exception& error) {
-    AppendLogError("TWalletManager.SaveToFile : {}", error.what());
+    AppendLogError("TWalletManager.{} : {}", strOperation, error.what());
   }
-  AppendLogRoteamento("TWalletManager.SaveToFile : END");
+  AppendLogRoteamento("TWalletManager.{} : END", strOperation);
+}
+
+// A missing file is no error. Any exception ends the reading; what was read so far stays.
+template <class ReadEntries>
+void ReadWalletFile(std::string_view strOperation, const std::string& strPath, ReadEntries&& readEntries) {
+  AppendLogRoteamento("TWalletManager.{} : START", strOperation);
+  if (FileExists(strPath)) {
+    try {
+      const TBytes bytes = ReadFileBytes(strPath);
+      TSectionedBinaryReader in(bytes);
+      const std::int32_t nCount = in.Int32();
+      const std::uint8_t nVersion = in.Byte();
+      AppendLogRoteamento("TWalletManager.{} : nCount={} nVersion={}", strOperation, nCount, nVersion);
+      readEntries(in, nCount, nVersion);
+    } catch (const std::exception& error) {
+      AppendLogError("TWalletManager.{} : {}", strOperation, error.what());
+    }
+  }
+  AppendLogRoteamento("TWalletManager.{} : END", strOperation);
+}
+
+}  // namespace
+
+void TWalletManager::SaveToFile() {
+  WriteWalletFile("SaveToFile", PositionFileName(), m_dctWallets.size(), c_nPositionFileVersion,
+                  [&](TSectionedBinaryWriter& out) {
+                    for (const auto& [id, wallet] : m_dctWallets) wallet->SaveToFile(out);
+                  });
 }
 
 void TWalletManager::LoadFromFile() {
-  AppendLogRoteamento("TWalletManager.LoadFromFile : START");
-  const std::string strPath = PositionFileName();
-  if (FileExists(strPath)) {
-    try {
-      const TBytes bytes = ReadFileBytes(strPath);
-      TSectionedBinaryReader in(bytes);
-      const std::int32_t nCount = in.Int32();
-      const std::uint8_t nVersion = in.Byte();
-      AppendLogRoteamento("TWalletManager.LoadFromFile : nCount={} nVersion={}", nCount, nVersion);
-      // Every record takes at least a byte, so a damaged count cannot make the loop outrun the file.
-      const std::int64_t nRecords = std::min<std::int64_t>(nCount, static_cast<std::int64_t>(in.Remaining()));
-      for (std::int64_t i = 0; i < nRecords; ++i) {
-        std::optional<TNewWallet> record = ReadWalletRecord(in, nVersion);
-        if (record && record->nWalletID != 0) CreateNewWallet(*record, false);
-      }
-    } catch (const std::exception& error) {
-      AppendLogError("TWalletManager.LoadFromFile : {}", error.what());
-    }
-  }
-  AppendLogRoteamento("TWalletManager.LoadFromFile : END");
+  ReadWalletFile(
+      "LoadFromFile", PositionFileName(), [&](TSectionedBinaryReader& in, std::int32_t nCount, std::uint8_t nVersion) {
+        // Every record takes at least a byte, so a damaged count cannot make the loop outrun the file.
+        const std::int64_t nRecords = std::min<std::int64_t>(nCount, static_cast<std::int64_t>(in.Remaining()));
+        for (std::int64_t i = 0; i < nRecords; ++i) {
+          std::optional<TNewWallet> record = ReadWalletRecord(in, nVersion);
+          if (record && record->nWalletID != 0) CreateNewWallet(*record, false);
+        }
+      });
 }
 
 void TWalletManager::SaveFavoritesToFile() {
-  AppendLogRoteamento("TWalletManager.SaveFavoritesToFile : START");
-  try {
-    TSectionedBinaryWriter out;
-    out.Int32(static_cast<std::int32_t>(m_lstFavorites.size()));
-    out.Byte(c_nFavoritesFileVersion);
-    AppendLogRoteamento("TWalletManager.SaveFavoritesToFile : nCount={} nVersion={}", m_lstFavorites.size(),
-                        c_nFavoritesFileVersion);
-    for (const FavoriteStrat& favorite : m_lstFavorites) WriteFavorite(out, favorite);
-    SaveWholeFile(FavoritesFileName(), out);
-  } catch (const std::exception& error) {
-    AppendLogError("TWalletManager.SaveFavoritesToFile : {}", error.what());
-  }
-  AppendLogRoteamento("TWalletManager.SaveFavoritesToFile : END");
+  WriteWalletFile("SaveFavoritesToFile", FavoritesFileName(), m_lstFavorites.size(), c_nFavoritesFileVersion,
+                  [&](TSectionedBinaryWriter& out) {
+                    for (const FavoriteStrat& favorite : m_lstFavorites) WriteFavorite(out, favorite);
+                  });
 }
 
+// Version 0 lacks the two texts; another version has no entries.
 void TWalletManager::LoadFavoritesFromFile() {
-  AppendLogRoteamento("TWalletManager.LoadFavoritesFromFile : START");
-  const std::string strPath = FavoritesFileName();
-  if (FileExists(strPath)) {
-    try {
-      const TBytes bytes = ReadFileBytes(strPath);
-      TSectionedBinaryReader in(bytes);
-      const std::int32_t nCount = in.Int32();
-      const std::uint8_t nVersion = in.Byte();
-      AppendLogRoteamento("TWalletManager.LoadFavoritesFromFile : nCount={} nVersion={}", nCount, nVersion);
-      for (std::int32_t i = 0; i < nCount && nVersion <= c_nFavoritesFileVersion; ++i) {
-        FavoriteStrat favorite;
-        favorite.nInstanceID = in.Int64();
-        favorite.nUserID = in.Int64();
-        favorite.nWalletID = in.Int64();
-        favorite.nBrokerID = in.Int32();
-        if (nVersion == 1) {
-          favorite.strAccountID = in.String();
-          favorite.strSubAccountID = in.String();
-        }
-        m_lstFavorites.push_back(std::move(favorite));
-      }
-    } catch (const std::exception& error) {
-      AppendLogError("TWalletManager.LoadFavoritesFromFile : {}", error.what());
-    }
-  }
-  AppendLogRoteamento("TWalletManager.LoadFavoritesFromFile : END");
+  ReadWalletFile("LoadFavoritesFromFile", FavoritesFileName(),
+                 [&](TSectionedBinaryReader& in, std::int32_t nCount, std::uint8_t nVersion) {
+                   for (std::int32_t i = 0; i < nCount && nVersion <= c_nFavoritesFileVersion; ++i) {
+                     FavoriteStrat favorite;
+                     favorite.nInstanceID = in.Int64();
+                     favorite.nUserID = in.Int64();
+                     favorite.nWalletID = in.Int64();
+                     favorite.nBrokerID = in.Int32();
+                     if (nVersion == 1) {
+                       favorite.strAccountID = in.String();
+                       favorite.strSubAccountID = in.String();
+                     }
+                     m_lstFavorites.push_back(std::move(favorite));
+                   }
+                 });
 }
 
 }  // namespace velmar
