@@ -199,6 +199,7 @@ bool TCorretora::UpdateAccountDefinition(const AccountDesc* AccountDef) {
     std::unique_ptr<TRoteamentoAccount> removed = RemoveAccountFromDictionary(id);
     AppendLogRoteamento("TCorretora.UpdateAccountDefinition: [Deleted] | Broker={} Account={} Valid={}", m_nCorretoraID,
                         id, BoolText(false));
+    if (m_Roteamento) m_Roteamento->GetWalletManager()->RemoveWalletsByAccount(id, m_nCorretoraID);
     FreeAccount(std::move(removed));
     return true;
   }

@@ -102,6 +102,7 @@ void TRoteamentoManager::RemoveListedOutBroker(std::int32_t nBrokerID) {
   broker->RemoveFile();
   broker->SetCanSave(false);
   if (broker->IsSimulator() && m_nCorretoraSimCount > 0) --m_nCorretoraSimCount;
+  if (m_WalletManager) m_WalletManager->OnDestroyBroker(nBrokerID);
   m_Subscribers.NotifyBrokerDeleted(broker);
   // Its accounts leave the recalculation set before the broker frees them.
   RemoveBroker(nBrokerID);
