@@ -11,10 +11,12 @@
 #include "core/translator.h"
 #include "model/routing/account_records.h"
 #include "platform/files.h"
+#include "routing/accounts/roteamento_account.h"
 #include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/corretora.h"
 #include "routing/manager/roteamento_manager.h"
 #include "routing/positions/multi_account.h"
+#include "routing/positions/wallet_asset_position.h"
 #include "routing/positions/wallet_group.h"
 #include "routing/positions/wallet_manager.h"
 #include "routing/positions/wallet_position.h"
@@ -22,6 +24,7 @@
 #include "support/loops.h"
 #include "support/temp_data_folder.h"
 #include "support/test_clock.h"
+#include "support/test_loader.h"
 
 namespace velmar {
 namespace {
@@ -427,6 +430,51 @@ TEST_F(WalletManagerTest, AnOrderWithoutWalletCountsForEveryWalletOfAnAccountWit
   }
   EXPECT_EQ(Wallets().GetWalletByOrder(*bare)->WalletID(), 1);
   EXPECT_EQ(Wallets().GetWalletByOrder(*bareOfB), nullptr);
+}
+
+// Rebuilding one wallet passes the orders of the general wallet with the brokerage that it counted already.
+TEST(WalletOrdersTest, RebuildingOneWalletLeavesTheGeneralWalletsBrokerageAsItWas) {
+  TTempDataFolder folder;
+  test::TTestClock clock;
+  test::TTestLoader market;
+  market.AddStock("PETR4");
+  TRoteamentoManager routing;
+  SafePost(routing.GetHandle(), TMessage(WM_KROVAN_ACCOUNT_LIST, std::int32_t{3},
+                                         std::vector<AccountDesc>{AccountDesc{.strContaID = "A", .bValid = true}}));
+  PumpMessages();
+  TWalletManager& wallets = *routing.GetWalletManager();
+  // The account reaches its wallets through the published routing manager.
+  g_Roteamento = &routing;
+  TNewWallet general = Wallet(1, 3, "A", TWalletType::wtGeneralWallet);
+  TNewWallet own = Wallet(2, 3, "A");
+  wallets.CreateNewWallet(general, true);
+  wallets.CreateNewWallet(own, true);
+  TRoteamentoAccount* account = routing.GetCorretoraByID(3, false)->GetAccountByID("A", false, "");
+  ASSERT_NE(account, nullptr);
+  const auto add = [&](std::int64_t nWalletID, std::int64_t nBrokerageUnits) {
+    KrovanOrderRec report;
+    report.nBrokerID = 3;
+    report.strAccountID = "A";
+    report.strClOrdID = "C" + std::to_string(nWalletID);
+    report.nWalletID = nWalletID;
+    report.AssetID = TAssetIdentifier{"PETR4", 'B'};
+    report.curBrokerage = {nBrokerageUnits};  // the server's, in ten-thousandths
+    account->GetTodayOrders().push_back(std::make_unique<TRoteamentoOrder>(account, &report));
+  };
+  add(0, 50'000);  // 5.00, for the general wallet
+  add(2, 30'000);  // 3.00
+  const auto today = [&](std::int64_t nWalletID) {
+    const TRoteamentoWalletAsset* asset =
+        wallets.GetPositionAsset(TAccountDescription(3, "A", "", nWalletID), TAssetIdentifier{"PETR4", 'B'});
+    return asset ? asset->TodayBrokerage() : -1.0;
+  };
+  wallets.ReprocessAccountOrders(account, -1);
+  ASSERT_EQ(today(1), 5.0);
+  ASSERT_EQ(today(2), 3.0);
+  wallets.ReprocessAccountOrders(account, 2);
+  g_Roteamento = nullptr;
+  EXPECT_EQ(today(2), 3.0);
+  EXPECT_EQ(today(1), 5.0);  // not 10: the general wallet's order adds nothing a second time
 }
 
 // Transfers.
