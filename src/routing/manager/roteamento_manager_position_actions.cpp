@@ -28,6 +28,7 @@
 #include "routing/positions/wallet_asset_position.h"
 #include "routing/positions/wallet_manager.h"
 #include "routing/positions/wallet_position.h"
+#include "routing/positions/wallet_utils.h"
 
 namespace velmar {
 namespace {
@@ -210,7 +211,8 @@ bool TRoteamentoManager::TryZeroByWalletTransfer(const TRoteamentoBasicAsset* Po
   }
   if (!IsOneOf(wallet->WalletType(), TWalletType::wtSignalFollower, TWalletType::wtSubAccountFollower,
                TWalletType::wtSignalMAM, TWalletType::wtFollowerMAM)) {
-    return false;
+    return TransferBetweenWallets(AccDesc, general->GetAccDesc(), walletAsset->AssetID(), std::abs(nWalletQtd), false,
+                                  false);
   }
   TCorretora* broker = nullptr;
   std::string strError;
