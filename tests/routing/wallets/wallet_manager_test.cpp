@@ -14,6 +14,7 @@
 #include "routing/accounts/roteamento_account.h"
 #include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/corretora.h"
+#include "routing/brokers/rot_config_manager.h"
 #include "routing/manager/roteamento_manager.h"
 #include "routing/positions/multi_account.h"
 #include "routing/positions/wallet_asset_position.h"
@@ -22,9 +23,11 @@
 #include "routing/positions/wallet_position.h"
 #include "support/log_capture.h"
 #include "support/loops.h"
+#include "support/recording_routing_feed.h"
 #include "support/temp_data_folder.h"
 #include "support/test_clock.h"
 #include "support/test_loader.h"
+#include "support/trading_day.h"
 
 namespace velmar {
 namespace {
@@ -475,6 +478,58 @@ TEST(WalletOrdersTest, RebuildingOneWalletLeavesTheGeneralWalletsBrokerageAsItWa
   g_Roteamento = nullptr;
   EXPECT_EQ(today(2), 3.0);
   EXPECT_EQ(today(1), 5.0);  // not 10: the general wallet's order adds nothing a second time
+}
+
+// A user's wallet that holds the opposite of the general wallet is zeroed by moving its position there.
+TEST(WalletOrdersTest, AZeroOfAWalletAgainstTheGeneralWalletIsATransfer) {
+  test::TTestClock clock{test::c_dtTradingSession};
+  TTempDataFolder folder;
+  TLogCapture log;
+  UseLanguage(TVelmarLanguage::EN_US);
+  SetServerTimeMarker(test::AliveAt(test::c_dtTradingSession));
+  TRotConfigManager settings;
+  g_RotConfigManager = &settings;
+  test::TTestLoader market;
+  market.Add(test::OneLotStockInfo("PETR4"));
+  test::TRecordingRoutingFeed feed;
+  {
+    TRoteamentoManager routing;
+    g_Roteamento = &routing;
+    SafePost(routing.GetHandle(), TMessage(WM_KROVAN_ACCOUNT_LIST, std::int32_t{3},
+                                           std::vector<AccountDesc>{AccountDesc{.strContaID = "A", .bValid = true}}));
+    SafePost(routing.GetHandle(),
+             TMessage(WM_WALLET_CONNECTION_STATE, std::int32_t{3}, TBrokerConnectionState::hcsBrokerConnected));
+    PumpMessages();
+    TWalletManager& wallets = *routing.GetWalletManager();
+    TNewWallet general = Wallet(1, 3, "A", TWalletType::wtGeneralWallet);
+    TNewWallet own = Wallet(2, 3, "A");
+    wallets.CreateNewWallet(general, true);
+    wallets.CreateNewWallet(own, true);
+    const auto hold = [&](std::int64_t nWalletID, TOrderSide Side) {
+      AccountOpenPositionRec position = OpenPosition(nWalletID, "PETR4");
+      position.apIntraday = position.apConsolidated = {Side, 100, 10.0};
+      wallets.SafeAddWalletOpenPosition(std::move(position));
+    };
+    hold(2, TOrderSide::bosBuy);
+    hold(1, TOrderSide::bosSell);
+    PumpMessages();
+    feed.Take();
+
+    ZeroOrderRec zero;
+    zero.AccDesc = TAccountDescription(3, "A", "", 2);
+    zero.AssetID = TAssetIdentifier{"PETR4", 'B'};
+    zero.nParcQtd = -1;
+    TRoteamentoOrder* order = nullptr;
+    EXPECT_FALSE(routing.ZeroPosition(zero, order));
+    EXPECT_EQ(order, nullptr);
+    const auto transfers = feed.TakeAll<TransferWalletAssetRec>(WM_WALLET_TRANSFER_ASSET);
+    ASSERT_EQ(transfers.size(), 1U) << log.Text();
+    EXPECT_EQ(
+        std::tuple(transfers[0].nWalletSenderID, transfers[0].nWalletReceiverID, transfers[0].nQtd, transfers[0].Side),
+        std::tuple(2, 1, 100, TOrderSide::bosBuy));
+    g_Roteamento = nullptr;
+  }
+  g_RotConfigManager = nullptr;
 }
 
 // Transfers.
