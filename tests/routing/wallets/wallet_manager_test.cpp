@@ -79,9 +79,13 @@ class TWalletJournal final : public IWalletNotifiable {
                               const IRequestSender*) override {
     lstDefinitions.push_back({AccDesc.nWalletID, Wallet, wutType});
   }
-  void WalletPositionChange(const TAccountDescription&, TWalletPosition*, TRoteamentoWalletAsset*) override {}
+  void WalletPositionChange(const TAccountDescription&, TWalletPosition* Wallet,
+                            TRoteamentoWalletAsset* WalletAsset) override {
+    lstPositions.emplace_back(Wallet ? Wallet->WalletID() : -1, WalletAsset);
+  }
   void WalletStatusChange(const TAccountDescription&, TWalletPosition*) override {}
 
+  std::vector<std::pair<std::int64_t, TRoteamentoWalletAsset*>> lstPositions;
   struct TDefinition {
     std::int64_t nWalletID;
     TWalletPosition* Wallet;
@@ -478,6 +482,47 @@ TEST(WalletOrdersTest, RebuildingOneWalletLeavesTheGeneralWalletsBrokerageAsItWa
   g_Roteamento = nullptr;
   EXPECT_EQ(today(2), 3.0);
   EXPECT_EQ(today(1), 5.0);  // not 10: the general wallet's order adds nothing a second time
+}
+
+// A burst of positions tells each wallet's listeners once, with the first asset that it touched.
+TEST(WalletOrdersTest, ABurstOfPositionsNotifiesEachWalletOnce) {
+  test::TTestClock clock{test::c_dtTradingSession};
+  TTempDataFolder folder;
+  TLogCapture log;
+  SetServerTimeMarker(test::AliveAt(test::c_dtTradingSession));
+  TRotConfigManager settings;
+  g_RotConfigManager = &settings;
+  test::TTestLoader market;
+  for (const char* ticker : {"PETR4", "VALE3", "ITUB4"}) market.Add(test::OneLotStockInfo(ticker));
+  {
+    TRoteamentoManager routing;
+    TWalletManager& wallets = *routing.GetWalletManager();
+    TWalletJournal journal;
+    wallets.AddWalletSubscriber(&journal);
+    TNewWallet first = Wallet(8);
+    TNewWallet second = Wallet(9);
+    wallets.CreateNewWallet(first, true);
+    wallets.CreateNewWallet(second, true);
+    const char* tickers[] = {"VALE3", "PETR4", "ITUB4"};
+    for (int i = 0; i < 10; ++i) {
+      AccountOpenPositionRec position = OpenPosition(8, tickers[i % 3]);
+      position.apIntraday = position.apConsolidated = {TOrderSide::bosBuy, 10 + i, 10.0};
+      wallets.SafeAddWalletOpenPosition(std::move(position));
+    }
+    AccountOpenPositionRec other = OpenPosition(9, "PETR4");
+    other.apIntraday = other.apConsolidated = {TOrderSide::bosSell, 5, 10.0};
+    wallets.SafeAddWalletOpenPosition(std::move(other));
+    PumpMessages();
+    ASSERT_EQ(journal.lstPositions.size(), 2U) << log.Text();
+    EXPECT_EQ(journal.lstPositions[0].first, 8);
+    ASSERT_NE(journal.lstPositions[0].second, nullptr);
+    EXPECT_EQ(journal.lstPositions[0].second,
+              wallets.GetPositionAsset(TAccountDescription(-1, "", "", 8), TAssetIdentifier{"VALE3", 'B'}));
+    EXPECT_EQ(journal.lstPositions[1].first, 9);
+    EXPECT_TRUE(log.Contains("TWalletManager.ProcessWalletOpenPosition : dctToNotify.Count=2"));
+    wallets.RemoveWalletSubscriber(&journal);
+  }
+  g_RotConfigManager = nullptr;
 }
 
 // A user's wallet that holds the opposite of the general wallet is zeroed by moving its position there.
