@@ -212,6 +212,35 @@ TEST_F(CopyTradingManagerTest, AListenerThatThrowsIsDroppedAndReported) {
   EXPECT_EQ(m_Log.Count("ERROR=listener failed"), 1);
 }
 
+TEST_F(CopyTradingManagerTest, ANewDayReachesOnlyTheStrategiesOfBrokersWhoseDayChanged) {
+  const bool bUTC = Broker(7, {"A1"}).BrokerUseUTC();
+  WalletStrategyRec unknownBroker = Entry(16, 8);
+  unknownBroker.nBrokerID = 99;
+  m_Catalogue.SafeAddWalletStrategyFull({.nRequestID = 1, .lstWallets = {Entry(15, 7), unknownBroker}});
+  PumpMessages();
+  RealTimePacket packet;
+  packet.AssetID = TAssetIdentifier::FromString("PETR4_66_0");
+  packet.nDailyBuyQtd = 5;
+  for (const auto& [nUserID, nWalletID] : {std::pair<std::int64_t, std::int64_t>{15, 7}, {16, 8}}) {
+    packet.nUserID = nUserID;
+    packet.nWalletID = nWalletID;
+    m_Catalogue.SafeAddRealTimeData(RealTimePacket(packet));
+  }
+  PumpMessages();
+  const auto dailyBought = [&](std::int64_t nUserID, std::int64_t nWalletID) {
+    return m_Catalogue.GetStrategyByID(MakeStrategyKey(nUserID, nWalletID))->lstStratPosition()[0]->DailyBuyQtd();
+  };
+
+  m_Catalogue.DateChanged(!bUTC, -100);
+  EXPECT_EQ(dailyBought(15, 7), 5);
+  m_Catalogue.DateChanged(bUTC, -100);
+  EXPECT_EQ(dailyBought(15, 7), 0);
+  EXPECT_EQ(dailyBought(16, 8), 5) << "a broker the routing manager lacks is never touched";
+  EXPECT_TRUE(m_Log.Contains("TCopyTradingManager.DateChanged : Start"));
+  EXPECT_TRUE(m_Log.Contains("TCopyTradingManager.DateChanged : End"));
+  EXPECT_TRUE(SentQueries().empty()) << "the service is down: no renewal";
+}
+
 TEST_F(CopyTradingManagerTest, RenewingTheSubscriptionWithdrawsTheOldSearchFirst) {
   Wallets().ChangeSarvellState(TBrokerConnectionState::hcsConnected);
   m_Feed.Take();
