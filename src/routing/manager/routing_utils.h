@@ -98,6 +98,13 @@ bool IsAssetInvalid(const TAsset* Asset);
 bool IsClosedAsset(const TAssetIdentifier& AssetID);
 TDateTime AdjustDateToExchange(const TAssetIdentifier& AssetID, TDateTime dtDate);
 
+// Wallet rules of orders.
+// True unless the description names a signal or multi-account master wallet that may not trade the asset: a replay
+// asset, a fractional one, or, for a wallet run by a copy instance, one outside its allowed assets and asset groups.
+// Message is cleared first and holds the refusal.
+bool ValidateWalletAsset(const TAccountDescription& AccountDescription, const TAssetIdentifier& AssetID,
+                         std::string& Message);
+
 // Results and values.
 
 // False when the routing settings show results in percent only.

@@ -11,6 +11,7 @@
 #include "model/market/security_types.h"
 #include "model/market/ticker_info.h"
 #include "model/ports/ticker_info_manager.h"
+#include "model/routing/live_counts.h"
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_utils.h"
@@ -19,9 +20,6 @@
 
 namespace velmar {
 namespace {
-
-// Read by the memory log.
-std::atomic<std::int64_t> s_nLiveCount{0};
 
 // The cleared asset id keeps a blank exchange byte.
 constexpr std::uint8_t c_nClearedExchange = 32;
@@ -38,7 +36,7 @@ bool IsReplayExchange(std::uint8_t nBolsa) {
 
 }  // namespace
 
-std::int64_t TRoteamentoWalletAsset::LiveCount() { return s_nLiveCount.load(std::memory_order_relaxed); }
+std::int64_t TRoteamentoWalletAsset::LiveCount() { return g_nWalletAssetCount.load(std::memory_order_relaxed); }
 
 std::unique_ptr<TRoteamentoWalletAsset> TRoteamentoWalletAsset::Create(TWalletPosition* Position,
                                                                        const TAssetIdentifier& AssetID) {
@@ -52,7 +50,7 @@ TRoteamentoWalletAsset::TRoteamentoWalletAsset(TWalletPosition* Position, const 
     : TRoteamentoBasicAsset(Position, AssetID, 0),
       m_tmrZeroPositionWallet(TVelmarTimer::Disabled("TRoteamentoWalletAsset.m_tmrZeroPositionWallet", 500,
                                                      [this] { OnZeroPositionWallet(); })) {
-  ++s_nLiveCount;
+  ++g_nWalletAssetCount;
 }
 
 TRoteamentoWalletAsset::~TRoteamentoWalletAsset() {
@@ -60,7 +58,7 @@ TRoteamentoWalletAsset::~TRoteamentoWalletAsset() {
   ClearOrdersData();
   ClearOpenOperations();
   m_lstTradesHistory.clear();
-  --s_nLiveCount;
+  --g_nWalletAssetCount;
   ClearPendingOCO();
   m_AccountOCOPreview.reset();
 }

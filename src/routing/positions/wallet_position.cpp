@@ -12,6 +12,7 @@
 #include "routing/accounts/roteamento_basic_account.h"
 #include "routing/brokers/corretora.h"
 #include "routing/manager/roteamento_manager.h"
+#include "routing/manager/routing_utils.h"
 #include "routing/positions/wallet_asset_position.h"
 #include "routing/positions/wallet_manager_link.h"
 
@@ -282,12 +283,7 @@ TAccountDescription TWalletPosition::GetAccDesc() const {
   return desc;
 }
 
-std::string TWalletPosition::GetGroupID() const {
-  const TAccountDescription desc = GetAccDesc();
-  // A multi-account master and its followers share one group.
-  const TWalletType type = GetIsMAMWallet() ? wtFollowerMAM : m_wtWalletType;
-  return fmt::format("{}_{}_{}", desc.nCorretoraID, desc.strAccountID, ToString(type));
-}
+std::string TWalletPosition::GetGroupID() const { return GetWalletGroupKey(GetAccDesc(), Ord(m_wtWalletType)); }
 
 std::string TWalletPosition::GetWalletName() const {
   if (m_wtWalletType == wtGeneralWallet) return Translate("WalletUtilsU", "GeneralWalletName");
@@ -303,36 +299,28 @@ std::string TWalletPosition::GetWalletNamePretty() const {
   return GetWalletName();
 }
 
-TAccountDescription TWalletPosition::GetMasterDesc() const {
+// An empty description of other ids, in the wallet's currency.
+TAccountDescription TWalletPosition::DescOf(std::int32_t nBrokerID, const std::string& strAccount,
+                                            const std::string& strSubAccount, std::int64_t nWalletID) const {
   TAccountDescription desc = TAccountDescription::Empty();
-  desc.nCorretoraID = m_nCorretora;
-  desc.strAccountID = m_strAccount;
+  desc.nCorretoraID = nBrokerID;
+  desc.strAccountID = strAccount;
+  desc.strSubAccountID = strSubAccount;
+  desc.nWalletID = nWalletID;
   const TAccountDescription own = GetAccDesc();
   desc.pcCurrency = own.pcCurrency;
   desc.strCurrency = own.strCurrency;
   return desc;
 }
 
+TAccountDescription TWalletPosition::GetMasterDesc() const { return DescOf(m_nCorretora, m_strAccount, {}, 0); }
+
 TAccountDescription TWalletPosition::GetSubAccountDesc() const {
-  TAccountDescription desc = TAccountDescription::Empty();
-  desc.nCorretoraID = m_nSignalBrokerID;
-  desc.strAccountID = m_strSignalAccountID;
-  desc.strSubAccountID = m_strSignalSubAccountID;
-  const TAccountDescription own = GetAccDesc();
-  desc.pcCurrency = own.pcCurrency;
-  desc.strCurrency = own.strCurrency;
-  return desc;
+  return DescOf(m_nSignalBrokerID, m_strSignalAccountID, m_strSignalSubAccountID, 0);
 }
 
 TAccountDescription TWalletPosition::GetSignalDesc() const {
-  TAccountDescription desc = TAccountDescription::Empty();
-  desc.nCorretoraID = m_nCorretora;
-  desc.strAccountID = m_strAccount;
-  desc.nWalletID = m_nWalletID;
-  const TAccountDescription own = GetAccDesc();
-  desc.pcCurrency = own.pcCurrency;
-  desc.strCurrency = own.strCurrency;
-  return desc;
+  return DescOf(m_nCorretora, m_strAccount, {}, m_nWalletID);
 }
 
 bool TWalletPosition::GetFavorite() const {

@@ -244,8 +244,8 @@ class TWalletPosition final : public TRoteamentoBasicPosition {
   bool CopyWhenFollow() const { return m_bCopyWhenFollow; }
   void SetCopyWhenFollow(bool Value) { m_bCopyWhenFollow = Value; }
   const std::string& Titular() const { return m_strTitular; }
-  // Null when the definition lists no asset class.
-  const TAssetClassLists* Assets() const { return m_dctTypeAssets ? &*m_dctTypeAssets : nullptr; }
+  // The allowed assets per class; null when the definition lists no class. (The base's Assets is the asset map.)
+  const TAssetClassLists* TypeAssets() const { return m_dctTypeAssets ? &*m_dctTypeAssets : nullptr; }
   const std::vector<std::int32_t>& AllowedBrokers() const { return m_lstAllowedBrokers; }
   const std::vector<TBrivantoType>& AssetGroups() const { return m_lstAssetGroups; }
   const TOperationList& OperationHistoryReport() const { return m_lstOperationHistoryReport; }
@@ -281,6 +281,8 @@ class TWalletPosition final : public TRoteamentoBasicPosition {
   void TakeCopyFields(const TNewWallet& PWallet);
   void ResetCopyFields();
   void LogDefinition(const char* strPrefix, bool bFull) const;
+  TAccountDescription DescOf(std::int32_t nBrokerID, const std::string& strAccount, const std::string& strSubAccount,
+                             std::int64_t nWalletID) const;
   template <class Ask>
   bool SumResults(Ask&& ask, double& dResult, double& dResultRS, double& dResultRSGross, double& dResultPt,
                   double& dResultPerc, double& dResultPip);

@@ -56,7 +56,7 @@ void TWalletPosition::SaveToFile(TByteWriter& Writer) const {
   Writer.Double(m_dTotalFollowersMultp);
   Writer.Double(m_dTotalInvertedFollowersMultp);
   String(Writer, m_strWalletDescription);
-  AssetClassLists(Writer, Assets());
+  AssetClassLists(Writer, TypeAssets());
   Writer.Int32(static_cast<std::int32_t>(m_lstAllowedBrokers.size()));
   for (const std::int32_t nBroker : m_lstAllowedBrokers) Writer.Int32(nBroker);
   Writer.Int64(m_nSignalUserID);

@@ -56,7 +56,9 @@ bool IsSubscribed(TOperationSubscribeStatus Status) {
   return Status == ossSubscribedPartially || Status == ossSubscribedFull;
 }
 
+// An answer without operations carries no list.
 std::string OperationCount(const KrovanReportPerformance& History) {
+  if (History.lstOperation.empty()) return " lstOperation=NIL";
   return fmt::format(" lstOperation.Count={}", History.lstOperation.size());
 }
 
@@ -275,6 +277,12 @@ void TWalletPosition::SubscribeResultReportPerformance(const KrovanReportPerform
 
 void TWalletPosition::HistoryResultReportPerformance(KrovanReportPerformance& History) {
   SubscribeResultReportPerformance(History, false);
+  if (History.lstOperation.empty()) {
+    AppendLogRoteamento(
+        "TWalletPosition.HistoryReportPerformance : BrokerID={} AccountID={} SubAccountID={} MessageID={} "
+        "lstOperation=NIL",
+        History.nBrokerID, History.strAccountID, History.strSubAccountID, History.nMessageID);
+  }
   for (OperationPerformance& operation : History.lstOperation) UpdateReportPerformance(operation, true);
   History.lstOperation.clear();
 }

@@ -60,7 +60,7 @@ TEST_F(WalletDefinition, ANonCopyUpdateKeepsTheCopyFieldsOfAFollowerAndResetsTho
   follower.Update(WalletRecord(5, wtSignalFollower), false, false);
   EXPECT_EQ(follower.SignalWalletID(), 900);
   EXPECT_EQ(follower.DailyLossLimit(), 250);
-  ASSERT_NE(follower.Assets(), nullptr);
+  ASSERT_NE(follower.TypeAssets(), nullptr);
   EXPECT_FALSE(follower.DayTradeStrat());
 
   ordinary.Update(WalletRecord(5, wtCreatedByUser), false, false);
@@ -68,7 +68,7 @@ TEST_F(WalletDefinition, ANonCopyUpdateKeepsTheCopyFieldsOfAFollowerAndResetsTho
   EXPECT_EQ(ordinary.SignalUserID(), -1);
   EXPECT_EQ(ordinary.DailyLossLimit(), 0);
   EXPECT_EQ(ordinary.TotalLossLimit(), -1);
-  EXPECT_EQ(ordinary.Assets(), nullptr);
+  EXPECT_EQ(ordinary.TypeAssets(), nullptr);
   EXPECT_TRUE(ordinary.DayTradeStrat());
   EXPECT_EQ(ordinary.CopyStatus(), TWalletRunStatus::wssNone);
   EXPECT_EQ(ordinary.PlanID(), -1);
