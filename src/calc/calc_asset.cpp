@@ -10,6 +10,7 @@
 #include "core/log_text.h"
 #include "core/mailboxes.h"
 #include "core/text_utils.h"
+#include "indicators/framework/calc_indicator_manager.h"
 #include "loaders/calc_data_loader.h"
 #include "logging/silent_error.h"
 #include "model/market/ticker_info.h"
@@ -39,6 +40,7 @@ TCalcAsset::TCalcAsset(TCalcDaemon& a_Daemon, const TAssetIdentifier& a_AssetID,
   SetManualTinyBookSubs(a_bManualTinyBookSubs);
   SubscribeAtStart();
   m_Quote = std::make_unique<TCalcAssetQuote>(*this);
+  m_Indicator = std::make_unique<TCalcIndicatorManager>(*this);
   if (DecimalPriceVar()) m_Quote->AddLevelSubscriber(this);
   RequestTunnelSubscription(true);
   ++g_nCalcAssetCount;
@@ -51,11 +53,15 @@ TCalcAsset::~TCalcAsset() {
             TExceptionObject::SilentException(this,
                                               fmt::format("TCalcAsset.Destroy : {} {}", AssetID().ToString(), error));
           });
+  if (m_Indicator) m_Indicator->SetDestroyingAsset(true);
+  DestroyIndicators();
   m_Data = nullptr;
   m_OwnedData.reset();
   m_Quote.reset();
   --g_nCalcAssetCount;
 }
+
+void TCalcAsset::DestroyIndicators() { m_Indicator.reset(); }
 
 void TCalcAsset::AdoptData(std::unique_ptr<TCalcData> a_Data) {
   m_OwnedData = std::move(a_Data);

@@ -15,6 +15,7 @@ namespace velmar {
 class IDailyHistory;
 class TCalcDaemon;
 class TCalcData;
+class TCalcIndicatorManager;
 
 class TCalcAsset final : public TCustomAsset {
  public:
@@ -36,6 +37,10 @@ class TCalcAsset final : public TCustomAsset {
   // The calculation data that the asset owns, or null.
   TCalcData* CalcData() const { return m_OwnedData.get(); }
   void AdoptData(std::unique_ptr<TCalcData> a_Data);
+  // The asset's calculators; null once DestroyIndicators has begun.
+  TCalcIndicatorManager* IndicatorManager() const { return m_Indicator.get(); }
+  // Frees the calculators, which read the data and the quote, before those go.
+  void DestroyIndicators();
 
   void AddDescription(TNewTickerInfo& Info) override;
   bool IsIndex() const;
@@ -62,7 +67,8 @@ class TCalcAsset final : public TCustomAsset {
   TCalcDaemon& m_Daemon;
   IDailyHistory* m_Data = nullptr;
   std::unique_ptr<TCalcAssetQuote> m_Quote;
-  std::unique_ptr<TCalcData> m_OwnedData;     // goes before the quote, which its series read
+  std::unique_ptr<TCalcData> m_OwnedData;  // goes before the quote, which its series read
+  std::unique_ptr<TCalcIndicatorManager> m_Indicator;
   std::int64_t m_nAverageTradesInMonth = -1;  // per day; -1 until known
   bool m_bUnsubscribedFromDaily = false;
 };

@@ -9,6 +9,7 @@
 #include "calc/calc_log.h"
 #include "core/pending_store.h"
 #include "core/registry_config.h"
+#include "indicators/framework/calc_indicator_manager.h"
 #include "loaders/calc_data_loader.h"
 #include "loaders/calc_ticker_info_manager.h"
 #include "logging/silent_error.h"
@@ -41,7 +42,7 @@ void TCalcDaemon::CreateSerieLocally(const TDataSerieIdentifier& a_DataSerieID) 
 // One record per message, so that other messages run in between.
 void TCalcDaemon::HandleRequestSerie() {
   const TResendOnExit resend(m_SerieRequests);
-  const auto rec = m_SerieRequests.Get();
+  auto rec = m_SerieRequests.Get();
   if (!rec) return;
   Guarded([&] { ServeRequest(*rec); },
           [&](const std::string& error) {
@@ -51,17 +52,42 @@ void TCalcDaemon::HandleRequestSerie() {
           });
 }
 
-void TCalcDaemon::ServeRequest(const RequestSerieRec& Rec) {
+void TCalcDaemon::ServeRequest(RequestSerieRec& Rec) {
   const bool isProgram = IsOneOf(Rec.itpIndicator, IndicatorType::itLanguageIndicator, IndicatorType::itLanguageRobot);
-  const TCalcAsset* asset = m_AssetManager->GetAsset(
+  TCalcAsset* asset = m_AssetManager->GetAsset(
       Rec.DataSerieID.AssetID, {.bCreateAsset = true, .bCreateData = true, .bManualTinyBookSubs = !isProgram});
   if (!asset) return;
 
   const TStopwatch watch;
   const std::string text = RequestSerieRecToStr(Rec);
   if (Rec.bRequest) AppendLogCalc("TCalcDaemon.HandleRequestSerie: Start {}", text);
-  LogCalcPerformance(fmt::format("TCalcDaemon.HandleRequestSerie: {}{} |", Rec.bRequest ? "End   " : "", text),
+  std::string name;
+  if (TCalcIndicatorManager* indicators = asset->IndicatorManager()) name = ServeIndicatorRequest(*indicators, Rec);
+  LogCalcPerformance(fmt::format("TCalcDaemon.HandleRequestSerie: {}{}{} |", Rec.bRequest ? "End   " : "", text,
+                                 name.empty() ? "" : fmt::format(" | Name=\"{}\"", name)),
                      watch.ElapsedNanos());
+}
+
+// The name of a strategy-language calculator that a request returned, for the log; else nothing.
+std::string TCalcDaemon::ServeIndicatorRequest(TCalcIndicatorManager& Indicators, RequestSerieRec& Rec) {
+  if (Rec.ReqType == TRequestSerieType::rstAdjustment) {
+    Rec.bRequest ? Indicators.RequestAdjustmentData() : Indicators.UnRequestAdjustmentData();
+    return {};
+  }
+  if (Rec.ReqType != TRequestSerieType::rstIndicator) return {};
+  if (!Rec.bRequest) {
+    Indicators.UnrequestIndicatorDataSerie(Rec.nID);
+    return {};
+  }
+  const TDataSerieIdentifier& serie = Rec.DataSerieID;
+  const TCalcIndicatorData* indicator = Indicators.RequestIndicatorDataSerie(
+      Rec.nID, serie.Level, serie.Offset, serie.Factor, Rec.itpIndicator, std::exchange(Rec.lstParam, {}),
+      Rec.AssetIndexer ? &*Rec.AssetIndexer : nullptr);
+  using enum IndicatorType;
+  const bool bStrategy =
+      IsOneOf(Rec.itpIndicator, itLanguageIndicator, itColorStrategy, itTradeStrategy, itSelectStrategy,
+              itAlarmStrategy, itLanguageRobot, itTextStrategy, itLanguageStudyStrategy);
+  return indicator && bStrategy ? indicator->Name() : std::string();
 }
 
 void TCalcDaemon::StartDataRequest(BrivantoServiceType nstService, TServerExchanges arExchanges, bool bFromDaily) {
@@ -153,6 +179,9 @@ void TCalcDaemon::HandleContinueSerie() {
     const auto job = nextJob();
     if (!job) break;
     nextDelay = std::min(nextDelay, job->nTimer);
+    if (TCalcAsset* asset = m_AssetManager->GetAsset(job->AssetID)) {
+      if (TCalcIndicatorManager* indicators = asset->IndicatorManager()) indicators->ContinueCalc(job->nID);
+    }
   }
   if (const std::int64_t took = slice.ElapsedNanos(); took > NanosPerSecond) {
     LogCalcPerformance(fmt::format("TCalcDaemon.HandleContinueSerie : Count={}", count), took);
@@ -258,7 +287,11 @@ void TCalcDaemon::ChangeAdjustViewOf(const TAssetIdentifier& AssetID) {
   const TStopwatch watch;
   adjusts->ChangeAdjustView();
   if (const std::int64_t took = watch.ElapsedNanos(); took >= c_nSlowViewChange) {
-    LogCalcPerformance(fmt::format("TCalcDaemon.HandleChangeAdjustAssets: [{}] |", AssetID.ToString()), took);
+    const TCalcAsset* asset = m_AssetManager->GetAsset(AssetID);
+    const TCalcIndicatorManager* indicators = asset ? asset->IndicatorManager() : nullptr;
+    LogCalcPerformance(fmt::format("TCalcDaemon.HandleChangeAdjustAssets: [{}] |{}", AssetID.ToString(),
+                                   indicators ? fmt::format(" Indicators {} |", indicators->IndicatorCount()) : ""),
+                       took);
   }
 }
 

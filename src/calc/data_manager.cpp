@@ -35,6 +35,14 @@ void DestroyDataManager() {
 
 TDataManager::TDataManager() { AppendLogMessages("TDataManager           Creation Completed"); }
 
+void TDataManager::RequestIndicatorDataSerie(std::int32_t nID, const TDataSerieIdentifier& DataSerieID,
+                                             IndicatorType itpIndicator, ParamArray lstParam,
+                                             std::optional<TAssetIndexer> AssetIndexer, std::uint32_t nPriority) {
+  if (m_DataClient.Terminated()) return;
+  m_DataClient.SerieRequests().RequestIndicatorDataSerie(nID, DataSerieID, itpIndicator, std::move(lstParam),
+                                                         std::move(AssetIndexer), nPriority);
+}
+
 void TDataManager::UnrequestIndicatorDataSerie(std::int32_t nID, const TDataSerieIdentifier& DataSerieID,
                                                IndicatorType itpIndicator) {
   if (!m_DataClient.Terminated())

@@ -18,6 +18,10 @@ class TDataManager final : public IDataManager {
   TCalcDaemon& CalcDaemon() { return m_DataClient; }
   ICalcDaemon* GetCalcDaemon() override { return &m_DataClient; }
 
+  // Does nothing once the calculation thread is released.
+  void RequestIndicatorDataSerie(std::int32_t nID, const TDataSerieIdentifier& DataSerieID, IndicatorType itpIndicator,
+                                 ParamArray lstParam, std::optional<TAssetIndexer> AssetIndexer,
+                                 std::uint32_t nPriority);
   void UnrequestIndicatorDataSerie(std::int32_t nID, const TDataSerieIdentifier& DataSerieID,
                                    IndicatorType itpIndicator);
 

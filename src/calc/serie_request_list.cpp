@@ -133,6 +133,26 @@ bool TSerieRequestList::ClearRequestsDataSerie(const TDataSerieIdentifier& DataS
   });
 }
 
+void TSerieRequestList::RequestIndicatorDataSerie(std::int32_t nID, const TDataSerieIdentifier& DataSerieID,
+                                                  IndicatorType itpIndicator, ParamArray lstParam,
+                                                  std::optional<TAssetIndexer> AssetIndexer, std::uint32_t nPriority) {
+  RequestSerieRec request{.ReqType = rstIndicator,
+                          .bRequest = true,
+                          .DataSerieID = DataSerieID,
+                          .nID = nID,
+                          .itpIndicator = itpIndicator,
+                          .lstParam = std::move(lstParam),
+                          .AssetIndexer = std::move(AssetIndexer),
+                          .nPriority = nPriority};
+  std::unique_lock lock(m_csMutex);
+  const TPlace place = Insert(lock, std::move(request));
+  if (!IsDeveloperMode()) return;
+  AppendLogVelmar(
+      "TCalcDaemon.RequestIndicatorDataSerie: [RequestCalc] | Type=Indicator Request=True Priority={} Index={} "
+      "Count={} | {} Indicator={}",
+      nPriority, place.nIndex, place.nCount, DataSerieID.ToString(), IndicatorTypeToStr(itpIndicator));
+}
+
 void TSerieRequestList::UnrequestIndicatorDataSerie(std::int32_t nID, const TDataSerieIdentifier& DataSerieID,
                                                     IndicatorType itpIndicator) {
   std::unique_lock lock(m_csMutex);

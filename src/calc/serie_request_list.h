@@ -54,6 +54,10 @@ class TSerieRequestList : public TMessageHandlerBase {
   // Whether any request was dropped.
   bool ClearRequestsDataSerie(const TDataSerieIdentifier& DataSerieID);
 
+  // A calculation of the indicator nID of the main side over that series. The parameters go with the request.
+  void RequestIndicatorDataSerie(std::int32_t nID, const TDataSerieIdentifier& DataSerieID, IndicatorType itpIndicator,
+                                 ParamArray lstParam, std::optional<TAssetIndexer> AssetIndexer,
+                                 std::uint32_t nPriority);
   // A release that finds its request still waiting only drops that.
   void UnrequestIndicatorDataSerie(std::int32_t nID, const TDataSerieIdentifier& DataSerieID,
                                    IndicatorType itpIndicator);

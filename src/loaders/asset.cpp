@@ -8,6 +8,7 @@
 #include "core/guarded.h"
 #include "core/log_text.h"
 #include "core/number_utils.h"
+#include "indicators/framework/asset_indicator_manager.h"
 #include "loaders/base_data_loader.h"
 #include "model/calendar/time_zone_manager.h"
 #include "model/market/ticker_info.h"
@@ -40,6 +41,7 @@ TAsset::TAsset(TExchangeManager& a_ExchangeManager, const TAssetIdentifier& Asse
       m_bIsFRC(IsBMFContract(AssetID, "FRC")),
       m_bHasCurrencyIcon(ContainsStr(Ticker(), "/") && !ContainsStr(Ticker(), "-")) {
   m_Quote = std::make_unique<TAssetQuote>(*this);
+  m_Indicator = std::make_unique<TAssetIndicatorManager>(*this);
   if (DecimalPriceVar()) m_Quote->AddLevelSubscriber(this);
   a_ExchangeManager.AddInfoSubscriber(Bolsa(), this, /*a_bPriority=*/true);
   ++s_nLiveAssets;
@@ -49,6 +51,7 @@ TAsset::~TAsset() {
   BeginDestroy();
   GuardedSilent("TAsset.Destroy RemoveLevelSubscriber Error=", [this] { m_Quote->RemoveLevelSubscriber(this); });
   GuardedSilent("TAsset.Destroy Subscribers Error=", [this] { ExchangeManager().RemoveInfoSubscriberAll(this); });
+  m_Indicator.reset();
   m_Quote.reset();
   --s_nLiveAssets;
 }

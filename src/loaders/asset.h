@@ -13,6 +13,8 @@
 
 namespace velmar {
 
+class TAssetIndicatorManager;
+
 class TAsset final : public TCustomAsset, public IFrequencyUpdater, public IExchangeInfoNotifiable {
  public:
   // Both managers must outlive the asset.
@@ -25,6 +27,8 @@ class TAsset final : public TCustomAsset, public IFrequencyUpdater, public IExch
 
   // Lives as long as the asset.
   TAssetQuote& Quote() const { return *m_Quote; }
+  // The result holders of the asset's indicators; they live as long as the asset.
+  TAssetIndicatorManager& IndicatorManager() const { return *m_Indicator; }
   TCustomAssetQuote* GetAssetQuote() const override { return m_Quote.get(); }
   void RefreshCotations() { m_Quote->NotifyCotationChange(); }
 
@@ -83,6 +87,7 @@ class TAsset final : public TCustomAsset, public IFrequencyUpdater, public IExch
   std::string_view RoleOfIcon(const TIconIdentifier& a_IconID) const;
 
   std::unique_ptr<TAssetQuote> m_Quote;
+  std::unique_ptr<TAssetIndicatorManager> m_Indicator;
   std::int64_t m_nAverageTradesInMonth = -1;  // per day; -1 until known
   double m_dStockVolatility = 0;
   bool m_bIsDeferred;

@@ -49,6 +49,8 @@ class TCustomCalcPriceSGDB : public TCustomCalcSGDB, public IPriceSerieView {
   TCalcData* Data() const { return m_Dados; }
   TCustomDataSerie* DataSerie() const { return m_DataSerie; }
   bool IsIndexed() const { return m_bIndexed; }
+  // The indexer that the view was created with; null without one.
+  const TAssetIndexer* AssetIndexer() const { return m_AssetIndexer ? &*m_AssetIndexer : nullptr; }
   bool Historic() const { return m_bHistoric; }
   bool bDolCheck() const { return m_bDolar; }
   void SetDolCheck(bool Value) { m_bDolar = Value; }

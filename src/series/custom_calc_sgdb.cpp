@@ -120,9 +120,13 @@ void TCustomCalcSGDB::NotificaNewData(std::int32_t a_nStart, std::int32_t, TData
       "TCustomCalcSGDB.NotificaNewData",
       [&](const TSGDBNotifiable& entry, std::size_t i, std::size_t count) {
         if (!entry.Notifiable) return true;
+        if (entry.Notifiable->WaitingForNewData() && a_nStart != 0 && a_atType != TDataChangeAction::caFull) {
+          return true;
+        }
         const TStopwatch stopwatch;
         entry.Notifiable->OnNewData(*this, a_nStart, a_atType, a_nExtra);
-        if (i < m_lstNotifiable.size() && m_lstNotifiable[i].Notifiable == entry.Notifiable) {
+        if (i < m_lstNotifiable.size() && m_lstNotifiable[i].Notifiable == entry.Notifiable &&
+            entry.Notifiable->CanNotifyFullProgress()) {
           entry.Notifiable->FullProgress();
         }
         if (const std::int64_t ns = stopwatch.ElapsedNanos(); ns >= c_nSlowNewDataNs) {

@@ -92,6 +92,10 @@ class ICalcSGDBNotifiable {
   virtual void OnDataConsistent(TCustomCalcSGDB& Sender, bool bConsistent) = 0;
   // The new items were taken in.
   virtual void FullProgress() = 0;
+  // A listener that waits for the series to have data hears only of changes from the start or of complete ones.
+  virtual bool WaitingForNewData() const { return false; }
+  // Asked before FullProgress follows a new-data call.
+  virtual bool CanNotifyFullProgress() const { return true; }
 
  protected:
   ~ICalcSGDBNotifiable() = default;

@@ -32,6 +32,7 @@
 namespace velmar {
 
 class TCalcAdjustAsset;
+class TCalcAsset;
 class TCalcIndicatorData;
 struct ReplayActionRec;
 
@@ -41,9 +42,20 @@ struct TCalcIndicatorDeleter {
 };
 using TCalcIndicatorPtr = std::unique_ptr<TCalcIndicatorData, TCalcIndicatorDeleter>;
 
+// Phase one of a calculator: its constructor.
+template <class TCalc, class... Args>
+TCalcIndicatorPtr MakeCalculator(Args&&... args) {
+  return TCalcIndicatorPtr(std::make_unique<TCalc>(std::forward<Args>(args)...).release());
+}
+
 // A key above this is a calculator ID; any other key is a main-side indicator ID.
 inline constexpr std::int32_t c_nLastMainIndicatorID = 9'999'999;
 inline bool IsCalculatorID(std::int32_t nKey) { return nKey > c_nLastMainIndicatorID; }
+
+// A series that is not itself a calculator: a price series or a view over one.
+bool IsPriceSerie(const TCustomCalcSGDB* Serie);
+// The indexer of a price series; null for any other series and for a series without one.
+const TAssetIndexer* AssetIndexerOf(const TCustomCalcSGDB* Serie);
 
 class TCalcIndicatorData : public TCalcIndicatorSGDB, public IAdjustListNotifiable {
  public:
@@ -63,7 +75,7 @@ class TCalcIndicatorData : public TCalcIndicatorSGDB, public IAdjustListNotifiab
 
   // Properties.
 
-  bool WaitingForNewData() const { return m_bWaitingForNewData; }
+  bool WaitingForNewData() const override { return m_bWaitingForNewData; }
   std::int32_t ID() const { return m_nID; }
   std::int32_t MainID() const { return m_nMainID; }
   // Binds the calculator to another main-side indicator, which receives all lines and 100 % at once; -1 unbinds it.
@@ -89,19 +101,22 @@ class TCalcIndicatorData : public TCalcIndicatorSGDB, public IAdjustListNotifiab
   bool CustomSGDB() const { return m_bCustomSGDB; }
   const ParamArray& Params() const { return m_lstParams; }
   const TDoubleListArray& Values() const { return m_arValues; }
-  // The catalogue's name of the type, or the type's number.
-  const std::string& Name() const { return m_strName; }
+  // The catalogue's name of the type, or the type's enumerator without its prefix.
+  std::string Name() const;
 
   // For the manager, the calculation thread and other calculators.
 
   // False while the calculator waits for data or runs a stepped calculation.
-  bool CanNotifyFullProgress() const { return !m_bWaitingForNewData && !m_bCalcFull; }
+  bool CanNotifyFullProgress() const override { return !m_bWaitingForNewData && !m_bCalcFull; }
   void StopWaitingForNewData() { m_bWaitingForNewData = false; }
   // The bars of the base series.
   std::int32_t Count();
   std::string ToString();
   // Delivers all current lines to the main side.
   void NotifyFullDataToMain();
+  // The progress that goes to the main side now: 100 once computed, before that 0.8 of the base series' loading and
+  // 0.2 of the calculation's own; -1 when none goes (no main side, partial progress silenced, or a last-value mode).
+  std::int32_t MainProgress() const;
   // The listeners of the strategy runtime, told when the calculator goes. They are not owned.
   void AddVMNotifiable(IVMNotifiable* a_Notifiable) { m_lstVMs.Add(a_Notifiable); }
   void RemoveVMNotifiable(const IVMNotifiable* a_Notifiable) { m_lstVMs.Remove(a_Notifiable); }
@@ -122,13 +137,11 @@ class TCalcIndicatorData : public TCalcIndicatorSGDB, public IAdjustListNotifiab
 
   // TCalcIndicatorSGDB.
 
-  using TCalcIndicatorSGDB::OnDataConsistent;
   using TCalcIndicatorSGDB::OnNewData;
   void OnNewData(TCustomCalcSGDB* Sender, std::int32_t a_nStart, TDataChangeAction a_atType,
                  std::int32_t a_nExtra) override;
   void OnNewDataSmoothArray(TCustomCalcSGDB* Sender, std::int32_t a_nStart, TDataChangeAction a_atType,
                             std::int32_t a_nExtra) override;
-  void OnDataConsistent(TCustomCalcSGDB* Sender, bool bConsistent) override;
 
   // The virtual operations that this class adds, in their order.
 
@@ -144,6 +157,7 @@ class TCalcIndicatorData : public TCalcIndicatorSGDB, public IAdjustListNotifiab
   virtual std::string StrategyName() const { return {}; }
   // The strategy's name as logs write it.
   virtual std::string StrategyNameLog() const { return {}; }
+  // Records the calculation's own progress, 0 to 100.
   virtual void NotificaProgress(std::int32_t nProgress);
   // Whether this calculator serves a request for that type over a price series of that level, offset, factor and
   // indexer, with those parameters.
@@ -166,6 +180,8 @@ class TCalcIndicatorData : public TCalcIndicatorSGDB, public IAdjustListNotifiab
   static constexpr std::int32_t c_nIndicesPerSlice = 40'960;
 
  protected:
+  // The output lines, in the bars of the data series; the calculator's formula writes them.
+  TDoubleListArray& Lines() { return m_arValues; }
   // The base-aligned lines with a custom asset, else the output lines.
   TDoubleListArray& GetCurrentValues() { return m_bCustomSGDB ? m_arBaseValues : m_arValues; }
   // The series that the current lines belong to: the base series with a custom asset, else the data series.
@@ -192,6 +208,7 @@ class TCalcIndicatorData : public TCalcIndicatorSGDB, public IAdjustListNotifiab
 
  private:
   friend struct TCalcIndicatorDeleter;
+  friend struct TCalcIndicatorDataProbe;
 
   // One line's state of the interpolating alignment.
   struct TInterpolation {
@@ -202,8 +219,12 @@ class TCalcIndicatorData : public TCalcIndicatorSGDB, public IAdjustListNotifiab
     double dPendingValue = 0;
   };
 
-  // The alignment's walk over both series: each line's lag and first base position.
-  struct TCustomWalk;
+  // Where each line of the custom series starts: the custom bars before its first value, and the first base bar
+  // that a custom bar with a value stands at or before.
+  struct TCustomWalk {
+    std::vector<std::int32_t> arLag;
+    std::vector<std::int32_t> arFirst;
+  };
 
   // calc_indicator_data.cpp
   // The destruction steps that need the whole calculator, in their order.
@@ -211,25 +232,24 @@ class TCalcIndicatorData : public TCalcIndicatorSGDB, public IAdjustListNotifiab
   void ReleaseVMs();
   void FreeParams();
   void ReleaseCustomSerie();
-  void ApplyFrameworkParams();
   void UseBaseIndicator();
-  void StayCustomOrNot();
-  void ReserveLines(TDoubleListArray& Lines, std::int32_t nCount, TCustomCalcSGDB* Serie) const;
-  std::string CustomAssetText();
-  TCustomCalcSGDB* RequestCustomSerie(TCalcIndicatorData* Requester);
+  void UseCustomSerie();
+  TCustomCalcSGDB* RequestCustomSerie(TCalcAsset& Asset);
 
   // calc_indicator_data_update.cpp
   void SendValuesToMain(std::int32_t index, std::int32_t notifyStart, TDataChangeAction reason);
   void ReportFullRecalc(std::int32_t notifyStart);
   void NotifyDelayCalc();
-  std::int32_t TranslateStartToCustom(TCustomCalcSGDB* Sender, std::int32_t a_nStart);
+  std::int32_t TranslateStartToCustom(std::int32_t a_nStart);
+  template <class Calculate>
+  void RunUpdateStep(TCustomCalcSGDB* Sender, std::int32_t a_nStart, TDataChangeAction a_atType, Calculate&& calculate);
 
   // calc_indicator_data_custom.cpp
-  bool BringToSameQuote();
+  void BringToSameQuote();
   void AdvanceTogether();
-  void WritePair(TCustomWalk& Walk, bool bFull);
+  void WritePair(const TCustomWalk& Walk, bool bFull);
   void WritePending(std::size_t i);
-  void WriteInterpolated(std::size_t i, std::int32_t nFrom, double dFrom, std::int32_t nTo, double dTo);
+  void WriteRamp(std::size_t i, std::int32_t nFrom, double dFrom, std::int32_t nTo, double dTo);
 
   bool m_bWaitingForNewData = false;
   std::int32_t m_nID = 0;
@@ -267,7 +287,7 @@ class TCalcIndicatorData : public TCalcIndicatorSGDB, public IAdjustListNotifiab
   // Kept from the constructor's arguments for Initialize.
   std::int32_t m_nArrayValuesQtd = 0;
   bool m_bWaitForNewData = false;
-  std::string m_strName;
+  TCustomCalcSGDB* m_CustomSerie = nullptr;  // the custom asset's series that was taken for this calculator
   bool m_bUnregistered = false;
 };
 

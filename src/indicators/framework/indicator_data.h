@@ -183,7 +183,12 @@ class TIndicatorData : public ILibraryIndicatorData {
   // Walks the listeners that answer Interface; one that throws is logged with strContext and dropped.
   template <class Interface, class Call>
   void ForEachListener(std::string_view strContext, Call&& call);
+  // The values of one partial record.
+  void PlaceValues(const IndicatorResultRec& record);
   void RecalculateMaxMin(std::int32_t nFrom);
+  // Runs a library operation; an exception is reported under strContext and answered with BV_INTERNAL_ERROR.
+  template <class Body>
+  std::int32_t Answer(std::string_view strContext, Body&& body) noexcept;
 
   TCustomAsset& m_Asset;
   TAssetIndicatorManager* m_IndicatorManager;

@@ -1,0 +1,216 @@
+// The calculators of an asset on the calculation thread: sharing, references, price series, continuation slices and
+// the self-test, over the real calculation data of an asset.
+#include "indicators/framework/calc_indicator_manager.h"
+#include "calc/calc_asset.h"
+#include "calc/calc_data.h"
+#include "calc/engine.h"
+#include "series/custom_calc_price_sgdb.h"
+#include "support/bar_calc_serie.h"
+
+namespace velmar::test {
+namespace {
+
+// Line 0 is the close of every bar. It computes in slices when asked to.
+class TSliceCalc final : public TCalcIndicatorData {
+ public:
+  TSliceCalc(std::int32_t nID, TCustomCalcSGDB* pdbData, ParamArray lstParams)
+      : TCalcIndicatorData(nID, IndicatorType::itAverage, pdbData, std::move(lstParams), 1, 0, false) {}
+
+  static inline bool s_bStepped = false;
+  std::int32_t nReleases = 0;
+  std::int32_t nSlices = 0;
+
+  void CreateIndicatorValues() override {
+    Lines()[0].clear();
+    if (!s_bStepped) return;
+    SetContinueCalc(true);
+    SetCalcToIndex(1);
+  }
+  void ContinueCreateIndicatorValues() override {
+    TCalcIndicatorData::ContinueCreateIndicatorValues();
+    SetCalcToIndex(CalcToIndex() + 1);
+    if (++nSlices == 12) SetContinueCalc(false);
+  }
+  void IndicatorReleaseMemory() override { ++nReleases; }
+};
+
+class CalcIndicators : public TEngineTest {
+ protected:
+  CalcIndicators() {
+    AddStock(c_Petr);
+    OnCalc([] {
+      Loader().CreateData(*Loader().GetAsset(c_Petr));
+      ClearIndicatorCalculators();
+      RegisterIndicatorCalculator(IndicatorType::itAverage,
+                                  [](std::int32_t nID, IndicatorType, TCustomCalcSGDB* data, ParamArray list) {
+                                    return MakeCalculator<TSliceCalc>(nID, data, std::move(list));
+                                  });
+    });
+    Flush();
+  }
+  ~CalcIndicators() override {
+    TSliceCalc::s_bStepped = false;
+    OnCalc([] { Loader().GetAsset(c_Petr)->DestroyIndicators(); });
+  }
+
+  static TCalcIndicatorManager& Manager() { return *Loader().GetAsset(c_Petr)->IndicatorManager(); }
+  static TCalcIndicatorData* Request(std::int32_t nMainID, ParamArray params = {},
+                                     IndicatorType type = IndicatorType::itAverage) {
+    return Manager().RequestIndicatorDataSerie(nMainID, TSerieLevel::lvMinute, 1, 1, type, std::move(params), nullptr);
+  }
+  static ParamRec Mode(TIndicatorMode mode) { return IntParam("IndicatorMode", static_cast<std::int64_t>(mode)); }
+
+  TCalcDataRefusalLifted m_Lifted;
+};
+
+TEST_F(CalcIndicators, EqualRequestsShareOneCalculatorThatServesTheLatestRequester) {
+  OnCalc([] {
+    TCalcIndicatorData* first = Request(1, {IntParam("nDays", 9)});
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->MainID(), 1);
+    TCalcIndicatorData* second = Request(2, {IntParam("nDays", 9)});
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(first->MainID(), 2);
+    EXPECT_EQ(Manager().IndicatorCount(), 1);
+    EXPECT_EQ(Manager().SGDBCount(), 1);
+    // Without a main side it is shared too, and keeps its binding.
+    EXPECT_EQ(Request(-1, {IntParam("nDays", 9)}), first);
+    EXPECT_EQ(first->MainID(), 2);
+    Manager().UnrequestIndicatorDataSerie(first->ID());
+
+    // The first requester lets go: the latest still receives the values.
+    Manager().UnrequestIndicatorDataSerie(1);
+    EXPECT_EQ(Manager().FindIndicator(2), first);
+    EXPECT_EQ(first->MainID(), 2);
+    EXPECT_EQ(Manager().FindIndicator(1), nullptr);
+    Manager().UnrequestIndicatorDataSerie(2);
+    EXPECT_EQ(Manager().IndicatorCount(), 0);
+    EXPECT_EQ(Manager().SGDBCount(), 0);  // the last drop freed the price series too
+  });
+}
+
+TEST_F(CalcIndicators, TheLatestRequesterLettingGoUnbindsTheCalculator) {
+  OnCalc([] {
+    TCalcIndicatorData* indicator = Request(1);
+    Request(2);
+    Manager().UnrequestIndicatorDataSerie(2);
+    EXPECT_EQ(indicator->MainID(), -1);
+    EXPECT_EQ(Manager().FindIndicator(1), indicator);
+    Manager().UnrequestIndicatorDataSerie(1);
+    EXPECT_EQ(Manager().IndicatorCount(), 0);
+  });
+}
+
+TEST_F(CalcIndicators, ModesThatShowTheSameValuesShare) {
+  OnCalc([] {
+    TCalcIndicatorData* normal = Request(1, {Mode(TIndicatorMode::imNormal)});
+    EXPECT_EQ(Request(2, {Mode(TIndicatorMode::imPreview)}), normal);
+    TCalcIndicatorData* grid = Request(3, {Mode(TIndicatorMode::imGrid)});
+    EXPECT_NE(grid, normal);
+    EXPECT_TRUE(grid->LastValue());
+    EXPECT_EQ(Manager().IndicatorCount(), 2);
+    EXPECT_EQ(Manager().SGDBCount(), 1);
+  });
+}
+
+TEST_F(CalcIndicators, AnotherCustomAssetGetsItsOwnCalculator) {
+  OnCalc([] {
+    const auto custom = [](const char* asset) {
+      return ParamArray{TextParam("CustomAssetID", asset), IntParam("CustomInterval", 2)};
+    };
+    TCalcIndicatorData* vale = Request(1, custom("VALE3_B_0"));
+    TCalcIndicatorData* itub = Request(2, custom("ITUB4_B_0"));
+    EXPECT_NE(vale, itub);
+    EXPECT_TRUE(vale->CustomSGDB());
+    EXPECT_EQ(Request(3, custom("VALE3_B_0")), vale);
+    // Each custom asset lends its daily series.
+    EXPECT_EQ(Loader().GetAsset({"VALE3", 'B'})->IndicatorManager()->SGDBCount(), 1);
+    Manager().UnrequestIndicatorDataSerie(1);
+    Manager().UnrequestIndicatorDataSerie(3);
+    EXPECT_EQ(Loader().GetAsset({"VALE3", 'B'})->IndicatorManager()->SGDBCount(), 0);
+  });
+}
+
+TEST_F(CalcIndicators, ATypeWithoutCalculatorLeavesNothingBehind) {
+  OnCalc([] {
+    EXPECT_EQ(Request(1, {IntParam("Periodo", 9)}, IndicatorType::itRSI), nullptr);
+    EXPECT_EQ(Request(1, {}, IndicatorType::itLanguageIndicator), nullptr);
+    EXPECT_EQ(Manager().IndicatorCount(), 0);
+    EXPECT_EQ(Manager().SGDBCount(), 0);
+    EXPECT_EQ(Manager().FindIndicator(1), nullptr);
+  });
+}
+
+TEST_F(CalcIndicators, ACalculatorOverAGivenSerieGivesBackNoReferenceItDidNotTake) {
+  OnCalc([] {
+    TCalcIndicatorData* owner = Request(1);
+    TCustomCalcSGDB& prices = *owner->DataSource();
+    TCalcIndicatorData* sub =
+        Manager().RequestIndicatorDataSerie(-1, prices, IndicatorType::itAverage, {IntParam("nDays", 3)}, nullptr);
+    ASSERT_NE(sub, nullptr);
+    EXPECT_NE(sub, owner);
+    Manager().UnrequestIndicatorDataSerie(sub);
+    EXPECT_EQ(Manager().SGDBCount(), 1);  // the owner still reads it
+    EXPECT_EQ(owner->DataSource(), &prices);
+    Manager().UnrequestIndicatorDataSerie(1);
+    EXPECT_EQ(Manager().SGDBCount(), 0);
+  });
+}
+
+TEST_F(CalcIndicators, ContinuingAMissingCalculatorIsLogged) {
+  OnCalc([] { Manager().ContinueCalc(10'999'999); });
+  EXPECT_EQ(m_Log.Count("TCalcIndicatorManager.ContinueCalc: Indicator not found, ID=10999999"), 1);
+}
+
+TEST_F(CalcIndicators, ASteppedCalculatorReleasesItsMemoryAfterNineSlices) {
+  TSliceCalc::s_bStepped = true;
+  OnCalc([] {
+    auto& indicator = dynamic_cast<TSliceCalc&>(*Request(1));
+    indicator.CreateIndicatorValues();  // the serie has no bars yet, so the calculator waits
+    ASSERT_TRUE(indicator.ContinueCalc());
+    for (int slice = 0; slice < 8; ++slice) Manager().ContinueCalc(indicator.ID());
+    EXPECT_EQ(indicator.nReleases, 0);
+    Manager().ContinueCalc(indicator.ID());
+    EXPECT_EQ(indicator.nReleases, 1);
+    EXPECT_EQ(indicator.IndicesProcessed(), 0);
+    for (int slice = 9; slice < 12; ++slice) Manager().ContinueCalc(indicator.ID());
+    EXPECT_FALSE(indicator.ContinueCalc());
+    EXPECT_EQ(indicator.ActualCalcDelay(), 0);
+  });
+  // The last slice reports the whole run.
+  EXPECT_EQ(m_Log.Count("TCalcIndicatorManager.ContinueCalc: Indicator="), 1) << m_Log.Text();
+  EXPECT_TRUE(m_Log.Contains("IndexStart=12 IndexEnd=13"));
+}
+
+TEST_F(CalcIndicators, TheSettlementPreviewIsOnlyForExchangesThatHaveOne) {
+  OnCalc([] {
+    Manager().RequestAdjustmentData();
+    EXPECT_EQ(Manager().AdjustRequestCount(), 0);
+    EXPECT_EQ(Manager().AdjustmentData(), nullptr);
+  });
+}
+
+TEST_F(CalcIndicators, TheSelfTestReportsByType) {
+  OnCalc([] {
+    Request(1);
+    const auto results = Manager().CalcIndicatorCompare({IndicatorType::itAverage, IndicatorType::itRSI});
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_TRUE(results.at(IndicatorType::itAverage));  // two empty histories are equal
+  });
+}
+
+TEST_F(CalcIndicators, ServesTheRequestsOfTheMainSide) {
+  const TDataSerieIdentifier serie(c_Petr, TSerieLevel::lvMinute, 1, 1);
+  Data().RequestIndicatorDataSerie(4, serie, IndicatorType::itAverage, {IntParam("nDays", 2)}, std::nullopt, 10);
+  Flush();
+  OnCalc([] {
+    ASSERT_NE(Manager().FindIndicator(4), nullptr);
+    EXPECT_EQ(Manager().FindIndicator(4)->MainID(), 4);
+  });
+  Data().UnrequestIndicatorDataSerie(4, serie, IndicatorType::itAverage);
+  Flush();
+  OnCalc([] { EXPECT_EQ(Manager().IndicatorCount(), 0); });
+}
+
+}  // namespace
+}  // namespace velmar::test

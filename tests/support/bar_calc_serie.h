@@ -1,0 +1,181 @@
+// A calculated series of bars held in memory, for the calculators under test: a cursor over the bars, their values by
+// kind, and the notifications that a price series sends when a bar is added or changes.
+//
+//   TBarCalcSerie serie({10, 11, 12});
+//   auto rsi = MakeTestCalculator(IndicatorType::itRSI, serie, {IntParam("Periodo", 3)});
+//   serie.SetLastClose(13);  // a tick: the calculators hear of the last bar
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/market/param_rec.h"
+#include "series/custom_calc_sgdb.h"
+
+namespace velmar::test {
+
+struct TTestBar {
+  TDateTime dtDate = 0;
+  double dOpen = 0;
+  double dHigh = 0;
+  double dLow = 0;
+  double dClose = 0;
+  double dVolume = 0;
+};
+
+class TBarCalcSerie final : public TCustomCalcSGDB {
+ public:
+  // Bars one minute apart from 10 June 2026, 10:00, each open, high, low and close at its value.
+  explicit TBarCalcSerie(const std::vector<double>& closes = {}, TSerieLevel level = TSerieLevel::lvMinute)
+      : m_Level(level) {
+    SetAssetID({"PETR4", 'B'});
+    m_nLoadingProgress = 100;
+    for (const double close : closes) m_lstBars.push_back(BarAt(m_lstBars.size(), close));
+  }
+  TBarCalcSerie(std::vector<TTestBar> bars, TSerieLevel level) : m_Level(level), m_lstBars(std::move(bars)) {
+    SetAssetID({"PETR4", 'B'});
+    m_nLoadingProgress = 100;
+  }
+
+  static TDateTime MinuteDate(std::size_t index) { return 46'183.0 + 10.0 / 24 + static_cast<double>(index) / 1440; }
+  static TTestBar BarAt(std::size_t index, double close) { return {MinuteDate(index), close, close, close, close, 0}; }
+
+  const std::vector<TTestBar>& Bars() const { return m_lstBars; }
+  void SetLoadingProgress(std::int32_t nProgress) { m_nLoadingProgress = nProgress; }
+
+  // A new bar, and its notification.
+  void AddBar(double close) {
+    m_lstBars.push_back(BarAt(m_lstBars.size(), close));
+    NotificaNewData(GetSize() - 1, 0, TDataChangeAction::caAdded, 0);
+  }
+  void AddBar(const TTestBar& bar) {
+    m_lstBars.push_back(bar);
+    NotificaNewData(GetSize() - 1, 0, TDataChangeAction::caAdded, 0);
+  }
+  // A tick on the last bar, and its notification.
+  void SetLastClose(double close) {
+    TTestBar& bar = m_lstBars.back();
+    bar.dClose = close;
+    bar.dHigh = std::max(bar.dHigh, close);
+    bar.dLow = std::min(bar.dLow, close);
+    NotificaNewData(GetSize() - 1, 0, TDataChangeAction::caEdited, 0);
+  }
+  // Everything was loaded again.
+  void Reload(std::vector<TTestBar> bars) {
+    m_lstBars = std::move(bars);
+    m_nIndex = 0;
+    NotificaNewData(0, 0, TDataChangeAction::caFull, 0);
+  }
+
+  TDateTime GetDate() override { return Bar().dtDate; }
+  TQuoteIdentifier GetQuoteID() override { return {Bar().dtDate, 0}; }
+  std::int32_t GetSize() override { return static_cast<std::int32_t>(m_lstBars.size()); }
+  std::int32_t GetValidSize() override { return GetSize(); }
+  void SetRange(std::int32_t) override {}
+  std::int32_t GetRange() override { return GetSize(); }
+  void SetFirstIndex(std::int32_t) override {}
+  std::int32_t GetFirstIndex() override { return 0; }
+  std::int32_t GetActualIndex() override { return m_nIndex; }
+  TSerieLevel GetLevel() override { return m_Level; }
+  std::int32_t GetOffset() override { return 1; }
+  std::int32_t GetFactor() override { return 1; }
+  bool GetValue(const TCustomCalcSGDB*, double& a_sValue) override {
+    a_sValue = Bar().dClose;
+    return !m_lstBars.empty();
+  }
+  bool GetDoubleValue(const TCustomCalcSGDB* Sender, double& a_sValue1, double& a_sValue2) override {
+    const bool bValid = GetValue(Sender, a_sValue1);
+    a_sValue2 = a_sValue1;
+    return bValid;
+  }
+  bool GetIndicatorValues(const TCustomCalcSGDB*, std::vector<double>& a_arValues) override {
+    a_arValues = {Bar().dClose};
+    return !m_lstBars.empty();
+  }
+  bool GetAvgIndicatorValues(const TCustomCalcSGDB* Sender, double& a_sValue) override {
+    return GetValue(Sender, a_sValue);
+  }
+  void RefreshFrequency() override {}
+  void NextAll() override { m_nIndex = std::max(GetSize() - 1, 0); }
+  void PriorAll() override { m_nIndex = 0; }
+  void First() override { m_nIndex = 0; }
+  bool HasNext() override { return m_nIndex < GetSize() - 1; }
+  bool Next() override { return HasNext() && ++m_nIndex; }
+  bool Prior() override { return m_nIndex > 0 && m_nIndex--; }
+  std::int32_t PriorN(std::int32_t offset) override {
+    const std::int32_t moved = std::clamp(offset, 0, m_nIndex);
+    m_nIndex -= moved;
+    return moved;
+  }
+  std::int32_t NextN(std::int32_t offset) override {
+    const std::int32_t moved = std::clamp(offset, 0, std::max(GetSize() - 1 - m_nIndex, 0));
+    m_nIndex += moved;
+    return moved;
+  }
+  bool GoToIndex(std::int32_t nIndex) override {
+    if (nIndex < 0 || nIndex >= GetSize()) return false;
+    m_nIndex = nIndex;
+    return true;
+  }
+  // Absent: the cursor stays on the bar before, as a price series does.
+  bool GoToQuoteID(const TQuoteIdentifier& a_QuoteID) override {
+    const auto after =
+        std::ranges::find_if(m_lstBars, [&](const TTestBar& bar) { return bar.dtDate > a_QuoteID.dtDate; });
+    const auto found = std::max<std::int32_t>(static_cast<std::int32_t>(after - m_lstBars.begin()) - 1, 0);
+    m_nIndex = found;
+    return !m_lstBars.empty() && m_lstBars[found].dtDate == a_QuoteID.dtDate;
+  }
+  bool DeltaBetweenFirstData(TDateTime, std::uint32_t, std::int32_t&) override { return false; }
+  using TCustomCalcSGDB::DeltaBetweenActualData;
+  bool DeltaBetweenActualData(TDateTime, std::uint32_t, std::int32_t&) override { return false; }
+  bool GetBasicDate(std::int32_t nPos, TDateTime& dtDate, bool, bool) override {
+    if (nPos < 0 || nPos >= GetSize()) return false;
+    dtDate = m_lstBars[nPos].dtDate;
+    return true;
+  }
+  bool GetBasicQuoteID(std::int32_t nPos, TQuoteIdentifier& qidPos) override {
+    if (nPos < 0 || nPos >= GetSize()) return false;
+    qidPos = {m_lstBars[nPos].dtDate, 0};
+    return true;
+  }
+  TCustomAsset* GetAsset() override { return nullptr; }
+  double GetValueByType(TSerieValueType a_ValueType) override {
+    const TTestBar& bar = Bar();
+    switch (a_ValueType) {
+      case 1: return bar.dOpen;
+      case 2: return bar.dHigh;
+      case 3: return bar.dLow;
+      case 5: return bar.dVolume;
+      case 10: return (bar.dHigh + bar.dLow + bar.dClose) / 3;
+      case 12: return (bar.dHigh + bar.dLow) / 2;
+      default: return bar.dClose;
+    }
+  }
+
+ private:
+  const TTestBar& Bar() const {
+    static const TTestBar none;
+    return m_lstBars.empty() ? none : m_lstBars[static_cast<std::size_t>(m_nIndex)];
+  }
+
+  TSerieLevel m_Level;
+  std::vector<TTestBar> m_lstBars;
+  std::int32_t m_nIndex = 0;
+};
+
+inline ParamRec IntParam(std::string name, std::int64_t value) {
+  return ParamRec{.Name = std::move(name), .ParamType = TLanguageDataType::dtInteger, .Value = value};
+}
+
+inline ParamRec FloatParam(std::string name, double value) {
+  return ParamRec{
+      .Name = std::move(name), .ParamType = TLanguageDataType::dtFloat, .Value = std::bit_cast<std::int64_t>(value)};
+}
+
+inline ParamRec TextParam(std::string name, std::string value) {
+  return ParamRec{.Name = std::move(name), .ParamType = TLanguageDataType::dtString, .ValueStr = std::move(value)};
+}
+
+}  // namespace velmar::test
