@@ -23,6 +23,7 @@
 #include "routing/manager/order_validation.h"
 #include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_texts.h"
+#include "routing/positions/wallet_manager.h"
 
 namespace velmar {
 namespace {
@@ -150,10 +151,17 @@ TRoteamentoOrder* TRoteamentoManager::SendOrder(SendOrderRec OrderRec, const std
   return SendOrder(std::move(OrderRec), false, false, nullptr);
 }
 
-// Nothing here asks the user: the auction and wallet warnings have nothing to show, so every request is confirmed.
-bool TRoteamentoManager::ConfirmSendOrder(SendOrderRec& soOrderRec, bool) {
+// Nothing here asks the user. Only a forced confirmation looks at the wallet warning: without one to give, an order of
+// an account that is not a follower wallet is refused.
+bool TRoteamentoManager::ConfirmSendOrder(SendOrderRec& soOrderRec, bool bForceShow) {
   const std::int64_t start = GetNanoTickCount();
-  const bool confirmed = true;
+  bool confirmed = true;
+  if (bForceShow) {
+    const TAccountDescription& AccDesc = soOrderRec.AccDesc;
+    const bool bWalletWarning =
+        AccDesc.nWalletID != 0 || !m_WalletManager || m_WalletManager->ShowWarningWallet(AccDesc, soOrderRec.AssetID);
+    confirmed = bWalletWarning || IsFollowerWalletOrder(AccDesc);
+  }
   m_nTimeInConfirmOrder += GetNanoTickCount() - start;
   if (AppendLogRoteamento.Enabled()) {
     const TRotConfigManager* settings = g_RotConfigManager;

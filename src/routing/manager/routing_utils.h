@@ -12,6 +12,7 @@
 #include "model/market/asset_identifier.h"
 #include "model/routing/account_description.h"
 #include "model/routing/sub_account_records.h"
+#include "model/routing/wallet_enums.h"
 #include "platform/date_time.h"
 
 namespace velmar {
@@ -135,6 +136,11 @@ void MakeAccountDescription(std::int32_t nCorretoraID, const std::string& Accoun
 std::string GetWalletGroupKey(const TAccountDescription& Description, std::uint8_t WalletType);
 // Account id, broker id and the broker's feed separated by #29, then " | " and Extra.
 std::string MakeAccountKey(const TRoteamentoBasicAccount& Account, const std::string& Extra);
+
+// Whether the description names a follower wallet (a signal follower, a sub-account follower or a multi-account
+// follower), whose orders only the copy service sends. nWalletType is the wallet's kind, or wtUnknown without one.
+bool IsFollowerWalletOrder(const TAccountDescription& Description, TWalletType& nWalletType);
+bool IsFollowerWalletOrder(const TAccountDescription& Description);
 
 // A new record with no broker, no ids and everything allowed; the caller owns it.
 SubAccountAsset NewSubAccountAsset();
