@@ -49,6 +49,7 @@ class TCustomCalcSGDB {
   void NotificaNewProgress();
   void NotificaDataConsistent();
   void NotifyCandleClose(std::int32_t nClosedIndex);
+  bool HasCandleCloseNotifiables() const { return m_lstCandleCloseNotifiable.has_value(); }
 
   bool GoToDate(TDateTime a_Date) { return GoToQuoteID({a_Date, 0}); }
   bool DeltaBetweenActualData(TDateTime Data, std::int32_t& delta) { return DeltaBetweenActualData(Data, 0, delta); }

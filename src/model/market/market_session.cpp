@@ -77,7 +77,8 @@ TDateTime TMarketSession::GetDisplayCloseTime() const {
 }
 
 bool TMarketSession::IsInSession(TDateTime moment) const {
-  if (!HasDaySpans()) return IsInWindow(moment, dtStartRegular, dtStartAfter) || IsInAfterMarket(moment);
+  // Without an after-market the session ends with the regular hours.
+  if (!HasDaySpans()) return IsInWindow(moment, dtStartRegular, IsSet(dtEndAfter) ? dtEndAfter : dtEndRegular);
   return std::ranges::any_of(daySession.Spans(), [&](const MkTimeSpan& span) {
     return IsInWindow(moment, span.dtStartDateTime, span.dtEndDateTime);
   });

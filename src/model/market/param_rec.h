@@ -12,7 +12,7 @@
 
 namespace velmar {
 
-class TLanguageFunctionDescription;
+class ILanguageFunctionDescription;
 
 // The data types of the strategy language.
 VELMAR_ENUM(TLanguageDataType, std::uint8_t, dtInteger, dtFloat, dtBoolean, dtSerie, dtString, dtVoid, dtError,
@@ -26,7 +26,7 @@ struct ParamRec {
   std::string DefaultStr;
   std::string ValueStr;
   bool IsVarParam = false;                                    // passed by reference
-  std::shared_ptr<TLanguageFunctionDescription> Description;  // only in the parameter "StrategyDescription"
+  std::shared_ptr<ILanguageFunctionDescription> Description;  // only in the parameter "StrategyDescription"
 
   // How a calculator reads Value, whatever ParamType says.
   std::int32_t AsInteger() const { return static_cast<std::int32_t>(Value); }

@@ -26,6 +26,7 @@
 #include "model/routing/risk_records.h"
 #include "model/routing/sub_account_records.h"
 #include "model/routing/sub_account_requests.h"
+#include "model/routing/wallet_enums.h"
 #include "platform/date_time.h"
 #include "routing/accounts/roteamento_operator.h"
 
@@ -52,6 +53,7 @@ class TDumbarCareOrder;
 class TDumbarTask;
 struct KrovanNewOrderRec;
 struct SendOrderRec;
+struct FollowStrategyRequestRec;
 struct StrategyPositionRec;
 struct StrategyResultRec;
 struct TPriceInfo;
@@ -142,6 +144,25 @@ class TCorretora {
                                      std::string& strMessage);
   std::int64_t SendRLPConfirmation(const std::string& strAccountID, const std::string& strResultID, bool bConfirm,
                                    std::string& strMessage);
+  // Copy trading and wallets. Each needs the wallet service and the account, and answers at once; a refusal sends
+  // nothing and leaves its text. A follow that went out passes its request to the hub, leaving the pointer null; a
+  // refused one stays the caller's.
+  bool SendFollowStrategy(const TAccountDescription& AccDesc, std::int64_t nUserID, std::int64_t nWalletID,
+                          std::unique_ptr<FollowStrategyRequestRec>& PWalletStrategyRisk, std::string& strMessage);
+  bool SendFollowEdit(const TAccountDescription& AccDesc,
+                      std::unique_ptr<FollowStrategyRequestRec>& PWalletStrategyRisk, std::string& strMessage);
+  // Start or pause the copy of the follower wallet; the strategy's user and signal wallet are not sent.
+  bool SendStartTrading(const TAccountDescription& AccDesc, std::int64_t nUserID, std::int64_t nInstanceID,
+                        std::int64_t nSignalWalletID, std::int64_t nFollowWalletID, std::string& strMessage);
+  bool SendStopTrading(const TAccountDescription& AccDesc, std::int64_t nUserID, std::int64_t nInstanceID,
+                       std::int64_t nSignalWalletID, std::int64_t nFollowWalletID, std::string& strMessage);
+  // The cleared asset identifier zeroes every asset of the wallet.
+  bool SendZeroTransferWallet(const TAccountDescription& AccDesc, std::int64_t nUserID, std::int64_t nWalletID,
+                              std::int64_t nInstanceID, const TAssetIdentifier& AssetId, std::string& strMessage);
+  // Moves a quantity from the sender's wallet to the receiver's, in the sender's account. The password is not used.
+  bool SendTransferWalletAsset(const TAccountDescription& Sender, const TAccountDescription& Receiver,
+                               const TAssetIdentifier& AssetID, std::int64_t nQtd, TOrderSide Side, double dPrice,
+                               const std::string& strPassword, std::string& strMessage);
   // An OCO strategy for the open position that the request names; true when it was sent.
   bool AddOCOToPosition(StrategyPositionRec& OCOPosition, std::string& strMessage);
   // The pieces of a sub-account plan. The inputs stay the caller's; each answers whether it went, with the user's
@@ -410,6 +431,10 @@ class TCorretora {
   bool ChangeServiceState(std::string_view strOperation, TBrokerConnectionState& State,
                           TBrokerConnectionState& LastState, TBrokerConnectionState NewState);
   TRoteamentoAccount* FindAccount(const std::string& strAccountID) const;
+  // Copy trading and wallets: the account of a request once the wallet service is up; null with a text otherwise.
+  TRoteamentoAccount* CopyRequestAccount(const TAccountDescription& AccDesc, std::string& strMessage);
+  bool SendCopyAction(std::string_view strOperation, const TAccountDescription& AccDesc, std::int64_t nInstanceID,
+                      std::int64_t nFollowWalletID, TCopyAction caAction);
   std::unique_ptr<TRoteamentoAccount> NewAccount(const AccountDesc& AccountDef, const std::string& Origin);
   // A mocked or pending account; null when the definition is invalid or the id is known.
   TRoteamentoAccount* AddSpecialAccount(const AccountDesc& AccountDef, const std::string& Origin);

@@ -42,6 +42,14 @@ TEST(MarketSession, TellsWhatAMomentLiesIn) {
     EXPECT_EQ(Session(c.nVersion).IsInRegularSession(c.dtMoment), c.bInRegular);
   }
 
+  // A session of regular hours alone holds its hours.
+  TMarketSession regularOnly = Session(1);
+  regularOnly.dtStartAfter = regularOnly.dtEndAfter = 0;
+  EXPECT_TRUE(regularOnly.IsInSession(At(10, 0)));
+  EXPECT_TRUE(regularOnly.IsInSession(At(16, 59)));
+  EXPECT_FALSE(regularOnly.IsInSession(At(17, 0)));
+  EXPECT_FALSE(regularOnly.IsInSession(At(9, 59)));
+
   TMarketSession timeOnly = Session(1);
   timeOnly.dtStartAfter = TimeOf(timeOnly.dtStartAfter);
   EXPECT_FALSE(timeOnly.IsInAfterMarket(At(17, 45)));

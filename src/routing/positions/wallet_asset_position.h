@@ -1,0 +1,163 @@
+// The position of one asset inside one wallet: the wallet's share of an account's custody, intraday and consolidated
+// position, its orders and trades in the asset, the brokerage they carry, the zero or reverse request waiting for
+// its cancels, the prices that value it and its results. Lives on the connector thread; the wallet creates, owns and
+// frees it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/timer.h"
+#include "routing/positions/roteamento_account_oco_preview.h"
+#include "routing/positions/roteamento_basic_asset.h"
+
+namespace velmar {
+
+class TWalletPosition;
+
+class TRoteamentoWalletAsset final : public TRoteamentoBasicAsset {
+ public:
+  // Position is the owning wallet; the asset takes hedge id 0.
+  static std::unique_ptr<TRoteamentoWalletAsset> Create(TWalletPosition* Position, const TAssetIdentifier& AssetID);
+  ~TRoteamentoWalletAsset() override;
+
+  // Process-wide: wallet assets alive now.
+  static std::int64_t LiveCount();
+
+  // Results.
+  bool CalculateOpenResult(TPositionResult& Result, TPositionType ptPositionType, const TAssetIdentifier* pAssetIDRef,
+                           const std::string& strConversionCoin) override;
+  bool CalculateDailyResult(TPositionResult& Result, TCurrencyConvertResult& ccrRes, TPositionType ptPositionType,
+                            const TAssetIdentifier* pAssetIDRef, const std::string& strConversionCoin,
+                            const TWaitingPositionEvent& a_WaitingPosition) override;
+  // Only dResult, dResultRS, dResultRSGross and the points-or-percent figure in dResultPt.
+  bool CalculateCustomOpenResult(TPositionResult& Result, TPositionType ptPositionType, std::int64_t nCustomQtd,
+                                 double dCustomClose, bool bUnused, double dCustomAvgPrice) override;
+  bool CalculateCustomDailyResult(TPositionResult& Result, TPositionType ptPositionType, std::int64_t nCustomQtd,
+                                  std::int64_t nCustomQtdBuyToday, std::int64_t nCustomQtdSellToday,
+                                  double dCustomBuyPrice, double dCustomSellPrice) override;
+
+  // Prices, currency and values.
+  std::string GetCurrencyCode() override;
+  void CreateAssets() override;
+  void GetAssetKey() override;
+  double GetCurrentClose() override;
+  double GetClose(TAsset* AssetAux, bool bConvert, const std::string& strConversionCoin) override;
+  using TRoteamentoBasicAsset::GetClose;
+  double BuyOfferPrice(TAsset* Asset, bool bConvert, const std::string& strConversionCoin) override;
+  double SellOfferPrice(TAsset* Asset, bool bConvert, const std::string& strConversionCoin) override;
+  TAccountDescription GetAccountDesc() const override;
+  double AdjustValueCurrency(double dValue) override { return dValue; }
+  bool GetActualValuePosition(double& dResult, double& dResultRS, TPositionType ptPositionType, std::int64_t nCustomQtd,
+                              const std::string& strConversionCoin) override;
+  bool GetStartValuePosition(double& dResult, double& dResultRS, TPositionType ptPositionType,
+                             std::int64_t nCustomQtd) override;
+  bool GetActualValuePositionCustom(double& dResult, double& dResultRS, std::int64_t nCustomQtd,
+                                    TPositionType ptPositionType, bool bAllowOpposite) override;
+  bool GetStartValuePositionCustom(double& dResult, double& dResultRS, std::int64_t nCustomQtd,
+                                   TPositionType ptPositionType) override;
+  double GetLastClose() override;
+  using TRoteamentoBasicAsset::GetLastClose;
+  double GetOppositePrice(const TAssetIdentifier* pAssetIDRef, bool bUseBuyOffer, TPositionType ptPositionType,
+                          bool bConvert, const std::string& strConversionCoin) override;
+  std::string GetCurrencyOrigin() override;
+
+  // Brokerage. The base's two brokerage slots are today's and the open brokerage.
+  void CalculateTodayBrokerage();
+  void CalculateOpenBrokerage();
+  void RecalcBrokerage() override { CalculateTodayBrokerage(); }
+  void RecalcServerBrokerage() override { CalculateOpenBrokerage(); }
+  void RefreshOpenBrokerage() override;
+  void RecalcOpenBrokerage();
+  void RefreshCurrencyView();
+
+  // Position intake, orders and the zero request.
+  // True when the kept open position changed.
+  bool UpdateOpenPosition(const AccountOpenPositionRec& PPosition) override;
+  // True when the day totals changed.
+  bool UpdateDailyPosition(const AccountTotalPositionRec& PPosition) override;
+  void AddPosition(const KrovanAccountPositionRec& Position) override;
+  void UpdateOrder(TRoteamentoOrder& OrderObj, Currency curOldBrokerage, bool bUpdateFull) override;
+  void UpdateZeroOrder(const TRoteamentoOrder& OrderObj);
+  void UpdateCancelOrders(TRoteamentoOrder& OrderObj) override;
+  bool CanExecuteOrWillDefer();
+  void OnZeroPositionWallet();
+  void ExecutePendingOrder();
+  std::int64_t GetQtdAvailablePosition(TPositionType ptPositionType) override;
+
+  // Trades and the day.
+  void DateChanged() override;
+  void ClearOrdersData();
+  void ClearOpenOperations();
+  void AddTradesHistory(const PositionTradeRec& PTrade);
+  void RestoreTradesByAccID(const std::string& strAccountID);
+  void ClearHistoryTradesAll();
+
+  // Quotes and the financial result.
+  void OnAssetInfoChange(TCustomAsset* Sender) override;
+  void OnAssetTinyBookChange(TAssetQuote* Sender) override;
+  void OnAssetCotationChange(TAssetQuote* Sender, bool bForce) override;
+  void OnAssetTheoreticalChange(TAssetQuote* Sender) override;
+  void OnAssetCurrencyConverterChange(TAsset* Sender, TDateTime dtDate) override;
+  // At most one request per asset waits in the routing manager's queue.
+  void RequestFinancialResultUpdate();
+  // The routing manager serves a queued request.
+  void UpdateFinancialResult();
+
+  // Reference assets.
+  // The asset whose prices value the position: the fractional market for an odd lot while it has a price.
+  TAsset* GetAssetRef();
+  // (Re)chooses the reference of a crypto position; pAssetID may be null.
+  void TryGetAssetReference(const TAssetIdentifier* pAssetID, bool bSubscribe);
+
+  // OCO previews.
+  void ClearPendingOCO() { m_AccountOCOPreview->ClearPendingOCOList(); }
+  // Null while none is pending.
+  const std::vector<TOCOPreviewInfo>* LstPendingOCO() const { return m_AccountOCOPreview->LstOCOPreview(); }
+  TRoteamentoAccountOCOPreview& AccountOCOPreview() const { return *m_AccountOCOPreview; }
+
+  // Properties.
+  TWalletPosition* Wallet() const;
+  const std::vector<std::unique_ptr<PositionTradeRec>>& TodayTrades() const { return m_lstTradesToday; }
+  const std::vector<std::unique_ptr<PositionTradeRec>>& HistoryTrades() const { return m_lstTradesHistory; }
+  double TodayBrokerage() const { return m_curTodayBrokerage; }
+  double OpenBrokerage() const { return m_curOpenBrokerage; }
+  bool HasSendUpdate() const { return m_bHasSendUpdate; }
+  bool ZeroPositionTimerEnabled() const { return m_tmrZeroPositionWallet.Enabled(); }
+  std::int64_t LastUpdatePositionTime() const { return m_nLastUpdatePositionTime; }
+
+ private:
+  explicit TRoteamentoWalletAsset(TWalletPosition* Position, const TAssetIdentifier& AssetID);
+
+  // The owning wallet's description, with the pending request's wallet.
+  TAccountDescription PendingDesc() const;
+  bool IsAccountCurrencyCoin() const;
+  bool OrderMatches(const TRoteamentoOrder& Order, TAsset*& LastBalanceAsset, TAssetIdentifier& LastBalanceID) const;
+  // Today's orders of the wallet's account, or its replay orders for a replay asset; null without the account.
+  const std::vector<std::unique_ptr<TRoteamentoOrder>>* DayOrders() const;
+  void ArchiveTodayTrades();
+  void QuoteChanged(TAssetQuote* Sender);
+  // The rate from one currency to another with this asset as the converter's listener.
+  double Rate(const std::string& strOrigin, const std::string& strDest, std::uint8_t nExchange, TDateTime dtDate,
+              TCurrencyConvertResult* ccrRes = nullptr);
+  // The figures of the day that a daily result starts from.
+  struct TDayFigures;
+  TDayFigures DayFigures(TPositionType ptPositionType) const;
+  bool IsExpiredOption(const TAsset* Reference) const;
+  double DisplayConversion(TCurrencyConvertResult& ccrRes, TAsset* Reference, const std::string& strDest,
+                           double dValue);
+
+  std::vector<std::unique_ptr<PositionTradeRec>> m_lstTradesHistory;  // of earlier days
+  bool m_bHasSendUpdate = false;  // a financial-result update is queued and not yet served
+  std::unique_ptr<TRoteamentoAccountOCOPreview> m_AccountOCOPreview = std::make_unique<TRoteamentoAccountOCOPreview>();
+  TDateTime m_dtQuoteDate = 0;  // of the last quote seen
+  TVelmarTimer m_tmrZeroPositionWallet;
+  std::int64_t m_nLastUpdatePositionTime = 0;  // nanosecond tick of the last open position applied
+};
+
+// The wallet asset of a description and asset; null without a routing manager or a wallet id.
+TRoteamentoWalletAsset* FindWalletAsset(const TAccountDescription& AccDesc, const TAssetIdentifier& AssetID);
+
+}  // namespace velmar

@@ -1,0 +1,358 @@
+// The one wallet manager: it holds every wallet of the logged-in user, the wallets that the user manages for other
+// logins, the copy-service instances, what arrived before its wallet, and the wallet listeners. The routing manager
+// creates it with itself and frees it with itself. Everything runs on the connector thread inside the manager's window,
+// but for the operations named Safe and OnDisconnectProxy, which the Krovan client thread calls and which touch only
+// the queues.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/mailboxes.h"
+#include "core/message_queue.h"
+#include "model/market/asset_identifier.h"
+#include "model/routing/account_description.h"
+#include "model/routing/account_enums.h"
+#include "model/routing/copy_strategy_records.h"
+#include "model/routing/copy_trade_records.h"
+#include "model/routing/order_enums.h"
+#include "model/routing/performance_records.h"
+#include "model/routing/position_enums.h"
+#include "model/routing/position_records.h"
+#include "model/routing/price_currency.h"
+#include "model/routing/wallet_enums.h"
+#include "model/routing/wallet_records.h"
+#include "platform/date_time.h"
+#include "routing/manager/routing_listeners.h"
+#include "routing/positions/wallet_listeners.h"
+
+namespace velmar {
+
+class IRequestSender;
+class TCopyTradingManager;
+class TRoteamentoAccount;
+class TRoteamentoManager;
+class TRoteamentoOrder;
+class TRoteamentoWalletAsset;
+class TWalletGroup;
+class TWalletInstance;
+class TWalletPosition;
+class TWalletStrategy;
+class TWalletStrategyAsset;
+struct PositionTradeRec;
+
+// The number of the user's own wallets, for the periodic object-count line.
+inline constinit std::atomic<std::int64_t> g_nWalletCount{0};
+
+// A follow whose strategy asks to start copying at once, posted to the manager's own window.
+struct TPlayOnFollowRec {
+  TAccountDescription AccDesc;
+  std::int64_t nUserID = 0;  // the strategy's
+  std::int64_t nWalletID = 0;
+  std::int64_t nInstanceID = 0;
+};
+
+// The parameters of a copy-trading command that waits for the routing password.
+struct TParamRequestPool {
+  TAccountDescription OldAccDesc;
+  TAccountDescription AccDesc;
+  std::int64_t nInstanceID = 0;
+  std::int64_t nUserID = 0;
+  std::int64_t nWalletID = 0;
+  std::int64_t nSignalWalletID = 0;
+  bool bCheckPassword = false;                           // stop and start: the command was confirmed
+  std::unique_ptr<FollowStrategyRequestRec> wsStrategy;  // follow only
+  bool bPrivateWallet = false;
+  TWalletPosition* WalletPosition = nullptr;  // not owned
+};
+
+// Sends the request when bProceed, else drops it.
+using TRequestProcedure = std::function<void(TParamRequestPool& Param, bool bProceed)>;
+
+struct TProcedureRequestPool {
+  TParamRequestPool rpParam;
+  TRequestProcedure rpProcedure;
+};
+
+// A follow that waits until the old copy wallet of its account is gone.
+struct TPendingEditAcc {
+  TAccountDescription AccDesc;
+  std::unique_ptr<FollowStrategyRequestRec> pFollowStrat;
+};
+
+class TWalletManager final : public IRoteamentoNotifiable, public IRotAuthNotifiable {
+ public:
+  // By wallet id, in ascending order wherever the order shows.
+  using TWalletMap = std::map<std::int64_t, std::unique_ptr<TWalletPosition>>;
+  using TInstanceMap = std::map<std::int64_t, std::unique_ptr<TWalletInstance>>;
+
+  // Registry, lifecycle and window procedure.
+  explicit TWalletManager(TRoteamentoManager& Manager);
+  // Saves, unsubscribes and frees everything.
+  ~TWalletManager() override;
+  TWalletManager(const TWalletManager&) = delete;
+  TWalletManager& operator=(const TWalletManager&) = delete;
+  // Once, by the routing manager after both exist: the wallet group, the catalogue, the listener registrations, the
+  // multi-account manager and the two files.
+  void AfterCreate();
+
+  TWindowHandle Handle() const { return m_WndHandle.Handle(); }
+  std::string AccCurrencyStr() const;
+  const TWalletMap& Wallets() const { return m_dctWallets; }
+  const TWalletMap& MAMWallets() const { return m_dctMAMWallets; }
+  const TInstanceMap& Instances() const { return m_dctInstancesInfo; }
+  const std::vector<std::int64_t>& AllowedInstances() const { return m_lstInstancesAllowed; }
+  const std::vector<FavoriteStrat>& Favorites() const { return m_lstFavorites; }
+  TWalletGroup* WalletGroup() const { return m_ManagerWalletGroup.get(); }
+  TBrokerConnectionState SarvellState() const { return m_SarvellServiceState; }
+  std::vector<IReportNotifiable*>& ReportSubscribers() { return m_lstReportSubscribers; }
+
+  // The record stays the caller's. The new wallet belongs to the manager; null when it cannot be created.
+  TWalletPosition* CreateNewWallet(const TNewWallet& Record, bool bFromServer);
+  // Both return the wallet stored under the id. The own dictionary replaces an entry of the same id; the other keeps
+  // its first entry and frees the one offered.
+  TWalletPosition* AddWalletToDictionary(std::unique_ptr<TWalletPosition> Wallet);
+  TWalletPosition* AddWalletToMAMDictionary(std::unique_ptr<TWalletPosition> Wallet);
+  // The wallet passes to the caller; broker and account are not looked at.
+  std::unique_ptr<TWalletPosition> RemoveWalletFromDictionary(std::int32_t nBrokerID, const std::string& strAccount,
+                                                              std::int64_t nWalletID);
+  std::unique_ptr<TWalletPosition> RemoveWalletFromMAMDictionary(std::int64_t nWalletID);
+  // These lookups return the manager's objects, valid until the wallet goes.
+  TWalletPosition* GetWalletByDescription(const TAccountDescription& AccDesc) const;
+  TWalletPosition* GetWalletDefault(const TAccountDescription& AccDesc) const;
+  TRoteamentoWalletAsset* GetPositionAsset(const TAccountDescription& AccDesc, const TAssetIdentifier& AssetID) const;
+  bool TryGetWallets(std::int32_t nBrokerID, const std::string& strAccountID, const std::string& strSubAccountID,
+                     std::vector<TWalletPosition*>& lsWallets) const;
+  std::int32_t GetNewSearchID() { return ++m_nLastSearchID; }
+  void AddWalletSubscriber(IWalletNotifiable* Listener);
+  void RemoveWalletSubscriber(IWalletNotifiable* Listener);
+  void UpdateFinancialResult(TWalletPosition* Wallet, TRoteamentoWalletAsset* WalletAsset,
+                             TFinancialResultChangeType frcType);
+  void UpdateStrategyFinancialResult(TWalletStrategy* Strategy, TWalletStrategyAsset* StrategyAsset,
+                                     TFinancialResultChangeType frcType);
+  void WalletChange(const TAccountDescription& AccDesc, TWalletPosition* Wallet, TWalletUpdateType wutType);
+
+  // Position intake. Per wallet, the first asset position that a batch touched.
+  struct TBatchEntry {
+    TWalletPosition* Wallet = nullptr;
+    TRoteamentoWalletAsset* Asset = nullptr;
+  };
+  using TBatchNotifySet = std::map<std::int32_t, TBatchEntry>;  // by the low 32 bits of the wallet id
+
+  void SafeAddWalletOpenPosition(AccountOpenPositionRec&& Position);
+  void SafeAddWalletDailyPosition(AccountTotalPositionRec&& Position);
+  void SafeAddWalletPositionFull(WalletHistoryListRec&& PositionFull);
+  // rrPending when the wallet is missing, else the wallet's own result.
+  TRotResultType UpdateOpenPosition(const AccountOpenPositionRec& Position, TBatchNotifySet& Batch);
+  TRotResultType UpdateDailyPosition(const AccountTotalPositionRec& Position, TBatchNotifySet& Batch);
+  void UpdateFullPosition(std::vector<TWalletPosition*>& Touched, WalletHistoryListRec&& List);
+  void AddPendingOpenPosition(AccountOpenPositionRec&& Position);
+  void AddPendingDailyPosition(AccountTotalPositionRec&& Position);
+  void ProcessPendingPosition();
+  void PositionChange();
+  bool UpdateWalletPositionResume(const TPositionResumeRec& Record, TWalletPosition*& Wallet);
+
+  // Wallet list reconciliation.
+  void SafeAddWalletHistoryFull(WalletHistoryListRec&& PositionFull);
+  void SafeAddWalletStrategyHistoryFull(WalletHistoryListRec&& PositionFull);
+  void SafeAddWalletStrategyFull(WalletStrategyListRec&& PTradeFollowList);
+  void SafeAddRealTimeData(RealTimePacket&& RTPacket);
+  void SafeAddWalletStrategySingle(WalletStrategyRec&& StrategyRec);
+  void UpdateFullHistory(WalletHistoryListRec&& List);
+  void UpdateFullHistoryStrategy(WalletHistoryListRec&& List);
+  void ProcessPendingFullHistory();
+  void AddPendingCopyUpdate(TNewWallet&& Record);
+  void ProcessPendingCopyUpdate(const TNewWallet* Record);
+  void UpdateCopyWithStrategy(TWalletPosition* Wallet, const TNewWallet* Record);
+
+  // Orders, trades, transfers and zeroing.
+  void NewOrderFull(TRoteamentoOrder& Order, double curOldBrokerage, bool bUpdateFull);
+  void DeleteOrder(TRoteamentoOrder& Order, bool bRemoveZeroOrder);
+  TWalletPosition* GetWalletByOrder(const TRoteamentoOrder& Order) const;
+  bool OrderBelongsToWallet(const TRoteamentoOrder& Order, bool bGeneralWallet, std::int64_t nWalletID) const;
+  void ProcessOrder(const TAccountDescription& AccDesc);
+  void ReprocessAccountOrders(TRoteamentoAccount* Account, std::int64_t nWalletID);
+  void RestoreTradesByAccID(const std::string& strAccountID);
+  void ClearHistoryTrades(const TAccountDescription& AccDesc);
+  void AddTradesHistory(const TAccountDescription& AccDesc, const std::vector<PositionTradeRec>& lstTrades);
+  void RefreshWalletTradeList(const TAccountDescription& AccDesc, const std::vector<PositionTradeRec>& lstTrades);
+  bool SendTransferWalletAsset(const TAccountDescription& Origin, const TAccountDescription& Destination,
+                               const TAssetIdentifier& AssetID, std::int64_t nQtd, TOrderSide Side,
+                               const std::string& strNote, bool bUseQuotePrice);
+  bool ShowWarningWallet(const TAccountDescription& AccDesc, const TAssetIdentifier& AssetID) const;
+  void AssetRemoved(const TAssetIdentifier& RemovedAssetID);
+  void ClearZeroOrders(bool bPasswordError);
+  void ClearZeroOrdersByAccountID(const std::string& strAccountID, bool bPasswordError);
+  void AfterZeroWalletPosition(const TAccountDescription& AccDesc, const TAssetIdentifier& AssetID);
+
+  // Service events.
+  void OnConnectionStateChange(TCorretora* Corretora, TBrokerConnectionState State,
+                               TBrokerConnectionService Service) override;
+  void OnAccountChange(TCorretora* Corretora, TRoteamentoAccount* Account) override;
+  void OnOrderChange(TCorretora* Corretora, TRoteamentoAccount* Account, TOrderUpdateType UpdateType,
+                     TRoteamentoOrder* Order) override;
+  void OnOrderListChange(TCorretora* Corretora, TRoteamentoAccount* Account) override;
+  void OnOrderEventListChange(TCorretora* Corretora, TRoteamentoAccount* Account,
+                              const std::vector<KrovanOrderEventRec>& Events, TRoteamentoOrder* Order) override;
+  void OnPasswordChange(TAuthResult LoginResult, bool bSave, const std::string& Text) override;
+  void OnGHPInfoChange(TCorretora* Corretora) override;
+  // 0 means that the routing password is valid.
+  void AuthResult(std::uint8_t Result, const std::string& Password) override;
+  void RunOrQueueRequest(TParamRequestPool Param, TRequestProcedure Procedure);
+  void DateChanged(bool bUTC, std::int32_t nCustomTZone);
+  // True when the state changed.
+  bool ChangeSarvellState(TBrokerConnectionState NewState);
+  void OnDisconnect();
+  // On the Krovan client thread.
+  void OnDisconnectProxy();
+  void ClearPending();
+
+  // Copy-trading commands.
+  TRotResultType SendFollowStrategy(const TAccountDescription& AccDesc, std::int64_t nUserID, std::int64_t nWalletID,
+                                    std::unique_ptr<FollowStrategyRequestRec> PWalletStrategyRisk, bool bPrivateWallet);
+  bool SendStopTrading(const TAccountDescription& AccDesc, std::int64_t nUserID, std::int64_t nInstanceID,
+                       std::int64_t nSignalWalletID, const IRequestSender* Sender, bool bSkipConfirmation,
+                       bool bSkipPass);
+  void SendStopTradingWithParam(const TAccountDescription& AccDesc, const TAssetIdentifier& AssetID,
+                                const IRequestSender* Sender);
+  bool SendStartTrading(const TAccountDescription& AccDesc, std::int64_t nUserID, std::int64_t nInstanceID,
+                        std::int64_t nSignalWalletID, const IRequestSender* Sender, bool bSkipConfirmation);
+  bool SendFavoriteWallet(std::int32_t nBrokerID, std::int64_t nUserID, std::int64_t nWalletID,
+                          std::int64_t nInstanceID, const std::string& strAccountID,
+                          const std::string& strSubAccountID);
+  bool IsFavorite(std::int32_t nBrokerID, std::int64_t nUserID, std::int64_t nWalletID, std::int64_t nInstanceID) const;
+  bool IsWaitingCopy(const TWalletStrategy* Strategy) const;
+  bool StrategySearchQuery(SearchQueryRequestRec Search);
+  void AddWaitingCopy(std::int64_t nUserID, std::int64_t nWalletID, std::int64_t nInstanceID);
+  bool RemoveWaitingCopy(std::int64_t nUserID, std::int64_t nWalletID, std::int64_t nInstanceID);
+  bool ResendPendingEditFollow(std::int64_t nUserID, std::int64_t nWalletID, std::int64_t nInstanceID);
+  bool NeedsPasswordNow(const TAccountDescription& AccDesc) const;
+  bool IsBlockedByRisk(const TAccountDescription& AccDesc) const;
+
+  // Wallet files.
+  void SaveToFile();
+  void LoadFromFile();
+  void SaveFavoritesToFile();
+  void LoadFavoritesFromFile();
+
+  // Wallet notifications: the loops over the manager's listener lists.
+  static void NotifyWalletListChange(std::vector<IWalletNotifiable*>& List);
+  static void NotifyWalletDefinitionChange(std::vector<IWalletNotifiable*>& List, const TAccountDescription& AccDesc,
+                                           TWalletPosition* Wallet, TWalletUpdateType wutType);
+  static void NotifyWalletPositionChange(std::vector<IWalletNotifiable*>& List, const TAccountDescription& AccDesc,
+                                         TWalletPosition* Wallet, TRoteamentoWalletAsset* WalletAsset);
+  static void NotifyWalletFinancialResultChange(std::vector<IWalletFinancialNotifiable*>& List, TWalletPosition* Wallet,
+                                                TRoteamentoWalletAsset* WalletAsset,
+                                                TFinancialResultChangeType frcType);
+  static void NotifyWalletStrategyFinancialResultChange(std::vector<IWalletFinancialNotifiable*>& List,
+                                                        TWalletStrategy* Strategy, TWalletStrategyAsset* StrategyAsset,
+                                                        TFinancialResultChangeType frcType);
+  static void NotifyWalletPositionResumeChange(std::vector<IWalletSignalPositionResumeNotifiable*>& List,
+                                               TWalletPosition* Wallet, std::int64_t nUserID, std::int64_t nWalletID);
+  static void NotifyAllowedInstancesChange(std::vector<IWalletInstancesNotifiable*>& List);
+  static void NotifyInstanceInfoChange(std::vector<IWalletInstancesNotifiable*>& List);
+
+  // Copy-trading queries and wallet housekeeping.
+  bool Subscribed() const;
+  TWalletStrategy* GetStrategyByID(std::int64_t nUserID, std::int64_t nWalletID) const;
+  TWalletStrategy* GetStrategyByID(const std::string& strID) const;
+  TWalletInstance* GetInstanceInfo(const InstanceCopyRec& pInstance, bool bCreate);
+  TWalletInstance* GetInstanceInfo(std::int64_t nInstanceID, bool bCreate);
+  TBrokerConnectionState GetInstanceConnectionState(std::int64_t nInstanceID) const;
+  bool GetIsValidInstance(std::int64_t nInstanceID) const;
+  std::int32_t CopytradingQtdRunning() const;
+  std::int32_t GetCopytradingQtdRunningWithParam(const TAccountDescription& AccDesc,
+                                                 const TAssetIdentifier& AssetID) const;
+  static std::string MakePositionResumeKey(std::int64_t nWalletID, std::int64_t nUserID);
+  void RequestAllSarvell();
+  void RequestAllSubscribedPositionResume();
+  void UnsubscribeAllSubscribedPositionResume();
+  void OnDestroyBroker(std::int32_t nBrokerID);
+  void RemoveWalletsByAccount(const std::string& a_strAccountID, std::int32_t a_nBrokerID);
+
+ private:
+  // Window procedure.
+  void ProcessMessage(TMessage& Message);
+  void Dispatch(TMessage& Message);
+
+  // Before a wallet is freed, nothing may point to it any more: not the groups, the multi-account structure, the
+  // subscribed position summaries nor the other dictionary.
+  void DisposeWallet(std::unique_ptr<TWalletPosition> Wallet);
+
+  // Position intake.
+  void ProcessWalletOpenPosition();
+  void ProcessWalletDailyPosition();
+  void ProcessWalletPositionFull();
+  void ProcessWalletPositionResume(TPositionResumeRec& Record);
+  void NotifyBatch(const TBatchNotifySet& Batch);
+
+  // Wallet list reconciliation.
+  void ProcessWalletHistoryFull();
+  void ProcessWalletStrategyHistoryFull();
+  void ProcessWalletHistoryUpdate(TNewWallet&& Record);
+  void ProcessWalletStrategyHistoryUpdate(TNewWallet&& Record);
+  void ProcessWalletResult(WalletResultRec& Record);
+  void ProcessPlayOnFollow(TPlayOnFollowRec& Record);
+
+  // Service events.
+  void ProcessPerformanceRequestFailed(RequestPerformance& Record);
+  void ProcessPerformanceReportUpdateResult(KrovanReportPerformance& Record);
+  void ProcessPerformanceReportHistoryResult(KrovanReportPerformance& Record);
+  void ProcessAllowedCopyInstanceList(std::vector<std::int64_t>& List);
+  void ProcessInstanceInfo(InstanceCopyRec& Record);
+
+  // Copy-trading commands.
+  void ProcessUpdateFavorite(FavoriteStrat& Favorite);
+  void ProcessRemoveWaiting(FavoriteStrat& Waiting);
+
+  TRoteamentoManager& m_Manager;
+
+  // Registry, lifecycle and window procedure. The window comes first: the queues wake it.
+  TPublishedWindow m_WndHandle;
+  TPriceCurrency m_pcCurrency = 0;
+  std::vector<std::int64_t> m_lstInstancesAllowed;
+  TInstanceMap m_dctInstancesInfo;
+  TWalletMap m_dctWallets;
+  TWalletMap m_dctMAMWallets;
+  std::unique_ptr<TCopyTradingManager> m_CopyTradingsManager;
+  std::vector<FavoriteStrat> m_lstFavorites;
+  std::vector<FavoriteStrat> m_lstWaitingCopy;
+  TMessageQueueHandler<AccountOpenPositionRec> m_mhOpenPosition;
+  TMessageQueueHandler<AccountTotalPositionRec> m_mhDailyPosition;
+  TMessageQueueHandler<WalletHistoryListRec> m_mhAddFullPosition;
+  std::deque<WalletHistoryListRec> m_lstWalletFull;
+  std::mutex m_csWalletFull;
+  std::deque<WalletHistoryListRec> m_lstWalletStrategyFull;
+  std::mutex m_csWalletStrategyFull;
+  std::vector<IWalletNotifiable*> m_lstWalletSubscribers;
+  std::vector<IWalletFinancialNotifiable*> m_lstFinancialSubscribers;
+  std::vector<IReportNotifiable*> m_lstReportSubscribers;
+  std::vector<IWalletInstancesNotifiable*> m_lstInstanceSubscribers;
+  std::map<std::string, std::vector<IWalletSignalPositionResumeNotifiable*>> m_dctPositionResumeSubscribers;
+  std::vector<TWalletPosition*> m_lstPositionResumeSubscribedWallets;  // not owned
+  std::int32_t m_nQtdRunning = 0;
+  std::deque<TProcedureRequestPool> m_lstRequestPool;
+  std::vector<TNewWallet> m_lstPendingFullHistory;
+  std::map<std::string, AccountOpenPositionRec> m_dctPendingOpenPosition;
+  std::map<std::string, AccountTotalPositionRec> m_dctPendingDailyPosition;
+  std::map<std::int32_t, TNewWallet> m_dctPendingCopyUpdate;  // by the low 32 bits of the wallet id
+  std::vector<TPendingEditAcc> m_lstPendingEditAcc;
+  bool m_bShowRiskConflit = true;
+  std::int64_t m_nMsgIDWaitingToCreate = -1;
+  std::int32_t m_nLastSearchID = 0;
+  TDateTime m_dtLastSendAction = 0;
+  TBrokerConnectionState m_SarvellServiceState = TBrokerConnectionState::hcsDisconnected;
+  TBrokerConnectionState m_LastSarvellServiceState = TBrokerConnectionState::hcsDisconnected;
+  std::unique_ptr<TWalletGroup> m_ManagerWalletGroup;
+  std::vector<std::int64_t> m_lstCopyPausedByUser;
+  TDateTime m_dtLastLogPosResume = 0;
+};
+
+}  // namespace velmar

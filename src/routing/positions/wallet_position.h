@@ -1,0 +1,391 @@
+// One wallet of the user: a named slice of a broker account, or a copy-trading slot without one, with its own
+// definition (owner, kind, limits, margins, allowed assets, copy rules, signal links) and its own positions, one
+// wallet asset per asset. Lives on the connector thread, beside the wallet manager that creates, owns and frees it;
+// the wallet owns its assets.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/market/asset_identifier.h"
+#include "model/market/asset_types.h"
+#include "model/market/security_types.h"
+#include "model/routing/account_description.h"
+#include "model/routing/account_enums.h"
+#include "model/routing/history_records.h"
+#include "model/routing/performance_records.h"
+#include "model/routing/position_enums.h"
+#include "model/routing/position_records.h"
+#include "model/routing/wallet_enums.h"
+#include "model/routing/wallet_records.h"
+#include "platform/date_time.h"
+#include "routing/positions/roteamento_basic_position.h"
+
+namespace velmar {
+
+class TByteWriter;
+class TRoteamentoOrder;
+class TRoteamentoWalletAsset;
+
+// The kinds of wallet that the rules below single out.
+// Their strategies or signals are the source of copies: such a wallet is always created stopped.
+bool IsSignalSourceWalletType(TWalletType Type);
+// Their copy fields come only with records marked as copies.
+bool IsCopyWalletType(TWalletType Type);
+// Multi-account management: a master and its follower accounts.
+bool IsMAMWalletType(TWalletType Type);
+
+class TWalletPosition final : public TRoteamentoBasicPosition {
+ public:
+  // Definition.
+  // The record's status is evaluated in place: a signal source that says running is created stopped, and the record
+  // then says so too. bFromServer is false for a wallet read back from the wallet file.
+  TWalletPosition(TNewWallet& PWallet, bool bFromServer);
+  ~TWalletPosition() override;
+
+  // Applies a later record; wutUpdatedLight when it left the wallet's identity as it was.
+  TWalletUpdateType Update(const TNewWallet& PWallet, bool bCopy, bool bFromFull);
+  // A record of a full wallet list. The first one after a creation from the file has its status evaluated in place.
+  void UpdateFromFull(TNewWallet& PWallet, bool bCopy);
+  bool IsWalletUpdateLight(const TNewWallet& PWallet) const;
+  void EvaluateInitialStatus(TStrategyRunState& Status) const;
+  void ServerUpdateWalletStatus(TStrategyRunState Status);
+  void RcvdFromServer() { m_bUpdatedOpenPosition = true; }
+  void SetUpdatedFullPosition(bool Value) { m_bHasUpdatedFullPosition = Value; }
+
+  // The asset map: one wallet asset per position asset id, under hedge id 0.
+  // Made on first use; null for an asset without a descriptor. The asset stays the wallet's.
+  TRoteamentoWalletAsset* GetAsset(const TAssetIdentifier& AssetID);
+  // The asset that holds the position of an asset; never made. Null when there is none.
+  TRoteamentoWalletAsset* GetPositionAsset(const TAssetIdentifier& AssetID) const;
+  // The one asset the definition allows, when it allows exactly one; else the empty identifier.
+  TAssetIdentifier GetFirstAssetID() const;
+  bool AssetRemoved(const TAssetIdentifier& RemovedAssetID);
+  void AddTradesHistory(const PositionTradeRec& PTrade);
+  void RestoreTradesByAccID(const std::string& strAccountID);
+  void ClearHistoryTradesAll();
+  // curOldBrokerage is the order's brokerage before the report, in money.
+  void UpdateOrder(TRoteamentoOrder& Order, bool bUpdateFull, double curOldBrokerage);
+  void ClearZeroOrders(bool bPasswordError);
+
+  // Allowed assets.
+  bool IsAllowedAsset(const TAssetIdentifier& AssetID) const;
+  bool IsAllowedAssetGroup(const TAssetIdentifier& AssetID) const;
+  std::string AllowedAssetsTickers() const;
+  std::string AllowedAssetGroups() const;
+
+  // Descriptions.
+  std::string GetGroupID() const;
+  bool GetIsMAMWallet() const { return IsMAMWalletType(m_wtWalletType); }
+  std::string GetWalletName() const;
+  std::string GetWalletNamePretty() const;
+  bool GetFollowing() const { return m_wtWalletType == TWalletType::wtSignalFollower; }
+  TAccountDescription GetMasterDesc() const;
+  TAccountDescription GetSubAccountDesc() const;
+  TAccountDescription GetSignalDesc() const;
+  bool GetFavorite() const;
+  TBrokerConnectionState GetInstanceConnectionState() const;
+  bool GetIsValidInstance() const;
+  std::string GetInstanceName() const;
+
+  // Slots of the position base.
+  bool GetBrokerIsTest() const override;
+  TAccountDescription GetAccDesc() const override;
+  bool HasDayTrade(std::uint8_t a_Exchange) const override;
+  bool IsDayTrade() const override;
+  TDateTime GetLastOrderTraded() const override;
+  bool CanZeroPosition(const TAssetIdentifier& AssetID, std::int32_t nHedgeID, std::string& strMessage,
+                       TPositionType ptPositionType) override;
+  void AddZeroPositionOrder(TRoteamentoOrder* Order) override;
+  void DateChanged() override;
+  bool GetCustodyValue(double& dResult, double& dResultRS) override;
+  bool GetCustodyResult(double& dResult, double& dResultRS, double& dResultPt, double& dResultPerc,
+                        double& dResultPip) override;
+  bool GetCustodyResult(const TAssetIdentifier& AssetID, double& dResult, double& dResultRS,
+                        double& dResultPt) override;
+  bool GetOpenResult(double& dResult, double& dResultRS, double& dResultRSGross, double& dResultPt, double& dResultPerc,
+                     double& dResultPip) override;
+  bool GetOpenResult(const TAssetIdentifier& AssetID, double& dResult, double& dResultRS, double& dResultRSGross,
+                     double& dResultPt) override;
+  bool GetOpenResult(const TAssetIdentifier& a_AssetID, double& dResult, double& dResultRS, double& dResultRSGross,
+                     double& dResultPt, double& dResultPerc, double& dResultPip) override;
+  bool GetDailyResult(double& dResult, double& dResultRS, double& dResultRSGross, double& dResultPt,
+                      double& dResultPerc, double& dResultPip) override;
+  bool GetDailyResult(const TAssetIdentifier& AssetID, double& dResult, double& dResultRS, double& dResultRSGross,
+                      double& dResultPt) override;
+  bool GetDailyResult(const TAssetIdentifier& a_AssetID, double& dResult, double& dResultRS, double& dResultRSGross,
+                      double& dResultPt, double& dResultPerc, double& dResultPip) override;
+  bool ClearAccountPositions(TKrovanResultType ResultType) override;
+  // rrSucess when the asset applied the record, rrFail otherwise.
+  TRotResultType UpdateDailyPosition(const AccountTotalPositionRec& PPosition) override;
+  TRotResultType UpdateOpenPosition(const AccountOpenPositionRec& PPosition) override;
+  void RefreshRiskConfig() override;
+  void CalculateTickerPosition() override;
+  std::string GetPathControlRisk(bool bFromLoad) const override;
+  TDateTime GetLimitMarketTime() const override;
+  // Not a slot of the base: the wallet's own history answer.
+  void HistoryResultReportPerformance(KrovanReportPerformance& History);
+
+  // Performance reports.
+  std::int64_t GetNewMessageID() const;
+  void RequestReport(bool bFakeRequest, TDateTime dtStart, TDateTime dtEnd);
+  void SubscribeResultReportPerformance(const KrovanReportPerformance& History, bool bFakeRequest);
+  // False, with the item left to the caller, when no list takes it.
+  bool UpdateReportPerformance(OperationPerformance& Performance, bool bFromFull);
+  void ServerRequestFailedReportPerformance();
+  void ClearRequests();
+  void OnDisconnect() { ClearRequests(); }
+  void RefreshBrokerage();
+
+  // Position summary per ticker, as the copy-trading service sends it.
+  void UpdatePositionResume(const TPositionResumeRec& PResumePos);
+  void ClearPositionResume() { m_dctPositionResume.clear(); }
+
+  // The wallet's record in the wallet file.
+  void SaveToFile(TByteWriter& Writer) const;
+
+  // Properties.
+  std::int64_t WalletID() const { return m_nWalletID; }
+  const std::string& WalletName() const { return m_strWalletName; }
+  void SetWalletName(std::string Value) { m_strWalletName = std::move(Value); }
+  const std::string& StrategyName() const { return m_strStrategyName; }
+  const std::string& WalletDesc() const { return m_strWalletDescription; }
+  TWalletType WalletType() const { return m_wtWalletType; }
+  std::int64_t UserID() const { return m_nUserID; }
+  TStrategyRunState Status() const { return m_wsStatus; }
+  std::int64_t InstanceID() const { return m_nInstanceID; }
+  bool Enabled() const { return m_bEnabled; }
+  bool Visible() const { return m_bVisible; }
+  const std::map<std::string, TAssetPositionResume>& PositionResume() const { return m_dctPositionResume; }
+  bool PrivateWallet() const { return m_bPrivateWallet; }
+  std::int32_t BrokerID() const { return m_nCorretora; }
+  const std::string& Account() const { return m_strAccount; }
+  const std::string& SubAccount() const { return m_strSubAccount; }
+  bool IsValid() const { return m_bIsValid; }
+  void SetIsValid(bool Value) { m_bIsValid = Value; }
+  bool UpdatedOpenPosition() const { return m_bUpdatedOpenPosition; }
+  std::int64_t ChatID() const { return m_nChatID; }
+  std::int64_t ChatAdminID() const { return m_nChatAdminID; }
+  std::int64_t ReceivedMsgID() const { return m_nReceivedMsgID; }
+  void SetReceivedMsgID(std::int64_t Value) { m_nReceivedMsgID = Value; }
+  std::int64_t SignalWalletID() const { return m_nSignalWalletID; }
+  std::int64_t SignalUserID() const { return m_nSignalUserID; }
+  std::int32_t SignalBrokerID() const { return m_nSignalBrokerID; }
+  const std::string& SignalAccountID() const { return m_strSignalAccountID; }
+  const std::string& SignalSubAccountID() const { return m_strSignalSubAccountID; }
+  bool SignalEnabled() const { return m_bSignalEnabled; }
+  TWalletRunStatus CopyStatus() const { return m_wssCopyStatus; }
+  std::int64_t PlanID() const { return m_nPlanID; }
+  double FollowCost() const { return m_dCostToFollow; }
+  std::int32_t MaxFollowers() const { return m_nMaxFollowers; }
+  double RecommendedFinancial() const { return m_dRecommendedFinancial; }
+  double MinimumFinancial() const { return m_dMinimumFinancial; }
+  double TotalFollowersMultp() const { return m_dTotalFollowersMultp; }
+  double TotalInvertedFollowersMultp() const { return m_dTotalInvertedFollowersMultp; }
+  bool DayTradeStrat() const { return m_bDayTradeStrat; }
+  const TAssetIdentifier& AssetID() const { return m_AssetID; }
+  void SetAssetID(const TAssetIdentifier& Value) { m_AssetID = Value; }
+  std::uint8_t Interval() const { return m_itInterval; }
+  std::int32_t Offset() const { return m_nOffset; }
+  void SetOffset(std::int32_t Value) { m_nOffset = Value; }
+  std::uint8_t ExecutionStatus() const { return m_wesStatus; }
+  void SetExecutionStatus(std::uint8_t Value) { m_wesStatus = Value; }
+  double TotalLossLimit() const { return m_dTotalLossLimit; }
+  void SetTotalLossLimit(double Value) { m_dTotalLossLimit = Value; }
+  double DailyLossLimit() const { return m_dDailyLossLimit; }
+  void SetDailyLossLimit(double Value) { m_dDailyLossLimit = Value; }
+  double MonthlyLossLimit() const { return m_dMonthlyLossLimit; }
+  void SetMonthlyLossLimit(double Value) { m_dMonthlyLossLimit = Value; }
+  double DailyGainLimit() const { return m_dDailyGainLimit; }
+  void SetDailyGainLimit(double Value) { m_dDailyGainLimit = Value; }
+  double DailyDrawdown() const { return m_dDailyDrawdown; }
+  void SetDailyDrawdown(double Value) { m_dDailyDrawdown = Value; }
+  double MonthlyDrawdown() const { return m_dMonthlyDrawdown; }
+  void SetMonthlyDrawdown(double Value) { m_dMonthlyDrawdown = Value; }
+  double FinancialTotal() const { return m_dFinancialTotal; }
+  void SetFinancialTotal(double Value) { m_dFinancialTotal = Value; }
+  double MarginFutures() const { return m_dMarginFutures; }
+  void SetMarginFutures(double Value) { m_dMarginFutures = Value; }
+  double MarginSpot() const { return m_dMarginSpot; }
+  void SetMarginSpot(double Value) { m_dMarginSpot = Value; }
+  double MarginOptions() const { return m_dMarginOptions; }
+  void SetMarginOptions(double Value) { m_dMarginOptions = Value; }
+  TDateTime StartOperation() const { return m_dtStartOperation; }
+  void SetStartOperation(TDateTime Value) { m_dtStartOperation = Value; }
+  TDateTime EndOperation() const { return m_dtEndOperation; }
+  void SetEndOperation(TDateTime Value) { m_dtEndOperation = Value; }
+  double Multiplier() const { return m_dMultiplier; }
+  void SetMultiplier(double Value) { m_dMultiplier = Value; }
+  bool AllowSpot() const { return m_bAllowSpot; }
+  void SetAllowSpot(bool Value) { m_bAllowSpot = Value; }
+  bool AllowFuture() const { return m_bAllowFuture; }
+  void SetAllowFuture(bool Value) { m_bAllowFuture = Value; }
+  bool AllowOptions() const { return m_bAllowOptions; }
+  void SetAllowOptions(bool Value) { m_bAllowOptions = Value; }
+  bool AllowOptionSell() const { return m_bAllowOptionSell; }
+  void SetAllowOptionSell(bool Value) { m_bAllowOptionSell = Value; }
+  TCopyOrderStrategy EntryStrategy() const { return m_cosEntryStrategy; }
+  double EntrySpread() const { return m_dEntrySpread; }
+  void SetEntrySpread(double Value) { m_dEntrySpread = Value; }
+  std::int32_t EntrySpreadTimer() const { return m_nEntrySpreadTimer; }
+  void SetEntrySpreadTimer(std::int32_t Value) { m_nEntrySpreadTimer = Value; }
+  TCopyOrderStrategy OutStrategy() const { return m_cosOutStrategy; }
+  double OutSpread() const { return m_dOutSpread; }
+  void SetOutSpread(double Value) { m_dOutSpread = Value; }
+  std::int32_t OutSpreadTimer() const { return m_nOutSpreadTimer; }
+  void SetOutSpreadTimer(std::int32_t Value) { m_nOutSpreadTimer = Value; }
+  bool FollowInverted() const { return m_bFollowInverted; }
+  void SetFollowInverted(bool Value) { m_bFollowInverted = Value; }
+  bool CopyWhenFollow() const { return m_bCopyWhenFollow; }
+  void SetCopyWhenFollow(bool Value) { m_bCopyWhenFollow = Value; }
+  const std::string& Titular() const { return m_strTitular; }
+  // Null when the definition lists no asset class.
+  const TAssetClassLists* Assets() const { return m_dctTypeAssets ? &*m_dctTypeAssets : nullptr; }
+  const std::vector<std::int32_t>& AllowedBrokers() const { return m_lstAllowedBrokers; }
+  const std::vector<TBrivantoType>& AssetGroups() const { return m_lstAssetGroups; }
+  const TOperationList& OperationHistoryReport() const { return m_lstOperationHistoryReport; }
+  const TOperationList& OperationTodayReport() const { return m_lstOperationTodayReport; }
+  const TOperationList& OperationReplayReport() const { return m_lstOperationReplayReport; }
+  bool FromThisLicense() const { return m_bFromThisLicense; }
+  void SetFromThisLicense(bool Value) { m_bFromThisLicense = Value; }
+  bool MaxSpreadEnabled() const { return m_bMaxSpreadEnabled; }
+  void SetMaxSpreadEnabled(bool Value) { m_bMaxSpreadEnabled = Value; }
+  std::int32_t MaxSpreadValue() const { return m_nMaxSpreadValue; }
+  void SetMaxSpreadValue(std::int32_t Value) { m_nMaxSpreadValue = Value; }
+  TTickSpreadType TickSpreadType() const { return m_tstTickSpreadType; }
+  bool SentStatusByStrategy() const { return m_bSentStatusByStrategy; }
+  void SetSentStatusByStrategy(bool Value) { m_bSentStatusByStrategy = Value; }
+  TOperationSubscribeStatus SubscribeStatus() const { return m_ossSubscribeStatus; }
+  TOperationSubscribeStatus SubscribeStatusReplay() const { return m_ossSubscribeStatusReplay; }
+  bool UpdatedFullPosition() const { return m_bHasUpdatedFullPosition; }
+  bool FirstAfterCreate() const { return m_bFirstAfterCreate; }
+  std::int64_t MsgWaitingResult() const { return m_nMsgWaitingResult; }
+  std::int64_t MsgWaitingResultReplay() const { return m_nMsgWaitingResultReplay; }
+  TDateTime LastStartRequestReport() const { return m_dtLastStartRequestReport; }
+  TDateTime LastEndRequestReport() const { return m_dtLastEndRequestReport; }
+  // Null while no history request waits for the subscription.
+  const TOrderRequestRec* PendingRequestReport() const { return m_PendingRequestReport.get(); }
+
+ private:
+  // The key under which the map keeps an asset: its whole-lot ticker, then the id that carries a crypto balance.
+  static TAssetIdentifier NormalizeAssetID(const TAssetIdentifier& AssetID);
+  TRoteamentoWalletAsset* FindAsset(const TAssetIdentifier& AssetID) const;
+  // By index, so that a visited asset may make the wallet add another one.
+  template <class Visit>
+  void WalkAssets(Visit&& visit) const;
+  void TakeIdentity(const TNewWallet& PWallet);
+  void TakeCopyFields(const TNewWallet& PWallet);
+  void ResetCopyFields();
+  void LogDefinition(const char* strPrefix, bool bFull) const;
+  template <class Ask>
+  bool SumResults(Ask&& ask, double& dResult, double& dResultRS, double& dResultRSGross, double& dResultPt,
+                  double& dResultPerc, double& dResultPip);
+  // Today's date of the routing server's clock.
+  static TDateTime ServerToday();
+
+  // Identity.
+  std::int64_t m_nWalletID = -1;
+  std::string m_strWalletName;
+  std::string m_strStrategyName;
+  TWalletType m_wtWalletType = TWalletType::wtCreatedByUser;
+  std::int64_t m_nUserID = -1;
+  TStrategyRunState m_wsStatus = TStrategyRunState::wsNone;
+  std::int32_t m_nCorretora = -1;  // -1 without a broker account
+  std::string m_strAccount;
+  std::string m_strSubAccount;
+  bool m_bPrivateWallet = false;
+
+  // Copy fields: what a wallet copies, or offers to those who copy it.
+  std::int64_t m_nInstanceID = -1;
+  std::int64_t m_nSignalUserID = -1;
+  std::int64_t m_nSignalWalletID = -1;
+  std::int32_t m_nSignalBrokerID = -1;
+  std::string m_strSignalAccountID;
+  std::string m_strSignalSubAccountID;
+  bool m_bSignalEnabled = false;
+  TWalletRunStatus m_wssCopyStatus = TWalletRunStatus::wssNone;
+  TPriceCurrency m_pcCurrency = 0;
+  double m_dTotalLossLimit = -1;  // -1 when not set
+  double m_dDailyLossLimit = 0;
+  double m_dMonthlyLossLimit = 0;
+  double m_dDailyGainLimit = 0;
+  double m_dDailyDrawdown = 0;
+  double m_dMonthlyDrawdown = 0;
+  double m_dFinancialTotal = 0;
+  double m_dMarginOptions = 0;
+  double m_dMarginFutures = 0;
+  double m_dMarginSpot = 0;
+  TDateTime m_dtStartOperation = 0;
+  TDateTime m_dtEndOperation = 0;
+  double m_dMultiplier = 0;
+  bool m_bAllowSpot = false;
+  bool m_bAllowFuture = false;
+  bool m_bAllowOptions = false;
+  bool m_bAllowOptionSell = false;
+  TCopyOrderStrategy m_cosEntryStrategy = TCopyOrderStrategy::cosMarket;
+  double m_dEntrySpread = 0;
+  std::int32_t m_nEntrySpreadTimer = 0;
+  TCopyOrderStrategy m_cosOutStrategy = TCopyOrderStrategy::cosMarket;  // exits are always copied at market
+  double m_dOutSpread = 0;
+  std::int32_t m_nOutSpreadTimer = 0;
+  bool m_bVisible = false;
+  bool m_bEnabled = false;
+  std::int64_t m_nChatID = 0;
+  std::int64_t m_nChatAdminID = 0;
+  double m_dCostToFollow = 0;
+  std::int32_t m_nMaxFollowers = 0;
+  double m_dRecommendedFinancial = 0;
+  double m_dMinimumFinancial = 0;
+  double m_dTotalFollowersMultp = 0;
+  double m_dTotalInvertedFollowersMultp = 0;
+  std::string m_strWalletDescription;
+  std::optional<TAssetClassLists> m_dctTypeAssets;  // absent when the record lists no class
+  std::vector<std::int32_t> m_lstAllowedBrokers;
+  std::vector<TBrivantoType> m_lstAssetGroups;
+  bool m_bFollowInverted = false;
+  bool m_bCopyWhenFollow = false;
+  std::int64_t m_nPlanID = -1;
+  bool m_bDayTradeStrat = true;
+  std::string m_strTitular;  // shown for multi-account wallets
+
+  // The automated strategy the wallet runs.
+  TAssetIdentifier m_AssetID = TAssetIdentifier::Clear();
+  std::uint8_t m_itInterval = 0;
+  std::int32_t m_nOffset = 0;
+
+  // Flags of the wallet manager.
+  std::uint8_t m_wesStatus = 0;
+  bool m_bIsValid = true;
+  bool m_bUpdatedOpenPosition = false;
+  std::int64_t m_nReceivedMsgID = -1;
+
+  // Performance reports. The waiting ids are -1 before any request, 0 once answered, positive while in flight.
+  TOperationList m_lstOperationHistoryReport;
+  TOperationList m_lstOperationTodayReport;
+  TOperationList m_lstOperationReplayReport;
+  TDateTime m_dtLastStartRequestReport = 0;  // the range already asked for; 0 none
+  TDateTime m_dtLastEndRequestReport = 0;
+  std::int64_t m_nMsgWaitingResult = -1;
+  std::int64_t m_nMsgWaitingResultReplay = -1;
+  TOperationSubscribeStatus m_ossSubscribeStatus = TOperationSubscribeStatus::ossNotSubscribed;
+  TOperationSubscribeStatus m_ossSubscribeStatusReplay = TOperationSubscribeStatus::ossNotSubscribed;
+  std::unique_ptr<TOrderRequestRec> m_PendingRequestReport;
+
+  bool m_bFirstAfterCreate = false;  // read from the file and not yet in a full list
+  bool m_bFromThisLicense = true;
+  bool m_bMaxSpreadEnabled = false;
+  std::int32_t m_nMaxSpreadValue = -1;
+  TTickSpreadType m_tstTickSpreadType = TTickSpreadType::tstUnknown;
+  bool m_bSentStatusByStrategy = false;
+  std::map<std::string, TAssetPositionResume> m_dctPositionResume;  // by ticker
+  bool m_bHasUpdatedFullPosition = false;
+};
+
+// The wallet that an account description names, through the routing manager's wallet manager; null without one.
+TWalletPosition* WalletOfAccountDescription(const TAccountDescription& AccDesc);
+
+}  // namespace velmar

@@ -1,0 +1,314 @@
+// The strategies that the copy-trading service publishes, and their live positions. A TWalletStrategy is one signal
+// wallet of another user with its description, its published statistics, its chart data by period and its live
+// positions; a TWalletStrategyAsset is the live position of one asset of it, which listens to the asset's quote and
+// the currency converter and values the strategy's day in that asset. Both live on the connector thread; the strategy
+// catalogue owns the strategies, and a strategy owns its live positions.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/market/asset_identifier.h"
+#include "model/market/asset_listeners.h"
+#include "model/market/security_types.h"
+#include "model/routing/account_description.h"
+#include "model/routing/account_enums.h"
+#include "model/routing/copy_strategy_records.h"
+#include "model/routing/order_enums.h"
+#include "model/routing/price_currency.h"
+#include "model/routing/wallet_enums.h"
+#include "model/routing/wallet_records.h"
+#include "platform/date_time.h"
+
+namespace velmar {
+
+class TAsset;
+class TAssetQuote;
+class TCustomAsset;
+class TWalletStrategyAsset;
+
+// The key under which the catalogue files a strategy, and under which the commands and queries look it up: the user
+// id and the wallet id with "_" between them, so that 15 and 7 never meet 1 and 57.
+std::string MakeStrategyKey(std::int64_t nUserID, std::int64_t nWalletID);
+
+// The chart of one period: its daily results and how many of them were positive and negative.
+struct WalletStrategyChartInfo {
+  std::int32_t nDaysPositive = 0;
+  std::int32_t nDaysNegative = 0;
+  std::int32_t nDays = 0;
+  std::vector<ChartDailyResultRec> lstDailyResults;
+};
+
+// The five figures of a strategy's day: in its own terms, in the display currency, and in points, percent and pips.
+struct TStrategyDailyResult {
+  double dResult = 0;
+  double dResultRS = 0;
+  double dResultPt = 0;
+  double dResultPerc = 0;
+  double dResultPip = 0;
+};
+
+class TWalletStrategy {
+ public:
+  using TChartInfo = std::map<std::int32_t, WalletStrategyChartInfo>;  // by days of the period
+
+  // From a catalogue entry, or from the details of a strategy that the catalogue lacks.
+  explicit TWalletStrategy(const WalletStrategyRec& PWalletStrategy);
+  explicit TWalletStrategy(const StrategyInfoResultRec& PWalletInfo);
+  ~TWalletStrategy();
+  TWalletStrategy(const TWalletStrategy&) = delete;
+  TWalletStrategy& operator=(const TWalletStrategy&) = delete;
+
+  void UpdateWalletStrategyFull(const WalletStrategyRec& PWalletStrategy);
+  void UpdateWalletStrategyAdminInfo(const StrategyInfoResultRec& PInfo);
+  // Takes over the record's daily results.
+  void UpdateWalletStrategyChartInfo(ChartInfoResultRec& PChartInfo);
+  // True when a live position was created or changed.
+  bool UpdateStrategyRealTime(const RealTimePacket& RTPacket);
+  // True when some live position gave a result; every figure is 0 otherwise.
+  bool GetDailyResult(TStrategyDailyResult& Result) const;
+  void LogDailyResult() const;
+  void DateChanged();
+
+  // Read-write.
+  bool AllowSpot() const { return m_bAllowSpot; }
+  void SetAllowSpot(bool Value) { m_bAllowSpot = Value; }
+  bool AllowFuture() const { return m_bAllowFuture; }
+  void SetAllowFuture(bool Value) { m_bAllowFuture = Value; }
+  bool AllowOptions() const { return m_bAllowOptions; }
+  void SetAllowOptions(bool Value) { m_bAllowOptions = Value; }
+  bool AllowOptionSell() const { return m_bAllowOptionSell; }
+  void SetAllowOptionSell(bool Value) { m_bAllowOptionSell = Value; }
+  std::int32_t MaxFollowers() const { return m_nMaxFollowers; }
+  void SetMaxFollowers(std::int32_t Value) { m_nMaxFollowers = Value; }
+  double RecommendedFinancial() const { return m_dRecommendedFinancial; }
+  void SetRecommendedFinancial(double Value) { m_dRecommendedFinancial = Value; }
+  double RecommendedMin() const { return m_dRecommendedMin; }
+  void SetRecommendedMin(double Value) { m_dRecommendedMin = Value; }
+  std::int32_t FollowingInverted() const { return m_nFollowersInverted; }
+  void SetFollowingInverted(std::int32_t Value) { m_nFollowersInverted = Value; }
+  bool Enabled() const { return m_bEnabled; }
+  void SetEnabled(bool Value) { m_bEnabled = Value; }
+  // Start the copy as soon as the follow is accepted; the wallet manager reads and clears it when the follower
+  // wallet arrives.
+  bool PlayOnFollow() const { return m_bPlayOnFollow; }
+  void SetPlayOnFollow(bool Value) { m_bPlayOnFollow = Value; }
+
+  // Read-only.
+  std::int64_t UserID() const { return m_nUserID; }
+  std::int32_t BrokerID() const { return m_nBrokerID; }
+  std::int64_t WalletID() const { return m_nWalletID; }
+  std::int64_t InstanceID() const { return m_nInstanceID; }
+  const std::string& AccountID() const { return m_strAccount; }
+  const std::string& SubAccountID() const { return m_strSubAccount; }
+  const std::string& Trader() const { return m_strTrader; }
+  const std::string& StrategyName() const { return m_strStrategyName; }
+  const std::string& StrategyDescription() const { return m_strStrategyDescription; }
+  TDateTime LastInfoUpdate() const { return m_dtUpdate; }
+  TDateTime Update() const { return m_dtUpdate; }
+  TDateTime Creation() const { return m_dtCreate; }
+  std::int32_t Followers() const { return m_nFollowersTotal; }
+  TDateTime StartTime() const { return m_dtStartOperation; }
+  TDateTime EndTime() const { return m_dtEndOperation; }
+  double FollowCost() const { return m_dFollowCost; }
+  std::int64_t StoreID() const { return m_nStoreID; }
+  double WeeklyPerct() const { return m_dWeeklyPerct; }
+  double MonthlyPerct() const { return m_dMonthlyPerct; }
+  double YearlyPerct() const { return m_dYearlyPerct; }
+  double WeeklyPts() const { return m_dWeeklyPts; }
+  double MonthlyPts() const { return m_dMonthlyPts; }
+  double YearlyPts() const { return m_dYearlyPts; }
+  double WeeklyPips() const { return m_dWeeklyPips; }
+  double MonthlyPips() const { return m_dMonthlyPips; }
+  double YearlyPips() const { return m_dYearlyPips; }
+  double MaxDrawDown() const { return m_dMaxDrawDown; }
+  std::int32_t Operations() const { return m_nOperations; }
+  std::int32_t PosTrades() const { return m_nPosTrades; }
+  std::int32_t NegTrades() const { return m_nNegTrades; }
+  const TAssetClassLists& Assets() const { return m_dctAssets; }
+  const std::vector<std::int32_t>& AllowedBrokers() const { return m_lstAllowedBrokers; }
+  std::int32_t Ranking() const { return m_nRanking; }
+  std::int32_t AvgTradesWeek() const { return m_nAvgTradesWeek; }
+  double BiggestGain() const { return m_dBiggestGain; }
+  double BiggestLoss() const { return m_dBiggestLoss; }
+  double WeekResultSpotPct() const { return m_dWeekResultSpotPct; }
+  double MonthResultSpotPct() const { return m_dMonthResultSpotPct; }
+  double YearResultSpotPct() const { return m_dYearResultSpotPct; }
+  double WeekResultFuturesPts() const { return m_dWeekResultFuturesPts; }
+  double MonthResultFuturesPts() const { return m_dMonthResultFuturesPts; }
+  double YearResultFuturesPts() const { return m_dYearResultFuturesPts; }
+  double WeekResultFuturesPips() const { return m_dWeekResultFuturesPips; }
+  double MonthResultFuturesPips() const { return m_dMonthResultFuturesPips; }
+  double YearResultFuturesPips() const { return m_dYearResultFuturesPips; }
+  double AverageResult() const { return m_dAverageResult; }
+  std::int32_t AvgContractSize() const { return m_nAvgContractSize; }
+  std::int32_t TradedDays() const { return m_nTradedDays; }
+  std::int32_t PosDays() const { return m_nPositiveDays; }
+  std::int32_t NegDays() const { return m_nNegativeDays; }
+  std::int32_t AvgTradeTime() const { return m_nAvgTradeTime; }
+  double AssetsUnderManagement() const { return m_dAssetsUnderManagement; }
+  const std::vector<TAssetIdentifier>& lstTradedAssets() const { return m_lstTradedAssets; }
+  const std::vector<TBrivantoType>& AssetGroups() const { return m_lstAssetGroups; }
+  // The live positions, in order of arrival; they belong to the strategy.
+  const std::vector<std::unique_ptr<TWalletStrategyAsset>>& lstStratPosition() const { return m_lstStratPosition; }
+  std::int32_t StarRating() const { return m_nStars; }
+  std::int32_t RatingAmount() const { return m_nRatingAmount; }
+  bool DayTradeStrat() const { return m_bDayTradeStrat; }
+  bool Visible() const { return m_bVisible; }
+  TCopyKind CopyKind() const { return m_apType; }
+  TCopyPlanType PlanType() const { return m_ptPlanType; }
+  TPriceCurrency Currency() const { return m_pcCurrency; }
+  const TChartInfo& ChartInfo() const { return m_dctChartInfo; }
+
+  // Computed.
+  TAccountDescription AccDesc() const;
+  // The store id of a paid plan, else "P" and the user id.
+  std::string KeyPlan() const;
+  // The user id and the wallet id, "_" between them.
+  std::string KeyCode() const;
+  std::string InstanceName() const;
+  // The one asset of a strategy that trades a single one; the cleared identifier otherwise.
+  TAssetIdentifier AssetID() const;
+  bool Favorite() const;
+  TBrokerConnectionState InstanceConnectionState() const;
+  bool IsValidInstance() const;
+
+ private:
+  TWalletStrategy();
+
+  std::int64_t m_nInstanceID = 0;
+  std::int64_t m_nUserID = 0;
+  std::int64_t m_nWalletID = 0;
+  std::int32_t m_nBrokerID = 0;
+  std::string m_strAccount;
+  std::string m_strSubAccount;
+  std::string m_strTrader;
+  std::string m_strStrategyName;
+  std::string m_strStrategyDescription;
+  bool m_bAllowSpot = false;
+  bool m_bAllowFuture = false;
+  bool m_bAllowOptions = false;
+  bool m_bAllowOptionSell = false;
+  std::int32_t m_nRanking = 0;
+  std::int32_t m_nFollowersTotal = 0;
+  double m_dFollowCost = 0;
+  double m_dRecommendedFinancial = 0;
+  double m_dRecommendedMin = 0;
+  double m_dWeeklyPerct = 0;
+  double m_dMonthlyPerct = 0;
+  double m_dYearlyPerct = 0;
+  double m_dWeeklyPts = 0;
+  double m_dMonthlyPts = 0;
+  double m_dYearlyPts = 0;
+  double m_dWeeklyPips = 0;
+  double m_dMonthlyPips = 0;
+  double m_dYearlyPips = 0;
+  double m_dMaxDrawDown = 0;
+  std::int32_t m_nOperations = 0;
+  std::int32_t m_nPosTrades = 0;
+  std::int32_t m_nNegTrades = 0;
+  TAssetClassLists m_dctAssets;
+  std::vector<std::int32_t> m_lstAllowedBrokers;
+  std::vector<TAssetIdentifier> m_lstTradedAssets;
+  std::int64_t m_nStoreID = 0;
+  TCopyKind m_apType{};
+  TCopyPlanType m_ptPlanType{};
+  TDateTime m_dtCreate = 0;
+  TDateTime m_dtUpdate = 0;
+  TDateTime m_dtStartOperation = 0;
+  TDateTime m_dtEndOperation = 0;
+  double m_dAverageResult = 0;
+  std::int32_t m_nAvgContractSize = 0;
+  double m_dBiggestGain = 0;
+  double m_dBiggestLoss = 0;
+  std::int32_t m_nPositiveDays = 0;
+  std::int32_t m_nNegativeDays = 0;
+  std::int32_t m_nTradedDays = 0;
+  std::int32_t m_nAvgTradesWeek = 0;
+  std::int32_t m_nAvgTradeTime = 0;
+  std::int32_t m_nFollowersInverted = 0;
+  std::int32_t m_nMaxFollowers = 0;
+  bool m_bEnabled = false;
+  bool m_bVisible = false;
+  TChartInfo m_dctChartInfo;
+  double m_dWeekResultSpotPct = 0;
+  double m_dMonthResultSpotPct = 0;
+  double m_dYearResultSpotPct = 0;
+  double m_dWeekResultFuturesPts = 0;
+  double m_dMonthResultFuturesPts = 0;
+  double m_dYearResultFuturesPts = 0;
+  double m_dWeekResultFuturesPips = 0;
+  double m_dMonthResultFuturesPips = 0;
+  double m_dYearResultFuturesPips = 0;
+  double m_dAssetsUnderManagement = 0;
+  TPriceCurrency m_pcCurrency = 0;
+  std::vector<std::unique_ptr<TWalletStrategyAsset>> m_lstStratPosition;
+  bool m_bPlayOnFollow = false;
+  std::int32_t m_nStars = 0;
+  std::int32_t m_nRatingAmount = 0;
+  bool m_bDayTradeStrat = true;
+  std::vector<TBrivantoType> m_lstAssetGroups;
+};
+
+// The live position of one asset of a strategy, as the service streams it. While it holds the asset's descriptor it
+// listens to the asset's information and quote; it also listens to the currency converter once it asked for a rate.
+class TWalletStrategyAsset final : public ICurrencyConverterNotifiable,
+                                   public IAssetInfoNotifiable,
+                                   public IAssetCotationNotifiable {
+ public:
+  TWalletStrategyAsset(TWalletStrategy* Parent, const RealTimePacket& Position);
+  ~TWalletStrategyAsset();
+  TWalletStrategyAsset(const TWalletStrategyAsset&) = delete;
+  TWalletStrategyAsset& operator=(const TWalletStrategyAsset&) = delete;
+
+  // True when the side or a quantity or daily average changed; the open average is taken without counting.
+  bool UpdateStrategyRealTime(const RealTimePacket& Position);
+  // Negative for a sold position.
+  std::int64_t GetQtdOpenPosition() const;
+  // The day's result in the asset's terms, in the display currency, and in points, pips or percent by the asset's
+  // kind. False, with all three 0, without the asset, a positive daily quantity, an open session or a close price.
+  bool GetDailyResult(double& dResult, double& dResultRS, double& dResultPt);
+  void RefreshCurrencyView();
+  void DateChanged();
+
+  void AssetInfoChange(TCustomAsset& Sender) override;
+  void AssetTinyBookChange(TAssetQuote& Sender) override;
+  void AssetCotationChange(TAssetQuote& Sender) override;
+  void AssetTheoreticalChange(TAssetQuote& Sender) override;
+  void AssetCurrencyConverterChange(TAsset& Sender, TDateTime dtDate,
+                                    const std::vector<TSourceConvType>& lstSources) override;
+
+  const TAssetIdentifier& AssetID() const { return m_AssetID; }
+  // The descriptor, not owned; null when the data loader did not know the asset.
+  TAsset* Asset() const { return m_Asset; }
+  TOrderSide OpenSide() const { return m_bosOpenSide; }
+  std::int64_t OpenQtd() const { return m_nOpenQtd; }
+  double OpenAvgPrice() const { return m_dOpenAvgPrice; }
+  std::int64_t DailyBuyQtd() const { return m_nDailyBuyQtd; }
+  double DailyBuyAvgPrice() const { return m_dDailyBuyAvgPrice; }
+  std::int64_t DailySellQtd() const { return m_nDailySellQtd; }
+  double DailySellAvgPrice() const { return m_dDailySellAvgPrice; }
+
+ private:
+  // A quote or book change of the held asset; the book counts when results are valued at the opposite side.
+  void QuoteChange(bool bFromBook);
+  void NotifyFinancialResult();
+  void LeaveAsset();
+  double ClosePrice(const TAsset& Asset) const;
+
+  TWalletStrategy* m_Strat = nullptr;  // the owner
+  TAssetIdentifier m_AssetID = TAssetIdentifier::Clear();
+  TAsset* m_Asset = nullptr;
+  TOrderSide m_bosOpenSide = TOrderSide::bosUnknown;
+  std::int64_t m_nOpenQtd = 0;
+  double m_dOpenAvgPrice = 0;
+  std::int64_t m_nDailyBuyQtd = 0;
+  double m_dDailyBuyAvgPrice = 0;
+  std::int64_t m_nDailySellQtd = 0;
+  double m_dDailySellAvgPrice = 0;
+};
+
+}  // namespace velmar

@@ -1,0 +1,103 @@
+// The settlement preview of an asset, over its real minute bars on the calculation thread.
+#include "calc/calc_adjustment_data.h"
+#include "calc/calc_asset.h"
+#include "calc/calc_data.h"
+#include "engine.h"
+#include "series/custom_data_serie.h"
+#include "support/serie_fixture.h"
+
+namespace velmar::test {
+namespace {
+
+class SettlementPreview : public TEngineTest {
+ protected:
+  void AddAsset(const TAssetIdentifier& asset) {
+    AddStock(asset);
+    OnCalc([&] { Loader().CreateData(*Loader().GetAsset(asset)); });
+    Flush();
+  }
+  static TCalcAsset& CalcAsset(const TAssetIdentifier& asset = c_Petr) { return *Loader().GetAsset(asset); }
+  static TCustomDataSerie& MinutesOf(const TAssetIdentifier& asset = c_Petr) {
+    return *CalcAsset(asset).CalcData()->FindDataSerie({asset, TSerieLevel::lvMinute, 1});
+  }
+  static QuoteRec Bar(TDateTime date, double volume, std::int64_t quantity) {
+    QuoteRec bar = TSerieFixture::Bar(date, 100, 100, 100, 100, volume);
+    bar.nQtd = quantity;
+    return bar;
+  }
+  static void SendSettlement(double settlement) {
+    DailyQuoteSignalRec bar;
+    bar.dtDate = June(10);
+    bar.dOpen = bar.dMax = bar.dMin = bar.dClose = 125'000;
+    bar.sAjuste = settlement;
+    Data().AddQuoteSignalSafe(TDataSerieIdentifier::CreateDailySerie(c_Petr), TSerieItem(bar),
+                              TDataSerieDataType::dstDaily, 0);
+  }
+
+  TCalcDataRefusalLifted m_Lifted;
+};
+
+TEST_F(SettlementPreview, IsNotBuiltWithoutCalculationData) {
+  AddStock(c_Petr);
+  OnCalc([] { EXPECT_EQ(TCalcAdjustmentData::Create(CalcAsset()), nullptr); });
+}
+
+TEST_F(SettlementPreview, AveragesTheLastMinutesBeforeTheCloseUntilTheServerSettles) {
+  AddAsset(c_Petr);
+  std::unique_ptr<TCalcAdjustmentData> preview;
+  OnCalc([&] {
+    preview = TCalcAdjustmentData::Create(CalcAsset());
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->Adjustment(), 0);  // no bars yet
+    EXPECT_TRUE(preview->IsPreview());
+    const std::vector<QuoteRec> bars{Bar(June(10, 10, 30), 1'000, 10), Bar(June(10, 10, 31), 3'000, 20)};
+    TSerieFixture::Load<QuoteRec>(MinutesOf(), bars);
+    EXPECT_NEAR(preview->Adjustment(), 4'000.0 / 30, 1e-9);
+    EXPECT_TRUE(preview->IsPreview());
+  });
+
+  SendSettlement(125'430);
+  Flush();
+  OnCalc([&] {
+    MinutesOf().AddQuote(RecordBytes(Bar(June(10, 10, 32), 500, 5)), true);
+    EXPECT_EQ(preview->Adjustment(), 125'430);
+    EXPECT_FALSE(preview->IsPreview());
+    MinutesOf().AddQuote(RecordBytes(Bar(June(10, 10, 33), 500, 5)), true);
+    EXPECT_EQ(preview->Adjustment(), 125'430);
+    preview.reset();
+  });
+  EXPECT_EQ(m_Log.Count("#Log#AdjustBMF TCalcAdjustmentData.OnNewData: Ajuste recebido do servidor - AssetID=PETR4"), 1)
+      << m_Log.Text();
+}
+
+TEST_F(SettlementPreview, TakesNewBarsIntoItsWindowAndDropsTheOldest) {
+  AddAsset(c_Petr);
+  std::unique_ptr<TCalcAdjustmentData> preview;
+  OnCalc([&] {
+    preview = TCalcAdjustmentData::Create(CalcAsset());
+    // One bar a minute from 10:20; the window of ten minutes ends with the last bar.
+    std::vector<QuoteRec> bars;
+    for (int minute = 20; minute <= 30; ++minute) bars.push_back(Bar(June(10, 10, minute), minute * 10.0, 1));
+    TSerieFixture::Load<QuoteRec>(MinutesOf(), bars);
+    // 10:20 to 10:30: eleven bars of 200 to 300.
+    EXPECT_NEAR(preview->Adjustment(), 250, 1e-9);
+    MinutesOf().AddQuote(RecordBytes(Bar(June(10, 10, 31), 1'420, 1)), true);
+    // 10:21 to 10:31: 210 .. 300 and 1,420.
+    EXPECT_NEAR(preview->Adjustment(), (2'550.0 + 1'420) / 11, 1e-9);
+    preview.reset();
+  });
+}
+
+TEST_F(SettlementPreview, AveragesFifteenMinutesForTheIndexFutures) {
+  const TAssetIdentifier win{"WINQ26", 'B'};
+  const TAssetIdentifier other{"AWIN3", 'B'};
+  AddAsset(win);
+  AddAsset(other);
+  OnCalc([&] {
+    EXPECT_EQ(TCalcAdjustmentData::Create(CalcAsset(win))->Interval(), 15);
+    EXPECT_EQ(TCalcAdjustmentData::Create(CalcAsset(other))->Interval(), 10);
+  });
+}
+
+}  // namespace
+}  // namespace velmar::test

@@ -1,0 +1,235 @@
+// What a broker sends for following strategies, for starting and pausing copies, and for moving positions between
+// wallets, and when it refuses.
+#include <gtest/gtest.h>
+
+#include "core/messages.h"
+#include "core/translator.h"
+#include "model/routing/account_records.h"
+#include "model/routing/copy_trade_records.h"
+#include "model/routing/order_records.h"
+#include "model/routing/wallet_records.h"
+#include "routing/accounts/roteamento_account.h"
+#include "routing/brokers/corretora.h"
+#include "support/log_capture.h"
+#include "support/recording_routing_feed.h"
+#include "support/temp_data_folder.h"
+
+namespace velmar {
+namespace {
+
+using enum TBrokerConnectionState;
+
+class CorretoraCopyRequests : public testing::Test {
+ protected:
+  CorretoraCopyRequests() {
+    UseLanguage(TVelmarLanguage::EN_US);
+    m_Broker.SetNome("Ponte");
+    m_Broker.ChangeWalletState(hcsBrokerConnected);
+    m_Broker.GetAccountByID("A1", true, "Test");
+    m_Feed.Take();
+    m_Log.Take();
+  }
+  ~CorretoraCopyRequests() override { ReleaseTranslator(); }
+
+  static std::unique_ptr<FollowStrategyRequestRec> Follow() {
+    auto request = std::make_unique<FollowStrategyRequestRec>();
+    request->bCreate = true;
+    request->nInstanceID = 3;
+    request->nMessageID = 555;
+    request->nFollowWalletID = 777;
+    request->dMultiplier = 2;
+    return request;
+  }
+
+  CopyTradeActionRec SentAction() {
+    auto actions = m_Feed.TakeAll<CopyTradeActionRec>(WM_WALLET_STRATEGY_ACTION);
+    EXPECT_EQ(actions.size(), 1u);
+    return actions.empty() ? CopyTradeActionRec{} : actions.front();
+  }
+
+  TTempDataFolder m_Folder;
+  TLogCapture m_Log;
+  test::TRecordingRoutingFeed m_Feed;
+  TCorretora m_Broker{nullptr, 7};
+  const TAccountDescription m_Follower{7, "A1", "S1", 42};
+  std::string m_strMessage;
+};
+
+TEST_F(CorretoraCopyRequests, EveryRequestNeedsTheWalletServiceAndTheAccount) {
+  const TAccountDescription unknown(7, "ZZ");
+  const TAssetIdentifier asset = TAssetIdentifier::FromString("PETR4_66_0");
+  const auto requests = [&](const TAccountDescription& account) {
+    std::vector<bool> answers;
+    auto follow = Follow();
+    answers.push_back(m_Broker.SendFollowStrategy(account, 15, 7, follow, m_strMessage));
+    answers.push_back(m_Broker.SendFollowEdit(account, follow, m_strMessage));
+    answers.push_back(m_Broker.SendStartTrading(account, 15, 3, 7, 42, m_strMessage));
+    answers.push_back(m_Broker.SendStopTrading(account, 15, 3, 7, 42, m_strMessage));
+    answers.push_back(m_Broker.SendZeroTransferWallet(account, 15, 42, 3, asset, m_strMessage));
+    answers.push_back(
+        m_Broker.SendTransferWalletAsset(account, m_Follower, asset, 10, TOrderSide::bosBuy, 1, "", m_strMessage));
+    EXPECT_NE(follow, nullptr) << "a refused follow stays the caller's";
+    return answers;
+  };
+  const std::vector<bool> refused(6, false);
+
+  EXPECT_EQ(requests(unknown), refused);
+  EXPECT_EQ(m_strMessage, "Can not find account");
+
+  for (const TBrokerConnectionState state : {hcsDisconnected, hcsConnected, hcsBrokerConnecting}) {
+    m_Broker.ChangeWalletState(state);
+    EXPECT_EQ(requests(m_Follower), refused);
+    EXPECT_EQ(m_strMessage, "No server connection");
+  }
+  EXPECT_TRUE(m_Feed.Take().empty());
+}
+
+TEST_F(CorretoraCopyRequests, AFollowAlwaysGoesWithoutMessageIDAndFollowWallet) {
+  auto follow = Follow();
+  ASSERT_TRUE(m_Broker.SendFollowStrategy(m_Follower, 15, 8, follow, m_strMessage));
+  EXPECT_EQ(follow, nullptr);
+
+  auto sent = m_Feed.TakeAll<FollowStrategyRequestRec>(WM_WALLET_STRATEGY_FOLLOW);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].nMessageID, -1);
+  EXPECT_EQ(sent[0].nFollowWalletID, -1);
+  EXPECT_EQ(sent[0].nSignalBrokerID, 0);
+  EXPECT_EQ(sent[0].nSignalUserID, 15);
+  EXPECT_EQ(sent[0].nSignalWalletID, 8);
+  EXPECT_EQ(sent[0].nFollowBrokerID, 7);
+  EXPECT_EQ(sent[0].strFollowAccountID, "A1");
+  EXPECT_EQ(sent[0].strFollowSubAccountID, "S1");
+  EXPECT_TRUE(sent[0].bCreate);
+  EXPECT_EQ(sent[0].dMultiplier, 2);
+  EXPECT_TRUE(
+      m_Log.Contains("TCorretora.SendFollowStrategy : InstanceID=3 Corretora=Ponte BrokerID=7 Conta=A1 "
+                     "CopyUserID=15 CopyWalletID=8 MessageID=-1"));
+}
+
+TEST_F(CorretoraCopyRequests, AFollowEditTakesAMessageIDOfTheAccount) {
+  auto edit = Follow();
+  edit->nSignalWalletID = 8;
+  ASSERT_TRUE(m_Broker.SendFollowEdit(m_Follower, edit, m_strMessage));
+  auto sent = m_Feed.TakeAll<FollowStrategyRequestRec>(WM_WALLET_STRATEGY_FOLLOW_EDIT);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_GT(sent[0].nMessageID, 0);
+  EXPECT_NE(sent[0].nMessageID, 555);
+  EXPECT_EQ(sent[0].nFollowWalletID, 777) << "an edit keeps the caller's identity fields";
+  EXPECT_TRUE(m_Log.Contains("TCorretora.SendFollowEdit : Corretora=Ponte BrokerID=7 Conta=A1 WalletID=8"));
+}
+
+TEST_F(CorretoraCopyRequests, StartAndPauseNameTheFollowerWalletOnly) {
+  struct Case {
+    bool bStart;
+    TCopyAction caAction;
+    const char* strLog;
+  };
+  for (const Case& test : {Case{true, TCopyAction::caPlay, "TCorretora.SendStartTrading : Corretora=Ponte"},
+                           Case{false, TCopyAction::caPause, "TCorretora.SendStopTrading : Corretora=Ponte"}}) {
+    const bool sent = test.bStart ? m_Broker.SendStartTrading(m_Follower, 15, 3, 8, 42, m_strMessage)
+                                  : m_Broker.SendStopTrading(m_Follower, 15, 3, 8, 42, m_strMessage);
+    ASSERT_TRUE(sent);
+    const CopyTradeActionRec action = SentAction();
+    EXPECT_EQ(action.caAction, test.caAction);
+    EXPECT_EQ(action.nInstanceID, 3);
+    EXPECT_EQ(action.nMessageID, -1);
+    EXPECT_EQ(action.nUserID, 0);
+    EXPECT_EQ(action.nWalletID, 42);
+    EXPECT_EQ(action.nBrokerID, 7);
+    EXPECT_EQ(action.strAccountID, "A1");
+    EXPECT_EQ(action.strSubAccountID, "S1");
+    EXPECT_TRUE(m_Log.Contains(std::string(test.strLog) + " BrokerID=7 Conta=A1"));
+  }
+}
+
+TEST_F(CorretoraCopyRequests, ZeroingACopyWalletOfEveryAssetSendsTheClearedIdentifier) {
+  ASSERT_TRUE(m_Broker.SendZeroTransferWallet(m_Follower, 15, 42, 3, TAssetIdentifier::Clear(), m_strMessage));
+  const CopyTradeActionRec all = SentAction();
+  EXPECT_EQ(all.caAction, TCopyAction::caTransfer);
+  EXPECT_EQ(all.AssetId, TAssetIdentifier::Clear());
+  EXPECT_EQ(all.nUserID, 15);
+  EXPECT_EQ(all.nWalletID, 42);
+  EXPECT_TRUE(
+      m_Log.Contains("TCorretora.SendZeroTransferWallet : InstanceID=3 Corretora=Ponte BrokerID=7 Conta=A1 "
+                     "CopyUserID=15 CopyWalletID=42 Asset=All Assets"));
+
+  const TAssetIdentifier asset = TAssetIdentifier::FromString("PETR4_66_0");
+  ASSERT_TRUE(m_Broker.SendZeroTransferWallet(m_Follower, 15, 42, 3, asset, m_strMessage));
+  EXPECT_EQ(SentAction().AssetId, asset);
+  EXPECT_TRUE(m_Log.Contains("Asset=" + asset.ToString()));
+}
+
+TEST_F(CorretoraCopyRequests, ATransferGoesFromTheSendersWalletToTheReceivers) {
+  const TAccountDescription receiver(7, "A1", "", 43);
+  const TAssetIdentifier asset = TAssetIdentifier::FromString("PETR4_66_0");
+  ASSERT_TRUE(m_Broker.SendTransferWalletAsset(m_Follower, receiver, asset, 300, TOrderSide::bosSell, 12.5, "pw",
+                                               m_strMessage));
+  auto sent = m_Feed.TakeAll<TransferWalletAssetRec>(WM_WALLET_TRANSFER_ASSET);
+  ASSERT_EQ(sent.size(), 1u);
+  const TransferWalletAssetRec& transfer = sent[0];
+  EXPECT_GT(transfer.nMessageID, 0);
+  EXPECT_GT(transfer.nVelmarID, 0);
+  EXPECT_EQ(transfer.strAccountID, "A1");
+  EXPECT_EQ(transfer.strSubAccountID, "S1");
+  EXPECT_EQ(transfer.strSenha, "") << "the password is not sent";
+  EXPECT_EQ(transfer.nWalletSenderID, 42);
+  EXPECT_EQ(transfer.nWalletReceiverID, 43);
+  EXPECT_EQ(transfer.nBrokerID, 7);
+  EXPECT_EQ(transfer.nQtd, 300);
+  EXPECT_EQ(transfer.Side, TOrderSide::bosSell);
+  EXPECT_EQ(transfer.dPrice, 12.5);
+  EXPECT_TRUE(
+      m_Log.Contains(fmt::format("TCorretora.SendTransferWalletAsset : Corretora=Ponte BrokerID=7 Conta=A1 "
+                                 "WalletSenderID=42 WalletReceiverID=43 Ticker={} nQtd=300 dPrice=12.50 "
+                                 "Side={} MessageID={}",
+                                 asset.ToString(), ToString(TOrderSide::bosSell), transfer.nMessageID)));
+}
+
+TEST_F(CorretoraCopyRequests, PasswordAndConfirmationsNeedTheRoutingConnection) {
+  std::int64_t nMessageID = 99;
+  EXPECT_FALSE(m_Broker.SendPasswordValidate("digest", nMessageID, m_strMessage));
+  EXPECT_FALSE(m_strMessage.empty());
+  EXPECT_EQ(m_Broker.SendOrderConfirmation("A1", "R1", true, m_strMessage), -1);
+  EXPECT_FALSE(m_strMessage.empty());
+  EXPECT_EQ(m_Broker.SendRLPConfirmation("A1", "R1", true, m_strMessage), -1);
+  EXPECT_TRUE(m_Feed.Take().empty());
+
+  m_Broker.ChangeConnectionState(hcsBrokerConnected, 1);
+  m_Feed.Take();
+  ASSERT_TRUE(m_Broker.SendPasswordValidate("digest", nMessageID, m_strMessage));
+  EXPECT_TRUE(m_strMessage.empty());
+  auto validations = m_Feed.TakeAll<KrovanPasswordValidateRec>(WM_KROVAN_PASSWORD_VALIDATE);
+  ASSERT_EQ(validations.size(), 1u);
+  EXPECT_EQ(validations[0].nMessageID, nMessageID);
+  EXPECT_EQ(validations[0].strPassword, "digest");
+
+  const std::int64_t nConfirmation = m_Broker.SendOrderConfirmation("A1", "R1", false, m_strMessage);
+  auto confirmations = m_Feed.TakeAll<ConfirmationRec>(WM_KROVAN_CONFIRMATION_RESPONSE);
+  ASSERT_EQ(confirmations.size(), 1u);
+  EXPECT_EQ(confirmations[0].nMessageID, nConfirmation);
+  EXPECT_FALSE(confirmations[0].bConfirm);
+  EXPECT_TRUE(m_Log.Contains(fmt::format(
+      "TCorretora.SendOrderConfirmation: BrokerID=7 AccountID=A1 ResultID=R1 Confirmation=False MessageID={}",
+      nConfirmation)));
+
+  m_Log.Take();
+  const std::int64_t nConsent = m_Broker.SendRLPConfirmation("A1", "R2", true, m_strMessage);
+  EXPECT_NE(nConsent, -1);
+  EXPECT_EQ(m_Feed.TakeAll<ConfirmationRec>(WM_BACKOFFICE_RLP_CONFIRMATION_RESP).size(), 1u);
+  EXPECT_FALSE(m_Log.Contains("RLP")) << "the consent writes no line";
+}
+
+TEST_F(CorretoraCopyRequests, ABrokerWithoutPasswordAuthenticationValidatesNothing) {
+  m_Broker.ChangeConnectionState(hcsBrokerConnected, 1);
+  m_Broker.SetAuthenticatePasswd(false);
+  m_Feed.Take();
+  std::int64_t nMessageID = 99;
+  m_strMessage = "old";
+  EXPECT_FALSE(m_Broker.SendPasswordValidate("digest", nMessageID, m_strMessage));
+  EXPECT_EQ(m_strMessage, "");
+  EXPECT_EQ(nMessageID, 99);
+  EXPECT_TRUE(m_Feed.Take().empty());
+}
+
+}  // namespace
+}  // namespace velmar
