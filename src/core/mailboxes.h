@@ -54,6 +54,8 @@ inline constinit TWindowMailbox g_ApiResultsWindowHandle;
 inline constinit TWindowMailbox g_CopySubAccountWindowHandle;
 inline constinit TWindowMailbox g_EquitiesManagerHandle;
 inline constinit TWindowMailbox g_TrevaneRankingHandle;
+inline constinit TWindowMailbox g_ExchangeRankingHandle;
+inline constinit TWindowMailbox g_IVRankWindowHandle;
 
 // There is never a main window.
 inline constexpr TWindowHandle MainWindowHandle = NoWindow;

@@ -36,6 +36,7 @@ class TInfoClient;
 class TKrovanClient;
 class TTickerInfoRepoManager;
 class TZephelClient;
+class TZephelReplayClient;
 
 // What GetZephelConnectionState answers when the live clients differ.
 inline constexpr TConnectionState c_csMixed{6};
@@ -210,7 +211,17 @@ class TDataFeedManager final : public IDataFeedManager, public IMarketDataFeed, 
   void RequestTypesExchangeRanking() override;
   void SubsUnsSubscribeExchangeRanking(std::uint16_t nRankID, bool bSubscribe) override;
   void ReplayDaysAvailable(const DaysRequestRec& DaysRequest) override;
+  void ReplayRequest(const TAssetIdentifier& AssetID, TDateTime dtDate) override;
+  void ReplayAction(std::uint8_t nExchange, std::int32_t nReplayID, TReplayAction Action, std::int32_t nSpeed,
+                    TDateTime dtDate, std::int32_t nAgentID) override;
   void ReplayStatus(std::uint8_t nExchange, std::int32_t nReplayID) override;
+  void ReplayParams(std::uint8_t nExchange, bool bCrossOrder) override;
+  void ForceReplay(std::uint8_t nExchange) override;
+  void ReplayRoomRequest(const std::string& strRoomName, std::uint8_t nExchange) override;
+  void ReplayRoomAction(const std::string& strRoomID, const std::string& strClientID, std::int32_t nReplayID,
+                        TReplayRoomAction Action, std::uint8_t nExchange) override;
+  void ReplayClockSync(TDateTime dtDate, TDateTime dtLastSignalReceived, bool bReplayPlaying,
+                       double dReplaySpeed) override;
   void RemoveAssetIDTranslation(const TAssetIdentifier& Original, const TAssetIdentifier& Translated) override;
 
   // For the developers' test server.
@@ -310,6 +321,9 @@ class TDataFeedManager final : public IDataFeedManager, public IMarketDataFeed, 
 
   // data_feed_manager_market_data.cpp: the two ways in which a request finds its client.
   void Request(TServerRequestType type, TClientKey key, const TDescribe& describe, TZephelCall call);
+  // For the replay client of a replay exchange; the request is dropped when the exchange has none.
+  void RequestReplay(TServerRequestType type, std::uint8_t nExchange, const TDescribe& describe,
+                     std::function<void(TZephelReplayClient&)> call);
   void RequestForAsset(TServerRequestType type, const TAssetIdentifier& AssetID,
                        void (TZephelClient::*request)(const TAssetIdentifier&));
   void ToExistingClient(std::string_view from, const TClientKey& key, const TZephelCall& call);
