@@ -13,6 +13,7 @@
 #include "core/process_formats.h"
 #include "core/registry_config.h"
 #include "core/user_folder.h"
+#include "hub/agent_summary_manager.h"
 #include "hub/data_feed_manager.h"
 #include "indicators/framework/indicator_catalogue.h"
 #include "loaders/agent_manager.h"
@@ -30,6 +31,7 @@
 #include "net/login/login_manager.h"
 #include "net/openssl_wrapper.h"
 #include "net/ping_manager.h"
+#include "periphery/replay/replay_manager.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "routing/manager/backoffice/tesouro_manager.h"
@@ -136,6 +138,7 @@ void TInitializationManager::CreateBeforeLogin(TStepTimer& steps) {
   steps.Done("CreateLoginManager");
 
   CreateClockManager(m_Connector);
+  CreateAgentSummaryManager();
   CreateExchangeManager();
   steps.Done("CreateExchangeManager");
 
@@ -231,6 +234,7 @@ void TInitializationManager::LoadAfterLogin(TStepTimer& steps) {
   AppendLogRTD("RTDInitString=");
   steps.Done("27 CreateGerenciadordeAtalhos");
   steps.Done("30 CreateManagers2");
+  CreateReplayManager();
 
   steps.Done("30 LoadReplay");
   steps.Done("30 CreateBlurManager");

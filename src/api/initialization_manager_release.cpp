@@ -6,8 +6,11 @@
 #include "api/clock_manager.h"
 #include "api/connector_callback_manager.h"
 #include "api/initialization_manager.h"
+#include "assets/asset_ranking_service.h"
 #include "assets/contract_series_search.h"
+#include "assets/index_composition_service.h"
 #include "calc/data_manager.h"
+#include "hub/agent_summary_manager.h"
 #include "hub/data_feed_manager.h"
 #include "loaders/agent_manager.h"
 #include "loaders/base_data_loader.h"
@@ -21,6 +24,7 @@
 #include "model/market/exchange_manager.h"
 #include "model/market/zephel_manager.h"
 #include "net/login/login_manager.h"
+#include "periphery/replay/replay_manager.h"
 #include "routing/manager/backoffice/notas_corretagem_dll.h"
 #include "routing/manager/backoffice/tesouro_manager.h"
 #include "routing/manager/roteamento_manager.h"
@@ -57,13 +61,15 @@ void ReleaseExceptionThread() {
 
 // Threads are first stopped and waited for (the "... Release" steps), and freed only after the managers that they call.
 constexpr TReleaseStep c_arReleaseSteps[] = {
-    {"g_AgentSummaryManager"},
+    {"g_AgentSummaryManager", DestroyAgentSummaryManager},
+    {"TServicoDeConsultaDosIndicesDasBolsas", DestroyIndexCompositionService, HasIndexCompositionService},
+    {"TServicoDeConsultaDoRankingDeAtivos", DestroyAssetRankingService, HasAssetRankingService},
     {"g_DataFeeder Release", StopDataFeeder, [] { return DataFeedManager() != nullptr; }},
     {"g_DataManager Release", ReleaseDataManager, [] { return DataManager() != nullptr; }},
     {"g_TimeZoneManager", DestroyTimeZoneManager},
     {"g_HolidayManager", DestroyHolidayManager},
     {"g_AgentManager", DestroyAgentManager},
-    {"g_ReplayManager"},
+    {"g_ReplayManager", DestroyReplayManager},
     {"g_CurrencyConverter", DestroyCurrencyConverter},
     {"g_NotasDLL", DestroyNotasCorretagemDLL, [] { return g_NotasDLL != nullptr; }},
     {"g_Roteamento", DestroyRoteamento},

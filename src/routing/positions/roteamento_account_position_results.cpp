@@ -11,6 +11,7 @@
 #include "model/calendar/after_date_manager.h"
 #include "model/market/exchange_manager.h"
 #include "model/market/market_session.h"
+#include "model/ports/replay_manager.h"
 #include "platform/number_text.h"
 #include "routing/brokers/corretora.h"
 #include "routing/manager/routing_utils.h"
@@ -238,7 +239,8 @@ void TRoteamentoAccountPosition::CalculateTickerPosition() {
 
 TDateTime TRoteamentoAccountPosition::GetLimitMarketTime() const {
   const TDateTime now = GetServerDateTime();
-  if (m_Corretora && m_Corretora->IsTest() && GetReplayClock().bRunning) {
+  IReplayManager* replay = g_ReplayManager;
+  if (m_Corretora && m_Corretora->IsTest() && replay && replay->HasActiveReplay()) {
     return now - 60 * OneSecond;
   }
   TBaseDataLoader* loader = g_DataLoader;
