@@ -53,6 +53,8 @@ class IPriceSerieView {
                            std::int32_t nExtra) = 0;
   // Bar nIndexClosed of the series will not change any more. Only views that asked for closes get it.
   virtual void NotifyCandleClose(std::int32_t nIndexClosed) = 0;
+  // A request of the series ended without new items.
+  virtual void NotifyEmptyData() = 0;
 
  protected:
   ~IPriceSerieView() = default;
@@ -85,6 +87,8 @@ class IPriceSerieData {
 // registers with TCustomCalcSGDB::AddNotifiable and must leave before it goes.
 class ICalcSGDBNotifiable {
  public:
+  // A request of the series ended without new items: a listener that waited for data waits no more.
+  virtual void StopWaitingForNewData() {}
   // Items from a_nStart on changed; a_nExtra is the sender's own figure, passed through.
   virtual void OnNewData(TCustomCalcSGDB& Sender, std::int32_t a_nStart, TDataChangeAction a_atType,
                          std::int32_t a_nExtra) = 0;
@@ -92,6 +96,10 @@ class ICalcSGDBNotifiable {
   virtual void OnDataConsistent(TCustomCalcSGDB& Sender, bool bConsistent) = 0;
   // The new items were taken in.
   virtual void FullProgress() = 0;
+  // A listener that waits for the series to have data hears only of changes from the start or of complete ones.
+  virtual bool WaitingForNewData() const { return false; }
+  // Asked before FullProgress follows a new-data call.
+  virtual bool CanNotifyFullProgress() const { return true; }
 
  protected:
   ~ICalcSGDBNotifiable() = default;
