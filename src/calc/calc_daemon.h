@@ -55,9 +55,7 @@ namespace velmar {
 class TCalcAdjustAsset;
 class TCalcAdjustManager;
 class TCalcCurrencyConverter;
-class TCalcData;
 class TCalcDataLoader;
-class TPlayerTradeManager;
 class TRuvTimeZoneManager;
 struct LoginInfoType;
 
@@ -90,6 +88,8 @@ class IReloadableSerie {
  protected:
   ~IReloadableSerie() = default;
 };
+
+class TPlayerTradeManager;
 
 class TCalcDaemon final : public ICalcDaemon {
  public:
@@ -229,10 +229,6 @@ class TCalcDaemon final : public ICalcDaemon {
   void SubscribeAgainIfReleased(const TAssetIdentifier& AssetID);
   void OnCleanupSubscribersProc();
   void ReleaseIdleAssets();
-  // The calculation data of an asset, or null.
-  TCalcData* DataOf(const TAssetIdentifier& AssetID) const;
-  template <class Visit>
-  void ForEachData(Visit&& visit) const;
 
   // First, because the queues are addressed to it. The destructor ends it before any member goes.
   TThread m_Thread{"Velmar.TCalcDaemon", [this] { Execute(); }};
