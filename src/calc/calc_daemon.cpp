@@ -32,6 +32,19 @@ void RunCreateStep(int number, std::string_view name, Create&& create) {
   LogCalcPerformance(fmt::format("TCalcDaemon.ExecuteCreate Start {} {}", number, name));
 }
 
+// The calculation data of an asset, or null.
+TCalcData* DataOf(TCalcDataLoader& loader, const TAssetIdentifier& AssetID) {
+  const TCalcAsset* asset = loader.GetAsset(AssetID);
+  return asset ? asset->CalcData() : nullptr;
+}
+
+template <class Visit>
+void ForEachData(const TCalcDataLoader& loader, Visit&& visit) {
+  for (const auto& [id, asset] : loader.AssetList()) {
+    if (TCalcData* data = asset->CalcData()) visit(*data);
+  }
+}
+
 constexpr bool IsStrategyMessage(TMessageID id) {
   return id >= WM_LANGUAGE_ASSET_REMOVED && id <= WM_LANGUAGE_FUNCTION_CHANGE && id != WM_LANGUAGE_PROCESS_PENDING;
 }
@@ -213,36 +226,24 @@ bool TCalcDaemon::HandleMessage(TMessage& Message) {
 
     case WM_REMOVE_ASSET_INTRA: {
       const RemoveIntraRequest& request = Message.Get<RemoveIntraRequest>();
-      if (TCalcData* data = DataOf(request.AssetID)) data->RemoveIntraday(request.dtLastCons);
+      if (TCalcData* data = DataOf(loader, request.AssetID)) data->RemoveIntraday(request.dtLastCons);
       break;
     }
     case WM_RECREATE_ALL_SERIES:
-      ForEachData([&](TCalcData& data) { data.RecreateAllQuotes(Message.Get<bool>()); });
+      ForEachData(loader, [&](TCalcData& data) { data.RecreateAllQuotes(Message.Get<bool>()); });
       break;
     case WM_RECOMPUTE_INDICATORS:
-      ForEachData([&](TCalcData& data) { data.RecomputeIndicators(Message.Get<bool>()); });
+      ForEachData(loader, [&](TCalcData& data) { data.RecomputeIndicators(Message.Get<bool>()); });
       break;
     case WM_CREATE_SERIE_LOCALLY: {
       const TDataSerieIdentifier& serie = Message.Get<TDataSerieIdentifier>();
-      if (TCalcData* data = DataOf(serie.AssetID)) data->CreateSerieLocally(serie);
+      if (TCalcData* data = DataOf(loader, serie.AssetID)) data->CreateSerieLocally(serie);
       break;
     }
 
     default: return HandleStrategyMessage(Message);
   }
   return true;
-}
-
-TCalcData* TCalcDaemon::DataOf(const TAssetIdentifier& AssetID) const {
-  const TCalcAsset* asset = m_AssetManager->GetAsset(AssetID);
-  return asset ? asset->CalcData() : nullptr;
-}
-
-template <class Visit>
-void TCalcDaemon::ForEachData(Visit&& visit) const {
-  for (const auto& [id, asset] : m_AssetManager->AssetList()) {
-    if (TCalcData* data = asset->CalcData()) visit(*data);
-  }
 }
 
 bool TCalcDaemon::HandleStrategyMessage(TMessage& Message) {

@@ -56,7 +56,6 @@ class TBaseQvlDataManager;
 class TCalcAdjustAsset;
 class TCalcAdjustManager;
 class TCalcCurrencyConverter;
-class TCalcData;
 class TCalcDataLoader;
 class TCalcIndicatorManager;
 class TPlayerTradeManager;
@@ -92,6 +91,8 @@ class IReloadableSerie {
  protected:
   ~IReloadableSerie() = default;
 };
+
+class TPlayerTradeManager;
 
 class TCalcDaemon final : public ICalcDaemon {
  public:
@@ -232,10 +233,6 @@ class TCalcDaemon final : public ICalcDaemon {
   void SubscribeAgainIfReleased(const TAssetIdentifier& AssetID);
   void OnCleanupSubscribersProc();
   void ReleaseIdleAssets();
-  // The calculation data of an asset, or null.
-  TCalcData* DataOf(const TAssetIdentifier& AssetID) const;
-  template <class Visit>
-  void ForEachData(Visit&& visit) const;
 
   // First, because the queues are addressed to it. The destructor ends it before any member goes.
   TThread m_Thread{"Velmar.TCalcDaemon", [this] { Execute(); }};
