@@ -19,6 +19,7 @@ class TSliceCalc final : public TCalcIndicatorData {
   static inline bool s_bStepped = false;
   std::int32_t nReleases = 0;
   std::int32_t nSlices = 0;
+  std::int32_t nRefreshes = 0;
 
   void CreateIndicatorValues() override {
     Lines()[0].clear();
@@ -32,6 +33,7 @@ class TSliceCalc final : public TCalcIndicatorData {
     if (++nSlices == 12) SetContinueCalc(false);
   }
   void IndicatorReleaseMemory() override { ++nReleases; }
+  void RefreshIndicator() override { ++nRefreshes; }
 };
 
 class CalcIndicators : public TEngineTest {
@@ -207,6 +209,9 @@ TEST_F(CalcIndicators, ServesTheRequestsOfTheMainSide) {
     ASSERT_NE(Manager().FindIndicator(4), nullptr);
     EXPECT_EQ(Manager().FindIndicator(4)->MainID(), 4);
   });
+  Data().RefreshIndicator(c_Petr, 4);
+  Flush();
+  OnCalc([] { EXPECT_EQ(dynamic_cast<TSliceCalc*>(Manager().FindIndicator(4))->nRefreshes, 1); });
   Data().UnrequestIndicatorDataSerie(4, serie, IndicatorType::itAverage);
   Flush();
   OnCalc([] { EXPECT_EQ(Manager().IndicatorCount(), 0); });
