@@ -15,6 +15,7 @@
 #include "model/market/exchange_manager.h"
 #include "net/login/login_manager.h"
 #include "net/login/login_store.h"
+#include "periphery/files/files_thread.h"
 #include "routing/manager/roteamento_manager.h"
 
 namespace velmar {
@@ -117,6 +118,7 @@ void TConnectorThread::ExecuteCreate() {
   const TEngineLock lock;
   m_InitializationManager = std::make_unique<TInitializationManager>(m_Thread);
   m_InitializationManager->InitializeBeforeLogin();
+  TFilesThread::SafeRotateLogs();
   if (g_LoginManager) g_LoginManager->AddLoginSubscriber(this);
   m_CallbackManager->ExecuteCreate();
   BeginFirstLogin();

@@ -13,7 +13,9 @@
 #include "core/process_formats.h"
 #include "core/registry_config.h"
 #include "core/user_folder.h"
+#include "hub/agent_summary_manager.h"
 #include "hub/data_feed_manager.h"
+#include "hub/qvl_data_manager.h"
 #include "indicators/classic/classic_calculators.h"
 #include "indicators/framework/indicator_catalogue.h"
 #include "loaders/agent_manager.h"
@@ -31,6 +33,11 @@
 #include "net/login/login_manager.h"
 #include "net/openssl_wrapper.h"
 #include "net/ping_manager.h"
+#include "periphery/files/files_thread.h"
+#include "periphery/files/log_archive.h"
+#include "periphery/linking/account_manager.h"
+#include "periphery/linking/api_auth_manager.h"
+#include "periphery/replay/replay_manager.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "routing/manager/backoffice/tesouro_manager.h"
@@ -120,6 +127,7 @@ void TInitializationManager::InitializeBeforeLogin() {
   RunThenAlways([&] { CreateBeforeLogin(steps); }, [this] { m_bCanClose = true; });
 
   TOpenSSLWrapper::Load();
+  CreateQvlDataManager();
   m_PreviousRun = VerifyInstall();
   steps.Done("InitializeOpenSSL");
   steps.AllDone();
@@ -138,6 +146,12 @@ void TInitializationManager::CreateBeforeLogin(TStepTimer& steps) {
   steps.Done("CreateLoginManager");
 
   CreateClockManager(m_Connector);
+  // The files thread's linking clients report to these two as soon as they exist.
+  CreateAccountManager();
+  CreateApiAuthManager();
+  RegisterLogFileProvider();
+  CreateFilesThread();
+  CreateAgentSummaryManager();
   CreateExchangeManager();
   steps.Done("CreateExchangeManager");
 
@@ -233,6 +247,7 @@ void TInitializationManager::LoadAfterLogin(TStepTimer& steps) {
   AppendLogRTD("RTDInitString=");
   steps.Done("27 CreateGerenciadordeAtalhos");
   steps.Done("30 CreateManagers2");
+  CreateReplayManager();
 
   steps.Done("30 LoadReplay");
   steps.Done("30 CreateBlurManager");

@@ -6,9 +6,13 @@
 #include "api/clock_manager.h"
 #include "api/connector_callback_manager.h"
 #include "api/initialization_manager.h"
+#include "assets/asset_ranking_service.h"
 #include "assets/contract_series_search.h"
+#include "assets/index_composition_service.h"
 #include "calc/data_manager.h"
+#include "hub/agent_summary_manager.h"
 #include "hub/data_feed_manager.h"
+#include "hub/qvl_data_manager.h"
 #include "loaders/agent_manager.h"
 #include "loaders/base_data_loader.h"
 #include "loaders/currency_converter.h"
@@ -21,6 +25,10 @@
 #include "model/market/exchange_manager.h"
 #include "model/market/zephel_manager.h"
 #include "net/login/login_manager.h"
+#include "periphery/files/files_thread.h"
+#include "periphery/linking/account_manager.h"
+#include "periphery/linking/api_auth_manager.h"
+#include "periphery/replay/replay_manager.h"
 #include "routing/manager/backoffice/notas_corretagem_dll.h"
 #include "routing/manager/backoffice/tesouro_manager.h"
 #include "routing/manager/roteamento_manager.h"
@@ -57,19 +65,23 @@ void ReleaseExceptionThread() {
 
 // Threads are first stopped and waited for (the "... Release" steps), and freed only after the managers that they call.
 constexpr TReleaseStep c_arReleaseSteps[] = {
-    {"g_AgentSummaryManager"},
+    {"g_AgentSummaryManager", DestroyAgentSummaryManager},
+    {"TServicoDeConsultaDosIndicesDasBolsas", DestroyIndexCompositionService, HasIndexCompositionService},
+    {"TServicoDeConsultaDoRankingDeAtivos", DestroyAssetRankingService, HasAssetRankingService},
     {"g_DataFeeder Release", StopDataFeeder, [] { return DataFeedManager() != nullptr; }},
     {"g_DataManager Release", ReleaseDataManager, [] { return DataManager() != nullptr; }},
     {"g_TimeZoneManager", DestroyTimeZoneManager},
     {"g_HolidayManager", DestroyHolidayManager},
     {"g_AgentManager", DestroyAgentManager},
-    {"g_ReplayManager"},
+    {"g_ReplayManager", DestroyReplayManager},
     {"g_CurrencyConverter", DestroyCurrencyConverter},
     {"g_NotasDLL", DestroyNotasCorretagemDLL, [] { return g_NotasDLL != nullptr; }},
     {"g_Roteamento", DestroyRoteamento},
     {"g_RotConfigManager", DestroyRotConfigManager},
     {"g_LanguageMgm"},
-    {"g_FilesThread"},
+    {"g_FilesThread", DestroyFilesThread, [] { return g_FilesThread != nullptr; }},
+    {"g_AccountManager", DestroyAccountManager, [] { return g_AccountManager != nullptr; }},
+    {"g_ApiAuthManager", DestroyApiAuthManager, [] { return g_ApiAuthManager != nullptr; }},
     {"g_NewUpdateThread"},
     {"g_DataFeeder", DestroyDataFeeder},
     {"g_ZephelManager", DestroyZephelManager},
@@ -82,6 +94,7 @@ constexpr TReleaseStep c_arReleaseSteps[] = {
     {"g_FilesManager", DestroyFilesManager},
     {"g_ExchangeManager", ReleaseExchangeManager},
     {"g_TesouroManager", DestroyTesouroManager},
+    {"g_QvlDataManager", DestroyQvlDataManager, [] { return g_QvlDataManager != nullptr; }},
     {"g_IconManager"},
     {"g_StatisticWriter", FreeStatisticWriter},
     {"g_ExceptionObjectThread", ReleaseExceptionThread},

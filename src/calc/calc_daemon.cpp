@@ -5,15 +5,19 @@
 
 #include "calc/calc_adjust_manager.h"
 #include "calc/calc_asset.h"
+#include "calc/calc_data.h"
 #include "calc/calc_log.h"
+#include "calc/player_trade_manager.h"
 #include "calc/strategy_hooks.h"
 #include "core/guarded.h"
 #include "core/mailboxes.h"
+#include "hub/qvl_data_manager.h"
 #include "indicators/framework/calc_indicator_manager.h"
 #include "loaders/calc_data_loader.h"
 #include "logging/silent_error.h"
 #include "model/calendar/time_zone_manager.h"
 #include "model/calendar/working_days.h"
+#include "model/market/calc_requests.h"
 #include "model/market/server_files.h"
 #include "model/ports/market_data_feed.h"
 #include "model/routing/order_records.h"
@@ -79,9 +83,15 @@ void TCalcDaemon::Execute() {
 void TCalcDaemon::ExecuteCreate() {
   LogCalcPerformance("TCalcDaemon.ExecuteCreate Start");
   LogCalcPerformance("TCalcDaemon.ExecuteCreate Start 0 CoInitialize");
+  RunCreateStep(1, "TPlayerTradeManager", [this] {
+    m_OwnedPlayerTradeManager = std::make_unique<TPlayerTradeManager>();
+    m_PlayerTradeManager = m_OwnedPlayerTradeManager.get();
+  });
   RunCreateStep(2, "TCalcAdjustManager", [this] { m_AdjustManager = std::make_unique<TCalcAdjustManager>(*this); });
   RunCreateStep(4, "AssetManager.Init", [this] { m_AssetManager->Initialize(); });
   RunCreateStep(5, "TRuvTimeZoneManager", [this] { m_TimeZoneManager = std::make_unique<TRuvTimeZoneManager>(); });
+  RunCreateStep(6, "TQvlDataManager",
+                [this] { m_QvlDataManager = std::make_unique<TBaseQvlDataManager>(g_CalcQvlDataManagerHandle); });
   GuardedSilent("TCalcDaemon.ExecuteCreate: m_AliveTimer ", [this] { m_AliveTimer.SetEnabled(true); });
   GuardedSilent("TCalcDaemon.ExecuteCreate: m_tmCleanupSubscribes ",
                 [this] { m_tmCleanupSubscribes.SetEnabled(true); });
@@ -94,10 +104,13 @@ void TCalcDaemon::ExecuteDestroy() {
   g_CalcDaemonThreadID = 0;
   m_AliveTimer.SetEnabled(false);
   m_tmCleanupSubscribes.SetEnabled(false);
+  m_PlayerTradeManager = nullptr;
+  m_OwnedPlayerTradeManager.reset();
   Guarded("TCalcDaemon.ExecuteDestroy", [this] { m_AssetManager->Finalize(); });
   if (m_AdjustManager) m_AdjustManager->SaveToFile();
   m_AdjustManager.reset();
   m_TimeZoneManager.reset();
+  m_QvlDataManager.reset();
   LogCalcPerformance("TCalcDaemon.ExecuteDestroy: Calc Destroyed");
   AppendLogMessages("TCalcDaemon.ExecuteDestroy: Calc Destroyed ThreadID={}", ThreadID());
 }
@@ -200,9 +213,38 @@ bool TCalcDaemon::HandleMessage(TMessage& Message) {
       if (m_AdjustManager) m_AdjustManager->ChangeAdjustView(Message.Get<TShownAdjustments>());
       break;
 
+    case WM_REMOVE_ASSET_INTRA: {
+      const RemoveIntraRequest& request = Message.Get<RemoveIntraRequest>();
+      if (TCalcData* data = DataOf(request.AssetID)) data->RemoveIntraday(request.dtLastCons);
+      break;
+    }
+    case WM_RECREATE_ALL_SERIES:
+      ForEachData([&](TCalcData& data) { data.RecreateAllQuotes(Message.Get<bool>()); });
+      break;
+    case WM_RECOMPUTE_INDICATORS:
+      ForEachData([&](TCalcData& data) { data.RecomputeIndicators(Message.Get<bool>()); });
+      break;
+    case WM_CREATE_SERIE_LOCALLY: {
+      const TDataSerieIdentifier& serie = Message.Get<TDataSerieIdentifier>();
+      if (TCalcData* data = DataOf(serie.AssetID)) data->CreateSerieLocally(serie);
+      break;
+    }
+
     default: return HandleStrategyMessage(Message);
   }
   return true;
+}
+
+TCalcData* TCalcDaemon::DataOf(const TAssetIdentifier& AssetID) const {
+  const TCalcAsset* asset = m_AssetManager->GetAsset(AssetID);
+  return asset ? asset->CalcData() : nullptr;
+}
+
+template <class Visit>
+void TCalcDaemon::ForEachData(Visit&& visit) const {
+  for (const auto& [id, asset] : m_AssetManager->AssetList()) {
+    if (TCalcData* data = asset->CalcData()) visit(*data);
+  }
 }
 
 bool TCalcDaemon::HandleStrategyMessage(TMessage& Message) {

@@ -53,11 +53,14 @@
 
 namespace velmar {
 
+class TBaseQvlDataManager;
 class TCalcAdjustAsset;
 class TCalcAdjustManager;
 class TCalcCurrencyConverter;
+class TCalcData;
 class TCalcDataLoader;
 class TCalcIndicatorManager;
+class TPlayerTradeManager;
 class TRuvTimeZoneManager;
 struct LoginInfoType;
 
@@ -231,6 +234,10 @@ class TCalcDaemon final : public ICalcDaemon {
   void SubscribeAgainIfReleased(const TAssetIdentifier& AssetID);
   void OnCleanupSubscribersProc();
   void ReleaseIdleAssets();
+  // The calculation data of an asset, or null.
+  TCalcData* DataOf(const TAssetIdentifier& AssetID) const;
+  template <class Visit>
+  void ForEachData(Visit&& visit) const;
 
   // First, because the queues are addressed to it. The destructor ends it before any member goes.
   TThread m_Thread{"Velmar.TCalcDaemon", [this] { Execute(); }};
@@ -242,7 +249,9 @@ class TCalcDaemon final : public ICalcDaemon {
   std::unique_ptr<TCalcDataLoader> m_AssetManager;
   std::unique_ptr<TCalcAdjustManager> m_AdjustManager;
   std::unique_ptr<TRuvTimeZoneManager> m_TimeZoneManager;
-  std::atomic<IPlayerTradeManager*> m_PlayerTradeManager = nullptr;
+  std::unique_ptr<TBaseQvlDataManager> m_QvlDataManager;
+  std::unique_ptr<TPlayerTradeManager> m_OwnedPlayerTradeManager;
+  std::atomic<IPlayerTradeManager*> m_PlayerTradeManager = nullptr;  // the one above, for other threads
   std::atomic<TThreadID> m_ChecksumThreadID = 0;
 
   TSerieRequestList m_SerieRequests{ThreadID()};

@@ -27,6 +27,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "series/activity_data_serie.h"
+#include "series/book_map_data_serie.h"
 #include "series/calc_adjust_asset.h"
 #include "series/kagi_data_serie.h"
 #include "series/minute_data_serie.h"
@@ -124,6 +125,16 @@ bool TCalcData::IsIndexAsset() const { return m_ParentAsset.IsIndex(); }
 TCustomAfterDateManager& TCalcData::SessionManager() const { return m_DataLoader.AfterManager(); }
 bool TCalcData::IsCMEGroup() const { return m_ParentAsset.Daemon().ExchangeManager().IsCMEGroup(m_AssetID.nBolsa); }
 
+// The trade series, created first when missing.
+TCustomDataSerie& TCalcData::BaseTradeSerie() {
+  if (!m_TradeDataSerie) {
+    auto trades = TTradeDataSerie::Create(*this);
+    m_TradeDataSerie = trades.get();
+    Append(std::move(trades));
+  }
+  return *m_TradeDataSerie;
+}
+
 TCustomDataSerie& TCalcData::Append(std::unique_ptr<TCustomDataSerie> serie) {
   return *m_lstDataSeries.emplace_back(std::move(serie));
 }
@@ -208,6 +219,9 @@ std::unique_ptr<TCustomDataSerie> TCalcData::CreateSerieByLevel(const TDataSerie
       case TSerieLevel::lvSecond: serie = Make<TSecondDataSerie>(*this, fsu, id); break;
       case TSerieLevel::lvVolume:
         serie = TCustomDataSerie::Create<TVolumeProfileDataSerie>(*this, nullptr, id.Offset, id.Factor, fsu);
+        break;
+      case TSerieLevel::lvBookMap:
+        serie = TCustomDataSerie::Create<TBookMapDataSerie>(*this, &BaseTradeSerie(), id.Offset, id.Factor, fsu);
         break;
       default: break;
     }
@@ -697,8 +711,8 @@ std::optional<IntraSignal> TCalcData::GetLastTrade() {
   return *page->GetItem<IntraSignal>(page->Count() - 1);
 }
 
-void TCalcData::AddQuoteDaily(const DailyQuoteRec& Quote, TDateTime dtMarket) {
-  if (!m_DailyDataSerie) return;
+std::int32_t TCalcData::AddQuoteDaily(const DailyQuoteRec& Quote, TDateTime dtMarket) {
+  if (!m_DailyDataSerie) return -1;
   DailyQuoteRec copy = Quote;
   if (std::trunc(dtMarket) != dtMarket) {
     if (!m_bInvalidDailyQuoteLog) {
@@ -714,9 +728,10 @@ void TCalcData::AddQuoteDaily(const DailyQuoteRec& Quote, TDateTime dtMarket) {
   // While history loads, a value is reported only once the series holds more than the day and the one before.
   const bool notify = !m_DailyDataSerie->Updating() || m_DailyDataSerie->Size() > 2;
   try {
-    m_DailyDataSerie->AddQuote(RecordBytes(copy), notify);
+    return m_DailyDataSerie->AddQuote(RecordBytes(copy), notify);
   } catch (const std::exception& error) {
     TExceptionObject::SilentException(this, fmt::format("TCalcDaemon.AddQuoteDaily : ERROR={}", error.what()));
+    return -1;
   }
 }
 

@@ -83,6 +83,26 @@ class TCalcData final : public IPriceSerieData,
 
   // Real-time items of one series, in arrival order. More than three are added quietly and reported once.
   void AddQuotes(std::span<const QuoteAssetSignal> lstQuotes);
+  // A history answer: a volume profile is found by the request's dates. The series takes the page series.
+  void AddDataSerieHistory(const TDataSerieIdentifier& DataSerieID, std::shared_ptr<TPageDataSerie> lstQuotes,
+                           const DataSerieRequest& a_Request);
+  void AddSerieChecksum(const TDataSerieIdentifier& DataSerieID, std::vector<std::shared_ptr<TPageDataSerie>> lstQuotes,
+                        std::vector<TQuoteIdentifier> lstDates);
+  void AddQuoteSerieProgress(const TDataSerieIdentifier& DataSerieID, std::int32_t nProgress);
+  // The server refused one series, or all of them.
+  void SubscribeFail(const TDataSerieIdentifier& a_DataSerieID);
+  void SubscribeFail();
+  void RequestChecksum(const TDataSerieIdentifier& a_DataSerieID);
+  // Rebuilds every derived series both ways, logs where they differ and keeps the chosen way.
+  void RecreateAllQuotes(bool a_bUseRT);
+  void RecomputeIndicators(bool a_bUseRT);
+  // Only marks the request: nothing is removed.
+  void RemoveIntraday(TDateTime a_dtLastCons);
+  bool RemoveIntra() const { return m_bRemoveIntra; }
+  // Builds a series here from its base; an intraday series without trades gets the trade series first.
+  void CreateSerieLocally(const TDataSerieIdentifier& a_DataSerieID);
+  // A new memory-only copy of the requested window of the series, or null.
+  std::unique_ptr<TPageDataSerie> GetLocalDataSerie(const DataSerieRequest& SerieRequest);
 
   void UpdateDataSeries();
   void UpdateAssetInfo();
@@ -138,18 +158,24 @@ class TCalcData final : public IPriceSerieData,
   std::int32_t TradeCount() { return GetAbsoluteIntraCount(); }
   bool HasIntraday() const { return m_TradeDataSerie != nullptr; }
   double AjustaDado(double dValue, TDateTime dtData, bool bAllowedNegativeValues, bool bForce);
+  // Valid until the daily series changes; null without such a bar.
+  const DailyQuoteRec* GetLastDailyQuote();
+  const DailyQuoteRec* GetSecondToLastDailyQuote();
+  bool FindDailyCote(TDateTime dtDate, std::int32_t& nPos);
+  double GetPriceIncrement() const;
 
   // IDailyHistory
   std::int32_t GetAbsoluteDailyCount() override;
   DailyQuoteRec GetDailyBar(std::int32_t nIndex, TBarPrices prices) override;
   std::optional<IntraSignal> GetLastTrade() override;
-  void AddQuoteDaily(const DailyQuoteRec& Quote, TDateTime dtMarket) override;
+  std::int32_t AddQuoteDaily(const DailyQuoteRec& Quote, TDateTime dtMarket) override;
 
  private:
   // Null for an identifier that no class is built for; the caller appends the result.
   std::unique_ptr<TCustomDataSerie> CreateSerieByLevel(const TDataSerieIdentifier& DataSerieID,
                                                        TFrequencySerieUpdate fsuMainFrequency);
   TCustomDataSerie& Append(std::unique_ptr<TCustomDataSerie> serie);
+  TCustomDataSerie& BaseTradeSerie();
   // Only the base volume series and book maps build their values at once; the others wait for requests.
   static void ApplyCreationRule(TCustomDataSerie& serie);
   const DailyQuoteRec* DailyAt(std::int32_t nIndex);
@@ -174,6 +200,7 @@ class TCalcData final : public IPriceSerieData,
   bool m_bIsIPO = false;
   bool m_bReSubscribe = true;
   bool m_bInvalidDailyQuoteLog = false;
+  bool m_bRemoveIntra = false;
   struct NotifiableInterval {
     ICalcSGDBIntervalNotifiable* Notif = nullptr;
     std::int32_t Priority = 0;

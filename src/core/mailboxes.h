@@ -42,6 +42,7 @@ inline constinit TWindowMailbox g_SecurityListManagerHandle;
 inline constinit TWindowMailbox g_RoutingManagerHandle;
 inline constinit TWindowMailbox g_AlgoritmosManagerHandle;
 inline constinit TWindowMailbox g_WalletManagerHandle;
+inline constinit TWindowMailbox g_MultiAccountManagementHandle;
 
 // Receivers of a desktop front end. The library creates none of them; a test may, to see what a decoder posts.
 inline constinit TWindowMailbox g_LoginWindowHandle;
@@ -54,6 +55,8 @@ inline constinit TWindowMailbox g_ApiResultsWindowHandle;
 inline constinit TWindowMailbox g_CopySubAccountWindowHandle;
 inline constinit TWindowMailbox g_EquitiesManagerHandle;
 inline constinit TWindowMailbox g_TrevaneRankingHandle;
+inline constinit TWindowMailbox g_ExchangeRankingHandle;
+inline constinit TWindowMailbox g_IVRankWindowHandle;
 
 // There is never a main window.
 inline constexpr TWindowHandle MainWindowHandle = NoWindow;

@@ -21,6 +21,7 @@
 #include "core/message_queue.h"
 #include "core/translator.h"
 #include "hub/pending_request.h"
+#include "info/shop_services_data_types.h"
 #include "model/ports/data_feed_manager.h"
 #include "model/ports/market_data_feed.h"
 #include "model/ports/routing_feed.h"
@@ -36,6 +37,7 @@ class TInfoClient;
 class TKrovanClient;
 class TTickerInfoRepoManager;
 class TZephelClient;
+class TZephelReplayClient;
 
 // What GetZephelConnectionState answers when the live clients differ.
 inline constexpr TConnectionState c_csMixed{6};
@@ -141,6 +143,21 @@ class TDataFeedManager final : public IDataFeedManager, public IMarketDataFeed, 
   static TConnectionMode GetConnectionMode();
   void ServerFileUpdate(BrivantoServiceType service, std::vector<std::string> lines) override;
 
+  // Info requests, handed to the Info client. From any thread.
+
+  // The request's file, which it holds open, is uploaded and then deleted.
+  void SendLogFile(TLogRequest request) override;
+  void RequestShopServiceBrokerList();
+  void RequestShopServiceAccountList();
+  void RequestShopServiceAddAccount(TAddAccountRequest request);
+  void RequestShopServiceCancelActiveAccount(TCancelActiveAccountRequest request);
+  void RequestShopServiceCancelRequestAccount(TCancelRequestAccountRequest request);
+  void RequestShopServiceDeleteRequestAccount(TDeleteRequestAccountRequest request);
+  void RequestShopServiceAccountStatus(TAccountStatusRequest request);
+  void RequestQvlARRGData(const std::string& ticker);
+  void RequestQvlATVSubscriber(const std::string& ticker, bool bSubscribe);
+  void RequestQvlATVHistoryData(const std::string& ticker);
+
   // IMarketDataFeed.
 
   TServerExchanges GetExchanges() const override;
@@ -210,7 +227,17 @@ class TDataFeedManager final : public IDataFeedManager, public IMarketDataFeed, 
   void RequestTypesExchangeRanking() override;
   void SubsUnsSubscribeExchangeRanking(std::uint16_t nRankID, bool bSubscribe) override;
   void ReplayDaysAvailable(const DaysRequestRec& DaysRequest) override;
+  void ReplayRequest(const TAssetIdentifier& AssetID, TDateTime dtDate) override;
+  void ReplayAction(std::uint8_t nExchange, std::int32_t nReplayID, TReplayAction Action, std::int32_t nSpeed,
+                    TDateTime dtDate, std::int32_t nAgentID) override;
   void ReplayStatus(std::uint8_t nExchange, std::int32_t nReplayID) override;
+  void ReplayParams(std::uint8_t nExchange, bool bCrossOrder) override;
+  void ForceReplay(std::uint8_t nExchange) override;
+  void ReplayRoomRequest(const std::string& strRoomName, std::uint8_t nExchange) override;
+  void ReplayRoomAction(const std::string& strRoomID, const std::string& strClientID, std::int32_t nReplayID,
+                        TReplayRoomAction Action, std::uint8_t nExchange) override;
+  void ReplayClockSync(TDateTime dtDate, TDateTime dtLastSignalReceived, bool bReplayPlaying,
+                       double dReplaySpeed) override;
   void RemoveAssetIDTranslation(const TAssetIdentifier& Original, const TAssetIdentifier& Translated) override;
 
   // For the developers' test server.
@@ -310,6 +337,9 @@ class TDataFeedManager final : public IDataFeedManager, public IMarketDataFeed, 
 
   // data_feed_manager_market_data.cpp: the two ways in which a request finds its client.
   void Request(TServerRequestType type, TClientKey key, const TDescribe& describe, TZephelCall call);
+  // For the replay client of a replay exchange; the request is dropped when the exchange has none.
+  void RequestReplay(TServerRequestType type, std::uint8_t nExchange, const TDescribe& describe,
+                     std::function<void(TZephelReplayClient&)> call);
   void RequestForAsset(TServerRequestType type, const TAssetIdentifier& AssetID,
                        void (TZephelClient::*request)(const TAssetIdentifier&));
   void ToExistingClient(std::string_view from, const TClientKey& key, const TZephelCall& call);

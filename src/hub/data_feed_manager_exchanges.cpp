@@ -17,6 +17,7 @@
 #include "logging/silent_error.h"
 #include "logging/usage_statistics.h"
 #include "marketdata/zephel_client.h"
+#include "marketdata/zephel_replay_client.h"
 #include "model/market/exchange_manager.h"
 #include "net/login/login_store.h"
 #include "net/ping_manager.h"
@@ -196,7 +197,7 @@ TZephelClient* TDataFeedManager::GetZephelClientForExchange(const TClientKey& ke
     return nullptr;
   }
   if (const auto* connection = FindZephelConnection(service, entry)) return connection->Client.get();
-  if (lookup == TLookup::Create && service == nstZephel) return CreateZephelClient(entry, key, from);
+  if (lookup == TLookup::Create) return CreateZephelClient(entry, key, from);
 
   AppendLogVelmar("TDataFeedManager.GetZephelClientForExchange: [Ignored] | Exchange={}{}", entry.ToString(),
                   OriginText(from, key.AssetID));
@@ -224,7 +225,11 @@ TZephelClient* TDataFeedManager::CreateZephelClient(const TServerExchangeRec& en
                                                     std::string_view from) {
   const auto index = static_cast<std::uint8_t>(m_lstZephelClient.size());
   auto connection = std::make_unique<TZephelConnection>();
-  connection->Client = std::make_unique<TZephelClient>(GetHandle(), index, entry, m_cmPreferedMode, *m_Ping);
+  if (ServiceOfExchange(key.nExchange) == nstZephelReplay) {
+    connection->Client = std::make_unique<TZephelReplayClient>(GetHandle(), index, entry, m_cmPreferedMode, *m_Ping);
+  } else {
+    connection->Client = std::make_unique<TZephelClient>(GetHandle(), index, entry, m_cmPreferedMode, *m_Ping);
+  }
   auto& client = *connection->Client;
   const auto served = ServerExchangesToString(client.Exchanges());
 

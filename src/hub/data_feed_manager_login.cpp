@@ -12,6 +12,7 @@
 #include "logging/log_hints.h"
 #include "logging/silent_error.h"
 #include "marketdata/zephel_client.h"
+#include "marketdata/zephel_replay_client.h"
 #include "net/connection_rules.h"
 #include "net/login/login_validation.h"
 #include "net/ping_manager.h"
@@ -104,7 +105,12 @@ void TDataFeedManager::DoChangeLogin(const TLoginRec& login, std::string_view se
 
 void TDataFeedManager::DoHardLogin() {
   const TLock lock(m_csCreateZephel);
-  for (const auto& connection : m_lstZephelClient) HardLoginUnlessLogged(*connection->Client, connection->State);
+  for (const auto& connection : m_lstZephelClient) {
+    // An idle replay connection stays closed until its next replay.
+    const auto* replay = dynamic_cast<const TZephelReplayClient*>(connection->Client.get());
+    if (replay && !replay->IsActive()) continue;
+    HardLoginUnlessLogged(*connection->Client, connection->State);
+  }
   m_InfoClient->DoHardLogin(GetInfoState() < csConnectedWaiting);
   if (m_KrovanClient) HardLoginUnlessLogged(*m_KrovanClient, GetKrovanState());
 }

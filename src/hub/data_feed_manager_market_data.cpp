@@ -9,6 +9,7 @@
 #include "core/log_text.h"
 #include "hub/data_feed_manager.h"
 #include "marketdata/zephel_client.h"
+#include "marketdata/zephel_replay_client.h"
 #include "model/market/market_session.h"
 #include "model/market/replay_records.h"
 #include "model/market/zephel_manager.h"
@@ -402,9 +403,66 @@ void TDataFeedManager::ReplayDaysAvailable(const DaysRequestRec& DaysRequest) {
           Call(&TZephelClient::ReplayRequestDaysAvailable, DaysRequest));
 }
 
+void TDataFeedManager::RequestReplay(TServerRequestType type, std::uint8_t nExchange, const TDescribe& describe,
+                                     std::function<void(TZephelReplayClient&)> call) {
+  Request(type, TClientKey::Of(nExchange), describe, [call = std::move(call)](TZephelClient& client) {
+    if (auto* replay = dynamic_cast<TZephelReplayClient*>(&client)) call(*replay);
+  });
+}
+
+void TDataFeedManager::ReplayRequest(const TAssetIdentifier& AssetID, TDateTime dtDate) {
+  const auto describe = [&] { return fmt::format("Asset={} Date={}", AssetID.ToString(), DateTimeToLogStr(dtDate)); };
+  RequestReplay(srtReplayRequest, AssetID.nBolsa, describe,
+                [=](TZephelReplayClient& client) { client.ReplayRequest(AssetID, dtDate); });
+}
+
+void TDataFeedManager::ReplayAction(std::uint8_t nExchange, std::int32_t nReplayID, TReplayAction Action,
+                                    std::int32_t nSpeed, TDateTime dtDate, std::int32_t nAgentID) {
+  const auto describe = [&] {
+    return fmt::format("ReplayID={} Action={} Speed={} Date={} AgentID={}", nReplayID, ReplayActionToStr(Action),
+                       nSpeed, DateTimeToLogStr(dtDate), nAgentID);
+  };
+  RequestReplay(srtReplayAction, nExchange, describe, [=](TZephelReplayClient& client) {
+    client.ReplayAction(nExchange, nReplayID, Action, nSpeed, dtDate, nAgentID);
+  });
+}
+
 void TDataFeedManager::ReplayStatus(std::uint8_t nExchange, std::int32_t nReplayID) {
-  Request(srtReplayStatus, TClientKey::Of(nExchange), Describe("ReplayID={}", nReplayID), [=](TZephelClient& client) {
-    SafePostThreadMessage(client.ThreadID(), WM_REPLAY_STATUS, nExchange, nReplayID);
+  RequestReplay(srtReplayStatus, nExchange, Describe("ReplayID={}", nReplayID),
+                [=](TZephelReplayClient& client) { client.ReplayStatus(nExchange, nReplayID); });
+}
+
+void TDataFeedManager::ReplayParams(std::uint8_t nExchange, bool bCrossOrder) {
+  RequestReplay(srtReplayParams, nExchange, Describe("CrossOrder={}", bCrossOrder),
+                [=](TZephelReplayClient& client) { client.ReplayParams(bCrossOrder); });
+}
+
+void TDataFeedManager::ForceReplay(std::uint8_t nExchange) {
+  RequestReplay(srtForceReplay, nExchange, nullptr, [](TZephelReplayClient& client) { client.ForceReplay(); });
+}
+
+void TDataFeedManager::ReplayRoomRequest(const std::string& strRoomName, std::uint8_t nExchange) {
+  RequestReplay(srtReplayRoomRequest, nExchange, Describe("Room=\"{}\"", strRoomName),
+                [=](TZephelReplayClient& client) { client.ReplayRoomRequest(strRoomName, nExchange); });
+}
+
+void TDataFeedManager::ReplayRoomAction(const std::string& strRoomID, const std::string& strClientID,
+                                        std::int32_t nReplayID, TReplayRoomAction Action, std::uint8_t nExchange) {
+  const auto describe = [&] {
+    return fmt::format("RoomID=\"{}\" ClientID=\"{}\" ReplayID={} Action={}", strRoomID, strClientID, nReplayID,
+                       ReplayRoomActionToStr(Action));
+  };
+  RequestReplay(srtReplayRoomAction, nExchange, describe, [=](TZephelReplayClient& client) {
+    client.ReplayRoomAction(strRoomID, strClientID, nReplayID, Action, nExchange);
+  });
+}
+
+void TDataFeedManager::ReplayClockSync(TDateTime dtDate, TDateTime dtLastSignalReceived, bool bReplayPlaying,
+                                       double dReplaySpeed) {
+  ForEachZephelClient([&](TZephelClient& client) {
+    if (auto* replay = dynamic_cast<TZephelReplayClient*>(&client)) {
+      replay->ReplayClockSync(bReplayPlaying, dReplaySpeed, dtLastSignalReceived, dtDate);
+    }
   });
 }
 

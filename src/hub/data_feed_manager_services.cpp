@@ -159,4 +159,40 @@ void TDataFeedManager::ServerFileUpdate(BrivantoServiceType service, std::vector
   ForEachClient({service}, &TCustomClient::UpdateServerFile);
 }
 
+void TDataFeedManager::SendLogFile(TLogRequest request) { m_InfoClient->SendLogFile(std::move(request)); }
+
+void TDataFeedManager::RequestShopServiceBrokerList() { m_InfoClient->SendBrokerListRequest(); }
+
+void TDataFeedManager::RequestShopServiceAccountList() { m_InfoClient->SendAccountListRequest(); }
+
+void TDataFeedManager::RequestShopServiceAddAccount(TAddAccountRequest request) {
+  m_InfoClient->SendAddAccountRequest(std::move(request));
+}
+
+void TDataFeedManager::RequestShopServiceCancelActiveAccount(TCancelActiveAccountRequest request) {
+  m_InfoClient->SendCancelActiveAccountRequest(std::move(request));
+}
+
+void TDataFeedManager::RequestShopServiceCancelRequestAccount(TCancelRequestAccountRequest request) {
+  m_InfoClient->SendCancelRequestAccountRequest(std::move(request));
+}
+
+void TDataFeedManager::RequestShopServiceDeleteRequestAccount(TDeleteRequestAccountRequest request) {
+  m_InfoClient->SendDeleteRequestAccountRequest(request);
+}
+
+void TDataFeedManager::RequestShopServiceAccountStatus(TAccountStatusRequest request) {
+  m_InfoClient->SendAccountStatusRequest(request);
+}
+
+void TDataFeedManager::RequestQvlARRGData(const std::string& ticker) { m_InfoClient->SendRequestQvlARRGData(ticker); }
+
+void TDataFeedManager::RequestQvlATVSubscriber(const std::string& ticker, bool bSubscribe) {
+  m_InfoClient->SendRequestQvlATVSubscriber(ticker, bSubscribe);
+}
+
+void TDataFeedManager::RequestQvlATVHistoryData(const std::string& ticker) {
+  m_InfoClient->SendRequestQvlATVHistoryData(ticker);
+}
+
 }  // namespace velmar

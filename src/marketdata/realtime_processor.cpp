@@ -69,6 +69,27 @@ bool TZephelClientRTProcessor::DispatchRealTimeMessage(TByteSpan frame, std::uin
     case MsgIndexComposition: WithHistoricTimerPaused(&TSelf::ProcessIndexComposition, frame); break;
     case MsgSecurityList: ProcessSecurityList(frame); break;
 
+    case MsgAssetsRankingList: ProcessAssetsRankingList(frame); break;
+    case MsgAssetsRankingFull: WithHistoricTimerPaused(&TSelf::ProcessAssetsRankingFull, frame); break;
+    case MsgAssetsRankingNew: WithHistoricTimerPaused(&TSelf::ProcessAssetsRankingNew, frame); break;
+    case MsgAssetsRankingUpdate: WithHistoricTimerPaused(&TSelf::ProcessAssetsRankingUpdate, frame); break;
+    case MsgAssetsRankingDelete: WithHistoricTimerPaused(&TSelf::ProcessAssetsRankingDelete, frame); break;
+    case MsgTrevaneRankingFull: WithHistoricTimerPaused(&TSelf::ProcessTrevaneRankingFull, frame); break;
+    case MsgTrevaneRankingAsset: WithHistoricTimerPaused(&TSelf::ProcessTrevaneRankingAsset, frame); break;
+
+    case MsgDaysRequestResult: ProcessDaysRequest(frame); break;
+    case MsgAssetMomentPrice: ProcessAssetMomentPrice(frame); break;
+    case MsgAssetSSRInfo: ProcessAssetSSRInfo(frame); break;
+    case MsgIVServiceToClient: ProcessIVServiceToClient(frame); break;
+    case MsgExchangeTypeList: ProcessExchangeTypeList(frame); break;
+    case MsgExchangeRankingFull: ProcessExchangeRankingFull(frame); break;
+    case MsgExchangeRankingNew: ProcessExchangeRankingChange(frame, false); break;
+    case MsgExchangeRankingUpdate: ProcessExchangeRankingChange(frame, true); break;
+    case MsgTunnel: ProcessTunnel(frame); break;
+    case MsgMarketTotal: ProcessMarketTotal(frame); break;
+    case MsgAssetStateList: ProcessAssetStateList(frame); break;
+    case MsgIcebergInfo: ProcessIcebergInfo(frame); break;
+
     // Expected, and of no use to the library.
     case MsgHolidayListReceived:
     case MsgCotGridFileReceived:
@@ -103,8 +124,14 @@ void TZephelClientRTProcessor::RejectMessage(TCloseReasonType reason, const std:
 void TZephelClientRTProcessor::Disconnect() {
   m_ProtocolTableByID.clear();
   m_bCorrupted = false;
+  m_bNewReplay = true;
+  m_bFirstServerExchange = true;
   m_bLogFastTicker = true;
   ClearReceivedIndexes();
+  m_dctPendingAssetMomentPrice.clear();
+  ClearBolsaRankings();
+  // The server sends these lists whole again after the next login.
+  m_dctRankingTrevaneAsset.clear();
   TZephelClientProcessor::Disconnect();
 }
 
@@ -125,8 +152,12 @@ void TZephelClientRTProcessor::StartDataRequest() {
   for (const auto& asset : m_lstPriceBook) SubscribePriceBook(asset, true);
   for (const auto& asset : m_lstOfferBook) SubscribeOfferBook(asset, true);
   RenewLists();
+  RenewRankings();
   RenewSecurityLists();
+  RenewServices();
   m_ssrInfoTicker.Resume();
+  if (m_bRequestedTrevaneRanking) SendTrevaneRankingSubscribe();
+  SubscribeAllTrevaneRankingAsset();
   SendRequestDataSerie();
 }
 

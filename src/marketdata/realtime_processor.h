@@ -13,6 +13,17 @@
 //   WM_ASSET_SECURITY_LIST                TResultSecurityList, to the security-list manager
 //   WM_EXCHANGE_INFO                      ExchangeInfoRec, to the connector thread
 //   WM_DOWNLOADED_INTRA_REPLAY_PROGRESS   std::int32_t percent, TAssetIdentifier, to the replay manager
+//   WM_ASSET_TRANKING_LIST                TListMap<std::string, TRanking>, std::uint8_t exchange, to the ranking
+//   service WM_ASSETS_RANKING_FULL                TAssetsRanking, to the ranking service WM_ASSETS_RANKING_NEW,
+//   _UPDATE, _DELETE   TTickerRanking, to the ranking service WM_TREVANE_RANKING_FULL
+//   std::vector<std::pair<std::string, TrevaneAgentRec>>, sorted by key WM_TREVANE_RANKING_ASSET TAssetIdentifier,
+//   std::vector<TrevaneAgentRec> WM_REPLAY_AVAILABLE_RESULT            DaysRequestResultRec, to the replay manager
+//   WM_ASSET_MOMENT_PRICE_RESULT          TAssetMomentPrice, to the main window
+//   WM_NEW_POPUP                          GenericPopUp, to the main window
+//   WM_NOTIFY_HISTORIC_IVRANK             TIVRankHistoric, to the IV-rank window
+//   WM_REQUEST_RANKING_EXCHANGE_TYPES_RETURN   std::vector<TExchangeRankingType>, a copy
+//   WM_EXCHANGE_RANKING_FULL              std::vector<TExchangeRankingEntry>, a copy, std::uint16_t rank id
+//   WM_EXCHANGE_RANKING_NEW, _UPDATE      TExchangeRankingChange
 #pragma once
 
 #include <cstdint>
@@ -27,7 +38,9 @@
 #include "logging/silent_error.h"
 #include "marketdata/protocol_asset.h"
 #include "marketdata/zephel_processor.h"
+#include "model/market/iv_rank.h"
 #include "model/market/rankings.h"
+#include "model/market/replay_records.h"
 #include "platform/text.h"
 
 namespace velmar {
@@ -70,6 +83,25 @@ class TZephelClientRTProcessor : public TZephelClientProcessor {
   void RequestIndexComposition(const std::string& name);
   void RequestSecurityList(const SecurityList& list);
 
+  // realtime_processor_rankings.cpp. The rankings and the agent rankings are asked for again after a login.
+
+  void RequestAssetRankingList(std::uint8_t nBolsa, bool bForce);
+  void SubscribeAssetRanking(const std::string& strRanking, std::uint8_t nBolsa);
+  void UnsubscribeAssetRanking(const std::string& strRanking, std::uint8_t nBolsa);
+  // Without an asset: the agents of all assets.
+  void SubscribeTrevaneRanking();
+  void SubscribeTrevaneRanking(const TAssetIdentifier& asset);
+  void UnsubscribeTrevaneRanking();
+  void UnsubscribeTrevaneRanking(const TAssetIdentifier& asset);
+
+  // realtime_processor_services.cpp. A days request that cannot be sent waits for the next login, and so does a
+  // request of the exchange-ranking types.
+
+  void DaysRequest(const DaysRequestRec& request);
+  void RequestAssetMomentPrice(const std::string& strTicker, std::uint8_t nBolsa, TDateTime dtDate);
+  void RequestExchangeRankingList();
+  void SubsUnsSubscribeExchangeRanking(std::uint16_t nRankID, bool bSubscribe);
+
  protected:
   void FreeHistoricLists() override;
   void ResetProtocolAssets() override;
@@ -87,10 +119,27 @@ class TZephelClientRTProcessor : public TZephelClientProcessor {
   // The same, and logs and reports `text`.
   void RejectMessage(TCloseReasonType reason, const std::string& text, TExceptionType kind = {});
 
-  std::int64_t m_nAssetNumber = 0;  // the one that ReadProtocolAsset read last
+  std::int64_t m_nAssetNumber = 0;     // the one that ReadProtocolAsset read last
+  bool m_bFirstServerExchange = true;  // no exchange description has come in this session
+  bool m_bNewReplay = false;           // the connection has dropped since the last replay request
 
  private:
   struct THistoryPacket;
+  // One ranking of an exchange, and the assets of its full list while that arrives.
+  struct TDataAssetRanking {
+    std::int32_t nID = 0;
+    TAssetRankingType artCriterionType{};
+    std::string strLabel;
+    bool bSolicitouAtivos = false;
+    std::optional<TAssetIDList> lstBufferAssets;
+  };
+  struct TBolsaRankings {
+    std::uint8_t nBolsa = 0;
+    bool bComplete = false;
+    std::vector<TDataAssetRanking> lstRankings;
+  };
+  using TSubscribedRanking = std::pair<std::uint8_t, std::string>;
+  using TTrevaneEntries = std::vector<std::pair<std::string, TrevaneAgentRec>>;
 
   // realtime_processor.cpp
   bool DispatchRealTimeMessage(TByteSpan frame, std::uint8_t id);
@@ -172,6 +221,45 @@ class TZephelClientRTProcessor : public TZephelClientProcessor {
   void ProcessAssetRemove(TByteSpan frame);
   void ProcessExchangeInfo(TByteSpan frame);
 
+  // realtime_processor_rankings.cpp
+  void RenewRankings();
+  TBolsaRankings* FindBolsaRankings(std::uint8_t nBolsa);
+  static TDataAssetRanking* FindRankingByLabel(TBolsaRankings& entry, std::string_view label);
+  static TDataAssetRanking* FindRankingByID(TBolsaRankings& entry, std::int32_t nID);
+  static void PostRankingList(const TBolsaRankings& entry, std::uint8_t nBolsa);
+  void ResubscribeRankings(std::uint8_t nBolsa);
+  void SubsUnsAssetRanking(const std::string& strRanking, std::uint8_t nBolsa, bool bSubscribe);
+  void UpdateSubscribedRankings(std::uint8_t nBolsa, const std::string& strRanking, bool bSubscribe);
+  void ClearBolsaRankings();
+  void SendTrevaneRankingSubscribe();
+  void SubscribeAllTrevaneRankingAsset();
+  void ProcessAssetsRankingList(TByteSpan frame);
+  void ProcessAssetsRankingFull(TByteSpan frame);
+  void ProcessTickerRanking(TByteSpan frame, std::size_t header, TMessageID message);
+  void ProcessAssetsRankingNew(TByteSpan frame);
+  void ProcessAssetsRankingUpdate(TByteSpan frame);
+  void ProcessAssetsRankingDelete(TByteSpan frame);
+  void ProcessTrevaneRankingFull(TByteSpan frame);
+  void ProcessTrevaneRankingAsset(TByteSpan frame);
+
+  // realtime_processor_services.cpp
+  void RenewServices();
+  void ProcessDaysRequest(TByteSpan frame);
+  void ProcessAssetMomentPrice(TByteSpan frame);
+  void ProcessAssetSSRInfo(TByteSpan frame);
+  void ProcessIVServiceToClient(TByteSpan frame);
+  TIVRankSignal ReadIVRankSignal();
+  void ProcessIVRankMessage();
+  void ProcessIVRankUpdate();
+  void ProcessIVRankHistoryResponse();
+  void ProcessExchangeTypeList(TByteSpan frame);
+  void ProcessExchangeRankingFull(TByteSpan frame);
+  void ProcessExchangeRankingChange(TByteSpan frame, bool bIsUpdate);
+  void ProcessTunnel(TByteSpan frame);
+  void ProcessMarketTotal(TByteSpan frame);
+  void ProcessAssetStateList(TByteSpan frame);
+  void ProcessIcebergInfo(TByteSpan frame);
+
   std::unordered_map<std::int64_t, TZephelProtocolAsset> m_ProtocolTableByID;
   bool m_bCorrupted = false;  // a trade was invalid: none is trusted until the next connection
   ReplayClockRec m_ReplayClock;
@@ -183,6 +271,22 @@ class TZephelClientRTProcessor : public TZephelClientProcessor {
   std::vector<std::string> m_lstListOfIndexes;
   std::map<std::string, std::vector<TAtivoDeUmIndice>, TTextLess> m_lstListOfIndexComposition;
   std::map<std::int64_t, TResultSecurityList> m_dctPendingSecurityList;
+
+  std::vector<TBolsaRankings> m_lstRankingsDasBolsas;
+  std::vector<TSubscribedRanking> m_lstSubscribedRankings;
+  std::vector<std::uint8_t> m_arBolsasRanking;
+  bool m_bRequestedTrevaneRanking = false;
+  std::optional<TTrevaneEntries> m_lstRankingsTrevane;
+  TAssetIDList m_lstAssetRankingSusbcribed;  // sorted
+  std::map<TAssetIdentifier, std::vector<TrevaneAgentRec>> m_dctRankingTrevaneAsset;
+
+  std::optional<DaysRequestRec> m_PendigReplayDays;
+  std::int64_t m_nRequestDelay = 0;  // when the last days request went out
+  std::unordered_map<std::string, std::int64_t> m_dctPendingAssetMomentPrice;
+  std::unordered_map<std::int64_t, TIVRankHistoric> m_IVRankResponses;
+  std::optional<std::vector<TExchangeRankingType>> m_lstTypesExchangesRanking;
+  std::map<std::uint16_t, std::vector<TExchangeRankingEntry>> m_dctSubsExchangeRanking;
+  bool m_bPendingExchangeRankTypes = false;
 
   // What keeps the log and the statistics from being flooded.
   std::int64_t m_nTradeDelayCount = 0;

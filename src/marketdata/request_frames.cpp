@@ -319,4 +319,126 @@ TRequestFrame BuildSecurityListRequest(const SecurityList& list, std::int64_t nR
   });
 }
 
+TRequestFrame BuildMomentPriceRequest(const std::string& strTicker, std::uint8_t nBolsa, TDateTime dtDate) {
+  return Build(zrMomentPrice, TLength::WordBE, [&](TByteWriter& out) {
+    out.Text(strTicker, LowByteStr16);
+    out.Byte(nBolsa);
+    out.DateTime(dtDate);
+  });
+}
+
+TRequestFrame BuildDaysRequest(const TAssetIdentifier& asset, std::uint8_t nReplayExchange, TDateTime dtDate,
+                               TDaysRequestInterval interval) {
+  return Build(zrDaysRequest, TLength::WordBE, [&](TByteWriter& out) {
+    out.Byte(nReplayExchange);
+    out.Text(asset.strTicker, LowByteStr16);
+    out.DateTime(dtDate);
+    out.Write(interval);
+  });
+}
+
+// Exchanges F and B have a request of their own.
+TRequestFrame BuildRankingListRequest(std::uint8_t nBolsa) {
+  const bool own = nBolsa == 'F' || nBolsa == 'B';
+  return Build(own ? zrRankingList : zrOtherRankingList, TLength::None, [&](TByteWriter& out) { out.Byte(nBolsa); });
+}
+
+TRequestFrame BuildRankingSubscription(std::uint8_t nBolsa, std::int32_t nID, bool bSubscribe) {
+  return Build(bSubscribe ? zrSubscribeRanking : zrUnsubscribeRanking, TLength::None, [&](TByteWriter& out) {
+    out.Byte(nBolsa);
+    out.WordBE(static_cast<std::uint16_t>(nID));
+  });
+}
+
+// The length byte of these is always 4.
+TRequestFrame BuildTrevaneRankingRequest(bool bSubscribe) {
+  return Build(bSubscribe ? zrTrevaneRanking : zrStopTrevaneRanking, TLength::None,
+               [](TByteWriter& out) { out.Byte(4); });
+}
+
+TRequestFrame BuildTrevaneRankingAssetRequest(const TAssetIdentifier& asset, bool bSubscribe) {
+  constexpr std::size_t bufferSize = 3071;
+  constexpr std::size_t fixedSize = 9;
+  if (const auto size = fixedSize + asset.strTicker.size(); size > bufferSize) {
+    throw EWriteError(fmt::format("Invalid position {} when length is {}", size, bufferSize));
+  }
+  return Build(bSubscribe ? zrTrevaneRankingAsset : zrStopTrevaneRankingAsset, TLength::WordBE, [&](TByteWriter& out) {
+    if (bSubscribe) out.Byte(0);
+    out.Byte(asset.nBolsa);
+    out.Text(asset.strTicker, Str16);
+  });
+}
+
+TRequestFrame BuildExchangeRankingTypesRequest() {
+  return Build(zrExchangeRankingTypes, TLength::Word, [](TByteWriter&) {});
+}
+
+TRequestFrame BuildExchangeRankingSubscription(std::uint16_t nRankID, bool bSubscribe) {
+  return Build(bSubscribe ? zrSubscribeExchangeRanking : zrUnsubscribeExchangeRanking, TLength::Word,
+               [&](TByteWriter& out) { out.Word(nRankID); });
+}
+
+TRequestFrame BuildReplayRequest(const TAssetIdentifier& asset, TDateTime dtDate) {
+  return Build(zrReplayRequest, TLength::WordBE, [&](TByteWriter& out) {
+    out.Byte(asset.nBolsa);
+    out.Text(asset.strTicker, AnsiStr16);
+    out.DateTime(dtDate);
+    out.Byte(1);
+  });
+}
+
+TRequestFrame BuildReplayAction(const TReplayActionRequestRec& request) {
+  return Build(zrReplayAction, TLength::WordBE, [&](TByteWriter& out) {
+    out.Byte(request.nExchange);
+    out.Int32(request.nReplayID);
+    out.Write(request.Action);
+    out.Int32(request.nSpeed);
+    out.DateTime(request.dtDate);
+    out.Int32(request.nAgentID);
+  });
+}
+
+TRequestFrame BuildReplayStatusRequest(std::uint8_t nExchange, std::int32_t nReplayID) {
+  return Build(zrReplayStatus, TLength::WordBE, [&](TByteWriter& out) {
+    out.Byte(nExchange);
+    out.Int32(nReplayID);
+  });
+}
+
+namespace {
+
+enum class TRoomMessage : std::uint8_t { Request, Action };
+
+// The inner length counts what follows it, up to the end byte.
+TRequestFrame BuildRoomMessage(std::uint8_t nExchange, TRoomMessage kind, auto writeBody) {
+  constexpr std::size_t innerLengthOffset = 5;
+  auto frame = Build(zrReplayRoom, TLength::WordBE, [&](TByteWriter& out) {
+    out.Byte(nExchange);
+    out.Int32(0);
+    out.Write(kind);
+    out.Byte(0);
+    writeBody(out);
+  });
+  if (!frame.Fits()) return frame;
+  const auto inner = frame.arBytes.size() - 1 - (innerLengthOffset + sizeof(std::int32_t));
+  TByteWriter(std::span(frame.arBytes).subspan(innerLengthOffset, sizeof(std::int32_t))).Int32(inner);
+  return frame;
+}
+
+}  // namespace
+
+TRequestFrame BuildReplayRoomRequest(std::string_view strRoomName, std::uint8_t nExchange) {
+  return BuildRoomMessage(nExchange, TRoomMessage::Request,
+                          [&](TByteWriter& out) { out.Text(strRoomName, LowByteStr16); });
+}
+
+TRequestFrame BuildReplayRoomAction(const ReplayRoomActionRequestRec& request) {
+  return BuildRoomMessage(request.nExchange, TRoomMessage::Action, [&](TByteWriter& out) {
+    out.Write(request.Action);
+    out.Text(request.strRoomID, LowByteStr16);
+    out.Text(request.strClientID, LowByteStr16);
+    out.Int32(request.nReplayID);
+  });
+}
+
 }  // namespace velmar

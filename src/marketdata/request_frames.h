@@ -9,6 +9,7 @@
 
 #include "model/market/adjustments.h"
 #include "model/market/iv_rank.h"
+#include "model/market/replay_records.h"
 #include "model/market/security_lists.h"
 #include "model/market/serie_requests.h"
 #include "model/market/ticker_state.h"
@@ -19,11 +20,15 @@ namespace velmar {
 // These numbers have nothing to do with those of the messages that are received.
 VELMAR_ENUM(TZephelRequest, std::uint8_t, zrTickerList = 18, zrSubscribePlayer = 24, zrUnsubscribePlayer,
             zrSubscribeAgentSummary, zrUnsubscribeAgentSummary, zrImAlive = 31, zrIndexList = 33, zrIndexComposition,
-            zrAdjusts = 40, zrSubscribeOfferBook = 48, zrUnsubscribeOfferBook, zrSubscribePriceBook = 52,
-            zrUnsubscribePriceBook, zrAckRequest = 58, zrCloseReason, zrLogin = 66, zrDataSerieChecksum = 74,
-            zrDataSerieHistory = 76, zrDataSerieSubscription, zrSubscribeTinyBook = 79, zrUnsubscribeTinyBook,
-            zrSecurityList = 83, zrTickerInfo, zrIVRankSubscription = 91, zrIVRankHistory, zrTunnelSubscription = 100,
-            zrKeyRequest = 106, zrEncryptedLogin, zrAssetStateList, zrMarketTotals, zrIcebergSubscription = 111);
+            zrRankingList = 36, zrSubscribeRanking, zrUnsubscribeRanking, zrAdjusts = 40, zrSubscribeOfferBook = 48,
+            zrUnsubscribeOfferBook, zrSubscribePriceBook = 52, zrUnsubscribePriceBook, zrAckRequest = 58, zrCloseReason,
+            zrTrevaneRanking = 64, zrStopTrevaneRanking, zrLogin, zrReplayRequest = 69, zrReplayAction, zrReplayStatus,
+            zrDataSerieChecksum = 74, zrReplayRoom, zrDataSerieHistory, zrDataSerieSubscription, zrDaysRequest,
+            zrSubscribeTinyBook, zrUnsubscribeTinyBook, zrSecurityList = 83, zrTickerInfo, zrMomentPrice = 88,
+            zrOtherRankingList, zrIVRankSubscription = 91, zrIVRankHistory, zrExchangeRankingTypes = 94,
+            zrSubscribeExchangeRanking, zrUnsubscribeExchangeRanking, zrTrevaneRankingAsset, zrStopTrevaneRankingAsset,
+            zrTunnelSubscription = 100, zrKeyRequest = 106, zrEncryptedLogin, zrAssetStateList, zrMarketTotals,
+            zrIcebergSubscription = 111);
 
 struct TRequestFrame {
   TZephelRequest ID{};
@@ -72,5 +77,25 @@ TRequestFrame BuildIndexListRequest();
 TRequestFrame BuildIndexCompositionRequest(std::string_view name);
 // Throws EWriteError for a key that is too long.
 TRequestFrame BuildSecurityListRequest(const SecurityList& list, std::int64_t nRequestID);
+TRequestFrame BuildMomentPriceRequest(const std::string& strTicker, std::uint8_t nBolsa, TDateTime dtDate);
+// For one asset, under the replay exchange that serves it.
+TRequestFrame BuildDaysRequest(const TAssetIdentifier& asset, std::uint8_t nReplayExchange, TDateTime dtDate,
+                               TDaysRequestInterval interval);
+
+// Rankings. Only the low 16 bits of a ranking's number travel. The requests of one asset's agent ranking throw
+// EWriteError for a ticker that is too long.
+TRequestFrame BuildRankingListRequest(std::uint8_t nBolsa);
+TRequestFrame BuildRankingSubscription(std::uint8_t nBolsa, std::int32_t nID, bool bSubscribe);
+TRequestFrame BuildTrevaneRankingRequest(bool bSubscribe);
+TRequestFrame BuildTrevaneRankingAssetRequest(const TAssetIdentifier& asset, bool bSubscribe);
+TRequestFrame BuildExchangeRankingTypesRequest();
+TRequestFrame BuildExchangeRankingSubscription(std::uint16_t nRankID, bool bSubscribe);
+
+// Replay.
+TRequestFrame BuildReplayRequest(const TAssetIdentifier& asset, TDateTime dtDate);
+TRequestFrame BuildReplayAction(const TReplayActionRequestRec& request);
+TRequestFrame BuildReplayStatusRequest(std::uint8_t nExchange, std::int32_t nReplayID);
+TRequestFrame BuildReplayRoomRequest(std::string_view strRoomName, std::uint8_t nExchange);
+TRequestFrame BuildReplayRoomAction(const ReplayRoomActionRequestRec& request);
 
 }  // namespace velmar

@@ -165,6 +165,7 @@ class TZephelClient : public TCustomClient {
   void HandleAdjustHistory();
   void HandleRequestHistoryIVRank();
   void HandleRequestAssetStateListSubscription();
+  void HandleSubscribeTrevaneRanking();
   void HandleClearExchangeManager(std::uint8_t nExchange);
   void LogRequest(std::string_view operation, std::string_view request) const;
   void LogLeftover(std::string_view operation, std::size_t count) const;

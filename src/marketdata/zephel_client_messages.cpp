@@ -9,6 +9,7 @@
 #include "marketdata/trevane_export.h"
 #include "marketdata/zephel_client.h"
 #include "model/market/exchange_manager.h"
+#include "model/market/replay_records.h"
 
 namespace velmar {
 namespace {
@@ -107,6 +108,14 @@ bool TZephelClient::DispatchBatch(TMessageID id) {
     case WM_DATA_SERIE_REMOVE_REQUEST: HandleRemoveDataSerieRequest(); break;
     case WM_REQUEST_HISTORY_IVRANK: HandleRequestHistoryIVRank(); break;
     case WM_SUBSCRIBE_ASSET_STATE_LIST: HandleRequestAssetStateListSubscription(); break;
+    case WM_SUBSCRIBE_TREVANE_RANKING: HandleSubscribeTrevaneRanking(); break;
+    case WM_ASSET_MOMENT_PRICE: {
+      const bool hasMore = Drain(m_mhRequestAssetMomentPrice, c_nBatchSize, c_nBatchPause, [&](const auto& request) {
+        processor.RequestAssetMomentPrice(request.strTicker, request.nBolsa, request.dtDate);
+      });
+      if (hasMore) LogLeftover("HandleRequestAssetMomentPrice", m_mhRequestAssetMomentPrice.Count());
+      break;
+    }
     case WM_DATA_SERIE_REQUEST:
       Drain(m_mhDataSerieRequest, c_nBatchSize, c_nNoPause,
             [&](auto& request) { processor.RequestDataSerie(std::move(request)); });
@@ -191,6 +200,30 @@ void TZephelClient::HandleRequestHistoryIVRank() {
   if (hasMore) LogLeftover("HandleRequestHistoryIVRank", m_mhRequestHistoryIVRank.Count());
 }
 
+// The whole ranking travels as the cleared identifier, and only the assets count towards a batch.
+void TZephelClient::HandleSubscribeTrevaneRanking() {
+  constexpr std::string_view operation = "HandleSubscribeTrevaneRanking";
+  auto& processor = RealTimeProcessor();
+  try {
+    for (std::size_t assets = 0; assets < c_nBatchSize;) {
+      auto entry = m_mhSubscribeTrevaneRanking.Get();
+      if (!entry) break;
+      if (*entry == TAssetIdentifier::Clear()) {
+        m_Log("TZephelClient.{}: Full{}", operation, GetStatusText());
+        processor.SubscribeTrevaneRanking();
+        continue;
+      }
+      LogRequest(operation, entry->ToString());
+      processor.SubscribeTrevaneRanking(*entry);
+      ++assets;
+    }
+  } catch (...) {
+    m_mhSubscribeTrevaneRanking.Resend(c_nBatchPause);
+    throw;
+  }
+  if (m_mhSubscribeTrevaneRanking.Resend(c_nBatchPause)) LogLeftover(operation, m_mhSubscribeTrevaneRanking.Count());
+}
+
 void TZephelClient::HandleRequestAssetStateListSubscription() {
   constexpr std::string_view operation = "HandleRequestAssetStateListSubscription";
   const bool hasMore = Drain(m_mhRequestAssetStateSubscribe, c_nBatchSize, c_nBatchPause, [&](const auto& request) {
@@ -243,6 +276,27 @@ bool TZephelClient::DispatchRequest(TMessage& message) {
     case WM_UNSUBSCRIBE_MARKET_TOTALS:
       LogRequest("HandleUnsubscribeMarketTotals", "");
       processor.UnsubscribeMarketTotals(message.Get<uint8_t>());
+      break;
+    case WM_REPLAY_AVAILABLE: processor.DaysRequest(message.Get<DaysRequestRec>()); break;
+    case WM_REQUEST_ASSET_TRANKING_LIST: processor.RequestAssetRankingList(message.Get<uint8_t>(), false); break;
+    case WM_SUBSCRIBE_RANKING:
+      std::apply(std::bind_front(&TProcessor::SubscribeAssetRanking, &processor), message.Get<std::string, uint8_t>());
+      break;
+    case WM_UNSUBSCRIBE_RANKING:
+      std::apply(std::bind_front(&TProcessor::UnsubscribeAssetRanking, &processor),
+                 message.Get<std::string, uint8_t>());
+      break;
+    case WM_UNSUBSCRIBE_TREVANE_RANKING:
+      if (const auto* asset = message.Find<TAssetIdentifier>()) {
+        processor.UnsubscribeTrevaneRanking(*asset);
+      } else {
+        processor.UnsubscribeTrevaneRanking();
+      }
+      break;
+    case WM_REQUEST_RANKING_EXCHANGE_TYPES: processor.RequestExchangeRankingList(); break;
+    case WM_SUBSCRIBE_EXCHANGE_RANKING:
+      std::apply(std::bind_front(&TProcessor::SubsUnsSubscribeExchangeRanking, &processor),
+                 message.Get<std::uint16_t, bool>());
       break;
     case WM_TREVANEEXPORT_RECONFIG:
       if (auto* exporter = processor.TrevaneExport()) {

@@ -134,6 +134,8 @@ class TCustomClientProcessor {
   void ProcessAckReply();
   // Call it for the server's ImAlive. Gives the traffic since the last call.
   std::string GetMessageStatistics();
+  // For a protocol that keeps its heartbeat off until the connection is up.
+  void StopImAliveTimer() { m_TimerImAlive.SetEnabled(false); }
 
   TCustomClient& m_Parent;
   const BrivantoServiceType m_nstService;

@@ -438,6 +438,9 @@ class TCustomDataSerie : public IAssetStateNotifiable,
   bool KeepsBar(const QuoteRec& bar, bool bElectronic) const;
   void AddToIntradayCopy(TPageDataSerie& copy, const QuoteRec& bar, bool bElectronic) const;
   void CombineDaily(TPageDataSerie& copy, std::int32_t nIndex) const;
+  // A daily bar with its pre-market and after-market parts combined by its type.
+  static DailyQuoteRec Combined(DailyQuoteRec bar);
+  TSerieItem OldItemAsShown(TByteSpan pOldItem) const;
   void DropTrailingPreMarket(TPageDataSerie& copy) const;
   void LogDailySession(bool bFull) const;
   void RefreshIntradayMode(bool bModeChanged, bool bHides);

@@ -255,7 +255,10 @@ std::uint32_t TCustomDataSerie::AccumulatePreAfterValues(TQuoteType qtQuoteType,
 
 // The prices come from the stored values, before the sums change anything.
 void TCustomDataSerie::CombineDaily(TPageDataSerie& copy, std::int32_t nIndex) const {
-  DailyQuoteRec bar = ItemAs<DailyQuoteRec>(copy.GetItem(nIndex));
+  copy.PutItem(nIndex, Combined(ItemAs<DailyQuoteRec>(copy.GetItem(nIndex))));
+}
+
+DailyQuoteRec TCustomDataSerie::Combined(DailyQuoteRec bar) {
   const TQuoteType type = bar.qtType;
   const double open = GetPreAfterOpen(bar);
   const double high = GetPreAfterHigh(bar);
@@ -274,7 +277,18 @@ void TCustomDataSerie::CombineDaily(TPageDataSerie& copy, std::int32_t nIndex) c
   bar.nAgrQtdSell = AccumulatePreAfterValues(type, bar.nAgrQtdSell, bar.nQtdSellerPre, bar.nQtdSellerAfter);
   bar.nAgrNegBuy = AccumulatePreAfterValues(type, bar.nAgrNegBuy, bar.nNegociosBuyerPre, bar.nNegociosBuyerAfter);
   bar.nAgrNegSell = AccumulatePreAfterValues(type, bar.nAgrNegSell, bar.nNegociosSellerPre, bar.nNegociosSellerAfter);
-  copy.PutItem(nIndex, bar);
+  return bar;
+}
+
+// The bars built on a combined copy took the combined day in: an edit must take the old day out the same way.
+TSerieItem TCustomDataSerie::OldItemAsShown(TByteSpan pOldItem) const {
+  if (!m_DataSerieModifiedDaily || pOldItem.size() < sizeof(DailyQuoteRec)) return TSerieItem(ToBytes(pOldItem));
+  const DailyQuoteRec old = ItemAs<DailyQuoteRec>(pOldItem);
+  TPageDataSerie& copy = *m_DataSerieModifiedDaily;
+  const bool bLastCombined = m_edExtendedDailyHours == TExtendedDailyHoursType::edLast && copy.Count() > 0 &&
+                             CompareDate(ItemAs<DailyQuoteRec>(copy.Last()).dtDate, old.dtDate) == 0;
+  if (m_edExtendedDailyHours == TExtendedDailyHoursType::edShow || bLastCombined) return TSerieItem(Combined(old));
+  return TSerieItem(ToBytes(pOldItem));
 }
 
 // Today's pre-market alone is not shown.

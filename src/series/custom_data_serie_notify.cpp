@@ -49,10 +49,13 @@ void TCustomDataSerie::NotificaNewData(std::int32_t nIndex, TDataChangeAction ac
   std::int32_t c = ClampIndex(nIndex, m_DataSerie->Count());
   TPageDataSerie* serie = m_DataSerie.get();
   const TStopwatch after;
+  TSerieItem oldAsShown;
   if (m_DataSerieID.IsDailyOrLonger()) {
     const std::int32_t changed = ProcessExtendedHoursDailyQuotes(c, action);
     if (m_DataSerieModifiedDaily) serie = m_DataSerieModifiedDaily.get();
     c = ClampIndex(changed, serie->Count());
+    oldAsShown = OldItemAsShown(pOldItem);
+    pOldItem = oldAsShown.Bytes();
   } else if (UsesModifiedSerie()) {
     Guarded(
         [&] {

@@ -18,8 +18,8 @@ class IDailyHistory {
   // Bars are numbered from the oldest, 0.
   virtual DailyQuoteRec GetDailyBar(std::int32_t nIndex, TBarPrices prices) = 0;
   virtual std::optional<IntraSignal> GetLastTrade() = 0;
-  // Adds or replaces the bar of that market day.
-  virtual void AddQuoteDaily(const DailyQuoteRec& Quote, TDateTime dtMarket) = 0;
+  // Adds or replaces the bar of that market day: the index written, or -1.
+  virtual std::int32_t AddQuoteDaily(const DailyQuoteRec& Quote, TDateTime dtMarket) = 0;
 
   // The index of the last bar whose date passes `isEarlier`, which must hold for the older bars only; -1 for none.
   template <class Predicate>

@@ -29,9 +29,14 @@ class TPeriodDataSerie : public TCustomDataSerie {
   TPeriodDataSerie(IPriceSerieData& a_Data, TSerieLevel a_nLevel, TFrequencySerieUpdate a_fsuMainFrequency,
                    std::int32_t a_nFactor, std::int32_t a_nOffset, TCustomDataSerie* BasicDataSerie);
 
-  // Whether base item nIndex, whose adjusted copy is given, begins a bar after the bar that begins at dtBar.
-  virtual bool StartsBarWhileBuilding(std::int32_t nIndex, const DailyQuoteRec& item, TDateTime dtBar) = 0;
-  virtual bool StartsBarWhenAdded(std::int32_t nIndex, const DailyQuoteRec& item, TDateTime dtBar) = 0;
+  // Whether base item nIndex, whose adjusted copy is given, begins a bar after the bar that begins at dtBar: by
+  // default when it lies outside that bar's period.
+  virtual bool StartsBarWhileBuilding(std::int32_t, const DailyQuoteRec& item, TDateTime dtBar) {
+    return !InPeriodOfBar(item, dtBar);
+  }
+  virtual bool StartsBarWhenAdded(std::int32_t, const DailyQuoteRec& item, TDateTime dtBar) {
+    return !InPeriodOfBar(item, dtBar);
+  }
   // Whether the edited day lies in the period of the bar that begins at dtBar.
   virtual bool InPeriodOfBar(const DailyQuoteRec& item, TDateTime dtBar) const = 0;
   // The daily series continues its last bar and builds nothing from an empty start but the first fill.
@@ -88,12 +93,6 @@ class TMonthlyDataSerie : public TPeriodDataSerie {
                     std::int32_t a_nOffset, TCustomDataSerie* BasicDataSerie);
 
  protected:
-  bool StartsBarWhileBuilding(std::int32_t, const DailyQuoteRec& item, TDateTime dtBar) override {
-    return !InPeriodOfBar(item, dtBar);
-  }
-  bool StartsBarWhenAdded(std::int32_t, const DailyQuoteRec& item, TDateTime dtBar) override {
-    return !InPeriodOfBar(item, dtBar);
-  }
   bool InPeriodOfBar(const DailyQuoteRec& item, TDateTime dtBar) const override;
   std::string_view ClassName() const override { return "TMonthlyDataSerie"; }
   std::string_view OldExtension() const override { return ".mon"; }
@@ -105,12 +104,6 @@ class TYearlyDataSerie : public TPeriodDataSerie {
                    std::int32_t a_nOffset, TCustomDataSerie* BasicDataSerie);
 
  protected:
-  bool StartsBarWhileBuilding(std::int32_t, const DailyQuoteRec& item, TDateTime dtBar) override {
-    return !InPeriodOfBar(item, dtBar);
-  }
-  bool StartsBarWhenAdded(std::int32_t, const DailyQuoteRec& item, TDateTime dtBar) override {
-    return !InPeriodOfBar(item, dtBar);
-  }
   bool InPeriodOfBar(const DailyQuoteRec& item, TDateTime dtBar) const override;
   // A year spans every part of the session.
   bool KeepsQuoteType() const override { return false; }

@@ -26,7 +26,7 @@ struct TFlatBars : IDailyHistory {
     return {{.dtDate = June(1 + index), .dClose = 20}};
   }
   std::optional<IntraSignal> GetLastTrade() override { return std::nullopt; }
-  void AddQuoteDaily(const DailyQuoteRec&, TDateTime) override {}
+  std::int32_t AddQuoteDaily(const DailyQuoteRec&, TDateTime) override { return -1; }
 };
 
 class Adjustments : public TEngineTest {

@@ -7,6 +7,7 @@
 #include "platform/files.h"
 #include "series/calc_adjust_asset.h"
 #include "series/period_data_serie.h"
+#include "series/trade_data_serie.h"
 #include "series/volume_profile_data_serie.h"
 
 namespace velmar::test {
@@ -233,6 +234,105 @@ TEST_F(LiftedCalcData, FreedDataIsUnboundFromItsAdjustments) {
         .AssetID = c_Petr, .atTipo = AdjustType::ajtDesdobramento, .dValue = 2, .dtAjuste = June(5)};
     adjust->AddAdjustList({&split, 1}, AdjustmentChecksum(split));
     EXPECT_EQ(adjust->AjustaPreco(true, June(1), 10), 10);
+  });
+}
+
+TEST_F(LiftedCalcData, ReadsItsLastDailyBars) {
+  SendDaily(June(8, 16), 18);
+  SendDaily(June(9, 16), 20);
+  SendDaily(June(10, 11), 31);
+  Flush();
+  OnCalc([] {
+    ASSERT_NE(Own().GetLastDailyQuote(), nullptr);
+    EXPECT_EQ(Own().GetLastDailyQuote()->dClose, 31);
+    ASSERT_NE(Own().GetSecondToLastDailyQuote(), nullptr);
+    EXPECT_EQ(Own().GetSecondToLastDailyQuote()->dClose, 20);
+    std::int32_t nPos = -1;
+    EXPECT_TRUE(Own().FindDailyCote(June(9), nPos));
+    EXPECT_EQ(nPos, 1);
+    EXPECT_FALSE(Own().FindDailyCote(June(9, 12), nPos));
+    EXPECT_EQ(nPos, 1);
+  });
+}
+
+TEST_F(LiftedCalcData, HandsHistoryAndProgressOnlyToSeriesItHolds) {
+  OnCalc([] {
+    static TQuietView view;
+    TCustomDataSerie* minutes = Own().Registrate(TSerieLevel::lvMinute, 1, 1, &view, 0, 0, fsuRealTime, false);
+    const TDataSerieIdentifier id = minutes->DataSerieID();
+    Own().AddQuoteSerieProgress(id, 40);
+    EXPECT_EQ(minutes->DownloadProgress(), 40);
+
+    std::vector<QuoteRec> bars;
+    for (int minute = 0; minute < 10; ++minute) {
+      bars.push_back({.dtDate = June(10, 10, minute), .dOpen = 10, .dMax = 11, .dMin = 9, .dClose = 10, .nQtd = 1});
+    }
+    auto page = std::make_shared<TPageDataSerie>("", id, nullptr, TPageDataSerieOptions{.bPreventInitialize = true});
+    for (const QuoteRec& bar : bars) page->Add(bar);
+    Own().AddDataSerieHistory(id, page, {.DataSerieID = id, .nCandles = 10'000});
+    EXPECT_EQ(minutes->DownloadProgress(), 100);
+    EXPECT_EQ(minutes->Size(), 10);
+
+    const TDataSerieIdentifier missing{c_Petr, TSerieLevel::lvMinute, 15};
+    Own().AddDataSerieHistory(missing, page, {.DataSerieID = missing});
+    Own().CreateSerieLocally(missing);
+
+    // The last three bars before the clock and the one they end with.
+    const std::unique_ptr<TPageDataSerie> window = Own().GetLocalDataSerie({.DataSerieID = id, .nCandles = 3});
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->Count(), 4);
+    EXPECT_EQ(window->GetItem<QuoteRec>(0)->dtDate, June(10, 10, 6));
+    EXPECT_EQ(window->GetItem<QuoteRec>(3)->dtDate, June(10, 10, 9));
+    // A begin after every bar gives nothing.
+    EXPECT_EQ(Own().GetLocalDataSerie({.DataSerieID = id, .qidBegin = {June(10, 10, 30), 0}}), nullptr);
+    Own().Unreg(minutes, &view);
+  });
+  EXPECT_TRUE(m_Log.Contains("TCalcData.AddDataSerieHistory : Cannot update serie history. "));
+  EXPECT_TRUE(m_Log.Contains("TCalcData.CreateSerieLocally: ")) << m_Log.Text();
+  EXPECT_TRUE(m_Log.Contains("TCalcData.GetLocalDataSerie: "));
+  EXPECT_TRUE(m_Log.Contains("| First="));
+}
+
+TEST_F(LiftedCalcData, AnIndexMovesInWholePoints) {
+  const TAssetIdentifier ibov{"IBOV", 'B'};
+  AddStock(ibov);
+  OnCalc([&] {
+    Loader().CreateData(*Loader().GetAsset(ibov));
+    EXPECT_EQ(Loader().GetAsset(ibov)->CalcData()->GetPriceIncrement(), 1);
+  });
+}
+
+// A book map stands on the trade series, made first, fills itself here and moves on while the market trades.
+TEST_F(LiftedCalcData, ABookMapStandsOnTheTradesAndMovesOnWhileTheMarketTrades) {
+  TQuietView view;
+  OnCalc([&] {
+    EXPECT_EQ(Own().TradeDataSerie(), nullptr);
+    TCustomDataSerie* map = Own().Registrate(TSerieLevel::lvBookMap, 4, 1, &view, 0, 0, fsuRealTime, false);
+    ASSERT_NE(Own().TradeDataSerie(), nullptr);
+    EXPECT_EQ(map->BaseDataSerie(), Own().TradeDataSerie());
+    EXPECT_EQ(map->LoadingProgress(), 100);
+    EXPECT_EQ(map->Size(), 0);  // no trades yet
+    IntraSignal trade{.dtDate = June(10, 10, 59), .nTradeNumber = 1, .dPrice = 30, .nQtd = 100, .sVol = 3'000};
+    Own().TradeDataSerie()->AddQuote(RecordBytes(trade), true);
+    EXPECT_EQ(map->Size(), 1);
+  });
+  const auto sizeAfter = [&](std::chrono::milliseconds step) {
+    m_Clock.Advance(step);
+    Settle(Daemon().ThreadID());
+    std::int32_t size = 0;
+    OnCalc([&] { size = Own().FindDataSerie({c_Petr, TSerieLevel::lvBookMap, 4})->Size(); });
+    return size;
+  };
+  // A closed market adds no slots.
+  const std::int32_t closed = sizeAfter(std::chrono::milliseconds(200));
+  Loader().AddNewAssetStateSafe({.AssetID = c_Petr, .State = TTickerState::tsOpened});
+  Flush();
+  const std::int32_t opened = sizeAfter(std::chrono::milliseconds(0));
+  EXPECT_GT(opened, closed);
+  EXPECT_EQ(sizeAfter(std::chrono::milliseconds(100)), opened + 2);
+  OnCalc([&] {
+    TCustomDataSerie* map = Own().FindDataSerie({c_Petr, TSerieLevel::lvBookMap, 4});
+    Own().Unreg(map, &view);
   });
 }
 

@@ -207,5 +207,37 @@ TEST_F(PriceView, AsksForTradesOnlyFromABeginAndForBarsOnce) {
   EXPECT_TRUE(m_Log.Contains(" 50/10 Date="));
 }
 
+TEST_F(PriceView, ABarLastsUntilTheNextOneOrTheEndOfItsSession) {
+  OnCalc([&] {
+    // The test sessions run to 23:59:59 with their after-market; the clock says 11:00.
+    std::vector<QuoteRec> bars = Minutes(2, 10, 10);
+    bars.push_back(TSerieFixture::Bar(June(10, 23, 59), 10, 11, 9, 10));
+    bars.push_back(TSerieFixture::Bar(June(11, 10, 0), 10, 11, 9, 10));
+    TCustomCalcPriceSGDB& view = View(bars);
+    view.GoToIndex(0);
+    EXPECT_EQ(view.Duration(), 60);
+    view.GoToIndex(2);
+    EXPECT_EQ(view.Duration(), 59);  // the next bar is of the next session
+    view.GoToIndex(3);
+    EXPECT_EQ(view.Duration(), 1);  // the last bar has not begun by the clock
+    view.SetCurrIndex(9);
+    EXPECT_EQ(view.Duration(), 0);
+  });
+}
+
+TEST_F(PriceView, HashesItsNameOnce) {
+  OnCalc([&] {
+    TCustomCalcPriceSGDB& view = View(Minutes(2));
+    // The sum of the code units of "PETR4_B_0___", mixed by the 64-bit finaliser.
+    EXPECT_EQ(view.GetUniqueHash(), 3'975'434'318'391'681'546ULL);
+    EXPECT_EQ(view.GetUniqueHash(), 3'975'434'318'391'681'546ULL);
+    TCustomCalcPriceSGDB map(DataOf(c_Petr), false, fsuRealTime, nullptr, 1, 4, TSerieLevel::lvBookMap);
+    EXPECT_EQ(map.GetName(), "Flow Map - PETR4");
+    EXPECT_EQ(map.GetUniqueHash(), 943'299'130'070'947'610ULL);
+    map.SetRange(10'000);
+    EXPECT_LE(map.GetRange(), 5'000);
+  });
+}
+
 }  // namespace
 }  // namespace velmar::test

@@ -56,7 +56,9 @@ struct TActiveReplay final : IReplayManager {
   TActiveReplay() { g_ReplayManager = this; }
   ~TActiveReplay() { g_ReplayManager = nullptr; }
 
+  bool HasActiveReplay() override { return true; }
   bool HasActiveReplay(const TAssetIdentifier&, bool) override { return true; }
+  bool GetReplayDate(const TAssetIdentifier&, TDateTime&) override { return false; }
   void NewReplaySignal(TDateTime dtDate, bool) override {
     if (dtDate == refused) throw Exception("clock refused");
   }

@@ -48,14 +48,9 @@ class TProbeCalcSGDB final : public TCustomCalcSGDB {
   double GetValueByType(TSerieValueType) override { return 0; }
 };
 
-// Writes every call into a journal that the listeners of one test share.
-class TCalcListener final : public ICalcSGDBNotifiable, public ICandleCloseNotifiable {
+class TCalcListener final : public TJournaledListener, public ICalcSGDBNotifiable, public ICandleCloseNotifiable {
  public:
-  TCalcListener(std::string strName, std::vector<std::string>& journal)
-      : m_strName(std::move(strName)), m_Journal(journal) {}
-
-  bool bThrow = false;
-  std::function<void()> OnCall = [] {};
+  using TJournaledListener::TJournaledListener;
 
   void OnNewData(TCustomCalcSGDB&, std::int32_t a_nStart, TDataChangeAction a_atType, std::int32_t a_nExtra) override {
     Note(fmt::format("data {} {} {}", a_nStart, ChangeActionToStr(a_atType), a_nExtra));
@@ -64,33 +59,15 @@ class TCalcListener final : public ICalcSGDBNotifiable, public ICandleCloseNotif
   void OnDataConsistent(TCustomCalcSGDB&, bool bConsistent) override {
     Note(fmt::format("consistent {}", bConsistent));
   }
-  void FullProgress() override { m_Journal.push_back(m_strName + " full"); }
+  void FullProgress() override { Write("full"); }
   void OnCandleClose(TCustomCalcSGDB&, std::int32_t nClosedIndex) override {
     Note(fmt::format("closed {}", nClosedIndex));
   }
-
- private:
-  void Note(const std::string& call) {
-    m_Journal.push_back(m_strName + " " + call);
-    OnCall();
-    if (bThrow) throw Exception("listener failed");
-  }
-
-  std::string m_strName;
-  std::vector<std::string>& m_Journal;
 };
 
-class TCustomCalcSGDBTest : public testing::Test {
+class TCustomCalcSGDBTest : public TJournalTest<TCalcListener> {
  protected:
-  TCalcListener& Listener(const std::string& name) {
-    return *m_lstListeners.emplace_back(std::make_unique<TCalcListener>(name, m_Journal));
-  }
-  std::vector<std::string> Take() { return std::exchange(m_Journal, {}); }
-
-  TLogCapture m_Log;
   TProbeCalcSGDB m_Serie;
-  std::vector<std::string> m_Journal;
-  std::vector<std::unique_ptr<TCalcListener>> m_lstListeners;
 };
 
 TEST_F(TCustomCalcSGDBTest, ListenersAreToldByPriorityAndTheSameOneMayComeTwice) {

@@ -99,6 +99,29 @@ TEST_F(TPeriodSerieTest, AnEditOfTheLastDayReplacesItsSums) {
   EXPECT_EQ(months->Bars<DailyQuoteRec>()[0].dVolPre, 50);
 }
 
+// Shown combined, a day was taken into the bar with its pre-market and after-market: an edit takes it out so.
+TEST_F(TPeriodSerieTest, AnEditOfACombinedDayTakesTheCombinedDayOut) {
+  g_ExtendedDailyHours = TExtendedDailyHoursType::edShow;
+  DailyQuoteRec first = Day(EncodeDate(2026, 6, 1), 1000);
+  DailyQuoteRec last = Day(EncodeDate(2026, 6, 2), 800);
+  for (DailyQuoteRec* day : {&first, &last}) {
+    day->qtType = TQuoteType::qtAfterMarket;
+    day->dVolPre = 50;
+    day->dVolAfter = 20;
+    day->nQtdPre = 5;
+  }
+  auto months = Over<TMonthlyDataSerie>({first, last});
+  ASSERT_EQ(months->Count(), 1);
+  EXPECT_EQ(months->Bars<DailyQuoteRec>()[0].sVolume, 1'070 + 870);
+  DailyQuoteRec edited = last;
+  edited.sVolume = 500;
+  m_Daily->AddQuote(RecordBytes(edited), true);
+  const DailyQuoteRec bar = months->Bars<DailyQuoteRec>()[0];
+  EXPECT_EQ(bar.sVolume, 1'070 + 570);
+  EXPECT_EQ(bar.nQtd, 210);
+  g_ExtendedDailyHours = TExtendedDailyHoursType::edNotShow;
+}
+
 // Old page files are converted when recent and no current file exists, and go in every case.
 TEST_F(TPeriodSerieTest, OldFilesAreConvertedOnceOrDropped) {
   const TDataSerieIdentifier id{m_Fixture->AssetID(), TSerieLevel::lvDay, 1, 1};

@@ -5,6 +5,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <concepts>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -88,6 +91,45 @@ class TRecordingListener : public IDataSerieNotifiable {
   bool WaitingBaseSerie() const override { return false; }
   void BaseSerieReceived() override {}
   std::string ToString() const override { return "TRecordingListener"; }
+};
+
+// A listener that writes every call, under its name, into a journal that the listeners of one test share. It can
+// act during a call, and then raise.
+class TJournaledListener {
+ public:
+  TJournaledListener(std::string strName, std::vector<std::string>& journal)
+      : m_strName(std::move(strName)), m_Journal(journal) {}
+
+  bool bThrow = false;
+  std::function<void()> OnCall = [] {};
+
+ protected:
+  ~TJournaledListener() = default;
+  void Note(const std::string& call) {
+    Write(call);
+    OnCall();
+    if (bThrow) throw Exception("listener failed");
+  }
+  // Without acting or raising.
+  void Write(const std::string& call) { m_Journal.push_back(m_strName + " " + call); }
+
+ private:
+  std::string m_strName;
+  std::vector<std::string>& m_Journal;
+};
+
+// Listeners of one kind made by name, and the journal they write.
+template <std::derived_from<TJournaledListener> TListener>
+class TJournalTest : public testing::Test {
+ protected:
+  TListener& Listener(const std::string& name) {
+    return *m_lstListeners.emplace_back(std::make_unique<TListener>(name, m_Journal));
+  }
+  std::vector<std::string> Take() { return std::exchange(m_Journal, {}); }
+
+  TLogCapture m_Log;
+  std::vector<std::string> m_Journal;
+  std::vector<std::unique_ptr<TListener>> m_lstListeners;
 };
 
 // The display options are process-wide: each test sets those it needs and leaves them as it found them.

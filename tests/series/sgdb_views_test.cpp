@@ -69,14 +69,9 @@ class TProbeView final : public TCustomSGDB {
   bool GetBasicQuoteID(std::int32_t, TQuoteIdentifier&) override { return false; }
 };
 
-// Writes every call into a journal that the listeners of one test share.
-class TViewListener final : public ISGDBNotifiable, public IFrequencyChangedSubscriber {
+class TViewListener final : public TJournaledListener, public ISGDBNotifiable, public IFrequencyChangedSubscriber {
  public:
-  TViewListener(std::string strName, std::vector<std::string>& journal)
-      : m_strName(std::move(strName)), m_Journal(journal) {}
-
-  bool bThrow = false;
-  std::function<void()> OnCall = [] {};
+  using TJournaledListener::TJournaledListener;
 
   void OnDataChange(TCustomSGDB&, double a_curMax, double a_curMin, bool a_bUserChange) override {
     Note(fmt::format("bounds {} {} {}", a_curMax, a_curMin, a_bUserChange));
@@ -92,29 +87,11 @@ class TViewListener final : public ISGDBNotifiable, public IFrequencyChangedSubs
   void OnLoadingProgress(TCustomSGDB&) override { Note("loading"); }
   void OnDataConsistent(TCustomSGDB&, bool bConsistent) override { Note(fmt::format("consistent {}", bConsistent)); }
   void OnFrequencyChanged(TCustomSGDB&) override { Note("frequency"); }
-
- private:
-  void Note(const std::string& call) {
-    m_Journal.push_back(m_strName + " " + call);
-    OnCall();
-    if (bThrow) throw Exception("listener failed");
-  }
-
-  std::string m_strName;
-  std::vector<std::string>& m_Journal;
 };
 
-class TSGDBViewTest : public testing::Test {
+class TSGDBViewTest : public TJournalTest<TViewListener> {
  protected:
-  TViewListener& Listener(const std::string& name) {
-    return *m_lstListeners.emplace_back(std::make_unique<TViewListener>(name, m_Journal));
-  }
-  std::vector<std::string> Take() { return std::exchange(m_Journal, {}); }
-
-  TLogCapture m_Log;
   TProbeView m_View;
-  std::vector<std::string> m_Journal;
-  std::vector<std::unique_ptr<TViewListener>> m_lstListeners;
 };
 
 TEST_F(TSGDBViewTest, ListenersAreToldByPriorityAndAreNotAddedTwiceBeforeTheirPlace) {

@@ -77,6 +77,14 @@ class TIdleMarketDataFeed : public IMarketDataFeed {
   void SubsUnsSubscribeExchangeRanking(std::uint16_t, bool) override {}
   void ReplayDaysAvailable(const DaysRequestRec&) override {}
   void ReplayStatus(std::uint8_t, std::int32_t) override {}
+  void ReplayRequest(const TAssetIdentifier&, TDateTime) override {}
+  void ReplayAction(std::uint8_t, std::int32_t, TReplayAction, std::int32_t, TDateTime, std::int32_t) override {}
+  void ReplayParams(std::uint8_t, bool) override {}
+  void ForceReplay(std::uint8_t) override {}
+  void ReplayRoomRequest(const std::string&, std::uint8_t) override {}
+  void ReplayRoomAction(const std::string&, const std::string&, std::int32_t, TReplayRoomAction,
+                        std::uint8_t) override {}
+  void ReplayClockSync(TDateTime, TDateTime, bool, double) override {}
   void RemoveAssetIDTranslation(const TAssetIdentifier&, const TAssetIdentifier&) override {}
 };
 

@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "model/ports/data_feed_manager.h"
 #include "model/session/login_rec.h"
+#include "model/session/login_types.h"
 
 namespace velmar::test {
 
@@ -44,6 +46,12 @@ class TRecordingHub final : public IDataFeedManager {
   void ServerFileUpdate(BrivantoServiceType service, std::vector<std::string> lines) override {
     Note(fmt::format("ServerFileUpdate {} {}", Ord(service), fmt::join(lines, "|")));
   }
+  // Handed to the sink when one is set, else only written down.
+  void SendLogFile(TLogRequest request) override {
+    Note("SendLogFile " + request.strFilePath);
+    if (m_LogFileSink) m_LogFileSink(std::move(request));
+  }
+  void SetLogFileSink(std::function<void(TLogRequest)> sink) { m_LogFileSink = std::move(sink); }
 
  private:
   void Note(std::string call) {
@@ -53,6 +61,7 @@ class TRecordingHub final : public IDataFeedManager {
 
   std::mutex m_Lock;
   std::vector<std::string> m_lstCalls;
+  std::function<void(TLogRequest)> m_LogFileSink;
   std::map<BrivantoServiceType, TConnectionState> m_dctStates;
 };
 

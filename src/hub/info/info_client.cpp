@@ -6,6 +6,7 @@
 #include "hub/info/info_client_processor.h"
 #include "logging/silent_error.h"
 #include "model/market/exchange_manager.h"
+#include "model/market/qvl_records.h"
 #include "net/server_list.h"
 #include "platform/text.h"
 
@@ -57,6 +58,42 @@ void TInfoClient::SendLogFile(TLogRequest a_Request) {
   if (!IsTerminated()) PostToClient(WM_SEND_LOG_FILE, std::move(a_Request));
 }
 
+void TInfoClient::SendBrokerListRequest() { PostToClient(WM_SHOP_SERVICES_BROKER_LIST_REQUEST); }
+
+void TInfoClient::SendAccountListRequest() { PostToClient(WM_SHOP_SERVICES_ACCOUNT_LIST_REQUEST); }
+
+void TInfoClient::SendAddAccountRequest(TAddAccountRequest a_pRequest) {
+  PostToClient(WM_SHOP_SERVICES_ADD_ACCOUNT_REQUEST, std::move(a_pRequest));
+}
+
+void TInfoClient::SendCancelActiveAccountRequest(TCancelActiveAccountRequest a_pRequest) {
+  PostToClient(WM_SHOP_SERVICES_CANCEL_ACTIVE_ACCOUNT_REQUEST, std::move(a_pRequest));
+}
+
+void TInfoClient::SendCancelRequestAccountRequest(TCancelRequestAccountRequest a_pRequest) {
+  PostToClient(WM_SHOP_SERVICES_CANCEL_REQUEST_ACCOUNT_REQUEST, std::move(a_pRequest));
+}
+
+void TInfoClient::SendDeleteRequestAccountRequest(TDeleteRequestAccountRequest a_pRequest) {
+  PostToClient(WM_SHOP_SERVICES_DELETE_REQUEST_ACCOUNT_REQUEST, std::move(a_pRequest));
+}
+
+void TInfoClient::SendAccountStatusRequest(TAccountStatusRequest a_pRequest) {
+  PostToClient(WM_SHOP_SERVICES_ACCOUNT_STATUS_REQUEST, std::move(a_pRequest));
+}
+
+void TInfoClient::SendRequestQvlARRGData(std::string a_strTicker) {
+  PostToClient(WM_REQUEST_Qvl_ARRG_DATA, std::move(a_strTicker));
+}
+
+void TInfoClient::SendRequestQvlATVSubscriber(std::string a_strTicker, bool a_bSubscribe) {
+  PostToClient(WM_REQUEST_Qvl_ATV_SUBSCRIBER, TQvlATVSubscriberReq{a_bSubscribe, std::move(a_strTicker)});
+}
+
+void TInfoClient::SendRequestQvlATVHistoryData(std::string a_strTicker) {
+  PostToClient(WM_REQUEST_Qvl_ATV_HISTORY_DATA, std::move(a_strTicker));
+}
+
 void TInfoClient::SendNpsAnswer(std::int32_t nNota, std::string strFeedback) {
   PostToClient(WM_NPS_ANSWER, TNpsAnswer{nNota, std::move(strFeedback)});
 }
@@ -79,7 +116,31 @@ void TInfoClient::ProcessMessage(TMessage& message) {
   }
 }
 
+bool TInfoClient::DispatchShopRequest(TMessage& message) {
+  auto& shop = InfoProcessor().ShopDecoder();
+  switch (message.ID()) {
+    case WM_SHOP_SERVICES_BROKER_LIST_REQUEST: shop.SendBrokerListRequest(); break;
+    case WM_SHOP_SERVICES_ACCOUNT_LIST_REQUEST: shop.SendAccountListRequest(); break;
+    case WM_SHOP_SERVICES_ADD_ACCOUNT_REQUEST: shop.SendAddAccountRequest(message.Take<TAddAccountRequest>()); break;
+    case WM_SHOP_SERVICES_CANCEL_ACTIVE_ACCOUNT_REQUEST:
+      shop.SendCancelActiveAccountRequest(message.Take<TCancelActiveAccountRequest>());
+      break;
+    case WM_SHOP_SERVICES_CANCEL_REQUEST_ACCOUNT_REQUEST:
+      shop.SendCancelRequestAccountRequest(message.Take<TCancelRequestAccountRequest>());
+      break;
+    case WM_SHOP_SERVICES_DELETE_REQUEST_ACCOUNT_REQUEST:
+      shop.SendDeleteRequestAccountRequest(message.Take<TDeleteRequestAccountRequest>());
+      break;
+    case WM_SHOP_SERVICES_ACCOUNT_STATUS_REQUEST:
+      shop.SendAccountStatusRequest(message.Take<TAccountStatusRequest>());
+      break;
+    default: return false;
+  }
+  return true;
+}
+
 void TInfoClient::Dispatch(TMessage& message) {
+  if (DispatchShopRequest(message)) return;
   auto& processor = InfoProcessor();
   switch (message.ID()) {
     case WM_SSO_REQUEST_TOKEN: return HandleRequestSSOToken(message.Take<TSSOInfo>());

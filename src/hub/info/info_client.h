@@ -7,6 +7,7 @@
 
 #include "core/translator.h"
 #include "hub/info/info_records.h"
+#include "info/shop_services_data_types.h"
 #include "model/session/login_types.h"
 #include "model/session/server_version.h"
 #include "net/custom_client.h"
@@ -36,6 +37,22 @@ class TInfoClient final : public TCustomClient {
   void SetInitialServerFileVersion(BrivantoServiceType service, const TServerVersion& version);
   void SendLogFile(TLogRequest a_Request);
 
+  // Shop services: the records go to the shop decoder, which keeps them until answered.
+
+  void SendBrokerListRequest();
+  void SendAccountListRequest();
+  void SendAddAccountRequest(TAddAccountRequest a_pRequest);
+  void SendCancelActiveAccountRequest(TCancelActiveAccountRequest a_pRequest);
+  void SendCancelRequestAccountRequest(TCancelRequestAccountRequest a_pRequest);
+  void SendDeleteRequestAccountRequest(TDeleteRequestAccountRequest a_pRequest);
+  void SendAccountStatusRequest(TAccountStatusRequest a_pRequest);
+
+  // Fundamentals of the Qvl service, through the Lirael data service.
+
+  void SendRequestQvlARRGData(std::string a_strTicker);
+  void SendRequestQvlATVSubscriber(std::string a_strTicker, bool a_bSubscribe);
+  void SendRequestQvlATVHistoryData(std::string a_strTicker);
+
   // Surveys.
 
   void SendNpsAnswer(std::int32_t nNota, std::string strFeedback);
@@ -48,6 +65,8 @@ class TInfoClient final : public TCustomClient {
 
   TInfoClientProcessor& InfoProcessor() const;
   void Dispatch(TMessage& message);
+  // False for a message that is not a shop request.
+  bool DispatchShopRequest(TMessage& message);
   void HandleRequestSSOToken(TSSOInfo infoSSO);
   void HandleResetSSOToken();
   void HandleBypassRetry(bool bRetry);

@@ -49,6 +49,7 @@ void TInfoClientProcessor::ExecuteDestroy() {
 
 void TInfoClientProcessor::Connected() {
   TCustomClientProcessor::Connected();
+  m_ShopDecoder.ClearWaitingResponses();
   TConnectionUtils::SendConnectionState(TConnectionState::csConnectedWaiting, "TInfoClientProcessor.Connected",
                                         m_Parent);
   m_Parent.PingManager().TestIpv6Connectivity();
@@ -117,6 +118,7 @@ bool TInfoClientProcessor::Dispatch(TByteSpan frame, TInfoMessage id) {
     case Ord(MsgFromInfoQuotationGridFile):
     case Ord(MsgFromInfoMarketHoursFileByExchange): m_FilesDecoder.ProcessFileMessage(frame, id); break;
     case Ord(MsgFromInfoLogRequest): ProcessInfoLogRequest(in); break;
+    case Ord(MsgFromInfoShopMessage): m_ShopDecoder.ProcessShopMessage(frame); break;
     case Ord(MsgFromInfoPasswordChange): ProcessPasswordChangeResult(in); break;
     case Ord(MsgFromInfoPasswordRecover): ProcessPasswordRecoverResult(in); break;
     case Ord(MsgFromInfoYoutubeLive): ProcessYoutubeLive(in); break;

@@ -24,6 +24,7 @@
 #include "hub/info/files_protocol_decoder.h"
 #include "hub/info/info_frames.h"
 #include "hub/info/info_records.h"
+#include "info/shop_protocol_decoder.h"
 #include "net/custom_client_processor.h"
 #include "platform/message.h"
 
@@ -68,6 +69,10 @@ class TInfoClientProcessor final : public TCustomClientProcessor {
   void SendNpsAnswer(const TNpsAnswer& answer);
   void SendGetAvailableSurvey(TVelmarLanguage language);
   void SendSubmitSurveyResponse(const TSurveyResponseData& response);
+
+  // Shop services.
+
+  TShopProtocolDecoder& ShopDecoder() { return m_ShopDecoder; }
 
   // None when there is no such manager.
   TWindowHandle GetDataFeedManagerHandle() const;
@@ -145,6 +150,7 @@ class TInfoClientProcessor final : public TCustomClientProcessor {
   static VideoLiveRec ProcessYoutubeLive(TByteReader& in);
 
   TFilesProtocolDecoder m_FilesDecoder;
+  TShopProtocolDecoder m_ShopDecoder{*this};
 
   TVelmarTimer m_LoginTimeout;
   std::optional<LoginInfoType> m_LastLoginResult;

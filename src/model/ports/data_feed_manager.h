@@ -12,6 +12,7 @@
 namespace velmar {
 
 struct TLoginRec;
+struct TLogRequest;
 
 class IDataFeedManager {
  public:
@@ -33,6 +34,8 @@ class IDataFeedManager {
   virtual void NewToken(std::string_view token, TLoginTokenType kind) = 0;
   // A newer server list from the Info server, its version header first.
   virtual void ServerFileUpdate(BrivantoServiceType service, std::vector<std::string> lines) = 0;
+  // Hands a prepared log or configuration file to the Info client, which uploads it and then deletes it.
+  virtual void SendLogFile(TLogRequest request) = 0;
 
  protected:
   ~IDataFeedManager() = default;

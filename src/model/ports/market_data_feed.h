@@ -13,6 +13,7 @@
 
 #include "model/market/asset_identifier.h"
 #include "model/market/exchange_info.h"
+#include "model/market/replay_records.h"
 #include "model/market/security_lists.h"
 #include "model/market/serie_identifier.h"
 #include "model/market/ticker_state.h"
@@ -137,7 +138,18 @@ class IMarketDataFeed {
   // Replay.
 
   virtual void ReplayDaysAvailable(const DaysRequestRec& Request) = 0;
+  virtual void ReplayRequest(const TAssetIdentifier& AssetID, TDateTime dtDate) = 0;
+  virtual void ReplayAction(std::uint8_t nExchange, std::int32_t nReplayID, TReplayAction Action, std::int32_t nSpeed,
+                            TDateTime dtDate, std::int32_t nAgentID) = 0;
   virtual void ReplayStatus(std::uint8_t nExchange, std::int32_t nReplayID) = 0;
+  virtual void ReplayParams(std::uint8_t nExchange, bool bCrossOrder) = 0;
+  virtual void ForceReplay(std::uint8_t nExchange) = 0;
+  virtual void ReplayRoomRequest(const std::string& strRoomName, std::uint8_t nExchange) = 0;
+  virtual void ReplayRoomAction(const std::string& strRoomID, const std::string& strClientID, std::int32_t nReplayID,
+                                TReplayRoomAction Action, std::uint8_t nExchange) = 0;
+  // To every replay client.
+  virtual void ReplayClockSync(TDateTime dtDate, TDateTime dtLastSignalReceived, bool bReplayPlaying,
+                               double dReplaySpeed) = 0;
   virtual void RemoveAssetIDTranslation(const TAssetIdentifier& Original, const TAssetIdentifier& Translated) = 0;
 
  protected:

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/enum_names.h"
 
@@ -44,6 +45,34 @@ struct TChallengeRankingRequest {
   bool bAscending = false;
   std::int64_t nSubscriptionID = 0;
   bool bSubscribe = false;
+};
+
+// The published ranking of a challenge, and where the user's own accounts stand in it.
+struct TChallengeRankingEntry {
+  std::int32_t nPosition = 0;
+  std::string strTitular;  // the participant's name
+  double dEquity = 0;
+};
+
+struct TChallengeRankingUpdateRec {
+  std::int64_t nRequestID = 0;
+  std::int64_t nChallengeID = 0;
+  std::int32_t nTotalCount = 0;  // participants in the ranking
+  std::vector<TChallengeRankingEntry> arEntries;
+};
+
+struct TChampionshipOwnedAccountEntry {
+  std::int32_t nKrovanID = 0;  // the account's id on the routing server
+  std::string strConta;
+  std::string strTitular;
+  std::int32_t nPosition = 0;
+  double dEquity = 0;
+};
+
+struct TChampionshipOwnedAccountsUpdateRec {
+  std::int64_t nRequestID = 0;
+  std::int64_t nChallengeID = 0;
+  std::vector<TChampionshipOwnedAccountEntry> arEntries;
 };
 
 // Where an account stands in its challenge.

@@ -11,6 +11,8 @@ inline constinit std::atomic<std::int64_t> g_nBrokerAccountCount{0};
 // One per account and asset with a position object.
 inline constinit std::atomic<std::int64_t> g_nAccountAssetCount{0};
 inline constinit std::atomic<std::int64_t> g_nSubAccountCount{0};
+// One per wallet and asset with a position object: the memory log's " RotWallAssetCount=".
+inline constinit std::atomic<std::int64_t> g_nWalletAssetCount{0};
 // Accounts of proprietary-trading offices and their managers.
 inline constinit std::atomic<std::int64_t> g_nOfficeOrManagerAccountCount{0};
 

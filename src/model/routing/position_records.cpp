@@ -14,6 +14,25 @@ TFmtBlock KrovanAccountPositionRec::ToFmtBlock() const {
        nCodCarteira, strDescCarteira}};
 }
 
+namespace {
+
+bool SamePosition(const TAccPosRec& a, const TAccPosRec& b) {
+  return a.Side == b.Side && a.nQtd == b.nQtd && a.dAvgPrice == b.dAvgPrice;
+}
+
+}  // namespace
+
+bool SameOpenPosition(const AccOpenPositionRec& stored, const AccountOpenPositionRec& record) {
+  return SamePosition(stored.apIntraday, record.apIntraday) &&
+         SamePosition(stored.apConsolidated, record.apConsolidated) &&
+         stored.bHasYeasterdayCons == record.bHasYeasterdayCons &&
+         SamePosition(stored.apYeasterdayCons, record.apYeasterdayCons) &&
+         stored.tpPriceStatus == record.tpPriceStatus && stored.sqsQtdStatus == record.sqsQtdStatus &&
+         stored.dtPositionDate == record.dtPositionDate && stored.nSellOpenQtd == record.nSellOpenQtd &&
+         stored.nBuyOpenQtd == record.nBuyOpenQtd && stored.nLastEventID == record.nLastEventID &&
+         stored.nBorrowQtd == record.nBorrowQtd;
+}
+
 std::string TAccPosRec::ToString() const {
   return Format("AccPosRec=(Side=%s Qtd=%d AvgPrice=%f)", velmar::ToString(Side), nQtd, dAvgPrice);
 }

@@ -180,6 +180,9 @@ struct AccOpenPositionRec {
   std::int64_t nBorrowQtd = 0;
 };
 
+// Whether the kept open position already says what a new record says. The collateral flag is not compared.
+bool SameOpenPosition(const AccOpenPositionRec& stored, const AccountOpenPositionRec& record);
+
 // A trade as the trade history delivers it.
 struct PositionTradeRec {
   std::string strClOrdID;

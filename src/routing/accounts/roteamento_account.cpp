@@ -1,4 +1,5 @@
 #include "routing/accounts/roteamento_account.h"
+#include "routing/brokers/algoritmos/algoritmos_account_manager.h"
 
 #include <algorithm>
 
@@ -127,6 +128,10 @@ void TRoteamentoAccount::ClearAccountReset(const std::string& strSubAccountID) {
     for (const auto& order : *list) ForgetWaitingToCancel(order.get());
   }
   cleared->ClearAllOrders();
+}
+
+void TRoteamentoAccount::SetAlgoritmosAccountManager(std::unique_ptr<IAlgoritmosAccountManager> Manager) {
+  m_AlgoritmosAccountManager = std::move(Manager);
 }
 
 }  // namespace velmar

@@ -37,6 +37,7 @@
 
 namespace velmar {
 
+class IAlgoritmosAccountManager;
 class TRegistryKey;
 class TRoteamentoAccountAsset;
 struct TPositionResult;
@@ -103,6 +104,33 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   TSubAccountMap* SubAccountItems() const { return m_dctSubAccounts.get(); }
   TRoteamentoSubAccount* GetSubAccountByID(const std::string& strSubAccountID) const;
   std::string SubAccountsFileName() const;
+
+  // Sub-accounts, plans and groups as the server lists them. Each answers whether anything changed; the lists stay
+  // the caller's, and what the account keeps of them is copied.
+  bool UpdateSubAccountDefinition(const std::vector<SubAccountDesc>& lstSubAccounts);
+  bool UpdateSubAccountPlanDefinition(std::vector<SubAccountPlanDesc>& lstSubAccountPlans);
+  bool UpdateSubAccountPnlBlock(const std::vector<SubAccountPlanDesc>& lstSubAccountPlans);
+  bool UpdateSubAccountAssetClass(const std::vector<SubAccountAsset>& lstSubAccountPlans);
+  bool UpdateAssetRiskCripto(const std::vector<SubAssetRisk>& lstPrefix);
+  bool UpdateSubAccountPlanPrefix(const std::vector<ForexPrefixRequest>& lstPrefix);
+  bool UpdateSubAccountPlanAssetList(std::int32_t nProfileID, const std::vector<AssetAllowedRequest>& lstAssetsAllowed);
+  bool UpdateSubAccountLosses(const std::vector<KrovanSubAccountLosses>& lstSubAccountLosses);
+  bool UpdateSubAccountGroupDefinition(const std::vector<SubAccountGroupDesc>& lstSubAccountOffices);
+  bool UpdateSubAccountDisable(bool Disabled);
+  // Null leaves that kind empty. Always true.
+  bool UpdateSubAccountBrokerage(const std::vector<KrovanSubAccountBrokerageRec>* lstBrokerages,
+                                 const std::vector<KrovanSubAccountBrokeragePrefixRec>* lstBrokeragesPrefix,
+                                 const std::vector<KrovanSubAccountCriptoBrokerageRec>* lstCriptoBrokerages);
+  // Empty when the account holds no such sub-account.
+  std::string GetSubTitular(const std::string& strSubAccountID) const;
+  const std::vector<SubAccountPlanDesc>& SubAccountsPlans() const { return m_lstSubAccountsPlans; }
+  const std::vector<SubAccountGroupDesc>& SubAccountsGroups() const { return m_lstSubAccountsGroups; }
+  // No copy plan is ever listed to an account here.
+  static constexpr std::int32_t SubAccountCopyCount() { return 0; }
+
+  // The keeper of the account's algorithmic tasks and care orders; null until one is given, owned from then on.
+  IAlgoritmosAccountManager* GetAlgoritmosAccountManager() const { return m_AlgoritmosAccountManager.get(); }
+  void SetAlgoritmosAccountManager(std::unique_ptr<IAlgoritmosAccountManager> Manager);
 
   // Definitions from the server.
   bool UpdateDefinition(const AccountDesc& AccountDef);
@@ -349,6 +377,8 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   // Definitions: the fields that the definition log lines show, and the checksum requests of a sub-account user.
   std::string DefinitionLogText() const;
   void RequestChecksums();
+  // Sub-account plans: the pieces that waited for the plan's number go out with it.
+  void SendPendingPlanPieces(const SubAccountPlanDesc& plan);
   // A message id for a request of this account, remembered by the broker.
   std::int64_t NewMessageID();
 
@@ -446,6 +476,8 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   TKrovanSimRiskUpdateRec m_SimRisk;
   // Performance reports that came before their sub-account, by sub-account id.
   std::unordered_map<std::string, std::vector<OperationPerformance>> m_dctSubAccOpPerformance;
+
+  std::unique_ptr<IAlgoritmosAccountManager> m_AlgoritmosAccountManager;
 
   // Statements.
   std::unique_ptr<std::vector<KrovanExtratoRequest>> m_lstPendingExtratoRequest;

@@ -10,6 +10,7 @@
 #include "model/ports/routing_feed.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/accounts/roteamento_order.h"
+#include "routing/brokers/algoritmos/algoritmos_account_manager.h"
 #include "routing/brokers/corretora.h"
 #include "routing/manager/roteamento_manager.h"
 #include "routing/positions/roteamento_account_asset.h"
@@ -239,6 +240,7 @@ void TRoteamentoAccount::ClearRequests() {
   m_lstWaitingToCancelOrders.reset();
   m_lstWaitingModeConfig.reset();
   m_dctAllocationHistory.reset();
+  if (m_AlgoritmosAccountManager) m_AlgoritmosAccountManager->ClearRequests();
   m_bWaitingExtrato = false;
 }
 

@@ -232,8 +232,7 @@ std::vector<KrovanRiskMargemRec> TRoteamentoAccount::GetAllocationHistory() cons
 
 void TRoteamentoAccount::RequestAllocationHistory(bool a_bForceRequest) {
   if (!a_bForceRequest && m_bRequestedAllocHistory) return;
-  if (IRoutingFeed* feed = g_RoutingFeed)
-    feed->RoteamentoRequestRiskAllocation(m_nCorretoraID, NewMessageID(), m_strAccountID, true);
+  if (m_Roteamento) m_Roteamento->RequestRiskAllocation(m_nCorretoraID, m_strAccountID, true);
   m_bRequestedAllocHistory = true;
 }
 

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -23,6 +24,8 @@
 #include "model/routing/order_enums.h"
 #include "model/routing/position_enums.h"
 #include "model/routing/risk_records.h"
+#include "model/routing/sub_account_records.h"
+#include "model/routing/sub_account_requests.h"
 #include "model/routing/wallet_enums.h"
 #include "platform/date_time.h"
 #include "routing/accounts/roteamento_operator.h"
@@ -46,6 +49,8 @@ struct StrategyOrderRec;
 struct ChangeOrderRec;
 struct KrovanDumbarResultRec;
 struct KrovanMessageResultRec;
+class TDumbarCareOrder;
+class TDumbarTask;
 struct KrovanNewOrderRec;
 struct SendOrderRec;
 struct FollowStrategyRequestRec;
@@ -160,6 +165,15 @@ class TCorretora {
                                const std::string& strPassword, std::string& strMessage);
   // An OCO strategy for the open position that the request names; true when it was sent.
   bool AddOCOToPosition(StrategyPositionRec& OCOPosition, std::string& strMessage);
+  // The pieces of a sub-account plan. The inputs stay the caller's; each answers whether it went, with the user's
+  // text in strMessage when not. An allowed-asset list for a plan without a number waits in the account.
+  bool ConfigureAndSendAssetClassPacote(const std::string& strAccountID, const SubAccountPlanDesc& Plano,
+                                        const SubAccountAsset& pAssetClass, std::string& strMessage);
+  bool SendSubAccountAssetRisk(const std::string& strAccountID, const SubAssetRisk& pAssetRisk,
+                               std::string& strMessage);
+  bool SendSubAccountPlanPrefix(const std::string& strAccountID, const AssetPrefix& Prefix, std::string& strMessage);
+  bool SendSubAccountPlanAssetList(const std::string& strAccountID, const SubAccountPlanDesc& Plano,
+                                   std::string& strMessage, std::optional<SubAccountPlanListRequest> pRequest = {});
   void SendRiskUpdateRequest(const TSimRiskUpdateToKrovan& tRiskUpdate);
   void SendVelmarRiskInnerAction(const TAccountDescription& AccDesc, std::uint8_t Action);
   bool SendVelmarRiskInnerCreate(const TVelmarRiskInner& a_RiskInfo);
@@ -250,7 +264,9 @@ class TCorretora {
                         TRoteamentoOrder*& Order);
   // The account of an algorithmic-order result; accounts have no algorithmic-order manager here, so no result object
   // comes back and the answer is false.
-  bool NewDumbarMessageResult(const KrovanDumbarResultRec& MsgResult, TRoteamentoAccount*& Account);
+  // The account that sent the request, and the task or care order that its keeper says the result concerns.
+  bool NewDumbarMessageResult(const KrovanDumbarResultRec& MsgResult, TRoteamentoAccount*& Account, TDumbarTask*& Task,
+                              TDumbarCareOrder*& Care);
   // Shows a simulator balance-variation or reset result once.
   bool CanShowMessageResultSimulador(const KrovanMessageResultRec& MsgResult);
   TRoteamentoOrder* GetOrder(const std::string& strClOrdID, std::int64_t nVelmarID) const;
@@ -409,6 +425,8 @@ class TCorretora {
   std::string AccountsFileName() const;
 
  private:
+  // The routing connection is up and the account known; otherwise the refusal's text, logged under the operation.
+  bool CanSendPlanPiece(const std::string& strAccountID, std::string_view strOperation, std::string& strMessage);
   // Keeps the old state as the last one; an operation name logs the change under it.
   bool ChangeServiceState(std::string_view strOperation, TBrokerConnectionState& State,
                           TBrokerConnectionState& LastState, TBrokerConnectionState NewState);

@@ -8,6 +8,7 @@
 #include "model/routing/strategy_records.h"
 #include "platform/clock.h"
 #include "routing/accounts/roteamento_account.h"
+#include "routing/brokers/algoritmos/algoritmos_account_manager.h"
 #include "routing/brokers/corretora.h"
 #include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_utils.h"
@@ -112,6 +113,8 @@ TRoteamentoAccount* TCorretora::GetAccountByMessageID(TMessageResultCode ResultC
     // A request that was not remembered, or whose entry a final result removed: the account that knows the message.
     for (const auto& account : m_dctAccounts.Values()) {
       if (account->HasMessage(nMessageID)) return account.get();
+      const IAlgoritmosAccountManager* manager = account->GetAlgoritmosAccountManager();
+      if (manager && manager->HasMessage(nMessageID)) return account.get();
     }
   } catch (...) {
     ReportException(this, "TCorretora.GetAccountByMessageID : ",

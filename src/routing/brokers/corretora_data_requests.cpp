@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "logging/log.h"
+#include "model/ports/replay_manager.h"
 #include "model/ports/routing_feed.h"
 #include "model/routing/algo_requests.h"
 #include "platform/date_time.h"
@@ -38,8 +39,13 @@ bool TCorretora::RequestAccountData(TRoteamentoAccount& Account, bool /*bClearRe
   Account.RequestPendingConfigTicker();
   Account.RequestOrderHistory(false);
   Account.RequestPendingExtrato();
+  if (IReplayManager* replay = g_ReplayManager; replay && replay->HasActiveReplay()) Account.RequestReplayHistory();
   if (g_RotConfigManager && g_RotConfigManager->GraphicTrades()) Account.RequestTradeHistory();
   Account.RequestSubAccounts();
+  if (m_batAccessType == TBrokerAccessType::batChallenge || Account.GetIsChallenge()) {
+    if (TRoteamentoManager* manager = g_Roteamento)
+      manager->RequestAccountChallenge(m_nCorretoraID, Account.AccountID(), true);
+  }
   return false;
 }
 

@@ -6,6 +6,7 @@
 #include "model/routing/algo_requests.h"
 #include "model/routing/order_records.h"
 #include "routing/accounts/roteamento_account.h"
+#include "routing/brokers/algoritmos/algoritmos_account_manager.h"
 #include "routing/brokers/corretora.h"
 #include "routing/manager/roteamento_manager.h"
 
@@ -19,8 +20,14 @@ bool TCorretora::NewMessageResult(const KrovanMessageResultRec& MsgResult, TRote
   return Account->NewMessageResult(MsgResult, Order);
 }
 
-bool TCorretora::NewDumbarMessageResult(const KrovanDumbarResultRec& MsgResult, TRoteamentoAccount*& Account) {
+bool TCorretora::NewDumbarMessageResult(const KrovanDumbarResultRec& MsgResult, TRoteamentoAccount*& Account,
+                                        TDumbarTask*& Task, TDumbarCareOrder*& Care) {
+  Task = nullptr;
+  Care = nullptr;
   Account = GetAccountByMessageID(MsgResult.ResultCode, MsgResult.nMessageID);
+  if (IAlgoritmosAccountManager* manager = Account ? Account->GetAlgoritmosAccountManager() : nullptr) {
+    manager->NewMessageResult(MsgResult, Task, Care);
+  }
   return false;
 }
 

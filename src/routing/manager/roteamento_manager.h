@@ -33,10 +33,12 @@
 #include "platform/date_time.h"
 #include "routing/accounts/roteamento_group_account.h"
 #include "routing/brokers/special_order_manager.h"
+#include "routing/manager/backoffice/tesouro_manager.h"
 #include "routing/manager/pending_order_signals.h"
 #include "routing/manager/routing_hand_over.h"
 #include "routing/manager/routing_parked_results.h"
 #include "routing/manager/routing_password_state.h"
+#include "routing/manager/routing_pending_risk.h"
 #include "routing/manager/routing_server_clock.h"
 #include "routing/manager/routing_subscribers.h"
 #include "routing/manager/routing_utils.h"
@@ -52,6 +54,7 @@ class TRoteamentoOrder;
 struct TApiAcountInfo;
 
 class TOrderBasketManager;
+class TAlgoritmosManager;
 
 class TRoteamentoManager final : public IRoteamentoManager, public IAssetRemovalNotifiable {
  public:
@@ -235,6 +238,24 @@ class TRoteamentoManager final : public IRoteamentoManager, public IAssetRemoval
   // The outside back office's wallets; null until the server has listed them.
   const std::vector<std::int32_t>* EnabledWallets() const { return m_lstEnabledWallets.get(); }
 
+  // Margin and zeroing states of the server's risk control parked until their account has its risk definition; the
+  // parked states of an account are applied in arrival order and told once. Clearing broker -1 clears all.
+  void AddPendingRiskMargem(KrovanRiskMargemRec Record);
+  void ProcessPendingRiskMargem(TCorretora* Corretora, TRoteamentoAccount* Account);
+  void ClearPendingRiskMargemByBroker(std::int32_t nBrokerID);
+  void AddPendingRiskZeroing(KrovanRiskZeroingMonitorRec Record);
+  void ProcessPendingRiskZeroing(TCorretora* Corretora, TRoteamentoAccount* Account);
+  void ClearPendingRiskZeroingByBroker(std::int32_t nBrokerID);
+  std::size_t PendingRiskMargemCount(std::int32_t nBrokerID, const std::string& strAccountID) const {
+    return m_PendingRiskMargem.Count(nBrokerID, strAccountID);
+  }
+  std::size_t PendingRiskZeroingCount(std::int32_t nBrokerID, const std::string& strAccountID) const {
+    return m_PendingRiskZeroing.Count(nBrokerID, strAccountID);
+  }
+  // Requests for an account of a known broker; false for an unknown one. An empty account id asks for all accounts.
+  bool RequestRiskAllocation(std::int32_t a_nCorretoraID, const std::string& a_strAccountID, bool a_bSendHistory);
+  bool RequestAccountChallenge(std::int32_t a_nCorretoraID, const std::string& a_strAccountID, bool a_bSubscribe);
+
   // Real-time balance and margin held for an account that did not exist yet: applied when it is created.
   void CheckPendingExposure(TRoteamentoAccount& Account);
   void DoPendingExposure(TRoteamentoAccount& Account, bool bBalance);
@@ -255,6 +276,11 @@ class TRoteamentoManager final : public IRoteamentoManager, public IAssetRemoval
 
   // Listeners. The lists live as long as the manager.
   TRoutingSubscribers& Subscribers() { return m_Subscribers; }
+  // The treasury listeners, which hear of the user's titles and treasury orders.
+  void AddTesouroSubscriber(IOrderTesouroNotifiable* a_Notifiable) { m_lstTesouroSubscribers.Add(a_Notifiable); }
+  void RemoveTesouroSubscriber(const IOrderTesouroNotifiable* a_Notifiable) {
+    m_lstTesouroSubscribers.Remove(a_Notifiable);
+  }
 
   // The routing password.
   TRoutingPasswordState& PasswordState() { return m_PasswordState; }
@@ -311,6 +337,11 @@ class TRoteamentoManager final : public IRoteamentoManager, public IAssetRemoval
   // Assets that positions and orders refer to.
   bool IsAssetNotExpired(const TAssetIdentifier& AssetID) const;
   bool IsAccountUsed(const TAccountDescription& Desc) const;
+
+  // The algorithmic-order manager, made on the first request and freed with this manager.
+  TAlgoritmosManager& GetAlgoritmosManager();
+  void CreateAlgoritmosManager();
+  TAlgoritmosManager* AlgoritmosManager() const { return m_AlgoritmosManager.get(); }
 
   // The special-order templates, for the manager's own life.
   TSpecialOrderManager* SpecialOrderManager() const { return m_SpecialOrderManager.get(); }
@@ -378,6 +409,29 @@ class TRoteamentoManager final : public IRoteamentoManager, public IAssetRemoval
   void ProcessAccountPositionList(TMessage& Message);
   void RecalcOpenBrokerage(TRoteamentoAccount& Account);
   TRoteamentoAccount* FindLiveAccount(const TRoteamentoAccount* Account) const;
+
+  // Sub-accounts of an account, its risk definitions, margin and zeroing states, and challenge rankings.
+  static TMessageHandler FindSubAccountHandler(TMessageID id);
+  template <class Update, class Notify>
+  void ApplySubAccountResult(std::int32_t nBrokerID, const std::string& strAccountID, std::string_view strHandler,
+                             const std::string& strDetail, Update&& update, Notify&& notify);
+  void ProcessSubAccountList(TMessage& Message);
+  void ProcessSubAccountPlanList(TMessage& Message);
+  void ProcessSubAccountGroupList(TMessage& Message);
+  void ProcessSubAccountBrokerage(TMessage& Message);
+  void ProcessSubAccountPropInfoReturn(TMessage& Message);
+  void ProcessSubAccountLosses(TMessage& Message);
+  void ProcessSubAccountAssetClass(TMessage& Message);
+  void ProcessSubAccountPnlBlock(TMessage& Message);
+  void ProcessSubAccountAssetRisk(TMessage& Message);
+  void ProcessSubAccountAssetList(TMessage& Message);
+  void ProcessSubAccountPlanPrefix(TMessage& Message);
+  void ProcessRiskAccountList(TMessage& Message);
+  void ProcessRiskGroupList(TMessage& Message);
+  void ProcessRiskInfoMargem(TMessage& Message);
+  void ProcessRiskZeroingMonitor(TMessage& Message);
+  void ProcessChallengeRankingUpdate(TMessage& Message);
+  void ProcessChampionshipOwnedAccountsUpdate(TMessage& Message);
 
   // What the server says of the risk control that it runs for the accounts.
   void ProcessVelmarRiskInnerInfo(TMessage& Message);
@@ -634,6 +688,8 @@ class TRoteamentoManager final : public IRoteamentoManager, public IAssetRemoval
   TListMap<std::string, std::unique_ptr<TRoteamentoGroupAccount>> m_dctGroups;
   std::unique_ptr<TOrderBasketManager> m_OrderBasketManager;
 
+  std::unique_ptr<TAlgoritmosManager> m_AlgoritmosManager;
+
   // The order alarm, which the manager owns and subscribes to its own notifications.
   std::unique_ptr<TRoteamentoAlarm> m_RoteamentoAlarm;
 
@@ -652,6 +708,11 @@ class TRoteamentoManager final : public IRoteamentoManager, public IAssetRemoval
   TMessageQueueDictionaryHandler<std::string, RotBasicAssetInfo> m_mhBrokerageChanged{m_Window.Handle(),
                                                                                       WM_ROT_BROKERAGE_CHANGED};
   bool m_bSimulationMode = false;
+
+  // Risk states waiting for their account's risk definition.
+  TPendingRiskStates<KrovanRiskMargemRec> m_PendingRiskMargem{"RiskMargem"};
+  TPendingRiskStates<KrovanRiskZeroingMonitorRec> m_PendingRiskZeroing{"RiskZeroing"};
+  TOrderTesouroSubscribers m_lstTesouroSubscribers;
 
   // Real-time balance and margin updates whose account did not exist yet, oldest first.
   std::vector<TKrovanExposureUpdate> m_lstPendingBalances;

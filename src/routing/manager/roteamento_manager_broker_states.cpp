@@ -62,6 +62,11 @@ void TRoteamentoManager::ProcessBrokerState(TMessage& Message) {
                    {TBrokerConnectionService::csKrovan,
                     [&](TCorretora& c) { return c.ChangeConnectionState(state.State, state.nVersion); },
                     [](const TCorretora& c) { return c.ConnectionState(); }});
+  // What waited for the accounts' risk definitions goes with the connection that was to bring them.
+  if (state.State == TBrokerConnectionState::hcsDisconnected) {
+    ClearPendingRiskMargemByBroker(state.nBrokerID);
+    ClearPendingRiskZeroingByBroker(state.nBrokerID);
+  }
 }
 
 void TRoteamentoManager::ProcessBrokerStrategyState(TMessage& Message) {

@@ -13,6 +13,7 @@
 #include "platform/number_text.h"
 #include "platform/registry.h"
 #include "routing/accounts/roteamento_account.h"
+#include "routing/brokers/algoritmos/algoritmos_manager.h"
 #include "routing/brokers/corretora.h"
 #include "routing/manager/roteamento_manager.h"
 
@@ -49,6 +50,12 @@ void TRoteamentoManager::DateChanged(bool bUTC, std::int32_t nCustomTimeZoneOffs
       if (broker->BrokerUseUTC() == bUTC) ids.push_back(id);
     }
     for (const std::int32_t id : ids) StartTradingDay(id);
+  }
+  if (TAlgoritmosManager* manager = m_AlgoritmosManager.get()) {
+    Guarded([&] { manager->DateChanged(bUTC, nCustomTimeZoneOffset); },
+            [&](const std::string& error) {
+              TExceptionObject::SilentException(this, "TRoteamentoManager.DateChanged : " + error);
+            });
   }
   AppendLogRoteamento("TRoteamentoManager.DateChanged : End. NotifyAlways=True CorretorasIDs=Screens=");
 }

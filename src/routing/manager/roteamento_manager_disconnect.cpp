@@ -20,6 +20,8 @@ void TRoteamentoManager::Disconnect() {
     AppendLogRotOptional("TRoteamentoManager.DisposePendingFinancialBalance{}", nHeld);
   }
   m_ParkedResults.ClearConnectionData();
+  ClearPendingRiskMargemByBroker(-1);
+  ClearPendingRiskZeroingByBroker(-1);
   m_PasswordState.SetPendingValidatePassword(false);
   ClearDelayedMessages();
   m_dctToRecalcAndNotify.reset();
@@ -42,6 +44,8 @@ void TRoteamentoManager::DisconnectBroker(std::int32_t nBrokerID) {
         broker->GetStatusConnection(TBrokerConnectionService::csBackOffice));
   }
   // The other services end with the connection that carried them, as if the server had said so.
+  TMessage tesouro(WM_TESOURO_CONNECTION_STATE, nBrokerID, hcsDisconnected);
+  ProcessTesouroState(tesouro);
   TMessage algo(WM_DUMBAR_CONNECTION_STATE, nBrokerID, hcsDisconnected);
   ProcessBrokerAlgoState(algo);
   TMessage wallet(WM_WALLET_CONNECTION_STATE, nBrokerID, hcsDisconnected);

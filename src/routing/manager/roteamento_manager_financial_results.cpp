@@ -14,6 +14,7 @@
 #include "routing/brokers/corretora.h"
 #include "routing/manager/roteamento_manager.h"
 #include "routing/positions/roteamento_account_asset.h"
+#include "routing/positions/wallet_asset_position.h"
 
 namespace velmar {
 namespace {
@@ -41,8 +42,7 @@ void TRoteamentoManager::SafeAddBrokerageChanged(const RotBasicAssetInfo& Info) 
   m_mhBrokerageChanged.Send(Info.AccDesc.ToKey() + "_" + Info.AssetID.ToString(), Info);
 }
 
-// At most 100 items or 100 ms a run. Wallet descriptions have no wallet assets in this library, so only account
-// positions are recomputed.
+// At most 100 items or 100 ms a run. A description with a wallet id names a wallet asset.
 void TRoteamentoManager::ProcessUpdateFinancialResult(TMessage& Message) {
   const std::size_t nQueued = m_mhUpdateFinancial.Count();
   if (nQueued == 0) return;
@@ -52,7 +52,11 @@ void TRoteamentoManager::ProcessUpdateFinancialResult(TMessage& Message) {
        nHandled < nMax && GetNanoTickCount() - nStart <= c_nFinancialRunNs; ++nHandled) {
     const std::optional<RotBasicAssetInfo> item = m_mhUpdateFinancial.Get();
     if (!item) break;
-    if (item->AccDesc.nWalletID != 0) continue;
+    if (item->AccDesc.nWalletID != 0) {
+      if (TRoteamentoWalletAsset* wallet = FindWalletAsset(item->AccDesc, item->AssetID))
+        wallet->UpdateFinancialResult();
+      continue;
+    }
     auto* asset =
         dynamic_cast<TRoteamentoAccountAsset*>(GetPositionAssetByDesc(item->AccDesc, item->AssetID, item->nHedgeID));
     if (asset) asset->UpdateFinancialResult();

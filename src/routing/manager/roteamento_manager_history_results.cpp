@@ -22,6 +22,7 @@
 #include "model/routing/treasury_records.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/corretora.h"
+#include "routing/manager/backoffice/tesouro_manager.h"
 #include "routing/manager/roteamento_manager.h"
 
 namespace velmar {
@@ -116,7 +117,8 @@ void TRoteamentoManager::ProcessRiskLimitsResult(TMessage& Message) {
   if (account && account->UpdateRiskLimits(&limits)) m_Subscribers.NotifyRiskLimitsUpdate(account);
 }
 
-// Treasury bonds. The treasury listeners and manager live with the treasury service, which tells them itself.
+// Treasury bonds: the user's titles and orders go to the account and the treasury listeners, the service's state to
+// the treasury-bond manager.
 
 void TRoteamentoManager::ProcessTesouroLoginReturn(TMessage&) {}
 
@@ -135,7 +137,10 @@ void TRoteamentoManager::ProcessTesouroUserTitles(TMessage&) {
         [&] {
           TCorretora* broker = GetCorretoraByID(titles->nBrokerID, false);
           TRoteamentoAccount* account = broker ? broker->GetAccountByID(titles->strAccountID, false, "") : nullptr;
-          if (account) return account->UpdateTesouroTitles(&titles->lstData);
+          if (account) {
+            account->UpdateTesouroTitles(&titles->lstData);
+            return NotifyUserTitlesChange(this, m_lstTesouroSubscribers, broker, account);
+          }
           LogStructured("TRoteamentoManager.ProcessTesouroUserTitles: [AccountNotFound] | BrokerID=%d AccountID=%s",
                         {titles->nBrokerID, titles->strAccountID}, {}, TLogLevel::llError);
           const std::uint64_t key = CalcAccountHashKey(titles->nBrokerID, titles->strAccountID, 0);
@@ -162,6 +167,7 @@ void TRoteamentoManager::ProcessTesouroUserOrder(TMessage& Message) {
   TCorretora* broker = GetCorretoraByID(order.nBrokerID, false);
   if (TRoteamentoAccount* account = broker ? broker->GetAccountByID(order.strAccountID, false, "") : nullptr) {
     account->AddTesouroUserOrder(std::move(order));
+    NotifyTesouroUserOrdersChange(this, m_lstTesouroSubscribers, broker, account);
   }
 }
 
@@ -176,11 +182,18 @@ void TRoteamentoManager::ProcessTesouroUserOrderList(TMessage& Message) {
                     nBrokerID, strAccountID));
   }
   account->UpdateTesouroUserOrders(&orders);
+  NotifyTesouroUserOrdersChange(this, m_lstTesouroSubscribers, broker, account);
 }
 
 void TRoteamentoManager::ProcessTesouroState(TMessage& Message) {
   const auto [nBrokerID, State] = Message.Take<std::int32_t, TBrokerConnectionState>();
-  if (TCorretora* broker = GetCorretoraByID(nBrokerID, true)) broker->ChangeTesouroState(State);
+  TCorretora* broker = GetCorretoraByID(nBrokerID, true);
+  if (!broker || !broker->ChangeTesouroState(State)) return;
+  TTesouroManager* manager = g_TesouroManager;
+  if (!manager) return;
+  AppendLogRotOptional("TRoteamentoManager.ProcessTesouroState : BrokerID={} ConnectionState={}", nBrokerID,
+                       ToString(State));
+  manager->UpdateTesouroState(broker, State);
 }
 
 // Challenge and simulator.

@@ -17,6 +17,7 @@
 #include "model/routing/simulator_records.h"
 #include "model/routing/wallet_records.h"
 #include "platform/clock.h"
+#include "routing/brokers/algoritmos/algoritmos_manager.h"
 #include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_message_timing.h"
 
@@ -32,7 +33,9 @@ constexpr std::int64_t c_nSlowFinancialUpdate = 50 * NanosPerMilli;
 
 // Handles.
 
-TWindowHandle TRoteamentoManager::GetAlgoritmosHandle() const { return g_AlgoritmosManagerHandle; }
+TWindowHandle TRoteamentoManager::GetAlgoritmosHandle() const {
+  return m_AlgoritmosManager ? m_AlgoritmosManager->Handle() : NoWindow;
+}
 TWindowHandle TRoteamentoManager::GetWalletHandle() const { return g_WalletManagerHandle; }
 
 // Back office. The broker of leverages, exposure and tags travels in their cell, though no consumer reads it.
@@ -254,11 +257,11 @@ void TRoteamentoManager::SafeAddSimAssetGroupsResponse(TKrovanSimAssetGroupsResp
 // they would take is released here.
 
 void TRoteamentoManager::AlgoritmosManagerSafeAddDumbarTaskReturn(KrovanTaskHistoryListRec&& history) {
-  const KrovanTaskHistoryListRec released(std::move(history));
+  if (TAlgoritmosManager* manager = m_AlgoritmosManager.get()) manager->SafeAddDumbarTaskReturn(std::move(history));
 }
 
 void TRoteamentoManager::AlgoritmosManagerSafeAddDumbarCareReturn(KrovanTaskHistoryListRec&& history) {
-  const KrovanTaskHistoryListRec released(std::move(history));
+  if (TAlgoritmosManager* manager = m_AlgoritmosManager.get()) manager->SafeAddDumbarCareReturn(std::move(history));
 }
 
 void TRoteamentoManager::WalletManagerSafeAddWalletOpenPosition(AccountOpenPositionRec&& position) {
@@ -350,6 +353,7 @@ TRoteamentoManager::TMessageHandler TRoteamentoManager::FindHandler(TMessageID i
   const auto found = std::ranges::find(c_arHandlers, id, &TEntry::nID);
   if (found != std::end(c_arHandlers)) return found->Handler;
   if (const TMessageHandler notice = FindNoticeHandler(id)) return notice;
+  if (const TMessageHandler subAccount = FindSubAccountHandler(id)) return subAccount;
   return FindBackOfficeHandler(id);
 }
 

@@ -15,6 +15,7 @@
 #include "platform/number_text.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/baskets/order_basket.h"
+#include "routing/brokers/algoritmos/algoritmos_manager.h"
 #include "routing/brokers/broker_file_names.h"
 #include "routing/brokers/corretora.h"
 #include "routing/brokers/rot_config_manager.h"
@@ -125,8 +126,19 @@ void TRoteamentoManager::AfterCreate() {
   AppendLogRoteamento("TRoteamentoManager.AfterCreate PopulateDictionaryWithLoadedAccountsFromFile");
   for (const auto& [id, broker] : m_dctCorretora) broker->PopulateDictionaryWithLoadedAccountsFromFile();
   m_Subscribers.AddRoteamentoSubscriber(m_RoteamentoAlarm.get());
+  AppendLogRoteamento("TRoteamentoManager.AfterCreate CreateAlgoritmosManager");
+  CreateAlgoritmosManager();
   AppendLogRoteamento("TRoteamentoManager.AfterCreate End");
   m_bHasDoneAfterCreate = true;
+}
+
+TAlgoritmosManager& TRoteamentoManager::GetAlgoritmosManager() {
+  CreateAlgoritmosManager();
+  return *m_AlgoritmosManager;
+}
+
+void TRoteamentoManager::CreateAlgoritmosManager() {
+  if (!m_AlgoritmosManager) m_AlgoritmosManager = std::make_unique<TAlgoritmosManager>();
 }
 
 TOrderBasketManager& TRoteamentoManager::GetOrderBasket() {

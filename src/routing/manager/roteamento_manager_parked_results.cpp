@@ -94,8 +94,9 @@ void TRoteamentoManager::ProcessPendingTesouro(TMessage&) {
                  TParkedEntries<TesouroAccountListRec>(m_ParkedResults.m_dctPendingTesouro),
                  {.strPerformanceText = "TRoteamentoManager.ProcessPendingTesouro : "},
                  "TRoteamentoManager.ProcessPendingTesouro: BrokerID=",
-                 [](TCorretora&, TRoteamentoAccount& account, TesouroAccountListRec&& titles) {
+                 [this](TCorretora& broker, TRoteamentoAccount& account, TesouroAccountListRec&& titles) {
                    account.UpdateTesouroTitles(&titles.lstData);
+                   NotifyUserTitlesChange(this, m_lstTesouroSubscribers, &broker, &account);
                  });
 }
 

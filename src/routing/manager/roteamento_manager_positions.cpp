@@ -19,6 +19,7 @@
 #include "routing/accounts/roteamento_account.h"
 #include "routing/accounts/roteamento_order.h"
 #include "routing/accounts/roteamento_sub_account.h"
+#include "routing/brokers/algoritmos/algoritmos_manager.h"
 #include "routing/brokers/corretora.h"
 #include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_utils.h"
@@ -456,6 +457,7 @@ void TRoteamentoManager::AssetRemoved(const TAssetIdentifier& AssetID) {
       m_Subscribers.NotifyPositionChange(broker.get(), nullptr, account.get());
     }
   }
+  if (TAlgoritmosManager* manager = m_AlgoritmosManager.get()) manager->AssetRemoved(AssetID);
 }
 
 void TRoteamentoManager::UpdateAccount(TRoteamentoBasicAccount* Account) {

@@ -129,6 +129,13 @@ std::string GetWalletGroupKey(const TAccountDescription& Description, std::uint8
 // Account id, broker id and the broker's feed separated by #29, then " | " and Extra.
 std::string MakeAccountKey(const TRoteamentoBasicAccount& Account, const std::string& Extra);
 
+// Wallets.
+// True unless the description names a signal or multi-account master wallet that may not trade the asset: a replay
+// asset, a fractional one, or, for a wallet run by a copy instance, one outside its allowed assets and asset groups.
+// Message is cleared first and holds the refusal.
+bool ValidateWalletAsset(const TAccountDescription& AccountDescription, const TAssetIdentifier& AssetID,
+                         std::string& Message);
+
 // A new record with no broker, no ids and everything allowed; the caller owns it.
 SubAccountAsset NewSubAccountAsset();
 

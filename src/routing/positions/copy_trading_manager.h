@@ -17,10 +17,10 @@
 #include "model/routing/wallet_records.h"
 #include "platform/date_time.h"
 #include "platform/message_loop.h"
+#include "routing/positions/wallet_listeners.h"
 
 namespace velmar {
 
-class ITradeFollowNotifiable;
 class TWalletManager;
 class TWalletStrategy;
 
@@ -61,6 +61,9 @@ class TCopyTradingManager {
   const TStrategies& CopyTradings() const { return m_dctCopyTradings; }
   bool Subscribed() const { return m_bSubscribed; }
 
+  // The catalogue's listeners, which it does not own; each removes itself before it goes.
+  void AddCopyTradingSubscriber(ITradeFollowNotifiable* Listener) { m_lstCopyTradingSubscribers.Add(Listener); }
+  void RemoveCopyTradingSubscriber(ITradeFollowNotifiable* Listener) { m_lstCopyTradingSubscribers.Remove(Listener); }
   // The notification loops, last listener first.
   void NotifyTradeFollowChange(TWalletStrategy* Strategy, std::int64_t nUserID, std::int64_t nWalletID);
   void NotifyTradeFollowChartChange(TWalletStrategy* Strategy);

@@ -25,6 +25,7 @@
 
 namespace velmar {
 
+class TRoteamentoManager;
 class TWalletPosition;
 
 // A follower account that waits for its master wallet, with the quantity multiplier it copies by.
@@ -56,8 +57,8 @@ class TMultiAccountManagementManager final : public IRotAuthNotifiable, public I
   static constexpr std::uint8_t c_nKindRemoved = 2;
   static constexpr std::uint8_t c_nKindUpdated = 4;
 
-  // Registers with the wallet manager, when there is one, and with the routing manager.
-  TMultiAccountManagementManager();
+  // Registers with the wallet manager and with the routing manager, which both outlive it.
+  TMultiAccountManagementManager(TRoteamentoManager& Routing, TWalletManager& Wallets);
   ~TMultiAccountManagementManager() override;
   TMultiAccountManagementManager(const TMultiAccountManagementManager&) = delete;
   TMultiAccountManagementManager& operator=(const TMultiAccountManagementManager&) = delete;
@@ -100,6 +101,8 @@ class TMultiAccountManagementManager final : public IRotAuthNotifiable, public I
  private:
   TStructure& EnsureStructure();
 
+  TRoteamentoManager& m_Routing;
+  TWalletManager& m_Wallets;
   TPublishedWindow m_Handle;
   std::unique_ptr<TSubscriberCollection<IMultiAccountManagementNotifiable>> m_lstSubscribers;
   std::optional<TStructure> m_dctWallets;
@@ -111,8 +114,9 @@ class TMultiAccountManagementManager final : public IRotAuthNotifiable, public I
 
 // The one instance; null when none exists or its creation failed.
 TMultiAccountManagementManager* MultiAccountManagementManager();
-// Creates the instance when none exists; a failure is reported and leaves none.
-void CreateMultiAccountManagementManager();
+// Creates the instance when none exists; a failure is reported and leaves none. The wallet manager creates it once
+// both managers exist, and destroys it before it lets go of its wallets.
+void CreateMultiAccountManagementManager(TRoteamentoManager& Routing, TWalletManager& Wallets);
 void DestroyMultiAccountManagementManager();
 
 }  // namespace velmar

@@ -22,25 +22,10 @@ namespace {
 // Awaited cancels are listed in the log only up to this many.
 constexpr std::size_t c_nMaxLoggedCancels = 14;
 
-bool SamePosition(const TAccPosRec& a, const TAccPosRec& b) {
-  return a.Side == b.Side && a.nQtd == b.nQtd && a.dAvgPrice == b.dAvgPrice;
-}
-
 bool HasContent(const AccountOpenPositionRec& record) {
   const auto open = [](const TAccPosRec& side) { return IsOneOf(side.Side, TOrderSide::bosBuy, TOrderSide::bosSell); };
   return open(record.apIntraday) || open(record.apConsolidated) || record.nSellOpenQtd != 0 ||
          record.nBuyOpenQtd != 0 || record.nBorrowQtd != 0 || record.bIsCollateral;
-}
-
-bool SameOpenPosition(const AccOpenPositionRec& stored, const AccountOpenPositionRec& record) {
-  return SamePosition(stored.apIntraday, record.apIntraday) &&
-         SamePosition(stored.apConsolidated, record.apConsolidated) &&
-         stored.bHasYeasterdayCons == record.bHasYeasterdayCons &&
-         SamePosition(stored.apYeasterdayCons, record.apYeasterdayCons) &&
-         stored.tpPriceStatus == record.tpPriceStatus && stored.sqsQtdStatus == record.sqsQtdStatus &&
-         stored.dtPositionDate == record.dtPositionDate && stored.nSellOpenQtd == record.nSellOpenQtd &&
-         stored.nBuyOpenQtd == record.nBuyOpenQtd && stored.nLastEventID == record.nLastEventID &&
-         stored.nBorrowQtd == record.nBorrowQtd;
 }
 
 std::string PendingCancelText(const std::vector<std::string>* ids) {

@@ -11,9 +11,11 @@
 #include "model/calendar/after_date_manager.h"
 #include "model/market/exchange_manager.h"
 #include "model/market/market_session.h"
+#include "model/ports/replay_manager.h"
 #include "platform/number_text.h"
 #include "routing/brokers/corretora.h"
 #include "routing/manager/routing_utils.h"
+#include "routing/positions/position_result_sums.h"
 #include "routing/positions/roteamento_account_asset.h"
 #include "routing/positions/roteamento_account_position.h"
 
@@ -22,61 +24,6 @@ namespace {
 
 // The exchange whose session start counts when the account holds nothing: BM&F.
 constexpr std::uint8_t c_nBMFExchange = 'F';
-
-// An asset's extra result goes to points, pips or percent by the way its results are shown.
-void AddExtra(const TRoteamentoAccountAsset& Asset, double dExtra, double& dResultPt, double& dResultPerc,
-              double& dResultPip) {
-  if (IsPointsResultAssetID(Asset.AssetID())) {
-    dResultPt += dExtra;
-  } else if (IsPipsResultAsset(Asset.Asset())) {
-    dResultPip += dExtra;
-  } else {
-    dResultPerc += dExtra;
-  }
-}
-
-void AddResult(const TRoteamentoAccountAsset& Asset, const TPositionResult& Result, double& dResult, double& dResultRS,
-               double& dResultPt, double& dResultPerc, double& dResultPip) {
-  dResult += Result.dResult;
-  dResultRS += Result.dResultRS;
-  AddExtra(Asset, Result.dResultPt, dResultPt, dResultPerc, dResultPip);
-}
-
-// What the per-asset forms ask an asset, and where its answer goes; a null output is not written.
-enum class TResultKind : std::uint8_t { rkCustody, rkOpen, rkDaily };
-struct TResultOutputs {
-  double* dResult = nullptr;
-  double* dResultRS = nullptr;
-  double* dResultRSGross = nullptr;
-  double* dResultPt = nullptr;
-  double* dResultPerc = nullptr;  // with these two the asset spreads its extra result itself
-  double* dResultPip = nullptr;
-};
-
-// False, with the outputs untouched, without the asset; else the asset's own answer.
-bool AnswerOf(TRoteamentoAccountAsset* Asset, TResultKind Kind, const TResultOutputs& Out) {
-  if (!Asset) return false;
-  const TPositionType type = Kind == TResultKind::rkCustody ? TPositionType::ptCustody : TPositionType::ptUndefined;
-  const bool spread = Out.dResultPerc != nullptr;
-  TPositionResult result;
-  bool answer = false;
-  if (Kind == TResultKind::rkDaily) {
-    answer = spread ? Asset->GetDailyResult(result, nullptr, type)
-                    : Asset->GetDailyResult(result, nullptr, type, TResultMode::rmAuto);
-  } else {
-    answer = spread ? Asset->GetOpenResult(result, nullptr, type)
-                    : Asset->GetOpenResult(result, nullptr, type, TResultMode::rmAuto);
-  }
-  for (const auto& [output, value] : {std::pair{Out.dResult, result.dResult},
-                                      {Out.dResultRS, result.dResultRS},
-                                      {Out.dResultRSGross, result.dResultRSGross},
-                                      {Out.dResultPt, result.dResultPt},
-                                      {Out.dResultPerc, result.dResultPerc},
-                                      {Out.dResultPip, result.dResultPip}}) {
-    if (output) *output = value;
-  }
-  return answer;
-}
 
 bool IsReplayExchange(std::uint8_t nBolsa) {
   const TExchangeManager* exchanges = g_ExchangeManager;
@@ -109,7 +56,7 @@ bool TRoteamentoAccountPosition::GetCustodyResult(double& dResult, double& dResu
   WalkAssets([&](TRoteamentoAccountAsset& asset) {
     TPositionResult result;
     if (!asset.GetOpenResult(result, nullptr, TPositionType::ptCustody, TResultMode::rmAuto)) return;
-    AddResult(asset, result, dResult, dResultRS, dResultPt, dResultPerc, dResultPip);
+    AddAssetResult(asset, result, dResult, dResultRS, dResultPt, dResultPerc, dResultPip);
     counted = true;
   });
   return counted;
@@ -118,8 +65,8 @@ bool TRoteamentoAccountPosition::GetCustodyResult(double& dResult, double& dResu
 bool TRoteamentoAccountPosition::GetCustodyResult(const TAssetIdentifier& AssetID, double& dResult, double& dResultRS,
                                                   double& dResultPt) {
   // The gross money result is dropped.
-  return AnswerOf(FindAsset(AssetID, 0), TResultKind::rkCustody,
-                  {.dResult = &dResult, .dResultRS = &dResultRS, .dResultPt = &dResultPt});
+  return AnswerOfAsset(FindAsset(AssetID, 0), TResultKind::rkCustody,
+                       {.dResult = &dResult, .dResultRS = &dResultRS, .dResultPt = &dResultPt});
 }
 
 // The open and the daily sums differ only in what they ask each asset.
@@ -133,7 +80,7 @@ bool TRoteamentoAccountPosition::SumVisibleResults(Ask&& ask, double& dResult, d
     if (!asset.GetIsVisible()) return;
     TPositionResult result;
     if (!ask(asset, result)) return;
-    AddResult(asset, result, dResult, dResultRS, dResultPt, dResultPerc, dResultPip);
+    AddAssetResult(asset, result, dResult, dResultRS, dResultPt, dResultPerc, dResultPip);
     dResultRSGross += result.dResultRSGross;
     counted = true;
   });
@@ -162,7 +109,7 @@ bool TRoteamentoAccountPosition::GetDailyResult(double& dResult, double& dResult
 
 bool TRoteamentoAccountPosition::GetOpenResult(const TAssetIdentifier& AssetID, double& dResult, double& dResultRS,
                                                double& dResultRSGross, double& dResultPt) {
-  return AnswerOf(
+  return AnswerOfAsset(
       FindAsset(AssetID, 0), TResultKind::rkOpen,
       {.dResult = &dResult, .dResultRS = &dResultRS, .dResultRSGross = &dResultRSGross, .dResultPt = &dResultPt});
 }
@@ -170,13 +117,13 @@ bool TRoteamentoAccountPosition::GetOpenResult(const TAssetIdentifier& AssetID, 
 bool TRoteamentoAccountPosition::GetOpenResult(const TAssetIdentifier& a_AssetID, double& dResult, double& dResultRS,
                                                double& dResultRSGross, double& dResultPt, double& dResultPerc,
                                                double& dResultPip) {
-  return AnswerOf(FindAsset(a_AssetID, 0), TResultKind::rkOpen,
-                  {&dResult, &dResultRS, &dResultRSGross, &dResultPt, &dResultPerc, &dResultPip});
+  return AnswerOfAsset(FindAsset(a_AssetID, 0), TResultKind::rkOpen,
+                       {&dResult, &dResultRS, &dResultRSGross, &dResultPt, &dResultPerc, &dResultPip});
 }
 
 bool TRoteamentoAccountPosition::GetDailyResult(const TAssetIdentifier& AssetID, double& dResult, double& dResultRS,
                                                 double& dResultRSGross, double& dResultPt) {
-  return AnswerOf(
+  return AnswerOfAsset(
       FindAsset(AssetID, 0), TResultKind::rkDaily,
       {.dResult = &dResult, .dResultRS = &dResultRS, .dResultRSGross = &dResultRSGross, .dResultPt = &dResultPt});
 }
@@ -184,8 +131,8 @@ bool TRoteamentoAccountPosition::GetDailyResult(const TAssetIdentifier& AssetID,
 bool TRoteamentoAccountPosition::GetDailyResult(const TAssetIdentifier& a_AssetID, double& dResult, double& dResultRS,
                                                 double& dResultRSGross, double& dResultPt, double& dResultPerc,
                                                 double& dResultPip) {
-  return AnswerOf(FindAsset(a_AssetID, 0), TResultKind::rkDaily,
-                  {&dResult, &dResultRS, &dResultRSGross, &dResultPt, &dResultPerc, &dResultPip});
+  return AnswerOfAsset(FindAsset(a_AssetID, 0), TResultKind::rkDaily,
+                       {&dResult, &dResultRS, &dResultRSGross, &dResultPt, &dResultPerc, &dResultPip});
 }
 
 bool TRoteamentoAccountPosition::GetDailyRiskResult(const TWaitingPositionEvent& a_WaitingPosition, double& dResult,
@@ -212,7 +159,7 @@ bool TRoteamentoAccountPosition::GetDailyRiskResult(const TWaitingPositionEvent&
     }
     if (asset->GetIsCollateral() || IsReplayExchange(asset->AssetID().nBolsa) || !asset->GetIsVisible()) continue;
     available = true;
-    AddResult(*asset, result, dResult, dResultRS, dResultPt, dResultPerc, dResultPip);
+    AddAssetResult(*asset, result, dResult, dResultRS, dResultPt, dResultPerc, dResultPip);
     if (logging && result.dResultRS != 0) {
       log +=
           fmt::format("\n\r{} sTempResultRS={} dResultRS={}", asset->AssetID().strTicker, result.dResultRS, dResultRS);
@@ -238,7 +185,8 @@ void TRoteamentoAccountPosition::CalculateTickerPosition() {
 
 TDateTime TRoteamentoAccountPosition::GetLimitMarketTime() const {
   const TDateTime now = GetServerDateTime();
-  if (m_Corretora && m_Corretora->IsTest() && GetReplayClock().bRunning) {
+  IReplayManager* replay = g_ReplayManager;
+  if (m_Corretora && m_Corretora->IsTest() && replay && replay->HasActiveReplay()) {
     return now - 60 * OneSecond;
   }
   TBaseDataLoader* loader = g_DataLoader;

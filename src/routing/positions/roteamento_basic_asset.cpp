@@ -16,6 +16,7 @@
 #include "model/calendar/working_days.h"
 #include "model/market/currency.h"
 #include "model/market/exchange_manager.h"
+#include "model/ports/replay_manager.h"
 #include "platform/clock.h"
 #include "platform/date_time.h"
 #include "platform/number_text.h"
@@ -35,6 +36,14 @@ bool IsReplayExchange(const TAssetIdentifier& AssetID) {
   return exchanges && exchanges->IsReplay(AssetID);
 }
 
+// A replayed asset lives on the day of its replay.
+TDateTime RefTodayOf(const TAssetIdentifier& AssetID) {
+  TDateTime replayDate = 0;
+  IReplayManager* replay = g_ReplayManager;
+  if (IsReplayExchange(AssetID) && replay && replay->GetReplayDate(AssetID, replayDate)) return DateOf(replayDate);
+  return DateOf(ServerClockNow());
+}
+
 std::string RecordIdentity(const void* record) { return IntToHex(reinterpret_cast<std::uintptr_t>(record), 16); }
 
 }  // namespace
@@ -45,7 +54,7 @@ TRoteamentoBasicAsset::TRoteamentoBasicAsset(TRoteamentoBasicPosition* Position,
       m_AssetID(AssetID),
       m_bIsDI1(IsRateQuotedAssetID(AssetID)),
       m_nHedgeID(nHedgeID),
-      m_dtRefToday(DateOf(ServerClockNow())) {}
+      m_dtRefToday(RefTodayOf(AssetID)) {}
 
 void TRoteamentoBasicAsset::Initialize() {
   AppendLogRotOptional("TRoteamentoBasicAsset.Create : {} Hedge={} RefDate={}", ToString(), m_nHedgeID,

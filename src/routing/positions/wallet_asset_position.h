@@ -144,8 +144,10 @@ class TRoteamentoWalletAsset final : public TRoteamentoBasicAsset {
               TCurrencyConvertResult* ccrRes = nullptr);
   // The figures of the day that a daily result starts from.
   struct TDayFigures;
-  TDayFigures DayFigures(TPositionType ptPositionType) const;
+  TDayFigures DayFigures(TPositionType ptPositionType);
   bool IsExpiredOption(const TAsset* Reference) const;
+  // The value of a quantity at a price on the reference asset.
+  bool StartValue(double& dResult, double& dResultRS, std::int64_t nQtd, double dPrice);
   double DisplayConversion(TCurrencyConvertResult& ccrRes, TAsset* Reference, const std::string& strDest,
                            double dValue);
 

@@ -14,6 +14,7 @@
 #include "model/routing/account_description.h"
 #include "model/routing/wallet_enums.h"
 #include "platform/date_time.h"
+#include "routing/positions/wallet_listeners.h"
 
 namespace velmar {
 
@@ -41,6 +42,8 @@ class TWalletGroupAsset {
   // Under the wallet id of the asset's description; either call recomputes at once. Null is ignored.
   void AddWalletAsset(TRoteamentoWalletAsset* waAsset);
   void RemoveWalletAsset(TRoteamentoWalletAsset* waAsset);
+  // By wallet id, without looking at the wallet asset, which may be gone already.
+  void RemoveWallet(std::int64_t nWalletID);
   // Both aggregates at once.
   void UpdateOpenPosition();
   // A recomputation at most once per 100 ms.
@@ -111,8 +114,10 @@ class TWalletGroupPosition {
   std::map<std::string, std::unique_ptr<TWalletGroupAsset>> m_dctGroupAsset;
 };
 
-class TWalletGroup {
+class TWalletGroup final : public IWalletNotifiable {
  public:
+  // Registers with the wallet manager as a wallet listener. The manager frees the group once notifications have
+  // stopped, so it never unregisters.
   TWalletGroup();
   TWalletGroup(const TWalletGroup&) = delete;
   TWalletGroup& operator=(const TWalletGroup&) = delete;
@@ -126,12 +131,12 @@ class TWalletGroup {
   }
 
   // Wallet listener: only a position change matters, and it re-adds every asset of the wallet.
-  void WalletListChange() {}
+  void WalletListChange() override {}
   void WalletDefinitionChange(const TAccountDescription& /*AccDesc*/, TWalletPosition* /*Wallet*/,
-                              TWalletUpdateType /*wutType*/) {}
+                              TWalletUpdateType /*wutType*/, const IRequestSender* /*Sender*/) override {}
   void WalletPositionChange(const TAccountDescription& AccDesc, TWalletPosition* Wallet,
-                            TRoteamentoWalletAsset* WalletAsset);
-  void WalletStatusChange(const TAccountDescription& /*AccDesc*/, TWalletPosition* /*Wallet*/) {}
+                            TRoteamentoWalletAsset* WalletAsset) override;
+  void WalletStatusChange(const TAccountDescription& /*AccDesc*/, TWalletPosition* /*Wallet*/) override {}
 
  private:
   std::map<std::string, std::unique_ptr<TWalletGroupPosition>> m_dctGroupPosition;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -260,6 +261,8 @@ class TWalletManager final : public IRoteamentoNotifiable, public IRotAuthNotifi
   static void NotifyInstanceInfoChange(std::vector<IWalletInstancesNotifiable*>& List);
 
   // Copy-trading queries and wallet housekeeping.
+  // The catalogue's strategies by strategy key.
+  const std::map<std::string, std::unique_ptr<TWalletStrategy>>& TradeFollows() const;
   bool Subscribed() const;
   TWalletStrategy* GetStrategyByID(std::int64_t nUserID, std::int64_t nWalletID) const;
   TWalletStrategy* GetStrategyByID(const std::string& strID) const;
@@ -311,6 +314,12 @@ class TWalletManager final : public IRoteamentoNotifiable, public IRotAuthNotifi
   // Copy-trading commands.
   void ProcessUpdateFavorite(FavoriteStrat& Favorite);
   void ProcessRemoveWaiting(FavoriteStrat& Waiting);
+  // A copy runs while it is running, pausing or starting, and in state 7.
+  static bool IsCopyRunning(TWalletRunStatus Status);
+  // A running copy of one of the types, with a valid instance, of the account's broker and account (the sub-account
+  // aside), that allows the asset and holds an open position in it.
+  static bool IsRunningCopyOfAsset(const TWalletPosition& Wallet, const TAccountDescription& AccDesc,
+                                   const TAssetIdentifier& AssetID, std::initializer_list<TWalletType> Types);
 
   TRoteamentoManager& m_Manager;
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -243,8 +244,8 @@ class TWalletPosition final : public TRoteamentoBasicPosition {
   bool CopyWhenFollow() const { return m_bCopyWhenFollow; }
   void SetCopyWhenFollow(bool Value) { m_bCopyWhenFollow = Value; }
   const std::string& Titular() const { return m_strTitular; }
-  // Null when the definition lists no asset class.
-  const TAssetClassLists* Assets() const { return m_dctTypeAssets ? &*m_dctTypeAssets : nullptr; }
+  // The allowed assets per class; null when the definition lists no class. (The base's Assets is the asset map.)
+  const TAssetClassLists* TypeAssets() const { return m_dctTypeAssets ? &*m_dctTypeAssets : nullptr; }
   const std::vector<std::int32_t>& AllowedBrokers() const { return m_lstAllowedBrokers; }
   const std::vector<TBrivantoType>& AssetGroups() const { return m_lstAssetGroups; }
   const TOperationList& OperationHistoryReport() const { return m_lstOperationHistoryReport; }
@@ -275,8 +276,7 @@ class TWalletPosition final : public TRoteamentoBasicPosition {
   static TAssetIdentifier NormalizeAssetID(const TAssetIdentifier& AssetID);
   TRoteamentoWalletAsset* FindAsset(const TAssetIdentifier& AssetID) const;
   // By index, so that a visited asset may make the wallet add another one.
-  template <class Visit>
-  void WalkAssets(Visit&& visit) const;
+  void WalkAssets(const std::function<void(TRoteamentoWalletAsset&)>& visit) const;
   void TakeIdentity(const TNewWallet& PWallet);
   void TakeCopyFields(const TNewWallet& PWallet);
   void ResetCopyFields();

@@ -4,6 +4,9 @@
 #include <string>
 
 #include "core/text_utils.h"
+#include "routing/positions/wallet_asset_position.h"
+#include "routing/positions/wallet_manager_link.h"
+#include "routing/positions/wallet_position.h"
 
 namespace velmar {
 namespace {
@@ -23,5 +26,23 @@ bool IsValidMockedAccountName(std::string_view strName) {
   if (name.front() == ' ' || IsDigit(name.front())) return false;
   return std::ranges::all_of(name, IsNameChar);
 }
+
+std::string GetWalletInstanceName(std::int64_t nInstanceID) { return WalletInstanceName(nInstanceID); }
+
+bool TransferBetweenWallets(const TAccountDescription& Origin, const TAccountDescription& Destination,
+                            const TAssetIdentifier& AssetID, std::int64_t nQtd, bool /*bConfirm*/,
+                            bool bUseQuotePrice) {
+  if (nQtd == 0 || Origin.nWalletID == 0 || Destination.nWalletID == 0) return false;
+  const TWalletPosition* wallet = FindWalletByDescription(Origin);
+  const TRoteamentoWalletAsset* position = wallet ? wallet->GetPositionAsset(AssetID) : nullptr;
+  if (!position) return false;
+  const TOrderSide side = position->GetSideOpenPosition(TPositionType::ptUndefined);
+  if (side != TOrderSide::bosBuy && side != TOrderSide::bosSell) return false;
+  // The manager logs its own refusals.
+  SendWalletTransfer(Origin, Destination, AssetID, nQtd, side, bUseQuotePrice);
+  return true;
+}
+
+bool ConfirmCopyTradingChange() { return false; }
 
 }  // namespace velmar

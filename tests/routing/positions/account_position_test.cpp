@@ -22,7 +22,9 @@ class TRunningReplay final : public IReplayManager {
  public:
   TRunningReplay() { g_ReplayManager = this; }
   ~TRunningReplay() { g_ReplayManager = nullptr; }
+  bool HasActiveReplay() override { return true; }
   bool HasActiveReplay(const TAssetIdentifier&, bool) override { return true; }
+  bool GetReplayDate(const TAssetIdentifier&, TDateTime&) override { return false; }
   void NewReplaySignal(TDateTime, bool) override {}
   void UpdateCurrentClock(TDateTime) override {}
 };

@@ -1,0 +1,114 @@
+// The background thread, at lower priority, for the slow housekeeping: it rotates and compresses the logs, stores the
+// server lists that the Info server sends, downloads files, asks the API gateway for tokens, prepares the logs that
+// the Info server asks for, and hosts the two account-linking clients. The start-up sequence creates the one instance
+// (g_FilesThread) before the login and releases it at shutdown; other threads reach it only through g_FilesThreadID.
+//
+// It takes these thread messages:
+//
+//   WM_SERVER_FILE_UPDATE                 TServerFileUpdateRec
+//   WM_ROTATE_LOGS                        nothing
+//   WM_DOWNLOAD_HTTP_FILE                 std::shared_ptr<TFileDownloadRequest>
+//   WM_API_SET_LOGIN_INFO                 TLoginRec
+//   WM_REQUEST_API_AUTH_TOKEN_REQUEST, WM_REQUEST_API_AUTH_TOKEN_REFRESH   TApiTokenRequest
+//   WM_MEMORY_DEBUG_INFO                  TMemoryDebugInfo, TStackAddresses
+//   WM_RUN_DIR_HOUSEKEEPING               nothing
+//   WM_WINDOWS_OBJECT_COUNT_MONITOR_REQUEST   bool
+//   the requests and answers of account linking, as periphery/linking/api_routing_client.h and
+//   api_routing_krovan_client.h list them, and the shop answers of info/shop_protocol_decoder.h
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "model/session/login_rec.h"
+#include "platform/message.h"
+#include "platform/thread.h"
+
+namespace velmar {
+
+class THTTPManager;
+class THttpClient;
+class TApiRoutingClient;
+class TLogRequestManager;
+struct THttpResponse;
+struct TApiTokenRequest;
+
+class TFilesThread {
+ public:
+  // Starts at once.
+  TFilesThread();
+  // Stops the thread and waits for it.
+  ~TFilesThread();
+
+  // Asks the thread to end once it has handled what was posted before.
+  void Release();
+  TThreadID ThreadID() const { return m_Thread.ThreadID(); }
+
+  // Post from any thread.
+  static void ApiRoutingGetAccountList();
+  static void ApiRoutingStatusAccount(std::int32_t nRequestID);
+  static void SafeRotateLogs();
+
+  // On the thread only: the texts of the last login that was set, empty without one.
+  std::string User() const;
+  std::string Password() const;
+  std::string TokenSSO() const;
+  std::string SocialIDToken() const;
+  TLoginType LoginType() const;
+
+  // From any thread: the message being handled (0 between messages), and when the last one began.
+  TMessageID MessageProcessing() const { return m_nMessageProcessing; }
+  std::int64_t MsgClock() const { return m_nMsgClock; }
+
+ private:
+  void Execute();
+  void CreateServices();
+  void ReleaseServices();
+  void ProcessMessage(TMessage& message);
+  void Dispatch(TMessage& message);
+  void HandleLinkingRequest(TMessage& message);
+  void HandleApiSetLoginInfo(TLoginRec login);
+  void HandleServerFileUpdate(TMessage& message);
+  void HandleMemoryDebugInfo(TMessage& message);
+  void HandleRunDirHousekeeping();
+  void HandleRotateLogs();
+  // files_thread_tokens.cpp
+  void HandleAPIAuthTokenRequest(const TApiTokenRequest& request);
+  void HandleAPIAuthTokenRefresh(const TApiTokenRequest& request);
+  void OnTokenAuthRestRequestDone(const THttpResponse& response);
+
+  std::unique_ptr<THTTPManager> m_HTTPManager;
+  std::unique_ptr<TApiRoutingClient> m_ApiRoutingAKG;  // through the routing server
+  std::unique_ptr<TApiRoutingClient> m_ApiRoutingWeb;  // through the shop services
+  std::unique_ptr<TLogRequestManager> m_LogRequestManager;
+  std::unique_ptr<THttpClient> m_ApiAuthRestClient;
+  const bool m_bDeveloper;
+  std::optional<TLoginRec> m_LoginRec;
+  bool m_bWindowsObjectCountMonitorFlag = false;
+  std::atomic<TMessageID> m_nMessageProcessing = 0;
+  std::atomic<std::int64_t> m_nMsgClock = 0;
+  const int m_nLogicalCoreCount;
+  TDateTime m_dtLogSizeLastChecked = 0;
+  bool m_bLogSizeExceeded = false;
+  TThread m_Thread{"Velmar.TFilesThread", [this] { Execute(); }};
+};
+
+// Null outside the run. Only the start-up sequence sets and clears it.
+inline TFilesThread* g_FilesThread = nullptr;
+
+// The start-up and shutdown steps. A failed creation leaves no thread and is reported.
+void CreateFilesThread();
+void DestroyFilesThread();
+
+// The routines of log rotation (files_thread_logs.cpp), on the files thread.
+void ManagePreviousLogs();
+void CompressPreviousLogs(const std::string& file);
+void CleanUpDumps();
+bool CompressDumps(TDateTime day);
+// True once the desktop log of today has been reported as too large.
+bool CheckSizeLog();
+
+}  // namespace velmar

@@ -1,0 +1,87 @@
+#include "routing/accounts/challenge_ranking_manager.h"
+
+#include <algorithm>
+
+#include "core/guarded.h"
+#include "logging/log.h"
+
+namespace velmar {
+namespace {
+
+// Each listener in order; one that throws is dropped and the others still hear of it.
+template <class Call>
+void NotifyListeners(std::vector<IChallengeRankingNotifiable*>& listeners, std::string_view strErrorLine, Call&& call) {
+  std::size_t index = 0;
+  while (index < listeners.size()) {
+    IChallengeRankingNotifiable* listener = listeners[index];
+    if (Guarded([&] { call(*listener); },
+                [&](const std::string& error) { AppendLogError("{}{}", strErrorLine, error); })) {
+      ++index;
+    } else {
+      listeners.erase(listeners.begin() + static_cast<std::ptrdiff_t>(index));
+    }
+  }
+}
+
+}  // namespace
+
+TChallengeSubscriptionRec* TChallengeRankingManager::Subscribed(std::int64_t nChallengeID) {
+  if (nChallengeID <= 0) return nullptr;
+  const auto found = m_dctChallengeById.find(nChallengeID);
+  return found == m_dctChallengeById.end() ? nullptr : &found->second;
+}
+
+void TChallengeRankingManager::ProcessUpdate(TChallengeRankingUpdateRec a_pRec) {
+  TChallengeSubscriptionRec* subscription = Subscribed(a_pRec.nChallengeID);
+  if (!subscription) {
+    AppendLogVelmar("TChallengeRankingManager.HandleUpdate: ChallengeID nao mapeado={} RequestID={}",
+                    a_pRec.nChallengeID, a_pRec.nRequestID);
+    return;
+  }
+  const TChallengeRankingUpdateRec& cached = subscription->pCachedData.emplace(std::move(a_pRec));
+  NotifyListeners(subscription->lstNotifiables, "TChallengeRankingManager.HandleUpdate Error=",
+                  [&](IChallengeRankingNotifiable& listener) { listener.RankingUpdate(cached); });
+}
+
+void TChallengeRankingManager::ProcessOwnedAccountsUpdate(TChampionshipOwnedAccountsUpdateRec a_pRec) {
+  TChallengeSubscriptionRec* subscription = Subscribed(a_pRec.nChallengeID);
+  if (!subscription) {
+    AppendLogVelmar("TChallengeRankingManager.ProcessOwnedAccountsUpdate: ChallengeID nao mapeado={} RequestID={}",
+                    a_pRec.nChallengeID, a_pRec.nRequestID);
+    return;
+  }
+  const TChampionshipOwnedAccountsUpdateRec& cached = subscription->pCachedOwnedAccountsData.emplace(std::move(a_pRec));
+  NotifyListeners(subscription->lstNotifiables, "TChallengeRankingManager.ProcessOwnedAccountsUpdate Error=",
+                  [&](IChallengeRankingNotifiable& listener) { listener.OwnedAccountsUpdate(cached); });
+}
+
+void TChallengeRankingManager::AddSubscription(std::int32_t nBrokerID, std::int64_t nChallengeID,
+                                               std::int64_t nSubscriptionID, IChallengeRankingNotifiable* Listener) {
+  TChallengeSubscriptionRec& subscription = m_dctChallengeById[nChallengeID];
+  subscription.nBrokerID = nBrokerID;
+  subscription.nChallengeID = nChallengeID;
+  subscription.nSubscriptionID = nSubscriptionID;
+  if (Listener && std::ranges::find(subscription.lstNotifiables, Listener) == subscription.lstNotifiables.end()) {
+    subscription.lstNotifiables.push_back(Listener);
+  }
+}
+
+void TChallengeRankingManager::RemoveSubscription(std::int64_t nChallengeID,
+                                                  const IChallengeRankingNotifiable* Listener) {
+  const auto found = m_dctChallengeById.find(nChallengeID);
+  if (found == m_dctChallengeById.end()) return;
+  std::erase(found->second.lstNotifiables, Listener);
+  if (found->second.lstNotifiables.empty()) m_dctChallengeById.erase(found);
+}
+
+const TChallengeSubscriptionRec* TChallengeRankingManager::FindSubscription(std::int64_t nChallengeID) const {
+  const auto found = m_dctChallengeById.find(nChallengeID);
+  return found == m_dctChallengeById.end() ? nullptr : &found->second;
+}
+
+TChallengeRankingManager& ChallengeRankingManager() {
+  static TChallengeRankingManager manager;
+  return manager;
+}
+
+}  // namespace velmar

@@ -1,0 +1,643 @@
+#include "routing/brokers/algoritmos/algoritmos_config_manager.h"
+
+#include <fmt/format.h>
+
+#include "core/guarded.h"
+#include "core/registry_keys.h"
+#include "logging/log.h"
+#include "logging/silent_error.h"
+#include "platform/date_time.h"
+#include "platform/exceptions.h"
+#include "platform/number_text.h"
+
+namespace velmar {
+namespace {
+
+using enum TTaskConfigType;
+
+TAlgoDefaultConfig ParticipativaStart() {
+  TAlgoDefaultConfig config{.nBrokerID = -1,
+                            .dtBegin = EncodeTime(9, 0, 0, 0),
+                            .dtEnd = EncodeTime(16, 54, 0, 0),
+                            .tctType = tctParticipativa};
+  TParticipativaDefaults& p = config.Participativa;
+  p.psStrategy = TParticipativaStrategy::psNone;
+  p.aesStyle = TExecutionStyle::aesMarketPrice;
+  p.bFilterDirect = p.bFilterAuction = p.bFilterOwn = p.bFilterInterrupted = p.bFilterTermos = p.bFilterBeyondLimit =
+      true;
+  p.bForcePosition = true;
+  p.nForcePosition = 1;
+  p.icInterventions = TInterventionsMode::icHighestPossible;
+  p.dHedgeFin = 100.0;
+  p.bAutoRedist = true;
+  p.mptPriceType = TMidPriceType::mptBuy;
+  return config;
+}
+
+// The opportunist defaults are stored as a participative record, as the settings always had them.
+TAlgoDefaultConfig OportunistaStart() {
+  TAlgoDefaultConfig config = ParticipativaStart();
+  config.Participativa.icInterventions = TInterventionsMode::icTotalOverMaxQtd;
+  config.Participativa.dHedgeFin = 0;
+  config.Participativa.bAutoRedist = false;
+  config.Participativa.mptPriceType = TMidPriceType::mptUnknown;
+  return config;
+}
+
+TAlgoDefaultConfig SpreadStart(bool bIsDI) {
+  TAlgoDefaultConfig config{.nBrokerID = -1, .emMethod = std::uint8_t(bIsDI ? 2 : 0), .tctType = tctSpread};
+  TSpreadDefaults& s = config.Spread;
+  s.ssStrategy = bIsDI ? TSpreadStrategyType::ssFRA : TSpreadStrategyType::ssDiff;
+  s.bIsDI = bIsDI;
+  s.crRoutine = TCorrectionRoutine::crAsMarket;
+  s.nMargin = 1;
+  s.dExecProportion = 1.0;
+  return config;
+}
+
+TAlgoDefaultConfig BrisanStart() {
+  TAlgoDefaultConfig config{.nBrokerID = -1,
+                            .dtBegin = EncodeTime(9, 0, 0, 0),
+                            .dtEnd = EncodeTime(16, 20, 0, 0),
+                            .emMethod = 255,
+                            .tctType = tctCustomBrisan};
+  TBrisanParameters& c = config.Custom;
+  c.nQtd = 2000;
+  c.dTargetMin = 0.02;
+  c.dTargetMax = 0.15;
+  c.nBookMinQtd = 100000;
+  c.dMarketSharePerc = 20.0;
+  c.nBreakeven = 100000;
+  c.nStopLoss = 200000;
+  c.bZeroPosition = true;
+  return config;
+}
+
+TInBrokerPopupConfig InBrokerStart() { return {.bShowPopUp = true, .bSoundOn = true, .strSound = "NOTIFY.WAV"}; }
+
+std::string ValueText(bool value) { return BoolToLogText(value); }
+std::string ValueText(std::int32_t value) { return std::to_string(value); }
+std::string ValueText(double value) { return FloatToStr(value); }
+
+// The values of one per-algorithm sub-key. A missing Boolean, integer or text gives its default unwritten; a number
+// of 8 bytes is read only when it is there.
+class TDefaultsKey {
+ public:
+  TDefaultsKey(const std::string& strPath, std::string_view strName) : m_Ini(strPath), m_strName(strName) {}
+
+  void Create() const { m_Ini.Section(m_strName).Create(); }
+  template <class T>
+  void Read(std::string_view name, T& field) const {
+    if constexpr (std::is_same_v<T, bool>) {
+      field = m_Ini.ReadBool(m_strName, name, field);
+    } else if constexpr (std::is_same_v<T, std::string>) {
+      field = m_Ini.ReadString(m_strName, name, field);
+    } else if constexpr (std::is_floating_point_v<T>) {
+      if (const auto stored = m_Ini.Section(m_strName).ReadDouble(name)) field = *stored;
+    } else if constexpr (std::is_enum_v<T>) {
+      field = static_cast<T>(m_Ini.ReadInteger(m_strName, name, static_cast<std::int32_t>(field)));
+    } else {
+      // 64-bit quantities are kept as 32-bit integers and widened with their sign.
+      field = static_cast<T>(m_Ini.ReadInteger(m_strName, name, static_cast<std::int32_t>(field)));
+    }
+  }
+  template <class T>
+  void Write(std::string_view name, const T& field) const {
+    if constexpr (std::is_same_v<T, bool>) {
+      m_Ini.WriteBool(m_strName, name, field);
+    } else if constexpr (std::is_same_v<T, std::string>) {
+      m_Ini.WriteString(m_strName, name, field);
+    } else if constexpr (std::is_floating_point_v<T>) {
+      m_Ini.Section(m_strName).WriteDouble(name, field);
+    } else {
+      m_Ini.WriteInteger(m_strName, name, static_cast<std::int32_t>(field));
+    }
+  }
+
+ private:
+  TRegIniFile m_Ini;
+  std::string m_strName;
+};
+
+// The participative values that both participative kinds keep, in the order of their reading.
+template <class Visit>
+void ParticipativaShared(TParticipativaDefaults& p, Visit&& visit) {
+  visit("psStrategy", p.psStrategy);
+  visit("aesStyle", p.aesStyle);
+  visit("dMarketShare", p.dMarketShare);
+  visit("dSuperior", p.dSuperior);
+  visit("nMaxSpread", p.nMaxSpread);
+  visit("bFilterSuperior", p.bFilterSuperior);
+  visit("bFilterDirect", p.bFilterDirect);
+  visit("bFilterAuction", p.bFilterAuction);
+  visit("bFilterOwn", p.bFilterOwn);
+  visit("bFilterInterrupted", p.bFilterInterrupted);
+  visit("bFilterBeyondLimit", p.bFilterBeyondLimit);
+  visit("bFilterTermos", p.bFilterTermos);
+  visit("nOldVolume", p.nOldVolume);
+  visit("bForcePosition", p.bForcePosition);
+  visit("nForcePosition", p.nForcePosition);
+  visit("bRandom", p.bRandom);
+  visit("bKeepPosition", p.bKeepPosition);
+  visit("bMultipleOrders", p.bPartiMultiOrders);
+  visit("nLimitPrice", p.lpcLimitPrice);
+  visit("dPercPrice", p.dPercPrice);
+  visit("nNewInterventions", p.icInterventions);
+  visit("nFixedIntervention", p.nFixedIntervention);
+  visit("dAggressiveness", p.dAggressiveness);
+}
+
+template <class Visit>
+void SpreadValues(TSpreadDefaults& s, Visit&& visit) {
+  visit("bIsDI", s.bIsDI);
+  visit("ssStrategy", s.ssStrategy);
+  visit("nLotes", s.nLotes);
+  visit("bAutoFix", s.bAutoFix);
+  visit("nCorrectionTimer", s.nCorrectionTimer);
+  visit("crRoutine", s.crRoutine);
+  visit("nMargin", s.nMargin);
+  visit("bChangeLote", s.bChangeLote);
+  visit("bMultiOrders", s.bSpreadMultiOrders);
+  visit("bTrimFat", s.bTrimFat);
+  visit("bChaseTarget", s.bChaseTarget);
+  visit("bRunEDS", s.bRunEDS);
+  visit("bRunDI", s.bRunDI);
+  visit("bBestOffer", s.bBestOffer);
+  visit("ppPescaPriority", s.ppPescaPriority);
+  visit("dExecProportion", s.dExecProportion);
+  visit("nMaxOrder", s.mocMaxOrder);
+  visit("dMaxOrder", s.dMaxOrder);
+  visit("frRule", s.frRule);
+  visit("bAutoComplete", s.bAutoComplete);
+}
+
+template <class Visit>
+void BrisanQuantities(TBrisanParameters& c, Visit&& visit) {
+  visit("nQtd", c.nQtd);
+  visit("bAllowReentry", c.bAllowReentry);
+  visit("dTargetMin", c.dTargetMin);
+  visit("dTargetMax", c.dTargetMax);
+  visit("nBookMinQtd", c.nBookMinQtd);
+  visit("dMarketSharePerc", c.dMarketSharePerc);
+  visit("nBreakeven", c.nBreakeven);
+  visit("nStopLoss", c.nStopLoss);
+  visit("nSpreadLoss", c.nSpreadLoss);
+}
+
+}  // namespace
+
+std::string TAlgoritmosConfigManager::AlgoritmosKey() { return ProgramRegistryKey() + "Algoritmos\\"; }
+
+TAlgoritmosConfigManager::TAlgoritmosConfigManager()
+    : m_dtFastBEEndtime(EncodeTime(17, 58, 59, 0)),
+      m_ParticipativaConfig(ParticipativaStart()),
+      m_OportunistaConfig(OportunistaStart()),
+      m_SpreadConfig(SpreadStart(false)),
+      m_SpreadDIConfig(SpreadStart(true)),
+      m_BrisanConfig(BrisanStart()),
+      m_LongAssetID(TAssetIdentifier::FromString("PETR4_B_0")),
+      m_ShortAssetID(TAssetIdentifier::FromString("VALE3_B_0")),
+      m_GeneralInBroker(InBrokerStart()),
+      m_ModifyInBroker(InBrokerStart()),
+      m_CancelInBroker(InBrokerStart()) {
+  LoadAllConfigs();
+}
+
+// Loading.
+
+void TAlgoritmosConfigManager::LoadAllConfigs() {
+  // A failure ends the loading where it is; what was read stays.
+  Guarded(
+      [&] {
+        LoadDefaults();
+        LoadInBrokerDefaults("General", m_GeneralInBroker);
+        LoadInBrokerDefaults("Modify", m_ModifyInBroker);
+        LoadInBrokerDefaults("Cancel", m_CancelInBroker);
+        ReadMainKey();
+        ReadColors();
+        const TRegConfigSaver saver(AlgoritmosKey());
+        SetExtraKeys(ReadRegValue(saver, "ExtraKeys", {}, m_bExtraKeys));
+        m_BasketDefaultStrat = static_cast<TBasketDefaultStrategy>(
+            RegKeyReadByte(saver.RegPath(), "BasketDefaultStrat", Ord(TBasketDefaultStrategy::bdsLongShort), {}));
+        m_BasketDefaultStratType = RegKeyReadByte(saver.RegPath(), "BasketDefaultStratType", 0, {});
+        AppendLogAlgoritmos(SettingsLogText());
+        for (const auto& [name, config] :
+             {std::pair{"General", &m_GeneralInBroker}, std::pair{"Modify", &m_ModifyInBroker},
+              std::pair{"Cancel", &m_CancelInBroker}}) {
+          AppendLogAlgoritmos("TAlgoritmosConfigManager.LoadAllConfigs {} Inbroker Configs: \n\r{}", name,
+                              config->ToString());
+        }
+      },
+      [](const std::string&) {});
+}
+
+void TAlgoritmosConfigManager::ReadMainKey() {
+  const TRegConfigSaver saver(AlgoritmosKey());
+  const auto read = [&](std::string_view name, auto& field) { field = ReadRegValue(saver, name, {}, field); };
+  read("Confirm_NewTask", m_bConfirmNewTask);
+  read("Confirm_CancelTask", m_bConfirmCancelTask);
+  read("Participativa_Left", m_nParticipativaLeft);
+  read("Participativa_Top", m_nParticipativaTop);
+  read("Oportunista_Left", m_nOportunistaLeft);
+  read("Oportunista_Top", m_nOportunistaTop);
+  read("Spread_Left", m_nSpreadLeft);
+  read("Spread_Top", m_nSpreadTop);
+  read("SpreadDI_Left", m_nSpreadDILeft);
+  read("SpreadDI_Top", m_nSpreadDITop);
+  read("SpreadOpt_Left", m_nSpreadOptLeft);
+  read("SpreadOpt_Top", m_nSpreadOptTop);
+  read("BoletaDireta_Left", m_nBoletaDiretaLeft);
+  read("BoletaDireta_Top", m_nBoletaDiretaTop);
+  read("KeepOpen", m_bKeepOpen);
+  read("KeepBasketOpen", m_bKeepBasketOpen);
+  read("TicksIWouldPrice", m_nTicksIWouldPrice);
+  read("DecimalDigits", m_nDecimalDigits);
+  read("StartPaused", m_bStartPaused);
+  read("ResendTime", m_bResendTime);
+  read("SaveCrossMode", m_bSaveCrossMode);
+  read("CancelEncilhadoOnPause", m_bCancelEncilhadoOnPause);
+  read("AccountEmptyOnCreate", m_bAccountEmptyOnCreate);
+  read("UseFastBestExecution", m_bUseFastBE);
+  read("FastBEQtdOrder", m_nFastBEQtd);
+  read("FastBEMiniPerc", m_dFastBEPerc);
+  read("FastBEDeepQty", m_bFastBEDeepQty);
+  read("FastBEUseEndTime", m_bFastBEUseEndtime);
+  read("FastBEEndTime", m_dtFastBEEndtime);
+  read("DefaultIceberg", m_nDefaultIceberg);
+  read("SendFractionalOrder", m_bSendFractionalOrder);
+}
+
+void TAlgoritmosConfigManager::ReadColors() {
+  const TRegConfigSaver saver(AlgoritmosKey() + "Colors");
+  const auto read = [&](std::string_view name, auto& field, auto fallback) {
+    field = ReadRegValue(saver, name, {}, fallback);
+  };
+  const std::pair<std::string_view, TColor*> colors[] = {
+      {"SentTask_Color", &m_clSentTaskColor},
+      {"WaitingTask_Color", &m_clWaitingTaskColor},
+      {"WorkingTask_Color", &m_clWorkingTaskColor},
+      {"DoneTask_Color", &m_clDoneTaskColor},
+      {"ParcDoneTask_Color", &m_clParcDoneTaskColor},
+      {"InactiveTask_Color", &m_clInactiveTaskColor},
+      {"RejectedTask_Color", &m_clRejectedTaskColor},
+      {"CanceledTask_Color", &m_clCanceledTaskColor},
+      {"ParcCanceledTask_Color", &m_clParcCanceledTaskColor},
+      {"PausedTask_Color", &m_clPausedTaskColor},
+      {"CreatedTask_Color", &m_clCreatedTaskColor},
+      {"NotSentTask_Color", &m_clNotSentTaskColor},
+      {"RejectingTask_Color", &m_clRejectingTaskColor},
+      {"EncilhadoTask_Color", &m_clEncilhadoTaskColor},
+      {"WaitingAuctionTask_Color", &m_clWaitingAuctionTaskColor},
+      {"WaitingQuitTask_Color", &m_clWaitingQuitTaskColor},
+      {"UnknownTask_Color", &m_clUnknownTaskColor},
+  };
+  for (const auto& [name, field] : colors) read(name, *field, c_clDefault);
+  read("AllSeparationLine_Width", m_nAllSeparationLineWidth, m_nAllSeparationLineWidth);
+  read("AllSeparationLine_Color", m_clAllSeparationLineColor, c_clDefault);
+  read("AccSeparationLine_Width", m_nAccSeparationLineWidth, m_nAccSeparationLineWidth);
+  read("AccSeparationLine_Color", m_clAccSeparationLineColor, c_clDefault);
+  read("ColorLineByStatus", m_bColorLineByStatus, m_bColorLineByStatus);
+}
+
+std::string TAlgoritmosConfigManager::SettingsLogText() const {
+  const std::pair<std::string_view, std::string> values[] = {
+      {"ConfirmCancelTask", ValueText(m_bConfirmCancelTask)},
+      {"ConfirmFracOrder", ValueText(m_bConfirmFracOrder)},
+      {"ConfirmNegativeSpread", ValueText(m_bConfirmNegativeSpread)},
+      {"ConfirmDelayedTime", ValueText(m_bConfirmDelayedTime)},
+      {"ConfirmCareWithPrice", ValueText(m_bConfirmCareWithPrice)},
+      {"ConfirmAggressiveSpread", ValueText(m_bConfirmAggressiveSpread)},
+      {"ConfirmSendSpreadBook", ValueText(m_bConfirmSendSpreadBook)},
+      {"DecimalDigits", ValueText(m_nDecimalDigits)},
+      {"KeepOpen", ValueText(m_bKeepOpen)},
+      {"KeepBasketOpen", ValueText(m_bKeepBasketOpen)},
+      {"TicksIWouldPrice", ValueText(m_nTicksIWouldPrice)},
+      {"StartPaused", ValueText(m_bStartPaused)},
+      {"ResendTime", ValueText(m_bResendTime)},
+      {"SaveCrossMode", ValueText(m_bSaveCrossMode)},
+      {"OnlyTabPriceQtd", ValueText(m_bOnlyTabPriceQtd)},
+      {"CancelEncilhadoOnPause", ValueText(m_bCancelEncilhadoOnPause)},
+      {"AccountEmptyOnCreate", ValueText(m_bAccountEmptyOnCreate)},
+      {"SendFractionalOrder", ValueText(m_bSendFractionalOrder)},
+      {"UseFastBE", ValueText(m_bUseFastBE)},
+      {"FastBEMiniPerc", ValueText(m_dFastBEPerc)},
+      {"DefaultIceberg", ValueText(m_nDefaultIceberg)},
+      {"FastBEDeepQty", ValueText(m_bFastBEDeepQty)},
+      {"FastBEUseEndtime", ValueText(m_bFastBEUseEndtime)},
+      {"FastBEEndTime", TimeToStr(m_dtFastBEEndtime)},
+      {"ParticipativaLeft", ValueText(m_nParticipativaLeft)},
+      {"ParticipativaTop", ValueText(m_nParticipativaTop)},
+      {"OportunistaLeft", ValueText(m_nOportunistaLeft)},
+      {"OportunistaTop", ValueText(m_nOportunistaTop)},
+      {"SpreadLeft", ValueText(m_nSpreadLeft)},
+      {"SpreadTop", ValueText(m_nSpreadTop)},
+      {"SpreadDILeft", ValueText(m_nSpreadDILeft)},
+      {"SpreadDITop", ValueText(m_nSpreadDITop)},
+      {"SpreadOptLeft", ValueText(m_nSpreadOptLeft)},
+      {"SpreadOptTop", ValueText(m_nSpreadOptTop)},
+      {"BoletaDiretaLeft", ValueText(m_nBoletaDiretaLeft)},
+      {"BoletaDiretaTop", ValueText(m_nBoletaDiretaTop)},
+      {"FastBEQtd", ValueText(m_nFastBEQtd)},
+      // The one Boolean written as a number.
+      {"ExtraKeys", m_bExtraKeys ? "-1" : "0"},
+  };
+  std::string text =
+      "TAlgoritmosConfigManager.LoadAllConfigs Tessen Configs:\n\rConfirmNewTask: " + ValueText(m_bConfirmNewTask);
+  for (const auto& [label, value] : values) text += fmt::format("\n\r{}: {}", label, value);
+  return text + fmt::format("\n\rBasketDefaultStrat:{}\n\rBasketDefaultStratType:{}",
+                            BasketDefaultStrategyToString(m_BasketDefaultStrat), m_BasketDefaultStratType);
+}
+
+void TAlgoritmosConfigManager::LoadDefaults() {
+  const auto load = [&](std::string_view name, TAlgoDefaultConfig& config, bool bSpread) {
+    LoadDefaultsFromReg(name, config);
+    AppendLogAlgoritmos("TAlgoritmosConfigManager.LoadDefaults {} Config:\n\r{}", name,
+                        bSpread ? config.SpreadToString() : config.ParticipativaToString());
+  };
+  load("Participativa", m_ParticipativaConfig, false);
+  load("Spread", m_SpreadConfig, true);
+  load("SpreadDI", m_SpreadDIConfig, true);
+  TDefaultsKey longShort(AlgoritmosKey(), "LongShort");
+  longShort.Create();
+  std::string strLong = m_LongAssetID.ToString();
+  std::string strShort = m_ShortAssetID.ToString();
+  longShort.Read("LastLong", strLong);
+  longShort.Read("LastShort", strShort);
+  m_LongAssetID = TAssetIdentifier::FromString(strLong);
+  m_ShortAssetID = TAssetIdentifier::FromString(strShort);
+  LoadDefaultsFromReg("Brisan", m_BrisanConfig);
+  load("Oportunista", m_OportunistaConfig, false);
+}
+
+bool TAlgoritmosConfigManager::LoadDefaultsFromReg(std::string_view strName, TAlgoDefaultConfig& Config) {
+  return Guarded(
+      [&] {
+        const TDefaultsKey key(AlgoritmosKey(), strName);
+        key.Create();
+        const auto read = [&](std::string_view name, auto& field) { key.Read(name, field); };
+        // A stored type changes the record's kind; each kind's values start from their own.
+        read("ttType", Config.tctType);
+        read("bUseDefaultAcc", Config.bUseDefaultAcc);
+        read("nBrokerID", Config.nBrokerID);
+        read("strAccountID", Config.strAccountID);
+        read("ftFeed", Config.ftFeed);
+        read("bCustomDate", Config.bCustomDate);
+        read("dtBegin", Config.dtBegin);
+        read("dtEnd", Config.dtEnd);
+        read("emMethod", Config.emMethod);
+        read("bUseDefaultStrategy", Config.bUseDefaultStrategy);
+        switch (Config.tctType) {
+          case tctParticipativa:
+            ParticipativaShared(Config.Participativa, read);
+            read("dHedgeFin", Config.Participativa.dHedgeFin);
+            read("bAutoRedist", Config.Participativa.bAutoRedist);
+            read("nPriceType", Config.Participativa.mptPriceType);
+            break;
+          case tctOportunista:
+            ParticipativaShared(Config.Participativa, read);
+            read("bAutoRedist", Config.Participativa.bAutoRedist);
+            read("bIcebergB3", Config.Participativa.bIcebergB3);
+            break;
+          case tctSpread: SpreadValues(Config.Spread, read); break;
+          case tctCustomBrisan: {
+            BrisanQuantities(Config.Custom, read);
+            std::int32_t count = 0;
+            read("MarketMakersCount", count);
+            Config.Custom.lstMarketMakers.clear();
+            for (std::int32_t index = 0; index < count; ++index) {
+              std::int32_t maker = 0;
+              read("MarketMakers_" + std::to_string(index), maker);
+              Config.Custom.lstMarketMakers.push_back(maker);
+            }
+            read("bZeroPosition", Config.Custom.bZeroPosition);
+            break;
+          }
+          default: break;
+        }
+      },
+      [](const std::string& error) { AppendLogError("TAlgoritmosConfigManager.LoadDefaultsFromReg : {}", error); });
+}
+
+void TAlgoritmosConfigManager::SaveDefault(const TAlgoDefaultConfig& Config) {
+  Guarded(
+      [&] {
+        std::string_view strName;
+        switch (Config.tctType) {
+          case tctParticipativa: strName = "Participativa"; break;
+          case tctSpread: strName = Config.Spread.bIsDI ? "SpreadDI" : "Spread"; break;
+          case tctCustomBrisan: strName = "Brisan"; break;
+          case tctOportunista: strName = "Oportunista"; break;
+          default: throw Exception(fmt::format("Unknown type {}", Ord(Config.tctType)));
+        }
+        const TDefaultsKey key(AlgoritmosKey(), strName);
+        const auto write = [&](std::string_view name, const auto& field) { key.Write(name, field); };
+        TAlgoDefaultConfig record = Config;
+        write("ttType", record.tctType);
+        write("bUseDefaultAcc", record.bUseDefaultAcc);
+        write("nBrokerID", record.nBrokerID);
+        write("strAccountID", record.strAccountID);
+        write("ftFeed", record.ftFeed);
+        write("bCustomDate", record.bCustomDate);
+        write("dtBegin", record.dtBegin);
+        write("dtEnd", record.dtEnd);
+        write("emMethod", record.emMethod);
+        write("bUseDefaultStrategy", record.bUseDefaultStrategy);
+        TParticipativaDefaults& p = record.Participativa;
+        switch (record.tctType) {
+          case tctParticipativa:
+          case tctOportunista:
+            // Saved in the order of the stored layout, which differs from that of the reading.
+            write("psStrategy", p.psStrategy);
+            write("aesStyle", p.aesStyle);
+            write("dMarketShare", p.dMarketShare);
+            write("bFilterSuperior", p.bFilterSuperior);
+            write("dSuperior", p.dSuperior);
+            write("bFilterDirect", p.bFilterDirect);
+            write("bFilterAuction", p.bFilterAuction);
+            write("bFilterOwn", p.bFilterOwn);
+            write("bFilterInterrupted", p.bFilterInterrupted);
+            write("bFilterBeyondLimit", p.bFilterBeyondLimit);
+            write("bFilterTermos", p.bFilterTermos);
+            write("nOldVolume", p.nOldVolume);
+            write("bForcePosition", p.bForcePosition);
+            write("nForcePosition", p.nForcePosition);
+            write("bRandom", p.bRandom);
+            write("bKeepPosition", p.bKeepPosition);
+            write("bMultipleOrders", p.bPartiMultiOrders);
+            write("nLimitPrice", p.lpcLimitPrice);
+            write("dPercPrice", p.dPercPrice);
+            write("nNewInterventions", p.icInterventions);
+            write("nFixedIntervention", p.nFixedIntervention);
+            write("dAggressiveness", p.dAggressiveness);
+            write("nMaxSpread", p.nMaxSpread);
+            if (record.tctType == tctParticipativa) {
+              write("dHedgeFin", p.dHedgeFin);
+              write("bAutoRedist", p.bAutoRedist);
+              write("nPriceType", p.mptPriceType);
+            } else {
+              write("bAutoRedist", p.bAutoRedist);
+              write("bIcebergB3", p.bIcebergB3);
+            }
+            break;
+          case tctSpread: SpreadValues(record.Spread, write); break;
+          case tctCustomBrisan:
+            BrisanQuantities(record.Custom, write);
+            write("MarketMakersCount", static_cast<std::int32_t>(record.Custom.lstMarketMakers.size()));
+            for (std::size_t index = 0; index < record.Custom.lstMarketMakers.size(); ++index) {
+              write("MarketMakers_" + std::to_string(index), record.Custom.lstMarketMakers[index]);
+            }
+            write("bZeroPosition", record.Custom.bZeroPosition);
+            break;
+          default: break;
+        }
+      },
+      [](const std::string& error) { AppendLogError("TAlgoritmosConfigManager.SaveDefault : {}", error); });
+}
+
+void TAlgoritmosConfigManager::LoadInBrokerDefaults(std::string_view strName, TInBrokerPopupConfig& Config) {
+  Guarded(
+      [&] {
+        const TDefaultsKey key(AlgoritmosKey() + "InBroker", strName);
+        key.Create();
+        key.Read("bAutoAccept", Config.bAutoAccept);
+        key.Read("bUpdate", Config.bUpdate);
+        key.Read("bChange", Config.bChange);
+        key.Read("bShowPopUp", Config.bShowPopUp);
+        key.Read("bSoundOn", Config.bSoundOn);
+        key.Read("strSound", Config.strSound);
+      },
+      [&](const std::string& error) {
+        AppendLogError("TAlgoritmosConfigManager.LoadInBrokerDefaults : strID={} Message={}", strName, error);
+      });
+}
+
+void TAlgoritmosConfigManager::SaveInBroker(std::string_view strName, const TInBrokerPopupConfig& Config) {
+  Guarded("TAlgoritmosConfigManager.SaveInBroker", [&] {
+    const TDefaultsKey key(AlgoritmosKey() + "InBroker", strName);
+    key.Write("bAutoAccept", Config.bAutoAccept);
+    key.Write("bUpdate", Config.bUpdate);
+    key.Write("bChange", Config.bChange);
+    key.Write("bShowPopUp", Config.bShowPopUp);
+    key.Write("bSoundOn", Config.bSoundOn);
+    key.Write("strSound", Config.strSound);
+  });
+  AppendLogAlgoritmos("TAlgoritmosConfigManager.LoadAllConfigs {} Inbroker Configs: \n\r{}", strName,
+                      Config.ToString());
+}
+
+// Setters.
+
+template <class T>
+bool TAlgoritmosConfigManager::StoreLogged(std::string_view strSetter, std::string_view strValue, T Value, T& Field) {
+  if (!Store(strValue, Value, Field)) return false;
+  AppendLogAlgoritmos("TAlgoritmosConfigManager.{}={}", strSetter, ValueText(Field));
+  return true;
+}
+
+template bool TAlgoritmosConfigManager::StoreLogged(std::string_view, std::string_view, bool, bool&);
+template bool TAlgoritmosConfigManager::StoreLogged(std::string_view, std::string_view, std::int32_t, std::int32_t&);
+template bool TAlgoritmosConfigManager::StoreLogged(std::string_view, std::string_view, double, double&);
+
+void TAlgoritmosConfigManager::NotifyRefreshConfig() {
+  int index = 0;
+  while (index < m_lstSubscribers.Count()) {
+    const auto& item = m_lstSubscribers[index];
+    const bool bCalled = Guarded([&] { item.pValue->RefreshConfig(); },
+                                 [&](const std::string& error) {
+                                   TExceptionObject::SilentException(
+                                       this, fmt::format("TAlgoritmosConfigManager.NotifyRefreshConfig : nIndex={} "
+                                                         "Class={} ERROR={}",
+                                                         index, item.strName, error));
+                                 });
+    // The next listener moves into the place of one that failed.
+    if (bCalled) {
+      ++index;
+    } else {
+      m_lstSubscribers.Delete(index);
+    }
+  }
+}
+
+void TAlgoritmosConfigManager::SetColorLineByStatus(bool Value) {
+  if (!SetRegValue(AlgoritmosKey() + "Colors", "ColorLineByStatus", Value, m_bColorLineByStatus)) return;
+  AppendLogAlgoritmos("TAlgoritmosConfigManager.SetColorLineByStatus={}", ValueText(Value));
+  NotifyRefreshConfig();
+}
+
+void TAlgoritmosConfigManager::SetDefaultFastBEEndTime(TDateTime Value) {
+  if (!Store("FastBEEndTime", Value, m_dtFastBEEndtime)) return;
+  AppendLogAlgoritmos("TAlgoritmosConfigManager.SetDefaultFastBEEndTime={}", TimeToStr(Value));
+}
+
+void TAlgoritmosConfigManager::SetBasketDefaultStratType(std::uint8_t Value) {
+  if (Value == m_BasketDefaultStratType) return;
+  m_BasketDefaultStratType = Value;
+  RegKeyWriteByte(TRegIniFile(AlgoritmosKey()), "BasketDefaultStratType", Value, {});
+  AppendLogAlgoritmos("TAlgoritmosConfigManager.SetBasketDefaultStratType={}", Value);
+}
+
+// This library has no visual components to take the extra keys.
+void TAlgoritmosConfigManager::SetExtraKeys(bool Value) {
+  if (!Store("ExtraKeys", Value, m_bExtraKeys)) return;
+  AppendLogAlgoritmos("TAlgoritmosConfigManager.SetExtraKeys={}", ValueText(Value));
+}
+
+void TAlgoritmosConfigManager::KeepDefault(TAlgoDefaultConfig& Field, TAlgoDefaultConfig Config,
+                                           std::string_view strLogHead) {
+  Field = std::move(Config);
+  SaveDefault(Field);
+  if (strLogHead.empty()) return;
+  const bool bSpread = Field.tctType == TTaskConfigType::tctSpread;
+  AppendLogAlgoritmos("TAlgoritmosConfigManager.{}:\n\r{}", strLogHead,
+                      bSpread ? Field.SpreadToString() : Field.ParticipativaToString());
+}
+
+void TAlgoritmosConfigManager::SetParticipativaDefault(TAlgoDefaultConfig Config) {
+  KeepDefault(m_ParticipativaConfig, std::move(Config), "SetDefaultParticipativa Config");
+}
+
+void TAlgoritmosConfigManager::SetOportunistaDefault(TAlgoDefaultConfig Config) {
+  KeepDefault(m_OportunistaConfig, std::move(Config), "SetDefaultOportunista Config");
+}
+
+void TAlgoritmosConfigManager::SetSpreadDefault(TAlgoDefaultConfig Config) {
+  KeepDefault(m_SpreadConfig, std::move(Config), "SetDefaultSpread Spread Config");
+}
+
+void TAlgoritmosConfigManager::SetSpreadDIDefault(TAlgoDefaultConfig Config) {
+  KeepDefault(m_SpreadDIConfig, std::move(Config), "SetDefaultSpreadDI SpreadDI Config");
+}
+
+// The only default record that is saved without a line.
+void TAlgoritmosConfigManager::SetBrisanDefault(TAlgoDefaultConfig Config) {
+  KeepDefault(m_BrisanConfig, std::move(Config), {});
+}
+
+void TAlgoritmosConfigManager::SetLongAssetID(const TAssetIdentifier& Value) {
+  m_LongAssetID = Value;
+  Guarded("TAlgoritmosConfigManager.SetLongAssetID",
+          [&] { TDefaultsKey(AlgoritmosKey(), "LongShort").Write("LastLong", Value.ToString()); });
+}
+
+void TAlgoritmosConfigManager::SetShortAssetID(const TAssetIdentifier& Value) {
+  m_ShortAssetID = Value;
+  Guarded("TAlgoritmosConfigManager.SetShortAssetID",
+          [&] { TDefaultsKey(AlgoritmosKey(), "LongShort").Write("LastShort", Value.ToString()); });
+}
+
+void TAlgoritmosConfigManager::SetGeneralInBrokerPopup(TInBrokerPopupConfig Config) {
+  m_GeneralInBroker = std::move(Config);
+  SaveInBroker("General", m_GeneralInBroker);
+}
+
+void TAlgoritmosConfigManager::SetModifyInBrokerPopup(TInBrokerPopupConfig Config) {
+  m_ModifyInBroker = std::move(Config);
+  SaveInBroker("Modify", m_ModifyInBroker);
+}
+
+void TAlgoritmosConfigManager::SetCancelInBrokerPopup(TInBrokerPopupConfig Config) {
+  m_CancelInBroker = std::move(Config);
+  SaveInBroker("Cancel", m_CancelInBroker);
+}
+
+}  // namespace velmar

@@ -1,0 +1,111 @@
+// The client's hub of algorithmic orders: the Dumbar decoder posts every task and care-order record to its window,
+// and the routing manager hands it the history answers through two queues. Each record reaches the keeper of its
+// account's tasks, the listeners hear of what changed, and the record goes. It also watches the last price of
+// participative tasks to time a price alarm per task. One per process, made and owned by the routing manager, on the
+// connector thread; only the two SafeAdd operations run on the Krovan client thread.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "core/mailboxes.h"
+#include "model/market/asset_identifier.h"
+#include "model/market/asset_listeners.h"
+#include "model/routing/algo_requests.h"
+#include "routing/brokers/algoritmos/algoritmos_config_manager.h"
+#include "routing/brokers/algoritmos/algoritmos_listeners.h"
+#include "routing/manager/routing_hand_over.h"
+
+namespace velmar {
+
+class IAlgoritmosAccountManager;
+class TCorretora;
+class TDumbarTask;
+class TRoteamentoAccount;
+
+// The price alarm of one participative task.
+struct TTaskNotificationRec {
+  std::int32_t CorretoraID = 0;
+  std::string AccountID;
+  bool Ignore = false;
+  TAssetIdentifier AssetID;
+  double Price = 0;  // the task's limit
+  TAlgoTaskStatus Status{};
+  TOrderSide Side{};
+  std::int64_t LastSentNotification = 0;  // nanosecond clock of the last alarm; 0 for none yet
+};
+
+class TAlgoritmosManager final : public IAssetCotationNotifiable {
+ public:
+  TAlgoritmosManager();
+  ~TAlgoritmosManager();
+  TAlgoritmosManager(const TAlgoritmosManager&) = delete;
+  TAlgoritmosManager& operator=(const TAlgoritmosManager&) = delete;
+
+  TWindowHandle Handle() const { return m_Window.Handle(); }
+
+  // Any thread: the history answers of a broker's accounts, handled in order of arrival by one wake-up.
+  void SafeAddDumbarTaskReturn(KrovanTaskHistoryListRec&& PHistory) { m_lstDumbarTaskHistory.Add(std::move(PHistory)); }
+  void SafeAddDumbarCareReturn(KrovanTaskHistoryListRec&& PHistory) { m_lstDumbarCareHistory.Add(std::move(PHistory)); }
+
+  // A new trading day for the brokers of that clock; -100 stands for every broker.
+  void DateChanged(bool bUTC, std::int32_t nCustomTZone);
+  void AssetRemoved(const TAssetIdentifier& RemovedAssetID);
+  // Null for a null account or one without a keeper of tasks.
+  static TDumbarTask* GetTaskByID(const TRoteamentoAccount* Account, std::int64_t nVelmarID, std::int64_t nTaskID);
+
+  void AssetTinyBookChange(TAssetQuote&) override {}
+  void AssetCotationChange(TAssetQuote& Sender) override;
+  void AssetTheoreticalChange(TAssetQuote&) override {}
+
+  void AddAlgoritmosSubscriber(IAlgoritmosNotifiable* Listener) { m_lstTaskSubscribers.Add(Listener); }
+  void RemoveAlgoritmosSubscriber(const IAlgoritmosNotifiable* Listener) { m_lstTaskSubscribers.Remove(Listener); }
+  void AddCareOrderSubscriber(ICareOrderNotifiable* Listener) { m_lstCareSubscribers.Add(Listener); }
+  void RemoveCareOrderSubscriber(const ICareOrderNotifiable* Listener) { m_lstCareSubscribers.Remove(Listener); }
+
+  TAlgoritmosConfigManager& ConfigManager() { return *m_ConfigManager; }
+  bool NotificationAlarm() const { return m_bNotificationAlarm; }
+  // Null when no alarm watches the task.
+  const TTaskNotificationRec* FindTaskNotification(std::int64_t nTaskID) const;
+
+ private:
+  using TMessageHandler = void (TAlgoritmosManager::*)(TMessage& Message);
+  static TMessageHandler FindHandler(TMessageID id);
+  void ProcessMessage(TMessage& Message);
+
+  void ProcessDumbarTaskStatus(TMessage& Message);
+  void ProcessDumbarTaskFull(TMessage& Message);
+  void ProcessDumbarTaskHistory(TMessage& Message);
+  void ProcessDumbarMessage(TMessage& Message);
+  void ProcessDumbarTaskEvent(TMessage& Message);
+  void ProcessDumbarTaskValidateResult(TMessage& Message);
+  void ProcessDumbarCareStatus(TMessage& Message);
+  void ProcessDumbarCareFull(TMessage& Message);
+  void ProcessDumbarCareHistory(TMessage& Message);
+  // One history answer of the drain; the missing text gathers unknown brokers and accounts.
+  void HandleTaskHistory(KrovanTaskHistoryListRec& History, std::string& strMissing);
+  void HandleCareHistory(KrovanTaskHistoryListRec& History, std::string& strMissing);
+  void ApplyTaskHistory(TCorretora* Corretora, TRoteamentoAccount& Account, const KrovanTaskHistoryListRec& History);
+
+  // The price alarm.
+  void RegisterTaskNotification(const TTaskRec& PTask);
+  static bool CheckTaskPriceAlarm(const TTaskNotificationRec& Entry, bool bForce, double dLast);
+
+  TPublishedWindow m_Window;
+  TAlgoritmosSubscribers m_lstTaskSubscribers;
+  TCareOrderSubscribers m_lstCareSubscribers;
+  std::unique_ptr<TAlgoritmosConfigManager> m_ConfigManager;
+  TLockedQueue<KrovanTaskHistoryListRec> m_lstDumbarTaskHistory;
+  TLockedQueue<KrovanTaskHistoryListRec> m_lstDumbarCareHistory;
+  // Tasks read it on every status update and do nothing further with it.
+  bool m_bNotificationAlarm = true;
+  TDateTime m_dtLastSend = 0;
+  TDateTime m_dtLastSendAction = 0;
+  TDateTime m_dtLastSendValidate = 0;
+  bool m_bIsSendingMultiStepTask = false;
+  std::unordered_map<std::int64_t, TTaskNotificationRec> m_dctNotificationTasks;  // by task id
+};
+
+}  // namespace velmar

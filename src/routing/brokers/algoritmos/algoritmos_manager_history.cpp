@@ -1,0 +1,112 @@
+// The drains of the task and care-order history answers. An answer names one account, or none for all the accounts of
+// its broker, which then each get their own records. Each answer is handled on its own: a failure is gathered into one
+// report for the drain, and so are the brokers and accounts that are unknown.
+#include <fmt/format.h>
+
+#include "core/guarded.h"
+#include "core/messages.h"
+#include "logging/log.h"
+#include "logging/silent_error.h"
+#include "routing/accounts/roteamento_account.h"
+#include "routing/brokers/algoritmos/algoritmos_account_manager.h"
+#include "routing/brokers/algoritmos/algoritmos_manager.h"
+#include "routing/brokers/corretora.h"
+#include "routing/manager/roteamento_manager.h"
+
+namespace velmar {
+namespace {
+
+template <class Handle>
+void DrainHistories(TLockedQueue<KrovanTaskHistoryListRec>& Queue, std::string_view strName, const void* Sender,
+                    Handle&& handle) {
+  std::string strErrors;
+  std::string strMissing;
+  while (std::optional<KrovanTaskHistoryListRec> history = Queue.Get()) {
+    Guarded([&] { handle(*history, strMissing); }, [&](const std::string& error) { strErrors += " " + error; });
+  }
+  if (!strErrors.empty()) {
+    TExceptionObject::SilentException(Sender, fmt::format("TAlgoritmosManager.{} : Error={}", strName, strErrors));
+  }
+  if (!strMissing.empty()) AppendLogError("TAlgoritmosManager.{} : Missing={}", strName, strMissing);
+}
+
+TCorretora* FindBroker(std::int32_t nBrokerID) {
+  TRoteamentoManager* routing = g_Roteamento;
+  return routing ? routing->GetCorretoraByID(nBrokerID, false) : nullptr;
+}
+
+// The records of a list that belong to one account.
+template <class Record, class Owner>
+std::vector<Record> RecordsOf(const std::vector<Record>& Records, const std::string& strAccountID, Owner&& owner) {
+  std::vector<Record> found;
+  for (const Record& record : Records) {
+    if (owner(record) == strAccountID) found.push_back(record);
+  }
+  return found;
+}
+
+}  // namespace
+
+void TAlgoritmosManager::ProcessDumbarTaskHistory(TMessage&) {
+  DrainHistories(
+      m_lstDumbarTaskHistory, "ProcessDumbarTaskHistory", this,
+      [this](KrovanTaskHistoryListRec& history, std::string& missing) { HandleTaskHistory(history, missing); });
+}
+
+void TAlgoritmosManager::ProcessDumbarCareHistory(TMessage&) {
+  DrainHistories(
+      m_lstDumbarCareHistory, "ProcessDumbarCareHistory", this,
+      [this](KrovanTaskHistoryListRec& history, std::string& missing) { HandleCareHistory(history, missing); });
+}
+
+void TAlgoritmosManager::ApplyTaskHistory(TCorretora* Corretora, TRoteamentoAccount& Account,
+                                          const KrovanTaskHistoryListRec& History) {
+  IAlgoritmosAccountManager* manager = Account.GetAlgoritmosAccountManager();
+  if (!manager || !manager->UpdateTaskHistory(History)) return;
+  for (const TTaskRec& task : History.lstTaskToday) RegisterTaskNotification(task);
+  for (const TTaskRec& task : History.lstTaskHistory) RegisterTaskNotification(task);
+  NotifyTaskListChange(m_lstTaskSubscribers, Corretora, &Account);
+}
+
+void TAlgoritmosManager::HandleTaskHistory(KrovanTaskHistoryListRec& History, std::string& strMissing) {
+  TCorretora* broker = FindBroker(History.nBrokerID);
+  if (!History.strAccountID.empty()) {
+    if (!broker) strMissing += fmt::format(" BrokerID={}", History.nBrokerID);
+    TRoteamentoAccount* account = broker ? broker->GetAccountByID(History.strAccountID, false, "") : nullptr;
+    if (!account) return void(strMissing += " AccountID=" + History.strAccountID);
+    return ApplyTaskHistory(broker, *account, History);
+  }
+  if (!broker) return void(strMissing += " AccountID=");
+  for (const auto& [accountID, account] : broker->AccountItems()) {
+    const auto ownerOf = [](const TTaskRec& task) -> const std::string& { return task.strAccountID; };
+    const KrovanTaskHistoryListRec own{.nBrokerID = broker->CorretoraID(),
+                                       .strAccountID = accountID,
+                                       .lstTaskToday = RecordsOf(History.lstTaskToday, accountID, ownerOf),
+                                       .lstTaskHistory = RecordsOf(History.lstTaskHistory, accountID, ownerOf)};
+    ApplyTaskHistory(broker, *account, own);
+  }
+}
+
+void TAlgoritmosManager::HandleCareHistory(KrovanTaskHistoryListRec& History, std::string& strMissing) {
+  TCorretora* broker = FindBroker(History.nBrokerID);
+  if (!History.strAccountID.empty()) {
+    if (!broker) strMissing += fmt::format(" BrokerID={}", History.nBrokerID);
+    TRoteamentoAccount* account = broker ? broker->GetAccountByID(History.strAccountID, false, "") : nullptr;
+    if (!account) return void(strMissing += " AccountID=" + History.strAccountID);
+    IAlgoritmosAccountManager* manager = account->GetAlgoritmosAccountManager();
+    if (manager && manager->UpdateCareHistory(History)) NotifyCareListChange(m_lstCareSubscribers, broker, account);
+    return;
+  }
+  if (!broker) return void(strMissing += " AccountID=");
+  for (const auto& [accountID, account] : broker->AccountItems()) {
+    const auto senderOf = [](const TCareRec& care) -> const std::string& { return care.strSenderAccID; };
+    const KrovanTaskHistoryListRec own{.nBrokerID = broker->CorretoraID(),
+                                       .strAccountID = accountID,
+                                       .lstCareToday = RecordsOf(History.lstCareToday, accountID, senderOf),
+                                       .lstCareHistory = RecordsOf(History.lstCareHistory, accountID, senderOf)};
+    IAlgoritmosAccountManager* manager = account->GetAlgoritmosAccountManager();
+    if (manager && manager->UpdateCareHistory(own)) NotifyCareListChange(m_lstCareSubscribers, broker, account.get());
+  }
+}
+
+}  // namespace velmar

@@ -1,0 +1,42 @@
+#include "core/globals.h"
+#include "loaders/asset.h"
+#include "loaders/base_data_loader.h"
+#include "model/market/exchange_manager.h"
+#include "model/market/security_types.h"
+#include "routing/manager/routing_texts.h"
+#include "routing/manager/routing_utils.h"
+#include "routing/positions/wallet_manager_link.h"
+#include "routing/positions/wallet_position.h"
+
+namespace velmar {
+
+bool ValidateWalletAsset(const TAccountDescription& AccountDescription, const TAssetIdentifier& AssetID,
+                         std::string& Message) {
+  Message.clear();
+  const TWalletPosition* wallet = FindWalletByDescription(AccountDescription);
+  if (!wallet ||
+      (wallet->WalletType() != TWalletType::wtSignalAdmin && wallet->WalletType() != TWalletType::wtSignalMAM))
+    return true;
+  if (TBaseDataLoader* loader = g_DataLoader) {
+    const TExchangeManager* exchanges = g_ExchangeManager;
+    if (exchanges && exchanges->IsReplay(AssetID.nBolsa)) {
+      Message = RotText("ErrorWalletCantSendAssetOrder");
+      return false;
+    }
+    const TAsset* asset = loader->GetAsset(AssetID, {.strFromClass = "ValidateWalletAsset"});
+    if (asset && asset->SecuritySubType() == TSecuritySubType::ssFractionary) {
+      Message = RotText("ErrorWalletCantSendFracOrder");
+      return false;
+    }
+  }
+  if (wallet->InstanceID() == -1 || !wallet->TypeAssets()) return true;
+  if (wallet->IsAllowedAsset(AssetID) || wallet->IsAllowedAssetGroup(AssetID)) return true;
+  Message = RotText("ErrorWalletCantSendAssetOrder");
+  if (const std::string tickers = wallet->AllowedAssetsTickers(); !tickers.empty())
+    Message += "\r\n" + RotText("AllowedAssets") + tickers;
+  if (const std::string groups = wallet->AllowedAssetGroups(); !groups.empty())
+    Message += "\r\n" + RotText("AllowedAssetGroups") + groups;
+  return false;
+}
+
+}  // namespace velmar

@@ -1,0 +1,265 @@
+// The wallet asset's life, its assets, its trades and the day, and the quote-driven result updates.
+#include "routing/positions/wallet_asset_position.h"
+
+#include <atomic>
+
+#include "core/globals.h"
+#include "loaders/asset.h"
+#include "loaders/base_data_loader.h"
+#include "logging/log.h"
+#include "model/market/exchange_manager.h"
+#include "model/market/security_types.h"
+#include "model/market/ticker_info.h"
+#include "model/ports/ticker_info_manager.h"
+#include "model/routing/live_counts.h"
+#include "routing/brokers/rot_config_manager.h"
+#include "routing/manager/roteamento_manager.h"
+#include "routing/manager/routing_utils.h"
+#include "routing/positions/wallet_manager_link.h"
+#include "routing/positions/wallet_position.h"
+
+namespace velmar {
+namespace {
+
+// The cleared asset id keeps a blank exchange byte.
+constexpr std::uint8_t c_nClearedExchange = 32;
+
+TAsset* HubAsset(const TAssetIdentifier& AssetID, bool bSubscribe, std::string_view strFromClass) {
+  TBaseDataLoader* loader = g_DataLoader;
+  return loader ? loader->GetAsset(AssetID, {.bCreateAsset = bSubscribe, .strFromClass = strFromClass}) : nullptr;
+}
+
+bool IsReplayExchange(std::uint8_t nBolsa) {
+  const TExchangeManager* exchanges = g_ExchangeManager;
+  return exchanges && exchanges->IsReplay(nBolsa);
+}
+
+}  // namespace
+
+std::int64_t TRoteamentoWalletAsset::LiveCount() { return g_nWalletAssetCount.load(std::memory_order_relaxed); }
+
+std::unique_ptr<TRoteamentoWalletAsset> TRoteamentoWalletAsset::Create(TWalletPosition* Position,
+                                                                       const TAssetIdentifier& AssetID) {
+  // The base's slots run only once the wallet fields exist.
+  std::unique_ptr<TRoteamentoWalletAsset> asset(new TRoteamentoWalletAsset(Position, AssetID));
+  asset->Initialize();
+  return asset;
+}
+
+TRoteamentoWalletAsset::TRoteamentoWalletAsset(TWalletPosition* Position, const TAssetIdentifier& AssetID)
+    : TRoteamentoBasicAsset(Position, AssetID, 0),
+      m_tmrZeroPositionWallet(TVelmarTimer::Disabled("TRoteamentoWalletAsset.m_tmrZeroPositionWallet", 500,
+                                                     [this] { OnZeroPositionWallet(); })) {
+  ++g_nWalletAssetCount;
+}
+
+TRoteamentoWalletAsset::~TRoteamentoWalletAsset() {
+  m_tmrZeroPositionWallet.SetEnabled(false);
+  ClearOrdersData();
+  ClearOpenOperations();
+  m_lstTradesHistory.clear();
+  --g_nWalletAssetCount;
+  ClearPendingOCO();
+  m_AccountOCOPreview.reset();
+}
+
+TWalletPosition* TRoteamentoWalletAsset::Wallet() const { return static_cast<TWalletPosition*>(m_Position); }
+
+TAccountDescription TRoteamentoWalletAsset::GetAccountDesc() const {
+  return m_Position ? m_Position->GetAccDesc() : TRoteamentoBasicAsset::GetAccountDesc();
+}
+
+void TRoteamentoWalletAsset::GetAssetKey() {
+  const std::int64_t nWalletID = m_Position ? Wallet()->WalletID() : 0;
+  m_strGridKey = std::to_string(nWalletID) + "_" + m_AssetID.ToString();
+}
+
+bool TRoteamentoWalletAsset::IsAccountCurrencyCoin() const {
+  return m_Asset && m_Asset->IsCripto() && m_Asset->Ticker() == WalletAccountCurrencyText();
+}
+
+// Reference assets.
+
+void TRoteamentoWalletAsset::CreateAssets() {
+  m_AssetReferenceFrac = nullptr;
+  m_Asset = HubAsset(m_AssetID, true, "TRoteamentoWalletAsset.CreateAssets");
+  if (m_Asset) {
+    m_AssetReference = GetAssetReference(m_AssetID, WalletAccountCurrency());
+    m_Asset->AddInfoSubscriber(this);
+    // A common forward is priced by its first underlying.
+    if (m_Asset->SecurityType() == TSecurityType::stForward &&
+        m_Asset->SecuritySubType() == TSecuritySubType::ssCommonForward) {
+      TBaseDataLoader* loader = g_DataLoader;
+      ITickerInfoManager* store = loader ? loader->GetTickerInfoManager() : nullptr;
+      const TNewTickerInfo* info = store ? store->GetTicker(m_AssetID) : nullptr;
+      if (info && !info->arInfoUnderlying.empty()) {
+        const TAssetIdentifier underlying(info->arInfoUnderlying.front().strTicker, m_AssetID.nBolsa, m_AssetID.ftFeed);
+        TAsset* asset =
+            HubAsset(underlying, m_AssetID.nBolsa != c_nClearedExchange, "TRoteamentoWalletAsset.CreateAssets");
+        m_AssetReference = asset ? asset : m_Asset;
+      }
+    }
+    if (m_AssetReference) m_AssetReference->Quote().AddCotationSubscriber(this, {.strName = "TRoteamentoWalletAsset"});
+  } else {
+    AppendLogError("TRoteamentoWalletAsset.CreateAssets: Invalid AssetID: {}", m_AssetID.ToString());
+  }
+  OnAssetInfoChange(nullptr);
+}
+
+void TRoteamentoWalletAsset::TryGetAssetReference(const TAssetIdentifier* pAssetID, bool bSubscribe) {
+  bool bChanged = false;
+  if (m_Asset && m_Asset->IsCripto()) {
+    if (!m_AssetReference || !m_AssetReference->HasValidDataFromServer()) {
+      TAsset* candidate = pAssetID && m_Asset->IsCriptoSpot()
+                              ? HubAsset(*pAssetID, true, "TRoteamentoWalletAsset.TryGetAssetReference")
+                              : GetAssetReference(m_Asset->AssetID(), WalletAccountCurrency());
+      if (candidate && candidate != m_AssetReference && (!m_AssetReference || candidate->HasValidDataFromServer())) {
+        if (m_AssetReference) m_AssetReference->Quote().RemoveCotationSubscriber(this);
+        m_AssetReference = candidate;
+        bChanged = true;
+      }
+    }
+  } else if (m_Asset) {
+    bChanged = m_AssetReference == nullptr;
+    m_AssetReference = m_Asset;
+  }
+  if (bSubscribe && bChanged && m_AssetReference) {
+    m_AssetReference->Quote().AddCotationSubscriber(this, {.strName = "TRoteamentoWalletAsset"});
+  }
+}
+
+TAsset* TRoteamentoWalletAsset::GetAssetRef() {
+  if (!m_Asset || !m_Asset->HasFracionary()) return m_AssetReference;
+  const std::int64_t q = std::abs(GetQtdOpenPosition(TPositionType::ptUndefined));
+  if (q == 0 || q >= m_Asset->Lote()) return m_AssetReference;
+  if (!m_AssetReferenceFrac) {
+    TAssetIdentifier fracID;
+    GetFracionaryAssetID(m_AssetID, fracID);
+    if (!(fracID == m_AssetID)) m_AssetReferenceFrac = HubAsset(fracID, false, "TRoteamentoWalletAsset.GetAssetRef");
+  }
+  if (m_AssetReferenceFrac && m_AssetReferenceFrac->Quote().GetClose() != 0) return m_AssetReferenceFrac;
+  return m_AssetReference;
+}
+
+// Trades and the day.
+
+void TRoteamentoWalletAsset::ArchiveTodayTrades() {
+  for (auto& trade : m_lstTradesToday) m_lstTradesHistory.push_back(std::move(trade));
+  m_lstTradesToday.clear();
+}
+
+void TRoteamentoWalletAsset::DateChanged() {
+  if (IsReplayExchange(m_AssetID.nBolsa)) return;
+  ArchiveTodayTrades();
+  if (TRoteamentoManager* manager = g_Roteamento) m_dtRefToday = DateOf(manager->ServerClock());
+  ClearPosition();
+  ClearAccountPosition();
+  m_nLastOrderEventID = -1;
+  m_nTotalNumberTrades = 0;
+  m_nCurrentConsecutiveGain = 0;
+  m_nCurrentConsecutiveLoss = 0;
+  m_dMaxTotal = 0;
+  AppendLogRotOptional("TRoteamentoWalletAsset.DateChanged : Ticker={} RefDate={}", m_AssetID.ToString(),
+                       DateToStr(m_dtRefToday));
+}
+
+void TRoteamentoWalletAsset::ClearOrdersData() {
+  m_lstTradesToday.clear();
+  m_lstTradesHistory.clear();
+  m_curTodayBrokerage = 0;
+  m_curOpenBrokerage = 0;
+  AppendLogRoteamento("TRoteamentoWalletAsset.ClearOrdersData");
+}
+
+void TRoteamentoWalletAsset::ClearOpenOperations() {
+  m_lstOpenOperations.clear();
+  m_dctOpenOperations.clear();
+}
+
+void TRoteamentoWalletAsset::AddTradesHistory(const PositionTradeRec& PTrade) {
+  m_lstTradesHistory.push_back(std::make_unique<PositionTradeRec>(PTrade));
+}
+
+void TRoteamentoWalletAsset::RestoreTradesByAccID(const std::string& strAccountID) {
+  for (std::size_t index = m_lstTradesToday.size(); index-- > 0;) {
+    if (m_lstTradesToday[index]->strAccID == strAccountID)
+      m_lstTradesToday.erase(m_lstTradesToday.begin() + static_cast<std::ptrdiff_t>(index));
+  }
+}
+
+void TRoteamentoWalletAsset::ClearHistoryTradesAll() { m_lstTradesHistory.clear(); }
+
+// Quotes and the financial result.
+
+void TRoteamentoWalletAsset::OnAssetInfoChange(TCustomAsset* Sender) {
+  if (!m_Asset || !Sender) return;
+  if (m_Asset->IsCripto()) TryGetAssetReference(nullptr, true);
+  OnAssetCotationChange(nullptr, false);
+}
+
+void TRoteamentoWalletAsset::OnAssetTinyBookChange(TAssetQuote* Sender) {
+  TRoteamentoBasicAsset::OnAssetTinyBookChange(Sender);
+  const TRotConfigManager* settings = g_RotConfigManager;
+  if (!(settings && settings->UseOppositeValues())) return;
+  QuoteChanged(Sender);
+}
+
+void TRoteamentoWalletAsset::OnAssetCotationChange(TAssetQuote* Sender, bool bForce) {
+  TRoteamentoBasicAsset::OnAssetCotationChange(Sender, bForce);
+  const TRoteamentoManager* manager = g_Roteamento;
+  const TRotConfigManager* settings = g_RotConfigManager;
+  if ((manager && manager->HeavyLoading()) || (settings && settings->UseOppositeValues())) return;
+  QuoteChanged(Sender);
+}
+
+// A position is revalued on every quote; a flat one only when a new day's quote arrives.
+void TRoteamentoWalletAsset::QuoteChanged(TAssetQuote* Sender) {
+  const TDateTime dtPrevious = m_dtQuoteDate;
+  if (Sender) m_dtQuoteDate = Sender->Date();
+  using enum TPositionType;
+  if (GetQtdOpenPosition(ptCustody) != 0 || GetQtdOpenPosition(ptConsolidated) != 0 ||
+      GetQtdOpenPosition(ptIntraday) != 0) {
+    if (m_Position) m_Position->EvaluateControlRiskProximit();
+    RequestFinancialResultUpdate();
+  } else if (DateOf(dtPrevious) != DateOf(m_dtQuoteDate)) {
+    RequestFinancialResultUpdate();
+  }
+}
+
+void TRoteamentoWalletAsset::OnAssetTheoreticalChange(TAssetQuote* Sender) {
+  TRoteamentoBasicAsset::OnAssetTheoreticalChange(Sender);
+}
+
+void TRoteamentoWalletAsset::OnAssetCurrencyConverterChange(TAsset* /*Sender*/, TDateTime /*dtDate*/) {
+  OnAssetCotationChange(nullptr, false);
+  RefreshCurrencyView();
+}
+
+void TRoteamentoWalletAsset::RequestFinancialResultUpdate() {
+  if (m_bHasSendUpdate) return;
+  m_bHasSendUpdate = true;
+  if (TRoteamentoManager* manager = g_Roteamento) {
+    manager->SafeAddUpdateFinancialResult({.AssetID = m_AssetID, .AccDesc = GetAccountDesc(), .nHedgeID = m_nHedgeID});
+  }
+}
+
+void TRoteamentoWalletAsset::UpdateFinancialResult() {
+  m_bHasSendUpdate = false;
+  using enum TPositionType;
+  TFinancialResultChangeType type = TFinancialResultChangeType::frcBoth;
+  if (GetQtdOpenPosition(ptConsolidated) != 0) {
+    type = TFinancialResultChangeType::frcBoth;
+  } else if (GetQtdOpenPosition(ptIntraday) != 0) {
+    type = TFinancialResultChangeType::frcIntraday;
+  } else if (GetQtdOpenPosition(ptCustody) != 0) {
+    type = TFinancialResultChangeType::frcCustody;
+  }
+  NotifyWalletFinancialResult(Wallet(), this, type);
+}
+
+TRoteamentoWalletAsset* FindWalletAsset(const TAccountDescription& AccDesc, const TAssetIdentifier& AssetID) {
+  if (!g_Roteamento || AccDesc.nWalletID == 0) return nullptr;
+  return FindWalletPositionAsset(AccDesc, AssetID);
+}
+
+}  // namespace velmar

@@ -1,0 +1,356 @@
+// The definition of a wallet: its creation from a record, the rules by which later records change it, and the names
+// and descriptions that the rest of the system shows for it.
+#include "routing/positions/wallet_position.h"
+
+#include <fmt/format.h>
+
+#include "core/globals.h"
+#include "core/registry_keys.h"
+#include "core/translator.h"
+#include "logging/log.h"
+#include "platform/number_text.h"
+#include "routing/accounts/roteamento_basic_account.h"
+#include "routing/brokers/corretora.h"
+#include "routing/manager/roteamento_manager.h"
+#include "routing/manager/routing_utils.h"
+#include "routing/positions/wallet_asset_position.h"
+#include "routing/positions/wallet_manager_link.h"
+
+namespace velmar {
+namespace {
+
+using enum TWalletType;
+
+constexpr TWalletTypeSet c_setSignalSource{wtSignalAdmin, wtAutomatedStrategies, wtRobot, wtSignalMAM};
+constexpr TWalletTypeSet c_setCopy{wtSignalAdmin, wtSignalFollower, wtSubAccountFollower, wtSignalMAM, wtFollowerMAM};
+constexpr TWalletTypeSet c_setMAM{wtSignalMAM, wtFollowerMAM};
+
+// The Booleans of the definition log as the numbers of their true and false.
+const char* LogFlag(bool value) { return value ? "-1" : "0"; }
+
+TCorretora* BrokerOf(std::int32_t nBrokerID) {
+  TRoteamentoManager* manager = g_Roteamento;
+  return manager ? manager->GetCorretoraByID(nBrokerID, false) : nullptr;
+}
+
+}  // namespace
+
+bool IsSignalSourceWalletType(TWalletType Type) { return c_setSignalSource.Contains(Type); }
+bool IsCopyWalletType(TWalletType Type) { return c_setCopy.Contains(Type); }
+bool IsMAMWalletType(TWalletType Type) { return c_setMAM.Contains(Type); }
+
+TWalletPosition::TWalletPosition(TNewWallet& PWallet, bool bFromServer)
+    : m_nReceivedMsgID(PWallet.nMessageID), m_bFirstAfterCreate(!bFromServer) {
+  TakeIdentity(PWallet);
+  TakeCopyFields(PWallet);
+  m_AssetID = PWallet.AssetID;
+  m_itInterval = PWallet.itInterval;
+  m_nOffset = PWallet.nOffset;
+  m_strTitular = PWallet.strTitular;
+  m_bFromThisLicense = PWallet.bFromThisLicense;
+  m_wesStatus = 0;
+  m_bIsValid = true;
+  EvaluateInitialStatus(PWallet.wsStatus);
+  m_wsStatus = PWallet.wsStatus;
+  LogDefinition("TWalletPosition.Create : nInstanceID=", true);
+  m_bUpdatedOpenPosition = bFromServer;
+}
+
+TWalletPosition::~TWalletPosition() {
+  LogDefinition("TWalletPosition.Destroy : nInstanceID=", false);
+  // The assets go before the wallet fields they may still read.
+  ClearData();
+}
+
+void TWalletPosition::TakeIdentity(const TNewWallet& PWallet) {
+  m_nWalletID = PWallet.nWalletID;
+  m_strWalletName = PWallet.strWalletName;
+  m_strStrategyName = PWallet.strStrategyName;
+  m_wtWalletType = PWallet.wtWallet;
+  m_nUserID = PWallet.nUserID;
+  m_nCorretora = PWallet.nBrokerID;
+  m_strAccount = PWallet.strAccountID;
+  m_strSubAccount = PWallet.strSubAccountID;
+  m_bPrivateWallet = m_nCorretora != -1 && !m_strAccount.empty();
+}
+
+void TWalletPosition::TakeCopyFields(const TNewWallet& PWallet) {
+  m_nInstanceID = PWallet.nInstanceID;
+  m_nSignalUserID = PWallet.nSignalUserID;
+  m_nSignalWalletID = PWallet.nSignalWalletID;
+  m_nSignalBrokerID = PWallet.nSignalBrokerID;
+  m_strSignalAccountID = PWallet.strSignalAccountID;
+  m_strSignalSubAccountID = PWallet.strSignalSubAccountID;
+  m_bSignalEnabled = PWallet.bSignalEnabled;
+  m_wssCopyStatus = PWallet.wssStatus;
+  m_dFinancialTotal = PWallet.dOperationalLimit;
+  m_dMarginFutures = PWallet.dMarginFutures;
+  m_dMarginSpot = PWallet.dMarginSpot;
+  m_dMarginOptions = PWallet.dMarginOptions;
+  m_dtStartOperation = PWallet.dtStartOperation;
+  m_dtEndOperation = PWallet.dtEndOperation;
+  m_bAllowSpot = PWallet.bAllowSpot;
+  m_bAllowFuture = PWallet.bAllowFuture;
+  m_bAllowOptions = PWallet.bAllowOptions;
+  m_bAllowOptionSell = PWallet.bAllowOptionSell;
+  m_bVisible = PWallet.bVisible;
+  m_bEnabled = PWallet.bEnabled;
+  m_nChatID = PWallet.nChatID;
+  m_nChatAdminID = PWallet.nChatAdminID;
+  m_dCostToFollow = PWallet.dCostToFollow;
+  m_nMaxFollowers = PWallet.nMaxFollowers;
+  m_dRecommendedFinancial = PWallet.dRecommendedFinancial;
+  m_dMinimumFinancial = PWallet.dMinimumFinancial;
+  m_dTotalFollowersMultp = PWallet.dTotalFollowersMultp;
+  m_dTotalInvertedFollowersMultp = PWallet.dTotalInvertedFollowersMultp;
+  m_strWalletDescription = PWallet.strWalletDescription;
+  m_dctTypeAssets = PWallet.dctAssets;
+  m_lstAllowedBrokers = PWallet.lstAllowedBrokers;
+  m_lstAssetGroups = PWallet.lstAssetGroups;
+  m_pcCurrency = PWallet.pcCurrency;
+  m_dTotalLossLimit = PWallet.dTotalLossLimit;
+  m_dDailyLossLimit = PWallet.dDailyLossLimit;
+  m_dMonthlyLossLimit = PWallet.dMonthlyLossLimit;
+  m_dDailyGainLimit = PWallet.dDailyGainLimit;
+  m_dDailyDrawdown = PWallet.dDailyDrawdown;
+  m_dMonthlyDrawdown = PWallet.dMonthlyDrawdown;
+  m_dMultiplier = PWallet.dMultiplier;
+  m_cosEntryStrategy = PWallet.cosEntryStrategy;
+  m_dEntrySpread = PWallet.dEntrySpread;
+  m_nEntrySpreadTimer = PWallet.nEntrySpreadTimer;
+  // Exits are copied at market whatever the record asks.
+  m_cosOutStrategy = TCopyOrderStrategy::cosMarket;
+  m_dOutSpread = PWallet.dOutSpread;
+  m_nOutSpreadTimer = PWallet.nOutSpreadTimer;
+  m_bCopyWhenFollow = PWallet.bCopyWhenFollow;
+  m_nPlanID = PWallet.nPlanID;
+  m_bFollowInverted = PWallet.bFollowInverted;
+  m_bDayTradeStrat = PWallet.bDayTradeStrat;
+  m_bMaxSpreadEnabled = PWallet.bMaxSpreadEnabled;
+  m_nMaxSpreadValue = PWallet.nMaxSpreadValue;
+  m_tstTickSpreadType = PWallet.tstTickSpreadType;
+}
+
+// A wallet that copies nothing keeps no copy settings.
+void TWalletPosition::ResetCopyFields() {
+  m_nInstanceID = m_nSignalUserID = m_nSignalWalletID = -1;
+  m_nSignalBrokerID = -1;
+  m_strSignalAccountID.clear();
+  m_strSignalSubAccountID.clear();
+  m_bSignalEnabled = false;
+  m_wssCopyStatus = TWalletRunStatus::wssNone;
+  m_dFinancialTotal = m_dMarginFutures = m_dMarginSpot = m_dMarginOptions = 0;
+  m_dtStartOperation = m_dtEndOperation = 0;
+  m_bAllowSpot = m_bAllowFuture = m_bAllowOptions = m_bAllowOptionSell = false;
+  m_bVisible = m_bEnabled = false;
+  m_nChatID = m_nChatAdminID = 0;
+  m_dCostToFollow = 0;
+  m_nMaxFollowers = 0;
+  m_dRecommendedFinancial = m_dMinimumFinancial = 0;
+  m_dTotalFollowersMultp = m_dTotalInvertedFollowersMultp = 0;
+  m_strWalletDescription.clear();
+  m_dctTypeAssets.reset();
+  m_lstAllowedBrokers.clear();
+  m_lstAssetGroups.clear();
+  m_pcCurrency = 0;
+  m_dTotalLossLimit = -1;
+  m_dDailyLossLimit = m_dMonthlyLossLimit = m_dDailyGainLimit = m_dDailyDrawdown = m_dMonthlyDrawdown = 0;
+  m_dMultiplier = 0;
+  m_cosEntryStrategy = m_cosOutStrategy = TCopyOrderStrategy::cosMarket;
+  m_dEntrySpread = m_dOutSpread = 0;
+  m_nEntrySpreadTimer = m_nOutSpreadTimer = 0;
+  m_bCopyWhenFollow = false;
+  m_nPlanID = -1;
+  m_bFollowInverted = false;
+  m_bDayTradeStrat = true;
+}
+
+void TWalletPosition::LogDefinition(const char* strPrefix, bool bFull) const {
+  if (!AppendLogRotOptional.Enabled()) return;
+  std::string text =
+      fmt::format("{}{} UserID={} WalletID={} WalletName={} WalletType={} BrokerID={} AccountID={} SubAccountID={}",
+                  strPrefix, m_nInstanceID, m_nUserID, m_nWalletID, m_strWalletName, ToString(m_wtWalletType),
+                  m_nCorretora, m_strAccount, m_strSubAccount);
+  if (bFull) {
+    text += fmt::format(
+        " dTotalLossLimit={} dDailyLossLimit={} dMonthlyLossLimit={} dDailyGainLimit={} dDailyDrawdown={} "
+        "dMonthlyDrawdown={} dFinancialTotal={} dMarginFutures={} dMarginSpot={} dMarginOptions={} "
+        "dtStartOperation={} dtEndOperation={} dMultiplier={} bAllowSpot={} bAllowFuture={} bAllowOptions={} "
+        "bAllowOptionSell={} cosEntryStrategy={} dEntrySpread={} nEntrySpreadTimer={} cosOutStrategy={} "
+        "dOutSpread={} nOutSpreadTimer={} dTotalFollowersMultp={} dTotalInvertedFollowersMultp={}",
+        FloatToStr(m_dTotalLossLimit), FloatToStr(m_dDailyLossLimit), FloatToStr(m_dMonthlyLossLimit),
+        FloatToStr(m_dDailyGainLimit), FloatToStr(m_dDailyDrawdown), FloatToStr(m_dMonthlyDrawdown),
+        FloatToStr(m_dFinancialTotal), FloatToStr(m_dMarginFutures), FloatToStr(m_dMarginSpot),
+        FloatToStr(m_dMarginOptions), DateTimeToStr(m_dtStartOperation), DateTimeToStr(m_dtEndOperation),
+        FloatToStr(m_dMultiplier), LogFlag(m_bAllowSpot), LogFlag(m_bAllowFuture), LogFlag(m_bAllowOptions),
+        LogFlag(m_bAllowOptionSell), OrderCloseTypeToString(m_cosEntryStrategy), FloatToStr(m_dEntrySpread),
+        m_nEntrySpreadTimer, OrderCloseTypeToString(m_cosOutStrategy), FloatToStr(m_dOutSpread), m_nOutSpreadTimer,
+        FloatToStr(m_dTotalFollowersMultp), FloatToStr(m_dTotalInvertedFollowersMultp));
+  }
+  AppendLogRotOptional("{}", text);
+}
+
+void TWalletPosition::EvaluateInitialStatus(TStrategyRunState& Status) const {
+  if (!IsSignalSourceWalletType(m_wtWalletType) || Status != TStrategyRunState::wsRunning) return;
+  AppendLogRotOptional("TWalletPosition.EvaluateInitialStatus : nInstanceID={} UserID={} WalletID={}", m_nInstanceID,
+                       m_nUserID, m_nWalletID);
+  Status = TStrategyRunState::wsStopped;
+}
+
+void TWalletPosition::ServerUpdateWalletStatus(TStrategyRunState Status) {
+  if (Status != TStrategyRunState::wsUnknown && Status != m_wsStatus) m_wsStatus = Status;
+}
+
+bool TWalletPosition::IsWalletUpdateLight(const TNewWallet& PWallet) const {
+  const bool bSame = PWallet.nWalletID == m_nWalletID && PWallet.strWalletName == m_strWalletName &&
+                     PWallet.strStrategyName == m_strStrategyName && PWallet.wtWallet == m_wtWalletType &&
+                     PWallet.nUserID == m_nUserID && PWallet.nBrokerID == m_nCorretora &&
+                     PWallet.strAccountID == m_strAccount && PWallet.strSubAccountID == m_strSubAccount &&
+                     PWallet.wssStatus == m_wssCopyStatus && PWallet.bFromThisLicense == m_bFromThisLicense;
+  if (!bSame) return false;
+  return !GetIsMAMWallet() || PWallet.strTitular.empty() || PWallet.strTitular == m_strTitular;
+}
+
+TWalletUpdateType TWalletPosition::Update(const TNewWallet& PWallet, bool bCopy, bool /*bFromFull*/) {
+  const bool bLight = IsWalletUpdateLight(PWallet);
+  if (bCopy && !IsCopyWalletType(PWallet.wtWallet)) {
+    AppendLogError("TWalletManager.Update : CopyWallet updating normal wallet Name={} WalletID={}",
+                   PWallet.strWalletName, PWallet.nWalletID);
+  }
+  TakeIdentity(PWallet);
+  // An empty holder name never overwrites a known one.
+  if (GetIsMAMWallet() && !PWallet.strTitular.empty()) m_strTitular = PWallet.strTitular;
+  m_bFromThisLicense = PWallet.bFromThisLicense;
+  ServerUpdateWalletStatus(PWallet.wsStatus);
+  if (bCopy) {
+    TakeCopyFields(PWallet);
+  } else if (!IsCopyWalletType(m_wtWalletType)) {
+    ResetCopyFields();
+  }
+  m_AssetID = PWallet.AssetID;
+  m_itInterval = PWallet.itInterval;
+  m_nOffset = PWallet.nOffset;
+  m_wesStatus = 0;
+  m_bIsValid = true;
+  LogDefinition("TWalletPosition.Update : nInstanceID=", true);
+  return bLight ? TWalletUpdateType::wutUpdatedLight : TWalletUpdateType::wutUpdated;
+}
+
+void TWalletPosition::UpdateFromFull(TNewWallet& PWallet, bool bCopy) {
+  if (m_bFirstAfterCreate) {
+    EvaluateInitialStatus(PWallet.wsStatus);
+    m_bFirstAfterCreate = false;
+  }
+  Update(PWallet, bCopy, true);
+  RcvdFromServer();
+}
+
+// Descriptions.
+
+bool TWalletPosition::GetBrokerIsTest() const {
+  const TCorretora* broker = BrokerOf(m_nCorretora);
+  return broker && broker->IsTest();
+}
+
+bool TWalletPosition::HasDayTrade(std::uint8_t a_Exchange) const {
+  const TCorretora* broker = BrokerOf(m_nCorretora);
+  return broker ? broker->HasDayTrade(a_Exchange) : TRoteamentoBasicPosition::HasDayTrade(a_Exchange);
+}
+
+bool TWalletPosition::IsDayTrade() const {
+  const TCorretora* broker = BrokerOf(m_nCorretora);
+  return broker ? broker->IsDayTrade() : TRoteamentoBasicPosition::IsDayTrade();
+}
+
+TAccountDescription TWalletPosition::GetAccDesc() const {
+  TCorretora* broker = BrokerOf(m_nCorretora);
+  const TRoteamentoBasicAccount* account =
+      broker ? broker->GetBasicAccountByID(m_strAccount, m_strSubAccount) : nullptr;
+  TAccountDescription desc;
+  if (account) {
+    desc = account->GetAccountDescription();
+  } else {
+    desc = TAccountDescription(m_nCorretora, m_strAccount, m_strSubAccount);
+    if (broker) {
+      desc.bCorretoraIsTest = broker->IsTest();
+      desc.bCorretoraIsNewTest = broker->GetIsNewTest(m_strAccount);
+    }
+  }
+  if (GetIsMAMWallet() && desc.strTitular.empty()) desc.strTitular = m_strTitular;
+  desc.nWalletID = m_nWalletID;
+  desc.strWalletName = GetWalletName();
+  desc.nInstanceID = m_nInstanceID;
+  return desc;
+}
+
+std::string TWalletPosition::GetGroupID() const { return GetWalletGroupKey(GetAccDesc(), Ord(m_wtWalletType)); }
+
+std::string TWalletPosition::GetWalletName() const {
+  if (m_wtWalletType == wtGeneralWallet) return Translate("WalletUtilsU", "GeneralWalletName");
+  return m_strWalletName;
+}
+
+// A follower's name starts with a word of its own that the lists leave out.
+std::string TWalletPosition::GetWalletNamePretty() const {
+  if (m_wtWalletType == wtSignalFollower || m_wtWalletType == wtFollowerMAM) {
+    const std::size_t blank = m_strWalletName.find(' ');
+    return blank == std::string::npos ? m_strWalletName : m_strWalletName.substr(blank + 1);
+  }
+  return GetWalletName();
+}
+
+TAccountDescription TWalletPosition::GetMasterDesc() const {
+  TAccountDescription desc = TAccountDescription::Empty();
+  desc.nCorretoraID = m_nCorretora;
+  desc.strAccountID = m_strAccount;
+  const TAccountDescription own = GetAccDesc();
+  desc.pcCurrency = own.pcCurrency;
+  desc.strCurrency = own.strCurrency;
+  return desc;
+}
+
+TAccountDescription TWalletPosition::GetSubAccountDesc() const {
+  TAccountDescription desc = TAccountDescription::Empty();
+  desc.nCorretoraID = m_nSignalBrokerID;
+  desc.strAccountID = m_strSignalAccountID;
+  desc.strSubAccountID = m_strSignalSubAccountID;
+  const TAccountDescription own = GetAccDesc();
+  desc.pcCurrency = own.pcCurrency;
+  desc.strCurrency = own.strCurrency;
+  return desc;
+}
+
+TAccountDescription TWalletPosition::GetSignalDesc() const {
+  TAccountDescription desc = TAccountDescription::Empty();
+  desc.nCorretoraID = m_nCorretora;
+  desc.strAccountID = m_strAccount;
+  desc.nWalletID = m_nWalletID;
+  const TAccountDescription own = GetAccDesc();
+  desc.pcCurrency = own.pcCurrency;
+  desc.strCurrency = own.strCurrency;
+  return desc;
+}
+
+bool TWalletPosition::GetFavorite() const {
+  return IsFavoriteWallet(m_nSignalBrokerID, m_nSignalUserID, m_nSignalWalletID, m_nInstanceID);
+}
+
+TBrokerConnectionState TWalletPosition::GetInstanceConnectionState() const {
+  return WalletInstanceConnectionState(m_nInstanceID);
+}
+
+bool TWalletPosition::GetIsValidInstance() const { return IsValidWalletInstance(m_nInstanceID); }
+
+std::string TWalletPosition::GetInstanceName() const { return WalletInstanceName(m_nInstanceID); }
+
+// The routing key ends in a backslash, so the path holds two before "ControlRisk", as stored keys have it.
+std::string TWalletPosition::GetPathControlRisk(bool /*bFromLoad*/) const {
+  return fmt::format("{}\\ControlRisk\\Wallets\\{}\\{}", RegistryKeys().strRoteamento, m_nUserID, m_nWalletID);
+}
+
+TWalletPosition* WalletOfAccountDescription(const TAccountDescription& AccDesc) {
+  if (!g_Roteamento) return nullptr;
+  return FindWalletByDescription(AccDesc);
+}
+
+}  // namespace velmar

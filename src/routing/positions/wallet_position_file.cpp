@@ -1,0 +1,95 @@
+// The wallet's record in the wallet file, version 12. Stored files rely on every quirk of this layout.
+#include "core/byte_writer.h"
+#include "core/sectioned_binary.h"
+#include "routing/positions/wallet_position.h"
+
+namespace velmar {
+namespace {
+
+void String(TByteWriter& Writer, const std::string& text) { Write7BitString(Writer, text, TTextEncoding::Utf16); }
+
+// Lists are counted; asset-class lists go without their keys, which the reader takes from their first items.
+void AssetClassLists(TByteWriter& Writer, const TAssetClassLists* Lists) {
+  Writer.Int32(Lists ? static_cast<std::int32_t>(Lists->size()) : 0);
+  if (!Lists) return;
+  for (const auto& [type, entries] : *Lists) {
+    Writer.Int32(static_cast<std::int32_t>(entries.size()));
+    for (const TradedAssetRec& entry : entries) {
+      Writer.Byte(entry.nBolsa);
+      String(Writer, entry.strTicker);
+      Writer.Byte(Ord(entry.actType));
+    }
+  }
+}
+
+}  // namespace
+
+void TWalletPosition::SaveToFile(TByteWriter& Writer) const {
+  Writer.Int64(m_nInstanceID);
+  Writer.Int64(m_nWalletID);
+  String(Writer, m_strWalletName);
+  String(Writer, m_strStrategyName);
+  Writer.Byte(Ord(m_wtWalletType));
+  Writer.Int64(m_nUserID);
+  Writer.Int32(m_nCorretora);
+  String(Writer, m_strAccount);
+  String(Writer, m_strSubAccount);
+  Writer.Double(m_dFinancialTotal);
+  Writer.Double(m_dMarginFutures);
+  Writer.Double(m_dMarginSpot);
+  Writer.Double(m_dMarginOptions);
+  Writer.DateTime(m_dtStartOperation);
+  Writer.DateTime(m_dtEndOperation);
+  Writer.Boolean(m_bAllowSpot);
+  Writer.Boolean(m_bAllowFuture);
+  Writer.Boolean(m_bAllowOptions);
+  Writer.Boolean(m_bAllowOptionSell);
+  Writer.Boolean(m_bVisible);
+  Writer.Boolean(m_bEnabled);
+  // Chat ids keep their low 32 bits.
+  Writer.Int32(static_cast<std::int32_t>(m_nChatID));
+  Writer.Int32(static_cast<std::int32_t>(m_nChatAdminID));
+  Writer.Double(m_dCostToFollow);
+  Writer.Int32(m_nMaxFollowers);
+  Writer.Double(m_dRecommendedFinancial);
+  Writer.Double(m_dMinimumFinancial);
+  Writer.Double(m_dTotalFollowersMultp);
+  Writer.Double(m_dTotalInvertedFollowersMultp);
+  String(Writer, m_strWalletDescription);
+  AssetClassLists(Writer, TypeAssets());
+  Writer.Int32(static_cast<std::int32_t>(m_lstAllowedBrokers.size()));
+  for (const std::int32_t nBroker : m_lstAllowedBrokers) Writer.Int32(nBroker);
+  Writer.Int64(m_nSignalUserID);
+  Writer.Int64(m_nSignalWalletID);
+  Writer.Int32(m_nSignalBrokerID);
+  String(Writer, m_strSignalAccountID);
+  String(Writer, m_strSignalSubAccountID);
+  Writer.Byte(Ord(m_wssCopyStatus));
+  Writer.Byte(m_pcCurrency);
+  Writer.Double(m_dDailyLossLimit);
+  Writer.Double(m_dMonthlyLossLimit);
+  Writer.Double(m_dDailyGainLimit);
+  Writer.Double(m_dDailyDrawdown);
+  Writer.Double(m_dMonthlyDrawdown);
+  Writer.Double(m_dMultiplier);
+  Writer.Byte(Ord(m_cosEntryStrategy));
+  Writer.Double(m_dEntrySpread);
+  Writer.Int32(m_nEntrySpreadTimer);
+  Writer.Byte(Ord(m_cosOutStrategy));
+  Writer.Double(m_dOutSpread);
+  Writer.Int32(m_nOutSpreadTimer);
+  Writer.Boolean(m_bCopyWhenFollow);
+  Writer.Boolean(m_bFollowInverted);
+  // The slot of the start-on-follow flag, which the wallet does not keep.
+  Writer.Boolean(false);
+  String(Writer, m_strTitular);
+  Writer.Boolean(m_bFromThisLicense);
+  Writer.Boolean(m_bMaxSpreadEnabled);
+  Writer.Byte(Ord(m_tstTickSpreadType));
+  Writer.Int32(m_nMaxSpreadValue);
+  Writer.Double(m_dTotalLossLimit);
+  Writer.Int32(static_cast<std::int32_t>(m_lstAssetGroups.size()));
+  for (const TBrivantoType group : m_lstAssetGroups) Writer.Byte(Ord(group));
+}
+
+}  // namespace velmar

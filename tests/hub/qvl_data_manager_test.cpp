@@ -1,0 +1,74 @@
+// The store of Qvl fundamentals per ticker, and how its subscribers hear of it.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/messages.h"
+#include "core/safe_post.h"
+#include "hub/qvl_data_manager.h"
+#include "support/loops.h"
+#include "support/temp_data_folder.h"
+
+namespace velmar::test {
+namespace {
+
+using testing::ElementsAre;
+
+class QvlData : public testing::Test, public IQvlSubscriber {
+ protected:
+  QvlData() { m_Manager.Subscribe(this); }
+
+  void OnARRGData(const std::string& ticker, const std::vector<TQvlQuarter>* quarters, const TQuarterForecast*,
+                  TQvlErrorCode status) override {
+    std::string dates;
+    if (quarters) {
+      for (const TQvlQuarter& quarter : *quarters) dates += std::to_string(static_cast<int>(quarter.dtDate));
+    }
+    m_lstCalls.push_back(fmt::format("{} {} {}", ticker, quarters ? dates : "none", status));
+  }
+  void OnATVData(const std::string& ticker, const TQvlATVSubscriber* data, TQvlErrorCode status) override {
+    m_lstCalls.push_back(fmt::format("atv {} {} {}", ticker, data ? data->dLongTermSignal : -1, status));
+  }
+  void OnATVHistoryData(const std::string&, const std::vector<TQvlATVHistory>*, TQvlErrorCode) override {}
+
+  template <class... Values>
+  std::vector<std::string> Deliver(TMessageID id, Values&&... values) {
+    SafePostMessage(m_Manager.Handle(), id, std::forward<Values>(values)...);
+    PumpMessages();
+    return std::exchange(m_lstCalls, {});
+  }
+
+  TTempDataFolder m_Folder;
+  TQvlDataManager m_Manager;
+  std::vector<std::string> m_lstCalls;
+};
+
+TEST_F(QvlData, APendingTickerIsAnsweredAtOnceAndAnAnswerArrivesNewestQuarterFirst) {
+  m_Manager.RequestARRGData("PETR4");
+  EXPECT_TRUE(m_lstCalls.empty());
+  m_Manager.RequestARRGData("PETR4");
+  EXPECT_THAT(std::exchange(m_lstCalls, {}), ElementsAre("PETR4 none 1"));
+
+  const TARRGDataResponse answer{.strTicker = "PETR4", .lstQuarters = {{.dtDate = 1}, {.dtDate = 2}, {.dtDate = 3}}};
+  EXPECT_THAT(Deliver(WM_Qvl_ARRG_DATA, std::string("PETR4"), answer), ElementsAre("PETR4 321 0"));
+  m_Manager.RequestARRGData("PETR4");
+  EXPECT_THAT(std::exchange(m_lstCalls, {}), ElementsAre("PETR4 321 0"));
+
+  EXPECT_THAT(Deliver(WM_Qvl_ARRG_DATA_ERROR, std::string("PETR4"), TQvlErrorCode{2}), ElementsAre("PETR4 none 2"));
+  EXPECT_THAT(Deliver(WM_Qvl_ATV_DATA, std::string("VALE3"), TQvlATVSubscriber{.dLongTermSignal = 4}),
+              ElementsAre("atv VALE3 4 0"));
+}
+
+TEST(QvlQuadrant, FollowsTheSignsOfDirectionAndAcceleration) {
+  const float nan = std::nanf("");
+  const std::tuple<float, float, int> cases[] = {
+      {0, 0, 101}, {0, 0.5F, 2}, {0.1F, -0.1F, 1}, {0.1F, 0, 3}, {-1, -1, 0}, {nan, 1, 3}, {nan, nan, 1}, {-1, nan, 0},
+  };
+  for (const auto& [direction, acceleration, code] : cases) {
+    EXPECT_EQ(GetQvlQuadrant(direction, acceleration), code) << direction << " " << acceleration;
+  }
+}
+
+}  // namespace
+}  // namespace velmar::test

@@ -1,0 +1,195 @@
+// A replay connection: its requests, the answers it posts to the replay manager, the translation of the replayed
+// asset, and the minute after which an idle connection closes.
+
+#include "core/inverted_file.h"
+#include "marketdata/zephel_replay_client.h"
+#include "model/market/replay_records.h"
+#include "model/market/zephel_manager.h"
+#include "net/connection_rules.h"
+#include "net/server_list.h"
+#include "zephel_fixture.h"
+
+namespace velmar::test {
+namespace {
+
+using enum TReplayStatus;
+using testing::FieldsAre;
+
+// Exchange I replays exchange B.
+constexpr std::uint8_t c_nReplayExchange = 'I';
+const TAssetIdentifier c_Asked{"PETR4", c_nReplayExchange};
+const TAssetIdentifier c_Served{"PETR4+77", c_nReplayExchange};
+
+TBytes ReplayExchange() { return FromHex("02 4A 000A 49 81 52 01 42 03"); }
+
+TBytes RequestResult(std::string_view ticker, std::int32_t id, bool ok) {
+  return ZephelReply(70, TFields().U8(c_nReplayExchange).VarText(ticker).VarInt(id).U8(ok).VarText(ok ? "" : "No"));
+}
+
+TBytes Status(std::int32_t id, TReplayStatus status, TDateTime start = 0) {
+  auto body = TFields().U8(c_nReplayExchange).VarInt(id).U8(Ord(status)).VarInt(100).VarInt(1).Double(start);
+  if (start != 0) body.U8(1);
+  return ZephelReply(72, body);
+}
+
+class ZephelReplay : public TZephelFixture {
+ protected:
+  ZephelReplay() {
+    for (const auto mode : {TConnectionMode::cmDefault, TConnectionMode::cmForceStaging}) {
+      EncryptStringToFile(TConnectionBusinessRules::GetServerFilePath(BrivantoServiceType::nstZephelReplay, mode),
+                          "//01/02/2024 10:11:12.345\r\n" + ServerLine(m_Server.Port(), "73,1,0"));
+    }
+    TServerListManager::Finalize();
+    m_Client = std::make_unique<TZephelReplayClient>(m_Parent.Handle(), 0, TServerExchangeRec{c_nReplayExchange, 1},
+                                                     TConnectionMode::cmDefault, m_Ping);
+  }
+
+  TZephelReplayClient& Replay() { return static_cast<TZephelReplayClient&>(*m_Client); }
+
+  void LogInWithExchange() {
+    LogIn();
+    Push({ReplayExchange()});
+  }
+
+  TInbox m_Manager{g_ReplayManagerHandle};
+};
+
+TEST_F(ZephelReplay, ReplayedTradesCarryTheAssetThatWasAskedFor) {
+  LogInWithExchange();
+  Replay().ReplayRequest(c_Asked, c_dtNow);
+  EXPECT_THAT(Sent(),
+              ElementsAre(TFields().Raw(FromHex("02 45 0016 49 0500 5045545234")).Double(c_dtNow).U8(1).U8(3).Bytes()));
+  Push({RequestResult("PETR4+77", 77, true), Status(77, resOk, c_dtNow)});
+  EXPECT_THAT(m_Manager.Last(WM_REPLAY_REQUEST_RESULT).Get<ReplayRequestResultRec>(),
+              FieldsAre(c_Served, 77, true, ""));
+  EXPECT_EQ(m_Manager.Last(WM_REPLAY_STATUS_RESULT).Get<ReplayStatusResultRec>().Status, resOk);
+  EXPECT_EQ(g_ZephelManager.load()->TranslateAssetID(c_Served), c_Asked);
+
+  m_Client->SubscribeDataSerie(TDataSerieIdentifier::CreateTradeSerie(c_Asked), TFrequencySerieUpdate::fsuRealTime);
+  const auto subscription = Sent();
+  ASSERT_EQ(subscription.size(), 1U);
+  auto in = ReadZephelRequest(subscription[0]);
+  in.Skip(2);
+  EXPECT_EQ(in.Text16(), "PETR4+77");
+
+  Announce(c_Served, 7);
+  auto trade = TFields().VarInt(7).U32(0).U8(1).VarInt(c_nNowCode).VarInt(10).VarInt(3025).VarInt(100).VarInt(3);
+  Push({ZephelReply(108, trade.VarInt(85).VarInt(2'000'000).U8(2))});
+  const auto quotes = m_Recorder.Take<TDataSerieQuote>();
+  ASSERT_EQ(quotes.size(), 1U);
+  EXPECT_EQ(quotes[0].DataSerieID, TDataSerieIdentifier::CreateTradeSerie(c_Asked));
+}
+
+TEST_F(ZephelReplay, ARequestWhileDisconnectedIsSentAfterTheLogin) {
+  Connect();
+  Replay().ReplayRequest(c_Asked, c_dtNow);
+  Settle(m_Client->ThreadID());
+  EXPECT_TRUE(m_Log.Contains("ReplayRequest: Delayed | Asset="));
+  m_Peer->Send(m_Keys.CertificateFrame());
+  m_Peer->ExpectId(107);
+  Push({FromHex("02 06 00 03"), ZephelReply(3, TFields().Double(Now()))});
+  SafePostThreadMessage(m_Client->ThreadID(), WM_START_DATA_REQUEST);
+  EXPECT_THAT(IdsOf(Sent()), ElementsAre(69));
+}
+
+TEST_F(ZephelReplay, ActionsStatusesAndRoomRequestsHaveTheirOwnFrames) {
+  LogInWithExchange();
+  Replay().ReplayAction(c_nReplayExchange, 77, TReplayAction::repForward, -5, c_dtNow, 12);
+  Replay().ReplayStatus(c_nReplayExchange, 77);
+  Replay().ReplayRoomRequest("Sala", c_nReplayExchange);
+  Replay().ReplayRoomAction("R1", "C2", 77, TReplayRoomAction::rraEnterRoom, c_nReplayExchange);
+  const auto sent = Sent();
+  ASSERT_EQ(sent.size(), 4U);
+  EXPECT_EQ(sent[0],
+            TFields().Raw(FromHex("02 46 001B 49 4D000000 03 FBFFFFFF")).Double(c_dtNow).I32(12).U8(3).Bytes());
+  EXPECT_EQ(sent[1], FromHex("02 47 000A 49 4D000000 03"));
+  EXPECT_EQ(sent[2], FromHex("02 4B 0012 49 08000000 00 00 0400 53616C61 03"));
+  EXPECT_EQ(sent[3], FromHex("02 4B 0019 49 0F000000 01 00 01 0200 5231 0200 4332 4D000000 03"));
+}
+
+TEST_F(ZephelReplay, ARequestWithoutAReadyStatusTimesOutAfterThirtySeconds) {
+  LogInWithExchange();
+  Replay().ReplayRequest(c_Asked, c_dtNow);
+  Sent();
+  Pass(29'999ms);
+  EXPECT_THAT(m_Manager.TakeIDs(), testing::Not(testing::Contains(WM_REPLAY_REQUEST_TIMER)));
+  Pass(1ms);
+  EXPECT_THAT(m_Manager.TakeIDs(), testing::Contains(WM_REPLAY_REQUEST_TIMER));
+  EXPECT_TRUE(m_Log.Contains("OnRequestReplayClock: timeout replay request"));
+}
+
+TEST_F(ZephelReplay, WithCrossOrdersTheSecondReadyAssetStopsTheTimer) {
+  LogInWithExchange();
+  Replay().ReplayParams(true);
+  Replay().ReplayRequest(c_Asked, c_dtNow);
+  Sent();
+  Pass(20s);
+  Push({RequestResult("PETR4+77", 77, true), Status(77, resOk)});
+  // The first ready asset started the count again.
+  Pass(29s);
+  EXPECT_THAT(m_Manager.TakeIDs(), testing::Not(testing::Contains(WM_REPLAY_REQUEST_TIMER)));
+  Push({Status(78, resOk)});
+  Pass(31s);
+  EXPECT_THAT(m_Manager.TakeIDs(), testing::Not(testing::Contains(WM_REPLAY_REQUEST_TIMER)));
+}
+
+TEST_F(ZephelReplay, AReadyStatusOfAnUnknownReplayIsUnexpected) {
+  LogInWithExchange();
+  Push({Status(99, resOk)});
+  EXPECT_TRUE(m_Log.Contains("Replay not Found | ReplayID=99"));
+}
+
+TEST_F(ZephelReplay, ARoomAssetListInTwoPacketsIsPostedOnce) {
+  LogInWithExchange();
+  const auto part = [](bool isLast, std::string_view ticker, std::int32_t id) {
+    return ZephelReply(79, TFields()
+                               .U8(0)
+                               .VarInt(0)
+                               .U8(4)
+                               .U8(isLast)
+                               .VarText(ticker)
+                               .U8('B')
+                               .VarText(std::string(ticker) + "+1")
+                               .U8(c_nReplayExchange)
+                               .VarInt(c_nNowCode)
+                               .VarInt(id)
+                               .U8(Ord(resPlaying))
+                               .VarInt(2)
+                               .VarInt(50));
+  };
+  Push({part(false, "PETR4", 1), part(true, "VALE3", 2)});
+  EXPECT_EQ(std::ranges::count(m_Manager.Messages(), WM_REPLAY_ROOM_ASSET_LIST_RESULT, &TMessage::ID), 1);
+  const auto& items = m_Manager.Last(WM_REPLAY_ROOM_ASSET_LIST_RESULT).Get<std::vector<ReplayRoomAssetItem>>();
+  ASSERT_EQ(items.size(), 2U);
+  EXPECT_EQ(items[0].TranslatedAssetID, (TAssetIdentifier{"PETR4+1", c_nReplayExchange}));
+  EXPECT_EQ(items[0].OriginalAssetID, (TAssetIdentifier{"PETR4", c_nReplayExchange}));
+  EXPECT_EQ(items[0].RefAssetID, (TAssetIdentifier{"PETR4+1", 'B'}));
+  EXPECT_EQ(std::tie(items[1].nReplayID, items[1].nSpeed, items[1].nProgress, items[1].dtReplayDate),
+            std::tuple(2, 2, 50, DateOf(c_dtNow)));
+}
+
+TEST_F(ZephelReplay, AnIdleConnectionClosesAMinuteAfterTheStop) {
+  LogInWithExchange();
+  Replay().ReplayRequest(c_Asked, c_dtNow);
+  Replay().ReplayAction(c_nReplayExchange, 77, TReplayAction::repStop, 1, 0, -1);
+  Sent();
+  Pass(40s);
+  // A new request keeps it.
+  Replay().ReplayRequest(c_Asked, c_dtNow);
+  Sent();
+  Pass(40s);
+  EXPECT_TRUE(Replay().IsActive());
+
+  Replay().ReplayAction(c_nReplayExchange, 77, TReplayAction::repStop, 1, 0, -1);
+  Sent();
+  Pass(59'999ms);
+  EXPECT_TRUE(Replay().IsActive());
+  m_Clock.Advance(1ms);
+  Settle(m_Client->ThreadID());
+  m_Peer->ExpectClosed();
+  EXPECT_FALSE(Replay().IsActive());
+  EXPECT_TRUE(m_Log.Contains("TZephelReplayClient.OnTimerDisconnectProc: "));
+}
+
+}  // namespace
+}  // namespace velmar::test

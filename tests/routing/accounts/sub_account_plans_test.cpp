@@ -1,0 +1,225 @@
+// The server's lists of a master account's sub-accounts, plans and groups: what the first list after a reconnection
+// replaces, what later lists merge, and which of them count as a change.
+#include <gmock/gmock.h>
+
+#include "model/routing/sub_account_requests.h"
+#include "tests/routing/accounts/account_fixture.h"
+
+namespace velmar::test {
+namespace {
+
+using testing::ElementsAre;
+
+SubAccountDesc Sub(std::string id, bool bValid = true) {
+  return {.strAccountID = "4321",
+          .strSubAccountID = std::move(id),
+          .strNomeTitular = "Trader",
+          .bValid = bValid,
+          .bHabilitado = true,
+          .nSubAccountPlanoID = 1};
+}
+
+SubAccountPlanDesc Plan(std::int32_t nProfileID, std::string name = "Plano") {
+  return {.strAccountID = "4321",
+          .strNome = std::move(name),
+          .nProfileID = nProfileID,
+          .curLimitePerdaDiaria = Currency::FromFloat(500),
+          .bValid = true};
+}
+
+SubAccountAsset AssetClass(std::int32_t nProfileID, TAssetClass assetClass) {
+  return {.strAccountID = "4321",
+          .strNome = "Plano",
+          .nProfileID = nProfileID,
+          .curMarginBuy = Currency::FromFloat(100),
+          .acAssetClass = assetClass};
+}
+
+std::vector<std::string> SubAccountIDs(const TRoteamentoAccount& account) {
+  std::vector<std::string> ids;
+  if (const auto* subs = account.SubAccountItems()) {
+    for (const auto& [id, sub] : *subs) ids.push_back(id);
+  }
+  return ids;
+}
+
+class SubAccountPlans : public AccountFixture {
+ protected:
+  std::unique_ptr<TRoteamentoAccount> m_Account = NewAccount();
+  TLogCapture m_Log;
+};
+
+TEST_F(SubAccountPlans, OnlyTheFirstListAfterAReconnectionRemovesTheSubAccountsThatItLacks) {
+  ASSERT_TRUE(m_Account->UpdateSubAccountDefinition({Sub("S1"), Sub("S2")}));
+  EXPECT_THAT(SubAccountIDs(*m_Account), ElementsAre("S1", "S2"));
+  EXPECT_TRUE(m_Account->ValidSubAccounts());
+
+  // A later list merges: S2 stays, and S1 again is no change.
+  EXPECT_FALSE(m_Account->UpdateSubAccountDefinition({Sub("S1")}));
+  EXPECT_THAT(SubAccountIDs(*m_Account), ElementsAre("S1", "S2"));
+
+  // The broker's connection changed: the next list replaces the set.
+  m_Account->SetCanEraseSubAccount(true);
+  EXPECT_TRUE(m_Account->UpdateSubAccountDefinition({Sub("S1")}));
+  EXPECT_THAT(SubAccountIDs(*m_Account), ElementsAre("S1"));
+  EXPECT_TRUE(m_Log.Contains("Subconta não encontrada removida : AccountID=4321 SubAccountID=S2"));
+
+  // An invalid entry removes its sub-account; the emptied map goes.
+  EXPECT_TRUE(m_Account->UpdateSubAccountDefinition({Sub("S1", false)}));
+  EXPECT_EQ(m_Account->SubAccountItems(), nullptr);
+  EXPECT_TRUE(m_Log.Contains("Lista de Subcontas vazia : AccountID=4321"));
+}
+
+TEST_F(SubAccountPlans, HolderOfASubAccount) {
+  m_Account->UpdateSubAccountDefinition({Sub("S1")});
+  EXPECT_EQ(m_Account->GetSubTitular("S1"), "Trader");
+  EXPECT_EQ(m_Account->GetSubTitular("S9"), "");
+}
+
+TEST_F(SubAccountPlans, APlanChangesOnlyWhenAScalarFieldDiffersAndKeepsItsAllowedAssets) {
+  std::vector<SubAccountPlanDesc> plans{Plan(7)};
+  ASSERT_TRUE(m_Account->UpdateSubAccountPlanDefinition(plans));
+  m_Account->UpdateSubAccountPlanAssetList(7, {{.strTicker = "PETR4", .nBolsa = 'B'}});
+
+  plans = {Plan(7)};
+  EXPECT_FALSE(m_Account->UpdateSubAccountPlanDefinition(plans));
+  plans[0].nZeragemMinutos = 15;
+  EXPECT_TRUE(m_Account->UpdateSubAccountPlanDefinition(plans));
+  ASSERT_EQ(m_Account->PlansCount(), 1);
+  const SubAccountPlanDesc& held = m_Account->SubAccountsPlans()[0];
+  EXPECT_EQ(held.nZeragemMinutos, 15);
+  ASSERT_EQ(held.lstAssetsAllowed.size(), 1u);
+  EXPECT_EQ(held.lstAssetsAllowed[0].AssetID, (TAssetIdentifier{"PETR4", 'B'}));
+
+  plans[0].bValid = false;
+  EXPECT_TRUE(m_Account->UpdateSubAccountPlanDefinition(plans));
+  EXPECT_EQ(m_Account->PlansCount(), 0);
+}
+
+TEST_F(SubAccountPlans, ALimitsBlockForAnUnknownPlanMakesOneWithThreeFreshAssetClasses) {
+  SubAccountPlanDesc block = Plan(3);
+  block.lstPrefix.push_back({.strPrefix = "WIN"});
+  ASSERT_TRUE(m_Account->UpdateSubAccountPnlBlock({block}));
+  const SubAccountPlanDesc& plan = m_Account->SubAccountsPlans().at(0);
+  EXPECT_TRUE(plan.lstPrefix.empty());
+  ASSERT_EQ(plan.lstAssetClass.size(), 3u);
+  for (const SubAccountAsset& fresh : plan.lstAssetClass) {
+    EXPECT_EQ(fresh.nBrokerID, -1);
+    EXPECT_EQ(fresh.nProfileID, -1);
+    EXPECT_EQ(fresh.rpPermission, TAssetClassPermissions::acpAllowAll);
+  }
+  // The same block again is no change; another loss limit is.
+  EXPECT_FALSE(m_Account->UpdateSubAccountPnlBlock({block}));
+  block.curLimitePerdaMes = Currency::FromFloat(900);
+  EXPECT_TRUE(m_Account->UpdateSubAccountPnlBlock({block}));
+  EXPECT_EQ(m_Account->SubAccountsPlans()[0].curLimitePerdaMes, Currency::FromFloat(900));
+}
+
+TEST_F(SubAccountPlans, AssetClassesGoToTheirPlaceAndADeletionRemovesTheWholePlan) {
+  ASSERT_TRUE(m_Account->UpdateSubAccountAssetClass({AssetClass(5, TAssetClass::acFutures)}));
+  ASSERT_EQ(m_Account->PlansCount(), 1);
+  const SubAccountPlanDesc& plan = m_Account->SubAccountsPlans()[0];
+  EXPECT_EQ(plan.nProfileID, 5);
+  EXPECT_EQ(plan.lstAssetClass.at(1).curMarginBuy, Currency::FromFloat(100));
+  EXPECT_EQ(plan.lstAssetClass.at(0).nProfileID, -1);
+
+  // A class with no place changes nothing; the same settings again neither.
+  EXPECT_FALSE(m_Account->UpdateSubAccountAssetClass({AssetClass(5, TAssetClass::acUnknown)}));
+  EXPECT_FALSE(m_Account->UpdateSubAccountAssetClass({AssetClass(5, TAssetClass::acFutures)}));
+
+  SubAccountAsset deletion = AssetClass(5, TAssetClass::acSpot);
+  deletion.bDelete = true;
+  EXPECT_TRUE(m_Account->UpdateSubAccountAssetClass({deletion}));
+  EXPECT_EQ(m_Account->PlansCount(), 0);
+}
+
+TEST_F(SubAccountPlans, CryptoAssetRisksReplaceThoseOfEveryPlanByProfile) {
+  m_Account->UpdateSubAccountAssetClass({AssetClass(5, TAssetClass::acSpot), AssetClass(6, TAssetClass::acSpot)});
+  const std::vector<SubAssetRisk> risks{
+      {.nProfileID = 5, .acAssetClass = TAssetClass::acOptions, .strAssetName = "BTC-PERP", .bEnabled = true},
+      {.nProfileID = 5, .acAssetClass = TAssetClass::acUnknown, .strAssetName = "ETH"}};
+  EXPECT_TRUE(m_Account->UpdateAssetRiskCripto(risks));
+  const auto& plans = m_Account->SubAccountsPlans();
+  ASSERT_EQ(plans[0].lstAssetClass[2].lstAssetRisk.size(), 1u);
+  EXPECT_EQ(plans[0].lstAssetClass[2].lstAssetRisk[0].strAssetName, "BTC-PERP");
+  EXPECT_EQ(plans[0].lstAssetClass[2].lstAssetRisk[0].nProfileID, 5);
+  EXPECT_TRUE(plans[1].lstAssetClass[2].lstAssetRisk.empty());
+
+  // A list for another profile clears them.
+  EXPECT_FALSE(m_Account->UpdateAssetRiskCripto({{.nProfileID = 99, .acAssetClass = TAssetClass::acSpot}}));
+  EXPECT_TRUE(m_Account->SubAccountsPlans()[0].lstAssetClass[2].lstAssetRisk.empty());
+}
+
+TEST_F(SubAccountPlans, APrefixListForAPlanThatHadPrefixesLeavesItWithoutAssetClasses) {
+  m_Account->UpdateSubAccountAssetClass({AssetClass(5, TAssetClass::acSpot)});
+  const ForexPrefixRequest prefix{.nPlanoID = 5, .strPrefix = "WIN", .nBolsa = 'F', .nQtd = 10, .bHabilitado = true};
+  ForexPrefixRequest disabled = prefix;
+  disabled.strPrefix = "DOL";
+  disabled.bHabilitado = false;
+  EXPECT_TRUE(m_Account->UpdateSubAccountPlanPrefix({prefix, disabled}));
+  const SubAccountPlanDesc& plan = m_Account->SubAccountsPlans()[0];
+  ASSERT_EQ(plan.lstPrefix.size(), 1u);
+  EXPECT_EQ(plan.lstPrefix[0].strPrefix, "WIN");
+  EXPECT_EQ(plan.lstPrefix[0].nMessageID, -1);
+  EXPECT_TRUE(plan.lstPrefix[0].bValid);
+  EXPECT_EQ(plan.lstAssetClass.size(), 3u);
+  EXPECT_TRUE(
+      m_Log.Contains("UpdateSubAccountPlanPrefix : Prefixo Desabilitado - Corretora=0 Conta= PlanoID=5 "
+                     "Prefixo=DOL Qtd=10"));
+
+  EXPECT_TRUE(m_Account->UpdateSubAccountPlanPrefix({prefix}));
+  EXPECT_TRUE(m_Account->SubAccountsPlans()[0].lstAssetClass.empty());
+}
+
+TEST_F(SubAccountPlans, AGroupWhoseIdsDifferOnlyInOrderIsUnchanged) {
+  const SubAccountGroupDesc group{.strAccountID = "4321",
+                                  .strName = "Mesa",
+                                  .nSubAccountGroupID = 4,
+                                  .lstSubAccounts = {"S2", "S1"},
+                                  .bValid = true};
+  ASSERT_TRUE(m_Account->UpdateSubAccountGroupDefinition({group}));
+  EXPECT_THAT(m_Account->SubAccountsGroups()[0].lstSubAccounts, ElementsAre("S1", "S2"));
+  SubAccountGroupDesc reordered = group;
+  reordered.lstSubAccounts = {"S1", "S2"};
+  EXPECT_FALSE(m_Account->UpdateSubAccountGroupDefinition({reordered}));
+
+  reordered.bValid = false;
+  SubAccountGroupDesc unknown = reordered;
+  unknown.nSubAccountGroupID = 8;
+  EXPECT_TRUE(m_Account->UpdateSubAccountGroupDefinition({reordered, unknown}));
+  EXPECT_EQ(m_Account->GroupsCount(), 0);
+  EXPECT_TRUE(m_Log.Contains(
+      "TRoteamentoAccount.UpdateSubAccountGroupDefinition: (4321, , 4, Mesa, Deleted)(4321, , 8, Mesa, Invalid)"));
+}
+
+TEST_F(SubAccountPlans, LossLimitsOfAHeldSubAccountChangeWhenEitherDiffers) {
+  m_Account->UpdateSubAccountDefinition({Sub("S1")});
+  const KrovanSubAccountLosses losses{.strSubAccountID = "S1",
+                                      .curMaxMonthlyLoss = Currency::FromFloat(1500.5),
+                                      .curMaxTotalLoss = Currency::FromFloat(3000),
+                                      .dtLastUpdate = 46'000.5};
+  KrovanSubAccountLosses other = losses;
+  other.strSubAccountID = "S9";
+  EXPECT_TRUE(m_Account->UpdateSubAccountLosses({losses, other}));
+  EXPECT_EQ(m_Account->GetSubAccountByID("S1")->MaxMonthlyLoss(), Currency::FromFloat(1500.5));
+  EXPECT_EQ(m_Account->GetSubAccountByID("S1")->LastUpdateLoss(), 46'000.5);
+  EXPECT_TRUE(m_Log.Contains("MaxMonthlyLoss=1500.5 MaxTotalLoss=3000"));
+  EXPECT_FALSE(m_Account->UpdateSubAccountLosses({losses}));
+}
+
+TEST_F(SubAccountPlans, BrokerageRulesAreReplacedWholeAndBlockingChangesOnce) {
+  const std::vector<KrovanSubAccountBrokeragePrefixRec> prefixes{
+      {.strPrefix = "WIN", .nBolsa = 'F', .bValid = true, .bPerOrder = true, .curBrokerage = Currency::FromFloat(1)}};
+  EXPECT_TRUE(m_Account->UpdateSubAccountBrokerage(nullptr, &prefixes, nullptr));
+  ASSERT_EQ(m_Account->SubAccountBrokeragePrefix().size(), 1u);
+  EXPECT_TRUE(m_Account->SubAccountBrokeragePrefix()[0].bValueByOrder);
+  EXPECT_TRUE(m_Account->UpdateSubAccountBrokerage(nullptr, nullptr, nullptr));
+  EXPECT_TRUE(m_Account->SubAccountBrokeragePrefix().empty());
+
+  EXPECT_TRUE(m_Account->UpdateSubAccountDisable(true));
+  EXPECT_FALSE(m_Account->UpdateSubAccountDisable(true));
+  EXPECT_TRUE(m_Account->SubAccountDisabled());
+}
+
+}  // namespace
+}  // namespace velmar::test

@@ -1,0 +1,135 @@
+// The algorithmic-order settings in the registry: what a first start writes, what is read back, how the default
+// records are kept under the key of their type, and which setters tell the listeners.
+#include "routing/brokers/algoritmos/algoritmos_config_manager.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "core/translator.h"
+#include "platform/registry.h"
+#include "support/log_capture.h"
+#include "support/temp_data_folder.h"
+
+namespace velmar {
+namespace {
+
+using testing::ElementsAre;
+using testing::EndsWith;
+
+class TConfigListener final : public IAlgoConfigNotifiable {
+ public:
+  int nRefreshed = 0;
+  void RefreshConfig() override { ++nRefreshed; }
+};
+
+class AlgoritmosConfigManager : public testing::Test {
+ protected:
+  AlgoritmosConfigManager() { UseLanguage(TVelmarLanguage::EN_US); }
+  ~AlgoritmosConfigManager() override { ReleaseTranslator(); }
+
+  TRegistryKey Key(std::string_view sub = {}) const {
+    return TRegistryKey(TAlgoritmosConfigManager::AlgoritmosKey()).SubKey(sub);
+  }
+
+  TTempDataFolder m_Folder;
+  TLogCapture m_Log;
+};
+
+TEST_F(AlgoritmosConfigManager, AFirstStartWritesTheMainDefaultsButNoAlgorithmValues) {
+  const TAlgoritmosConfigManager config;
+  EXPECT_EQ(Key().ReadString("Confirm_NewTask"), "1");
+  EXPECT_EQ(Key().ReadString("Confirm_CancelTask"), "1");
+  EXPECT_EQ(Key().ReadString("Participativa_Left"), "15");
+  EXPECT_EQ(Key().ReadString("BoletaDireta_Top"), "25");
+  EXPECT_EQ(Key("Colors").ReadString("SentTask_Color"), std::to_string(0x20000000));
+  EXPECT_EQ(Key().ReadBinary("BasketDefaultStrat"), TBytes{5});
+  EXPECT_EQ(Key().ReadBinary("BasketDefaultStratType"), TBytes{0});
+  EXPECT_FALSE(Key().ValueExists("Confirm_FracOrder"));
+  for (const char* sub : {"Participativa", "Spread", "SpreadDI", "Brisan", "Oportunista", "InBroker\\General"}) {
+    EXPECT_TRUE(Key(sub).Exists()) << sub;
+    EXPECT_TRUE(Key(sub).ValueNames().empty()) << sub;
+  }
+  EXPECT_EQ(config.DefaultFastBEEndTime(), EncodeTime(17, 58, 59, 0));
+  EXPECT_EQ(config.BrisanDefault().Custom.nQtd, 2000);
+  EXPECT_EQ(config.SpreadDIDefault().Spread.ssStrategy, TSpreadStrategyType::ssFRA);
+  EXPECT_EQ(config.LongAssetID(), (TAssetIdentifier{"PETR4", 'B'}));
+  EXPECT_EQ(config.GeneralInBrokerPopup().strSound, "NOTIFY.WAV");
+  EXPECT_TRUE(m_Log.Contains("TAlgoritmosConfigManager.LoadAllConfigs Tessen Configs:\n\rConfirmNewTask: True"));
+  const auto lines = m_Log.Lines();
+  const auto settings = std::ranges::find_if(
+      lines, [](const std::string& line) { return line.find("Tessen Configs") != std::string::npos; });
+  ASSERT_NE(settings, lines.end());
+  EXPECT_THAT(*settings, EndsWith("\n\rExtraKeys: 0\n\rBasketDefaultStrat:LongShort\n\rBasketDefaultStratType:0"));
+}
+
+TEST_F(AlgoritmosConfigManager, OnlyTwoConfirmationsAreReadBack) {
+  {
+    TAlgoritmosConfigManager config;
+    config.SetConfirmFracOrder(false);
+    config.SetConfirmNewTask(false);
+    EXPECT_EQ(Key().ReadString("Confirm_FracOrder"), "0");
+  }
+  const TAlgoritmosConfigManager restarted;
+  EXPECT_TRUE(restarted.ConfirmFracOrder());
+  EXPECT_FALSE(restarted.ConfirmNewTask());
+}
+
+TEST_F(AlgoritmosConfigManager, ASetterWritesAndNotifiesOnlyAChange) {
+  TAlgoritmosConfigManager config;
+  TConfigListener listener;
+  config.AddAlgoConfigSubscriber(&listener);
+  config.SetKeepOpen(true);
+  config.SetKeepOpen(true);
+  EXPECT_EQ(listener.nRefreshed, 1);
+  EXPECT_EQ(m_Log.Count("TAlgoritmosConfigManager.SetKeepOpen=True"), 1);
+  EXPECT_EQ(Key().ReadString("KeepOpen"), "1");
+  // Logged, not told.
+  config.SetDefaultIceberg(3);
+  config.SetCancelEncilhadoOnPause(true);
+  EXPECT_EQ(listener.nRefreshed, 2);
+  EXPECT_TRUE(m_Log.Contains("TAlgoritmosConfigManager.SetDefaultIceberg=3"));
+  EXPECT_TRUE(m_Log.Contains("TAlgoritmosConfigManager.CancelEncilhadoOnPause=True"));
+  config.RemoveAlgoConfigSubscriber(&listener);
+}
+
+TEST_F(AlgoritmosConfigManager, DefaultRecordsGoUnderTheKeyOfTheirTypeAndComeBack) {
+  {
+    TAlgoritmosConfigManager config;
+    TAlgoDefaultConfig spread = config.SpreadDefault();
+    spread.Spread.bIsDI = true;
+    spread.Spread.nLotes = 7;
+    config.SetSpreadDefault(spread);
+    TAlgoDefaultConfig brisan = config.BrisanDefault();
+    brisan.Custom.nStopLoss = -5;
+    brisan.Custom.lstMarketMakers = {11, 22};
+    config.SetBrisanDefault(brisan);
+  }
+  EXPECT_EQ(Key("SpreadDI").ReadString("nLotes"), "7");
+  EXPECT_FALSE(Key("Spread").ValueExists("nLotes"));
+  EXPECT_EQ(Key("Brisan").ReadString("MarketMakersCount"), "2");
+
+  // A missing market maker in the middle reads as 0; a 32-bit quantity is widened with its sign.
+  Key("Brisan").WriteString("MarketMakersCount", "3");
+  Key("Brisan").WriteString("MarketMakers_2", "33");
+  Key("Brisan").DeleteValue("MarketMakers_1");
+  const TAlgoritmosConfigManager restarted;
+  EXPECT_THAT(restarted.BrisanDefault().Custom.lstMarketMakers, ElementsAre(11, 0, 33));
+  EXPECT_EQ(restarted.BrisanDefault().Custom.nStopLoss, -5);
+  EXPECT_EQ(restarted.SpreadDIDefault().Spread.nLotes, 7);
+}
+
+TEST_F(AlgoritmosConfigManager, AStoredTypeMakesAParticipativeRecordAnOpportunistOne) {
+  Key("Participativa").WriteString("ttType", "3");
+  Key("Participativa").WriteString("bIcebergB3", "1");
+  Key("Participativa").WriteString("nPriceType", "4");
+  Key("Participativa").WriteDouble("dHedgeFin", 55);
+  const TAlgoritmosConfigManager config;
+  const TAlgoDefaultConfig& record = config.ParticipativaDefault();
+  EXPECT_EQ(record.tctType, TTaskConfigType::tctOportunista);
+  EXPECT_TRUE(record.Participativa.bIcebergB3);
+  EXPECT_EQ(record.Participativa.dHedgeFin, 100.0);
+  EXPECT_EQ(record.Participativa.mptPriceType, TMidPriceType::mptBuy);
+}
+
+}  // namespace
+}  // namespace velmar

@@ -1,0 +1,113 @@
+// Stand-ins for what the library leaves to others: a task kind with a fixed number of assets, and the keeper of one
+// account's tasks and care orders, which records what it is given.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/exceptions.h"
+#include "routing/brokers/algoritmos/algoritmos_account_manager.h"
+#include "routing/brokers/algoritmos/dumbar_care_order.h"
+#include "routing/brokers/algoritmos/dumbar_task.h"
+
+namespace velmar::test {
+
+class TTestTask final : public TDumbarTask {
+ public:
+  explicit TTestTask(std::int32_t nAssets = 1) : m_nAssets(nAssets) {}
+
+  std::int64_t GetFilledQtd() const override { return 300; }
+  double GetFinancialTotal() const override { return -1234.5; }
+  std::int32_t GetAssetCount() const override { return m_nAssets; }
+
+  int nChanges = 0;
+
+ private:
+  void ApplyTaskChange(const TTaskRec&) override { ++nChanges; }
+  std::int32_t m_nAssets;
+};
+
+// A task record of one account, with a status block.
+inline TTaskRec TaskRecord(std::int32_t nBroker, const std::string& account, std::int64_t nTaskID,
+                           TAlgoTaskStatus status = TAlgoTaskStatus::ctsWorking) {
+  TTaskRec task;
+  task.nCorretoraID = nBroker;
+  task.strAccountID = account;
+  task.nTaskID = nTaskID;
+  task.ttType = TAlgoTaskType::ttParticipativa;
+  task.Status = TDumbarResp{.ctsStatus = status, .strMessage = "msg"};
+  return task;
+}
+
+class TStandInAccountManager final : public IAlgoritmosAccountManager {
+ public:
+  // What the keeper was given: "status 5", "history today=2 history=0", ...
+  std::vector<std::string> lstCalls;
+  bool bAnswer = true;
+
+  bool UpdateTaskFull(const TTaskRec& PTask, TDumbarTask*& a_Task) override {
+    lstCalls.push_back("full " + std::to_string(PTask.nTaskID));
+    return Take(PTask, a_Task);
+  }
+  bool UpdateTaskStatus(const TTaskRec& PTask, TDumbarTask*& a_Task) override {
+    lstCalls.push_back("status " + std::to_string(PTask.nTaskID));
+    return Take(PTask, a_Task);
+  }
+  bool UpdateCareFull(const TCareRec& PCare, TDumbarCareOrder*& a_Care) override {
+    lstCalls.push_back("care " + std::to_string(PCare.nCareID));
+    a_Care = &Care(PCare);
+    return bAnswer;
+  }
+  bool UpdateCareStatus(const TCareRec& PCare, TDumbarCareOrder*& a_Care) override {
+    lstCalls.push_back("care status " + std::to_string(PCare.nCareID));
+    a_Care = &Care(PCare);
+    return bAnswer;
+  }
+  bool UpdateTaskHistory(const KrovanTaskHistoryListRec& PHistory) override {
+    lstCalls.push_back(fmt::format("history {} today={} history={}", PHistory.strAccountID,
+                                   PHistory.lstTaskToday.size(), PHistory.lstTaskHistory.size()));
+    return bAnswer;
+  }
+  bool UpdateCareHistory(const KrovanTaskHistoryListRec& PHistory) override {
+    lstCalls.push_back(fmt::format("care history {} today={} history={}", PHistory.strAccountID,
+                                   PHistory.lstCareToday.size(), PHistory.lstCareHistory.size()));
+    return bAnswer;
+  }
+  void NewMessageResult(const KrovanDumbarResultRec& PResult, TDumbarTask*& a_Task,
+                        TDumbarCareOrder*& a_Care) override {
+    a_Task = GetTaskByID(-1, PResult.nTaskID);
+    a_Care = nullptr;
+  }
+  bool HasMessage(std::int64_t) const override { return false; }
+  bool AssetRemoved(const TAssetIdentifier&) override { return bAnswer; }
+  void DateChanged() override { lstCalls.push_back("date"); }
+  void ClearRequests() override { lstCalls.push_back("clear"); }
+  TDumbarTask* GetTaskByID(std::int64_t, std::int64_t nTaskID) const override {
+    const auto found = m_dctTasks.find(nTaskID);
+    return found == m_dctTasks.end() ? nullptr : found->second.get();
+  }
+
+ private:
+  bool Take(const TTaskRec& PTask, TDumbarTask*& a_Task) {
+    auto& task = m_dctTasks[PTask.nTaskID];
+    if (!task) {
+      task = TDumbarTask::Create<TTestTask>(PTask);
+    } else {
+      task->UpdateTaskFull(PTask);
+    }
+    a_Task = task.get();
+    return bAnswer;
+  }
+  TDumbarCareOrder& Care(const TCareRec& PCare) {
+    auto& care = m_dctCares[PCare.nCareID];
+    care = std::make_unique<TDumbarCareOrder>(PCare);
+    return *care;
+  }
+
+  std::map<std::int64_t, std::unique_ptr<TTestTask>> m_dctTasks;
+  std::map<std::int64_t, std::unique_ptr<TDumbarCareOrder>> m_dctCares;
+};
+
+}  // namespace velmar::test

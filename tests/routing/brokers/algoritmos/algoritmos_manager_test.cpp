@@ -1,0 +1,215 @@
+// The algorithmic-order manager with stand-in keepers of the accounts' tasks: which records reach which account, what
+// the listeners hear, how history answers are drained, and when a task's price alarm is due.
+#include "routing/brokers/algoritmos/algoritmos_manager.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "assets/asset_quote.h"
+#include "core/safe_post.h"
+#include "tests/routing/brokers/algoritmos/algoritmos_fixture.h"
+#include "tests/routing/manager/order_entry_fixture.h"
+
+namespace velmar::test {
+namespace {
+
+using testing::ElementsAre;
+
+class TAlgoListener final : public IAlgoritmosNotifiable, public ICareOrderNotifiable {
+ public:
+  std::vector<std::string> lstHeard;
+  bool bThrows = false;
+
+  void NotifyTaskChange(TCorretora*, TRoteamentoAccount* Account, TDumbarTask* Task) override {
+    Heard("task", Account, Task ? std::to_string(Task->TaskID()) : "none");
+  }
+  void NotifyTaskListChange(TCorretora*, TRoteamentoAccount* Account) override { Heard("tasks", Account, ""); }
+  void NotifyTaskEventListChange(TCorretora*, TRoteamentoAccount* Account, TDumbarTask* Task) override {
+    Heard("events", Account, std::to_string(Task->Events().size()));
+  }
+  void NotifyCareChange(TCorretora*, TRoteamentoAccount* Account, TDumbarCareOrder* Care) override {
+    Heard("care", Account, std::to_string(Care->CareID()));
+  }
+  void NotifyCareListChange(TCorretora*, TRoteamentoAccount* Account) override { Heard("cares", Account, ""); }
+
+ private:
+  void Heard(const std::string& what, TRoteamentoAccount* Account, const std::string& detail) {
+    lstHeard.push_back(fmt::format("{} {} {}", what, Account ? Account->AccountID() : "-", detail));
+    if (bThrows) throw Exception("listener failed");
+  }
+};
+
+class AlgoritmosManager : public OrderEntryFixture {
+ protected:
+  AlgoritmosManager() {
+    Broker(5, {"A1", "A2", "A3"});
+    for (const char* id : {"A1", "A2"}) {
+      auto keeper = std::make_unique<TStandInAccountManager>();
+      m_Keepers[id] = keeper.get();
+      Account(id).SetAlgoritmosAccountManager(std::move(keeper));
+    }
+    m_Manager->CreateAlgoritmosManager();
+    Algo().AddAlgoritmosSubscriber(&m_Listener);
+    Algo().AddCareOrderSubscriber(&m_Listener);
+    PumpMessages();
+  }
+  ~AlgoritmosManager() override {
+    if (TAlgoritmosManager* algo = m_Manager->AlgoritmosManager()) {
+      algo->RemoveAlgoritmosSubscriber(&m_Listener);
+      algo->RemoveCareOrderSubscriber(&m_Listener);
+    }
+  }
+
+  TAlgoritmosManager& Algo() { return *m_Manager->AlgoritmosManager(); }
+  TRoteamentoAccount& Account(const std::string& id) {
+    return *m_Manager->GetCorretoraByID(5, false)->GetAccountByID(id, false, "");
+  }
+  template <class... Values>
+  void Post(TMessageID id, Values&&... values) {
+    SafePostMessage(Algo().Handle(), id, std::forward<Values>(values)...);
+    PumpMessages();
+  }
+
+  TAlgoListener m_Listener;
+  std::map<std::string, TStandInAccountManager*> m_Keepers;
+};
+
+TEST_F(AlgoritmosManager, TheRoutingManagerHandsItsWindowToTheDecoder) {
+  EXPECT_EQ(m_Manager->GetAlgoritmosHandle(), Algo().Handle());
+  EXPECT_TRUE(m_Log.Contains(" : TAlgoritmosManager"));
+}
+
+TEST_F(AlgoritmosManager, ATaskStatusReachesOnlyAnAccountWithAKeeper) {
+  Post(WM_DUMBAR_TASK_RESULT_RETURN, TaskRecord(5, "A3", 1));
+  EXPECT_TRUE(m_Listener.lstHeard.empty());
+  EXPECT_FALSE(m_Log.Contains("ProcessDumbarTaskStatus"));
+
+  Post(WM_DUMBAR_TASK_RESULT_RETURN, TaskRecord(5, "A1", 2));
+  EXPECT_THAT(m_Listener.lstHeard, ElementsAre("task A1 2"));
+  EXPECT_THAT(m_Keepers["A1"]->lstCalls, ElementsAre("status 2"));
+  EXPECT_TRUE(m_Log.Contains(
+      "TAlgoritmosManager.ProcessDumbarTaskStatus : BrokerID=5 Conta=A1 MessageID=-1 VelmarID=-1 TaskID=2 Tickers= "
+      "Type=Over the Day Status=Executing"));
+
+  // A full record is logged even for an account that cannot take it.
+  Post(WM_DUMBAR_TASK_FULL_RETURN, TaskRecord(9, "A1", 3));
+  EXPECT_TRUE(
+      m_Log.Contains("TAlgoritmosManager.ProcessDumbarTaskFull : Corretora= BrokerID=9 Conta=A1 VelmarID=-1 "
+                     "TaskID=3"));
+}
+
+TEST_F(AlgoritmosManager, QueuedHistoriesAreDrainedByOneWakeUpInOrderOfArrival) {
+  for (const char* id : {"A1", "A2", "A1"}) {
+    m_Manager->AlgoritmosManagerSafeAddDumbarTaskReturn({.nBrokerID = 5, .strAccountID = id});
+  }
+  PumpMessages();
+  EXPECT_THAT(m_Keepers["A1"]->lstCalls, ElementsAre("history A1 today=0 history=0", "history A1 today=0 history=0"));
+  EXPECT_THAT(m_Listener.lstHeard, ElementsAre("tasks A1 ", "tasks A2 ", "tasks A1 "));
+}
+
+TEST_F(AlgoritmosManager, AHistoryForAnUnknownBrokerIsReportedOnce) {
+  m_Manager->AlgoritmosManagerSafeAddDumbarTaskReturn({.nBrokerID = 7, .strAccountID = "A1"});
+  m_Manager->AlgoritmosManagerSafeAddDumbarCareReturn({.nBrokerID = 7});
+  PumpMessages();
+  EXPECT_EQ(m_Log.Count("TAlgoritmosManager.ProcessDumbarTaskHistory : Missing= BrokerID=7 AccountID=A1"), 1);
+  EXPECT_EQ(m_Log.Count("TAlgoritmosManager.ProcessDumbarCareHistory : Missing= AccountID="), 1);
+}
+
+TEST_F(AlgoritmosManager, AHistoryOfAllAccountsGivesEachAccountOnlyItsOwnRecords) {
+  KrovanTaskHistoryListRec history{.nBrokerID = 5};
+  history.lstTaskToday = {TaskRecord(5, "A1", 1), TaskRecord(5, "A2", 2), TaskRecord(5, "A1", 3)};
+  history.lstTaskHistory = {TaskRecord(5, "A1", 4)};
+  history.lstTaskHistory[0].NewParticipativa().dPrice = 9.5;
+  history.lstCareToday = {{.nBrokerID = 5, .strSenderAccID = "A2", .nCareID = 8}};
+  KrovanTaskHistoryListRec cares = history;
+  m_Manager->AlgoritmosManagerSafeAddDumbarTaskReturn(std::move(history));
+  m_Manager->AlgoritmosManagerSafeAddDumbarCareReturn(std::move(cares));
+  PumpMessages();
+  EXPECT_THAT(m_Keepers["A1"]->lstCalls,
+              ElementsAre("history A1 today=2 history=1", "care history A1 today=0 history=0"));
+  EXPECT_THAT(m_Keepers["A2"]->lstCalls,
+              ElementsAre("history A2 today=1 history=0", "care history A2 today=1 history=0"));
+  EXPECT_THAT(m_Listener.lstHeard, ElementsAre("tasks A1 ", "tasks A2 ", "cares A1 ", "cares A2 "));
+  // The participative tasks of the history are watched for their price.
+  EXPECT_NE(Algo().FindTaskNotification(4), nullptr);
+}
+
+TEST_F(AlgoritmosManager, AListenerThatThrowsIsRemovedAndTheOthersStillHear) {
+  TAlgoListener second;
+  Algo().AddAlgoritmosSubscriber(&second);
+  // The walk runs from the last listener to the first.
+  second.bThrows = true;
+  Post(WM_DUMBAR_TASK_RESULT_RETURN, TaskRecord(5, "A1", 2));
+  Post(WM_DUMBAR_TASK_RESULT_RETURN, TaskRecord(5, "A1", 2));
+  EXPECT_THAT(second.lstHeard, ElementsAre("task A1 2"));
+  EXPECT_THAT(m_Listener.lstHeard, ElementsAre("task A1 2", "task A1 2"));
+  EXPECT_TRUE(m_Log.Contains("AlgoritmosNotifiableU.NotifyTaskChange : Name="));
+  Algo().RemoveAlgoritmosSubscriber(&second);
+}
+
+TEST_F(AlgoritmosManager, EventsAndValidationsReachAKnownTaskAndCareOrdersTheirSender) {
+  Post(WM_DUMBAR_TASK_FULL_RETURN, TaskRecord(5, "A1", 6));
+  m_Listener.lstHeard.clear();
+  Post(WM_DUMBAR_TASK_EVENT,
+       AlgoTaskEventListDesc{.nBrokerID = 5, .strAccountID = "A1", .nTaskID = 6, .lstEvents = {{}, {}}});
+  Post(WM_DUMBAR_TASK_EVENT, AlgoTaskEventListDesc{.nBrokerID = 5, .strAccountID = "A1", .nTaskID = 60});
+  Post(WM_DUMBAR_VALIDATE_TASK_RESULT, TTaskValidateRec{.nBrokerID = 5,
+                                                        .strAccount = "A1",
+                                                        .nTaskID = 6,
+                                                        .vsValid = TValidationStatus::vsValid,
+                                                        .strValidationUser = "boss"});
+  Post(WM_DUMBAR_CARE_FULL_RETURN, TCareRec{.nBrokerID = 5, .strSenderAccID = "A2", .nCareID = 12});
+  EXPECT_THAT(m_Listener.lstHeard, ElementsAre("events A1 2", "task A1 6", "care A2 12"));
+  EXPECT_EQ(Algo().GetTaskByID(&Account("A1"), -1, 6)->ValidationUser(), "boss");
+  EXPECT_EQ(Algo().GetTaskByID(&Account("A3"), -1, 6), nullptr);
+}
+
+TEST_F(AlgoritmosManager, ADayChangeOfAnUnlistedTimeZoneOnlyLogs) {
+  Algo().DateChanged(false, 5);
+  EXPECT_TRUE(m_Log.Contains("TAlgoritmosManager.DateChanged : Start"));
+  EXPECT_TRUE(m_Log.Contains("TAlgoritmosManager.DateChanged : End"));
+  EXPECT_TRUE(m_Keepers["A1"]->lstCalls.empty());
+
+  Algo().DateChanged(m_Manager->GetCorretoraByID(5, false)->BrokerUseUTC(), -100);
+  EXPECT_THAT(m_Keepers["A1"]->lstCalls, ElementsAre("date"));
+  EXPECT_THAT(m_Listener.lstHeard, ElementsAre("tasks A1 ", "cares A1 ", "tasks A2 ", "cares A2 "));
+}
+
+TEST_F(AlgoritmosManager, APriceAlarmIsDueAtMostEveryThirtySeconds) {
+  TAsset& asset = m_Market.AddStock("PETR4");
+  m_Clock.Advance(std::chrono::seconds(100));
+  TTaskRec task = TaskRecord(5, "A1", 21);
+  TParticipativaRec& parameters = task.NewParticipativa();
+  parameters.AssetID = {"PETR4", 'B'};
+  parameters.bosSide = TOrderSide::bosBuy;
+  parameters.dPrice = 10.0;
+  Post(WM_DUMBAR_TASK_FULL_RETURN, task);
+  const TTaskNotificationRec* entry = Algo().FindTaskNotification(21);
+  ASSERT_NE(entry, nullptr);
+  const auto quote = [&](double price) {
+    TTestLoader::SetPrice(asset, price);
+    Algo().AssetCotationChange(asset.Quote());
+    return entry->LastSentNotification;
+  };
+
+  EXPECT_EQ(quote(10.0), 0);  // at the limit is not past it
+  const std::int64_t first = quote(10.5);
+  EXPECT_NE(first, 0);
+  m_Clock.Advance(std::chrono::seconds(20));
+  EXPECT_EQ(quote(10.6), first);
+  m_Clock.Advance(std::chrono::seconds(10));
+  EXPECT_EQ(quote(10.6), first);  // exactly 30 s is not enough
+  m_Clock.Advance(std::chrono::nanoseconds(1));
+  EXPECT_GT(quote(10.6), first);
+
+  // A new limit lifts the spacing.
+  const std::int64_t second = entry->LastSentNotification;
+  parameters.dPrice = 10.55;
+  Post(WM_DUMBAR_TASK_FULL_RETURN, task);
+  EXPECT_EQ(entry->LastSentNotification, 0);
+  m_Clock.Advance(std::chrono::seconds(1));
+  EXPECT_GT(quote(10.6), second);
+}
+
+}  // namespace
+}  // namespace velmar::test

@@ -1,0 +1,345 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "model/routing/order_records.h"
+#include "routing/accounts/roteamento_order.h"
+#include "wallet_fixture.h"
+
+namespace velmar::test {
+namespace {
+
+using enum TPositionType;
+using enum TOrderSide;
+
+class WalletAsset : public WalletFixture {
+ protected:
+  TRoteamentoWalletAsset& Asset() {
+    TRoteamentoWalletAsset* asset = Wallet().GetAsset(m_Stock->AssetID());
+    EXPECT_NE(asset, nullptr);
+    return *asset;
+  }
+};
+
+// Intake.
+
+TEST_F(WalletAsset, AnEmptyOpenRecordDropsTheKeptPositionOnce) {
+  TRoteamentoWalletAsset& asset = Asset();
+  ASSERT_TRUE(asset.UpdateOpenPosition(OpenRecord(m_Stock->AssetID(), bosBuy, 10, 20)));
+  ASSERT_NE(asset.OpenPosition(), nullptr);
+  // A wallet's kept record names no account of its own.
+  EXPECT_EQ(asset.OpenPosition()->nCorretora, -1);
+  const AccountOpenPositionRec empty = OpenRecord(m_Stock->AssetID(), bosUnknown, 0, 0);
+  EXPECT_TRUE(asset.UpdateOpenPosition(empty));
+  EXPECT_EQ(asset.OpenPosition(), nullptr);
+  EXPECT_FALSE(asset.UpdateOpenPosition(empty));
+}
+
+TEST_F(WalletAsset, ARecordThatDiffersOnlyInItsCollateralFlagChangesNothing) {
+  TRoteamentoWalletAsset& asset = Asset();
+  AccountOpenPositionRec record = OpenRecord(m_Stock->AssetID(), bosSell, 10, 20);
+  ASSERT_TRUE(asset.UpdateOpenPosition(record));
+  record.bIsCollateral = true;
+  EXPECT_FALSE(asset.UpdateOpenPosition(record));
+  record.nLastEventID = 3;
+  EXPECT_TRUE(asset.UpdateOpenPosition(record));
+  EXPECT_EQ(asset.GetQtdOpenPosition(ptConsolidated), -10);
+}
+
+TEST_F(WalletAsset, TheDayTotalsChangeOnlyWithNewFiguresAndCustodyLinesAddUp) {
+  TRoteamentoWalletAsset& asset = Asset();
+  const AccountTotalPositionRec day = DayRecord(m_Stock->AssetID(), 5, 10, 8, 12);
+  EXPECT_TRUE(asset.UpdateDailyPosition(day));
+  EXPECT_FALSE(asset.UpdateDailyPosition(day));
+
+  KrovanAccountPositionRec line;
+  line.nQtd = 100;
+  line.nQtdProvision = 7;
+  line.nCodCarteira = 21;
+  asset.AddPosition(line);
+  asset.AddPosition(line);
+  EXPECT_EQ(asset.Qtd(), 200);
+  EXPECT_EQ(asset.QtdProvision(), 14);
+  EXPECT_EQ(asset.CodCarteira(), 0);
+}
+
+TEST_F(WalletAsset, TheAvailableQuantityIsTheSignedOpenQuantity) {
+  TRoteamentoWalletAsset& asset = Asset();
+  EXPECT_EQ(asset.GetQtdAvailablePosition(ptUndefined), 0);
+  asset.UpdateOpenPosition(OpenRecord(m_Stock->AssetID(), bosSell, 30, 20));
+  EXPECT_EQ(asset.GetQtdAvailablePosition(ptUndefined), -30);
+  EXPECT_TRUE(m_Log.Contains("NewQtdAvailable=-30 LastQtdAvailable=0"));
+}
+
+// Results, with multiplier and quantity increment 1.
+
+TEST_F(WalletAsset, ADayIsValuedWithTheExcessAtTheClose) {
+  TTestLoader::SetPrice(*m_Stock, 11);
+  TRoteamentoWalletAsset& asset = Asset();
+  asset.UpdateDailyPosition(DayRecord(m_Stock->AssetID(), 5, 10, 8, 12));
+  TPositionResult result;
+  TCurrencyConvertResult status{};
+  ASSERT_TRUE(asset.CalculateDailyResult(result, status, ptIntraday, nullptr, "", {}));
+  // Bought 5 x 10 + the 3 sold in excess x 11 = 83; sold 8 x 12 = 96.
+  EXPECT_DOUBLE_EQ(result.dResult, 13);
+  EXPECT_DOUBLE_EQ(result.dResultRS, 13);
+  EXPECT_NEAR(result.dResultPerc, 13.0 / 96 * 100, 1e-9);
+  // The position type must be given.
+  EXPECT_FALSE(asset.CalculateDailyResult(result, status, ptUndefined, nullptr, "", {}));
+}
+
+TEST_F(WalletAsset, AFlatDayNeedsNoClose) {
+  TRoteamentoWalletAsset& asset = Asset();
+  asset.UpdateDailyPosition(DayRecord(m_Stock->AssetID(), 10, 10, 10, 11));
+  TPositionResult result;
+  TCurrencyConvertResult status{};
+  ASSERT_TRUE(asset.CalculateDailyResult(result, status, ptIntraday, nullptr, "", {}));
+  EXPECT_DOUBLE_EQ(result.dResult, 10);
+}
+
+TEST_F(WalletAsset, OpenResultsOfLongAndShortPositions) {
+  struct TCase {
+    TOrderSide side;
+    double close;
+    double result;
+    double points;
+    double percent;
+  };
+  const TCase cases[] = {
+      {bosBuy, 105, 50, 5, 5},
+      {bosSell, 95, 50, 5, 5},
+      {bosSell, 105, -50, -5, -5},
+  };
+  for (const TCase& c : cases) {
+    TTestLoader::SetPrice(*m_Stock, c.close);
+    TRoteamentoWalletAsset& asset =
+        *Wallet(WalletRecord(static_cast<std::int64_t>(c.close) + Ord(c.side), TWalletType::wtCreatedByUser))
+             .GetAsset(m_Stock->AssetID());
+    asset.UpdateOpenPosition(OpenRecord(m_Stock->AssetID(), c.side, 10, 100));
+    TPositionResult result;
+    ASSERT_TRUE(asset.CalculateOpenResult(result, ptConsolidated, nullptr, ""));
+    EXPECT_DOUBLE_EQ(result.dResult, c.result) << c.close;
+    EXPECT_DOUBLE_EQ(result.dResultPt, c.points) << c.close;
+    EXPECT_DOUBLE_EQ(result.dResultPerc, c.percent) << c.close;
+    EXPECT_DOUBLE_EQ(result.dResultTick, c.points / m_Stock->MinPriceIncrement()) << c.close;
+  }
+}
+
+TEST_F(WalletAsset, TheCustomPercentOfAnIntradayPositionWithoutConsolidatedQuantityIsZeroNotInfinite) {
+  TTestLoader::SetPrice(*m_Stock, 110);
+  TRoteamentoWalletAsset& asset = Asset();
+  AccountOpenPositionRec record = OpenRecord(m_Stock->AssetID(), bosBuy, 10, 100);
+  record.apConsolidated = {};
+  asset.UpdateOpenPosition(record);
+  TPositionResult result;
+  ASSERT_TRUE(asset.CalculateCustomOpenResult(result, ptIntraday, 5, TRoteamentoBasicAsset::c_dNoPrice, false,
+                                              TRoteamentoBasicAsset::c_dNoPrice));
+  EXPECT_DOUBLE_EQ(result.dResult, 50);
+  EXPECT_TRUE(std::isfinite(result.dResultPt));
+  EXPECT_EQ(result.dResultPt, 0);
+}
+
+// Prices and values.
+
+TEST_F(WalletAsset, TheOppositePriceIsTheBidForALongTheAskForAShortAndTheLastWithoutThatSide) {
+  TTestLoader::SetPrice(*m_Stock, 20);
+  TTestLoader::SetBestOffers(*m_Stock, 19.9, 20.1);
+  TRoteamentoWalletAsset& asset = Asset();
+  asset.UpdateOpenPosition(OpenRecord(m_Stock->AssetID(), bosBuy, 10, 18));
+  EXPECT_DOUBLE_EQ(asset.GetOppositePrice(nullptr, false, ptConsolidated, false, ""), 19.9);
+  asset.UpdateOpenPosition(OpenRecord(m_Stock->AssetID(), bosSell, 10, 18));
+  EXPECT_DOUBLE_EQ(asset.GetOppositePrice(nullptr, false, ptConsolidated, false, ""), 20.1);
+  // A reference of a non-crypto exchange is ignored.
+  const TAssetIdentifier other{"VALE3", 'B'};
+  EXPECT_DOUBLE_EQ(asset.GetOppositePrice(&other, false, ptConsolidated, false, ""), 20.1);
+  TTestLoader::SetBestOffers(*m_Stock, 19.9, 0, 0);
+  EXPECT_DOUBLE_EQ(asset.GetOppositePrice(nullptr, false, ptConsolidated, false, ""), 20);
+}
+
+TEST_F(WalletAsset, ACustodyIsValuedAtThePreviousCloseAndTheWholePositionKeepsItsSign) {
+  TTestLoader::SetPrice(*m_Stock, 20);
+  TTestLoader::SetLastClose(*m_Stock, 19);
+  TRoteamentoWalletAsset& asset = Asset();
+  asset.UpdateOpenPosition(OpenRecord(m_Stock->AssetID(), bosSell, 10, 18));
+  double value = 0;
+  double valueRS = 0;
+  ASSERT_TRUE(asset.GetActualValuePosition(value, valueRS, ptCustody, 4, ""));
+  EXPECT_DOUBLE_EQ(value, 4 * 19);
+  ASSERT_TRUE(
+      asset.GetActualValuePosition(value, valueRS, ptConsolidated, TRoteamentoBasicAsset::c_nWholePosition, ""));
+  EXPECT_DOUBLE_EQ(value, -10 * 20);
+  ASSERT_TRUE(asset.GetStartValuePosition(value, valueRS, ptConsolidated, TRoteamentoBasicAsset::c_nWholePosition));
+  EXPECT_DOUBLE_EQ(value, -10 * 18);
+  // Without custody there is no start value of it.
+  EXPECT_FALSE(asset.GetStartValuePosition(value, valueRS, ptCustody, 3));
+  EXPECT_EQ(value, 0);
+}
+
+// Quotes.
+
+TEST_F(WalletAsset, QuotesAskForOneUpdateAtATimeAndAFlatAssetOnlyOnANewDay) {
+  TRoteamentoWalletAsset& asset = Asset();
+  TTestLoader::SetPrice(*m_Stock, 20);
+  EXPECT_TRUE(asset.HasSendUpdate());
+  asset.UpdateFinancialResult();
+  EXPECT_FALSE(asset.HasSendUpdate());
+  TTestLoader::SetPrice(*m_Stock, 21);
+  EXPECT_FALSE(asset.HasSendUpdate());
+
+  asset.UpdateOpenPosition(OpenRecord(m_Stock->AssetID(), bosBuy, 10, 18));
+  TTestLoader::SetPrice(*m_Stock, 22);
+  EXPECT_TRUE(asset.HasSendUpdate());
+  TTestLoader::SetPrice(*m_Stock, 23);
+  EXPECT_TRUE(asset.HasSendUpdate());
+}
+
+// Orders and trades.
+
+std::unique_ptr<TRoteamentoOrder> ClosedOrder(const TAssetIdentifier& AssetID, std::int64_t nEventID) {
+  KrovanOrderRec report;
+  report.AssetID = AssetID;
+  report.strClOrdID = "Z1";
+  report.Side = bosSell;
+  report.TipoOrdem = TOrderType::botMarket;
+  report.Status = TOrderStatus::bstFilled;
+  report.nQtd = report.nCumQtd = 10;
+  report.nEventID = nEventID;
+  report.dtCreationDate = report.dtLastUpdate = report.dtCloseDate = c_dtTradingSession;
+  return std::make_unique<TRoteamentoOrder>(nullptr, &report);
+}
+
+TEST_F(WalletAsset, AClosedZeroOrderWaitsForThePositionEventItCausedOnlyWhenThatIsNewer) {
+  TRoteamentoWalletAsset& asset = Asset();
+  AccountOpenPositionRec record = OpenRecord(m_Stock->AssetID(), bosBuy, 10, 18);
+  record.nLastEventID = 5;
+  asset.UpdateOpenPosition(record);
+
+  const auto stale = ClosedOrder(m_Stock->AssetID(), 4);
+  asset.AddZeroPositionOrder(stale.get());
+  ASSERT_EQ(asset.ZeroOrderClOrdID(), "Z1");
+  asset.UpdateZeroOrder(*stale);
+  EXPECT_EQ(asset.ZeroOrderClOrdID(), "");
+
+  const auto fresh = ClosedOrder(m_Stock->AssetID(), 9);
+  asset.AddZeroPositionOrder(fresh.get());
+  asset.UpdateZeroOrder(*fresh);
+  EXPECT_EQ(asset.ZeroOrderClOrdID(), "Z1");
+  record.nLastEventID = 9;
+  record.apConsolidated = record.apIntraday = {};
+  asset.UpdateOpenPosition(record);
+  EXPECT_EQ(asset.ZeroOrderClOrdID(), "");
+}
+
+TEST_F(WalletAsset, RestoringTheTradesOfAnAccountKeepsThoseOfOthers) {
+  TRoteamentoWalletAsset& asset = Asset();
+  PositionTradeRec trade;
+  trade.AssetID = m_Stock->AssetID();
+  trade.strAccID = "4321";
+  asset.AddTradesHistory(trade);
+  EXPECT_EQ(asset.HistoryTrades().size(), 1u);
+  asset.DateChanged();
+  asset.RestoreTradesByAccID("4321");
+  EXPECT_EQ(asset.HistoryTrades().size(), 1u);
+  asset.ClearHistoryTradesAll();
+  EXPECT_TRUE(asset.HistoryTrades().empty());
+}
+
+}  // namespace
+}  // namespace velmar::test
+
+namespace velmar::test {
+namespace {
+
+TEST_F(WalletAsset, AnOrderOfTheWalletBringsItsTradesAndItsBrokerageChange) {
+  KrovanOrderRec report;
+  report.AssetID = m_Stock->AssetID();
+  report.strClOrdID = "B1";
+  report.Side = bosBuy;
+  report.TipoOrdem = TOrderType::botLimit;
+  report.Status = TOrderStatus::bstFilled;
+  report.dPrice = report.sAvgPrice = 20;
+  report.nQtd = report.nCumQtd = 10;
+  report.nEventID = 1;
+  report.dtCreationDate = report.dtLastUpdate = report.dtCloseDate = c_dtTradingSession;
+  report.curBrokerage = Currency::FromFloat(3.5);
+  report.lstTrade.push_back({.dtDate = c_dtTradingSession, .dPrice = 20, .nQtd = 10});
+  TRoteamentoOrder order(nullptr, &report);
+  ASSERT_NE(order.TradedQtd(), order.PrevTradedQtd());
+
+  TWalletPosition& wallet = Wallet();
+  wallet.UpdateOrder(order, false, 1.25);
+  TRoteamentoWalletAsset* asset = wallet.GetPositionAsset(m_Stock->AssetID());
+  ASSERT_NE(asset, nullptr);
+  EXPECT_EQ(asset->TodayTrades().size(), 1u);
+  EXPECT_DOUBLE_EQ(asset->TodayBrokerage(), 3.5 - 1.25);
+  EXPECT_DOUBLE_EQ(asset->OpenBrokerage(), 3.5);
+  EXPECT_EQ(asset->OpenOperations().size(), 1u);
+
+  // The day change moves today's trades to the history and starts a new day.
+  wallet.DateChanged();
+  EXPECT_TRUE(asset->TodayTrades().empty());
+  EXPECT_EQ(asset->HistoryTrades().size(), 1u);
+  EXPECT_EQ(wallet.TotalNumberTrades(), 0);
+}
+
+TEST_F(WalletAsset, TheEndOfAPositionListClearsTheWalletsAssetsAndTellsWhetherOneWasOpen) {
+  TWalletPosition& wallet = Wallet();
+  ASSERT_EQ(wallet.UpdateOpenPosition(OpenRecord(m_Stock->AssetID(), bosBuy, 10, 20)), TRotResultType::rrSucess);
+  EXPECT_TRUE(wallet.UpdatedFullPosition());
+  EXPECT_FALSE(wallet.ClearAccountPositions(TKrovanResultType::hrtPositionEndAll));
+  EXPECT_FALSE(wallet.ClearAccountPositions(TKrovanResultType::hrtPositionReplayEnd));
+  EXPECT_TRUE(wallet.ClearAccountPositions(TKrovanResultType::hrtPositionEnd));
+  EXPECT_EQ(wallet.GetPositionAsset(m_Stock->AssetID())->OpenPosition(), nullptr);
+  EXPECT_FALSE(wallet.ClearAccountPositions(TKrovanResultType::hrtPositionEnd));
+  // A record that changes nothing is not applied.
+  EXPECT_EQ(wallet.UpdateDailyPosition(DayRecord(m_Stock->AssetID(), 0, 0, 0, 0)), TRotResultType::rrFail);
+}
+
+TEST_F(WalletAsset, TheWalletSumsItsAssetsResults) {
+  m_Loader.AddStock("VALE3");
+  TAsset& vale = *m_Loader->GetAsset({"VALE3", 'B'});
+  TTestLoader::SetPrice(*m_Stock, 105);
+  TTestLoader::SetPrice(vale, 48);
+  TWalletPosition& wallet = Wallet();
+  wallet.UpdateOpenPosition(OpenRecord(m_Stock->AssetID(), bosBuy, 10, 100));
+  wallet.UpdateOpenPosition(OpenRecord(vale.AssetID(), bosBuy, 100, 50));
+  double result = 0, resultRS = 0, gross = 0, points = 0, percent = 0, pips = 0;
+  ASSERT_TRUE(wallet.GetOpenResult(result, resultRS, gross, points, percent, pips));
+  EXPECT_DOUBLE_EQ(result, 50 - 200);
+  EXPECT_DOUBLE_EQ(resultRS, 50 - 200);
+  EXPECT_DOUBLE_EQ(percent, 5 - 4);
+  ASSERT_TRUE(wallet.GetOpenResult(vale.AssetID(), result, resultRS, gross, points));
+  EXPECT_DOUBLE_EQ(result, -200);
+  EXPECT_FALSE(wallet.GetOpenResult({"ITUB4", 'B'}, result, resultRS, gross, points));
+}
+
+}  // namespace
+}  // namespace velmar::test
+
+namespace velmar::test {
+namespace {
+
+TEST_F(WalletAsset, ARateQuotedContractGainsWithItsRateGrossResultIncluded) {
+  TAsset& di1 = m_Loader.AddFuture("DI1F28", 0.005, 1);
+  TTestLoader::SetPrice(di1, 12.50);
+  TRoteamentoWalletAsset* asset = Wallet().GetAsset(di1.AssetID());
+  ASSERT_NE(asset, nullptr);
+  ASSERT_TRUE(asset->IsDI1());
+  asset->UpdateOpenPosition(OpenRecord(di1.AssetID(), bosBuy, 10, 12.00));
+  TPositionResult result;
+  ASSERT_TRUE(asset->CalculateOpenResult(result, ptConsolidated, nullptr, ""));
+  // A higher rate is a lower unit price; the figures come out with the sign of the rate difference.
+  EXPECT_GT(result.dResult, 0);
+  EXPECT_GT(result.dResultRSGross, 0);
+  EXPECT_DOUBLE_EQ(result.dResultPt, 0.50);
+
+  TTestLoader::SetPrice(di1, 11.50);
+  ASSERT_TRUE(asset->CalculateOpenResult(result, ptConsolidated, nullptr, ""));
+  EXPECT_LT(result.dResult, 0);
+  EXPECT_LT(result.dResultRSGross, 0);
+  EXPECT_DOUBLE_EQ(result.dResultPt, -0.50);
+}
+
+}  // namespace
+}  // namespace velmar::test

@@ -1,0 +1,300 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/byte_writer.h"
+#include "routing/positions/wallet_position.h"
+#include "wallet_fixture.h"
+
+namespace velmar::test {
+namespace {
+
+using enum TWalletType;
+
+class WalletDefinition : public WalletFixture {};
+
+TEST_F(WalletDefinition, ASignalSourceThatSaysRunningIsCreatedStoppedAndTheRecordSaysSoToo) {
+  for (const TWalletType type : {wtSignalAdmin, wtAutomatedStrategies, wtRobot, wtSignalMAM}) {
+    TNewWallet record = WalletRecord(5, type);
+    record.wsStatus = TStrategyRunState::wsRunning;
+    const TWalletPosition wallet(record, true);
+    EXPECT_EQ(wallet.Status(), TStrategyRunState::wsStopped) << ToString(type);
+    EXPECT_EQ(record.wsStatus, TStrategyRunState::wsStopped) << ToString(type);
+  }
+  TNewWallet follower = WalletRecord(6, wtSignalFollower);
+  follower.wsStatus = TStrategyRunState::wsRunning;
+  EXPECT_EQ(TWalletPosition(follower, true).Status(), TStrategyRunState::wsRunning);
+}
+
+TEST_F(WalletDefinition, ALaterRecordMayRunASignalButTheUnknownStatusChangesNothing) {
+  TNewWallet record = WalletRecord(5, wtSignalAdmin);
+  record.wsStatus = TStrategyRunState::wsRunning;
+  TWalletPosition& wallet = Wallet(record);
+  record.wsStatus = TStrategyRunState::wsRunning;
+  wallet.Update(record, true, false);
+  EXPECT_EQ(wallet.Status(), TStrategyRunState::wsRunning);
+  record.wsStatus = TStrategyRunState::wsUnknown;
+  wallet.Update(record, true, false);
+  EXPECT_EQ(wallet.Status(), TStrategyRunState::wsRunning);
+}
+
+TNewWallet CopyRecord(TWalletType type) {
+  TNewWallet record = WalletRecord(5, type);
+  record.nSignalWalletID = 900;
+  record.nSignalUserID = 901;
+  record.dDailyLossLimit = 250;
+  record.dTotalLossLimit = 1000;
+  record.dctAssets = TAssetClassLists{{TAssetClassType::actSpot, {{'B', "PETR4", TAssetClassType::actSpot}}}};
+  record.bDayTradeStrat = false;
+  record.cosOutStrategy = TCopyOrderStrategy::cosLimit;
+  return record;
+}
+
+TEST_F(WalletDefinition, ANonCopyUpdateKeepsTheCopyFieldsOfAFollowerAndResetsThoseOfAnOrdinaryWallet) {
+  TWalletPosition& follower = Wallet(CopyRecord(wtSignalFollower));
+  TWalletPosition& ordinary = Wallet(CopyRecord(wtCreatedByUser));
+  EXPECT_EQ(ordinary.SignalWalletID(), 900);
+
+  follower.Update(WalletRecord(5, wtSignalFollower), false, false);
+  EXPECT_EQ(follower.SignalWalletID(), 900);
+  EXPECT_EQ(follower.DailyLossLimit(), 250);
+  ASSERT_NE(follower.TypeAssets(), nullptr);
+  EXPECT_FALSE(follower.DayTradeStrat());
+
+  ordinary.Update(WalletRecord(5, wtCreatedByUser), false, false);
+  EXPECT_EQ(ordinary.SignalWalletID(), -1);
+  EXPECT_EQ(ordinary.SignalUserID(), -1);
+  EXPECT_EQ(ordinary.DailyLossLimit(), 0);
+  EXPECT_EQ(ordinary.TotalLossLimit(), -1);
+  EXPECT_EQ(ordinary.TypeAssets(), nullptr);
+  EXPECT_TRUE(ordinary.DayTradeStrat());
+  EXPECT_EQ(ordinary.CopyStatus(), TWalletRunStatus::wssNone);
+  EXPECT_EQ(ordinary.PlanID(), -1);
+}
+
+TEST_F(WalletDefinition, ExitsAreAlwaysCopiedAtMarket) {
+  TWalletPosition& wallet = Wallet(CopyRecord(wtSignalFollower));
+  EXPECT_EQ(wallet.OutStrategy(), TCopyOrderStrategy::cosMarket);
+  wallet.Update(CopyRecord(wtSignalFollower), true, false);
+  EXPECT_EQ(wallet.OutStrategy(), TCopyOrderStrategy::cosMarket);
+}
+
+TEST_F(WalletDefinition, OnlyAChangeOfIdentityIsAFullUpdate) {
+  struct TCase {
+    const char* strName;
+    void (*change)(TNewWallet&);
+    TWalletUpdateType expected;
+  };
+  const TCase cases[] = {
+      {"limits", [](TNewWallet& r) { r.dDailyLossLimit = 99; }, TWalletUpdateType::wutUpdatedLight},
+      {"name", [](TNewWallet& r) { r.strWalletName = "Other"; }, TWalletUpdateType::wutUpdated},
+      {"account", [](TNewWallet& r) { r.strAccountID = "9999"; }, TWalletUpdateType::wutUpdated},
+      {"copy status", [](TNewWallet& r) { r.wssStatus = TWalletRunStatus::wssRunning; }, TWalletUpdateType::wutUpdated},
+      {"license", [](TNewWallet& r) { r.bFromThisLicense = false; }, TWalletUpdateType::wutUpdated},
+  };
+  for (const TCase& c : cases) {
+    TWalletPosition& wallet = Wallet(CopyRecord(wtSignalFollower));
+    TNewWallet record = CopyRecord(wtSignalFollower);
+    c.change(record);
+    EXPECT_EQ(wallet.Update(record, true, false), c.expected) << c.strName;
+  }
+}
+
+TEST_F(WalletDefinition, AnEmptyHolderNameNeverOverwritesTheKnownOneOfAMultiAccountWallet) {
+  TNewWallet record = WalletRecord(5, wtFollowerMAM);
+  record.strTitular = "Maria";
+  TWalletPosition& wallet = Wallet(record);
+  record.strTitular.clear();
+  EXPECT_EQ(wallet.Update(record, true, false), TWalletUpdateType::wutUpdatedLight);
+  EXPECT_EQ(wallet.Titular(), "Maria");
+  record.strTitular = "Joana";
+  EXPECT_EQ(wallet.Update(record, true, false), TWalletUpdateType::wutUpdated);
+  EXPECT_EQ(wallet.Titular(), "Joana");
+}
+
+TEST_F(WalletDefinition, AWalletFromTheFileEvaluatesItsStatusOnItsFirstFullUpdateOnly) {
+  TNewWallet record = WalletRecord(5, wtRobot);
+  TWalletPosition wallet(record, false);
+  EXPECT_TRUE(wallet.FirstAfterCreate());
+  EXPECT_FALSE(wallet.UpdatedOpenPosition());
+  record.wsStatus = TStrategyRunState::wsRunning;
+  wallet.UpdateFromFull(record, false);
+  EXPECT_EQ(wallet.Status(), TStrategyRunState::wsStopped);
+  EXPECT_FALSE(wallet.FirstAfterCreate());
+  EXPECT_TRUE(wallet.UpdatedOpenPosition());
+  record.wsStatus = TStrategyRunState::wsRunning;
+  wallet.UpdateFromFull(record, false);
+  EXPECT_EQ(wallet.Status(), TStrategyRunState::wsRunning);
+}
+
+TEST_F(WalletDefinition, NamesAndGroups) {
+  EXPECT_EQ(Wallet(WalletRecord(1, wtGeneralWallet, "Stored")).GetWalletName(), "Default");
+  EXPECT_EQ(Wallet(WalletRecord(2, wtSignalFollower, "Copy Alpha Fund")).GetWalletNamePretty(), "Alpha Fund");
+  EXPECT_EQ(Wallet(WalletRecord(3, wtFollowerMAM, "Single")).GetWalletNamePretty(), "Single");
+  EXPECT_EQ(Wallet(WalletRecord(4, wtCreatedByUser, "Copy Alpha")).GetWalletNamePretty(), "Copy Alpha");
+
+  // Without an account the description is made of the wallet's own ids.
+  const TAccountDescription desc = Wallet(WalletRecord(7, wtCreatedByUser, "Swing")).GetAccDesc();
+  EXPECT_EQ(desc.nCorretoraID, 12);
+  EXPECT_EQ(desc.strAccountID, "4321");
+  EXPECT_EQ(desc.nWalletID, 7);
+  EXPECT_EQ(desc.strWalletName, "Swing");
+
+  EXPECT_EQ(Wallet(WalletRecord(8, wtSignalMAM)).GetGroupID(), "12_4321_FollowerMAM");
+  EXPECT_EQ(Wallet(WalletRecord(9, wtFollowerMAM)).GetGroupID(), "12_4321_FollowerMAM");
+  EXPECT_EQ(Wallet(WalletRecord(10, wtRobot)).GetGroupID(), "12_4321_Robot");
+  EXPECT_TRUE(Wallet(WalletRecord(11, wtSignalFollower)).GetFollowing());
+  EXPECT_FALSE(Wallet(WalletRecord(12, wtSubAccountFollower)).GetFollowing());
+}
+
+TEST_F(WalletDefinition, TheRiskRulesOfAWalletLiveUnderItsUserAndWalletIDs) {
+  EXPECT_TRUE(Wallet().GetPathControlRisk(false).ends_with("\\ControlRisk\\Wallets\\77\\5"));
+}
+
+// Allowed assets.
+
+TNewWallet Allowing(TAssetClassLists lists) {
+  TNewWallet record = CopyRecord(wtSignalFollower);
+  record.dctAssets = std::move(lists);
+  return record;
+}
+
+TEST_F(WalletDefinition, AllowedAssets) {
+  m_Loader.AddFuture("WINZ26");
+  m_Loader.AddFuture("WING27");
+  m_Loader.AddStock("PETR3");
+  m_Loader.AddStock("VALE3");
+  TNewTickerInfo elsewhere = TTestLoader::StockInfo("WING27");
+  elsewhere.AssetID.nBolsa = 'B';
+  m_Loader.Add(elsewhere);
+  using enum TAssetClassType;
+  const TradedAssetRec any{'B', "", actSpot};
+  const TradedAssetRec petr4{'B', "PETR4", actSpot};
+  const TradedAssetRec win{'F', "WINZ26", actFutures};
+  struct TCase {
+    const char* strName;
+    TAssetClassLists lists;
+    TAssetIdentifier asset;
+    bool bAllowed;
+  };
+  const TCase cases[] = {
+      {"one empty entry allows all", {{actSpot, {any}}}, {"VALE3", 'B'}, true},
+      {"an empty entry beside another allows nothing by itself", {{actSpot, {any, petr4}}}, {"VALE3", 'B'}, false},
+      {"a spot entry allows its ticker", {{actSpot, {petr4}}}, {"PETR4", 'B'}, true},
+      {"a spot entry allows no other ticker of its root", {{actSpot, {petr4}}}, {"PETR3", 'B'}, false},
+      {"a futures entry allows its root", {{actFutures, {win}}}, {"WING27", 'F'}, true},
+      {"but only on the futures exchange", {{actFutures, {win}}}, {"WING27", 'B'}, false},
+      {"classes are walked in turn", {{actSpot, {petr4}}, {actFutures, {win}}}, {"WING27", 'F'}, true},
+      {"no classes allow nothing", {}, {"PETR4", 'B'}, false},
+  };
+  for (const TCase& c : cases) {
+    EXPECT_EQ(Wallet(Allowing(c.lists)).IsAllowedAsset(c.asset), c.bAllowed) << c.strName;
+  }
+  EXPECT_FALSE(Wallet(WalletRecord(5, wtCreatedByUser)).IsAllowedAsset({"PETR4", 'B'}));
+}
+
+TEST_F(WalletDefinition, AllowedTickersAndGroupsShowThreeNamesThenDots) {
+  using enum TAssetClassType;
+  TNewWallet record =
+      Allowing({{actSpot, {{'B', "A1", actSpot}, {'B', "B2", actSpot}, {'B', "C3", actSpot}, {'B', "D4", actSpot}}},
+                {actFutures, {{'F', "WINZ26", actFutures}}}});
+  record.lstAssetGroups = {TBrivantoType::btSpot, TBrivantoType::btFutures, TBrivantoType::btStock,
+                           TBrivantoType::btSpotOption};
+  TWalletPosition& wallet = Wallet(record);
+  EXPECT_EQ(wallet.AllowedAssetsTickers(), "A1, B2, C3..., WINZ26");
+  const std::string stock = BrivantoTypeDisplayName(TBrivantoType::btStock);
+  EXPECT_EQ(wallet.AllowedAssetGroups(),
+            stock + ", " + BrivantoTypeDisplayName(TBrivantoType::btFutures) + ", " + stock + "...");
+  EXPECT_EQ(Wallet(WalletRecord(6, wtCreatedByUser)).AllowedAssetsTickers(), "");
+}
+
+TEST_F(WalletDefinition, TheFirstAssetIsTheOnlyOneADefinitionAllows) {
+  using enum TAssetClassType;
+  const TAssetIdentifier first = Wallet(Allowing({{actSpot, {{'B', "PETR4", actSpot}}}})).GetFirstAssetID();
+  EXPECT_EQ(first.strTicker, "PETR4");
+  EXPECT_EQ(first.nBolsa, 'B');
+  EXPECT_TRUE(
+      Wallet(Allowing({{actSpot, {{'B', "PETR4", actSpot}, {'B', "VALE3", actSpot}}}})).GetFirstAssetID().IsClear());
+}
+
+// The asset map.
+
+TEST_F(WalletDefinition, AnAssetWithoutDescriptorNeverEntersAWalletAndAFractionalTickerFindsItsLot) {
+  TNewTickerInfo fractional = TTestLoader::StockInfo("PETR4F");
+  fractional.stSecurityType = TSecurityType::stUnknown;
+  fractional.ssSecuritySubType = TSecuritySubType::ssFractionary;
+  m_Loader.Add(fractional);
+  TWalletPosition& wallet = Wallet();
+  // The loader has no asset for a malformed identifier.
+  EXPECT_EQ(wallet.GetAsset({"", 'B'}), nullptr);
+  EXPECT_EQ(wallet.AssetCount(), 0u);
+
+  TRoteamentoWalletAsset* asset = wallet.GetAsset({"PETR4", 'B'});
+  ASSERT_NE(asset, nullptr);
+  EXPECT_EQ(wallet.GetAsset({"PETR4", 'B'}), asset);
+  EXPECT_EQ(wallet.GetPositionAsset({"PETR4F", 'B'}), asset);
+  EXPECT_EQ(asset->GridDictionaryKey(), "5_" + m_Stock->AssetID().ToString());
+
+  std::string message;
+  EXPECT_FALSE(wallet.CanZeroPosition({"VALE3", 'B'}, 0, message, TPositionType::ptUndefined));
+  EXPECT_EQ(message, "There are no trades for this asset");
+}
+
+TEST_F(WalletDefinition, TheRiskCountersAreTheSumsOfTheAssets) {
+  TWalletPosition& wallet = Wallet();
+  ASSERT_NE(wallet.GetAsset({"PETR4", 'B'}), nullptr);
+  wallet.RefreshRiskConfig();
+  EXPECT_EQ(wallet.TotalNumberTrades(), 0);
+  EXPECT_EQ(wallet.ConsecutiveLoss(), 0);
+}
+
+// The record of the wallet file.
+
+TEST_F(WalletDefinition, TheFileRecordKeepsTheLowHalfOfTheChatIdsAndListsWithoutTheirKeys) {
+  TNewWallet record = WalletRecord(0x0102, wtSignalFollower, "W");
+  record.nInstanceID = -1;
+  record.strStrategyName.clear();
+  record.nChatID = 0x1'0000'0005;
+  record.nChatAdminID = -2;
+  record.dctAssets = TAssetClassLists{{TAssetClassType::actFutures, {{'F', "WIN", TAssetClassType::actFutures}}}};
+  record.lstAllowedBrokers = {12, 13};
+  record.lstAssetGroups = {TBrivantoType::btStock};
+  TByteWriter out;
+  Wallet(record).SaveToFile(out);
+  const auto bytes = out.Written();
+  // Instance id, wallet id, the name "W" as one UTF-16 unit behind its byte count, an empty strategy name.
+  ASSERT_GE(bytes.size(), 21u);
+  EXPECT_EQ(bytes[0], 0xFF);
+  EXPECT_EQ(bytes[8], 0x02);
+  EXPECT_EQ(bytes[9], 0x01);
+  EXPECT_EQ(bytes[16], 2);
+  EXPECT_EQ(bytes[17], 'W');
+  EXPECT_EQ(bytes[18], 0);
+  EXPECT_EQ(bytes[19], 0);
+  EXPECT_EQ(bytes[20], Ord(wtSignalFollower));
+  // After type, user, broker and the account "4321" (8 text bytes) and an empty sub-account come four Doubles, two
+  // dates and six Booleans; then the two chat ids as 32 bits each.
+  const std::size_t chats = 21 + 8 + 4 + 1 + 8 + 1 + 4 * 8 + 2 * 8 + 6;
+  std::int32_t chat = 0;
+  std::int32_t admin = 0;
+  std::memcpy(&chat, &bytes[chats], 4);
+  std::memcpy(&admin, &bytes[chats + 4], 4);
+  EXPECT_EQ(chat, 5);
+  EXPECT_EQ(admin, -2);
+  // Cost, maximum followers, four Doubles and an empty description; then one list of one item without its key.
+  const std::size_t lists = chats + 8 + 8 + 4 + 4 * 8 + 1;
+  const std::vector<std::uint8_t> expected{1, 0, 0, 0, 1, 0, 0,  0, 'F', 6, 'W', 0, 'I', 0, 'N',
+                                           0, 1, 2, 0, 0, 0, 12, 0, 0,   0, 13,  0, 0,   0};
+  ASSERT_GE(bytes.size(), lists + expected.size());
+  EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin() + lists, bytes.begin() + lists + expected.size()), expected);
+  // The asset groups close the record.
+  EXPECT_EQ(bytes.back(), Ord(TBrivantoType::btStock));
+  std::int32_t groups = 0;
+  std::memcpy(&groups, &bytes[bytes.size() - 5], 4);
+  EXPECT_EQ(groups, 1);
+}
+
+}  // namespace
+}  // namespace velmar::test

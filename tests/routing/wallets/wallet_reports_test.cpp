@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "core/messages.h"
+#include "platform/date_time.h"
+#include "support/recording_routing_feed.h"
+#include "wallet_fixture.h"
+
+namespace velmar::test {
+namespace {
+
+const TDateTime c_dtToday = DateOf(c_dtTradingSession);
+
+class WalletReports : public WalletFixture {
+ protected:
+  std::vector<RequestPerformance> Sent() {
+    std::vector<RequestPerformance> requests;
+    for (auto& request : m_Feed.TakeAll<RequestPerformance>(WM_WALLET_PERFORMANCE_REQUEST)) requests.push_back(request);
+    return requests;
+  }
+
+  static KrovanReportPerformance Answer(std::int64_t nMessageID) {
+    KrovanReportPerformance answer;
+    answer.nMessageID = nMessageID;
+    return answer;
+  }
+
+  TRecordingRoutingFeed m_Feed;
+};
+
+TEST_F(WalletReports, AHistoryNeverCoversTodayAndIsSentOnceTheSubscriptionIsFull) {
+  TWalletPosition& wallet = Wallet();
+  wallet.SubscribeResultReportPerformance(Answer(-1), false);
+  ASSERT_EQ(wallet.SubscribeStatus(), TOperationSubscribeStatus::ossSubscribedFull);
+
+  wallet.RequestReport(false, c_dtToday + 0.5, c_dtToday + 0.6);
+  EXPECT_TRUE(Sent().empty());
+
+  wallet.RequestReport(false, c_dtToday - 7 + 0.4, c_dtToday + 0.6);
+  const std::vector<RequestPerformance> sent = Sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].dtStart, c_dtToday - 7);
+  EXPECT_EQ(sent[0].dtEnd, EndOfTheDay(c_dtToday - 1));
+  EXPECT_EQ(sent[0].nWalletID, 5);
+  EXPECT_EQ(sent[0].nUserID, 77);
+  EXPECT_EQ(sent[0].nMessageID, wallet.MsgWaitingResult());
+  EXPECT_GT(wallet.MsgWaitingResult(), 0);
+}
+
+TEST_F(WalletReports, ARangeAlreadyCoveredIsNotAskedAgainAndAWiderOneIsAskedWhole) {
+  TWalletPosition& wallet = Wallet();
+  wallet.SubscribeResultReportPerformance(Answer(-1), false);
+  wallet.RequestReport(false, c_dtToday - 7, c_dtToday - 2);
+  ASSERT_EQ(Sent().size(), 1u);
+  wallet.SubscribeResultReportPerformance(Answer(wallet.MsgWaitingResult()), false);
+  EXPECT_EQ(wallet.MsgWaitingResult(), 0);
+
+  wallet.RequestReport(false, c_dtToday - 6, c_dtToday - 3);
+  EXPECT_TRUE(Sent().empty());
+
+  wallet.RequestReport(false, c_dtToday - 8, c_dtToday - 3);
+  const std::vector<RequestPerformance> sent = Sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].dtStart, c_dtToday - 8);
+  EXPECT_EQ(sent[0].dtEnd, EndOfTheDay(c_dtToday - 2));
+
+  // A failed request forgets what was covered.
+  wallet.ServerRequestFailedReportPerformance();
+  EXPECT_EQ(wallet.LastStartRequestReport(), 0);
+  wallet.RequestReport(false, c_dtToday - 6, c_dtToday - 3);
+  EXPECT_EQ(Sent().size(), 1u);
+}
+
+TEST_F(WalletReports, ARequestBeforeTheSubscriptionWaitsAndWidensUntilTheEndOfSubscription) {
+  TWalletPosition& wallet = Wallet();
+  wallet.RequestReport(false, c_dtToday - 3, c_dtToday - 2);
+  wallet.RequestReport(false, c_dtToday - 5 + 0.5, c_dtToday - 3);
+  EXPECT_TRUE(Sent().empty());
+  ASSERT_NE(wallet.PendingRequestReport(), nullptr);
+  EXPECT_EQ(wallet.PendingRequestReport()->dtStart, c_dtToday - 5);
+  EXPECT_EQ(wallet.PendingRequestReport()->dtEnd, c_dtToday - 2);
+
+  wallet.SubscribeResultReportPerformance(Answer(-1), false);
+  EXPECT_EQ(wallet.PendingRequestReport(), nullptr);
+  const std::vector<RequestPerformance> sent = Sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].dtStart, c_dtToday - 5);
+  EXPECT_EQ(sent[0].dtEnd, EndOfTheDay(c_dtToday - 2));
+
+  // The day change ends the subscription but keeps what was covered.
+  wallet.ClearRequests();
+  EXPECT_EQ(wallet.SubscribeStatus(), TOperationSubscribeStatus::ossNotSubscribed);
+  EXPECT_EQ(wallet.LastStartRequestReport(), c_dtToday - 5);
+}
+
+TEST_F(WalletReports, AnAnswerToNoRequestOfTheWalletIsLoggedAndChangesNothing) {
+  TWalletPosition& wallet = Wallet();
+  wallet.SubscribeResultReportPerformance(Answer(-1), false);
+  wallet.RequestReport(false, c_dtToday - 3, c_dtToday - 2);
+  const std::int64_t waiting = wallet.MsgWaitingResult();
+  wallet.SubscribeResultReportPerformance(Answer(waiting + 1000), false);
+  EXPECT_EQ(wallet.MsgWaitingResult(), waiting);
+  EXPECT_TRUE(m_Log.Contains("TWalletPosition.SubscribeResultReportPerformance : BrokerID=0"));
+}
+
+OperationPerformance Operation(std::uint64_t nID, TDateTime dtClose, std::vector<std::int64_t> trades,
+                               bool bFull = false) {
+  OperationPerformance operation;
+  operation.nOperationID = nID;
+  operation.AssetID = {"PETR4", 'B'};
+  operation.dtOpen = c_dtTradingSession - 0.1;
+  operation.dtClose = dtClose;
+  operation.bFull = bFull;
+  for (const std::int64_t nQtd : trades) operation.lstTrades.push_back({.nQtd = nQtd});
+  return operation;
+}
+
+TEST_F(WalletReports, AnOperationIsFiledByItsCloseAndItsExposureIsTheLargestQuantityHeld) {
+  TWalletPosition& wallet = Wallet();
+  OperationPerformance open = Operation(1, 0, {3, 2, -10});
+  ASSERT_TRUE(wallet.UpdateReportPerformance(open, false));
+  OperationPerformance earlier = Operation(2, c_dtToday - 2 + 0.5, {1, -1});
+  ASSERT_TRUE(wallet.UpdateReportPerformance(earlier, false));
+  ASSERT_EQ(wallet.OperationTodayReport().size(), 1u);
+  EXPECT_EQ(wallet.OperationTodayReport()[0].nMaxExposure, 5);
+  EXPECT_EQ(wallet.OperationHistoryReport().size(), 1u);
+}
+
+TEST_F(WalletReports, APartialUpdateAddsTradesAndKeepsTheExposureAFullOneReplacesAndARegressionIsDropped) {
+  TWalletPosition& wallet = Wallet();
+  OperationPerformance first = Operation(1, 0, {4});
+  wallet.UpdateReportPerformance(first, false);
+  OperationPerformance partial = Operation(1, 0, {6, -1});
+  wallet.UpdateReportPerformance(partial, false);
+  const TOperationList& today = wallet.OperationTodayReport();
+  ASSERT_EQ(today.size(), 1u);
+  EXPECT_EQ(today[0].lstTrades.size(), 3u);
+  EXPECT_EQ(today[0].nMaxExposure, 4);
+
+  OperationPerformance full = Operation(1, c_dtTradingSession, {2, -2}, true);
+  wallet.UpdateReportPerformance(full, false);
+  ASSERT_EQ(today.size(), 1u);
+  EXPECT_EQ(today[0].lstTrades.size(), 2u);
+  EXPECT_EQ(today[0].nMaxExposure, 2);
+
+  OperationPerformance reopened = Operation(1, 0, {9}, true);
+  EXPECT_TRUE(wallet.UpdateReportPerformance(reopened, false));
+  EXPECT_EQ(today[0].dtClose, c_dtTradingSession);
+  EXPECT_TRUE(m_Log.Contains("Regressao descartada OperationID=1"));
+}
+
+}  // namespace
+}  // namespace velmar::test

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+
+#include "model/routing/order_records.h"
+#include "routing/accounts/roteamento_order.h"
+#include "routing/manager/order_entry_fixture.h"
+#include "routing/positions/wallet_asset_position.h"
+#include "routing/positions/wallet_position.h"
+
+namespace velmar::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A wallet of account A1 at broker 12, whose routing connection has just come up.
+class WalletZeroRequest : public OrderEntryFixture {
+ protected:
+  WalletZeroRequest() {
+    Broker(12);
+    m_Stock = &m_Market.AddStock("PETR4");
+    TNewWallet record;
+    record.nWalletID = 5;
+    record.nUserID = 77;
+    record.nBrokerID = 12;
+    record.strAccountID = "A1";
+    m_Wallet = std::make_unique<TWalletPosition>(record, true);
+    m_Asset = m_Wallet->GetAsset(m_Stock->AssetID());
+  }
+  ~WalletZeroRequest() override {
+    m_Wallet.reset();
+    ReleaseManager();
+  }
+
+  // What a cancel-then-zero leaves on the position while the cancel of C1 is awaited.
+  void AwaitCancelThenZero() {
+    m_Asset->SetPendingType(TPendingOrderType::potZeroPosition);
+    m_Asset->SetPendingRequest(TOrderOrigin{}, 0, 0, "secret", TBrokerStrategyType{}, m_Stock->AssetID(), 5,
+                               TPositionType::ptUndefined);
+    m_Asset->AddToPendingCancelResponse("C1");
+  }
+
+  std::unique_ptr<TRoteamentoOrder> Canceled(const std::string& strClOrdID) {
+    KrovanOrderRec report;
+    report.nBrokerID = 12;
+    report.strAccountID = "A1";
+    report.AssetID = m_Stock->AssetID();
+    report.strClOrdID = strClOrdID;
+    report.Side = TOrderSide::bosBuy;
+    report.TipoOrdem = TOrderType::botLimit;
+    report.Status = TOrderStatus::bstCanceled;
+    report.nQtd = 10;
+    report.dtCreationDate = report.dtLastUpdate = report.dtCloseDate = EncodeDateTime(2026, 12, 28, 11, 0, 0, 0);
+    return std::make_unique<TRoteamentoOrder>(nullptr, &report);
+  }
+
+  TAsset* m_Stock = nullptr;
+  std::unique_ptr<TWalletPosition> m_Wallet;
+  TRoteamentoWalletAsset* m_Asset = nullptr;
+};
+
+TEST_F(WalletZeroRequest, TheZeroWaitsForTheCancelsAndForTheBrokersLeaveThenGoesOnceAndIsForgotten) {
+  ASSERT_NE(m_Asset, nullptr);
+  AwaitCancelThenZero();
+  m_Asset->AddToPendingCancelResponse("C2");
+
+  // One of two cancels answered: still waiting.
+  m_Asset->UpdateCancelOrders(*Canceled("C1"));
+  EXPECT_EQ(m_Asset->PendingType(), TPendingOrderType::potZeroPosition);
+  EXPECT_FALSE(m_Asset->ZeroPositionTimerEnabled());
+
+  // The last answer comes, but the connection changed a moment ago and no position arrived since: the timer retries.
+  m_Asset->UpdateCancelOrders(*Canceled("C2"));
+  EXPECT_EQ(m_Asset->PendingType(), TPendingOrderType::potZeroPosition);
+  EXPECT_TRUE(m_Asset->ZeroPositionTimerEnabled());
+  EXPECT_TRUE(m_Log.Contains("TRoteamentoWalletAsset.CanExecuteOrWillDefer Deferred"));
+  m_Asset->OnZeroPositionWallet();
+  EXPECT_TRUE(m_Asset->ZeroPositionTimerEnabled());
+
+  // Ten seconds after the change the broker allows it.
+  m_Clock.Advance(11s);
+  m_Asset->OnZeroPositionWallet();
+  EXPECT_FALSE(m_Asset->ZeroPositionTimerEnabled());
+  EXPECT_EQ(m_Asset->PendingType(), TPendingOrderType::potUnknown);
+  EXPECT_EQ(m_Asset->PendingPassword(), "");
+  EXPECT_EQ(m_Asset->PendingWalletID(), 0);
+  EXPECT_EQ(m_Asset->PendingZeroQtd(), 0);
+  // The asset id stays for the logs.
+  EXPECT_EQ(m_Asset->PendingAssetID(), m_Stock->AssetID());
+  // Exactly one zero request reached the routing manager.
+  EXPECT_EQ(m_Log.Count("TRoteamentoManager.ZeroPosition : "), 1);
+}
+
+TEST_F(WalletZeroRequest, APositionRecordAfterTheConnectionChangeLetsTheZeroGoAtOnce) {
+  ASSERT_NE(m_Asset, nullptr);
+  AwaitCancelThenZero();
+  m_Clock.Advance(1s);
+  AccountOpenPositionRec open;
+  open.AssetID = m_Stock->AssetID();
+  open.apConsolidated = open.apIntraday = {TOrderSide::bosBuy, 10, 20};
+  m_Asset->UpdateOpenPosition(open);
+  m_Asset->UpdateCancelOrders(*Canceled("C1"));
+  EXPECT_EQ(m_Asset->PendingType(), TPendingOrderType::potUnknown);
+  EXPECT_FALSE(m_Asset->ZeroPositionTimerEnabled());
+  EXPECT_EQ(m_Log.Count("TRoteamentoManager.ZeroPosition : "), 1);
+}
+
+}  // namespace
+}  // namespace velmar::test
