@@ -12,6 +12,7 @@
 #include "core/guarded.h"
 #include "core/mailboxes.h"
 #include "hub/qvl_data_manager.h"
+#include "indicators/framework/calc_indicator_manager.h"
 #include "loaders/calc_data_loader.h"
 #include "logging/silent_error.h"
 #include "model/calendar/time_zone_manager.h"
@@ -209,6 +210,7 @@ bool TCalcDaemon::HandleMessage(TMessage& Message) {
 
     case WM_REQUEST_SERIE: HandleRequestSerie(); break;
     case WM_CONTINUE_SERIE: HandleContinueSerie(); break;
+    case WM_REFRESH_INDICATOR: HandleRefreshIndicator(Message.Get<TRefreshIndRec>()); break;
     case WM_REFRESH_EXTENDED_DAILY_HOURS: loader.RefreshExtendedDailyHours(); break;
     case WM_RESET_DATASERIE_CANDLE_CLOSE_TIMER:
       HandleResetDataSerieCandleCloseTimer(Message.Get<std::vector<TDataSerieIdentifier>>());
@@ -264,6 +266,13 @@ bool TCalcDaemon::HandleStrategyMessage(TMessage& Message) {
     return false;
   }
   return true;
+}
+
+void TCalcDaemon::HandleRefreshIndicator(const TRefreshIndRec& Rec) {
+  const TCalcAsset* asset = m_AssetManager->GetAsset(Rec.AssetID);
+  if (TCalcIndicatorManager* indicators = asset ? asset->IndicatorManager() : nullptr) {
+    indicators->RefreshIndicator(Rec.nID);
+  }
 }
 
 void TCalcDaemon::HandleLoginResult(LoginInfoType Info) {

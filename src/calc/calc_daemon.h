@@ -22,6 +22,7 @@
 //   WM_CLEAR_DICT_STRATEGIES        bool
 //   WM_LANGUAGE_ADD_FULL_ORDER_BATCH           std::vector<KrovanOrderRec>
 //   WM_RESET_DATASERIE_CANDLE_CLOSE_TIMER      std::vector<TDataSerieIdentifier>
+//   WM_REFRESH_INDICATOR                       TRefreshIndRec
 //   WM_REMOVE_ASSET, WM_REQUEST_ADJUSTS, WM_ADJUST_READY_RECALC and the four book subscriptions: TAssetIdentifier
 #pragma once
 
@@ -206,6 +207,7 @@ class TCalcDaemon final : public ICalcDaemon {
   bool HandleMessage(TMessage& Message);
   bool HandleStrategyMessage(TMessage& Message);
   void HandleLoginResult(LoginInfoType Info);
+  void HandleRefreshIndicator(const TRefreshIndRec& Rec);
   void HandleConnectionState(const ConnectionStateRec& State);
   void HandleResetDataSerieCandleCloseTimer(const std::vector<TDataSerieIdentifier>& lstDataSerieID);
   void OnPerformanceProc();
