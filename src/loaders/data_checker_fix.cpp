@@ -259,6 +259,7 @@ void TDataCheckerDaemon::HandleDataSerieFixResult(std::shared_ptr<TPageDataSerie
   bool bMore = false;
   {
     const std::scoped_lock lock(m_csPendingCheckAssets);
+    if (m_lstPendingFix.empty() || !(m_lstPendingFix.front().DataSerieID == *serie)) return;
     AssetCheckResult& entry = m_lstPendingFix.front();
     entry.lstFix.erase(entry.lstFix.begin());
     bMore = !entry.lstFix.empty();

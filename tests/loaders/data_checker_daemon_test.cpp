@@ -326,6 +326,24 @@ TEST_F(DataCheckerDaemon, OneAlteredDayIsRepairedWithItsCounts) {
   EXPECT_TRUE(m_Feed.lstRebuilds.empty());
 }
 
+// With no period on the server nothing is asked: an empty answer stands for the server's, and every local item of the
+// period is one to delete.
+TEST_F(DataCheckerDaemon, AServerWithoutPeriodsIsNotAskedForItems) {
+  Start();
+  WriteLocalFile(c_Minutes, Day(0), FileBytes(Days(2)));
+  Check(c_Minutes);
+  ASSERT_TRUE(WaitForChecks(1));
+  Answer({.DataSerieID = c_Minutes});
+  ASSERT_TRUE(WaitForResults(1));
+  const ChecksumResult& result = m_Data.lstResults.front();
+  EXPECT_EQ(result.nDelQuote, 3);
+  EXPECT_EQ(result.nAddQuote, 0);
+  ASSERT_TRUE(result.PageSeries);
+  ASSERT_EQ(result.PageSeries->size(), 1u);
+  EXPECT_EQ(result.PageSeries->front()->Count(), 0);
+  EXPECT_TRUE(m_Feed.lstFixes.empty());
+}
+
 TEST_F(DataCheckerDaemon, MoreThanTenDifferingDaysRebuildTheSeries) {
   Start();
   const std::vector<QuoteRec> server = Days(13);
