@@ -12,6 +12,7 @@
 #include "core/guarded.h"
 #include "core/mailboxes.h"
 #include "hub/qvl_data_manager.h"
+#include "indicators/framework/calc_indicator_manager.h"
 #include "loaders/calc_data_loader.h"
 #include "logging/silent_error.h"
 #include "model/calendar/time_zone_manager.h"
@@ -30,6 +31,19 @@ template <class Create>
 void RunCreateStep(int number, std::string_view name, Create&& create) {
   GuardedSilent(fmt::format("TCalcDaemon.ExecuteCreate: {} ", name), create);
   LogCalcPerformance(fmt::format("TCalcDaemon.ExecuteCreate Start {} {}", number, name));
+}
+
+// The calculation data of an asset, or null.
+TCalcData* DataOf(TCalcDataLoader& loader, const TAssetIdentifier& AssetID) {
+  const TCalcAsset* asset = loader.GetAsset(AssetID);
+  return asset ? asset->CalcData() : nullptr;
+}
+
+template <class Visit>
+void ForEachData(const TCalcDataLoader& loader, Visit&& visit) {
+  for (const auto& [id, asset] : loader.AssetList()) {
+    if (TCalcData* data = asset->CalcData()) visit(*data);
+  }
 }
 
 constexpr bool IsStrategyMessage(TMessageID id) {
@@ -87,6 +101,12 @@ void TCalcDaemon::ExecuteCreate() {
     m_PlayerTradeManager = m_OwnedPlayerTradeManager.get();
   });
   RunCreateStep(2, "TCalcAdjustManager", [this] { m_AdjustManager = std::make_unique<TCalcAdjustManager>(*this); });
+  RunCreateStep(3, "TDataCheckerDaemon", [this] {
+    m_DataChecker = std::make_unique<TDataCheckerDaemon>(ThreadID());
+    m_DataChecker->Start();
+    m_pDataChecker = m_DataChecker.get();
+    m_ChecksumThreadID = m_DataChecker->ThreadID();
+  });
   RunCreateStep(4, "AssetManager.Init", [this] { m_AssetManager->Initialize(); });
   RunCreateStep(5, "TRuvTimeZoneManager", [this] { m_TimeZoneManager = std::make_unique<TRuvTimeZoneManager>(); });
   RunCreateStep(6, "TQvlDataManager",
@@ -105,6 +125,11 @@ void TCalcDaemon::ExecuteDestroy() {
   m_tmCleanupSubscribes.SetEnabled(false);
   m_PlayerTradeManager = nullptr;
   m_OwnedPlayerTradeManager.reset();
+  m_ChecksumThreadID = 0;
+  if (m_DataChecker) {
+    m_DataChecker->Release();
+    m_DataChecker->WaitFor();
+  }
   Guarded("TCalcDaemon.ExecuteDestroy", [this] { m_AssetManager->Finalize(); });
   if (m_AdjustManager) m_AdjustManager->SaveToFile();
   m_AdjustManager.reset();
@@ -164,6 +189,11 @@ bool TCalcDaemon::HandleMessage(TMessage& Message) {
     case WM_RELOAD_AFTER_FILE: loader.ReloadAfterFile(Message.Get<TMarketHoursData>()); break;
 
     case WM_LOGIN_RESULT: HandleLoginResult(Message.Take<LoginInfoType>()); break;
+    case WM_DATA_SERIE_SAVE: {
+      auto [request, result] = Message.Take<DataSerieChecksumRequest, DataSerieChecksumAssetRec>();
+      HandleDataSerieSave(std::move(request), std::move(result));
+      break;
+    }
     case WM_CONNECTION_STATE: HandleConnectionState(Message.Get<ConnectionStateRec>()); break;
     case WM_START_DATA_REQUEST: HandleStartDataRequest(Message.Get<TDataRequest>()); break;
     case WM_EXCHANGE_INFO: m_ExchangeManager.AddExchangeInfo(Message.Get<ExchangeInfoRec>()); break;
@@ -196,6 +226,7 @@ bool TCalcDaemon::HandleMessage(TMessage& Message) {
 
     case WM_REQUEST_SERIE: HandleRequestSerie(); break;
     case WM_CONTINUE_SERIE: HandleContinueSerie(); break;
+    case WM_REFRESH_INDICATOR: HandleRefreshIndicator(Message.Get<TRefreshIndRec>()); break;
     case WM_REFRESH_EXTENDED_DAILY_HOURS: loader.RefreshExtendedDailyHours(); break;
     case WM_RESET_DATASERIE_CANDLE_CLOSE_TIMER:
       HandleResetDataSerieCandleCloseTimer(Message.Get<std::vector<TDataSerieIdentifier>>());
@@ -213,36 +244,24 @@ bool TCalcDaemon::HandleMessage(TMessage& Message) {
 
     case WM_REMOVE_ASSET_INTRA: {
       const RemoveIntraRequest& request = Message.Get<RemoveIntraRequest>();
-      if (TCalcData* data = DataOf(request.AssetID)) data->RemoveIntraday(request.dtLastCons);
+      if (TCalcData* data = DataOf(loader, request.AssetID)) data->RemoveIntraday(request.dtLastCons);
       break;
     }
     case WM_RECREATE_ALL_SERIES:
-      ForEachData([&](TCalcData& data) { data.RecreateAllQuotes(Message.Get<bool>()); });
+      ForEachData(loader, [&](TCalcData& data) { data.RecreateAllQuotes(Message.Get<bool>()); });
       break;
     case WM_RECOMPUTE_INDICATORS:
-      ForEachData([&](TCalcData& data) { data.RecomputeIndicators(Message.Get<bool>()); });
+      ForEachData(loader, [&](TCalcData& data) { data.RecomputeIndicators(Message.Get<bool>()); });
       break;
     case WM_CREATE_SERIE_LOCALLY: {
       const TDataSerieIdentifier& serie = Message.Get<TDataSerieIdentifier>();
-      if (TCalcData* data = DataOf(serie.AssetID)) data->CreateSerieLocally(serie);
+      if (TCalcData* data = DataOf(loader, serie.AssetID)) data->CreateSerieLocally(serie);
       break;
     }
 
     default: return HandleStrategyMessage(Message);
   }
   return true;
-}
-
-TCalcData* TCalcDaemon::DataOf(const TAssetIdentifier& AssetID) const {
-  const TCalcAsset* asset = m_AssetManager->GetAsset(AssetID);
-  return asset ? asset->CalcData() : nullptr;
-}
-
-template <class Visit>
-void TCalcDaemon::ForEachData(Visit&& visit) const {
-  for (const auto& [id, asset] : m_AssetManager->AssetList()) {
-    if (TCalcData* data = asset->CalcData()) visit(*data);
-  }
 }
 
 bool TCalcDaemon::HandleStrategyMessage(TMessage& Message) {
@@ -265,10 +284,44 @@ bool TCalcDaemon::HandleStrategyMessage(TMessage& Message) {
   return true;
 }
 
+void TCalcDaemon::HandleRefreshIndicator(const TRefreshIndRec& Rec) {
+  const TCalcAsset* asset = m_AssetManager->GetAsset(Rec.AssetID);
+  if (TCalcIndicatorManager* indicators = asset ? asset->IndicatorManager() : nullptr) {
+    indicators->RefreshIndicator(Rec.nID);
+  }
+}
+
 void TCalcDaemon::HandleLoginResult(LoginInfoType Info) {
   m_arExchanges = Info.arExchanges;
   LogCalcPerformance("TCalcDaemon.HandleLoginResult: " + ServerExchangeNamesToString(m_arExchanges));
   if (const TThreadID checker = m_ChecksumThreadID) SafePostThreadMessage(checker, WM_LOGIN_RESULT, std::move(Info));
+}
+
+void TCalcDaemon::RequestDataSerieChecksum(const TDataSerieIdentifier& DataSerieID, std::int32_t nRebuildCount,
+                                           TDateTime dtFirstTrade, TDateTime dtFirstDaily, TDateTime dtStart) const {
+  TDataCheckerDaemon* checker = m_pDataChecker;
+  if (Terminated() || !checker) return;
+  checker->CheckDataSerie({.DataSerieID = DataSerieID,
+                           .dtStart = dtStart,
+                           .ThreadID = m_ChecksumThreadID,
+                           .nRebuildCount = nRebuildCount,
+                           .dtFirstDaily = dtFirstDaily,
+                           .dtFirstTrade = dtFirstTrade});
+}
+
+// The reply goes to the checker in every case, so that its check ends even when saving failed.
+void TCalcDaemon::HandleDataSerieSave(DataSerieChecksumRequest Request, DataSerieChecksumAssetRec Result) {
+  DataSerieChecksumReplyRec reply{.nRebuildCount = Request.nRebuildCount, .dtStart = Request.dtStart};
+  GuardedSilent("TCalcDaemon.HandleDataSerieSave: ", [&] {
+    const TDataSerieIdentifier& serie = Request.DataSerieID;
+    if (const TCalcAsset* asset = m_AssetManager->GetAsset(serie.AssetID)) {
+      reply.bIsIndex = asset->IsIndex();
+      if (TCalcData* data = asset->CalcData()) data->SaveSerie(serie);
+    }
+  });
+  if (const TThreadID checker = m_ChecksumThreadID) {
+    SafePostThreadMessage(checker, WM_DATA_SERIE_CHECKSUM_RESULT, reply, std::move(Result));
+  }
 }
 
 void TCalcDaemon::ClearChecksum(TServerExchanges arExchanges) const {

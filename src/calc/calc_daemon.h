@@ -22,6 +22,7 @@
 //   WM_CLEAR_DICT_STRATEGIES        bool
 //   WM_LANGUAGE_ADD_FULL_ORDER_BATCH           std::vector<KrovanOrderRec>
 //   WM_RESET_DATASERIE_CANDLE_CLOSE_TIMER      std::vector<TDataSerieIdentifier>
+//   WM_REFRESH_INDICATOR                       TRefreshIndRec
 //   WM_REMOVE_ASSET, WM_REQUEST_ADJUSTS, WM_ADJUST_READY_RECALC and the four book subscriptions: TAssetIdentifier
 #pragma once
 
@@ -42,6 +43,7 @@
 #include "core/subscriber_collection.h"
 #include "core/subscriber_list.h"
 #include "loaders/blank_exchange.h"
+#include "loaders/data_checker_daemon.h"
 #include "model/calendar/holiday_manager.h"
 #include "model/market/calc_requests.h"
 #include "model/market/exchange_manager.h"
@@ -56,7 +58,6 @@ class TBaseQvlDataManager;
 class TCalcAdjustAsset;
 class TCalcAdjustManager;
 class TCalcCurrencyConverter;
-class TCalcData;
 class TCalcDataLoader;
 class TCalcIndicatorManager;
 class TPlayerTradeManager;
@@ -93,6 +94,8 @@ class IReloadableSerie {
   ~IReloadableSerie() = default;
 };
 
+class TPlayerTradeManager;
+
 class TCalcDaemon final : public ICalcDaemon {
  public:
   // Publishes the thread, which keeps what is posted to it until Start.
@@ -128,6 +131,9 @@ class TCalcDaemon final : public ICalcDaemon {
   // Resumes a calculator after nTimer milliseconds. With bOptimiz it gets only every fourth turn.
   void AddContinueSerie(std::int32_t nID, const TAssetIdentifier& AssetID, std::int64_t nTimer, bool bOptimiz);
   void ClearChecksum(TServerExchanges arExchanges) const;
+  // Hands a check of the series to the series checker, when there is one.
+  void RequestDataSerieChecksum(const TDataSerieIdentifier& DataSerieID, std::int32_t nRebuildCount,
+                                TDateTime dtFirstTrade, TDateTime dtFirstDaily, TDateTime dtStart) const;
   // The series set last is reloaded before the next message. It is not owned.
   void SetSerieToReload(IReloadableSerie* Series) { m_SerieToReload = Series; }
   IReloadableSerie* GetSerieToReload() const { return m_SerieToReload; }
@@ -205,6 +211,9 @@ class TCalcDaemon final : public ICalcDaemon {
   bool HandleMessage(TMessage& Message);
   bool HandleStrategyMessage(TMessage& Message);
   void HandleLoginResult(LoginInfoType Info);
+  void HandleRefreshIndicator(const TRefreshIndRec& Rec);
+  // Saves the series before the checker compares the server's checksums with its files.
+  void HandleDataSerieSave(DataSerieChecksumRequest Request, DataSerieChecksumAssetRec Result);
   void HandleConnectionState(const ConnectionStateRec& State);
   void HandleResetDataSerieCandleCloseTimer(const std::vector<TDataSerieIdentifier>& lstDataSerieID);
   void OnPerformanceProc();
@@ -232,10 +241,6 @@ class TCalcDaemon final : public ICalcDaemon {
   void SubscribeAgainIfReleased(const TAssetIdentifier& AssetID);
   void OnCleanupSubscribersProc();
   void ReleaseIdleAssets();
-  // The calculation data of an asset, or null.
-  TCalcData* DataOf(const TAssetIdentifier& AssetID) const;
-  template <class Visit>
-  void ForEachData(Visit&& visit) const;
 
   // First, because the queues are addressed to it. The destructor ends it before any member goes.
   TThread m_Thread{"Velmar.TCalcDaemon", [this] { Execute(); }};
@@ -250,6 +255,9 @@ class TCalcDaemon final : public ICalcDaemon {
   std::unique_ptr<TBaseQvlDataManager> m_QvlDataManager;
   std::unique_ptr<TPlayerTradeManager> m_OwnedPlayerTradeManager;
   std::atomic<IPlayerTradeManager*> m_PlayerTradeManager = nullptr;  // the one above, for other threads
+  // Made and ended on this thread; freed with this object, since other threads may still hand it requests.
+  std::unique_ptr<TDataCheckerDaemon> m_DataChecker;
+  std::atomic<TDataCheckerDaemon*> m_pDataChecker = nullptr;  // the one above, for other threads
   std::atomic<TThreadID> m_ChecksumThreadID = 0;
 
   TSerieRequestList m_SerieRequests{ThreadID()};

@@ -51,7 +51,7 @@ TAsset::~TAsset() {
   BeginDestroy();
   GuardedSilent("TAsset.Destroy RemoveLevelSubscriber Error=", [this] { m_Quote->RemoveLevelSubscriber(this); });
   GuardedSilent("TAsset.Destroy Subscribers Error=", [this] { ExchangeManager().RemoveInfoSubscriberAll(this); });
-  m_Indicator.reset();
+  GuardedSilent("TAsset.Destroy m_Indicator Error=", [this] { m_Indicator.reset(); });
   m_Quote.reset();
   --s_nLiveAssets;
 }

@@ -83,8 +83,8 @@ bool TZephelClientRTProcessor::DispatchRealTimeMessage(TByteSpan frame, std::uin
     case MsgIVServiceToClient: ProcessIVServiceToClient(frame); break;
     case MsgExchangeTypeList: ProcessExchangeTypeList(frame); break;
     case MsgExchangeRankingFull: ProcessExchangeRankingFull(frame); break;
-    case MsgExchangeRankingNew: ProcessExchangeRankingChange(frame, false); break;
-    case MsgExchangeRankingUpdate: ProcessExchangeRankingChange(frame, true); break;
+    case MsgExchangeRankingNew: ProcessExchangeRankingNew(frame); break;
+    case MsgExchangeRankingUpdate: ProcessExchangeRankingUpdate(frame); break;
     case MsgTunnel: ProcessTunnel(frame); break;
     case MsgMarketTotal: ProcessMarketTotal(frame); break;
     case MsgAssetStateList: ProcessAssetStateList(frame); break;

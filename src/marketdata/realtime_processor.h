@@ -228,7 +228,7 @@ class TZephelClientRTProcessor : public TZephelClientProcessor {
   static TDataAssetRanking* FindRankingByID(TBolsaRankings& entry, std::int32_t nID);
   static void PostRankingList(const TBolsaRankings& entry, std::uint8_t nBolsa);
   void ResubscribeRankings(std::uint8_t nBolsa);
-  void SubsUnsAssetRanking(const std::string& strRanking, std::uint8_t nBolsa, bool bSubscribe);
+  void SubsUnsubsAssetRanking(const std::string& strRanking, std::uint8_t nBolsa, bool bSubscribe);
   void UpdateSubscribedRankings(std::uint8_t nBolsa, const std::string& strRanking, bool bSubscribe);
   void ClearBolsaRankings();
   void SendTrevaneRankingSubscribe();
@@ -254,6 +254,8 @@ class TZephelClientRTProcessor : public TZephelClientProcessor {
   void ProcessIVRankHistoryResponse();
   void ProcessExchangeTypeList(TByteSpan frame);
   void ProcessExchangeRankingFull(TByteSpan frame);
+  void ProcessExchangeRankingNew(TByteSpan frame) { ProcessExchangeRankingChange(frame, false); }
+  void ProcessExchangeRankingUpdate(TByteSpan frame) { ProcessExchangeRankingChange(frame, true); }
   void ProcessExchangeRankingChange(TByteSpan frame, bool bIsUpdate);
   void ProcessTunnel(TByteSpan frame);
   void ProcessMarketTotal(TByteSpan frame);

@@ -142,20 +142,20 @@ void TZephelClientRTProcessor::ResubscribeRankings(std::uint8_t nBolsa) {
   // A copy: subscribing edits the list.
   const auto subscribed = m_lstSubscribedRankings;
   for (const auto& [exchange, name] : subscribed) {
-    if (exchange == nBolsa) SubsUnsAssetRanking(name, nBolsa, true);
+    if (exchange == nBolsa) SubsUnsubsAssetRanking(name, nBolsa, true);
   }
 }
 
 void TZephelClientRTProcessor::SubscribeAssetRanking(const std::string& strRanking, std::uint8_t nBolsa) {
-  SubsUnsAssetRanking(strRanking, nBolsa, true);
+  SubsUnsubsAssetRanking(strRanking, nBolsa, true);
 }
 
 void TZephelClientRTProcessor::UnsubscribeAssetRanking(const std::string& strRanking, std::uint8_t nBolsa) {
-  SubsUnsAssetRanking(strRanking, nBolsa, false);
+  SubsUnsubsAssetRanking(strRanking, nBolsa, false);
 }
 
-void TZephelClientRTProcessor::SubsUnsAssetRanking(const std::string& strRanking, std::uint8_t nBolsa,
-                                                   bool bSubscribe) {
+void TZephelClientRTProcessor::SubsUnsubsAssetRanking(const std::string& strRanking, std::uint8_t nBolsa,
+                                                      bool bSubscribe) {
   if (!CanSendMessage()) return;
   auto* entry = FindBolsaRankings(nBolsa);
   auto* ranking = entry ? FindRankingByLabel(*entry, strRanking) : nullptr;

@@ -36,7 +36,7 @@ enum class TIVServiceKind : std::uint8_t { Message = 2, Update, History };
 
 std::string MonthText(TDateTime date) { return FormatDateTime("mmm/yyyy", date); }
 
-std::string MomentPriceKey(const std::string& ticker, std::uint8_t nBolsa, TDateTime date) {
+std::string GetAssetMomentPriceKey(const std::string& ticker, std::uint8_t nBolsa, TDateTime date) {
   return ticker + BolsaToStr(nBolsa) + DateTimeToLogStr(date);
 }
 
@@ -113,7 +113,7 @@ void TZephelClientRTProcessor::ProcessDaysRequest(TByteSpan frame) {
 
 void TZephelClientRTProcessor::RequestAssetMomentPrice(const std::string& strTicker, std::uint8_t nBolsa,
                                                        TDateTime dtDate) {
-  auto key = MomentPriceKey(strTicker, nBolsa, dtDate);
+  auto key = GetAssetMomentPriceKey(strTicker, nBolsa, dtDate);
   if (m_dctPendingAssetMomentPrice.contains(key) || !CanSendMessage()) return;
   SendRequest(BuildMomentPriceRequest(strTicker, nBolsa, dtDate));
   m_dctPendingAssetMomentPrice.emplace(std::move(key), GetNanoTickCount());
@@ -129,7 +129,7 @@ void TZephelClientRTProcessor::ProcessAssetMomentPrice(TByteSpan frame) {
   auto price = in.GetDoubleFromBuffer();
   if (std::isfinite(price) && std::round(price * 100) / 100 == c_dNoMomentPrice) price = INVALID_PRICE;
 
-  if (const auto pending = m_dctPendingAssetMomentPrice.find(MomentPriceKey(ticker, nBolsa, date));
+  if (const auto pending = m_dctPendingAssetMomentPrice.find(GetAssetMomentPriceKey(ticker, nBolsa, date));
       pending != m_dctPendingAssetMomentPrice.end()) {
     AppendLogDownload(fmt::format("TZephelClientRTProcessor.ProcessAssetMomentPrice: Ticker: {} Bolsa: {} Date: {} "
                                   "Price: {}",

@@ -130,9 +130,11 @@ void TZephelReplayClient::KeepActive() {
   m_tmrDisconnect.SetEnabled(false);
 }
 
+// A connection that idled out comes back for the request, which waits for the login.
 void TZephelReplayClient::HandleReplayRequest(const TAssetIdentifier& asset, TDateTime date) {
   KeepActive();
   ReplayProcessor().ReplayRequest(asset, date);
+  if (!IsSocketConnected()) Connect();
 }
 
 void TZephelReplayClient::HandleReplayAction(const TReplayActionRequestRec& request) {

@@ -30,7 +30,6 @@ TCustomCalcPriceSGDB::TCustomCalcPriceSGDB(TCalcData& a_Data, bool a_bMain, TFre
                                            TDateTime a_dtEnd, TDateTime a_dtStart, const TAssetIndexer* a_Indexer,
                                            std::int32_t a_nFactor, std::int32_t a_nOffset, TSerieLevel a_nLevel)
     : m_Dados(&a_Data) {
-  SetCurrentFrequency(a_fsuFrequency);
   m_AssetID = a_Data.AssetID();
   m_Ticker = m_AssetID.strTicker;
   m_bIsDI1Contract = IsDI1Ticker(m_Ticker);
@@ -51,6 +50,8 @@ TCustomCalcPriceSGDB::TCustomCalcPriceSGDB(TCalcData& a_Data, bool a_bMain, TFre
   }
   m_nFirst = std::max(GetSize() - m_nRange, 0);
   First();
+  // Once registered: a new frequency makes the series recompute its own.
+  SetCurrentFrequency(a_fsuFrequency);
 }
 
 TCustomCalcPriceSGDB::~TCustomCalcPriceSGDB() {

@@ -144,6 +144,30 @@ void TCustomCalcSGDB::NotificaNewData(std::int32_t a_nStart, std::int32_t, TData
       });
 }
 
+// The listeners that wait for data get a complete change from the start, and wait no more.
+void TCustomCalcSGDB::NotifyEmptyData() {
+  std::size_t i = 0;
+  while (i < m_lstNotifiable.size()) {
+    const TSGDBNotifiable entry = m_lstNotifiable[i];
+    const bool bDone = Guarded(
+        [&] {
+          if (!entry.Notifiable || !entry.Notifiable->WaitingForNewData()) return;
+          entry.Notifiable->OnNewData(*this, 0, TDataChangeAction::caFull, 0);
+          entry.Notifiable->StopWaitingForNewData();
+        },
+        [&](const std::string& error) {
+          const std::string strClass = entry.Notifiable ? " Class=" + entry.strName : std::string(" Class=NIL");
+          TExceptionObject::SilentException(
+              this, fmt::format("TCustomCalcSGDB.NotifyEmptyData: nIndex={}{} Exception=\"{}\"", i, strClass, error));
+        });
+    if (bDone) {
+      ++i;
+    } else if (i < m_lstNotifiable.size()) {
+      m_lstNotifiable.erase(m_lstNotifiable.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+  }
+}
+
 void TCustomCalcSGDB::NotificaNewProgress() {
   ForEachNotifiable(
       "TCustomCalcSGDB.NotificaNewProgress",

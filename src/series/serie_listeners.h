@@ -53,6 +53,8 @@ class IPriceSerieView {
                            std::int32_t nExtra) = 0;
   // Bar nIndexClosed of the series will not change any more. Only views that asked for closes get it.
   virtual void NotifyCandleClose(std::int32_t nIndexClosed) = 0;
+  // A request of the series ended without new items.
+  virtual void NotifyEmptyData() = 0;
 
  protected:
   ~IPriceSerieView() = default;
@@ -85,6 +87,8 @@ class IPriceSerieData {
 // registers with TCustomCalcSGDB::AddNotifiable and must leave before it goes.
 class ICalcSGDBNotifiable {
  public:
+  // A request of the series ended without new items: a listener that waited for data waits no more.
+  virtual void StopWaitingForNewData() {}
   // Items from a_nStart on changed; a_nExtra is the sender's own figure, passed through.
   virtual void OnNewData(TCustomCalcSGDB& Sender, std::int32_t a_nStart, TDataChangeAction a_atType,
                          std::int32_t a_nExtra) = 0;

@@ -88,9 +88,10 @@ TEST_F(RoutingCallbacks, EveryServiceStateOfABrokerIsARoutingState) {
 }
 
 TEST_F(RoutingCallbacks, ARoutingAuthenticationResultIsALoginState) {
+  // The wallet managers listen to these results too; only the host's listener reaches the host.
   EXPECT_THAT(Notify([](auto& s) {
-                ASSERT_EQ(s.AuthSubscribers().size(), 1U);
-                s.AuthSubscribers().front()->AuthResult(3, "digest");
+                const auto listeners = s.AuthSubscribers();
+                for (IRotAuthNotifiable* listener : listeners) listener->AuthResult(3, "digest");
               }),
               ElementsAre("state 0 3"));
 }

@@ -105,6 +105,23 @@ TEST_F(PriceView, KeepsItsWindowAtTheEnd) {
   });
 }
 
+TEST_F(PriceView, ShowsTheIntervalItIsGiven) {
+  OnCalc([&] {
+    TCustomCalcPriceSGDB& view = View(Minutes(10));
+    view.SetViewInterval(June(10, 11, 3), June(10, 11, 6), true);
+    EXPECT_EQ(view.GetFirstIndex(), 3);
+    EXPECT_EQ(view.GetRange(), 4);
+    // A first date between two bars starts at the later one; a last one past the end stops at the end.
+    view.SetViewInterval(June(10, 11, 3) + 30 / 86'400.0, June(10, 12), false);
+    EXPECT_EQ(view.GetFirstIndex(), 4);
+    EXPECT_EQ(view.GetRange(), 6);
+    view.SetRange(3);
+    view.SetFirstIndex(0);
+    view.RefreshData(true, TQuoteIdentifier{June(10, 11, 2), 0}, TDataChangeAction::caEdited, 0);
+    EXPECT_EQ(view.GetFirstIndex(), 7);
+  });
+}
+
 TEST_F(PriceView, ReadsItsBarAndTheKindsOfValue) {
   OnCalc([&] {
     std::vector<QuoteRec> bars = Minutes(2);

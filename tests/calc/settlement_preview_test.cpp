@@ -88,6 +88,21 @@ TEST_F(SettlementPreview, TakesNewBarsIntoItsWindowAndDropsTheOldest) {
   });
 }
 
+// The test sessions close at 18:00.
+TEST_F(SettlementPreview, TheWindowEndsWithTheLastBarBeforeTheClose) {
+  AddAsset(c_Petr);
+  OnCalc([&] {
+    const std::unique_ptr<TCalcAdjustmentData> preview = TCalcAdjustmentData::Create(CalcAsset());
+    std::vector<QuoteRec> bars;
+    for (int minute = 40; minute < 66; ++minute) {
+      bars.push_back(Bar(June(10, 17) + minute / 1'440.0, minute, 1));  // the volume tells the minute
+    }
+    TSerieFixture::Load<QuoteRec>(MinutesOf(), bars);
+    // 17:49 to 17:59: ten minutes before the last bar before 18:00.
+    EXPECT_NEAR(preview->Adjustment(), (49.0 + 59) / 2, 1e-9);
+  });
+}
+
 TEST_F(SettlementPreview, AveragesFifteenMinutesForTheIndexFutures) {
   const TAssetIdentifier win{"WINQ26", 'B'};
   const TAssetIdentifier other{"AWIN3", 'B'};

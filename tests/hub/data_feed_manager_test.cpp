@@ -8,6 +8,7 @@
 #include "core/safe_post.h"
 #include "hub/exchange_rules.h"
 #include "hub/ticker_info_repo.h"
+#include "model/market/exchange_manager.h"
 #include "model/market/iv_rank.h"
 #include "model/market/serie_requests.h"
 #include "model/market/zephel_manager.h"
@@ -309,6 +310,29 @@ TEST(TickerInfoRepo, AsksForOneTickerAtATime) {
   EXPECT_EQ(repo.GetBolsa("WINZ30"), 'F');
   repo.ServerTickerList({});
   EXPECT_THAT(feed.lstAsked, ElementsAre("PETR4", "VALE3"));
+}
+
+}  // namespace
+}  // namespace velmar::test
+
+namespace velmar::test {
+namespace {
+
+// Exchange I replays exchange B, on a server of its own.
+TEST_F(Hub, AReplayExchangeIsServedByAReplayClient) {
+  CreateExchangeManager();
+  g_ExchangeManager.load()->AddExchangeInfo(
+      {.strName = "R", .nExchange = 'I', .bReplay = true, .nReplayOriginalExchange = 'B', .bNew = true});
+  m_Folder.WriteConfig("servers/VELMARSERVERZEPHELREPLAY.txt", ZephelLine(1, "73,1,0"));
+  auto& hub = CreateReady();
+  hub.SetExchanges({{'B', 1}, {'I', 1}});
+  hub.ReplayStatus('I', 77);
+  EXPECT_TRUE(m_Log.Contains("AddPendingRequest: [ReplayStatus] | Service=ZephelReplay Exchange=I"));
+  SafePostMessage(hub.GetHandle(), WM_SERVER_FILE_OK, nstZephelReplay);
+  ASSERT_TRUE(PumpUntil([&] { return m_Log.Contains("TZephelReplayClient   Creation Completed ClientIndex:0"); }));
+  EXPECT_EQ(hub.GetZephelConnectionCount(), 0);
+  DestroyDataFeeder();
+  DestroyExchangeManager();
 }
 
 }  // namespace

@@ -189,6 +189,14 @@ TEST_F(ZephelReplay, AnIdleConnectionClosesAMinuteAfterTheStop) {
   m_Peer->ExpectClosed();
   EXPECT_FALSE(Replay().IsActive());
   EXPECT_TRUE(m_Log.Contains("TZephelReplayClient.OnTimerDisconnectProc: "));
+
+  // It stays closed until the next request.
+  const int attempts = m_Server.ConnectionCount();
+  m_Clock.Advance(std::chrono::minutes(5));
+  Settle(m_Client->ThreadID());
+  EXPECT_EQ(m_Server.ConnectionCount(), attempts);
+  Replay().ReplayRequest(c_Asked, c_dtNow);
+  EXPECT_TRUE(WaitUntil([&] { return m_Server.ConnectionCount() > attempts; }));
 }
 
 }  // namespace

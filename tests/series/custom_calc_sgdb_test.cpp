@@ -60,6 +60,11 @@ class TCalcListener final : public TJournaledListener, public ICalcSGDBNotifiabl
     Note(fmt::format("consistent {}", bConsistent));
   }
   void FullProgress() override { Write("full"); }
+  // A listener that waits for data: an indicator that asked for more history.
+  bool bWaiting = false;
+  bool WaitingForNewData() const override { return bWaiting; }
+  bool CanNotifyFullProgress() const override { return !bWaiting; }
+  void StopWaitingForNewData() override { bWaiting = false; }
   void OnCandleClose(TCustomCalcSGDB&, std::int32_t nClosedIndex) override {
     Note(fmt::format("closed {}", nClosedIndex));
   }
@@ -174,6 +179,35 @@ TEST_F(TCustomCalcSGDBTest, OnlyAFrequencyOtherThanRealTimeIsLoggedAndRefreshedE
   EXPECT_EQ(m_Serie.nFrequencyRefreshes, 2);
   EXPECT_EQ(m_Log.Count("TCustomCalcSGDB.RefreshFrequency: "), 2);
   EXPECT_EQ(m_Serie.CurrentFrequency(), TFrequencySerieUpdate::fsuRealTime);
+}
+
+TEST_F(TCustomCalcSGDBTest, AListenerThatWaitsHearsOnlyOfChangesFromTheStartOrComplete) {
+  TCalcListener& waiting = Listener("w");
+  waiting.bWaiting = true;
+  m_Serie.AddNotifiable(&waiting, 1);
+  m_Serie.NotificaNewData(7, 0, TDataChangeAction::caAdded, 0);
+  m_Serie.NotificaNewData(7, 0, TDataChangeAction::caFull, 0);
+  m_Serie.NotificaNewData(0, 0, TDataChangeAction::caEdited, 0);
+  // It takes no full progress while it waits.
+  EXPECT_THAT(Take(), ElementsAre("w data 7 Full 0", "w data 0 Edited 0"));
+}
+
+TEST_F(TCustomCalcSGDBTest, AnEmptyAnswerEndsTheWaitOfThoseThatWait) {
+  TCalcListener& waiting = Listener("w");
+  TCalcListener& other = Listener("o");
+  TCalcListener& raising = Listener("r");
+  waiting.bWaiting = true;
+  raising.bWaiting = true;
+  raising.bThrow = true;
+  for (TCalcListener* listener : {&raising, &waiting, &other}) m_Serie.AddNotifiable(listener, 1);
+  m_Serie.NotifyEmptyData();
+  EXPECT_THAT(Take(), ElementsAre("r data 0 Full 0", "w data 0 Full 0"));
+  EXPECT_FALSE(waiting.bWaiting);
+  EXPECT_EQ(m_Serie.GetNotifiableCount(), 2);
+  EXPECT_TRUE(m_Log.Contains("TCustomCalcSGDB.NotifyEmptyData: nIndex=0 Class=")) << m_Log.Text();
+  EXPECT_TRUE(m_Log.Contains("Exception=\"listener failed\""));
+  m_Serie.NotifyEmptyData();
+  EXPECT_THAT(Take(), IsEmpty());
 }
 
 }  // namespace

@@ -226,5 +226,16 @@ TEST_F(TTradeSerieTest, TrimmingKeepsTheRecentDayPages) {
   EXPECT_TRUE(m_Log.Contains("| Deleted=1 ")) << m_Log.Text();
 }
 
+// A request that ended with nothing new reaches the calculation views.
+TEST_F(TTradeSerieTest, AnEmptyAnswerIsToldToTheViews) {
+  Start({});
+  TRecordingView view;
+  m_Trades->AddSGDB(&view);
+  view.Take();
+  m_Trades->NotificaNewData(-2, TDataChangeAction::caFull);
+  EXPECT_THAT(view.Take(), ElementsAre("empty"));
+  m_Trades->RemoveSGDB(&view);
+}
+
 }  // namespace
 }  // namespace velmar::test

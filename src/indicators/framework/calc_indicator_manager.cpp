@@ -66,15 +66,20 @@ void TCalcIndicatorManager::FreeIndicators(bool bStrategiesOnly) {
 
 // Requests.
 
+// Calculators need the asset's calculation data, which the first request creates.
+bool TCalcIndicatorManager::HasData() {
+  if (!m_Asset.CalcData()) {
+    if (TCalcDaemon* daemon = g_CalcDaemon) daemon->AssetManager().CreateData(m_Asset);
+  }
+  return m_Asset.CalcData() != nullptr;
+}
+
 TCalcIndicatorData* TCalcIndicatorManager::RequestIndicatorDataSerie(std::int32_t a_nID, TSerieLevel a_Level,
                                                                      std::int32_t a_nOffset, std::int32_t a_nFactor,
                                                                      IndicatorType a_itpIndicator,
                                                                      ParamArray a_lstParam,
                                                                      const TAssetIndexer* a_AssetIndexer) {
-  if (!m_Asset.CalcData()) {
-    if (TCalcDaemon* daemon = g_CalcDaemon) daemon->AssetManager().CreateData(m_Asset);
-  }
-  if (!m_Asset.CalcData()) return nullptr;
+  if (!HasData()) return nullptr;
   return ShareOrCreate(a_nID, a_Level, a_nOffset, a_nFactor, a_itpIndicator, std::move(a_lstParam), a_AssetIndexer,
                        nullptr);
 }
@@ -83,10 +88,7 @@ TCalcIndicatorData* TCalcIndicatorManager::RequestIndicatorDataSerie(std::int32_
                                                                      IndicatorType a_itpIndicator,
                                                                      ParamArray a_lstParam,
                                                                      const TAssetIndexer* a_AssetIndexer) {
-  if (!m_Asset.CalcData()) {
-    if (TCalcDaemon* daemon = g_CalcDaemon) daemon->AssetManager().CreateData(m_Asset);
-  }
-  if (!m_Asset.CalcData()) return nullptr;
+  if (!HasData()) return nullptr;
   return ShareOrCreate(a_nID, a_SGDB.GetLevel(), a_SGDB.GetOffset(), a_SGDB.GetFactor(), a_itpIndicator,
                        std::move(a_lstParam), a_AssetIndexer, &a_SGDB);
 }

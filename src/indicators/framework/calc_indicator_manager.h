@@ -110,6 +110,7 @@ class TCalcIndicatorManager {
 
   using TIndicatorList = std::vector<std::unique_ptr<TIndicatorEntry>>;
 
+  bool HasData();
   TCalcIndicatorData* ShareOrCreate(std::int32_t a_nID, TSerieLevel a_Level, std::int32_t a_nOffset,
                                     std::int32_t a_nFactor, IndicatorType a_itpIndicator, ParamArray a_lstParam,
                                     const TAssetIndexer* a_AssetIndexer, TCustomCalcSGDB* a_SGDB);

@@ -33,6 +33,21 @@ bool SameOpenPosition(const AccOpenPositionRec& stored, const AccountOpenPositio
          stored.nBorrowQtd == record.nBorrowQtd;
 }
 
+void TakeOpenPosition(AccOpenPositionRec& stored, const AccountOpenPositionRec& record) {
+  stored.apConsolidated = record.apConsolidated;
+  stored.apIntraday = record.apIntraday;
+  stored.bHasYeasterdayCons = record.bHasYeasterdayCons;
+  stored.apYeasterdayCons = record.apYeasterdayCons;
+  stored.tpPriceStatus = record.tpPriceStatus;
+  stored.sqsQtdStatus = record.sqsQtdStatus;
+  stored.dtPositionDate = record.dtPositionDate;
+  stored.bIsCollateral = record.bIsCollateral;
+  stored.nSellOpenQtd = record.nSellOpenQtd;
+  stored.nBuyOpenQtd = record.nBuyOpenQtd;
+  stored.nLastEventID = record.nLastEventID;
+  stored.nBorrowQtd = record.nBorrowQtd;
+}
+
 std::string TAccPosRec::ToString() const {
   return Format("AccPosRec=(Side=%s Qtd=%d AvgPrice=%f)", velmar::ToString(Side), nQtd, dAvgPrice);
 }

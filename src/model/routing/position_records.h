@@ -182,6 +182,8 @@ struct AccOpenPositionRec {
 
 // Whether the kept open position already says what a new record says. The collateral flag is not compared.
 bool SameOpenPosition(const AccOpenPositionRec& stored, const AccountOpenPositionRec& record);
+// Copies into the kept open position what a new record says of it; the holder's own fields stay.
+void TakeOpenPosition(AccOpenPositionRec& stored, const AccountOpenPositionRec& record);
 
 // A trade as the trade history delivers it.
 struct PositionTradeRec {

@@ -42,7 +42,12 @@ std::size_t ReadLength(TByteReader& in) {
   throw EReadError("Bad string length");
 }
 
-std::string ReadText(TByteReader& in) { return in.Chars(ReadLength(in), TTextEncoding::Utf16); }
+// The length counts bytes, the reader UTF-16 units.
+std::string ReadText(TByteReader& in) {
+  const auto bytes = ReadLength(in);
+  if (bytes % 2 != 0) throw EReadError("Bad string length");
+  return in.Chars(bytes / 2, TTextEncoding::Utf16);
+}
 
 }  // namespace
 

@@ -40,6 +40,8 @@ namespace velmar {
 class IAlgoritmosAccountManager;
 class TRegistryKey;
 class TRoteamentoAccountAsset;
+class TRoteamentoBasicAsset;
+class TRoteamentoBasicPosition;
 struct TPositionResult;
 
 // A position answer waiting to be applied: the intraday and the daily record.
@@ -349,12 +351,20 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   void ClearBrokerage(bool bMarlow);
   void RefreshAccountBrokerage(bool bSave);
   void RecalcOpenBrokerage();
+  // Today's brokerage of the account's wallets, of one or of all (-1); the account's own positions keep theirs.
+  void ZeroDailyBrokerage(std::int64_t nWalletID);
+  // The wallet of the description takes its trades again from the account's.
+  void RefreshWallet(const TAccountDescription& AccDesc);
   void LogBrokerage() const;
   void UpdateSimRisk(const TKrovanSimRiskUpdateRec& pSimRisk);
   void UpdateAssetRules(const TKrovanSimAssetRuleResponse* pSimRisk);
 
  private:
   // Positions and brokerage.
+  template <class Visit>
+  void ForEachWallet(Visit&& visit);
+  template <class Visit>
+  void ForEachWalletAsset(Visit&& visit);
   // Above this an open-brokerage recomputation is logged as slow.
   static constexpr std::int64_t c_nSlowBrokerageNs = 30'000'000;
   TRoteamentoAccountAsset* HostRecordAsset(const TAssetIdentifierRec& AssetID, std::int32_t nHedgeID) const;
@@ -404,10 +414,15 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   // Zero and reverse position: the position that a description names, its asset, the account's text for none, and
   // the filing of the zero order.
   TRoteamentoAccountPosition* PositionOfDescription(const TAccountDescription& AccDesc) const;
-  TRoteamentoAccountAsset* ZeroingAsset(const TAccountDescription& AccDesc, const TAssetIdentifier& AssetID,
-                                        std::int32_t nHedgeID, TRoteamentoAccountPosition*& Position) const;
+  // A description with a wallet id names the wallet's position and asset.
+  TRoteamentoBasicAsset* ZeroingAsset(const TAccountDescription& AccDesc, const TAssetIdentifier& AssetID,
+                                      std::int32_t nHedgeID, TRoteamentoBasicPosition*& Position) const;
+  // The position's own check; a wallet's also refuses while its asset has a zero order or a cancel on the way.
+  static bool CanZeroAsset(TRoteamentoBasicPosition& Position, TRoteamentoBasicAsset& Asset,
+                           const TAccountDescription& AccDesc, std::int32_t nHedgeID, TPositionType PositionType,
+                           std::string& strMessage);
   const std::string& NoPositionText() const;
-  TRoteamentoOrder* FileZeroOrder(TRoteamentoAccountPosition& Position, std::unique_ptr<TRoteamentoOrder> Order,
+  TRoteamentoOrder* FileZeroOrder(TRoteamentoBasicPosition& Position, std::unique_ptr<TRoteamentoOrder> Order,
                                   TOrderOrigin Origin);
 
   // Order reports: the statistic and the notices of a report that was taken.

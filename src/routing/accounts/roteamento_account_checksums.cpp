@@ -15,6 +15,7 @@
 #include "routing/manager/roteamento_manager.h"
 #include "routing/positions/roteamento_account_asset.h"
 #include "routing/positions/roteamento_account_position.h"
+#include "routing/positions/wallet_manager.h"
 
 namespace velmar {
 namespace {
@@ -90,6 +91,7 @@ bool TRoteamentoAccount::RemoveExcludedOrders() {
       continue;
     }
     std::unique_ptr<TRoteamentoOrder> order = std::move(m_lstOrdersToday[index]);
+    if (TRoteamentoManager* manager = g_Roteamento) manager->GetWalletManager()->DeleteOrder(*order, true);
     if (m_Position) m_Position->DeleteOrder(order.get(), true);
     if (TRoteamentoAccountPosition* sub = SubAccountPosition(order->SubConta())) sub->DeleteOrder(order.get(), true);
     m_nChecksum -= order->Checksum();

@@ -19,6 +19,7 @@
 #include "routing/manager/roteamento_manager.h"
 #include "routing/positions/roteamento_account_asset.h"
 #include "routing/positions/roteamento_account_position.h"
+#include "routing/positions/wallet_manager.h"
 
 namespace velmar {
 namespace {
@@ -160,7 +161,9 @@ void TRoteamentoAccount::ReplayPendingOrderFull() {
 bool TRoteamentoAccount::ProcessTodayOrders(std::vector<KrovanOrderRec>& lstOrders, bool bReplace) {
   bool result = m_bRestoreOrders;
   const bool rebuilding = m_bRestoreOrders;
+  TWalletManager* wallets = g_Roteamento ? g_Roteamento->GetWalletManager() : nullptr;
   if (bReplace && rebuilding) {
+    if (wallets) wallets->RestoreTradesByAccID(m_strAccountID);
     m_dctRestoreSnapshots = std::make_unique<std::unordered_map<std::string, TOrderRestoreSnapshot>>();
     for (const auto& order : m_lstOrdersToday) {
       m_dctRestoreSnapshots->insert_or_assign(
@@ -172,6 +175,7 @@ bool TRoteamentoAccount::ProcessTodayOrders(std::vector<KrovanOrderRec>& lstOrde
     m_nChecksum = 0;
   } else if (bReplace) {
     if (m_Position) m_Position->ClearZeroOrders(false);
+    if (wallets) wallets->ClearZeroOrdersByAccountID(m_strAccountID, false);
     ForEachSubAccountPosition([](TRoteamentoAccountPosition& position) { position.ClearZeroOrders(false); });
   }
   if (bReplace) m_lstWaitingToCancelOrders.reset();

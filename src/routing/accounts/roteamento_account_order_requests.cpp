@@ -8,10 +8,14 @@
 #include "routing/accounts/roteamento_account.h"
 #include "routing/accounts/roteamento_order.h"
 #include "routing/manager/order_validation.h"
+#include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_texts.h"
 #include "routing/manager/routing_utils.h"
 #include "routing/positions/roteamento_account_asset.h"
 #include "routing/positions/roteamento_account_position.h"
+#include "routing/positions/wallet_asset_position.h"
+#include "routing/positions/wallet_manager.h"
+#include "routing/positions/wallet_position.h"
 
 namespace velmar {
 namespace {
@@ -38,6 +42,9 @@ bool IsReplayAsset(const TAssetIdentifier& AssetID) {
 
 void TRoteamentoAccount::UpdatePositions(TRoteamentoOrder& Order, Currency curOldBrokerage) {
   if (m_Position) m_Position->UpdateOrder(&Order, curOldBrokerage);
+  if (TRoteamentoManager* manager = g_Roteamento) {
+    manager->GetWalletManager()->NewOrderFull(Order, curOldBrokerage.ToDouble(), false);
+  }
   if (TRoteamentoAccountPosition* sub = SubAccountPosition(Order.SubConta())) sub->UpdateOrder(&Order, curOldBrokerage);
 }
 
@@ -168,20 +175,33 @@ TRoteamentoAccountPosition* TRoteamentoAccount::PositionOfDescription(const TAcc
   return sub ? sub : m_Position.get();
 }
 
-TRoteamentoAccountAsset* TRoteamentoAccount::ZeroingAsset(const TAccountDescription& AccDesc,
-                                                          const TAssetIdentifier& AssetID, std::int32_t nHedgeID,
-                                                          TRoteamentoAccountPosition*& Position) const {
-  // A wallet's position is kept by the wallet manager, which nothing in this library creates.
-  Position = PositionOfDescription(AccDesc);
-  if (AccDesc.nWalletID > 0 || !Position) return nullptr;
-  return Position->GetPositionAsset(AssetID, nHedgeID);
+TRoteamentoBasicAsset* TRoteamentoAccount::ZeroingAsset(const TAccountDescription& AccDesc,
+                                                        const TAssetIdentifier& AssetID, std::int32_t nHedgeID,
+                                                        TRoteamentoBasicPosition*& Position) const {
+  if (AccDesc.nWalletID != 0) {
+    TRoteamentoManager* manager = g_Roteamento;
+    TWalletPosition* wallet = manager ? manager->GetWalletManager()->GetWalletByDescription(AccDesc) : nullptr;
+    Position = wallet;
+    return wallet ? wallet->GetPositionAsset(AssetID) : nullptr;
+  }
+  TRoteamentoAccountPosition* position = PositionOfDescription(AccDesc);
+  Position = position;
+  return position ? position->GetPositionAsset(AssetID, nHedgeID) : nullptr;
+}
+
+bool TRoteamentoAccount::CanZeroAsset(TRoteamentoBasicPosition& Position, TRoteamentoBasicAsset& Asset,
+                                      const TAccountDescription& AccDesc, std::int32_t nHedgeID,
+                                      TPositionType PositionType, std::string& strMessage) {
+  if (AccDesc.nWalletID == 0) return Position.CanZeroPosition(Asset.AssetID(), nHedgeID, strMessage, PositionType);
+  return Position.CanZeroPosition(Asset.AssetID(), 0, strMessage, PositionType) && !Asset.HasZeroOrder(strMessage) &&
+         !Asset.HasPendingCancel(strMessage);
 }
 
 const std::string& TRoteamentoAccount::NoPositionText() const {
   return m_bIsCripto ? AccountText("OrrinNoPosition") : RotText("ErrorNoPosition");
 }
 
-TRoteamentoOrder* TRoteamentoAccount::FileZeroOrder(TRoteamentoAccountPosition& Position,
+TRoteamentoOrder* TRoteamentoAccount::FileZeroOrder(TRoteamentoBasicPosition& Position,
                                                     std::unique_ptr<TRoteamentoOrder> Order, TOrderOrigin Origin) {
   Order->SetLastUserOrigin(Origin);
   // The position files it as the zero order of its asset, in place of the usual update.
@@ -197,13 +217,13 @@ TRoteamentoOrder* TRoteamentoAccount::AddZeroPositionMessage(const TAccountDescr
                                                              std::string& strMessage, std::int32_t nHedgeID,
                                                              std::int64_t nVelmarID, std::int64_t nMessageID) {
   bool verdict = CheckOfficeSubAccount(AccDesc.strSubAccountID, strMessage);
-  TRoteamentoAccountPosition* position = nullptr;
-  TRoteamentoAccountAsset* asset = ZeroingAsset(AccDesc, AssetID, nHedgeID, position);
+  TRoteamentoBasicPosition* position = nullptr;
+  TRoteamentoBasicAsset* asset = ZeroingAsset(AccDesc, AssetID, nHedgeID, position);
   if (!asset) {
     strMessage = NoPositionText();
     return nullptr;
   }
-  verdict = verdict && position->CanZeroPosition(AssetID, nHedgeID, strMessage, PositionType);
+  verdict = verdict && CanZeroAsset(*position, *asset, AccDesc, nHedgeID, PositionType, strMessage);
   if (!verdict) return nullptr;
   const TOrderSide side =
       asset->GetSideOpenPosition(PositionType) == TOrderSide::bosBuy ? TOrderSide::bosSell : TOrderSide::bosBuy;
@@ -224,13 +244,13 @@ TRoteamentoOrder* TRoteamentoAccount::AddReversePositionMessage(const TAccountDe
                                                                 std::string& strMessage, std::int64_t nVelmarID,
                                                                 std::int64_t nMessageID) {
   bool verdict = CheckOfficeSubAccount(AccDesc.strSubAccountID, strMessage);
-  TRoteamentoAccountPosition* position = nullptr;
-  TRoteamentoAccountAsset* asset = ZeroingAsset(AccDesc, AssetID, 0, position);
+  TRoteamentoBasicPosition* position = nullptr;
+  TRoteamentoBasicAsset* asset = ZeroingAsset(AccDesc, AssetID, 0, position);
   if (!asset) {
     strMessage = NoPositionText();
     return nullptr;
   }
-  verdict = verdict && position->CanZeroPosition(AssetID, 0, strMessage, PositionType);
+  verdict = verdict && CanZeroAsset(*position, *asset, AccDesc, 0, PositionType, strMessage);
   if (!verdict) return nullptr;
   const TOrderSide openSide = asset->GetSideOpenPosition(PositionType);
   const std::int64_t open = asset->GetQtdOpenPosition(PositionType);

@@ -13,6 +13,9 @@
 #include "routing/manager/routing_utils.h"
 #include "routing/positions/roteamento_account_asset.h"
 #include "routing/positions/roteamento_account_position.h"
+#include "routing/positions/wallet_asset_position.h"
+#include "routing/positions/wallet_manager.h"
+#include "routing/positions/wallet_position.h"
 
 namespace velmar {
 namespace {
@@ -306,6 +309,7 @@ void TRoteamentoAccount::RefreshAccountBrokerage(bool bSave) {
     if (settings->ReloadBrokerageFromReg()) LoadFromReg();
   }
   if (TRoteamentoAccountPosition* position = Position()) position->RefreshBrokerage();
+  ForEachWalletAsset([](TRoteamentoBasicAsset& asset) { asset.RefreshBrokerage(); });
   ForEachSubAccountPosition([](TRoteamentoAccountPosition& position) { position.RefreshBrokerage(); });
   if (bSave) SaveToReg();
   if (TRoteamentoManager* manager = g_Roteamento) manager->PositionChange();
@@ -345,11 +349,60 @@ void TRoteamentoAccount::RecalcOpenBrokerage() {
           PerformanceLogType::pltRoteamento, watch.ElapsedNanos());
     }
   }
+  if (g_Roteamento) {
+    const TStopwatch watch;
+    std::size_t nWallets = 0;
+    ForEachWallet([&](TWalletPosition& wallet) {
+      ++nWallets;
+      for (const auto& asset : wallet.AssetValues()) static_cast<TRoteamentoWalletAsset&>(*asset).RecalcOpenBrokerage();
+    });
+    if (watch.ElapsedNanos() > c_nSlowBrokerageNs) {
+      AppendLogPerformance(
+          fmt::format("TRoteamentoAccount.RecalcOpenBrokerage Wallets Count={} AccountID={}", nWallets, m_strAccountID),
+          PerformanceLogType::pltRoteamento, watch.ElapsedNanos());
+    }
+    if (nWallets > 0) nCount = nWallets;
+  }
   if (whole.ElapsedNanos() > c_nSlowBrokerageNs) {
     AppendLogPerformance(
         fmt::format("TRoteamentoAccount.RecalcOpenBrokerage Full Count={} AccountID={}", nCount, m_strAccountID),
         PerformanceLogType::pltRoteamento, whole.ElapsedNanos());
   }
+}
+
+// The account's wallets, with the wallet manager of the routing manager.
+
+template <class Visit>
+void TRoteamentoAccount::ForEachWallet(Visit&& visit) {
+  TRoteamentoManager* manager = g_Roteamento;
+  if (!manager) return;
+  const TAccountDescription AccDesc = GetAccountDescription();
+  std::vector<TWalletPosition*> wallets;
+  if (!manager->GetWalletManager()->TryGetWallets(AccDesc.nCorretoraID, AccDesc.strAccountID, AccDesc.strSubAccountID,
+                                                  wallets)) {
+    return;
+  }
+  for (TWalletPosition* wallet : wallets) visit(*wallet);
+}
+
+template <class Visit>
+void TRoteamentoAccount::ForEachWalletAsset(Visit&& visit) {
+  ForEachWallet([&](TWalletPosition& wallet) {
+    for (const auto& asset : wallet.AssetValues()) visit(*asset);
+  });
+}
+
+void TRoteamentoAccount::ZeroDailyBrokerage(std::int64_t nWalletID) {
+  ForEachWallet([&](TWalletPosition& wallet) {
+    if (nWalletID != -1 && wallet.WalletID() != nWalletID) return;
+    for (const auto& asset : wallet.AssetValues()) asset->ZeroDailyBrokerage();
+  });
+}
+
+void TRoteamentoAccount::RefreshWallet(const TAccountDescription& AccDesc) {
+  if (AccDesc.nWalletID == 0) return;
+  if (TRoteamentoManager* manager = g_Roteamento)
+    manager->GetWalletManager()->RefreshWalletTradeList(AccDesc, m_lstTrades);
 }
 
 }  // namespace velmar

@@ -12,6 +12,7 @@
 #include "routing/brokers/corretora.h"
 #include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_utils.h"
+#include "routing/positions/wallet_manager.h"
 
 namespace velmar {
 namespace {
@@ -168,6 +169,8 @@ bool TCorretora::UpdateAccountList(const std::vector<AccountDesc>& lstAccountDef
       created.LoadFromFile(false);
       LoadAccountOrdersFromFile(created);
       AddAccountToDictionary(std::move(account), false, false);
+      // Wallet definitions may have waited for this account.
+      if (m_Roteamento) m_Roteamento->GetWalletManager()->ProcessPendingFullHistory();
       ++added;
       created.SetIsValid(true);
     } catch (...) {
@@ -199,6 +202,7 @@ bool TCorretora::UpdateAccountDefinition(const AccountDesc* AccountDef) {
     std::unique_ptr<TRoteamentoAccount> removed = RemoveAccountFromDictionary(id);
     AppendLogRoteamento("TCorretora.UpdateAccountDefinition: [Deleted] | Broker={} Account={} Valid={}", m_nCorretoraID,
                         id, BoolText(false));
+    if (m_Roteamento) m_Roteamento->GetWalletManager()->RemoveWalletsByAccount(id, m_nCorretoraID);
     FreeAccount(std::move(removed));
     return true;
   }

@@ -29,6 +29,8 @@
 #include "routing/manager/order_validation.h"
 #include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_utils.h"
+#include "routing/positions/wallet_manager.h"
+#include "routing/positions/wallet_position.h"
 
 namespace velmar {
 namespace {
@@ -99,6 +101,13 @@ TRoteamentoOrder* TCorretora::SendOrder(const SendOrderRec& OrderRec, std::strin
     const StrategyDefinitionRec* definition = &*request.ClientDefinition;
     bValid = special ? special->ValidateGainLoss(request.nQtd, request.AssetID, definition, strMessage, request.dPrice)
                      : ValidateGainLoss(request.nQtd, request.AssetID, definition, strMessage, request.dPrice);
+  }
+  // A wallet's order passes the user's risk rules of that wallet.
+  if (bValid && request.AccDesc.nWalletID != 0 && m_Roteamento) {
+    if (TWalletPosition* wallet = m_Roteamento->GetWalletManager()->GetWalletByDescription(request.AccDesc)) {
+      bValid = wallet->CanSendOrderControlRisk(request.AssetID, Ord(request.Side), 0, 0, TPositionType::ptUndefined,
+                                               strMessage);
+    }
   }
   TRoteamentoOrder* order = nullptr;
   if (bValid) {

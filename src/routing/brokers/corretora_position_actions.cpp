@@ -31,6 +31,7 @@
 #include "routing/manager/routing_utils.h"
 #include "routing/positions/roteamento_account_asset.h"
 #include "routing/positions/roteamento_account_position.h"
+#include "routing/positions/roteamento_basic_asset.h"
 
 namespace velmar {
 namespace {
@@ -85,11 +86,10 @@ bool IsCancellableStatus(TOrderStatus Status) {
   return Status == bstNew || Status == bstPartiallyFilled || Status == bstPendingNew || Status == bstScheduledOrder;
 }
 
-// The position of the description's account, or of its sub-account when the account holds it. Wallet positions live
-// with the wallet manager, which this library does not have.
+// The position of the description's wallet, of its account, or of its sub-account when the account holds it.
 TRoteamentoBasicAsset* DescribedPositionAsset(TRoteamentoAccount& Account, const TAccountDescription& AccDesc,
                                               const TAssetIdentifier& AssetID) {
-  if (AccDesc.nWalletID != 0) return nullptr;
+  if (AccDesc.nWalletID != 0) return GetBasicAssetByDesc(AccDesc, AssetID, 0);
   TRoteamentoAccountPosition* position = Account.Position();
   if (!AccDesc.strSubAccountID.empty()) {
     if (const TRoteamentoSubAccount* sub = Account.GetSubAccountByID(AccDesc.strSubAccountID)) {
@@ -552,8 +552,8 @@ bool TCorretora::TCancelWalk::Matches(const TRoteamentoOrder& Order) const {
   if (!strSubAccountID.empty() && strSubAccountID != Order.SubConta()) return false;
   if (AccDesc.nWalletID != 0 && AccDesc.nWalletID != Order.WalletID()) return false;
   if (Order.CloseDate() != 0 || Order.Status() == TOrderStatus::bstFilled) return false;
-  // The kinds of wallets live with the wallet manager, which this library lacks, so no order is a follower wallet's.
-  if (bAllOrders) return true;
+  // Cancelling all orders passes over those of follower wallets, which only the copy service sends.
+  if (bAllOrders) return !IsFollowerWalletOrder(Order.AccDesc());
   return IsSamePositionAsset(Order.AssetID(), AssetID) && (Side == TOrderSide::bosUnknown || Side == Order.Side()) &&
          Order.HedgeID() == nHedgeID;
 }

@@ -55,6 +55,7 @@ struct TApiAcountInfo;
 
 class TOrderBasketManager;
 class TAlgoritmosManager;
+class TWalletManager;
 
 class TRoteamentoManager final : public IRoteamentoManager, public IAssetRemovalNotifiable {
  public:
@@ -181,6 +182,9 @@ class TRoteamentoManager final : public IRoteamentoManager, public IAssetRemoval
   const TListMap<std::string, std::unique_ptr<TRoteamentoGroupAccount>>& Groups() const { return m_dctGroups; }
   // The user's order baskets, loaded at the first call.
   TOrderBasketManager& GetOrderBasket();
+  // The wallet manager, made with the routing manager and freed with it; one made here on demand skips AfterCreate.
+  // Never null.
+  TWalletManager* GetWalletManager();
 
   // The routing password, held as the digest of its text. Only the digest is ever kept, and it is never logged.
   // 0 ready, 1 cancelled by the user (never here), 2 missing.
@@ -687,6 +691,7 @@ class TRoteamentoManager final : public IRoteamentoManager, public IAssetRemoval
   // Account groups, in order of insertion.
   TListMap<std::string, std::unique_ptr<TRoteamentoGroupAccount>> m_dctGroups;
   std::unique_ptr<TOrderBasketManager> m_OrderBasketManager;
+  std::unique_ptr<TWalletManager> m_WalletManager;
 
   std::unique_ptr<TAlgoritmosManager> m_AlgoritmosManager;
 

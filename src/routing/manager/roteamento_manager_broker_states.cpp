@@ -18,6 +18,8 @@
 #include "routing/brokers/corretora.h"
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/manager/roteamento_manager.h"
+#include "routing/positions/copy_service.h"
+#include "routing/positions/wallet_manager.h"
 
 namespace velmar {
 namespace {
@@ -97,6 +99,24 @@ void TRoteamentoManager::ProcessBrokerWalletState(TMessage& Message) {
   ApplyBrokerState(BrokerOfState(nBrokerID, State), "TRoteamentoManager.ProcessBrokerWalletState : BrokerID=", State,
                    {TBrokerConnectionService::csWallet, [&](TCorretora& c) { return c.ChangeWalletState(State); },
                     [](const TCorretora& c) { return c.WalletState(); }});
+}
+
+// A copy-service instance is made for any state but a disconnection.
+void TRoteamentoManager::ProcessBrokerCopyState(TMessage& Message) {
+  const auto [nInstanceID, State] = Message.Take<std::int32_t, TBrokerConnectionState>();
+  TWalletInstance* instance =
+      GetWalletManager()->GetInstanceInfo(nInstanceID, State != TBrokerConnectionState::hcsDisconnected);
+  if (instance && instance->ChangeCopyState(State)) {
+    AppendLogRoteamento("TRoteamentoManager.ProcessBrokerCopyState : InstanceID={} ConnectionState={}", nInstanceID,
+                        ToString(State));
+  }
+}
+
+void TRoteamentoManager::ProcessBrokerSarvellState(TMessage& Message) {
+  const auto [nUnused, State] = Message.Take<std::int32_t, TBrokerConnectionState>();
+  if (!GetWalletManager()->ChangeSarvellState(State)) return;
+  AppendLogRoteamento("TRoteamentoManager.ProcessBrokerSarvellState : ConnectionState={}", ToString(State));
+  m_Subscribers.NotifySarvellConnectionStateChange(State);
 }
 
 void TRoteamentoManager::ProcessBrokerScreenerState(TMessage&) {}

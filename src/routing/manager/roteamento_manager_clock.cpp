@@ -16,6 +16,7 @@
 #include "routing/brokers/algoritmos/algoritmos_manager.h"
 #include "routing/brokers/corretora.h"
 #include "routing/manager/roteamento_manager.h"
+#include "routing/positions/wallet_manager.h"
 
 namespace velmar {
 namespace {
@@ -50,6 +51,12 @@ void TRoteamentoManager::DateChanged(bool bUTC, std::int32_t nCustomTimeZoneOffs
       if (broker->BrokerUseUTC() == bUTC) ids.push_back(id);
     }
     for (const std::int32_t id : ids) StartTradingDay(id);
+  }
+  if (m_WalletManager) {
+    Guarded([&] { m_WalletManager->DateChanged(bUTC, nCustomTimeZoneOffset); },
+            [&](const std::string& error) {
+              TExceptionObject::SilentException(this, "TRoteamentoManager.DateChanged : " + error);
+            });
   }
   if (TAlgoritmosManager* manager = m_AlgoritmosManager.get()) {
     Guarded([&] { manager->DateChanged(bUTC, nCustomTimeZoneOffset); },

@@ -5,6 +5,7 @@
 #include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/corretora.h"
 #include "routing/manager/roteamento_manager.h"
+#include "routing/positions/wallet_manager.h"
 
 namespace velmar {
 
@@ -15,6 +16,12 @@ void TRoteamentoManager::Disconnect() {
     std::vector<std::int32_t> ids;
     for (const auto& [id, broker] : m_dctCorretora) ids.push_back(id);
     for (const std::int32_t id : ids) DisconnectBroker(id);
+    std::vector<std::int64_t> instances;
+    for (const auto& [id, instance] : GetWalletManager()->Instances()) instances.push_back(id);
+    for (const std::int64_t id : instances) {
+      TMessage copy(WM_COPY_CONNECTION_STATE, static_cast<std::int32_t>(id), TBrokerConnectionState::hcsDisconnected);
+      ProcessBrokerCopyState(copy);
+    }
   }
   if (const std::size_t nHeld = m_ParkedResults.m_dctPendingFinancialBalance.Count(); nHeld > 0) {
     AppendLogRotOptional("TRoteamentoManager.DisposePendingFinancialBalance{}", nHeld);
@@ -24,6 +31,7 @@ void TRoteamentoManager::Disconnect() {
   ClearPendingRiskZeroingByBroker(-1);
   m_PasswordState.SetPendingValidatePassword(false);
   ClearDelayedMessages();
+  if (m_WalletManager) m_WalletManager->OnDisconnect();
   m_dctToRecalcAndNotify.reset();
   AppendLogRoteamento("TRoteamentoManager.Disconnect : END");
 }
@@ -50,6 +58,8 @@ void TRoteamentoManager::DisconnectBroker(std::int32_t nBrokerID) {
   ProcessBrokerAlgoState(algo);
   TMessage wallet(WM_WALLET_CONNECTION_STATE, nBrokerID, hcsDisconnected);
   ProcessBrokerWalletState(wallet);
+  TMessage sarvell(WM_SARVELL_CONNECTION_STATE, std::int32_t{0}, hcsDisconnected);
+  ProcessBrokerSarvellState(sarvell);
   TMessage strategy(WM_OCO_STRATEGY_CONNECTION_STATE, KrovanConnectionStateRec{nBrokerID, hcsDisconnected});
   ProcessBrokerStrategyState(strategy);
 }

@@ -24,6 +24,7 @@
 #include "routing/brokers/corretora.h"
 #include "routing/manager/backoffice/tesouro_manager.h"
 #include "routing/manager/roteamento_manager.h"
+#include "routing/positions/wallet_manager.h"
 
 namespace velmar {
 namespace {
@@ -54,8 +55,14 @@ std::string TradesSummary(const std::vector<PositionTradeRec>& trades) {
 
 void TRoteamentoManager::ProcessTradeHistory(TMessage& Message) {
   auto history = Message.Take<KrovanTradeHistoryListRec>();
-  // A wallet's history belongs to the wallet manager, which this library does not have: it is only released.
-  if (history.nWalletID != 0) return;
+  // A wallet's history belongs to the wallet manager alone: no broker is made and no account looked up.
+  if (history.nWalletID != 0) {
+    const TAccountDescription AccDesc(history.nBrokerID, history.strAccount, {}, history.nWalletID);
+    TWalletManager* wallets = GetWalletManager();
+    wallets->ClearHistoryTrades(AccDesc);
+    wallets->AddTradesHistory(AccDesc, history.lstTrades);
+    return;
+  }
   TCorretora* broker = GetCorretoraByID(history.nBrokerID, true);
   TRoteamentoAccount* account = broker ? broker->GetAccountByID(history.strAccount, false, "") : nullptr;
   const std::string summary = TradesSummary(history.lstTrades);

@@ -20,6 +20,7 @@
 #include "routing/brokers/algoritmos/algoritmos_manager.h"
 #include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_message_timing.h"
+#include "routing/positions/wallet_manager.h"
 
 namespace velmar {
 namespace {
@@ -253,8 +254,8 @@ void TRoteamentoManager::SafeAddSimAssetGroupsResponse(TKrovanSimAssetGroupsResp
   SafePostMessage(GetHandle(), WM_KROVAN_ASSET_GROUPS_UPDATE_RETURN, std::move(response));
 }
 
-// Passed on to the algorithm and wallet managers, which queue them for their own windows. Until those exist, what
-// they would take is released here.
+// Passed on to the algorithm and wallet managers, which queue them for their own windows. Until the algorithm manager
+// exists, what it would take is released here.
 
 void TRoteamentoManager::AlgoritmosManagerSafeAddDumbarTaskReturn(KrovanTaskHistoryListRec&& history) {
   if (TAlgoritmosManager* manager = m_AlgoritmosManager.get()) manager->SafeAddDumbarTaskReturn(std::move(history));
@@ -265,39 +266,41 @@ void TRoteamentoManager::AlgoritmosManagerSafeAddDumbarCareReturn(KrovanTaskHist
 }
 
 void TRoteamentoManager::WalletManagerSafeAddWalletOpenPosition(AccountOpenPositionRec&& position) {
-  const AccountOpenPositionRec released(std::move(position));
+  if (m_WalletManager) m_WalletManager->SafeAddWalletOpenPosition(std::move(position));
 }
 
 void TRoteamentoManager::WalletManagerSafeAddWalletDailyPosition(AccountTotalPositionRec&& position) {
-  const AccountTotalPositionRec released(std::move(position));
+  if (m_WalletManager) m_WalletManager->SafeAddWalletDailyPosition(std::move(position));
 }
 
 void TRoteamentoManager::WalletManagerSafeAddWalletPositionFull(WalletHistoryListRec&& positions) {
-  const WalletHistoryListRec released(std::move(positions));
+  if (m_WalletManager) m_WalletManager->SafeAddWalletPositionFull(std::move(positions));
 }
 
 void TRoteamentoManager::WalletManagerSafeAddWalletHistoryFull(WalletHistoryListRec&& history) {
-  const WalletHistoryListRec released(std::move(history));
+  if (m_WalletManager) m_WalletManager->SafeAddWalletHistoryFull(std::move(history));
 }
 
 void TRoteamentoManager::WalletManagerSafeAddWalletStrategyHistoryFull(WalletHistoryListRec&& history) {
-  const WalletHistoryListRec released(std::move(history));
+  if (m_WalletManager) m_WalletManager->SafeAddWalletStrategyHistoryFull(std::move(history));
 }
 
 void TRoteamentoManager::WalletManagerSafeAddWalletStrategySingle(WalletStrategyRec&& strategy) {
-  const WalletStrategyRec released(std::move(strategy));
+  if (m_WalletManager) m_WalletManager->SafeAddWalletStrategySingle(std::move(strategy));
 }
 
 void TRoteamentoManager::WalletManagerSafeAddWalletStrategyFull(WalletStrategyListRec&& strategies) {
-  const WalletStrategyListRec released(std::move(strategies));
+  if (m_WalletManager) m_WalletManager->SafeAddWalletStrategyFull(std::move(strategies));
 }
 
 void TRoteamentoManager::WalletManagerSafeAddRealTimeData(RealTimePacket&& packet) {
-  const RealTimePacket released(std::move(packet));
+  if (m_WalletManager) m_WalletManager->SafeAddRealTimeData(std::move(packet));
 }
 
-// The wallet connection ended; with no wallet manager there is nothing that waits for it.
-void TRoteamentoManager::WalletDisconnect() {}
+// The wallet connection ended: the wallet manager drops the positions still queued. On the Krovan client thread.
+void TRoteamentoManager::WalletDisconnect() {
+  if (m_WalletManager) m_WalletManager->OnDisconnectProxy();
+}
 
 // The window procedure.
 
@@ -314,6 +317,8 @@ TRoteamentoManager::TMessageHandler TRoteamentoManager::FindHandler(TMessageID i
       {WM_DUMBAR_CONNECTION_STATE, &TRoteamentoManager::ProcessBrokerAlgoState},
       {WM_BACKOFFICE_CONNECTION_STATE, &TRoteamentoManager::ProcessBrokerBackofficeState},
       {WM_WALLET_CONNECTION_STATE, &TRoteamentoManager::ProcessBrokerWalletState},
+      {WM_COPY_CONNECTION_STATE, &TRoteamentoManager::ProcessBrokerCopyState},
+      {WM_SARVELL_CONNECTION_STATE, &TRoteamentoManager::ProcessBrokerSarvellState},
       {WM_SCREENER_CONNECTION_STATE, &TRoteamentoManager::ProcessBrokerScreenerState},
       {WM_KROVAN_AUTH_RESULT, &TRoteamentoManager::ProcessAuthResult},
       {WM_KROVAN_BROKER_DESC, &TRoteamentoManager::ProcessBrokerDescription},

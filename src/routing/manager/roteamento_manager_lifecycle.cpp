@@ -25,6 +25,7 @@
 #include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_texts.h"
 #include "routing/manager/routing_utils.h"
+#include "routing/positions/wallet_manager.h"
 
 namespace velmar {
 namespace {
@@ -106,6 +107,7 @@ TRoteamentoManager::TRoteamentoManager()
   AppendLogMessages("TRoteamentoManager     Handle:{}", static_cast<std::uint32_t>(m_Window.Handle()));
   m_SpecialOrderManager = std::make_unique<TSpecialOrderManager>();
   m_RoteamentoAlarm = std::make_unique<TRoteamentoAlarm>();
+  m_WalletManager = std::make_unique<TWalletManager>(*this);
   m_Subscribers.SetOrderChangeWalked(
       [this](TRoteamentoAccount* Account, TRoteamentoOrder* Order) { CheckPengingOCOs(Account, Order); });
   AppendLogMessages("TRoteamentoManager     Creation Completed");
@@ -128,6 +130,10 @@ void TRoteamentoManager::AfterCreate() {
   m_Subscribers.AddRoteamentoSubscriber(m_RoteamentoAlarm.get());
   AppendLogRoteamento("TRoteamentoManager.AfterCreate CreateAlgoritmosManager");
   CreateAlgoritmosManager();
+  if (m_WalletManager) {
+    AppendLogRoteamento("TRoteamentoManager.AfterCreate m_WalletManager.AfterCreate");
+    m_WalletManager->AfterCreate();
+  }
   AppendLogRoteamento("TRoteamentoManager.AfterCreate End");
   m_bHasDoneAfterCreate = true;
 }
@@ -146,10 +152,17 @@ TOrderBasketManager& TRoteamentoManager::GetOrderBasket() {
   return *m_OrderBasketManager;
 }
 
+TWalletManager* TRoteamentoManager::GetWalletManager() {
+  if (!m_WalletManager) m_WalletManager = std::make_unique<TWalletManager>(*this);
+  return m_WalletManager.get();
+}
+
 TRoteamentoManager::~TRoteamentoManager() {
   if (g_IRoteamento == this) g_IRoteamento = nullptr;
   if (g_RoutingAssetRemoval == this) g_RoutingAssetRemoval = nullptr;
   m_Subscribers.RemoveRoteamentoSubscriber(m_RoteamentoAlarm.get());
+  // Wallet assets point to the accounts' orders: the wallets go before the brokers.
+  ReleaseMember(this, "m_WalletManager", [this] { m_WalletManager.reset(); });
   LogPendingAtDestroy();
   if (!m_bSavedBrokers) SaveCorretorasToFile();
   ReleaseMember(this, "m_dctCorretora", [this] {

@@ -21,6 +21,7 @@
 #include "routing/brokers/corretora.h"
 #include "routing/brokers/special_order_manager.h"
 #include "routing/manager/roteamento_manager.h"
+#include "routing/positions/wallet_manager.h"
 
 namespace velmar {
 namespace {
@@ -101,6 +102,7 @@ void TRoteamentoManager::RemoveListedOutBroker(std::int32_t nBrokerID) {
   broker->RemoveFile();
   broker->SetCanSave(false);
   if (broker->IsSimulator() && m_nCorretoraSimCount > 0) --m_nCorretoraSimCount;
+  if (m_WalletManager) m_WalletManager->OnDestroyBroker(nBrokerID);
   m_Subscribers.NotifyBrokerDeleted(broker);
   // Its accounts leave the recalculation set before the broker frees them.
   RemoveBroker(nBrokerID);
@@ -129,14 +131,24 @@ void TRoteamentoManager::ProcessSinacorWalletListResult(TMessage& Message) {
   m_lstEnabledWallets = std::make_unique<std::vector<std::int32_t>>(Message.Take<std::vector<std::int32_t>>());
 }
 
-// A wallet's result is for the wallet manager to place, and there is none here to know its wallet. The broker forgets
-// the action that the result answers.
+// The result of an action: a wallet's names its wallet, any other its broker. The broker forgets the action that the
+// result answers.
 void TRoteamentoManager::ProcessActionMessageResult(TMessage& Message) {
+  KrovanMessageResultRec result;
   if (const auto* wallet = Message.Find<WalletResultRec, int>()) {
-    return AppendLogError("TRoteamentoManager.ProcessActionMessageResult WAlletNotFound: nWalletID={}",
-                          std::get<0>(*wallet).nWalletID);
+    const WalletResultRec& record = std::get<0>(*wallet);
+    const TAccountDescription AccDesc(record.nBrokerID, record.strAccount, record.strSubAccount, record.nWalletID);
+    if (!GetWalletManager()->GetWalletByDescription(AccDesc)) {
+      return AppendLogError("TRoteamentoManager.ProcessActionMessageResult WAlletNotFound: nWalletID={}",
+                            record.nWalletID);
+    }
+    result.nBrokerID = record.nBrokerID;
+    result.nMessageID = record.nMessageID;
+    result.ResultCode = record.ResultCode;
+    result.strMessage = record.strMessage;
+  } else {
+    result = Message.Take<KrovanMessageResultRec>();
   }
-  const auto result = Message.Take<KrovanMessageResultRec>();
   TCorretora* broker = GetCorretoraByID(result.nBrokerID, false);
   if (!broker) {
     return AppendLogError("TRoteamentoManager.ProcessActionMessageResult CorretoraNotFound: nBroker={}",

@@ -23,6 +23,7 @@
 #include "routing/manager/order_validation.h"
 #include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_texts.h"
+#include "routing/positions/wallet_manager.h"
 
 namespace velmar {
 namespace {
@@ -90,7 +91,12 @@ TRoteamentoOrder* TRoteamentoManager::SendOrder(SendOrderRec OrderRec, bool bSki
   std::int64_t mark = GetNanoTickCount();
 
   TCorretora* broker = GetCorretoraByID(request.AccDesc.nCorretoraID, false);
-  if (broker && confirmed && request.nQtd > 0) {
+  // Only the copy service sends for a follower wallet, and a wallet may restrict what it trades.
+  TWalletType walletType{};
+  const bool bFollower = IsFollowerWalletOrder(request.AccDesc, walletType);
+  std::string walletRefusal;
+  const bool bWalletAccepts = ValidateWalletAsset(request.AccDesc, request.AssetID, walletRefusal);
+  if (broker && confirmed && request.nQtd > 0 && !bFollower && bWalletAccepts) {
     passwordState = GetSenhaMD5(request.Sender, request.AccDesc, bSkipConfirm, request.strPassword, broker->FeedID());
     mark = GetNanoTickCount();
     const bool totalAccepted = AcceptsCriptoMarketValue(request, error);
@@ -115,6 +121,10 @@ TRoteamentoOrder* TRoteamentoManager::SendOrder(SendOrderRec OrderRec, bool bSki
       error = ManagerText("PasswordMustNotBeEmpty");
     } else if (!confirmed) {
       error = ManagerText("ErrorUserAbort");
+    } else if (bFollower) {
+      error = ManagerText(walletType == TWalletType::wtFollowerMAM ? "ErrorFollowWalletLink" : "ErrorFollowWallet");
+    } else if (!bWalletAccepts) {
+      error = walletRefusal;
     } else if (error == c_strIntercepted) {
       error.clear();
     }
@@ -150,10 +160,17 @@ TRoteamentoOrder* TRoteamentoManager::SendOrder(SendOrderRec OrderRec, const std
   return SendOrder(std::move(OrderRec), false, false, nullptr);
 }
 
-// Nothing here asks the user: the auction and wallet warnings have nothing to show, so every request is confirmed.
-bool TRoteamentoManager::ConfirmSendOrder(SendOrderRec& soOrderRec, bool) {
+// Nothing here asks the user. Only a forced confirmation looks at the wallet warning: without one to give, an order of
+// an account that is not a follower wallet is refused.
+bool TRoteamentoManager::ConfirmSendOrder(SendOrderRec& soOrderRec, bool bForceShow) {
   const std::int64_t start = GetNanoTickCount();
-  const bool confirmed = true;
+  bool confirmed = true;
+  if (bForceShow) {
+    const TAccountDescription& AccDesc = soOrderRec.AccDesc;
+    const bool bWalletWarning =
+        AccDesc.nWalletID != 0 || !m_WalletManager || m_WalletManager->ShowWarningWallet(AccDesc, soOrderRec.AssetID);
+    confirmed = bWalletWarning || IsFollowerWalletOrder(AccDesc);
+  }
   m_nTimeInConfirmOrder += GetNanoTickCount() - start;
   if (AppendLogRoteamento.Enabled()) {
     const TRotConfigManager* settings = g_RotConfigManager;

@@ -11,6 +11,7 @@
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_texts.h"
+#include "routing/positions/wallet_manager.h"
 
 namespace velmar {
 namespace {
@@ -99,9 +100,8 @@ std::int64_t TRoteamentoManager::ValidatePassword(const std::string& strPassword
   return -1;
 }
 
-// The zero orders that wait with a refused password are the broker's and the wallet manager's to drop; neither keeps
-// any in this library.
-void TRoteamentoManager::AuthPassword(TCorretora&, TAuthResult Result) {
+// The zero orders that wait with a refused password are the broker's and the wallets' to drop.
+void TRoteamentoManager::AuthPassword(TCorretora& Corretora, TAuthResult Result) {
   m_PasswordState.StopValidationTimer();
   if (Result != TAuthResult::arSuccess) {
     SetPassword({});
@@ -109,6 +109,8 @@ void TRoteamentoManager::AuthPassword(TCorretora&, TAuthResult Result) {
       g_RotConfigManager->SetShowLoginMessage(false);
       ReportRefusedPassword(Result);
     }
+    Corretora.ClearZeroOrders(true);
+    if (m_WalletManager) m_WalletManager->ClearZeroOrders(true);
   } else if (m_PasswordState.SavePassword() && m_PasswordState.PendingValidatePassword()) {
     m_Subscribers.NotifyPasswordChange(TAuthResult::arSuccess, m_PasswordState.Password(), true);
   }

@@ -22,8 +22,13 @@
 #include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_texts.h"
 #include "routing/manager/routing_utils.h"
+#include "routing/positions/multi_account.h"
 #include "routing/positions/roteamento_account_asset.h"
 #include "routing/positions/roteamento_basic_asset.h"
+#include "routing/positions/wallet_asset_position.h"
+#include "routing/positions/wallet_manager.h"
+#include "routing/positions/wallet_position.h"
+#include "routing/positions/wallet_utils.h"
 
 namespace velmar {
 namespace {
@@ -65,15 +70,15 @@ TRoteamentoBasicAsset* DescribedPosition(const TAccountDescription& AccDesc, con
   return GetPositionAssetByDesc(AccDesc, AssetID, nHedgeID);
 }
 
-// Wallet kinds live with the wallet manager too, so no description names a follower wallet here.
-bool IsFollowerWalletOrder(const TAccountDescription&) { return false; }
-
-// The text of a refused action: the first rule that holds. Follower wallets never reach it here.
+// The text of a refused action: the first rule that holds.
 std::string RefusalText(const TCorretora* broker, std::string_view strNoBroker, std::uint8_t passwordState,
-                        bool confirmed, const std::string& brokerText) {
+                        bool confirmed, const TAccountDescription& AccDesc, const std::string& brokerText) {
   if (!broker) return ManagerText(strNoBroker);
   if (passwordState == c_nPasswordMissing) return ManagerText("PasswordMustNotBeEmpty");
   if (!confirmed) return ManagerText("ErrorUserAbort");
+  if (TWalletType type{}; IsFollowerWalletOrder(AccDesc, type)) {
+    return ManagerText(type == TWalletType::wtFollowerMAM ? "ErrorFollowWalletLink" : "ErrorFollowWallet");
+  }
   return brokerText;
 }
 
@@ -160,13 +165,16 @@ bool TRoteamentoManager::ZeroPosition(ZeroOrderRec zorZeroRec, TRoteamentoOrder*
       if (Order) {
         StopCopyStrategiesAfterZero();
         OrderSentToSender(request.Sender, Order->ClOrdID(), Order->VelmarID());
+        if (m_WalletManager && !IsOneOf(Ord(request.ostOrderSource), 16, 28, 206)) {
+          m_WalletManager->AfterZeroWalletPosition(request.AccDesc, request.AssetID);
+        }
       }
     }
     if (passwordState != c_nPasswordCancelled && !request.strPassword.empty()) SetPassword(request.strPassword);
     result = Order != nullptr;
   }
   if (!result) {
-    error = RefusalText(broker, "ErrorSendZero", passwordState, confirmed, error);
+    error = RefusalText(broker, "ErrorSendZero", passwordState, confirmed, request.AccDesc, error);
     AppendLogRoteamento(
         "TRoteamentoManager.ZeroPosition : Corretora={} BrokerID={} Conta={} SubConta={} WalletID={} Ativo={} "
         "Bolsa={} Origem={} Lote={} Qtd={} ERROR={}",
@@ -179,11 +187,38 @@ bool TRoteamentoManager::ZeroPosition(ZeroOrderRec zorZeroRec, TRoteamentoOrder*
   return result;
 }
 
-// Netting of a wallet position against the opposite one of the account's default wallet. Wallets live with the
-// wallet manager, which this library lacks, so there is never anything to net.
-bool TRoteamentoManager::TryZeroByWalletTransfer(const TRoteamentoBasicAsset*, const TAccountDescription&, TOrderOrigin,
-                                                 const TAssetIdentifier&) const {
-  return false;
+// Netting of a wallet position against the opposite one of the account's default wallet, in place of an order.
+bool TRoteamentoManager::TryZeroByWalletTransfer(const TRoteamentoBasicAsset* Position,
+                                                 const TAccountDescription& AccDesc, TOrderOrigin Origin,
+                                                 const TAssetIdentifier& AssetID) const {
+  if (m_bFromCancelThen || !m_WalletManager || Ord(Origin) == 28) return false;
+  if (Position && Position->GetQtdOpenPosition(TPositionType::ptUndefined) != 0) return false;
+  const TWalletPosition* general = m_WalletManager->GetWalletDefault(AccDesc);
+  if (!general || general->GetAccDesc() == AccDesc) return false;
+  const TRoteamentoWalletAsset* generalAsset = general->GetPositionAsset(AssetID);
+  const TWalletPosition* wallet = m_WalletManager->GetWalletByDescription(AccDesc);
+  const TRoteamentoWalletAsset* walletAsset = m_WalletManager->GetPositionAsset(AccDesc, AssetID);
+  if (!generalAsset || !wallet || !walletAsset || wallet->WalletType() == TWalletType::wtSignalAdmin) return false;
+  if (wallet->WalletType() == TWalletType::wtSignalMAM) {
+    const TMultiAccountManagementManager* mam = MultiAccountManagementManager();
+    if (!mam || mam->HasWalletFollowerActive(wallet->WalletID())) return false;
+  }
+  const std::int64_t nWalletQtd = walletAsset->GetQtdOpenPosition(TPositionType::ptUndefined);
+  if (walletAsset->GetSideOpenPosition(TPositionType::ptUndefined) ==
+          generalAsset->GetSideOpenPosition(TPositionType::ptUndefined) ||
+      std::abs(nWalletQtd) != std::abs(generalAsset->GetQtdOpenPosition(TPositionType::ptUndefined))) {
+    return false;
+  }
+  if (!IsOneOf(wallet->WalletType(), TWalletType::wtSignalFollower, TWalletType::wtSubAccountFollower,
+               TWalletType::wtSignalMAM, TWalletType::wtFollowerMAM)) {
+    return TransferBetweenWallets(AccDesc, general->GetAccDesc(), walletAsset->AssetID(), std::abs(nWalletQtd), false,
+                                  false);
+  }
+  TCorretora* broker = nullptr;
+  std::string strError;
+  return TryGetBrokerByID(AccDesc.nCorretoraID, broker) &&
+         broker->SendZeroTransferWallet(AccDesc, 0, wallet->WalletID(), wallet->InstanceID(), walletAsset->AssetID(),
+                                        strError);
 }
 
 bool TRoteamentoManager::ConfirmeZero(const ZeroOrderRec& Request) {
@@ -237,7 +272,7 @@ bool TRoteamentoManager::ReversePosition(const TAccountDescription& AccDesc, con
     if (passwordState != c_nPasswordCancelled && !strPassword.empty()) SetPassword(strPassword);
   }
   if (Order) return true;
-  error = RefusalText(broker, "ErrorSendReverse", passwordState, confirmed, error);
+  error = RefusalText(broker, "ErrorSendReverse", passwordState, confirmed, AccDesc, error);
   AppendLogRoteamento(
       "TRoteamentoManager.ReversePosition : Corretora={} BrokerID={} Conta={} Ativo={} Bolsa={} Origem={} ERROR={}",
       NameOf(broker), AccDesc.nCorretoraID, AccDesc.strAccountID, assetID.strTicker, BolsaToStr(assetID.nBolsa),
@@ -278,7 +313,7 @@ bool TRoteamentoManager::CancelOrders(const CancelOrdersRec& corParam) {
     if (passwordState != c_nPasswordCancelled && !corParam.strPassword.empty()) SetPassword(corParam.strPassword);
   }
   if (result) return true;
-  error = RefusalText(broker, "ErrorSendCancel", passwordState, confirmed, error);
+  error = RefusalText(broker, "ErrorSendCancel", passwordState, confirmed, corParam.AccDesc, error);
   AppendLogRoteamento(
       "TRoteamentoManager.CancelOrders : Corretora={} BrokerID={} Conta={} Ativo={} Bolsa={} Origem={} ERROR={}",
       NameOf(broker), corParam.AccDesc.nCorretoraID, corParam.AccDesc.strAccountID, corParam.AssetID.strTicker,
@@ -303,7 +338,7 @@ bool TRoteamentoManager::CancelAllOrders(const TAccountDescription& AccDesc, con
     if (passwordState != c_nPasswordCancelled && !strPassword.empty()) SetPassword(strPassword);
   }
   if (result) return true;
-  error = RefusalText(broker, "ErrorSendCancel", passwordState, confirmed, error);
+  error = RefusalText(broker, "ErrorSendCancel", passwordState, confirmed, AccDesc, error);
   AppendLogRoteamento("TRoteamentoManager.CancelAllOrders : Corretora={} BrokerID={} Conta={} Origem={} ERROR={}",
                       NameOf(broker), AccDesc.nCorretoraID, AccDesc.strAccountID, OrderOriginToString(Origin), error);
   return false;

@@ -25,6 +25,7 @@
 #include "routing/manager/routing_utils.h"
 #include "routing/positions/roteamento_account_asset.h"
 #include "routing/positions/roteamento_account_position.h"
+#include "routing/positions/wallet_manager.h"
 
 namespace velmar {
 namespace {
@@ -424,6 +425,7 @@ void TRoteamentoManager::PositionChange() {
       m_Subscribers.NotifyPositionChange(broker.get(), nullptr, account.get());
     }
   }
+  if (m_WalletManager) m_WalletManager->PositionChange();
 }
 
 void TRoteamentoManager::InvalidateAllPositions() {
@@ -457,6 +459,8 @@ void TRoteamentoManager::AssetRemoved(const TAssetIdentifier& AssetID) {
       m_Subscribers.NotifyPositionChange(broker.get(), nullptr, account.get());
     }
   }
+  // The data loader tells the routing side once; the wallets hear of it from here.
+  if (m_WalletManager) m_WalletManager->AssetRemoved(AssetID);
   if (TAlgoritmosManager* manager = m_AlgoritmosManager.get()) manager->AssetRemoved(AssetID);
 }
 

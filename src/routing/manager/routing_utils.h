@@ -12,6 +12,7 @@
 #include "model/market/asset_identifier.h"
 #include "model/routing/account_description.h"
 #include "model/routing/sub_account_records.h"
+#include "model/routing/wallet_enums.h"
 #include "platform/date_time.h"
 
 namespace velmar {
@@ -97,6 +98,13 @@ bool IsAssetInvalid(const TAsset* Asset);
 bool IsClosedAsset(const TAssetIdentifier& AssetID);
 TDateTime AdjustDateToExchange(const TAssetIdentifier& AssetID, TDateTime dtDate);
 
+// Wallet rules of orders.
+// True unless the description names a signal or multi-account master wallet that may not trade the asset: a replay
+// asset, a fractional one, or, for a wallet run by a copy instance, one outside its allowed assets and asset groups.
+// Message is cleared first and holds the refusal.
+bool ValidateWalletAsset(const TAccountDescription& AccountDescription, const TAssetIdentifier& AssetID,
+                         std::string& Message);
+
 // Results and values.
 
 // False when the routing settings show results in percent only.
@@ -129,12 +137,10 @@ std::string GetWalletGroupKey(const TAccountDescription& Description, std::uint8
 // Account id, broker id and the broker's feed separated by #29, then " | " and Extra.
 std::string MakeAccountKey(const TRoteamentoBasicAccount& Account, const std::string& Extra);
 
-// Wallets.
-// True unless the description names a signal or multi-account master wallet that may not trade the asset: a replay
-// asset, a fractional one, or, for a wallet run by a copy instance, one outside its allowed assets and asset groups.
-// Message is cleared first and holds the refusal.
-bool ValidateWalletAsset(const TAccountDescription& AccountDescription, const TAssetIdentifier& AssetID,
-                         std::string& Message);
+// Whether the description names a follower wallet (a signal follower, a sub-account follower or a multi-account
+// follower), whose orders only the copy service sends. nWalletType is the wallet's kind, or wtUnknown without one.
+bool IsFollowerWalletOrder(const TAccountDescription& Description, TWalletType& nWalletType);
+bool IsFollowerWalletOrder(const TAccountDescription& Description);
 
 // A new record with no broker, no ids and everything allowed; the caller owns it.
 SubAccountAsset NewSubAccountAsset();

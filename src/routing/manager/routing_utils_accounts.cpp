@@ -7,6 +7,8 @@
 #include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_texts.h"
 #include "routing/manager/routing_utils.h"
+#include "routing/positions/wallet_manager.h"
+#include "routing/positions/wallet_position.h"
 
 namespace velmar {
 namespace {
@@ -81,6 +83,22 @@ std::string MakeAccountKey(const TRoteamentoBasicAccount& Account, const std::st
                     std::to_string(broker ? broker->FeedID() : 255);
   if (!Extra.empty()) key += " | " + Extra;
   return Trim(key);
+}
+
+bool IsFollowerWalletOrder(const TAccountDescription& Description, TWalletType& nWalletType) {
+  nWalletType = TWalletType::wtUnknown;
+  TRoteamentoManager* manager = g_Roteamento;
+  if (!manager || Description.nWalletID == 0) return false;
+  const TWalletPosition* wallet = manager->GetWalletManager()->GetWalletByDescription(Description);
+  if (!wallet) return false;
+  nWalletType = wallet->WalletType();
+  return IsOneOf(nWalletType, TWalletType::wtSignalFollower, TWalletType::wtSubAccountFollower,
+                 TWalletType::wtFollowerMAM);
+}
+
+bool IsFollowerWalletOrder(const TAccountDescription& Description) {
+  TWalletType type{};
+  return IsFollowerWalletOrder(Description, type);
 }
 
 }  // namespace velmar

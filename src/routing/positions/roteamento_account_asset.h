@@ -161,7 +161,6 @@ class TRoteamentoAccountAsset final : public TRoteamentoBasicAsset {
   TRoteamentoBasicAccount* PositionAccount() const;
   bool HasAnyPosition() const;
   void SendPendingRequest();
-  void ResetPendingRequest();
 
   // Position intake, results and brokerage.
   static constexpr Currency c_curNoServerBrokerage{-Currency::c_Scale};  // the server gives none

@@ -57,21 +57,10 @@ bool TRoteamentoAccountAsset::UpdateOpenPosition(const AccountOpenPositionRec& P
       stored.strName = Titular();
       stored.nCorretora = m_Corretora ? m_nCorretoraID : -1;
       stored.ftFeed = m_Corretora ? m_ftFeedID : static_cast<TFeedType>(255);
-      stored.apConsolidated = PPosition.apConsolidated;
+      TakeOpenPosition(stored, PPosition);
       // A coin priced in itself is worth one of itself.
       if (m_Asset && m_Asset->IsCriptoSpot() && m_Asset->BaseAsset() == m_Asset->CurrencyAsset())
         stored.apConsolidated.dAvgPrice = 1.0;
-      stored.apIntraday = PPosition.apIntraday;
-      stored.bHasYeasterdayCons = PPosition.bHasYeasterdayCons;
-      stored.apYeasterdayCons = PPosition.apYeasterdayCons;
-      stored.tpPriceStatus = PPosition.tpPriceStatus;
-      stored.sqsQtdStatus = PPosition.sqsQtdStatus;
-      stored.dtPositionDate = PPosition.dtPositionDate;
-      stored.bIsCollateral = PPosition.bIsCollateral;
-      stored.nSellOpenQtd = PPosition.nSellOpenQtd;
-      stored.nBuyOpenQtd = PPosition.nBuyOpenQtd;
-      stored.nLastEventID = PPosition.nLastEventID;
-      stored.nBorrowQtd = PPosition.nBorrowQtd;
       m_curOpenServerBrokerage = serverBrokerage;
       if (m_curOpenServerBrokerage == c_curNoServerBrokerage && !m_bComputeBrokerage) {
         m_bComputeBrokerage = true;
@@ -134,27 +123,11 @@ void TRoteamentoAccountAsset::LogOpenPosition(const AccountOpenPositionRec& PPos
 bool TRoteamentoAccountAsset::UpdateDailyPosition(const AccountTotalPositionRec& PPosition) {
   TRoteamentoBasicAsset::UpdateDailyPosition(PPosition);
   const Currency serverBrokerage = Currency::FromFloat(PPosition.curTodayServerBrokerage);
-  const bool bSame =
-      m_nBuyQtdIntraday == PPosition.nIntradayBuyQtd && m_nSellQtdIntraday == PPosition.nIntradaySellQtd &&
-      m_dBuyAvgPriceIntraday == PPosition.dIntradayBuyAvgPrice &&
-      m_dSellAvgPriceIntraday == PPosition.dIntradaySellAvgPrice && m_psPriceStatus == PPosition.tpPriceStatus &&
-      m_sqsQtdStatus == PPosition.sqsQtdStatus && m_nBuyQtdTotal == PPosition.nConsolBuyQtd &&
-      m_nSellQtdTotal == PPosition.nConsolSellQtd && m_dBuyAvgPriceTotal == PPosition.dConsolBuyAvgPrice &&
-      m_dSellAvgPriceTotal == PPosition.dConsolSellAvgPrice && m_dtLastTrade == PPosition.dtLastTrade &&
-      m_curTodayServerBrokerage == serverBrokerage && m_dAvgBuyPriceTotalVosk == PPosition.dAvgTotalBuyPrice &&
-      m_dAvgSellPriceTotalVosk == PPosition.dAvgTotalSellPrice;
+  const bool bSame = SameDayTotals(PPosition) && m_curTodayServerBrokerage == serverBrokerage &&
+                     m_dAvgBuyPriceTotalVosk == PPosition.dAvgTotalBuyPrice &&
+                     m_dAvgSellPriceTotalVosk == PPosition.dAvgTotalSellPrice;
   if (!bSame) {
-    m_nBuyQtdIntraday = PPosition.nIntradayBuyQtd;
-    m_nSellQtdIntraday = PPosition.nIntradaySellQtd;
-    m_dBuyAvgPriceIntraday = PPosition.dIntradayBuyAvgPrice;
-    m_dSellAvgPriceIntraday = PPosition.dIntradaySellAvgPrice;
-    m_psPriceStatus = PPosition.tpPriceStatus;
-    m_sqsQtdStatus = PPosition.sqsQtdStatus;
-    m_nBuyQtdTotal = PPosition.nConsolBuyQtd;
-    m_nSellQtdTotal = PPosition.nConsolSellQtd;
-    m_dBuyAvgPriceTotal = PPosition.dConsolBuyAvgPrice;
-    m_dSellAvgPriceTotal = PPosition.dConsolSellAvgPrice;
-    m_dtLastTrade = PPosition.dtLastTrade;
+    TakeDayTotals(PPosition);
     m_curTodayServerBrokerage = serverBrokerage;
     m_dAvgBuyPriceTotalVosk = PPosition.dAvgTotalBuyPrice;
     m_dAvgSellPriceTotalVosk = PPosition.dAvgTotalSellPrice;

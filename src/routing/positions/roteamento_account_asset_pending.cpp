@@ -23,14 +23,4 @@ void TRoteamentoAccountAsset::SendPendingRequest() {
   ResetPendingRequest();
 }
 
-void TRoteamentoAccountAsset::ResetPendingRequest() {
-  m_ostPendingSource = {};
-  m_potPendingType = TPendingOrderType::potUnknown;
-  m_nPendingZeroQtd = 0;
-  m_ptPositionType = TPositionType::ptUndefined;
-  m_strPendingPassword.clear();
-  m_PendingWalletID = 0;
-  m_PendingDefinition.reset();
-}
-
 }  // namespace velmar

@@ -21,6 +21,8 @@
 #include "routing/manager/routing_utils.h"
 #include "routing/positions/risk_texts.h"
 #include "routing/positions/roteamento_account_asset.h"
+#include "routing/positions/wallet_manager.h"
+#include "routing/positions/wallet_position.h"
 
 namespace velmar {
 namespace {
@@ -461,8 +463,11 @@ void TRoteamentoAccountPosition::RefreshRiskConfig() {
 
 TRoteamentoBasicPosition* GetPositionByAccountDesc(const TAccountDescription& Desc) {
   if (!g_Roteamento) return nullptr;
-  // Wallets have positions of their own, which the wallet manager keeps.
-  if (Desc.nWalletID > 0) return nullptr;
+  // Wallets have positions of their own, which the wallet manager keeps; one of another account is not this one's.
+  if (Desc.nWalletID != 0) {
+    TWalletPosition* wallet = g_Roteamento->GetWalletManager()->GetWalletByDescription(Desc);
+    return wallet && wallet->Account() == Desc.strAccountID ? wallet : nullptr;
+  }
   TRoteamentoBasicAccount* account = GetBasicAccountByDesc(Desc);
   return account ? account->Position() : nullptr;
 }

@@ -221,6 +221,35 @@ void TRoteamentoBasicAsset::OnAssetCurrencyConverterChange(TAsset*, TDateTime) {
 
 // One custody asset may come in one record per portfolio: the quantities add up, the portfolio is the last one's.
 void TRoteamentoBasicAsset::AddPosition(const KrovanAccountPositionRec& Position) {
+  AddCustodyQuantities(Position);
+  nCodCarteira = Position.nCodCarteira;
+  strDescCarteira = Position.strDescCarteira;
+}
+
+bool TRoteamentoBasicAsset::SameDayTotals(const AccountTotalPositionRec& PPosition) const {
+  return m_nBuyQtdIntraday == PPosition.nIntradayBuyQtd && m_nSellQtdIntraday == PPosition.nIntradaySellQtd &&
+         m_dBuyAvgPriceIntraday == PPosition.dIntradayBuyAvgPrice &&
+         m_dSellAvgPriceIntraday == PPosition.dIntradaySellAvgPrice && m_psPriceStatus == PPosition.tpPriceStatus &&
+         m_sqsQtdStatus == PPosition.sqsQtdStatus && m_nBuyQtdTotal == PPosition.nConsolBuyQtd &&
+         m_nSellQtdTotal == PPosition.nConsolSellQtd && m_dBuyAvgPriceTotal == PPosition.dConsolBuyAvgPrice &&
+         m_dSellAvgPriceTotal == PPosition.dConsolSellAvgPrice && m_dtLastTrade == PPosition.dtLastTrade;
+}
+
+void TRoteamentoBasicAsset::TakeDayTotals(const AccountTotalPositionRec& PPosition) {
+  m_nBuyQtdIntraday = PPosition.nIntradayBuyQtd;
+  m_nSellQtdIntraday = PPosition.nIntradaySellQtd;
+  m_dBuyAvgPriceIntraday = PPosition.dIntradayBuyAvgPrice;
+  m_dSellAvgPriceIntraday = PPosition.dIntradaySellAvgPrice;
+  m_psPriceStatus = PPosition.tpPriceStatus;
+  m_sqsQtdStatus = PPosition.sqsQtdStatus;
+  m_nBuyQtdTotal = PPosition.nConsolBuyQtd;
+  m_nSellQtdTotal = PPosition.nConsolSellQtd;
+  m_dBuyAvgPriceTotal = PPosition.dConsolBuyAvgPrice;
+  m_dSellAvgPriceTotal = PPosition.dConsolSellAvgPrice;
+  m_dtLastTrade = PPosition.dtLastTrade;
+}
+
+void TRoteamentoBasicAsset::AddCustodyQuantities(const KrovanAccountPositionRec& Position) {
   m_nQtd += Position.nQtd;
   m_nQtdDisp += Position.nQtdDisp;
   m_nQtdD1 += Position.nQtdD1;
@@ -230,8 +259,6 @@ void TRoteamentoBasicAsset::AddPosition(const KrovanAccountPositionRec& Position
   m_nQtdPending += Position.nQtdPending;
   m_nQtdAlloc += Position.nQtdAlloc;
   m_nQtdProvision += Position.nQtdProvision;
-  nCodCarteira = Position.nCodCarteira;
-  strDescCarteira = Position.strDescCarteira;
 }
 
 void TRoteamentoBasicAsset::ClearPosition() {

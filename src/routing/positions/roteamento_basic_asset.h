@@ -127,6 +127,11 @@ class TRoteamentoBasicAsset : public ICurrencyConverterNotifiable,
   virtual void RefreshOpenBrokerage() = 0;
 
   // Position intake.
+  // The day's quantities, averages, statuses and last trade of a record, as both kinds of position keep them.
+  bool SameDayTotals(const AccountTotalPositionRec& PPosition) const;
+  void TakeDayTotals(const AccountTotalPositionRec& PPosition);
+  // The quantities of a custody line; the portfolio is left alone.
+  void AddCustodyQuantities(const KrovanAccountPositionRec& Position);
   void ClearPosition();
   void ClearAccountPosition();
   void OpenPositionChanged();
@@ -169,6 +174,8 @@ class TRoteamentoBasicAsset : public ICurrencyConverterNotifiable,
   // Keeps a copy; null keeps none.
   void SetPendingDefinition(const StrategyDefinitionRec* Value);
   void ClearCancelThenZero();
+  // Forgets the zero or reverse request once it went out; the strategy kind and the asset id stay for the logs.
+  void ResetPendingRequest();
   // The flag is not used.
   void ClearZeroOrder(bool bPasswordError);
 

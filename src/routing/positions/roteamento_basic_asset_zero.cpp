@@ -144,6 +144,16 @@ void TRoteamentoBasicAsset::ClearCancelThenZero() {
   m_PendingDefinition.reset();
 }
 
+void TRoteamentoBasicAsset::ResetPendingRequest() {
+  m_ostPendingSource = {};
+  m_potPendingType = TPendingOrderType::potUnknown;
+  m_nPendingZeroQtd = 0;
+  m_ptPositionType = TPositionType::ptUndefined;
+  m_strPendingPassword.clear();
+  m_PendingWalletID = 0;
+  m_PendingDefinition.reset();
+}
+
 void TRoteamentoBasicAsset::ClearZeroOrder(bool) { ClearCancelThenZero(); }
 
 }  // namespace velmar

@@ -109,6 +109,8 @@ class TRoteamentoWalletAsset final : public TRoteamentoBasicAsset {
   // Reference assets.
   // The asset whose prices value the position: the fractional market for an odd lot while it has a price.
   TAsset* GetAssetRef();
+  // The asset of a crypto exchange that pAssetIDRef names, or else the price asset.
+  TAsset* ValuationAsset(const TAssetIdentifier* pAssetIDRef);
   // (Re)chooses the reference of a crypto position; pAssetID may be null.
   void TryGetAssetReference(const TAssetIdentifier* pAssetID, bool bSubscribe);
 

@@ -68,20 +68,9 @@ bool TRoteamentoWalletAsset::UpdateOpenPosition(const AccountOpenPositionRec& PP
       stored.strName.clear();
       stored.nCorretora = -1;
       stored.ftFeed = static_cast<TFeedType>(0);
-      stored.apConsolidated = PPosition.apConsolidated;
+      TakeOpenPosition(stored, PPosition);
       // The coin in which the wallet's balances are held is worth one of itself.
       if (IsAccountCurrencyCoin()) stored.apConsolidated.dAvgPrice = 1.0;
-      stored.apIntraday = PPosition.apIntraday;
-      stored.bHasYeasterdayCons = PPosition.bHasYeasterdayCons;
-      stored.apYeasterdayCons = PPosition.apYeasterdayCons;
-      stored.tpPriceStatus = PPosition.tpPriceStatus;
-      stored.sqsQtdStatus = PPosition.sqsQtdStatus;
-      stored.dtPositionDate = PPosition.dtPositionDate;
-      stored.bIsCollateral = PPosition.bIsCollateral;
-      stored.nBuyOpenQtd = PPosition.nBuyOpenQtd;
-      stored.nSellOpenQtd = PPosition.nSellOpenQtd;
-      stored.nBorrowQtd = PPosition.nBorrowQtd;
-      stored.nLastEventID = PPosition.nLastEventID;
       bChanged = true;
     }
   }
@@ -104,25 +93,9 @@ bool TRoteamentoWalletAsset::UpdateOpenPosition(const AccountOpenPositionRec& PP
 
 bool TRoteamentoWalletAsset::UpdateDailyPosition(const AccountTotalPositionRec& PPosition) {
   TRoteamentoBasicAsset::UpdateDailyPosition(PPosition);
-  const bool bSame =
-      m_nBuyQtdIntraday == PPosition.nIntradayBuyQtd && m_nSellQtdIntraday == PPosition.nIntradaySellQtd &&
-      m_dBuyAvgPriceIntraday == PPosition.dIntradayBuyAvgPrice &&
-      m_dSellAvgPriceIntraday == PPosition.dIntradaySellAvgPrice && m_psPriceStatus == PPosition.tpPriceStatus &&
-      m_sqsQtdStatus == PPosition.sqsQtdStatus && m_nBuyQtdTotal == PPosition.nConsolBuyQtd &&
-      m_nSellQtdTotal == PPosition.nConsolSellQtd && m_dBuyAvgPriceTotal == PPosition.dConsolBuyAvgPrice &&
-      m_dSellAvgPriceTotal == PPosition.dConsolSellAvgPrice && m_dtLastTrade == PPosition.dtLastTrade;
+  const bool bSame = SameDayTotals(PPosition);
   if (!bSame) {
-    m_nBuyQtdIntraday = PPosition.nIntradayBuyQtd;
-    m_nSellQtdIntraday = PPosition.nIntradaySellQtd;
-    m_dBuyAvgPriceIntraday = PPosition.dIntradayBuyAvgPrice;
-    m_dSellAvgPriceIntraday = PPosition.dIntradaySellAvgPrice;
-    m_psPriceStatus = PPosition.tpPriceStatus;
-    m_sqsQtdStatus = PPosition.sqsQtdStatus;
-    m_nBuyQtdTotal = PPosition.nConsolBuyQtd;
-    m_nSellQtdTotal = PPosition.nConsolSellQtd;
-    m_dBuyAvgPriceTotal = PPosition.dConsolBuyAvgPrice;
-    m_dSellAvgPriceTotal = PPosition.dConsolSellAvgPrice;
-    m_dtLastTrade = PPosition.dtLastTrade;
+    TakeDayTotals(PPosition);
     DailyPositionChanged();
   }
   AppendLogRotOptional(
@@ -139,17 +112,7 @@ bool TRoteamentoWalletAsset::UpdateDailyPosition(const AccountTotalPositionRec& 
 }
 
 // Unlike an account's, a wallet's custody line leaves the portfolio alone.
-void TRoteamentoWalletAsset::AddPosition(const KrovanAccountPositionRec& Position) {
-  m_nQtd += Position.nQtd;
-  m_nQtdDisp += Position.nQtdDisp;
-  m_nQtdD1 += Position.nQtdD1;
-  m_nQtdD2 += Position.nQtdD2;
-  m_nQtdD3 += Position.nQtdD3;
-  m_nQtdBlocked += Position.nQtdBlocked;
-  m_nQtdPending += Position.nQtdPending;
-  m_nQtdAlloc += Position.nQtdAlloc;
-  m_nQtdProvision += Position.nQtdProvision;
-}
+void TRoteamentoWalletAsset::AddPosition(const KrovanAccountPositionRec& Position) { AddCustodyQuantities(Position); }
 
 void TRoteamentoWalletAsset::UpdateOrder(TRoteamentoOrder& OrderObj, Currency curOldBrokerage, bool bUpdateFull) {
   const auto* executions = OrderObj.ExecutionList();
@@ -239,15 +202,9 @@ void TRoteamentoWalletAsset::ExecutePendingOrder() {
                                m_ptPositionType, {});
     }
   }
-  // The request is done with, whatever the routing manager made of it; strategy and asset id stay for the logs.
-  m_ostPendingSource = {};
-  m_potPendingType = TPendingOrderType::potUnknown;
-  m_nPendingZeroQtd = 0;
-  m_ptPositionType = TPositionType::ptUndefined;
-  m_strPendingPassword.clear();
-  m_PendingWalletID = 0;
+  // The request is done with, whatever the routing manager made of it.
+  ResetPendingRequest();
   m_tmrZeroPositionWallet.SetEnabled(false);
-  m_PendingDefinition.reset();
 }
 
 std::int64_t TRoteamentoWalletAsset::GetQtdAvailablePosition(TPositionType ptPositionType) {

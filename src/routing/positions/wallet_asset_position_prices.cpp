@@ -51,6 +51,12 @@ double TRoteamentoWalletAsset::Rate(const std::string& strOrigin, const std::str
   return rate.dRate;
 }
 
+TAsset* TRoteamentoWalletAsset::ValuationAsset(const TAssetIdentifier* pAssetIDRef) {
+  if (!pAssetIDRef || !pAssetIDRef->IsCripto()) return GetAssetRef();
+  TBaseDataLoader* loader = g_DataLoader;
+  return loader ? loader->GetAsset(*pAssetIDRef, {.strFromClass = "TRoteamentoWalletAsset.ValuationAsset"}) : nullptr;
+}
+
 std::string TRoteamentoWalletAsset::GetCurrencyCode() {
   if (const TRotConfigManager* settings = g_RotConfigManager) {
     return GetIsCripto() ? TRotConfigManager::CurrencyViewString2(settings)
@@ -98,14 +104,7 @@ double TRoteamentoWalletAsset::SellOfferPrice(TAsset* Asset, bool bConvert, cons
 double TRoteamentoWalletAsset::GetOppositePrice(const TAssetIdentifier* pAssetIDRef, bool bUseBuyOffer,
                                                 TPositionType ptPositionType, bool bConvert,
                                                 const std::string& strConversionCoin) {
-  TAsset* asset = nullptr;
-  if (pAssetIDRef && pAssetIDRef->IsCripto()) {
-    TBaseDataLoader* loader = g_DataLoader;
-    asset =
-        loader ? loader->GetAsset(*pAssetIDRef, {.strFromClass = "TRoteamentoWalletAsset.GetOppositePrice"}) : nullptr;
-  } else {
-    asset = GetAssetRef();
-  }
+  TAsset* asset = ValuationAsset(pAssetIDRef);
   if (!asset) return 0;
   const bool bBid = bUseBuyOffer || GetSideOpenPosition(ptPositionType) == TOrderSide::bosBuy;
   const double dPrice =

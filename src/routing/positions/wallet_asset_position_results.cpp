@@ -128,14 +128,7 @@ bool TRoteamentoWalletAsset::CalculateOpenResult(TPositionResult& Result, TPosit
                                                  const TAssetIdentifier* pAssetIDRef,
                                                  const std::string& strConversionCoin) {
   Result = {};
-  TAsset* reference = nullptr;
-  if (pAssetIDRef && pAssetIDRef->IsCripto()) {
-    TBaseDataLoader* loader = g_DataLoader;
-    reference = loader ? loader->GetAsset(*pAssetIDRef, {.strFromClass = "TRoteamentoWalletAsset.CalculateOpenResult"})
-                       : nullptr;
-  } else {
-    reference = GetAssetRef();
-  }
+  TAsset* reference = ValuationAsset(pAssetIDRef);
   if (!reference || !HasOpenPosition(ptPositionType)) return false;
   const TSettings settings = Settings();
   double brokerage = m_curOpenBrokerage;
@@ -217,14 +210,7 @@ bool TRoteamentoWalletAsset::CalculateDailyResult(TPositionResult& Result, TCurr
   const TDayFigures figures = DayFigures(ptPositionType);
   const std::int64_t B = figures.nBought;
   const std::int64_t S = figures.nSold;
-  TAsset* reference = nullptr;
-  if (pAssetIDRef && pAssetIDRef->IsCripto()) {
-    TBaseDataLoader* loader = g_DataLoader;
-    reference = loader ? loader->GetAsset(*pAssetIDRef, {.strFromClass = "TRoteamentoWalletAsset.CalculateDailyResult"})
-                       : nullptr;
-  } else {
-    reference = GetAssetRef();
-  }
+  TAsset* reference = ValuationAsset(pAssetIDRef);
   const TSettings settings = Settings();
   bool bHas = false;
   double close = 0;

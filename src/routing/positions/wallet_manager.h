@@ -13,7 +13,10 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/mailboxes.h"
@@ -39,6 +42,7 @@ namespace velmar {
 class IRequestSender;
 class TCopyTradingManager;
 class TRoteamentoAccount;
+class TRoteamentoBasicAsset;
 class TRoteamentoManager;
 class TRoteamentoOrder;
 class TRoteamentoWalletAsset;
@@ -48,6 +52,7 @@ class TWalletPosition;
 class TWalletStrategy;
 class TWalletStrategyAsset;
 struct PositionTradeRec;
+class TSectionedBinaryReader;
 
 // The number of the user's own wallets, for the periodic object-count line.
 inline constinit std::atomic<std::int64_t> g_nWalletCount{0};
@@ -116,7 +121,7 @@ class TWalletManager final : public IRoteamentoNotifiable, public IRotAuthNotifi
   std::vector<IReportNotifiable*>& ReportSubscribers() { return m_lstReportSubscribers; }
 
   // The record stays the caller's. The new wallet belongs to the manager; null when it cannot be created.
-  TWalletPosition* CreateNewWallet(const TNewWallet& Record, bool bFromServer);
+  TWalletPosition* CreateNewWallet(TNewWallet& Record, bool bFromServer);
   // Both return the wallet stored under the id. The own dictionary replaces an entry of the same id; the other keeps
   // its first entry and frees the one offered.
   TWalletPosition* AddWalletToDictionary(std::unique_ptr<TWalletPosition> Wallet);
@@ -183,7 +188,7 @@ class TWalletManager final : public IRoteamentoNotifiable, public IRotAuthNotifi
   void RestoreTradesByAccID(const std::string& strAccountID);
   void ClearHistoryTrades(const TAccountDescription& AccDesc);
   void AddTradesHistory(const TAccountDescription& AccDesc, const std::vector<PositionTradeRec>& lstTrades);
-  void RefreshWalletTradeList(const TAccountDescription& AccDesc, const std::vector<PositionTradeRec>& lstTrades);
+  void RefreshWalletTradeList(const TAccountDescription& AccDesc, const TPositionTradeList& lstTrades);
   bool SendTransferWalletAsset(const TAccountDescription& Origin, const TAccountDescription& Destination,
                                const TAssetIdentifier& AssetID, std::int64_t nQtd, TOrderSide Side,
                                const std::string& strNote, bool bUseQuotePrice);
@@ -242,6 +247,12 @@ class TWalletManager final : public IRoteamentoNotifiable, public IRotAuthNotifi
   void LoadFromFile();
   void SaveFavoritesToFile();
   void LoadFavoritesFromFile();
+  // One reader per stored version of a wallet record, none for a version above 12. Versions 2 to 12 report their own
+  // failure and give no record; the others throw.
+  static std::optional<TNewWallet> LoadFromFileV0(TSectionedBinaryReader& In);
+  static std::optional<TNewWallet> LoadFromFileV1(TSectionedBinaryReader& In);
+  static std::optional<TNewWallet> LoadFromFileV2To12(TSectionedBinaryReader& In, std::uint8_t nVersion);
+  static std::optional<TNewWallet> ReadWalletRecord(TSectionedBinaryReader& In, std::uint8_t nVersion);
 
   // Wallet notifications: the loops over the manager's listener lists.
   static void NotifyWalletListChange(std::vector<IWalletNotifiable*>& List);
@@ -285,8 +296,8 @@ class TWalletManager final : public IRoteamentoNotifiable, public IRotAuthNotifi
   void ProcessMessage(TMessage& Message);
   void Dispatch(TMessage& Message);
 
-  // Before a wallet is freed, nothing may point to it any more: not the groups, the multi-account structure, the
-  // subscribed position summaries nor the other dictionary.
+  // Frees a wallet that is in neither dictionary any more, once nothing else points to it: not the groups, the
+  // multi-account structure nor the subscribed position summaries.
   void DisposeWallet(std::unique_ptr<TWalletPosition> Wallet);
 
   // Position intake.
@@ -295,6 +306,20 @@ class TWalletManager final : public IRoteamentoNotifiable, public IRotAuthNotifi
   void ProcessWalletPositionFull();
   void ProcessWalletPositionResume(TPositionResumeRec& Record);
   void NotifyBatch(const TBatchNotifySet& Batch);
+  template <class Record, class Update, class Keep>
+  void ProcessSinglePositions(TMessageQueueHandler<Record>& Queue, std::string_view strName, bool bCountFirst,
+                              Update&& update, Keep&& keep);
+  template <class Record>
+  TRotResultType UpdateSinglePosition(const Record& Position, TBatchNotifySet& Batch, std::string_view strName);
+  struct TFullPartCount {
+    std::size_t nUpdated = 0;
+    std::size_t nCleaned = 0;
+  };
+  // One part of a full list; a record whose wallet is missing goes to keep.
+  template <class Record, class Apply, class Keep>
+  TFullPartCount UpdateFullPart(std::vector<Record>& Records, const WalletHistoryListRec& List,
+                                std::vector<TWalletPosition*>& Touched, std::set<std::int32_t>& Cleared, Apply&& apply,
+                                Keep&& keep);
 
   // Wallet list reconciliation.
   void ProcessWalletHistoryFull();
@@ -303,6 +328,12 @@ class TWalletManager final : public IRoteamentoNotifiable, public IRotAuthNotifi
   void ProcessWalletStrategyHistoryUpdate(TNewWallet&& Record);
   void ProcessWalletResult(WalletResultRec& Record);
   void ProcessPlayOnFollow(TPlayOnFollowRec& Record);
+  // Own wallets first.
+  TWalletPosition* FindAnyWallet(std::int64_t nWalletID) const;
+  // Takes the wallet out of both dictionaries; the caller disposes of it.
+  std::unique_ptr<TWalletPosition> DetachWallet(std::int64_t nWalletID);
+  // Asks the manager's own window to start the copy of the definition, once.
+  void PostPlayOnFollow(const TNewWallet& Definition, TWalletStrategy& Strategy);
 
   // Service events.
   void ProcessPerformanceRequestFailed(RequestPerformance& Record);
@@ -310,6 +341,12 @@ class TWalletManager final : public IRoteamentoNotifiable, public IRotAuthNotifi
   void ProcessPerformanceReportHistoryResult(KrovanReportPerformance& Record);
   void ProcessAllowedCopyInstanceList(std::vector<std::int64_t>& List);
   void ProcessInstanceInfo(InstanceCopyRec& Record);
+
+  // Orders, trades, transfers and zeroing. The check of a transfer: its text, with bFailed, or empty when the
+  // origin's wallet or account is missing; Position is the origin's asset position once found.
+  std::string TransferError(const TAccountDescription& Origin, const TAccountDescription& Destination,
+                            const TAssetIdentifier& AssetID, std::int64_t nQtd, TOrderSide Side,
+                            TRoteamentoBasicAsset*& Position, bool& bFailed) const;
 
   // Copy-trading commands.
   void ProcessUpdateFavorite(FavoriteStrat& Favorite);
@@ -362,6 +399,7 @@ class TWalletManager final : public IRoteamentoNotifiable, public IRotAuthNotifi
   std::unique_ptr<TWalletGroup> m_ManagerWalletGroup;
   std::vector<std::int64_t> m_lstCopyPausedByUser;
   TDateTime m_dtLastLogPosResume = 0;
+  bool m_bCreatedMultiAccountManager = false;  // the process-wide one goes with the manager that made it
 };
 
 }  // namespace velmar

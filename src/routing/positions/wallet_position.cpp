@@ -299,36 +299,28 @@ std::string TWalletPosition::GetWalletNamePretty() const {
   return GetWalletName();
 }
 
-TAccountDescription TWalletPosition::GetMasterDesc() const {
+// An empty description of other ids, in the wallet's currency.
+TAccountDescription TWalletPosition::DescOf(std::int32_t nBrokerID, const std::string& strAccount,
+                                            const std::string& strSubAccount, std::int64_t nWalletID) const {
   TAccountDescription desc = TAccountDescription::Empty();
-  desc.nCorretoraID = m_nCorretora;
-  desc.strAccountID = m_strAccount;
+  desc.nCorretoraID = nBrokerID;
+  desc.strAccountID = strAccount;
+  desc.strSubAccountID = strSubAccount;
+  desc.nWalletID = nWalletID;
   const TAccountDescription own = GetAccDesc();
   desc.pcCurrency = own.pcCurrency;
   desc.strCurrency = own.strCurrency;
   return desc;
 }
 
+TAccountDescription TWalletPosition::GetMasterDesc() const { return DescOf(m_nCorretora, m_strAccount, {}, 0); }
+
 TAccountDescription TWalletPosition::GetSubAccountDesc() const {
-  TAccountDescription desc = TAccountDescription::Empty();
-  desc.nCorretoraID = m_nSignalBrokerID;
-  desc.strAccountID = m_strSignalAccountID;
-  desc.strSubAccountID = m_strSignalSubAccountID;
-  const TAccountDescription own = GetAccDesc();
-  desc.pcCurrency = own.pcCurrency;
-  desc.strCurrency = own.strCurrency;
-  return desc;
+  return DescOf(m_nSignalBrokerID, m_strSignalAccountID, m_strSignalSubAccountID, 0);
 }
 
 TAccountDescription TWalletPosition::GetSignalDesc() const {
-  TAccountDescription desc = TAccountDescription::Empty();
-  desc.nCorretoraID = m_nCorretora;
-  desc.strAccountID = m_strAccount;
-  desc.nWalletID = m_nWalletID;
-  const TAccountDescription own = GetAccDesc();
-  desc.pcCurrency = own.pcCurrency;
-  desc.strCurrency = own.strCurrency;
-  return desc;
+  return DescOf(m_nCorretora, m_strAccount, {}, m_nWalletID);
 }
 
 bool TWalletPosition::GetFavorite() const {

@@ -317,8 +317,10 @@ void TWalletProtocolDecoder::ProcessHistoryOperation(BrokerDecodingRec& rec, TKr
   const std::int32_t nCompressed = in.Int32();
   const TByteSpan compressed = in.Bytes(in.CheckedCount(nCompressed));
 
-  std::optional<TInflatedBlock> block;
-  GuardedLog("TWalletProtocolDecoder.ProcessHistoryOperation : Inflate ERROR=", [&] { block.emplace(compressed); });
+  // A history block may inflate to more than a frame's buffer holds; all of it is decoded.
+  std::optional<TBytes> block;
+  GuardedLog("TWalletProtocolDecoder.ProcessHistoryOperation : Inflate ERROR=",
+             [&] { block = compressed.empty() ? TBytes() : Inflate(compressed); });
   AccountDecodingRec& account = GetAccountDecodingRec(rec, "", nWalletID);
   if (!account.ReceivingHistoryReport) {
     account.ReceivingHistoryReport = KrovanReportPerformance{
@@ -330,7 +332,7 @@ void TWalletProtocolDecoder::ProcessHistoryOperation(BrokerDecodingRec& rec, TKr
   std::uint8_t nFirstBolsa = ' ';
   bool bLastTrade = false;
   if (block) {
-    TKrovanReader operations = block->Reader();
+    TKrovanReader operations{TByteSpan(*block)};
     for (std::int32_t i = 0; i < nCount; ++i) {
       // Inflated bytes that end before the operations do end the decoding; the rest is not delivered.
       if (!GuardedLog("TWalletProtocolDecoder.ProcessHistoryOperation : ERROR=",

@@ -8,6 +8,7 @@
 #include "support/bar_calc_serie.h"
 #include "support/log_capture.h"
 #include "support/statistic_capture.h"
+#include "support/test_clock.h"
 
 namespace velmar {
 
@@ -359,6 +360,61 @@ TEST(CalcIndicatorData, TheSameAssetAndPeriodIsNoCustomSerie) {
                    IntParam("CustomInterval", static_cast<std::int64_t>(TSerieLevel::lvMinute))});
   EXPECT_FALSE(indicator->CustomSGDB());
   EXPECT_THAT(TCalcIndicatorDataProbe::Current(*indicator)[0], ElementsAre(10));
+}
+
+struct TSlowCase {
+  std::int64_t nMillis;
+  const char* bucket;  // none: nothing is sent
+};
+
+TEST(IndicatorFactory, ReportsSlowCreations) {
+  static TTestClock* s_Clock = nullptr;
+  static std::int64_t s_nMillis = 0;
+  class TSlowCalc final : public TCalcIndicatorData {
+   public:
+    TSlowCalc(std::int32_t nID, TCustomCalcSGDB* data, ParamArray params)
+        : TCalcIndicatorData(nID, IndicatorType::itRSI, data, std::move(params), 1, 0, false) {}
+    void CreateIndicatorValues() override { s_Clock->Advance(std::chrono::milliseconds(s_nMillis)); }
+  };
+  TTestClock clock;
+  s_Clock = &clock;
+  ClearIndicatorCalculators();
+  RegisterIndicatorCalculator(IndicatorType::itRSI,
+                              [](std::int32_t nID, IndicatorType, TCustomCalcSGDB* data, ParamArray list) {
+                                return MakeCalculator<TSlowCalc>(nID, data, std::move(list));
+                              });
+  const TSlowCase cases[] = {{900, nullptr}, {1'500, "1sec"}, {3'000, "2sec"}, {5'000, "5sec"}};
+  for (const TSlowCase& c : cases) {
+    TStatisticCapture statistics;
+    TBarCalcSerie serie({10});
+    s_nMillis = c.nMillis;
+    auto indicator =
+        TCalcIndicatorManager::CreateIndicatorByType(1, &serie, IndicatorType::itRSI, {}, TBaseSerieReference::bsrNone);
+    const auto sent = statistics.Of(TVelmarStatisticType::stIndicatorCreate);
+    if (!c.bucket) {
+      EXPECT_TRUE(sent.empty()) << c.nMillis;
+    } else {
+      ASSERT_EQ(sent.size(), 1u) << c.nMillis;
+      EXPECT_EQ(sent[0], indicator->Name() + "||" + c.bucket);
+    }
+  }
+}
+
+TEST(IndicatorFactory, StampsTheRequestedTypeOnAClassThatServesSeveral) {
+  TBarCalcSerie serie({10});
+  auto indicator = Copy(serie);
+  ClearIndicatorCalculators();
+  RegisterIndicatorCalculator(IndicatorType::itMACDLine,
+                              [](std::int32_t nID, IndicatorType, TCustomCalcSGDB* data, ParamArray list) {
+                                return MakeCalculator<TCopyCalc>(nID, data, std::move(list));
+                              });
+  auto line = TCalcIndicatorManager::CreateIndicatorByType(1, &serie, IndicatorType::itMACDLine, {},
+                                                           TBaseSerieReference::bsrNone);
+  EXPECT_EQ(line->IndType(), IndicatorType::itMACDLine);
+  EXPECT_EQ(
+      TCalcIndicatorManager::CreateIndicatorByType(2, &serie, IndicatorType::itPrice, {}, TBaseSerieReference::bsrNone),
+      nullptr);
+  EXPECT_EQ(indicator->IndType(), IndicatorType::itAverage);
 }
 
 TEST(CalcIndicatorData, AParameterErrorIsReportedAndThrown) {

@@ -1,9 +1,11 @@
 // The calculators of an asset on the calculation thread: sharing, references, price series, continuation slices and
 // the self-test, over the real calculation data of an asset.
 #include "indicators/framework/calc_indicator_manager.h"
+#include "calc/calc_adjust_manager.h"
 #include "calc/calc_asset.h"
 #include "calc/calc_data.h"
 #include "calc/engine.h"
+#include "series/calc_adjust_asset.h"
 #include "series/custom_calc_price_sgdb.h"
 #include "support/bar_calc_serie.h"
 
@@ -19,6 +21,7 @@ class TSliceCalc final : public TCalcIndicatorData {
   static inline bool s_bStepped = false;
   std::int32_t nReleases = 0;
   std::int32_t nSlices = 0;
+  std::int32_t nRefreshes = 0;
 
   void CreateIndicatorValues() override {
     Lines()[0].clear();
@@ -32,6 +35,7 @@ class TSliceCalc final : public TCalcIndicatorData {
     if (++nSlices == 12) SetContinueCalc(false);
   }
   void IndicatorReleaseMemory() override { ++nReleases; }
+  void RefreshIndicator() override { ++nRefreshes; }
 };
 
 class CalcIndicators : public TEngineTest {
@@ -123,8 +127,17 @@ TEST_F(CalcIndicators, AnotherCustomAssetGetsItsOwnCalculator) {
     EXPECT_NE(vale, itub);
     EXPECT_TRUE(vale->CustomSGDB());
     EXPECT_EQ(Request(3, custom("VALE3_B_0")), vale);
-    // Each custom asset lends its daily series.
-    EXPECT_EQ(Loader().GetAsset({"VALE3", 'B'})->IndicatorManager()->SGDBCount(), 1);
+    // Each custom asset lends its daily series; new adjustments bring a new one.
+    TCalcIndicatorManager& vales = *Loader().GetAsset({"VALE3", 'B'})->IndicatorManager();
+    EXPECT_EQ(vales.SGDBCount(), 1);
+    const TCustomCalcSGDB* before = vale->DataSource();
+    TCalcAdjustAsset* adjusts = Daemon().AdjustManager()->GetAdjustAsset({"VALE3", 'B'});
+    ASSERT_NE(adjusts, nullptr);
+    vale->AdjustListChange(*adjusts);
+    EXPECT_EQ(vales.SGDBCount(), 1);
+    EXPECT_NE(vale->DataSource(), nullptr);
+    EXPECT_EQ(vale->DataSource()->GetLevel(), TSerieLevel::lvDay);
+    EXPECT_NE(before, nullptr);
     Manager().UnrequestIndicatorDataSerie(1);
     Manager().UnrequestIndicatorDataSerie(3);
     EXPECT_EQ(Loader().GetAsset({"VALE3", 'B'})->IndicatorManager()->SGDBCount(), 0);
@@ -207,6 +220,9 @@ TEST_F(CalcIndicators, ServesTheRequestsOfTheMainSide) {
     ASSERT_NE(Manager().FindIndicator(4), nullptr);
     EXPECT_EQ(Manager().FindIndicator(4)->MainID(), 4);
   });
+  Data().RefreshIndicator(c_Petr, 4);
+  Flush();
+  OnCalc([] { EXPECT_EQ(dynamic_cast<TSliceCalc*>(Manager().FindIndicator(4))->nRefreshes, 1); });
   Data().UnrequestIndicatorDataSerie(4, serie, IndicatorType::itAverage);
   Flush();
   OnCalc([] { EXPECT_EQ(Manager().IndicatorCount(), 0); });

@@ -214,6 +214,23 @@ TEST_F(WalletReplies, AnOperationSplitOverTwoBlocksArrivesOnce) {
               ElementsAre(Field(&TradesOperation::nTradeID, 20), Field(&TradesOperation::nTradeID, 21)));
 }
 
+// A block larger than the frame buffer of 4096 bytes inflates whole.
+TEST_F(WalletReplies, AHistoryBlockOfMoreThanAFrameBufferIsDecodedWhole) {
+  TFields operations;
+  constexpr std::int32_t c_nOperations = 200;
+  for (std::int32_t i = 1; i <= c_nOperations; ++i) {
+    operations.Append(Operation({.nID = i, .lstTrades = {{i, 1}, {1000 + i, 2}}}));
+  }
+  ASSERT_GT(operations.Size(), 4096U);
+  Receive(6, HistoryBlock(62, c_nOperations, operations));
+  Receive(1, ListEnd(6, 62, 5));
+  const auto reports = m_Manager.TakePosted<KrovanReportPerformance>(WM_WALLET_PERFORMANCE_HISTORY_RESULT);
+  ASSERT_EQ(reports.size(), 1U);
+  ASSERT_EQ(reports[0].lstOperation.size(), 200U);
+  EXPECT_EQ(reports[0].lstOperation.back().nOperationID, 200U);
+  EXPECT_EQ(reports[0].lstOperation.back().lstTrades.size(), 2U);
+}
+
 TEST_F(WalletReplies, ARealTimeOperationIsPostedWithItsLastTrade) {
   const auto update = [&](const TOperation& operation) {
     Receive(3, TFields().Text8("77").I32(5).U8(0).U8(1).Append(Operation(operation)));

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/byte_writer.h"
+#include "model/market/exchange_manager.h"
 #include "routing/positions/wallet_position.h"
 #include "wallet_fixture.h"
 
@@ -294,6 +295,46 @@ TEST_F(WalletDefinition, TheFileRecordKeepsTheLowHalfOfTheChatIdsAndListsWithout
   std::int32_t groups = 0;
   std::memcpy(&groups, &bytes[bytes.size() - 5], 4);
   EXPECT_EQ(groups, 1);
+}
+
+}  // namespace
+}  // namespace velmar::test
+
+namespace velmar::test {
+namespace {
+
+TEST_F(WalletDefinition, AReplayAssetWithoutAnActiveReplayIsNotTaken) {
+  g_ExchangeManager.load()->AddExchangeInfo(
+      {.strName = "Replay", .nExchange = '1', .bReplay = true, .nReplayOriginalExchange = 'B'});
+  const TAssetIdentifier replay{"PETR4", '1'};
+  TWalletPosition& wallet = Wallet();
+  EXPECT_EQ(wallet.UpdateDailyPosition(DayRecord(replay, 5, 10, 0, 0)), TRotResultType::rrFail);
+  EXPECT_EQ(wallet.AssetCount(), 0u);
+  EXPECT_TRUE(wallet.NeedUpdate());
+  // Removing an asset that the wallet never held removes nothing.
+  ASSERT_NE(wallet.GetAsset(m_Stock->AssetID()), nullptr);
+  EXPECT_FALSE(wallet.AssetRemoved(replay));
+  EXPECT_EQ(wallet.AssetCount(), 1u);
+}
+
+TEST_F(WalletDefinition, APositionSummaryOfTheWalletReplacesTheTickersItCarriesAndOthersAreIgnored) {
+  TWalletPosition& wallet = Wallet();
+  TPositionResumeRec summary{.nWalletID = 5, .nUserID = 77, .nBrokerID = 12};
+  summary.dctPositionResume["PETR4"] = {.dAvgPrice = 10};
+  summary.dctPositionResume["VALE3"] = {.dAvgPrice = 50};
+  wallet.UpdatePositionResume(summary);
+
+  TPositionResumeRec update{.nWalletID = 5, .nUserID = 77, .nBrokerID = 12, .strAccountID = "other"};
+  update.dctPositionResume["PETR4"] = {.dAvgPrice = 11};
+  wallet.UpdatePositionResume(update);
+  TPositionResumeRec stranger = update;
+  stranger.nUserID = 78;
+  stranger.dctPositionResume["PETR4"] = {.dAvgPrice = 99};
+  wallet.UpdatePositionResume(stranger);
+
+  ASSERT_EQ(wallet.PositionResume().size(), 2u);
+  EXPECT_EQ(wallet.PositionResume().at("PETR4").dAvgPrice, 11);
+  EXPECT_EQ(wallet.PositionResume().at("VALE3").dAvgPrice, 50);
 }
 
 }  // namespace

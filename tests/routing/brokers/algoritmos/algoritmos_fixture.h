@@ -2,11 +2,13 @@
 // account's tasks and care orders, which records what it is given.
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/exceptions.h"
 #include "routing/brokers/algoritmos/algoritmos_account_manager.h"
 #include "routing/brokers/algoritmos/dumbar_care_order.h"
@@ -46,6 +48,8 @@ class TStandInAccountManager final : public IAlgoritmosAccountManager {
   // What the keeper was given: "status 5", "history today=2 history=0", ...
   std::vector<std::string> lstCalls;
   bool bAnswer = true;
+  // How long a status update takes, on the test clock.
+  std::chrono::nanoseconds StatusTime{0};
 
   bool UpdateTaskFull(const TTaskRec& PTask, TDumbarTask*& a_Task) override {
     lstCalls.push_back("full " + std::to_string(PTask.nTaskID));
@@ -53,7 +57,8 @@ class TStandInAccountManager final : public IAlgoritmosAccountManager {
   }
   bool UpdateTaskStatus(const TTaskRec& PTask, TDumbarTask*& a_Task) override {
     lstCalls.push_back("status " + std::to_string(PTask.nTaskID));
-    return Take(PTask, a_Task);
+    clock_control::Advance(StatusTime);
+    return Take(PTask, a_Task, true);
   }
   bool UpdateCareFull(const TCareRec& PCare, TDumbarCareOrder*& a_Care) override {
     lstCalls.push_back("care " + std::to_string(PCare.nCareID));
@@ -90,10 +95,12 @@ class TStandInAccountManager final : public IAlgoritmosAccountManager {
   }
 
  private:
-  bool Take(const TTaskRec& PTask, TDumbarTask*& a_Task) {
+  bool Take(const TTaskRec& PTask, TDumbarTask*& a_Task, bool bStatus = false) {
     auto& task = m_dctTasks[PTask.nTaskID];
     if (!task) {
       task = TDumbarTask::Create<TTestTask>(PTask);
+    } else if (bStatus) {
+      task->UpdateTaskResp(PTask);
     } else {
       task->UpdateTaskFull(PTask);
     }

@@ -7,6 +7,7 @@
 
 #include "assets/asset_quote.h"
 #include "core/safe_post.h"
+#include "support/statistic_capture.h"
 #include "tests/routing/brokers/algoritmos/algoritmos_fixture.h"
 #include "tests/routing/manager/order_entry_fixture.h"
 
@@ -162,6 +163,22 @@ TEST_F(AlgoritmosManager, EventsAndValidationsReachAKnownTaskAndCareOrdersTheirS
   EXPECT_THAT(m_Listener.lstHeard, ElementsAre("events A1 2", "task A1 6", "care A2 12"));
   EXPECT_EQ(Algo().GetTaskByID(&Account("A1"), -1, 6)->ValidationUser(), "boss");
   EXPECT_EQ(Algo().GetTaskByID(&Account("A3"), -1, 6), nullptr);
+}
+
+TEST_F(AlgoritmosManager, AMessageOfAMillisecondIsLoggedAsSlowAndADoneTaskSendsItsFigures) {
+  TStatisticCapture statistics;
+  m_Market.AddStock("PETR4");
+  m_Keepers["A1"]->StatusTime = std::chrono::nanoseconds(999'999);
+  TTaskRec task = TaskRecord(5, "A1", 2);
+  Post(WM_DUMBAR_TASK_RESULT_RETURN, task);
+  EXPECT_FALSE(m_Log.Contains("TAlgoritmosManager.ProcessMessage : Message=WM_DUMBAR_TASK_RESULT_RETURN"));
+
+  m_Keepers["A1"]->StatusTime = std::chrono::nanoseconds(1'000'000);
+  task.Status = TDumbarResp{.ctsStatus = TAlgoTaskStatus::ctsDone,
+                            .lstAssets = {{.AssetID = {"PETR4", 'B'}, .nExecutedQtd = 300, .dAveragePrice = -10.25}}};
+  Post(WM_DUMBAR_TASK_RESULT_RETURN, task);
+  EXPECT_TRUE(m_Log.Contains("TAlgoritmosManager.ProcessMessage : Message=WM_DUMBAR_TASK_RESULT_RETURN"));
+  EXPECT_THAT(statistics.Of(TVelmarStatisticType{10}), ElementsAre("TOTAL|1234.50|300", "PETR4_B_0|10.25|300"));
 }
 
 TEST_F(AlgoritmosManager, ADayChangeOfAnUnlistedTimeZoneOnlyLogs) {

@@ -1,0 +1,301 @@
+// The wallet manager's registry, lifecycle and window procedure.
+#include "routing/positions/wallet_manager.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "core/guarded.h"
+#include "core/messages.h"
+#include "logging/log.h"
+#include "logging/silent_error.h"
+#include "model/market/currency.h"
+#include "platform/clock.h"
+#include "routing/accounts/roteamento_account.h"
+#include "routing/brokers/corretora.h"
+#include "routing/manager/roteamento_manager.h"
+#include "routing/positions/copy_service.h"
+#include "routing/positions/copy_trading_manager.h"
+#include "routing/positions/multi_account.h"
+#include "routing/positions/wallet_asset_position.h"
+#include "routing/positions/wallet_group.h"
+#include "routing/positions/wallet_position.h"
+
+namespace velmar {
+namespace {
+
+constexpr std::int64_t c_nSlowMessageNs = 1'000'000;
+
+// The check of a wallet record of the logged-in user before it becomes a wallet; empty when it passes. Records of
+// other logins and records without broker or account pass unchecked.
+std::string CreationError(TRoteamentoManager& Manager, const TNewWallet& Record) {
+  if (Record.nBrokerID == -1 || Record.strAccountID.empty() || !Record.bFromThisLicense) return {};
+  if (Record.bDelete) return " Delete=True";
+  TCorretora* broker = nullptr;
+  if (!Manager.TryGetBrokerByID(Record.nBrokerID, broker) || !broker) return " Corretora=nil";
+  if (!broker->GetBasicAccountByID(Record.strAccountID, Record.strSubAccountID)) return " Account=nil";
+  return {};
+}
+
+void PublishWalletCount(const TWalletManager::TWalletMap& Wallets) {
+  g_nWalletCount = static_cast<std::int64_t>(Wallets.size());
+}
+
+}  // namespace
+
+TWalletManager::TWalletManager(TRoteamentoManager& Manager)
+    : m_Manager(Manager),
+      m_WndHandle(g_WalletManagerHandle, [this](TMessage& Message) { ProcessMessage(Message); }),
+      m_pcCurrency(GetDefaultCurrency()),
+      m_mhOpenPosition(m_WndHandle.Handle(), WM_WALLET_OPEN_POSITION_RETURN),
+      m_mhDailyPosition(m_WndHandle.Handle(), WM_WALLET_DAILY_POSITION_RETURN),
+      m_mhAddFullPosition(m_WndHandle.Handle(), WM_WALLET_POSITION_FULL) {
+  AppendLogMessages("TWalletManager Handle: {}", m_WndHandle.Handle());
+}
+
+void TWalletManager::AfterCreate() {
+  m_ManagerWalletGroup = std::make_unique<TWalletGroup>();
+  m_CopyTradingsManager = std::make_unique<TCopyTradingManager>(*this);
+  m_Manager.Subscribers().AddAuthSubscriber(this);
+  m_Manager.Subscribers().AddRoteamentoSubscriber(this);
+  if (!MultiAccountManagementManager()) {
+    CreateMultiAccountManagementManager(m_Manager, *this);
+    m_bCreatedMultiAccountManager = MultiAccountManagementManager() != nullptr;
+  }
+  LoadFromFile();
+  LoadFavoritesFromFile();
+}
+
+TWalletManager::~TWalletManager() {
+  SaveToFile();
+  SaveFavoritesToFile();
+  m_lstFavorites.clear();
+  m_lstWaitingCopy.clear();
+  m_Manager.Subscribers().RemoveAuthSubscriber(this);
+  m_Manager.Subscribers().RemoveRoteamentoSubscriber(this);
+  m_lstWalletSubscribers.clear();
+  m_lstFinancialSubscribers.clear();
+  m_lstReportSubscribers.clear();
+  m_lstInstanceSubscribers.clear();
+  m_dctPositionResumeSubscribers.clear();
+  UnsubscribeAllSubscribedPositionResume();
+  m_mhDailyPosition.Clear();
+  m_mhOpenPosition.Clear();
+  while (m_mhAddFullPosition.Get()) {
+  }
+  m_lstWalletFull.clear();
+  m_lstWalletStrategyFull.clear();
+  ClearPending();
+  m_dctPendingCopyUpdate.clear();
+  // The groups and the multi-account manager point to the wallets: they go first.
+  m_ManagerWalletGroup.reset();
+  if (m_bCreatedMultiAccountManager) DestroyMultiAccountManagementManager();
+  m_dctWallets.clear();
+  m_dctMAMWallets.clear();
+  g_nWalletCount = 0;
+  m_lstRequestPool.clear();
+  m_lstPendingFullHistory.clear();
+  GuardedSilent("TWalletManager.Destroy : m_CopyTradingsManager: ", [&] { m_CopyTradingsManager.reset(); });
+  m_dctInstancesInfo.clear();
+  m_lstInstancesAllowed.clear();
+  m_lstPendingEditAcc.clear();
+  m_lstCopyPausedByUser.clear();
+}
+
+std::string TWalletManager::AccCurrencyStr() const { return CurrencyToStr(m_pcCurrency); }
+
+// The window procedure.
+
+void TWalletManager::ProcessMessage(TMessage& Message) {
+  const std::int64_t nStart = GetNanoTickCount();
+  Guarded([&] { Dispatch(Message); },
+          [&](const std::string& error) {
+            TExceptionObject::SilentException(this, fmt::format("TWalletManager.ProcessMessage : Message={} ERROR={}",
+                                                                GetWindowMessageName(Message.ID()), error));
+          });
+  if (const std::int64_t elapsed = GetNanoTickCount() - nStart; elapsed >= c_nSlowMessageNs) {
+    AppendLogPerformance("TWalletManager.ProcessMessage : Message=" + GetWindowMessageName(Message.ID()),
+                         PerformanceLogType::pltRoteamento, elapsed);
+  }
+}
+
+void TWalletManager::Dispatch(TMessage& Message) {
+  switch (Message.ID()) {
+    case WM_WALLET_OPEN_POSITION_RETURN: return ProcessWalletOpenPosition();
+    case WM_WALLET_DAILY_POSITION_RETURN: return ProcessWalletDailyPosition();
+    case WM_WALLET_POSITION_FULL: return ProcessWalletPositionFull();
+    case WM_WALLET_MESSAGE_RETURN: return ProcessWalletResult(Message.Get<WalletResultRec>());
+    case WM_WALLET_HISTORY_FULL: return ProcessWalletHistoryFull();
+    case WM_WALLET_HISTORY_UPDATE: return ProcessWalletHistoryUpdate(Message.Take<TNewWallet>());
+    case WM_WALLET_STRATEGY_HISTORY_FULL: return ProcessWalletStrategyHistoryFull();
+    case WM_WALLET_STRATEGY_HISTORY_UPDATE: return ProcessWalletStrategyHistoryUpdate(Message.Take<TNewWallet>());
+    case WM_WALLET_STRATEGY_POSITION_RESUME_UPDATE:
+      return ProcessWalletPositionResume(Message.Get<TPositionResumeRec>());
+    case WM_WALLET_PLAYONFOLLOW: return ProcessPlayOnFollow(Message.Get<TPlayOnFollowRec>());
+    case WM_WALLET_PERFORMANCE_REQUEST_FAILED:
+      return ProcessPerformanceRequestFailed(Message.Get<RequestPerformance>());
+    case WM_WALLET_PERFORMANCE_UPDATE_RESULT:
+      return ProcessPerformanceReportUpdateResult(Message.Get<KrovanReportPerformance>());
+    case WM_WALLET_PERFORMANCE_HISTORY_RESULT:
+      return ProcessPerformanceReportHistoryResult(Message.Get<KrovanReportPerformance>());
+    case WM_WALLET_INSTANCE_ALLOWED: return ProcessAllowedCopyInstanceList(Message.Get<std::vector<std::int64_t>>());
+    case WM_WALLET_INSTANCE_INFO: return ProcessInstanceInfo(Message.Get<InstanceCopyRec>());
+    case WM_WALLET_UPDATE_FAVORITES: return ProcessUpdateFavorite(Message.Get<FavoriteStrat>());
+    case WM_WALLET_STRATEGY_REMOVE_WAITING: return ProcessRemoveWaiting(Message.Get<FavoriteStrat>());
+    case WM_WALLET_STRATEGY_FULL:
+    case WM_WALLET_STRATEGY_SINGLE:
+    case WM_WALLET_STRATEGY_MESSAGE_RETURN:
+    case WM_WALLET_STRATEGY_MESSAGE_RESULT:
+    case WM_WALLET_STRATEGY_DETAILS_RESULT:
+    case WM_WALLET_STRATEGY_CHARTINFO_RETURN:
+      if (m_CopyTradingsManager) m_CopyTradingsManager->ProcessMessage(Message);
+      return;
+    default: return;  // nothing else is ours to answer
+  }
+}
+
+// The registry.
+
+TWalletPosition* TWalletManager::CreateNewWallet(TNewWallet& Record, bool bFromServer) {
+  if (const std::string error = CreationError(m_Manager, Record); !error.empty()) {
+    AppendLogError("TWalletManager.CreateNewWallet : WalletID={} UserID={} Name={} Error={}", Record.nWalletID,
+                   Record.nUserID, Record.strWalletName, error);
+    return nullptr;
+  }
+  auto created = std::make_unique<TWalletPosition>(Record, bFromServer);
+  const bool bOwn = created->FromThisLicense();
+  TWalletPosition* wallet =
+      bOwn ? AddWalletToDictionary(std::move(created)) : AddWalletToMAMDictionary(std::move(created));
+  ProcessPendingCopyUpdate(&Record);
+  const TAccountDescription AccDesc = wallet->GetAccDesc();
+  if (bOwn) {
+    if (TRoteamentoAccount* account = GetRoteamentoAccountByDesc(AccDesc)) account->RefreshWallet(AccDesc);
+    AppendLogRotOptional(
+        "TWalletManager.CreateNewWallet : WalletID={} WalletName={} WalletType={} BrokerID={} AccountID={} "
+        "SubAccountID={}",
+        wallet->WalletID(), wallet->WalletName(), ToString(wallet->WalletType()), wallet->BrokerID(), wallet->Account(),
+        wallet->SubAccount());
+  } else {
+    AppendLogRotOptional(
+        "TWalletManager.CreateNewWallet : WalletID={} WalletName={} WalletType={} BrokerID={} AccountID={} "
+        "SubAccountID={} SignalWalletID={} SignalBrokerID={} SignalAccountID={}",
+        wallet->WalletID(), wallet->WalletName(), ToString(wallet->WalletType()), wallet->BrokerID(), wallet->Account(),
+        wallet->SubAccount(), Record.nSignalWalletID, Record.nSignalBrokerID, Record.strSignalAccountID);
+  }
+  return wallet;
+}
+
+TWalletPosition* TWalletManager::AddWalletToDictionary(std::unique_ptr<TWalletPosition> Wallet) {
+  if (!Wallet) return nullptr;
+  const std::int64_t nWalletID = Wallet->WalletID();
+  TWalletPosition* stored = Wallet.get();
+  // The wallet that had the id before goes.
+  std::unique_ptr<TWalletPosition> replaced = std::exchange(m_dctWallets[nWalletID], std::move(Wallet));
+  DisposeWallet(std::move(replaced));
+  PublishWalletCount(m_dctWallets);
+  if (nWalletID == 0) TExceptionObject::SilentException(this, "TWalletManager.AddWalletToDictionary : WalletID=0 ");
+  return stored;
+}
+
+TWalletPosition* TWalletManager::AddWalletToMAMDictionary(std::unique_ptr<TWalletPosition> Wallet) {
+  if (!Wallet) return nullptr;
+  const std::int64_t nWalletID = Wallet->WalletID();
+  if (auto found = m_dctMAMWallets.find(nWalletID); found != m_dctMAMWallets.end()) {
+    DisposeWallet(std::move(Wallet));
+    return found->second.get();
+  }
+  TWalletPosition* stored = m_dctMAMWallets.emplace(nWalletID, std::move(Wallet)).first->second.get();
+  if (nWalletID == 0) TExceptionObject::SilentException(this, "TWalletManager.AddWalletToMAMDictionary : WalletID=0 ");
+  return stored;
+}
+
+std::unique_ptr<TWalletPosition> TWalletManager::RemoveWalletFromDictionary(std::int32_t /*nBrokerID*/,
+                                                                            const std::string& /*strAccount*/,
+                                                                            std::int64_t nWalletID) {
+  std::unique_ptr<TWalletPosition> removed;
+  if (auto found = m_dctWallets.find(nWalletID); found != m_dctWallets.end()) {
+    removed = std::move(found->second);
+    m_dctWallets.erase(found);
+  }
+  PublishWalletCount(m_dctWallets);
+  return removed;
+}
+
+std::unique_ptr<TWalletPosition> TWalletManager::RemoveWalletFromMAMDictionary(std::int64_t nWalletID) {
+  auto found = m_dctMAMWallets.find(nWalletID);
+  if (found == m_dctMAMWallets.end()) return nullptr;
+  std::unique_ptr<TWalletPosition> removed = std::move(found->second);
+  m_dctMAMWallets.erase(found);
+  return removed;
+}
+
+void TWalletManager::DisposeWallet(std::unique_ptr<TWalletPosition> Wallet) {
+  if (!Wallet) return;
+  TWalletPosition* wallet = Wallet.get();
+  if (m_ManagerWalletGroup) m_ManagerWalletGroup->Remove(wallet);
+  if (TMultiAccountManagementManager* mam = MultiAccountManagementManager()) mam->RemoveWallet(wallet);
+  std::erase(m_lstPositionResumeSubscribedWallets, wallet);
+}
+
+TWalletPosition* TWalletManager::GetWalletByDescription(const TAccountDescription& AccDesc) const {
+  const auto found = m_dctWallets.find(AccDesc.nWalletID);
+  return found == m_dctWallets.end() ? nullptr : found->second.get();
+}
+
+TWalletPosition* TWalletManager::GetWalletDefault(const TAccountDescription& AccDesc) const {
+  for (const auto& [id, wallet] : m_dctWallets) {
+    if (wallet->WalletType() == TWalletType::wtGeneralWallet && wallet->BrokerID() == AccDesc.nCorretoraID &&
+        wallet->Account() == AccDesc.strAccountID) {
+      return wallet.get();
+    }
+  }
+  return nullptr;
+}
+
+TRoteamentoWalletAsset* TWalletManager::GetPositionAsset(const TAccountDescription& AccDesc,
+                                                         const TAssetIdentifier& AssetID) const {
+  TWalletPosition* wallet = GetWalletByDescription(AccDesc);
+  return wallet ? wallet->GetPositionAsset(AssetID) : nullptr;
+}
+
+bool TWalletManager::TryGetWallets(std::int32_t nBrokerID, const std::string& strAccountID,
+                                   const std::string& strSubAccountID, std::vector<TWalletPosition*>& lsWallets) const {
+  std::vector<TWalletPosition*> found;
+  for (const auto& [id, wallet] : m_dctWallets) {
+    if (wallet->BrokerID() == nBrokerID && wallet->Account() == strAccountID &&
+        wallet->SubAccount() == strSubAccountID) {
+      found.push_back(wallet.get());
+    }
+  }
+  if (found.empty()) return false;
+  lsWallets = std::move(found);
+  return true;
+}
+
+void TWalletManager::AddWalletSubscriber(IWalletNotifiable* Listener) {
+  if (Listener && std::ranges::find(m_lstWalletSubscribers, Listener) == m_lstWalletSubscribers.end()) {
+    m_lstWalletSubscribers.push_back(Listener);
+  }
+}
+
+void TWalletManager::RemoveWalletSubscriber(IWalletNotifiable* Listener) {
+  std::erase(m_lstWalletSubscribers, Listener);
+}
+
+void TWalletManager::UpdateFinancialResult(TWalletPosition* Wallet, TRoteamentoWalletAsset* WalletAsset,
+                                           TFinancialResultChangeType frcType) {
+  NotifyWalletFinancialResultChange(m_lstFinancialSubscribers, Wallet, WalletAsset, frcType);
+}
+
+void TWalletManager::UpdateStrategyFinancialResult(TWalletStrategy* Strategy, TWalletStrategyAsset* StrategyAsset,
+                                                   TFinancialResultChangeType frcType) {
+  NotifyWalletStrategyFinancialResultChange(m_lstFinancialSubscribers, Strategy, StrategyAsset, frcType);
+}
+
+void TWalletManager::WalletChange(const TAccountDescription& AccDesc, TWalletPosition* Wallet,
+                                  TWalletUpdateType wutType) {
+  NotifyWalletDefinitionChange(m_lstWalletSubscribers, AccDesc, Wallet, wutType);
+}
+
+}  // namespace velmar

@@ -1,0 +1,327 @@
+// The wallet manager's copy-trading commands: follow a strategy, start and stop copies, favourites, searches, and the
+// copies asked for whose wallet has not come yet. Each checks what it can here and hands its request to a broker or
+// the hub; one that needs the routing password while none is held waits at the password gate.
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "core/safe_post.h"
+#include "core/translator.h"
+#include "logging/log.h"
+#include "model/ports/routing_feed.h"
+#include "platform/clock.h"
+#include "routing/brokers/corretora.h"
+#include "routing/manager/roteamento_manager.h"
+#include "routing/positions/copy_trading_manager.h"
+#include "routing/positions/wallet_asset_position.h"
+#include "routing/positions/wallet_manager.h"
+#include "routing/positions/wallet_position.h"
+#include "routing/positions/wallet_strategy.h"
+#include "routing/positions/wallet_utils.h"
+
+namespace velmar {
+namespace {
+
+constexpr std::string_view c_strModule = "WalletManagerU";
+constexpr std::int64_t c_nFloodMilliseconds = 200;
+
+const std::string& Text(std::string_view key) { return Translate(c_strModule, key); }
+
+bool IsServiceConnected(TBrokerConnectionState State) {
+  return State >= TBrokerConnectionState::hcsConnected && State <= TBrokerConnectionState::hcsBrokerConnected;
+}
+
+bool SameWaitingCopy(const FavoriteStrat& Entry, std::int64_t nUserID, std::int64_t nWalletID,
+                     std::int64_t nInstanceID) {
+  return Entry.nInstanceID == nInstanceID && Entry.nUserID == nUserID && Entry.nWalletID == nWalletID;
+}
+
+// A stop or start that waits for the routing password was confirmed already.
+TParamRequestPool ConfirmedCopyAction(const TAccountDescription& AccDesc, std::int64_t nUserID,
+                                      std::int64_t nInstanceID, std::int64_t nSignalWalletID) {
+  TParamRequestPool param;
+  param.AccDesc = AccDesc;
+  param.nUserID = nUserID;
+  param.nInstanceID = nInstanceID;
+  param.nSignalWalletID = nSignalWalletID;
+  param.nWalletID = 0;
+  param.bCheckPassword = true;
+  return param;
+}
+
+}  // namespace
+
+bool TWalletManager::NeedsPasswordNow(const TAccountDescription& AccDesc) const {
+  return m_Manager.Password().empty() && NeedsRoutingPassword(AccDesc);
+}
+
+// Following.
+
+TRotResultType TWalletManager::SendFollowStrategy(const TAccountDescription& AccDesc, std::int64_t nUserID,
+                                                  std::int64_t nWalletID,
+                                                  std::unique_ptr<FollowStrategyRequestRec> PWalletStrategyRisk,
+                                                  bool bPrivateWallet) {
+  if (!PWalletStrategyRisk) return TRotResultType::rrFail;
+  // The request goes to the routing client thread once handed on: what is read of it afterwards is copied first.
+  const bool bCreate = PWalletStrategyRisk->bCreate;
+  const std::int64_t nInstanceID = PWalletStrategyRisk->nInstanceID;
+  AppendLogRoteamento(
+      "TWalletManager.SendFollowStrategy : InstanceID={} UserID={} WalletID={} RiskWalletID={} bPrivate={}",
+      nInstanceID, nUserID, nWalletID, PWalletStrategyRisk->nSignalWalletID, BoolToLogText(bPrivateWallet));
+
+  if (NeedsPasswordNow(AccDesc)) {
+    TParamRequestPool param;
+    param.AccDesc = AccDesc;
+    param.nUserID = nUserID;
+    param.nWalletID = nWalletID;
+    param.nSignalWalletID = 0;
+    param.bCheckPassword = false;
+    param.wsStrategy = std::move(PWalletStrategyRisk);
+    param.bPrivateWallet = bPrivateWallet;
+    // Without the password the request is dropped with the parameters.
+    RunOrQueueRequest(std::move(param), [this](TParamRequestPool& Param, bool bProceed) {
+      if (bProceed) {
+        SendFollowStrategy(Param.AccDesc, Param.nUserID, Param.nWalletID, std::move(Param.wsStrategy),
+                           Param.bPrivateWallet);
+      }
+    });
+    return TRotResultType::rrPending;
+  }
+
+  TWalletStrategy* strategy = nullptr;
+  TCorretora* broker = nullptr;
+  std::string strMessage;
+  TRotResultType result = TRotResultType::rrFail;
+  if (!bPrivateWallet) strategy = GetStrategyByID(nUserID, nWalletID);
+  if (bPrivateWallet || strategy) {
+    broker = m_Manager.GetCorretoraByID(AccDesc.nCorretoraID, false);
+    if (broker && broker->SendFollowStrategy(AccDesc, nUserID, nWalletID, PWalletStrategyRisk, strMessage)) {
+      result = TRotResultType::rrSucess;
+      if (bCreate && strategy) AddWaitingCopy(strategy->UserID(), strategy->WalletID(), nInstanceID);
+    }
+  }
+  if (result == TRotResultType::rrFail) {
+    if (!broker) strMessage = Text("ErrorCantComplete");
+    AppendLogRoteamento("TWalletManager.SendFollowStrategy : Corretora={} WalletID={} ERROR={}",
+                        broker ? broker->Nome() : std::string(), AccDesc.nWalletID, strMessage);
+  }
+  return result;
+}
+
+// Waiting copies.
+
+void TWalletManager::AddWaitingCopy(std::int64_t nUserID, std::int64_t nWalletID, std::int64_t nInstanceID) {
+  m_lstWaitingCopy.push_back({.nInstanceID = nInstanceID, .nUserID = nUserID, .nWalletID = nWalletID, .nBrokerID = -1});
+}
+
+bool TWalletManager::RemoveWaitingCopy(std::int64_t nUserID, std::int64_t nWalletID, std::int64_t nInstanceID) {
+  return std::erase_if(m_lstWaitingCopy, [&](const FavoriteStrat& entry) {
+           return SameWaitingCopy(entry, nUserID, nWalletID, nInstanceID);
+         }) > 0;
+}
+
+bool TWalletManager::IsWaitingCopy(const TWalletStrategy* Strategy) const {
+  if (!Strategy) return false;
+  return std::ranges::any_of(m_lstWaitingCopy, [&](const FavoriteStrat& entry) {
+    return SameWaitingCopy(entry, Strategy->UserID(), Strategy->WalletID(), Strategy->InstanceID());
+  });
+}
+
+// The service refused a follow.
+void TWalletManager::ProcessRemoveWaiting(FavoriteStrat& Waiting) {
+  if (RemoveWaitingCopy(Waiting.nUserID, Waiting.nWalletID, Waiting.nInstanceID)) {
+    NotifyWalletListChange(m_lstWalletSubscribers);
+  }
+}
+
+bool TWalletManager::ResendPendingEditFollow(std::int64_t nUserID, std::int64_t nWalletID, std::int64_t nInstanceID) {
+  bool bFound = false;
+  for (std::size_t index = m_lstPendingEditAcc.size(); index-- > 0;) {
+    const FollowStrategyRequestRec* request = m_lstPendingEditAcc[index].pFollowStrat.get();
+    if (!request || request->nInstanceID != nInstanceID || request->nSignalUserID != nUserID ||
+        request->nSignalWalletID != nWalletID) {
+      continue;
+    }
+    TPendingEditAcc entry = std::move(m_lstPendingEditAcc[index]);
+    m_lstPendingEditAcc.erase(m_lstPendingEditAcc.begin() + static_cast<std::ptrdiff_t>(index));
+    bFound = true;
+    const std::int64_t nSignalUserID = entry.pFollowStrat->nSignalUserID;
+    const std::int64_t nSignalWalletID = entry.pFollowStrat->nSignalWalletID;
+    SendFollowStrategy(entry.AccDesc, nSignalUserID, nSignalWalletID, std::move(entry.pFollowStrat), false);
+  }
+  return bFound;
+}
+
+// Favourites.
+
+bool TWalletManager::SendFavoriteWallet(std::int32_t nBrokerID, std::int64_t nUserID, std::int64_t nWalletID,
+                                        std::int64_t nInstanceID, const std::string& strAccountID,
+                                        const std::string& strSubAccountID) {
+  if (nInstanceID == -1 || nUserID == -1 || nWalletID <= 0 || nBrokerID == -1) {
+    AppendLogError("TWalletManager.SendFavoriteWallet : ID inválido : Instance={} UserID={} WalletID={} BrokerID={}",
+                   nInstanceID, nUserID, nWalletID, nBrokerID);
+    return false;
+  }
+  FavoriteStrat toggled;
+  const auto found = std::ranges::find_if(m_lstFavorites, [&](const FavoriteStrat& favorite) {
+    return favorite.nInstanceID == nInstanceID && favorite.nUserID == nUserID && favorite.nWalletID == nWalletID &&
+           favorite.nBrokerID == nBrokerID;
+  });
+  if (found != m_lstFavorites.end()) {
+    toggled = *found;
+    m_lstFavorites.erase(found);
+  } else {
+    toggled = {.nInstanceID = nInstanceID,
+               .nUserID = nUserID,
+               .nWalletID = nWalletID,
+               .nBrokerID = nBrokerID,
+               .strAccountID = strAccountID,
+               .strSubAccountID = strSubAccountID};
+    m_lstFavorites.push_back(toggled);
+  }
+  SaveFavoritesToFile();
+  SafePostMessage(Handle(), WM_WALLET_UPDATE_FAVORITES, std::move(toggled));
+  return true;
+}
+
+bool TWalletManager::IsFavorite(std::int32_t nBrokerID, std::int64_t nUserID, std::int64_t nWalletID,
+                                std::int64_t nInstanceID) const {
+  return std::ranges::any_of(m_lstFavorites, [&](const FavoriteStrat& favorite) {
+    return favorite.nBrokerID == nBrokerID && favorite.nUserID == nUserID && favorite.nWalletID == nWalletID &&
+           favorite.nInstanceID == nInstanceID;
+  });
+}
+
+// A toggled favourite: a catalogue strategy tells the catalogue's listeners, any other the wallet listeners.
+void TWalletManager::ProcessUpdateFavorite(FavoriteStrat& Favorite) {
+  if (TWalletStrategy* strategy = GetStrategyByID(Favorite.nUserID, Favorite.nWalletID)) {
+    m_CopyTradingsManager->TradeFollowChange(Favorite.nUserID, Favorite.nWalletID, strategy);
+    return;
+  }
+  const TAccountDescription AccDesc(Favorite.nBrokerID, Favorite.strAccountID, Favorite.strSubAccountID,
+                                    Favorite.nWalletID);
+  WalletChange(AccDesc, GetWalletByDescription(AccDesc), TWalletUpdateType::wutUpdated);
+}
+
+// Stopping and starting copies.
+
+bool TWalletManager::SendStopTrading(const TAccountDescription& AccDesc, std::int64_t nUserID, std::int64_t nInstanceID,
+                                     std::int64_t nSignalWalletID, const IRequestSender* Sender, bool bSkipConfirmation,
+                                     bool bSkipPass) {
+  TCorretora* broker = m_Manager.GetCorretoraByID(AccDesc.nCorretoraID, false);
+  AppendLogRoteamento("TWalletManager.SendStopTrading : InstanceID={} UserID={} nSignalWalletID={} nFollowWalletID={}",
+                      nInstanceID, nUserID, nSignalWalletID, AccDesc.nWalletID);
+  std::string strMessage;
+  bool bSent = false;
+  if (!broker) {
+    strMessage = Text("ErrorCantComplete");
+  } else if (!(bSkipConfirmation || ConfirmCopyTradingChange())) {
+    strMessage = Text("ErrorUserAbort");
+  } else if (!bSkipPass && NeedsPasswordNow(AccDesc)) {
+    RunOrQueueRequest(ConfirmedCopyAction(AccDesc, nUserID, nInstanceID, nSignalWalletID),
+                      [this, Sender](TParamRequestPool& Param, bool bProceed) {
+                        if (bProceed) {
+                          SendStopTrading(Param.AccDesc, Param.nUserID, Param.nInstanceID, Param.nSignalWalletID,
+                                          Sender, Param.bCheckPassword, false);
+                        }
+                      });
+    return false;
+  } else {
+    bSent = broker->SendStopTrading(AccDesc, nUserID, nInstanceID, nSignalWalletID, AccDesc.nWalletID, strMessage);
+  }
+  if (!bSent) {
+    AppendLogRoteamento("TWalletManager.SendStopTrading : Corretora={} BrokerID={} ERROR={}",
+                        broker ? broker->Nome() : std::string(), AccDesc.nCorretoraID, strMessage);
+  }
+  return bSent;
+}
+
+// Stops every running copy of the account that holds the asset; the user confirmed it already.
+void TWalletManager::SendStopTradingWithParam(const TAccountDescription& AccDesc, const TAssetIdentifier& AssetID,
+                                              const IRequestSender* Sender) {
+  std::vector<TWalletPosition*> copies;
+  for (const auto& [nWalletID, wallet] : m_dctWallets) {
+    if (IsRunningCopyOfAsset(*wallet, AccDesc, AssetID, {TWalletType::wtSignalFollower, TWalletType::wtFollowerMAM})) {
+      copies.push_back(wallet.get());
+    }
+  }
+  for (TWalletPosition* wallet : copies) {
+    SendStopTrading(wallet->GetAccDesc(), wallet->UserID(), wallet->InstanceID(), wallet->SignalWalletID(), Sender,
+                    true, true);
+  }
+}
+
+// A copy that the risk rules paused stays paused while its daily result is at a limit. A result that is not a number
+// counts as a gain, and blocks.
+bool TWalletManager::IsBlockedByRisk(const TAccountDescription& AccDesc) const {
+  TWalletPosition* wallet = GetWalletByDescription(AccDesc);
+  if (!wallet || wallet->CopyStatus() != TWalletRunStatus::wssPausedByRisk) return false;
+  double dResult = 0;
+  double dResultRS = 0;
+  double dResultRSGross = 0;
+  double dResultPt = 0;
+  double dResultPerc = 0;
+  double dResultPip = 0;
+  if (!wallet->GetDailyResult(dResult, dResultRS, dResultRSGross, dResultPt, dResultPerc, dResultPip)) return false;
+  if (std::isnan(dResult) || dResult > 0) return !(wallet->DailyGainLimit() > dResult);
+  return !(std::abs(wallet->DailyLossLimit()) > std::abs(dResult));
+}
+
+bool TWalletManager::SendStartTrading(const TAccountDescription& AccDesc, std::int64_t nUserID,
+                                      std::int64_t nInstanceID, std::int64_t nSignalWalletID,
+                                      const IRequestSender* Sender, bool bSkipConfirmation) {
+  if (IsBlockedByRisk(AccDesc)) {
+    AppendLogRoteamento("TWalletManager.SendStartTrading : BlockByRisk : {}", AccDesc.ToString());
+    return false;
+  }
+  TCorretora* broker = m_Manager.GetCorretoraByID(AccDesc.nCorretoraID, false);
+  const TDateTime now = Now();
+  const bool bFlooding = MilliSecondsBetween(m_dtLastSendAction, now) < c_nFloodMilliseconds;
+  AppendLogRoteamento("TWalletManager.SendStartTrading : InstanceID={} UserID={} nSignalWalletID={} nFollowWalletID={}",
+                      nInstanceID, nUserID, nSignalWalletID, AccDesc.nWalletID);
+  std::string strMessage;
+  bool bSent = false;
+  if (!broker) {
+    strMessage = Text("ErrorCantComplete");
+  } else if (!(bSkipConfirmation || ConfirmCopyTradingChange())) {
+    strMessage = Text("ErrorUserAbort");
+  } else if (bFlooding) {
+    strMessage = Text("tr_FloodProtect");
+  } else if (NeedsPasswordNow(AccDesc)) {
+    RunOrQueueRequest(ConfirmedCopyAction(AccDesc, nUserID, nInstanceID, nSignalWalletID),
+                      [this, Sender](TParamRequestPool& Param, bool bProceed) {
+                        if (bProceed) {
+                          SendStartTrading(Param.AccDesc, Param.nUserID, Param.nInstanceID, Param.nSignalWalletID,
+                                           Sender, Param.bCheckPassword);
+                        }
+                      });
+    return false;
+  } else if (const TWalletPosition* wallet = GetWalletByDescription(AccDesc); wallet && wallet->SignalEnabled()) {
+    bSent = broker->SendStartTrading(AccDesc, nUserID, nInstanceID, nSignalWalletID, AccDesc.nWalletID, strMessage);
+  } else {
+    strMessage = Text("SignalIsDisabled");
+  }
+  if (!bSent) {
+    AppendLogRoteamento("TWalletManager.SendStartTrading : Corretora={} BrokerID={} ERROR={}",
+                        broker ? broker->Nome() : std::string(), AccDesc.nCorretoraID, strMessage);
+  }
+  m_dtLastSendAction = now;
+  return bSent;
+}
+
+// Searches and catalogue subscriptions go only while the copy-trading service is up.
+bool TWalletManager::StrategySearchQuery(SearchQueryRequestRec Search) {
+  const std::string strType = RequestTypeToString(Search.rtRequestType);
+  if (!IsServiceConnected(m_SarvellServiceState)) {
+    AppendLogRoteamento(
+        "TWalletManager.StrategySearchQuery : Error=Pesquisa não enviada : nRequestID={} rtRequestType={}",
+        Search.nMessageID, strType);
+    return false;
+  }
+  AppendLogRoteamento("TWalletManager.StrategySearchQuery : nRequestID={} nCount={} rtRequestType={}",
+                      Search.nMessageID, Search.nCount, strType);
+  if (IRoutingFeed* feed = g_RoutingFeed) feed->StrategySearchQuery(std::move(Search));
+  return true;
+}
+
+}  // namespace velmar

@@ -1,0 +1,179 @@
+// The wallet manager's answers to events of the routing manager and of the copy service: listener slots, the
+// routing-password result, a new trading day, the copy service's state, lost connections, performance reports and
+// copy-service instances.
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "logging/log.h"
+#include "logging/silent_error.h"
+#include "routing/brokers/corretora.h"
+#include "routing/manager/roteamento_manager.h"
+#include "routing/positions/copy_service.h"
+#include "routing/positions/copy_trading_manager.h"
+#include "routing/positions/wallet_manager.h"
+#include "routing/positions/wallet_position.h"
+
+namespace velmar {
+
+// Routing listener slots: only a changed account matters, as wallets may have waited for it.
+
+void TWalletManager::OnAccountChange(TCorretora* /*Corretora*/, TRoteamentoAccount* /*Account*/) {
+  ProcessPendingFullHistory();
+}
+
+void TWalletManager::OnConnectionStateChange(TCorretora*, TBrokerConnectionState, TBrokerConnectionService) {}
+void TWalletManager::OnOrderChange(TCorretora*, TRoteamentoAccount*, TOrderUpdateType, TRoteamentoOrder*) {}
+void TWalletManager::OnOrderListChange(TCorretora*, TRoteamentoAccount*) {}
+void TWalletManager::OnOrderEventListChange(TCorretora*, TRoteamentoAccount*, const std::vector<KrovanOrderEventRec>&,
+                                            TRoteamentoOrder*) {}
+void TWalletManager::OnPasswordChange(TAuthResult, bool, const std::string&) {}
+void TWalletManager::OnGHPInfoChange(TCorretora*) {}
+
+// The routing-password gate of the copy-trading commands.
+
+void TWalletManager::RunOrQueueRequest(TParamRequestPool Param, TRequestProcedure Procedure) {
+  if (m_Manager.GetSenhaMD5(nullptr, Param.AccDesc, true, std::string(), 0) != c_nPasswordReady) {
+    Procedure(Param, false);
+    return;
+  }
+  m_lstRequestPool.push_back({std::move(Param), std::move(Procedure)});
+}
+
+void TWalletManager::AuthResult(std::uint8_t Result, const std::string& /*Password*/) {
+  while (!m_lstRequestPool.empty()) {
+    TProcedureRequestPool request = std::move(m_lstRequestPool.front());
+    m_lstRequestPool.pop_front();
+    request.rpProcedure(request.rpParam, Result == 0 && !m_Manager.Password().empty());
+  }
+}
+
+// The trading day.
+
+void TWalletManager::DateChanged(bool bUTC, std::int32_t nCustomTZone) {
+  AppendLogRoteamento("TWalletManager.DateChanged : Start");
+  const std::vector<std::int32_t>* brokers = nullptr;
+  if (nCustomTZone != -100) {
+    const auto& zones = m_Manager.BrokerTimeZones();
+    const auto found = zones.find(nCustomTZone);
+    brokers = found == zones.end() ? nullptr : &found->second;
+  }
+  if (nCustomTZone == -100 || brokers) {
+    for (const auto& [id, wallet] : m_dctWallets) {
+      if (brokers && std::ranges::find(*brokers, wallet->BrokerID()) == brokers->end()) continue;
+      TCorretora* broker = nullptr;
+      if (m_Manager.TryGetBrokerByID(wallet->BrokerID(), broker) && broker && broker->BrokerUseUTC() == bUTC) {
+        wallet->DateChanged();
+      }
+    }
+  }
+  if (m_CopyTradingsManager) m_CopyTradingsManager->DateChanged(bUTC, nCustomTZone);
+  AppendLogRoteamento("TWalletManager.DateChanged : End");
+}
+
+// The copy service.
+
+bool TWalletManager::ChangeSarvellState(TBrokerConnectionState NewState) {
+  if (NewState == m_SarvellServiceState) return false;
+  m_LastSarvellServiceState = m_SarvellServiceState;
+  AppendLogRoteamento("TWalletManager.ChangeSarvellState : OldState={} NewState={}",
+                      ToString(m_LastSarvellServiceState), ToString(NewState));
+  m_SarvellServiceState = NewState;
+  const auto connected = [](TBrokerConnectionState state) {
+    return state >= TBrokerConnectionState::hcsConnected && state <= TBrokerConnectionState::hcsBrokerConnected;
+  };
+  if (connected(NewState) && m_LastSarvellServiceState < TBrokerConnectionState::hcsConnected) {
+    RequestAllSarvell();
+    RequestAllSubscribedPositionResume();
+  }
+  return true;
+}
+
+// Lost connections.
+
+void TWalletManager::OnDisconnect() {
+  ClearPending();
+  for (const auto& [id, instance] : m_dctInstancesInfo) instance->SetIsValid(false);
+  for (const auto& [id, wallet] : m_dctWallets) wallet->OnDisconnect();
+}
+
+void TWalletManager::OnDisconnectProxy() {
+  try {
+    m_mhOpenPosition.Clear();
+    m_mhDailyPosition.Clear();
+  } catch (const std::exception&) {
+    // The decoder that calls has nothing to do with a failure here.
+  }
+}
+
+void TWalletManager::ClearPending() {
+  try {
+    m_dctPendingOpenPosition.clear();
+    m_dctPendingDailyPosition.clear();
+  } catch (const std::exception& error) {
+    TExceptionObject::SilentException(this, std::string("TWalletManager.ClearPending : ") + error.what());
+  }
+}
+
+// Performance reports.
+
+void TWalletManager::ProcessPerformanceRequestFailed(RequestPerformance& Record) {
+  const TAccountDescription AccDesc(Record.nBrokerID, Record.strAccount, Record.strSubAccount, Record.nWalletID);
+  if (TWalletPosition* wallet = GetWalletByDescription(AccDesc)) wallet->ServerRequestFailedReportPerformance();
+}
+
+void TWalletManager::ProcessPerformanceReportUpdateResult(KrovanReportPerformance& Record) {
+  const TAccountDescription AccDesc(Record.nBrokerID, Record.strAccountID, Record.strSubAccountID, Record.nWalletID);
+  TWalletPosition* wallet = GetWalletByDescription(AccDesc);
+  if (!wallet || !Record.FullOperation) return;
+  // The wallet may take the operation over; its id is read first.
+  const auto nOperationID = static_cast<std::int64_t>(Record.FullOperation->nOperationID);
+  if (wallet->UpdateReportPerformance(*Record.FullOperation, false)) {
+    TRoutingSubscribers::NotifyWalletReportUpdate(m_lstReportSubscribers, wallet, Record, nOperationID);
+  }
+}
+
+void TWalletManager::ProcessPerformanceReportHistoryResult(KrovanReportPerformance& Record) {
+  const TAccountDescription AccDesc(Record.nBrokerID, Record.strAccountID, Record.strSubAccountID, Record.nWalletID);
+  if (TWalletPosition* wallet = GetWalletByDescription(AccDesc)) {
+    wallet->HistoryResultReportPerformance(Record);
+    TRoutingSubscribers::NotifyWalletReportUpdate(m_lstReportSubscribers, wallet, Record, 0);
+  } else {
+    AppendLogRotOptional("TWalletManager.ProcessPerformanceReportHistoryResult : WalletID={}", Record.nWalletID);
+  }
+}
+
+// Copy-service instances.
+
+void TWalletManager::ProcessInstanceInfo(InstanceCopyRec& Record) {
+  TWalletInstance* instance = GetInstanceInfo(Record.nInstanceID, false);
+  if (instance) {
+    instance->UpdateInfo(std::move(Record));
+  } else {
+    auto created = std::make_unique<TWalletInstance>(std::move(Record));
+    instance = created.get();
+    m_dctInstancesInfo.insert_or_assign(instance->InstanceID(), std::move(created));
+  }
+  AppendLogRoteamento("TWalletManager.ProcessInstanceInfo : {}", instance->LogString());
+  NotifyInstanceInfoChange(m_lstInstanceSubscribers);
+}
+
+void TWalletManager::ProcessAllowedCopyInstanceList(std::vector<std::int64_t>& List) {
+  m_lstInstancesAllowed.clear();
+  for (const std::int64_t nInstanceID : List) {
+    if (std::ranges::find(m_lstInstancesAllowed, nInstanceID) == m_lstInstancesAllowed.end()) {
+      m_lstInstancesAllowed.push_back(nInstanceID);
+    }
+  }
+  std::string strIDs;
+  for (const std::int64_t nInstanceID : m_lstInstancesAllowed) strIDs += std::to_string(nInstanceID) + ",";
+  AppendLogRoteamento("TWalletManager.ProcessAllowedCopyInstanceList : [{}]", strIDs);
+  NotifyAllowedInstancesChange(m_lstInstanceSubscribers);
+}
+
+}  // namespace velmar

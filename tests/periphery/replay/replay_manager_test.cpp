@@ -1,0 +1,381 @@
+// The replay manager on the test's thread, with a routing manager, a main-side loader, and a hub and a calculation
+// side that keep what they are asked.
+
+#include <gmock/gmock.h>
+
+#include "core/globals.h"
+#include "core/mailboxes.h"
+#include "core/safe_post.h"
+#include "model/market/exchange_manager.h"
+#include "model/routing/position_records.h"
+#include "periphery/replay/replay_manager.h"
+#include "routing/manager/order_entry_fixture.h"
+#include "support/idle_calc_engine.h"
+#include "support/idle_market_data_feed.h"
+
+namespace velmar::test {
+namespace {
+
+using enum TReplayStatus;
+using enum TReplayAction;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+// Exchange I replays exchange B.
+constexpr std::uint8_t c_nReplay = 'I';
+const TAssetIdentifier c_Replayed{"PETR4", c_nReplay};
+const TAssetIdentifier c_Served{"PETR4+77", c_nReplay};
+const TAssetIdentifier c_Reference{"PETR4", 'B'};
+const TDateTime c_dtDay = EncodeDate(2026, 12, 21);
+const TDateTime c_dtStart = c_dtDay + EncodeTime(10, 0, 0, 0);
+
+struct TSentAction {
+  std::uint8_t nExchange;
+  std::int32_t nReplayID;
+  TReplayAction Action;
+  std::int32_t nSpeed;
+};
+
+class TRecordingHub final : public TIdleMarketDataFeed {
+ public:
+  void ReplayAction(std::uint8_t nExchange, std::int32_t nReplayID, TReplayAction Action, std::int32_t nSpeed,
+                    TDateTime, std::int32_t) override {
+    lstActions.push_back({nExchange, nReplayID, Action, nSpeed});
+  }
+  void ReplayStatus(std::uint8_t, std::int32_t nReplayID) override { lstStatuses.push_back(nReplayID); }
+  void ReplayClockSync(TDateTime dtDate, TDateTime, bool, double dSpeed) override {
+    lstClocks.push_back({dtDate, dSpeed});
+  }
+  void RemoveAssetIDTranslation(const TAssetIdentifier& Original, const TAssetIdentifier&) override {
+    lstRemovedTranslations.push_back(Original);
+  }
+
+  std::vector<TSentAction> lstActions;
+  std::vector<std::int32_t> lstStatuses;
+  std::vector<std::pair<TDateTime, double>> lstClocks;
+  std::vector<TAssetIdentifier> lstRemovedTranslations;
+};
+
+class TRecordingCalc final : public TIdleDataManager {
+ public:
+  void AddReplayAsset(const TAssetIdentifier& AssetID, const TAssetIdentifier&, TDateTime) override {
+    lstAdded.push_back(AssetID);
+  }
+  void PrepareReplayAction(const TAssetIdentifier& AssetID, const ReplayActionRec& action) override {
+    lstJumps.emplace_back(AssetID, action.repAction);
+  }
+  void RequestAllDataSeries(const TAssetIdentifier& AssetID, TDateTime dtStart, TDateTime) override {
+    lstSeriesRequests.emplace_back(AssetID, dtStart);
+  }
+
+  std::vector<TAssetIdentifier> lstAdded;
+  std::vector<std::pair<TAssetIdentifier, TReplayAction>> lstJumps;
+  std::vector<std::pair<TAssetIdentifier, TDateTime>> lstSeriesRequests;
+};
+
+class ReplayManagerTest : public OrderEntryFixture {
+ protected:
+  ReplayManagerTest() {
+    g_ExchangeManager.load()->AddExchangeInfo(
+        {.strName = "R", .nExchange = c_nReplay, .bReplay = true, .nReplayOriginalExchange = 'B', .bNew = true});
+    m_Replays.emplace();
+    g_ReplayManager = &*m_Replays;
+  }
+  ~ReplayManagerTest() override {
+    g_ReplayManager = nullptr;
+    m_Replays.reset();
+    ReleaseManager();
+  }
+
+  TReplayManager& Replays() { return *m_Replays; }
+
+  // A replay that the host asked for and the server has answered.
+  ActiveReplayRec& Pending(std::int32_t nReplayID = 77) {
+    auto& entry = *Replays().Assets().emplace_back(
+        std::make_unique<ActiveReplayRec>(ActiveReplayRec{.TranslatedAssetID = c_Replayed,
+                                                          .OriginalAssetID = c_Served,
+                                                          .nReplayID = nReplayID,
+                                                          .dtReplayDate = c_dtDay,
+                                                          .RefAssetID = c_Reference,
+                                                          .Status = resWaiting,
+                                                          .nSpeed = 1}));
+    return entry;
+  }
+
+  template <class Record>
+  void Post(TMessageID id, Record record) {
+    SafePostMessage(g_ReplayManagerHandle, id, std::move(record));
+    PumpMessages();
+  }
+
+  void Status(std::int32_t nReplayID, TReplayStatus status, TDateTime start = 0, std::int32_t speed = 1) {
+    Post(WM_REPLAY_STATUS_RESULT,
+         ReplayStatusResultRec{
+             .nExchange = c_nReplay, .nReplayID = nReplayID, .Status = status, .nSpeed = speed, .dtStart = start});
+  }
+
+  void TestBroker() {
+    auto definition = Definition(12);
+    definition.batAccessType = TBrokerAccessType::batTeste;
+    m_Manager->GetCorretoraByID(12, true)->UpdateBrokerDefinition(definition);
+    m_Feed.Take();
+  }
+
+  TRecordingHub m_Hub;
+  TRecordingCalc m_Calc;
+  std::optional<TReplayManager> m_Replays;
+};
+
+TEST_F(ReplayManagerTest, TheFirstReadyStatusAddsTheAssetAndAsksTheRoutingServerOnce) {
+  TestBroker();
+  Pending();
+  EXPECT_FALSE(Replays().HasActiveReplay());
+  Status(77, resOk, c_dtStart);
+  Status(77, resOk, c_dtStart);
+
+  EXPECT_THAT(m_Calc.lstAdded, ElementsAre(c_Replayed));
+  EXPECT_NE(m_Market->GetAsset(c_Replayed), nullptr);
+  const auto requests = m_Feed.TakeAll<KrovanReplayRequest>(WM_REPLAY_REQUEST);
+  ASSERT_EQ(requests.size(), 1U);
+  EXPECT_EQ(std::tie(requests[0].nBrokerID, requests[0].AssetID, requests[0].dtDate),
+            std::tuple(12, c_Served, c_dtStart));
+  EXPECT_EQ(Replays().ReplayStartDate(), c_dtStart);
+  EXPECT_TRUE(Replays().HasActiveReplay());
+  EXPECT_TRUE(Replays().HasActiveReplay(c_Reference, true));
+  EXPECT_FALSE(Replays().HasActiveReplay(c_Reference, false));
+  TDateTime date = 0;
+  EXPECT_TRUE(Replays().GetReplayDate(c_Replayed, date));
+  EXPECT_EQ(date, c_dtStart);
+}
+
+TEST_F(ReplayManagerTest, ActionsAreRefusedForUnknownReplaysAndJumpsBackThatAreNotAllowed) {
+  Pending();
+  std::string message;
+  EXPECT_FALSE(Replays().ReplayAction(5, repPlay, 1, 0, message));
+  EXPECT_EQ(message, "Invalid Replay");
+  EXPECT_FALSE(Replays().ReplayAction(77, TReplayAction{9}, 1, c_dtStart, message));
+  EXPECT_EQ(message, "Unable to go back in the replay");
+  EXPECT_THAT(m_Hub.lstActions, IsEmpty());
+
+  EXPECT_TRUE(Replays().ReplayAction(77, repForward, -5, 0, message));
+  ASSERT_EQ(m_Hub.lstActions.size(), 1U);
+  EXPECT_EQ(std::tie(m_Hub.lstActions[0].nExchange, m_Hub.lstActions[0].nSpeed), std::tuple(c_nReplay, -5));
+}
+
+TEST_F(ReplayManagerTest, AStopTakesTheAssetOffAtOnceAndTheEntryAfterItsResult) {
+  Pending();
+  Status(77, resOk, c_dtStart);
+  std::string message;
+  ASSERT_TRUE(Replays().ReplayAction(77, repStop, 1, 0, message));
+  EXPECT_EQ(m_Market->GetAsset(c_Replayed), nullptr);
+  EXPECT_EQ(Replays().Assets().size(), 1U);
+  EXPECT_FALSE(Replays().HasActiveReplay());
+
+  Post(WM_REPLAY_ACTION_RESULT, TReplayActionRequestResultRec{.nReplayID = 77, .bResult = true, .Action = repStop});
+  EXPECT_THAT(Replays().Assets(), IsEmpty());
+  EXPECT_THAT(m_Hub.lstRemovedTranslations, ElementsAre(c_Served));
+}
+
+TEST_F(ReplayManagerTest, AReplayThatIsNotAvailableGoesAndClearsTheClock) {
+  Pending();
+  Status(77, resOk, c_dtStart);
+  Status(77, resNotAvailable);
+  EXPECT_THAT(Replays().Assets(), IsEmpty());
+  EXPECT_EQ(Replays().ReplayClock(), 0);
+  EXPECT_EQ(GetReplayClock().dtReplay, 0);
+  EXPECT_EQ(m_Hub.lstClocks.back(), std::pair(0.0, 0.0));
+}
+
+TEST_F(ReplayManagerTest, TheClockRunsAtTheReplaySpeedAndStandsWhilePaused) {
+  EXPECT_EQ(Replays().ReplayClock(), 0);
+  Pending();
+  Status(77, resOk, c_dtStart);
+  Status(77, resPlaying, 0, -5);
+  m_Clock.Advance(std::chrono::seconds(10));
+  EXPECT_EQ(MilliSecondsBetween(Replays().ReplayClock(), c_dtStart), 5000);
+  EXPECT_EQ(GetReplayClock().dSpeed, 0.5);
+
+  Status(77, resPaused);
+  const auto paused = Replays().ReplayClock();
+  m_Clock.Advance(std::chrono::seconds(10));
+  EXPECT_EQ(Replays().ReplayClock(), paused);
+}
+
+struct TSignalCase {
+  std::string_view strName;
+  std::int64_t nOffset;  // from the running clock, in milliseconds
+  bool bMoves;
+};
+
+class ReplaySignalTest : public ReplayManagerTest, public testing::WithParamInterface<TSignalCase> {};
+
+TEST_P(ReplaySignalTest, ASignalNearTheRunningClockLeavesTheBase) {
+  Pending();
+  Status(77, resOk, c_dtStart);
+  Status(77, resPlaying, 0, 1);
+  // The clock runs ten seconds ahead of its base.
+  m_Clock.Advance(std::chrono::seconds(10));
+  const auto clock = Replays().ReplayClock();
+  const auto signal = clock + GetParam().nOffset * OneMillisecond;
+  Replays().NewReplaySignal(signal, false);
+  const auto expected = GetParam().bMoves ? signal : clock;
+  EXPECT_EQ(MilliSecondsBetween(Replays().ReplayClock(), expected), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Offsets, ReplaySignalTest,
+                         testing::Values(TSignalCase{"Ahead300", 300, false}, TSignalCase{"Ahead600", 600, true},
+                                         TSignalCase{"Behind900", -900, false}, TSignalCase{"Behind1500", -1500, true}),
+                         [](const auto& info) { return std::string(info.param.strName); });
+
+TEST_F(ReplayManagerTest, ASignalOfAnEarlierDayIsIgnoredEvenWhenItRollsBack) {
+  Pending();
+  Status(77, resOk, c_dtStart);
+  Replays().NewReplaySignal(c_dtStart - 1, true);
+  EXPECT_EQ(Replays().ReplayClock(), c_dtStart);
+}
+
+TEST_F(ReplayManagerTest, BookTimesCostOneMessageAndTheLatestWins) {
+  Pending();
+  Status(77, resOk, c_dtStart);
+  Replays().UpdateCurrentClock(c_dtStart + 5 * OneSecond);
+  Replays().UpdateCurrentClock(c_dtStart + 9 * OneSecond);
+  // Earlier than the base: no use.
+  Replays().UpdateCurrentClock(c_dtStart - OneSecond);
+  EXPECT_EQ(PumpMessages(), 1U);
+  EXPECT_EQ(MilliSecondsBetween(Replays().ReplayClock(), c_dtStart + 9 * OneSecond), 0);
+}
+
+TEST_F(ReplayManagerTest, WithTwoPlayingAssetsThePublishedTimeNeverRunsBack) {
+  Pending(77);
+  Pending(78).TranslatedAssetID = {"VALE3", c_nReplay};
+  Status(77, resOk, c_dtStart);
+  Status(78, resOk, c_dtStart);
+  Status(77, resPlaying);
+  Replays().NewReplaySignal(c_dtStart + 60 * OneSecond, false);
+  Replays().NewReplaySignal(c_dtStart + 30 * OneSecond, true);
+  EXPECT_EQ(MilliSecondsBetween(GetReplayClock().dtReplay, c_dtStart + 60 * OneSecond), 0);
+}
+
+TEST_F(ReplayManagerTest, OnlyTheReplayConnectionConcernsIt) {
+  Pending();
+  Status(77, resOk, c_dtStart);
+  Replays().ServerConnectionChange(TConnectionState::csConnectedLogged, 0, BrivantoServiceType::nstZephel);
+  EXPECT_THAT(m_Hub.lstStatuses, IsEmpty());
+  EXPECT_FALSE(m_Log.Contains("ServerConnectionChange"));
+
+  Replays().ServerConnectionChange(TConnectionState::csConnectedLogged, 0, BrivantoServiceType::nstZephelReplay);
+  EXPECT_THAT(m_Hub.lstStatuses, ElementsAre(77));
+  Replays().ServerConnectionChange(TConnectionState::csDisconnected, 0, BrivantoServiceType::nstZephelReplay);
+  EXPECT_EQ(Replays().Assets().front()->Status, resUnknown);
+}
+
+class TJumpListener final : public IReplayNotifiable {
+ public:
+  explicit TJumpListener(std::vector<int>& order, int tag) : m_Order(order), m_nTag(tag) {}
+  void ReplayActionChange(TReplayManager&, const ReplayActionRec& action) override {
+    if (action.repAction == TReplayAction{9}) m_Order.push_back(m_nTag);
+  }
+
+ private:
+  std::vector<int>& m_Order;
+  int m_nTag;
+};
+
+TEST_F(ReplayManagerTest, AJumpBackReachesEveryListenerLastAddedFirst) {
+  Pending();
+  Post(WM_REPLAY_STATUS_RESULT,
+       ReplayStatusResultRec{.nReplayID = 77, .Status = resOk, .dtStart = c_dtStart, .bCanGoBack = true});
+  std::vector<int> order;
+  TJumpListener first(order, 1);
+  TJumpListener second(order, 2);
+  Replays().AddReplaySubscriber(&first);
+  Replays().AddReplaySubscriber(&second);
+  std::string message;
+  ASSERT_TRUE(Replays().ReplayAction(77, TReplayAction{9}, 1, c_dtStart, message));
+  EXPECT_THAT(order, ElementsAre(2, 1));
+  ASSERT_EQ(m_Calc.lstJumps.size(), 1U);
+  EXPECT_EQ(m_Calc.lstJumps[0].first, c_Replayed);
+}
+
+TEST_F(ReplayManagerTest, TheEndOfTheNextOfferMovesTheClockToTheEnd) {
+  Pending();
+  Status(77, resOk, c_dtStart);
+  const auto end = c_dtDay + EncodeTime(17, 0, 0, 0);
+  Replays().Controller().SetEndDate(end);
+  Post(WM_REPLAY_ACTION_RESULT,
+       TReplayActionRequestResultRec{
+           .nReplayID = 77, .bResult = false, .strMsg = "Unable to find the next offer", .Action = repNextOffer});
+  EXPECT_EQ(Replays().ReplayClock(), end);
+}
+
+// Room asset lists.
+
+ReplayRoomAssetItem RoomItem(std::string_view ticker, std::int32_t id, std::int32_t progress = 100) {
+  return {.TranslatedAssetID = {std::string(ticker), c_nReplay},
+          .OriginalAssetID = {std::string(ticker) + "+1", c_nReplay},
+          .nReplayID = id,
+          .bActive = true,
+          .dtReplayDate = c_dtDay,
+          .RefAssetID = {std::string(ticker), 'B'},
+          .Status = resPlaying,
+          .nSpeed = 2,
+          .nProgress = progress};
+}
+
+class ReplayRoomTest : public ReplayManagerTest {
+ protected:
+  ReplayRoomTest() { Post(WM_REPLAY_ROOM_STATUS_RESULT, ReplayRoomStatusResultRec{"Sala", "R1", true}); }
+
+  void List(std::vector<ReplayRoomAssetItem> items) { Post(WM_REPLAY_ROOM_ASSET_LIST_RESULT, std::move(items)); }
+
+  std::vector<std::int32_t> EntryIDs() {
+    std::vector<std::int32_t> ids;
+    for (const auto& entry : Replays().Assets()) ids.push_back(entry->nReplayID);
+    return ids;
+  }
+};
+
+TEST_F(ReplayRoomTest, AListMirrorsItsAssetsIntoTheEntriesByIndex) {
+  List({RoomItem("PETR4", 1), RoomItem("VALE3", 2)});
+  List({RoomItem("PETR4", 1), RoomItem("VALE3", 2), RoomItem("ITUB4", 3)});
+  EXPECT_THAT(EntryIDs(), ElementsAre(1, 2, 3));
+  EXPECT_EQ(Replays().Assets()[1]->nSpeed, 2);
+  EXPECT_EQ(m_Calc.lstAdded.size(), 3U);
+  EXPECT_NE(m_Market->GetAsset({"ITUB4", c_nReplay}), nullptr);
+
+  List({RoomItem("PETR4", 1)});
+  EXPECT_THAT(EntryIDs(), ElementsAre(1));
+  EXPECT_EQ(m_Market->GetAsset({"ITUB4", c_nReplay}), nullptr);
+  EXPECT_EQ(m_Hub.lstRemovedTranslations,
+            (std::vector<TAssetIdentifier>{{"ITUB4+1", c_nReplay}, {"VALE3+1", c_nReplay}}));
+}
+
+TEST_F(ReplayRoomTest, LeavingTheRoomRemovesEveryEntryAndItsName) {
+  List({RoomItem("PETR4", 1), RoomItem("VALE3", 2)});
+  Post(WM_REPLAY_ROOM_ACTION_RESULT,
+       ReplayRoomActionResultRec{.strRoomID = "R1", .Action = TReplayRoomAction{2}, .bResult = true});
+  EXPECT_THAT(EntryIDs(), IsEmpty());
+  EXPECT_EQ(Replays().ReplayRoomID(), "");
+  EXPECT_EQ(Replays().ReplayRoom(), "");
+}
+
+TEST_F(ReplayRoomTest, AListIsOnlyKeptWhileTheUserIsNoClient) {
+  Post(WM_REPLAY_ROOM_STATUS_RESULT, ReplayRoomStatusResultRec{"Sala", "R1", false});
+  List({RoomItem("PETR4", 1)});
+  EXPECT_THAT(EntryIDs(), IsEmpty());
+  ASSERT_TRUE(Replays().ReplayRoomAssets());
+  EXPECT_EQ(Replays().ReplayRoomAssets()->size(), 1U);
+}
+
+TEST_F(ReplayRoomTest, AJumpWhoseEndIsNotLaterWaitsForTheNextList) {
+  List({RoomItem("PETR4", 1)});
+  auto& entry = *Replays().Assets().front();
+  entry.dtGoToStart = c_dtStart + OneSecond;
+  // The asset's quote has no time of its own, so its position is the replayed day.
+  List({RoomItem("PETR4", 1, 101)});
+  EXPECT_EQ(Replays().ReplayRoomAssets()->front().nProgress, 101);
+  EXPECT_EQ(m_Calc.lstSeriesRequests.size(), 1U);
+}
+
+}  // namespace
+}  // namespace velmar::test

@@ -1,0 +1,680 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/byte_writer.h"
+#include "core/messages.h"
+#include "core/safe_post.h"
+#include "core/translator.h"
+#include "model/routing/account_records.h"
+#include "platform/files.h"
+#include "routing/accounts/roteamento_account.h"
+#include "routing/accounts/roteamento_order.h"
+#include "routing/brokers/corretora.h"
+#include "routing/brokers/rot_config_manager.h"
+#include "routing/manager/roteamento_manager.h"
+#include "routing/positions/multi_account.h"
+#include "routing/positions/wallet_asset_position.h"
+#include "routing/positions/wallet_group.h"
+#include "routing/positions/wallet_manager.h"
+#include "routing/positions/wallet_position.h"
+#include "support/log_capture.h"
+#include "support/loops.h"
+#include "support/recording_routing_feed.h"
+#include "support/temp_data_folder.h"
+#include "support/test_clock.h"
+#include "support/test_loader.h"
+#include "support/trading_day.h"
+
+namespace velmar {
+namespace {
+
+using test::PumpMessages;
+
+TNewWallet Wallet(std::int64_t nWalletID, std::int32_t nBrokerID = -1, std::string strAccount = {},
+                  TWalletType Type = TWalletType::wtCreatedByUser) {
+  TNewWallet record;
+  record.nWalletID = nWalletID;
+  record.strWalletName = "W" + std::to_string(nWalletID);
+  record.nBrokerID = nBrokerID;
+  record.strAccountID = std::move(strAccount);
+  record.wtWallet = Type;
+  record.nUserID = 10;
+  return record;
+}
+
+TNewWallet OtherLogin(TNewWallet record) {
+  record.bFromThisLicense = false;
+  record.nSignalWalletID = 70;
+  record.nSignalBrokerID = 71;
+  record.strSignalAccountID = "SIG";
+  return record;
+}
+
+WalletHistoryListRec WalletList(std::int32_t nBrokerID, std::string strAccount, std::vector<TNewWallet> wallets) {
+  WalletHistoryListRec list;
+  list.nBrokerID = nBrokerID;
+  list.strAccountID = std::move(strAccount);
+  list.lstWallets = std::move(wallets);
+  return list;
+}
+
+AccountOpenPositionRec OpenPosition(std::int64_t nWalletID, std::string strTicker) {
+  AccountOpenPositionRec position;
+  position.nBrokerID = 3;
+  position.strAccountID = "A";
+  position.nWalletID = nWalletID;
+  position.AssetID.strTicker = std::move(strTicker);
+  position.AssetID.nBolsa = 'B';
+  return position;
+}
+
+class TWalletJournal final : public IWalletNotifiable {
+ public:
+  void WalletListChange() override { ++nListChanges; }
+  void WalletDefinitionChange(const TAccountDescription& AccDesc, TWalletPosition* Wallet, TWalletUpdateType wutType,
+                              const IRequestSender*) override {
+    lstDefinitions.push_back({AccDesc.nWalletID, Wallet, wutType});
+  }
+  void WalletPositionChange(const TAccountDescription&, TWalletPosition* Wallet,
+                            TRoteamentoWalletAsset* WalletAsset) override {
+    lstPositions.emplace_back(Wallet ? Wallet->WalletID() : -1, WalletAsset);
+  }
+  void WalletStatusChange(const TAccountDescription&, TWalletPosition*) override {}
+
+  std::vector<std::pair<std::int64_t, TRoteamentoWalletAsset*>> lstPositions;
+  struct TDefinition {
+    std::int64_t nWalletID;
+    TWalletPosition* Wallet;
+    TWalletUpdateType wutType;
+  };
+  int nListChanges = 0;
+  std::vector<TDefinition> lstDefinitions;
+};
+
+class WalletManagerTest : public testing::Test {
+ protected:
+  WalletManagerTest() {
+    UseLanguage(TVelmarLanguage::EN_US);
+    Wallets().AfterCreate();
+    Wallets().AddWalletSubscriber(&m_Journal);
+  }
+  ~WalletManagerTest() override { Wallets().RemoveWalletSubscriber(&m_Journal); }
+
+  TWalletManager& Wallets() { return *m_Manager.GetWalletManager(); }
+  void Post(TMessage message) {
+    SafePost(Wallets().Handle(), std::move(message));
+    PumpMessages();
+  }
+  // Broker 3 with the given accounts, as the server lists them.
+  void Accounts(std::vector<std::string> ids) {
+    std::vector<AccountDesc> accounts;
+    for (const std::string& id : ids) accounts.push_back(AccountDesc{.strContaID = id, .bValid = true});
+    SafePost(m_Manager.GetHandle(), TMessage(WM_KROVAN_ACCOUNT_LIST, std::int32_t{3}, std::move(accounts)));
+    PumpMessages();
+  }
+  bool Own(std::int64_t id) { return Wallets().Wallets().contains(id); }
+  bool Managed(std::int64_t id) { return Wallets().MAMWallets().contains(id); }
+
+  TTempDataFolder m_Folder;
+  test::TTestClock m_Clock;
+  TLogCapture m_Log;
+  TRoteamentoManager m_Manager;
+  TWalletJournal m_Journal;
+};
+
+// Registry.
+
+TEST_F(WalletManagerTest, OnlyTheUsersWalletsWithBrokerAndAccountAreChecked) {
+  Accounts({"A"});
+  struct TCase {
+    TNewWallet Record;
+    bool bCreated;
+    const char* strError;
+  };
+  TNewWallet deleted = Wallet(4, 3, "A");
+  deleted.bDelete = true;
+  const std::vector<TCase> cases = {
+      {Wallet(1), true, nullptr},               // no broker
+      {Wallet(2, 3), true, nullptr},            // no account
+      {Wallet(3, 3, "A"), true, nullptr},       // both exist
+      {deleted, false, " Error= Delete=True"},  // removed by the server
+      {Wallet(5, 9, "A"), false, " Error= Corretora=nil"},
+      {Wallet(6, 3, "B"), false, " Error= Account=nil"},
+      {OtherLogin(Wallet(7, 9, "X")), true, nullptr},  // another login's: never checked
+  };
+  for (TCase c : cases) {
+    TWalletPosition* wallet = Wallets().CreateNewWallet(c.Record, true);
+    EXPECT_EQ(wallet != nullptr, c.bCreated) << c.Record.nWalletID;
+    if (c.strError) {
+      EXPECT_TRUE(m_Log.Contains("TWalletManager.CreateNewWallet : WalletID=" + std::to_string(c.Record.nWalletID) +
+                                 " UserID=10 Name=W" + std::to_string(c.Record.nWalletID) + c.strError))
+          << m_Log.Text();
+    }
+  }
+  EXPECT_TRUE(Own(1) && Own(2) && Own(3));
+  EXPECT_TRUE(Managed(7));
+  EXPECT_FALSE(Own(7));
+  EXPECT_TRUE(
+      m_Log.Contains("WalletID=7 WalletName=W7 WalletType=CreatedByUser BrokerID=9 AccountID=X SubAccountID= "
+                     "SignalWalletID=70 SignalBrokerID=71 SignalAccountID=SIG"))
+      << m_Log.Text();
+  EXPECT_EQ(g_nWalletCount, 3);
+}
+
+TEST_F(WalletManagerTest, LookupsAndSearchIds) {
+  TNewWallet general = Wallet(1, 3, "");
+  general.wtWallet = TWalletType::wtGeneralWallet;
+  general.strSubAccountID = "S";
+  TNewWallet plain = Wallet(2, 3, "");
+  Wallets().CreateNewWallet(general, true);
+  Wallets().CreateNewWallet(plain, true);
+
+  std::vector<TWalletPosition*> found;
+  EXPECT_TRUE(Wallets().TryGetWallets(3, "", "", found));
+  ASSERT_EQ(found.size(), 1U);
+  EXPECT_EQ(found.front()->WalletID(), 2);
+  std::vector<TWalletPosition*> none;
+  EXPECT_FALSE(Wallets().TryGetWallets(4, "", "", none));
+  EXPECT_TRUE(none.empty());
+
+  // The general wallet ignores the sub-account.
+  TWalletPosition* byDefault = Wallets().GetWalletDefault(TAccountDescription(3, "", "other"));
+  ASSERT_NE(byDefault, nullptr);
+  EXPECT_EQ(byDefault->WalletID(), 1);
+  EXPECT_EQ(Wallets().GetWalletByDescription(TAccountDescription(9, "X", "", 2))->WalletID(), 2);
+
+  EXPECT_EQ(Wallets().GetNewSearchID(), 1);
+  EXPECT_EQ(Wallets().GetNewSearchID(), 2);
+  EXPECT_EQ(Wallets().GetNewSearchID(), 3);
+}
+
+// The window procedure.
+
+TEST_F(WalletManagerTest, AHandlerThatFailsIsReportedWithItsMessageName) {
+  Post(TMessage(WM_WALLET_MESSAGE_RETURN, std::string("not a result")));
+  EXPECT_EQ(m_Log.Count("#Silent#TWalletManager.ProcessMessage : Message=WM_WALLET_MESSAGE_RETURN ERROR="), 1)
+      << m_Log.Text();
+  Post(TMessage(WM_WALLET_SEARCH_QUERY));  // not one of the window's
+  EXPECT_EQ(m_Log.Count("#Silent#"), 1);
+}
+
+// Position intake.
+
+TEST_F(WalletManagerTest, AWakeUpTakesFiftyOnePositionsAndPostsItselfForTheRest) {
+  for (int i = 0; i < 60; ++i) Wallets().SafeAddWalletOpenPosition(OpenPosition(500, "T" + std::to_string(i)));
+  // One wake-up for the burst.
+  std::optional<TMessage> wakeUp = TMessageLoop::Current().TryGet();
+  ASSERT_TRUE(wakeUp);
+  TMessageLoop::Dispatch(*wakeUp);
+  // Every one of them waits for wallet 500.
+  EXPECT_EQ(m_Log.Count("TWalletManager.UpdateOpenPosition : WALLET NOT FOUND : WalletID=500"), 51) << m_Log.Text();
+  PumpMessages();
+  EXPECT_EQ(m_Log.Count("TWalletManager.UpdateOpenPosition : WALLET NOT FOUND : WalletID=500"), 60);
+  EXPECT_EQ(m_Log.Count("TWalletManager.ProcessWalletOpenPosition : Processing"), 2);
+}
+
+TEST_F(WalletManagerTest, APositionWaitsForItsWalletAndALaterOneOfTheSameKeyReplacesIt) {
+  Wallets().SafeAddWalletOpenPosition(OpenPosition(8, "PETR4"));
+  Wallets().SafeAddWalletOpenPosition(OpenPosition(8, "PETR4"));
+  Wallets().SafeAddWalletOpenPosition(OpenPosition(8, "VALE3"));
+  PumpMessages();
+  m_Log.Take();
+  Post(TMessage(WM_WALLET_HISTORY_UPDATE, Wallet(8)));
+  EXPECT_EQ(m_Log.Count("TWalletManager.ProcessPendingPosition : Begin"), 1) << m_Log.Text();
+  EXPECT_EQ(m_Log.Count("TWalletManager.UpdateOpenPosition : WalletID=8"), 2) << m_Log.Text();
+  EXPECT_EQ(m_Log.Count("WALLET NOT FOUND"), 0);
+}
+
+// List reconciliation.
+
+TEST_F(WalletManagerTest, AFullListRemovesEveryUnnamedWalletOfItsBroker) {
+  Accounts({"A", "B"});
+  Wallets().CreateNewWallet(*std::make_unique<TNewWallet>(Wallet(1, 3, "A")), true);
+  TNewWallet otherAccount = Wallet(2, 3, "B");
+  Wallets().CreateNewWallet(otherAccount, true);
+  TNewWallet named = Wallet(3, 3, "A");
+  Wallets().CreateNewWallet(named, true);
+  TNewWallet otherBroker = Wallet(4);
+  Wallets().CreateNewWallet(otherBroker, true);
+  TNewWallet removed = Wallet(3, 3, "A");
+  removed.bDelete = true;
+
+  Wallets().PositionChange();  // every wallet joins the group of its account and kind
+  ASSERT_NE(Wallets().WalletGroup()->GetGroupPosition("3_A_CreatedByUser"), nullptr);
+  ASSERT_EQ(Wallets().WalletGroup()->GetGroupPosition("3_A_CreatedByUser")->WalletPositions().size(), 2U);
+
+  Wallets().SafeAddWalletHistoryFull(WalletList(3, "A", {Wallet(5, 3, "A"), removed}));
+  PumpMessages();
+  // The group lets go of the removed wallets; a later change finds only the ones that are left.
+  EXPECT_TRUE(Wallets().WalletGroup()->GetGroupPosition("3_A_CreatedByUser")->WalletPositions().empty());
+  Wallets().PositionChange();
+  EXPECT_EQ(Wallets().WalletGroup()->GetGroupPosition("3_A_CreatedByUser")->WalletPositions().size(), 1U);
+  EXPECT_FALSE(Own(1));
+  EXPECT_FALSE(Own(2));  // of account B, yet of the same broker
+  EXPECT_FALSE(Own(3));
+  EXPECT_TRUE(Own(4));
+  EXPECT_TRUE(Own(5));
+  EXPECT_TRUE(m_Log.Contains("nNew=1 nRemoved=3 nUpdated=0 nPending=0")) << m_Log.Text();
+  EXPECT_EQ(m_Journal.nListChanges, 1);
+}
+
+TEST_F(WalletManagerTest, AWalletThatWaitsForItsAccountAppearsWithIt) {
+  Wallets().SafeAddWalletHistoryFull(WalletList(3, "A", {Wallet(1, 3, "A")}));
+  PumpMessages();
+  EXPECT_FALSE(Own(1));
+  EXPECT_TRUE(m_Log.Contains("TWalletManager.UpdateFullHistory : PENDING : WalletID=1")) << m_Log.Text();
+  Accounts({"A"});
+  EXPECT_TRUE(Own(1));
+  EXPECT_TRUE(m_Log.Contains("TWalletManager.ProcessPendingFullHistory : TotalWallets=1 nNew=1 nPending=0"));
+}
+
+TEST_F(WalletManagerTest, AnAcceptedCreationGivesItsMessageIdToTheNextWalletOnly) {
+  WalletResultRec accepted;
+  accepted.nMessageID = 4711;
+  accepted.nWalletID = 1;
+  accepted.ResultCode = TMessageResultCode::mrcAccepted;
+  Post(TMessage(WM_WALLET_MESSAGE_RETURN, accepted));
+  Post(TMessage(WM_WALLET_HISTORY_UPDATE, Wallet(1)));
+  Post(TMessage(WM_WALLET_HISTORY_UPDATE, Wallet(2)));
+  ASSERT_TRUE(Own(1) && Own(2));
+  EXPECT_EQ(Wallets().Wallets().at(1)->ReceivedMsgID(), 4711);
+  EXPECT_EQ(Wallets().Wallets().at(2)->ReceivedMsgID(), -1);
+
+  accepted.nMessageID = 4712;
+  Post(TMessage(WM_WALLET_MESSAGE_RETURN, accepted));
+  EXPECT_EQ(Wallets().Wallets().at(1)->ReceivedMsgID(), 4712);
+  ASSERT_EQ(m_Journal.lstDefinitions.size(), 3U);
+  EXPECT_EQ(m_Journal.lstDefinitions.back().wutType, TWalletUpdateType::wutUpdated);
+}
+
+TEST_F(WalletManagerTest, ARemovedWalletIsAnnouncedWithItsDescriptionAlone) {
+  TNewWallet record = Wallet(6, 3, "");
+  Post(TMessage(WM_WALLET_HISTORY_UPDATE, record));
+  record.bDelete = true;
+  Post(TMessage(WM_WALLET_HISTORY_UPDATE, record));
+  EXPECT_FALSE(Own(6));
+  ASSERT_EQ(m_Journal.lstDefinitions.size(), 2U);
+  EXPECT_EQ(m_Journal.lstDefinitions[1].wutType, TWalletUpdateType::wutRemoved);
+  EXPECT_EQ(m_Journal.lstDefinitions[1].nWalletID, 6);
+  EXPECT_EQ(m_Journal.lstDefinitions[1].Wallet, nullptr);
+}
+
+TEST_F(WalletManagerTest, AStrategyListRemovesAFollowerThatItNoLongerNames) {
+  TNewWallet master = OtherLogin(Wallet(20, 3, "M", TWalletType::wtSignalMAM));
+  TNewWallet follower = OtherLogin(Wallet(21, 3, "F", TWalletType::wtFollowerMAM));
+  master.nInstanceID = follower.nInstanceID = 4;
+  follower.nSignalWalletID = 20;
+  follower.wssStatus = TWalletRunStatus::wssRunning;
+  Wallets().CreateNewWallet(master, true);
+  Wallets().CreateNewWallet(follower, true);
+  TMultiAccountManagementManager* mam = MultiAccountManagementManager();
+  ASSERT_NE(mam, nullptr);
+  mam->BuildStructure();
+  ASSERT_TRUE(mam->HasWalletFollowerActive(20));
+
+  WalletHistoryListRec list = WalletList(3, "", {master});
+  list.nInstanceID = 4;
+  Wallets().SafeAddWalletStrategyHistoryFull(std::move(list));
+  PumpMessages();
+  EXPECT_TRUE(Managed(20));
+  EXPECT_FALSE(Managed(21));
+  // The structure was built again without the freed follower.
+  EXPECT_FALSE(mam->HasWalletFollowerActive(20));
+  EXPECT_TRUE(m_Log.Contains("TWalletManager.UpdateFullHistoryStrategy : INVALID : WalletID=21")) << m_Log.Text();
+}
+
+TEST_F(WalletManagerTest, ARemovalOfAnUnknownWalletOfAnotherLoginCreatesNothing) {
+  TNewWallet removal = OtherLogin(Wallet(9));
+  removal.bDelete = true;
+  removal.nInstanceID = 4;
+  WalletHistoryListRec list = WalletList(3, "", {removal});
+  list.nInstanceID = 4;
+  Wallets().SafeAddWalletStrategyHistoryFull(std::move(list));
+  PumpMessages();
+  EXPECT_FALSE(Managed(9));
+  EXPECT_TRUE(m_Log.Contains("TWalletManager.UpdateFullHistoryStrategy : NOT FOUND : WalletID=9")) << m_Log.Text();
+}
+
+TEST_F(WalletManagerTest, AManagedWalletThatWaitedMovesToTheOwnWallets) {
+  Wallets().CreateNewWallet(*std::make_unique<TNewWallet>(OtherLogin(Wallet(5, 3, "A"))), true);
+  ASSERT_TRUE(Managed(5));
+  // The user's own definition of the same wallet, before its account is known.
+  Wallets().SafeAddWalletHistoryFull(WalletList(3, "A", {Wallet(5, 3, "A")}));
+  PumpMessages();
+  Accounts({"A"});
+  EXPECT_TRUE(Own(5));
+  EXPECT_FALSE(Managed(5));  // one owner only; the sanitizer build catches a second free
+}
+
+// Service events.
+
+TEST_F(WalletManagerTest, OnlyALeapFromDisconnectedToConnectedAsksForEverything) {
+  using enum TBrokerConnectionState;
+  struct TStep {
+    TBrokerConnectionState State;
+    bool bChanged;
+    bool bAsks;
+  };
+  const std::vector<TStep> steps = {
+      {hcsConnecting, true, false}, {hcsBrokerConnected, true, true}, {hcsBrokerConnected, false, false},
+      {hcsConnected, true, false},  {hcsDisconnected, true, false},   {hcsBrokerDisconnected, true, true},
+  };
+  for (const TStep& step : steps) {
+    m_Log.Take();
+    EXPECT_EQ(Wallets().ChangeSarvellState(step.State), step.bChanged) << EnumName(step.State);
+    EXPECT_EQ(m_Log.Contains("TWalletManager.ChangeSarvellState : OldState="), step.bChanged);
+  }
+  EXPECT_EQ(Wallets().SarvellState(), hcsBrokerDisconnected);
+}
+
+TEST_F(WalletManagerTest, TheAllowedInstancesKeepEachIdOnce) {
+  Post(TMessage(WM_WALLET_INSTANCE_ALLOWED, std::vector<std::int64_t>{5, 5, 7}));
+  EXPECT_EQ(Wallets().AllowedInstances(), (std::vector<std::int64_t>{5, 7}));
+  EXPECT_TRUE(m_Log.Contains("TWalletManager.ProcessAllowedCopyInstanceList : [5,7,]")) << m_Log.Text();
+}
+
+TEST_F(WalletManagerTest, ARequestWaitsForThePasswordResultOnlyWhenItsAccountCanGoWithout) {
+  std::vector<bool> calls;
+  auto remember = [&](TParamRequestPool&, bool bProceed) { calls.push_back(bProceed); };
+  // Without a published routing manager every account needs the password, and none is at hand.
+  Wallets().RunOrQueueRequest({}, remember);
+  EXPECT_EQ(calls, (std::vector<bool>{false}));
+
+  calls.clear();
+  g_Roteamento = &m_Manager;
+  TParamRequestPool param;
+  param.AccDesc = TAccountDescription(42, "A");  // a broker that asks for no password
+  Wallets().RunOrQueueRequest(std::move(param), remember);
+  Wallets().RunOrQueueRequest({.AccDesc = TAccountDescription(42, "B")}, remember);
+  EXPECT_TRUE(calls.empty());
+  // A valid result, but the manager holds no password: both go, dropped.
+  Wallets().AuthResult(0, {});
+  g_Roteamento = nullptr;
+  EXPECT_EQ(calls, (std::vector<bool>{false, false}));
+  Wallets().AuthResult(0, {});
+  EXPECT_EQ(calls.size(), 2U);
+}
+
+// Orders.
+
+TEST_F(WalletManagerTest, AnOrderWithoutWalletCountsForEveryWalletOfAnAccountWithAGeneralWallet) {
+  Accounts({"A", "B"});
+  TNewWallet general = Wallet(1, 3, "A", TWalletType::wtGeneralWallet);
+  TNewWallet plain = Wallet(2, 3, "A");
+  Wallets().CreateNewWallet(general, true);
+  Wallets().CreateNewWallet(plain, true);
+  TCorretora* broker = m_Manager.GetCorretoraByID(3, false);
+  ASSERT_NE(broker, nullptr);
+  const auto order = [&](const std::string& account, std::int64_t nWalletID) {
+    KrovanOrderRec report;
+    report.nBrokerID = 3;
+    report.strAccountID = account;
+    report.strClOrdID = "C" + std::to_string(nWalletID);
+    report.nWalletID = nWalletID;
+    report.AssetID = TAssetIdentifier{"PETR4", 'B'};
+    return std::make_unique<TRoteamentoOrder>(broker->GetAccountByID(account, false, ""), &report);
+  };
+  const auto bare = order("A", 0);
+  const auto ofTwo = order("A", 2);
+  const auto bareOfB = order("B", 0);  // account B has no general wallet
+  struct TCase {
+    const TRoteamentoOrder* Order;
+    bool bGeneral;
+    std::int64_t nWalletID;
+    bool bBelongs;
+  };
+  const std::vector<TCase> cases = {
+      {bare.get(), false, -1, true}, {ofTwo.get(), false, 2, true}, {bare.get(), false, 2, false},
+      {ofTwo.get(), true, 1, false}, {bare.get(), true, 2, true},   {bareOfB.get(), true, 2, false},
+  };
+  for (const TCase& c : cases) {
+    EXPECT_EQ(Wallets().OrderBelongsToWallet(*c.Order, c.bGeneral, c.nWalletID), c.bBelongs)
+        << c.Order->AccDesc().strAccountID << " " << c.Order->WalletID() << " " << c.nWalletID;
+  }
+  EXPECT_EQ(Wallets().GetWalletByOrder(*bare)->WalletID(), 1);
+  EXPECT_EQ(Wallets().GetWalletByOrder(*bareOfB), nullptr);
+}
+
+// Rebuilding one wallet passes the orders of the general wallet with the brokerage that it counted already.
+TEST(WalletOrdersTest, RebuildingOneWalletLeavesTheGeneralWalletsBrokerageAsItWas) {
+  TTempDataFolder folder;
+  test::TTestClock clock;
+  test::TTestLoader market;
+  market.AddStock("PETR4");
+  TRoteamentoManager routing;
+  SafePost(routing.GetHandle(), TMessage(WM_KROVAN_ACCOUNT_LIST, std::int32_t{3},
+                                         std::vector<AccountDesc>{AccountDesc{.strContaID = "A", .bValid = true}}));
+  PumpMessages();
+  TWalletManager& wallets = *routing.GetWalletManager();
+  // The account reaches its wallets through the published routing manager.
+  g_Roteamento = &routing;
+  TNewWallet general = Wallet(1, 3, "A", TWalletType::wtGeneralWallet);
+  TNewWallet own = Wallet(2, 3, "A");
+  wallets.CreateNewWallet(general, true);
+  wallets.CreateNewWallet(own, true);
+  TRoteamentoAccount* account = routing.GetCorretoraByID(3, false)->GetAccountByID("A", false, "");
+  ASSERT_NE(account, nullptr);
+  const auto add = [&](std::int64_t nWalletID, std::int64_t nBrokerageUnits) {
+    KrovanOrderRec report;
+    report.nBrokerID = 3;
+    report.strAccountID = "A";
+    report.strClOrdID = "C" + std::to_string(nWalletID);
+    report.nWalletID = nWalletID;
+    report.AssetID = TAssetIdentifier{"PETR4", 'B'};
+    report.curBrokerage = {nBrokerageUnits};  // the server's, in ten-thousandths
+    account->GetTodayOrders().push_back(std::make_unique<TRoteamentoOrder>(account, &report));
+  };
+  add(0, 50'000);  // 5.00, for the general wallet
+  add(2, 30'000);  // 3.00
+  const auto today = [&](std::int64_t nWalletID) {
+    const TRoteamentoWalletAsset* asset =
+        wallets.GetPositionAsset(TAccountDescription(3, "A", "", nWalletID), TAssetIdentifier{"PETR4", 'B'});
+    return asset ? asset->TodayBrokerage() : -1.0;
+  };
+  wallets.ReprocessAccountOrders(account, -1);
+  ASSERT_EQ(today(1), 5.0);
+  ASSERT_EQ(today(2), 3.0);
+  wallets.ReprocessAccountOrders(account, 2);
+  g_Roteamento = nullptr;
+  EXPECT_EQ(today(2), 3.0);
+  EXPECT_EQ(today(1), 5.0);  // not 10: the general wallet's order adds nothing a second time
+}
+
+// A burst of positions tells each wallet's listeners once, with the first asset that it touched.
+TEST(WalletOrdersTest, ABurstOfPositionsNotifiesEachWalletOnce) {
+  test::TTestClock clock{test::c_dtTradingSession};
+  TTempDataFolder folder;
+  TLogCapture log;
+  SetServerTimeMarker(test::AliveAt(test::c_dtTradingSession));
+  TRotConfigManager settings;
+  g_RotConfigManager = &settings;
+  test::TTestLoader market;
+  for (const char* ticker : {"PETR4", "VALE3", "ITUB4"}) market.Add(test::OneLotStockInfo(ticker));
+  {
+    TRoteamentoManager routing;
+    TWalletManager& wallets = *routing.GetWalletManager();
+    TWalletJournal journal;
+    wallets.AddWalletSubscriber(&journal);
+    TNewWallet first = Wallet(8);
+    TNewWallet second = Wallet(9);
+    wallets.CreateNewWallet(first, true);
+    wallets.CreateNewWallet(second, true);
+    const char* tickers[] = {"VALE3", "PETR4", "ITUB4"};
+    for (int i = 0; i < 10; ++i) {
+      AccountOpenPositionRec position = OpenPosition(8, tickers[i % 3]);
+      position.apIntraday = position.apConsolidated = {TOrderSide::bosBuy, 10 + i, 10.0};
+      wallets.SafeAddWalletOpenPosition(std::move(position));
+    }
+    AccountOpenPositionRec other = OpenPosition(9, "PETR4");
+    other.apIntraday = other.apConsolidated = {TOrderSide::bosSell, 5, 10.0};
+    wallets.SafeAddWalletOpenPosition(std::move(other));
+    PumpMessages();
+    ASSERT_EQ(journal.lstPositions.size(), 2U) << log.Text();
+    EXPECT_EQ(journal.lstPositions[0].first, 8);
+    ASSERT_NE(journal.lstPositions[0].second, nullptr);
+    EXPECT_EQ(journal.lstPositions[0].second,
+              wallets.GetPositionAsset(TAccountDescription(-1, "", "", 8), TAssetIdentifier{"VALE3", 'B'}));
+    EXPECT_EQ(journal.lstPositions[1].first, 9);
+    EXPECT_TRUE(log.Contains("TWalletManager.ProcessWalletOpenPosition : dctToNotify.Count=2"));
+    wallets.RemoveWalletSubscriber(&journal);
+  }
+  g_RotConfigManager = nullptr;
+}
+
+// A user's wallet that holds the opposite of the general wallet is zeroed by moving its position there.
+TEST(WalletOrdersTest, AZeroOfAWalletAgainstTheGeneralWalletIsATransfer) {
+  test::TTestClock clock{test::c_dtTradingSession};
+  TTempDataFolder folder;
+  TLogCapture log;
+  UseLanguage(TVelmarLanguage::EN_US);
+  SetServerTimeMarker(test::AliveAt(test::c_dtTradingSession));
+  TRotConfigManager settings;
+  g_RotConfigManager = &settings;
+  test::TTestLoader market;
+  market.Add(test::OneLotStockInfo("PETR4"));
+  test::TRecordingRoutingFeed feed;
+  {
+    TRoteamentoManager routing;
+    g_Roteamento = &routing;
+    SafePost(routing.GetHandle(), TMessage(WM_KROVAN_ACCOUNT_LIST, std::int32_t{3},
+                                           std::vector<AccountDesc>{AccountDesc{.strContaID = "A", .bValid = true}}));
+    SafePost(routing.GetHandle(),
+             TMessage(WM_WALLET_CONNECTION_STATE, std::int32_t{3}, TBrokerConnectionState::hcsBrokerConnected));
+    PumpMessages();
+    TWalletManager& wallets = *routing.GetWalletManager();
+    TNewWallet general = Wallet(1, 3, "A", TWalletType::wtGeneralWallet);
+    TNewWallet own = Wallet(2, 3, "A");
+    wallets.CreateNewWallet(general, true);
+    wallets.CreateNewWallet(own, true);
+    const auto hold = [&](std::int64_t nWalletID, TOrderSide Side) {
+      AccountOpenPositionRec position = OpenPosition(nWalletID, "PETR4");
+      position.apIntraday = position.apConsolidated = {Side, 100, 10.0};
+      wallets.SafeAddWalletOpenPosition(std::move(position));
+    };
+    hold(2, TOrderSide::bosBuy);
+    hold(1, TOrderSide::bosSell);
+    PumpMessages();
+    feed.Take();
+
+    ZeroOrderRec zero;
+    zero.AccDesc = TAccountDescription(3, "A", "", 2);
+    zero.AssetID = TAssetIdentifier{"PETR4", 'B'};
+    zero.nParcQtd = -1;
+    TRoteamentoOrder* order = nullptr;
+    EXPECT_FALSE(routing.ZeroPosition(zero, order));
+    EXPECT_EQ(order, nullptr);
+    const auto transfers = feed.TakeAll<TransferWalletAssetRec>(WM_WALLET_TRANSFER_ASSET);
+    ASSERT_EQ(transfers.size(), 1U) << log.Text();
+    EXPECT_EQ(
+        std::tuple(transfers[0].nWalletSenderID, transfers[0].nWalletReceiverID, transfers[0].nQtd, transfers[0].Side),
+        std::tuple(2, 1, 100, TOrderSide::bosBuy));
+    g_Roteamento = nullptr;
+  }
+  g_RotConfigManager = nullptr;
+}
+
+// Transfers.
+
+TEST_F(WalletManagerTest, ATransferIsCheckedBeforeItIsSent) {
+  Accounts({"A"});
+  TAssetIdentifier asset;
+  asset.strTicker = "PETR4";
+  asset.nBolsa = 'B';
+  struct TCase {
+    TAccountDescription Origin, Destination;
+    TAssetIdentifier AssetID;
+    const char* strError;
+  };
+  const std::vector<TCase> cases = {
+      {TAccountDescription(3, "A", "", 1), TAccountDescription(3, "A", "", 1), asset, "ERROR=Origin and Destination"},
+      {TAccountDescription(3, "A", "S1", 1), TAccountDescription(3, "A", "S2", 2), asset,
+       "ERROR=Wallets must belong to the same account!"},
+      {TAccountDescription(3, "A", "", 1), TAccountDescription(3, "A", "", 2), TAssetIdentifier::Clear(),
+       "ERROR=Invalid transfer asset!"},
+      {TAccountDescription(8, "A", "", 1), TAccountDescription(8, "A", "", 2), asset, "ERROR=Unable to complete"},
+  };
+  for (const TCase& c : cases) {
+    m_Log.Take();
+    EXPECT_FALSE(
+        Wallets().SendTransferWalletAsset(c.Origin, c.Destination, c.AssetID, 100, TOrderSide::bosBuy, "", false));
+    EXPECT_TRUE(m_Log.Contains(c.strError)) << m_Log.Text();
+  }
+}
+
+// Files.
+
+TEST_F(WalletManagerTest, AManagerWithoutWalletsWritesFiveBytes) {
+  Wallets().SaveToFile();
+  const TBytes bytes = ReadFileBytes(m_Folder.Path("roteamento/Wallets/Position.dat"));
+  EXPECT_EQ(bytes, (TBytes{0, 0, 0, 0, 12}));
+}
+
+TEST_F(WalletManagerTest, ADamagedCountStopsAtTheEndOfTheFile) {
+  TByteWriter file;
+  file.Int32(2'000'000'000);
+  file.Byte(12);
+  file.Bytes(TBytes{1, 2, 3});
+  ForceDirectories(m_Folder.Path("roteamento/Wallets"));
+  ReplaceFile(m_Folder.Path("roteamento/Wallets/Position.dat"), file.Written());
+  Wallets().LoadFromFile();
+  EXPECT_TRUE(Wallets().Wallets().empty());
+  // One failed read for each byte that is left at most, not one for each record announced.
+  EXPECT_LE(m_Log.Count("TWalletManager.LoadFromFileV12 : Exception="), 3);
+  EXPECT_TRUE(m_Log.Contains("TWalletManager.LoadFromFile : END"));
+}
+
+TEST_F(WalletManagerTest, ACutFileGivesTheWalletsBeforeTheCut) {
+  // Two whole records of version 12 written by wallets, then the file ends inside the third.
+  TNewWallet first = Wallet(31);
+  TNewWallet second = Wallet(32);
+  Wallets().CreateNewWallet(first, true);
+  Wallets().CreateNewWallet(second, true);
+  Wallets().SaveToFile();
+  TBytes bytes = ReadFileBytes(m_Folder.Path("roteamento/Wallets/Position.dat"));
+  bytes[0] = 5;  // five announced
+  bytes.insert(bytes.end(), {1, 2, 3, 4, 5, 6, 7, 8, 9});
+  ReplaceFile(m_Folder.Path("roteamento/Wallets/Position.dat"), bytes);
+
+  TRoteamentoManager fresh;
+  TWalletManager& loaded = *fresh.GetWalletManager();
+  m_Log.Take();
+  loaded.LoadFromFile();
+  EXPECT_EQ(loaded.Wallets().size(), 2U);
+  EXPECT_TRUE(loaded.Wallets().contains(31) && loaded.Wallets().contains(32));
+  EXPECT_EQ(m_Log.Count("TWalletManager.LoadFromFileV12 : Exception="), 3) << m_Log.Text();
+}
+
+TEST_F(WalletManagerTest, FavouritesComeBackInTheirOrder) {
+  Post(TMessage(WM_WALLET_INSTANCE_ALLOWED, std::vector<std::int64_t>{}));
+  ASSERT_TRUE(Wallets().Favorites().empty());
+  // Version 0 carries no account texts.
+  TByteWriter v0;
+  v0.Int32(2);
+  v0.Byte(0);
+  for (std::int64_t id : {7, 3}) {
+    v0.Int64(1);
+    v0.Int64(id);
+    v0.Int64(id * 10);
+    v0.Int32(3);
+  }
+  ForceDirectories(m_Folder.Path("roteamento/Wallets"));
+  ReplaceFile(m_Folder.Path("roteamento/Wallets/Favorites.dat"), v0.Written());
+  Wallets().LoadFavoritesFromFile();
+  ASSERT_EQ(Wallets().Favorites().size(), 2U);
+  EXPECT_EQ(Wallets().Favorites()[0].nUserID, 7);
+  EXPECT_EQ(Wallets().Favorites()[1].nWalletID, 30);
+  EXPECT_TRUE(Wallets().Favorites()[1].strAccountID.empty());
+
+  Wallets().SaveFavoritesToFile();
+  const TBytes saved = ReadFileBytes(m_Folder.Path("roteamento/Wallets/Favorites.dat"));
+  // 5 bytes of head, then per entry 28 bytes of numbers and two empty texts of one byte each.
+  EXPECT_EQ(saved.size(), 5U + 2 * 30);
+  EXPECT_EQ(saved[4], 1);
+}
+
+}  // namespace
+}  // namespace velmar

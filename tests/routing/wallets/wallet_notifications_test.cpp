@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "routing/positions/wallet_manager.h"
+#include "support/log_capture.h"
+#include "support/test_clock.h"
+
+namespace velmar {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Records its calls in a shared journal under its name; may throw or take its time.
+class TListener final : public IWalletNotifiable, public IWalletFinancialNotifiable, public IWalletInstancesNotifiable {
+ public:
+  TListener(std::string name, std::vector<std::string>& journal) : m_strName(std::move(name)), m_Journal(journal) {}
+
+  void WalletListChange() override { Call(); }
+  void WalletDefinitionChange(const TAccountDescription&, TWalletPosition*, TWalletUpdateType,
+                              const IRequestSender* Sender) override {
+    EXPECT_EQ(Sender, nullptr);
+    Call();
+  }
+  void WalletPositionChange(const TAccountDescription&, TWalletPosition*, TRoteamentoWalletAsset*) override { Call(); }
+  void WalletStatusChange(const TAccountDescription&, TWalletPosition*) override { Call(); }
+  void NotifyWalletFinancialResultChange(TWalletPosition*, TRoteamentoWalletAsset*,
+                                         TFinancialResultChangeType) override {
+    Call();
+  }
+  void NotifyWalletStrategyFinancialResultChange(TWalletStrategy*, TWalletStrategyAsset*,
+                                                 TFinancialResultChangeType) override {
+    Call();
+  }
+  void NotifyAllowedInstancesChange() override { Call(); }
+  void NotifyInstanceInfoChange() override { Call(); }
+
+  bool bThrows = false;
+  std::chrono::nanoseconds Duration{0};
+  test::TTestClock* Clock = nullptr;
+
+ private:
+  void Call() {
+    m_Journal.push_back(m_strName);
+    if (Clock) Clock->Advance(Duration);
+    if (bThrows) throw std::runtime_error("listener failed");
+  }
+
+  std::string m_strName;
+  std::vector<std::string>& m_Journal;
+};
+
+class WalletNotificationsTest : public testing::Test {
+ protected:
+  test::TTestClock m_Clock;
+  TLogCapture m_Log;
+  std::vector<std::string> m_Journal;
+  TListener m_A{"A", m_Journal}, m_B{"B", m_Journal}, m_C{"C", m_Journal};
+};
+
+TEST_F(WalletNotificationsTest, AListenerThatThrowsInTheBackwardWalkGoesAndTheLowerOnesAreStillCalled) {
+  std::vector<IWalletNotifiable*> list{&m_A, &m_B, &m_C};
+  m_B.bThrows = true;
+  TWalletManager::NotifyWalletListChange(list);
+  EXPECT_EQ(m_Journal, (std::vector<std::string>{"C", "B", "A"}));
+  EXPECT_EQ(list, (std::vector<IWalletNotifiable*>{&m_A, &m_C}));
+  EXPECT_EQ(
+      m_Log.Count("#Silent#TWalletManager.NotifyWalletListChange : nIndex=1 Class=TListener ERROR=listener failed"), 1)
+      << m_Log.Text();
+
+  m_Journal.clear();
+  TWalletManager::NotifyWalletListChange(list);
+  EXPECT_EQ(m_Journal, (std::vector<std::string>{"C", "A"}));
+}
+
+TEST_F(WalletNotificationsTest, TheDefinitionWalkGoesForwardAndCallsTheListenerThatMovedUp) {
+  std::vector<IWalletNotifiable*> list{&m_A, &m_B, &m_C};
+  m_A.bThrows = true;
+  TWalletManager::NotifyWalletDefinitionChange(list, TAccountDescription(), nullptr, TWalletUpdateType::wutUpdated);
+  EXPECT_EQ(m_Journal, (std::vector<std::string>{"A", "B", "C"}));
+  EXPECT_EQ(list, (std::vector<IWalletNotifiable*>{&m_B, &m_C}));
+  EXPECT_EQ(m_Log.Count("TWalletManager.NotifyWalletDefinitionChange : nIndex=0 Class=TListener"), 1) << m_Log.Text();
+}
+
+TEST_F(WalletNotificationsTest, OnlyCallsAboveTheLoopsLimitAreLoggedAsSlow) {
+  m_A.Clock = &m_Clock;
+  m_A.Duration = 40ms;
+  std::vector<IWalletNotifiable*> wallets{&m_A};
+  std::vector<IWalletFinancialNotifiable*> financial{&m_A};
+  std::vector<IWalletInstancesNotifiable*> instances{&m_A};
+
+  TWalletManager::NotifyWalletListChange(wallets);
+  TWalletManager::NotifyWalletPositionChange(wallets, TAccountDescription(), nullptr, nullptr);
+  EXPECT_EQ(m_Log.Count("NotifyWalletListChange : TListener"), 0);
+  EXPECT_EQ(m_Log.Count("NotifyWalletPositionChange : TListener"), 0);
+
+  TWalletManager::NotifyWalletDefinitionChange(wallets, TAccountDescription(), nullptr, TWalletUpdateType::wutCreated);
+  TWalletManager::NotifyWalletFinancialResultChange(financial, nullptr, nullptr, TFinancialResultChangeType::frcBoth);
+  TWalletManager::NotifyInstanceInfoChange(instances);
+  TWalletManager::NotifyAllowedInstancesChange(instances);
+  EXPECT_EQ(m_Log.Count("IWalletNotifiable.WalletDefinitionChange : Form=TListener"), 1) << m_Log.Text();
+  EXPECT_EQ(m_Log.Count("IWalletFinancialNotifiable.NotifyWalletFinancialResultChange : Form=TListener"), 1);
+  EXPECT_EQ(m_Log.Count("IWalletInstancesNotifiable.NotifyInstanceInfoChange : Form=TListener"), 1);
+  EXPECT_EQ(m_Log.Count("IWalletInstancesNotifiable.NotifyAllowedInstancesChange : Form=TListener"), 1);
+  // The financial loop as a whole took 40 ms too, above its own 30.
+  EXPECT_EQ(m_Log.Count("IWalletFinancialNotifiable.NotifyWalletFinancialResultChange : Count=1 NotifyCount="), 1);
+}
+
+TEST_F(WalletNotificationsTest, AnEmptyListStillCountsTheDefinitionCall) {
+  std::vector<IWalletNotifiable*> empty;
+  std::vector<IWalletNotifiable*> slow{&m_A};
+  TWalletManager::NotifyWalletDefinitionChange(empty, TAccountDescription(), nullptr, TWalletUpdateType::wutUpdated);
+  m_Log.Take();
+  m_A.Clock = &m_Clock;
+  m_A.Duration = 250ms;
+  TWalletManager::NotifyWalletDefinitionChange(slow, TAccountDescription(), nullptr, TWalletUpdateType::wutUpdated);
+  const std::vector<std::string> lines = m_Log.Lines();
+  std::string total;
+  for (const std::string& line : lines) {
+    if (line.find("NotifyWalletDefinitionChange : Count=1 NotifyCount=") != std::string::npos) total = line;
+  }
+  ASSERT_FALSE(total.empty()) << m_Log.Text();
+  // The counter runs over the whole process; the empty call must have moved it on by one.
+  const std::size_t at = total.find("NotifyCount=") + 12;
+  const long long count = std::stoll(total.substr(at));
+  TWalletManager::NotifyWalletDefinitionChange(empty, TAccountDescription(), nullptr, TWalletUpdateType::wutUpdated);
+  TWalletManager::NotifyWalletDefinitionChange(slow, TAccountDescription(), nullptr, TWalletUpdateType::wutUpdated);
+  EXPECT_EQ(m_Log.Count("NotifyCount=" + std::to_string(count + 2) + " Total"), 1) << m_Log.Text();
+}
+
+}  // namespace
+}  // namespace velmar
