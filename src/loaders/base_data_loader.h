@@ -35,6 +35,7 @@
 #include "model/market/indicator_results.h"
 #include "model/market/indicator_type.h"
 #include "model/market/serie_requests.h"
+#include "model/market/smc_types.h"
 #include "model/ports/data_loader.h"
 
 namespace velmar {
@@ -199,6 +200,8 @@ class TBaseDataLoader final : public IDataLoader, private ITickerInfoNotifiable 
   void AddVolumeProfilePartialSafe(const TAssetIdentifier& AssetID, std::int32_t nID, double dAgentAvgPrice,
                                    double dAgentBalance, double dAgentVolume, double a_QtdMaxPrice,
                                    std::int64_t nQtdMax, TDateTime dtLastTrade, std::vector<VolumePriceRec> arVolume);
+  // Copies the result.
+  void AddSMCFullSafe(const TSMCResult& a_Result);
 
   // Listeners. They are not owned, and are dropped when they throw.
 
@@ -353,6 +356,7 @@ class TBaseDataLoader final : public IDataLoader, private ITickerInfoNotifiable 
   void ProcessMarketProfile();
   void ProcessVolumeProfile();
   void ProcessNewAlarm();
+  void ProcessSMC();
 
   // base_data_loader_subscribers.cpp
   void OnTimerNotifyQuotes();
@@ -390,6 +394,7 @@ class TBaseDataLoader final : public IDataLoader, private ITickerInfoNotifiable 
   TIndicatorResultStore<BoletadaResultRec> m_lstPendingBoletada{Handle(), WM_BOLETADA};
   TIndicatorResultStore<MarketProfileResultRec> m_lstPendingMarketProfile{Handle(), WM_TPO_PROFILE};
   TIndicatorResultStore<VolumeProfileResultRec> m_lstPendingVolumeProfile{Handle(), WM_VOLUME_PROFILE};
+  TMessageQueueHandler<TSMCResult> m_mhSMC{Handle(), WM_SMC};
   TMessageQueueHandler<TIcebergOrder> m_lstPendingIcebergSignal{Handle(), WM_PRICE_BOOK_ICEBERG};
   TMessageQueueHandler<FullLastCloseAssetSignal> m_mhAssetLastClose{Handle(), WM_ASSET_LASTCLOSE};
   TMessageQueueHandler<TDataSerieIdentifier> m_mhNoMoreHistory{Handle(), WM_NO_MORE_HISTORY};

@@ -104,6 +104,7 @@ void TBaseDataLoader::Dispatch(TMessage& Message) {
     case WM_TPO_PROFILE: return ProcessMarketProfile();
     case WM_VOLUME_PROFILE: return ProcessVolumeProfile();
     case WM_NEW_ALARM: return ProcessNewAlarm();
+    case WM_SMC: return ProcessSMC();
     // Only an asset's own price series would note that its history came, and this side keeps none.
     case WM_NOTIFY_RECVD_HISTORY: return;
 

@@ -17,6 +17,7 @@ constexpr std::size_t c_nMostTradeDetectorGroups = 100;
 constexpr std::size_t c_nMostPowerMeters = 50;
 constexpr std::size_t c_nMostMarketProfiles = 20;
 constexpr std::size_t c_nMostAlarms = 20;
+constexpr TBatchLimits c_SMCBatch{.nItems = 100, .nNanos = 300 * NanosPerMilli};
 
 bool IsWhole(const CandleAgressorResultRec& entry) { return entry.lstCandles.has_value(); }
 bool IsWhole(const CandleDetectorResultRec& entry) { return entry.lstCandles.has_value(); }
@@ -380,6 +381,16 @@ void TBaseDataLoader::ProcessVolumeProfile() {
   DrainGroups(*this, m_lstPendingVolumeProfile, "ProcessVolumeProfile",
               {TGroupLimit::TKind::lkBeforeEveryTake, c_nMostFlowGroups}, true,
               [](TAssetIndicatorManager& manager, auto group) { manager.AddVolumeProfile(std::move(group)); });
+}
+
+// Structures of the smart-money-concepts indicator: each result is whole.
+
+void TBaseDataLoader::AddSMCFullSafe(const TSMCResult& a_Result) { m_mhSMC.Send(a_Result); }
+
+void TBaseDataLoader::ProcessSMC() {
+  DrainBatch(m_mhSMC, c_SMCBatch, [&](TSMCResult& result) {
+    if (TAsset* asset = GetAsset(result.AssetID)) asset->IndicatorManager().AddSMC(std::move(result));
+  });
 }
 
 // Alarms. No holder of this library shows alarms yet, so what waits is released, 20 a message.

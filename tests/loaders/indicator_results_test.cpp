@@ -9,6 +9,7 @@
 #include "indicators/framework/asset_indicator_manager.h"
 #include "indicators/framework/flow_result_data.h"
 #include "indicators/framework/profile_data.h"
+#include "indicators/framework/smc_data.h"
 #include "loaders/indicator_result_store.h"
 #include "main_loader_fixture.h"
 #include "support/bar_calc_serie.h"
@@ -305,7 +306,7 @@ TEST_F(FlowResults, AWaitingPriceTakesTheNewerRowAndOnlyTheLatestPowerMeterArriv
   market->AddPowerMeterFullSafe(asset.AssetID(), meter.ID(), 10, 20, 30, 40, 50, 60);
   counter.lstStarts.clear();
   PumpMessages();
-  EXPECT_EQ(meter.Values().nAgressorSellNeg, 40);
+  EXPECT_EQ(meter.AgressorSellNeg(), 40);
   EXPECT_THAT(counter.lstStarts, ElementsAre(0));
 }
 
@@ -319,6 +320,43 @@ TEST_F(FlowResults, ALargeOrderJoinsAWaitingWholeList) {
   EXPECT_EQ(holder.Boletadas()[1].nQtd, 10);
   EXPECT_EQ(holder.Boletadas()[2].nQtd, 20);
   EXPECT_THAT(counter.lstStarts, ElementsAre(0));
+}
+
+class TClockListener final : public IIndicatorDataNotifiable {
+ public:
+  std::function<void()> OnData;
+  void OnNewData(TIndicatorData&, std::int32_t) override { OnData(); }
+  void OnNewColor(TIndicatorData&, std::int32_t) override {}
+  void OnNewWidth(TIndicatorData&, std::int32_t) override {}
+  void OnLoadingProgress(TIndicatorData&) override {}
+};
+
+TEST_F(FlowResults, StructureResultsArriveAHundredOrThreeHundredMillisecondsAMessage) {
+  auto& holder = Attach<TSMCData>(IndicatorType::itSMC);
+  int nDelivered = 0;
+  TClockListener slow;
+  slow.OnData = [&] { ++nDelivered; };
+  holder.AddSubscriber(&slow);
+  const auto send = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      market->AddSMCFullSafe(
+          {.AssetID = asset.AssetID(), .nID = holder.ID(), .arSwings = std::vector<TSMCSwingPoint>(i + 1)});
+    }
+  };
+  send(250);
+  market->AddSMCFullSafe({.AssetID = {"NOPE3", 'B'}, .nID = holder.ID()});
+  EXPECT_EQ(Batches([&] { return nDelivered; }), (std::vector{100, 100, 50}));
+  EXPECT_EQ(holder.Swings().size(), 250U);
+
+  // A run that has used 300 ms takes no further result.
+  slow.OnData = [&] {
+    ++nDelivered;
+    clock_control::Advance(std::chrono::milliseconds(150));
+  };
+  nDelivered = 0;
+  send(3);
+  EXPECT_EQ(Batches([&] { return nDelivered; }), (std::vector{2, 1}));
+  holder.RemoveSubscriber(&slow);
 }
 
 // Producers wake the handler only for an empty store, so a handler that ends in an exception still wakes for the rest.

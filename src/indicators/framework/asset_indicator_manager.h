@@ -12,6 +12,7 @@
 #include "indicators/framework/indicator_data.h"
 #include "model/market/asset_listeners.h"
 #include "model/market/indicator_results.h"
+#include "model/market/smc_types.h"
 
 namespace velmar {
 
@@ -74,6 +75,7 @@ class TAssetIndicatorManager final : public IAssetReleasable {
   void AddAgentAsset(std::vector<AgentAssetResultRec> lstIndicator);
   void AddAgentAssetTimeline(std::vector<AgentAssetTimelineResultRec> lstIndicator);
   void AddPowerMeter(const PowerMeterResultRec& Indicator);
+  void AddSMC(TSMCResult Indicator);
   void NotifyAlarmStrategy(const AlarmStrategyResultRec& Indicator);
   void NotifySelectStrategy(const IndicatorSelectResultRec& Indicator);
 

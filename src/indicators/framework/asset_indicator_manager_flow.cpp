@@ -5,6 +5,7 @@
 #include "indicators/framework/asset_indicator_manager.h"
 #include "indicators/framework/flow_result_data.h"
 #include "indicators/framework/profile_data.h"
+#include "indicators/framework/smc_data.h"
 #include "indicators/framework/strategy_result_data.h"
 
 namespace velmar {
@@ -23,6 +24,7 @@ std::unique_ptr<TIndicatorData> TAssetIndicatorManager::NewHolder(TIndicatorData
   switch (a_Request.itpIndicator) {
     case itVolumeProfile: return Make<TVolumeProfileData>(m_Asset, this, std::move(a_Request));
     case itTPOProfile: return Make<TTPOProfileData>(m_Asset, this, std::move(a_Request));
+    case itSMC: return Make<TSMCData>(m_Asset, this, std::move(a_Request));
     case itAlarmStrategy: return Make<TAlarmStrategyData>(m_Asset, this, std::move(a_Request));
     case itSelectStrategy: return Make<TSelectStrategyData>(m_Asset, this, std::move(a_Request));
     case itCandleAgressor: return Make<TCandleAgressorData>(m_Asset, this, std::move(a_Request));
@@ -82,6 +84,10 @@ void TAssetIndicatorManager::AddAgentAssetTimeline(std::vector<AgentAssetTimelin
 
 void TAssetIndicatorManager::AddPowerMeter(const PowerMeterResultRec& Indicator) {
   if (auto* holder = HolderAs<TPowerMeterData>(Indicator.nID)) holder->AddData(Indicator);
+}
+
+void TAssetIndicatorManager::AddSMC(TSMCResult Indicator) {
+  if (auto* holder = HolderAs<TSMCData>(Indicator.nID)) holder->AddData(std::move(Indicator));
 }
 
 void TAssetIndicatorManager::NotifyAlarmStrategy(const AlarmStrategyResultRec& Indicator) {

@@ -124,12 +124,12 @@ void TBoletadaData::AddBoletada(std::vector<BoletadaResultRec> lstBoletadas) {
 
 void TPowerMeterData::AddData(const PowerMeterResultRec& Result) {
   SetLoadingProgress(100);
-  m_Values.nAgressorBuyQtd = Result.nAgressorBuyQtd;
-  m_Values.nAgressorSellQtd = Result.nAgressorSellQtd;
-  m_Values.nAgressorBuyNeg = Result.nAgressorBuyNeg;
-  m_Values.nAgressorSellNeg = Result.nAgressorSellNeg;
-  m_Values.curAgressorBuyVol = Result.curAgressorBuyVol;
-  m_Values.curAgressorSellVol = Result.curAgressorSellVol;
+  m_nAgressorBuyQtd = Result.nAgressorBuyQtd;
+  m_nAgressorSellQtd = Result.nAgressorSellQtd;
+  m_nAgressorBuyNeg = Result.nAgressorBuyNeg;
+  m_nAgressorSellNeg = Result.nAgressorSellNeg;
+  m_curAgressorBuyVol = Result.curAgressorBuyVol;
+  m_curAgressorSellVol = Result.curAgressorSellVol;
   NotifyNewData(0);
 }
 

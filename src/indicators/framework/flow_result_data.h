@@ -54,11 +54,21 @@ class TPowerMeterData final : public TIndicatorData {
  public:
   using TIndicatorData::TIndicatorData;
 
-  const PowerMeterResultRec& Values() const { return m_Values; }
+  std::int64_t AgressorBuyQtd() const { return m_nAgressorBuyQtd; }
+  std::int64_t AgressorSellQtd() const { return m_nAgressorSellQtd; }
+  std::int64_t AgressorBuyNeg() const { return m_nAgressorBuyNeg; }
+  std::int64_t AgressorSellNeg() const { return m_nAgressorSellNeg; }
+  double AgressorBuyVol() const { return m_curAgressorBuyVol; }
+  double AgressorSellVol() const { return m_curAgressorSellVol; }
   void AddData(const PowerMeterResultRec& Result);
 
  private:
-  PowerMeterResultRec m_Values;  // only its figures count
+  std::int64_t m_nAgressorBuyQtd = 0;
+  std::int64_t m_nAgressorSellQtd = 0;
+  std::int64_t m_nAgressorBuyNeg = 0;
+  std::int64_t m_nAgressorSellNeg = 0;
+  double m_curAgressorBuyVol = 0;
+  double m_curAgressorSellVol = 0;
 };
 
 class TAgentAssetData final : public TIndicatorData {

@@ -230,8 +230,8 @@ TEST_F(ResultHolders, TotalsPowerMeterAndStrategies) {
 
   auto& meter = Attach<TPowerMeterData>(stock, IndicatorType::itPowerMeter);
   manager.AddPowerMeter({.nID = meter.ID(), .nAgressorBuyQtd = 12, .curAgressorSellVol = 3.5});
-  EXPECT_EQ(meter.Values().nAgressorBuyQtd, 12);
-  EXPECT_EQ(meter.Values().curAgressorSellVol, 3.5);
+  EXPECT_EQ(meter.AgressorBuyQtd(), 12);
+  EXPECT_EQ(meter.AgressorSellVol(), 3.5);
 
   auto& select = Attach<TSelectStrategyData>(stock, IndicatorType::itSelectStrategy);
   listener.lstStarts.clear();
@@ -241,7 +241,7 @@ TEST_F(ResultHolders, TotalsPowerMeterAndStrategies) {
 
   // A delivery for a holder of another class is dropped.
   manager.AddPowerMeter({.nID = select.ID(), .nAgressorBuyQtd = 99});
-  EXPECT_EQ(meter.Values().nAgressorBuyQtd, 12);
+  EXPECT_EQ(meter.AgressorBuyQtd(), 12);
 }
 
 }  // namespace
