@@ -35,6 +35,7 @@
 #include "model/market/indicator_results.h"
 #include "model/market/indicator_type.h"
 #include "model/market/serie_requests.h"
+#include "model/market/smc_types.h"
 #include "model/ports/data_loader.h"
 
 namespace velmar {
@@ -164,6 +165,43 @@ class TBaseDataLoader final : public IDataLoader, private ITickerInfoNotifiable 
                             std::int32_t nLast);
   // The settlement price of an asset, or its preview.
   void AddAdjustmentDataSafe(const TAssetIdentifier& AssetID, bool bPreview, double dPrice);
+
+  // Hand-over: trade-flow results. A whole result supersedes whatever waits for its indicator; a partial one is folded
+  // into what waits for the same candle, price or index. Partial producers copy what they are given.
+
+  void AddCandleAgressorFullSafe(const TAssetIdentifier& AssetID, std::int32_t nID,
+                                 std::vector<CandleAgressorRec> lstCandles);
+  void AddCandleAgressorPartialSafe(const TAssetIdentifier& AssetID, std::int32_t nID, std::int32_t nCandleIndex,
+                                    const CandlePriceRecArray& arPrice, const CandleAgressorRec& Candle);
+  void AddTradeDetectorFullSafe(const TAssetIdentifier& AssetID, std::int32_t nID,
+                                std::vector<CandleDetectorRec> lstCandles);
+  void AddTradeDetectorPartialSafe(const TAssetIdentifier& AssetID, std::int32_t nID, std::int32_t nCandleIndex,
+                                   const PriceDetectorRecArray& arPrice, const CandleDetectorRec& Candle);
+  void AddAgentAssetFullSafe(const TAssetIdentifier& AssetID, std::int32_t nID, std::int64_t nQtdTotal,
+                             std::vector<AgentAssetRec> lstAgent);
+  void AddAgentAssetTimelineFullSafe(const TAssetIdentifier& AssetID, std::int32_t nID, std::vector<TimeRec> lstTimeRec,
+                                     std::vector<AgentAssetTimelineRec> lstAgent);
+  void AddAgentAssetTimelinePartialSafe(const TAssetIdentifier& AssetID, std::int32_t nID, std::int32_t nUpdateIndex,
+                                        std::vector<TimeRec> lstTimeRec, std::vector<AgentAssetTimelineRec> lstAgent);
+  void AddPowerMeterFullSafe(const TAssetIdentifier& AssetID, std::int32_t nID, std::int64_t nAgressorBuyQtd,
+                             std::int64_t nAgressorSellQtd, std::int64_t nAgressorBuyNeg, std::int64_t nAgressorSellNeg,
+                             double curAgressorBuyVol, double curAgressorSellVol);
+  void AddBoletadaFullSafe(const TAssetIdentifier& AssetID, std::int32_t nID, std::vector<BoletadaRec> lstBoletada);
+  void AddBoletadaPartialSafe(const TAssetIdentifier& AssetID, std::int32_t nID, std::int32_t Index,
+                              const BoletadaRec& Item);
+  void AddMarketProfileFullSafe(const TAssetIdentifier& a_AssetID, std::int32_t a_nID,
+                                std::vector<MarketProfileRec> a_lstProfiles);
+  void AddMarketProfilePartialSafe(const TAssetIdentifier& a_AssetID, std::int32_t a_nID, std::int32_t a_nIBUpperIndex,
+                                   std::int32_t a_nIBLowerIndex, std::int32_t a_nVAHIndex, std::int32_t a_nPOCIndex,
+                                   std::int32_t a_nVALIndex, double a_curClose, double a_curOpen, double a_curMaxValue,
+                                   std::vector<MarketPriceRec> a_arMarket);
+  void AddVolumeProfileFullSafe(const TAssetIdentifier& AssetID, std::int32_t nID,
+                                std::vector<VolumeProfileRec> lstVolume);
+  void AddVolumeProfilePartialSafe(const TAssetIdentifier& AssetID, std::int32_t nID, double dAgentAvgPrice,
+                                   double dAgentBalance, double dAgentVolume, double a_QtdMaxPrice,
+                                   std::int64_t nQtdMax, TDateTime dtLastTrade, std::vector<VolumePriceRec> arVolume);
+  // Copies the result.
+  void AddSMCFullSafe(const TSMCResult& a_Result);
 
   // Listeners. They are not owned, and are dropped when they throw.
 
@@ -308,6 +346,18 @@ class TBaseDataLoader final : public IDataLoader, private ITickerInfoNotifiable 
   void ProcessIndicatorMktThermometer();
   void ProcessAdjustmentData();
 
+  // base_data_loader_flow.cpp
+  void ProcessCandleAgressor();
+  void ProcessTradeDetector();
+  void ProcessAgentAsset();
+  void ProcessAgentAssetTimeline();
+  void ProcessPowerMeter();
+  void ProcessBoletada();
+  void ProcessMarketProfile();
+  void ProcessVolumeProfile();
+  void ProcessNewAlarm();
+  void ProcessSMC();
+
   // base_data_loader_subscribers.cpp
   void OnTimerNotifyQuotes();
   bool IsReleaseSubscriber(const IAssetReleasable* a_Subscriber) const;
@@ -336,6 +386,15 @@ class TBaseDataLoader final : public IDataLoader, private ITickerInfoNotifiable 
   TIndicatorResultStore<IndicatorMarketThermometerRec> m_lstPendingMarketThermometer{Handle(),
                                                                                      WM_INDICATOR_MKTHERMOMETER};
   TIndicatorResultStore<AdjustmentDataResultRec> m_lstPendingAdjustmentData{Handle(), WM_ADJUSTMENT_DATA};
+  TIndicatorResultStore<CandleAgressorResultRec> m_lstPendingCandleAgressor{Handle(), WM_CANDLE_AGRESSOR};
+  TIndicatorResultStore<CandleDetectorResultRec> m_lstPendingTradeDetector{Handle(), WM_TRADE_DETECTOR};
+  TIndicatorResultStore<AgentAssetResultRec> m_lstPendingAgentAsset{Handle(), WM_AGENT_ASSET};
+  TIndicatorResultStore<AgentAssetTimelineResultRec> m_lstPendingAgentAssetTimeline{Handle(), WM_AGENT_ASSET_TIMELINE};
+  TIndicatorResultStore<PowerMeterResultRec> m_lstPendingPowerMeter{Handle(), WM_POWER_METER};
+  TIndicatorResultStore<BoletadaResultRec> m_lstPendingBoletada{Handle(), WM_BOLETADA};
+  TIndicatorResultStore<MarketProfileResultRec> m_lstPendingMarketProfile{Handle(), WM_TPO_PROFILE};
+  TIndicatorResultStore<VolumeProfileResultRec> m_lstPendingVolumeProfile{Handle(), WM_VOLUME_PROFILE};
+  TMessageQueueHandler<TSMCResult> m_mhSMC{Handle(), WM_SMC};
   TMessageQueueHandler<TIcebergOrder> m_lstPendingIcebergSignal{Handle(), WM_PRICE_BOOK_ICEBERG};
   TMessageQueueHandler<FullLastCloseAssetSignal> m_mhAssetLastClose{Handle(), WM_ASSET_LASTCLOSE};
   TMessageQueueHandler<TDataSerieIdentifier> m_mhNoMoreHistory{Handle(), WM_NO_MORE_HISTORY};

@@ -95,6 +95,16 @@ void TBaseDataLoader::Dispatch(TMessage& Message) {
     case WM_INDICATOR_PROGRESS: return ProcessIndicatorProgress();
     case WM_INDICATOR_MKTHERMOMETER: return ProcessIndicatorMktThermometer();
     case WM_ADJUSTMENT_DATA: return ProcessAdjustmentData();
+    case WM_CANDLE_AGRESSOR: return ProcessCandleAgressor();
+    case WM_TRADE_DETECTOR: return ProcessTradeDetector();
+    case WM_AGENT_ASSET: return ProcessAgentAsset();
+    case WM_AGENT_ASSET_TIMELINE: return ProcessAgentAssetTimeline();
+    case WM_POWER_METER: return ProcessPowerMeter();
+    case WM_BOLETADA: return ProcessBoletada();
+    case WM_TPO_PROFILE: return ProcessMarketProfile();
+    case WM_VOLUME_PROFILE: return ProcessVolumeProfile();
+    case WM_NEW_ALARM: return ProcessNewAlarm();
+    case WM_SMC: return ProcessSMC();
     // Only an asset's own price series would note that its history came, and this side keeps none.
     case WM_NOTIFY_RECVD_HISTORY: return;
 

@@ -7,6 +7,9 @@
 #include "assets/adjustment_data.h"
 #include "core/guarded.h"
 #include "indicators/framework/asset_indicator_manager.h"
+#include "indicators/framework/flow_result_data.h"
+#include "indicators/framework/profile_data.h"
+#include "indicators/framework/smc_data.h"
 #include "loaders/indicator_result_store.h"
 #include "main_loader_fixture.h"
 #include "support/bar_calc_serie.h"
@@ -220,6 +223,140 @@ TEST_F(IndicatorResults, TheLatestSettlementPriceOfAnAssetArrives) {
   PumpMessages();
   EXPECT_EQ(data->Adjustment(), 121'000);
   EXPECT_FALSE(data->IsPreview());
+}
+
+// Trade-flow results.
+
+class FlowResults : public IndicatorResults {
+ protected:
+  template <class Holder>
+  Holder& Attach(IndicatorType type) {
+    TIndicatorData* holder = asset.IndicatorManager().GetIndicatorDataSerie(
+        {.Level = TSerieLevel::lvMinute, .nOffset = 1, .nFactor = 1, .itpIndicator = type}, &counter);
+    holders.push_back(holder);
+    return dynamic_cast<Holder&>(*holder);
+  }
+  static std::vector<std::pair<double, std::int64_t>> Rows(const CandleAgressorRec& candle) {
+    std::vector<std::pair<double, std::int64_t>> rows;
+    for (const CandlePriceRec& row : candle.lstPrices) rows.emplace_back(row.dPrice, row.nQtd);
+    return rows;
+  }
+};
+
+TEST_F(FlowResults, CandleChangesFoldIntoOneEntryPerCandleAfterTheWholeResult) {
+  auto& holder = Attach<TCandleAgressorData>(IndicatorType::itCandleAgressor);
+  const auto partial = [&](std::int32_t k, std::int64_t saldo, CandlePriceRecArray prices) {
+    market->AddCandleAgressorPartialSafe(asset.AssetID(), holder.ID(), k, prices,
+                                         CandleAgressorRec{.nSaldoQtd = saldo});
+  };
+  market->AddCandleAgressorFullSafe(asset.AssetID(), holder.ID(), std::vector<CandleAgressorRec>(8));
+  partial(7, 1, {{.dPrice = 10.00, .nQtd = 1}, {.dPrice = 10.01, .nQtd = 1}});
+  partial(7, 2, {{.dPrice = 10.01, .nQtd = 5}});
+  partial(8, 3, {{.dPrice = 10.00, .nQtd = 4}});
+  PumpMessages();
+  ASSERT_EQ(holder.Candles().size(), 9U);
+  EXPECT_EQ(holder.Candles()[7].nSaldoQtd, 2);
+  EXPECT_THAT(Rows(holder.Candles()[7]), ElementsAre(std::pair(10.00, 1), std::pair(10.01, 5)));
+  EXPECT_EQ(holder.Candles()[8].nSaldoQtd, 3);
+  EXPECT_THAT(counter.lstStarts, ElementsAre(0));
+
+  // A second whole result before the main thread runs drops the first one and every change.
+  market->AddCandleAgressorFullSafe(asset.AssetID(), holder.ID(), std::vector<CandleAgressorRec>(3));
+  partial(1, 9, {});
+  market->AddCandleAgressorFullSafe(asset.AssetID(), holder.ID(), std::vector<CandleAgressorRec>(2));
+  PumpMessages();
+  ASSERT_EQ(holder.Candles().size(), 2U);
+  EXPECT_EQ(holder.Candles()[1].nSaldoQtd, 0);
+}
+
+TEST_F(FlowResults, ATimelineUpdateSupersedesTheUpdatesFromItsIndexOn) {
+  auto& holder = Attach<TAgentAssetTimelineData>(IndicatorType::itAgentAssetTimeLine);
+  const auto rows = [](double price) { return std::vector{TimeRec{.dPrice = price}}; };
+  market->AddAgentAssetTimelineFullSafe(asset.AssetID(), holder.ID(), std::vector<TimeRec>(10), {});
+  PumpMessages();
+  for (const int index : {3, 5, 9})
+    market->AddAgentAssetTimelinePartialSafe(asset.AssetID(), holder.ID(), index, rows(index), {});
+  market->AddAgentAssetTimelinePartialSafe(asset.AssetID(), holder.ID(), 5, rows(55), {});
+  PumpMessages();
+  std::vector<double> prices;
+  for (const TimeRec& row : holder.TimeRows()) prices.push_back(row.dPrice);
+  EXPECT_THAT(prices, ElementsAre(0, 0, 0, 3, 55));
+}
+
+TEST_F(FlowResults, AWaitingPriceTakesTheNewerRowAndOnlyTheLatestPowerMeterArrives) {
+  auto& profile = Attach<TVolumeProfileData>(IndicatorType::itVolumeProfile);
+  VolumeProfileRec day;
+  day.lstPrices = {{.curPrice = 10.00}, {.curPrice = 10.01}};
+  market->AddVolumeProfileFullSafe(asset.AssetID(), profile.ID(), {day});
+  PumpMessages();
+  market->AddVolumeProfilePartialSafe(asset.AssetID(), profile.ID(), 0, 0, 0, 10.00, 5, 0,
+                                      {{.curPrice = 10.00, .nQtd = 5}, {.curPrice = 10.01, .nQtd = 1}});
+  market->AddVolumeProfilePartialSafe(asset.AssetID(), profile.ID(), 0, 0, 0, 10.01, 9, 0,
+                                      {{.curPrice = 10.01, .nQtd = 9}});
+  counter.lstStarts.clear();
+  PumpMessages();
+  const VolumeProfileRec& held = profile.Profiles().back();
+  EXPECT_EQ(held.lstPrices[0].nQtd, 5);
+  EXPECT_EQ(held.lstPrices[1].nQtd, 9);
+  EXPECT_EQ(held.nQtdMax, 9);
+  EXPECT_EQ(held.nQtdMaxPrice, 10.01);
+
+  auto& meter = Attach<TPowerMeterData>(IndicatorType::itPowerMeter);
+  market->AddPowerMeterFullSafe(asset.AssetID(), meter.ID(), 1, 2, 3, 4, 5, 6);
+  market->AddPowerMeterFullSafe(asset.AssetID(), meter.ID(), 10, 20, 30, 40, 50, 60);
+  counter.lstStarts.clear();
+  PumpMessages();
+  EXPECT_EQ(meter.AgressorSellNeg(), 40);
+  EXPECT_THAT(counter.lstStarts, ElementsAre(0));
+}
+
+TEST_F(FlowResults, ALargeOrderJoinsAWaitingWholeList) {
+  auto& holder = Attach<TBoletadaData>(IndicatorType::itBoletada);
+  market->AddBoletadaFullSafe(asset.AssetID(), holder.ID(), std::vector<BoletadaRec>(2));
+  market->AddBoletadaPartialSafe(asset.AssetID(), holder.ID(), 1, {.nQtd = 10});
+  market->AddBoletadaPartialSafe(asset.AssetID(), holder.ID(), 2, {.nQtd = 20});
+  PumpMessages();
+  ASSERT_EQ(holder.Boletadas().size(), 3U);
+  EXPECT_EQ(holder.Boletadas()[1].nQtd, 10);
+  EXPECT_EQ(holder.Boletadas()[2].nQtd, 20);
+  EXPECT_THAT(counter.lstStarts, ElementsAre(0));
+}
+
+class TClockListener final : public IIndicatorDataNotifiable {
+ public:
+  std::function<void()> OnData;
+  void OnNewData(TIndicatorData&, std::int32_t) override { OnData(); }
+  void OnNewColor(TIndicatorData&, std::int32_t) override {}
+  void OnNewWidth(TIndicatorData&, std::int32_t) override {}
+  void OnLoadingProgress(TIndicatorData&) override {}
+};
+
+TEST_F(FlowResults, StructureResultsArriveAHundredOrThreeHundredMillisecondsAMessage) {
+  auto& holder = Attach<TSMCData>(IndicatorType::itSMC);
+  int nDelivered = 0;
+  TClockListener slow;
+  slow.OnData = [&] { ++nDelivered; };
+  holder.AddSubscriber(&slow);
+  const auto send = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      market->AddSMCFullSafe(
+          {.AssetID = asset.AssetID(), .nID = holder.ID(), .arSwings = std::vector<TSMCSwingPoint>(i + 1)});
+    }
+  };
+  send(250);
+  market->AddSMCFullSafe({.AssetID = {"NOPE3", 'B'}, .nID = holder.ID()});
+  EXPECT_EQ(Batches([&] { return nDelivered; }), (std::vector{100, 100, 50}));
+  EXPECT_EQ(holder.Swings().size(), 250U);
+
+  // A run that has used 300 ms takes no further result.
+  slow.OnData = [&] {
+    ++nDelivered;
+    clock_control::Advance(std::chrono::milliseconds(150));
+  };
+  nDelivered = 0;
+  send(3);
+  EXPECT_EQ(Batches([&] { return nDelivered; }), (std::vector{2, 1}));
+  holder.RemoveSubscriber(&slow);
 }
 
 // Producers wake the handler only for an empty store, so a handler that ends in an exception still wakes for the rest.

@@ -146,7 +146,7 @@ TIndicatorData* TAssetIndicatorManager::GetIndicatorDataSerie(TIndicatorDataRequ
   }
 
   a_Request.nID = NewMainIndicatorID();
-  auto holder = std::make_unique<TIndicatorData>(m_Asset, this, a_Request);
+  std::unique_ptr<TIndicatorData> holder = NewHolder(a_Request);
   if (TDataManager* data = DataManager(); data && a_Request.nID >= 0) {
     data->RequestIndicatorDataSerie(a_Request.nID, holder->DataSerieID(), a_Request.itpIndicator,
                                     std::move(a_Request.lstParam), std::move(a_Request.AssetIndexer),

@@ -12,6 +12,7 @@
 #include "indicators/framework/indicator_data.h"
 #include "model/market/asset_listeners.h"
 #include "model/market/indicator_results.h"
+#include "model/market/smc_types.h"
 
 namespace velmar {
 
@@ -66,6 +67,17 @@ class TAssetIndicatorManager final : public IAssetReleasable {
   void AddIndicatorText(std::vector<IndicatorTextResultRec> lstIndicator);
   void AddIndicadorStudyLines(std::vector<IndicatorResultRec> lstIndicator);
   void AddIndicatorProgress(std::int32_t nID, std::int32_t nProgress);
+  void AddVolumeProfile(std::vector<VolumeProfileResultRec> lstIndicator);
+  void AddMarketProfile(std::vector<MarketProfileResultRec> lstIndicator);
+  void AddCandleAgressor(std::vector<CandleAgressorResultRec> lstIndicator);
+  void AddTradeDetector(std::vector<CandleDetectorResultRec> lstIndicator);
+  void AddBoletada(std::vector<BoletadaResultRec> lstIndicator);
+  void AddAgentAsset(std::vector<AgentAssetResultRec> lstIndicator);
+  void AddAgentAssetTimeline(std::vector<AgentAssetTimelineResultRec> lstIndicator);
+  void AddPowerMeter(const PowerMeterResultRec& Indicator);
+  void AddSMC(TSMCResult Indicator);
+  void NotifyAlarmStrategy(const AlarmStrategyResultRec& Indicator);
+  void NotifySelectStrategy(const IndicatorSelectResultRec& Indicator);
 
   // The next main-side indicator ID of the process.
   static std::int32_t NewMainIndicatorID();
@@ -79,6 +91,11 @@ class TAssetIndicatorManager final : public IAssetReleasable {
   // The holder of the first record's ID, or null for an empty list.
   template <class Record>
   TIndicatorData* HolderOf(const std::vector<Record>& lstIndicator) const;
+  // The holder of that ID when it is a Holder, else null.
+  template <class Holder>
+  Holder* HolderAs(std::int32_t a_nID) const;
+  // The holder that shows results of the request's type (asset_indicator_manager_flow.cpp).
+  std::unique_ptr<TIndicatorData> NewHolder(TIndicatorDataRequest a_Request);
   void LogSlowDelivery(std::string_view strOperation, const TIndicatorData* Indicator, std::size_t nRecords,
                        std::int64_t ns) const;
   bool ResetsOnExtendedHourChange(const TIndicatorData& Indicator) const;

@@ -174,6 +174,7 @@ class TIndicatorData : public ILibraryIndicatorData {
                                         double& a_dValue) override;
 
  protected:
+  TListSubscriber<IIndicatorDataListener>& Subscribers() { return m_lstSubscribers; }
   void NotifyNewData(std::int32_t nIndex);
   void NotifyNewColor(std::int32_t nIndex);
   void NotifyNewWidth(std::int32_t nIndex);

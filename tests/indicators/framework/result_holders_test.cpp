@@ -1,0 +1,248 @@
+// The holders of structured results on the main side: price rows a step apart, whole and partial deliveries, the
+// large orders that ask for a recalculation, and the agents of a timeline in order.
+#include <gmock/gmock.h>
+
+#include "indicators/framework/asset_indicator_manager.h"
+#include "indicators/framework/flow_result_data.h"
+#include "indicators/framework/profile_data.h"
+#include "indicators/framework/strategy_result_data.h"
+#include "support/idle_calc_engine.h"
+#include "support/log_capture.h"
+#include "support/temp_data_folder.h"
+#include "support/test_clock.h"
+#include "support/test_loader.h"
+
+namespace velmar::test {
+namespace {
+
+using testing::ElementsAre;
+
+class TStartsListener final : public IIndicatorDataNotifiable {
+ public:
+  std::vector<std::int32_t> lstStarts;
+  void OnNewData(TIndicatorData&, std::int32_t nIndex) override { lstStarts.push_back(nIndex); }
+  void OnNewColor(TIndicatorData&, std::int32_t) override {}
+  void OnNewWidth(TIndicatorData&, std::int32_t) override {}
+  void OnLoadingProgress(TIndicatorData&) override {}
+};
+
+class TRefreshRecorder final : public TIdleDataManager {
+ public:
+  std::vector<std::pair<TAssetIdentifier, std::int32_t>> lstRefreshed;
+  void RefreshIndicator(const TAssetIdentifier& AssetID, std::int32_t nID) override {
+    lstRefreshed.emplace_back(AssetID, nID);
+  }
+};
+
+class ResultHolders : public testing::Test {
+ protected:
+  ~ResultHolders() override {
+    for (auto [asset, holder] : holders) asset->IndicatorManager().ReleaseIndicatorDataSerie(holder, &listener, true);
+  }
+
+  template <class Holder>
+  Holder& Attach(TAsset& asset, IndicatorType type) {
+    TIndicatorData* holder = asset.IndicatorManager().GetIndicatorDataSerie(
+        {.Level = TSerieLevel::lvMinute, .nOffset = 1, .nFactor = 1, .itpIndicator = type}, &listener);
+    holders.emplace_back(&asset, holder);
+    return dynamic_cast<Holder&>(*holder);
+  }
+
+  static std::vector<double> Prices(const std::vector<VolumePriceRec>& rows) {
+    std::vector<double> prices;
+    for (const VolumePriceRec& row : rows) prices.push_back(row.curPrice);
+    return prices;
+  }
+  static VolumeProfileResultRec Row(std::int32_t nID, double dPrice, std::int64_t nQtd, std::int64_t nQtdMax = 0) {
+    return {.nID = nID, .Price = VolumePriceRec{.curPrice = dPrice, .nQtd = nQtd}, .nQtdMax = nQtdMax};
+  }
+  static VolumeProfileResultRec Profile(std::int32_t nID, std::vector<double> prices) {
+    VolumeProfileRec profile;
+    for (const double price : prices) profile.lstPrices.push_back({.curPrice = price});
+    return {.nID = nID, .lstVolume = std::vector{profile}};
+  }
+  template <class Record>
+  static std::vector<Record> List(Record record) {
+    std::vector<Record> list;
+    list.push_back(std::move(record));
+    return list;
+  }
+
+  TTempDataFolder folder;
+  TTestClock clock{EncodeDateTime(2026, 6, 10, 11, 0, 0, 0)};
+  TLogCapture log;
+  TTestLoader market;
+  TAsset& stock = market.AddStock("PETR4");
+  TStartsListener listener;
+  std::vector<std::pair<TAsset*, TIndicatorData*>> holders;
+};
+
+TEST_F(ResultHolders, EachTypeOfStructuredResultHasItsHolder) {
+  using enum IndicatorType;
+  EXPECT_NE(dynamic_cast<TVolumeProfileData*>(&Attach<TIndicatorData>(stock, itVolumeProfile)), nullptr);
+  EXPECT_NE(dynamic_cast<TBoletadaData*>(&Attach<TIndicatorData>(stock, itBoletada)), nullptr);
+  EXPECT_NE(dynamic_cast<TAgentAssetTimelineData*>(&Attach<TIndicatorData>(stock, itAgentAssetTimeLine)), nullptr);
+  EXPECT_EQ(typeid(Attach<TIndicatorData>(stock, itAverage)), typeid(TIndicatorData));
+}
+
+TEST_F(ResultHolders, AVolumeRowBeyondTheLastAppendsTheRowsThatLeadToIt) {
+  auto& holder = Attach<TVolumeProfileData>(stock, IndicatorType::itVolumeProfile);
+  stock.IndicatorManager().AddVolumeProfile(List(Profile(holder.ID(), {10.00, 10.01})));
+  stock.IndicatorManager().AddVolumeProfile(List(Row(holder.ID(), 10.03, 700)));
+  const auto& rows = holder.Profiles().back().lstPrices;
+  EXPECT_THAT(Prices(rows), ElementsAre(10.00, 10.01, 10.02, 10.03));
+  EXPECT_EQ(rows[3].nQtd, 700);
+  EXPECT_EQ(rows[2].nRank, -1);  // a row made on the way is empty
+  EXPECT_THAT(listener.lstStarts, ElementsAre(TVolumeProfileData::c_nAllProfiles, 3));
+
+  listener.lstStarts.clear();
+  stock.IndicatorManager().AddVolumeProfile(List(Row(holder.ID(), 9.98, 100, 900)));
+  EXPECT_THAT(Prices(holder.Profiles().back().lstPrices), ElementsAre(9.98, 9.99, 10.00, 10.01, 10.02, 10.03));
+  EXPECT_EQ(holder.Profiles().back().nQtdMax, 900);
+  EXPECT_THAT(listener.lstStarts, ElementsAre(0, TVolumeProfileData::c_nLastSummary));
+}
+
+TEST_F(ResultHolders, AnIndexStepsItsFirstRowsByWholePoints) {
+  TAsset& index = market.AddStock("IBOV");
+  auto& holder = Attach<TVolumeProfileData>(index, IndicatorType::itVolumeProfile);
+  index.IndicatorManager().AddVolumeProfile(List(Profile(holder.ID(), {100})));
+  index.IndicatorManager().AddVolumeProfile(List(Row(holder.ID(), 102, 5)));
+  EXPECT_THAT(Prices(holder.Profiles().back().lstPrices), ElementsAre(100, 101, 102));
+
+  // The market profile steps in the same way, and carries the received indices into the profile.
+  auto& tpo = Attach<TTPOProfileData>(index, IndicatorType::itTPOProfile);
+  MarketProfileRec profile{.lstPrices = {{.curPrice = 100}}};
+  index.IndicatorManager().AddMarketProfile(
+      List(MarketProfileResultRec{.nID = tpo.ID(), .lstProfiles = std::vector{profile}}));
+  index.IndicatorManager().AddMarketProfile(List(
+      MarketProfileResultRec{.nID = tpo.ID(),
+                             .nPOCIndex = 1,
+                             .MarketPrice = MarketPriceRec{.curPrice = 101, .lstAlphabetVal = {1, 2}, .nTPO = 2}}));
+  const MarketProfileRec& held = tpo.Profiles().back();
+  ASSERT_EQ(held.lstPrices.size(), 2U);
+  EXPECT_THAT(held.lstPrices[1].lstAlphabetVal, ElementsAre(1, 2));
+  EXPECT_EQ(held.nPOCIndex, 1);
+}
+
+TEST_F(ResultHolders, AMovedPriceIsLoggedOnceUntilTheNextWholeProfile) {
+  auto& holder = Attach<TVolumeProfileData>(stock, IndicatorType::itVolumeProfile);
+  auto& manager = stock.IndicatorManager();
+  manager.AddVolumeProfile(List(Profile(holder.ID(), {10.00, 10.02})));  // rows two cents apart
+  manager.AddVolumeProfile(List(Row(holder.ID(), 10.01, 1)));            // lands on 10.00 or 10.02
+  manager.AddVolumeProfile(List(Row(holder.ID(), 10.03, 1)));
+  EXPECT_EQ(log.Count("TVolumeProfileData.AddProfile: curPrice alterado"), 1);
+  manager.AddVolumeProfile(List(Profile(holder.ID(), {10.00, 10.02})));
+  manager.AddVolumeProfile(List(Row(holder.ID(), 10.01, 1)));
+  EXPECT_EQ(log.Count("TVolumeProfileData.AddProfile: curPrice alterado"), 2);
+}
+
+TEST_F(ResultHolders, CandleUpdatesChangeTheCandlesQuietly) {
+  auto& holder = Attach<TCandleAgressorData>(stock, IndicatorType::itCandleAgressor);
+  auto& manager = stock.IndicatorManager();
+  CandleAgressorRec first{.lstPrices = {{.dPrice = 10.00, .nQtd = 1}}};
+  manager.AddCandleAgressor(List(CandleAgressorResultRec{.nID = holder.ID(), .lstCandles = std::vector{first}}));
+  EXPECT_THAT(listener.lstStarts, ElementsAre(0));
+
+  std::vector<CandleAgressorResultRec> updates;
+  updates.push_back({.nID = holder.ID(),
+                     .Candle = CandleAgressorRec{.nSaldoQtd = 7},
+                     .arPrice = {{.dPrice = 10.02, .nQtd = 3}},
+                     .nCandleIndex = 0});
+  updates.push_back(
+      {.nID = holder.ID(), .Candle = CandleAgressorRec{.nSaldoQtd = 9}, .arPrice = {{.dPrice = 5}}, .nCandleIndex = 4});
+  updates.push_back({.nID = holder.ID(), .Candle = CandleAgressorRec{}, .nCandleIndex = -1});
+  manager.AddCandleAgressor(std::move(updates));
+  ASSERT_EQ(holder.Candles().size(), 2U);
+  EXPECT_EQ(holder.Candles()[0].nSaldoQtd, 7);
+  std::vector<double> prices;
+  for (const CandlePriceRec& row : holder.Candles()[0].lstPrices) prices.push_back(row.dPrice);
+  EXPECT_THAT(prices, ElementsAre(10.00, 10.01, 10.02));
+  EXPECT_EQ(holder.Candles()[1].nSaldoQtd, 9);
+  EXPECT_THAT(listener.lstStarts, ElementsAre(0));
+}
+
+TEST_F(ResultHolders, AGapInTheLargeOrdersAsksForTheIndicatorAgain) {
+  TRefreshRecorder data;
+  auto& holder = Attach<TBoletadaData>(stock, IndicatorType::itBoletada);
+  auto& manager = stock.IndicatorManager();
+  const auto order = [&](std::int32_t k, std::int64_t nQtd) {
+    return BoletadaResultRec{.nID = holder.ID(), .Boletada = BoletadaRec{.nQtd = nQtd}, .nItemIndex = k};
+  };
+  manager.AddBoletada(List(BoletadaResultRec{.nID = holder.ID(), .lstBoletada = std::vector<BoletadaRec>(2)}));
+  std::vector<BoletadaResultRec> batch;
+  batch.push_back(order(1, 10));  // replaces
+  batch.push_back(order(2, 20));  // appends
+  batch.push_back(order(6, 60));  // n + 3: dropped, and logged
+  manager.AddBoletada(std::move(batch));
+  EXPECT_EQ(holder.Boletadas().size(), 3U);
+  EXPECT_EQ(holder.Boletadas()[2].nQtd, 20);
+  EXPECT_THAT(listener.lstStarts, ElementsAre(0, 1));
+  EXPECT_TRUE(log.Contains("TBoletadaData.AddBoletada : Descarrilhou Index=6 Size=3"));
+  ASSERT_EQ(data.lstRefreshed.size(), 1U);
+  EXPECT_EQ(data.lstRefreshed[0], std::pair(stock.AssetID(), holder.ID()));
+
+  manager.AddBoletada(List(order(10, 100)));  // n + 7: dropped without a line
+  EXPECT_EQ(log.Count("Descarrilhou"), 1);
+  EXPECT_EQ(data.lstRefreshed.size(), 2U);
+  EXPECT_EQ(holder.LoadingProgress(), 0);  // large orders do not count as loading
+}
+
+TEST_F(ResultHolders, TimelineAgentsGoFromTheLargestNetQuantityDown) {
+  auto& holder = Attach<TAgentAssetTimelineData>(stock, IndicatorType::itAgentAssetTimeLine);
+  const auto agent = [](std::int32_t id, std::int64_t net, std::size_t rows) {
+    return AgentAssetTimelineRec{.nAgentID = id, .lstTimeLine = std::vector<TAgentTimeLineRec>(rows), .nNetQtd = net};
+  };
+  AgentAssetTimelineResultRec whole{.nID = holder.ID(), .nUpdateIndex = -1};
+  whole.lstAgents = {agent(1, 0, 3), agent(2, 300, 3), agent(3, -500, 3)};
+  whole.lstTimeRec.resize(3);
+  stock.IndicatorManager().AddAgentAssetTimeline(List(std::move(whole)));
+  const auto order = [&] {
+    std::vector<std::int32_t> ids;
+    for (const AgentAssetTimelineRec* a : holder.Agents()) ids.push_back(a->nAgentID);
+    return ids;
+  };
+  EXPECT_THAT(order(), ElementsAre(3, 2, 1));
+  EXPECT_EQ(holder.Agents()[0]->strAgent, "-");  // no agent table knows it
+
+  // Quantities past 32 bits keep their order: 2^32 + 1 is larger than 2.
+  AgentAssetTimelineResultRec update{.nID = holder.ID(), .nUpdateIndex = 1};
+  update.lstAgents = {agent(1, (std::int64_t{1} << 32) + 1, 1), agent(9, 1, 1)};
+  update.lstTimeRec.resize(1);
+  stock.IndicatorManager().AddAgentAssetTimeline(List(std::move(update)));
+  EXPECT_THAT(order(), ElementsAre(1, 3, 2));
+  EXPECT_EQ(holder.Agents()[0]->lstTimeLine.size(), 2U);  // the first row, then the new one
+  EXPECT_EQ(holder.TimeRows().size(), 2U);
+  EXPECT_THAT(listener.lstStarts, ElementsAre(0, 1));
+}
+
+TEST_F(ResultHolders, TotalsPowerMeterAndStrategies) {
+  auto& manager = stock.IndicatorManager();
+  auto& agents = Attach<TAgentAssetData>(stock, IndicatorType::itAgentAsset);
+  AgentAssetResultRec whole{.nID = agents.ID(), .nQtdTotal = 1000};
+  whole.lstAgents = {{.nAgentID = 5, .nBuyQtd = 100, .nSellQtd = 400}, {.nAgentID = 6, .nBuyQtd = 50}};
+  manager.AddAgentAsset(List(std::move(whole)));
+  EXPECT_EQ(agents.QtdTotal(), 1000);
+  EXPECT_EQ(agents.NetTotal(), 350);
+  manager.AddAgentAsset(
+      List(AgentAssetResultRec{.nID = agents.ID(), .Agent = AgentAssetRec{.nAgentID = 7, .nQtd = 3}}));
+  EXPECT_EQ(agents.Agents().size(), 3U);
+  EXPECT_EQ(agents.Agents().at(7).strAgent, "-");
+
+  auto& meter = Attach<TPowerMeterData>(stock, IndicatorType::itPowerMeter);
+  manager.AddPowerMeter({.nID = meter.ID(), .nAgressorBuyQtd = 12, .curAgressorSellVol = 3.5});
+  EXPECT_EQ(meter.AgressorBuyQtd(), 12);
+  EXPECT_EQ(meter.AgressorSellVol(), 3.5);
+
+  auto& select = Attach<TSelectStrategyData>(stock, IndicatorType::itSelectStrategy);
+  listener.lstStarts.clear();
+  manager.NotifySelectStrategy({.nID = select.ID(), .Selected = true});
+  EXPECT_TRUE(select.Selected());
+  EXPECT_THAT(listener.lstStarts, ElementsAre(0));
+
+  // A delivery for a holder of another class is dropped.
+  manager.AddPowerMeter({.nID = select.ID(), .nAgressorBuyQtd = 99});
+  EXPECT_EQ(meter.AgressorBuyQtd(), 12);
+}
+
+}  // namespace
+}  // namespace velmar::test
