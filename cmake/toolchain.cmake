@@ -15,12 +15,17 @@ set(CMAKE_CXX_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <OBJECTS>")
 set(CMAKE_CXX_ARCHIVE_FINISH "")
 
 # Prices must come out the same on every processor, so multiplications and additions are never fused.
-add_compile_options(-fPIC -ffp-contract=off -Wall -Wextra -Werror -Wno-missing-field-initializers)
-# After inlining, g++ 12 reports these inside std::string, std::vector and std::optional for correct code.
-add_compile_options(-Wno-restrict -Wno-maybe-uninitialized -Wno-stringop-overflow -Wno-stringop-overread
-                    -Wno-array-bounds -Wno-free-nonheap-object)
-# And this for a walk that links itself into a subscriber list, although its destructor unlinks it.
-add_compile_options($<$<CONFIG:Release>:-Wno-dangling-pointer>)
+# g++ is the compiler of every gate. clang builds only the fuzz targets, where its warnings are shown but not fatal.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(-fPIC -ffp-contract=off -Wall -Wextra -Werror -Wno-missing-field-initializers)
+  # After inlining, g++ 12 reports these inside std::string, std::vector and std::optional for correct code.
+  add_compile_options(-Wno-restrict -Wno-maybe-uninitialized -Wno-stringop-overflow -Wno-stringop-overread
+                      -Wno-array-bounds -Wno-free-nonheap-object)
+  # And this for a walk that links itself into a subscriber list, although its destructor unlinks it.
+  add_compile_options($<$<CONFIG:Release>:-Wno-dangling-pointer>)
+else()
+  add_compile_options(-fPIC -ffp-contract=off -Wall -Wextra -Wno-missing-field-initializers)
+endif()
 
 if(VELMAR_SANITIZE)
   add_compile_options(-fsanitize=${VELMAR_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)

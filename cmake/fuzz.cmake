@@ -1,0 +1,23 @@
+# One program per file of fuzz/targets/. With VELMAR_FUZZ (clang only) it is a libFuzzer target; otherwise it is
+# linked with the replay driver, and the tests run the seed corpus of fuzz/corpus/<name>/ through it.
+
+option(VELMAR_FUZZ "Build the fuzz targets for libFuzzer; needs clang" OFF)
+
+file(GLOB fuzz_targets CONFIGURE_DEPENDS fuzz/targets/*.cpp)
+foreach(source IN LISTS fuzz_targets)
+  cmake_path(GET source STEM name)
+  add_executable(fuzz_${name} ${source} fuzz/client_harness.cpp)
+  target_include_directories(fuzz_${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(fuzz_${name} PRIVATE velmar_hub velmar_sandbox)
+  if(VELMAR_FUZZ)
+    target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+  else()
+    target_sources(fuzz_${name} PRIVATE fuzz/replay_main.cpp)
+    if(VELMAR_BUILD_TESTS)
+      add_test(NAME fuzz/${name} COMMAND fuzz_${name} ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
+      set_tests_properties(fuzz/${name} PROPERTIES ENVIRONMENT
+                           "ASAN_OPTIONS=max_allocation_size_mb=256:allocator_may_return_null=0")
+    endif()
+  endif()
+endforeach()

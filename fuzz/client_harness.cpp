@@ -1,0 +1,103 @@
+#include "fuzz/client_harness.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <future>
+#include <optional>
+#include <stdexcept>
+
+#include "net/custom_client_processor.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/settings.h"
+
+namespace velmar::fuzz {
+namespace {
+
+[[noreturn]] void Fail(const std::string& what) {
+  std::fprintf(stderr, "fuzz harness: %s\n", what.c_str());
+  std::abort();
+}
+
+}  // namespace
+
+void PrepareProcess() {
+  static const bool prepared = [] {
+    std::string root = std::filesystem::temp_directory_path() / "velmar-fuzz-XXXXXX";
+    if (!mkdtemp(root.data())) Fail("cannot create " + root);
+    ForceDirectories(JoinPath(root, "data"));
+    setenv("VELMAR_DATA_DIR", JoinPath(root, "data").c_str(), 1);
+    setenv("VELMAR_CONFIG_DIR", JoinPath(root, "config").c_str(), 1);
+    LoadSettings();
+    // Time stands still: heartbeats and time-outs would otherwise depend on how fast the machine runs.
+    clock_control::Freeze();
+    return true;
+  }();
+  (void)prepared;
+}
+
+TClientHarness::TClientHarness(const TClientFactory& factory, TProtocolRules rules)
+    : m_Rules(std::move(rules)), m_Client(factory(m_Parent.Handle(), m_Ping)) {
+  m_Client->Start();
+  // The thread has its loop from its construction, so this waits for the client's own start-up to have run.
+  OnClientThread([] {});
+}
+
+TClientHarness::~TClientHarness() {
+  m_Client.reset();
+  TMessageLoop::Current().RunPending();
+}
+
+void TClientHarness::OnClientThread(const std::function<void()>& work) const {
+  auto job = std::make_shared<std::packaged_task<void()>>(work);
+  auto done = job->get_future();
+  if (!PostTask(m_Client->ThreadID(), [job] { (*job)(); })) Fail("the client thread is gone");
+  // A hang is a finding too: a fuzzer's own time-out catches it, and so does the test's.
+  done.get();
+}
+
+TBytes TClientHarness::Stream(TByteSpan input) const {
+  if (input.empty()) return {};
+  const std::uint8_t mode = input[0];
+  auto rest = input.subspan(1);
+  if (mode & 1) return ToBytes(rest);
+
+  std::optional<std::uint8_t> cut;
+  if ((mode & 2) && !rest.empty()) {
+    cut = rest.back();
+    rest = rest.first(rest.size() - 1);
+  }
+  TBytes stream;
+  while (rest.size() >= 2) {
+    const std::uint8_t id = rest[0];
+    const std::size_t length = std::min<std::size_t>(rest[1], rest.size() - 2);
+    const auto frame = m_Rules.Frame(id, rest.subspan(2, length));
+    stream.insert(stream.end(), frame.begin(), frame.end());
+    rest = rest.subspan(2 + length);
+  }
+  if (cut) stream.resize(stream.size() * *cut / 256);
+  return stream;
+}
+
+void TClientHarness::Run(TByteSpan input) {
+  const auto stream = Stream(input);
+  const std::size_t block = input.empty() ? 256 : (input[0] >> 2) * 4 + 4;
+  OnClientThread([&] {
+    auto& processor = m_Client->Processor();
+    processor.Connected();
+    for (std::size_t at = 0; at < stream.size(); at += block) {
+      processor.ProcessBuffer(TByteSpan(stream).subspan(at, std::min(block, stream.size() - at)));
+    }
+    // Whatever the stream did, the next connection must read good frames again.
+    processor.Disconnect();
+    processor.Connected();
+    processor.ProcessBuffer(m_Rules.GoodFrame);
+    if (processor.LastDecodedMsg() != m_Rules.nGoodFrameID) Fail("a new connection no longer decodes a good frame");
+    processor.Disconnect();
+  });
+  // What the client posted to its parent.
+  TMessageLoop::Current().RunPending();
+}
+
+}  // namespace velmar::fuzz
