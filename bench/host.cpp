@@ -174,9 +174,13 @@ struct TSettings {
   int Rounds() const { return bBrief ? 1 : 5; }
 };
 
+// Listed by the server beside PETR4, to measure a trade with this many more assets subscribed.
+constexpr int kExtraAssets = 999;
+
 class TBench {
  public:
-  TBench(const TSettings& settings) : m_Settings(settings), m_Server({settings.strBin + "/velmar-bench-server"}) {
+  TBench(const TSettings& settings)
+      : m_Settings(settings), m_Server({settings.strBin + "/velmar-bench-server", std::to_string(kExtraAssets)}) {
     for (std::string line; (line = m_Server.Line()) != "ready";) {
       const std::size_t blank = line.find(' ');
       const std::string key = line.substr(0, blank), value = line.substr(blank + 1);
@@ -220,6 +224,15 @@ class TBench {
     // The server can write a trade only once the client follows the asset.
     const bool followed = WaitUntil([&] { return !m_Server.Ask("tick PETR4").starts_with("error"); });
     if (!followed || !WaitUntil([] { return g_Seen.nTrades > 0; })) throw std::runtime_error("no trade arrived");
+  }
+
+  // The extra assets too, until the server sees that the client follows the last of them.
+  void SubscribeMore() {
+    for (int i = 1; i <= kExtraAssets; ++i) {
+      const std::u16string ticker = Wide(fmt::format("BNC{:04}", i));
+      if (SubscribeTicker(ticker.c_str(), u"B") != BV_OK) throw std::runtime_error("an asset could not be subscribed");
+    }
+    m_Server.Must(fmt::format("wait BNC{:04}", kExtraAssets));
   }
 
   // From the server's write to the trade callback, a tick at a time.
@@ -386,6 +399,9 @@ int Run(const TSettings& settings, const std::string& outputPath) {
       rounds["order_p99_quiet_us"].push_back(Percentile(quiet, 0.99));
       rounds["order_p99_flood_us"].push_back(Percentile(bench.OrderLatenciesUnder(200000, orders), 0.99));
     }
+    bench.SubscribeMore();
+    for (int round = 0; round < settings.Rounds(); ++round)
+      rounds["trades_per_second_1000_assets"].push_back(bench.Throughput(flood));
   }
   for (int round = 0; round < settings.Rounds(); ++round) {
     rounds["socket_one_way_us"].push_back(SocketOneWay(settings.bBrief ? 200 : 5000));
@@ -402,8 +418,8 @@ int Run(const TSettings& settings, const std::string& outputPath) {
   figures["order_p50_vs_quickfix"] = m["order_p50_us"] / m["quickfix_order_p50_us"];
   figures["order_p99_flood_vs_quiet"] = m["order_p99_flood_us"] / m["order_p99_quiet_us"];
   figures["tick_p50_vs_socket"] = m["tick_p50_us"] / m["socket_one_way_us"];
-  for (const char* key : {"book_5000_vs_50", "assets_1000_vs_1", "orders_50000_vs_100", "rss_growth_mb"})
-    figures[key] = std::nullopt;
+  figures["assets_1000_vs_1"] = m["trades_per_second"] / m["trades_per_second_1000_assets"];
+  for (const char* key : {"book_5000_vs_50", "orders_50000_vs_100", "rss_growth_mb"}) figures[key] = std::nullopt;
 
   struct TRow {
     const char* strKey;

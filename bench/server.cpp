@@ -1,6 +1,7 @@
-// velmar-bench-server: the loopback servers for scripts/bench, run in a process of their own so that they take no
-// processor time from the library that is measured. It reads commands on standard input, one a line, and answers
-// each with one line on standard output:
+// velmar-bench-server [ASSETS]: the loopback servers for scripts/bench, run in a process of their own so that they take
+// no processor time from the library that is measured. It reads commands on standard input, one a line, and answers
+// each with one line on standard output. Beside the usual assets it lists ASSETS more on exchange B, named
+// BNC0001 and up.
 //
 //   (at start)           env NAME VALUE ... user U, password P, routing R, broker B, account A, then "ready"
 //   tick TICKER          writes one trade and answers the monotonic time, in nanoseconds, just before the write
@@ -8,6 +9,7 @@
 //   flood                writes every prepared trade at once; answers the time before the first write
 //   pace RATE            starts writing the prepared trades at RATE a second in the background; answers "ok"
 //   stop                 ends the paced writes; answers the number of trades written
+//   wait TICKER          answers "ok" once the client follows the trades of TICKER
 //   quit
 //
 // A command that fails answers "error" and why.
@@ -41,10 +43,18 @@ std::vector<TTrade> SomeTrades(std::size_t count) {
 // Frames joined into blocks of about this size, as a busy server writes them.
 constexpr std::size_t kBlockBytes = 16 * 1024;
 
+std::string ExtraTicker(int number) { return fmt::format("BNC{:04}", number); }
+
+TSandboxOptions Options(int assets) {
+  TSandboxOptions options{.OnFault = [](const std::string& text) { fmt::print(stderr, "{}\n", text); }};
+  for (int i = 1; i <= assets; ++i)
+    options.Instruments.push_back({.strTicker = ExtraTicker(i), .strName = "Sandbox Bench", .dPreviousClose = 30});
+  return options;
+}
+
 class TBenchServer {
  public:
-  TBenchServer()
-      : m_Sandbox(TSandboxOptions{.OnFault = [](const std::string& text) { fmt::print(stderr, "{}\n", text); }}) {}
+  explicit TBenchServer(int assets) : m_Sandbox(Options(assets)) {}
   ~TBenchServer() { Stop(); }
 
   void Run() {
@@ -104,6 +114,12 @@ class TBenchServer {
       return "ok";
     }
     if (command == "stop") return std::to_string(Stop());
+    if (command == "wait") {
+      std::string ticker;
+      std::cin >> ticker;
+      m_Sandbox.Zephel().WaitForSubscription(ticker, TStream::stTrades);
+      return "ok";
+    }
     return "unknown";
   }
 
@@ -137,9 +153,13 @@ class TBenchServer {
 }  // namespace
 }  // namespace velmar::sandbox
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc > 2 || (argc == 2 && std::atoi(argv[1]) <= 0)) {
+    fmt::print(stderr, "Usage: velmar-bench-server [ASSETS]\n");
+    return 2;
+  }
   try {
-    velmar::sandbox::TBenchServer().Run();
+    velmar::sandbox::TBenchServer(argc == 2 ? std::atoi(argv[1]) : 0).Run();
   } catch (const std::exception& error) {
     fmt::print(stderr, "velmar-bench-server: {}\n", error.what());
     return 1;
