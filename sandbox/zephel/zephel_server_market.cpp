@@ -36,6 +36,30 @@ TTrade TZephelServer::AddTrade(const std::string& ticker, TTrade trade) {
   return trade;
 }
 
+std::vector<TBytes> TZephelServer::EncodeTrades(const std::string& ticker, std::vector<TTrade> trades) {
+  const auto lock = m_Venue.Lock();
+  TListing& listing = Listing(ticker);
+  TAssetFeed* follower = nullptr;
+  for (TSession* session : LoggedSessions()) {
+    auto& feeds = static_cast<TFeedSession*>(session)->Feeds;
+    if (!feeds.contains(ticker)) continue;
+    if (follower) throw std::invalid_argument("More than one client follows " + ticker);
+    follower = &feeds.at(ticker);
+  }
+  if (!follower) throw std::invalid_argument("No client follows " + ticker);
+  std::vector<TBytes> frames;
+  frames.reserve(trades.size());
+  for (TTrade& trade : trades) {
+    trade.dPrice = Rounded(trade.dPrice, listing);
+    if (trade.Time == TServerTime()) {
+      trade.Time = listing.Trades().empty() ? m_Venue.Now() : std::max(m_Venue.Now(), listing.Trades().back().Time);
+    }
+    listing.AddTrade(trade);
+    frames.push_back(follower->OnTrade());
+  }
+  return frames;
+}
+
 std::int64_t TZephelServer::AddOffer(const std::string& ticker, TOffer offer) {
   if (offer.nQuantity <= 0) throw std::invalid_argument("An offer needs a quantity");
   const auto lock = m_Venue.Lock();

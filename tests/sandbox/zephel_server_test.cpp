@@ -99,6 +99,26 @@ TEST_F(ZephelServer, SendsATradeInFullAndThenDifferences) {
   }
 }
 
+// The same two trades as above, encoded first and written later: nothing goes out until they are broadcast.
+TEST_F(ZephelServer, EncodesTradesForLaterWrites) {
+  LogIn();
+  EXPECT_THROW(zephel.EncodeTrades("PETR4", {{30, 100}}), std::invalid_argument);
+  SubscribeSerie("PETR4", 0);
+  client.Expect(FromHex("02 28 000F 81 85 5045545234 42 81 82 03"));
+
+  const std::vector<TBytes> frames = zephel.EncodeTrades(
+      "PETR4",
+      {{30, 100, sdSell, 3, 8, MakeTime(2024, 1, 2, 11)}, {29.99, 100, sdBuy, 3, 8, MakeTime(2024, 1, 2, 11)}});
+  ASSERT_EQ(frames.size(), 2U);
+  EXPECT_EQ(sandbox.Zephel().FindListing({"PETR4", 'B'})->Trades().size(), 2U);
+  zephel.Broadcast(frames[0]);
+  TFields full;
+  full.VarInt(1).U32(0xFF).U8(1).VarInt(2012024110000000).VarInt(1).VarInt(3000).VarInt(30'000'000).VarInt(100);
+  client.Expect(ZephelReply(108, full.VarInt(3).VarInt(8).U8(3)));
+  zephel.Broadcast(frames[1]);
+  client.Expect(ZephelReply(108, TFields().VarInt(1).U32(0x71).U8(0).VarInt(1).VarInt(-1).VarInt(-10'000).U8(255)));
+}
+
 TEST_F(ZephelServer, SendsBooksInFullAndThenChanges) {
   LogIn();
   const auto best = zephel.AddOffer("PETR4", {sdBuy, 0.30, 10});

@@ -1,0 +1,464 @@
+// velmar-bench: measures the library through its public header against the loopback servers of
+// velmar-bench-server, which runs in a second process, and beside it two references: a bare blocking socket on
+// loopback and velmar-bench-quickfix. Prints a table and writes the figures as JSON.
+//
+// Usage: velmar-bench BIN_DIR OUTPUT.json [--brief]
+#include <fmt/format.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "velmar/velmar.h"
+
+extern char** environ;
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+std::int64_t Nanoseconds() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(TClock::now().time_since_epoch()).count();
+}
+
+std::u16string Wide(std::string_view text) { return {text.begin(), text.end()}; }
+
+bool Equals(const char16_t* text, std::u16string_view expected) {
+  return text && std::u16string_view(text) == expected;
+}
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::ranges::sort(values);
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+double Percentile(std::vector<double> values, double share) {
+  if (values.empty()) return 0;
+  std::ranges::sort(values);
+  return values[std::min(values.size() - 1, static_cast<std::size_t>(share * static_cast<double>(values.size())))];
+}
+
+// Waits, without taking the processor from the threads that are measured, until the condition holds.
+template <class Condition>
+bool WaitUntil(Condition condition, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+  const auto deadline = TClock::now() + limit;
+  while (!condition()) {
+    if (TClock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::microseconds(50));
+  }
+  return true;
+}
+
+// A child process that answers a command line with one line.
+class TChild {
+ public:
+  explicit TChild(const std::vector<std::string>& command) {
+    int input[2], output[2];
+    if (pipe(input) != 0 || pipe(output) != 0) throw std::runtime_error("no pipe");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, output[1], 1);
+    posix_spawn_file_actions_addclose(&actions, input[1]);
+    posix_spawn_file_actions_addclose(&actions, output[0]);
+    std::vector<char*> arguments;
+    for (const std::string& argument : command) arguments.push_back(const_cast<char*>(argument.c_str()));
+    arguments.push_back(nullptr);
+    if (posix_spawn(&m_nPid, arguments[0], &actions, nullptr, arguments.data(), environ) != 0)
+      throw std::runtime_error("cannot start " + command[0]);
+    posix_spawn_file_actions_destroy(&actions);
+    close(input[0]);
+    close(output[1]);
+    m_pIn = fdopen(input[1], "w");
+    m_pOut = fdopen(output[0], "r");
+  }
+  ~TChild() {
+    Send("quit");
+    std::fclose(m_pIn);
+    std::fclose(m_pOut);
+    waitpid(m_nPid, nullptr, 0);
+  }
+
+  void Send(std::string_view line) {
+    fmt::print(m_pIn, "{}\n", line);
+    std::fflush(m_pIn);
+  }
+  std::string Line() {
+    std::string line;
+    for (int c; (c = std::fgetc(m_pOut)) != EOF && c != '\n';) line += static_cast<char>(c);
+    if (line.empty() && std::feof(m_pOut)) throw std::runtime_error("the server stopped");
+    return line;
+  }
+  std::string Ask(std::string_view line) {
+    Send(line);
+    return Line();
+  }
+  // The same, for a command that must succeed.
+  std::string Must(std::string_view line) {
+    std::string answer = Ask(line);
+    if (answer.starts_with("error")) throw std::runtime_error(fmt::format("{}: {}", line, answer));
+    return answer;
+  }
+
+ private:
+  pid_t m_nPid = 0;
+  FILE* m_pIn = nullptr;
+  FILE* m_pOut = nullptr;
+};
+
+// What the callbacks saw. They run on the library's threads.
+struct TSeen {
+  std::atomic<bool> bAccounts = false;
+  std::atomic<std::uint64_t> nTrades = 0;
+  std::atomic<std::int64_t> nLastTradeAt = 0;
+  std::atomic<std::int64_t> nOrderID = 0;  // the order being timed
+  std::atomic<std::int64_t> nAcceptedAt = 0;
+  std::atomic<bool> bCanceled = false;
+} g_Seen;
+
+void OnState(int32_t, int32_t) {}
+
+void OnAccounts(int32_t, int32_t changed) {
+  if (changed == -1) g_Seen.bAccounts = true;
+}
+
+void OnInitialized() { SetBrokerAccountListChangedCallback(OnAccounts); }
+
+void OnTrade(const TConnectorAssetIdentifier*, const void*, uint32_t) {
+  g_Seen.nLastTradeAt.store(Nanoseconds(), std::memory_order_relaxed);
+  g_Seen.nTrades.fetch_add(1, std::memory_order_release);
+}
+
+void OnOrderChange(TAssetIDRec, int32_t, int32_t, int32_t, int32_t, int32_t, double, double, double, int64_t id,
+                   const char16_t*, const char16_t*, const char16_t*, const char16_t*, const char16_t* status,
+                   const char16_t*, const char16_t*) {
+  if (id != g_Seen.nOrderID.load()) return;
+  if (Equals(status, u"New") && g_Seen.nAcceptedAt.load() == 0) g_Seen.nAcceptedAt = Nanoseconds();
+  if (Equals(status, u"Canceled")) g_Seen.bCanceled = true;
+}
+
+double ResidentMegabytes() {
+  std::ifstream statm("/proc/self/statm");
+  long size = 0, resident = 0;
+  statm >> size >> resident;
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+double ProcessorSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+struct TSettings {
+  std::string strBin;
+  bool bBrief = false;
+  int Rounds() const { return bBrief ? 1 : 5; }
+};
+
+// Listed by the server beside PETR4, to measure a trade with this many more assets subscribed.
+constexpr int kExtraAssets = 999;
+
+class TBench {
+ public:
+  TBench(const TSettings& settings)
+      : m_Settings(settings), m_Server({settings.strBin + "/velmar-bench-server", std::to_string(kExtraAssets)}) {
+    for (std::string line; (line = m_Server.Line()) != "ready";) {
+      const std::size_t blank = line.find(' ');
+      const std::string key = line.substr(0, blank), value = line.substr(blank + 1);
+      if (key == "env") {
+        const std::size_t split = value.find(' ');
+        setenv(value.substr(0, split).c_str(), value.substr(split + 1).c_str(), 1);
+      } else {
+        m_dctLogin[key] = value;
+      }
+    }
+    m_strAccount = Wide(m_dctLogin.at("account"));
+    m_strRoutingPassword = Wide(m_dctLogin.at("routing"));
+  }
+
+  ~TBench() { DLLFinalize(); }
+
+  void LogIn() {
+    SetInitializedCallback(OnInitialized);
+    const std::u16string user = Wide(m_dctLogin.at("user")), password = Wide(m_dctLogin.at("password"));
+    if (DLLInitializeLogin(user.c_str(), password.c_str(), OnState, nullptr, OnOrderChange, nullptr, nullptr, nullptr,
+                           nullptr, nullptr, nullptr, nullptr, nullptr) != BV_OK)
+      throw std::runtime_error("the library did not start");
+    if (!WaitUntil([] { return g_Seen.bAccounts.load(); })) throw std::runtime_error("no login within 30 s");
+  }
+
+  // Resident memory and processor use once logged in, before any subscription.
+  void Idle(std::map<std::string, double>& figures) {
+    std::this_thread::sleep_for(std::chrono::seconds(1));  // let the after-login requests settle
+    figures["rss_login_mb"] = ResidentMegabytes();
+    const double seconds = m_Settings.bBrief ? 1 : 10;
+    const double before = ProcessorSeconds();
+    const auto begin = TClock::now();
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    const double wall = std::chrono::duration<double>(TClock::now() - begin).count();
+    figures["idle_cpu_percent"] = 100 * (ProcessorSeconds() - before) / wall;
+  }
+
+  void Subscribe() {
+    SetTradeCallbackV2(OnTrade);
+    if (SubscribeTicker(u"PETR4", u"B") != BV_OK) throw std::runtime_error("PETR4 could not be subscribed");
+    // The server can write a trade only once the client follows the asset.
+    const bool followed = WaitUntil([&] { return !m_Server.Ask("tick PETR4").starts_with("error"); });
+    if (!followed || !WaitUntil([] { return g_Seen.nTrades > 0; })) throw std::runtime_error("no trade arrived");
+  }
+
+  // The extra assets too, until the server sees that the client follows the last of them.
+  void SubscribeMore() {
+    for (int i = 1; i <= kExtraAssets; ++i) {
+      const std::u16string ticker = Wide(fmt::format("BNC{:04}", i));
+      if (SubscribeTicker(ticker.c_str(), u"B") != BV_OK) throw std::runtime_error("an asset could not be subscribed");
+    }
+    m_Server.Must(fmt::format("wait BNC{:04}", kExtraAssets));
+  }
+
+  // From the server's write to the trade callback, a tick at a time.
+  double TickLatency(int count) {
+    std::vector<double> latencies;
+    for (int i = 0; i < count; ++i) {
+      const std::uint64_t seen = g_Seen.nTrades.load(std::memory_order_acquire);
+      const std::int64_t written = std::stoll(m_Server.Must("tick PETR4"));
+      if (!WaitUntil([&] { return g_Seen.nTrades.load(std::memory_order_acquire) > seen; }))
+        throw std::runtime_error("a tick was lost");
+      latencies.push_back(static_cast<double>(g_Seen.nLastTradeAt.load() - written) / 1000);
+    }
+    return Median(latencies);
+  }
+
+  // Trades a second that reach the callback, all of them, from a flood of pre-encoded ones.
+  double Throughput(std::size_t count) {
+    m_Server.Must(fmt::format("prepare PETR4 {}", count));
+    const std::uint64_t before = g_Seen.nTrades.load(std::memory_order_acquire);
+    const std::int64_t start = std::stoll(m_Server.Must("flood"));
+    if (!WaitUntil([&] { return g_Seen.nTrades.load(std::memory_order_acquire) >= before + count; },
+                   std::chrono::seconds(120)))
+      throw std::runtime_error(fmt::format("{} of {} trades arrived", g_Seen.nTrades - before, count));
+    return static_cast<double>(count) * 1e9 / static_cast<double>(g_Seen.nLastTradeAt.load() - start);
+  }
+
+  // From SendOrder to the callback that brings the server's acceptance, in microseconds. Each order rests below the
+  // market and is cancelled before the next.
+  std::vector<double> OrderLatencies(int count) {
+    const TConnectorAccountIdentifier account{
+        .Version = 0, .BrokerID = std::stoi(m_dctLogin.at("broker")), .AccountID = m_strAccount.c_str()};
+    std::vector<double> latencies;
+    for (int i = 0; i < count; ++i) {
+      g_Seen.nAcceptedAt = 0;
+      g_Seen.bCanceled = false;
+      g_Seen.nOrderID = -1;
+      TConnectorSendOrder order{.Version = 2,
+                                .AccountID = account,
+                                .AssetID = {.Ticker = u"PETR4", .Exchange = u"B"},
+                                .Password = m_strRoutingPassword.c_str(),
+                                .OrderType = 2,
+                                .OrderSide = 1,
+                                .Price = 20,
+                                .Quantity = 100};
+      const std::int64_t sent = Nanoseconds();
+      const std::int64_t id = SendOrder(&order);
+      if (id < 0) throw std::runtime_error(fmt::format("SendOrder answered {}", id));
+      g_Seen.nOrderID = id;
+      if (!WaitUntil([] { return g_Seen.nAcceptedAt.load() != 0; })) throw std::runtime_error("no order report");
+      latencies.push_back(static_cast<double>(g_Seen.nAcceptedAt.load() - sent) / 1000);
+      TConnectorCancelOrder cancel{.Version = 1, .AccountID = account, .Password = m_strRoutingPassword.c_str()};
+      cancel.OrderID.LocalOrderID = id;
+      if (SendCancelOrderV2(&cancel) != BV_OK) throw std::runtime_error("the cancel was refused");
+      if (!WaitUntil([] { return g_Seen.bCanceled.load(); })) throw std::runtime_error("no cancel report");
+    }
+    return latencies;
+  }
+
+  // The same under a paced flood of trades.
+  std::vector<double> OrderLatenciesUnder(double rate, int count) {
+    const double seconds = m_Settings.bBrief ? 1 : 6;
+    m_Server.Must(fmt::format("prepare PETR4 {}", static_cast<std::size_t>(rate * seconds)));
+    const std::uint64_t before = g_Seen.nTrades.load();
+    m_Server.Must(fmt::format("pace {}", rate));
+    std::vector<double> latencies;
+    const auto end = TClock::now() + std::chrono::duration<double>(seconds * 0.9);
+    while (TClock::now() < end && static_cast<int>(latencies.size()) < count) {
+      for (const double latency : OrderLatencies(1)) latencies.push_back(latency);
+    }
+    const std::uint64_t paced = std::stoull(m_Server.Must("stop"));
+    WaitUntil([&] { return g_Seen.nTrades.load() >= before + paced; });
+    return latencies;
+  }
+
+ private:
+  TSettings m_Settings;
+  TChild m_Server;
+  std::map<std::string, std::string> m_dctLogin;
+  std::u16string m_strAccount, m_strRoutingPassword;
+};
+
+// The bare reference: one blocking write on loopback to a blocking read on another thread.
+double SocketOneWay(int count) {
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{.sin_family = AF_INET, .sin_port = 0, .sin_addr = {htonl(INADDR_LOOPBACK)}};
+  socklen_t length = sizeof address;
+  if (bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(listener, 1) != 0 ||
+      getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+    throw std::runtime_error("no loopback socket");
+  const int writer = socket(AF_INET, SOCK_STREAM, 0);
+  if (connect(writer, reinterpret_cast<sockaddr*>(&address), length) != 0) throw std::runtime_error("no connect");
+  const int reader = accept(listener, nullptr, nullptr);
+  const int one = 1;
+  setsockopt(writer, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  std::atomic<std::int64_t> readAt = 0;
+  std::atomic<int> reads = 0;
+  std::thread reading([&] {
+    char buffer[64];
+    for (int i = 0; i < count; ++i) {
+      for (std::size_t got = 0; got < sizeof buffer;) {
+        const ssize_t n = read(reader, buffer + got, sizeof buffer - got);
+        if (n <= 0) return;
+        got += static_cast<std::size_t>(n);
+      }
+      readAt = Nanoseconds();
+      reads.fetch_add(1, std::memory_order_release);
+    }
+  });
+  std::vector<double> latencies;
+  const char message[64] = {};
+  for (int i = 0; i < count; ++i) {
+    const std::int64_t written = Nanoseconds();
+    if (write(writer, message, sizeof message) != static_cast<ssize_t>(sizeof message)) break;
+    WaitUntil([&] { return reads.load(std::memory_order_acquire) > i; });
+    latencies.push_back(static_cast<double>(readAt.load() - written) / 1000);
+  }
+  reading.join();
+  close(writer);
+  close(reader);
+  close(listener);
+  return Median(latencies);
+}
+
+// Runs velmar-bench-quickfix and reads its "name value" lines.
+std::map<std::string, double> QuickFix(const TSettings& settings) {
+  const std::string command = fmt::format("{}/velmar-bench-quickfix {} {}", settings.strBin,
+                                          settings.bBrief ? 200 : 2000, settings.bBrief ? 100000 : 1000000);
+  std::map<std::string, double> figures;
+  FILE* output = popen(command.c_str(), "r");
+  if (!output) throw std::runtime_error("cannot run velmar-bench-quickfix");
+  char name[64];
+  double value = 0;
+  while (std::fscanf(output, "%63s %lf", name, &value) == 2) figures[name] = value;
+  if (pclose(output) != 0 || !figures.contains("order_p50_us") || !figures.contains("ticks_per_second"))
+    throw std::runtime_error("velmar-bench-quickfix failed");
+  return figures;
+}
+
+std::string Json(const std::map<std::string, std::optional<double>>& figures) {
+  std::string text = "{\n";
+  std::string separator;
+  for (const auto& [key, value] : figures) {
+    text += fmt::format("{}  \"{}\": {}", separator, key, value ? fmt::format("{:.4g}", *value) : "null");
+    separator = ",\n";
+  }
+  return text + "\n}\n";
+}
+
+int Run(const TSettings& settings, const std::string& outputPath) {
+  std::map<std::string, std::vector<double>> rounds;  // each figure, once a round
+  const int ticks = settings.bBrief ? 50 : 2000, orders = settings.bBrief ? 20 : 1000;
+  const std::size_t flood = settings.bBrief ? 100000 : 2000000;
+  std::map<std::string, double> once;
+  {
+    TBench bench(settings);
+    bench.LogIn();
+    bench.Idle(once);
+    bench.Subscribe();
+    for (int round = 0; round < settings.Rounds(); ++round) {
+      rounds["tick_p50_us"].push_back(bench.TickLatency(ticks));
+      rounds["trades_per_second"].push_back(bench.Throughput(flood));
+      const std::vector<double> quiet = bench.OrderLatencies(orders);
+      rounds["order_p50_us"].push_back(Median(quiet));
+      rounds["order_p99_quiet_us"].push_back(Percentile(quiet, 0.99));
+      rounds["order_p99_flood_us"].push_back(Percentile(bench.OrderLatenciesUnder(200000, orders), 0.99));
+    }
+    bench.SubscribeMore();
+    for (int round = 0; round < settings.Rounds(); ++round)
+      rounds["trades_per_second_1000_assets"].push_back(bench.Throughput(flood));
+  }
+  for (int round = 0; round < settings.Rounds(); ++round) {
+    rounds["socket_one_way_us"].push_back(SocketOneWay(settings.bBrief ? 200 : 5000));
+    const std::map<std::string, double> reference = QuickFix(settings);
+    rounds["quickfix_order_p50_us"].push_back(reference.at("order_p50_us"));
+    rounds["quickfix_ticks_per_second"].push_back(reference.at("ticks_per_second"));
+  }
+  std::map<std::string, double> m = once;
+  for (const auto& [key, values] : rounds) m[key] = Median(values);
+
+  std::map<std::string, std::optional<double>> figures;
+  for (const auto& [key, value] : m) figures[key] = value;
+  figures["trades_vs_quickfix"] = m["trades_per_second"] / m["quickfix_ticks_per_second"];
+  figures["order_p50_vs_quickfix"] = m["order_p50_us"] / m["quickfix_order_p50_us"];
+  figures["order_p99_flood_vs_quiet"] = m["order_p99_flood_us"] / m["order_p99_quiet_us"];
+  figures["tick_p50_vs_socket"] = m["tick_p50_us"] / m["socket_one_way_us"];
+  figures["assets_1000_vs_1"] = m["trades_per_second"] / m["trades_per_second_1000_assets"];
+  for (const char* key : {"book_5000_vs_50", "orders_50000_vs_100", "rss_growth_mb"}) figures[key] = std::nullopt;
+
+  struct TRow {
+    const char* strKey;
+    const char* strTarget;
+    bool bAtMost;
+    double dTarget;
+  };
+  static const TRow rows[] = {
+      {"trades_vs_quickfix", "at least 10", false, 10},   {"order_p50_vs_quickfix", "at most 1.5", true, 1.5},
+      {"order_p99_flood_vs_quiet", "at most 3", true, 3}, {"tick_p50_vs_socket", "at most 2.5", true, 2.5},
+      {"book_5000_vs_50", "at most 2", true, 2},          {"assets_1000_vs_1", "at most 2", true, 2},
+      {"orders_50000_vs_100", "at most 2", true, 2},      {"rss_login_mb", "at most 50", true, 50},
+      {"rss_growth_mb", "at most 10", true, 10},          {"idle_cpu_percent", "at most 0.5", true, 0.5}};
+  fmt::print("{:<26} {:>12}  {:<12} {}\n", "figure", "measured", "target", "");
+  for (const TRow& row : rows) {
+    const std::optional<double> value = figures[row.strKey];
+    const char* verdict = !value                                                          ? "not measured"
+                          : (row.bAtMost ? *value <= row.dTarget : *value >= row.dTarget) ? "met"
+                                                                                          : "missed";
+    fmt::print("{:<26} {:>12}  {:<12} {}\n", row.strKey, value ? fmt::format("{:.3g}", *value) : "-", row.strTarget,
+               verdict);
+  }
+  fmt::print("\n");
+  for (const auto& [key, value] : m) fmt::print("{:<26} {:>12.4g}\n", key, value);
+  std::ofstream(outputPath) << Json(figures);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3 || argc > 4 || (argc == 4 && std::string_view(argv[3]) != "--brief")) {
+    std::fprintf(stderr, "Usage: velmar-bench BIN_DIR OUTPUT.json [--brief]\n");
+    return 2;
+  }
+  try {
+    return Run({.strBin = argv[1], .bBrief = argc == 4}, argv[2]);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "velmar-bench: %s\n", error.what());
+    return 1;
+  }
+}

@@ -1,0 +1,167 @@
+// velmar-bench-server [ASSETS]: the loopback servers for scripts/bench, run in a process of their own so that they take
+// no processor time from the library that is measured. It reads commands on standard input, one a line, and answers
+// each with one line on standard output. Beside the usual assets it lists ASSETS more on exchange B, named
+// BNC0001 and up.
+//
+//   (at start)           env NAME VALUE ... user U, password P, routing R, broker B, account A, then "ready"
+//   tick TICKER          writes one trade and answers the monotonic time, in nanoseconds, just before the write
+//   prepare TICKER N     encodes N trades now, so that no later write waits for the encoder; answers "ok"
+//   flood                writes every prepared trade at once; answers the time before the first write
+//   pace RATE            starts writing the prepared trades at RATE a second in the background; answers "ok"
+//   stop                 ends the paced writes; answers the number of trades written
+//   wait TICKER          answers "ok" once the client follows the trades of TICKER
+//   quit
+//
+// A command that fails answers "error" and why.
+#include <fmt/format.h>
+
+#include <atomic>
+#include <chrono>
+#include <iostream>
+#include <thread>
+
+#include "sandbox/sandbox.h"
+
+namespace velmar::sandbox {
+namespace {
+
+std::int64_t Nanoseconds() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Trades that go up and down a tick about 30.00, so that every frame is of the same size.
+std::vector<TTrade> SomeTrades(std::size_t count) {
+  std::vector<TTrade> trades(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    trades[i].dPrice = 30 + 0.01 * static_cast<double>(i % 3);
+    trades[i].nQuantity = 100;
+  }
+  return trades;
+}
+
+// Frames joined into blocks of about this size, as a busy server writes them.
+constexpr std::size_t kBlockBytes = 16 * 1024;
+
+std::string ExtraTicker(int number) { return fmt::format("BNC{:04}", number); }
+
+TSandboxOptions Options(int assets) {
+  TSandboxOptions options{.OnFault = [](const std::string& text) { fmt::print(stderr, "{}\n", text); }};
+  for (int i = 1; i <= assets; ++i)
+    options.Instruments.push_back({.strTicker = ExtraTicker(i), .strName = "Sandbox Bench", .dPreviousClose = 30});
+  return options;
+}
+
+class TBenchServer {
+ public:
+  explicit TBenchServer(int assets) : m_Sandbox(Options(assets)) {}
+  ~TBenchServer() { Stop(); }
+
+  void Run() {
+    for (const auto& [name, value] : m_Sandbox.Setup().Environment()) fmt::print("env {} {}\n", name, value);
+    fmt::print("user {}\npassword {}\nrouting {}\nbroker {}\naccount {}\nready\n", m_Sandbox.User().strLogin,
+               m_Sandbox.User().strPassword, m_Sandbox.User().strRoutingPassword, kBrokerID, kAccountID);
+    std::fflush(stdout);
+    std::string command;
+    while (std::cin >> command && command != "quit") {
+      std::string answer;
+      try {
+        answer = Answer(command);
+      } catch (const std::exception& error) {
+        answer = fmt::format("error {}", error.what());
+      }
+      fmt::print("{}\n", answer);
+      std::fflush(stdout);
+    }
+  }
+
+ private:
+  std::string Answer(const std::string& command) {
+    if (command == "tick") {
+      std::string ticker;
+      std::cin >> ticker;
+      const std::vector<TBytes> frames = m_Sandbox.Zephel().EncodeTrades(ticker, SomeTrades(1));
+      const std::int64_t start = Nanoseconds();
+      m_Sandbox.Zephel().Broadcast(frames.front());
+      return std::to_string(start);
+    }
+    if (command == "prepare") {
+      std::string ticker;
+      std::size_t count = 0;
+      std::cin >> ticker >> count;
+      m_lstFrames = m_Sandbox.Zephel().EncodeTrades(ticker, SomeTrades(count));
+      return "ok";
+    }
+    if (command == "flood") {
+      const std::int64_t start = Nanoseconds();
+      TBytes block;
+      for (const TBytes& frame : m_lstFrames) {
+        block.insert(block.end(), frame.begin(), frame.end());
+        if (block.size() >= kBlockBytes) {
+          m_Sandbox.Zephel().Broadcast(block);
+          block.clear();
+        }
+      }
+      if (!block.empty()) m_Sandbox.Zephel().Broadcast(block);
+      return std::to_string(start);
+    }
+    if (command == "pace") {
+      double rate = 0;
+      std::cin >> rate;
+      Stop();
+      m_bStop = false;
+      m_Pacer = std::thread([this, rate] { Pace(rate); });
+      return "ok";
+    }
+    if (command == "stop") return std::to_string(Stop());
+    if (command == "wait") {
+      std::string ticker;
+      std::cin >> ticker;
+      m_Sandbox.Zephel().WaitForSubscription(ticker, TStream::stTrades);
+      return "ok";
+    }
+    return "unknown";
+  }
+
+  // A millisecond's share of the trades at a time, each on the millisecond.
+  void Pace(double rate) {
+    const auto begin = std::chrono::steady_clock::now();
+    std::size_t sent = 0;
+    for (int slice = 1; !m_bStop && sent < m_lstFrames.size(); ++slice) {
+      const std::size_t due = std::min(m_lstFrames.size(), static_cast<std::size_t>(rate * slice / 1000));
+      TBytes block;
+      for (; sent < due; ++sent) block.insert(block.end(), m_lstFrames[sent].begin(), m_lstFrames[sent].end());
+      if (!block.empty()) m_Sandbox.Zephel().Broadcast(block);
+      m_nPaced = sent;
+      std::this_thread::sleep_until(begin + std::chrono::milliseconds(slice));
+    }
+  }
+
+  std::size_t Stop() {
+    m_bStop = true;
+    if (m_Pacer.joinable()) m_Pacer.join();
+    return m_nPaced;
+  }
+
+  TSandbox m_Sandbox;
+  std::vector<TBytes> m_lstFrames;
+  std::thread m_Pacer;
+  std::atomic<bool> m_bStop = false;
+  std::atomic<std::size_t> m_nPaced = 0;
+};
+
+}  // namespace
+}  // namespace velmar::sandbox
+
+int main(int argc, char** argv) {
+  if (argc > 2 || (argc == 2 && std::atoi(argv[1]) <= 0)) {
+    fmt::print(stderr, "Usage: velmar-bench-server [ASSETS]\n");
+    return 2;
+  }
+  try {
+    velmar::sandbox::TBenchServer(argc == 2 ? std::atoi(argv[1]) : 0).Run();
+  } catch (const std::exception& error) {
+    fmt::print(stderr, "velmar-bench-server: {}\n", error.what());
+    return 1;
+  }
+}

@@ -1,0 +1,20 @@
+# scripts/bench: a host that measures the library through its public header, the loopback servers that it runs in a
+# second process, and the FIX reference. The reference alone needs QuickFIX, whose headers want C++14: it is built
+# only when the package is there, in a target of its own that nothing else links.
+
+add_executable(velmar-bench bench/host.cpp)
+target_link_libraries(velmar-bench PRIVATE VelmarDLL fmt::fmt Threads::Threads)
+
+add_executable(velmar-bench-server bench/server.cpp)
+target_link_libraries(velmar-bench-server PRIVATE velmar_sandbox)
+
+find_library(QUICKFIX_LIBRARY quickfix)
+find_path(QUICKFIX_INCLUDE_DIR quickfix/Application.h)
+if(QUICKFIX_LIBRARY AND QUICKFIX_INCLUDE_DIR)
+  add_executable(velmar-bench-quickfix bench/quickfix.cpp)
+  set_target_properties(velmar-bench-quickfix PROPERTIES CXX_STANDARD 14)
+  # It declares what its notifications throw, as C++14 still allowed, and so must their overrides.
+  target_compile_options(velmar-bench-quickfix PRIVATE -Wno-deprecated)
+  target_include_directories(velmar-bench-quickfix SYSTEM PRIVATE ${QUICKFIX_INCLUDE_DIR})
+  target_link_libraries(velmar-bench-quickfix PRIVATE ${QUICKFIX_LIBRARY} Threads::Threads)
+endif()
