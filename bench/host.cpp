@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -128,10 +129,24 @@ struct TSeen {
   std::atomic<bool> bAccounts = false;
   std::atomic<std::uint64_t> nTrades = 0;
   std::atomic<std::int64_t> nLastTradeAt = 0;
-  std::atomic<std::int64_t> nOrderID = 0;  // the order being timed
-  std::atomic<std::int64_t> nAcceptedAt = 0;
-  std::atomic<bool> bCanceled = false;
+  // Of each order by its local id: when the server's acceptance and its cancellation reached the host, and its last
+  // status with its text. The acceptance may come before SendOrder has returned the id.
+  std::mutex csOrders;
+  std::map<std::int64_t, std::int64_t> dctAcceptedAt;
+  std::map<std::int64_t, bool> dctCanceled;
+  std::map<std::int64_t, std::string> dctStatus;
 } g_Seen;
+
+std::optional<std::int64_t> AcceptedAt(std::int64_t id) {
+  const std::lock_guard lock(g_Seen.csOrders);
+  const auto found = g_Seen.dctAcceptedAt.find(id);
+  return found == g_Seen.dctAcceptedAt.end() ? std::nullopt : std::optional(found->second);
+}
+
+bool Canceled(std::int64_t id) {
+  const std::lock_guard lock(g_Seen.csOrders);
+  return g_Seen.dctCanceled.contains(id);
+}
 
 void OnState(int32_t, int32_t) {}
 
@@ -148,10 +163,15 @@ void OnTrade(const TConnectorAssetIdentifier*, const void*, uint32_t) {
 
 void OnOrderChange(TAssetIDRec, int32_t, int32_t, int32_t, int32_t, int32_t, double, double, double, int64_t id,
                    const char16_t*, const char16_t*, const char16_t*, const char16_t*, const char16_t* status,
-                   const char16_t*, const char16_t*) {
-  if (id != g_Seen.nOrderID.load()) return;
-  if (Equals(status, u"New") && g_Seen.nAcceptedAt.load() == 0) g_Seen.nAcceptedAt = Nanoseconds();
-  if (Equals(status, u"Canceled")) g_Seen.bCanceled = true;
+                   const char16_t*, const char16_t* message) {
+  const std::int64_t now = Nanoseconds();
+  const std::lock_guard lock(g_Seen.csOrders);
+  std::string& text = g_Seen.dctStatus[id];
+  text.clear();
+  for (const char16_t* part : {status, message})
+    for (; part && *part; ++part) text += *part < 128 ? static_cast<char>(*part) : '?';
+  if (Equals(status, u"New")) g_Seen.dctAcceptedAt.try_emplace(id, now);
+  if (Equals(status, u"Canceled")) g_Seen.dctCanceled[id] = true;
 }
 
 double ResidentMegabytes() {
@@ -266,9 +286,6 @@ class TBench {
         .Version = 0, .BrokerID = std::stoi(m_dctLogin.at("broker")), .AccountID = m_strAccount.c_str()};
     std::vector<double> latencies;
     for (int i = 0; i < count; ++i) {
-      g_Seen.nAcceptedAt = 0;
-      g_Seen.bCanceled = false;
-      g_Seen.nOrderID = -1;
       TConnectorSendOrder order{.Version = 2,
                                 .AccountID = account,
                                 .AssetID = {.Ticker = u"PETR4", .Exchange = u"B"},
@@ -280,20 +297,26 @@ class TBench {
       const std::int64_t sent = Nanoseconds();
       const std::int64_t id = SendOrder(&order);
       if (id < 0) throw std::runtime_error(fmt::format("SendOrder answered {}", id));
-      g_Seen.nOrderID = id;
-      if (!WaitUntil([] { return g_Seen.nAcceptedAt.load() != 0; })) throw std::runtime_error("no order report");
-      latencies.push_back(static_cast<double>(g_Seen.nAcceptedAt.load() - sent) / 1000);
+      if (!WaitUntil([&] { return AcceptedAt(id).has_value(); })) throw std::runtime_error(LastStatus(id, "report"));
+      latencies.push_back(static_cast<double>(*AcceptedAt(id) - sent) / 1000);
       TConnectorCancelOrder cancel{.Version = 1, .AccountID = account, .Password = m_strRoutingPassword.c_str()};
       cancel.OrderID.LocalOrderID = id;
       if (SendCancelOrderV2(&cancel) != BV_OK) throw std::runtime_error("the cancel was refused");
-      if (!WaitUntil([] { return g_Seen.bCanceled.load(); })) throw std::runtime_error("no cancel report");
+      if (!WaitUntil([&] { return Canceled(id); })) throw std::runtime_error(LastStatus(id, "cancel"));
     }
     return latencies;
   }
 
+  static std::string LastStatus(std::int64_t id, std::string_view awaited) {
+    const std::lock_guard lock(g_Seen.csOrders);
+    const auto status = g_Seen.dctStatus.find(id);
+    return fmt::format("no {} for order {}; its last status: {}", awaited, id,
+                       status == g_Seen.dctStatus.end() ? "none" : status->second);
+  }
+
   // The same under a paced flood of trades.
   std::vector<double> OrderLatenciesUnder(double rate, int count) {
-    const double seconds = m_Settings.bBrief ? 1 : 6;
+    const double seconds = m_Settings.bBrief ? 1 : 3;
     m_Server.Must(fmt::format("prepare PETR4 {}", static_cast<std::size_t>(rate * seconds)));
     const std::uint64_t before = g_Seen.nTrades.load();
     m_Server.Must(fmt::format("pace {}", rate));
@@ -359,7 +382,7 @@ double SocketOneWay(int count) {
 // Runs velmar-bench-quickfix and reads its "name value" lines.
 std::map<std::string, double> QuickFix(const TSettings& settings) {
   const std::string command = fmt::format("{}/velmar-bench-quickfix {} {}", settings.strBin,
-                                          settings.bBrief ? 200 : 2000, settings.bBrief ? 100000 : 1000000);
+                                          settings.bBrief ? 200 : 1000, settings.bBrief ? 100000 : 500000);
   std::map<std::string, double> figures;
   FILE* output = popen(command.c_str(), "r");
   if (!output) throw std::runtime_error("cannot run velmar-bench-quickfix");
@@ -383,8 +406,8 @@ std::string Json(const std::map<std::string, std::optional<double>>& figures) {
 
 int Run(const TSettings& settings, const std::string& outputPath) {
   std::map<std::string, std::vector<double>> rounds;  // each figure, once a round
-  const int ticks = settings.bBrief ? 50 : 2000, orders = settings.bBrief ? 20 : 1000;
-  const std::size_t flood = settings.bBrief ? 100000 : 2000000;
+  const int ticks = settings.bBrief ? 50 : 1000, orders = settings.bBrief ? 20 : 300;
+  const std::size_t flood = settings.bBrief ? 100000 : 500000;
   std::map<std::string, double> once;
   {
     TBench bench(settings);

@@ -15,6 +15,7 @@
 // A command that fails answers "error" and why.
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <iostream>
@@ -39,6 +40,8 @@ std::vector<TTrade> SomeTrades(std::size_t count) {
   }
   return trades;
 }
+
+constexpr std::size_t kEncodeShare = 10'000;
 
 // Frames joined into blocks of about this size, as a busy server writes them.
 constexpr std::size_t kBlockBytes = 16 * 1024;
@@ -89,7 +92,14 @@ class TBenchServer {
       std::string ticker;
       std::size_t count = 0;
       std::cin >> ticker >> count;
-      m_lstFrames = m_Sandbox.Zephel().EncodeTrades(ticker, SomeTrades(count));
+      // A share at a time, so that the server still answers the client's heartbeats meanwhile.
+      m_lstFrames.clear();
+      m_lstFrames.reserve(count);
+      for (std::size_t done = 0; done < count; done += kEncodeShare) {
+        std::vector<TBytes> frames =
+            m_Sandbox.Zephel().EncodeTrades(ticker, SomeTrades(std::min(kEncodeShare, count - done)));
+        std::ranges::move(frames, std::back_inserter(m_lstFrames));
+      }
       return "ok";
     }
     if (command == "flood") {
