@@ -258,6 +258,8 @@ class TBaseDataLoader final : public IDataLoader, private ITickerInfoNotifiable 
   TAsset& CreateAsset(const TAssetIdentifier& AssetID, const TGetAssetParams& params);
   TAsset& AddAssetToDictionary(std::unique_ptr<TAsset> Asset);
   std::unique_ptr<TAsset> TakeAssetFromDictionary(const TAssetIdentifier& AssetID);
+  // Whether a PTAX indicator of some asset still reads this one.
+  bool IsReadByPTAX(const TAssetIdentifier& AssetID) const;
   void DoRemoveAsset(const TAssetIdentifier& AssetID);
   void LoadDescriptionFile();
   void UpdateTickerInfoChange(const TNewTickerInfo&) override {}
