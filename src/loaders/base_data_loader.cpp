@@ -280,6 +280,25 @@ void TBaseDataLoader::RefreshCotations() {
   }
 }
 
+void TBaseDataLoader::SetExtendedHours(TExtendedHoursType Value) {
+  if (g_ExtendedHours.exchange(Value) != Value) ResetIndicatorsProgressAllAssets();
+}
+
+void TBaseDataLoader::SetExtendedDailyHours(TExtendedDailyHoursType Value) {
+  if (g_ExtendedDailyHours.exchange(Value) != Value) ResetIndicatorsProgressAllAssets();
+}
+
+void TBaseDataLoader::SetElectronicHours(TElectronicHoursType Value) {
+  if (g_ElectronicHours.exchange(Value) != Value) ResetIndicatorsProgressAllAssets();
+}
+
+// The main side keeps its indicator holders on the asset itself, so every asset is reset.
+void TBaseDataLoader::ResetIndicatorsProgressAllAssets() {
+  GuardedLog("TBaseDataLoader.ResetIndicatorsProgressAllAssets ", [&] {
+    for (const auto& [AssetID, asset] : m_dctAssets) asset->IndicatorManager().ResetIndicatorsProgress(true);
+  });
+}
+
 bool TBaseDataLoader::ShouldResetExchange(std::uint8_t nBolsa) const {
   return !m_ExchangeManager.IsReplay(nBolsa) && !TExchangeManager::MustNotify(nBolsa);
 }

@@ -116,6 +116,33 @@ TEST_F(DataLoader, KeepsTheDollarAssetsThatAPTAXIndicatorReads) {
   EXPECT_EQ(FindAsset({"PTXUSDV", 'B'}), nullptr);
 }
 
+TEST_F(DataLoader, AChangeOfTheHoursShownSendsIndicatorsBackToLoading) {
+  TAsset& chart = market.AddStock("PETR4");
+  IIndicatorDataListener listener;
+  TIndicatorDataRequest request{
+      .Level = TSerieLevel::lvMinute, .nOffset = 1, .nFactor = 1, .itpIndicator = IndicatorType::itAverage};
+  TIndicatorData* average = chart.IndicatorManager().GetIndicatorDataSerie(std::move(request), &listener);
+  ASSERT_NE(average, nullptr);
+  const TExtendedHoursType extended = g_ExtendedHours;
+  const TElectronicHoursType electronic = g_ElectronicHours;
+
+  average->SetLoadingProgress(100);
+  market->SetExtendedHours(extended);
+  EXPECT_EQ(average->LoadingProgress(), 100);
+  market->SetExtendedHours(extended == TExtendedHoursType::ehShow ? TExtendedHoursType::ehGrouped
+                                                                  : TExtendedHoursType::ehShow);
+  EXPECT_EQ(average->LoadingProgress(), 0);
+  average->SetLoadingProgress(100);
+  market->SetElectronicHours(electronic == TElectronicHoursType::ehElectronicShow
+                                 ? TElectronicHoursType::ehElectronicNotShow
+                                 : TElectronicHoursType::ehElectronicShow);
+  EXPECT_EQ(average->LoadingProgress(), 0);
+
+  market->SetExtendedHours(extended);
+  market->SetElectronicHours(electronic);
+  chart.IndicatorManager().ReleaseIndicatorDataSerie(average, &listener, true);
+}
+
 TEST_F(DataLoader, SyntheticAssetsSurviveARestartAndGarbage) {
   const std::string path = folder.Path("SyntheticAssetListV3.dat");
   const std::string record = "\x02\x0E\0\0\0\x01\0B\0\x02\0XY\x03"s;
