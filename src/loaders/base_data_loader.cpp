@@ -3,11 +3,16 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <array>
+#include <string_view>
+
 #include "assets/ticker_info_manager.h"
 #include "core/guarded.h"
 #include "core/registry_config.h"
 #include "core/safe_post.h"
 #include "core/text_utils.h"
+#include "indicators/framework/asset_indicator_manager.h"
 #include "loaders/loader_files.h"
 #include "logging/silent_error.h"
 #include "logging/system_info.h"
@@ -32,6 +37,9 @@ Manager& Required(const std::atomic<Manager*>& published, std::string_view name)
   if (!manager) throw Exception(fmt::format("The {} does not exist", name));
   return *manager;
 }
+
+// The dollar assets that a PTAX indicator reads while it is on any chart.
+constexpr std::array<std::string_view, 4> c_arPTAXTickers{"PTXUSDV", "PTXUSDVF", "FRP0", "DOLFUT"};
 
 bool HasActiveReplay(const TAssetIdentifier& AssetID) {
   IReplayManager* replay = g_ReplayManager;
@@ -191,6 +199,7 @@ std::vector<TAssetIdentifier> TBaseDataLoader::GetAssetIDsOfTicker(const std::st
 void TBaseDataLoader::RemoveAsset(const TAssetIdentifier& RemovedAssetID, const TAssetIdentifier& a_SurvivorAssetID,
                                   bool a_bFromReplay) {
   const TAssetIdentifier removed = RemovedAssetID;  // the argument may be the asset's own
+  if (!a_bFromReplay && IsReadByPTAX(removed)) return;
   AppendLogVelmar("TBaseDataLoader.RemoveAsset: Removed={} Survivor={} FromReplay={}", removed.ToString(),
                   a_SurvivorAssetID.ToString(), BoolToLogText(a_bFromReplay));
   GuardedSilent("TBaseDataLoader.RemoveAsset [Roteamento.AssetRemoved] : ", [&] {
@@ -198,6 +207,14 @@ void TBaseDataLoader::RemoveAsset(const TAssetIdentifier& RemovedAssetID, const 
   });
   GuardedSilent("TBaseDataLoader.RemoveAsset [DoRemoveAsset] : ", [&] { DoRemoveAsset(removed); });
   AppendLogVelmar("TBaseDataLoader.RemoveAsset: Finished={}", removed.ToString());
+}
+
+bool TBaseDataLoader::IsReadByPTAX(const TAssetIdentifier& AssetID) const {
+  if (std::ranges::find(c_arPTAXTickers, AssetID.strTicker) == c_arPTAXTickers.end()) return false;
+  return std::ranges::any_of(m_dctAssets, [](const auto& entry) {
+    const TAssetIndicatorManager& indicators = entry.second->IndicatorManager();
+    return indicators.HasIndicator(IndicatorType::itPTAX) || indicators.HasIndicator(IndicatorType::itPTAXFuturo);
+  });
 }
 
 void TBaseDataLoader::DoRemoveAsset(const TAssetIdentifier& AssetID) {
@@ -261,6 +278,25 @@ void TBaseDataLoader::RefreshCotations() {
   for (const TAssetIdentifier& AssetID : held) {
     if (TAsset* asset = FindHeldAsset(AssetID)) asset->RefreshCotations();
   }
+}
+
+void TBaseDataLoader::SetExtendedHours(TExtendedHoursType Value) {
+  if (g_ExtendedHours.exchange(Value) != Value) ResetIndicatorsProgressAllAssets();
+}
+
+void TBaseDataLoader::SetExtendedDailyHours(TExtendedDailyHoursType Value) {
+  if (g_ExtendedDailyHours.exchange(Value) != Value) ResetIndicatorsProgressAllAssets();
+}
+
+void TBaseDataLoader::SetElectronicHours(TElectronicHoursType Value) {
+  if (g_ElectronicHours.exchange(Value) != Value) ResetIndicatorsProgressAllAssets();
+}
+
+// The main side keeps its indicator holders on the asset itself, so every asset is reset.
+void TBaseDataLoader::ResetIndicatorsProgressAllAssets() {
+  GuardedLog("TBaseDataLoader.ResetIndicatorsProgressAllAssets ", [&] {
+    for (const auto& [AssetID, asset] : m_dctAssets) asset->IndicatorManager().ResetIndicatorsProgress(true);
+  });
 }
 
 bool TBaseDataLoader::ShouldResetExchange(std::uint8_t nBolsa) const {

@@ -108,9 +108,11 @@ class TBaseDataLoader final : public IDataLoader, private ITickerInfoNotifiable 
 
   // Display options, for the whole process.
 
-  void SetExtendedHours(TExtendedHoursType Value) { g_ExtendedHours = Value; }
-  void SetExtendedDailyHours(TExtendedDailyHoursType Value) { g_ExtendedDailyHours = Value; }
-  void SetElectronicHours(TElectronicHoursType Value) { g_ElectronicHours = Value; }
+  // A change of the hours shown sends every indicator back to loading.
+  void SetExtendedHours(TExtendedHoursType Value);
+  void SetExtendedDailyHours(TExtendedDailyHoursType Value);
+  void SetElectronicHours(TElectronicHoursType Value);
+  void ResetIndicatorsProgressAllAssets();
   void SetShowEvents(bool Value) { m_ChartOptions.bShowEvents = Value; }
   void SetShowNews(bool Value) { m_ChartOptions.bShowNews = Value; }
   void SetShowFeeling(bool Value) { m_ChartOptions.bShowFeeling = Value; }
@@ -296,6 +298,8 @@ class TBaseDataLoader final : public IDataLoader, private ITickerInfoNotifiable 
   TAsset& CreateAsset(const TAssetIdentifier& AssetID, const TGetAssetParams& params);
   TAsset& AddAssetToDictionary(std::unique_ptr<TAsset> Asset);
   std::unique_ptr<TAsset> TakeAssetFromDictionary(const TAssetIdentifier& AssetID);
+  // Whether a PTAX indicator of some asset still reads this one.
+  bool IsReadByPTAX(const TAssetIdentifier& AssetID) const;
   void DoRemoveAsset(const TAssetIdentifier& AssetID);
   void LoadDescriptionFile();
   void UpdateTickerInfoChange(const TNewTickerInfo&) override {}

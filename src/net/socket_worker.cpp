@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/guarded.h"
 #include "logging/log_hints.h"
 #include "logging/silent_error.h"
 #include "logging/usage_statistics.h"
@@ -265,8 +266,19 @@ void TSocketThread::TWorker::OnError() {
   EnqueueEvent({setError, m_Socket->LastError()});
 }
 
-// The verdict is OpenSSL's; this only records it.
+// The verdict is OpenSSL's; this only records it. A certificate that cannot even be described is refused.
 bool TSocketThread::TWorker::OnSslVerifyPeer(const TCertificate& certificate) {
+  std::string info;
+  bool accepted = false;
+  Guarded([&] { accepted = RecordPeerVerdict(certificate, info); },
+          [&](const std::string& error) {
+            SendStatistic(TVelmarStatisticType::stInvalidCert, "Exception", info);
+            AppendLogError("TSocketThread.FWSocketSslVerifyPeerDone: EXCEPTION VerifyInfo={} Error={}", info, error);
+          });
+  return accepted;
+}
+
+bool TSocketThread::TWorker::RecordPeerVerdict(const TCertificate& certificate, std::string& info) {
   const auto& chain = m_Socket->CertificateChain();
   const auto faulty = std::ranges::find_if(chain, [](const auto& item) { return item.nVerifyResult != 0; });
   if (faulty == chain.end()) {
@@ -274,7 +286,8 @@ bool TSocketThread::TWorker::OnSslVerifyPeer(const TCertificate& certificate) {
           DescribeCertificate(certificate, "", nullptr));
     return true;
   }
-  SendStatistic(TVelmarStatisticType::stInvalidCert, "Invalid", faulty->strVerifyError);
+  info = faulty->strVerifyError;
+  SendStatistic(TVelmarStatisticType::stInvalidCert, "Invalid", info);
   auto refused = certificate;
   refused.strVerifyError = faulty->strVerifyError;
   AppendLogError("TSocketThread.FWSocketSslVerifyPeerDone: Address={} | CERT {}", m_Socket->PeerAddress(),

@@ -30,6 +30,8 @@ class TSocketThread::TWorker final : private ISocketNotifiable {
   void OnChangeState(TSocketState oldState, TSocketState newState) override;
   void OnError() override;
   bool OnSslVerifyPeer(const TCertificate& certificate) override;
+  // Logs the verdict on the peer; `info` receives the first verify error of the chain.
+  bool RecordPeerVerdict(const TCertificate& certificate, std::string& info);
   void OnSslHandshakeDone(TSocketError error, const TCertificate& certificate) override;
   void OnHttpTunnelError(std::uint16_t status, const std::string& message) override;
   void OnHttpTunnelConnected(TSocketError error) override;

@@ -1,6 +1,7 @@
 // The register of assets, the files and the listeners.
 #include "assets/ticker_info_manager.h"
 #include "core/registry_config.h"
+#include "indicators/framework/asset_indicator_manager.h"
 #include "main_loader_fixture.h"
 #include "model/ports/routing_services.h"
 #include "model/routing/live_counts.h"
@@ -90,6 +91,56 @@ TEST_F(DataLoader, RemovesAnAssetEverywhereEvenWhenRoutingFails) {
   EXPECT_TRUE(market->GetAssetIDsOfTicker("PETR4").empty());
   EXPECT_FALSE(market->TickerInfoManager().GetTicker(petr4)->bImport);
   EXPECT_FALSE(RegistryEntryExists(RegistryKeys().strConsistency, "PETR4_B_0"));
+}
+
+TEST_F(DataLoader, KeepsTheDollarAssetsThatAPTAXIndicatorReads) {
+  TAsset& chart = market.AddStock("PETR4");
+  for (const char* ticker : {"DOLFUT", "FRP0", "PTXUSDV", "WDOFUT"}) market.AddStock(ticker);
+  IIndicatorDataListener listener;
+  TIndicatorDataRequest request{
+      .Level = TSerieLevel::lvDay, .nOffset = 1, .nFactor = 1, .itpIndicator = IndicatorType::itPTAXFuturo};
+  TIndicatorData* ptax = chart.IndicatorManager().GetIndicatorDataSerie(std::move(request), &listener);
+  ASSERT_NE(ptax, nullptr);
+
+  market->RemoveAsset({"DOLFUT", 'B'}, {}, false);
+  market->RemoveAsset({"WDOFUT", 'B'}, {}, false);
+  EXPECT_NE(FindAsset({"DOLFUT", 'B'}), nullptr);
+  EXPECT_EQ(FindAsset({"WDOFUT", 'B'}), nullptr);
+  EXPECT_FALSE(log.Contains("RemoveAsset: Removed=DOLFUT"));
+  // A replay takes its own assets away all the same.
+  market->RemoveAsset({"FRP0", 'B'}, {}, true);
+  EXPECT_EQ(FindAsset({"FRP0", 'B'}), nullptr);
+
+  chart.IndicatorManager().ReleaseIndicatorDataSerie(ptax, &listener, true);
+  market->RemoveAsset({"PTXUSDV", 'B'}, {}, false);
+  EXPECT_EQ(FindAsset({"PTXUSDV", 'B'}), nullptr);
+}
+
+TEST_F(DataLoader, AChangeOfTheHoursShownSendsIndicatorsBackToLoading) {
+  TAsset& chart = market.AddStock("PETR4");
+  IIndicatorDataListener listener;
+  TIndicatorDataRequest request{
+      .Level = TSerieLevel::lvMinute, .nOffset = 1, .nFactor = 1, .itpIndicator = IndicatorType::itAverage};
+  TIndicatorData* average = chart.IndicatorManager().GetIndicatorDataSerie(std::move(request), &listener);
+  ASSERT_NE(average, nullptr);
+  const TExtendedHoursType extended = g_ExtendedHours;
+  const TElectronicHoursType electronic = g_ElectronicHours;
+
+  average->SetLoadingProgress(100);
+  market->SetExtendedHours(extended);
+  EXPECT_EQ(average->LoadingProgress(), 100);
+  market->SetExtendedHours(extended == TExtendedHoursType::ehShow ? TExtendedHoursType::ehGrouped
+                                                                  : TExtendedHoursType::ehShow);
+  EXPECT_EQ(average->LoadingProgress(), 0);
+  average->SetLoadingProgress(100);
+  market->SetElectronicHours(electronic == TElectronicHoursType::ehElectronicShow
+                                 ? TElectronicHoursType::ehElectronicNotShow
+                                 : TElectronicHoursType::ehElectronicShow);
+  EXPECT_EQ(average->LoadingProgress(), 0);
+
+  market->SetExtendedHours(extended);
+  market->SetElectronicHours(electronic);
+  chart.IndicatorManager().ReleaseIndicatorDataSerie(average, &listener, true);
 }
 
 TEST_F(DataLoader, SyntheticAssetsSurviveARestartAndGarbage) {
