@@ -27,11 +27,12 @@ class PositionActionsTest : public OrderEntryFixture {
   TRoteamentoAccount& Account() { return *m_Broker.GetAccountByID("A1", false, {}); }
 
   // The server's position of the account in the stock: intraday and consolidated alike.
-  void HoldPosition(TOrderSide side, std::int64_t nQtd) {
+  void HoldPosition(TOrderSide side, std::int64_t nQtd) { HoldPositionIn(m_Stock, side, nQtd); }
+  void HoldPositionIn(const TAsset& asset, TOrderSide side, std::int64_t nQtd) {
     AccountOpenPositionRec record;
     record.nBrokerID = 10;
     record.strAccountID = "A1";
-    record.AssetID = m_Stock.AssetID();
+    record.AssetID = asset.AssetID();
     record.apIntraday = {side, nQtd, 10};
     record.apConsolidated = {side, nQtd, 10};
     record.nLastEventID = 1;
@@ -311,14 +312,7 @@ class CriptoCancelThenZeroTest : public PositionActionsTest {
   CriptoCancelThenZeroTest() {
     m_Settings.SetConfirmCancelThenZero(false);
     for (TAsset* asset : {&m_Coin, &m_Ether, &m_Real}) TTestLoader::SetPrice(*asset, 9.50);
-    AccountOpenPositionRec record;
-    record.nBrokerID = 10;
-    record.strAccountID = "A1";
-    record.AssetID = m_Coin.AssetID();
-    record.apIntraday = {TOrderSide::bosBuy, 5, 10};
-    record.apConsolidated = {TOrderSide::bosBuy, 5, 10};
-    record.nLastEventID = 1;
-    Account().Position()->UpdateOpenPosition(record);
+    HoldPositionIn(m_Coin, TOrderSide::bosBuy, 5);
   }
 
   ZeroOrderRec ConfirmedZero() const {
