@@ -11,6 +11,7 @@
 #include "calc/calc_log.h"
 #include "core/globals.h"
 #include "core/number_utils.h"
+#include "loaders/base_data_loader.h"
 #include "platform/clock.h"
 #include "platform/date_time.h"
 #include "series/custom_calc_price_sgdb.h"
@@ -47,6 +48,11 @@ TCalcAdjustmentData::TCalcAdjustmentData(TCalcAsset& Asset)
   } else {
     CreateValue();
   }
+  SendValue();
+}
+
+void TCalcAdjustmentData::SendValue() const {
+  if (TBaseDataLoader* main = g_DataLoader) main->AddAdjustmentDataSafe(m_Asset.AssetID(), m_bPreview, m_dAdjustPrice);
 }
 
 TCalcAdjustmentData::~TCalcAdjustmentData() { m_pdbData->RemoveNotifiable(this, true); }
@@ -155,15 +161,16 @@ void TCalcAdjustmentData::OnNewData(TCustomCalcSGDB&, std::int32_t a_nStart, TDa
     if (dAjuste != m_dAdjustPrice) {
       m_dAdjustPrice = dAjuste;
       m_bPreview = false;
+      SendValue();
     }
     return;
   }
   using enum TDataChangeAction;
   if (std::floor(m_pdbData->GetDate()) != m_dtAdjustment || IsOneOf(a_atType, caDeleted, caInserted, caFull) ||
       a_nStart == 0) {
-    CreateValue();
-  } else {
-    UpdateValue();
+    if (CreateValue()) SendValue();
+  } else if (UpdateValue()) {
+    SendValue();
   }
 }
 

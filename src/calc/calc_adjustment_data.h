@@ -45,6 +45,8 @@ class TCalcAdjustmentData final : public ICalcSGDBNotifiable {
   // The end of the window on the day of a date.
   TDateTime WindowEnd(TDateTime dtDate) const;
   void AddBar(std::int64_t nSign);
+  // Hands the value to the main side.
+  void SendValue() const;
 
   TCalcAsset& m_Asset;
   std::unique_ptr<TCustomCalcPriceSGDB> m_pdbData;

@@ -101,6 +101,12 @@ void TCalcDaemon::ExecuteCreate() {
     m_PlayerTradeManager = m_OwnedPlayerTradeManager.get();
   });
   RunCreateStep(2, "TCalcAdjustManager", [this] { m_AdjustManager = std::make_unique<TCalcAdjustManager>(*this); });
+  RunCreateStep(3, "TDataCheckerDaemon", [this] {
+    m_DataChecker = std::make_unique<TDataCheckerDaemon>(ThreadID());
+    m_DataChecker->Start();
+    m_pDataChecker = m_DataChecker.get();
+    m_ChecksumThreadID = m_DataChecker->ThreadID();
+  });
   RunCreateStep(4, "AssetManager.Init", [this] { m_AssetManager->Initialize(); });
   RunCreateStep(5, "TRuvTimeZoneManager", [this] { m_TimeZoneManager = std::make_unique<TRuvTimeZoneManager>(); });
   RunCreateStep(6, "TQvlDataManager",
@@ -119,6 +125,11 @@ void TCalcDaemon::ExecuteDestroy() {
   m_tmCleanupSubscribes.SetEnabled(false);
   m_PlayerTradeManager = nullptr;
   m_OwnedPlayerTradeManager.reset();
+  m_ChecksumThreadID = 0;
+  if (m_DataChecker) {
+    m_DataChecker->Release();
+    m_DataChecker->WaitFor();
+  }
   Guarded("TCalcDaemon.ExecuteDestroy", [this] { m_AssetManager->Finalize(); });
   if (m_AdjustManager) m_AdjustManager->SaveToFile();
   m_AdjustManager.reset();
@@ -178,6 +189,11 @@ bool TCalcDaemon::HandleMessage(TMessage& Message) {
     case WM_RELOAD_AFTER_FILE: loader.ReloadAfterFile(Message.Get<TMarketHoursData>()); break;
 
     case WM_LOGIN_RESULT: HandleLoginResult(Message.Take<LoginInfoType>()); break;
+    case WM_DATA_SERIE_SAVE: {
+      auto [request, result] = Message.Take<DataSerieChecksumRequest, DataSerieChecksumAssetRec>();
+      HandleDataSerieSave(std::move(request), std::move(result));
+      break;
+    }
     case WM_CONNECTION_STATE: HandleConnectionState(Message.Get<ConnectionStateRec>()); break;
     case WM_START_DATA_REQUEST: HandleStartDataRequest(Message.Get<TDataRequest>()); break;
     case WM_EXCHANGE_INFO: m_ExchangeManager.AddExchangeInfo(Message.Get<ExchangeInfoRec>()); break;
@@ -279,6 +295,33 @@ void TCalcDaemon::HandleLoginResult(LoginInfoType Info) {
   m_arExchanges = Info.arExchanges;
   LogCalcPerformance("TCalcDaemon.HandleLoginResult: " + ServerExchangeNamesToString(m_arExchanges));
   if (const TThreadID checker = m_ChecksumThreadID) SafePostThreadMessage(checker, WM_LOGIN_RESULT, std::move(Info));
+}
+
+void TCalcDaemon::RequestDataSerieChecksum(const TDataSerieIdentifier& DataSerieID, std::int32_t nRebuildCount,
+                                           TDateTime dtFirstTrade, TDateTime dtFirstDaily, TDateTime dtStart) const {
+  TDataCheckerDaemon* checker = m_pDataChecker;
+  if (Terminated() || !checker) return;
+  checker->CheckDataSerie({.DataSerieID = DataSerieID,
+                           .dtStart = dtStart,
+                           .ThreadID = m_ChecksumThreadID,
+                           .nRebuildCount = nRebuildCount,
+                           .dtFirstDaily = dtFirstDaily,
+                           .dtFirstTrade = dtFirstTrade});
+}
+
+// The reply goes to the checker in every case, so that its check ends even when saving failed.
+void TCalcDaemon::HandleDataSerieSave(DataSerieChecksumRequest Request, DataSerieChecksumAssetRec Result) {
+  DataSerieChecksumReplyRec reply{.nRebuildCount = Request.nRebuildCount, .dtStart = Request.dtStart};
+  GuardedSilent("TCalcDaemon.HandleDataSerieSave: ", [&] {
+    const TDataSerieIdentifier& serie = Request.DataSerieID;
+    if (const TCalcAsset* asset = m_AssetManager->GetAsset(serie.AssetID)) {
+      reply.bIsIndex = asset->IsIndex();
+      if (TCalcData* data = asset->CalcData()) data->SaveSerie(serie);
+    }
+  });
+  if (const TThreadID checker = m_ChecksumThreadID) {
+    SafePostThreadMessage(checker, WM_DATA_SERIE_CHECKSUM_RESULT, reply, std::move(Result));
+  }
 }
 
 void TCalcDaemon::ClearChecksum(TServerExchanges arExchanges) const {

@@ -43,6 +43,7 @@
 #include "core/subscriber_collection.h"
 #include "core/subscriber_list.h"
 #include "loaders/blank_exchange.h"
+#include "loaders/data_checker_daemon.h"
 #include "model/calendar/holiday_manager.h"
 #include "model/market/calc_requests.h"
 #include "model/market/exchange_manager.h"
@@ -130,6 +131,9 @@ class TCalcDaemon final : public ICalcDaemon {
   // Resumes a calculator after nTimer milliseconds. With bOptimiz it gets only every fourth turn.
   void AddContinueSerie(std::int32_t nID, const TAssetIdentifier& AssetID, std::int64_t nTimer, bool bOptimiz);
   void ClearChecksum(TServerExchanges arExchanges) const;
+  // Hands a check of the series to the series checker, when there is one.
+  void RequestDataSerieChecksum(const TDataSerieIdentifier& DataSerieID, std::int32_t nRebuildCount,
+                                TDateTime dtFirstTrade, TDateTime dtFirstDaily, TDateTime dtStart) const;
   // The series set last is reloaded before the next message. It is not owned.
   void SetSerieToReload(IReloadableSerie* Series) { m_SerieToReload = Series; }
   IReloadableSerie* GetSerieToReload() const { return m_SerieToReload; }
@@ -208,6 +212,8 @@ class TCalcDaemon final : public ICalcDaemon {
   bool HandleStrategyMessage(TMessage& Message);
   void HandleLoginResult(LoginInfoType Info);
   void HandleRefreshIndicator(const TRefreshIndRec& Rec);
+  // Saves the series before the checker compares the server's checksums with its files.
+  void HandleDataSerieSave(DataSerieChecksumRequest Request, DataSerieChecksumAssetRec Result);
   void HandleConnectionState(const ConnectionStateRec& State);
   void HandleResetDataSerieCandleCloseTimer(const std::vector<TDataSerieIdentifier>& lstDataSerieID);
   void OnPerformanceProc();
@@ -249,6 +255,9 @@ class TCalcDaemon final : public ICalcDaemon {
   std::unique_ptr<TBaseQvlDataManager> m_QvlDataManager;
   std::unique_ptr<TPlayerTradeManager> m_OwnedPlayerTradeManager;
   std::atomic<IPlayerTradeManager*> m_PlayerTradeManager = nullptr;  // the one above, for other threads
+  // Made and ended on this thread; freed with this object, since other threads may still hand it requests.
+  std::unique_ptr<TDataCheckerDaemon> m_DataChecker;
+  std::atomic<TDataCheckerDaemon*> m_pDataChecker = nullptr;  // the one above, for other threads
   std::atomic<TThreadID> m_ChecksumThreadID = 0;
 
   TSerieRequestList m_SerieRequests{ThreadID()};

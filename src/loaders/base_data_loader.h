@@ -28,16 +28,18 @@
 #include "core/pending_store.h"
 #include "loaders/asset.h"
 #include "loaders/fps_control.h"
+#include "loaders/indicator_result_store.h"
 #include "loaders/main_after_date_manager.h"
 #include "loaders/serie_result.h"
 #include "model/market/adjustments.h"
+#include "model/market/indicator_results.h"
+#include "model/market/indicator_type.h"
 #include "model/market/serie_requests.h"
 #include "model/ports/data_loader.h"
 
 namespace velmar {
 
 class TTickerInfoManager;
-struct AlarmResultRec;
 
 struct TGetAssetParams {
   bool bCreateAsset = false;
@@ -146,6 +148,22 @@ class TBaseDataLoader final : public IDataLoader, private ITickerInfoNotifiable 
   void AddQuoteSerieMaxCandleSafe(const TDataSerieIdentifier& a_DataSerieID, bool bMaxCandle);
   void NotifyNoMoreHistory(const TDataSerieIdentifier& a_DataSerieID);
   void AddNewAlarm(AlarmResultRec Alarm);
+
+  // Hand-over: indicator results. None throws, except AddIndicatorSerieItemSafe as it says.
+
+  // A whole result of the indicator nMainID: copies of all its lines, or of their last values with bLastOnly. A line
+  // with fewer values than the nSGDBSize bars of the series lacks that many leading ones.
+  void AddIndicatorSerieSafe(const TDataSerieIdentifier& DataSerieID, std::int32_t nMainID, std::int32_t nSGDBSize,
+                             bool bLastOnly, IndicatorType itIndType, const TDoubleListArray& Serie);
+  // The values of the bar nItemIndex of line 0; the lines are aligned at their ends. Merging into a waiting whole
+  // result throws EArgumentOutOfRangeException for a bar that a line lacks, after the lock is released.
+  void AddIndicatorSerieItemSafe(const TAssetIdentifier& AssetID, std::int32_t nID, bool bRobotIndicator,
+                                 bool bLastOnly, std::int32_t nItemIndex, const TDoubleListArray& Serie);
+  void AddIndicatorProgressSafe(const TAssetIdentifier& AssetID, std::int32_t nID, std::int32_t nProgress);
+  void AddMarketThermometer(const TAssetIdentifier& AssetID, std::int32_t nID, std::int32_t nMin, std::int32_t nMax,
+                            std::int32_t nLast);
+  // The settlement price of an asset, or its preview.
+  void AddAdjustmentDataSafe(const TAssetIdentifier& AssetID, bool bPreview, double dPrice);
 
   // Listeners. They are not owned, and are dropped when they throw.
 
@@ -283,6 +301,13 @@ class TBaseDataLoader final : public IDataLoader, private ITickerInfoNotifiable 
   void ProcessSerieMaxCandle();
   void ProcessNoMoreHistory();
 
+  // base_data_loader_indicators.cpp
+  void ProcessIndicatorSerie();
+  void DeliverIndicatorGroup(std::vector<IndicatorResultRec> group, std::int64_t nPendingNs);
+  void ProcessIndicatorProgress();
+  void ProcessIndicatorMktThermometer();
+  void ProcessAdjustmentData();
+
   // base_data_loader_subscribers.cpp
   void OnTimerNotifyQuotes();
   bool IsReleaseSubscriber(const IAssetReleasable* a_Subscriber) const;
@@ -306,6 +331,11 @@ class TBaseDataLoader final : public IDataLoader, private ITickerInfoNotifiable 
   TSerieStore<QuoteSerieProgressRec> m_lstPendingQuoteSerieProgress{Handle(), WM_QUOTE_SERIE_PROGRESS};
   TSerieStore<TDataSerieRefreshConsistent> m_lstPendingSerieConsistent{Handle(), WM_QUOTE_SERIE_CONSISTENT};
   TSerieStore<TDataSerieRefreshMaxCandle> m_lstPendingSerieMaxCandle{Handle(), WM_QUOTE_SERIE_MAXCANDLE};
+  TIndicatorResultStore<IndicatorResultRec> m_lstPendingIndicatorSeries{Handle(), WM_INDICATOR_SERIE};
+  TIndicatorResultStore<IndicatorProgressRec> m_lstPendingIndicatorProgress{Handle(), WM_INDICATOR_PROGRESS};
+  TIndicatorResultStore<IndicatorMarketThermometerRec> m_lstPendingMarketThermometer{Handle(),
+                                                                                     WM_INDICATOR_MKTHERMOMETER};
+  TIndicatorResultStore<AdjustmentDataResultRec> m_lstPendingAdjustmentData{Handle(), WM_ADJUSTMENT_DATA};
   TMessageQueueHandler<TIcebergOrder> m_lstPendingIcebergSignal{Handle(), WM_PRICE_BOOK_ICEBERG};
   TMessageQueueHandler<FullLastCloseAssetSignal> m_mhAssetLastClose{Handle(), WM_ASSET_LASTCLOSE};
   TMessageQueueHandler<TDataSerieIdentifier> m_mhNoMoreHistory{Handle(), WM_NO_MORE_HISTORY};
@@ -351,6 +381,7 @@ class TBaseDataLoader final : public IDataLoader, private ITickerInfoNotifiable 
   TVelmarTimer m_tmrFPSControl =
       TVelmarTimer::Disabled("TBaseDataLoader.m_tmrFPSControl", 1'000, [this] { OnTimerFPSControl(); });
   std::int64_t m_nDelayRTD = 0;
+  std::atomic<std::int64_t> m_nProcessedSignal = 0;  // runs of the handlers that count, for statistics
 
   TQuoteTrace m_TimeStampQuote;
   TStopwatch m_SinceTraceLog;

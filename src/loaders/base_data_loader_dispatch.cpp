@@ -90,6 +90,11 @@ void TBaseDataLoader::Dispatch(TMessage& Message) {
     case WM_QUOTE_SERIE_CONSISTENT: return ProcessSerieConsistent();
     case WM_QUOTE_SERIE_MAXCANDLE: return ProcessSerieMaxCandle();
     case WM_NO_MORE_HISTORY: return ProcessNoMoreHistory();
+
+    case WM_INDICATOR_SERIE: return ProcessIndicatorSerie();
+    case WM_INDICATOR_PROGRESS: return ProcessIndicatorProgress();
+    case WM_INDICATOR_MKTHERMOMETER: return ProcessIndicatorMktThermometer();
+    case WM_ADJUSTMENT_DATA: return ProcessAdjustmentData();
     // Only an asset's own price series would note that its history came, and this side keeps none.
     case WM_NOTIFY_RECVD_HISTORY: return;
 

@@ -30,10 +30,6 @@ constexpr TBatchLimits c_CreationBatch{.nItems = 30};
 constexpr std::size_t c_nMostBookBatches = 10;
 constexpr std::uint32_t c_nDataManagerRetry = 100;
 
-std::string TickerAndExchange(const TAssetIdentifier& AssetID) {
-  return AssetID.strTicker + ":" + BolsaToStr(AssetID.nBolsa);
-}
-
 // Runs `apply(TAsset&)` if the loader holds the asset.
 template <class Apply>
 void ApplyTimed(TBaseDataLoader& loader, std::string_view handler, const TAssetIdentifier& AssetID, Apply&& apply) {

@@ -5,9 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <string>
 
 #include "core/pending_store.h"
 #include "logging/log.h"
+#include "model/market/asset_identifier.h"
 #include "platform/clock.h"
 
 namespace velmar {
@@ -45,6 +47,11 @@ template <class Text>
 void LogIfSlow(const TStopwatch& step, std::int64_t limit, Text&& text,
                PerformanceLogType area = PerformanceLogType::pltVelmar) {
   if (const std::int64_t elapsed = step.ElapsedNanos(); elapsed > limit) AppendLogPerformance(text(), area, elapsed);
+}
+
+// How the handlers' log lines name an asset.
+inline std::string TickerAndExchange(const TAssetIdentifier& AssetID) {
+  return AssetID.strTicker + ":" + BolsaToStr(AssetID.nBolsa);
 }
 
 }  // namespace velmar

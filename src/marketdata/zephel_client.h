@@ -62,7 +62,7 @@ class TZephelClient : public TCustomClient {
   void UnSubscribeAllDataSeries(const TAssetIdentifier& AssetID);
   void RequestQuoteSerie(DataSerieRequest SerieRequest);
   void RemoveDataSerieRequest(const TDataSerieIdentifier& a_DataSerieID);
-  // A request that times out is answered with WM_DATA_SERIE_CHECKSUM_TIMEOUT, without a payload.
+  // A request that times out is answered with WM_DATA_SERIE_CHECKSUM_TIMEOUT and the series (a TDataSerieIdentifier).
   void RequestDataSerieChecksum(const TDataSerieIdentifier& DataSerieID, TDateTime dtStart, TThreadID ReturnThreadID,
                                 std::int32_t nRebuildCount);
   // Answered with WM_CHECK_ASSET_FIX_RESULT and a std::shared_ptr<TPageDataSerie>, or with the time-out above.

@@ -111,7 +111,7 @@ void TZephelClientProcessor::HandleHistoryTimeout(DataSerieRequest request) {
   SendStatistic(TVelmarStatisticType::stDataSerieTimeOut, serie.ToString());
   m_Log.Performance("TZephelClientProcessor:   TimeOut  : " + serie.ToString(), 0);
 
-  if (request.ThreadID != 0) return SafePostThreadMessage(request.ThreadID, WM_DATA_SERIE_CHECKSUM_TIMEOUT);
+  if (request.ThreadID != 0) return SafePostThreadMessage(request.ThreadID, WM_DATA_SERIE_CHECKSUM_TIMEOUT, serie);
   if (request.lstBatches) {
     ContinueBeforeLastBatch(request);
     return m_History.RetryAfterTimeout(std::move(request));
@@ -207,7 +207,7 @@ void TZephelClientProcessor::SendRequestDataSerieCheckSum() {
 }
 
 void TZephelClientProcessor::AbandonChecksumRequest() {
-  SafePostThreadMessage(m_RequestChecksum->ThreadID, WM_DATA_SERIE_CHECKSUM_TIMEOUT);
+  SafePostThreadMessage(m_RequestChecksum->ThreadID, WM_DATA_SERIE_CHECKSUM_TIMEOUT, m_RequestChecksum->DataSerieID);
   m_RequestChecksum.reset();
   m_lstRcvdDataSerieChecksum.clear();
 }

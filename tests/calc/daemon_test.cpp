@@ -159,5 +159,14 @@ TEST_F(CalcThread, WhatArrivesBeforeTheThreadRunsIsKept) {
         [&] { EXPECT_NE(manager.CalcDaemon().AssetManager().TickerInfoManager()->GetTicker(c_Petr), nullptr); });
 }
 
+// The calculation thread runs the series checker: a check goes to it, and the server's checksums reach it once the
+// series is saved.
+TEST_F(CalcThread, TheServersChecksumsReachTheCheckerAfterTheSave) {
+  const auto serie = DailyOf("PETR4");
+  Daemon().RequestDataSerieChecksum(serie, 0, 0, 0, 0);
+  Data().SaveDataSerieQuotesBeforeChecksumCheck({.DataSerieID = serie}, {.DataSerieID = serie});
+  ASSERT_TRUE(m_Log.WaitFor(" Check OK : " + serie.ToString() + " Size Serv: 0 Size Local 0"));
+}
+
 }  // namespace
 }  // namespace velmar::test

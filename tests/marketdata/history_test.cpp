@@ -124,6 +124,14 @@ class ZephelHistory : public TZephelFixture {
     PumpMessages([&](TMessage& message) { ids.push_back(message.ID()); });
     return ids;
   }
+  // The series that the time-outs posted to this thread name.
+  static std::vector<TDataSerieIdentifier> TimedOutSeries() {
+    std::vector<TDataSerieIdentifier> series;
+    PumpMessages([&](TMessage& message) {
+      if (message.ID() == WM_DATA_SERIE_CHECKSUM_TIMEOUT) series.push_back(message.Get<TDataSerieIdentifier>());
+    });
+    return series;
+  }
 };
 
 TEST_F(ZephelHistory, ABatchedHistoryRunsBackwardsAndIsDeliveredOnceOldestFirst) {
@@ -244,7 +252,7 @@ TEST_F(ZephelHistory, AnUnfinishedChecksumAnswerTimesOutAndLeavesNothingBehind) 
   EXPECT_THAT(IdsOf(Sent()), ElementsAre(74));
   Push({Checksums(c_Trades, false, 1), Checksums(c_Minutes, true, 2)});
   Pass(90s);
-  EXPECT_THAT(ThreadMessages(), ElementsAre(WM_DATA_SERIE_CHECKSUM_TIMEOUT));
+  EXPECT_THAT(TimedOutSeries(), ElementsAre(c_Trades));
   EXPECT_THAT(IdsOf(Sent()), ElementsAre(74));
 
   Push({Checksums(c_Minutes, false, 3), Checksums(c_Minutes, true, 4)});
@@ -326,7 +334,7 @@ TEST_F(ZephelHistory, ARepairGoesBackToTheThreadThatAsked) {
   m_Client->RequestDataSerieChecksum(c_Trades, 200'000, GetCurrentThreadID(), 0);
   m_Client->RequestDataSerieChecksumFix(c_Trades, At(0).dtDate, At(9).dtDate, GetCurrentThreadID());
   EXPECT_THAT(IdsOf(Sent()), ElementsAre(76));
-  EXPECT_THAT(ThreadMessages(), ElementsAre(WM_DATA_SERIE_CHECKSUM_TIMEOUT));
+  EXPECT_THAT(TimedOutSeries(), ElementsAre(c_Trades));
 
   Push({Packet(c_Trades, dstTrade, true, Trades(8, 1, 3))});
   int count = 0;

@@ -202,7 +202,9 @@ void TAssetIndicatorManager::AddIndicatorSerie(std::vector<IndicatorResultRec> l
   TIndicatorData* holder = HolderOf(lstIndicator);
   const std::size_t nRecords = lstIndicator.size();
   if (holder) {
-    std::vector<std::int32_t> offsets = std::move(lstIndicator.front().lstValidOffset);
+    // Only a whole result says where the lines start; changes of single bars leave that as it was.
+    std::optional<std::vector<std::int32_t>> offsets;
+    if (lstIndicator.front().nValueIndex < 0) offsets = std::move(lstIndicator.front().lstValidOffset);
     holder->AddSerie(std::move(lstIndicator), std::move(offsets));
   }
   LogSlowDelivery("AddIndicatorSerie", holder, nRecords, watch.ElapsedNanos());

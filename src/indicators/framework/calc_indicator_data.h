@@ -238,6 +238,7 @@ class TCalcIndicatorData : public TCalcIndicatorSGDB, public IAdjustListNotifiab
 
   // calc_indicator_data_update.cpp
   void SendValuesToMain(std::int32_t index, std::int32_t notifyStart, TDataChangeAction reason);
+  void SendWholeToMain();
   void ReportFullRecalc(std::int32_t notifyStart);
   void NotifyDelayCalc();
   std::int32_t TranslateStartToCustom(std::int32_t a_nStart);

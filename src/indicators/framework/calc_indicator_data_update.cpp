@@ -9,6 +9,7 @@
 #include "core/mailboxes.h"
 #include "core/safe_post.h"
 #include "indicators/framework/calc_indicator_data.h"
+#include "loaders/base_data_loader.h"
 #include "logging/log.h"
 #include "logging/usage_statistics.h"
 #include "model/market/notifications.h"
@@ -97,13 +98,33 @@ void TCalcIndicatorData::NotifyNewValues(std::int32_t dataIndex, std::int32_t in
 
 void TCalcIndicatorData::SendValuesToMain(std::int32_t index, std::int32_t notifyStart, TDataChangeAction reason) {
   if (HasNoMain()) return;
-  if (index != 0 && reason != TDataChangeAction::caFull) return;
-  NotifyDelayCalc();
+  TBaseDataLoader* main = g_DataLoader;
   const TDoubleListArray& lines = GetCurrentValues();
-  // A tail update that had to send everything again is the expensive path.
-  if (notifyStart != 0 && !lines.empty() && lines[0].size() > c_nCheapResend && reason != TDataChangeAction::caFull) {
-    ReportFullRecalc(notifyStart);
+  if (index == 0 || reason == TDataChangeAction::caFull) {
+    SendWholeToMain();
+    // A tail update that had to send everything again is the expensive path.
+    if (notifyStart != 0 && !lines.empty() && lines[0].size() > c_nCheapResend && reason != TDataChangeAction::caFull) {
+      ReportFullRecalc(notifyStart);
+    }
+    return;
   }
+  if (!main || !m_pdbBase) return;
+  const TAssetIdentifier AssetID = m_pdbBase->GetDataSerieID().AssetID;
+  const std::int32_t nValidSize = lines.empty() ? 0 : static_cast<std::int32_t>(lines[0].size());
+  if (m_bLastValue && nValidSize > 0) {
+    return main->AddIndicatorSerieItemSafe(AssetID, m_nMainID, m_bRobotIndicator, true, nValidSize - 1, lines);
+  }
+  for (std::int32_t item = index; item < nValidSize; ++item) {
+    main->AddIndicatorSerieItemSafe(AssetID, m_nMainID, m_bRobotIndicator, m_bLastValue, item, lines);
+  }
+}
+
+void TCalcIndicatorData::SendWholeToMain() {
+  NotifyDelayCalc();
+  TBaseDataLoader* main = g_DataLoader;
+  if (!main || !m_pdbBase) return;
+  main->AddIndicatorSerieSafe(m_pdbBase->GetDataSerieID(), m_nMainID, m_pdbBase->GetSize(), m_bLastValue, m_itType,
+                              GetCurrentValues());
 }
 
 void TCalcIndicatorData::ReportFullRecalc(std::int32_t notifyStart) {
@@ -138,8 +159,7 @@ void TCalcIndicatorData::NotifyDelayCalc() {
 }
 
 void TCalcIndicatorData::NotifyFullDataToMain() {
-  if (HasNoMain()) return;
-  NotifyDelayCalc();
+  if (!HasNoMain()) SendWholeToMain();
 }
 
 void TCalcIndicatorData::SetMainID(std::int32_t Value) {
@@ -157,6 +177,10 @@ void TCalcIndicatorData::NotificaProgress(std::int32_t nProgress) {
     m_bFirstCalc = true;
     m_bWaitingForNewData = false;
   }
+  const std::int32_t nMainProgress = MainProgress();
+  TBaseDataLoader* main = g_DataLoader;
+  if (nMainProgress < 0 || !main || !m_pdbBase) return;
+  main->AddIndicatorProgressSafe(m_pdbBase->GetDataSerieID().AssetID, m_nMainID, nMainProgress);
 }
 
 // A report of 100 always goes, and opens the way for the partial ones of the next calculation.

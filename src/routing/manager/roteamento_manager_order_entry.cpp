@@ -91,7 +91,12 @@ TRoteamentoOrder* TRoteamentoManager::SendOrder(SendOrderRec OrderRec, bool bSki
   std::int64_t mark = GetNanoTickCount();
 
   TCorretora* broker = GetCorretoraByID(request.AccDesc.nCorretoraID, false);
-  if (broker && confirmed && request.nQtd > 0) {
+  // Only the copy service sends for a follower wallet, and a wallet may restrict what it trades.
+  TWalletType walletType{};
+  const bool bFollower = IsFollowerWalletOrder(request.AccDesc, walletType);
+  std::string walletRefusal;
+  const bool bWalletAccepts = ValidateWalletAsset(request.AccDesc, request.AssetID, walletRefusal);
+  if (broker && confirmed && request.nQtd > 0 && !bFollower && bWalletAccepts) {
     passwordState = GetSenhaMD5(request.Sender, request.AccDesc, bSkipConfirm, request.strPassword, broker->FeedID());
     mark = GetNanoTickCount();
     const bool totalAccepted = AcceptsCriptoMarketValue(request, error);
@@ -116,6 +121,10 @@ TRoteamentoOrder* TRoteamentoManager::SendOrder(SendOrderRec OrderRec, bool bSki
       error = ManagerText("PasswordMustNotBeEmpty");
     } else if (!confirmed) {
       error = ManagerText("ErrorUserAbort");
+    } else if (bFollower) {
+      error = ManagerText(walletType == TWalletType::wtFollowerMAM ? "ErrorFollowWalletLink" : "ErrorFollowWallet");
+    } else if (!bWalletAccepts) {
+      error = walletRefusal;
     } else if (error == c_strIntercepted) {
       error.clear();
     }

@@ -1,0 +1,95 @@
+// A calculator bound to a holder of the main side: whatever it computes, whole or tick by tick, the holder ends up
+// with the same lines once the connector thread has run.
+#include <gmock/gmock.h>
+
+#include "indicators/classic/average_calc_sgdb.h"
+#include "indicators/classic/classic_calculators.h"
+#include "indicators/framework/asset_indicator_manager.h"
+#include "indicators/framework/calc_indicator_manager.h"
+#include "support/bar_calc_serie.h"
+#include "support/loops.h"
+#include "support/temp_data_folder.h"
+#include "support/test_clock.h"
+#include "support/test_loader.h"
+
+namespace velmar::test {
+namespace {
+
+class TSilentListener final : public IIndicatorDataNotifiable {
+  void OnNewData(TIndicatorData&, std::int32_t) override {}
+  void OnNewColor(TIndicatorData&, std::int32_t) override {}
+  void OnNewWidth(TIndicatorData&, std::int32_t) override {}
+  void OnLoadingProgress(TIndicatorData&) override {}
+};
+
+class IndicatorDelivery : public testing::Test {
+ protected:
+  IndicatorDelivery() : asset(market.AddStock("PETR4")) {
+    RegisterClassicCalculators();
+    PumpMessages();
+  }
+  ~IndicatorDelivery() override {
+    calculator.reset();
+    if (holder) asset.IndicatorManager().ReleaseIndicatorDataSerie(holder, &listener, true);
+  }
+
+  // The holder of the main side and the calculator over `serie` that serves it.
+  void Bind(TIndicatorMode mode) {
+    ParamArray params{IntParam("nDays", 3), IntParam("kaType", static_cast<std::int64_t>(RuvAverageType::kaArithmetic)),
+                      IntParam("IndicatorMode", static_cast<std::int64_t>(mode))};
+    holder = asset.IndicatorManager().GetIndicatorDataSerie({.Level = TSerieLevel::lvMinute,
+                                                             .nOffset = 1,
+                                                             .nFactor = 1,
+                                                             .itpIndicator = IndicatorType::itAverage,
+                                                             .lstParam = params},
+                                                            &listener);
+    calculator = TCalcIndicatorManager::CreateIndicatorByType(TCalcIndicatorManager::NewIndicatorID(), &serie,
+                                                              IndicatorType::itAverage, std::move(params),
+                                                              TBaseSerieReference::bsrNone);
+    calculator->SetMainID(holder->ID());
+    PumpMessages();
+  }
+
+  TTempDataFolder folder;
+  TTestClock clock{EncodeDateTime(2026, 6, 10, 11, 0, 0, 0)};
+  TTestLoader market;
+  TAsset& asset;
+  TSilentListener listener;
+  TBarCalcSerie serie{{1, 2, 3, 4, 5}};
+  TIndicatorData* holder = nullptr;
+  TCalcIndicatorPtr calculator;
+};
+
+TEST_F(IndicatorDelivery, TheHolderFollowsTheCalculatorTickByTick) {
+  Bind(TIndicatorMode::imNormal);
+  EXPECT_EQ(holder->Data(), calculator->Values());
+  EXPECT_THAT(holder->Data()[0], testing::ElementsAre(2, 3, 4));
+  EXPECT_EQ(holder->LoadingProgress(), 100);
+
+  for (const double close : {6.0, 6.5, 5.5}) {
+    close == 6.0 ? serie.AddBar(close) : serie.SetLastClose(close);
+    PumpMessages();
+    EXPECT_EQ(holder->Data(), calculator->Values()) << close;
+  }
+  serie.AddBar(7);
+  serie.SetLastClose(8);
+  PumpMessages();
+  EXPECT_EQ(holder->Data(), calculator->Values());
+  using testing::DoubleEq;
+  EXPECT_THAT(holder->Data()[0],
+              testing::ElementsAre(2, 3, 4, DoubleEq((4 + 5 + 5.5) / 3), DoubleEq((5 + 5.5 + 8) / 3)));
+}
+
+TEST_F(IndicatorDelivery, InAGridOnlyTheLastValueTravels) {
+  Bind(TIndicatorMode::imGrid);
+  EXPECT_THAT(holder->Data()[0], testing::ElementsAre(4));
+  serie.AddBar(9);
+  PumpMessages();
+  EXPECT_THAT(holder->Data()[0], testing::ElementsAre(6));  // (4 + 5 + 9) / 3
+  serie.SetLastClose(12);
+  PumpMessages();
+  EXPECT_THAT(holder->Data()[0], testing::ElementsAre(7));  // (4 + 5 + 12) / 3
+}
+
+}  // namespace
+}  // namespace velmar::test

@@ -1,0 +1,438 @@
+#include "loaders/data_checker_daemon.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <functional>
+#include <mutex>
+
+#include "core/safe_post.h"
+#include "marketdata/serie_request_queue.h"
+#include "model/market/page_data_serie.h"
+#include "model/market/serie_files.h"
+#include "platform/date_time.h"
+#include "platform/files.h"
+#include "platform/message_loop.h"
+#include "support/idle_calc_engine.h"
+#include "support/idle_market_data_feed.h"
+#include "support/statistic_capture.h"
+#include "support/temp_data_folder.h"
+
+namespace velmar {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+const TDataSerieIdentifier c_Minutes{{"PETR4", 'B'}, TSerieLevel::lvMinute, 1};
+const TDataSerieIdentifier c_Other{{"VALE3", 'B'}, TSerieLevel::lvMinute, 1};
+const TDataSerieIdentifier c_Trades = TDataSerieIdentifier::CreateTradeSerie({"PETR4", 'B'});
+const TDataSerieIdentifier c_Daily = TDataSerieIdentifier::CreateDailySerie({"PETR4", 'B'});
+const TDataSerieIdentifier c_PriceAction{{"PETR4", 'B'}, TSerieLevel::lvPriceAction, 1};
+
+// The n-th trading day of the fixtures, all in 2024 and all before today.
+TDateTime Day(int n) { return EncodeDate(2024, 3, 1) + n; }
+
+QuoteRec Bar(int day, int minute, double close) {
+  QuoteRec bar;
+  bar.dtDate = Day(day) + (10 * 60 + minute) / 1440.0;
+  bar.dOpen = bar.dMax = bar.dMin = bar.dClose = close;
+  bar.nQtd = 100;
+  bar.nNegocios = 1;
+  bar.sVolume = close * 100;
+  return bar;
+}
+
+// Three bars a day.
+std::vector<QuoteRec> Days(int count) {
+  std::vector<QuoteRec> bars;
+  for (int day = 0; day < count; ++day) {
+    for (int minute = 0; minute < 3; ++minute) bars.push_back(Bar(day, minute, 10 + day + minute / 10.0));
+  }
+  return bars;
+}
+
+template <class Record>
+std::vector<std::uint8_t> FileBytes(const std::vector<Record>& items) {
+  std::vector<std::uint8_t> bytes(items.size() * sizeof(Record));
+  if (!items.empty()) std::memcpy(bytes.data(), items.data(), bytes.size());
+  return bytes;
+}
+
+void WriteLocalFile(const TDataSerieIdentifier& serie, TDateTime dtDate, TByteSpan bytes) {
+  ReplaceFile(GetCheckedSerieFilePath() + GetDataSerieFileName(serie, dtDate), bytes);
+}
+
+// What the server would answer: one period per day, summed as the server sums.
+DataSerieChecksumAssetRec ServerChecksums(const TDataSerieIdentifier& serie, const std::vector<QuoteRec>& bars) {
+  DataSerieChecksumAssetRec answer{.DataSerieID = serie, .qidLastServ = bars.back().QuoteID()};
+  for (const QuoteRec& bar : bars) {
+    const std::uint32_t sum = SerieItemChecksum(serie, RecordBytes(bar), false);
+    if (answer.lstChecksum.empty() || DateOf(answer.lstChecksum.back().dtDate) != DateOf(bar.dtDate)) {
+      answer.lstChecksum.push_back({.dtDate = DateOf(bar.dtDate), .nChecksum = sum, .nSize = 1});
+    } else {
+      answer.lstChecksum.back().nChecksum += sum;
+      ++answer.lstChecksum.back().nSize;
+    }
+  }
+  return answer;
+}
+
+std::shared_ptr<TPageDataSerie> ServerItems(const TDataSerieIdentifier& serie, const std::vector<QuoteRec>& bars,
+                                            int day) {
+  auto items = CreateHistorySerie(serie, true);
+  for (const QuoteRec& bar : bars) {
+    if (DateOf(bar.dtDate) == Day(day)) items->Add(bar);
+  }
+  return items;
+}
+
+struct TFixRequest {
+  TDataSerieIdentifier DataSerieID;
+  TDateTime dtStart = 0;
+  TDateTime dtEnd = 0;
+};
+
+// Waits on what other threads record; never on time alone.
+class TRecorder {
+ public:
+  void Note(const std::function<void()>& change) {
+    {
+      const std::scoped_lock lock(m_Lock);
+      change();
+    }
+    m_Changed.notify_all();
+  }
+  bool WaitUntil(const std::function<bool()>& done) {
+    std::unique_lock lock(m_Lock);
+    return m_Changed.wait_for(lock, std::chrono::seconds(20), done);
+  }
+  std::mutex& Lock() { return m_Lock; }
+
+ private:
+  std::mutex m_Lock;
+  std::condition_variable m_Changed;
+};
+
+class TRecordingFeed final : public test::TIdleMarketDataFeed {
+ public:
+  explicit TRecordingFeed(TRecorder& recorder) : m_Recorder(recorder) {}
+
+  void RequestDataSerieChecksum(const TDataSerieIdentifier& DataSerieID, TThreadID, std::int32_t, TDateTime) override {
+    m_Recorder.Note([&] { lstChecks.push_back(DataSerieID); });
+  }
+  void RequestDataSerieChecksumFix(const TDataSerieIdentifier& DataSerieID, TDateTime dtStart, TDateTime dtEnd,
+                                   TThreadID) override {
+    if (bFailFixRequests) {
+      m_Recorder.Note([&] { ++nFailedFixes; });
+      throw std::runtime_error("connection lost");
+    }
+    m_Recorder.Note([&] { lstFixes.push_back({DataSerieID, dtStart, dtEnd}); });
+  }
+  void RequestQuoteSerie(const DataSerieRequest& Request) override {
+    m_Recorder.Note([&] { lstRebuilds.push_back(Request); });
+  }
+
+  std::atomic<bool> bFailFixRequests = false;
+  int nFailedFixes = 0;
+  std::vector<TDataSerieIdentifier> lstChecks;
+  std::vector<TFixRequest> lstFixes;
+  std::vector<DataSerieRequest> lstRebuilds;
+
+ private:
+  TRecorder& m_Recorder;
+};
+
+class TRecordingDataManager final : public test::TIdleDataManager {
+ public:
+  explicit TRecordingDataManager(TRecorder& recorder) : m_Recorder(recorder) {}
+  void ChecksumDataSerieFixSafe(const TDataSerieIdentifier&, ChecksumResult CheckResult) override {
+    m_Recorder.Note([&] { lstResults.push_back(std::move(CheckResult)); });
+  }
+  std::vector<ChecksumResult> lstResults;
+
+ private:
+  TRecorder& m_Recorder;
+};
+
+class DataCheckerDaemon : public ::testing::Test {
+ protected:
+  DataCheckerDaemon() { ForceDirectories(GetCheckedSerieFilePath()); }
+  ~DataCheckerDaemon() override {
+    m_Checker.Release();
+    m_Checker.WaitFor();
+  }
+
+  void Start() { m_Checker.Start(); }
+  void Check(const TDataSerieIdentifier& serie) { m_Checker.CheckDataSerie({.DataSerieID = serie}); }
+  void Answer(DataSerieChecksumAssetRec answer) {
+    SafePostThreadMessage(m_Checker.ThreadID(), WM_DATA_SERIE_CHECKSUM_RESULT, DataSerieChecksumReplyRec{},
+                          std::move(answer));
+  }
+  void AnswerFix(std::shared_ptr<TPageDataSerie> items) {
+    SafePostThreadMessage(m_Checker.ThreadID(), WM_CHECK_ASSET_FIX_RESULT, std::move(items));
+  }
+  void TimeOut(const TDataSerieIdentifier& serie) {
+    SafePostThreadMessage(m_Checker.ThreadID(), WM_DATA_SERIE_CHECKSUM_TIMEOUT, serie);
+  }
+  bool WaitForChecks(std::size_t count) {
+    return m_Recorder.WaitUntil([&] { return m_Feed.lstChecks.size() >= count; });
+  }
+  bool WaitForFixes(std::size_t count) {
+    return m_Recorder.WaitUntil([&] { return m_Feed.lstFixes.size() >= count; });
+  }
+  bool WaitForResults(std::size_t count) {
+    return m_Recorder.WaitUntil([&] { return m_Data.lstResults.size() >= count; });
+  }
+  // Returns once the checker has handled everything that was posted to it before.
+  bool Sync(const TDataCheckerDaemon& checker) {
+    bool bReached = false;
+    if (!PostTask(checker.ThreadID(), [&] { m_Recorder.Note([&] { bReached = true; }); })) return false;
+    return m_Recorder.WaitUntil([&] { return bReached; });
+  }
+  bool WaitForRebuilds(std::size_t count) {
+    return m_Recorder.WaitUntil([&] { return m_Feed.lstRebuilds.size() >= count; });
+  }
+
+  // A series is checked and its server answer handed in.
+  void CheckAgainst(const TDataSerieIdentifier& serie, const std::vector<QuoteRec>& server) {
+    const std::size_t before = m_Feed.lstChecks.size();
+    Check(serie);
+    ASSERT_TRUE(WaitForChecks(before + 1));
+    Answer(ServerChecksums(serie, server));
+  }
+
+  TTempDataFolder m_Folder;
+  TStatisticCapture m_Statistics;
+  TRecorder m_Recorder;
+  TRecordingFeed m_Feed{m_Recorder};
+  TRecordingDataManager m_Data{m_Recorder};
+  TDataCheckerDaemon m_Checker{GetCurrentThreadID()};
+};
+
+// Each field of the table moves the sum by the byte put there, unless it is a volume of an index or a field that the
+// server leaves out.
+TEST(SerieItemChecksum, SumsTheServersFieldsOnly) {
+  struct TCase {
+    TDataSerieIdentifier Serie;
+    std::size_t nOffset;
+    std::uint32_t nPlain;
+    std::uint32_t nIndex;
+  };
+  const TCase cases[] = {
+      {c_Minutes, 68, 7, 7},      // qtType counts for a bar
+      {c_Minutes, 48, 7, 0},      // sVolume: not for an index
+      {c_Minutes, 112, 0, 0},     // sAjuste: not for an intraday bar
+      {c_Minutes, 12, 0, 0},      // padding
+      {c_Daily, 112, 7, 7},       // sAjuste counts for a daily bar
+      {c_Daily, 68, 0, 0},        // qtType does not
+      {c_Daily, 272, 7, 0},       // dVolSellerAfter
+      {c_Daily, 292, 7, 7},       // nNegociosSellerAfter
+      {c_Trades, 44, 7, 7},       // TradeType
+      {c_Trades, 28, 7, 0},       // sVol
+      {c_PriceAction, 40, 7, 7},  // nNegocios
+      {c_PriceAction, 42, 0, 0},  // padding
+      {c_PriceAction, 56, 7, 0},  // sAgrVolSell
+  };
+  for (const TCase& test : cases) {
+    std::vector<std::uint8_t> item(test.Serie.GetItemSize(), 0);
+    item[test.nOffset] = 7;
+    EXPECT_EQ(SerieItemChecksum(test.Serie, item, false), test.nPlain) << test.Serie.ToString() << " " << test.nOffset;
+    EXPECT_EQ(SerieItemChecksum(test.Serie, item, true), test.nIndex) << test.Serie.ToString() << " " << test.nOffset;
+  }
+}
+
+TEST_F(DataCheckerDaemon, LocalChecksumsFollowTheFiles) {
+  auto bars = Days(2);
+  WriteLocalFile(c_Minutes, Day(0), FileBytes(bars));
+  std::vector<DataSerieCheckDay> periods;
+  ASSERT_TRUE(m_Checker.ComputeDataSerieChecksum(c_Minutes, periods, false, {}, 0));
+  ASSERT_EQ(periods.size(), 2u);
+  EXPECT_EQ(periods[0].dtDate, Day(0));
+  EXPECT_EQ(periods[0].nSize, 3);
+  // A period is closed by the first item of the next, which its last identifier includes.
+  EXPECT_EQ(periods[0].qidLastLocal, bars[3].QuoteID());
+  const auto sum = [&](int from) {
+    std::uint32_t total = 0;
+    for (int i = from; i < from + 3; ++i) total += SerieItemChecksum(c_Minutes, RecordBytes(bars[i]), false);
+    return total;
+  };
+  EXPECT_EQ(periods[0].nChecksum, sum(0));
+
+  // Items out of order mark the file: its periods get checksum 1 and so are repaired.
+  std::swap(bars[1], bars[2]);
+  WriteLocalFile(c_Minutes, Day(0), FileBytes(bars));
+  ASSERT_TRUE(m_Checker.ComputeDataSerieChecksum(c_Minutes, periods, false, {}, 0));
+  EXPECT_EQ(periods[0].nChecksum, 1u);
+
+  // All items before the start: one empty period.
+  ASSERT_TRUE(m_Checker.ComputeDataSerieChecksum(c_Minutes, periods, false, {}, Day(5)));
+  ASSERT_EQ(periods.size(), 1u);
+  EXPECT_EQ(periods[0].nSize, 0);
+  EXPECT_EQ(periods[0].nChecksum, 0u);
+
+  // A date out of range makes the local series invalid.
+  bars[4].dtDate = 200'000;
+  WriteLocalFile(c_Minutes, Day(0), FileBytes(bars));
+  EXPECT_FALSE(m_Checker.ComputeDataSerieChecksum(c_Minutes, periods, false, {}, 0));
+}
+
+// Day 3 of a minute series differs from the server's; the server's items of that day are asked for, compared, and
+// handed to the calculation thread with the counts of the difference.
+TEST_F(DataCheckerDaemon, OneAlteredDayIsRepairedWithItsCounts) {
+  struct TCase {
+    const char* strName;
+    std::function<void(std::vector<QuoteRec>&)> Alter;
+    std::int32_t nAdd, nEdit, nDel;
+  };
+  const TCase cases[] = {
+      {"edited", [](auto& bars) { bars[10].dClose = 99; }, 0, 1, 0},
+      {"extra", [](auto& bars) { bars.insert(bars.begin() + 12, Bar(3, 5, 1)); }, 0, 0, 1},
+      {"missing", [](auto& bars) { bars.erase(bars.begin() + 10); }, 1, 0, 0},
+  };
+  Start();
+  const std::vector<QuoteRec> server = Days(5);
+  for (std::size_t n = 0; n < std::size(cases); ++n) {
+    const TCase& test = cases[n];
+    SCOPED_TRACE(test.strName);
+    std::vector<QuoteRec> local = server;
+    test.Alter(local);
+    WriteLocalFile(c_Minutes, Day(0), FileBytes(local));
+
+    CheckAgainst(c_Minutes, server);
+    ASSERT_TRUE(WaitForFixes(n + 1));
+    const TFixRequest fix = m_Feed.lstFixes.back();
+    EXPECT_EQ(fix.DataSerieID, c_Minutes);
+    EXPECT_EQ(fix.dtStart, Day(3));
+    EXPECT_EQ(fix.dtEnd, EndOfTheDay(Day(3)));
+
+    AnswerFix(ServerItems(c_Minutes, server, 3));
+    ASSERT_TRUE(WaitForResults(n + 1));
+    const ChecksumResult& result = m_Data.lstResults.back();
+    EXPECT_EQ(result.nAddQuote, test.nAdd);
+    EXPECT_EQ(result.nEditQuote, test.nEdit);
+    EXPECT_EQ(result.nDelQuote, test.nDel);
+    ASSERT_TRUE(result.PageSeries);
+    ASSERT_EQ(result.PageSeries->size(), 1u);
+    EXPECT_EQ(result.PageSeries->front()->Count(), 3);
+    // The day's last local identifier lies in day 4, so the day itself names the period.
+    EXPECT_THAT(result.lstDates, ElementsAre(TQuoteIdentifier{Day(3), 0}));
+    ASSERT_TRUE(Sync(m_Checker));
+    EXPECT_EQ(m_Checker.PendingFixCount(), 0u);
+  }
+  EXPECT_TRUE(m_Feed.lstRebuilds.empty());
+}
+
+TEST_F(DataCheckerDaemon, MoreThanTenDifferingDaysRebuildTheSeries) {
+  Start();
+  const std::vector<QuoteRec> server = Days(13);
+  for (const int differing : {10, 11}) {
+    SCOPED_TRACE(differing);
+    const TDataSerieIdentifier& serie = differing == 10 ? c_Other : c_Minutes;
+    std::vector<QuoteRec> local = server;
+    // The first day is not compared: alter days 1 to `differing`.
+    for (int day = 1; day <= differing; ++day) local[3 * day + 1].dClose += 1;
+    WriteLocalFile(serie, Day(0), FileBytes(local));
+    const std::size_t fixes = m_Feed.lstFixes.size();
+    CheckAgainst(serie, server);
+    if (differing == 10) {
+      ASSERT_TRUE(WaitForFixes(fixes + 1));
+      EXPECT_EQ(m_Feed.lstFixes.back().dtStart, Day(1));
+      EXPECT_TRUE(m_Feed.lstRebuilds.empty());
+      // Give that repair up, so that the next check starts.
+      TimeOut(serie);
+      ASSERT_TRUE(Sync(m_Checker));
+    } else {
+      ASSERT_TRUE(WaitForRebuilds(1));
+      const DataSerieRequest& rebuild = m_Feed.lstRebuilds.back();
+      EXPECT_EQ(rebuild.DataSerieID, c_Minutes);
+      EXPECT_TRUE(rebuild.bFromChecksum);
+      EXPECT_EQ(rebuild.nCandles, 10'000);
+      EXPECT_EQ(rebuild.nPriority, 10u);
+      EXPECT_EQ(m_Feed.lstFixes.size(), fixes);
+    }
+  }
+  ASSERT_TRUE(Sync(m_Checker));
+  EXPECT_THAT(m_Statistics.Of(TVelmarStatisticType::stChecksum), ElementsAre(c_Minutes.ToString() + "|Rebuild|"));
+}
+
+TEST_F(DataCheckerDaemon, ASoundSeriesPassesAndIsCounted) {
+  Start();
+  const std::vector<QuoteRec> bars = Days(4);
+  WriteLocalFile(c_Minutes, Day(0), FileBytes(bars));
+  const std::int64_t passed = g_nDataserieChecksumOK;
+  CheckAgainst(c_Minutes, bars);
+  // The next check only starts once this one is decided.
+  Check(c_Other);
+  ASSERT_TRUE(WaitForChecks(2));
+  EXPECT_EQ(g_nDataserieChecksumOK, passed + 1);
+  EXPECT_TRUE(m_Feed.lstFixes.empty());
+  EXPECT_TRUE(m_Feed.lstRebuilds.empty());
+}
+
+// A repair that ends without an answer gives way to the next one; a time-out that names another series takes nothing.
+TEST_F(DataCheckerDaemon, TheNextRepairStartsWhenOneCannotGoOn) {
+  for (const bool bRequestFails : {false, true}) {
+    SCOPED_TRACE(bRequestFails ? "request fails" : "time-out");
+    TDataCheckerDaemon checker(GetCurrentThreadID());
+    const std::vector<QuoteRec> server = Days(5);
+    std::vector<QuoteRec> local = server;
+    local[7].dClose = 50;  // day 2
+    WriteLocalFile(c_Minutes, Day(0), FileBytes(local));
+    WriteLocalFile(c_Other, Day(0), FileBytes(local));
+    m_Feed.lstChecks.clear();
+    m_Feed.lstFixes.clear();
+    m_Feed.nFailedFixes = 0;
+    checker.Start();
+
+    m_Feed.bFailFixRequests = bRequestFails;
+    checker.CheckDataSerie({.DataSerieID = c_Minutes});
+    ASSERT_TRUE(WaitForChecks(1));
+    SafePostThreadMessage(checker.ThreadID(), WM_DATA_SERIE_CHECKSUM_RESULT, DataSerieChecksumReplyRec{},
+                          ServerChecksums(c_Minutes, server));
+    ASSERT_TRUE(bRequestFails ? m_Recorder.WaitUntil([&] { return m_Feed.nFailedFixes == 1; }) : WaitForFixes(1));
+    ASSERT_TRUE(Sync(checker));
+
+    // A second series is checked while the first is under repair, or after it was given up.
+    checker.CheckDataSerie({.DataSerieID = c_Other});
+    ASSERT_TRUE(WaitForChecks(2));
+    SafePostThreadMessage(checker.ThreadID(), WM_DATA_SERIE_CHECKSUM_TIMEOUT, c_Trades);
+    m_Feed.bFailFixRequests = false;
+    SafePostThreadMessage(checker.ThreadID(), WM_DATA_SERIE_CHECKSUM_RESULT, DataSerieChecksumReplyRec{},
+                          ServerChecksums(c_Other, server));
+    if (!bRequestFails) SafePostThreadMessage(checker.ThreadID(), WM_DATA_SERIE_CHECKSUM_TIMEOUT, c_Minutes);
+    ASSERT_TRUE(WaitForFixes(bRequestFails ? 1 : 2));
+    EXPECT_EQ(m_Feed.lstFixes.back().DataSerieID, c_Other);
+    EXPECT_EQ(m_Feed.lstFixes.back().dtStart, Day(2));
+    checker.Release();
+    checker.WaitFor();
+  }
+}
+
+TEST_F(DataCheckerDaemon, ASeriesIsOnceInThePipeline) {
+  Check(c_Minutes);
+  Check(c_Minutes);
+  Check(c_Other);
+  EXPECT_EQ(m_Checker.PendingChecksumCount(), 2u);
+}
+
+TEST_F(DataCheckerDaemon, ClearingEveryExchangeEmptiesTheQueues) {
+  Start();
+  WriteLocalFile(c_Minutes, Day(0), FileBytes(Days(1)));
+  Check(c_Minutes);
+  Check(c_Other);
+  ASSERT_TRUE(WaitForChecks(1));
+  SafePostThreadMessage(m_Checker.ThreadID(), WM_CLEAR_CHECKSUM, TServerExchangeListRec{});
+  ASSERT_TRUE(Sync(m_Checker));
+  EXPECT_EQ(m_Checker.PendingChecksumCount(), 0u);
+  // The check in progress went too, so the checker asks again as soon as something new comes.
+  Check(c_Trades);
+  ASSERT_TRUE(WaitForChecks(2));
+  EXPECT_THAT(m_Feed.lstChecks, ElementsAre(c_Minutes, c_Trades));
+}
+
+}  // namespace
+}  // namespace velmar

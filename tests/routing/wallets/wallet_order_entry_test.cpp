@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include "routing/manager/order_entry_fixture.h"
+#include "routing/manager/routing_utils.h"
+#include "routing/positions/wallet_manager.h"
+#include "routing/positions/wallet_position.h"
+
+namespace velmar::test {
+namespace {
+
+// Orders for wallets of account A1 at broker 12.
+class WalletOrderEntry : public OrderEntryFixture {
+ protected:
+  WalletOrderEntry() {
+    Broker(12);
+    m_Stock = &m_Market.AddStock("PETR4");
+    m_Market.AddStock("VALE3");
+    TTestLoader::SetPrice(*m_Stock, 10);
+  }
+
+  TWalletPosition* AddWallet(std::int64_t nWalletID, TWalletType Type, std::int64_t nInstanceID = -1) {
+    TNewWallet record;
+    record.nWalletID = nWalletID;
+    record.strWalletName = "W" + std::to_string(nWalletID);
+    record.wtWallet = Type;
+    record.nUserID = 10;
+    record.nBrokerID = 12;
+    record.strAccountID = "A1";
+    record.nInstanceID = nInstanceID;
+    record.dctAssets = TAssetClassLists{{TAssetClassType::actSpot, {{'B', "VALE3", TAssetClassType::actSpot}}}};
+    return m_Manager->GetWalletManager()->CreateNewWallet(record, true);
+  }
+
+  SendOrderRec Buy(std::int64_t nWalletID, const std::string& strTicker = "PETR4") const {
+    SendOrderRec request;
+    request.AccDesc = TAccountDescription(12, "A1", "", nWalletID);
+    request.AssetID = {strTicker, 'B'};
+    request.Side = TOrderSide::bosBuy;
+    request.TipoOrdem = TOrderType::botLimit;
+    request.bifValidade = TOrderValidity::btfDay;
+    request.dPrice = 10;
+    request.nQtd = 100;
+    return request;
+  }
+
+  TAsset* m_Stock = nullptr;
+};
+
+TEST_F(WalletOrderEntry, AFollowerWalletSendsNoOrderOfItsOwn) {
+  ASSERT_NE(AddWallet(7, TWalletType::wtSignalFollower), nullptr);
+  EXPECT_EQ(m_Manager->SendOrder(Buy(7), true, false, nullptr), nullptr);
+  EXPECT_TRUE(m_Log.Contains("ERROR=This wallet doesnt allow you to send orders.")) << m_Log.Text();
+  EXPECT_TRUE(m_Feed.Take().empty());
+}
+
+TEST_F(WalletOrderEntry, ASignalWalletOfACopyInstanceTradesOnlyItsAllowedAssets) {
+  ASSERT_NE(AddWallet(8, TWalletType::wtSignalAdmin, 3), nullptr);
+  EXPECT_EQ(m_Manager->SendOrder(Buy(8), true, false, nullptr), nullptr);
+  EXPECT_TRUE(m_Log.Contains("ERROR=This asset is not allowed for operation in this wallet.\r\nAllowed assets: VALE3"))
+      << m_Log.Text();
+  EXPECT_TRUE(m_Feed.Take().empty());
+
+  // Without an instance the wallet's list does not bind it.
+  ASSERT_NE(AddWallet(9, TWalletType::wtSignalAdmin), nullptr);
+  std::string message;
+  EXPECT_TRUE(ValidateWalletAsset(Buy(9).AccDesc, m_Stock->AssetID(), message));
+  EXPECT_TRUE(ValidateWalletAsset(Buy(8).AccDesc, {"VALE3", 'B'}, message));
+  EXPECT_EQ(message, "");
+}
+
+}  // namespace
+}  // namespace velmar::test
