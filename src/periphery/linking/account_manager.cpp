@@ -8,6 +8,7 @@
 #include "logging/log.h"
 #include "logging/silent_error.h"
 #include "platform/clock.h"
+#include "routing/manager/roteamento_manager.h"
 
 namespace velmar {
 namespace {
@@ -140,6 +141,9 @@ void TAccountManager::HandlePendingAccountList(TMessage& message) {
   const std::string error = ErrorOf(message);
   m_lstAccountInfo.reset();
   if (auto* list = message.Find<std::vector<TApiAcountInfo>>()) m_lstAccountInfo = std::move(*list);
+  // The routing manager keeps a pending account for each link being approved, and drops those no longer listed.
+  if (TRoteamentoManager* routing = g_Roteamento)
+    routing->AddRemovePendingAccount(m_lstAccountInfo ? &*m_lstAccountInfo : nullptr);
   Notify("TAccountManager.NotifyAccountList nIndex=", [&](IApiRoteamentoNotifiable& subscriber) {
     m_lstAccountInfo ? subscriber.OnAccountList(&*m_lstAccountInfo, c_nSuccess, {})
                      : subscriber.OnAccountList(nullptr, c_nError, error);

@@ -14,6 +14,7 @@
 #include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/corretora.h"
 #include "routing/manager/roteamento_manager.h"
+#include "routing/manager/routing_utils.h"
 #include "routing/positions/roteamento_account_asset.h"
 #include "routing/positions/roteamento_account_position.h"
 
@@ -53,8 +54,11 @@ std::string OriginAndType(const TRoteamentoOrder& order) {
 }  // namespace
 
 bool TRoteamentoAccount::NewMessageResult(const KrovanMessageResultRec& MessageResult, TRoteamentoOrder*& Order) {
-  // An invalid wallet transfer names no order; its text reaches the host through the routing manager.
-  if (MessageResult.ResultCode == TMessageResultCode::mrcInvalidWalletTransfer) return false;
+  // An invalid wallet transfer names no order: only the host hears of it.
+  if (MessageResult.ResultCode == TMessageResultCode::mrcInvalidWalletTransfer) {
+    NotifyKrovanResult(MessageResult.strMessage);
+    return false;
+  }
   TOrderList* list = &m_lstOrdersToday;
   std::uint32_t* checksum = &m_nChecksum;
   auto index = IndexOfOrder(*list, MessageResult.strClOrdID, -1, MessageResult.nMessageID);
@@ -63,7 +67,10 @@ bool TRoteamentoAccount::NewMessageResult(const KrovanMessageResultRec& MessageR
     checksum = &m_nChecksumReplay;
     index = IndexOfOrder(*list, MessageResult.strClOrdID, -1, MessageResult.nMessageID);
   }
-  if (index < 0) return false;
+  if (index < 0) {
+    if (IsCripto()) ApplyCriptoErrorMessage(Order);
+    return false;
+  }
   TRoteamentoOrder* order = (*list)[index].get();
   Order = order;
   const std::uint32_t before = order->Checksum();
@@ -83,6 +90,7 @@ bool TRoteamentoAccount::NewMessageResult(const KrovanMessageResultRec& MessageR
                         order->VelmarID());
   }
   *checksum += order->Checksum() - before;
+  if (IsCripto()) ApplyCriptoErrorMessage(order);
   return true;
 }
 
@@ -160,12 +168,13 @@ void TRoteamentoAccount::NoticeOrderReport(const KrovanOrderRec& KrovanOrder, TR
   if (rejected) {
     const std::string text = Order.TextMessage();
     SendStatistic(c_stOrderResult, text, GetCorretoraName(), OriginAndType(Order));
+    if (IsCripto()) ApplyCriptoErrorMessage(&Order);
     const bool fresh = MinutesBetween(KrovanOrder.dtLastUpdate, GetServerDateTime()) < c_nFreshRejectionMinutes;
     const bool connectionDown =
         !m_Corretora || m_Corretora->ConnectionState() != TBrokerConnectionState::hcsBrokerConnected;
     const bool settled =
         connectionDown || GetNanoTickCount() - m_Corretora->LastConnectionStateTime() >= c_nSettledConnectionNs;
-    const std::string notice = fresh || settled ? text : std::string();
+    const std::string notice = fresh || settled ? Order.TextMessage() : std::string();
     AppendLogError(
         "TRoteamentoAccount.NewOrderFull: AbortCancelThenZero : BrokerID={} Conta={} Wallet={} Subconta={} Message={} "
         "OriginalMessage={} Origin={} Tipo={}",

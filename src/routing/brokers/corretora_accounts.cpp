@@ -311,6 +311,7 @@ void TCorretora::AddAccountToDictionary(std::unique_ptr<TRoteamentoAccount> a_Ac
   const std::string id = a_Account->AccountID();
   const std::int32_t brokerID = a_Account->GetCorretoraID();
   m_dctAccounts.Add(id, std::move(a_Account));
+  if (m_Roteamento) m_Roteamento->UpdateAccountCountByBrokerID(*this, 1);
   AppendLogRotOptional("TCorretora.AddAccountToDictionary : Broker={} Account={}", brokerID, id);
   if (m_nWaitingPositionStart != -1) {
     if (!m_dctWaitingPosition) m_dctWaitingPosition = std::make_unique<std::unordered_set<std::string>>();
@@ -321,6 +322,7 @@ void TCorretora::AddAccountToDictionary(std::unique_ptr<TRoteamentoAccount> a_Ac
 std::unique_ptr<TRoteamentoAccount> TCorretora::RemoveAccountFromDictionary(const std::string& a_AccountID) {
   auto removed = m_dctAccounts.RemoveStable(a_AccountID);
   if (!removed) return nullptr;
+  if (m_Roteamento) m_Roteamento->UpdateAccountCountByBrokerID(*this, -1);
   AppendLogRotOptional("TCorretora.RemoveAccountFromDictionary : AccountID={}", a_AccountID);
   return std::move(*removed);
 }

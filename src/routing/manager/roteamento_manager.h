@@ -495,8 +495,11 @@ class TRoteamentoManager final : public IRoteamentoManager, public IAssetRemoval
   // Position actions: the confirmation steps, which ask nobody here, and the netting of opposite wallet positions.
   bool ConfirmeZero(const ZeroOrderRec& Request);
   bool ConfirmeReverse(TOrderOrigin Origin);
+  // For a crypto spot asset the confirmation also lists the orders that hold its coins: the open ones to cancel
+  // and those in a transitional state.
   bool ConfirmeCancelThenZero(const ZeroOrderRec& Request, TOrderSide Side, bool bSkipConfirm,
-                              std::vector<std::string>& lstClOrdIDs);
+                              std::unique_ptr<std::vector<std::string>>& lstClOrdIDs,
+                              std::unique_ptr<std::vector<TRoteamentoOrder*>>& lstOrders);
   bool BuildZeroConfirmText(const ZeroOrderRec& Request) const;
   bool PrepareCopyStrategiesStop();
   void StopCopyStrategiesAfterZero();

@@ -171,6 +171,7 @@ void TRoteamentoManager::ProcessBrokerDescription(TMessage& Message) {
 void TRoteamentoManager::AddBroker(std::int32_t nCorretoraID, std::unique_ptr<TCorretora> Corretora) {
   if (!Corretora || m_dctCorretora.ContainsKey(nCorretoraID)) return;
   TCorretora& broker = *m_dctCorretora.Add(nCorretoraID, std::move(Corretora));
+  if (IsCriptoBroker(nCorretoraID)) SubscribeCriptoSecurityList(GetBolsaByBrokerID(nCorretoraID, true));
   if (m_bHasDoneAfterCreate) broker.PopulateDictionaryWithLoadedAccountsFromFile();
 }
 

@@ -374,8 +374,9 @@ bool TRoteamentoManager::CancelThenZeroPositionByOrder(const ZeroOrderRec& zoZer
   const TOrderSide side = bCriptoSpot && position
                               ? CriptoClosingSide(position->GetSideOpenPosition(TPositionType::ptUndefined))
                               : request.bosSide;
-  std::vector<std::string> lstConfirmed;
-  bool confirmed = bNetted || ConfirmeCancelThenZero(request, side, bSkipConfirm, lstConfirmed);
+  std::unique_ptr<std::vector<std::string>> lstConfirmed;
+  std::unique_ptr<std::vector<TRoteamentoOrder*>> lstConfirmedPending;
+  bool confirmed = bNetted || ConfirmeCancelThenZero(request, side, bSkipConfirm, lstConfirmed, lstConfirmedPending);
   const bool bFollower = IsFollowerWalletOrder(request.AccDesc);
 
   if (confirmed && !bFollower) {
@@ -386,9 +387,11 @@ bool TRoteamentoManager::CancelThenZeroPositionByOrder(const ZeroOrderRec& zoZer
                                                       broker->FeedID())) != c_nPasswordReady) {
       if (passwordState == c_nPasswordMissing) error = ManagerText("PasswordMustNotBeEmpty");
     } else if (broker) {
-      std::vector<std::string> lstToCancel = std::move(lstConfirmed);
-      std::unique_ptr<std::vector<TRoteamentoOrder*>> lstPending;
-      if (lstToCancel.empty() && account) {
+      std::vector<std::string> lstToCancel = lstConfirmed ? std::move(*lstConfirmed) : std::vector<std::string>{};
+      // The transitional orders of the confirmation go with its list of orders to cancel.
+      std::unique_ptr<std::vector<TRoteamentoOrder*>> lstPending =
+          lstConfirmed ? std::move(lstConfirmedPending) : nullptr;
+      if (!lstConfirmed && account) {
         const bool bReplay = IsReplayAsset(request.AssetID);
         for (std::int32_t i = account->GetOrderCount(bReplay); i-- > 0;) {
           TRoteamentoOrder* order = account->GetOrderItems(bReplay, i);
@@ -486,8 +489,9 @@ bool TRoteamentoManager::CancelThenZeroPositionByOrder(const ZeroOrderRec& zoZer
   return result;
 }
 
-bool TRoteamentoManager::ConfirmeCancelThenZero(const ZeroOrderRec& Request, TOrderSide, bool bSkipConfirm,
-                                                std::vector<std::string>&) {
+bool TRoteamentoManager::ConfirmeCancelThenZero(const ZeroOrderRec& Request, TOrderSide Side, bool bSkipConfirm,
+                                                std::unique_ptr<std::vector<std::string>>& lstClOrdIDs,
+                                                std::unique_ptr<std::vector<TRoteamentoOrder*>>& lstOrders) {
   const std::int64_t start = GetNanoTickCount();
   bool confirmed = true;
   bool swing = false;
@@ -501,8 +505,21 @@ bool TRoteamentoManager::ConfirmeCancelThenZero(const ZeroOrderRec& Request, TOr
     swing =
         position && settings && settings->PositionType() == TPositionType::ptConsolidated && position->ClosingSwing();
     const bool stop = PrepareCopyStrategiesStop();
-    // The crypto spot orders of the asset are those that the scan finds anyway; nothing is listed ahead.
-    confirmed = auction && wallet && stop && !swing && !RotSetting(&TRotConfigManager::ConfirmCancelThenZero);
+    confirmed = auction && wallet && stop;
+    if (confirmed) {
+      const bool plain = !swing && !RotSetting(&TRotConfigManager::ConfirmCancelThenZero);
+      const TAsset* asset = LoadedAsset(Request.AssetID);
+      TCorretora* broker = GetCorretoraByID(Request.AccDesc.nCorretoraID, false);
+      TRoteamentoAccount* account = broker ? broker->GetAccountByID(Request.AccDesc.strAccountID, false, {}) : nullptr;
+      // The orders that hold the asset's coins are listed ahead, and no form asks about cancelling them here.
+      if (asset && asset->IsCriptoSpot() &&
+          HasOrdersCriptoSpot(Request.AssetID, account, lstClOrdIDs, lstOrders, Request.AccDesc.strSubAccountID,
+                              static_cast<std::uint8_t>(Side), Request.bOCOOnly, true)) {
+        confirmed = !(RotSetting(&TRotConfigManager::ConfirmCancelCriptoOrders) && lstClOrdIDs) && plain;
+      } else {
+        confirmed = plain;
+      }
+    }
   }
   m_nTimeInConfirmOrder += GetNanoTickCount() - start;
   AppendLogRoteamento(

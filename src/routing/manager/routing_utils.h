@@ -20,6 +20,7 @@ namespace velmar {
 class TAsset;
 class TCustomAsset;
 class TRoteamentoBasicAccount;
+class TRoteamentoOrder;
 
 // The market prices of an asset when an order request is made, passed with the request to the broker.
 struct TPriceInfo {
@@ -144,5 +145,13 @@ bool IsFollowerWalletOrder(const TAccountDescription& Description);
 
 // A new record with no broker, no ids and everything allowed; the caller owns it.
 SubAccountAsset NewSubAccountAsset();
+
+// Results for the host.
+
+// Hands a routing text to the host's routing-result callback, when it registered one.
+void NotifyKrovanResult(std::string_view strText);
+// Gives a crypto order that the exchange refused for want of balance, margin or a writable API key the library's own
+// title and text for it, and clears them for any other refusal. A nil order is left alone.
+void ApplyCriptoErrorMessage(TRoteamentoOrder* Order);
 
 }  // namespace velmar

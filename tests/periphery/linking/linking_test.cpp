@@ -15,6 +15,7 @@
 #include "support/recording_routing_feed.h"
 #include "support/temp_data_folder.h"
 #include "support/test_clock.h"
+#include "tests/routing/manager/order_entry_fixture.h"
 
 namespace velmar::test {
 namespace {
@@ -251,6 +252,32 @@ TEST_F(AccountManager, KeepsTheLatestBrokerListAndAnErrorLeavesNone) {
   TAccountManager::ApiAuthResult(TApiAuthResult::aarAuthError, {});
   Calls();
   EXPECT_FALSE(m_Accounts.IsLoginSet());
+}
+
+// The pending accounts that the linking service announces reach the routing manager as accounts of their broker.
+class PendingAccountsReachRouting : public OrderEntryFixture {
+ protected:
+  TAccountManager m_Accounts;
+};
+
+TEST_F(PendingAccountsReachRouting, AnApprovingAccountIsAddedAndAnErrorAnswerRemovesNothing) {
+  TAccountManager::ApiRoutingPendingAccountListReturn(
+      std::vector<TApiAcountInfo>{{.strBroker = "Linked",
+                                   .strAccount = "P1",
+                                   .strName = "Maria Silva",
+                                   .asStatus = TApiAccountStatus::asApproving,
+                                   .nEnvironmentID = 10}},
+      {});
+  PumpMessages();
+  TCorretora* broker = m_Manager->GetCorretoraByID(10, false);
+  ASSERT_NE(broker, nullptr);
+  EXPECT_NE(broker->GetAccountByID("P1", false, {}), nullptr);
+  TAccountManager::ApiRoutingPendingAccountListReturn(std::nullopt, "down");
+  PumpMessages();
+  EXPECT_NE(broker->GetAccountByID("P1", false, {}), nullptr);
+  TAccountManager::ApiRoutingPendingAccountListReturn(std::vector<TApiAcountInfo>{}, {});
+  PumpMessages();
+  EXPECT_EQ(broker->GetAccountByID("P1", false, {}), nullptr);
 }
 
 // The gateway token, with the test's thread playing the files thread.

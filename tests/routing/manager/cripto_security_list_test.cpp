@@ -49,5 +49,22 @@ TEST_F(CriptoSecurityList, ReplacesTheSyntheticAssetsOfItsExchangeOnly) {
                                    TAssetIdentifier("PETR4", 'B')));
 }
 
+// Broker 88 trades on its own crypto exchange, 39: registering the broker is what subscribes that exchange's list.
+TEST_F(CriptoSecurityList, ACriptoBrokerSubscribesItsExchangesListWhenItIsRegistered) {
+  constexpr std::uint8_t c_nBrokerExchange = 39;
+  g_ExchangeManager.load()->AddExchangeInfo(
+      {.strName = "Broker Crypto", .nExchange = c_nBrokerExchange, .bIsCripto = true});
+  ASSERT_NE(m_Manager.GetCorretoraByID(10, true), nullptr);
+  Answer(TSecurityListType::slslSynthetic, c_nBrokerExchange);
+  EXPECT_EQ(m_Loader->SyntheticAssetsList().size(), 2U) << "another broker subscribes nothing";
+
+  ASSERT_NE(m_Manager.GetCorretoraByID(88, true), nullptr);
+  Answer(TSecurityListType::slslSynthetic, c_nBrokerExchange);
+  EXPECT_THAT(m_Loader->SyntheticAssetsList(),
+              UnorderedElementsAre(TAssetIdentifier("BTC/USDT", c_nBrokerExchange),
+                                   TAssetIdentifier("ETH/USDT", c_nBrokerExchange),
+                                   TAssetIdentifier("OLD/USDT", c_nCripto), TAssetIdentifier("PETR4", 'B')));
+}
+
 }  // namespace
 }  // namespace velmar::test

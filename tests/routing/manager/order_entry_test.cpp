@@ -305,6 +305,18 @@ TEST_F(OrderEntryTest, ARejectedNewOrderEndsNotCreatedAndTheHostHearsOfEveryResu
   EXPECT_EQ(m_Callbacks.lstResults, (std::vector<std::int64_t>{order->GetLastMessageID(), 424242}));
 }
 
+// A refused wallet transfer names no order: the host reads the server's text and still gets the result.
+TEST_F(OrderEntryTest, AnInvalidWalletTransferTellsTheHostWhy) {
+  const std::int64_t nMessageID = m_Broker.GetNewMessageID("A1", 0);
+  KrovanMessageResultRec result = Result(nMessageID, TMessageResultCode::mrcInvalidWalletTransfer);
+  result.strMessage = "Transferência inválida";
+  m_Manager->SafeAddOrderResult(std::move(result));
+  PumpMessages();
+  EXPECT_EQ(m_Callbacks.lstTexts, (std::vector<std::string>{"Transferência inválida"}));
+  EXPECT_EQ(m_Callbacks.lstResults, (std::vector<std::int64_t>{nMessageID}));
+  EXPECT_TRUE(m_Listener.lstChanges.empty());
+}
+
 TEST_F(OrderEntryTest, AnItemThatFailsIsReportedAndTheDrainGoesOn) {
   m_Callbacks.nFailingMessageID = 1001;
   m_Manager->SafeAddOrderResult(Result(1001, TMessageResultCode::mrcAccepted));

@@ -27,11 +27,12 @@ class PositionActionsTest : public OrderEntryFixture {
   TRoteamentoAccount& Account() { return *m_Broker.GetAccountByID("A1", false, {}); }
 
   // The server's position of the account in the stock: intraday and consolidated alike.
-  void HoldPosition(TOrderSide side, std::int64_t nQtd) {
+  void HoldPosition(TOrderSide side, std::int64_t nQtd) { HoldPositionIn(m_Stock, side, nQtd); }
+  void HoldPositionIn(const TAsset& asset, TOrderSide side, std::int64_t nQtd) {
     AccountOpenPositionRec record;
     record.nBrokerID = 10;
     record.strAccountID = "A1";
-    record.AssetID = m_Stock.AssetID();
+    record.AssetID = asset.AssetID();
     record.apIntraday = {side, nQtd, 10};
     record.apConsolidated = {side, nQtd, 10};
     record.nLastEventID = 1;
@@ -52,9 +53,12 @@ class PositionActionsTest : public OrderEntryFixture {
 
   // A limit order of the account, sent and confirmed by the server as New under that client order id.
   TRoteamentoOrder& OpenOrder(const std::string& clOrdID, TOrderSide side = TOrderSide::bosBuy) {
+    return OpenOrderIn(m_Stock, clOrdID, side);
+  }
+  TRoteamentoOrder& OpenOrderIn(const TAsset& asset, const std::string& clOrdID, TOrderSide side) {
     SendOrderRec request;
     request.AccDesc = TAccountDescription(10, "A1");
-    request.AssetID = m_Stock.AssetID();
+    request.AssetID = asset.AssetID();
     request.strPassword = m_strDigest;
     request.dPrice = 9.50;
     request.dStopPrice = -1;
@@ -300,6 +304,62 @@ TEST_F(PositionActionsTest, CancelThenZeroCancelsOnlyTheSideAsked) {
   ASSERT_EQ(cancels.size(), 2U);
   EXPECT_EQ(cancels[0].strClOrdID, "BUY");
   EXPECT_EQ(cancels[1].strClOrdID, "OLD");
+}
+
+// A long bitcoin position with open orders: a BTC/USDT buy, a BTC/BRL buy and an ETH/BTC buy, which spends bitcoins.
+class CriptoCancelThenZeroTest : public PositionActionsTest {
+ protected:
+  CriptoCancelThenZeroTest() {
+    m_Settings.SetConfirmCancelThenZero(false);
+    for (TAsset* asset : {&m_Coin, &m_Ether, &m_Real}) TTestLoader::SetPrice(*asset, 9.50);
+    HoldPositionIn(m_Coin, TOrderSide::bosBuy, 5);
+  }
+
+  ZeroOrderRec ConfirmedZero() const {
+    ZeroOrderRec request = Zero();
+    request.AssetID = m_Coin.AssetID();
+    request.bForceUserConfirm = true;
+    return request;
+  }
+
+  std::vector<std::string> CancelledIDs() {
+    std::vector<std::string> ids;
+    for (const auto& cancel : SentCancels()) ids.push_back(cancel.strClOrdID);
+    return ids;
+  }
+
+  TAsset& m_Coin = m_Market.Add(TTestLoader::PairInfo("BTC/USDT", '$'));
+  TAsset& m_Ether = m_Market.Add(TTestLoader::PairInfo("ETH/BTC", '$'));
+  TAsset& m_Real = m_Market.Add(TTestLoader::PairInfo("BTC/BRL", '$'));
+  TRoteamentoOrder& m_Held = OpenOrderIn(m_Coin, "BTCUSDT", TOrderSide::bosBuy);
+  TRoteamentoOrder& m_Buying = OpenOrderIn(m_Real, "BTCBRL", TOrderSide::bosBuy);
+  TRoteamentoOrder& m_Spending = OpenOrderIn(m_Ether, "ETHBTC", TOrderSide::bosBuy);
+};
+
+// The confirmation lists the orders of every pair that holds the coin; the BTC/BRL buy frees none and stays.
+TEST_F(CriptoCancelThenZeroTest, AConfirmedZeroCancelsTheOrdersThatHoldTheCoinAndWaitsForAll) {
+  ASSERT_TRUE(m_Coin.IsCriptoSpot());
+  m_Settings.SetConfirmCancelCriptoOrders(false);
+  TRoteamentoOrder* zero = nullptr;
+  ASSERT_TRUE(m_Manager->CancelThenZeroPosition(ConfirmedZero(), zero, true));
+  EXPECT_EQ(CancelledIDs(), (std::vector<std::string>{"ETHBTC", "BTCUSDT"}));
+  Report(m_Held, "BTCUSDT", TOrderStatus::bstCanceled);
+  EXPECT_TRUE(SentOrders().empty());
+  Report(m_Spending, "ETHBTC", TOrderStatus::bstCanceled);
+  const auto orders = SentOrders();
+  ASSERT_EQ(orders.size(), 1U);
+  EXPECT_EQ(orders[0].Side, TOrderSide::bosSell);
+  EXPECT_EQ(orders[0].nQtd, 5);
+}
+
+// Asking before cancelling those orders takes a form this library does not show: the action is aborted.
+TEST_F(CriptoCancelThenZeroTest, AZeroThatMustAskAboutTheListedOrdersSendsNothing) {
+  m_Settings.SetConfirmCancelCriptoOrders(true);
+  TRoteamentoOrder* zero = nullptr;
+  EXPECT_FALSE(m_Manager->CancelThenZeroPosition(ConfirmedZero(), zero, true));
+  EXPECT_TRUE(CancelledIDs().empty());
+  EXPECT_TRUE(SentOrders().empty());
+  EXPECT_TRUE(m_Log.Contains("ERROR=Trade canceled by user"));
 }
 
 TEST_F(PositionActionsTest, CancelThenZeroWithoutAPositionSaysSo) {
