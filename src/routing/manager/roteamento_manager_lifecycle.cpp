@@ -120,6 +120,7 @@ void TRoteamentoManager::OnRefreshProgressTimeout() {
 
 void TRoteamentoManager::AfterCreate() {
   AppendLogRoteamento("TRoteamentoManager.AfterCreate Start");
+  AppendLogRoteamento("TRoteamentoManager.AfterCreate LoadFromReg");
   LoadFromReg();
   AppendLogRoteamento("TRoteamentoManager.AfterCreate LoadFromFile");
   LoadCorretorasFromFile();
@@ -127,6 +128,8 @@ void TRoteamentoManager::AfterCreate() {
   CreateMockedCorretora();
   AppendLogRoteamento("TRoteamentoManager.AfterCreate PopulateDictionaryWithLoadedAccountsFromFile");
   for (const auto& [id, broker] : m_dctCorretora) broker->PopulateDictionaryWithLoadedAccountsFromFile();
+  AppendLogRoteamento("TRoteamentoManager.AfterCreate LoadGroupAccounts");
+  LoadGroupAccounts();
   m_Subscribers.AddRoteamentoSubscriber(m_RoteamentoAlarm.get());
   AppendLogRoteamento("TRoteamentoManager.AfterCreate CreateAlgoritmosManager");
   CreateAlgoritmosManager();
