@@ -13,6 +13,7 @@
 #include "net/login/login_store.h"
 #include "net/server_list.h"
 #include "platform/registry.h"
+#include "routing/accounts/roteamento_basic_account.h"
 
 namespace velmar {
 namespace {
@@ -29,6 +30,7 @@ constexpr void (*c_arResets[])() = {
     [] { KrovanAgentTable().Reset(); },
     [] { MainSubscriberCollectionLogger().Reset(); },
     [] { g_bOptionalRoutingLog = true; },
+    ResetReportTimeoutNotice,
     // Last, because the others may use them.
     ReleaseTranslator,
     CloseRegistry,

@@ -211,6 +211,8 @@ class TRoteamentoBasicAccount {
   bool IsReportRequestTimedOut() const;
   void ResetStuckReportRequest();
   void RetryStuckReport();
+  // Tells the user of a stuck request, at most once every 50 seconds for all accounts together.
+  void NotifyReportTimeoutIfNeeded();
   void ServerClearReportPerformance();
   void ServerRequestFailedReportPerformance();
   void AdjustHistoricOperation(const TOperationList& lstOperations, const OperationPerformance& Performance);
@@ -354,5 +356,8 @@ class TRoteamentoBasicAccount {
 
 // The account, or sub-account, that a description names; null when its broker is unknown.
 TRoteamentoBasicAccount* GetBasicAccountByDesc(const TAccountDescription& Desc);
+
+// Forgets the last report-timeout notice, so that a new run may tell the user at once.
+void ResetReportTimeoutNotice();
 
 }  // namespace velmar

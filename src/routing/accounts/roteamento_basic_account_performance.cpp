@@ -25,6 +25,11 @@ namespace {
 
 // A request unanswered this long counts as stuck.
 constexpr double c_dReportTimeoutSeconds = 60;
+// However many accounts are stuck, the user hears of it at most this often.
+constexpr double c_dReportTimeoutNoticeSeconds = 50;
+
+// The server-clock moment of the last report-timeout notice of this run; 0 before the first. Connector thread.
+TDateTime g_dtLastReportTimeoutNotice = 0;
 
 bool IsReplayAsset(const TAssetIdentifier& AssetID) {
   const TExchangeManager* exchanges = g_ExchangeManager;
@@ -314,6 +319,22 @@ void TRoteamentoBasicAccount::ResetStuckReportRequest() {
   m_ossSubscribeStatus = TOperationSubscribeStatus::ossNotSubscribed;
   SubscribeReport(nullptr, false);
 }
+
+void TRoteamentoBasicAccount::NotifyReportTimeoutIfNeeded() {
+  if (!IsReportRequestTimedOut()) return;
+  const TDateTime now = ReportServerClock();
+  if (g_dtLastReportTimeoutNotice != 0 &&
+      (now - g_dtLastReportTimeoutNotice) * SecsPerDay + 1e-6 < c_dReportTimeoutNoticeSeconds) {
+    return;
+  }
+  g_dtLastReportTimeoutNotice = now;
+  AppendLogRoteamento(
+      "TRoteamentoBasicAccount.NotifyReportTimeoutIfNeeded : Timeout de relatório, avisando o usuário. MsgWaiting={} "
+      "SubscribeStatus={} Acc={}",
+      m_nMsgWaitingResult, ToString(m_ossSubscribeStatus), m_strAccountID);
+}
+
+void ResetReportTimeoutNotice() { g_dtLastReportTimeoutNotice = 0; }
 
 void TRoteamentoBasicAccount::RetryStuckReport() {
   AppendLogRoteamento(

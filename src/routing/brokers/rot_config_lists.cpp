@@ -9,6 +9,7 @@
 #include "core/byte_writer.h"
 #include "core/guarded.h"
 #include "core/registry_config.h"
+#include "core/registry_keys.h"
 #include "core/user_folder.h"
 #include "logging/log.h"
 #include "logging/silent_error.h"
@@ -18,6 +19,7 @@
 #include "platform/number_text.h"
 #include "platform/registry.h"
 #include "platform/text.h"
+#include "routing/accounts/roteamento_group_account.h"
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_texts.h"
@@ -120,6 +122,37 @@ void TRotConfigManager::SaveTextListMap(const TTextListMap& Map, std::string_vie
 }
 
 // Recent and favourite accounts.
+
+// Account groups, as the routing manager saves them: "GroupCount", then per group "Group_" + i holding the name and,
+// after each ";", a member's key with "|" and its holder name when there is one.
+
+std::vector<std::unique_ptr<TRoteamentoGroupAccount>> TRotConfigManager::LoadGroupList() const {
+  std::vector<std::unique_ptr<TRoteamentoGroupAccount>> groups;
+  try {
+    const TRegIniFile settings(ProgramRegistryKey());
+    const std::int32_t count = settings.ReadInteger("Roteamento", "GroupCount", 0);
+    for (std::int32_t i = 0; i < count; ++i) {
+      const std::string text = settings.ReadString("Roteamento", fmt::format("Group_{}", i), "");
+      if (text.empty()) continue;
+      const std::vector<std::string> parts = Split(text, ';');
+      std::vector<TAccountDescription> members;
+      for (std::size_t n = 1; n < parts.size(); ++n) {
+        const std::string_view part = parts[n];
+        const std::size_t bar = part.find('|');
+        TAccountDescription member = TAccountDescription::FromString2(part.substr(0, bar));
+        if (bar != std::string_view::npos) member.strTitular = std::string(part.substr(bar + 1));
+        if (std::ranges::none_of(members, [&](const TAccountDescription& each) { return SameAccount(each, member); })) {
+          members.push_back(std::move(member));
+        }
+      }
+      groups.push_back(std::make_unique<TRoteamentoGroupAccount>(parts.front(), members, true));
+    }
+  } catch (...) {
+    TExceptionObject::SilentException(
+        this, fmt::format("TRotConfigManager.LoadGroupList : Exception= {}", CurrentExceptionMessage()));
+  }
+  return groups;
+}
 
 std::optional<std::vector<TAccountDescription>> TRotConfigManager::LoadRecentAccounts() {
   return LoadAccountEntries("RecentAccounts", "RecentAccount_");

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -28,6 +29,8 @@
 #include "platform/date_time.h"
 
 namespace velmar {
+
+class TRoteamentoGroupAccount;
 
 VELMAR_ENUM(TOneClickTradingType, std::uint8_t, otDisabled, otMouseRight, otMouseMiddle);
 VELMAR_ENUM(TFullLineColorType, std::uint8_t, flcDontPaint, flcOrderStatus, flcOrderSide);
@@ -382,6 +385,8 @@ class TRotConfigManager : public TRegConfigManager {
   std::optional<std::vector<TAccountDescription>> LoadRecentAccounts();
   std::optional<std::vector<TAccountDescription>> LoadFavoriteAccounts();
   static TAccountDescription ParseAccountEntry(std::string_view strText);
+  // The stored account groups as temporary groups, in stored order; a damaged entry ends the list where it stands.
+  std::vector<std::unique_ptr<TRoteamentoGroupAccount>> LoadGroupList() const;
   TBrokerStrategyType GetStrategyType(std::int32_t nBrokerID, const std::string& strAccountID,
                                       std::string_view strFromClass, std::int32_t nKind, std::int32_t nAgentID);
   void SetCurrency(std::uint8_t pcCurrency);

@@ -171,8 +171,9 @@ class TRoteamentoManager final : public IRoteamentoManager, public IAssetRemoval
   const std::unordered_map<std::string, ActiveStrategyRec>& PendingStrategies() const { return m_dctPendingStrategy; }
   TRoteamentoAlarm* RoteamentoAlarm() const { return m_RoteamentoAlarm.get(); }
 
-  // Account groups: named sets of accounts kept in the routing settings. LoadGroupAccounts reads them back once the
-  // routing preferences can list them.
+  // Account groups: named sets of accounts kept in the routing settings. A load rebuilds them all from the settings,
+  // so a group added without saving lasts until the next load.
+  void LoadGroupAccounts();
   void SaveGroupAccounts();
   TRoteamentoGroupAccount* GetGroupAccountName(const std::string& strAccountName) const;
   // Always true.

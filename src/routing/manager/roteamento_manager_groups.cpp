@@ -2,6 +2,8 @@
 // routing settings under "Roteamento\" as "GroupCount" and one "Group_" value each.
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "core/globals.h"
 #include "logging/log.h"
 #include "platform/registry.h"
@@ -28,6 +30,21 @@ std::string GroupText(const TRoteamentoGroupAccount& Group) {
 }
 
 }  // namespace
+
+void TRoteamentoManager::LoadGroupAccounts() {
+  m_dctGroups.Clear();
+  if (const TRotConfigManager* settings = g_RotConfigManager) {
+    for (const auto& loaded : settings->LoadGroupList()) {
+      AddOrUpdateGroup(loaded->GroupName(), loaded->Accounts(), false, false, {});
+      AppendLogRoteamento("TRoteamentoManager.LoadGroupAccounts : GroupName :{} nQtdAccount ={}", loaded->GroupName(),
+                          loaded->Accounts().size());
+    }
+  }
+  m_Subscribers.NotifyGroupListChanged();
+  if (std::ranges::any_of(m_dctGroups.Values(), [](const auto& group) { return group->NamesDirty(); })) {
+    SaveGroupAccounts();
+  }
+}
 
 void TRoteamentoManager::SaveGroupAccounts() {
   const TRegIniFile settings(ProgramRegistryKey());

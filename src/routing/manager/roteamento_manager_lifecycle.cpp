@@ -103,7 +103,9 @@ TRoteamentoManager::TRoteamentoManager()
                                                   [this] { m_tmrProgressRefresh.SetEnabled(false); })),
       m_tmrProgressRefreshTimeout(TVelmarTimer::Disabled("TRoteamentoManager.m_tmrProgressRefreshTimeout", 30'000,
                                                          [this] { OnRefreshProgressTimeout(); })),
-      m_tmrReportTimeout(TVelmarTimer::Disabled("TRoteamentoManager.m_tmrReportTimeout", 5'000, {})) {
+      m_tmrReportTimeout(
+          TVelmarTimer::Disabled("TRoteamentoManager.m_tmrReportTimeout", 5'000, [this] { OnReportTimeoutCheck(); })) {
+  m_tmrReportTimeout.SetEnabled(true);
   AppendLogMessages("TRoteamentoManager     Handle:{}", static_cast<std::uint32_t>(m_Window.Handle()));
   m_SpecialOrderManager = std::make_unique<TSpecialOrderManager>();
   m_RoteamentoAlarm = std::make_unique<TRoteamentoAlarm>();
@@ -118,8 +120,15 @@ void TRoteamentoManager::OnRefreshProgressTimeout() {
   m_tmrProgressRefreshTimeout.SetEnabled(false);
 }
 
+void TRoteamentoManager::OnReportTimeoutCheck() {
+  for (const auto& [id, broker] : m_dctCorretora) {
+    for (const auto& [accountID, account] : broker->AccountItems()) account->NotifyReportTimeoutIfNeeded();
+  }
+}
+
 void TRoteamentoManager::AfterCreate() {
   AppendLogRoteamento("TRoteamentoManager.AfterCreate Start");
+  AppendLogRoteamento("TRoteamentoManager.AfterCreate LoadFromReg");
   LoadFromReg();
   AppendLogRoteamento("TRoteamentoManager.AfterCreate LoadFromFile");
   LoadCorretorasFromFile();
@@ -127,6 +136,8 @@ void TRoteamentoManager::AfterCreate() {
   CreateMockedCorretora();
   AppendLogRoteamento("TRoteamentoManager.AfterCreate PopulateDictionaryWithLoadedAccountsFromFile");
   for (const auto& [id, broker] : m_dctCorretora) broker->PopulateDictionaryWithLoadedAccountsFromFile();
+  AppendLogRoteamento("TRoteamentoManager.AfterCreate LoadGroupAccounts");
+  LoadGroupAccounts();
   m_Subscribers.AddRoteamentoSubscriber(m_RoteamentoAlarm.get());
   AppendLogRoteamento("TRoteamentoManager.AfterCreate CreateAlgoritmosManager");
   CreateAlgoritmosManager();

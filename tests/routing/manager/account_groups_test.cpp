@@ -57,5 +57,46 @@ TEST_F(AccountGroupsTest, AnEditDropsLoadedMembersThatAreNoLongerListed) {
   EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.AddOrUpdateGroup : GroupName :G nAccounts =1 bEdit:-1"));
 }
 
+TEST_F(AccountGroupsTest, ALoadRebuildsTheStoredGroupsOfLoadedAccounts) {
+  const std::string a1 = TAccountDescription(10, "A1").ToKey();
+  const std::string a2 = TAccountDescription(10, "A2").ToKey();
+  const TRegIniFile settings(ProgramRegistryKey());
+  settings.WriteInteger("Roteamento", "GroupCount", 3);
+  settings.WriteString("Roteamento", "Group_0",
+                       "Desk;" + a2 + "|Ana;" + TAccountDescription(10, "GONE").ToKey() + ";" + a1 + ";" + a2);
+  settings.WriteString("Roteamento", "Group_1", "");
+  settings.WriteString("Roteamento", "Group_2", "Empty");
+  // Beyond the count: not read.
+  settings.WriteString("Roteamento", "Group_3", "Stale;" + a1);
+  m_Manager->AddOrUpdateGroup("Unsaved", {TAccountDescription(10, "A1")}, false, false, {});
+
+  m_Manager->LoadGroupAccounts();
+
+  EXPECT_EQ(m_Manager->Groups().Count(), 2U);
+  EXPECT_EQ(m_Manager->GetGroupAccountName("Unsaved"), nullptr);
+  EXPECT_EQ(m_Manager->GetGroupAccountName("Stale"), nullptr);
+  const TRoteamentoGroupAccount* desk = m_Manager->GetGroupAccountName("Desk");
+  ASSERT_NE(desk, nullptr);
+  ASSERT_EQ(desk->Accounts().size(), 2U);
+  EXPECT_EQ(desk->Accounts()[0].strAccountID, "A2");
+  EXPECT_EQ(desk->Accounts()[1].strAccountID, "A1");
+  EXPECT_FALSE(desk->IsTemp());
+  ASSERT_NE(m_Manager->GetGroupAccountName("Empty"), nullptr);
+  EXPECT_TRUE(m_Manager->GetGroupAccountName("Empty")->Accounts().empty());
+  EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.LoadGroupAccounts : GroupName :Desk nQtdAccount =2"));
+  EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.LoadGroupAccounts : GroupName :Empty nQtdAccount =0"));
+}
+
+TEST_F(AccountGroupsTest, SavedGroupsComeBackAtTheNextStart) {
+  m_Manager->AddOrUpdateGroup("G", {TAccountDescription(10, "A2"), TAccountDescription(10, "A1")}, true, false, {});
+  m_Manager->AfterCreate();
+  const TRoteamentoGroupAccount* group = m_Manager->GetGroupAccountName("G");
+  ASSERT_NE(group, nullptr);
+  ASSERT_EQ(group->Accounts().size(), 2U);
+  EXPECT_EQ(group->Accounts()[0].strAccountID, "A2");
+  EXPECT_EQ(group->Accounts()[1].strTitular, "Holder");
+  EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.AfterCreate LoadGroupAccounts"));
+}
+
 }  // namespace
 }  // namespace velmar::test

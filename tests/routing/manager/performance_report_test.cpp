@@ -114,6 +114,33 @@ TEST_F(PerformanceReport, ARequestTimesOutAfterSixtyWholeSeconds) {
   EXPECT_TRUE(m_Account.IsReportRequestTimedOut());
 }
 
+TEST_F(PerformanceReport, TheManagersCheckTellsOfAStuckRequestAtMostEveryFiftySeconds) {
+  ResetReportTimeoutNotice();
+  TRoteamentoAccount& other = *Broker(6, {"B1"}).GetAccountByID("B1", false, "Test");
+  m_Account.SubscribeReport(nullptr, false);
+  const auto subscriptions = m_Feed.TakeAll<RequestPerformance>(WM_PERFORMANCE_SUBSCRIBE_REQUEST);
+  ASSERT_EQ(subscriptions.size(), 1u);
+  const std::string notice = fmt::format(
+      "TRoteamentoBasicAccount.NotifyReportTimeoutIfNeeded : Timeout de relatório, avisando o usuário. MsgWaiting={} "
+      "SubscribeStatus=ossSubscribeRequested Acc=A1",
+      subscriptions[0].nMessageID);
+  const auto notices = [this] { return m_Log.Count("TRoteamentoBasicAccount.NotifyReportTimeoutIfNeeded"); };
+
+  // The check runs every 5 s; the request is stuck from its 60th second on.
+  m_Clock.RunFor(59s, 500ms);
+  EXPECT_EQ(notices(), 0);
+  m_Clock.RunFor(5s, 500ms);
+  EXPECT_EQ(notices(), 1);
+  EXPECT_TRUE(m_Log.Contains(notice)) << m_Log.Text();
+
+  // A second stuck account, and the first one still stuck, stay quiet until 50 s have passed.
+  other.SubscribeReport(nullptr, false);
+  m_Clock.RunFor(45s, 500ms);
+  EXPECT_EQ(notices(), 1);
+  m_Clock.RunFor(5s, 500ms);
+  EXPECT_EQ(notices(), 2);
+}
+
 TEST_F(PerformanceReport, APartialUpdateMergesItsTradesAndAnUnknownAccountsUpdateIsDropped) {
   Subscribed();
   Update("A1", Operation(7, c_dtToday + 0.4, 0, {100}));

@@ -276,7 +276,8 @@ TEST_F(RoteamentoManager, BrokersOfTheFileWithoutTheirOwnFilesAreDropped) {
   EXPECT_FALSE(FileExists(JoinPath(folder, "Broker_88.brkd")));
   EXPECT_FALSE(FileExists(JoinPath(folder, "88_A.accd")));
   EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.ProcessInvalidBrokersFiles Deleted=1")) << m_Log.Text();
-  for (const char* step : {"Start", "LoadFromFile", "CreateMockedCorretora", "End"}) {
+  for (const char* step :
+       {"Start", "LoadFromReg", "LoadFromFile", "CreateMockedCorretora", "LoadGroupAccounts", "End"}) {
     EXPECT_TRUE(m_Log.Contains(std::string("TRoteamentoManager.AfterCreate ") + step)) << step;
   }
 }
