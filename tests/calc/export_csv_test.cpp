@@ -141,6 +141,54 @@ TEST_F(ExportCSV, WaitsForHistoryAtMostThirtySecondsForBars) {
   EXPECT_THAT(Lines(Stem() + "_5min.csv"), ElementsAre("PETR4;06/09/2026;17:55:00;9.25;10.75;8.75;9.75;1234.50;300"));
 }
 
+// Trades are named by the last day of the range. Without an agent table, the agent columns hold "-".
+TEST_F(ExportCSV, WritesTradesWithTheirAgentsAndTypes) {
+  OnCalc([&] {
+    m_Held = std::make_unique<TCustomCalcPriceSGDB>(*Loader().GetAsset(c_Petr)->CalcData(), false, fsuRealTime, nullptr,
+                                                    1, 1, TSerieLevel::lvTrade);
+    IntraSignal first = TSerieFixture::Trade(June(10, 10, 30), 1, 10.5, 300, TTradeType::ttBuyer);
+    first.nBuyAgent = 3;
+    first.nSellAgent = 8;
+    IntraSignal second = TSerieFixture::Trade(June(10, 11, 15), 2, 10.75, 100, TTradeType::ttSeller);
+    TSerieFixture::Load<IntraSignal>(*m_Held->DataSerie(), std::vector{first, second});
+    m_Held->RefreshData();
+  });
+  ForceDirectories(m_Folder.Path("out"));
+  TConfigExportCSV config{.strFolder = m_Folder.Path("out"),
+                          .itLevel = TSerieLevel::lvTrade,
+                          .bFormatData = true,
+                          .bIsProCorp = true,
+                          .dtInitialDate = June(10, 11),
+                          .dtFinalDate = June(10)};
+  EXPECT_EQ(Export(config), "PETR4...OK");
+  EXPECT_THAT(Lines(Stem() + "_Trade_06-10-2026.csv"), ElementsAre("Asset;Date;Time;Buyer;Price;Quantity;Seller;Type",
+                                                                   "PETR4;06/10/2026;11:15:00;-;10.75;100;-;Seller",
+                                                                   "PETR4;06/10/2026;10:30:00;-;10.50;300;-;Buyer"));
+}
+
+// A history request of the trades that brings nothing new still ends the wait.
+TEST_F(ExportCSV, AnEmptyHistoryAnswerEndsTheWaitForTrades) {
+  OnCalc([&] {
+    m_Held = std::make_unique<TCustomCalcPriceSGDB>(*Loader().GetAsset(c_Petr)->CalcData(), false, fsuRealTime, nullptr,
+                                                    1, 1, TSerieLevel::lvTrade);
+    TSerieFixture::Load<IntraSignal>(*m_Held->DataSerie(), std::vector{TSerieFixture::Trade(June(10, 10, 30), 1, 10)});
+    m_Held->RefreshData();
+  });
+  ForceDirectories(m_Folder.Path("out"));
+  const TConfigExportCSV config{.strFolder = m_Folder.Path("out"),
+                                .itLevel = TSerieLevel::lvTrade,
+                                .dtInitialDate = June(10, 10),
+                                .dtFinalDate = June(10)};
+  EXPECT_EQ(Export(config), "");
+  OnCalc([&] {
+    EXPECT_FALSE(m_Export->Written());
+    m_Held->DataSerie()->NotificaNewData(-2, TDataChangeAction::caFull);
+    EXPECT_TRUE(m_Export->Written());
+    EXPECT_EQ(m_Export->Progress().strMessage, "PETR4...OK");
+  });
+  EXPECT_THAT(Lines(Stem() + "_Trade_06-10-2026.csv"), ElementsAre("PETR4;06/10/2026;10:30:00;-;10.00;100;-"));
+}
+
 // The request goes through the calculation thread, which names each file by its folder and asset.
 TEST_F(ExportCSV, TheCalculationThreadExportsEveryAssetOfARequest) {
   HoldFiveMinuteBars(c_Bars);
