@@ -257,6 +257,9 @@ bool TCalcDaemon::HandleMessage(TMessage& Message) {
     case WM_RECOMPUTE_INDICATORS:
       ForEachData(loader, [&](TCalcData& data) { data.RecomputeIndicators(Message.Get<bool>()); });
       break;
+    case WM_CHECK_CHECKSUM_ASSET:
+      if (TCalcData* data = DataOf(loader, asset())) data->ComputeChecksum();
+      break;
     case WM_EXPORT_CSV: HandleExportCSV(Message.Take<TConfigExportCSV>()); break;
     case WM_EXPORT_CSV_FINISHED: m_lstCSVExport.clear(); break;
     case WM_CREATE_SERIE_LOCALLY: {
