@@ -7,6 +7,7 @@
 #include "calc/calc_asset.h"
 #include "calc/calc_data.h"
 #include "calc/calc_log.h"
+#include "calc/export_csv.h"
 #include "calc/player_trade_manager.h"
 #include "calc/strategy_hooks.h"
 #include "core/guarded.h"
@@ -23,6 +24,7 @@
 #include "model/routing/order_records.h"
 #include "model/session/login_types.h"
 #include "platform/number_text.h"
+#include "platform/text.h"
 
 namespace velmar {
 namespace {
@@ -130,6 +132,8 @@ void TCalcDaemon::ExecuteDestroy() {
     m_DataChecker->Release();
     m_DataChecker->WaitFor();
   }
+  // The exporters' views read the assets' calculation data, which Finalize frees.
+  m_lstCSVExport.clear();
   Guarded("TCalcDaemon.ExecuteDestroy", [this] { m_AssetManager->Finalize(); });
   if (m_AdjustManager) m_AdjustManager->SaveToFile();
   m_AdjustManager.reset();
@@ -253,6 +257,11 @@ bool TCalcDaemon::HandleMessage(TMessage& Message) {
     case WM_RECOMPUTE_INDICATORS:
       ForEachData(loader, [&](TCalcData& data) { data.RecomputeIndicators(Message.Get<bool>()); });
       break;
+    case WM_CHECK_CHECKSUM_ASSET:
+      if (TCalcData* data = DataOf(loader, asset())) data->ComputeChecksum();
+      break;
+    case WM_EXPORT_CSV: HandleExportCSV(Message.Take<TConfigExportCSV>()); break;
+    case WM_EXPORT_CSV_FINISHED: m_lstCSVExport.clear(); break;
     case WM_CREATE_SERIE_LOCALLY: {
       const TDataSerieIdentifier& serie = Message.Get<TDataSerieIdentifier>();
       if (TCalcData* data = DataOf(loader, serie.AssetID)) data->CreateSerieLocally(serie);
@@ -353,6 +362,24 @@ void TCalcDaemon::HandleResetDataSerieCandleCloseTimer(const std::vector<TDataSe
   for (const TDataSerieIdentifier& serie : lstDataSerieID) {
     AppendLogCalc("TCalcDaemon.HandleResetDataSerieCandleCloseTimer: {} {}=nill", serie.ToString(),
                   m_AssetManager->GetAsset(serie.AssetID) ? "DataSerie" : "Asset");
+  }
+}
+
+// Each asset leaves the request before its export starts, so that one that cannot start is not posted again with
+// the rest.
+void TCalcDaemon::HandleExportCSV(TConfigExportCSV Request) {
+  const std::string strFolder = Trim(Request.strFolder);
+  while (!Request.lstAssets.empty()) {
+    const TAssetIdentifier AssetID = Request.lstAssets.front();
+    Request.lstAssets.erase(Request.lstAssets.begin());
+    try {
+      TExportCSV& exporter = *m_lstCSVExport.emplace_back(
+          std::make_unique<TExportCSV>(AssetID, Request, strFolder + "/" + AssetID.ToFileName()));
+      exporter.RequestExport2Csv();
+    } catch (...) {
+      if (!Request.lstAssets.empty()) Post(WM_EXPORT_CSV, std::move(Request));
+      throw;
+    }
   }
 }
 

@@ -23,7 +23,9 @@
 //   WM_LANGUAGE_ADD_FULL_ORDER_BATCH           std::vector<KrovanOrderRec>
 //   WM_RESET_DATASERIE_CANDLE_CLOSE_TIMER      std::vector<TDataSerieIdentifier>
 //   WM_REFRESH_INDICATOR                       TRefreshIndRec
-//   WM_REMOVE_ASSET, WM_REQUEST_ADJUSTS, WM_ADJUST_READY_RECALC and the four book subscriptions: TAssetIdentifier
+//   WM_EXPORT_CSV                              TConfigExportCSV
+//   WM_REMOVE_ASSET, WM_CHECK_CHECKSUM_ASSET, WM_REQUEST_ADJUSTS, WM_ADJUST_READY_RECALC and the four book
+//   subscriptions: TAssetIdentifier
 #pragma once
 
 #include <atomic>
@@ -60,7 +62,9 @@ class TCalcAdjustManager;
 class TCalcCurrencyConverter;
 class TCalcDataLoader;
 class TCalcIndicatorManager;
+class TExportCSV;
 class TPlayerTradeManager;
+struct TConfigExportCSV;
 class TRuvTimeZoneManager;
 struct LoginInfoType;
 
@@ -216,6 +220,8 @@ class TCalcDaemon final : public ICalcDaemon {
   void HandleDataSerieSave(DataSerieChecksumRequest Request, DataSerieChecksumAssetRec Result);
   void HandleConnectionState(const ConnectionStateRec& State);
   void HandleResetDataSerieCandleCloseTimer(const std::vector<TDataSerieIdentifier>& lstDataSerieID);
+  // Starts an exporter for each asset of the request; the exporters live until WM_EXPORT_CSV_FINISHED.
+  void HandleExportCSV(TConfigExportCSV Request);
   void OnPerformanceProc();
 
   // calc_daemon_requests.cpp
@@ -278,6 +284,8 @@ class TCalcDaemon final : public ICalcDaemon {
   TServerTimeMarker m_stmLastServerTime = TServerTimeMarker::Default();
   ReplayClockRec m_ReplayClock{.dSpeed = 0};
   TListSubscriber<IReplaySyncNotifiable> m_lstReplaySync;
+
+  std::vector<std::unique_ptr<TExportCSV>> m_lstCSVExport;  // running CSV exports
 
   TBookRegister m_OfferBooks{.bOfferBook = true};
   TBookRegister m_PriceBooks{.bOfferBook = false};

@@ -93,6 +93,8 @@ class TCalcData final : public IPriceSerieData,
   void SubscribeFail(const TDataSerieIdentifier& a_DataSerieID);
   void SubscribeFail();
   void RequestChecksum(const TDataSerieIdentifier& a_DataSerieID);
+  // Hands every series to the series checker, from its checksum date.
+  void ComputeChecksum();
   // Rebuilds every derived series both ways, logs where they differ and keeps the chosen way.
   void RecreateAllQuotes(bool a_bUseRT);
   void RecomputeIndicators(bool a_bUseRT);

@@ -67,6 +67,12 @@ void TCalcData::RequestChecksum(const TDataSerieIdentifier& a_DataSerieID) {
   if (TCustomDataSerie* serie = FindDataSerie(a_DataSerieID)) serie->RequestCheckSum();
 }
 
+void TCalcData::ComputeChecksum() {
+  for (const auto& serie : m_lstDataSeries) {
+    m_ParentAsset.Daemon().RequestDataSerieChecksum(serie->DataSerieID(), 0, 0, 0, serie->ChecksumDate());
+  }
+}
+
 void TCalcData::RemoveIntraday(TDateTime) { m_bRemoveIntra = true; }
 
 void TCalcData::RecomputeIndicators(bool a_bUseRT) {

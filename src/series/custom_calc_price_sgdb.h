@@ -207,7 +207,7 @@ class TCustomCalcPriceSGDB : public TCustomCalcSGDB, public IPriceSerieView {
   void RefreshData(bool bForce, const TQuoteIdentifier& a_qidStart, TDataChangeAction a_atType,
                    std::int32_t a_nExtra) override;
   void NotifyCandleClose(std::int32_t nIndexClosed) override { TCustomCalcSGDB::NotifyCandleClose(nIndexClosed); }
-  void NotifyEmptyData() override { TCustomCalcSGDB::NotifyEmptyData(); }
+  void NotifyEmptyData(bool bNotifyCSV) override { TCustomCalcSGDB::NotifyEmptyData(bNotifyCSV); }
 
   // TCustomCalcSGDB.
 

@@ -144,16 +144,21 @@ void TCustomCalcSGDB::NotificaNewData(std::int32_t a_nStart, std::int32_t, TData
       });
 }
 
-// The listeners that wait for data get a complete change from the start, and wait no more.
-void TCustomCalcSGDB::NotifyEmptyData() {
+// The listeners that wait for data get a complete change from the start, and wait no more; so does a CSV export
+// when the request was for history.
+void TCustomCalcSGDB::NotifyEmptyData(bool bNotifyCSV) {
   std::size_t i = 0;
   while (i < m_lstNotifiable.size()) {
     const TSGDBNotifiable entry = m_lstNotifiable[i];
     const bool bDone = Guarded(
         [&] {
-          if (!entry.Notifiable || !entry.Notifiable->WaitingForNewData()) return;
-          entry.Notifiable->OnNewData(*this, 0, TDataChangeAction::caFull, 0);
-          entry.Notifiable->StopWaitingForNewData();
+          if (!entry.Notifiable) return;
+          if (entry.Notifiable->WaitingForNewData()) {
+            entry.Notifiable->OnNewData(*this, 0, TDataChangeAction::caFull, 0);
+            entry.Notifiable->StopWaitingForNewData();
+          } else if (bNotifyCSV && entry.Notifiable->IsCSVExport()) {
+            entry.Notifiable->OnNewData(*this, 0, TDataChangeAction::caFull, 0);
+          }
         },
         [&](const std::string& error) {
           const std::string strClass = entry.Notifiable ? " Class=" + entry.strName : std::string(" Class=NIL");

@@ -46,8 +46,8 @@ class TCustomCalcSGDB {
   void ScheduleNotifiableRemoval(ICalcSGDBNotifiable* a_Notifiable);
   std::int32_t GetNotifiableCount() const { return static_cast<std::int32_t>(m_lstNotifiable.size()); }
 
-  // A request ended without new items.
-  void NotifyEmptyData();
+  // A request ended without new items. With bNotifyCSV a CSV export hears it too.
+  void NotifyEmptyData(bool bNotifyCSV);
   void NotificaNewProgress();
   void NotificaDataConsistent();
   void NotifyCandleClose(std::int32_t nClosedIndex);

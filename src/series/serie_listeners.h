@@ -53,8 +53,9 @@ class IPriceSerieView {
                            std::int32_t nExtra) = 0;
   // Bar nIndexClosed of the series will not change any more. Only views that asked for closes get it.
   virtual void NotifyCandleClose(std::int32_t nIndexClosed) = 0;
-  // A request of the series ended without new items.
-  virtual void NotifyEmptyData() = 0;
+  // A request of the series ended without new items. bNotifyCSV: it was a history request, which a CSV export
+  // waits for.
+  virtual void NotifyEmptyData(bool bNotifyCSV) = 0;
 
  protected:
   ~IPriceSerieView() = default;
@@ -100,6 +101,8 @@ class ICalcSGDBNotifiable {
   virtual bool WaitingForNewData() const { return false; }
   // Asked before FullProgress follows a new-data call.
   virtual bool CanNotifyFullProgress() const { return true; }
+  // A CSV export also hears that a history request brought nothing.
+  virtual bool IsCSVExport() const { return false; }
 
  protected:
   ~ICalcSGDBNotifiable() = default;

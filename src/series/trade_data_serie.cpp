@@ -416,7 +416,7 @@ void TTradeDataSerie::NotificaNewData(std::int32_t nIndex, TDataChangeAction act
   TPageDataSerie& serie = *m_DataSerie;
   const TStopwatch stopwatch;
   if (nIndex < 0) {
-    for (IPriceSerieView* view : std::vector(m_lstSGDB)) view->NotifyEmptyData();
+    for (IPriceSerieView* view : std::vector(m_lstSGDB)) view->NotifyEmptyData(nIndex == -2);
     if (stopwatch.ElapsedNanos() >= c_nSlowNs) {
       LogCalcPerformance(
           fmt::format("TTradeDataSerie.NotificaNewData: {} | NotifyEmptyData | Count={}", ToString(), m_lstSGDB.size()),

@@ -26,7 +26,7 @@ class TQuietView final : public IPriceSerieView {
   void RefreshData(bool, std::int32_t, TDataChangeAction, std::int32_t) override {}
   void RefreshData(bool, const TQuoteIdentifier&, TDataChangeAction, std::int32_t) override {}
   void NotifyCandleClose(std::int32_t) override {}
-  void NotifyEmptyData() override {}
+  void NotifyEmptyData(bool) override {}
 };
 
 class CalcData : public TEngineTest {

@@ -1,5 +1,7 @@
 // The calculation thread's requests, clocks and subscriptions, and what it keeps of ticker information.
 #include "assets/ticker_info_file.h"
+#include "calc/calc_asset.h"
+#include "calc/calc_data.h"
 #include "core/registry_config.h"
 #include "engine.h"
 #include "loaders/calc_ticker_info_manager.h"
@@ -166,6 +168,19 @@ TEST_F(CalcThread, TheServersChecksumsReachTheCheckerAfterTheSave) {
   Daemon().RequestDataSerieChecksum(serie, 0, 0, 0, 0);
   Data().SaveDataSerieQuotesBeforeChecksumCheck({.DataSerieID = serie}, {.DataSerieID = serie});
   ASSERT_TRUE(m_Log.WaitFor(" Check OK : " + serie.ToString() + " Size Serv: 0 Size Local 0"));
+}
+
+// An asset's checksum check hands each of its series to the checker, which then takes the server's checksums.
+TEST_F(CalcThread, AnAssetsChecksumCheckHandsItsSeriesToTheChecker) {
+  const TCalcDataRefusalLifted lifted;
+  AddStock(c_Petr);
+  OnCalc([] { Loader().CreateData(*Loader().GetAsset(c_Petr)); });
+  const auto serie = DailyOf("PETR4");
+  Daemon().Post(WM_CHECK_CHECKSUM_ASSET, c_Petr);
+  Flush();
+  Data().SaveDataSerieQuotesBeforeChecksumCheck({.DataSerieID = serie}, {.DataSerieID = serie});
+  ASSERT_TRUE(m_Log.WaitFor(" Check OK : " + serie.ToString() + " Size Serv: 0 Size Local 0")) << m_Log.Text();
+  OnCalc([] { Loader().RemovePaper(c_Petr); });
 }
 
 }  // namespace

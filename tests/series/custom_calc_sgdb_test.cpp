@@ -65,6 +65,8 @@ class TCalcListener final : public TJournaledListener, public ICalcSGDBNotifiabl
   bool WaitingForNewData() const override { return bWaiting; }
   bool CanNotifyFullProgress() const override { return !bWaiting; }
   void StopWaitingForNewData() override { bWaiting = false; }
+  bool bCSVExport = false;
+  bool IsCSVExport() const override { return bCSVExport; }
   void OnCandleClose(TCustomCalcSGDB&, std::int32_t nClosedIndex) override {
     Note(fmt::format("closed {}", nClosedIndex));
   }
@@ -200,14 +202,28 @@ TEST_F(TCustomCalcSGDBTest, AnEmptyAnswerEndsTheWaitOfThoseThatWait) {
   raising.bWaiting = true;
   raising.bThrow = true;
   for (TCalcListener* listener : {&raising, &waiting, &other}) m_Serie.AddNotifiable(listener, 1);
-  m_Serie.NotifyEmptyData();
+  m_Serie.NotifyEmptyData(false);
   EXPECT_THAT(Take(), ElementsAre("r data 0 Full 0", "w data 0 Full 0"));
   EXPECT_FALSE(waiting.bWaiting);
   EXPECT_EQ(m_Serie.GetNotifiableCount(), 2);
   EXPECT_TRUE(m_Log.Contains("TCustomCalcSGDB.NotifyEmptyData: nIndex=0 Class=")) << m_Log.Text();
   EXPECT_TRUE(m_Log.Contains("Exception=\"listener failed\""));
-  m_Serie.NotifyEmptyData();
+  m_Serie.NotifyEmptyData(false);
   EXPECT_THAT(Take(), IsEmpty());
+}
+
+// A CSV export hears of an empty answer only when it was for history, and keeps hearing of it.
+TEST_F(TCustomCalcSGDBTest, AnEmptyHistoryAnswerReachesACsvExport) {
+  TCalcListener& csv = Listener("c");
+  TCalcListener& other = Listener("o");
+  csv.bCSVExport = true;
+  m_Serie.AddNotifiable(&other, 1);
+  m_Serie.AddNotifiable(&csv, 2);
+  m_Serie.NotifyEmptyData(false);
+  EXPECT_THAT(Take(), IsEmpty());
+  m_Serie.NotifyEmptyData(true);
+  m_Serie.NotifyEmptyData(true);
+  EXPECT_THAT(Take(), ElementsAre("c data 0 Full 0", "c data 0 Full 0"));
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ class TRecordingView : public IPriceSerieView {
     Note(fmt::format("quote {} {}", qid.ToString(), ChangeActionToStr(action)));
   }
   void NotifyCandleClose(std::int32_t nIndexClosed) override { Note(fmt::format("closed {}", nIndexClosed)); }
-  void NotifyEmptyData() override { Note("empty"); }
+  void NotifyEmptyData(bool bNotifyCSV) override { Note(bNotifyCSV ? "empty csv" : "empty"); }
   void Note(std::string call) { lstCalls.push_back(std::move(call)); }
 
   TAssetIdentifier m_AssetID;

@@ -232,7 +232,10 @@ TEST_F(TTradeSerieTest, AnEmptyAnswerIsToldToTheViews) {
   TRecordingView view;
   m_Trades->AddSGDB(&view);
   view.Take();
+  // An empty history answer is also for a CSV export; the series' own end of a request is not.
   m_Trades->NotificaNewData(-2, TDataChangeAction::caFull);
+  EXPECT_THAT(view.Take(), ElementsAre("empty csv"));
+  m_Trades->NotificaNewData(-1, TDataChangeAction::caFull);
   EXPECT_THAT(view.Take(), ElementsAre("empty"));
   m_Trades->RemoveSGDB(&view);
 }
