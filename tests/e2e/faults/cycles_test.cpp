@@ -14,6 +14,7 @@
 #include <fstream>
 #include <set>
 
+#include "e2e/faults/child_host.h"
 #include "e2e/faults/faults.h"
 #include "sandbox/host_setup.h"
 
@@ -157,55 +158,28 @@ TEST(CyclesWithoutServers, TheHeapComesBack) {
   EXPECT_LE(after, before + 16 * 1024) << "bytes in use before " << before << ", after " << cycles << " cycles";
 }
 
-// A host that returns from main with the library logged in. Run on its own, as a child of the test below.
-TEST_F(Cycles, ChildExitsWithoutFinalising) {
-  if (!std::getenv("VELMAR_FAULTS_CHILD")) GTEST_SKIP() << "the child of ExitingWithoutFinalisingEndsTheProcess";
-  TTradingHost::SetUp();
+// A host that leaves with the library logged in, to the servers of its parent. Run on its own, by the test below.
+TEST(ExitingWithoutFinalising, Child) {
+  const char* login = std::getenv("VELMAR_FAULTS_CHILD_LOGIN");
+  if (!login) GTEST_SKIP() << "the child of ExitingWithoutFinalising.EndsTheProcess";
+  auto* host = new THost;  // never destroyed, for its destructor would finalise
+  host->On("initialized", [](const THostCall&) { SetBrokerAccountListChangedCallback(THost::Record<"accountList">); });
+  ASSERT_EQ(host->Login(login, std::getenv("VELMAR_FAULTS_CHILD_PASSWORD")), BV_OK);
+  ASSERT_TRUE(host->WaitFor(fmt::format("accountList {} -1", sandbox::kBrokerID)));
   ASSERT_EQ(SubscribeTicker(u"PETR4", u"B"), BV_OK);
-  m_Sandbox.Zephel().WaitForSubscription("PETR4", sandbox::TStream::stTrades);
-  // Leaves the fixture, and with it the host that would finalise, undestroyed; the process's own ending still runs.
+  ASSERT_TRUE(host->WaitFor("state 2 4"));
+  // The process's own ending still runs, with the library's threads at work.
   std::exit(0);
 }
 
 TEST(ExitingWithoutFinalising, EndsTheProcess) {
-  // The threads and heap that are left are the point, so the sanitizers are not to count them.
-  std::vector<std::string> environment;
-  for (char** variable = environ; *variable; ++variable) environment.emplace_back(*variable);
-  const auto append = [&](std::string_view name, std::string_view value) {
-    auto found = std::ranges::find_if(environment,
-                                      [&](const std::string& v) { return v.starts_with(fmt::format("{}=", name)); });
-    if (found == environment.end()) {
-      environment.push_back(fmt::format("{}={}", name, value));
-    } else {
-      *found += fmt::format(":{}", value);
-    }
-  };
-  append("TSAN_OPTIONS", "report_thread_leaks=0");
-  append("ASAN_OPTIONS", "detect_leaks=0");
-  environment.emplace_back("VELMAR_FAULTS_CHILD=1");
-  std::vector<char*> envp;
-  for (std::string& variable : environment) envp.push_back(variable.data());
-  envp.push_back(nullptr);
-  std::string filter = "--gtest_filter=Cycles.ChildExitsWithoutFinalising";
-  std::string program = fs::read_symlink("/proc/self/exe").string();
-  char* argv[] = {program.data(), filter.data(), nullptr};
-
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    execve(argv[0], argv, envp.data());
-    _exit(127);
-  }
-  const int handle = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
-  ASSERT_GE(handle, 0);
-  pollfd ended{.fd = handle, .events = POLLIN};
-  const bool inTime = poll(&ended, 1, 60'000) == 1;
-  if (!inTime) kill(child, SIGKILL);
-  int status = 0;
-  waitpid(child, &status, 0);
-  close(handle);
-  EXPECT_TRUE(inTime) << "the host did not end within a minute";
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  sandbox::TSandbox servers;
+  TChildHost child("ExitingWithoutFinalising.Child", servers);
+  const auto status = child.Wait(std::chrono::minutes(1));
+  ASSERT_TRUE(status) << "the host did not end within a minute";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status;
+  servers.Krovan().WaitUntilDisconnected();
+  EXPECT_THAT(servers.Faults(), IsEmpty());
 }
 
 }  // namespace
