@@ -47,9 +47,16 @@ TEST(SavesChild, Run) {
                               .Price = 30.0,
                               .StopPrice = -1,
                               .Quantity = 100};
-    ASSERT_GT(SendOrder(&order), 0);
-    // One at a time, so that the saves of each order's reports fall between the sends.
-    ASSERT_TRUE(host->WaitFor("order", 2 * (i + 1)));
+    const int64_t localID = SendOrder(&order);
+    ASSERT_GT(localID, 0);
+    // One at a time, until the server has named it, so that the saves of each order's reports fall between sends.
+    const auto named = [&] {
+      const std::string start = fmt::format("{}/", localID);
+      return std::ranges::any_of(host->Calls("order"), [&](const THostCall& call) {
+        return call.lstArguments[0].starts_with(start) && call.lstArguments[0].size() > start.size();
+      });
+    };
+    for (std::size_t calls = host->Count("order") + 1; !named(); ++calls) ASSERT_TRUE(host->WaitFor("order", calls));
   }
   std::exit(0);
 }
