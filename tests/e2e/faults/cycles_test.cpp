@@ -114,7 +114,8 @@ TEST_F(Cycles, EachStageOfLoginFinalisesQuicklyAndLeavesNothingBehind) {
   steady_clock::duration longest{};
   const int cycles = FaultRounds(14);
   for (int cycle = 0; cycle < cycles; ++cycle) {
-    const TStage& stage = c_Stages[cycle < 7 ? cycle : m_Random() % std::size(c_Stages)];
+    const std::size_t index = cycle < 7 ? cycle : m_Random() % std::size(c_Stages);
+    const TStage& stage = c_Stages[index];
     SetSilent(stage.Silent);
     m_Host.Forget();
     const int infoConnections = m_Sandbox.Info().ConnectionCount();
@@ -128,7 +129,7 @@ TEST_F(Cycles, EachStageOfLoginFinalisesQuicklyAndLeavesNothingBehind) {
     ASSERT_EQ(DLLFinalize(), BV_OK);
     const auto took = steady_clock::now() - start;
     longest = std::max(longest, took);
-    EXPECT_LT(took, std::chrono::seconds(2)) << "cycle " << cycle << ", seed " << m_nSeed;
+    EXPECT_LT(took, std::chrono::seconds(2)) << "cycle " << cycle << ", stage " << index << ", seed " << m_nSeed;
     EXPECT_EQ(Measure(ports), before) << "cycle " << cycle << ", seed " << m_nSeed;
   }
   SetSilent(TStage::slNone);

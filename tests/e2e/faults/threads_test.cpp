@@ -133,8 +133,17 @@ TEST_F(Threads, EightHostThreadsAndTheStreamsNeitherDeadlockNorLoseAnOrder) {
   sender.join();
 
   EXPECT_TRUE(m_bSenderDone) << "the callback waited in vain for SendOrder";
-  m_Sandbox.Krovan().WaitForOrder(static_cast<std::size_t>(m_nSent.load()));
-  EXPECT_EQ(m_Sandbox.Krovan().Orders().size(), static_cast<std::size_t>(m_nSent.load()));
+  // After a long run the server may be far behind: wait for as long as it keeps catching up.
+  const auto sent = static_cast<std::size_t>(m_nSent.load());
+  for (std::size_t had = sent + 1, now = m_Sandbox.Krovan().Orders().size(); now < sent && now != had;
+       had = now, now = m_Sandbox.Krovan().Orders().size()) {
+    try {
+      m_Sandbox.Krovan().WaitForOrder(sent);
+    } catch (const std::exception&) {
+      // Still behind after the patience of one wait; the loop asks whether it moved.
+    }
+  }
+  EXPECT_EQ(m_Sandbox.Krovan().Orders().size(), sent) << "seed " << m_nSeed;
   RecordProperty("orders", m_nSent.load());
   EXPECT_THAT(m_Sandbox.Faults(), IsEmpty());
 }
