@@ -53,6 +53,7 @@ class Drops : public TTradingHost {
   }
 
   static constexpr uint8_t c_nGone = 255;  // the library no longer knows the order
+  static constexpr uint8_t c_nNotCreated = 204;
   std::mutex m_csReported;
   std::map<int64_t, uint8_t> m_dctReported;
 
@@ -124,7 +125,10 @@ TEST_F(Drops, TheServerGetsEachOrderOnceAndTheLibraryEndsWhereTheServerIs) {
   };
   ASSERT_TRUE(WaitUntil(forgotten)) << "seed " << m_nSeed;
   const std::scoped_lock lock(m_csReported);
-  for (const int64_t localID : lost) EXPECT_EQ(m_dctReported[localID], c_nGone) << "order " << localID;
+  // The last callback finds it gone, or reading "not created".
+  for (const int64_t localID : lost) {
+    EXPECT_THAT(m_dctReported[localID], testing::AnyOf(c_nGone, c_nNotCreated)) << "order " << localID;
+  }
 
   sandbox::TPosition position = m_Sandbox.Krovan().Position({.strAccount = sandbox::kAccountID, .strTicker = "PETR4"});
   TConnectorTradingAccountPosition mine{.Version = 2,
