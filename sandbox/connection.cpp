@@ -69,7 +69,7 @@ std::optional<TBytes> TConnection::Receive(milliseconds limit) {
     if (m_Ssl) {
       Decrypt(bytes);
     } else {
-      m_Received.insert(m_Received.end(), bytes.begin(), bytes.end());
+      Admit(bytes);
     }
   }
 }
@@ -105,13 +105,38 @@ void TConnection::Decrypt(TByteSpan records) {
   BIO_write(SSL_get_rbio(m_Ssl.get()), records.data(), static_cast<int>(records.size()));
   std::array<std::uint8_t, 4096> plain;
   for (int count; (count = SSL_read(m_Ssl.get(), plain.data(), plain.size())) > 0;) {
-    m_Received.insert(m_Received.end(), plain.begin(), plain.begin() + count);
+    Admit(TByteSpan(plain.data(), count));
   }
   ERR_clear_error();
 }
 
+void TConnection::Admit(TByteSpan plain) {
+  const std::size_t count = Spend(plain.size());
+  m_Received.insert(m_Received.end(), plain.begin(), plain.begin() + static_cast<std::ptrdiff_t>(count));
+  // The reset ends the connection for the receiver too, once it has cut the whole frames that came before.
+  if (m_nDropBudget == 0) Drop();
+}
+
+std::size_t TConnection::Spend(std::size_t count) {
+  std::int64_t budget = m_nDropBudget;
+  std::int64_t spent = 0;
+  do {
+    if (budget < 0) return count;
+    spent = std::min<std::int64_t>(budget, static_cast<std::int64_t>(count));
+  } while (!m_nDropBudget.compare_exchange_weak(budget, budget - spent));
+  return static_cast<std::size_t>(spent);
+}
+
 bool TConnection::Send(TByteSpan bytes) {
   const std::lock_guard lock(m_Lock);
+  if (const std::size_t allowed = Spend(bytes.size()); allowed < bytes.size()) {
+    // The part before the cut still goes, so that the client meets a frame cut short.
+    if (m_Ssl && allowed > 0 && SSL_write(m_Ssl.get(), bytes.data(), static_cast<int>(allowed)) > 0) FlushTls();
+    if (!m_Ssl && allowed > 0) WriteSocket(bytes.first(allowed));
+    ERR_clear_error();
+    Drop();
+    return false;
+  }
   if (!m_Ssl || bytes.empty()) return WriteSocket(bytes);
   const bool encrypted = SSL_write(m_Ssl.get(), bytes.data(), static_cast<int>(bytes.size())) > 0;
   ERR_clear_error();

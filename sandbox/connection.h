@@ -41,6 +41,9 @@ class TConnection {
   void Close();
   // With a TCP reset.
   void Drop();
+  // Resets the connection once that many more bytes of frames have passed, either way, and lets none past them: the
+  // cut may fall inside a frame. Whole frames received before it are still handled.
+  void DropAfterBytes(std::size_t count) { m_nDropBudget = static_cast<std::int64_t>(count); }
 
  private:
   using TDeadline = std::chrono::steady_clock::time_point;
@@ -49,6 +52,9 @@ class TConnection {
   std::optional<TBytes> CutFrame();
   TBytes ReadSocket(TDeadline deadline);
   void Decrypt(TByteSpan records);
+  void Admit(TByteSpan plain);
+  // How many of these bytes may pass before the cut, if one is set.
+  std::size_t Spend(std::size_t count);
   bool WriteSocket(TByteSpan bytes) const;
   bool FlushTls();
 
@@ -58,6 +64,7 @@ class TConnection {
   std::unique_ptr<ssl_st, void (*)(ssl_st*)> m_Ssl;
   TBytes m_Received;
   std::atomic<bool> m_bEnded = false;
+  std::atomic<std::int64_t> m_nDropBudget = -1;  // bytes still to admit before the reset; none set when negative
 };
 
 }  // namespace velmar::sandbox

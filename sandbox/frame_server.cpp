@@ -48,6 +48,11 @@ void TFrameServer::DropConnections() {
   }
 }
 
+void TFrameServer::DropAfterBytes(std::size_t count) {
+  const auto lock = m_Venue.Lock();
+  for (TSession* session : LoggedSessions()) session->Connection->DropAfterBytes(count);
+}
+
 void TFrameServer::SetStalled(bool stalled) {
   const auto lock = m_Venue.Lock();
   m_bStalled = stalled;

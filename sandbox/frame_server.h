@@ -30,6 +30,9 @@ class TFrameServer {
   void Broadcast(const TBytes& bytes);
   // Resets every connection. New ones are still accepted.
   void DropConnections();
+  // Resets each connection of a logged-in client once that many more bytes have passed it, either way, wherever
+  // they fall.
+  void DropAfterBytes(std::size_t count);
   // While stalled the server records what it receives, but handles none of it and sends no heartbeats.
   void SetStalled(bool stalled);
   // Answers every login with this code, whatever the credentials; lcOK ends that.

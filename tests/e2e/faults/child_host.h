@@ -1,0 +1,96 @@
+// A host in a process of its own, logged in to the servers of this one: to end it without finalising, kill it, or
+// take away its disk. It is this program once more, running one test, which reads its login from the environment.
+#pragma once
+
+#include <fmt/format.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sandbox/sandbox.h"
+
+namespace velmar::test {
+
+class TChildHost {
+ public:
+  // `test` is the full name of the child's test; `mode` reaches it as VELMAR_FAULTS_CHILD_MODE.
+  TChildHost(const std::string& test, const sandbox::TSandbox& servers, const std::string& mode = {}) {
+    // The threads and heap that a killed or exiting host leaves are the point, so the sanitizers are not to count
+    // them.
+    std::vector<std::string> environment;
+    for (char** variable = environ; *variable; ++variable) environment.emplace_back(*variable);
+    Append(environment, "TSAN_OPTIONS", "report_thread_leaks=0");
+    Append(environment, "ASAN_OPTIONS", "detect_leaks=0");
+    environment.push_back("VELMAR_FAULTS_CHILD_LOGIN=" + servers.User().strLogin);
+    environment.push_back("VELMAR_FAULTS_CHILD_PASSWORD=" + servers.User().strPassword);
+    environment.push_back("VELMAR_FAULTS_CHILD_ROUTING=" + servers.User().strRoutingPassword);
+    environment.push_back("VELMAR_FAULTS_CHILD_MODE=" + mode);
+    std::vector<char*> envp;
+    for (std::string& variable : environment) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    std::string program = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::string filter = "--gtest_filter=" + test;
+    char* argv[] = {program.data(), filter.data(), nullptr};
+
+    m_nPid = fork();
+    if (m_nPid == 0) {
+      execve(argv[0], argv, envp.data());
+      _exit(127);
+    }
+    if (m_nPid > 0) m_nHandle = static_cast<int>(syscall(SYS_pidfd_open, m_nPid, 0));
+  }
+  ~TChildHost() {
+    if (m_nPid > 0 && !m_Status) {
+      kill(m_nPid, SIGKILL);
+      Wait(std::chrono::minutes(1));
+    }
+    if (m_nHandle >= 0) close(m_nHandle);
+  }
+  TChildHost(const TChildHost&) = delete;
+  TChildHost& operator=(const TChildHost&) = delete;
+
+  bool Started() const { return m_nPid > 0 && m_nHandle >= 0; }
+
+  // The status that waitpid gives, or nothing if the child is still running when the time is up.
+  std::optional<int> Wait(std::chrono::milliseconds limit) {
+    if (m_Status || !Started()) return m_Status;
+    pollfd ended{.fd = m_nHandle, .events = POLLIN};
+    if (poll(&ended, 1, static_cast<int>(limit.count())) != 1) return std::nullopt;
+    int status = 0;
+    waitpid(m_nPid, &status, 0);
+    m_Status = status;
+    return m_Status;
+  }
+
+  std::optional<int> Kill() {
+    if (Started() && !m_Status) kill(m_nPid, SIGKILL);
+    return Wait(std::chrono::minutes(1));
+  }
+
+ private:
+  static void Append(std::vector<std::string>& environment, std::string_view name, std::string_view value) {
+    const std::string prefix = fmt::format("{}=", name);
+    const auto found = std::ranges::find_if(environment, [&](const std::string& v) { return v.starts_with(prefix); });
+    if (found == environment.end()) {
+      environment.push_back(prefix + std::string(value));
+    } else {
+      *found += fmt::format(":{}", value);
+    }
+  }
+
+  pid_t m_nPid = -1;
+  int m_nHandle = -1;
+  std::optional<int> m_Status;
+};
+
+}  // namespace velmar::test

@@ -1,0 +1,187 @@
+// The library initialised and finalised again and again, finalised at each stage of a login and while a server says
+// nothing, and a host that leaves without finalising. Each time the process must get back its threads, descriptors
+// and heap, and DLLFinalize must return within 2 seconds.
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <malloc.h>
+#include <poll.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "e2e/faults/child_host.h"
+#include "e2e/faults/faults.h"
+#include "sandbox/host_setup.h"
+
+namespace velmar::test {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::steady_clock;
+using testing::IsEmpty;
+
+std::string ReadLine(const fs::path& path) {
+  std::string line;
+  std::getline(std::ifstream(path), line);
+  return line;
+}
+
+// The inodes of the TCP sockets whose local port is one of these: the servers' ends of their connections.
+std::set<std::string> SocketsOn(const std::set<int>& ports) {
+  std::set<std::string> inodes;
+  for (const char* table : {"/proc/self/net/tcp", "/proc/self/net/tcp6"}) {
+    std::ifstream in(table);
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+      std::istringstream fields(line);
+      std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+      fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
+      const int port = std::stoi(local.substr(local.find(':') + 1), nullptr, 16);
+      if (ports.contains(port)) inodes.insert(inode);
+    }
+  }
+  return inodes;
+}
+
+// What the library holds of the process. Its threads are those that it named; the sandbox's threads keep the name
+// of the program. The sandbox's own descriptors go when its connections have wound down, so they are left out.
+struct TFootprint {
+  int nThreads = 0;
+  int nDescriptors = 0;
+  bool operator==(const TFootprint&) const = default;
+};
+
+TFootprint Measure(const std::set<int>& serverPorts) {
+  TFootprint footprint;
+  const std::string program = ReadLine("/proc/self/comm");
+  for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+    if (ReadLine(task.path() / "comm") != program) ++footprint.nThreads;
+  }
+  const std::set<std::string> servers = SocketsOn(serverPorts);
+  for (const auto& descriptor : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    const std::string target = fs::read_symlink(descriptor.path(), error).string();
+    if (target.starts_with("socket:[") && servers.contains(target.substr(8, target.size() - 9))) continue;
+    ++footprint.nDescriptors;
+  }
+  return footprint;
+}
+
+std::ostream& operator<<(std::ostream& out, const TFootprint& footprint) {
+  return out << footprint.nThreads << " threads and " << footprint.nDescriptors << " descriptors";
+}
+
+// Where a cycle finalises: after which callback, and which server has gone silent by then.
+struct TStage {
+  const char* pszAfter;  // a callback, as THost::WaitFor reads it; null for at once
+  enum TSilent { slNone, slInfo, slKrovan } Silent = slNone;
+};
+
+constexpr TStage c_Stages[] = {
+    {nullptr},
+    {"initialized"},
+    {"state 0 0"},              // logged in to Info
+    {"state 1 4"},              // and to Krovan
+    {"account"},                // with the accounts
+    {nullptr, TStage::slInfo},  // while Info leaves the login unanswered
+    {"state 0 0", TStage::slKrovan},
+};
+
+class Cycles : public TTradingHost {
+ protected:
+  void SetUp() override {}
+
+  std::set<int> ServerPorts() {
+    return {m_Sandbox.Info().Port(), m_Sandbox.Zephel().Port(), m_Sandbox.Krovan().Port()};
+  }
+
+  // The servers' threads carry on for a moment after the library has gone; the library's must not.
+  void SetSilent(TStage::TSilent silent) {
+    m_Sandbox.Info().SetStalled(silent == TStage::slInfo);
+    m_Sandbox.Krovan().SetStalled(silent == TStage::slKrovan);
+  }
+};
+
+TEST_F(Cycles, EachStageOfLoginFinalisesQuicklyAndLeavesNothingBehind) {
+  const std::set<int> ports = ServerPorts();
+  const TFootprint before = Measure(ports);
+  steady_clock::duration longest{};
+  const int cycles = FaultRounds(14);
+  for (int cycle = 0; cycle < cycles; ++cycle) {
+    const std::size_t index = cycle < 7 ? cycle : m_Random() % std::size(c_Stages);
+    const TStage& stage = c_Stages[index];
+    SetSilent(stage.Silent);
+    m_Host.Forget();
+    const int infoConnections = m_Sandbox.Info().ConnectionCount();
+    ASSERT_EQ(m_Host.Login(m_Sandbox.User().strLogin, m_Sandbox.User().strPassword), BV_OK);
+    if (stage.Silent == TStage::slInfo) m_Sandbox.Info().WaitForConnections(infoConnections + 1);
+    if (stage.pszAfter) {
+      ASSERT_TRUE(m_Host.WaitFor(stage.pszAfter)) << cycle << '\n' << m_Host.Text();
+    }
+
+    const auto start = steady_clock::now();
+    ASSERT_EQ(DLLFinalize(), BV_OK);
+    const auto took = steady_clock::now() - start;
+    longest = std::max(longest, took);
+    EXPECT_LT(took, std::chrono::seconds(2)) << "cycle " << cycle << ", stage " << index << ", seed " << m_nSeed;
+    EXPECT_EQ(Measure(ports), before) << "cycle " << cycle << ", seed " << m_nSeed;
+  }
+  SetSilent(TStage::slNone);
+  RecordProperty("longest_finalize_ms",
+                 std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(longest).count()));
+  EXPECT_THAT(m_Sandbox.Faults(), IsEmpty());
+}
+
+// Without servers the heap is the library's alone, so what it keeps can be seen.
+TEST(CyclesWithoutServers, TheHeapComesBack) {
+  sandbox::THostSetup setup{{}, ""};
+  THost host;
+  const auto cycle = [&] {
+    host.Forget();
+    ASSERT_EQ(host.Login("user", "secret"), BV_OK);
+    ASSERT_TRUE(host.WaitFor("initialized"));
+    ASSERT_EQ(DLLFinalize(), BV_OK);
+    host.Forget();
+  };
+  // The first runs fill what the process keeps once: the C library's and the TLS library's tables.
+  for (int i = 0; i < 3; ++i) cycle();
+  const std::size_t before = mallinfo2().uordblks;
+  const int cycles = FaultRounds(20);
+  for (int i = 0; i < cycles; ++i) cycle();
+  const std::size_t after = mallinfo2().uordblks;
+  RecordProperty("heap_growth_bytes", std::to_string(static_cast<long long>(after) - static_cast<long long>(before)));
+  EXPECT_LE(after, before + 16 * 1024) << "bytes in use before " << before << ", after " << cycles << " cycles";
+}
+
+// A host that leaves with the library logged in, to the servers of its parent. Run on its own, by the test below.
+TEST(ExitingWithoutFinalising, Child) {
+  const char* login = std::getenv("VELMAR_FAULTS_CHILD_LOGIN");
+  if (!login) GTEST_SKIP() << "the child of ExitingWithoutFinalising.EndsTheProcess";
+  auto* host = new THost;  // never destroyed, for its destructor would finalise
+  host->On("initialized", [](const THostCall&) { SetBrokerAccountListChangedCallback(THost::Record<"accountList">); });
+  ASSERT_EQ(host->Login(login, std::getenv("VELMAR_FAULTS_CHILD_PASSWORD")), BV_OK);
+  ASSERT_TRUE(host->WaitFor(fmt::format("accountList {} -1", sandbox::kBrokerID)));
+  ASSERT_EQ(SubscribeTicker(u"PETR4", u"B"), BV_OK);
+  ASSERT_TRUE(host->WaitFor("state 2 4"));
+  // The process's own ending still runs, with the library's threads at work.
+  std::exit(0);
+}
+
+TEST(ExitingWithoutFinalising, EndsTheProcess) {
+  sandbox::TSandbox servers;
+  TChildHost child("ExitingWithoutFinalising.Child", servers);
+  const auto status = child.Wait(std::chrono::minutes(1));
+  ASSERT_TRUE(status) << "the host did not end within a minute";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status;
+  servers.Krovan().WaitUntilDisconnected();
+  EXPECT_THAT(servers.Faults(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace velmar::test

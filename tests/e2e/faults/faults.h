@@ -1,0 +1,80 @@
+// What the fault harnesses share: a seed and a length of run that the soak script can raise, and a trading host.
+//
+//   VELMAR_FAULTS_SEED=7 VELMAR_FAULTS_ROUNDS=1000 bin/test_e2e_faults --gtest_filter=Drops.*
+//
+// A failure names its seed, so that the same run can be made again.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
+#include <string>
+
+#include "e2e/host.h"
+#include "sandbox/sandbox.h"
+
+namespace velmar::test {
+
+inline std::uint32_t FaultSeed() {
+  const char* text = std::getenv("VELMAR_FAULTS_SEED");
+  return text ? static_cast<std::uint32_t>(std::strtoul(text, nullptr, 10)) : 20261228;
+}
+
+// The length of a run: the given default in CI, more under the soak script.
+inline int FaultRounds(int byDefault) {
+  const char* text = std::getenv("VELMAR_FAULTS_ROUNDS");
+  const int rounds = text ? std::atoi(text) : 0;
+  return rounds > 0 ? rounds : byDefault;
+}
+
+// Logs in to all three loopback servers and follows orders, results and PETR4's trades.
+class TTradingHost : public testing::Test {
+ protected:
+  void SetUp() override {
+    m_Host.On("initialized", [](const THostCall&) {
+      SetBrokerAccountListChangedCallback(THost::Record<"accountList">);
+      SetOrderCallback(THost::Record<"order">);
+      SetTradingMessageResultCallback(THost::Record<"result">);
+      SetAssetPositionListCallback(THost::Record<"position">);
+    });
+    ASSERT_EQ(m_Host.Login(m_Sandbox.User().strLogin, m_Sandbox.User().strPassword), BV_OK);
+    ASSERT_TRUE(m_Host.WaitFor(fmt::format("accountList {} -1", sandbox::kBrokerID))) << m_Host.Text();
+    RecordProperty("seed", std::to_string(m_nSeed));
+  }
+
+  TConnectorAccountIdentifier Account() const {
+    return {.Version = 0, .BrokerID = sandbox::kBrokerID, .AccountID = m_strAccount.c_str()};
+  }
+
+  TConnectorSendOrder Order(uint8_t side, double price, int64_t quantity) const {
+    return {.Version = 2,
+            .AccountID = Account(),
+            .AssetID = {.Version = 0, .Ticker = u"PETR4", .Exchange = u"B", .FeedType = 0},
+            .Password = m_strPassword.c_str(),
+            .OrderType = 2,
+            .OrderSide = side,
+            .Price = price,
+            .StopPrice = -1,
+            .Quantity = quantity};
+  }
+
+  // Polls the library once a callback of that name arrives, giving up after 30 seconds without one.
+  bool WaitUntil(const std::function<bool()>& condition, std::string_view callback = "order") const {
+    const std::size_t first = m_Host.Count(callback) + 1;
+    for (std::size_t calls = first; calls < first + 100000; ++calls) {
+      if (condition()) return true;
+      if (!m_Host.WaitFor(callback, calls)) break;
+    }
+    return condition();
+  }
+
+  const std::uint32_t m_nSeed = FaultSeed();
+  std::mt19937 m_Random{m_nSeed};
+  sandbox::TSandbox m_Sandbox;
+  THost m_Host;
+  const std::u16string m_strAccount = Wide(sandbox::kAccountID);
+  const std::u16string m_strPassword = Wide(m_Sandbox.User().strRoutingPassword);
+};
+
+}  // namespace velmar::test
