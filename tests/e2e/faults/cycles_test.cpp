@@ -149,8 +149,9 @@ TEST(CyclesWithoutServers, TheHeapComesBack) {
     ASSERT_EQ(DLLFinalize(), BV_OK);
     host.Forget();
   };
-  // The first runs fill what the process keeps once: the C library's and the TLS library's tables.
-  for (int i = 0; i < 3; ++i) cycle();
+  // The first runs fill what the process keeps once: the C library's and the TLS library's tables, and the tables
+  // that the library's process-wide services grow to their working size over the first logins.
+  for (int i = 0; i < 10; ++i) cycle();
   const std::size_t before = mallinfo2().uordblks;
   const int cycles = FaultRounds(20);
   for (int i = 0; i < cycles; ++i) cycle();
