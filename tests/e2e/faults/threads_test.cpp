@@ -42,6 +42,17 @@ class Threads : public TTradingHost {
     m_bCallbackWaiting = true;
     m_Handshake.notify_all();
     m_bSenderDone = m_Handshake.wait_for(lock, std::chrono::seconds(30), [&] { return m_bSenderPassed; });
+    m_bCallbackReturned = true;
+    m_Handshake.notify_all();
+  }
+
+  // Whether the waiting callback saw the sender pass. The sender's flag is set before the callback wakes up, so
+  // this waits for the callback to have returned before it reads the answer.
+  bool CallbackSawTheSender() {
+    std::unique_lock lock(m_csHandshake);
+    if (!m_bCallbackWaited) return false;
+    m_Handshake.wait_for(lock, std::chrono::seconds(30), [&] { return m_bCallbackReturned; });
+    return m_bSenderDone;
   }
 
   int64_t SendOne(uint8_t side, int64_t quantity) {
@@ -96,6 +107,7 @@ class Threads : public TTradingHost {
   bool m_bCallbackWaiting = false;
   bool m_bSenderPassed = false;
   bool m_bSenderDone = false;
+  bool m_bCallbackReturned = false;
   std::atomic<int> m_nSent = 0;
   std::atomic<int64_t> m_nLastLocalID = 0;
 };
@@ -132,7 +144,7 @@ TEST_F(Threads, EightHostThreadsAndTheStreamsNeitherDeadlockNorLoseAnOrder) {
   for (std::jthread& host : hosts) host.join();
   sender.join();
 
-  EXPECT_TRUE(m_bSenderDone) << "the callback waited in vain for SendOrder";
+  EXPECT_TRUE(CallbackSawTheSender()) << "the callback waited in vain for SendOrder";
   // After a long run the server may be far behind: wait for as long as it keeps catching up.
   const auto sent = static_cast<std::size_t>(m_nSent.load());
   for (std::size_t had = sent + 1, now = m_Sandbox.Krovan().Orders().size(); now < sent && now != had;
