@@ -13,6 +13,7 @@ namespace {
 
 using testing::FieldsAre;
 using testing::Pair;
+using testing::UnorderedElementsAre;
 using TRankingList = TListMap<std::string, TRanking>;
 
 class ZephelRankings : public TZephelFixture {
@@ -111,7 +112,8 @@ TEST_F(ZephelRankings, AgentRankingsOfOneAssetAreForB3Only) {
   m_Client->SubscribeTrevaneRanking(PETR4);
   m_Client->SubscribeTrevaneRanking(TAssetIdentifier{"AAPL", 'N'});
   m_Client->SubscribeTrevaneRanking();
-  EXPECT_THAT(Sent(), ElementsAre(FromHex("02 40 04 03"), FromHex("02 61 000E 00 42 0500 5045545234 03")));
+  // The client thread may take the asset before the whole ranking has been queued, so either may go first.
+  EXPECT_THAT(Sent(), UnorderedElementsAre(FromHex("02 40 04 03"), FromHex("02 61 000E 00 42 0500 5045545234 03")));
   EXPECT_TRUE(m_Log.Contains("SubscribeTrevaneRanking: [Ignored] AAPL_N_0 | Only B3 Allowed"));
 
   DropConnection();
