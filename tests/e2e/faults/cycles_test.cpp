@@ -1,10 +1,13 @@
 // The library initialised and finalised again and again, finalised at each stage of a login and while a server says
 // nothing, and a host that leaves without finalising. Each time the process must get back its threads, descriptors
 // and heap, and DLLFinalize must return within 2 seconds.
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <malloc.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,22 +34,16 @@ std::string ReadLine(const fs::path& path) {
   return line;
 }
 
-// The inodes of the TCP sockets whose local port is one of these: the servers' ends of their connections.
-std::set<std::string> SocketsOn(const std::set<int>& ports) {
-  std::set<std::string> inodes;
-  for (const char* table : {"/proc/self/net/tcp", "/proc/self/net/tcp6"}) {
-    std::ifstream in(table);
-    std::string line;
-    std::getline(in, line);
-    while (std::getline(in, line)) {
-      std::istringstream fields(line);
-      std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
-      fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
-      const int port = std::stoi(local.substr(local.find(':') + 1), nullptr, 16);
-      if (ports.contains(port)) inodes.insert(inode);
-    }
-  }
-  return inodes;
+// Whether a descriptor is a TCP socket whose local port is one of these: a server's end of a connection. The socket
+// is asked itself, since one that was reset has already left the kernel's connection tables while the server still
+// holds it.
+bool IsServerSocket(int descriptor, const std::set<int>& ports) {
+  sockaddr_storage address{};
+  socklen_t length = sizeof address;
+  if (getsockname(descriptor, reinterpret_cast<sockaddr*>(&address), &length) != 0) return false;
+  if (address.ss_family == AF_INET) return ports.contains(ntohs(reinterpret_cast<sockaddr_in*>(&address)->sin_port));
+  if (address.ss_family == AF_INET6) return ports.contains(ntohs(reinterpret_cast<sockaddr_in6*>(&address)->sin6_port));
+  return false;
 }
 
 // What the library holds of the process. Its threads are those that it named; the sandbox's threads keep the name
@@ -54,27 +51,37 @@ std::set<std::string> SocketsOn(const std::set<int>& ports) {
 struct TFootprint {
   int nThreads = 0;
   int nDescriptors = 0;
-  bool operator==(const TFootprint&) const = default;
+  std::string strThreads;  // their names and targets, for the message of a failure
+  std::string strDescriptors;
+  bool operator==(const TFootprint& other) const {
+    return nThreads == other.nThreads && nDescriptors == other.nDescriptors;
+  }
 };
 
 TFootprint Measure(const std::set<int>& serverPorts) {
   TFootprint footprint;
   const std::string program = ReadLine("/proc/self/comm");
   for (const auto& task : fs::directory_iterator("/proc/self/task")) {
-    if (ReadLine(task.path() / "comm") != program) ++footprint.nThreads;
+    const std::string name = ReadLine(task.path() / "comm");
+    if (name == program || name.empty()) continue;  // empty: the thread ended while it was being looked at
+    ++footprint.nThreads;
+    footprint.strThreads += " " + name;
   }
-  const std::set<std::string> servers = SocketsOn(serverPorts);
   for (const auto& descriptor : fs::directory_iterator("/proc/self/fd")) {
     std::error_code error;
     const std::string target = fs::read_symlink(descriptor.path(), error).string();
-    if (target.starts_with("socket:[") && servers.contains(target.substr(8, target.size() - 9))) continue;
+    if (error) continue;  // closed while it was being looked at
+    if (target.starts_with("socket:[") && IsServerSocket(std::stoi(descriptor.path().filename()), serverPorts))
+      continue;
     ++footprint.nDescriptors;
+    footprint.strDescriptors += " " + target;
   }
   return footprint;
 }
 
 std::ostream& operator<<(std::ostream& out, const TFootprint& footprint) {
-  return out << footprint.nThreads << " threads and " << footprint.nDescriptors << " descriptors";
+  return out << footprint.nThreads << " threads (" << footprint.strThreads << " ) and " << footprint.nDescriptors
+             << " descriptors (" << footprint.strDescriptors << " )";
 }
 
 // Where a cycle finalises: after which callback, and which server has gone silent by then.
