@@ -53,7 +53,7 @@ void TServicoDeConsultaDosIndicesDasBolsas::WndProc(TMessage& message) {
   if (message.ID() == WM_INDEX_LIST) {
     HandleIndexList(message.Take<std::vector<std::string>>());
   } else if (message.ID() == WM_INDEX_COMPOSITION) {
-    auto [header, composition] = message.Take<TFatorReducaoIndice, std::vector<TAtivoDeUmIndice>>();
+    auto [header, composition] = message.Take<TFatorReducaoIndices, std::vector<TAtivoDeUmIndice>>();
     HandleIndexComposition(header, std::move(composition));
   }
   if (const auto elapsed = watch.ElapsedNanos(); elapsed > c_nSlowMessage) {
@@ -124,7 +124,7 @@ void TServicoDeConsultaDosIndicesDasBolsas::ServeWaitingRequests() {
   for (const auto& name : std::exchange(m_lstIndicesRequisitadosNaoEnviados, {})) RequestIndexComposition(name);
 }
 
-void TServicoDeConsultaDosIndicesDasBolsas::HandleIndexComposition(const TFatorReducaoIndice& Header,
+void TServicoDeConsultaDosIndicesDasBolsas::HandleIndexComposition(const TFatorReducaoIndices& Header,
                                                                    std::vector<TAtivoDeUmIndice> lstComposicao) {
   if (!m_lstIndices) return;
   const auto index = m_lstIndices->find(Header.strIndice);

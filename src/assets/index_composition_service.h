@@ -4,7 +4,7 @@
 // (g_ExchangeIndexServiceHandle):
 //
 //   WM_INDEX_LIST          std::vector<std::string>
-//   WM_INDEX_COMPOSITION   TFatorReducaoIndice, std::vector<TAtivoDeUmIndice>
+//   WM_INDEX_COMPOSITION   TFatorReducaoIndices, std::vector<TAtivoDeUmIndice>
 #pragma once
 
 #include <map>
@@ -62,7 +62,7 @@ class TServicoDeConsultaDosIndicesDasBolsas {
 
   // The handling of the two messages; both throw EServicoDeConsultaDosIndicesDasBolsas for a bad composition.
   void HandleIndexList(std::vector<std::string> lstReceived);
-  void HandleIndexComposition(const TFatorReducaoIndice& Header, std::vector<TAtivoDeUmIndice> lstComposicao);
+  void HandleIndexComposition(const TFatorReducaoIndices& Header, std::vector<TAtivoDeUmIndice> lstComposicao);
 
  private:
   using TIndices = std::map<std::string, std::optional<std::vector<TAtivoDeUmIndice>>, TTextLess>;

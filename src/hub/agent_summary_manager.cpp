@@ -38,17 +38,23 @@ void TAgentSummaryManager::ProcessMessage(TMessage& message) {
   }
 }
 
-// A later summary of an exchange updates the agents that it carries and keeps the others.
 void TAgentSummaryManager::ProcessAgentSummary(TAgentSummary summary) {
   const auto exchange = summary.m_nExchange;
-  if (auto* stored = m_lstAgentSummary.Find(exchange)) {
-    stored->Assign(summary);
-  } else {
-    m_lstAgentSummary.Add(exchange, std::move(summary));
-  }
+  UpdateAgentSummary(std::move(summary));
+  NotifyAgentSummaryExchange(exchange);
+}
+
+// A later summary of an exchange updates the agents that it carries and keeps the others.
+void TAgentSummaryManager::UpdateAgentSummary(TAgentSummary summary) {
+  if (auto* stored = m_lstAgentSummary.Find(summary.m_nExchange)) return stored->Assign(summary);
+  const auto exchange = summary.m_nExchange;
+  m_lstAgentSummary.Add(exchange, std::move(summary));
+}
+
+void TAgentSummaryManager::NotifyAgentSummaryExchange(std::uint8_t nExchange) {
   m_lstNotifiable.ForEachSubscriber(
       "TAgentSummaryManager.NotifyAgentSummaryExchange", TWalkOrder::Reverse,
-      [&](IAgentSummaryExchangeNotifiable& listener) { listener.OnAgentSummaryExchange(exchange); });
+      [&](IAgentSummaryExchangeNotifiable& listener) { listener.OnAgentSummaryExchange(nExchange); });
 }
 
 void CreateAgentSummaryManager() {

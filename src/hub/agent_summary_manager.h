@@ -30,6 +30,8 @@ class TAgentSummaryManager {
  private:
   void ProcessMessage(TMessage& message);
   void ProcessAgentSummary(TAgentSummary summary);
+  void UpdateAgentSummary(TAgentSummary summary);
+  void NotifyAgentSummaryExchange(std::uint8_t nExchange);
 
   TPublishedWindow m_Window;
   TListMap<std::uint8_t, TAgentSummary> m_lstAgentSummary;

@@ -280,6 +280,13 @@ void TBaseDataLoader::RefreshCotations() {
   }
 }
 
+// The main side holds no series of its own, so only the indicator holders have anything waiting.
+void TBaseDataLoader::ReleasePending() {
+  GuardedLog("TBaseDataLoader.ReleasePending ", [&] {
+    for (const auto& [AssetID, asset] : m_dctAssets) asset->IndicatorManager().ReleasePending();
+  });
+}
+
 void TBaseDataLoader::SetExtendedHours(TExtendedHoursType Value) {
   if (g_ExtendedHours.exchange(Value) != Value) ResetIndicatorsProgressAllAssets();
 }

@@ -9,7 +9,7 @@
 //
 //   WM_PLAYER_SERVER_HISTORY              PlayerHistory, to the player-trade manager
 //   WM_INDEX_LIST                         std::vector<std::string>, to the index service
-//   WM_INDEX_COMPOSITION                  TFatorReducaoIndice, std::vector<TAtivoDeUmIndice>, to the index service
+//   WM_INDEX_COMPOSITION                  TFatorReducaoIndices, std::vector<TAtivoDeUmIndice>, to the index service
 //   WM_ASSET_SECURITY_LIST                TResultSecurityList, to the security-list manager
 //   WM_EXCHANGE_INFO                      ExchangeInfoRec, to the connector thread
 //   WM_DOWNLOADED_INTRA_REPLAY_PROGRESS   std::int32_t percent, TAssetIdentifier, to the replay manager

@@ -120,7 +120,7 @@ void TZephelClientRTProcessor::ProcessIndexComposition(TByteSpan frame) {
   auto& in = DecodeFrom(frame, c_nLongHeader);
   const bool isLast = in.GetBooleanFromBuffer();
   const auto nBolsa = in.GetByteFromBuffer();
-  TFatorReducaoIndice index{in.GetStringFromBuffer(), in.GetFloatFromBuffer(c_nIndexDigits)};
+  TFatorReducaoIndices index{in.GetStringFromBuffer(), in.GetFloatFromBuffer(c_nIndexDigits)};
   const auto requested = m_lstListOfIndexComposition.find(index.strIndice);
   if (requested == m_lstListOfIndexComposition.end()) return;
 

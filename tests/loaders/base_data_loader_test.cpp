@@ -143,6 +143,27 @@ TEST_F(DataLoader, AChangeOfTheHoursShownSendsIndicatorsBackToLoading) {
   chart.IndicatorManager().ReleaseIndicatorDataSerie(average, &listener, true);
 }
 
+TEST_F(DataLoader, ReleasingAtOnceFreesTheHoldersOfEveryAssetThatWaitForTheirDelay) {
+  IIndicatorDataListener listener;
+  const auto wait = [&](TAsset& asset) {
+    TIndicatorDataRequest request{
+        .Level = TSerieLevel::lvMinute, .nOffset = 1, .nFactor = 1, .itpIndicator = IndicatorType::itAverage};
+    TIndicatorData* holder = asset.IndicatorManager().GetIndicatorDataSerie(std::move(request), &listener);
+    ASSERT_NE(holder, nullptr);
+    ASSERT_TRUE(asset.IndicatorManager().ReleaseIndicatorDataSerie(holder, &listener, false));
+  };
+  TAsset& petr = market.AddStock("PETR4");
+  TAsset& vale = market.AddStock("VALE3");
+  wait(petr);
+  wait(vale);
+  ASSERT_EQ(petr.IndicatorManager().PendingCount() + vale.IndicatorManager().PendingCount(), 2);
+
+  market->ReleasePending();
+  EXPECT_EQ(petr.IndicatorManager().PendingCount(), 0);
+  EXPECT_EQ(vale.IndicatorManager().PendingCount(), 0);
+  EXPECT_EQ(petr.IndicatorManager().IndicatorCount(), 0);
+}
+
 TEST_F(DataLoader, SyntheticAssetsSurviveARestartAndGarbage) {
   const std::string path = folder.Path("SyntheticAssetListV3.dat");
   const std::string record = "\x02\x0E\0\0\0\x01\0B\0\x02\0XY\x03"s;

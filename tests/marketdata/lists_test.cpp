@@ -124,7 +124,7 @@ TEST_F(ZephelLists, IndexesAndTheirCompositions) {
   EXPECT_THAT(IdsOf(Sent()), ElementsAre(34));
   Push({part(false, "PETR4"), part(true, "VALE3")});
   const auto& [index, members] =
-      service.Last(WM_INDEX_COMPOSITION).Get<TFatorReducaoIndice, std::vector<TAtivoDeUmIndice>>();
+      service.Last(WM_INDEX_COMPOSITION).Get<TFatorReducaoIndices, std::vector<TAtivoDeUmIndice>>();
   EXPECT_THAT(index, FieldsAre("IBOV", 2.5));
   EXPECT_THAT(members, ElementsAre(FieldsAre(PETR4, 12.5, 1), FieldsAre(VALE3, 12.5, 1)));
 }

@@ -2,6 +2,8 @@
 // asset, and the minute after which an idle connection closes.
 
 #include "core/inverted_file.h"
+#include "core/safe_post.h"
+#include "marketdata/replay_processor.h"
 #include "marketdata/zephel_replay_client.h"
 #include "model/market/replay_records.h"
 #include "model/market/zephel_manager.h"
@@ -197,6 +199,47 @@ TEST_F(ZephelReplay, AnIdleConnectionClosesAMinuteAfterTheStop) {
   EXPECT_EQ(m_Server.ConnectionCount(), attempts);
   Replay().ReplayRequest(c_Asked, c_dtNow);
   EXPECT_TRUE(WaitUntil([&] { return m_Server.ConnectionCount() > attempts; }));
+}
+
+// The processor reads the replay's present time, which the replay manager keeps, for the delays of replayed data.
+TEST_F(ZephelReplay, TheReplayClockThatTheManagerSendsRunsOnlyWhilePlaying) {
+  LogInWithExchange();
+  const auto& processor = static_cast<const TZephelClientRTProcessor&>(m_Client->Processor());
+  const TDateTime replayed = c_dtNow - 30;
+  Replay().ReplayClockSync(false, 2, Now(), replayed);
+  Settle(m_Client->ThreadID());
+  m_Clock.Advance(10s);
+  EXPECT_EQ(processor.ReplayClock(), replayed);
+
+  Replay().ReplayClockSync(true, 2, Now(), replayed);
+  Settle(m_Client->ThreadID());
+  m_Clock.Advance(10s);
+  EXPECT_EQ(MilliSecondsBetween(processor.ReplayClock(), replayed), 20'000);
+}
+
+TEST_F(ZephelReplay, AReplayHandlerThatFailsLeavesNoTraceAndTheThreadGoesOn) {
+  LogInWithExchange();
+  m_Log.Take();
+  // A status request that carries the wrong things.
+  SafePostThreadMessage(m_Client->ThreadID(), WM_REPLAY_STATUS, std::string("77"));
+  Replay().ReplayStatus(c_nReplayExchange, 77);
+  EXPECT_THAT(Sent(), ElementsAre(FromHex("02 47 000A 49 4D000000 03")));
+  EXPECT_FALSE(m_Log.Contains("carries")) << m_Log.Text();
+  EXPECT_FALSE(m_Log.Contains("#Log#Error")) << m_Log.Text();
+  EXPECT_FALSE(m_Log.Contains("#Silent#")) << m_Log.Text();
+}
+
+// This edition logs in to the market-data servers with passwords only, so a token changes nothing but the log.
+TEST_F(ZephelReplay, ANewTokenIsOnlyLogged) {
+  LogInWithExchange();
+  Replay().ReplayRequest(c_Asked, c_dtNow);
+  Sent();
+  m_Client->NewToken("token", TLoginTokenType::lttJWTToken);
+  EXPECT_TRUE(
+      m_Log.WaitFor("TZephelReplayClient.HandleNewToken: New token received | UseToken=False HardLogin=False "
+                    "HasNewToken=False Logged=True Logging=False HasReplay=True"));
+  EXPECT_THAT(Sent(), IsEmpty());
+  EXPECT_FALSE(m_Client->Processor().Login().HasToken(TLoginTokenType::lttJWTToken));
 }
 
 }  // namespace

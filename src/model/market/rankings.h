@@ -105,7 +105,7 @@ struct TAtivoDeUmIndice {
 };
 
 // The reduction factor of an index.
-struct TFatorReducaoIndice {
+struct TFatorReducaoIndices {
   std::string strIndice;
   double dRedutor = 0;
 };

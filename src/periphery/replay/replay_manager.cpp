@@ -407,11 +407,11 @@ void TReplayManager::RemoveReplayFromVelmar(ActiveReplayRec& entry) {
   const auto survivor = SurvivorAsset(entry);
   AppendLogVelmar("TReplayManager.RemoveReplayFromVelmar : Removing from forms with survivor={} ReplayAssetID={}",
                   survivor.ToString(), entry.TranslatedAssetID.ToString());
-  try {
-    if (TBaseDataLoader* loader = g_DataLoader) loader->RemoveAsset(entry.TranslatedAssetID, survivor, true);
-  } catch (const std::exception& error) {
-    TExceptionObject::SilentException(
-        this, fmt::format("TReplayManager.RemoveReplayFromVelmar [RemoveAsset] : {}", error.what()));
+  // A failed step is reported and the removal goes on.
+  if (TBaseDataLoader* loader = g_DataLoader) {
+    GuardedSilent("TReplayManager.RemoveReplayFromVelmar [RemoveAsset] : ",
+                  [&] { loader->RemoveAsset(entry.TranslatedAssetID, survivor, true); });
+    GuardedSilent("TReplayManager.RemoveReplayFromVelmar [ReleasePending] : ", [&] { loader->ReleasePending(); });
   }
   m_LastTimeLogged = 0;
   AppendLogVelmar("TReplayManager.RemoveReplayFromVelmar : Removed");

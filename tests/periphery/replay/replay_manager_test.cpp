@@ -9,6 +9,7 @@
 #include "model/market/exchange_manager.h"
 #include "model/routing/position_records.h"
 #include "periphery/replay/replay_manager.h"
+#include "routing/accounts/roteamento_order.h"
 #include "routing/manager/order_entry_fixture.h"
 #include "support/idle_calc_engine.h"
 #include "support/idle_market_data_feed.h"
@@ -67,10 +68,12 @@ class TRecordingCalc final : public TIdleDataManager {
   void RequestAllDataSeries(const TAssetIdentifier& AssetID, TDateTime dtStart, TDateTime) override {
     lstSeriesRequests.emplace_back(AssetID, dtStart);
   }
+  void UpdateAllDataSeries(const TAssetIdentifier& AssetID) override { lstUpdated.push_back(AssetID); }
 
   std::vector<TAssetIdentifier> lstAdded;
   std::vector<std::pair<TAssetIdentifier, TReplayAction>> lstJumps;
   std::vector<std::pair<TAssetIdentifier, TDateTime>> lstSeriesRequests;
+  std::vector<TAssetIdentifier> lstUpdated;
 };
 
 class ReplayManagerTest : public OrderEntryFixture {
@@ -160,6 +163,105 @@ TEST_F(ReplayManagerTest, ActionsAreRefusedForUnknownReplaysAndJumpsBackThatAreN
   EXPECT_TRUE(Replays().ReplayAction(77, repForward, -5, 0, message));
   ASSERT_EQ(m_Hub.lstActions.size(), 1U);
   EXPECT_EQ(std::tie(m_Hub.lstActions[0].nExchange, m_Hub.lstActions[0].nSpeed), std::tuple(c_nReplay, -5));
+}
+
+TEST_F(ReplayManagerTest, AJumpAheadWaitsUntilNoOrderIsOpenInTheReplay) {
+  Pending();
+  Status(77, resOk, c_dtStart);
+  auto& account = *Broker(12).GetAccountByID("A1", false, "test");
+  KrovanOrderRec report;
+  report.nBrokerID = 12;
+  report.strAccountID = "A1";
+  report.AssetID = c_Replayed;
+  report.strClOrdID = "R1";
+  report.Status = TOrderStatus::bstNew;
+  report.nQtd = report.nLeavesQtd = 100;
+  report.dPrice = 10;
+  report.dtCreationDate = report.dtLastUpdate = c_dtStart;
+  account.GetReplayOrders().push_back(std::make_unique<TRoteamentoOrder>(&account, &report));
+
+  const auto target = c_dtStart + EncodeTime(1, 0, 0, 0);
+  std::string message;
+  EXPECT_FALSE(Replays().ReplayAction(77, repGoTo, 1, target, message));
+  EXPECT_EQ(message, "Unable to advance dates with open orders");
+  EXPECT_THAT(m_Hub.lstActions, IsEmpty());
+  EXPECT_THAT(m_Calc.lstJumps, IsEmpty());
+
+  account.GetReplayOrders().clear();
+  message.clear();
+  EXPECT_TRUE(Replays().ReplayAction(77, repGoTo, 1, target, message));
+  EXPECT_EQ(message, "");
+  EXPECT_THAT(m_Calc.lstJumps, ElementsAre(std::pair(c_Replayed, repGoTo)));
+  ASSERT_EQ(m_Hub.lstActions.size(), 1U);
+  EXPECT_EQ(m_Hub.lstActions[0].Action, repGoTo);
+}
+
+struct TJumpCase {
+  std::string_view strName;
+  TReplayAction Action;
+  std::int32_t nMinutes;  // from where the jump started
+  bool bLoads;            // the series are loaded up to the new place
+};
+
+class ReplayJumpTest : public ReplayManagerTest, public testing::WithParamInterface<TJumpCase> {};
+
+// Only a jump that really moves the asset the way it was asked reloads its series; any other ends at once.
+TEST_P(ReplayJumpTest, AJumpResultLoadsTheSeriesOnlyWhenItMovesTheWayAsked) {
+  auto& entry = Pending();
+  Status(77, resOk, c_dtStart);
+  entry.dtGoToStart = c_dtStart;
+  const auto end = c_dtStart + GetParam().nMinutes * OneMinute;
+  Post(WM_REPLAY_ACTION_RESULT,
+       TReplayActionRequestResultRec{.nReplayID = 77, .bResult = true, .Action = GetParam().Action, .dtDate = end});
+  const bool bBack = GetParam().Action == TReplayAction{9};
+  EXPECT_TRUE(m_Log.Contains(bBack ? "TReplayManager.ReplayActionResult repGoBack dtGoToEnd="
+                                   : "TReplayManager.ReplayActionResult repGoTo dtGoToEnd="));
+  if (GetParam().bLoads) {
+    EXPECT_THAT(m_Calc.lstUpdated, ElementsAre(c_Replayed));
+    EXPECT_EQ(std::tie(entry.dtGoToStart, entry.dtGoToEnd), std::tie(c_dtStart, end));
+  } else {
+    EXPECT_THAT(m_Calc.lstUpdated, IsEmpty());
+    EXPECT_EQ(std::tie(entry.dtGoToStart, entry.dtGoToEnd), std::tuple(0.0, 0.0));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, ReplayJumpTest,
+                         testing::Values(TJumpCase{"AheadToLater", repGoTo, 60, true},
+                                         TJumpCase{"AheadToEarlier", repGoTo, -60, false},
+                                         TJumpCase{"AheadToTheSamePlace", repGoTo, 0, false},
+                                         TJumpCase{"BackToEarlier", TReplayAction{9}, -60, true},
+                                         TJumpCase{"BackToLater", TReplayAction{9}, 60, false}),
+                         [](const auto& info) { return std::string(info.param.strName); });
+
+TEST_F(ReplayManagerTest, AFailedJumpForgetsWhereItStarted) {
+  auto& entry = Pending();
+  Status(77, resOk, c_dtStart);
+  entry.dtGoToStart = c_dtStart;
+  Post(WM_REPLAY_ACTION_RESULT, TReplayActionRequestResultRec{.nReplayID = 77, .bResult = false, .Action = repGoTo});
+  EXPECT_EQ(entry.dtGoToStart, 0);
+  EXPECT_THAT(m_Calc.lstUpdated, IsEmpty());
+}
+
+class TStoppingView final : public IReplayView {
+ public:
+  void StopReplay(bool bForce) override { lstStops.push_back(bForce); }
+  std::vector<bool> lstStops;
+};
+
+TEST_F(ReplayManagerTest, TheEndOfTheReplayStopsItThroughTheView) {
+  Pending();
+  Status(77, resOk, c_dtStart);
+  const TReplayActionRequestResultRec over{
+      .nReplayID = 77, .bResult = false, .strMsg = "The replay is over", .Action = repPlay};
+  // Without a view nothing can stop it.
+  Post(WM_REPLAY_ACTION_RESULT, over);
+  TStoppingView view;
+  Replays().SetReplayView(&view);
+  Post(WM_REPLAY_ACTION_RESULT, over);
+  Post(WM_REPLAY_ACTION_RESULT,
+       TReplayActionRequestResultRec{.nReplayID = 77, .bResult = false, .strMsg = "Other", .Action = repPlay});
+  EXPECT_THAT(view.lstStops, ElementsAre(true));
+  Replays().SetReplayView(nullptr);
 }
 
 TEST_F(ReplayManagerTest, AStopTakesTheAssetOffAtOnceAndTheEntryAfterItsResult) {
