@@ -232,7 +232,9 @@ class TData final : public IFrequencyUpdater, public IAssetReleasable, public IA
   // asset_data_values.cpp
   // Reports a bad registration in the name of the reader; an empty reference for no item.
   TItemRef Locate(std::string_view strGetter, std::int32_t nIndex, std::int32_t nRegId);
-  // read(bar) of the located bar, or a default value.
+  std::string ReaderErrorPrefix(std::string_view strGetter, std::int32_t nRegId) const;
+  static TExtHoursInfo ExtendedHoursOf(const DailyQuoteRec& daily);
+  // read(bar) of the located bar, or a default value; a failure is reported, not thrown.
   template <class Read>
   auto ReadItem(std::string_view strGetter, std::int32_t nIndex, std::int32_t nRegId, Read&& read);
   bool ShouldAdjust(bool bConsiderAdjust) const;

@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <type_traits>
 
+#include "core/guarded.h"
 #include "loaders/asset_data.h"
 #include "logging/silent_error.h"
 #include "model/market/page_data_serie.h"
@@ -115,12 +117,23 @@ TData::TItemRef TData::Locate(std::string_view strGetter, std::int32_t nIndex, s
 
 bool TData::ShouldAdjust(bool bConsiderAdjust) const { return bConsiderAdjust && m_AdjustAsset && !m_bIsCripto; }
 
+// How a reader's failure is reported; a few readers have their own wording.
+std::string TData::ReaderErrorPrefix(std::string_view strGetter, std::int32_t nRegId) const {
+  if (strGetter == "GetDate") return "TData.GetDate: ";
+  if (strGetter == "GetAjuste") return fmt::format("TData.GetAjuste : strMessage= {} Erro=", m_AssetID.ToString());
+  if (strGetter == "GetLastCotation") return fmt::format("TData.GetLastCotation: nRegId= {} Error=", nRegId);
+  return fmt::format("TData.{} Error=", strGetter);
+}
+
 template <class Read>
 auto TData::ReadItem(std::string_view strGetter, std::int32_t nIndex, std::int32_t nRegId, Read&& read) {
   using Result = std::invoke_result_t<Read, const TBar&>;
-  const TItemRef ref = Locate(strGetter, nIndex, nRegId);
-  if (ref.nIndex < 0) return Result{};
-  return read(ReadBar(m_lstCompositeLists[nRegId].DataSerieID, ref.Serie->GetItem(ref.nIndex)));
+  Result result{};
+  GuardedSilent(ReaderErrorPrefix(strGetter, nRegId), [&] {
+    const TItemRef ref = Locate(strGetter, nIndex, nRegId);
+    if (ref.nIndex >= 0) result = read(ReadBar(m_lstCompositeLists[nRegId].DataSerieID, ref.Serie->GetItem(ref.nIndex)));
+  });
+  return result;
 }
 
 double TData::AdjustPrice(double dValue, TDateTime dtDate, bool bConsiderAdjust) {
@@ -248,9 +261,8 @@ std::int32_t TData::GetSellAgent(std::int32_t nIndex, std::int32_t nRegId) {
 }
 
 TTradeType TData::GetTradeType(std::int32_t nIndex, std::int32_t nRegId) {
-  const TItemRef ref = Locate("GetTradeType", nIndex, nRegId);
-  if (ref.nIndex < 0) return TTradeType::ttNone;
-  return ReadBar(m_lstCompositeLists[nRegId].DataSerieID, ref.Serie->GetItem(ref.nIndex)).TradeType;
+  const auto type = ReadItem("GetTradeType", nIndex, nRegId, [](const TBar& bar) { return std::optional(bar.TradeType); });
+  return type.value_or(TTradeType::ttNone);
 }
 
 TQuoteType TData::GetQuoteType(std::int32_t nIndex, std::int32_t nRegId) {
@@ -270,9 +282,16 @@ TMaxMinInfo TData::GetMaxMinInfo(std::int32_t nIndex, std::int32_t nRegId, bool 
 }
 
 TExtHoursInfo TData::GetExtendedHoursInfo(std::int32_t nIndex, std::int32_t nRegId) {
-  const TItemRef ref = Locate("GetExtendedHoursInfo", nIndex, nRegId);
-  if (ref.nIndex < 0 || !m_lstCompositeLists[nRegId].DataSerieID.IsDailyOrLonger()) return {};
-  const auto daily = ItemAs<DailyQuoteRec>(ref.Serie->GetItem(ref.nIndex));
+  TExtHoursInfo info;
+  GuardedSilent("TData.GetExtendedHoursInfo Error=", [&] {
+    const TItemRef ref = Locate("GetExtendedHoursInfo", nIndex, nRegId);
+    if (ref.nIndex < 0 || !m_lstCompositeLists[nRegId].DataSerieID.IsDailyOrLonger()) return;
+    info = ExtendedHoursOf(ItemAs<DailyQuoteRec>(ref.Serie->GetItem(ref.nIndex)));
+  });
+  return info;
+}
+
+TExtHoursInfo TData::ExtendedHoursOf(const DailyQuoteRec& daily) {
   return {.bHasData = true,
           .dOpenPre = daily.dOpenPre,
           .dHighPre = daily.dHighPre,
@@ -298,11 +317,12 @@ const BMCotacao* TData::GetBookMapCote(std::int32_t nIndex, std::int32_t nRegId)
 }
 
 const QuoteRec* TData::GetLastCotation(std::int32_t nRegId) {
-  const TItemRef ref = Locate("GetLastCotation", 0, nRegId);
-  if (!ref.Serie || ref.nIndex < 0) return nullptr;
-  const TDataSerieIdentifier& id = m_lstCompositeLists[nRegId].DataSerieID;
-  if (!id.IsBarSerie()) return nullptr;
-  return ref.Serie->Last<QuoteRec>();
+  const QuoteRec* last = nullptr;
+  GuardedSilent(ReaderErrorPrefix("GetLastCotation", nRegId), [&] {
+    const TItemRef ref = Locate("GetLastCotation", 0, nRegId);
+    if (ref.nIndex >= 0 && m_lstCompositeLists[nRegId].DataSerieID.IsBarSerie()) last = ref.Serie->Last<QuoteRec>();
+  });
+  return last;
 }
 
 // The range readers walk the bars once; adjusting bar by bar gives what splitting the range at the events would.

@@ -357,6 +357,7 @@ class TBaseDataLoader final : public IDataLoader, private ITickerInfoNotifiable 
   void ProcessSerieConsistent();
   void ProcessSerieMaxCandle();
   void ProcessNoMoreHistory();
+  void ProcessRecvdHistory(TMessage& Message);
 
   // base_data_loader_indicators.cpp
   void ProcessIndicatorSerie();

@@ -193,6 +193,14 @@ void TBaseDataLoader::NotifyNoMoreHistory(const TDataSerieIdentifier& a_DataSeri
   m_mhNoMoreHistory.Send(a_DataSerieID);
 }
 
+void TBaseDataLoader::ProcessRecvdHistory(TMessage& Message) {
+  const auto [AssetID, bIsIPO] = Message.Take<TAssetIdentifier, bool>();
+  const TAsset* asset = FindHeldAsset(AssetID);
+  if (!asset || !asset->Data()) return;
+  asset->Data()->SetIsIPO(bIsIPO);
+  asset->Data()->SetRecvdHistory(true);
+}
+
 // Nothing on this side waits for the end of a history.
 void TBaseDataLoader::ProcessNoMoreHistory() { m_mhNoMoreHistory.Clear(); }
 
