@@ -9,6 +9,7 @@
 #include "core/log_text.h"
 #include "core/number_utils.h"
 #include "indicators/framework/asset_indicator_manager.h"
+#include "loaders/asset_data.h"
 #include "loaders/base_data_loader.h"
 #include "model/calendar/time_zone_manager.h"
 #include "model/market/ticker_info.h"
@@ -52,7 +53,8 @@ TAsset::~TAsset() {
   GuardedSilent("TAsset.Destroy RemoveLevelSubscriber Error=", [this] { m_Quote->RemoveLevelSubscriber(this); });
   GuardedSilent("TAsset.Destroy Subscribers Error=", [this] { ExchangeManager().RemoveInfoSubscriberAll(this); });
   GuardedSilent("TAsset.Destroy m_Indicator Error=", [this] { m_Indicator.reset(); });
-  m_Quote.reset();
+  GuardedSilent("TAsset.Destroy m_Quote Error=", [this] { m_Quote.reset(); });
+  GuardedSilent("TAsset.Destroy m_Data Error=", [this] { m_Data.reset(); });
   --s_nLiveAssets;
 }
 
@@ -83,6 +85,7 @@ void TAsset::AddPriceUpdateList(std::span<const BookPriceDepthUpdateSignal> a_ls
 void TAsset::UpdateExchangeInfo(const ExchangeInfoRec& a_pInfo) {
   if (a_pInfo.nExchange != Bolsa() || a_pInfo.bIsDeferred == m_bIsDeferred) return;
   m_bIsDeferred = a_pInfo.bIsDeferred;
+  if (m_Data) m_Data->SetDeferred(m_bIsDeferred);
   ResetIcons();
 }
 
@@ -161,7 +164,24 @@ void TAsset::RefreshFrequencies() {
   AppendLogVelmar("TAsset.RefreshFrequency: Asset={} OldFrequency={} NewFrequency={}", AssetID().ToString(),
                   FrequencySerieUpdateToStr(Frequency()), FrequencySerieUpdateToStr(desired));
   SetFrequency(desired);
-  if (IDataManager* data = g_DataManager) data->RefreshAssetFrequency(AssetID(), desired);
+  if (m_Data) {
+    m_Data->RefreshDataSerieFrequency(TDataSerieIdentifier::CreateDailySerie(AssetID()));
+  } else if (IDataManager* data = g_DataManager) {
+    data->RefreshAssetFrequency(AssetID(), desired);
+  }
+}
+
+TFrequencySerieUpdate TAsset::GetDesiredFrequency() const {
+  const TFrequencySerieUpdate quote =
+      m_Quote ? m_Quote->GetFrequencyByCotationSubscribers() : TFrequencySerieUpdate::fsuRealTime;
+  if (!m_Data) return quote;
+  return std::min(quote, m_Data->GetDesiredFrequency(TDataSerieIdentifier::CreateDailySerie(AssetID())));
+}
+
+void TAsset::SetData(std::unique_ptr<TData> Value) {
+  if (Value.get() == m_Data.get()) return;
+  m_Data = std::move(Value);
+  if (m_Data) m_Data->SetParentAsset(this);
 }
 
 bool TAsset::GetIconID(TIconIdentifier& a_ID) const {

@@ -14,6 +14,7 @@
 namespace velmar {
 
 class TAssetIndicatorManager;
+class TData;
 
 class TAsset final : public TCustomAsset, public IFrequencyUpdater, public IExchangeInfoNotifiable {
  public:
@@ -30,6 +31,10 @@ class TAsset final : public TCustomAsset, public IFrequencyUpdater, public IExch
   // The result holders of the asset's indicators; they live as long as the asset.
   TAssetIndicatorManager& IndicatorManager() const { return *m_Indicator; }
   TCustomAssetQuote* GetAssetQuote() const override { return m_Quote.get(); }
+  // The asset's series on this side; null while it has none, which is always so in the shipped library.
+  TData* Data() const { return m_Data.get(); }
+  // The asset becomes the data's parent.
+  void SetData(std::unique_ptr<TData> Value);
   void RefreshCotations() { m_Quote->NotifyCotationChange(); }
 
   void AddDescription(TNewTickerInfo& Info) override;
@@ -63,7 +68,7 @@ class TAsset final : public TCustomAsset, public IFrequencyUpdater, public IExch
 
   // How often its listeners want updates.
 
-  TFrequencySerieUpdate GetDesiredFrequency() const { return m_Quote->GetFrequencyByCotationSubscribers(); }
+  TFrequencySerieUpdate GetDesiredFrequency() const;
   void RefreshFrequencies() override;
 
   // Icons. The library draws nothing, so there are identifiers but never pictures.
@@ -88,6 +93,7 @@ class TAsset final : public TCustomAsset, public IFrequencyUpdater, public IExch
 
   std::unique_ptr<TAssetQuote> m_Quote;
   std::unique_ptr<TAssetIndicatorManager> m_Indicator;
+  std::unique_ptr<TData> m_Data;
   std::int64_t m_nAverageTradesInMonth = -1;  // per day; -1 until known
   double m_dStockVolatility = 0;
   bool m_bIsDeferred;

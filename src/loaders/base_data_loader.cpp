@@ -12,7 +12,9 @@
 #include "core/registry_config.h"
 #include "core/safe_post.h"
 #include "core/text_utils.h"
+#include "core/user_folder.h"
 #include "indicators/framework/asset_indicator_manager.h"
+#include "loaders/asset_data.h"
 #include "loaders/loader_files.h"
 #include "logging/silent_error.h"
 #include "logging/system_info.h"
@@ -21,6 +23,8 @@
 #include "model/ports/data_manager.h"
 #include "model/ports/replay_manager.h"
 #include "model/ports/routing_services.h"
+#include "platform/files.h"
+#include "platform/text.h"
 #include "series/adjust_manager.h"
 
 namespace velmar {
@@ -113,8 +117,7 @@ TAsset* TBaseDataLoader::GetAsset(const TAssetIdentifier& AssetID, const TGetAss
   GuardedSilent("TBaseDataLoader.GetAsset - Error= ", [&] {
     TAsset* asset = FindHeldAsset(AssetID);
     if (!asset && AssetID.nBolsa != c_nBlankBolsa) asset = RekeyBlankAsset(AssetID);
-    // No asset holds data here, so asking for data always goes on to the refusal.
-    const bool lacking = params.bCreateData || (!asset && params.bCreateAsset);
+    const bool lacking = (params.bCreateData && (!asset || !asset->Data())) || (!asset && params.bCreateAsset);
     result = lacking ? AddNewAsset(AssetID, params) : asset;
   });
   return result;
@@ -134,10 +137,14 @@ TAsset* TBaseDataLoader::AddNewAsset(const TAssetIdentifier& a_AssetID, const TG
                    params.strFromClass);
     return nullptr;
   }
-  if (params.bCreateData) throw Exception("AssetData is not supposed to be created");
-
   TAsset* asset = FindHeldAsset(a_AssetID);
-  if (!asset) asset = &CreateAsset(a_AssetID, params);
+  if (!asset) {
+    // The data comes first: when it refuses, nothing has been added.
+    auto data = params.bCreateData ? CreateData(a_AssetID, params.bCreateStudies) : nullptr;
+    asset = &CreateAsset(a_AssetID, params, std::move(data));
+  } else if (params.bCreateData && !asset->Data()) {
+    asset->SetData(CreateData(a_AssetID, params.bCreateStudies));
+  }
   if (IsSyntheticAsset(a_AssetID)) return asset;
 
   if (IDataManager* data = g_DataManager) {
@@ -148,8 +155,34 @@ TAsset* TBaseDataLoader::AddNewAsset(const TAssetIdentifier& a_AssetID, const TG
   return asset;
 }
 
-TAsset& TBaseDataLoader::CreateAsset(const TAssetIdentifier& AssetID, const TGetAssetParams& params) {
+std::unique_ptr<TData> TBaseDataLoader::CreateData(const TAssetIdentifier& AssetID, bool bCreateStudies) {
+  return std::make_unique<TData>(JoinPath(GetUserDirPath(), "database/"), AssetID, m_AfterDateManager, nullptr,
+                                 bCreateStudies);
+}
+
+TData* TBaseDataLoader::GetData(const TAssetIdentifier& AssetID, bool bCreateData) {
+  const TAsset* asset =
+      bCreateData ? GetAsset(AssetID, {.bCreateAsset = true, .bCreateData = true}) : FindHeldAsset(AssetID);
+  return asset ? asset->Data() : nullptr;
+}
+
+bool TBaseDataLoader::ExistPaper(const TAssetIdentifier& AssetID) const {
+  TAssetIdentifier upper = AssetID;
+  upper.strTicker = UpperCase(upper.strTicker);
+  const TAsset* asset = FindHeldAsset(upper);
+  return asset && asset->Data() && !asset->Data()->IsRemoving();
+}
+
+void TBaseDataLoader::RefreshDataSerieFrequency(const TDataSerieIdentifier& a_DataSerieID) {
+  if (const TAsset* asset = FindHeldAsset(a_DataSerieID.AssetID); asset && asset->Data()) {
+    asset->Data()->RefreshDataSerieFrequency(a_DataSerieID);
+  }
+}
+
+TAsset& TBaseDataLoader::CreateAsset(const TAssetIdentifier& AssetID, const TGetAssetParams& params,
+                                     std::unique_ptr<TData> Data) {
   auto created = std::make_unique<TAsset>(m_ExchangeManager, AssetID, m_AfterDateManager);
+  created->SetData(std::move(Data));
   created->SetManualTinyBookSubs(params.bManualTinyBookSubs);
   TAsset& asset = AddAssetToDictionary(std::move(created));
 

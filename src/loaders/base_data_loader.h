@@ -40,6 +40,7 @@
 
 namespace velmar {
 
+class TData;
 class TTickerInfoManager;
 
 struct TGetAssetParams {
@@ -90,6 +91,11 @@ class TBaseDataLoader final : public IDataLoader, private ITickerInfoNotifiable 
   void RemoveAsset(const TAssetIdentifier& RemovedAssetID, const TAssetIdentifier& a_SurvivorAssetID,
                    bool a_bFromReplay);
   const TAssetList& AssetList() const { return m_dctAssets; }
+  // The asset's data; with bCreateData the asset and its data are created when missing, which the shipped library
+  // refuses. Null when there is none.
+  TData* GetData(const TAssetIdentifier& AssetID, bool bCreateData);
+  // The asset is held with data that is not being removed.
+  bool ExistPaper(const TAssetIdentifier& AssetID) const;
   std::int32_t Count() const { return static_cast<std::int32_t>(m_dctAssets.size()); }
   // Any thread.
   std::vector<TAssetIdentifier> GetAssetIDsOfTicker(const std::string& strTicker) override;
@@ -148,6 +154,10 @@ class TBaseDataLoader final : public IDataLoader, private ITickerInfoNotifiable 
                              bool a_bDuringChecksum, std::int32_t a_nItemIndex);
   // Drops what waits for the series.
   void UnloadSerieQuotes(const TDataSerieIdentifier& a_DataSerieID);
+  // The views of the series changed what they want: the asset's data works out the series' frequency again.
+  void RefreshDataSerieFrequency(const TDataSerieIdentifier& a_DataSerieID);
+  // The same at the next frequency round. No round is kept here, since no asset asks for one: nothing is done.
+  void RefreshDataSerieFrequencyDelayed(const TDataSerieIdentifier&) {}
   void AddQuoteSerieProgressSafe(const TDataSerieIdentifier& a_DataSerieID, std::int32_t nProgress) override;
   void AddQuoteSerieConsistentSafe(const TDataSerieIdentifier& a_DataSerieID, bool bConsistent);
   void AddQuoteSerieMaxCandleSafe(const TDataSerieIdentifier& a_DataSerieID, bool bMaxCandle);
@@ -297,7 +307,10 @@ class TBaseDataLoader final : public IDataLoader, private ITickerInfoNotifiable 
   TAsset* FindHeldAsset(const TAssetIdentifier& AssetID) const;
   bool IsSyntheticAsset(const TAssetIdentifier& AssetID) const { return m_lstSyntheticAsset.contains(AssetID); }
   TAsset* RekeyBlankAsset(const TAssetIdentifier& AssetID);
-  TAsset& CreateAsset(const TAssetIdentifier& AssetID, const TGetAssetParams& params);
+  TAsset& CreateAsset(const TAssetIdentifier& AssetID, const TGetAssetParams& params,
+                      std::unique_ptr<TData> Data = nullptr);
+  // Raises, as the data does, in the shipped library.
+  std::unique_ptr<TData> CreateData(const TAssetIdentifier& AssetID, bool bCreateStudies);
   TAsset& AddAssetToDictionary(std::unique_ptr<TAsset> Asset);
   std::unique_ptr<TAsset> TakeAssetFromDictionary(const TAssetIdentifier& AssetID);
   // Whether a PTAX indicator of some asset still reads this one.
@@ -339,11 +352,14 @@ class TBaseDataLoader final : public IDataLoader, private ITickerInfoNotifiable 
 
   // base_data_loader_series.cpp
   void ProcessQuoteSerie();
-  void DeliverSerieResult(SerieResultRec result);
+  void DeliverSerieResult(SerieResultRec result, bool bLog);
+  // Null when the series' asset is not held or has no data.
+  TData* DataOfSerie(const TDataSerieIdentifier& a_DataSerieID) const;
   void ProcessQuoteSerieProgress();
   void ProcessSerieConsistent();
   void ProcessSerieMaxCandle();
   void ProcessNoMoreHistory();
+  void ProcessRecvdHistory(TMessage& Message);
 
   // base_data_loader_indicators.cpp
   void ProcessIndicatorSerie();

@@ -105,8 +105,7 @@ void TBaseDataLoader::Dispatch(TMessage& Message) {
     case WM_VOLUME_PROFILE: return ProcessVolumeProfile();
     case WM_NEW_ALARM: return ProcessNewAlarm();
     case WM_SMC: return ProcessSMC();
-    // Only an asset's own price series would note that its history came, and this side keeps none.
-    case WM_NOTIFY_RECVD_HISTORY: return;
+    case WM_NOTIFY_RECVD_HISTORY: return ProcessRecvdHistory(Message);
 
     case WM_SETTINGCHANGE: return ProcessSettingChange(Message);
     case WM_TIMECHANGE: return ProcessTimeChange();

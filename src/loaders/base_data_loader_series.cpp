@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "core/guarded.h"
+#include "loaders/asset_data.h"
 #include "loaders/base_data_loader.h"
 #include "loaders/loader_batches.h"
 #include "logging/silent_error.h"
@@ -57,9 +58,6 @@ void SendLatest(Store& store, std::string_view producer, const TDataSerieIdentif
   store.Send(id, {id, value});
   LogIfSlow(watch, c_nSlowItem, [&] { return fmt::format("TBaseDataLoader.{} {} : ", producer, id.ToString()); });
 }
-
-// What concerns a series of an asset that keeps none.
-constexpr auto Discard = [](const auto&) {};
 
 }  // namespace
 
@@ -122,6 +120,7 @@ void TBaseDataLoader::ProcessQuoteSerie() {
 
   TDataSerieIdentifier last;
   TStopwatch step;
+  bool bFirst = true;
   const std::size_t handled = DrainBatch(m_lstPendingQuoteSeries, limits, [&](SerieResultRec& result) {
     last = result.DataSerieID;
     LogIfSlow(step, c_nSlowItem, [&] {
@@ -132,7 +131,9 @@ void TBaseDataLoader::ProcessQuoteSerie() {
 
     step.Restart();
     const char* kind = result.Serie ? "Full" : "Item";
-    GuardedSilent("TBaseDataLoader.ProcessQuoteSerie : ", [&] { DeliverSerieResult(std::move(result)); });
+    const bool bLog = bFirst;
+    bFirst = false;
+    GuardedSilent("TBaseDataLoader.ProcessQuoteSerie : ", [&] { DeliverSerieResult(std::move(result), bLog); });
     LogIfSlow(step, 200 * NanosPerMilli, [&] {
       return fmt::format("TBaseDataLoader.ProcessQuoteSerie : AddQuoteSerie : {} : {}", last.ToString(), kind);
     });
@@ -146,8 +147,14 @@ void TBaseDataLoader::ProcessQuoteSerie() {
   }
 }
 
-void TBaseDataLoader::DeliverSerieResult(SerieResultRec result) {
+void TBaseDataLoader::DeliverSerieResult(SerieResultRec result, bool bLog) {
+  if (TData* data = DataOfSerie(result.DataSerieID)) return data->AddQuoteSerie(std::move(result), bLog);
   AppendLogError("TBaseDataLoader.ProcessQuoteSerie: [NotFound] | Data=nil {}", result.DataSerieID.ToString());
+}
+
+TData* TBaseDataLoader::DataOfSerie(const TDataSerieIdentifier& a_DataSerieID) const {
+  const TAsset* asset = FindHeldAsset(a_DataSerieID.AssetID);
+  return asset ? asset->Data() : nullptr;
 }
 
 void TBaseDataLoader::AddQuoteSerieProgressSafe(const TDataSerieIdentifier& a_DataSerieID, std::int32_t nProgress) {
@@ -156,23 +163,42 @@ void TBaseDataLoader::AddQuoteSerieProgressSafe(const TDataSerieIdentifier& a_Da
 
 void TBaseDataLoader::ProcessQuoteSerieProgress() {
   const TBatchLimits limits{BatchSizeFor(m_lstPendingQuoteSerieProgress.Count(), c_nMostProgress)};
-  DrainBatch(m_lstPendingQuoteSerieProgress, limits, Discard);
+  DrainBatch(m_lstPendingQuoteSerieProgress, limits, [&](const QuoteSerieProgressRec& record) {
+    if (TData* data = DataOfSerie(record.DataSerieID))
+      data->AddQuoteSerieProgress(record.DataSerieID, record.nProgress);
+  });
 }
 
 void TBaseDataLoader::AddQuoteSerieConsistentSafe(const TDataSerieIdentifier& a_DataSerieID, bool bConsistent) {
   SendLatest(m_lstPendingSerieConsistent, "AddQuoteSerieConsistentSafe", a_DataSerieID, bConsistent);
 }
 
-void TBaseDataLoader::ProcessSerieConsistent() { DrainBatch(m_lstPendingSerieConsistent, c_FlagBatch, Discard); }
+void TBaseDataLoader::ProcessSerieConsistent() {
+  DrainBatch(m_lstPendingSerieConsistent, c_FlagBatch, [&](const TDataSerieRefreshConsistent& record) {
+    if (TData* data = DataOfSerie(record.DataSerieID)) data->AddSerieConsistent(record.DataSerieID, record.Consistent);
+  });
+}
 
 void TBaseDataLoader::AddQuoteSerieMaxCandleSafe(const TDataSerieIdentifier& a_DataSerieID, bool bMaxCandle) {
   SendLatest(m_lstPendingSerieMaxCandle, "AddQuoteSerieMaxCandleSafe", a_DataSerieID, bMaxCandle);
 }
 
-void TBaseDataLoader::ProcessSerieMaxCandle() { DrainBatch(m_lstPendingSerieMaxCandle, c_FlagBatch, Discard); }
+void TBaseDataLoader::ProcessSerieMaxCandle() {
+  DrainBatch(m_lstPendingSerieMaxCandle, c_FlagBatch, [&](const TDataSerieRefreshMaxCandle& record) {
+    if (TData* data = DataOfSerie(record.DataSerieID)) data->AddSerieMaxCandle(record.DataSerieID, record.MaxCandle);
+  });
+}
 
 void TBaseDataLoader::NotifyNoMoreHistory(const TDataSerieIdentifier& a_DataSerieID) {
   m_mhNoMoreHistory.Send(a_DataSerieID);
+}
+
+void TBaseDataLoader::ProcessRecvdHistory(TMessage& Message) {
+  const auto [AssetID, bIsIPO] = Message.Take<TAssetIdentifier, bool>();
+  const TAsset* asset = FindHeldAsset(AssetID);
+  if (!asset || !asset->Data()) return;
+  asset->Data()->SetIsIPO(bIsIPO);
+  asset->Data()->SetRecvdHistory(true);
 }
 
 // Nothing on this side waits for the end of a history.

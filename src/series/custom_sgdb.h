@@ -181,6 +181,8 @@ class TCustomSGDB {
   TFrequencySerieUpdate m_fsuCurrentFrequency = TFrequencySerieUpdate::fsuRealTime;
   std::int32_t m_nLastAPIResult = -1;
 
+  void NotifyFrequencyChanged();
+
  private:
   struct TSGDBNotifiable {
     ISGDBNotifiable* iNotifiable = nullptr;
@@ -195,7 +197,6 @@ class TCustomSGDB {
   // Hands each listener to the event, timing it; a listener that raises is dropped.
   template <class Event>
   void ForEachSGDBNotifiable(std::string_view Name, std::int64_t nThresholdNs, Event&& event);
-  void NotifyFrequencyChanged();
   bool IsDailyOrLongerView() { return IsDailyOrLongerLevel(GetLevel()); }
   void ReloadSession(TMarketSession& session, TDateTime date);
 

@@ -1,0 +1,360 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "core/translator.h"
+#include "series/custom_calc_price_sgdb.h"
+#include "series/serie_rules.h"
+#include "support/asset_data_fixture.h"
+#include "velmar/velmar.h"
+
+namespace velmar::test {
+namespace {
+
+using enum TSerieLevel;
+
+class PriceView : public TAssetDataTest {
+ protected:
+  // A daily view over `count` bars.
+  std::unique_ptr<TPriceSGDB> DailyView(int count) {
+    auto view = std::make_unique<TPriceSGDB>(&data, lvDay, 1, 1, 5, TFrequencySerieUpdate::fsuUnknown);
+    Deliver(Daily(), Days(count));
+    return view;
+  }
+
+  // A view of another asset's series, which the calculation thread then sends.
+  template <SerieItemRecord T>
+  std::unique_ptr<TPriceSGDB> ViewOf(TData& other, TSerieLevel level, const std::vector<T>& items) {
+    auto view = std::make_unique<TPriceSGDB>(&other, level, 1, 1, 5, TFrequencySerieUpdate::fsuUnknown);
+    const TDataSerieIdentifier id = view->GetDataSerieID();
+    other.AddQuoteSerie({.DataSerieID = id, .Serie = TSerieFixture::Batch(id, std::span<const T>(items))}, false);
+    return view;
+  }
+
+  TData& DataOf(const TNewTickerInfo& info) {
+    TAsset& added = market.Add(info);
+    return *market->GetData(added.AssetID(), true);
+  }
+
+  std::size_t HistoryRequests() const {
+    return std::ranges::count_if(calc.requests, [](const auto& request) { return request.qidEnd.dtDate != 0; });
+  }
+};
+
+TEST_F(PriceView, AnEmptyRegistrationReadsAsNothing) {
+  TPriceSGDB view(&data, lvMinute, 0, -3, 5, TFrequencySerieUpdate::fsuUnknown);
+  EXPECT_EQ(view.GetOffset(), 1);
+  EXPECT_EQ(view.GetFactor(), 1);
+  EXPECT_EQ(view.Count(), 0);
+  EXPECT_EQ(view.nFirst(), 0);
+  EXPECT_EQ(view.nRange(), 0);
+  EXPECT_FALSE(view.Next());
+  EXPECT_FALSE(view.Prior());
+  EXPECT_FALSE(view.PriorAll());
+  EXPECT_EQ(view.LastDate(), 0);
+  EXPECT_EQ(view.LastQuoteID().dtDate, 0);
+  EXPECT_EQ(view.LastQuoteID().nQuoteNumber, 0U);
+
+  TPriceSGDB without(nullptr, lvDay, 1, 1, 5, TFrequencySerieUpdate::fsuUnknown);
+  double value = 5;
+  EXPECT_FALSE(without.GetBidPrice(value));
+  EXPECT_EQ(value, 0);
+  EXPECT_EQ(without.Close(), 0);
+}
+
+TEST_F(PriceView, ABookMapStartsWithSevenHundredBarsAtMost) {
+  const TDataSerieIdentifier map{asset.AssetID(), lvBookMap, 1, 1};
+  std::vector<BMCotacao> items(800);
+  for (int i = 0; i < 800; ++i) items[i].dtDate = Day(0) + i * OneMinute;
+  TPriceSGDB holder(&data, lvBookMap, 1, 1, 5, TFrequencySerieUpdate::fsuUnknown);
+  Deliver(map, items);
+  TPriceSGDB view(&data, lvBookMap, 1, 1, 5, TFrequencySerieUpdate::fsuUnknown);
+  EXPECT_EQ(view.nRange(), 700);
+  EXPECT_EQ(view.nFirst(), 100);
+
+  TPriceSGDB daily(&data, lvDay, 1, 1, 5, TFrequencySerieUpdate::fsuUnknown);
+  EXPECT_EQ(daily.nRange(), 0);
+}
+
+TEST_F(PriceView, TheCursorStopsAtTheEnds) {
+  auto view = DailyView(10);
+  ASSERT_TRUE(view->GoToIndex(8));
+  EXPECT_EQ(view->NextN(5), 1);
+  EXPECT_EQ(view->CurrIndex(), 9);
+  EXPECT_EQ(view->NextN(5), 0);
+  ASSERT_TRUE(view->GoToIndex(3));
+  EXPECT_EQ(view->PriorN(5), 3);
+  EXPECT_EQ(view->CurrIndex(), 0);
+  EXPECT_FALSE(view->GoToIndex(-1));
+  EXPECT_FALSE(view->GoToIndex(10));
+  EXPECT_EQ(view->CurrIndex(), 0);
+
+  // Between two bars: not found, and at the bar before.
+  EXPECT_FALSE(view->GoToQuoteID({Day(4) + 0.5, 0}));
+  EXPECT_EQ(view->CurrIndex(), 4);
+  EXPECT_TRUE(view->GoToQuoteID({Day(6), 0}));
+  EXPECT_EQ(view->Close(), 16);
+  std::int32_t delta = 0;
+  EXPECT_TRUE(view->DeltaBetweenActualData(Day(2), 0, delta));
+  EXPECT_EQ(delta, -4);
+}
+
+TEST_F(PriceView, StrategyItemsReadBarsAndKeepValuesPerBar) {
+  auto view = DailyView(4);
+  double value = -1;
+  EXPECT_TRUE(view->GetBasicItem(2, value, 0));
+  EXPECT_EQ(value, 12);
+  EXPECT_TRUE(view->GetBasicItem(1, value, 4));
+  EXPECT_EQ(value, 12);
+  view->GoToIndex(3);
+  EXPECT_TRUE(view->GetBasicItem(0, value, 3));
+  EXPECT_EQ(value, 10);
+  EXPECT_EQ(view->CurrIndex(), 3) << "the cursor comes back";
+
+  EXPECT_FALSE(view->GetBasicItem(0, value, 7));
+  EXPECT_EQ(value, 0);
+  value = 5;
+  EXPECT_FALSE(view->GetBasicItem(0, value, 14));
+  EXPECT_EQ(value, 5);
+  EXPECT_FALSE(view->GetBasicItem(-1, value, 0));
+
+  view->SetBasicItem(9, SeriesRec{.dValue = 3}, 7);
+  EXPECT_FALSE(view->GetBasicItem(9, value, 7)) << "beyond the bars nothing is stored";
+  EXPECT_TRUE(view->GetBasicItem(3, value, 7));
+  EXPECT_EQ(value, 0) << "the list is sized to the bars";
+  view->SetBasicItem(1, SeriesRec{.dValue = 3}, 7);
+  EXPECT_TRUE(view->GetBasicItem(1, value, 7));
+  EXPECT_EQ(value, 3);
+  view->Reset();
+  EXPECT_FALSE(view->GetBasicItem(1, value, 7));
+}
+
+TEST_F(PriceView, TheQuantityItemCountsInQuantityIncrements) {
+  TNewTickerInfo info = TTestLoader::StockInfo("FRAC3");
+  info.nQtdDigits = 1;
+  auto bars = Days(1);
+  bars[0].nQtd = 30;
+  auto view = ViewOf(DataOf(info), lvDay, bars);
+  double value = 0;
+  ASSERT_TRUE(view->GetBasicItem(0, value, 2));
+  EXPECT_DOUBLE_EQ(value, 3.0);
+}
+
+TEST_F(PriceView, TheHashIsComputedOnce) {
+  auto view = DailyView(2);
+  const std::uint64_t hash = view->GetUniqueHash();
+  EXPECT_NE(hash, 0U);
+  EXPECT_EQ(view->GetUniqueHash(), hash);
+}
+
+TEST_F(PriceView, ARangeKeepsItsRightEdgeAndSnapsToAnEndWithinFiveBars) {
+  auto view = DailyView(50);
+  view->SetRange(0);
+  EXPECT_EQ(view->nRange(), 1);
+  view->SetFirstIndex(0);
+  view->SetRange(80);
+  EXPECT_EQ(view->nRange(), 50);
+  EXPECT_EQ(view->nFirst(), 0);
+
+  // 20 bars from 20 end 10 short of the end; a range 7 larger keeps the right edge and ends 3 short: it snaps.
+  view->SetRange(20);
+  view->SetFirstIndex(27);  // ends at 47, 3 short of 50
+  view->SetRange(20);
+  EXPECT_EQ(view->nFirst(), 30) << "three short snaps to the end";
+  view->SetFirstIndex(24);  // ends at 44, 6 short
+  view->SetRange(20);
+  EXPECT_EQ(view->nFirst(), 24) << "six short stays";
+}
+
+TEST_F(PriceView, AGrowingRangeMovesTheFirstBarBack) {
+  auto view = DailyView(500);
+  view->SetRange(100);
+  view->SetFirstIndex(300);
+  view->SetRange(120);
+  EXPECT_EQ(view->nFirst(), 280);
+}
+
+TEST_F(PriceView, ABookMapRangeLiesBetweenTwoAndFiveThousand) {
+  std::vector<BMCotacao> items(6000);
+  for (int i = 0; i < 6000; ++i) items[i].dtDate = Day(0) + i * OneSecond;
+  auto view = ViewOf(data, lvBookMap, items);
+  view->SetRange(10'000);
+  EXPECT_EQ(view->nRange(), 5'000);
+  view->SetRange(1);
+  EXPECT_EQ(view->nRange(), 2);
+}
+
+TEST_F(PriceView, OnlyReachingTheOldestBarAsksForHistory) {
+  auto view = DailyView(50);
+  view->SetRange(20);
+  view->SetFirstIndex(10);
+  view->MoveBy(-30);
+  EXPECT_EQ(view->nFirst(), 0);
+  EXPECT_EQ(HistoryRequests(), 0U) << "scrolling never asks";
+  view->MoveBy(100);
+  EXPECT_EQ(view->nFirst(), 30);
+
+  view->SetFirstIndex(0);
+  EXPECT_EQ(HistoryRequests(), 1U);
+  view->SetFirstIndex(0);
+  EXPECT_EQ(HistoryRequests(), 1U);
+}
+
+TEST_F(PriceView, AWindowReturnsToItsBarWhenTheHistoryArrives) {
+  auto view = DailyView(30);
+  view->SetRange(10);
+  view->SetFirstIndex(5);
+  view->SetFirstIndex(0);
+  ASSERT_EQ(HistoryRequests(), 1U);
+  const auto& request = calc.requests.back();
+  EXPECT_EQ(request.DataSerieID, Daily());
+  EXPECT_EQ(request.qidStart.dtDate, 0);
+  EXPECT_EQ(request.qidEnd.dtDate, Day(0));
+  EXPECT_EQ(view->GetLoadingProgress(), 0) << "the request starts the progress again";
+
+  // The answer holds 20 older bars before the 30.
+  auto history = Days(20, -20);
+  const auto held = Days(30);
+  history.insert(history.end(), held.begin(), held.end());
+  Deliver(Daily(), history);
+  EXPECT_EQ(view->nFirst(), 20);
+  EXPECT_EQ(view->GetExchangeQuoteID().dtDate, Day(0));
+  EXPECT_EQ(view->nRange(), 10);
+}
+
+TEST_F(PriceView, AShortSeriesThatGrowsByOneShowsEveryBar) {
+  auto view = DailyView(5);
+  view->SetRange(5);
+  view->SetFirstIndex(0);
+  ASSERT_EQ(view->nFirst(), 0);
+  DeliverItems(Daily(), 5, Days(1, 5));
+  EXPECT_EQ(view->nRange(), 6);
+  EXPECT_EQ(view->nFirst(), 0);
+}
+
+TEST_F(PriceView, ALevelChangeKeepsTheLevelsLimits) {
+  auto view = DailyView(5);
+  view->SetLevelOffset(lvDay, 1, 7);
+  EXPECT_EQ(view->GetFactor(), 1);
+  std::int32_t nMin = 0;
+  std::int32_t nMax = 0;
+  GetSerieOffsetLimits(static_cast<std::uint8_t>(lvMinute), nMin, nMax);
+  view->SetLevelOffset(lvMinute, nMax + 100, 1);
+  EXPECT_EQ(view->GetOffset(), nMax);
+  EXPECT_EQ(view->GetDataSerieID(), (TDataSerieIdentifier{asset.AssetID(), lvMinute, nMax, 1}));
+  EXPECT_EQ(calc.requests.back().DataSerieID.Level, lvMinute);
+}
+
+TEST_F(PriceView, AFrequencyChangeIsLoggedAndTheViewStaysInRealTime) {
+  auto view = DailyView(2);
+  view->SetCurrentFrequency(TFrequencySerieUpdate::fsuDelay200);
+  view->SetCurrentFrequency(TFrequencySerieUpdate::fsuDelay200);
+  EXPECT_EQ(log.Count("TCustomPriceSGDB.RefreshFrequency: " + Daily().ToString() +
+                      " | [Change] | OldFrequency=RealTime NewFrequency=200ms"),
+            2)
+      << log.Text();
+  EXPECT_EQ(view->CurrentFrequency(), TFrequencySerieUpdate::fsuRealTime);
+}
+
+TEST_F(PriceView, HistoryRequestsWithBadBoundsAreRefused) {
+  auto view = DailyView(3);
+  const TQuoteIdentifier first{Day(0), 0};
+  struct TCase {
+    TQuoteIdentifier start;
+    TQuoteIdentifier end;
+  };
+  for (const TCase& row : {TCase{TQuoteIdentifier::Invalid(), first}, TCase{{0, 0}, TQuoteIdentifier::Invalid()},
+                           TCase{{0, 0}, {1, 0}}, TCase{first, first}}) {
+    EXPECT_FALSE(view->RequestSerieValues(nullptr, row.start, row.end));
+    EXPECT_EQ(view->LastAPIResult(), BV_INVALID_ARGS);
+  }
+  EXPECT_EQ(HistoryRequests(), 0U);
+  EXPECT_TRUE(view->RequestSerieValues(nullptr, {Day(-5), 0}, first));
+  EXPECT_EQ(HistoryRequests(), 1U);
+  EXPECT_TRUE(log.Contains("TCustomPriceSGDB.RequestSerieValues: " + Daily().ToString() + " | Start=")) << log.Text();
+}
+
+TEST_F(PriceView, NoFurtherHistoryBeforeTheFirstDayOrBeyondTheLimits) {
+  TNewTickerInfo info = TTestLoader::StockInfo("ITUB4");
+  info.dtFirstDaily = Day(0);
+  auto first = ViewOf(DataOf(info), lvDay, Days(5));
+  EXPECT_FALSE(first->RequestSerieFurther(nullptr));
+  EXPECT_EQ(first->LastAPIResult(), BV_SERIE_NO_MORE_HISTORY);
+
+  TNewTickerInfo older = TTestLoader::StockInfo("BBAS3");
+  older.dtFirstDaily = Day(-100);
+  older.dtFirstTrade = Day(-100);
+  TData& oldData = DataOf(older);
+  auto full = ViewOf(oldData, lvDay, Days(5));
+  full->SetMaxCandles(5);
+  EXPECT_FALSE(full->RequestSerieFurther(nullptr));
+  EXPECT_EQ(full->LastAPIResult(), BV_SERIE_MAX_COUNT);
+  full->SetMaxCandles(6);
+  EXPECT_TRUE(full->RequestSerieFurther(nullptr));
+
+  std::vector<BMCotacao> items(3);
+  for (int i = 0; i < 3; ++i) items[i].dtDate = Day(i);
+  auto map = ViewOf(oldData, lvBookMap, items);
+  EXPECT_FALSE(map->RequestSerieFurther(nullptr));
+  EXPECT_EQ(map->LastAPIResult(), BV_SERIE_MAX_COUNT);
+}
+
+TEST_F(PriceView, TheWindowsExtremesComeFromItsBarsOnlyWhileAsked) {
+  auto view = DailyView(10);
+  view->SetRange(4);
+  view->SetFirstIndex(2);
+  EXPECT_EQ(view->MaxPrice(), 0);
+  EXPECT_EQ(view->MinPrice(), 0);
+
+  view->SetCalcMaxMin(true);
+  view->SetFirstIndex(3);  // bars 3 to 6: highs 14 to 17, lows 12 to 15
+  EXPECT_EQ(view->MaxPrice(), 17);
+  EXPECT_EQ(view->MinPrice(), 12);
+  EXPECT_EQ(view->GetMaxPriceIndex(), 6);
+  EXPECT_EQ(view->GetMinPriceIndex(), 3);
+}
+
+class IndexedView : public PriceView {
+ protected:
+  // An asset with data and three daily bars of that close, which a view keeps loaded.
+  TData& Source(const std::string& ticker, double close, const std::string& segment = {}) {
+    TNewTickerInfo info = TTestLoader::StockInfo(ticker);
+    info.strSegmento = segment;
+    TData& source = DataOf(info);
+    auto bars = Days(3);
+    for (auto& bar : bars) bar.dClose = close;
+    holders.push_back(ViewOf(source, lvDay, bars));
+    return source;
+  }
+
+  std::vector<std::unique_ptr<TPriceSGDB>> holders;
+};
+
+TEST_F(IndexedView, DividingByAZeroCloseLeavesThePriceTimesItsMultiplier) {
+  auto view = DailyView(3);
+  TData& zero = Source("ZERO3", 0);
+  view->SetIndex(zero.AssetID(), true, TIndexingType::itDivision, 2, 1);
+  ASSERT_TRUE(view->Indexed());
+  view->GoToIndex(1);
+  EXPECT_EQ(view->Close(), 22);
+  EXPECT_EQ(view->GetFloatDigits(), 4);
+
+  TData& four = Source("FOUR3", 4);
+  view->SetIndex(four.AssetID(), true, TIndexingType::itDivision, 2, 1);
+  view->GoToIndex(1);
+  EXPECT_EQ(view->Close(), 22.0 / 4);
+  EXPECT_EQ(view->IndexAssetID(), four.AssetID());
+}
+
+TEST_F(IndexedView, TheDollarQuoteDollarizesByItsDailyBars) {
+  TPriceSGDB minutes(&data, lvMinute, 1, 1, 5, TFrequencySerieUpdate::fsuUnknown);
+  TData& dollar = Source("DOLPT", 5, "Currency");
+  minutes.SetIndex(dollar.AssetID(), true, TIndexingType::itDivision, 1, 1);
+  minutes.UpdateIndexMultiply();
+  EXPECT_EQ(minutes.IndexMultiply(), 1);
+  EXPECT_EQ(minutes.GetName(), asset.Description() + Translate("CustomPriceSGDBU", "Dollarized"));
+  EXPECT_EQ(dollar.CompositeSeries().size(), 1U) << "only the daily series of the dollar";
+}
+
+}  // namespace
+}  // namespace velmar::test
