@@ -88,3 +88,11 @@ for version in (1, 2, 3):
 for version in (11, 12, 19, 20):
     payload = bytes([version]) + ansi16("PETR4") + bytes(80) + b"\x01" * 40
     write_file(f"ticker_info_v{version}", 5, bytes([2]) + struct.pack("<i", len(payload) + 6) + payload + bytes([3]))
+leg = struct.pack("<i", 8) + b"\x01" * 4 + bytes(4)
+for version in (1, 2, 3):
+    name = utf16_7bit("OCO") if version == 3 else ansi16("OCO")
+    definition = name + struct.pack("<i", 2) + leg + leg + struct.pack("<i", 1) + leg
+    write_file(f"strategies_v{version}", 6, bytes([version]) + struct.pack("<H", 2) + definition + definition)
+for version in (1, 2, 3, 4):
+    stop = ansi16("Stop") + bytes(24) + b"\x01" * 8
+    write_file(f"stops_v{version}", 7, bytes([version]) + struct.pack("<H", 2) + stop + stop)

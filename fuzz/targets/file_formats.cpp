@@ -9,12 +9,15 @@
 #include "assets/record_frames.h"
 #include "assets/ticker_info_file.h"
 #include "core/sectioned_binary.h"
+#include "core/user_folder.h"
 #include "fuzz/client_harness.h"
 #include "fuzz/fuzz_target.h"
 #include "model/routing/order_records.h"
+#include "platform/files.h"
 #include "routing/accounts/account_order_files.h"
 #include "routing/accounts/roteamento_order.h"
 #include "routing/accounts/sub_account_file.h"
+#include "routing/brokers/special_order_files.h"
 
 namespace velmar {
 namespace {
@@ -86,9 +89,23 @@ void ReadTickerInfo(TByteSpan file) {
   });
 }
 
+// The special-order templates are read from their path, so the input becomes a file of the data folder first.
+std::string AsFile(TByteSpan file) {
+  const std::string path = JoinPath(GetUserDirPath(), "input.dat");
+  ReplaceFile(path, file);
+  return path;
+}
+
+void ReadStrategies(TByteSpan file) {
+  bool fixed = false;
+  LoadStrategyDefinitionsFile(AsFile(file), fixed);
+}
+
+void ReadStops(TByteSpan file) { LoadStopDefinitionFile(AsFile(file)); }
+
 using TFileReader = void (*)(TByteSpan);
-constexpr TFileReader c_Readers[] = {ReadSections,     ReadTradeFile,   ReadOrderBlocks,
-                                     ReadOrderRecords, ReadSubAccounts, ReadTickerInfo};
+constexpr TFileReader c_Readers[] = {ReadSections,    ReadTradeFile,  ReadOrderBlocks, ReadOrderRecords,
+                                     ReadSubAccounts, ReadTickerInfo, ReadStrategies,  ReadStops};
 
 }  // namespace
 }  // namespace velmar
