@@ -63,6 +63,10 @@ endforeach()
 set_source_files_properties(tests/platform/files_test.cpp PROPERTIES
                             COMPILE_DEFINITIONS VELMAR_RESOURCE_DIR="${PROJECT_SOURCE_DIR}/resources")
 
+# The hostile-argument table must name every export of the header.
+set_source_files_properties(tests/e2e/faults/exports_test.cpp PROPERTIES
+                            COMPILE_DEFINITIONS VELMAR_PUBLIC_HEADER="${PROJECT_SOURCE_DIR}/include/velmar/velmar.h")
+
 # The public header, as C hosts see it.
 set(public_header ${PROJECT_SOURCE_DIR}/include/velmar/velmar.h)
 set(header_tests ${PROJECT_SOURCE_DIR}/tests/public_header)

@@ -49,3 +49,50 @@ for frame_id in range(0, 40):
 for frame_id in range(0, 120):
     write("zephel_frames", f"id_{frame_id:03}", [record(frame_id, bytes(n)) for n in (0, 1, 8, 24)] +
           [record(frame_id, b"\x01" * 40), record(3, clock())])
+
+
+# The file formats: a format byte (see fuzz/targets/file_formats.cpp), then a small file of that format.
+def write_file(name, fmt, content):
+    folder = os.path.join(HERE, "corpus", "file_formats")
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "wb") as file:
+        file.write(bytes([fmt]) + content)
+
+
+def ansi16(text):
+    return struct.pack("<H", len(text)) + text.encode("latin-1")
+
+
+def utf16_7bit(text):
+    data = text.encode("utf-16-le")
+    assert len(data) < 128
+    return bytes([len(data)]) + data
+
+
+section = utf16_7bit("PETR4") + utf16_7bit("Bovespa")
+write_file("sections", 0, struct.pack("<i", len(section)) + section + struct.pack("<i", -1) + utf16_7bit("X"))
+trade = (ansi16("12345") + ansi16("CL1") + ansi16("PETR4:B") + struct.pack("<d", 46000.5) + struct.pack("<q", 100) +
+         struct.pack("<d", 30.25) + bytes([1]) + struct.pack("<q", 0) + bytes([0]) + struct.pack("<d", 0.5))
+for version in (1, 2, 3, 4):
+    write_file(f"trades_v{version}", 1, struct.pack("<ii", version, 2) + trade + trade)
+order = bytes([5]) + b"\x01" * 60 + bytes(60)
+block_record = bytes([2]) + struct.pack("<H", len(order) + 5) + bytes([0]) + order + bytes([3])
+execution = bytes([2]) + struct.pack("<H", 30 + 5) + bytes([3]) + bytes(30) + bytes([3])
+write_file("order_blocks", 2, bytes(4) + struct.pack("<i", 6) + b"Holder" + block_record + execution +
+           bytes([2, 5, 0, 1, 3]))
+for version in range(0, 12, 3):
+    write_file(f"order_record_v{version}", 3, bytes([version]) + ansi16("CL1") + bytes(120) + b"\x01" * 40)
+for version in (1, 2, 3):
+    sub = ansi16("SUB1") + ansi16("Holder") + bytes([1]) + struct.pack("<i", 7) + bytes([1])
+    write_file(f"sub_accounts_v{version}", 4, bytes([version]) + struct.pack("<i", 2) + sub + sub)
+for version in (11, 12, 19, 20):
+    payload = bytes([version]) + ansi16("PETR4") + bytes(80) + b"\x01" * 40
+    write_file(f"ticker_info_v{version}", 5, bytes([2]) + struct.pack("<i", len(payload) + 6) + payload + bytes([3]))
+leg = struct.pack("<i", 8) + b"\x01" * 4 + bytes(4)
+for version in (1, 2, 3):
+    name = utf16_7bit("OCO") if version == 3 else ansi16("OCO")
+    definition = name + struct.pack("<i", 2) + leg + leg + struct.pack("<i", 1) + leg
+    write_file(f"strategies_v{version}", 6, bytes([version]) + struct.pack("<H", 2) + definition + definition)
+for version in (1, 2, 3, 4):
+    stop = ansi16("Stop") + bytes(24) + b"\x01" * 8
+    write_file(f"stops_v{version}", 7, bytes([version]) + struct.pack("<H", 2) + stop + stop)

@@ -37,6 +37,8 @@ class TSandbox {
   TKrovanServer& Krovan() { return m_Krovan; }
 
   const TUser& User() const { return m_Venue.User(); }
+  // The token that the Info server hands out at login.
+  const std::string& Token() const { return m_Venue.Token(); }
   TServerTime Now() const { return m_Venue.Now(); }
   const THostSetup& Setup() const { return m_Setup; }
   // The malformed frames that clients sent, each with its bytes.

@@ -1,5 +1,6 @@
 // A host in a process of its own, logged in to the servers of this one: to end it without finalising, kill it, or
-// take away its disk. It is this program once more, running one test, which reads its login from the environment.
+// take away its disk. It is this program once more, started as `--faults-child=NAME`: the program's main runs that
+// child's body and leaves before the tests are looked at. The child reads its login from the environment.
 #pragma once
 
 #include <fmt/format.h>
@@ -14,17 +15,34 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sandbox/sandbox.h"
 
 namespace velmar::test {
 
+inline constexpr std::string_view c_strChildOption = "--faults-child=";
+
+// The children that this program can be, each a body that returns the process's exit status. A failed step throws
+// TChildFailure, which main reports on the standard error stream, with status 1.
+struct TChildFailure : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+inline void Require(bool condition, std::string_view step) {
+  if (!condition) throw TChildFailure(std::string(step));
+}
+// Defined beside the tests that start them.
+int ExitWithoutFinalising(const std::string& mode);
+int SaveUntilStopped(const std::string& mode);
+int AnswerHostileCalls(const std::string& mode);
+
 class TChildHost {
  public:
-  // `test` is the full name of the child's test; `mode` reaches it as VELMAR_FAULTS_CHILD_MODE.
-  TChildHost(const std::string& test, const sandbox::TSandbox& servers, const std::string& mode = {}) {
+  // `name` is one of the children that main knows; `mode` reaches its body.
+  TChildHost(const std::string& name, const sandbox::TSandbox& servers, const std::string& mode = {}) {
     // The threads and heap that a killed or exiting host leaves are the point, so the sanitizers are not to count
     // them.
     std::vector<std::string> environment;
@@ -39,8 +57,8 @@ class TChildHost {
     for (std::string& variable : environment) envp.push_back(variable.data());
     envp.push_back(nullptr);
     std::string program = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::string filter = "--gtest_filter=" + test;
-    char* argv[] = {program.data(), filter.data(), nullptr};
+    std::string child = std::string(c_strChildOption) + name;
+    char* argv[] = {program.data(), child.data(), nullptr};
 
     m_nPid = fork();
     if (m_nPid == 0) {

@@ -167,23 +167,9 @@ TEST(CyclesWithoutServers, TheHeapComesBack) {
   EXPECT_LE(after, before + 16 * 1024) << "bytes in use before " << before << ", after " << cycles << " cycles";
 }
 
-// A host that leaves with the library logged in, to the servers of its parent. Run on its own, by the test below.
-TEST(ExitingWithoutFinalising, Child) {
-  const char* login = std::getenv("VELMAR_FAULTS_CHILD_LOGIN");
-  if (!login) GTEST_SKIP() << "the child of ExitingWithoutFinalising.EndsTheProcess";
-  auto* host = new THost;  // never destroyed, for its destructor would finalise
-  host->On("initialized", [](const THostCall&) { SetBrokerAccountListChangedCallback(THost::Record<"accountList">); });
-  ASSERT_EQ(host->Login(login, std::getenv("VELMAR_FAULTS_CHILD_PASSWORD")), BV_OK);
-  ASSERT_TRUE(host->WaitFor(fmt::format("accountList {} -1", sandbox::kBrokerID)));
-  ASSERT_EQ(SubscribeTicker(u"PETR4", u"B"), BV_OK);
-  ASSERT_TRUE(host->WaitFor("state 2 4"));
-  // The process's own ending still runs, with the library's threads at work.
-  std::exit(0);
-}
-
 TEST(ExitingWithoutFinalising, EndsTheProcess) {
   sandbox::TSandbox servers;
-  TChildHost child("ExitingWithoutFinalising.Child", servers);
+  TChildHost child("exit", servers);
   const auto status = child.Wait(std::chrono::minutes(1));
   ASSERT_TRUE(status) << "the host did not end within a minute";
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status;
@@ -192,4 +178,18 @@ TEST(ExitingWithoutFinalising, EndsTheProcess) {
 }
 
 }  // namespace
+
+// A host that leaves with the library logged in, to the servers of its parent: the child of the test above.
+int ExitWithoutFinalising(const std::string& /*mode*/) {
+  auto* host = new THost;  // never destroyed, for its destructor would finalise
+  host->On("initialized", [](const THostCall&) { SetBrokerAccountListChangedCallback(THost::Record<"accountList">); });
+  Require(host->Login(std::getenv("VELMAR_FAULTS_CHILD_LOGIN"), std::getenv("VELMAR_FAULTS_CHILD_PASSWORD")) == BV_OK,
+          "login");
+  Require(host->WaitFor(fmt::format("accountList {} -1", sandbox::kBrokerID)), "accounts");
+  Require(SubscribeTicker(u"PETR4", u"B") == BV_OK, "subscription");
+  Require(host->WaitFor("state 2 4"), "market data");
+  // The process's own ending still runs, with the library's threads at work.
+  std::exit(0);
+}
+
 }  // namespace velmar::test

@@ -16,51 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 using testing::IsEmpty;
 
-// Sends orders until it is killed ("trade"), or sends ten with no room on the disk and leaves ("full").
-TEST(SavesChild, Run) {
-  const char* login = std::getenv("VELMAR_FAULTS_CHILD_LOGIN");
-  if (!login) GTEST_SKIP() << "the child of the tests of saves";
-  const std::string mode = std::getenv("VELMAR_FAULTS_CHILD_MODE");
-  auto* host = new THost;  // never destroyed: the process is killed or leaves
-  host->On("initialized", [](const THostCall&) {
-    SetBrokerAccountListChangedCallback(THost::Record<"accountList">);
-    SetOrderCallback(THost::Record<"order">);
-  });
-  ASSERT_EQ(host->Login(login, std::getenv("VELMAR_FAULTS_CHILD_PASSWORD")), BV_OK);
-  ASSERT_TRUE(host->WaitFor(fmt::format("accountList {} -1", sandbox::kBrokerID)));
-  if (mode == "full") {
-    // Every write that would make a file longer fails, as on a full disk.
-    signal(SIGXFSZ, SIG_IGN);
-    const rlimit none{.rlim_cur = 0, .rlim_max = RLIM_INFINITY};
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &none), 0);
-  }
-  const std::u16string account = Wide(sandbox::kAccountID);
-  const std::u16string password = Wide(std::getenv("VELMAR_FAULTS_CHILD_ROUTING"));
-  const int orders = mode == "full" ? 10 : 100000;
-  for (int i = 0; i < orders; ++i) {
-    TConnectorSendOrder order{.Version = 2,
-                              .AccountID = {.Version = 0, .BrokerID = sandbox::kBrokerID, .AccountID = account.c_str()},
-                              .AssetID = {.Version = 0, .Ticker = u"PETR4", .Exchange = u"B", .FeedType = 0},
-                              .Password = password.c_str(),
-                              .OrderType = 2,
-                              .OrderSide = static_cast<uint8_t>(1 + i % 2),
-                              .Price = 30.0,
-                              .StopPrice = -1,
-                              .Quantity = 100};
-    const int64_t localID = SendOrder(&order);
-    ASSERT_GT(localID, 0);
-    // One at a time, until the server has named it, so that the saves of each order's reports fall between sends.
-    const auto named = [&] {
-      const std::string start = fmt::format("{}/", localID);
-      return std::ranges::any_of(host->Calls("order"), [&](const THostCall& call) {
-        return call.lstArguments[0].starts_with(start) && call.lstArguments[0].size() > start.size();
-      });
-    };
-    for (std::size_t calls = host->Count("order") + 1; !named(); ++calls) ASSERT_TRUE(host->WaitFor("order", calls));
-  }
-  std::exit(0);
-}
-
 class Saves : public TTradingHost {
  protected:
   void SetUp() override { m_Sandbox.Krovan().SetOrderHandling(sandbox::TOrderHandling::ohRest); }
@@ -93,7 +48,7 @@ TEST_F(Saves, AKilledHostLeavesAStateThatTheNextStartLoads) {
   const int kills = FaultRounds(3);
   for (int kill = 0; kill < kills; ++kill) {
     const std::size_t before = m_Sandbox.Krovan().Orders().size();
-    TChildHost child("SavesChild.Run", m_Sandbox, "trade");
+    TChildHost child("saves", m_Sandbox, "trade");
     ASSERT_TRUE(child.Started());
     // Somewhere in the first few orders, wherever the saves have got to.
     m_Sandbox.Krovan().WaitForOrder(before + 1 + m_Random() % 5);
@@ -107,7 +62,7 @@ TEST_F(Saves, AKilledHostLeavesAStateThatTheNextStartLoads) {
 }
 
 TEST_F(Saves, TradingGoesOnWhenTheDiskIsFull) {
-  TChildHost child("SavesChild.Run", m_Sandbox, "full");
+  TChildHost child("saves", m_Sandbox, "full");
   ASSERT_TRUE(child.Started());
   const auto status = child.Wait(std::chrono::minutes(2));
   ASSERT_TRUE(status) << "the host hung with a full disk";
@@ -119,4 +74,51 @@ TEST_F(Saves, TradingGoesOnWhenTheDiskIsFull) {
 }
 
 }  // namespace
+
+// The child of the tests above. It sends orders until it is killed ("trade"), or sends ten with no room on the disk
+// and leaves ("full").
+int SaveUntilStopped(const std::string& mode) {
+  auto* host = new THost;  // never destroyed: the process is killed or leaves
+  host->On("initialized", [](const THostCall&) {
+    SetBrokerAccountListChangedCallback(THost::Record<"accountList">);
+    SetOrderCallback(THost::Record<"order">);
+  });
+  Require(host->Login(std::getenv("VELMAR_FAULTS_CHILD_LOGIN"), std::getenv("VELMAR_FAULTS_CHILD_PASSWORD")) == BV_OK,
+          "login");
+  Require(host->WaitFor(fmt::format("accountList {} -1", sandbox::kBrokerID)), "accounts");
+  if (mode == "full") {
+    // Every write that would make a file longer fails, as on a full disk.
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit none{.rlim_cur = 0, .rlim_max = RLIM_INFINITY};
+    Require(setrlimit(RLIMIT_FSIZE, &none) == 0, "file-size limit");
+  }
+  const std::u16string account = Wide(sandbox::kAccountID);
+  const std::u16string password = Wide(std::getenv("VELMAR_FAULTS_CHILD_ROUTING"));
+  const int orders = mode == "full" ? 10 : 100000;
+  for (int i = 0; i < orders; ++i) {
+    TConnectorSendOrder order{.Version = 2,
+                              .AccountID = {.Version = 0, .BrokerID = sandbox::kBrokerID, .AccountID = account.c_str()},
+                              .AssetID = {.Version = 0, .Ticker = u"PETR4", .Exchange = u"B", .FeedType = 0},
+                              .Password = password.c_str(),
+                              .OrderType = 2,
+                              .OrderSide = static_cast<uint8_t>(1 + i % 2),
+                              .Price = 30.0,
+                              .StopPrice = -1,
+                              .Quantity = 100};
+    const int64_t localID = SendOrder(&order);
+    Require(localID > 0, "SendOrder");
+    // One at a time, until the server has named it, so that the saves of each order's reports fall between sends.
+    const auto named = [&] {
+      const std::string start = fmt::format("{}/", localID);
+      return std::ranges::any_of(host->Calls("order"), [&](const THostCall& call) {
+        return call.lstArguments[0].starts_with(start) && call.lstArguments[0].size() > start.size();
+      });
+    };
+    for (std::size_t calls = host->Count("order") + 1; !named(); ++calls) {
+      Require(host->WaitFor("order", calls), "the server's answer");
+    }
+  }
+  std::exit(0);
+}
+
 }  // namespace velmar::test
