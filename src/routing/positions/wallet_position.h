@@ -283,9 +283,6 @@ class TWalletPosition final : public TRoteamentoBasicPosition {
   void LogDefinition(const char* strPrefix, bool bFull) const;
   TAccountDescription DescOf(std::int32_t nBrokerID, const std::string& strAccount, const std::string& strSubAccount,
                              std::int64_t nWalletID) const;
-  template <class Ask>
-  bool SumResults(Ask&& ask, double& dResult, double& dResultRS, double& dResultRSGross, double& dResultPt,
-                  double& dResultPerc, double& dResultPip);
   // Today's date of the routing server's clock.
   static TDateTime ServerToday();
 
