@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "routing/brokers/algoritmos/dumbar_care_order.h"
+#include "tests/routing/manager/order_entry_fixture.h"
 
 namespace velmar::test {
 namespace {
@@ -11,8 +12,8 @@ using testing::ElementsAre;
 using testing::HasSubstr;
 
 TCareRec FullCare() {
-  return {.nBrokerID = 7,
-          .strSenderAccID = "ACC9",
+  return {.nBrokerID = 5,
+          .strSenderAccID = "A1",
           .strOperatorID = "op1",
           .strOperatorName = "Ana",
           .nMessageID = 41,
@@ -41,11 +42,15 @@ TCareRec FullCare() {
           .bCancel = true};
 }
 
-TEST(DumbarCareOrder, GivesBackItsRecordWithoutTheHistoryAndCancelFlags) {
+// The sender's description comes from the broker's account.
+class DumbarCareOrder : public OrderEntryFixture {};
+
+TEST_F(DumbarCareOrder, GivesBackItsRecordWithoutTheHistoryAndCancelFlags) {
+  Broker(5, {"A1"});
   const TDumbarCareOrder care(FullCare());
   const TCareRec back = care.AsRecord();
-  EXPECT_EQ(back.nBrokerID, 7);
-  EXPECT_EQ(back.strSenderAccID, "ACC9");
+  EXPECT_EQ(back.nBrokerID, 5);
+  EXPECT_EQ(back.strSenderAccID, "A1");
   EXPECT_EQ(back.strOperatorName, "Ana");
   EXPECT_EQ(back.nCareID, 12);
   EXPECT_EQ(back.AssetID, (TAssetIdentifier{"PETR4", 'B'}));
@@ -62,7 +67,7 @@ TEST(DumbarCareOrder, GivesBackItsRecordWithoutTheHistoryAndCancelFlags) {
   EXPECT_FALSE(back.bCancel);
 }
 
-TEST(DumbarCareOrder, LogNamesTheNewInstructionAsTheOldOne) {
+TEST_F(DumbarCareOrder, LogNamesTheNewInstructionAsTheOldOne) {
   const TDumbarCareOrder care(FullCare());
   EXPECT_THAT(care.ToLog(), HasSubstr(" OperatorID=op1 OperatorNameAna SenderAccDesc="));
   EXPECT_THAT(care.ToLog(), HasSubstr(" MessageID=41 CareID=12 ExternID=X-3 "));
