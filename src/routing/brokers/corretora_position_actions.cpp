@@ -99,6 +99,58 @@ TRoteamentoBasicAsset* DescribedPositionAsset(TRoteamentoAccount& Account, const
   return position ? position->GetPositionAsset(AssetID, 0) : nullptr;
 }
 
+// The request of an order that a zero or a reverse has just recorded, as the order holds it; the caller sets how it
+// closes and may change its price.
+KrovanNewOrderRec PositionOrderRecord(const TRoteamentoOrder& Order, std::int32_t nBrokerID, bool bBrokerIsTest,
+                                      const TAccountDescription& AccDesc, const std::string& strPassword,
+                                      const TAssetIdentifier& AssetID, TOrderOrigin ostOrderSource,
+                                      std::int32_t nHedgeID, const std::string& strRoute) {
+  KrovanNewOrderRec record;
+  record.nMessageID = Order.GetLastMessageID();
+  record.nVelmarID = Order.VelmarID();
+  record.nBrokerID = nBrokerID;
+  record.strAccountID = AccDesc.strAccountID;
+  record.strSubAccountID = AccDesc.strSubAccountID;
+  record.AssetID = AssetID;
+  record.dPrice = Order.Price();
+  record.nQtd = Order.Qtd();
+  record.nMaxFloor = 0;
+  record.Validade = Order.Validade();
+  record.dtValidityDate = Order.ValidityDate();
+  record.TipoOrdem = Order.TipoOrdem();
+  record.Side = Order.Side();
+  record.strSenha = strPassword;
+  record.TipoStop = Order.TipoStop();
+  record.dStopPrice = Order.StopPrice();
+  record.dStopLossPrice = Order.StopPrice();
+  record.dLossPrice = Order.LossPrice();
+  record.dStopGainPrice = Order.StopGainPrice();
+  record.dGainPrice = Order.GainPrice();
+  record.TradeStrategy = Order.TradeStrategy();
+  record.ostOrigin = ostOrderSource;
+  record.bBrokerIsTest = bBrokerIsTest;
+  record.nWalletID = Order.WalletID();
+  record.dtSchedule = 0;
+  record.nHedgeID = nHedgeID;
+  record.nCallID = -1;
+  record.strRoute = strRoute;
+  return record;
+}
+
+// The part of a zero's or a reverse's log line that describes its request, from the broker to the gain price.
+std::string PositionOrderLogText(std::string_view strBroker, const KrovanNewOrderRec& record) {
+  return fmt::format(
+      "Corretora={} BrokerID={} Conta={} WalletID={} ClOrdID= MessageID={} VelmarID={} Origem={} Ticker={} Preco={} "
+      "Qtd={} Hedge={} Validade={} DataValidade={} Tipo={} Lado={} TipoStop={} StopPrice={} LossPrice={} "
+      "StopGainPrice={} GainPrice={}",
+      strBroker, record.nBrokerID, record.strAccountID, record.nWalletID, record.nMessageID, record.nVelmarID,
+      OrderOriginToString(record.ostOrigin), record.AssetID.ToString(), PriceText(record.dPrice), record.nQtd,
+      record.nHedgeID, ValidityToString(record.Validade), DateTimeToStr(record.dtValidityDate),
+      ToString(record.TipoOrdem), ToString(record.Side), StopTypeToString(record.TipoStop),
+      FloatToStr(record.dStopPrice), FloatToStr(record.dLossPrice), FloatToStr(record.dStopGainPrice),
+      FloatToStr(record.dGainPrice));
+}
+
 }  // namespace
 
 // The checks that every zero, reverse and cancel-then-zero passes first; null when it is refused.
@@ -111,6 +163,16 @@ TRoteamentoAccount* TCorretora::PositionActionAccount(const TAccountDescription&
   }
   if (!strMessage.empty() || AccDesc.strAccountID.empty()) return nullptr;
   TRoteamentoAccount* account = FindAccount(AccDesc.strAccountID);
+  if (!account) strMessage = CorretoraTexts().strErrorCantFindAccount;
+  return account;
+}
+
+TRoteamentoAccount* TCorretora::CancelActionAccount(const std::string& strAccountID, std::string& strMessage) {
+  if (m_ConnectionState != hcsBrokerConnected) {
+    strMessage = GetMsgErrorConnection(TBrokerConnectionService::csKrovan);
+    return nullptr;
+  }
+  TRoteamentoAccount* account = FindAccount(strAccountID);
   if (!account) strMessage = CorretoraTexts().strErrorCantFindAccount;
   return account;
 }
@@ -315,14 +377,7 @@ bool TCorretora::CancelThenZeroPositionByAction(const TAccountDescription& AccDe
 }
 
 bool TCorretora::CancelOrdersByAction(const CancelOrdersRec& corParam, std::string& strMessage) {
-  if (m_ConnectionState != hcsBrokerConnected) {
-    strMessage = GetMsgErrorConnection(TBrokerConnectionService::csKrovan);
-    return false;
-  }
-  if (!FindAccount(corParam.AccDesc.strAccountID)) {
-    strMessage = CorretoraTexts().strErrorCantFindAccount;
-    return false;
-  }
+  if (!CancelActionAccount(corParam.AccDesc.strAccountID, strMessage)) return false;
   KrovanActionRec action = NewAction(corParam.AccDesc, corParam.strPassword, corParam.AssetID, corParam.ostOrderSource,
                                      TActionRequestType::artCancelOrders);
   action.AccDesc.nHedge = corParam.nHedgeID;
@@ -350,60 +405,23 @@ TRoteamentoOrder* TCorretora::ZeroPositionByOrder(const TAccountDescription& Acc
                                       ostOrderSource, Strategy, strMessage, nHedgeID, nVelmarID, nMessageID);
   if (!order) return nullptr;
 
-  double price = order->Price();
-  TOrderType type = order->TipoOrdem();
-  double stopPrice = order->StopPrice();
   TOrderClosingType closing = ZeroClosingType(nParcQtd, ResolvedPositionType(ptPositionType));
   order->SetClosing(closing);
+  KrovanNewOrderRec record = PositionOrderRecord(*order, m_nCorretoraID, IsTest(), AccDesc, strPassword, AssetID,
+                                                 ostOrderSource, nHedgeID, strRoute);
   // With a price the request goes out as a limit order; the account's order keeps what it was given until its first
   // report.
   if (dPrice != -1) {
-    price = dPrice;
-    type = TOrderType::botLimit;
-    stopPrice = -1;
+    record.dPrice = dPrice;
+    record.TipoOrdem = TOrderType::botLimit;
+    record.dStopPrice = record.dStopLossPrice = -1;
     closing = octNotClosing;
   }
-  KrovanNewOrderRec record;
-  record.nMessageID = order->GetLastMessageID();
-  record.nVelmarID = order->VelmarID();
-  record.nBrokerID = m_nCorretoraID;
-  record.strAccountID = AccDesc.strAccountID;
-  record.strSubAccountID = AccDesc.strSubAccountID;
-  record.AssetID = AssetID;
-  record.dPrice = price;
-  record.nQtd = order->Qtd();
-  record.nMaxFloor = 0;
-  record.Validade = order->Validade();
-  record.dtValidityDate = order->ValidityDate();
-  record.TipoOrdem = type;
-  record.Side = order->Side();
-  record.strSenha = strPassword;
-  record.TipoStop = order->TipoStop();
-  record.dStopPrice = stopPrice;
-  record.dStopLossPrice = stopPrice;
-  record.dLossPrice = order->LossPrice();
-  record.dStopGainPrice = order->StopGainPrice();
-  record.dGainPrice = order->GainPrice();
-  record.TradeStrategy = order->TradeStrategy();
-  record.ostOrigin = ostOrderSource;
-  record.bBrokerIsTest = IsTest();
-  record.nWalletID = order->WalletID();
   record.octZero = closing;
-  record.dtSchedule = 0;
-  record.nHedgeID = nHedgeID;
-  record.nCallID = -1;
-  record.strRoute = strRoute;
   CheckAndChangeOrderPrices(record);
-  AppendLogRoteamento(
-      "TCorretora.ZeroPositionByOrder : Corretora={} BrokerID={} Conta={} WalletID={} ClOrdID= MessageID={} "
-      "VelmarID={} Origem={} Ticker={} Preco={} Qtd={} Hedge={} Validade={} DataValidade={} Tipo={} Lado={} "
-      "TipoStop={} StopPrice={} LossPrice={} StopGainPrice={} GainPrice={} Estrategia={} octZero={} strRoute={}",
-      m_strNome, m_nCorretoraID, record.strAccountID, record.nWalletID, record.nMessageID, record.nVelmarID,
-      OrderOriginToString(record.ostOrigin), AssetID.ToString(), PriceText(record.dPrice), record.nQtd, record.nHedgeID,
-      ValidityToString(record.Validade), DateTimeToStr(record.dtValidityDate), ToString(record.TipoOrdem),
-      ToString(record.Side), StopTypeToString(record.TipoStop), FloatToStr(record.dStopPrice),
-      FloatToStr(record.dLossPrice), FloatToStr(record.dStopGainPrice), FloatToStr(record.dGainPrice),
-      TradeStrategyToString(record.TradeStrategy), OrderClosingTypeToString(record.octZero), record.strRoute);
+  AppendLogRoteamento("TCorretora.ZeroPositionByOrder : {} Estrategia={} octZero={} strRoute={}",
+                      PositionOrderLogText(m_strNome, record), TradeStrategyToString(record.TradeStrategy),
+                      OrderClosingTypeToString(record.octZero), record.strRoute);
   if (IRoutingFeed* feed = g_RoutingFeed) feed->RoteamentoSendOrder(std::move(record));
   return order;
 }
@@ -426,36 +444,9 @@ TRoteamentoOrder* TCorretora::ReversePositionByOrder(const TAccountDescription& 
 
   const TOrderClosingType closing =
       m_Roteamento && order->WalletID() != 0 ? octNotClosing : ReverseClosingType(ResolvedPositionType(ptPositionType));
-  KrovanNewOrderRec record;
-  record.nMessageID = order->GetLastMessageID();
-  record.nVelmarID = order->VelmarID();
-  record.nBrokerID = m_nCorretoraID;
-  record.strAccountID = AccDesc.strAccountID;
-  record.strSubAccountID = AccDesc.strSubAccountID;
-  record.AssetID = AssetID;
-  record.dPrice = order->Price();
-  record.nQtd = order->Qtd();
-  record.nMaxFloor = 0;
-  record.Validade = order->Validade();
-  record.dtValidityDate = order->ValidityDate();
-  record.TipoOrdem = order->TipoOrdem();
-  record.Side = order->Side();
-  record.strSenha = strPassword;
-  record.TipoStop = order->TipoStop();
-  record.dStopPrice = order->StopPrice();
-  record.dStopLossPrice = order->StopPrice();
-  record.dLossPrice = order->LossPrice();
-  record.dStopGainPrice = order->StopGainPrice();
-  record.dGainPrice = order->GainPrice();
-  record.TradeStrategy = order->TradeStrategy();
-  record.ostOrigin = ostOrderSource;
-  record.bBrokerIsTest = IsTest();
-  record.nWalletID = order->WalletID();
+  KrovanNewOrderRec record =
+      PositionOrderRecord(*order, m_nCorretoraID, IsTest(), AccDesc, strPassword, AssetID, ostOrderSource, 0, strRoute);
   record.octZero = closing;
-  record.dtSchedule = 0;
-  record.nHedgeID = 0;
-  record.nCallID = -1;
-  record.strRoute = strRoute;
   CheckAndChangeOrderPrices(record);
 
   std::optional<StrategyDefinitionRec> definition;
@@ -465,17 +456,9 @@ TRoteamentoOrder* TCorretora::ReversePositionByOrder(const TAccountDescription& 
     if (const StrategyDefinitionRec* named = templates->GetStrategyDefinition(strStrategyName)) definition = *named;
   }
   AppendLogRoteamento(
-      "TCorretora.ReversePositionByOrder : Corretora={} BrokerID={} Conta={} WalletID={} ClOrdID= MessageID={} "
-      "VelmarID={} Origem={} Ticker={} Preco={} Qtd={} Hedge={} Validade={} DataValidade={} Tipo={} Lado={} "
-      "TipoStop={} StopPrice={} LossPrice={} StopGainPrice={} GainPrice={} ClearDayTrade={} StrategyName={} "
-      "octZero={} strRoute={}{}",
-      m_strNome, m_nCorretoraID, record.strAccountID, record.nWalletID, record.nMessageID, record.nVelmarID,
-      OrderOriginToString(record.ostOrigin), AssetID.ToString(), PriceText(record.dPrice), record.nQtd, record.nHedgeID,
-      ValidityToString(record.Validade), DateTimeToStr(record.dtValidityDate), ToString(record.TipoOrdem),
-      ToString(record.Side), StopTypeToString(record.TipoStop), FloatToStr(record.dStopPrice),
-      FloatToStr(record.dLossPrice), FloatToStr(record.dStopGainPrice), FloatToStr(record.dGainPrice),
-      BoolToLogText(order->TradeStrategy() == TBrokerStrategyType::stDayTrade), strStrategyName,
-      OrderClosingTypeToString(record.octZero), record.strRoute,
+      "TCorretora.ReversePositionByOrder : {} ClearDayTrade={} StrategyName={} octZero={} strRoute={}{}",
+      PositionOrderLogText(m_strNome, record), BoolToLogText(order->TradeStrategy() == TBrokerStrategyType::stDayTrade),
+      strStrategyName, OrderClosingTypeToString(record.octZero), record.strRoute,
       definition ? " OCODefinition=[" + definition->ToString() + "]" : std::string());
 
   IRoutingFeed* feed = g_RoutingFeed;
@@ -559,15 +542,8 @@ bool TCorretora::TCancelWalk::Matches(const TRoteamentoOrder& Order) const {
 }
 
 bool TCorretora::CancelOrdersByOrder(const CancelOrdersRec& corParam, std::string& strMessage) {
-  if (m_ConnectionState != hcsBrokerConnected) {
-    strMessage = GetMsgErrorConnection(TBrokerConnectionService::csKrovan);
-    return false;
-  }
-  TRoteamentoAccount* account = FindAccount(corParam.AccDesc.strAccountID);
-  if (!account) {
-    strMessage = CorretoraTexts().strErrorCantFindAccount;
-    return false;
-  }
+  TRoteamentoAccount* account = CancelActionAccount(corParam.AccDesc.strAccountID, strMessage);
+  if (!account) return false;
   TCancelWalk walk{.strOperation = "CancelOrdersByOrder",
                    .AccDesc = corParam.AccDesc,
                    .strPassword = corParam.strPassword,
@@ -584,15 +560,8 @@ bool TCorretora::CancelOrdersByOrder(const CancelOrdersRec& corParam, std::strin
 
 bool TCorretora::CancelAllOrders(const TAccountDescription& AccDesc, const std::string& strPassword,
                                  TOrderOrigin ostOrderSource, std::string& strMessage) {
-  if (m_ConnectionState != hcsBrokerConnected) {
-    strMessage = GetMsgErrorConnection(TBrokerConnectionService::csKrovan);
-    return false;
-  }
-  TRoteamentoAccount* account = FindAccount(AccDesc.strAccountID);
-  if (!account) {
-    strMessage = CorretoraTexts().strErrorCantFindAccount;
-    return false;
-  }
+  TRoteamentoAccount* account = CancelActionAccount(AccDesc.strAccountID, strMessage);
+  if (!account) return false;
   TCancelWalk walk{.strOperation = "CancelAllOrders",
                    .AccDesc = AccDesc,
                    .strPassword = strPassword,

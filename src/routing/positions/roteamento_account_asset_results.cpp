@@ -19,6 +19,7 @@
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_utils.h"
+#include "routing/positions/asset_result_settings.h"
 #include "routing/positions/roteamento_account_asset.h"
 
 namespace velmar {
@@ -41,24 +42,7 @@ namespace {
 
 using enum TPositionType;
 
-struct TSettings {
-  bool bUseOpposite = false;
-  bool bUseBrokerage = false;
-  bool bPtsAvg = false;
-  TDailyResultType DailyType = TDailyResultType::drIntraDaily;
-};
-
-TSettings Settings() {
-  const TRotConfigManager* settings = g_RotConfigManager;
-  if (!settings) return {};
-  return {settings->UseOppositeValues(), settings->UseBrokerageValues(), settings->UseResultPtsAvg(),
-          settings->DailyResultType()};
-}
-
 double RoundDigits(double value, int digits) { return RoundTo(value, -digits); }
-
-// x / y, or 0 when y is 0.
-double Ratio(double x, double y) { return y == 0 ? 0 : x / y; }
 
 // The money (or percent) of a crypto contract between an entry and an exit price.
 double ContractResult(const TAsset* Reference, bool bPercent, double dExit, double dEntry, std::int64_t nQtd,
@@ -242,7 +226,8 @@ double TRoteamentoAccountAsset::AdjustValueCurrency(double dValue) {
 }
 
 double TRoteamentoAccountAsset::GetConsolidatedBuyPrice() {
-  double price = Settings().DailyType == TDailyResultType::drIntraDaily ? m_dBuyAvgPriceTotal : m_dAvgBuyPriceTotalVosk;
+  double price =
+      ResultSettings().DailyType == TDailyResultType::drIntraDaily ? m_dBuyAvgPriceTotal : m_dAvgBuyPriceTotalVosk;
   if (GetIsCollateral() && !GetIsFutureCollateral()) {
     if (TAsset* reference = GetAssetRef(nullptr, ptUndefined)) {
       price = Rate(reference->CurrencyAsset(), ViewCurrencyCode(), AdjustDateToExchange(m_AssetID, GetAvgDate()),
@@ -295,7 +280,7 @@ bool TRoteamentoAccountAsset::CalculateOpenResult(TPositionResult& Result, TPosi
 bool TRoteamentoAccountAsset::OpenResult(TPositionResult& Result, TAsset& Reference, TPositionType ptPositionType,
                                          const TAssetIdentifier* pAssetIDRef, const std::string& coin, double& close,
                                          double& avg) {
-  const TSettings settings = Settings();
+  const TResultSettings settings = ResultSettings();
   const bool convert = MustConvertResult(pAssetIDRef);
   const bool contract = Reference.IsContractBased();
   // The server's open brokerage when it gave one, else the one computed here.
@@ -370,7 +355,7 @@ void TRoteamentoAccountAsset::ScaleByLeverage(TPositionResult& Result, double dL
 
 TRoteamentoAccountAsset::TDayFigures TRoteamentoAccountAsset::DayFigures(TPositionType ptPositionType,
                                                                          bool bPlainConsolidated) {
-  const bool bIntraDaily = Settings().DailyType == TDailyResultType::drIntraDaily;
+  const bool bIntraDaily = ResultSettings().DailyType == TDailyResultType::drIntraDaily;
   switch (ResolvePositionType(ptPositionType)) {
     case ptIntraday: return {m_nBuyQtdIntraday, m_nSellQtdIntraday, m_dBuyAvgPriceIntraday, m_dSellAvgPriceIntraday};
     case ptConsolidated: {
@@ -419,7 +404,7 @@ bool TRoteamentoAccountAsset::CalculateDailyResult(TPositionResult& Result, TCur
   double leverage = 0;
   TAsset* reference = nullptr;
   if (m_Asset) {
-    const TSettings settings = Settings();
+    const TResultSettings settings = ResultSettings();
     const std::string coin = NormalizeConversionCoin(strConversionCoin);
     figures = DayFigures(ptPositionType, false);
     const bool convert = MustConvertResult(pAssetIDRef);
@@ -474,7 +459,7 @@ bool TRoteamentoAccountAsset::CalculateDailyResult(TPositionResult& Result, TCur
 void TRoteamentoAccountAsset::DailyResult(TPositionResult& Result, TCurrencyConvertResult& ccrRes, TAsset& Reference,
                                           const TDayFigures& figures, double close, double brokerage, double leverage,
                                           bool convert, const std::string& coin, TDayValues& values) {
-  const TSettings settings = Settings();
+  const TResultSettings settings = ResultSettings();
   const bool contract = Reference.IsContractBased();
   const double closeRate = close;
   const TDayPrices prices = DayPrices(&Reference, m_bIsDI1, close, figures);
@@ -581,7 +566,7 @@ bool TRoteamentoAccountAsset::CalcOpenPercentResult(double& dResult, TPositionTy
   if (!m_Asset) return false;
   TAsset* reference = GetAssetRef(nullptr, ptPositionType);
   if (!reference || !HasOpenPosition(ptPositionType) || !CanCalculateResult()) return false;
-  const TSettings settings = Settings();
+  const TResultSettings settings = ResultSettings();
   const std::string coin = NormalizeConversionCoin(strConversionCoin);
   const bool convert = MustConvertResult(nullptr);
   // The server's figure is left out here.
@@ -618,7 +603,7 @@ bool TRoteamentoAccountAsset::CalcDailyPercentResult(double& dResult, TPositionT
                                                      const std::string& strConversionCoin) {
   dResult = 0;
   if (!m_Asset) return false;
-  const TSettings settings = Settings();
+  const TResultSettings settings = ResultSettings();
   const std::string coin = NormalizeConversionCoin(strConversionCoin);
   const TDayFigures figures = DayFigures(ptPositionType, false);
   const bool convert = MustConvertResult(nullptr);
@@ -666,8 +651,8 @@ bool TRoteamentoAccountAsset::CalculateCustomOpenResult(TPositionResult& Result,
   const bool convert = MustConvertResult(nullptr);
   double close = dCustomClose;
   if (close == c_dNoPrice) {
-    close = Settings().bUseOpposite ? GetOppositePrice(nullptr, false, ptPositionType, true, std::string())
-                                    : GetClose(reference, convert, std::string());
+    close = ResultSettings().bUseOpposite ? GetOppositePrice(nullptr, false, ptPositionType, true, std::string())
+                                          : GetClose(reference, convert, std::string());
   }
   if (close == 0) return false;
   if (IsExpiredOption(reference)) close = 0;
@@ -709,7 +694,7 @@ bool TRoteamentoAccountAsset::CalculateCustomDailyResult(TPositionResult& Result
                                                          double dCustomSellPrice) {
   Result = {};
   if (!m_Asset) return false;
-  const TSettings settings = Settings();
+  const TResultSettings settings = ResultSettings();
   TDayFigures figures{nCustomQtdBuyToday, nCustomQtdSellToday, dCustomBuyPrice, dCustomSellPrice};
   if (nCustomQtdBuyToday == 0 && nCustomQtdSellToday == 0 && dCustomBuyPrice == 0 && dCustomSellPrice == 0)
     figures = DayFigures(ptPositionType, true);
@@ -824,7 +809,7 @@ bool TRoteamentoAccountAsset::GetActualValuePositionCustom(double& dResult, doub
   ptPositionType = ResolvePositionType(ptPositionType);
   if (!m_AssetReference) return false;
   double price = 0;
-  if (bAllowOpposite && Settings().bUseOpposite) {
+  if (bAllowOpposite && ResultSettings().bUseOpposite) {
     price = GetOppositePrice(nullptr, false, ptPositionType, true, std::string());
   } else {
     price = m_AssetReference->Quote().GetClose() != 0 ? TRoteamentoBasicAsset::GetClose() : GetLastClose();

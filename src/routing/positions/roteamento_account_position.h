@@ -133,9 +133,6 @@ class TRoteamentoAccountPosition final : public TRoteamentoBasicPosition {
   std::string BrokerText() const;
   // By index, so that a visited asset may make the position create another one.
   void WalkAssets(const std::function<void(TRoteamentoAccountAsset&)>& visit) const;
-  template <class Ask>
-  bool SumVisibleResults(Ask&& ask, double& dResult, double& dResultRS, double& dResultRSGross, double& dResultPt,
-                         double& dResultPerc, double& dResultPip);
 
   TRoteamentoManager* m_Roteamento = nullptr;
   TCorretora* m_Corretora = nullptr;

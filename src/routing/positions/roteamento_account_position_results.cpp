@@ -33,33 +33,13 @@ bool IsReplayExchange(std::uint8_t nBolsa) {
 }  // namespace
 
 bool TRoteamentoAccountPosition::GetCustodyValue(double& dResult, double& dResultRS) {
-  dResult = dResultRS = 0;
-  bool counted = false;
-  WalkAssets([&](TRoteamentoAccountAsset& asset) {
-    if (IsPointsResultAssetID(asset.AssetID())) return;
-    double value = 0, valueRS = 0;
-    if (!asset.GetActualValuePosition(value, valueRS, TPositionType::ptCustody, TRoteamentoBasicAsset::c_nWholePosition,
-                                      "")) {
-      return;
-    }
-    dResult += value;
-    dResultRS += valueRS;
-    counted = true;
-  });
-  return counted;
+  return SumCustodyValues(dResult, dResultRS);
 }
 
 bool TRoteamentoAccountPosition::GetCustodyResult(double& dResult, double& dResultRS, double& dResultPt,
                                                   double& dResultPerc, double& dResultPip) {
-  dResult = dResultRS = dResultPt = dResultPerc = dResultPip = 0;
-  bool counted = false;
-  WalkAssets([&](TRoteamentoAccountAsset& asset) {
-    TPositionResult result;
-    if (!asset.GetOpenResult(result, nullptr, TPositionType::ptCustody, TResultMode::rmAuto)) return;
-    AddAssetResult(asset, result, dResult, dResultRS, dResultPt, dResultPerc, dResultPip);
-    counted = true;
-  });
-  return counted;
+  double gross = 0;
+  return SumAssetResults(TResultKind::rkCustody, false, dResult, dResultRS, gross, dResultPt, dResultPerc, dResultPip);
 }
 
 bool TRoteamentoAccountPosition::GetCustodyResult(const TAssetIdentifier& AssetID, double& dResult, double& dResultRS,
@@ -69,40 +49,18 @@ bool TRoteamentoAccountPosition::GetCustodyResult(const TAssetIdentifier& AssetI
                        {.dResult = &dResult, .dResultRS = &dResultRS, .dResultPt = &dResultPt});
 }
 
-// The open and the daily sums differ only in what they ask each asset.
-template <class Ask>
-bool TRoteamentoAccountPosition::SumVisibleResults(Ask&& ask, double& dResult, double& dResultRS,
-                                                   double& dResultRSGross, double& dResultPt, double& dResultPerc,
-                                                   double& dResultPip) {
-  dResult = dResultRS = dResultRSGross = dResultPt = dResultPerc = dResultPip = 0;
-  bool counted = false;
-  WalkAssets([&](TRoteamentoAccountAsset& asset) {
-    if (!asset.GetIsVisible()) return;
-    TPositionResult result;
-    if (!ask(asset, result)) return;
-    AddAssetResult(asset, result, dResult, dResultRS, dResultPt, dResultPerc, dResultPip);
-    dResultRSGross += result.dResultRSGross;
-    counted = true;
-  });
-  return counted;
-}
+// The open and the daily sums count only the assets that are shown.
 
 bool TRoteamentoAccountPosition::GetOpenResult(double& dResult, double& dResultRS, double& dResultRSGross,
                                                double& dResultPt, double& dResultPerc, double& dResultPip) {
-  return SumVisibleResults(
-      [](TRoteamentoAccountAsset& asset, TPositionResult& result) {
-        return asset.GetOpenResult(result, nullptr, TPositionType::ptUndefined, TResultMode::rmAuto);
-      },
-      dResult, dResultRS, dResultRSGross, dResultPt, dResultPerc, dResultPip);
+  return SumAssetResults(TResultKind::rkOpen, true, dResult, dResultRS, dResultRSGross, dResultPt, dResultPerc,
+                         dResultPip);
 }
 
 bool TRoteamentoAccountPosition::GetDailyResult(double& dResult, double& dResultRS, double& dResultRSGross,
                                                 double& dResultPt, double& dResultPerc, double& dResultPip) {
-  return SumVisibleResults(
-      [](TRoteamentoAccountAsset& asset, TPositionResult& result) {
-        return asset.GetDailyResult(result, nullptr, TPositionType::ptUndefined, TResultMode::rmAuto);
-      },
-      dResult, dResultRS, dResultRSGross, dResultPt, dResultPerc, dResultPip);
+  return SumAssetResults(TResultKind::rkDaily, true, dResult, dResultRS, dResultRSGross, dResultPt, dResultPerc,
+                         dResultPip);
 }
 
 // The per-asset forms look the key up as it is given: a fractional-lot ticker does not find its whole-lot asset.

@@ -25,6 +25,7 @@ namespace velmar {
 class TRegistryKey;
 class TRoteamentoBasicAsset;
 class TRoteamentoOrder;
+enum class TResultKind : std::uint8_t;
 
 // Reason codes of a refusal by the risk rules (IndexBlockedBy); 10 to 15 name the proximity warnings.
 namespace risk_reason {
@@ -195,6 +196,14 @@ class TRoteamentoBasicPosition {
   // The key under which the map keeps an asset: the fractional-lot market under its whole-lot ticker, a spot crypto
   // asset under its coin.
   static TAssetIdentifier MapBasicAssetID(const TAssetIdentifier& AssetID);
+
+  // The sums by which an account and a wallet answer for all their assets: each asset is asked its custody, open or
+  // daily result in rmAuto, and with bVisibleOnly an asset that is not shown is passed over. False, with every output
+  // 0, when no asset answered.
+  bool SumAssetResults(TResultKind Kind, bool bVisibleOnly, double& dResult, double& dResultRS, double& dResultRSGross,
+                       double& dResultPt, double& dResultPerc, double& dResultPip) const;
+  // The money value of the whole custody, points-result assets left out; false when no asset had one.
+  bool SumCustodyValues(double& dResult, double& dResultRS) const;
 
   // Assets.
   TAssetMap m_dctAssets;

@@ -21,6 +21,7 @@
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_utils.h"
+#include "routing/positions/asset_result_settings.h"
 #include "routing/positions/wallet_asset_position.h"
 #include "routing/positions/wallet_manager_link.h"
 
@@ -38,22 +39,7 @@ namespace {
 
 using enum TPositionType;
 
-struct TSettings {
-  bool bUseOpposite = false;
-  bool bUseBrokerage = false;
-  bool bPtsAvg = false;
-};
-
-TSettings Settings() {
-  const TRotConfigManager* settings = g_RotConfigManager;
-  if (!settings) return {};
-  return {settings->UseOppositeValues(), settings->UseBrokerageValues(), settings->UseResultPtsAvg()};
-}
-
 std::string DisplayCurrency() { return TRotConfigManager::CurrencyViewString2(g_RotConfigManager); }
-
-// x / y, or 0 when y is 0: a flat position or a missing multiplier gives no result rather than an infinite one.
-double Ratio(double x, double y) { return y == 0 ? 0 : x / y; }
 
 // Rates become unit prices on the valuation asset's exchange and maturity, as of today.
 double UnitPrice(const TAsset& Reference, double dRate) {
@@ -130,7 +116,7 @@ bool TRoteamentoWalletAsset::CalculateOpenResult(TPositionResult& Result, TPosit
   Result = {};
   TAsset* reference = ValuationAsset(pAssetIDRef);
   if (!reference || !HasOpenPosition(ptPositionType)) return false;
-  const TSettings settings = Settings();
+  const TResultSettings settings = ResultSettings();
   double brokerage = m_curOpenBrokerage;
   double close = settings.bUseOpposite ? GetOppositePrice(pAssetIDRef, false, ptPositionType, true, strConversionCoin)
                                        : GetClose(reference, true, strConversionCoin);
@@ -211,7 +197,7 @@ bool TRoteamentoWalletAsset::CalculateDailyResult(TPositionResult& Result, TCurr
   const std::int64_t B = figures.nBought;
   const std::int64_t S = figures.nSold;
   TAsset* reference = ValuationAsset(pAssetIDRef);
-  const TSettings settings = Settings();
+  const TResultSettings settings = ResultSettings();
   bool bHas = false;
   double close = 0;
   TDayValues values;
@@ -322,7 +308,7 @@ bool TRoteamentoWalletAsset::CalculateCustomOpenResult(TPositionResult& Result, 
   Result = {};
   TAsset* reference = GetAssetRef();
   if (!reference || !HasOpenPosition(ptPositionType)) return false;
-  const TSettings settings = Settings();
+  const TResultSettings settings = ResultSettings();
   double close = dCustomClose;
   if (close == c_dNoPrice) {
     close = settings.bUseOpposite ? GetOppositePrice(nullptr, false, ptPositionType, true, {})
@@ -371,7 +357,7 @@ bool TRoteamentoWalletAsset::CalculateCustomDailyResult(TPositionResult& Result,
   const std::int64_t S = figures.nSold;
   TAsset* reference = GetAssetRef();
   if (!reference || (B <= 0 && S <= 0)) return false;
-  const TSettings settings = Settings();
+  const TResultSettings settings = ResultSettings();
   double close =
       settings.bUseOpposite ? GetOppositePrice(nullptr, S < B, ptUndefined, true, {}) : GetClose(reference, true, {});
   if (close == 0) return false;

@@ -72,6 +72,17 @@ std::vector<TBrivantoType> ReadAssetGroups(TSectionedBinaryReader& In) {
   return groups;
 }
 
+// The wallet's identity as versions 0 and 1 begin: 32-bit wallet ids and user ids as decimal texts.
+void ReadFirstIdentity(TSectionedBinaryReader& In, TNewWallet& W) {
+  W.nWalletID = In.Int32();
+  W.strWalletName = In.String();
+  W.wtWallet = static_cast<TWalletType>(In.Byte());
+  W.nUserID = DecimalText(In);
+  W.nBrokerID = In.Int32();
+  W.strAccountID = In.String();
+  W.strSubAccountID = In.String();
+}
+
 void ReadLimits(TSectionedBinaryReader& In, TNewWallet& W) {
   W.dDailyLossLimit = In.Double();
   W.dMonthlyLossLimit = In.Double();
@@ -118,13 +129,7 @@ void WriteFavorite(TSectionedBinaryWriter& Out, const FavoriteStrat& Favorite) {
 
 std::optional<TNewWallet> TWalletManager::LoadFromFileV0(TSectionedBinaryReader& In) {
   TNewWallet W = NewRecord();
-  W.nWalletID = In.Int32();
-  W.strWalletName = In.String();
-  W.wtWallet = static_cast<TWalletType>(In.Byte());
-  W.nUserID = DecimalText(In);
-  W.nBrokerID = In.Int32();
-  W.strAccountID = In.String();
-  W.strSubAccountID = In.String();
+  ReadFirstIdentity(In, W);
   W.dDailyLossLimit = In.Double();
   W.dDailyGainLimit = In.Double();
   W.dMarginSpot = In.Double();
@@ -141,13 +146,7 @@ std::optional<TNewWallet> TWalletManager::LoadFromFileV0(TSectionedBinaryReader&
 
 std::optional<TNewWallet> TWalletManager::LoadFromFileV1(TSectionedBinaryReader& In) {
   TNewWallet W = NewRecord();
-  W.nWalletID = In.Int32();
-  W.strWalletName = In.String();
-  W.wtWallet = static_cast<TWalletType>(In.Byte());
-  W.nUserID = DecimalText(In);
-  W.nBrokerID = In.Int32();
-  W.strAccountID = In.String();
-  W.strSubAccountID = In.String();
+  ReadFirstIdentity(In, W);
   W.nSignalUserID = DecimalText(In);
   W.nSignalWalletID = In.Int32();
   W.wssStatus = static_cast<TWalletRunStatus>(In.Byte());

@@ -89,10 +89,7 @@ void TWalletPosition::TakeCopyFields(const TNewWallet& PWallet) {
   m_dMarginOptions = PWallet.dMarginOptions;
   m_dtStartOperation = PWallet.dtStartOperation;
   m_dtEndOperation = PWallet.dtEndOperation;
-  m_bAllowSpot = PWallet.bAllowSpot;
-  m_bAllowFuture = PWallet.bAllowFuture;
-  m_bAllowOptions = PWallet.bAllowOptions;
-  m_bAllowOptionSell = PWallet.bAllowOptionSell;
+  TakeAllowedMarkets(PWallet);
   m_bVisible = PWallet.bVisible;
   m_bEnabled = PWallet.bEnabled;
   m_nChatID = PWallet.nChatID;
@@ -141,7 +138,7 @@ void TWalletPosition::ResetCopyFields() {
   m_wssCopyStatus = TWalletRunStatus::wssNone;
   m_dFinancialTotal = m_dMarginFutures = m_dMarginSpot = m_dMarginOptions = 0;
   m_dtStartOperation = m_dtEndOperation = 0;
-  m_bAllowSpot = m_bAllowFuture = m_bAllowOptions = m_bAllowOptionSell = false;
+  TakeAllowedMarkets({});
   m_bVisible = m_bEnabled = false;
   m_nChatID = m_nChatAdminID = 0;
   m_dCostToFollow = 0;

@@ -24,6 +24,7 @@
 #include "model/routing/wallet_enums.h"
 #include "model/routing/wallet_records.h"
 #include "platform/date_time.h"
+#include "routing/positions/allowed_markets_holder.h"
 #include "routing/positions/roteamento_basic_position.h"
 
 namespace velmar {
@@ -40,7 +41,7 @@ bool IsCopyWalletType(TWalletType Type);
 // Multi-account management: a master and its follower accounts.
 bool IsMAMWalletType(TWalletType Type);
 
-class TWalletPosition final : public TRoteamentoBasicPosition {
+class TWalletPosition final : public TRoteamentoBasicPosition, public TAllowedMarketsHolder {
  public:
   // Definition.
   // The record's status is evaluated in place: a signal source that says running is created stopped, and the record
@@ -221,14 +222,6 @@ class TWalletPosition final : public TRoteamentoBasicPosition {
   void SetEndOperation(TDateTime Value) { m_dtEndOperation = Value; }
   double Multiplier() const { return m_dMultiplier; }
   void SetMultiplier(double Value) { m_dMultiplier = Value; }
-  bool AllowSpot() const { return m_bAllowSpot; }
-  void SetAllowSpot(bool Value) { m_bAllowSpot = Value; }
-  bool AllowFuture() const { return m_bAllowFuture; }
-  void SetAllowFuture(bool Value) { m_bAllowFuture = Value; }
-  bool AllowOptions() const { return m_bAllowOptions; }
-  void SetAllowOptions(bool Value) { m_bAllowOptions = Value; }
-  bool AllowOptionSell() const { return m_bAllowOptionSell; }
-  void SetAllowOptionSell(bool Value) { m_bAllowOptionSell = Value; }
   TCopyOrderStrategy EntryStrategy() const { return m_cosEntryStrategy; }
   double EntrySpread() const { return m_dEntrySpread; }
   void SetEntrySpread(double Value) { m_dEntrySpread = Value; }
@@ -283,9 +276,6 @@ class TWalletPosition final : public TRoteamentoBasicPosition {
   void LogDefinition(const char* strPrefix, bool bFull) const;
   TAccountDescription DescOf(std::int32_t nBrokerID, const std::string& strAccount, const std::string& strSubAccount,
                              std::int64_t nWalletID) const;
-  template <class Ask>
-  bool SumResults(Ask&& ask, double& dResult, double& dResultRS, double& dResultRSGross, double& dResultPt,
-                  double& dResultPerc, double& dResultPip);
   // Today's date of the routing server's clock.
   static TDateTime ServerToday();
 
@@ -324,10 +314,6 @@ class TWalletPosition final : public TRoteamentoBasicPosition {
   TDateTime m_dtStartOperation = 0;
   TDateTime m_dtEndOperation = 0;
   double m_dMultiplier = 0;
-  bool m_bAllowSpot = false;
-  bool m_bAllowFuture = false;
-  bool m_bAllowOptions = false;
-  bool m_bAllowOptionSell = false;
   TCopyOrderStrategy m_cosEntryStrategy = TCopyOrderStrategy::cosMarket;
   double m_dEntrySpread = 0;
   std::int32_t m_nEntrySpreadTimer = 0;

@@ -66,62 +66,26 @@ std::string OperationCount(const KrovanReportPerformance& History) {
 
 // Results. A wallet sums all its assets, shown or not.
 
-template <class Ask>
-bool TWalletPosition::SumResults(Ask&& ask, double& dResult, double& dResultRS, double& dResultRSGross,
-                                 double& dResultPt, double& dResultPerc, double& dResultPip) {
-  dResult = dResultRS = dResultRSGross = dResultPt = dResultPerc = dResultPip = 0;
-  bool counted = false;
-  WalkAssets([&](TRoteamentoWalletAsset& asset) {
-    TPositionResult result;
-    if (!ask(asset, result)) return;
-    AddAssetResult(asset, result, dResult, dResultRS, dResultPt, dResultPerc, dResultPip);
-    dResultRSGross += result.dResultRSGross;
-    counted = true;
-  });
-  return counted;
-}
-
 bool TWalletPosition::GetCustodyValue(double& dResult, double& dResultRS) {
-  dResult = dResultRS = 0;
-  bool counted = false;
-  WalkAssets([&](TRoteamentoWalletAsset& asset) {
-    if (IsPointsResultAssetID(asset.AssetID())) return;
-    double value = 0;
-    double valueRS = 0;
-    if (!asset.GetActualValuePosition(value, valueRS, ptCustody, TRoteamentoBasicAsset::c_nWholePosition, {})) return;
-    dResult += value;
-    dResultRS += valueRS;
-    counted = true;
-  });
-  return counted;
+  return SumCustodyValues(dResult, dResultRS);
 }
 
 bool TWalletPosition::GetCustodyResult(double& dResult, double& dResultRS, double& dResultPt, double& dResultPerc,
                                        double& dResultPip) {
   double gross = 0;
-  return SumResults(
-      [](TRoteamentoWalletAsset& asset, TPositionResult& result) {
-        return asset.GetOpenResult(result, nullptr, ptCustody, TResultMode::rmAuto);
-      },
-      dResult, dResultRS, gross, dResultPt, dResultPerc, dResultPip);
+  return SumAssetResults(TResultKind::rkCustody, false, dResult, dResultRS, gross, dResultPt, dResultPerc, dResultPip);
 }
 
 bool TWalletPosition::GetOpenResult(double& dResult, double& dResultRS, double& dResultRSGross, double& dResultPt,
                                     double& dResultPerc, double& dResultPip) {
-  return SumResults(
-      [](TRoteamentoWalletAsset& asset, TPositionResult& result) {
-        return asset.GetOpenResult(result, nullptr, ptUndefined, TResultMode::rmAuto);
-      },
-      dResult, dResultRS, dResultRSGross, dResultPt, dResultPerc, dResultPip);
+  return SumAssetResults(TResultKind::rkOpen, false, dResult, dResultRS, dResultRSGross, dResultPt, dResultPerc,
+                         dResultPip);
 }
 
 bool TWalletPosition::GetDailyResult(double& dResult, double& dResultRS, double& dResultRSGross, double& dResultPt,
                                      double& dResultPerc, double& dResultPip) {
-  return SumResults(
-      [](TRoteamentoWalletAsset& asset, TPositionResult& result) {
-        return asset.GetDailyResult(result, nullptr, ptUndefined, TResultMode::rmAuto);
-      },
-      dResult, dResultRS, dResultRSGross, dResultPt, dResultPerc, dResultPip);
+  return SumAssetResults(TResultKind::rkDaily, false, dResult, dResultRS, dResultRSGross, dResultPt, dResultPerc,
+                         dResultPip);
 }
 
 // The per-asset forms look the key up as it is given.

@@ -44,10 +44,7 @@ void TWalletStrategy::UpdateWalletStrategyFull(const WalletStrategyRec& PWalletS
   m_strStrategyName = rec.strStrategyName;
   m_strTrader = rec.strTrader;
 
-  m_bAllowSpot = rec.bAllowSpot;
-  m_bAllowFuture = rec.bAllowFuture;
-  m_bAllowOptions = rec.bAllowOptions;
-  m_bAllowOptionSell = rec.bAllowOptionSell;
+  TakeAllowedMarkets(rec);
   m_ptPlanType = rec.ptPlanType;
   m_pcCurrency = rec.pcCurrency;
   m_dFollowCost = rec.dFollowCost;

@@ -22,6 +22,7 @@
 #include "model/routing/wallet_enums.h"
 #include "model/routing/wallet_records.h"
 #include "platform/date_time.h"
+#include "routing/positions/allowed_markets_holder.h"
 
 namespace velmar {
 
@@ -51,7 +52,7 @@ struct TStrategyDailyResult {
   double dResultPip = 0;
 };
 
-class TWalletStrategy {
+class TWalletStrategy : public TAllowedMarketsHolder {
  public:
   using TChartInfo = std::map<std::int32_t, WalletStrategyChartInfo>;  // by days of the period
 
@@ -74,14 +75,6 @@ class TWalletStrategy {
   void DateChanged();
 
   // Read-write.
-  bool AllowSpot() const { return m_bAllowSpot; }
-  void SetAllowSpot(bool Value) { m_bAllowSpot = Value; }
-  bool AllowFuture() const { return m_bAllowFuture; }
-  void SetAllowFuture(bool Value) { m_bAllowFuture = Value; }
-  bool AllowOptions() const { return m_bAllowOptions; }
-  void SetAllowOptions(bool Value) { m_bAllowOptions = Value; }
-  bool AllowOptionSell() const { return m_bAllowOptionSell; }
-  void SetAllowOptionSell(bool Value) { m_bAllowOptionSell = Value; }
   std::int32_t MaxFollowers() const { return m_nMaxFollowers; }
   void SetMaxFollowers(std::int32_t Value) { m_nMaxFollowers = Value; }
   double RecommendedFinancial() const { return m_dRecommendedFinancial; }
@@ -188,10 +181,6 @@ class TWalletStrategy {
   std::string m_strTrader;
   std::string m_strStrategyName;
   std::string m_strStrategyDescription;
-  bool m_bAllowSpot = false;
-  bool m_bAllowFuture = false;
-  bool m_bAllowOptions = false;
-  bool m_bAllowOptionSell = false;
   std::int32_t m_nRanking = 0;
   std::int32_t m_nFollowersTotal = 0;
   double m_dFollowCost = 0;

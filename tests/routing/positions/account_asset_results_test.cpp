@@ -17,6 +17,7 @@
 #include "support/test_clock.h"
 #include "support/test_loader.h"
 #include "support/trading_day.h"
+#include "tests/routing/positions/priced_stock_fixture.h"
 
 namespace velmar::test {
 namespace {
@@ -45,21 +46,9 @@ AccountOpenPositionRec Open(TOrderSide Side, std::int64_t nQtd, double dAvgPrice
   return open;
 }
 
-class AccountAssetResults : public testing::Test {
+// Brokerage comes off the results, and undefined positions are consolidated ones.
+class AccountAssetResults : public PricedStockFixture {
  protected:
-  AccountAssetResults() {
-    UseLanguage(TVelmarLanguage::EN_US);
-    SetServerTimeMarker(AliveAt(c_dtTradingSession));
-    m_Asset = &m_Loader.Add(OneLotStockInfo("PETR4"));
-    g_RotConfigManager = &m_Settings;
-  }
-  ~AccountAssetResults() override {
-    m_Position.reset();
-    g_RotConfigManager = nullptr;
-    ResetRuntimeGlobals();
-    ReleaseTranslator();
-  }
-
   TRoteamentoAccountAsset& Position() {
     if (!m_Position) {
       m_Position = TRoteamentoAccountAsset::Create(nullptr, &m_Broker, m_Account.get(), nullptr, "4321", "", "", "",
@@ -87,13 +76,6 @@ class AccountAssetResults : public testing::Test {
     return *m_Account->GetTodayOrders().emplace_back(std::make_unique<TRoteamentoOrder>(m_Account.get(), &report));
   }
 
-  TTestClock m_Clock{c_dtTradingSession};
-  TTempDataFolder m_Folder;
-  TLogCapture m_Log;
-  TTestLoader m_Loader;
-  // Brokerage comes off the results, and undefined positions are consolidated ones.
-  TRotConfigManager m_Settings;
-  TAsset* m_Asset = nullptr;
   TCorretora m_Broker{nullptr, c_nBrokerID};
   std::unique_ptr<TRoteamentoAccount> m_Account = std::make_unique<TRoteamentoAccount>(
       nullptr, "Test", TAccountOperationType::aotFunded, TAccountType::atCash, std::vector<std::uint8_t>{}, 1,

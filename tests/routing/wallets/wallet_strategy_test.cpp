@@ -16,6 +16,7 @@
 #include "support/test_clock.h"
 #include "support/test_loader.h"
 #include "support/trading_day.h"
+#include "tests/routing/positions/priced_stock_fixture.h"
 
 namespace velmar::test {
 namespace {
@@ -138,33 +139,14 @@ TEST(WalletStrategyUpdates, AChartReplacesItsPeriodAndCountsTheDaysThatWereNotFl
   EXPECT_EQ(strategy.ChartInfo().size(), 1u);
 }
 
-class WalletStrategyPositions : public testing::Test {
+class WalletStrategyPositions : public PricedStockFixture {
  protected:
-  WalletStrategyPositions() {
-    UseLanguage(TVelmarLanguage::EN_US);
-    SetServerTimeMarker(AliveAt(c_dtTradingSession));
-    m_Asset = &m_Loader.Add(OneLotStockInfo("PETR4"));
-    g_RotConfigManager = &m_Settings;
-  }
-  ~WalletStrategyPositions() override {
-    m_Strategy.reset();
-    g_RotConfigManager = nullptr;
-    ResetRuntimeGlobals();
-    ReleaseTranslator();
-  }
-
   TStrategyDailyResult DailyResult() const {
     TStrategyDailyResult result;
     EXPECT_TRUE(m_Strategy->GetDailyResult(result));
     return result;
   }
 
-  TTestClock m_Clock{c_dtTradingSession};
-  TTempDataFolder m_Folder;
-  TLogCapture m_Log;
-  TTestLoader m_Loader;
-  TRotConfigManager m_Settings;
-  TAsset* m_Asset = nullptr;
   std::unique_ptr<TWalletStrategy> m_Strategy = std::make_unique<TWalletStrategy>(CatalogueEntry(15, 7));
 };
 

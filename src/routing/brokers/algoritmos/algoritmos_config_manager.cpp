@@ -119,6 +119,32 @@ class TDefaultsKey {
   std::string m_strName;
 };
 
+// The values that every kind of default record keeps, in the order of their reading and writing. The type comes first:
+// it chooses the values that follow.
+template <class Config, class Visit>
+void CommonValues(Config& c, Visit&& visit) {
+  visit("ttType", c.tctType);
+  visit("bUseDefaultAcc", c.bUseDefaultAcc);
+  visit("nBrokerID", c.nBrokerID);
+  visit("strAccountID", c.strAccountID);
+  visit("ftFeed", c.ftFeed);
+  visit("bCustomDate", c.bCustomDate);
+  visit("dtBegin", c.dtBegin);
+  visit("dtEnd", c.dtEnd);
+  visit("emMethod", c.emMethod);
+  visit("bUseDefaultStrategy", c.bUseDefaultStrategy);
+}
+
+template <class Config, class Visit>
+void InBrokerValues(Config& c, Visit&& visit) {
+  visit("bAutoAccept", c.bAutoAccept);
+  visit("bUpdate", c.bUpdate);
+  visit("bChange", c.bChange);
+  visit("bShowPopUp", c.bShowPopUp);
+  visit("bSoundOn", c.bSoundOn);
+  visit("strSound", c.strSound);
+}
+
 // The participative values that both participative kinds keep, in the order of their reading.
 template <class Visit>
 void ParticipativaShared(TParticipativaDefaults& p, Visit&& visit) {
@@ -376,16 +402,7 @@ bool TAlgoritmosConfigManager::LoadDefaultsFromReg(std::string_view strName, TAl
         key.Create();
         const auto read = [&](std::string_view name, auto& field) { key.Read(name, field); };
         // A stored type changes the record's kind; each kind's values start from their own.
-        read("ttType", Config.tctType);
-        read("bUseDefaultAcc", Config.bUseDefaultAcc);
-        read("nBrokerID", Config.nBrokerID);
-        read("strAccountID", Config.strAccountID);
-        read("ftFeed", Config.ftFeed);
-        read("bCustomDate", Config.bCustomDate);
-        read("dtBegin", Config.dtBegin);
-        read("dtEnd", Config.dtEnd);
-        read("emMethod", Config.emMethod);
-        read("bUseDefaultStrategy", Config.bUseDefaultStrategy);
+        CommonValues(Config, read);
         switch (Config.tctType) {
           case tctParticipativa:
             ParticipativaShared(Config.Participativa, read);
@@ -432,16 +449,7 @@ void TAlgoritmosConfigManager::SaveDefault(const TAlgoDefaultConfig& Config) {
         const TDefaultsKey key(AlgoritmosKey(), strName);
         const auto write = [&](std::string_view name, const auto& field) { key.Write(name, field); };
         TAlgoDefaultConfig record = Config;
-        write("ttType", record.tctType);
-        write("bUseDefaultAcc", record.bUseDefaultAcc);
-        write("nBrokerID", record.nBrokerID);
-        write("strAccountID", record.strAccountID);
-        write("ftFeed", record.ftFeed);
-        write("bCustomDate", record.bCustomDate);
-        write("dtBegin", record.dtBegin);
-        write("dtEnd", record.dtEnd);
-        write("emMethod", record.emMethod);
-        write("bUseDefaultStrategy", record.bUseDefaultStrategy);
+        CommonValues(record, write);
         TParticipativaDefaults& p = record.Participativa;
         switch (record.tctType) {
           case tctParticipativa:
@@ -499,12 +507,7 @@ void TAlgoritmosConfigManager::LoadInBrokerDefaults(std::string_view strName, TI
       [&] {
         const TDefaultsKey key(AlgoritmosKey() + "InBroker", strName);
         key.Create();
-        key.Read("bAutoAccept", Config.bAutoAccept);
-        key.Read("bUpdate", Config.bUpdate);
-        key.Read("bChange", Config.bChange);
-        key.Read("bShowPopUp", Config.bShowPopUp);
-        key.Read("bSoundOn", Config.bSoundOn);
-        key.Read("strSound", Config.strSound);
+        InBrokerValues(Config, [&](std::string_view name, auto& field) { key.Read(name, field); });
       },
       [&](const std::string& error) {
         AppendLogError("TAlgoritmosConfigManager.LoadInBrokerDefaults : strID={} Message={}", strName, error);
@@ -514,12 +517,7 @@ void TAlgoritmosConfigManager::LoadInBrokerDefaults(std::string_view strName, TI
 void TAlgoritmosConfigManager::SaveInBroker(std::string_view strName, const TInBrokerPopupConfig& Config) {
   Guarded("TAlgoritmosConfigManager.SaveInBroker", [&] {
     const TDefaultsKey key(AlgoritmosKey() + "InBroker", strName);
-    key.Write("bAutoAccept", Config.bAutoAccept);
-    key.Write("bUpdate", Config.bUpdate);
-    key.Write("bChange", Config.bChange);
-    key.Write("bShowPopUp", Config.bShowPopUp);
-    key.Write("bSoundOn", Config.bSoundOn);
-    key.Write("strSound", Config.strSound);
+    InBrokerValues(Config, [&](std::string_view name, const auto& field) { key.Write(name, field); });
   });
   AppendLogAlgoritmos("TAlgoritmosConfigManager.LoadAllConfigs {} Inbroker Configs: \n\r{}", strName,
                       Config.ToString());

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "model/routing/account_description.h"
 #include "model/routing/care_order.h"
@@ -30,11 +29,11 @@ class TDumbarCareOrder {
   TAsset* GetAsset() const;
 
   const TAccountDescription& SenderAccDesc() const { return m_SenderAccDesc; }
-  std::int64_t MessageID() const { return m_nMessageID; }
-  std::int64_t CareID() const { return m_nCareID; }
-  TCareStatus Status() const { return m_ccsStatus; }
-  void SetStatus(TCareStatus Value) { m_ccsStatus = Value; }
-  const TAssetIdentifier& AssetID() const { return m_AssetID; }
+  std::int64_t MessageID() const { return m_Care.nMessageID; }
+  std::int64_t CareID() const { return m_Care.nCareID; }
+  TCareStatus Status() const { return m_Care.ccsStatus; }
+  void SetStatus(TCareStatus Value) { m_Care.ccsStatus = Value; }
+  const TAssetIdentifier& AssetID() const { return m_Care.AssetID; }
   const std::optional<TCareRec>& LastCopy() const { return m_LastCopy; }
   void SetLastCopy(TCareRec Copy) { m_LastCopy = std::move(Copy); }
   TMessageResultCode MessageResult() const { return m_MessageResult; }
@@ -45,31 +44,10 @@ class TDumbarCareOrder {
   void SetPopUpOpen(bool Value) { m_bPopUpOpen = Value; }
 
  private:
-  std::string m_strOperatorID;
-  std::string m_strOperatorName;
+  // The order's data as its last record gave it; the sender's broker and account are kept as a description, and the
+  // record's history and cancel flags are not kept.
+  TCareRec m_Care;
   TAccountDescription m_SenderAccDesc = TAccountDescription::Empty();
-  std::int64_t m_nMessageID = 0;
-  std::int64_t m_nCareID = -1;
-  std::string m_strExternID;
-  TCareStatus m_ccsStatus = TCareStatus::ccsNone;
-  TAssetIdentifier m_AssetID = TAssetIdentifier::Clear();
-  std::int64_t m_nQtd = 0;
-  double m_dPrice = 0;
-  std::int64_t m_nNewQtd = 0;  // with the new price and instruction, a change that awaits its answer
-  double m_dNewPrice = 0;
-  TOrderSide m_bosSide = TOrderSide::bosUnknown;
-  std::vector<std::string> m_lstOrders;  // client order ids
-  std::vector<std::int64_t> m_lstTasks;  // task ids
-  std::string m_strInstruction;
-  std::string m_strNewInstruction;
-  std::int64_t m_nQtdExec = 0;
-  double m_dAvgPrice = 0;
-  std::string m_strMessage;
-  TDateTime m_dtCreation = 0;
-  TDateTime m_dtClose = 0;
-  std::int64_t m_nQtdManual = 0;
-  double m_dAvgManual = 0;
-  std::int64_t m_nAllocatedQtd = 0;
   TMessageResultCode m_MessageResult{};
   std::string m_strServerMessage;
   std::optional<TCareRec> m_LastCopy;

@@ -131,5 +131,42 @@ TEST_F(AlgoritmosConfigManager, AStoredTypeMakesAParticipativeRecordAnOpportunis
   EXPECT_EQ(record.Participativa.mptPriceType, TMidPriceType::mptBuy);
 }
 
+TEST_F(AlgoritmosConfigManager, CommonValuesAndPopUpsComeBackAfterARestart) {
+  {
+    TAlgoritmosConfigManager config;
+    TAlgoDefaultConfig participativa = config.ParticipativaDefault();
+    participativa.bUseDefaultAcc = true;
+    participativa.nBrokerID = 9;
+    participativa.strAccountID = "ACC1";
+    participativa.bCustomDate = true;
+    participativa.dtBegin = EncodeTime(10, 30, 0, 0);
+    participativa.emMethod = 3;
+    config.SetParticipativaDefault(participativa);
+    config.SetModifyInBrokerPopup(
+        {.bAutoAccept = true, .bUpdate = true, .bChange = false, .bShowPopUp = false, .strSound = "DING.WAV"});
+  }
+  EXPECT_EQ(Key("Participativa").ReadString("strAccountID"), "ACC1");
+  EXPECT_EQ(Key("InBroker\\Modify").ReadString("strSound"), "DING.WAV");
+  EXPECT_TRUE(m_Log.Contains("TAlgoritmosConfigManager.LoadAllConfigs Modify Inbroker Configs: \n\r"));
+
+  const TAlgoritmosConfigManager restarted;
+  const TAlgoDefaultConfig& record = restarted.ParticipativaDefault();
+  EXPECT_EQ(record.tctType, TTaskConfigType::tctParticipativa);
+  EXPECT_TRUE(record.bUseDefaultAcc);
+  EXPECT_EQ(record.nBrokerID, 9);
+  EXPECT_EQ(record.strAccountID, "ACC1");
+  EXPECT_TRUE(record.bCustomDate);
+  EXPECT_EQ(record.dtBegin, EncodeTime(10, 30, 0, 0));
+  EXPECT_EQ(record.dtEnd, EncodeTime(16, 54, 0, 0));
+  EXPECT_EQ(record.emMethod, 3);
+  const TInBrokerPopupConfig& modify = restarted.ModifyInBrokerPopup();
+  EXPECT_TRUE(modify.bAutoAccept);
+  EXPECT_TRUE(modify.bUpdate);
+  EXPECT_FALSE(modify.bShowPopUp);
+  EXPECT_FALSE(modify.bSoundOn);
+  EXPECT_EQ(modify.strSound, "DING.WAV");
+  EXPECT_EQ(restarted.GeneralInBrokerPopup().strSound, "NOTIFY.WAV");
+}
+
 }  // namespace
 }  // namespace velmar

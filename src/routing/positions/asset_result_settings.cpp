@@ -1,0 +1,15 @@
+#include "routing/positions/asset_result_settings.h"
+
+#include "core/globals.h"
+#include "routing/brokers/rot_config_manager.h"
+
+namespace velmar {
+
+TResultSettings ResultSettings() {
+  const TRotConfigManager* settings = g_RotConfigManager;
+  if (!settings) return {};
+  return {settings->UseOppositeValues(), settings->UseBrokerageValues(), settings->UseResultPtsAvg(),
+          settings->DailyResultType()};
+}
+
+}  // namespace velmar
