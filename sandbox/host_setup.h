@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <map>
+#include <string_view>
 
 #include "sandbox/venue.h"
 
@@ -21,6 +22,10 @@ class THostSetup {
   THostSetup& operator=(const THostSetup&) = delete;
 
   void WriteServerList(TServiceCode service, int port) const;
+  // Leaves a text value in the library's settings store of the data folder, as an earlier run would have: the store is
+  // an SQLite file of keys (by backslash-separated path) and typed entries, both matched without regard to case.
+  // Call it before the library is initialised.
+  void WriteStoredText(std::string_view keyPath, std::string_view name, std::string_view value) const;
 
   std::filesystem::path ConfigFolder() const { return m_Folder / "config"; }
   std::filesystem::path DataFolder() const { return m_Folder / "data"; }

@@ -17,6 +17,7 @@ using sandbox::TOrderHandling;
 using sandbox::TOrderState;
 using testing::IsEmpty;
 
+constexpr uint8_t c_nFilled = 2;
 constexpr uint8_t c_nCanceled = 4;
 
 class PositionActions : public testing::Test {
@@ -121,6 +122,68 @@ TEST_F(PositionActions, AZeroOfAnAssetWithoutPositionSaysSoAndItsRecordIsChecked
                 SendZeroPosition(c_Account.c_str(), c_Broker.c_str(), u"VALE3", u"0", m_strPassword.c_str(), 10.0)),
             BV_INVALID_ARGS);
   EXPECT_EQ(m_Sandbox.Krovan().RequestCount(sandbox::TKrovanServer::bqNewOrder), 0);
+}
+
+TEST_F(PositionActions, ZeroingAFilledBuySendsTheServerASellOfItsSize) {
+  m_Sandbox.Krovan().SetOrderHandling(TOrderHandling::ohRest);
+  const int64_t bought = RestingOrder(30.0);
+  const sandbox::TOrder buy = m_Sandbox.Krovan().WaitForOrder();
+  m_Sandbox.Krovan().FillOrder(buy.strClOrdID, 100, 30.0);
+  TConnectorTradingAccountPosition held{.Version = 2,
+                                        .AccountID = Account(),
+                                        .AssetID = {.Version = 0, .Ticker = u"PETR4", .Exchange = u"B"},
+                                        .PositionType = 1};
+  ASSERT_TRUE(WaitUntil([&] {
+    return StatusOf(bought) == c_nFilled && GetPositionV2(&held) == BV_OK && held.OpenQuantity == 100;
+  })) << m_Host.Text();
+
+  TConnectorZeroPosition zero{.Version = 2,
+                              .AccountID = Account(),
+                              .AssetID = {.Version = 0, .Ticker = u"PETR4", .Exchange = u"B", .FeedType = 0},
+                              .Password = m_strPassword.c_str(),
+                              .Price = 29.5,
+                              .PositionType = 1,
+                              .MessageID = -7};
+  const int64_t closing = SendZeroPositionV2(&zero);
+  ASSERT_GT(closing, 0) << m_Host.Text();
+  EXPECT_GT(zero.MessageID, 0);
+
+  const sandbox::TOrder atServer = m_Sandbox.Krovan().WaitForOrder(2);
+  EXPECT_EQ(atServer.nLocalID, closing);
+  EXPECT_EQ(atServer.strTicker, "PETR4");
+  EXPECT_EQ(atServer.Terms.Side, sandbox::TSide::sdSell);
+  EXPECT_EQ(atServer.Terms.nQuantity, 100);
+  // With a price the close goes out as a limit order at that price.
+  EXPECT_EQ(atServer.Terms.Kind, sandbox::TOrderKind::okLimit);
+  EXPECT_EQ(atServer.Terms.dPrice, 29.5);
+  EXPECT_EQ(m_Sandbox.Krovan().RequestCount(sandbox::TKrovanServer::bqNewOrder), 2);
+}
+
+// The user's own limit on the value of an order, left in the settings by an earlier run.
+class RiskControlledOrders : public PositionActions {
+ protected:
+  RiskControlledOrders() {
+    // The settings root of a host whose folder does not name another installation.
+    const std::string rules =
+        fmt::format("Software\\Brivanto\\VEZEREZEREDAZ\\1.0\\Roteamento\\ControlRisk\\{}\\{}", kBrokerID, kAccountID);
+    m_Sandbox.Setup().WriteStoredText(rules, "EnableBatchQty", "1");
+    m_Sandbox.Setup().WriteStoredText(rules, "BatchQty", "1000");
+  }
+};
+
+TEST_F(RiskControlledOrders, AnOrderWorthTheLimitIsRefusedWithoutAByteToTheServer) {
+  // 100 at 30.00 is worth 3,000.00, above the limit of 1,000.00.
+  const int64_t refused =
+      SendBuyOrder(c_Account.c_str(), c_Broker.c_str(), m_strPassword.c_str(), u"PETR4", u"B", 30.0, 100);
+  EXPECT_EQ(refused, BV_INVALID_ARGS) << m_Host.Text();
+  // Worth 900.00: below the limit, so it leaves.
+  const int64_t sent =
+      SendBuyOrder(c_Account.c_str(), c_Broker.c_str(), m_strPassword.c_str(), u"PETR4", u"B", 9.0, 100);
+  ASSERT_GT(sent, 0) << m_Host.Text();
+  const sandbox::TOrder atServer = m_Sandbox.Krovan().WaitForOrder();
+  EXPECT_EQ(atServer.nLocalID, sent);
+  EXPECT_EQ(m_Sandbox.Krovan().Orders().size(), 1U);
+  EXPECT_EQ(m_Sandbox.Krovan().RequestCount(sandbox::TKrovanServer::bqNewOrder), 1);
 }
 
 }  // namespace

@@ -275,6 +275,8 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   void OrderChecksum(const KrovanOrderHistoryChecksumRec& Checksum, bool& bNotify, bool& bNotifyRemoved);
   void TradeChecksum(const KrovanTradeHistoryChecksumRec& Checksum);
   bool RemoveExcludedOrders();
+  // The day's sum with each order that awaits the report of its cancel or change counted as it was before.
+  std::uint32_t ConfirmedChecksum() const;
   void RequestOrders(bool bFromFailedChecksum);
   void RequestOrderHistory(bool bFromFailedChecksum);
   void RequestedOrderHistory(TDateTime a_dtRef, std::int64_t a_nMessageID);

@@ -51,9 +51,11 @@ void TRoteamentoAccount::OrderChecksum(const KrovanOrderHistoryChecksumRec& Chec
   // Any answer makes the account consistent, a disagreeing one too.
   m_bOrdersConsistent = true;
   if (m_Roteamento) m_Roteamento->RefreshProgress();
-  if (Checksum.nChecksum == m_nChecksum) return;
+  // The server's sum may have been taken before it saw a cancel or change that is still out; that is no difference.
+  const auto agrees = [&] { return Checksum.nChecksum == m_nChecksum || Checksum.nChecksum == ConfirmedChecksum(); };
+  if (agrees()) return;
   const bool removed = RemoveExcludedOrders();
-  if (Checksum.nChecksum != m_nChecksum) {
+  if (!agrees()) {
     std::vector<TOrderRequestRec>().swap(m_lstDatesPending);
     std::string_view word;
     if (Checksum.nChecksum == 0 && Checksum.nOrderCount <= 0) {
@@ -81,6 +83,12 @@ void TRoteamentoAccount::OrderChecksum(const KrovanOrderHistoryChecksumRec& Chec
   }
   bNotifyRemoved = removed && !m_bRestoreOrders;
   bNotify = bNotify || bNotifyRemoved;
+}
+
+std::uint32_t TRoteamentoAccount::ConfirmedChecksum() const {
+  std::uint32_t sum = m_nChecksum;
+  for (const auto& order : m_lstOrdersToday) sum += order->ConfirmedChecksum() - order->Checksum();
+  return sum;
 }
 
 bool TRoteamentoAccount::RemoveExcludedOrders() {

@@ -104,6 +104,9 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
 
   // Checksum.
   std::uint32_t Checksum() const { return m_nChecksum; }
+  // What the server sums for the order: while a cancel or change of it awaits its report, the order as it was before
+  // that request, since the server has not heard of it yet or has not answered.
+  std::uint32_t ConfirmedChecksum() const { return m_LastCopy ? m_nConfirmedChecksum : m_nChecksum; }
   void RefreshChecksum();
   // The second argument has no effect.
   void UpdateProtocolVersion(std::uint8_t ProtocolVersion, bool UpdateCheckSum);
@@ -349,6 +352,7 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
   // Brokerage and checksum.
   Currency m_curBrokerage{-Currency::c_Scale};  // -1.0000 is none
   std::uint32_t m_nChecksum = 0;
+  std::uint32_t m_nConfirmedChecksum = 0;  // taken with m_LastCopy
   TChecksumFunction m_CalcChecksum = &ChecksumBelowProtocol3;
 
   // OCO strategies.

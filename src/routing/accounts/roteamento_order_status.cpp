@@ -286,6 +286,7 @@ void TRoteamentoOrder::NewMessageResult(const KrovanMessageResultRec& MessageRes
 bool TRoteamentoOrder::SaveLastCopy() {
   if (m_LastCopy) return false;
   m_LastCopy = GetKrovanOrderRec();
+  m_nConfirmedChecksum = m_nChecksum;
   return true;
 }
 

@@ -171,6 +171,14 @@ class TRoteamentoManager final : public IRoteamentoManager, public IAssetRemoval
   const std::unordered_map<std::string, ActiveStrategyRec>& PendingStrategies() const { return m_dctPendingStrategy; }
   TRoteamentoAlarm* RoteamentoAlarm() const { return m_RoteamentoAlarm.get(); }
 
+  // The accounts of the local broker for developers, rebuilt from the user's settings by each load. An empty id is
+  // replaced by a free one, which the caller gets. Side 1 is a buy, any other a sell.
+  bool AddMockedAccount(const std::string& strName, std::string& strAccountID, std::uint8_t nExchange, bool bSave);
+  void LoadMockedAccounts();
+  void LoadMockedPositions(const std::string& strAccountID);
+  void AddMockedPosition(const std::string& strAccountID, const TAssetIdentifier& AssetID, std::int64_t nQtd,
+                         std::uint8_t nSide, double dPrice, TDateTime dtDate, bool bSave);
+
   // Account groups: named sets of accounts kept in the routing settings. A load rebuilds them all from the settings,
   // so a group added without saving lasts until the next load.
   void LoadGroupAccounts();

@@ -238,6 +238,7 @@ void TRoteamentoManager::CreateMockedCorretora() {
   if (!broker) return;
   broker->SetNome(RotText("Virtual"));
   broker->SetAuthenticatePasswd(false);
+  LoadMockedAccounts();
 }
 
 // The brokers file.

@@ -8,6 +8,7 @@
 #include "loaders/asset.h"
 #include "loaders/base_data_loader.h"
 #include "logging/log.h"
+#include "logging/usage_statistics.h"
 #include "model/market/exchange_manager.h"
 #include "model/ports/replay_manager.h"
 #include "model/routing/back_office_balance.h"
@@ -315,6 +316,11 @@ void TRoteamentoAccountPosition::UpdatePositionList(KrovanAccountPositionReturnR
       BrokerText(), m_strAccount, BoolToStr(hasPosition), m_lstPosition.size(), DateTimeToStr(m_dtLastCheck),
       DateTimeToStr(m_dtLastChange));
   RefreshRiskConfig();
+  // Custody is what a broker with swing trade reports; a list from one without it is worth a developer's look.
+  if (m_Corretora && !m_Corretora->HasSwing()) {
+    SendStatistic(TVelmarStatisticType::stWarnToDeveloper, "Corretora sem custódia e com lista de ativos",
+                  std::to_string(m_nCorretora));
+  }
   m_bNeedUpdate = true;
 }
 

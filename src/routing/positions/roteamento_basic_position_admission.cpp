@@ -50,9 +50,13 @@ double Tolerance(double U, double P) { return std::max(std::min(std::fabs(U), P)
 
 bool ExceedsBeyondTolerance(double U, double P) { return U > P && std::fabs(P - U) > Tolerance(U, P); }
 
-TAsset* LoadedAsset(const TAssetIdentifier& AssetID) {
+// An order for an asset whose market data the host never asked for finds no asset yet; its account creates the asset
+// right after the admission, so bCreate only does that a step earlier, and the order value limit is not skipped.
+TAsset* LoadedAsset(const TAssetIdentifier& AssetID, bool bCreate) {
   TBaseDataLoader* loader = g_DataLoader;
-  return loader && !AssetID.strTicker.empty() ? loader->GetAsset(AssetID) : nullptr;
+  if (!loader || AssetID.strTicker.empty()) return nullptr;
+  return loader->GetAsset(AssetID,
+                          {.bCreateAsset = bCreate, .strFromClass = "TRoteamentoBasicPosition.CheckLocalOrderLimits"});
 }
 
 // Turns an amount of the asset's currency into the risk currency; 1 without a converter.
@@ -145,7 +149,7 @@ bool TRoteamentoBasicPosition::CheckLocalOrderLimits(TAdmission& a) const {
   const TControlRisk& r = a.Rules;
   if (!r.bBlockMarketBelow && !r.bEnableBatchQty && !r.bEnableBatchPos) return true;
 
-  TAsset* asset = LoadedAsset(a.AssetID);
+  TAsset* asset = LoadedAsset(a.AssetID, r.bEnableBatchQty);
   TRoteamentoBasicAsset* positionAsset = a.AssetID.strTicker.empty() ? nullptr : GetBasicAsset(a.AssetID, 0);
   const double lastPrice = asset ? asset->Quote().GetClose() : 0;
   const std::string riskCurrency = GetRiskCurrencyViewString(r.strRiskCurrency);

@@ -204,6 +204,36 @@ TEST_F(AccountHistory, AnOrderAwaitingItsCancelIsKeptWhileARejectedNewOneIsDropp
   EXPECT_EQ(Sent().size(), 1U) << "the disagreement that is left rebuilds the day";
 }
 
+TEST_F(AccountHistory, AServerSumTakenBeforeItSawACancelOrChangeIsNoDifference) {
+  AddToday(*m_Account, {.strClOrdID = "A", .dtLastUpdate = c_dtMorning});
+  AddToday(*m_Account, {.strClOrdID = "B", .dtLastUpdate = c_dtMorning});
+  m_Account->UpdateProtocolVersion(3);
+  // What the server sums: both orders as they were last reported.
+  const std::uint32_t server = m_Account->Checksum();
+  std::string message;
+  ASSERT_TRUE(m_Account->AddOrderCancel("A", message, 7, TOrderOrigin::ostDLL)) << message;
+  ASSERT_NE(m_Account->AddOrderChange("B", message, 8, 11.0, -1, 100, 0, 0, TOrderOrigin::ostDLL), nullptr) << message;
+  ASSERT_NE(m_Account->Checksum(), server) << "the requests change the local sum";
+
+  bool notify = true;
+  bool removed = true;
+  ServerChecksum(server, 2, notify, removed);
+  EXPECT_FALSE(notify);
+  EXPECT_FALSE(removed);
+  EXPECT_TRUE(Sent().empty());
+  EXPECT_FALSE(m_Account->WaitingHistory());
+  EXPECT_FALSE(m_Log.Contains("Checksum error")) << m_Log.Text();
+  EXPECT_EQ(Order("A")->Status(), TOrderStatus::bstClientCreated);
+
+  // The server's sum after it took both requests is the local one.
+  ServerChecksum(m_Account->Checksum(), 2, notify, removed);
+  EXPECT_TRUE(Sent().empty());
+  // Any other sum is a difference.
+  ServerChecksum(server + 1, 2, notify, removed);
+  EXPECT_EQ(Sent().size(), 1U);
+  EXPECT_TRUE(m_Log.Contains("Checksum error - REQUEST")) << m_Log.Text();
+}
+
 TEST_F(AccountHistory, TwentyUnknownDaysAreAskedInRequestsOfEightEightAndFourOneAtATime) {
   const TDateTime first = c_dtToday - 20;
   const TDateTime last = c_dtToday - 1;

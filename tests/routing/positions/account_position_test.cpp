@@ -8,6 +8,7 @@
 #include "routing/brokers/corretora.h"
 #include "routing/positions/roteamento_account_asset.h"
 #include "routing/positions/roteamento_account_position.h"
+#include "support/statistic_capture.h"
 
 namespace velmar::test {
 namespace {
@@ -116,6 +117,24 @@ TEST_F(AccountPosition, ACustodyListReplacesTheLastOne) {
   ASSERT_EQ(position.PositionList().size(), 1U);
   EXPECT_EQ(position.GetBasicAsset(c_Petr4, 0)->Qtd(), 0);
   EXPECT_EQ(position.GetBasicAsset(c_Vale3, 0)->Qtd(), 50);
+}
+
+TEST_F(AccountPosition, ACustodyListFromABrokerWithoutSwingTradeIsToldToTheDevelopers) {
+  const TStatisticCapture statistics;
+  const auto account = NewAccount();
+  KrovanAccountPositionReturnRec list;
+  list.lstPosition = {{.AssetID = c_Petr4, .nQtd = 300}};
+  account->Position()->UpdatePositionList(KrovanAccountPositionReturnRec(list));
+  EXPECT_THAT(statistics.Of(TVelmarStatisticType::stWarnToDeveloper),
+              testing::ElementsAre("Corretora sem custódia e com lista de ativos|12|"));
+
+  BrokerDesc swing{
+      .strNome = "Corretora", .nAgenteID = 308, .batAccessType = TBrokerAccessType::batDMA1, .bHasSwing = true};
+  swing.lstPermission = {{.bEnabled = true, .PermissionGroup = TPermissionGroup::bpgBovespa}};
+  m_Broker.UpdateBrokerDefinition(swing);
+  ASSERT_TRUE(m_Broker.HasSwing());
+  account->Position()->UpdatePositionList(std::move(list));
+  EXPECT_EQ(statistics.Of(TVelmarStatisticType::stWarnToDeveloper).size(), 1U);
 }
 
 TEST_F(AccountPosition, ABalanceWithoutFixedIncomeGetsTheLastOneBack) {

@@ -197,6 +197,16 @@ TEST_F(RiskAdmission, AMarketOrderWithoutALastPriceSkipsTheOrderValueLimit) {
   EXPECT_FALSE(Admits(m_Position, c_Petr4, c_nBuy, 1, 20));
 }
 
+TEST_F(RiskAdmission, TheOrderValueLimitHoldsForAnAssetThatIsNotLoadedYet) {
+  m_Position.Rules().bEnableBatchQty = true;
+  m_Position.Rules().dBatchQty = 1000;
+  // 100 at 30 are worth 3,000: the asset is looked up for the limit, not skipped because nobody had asked for it.
+  EXPECT_FALSE(Admits(m_Position, c_Petr4, c_nBuy, 100, 30));
+  EXPECT_EQ(m_nReason, 8);
+  EXPECT_NE(m_Market->GetAsset(c_Petr4), nullptr);
+  EXPECT_TRUE(Admits(m_Position, c_Petr4, c_nBuy, 30, 30));
+}
+
 TEST_F(RiskAdmission, ABuyThatOnlyCoversAShortAddsNoExposure) {
   m_Market.AddStock("PETR4");
   m_Position.Rules().bEnableBatchQty = true;

@@ -1,0 +1,140 @@
+// The developer's local accounts: their ids, the names they refuse, and their positions kept in the settings.
+#include <gtest/gtest.h>
+
+#include "core/globals.h"
+#include "core/registry_keys.h"
+#include "platform/registry.h"
+#include "routing/positions/roteamento_account_position.h"
+#include "routing/positions/roteamento_basic_asset.h"
+#include "tests/routing/manager/order_entry_fixture.h"
+
+namespace velmar::test {
+namespace {
+
+class MockedAccountsTest : public OrderEntryFixture {
+ protected:
+  MockedAccountsTest() {
+    m_Market.AddStock("PETR4");
+    m_Mocked = m_Manager->GetCorretoraByID(TCorretora::c_nMockedBrokerID, true);
+  }
+
+  std::string Add(const std::string& strName, std::string strAccountID = {}) {
+    EXPECT_TRUE(m_Manager->AddMockedAccount(strName, strAccountID, 'B', true)) << strName;
+    return strAccountID;
+  }
+  static TRegistryKey Stored(std::string_view path) {
+    return TRegistryKey(ProgramRegistryKey()).SubKey("VirtualPosition").SubKey(path);
+  }
+  const TRoteamentoAccount* Find(const std::string& strAccountID) const {
+    const auto* found = m_Mocked->AccountItems().Find(strAccountID);
+    return found ? found->get() : nullptr;
+  }
+  const TRoteamentoBasicAsset* Held(const std::string& strAccountID, const std::string& ticker) const {
+    const TRoteamentoAccount* account = Find(strAccountID);
+    return account && account->Position() ? account->Position()->GetBasicAsset({ticker, 'B'}, 0) : nullptr;
+  }
+
+  TCorretora* m_Mocked = nullptr;
+};
+
+TEST_F(MockedAccountsTest, AnEmptyIdTakesTheFirstFreeNumber) {
+  EXPECT_EQ(Add("Ana"), "1");
+  Add("Bia", "3");
+  EXPECT_EQ(Add("Caio"), "2");
+  EXPECT_EQ(Add("Duda"), "4");
+  EXPECT_EQ(Stored("3").ReadString("strTitular"), "Bia");
+  EXPECT_EQ(Stored("3").ReadString("strExchange"), "B");
+  EXPECT_TRUE(
+      m_Log.Contains("TRoteamentoManager.AddMockedAccount : strAccountID= 2 strName= Caio nExchange= B bCanAdd= True"));
+}
+
+TEST_F(MockedAccountsTest, NamesInUseInvalidOrBeyondTwentyAccountsAreRefused) {
+  Add("Ana Maria");
+  struct TCase {
+    std::string strName;
+    const char* why;
+  } cases[] = {{"ANA MARIA", "a holder name differing in case only"},
+               {"", "an empty name"},
+               {"Ana-Maria", "a character other than letters, digits, blank and underscore"},
+               {std::string(61, 'a'), "more than 60 characters"}};
+  for (const TCase& each : cases) {
+    std::string id;
+    EXPECT_FALSE(m_Manager->AddMockedAccount(each.strName, id, 'B', true)) << each.why;
+    EXPECT_TRUE(id.empty()) << each.why;
+  }
+  for (int i = 2; i <= 20; ++i) Add("User" + std::to_string(i));
+  std::string id;
+  EXPECT_FALSE(m_Manager->AddMockedAccount("User21", id, 'B', true));
+  EXPECT_EQ(m_Mocked->AccountItems().Count(), 20U);
+  EXPECT_TRUE(m_Log.Contains("strName= User21 nExchange= B bCanAdd= False"));
+  EXPECT_FALSE(Stored("21").Exists());
+}
+
+TEST_F(MockedAccountsTest, WithoutTheMockedBrokerNothingIsAdded) {
+  m_Manager->RemoveBroker(TCorretora::c_nMockedBrokerID);
+  std::string id;
+  EXPECT_FALSE(m_Manager->AddMockedAccount("Ana", id, 'B', true));
+  EXPECT_FALSE(Stored("1").Exists());
+  m_Manager->LoadMockedAccounts();
+  EXPECT_FALSE(m_Log.Contains("LoadMockedAccounts"));
+}
+
+TEST_F(MockedAccountsTest, ASavedSellComesBackAsABuyOfItsSize) {
+  const std::string id = Add("Ana");
+  m_Manager->AddMockedPosition(id, {"PETR4", 'B'}, -300, 2, 1234.5, EncodeDateTime(2026, 12, 1, 12, 0, 0, 0), true);
+  const TRegistryKey ticker = Stored("1\\PETR4");
+  EXPECT_EQ(ticker.ReadString("StrTicker"), "PETR4");
+  EXPECT_EQ(ticker.ReadString("Bolsa"), "B");
+  EXPECT_EQ(ticker.ReadString("Qtd"), "300");
+  EXPECT_EQ(ticker.ReadString("Price"), "1.234,50");
+  // 1 December 2026 is day 46357; noon is half a day.
+  EXPECT_EQ(ticker.ReadString("date"), "46357,5");
+  PumpMessages();
+  ASSERT_NE(Held(id, "PETR4"), nullptr);
+
+  m_Manager->LoadMockedAccounts();
+  PumpMessages();
+  ASSERT_EQ(m_Mocked->AccountItems().Count(), 1U);
+  EXPECT_EQ(Find("1")->NomeTitular(), "Ana");
+  const TRoteamentoBasicAsset* asset = Held(id, "PETR4");
+  ASSERT_NE(asset, nullptr);
+  EXPECT_EQ(asset->GetQtdOpenPosition(TPositionType::ptConsolidated), 300);
+  EXPECT_EQ(asset->GetSideOpenPosition(TPositionType::ptConsolidated), TOrderSide::bosBuy);
+  EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.LoadMockedAccounts : nAccounts :1"));
+  EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.AddMockedPosition : strAccountID :1 nTickers=1"));
+  EXPECT_TRUE(m_Log.Contains("strTicker= PETR4 nBolsa= B Qtd 300 dPrice= 1234.50 Date= 01/12/2026 bSave= False"));
+}
+
+TEST_F(MockedAccountsTest, ALoadSkipsWhatItCannotRead) {
+  const TRegistryKey nameless = Stored("7");
+  nameless.WriteString("strAccountID", "7");
+  const TRegistryKey account = Stored("8");
+  account.WriteString("strAccountID", "8");
+  account.WriteString("strTitular", "Rui");
+  // No ticker, so no asset.
+  account.SubKey("NoTicker").WriteString("Bolsa", "B");
+  const TRegistryKey damaged = account.SubKey("PETR4");
+  damaged.WriteString("StrTicker", "PETR4");
+  damaged.WriteString("Bolsa", "B");
+  damaged.WriteString("Qtd", "many");
+  damaged.WriteString("Price", "cheap");
+  Add("Old", "5");
+
+  m_Manager->LoadMockedAccounts();
+  PumpMessages();
+
+  // The account saved by Add is read back too; the one without a holder is not.
+  EXPECT_EQ(m_Mocked->AccountItems().Count(), 2U);
+  EXPECT_EQ(Find("7"), nullptr);
+  ASSERT_NE(Find("8"), nullptr);
+  EXPECT_EQ(Find("8")->ExchangeReference(), 'Q');
+  const TRoteamentoBasicAsset* damagedAsset = Held("8", "PETR4");
+  if (damagedAsset) {
+    EXPECT_EQ(damagedAsset->GetQtdOpenPosition(TPositionType::ptConsolidated), 0);
+  }
+  EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.LoadMockedAccounts : nAccounts :3"));
+  EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.AddMockedPosition : strAccountID :8 nTickers=2"));
+}
+
+}  // namespace
+}  // namespace velmar::test
