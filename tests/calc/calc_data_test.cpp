@@ -388,6 +388,37 @@ TEST_F(LiftedCalcData, WholeAssetRequestsAndNewHourSettingsReachItsSeries) {
   });
 }
 
+// The trades that a replay asks for come from the live asset's trade series when it holds them.
+TEST_F(LiftedCalcData, AReplayTakesTheTradesThatTheLiveAssetHolds) {
+  const TAssetIdentifier replay{"PETR4", '1'};
+  TQuietView view;
+  OnCalc([&] {
+    Daemon().ExchangeManager().AddExchangeInfo(
+        {.strName = "Replay", .nExchange = '1', .bReplay = true, .nReplayOriginalExchange = 'B'});
+    Own().Registrate(TSerieLevel::lvTrade, 1, 1, &view, 0, 0, fsuRealTime, false);
+    std::uint32_t number = 0;
+    for (const int minute : {0, 30, 59}) {
+      const IntraSignal trade{
+          .dtDate = June(10, 10, minute), .nTradeNumber = ++number, .dPrice = 30, .nQtd = 100, .sVol = 3'000};
+      Own().TradeDataSerie()->AddQuote(RecordBytes(trade), true);
+    }
+  });
+  Data().AddReplayAsset(replay, c_Petr, June(10, 10));
+  Flush();
+  OnCalc([&] {
+    TCalcData* data = Loader().GetAsset(replay)->CalcData();
+    ASSERT_NE(data, nullptr);
+    TCustomDataSerie* trades = data->Registrate(TSerieLevel::lvTrade, 1, 1, &view, 0, 0, fsuRealTime, false);
+    ASSERT_TRUE(trades->IsReplay());
+    trades->RequestSerieValues({}, {}, 0);
+    EXPECT_EQ(trades->Size(), 3);
+    EXPECT_EQ(trades->DownloadProgress(), 100);
+    EXPECT_TRUE(m_Log.Contains("| Added Locally | Size=3 |")) << m_Log.Text();
+    data->Unreg(trades, &view);
+    Own().Unreg(Own().TradeDataSerie(), &view);
+  });
+}
+
 // A calculator that notes the replay dates it is sent back to.
 class TReplayCalc final : public TCalcIndicatorData {
  public:
