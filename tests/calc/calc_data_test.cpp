@@ -239,6 +239,28 @@ TEST_F(LiftedCalcData, FreedDataIsUnboundFromItsAdjustments) {
   });
 }
 
+// Over its own daily bars: a dividend listed after a split of the same day is paid on shares that the split has
+// already multiplied, so its amount is scaled by the split before it is set against the previous close. A price of
+// the very moment of the events is not adjusted.
+TEST_F(LiftedCalcData, ADividendAfterASplitOfTheSameDayIsScaledByTheSplit) {
+  SendDaily(June(1, 16), 18);
+  SendDaily(June(2, 16), 20);
+  Flush();
+  const std::vector<TAdjustmentRec> events = {
+      {.atTipo = AdjustType::ajtDesdobramento, .dValue = 0.5, .dtAjuste = June(3), .bAfetaPreco = true},
+      {.atTipo = AdjustType::ajtDividendo, .dValue = -1, .dtAjuste = June(3), .bSoma = true, .bAfetaPreco = true},
+  };
+  OnCalc([&] {
+    TCalcAdjustAsset* adjust = Own().AdjustAsset();
+    ASSERT_NE(adjust, nullptr);
+    adjust->AddAdjustList(events, ListChecksum(events));
+    // The amount -1 becomes -0.5 against the close of 20: 1 - 0.5 / 20 = 0.975, after the split's 0.5.
+    EXPECT_DOUBLE_EQ(adjust->AjustaPreco(true, June(2, 16), 20), 20 * 0.5 * 0.975);
+    EXPECT_DOUBLE_EQ(adjust->AjustaPreco(true, June(3) - OneMillisecond, 20), 9.75);
+    EXPECT_EQ(adjust->AjustaPreco(true, June(3), 20), 20);
+  });
+}
+
 TEST_F(LiftedCalcData, ReadsItsLastDailyBars) {
   SendDaily(June(8, 16), 18);
   SendDaily(June(9, 16), 20);
