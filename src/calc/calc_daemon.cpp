@@ -9,6 +9,7 @@
 #include "calc/calc_log.h"
 #include "calc/export_csv.h"
 #include "calc/player_trade_manager.h"
+#include "calc/serie_request_list.h"
 #include "calc/strategy_hooks.h"
 #include "core/guarded.h"
 #include "core/mailboxes.h"
@@ -19,6 +20,7 @@
 #include "model/calendar/time_zone_manager.h"
 #include "model/calendar/working_days.h"
 #include "model/market/calc_requests.h"
+#include "model/market/replay_records.h"
 #include "model/market/server_files.h"
 #include "model/ports/market_data_feed.h"
 #include "model/routing/order_records.h"
@@ -231,7 +233,9 @@ bool TCalcDaemon::HandleMessage(TMessage& Message) {
     case WM_REQUEST_SERIE: HandleRequestSerie(); break;
     case WM_CONTINUE_SERIE: HandleContinueSerie(); break;
     case WM_REFRESH_INDICATOR: HandleRefreshIndicator(Message.Get<TRefreshIndRec>()); break;
+    case WM_REFRESH_EXTENDED_HOURS: loader.RefreshExtendedHours(); break;
     case WM_REFRESH_EXTENDED_DAILY_HOURS: loader.RefreshExtendedDailyHours(); break;
+    case WM_REFRESH_ELECTRONIC_HOURS: loader.RefreshElectronicHours(); break;
     case WM_RESET_DATASERIE_CANDLE_CLOSE_TIMER:
       HandleResetDataSerieCandleCloseTimer(Message.Get<std::vector<TDataSerieIdentifier>>());
       break;
@@ -257,6 +261,29 @@ bool TCalcDaemon::HandleMessage(TMessage& Message) {
     case WM_RECOMPUTE_INDICATORS:
       ForEachData(loader, [&](TCalcData& data) { data.RecomputeIndicators(Message.Get<bool>()); });
       break;
+    case WM_REFRESH_SERIE: {
+      const TDataSerieIdentifier& serie = Message.Get<TDataSerieIdentifier>();
+      if (TCalcData* data = DataOf(loader, serie.AssetID)) data->RefreshQuoteSerie(serie);
+      break;
+    }
+    case WM_REQUEST_ALL_SERIES: {
+      const RequestSerieRec& request = Message.Get<RequestSerieRec>();
+      if (TCalcData* data = DataOf(loader, request.DataSerieID.AssetID)) {
+        data->RequestDataSeries(request.qidStart, request.qidEnd);
+      }
+      break;
+    }
+    case WM_UPDATE_ALL_SERIES:
+      if (TCalcData* data = DataOf(loader, asset())) {
+        data->UpdateDataSeries();
+        AppendLogCalc("TCalcDaemon.HandleUpdateAllDataSeries : {}", asset().ToString());
+      }
+      break;
+    case WM_PREPARE_REPLAY_ACTION: {
+      const auto& [id, action] = Message.Get<TAssetIdentifier, ReplayActionRec>();
+      if (TCalcData* data = DataOf(loader, id)) data->PrepareReplayAction(action);
+      break;
+    }
     case WM_CHECK_CHECKSUM_ASSET:
       if (TCalcData* data = DataOf(loader, asset())) data->ComputeChecksum();
       break;

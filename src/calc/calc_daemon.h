@@ -187,6 +187,9 @@ class TCalcDaemon final : public ICalcDaemon {
 
   // False when the request has to wait for its exchange.
   bool RequestQuoteSerieFromServer(const DataSerieRequest& Request);
+  // A replay series served from the series of the asset that the replay plays back: true with `DataSerie` set when
+  // that asset's data holds a window of the series.
+  bool RequestLocalReplay(const DataSerieRequest& SerieRequest, std::unique_ptr<TPageDataSerie>& DataSerie);
   // Asks for a series anew, after a checksum mismatch.
   void SendRebuildRequest(const TDataSerieIdentifier& DataSerieID, TQuoteIdentifier qidEnd);
   // Brings the assets to the adjustment manager's view, one per message.

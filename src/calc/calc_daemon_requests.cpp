@@ -6,6 +6,7 @@
 #include "calc/calc_adjust_manager.h"
 #include "calc/calc_asset.h"
 #include "calc/calc_daemon.h"
+#include "calc/calc_data.h"
 #include "calc/calc_log.h"
 #include "core/pending_store.h"
 #include "core/registry_config.h"
@@ -136,6 +137,16 @@ bool TCalcDaemon::RequestQuoteSerieFromServer(const DataSerieRequest& Request) {
   }
   RequestFromServer(Request);
   return true;
+}
+
+bool TCalcDaemon::RequestLocalReplay(const DataSerieRequest& SerieRequest, std::unique_ptr<TPageDataSerie>& DataSerie) {
+  DataSerie.reset();
+  TAssetIdentifier original = SerieRequest.DataSerieID.AssetID;
+  original.nBolsa = m_ExchangeManager.GetReplayOrigExchange(original.nBolsa);
+  const TCalcAsset* asset = m_AssetManager->GetAsset(original);
+  TCalcData* data = asset ? asset->CalcData() : nullptr;
+  if (data) DataSerie = data->GetLocalDataSerie(SerieRequest);
+  return DataSerie != nullptr;
 }
 
 void TCalcDaemon::SendRebuildRequest(const TDataSerieIdentifier& DataSerieID, TQuoteIdentifier qidEnd) {

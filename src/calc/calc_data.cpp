@@ -17,6 +17,7 @@
 #include "core/build_profile.h"
 #include "core/globals.h"
 #include "core/log_text.h"
+#include "indicators/framework/calc_indicator_manager.h"
 #include "loaders/base_data_loader.h"
 #include "loaders/calc_data_loader.h"
 #include "logging/silent_error.h"
@@ -611,6 +612,9 @@ void TCalcData::PrepareReplayAction(const ReplayActionRec& a_repActionRec) {
   for (const auto& serie : m_lstDataSeries) serie->PrepareReplayAction(a_repActionRec);
   if (m_bIsReplay && static_cast<int>(a_repActionRec.repAction) == c_nGoBackAction && a_repActionRec.bCanGoBack) {
     m_ParentAsset.Quote().SetQuoteIDFromGoBack({a_repActionRec.dtDate, 0});
+    if (TCalcIndicatorManager* indicators = m_ParentAsset.IndicatorManager()) {
+      indicators->SetStartFromGoBack(a_repActionRec);
+    }
   }
 }
 

@@ -10,6 +10,7 @@
 #include "core/registry_config.h"
 #include "core/text_utils.h"
 #include "core/user_folder.h"
+#include "indicators/framework/calc_indicator_manager.h"
 #include "loaders/calc_ticker_info_manager.h"
 #include "loaders/loader_files.h"
 #include "logging/silent_error.h"
@@ -184,9 +185,28 @@ void TCalcDataLoader::ReloadAfterFile(const TMarketHoursData& File) {
   m_AfterDateManager.ParseMarketHoursFile(File.nExchange, File.strData);
 }
 
+void TCalcDataLoader::RefreshExtendedHours() {
+  for (const auto& [id, asset] : m_lstAssets) {
+    if (TCalcData* data = asset->CalcData()) data->RefreshExtendedHours();
+  }
+}
+
+// The indicators of an asset read its intraday series, which the new setting rebuilt.
+void TCalcDataLoader::RefreshElectronicHours() {
+  for (const auto& [id, asset] : m_lstAssets) {
+    TCalcData* data = asset->CalcData();
+    if (!data || !m_Daemon.ExchangeManager().IsCMEGroup(id.nBolsa)) continue;
+    data->RefreshElectronicHours();
+    if (TCalcIndicatorManager* indicators = asset->IndicatorManager()) indicators->RefreshAllIndicators();
+  }
+}
+
+// The quote's last values hold the daily bar, whose parts the setting chooses.
 void TCalcDataLoader::RefreshExtendedDailyHours() {
   for (const auto& [id, asset] : m_lstAssets) {
-    if (asset->Data()) asset->Quote().RefreshLastQuote();
+    if (!asset->Data()) continue;
+    if (TCalcData* data = asset->CalcData()) data->RefreshExtendedDailyHours();
+    asset->Quote().RefreshLastQuote();
   }
 }
 

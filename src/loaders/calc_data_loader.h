@@ -108,6 +108,10 @@ class TCalcDataLoader {
 
   TCalcAfterDateManager& AfterManager() { return m_AfterDateManager; }
   void ReloadAfterFile(const TMarketHoursData& File);
+  // The program-wide extended-hours, electronic-hours and extended-daily-hours settings changed: each asset's data
+  // applies the new one to its series. Only assets of the CME group have electronic hours.
+  void RefreshExtendedHours();
+  void RefreshElectronicHours();
   void RefreshExtendedDailyHours();
   // Null outside Initialize and Finalize.
   TCalcTickerInfoManager* TickerInfoManager() const { return m_TickerInfoManager.get(); }

@@ -5,16 +5,13 @@
 // owns the series.
 #pragma once
 
-#include "series/custom_data_serie.h"
+#include "series/session_bar_data_serie.h"
 
 namespace velmar {
 
-// The construction that the four kinds share; each says how it measures a bar.
-class TActivityDataSerie : public TCustomDataSerie {
+// What the four kinds share; each says how it measures a bar.
+class TActivityDataSerie : public TSessionBarDataSerie {
  public:
-  std::int32_t CreateSerieValuesFrom(std::int32_t nStart) override;
-  std::int32_t CreateSerieValuesAddTrade(std::int32_t nIndex, TByteSpan pOldItem,
-                                         TDataserieAdjustType a_datType) override;
   void DeleteSerieFiles() override;
 
  protected:
@@ -31,7 +28,10 @@ class TActivityDataSerie : public TCustomDataSerie {
   virtual bool KeepsRunningMeasure() const { return false; }
 
  private:
-  QuoteRec InitActivityCandle(const IntraSignal& trade);
+  QuoteRec NewBarOf(const IntraSignal& trade, bool bAfterMarket) override;
+  void TakeRegularTrade(const IntraSignal& trade, bool) override { Accumulate(trade); }
+  bool Closes(const QuoteRec& bar) const override { return IsClosedByMeasure(bar); }
+  bool RestoresStateToBuildOn() const override { return KeepsRunningMeasure(); }
 };
 
 class TQtdDataSerie : public TActivityDataSerie {

@@ -113,20 +113,27 @@ void TCustomCalcSGDB::ForEachNotifiable(std::string_view strName, Call&& call, F
   RemoveScheduled(strName);
 }
 
+// A calculator that waits for data hears only of a change from the start or of a complete one. On trades of an
+// offset of 0 or less the others hear of every change but one from the start.
+bool TCustomCalcSGDB::HearsNewData(const ICalcSGDBNotifiable& a_Notifiable, std::int32_t a_nStart,
+                                   TDataChangeAction a_atType) {
+  if (!a_Notifiable.IsIndicatorResult()) return true;
+  if (a_Notifiable.WaitingForNewData()) return a_nStart == 0 || a_atType == TDataChangeAction::caFull;
+  return a_nStart != 0 || GetLevel() != TSerieLevel::lvTrade || GetOffset() > 0;
+}
+
 void TCustomCalcSGDB::NotificaNewData(std::int32_t a_nStart, std::int32_t, TDataChangeAction a_atType,
                                       std::int32_t a_nExtra) {
   a_nStart = std::max(a_nStart, 0);
   ForEachNotifiable(
       "TCustomCalcSGDB.NotificaNewData",
       [&](const TSGDBNotifiable& entry, std::size_t i, std::size_t count) {
-        if (!entry.Notifiable) return true;
-        if (entry.Notifiable->WaitingForNewData() && a_nStart != 0 && a_atType != TDataChangeAction::caFull) {
-          return true;
-        }
+        if (!entry.Notifiable || !HearsNewData(*entry.Notifiable, a_nStart, a_atType)) return true;
+        const bool bIndicator = entry.Notifiable->IsIndicatorResult();
         const TStopwatch stopwatch;
         entry.Notifiable->OnNewData(*this, a_nStart, a_atType, a_nExtra);
         if (i < m_lstNotifiable.size() && m_lstNotifiable[i].Notifiable == entry.Notifiable &&
-            entry.Notifiable->CanNotifyFullProgress()) {
+            (!bIndicator || entry.Notifiable->CanNotifyFullProgress())) {
           entry.Notifiable->FullProgress();
         }
         if (const std::int64_t ns = stopwatch.ElapsedNanos(); ns >= c_nSlowNewDataNs) {
@@ -153,7 +160,7 @@ void TCustomCalcSGDB::NotifyEmptyData(bool bNotifyCSV) {
     const bool bDone = Guarded(
         [&] {
           if (!entry.Notifiable) return;
-          if (entry.Notifiable->WaitingForNewData()) {
+          if (entry.Notifiable->IsIndicatorResult() && entry.Notifiable->WaitingForNewData()) {
             entry.Notifiable->OnNewData(*this, 0, TDataChangeAction::caFull, 0);
             entry.Notifiable->StopWaitingForNewData();
           } else if (bNotifyCSV && entry.Notifiable->IsCSVExport()) {

@@ -134,6 +134,7 @@ class TCustomCalcSGDB {
   template <class Call, class Failed>
   void ForEachNotifiable(std::string_view strName, Call&& call, Failed&& failed);
   void RemoveScheduled(std::string_view strName);
+  bool HearsNewData(const ICalcSGDBNotifiable& a_Notifiable, std::int32_t a_nStart, TDataChangeAction a_atType);
 
   std::vector<TSGDBNotifiable> m_lstNotifiable;  // ascending by priority number
   std::vector<ICalcSGDBNotifiable*> m_lstRemoveNotifiable;

@@ -5,7 +5,10 @@
 
 #include "assets/custom_asset.h"
 #include "calc/calc_asset.h"
+#include "calc/calc_log.h"
 #include "core/log_text.h"
+#include "core/mailboxes.h"
+#include "core/safe_post.h"
 #include "loaders/base_data_loader.h"
 #include "logging/usage_statistics.h"
 #include "model/calendar/after_date_manager.h"
@@ -127,6 +130,16 @@ void TCustomDataSerie::RequestQuoteSerieFromServer(DataSerieRequest request) {
   request.nPriority = m_nRequestPriority;
   const std::string line = "TCustomDataSerie.RequestQuoteSerieFromServer: " + DataSerieRangeToStr(request);
   TCalcDaemon* daemon = g_CalcDaemon;
+  // A replay plays back trades that the live asset may hold already.
+  if (std::unique_ptr<TPageDataSerie> local;
+      daemon && IsBaseTradeSerie() && IsReplay() && daemon->RequestLocalReplay(request, local)) {
+    m_nDownloadProgress = 100;
+    const std::int32_t nCount = local->Count();
+    AddHistory(std::move(local), request);
+    LogCalcPerformance(fmt::format("{} | Added Locally | Size={} |", line, nCount));
+    return SafePostMessage(g_ReplayManagerHandle, WM_DOWNLOADED_INTRA_REPLAY_PROGRESS, std::int32_t{100},
+                           m_DataSerieID.AssetID);
+  }
   if (daemon && daemon->RequestQuoteSerieFromServer(request)) return AppendLogCalc(line);
   AppendLogCalc(line + " | Not Requested");
   NotificaProgress(100);

@@ -97,9 +97,12 @@ class ICalcSGDBNotifiable {
   virtual void OnDataConsistent(TCustomCalcSGDB& Sender, bool bConsistent) = 0;
   // The new items were taken in.
   virtual void FullProgress() = 0;
-  // A listener that waits for the series to have data hears only of changes from the start or of complete ones.
+  // An indicator calculator. Only calculators are held back from some changes (TCustomCalcSGDB::NotificaNewData);
+  // every other listener hears of all of them.
+  virtual bool IsIndicatorResult() const { return false; }
+  // A calculator that waits for the series to have data hears only of changes from the start or of complete ones.
   virtual bool WaitingForNewData() const { return false; }
-  // Asked before FullProgress follows a new-data call.
+  // Asked of a calculator before FullProgress follows a new-data call.
   virtual bool CanNotifyFullProgress() const { return true; }
   // A CSV export also hears that a history request brought nothing.
   virtual bool IsCSVExport() const { return false; }

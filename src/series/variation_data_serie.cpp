@@ -41,7 +41,8 @@ TVariationInversionDataSerie::TVariationInversionDataSerie(IPriceSerieData& a_Da
 TInversionDataSerie::TInversionDataSerie(IPriceSerieData& a_Data, TFrequencySerieUpdate a_fsuMainFrequency,
                                          std::int32_t a_nFactor, std::int32_t a_nOffset,
                                          TCustomDataSerie* BasicDataSerie)
-    : TCustomDataSerie(a_Data, BasicDataSerie, TSerieLevel::lvInversion, a_nOffset, a_nFactor, a_fsuMainFrequency) {}
+    : TSessionBarDataSerie(a_Data, BasicDataSerie, TSerieLevel::lvInversion, a_nOffset, a_nFactor, a_fsuMainFrequency) {
+}
 
 void TVariationDataSerie::DeleteSerieFiles() { DeleteLocalFiles(".dat"); }
 void TInversionDataSerie::DeleteSerieFiles() { DeleteLocalFiles(".dat"); }
@@ -243,82 +244,9 @@ QuoteRec TInversionDataSerie::OpenBar(const IntraSignal& trade) {
   return InitCandle(trade);
 }
 
-std::int32_t TInversionDataSerie::CreateSerieValuesFrom(std::int32_t nStart) {
-  TBuildProgress progress(*this);
-  TPageDataSerie* base = BaseToBuildFrom(GetBaseSerie(), m_DataSerie.get(), progress);
-  if (!base) return 0;
-  TPageDataSerie& own = *m_DataSerie;
-  const std::int32_t result = nStart != 0 ? own.Count() - 1 : 0;
-  if (nStart == 0) {
-    ResetConfig();
-  } else {
-    RebuildConfig();
-  }
-  const std::int32_t count = base->Count();
-  const std::int32_t first = std::clamp(nStart, 0, count - 1);
-  TMarketSession session = m_Data.GetMarketSession(ItemOf<IntraSignal>(*base, first).dtDate);
-  std::optional<std::pair<std::int32_t, QuoteRec>> open;
-  const auto writeBack = [&] {
-    if (open) own.PutItem(open->first, open->second);
-    open.reset();
-  };
-  for (std::int32_t i = first; i < count; ++i) {
-    const IntraSignal trade = ItemOf<IntraSignal>(*base, i);
-    if (!session.IsInSession(trade.dtDate)) {
-      m_Config.itLastInv = TInversionType::itUnknown;
-      writeBack();
-      session = m_Data.GetMarketSession(trade.dtDate);
-    }
-    if (session.IsInAfterMarket(trade.dtDate)) {
-      if (open && !session.IsInAfterMarket(open->second.dtDate)) writeBack();
-      if (open) {
-        AddTradeToCandle(open->second, trade);
-      } else {
-        const QuoteRec bar = InitCandle(trade);
-        open.emplace(own.Add(bar), bar);
-      }
-    } else {
-      if (open) {
-        AddTradeToCandle(open->second, trade);
-        CountReversal(RoundPrice(trade.dPrice, m_bPriceBookDigits));
-      } else {
-        const QuoteRec bar = OpenBar(trade);
-        open.emplace(own.Add(bar), bar);
-      }
-      if (Reversed()) writeBack();
-    }
-    progress.Step(i, count);
-  }
-  writeBack();
-  ResetLastAccessedQuote();
-  progress.Done();
-  return result;
-}
-
-std::int32_t TInversionDataSerie::CreateSerieValuesAddTrade(std::int32_t nIndex, TByteSpan, TDataserieAdjustType) {
-  TTradeToAdd added;
-  if (const std::int32_t read = ReadTradeToAdd(GetBaseSerie(), m_DataSerie.get(), m_Data, nIndex, added); read <= 0) {
-    return read;
-  }
-  TPageDataSerie& own = *m_DataSerie;
-  auto& [trade, session, last] = added;
-  bool bJoins = false;
-  if (session.IsInAfterMarket(trade.dtDate)) {
-    bJoins = last && session.IsInAfterMarket(last->dtDate);
-    if (!bJoins) own.Add(InitCandle(trade));
-  } else {
-    const bool bOutside = !last || !session.IsInSession(last->dtDate);
-    if (bOutside) m_Config.itLastInv = TInversionType::itUnknown;
-    bJoins = !bOutside && !Reversed();
-    if (!bJoins) own.Add(OpenBar(trade));
-  }
-  if (bJoins) {
-    AddTradeToCandle(*last, trade);
-    own.PutItem(own.Count() - 1, *last);
-    if (!session.IsInAfterMarket(trade.dtDate)) CountReversal(RoundPrice(trade.dPrice, m_bPriceBookDigits));
-  }
-  ResetLastAccessedQuote();
-  return own.Count() - 1;
+// A bar that a trade opens starts its count at 0.
+void TInversionDataSerie::TakeRegularTrade(const IntraSignal& trade, bool bJoined) {
+  if (bJoined) CountReversal(RoundPrice(trade.dPrice, m_bPriceBookDigits));
 }
 
 void TInversionDataSerie::RebuildConfig() { RebuildConfig(m_DataSerie->Count() - 1); }

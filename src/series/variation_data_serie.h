@@ -5,7 +5,7 @@
 // calculation data owns the series.
 #pragma once
 
-#include "series/custom_data_serie.h"
+#include "series/session_bar_data_serie.h"
 
 namespace velmar {
 
@@ -43,14 +43,11 @@ class TVariationInversionDataSerie : public TVariationDataSerie {
   bool IsOffsetReached(const IntraSignal& trade, std::int64_t nDistance) const override;
 };
 
-class TInversionDataSerie : public TCustomDataSerie {
+class TInversionDataSerie : public TSessionBarDataSerie {
  public:
   TInversionDataSerie(IPriceSerieData& a_Data, TFrequencySerieUpdate a_fsuMainFrequency, std::int32_t a_nFactor,
                       std::int32_t a_nOffset, TCustomDataSerie* BasicDataSerie);
 
-  std::int32_t CreateSerieValuesFrom(std::int32_t nStart) override;
-  std::int32_t CreateSerieValuesAddTrade(std::int32_t nIndex, TByteSpan pOldItem,
-                                         TDataserieAdjustType a_datType) override;
   // The state of the last bar.
   void RebuildConfig() override;
   // The direction and reversal of stored bar nIndex, advanced to the next bar's when it is not the last.
@@ -64,6 +61,15 @@ class TInversionDataSerie : public TCustomDataSerie {
   // A new bar at the trade, with the direction of the bar that follows the last one.
   QuoteRec OpenBar(const IntraSignal& trade);
   QuoteRec InitCandle(const IntraSignal& trade);
+
+  // A session's first bar has no direction yet.
+  void StartSession() override { m_Config.itLastInv = TInversionType::itUnknown; }
+  // An after-market bar has no direction.
+  QuoteRec NewBarOf(const IntraSignal& trade, bool bAfterMarket) override {
+    return bAfterMarket ? InitCandle(trade) : OpenBar(trade);
+  }
+  void TakeRegularTrade(const IntraSignal& trade, bool bJoined) override;
+  bool Closes(const QuoteRec&) const override { return Reversed(); }
 };
 
 }  // namespace velmar

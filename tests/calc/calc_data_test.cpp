@@ -4,6 +4,7 @@
 #include "calc/calc_adjust_manager.h"
 #include "calc/calc_asset.h"
 #include "engine.h"
+#include "indicators/framework/calc_indicator_manager.h"
 #include "platform/files.h"
 #include "series/calc_adjust_asset.h"
 #include "series/period_data_serie.h"
@@ -238,6 +239,28 @@ TEST_F(LiftedCalcData, FreedDataIsUnboundFromItsAdjustments) {
   });
 }
 
+// Over its own daily bars: a dividend listed after a split of the same day is paid on shares that the split has
+// already multiplied, so its amount is scaled by the split before it is set against the previous close. A price of
+// the very moment of the events is not adjusted.
+TEST_F(LiftedCalcData, ADividendAfterASplitOfTheSameDayIsScaledByTheSplit) {
+  SendDaily(June(1, 16), 18);
+  SendDaily(June(2, 16), 20);
+  Flush();
+  const std::vector<TAdjustmentRec> events = {
+      {.atTipo = AdjustType::ajtDesdobramento, .dValue = 0.5, .dtAjuste = June(3), .bAfetaPreco = true},
+      {.atTipo = AdjustType::ajtDividendo, .dValue = -1, .dtAjuste = June(3), .bSoma = true, .bAfetaPreco = true},
+  };
+  OnCalc([&] {
+    TCalcAdjustAsset* adjust = Own().AdjustAsset();
+    ASSERT_NE(adjust, nullptr);
+    adjust->AddAdjustList(events, ListChecksum(events));
+    // The amount -1 becomes -0.5 against the close of 20: 1 - 0.5 / 20 = 0.975, after the split's 0.5.
+    EXPECT_DOUBLE_EQ(adjust->AjustaPreco(true, June(2, 16), 20), 20 * 0.5 * 0.975);
+    EXPECT_DOUBLE_EQ(adjust->AjustaPreco(true, June(3) - OneMillisecond, 20), 9.75);
+    EXPECT_EQ(adjust->AjustaPreco(true, June(3), 20), 20);
+  });
+}
+
 TEST_F(LiftedCalcData, ReadsItsLastDailyBars) {
   SendDaily(June(8, 16), 18);
   SendDaily(June(9, 16), 20);
@@ -334,6 +357,144 @@ TEST_F(LiftedCalcData, ABookMapStandsOnTheTradesAndMovesOnWhileTheMarketTrades) 
   OnCalc([&] {
     TCustomDataSerie* map = Own().FindDataSerie({c_Petr, TSerieLevel::lvBookMap, 4});
     Own().Unreg(map, &view);
+  });
+}
+
+// The requests for all of an asset's series, and the program-wide hour settings, reach the data on its thread.
+TEST_F(LiftedCalcData, WholeAssetRequestsAndNewHourSettingsReachItsSeries) {
+  struct TSavedHours {
+    TExtendedHoursType eh = g_ExtendedHours;
+    TExtendedDailyHoursType ed = g_ExtendedDailyHours;
+    ~TSavedHours() {
+      g_ExtendedHours = eh;
+      g_ExtendedDailyHours = ed;
+    }
+  } saved;
+  g_ExtendedHours = TExtendedHoursType::ehNotShow;
+  g_ExtendedDailyHours = TExtendedDailyHoursType::edNotShow;
+  TQuietView view;
+  const TDataSerieIdentifier minute{c_Petr, TSerieLevel::lvMinute, 1, 1};
+  TCustomDataSerie* bars = nullptr;
+  OnCalc([&] { bars = Own().Registrate(TSerieLevel::lvMinute, 1, 1, &view, 0, 0, fsuRealTime, false); });
+  SendDaily(June(9, 16), 20);
+  Flush();
+  m_Feed.Take();
+
+  std::string daily;
+  OnCalc([&] { daily = Own().DailyDataSerie()->DataSerieID().ToString(); });
+  Data().RequestAllDataSeries(c_Petr, June(1), June(10));
+  Data().UpdateAllDataSeries(c_Petr);
+  Flush();
+  // The exchange has not started its requests, so the daily bars' request waits for it.
+  EXPECT_TRUE(m_Log.Contains(fmt::format("TCustomDataSerie.RequestQuoteSerieFromServer: {}[{} - {}]", daily,
+                                         TQuoteIdentifier{June(1)}.ToString(), TQuoteIdentifier{June(10)}.ToString())))
+      << m_Log.Text();
+  EXPECT_TRUE(m_Log.Contains("TCalcDaemon.HandleUpdateAllDataSeries : " + c_Petr.ToString())) << m_Log.Text();
+
+  g_ExtendedHours = TExtendedHoursType::ehGrouped;
+  Data().RefreshExtendedHours();
+  Flush();
+  OnCalc([&] { EXPECT_EQ(bars->ExtendedHours(), TExtendedHoursType::ehGrouped); });
+  // A refresh of one series first applies a setting that it has not taken yet.
+  g_ExtendedHours = TExtendedHoursType::ehShow;
+  Data().RefreshDataSerie(minute);
+  Flush();
+  OnCalc([&] { EXPECT_EQ(bars->ExtendedHours(), TExtendedHoursType::ehShow); });
+
+  g_ExtendedDailyHours = TExtendedDailyHoursType::edShow;
+  Data().RefreshExtendedDailyHours();
+  Flush();
+  OnCalc([&] {
+    EXPECT_EQ(Own().DailyDataSerie()->ExtendedDailyHours(), TExtendedDailyHoursType::edShow);
+    Own().Unreg(bars, &view);
+  });
+}
+
+// The trades that a replay asks for come from the live asset's trade series when it holds them.
+TEST_F(LiftedCalcData, AReplayTakesTheTradesThatTheLiveAssetHolds) {
+  const TAssetIdentifier replay{"PETR4", '1'};
+  TQuietView view;
+  OnCalc([&] {
+    Daemon().ExchangeManager().AddExchangeInfo(
+        {.strName = "Replay", .nExchange = '1', .bReplay = true, .nReplayOriginalExchange = 'B'});
+    Own().Registrate(TSerieLevel::lvTrade, 1, 1, &view, 0, 0, fsuRealTime, false);
+    std::uint32_t number = 0;
+    for (const int minute : {0, 30, 59}) {
+      const IntraSignal trade{
+          .dtDate = June(10, 10, minute), .nTradeNumber = ++number, .dPrice = 30, .nQtd = 100, .sVol = 3'000};
+      Own().TradeDataSerie()->AddQuote(RecordBytes(trade), true);
+    }
+  });
+  Data().AddReplayAsset(replay, c_Petr, June(10, 10));
+  Flush();
+  OnCalc([&] {
+    TCalcData* data = Loader().GetAsset(replay)->CalcData();
+    ASSERT_NE(data, nullptr);
+    TCustomDataSerie* trades = data->Registrate(TSerieLevel::lvTrade, 1, 1, &view, 0, 0, fsuRealTime, false);
+    ASSERT_TRUE(trades->IsReplay());
+    trades->RequestSerieValues({}, {}, 0);
+    EXPECT_EQ(trades->Size(), 3);
+    EXPECT_EQ(trades->DownloadProgress(), 100);
+    EXPECT_TRUE(m_Log.Contains("| Added Locally | Size=3 |")) << m_Log.Text();
+    data->Unreg(trades, &view);
+    Own().Unreg(Own().TradeDataSerie(), &view);
+  });
+}
+
+// A calculator that notes the replay dates it is sent back to.
+class TReplayCalc final : public TCalcIndicatorData {
+ public:
+  TReplayCalc(std::int32_t nID, TCustomCalcSGDB* pdbData, ParamArray lstParams)
+      : TCalcIndicatorData(nID, IndicatorType::itAverage, pdbData, std::move(lstParams), 1, 0, false) {}
+
+  static inline std::vector<TDateTime> s_lstGoBack;
+  void CreateIndicatorValues() override { Lines()[0].clear(); }
+  void PrepareReplayAction(const ReplayActionRec& a_repActionRec) override {
+    s_lstGoBack.push_back(a_repActionRec.dtDate);
+  }
+};
+
+// Going back in a replay, when the server allows it, moves the replay asset's quote and its calculators to the date
+// gone back to; any other action, and the same action on an asset that is not replayed, moves neither.
+TEST_F(LiftedCalcData, GoingBackInAReplayTakesTheQuoteAndTheCalculatorsBackToo) {
+  const TAssetIdentifier replay{"PETR4", '1'};
+  const auto GoBack = [](TDateTime date, bool bCanGoBack) {
+    return ReplayActionRec{static_cast<TReplayAction>(9), date, bCanGoBack};
+  };
+  const auto Calculator = [](const TAssetIdentifier& id) {
+    return Loader().GetAsset(id)->IndicatorManager()->RequestIndicatorDataSerie(-1, TSerieLevel::lvMinute, 1, 1,
+                                                                                IndicatorType::itAverage, {}, nullptr);
+  };
+  TReplayCalc::s_lstGoBack.clear();
+  OnCalc([] {
+    Daemon().ExchangeManager().AddExchangeInfo(
+        {.strName = "Replay", .nExchange = '1', .bReplay = true, .nReplayOriginalExchange = 'B'});
+    ClearIndicatorCalculators();
+    RegisterIndicatorCalculator(IndicatorType::itAverage,
+                                [](std::int32_t nID, IndicatorType, TCustomCalcSGDB* data, ParamArray list) {
+                                  return MakeCalculator<TReplayCalc>(nID, data, std::move(list));
+                                });
+  });
+  Data().AddReplayAsset(replay, c_Petr, June(9, 10));
+  Flush();
+  OnCalc([&] {
+    ASSERT_NE(Loader().GetAsset(replay), nullptr);
+    ASSERT_NE(Loader().GetAsset(replay)->CalcData(), nullptr);
+    ASSERT_NE(Calculator(replay), nullptr);
+    ASSERT_NE(Calculator(c_Petr), nullptr);
+  });
+  Data().PrepareReplayAction(replay, {TReplayAction::repPlay, June(9, 11), true});
+  Data().PrepareReplayAction(replay, GoBack(June(9, 11), false));
+  Data().PrepareReplayAction(c_Petr, GoBack(June(9, 11), true));
+  Data().PrepareReplayAction(replay, GoBack(June(9, 10, 30), true));
+  Flush();
+  OnCalc([&] {
+    EXPECT_THAT(TReplayCalc::s_lstGoBack, ElementsAre(June(9, 10, 30)));
+    EXPECT_EQ(Loader().GetAsset(replay)->Quote().QuoteID(), (TQuoteIdentifier{June(9, 10, 30), 0}));
+    EXPECT_EQ(Loader().GetAsset(c_Petr)->Quote().QuoteID(), TQuoteIdentifier{});
+    Loader().GetAsset(replay)->DestroyIndicators();
+    CalcAsset().DestroyIndicators();
+    ClearIndicatorCalculators();
   });
 }
 

@@ -11,6 +11,8 @@ namespace {
 class TProbeCalcSGDB final : public TCustomCalcSGDB {
  public:
   std::int32_t nFrequencyRefreshes = 0;
+  TSerieLevel Level = TSerieLevel::lvMinute;
+  std::int32_t nOffset = 5;
 
   TDateTime GetDate() override { return 0; }
   TQuoteIdentifier GetQuoteID() override { return {}; }
@@ -21,8 +23,8 @@ class TProbeCalcSGDB final : public TCustomCalcSGDB {
   void SetFirstIndex(std::int32_t) override {}
   std::int32_t GetFirstIndex() override { return 0; }
   std::int32_t GetActualIndex() override { return 0; }
-  TSerieLevel GetLevel() override { return TSerieLevel::lvMinute; }
-  std::int32_t GetOffset() override { return 5; }
+  TSerieLevel GetLevel() override { return Level; }
+  std::int32_t GetOffset() override { return nOffset; }
   std::int32_t GetFactor() override { return 1; }
   bool GetValue(const TCustomCalcSGDB*, double&) override { return false; }
   bool GetDoubleValue(const TCustomCalcSGDB*, double&, double&) override { return false; }
@@ -60,8 +62,10 @@ class TCalcListener final : public TJournaledListener, public ICalcSGDBNotifiabl
     Note(fmt::format("consistent {}", bConsistent));
   }
   void FullProgress() override { Write("full"); }
-  // A listener that waits for data: an indicator that asked for more history.
+  // An indicator calculator; one that waits for data asked for more history.
+  bool bIndicator = false;
   bool bWaiting = false;
+  bool IsIndicatorResult() const override { return bIndicator; }
   bool WaitingForNewData() const override { return bWaiting; }
   bool CanNotifyFullProgress() const override { return !bWaiting; }
   void StopWaitingForNewData() override { bWaiting = false; }
@@ -185,6 +189,7 @@ TEST_F(TCustomCalcSGDBTest, OnlyAFrequencyOtherThanRealTimeIsLoggedAndRefreshedE
 
 TEST_F(TCustomCalcSGDBTest, AListenerThatWaitsHearsOnlyOfChangesFromTheStartOrComplete) {
   TCalcListener& waiting = Listener("w");
+  waiting.bIndicator = true;
   waiting.bWaiting = true;
   m_Serie.AddNotifiable(&waiting, 1);
   m_Serie.NotificaNewData(7, 0, TDataChangeAction::caAdded, 0);
@@ -198,18 +203,67 @@ TEST_F(TCustomCalcSGDBTest, AnEmptyAnswerEndsTheWaitOfThoseThatWait) {
   TCalcListener& waiting = Listener("w");
   TCalcListener& other = Listener("o");
   TCalcListener& raising = Listener("r");
+  TCalcListener& plain = Listener("p");
+  waiting.bIndicator = raising.bIndicator = true;
   waiting.bWaiting = true;
   raising.bWaiting = true;
+  // Only a calculator waits: a plain listener that says it does hears nothing.
+  plain.bWaiting = true;
+  m_Serie.AddNotifiable(&plain, 2);
   raising.bThrow = true;
   for (TCalcListener* listener : {&raising, &waiting, &other}) m_Serie.AddNotifiable(listener, 1);
   m_Serie.NotifyEmptyData(false);
   EXPECT_THAT(Take(), ElementsAre("r data 0 Full 0", "w data 0 Full 0"));
   EXPECT_FALSE(waiting.bWaiting);
-  EXPECT_EQ(m_Serie.GetNotifiableCount(), 2);
+  EXPECT_EQ(m_Serie.GetNotifiableCount(), 3);
   EXPECT_TRUE(m_Log.Contains("TCustomCalcSGDB.NotifyEmptyData: nIndex=0 Class=")) << m_Log.Text();
   EXPECT_TRUE(m_Log.Contains("Exception=\"listener failed\""));
   m_Serie.NotifyEmptyData(false);
   EXPECT_THAT(Take(), IsEmpty());
+}
+
+// Which listeners hear of a change, by the series' level and offset and the change's start and action.
+TEST_F(TCustomCalcSGDBTest, CalculatorsOnTradesOfNoOffsetHearOfNoChangeFromTheStart) {
+  enum TKind { kPlain, kIndicator, kWaiting };
+  struct TCase {
+    TSerieLevel Level;
+    std::int32_t nOffset;
+    TKind Kind;
+    std::int32_t nStart;
+    TDataChangeAction Action;
+    bool bHeard;
+  };
+  using enum TSerieLevel;
+  using enum TDataChangeAction;
+  const TCase cases[] = {
+      {lvTrade, 0, kIndicator, 5, caAdded, true},    {lvTrade, 0, kIndicator, 0, caAdded, false},
+      {lvTrade, 0, kIndicator, -3, caEdited, false}, {lvTrade, -1, kIndicator, 0, caFull, false},
+      {lvTrade, 1, kIndicator, 0, caAdded, true},    {lvMinute, 0, kIndicator, 0, caAdded, true},
+      {lvTrade, 0, kPlain, 0, caAdded, true},        {lvTrade, 0, kWaiting, 0, caAdded, true},
+      {lvMinute, 5, kWaiting, 7, caAdded, false},    {lvMinute, 5, kWaiting, 7, caFull, true},
+      {lvMinute, 5, kPlain, 7, caAdded, true},
+  };
+  for (const TCase& test : cases) {
+    TProbeCalcSGDB serie;
+    serie.Level = test.Level;
+    serie.nOffset = test.nOffset;
+    TCalcListener& listener = Listener("x");
+    listener.bIndicator = test.Kind != kPlain;
+    listener.bWaiting = test.Kind != kIndicator;  // a plain listener that says it waits is not held back
+    serie.AddNotifiable(&listener, 1);
+    serie.NotificaNewData(test.nStart, 0, test.Action, 0);
+    const std::string heard = fmt::format("x data {} {} 0", std::max(test.nStart, 0), ChangeActionToStr(test.Action));
+    const std::vector<std::string> journal = Take();
+    SCOPED_TRACE(fmt::format("level {} offset {} kind {} start {}", LevelToStr(test.Level), test.nOffset,
+                             static_cast<int>(test.Kind), test.nStart));
+    if (!test.bHeard) {
+      EXPECT_THAT(journal, IsEmpty());
+    } else if (test.Kind == kWaiting) {
+      EXPECT_THAT(journal, ElementsAre(heard));  // no full progress while it waits
+    } else {
+      EXPECT_THAT(journal, ElementsAre(heard, "x full"));
+    }
+  }
 }
 
 // A CSV export hears of an empty answer only when it was for history, and keeps hearing of it.

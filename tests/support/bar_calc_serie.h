@@ -44,6 +44,7 @@ class TBarCalcSerie final : public TCustomCalcSGDB {
 
   const std::vector<TTestBar>& Bars() const { return m_lstBars; }
   void SetLoadingProgress(std::int32_t nProgress) { m_nLoadingProgress = nProgress; }
+  void SetOffset(std::int32_t nOffset) { m_nOffset = nOffset; }
 
   // A new bar, and its notification.
   void AddBar(double close) {
@@ -79,7 +80,7 @@ class TBarCalcSerie final : public TCustomCalcSGDB {
   std::int32_t GetFirstIndex() override { return 0; }
   std::int32_t GetActualIndex() override { return m_nIndex; }
   TSerieLevel GetLevel() override { return m_Level; }
-  std::int32_t GetOffset() override { return 1; }
+  std::int32_t GetOffset() override { return m_nOffset; }
   std::int32_t GetFactor() override { return 1; }
   bool GetValue(const TCustomCalcSGDB*, double& a_sValue) override {
     a_sValue = Bar().dClose;
@@ -161,6 +162,7 @@ class TBarCalcSerie final : public TCustomCalcSGDB {
   }
 
   TSerieLevel m_Level;
+  std::int32_t m_nOffset = 1;
   std::vector<TTestBar> m_lstBars;
   std::int32_t m_nIndex = 0;
 };

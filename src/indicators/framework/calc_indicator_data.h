@@ -75,6 +75,7 @@ class TCalcIndicatorData : public TCalcIndicatorSGDB, public IAdjustListNotifiab
 
   // Properties.
 
+  bool IsIndicatorResult() const override { return true; }
   bool WaitingForNewData() const override { return m_bWaitingForNewData; }
   std::int32_t ID() const { return m_nID; }
   std::int32_t MainID() const { return m_nMainID; }
@@ -108,7 +109,7 @@ class TCalcIndicatorData : public TCalcIndicatorSGDB, public IAdjustListNotifiab
 
   // False while the calculator waits for data or runs a stepped calculation.
   bool CanNotifyFullProgress() const override { return !m_bWaitingForNewData && !m_bCalcFull; }
-  void StopWaitingForNewData() { m_bWaitingForNewData = false; }
+  void StopWaitingForNewData() override { m_bWaitingForNewData = false; }
   // The bars of the base series.
   std::int32_t Count();
   std::string ToString();

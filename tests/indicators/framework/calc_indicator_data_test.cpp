@@ -124,6 +124,28 @@ TEST(CalcIndicatorData, WaitsForASerieThatStillLoads) {
   EXPECT_FALSE(indicator->WaitingForNewData());
 }
 
+// Over trades of offset 0 a calculator that does not wait hears of no change from the start; over any other offset
+// it does.
+TEST(CalcIndicatorData, OverTradesOfNoOffsetAChangeFromTheStartPassesItBy) {
+  for (const std::int32_t nOffset : {0, 1}) {
+    SCOPED_TRACE(nOffset);
+    TBarCalcSerie serie({10, 11}, TSerieLevel::lvTrade);
+    serie.SetOffset(nOffset);
+    auto indicator = Copy(serie);
+    ASSERT_FALSE(indicator->WaitingForNewData());
+    serie.Reload({TBarCalcSerie::BarAt(0, 20)});
+    if (nOffset == 0) {
+      EXPECT_EQ(AsCopy(indicator).nFullCalcs, 1);
+      EXPECT_THAT(indicator->Values()[0], ElementsAre(10, 11));
+    } else {
+      EXPECT_EQ(AsCopy(indicator).nFullCalcs, 2);
+      EXPECT_THAT(indicator->Values()[0], ElementsAre(20));
+    }
+    serie.AddBar(21);
+    EXPECT_THAT(indicator->Values()[0], ElementsAre(20, 21));
+  }
+}
+
 TEST(CalcIndicatorData, TakesTheMainIDOutOfItsStoredParameters) {
   TBarCalcSerie serie({10});
   auto indicator = Copy(serie, {IntParam("nDays", 3), IntParam("MainIndicatorID", 42)});
