@@ -12,8 +12,8 @@
 //                        that a long run needs no memory for its frames; answers "ok"
 //   stop                 ends the paced writes; answers the number of trades written
 //   book TICKER N        adds N buy offers, each at a price level of its own below the best ones so far; answers "ok"
-//   stir TICKER N        changes N times the quantity of the offer at the second-best level, that made by book;
-//                        answers the time before the first change
+//   stir TICKER N        changes N times the quantity of the offer at the second-best level, that made by book:
+//                        encodes the changes first, then writes them at once; answers the time before the first write
 //   closed N             places N orders on PETR4 through the broker's desk and cancels them; answers "ok"
 //   wait TICKER          answers "ok" once the client follows the trades of TICKER
 //   waitbook TICKER      answers "ok" once the client follows the price book of TICKER
@@ -113,15 +113,7 @@ class TBenchServer {
     }
     if (command == "flood") {
       const std::int64_t start = Nanoseconds();
-      TBytes block;
-      for (const TBytes& frame : m_lstFrames) {
-        block.insert(block.end(), frame.begin(), frame.end());
-        if (block.size() >= kBlockBytes) {
-          m_Sandbox.Zephel().Broadcast(block);
-          block.clear();
-        }
-      }
-      if (!block.empty()) m_Sandbox.Zephel().Broadcast(block);
+      WriteAtOnce(m_lstFrames);
       return std::to_string(start);
     }
     if (command == "pace") {
@@ -175,8 +167,11 @@ class TBenchServer {
       std::cin >> ticker >> count;
       const std::vector<std::int64_t>& offers = m_lstOffers[ticker];
       if (offers.size() < 2) return "error no book";
+      std::vector<std::int64_t> quantities(count);
+      for (std::size_t i = 0; i < count; ++i) quantities[i] = i % 2 ? 100 : 200;
+      const std::vector<TBytes> frames = m_Sandbox.Zephel().EncodeOfferChanges(ticker, offers[1], quantities);
       const std::int64_t start = Nanoseconds();
-      for (std::size_t i = 0; i < count; ++i) m_Sandbox.Zephel().ChangeOffer(ticker, offers[1], i % 2 ? 100 : 200);
+      WriteAtOnce(frames);
       return std::to_string(start);
     }
     if (command == "closed") {
@@ -196,6 +191,18 @@ class TBenchServer {
       return "ok";
     }
     return "unknown";
+  }
+
+  void WriteAtOnce(const std::vector<TBytes>& frames) {
+    TBytes block;
+    for (const TBytes& frame : frames) {
+      block.insert(block.end(), frame.begin(), frame.end());
+      if (block.size() >= kBlockBytes) {
+        m_Sandbox.Zephel().Broadcast(block);
+        block.clear();
+      }
+    }
+    if (!block.empty()) m_Sandbox.Zephel().Broadcast(block);
   }
 
   // A millisecond's share of `count` frames at a time, each on the millisecond. `frame` is asked for them in order.
