@@ -10,6 +10,7 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -129,6 +130,8 @@ struct TSeen {
   std::atomic<bool> bAccounts = false;
   std::atomic<std::uint64_t> nTrades = 0;
   std::atomic<std::int64_t> nLastTradeAt = 0;
+  std::atomic<std::uint64_t> nBookChanges = 0;
+  std::atomic<std::uint64_t> nCanceled = 0;  // callbacks that bring a cancellation, of any order
   // Of each order by its local id: when the server's acceptance and its cancellation reached the host, and its last
   // status with its text. The acceptance may come before SendOrder has returned the id.
   std::mutex csOrders;
@@ -171,7 +174,16 @@ void OnOrderChange(TAssetIDRec, int32_t, int32_t, int32_t, int32_t, int32_t, dou
   for (const char16_t* part : {status, message})
     for (; part && *part; ++part) text += *part < 128 ? static_cast<char>(*part) : '?';
   if (Equals(status, u"New")) g_Seen.dctAcceptedAt.try_emplace(id, now);
-  if (Equals(status, u"Canceled")) g_Seen.dctCanceled[id] = true;
+  if (Equals(status, u"Canceled")) {
+    g_Seen.dctCanceled[id] = true;
+    g_Seen.nCanceled.fetch_add(1, std::memory_order_release);
+  }
+}
+
+void OnPriceBook(TAssetIDRec, int32_t, int32_t, int32_t, int64_t, int64_t, double, void* sells, void* buys) {
+  if (sells) FreePointer(sells, 0);
+  if (buys) FreePointer(buys, 0);
+  g_Seen.nBookChanges.fetch_add(1, std::memory_order_release);
 }
 
 double ResidentMegabytes() {
@@ -181,18 +193,40 @@ double ResidentMegabytes() {
   return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-double ProcessorSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  const auto seconds = [](const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+double ProcessorSeconds(clockid_t clock = CLOCK_PROCESS_CPUTIME_ID) {
+  timespec time{};
+  clock_gettime(clock, &time);
+  return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) / 1e9;
 }
+
+// Processor time of the library's own threads: that of the process but for the thread that runs the benchmark, which
+// polls while it waits. What this thread spends inside the library's exports is added with Inside.
+class TLibraryTime {
+ public:
+  TLibraryTime() : m_dStart(Now()) {}
+  double Seconds() const { return Now() - m_dStart + m_dInside; }
+  template <class Call>
+  auto Inside(Call call) {
+    const double before = ProcessorSeconds(CLOCK_THREAD_CPUTIME_ID);
+    auto result = call();
+    m_dInside += ProcessorSeconds(CLOCK_THREAD_CPUTIME_ID) - before;
+    return result;
+  }
+
+ private:
+  static double Now() { return ProcessorSeconds() - ProcessorSeconds(CLOCK_THREAD_CPUTIME_ID); }
+  double m_dStart;
+  double m_dInside = 0;
+};
 
 struct TSettings {
   std::string strBin;
   bool bBrief = false;
   int Rounds() const { return bBrief ? 1 : 5; }
 };
+
+// Its price book is measured.
+constexpr const char16_t* kBookTicker = u"VALE3";
 
 // Listed by the server beside PETR4, to measure a trade with this many more assets subscribed.
 constexpr int kExtraAssets = 999;
@@ -281,7 +315,7 @@ class TBench {
 
   // From SendOrder to the callback that brings the server's acceptance, in microseconds. Each order rests below the
   // market and is cancelled before the next.
-  std::vector<double> OrderLatencies(int count) {
+  std::vector<double> OrderLatencies(int count, TLibraryTime* time = nullptr) {
     const TConnectorAccountIdentifier account{
         .Version = 0, .BrokerID = std::stoi(m_dctLogin.at("broker")), .AccountID = m_strAccount.c_str()};
     std::vector<double> latencies;
@@ -295,16 +329,80 @@ class TBench {
                                 .Price = 20,
                                 .Quantity = 100};
       const std::int64_t sent = Nanoseconds();
-      const std::int64_t id = SendOrder(&order);
+      const std::int64_t id = time ? time->Inside([&] { return SendOrder(&order); }) : SendOrder(&order);
       if (id < 0) throw std::runtime_error(fmt::format("SendOrder answered {}", id));
       if (!WaitUntil([&] { return AcceptedAt(id).has_value(); })) throw std::runtime_error(LastStatus(id, "report"));
       latencies.push_back(static_cast<double>(*AcceptedAt(id) - sent) / 1000);
       TConnectorCancelOrder cancel{.Version = 1, .AccountID = account, .Password = m_strRoutingPassword.c_str()};
       cancel.OrderID.LocalOrderID = id;
-      if (SendCancelOrderV2(&cancel) != BV_OK) throw std::runtime_error("the cancel was refused");
+      const int32_t canceled =
+          time ? time->Inside([&] { return SendCancelOrderV2(&cancel); }) : SendCancelOrderV2(&cancel);
+      if (canceled != BV_OK) throw std::runtime_error("the cancel was refused");
       if (!WaitUntil([&] { return Canceled(id); })) throw std::runtime_error(LastStatus(id, "cancel"));
     }
+    m_nClosedOrders += count;
     return latencies;
+  }
+
+  // Processor time of the library for an order and its cancellation, in microseconds, once the account holds at
+  // least `closed` closed orders. The broker's desk makes up those that are missing.
+  double OrderCost(std::size_t closed, int count) {
+    if (m_nClosedOrders < closed) {
+      const std::size_t missing = closed - m_nClosedOrders;
+      const std::uint64_t before = g_Seen.nCanceled.load(std::memory_order_acquire);
+      m_Server.Must(fmt::format("closed {}", missing));
+      if (!WaitUntil([&] { return g_Seen.nCanceled.load(std::memory_order_acquire) >= before + missing; },
+                     std::chrono::seconds(600)))
+        throw std::runtime_error(fmt::format("{} of {} closed orders arrived", g_Seen.nCanceled - before, missing));
+      m_nClosedOrders = closed;
+    }
+    TLibraryTime time;
+    OrderLatencies(count, &time);
+    return time.Seconds() * 1e6 / count;
+  }
+
+  // Subscribes the price book of an asset that has no trades in this benchmark.
+  void SubscribeBook() {
+    SetPriceBookCallbackV2(OnPriceBook);
+    if (SubscribePriceBook(kBookTicker, u"B") != BV_OK) throw std::runtime_error("the book could not be subscribed");
+    m_Server.Must("waitbook VALE3");
+  }
+
+  // Processor time of the library for a change of quantity at the second-best level, in microseconds, once the
+  // book has `levels` levels on its buy side.
+  double BookCost(std::size_t levels, int count) {
+    const auto arrived = [](std::uint64_t from, std::uint64_t more) {
+      return WaitUntil([&] { return g_Seen.nBookChanges.load(std::memory_order_acquire) >= from + more; },
+                       std::chrono::seconds(120));
+    };
+    if (m_nBookLevels < levels) {
+      const std::size_t missing = levels - m_nBookLevels;
+      const std::uint64_t before = g_Seen.nBookChanges.load(std::memory_order_acquire);
+      m_Server.Must(fmt::format("book VALE3 {}", missing));
+      if (!arrived(before, missing)) throw std::runtime_error("the book did not grow");
+      m_nBookLevels = levels;
+    }
+    const std::uint64_t before = g_Seen.nBookChanges.load(std::memory_order_acquire);
+    TLibraryTime time;
+    m_Server.Must(fmt::format("stir VALE3 {}", count));
+    if (!arrived(before, count)) throw std::runtime_error("a book change was lost");
+    return time.Seconds() * 1e6 / count;
+  }
+
+  // Growth of resident memory, in megabytes, over the second half of `count` trades written at `rate` a second.
+  double MemoryGrowth(std::size_t count, double rate) {
+    const std::uint64_t before = g_Seen.nTrades.load(std::memory_order_acquire);
+    const auto arrived = [&](std::size_t trades) {
+      return WaitUntil([&] { return g_Seen.nTrades.load(std::memory_order_acquire) >= before + trades; },
+                       std::chrono::seconds(60 + static_cast<long>(3 * static_cast<double>(count) / rate)));
+    };
+    m_Server.Must(fmt::format("stream PETR4 {} {}", count, rate));
+    if (!arrived(count / 2)) throw std::runtime_error("the first half of the trades did not arrive");
+    const double half = ResidentMegabytes();
+    if (!arrived(count)) throw std::runtime_error("the second half of the trades did not arrive");
+    const double end = ResidentMegabytes();
+    m_Server.Must("stop");
+    return end - half;
   }
 
   static std::string LastStatus(std::int64_t id, std::string_view awaited) {
@@ -335,6 +433,8 @@ class TBench {
   TChild m_Server;
   std::map<std::string, std::string> m_dctLogin;
   std::u16string m_strAccount, m_strRoutingPassword;
+  std::size_t m_nClosedOrders = 0;  // in the account, whoever closed them
+  std::size_t m_nBookLevels = 0;
 };
 
 // The bare reference: one blocking write on loopback to a blocking read on another thread.
@@ -408,12 +508,19 @@ int Run(const TSettings& settings, const std::string& outputPath) {
   std::map<std::string, std::vector<double>> rounds;  // each figure, once a round
   const int ticks = settings.bBrief ? 50 : 1000, orders = settings.bBrief ? 20 : 300;
   const std::size_t flood = settings.bBrief ? 100000 : 500000;
+  const int orderCosts = settings.bBrief ? 10 : 20, bookChanges = settings.bBrief ? 2000 : 20000;
   std::map<std::string, double> once;
   {
     TBench bench(settings);
     bench.LogIn();
     bench.Idle(once);
     bench.Subscribe();
+    bench.SubscribeBook();
+    bench.OrderLatencies(5);  // the first orders of a session set up what later ones reuse
+    for (int round = 0; round < settings.Rounds(); ++round) {
+      rounds["order_cost_100_us"].push_back(bench.OrderCost(100, orderCosts));
+      rounds["book_50_us"].push_back(bench.BookCost(50, bookChanges));
+    }
     for (int round = 0; round < settings.Rounds(); ++round) {
       rounds["tick_p50_us"].push_back(bench.TickLatency(ticks));
       rounds["trades_per_second"].push_back(bench.Throughput(flood));
@@ -422,9 +529,14 @@ int Run(const TSettings& settings, const std::string& outputPath) {
       rounds["order_p99_quiet_us"].push_back(Percentile(quiet, 0.99));
       rounds["order_p99_flood_us"].push_back(Percentile(bench.OrderLatenciesUnder(200000, orders), 0.99));
     }
+    for (int round = 0; round < settings.Rounds(); ++round)
+      rounds["book_5000_us"].push_back(bench.BookCost(5000, bookChanges));
     bench.SubscribeMore();
     for (int round = 0; round < settings.Rounds(); ++round)
       rounds["trades_per_second_1000_assets"].push_back(bench.Throughput(flood));
+    for (int round = 0; round < settings.Rounds(); ++round)
+      rounds["order_cost_50000_us"].push_back(bench.OrderCost(50000, orderCosts));
+    once["rss_growth_mb"] = bench.MemoryGrowth(settings.bBrief ? 400'000 : 20'000'000, 200000);
   }
   for (int round = 0; round < settings.Rounds(); ++round) {
     rounds["socket_one_way_us"].push_back(SocketOneWay(settings.bBrief ? 200 : 5000));
@@ -442,7 +554,8 @@ int Run(const TSettings& settings, const std::string& outputPath) {
   figures["order_p99_flood_vs_quiet"] = m["order_p99_flood_us"] / m["order_p99_quiet_us"];
   figures["tick_p50_vs_socket"] = m["tick_p50_us"] / m["socket_one_way_us"];
   figures["assets_1000_vs_1"] = m["trades_per_second"] / m["trades_per_second_1000_assets"];
-  for (const char* key : {"book_5000_vs_50", "orders_50000_vs_100", "rss_growth_mb"}) figures[key] = std::nullopt;
+  figures["book_5000_vs_50"] = m["book_5000_us"] / m["book_50_us"];
+  figures["orders_50000_vs_100"] = m["order_cost_50000_us"] / m["order_cost_100_us"];
 
   struct TRow {
     const char* strKey;

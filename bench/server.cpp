@@ -8,8 +8,15 @@
 //   prepare TICKER N     encodes N trades now, so that no later write waits for the encoder; answers "ok"
 //   flood                writes every prepared trade at once; answers the time before the first write
 //   pace RATE            starts writing the prepared trades at RATE a second in the background; answers "ok"
+//   stream TICKER N RATE encodes N trades a share at a time and writes them at RATE a second in the background, so
+//                        that a long run needs no memory for its frames; answers "ok"
 //   stop                 ends the paced writes; answers the number of trades written
+//   book TICKER N        adds N buy offers, each at a price level of its own below the best ones so far; answers "ok"
+//   stir TICKER N        changes N times the quantity of the offer at the second-best level, that made by book:
+//                        encodes the changes first, then writes them at once; answers the time before the first write
+//   closed N             places N orders on PETR4 through the broker's desk and cancels them; answers "ok"
 //   wait TICKER          answers "ok" once the client follows the trades of TICKER
+//   waitbook TICKER      answers "ok" once the client follows the price book of TICKER
 //   quit
 //
 // A command that fails answers "error" and why.
@@ -18,7 +25,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <iostream>
+#include <map>
 #include <thread>
 
 #include "sandbox/sandbox.h"
@@ -104,15 +113,7 @@ class TBenchServer {
     }
     if (command == "flood") {
       const std::int64_t start = Nanoseconds();
-      TBytes block;
-      for (const TBytes& frame : m_lstFrames) {
-        block.insert(block.end(), frame.begin(), frame.end());
-        if (block.size() >= kBlockBytes) {
-          m_Sandbox.Zephel().Broadcast(block);
-          block.clear();
-        }
-      }
-      if (!block.empty()) m_Sandbox.Zephel().Broadcast(block);
+      WriteAtOnce(m_lstFrames);
       return std::to_string(start);
     }
     if (command == "pace") {
@@ -120,27 +121,102 @@ class TBenchServer {
       std::cin >> rate;
       Stop();
       m_bStop = false;
-      m_Pacer = std::thread([this, rate] { Pace(rate); });
+      m_Pacer = std::thread([this, rate] {
+        Pace(rate, m_lstFrames.size(), [this](std::size_t index) -> const TBytes& { return m_lstFrames[index]; });
+      });
+      return "ok";
+    }
+    if (command == "stream") {
+      std::string ticker;
+      std::size_t count = 0;
+      double rate = 0;
+      std::cin >> ticker >> count >> rate;
+      Stop();
+      m_bStop = false;
+      m_Pacer = std::thread([this, ticker, count, rate] {
+        std::vector<TBytes> share;
+        std::size_t encoded = 0;
+        Pace(rate, count, [&](std::size_t index) -> const TBytes& {
+          if (index >= encoded) {
+            share = m_Sandbox.Zephel().EncodeTrades(ticker, SomeTrades(std::min(kEncodeShare, count - encoded)));
+            encoded += share.size();
+          }
+          return share[index - (encoded - share.size())];
+        });
+      });
       return "ok";
     }
     if (command == "stop") return std::to_string(Stop());
-    if (command == "wait") {
+    if (command == "book") {
+      std::string ticker;
+      std::size_t count = 0;
+      std::cin >> ticker >> count;
+      const TListing& listing = *m_Sandbox.Zephel().FindListing({ticker, 'B'});
+      const double tick = listing.Instrument().dTick;
+      double price = listing.Instrument().dPreviousClose - tick * static_cast<double>(m_lstOffers[ticker].size() + 1);
+      for (std::size_t i = 0; i < count; ++i, price -= tick) {
+        const std::int64_t id =
+            m_Sandbox.Zephel().AddOffer(ticker, {.Side = TSide::sdBuy, .dPrice = price, .nQuantity = 100});
+        m_lstOffers[ticker].push_back(id);
+      }
+      return "ok";
+    }
+    if (command == "stir") {
+      std::string ticker;
+      std::size_t count = 0;
+      std::cin >> ticker >> count;
+      const std::vector<std::int64_t>& offers = m_lstOffers[ticker];
+      if (offers.size() < 2) return "error no book";
+      std::vector<std::int64_t> quantities(count);
+      for (std::size_t i = 0; i < count; ++i) quantities[i] = i % 2 ? 100 : 200;
+      const std::vector<TBytes> frames = m_Sandbox.Zephel().EncodeOfferChanges(ticker, offers[1], quantities);
+      const std::int64_t start = Nanoseconds();
+      WriteAtOnce(frames);
+      return std::to_string(start);
+    }
+    if (command == "closed") {
+      std::size_t count = 0;
+      std::cin >> count;
+      for (std::size_t i = 0; i < count; ++i) {
+        const std::string id = m_Sandbox.Krovan().PlaceOrder(
+            {.strTicker = "PETR4", .Terms = {.Side = TSide::sdBuy, .dPrice = 20, .nQuantity = 100}});
+        m_Sandbox.Krovan().CancelOrder(id);
+      }
+      return "ok";
+    }
+    if (command == "wait" || command == "waitbook") {
       std::string ticker;
       std::cin >> ticker;
-      m_Sandbox.Zephel().WaitForSubscription(ticker, TStream::stTrades);
+      m_Sandbox.Zephel().WaitForSubscription(ticker, command == "wait" ? TStream::stTrades : TStream::stPriceBook);
       return "ok";
     }
     return "unknown";
   }
 
-  // A millisecond's share of the trades at a time, each on the millisecond.
-  void Pace(double rate) {
+  void WriteAtOnce(const std::vector<TBytes>& frames) {
+    TBytes block;
+    for (const TBytes& frame : frames) {
+      block.insert(block.end(), frame.begin(), frame.end());
+      if (block.size() >= kBlockBytes) {
+        m_Sandbox.Zephel().Broadcast(block);
+        block.clear();
+      }
+    }
+    if (!block.empty()) m_Sandbox.Zephel().Broadcast(block);
+  }
+
+  // A millisecond's share of `count` frames at a time, each on the millisecond. `frame` is asked for them in order.
+  void Pace(double rate, std::size_t count, const std::function<const TBytes&(std::size_t)>& frame) {
     const auto begin = std::chrono::steady_clock::now();
     std::size_t sent = 0;
-    for (int slice = 1; !m_bStop && sent < m_lstFrames.size(); ++slice) {
-      const std::size_t due = std::min(m_lstFrames.size(), static_cast<std::size_t>(rate * slice / 1000));
+    m_nPaced = 0;
+    for (std::int64_t slice = 1; !m_bStop && sent < count; ++slice) {
+      const std::size_t due = std::min(count, static_cast<std::size_t>(rate * static_cast<double>(slice) / 1000));
       TBytes block;
-      for (; sent < due; ++sent) block.insert(block.end(), m_lstFrames[sent].begin(), m_lstFrames[sent].end());
+      for (; sent < due; ++sent) {
+        const TBytes& next = frame(sent);
+        block.insert(block.end(), next.begin(), next.end());
+      }
       if (!block.empty()) m_Sandbox.Zephel().Broadcast(block);
       m_nPaced = sent;
       std::this_thread::sleep_until(begin + std::chrono::milliseconds(slice));
@@ -155,6 +231,7 @@ class TBenchServer {
 
   TSandbox m_Sandbox;
   std::vector<TBytes> m_lstFrames;
+  std::map<std::string, std::vector<std::int64_t>> m_lstOffers;  // by ticker: the offers that book added, best first
   std::thread m_Pacer;
   std::atomic<bool> m_bStop = false;
   std::atomic<std::size_t> m_nPaced = 0;

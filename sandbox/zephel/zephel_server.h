@@ -49,6 +49,10 @@ class TZephelServer final : public TFrameServer {
   std::int64_t AddOffer(const std::string& ticker, TOffer offer);
   void ChangeOffer(const std::string& ticker, std::int64_t id, std::int64_t quantity);
   void RemoveOffer(const std::string& ticker, std::int64_t id) { ChangeOffer(ticker, id, 0); }
+  // Sets the offer's quantity to each of these in turn now, and returns the frames that tell of each change to the one
+  // client that follows the asset, as EncodeTrades does for trades.
+  std::vector<TBytes> EncodeOfferChanges(const std::string& ticker, std::int64_t id,
+                                         const std::vector<std::int64_t>& quantities);
   void AddAdjustment(const std::string& ticker, const TAdjustment& adjustment);
   // These two reach only the clients that follow the asset now.
   void AnnounceState(const std::string& ticker, std::uint8_t state);
@@ -80,6 +84,9 @@ class TZephelServer final : public TFrameServer {
   static void Unsubscribe(TFeedSession& session, const TAssetName& asset, TStream stream);
 
   TListing& Listing(const std::string& ticker);
+  // These two run under the venue's lock. The first throws unless exactly one client follows the asset.
+  TAssetFeed& OnlyFollower(const std::string& ticker);
+  TBookChange TakeOfferChange(const std::string& ticker, std::int64_t id, std::int64_t quantity);
   void Publish(const std::string& ticker, const std::function<TBytes(TAssetFeed&)>& encode);
 
   std::map<std::string, TListing> m_dctListings;

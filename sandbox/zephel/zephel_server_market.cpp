@@ -36,9 +36,7 @@ TTrade TZephelServer::AddTrade(const std::string& ticker, TTrade trade) {
   return trade;
 }
 
-std::vector<TBytes> TZephelServer::EncodeTrades(const std::string& ticker, std::vector<TTrade> trades) {
-  const auto lock = m_Venue.Lock();
-  TListing& listing = Listing(ticker);
+TAssetFeed& TZephelServer::OnlyFollower(const std::string& ticker) {
   TAssetFeed* follower = nullptr;
   for (TSession* session : LoggedSessions()) {
     auto& feeds = static_cast<TFeedSession*>(session)->Feeds;
@@ -47,6 +45,13 @@ std::vector<TBytes> TZephelServer::EncodeTrades(const std::string& ticker, std::
     follower = &feeds.at(ticker);
   }
   if (!follower) throw std::invalid_argument("No client follows " + ticker);
+  return *follower;
+}
+
+std::vector<TBytes> TZephelServer::EncodeTrades(const std::string& ticker, std::vector<TTrade> trades) {
+  const auto lock = m_Venue.Lock();
+  TListing& listing = Listing(ticker);
+  TAssetFeed* follower = &OnlyFollower(ticker);
   std::vector<TBytes> frames;
   frames.reserve(trades.size());
   for (TTrade& trade : trades) {
@@ -75,6 +80,22 @@ std::int64_t TZephelServer::AddOffer(const std::string& ticker, TOffer offer) {
 
 void TZephelServer::ChangeOffer(const std::string& ticker, std::int64_t id, std::int64_t quantity) {
   const auto lock = m_Venue.Lock();
+  const TBookChange change = TakeOfferChange(ticker, id, quantity);
+  Publish(ticker, [&](TAssetFeed& feed) { return feed.OnBookChange(change); });
+}
+
+std::vector<TBytes> TZephelServer::EncodeOfferChanges(const std::string& ticker, std::int64_t id,
+                                                      const std::vector<std::int64_t>& quantities) {
+  const auto lock = m_Venue.Lock();
+  TAssetFeed& follower = OnlyFollower(ticker);
+  std::vector<TBytes> frames;
+  frames.reserve(quantities.size());
+  for (const std::int64_t quantity : quantities)
+    frames.push_back(follower.OnBookChange(TakeOfferChange(ticker, id, quantity)));
+  return frames;
+}
+
+TBookChange TZephelServer::TakeOfferChange(const std::string& ticker, std::int64_t id, std::int64_t quantity) {
   TListing& listing = Listing(ticker);
   for (const TSide side : {TSide::sdBuy, TSide::sdSell}) {
     const std::vector<TOffer>& offers = listing.Offers(side);
@@ -83,7 +104,7 @@ void TZephelServer::ChangeOffer(const std::string& ticker, std::int64_t id, std:
     TBookChange change = DescribeChange(listing, side, offer - offers.begin(), quantity - offer->nQuantity);
     change.Offer.nQuantity = quantity;
     listing.SetOfferQuantity(side, change.nPosition, quantity);
-    return Publish(ticker, [&](TAssetFeed& feed) { return feed.OnBookChange(change); });
+    return change;
   }
   throw std::invalid_argument("No such offer in the book of " + ticker);
 }

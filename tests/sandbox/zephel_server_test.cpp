@@ -145,6 +145,26 @@ TEST_F(ZephelServer, SendsBooksInFullAndThenChanges) {
   client.Expect(FromHex("02 26 09 81 08 01 81 FD 03"));
 }
 
+// Changes of an offer, encoded first: the book takes them at once, and the frames are those that ChangeOffer writes.
+TEST_F(ZephelServer, EncodesOfferChangesForLaterWrites) {
+  LogIn();
+  const auto offer = zephel.AddOffer("PETR4", {sdBuy, 0.29, 7});
+  EXPECT_THROW(zephel.EncodeOfferChanges("PETR4", offer, {4}), std::invalid_argument);
+  client.Send(ZephelRequest(48, TFields().U8('B').Text8("PETR4")));
+  client.ExpectId(15);
+  client.ExpectId(15);
+
+  const std::vector<TBytes> frames = zephel.EncodeOfferChanges("PETR4", offer, {4, 9});
+  ASSERT_EQ(frames.size(), 2U);
+  EXPECT_EQ(sandbox.Zephel().FindListing({"PETR4", 'B'})->Offers(sdBuy).back().nQuantity, 9);
+  EXPECT_THROW(zephel.EncodeOfferChanges("PETR4", offer + 1, {4}), std::invalid_argument);
+  zephel.Broadcast(frames[0]);
+  // The buy offer at position 0 loses 3, and then gains 5.
+  client.Expect(FromHex("02 26 09 81 08 01 80 FD 03"));
+  zephel.Broadcast(frames[1]);
+  client.Expect(FromHex("02 26 09 81 08 01 80 85 03"));
+}
+
 TEST_F(ZephelServer, SendsTheNewestTradesOfAPeriodInSeveralPackets) {
   for (int i = 0; i < 300; ++i)
     zephel.AddTrade("VALE3", {.dPrice = 60, .nQuantity = 100, .Time = MakeTime(2024, 1, 1, 12)});
