@@ -131,7 +131,8 @@ auto TData::ReadItem(std::string_view strGetter, std::int32_t nIndex, std::int32
   Result result{};
   GuardedSilent(ReaderErrorPrefix(strGetter, nRegId), [&] {
     const TItemRef ref = Locate(strGetter, nIndex, nRegId);
-    if (ref.nIndex >= 0) result = read(ReadBar(m_lstCompositeLists[nRegId].DataSerieID, ref.Serie->GetItem(ref.nIndex)));
+    if (ref.nIndex >= 0)
+      result = read(ReadBar(m_lstCompositeLists[nRegId].DataSerieID, ref.Serie->GetItem(ref.nIndex)));
   });
   return result;
 }
@@ -261,7 +262,8 @@ std::int32_t TData::GetSellAgent(std::int32_t nIndex, std::int32_t nRegId) {
 }
 
 TTradeType TData::GetTradeType(std::int32_t nIndex, std::int32_t nRegId) {
-  const auto type = ReadItem("GetTradeType", nIndex, nRegId, [](const TBar& bar) { return std::optional(bar.TradeType); });
+  const auto type =
+      ReadItem("GetTradeType", nIndex, nRegId, [](const TBar& bar) { return std::optional(bar.TradeType); });
   return type.value_or(TTradeType::ttNone);
 }
 

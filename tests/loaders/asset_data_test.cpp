@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "loaders/currency_converter.h"
 #include "platform/files.h"
 #include "support/asset_data_fixture.h"
 
@@ -228,6 +229,21 @@ TEST_F(AssetData, StudiesAreNumberedInOrderAndSurviveTheFile) {
   EXPECT_EQ(data.GetStudy(0)->ByteStream, TBytes{9});
   EXPECT_EQ(data.GetStudy(1)->ByteStream, second);
   EXPECT_EQ(data.AddStudy(first, false), 2) << "numbers go on after the loaded ones";
+}
+
+TEST_F(AssetData, TheConverterReadsADatedCloseFromTheDailyBarsOnceTheyHaveLoaded) {
+  TTestLoader::SetPrice(asset, 50);
+  const TDateTime day = Day(2);
+  EXPECT_EQ(g_CurrencyConverter->GetClose(asset.AssetID(), 200, day).dPrice, 50) << "the series is still loading";
+  ASSERT_EQ(calc.requests.size(), 1U);
+  EXPECT_EQ(calc.requests.front().DataSerieID, Daily());
+
+  Deliver(Daily(), Days(5));
+  const TConversionPrice price = g_CurrencyConverter->GetClose(asset.AssetID(), 200, day);
+  EXPECT_EQ(price.dPrice, 12);
+  EXPECT_EQ(price.Status, TCurrencyConvertResult::ccrOK);
+  // After the last bar the quote's close stands in.
+  EXPECT_EQ(g_CurrencyConverter->GetClose(asset.AssetID(), 200, Day(9)).dPrice, 50);
 }
 
 }  // namespace
