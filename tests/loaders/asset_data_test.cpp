@@ -3,6 +3,7 @@
 #include "loaders/currency_converter.h"
 #include "platform/files.h"
 #include "support/asset_data_fixture.h"
+#include "support/loops.h"
 
 namespace velmar::test {
 namespace {
@@ -207,6 +208,25 @@ TEST_F(AssetData, ProgressReachesTheViewsScaledFromTwentyToAHundred) {
   EXPECT_EQ(view.GetLoadingProgress(), 100);
   data.AddSerieConsistent(Daily(), true);
   EXPECT_EQ(events.consistent, std::vector{true});
+}
+
+TEST_F(AssetData, TheHubHandsOverWhatTheCalculationThreadSends) {
+  TPriceSGDB view(&data, lvDay, 1, 1, 5, TFrequencySerieUpdate::fsuUnknown);
+  TViewEvents events(view);
+  const auto bars = Days(4);
+  market->AddQuoteSerieProgressSafe(Daily(), 25);
+  PumpMessages();
+  EXPECT_EQ(view.GetLoadingProgress(), 40);
+
+  market->AddQuoteSerieSafe(Daily(), TSerieFixture::Batch(Daily(), std::span<const DailyQuoteRec>(bars)));
+  market->AddQuoteSerieConsistentSafe(Daily(), true);
+  market->AddQuoteSerieMaxCandleSafe(Daily(), true);
+  PumpMessages();
+  EXPECT_EQ(view.Count(), 4);
+  EXPECT_EQ(view.GetLoadingProgress(), 100);
+  EXPECT_EQ(events.consistent, std::vector{true});
+  EXPECT_TRUE(data.GetMaxCandle(view.RegID()));
+  EXPECT_FALSE(log.Contains("[NotFound] | Data=nil")) << log.Text();
 }
 
 TEST_F(AssetData, StudiesAreNumberedInOrderAndSurviveTheFile) {
