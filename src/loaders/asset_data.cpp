@@ -42,7 +42,7 @@ TAssetDataRefusalLifted::TAssetDataRefusalLifted() { ++g_nRefusalLifted; }
 TAssetDataRefusalLifted::~TAssetDataRefusalLifted() { --g_nRefusalLifted; }
 
 TData::TData(const std::string& strPathToFile, const TAssetIdentifier& AssetID,
-             TCustomAfterDateManager& aAfterDateManager, TAsset* a_ParentAsset, bool bCreateStudies)
+             TCustomAfterDateManager& aAfterDateManager, TAsset* a_ParentAsset, bool)
     : m_ParentAsset(
           (AssetDataRefused() ? throw Exception("AssetData is not supposed to be created") : 0, a_ParentAsset)),
       m_AssetID(AssetID),
@@ -56,7 +56,6 @@ TData::TData(const std::string& strPathToFile, const TAssetIdentifier& AssetID,
     m_AdjustAsset = g_AdjustManager->GetAdjustAsset(AssetID);
     if (m_AdjustAsset) m_AdjustAsset->AddAdjustListSubscriber(this);
   }
-  if (bCreateStudies && !m_strStudyPathToFile.empty()) LoadStudy(m_strStudyPathToFile);
 }
 
 TData::~TData() {
@@ -259,7 +258,6 @@ void TData::ReleasePending() {
 // Frequency.
 
 TFrequencySerieUpdate TData::GetDesiredFrequency(const TDataSerieIdentifier& a_DataSerieID) const {
-  if (a_DataSerieID.IsDailySerie() && a_DataSerieID.Factor <= 1 && m_ParentAsset) return m_ParentAsset->Frequency();
   // Without any view the series is not shown, and the slowest frequency serves.
   TFrequencySerieUpdate desired = TFrequencySerieUpdate::fsuUnknown;
   for (const ListMGR& entry : m_lstCompositeLists) {
@@ -273,13 +271,16 @@ TFrequencySerieUpdate TData::GetDesiredFrequency(const TDataSerieIdentifier& a_D
 void TData::RefreshDataSerieFrequency(const TDataSerieIdentifier& a_DataSerieID) {
   CompositeSerieRec* composite = FindComposite(a_DataSerieID);
   if (!composite) return;
-  const TFrequencySerieUpdate desired = GetDesiredFrequency(a_DataSerieID);
+  // The asset's daily series goes as fast as the asset's quote or any view of it wants.
+  const bool bAssetSerie = a_DataSerieID == TDataSerieIdentifier::CreateDailySerie(m_AssetID) && m_ParentAsset;
+  const TFrequencySerieUpdate desired =
+      bAssetSerie ? m_ParentAsset->GetDesiredFrequency() : GetDesiredFrequency(a_DataSerieID);
   if (desired == composite->fsuFrequency) return;
   AppendLogVelmar("TData.RefreshDataSerieFrequency: {} | [Change] | OldFrequency={} NewFrequency={}",
                   a_DataSerieID.ToString(), FrequencySerieUpdateToStr(composite->fsuFrequency),
                   FrequencySerieUpdateToStr(desired));
   composite->fsuFrequency = desired;
-  if (a_DataSerieID.IsDailySerie() && m_ParentAsset) m_ParentAsset->SetFrequency(desired);
+  if (bAssetSerie) m_ParentAsset->SetFrequency(desired);
   if (IDataManager* data = g_DataManager) data->RefreshDataSerieFrequency(a_DataSerieID, desired);
 }
 

@@ -73,7 +73,8 @@ class TData final : public IFrequencyUpdater, public IAssetReleasable, public IA
   };
 
   // Raises "AssetData is not supposed to be created" unless the refusal is lifted. The folder ends in "/". The
-  // session manager and the parent asset, which may be null, must outlive the object.
+  // session manager and the parent asset, which may be null, must outlive the object. No study file is named at
+  // creation, so bCreateStudies finds nothing to load.
   TData(const std::string& strPathToFile, const TAssetIdentifier& AssetID, TCustomAfterDateManager& aAfterDateManager,
         TAsset* a_ParentAsset, bool bCreateStudies);
   ~TData();
@@ -117,7 +118,7 @@ class TData final : public IFrequencyUpdater, public IAssetReleasable, public IA
   void AnimateProgress(std::int32_t nRegId);
   // Has every view refresh everything.
   void RefreshAll();
-  // The fastest frequency that the views of the series want; the asset's own for its daily series.
+  // The fastest frequency that the views of the series want; fsuUnknown without a view.
   TFrequencySerieUpdate GetDesiredFrequency(const TDataSerieIdentifier& a_DataSerieID) const;
 
   // Readers of bar nIndex of a registration. None throws: a bad registration is reported and reads 0; an index is
@@ -275,11 +276,8 @@ class TData final : public IFrequencyUpdater, public IAssetReleasable, public IA
   std::int32_t m_nDeferredTime = 0;
   bool m_bRecvdHistory = false;
   TAdjustAsset* m_AdjustAsset = nullptr;
-  bool m_bTradeExcept = false;
-  bool m_bConsistModified = false;
-  bool m_bAdjustRefresh = false;
-  std::int32_t m_nDailyRegID = -1;
-  std::string m_strLastTakeIn;  // the case of the last real-time take-in, for the log
+  bool m_bAdjustRefresh = false;  // while an adjustment change refreshes the views
+  std::string m_strLastTakeIn;    // the case of the last real-time take-in, for the log
 };
 
 }  // namespace velmar

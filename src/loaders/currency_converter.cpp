@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/enum_texts.h"
 #include "core/globals.h"
@@ -12,6 +13,7 @@
 #include "logging/silent_error.h"
 #include "model/market/currency.h"
 #include "model/ports/market_data_feed.h"
+#include "platform/date_time.h"
 
 namespace velmar {
 namespace {
@@ -116,6 +118,7 @@ TCurrencyConverter::~TCurrencyConverter() {
   GuardedSilent(failure, [this] {
     while (!m_dctNotifiable.empty()) StopListening(m_dctNotifiable.begin()->first);
   });
+  GuardedSilent(failure, [this] { m_dctSGDBs.clear(); });
 }
 
 TConversionRate TCurrencyConverter::GetConversionRate(const TConversionRequest& request) {
@@ -302,12 +305,42 @@ TConversionPrice TCurrencyConverter::GetClose(const TAssetIdentifier& AssetID, s
   TAsset* asset = FindOrCreateAsset(AssetID, "TCurrencyConverter.GetClose2");
   if (!asset || !asset->HasValidDataFromServer()) return {};
   TAssetQuote& quote = asset->Quote();
-  if (!asset->IsInternational())
-    return quote.Close() != 0 ? TConversionPrice{quote.Close(), ccrOK} : TConversionPrice{};
+  if (!asset->IsInternational()) {
+    // A date without a time of day (milliseconds aside) is read from the daily bars, any other from the minutes.
+    const bool bWholeDay = HourOf(dtDate) == 0 && MinuteOf(dtDate) == 0 && SecondOf(dtDate) == 0;
+    std::optional<TConversionPrice> price =
+        CloseOfSerie(*asset, bWholeDay ? TSerieLevel::lvDay : TSerieLevel::lvMinute, dtDate, dtDate);
+    if (!bWholeDay && (!price || price->Status != ccrOK)) {
+      if (auto daily = CloseOfSerie(*asset, TSerieLevel::lvDay, std::floor(dtDate), dtDate)) price = daily;
+    }
+    if (price && price->Status == ccrOK) return *price;
+    if (quote.Close() != 0) return {quote.Close(), ccrOK};
+    return price.value_or(TConversionPrice{});
+  }
 
   const TCurrencyConvertResult status = RequestAssetMomentPrice(AssetID, dtDate, bosSide);
   if (quote.Close() == 0 || quote.Open() == 0) return {0, status};
   return {quote.Open(), ccrFallBackMoment};
+}
+
+std::optional<TConversionPrice> TCurrencyConverter::CloseOfSerie(TAsset& asset, TSerieLevel level, TDateTime dtCursor,
+                                                                 TDateTime dtDate) {
+  TPriceSGDB* serie = ConversionSerie(asset, level);
+  if (!serie || serie->GetLoadingProgress() <= 99) return std::nullopt;
+  serie->GoToDate(dtCursor);
+  if (CompareDateTimeMS(serie->GetDate(), dtDate) < 0) return std::nullopt;
+  const double close = serie->GetClose();
+  return close != 0 ? TConversionPrice{close, ccrOK} : TConversionPrice{1, ccrWait};
+}
+
+TPriceSGDB* TCurrencyConverter::ConversionSerie(TAsset& asset, TSerieLevel level) {
+  const TDataSerieIdentifier key{asset.AssetID(), level, 1, 1};
+  if (const auto found = m_dctSGDBs.find(key); found != m_dctSGDBs.end()) return found->second.get();
+  if (!asset.Data()) return nullptr;
+  auto serie = std::make_unique<TPriceSGDB>(asset.Data(), level, 1, 1, 5, TFrequencySerieUpdate::fsuUnknown);
+  serie->First();
+  serie->CalcMaxMin(0);
+  return m_dctSGDBs.emplace(key, std::move(serie)).first->second.get();
 }
 
 // Asks once per asset and moment. The answers have no receiver, so the best that this can say is to wait.

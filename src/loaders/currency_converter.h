@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 
 #include "core/subscriber_list.h"
 #include "core/timer.h"
+#include "indicators/framework/custom_price_sgdb.h"
 #include "loaders/remembered_rates.h"
 #include "model/market/asset_keys.h"
 #include "model/market/asset_listeners.h"
@@ -89,6 +91,11 @@ class TCurrencyConverter final : public TCurrencyConverterBase, private IAssetCo
   void LoadValidAssets(std::uint8_t nExchange);
   TCurrencyConvertResult RequestAssetMomentPrice(const TAssetIdentifier& AssetID, TDateTime dtDate,
                                                  std::uint8_t bosSide);
+  // The close of the asset's own series at the date, with the cursor put at dtCursor; none before the series has
+  // loaded or when it ends before the date.
+  std::optional<TConversionPrice> CloseOfSerie(TAsset& asset, TSerieLevel level, TDateTime dtCursor, TDateTime dtDate);
+  // Null while the asset has no data.
+  TPriceSGDB* ConversionSerie(TAsset& asset, TSerieLevel level);
 
   void AssetTinyBookChange(TAssetQuote&) override {}
   void AssetTheoreticalChange(TAssetQuote&) override {}
@@ -100,6 +107,7 @@ class TCurrencyConverter final : public TCurrencyConverterBase, private IAssetCo
   TRememberedRates m_dctRateFromFile;
   std::unordered_set<std::uint8_t> m_lstLoadedExchanges;
   std::unordered_set<std::string> m_dctPendingAssetMomentPrice;
+  std::unordered_map<TDataSerieIdentifier, std::unique_ptr<TPriceSGDB>> m_dctSGDBs;  // by asset, level and offset
   std::unordered_map<TAssetDate, TInfoInterface> m_dctNotifiable;
   std::unordered_map<TAssetIdentifier, int> m_dctQuoteUsers;  // how many of those entries follow the asset's quote
   std::vector<TAssetDate> m_lstPendingNotify;

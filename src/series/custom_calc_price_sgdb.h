@@ -19,6 +19,7 @@
 #include "model/market/serie_items.h"
 #include "platform/numbers.h"
 #include "series/custom_calc_sgdb.h"
+#include "series/language_data_serie.h"
 #include "series/serie_listeners.h"
 
 namespace velmar {
@@ -26,13 +27,7 @@ namespace velmar {
 class TCalcData;
 class TCustomDataSerie;
 
-// One dated value that the strategy engine keeps beside a bar.
-struct SeriesRec {
-  TDateTime dtDate = 0;
-  double dValue = 0;
-};
-
-class TCustomCalcPriceSGDB : public TCustomCalcSGDB, public IPriceSerieView {
+class TCustomCalcPriceSGDB : public TCustomCalcSGDB, public IPriceSerieView, public ILanguageDataSerie {
  public:
   // a_Data must outlive the view, or leave it through RefreshFrequency once its asset is gone. An offset or factor
   // below 2 counts as 1; the series' own limits apply on top.
@@ -58,12 +53,12 @@ class TCustomCalcPriceSGDB : public TCustomCalcSGDB, public IPriceSerieView {
 
   // Cursor. It never leaves 0 .. size - 1.
 
-  std::int32_t CurrIndex() const { return m_nIndex; }
+  std::int32_t CurrIndex() const override { return m_nIndex; }
   // Moves the cursor and nothing else.
-  void SetCurrIndex(std::int32_t nIndex) { m_nIndex = nIndex; }
-  bool GoToNext() { return Next(); }
-  bool GoToPrior() { return Prior(); }
-  std::int32_t Count() { return GetSize(); }
+  void SetCurrIndex(std::int32_t nIndex) override { m_nIndex = nIndex; }
+  bool GoToNext() override { return Next(); }
+  bool GoToPrior() override { return Prior(); }
+  std::int32_t Count() override { return GetSize(); }
 
   // Window.
 
@@ -121,22 +116,22 @@ class TCustomCalcPriceSGDB : public TCustomCalcSGDB, public IPriceSerieView {
 
   std::int32_t FloatDigits() { return GetFloatDigits(); }
   double PriceIncrement();
-  double GetPriceIncrement() { return PriceIncrement(); }
+  double GetPriceIncrement() override { return PriceIncrement(); }
   double ContractMult();
   TDateTime MaturityDate();
   bool IsCripto();
   std::string Setor();
   std::int64_t Lote();
-  std::int64_t GetRotLote();
-  std::int64_t GetMinRotOrderQtd();
-  std::int64_t GetMaxRotOrderQtd();
+  std::int64_t GetRotLote() override;
+  std::int64_t GetMinRotOrderQtd() override;
+  std::int64_t GetMaxRotOrderQtd() override;
   double QtdIncrement();
-  double GetQtdIncrement() { return QtdIncrement(); }
-  double GetRotIncrement();
-  double GetMinOrderIncrement();
-  std::int64_t GetMinOrderQty();
-  TCustomAsset* GetCustomAsset() { return GetAsset(); }
-  const TAssetIdentifier& GetAssetID() const { return m_AssetID; }
+  double GetQtdIncrement() override { return QtdIncrement(); }
+  double GetRotIncrement() override;
+  double GetMinOrderIncrement() override;
+  std::int64_t GetMinOrderQty() override;
+  TCustomAsset* GetCustomAsset() override { return GetAsset(); }
+  const TAssetIdentifier& GetAssetID() const override { return m_AssetID; }
   // Valid until the next change of the series; null without one.
   const QuoteRec* LastCotation();
   bool HasData();
@@ -145,35 +140,35 @@ class TCustomCalcPriceSGDB : public TCustomCalcSGDB, public IPriceSerieView {
 
   // Sessions of the view's exchange and ticker.
 
-  TDateTime DateOfMarket(TDateTime dtDate);
-  TDateTime IncSessions(TDateTime dtDate, std::int32_t nCount, bool bAllMarketDays);
+  TDateTime DateOfMarket(TDateTime dtDate) override;
+  TDateTime IncSessions(TDateTime dtDate, std::int32_t nCount, bool bAllMarketDays) override;
   // Kept per day and count: a day's first answer serves the whole day.
-  TDateTime CachedIncSessions(TDateTime dtDate, std::int32_t nCount, bool bAllMarketDays);
+  TDateTime CachedIncSessions(TDateTime dtDate, std::int32_t nCount, bool bAllMarketDays) override;
 
   // The strategy engine.
 
-  TCustomCalcPriceSGDB* GetObject() { return this; }
-  std::string GetName();
-  std::int32_t Period() { return m_nOffset; }
-  TSerieLevel GetInterval() { return m_nLevel; }
-  std::string Description() { return {}; }
-  std::uint64_t GetUniqueHash();
+  TLanguageSerieObject GetObject() override { return this; }
+  std::string GetName() override;
+  std::int32_t Period() override { return m_nOffset; }
+  TSerieLevel GetInterval() override { return m_nLevel; }
+  std::string Description() override { return {}; }
+  std::uint64_t GetUniqueHash() override;
   // Items 0 to 5 are close, volume, converted quantity, open, high and low; keys 6 to 13 the values kept below.
-  bool GetBasicItem(std::int32_t nPos, double& dValue, std::int64_t nItemIndex);
-  void SetBasicItem(std::int32_t nPos, const SeriesRec& Item, std::int64_t nItemIndex);
-  bool GetNeg(std::int32_t nPos, std::int64_t& nValue);
-  bool GetIndex(TDateTime dtDate, std::int32_t& nPos);
-  bool GetIndex(const TQuoteIdentifier& qidPos, std::int32_t& nPos);
-  void AddValue(double, std::int32_t) {}
-  void Reset();
-  bool GetCustom() const { return m_bCustomSerie; }
-  void SetCustom(bool Value) { m_bCustomSerie = Value; }
+  bool GetBasicItem(std::int32_t nPos, double& dValue, std::int64_t nItemIndex) override;
+  void SetBasicItem(std::int32_t nPos, const SeriesRec& Item, std::int64_t nItemIndex) override;
+  bool GetNeg(std::int32_t nPos, std::int64_t& nValue) override;
+  bool GetIndex(TDateTime dtDate, std::int32_t& nPos) override;
+  bool GetIndex(const TQuoteIdentifier& qidPos, std::int32_t& nPos) override;
+  void AddValue(double, std::int32_t) override {}
+  void Reset() override;
+  bool GetCustom() const override { return m_bCustomSerie; }
+  void SetCustom(bool Value) override { m_bCustomSerie = Value; }
   // The best offers of the asset's quote; true when the value is not 0.
-  bool GetBidPrice(double& dValue);
-  bool GetBidSize(double& dValue);
-  bool GetAskPrice(double& dValue);
-  bool GetAskSize(double& dValue);
-  bool GetBookSpread(double& dValue);
+  bool GetBidPrice(double& dValue) override;
+  bool GetBidSize(double& dValue) override;
+  bool GetAskPrice(double& dValue) override;
+  bool GetAskSize(double& dValue) override;
+  bool GetBookSpread(double& dValue) override;
 
   // History.
 

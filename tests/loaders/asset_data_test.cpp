@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "loaders/currency_converter.h"
 #include "platform/files.h"
 #include "support/asset_data_fixture.h"
+#include "support/loops.h"
 
 namespace velmar::test {
 namespace {
@@ -208,6 +210,25 @@ TEST_F(AssetData, ProgressReachesTheViewsScaledFromTwentyToAHundred) {
   EXPECT_EQ(events.consistent, std::vector{true});
 }
 
+TEST_F(AssetData, TheHubHandsOverWhatTheCalculationThreadSends) {
+  TPriceSGDB view(&data, lvDay, 1, 1, 5, TFrequencySerieUpdate::fsuUnknown);
+  TViewEvents events(view);
+  const auto bars = Days(4);
+  market->AddQuoteSerieProgressSafe(Daily(), 25);
+  PumpMessages();
+  EXPECT_EQ(view.GetLoadingProgress(), 40);
+
+  market->AddQuoteSerieSafe(Daily(), TSerieFixture::Batch(Daily(), std::span<const DailyQuoteRec>(bars)));
+  market->AddQuoteSerieConsistentSafe(Daily(), true);
+  market->AddQuoteSerieMaxCandleSafe(Daily(), true);
+  PumpMessages();
+  EXPECT_EQ(view.Count(), 4);
+  EXPECT_EQ(view.GetLoadingProgress(), 100);
+  EXPECT_EQ(events.consistent, std::vector{true});
+  EXPECT_TRUE(data.GetMaxCandle(view.RegID()));
+  EXPECT_FALSE(log.Contains("[NotFound] | Data=nil")) << log.Text();
+}
+
 TEST_F(AssetData, StudiesAreNumberedInOrderAndSurviveTheFile) {
   const TBytes first = {1, 2, 3};
   const TBytes second = {0x02, 0x03, 0x10};
@@ -228,6 +249,21 @@ TEST_F(AssetData, StudiesAreNumberedInOrderAndSurviveTheFile) {
   EXPECT_EQ(data.GetStudy(0)->ByteStream, TBytes{9});
   EXPECT_EQ(data.GetStudy(1)->ByteStream, second);
   EXPECT_EQ(data.AddStudy(first, false), 2) << "numbers go on after the loaded ones";
+}
+
+TEST_F(AssetData, TheConverterReadsADatedCloseFromTheDailyBarsOnceTheyHaveLoaded) {
+  TTestLoader::SetPrice(asset, 50);
+  const TDateTime day = Day(2);
+  EXPECT_EQ(g_CurrencyConverter->GetClose(asset.AssetID(), 200, day).dPrice, 50) << "the series is still loading";
+  ASSERT_EQ(calc.requests.size(), 1U);
+  EXPECT_EQ(calc.requests.front().DataSerieID, Daily());
+
+  Deliver(Daily(), Days(5));
+  const TConversionPrice price = g_CurrencyConverter->GetClose(asset.AssetID(), 200, day);
+  EXPECT_EQ(price.dPrice, 12);
+  EXPECT_EQ(price.Status, TCurrencyConvertResult::ccrOK);
+  // After the last bar the quote's close stands in.
+  EXPECT_EQ(g_CurrencyConverter->GetClose(asset.AssetID(), 200, Day(9)).dPrice, 50);
 }
 
 }  // namespace

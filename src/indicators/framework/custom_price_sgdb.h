@@ -20,6 +20,7 @@
 #include "model/market/market_session.h"
 #include "platform/numbers.h"
 #include "series/custom_sgdb.h"
+#include "series/language_data_serie.h"
 
 namespace velmar {
 
@@ -27,58 +28,6 @@ class TCustomAsset;
 class TCustomPriceSGDB;
 class TData;
 class TRuvTimeZoneManager;
-struct SeriesRec;
-
-// What the strategy runtime reads of a price series.
-class ILanguageDataSerie {
- public:
-  virtual TCustomPriceSGDB* GetObject() = 0;
-  virtual void GetName(std::string& name) = 0;
-  virtual TAssetIdentifier GetAssetID() = 0;
-  // Null without data.
-  virtual TCustomAsset* GetCustomAsset() = 0;
-  virtual std::int32_t Period() = 0;
-  virtual TSerieLevel GetInterval() = 0;
-  virtual void Description(std::string& text) = 0;
-  virtual std::int64_t GetRotLote() = 0;
-  virtual std::int64_t GetMinRotOrderQtd() = 0;
-  virtual std::int64_t GetMaxRotOrderQtd() = 0;
-  virtual double GetRotIncrement() = 0;
-  virtual double PriceIncrement() = 0;
-  virtual std::int32_t GetValidSize() = 0;
-  virtual std::uint64_t GetUniqueHash() = 0;
-  virtual std::int64_t GetMinOrderQty() = 0;
-  virtual double GetQtdIncrement() = 0;
-  virtual double GetMinOrderIncrement() = 0;
-  virtual std::int32_t Count() = 0;
-  virtual std::int32_t CurrIndex() = 0;
-  virtual void SetCurrIndex(std::int32_t nIndex) = 0;
-  virtual bool GetBidPrice(double& dValue) = 0;
-  virtual bool GetBidSize(double& dValue) = 0;
-  virtual bool GetAskPrice(double& dValue) = 0;
-  virtual bool GetAskSize(double& dValue) = 0;
-  virtual bool GetBookSpread(double& dValue) = 0;
-  virtual TDateTime IncSessions(TDateTime dtDate, std::int32_t nCount, bool bAllMarketDays) = 0;
-  virtual TDateTime CachedIncSessions(TDateTime dtDate, std::int32_t nCount, bool bAllMarketDays) = 0;
-  virtual TDateTime DateOfMarket(TDateTime dtDate) = 0;
-  virtual bool GoToQuoteID(const TQuoteIdentifier& a_QuoteID) = 0;
-  virtual bool GoToNext() = 0;
-  virtual bool GoToPrior() = 0;
-  virtual bool GetBasicDate(std::int32_t nPos, TDateTime& dtDate, bool bExchangeTime, bool bRawValue) = 0;
-  virtual bool GetBasicQuoteID(std::int32_t nPos, TQuoteIdentifier& qidPos) = 0;
-  virtual bool GetBasicItem(std::int32_t nPos, double& dValue, std::int64_t nItemIndex) = 0;
-  virtual bool GetNeg(std::int32_t nPos, std::int64_t& nValue) = 0;
-  virtual bool GetIndex(TDateTime dtDate, std::int32_t& nPos) = 0;
-  virtual bool GetIndex(const TQuoteIdentifier& qidPos, std::int32_t& nPos) = 0;
-  virtual void SetBasicItem(std::int32_t nPos, const SeriesRec& Item, std::int64_t nItemIndex) = 0;
-  virtual void AddValue(double dValue, std::int32_t nItemPos) = 0;
-  virtual void Reset() = 0;
-  virtual bool GetCustom() = 0;
-  virtual void SetCustom(bool Value) = 0;
-
- protected:
-  ~ILanguageDataSerie() = default;
-};
 
 // Told before a view takes in a refresh of all its data.
 class ISGDBBeforeRefreshData {
@@ -153,7 +102,7 @@ class TCustomPriceSGDB : public TCustomSGDB, public ILanguageDataSerie {
 
   // Cursor.
 
-  std::int32_t CurrIndex() override { return m_nIndex; }
+  std::int32_t CurrIndex() const override { return m_nIndex; }
   void SetCurrIndex(std::int32_t nIndex) override { m_nIndex = nIndex; }
   bool GoToNext() override { return Next(); }
   bool GoToPrior() override { return Prior(); }
@@ -210,19 +159,19 @@ class TCustomPriceSGDB : public TCustomSGDB, public ILanguageDataSerie {
 
   // ILanguageDataSerie
 
-  TCustomPriceSGDB* GetObject() override { return this; }
-  void GetName(std::string& name) override;
-  std::string GetName();
-  TAssetIdentifier GetAssetID() override { return m_AssetID; }
+  TLanguageSerieObject GetObject() override { return this; }
+  std::string GetName() override;
+  const TAssetIdentifier& GetAssetID() const override { return m_AssetID; }
   TCustomAsset* GetCustomAsset() override;
   std::int32_t Period() override { return m_nOffset; }
   TSerieLevel GetInterval() override { return m_nLevel; }
-  void Description(std::string& text) override { text.clear(); }
+  std::string Description() override { return {}; }
   std::int64_t GetRotLote() override;
   std::int64_t GetMinRotOrderQtd() override;
   std::int64_t GetMaxRotOrderQtd() override;
   double GetRotIncrement() override;
-  double PriceIncrement() override;
+  double PriceIncrement();
+  double GetPriceIncrement() override { return PriceIncrement(); }
   std::uint64_t GetUniqueHash() override;
   std::int64_t GetMinOrderQty() override;
   double GetQtdIncrement() override { return QtdIncrement(); }
@@ -243,7 +192,7 @@ class TCustomPriceSGDB : public TCustomSGDB, public ILanguageDataSerie {
   void SetBasicItem(std::int32_t nPos, const SeriesRec& Item, std::int64_t nItemIndex) override;
   void AddValue(double, std::int32_t) override {}
   void Reset() override;
-  bool GetCustom() override { return m_bCustomSerie; }
+  bool GetCustom() const override { return m_bCustomSerie; }
   void SetCustom(bool Value) override { m_bCustomSerie = Value; }
 
   // Window and refreshes.

@@ -18,7 +18,6 @@
 #include "platform/encodings.h"
 #include "platform/hashes.h"
 #include "series/adjust_manager.h"
-#include "series/custom_calc_price_sgdb.h"
 
 namespace velmar {
 namespace {
@@ -405,11 +404,9 @@ std::string TCustomPriceSGDB::GetName() {
   return asset->Description() + "/" + source->Description();
 }
 
-void TCustomPriceSGDB::GetName(std::string& name) { name = GetName(); }
-
 std::uint64_t TCustomPriceSGDB::GetUniqueHash() {
   if (m_nUniqueHash != 0) return m_nUniqueHash;
-  const std::u16string text = Utf8ToUtf16(m_AssetID.ToFileName() + "_" + GetName() + "_" + "_");
+  const std::u16string text = Utf8ToUtf16(m_AssetID.ToFileName() + "_" + GetName() + "_" + Description() + "_");
   std::uint64_t h = 0;
   for (const char16_t c : text) h = Fmix64(h + c);
   m_nUniqueHash = h;

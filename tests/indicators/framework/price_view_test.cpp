@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/translator.h"
-#include "series/custom_calc_price_sgdb.h"
+#include "series/language_data_serie.h"
 #include "series/serie_rules.h"
 #include "support/asset_data_fixture.h"
 #include "velmar/velmar.h"
@@ -138,6 +138,21 @@ TEST_F(PriceView, TheQuantityItemCountsInQuantityIncrements) {
   double value = 0;
   ASSERT_TRUE(view->GetBasicItem(0, value, 2));
   EXPECT_DOUBLE_EQ(value, 3.0);
+}
+
+TEST_F(PriceView, TheStrategyRuntimeReadsItThroughItsSeriesInterface) {
+  auto view = DailyView(4);
+  ILanguageDataSerie& serie = *view;
+  EXPECT_EQ(std::get<TCustomPriceSGDB*>(serie.GetObject()), view.get());
+  EXPECT_EQ(serie.Count(), 4);
+  EXPECT_EQ(serie.GetInterval(), lvDay);
+  EXPECT_TRUE(serie.Description().empty());
+  std::int32_t nPos = -1;
+  EXPECT_TRUE(serie.GetIndex(TQuoteIdentifier{Day(2), 0}, nPos));
+  EXPECT_EQ(nPos, 2);
+  serie.SetCurrIndex(1);
+  EXPECT_TRUE(serie.GoToNext());
+  EXPECT_EQ(view->Close(), 12);
 }
 
 TEST_F(PriceView, TheHashIsComputedOnce) {
