@@ -419,9 +419,11 @@ TRoteamentoOrder* TCorretora::ZeroPositionByOrder(const TAccountDescription& Acc
   }
   record.octZero = closing;
   CheckAndChangeOrderPrices(record);
-  AppendLogRoteamento("TCorretora.ZeroPositionByOrder : {} Estrategia={} octZero={} strRoute={}",
-                      PositionOrderLogText(m_strNome, record), TradeStrategyToString(record.TradeStrategy),
-                      OrderClosingTypeToString(record.octZero), record.strRoute);
+  if (AppendLogRoteamento.Enabled()) {
+    AppendLogRoteamento("TCorretora.ZeroPositionByOrder : {} Estrategia={} octZero={} strRoute={}",
+                        PositionOrderLogText(m_strNome, record), TradeStrategyToString(record.TradeStrategy),
+                        OrderClosingTypeToString(record.octZero), record.strRoute);
+  }
   if (IRoutingFeed* feed = g_RoutingFeed) feed->RoteamentoSendOrder(std::move(record));
   return order;
 }
@@ -455,11 +457,14 @@ TRoteamentoOrder* TCorretora::ReversePositionByOrder(const TAccountDescription& 
   } else if (const TSpecialOrderManager* templates = m_Roteamento ? m_Roteamento->SpecialOrderManager() : nullptr) {
     if (const StrategyDefinitionRec* named = templates->GetStrategyDefinition(strStrategyName)) definition = *named;
   }
-  AppendLogRoteamento(
-      "TCorretora.ReversePositionByOrder : {} ClearDayTrade={} StrategyName={} octZero={} strRoute={}{}",
-      PositionOrderLogText(m_strNome, record), BoolToLogText(order->TradeStrategy() == TBrokerStrategyType::stDayTrade),
-      strStrategyName, OrderClosingTypeToString(record.octZero), record.strRoute,
-      definition ? " OCODefinition=[" + definition->ToString() + "]" : std::string());
+  if (AppendLogRoteamento.Enabled()) {
+    AppendLogRoteamento(
+        "TCorretora.ReversePositionByOrder : {} ClearDayTrade={} StrategyName={} octZero={} strRoute={}{}",
+        PositionOrderLogText(m_strNome, record),
+        BoolToLogText(order->TradeStrategy() == TBrokerStrategyType::stDayTrade), strStrategyName,
+        OrderClosingTypeToString(record.octZero), record.strRoute,
+        definition ? " OCODefinition=[" + definition->ToString() + "]" : std::string());
+  }
 
   IRoutingFeed* feed = g_RoutingFeed;
   if (definition && bWantsOCO && GetAssetHasOCOSupport(AssetID)) {

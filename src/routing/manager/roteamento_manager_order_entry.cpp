@@ -21,6 +21,7 @@
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/brokers/special_order_manager.h"
 #include "routing/manager/order_validation.h"
+#include "routing/manager/request_password.h"
 #include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_texts.h"
 #include "routing/positions/wallet_manager.h"
@@ -219,9 +220,8 @@ std::int64_t TRoteamentoManager::SendCancel(const CancelOrderRec& coOrderRec, bo
   if (broker && confirmed) {
     const TAccountDescription accDesc =
         order ? order->AccDesc() : broker->GetAccDescByID(coOrderRec.AccDesc.strAccountID, {});
-    passwordState = GetSenhaMD5(coOrderRec.Sender, accDesc, false, coOrderRec.strPassword, broker->FeedID());
-    if (passwordState == c_nPasswordReady) result = broker->SendCancel(coOrderRec, error);
-    if (passwordState != c_nPasswordCancelled && !coOrderRec.strPassword.empty()) SetPassword(coOrderRec.strPassword);
+    passwordState = SendWithPassword(*this, *broker, coOrderRec.Sender, accDesc, coOrderRec.strPassword,
+                                     [&] { result = broker->SendCancel(coOrderRec, error); });
   }
   if (result == -1) {
     if (!broker) {
@@ -290,11 +290,8 @@ std::int64_t TRoteamentoManager::SendOrderChange(const ChangeOrderRec& coOrderRe
         coOrderRec.dNewPrice == GetNoPriceValue(order->AssetID()) ? order->Price() : coOrderRec.dNewPrice;
     totalAccepted = ValidateTotalValueOrder(error, order->AssetID(), coOrderRec.AccDesc.nCorretoraID, dPrice, nQtd);
     if (totalAccepted && confirmed) {
-      passwordState = GetSenhaMD5(coOrderRec.Sender, order->AccDesc(), false, coOrderRec.strPassword, broker->FeedID());
-      if (passwordState == c_nPasswordReady) result = broker->SendOrderChange(coOrderRec, error);
-      if (passwordState != c_nPasswordCancelled && !coOrderRec.strPassword.empty()) {
-        SetPassword(coOrderRec.strPassword);
-      }
+      passwordState = SendWithPassword(*this, *broker, coOrderRec.Sender, order->AccDesc(), coOrderRec.strPassword,
+                                       [&] { result = broker->SendOrderChange(coOrderRec, error); });
     }
   }
   if (result == -1) {

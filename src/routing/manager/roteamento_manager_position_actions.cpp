@@ -19,6 +19,7 @@
 #include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/corretora.h"
 #include "routing/brokers/rot_config_manager.h"
+#include "routing/manager/request_password.h"
 #include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_texts.h"
 #include "routing/manager/routing_utils.h"
@@ -156,21 +157,18 @@ bool TRoteamentoManager::ZeroPosition(ZeroOrderRec zorZeroRec, TRoteamentoOrder*
         if (request.nParcQtd == 0) request.nParcQtd = -1;
       }
     }
-    passwordState = GetSenhaMD5(request.Sender, request.AccDesc, false, request.strPassword, broker->FeedID());
-    if (passwordState == c_nPasswordReady) {
+    passwordState = SendWithPassword(*this, *broker, request.Sender, request.AccDesc, request.strPassword, [&] {
       Order = broker->ZeroPositionByOrder(request.AccDesc, request.strPassword, request.AssetID, request.nHedgeID,
                                           request.ostOrderSource, error, request.Strategy, request.btfValidity,
                                           request.nParcQtd, request.dPrice, request.dtValidityDate,
                                           request.ptPositionType, request.strRoute);
-      if (Order) {
-        StopCopyStrategiesAfterZero();
-        OrderSentToSender(request.Sender, Order->ClOrdID(), Order->VelmarID());
-        if (m_WalletManager && !IsOneOf(Ord(request.ostOrderSource), 16, 28, 206)) {
-          m_WalletManager->AfterZeroWalletPosition(request.AccDesc, request.AssetID);
-        }
+      if (!Order) return;
+      StopCopyStrategiesAfterZero();
+      OrderSentToSender(request.Sender, Order->ClOrdID(), Order->VelmarID());
+      if (m_WalletManager && !IsOneOf(Ord(request.ostOrderSource), 16, 28, 206)) {
+        m_WalletManager->AfterZeroWalletPosition(request.AccDesc, request.AssetID);
       }
-    }
-    if (passwordState != c_nPasswordCancelled && !request.strPassword.empty()) SetPassword(request.strPassword);
+    });
     result = Order != nullptr;
   }
   if (!result) {
@@ -263,13 +261,11 @@ bool TRoteamentoManager::ReversePosition(const TAccountDescription& AccDesc, con
   TCorretora* broker = GetCorretoraByID(AccDesc.nCorretoraID, false);
   std::uint8_t passwordState = c_nPasswordReady;
   if (broker && confirmed && !bFollower) {
-    passwordState = GetSenhaMD5(Sender, AccDesc, false, strPassword, broker->FeedID());
-    if (passwordState == c_nPasswordReady) {
+    passwordState = SendWithPassword(*this, *broker, Sender, AccDesc, strPassword, [&] {
       Order = broker->ReversePositionByOrder(AccDesc, strPassword, assetID, Origin, error, Strategy, strStrategy,
                                              ClientDefinition, nQtd, ptPositionType, strRoute);
       if (Order) OrderSentToSender(Sender, Order->ClOrdID(), Order->VelmarID());
-    }
-    if (passwordState != c_nPasswordCancelled && !strPassword.empty()) SetPassword(strPassword);
+    });
   }
   if (Order) return true;
   error = RefusalText(broker, "ErrorSendReverse", passwordState, confirmed, AccDesc, error);
@@ -308,9 +304,8 @@ bool TRoteamentoManager::CancelOrders(const CancelOrdersRec& corParam) {
   TCorretora* broker = GetCorretoraByID(corParam.AccDesc.nCorretoraID, false);
   std::uint8_t passwordState = c_nPasswordReady;
   if (broker && !bFollower) {
-    passwordState = GetSenhaMD5(corParam.Sender, corParam.AccDesc, false, corParam.strPassword, broker->FeedID());
-    if (passwordState == c_nPasswordReady) result = broker->CancelOrdersByOrder(corParam, error);
-    if (passwordState != c_nPasswordCancelled && !corParam.strPassword.empty()) SetPassword(corParam.strPassword);
+    passwordState = SendWithPassword(*this, *broker, corParam.Sender, corParam.AccDesc, corParam.strPassword,
+                                     [&] { result = broker->CancelOrdersByOrder(corParam, error); });
   }
   if (result) return true;
   error = RefusalText(broker, "ErrorSendCancel", passwordState, confirmed, corParam.AccDesc, error);
@@ -333,9 +328,8 @@ bool TRoteamentoManager::CancelAllOrders(const TAccountDescription& AccDesc, con
   TCorretora* broker = GetCorretoraByID(AccDesc.nCorretoraID, false);
   std::uint8_t passwordState = c_nPasswordReady;
   if (broker && !bFollower) {
-    passwordState = GetSenhaMD5(Sender, AccDesc, false, strPassword, broker->FeedID());
-    if (passwordState == c_nPasswordReady) result = broker->CancelAllOrders(AccDesc, strPassword, Origin, error);
-    if (passwordState != c_nPasswordCancelled && !strPassword.empty()) SetPassword(strPassword);
+    passwordState = SendWithPassword(*this, *broker, Sender, AccDesc, strPassword,
+                                     [&] { result = broker->CancelAllOrders(AccDesc, strPassword, Origin, error); });
   }
   if (result) return true;
   error = RefusalText(broker, "ErrorSendCancel", passwordState, confirmed, AccDesc, error);

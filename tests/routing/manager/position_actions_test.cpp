@@ -210,8 +210,14 @@ TEST_F(PositionActionsTest, AZeroWithAPriceGoesOutAsALimitWhileTheAccountKeepsTh
   EXPECT_EQ(sent[0].TipoOrdem, TOrderType::botLimit);
   EXPECT_DOUBLE_EQ(sent[0].dPrice, 10.5);
   EXPECT_DOUBLE_EQ(sent[0].dStopPrice, -1);
+  EXPECT_DOUBLE_EQ(sent[0].dStopLossPrice, -1);
   EXPECT_EQ(sent[0].octZero, TOrderClosingType::octNotClosing);
   EXPECT_EQ(sent[0].Side, TOrderSide::bosSell);
+  EXPECT_EQ(sent[0].nCallID, -1);
+  EXPECT_TRUE(
+      m_Log.Contains("TCorretora.ZeroPositionByOrder : Corretora=Broker10 BrokerID=10 Conta=A1 WalletID=0 "
+                     "ClOrdID= MessageID="));
+  EXPECT_TRUE(m_Log.Contains(" Qtd=5 Hedge=0 Validade="));
   EXPECT_EQ(order->TipoOrdem(), TOrderType::botMarket);
   EXPECT_EQ(order->Closing(), TOrderClosingType::octFullClosing);
 }

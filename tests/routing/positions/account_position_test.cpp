@@ -350,5 +350,24 @@ TEST_F(AccountPosition, AFractionalLotTickerFindsTheWholeLotPositionButNotThroug
   EXPECT_EQ(result, 7);
 }
 
+TEST_F(AccountPosition, TheOpenSumAddsEveryAssetThatAnswers) {
+  TTestLoader::SetPrice(*m_Market->GetAsset(c_Petr4, {}), 22);
+  TTestLoader::SetPrice(*m_Market->GetAsset(c_Vale3, {}), 18);
+  const auto account = NewAccount();
+  TRoteamentoAccountPosition& position = *account->Position();
+  // Whole lots, so that the whole-lot market prices them.
+  position.UpdateOpenPosition(OpenPosition(c_Petr4, TOrderSide::bosBuy, 300));
+  position.UpdateOpenPosition(OpenPosition(c_Vale3, TOrderSide::bosBuy, 100));
+  // Both bought at 20: PETR4 gains 300 x 2, VALE3 loses 100 x 2.
+  double result = 0, money = 0, gross = 0, points = 0, percent = 0, pips = 0;
+  ASSERT_TRUE(position.GetOpenResult(result, money, gross, points, percent, pips));
+  EXPECT_DOUBLE_EQ(result, 400);
+  EXPECT_DOUBLE_EQ(money, 400);
+  EXPECT_DOUBLE_EQ(gross, 400);
+  // Stocks show their results in percent: 600 over 6000 is 10, -200 over 2000 is -10.
+  EXPECT_DOUBLE_EQ(percent, 0);
+  EXPECT_EQ(points, 0);
+}
+
 }  // namespace
 }  // namespace velmar::test
