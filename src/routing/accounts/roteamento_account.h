@@ -327,6 +327,8 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   void RequestPendingExtrato();
   void UpdateTarnisExtrato(const std::vector<KrovanTarnisExtrato>* lstTarnisExtrato) override;
   TLeverageInfo GetLeverage(const TAssetIdentifier& AssetID, std::int32_t nHedgeID) const override;
+  // Operations of a sub-account that is not known yet wait until it is.
+  void HistoryResultReportPerformance(KrovanReportPerformance& History) override;
   void NotifyAccountNameChanged(const AccountDesc& Account) const;
   const std::vector<KrovanExtratoRequest>* PendingExtratoRequests() const { return m_lstPendingExtratoRequest.get(); }
   bool WaitingExtrato() const { return m_bWaitingExtrato; }

@@ -19,6 +19,7 @@
 #include "routing/accounts/open_order_walk.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/accounts/roteamento_order.h"
+#include "routing/accounts/roteamento_sub_account.h"
 #include "routing/brokers/corretora.h"
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/manager/roteamento_manager.h"
@@ -310,6 +311,41 @@ bool TRoteamentoAccount::VerifyPendingListAssetRisk(const std::string& a_PlanNam
 
 bool TRoteamentoAccount::VerifyPendingPlanAssetList(const std::string& a_PlanName) const {
   return m_dctPendingPlanAssetList && m_dctPendingPlanAssetList->contains(a_PlanName);
+}
+
+// The performance report.
+
+void TRoteamentoAccount::HistoryResultReportPerformance(KrovanReportPerformance& History) {
+  SubscribeResultReportPerformance(History, false);
+  if (m_dctSubAccounts) {
+    for (const auto& sub : m_dctSubAccounts->Values()) sub->SubscribeResultReportPerformance(History, true);
+  }
+  if (History.lstOperation.empty()) {
+    AppendLogRoteamento(
+        "TRoteamentoAccount.HistoryResultReportPerformance : BrokerID={} AccountID={} SubAccountID={} MessageID={} "
+        "lstOperation=NIL",
+        History.nBrokerID, History.strAccountID, History.strSubAccountID, History.nMessageID);
+    return;
+  }
+  const TRotConfigManager* settings = g_RotConfigManager;
+  const bool bGraphicTrades = settings && settings->GraphicTrades();
+  for (OperationPerformance& operation : History.lstOperation) {
+    const TDateTime dtCloseVis = operation.dtCloseVis;
+    if (operation.strSubAccID.empty()) {
+      UpdateReportPerformance(std::move(operation));
+    } else if (TRoteamentoSubAccount* sub = GetSubAccountByID(operation.strSubAccID)) {
+      sub->UpdateReportPerformance(std::move(operation));
+    } else {
+      std::vector<OperationPerformance>& waiting = m_dctSubAccOpPerformance[operation.strSubAccID];
+      waiting.push_back(std::move(operation));
+      AppendLogRotOptional(
+          "TRoteamentoAccount.HistoryResultReportPerformance : Não atualizou o Report - BasicAcc=NIL "
+          "OperationSubAccountID={} OperationsCount={}",
+          waiting.back().strSubAccID, waiting.size());
+    }
+    if (!bGraphicTrades) m_dtLastClosing = dtCloseVis;
+  }
+  History.lstOperation.clear();
 }
 
 // Leverage.

@@ -203,7 +203,8 @@ class TRoteamentoBasicAccount {
   // today's, earlier days' or the replay list. Senders are not owned; each asks once.
   void SubscribeReport(const IRequestSender* Sender, bool bFakeRequest);
   void SubscribeResultReportPerformance(const KrovanReportPerformance& History, bool bFakeRequest);
-  void HistoryResultReportPerformance(KrovanReportPerformance& History);
+  // The master account hands the operations of its sub-accounts on to them.
+  virtual void HistoryResultReportPerformance(KrovanReportPerformance& History);
   // True when a list changed (a dropped regression counts); false when no list takes the operation.
   bool UpdateReportPerformance(OperationPerformance Performance);
   // The message id of the request in flight: 0 none, -1 none ever asked.

@@ -136,5 +136,19 @@ TEST_F(MockedAccountsTest, ALoadSkipsWhatItCannotRead) {
   EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.AddMockedPosition : strAccountID :8 nTickers=2"));
 }
 
+TEST_F(MockedAccountsTest, ADevelopersStartLoadsTheStoredAccounts) {
+  const TRegistryKey stored = Stored("Mine");
+  stored.WriteString("strAccountID", "Mine");
+  stored.WriteString("strTitular", "Ana");
+  stored.WriteString("strExchange", "B");
+  SetDeveloperMode(true);
+  m_Manager->AfterCreate();
+  SetDeveloperMode(false);
+  const TRoteamentoAccount* account = Find("Mine");
+  ASSERT_NE(account, nullptr);
+  EXPECT_EQ(account->NomeTitular(), "Ana");
+  EXPECT_EQ(account->ExchangeReference(), 'B');
+}
+
 }  // namespace
 }  // namespace velmar::test

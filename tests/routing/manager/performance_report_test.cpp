@@ -6,6 +6,7 @@
 #include "core/messages.h"
 #include "core/safe_post.h"
 #include "model/routing/performance_records.h"
+#include "routing/accounts/roteamento_sub_account.h"
 #include "tests/routing/manager/order_entry_fixture.h"
 
 namespace velmar::test {
@@ -210,6 +211,39 @@ TEST_F(PerformanceReport, AClearedReportIsAskedAgainForTheSamePeriod) {
   EXPECT_EQ(m_Feed.TakeAll<RequestPerformance>(WM_PERFORMANCE_SUBSCRIBE_REQUEST).size(), 1u);
   ASSERT_NE(m_Account.PendingRequestReport(), nullptr);
   EXPECT_EQ(m_Account.PendingRequestReport()->dtStart, EncodeDate(2026, 12, 1));
+}
+
+TEST_F(PerformanceReport, TheMasterHandsSubAccountOperationsOnAndKeepsThoseOfAnUnknownOneUntilItComes) {
+  SubAccountDesc known{.strAccountID = "A1", .strSubAccountID = "S1", .strNomeTitular = "Trader", .bValid = true};
+  ASSERT_TRUE(m_Account.UpdateSubAccountDefinition({known}));
+  Subscribed();
+  OperationPerformance own = Operation(1, c_dtToday + 0.3, 0, {100});
+  own.dtCloseVis = c_dtToday + 0.31;
+  OperationPerformance ofKnown = Operation(2, c_dtToday + 0.3, 0, {200});
+  ofKnown.strSubAccID = "S1";
+  OperationPerformance ofUnknown = Operation(3, c_dtToday + 0.3, 0, {300});
+  ofUnknown.strSubAccID = "S2";
+  ofUnknown.dtCloseVis = c_dtToday + 0.33;
+  KrovanReportPerformance report{.nBrokerID = 5, .strAccountID = "A1", .nMessageID = -1};
+  report.lstOperation = {own, ofKnown, ofUnknown};
+  m_Account.HistoryResultReportPerformance(report);
+
+  ASSERT_EQ(m_Account.OperationTodayReport().size(), 1u);
+  EXPECT_EQ(m_Account.OperationTodayReport()[0].nOperationID, 1u);
+  ASSERT_NE(m_Account.GetSubAccountByID("S1"), nullptr);
+  ASSERT_EQ(m_Account.GetSubAccountByID("S1")->OperationTodayReport().size(), 1u);
+  EXPECT_EQ(m_Account.GetSubAccountByID("S1")->OperationTodayReport()[0].nOperationID, 2u);
+  // Without trade graphics the close shown of the last operation becomes the account's last closing.
+  EXPECT_EQ(m_Account.LastClosing(), c_dtToday + 0.33);
+  EXPECT_TRUE(m_Log.Contains("Não atualizou o Report - BasicAcc=NIL OperationSubAccountID=S2 OperationsCount=1"))
+      << m_Log.Text();
+
+  SubAccountDesc later = known;
+  later.strSubAccountID = "S2";
+  m_Account.UpdateSubAccountDefinition({known, later});
+  ASSERT_NE(m_Account.GetSubAccountByID("S2"), nullptr);
+  ASSERT_EQ(m_Account.GetSubAccountByID("S2")->OperationTodayReport().size(), 1u);
+  EXPECT_EQ(m_Account.GetSubAccountByID("S2")->OperationTodayReport()[0].nOperationID, 3u);
 }
 
 }  // namespace
