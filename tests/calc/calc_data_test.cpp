@@ -351,6 +351,19 @@ TEST_F(LiftedCalcData, TradesProgressAndHistoryReachItsSeries) {
   EXPECT_FALSE(m_Log.Contains("[DataNotFound]")) << m_Log.Text();
 }
 
+// The server describes an asset that it had refused: the data subscribes all of its series again.
+TEST_F(LiftedCalcData, ADescriptionOfARefusedAssetSubscribesItsSeriesAgain) {
+  OnCalc([] { CalcAsset().SetIsValid(false); });
+  m_Feed.Take();
+  OnCalc([] {
+    TNewTickerInfo info;
+    info.AssetID = c_Petr;
+    info.bFromServer = true;
+    CalcAsset().AddDescription(info);
+  });
+  EXPECT_THAT(m_Feed.Take(), testing::IsSupersetOf({"+daily PETR4", "+tiny PETR4"}));
+}
+
 TEST_F(LiftedCalcData, AnIndexMovesInWholePoints) {
   const TAssetIdentifier ibov{"IBOV", 'B'};
   AddStock(ibov);
