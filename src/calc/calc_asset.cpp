@@ -132,12 +132,16 @@ void TCalcAsset::AddDescription(TNewTickerInfo& Info) {
   if (IMarketDataFeed* feed = g_MarketDataFeed; feed && Info.bFromServer && !IsValid() && !Info.bIsInvalid) {
     AppendLogVelmar("TCalcAsset.AddDescription: SubscribeSeries Asset={} Data={}", AssetID().ToString(),
                     BoolToLogText(m_Data != nullptr));
-    if (!m_Data) {
+    if (TCalcData* data = CalcData()) {
+      data->ReSendAllSeries();
+    } else if (!m_Data) {
       feed->SubscribeDataSerie(DailySerie(), Frequency());
       feed->SubscribeTinyBook(AssetID());
     }
   }
   TCustomAsset::AddDescription(Info);
+  // The series take the new price step and digits.
+  if (TCalcData* data = CalcData()) data->UpdateAssetInfo();
   UpdateAssetHours(m_Daemon.ServerClock(Replay()));
 }
 

@@ -192,7 +192,10 @@ bool TCalcDaemon::HandleMessage(TMessage& Message) {
       if (m_TimeZoneManager) m_TimeZoneManager->ReloadTimeZones(Message.Get<std::string>(), false);
       break;
     case WM_NEW_HOLIDAY_FILE: m_HolidayManager.ParseHolidayFile(Message.Get<std::string>()); break;
-    case WM_RELOAD_AFTER_FILE: loader.ReloadAfterFile(Message.Get<TMarketHoursData>()); break;
+    case WM_RELOAD_AFTER_FILE:
+      loader.ReloadAfterFile(Message.Get<TMarketHoursData>());
+      loader.RefreshAssetsAfterData();
+      break;
 
     case WM_LOGIN_RESULT: HandleLoginResult(Message.Take<LoginInfoType>()); break;
     case WM_DATA_SERIE_SAVE: {
@@ -279,6 +282,11 @@ bool TCalcDaemon::HandleMessage(TMessage& Message) {
         AppendLogCalc("TCalcDaemon.HandleUpdateAllDataSeries : {}", asset().ToString());
       }
       break;
+    case WM_SUBSCRIBE_FAIL: {
+      const auto& [id, serie] = Message.Get<TAssetIdentifier, std::optional<TDataSerieIdentifier>>();
+      if (TCalcData* data = DataOf(loader, id)) serie ? data->SubscribeFail(*serie) : data->SubscribeFail();
+      break;
+    }
     case WM_PREPARE_REPLAY_ACTION: {
       const auto& [id, action] = Message.Get<TAssetIdentifier, ReplayActionRec>();
       if (TCalcData* data = DataOf(loader, id)) data->PrepareReplayAction(action);

@@ -143,6 +143,8 @@ class TCalcData final : public IPriceSerieData,
   TCalcAdjustAsset* AdjustAsset() const override { return m_AdjustAsset; }
   bool IsReplay() const override { return m_bIsReplay; }
   TMarketSession GetMarketSession(TDateTime dtDate) override;
+  // The session kept for the asset, as it is.
+  const TMarketSession& MarketSession() const { return m_MarketSession; }
   TCustomAfterDateManager& SessionManager() const override;
   bool GetIsIPO() const override { return m_bIsIPO; }
   void SetIsIPO(bool bValue) override { m_bIsIPO = bValue; }

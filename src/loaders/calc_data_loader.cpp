@@ -213,15 +213,33 @@ void TCalcDataLoader::RefreshExtendedDailyHours() {
 void TCalcDataLoader::StartDataRequest(const TDataRequest& Request) {
   AppendLogCalc("TCalcDataLoader.StartDataRequest: FromDaily={} Exchanges={} AssetCount={}",
                 BoolToLogText(Request.bFromDaily), ServerExchangeNamesToString(Request.arExchanges), Count());
+  const bool isReplay = Request.nstService == BrivantoServiceType::nstZephelReplay;
+  for (const auto& [id, asset] : m_lstAssets) {
+    if (m_Daemon.ExchangeManager().IsReplay(id) != isReplay || !m_Daemon.IsServedBy(Request.arExchanges, id.nBolsa)) {
+      continue;
+    }
+    if (TCalcData* data = asset->CalcData())
+      data->StartDataRequest(static_cast<std::int32_t>(Request.nstService), Request.bFromDaily);
+  }
 }
 
-std::string TCalcDataLoader::ForEachAssetOf(const ConnectionStateRec& Connection, void (TCalcAssetQuote::*notify)()) {
+void TCalcDataLoader::RefreshAssetsAfterData() {
+  const TDateTime now = m_Daemon.ServerClock(false);
+  for (const auto& [id, asset] : m_lstAssets) {
+    TCalcData* data = asset->CalcData();
+    if (data && data->MarketSession().IsInSession(now)) data->RefreshMarketTime(now);
+  }
+}
+
+std::string TCalcDataLoader::ForEachAssetOf(const ConnectionStateRec& Connection, void (TCalcAssetQuote::*notify)(),
+                                            void (TCalcData::*service)(std::int32_t)) {
   const bool isReplay = Connection.nstClient == BrivantoServiceType::nstZephelReplay;
   std::string texts;
   for (const auto& [id, asset] : m_lstAssets) {
     if (asset->Replay() != isReplay || !m_Daemon.IsServedBy(Connection.arExchanges, id.nBolsa)) continue;
     if (notify) (asset->Quote().*notify)();
     texts += id.ToString() + " ";
+    if (TCalcData* data = asset->CalcData()) (data->*service)(static_cast<std::int32_t>(Connection.nstClient));
   }
   return texts;
 }
@@ -230,18 +248,20 @@ void TCalcDataLoader::UpdateConnectionStateZephel(const ConnectionStateRec& a_St
   const bool isLive = a_State.nstClient == BrivantoServiceType::nstZephel;
   switch (a_State.csState) {
     case TConnectionState::csConnectedLogged:
-      return AppendLogCalc("TCalcDataLoader.Connected: {}", ForEachAssetOf(a_State, &TCalcAssetQuote::Connected));
+      return AppendLogCalc("TCalcDataLoader.Connected: {}",
+                           ForEachAssetOf(a_State, &TCalcAssetQuote::Connected, &TCalcData::ClientConnection));
     case TConnectionState::csDisconnected:
       if (isLive) {
         for (const TServerExchangeRec& exchange : a_State.arExchanges) m_Daemon.SetInitialized(false, exchange);
       }
-      AppendLogCalc("TCalcDataLoader.Disconnected: {}", ForEachAssetOf(a_State, &TCalcAssetQuote::Disconnected));
+      AppendLogCalc("TCalcDataLoader.Disconnected: {}",
+                    ForEachAssetOf(a_State, &TCalcAssetQuote::Disconnected, &TCalcData::ClientDisconnection));
       return m_Daemon.SetSameLicenseReLogin(false);
     case TConnectionState::csConnectedWaiting:
       if (!isLive || !m_Daemon.SameLicenseReLogin()) return;
       if (IMarketDataFeed* feed = g_MarketDataFeed) feed->UnsubscribeAllZephel(a_State.nClientIndex);
       AppendLogCalc("TCalcDataLoader.ConnectedWaiting: reSubscribe marcado (mesma licença): {}",
-                    ForEachAssetOf(a_State, nullptr));
+                    ForEachAssetOf(a_State, nullptr, &TCalcData::ClientDisconnection));
       return m_Daemon.SetSameLicenseReLogin(false);
     default: return;
   }

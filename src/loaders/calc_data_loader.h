@@ -108,6 +108,8 @@ class TCalcDataLoader {
 
   TCalcAfterDateManager& AfterManager() { return m_AfterDateManager; }
   void ReloadAfterFile(const TMarketHoursData& File);
+  // After new market hours: the data of each asset whose session holds the present takes that session again.
+  void RefreshAssetsAfterData();
   // The program-wide extended-hours, electronic-hours and extended-daily-hours settings changed: each asset's data
   // applies the new one to its series. Only assets of the CME group have electronic hours.
   void RefreshExtendedHours();
@@ -165,7 +167,9 @@ class TCalcDataLoader {
   void LoadDescriptionFile();
   void LoadDescriptionAsset(TCalcAsset& Asset);
   // Gives the assets' texts.
-  std::string ForEachAssetOf(const ConnectionStateRec& Connection, void (TCalcAssetQuote::*notify)());
+  // Tells the quote and the data of each asset of the connection's kind; the asset texts, each with a blank.
+  std::string ForEachAssetOf(const ConnectionStateRec& Connection, void (TCalcAssetQuote::*notify)(),
+                             void (TCalcData::*service)(std::int32_t));
 
   // calc_data_loader_intake.cpp
   void ProcessMessage(TMessage& Message);
@@ -185,9 +189,13 @@ class TCalcDataLoader {
   void ProcessInvalidateAsset(const TAssetIdentifier& AssetID, bool bFromServer);
   void ProcessAssetFrequency(const TAssetIdentifier& AssetID, TFrequencySerieUpdate fsuFrequency);
   void HandleDataSerieHistory();
+  void TakeHistory(DataSerieHistorySignal Answer);
   void ProcessQuoteSerieProgress();
   void ProcessChecksumSignal();
   void ProcessOutdatedChecksum();
+  void ProcessSerieFrequency(const TDataSerieIdentifier& DataSerieID, TFrequencySerieUpdate fsuFrequency);
+  // The calculation data of a held asset, or null.
+  TCalcData* DataOf(const TAssetIdentifier& AssetID);
 
   TCalcDaemon& m_Daemon;
   const std::unique_ptr<TMessageWindow> m_Window = CreateWindow();

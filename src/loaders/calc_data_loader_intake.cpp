@@ -6,12 +6,14 @@
 #include "calc/calc_data.h"
 #include "calc/calc_log.h"
 #include "core/guarded.h"
+#include "indicators/framework/calc_indicator_manager.h"
 #include "loaders/base_data_loader.h"
 #include "loaders/calc_data_loader.h"
 #include "loaders/calc_ticker_info_manager.h"
 #include "logging/silent_error.h"
 #include "model/market/page_data_serie.h"
 #include "model/ports/connector_sender.h"
+#include "series/trade_data_serie.h"
 
 namespace velmar {
 namespace {
@@ -128,6 +130,10 @@ void TCalcDataLoader::Dispatch(TMessage& Message) {
       const auto& [id, fromServer] = Message.Get<TAssetIdentifier, bool>();
       return ProcessInvalidateAsset(id, fromServer);
     }
+    case WM_REFRESH_SERIE_FREQUENCY: {
+      const auto& [serie, frequency] = Message.Get<TDataSerieIdentifier, TFrequencySerieUpdate>();
+      return ProcessSerieFrequency(serie, frequency);
+    }
     case WM_REFRESH_ASSET_FREQUENCY: {
       const auto& [id, frequency] = Message.Get<TAssetIdentifier, TFrequencySerieUpdate>();
       return ProcessAssetFrequency(id, frequency);
@@ -139,11 +145,12 @@ void TCalcDataLoader::Dispatch(TMessage& Message) {
 void TCalcDataLoader::ProcessTradeSignal() {
   const auto deliver = [this](const TSignals& trades) {
     const TCalcAsset* asset = GetAsset(trades.front().DataSerieID.AssetID, {.bCreateAsset = true});
-    LogDiscarded("ProcessTradeSignal",
-                 !asset           ? "AssetNotFound"
-                 : !asset->Data() ? "DataNotFound"
-                                  : "SerieNotFound",
-                 trades);
+    TCalcData* data = asset ? asset->CalcData() : nullptr;
+    if (TTradeDataSerie* serie = data ? data->TradeDataSerie() : nullptr) {
+      serie->AddQuotes(trades, true);
+      return;
+    }
+    LogDiscarded("ProcessTradeSignal", !asset ? "AssetNotFound" : !data ? "DataNotFound" : "SerieNotFound", trades);
   };
   auto& store = m_lstPendingCotationSignal;
   Guarded([&] { DrainBatch(store, {.nItems = ListsPerMessage(store, c_nMostTradeLists)}, deliver); },
@@ -255,21 +262,40 @@ void TCalcDataLoader::HandleDataSerieHistory() {
   if (!answer) return;
   const TResendOnExit resend(m_lstPendingHistory);
   IConnectorSender* sender = g_ConnectorSender;
-  if (!sender) return LogCalcPerformance("TCalcData.HandleDataSerieHistory : Asset not found to add history");
+  if (!sender) return TakeHistory(std::move(*answer));
   if (!ForwardHistory(*sender, answer->Request, answer->DataSerie.get())) return;
   m_UnfinishedHistory = std::move(answer);
   // The wake-up for the answers behind it serves this one too.
   if (m_lstPendingHistory.Count() == 0) SafePostMessage(Handle(), WM_DATA_SERIE_HISTORY);
 }
 
-// Only calculation data shows progress.
+// Without the connector thread an answer can only go to the asset's own series.
+void TCalcDataLoader::TakeHistory(DataSerieHistorySignal Answer) {
+  const TDataSerieIdentifier& serie = Answer.Request.DataSerieID;
+  if (TCalcData* data = DataOf(serie.AssetID)) {
+    return data->AddDataSerieHistory(serie, std::move(Answer.DataSerie), Answer.Request);
+  }
+  LogCalcPerformance("TCalcData.HandleDataSerieHistory : Asset not found to add history");
+}
+
 void TCalcDataLoader::ProcessQuoteSerieProgress() {
-  DrainBatch(m_lstPendingQuoteSerieProgress, c_RecordsPerMessage, [](const QuoteSerieProgressRec&) {});
+  DrainBatch(m_lstPendingQuoteSerieProgress, c_RecordsPerMessage, [this](const QuoteSerieProgressRec& progress) {
+    const TStopwatch pass;
+    if (TCalcData* data = DataOf(progress.DataSerieID.AssetID)) {
+      data->AddQuoteSerieProgress(progress.DataSerieID, progress.nProgress);
+    }
+    LogIfSlow(pass, c_nSlowItem,
+              [&] { return "TDataLoader.ProcessQuoteSerieProgress " + progress.DataSerieID.ToString(); });
+  });
 }
 
 void TCalcDataLoader::ProcessChecksumSignal() {
-  DrainBatch(m_lstPendingChecksum, c_ChecksumsPerMessage, [](const ChecksumResult& result) {
+  DrainBatch(m_lstPendingChecksum, c_ChecksumsPerMessage, [this](ChecksumResult& result) {
     if (!result.PageSeries) return;
+    TCalcData* data = DataOf(result.DataSerieID.AssetID);
+    if (data && !result.PageSeries->empty() && result.PageSeries->size() == result.lstDates.size()) {
+      return data->AddSerieChecksum(result.DataSerieID, std::move(*result.PageSeries), std::move(result.lstDates));
+    }
     AppendLogError(
         "TCalcDataLoader.ProcessChecksumSignal: {} | Inconsistent sizes: [PageDataSerie] {} <> {} [ListQuoteID]",
         result.DataSerieID.ToString(), result.PageSeries->size(), result.lstDates.size());
@@ -278,10 +304,27 @@ void TCalcDataLoader::ProcessChecksumSignal() {
 
 void TCalcDataLoader::ProcessOutdatedChecksum() {
   DrainBatch(m_mhOutdatedChecksum, {.nItems = m_mhOutdatedChecksum.Count()}, [this](const TDataSerieIdentifier& serie) {
-    const TCalcAsset* asset = GetAsset(serie.AssetID);
+    TCalcData* data = DataOf(serie.AssetID);
+    if (data) data->RequestChecksum(serie);
     AppendLogCalc("TCalcDataLoader.ProcessOutdatedChecksum: {} | HasAssetData={}", serie.ToString(),
-                  BoolToLogText(asset && asset->Data()));
+                  BoolToLogText(data != nullptr));
   });
+}
+
+void TCalcDataLoader::ProcessSerieFrequency(const TDataSerieIdentifier& DataSerieID,
+                                            TFrequencySerieUpdate fsuFrequency) {
+  TCalcAsset* asset = GetAsset(DataSerieID.AssetID);
+  TCalcData* data = asset ? asset->CalcData() : nullptr;
+  if (!data) return;
+  if (TCustomDataSerie* serie = data->FindDataSerie(DataSerieID, 0, 0)) serie->UpdateMainFrequency(fsuFrequency);
+  if (TCalcIndicatorManager* indicators = asset->IndicatorManager()) {
+    indicators->NotifyFrequencyChanged(DataSerieID, fsuFrequency);
+  }
+}
+
+TCalcData* TCalcDataLoader::DataOf(const TAssetIdentifier& AssetID) {
+  const TCalcAsset* asset = GetAsset(AssetID);
+  return asset ? asset->CalcData() : nullptr;
 }
 
 }  // namespace velmar

@@ -317,6 +317,53 @@ TEST_F(LiftedCalcData, HandsHistoryAndProgressOnlyToSeriesItHolds) {
   EXPECT_TRUE(m_Log.Contains("| First="));
 }
 
+// What the market-data clients hand in reaches the asset's own series on the calculation thread. With no connector
+// thread to forward it to, a history answer goes to the series too.
+TEST_F(LiftedCalcData, TradesProgressAndHistoryReachItsSeries) {
+  TQuietView view;
+  TDataSerieIdentifier minute;
+  OnCalc([&] {
+    minute = Own().Registrate(TSerieLevel::lvMinute, 1, 1, &view, 0, 0, fsuRealTime, false)->DataSerieID();
+    Own().Registrate(TSerieLevel::lvTrade, 1, 1, &view, 0, 0, fsuRealTime, false);
+  });
+  Data().AddQuoteSerieProgressSafe(minute, 40);
+  Flush();
+  OnCalc([&] { EXPECT_EQ(Own().FindDataSerie(minute)->DownloadProgress(), 40); });
+
+  auto page = std::make_shared<TPageDataSerie>("", minute, nullptr, TPageDataSerieOptions{.bPreventInitialize = true});
+  for (int at = 0; at < 10; ++at) {
+    page->Add(QuoteRec{.dtDate = June(10, 10, at), .dOpen = 10, .dMax = 11, .dMin = 9, .dClose = 10, .nQtd = 1});
+  }
+  Data().AddDataSerieHistorySafe({.DataSerieID = minute, .nCandles = 10'000}, page, false);
+  Data().AddTradeSignalSafe(
+      c_Petr, {.dtDate = June(10, 10, 59), .nTradeNumber = 1, .dPrice = 30, .nQtd = 100, .sVol = 3'000}, 0);
+  Flush();
+  OnCalc([&] {
+    TCustomDataSerie* bars = Own().FindDataSerie(minute);
+    EXPECT_EQ(bars->DownloadProgress(), 100);
+    EXPECT_EQ(bars->Size(), 10);
+    ASSERT_NE(Own().TradeDataSerie(), nullptr);
+    EXPECT_EQ(Own().TradeDataSerie()->Size(), 1);
+    Own().Unreg(bars, &view);
+    Own().Unreg(Own().TradeDataSerie(), &view);
+  });
+  EXPECT_FALSE(m_Log.Contains("Asset not found to add history")) << m_Log.Text();
+  EXPECT_FALSE(m_Log.Contains("[DataNotFound]")) << m_Log.Text();
+}
+
+// The server describes an asset that it had refused: the data subscribes all of its series again.
+TEST_F(LiftedCalcData, ADescriptionOfARefusedAssetSubscribesItsSeriesAgain) {
+  OnCalc([] { CalcAsset().SetIsValid(false); });
+  m_Feed.Take();
+  OnCalc([] {
+    TNewTickerInfo info;
+    info.AssetID = c_Petr;
+    info.bFromServer = true;
+    CalcAsset().AddDescription(info);
+  });
+  EXPECT_THAT(m_Feed.Take(), testing::IsSupersetOf({"+daily PETR4", "+tiny PETR4"}));
+}
+
 TEST_F(LiftedCalcData, AnIndexMovesInWholePoints) {
   const TAssetIdentifier ibov{"IBOV", 'B'};
   AddStock(ibov);
