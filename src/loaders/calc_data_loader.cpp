@@ -218,8 +218,9 @@ void TCalcDataLoader::StartDataRequest(const TDataRequest& Request) {
     if (m_Daemon.ExchangeManager().IsReplay(id) != isReplay || !m_Daemon.IsServedBy(Request.arExchanges, id.nBolsa)) {
       continue;
     }
-    if (TCalcData* data = asset->CalcData())
+    if (TCalcData* data = asset->CalcData()) {
       data->StartDataRequest(static_cast<std::int32_t>(Request.nstService), Request.bFromDaily);
+    }
   }
 }
 

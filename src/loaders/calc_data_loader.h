@@ -166,7 +166,6 @@ class TCalcDataLoader {
   void OpenTickerInfoManager();
   void LoadDescriptionFile();
   void LoadDescriptionAsset(TCalcAsset& Asset);
-  // Gives the assets' texts.
   // Tells the quote and the data of each asset of the connection's kind; the asset texts, each with a blank.
   std::string ForEachAssetOf(const ConnectionStateRec& Connection, void (TCalcAssetQuote::*notify)(),
                              void (TCalcData::*service)(std::int32_t));
