@@ -4,6 +4,7 @@
 // Its window takes the stores' wake-ups, which have no payload, and
 //   WM_THEORETICAL_PRICE        TheoreticalPrice
 //   WM_INVALIDATE_ASSET         TAssetIdentifier, bool (the server said so)
+//   WM_REFRESH_SERIE_FREQUENCY  TDataSerieIdentifier, TFrequencySerieUpdate
 //   WM_REFRESH_ASSET_FREQUENCY  TAssetIdentifier, TFrequencySerieUpdate
 #pragma once
 
@@ -179,6 +180,7 @@ class TCalcDataLoader {
   void ProcessTickerState();
   void ProcessTheoreticalPrice(TheoreticalPrice Theoretical);
   void ProcessInvalidateAsset(const TAssetIdentifier& AssetID, bool bFromServer);
+  void ProcessSerieFrequency(const TDataSerieIdentifier& DataSerieID, TFrequencySerieUpdate fsuFrequency);
   void ProcessAssetFrequency(const TAssetIdentifier& AssetID, TFrequencySerieUpdate fsuFrequency);
   void HandleDataSerieHistory();
   void ProcessQuoteSerieProgress();

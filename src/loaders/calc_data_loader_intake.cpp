@@ -6,12 +6,14 @@
 #include "calc/calc_data.h"
 #include "calc/calc_log.h"
 #include "core/guarded.h"
+#include "indicators/framework/calc_indicator_manager.h"
 #include "loaders/base_data_loader.h"
 #include "loaders/calc_data_loader.h"
 #include "loaders/calc_ticker_info_manager.h"
 #include "logging/silent_error.h"
 #include "model/market/page_data_serie.h"
 #include "model/ports/connector_sender.h"
+#include "series/trade_data_serie.h"
 
 namespace velmar {
 namespace {
@@ -128,6 +130,10 @@ void TCalcDataLoader::Dispatch(TMessage& Message) {
       const auto& [id, fromServer] = Message.Get<TAssetIdentifier, bool>();
       return ProcessInvalidateAsset(id, fromServer);
     }
+    case WM_REFRESH_SERIE_FREQUENCY: {
+      const auto& [id, frequency] = Message.Get<TDataSerieIdentifier, TFrequencySerieUpdate>();
+      return ProcessSerieFrequency(id, frequency);
+    }
     case WM_REFRESH_ASSET_FREQUENCY: {
       const auto& [id, frequency] = Message.Get<TAssetIdentifier, TFrequencySerieUpdate>();
       return ProcessAssetFrequency(id, frequency);
@@ -139,11 +145,12 @@ void TCalcDataLoader::Dispatch(TMessage& Message) {
 void TCalcDataLoader::ProcessTradeSignal() {
   const auto deliver = [this](const TSignals& trades) {
     const TCalcAsset* asset = GetAsset(trades.front().DataSerieID.AssetID, {.bCreateAsset = true});
-    LogDiscarded("ProcessTradeSignal",
-                 !asset           ? "AssetNotFound"
-                 : !asset->Data() ? "DataNotFound"
-                                  : "SerieNotFound",
-                 trades);
+    TCalcData* data = asset ? asset->CalcData() : nullptr;
+    if (TTradeDataSerie* serie = data ? data->TradeDataSerie() : nullptr) {
+      serie->AddQuotes(trades, /*bNotify=*/true);
+      return;
+    }
+    LogDiscarded("ProcessTradeSignal", !asset ? "AssetNotFound" : !data ? "DataNotFound" : "SerieNotFound", trades);
   };
   auto& store = m_lstPendingCotationSignal;
   Guarded([&] { DrainBatch(store, {.nItems = ListsPerMessage(store, c_nMostTradeLists)}, deliver); },
@@ -243,6 +250,16 @@ void TCalcDataLoader::ProcessInvalidateAsset(const TAssetIdentifier& AssetID, bo
   if (TCalcAsset* asset = GetAsset(AssetID)) asset->SetIsValid(false);
   if (m_TickerInfoManager) m_TickerInfoManager->SetIsInvalid(true, AssetID, bFromServer);
   if (TBaseDataLoader* main = g_DataLoader) main->SetAssetInvalid(AssetID);
+}
+
+void TCalcDataLoader::ProcessSerieFrequency(const TDataSerieIdentifier& DataSerieID,
+                                            TFrequencySerieUpdate fsuFrequency) {
+  const TCalcAsset* asset = GetAsset(DataSerieID.AssetID);
+  TCalcData* data = asset ? asset->CalcData() : nullptr;
+  if (!data) return;
+  if (TCustomDataSerie* serie = data->FindDataSerie(DataSerieID)) serie->UpdateMainFrequency(fsuFrequency);
+  if (TCalcIndicatorManager* indicators = asset->IndicatorManager())
+    indicators->NotifyFrequencyChanged(DataSerieID, fsuFrequency);
 }
 
 void TCalcDataLoader::ProcessAssetFrequency(const TAssetIdentifier& AssetID, TFrequencySerieUpdate fsuFrequency) {
