@@ -4,6 +4,7 @@
 // Its window takes the stores' wake-ups, which have no payload, and
 //   WM_THEORETICAL_PRICE        TheoreticalPrice
 //   WM_INVALIDATE_ASSET         TAssetIdentifier, bool (the server said so)
+//   WM_REFRESH_SERIE_FREQUENCY  TDataSerieIdentifier, TFrequencySerieUpdate
 //   WM_REFRESH_ASSET_FREQUENCY  TAssetIdentifier, TFrequencySerieUpdate
 #pragma once
 
@@ -186,13 +187,13 @@ class TCalcDataLoader {
   void ProcessTickerState();
   void ProcessTheoreticalPrice(TheoreticalPrice Theoretical);
   void ProcessInvalidateAsset(const TAssetIdentifier& AssetID, bool bFromServer);
+  void ProcessSerieFrequency(const TDataSerieIdentifier& DataSerieID, TFrequencySerieUpdate fsuFrequency);
   void ProcessAssetFrequency(const TAssetIdentifier& AssetID, TFrequencySerieUpdate fsuFrequency);
   void HandleDataSerieHistory();
   void TakeHistory(DataSerieHistorySignal Answer);
   void ProcessQuoteSerieProgress();
   void ProcessChecksumSignal();
   void ProcessOutdatedChecksum();
-  void ProcessSerieFrequency(const TDataSerieIdentifier& DataSerieID, TFrequencySerieUpdate fsuFrequency);
   // The calculation data of a held asset, or null.
   TCalcData* DataOf(const TAssetIdentifier& AssetID);
 
