@@ -215,6 +215,17 @@ TEST_F(PriceView, OnlyReachingTheOldestBarAsksForHistory) {
   EXPECT_EQ(HistoryRequests(), 1U);
 }
 
+TEST_F(PriceView, ARangeWiderThanTheSeriesNeverPutsTheFirstBarBeforeBarZero) {
+  auto view = DailyView(5);
+  view->SetnRange(8);
+  view->SetFirstIndex(3);
+  EXPECT_EQ(view->nFirst(), 0);
+  view->SetFirstIndex(4);
+  view->MoveBy(2);
+  EXPECT_EQ(view->nFirst(), 0);
+  EXPECT_EQ(view->nRange(), 5) << "the range shrinks to the bars from the first";
+}
+
 TEST_F(PriceView, AWindowReturnsToItsBarWhenTheHistoryArrives) {
   auto view = DailyView(30);
   view->SetRange(10);
