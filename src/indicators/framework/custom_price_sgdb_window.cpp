@@ -121,7 +121,8 @@ void TCustomPriceSGDB::SetFirstIndex(std::int32_t Value) {
   if (Value < 0 && m_nFirst > 0) Value = 0;
   if (Value >= 0 && m_Dados && Value != m_nFirst) {
     const std::int32_t nCount = GetSize();
-    if (nCount < Value + m_nRange) Value = nCount - m_nRange;
+    // A range wider than the series would put the first bar before bar 0.
+    if (nCount < Value + m_nRange) Value = std::max(nCount - m_nRange, 0);
     const std::int32_t oldFirst = m_nFirst;
     m_nFirst = Value;
     SaveUserPosition();
@@ -139,7 +140,7 @@ void TCustomPriceSGDB::MoveBy(std::int32_t a_nCount) {
   if (t < 0) {
     t = 0;
   } else if (nCount < t + m_nRange) {
-    t = nCount - m_nRange;
+    t = std::max(nCount - m_nRange, 0);
   }
   m_nFirst = t;
   if (nCount < m_nFirst + m_nRange) {

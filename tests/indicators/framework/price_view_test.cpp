@@ -155,6 +155,16 @@ TEST_F(PriceView, TheStrategyRuntimeReadsItThroughItsSeriesInterface) {
   EXPECT_EQ(view->Close(), 12);
 }
 
+TEST_F(PriceView, SessionsAreCachedPerDayExceptAtTheDaysLastMoment) {
+  auto view = DailyView(2);
+  const TDateTime day = EncodeDate(2024, 1, 17);
+  const TDateTime noon = view->CachedIncSessions(day + 0.5, 1, false);
+  EXPECT_EQ(view->CachedIncSessions(day + 0.25, 1, false), noon) << "the day's first answer serves the whole day";
+  const TDateTime last = day + (MSecsPerDay - 1) * OneMillisecond;
+  EXPECT_NE(view->CachedIncSessions(last, 1, false), noon);
+  EXPECT_NE(view->CachedIncSessions(day + 0.25, 2, false), noon) << "another count is another entry";
+}
+
 TEST_F(PriceView, TheHashIsComputedOnce) {
   auto view = DailyView(2);
   const std::uint64_t hash = view->GetUniqueHash();
@@ -213,6 +223,17 @@ TEST_F(PriceView, OnlyReachingTheOldestBarAsksForHistory) {
   EXPECT_EQ(HistoryRequests(), 1U);
   view->SetFirstIndex(0);
   EXPECT_EQ(HistoryRequests(), 1U);
+}
+
+TEST_F(PriceView, ARangeWiderThanTheSeriesNeverPutsTheFirstBarBeforeBarZero) {
+  auto view = DailyView(5);
+  view->SetnRange(8);
+  view->SetFirstIndex(3);
+  EXPECT_EQ(view->nFirst(), 0);
+  view->SetFirstIndex(4);
+  view->MoveBy(2);
+  EXPECT_EQ(view->nFirst(), 0);
+  EXPECT_EQ(view->nRange(), 5) << "the range shrinks to the bars from the first";
 }
 
 TEST_F(PriceView, AWindowReturnsToItsBarWhenTheHistoryArrives) {
@@ -359,6 +380,17 @@ TEST_F(IndexedView, DividingByAZeroCloseLeavesThePriceTimesItsMultiplier) {
   view->GoToIndex(1);
   EXPECT_EQ(view->Close(), 22.0 / 4);
   EXPECT_EQ(view->IndexAssetID(), four.AssetID());
+}
+
+TEST_F(IndexedView, AnInflationIndexLeavesThePricesAsTheyAre) {
+  auto view = DailyView(3);
+  TData& inflation = Source("IPCA", 4, Translate("CustomPriceSGDBU", "Inflation"));
+  view->SetIndex(inflation.AssetID(), true, TIndexingType::itDivision, 1, 1);
+  EXPECT_TRUE(view->Indexed());
+  EXPECT_EQ(view->IndexedData(), nullptr);
+  view->GoToIndex(2);
+  EXPECT_EQ(view->Close(), 12);
+  EXPECT_EQ(inflation.CompositeSeries().front()->nRefCount, 1) << "only the holder reads the index";
 }
 
 TEST_F(IndexedView, TheDollarQuoteDollarizesByItsDailyBars) {
