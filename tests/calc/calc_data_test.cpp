@@ -543,33 +543,35 @@ TEST_F(LiftedCalcData, GoingBackInAReplayTakesTheQuoteAndTheCalculatorsBackToo) 
     CalcAsset().DestroyIndicators();
     ClearIndicatorCalculators();
   });
-  // The intake hands an asset's trades to its trade series, once there is one, and a new main frequency to the series
-  // that it names.
-  TEST_F(LiftedCalcData, TradesReachTheTradeSerieAndAFrequencyTheSerieItNames) {
-    const IntraSignal trade{.dtDate = June(10, 10, 59), .nTradeNumber = 1, .dPrice = 30, .nQtd = 100, .sVol = 3'000};
-    Data().AddTradeSignalSafe(c_Petr, trade, 0);
-    Flush();
-    EXPECT_TRUE(m_Log.Contains("TCalcDataLoader.ProcessTradeSignal: [SerieNotFound] | ")) << m_Log.Text();
+}
 
-    TQuietView view;
-    OnCalc([&] { Own().Registrate(TSerieLevel::lvTrade, 1, 1, &view, 0, 0, fsuRealTime, false); });
-    Data().AddTradeSignalSafe(c_Petr, trade, 0);
-    Flush();
-    OnCalc([] {
-      ASSERT_NE(Own().TradeDataSerie(), nullptr);
-      EXPECT_EQ(Own().TradeDataSerie()->Size(), 1);
-    });
-    EXPECT_EQ(m_Log.Count("[SerieNotFound]"), 1);
+// The intake hands an asset's trades to its trade series, once there is one, and a new main frequency to the series
+// that it names.
+TEST_F(LiftedCalcData, TradesReachTheTradeSerieAndAFrequencyTheSerieItNames) {
+  const IntraSignal trade{.dtDate = June(10, 10, 59), .nTradeNumber = 1, .dPrice = 30, .nQtd = 100, .sVol = 3'000};
+  Data().AddTradeSignalSafe(c_Petr, trade, 0);
+  Flush();
+  EXPECT_TRUE(m_Log.Contains("TCalcDataLoader.ProcessTradeSignal: [SerieNotFound] | ")) << m_Log.Text();
 
-    Data().RefreshDataSerieFrequency(TDataSerieIdentifier::CreateDailySerie(c_Petr), fsuDelay200);
-    Data().RefreshDataSerieFrequency(TDataSerieIdentifier::CreateDailySerie(c_Vale), fsuDelay200);  // no such asset
-    Flush();
-    OnCalc([] {
-      EXPECT_EQ(Own().DailyDataSerie()->CurrentFrequency(), fsuDelay200);
-      EXPECT_EQ(Own().TradeDataSerie()->CurrentFrequency(), fsuRealTime);
-    });
-    OnCalc([&] { Own().Unreg(Own().TradeDataSerie(), &view); });
-  }
+  TQuietView view;
+  OnCalc([&] { Own().Registrate(TSerieLevel::lvTrade, 1, 1, &view, 0, 0, fsuRealTime, false); });
+  Data().AddTradeSignalSafe(c_Petr, trade, 0);
+  Flush();
+  OnCalc([] {
+    ASSERT_NE(Own().TradeDataSerie(), nullptr);
+    EXPECT_EQ(Own().TradeDataSerie()->Size(), 1);
+  });
+  EXPECT_EQ(m_Log.Count("[SerieNotFound]"), 1);
+
+  Data().RefreshDataSerieFrequency(TDataSerieIdentifier::CreateDailySerie(c_Petr), fsuDelay200);
+  Data().RefreshDataSerieFrequency(TDataSerieIdentifier::CreateDailySerie(c_Vale), fsuDelay200);  // no such asset
+  Flush();
+  OnCalc([] {
+    EXPECT_EQ(Own().DailyDataSerie()->CurrentFrequency(), fsuDelay200);
+    EXPECT_EQ(Own().TradeDataSerie()->CurrentFrequency(), fsuRealTime);
+  });
+  OnCalc([&] { Own().Unreg(Own().TradeDataSerie(), &view); });
+}
 
 }  // namespace
 }  // namespace velmar::test
