@@ -415,9 +415,8 @@ class TBench {
   // The same under a paced flood of trades.
   std::vector<double> OrderLatenciesUnder(double rate, int count) {
     const double seconds = m_Settings.bBrief ? 1 : 3;
-    m_Server.Must(fmt::format("prepare PETR4 {}", static_cast<std::size_t>(rate * seconds)));
     const std::uint64_t before = g_Seen.nTrades.load();
-    m_Server.Must(fmt::format("pace {}", rate));
+    m_Server.Must(fmt::format("stream PETR4 {} {}", static_cast<std::size_t>(rate * seconds), rate));
     std::vector<double> latencies;
     const auto end = TClock::now() + std::chrono::duration<double>(seconds * 0.9);
     while (TClock::now() < end && static_cast<int>(latencies.size()) < count) {

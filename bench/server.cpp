@@ -7,10 +7,10 @@
 //   tick TICKER          writes one trade and answers the monotonic time, in nanoseconds, just before the write
 //   prepare TICKER N     encodes N trades now, so that no later write waits for the encoder; answers "ok"
 //   flood                writes every prepared trade at once; answers the time before the first write
-//   pace RATE            starts writing the prepared trades at RATE a second in the background; answers "ok"
-//   stream TICKER N RATE encodes N trades a share at a time and writes them at RATE a second in the background, so
+//   stream TICKER N RATE writes N trades at RATE a second in the background, encoding them a share at a time, so
 //                        that a long run needs no memory for its frames; answers "ok"
-//   stop                 ends the paced writes; answers the number of trades written
+//   stop                 ends the paced writes once the trades already encoded are written; answers the number of
+//                        trades written
 //   book TICKER N        adds N buy offers, each at a price level of its own below the best ones so far; answers "ok"
 //   stir TICKER N        changes N times the quantity of the offer at the second-best level, that made by book:
 //                        encodes the changes first, then writes them at once; answers the time before the first write
@@ -25,7 +25,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <functional>
 #include <iostream>
 #include <map>
 #include <thread>
@@ -116,16 +115,6 @@ class TBenchServer {
       WriteAtOnce(m_lstFrames);
       return std::to_string(start);
     }
-    if (command == "pace") {
-      double rate = 0;
-      std::cin >> rate;
-      Stop();
-      m_bStop = false;
-      m_Pacer = std::thread([this, rate] {
-        Pace(rate, m_lstFrames.size(), [this](std::size_t index) -> const TBytes& { return m_lstFrames[index]; });
-      });
-      return "ok";
-    }
     if (command == "stream") {
       std::string ticker;
       std::size_t count = 0;
@@ -133,17 +122,7 @@ class TBenchServer {
       std::cin >> ticker >> count >> rate;
       Stop();
       m_bStop = false;
-      m_Pacer = std::thread([this, ticker, count, rate] {
-        std::vector<TBytes> share;
-        std::size_t encoded = 0;
-        Pace(rate, count, [&](std::size_t index) -> const TBytes& {
-          if (index >= encoded) {
-            share = m_Sandbox.Zephel().EncodeTrades(ticker, SomeTrades(std::min(kEncodeShare, count - encoded)));
-            encoded += share.size();
-          }
-          return share[index - (encoded - share.size())];
-        });
-      });
+      m_Pacer = std::thread([this, ticker, count, rate] { Pace(ticker, count, rate); });
       return "ok";
     }
     if (command == "stop") return std::to_string(Stop());
@@ -205,22 +184,33 @@ class TBenchServer {
     if (!block.empty()) m_Sandbox.Zephel().Broadcast(block);
   }
 
-  // A millisecond's share of `count` frames at a time, each on the millisecond. `frame` is asked for them in order.
-  void Pace(double rate, std::size_t count, const std::function<const TBytes&(std::size_t)>& frame) {
+  // A millisecond's share of the trades at a time, each on the millisecond. An encoded trade has already moved the
+  // base of the next one's differences, so what was encoded is written even when the writes are stopped early.
+  void Pace(const std::string& ticker, std::size_t count, double rate) {
     const auto begin = std::chrono::steady_clock::now();
-    std::size_t sent = 0;
+    std::vector<TBytes> share;
+    std::size_t shareStart = 0, sent = 0;
     m_nPaced = 0;
+    const auto take = [&](TBytes& block) {
+      if (sent == shareStart + share.size()) {
+        shareStart = sent;
+        share = m_Sandbox.Zephel().EncodeTrades(ticker, SomeTrades(std::min(kEncodeShare, count - sent)));
+      }
+      const TBytes& frame = share[sent++ - shareStart];
+      block.insert(block.end(), frame.begin(), frame.end());
+    };
     for (std::int64_t slice = 1; !m_bStop && sent < count; ++slice) {
       const std::size_t due = std::min(count, static_cast<std::size_t>(rate * static_cast<double>(slice) / 1000));
       TBytes block;
-      for (; sent < due; ++sent) {
-        const TBytes& next = frame(sent);
-        block.insert(block.end(), next.begin(), next.end());
-      }
+      while (sent < due) take(block);
       if (!block.empty()) m_Sandbox.Zephel().Broadcast(block);
       m_nPaced = sent;
       std::this_thread::sleep_until(begin + std::chrono::milliseconds(slice));
     }
+    TBytes rest;
+    while (sent < shareStart + share.size()) take(rest);
+    if (!rest.empty()) m_Sandbox.Zephel().Broadcast(rest);
+    m_nPaced = sent;
   }
 
   std::size_t Stop() {
