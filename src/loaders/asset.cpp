@@ -9,6 +9,7 @@
 #include "core/log_text.h"
 #include "core/number_utils.h"
 #include "indicators/framework/asset_indicator_manager.h"
+#include "indicators/framework/custom_price_sgdb.h"
 #include "loaders/asset_data.h"
 #include "loaders/base_data_loader.h"
 #include "model/calendar/time_zone_manager.h"
@@ -116,11 +117,27 @@ std::int32_t TAsset::CurrencyDisplayDigits() const {
   return std::max(DisplayDigits(), 2);
 }
 
-std::int32_t TAsset::GetDaysForTrades() const {
+std::int32_t TAsset::GetDaysForTrades() {
   constexpr std::int64_t mostDays = 360;
   constexpr std::int64_t mostTrades = 64'000'000;
+  if (m_nAverageTradesInMonth <= 0 && m_Data) LearnAverageTrades();
   if (m_nAverageTradesInMonth <= 0) return mostDays;
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(mostTrades / m_nAverageTradesInMonth, 1, mostDays));
+}
+
+// A month of trading is 21 sessions; a coin trades every day.
+void TAsset::LearnAverageTrades() {
+  TPriceSGDB daily(m_Data.get(), TSerieLevel::lvDay, 1, 1, 5, TFrequencySerieUpdate::fsuUnknown);
+  if (!daily.NextAll()) return;
+  const std::int32_t nMostBars = IsCripto() ? 30 : 21;
+  std::int64_t nTrades = 0;
+  std::int32_t nBars = 0;
+  do {
+    nTrades += daily.Negocios();
+    ++nBars;
+  } while (nBars < nMostBars && daily.Prior());
+  const std::int64_t average = Round(static_cast<double>(nTrades) / nBars);
+  if (average > 0) m_nAverageTradesInMonth = average;
 }
 
 double TAsset::ChooseRefPrice(TOrderSide a_Side) {

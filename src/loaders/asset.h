@@ -58,8 +58,9 @@ class TAsset final : public TCustomAsset, public IFrequencyUpdater, public IExch
   std::int32_t CurrencyDisplayDigits() const;
   double StockVolatility() const { return m_dStockVolatility; }
   void SetStockVolatility(double Value) { m_dStockVolatility = Value; }
-  // How many days of trades to load: fewer for an asset that trades a lot.
-  std::int32_t GetDaysForTrades() const;
+  // How many days of trades to load: fewer for an asset that trades a lot. With data, the first call that finds
+  // daily bars learns the average number of trades a day.
+  std::int32_t GetDaysForTrades();
 
   // Market orders are sent as limit orders, far enough from the reference price to be filled.
 
@@ -87,6 +88,7 @@ class TAsset final : public TCustomAsset, public IFrequencyUpdater, public IExch
   void NotifyIconSubscribers();
 
  private:
+  void LearnAverageTrades();
   double ChooseRefPrice(TOrderSide a_Side);
   // "Asset", "Exchange" or "Currency"; empty for another asset's icon.
   std::string_view RoleOfIcon(const TIconIdentifier& a_IconID) const;
@@ -94,7 +96,7 @@ class TAsset final : public TCustomAsset, public IFrequencyUpdater, public IExch
   std::unique_ptr<TAssetQuote> m_Quote;
   std::unique_ptr<TAssetIndicatorManager> m_Indicator;
   std::unique_ptr<TData> m_Data;
-  std::int64_t m_nAverageTradesInMonth = -1;  // per day; -1 until known
+  std::int64_t m_nAverageTradesInMonth = -1;  // per day over the last month of daily bars; -1 until known
   double m_dStockVolatility = 0;
   bool m_bIsDeferred;
   const bool m_bIsDIorDap;

@@ -21,7 +21,7 @@ std::optional<std::int32_t> SessionsOfTrades(const TAssetIdentifier& AssetID) {
   for (const TBusyTicker& busy : c_arBusyTickers) {
     if (AssetID.strTicker.starts_with(busy.strPrefix)) return busy.nSessions;
   }
-  if (const TAsset* asset = FindAsset(AssetID)) return asset->GetDaysForTrades();
+  if (TAsset* asset = FindAsset(AssetID)) return asset->GetDaysForTrades();
   return std::nullopt;
 }
 

@@ -229,6 +229,15 @@ TEST_F(AssetData, TheHubHandsOverWhatTheCalculationThreadSends) {
   EXPECT_FALSE(log.Contains("[NotFound] | Data=nil")) << log.Text();
 }
 
+TEST_F(AssetData, TheDaysOfTradesFollowTheTradesOfTheLastMonthsBars) {
+  EXPECT_EQ(asset.GetDaysForTrades(), 360) << "no daily bars yet";
+  TPriceSGDB holder(&data, lvDay, 1, 1, 5, TFrequencySerieUpdate::fsuUnknown);
+  auto bars = Days(25);
+  for (int i = 0; i < 25; ++i) bars[i].nNegocios = i < 4 ? 1 : 3'000'000;  // the four oldest lie before the month
+  Deliver(Daily(), bars);
+  EXPECT_EQ(asset.GetDaysForTrades(), 21) << "64,000,000 / 3,000,000";
+}
+
 TEST_F(AssetData, StudiesAreNumberedInOrderAndSurviveTheFile) {
   const TBytes first = {1, 2, 3};
   const TBytes second = {0x02, 0x03, 0x10};
