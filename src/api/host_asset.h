@@ -1,5 +1,6 @@
 // An asset and a series as the host's callbacks name them, with the texts converted once. A registration keeps one for
-// as long as it lives; a record that it gives points into it and is valid for as long as it is.
+// as long as it lives; a record that it gives points into it and is valid for as long as it is. Made and used on the
+// connector thread, where the callbacks run.
 #pragma once
 
 #include <string>

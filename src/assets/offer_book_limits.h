@@ -1,6 +1,7 @@
 // An offer book that shows where the asset's price band ends: each side has one extra entry, the limit row, between the
 // offers inside the band and those outside. Readers and listeners count the row as a position; the server does not.
-// It knows no auctions and no icebergs. Owned by its asset, which releases it before the quote that it listens to.
+// It knows no auctions and no icebergs. Owned by its asset, which releases it before the quote that it listens to, and
+// used on that asset's thread only.
 #pragma once
 
 #include "assets/custom_offer_book.h"

@@ -1,5 +1,5 @@
 // The two sides of an offer book, with their running totals. It works by list index, best offer last, and trusts its
-// book to have checked the index. Owned by that book.
+// book to have checked the index. Owned by that book and used on its thread.
 #pragma once
 
 #include <cstdint>

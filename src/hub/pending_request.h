@@ -1,4 +1,5 @@
-// A market-data request that waits in the hub until the server list of its service is known to be current.
+// A market-data request that waits in the hub until the server list of its service is known to be current. Any
+// thread may queue one; the hub's queue owns it, and its window on the connector thread sends it.
 #pragma once
 
 #include <cstdint>

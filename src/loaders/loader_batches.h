@@ -1,4 +1,5 @@
-// How the loaders' message handlers work through a store: a bounded batch per message, with slow items logged.
+// How the loaders' message handlers work through a store: a bounded batch per message, with slow items logged. Each
+// loader runs them on its own thread.
 #pragma once
 
 #include <algorithm>

@@ -1,4 +1,5 @@
-// The currency rates delivered in this run and in the one before it. The currency converter owns it.
+// The currency rates delivered in this run and in the one before it. The currency converter owns it, and uses it
+// under the engine lock as the converter is used.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,6 @@
-// Where the log front-ends deliver their lines: the event writers in a running library, a capture in tests.
+// Where the log front-ends deliver their lines: the event writers in a running library, a capture in tests. Any
+// thread delivers, under the front-ends' lock. The front-ends only borrow a sink: its owner sets it, and may destroy
+// it once it has been replaced.
 #pragma once
 
 #include <string>

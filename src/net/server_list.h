@@ -1,5 +1,6 @@
 // The servers of one service: the text form of a list, the process-wide cache of lists, and one client's view of a
-// list by priority level and weight.
+// list by priority level and weight. A client owns its view and uses it on its own thread; the cache serves any
+// thread and hands out snapshots that never change.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
-// HTTPS requests, blocking or completed on the caller's loop. Certificates are always checked, against the same
-// authorities as a TSocket's. Nothing here throws for a failed request: the response says what went wrong.
+// HTTPS requests, blocking or completed on the caller's loop. A client belongs to the one thread that owns it; only
+// Abort and Busy may come from others. Certificates are always checked, against the same authorities as a
+// TSocket's. Nothing here throws for a failed request: the response says what went wrong.
 #pragma once
 
 #include <cstdint>

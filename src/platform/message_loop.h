@@ -1,5 +1,6 @@
 // One first-in-first-out queue per thread, and what it delivers: thread messages, window messages, timer ticks, socket
-// events and tasks. Above this layer, post with core/safe_post.h and use the timers of core/timer.h.
+// events and tasks. A loop belongs to its thread and closes when that ends; any thread may post to it, and only the
+// thread that runs it takes from it. Above this layer, post with core/safe_post.h and use the timers of core/timer.h.
 #pragma once
 
 #include <cstddef>

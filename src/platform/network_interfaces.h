@@ -1,4 +1,5 @@
-// The machine's network interfaces, and word of their changes. Failures throw EOSError.
+// The machine's network interfaces, and word of their changes. Any thread may list them; a watch belongs to the
+// thread whose loop it calls back on, and its owner ends it by destroying it. Failures throw EOSError.
 #pragma once
 
 #include <cstdint>

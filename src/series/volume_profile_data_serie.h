@@ -1,6 +1,6 @@
 // The volume-at-price profiles of an asset over one period, as the server computes them. Its items come only from
 // history answers: it has no base series and no real-time subscription. The asset's calculation data owns it and
-// tells profiles of one identifier apart by their period.
+// tells profiles of one identifier apart by their period. Only the calculation thread touches it.
 #pragma once
 
 #include "series/custom_data_serie.h"

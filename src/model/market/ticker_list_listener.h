@@ -1,4 +1,5 @@
-// The listener of a market-data server's ticker lists. The ticker repository is one.
+// The listener of a market-data server's ticker lists. The ticker repository is one, and the engine lock guards it;
+// a listener is not owned by whoever notifies it.
 #pragma once
 
 #include <span>

@@ -1,5 +1,6 @@
 // The service hub as the connections and the login manager see it: the session, without market-data or routing
-// requests. TDataFeedManager implements it.
+// requests. TDataFeedManager implements it. The session calls come on the connector thread, the token, server-list
+// and log-file calls from any thread; g_DataFeeder only points at the hub, which start-up owns.
 #pragma once
 
 #include <atomic>

@@ -1,4 +1,6 @@
 // The main-side market-data hub as the clients and the calculation thread see it. TBaseDataLoader implements it.
+// The progress, short-sale, totals and asset-state calls come from any thread, the asset calls under the engine lock;
+// g_DataLoaderDS only points at the loader, which start-up owns.
 #pragma once
 
 #include <atomic>

@@ -1,5 +1,6 @@
 // The ticker-information stores, and the repository that asks the server about unknown tickers, as lower layers see
-// them.
+// them. A TZephelManager owns its store, which has no lock of its own: only AddTickerInfoList may come from another
+// thread. The hub owns the repository, which the engine lock guards; g_TickerInfoRepo only points at it.
 #pragma once
 
 #include <atomic>

@@ -1,4 +1,5 @@
-// What TKrovanProtocolDecoder keeps between messages. For its source files only.
+// What TKrovanProtocolDecoder keeps between messages. The decoder owns it and uses it on the Krovan client thread.
+// For its source files only.
 #pragma once
 
 #include <map>

@@ -1,4 +1,5 @@
-// What TBackOfficeProtocolDecoder collects between the packets of a reply. For its source files only.
+// What TBackOfficeProtocolDecoder collects between the packets of a reply. The decoder owns it and uses it on the
+// Krovan client thread. For its source files only.
 #pragma once
 
 #include <array>
