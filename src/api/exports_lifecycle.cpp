@@ -70,7 +70,7 @@ void StartConnector(const TInitializer& initializer) {
     g_bMarketDataOnly = false;
     throw;
   }
-  connector.release();  // DLLFinalize takes it back
+  static_cast<void>(connector.release());  // DLLFinalize takes it back from g_ConnectorThread
 }
 
 void LogStart(const TInitializer& initializer) {

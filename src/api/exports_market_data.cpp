@@ -139,7 +139,8 @@ TBookSide SideOf(std::uint8_t side) { return side == 0 ? TBookSide::bsBuy : TBoo
 const char16_t* HostText(std::string_view text) {
   thread_local std::u16string home;
   home = Utf8ToUtf16(text);
-  return home.c_str();
+  // The analyzer takes the thread's own string for a local one that dies here.
+  return home.c_str();  // NOLINT(clang-analyzer-cplusplus.InnerPointer)
 }
 
 const char16_t* AgentNameByID(std::int32_t agentID, bool shortName) {

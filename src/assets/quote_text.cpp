@@ -13,7 +13,7 @@ const std::string& TQuoteText::Text() const {
 
 std::string TQuoteText::Build() const {
   if (m_Form == TForm::Amount) return FormatAbbreviatedNumber(m_nDigits, m_dValue);
-  const std::string number = FloatToStrF(m_dValue, TFloatFormat::ffNumber, 18, m_nDigits);
+  std::string number = FloatToStrF(m_dValue, TFloatFormat::ffNumber, 18, m_nDigits);
   if (m_Form == TForm::Price) return number;
   return (m_Form == TForm::Variation && m_dValue > 0 ? "+" : "") + number + "%";
 }

@@ -180,7 +180,7 @@ TDateTime TCalcAfterDateManager::GetStartDateForTrades(const TAssetIdentifier& a
   };
 
   const auto* known =
-      std::ranges::find_if(c_arSessionsByPrefix, [&](auto& row) { return ticker.starts_with(row.first); });
+      std::ranges::find_if(c_arSessionsByPrefix, [&](auto& row) { return a_AssetID.strTicker.starts_with(row.first); });
   TDateTime start = 0;
   if (known != std::end(c_arSessionsByPrefix)) {
     start = sessionsBack(known->second);

@@ -28,7 +28,7 @@ std::string IndicatorText(const RequestSerieRec& rec) {
 }  // namespace
 
 std::string RequestSerieRecToStr(const RequestSerieRec& Rec) {
-  const std::string head = Rec.bRequest ? "[Request]" : "[Unrequest]";
+  std::string head = Rec.bRequest ? "[Request]" : "[Unrequest]";
   switch (Rec.ReqType) {
     case rstQuote:
       return fmt::format("{} | {}{} | [Serie] | ShowAfter={} Frequency={}", head, Rec.DataSerieID.ToString(),

@@ -86,7 +86,8 @@ constexpr auto Ord(E value) { return +static_cast<std::underlying_type_t<E>>(val
 // Set membership: IsOneOf(status, osFilled, osCanceled).
 template <class T, class... Candidates>
 constexpr bool IsOneOf(const T& value, const Candidates&... candidates) {
-  return ((value == candidates) || ...);
+  // Exchange letters are ASCII, so a char candidate equals the byte of the same letter.
+  return ((value == candidates) || ...);  // NOLINT(bugprone-signed-char-misuse)
 }
 
 }  // namespace velmar

@@ -69,10 +69,11 @@ void TAsset::AddDescription(TNewTickerInfo& Info) {
 }
 
 TMarketSession TAsset::GetMarketSession(TDateTime dtDate, bool a_bConvert) {
-  TRuvTimeZoneManager* zones = g_TimeZoneManager;
-  if (!a_bConvert || !TRuvTimeZoneManager::ShowLocalTime() || !zones || !AssetID().IsForeignMarket()) {
+  if (!a_bConvert || !TRuvTimeZoneManager::ShowLocalTime() || !AssetID().IsForeignMarket()) {
     return TCustomAsset::GetMarketSession(dtDate, a_bConvert);
   }
+  TRuvTimeZoneManager* zones = g_TimeZoneManager;
+  if (!zones) return TCustomAsset::GetMarketSession(dtDate, a_bConvert);
   return zones->ToLocalTime(Bolsa(), TCustomAsset::GetMarketSession(zones->ToExchangeTime(Bolsa(), dtDate), false));
 }
 

@@ -99,7 +99,8 @@ TRowMerge MergeIntoRows(IndicatorResultRec& items, std::vector<double> row, std:
   const std::int64_t first = items.nValueIndex;
   const std::int64_t end = first + std::ssize(items.arCotacao);
   if (first == v && !bRobotIndicator) {
-    items.arCotacao.assign(1, std::move(row));
+    items.arCotacao.clear();
+    items.arCotacao.push_back(std::move(row));
     return TRowMerge::rmEnded;
   }
   if (end == v) {

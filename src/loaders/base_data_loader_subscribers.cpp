@@ -98,7 +98,7 @@ void TBaseDataLoader::AskToRelease(const TReleaseSubscriber& entry) {
   bool done = true;
   GuardedSilent(where + " ERROR=", [&] { done = entry.pValue->ReleaseObjects(); });
   if (done) RemoveReleaseSubscriber(entry.pValue);
-  LogIfSlow(watch, c_nSlowItem - 1, [&] { return where; });  // 30 ms itself is slow here
+  LogIfSlow(watch, c_nSlowItem - 1, [&]() -> const std::string& { return where; });  // 30 ms itself is slow here
 }
 
 void TBaseDataLoader::AddMarketTotalsSubscriber(std::uint8_t a_nExchange, IMarketTotalsNotifiable* a_Subscriber) {

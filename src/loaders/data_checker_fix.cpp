@@ -373,7 +373,6 @@ void TDataCheckerDaemon::FixDataSerieChecksum(const TDataSerieIdentifier& DataSe
         while (!bNextLocal) {
           if (i >= Serie->Count()) {
             extra(Q, "Extra2:");
-            bNextLocal = true;
             break;
           }
           const TByteSpan H = Serie->GetItem(i);

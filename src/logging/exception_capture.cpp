@@ -173,6 +173,8 @@ bool IsOwnCode(const TCodeLocation& location) {
 
 }  // namespace
 
+bool detail::IsErrorSender(const void* sender) noexcept { return sender != nullptr; }
+
 void TExceptionObject::SilentException(TErrorSender sender, std::string_view strMsg, TExceptionType etType) noexcept {
   if (const TSilentErrorCallback diversion = g_Diversion) return diversion(sender, strMsg, etType);
 

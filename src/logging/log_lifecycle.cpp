@@ -76,7 +76,7 @@ TLogState& State() {
 // once for each initialiser that it stops.
 std::string MakeLogFolder() {
   try {
-    const std::string folder = JoinPath(GetUserDirPath(), "Logs/");
+    std::string folder = JoinPath(GetUserDirPath(), "Logs/");
     ForceDirectories(folder);
     if (!CanWriteFolder(folder)) throw EInOutError(fmt::format("Cannot write to the folder \"{}\"", folder));
     return folder;

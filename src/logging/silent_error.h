@@ -15,11 +15,17 @@ VELMAR_ENUM(TExceptionType, std::uint8_t, etException, etCriticalException, etFe
 
 std::string ExceptionReportKindToStr(TExceptionType kind);
 
+namespace detail {
+// Out of line on purpose: a null test that the static analyzer can see makes it take `this` for possibly null in
+// every caller that reports with it.
+bool IsErrorSender(const void* sender) noexcept;
+}  // namespace detail
+
 // The reporting object: `this` or `nullptr`. A report outlives its sender, so it keeps only whether there was one.
 struct TErrorSender {
   constexpr TErrorSender(std::nullptr_t = nullptr) {}
   template <class T>
-  constexpr TErrorSender(const T* sender) : bPresent(sender != nullptr) {}
+  TErrorSender(const T* sender) : bPresent(detail::IsErrorSender(sender)) {}
 
   bool bPresent = false;
 };

@@ -16,6 +16,8 @@ constexpr std::int32_t c_nDailyLogResetAbove = 5;
 
 }  // namespace
 
+// The sampler's fixed seed keeps runs alike; which messages are timed needs no secret.
+// NOLINTNEXTLINE(cert-msc51-cpp)
 TZephelClientRTProcessor::TZephelClientRTProcessor(TZephelClient& parent, BrivantoServiceType service)
     : TZephelClientProcessor(parent, service) {}
 

@@ -25,13 +25,15 @@ class Exception : public std::exception {
   std::string m_strMessage;
 };
 
-// Declares an exception class that adds nothing to its base but a name.
+// Declares an exception class that adds nothing to its base but a name. Names of classes cannot be parenthesised.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define VELMAR_EXCEPTION(Name, Base)                              \
   class Name : public Base {                                      \
    public:                                                        \
     using Base::Base;                                             \
     std::string_view ClassName() const override { return #Name; } \
   }
+// NOLINTEND(bugprone-macro-parentheses)
 
 VELMAR_EXCEPTION(EAccessViolation, Exception);
 VELMAR_EXCEPTION(EArgumentException, Exception);

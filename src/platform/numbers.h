@@ -59,7 +59,8 @@ constexpr Extended IntPower(Extended base, int exponent) {
   Extended result = 1;
   for (auto rest = exponent < 0 ? 0U - static_cast<unsigned>(exponent) : static_cast<unsigned>(exponent); rest;) {
     if (rest & 1) result *= base;
-    if (rest >>= 1) base *= base;
+    rest >>= 1;
+    if (rest) base *= base;
   }
   return exponent < 0 ? 1 / result : result;
 }

@@ -82,7 +82,7 @@ double TAverageCalcSGDB::ValueAtBar(std::int32_t nPos) {
 void TAverageCalcSGDB::CreateIndicatorValues() {
   std::vector<double>& line = Lines()[0];
   const std::int32_t v = m_pdbData ? m_pdbData->GetValidSize() : 0;
-  if (m_nDays >= v) {
+  if (!m_pdbData || m_nDays >= v) {
     line.clear();
     return NotificaProgress(100);
   }
