@@ -84,7 +84,7 @@ constexpr TReleaseStep c_arReleaseSteps[] = {
     {"g_Roteamento", DestroyRoteamento},
     {"g_RotConfigManager", DestroyRotConfigManager},
     {"g_LanguageMgm"},
-    {"g_FilesThread", DestroyFilesThread, [] { return g_FilesThread != nullptr; }},
+    {"g_FilesThread", DestroyFilesThread},
     {"g_AccountManager", DestroyAccountManager, [] { return g_AccountManager != nullptr; }},
     {"g_ApiAuthManager", DestroyApiAuthManager, [] { return g_ApiAuthManager != nullptr; }},
     {"g_NewUpdateThread"},

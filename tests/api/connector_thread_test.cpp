@@ -162,8 +162,12 @@ TEST_F(ConnectorThread, AFailedStartUpStillReleasesWhatExists) {
   ASSERT_TRUE(WaitUntil([] { return SetStateCallback(nullptr) == BV_NOT_INITIALIZED; }));
   EXPECT_FALSE(IsConnectorReady());
   EXPECT_EQ(g_TimeZoneManager.load(), nullptr);
-  EXPECT_THAT(FinalLog(), HasSubstr("TConnectorThread.Execute EXCEPTION= "));
+  const std::string log = FinalLog();
+  EXPECT_THAT(log, HasSubstr("TConnectorThread.Execute EXCEPTION= "));
   EXPECT_EQ(host.Count("initialized"), 0U);
+  // The files thread was never created: there is nothing to stop, but its release still writes its line.
+  EXPECT_THAT(log, Not(HasSubstr("TInitializationManager.DestroyManagers : g_FilesThread Release")));
+  EXPECT_THAT(log, HasSubstr("TInitializationManager.DestroyManagers : g_FilesThread"));
 }
 
 TEST_F(ConnectorThread, ExchangeInformationReachesTheTableAndOutlastsTheRun) {
