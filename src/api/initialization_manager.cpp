@@ -115,8 +115,9 @@ TInitializationManager::TInitializationManager(const TThread& connector) : m_Con
 TInitializationManager::~TInitializationManager() {
   DestroyManagers();
   UninstallRoutingServices();
-  FreeIndicatorCatalogue();
   Guarded([] { DeleteDirectoryTree(JoinPath(GetUserDirPath(), "temp")); }, [](const std::string&) {});
+  m_SystemCritical.SetIsCritical(false);
+  FreeIndicatorCatalogue();
 }
 
 void TInitializationManager::InitializeBeforeLogin() {

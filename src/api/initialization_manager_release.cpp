@@ -59,12 +59,18 @@ void StopDataFeeder() {
   DataFeedManager()->WaitFor();
 }
 
+void StopFilesThread() {
+  g_FilesThread->Release();
+  g_FilesThread->WaitFor();
+}
+
 void ReleaseExceptionThread() {
   const std::unique_ptr<TExceptionObjectThread> thread(std::exchange(g_ExceptionObjectThread, nullptr));
 }
 
 // Threads are first stopped and waited for (the "... Release" steps), and freed only after the managers that they call.
 constexpr TReleaseStep c_arReleaseSteps[] = {
+    {"g_FilesThread Release", StopFilesThread, [] { return g_FilesThread != nullptr; }},
     {"g_AgentSummaryManager", DestroyAgentSummaryManager},
     {"TServicoDeConsultaDosIndicesDasBolsas", DestroyIndexCompositionService, HasIndexCompositionService},
     {"TServicoDeConsultaDoRankingDeAtivos", DestroyAssetRankingService, HasAssetRankingService},
@@ -75,11 +81,10 @@ constexpr TReleaseStep c_arReleaseSteps[] = {
     {"g_AgentManager", DestroyAgentManager},
     {"g_ReplayManager", DestroyReplayManager},
     {"g_CurrencyConverter", DestroyCurrencyConverter},
-    {"g_NotasDLL", DestroyNotasCorretagemDLL, [] { return g_NotasDLL != nullptr; }},
     {"g_Roteamento", DestroyRoteamento},
     {"g_RotConfigManager", DestroyRotConfigManager},
     {"g_LanguageMgm"},
-    {"g_FilesThread", DestroyFilesThread, [] { return g_FilesThread != nullptr; }},
+    {"g_FilesThread", DestroyFilesThread},
     {"g_AccountManager", DestroyAccountManager, [] { return g_AccountManager != nullptr; }},
     {"g_ApiAuthManager", DestroyApiAuthManager, [] { return g_ApiAuthManager != nullptr; }},
     {"g_NewUpdateThread"},
@@ -94,8 +99,9 @@ constexpr TReleaseStep c_arReleaseSteps[] = {
     {"g_FilesManager", DestroyFilesManager},
     {"g_ExchangeManager", ReleaseExchangeManager},
     {"g_TesouroManager", DestroyTesouroManager},
-    {"g_QvlDataManager", DestroyQvlDataManager, [] { return g_QvlDataManager != nullptr; }},
     {"g_IconManager"},
+    {"g_QvlDataManager", DestroyQvlDataManager, [] { return g_QvlDataManager != nullptr; }},
+    {"g_NotasDLL", DestroyNotasCorretagemDLL, [] { return g_NotasDLL != nullptr; }},
     {"g_StatisticWriter", FreeStatisticWriter},
     {"g_ExceptionObjectThread", ReleaseExceptionThread},
 };

@@ -1,5 +1,10 @@
 #include "api/connector_thread.h"
 
+#include <fmt/format.h>
+
+#include <string_view>
+#include <vector>
+
 #include "api/export_support.h"
 #include "api/message_monitor.h"
 #include "core/globals.h"
@@ -57,6 +62,72 @@ TEST_F(ConnectorThread, OnlyTheFirstLoginRunsTheStartUpButEachTellsTheHost) {
   EXPECT_FALSE(g_bAfterLogin || g_bStartupComplete);
 }
 
+// The performance lines name the steps as they end, so their order in the log is the order of the steps.
+TEST_F(ConnectorThread, StartsAndReleasesItsManagersInOrder) {
+  Start();
+  SetInitializedAfterLoginCallback(THost::Record<"afterLogin">);
+  PostLoginResult(0);
+  ASSERT_TRUE(host.WaitFor("afterLogin"));
+  const std::string log = FinalLog();
+
+  struct TPart {
+    std::string_view strPrefix;
+    std::vector<std::string_view> lstLabels;
+  };
+  const TPart parts[] = {
+      {"TInitializationManager.InitializeBeforeLogin ",
+       {"INITIALIZATIONTIME", "ExceptionObjectThread", "CreateDataFeeder", "CreateLoginManager",
+        "CreateExchangeManager", "CreatePopupManager", "InitializeOpenSSL"}},
+      {"TInitializationManager.InitializeAfterLogin ", {"01 NewsManager",       "01 VelmarConfigManager",
+                                                        "03 SetTheme",          "05 LoadCursor",
+                                                        "06 TesouroManager",    "07 LoadHolidays",
+                                                        "08 LoadServices",      "09 CreateDataLoader",
+                                                        "10 CreateRoteamento",  "11 LoadRotConfigs",
+                                                        "12 TrevaneManager",    "13 DataFeedStart",
+                                                        "14 LoadMain",          "15 LoadLayouts",
+                                                        "16 LoadMainInfos",     "17 LoadCotationGridManager",
+                                                        "18 LoadDesktopLists",  "19 LoadCBPapers",
+                                                        "20 LoadAlarms",        "21 StartLoadingDesktops",
+                                                        "22 LoadToolbars",      "23 LoadTradeDiary",
+                                                        "24 LoadStrategies",    "25 CreateAlarmManager",
+                                                        "26 LoadMainInfos2",    "27 CreateGerenciadordeAtalhos",
+                                                        "30 CreateManagers2",   "30 LoadReplay",
+                                                        "30 CreateBlurManager", "31 LoadMainInfos3",
+                                                        "32 CreateDDE",         "33 CreateFrames"}},
+      // Every manager exists by now but the update thread, so only its "Release" step is skipped.
+      {"TInitializationManager.DestroyManagers : ",
+       {"g_FilesThread Release", "g_AgentSummaryManager",  "g_DataFeeder Release", "g_DataManager Release",
+        "g_TimeZoneManager",     "g_HolidayManager",       "g_AgentManager",       "g_ReplayManager",
+        "g_CurrencyConverter",   "g_Roteamento",           "g_RotConfigManager",   "g_LanguageMgm",
+        "g_FilesThread",         "g_NewUpdateThread",      "g_DataFeeder",         "g_ZephelManager",
+        "g_DataLoader",          "g_DataManager",          "g_AdjustManager",      "g_ConnectorCallback",
+        "g_ClockManager",        "g_LoginManager",         "g_FilesManager",       "g_ExchangeManager",
+        "g_TesouroManager",      "g_IconManager",          "g_QvlDataManager",     "g_NotasDLL",
+        "g_StatisticWriter",     "g_ExceptionObjectThread"}},
+  };
+  // Where the line of a step is: its label ends the text, before the time or the end of the line.
+  const auto linesOf = [&](std::string_view step) {
+    std::vector<std::size_t> found;
+    for (auto at = log.find(step); at != log.npos; at = log.find(step, at + 1)) {
+      const std::string_view rest = std::string_view(log).substr(at + step.size());
+      if (rest.starts_with(" |") || rest.starts_with("\r") || rest.starts_with("\n")) found.push_back(at);
+    }
+    return found;
+  };
+  for (const TPart& part : parts) {
+    std::size_t previous = 0;
+    std::string_view previousLabel = "the start";
+    for (const std::string_view label : part.lstLabels) {
+      const std::string step = fmt::format("{}{}", part.strPrefix, label);
+      const std::vector<std::size_t> found = linesOf(step);
+      ASSERT_EQ(found.size(), 1U) << step;
+      EXPECT_GT(found.front(), previous) << step << " comes after " << previousLabel;
+      previous = found.front();
+      previousLabel = label;
+    }
+  }
+}
+
 TEST_F(ConnectorThread, AFullLoginCanFollowAMarketOnlyRun) {
   ASSERT_EQ(host.MarketLogin("user", "abc"), BV_OK);
   ASSERT_EQ(host.Login("user", "abc"), BV_OK);
@@ -91,8 +162,12 @@ TEST_F(ConnectorThread, AFailedStartUpStillReleasesWhatExists) {
   ASSERT_TRUE(WaitUntil([] { return SetStateCallback(nullptr) == BV_NOT_INITIALIZED; }));
   EXPECT_FALSE(IsConnectorReady());
   EXPECT_EQ(g_TimeZoneManager.load(), nullptr);
-  EXPECT_THAT(FinalLog(), HasSubstr("TConnectorThread.Execute EXCEPTION= "));
+  const std::string log = FinalLog();
+  EXPECT_THAT(log, HasSubstr("TConnectorThread.Execute EXCEPTION= "));
   EXPECT_EQ(host.Count("initialized"), 0U);
+  // The files thread was never created: there is nothing to stop, but its release still writes its line.
+  EXPECT_THAT(log, Not(HasSubstr("TInitializationManager.DestroyManagers : g_FilesThread Release")));
+  EXPECT_THAT(log, HasSubstr("TInitializationManager.DestroyManagers : g_FilesThread"));
 }
 
 TEST_F(ConnectorThread, ExchangeInformationReachesTheTableAndOutlastsTheRun) {

@@ -45,6 +45,8 @@ class TFilesThread {
 
   // Asks the thread to end once it has handled what was posted before.
   void Release();
+  // Until the thread has ended; at once when it has.
+  void WaitFor() { m_Thread.WaitFor(); }
   TThreadID ThreadID() const { return m_Thread.ThreadID(); }
 
   // Post from any thread.
