@@ -1,4 +1,5 @@
-// The path of a real-time trade, and the messages of agents' trades.
+// The path of a real-time trade once its series message is decoded (realtime_processor_series.cpp), and the messages
+// of agents' trades.
 
 #include <fmt/format.h>
 

@@ -1,5 +1,5 @@
-// Conversions between the library's UTF-8 texts and the encodings at its edges. None fails: a malformed sequence
-// becomes U+FFFD, and a character that the target lacks becomes one '?' per UTF-16 unit.
+// Conversions between the library's UTF-8 texts and the encodings at its edges. All pure, for any thread. None fails:
+// a malformed sequence becomes U+FFFD, and a character that the target lacks becomes one '?' per UTF-16 unit.
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,5 @@
-// The separators and masks that number and date texts follow, and the process-wide set that is their default.
+// The separators and masks that number and date texts follow, and the process-wide set that is their default. Any
+// thread may read the process-wide set.
 #pragma once
 
 #include <string>

@@ -1,4 +1,5 @@
-// The market hours that a session manager has loaded. Private to the manager's source files.
+// The market hours that a session manager has loaded. The manager owns them and uses them on its own thread.
+// Private to the manager's source files.
 #pragma once
 
 #include <map>

@@ -1,5 +1,5 @@
-// How many messages of each kind a decoder has handled, and at what cost. It belongs to its decoder and allocates
-// nothing.
+// How many messages of each kind a decoder has handled, and at what cost. It belongs to its decoder, is used on the
+// Krovan client thread with it, and allocates nothing.
 #pragma once
 
 #include <array>
