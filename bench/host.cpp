@@ -535,7 +535,10 @@ int Run(const TSettings& settings, const std::string& outputPath) {
       rounds["trades_per_second_1000_assets"].push_back(bench.Throughput(flood));
     for (int round = 0; round < settings.Rounds(); ++round)
       rounds["order_cost_50000_us"].push_back(bench.OrderCost(50000, orderCosts));
-    once["rss_growth_mb"] = bench.MemoryGrowth(settings.bBrief ? 400'000 : 20'000'000, 200000);
+    // Paced below what the library takes, so that what grows is not trades that wait to be read.
+    const double pace = std::min(200'000.0, Median(rounds["trades_per_second_1000_assets"]) / 2);
+    once["rss_growth_pace"] = pace;
+    once["rss_growth_mb"] = bench.MemoryGrowth(settings.bBrief ? 400'000 : 20'000'000, pace);
   }
   for (int round = 0; round < settings.Rounds(); ++round) {
     rounds["socket_one_way_us"].push_back(SocketOneWay(settings.bBrief ? 200 : 5000));

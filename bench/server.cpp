@@ -7,10 +7,9 @@
 //   tick TICKER          writes one trade and answers the monotonic time, in nanoseconds, just before the write
 //   prepare TICKER N     encodes N trades now, so that no later write waits for the encoder; answers "ok"
 //   flood                writes every prepared trade at once; answers the time before the first write
-//   stream TICKER N RATE writes N trades at RATE a second in the background, encoding them a share at a time, so
-//                        that a long run needs no memory for its frames; answers "ok"
-//   stop                 ends the paced writes once the trades already encoded are written; answers the number of
-//                        trades written
+//   stream TICKER N RATE writes N trades at RATE a second in the background, encoding each millisecond's share as it
+//                        goes, so that a long run needs no memory for its frames; answers "ok"
+//   stop                 ends the paced writes; answers the number of trades written
 //   book TICKER N        adds N buy offers, each at a price level of its own below the best ones so far; answers "ok"
 //   stir TICKER N        changes N times the quantity of the offer at the second-best level, that made by book:
 //                        encodes the changes first, then writes them at once; answers the time before the first write
@@ -184,33 +183,25 @@ class TBenchServer {
     if (!block.empty()) m_Sandbox.Zephel().Broadcast(block);
   }
 
-  // A millisecond's share of the trades at a time, each on the millisecond. An encoded trade has already moved the
-  // base of the next one's differences, so what was encoded is written even when the writes are stopped early.
+  // A millisecond's share of the trades at a time, each on the millisecond. A share is encoded just before it is
+  // written: an encoded trade moves the base of the next one's differences, so none may be left unwritten, and the
+  // venue's lock, which the routing server shares, is held for a share only.
   void Pace(const std::string& ticker, std::size_t count, double rate) {
     const auto begin = std::chrono::steady_clock::now();
-    std::vector<TBytes> share;
-    std::size_t shareStart = 0, sent = 0;
+    std::size_t sent = 0;
     m_nPaced = 0;
-    const auto take = [&](TBytes& block) {
-      if (sent == shareStart + share.size()) {
-        shareStart = sent;
-        share = m_Sandbox.Zephel().EncodeTrades(ticker, SomeTrades(std::min(kEncodeShare, count - sent)));
-      }
-      const TBytes& frame = share[sent++ - shareStart];
-      block.insert(block.end(), frame.begin(), frame.end());
-    };
     for (std::int64_t slice = 1; !m_bStop && sent < count; ++slice) {
       const std::size_t due = std::min(count, static_cast<std::size_t>(rate * static_cast<double>(slice) / 1000));
-      TBytes block;
-      while (sent < due) take(block);
-      if (!block.empty()) m_Sandbox.Zephel().Broadcast(block);
-      m_nPaced = sent;
+      if (due > sent) {
+        TBytes block;
+        for (const TBytes& frame : m_Sandbox.Zephel().EncodeTrades(ticker, SomeTrades(due - sent)))
+          block.insert(block.end(), frame.begin(), frame.end());
+        m_Sandbox.Zephel().Broadcast(block);
+        sent = due;
+        m_nPaced = sent;
+      }
       std::this_thread::sleep_until(begin + std::chrono::milliseconds(slice));
     }
-    TBytes rest;
-    while (sent < shareStart + share.size()) take(rest);
-    if (!rest.empty()) m_Sandbox.Zephel().Broadcast(rest);
-    m_nPaced = sent;
   }
 
   std::size_t Stop() {
