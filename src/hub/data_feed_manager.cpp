@@ -194,8 +194,14 @@ void TDataFeedManager::Dispatch(TMessage& message) {
     case WM_SOCKET_CLIENT_READY: return HandleClientReady(message.Get<TThreadID>());
     case WM_SERVER_PENDING_REQUEST: return HandlePendingServerRequest();
     case WM_SERVER_FILE_OK: return HandleServerFileOK(message.Get<BrivantoServiceType>());
+    case WM_TICKER_LIST: return HandleTickerList(message.Get<TTickerListReq>());
     default: return;
   }
+}
+
+// Every search answers the repository, whoever asked: what it names is known from then on.
+void TDataFeedManager::HandleTickerList(const TTickerListReq& results) {
+  if (m_TickerInfoRepo) m_TickerInfoRepo->ServerTickerList(results.lstTicker);
 }
 
 void TDataFeedManager::HandleClientReady(TThreadID thread) {

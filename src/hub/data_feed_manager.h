@@ -4,6 +4,7 @@
 //
 //   WM_SOCKET_CLIENT_READY   TThreadID
 //   WM_SERVER_FILE_OK        BrivantoServiceType
+//   WM_TICKER_LIST           TTickerListReq, for the ticker repository
 #pragma once
 
 #include <atomic>
@@ -291,6 +292,7 @@ class TDataFeedManager final : public IDataFeedManager, public IMarketDataFeed, 
   void Dispatch(TMessage& message);
   void HandleClientReady(TThreadID thread);
   void HandleServerFileOK(BrivantoServiceType service);
+  void HandleTickerList(const TTickerListReq& results);
   // Market-data clients stay until the hub goes, so these may be used without the lock.
   std::vector<TZephelClient*> ZephelClients() const;
   // A failure is logged, and the walk goes on.

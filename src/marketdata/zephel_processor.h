@@ -10,6 +10,7 @@
 //   WM_TIMEZONE_SERVER       std::int32_t minutes, to the clock manager
 //   WM_SUBSCRIBE_FAIL        TAssetIdentifier, std::optional<TDataSerieIdentifier>, to the calculation thread
 //   WM_AGENT_SUMMARY         TAgentSummary, to the agent-summary manager
+//   WM_TICKER_LIST           TTickerListReq, the results of a ticker search, to the hub
 #pragma once
 
 #include <cstdint>

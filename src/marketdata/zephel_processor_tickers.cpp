@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "core/mailboxes.h"
+#include "core/safe_post.h"
 #include "logging/silent_error.h"
 #include "marketdata/ticker_info_decoder.h"
 #include "marketdata/zephel_client.h"
@@ -123,7 +124,11 @@ void TZephelClientProcessor::ProcessTickerListSignal(TByteSpan frame) {
   AppendLogDownload(fmt::format("TZephelClientProcessor.ProcessTickerListSignal : Word=\"{}\" Results={}",
                                 m_strLastSearchWord, m_lstTickerList.size()),
                     GetNanoTickCount() - m_nRequestTickerList);
-  // The library has no search window to show the results in.
+  // The hub hands the results to the ticker repository on the connector thread; it owns them from here on.
+  if (const TWindowHandle hub = g_DataFeedManagerHandle; hub != NoWindow) {
+    SafePostMessage(hub, WM_TICKER_LIST,
+                    TTickerListReq{.strSearch = m_strLastSearchWord, .lstTicker = std::move(m_lstTickerList)});
+  }
   m_strLastSearchWord.clear();
   m_lstTickerList.clear();
 }

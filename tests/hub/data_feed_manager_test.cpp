@@ -296,6 +296,32 @@ TEST(ExchangeRules, ChooseAndCompareExchanges) {
   EXPECT_FALSE(ParseExchangeServerParam("-m-ssl"));
 }
 
+// The market-data client posts the results of every search to the hub, which hands them to the repository.
+TEST_F(Hub, TheTickerRepositoryLearnsFromEachListAndAsksForTheNext) {
+  TTestClock clock;
+  auto& hub = Create();
+  hub.InitializeServices();
+  ITickerInfoRepoManager* repo = g_TickerInfoRepo;
+  ASSERT_NE(repo, nullptr);
+  const auto answer = [&](std::string_view word, const TAssetIdentifier& asset) {
+    SafePostMessage(hub.GetHandle(), WM_TICKER_LIST,
+                    TTickerListReq{.strSearch = std::string(word), .lstTicker = {{.AssetID = asset}}});
+    PumpMessages();
+  };
+
+  EXPECT_EQ(repo->GetBolsa("PETR4"), ' ');
+  EXPECT_EQ(repo->GetBolsa("WINZ30"), ' ');
+  EXPECT_EQ(m_Log.Count("[RequestTickerList]"), 1);
+  answer("PETR4", c_Petr4);
+  EXPECT_EQ(repo->GetBolsa("PETR4"), 'B');
+  EXPECT_EQ(m_Log.Count("[RequestTickerList]"), 2);
+  EXPECT_TRUE(m_Log.Contains("Word=\"WINZ30\""));
+
+  answer("WINZ30", c_Winz30);
+  EXPECT_EQ(repo->GetBolsa("WINZ30"), 'F');
+  EXPECT_EQ(m_Log.Count("[RequestTickerList]"), 2);
+}
+
 TEST(TickerInfoRepo, AsksForOneTickerAtATime) {
   struct TFeed : TIdleMarketDataFeed {
     using TIdleMarketDataFeed::RequestTickerList;

@@ -67,17 +67,28 @@ TEST_F(ZephelLists, PushedTickerInformationIsUsedAsFarAsItCanBeRead) {
 }
 
 TEST_F(ZephelLists, ASearchIsRepeatedUntilItsLastPartHasCome) {
+  TInbox hub(g_DataFeedManagerHandle);
   // Its length covers five bytes that this client does not know.
   const auto record = TFields().U8(35).U8('B').Text8("PETR4").Text8("Name").Double(30).Double(1).U8(4).Zeros(5);
+  const auto other = TFields().U8(30).U8('F').Text8("WINZ30").Text8("Mini").Double(2).Double(-1).U8(4);
   m_Client->RequestTickerList("PET", 0, {}, {}, "66", "", {});
   const auto request = Sent();
   Push({CompressedReply(23, false, record)});
   DropConnection();
   LogInAgain();
   EXPECT_EQ(Sent(), request);
+  EXPECT_THAT(hub.Messages(), IsEmpty());
 
-  Push({CompressedReply(23, true, TFields(record).Append(record))});
+  Push({CompressedReply(23, true, TFields(record).Append(other))});
   EXPECT_TRUE(m_Log.Contains("Word=\"PET\" Results=2"));
+  // Only the answer to the search that was asked again reaches the hub.
+  ASSERT_EQ(hub.Messages().size(), 1U);
+  const auto& results = hub.Last(WM_TICKER_LIST).Get<TTickerListReq>();
+  EXPECT_EQ(results.strSearch, "PET");
+  ASSERT_EQ(results.lstTicker.size(), 2U);
+  EXPECT_EQ(std::tie(results.lstTicker[0].AssetID, results.lstTicker[0].strName), std::tuple(PETR4, "Name"));
+  EXPECT_EQ(std::tie(results.lstTicker[1].AssetID, results.lstTicker[1].strName, results.lstTicker[1].dVariation),
+            std::tuple(TAssetIdentifier{"WINZ30", 'F'}, "Mini", -1.0));
   DropConnection();
   LogInAgain();
   EXPECT_THAT(Sent(), IsEmpty());
