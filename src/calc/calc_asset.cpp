@@ -169,14 +169,13 @@ TCalcAfterDateManager::TCalcAfterDateManager(TCalcDaemon& a_Daemon)
 
 TDateTime TCalcAfterDateManager::GetStartDateForTrades(const TAssetIdentifier& a_AssetID, TDateTime a_dtDate,
                                                        double a_nMultiplier) {
-  const auto& [ticker, exchange, feed] = a_AssetID;
   TMarketSession session;
-  GetSession(exchange, session, ticker, a_dtDate);
+  GetSession(a_AssetID.nBolsa, session, a_AssetID.strTicker, a_dtDate);
   const auto back = [&](std::int64_t units) {
     return static_cast<std::int32_t>(-Trunc(a_nMultiplier * static_cast<double>(units)));
   };
   const auto sessionsBack = [&](std::int64_t sessions) {
-    return IncSessions(exchange, back(sessions), true, ticker, session.GetOpenTime());
+    return IncSessions(a_AssetID.nBolsa, back(sessions), true, a_AssetID.strTicker, session.GetOpenTime());
   };
 
   const auto* known =

@@ -24,7 +24,7 @@ std::int64_t ReadSystemClock(clockid_t clock) {
 // A system clock that can be stopped and shifted. Reading takes no lock; the writers hold the control lock.
 class TDrivenClock {
  public:
-  constexpr explicit TDrivenClock(clockid_t source) : m_Source(source) {}
+  constexpr explicit TDrivenClock(clockid_t source) noexcept : m_Source(source) {}
 
   std::int64_t Read() const {
     const std::int64_t frozenAt = m_nFrozenAt;

@@ -33,7 +33,7 @@ bool HasTimeStamp(TDateTime value) { return std::fabs(value) < MaxInt; }
 TTimeStamp ToTimeStamp(TDateTime value) {
   if (!HasTimeStamp(value)) ThrowInvalidOp();
   const auto day = static_cast<std::int64_t>(value);
-  const auto time = static_cast<int>(std::fabs(value - static_cast<double>(day)) * MSecsPerDay + 0.5);
+  const auto time = static_cast<int>(std::lround(std::fabs(value - static_cast<double>(day)) * MSecsPerDay));
   return time == MSecsPerDay ? TTimeStamp{day + 1, 0} : TTimeStamp{day, time};
 }
 

@@ -65,7 +65,7 @@ std::vector<TFileInfo> ListEntries(const std::string& folder, std::string_view m
 
 std::string CreateUnique(const std::string& folder, std::string_view prefix, mode_t permissions) {
   for (;;) {
-    const std::string path = JoinPath(folder, fmt::format("{}{:02X}.tmp", prefix, fmt::join(RandomBytes(3), "")));
+    std::string path = JoinPath(folder, fmt::format("{}{:02X}.tmp", prefix, fmt::join(RandomBytes(3), "")));
     const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, permissions);
     if (descriptor >= 0) {
       close(descriptor);

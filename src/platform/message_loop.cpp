@@ -73,7 +73,7 @@ struct TSocketWatchState : TLoopCallback {
 
 // Owns the loop of a thread that is not a TThread, and closes it when that thread ends.
 struct TThreadLoopSlot {
-  ~TThreadLoopSlot();
+  ~TThreadLoopSlot();  // NOLINT(bugprone-exception-escape): see its definition
   std::shared_ptr<TMessageLoop> Loop;
 };
 
@@ -149,8 +149,10 @@ void Deliver(TMessage& message, const TMessageHandler& onThreadMessage) {
 
 }  // namespace
 
-TThreadLoopSlot::~TThreadLoopSlot() {
+// Only a lack of memory throws here, and a process at a thread's end can do nothing about it.
+TThreadLoopSlot::~TThreadLoopSlot() {  // NOLINT(bugprone-exception-escape)
   // A host's exit handlers run later still and may call in. What they start goes to a loop that never runs.
+  // NOLINTNEXTLINE(bugprone-unhandled-exception-at-new)
   static const auto& afterExit = *new std::shared_ptr(std::make_shared<TMessageLoop>(0));
   afterExit->BindToCallingThread();
   Loop->Close();

@@ -156,7 +156,7 @@ std::vector<TMaskSection> ParseMask(std::string_view mask) {
     auto& section = sections.back();
     if (quote ? c == quote : c == '"' || c == '\'') {
       quote = quote ? 0 : c;
-    } else if (quote) {
+    } else if (quote) {  // NOLINT(bugprone-branch-clone): inside quotes nothing below applies
       section.items.push_back({TMaskSection::TKind::Literal, c});
     } else if (c == ';') {
       sections.emplace_back();

@@ -117,7 +117,7 @@ void OverrideCommandLineForTests(std::optional<std::vector<std::string>> argumen
 }
 
 std::optional<std::string> EnvironmentVariable(const std::string& name) {
-  const char* value = std::getenv(name.c_str());
+  const char* value = std::getenv(name.c_str());  // NOLINT(concurrency-mt-unsafe): nothing here sets the environment
   return value ? std::optional<std::string>(value) : std::nullopt;
 }
 
@@ -169,7 +169,7 @@ std::string MacAddress() {
   const std::unique_ptr<ifaddrs, void (*)(ifaddrs*)> adapters(first, freeifaddrs);
   std::string idle;
   for (const ifaddrs* adapter = first; adapter; adapter = adapter->ifa_next) {
-    const std::string address = HardwareAddress(*adapter);
+    std::string address = HardwareAddress(*adapter);
     if (!address.empty() && (adapter->ifa_flags & IFF_RUNNING)) return address;
     if (idle.empty()) idle = address;
   }

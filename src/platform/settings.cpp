@@ -25,7 +25,7 @@ struct TSettings {
 
 // Absolute, so that a host that changes its working folder does not move ours.
 std::string FolderFromEnvironment(const char* variable, const std::string& fallback) {
-  const char* value = std::getenv(variable);
+  const char* value = std::getenv(variable);  // NOLINT(concurrency-mt-unsafe): nothing here sets the environment
   return JoinPath(std::filesystem::absolute(value && *value ? value : fallback).string(), "");
 }
 

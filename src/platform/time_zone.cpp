@@ -38,6 +38,7 @@ std::int64_t StandardOffsetBefore(time_t moment) {
 time_t WholeSeconds(TDateTime value) { return DateTimeToUnix(StartOfTheDay(value)) + SecondOfTheDay(value); }
 
 std::string ZoneID() {
+  // NOLINTNEXTLINE(concurrency-mt-unsafe): nothing here sets the environment
   if (const char* name = std::getenv("TZ")) return *name == ':' ? name + 1 : *name ? name : "UTC";
 
   constexpr std::string_view c_Folder = "zoneinfo/";

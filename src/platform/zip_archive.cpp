@@ -63,7 +63,7 @@ void TZipWriter::AddFolder(const std::string& folder) {
 void TZipWriter::Close() {
   zip_t* archive = Handle(m_Archive);
   if (zip_close(archive) != 0) Fail(archive, "Cannot write the archive", m_strPath);
-  m_Archive.release();
+  static_cast<void>(m_Archive.release());  // zip_close has freed it
 }
 
 std::vector<TZipEntry> ReadZipArchive(const std::string& path) {

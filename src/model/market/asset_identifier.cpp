@@ -46,7 +46,7 @@ class TParseCache {
       std::shared_lock lock(m_Lock);
       if (const auto found = m_dctParsed.find(text); found != m_dctParsed.end()) return found->second;
     }
-    const TAssetIdentifier asset = Parse(text);
+    TAssetIdentifier asset = Parse(text);
     std::unique_lock lock(m_Lock);
     m_dctParsed.insert_or_assign(std::string(text), asset);
     return asset;

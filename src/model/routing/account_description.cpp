@@ -15,7 +15,7 @@ namespace {
 // The last part stays in `rest`, so it is also the answer to every further call.
 std::string TakeKeyPart(std::string_view& rest) {
   const std::size_t separator = rest.find('_');
-  const std::string part(rest.substr(0, separator));
+  std::string part(rest.substr(0, separator));
   if (separator != std::string_view::npos) rest.remove_prefix(separator + 1);
   return part;
 }

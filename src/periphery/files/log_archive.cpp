@@ -229,7 +229,7 @@ std::string CheckDumpsSize(const std::string& archive) {
 }  // namespace
 
 std::string CreateCleanDir() {
-  const std::string folder = UserFolder("temp/");
+  std::string folder = UserFolder("temp/");
   GuardedLog("ImportExportUtilities.CreateCleanDir: ", [&] {
     if (!DirectoryExists(folder)) return ForceDirectories(folder);
     for (const TFileInfo& file : ListFiles(folder)) DeleteFileOrThrow(file.strPath);

@@ -122,8 +122,7 @@ void TAccountManager::Dispatch(TMessage& message) {
                     [&](IApiRoteamentoNotifiable& subscriber) { subscriber.OnRSAKeyReturn(result); });
     }
     case WM_API_VALIDATE_AUTH_RETURN: return HandleAuthResult(message);
-    case WM_API_ROUTING_STATUS_RETURN: return;  // for a front end that shows the status of a link request
-    default: return;
+    default: return;  // WM_API_ROUTING_STATUS_RETURN among them: for a front end that shows a link request's status
   }
 }
 
@@ -160,12 +159,10 @@ void TAccountManager::HandleRequestOutcome(TMessage& message) {
   }
   const int kind = ClassifyCode(code);
   std::optional<std::string> text;
-  if (kind != c_nSuccess) {
+  if (kind != c_nSuccess || message.ID() == WM_API_ROUTING_UPDATE_ACCOUNT_NAME_RETURN) {
     text = error;
   } else if (message.ID() == WM_API_ROUTING_ACCOUNT_ADD_RETURN) {
     text = "Sua solicitação foi cadastrada com sucesso.";
-  } else if (message.ID() == WM_API_ROUTING_UPDATE_ACCOUNT_NAME_RETURN) {
-    text = error;
   }
   if (!text) return;
   Notify("TAccountManager.NotifyAccountRequest: nIndex=",

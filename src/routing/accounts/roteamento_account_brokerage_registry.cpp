@@ -129,7 +129,7 @@ std::string TRoteamentoAccount::GetBrokerageRegPath(bool bFind) const {
   const TRegistryKey broker = BrokerageRoot().SubKey(std::to_string(m_nCorretoraID));
   // The id comes from the server, so it is escaped before it names a key.
   const std::string id = EscapeFileName(m_strAccountID);
-  const std::string exact = broker.SubKey(id).Path();
+  std::string exact = broker.SubKey(id).Path();
   if (!bFind) return exact;
   if (broker.SubKey(id).Exists()) return exact;
   if (const std::size_t dash = id.find('-'); dash != std::string::npos) {

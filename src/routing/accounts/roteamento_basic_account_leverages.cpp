@@ -159,7 +159,7 @@ void TRoteamentoBasicAccount::AccountPositionConfig(const TAssetIdentifier& Asse
 void TRoteamentoBasicAccount::RequestPendingConfigTicker() {
   while (m_lstPendingModeConfig && !m_lstPendingModeConfig->empty()) {
     const auto last = std::prev(m_lstPendingModeConfig->end());
-    const std::string asset = *last;
+    const std::string asset = *last;  // NOLINT(performance-unnecessary-copy-initialization): it outlives the erase
     m_lstPendingModeConfig->erase(last);
     AccountPositionConfig(TAssetIdentifier::FromString(asset), false);
   }

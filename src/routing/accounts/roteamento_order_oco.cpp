@@ -168,7 +168,8 @@ void TRoteamentoOrder::ReduceLegs(std::int64_t nRemaining, std::int64_t nUnit) {
       continue;
     }
     for (std::size_t k = 0; k < largest.size() && nRemaining > 0; ++k) {
-      const auto share = static_cast<double>(nRemaining / nUnit) / static_cast<double>(largest.size() - k);
+      const std::int64_t wholeUnits = nRemaining / nUnit;
+      const auto share = static_cast<double>(wholeUnits) / static_cast<double>(largest.size() - k);
       const std::int64_t step = Ceil(share) * nUnit;
       if (step == 0) {
         bZeroAux = true;

@@ -117,8 +117,10 @@ class TCorretora {
   bool RemoveAccountByID(const std::string& strAccountID);
   void CleanOrdersAccountByID(const std::string& strAccountID, const std::string& strSubAccountID);
   void PopulateDictionaryWithLoadedAccountsFromFile();
-  void AddAccountToDictionary(std::unique_ptr<TRoteamentoAccount> a_Account, bool a_bBypassAccountSearchManager,
-                              bool a_bSortAfter);
+  // The account now kept under the id: the one given, or the one that had the id already, and then the given one
+  // is dropped. Null when none is given.
+  TRoteamentoAccount* AddAccountToDictionary(std::unique_ptr<TRoteamentoAccount> a_Account,
+                                             bool a_bBypassAccountSearchManager, bool a_bSortAfter);
   // The caller takes the account over; null when the map does not hold the id.
   std::unique_ptr<TRoteamentoAccount> RemoveAccountFromDictionary(const std::string& a_AccountID);
   void InvalidateAllAccountCache();

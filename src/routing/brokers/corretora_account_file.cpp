@@ -91,9 +91,9 @@ bool TCorretora::LoadAccountsFromFile() {
     if (m_lstAccountsLoadedFromFile) {
       fromBrokerFile = m_lstAccountsLoadedFromFile->size();
       for (auto& account : *m_lstAccountsLoadedFromFile) {
-        if (!account) continue;
-        TRoteamentoAccount& loaded = *account;
-        AddAccountToDictionary(std::move(account), false, false);
+        // A second entry of one account is dropped, not loaded again.
+        if (!account || FindAccount(account->AccountID())) continue;
+        TRoteamentoAccount& loaded = *AddAccountToDictionary(std::move(account), false, false);
         loaded.LoadFromFile(false);
         loaded.PopulateDictionaryWithLoadedSubAccountsFromFile();
       }

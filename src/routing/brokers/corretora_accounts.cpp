@@ -64,8 +64,7 @@ TRoteamentoAccount* TCorretora::GetAccountByID(const std::string& strAccountID, 
       auto account = std::make_unique<TRoteamentoAccount>(m_Roteamento, a_strOrigin, c_aotUndefined, c_atUndefined,
                                                           std::vector<std::uint8_t>(), c_pcDefaultCurrency,
                                                           TUserType::utOwner, std::string(), strAccountID, this);
-      result = account.get();
-      AddAccountToDictionary(std::move(account), false, false);
+      result = AddAccountToDictionary(std::move(account), false, false);
     }
   } catch (...) {
     ReportException(this, "TCorretora.GetAccountByID : ", " AccountID=" + strAccountID);
@@ -168,11 +167,11 @@ bool TCorretora::UpdateAccountList(const std::vector<AccountDesc>& lstAccountDef
       TRoteamentoAccount& created = *account;
       created.LoadFromFile(false);
       LoadAccountOrdersFromFile(created);
-      AddAccountToDictionary(std::move(account), false, false);
+      TRoteamentoAccount* kept = AddAccountToDictionary(std::move(account), false, false);
       // Wallet definitions may have waited for this account.
       if (m_Roteamento) m_Roteamento->GetWalletManager()->ProcessPendingFullHistory();
       ++added;
-      created.SetIsValid(true);
+      kept->SetIsValid(true);
     } catch (...) {
       ReportException(this, "TCorretora.UpdateAccountList : ");
     }
@@ -217,8 +216,7 @@ bool TCorretora::UpdateAccountDefinition(const AccountDesc* AccountDef) {
     }
   } else {
     auto created = NewAccount(*AccountDef, "TCorretora.UpdateAccountDefinition");
-    account = created.get();
-    AddAccountToDictionary(std::move(created), false, false);
+    account = AddAccountToDictionary(std::move(created), false, false);
     AppendLogRoteamento("TCorretora.UpdateAccountDefinition: [Added] | Broker={} Account={} Valid={}", m_nCorretoraID,
                         id, BoolText(true));
     changed = true;
@@ -242,9 +240,7 @@ TRoteamentoAccount* TCorretora::AddSpecialAccount(const AccountDesc& AccountDef,
     }
     if (FindAccount(AccountDef.strContaID)) return nullptr;
     auto account = NewAccount(AccountDef, Origin);
-    TRoteamentoAccount* added = account.get();
-    AddAccountToDictionary(std::move(account), false, false);
-    return added;
+    return AddAccountToDictionary(std::move(account), false, false);
   } catch (...) {
     ReportException(this, "TCorretora.AddMockedAccount : ");
     return nullptr;
@@ -292,9 +288,9 @@ void TCorretora::PopulateDictionaryWithLoadedAccountsFromFile() {
   // Without the account file each account reads the order files of its own that older versions left.
   if (!LoadAccountsFromFile()) {
     for (auto& account : *m_lstAccountsLoadedFromFile) {
-      if (!account) continue;
-      TRoteamentoAccount& loaded = *account;
-      AddAccountToDictionary(std::move(account), false, false);
+      // A second entry of one account is dropped, not loaded again.
+      if (!account || FindAccount(account->AccountID())) continue;
+      TRoteamentoAccount& loaded = *AddAccountToDictionary(std::move(account), false, false);
       loaded.LoadFromFile(true);
       loaded.PopulateDictionaryWithLoadedSubAccountsFromFile();
     }
@@ -306,17 +302,19 @@ void TCorretora::PopulateDictionaryWithLoadedAccountsFromFile() {
   }
 }
 
-void TCorretora::AddAccountToDictionary(std::unique_ptr<TRoteamentoAccount> a_Account, bool, bool) {
-  if (!a_Account || m_dctAccounts.ContainsKey(a_Account->AccountID())) return;
+TRoteamentoAccount* TCorretora::AddAccountToDictionary(std::unique_ptr<TRoteamentoAccount> a_Account, bool, bool) {
+  if (!a_Account) return nullptr;
+  if (TRoteamentoAccount* present = FindAccount(a_Account->AccountID())) return present;
   const std::string id = a_Account->AccountID();
   const std::int32_t brokerID = a_Account->GetCorretoraID();
-  m_dctAccounts.Add(id, std::move(a_Account));
+  TRoteamentoAccount* added = m_dctAccounts.Add(id, std::move(a_Account)).get();
   if (m_Roteamento) m_Roteamento->UpdateAccountCountByBrokerID(*this, 1);
   AppendLogRotOptional("TCorretora.AddAccountToDictionary : Broker={} Account={}", brokerID, id);
   if (m_nWaitingPositionStart != -1) {
     if (!m_dctWaitingPosition) m_dctWaitingPosition = std::make_unique<std::unordered_set<std::string>>();
     m_dctWaitingPosition->insert(id);
   }
+  return added;
 }
 
 std::unique_ptr<TRoteamentoAccount> TCorretora::RemoveAccountFromDictionary(const std::string& a_AccountID) {

@@ -52,7 +52,8 @@ bool CheckAssetKind(std::string& Message, const TAssetIdentifier& AssetID, TAsse
     AppendLogError("RoteamentoUtilsU.ValidateAtivo {} Asset = nil {}", Message, idText);
     return false;
   }
-  std::uint8_t kind = nAtivoType == 255 ? Ord(asset->TipoAtivo()) : nAtivoType;
+  // The ticker information replaces this kind, and without it nothing is validated.
+  std::uint8_t kind = nAtivoType == 255 ? Ord(asset->TipoAtivo()) : nAtivoType;  // NOLINT(*DeadStores)
   const TNewTickerInfo* info = FindTickerInfo(AssetID);
   if (!info) {
     Message = RotText("SymbolNonTradable");

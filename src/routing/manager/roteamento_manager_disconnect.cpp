@@ -45,7 +45,8 @@ void TRoteamentoManager::DisconnectBroker(std::int32_t nBrokerID) {
     m_Subscribers.NotifyBrokerConnectionStateChange(broker, TBrokerConnectionService::csKrovan,
                                                     broker->GetStatusConnection(TBrokerConnectionService::csKrovan));
   }
-  if (!(broker = GetCorretoraByID(nBrokerID, false))) return;
+  broker = GetCorretoraByID(nBrokerID, false);
+  if (!broker) return;
   if (broker->ChangeBackOfficeState(hcsDisconnected)) {
     m_Subscribers.NotifyBrokerConnectionStateChange(
         broker, TBrokerConnectionService::csBackOffice,

@@ -321,7 +321,8 @@ TRoteamentoOrder* TRoteamentoManager::GetOrder(const std::string& strClOrdID, st
   Guarded(
       [&] {
         for (const auto& [id, broker] : m_dctCorretora) {
-          if ((found = broker->GetOrder(strClOrdID, nVelmarID))) return;
+          found = broker->GetOrder(strClOrdID, nVelmarID);
+          if (found) return;
         }
       },
       [&](const std::string& error) {

@@ -53,7 +53,8 @@ class CorretoraFiles : public testing::Test {
   TLogCapture m_Log;
 };
 
-TEST_F(CorretoraFiles, AVersion18FileGetsTheDefaultsOfItsMissingFields) {
+// A version-18 file of broker "Alfa" with two accounts.
+void SaveVersion18File(std::string_view firstID, std::string_view secondID) {
   BrokerFileBuilder file(18);
   file.Byte(3).Text("Alfa").Text("Alfa Corretora").Int(308).Byte(Ord(TBrokerAccessType::batDMA1));
   file.Bool(true).Bool(false).Bool(true);                                              // schedule, thermometer, swing
@@ -63,11 +64,15 @@ TEST_F(CorretoraFiles, AVersion18FileGetsTheDefaultsOfItsMissingFields) {
   file.Int(1).Byte(Ord(TPermissionGroup::bpgBMF)).Bool(true).Bool(false);              // one permission
   file.Int(2).Int(0).Int(1002).Int(1).Byte(3).Int(2).Byte(2).Byte(4).Bool(true).Bool(false);
   file.Int(2);  // two accounts
-  file.Text("1234").Byte(Ord(TUserType::utMaster)).Byte(2).Byte(2).Text("B").Text("").Byte(0);
-  file.Text("5678").Byte(Ord(TUserType::utOwner)).Byte(1).Byte(0).Byte(1);
+  file.Text(firstID).Byte(Ord(TUserType::utMaster)).Byte(2).Byte(2).Text("B").Text("").Byte(0);
+  file.Text(secondID).Byte(Ord(TUserType::utOwner)).Byte(1).Byte(0).Byte(1);
   file.Date(46000.5).Int(77).Bool(false).Bool(true).Bool(true).Text("http://logo").Bool(true);
   file.Bool(true).Bool(false).Bool(true).Bool(false);  // locate, routes, action message, buying power
   file.Save();
+}
+
+TEST_F(CorretoraFiles, AVersion18FileGetsTheDefaultsOfItsMissingFields) {
+  SaveVersion18File("1234", "5678");
 
   TCorretora broker(nullptr, c_nBroker);
   broker.LoadFromFile();
@@ -429,6 +434,18 @@ TEST_F(CorretoraFiles, ABrokenSectionStopsNeitherTheNextNorTheCountOfTheMissing)
   TRoteamentoAccount& third = **broker.AccountItems().Find("3");
   broker.LoadAccountOrdersFromFile(third);
   EXPECT_TRUE(m_Log.Contains("TCorretora.LoadAccountOrdersFromFile: Loading orders from file"));
+}
+
+// The second entry of one account is dropped; the first stays, and is the one that loads its files.
+TEST_F(CorretoraFiles, AnAccountTwiceInTheFileIsKeptOnce) {
+  SaveVersion18File("1234", "1234");
+  TCorretora broker(nullptr, c_nBroker);
+  broker.LoadFromFile();
+  ASSERT_EQ(LoadedIDs(broker), (std::vector<std::string>{"1234", "1234"}));
+  broker.PopulateDictionaryWithLoadedAccountsFromFile();
+
+  ASSERT_EQ(MapIDs(broker), (std::vector<std::string>{"1234"}));
+  EXPECT_EQ((*broker.AccountItems().Find("1234"))->UserType(), TUserType::utMaster);
 }
 
 TEST_F(CorretoraFiles, WithoutAnAccountFileTheAccountsStillCome) {
