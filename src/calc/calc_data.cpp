@@ -437,8 +437,8 @@ void TCalcData::StartDataRequest(std::int32_t ServiceType, bool bOnlyDailyUpdate
     ApplyCreationRule(*serie);
   }
   AppendLogPerformance(fmt::format("TCalcData.StartDataRequest: {} | Count:{} | ReSubscribe: {} | IsRTSubscribe: {}",
-                                   m_AssetID.ToString(), m_lstDataSeries.size(), m_bReSubscribe ? "True" : "False",
-                                   !GetIsTradeSeries() ? "True" : "False"),
+                                   m_AssetID.ToString(), m_lstDataSeries.size(), BoolToLogText(m_bReSubscribe),
+                                   BoolToLogText(!GetIsTradeSeries())),
                        PerformanceLogType::pltCalc, watch.ElapsedNanos());
   m_bReSubscribe = false;
 }

@@ -8,6 +8,7 @@
 #include "core/log_text.h"
 #include "loaders/data_checker_daemon.h"
 #include "logging/log.h"
+#include "model/market/quote_identifier.h"
 #include "model/market/serie_files.h"
 #include "platform/clock.h"
 #include "platform/date_time.h"
@@ -67,13 +68,6 @@ std::uint32_t SumFields(TByteSpan item, std::span<const TSummedField> fields) {
   std::uint32_t sum = 0;
   for (const TSummedField& field : fields) sum += CheckSumBuffer(item.subspan(field.nOffset, field.nSize));
   return sum;
-}
-
-TQuoteIdentifier StoredQuoteID(TByteSpan item) {
-  TQuoteIdentifier id;
-  std::memcpy(&id.dtDate, item.data(), sizeof id.dtDate);
-  std::memcpy(&id.nQuoteNumber, item.data() + 8, sizeof id.nQuoteNumber);
-  return id;
 }
 
 bool IsEmptyID(const TQuoteIdentifier& id) { return id.dtDate == 0 && id.nQuoteNumber == 0; }

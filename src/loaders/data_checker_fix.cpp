@@ -11,6 +11,7 @@
 #include "logging/usage_statistics.h"
 #include "marketdata/serie_request_queue.h"
 #include "model/market/page_data_serie.h"
+#include "model/market/quote_identifier.h"
 #include "model/market/serie_files.h"
 #include "model/market/serie_item_texts.h"
 #include "model/ports/data_manager.h"
@@ -30,13 +31,6 @@ constexpr std::int64_t c_nReportedChanges = 100;
 
 void LogChecksum(std::string_view text, std::int64_t ns = 0) {
   AppendLogPerformance(text, PerformanceLogType::pltChecksum, ns);
-}
-
-TQuoteIdentifier StoredQuoteID(TByteSpan item) {
-  TQuoteIdentifier id;
-  std::memcpy(&id.dtDate, item.data(), sizeof id.dtDate);
-  std::memcpy(&id.nQuoteNumber, item.data() + 8, sizeof id.nQuoteNumber);
-  return id;
 }
 
 std::string ItemText(const TDataSerieIdentifier& DataSerieID, TByteSpan item) {

@@ -304,12 +304,7 @@ void TZephelClientProcessor::LogLoginResult(std::string_view stage, TLoginResult
 void TZephelClientProcessor::ProcessHardlogout(TByteSpan frame) {
   TByteReader in(Payload(frame));
   in.Skip(1);
-  THardLogoutRec logout{.nstService = m_nstService,
-                        .nClientIndex = GetClientIndex(),
-                        .actResult = in.Read<TLoginResultCode>(),
-                        .strMessage = in.Text(AnsiStr16),
-                        .atActionType = in.ReadOr<std::uint8_t>(0),
-                        .mtMessageType = in.ReadOr<std::uint8_t>(0)};
+  THardLogoutRec logout = ReadHardLogout(in, m_nstService, GetClientIndex());
   m_Log("TZephelClientProcessor.ProcessHardlogout : HardLogoutResult={} Message={}",
         LoginResultToString(logout.actResult), logout.strMessage);
   m_bHardLogout = true;

@@ -40,13 +40,7 @@ void KeepHigher(double& field, double value) {
 }  // namespace
 
 std::string SubscribeReasonToStr(TSubscribeReason reason) {
-  switch (reason) {
-    case TSubscribeReason::srNone: return "None";
-    case TSubscribeReason::srCreate: return "Create";
-    case TSubscribeReason::srDisconnect: return "Disconnect";
-    case TSubscribeReason::srSwitch: return "Switch";
-  }
-  return std::to_string(Ord(reason));
+  return EnumStem(reason).value_or(std::to_string(Ord(reason)));
 }
 
 std::int64_t TCustomDataSerie::LiveCount() { return g_nLiveSeries; }

@@ -302,7 +302,7 @@ void TCustomDataSerie::DropTrailingPreMarket(TPageDataSerie& copy) const {
 
 void TCustomDataSerie::LogDailySession(bool bFull) const {
   LogStructured(
-      TFmtBlock("TCustomDataSerie.ProcessExtendedHoursDailyQuotes Full=%s : DataSerieID=", {bFull ? "True" : "False"}) +
+      TFmtBlock("TCustomDataSerie.ProcessExtendedHoursDailyQuotes Full=%s : DataSerieID=", {BoolToLogText(bFull)}) +
       DataSerieKeyToStr(m_DataSerieID) + MarketSessionToFmtBlock(m_MarketSession));
 }
 

@@ -75,12 +75,24 @@ void WriteCount(std::string_view name, std::int64_t a, std::int64_t b, std::stri
   LogChecksum(fmt::format("    {}: [{}] {:>22} <> {:<22} [{}] | Diff {}", name, a_strA, a, b, a_strB, a - b));
 }
 
+// The volume, quantity and trade counts, in all and by aggressor side, that bars and price actions share.
+template <class Rec>
+void WriteTradeTotalsDifference(const Rec& A, const Rec& B, std::string_view a_strA, std::string_view a_strB) {
+  WriteReal("sVolume     ", A.sVolume, B.sVolume, a_strA, a_strB);
+  WriteQuantity("nQtd        ", A.nQtd, B.nQtd, a_strA, a_strB);
+  WriteCount("nNegocios   ", A.nNegocios, B.nNegocios, a_strA, a_strB);
+  WriteReal("sAgrVolBuy  ", A.sAgrVolBuy, B.sAgrVolBuy, a_strA, a_strB);
+  WriteReal("sAgrVolSell ", A.sAgrVolSell, B.sAgrVolSell, a_strA, a_strB);
+  WriteQuantity("nAgrQtdBuy  ", A.nAgrQtdBuy, B.nAgrQtdBuy, a_strA, a_strB);
+  WriteQuantity("nAgrQtdSell ", A.nAgrQtdSell, B.nAgrQtdSell, a_strA, a_strB);
+  WriteCount("nAgrNegBuy  ", A.nAgrNegBuy, B.nAgrNegBuy, a_strA, a_strB);
+  WriteCount("nAgrNegSell ", A.nAgrNegSell, B.nAgrNegSell, a_strA, a_strB);
+}
+
 }  // namespace
 
 std::string RangeChangeTypeToStr(RangeChangeType value) {
-  if (value == RangeChangeType::rcUserChange) return "rcUserChange";
-  if (value == RangeChangeType::rcIntervalChange) return "rcIntervalChange";
-  return "rcNone";
+  return EnumName(IsKnownEnum(value) ? value : RangeChangeType::rcNone);
 }
 
 void GetSerieOffsetLimits(std::uint8_t Level, std::int32_t& Min, std::int32_t& Max) {
@@ -110,15 +122,7 @@ void WriteDifferenceBetweenQuotes(const QuoteRec& A, const QuoteRec& B, std::str
     WriteReal("dMax        ", A.dMax, B.dMax, a_strA, a_strB);
     WriteReal("dMin        ", A.dMin, B.dMin, a_strA, a_strB);
     WriteReal("dClose      ", A.dClose, B.dClose, a_strA, a_strB);
-    WriteReal("sVolume     ", A.sVolume, B.sVolume, a_strA, a_strB);
-    WriteQuantity("nQtd        ", A.nQtd, B.nQtd, a_strA, a_strB);
-    WriteCount("nNegocios   ", A.nNegocios, B.nNegocios, a_strA, a_strB);
-    WriteReal("sAgrVolBuy  ", A.sAgrVolBuy, B.sAgrVolBuy, a_strA, a_strB);
-    WriteReal("sAgrVolSell ", A.sAgrVolSell, B.sAgrVolSell, a_strA, a_strB);
-    WriteQuantity("nAgrQtdBuy  ", A.nAgrQtdBuy, B.nAgrQtdBuy, a_strA, a_strB);
-    WriteQuantity("nAgrQtdSell ", A.nAgrQtdSell, B.nAgrQtdSell, a_strA, a_strB);
-    WriteCount("nAgrNegBuy  ", A.nAgrNegBuy, B.nAgrNegBuy, a_strA, a_strB);
-    WriteCount("nAgrNegSell ", A.nAgrNegSell, B.nAgrNegSell, a_strA, a_strB);
+    WriteTradeTotalsDifference(A, B, a_strA, a_strB);
     if (A.sAjuste != B.sAjuste) {
       LogChecksum(
           fmt::format("    sAjuste     : [{}] {:22.16f} <> {:<22.16f} [{}] ", a_strA, A.sAjuste, B.sAjuste, a_strB));
@@ -139,15 +143,7 @@ void WriteDifferenceBetweenPriceActions(const PriceActionRec& A, const PriceActi
   WriteKeyDifference(A, B, a_strA, a_strB);
   GuardedLog("WriteDifferenceBetweenPriceActions Exception", [&] {
     WriteReal("dPrice       ", A.dPrice, B.dPrice, a_strA, a_strB);
-    WriteReal("sVolume     ", A.sVolume, B.sVolume, a_strA, a_strB);
-    WriteQuantity("nQtd        ", A.nQtd, B.nQtd, a_strA, a_strB);
-    WriteCount("nNegocios   ", A.nNegocios, B.nNegocios, a_strA, a_strB);
-    WriteReal("sAgrVolBuy  ", A.sAgrVolBuy, B.sAgrVolBuy, a_strA, a_strB);
-    WriteReal("sAgrVolSell ", A.sAgrVolSell, B.sAgrVolSell, a_strA, a_strB);
-    WriteQuantity("nAgrQtdBuy  ", A.nAgrQtdBuy, B.nAgrQtdBuy, a_strA, a_strB);
-    WriteQuantity("nAgrQtdSell ", A.nAgrQtdSell, B.nAgrQtdSell, a_strA, a_strB);
-    WriteCount("nAgrNegBuy  ", A.nAgrNegBuy, B.nAgrNegBuy, a_strA, a_strB);
-    WriteCount("nAgrNegSell ", A.nAgrNegSell, B.nAgrNegSell, a_strA, a_strB);
+    WriteTradeTotalsDifference(A, B, a_strA, a_strB);
   });
 }
 

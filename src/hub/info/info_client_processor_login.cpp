@@ -186,12 +186,7 @@ void TInfoClientProcessor::ProcessLogout(TByteReader& in) {
 
 void TInfoClientProcessor::ProcessHardlogout(TByteReader& in) {
   in.Skip(1);
-  THardLogoutRec logout{.nstService = m_nstService,
-                        .nClientIndex = GetClientIndex(),
-                        .actResult = in.Read<TLoginResultCode>(),
-                        .strMessage = in.Text(AnsiStr16),
-                        .atActionType = in.ReadOr<std::uint8_t>(0),
-                        .mtMessageType = in.ReadOr<std::uint8_t>(0)};
+  THardLogoutRec logout = ReadHardLogout(in, m_nstService, GetClientIndex());
   m_Log("TInfoClientProcessor.ProcessHardlogout : HardLogoutResult={} Message={}",
         LoginResultToString(logout.actResult), logout.strMessage);
   if (logout.actResult == actLogoutBlocked && WaitingPasswordChange()) m_WaitingPasswordRequest.reset();

@@ -2,12 +2,19 @@
 
 #include <fmt/format.h>
 
+#include "core/byte_reader.h"
 #include "core/log_text.h"
 #include "model/market/asset_keys.h"
 
 namespace velmar {
 
 static_assert(TQuoteIdentifier::c_dtInvalid == c_dtInvalidDate);
+
+TQuoteIdentifier StoredQuoteID(TByteSpan item) {
+  TByteReader in(item);
+  const TDateTime date = in.DateTime();
+  return {date, in.UInt32()};
+}
 
 TQuoteIdentifier TQuoteIdentifier::Prior() const {
   if (nQuoteNumber > 0) return {dtDate, nQuoteNumber - 1};

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/bytes.h"
 #include "platform/date_time.h"
 
 namespace velmar {
@@ -43,6 +44,10 @@ inline bool operator==(const TQuoteIdentifier& a, const TQuoteIdentifier& b) { r
 inline std::weak_ordering operator<=>(const TQuoteIdentifier& a, const TQuoteIdentifier& b) {
   return CompareQuoteID(a, b) <=> 0;
 }
+
+// The identifier that a stored quote begins with: its date, then its number. Throws when the item is too short for
+// both.
+TQuoteIdentifier StoredQuoteID(TByteSpan item);
 
 // Ties go by the assets' names.
 int CompareQuoteIDAndAsset(const TQuoteIdentifier& qa, const TQuoteIdentifier& qb, const TAssetIdentifier& aa,

@@ -1,5 +1,8 @@
 #include "model/session/login_types.h"
 
+#include "core/byte_reader.h"
+#include "core/text_form.h"
+
 namespace velmar {
 
 std::string LoginResultToString(TLoginResultCode code) {
@@ -13,6 +16,15 @@ std::string LogoutResultToString(std::uint8_t reason) {
     case 4: return "Error";
     default: return "Unknown";
   }
+}
+
+THardLogoutRec ReadHardLogout(TByteReader& in, BrivantoServiceType service, std::int32_t clientIndex) {
+  return {.nstService = service,
+          .nClientIndex = clientIndex,
+          .actResult = in.Read<TLoginResultCode>(),
+          .strMessage = in.Text(AnsiStr16),
+          .atActionType = in.ReadOr<std::uint8_t>(0),
+          .mtMessageType = in.ReadOr<std::uint8_t>(0)};
 }
 
 std::string LogRequestTypeToString(TLogRequestType type) { return EnumStem(type).value_or(EnumName(type)); }

@@ -76,6 +76,12 @@ struct THardLogoutRec {
   std::uint8_t mtMessageType = 0;
 };
 
+class TByteReader;
+
+// A hard-logout message of the Info and Zephel servers, from after its reserved byte: the result, the message as
+// 16-bit-prefixed ANSI, then the two optional bytes.
+THardLogoutRec ReadHardLogout(TByteReader& in, BrivantoServiceType service, std::int32_t clientIndex);
+
 // A single-sign-on code, to be exchanged for a token.
 struct TSSOInfo {
   std::string strCode;

@@ -80,7 +80,7 @@ bool NextOrderBlockRecord(TByteSpan block, std::size_t position, TOrderBlockReco
   const std::size_t size = block.size();
   if (position > size || size - position < c_nMinRecordRoom) return false;
   if (block[position] != c_nRecordStart) return false;
-  const std::size_t length = block[position + 1] | (block[position + 2] << 8);
+  const std::size_t length = TByteReader(block.subspan(position + 1, 2)).Word();
   if (length == 0 || length > c_nOrderFileBlockSize || length < c_nRecordFrame) return false;
   if (length > size - position || block[position + length - 1] != c_nRecordEnd) return false;
   record.nKind = block[position + 3];

@@ -27,8 +27,6 @@ std::atomic<std::int64_t> s_nRiskThermometerCount = 0;
 
 // The agent code under which the routing server shows a direct-access broker of the fourth kind.
 constexpr std::int32_t c_nDMA4AgentID = 4090;
-
-std::string BoolText(bool value) { return BoolToLogText(value); }
 std::string StateName(TBrokerConnectionState state) { return ToString(state); }
 
 bool IsOffline(TBrokerConnectionState state) { return IsOneOf(state, hcsDisconnected, hcsConnecting); }
@@ -60,17 +58,18 @@ TCorretora::TCorretora(TRoteamentoManager* Roteamento, std::int32_t nCorretoraID
       "TCorretora.Create : CorretoraID={} Feed={} HasOCOSupport={} AssumeControl={} HasSwing={} HasBackOffice={} "
       "AccessType={} AuthenticatePasswd={} LastVelmarID={}\r\n Permissions={} IsTest={} IsTestBroker={} LogoUrl={} "
       "HasRendaFixa={}",
-      m_nCorretoraID, m_ftFeedID, BoolText(m_bHasOCOSupport), BoolText(m_bAssumeControl), BoolText(m_bHasSwing),
-      BoolText(m_bHasBackOffice), EnumName(m_batAccessType), BoolText(m_bAuthenticatePasswd), m_nLastVelmarID,
-      PermissionsToText(), BoolText(IsTest()), BoolText(m_bTestBroker), m_strLogoURL, BoolText(m_bHasRendaFixa));
-  SendStatistic(TVelmarStatisticType::stServerHalvard, BoolText(m_bServerHalvard), std::to_string(m_nCorretoraID));
+      m_nCorretoraID, m_ftFeedID, BoolToLogText(m_bHasOCOSupport), BoolToLogText(m_bAssumeControl),
+      BoolToLogText(m_bHasSwing), BoolToLogText(m_bHasBackOffice), EnumName(m_batAccessType),
+      BoolToLogText(m_bAuthenticatePasswd), m_nLastVelmarID, PermissionsToText(), BoolToLogText(IsTest()),
+      BoolToLogText(m_bTestBroker), m_strLogoURL, BoolToLogText(m_bHasRendaFixa));
+  SendStatistic(TVelmarStatisticType::stServerHalvard, BoolToLogText(m_bServerHalvard), std::to_string(m_nCorretoraID));
 }
 
 TCorretora::~TCorretora() {
   UpdateChallengeBrokerSet(m_nCorretoraID, false);
   if (m_bRiskThermometerEnabled) --s_nRiskThermometerCount;
   AppendLogRoteamento("TCorretora.Destroy : CorretoraID={} Feed={} CanSave={}", m_nCorretoraID, m_ftFeedID,
-                      BoolText(m_bCanSave));
+                      BoolToLogText(m_bCanSave));
   // Accounts and operators go while the rest of the broker, which they may still read, is whole.
   m_lstAccountsLoadedFromFile.reset();
   m_dctAccounts.Clear();
@@ -176,7 +175,7 @@ bool TCorretora::ChangeWalletState(TBrokerConnectionState NewState) {
 bool TCorretora::ChangeBackOfficeState(TBrokerConnectionState a_NewState) {
   if (a_NewState == m_BackOfficeServiceState) return false;
   AppendLogRoteamento("TCorretora.ChangeBackOfficeState: BrokerID={} HasBackOffice={} OldState={} NewState={}",
-                      m_nCorretoraID, BoolText(m_bHasBackOffice), StateName(m_BackOfficeServiceState),
+                      m_nCorretoraID, BoolToLogText(m_bHasBackOffice), StateName(m_BackOfficeServiceState),
                       StateName(a_NewState));
   ChangeServiceState({}, m_BackOfficeServiceState, m_LastBackOfficeServiceState, a_NewState);
   if (IsOneOf(a_NewState, hcsDisconnected, hcsBrokerDisconnected)) m_bBackOfficeRequested = false;
@@ -225,7 +224,7 @@ bool TCorretora::UpdateBrokerDefinition(const BrokerDesc& Broker) {
     m_strNome = Broker.strNome;
     m_strNomeCompleto = Broker.strNomeCompleto;
     AppendLogRoteamento("TCorretora.UpdateBrokerDefinition : Corretora={} Completo={} Empty={}", m_strNome,
-                        m_strNomeCompleto, BoolText(wasUnnamed));
+                        m_strNomeCompleto, BoolToLogText(wasUnnamed));
     changed = wasUnnamed;
   }
   if (m_bIsPending) {
@@ -269,13 +268,13 @@ bool TCorretora::UpdateBrokerDefinition(const BrokerDesc& Broker) {
       "AssumeControl={} Permissions={} ScheduleEnabled={} RiskThermometerEnabled={} ServerHalvard={} "
       "MarginAllowed={} PositionAllowed={} AuthenticatePasswd={} RealTimeMargin={} KrovanAgentID={} HasLocate={} "
       "HasRoutes={} HasActionMessage={} HasBuyingPower={} BrokerType={}",
-      m_strNome, m_nCorretoraID, EnumName(m_batAccessType), BoolText(m_bHasOCOSupport), BoolText(m_bHasSwing),
-      BoolText(m_bAssumeControl), PermissionsToText(), BoolText(m_bScheduleEnabled),
-      BoolText(m_bRiskThermometerEnabled), BoolText(m_bServerHalvard), ToString(m_mtMarginAllowed),
-      ToString(m_pmPositionAllowed), BoolText(m_bAuthenticatePasswd), BoolText(m_bHasRealTimeMargin), m_nKrovanAgentID,
-      BoolText(m_bHasLocate), BoolText(m_bHasRoutes), BoolText(m_bHasActionMessage), BoolText(m_bHasBuyingPower),
-      Ord(m_btBrokerType));
-  SendStatistic(TVelmarStatisticType::stServerHalvard, BoolText(m_bServerHalvard), std::to_string(m_nCorretoraID));
+      m_strNome, m_nCorretoraID, EnumName(m_batAccessType), BoolToLogText(m_bHasOCOSupport), BoolToLogText(m_bHasSwing),
+      BoolToLogText(m_bAssumeControl), PermissionsToText(), BoolToLogText(m_bScheduleEnabled),
+      BoolToLogText(m_bRiskThermometerEnabled), BoolToLogText(m_bServerHalvard), ToString(m_mtMarginAllowed),
+      ToString(m_pmPositionAllowed), BoolToLogText(m_bAuthenticatePasswd), BoolToLogText(m_bHasRealTimeMargin),
+      m_nKrovanAgentID, BoolToLogText(m_bHasLocate), BoolToLogText(m_bHasRoutes), BoolToLogText(m_bHasActionMessage),
+      BoolToLogText(m_bHasBuyingPower), Ord(m_btBrokerType));
+  SendStatistic(TVelmarStatisticType::stServerHalvard, BoolToLogText(m_bServerHalvard), std::to_string(m_nCorretoraID));
   RegisterKrovanAgent();
   return true;
 }
@@ -342,9 +341,9 @@ bool TCorretora::UpdateBackOfficeDefinition(const BackOfficeDesc& BackOffice) {
   AppendLogRoteamento(
       "TCorretora.UpdateBackOfficeDefinition : Corretora={} HasBackOffice={} HasNotas={} HasExtratoCC={} "
       "HasBalance={} HasProventos={} HasRelCorretagem={} IsTestBroker={} LogoUrl={} HasRendaFixa={}",
-      m_nCorretoraID, BoolText(m_bHasBackOffice), BoolText(m_bHasNotas), BoolText(m_bHasExtratoCC),
-      BoolText(m_bHasBalance), BoolText(m_bHasProventos), BoolText(m_bHasRelCorretagem), BoolText(m_bTestBroker),
-      m_strLogoURL, BoolText(m_bHasRendaFixa));
+      m_nCorretoraID, BoolToLogText(m_bHasBackOffice), BoolToLogText(m_bHasNotas), BoolToLogText(m_bHasExtratoCC),
+      BoolToLogText(m_bHasBalance), BoolToLogText(m_bHasProventos), BoolToLogText(m_bHasRelCorretagem),
+      BoolToLogText(m_bTestBroker), m_strLogoURL, BoolToLogText(m_bHasRendaFixa));
   return true;
 }
 

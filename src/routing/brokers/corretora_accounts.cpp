@@ -27,8 +27,6 @@ constexpr std::uint8_t c_nNewTestExchange = 52;
 constexpr std::int64_t c_nSlowAccountListNs = 30'000'000;
 constexpr std::int64_t c_nSlowPopulateNs = 5'000'000'000;
 
-std::string BoolText(bool value) { return BoolToLogText(value); }
-
 // The result codes after which more results of the same request follow; the others close it.
 bool KeepsRequestOpen(TMessageResultCode code) {
   using enum TMessageResultCode;
@@ -154,7 +152,7 @@ bool TCorretora::UpdateAccountList(const std::vector<AccountDesc>& lstAccountDef
     try {
       if (!definition.bValid) {
         AppendLogRoteamento("TCorretora.UpdateAccountList : Account={} CorretoraID={} m_bCanEraseAcc{} bValid={}",
-                            definition.strContaID, m_nCorretoraID, BoolText(m_bCanEraseAcc), BoolText(false));
+                            definition.strContaID, m_nCorretoraID, BoolToLogText(m_bCanEraseAcc), BoolToLogText(false));
         continue;
       }
       if (TRoteamentoAccount* known = FindAccount(definition.strContaID)) {
@@ -200,7 +198,7 @@ bool TCorretora::UpdateAccountDefinition(const AccountDesc* AccountDef) {
     account->SetCanSave(false);
     std::unique_ptr<TRoteamentoAccount> removed = RemoveAccountFromDictionary(id);
     AppendLogRoteamento("TCorretora.UpdateAccountDefinition: [Deleted] | Broker={} Account={} Valid={}", m_nCorretoraID,
-                        id, BoolText(false));
+                        id, BoolToLogText(false));
     if (m_Roteamento) m_Roteamento->GetWalletManager()->RemoveWalletsByAccount(id, m_nCorretoraID);
     FreeAccount(std::move(removed));
     return true;
@@ -212,13 +210,13 @@ bool TCorretora::UpdateAccountDefinition(const AccountDesc* AccountDef) {
     changed = account->UpdateDefinition(*AccountDef);
     if (changed) {
       AppendLogRoteamento("TCorretora.UpdateAccountDefinition: [Updated] | Broker={} Account={} Valid={}",
-                          m_nCorretoraID, id, BoolText(true));
+                          m_nCorretoraID, id, BoolToLogText(true));
     }
   } else {
     auto created = NewAccount(*AccountDef, "TCorretora.UpdateAccountDefinition");
     account = AddAccountToDictionary(std::move(created), false, false);
     AppendLogRoteamento("TCorretora.UpdateAccountDefinition: [Added] | Broker={} Account={} Valid={}", m_nCorretoraID,
-                        id, BoolText(true));
+                        id, BoolToLogText(true));
     changed = true;
   }
   account->SetIsValid(true);
@@ -235,7 +233,7 @@ TRoteamentoAccount* TCorretora::AddSpecialAccount(const AccountDesc& AccountDef,
   try {
     if (!AccountDef.bValid) {
       AppendLogRoteamento("{}: Account={}CorretoraID={}m_bCanEraseAcc{}bValid={}", Origin, AccountDef.strContaID,
-                          m_nCorretoraID, BoolText(m_bCanEraseAcc), BoolText(false));
+                          m_nCorretoraID, BoolToLogText(m_bCanEraseAcc), BoolToLogText(false));
       return nullptr;
     }
     if (FindAccount(AccountDef.strContaID)) return nullptr;

@@ -37,8 +37,6 @@ constexpr TTextForm c_BrokerFileTextOut = AnsiStr32;
 constexpr TAccountOperationType c_aotUndefined{255};
 constexpr TAccountType c_atUndefined{255};
 
-std::string BoolText(bool value) { return BoolToLogText(value); }
-
 // The account kind of files before version 22.
 TAccountType AccountTypeOfKind(std::uint8_t nKind) {
   switch (nKind) {
@@ -330,13 +328,14 @@ void TCorretora::LogLoadedBroker(std::int32_t nVersion) const {
       "HasExtratoCC={} HasBalance={} HasProventos={} HasRelCorretagem={} ServerHalvard={} MarginAllowed={} "
       "PositionAllowed={} Permissions={} IsTestBroker={} LogoUrl={} HasRendaFixa={} HasLocate={} HasRoutes={} "
       "HasActionMessage={} HasBuyingPower={}",
-      nVersion, m_strNome, m_nCorretoraID, EnumName(m_batAccessType), BoolText(IsTest()), BoolText(m_bHasOCOSupport),
-      BoolText(m_bHasSwing), BoolText(m_bAssumeControl), BoolText(m_bRiskThermometerEnabled),
-      BoolText(m_bAuthenticatePasswd), BoolText(m_bHasBackOffice), BoolText(m_bHasNotas), BoolText(m_bHasExtratoCC),
-      BoolText(m_bHasBalance), BoolText(m_bHasProventos), BoolText(m_bHasRelCorretagem), BoolText(m_bServerHalvard),
-      ToString(m_mtMarginAllowed), ToString(m_pmPositionAllowed), PermissionsToText(), BoolText(m_bTestBroker),
-      m_strLogoURL, BoolText(m_bHasRendaFixa), BoolText(m_bHasLocate), BoolText(m_bHasRoutes),
-      BoolText(m_bHasActionMessage), BoolText(m_bHasBuyingPower));
+      nVersion, m_strNome, m_nCorretoraID, EnumName(m_batAccessType), BoolToLogText(IsTest()),
+      BoolToLogText(m_bHasOCOSupport), BoolToLogText(m_bHasSwing), BoolToLogText(m_bAssumeControl),
+      BoolToLogText(m_bRiskThermometerEnabled), BoolToLogText(m_bAuthenticatePasswd), BoolToLogText(m_bHasBackOffice),
+      BoolToLogText(m_bHasNotas), BoolToLogText(m_bHasExtratoCC), BoolToLogText(m_bHasBalance),
+      BoolToLogText(m_bHasProventos), BoolToLogText(m_bHasRelCorretagem), BoolToLogText(m_bServerHalvard),
+      ToString(m_mtMarginAllowed), ToString(m_pmPositionAllowed), PermissionsToText(), BoolToLogText(m_bTestBroker),
+      m_strLogoURL, BoolToLogText(m_bHasRendaFixa), BoolToLogText(m_bHasLocate), BoolToLogText(m_bHasRoutes),
+      BoolToLogText(m_bHasActionMessage), BoolToLogText(m_bHasBuyingPower));
 }
 
 // Removing files.

@@ -57,8 +57,6 @@ constexpr bool c_bBinaryEnum = std::is_same_v<T, TCopilotType> || std::is_same_v
 template <class T>
 constexpr bool c_bOrdinal = std::is_enum_v<T> || std::is_same_v<T, std::uint8_t>;
 
-std::string BoolText(bool value) { return BoolToLogText(value); }
-
 std::string DateText(TDateTime value) { return FloatToStr(value, PtBRFormatSettings()); }
 
 // Dates are kept as numbers with a decimal comma; a stray thousands dot is dropped, and nonsense reads as now.
@@ -379,12 +377,12 @@ TRotConfigManager::TRotConfigManager()
   // The desktop program loads what was stored; this library starts from the defaults above.
   if constexpr (!ZaDideverOZO()) LoadAllConfigs();
   const bool dayTradeMode = m_ptPosition == TPositionType::ptIntraday;
-  SendStatistic(TVelmarStatisticType::stRotConfig, "DayTradeMode", BoolText(dayTradeMode));
+  SendStatistic(TVelmarStatisticType::stRotConfig, "DayTradeMode", BoolToLogText(dayTradeMode));
   AppendLogRoteamento(
       "TRotConfigManager.Create : DayTradeMode={} UseGraphicAutoStop={} GraphAutoStopByBook={} AutoStopLevels={} "
       "LastMarket={} ExecAlarm={}",
-      BoolText(dayTradeMode), BoolText(m_bUseGraphicAutoStop), BoolText(m_bGraphicAutoStopByBook),
-      m_nGraphicAutoStopLevels, BoolText(m_bLastMarket), BoolText(m_bExecAlarm));
+      BoolToLogText(dayTradeMode), BoolToLogText(m_bUseGraphicAutoStop), BoolToLogText(m_bGraphicAutoStopByBook),
+      m_nGraphicAutoStopLevels, BoolToLogText(m_bLastMarket), BoolToLogText(m_bExecAlarm));
 }
 
 TRotConfigManager::~TRotConfigManager() {
@@ -511,19 +509,19 @@ void TRotConfigManager::ReadDates(const TRegConfigSaver& saver) {
 void TRotConfigManager::ReadPositionType(const TRegConfigSaver& saver) {
   m_ptPosition = static_cast<TPositionType>(saver.LoadConfig("VelmarPositionType", std::int32_t{2}));
   AppendLogRoteamento("TRotConfigManager.LoadAllConfigs : DayTradeMode={}",
-                      BoolText(m_ptPosition == TPositionType::ptIntraday));
+                      BoolToLogText(m_ptPosition == TPositionType::ptIntraday));
   SendStatistic(TVelmarStatisticType::stPositionType, ToString(m_ptPosition));
 }
 
 void TRotConfigManager::LogLoadedConfigs() const {
-  AppendLogRoteamento("TRotConfigManager.LoadAllConfigs : ExecAlarm={}", BoolText(m_bExecAlarm));
+  AppendLogRoteamento("TRotConfigManager.LoadAllConfigs : ExecAlarm={}", BoolToLogText(m_bExecAlarm));
   AppendLogRoteamento("TRotConfigManager.LoadAllConfigs : ValidityDefaultEnable={} ValidityDefault={}",
-                      BoolText(m_bValidityDefaultEnable), m_btfValidityDefault);
+                      BoolToLogText(m_bValidityDefaultEnable), m_btfValidityDefault);
   AppendLogRoteamento("TRotConfigManager.LoadAllConfigs : DefaultAccountEnabled={} DefaultAccountDescription={}",
-                      BoolText(m_bDefaultAccountEnabled), m_DefaultAccountDescription.ToStringFull());
+                      BoolToLogText(m_bDefaultAccountEnabled), m_DefaultAccountDescription.ToStringFull());
   AppendLogRoteamento(
       "TRotConfigManager.LoadAllConfigs : MaxDefaultQtdEnabled= {} DefaultQtdEnabled={} MaxQtd={} QtdDefault={}",
-      BoolText(m_bMaxDefaultQtdEnabled), BoolText(m_bDefaultQtdEnabled), FloatToStr(m_nMaxQtd),
+      BoolToLogText(m_bMaxDefaultQtdEnabled), BoolToLogText(m_bDefaultQtdEnabled), FloatToStr(m_nMaxQtd),
       FloatToStr(m_nQtdDefault));
   AppendLogRoteamento(GraphicConfigText());
   AppendLogRoteamento(ConfirmConfigText());
@@ -533,18 +531,18 @@ std::string TRotConfigManager::GraphicConfigText() const {
   std::string text = fmt::format(
       "Graphic Config : cbGraphicOrders={}, cbChartPosition={}, cbCoverPoint={}, cbObjectives={}, "
       "cbGraphicTrades={}",
-      BoolText(m_bGraphicOrders), BoolText(m_bGraphicPosition), BoolText(m_bGraphicCoverPoint),
-      BoolText(m_bGraphicObjectives), BoolText(m_bGraphicTrades));
+      BoolToLogText(m_bGraphicOrders), BoolToLogText(m_bGraphicPosition), BoolToLogText(m_bGraphicCoverPoint),
+      BoolToLogText(m_bGraphicObjectives), BoolToLogText(m_bGraphicTrades));
   if (m_bGraphicOrders) {
     text += fmt::format(", cbbAlignment={}, cbbResult={}, cbbOCOAlignment={}", m_nGraphicOrdersAlign,
-                        BoolText(m_bUseBrokerageValues), m_nGraphicOCOAlign);
+                        BoolToLogText(m_bUseBrokerageValues), m_nGraphicOCOAlign);
   }
   if (m_bGraphicPosition) {
-    text += fmt::format(", cbGraphicClosePosition={}, cbGraphicDragPosition={}", BoolText(m_bGraphicClosePosition),
-                        BoolText(m_bGraphicDragPosition));
+    text += fmt::format(", cbGraphicClosePosition={}, cbGraphicDragPosition={}", BoolToLogText(m_bGraphicClosePosition),
+                        BoolToLogText(m_bGraphicDragPosition));
   }
-  text += fmt::format(", cbSendGraphicOrders={}, cbAutoStop={}", BoolText(m_bSendGraphicOrders),
-                      BoolText(m_bUseGraphicAutoStop));
+  text += fmt::format(", cbSendGraphicOrders={}, cbAutoStop={}", BoolToLogText(m_bSendGraphicOrders),
+                      BoolToLogText(m_bUseGraphicAutoStop));
   if (m_bUseGraphicAutoStop) {
     text += m_bGraphicAutoStopByBook ? ", rbUseBook=True" : ", rbUsePrice=True";
     text += fmt::format(", udStopLevels={}", m_nGraphicAutoStopLevels);
@@ -581,7 +579,7 @@ std::string TRotConfigManager::ConfirmConfigText() const {
       {", ShortLocate=", m_bConfirmShortLocate},
   };
   std::string text;
-  for (const auto& [label, value] : c_arFlags) text.append(label).append(BoolText(value));
+  for (const auto& [label, value] : c_arFlags) text.append(label).append(BoolToLogText(value));
   return text;
 }
 
@@ -665,12 +663,12 @@ void TRotConfigManager::SetHideTotalResult(bool value) {
 
 void TRotConfigManager::SetUseBrokerageValues(bool value) {
   if (!Store(&M::m_bUseBrokerageValues, value)) return;
-  AppendLogRoteamento("TRotConfigManager.SetUseBrokerageValues={}", BoolText(value));
+  AppendLogRoteamento("TRotConfigManager.SetUseBrokerageValues={}", BoolToLogText(value));
 }
 
 void TRotConfigManager::SetUseResultPtsAvg(bool value) {
   if (!Store(&M::m_bUseResultPtsAvg, value)) return;
-  AppendLogRoteamento("TRotConfigManager.SetUseUseResultPtsAvg={}", BoolText(value));
+  AppendLogRoteamento("TRotConfigManager.SetUseUseResultPtsAvg={}", BoolToLogText(value));
   if (TRoteamentoManager* manager = g_Roteamento) manager->PositionChange();
 }
 
@@ -678,12 +676,12 @@ void TRotConfigManager::SetUpdateAvgPositionPrice(bool value) { Store(&M::m_bUpd
 
 void TRotConfigManager::SetShowOnlyPercResult(bool value) {
   if (!Store(&M::m_bShowOnlyPercResult, value)) return;
-  AppendLogRoteamento("TRotConfigManager.SetShowOnlyPercResult={}", BoolText(value));
+  AppendLogRoteamento("TRotConfigManager.SetShowOnlyPercResult={}", BoolToLogText(value));
 }
 
 void TRotConfigManager::SetShowOnlyPositonAsset(bool value) {
   if (!Store(&M::m_bShowOnlyPositonAsset, value)) return;
-  AppendLogRoteamento("TRotConfigManager.SetShowOnlyPositonAsset={}", BoolText(value));
+  AppendLogRoteamento("TRotConfigManager.SetShowOnlyPositonAsset={}", BoolToLogText(value));
 }
 
 void TRotConfigManager::SetDailyResultType(TDailyResultType value) {
@@ -710,12 +708,12 @@ void TRotConfigManager::RefreshOpenBrokerage() {
 
 void TRotConfigManager::SetDefaultQtdEnabled(bool value) {
   Store(&M::m_bDefaultQtdEnabled, value);
-  AppendLogRoteamento("TRotConfigManager.SetDefaultQtdEnabled : DefaultQtdEnabled={}", BoolText(value));
+  AppendLogRoteamento("TRotConfigManager.SetDefaultQtdEnabled : DefaultQtdEnabled={}", BoolToLogText(value));
 }
 
 void TRotConfigManager::SetMaxDefaultQtdEnabled(bool value) {
   Store(&M::m_bMaxDefaultQtdEnabled, value);
-  AppendLogRoteamento("TRotConfigManager.SetMaxDefaultQtdEnabled : MaxDefaultQtdEnabled={}", BoolText(value));
+  AppendLogRoteamento("TRotConfigManager.SetMaxDefaultQtdEnabled : MaxDefaultQtdEnabled={}", BoolToLogText(value));
 }
 
 void TRotConfigManager::SetMaxQtd(double value) {
@@ -730,7 +728,7 @@ void TRotConfigManager::SetQtdDefault(double value) {
 
 void TRotConfigManager::SetLastMarket(bool value) {
   Store(&M::m_bLastMarket, value);
-  AppendLogRoteamento("TRotConfigManager.SetLastMarket : {}", BoolText(value));
+  AppendLogRoteamento("TRotConfigManager.SetLastMarket : {}", BoolToLogText(value));
 }
 
 }  // namespace velmar

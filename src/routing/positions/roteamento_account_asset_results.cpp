@@ -42,8 +42,6 @@ namespace {
 
 using enum TPositionType;
 
-double RoundDigits(double value, int digits) { return RoundTo(value, -digits); }
-
 // The money (or percent) of a crypto contract between an entry and an exit price.
 double ContractResult(const TAsset* Reference, bool bPercent, double dExit, double dEntry, std::int64_t nQtd,
                       double dLeverage) {
@@ -336,9 +334,9 @@ bool TRoteamentoAccountAsset::OpenResult(TPositionResult& Result, TAsset& Refere
     if (settings.bUseBrokerage) Result.dResultRS = AddUnits(Result.dResultRS, -brokerage.nUnits);
   } else {
     const int digits = PriceDigits(&Reference);
-    Result.dResult = RoundDigits(Result.dResult, digits);
+    Result.dResult = RoundTo(Result.dResult, -digits);
     Result.dResultRS = GetRateToVisual(coin, Result.dResult, 0);
-    gross = RoundDigits(gross, digits);
+    gross = RoundTo(gross, -digits);
     Result.dResultRSGross = GetRateToVisual(coin, gross, 0);
   }
   return true;
@@ -517,8 +515,8 @@ void TRoteamentoAccountAsset::DailyResult(TPositionResult& Result, TCurrencyConv
     if (settings.bUseBrokerage) Result.dResultRS -= brokerage;
   } else {
     const int digits = PriceDigits(&Reference);
-    Result.dResult = RoundDigits(Result.dResult, digits);
-    gross = RoundDigits(gross, digits);
+    Result.dResult = RoundTo(Result.dResult, -digits);
+    gross = RoundTo(gross, -digits);
     Result.dResultRS = GetRateToVisual(this, ccrRes, coin, Result.dResult, 0);
     Result.dResultRSGross = GetRateToVisual(this, ccrRes, coin, gross, 0);
   }
@@ -657,9 +655,8 @@ bool TRoteamentoAccountAsset::CalculateCustomOpenResult(TPositionResult& Result,
   if (close == 0) return false;
   if (IsExpiredOption(reference)) close = 0;
   const int digits = PriceDigits(reference);
-  double avg = dCustomAvgPrice != c_dNoPrice
-                   ? dCustomAvgPrice
-                   : RoundDigits(GetAvgPriceOpenPosition(std::string(), ptPositionType), digits);
+  double avg = dCustomAvgPrice != c_dNoPrice ? dCustomAvgPrice
+                                             : RoundTo(GetAvgPriceOpenPosition(std::string(), ptPositionType), -digits);
   if (m_bIsDI1) {
     close = UnitPrice(reference, close);
     avg = UnitPrice(reference, avg);
@@ -681,7 +678,7 @@ bool TRoteamentoAccountAsset::CalculateCustomOpenResult(TPositionResult& Result,
     TCurrencyConvertResult ccrRes{};
     Result.dResultRS = convert ? Result.dResult : GetConversionRate(ccrRes, reference, view, m_Asset, Result.dResult);
   } else {
-    Result.dResult = RoundDigits(Result.dResult, digits);
+    Result.dResult = RoundTo(Result.dResult, -digits);
     Result.dResultRS = GetRateToVisual(view, Result.dResult, 0);
   }
   Result.dResultRSGross = Result.dResultRS;
@@ -749,7 +746,7 @@ bool TRoteamentoAccountAsset::CalculateCustomDailyResult(TPositionResult& Result
     Result.dResultRS = convert ? Result.dResult : GetConversionRate(ccrRes, reference, view, m_Asset, Result.dResult);
     Result.dResultRSGross = convert ? gross : GetConversionRate(ccrRes, reference, view, m_Asset, gross);
   } else {
-    Result.dResult = RoundDigits(Result.dResult, PriceDigits(reference));
+    Result.dResult = RoundTo(Result.dResult, -PriceDigits(reference));
     Result.dResultRS = GetRateToVisual(view, Result.dResult, 0);
     Result.dResultRSGross = GetRateToVisual(view, gross, 0);
   }

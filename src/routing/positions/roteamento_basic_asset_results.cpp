@@ -53,8 +53,6 @@ TConversionRate Rate(const std::string& strSource, const std::string& strDest, s
                                                  .Listener = Listener});
 }
 
-std::string BoolText(bool value) { return value ? "True" : "False"; }
-
 }  // namespace
 
 // The calculations.
@@ -539,7 +537,7 @@ void TRoteamentoBasicAsset::AddToStatistics(const PositionTradeRec& Trade, bool 
         fmt::format(" PosQtd={} PosPrice={} PosSide={}", fc->nQtd, FloatToStr(fc->dPrice), velmar::ToString(fc->Side));
   }
   text += fmt::format(" ConscutiveGain={} ConscutiveLoss={} NumberOfTrades={} Close={}", m_nCurrentConsecutiveGain,
-                      m_nCurrentConsecutiveLoss, m_nTotalNumberTrades, BoolText(bCounted));
+                      m_nCurrentConsecutiveLoss, m_nTotalNumberTrades, BoolToLogText(bCounted));
   AppendLogRoteamento(text);
 }
 

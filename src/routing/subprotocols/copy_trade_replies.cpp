@@ -18,8 +18,6 @@ namespace {
 // The instance kind whose accounts copy sub-account to sub-account.
 constexpr auto c_SubAccountCopyKind = static_cast<TCopyKind>(3);
 
-std::string BoolText(bool value) { return value ? "True" : "False"; }
-
 // Logs a format that this side cannot read. Returns whether the format is one it can.
 bool AcceptFormat(std::string_view handler, std::uint8_t nFormat, std::uint8_t nLastFormat) {
   if (nFormat <= nLastFormat) return true;
@@ -59,7 +57,7 @@ std::string DescribeBrokers(std::string_view side, const std::vector<InstanceBro
       instances += (instances.empty() ? "" : ",") + std::to_string(instance);
     }
     text += fmt::format("\r\n     [{}:{} BrokerName={} BrokerID={} Simulator={} KrovanInstances=({})]", side, i,
-                        broker.strBrokerName, broker.nBrokerID, BoolText(broker.bSimulator), instances);
+                        broker.strBrokerName, broker.nBrokerID, BoolToLogText(broker.bSimulator), instances);
   }
   return text;
 }
@@ -295,7 +293,7 @@ void TWalletProtocolDecoder::ProcessCopyTradeWalletList(BrokerDecodingRec& rec, 
     default: break;
   }
   AppendLogRoteamento("TWalletProtocolDecoder.ProcessCopyTradeWalletList :{} bFull={}", wallet.ToString(),
-                      BoolText(bFull));
+                      BoolToLogText(bFull));
   if (bFull) return rec.lstStrategyWallets.push_back(std::move(wallet));
   SafePostMessage(WalletManagerHandle(), WM_WALLET_STRATEGY_HISTORY_UPDATE, std::move(wallet));
 }
@@ -340,7 +338,7 @@ void TWalletProtocolDecoder::ProcessCopySubAccountPlanSummary(BrokerDecodingRec&
   in.Fields(bFull, bLast);
   MoveToEnd(rec.lstPlans, plans);
   AppendLogRoteamento("TWalletProtocolDecoder.ProcessCopySubAccountPlanSummary Count={} Full={}", nCount,
-                      BoolText(bFull));
+                      BoolToLogText(bFull));
   if (bLast)
     SafePostMessage(g_CopySubAccountWindowHandle, WM_COPY_SUBACCOUNT_PLAN_SUMMARY, Detach(rec.lstPlans), bFull);
 }
@@ -379,7 +377,7 @@ void TWalletProtocolDecoder::ProcessCopySignalResumePosition(BrokerDecodingRec& 
   AppendLogRoteamento(
       "TWalletProtocolDecoder.ProcessCopySignalResumePosition : WalletID={} nUserID={}\r\nbLast={}\r\nbFull={}\r\n"
       "nAssetsCount={}\r\n",
-      part.nWalletID, part.nUserID, BoolText(bLast), BoolText(bFull), nAssets);
+      part.nWalletID, part.nUserID, BoolToLogText(bLast), BoolToLogText(bFull), nAssets);
   if (!bLast) return;
   TPositionResumeRec finished = std::move(summary);
   rec.dctPositionResume.erase(strKey);

@@ -11,8 +11,6 @@ namespace {
 constexpr std::uint8_t c_nLastSarvellVersion = 5;
 constexpr std::int32_t c_nNoSearch = -1;
 
-std::string BoolText(bool value) { return value ? "True" : "False"; }
-
 // The strategy of a search result, from the user id on; each format version adds its fields.
 WalletStrategyRec ReadStrategy(TKrovanReader& in, std::uint8_t nVersion) {
   WalletStrategyRec strategy;
@@ -55,7 +53,7 @@ void TWalletProtocolDecoder::ProcessSearchResult(TKrovanReader& in) {
   std::optional<WalletStrategyRec> strategy;
   if (!bEmpty) strategy = ReadStrategy(in, nVersion);
   AppendLogRoteamento("TWalletProtocolDecoder.ProcessSearchResult : nRequestID={} bEmpty={} bLast={} {}", nRequestID,
-                      BoolText(bEmpty), BoolText(bLast), strategy ? strategy->ToString() : std::string());
+                      BoolToLogText(bEmpty), BoolToLogText(bLast), strategy ? strategy->ToString() : std::string());
 
   if (nRequestID == c_nNoSearch) {
     if (strategy) HandOver(&IRoteamentoManager::WalletManagerSafeAddWalletStrategySingle, std::move(*strategy));

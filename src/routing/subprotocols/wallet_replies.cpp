@@ -29,8 +29,6 @@ bool HasStrategy(TWalletType type) {
   return type == wtSignalAdmin || type == wtAutomatedStrategies || type == wtRobot || type == wtSignalMAM;
 }
 
-std::string BoolText(bool value) { return value ? "True" : "False"; }
-
 std::string PriceText(double price) { return Format("%.2n", price); }
 
 // Absent, it is no position at all.
@@ -99,8 +97,8 @@ void TWalletProtocolDecoder::ProcessWalletList(BrokerDecodingRec& rec, TKrovanRe
       "TWalletProtocolDecoder.ProcessWalletList : nWalletID={} nUserID={} nBrokerID={} strAccountID={} "
       "strSubAccountID={} strWalletName={} WalletType={} WalletStatus={} bDelete={} bFull={}",
       wallet.nWalletID, wallet.nUserID, wallet.nBrokerID, wallet.strAccountID, wallet.strSubAccountID,
-      wallet.strWalletName, ToString(wallet.wtWallet), ToString(wallet.wsStatus), BoolText(wallet.bDelete),
-      BoolText(bFull));
+      wallet.strWalletName, ToString(wallet.wtWallet), ToString(wallet.wsStatus), BoolToLogText(wallet.bDelete),
+      BoolToLogText(bFull));
   if (bFull) return rec.lstWallets.push_back(std::move(wallet));
   SafePostMessage(WalletManagerHandle(), WM_WALLET_HISTORY_UPDATE, std::move(wallet));
 }
@@ -231,7 +229,7 @@ void TWalletProtocolDecoder::DeliverReport(BrokerDecodingRec& rec, AccountDecodi
   AppendLogRoteamento(
       "TWalletProtocolDecoder.ProcessWalletResult : ReportResult ResultReport={} Replay={} lstOperation={} "
       "BrokerID={} AccountID={} SubAccountID={} UserID={} WalletID={} MessageID={}{}",
-      BareEnumName(type), BoolText(bReplay), OperationCount(receiving ? &report.lstOperation : nullptr),
+      BareEnumName(type), BoolToLogText(bReplay), OperationCount(receiving ? &report.lstOperation : nullptr),
       report.nBrokerID, report.strAccountID, report.strSubAccountID, report.nUserID, report.nWalletID,
       report.nMessageID, strOtherID);
   SafePostMessage(WalletManagerHandle(), WM_WALLET_PERFORMANCE_HISTORY_RESULT, std::move(report));
@@ -299,7 +297,7 @@ void TWalletProtocolDecoder::ProcessRealtimeOperation(BrokerDecodingRec& rec, TK
   AppendLogRotOptional(
       "TWalletProtocolDecoder.ProcessRealtimeOperation : WalletID={} UserID={} MessageID={} Full={} LastTrade={} "
       "TimeStamp={}",
-      nWalletID, strUserID, report.nMessageID, BoolText(bFull), BoolText(bLastTrade), GetNanoTickCount());
+      nWalletID, strUserID, report.nMessageID, BoolToLogText(bFull), BoolToLogText(bLastTrade), GetNanoTickCount());
   if (!bLastTrade) return;
   KrovanReportPerformance finished = *Detach(account.ReceivingUpdateReport);
   // Exchange 0 marks an operation that is no real one.
@@ -351,7 +349,7 @@ void TWalletProtocolDecoder::ProcessHistoryOperation(BrokerDecodingRec& rec, TKr
   AppendLogRotOptional(
       "TWalletProtocolDecoder.ProcessHistoryOperation : WalletID={} UserID={} MessageID={} Replay={} "
       "TotalOperations={} LastTrade={} TimeStamp={}",
-      nWalletID, strUserID, nMessageID, BoolText(IsReplayExchange(nFirstBolsa)), nCount, BoolText(bLastTrade),
+      nWalletID, strUserID, nMessageID, BoolToLogText(IsReplayExchange(nFirstBolsa)), nCount, BoolToLogText(bLastTrade),
       GetNanoTickCount());
 }
 

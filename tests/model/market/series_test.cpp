@@ -8,6 +8,7 @@
 #include "model/market/iv_rank.h"
 #include "model/market/serie_item_texts.h"
 #include "model/market/serie_requests.h"
+#include "platform/exceptions.h"
 #include "support/log_capture.h"
 
 namespace velmar {
@@ -64,6 +65,13 @@ TEST(QuoteIdentifier, StepsAcrossMilliseconds) {
   EXPECT_EQ(first.Prior().Next(), first);
   EXPECT_EQ(first.Next().Prior(), first);
   EXPECT_EQ((TQuoteIdentifier{0.5, 0}.Prior()), TQuoteIdentifier{});
+}
+
+TEST(QuoteIdentifier, IsReadFromTheHeadOfAStoredItem) {
+  // 45000.5 as a little-endian double, then 7, then a field of the item that is not part of the identifier.
+  const std::uint8_t item[] = {0x00, 0x00, 0x00, 0x00, 0x10, 0xF9, 0xE5, 0x40, 0x07, 0x00, 0x00, 0x00, 0xAA};
+  EXPECT_EQ(StoredQuoteID(item), (TQuoteIdentifier{c_dtNoon, 7}));
+  EXPECT_THROW(StoredQuoteID(TByteSpan(item).first(11)), EReadError);
 }
 
 TEST(SerieIdentifier, ChoosesItemAndFileByLevel) {

@@ -122,7 +122,7 @@ void TNotasCorretagemDLL::NotaCorretagem(TCorretora*, TRoteamentoAccount*, const
   AppendLogApi(
       "TNotasCorretagemForm.NotaCorretagem: Notas={} NotasDate={} Bolsa={} CountBMF={} CountBov={} Lines={} "
       "MessageID={}",
-      summary.bBuilt ? "True" : "False",
+      BoolToLogText(summary.bBuilt),
       summary.bBuilt ? FormatDateTime(m_Texts.strFullDateFormat, Notas.dtDate) : std::string(),
       BolsaToStr(summary.nBolsa), summary.nCountBMF, summary.nCountBov, summary.nLines, summary.nMessageID);
 }
