@@ -313,11 +313,20 @@ void TBaseDataLoader::RefreshCotations() {
   }
 }
 
-// The main side holds no series of its own, so only the indicator holders have anything waiting.
+// The indicator holders first, since a holder may still hold a registration in its asset's data.
 void TBaseDataLoader::ReleasePending() {
   GuardedLog("TBaseDataLoader.ReleasePending ", [&] {
     for (const auto& [AssetID, asset] : m_dctAssets) asset->IndicatorManager().ReleasePending();
+    for (const auto& [AssetID, asset] : m_dctAssets) {
+      if (TData* data = asset->Data()) data->ReleasePending();
+    }
   });
+}
+
+void TBaseDataLoader::RefreshStudyList() {
+  for (const auto& [AssetID, asset] : m_dctAssets) {
+    if (TData* data = asset->Data()) data->RefreshStudyList();
+  }
 }
 
 void TBaseDataLoader::SetExtendedHours(TExtendedHoursType Value) {

@@ -107,8 +107,10 @@ class TBaseDataLoader final : public IDataLoader, private ITickerInfoNotifiable 
   void RequestIVRankSubscription(const TAssetIdentifier& AssetID, bool bSubscribe, TIVRankSubscribeType stType,
                                  TDateTime dtMaturity) override;
   void RefreshCotations();
-  // Frees at once the indicator results that wait for their release delay.
+  // Frees at once the indicator results and the series of the assets' data that wait for their release delay.
   void ReleasePending();
+  // Every asset with data reads its studies file again.
+  void RefreshStudyList();
   bool ShouldResetExchange(std::uint8_t nBolsa) const;
 
   // Applies an exchange's market hours and stores them. Version 0 is the legacy form.

@@ -77,6 +77,15 @@ TEST_F(AssetData, ASeriesWithoutUsersIsFreedTenSecondsLaterUnlessTakenUpAgain) {
   EXPECT_TRUE(log.Contains("TData.ReleaseObjects: " + Daily().ToString() + " | Serie released"));
 }
 
+// The hub's release of what waits reaches the data too, without waiting for the ten seconds.
+TEST_F(AssetData, TheHubsReleaseFreesAWaitingSeriesAtOnce) {
+  data.Unreg(data.Registrate(lvDay, 1, 1, nullptr, 0));
+  ASSERT_EQ(data.CompositeSeries().size(), 1U);
+  market->ReleasePending();
+  EXPECT_TRUE(data.CompositeSeries().empty());
+  EXPECT_EQ(calc.unrequested, std::vector{Daily()});
+}
+
 TEST_F(AssetData, ReadersCheckTheRegistrationAndClampTheIndex) {
   const std::int32_t reg = data.Registrate(lvDay, 1, 1, nullptr, 0);
   Deliver(Daily(), Days(3));
