@@ -2,7 +2,6 @@
 // Whatever was cut, the server must hold each order once, and the library must come back to the server's account.
 #include <gmock/gmock.h>
 
-#include <cstdlib>
 #include <map>
 #include <set>
 
@@ -124,11 +123,24 @@ TEST_F(Drops, TheServerGetsEachOrderOnceAndTheLibraryEndsWhereTheServerIs) {
   const auto forgotten = [&] {
     return std::ranges::all_of(lost, [](int64_t localID) { return !LibraryOrder(localID); });
   };
-  ASSERT_TRUE(WaitUntil(forgotten)) << "seed " << m_nSeed;
-  const std::scoped_lock lock(m_csReported);
-  // The last callback finds it gone, or reading "not created".
+  // The last callback finds it gone, or reading "not created"; it may come a moment after the library forgot the
+  // order. The order callback takes the same lock on the connector thread, so it is held only for a copy: held
+  // longer, it would stall every callback after it.
+  const auto reported = [&] {
+    const std::scoped_lock lock(m_csReported);
+    return m_dctReported;
+  };
+  const auto toldAndForgotten = [&] {
+    const auto last = reported();
+    return forgotten() && std::ranges::all_of(lost, [&](int64_t localID) {
+             return last.contains(localID) && (last.at(localID) == c_nGone || last.at(localID) == c_nNotCreated);
+           });
+  };
+  EXPECT_TRUE(WaitUntil(toldAndForgotten)) << "seed " << m_nSeed;
+  const auto last = reported();
   for (const int64_t localID : lost) {
-    EXPECT_THAT(m_dctReported[localID], testing::AnyOf(c_nGone, c_nNotCreated)) << "order " << localID;
+    EXPECT_THAT(last.contains(localID) ? last.at(localID) : 0, testing::AnyOf(c_nGone, c_nNotCreated))
+        << "order " << localID << ", seed " << m_nSeed;
   }
 
   sandbox::TPosition position = m_Sandbox.Krovan().Position({.strAccount = sandbox::kAccountID, .strTicker = "PETR4"});
@@ -149,16 +161,11 @@ TEST_F(Drops, TheServerGetsEachOrderOnceAndTheLibraryEndsWhereTheServerIs) {
 
   // The subscription came back with the connection.
   m_Sandbox.Zephel().WaitForSubscription("PETR4", TStream::stTrades);
-  // After a market-data drop the next trade sometimes fails to reach the host although the server holds the
-  // subscription again: an open fault (docs/reliability.md). Until it is mended only the long run asks for that trade,
-  // so that the short run keeps guarding the orders.
-  if (std::getenv("VELMAR_FAULTS_ROUNDS") != nullptr) {
-    const std::size_t trades = m_Host.Count("trade");
-    m_Sandbox.Zephel().AddTrade("PETR4", {.dPrice = 31.0, .nQuantity = 100});
-    EXPECT_TRUE(m_Host.WaitFor("trade", trades + 1))
-        << "seed " << m_nSeed << "\n"
-        << m_Host.Text().substr(std::max<std::size_t>(m_Host.Text().size(), 3000) - 3000);
-  }
+  const std::size_t trades = m_Host.Count("trade");
+  m_Sandbox.Zephel().AddTrade("PETR4", {.dPrice = 31.0, .nQuantity = 100});
+  EXPECT_TRUE(m_Host.WaitFor("trade", trades + 1))
+      << "seed " << m_nSeed << "\n"
+      << m_Host.Text().substr(std::max<std::size_t>(m_Host.Text().size(), 3000) - 3000);
   EXPECT_THAT(m_Sandbox.Faults(), IsEmpty());
 }
 
