@@ -22,11 +22,9 @@ namespace {
 
 constexpr auto c_stTradeChecksumError = TVelmarStatisticType{105};
 
-// An order the server never took. A cancel or change also puts the order in ClientCreated while it awaits its
-// answer; such an order already carries the server's client order id and stays.
+// An order the server never took. An order awaiting its cancel or change stays.
 bool IsNeverTaken(const TRoteamentoOrder& order) {
-  return order.Status() == TOrderStatus::bstOrderNotCreated ||
-         (order.Status() == TOrderStatus::bstClientCreated && order.ClOrdID().empty());
+  return order.Status() == TOrderStatus::bstOrderNotCreated || order.AwaitsFirstAnswer();
 }
 
 // Both ends included, to the millisecond.

@@ -128,6 +128,13 @@ void TRoteamentoAccount::ShowBlockedByRiskPopup(TRoteamentoOrder* Order, const s
 // A new trading day.
 
 void TRoteamentoAccount::DateChanged() {
+  // A new order still without its first answer stays: freed now, it would be neither reported nor found when its
+  // answer comes, and if it was lost on its way the host would never hear of it. The new day's checksum decides.
+  TOrderList awaiting;
+  for (auto& order : m_lstOrdersToday) {
+    if (order->AwaitsFirstAnswer()) awaiting.push_back(std::move(order));
+  }
+  std::erase(m_lstOrdersToday, nullptr);
   FreeTodayOrders();
   const TDateTime today = std::floor(m_Roteamento ? m_Roteamento->ServerClock() : GetServerDateTime());
   // Yesterday and today are asked again; older days stay known.
@@ -136,6 +143,11 @@ void TRoteamentoAccount::DateChanged() {
   m_nChecksum = 0;
   if (m_Position) m_Position->DateChanged();
   ForEachSubAccountPosition([](TRoteamentoAccountPosition& position) { position.DateChanged(); });
+  for (auto& order : awaiting) {
+    UpdatePositions(*order, {});
+    m_nChecksum += order->Checksum();
+    m_lstOrdersToday.push_back(std::move(order));
+  }
   ReloadTradeHistory("TRoteamentoAccount.DateChanged");
   m_bFullUpdatedPosition = false;
   if (m_Corretora && m_Corretora->ConnectionState() > TBrokerConnectionState::hcsConnecting) {

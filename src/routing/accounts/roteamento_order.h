@@ -86,6 +86,9 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
 
   // Status and transitions.
   TOrderStatus Status() const { return m_Status; }
+  // A new order that the server has not answered yet: it may still be taken, or may have been lost on its way. A
+  // cancel or change also puts an order in ClientCreated, but that order already carries the server's client order id.
+  bool AwaitsFirstAnswer() const { return m_Status == TOrderStatus::bstClientCreated && m_strClOrdID.empty(); }
   void SetStatus(TOrderStatus Status, const std::string& SetFrom, bool Log);
   bool IsOrderActive() const;
   // The report stays the caller's; its hedge id and brokerage may be reset by the garbage rule.

@@ -384,5 +384,47 @@ TEST_F(AccountHistory, ADayChangeForgetsYesterdayAndTodayAndAsksForTheNewDay) {
   EXPECT_FALSE(sent[0].bHistory);
 }
 
+TEST_F(AccountHistory, ANewOrderWithoutItsFirstAnswerOutlivesADayChangeUntilTheServerSaysWhatBecameOfIt) {
+  AddToday(*m_Account, {.strClOrdID = "A", .dtLastUpdate = c_dtMorning});
+  AddToday(*m_Account,
+           {.strClOrdID = "", .nMessageID = 5, .dtLastUpdate = c_dtMorning, .Status = TOrderStatus::bstClientCreated});
+  AddToday(*m_Account,
+           {.strClOrdID = "", .nMessageID = 6, .dtLastUpdate = c_dtMorning, .Status = TOrderStatus::bstClientCreated});
+  m_Account->UpdateProtocolVersion(3);
+  m_Feed.Take();
+  m_Account->DateChanged();
+  // Only the taken order goes with the old day; both unanswered ones are still found and counted.
+  ASSERT_EQ(m_Account->OrdersToday().size(), 2U);
+  EXPECT_EQ(m_Account->GetOrder("A", -1, -1), nullptr);
+  const TRoteamentoOrder* taken = m_Account->GetOrder("", -1, 5);
+  const TRoteamentoOrder* lost = m_Account->GetOrder("", -1, 6);
+  ASSERT_NE(taken, nullptr);
+  ASSERT_NE(lost, nullptr);
+  EXPECT_EQ(m_Account->Checksum(), taken->Checksum() + lost->Checksum());
+  const auto sent = Sent();
+  ASSERT_EQ(sent.size(), 1U);
+
+  // The server took the first: its report completes that order instead of making a second one.
+  KrovanOrderRec report = Report("B", TOrderStatus::bstNew, c_dtNoon, c_dtNoon);
+  report.nMessageID = 5;
+  TOrderUpdateType type{};
+  bool changed = false;
+  EXPECT_EQ(m_Account->NewOrderFull(report, type, changed), taken);
+  EXPECT_EQ(type, TOrderUpdateType::outUpdate);
+  ASSERT_EQ(m_Account->OrdersToday().size(), 2U);
+
+  // The new day's sum at the server has only that one, so the other was lost: it ends as not created.
+  Answer(sent[0].nMessageID, {report});
+  bool notify = false;
+  bool removed = false;
+  ServerChecksum(Order("B")->Checksum(), 1, notify, removed);
+  EXPECT_TRUE(notify);
+  EXPECT_TRUE(removed);
+  ASSERT_EQ(m_Account->OrdersToday().size(), 1U);
+  EXPECT_EQ(m_Account->OrdersToday()[0]->ClOrdID(), "B");
+  EXPECT_EQ(m_Account->GetOrder("", -1, 6), nullptr);
+  EXPECT_FALSE(m_Log.Contains("Checksum error")) << m_Log.Text();
+}
+
 }  // namespace
 }  // namespace velmar::test
