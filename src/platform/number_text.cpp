@@ -50,9 +50,13 @@ class TDecimal {
     const auto narrow = static_cast<double>(magnitude);
     const char* end = narrow == magnitude ? print(narrow) : print(magnitude);
 
+    // The exponent follows the 'e'; its place is not taken from the length of the digits, so that a shorter text
+    // never gives it a negative length.
+    const char* exponent = std::find(static_cast<const char*>(text), end, 'e');
     m_arDigits[0] = text[0];
-    std::copy_n(text + 2, c_MaxPrecision - 1, m_arDigits + 1);
-    m_nExponent = StrToInt({text + c_MaxPrecision + 2, end}) + 1;
+    const char* digits = std::min<const char*>(text + 2, exponent);
+    std::copy(digits, std::min(exponent, digits + c_MaxPrecision - 1), m_arDigits + 1);
+    m_nExponent = exponent == end ? 0 : StrToInt({exponent + 1, end}) + 1;
   }
 
   void RoundAt(int count) {
@@ -73,6 +77,11 @@ class TDecimal {
   int m_nExponent = 0;
   bool m_bNegative = false;
 };
+
+// Told apart by arithmetic rather than by comparing with the largest extended value: where extended arithmetic is
+// carried out at double precision (as under some emulators and profilers), that largest value rounds to infinity and
+// infinity would pass for finite.
+bool IsFiniteValue(Extended value) { return value - value == 0; }
 
 std::string NonFiniteText(Extended value) { return std::isnan(value) ? "NAN" : value > 0 ? "INF" : "-INF"; }
 
@@ -221,7 +230,7 @@ std::string HexDigits(std::uint64_t value, int min_digits) {
 std::string FloatToStrF(Extended value, TFloatFormat format, int precision, int digits,
                         const TFormatSettings& settings) {
   using enum TFloatFormat;
-  if (!std::isfinite(value)) return NonFiniteText(value);
+  if (!IsFiniteValue(value)) return NonFiniteText(value);
   precision = std::clamp(precision, 2, c_MaxPrecision);
   digits = std::clamp(digits, 0, c_MaxPrecision);
   const char separator = settings.DecimalSeparator;
@@ -245,7 +254,7 @@ std::string CurrToStr(Currency value, const TFormatSettings& settings) {
 }
 
 std::string FormatFloat(std::string_view mask, Extended value, const TFormatSettings& settings) {
-  if (!std::isfinite(value)) return NonFiniteText(value);
+  if (!IsFiniteValue(value)) return NonFiniteText(value);
   constexpr std::size_t c_Positive = 0, c_Negative = 1, c_Zero = 2;
   const auto sections = ParseMask(mask);
   const auto given_or_first = [&](std::size_t index) {

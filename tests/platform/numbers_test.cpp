@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/compression.h"
 #include "platform/hashes.h"
 #include "platform/number_text.h"
@@ -56,6 +58,21 @@ TEST(NumberText, GeneralForm) {
   };
   for (const auto& [value, text] : cases) EXPECT_EQ(FloatToStr(value), text);
   EXPECT_EQ(CurrToStr({-12'345'678'901'234'500}, c_Brazil), "-1234567890123,45");
+}
+
+// Where extended arithmetic runs at double precision (as under some profilers), an infinity compares as no larger
+// than the largest extended value; it must still print as an infinity, and values beyond a double's range as numbers.
+TEST(NumberText, InfinitiesAndValuesBeyondDoubleRange) {
+  const Extended inf = std::numeric_limits<Extended>::infinity();
+  for (const auto& [value, text] : {std::pair{inf, "INF"}, {-inf, "-INF"}, {Extended(NaN), "NAN"}}) {
+    EXPECT_EQ(FloatToStr(value), text);
+    EXPECT_EQ(FloatToStrF(value, ffNumber, 15, 2), text);
+    EXPECT_EQ(FormatFloat("#,##0", value), text);
+    EXPECT_EQ(FormatFloat("0.00E+00", value), text);
+  }
+  EXPECT_EQ(FloatToStr(1e400L), "1E400");
+  EXPECT_EQ(FloatToStr(-std::numeric_limits<Extended>::max()), "-1.18973149535723E4932");
+  EXPECT_EQ(FloatToStrF(2.5e-4000L, ffExponent, 3, 4), "2.50E-4000");
 }
 
 TEST(NumberText, FixedForms) {
