@@ -396,13 +396,20 @@ class TBench {
       return WaitUntil([&] { return g_Seen.nTrades.load(std::memory_order_acquire) >= before + trades; },
                        std::chrono::seconds(60 + static_cast<long>(3 * static_cast<double>(count) / rate)));
     };
-    m_Server.Must(fmt::format("stream PETR4 {} {}", count, rate));
+    Stream(count, rate);
     if (!arrived(count / 2)) throw std::runtime_error("the first half of the trades did not arrive");
     const double half = ResidentMegabytes();
     if (!arrived(count)) throw std::runtime_error("the second half of the trades did not arrive");
     const double end = ResidentMegabytes();
     m_Server.Must("stop");
     return end - half;
+  }
+
+  // A long command before (the closed orders take minutes) may have outlasted the market-data connection's patience,
+  // so the stream waits until the library follows PETR4 again.
+  void Stream(std::size_t count, double rate) {
+    m_Server.Must("wait PETR4");
+    m_Server.Must(fmt::format("stream PETR4 {} {}", count, rate));
   }
 
   static std::string LastStatus(std::int64_t id, std::string_view awaited) {
@@ -416,7 +423,7 @@ class TBench {
   std::vector<double> OrderLatenciesUnder(double rate, int count) {
     const double seconds = m_Settings.bBrief ? 1 : 3;
     const std::uint64_t before = g_Seen.nTrades.load();
-    m_Server.Must(fmt::format("stream PETR4 {} {}", static_cast<std::size_t>(rate * seconds), rate));
+    Stream(static_cast<std::size_t>(rate * seconds), rate);
     std::vector<double> latencies;
     const auto end = TClock::now() + std::chrono::duration<double>(seconds * 0.9);
     while (TClock::now() < end && static_cast<int>(latencies.size()) < count) {

@@ -27,6 +27,7 @@
 #include <iostream>
 #include <map>
 #include <thread>
+#include <utility>
 
 #include "sandbox/sandbox.h"
 
@@ -124,7 +125,11 @@ class TBenchServer {
       m_Pacer = std::thread([this, ticker, count, rate] { Pace(ticker, count, rate); });
       return "ok";
     }
-    if (command == "stop") return std::to_string(Stop());
+    if (command == "stop") {
+      const std::size_t paced = Stop();
+      if (!m_strPaceError.empty()) return "error " + std::exchange(m_strPaceError, {});
+      return std::to_string(paced);
+    }
     if (command == "book") {
       std::string ticker;
       std::size_t count = 0;
@@ -186,7 +191,16 @@ class TBenchServer {
   // A millisecond's share of the trades at a time, each on the millisecond. A share is encoded just before it is
   // written: an encoded trade moves the base of the next one's differences, so none may be left unwritten, and the
   // venue's lock, which the routing server shares, is held for a share only.
+  // A failure ends the run and is told by the next "stop", rather than taking the server down.
   void Pace(const std::string& ticker, std::size_t count, double rate) {
+    try {
+      PaceShares(ticker, count, rate);
+    } catch (const std::exception& error) {
+      m_strPaceError = error.what();
+    }
+  }
+
+  void PaceShares(const std::string& ticker, std::size_t count, double rate) {
     const auto begin = std::chrono::steady_clock::now();
     std::size_t sent = 0;
     m_nPaced = 0;
@@ -216,6 +230,7 @@ class TBenchServer {
   std::thread m_Pacer;
   std::atomic<bool> m_bStop = false;
   std::atomic<std::size_t> m_nPaced = 0;
+  std::string m_strPaceError;  // written by the pacer, read after it has been joined
 };
 
 }  // namespace
