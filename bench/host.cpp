@@ -541,7 +541,7 @@ int Run(const TSettings& settings, const std::string& outputPath) {
     for (int round = 0; round < settings.Rounds(); ++round)
       rounds["trades_per_second_1000_assets"].push_back(bench.Throughput(flood));
     for (int round = 0; round < settings.Rounds(); ++round)
-      rounds["order_cost_50000_us"].push_back(bench.OrderCost(50000, orderCosts));
+      rounds["order_cost_50000_us"].push_back(bench.OrderCost(settings.bBrief ? 2000 : 50000, orderCosts));
     // Paced below what the library takes, so that what grows is not trades that wait to be read.
     const double pace = std::min(200'000.0, Median(rounds["trades_per_second_1000_assets"]) / 2);
     once["rss_growth_pace"] = pace;
