@@ -40,6 +40,20 @@ inline std::string Narrow(const char16_t* text) {
   return latin1;
 }
 
+// A limit order on PETR4 of the loopback market, with no stop, as the tests send it.
+inline TConnectorSendOrder PetrLimitOrder(const TConnectorAccountIdentifier& account, const char16_t* password,
+                                          uint8_t side, double price, int64_t quantity) {
+  return {.Version = 2,
+          .AccountID = account,
+          .AssetID = {.Version = 0, .Ticker = u"PETR4", .Exchange = u"B", .FeedType = 0},
+          .Password = password,
+          .OrderType = 2,
+          .OrderSide = side,
+          .Price = price,
+          .StopPrice = -1,
+          .Quantity = quantity};
+}
+
 struct THostCall {
   std::string strName;
   std::vector<std::string> lstArguments;

@@ -43,16 +43,9 @@ class Orders : public testing::Test {
   }
 
   TConnectorSendOrder Order(uint8_t side, double price, int64_t quantity) const {
-    return {.Version = 2,
-            .AccountID = Account(),
-            .AssetID = {.Version = 0, .Ticker = u"PETR4", .Exchange = u"B", .FeedType = 0},
-            .Password = m_strPassword.c_str(),
-            .OrderType = 2,
-            .OrderSide = side,
-            .Price = price,
-            .StopPrice = -1,
-            .Quantity = quantity,
-            .MessageID = -7};
+    TConnectorSendOrder order = PetrLimitOrder(Account(), m_strPassword.c_str(), side, price, quantity);
+    order.MessageID = -7;
+    return order;
   }
 
   // The order as the library holds it now, by its local id or its client order id.

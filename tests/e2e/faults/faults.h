@@ -48,15 +48,7 @@ class TTradingHost : public testing::Test {
   }
 
   TConnectorSendOrder Order(uint8_t side, double price, int64_t quantity) const {
-    return {.Version = 2,
-            .AccountID = Account(),
-            .AssetID = {.Version = 0, .Ticker = u"PETR4", .Exchange = u"B", .FeedType = 0},
-            .Password = m_strPassword.c_str(),
-            .OrderType = 2,
-            .OrderSide = side,
-            .Price = price,
-            .StopPrice = -1,
-            .Quantity = quantity};
+    return PetrLimitOrder(Account(), m_strPassword.c_str(), side, price, quantity);
   }
 
   // Polls the library once a callback of that name arrives, giving up after 30 seconds without one.

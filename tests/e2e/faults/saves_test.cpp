@@ -96,15 +96,9 @@ int SaveUntilStopped(const std::string& mode) {
   const std::u16string password = Wide(std::getenv("VELMAR_FAULTS_CHILD_ROUTING"));
   const int orders = mode == "full" ? 10 : 100000;
   for (int i = 0; i < orders; ++i) {
-    TConnectorSendOrder order{.Version = 2,
-                              .AccountID = {.Version = 0, .BrokerID = sandbox::kBrokerID, .AccountID = account.c_str()},
-                              .AssetID = {.Version = 0, .Ticker = u"PETR4", .Exchange = u"B", .FeedType = 0},
-                              .Password = password.c_str(),
-                              .OrderType = 2,
-                              .OrderSide = static_cast<uint8_t>(1 + i % 2),
-                              .Price = 30.0,
-                              .StopPrice = -1,
-                              .Quantity = 100};
+    TConnectorSendOrder order =
+        PetrLimitOrder({.Version = 0, .BrokerID = sandbox::kBrokerID, .AccountID = account.c_str()}, password.c_str(),
+                       static_cast<uint8_t>(1 + i % 2), 30.0, 100);
     const int64_t localID = SendOrder(&order);
     Require(localID > 0, "SendOrder");
     // One at a time, until the server has named it, so that the saves of each order's reports fall between sends.
