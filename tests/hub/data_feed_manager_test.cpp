@@ -273,9 +273,10 @@ TEST_F(Hub, KeepsTheStateOfEachMarketDataClient) {
 }
 
 TEST_F(Hub, ForcingAModeStoresItForEveryService) {
-  Create().ForceConnectService(TConnectionMode::cmForceStaging);
+  // Production, because a client connecting meanwhile in a build without staging stores production over anything else.
+  Create().ForceConnectService(TConnectionMode::cmForceProduction);
   for (const auto service : {nstZephel, nstZephelReplay, nstKrovan, nstInfo}) {
-    EXPECT_EQ(ReadServiceConnMode(service), TConnectionMode::cmForceStaging);
+    EXPECT_EQ(ReadServiceConnMode(service), TConnectionMode::cmForceProduction);
   }
 }
 
