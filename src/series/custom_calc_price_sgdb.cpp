@@ -61,7 +61,7 @@ TCustomCalcPriceSGDB::~TCustomCalcPriceSGDB() {
         ReleaseIndex();
         if (m_Dados) m_Dados->Unreg(m_DataSerie, this);
         m_DataSerie = nullptr;
-        m_dctStrategyCalcs.reset();
+        m_dctStrategyCalcs.Release();
         m_dctCachedSessions.clear();
       },
       [&](const std::string& error) {

@@ -21,6 +21,7 @@
 #include "series/custom_calc_sgdb.h"
 #include "series/language_data_serie.h"
 #include "series/serie_listeners.h"
+#include "series/view_values.h"
 
 namespace velmar {
 
@@ -297,7 +298,7 @@ class TCustomCalcPriceSGDB : public TCustomCalcSGDB, public IPriceSerieView, pub
   std::int32_t m_nAssetMultiplier = 0;
   std::int32_t m_nIndexerMultiplier = 0;
   bool m_bHistoric = false;
-  std::optional<std::map<std::int64_t, std::vector<double>>> m_dctStrategyCalcs;  // keys 6 to 13, from first use
+  TStrategyValues m_dctStrategyCalcs;
   std::int32_t m_nMinCandlesNeeded = 0;
   bool m_bRequestedCandleNeeded = false;
   bool m_bCustomSerie = false;

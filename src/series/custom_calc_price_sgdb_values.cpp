@@ -25,15 +25,11 @@ namespace {
 constexpr std::string_view c_strUnit = "CustomCalcPriceSGDBU";
 // The dollar quote that dollarizes a series, which only its daily bars can do below a day.
 constexpr std::string_view c_strDollar = "DOLPT";
-constexpr std::int64_t c_nFirstStrategyKey = 6;
-constexpr std::int64_t c_nLastStrategyKey = 13;
 
 // Signed, in whole seconds.
 std::int64_t SecondsFrom(TDateTime from, TDateTime to) {
   return (DateTimeToMilliseconds(to) - DateTimeToMilliseconds(from)) / 1'000;
 }
-
-bool IsStrategyKey(std::int64_t nKey) { return nKey >= c_nFirstStrategyKey && nKey <= c_nLastStrategyKey; }
 
 std::uint64_t Finalize(std::uint64_t h) {
   h ^= h >> 33;
@@ -357,27 +353,13 @@ std::uint64_t TCustomCalcPriceSGDB::GetUniqueHash() {
 
 template <class Read>
 auto TCustomCalcPriceSGDB::ReadAt(std::int32_t nPos, Read&& read) {
-  const std::int32_t nIndex = m_nIndex;
-  const std::int32_t nIndexIndex = m_nIndexIndex;
-  m_nIndex = nPos;
-  AtualizaIndexIndex();
-  const auto value = read();
-  m_nIndex = nIndex;
-  m_nIndexIndex = nIndexIndex;
-  return value;
+  return ReadAtCursor(
+      m_nIndex, m_nIndexIndex, nPos, [this] { AtualizaIndexIndex(); }, read);
 }
 
 bool TCustomCalcPriceSGDB::GetBasicItem(std::int32_t nPos, double& dValue, std::int64_t nItemIndex) {
   dValue = 0;
-  if (IsStrategyKey(nItemIndex)) {
-    if (!m_dctStrategyCalcs) return false;
-    const auto it = m_dctStrategyCalcs->find(nItemIndex);
-    if (it == m_dctStrategyCalcs->end() || nPos < 0 || nPos >= static_cast<std::int32_t>(it->second.size())) {
-      return false;
-    }
-    dValue = it->second[static_cast<std::size_t>(nPos)];
-    return true;
-  }
+  if (TStrategyValues::IsKey(nItemIndex)) return m_dctStrategyCalcs.Get(nItemIndex, nPos, dValue);
   if (nItemIndex < 0 || nItemIndex > 5 || nPos < 0 || !m_DataSerie) return false;
   const double dQtdIncrement = QtdIncrement();
   if (m_bIndexed) {
@@ -405,18 +387,10 @@ bool TCustomCalcPriceSGDB::GetBasicItem(std::int32_t nPos, double& dValue, std::
 }
 
 void TCustomCalcPriceSGDB::SetBasicItem(std::int32_t nPos, const SeriesRec& Item, std::int64_t nItemIndex) {
-  if (!IsStrategyKey(nItemIndex)) return;
-  if (!m_dctStrategyCalcs) m_dctStrategyCalcs.emplace();
-  std::vector<double>& values = (*m_dctStrategyCalcs)[nItemIndex];
-  values.resize(static_cast<std::size_t>(std::max(Count(), 0)));
-  if (nPos >= 0 && nPos < static_cast<std::int32_t>(values.size()))
-    values[static_cast<std::size_t>(nPos)] = Item.dValue;
+  m_dctStrategyCalcs.Set(nItemIndex, nPos, Item.dValue, Count());
 }
 
-void TCustomCalcPriceSGDB::Reset() {
-  if (!m_dctStrategyCalcs) return;
-  for (auto& [key, values] : *m_dctStrategyCalcs) values.clear();
-}
+void TCustomCalcPriceSGDB::Reset() { m_dctStrategyCalcs.Clear(); }
 
 bool TCustomCalcPriceSGDB::GetNeg(std::int32_t nPos, std::int64_t& nValue) {
   nValue = 0;

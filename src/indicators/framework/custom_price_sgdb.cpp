@@ -58,7 +58,7 @@ TCustomPriceSGDB::~TCustomPriceSGDB() {
           m_Dados = nullptr;
         }
         ReleaseIndexSource();
-        m_dctStrategyCalcs.reset();
+        m_dctStrategyCalcs.Release();
         m_dctCachedSessions.clear();
       },
       [&](const std::string& error) {
@@ -66,7 +66,7 @@ TCustomPriceSGDB::~TCustomPriceSGDB() {
             "TCustomPriceSGDB.Destroy m_Dados Pointer={} m_DataSerieIndexer Pointer={} m_dctStrategyCalcs Pointer={} "
             "Error={}",
             reinterpret_cast<std::uintptr_t>(m_Dados), reinterpret_cast<std::uintptr_t>(m_DataSerieIndexer),
-            reinterpret_cast<std::uintptr_t>(m_dctStrategyCalcs ? &*m_dctStrategyCalcs : nullptr), error);
+            m_dctStrategyCalcs.Address(), error);
       });
 }
 

@@ -21,6 +21,7 @@
 #include "platform/numbers.h"
 #include "series/custom_sgdb.h"
 #include "series/language_data_serie.h"
+#include "series/view_values.h"
 
 namespace velmar {
 
@@ -346,7 +347,7 @@ class TCustomPriceSGDB : public TCustomSGDB, public ILanguageDataSerie {
   TQuoteIdentifier m_qidUserFirst = TQuoteIdentifier::Invalid();
   TQuoteIdentifier m_qidUserLast = TQuoteIdentifier::Invalid();
   TQuoteIdentifier m_qidBeforeRequest = TQuoteIdentifier::Invalid();
-  std::optional<std::map<std::int64_t, std::vector<double>>> m_dctStrategyCalcs;  // keys 6 to 13, from first use
+  TStrategyValues m_dctStrategyCalcs;
   std::map<std::string, TDateTime> m_dctCachedSessions;
   std::int32_t m_nMaxCandles;
   bool m_isFurtherSeriesRequested = false;

@@ -25,10 +25,6 @@ namespace {
 constexpr std::string_view c_strUnit = "CustomPriceSGDBU";
 // The dollar quote; a series indexed by it reads its daily bars below a day.
 constexpr std::string_view c_strDollar = "DOLPT";
-constexpr std::int64_t c_nFirstStrategyKey = 6;
-constexpr std::int64_t c_nLastStrategyKey = 13;
-
-bool IsStrategyKey(std::int64_t nKey) { return nKey >= c_nFirstStrategyKey && nKey <= c_nLastStrategyKey; }
 
 // An invalid or NaN date reads as 0.
 TDateTime ValidDate(TDateTime dtDate) {
@@ -441,27 +437,12 @@ TDateTime TCustomPriceSGDB::CachedIncSessions(TDateTime dtDate, std::int32_t nCo
 
 template <class Read>
 auto TCustomPriceSGDB::ReadAt(std::int32_t nPos, Read&& read) {
-  const std::int32_t nIndex = m_nIndex;
-  const std::int32_t nIndexIndex = m_nIndexIndex;
-  m_nIndex = nPos;
-  AtualizaIndexIndex();
-  const auto value = read();
-  m_nIndex = nIndex;
-  m_nIndexIndex = nIndexIndex;
-  return value;
+  return ReadAtCursor(
+      m_nIndex, m_nIndexIndex, nPos, [this] { AtualizaIndexIndex(); }, read);
 }
 
 bool TCustomPriceSGDB::GetBasicItem(std::int32_t nPos, double& dValue, std::int64_t nItemIndex) {
-  if (IsStrategyKey(nItemIndex)) {
-    dValue = 0;
-    if (!m_dctStrategyCalcs) return false;
-    const auto found = m_dctStrategyCalcs->find(nItemIndex);
-    if (found == m_dctStrategyCalcs->end() || nPos < 0 || nPos >= static_cast<std::int32_t>(found->second.size())) {
-      return false;
-    }
-    dValue = found->second[static_cast<std::size_t>(nPos)];
-    return true;
-  }
+  if (TStrategyValues::IsKey(nItemIndex)) return m_dctStrategyCalcs.Get(nItemIndex, nPos, dValue);
   if (nItemIndex < 0 || nItemIndex > 5 || nPos < 0) return false;
   const bool bAdjusted = Adjusted();
   dValue = ReadAt(nPos, [&]() -> double {
@@ -498,17 +479,9 @@ bool TCustomPriceSGDB::GetNeg(std::int32_t nPos, std::int64_t& nValue) {
 }
 
 void TCustomPriceSGDB::SetBasicItem(std::int32_t nPos, const SeriesRec& Item, std::int64_t nItemIndex) {
-  if (!IsStrategyKey(nItemIndex)) return;
-  if (!m_dctStrategyCalcs) m_dctStrategyCalcs.emplace();
-  std::vector<double>& values = (*m_dctStrategyCalcs)[nItemIndex];
-  values.resize(static_cast<std::size_t>(std::max(Count(), 0)), 0.0);
-  if (nPos >= 0 && nPos < static_cast<std::int32_t>(values.size()))
-    values[static_cast<std::size_t>(nPos)] = Item.dValue;
+  m_dctStrategyCalcs.Set(nItemIndex, nPos, Item.dValue, Count());
 }
 
-void TCustomPriceSGDB::Reset() {
-  if (!m_dctStrategyCalcs) return;
-  for (auto& [key, values] : *m_dctStrategyCalcs) std::vector<double>().swap(values);
-}
+void TCustomPriceSGDB::Reset() { m_dctStrategyCalcs.Clear(); }
 
 }  // namespace velmar
