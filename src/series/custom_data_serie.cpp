@@ -19,6 +19,7 @@
 #include "platform/clock.h"
 #include "platform/number_text.h"
 #include "platform/numbers.h"
+#include "series/bar_building.h"
 #include "series/calc_adjust_asset.h"
 
 namespace velmar {
@@ -159,6 +160,8 @@ TCustomDataSerie::~TCustomDataSerie() {
   LogCalcPerformance(fmt::format("TCustomDataSerie.Destroy: {} |{}", ToString(), strFirstLast),
                      std::max<std::int64_t>(stopwatch.ElapsedNanos(), 1));
 }
+
+double TCustomDataSerie::RoundPrc(double value) const { return RoundPrice(value, m_nFloatDigits); }
 
 std::string TCustomDataSerie::FirstLastQuoteText() const {
   return fmt::format(" FirstQuoteID={} LastQuoteID={}", GetFirstQuoteID().ToString(), GetLastQuoteID().ToString());

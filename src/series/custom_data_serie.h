@@ -348,6 +348,8 @@ class TCustomDataSerie : public IAssetStateNotifiable,
   }
 
   std::string FirstLastQuoteText() const;
+  // A price rounded to the series' price digits.
+  double RoundPrc(double value) const;
   // The calculation thread's now, the replay's for a replay series.
   TDateTime ServerClock() const;
 

@@ -24,7 +24,6 @@ TPointFigureDataSerie::TPointFigureDataSerie(IPriceSerieData& a_Data, TFrequency
 
 void TKagiChartDataSerie::DeleteSerieFiles() { DeleteLocalFiles(".dat"); }
 
-double TKagiChartDataSerie::RoundPrc(double value) const { return RoundPrice(value, m_nFloatDigits); }
 double TKagiChartDataSerie::Reversal() const { return RoundPrc(m_DataSerieID.Offset * m_sPriceIncrement); }
 
 std::int32_t TKagiChartDataSerie::CreateSerieValuesFrom(std::int32_t nStart) {
@@ -136,7 +135,6 @@ void TKagiChartDataSerie::RebuildConfig() {
 
 // Point and figure.
 
-double TPointFigureDataSerie::RoundPrc(double value) const { return RoundPrice(value, m_nFloatDigits); }
 double TPointFigureDataSerie::Box() const { return RoundPrc(m_DataSerieID.Offset * m_sPriceIncrement); }
 
 void TPointFigureDataSerie::Anchor(double dPrice) {

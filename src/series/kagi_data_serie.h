@@ -23,7 +23,6 @@ class TKagiChartDataSerie : public TCustomDataSerie {
 
  private:
   double Reversal() const;
-  double RoundPrc(double value) const;
 };
 
 // Offset is the box in ticks, Factor the reversal in boxes. The series keeps no files.
@@ -40,7 +39,6 @@ class TPointFigureDataSerie : public TCustomDataSerie {
  private:
   double Box() const;
   double ReversalSpan() const { return Box() * m_DataSerieID.Factor; }
-  double RoundPrc(double value) const;
   void Anchor(double dPrice);
   QuoteRec NewColumn(const IntraSignal& trade, double dPrice) const;
   // Places the trade in the column; false when the column reverses on it and is done.

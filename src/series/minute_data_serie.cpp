@@ -80,7 +80,7 @@ std::int32_t TMinuteDataSerie::CreateSerieValuesAddTrade(std::int32_t nIndex, TB
   if (!base || !m_DataSerie || nIndex < 0 || nIndex >= base->Count()) return -1;
   TPageDataSerie& own = *m_DataSerie;
   const IntraSignal trade = ItemOf<IntraSignal>(*base, nIndex);
-  const double p = RoundPrice(trade.dPrice, m_nFloatDigits);
+  const double p = RoundPrc(trade.dPrice);
   TDateTime dtNext = 0;
   bool bAfterClose = false;
   if (own.Count() > 0) {

@@ -42,8 +42,6 @@ TRangeDataSerie::TRangeDataSerie(IPriceSerieData& a_Data, TFrequencySerieUpdate 
 void TRenkoDataSerie::DeleteSerieFiles() { DeleteLocalFiles(".dat"); }
 void TRangeDataSerie::DeleteSerieFiles() { DeleteLocalFiles(".dat"); }
 
-double TRenkoDataSerie::RoundPrc(double value) const { return RoundPrice(value, m_nFloatDigits); }
-
 double TRenkoDataSerie::Step() const { return RoundPrc((m_DataSerieID.Offset - 1) * m_sPriceIncrement); }
 
 void TRenkoDataSerie::Anchor(double dPrice) {

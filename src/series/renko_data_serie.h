@@ -30,7 +30,6 @@ class TRenkoDataSerie : public TCustomDataSerie {
 
   // The step R, rounded to the price digits.
   double Step() const;
-  double RoundPrc(double value) const;
   bool InBand(double dPrice) const { return m_Config.sMinCandlePrice <= dPrice && dPrice <= m_Config.sMaxCandlePrice; }
 
  private:
