@@ -306,6 +306,10 @@ std::optional<double> TRegistryKey::ReadDouble(std::string_view name) const {
   return ReadNumber<double>(m_strPath, name, kBinary);
 }
 
+std::optional<std::int64_t> TRegistryKey::ReadInt64(std::string_view name) const {
+  return ReadNumber<std::int64_t>(m_strPath, name, kBinary);
+}
+
 std::optional<TBytes> TRegistryKey::ReadBinary(std::string_view name) const {
   const auto bytes = ReadValue(m_strPath, name, kBinary);
   if (!bytes) return std::nullopt;

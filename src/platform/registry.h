@@ -40,11 +40,13 @@ class TRegistryKey {
   // In the order in which they were first written.
   std::vector<std::string> ValueNames() const;
 
-  // A missing value gives nullopt and one of another type throws. A Boolean is an integer, a double 8 binary bytes.
+  // A missing value gives nullopt and one of another type throws. A Boolean is an integer, a double or a 64-bit
+  // integer its 8 binary bytes.
   std::optional<std::string> ReadString(std::string_view name) const;
   std::optional<std::int32_t> ReadInteger(std::string_view name) const;
   std::optional<bool> ReadBool(std::string_view name) const;
   std::optional<double> ReadDouble(std::string_view name) const;
+  std::optional<std::int64_t> ReadInt64(std::string_view name) const;
   std::optional<TBytes> ReadBinary(std::string_view name) const;
 
   void WriteString(std::string_view name, std::string_view value) const;

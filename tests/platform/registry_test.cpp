@@ -38,6 +38,16 @@ TEST_F(Registry, ValuesKeepTheirTypeAcrossAReopening) {
   EXPECT_THROW(m_Key.ReadString("integer"), ERegistryException);
 }
 
+TEST_F(Registry, A64BitIntegerIsItsEightLittleEndianBytes) {
+  m_Key.WriteBinary("eight", TBytes{0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
+  m_Key.WriteBinary("four", TBytes{1, 0, 0, 0});
+  m_Key.WriteInteger("integer", 1);
+  EXPECT_EQ(m_Key.ReadInt64("eight"), -2);
+  EXPECT_EQ(m_Key.ReadInt64("missing"), std::nullopt);
+  EXPECT_THROW(m_Key.ReadInt64("four"), ERegistryException);
+  EXPECT_THROW(m_Key.ReadInt64("integer"), ERegistryException);
+}
+
 TEST_F(Registry, NamesIgnoreCaseAndExtraBackslashes) {
   m_Key.SubKey("Ação\\BTC/USD").WriteInteger("Zeta", 1);
   const TRegistryKey same("\\SOFTWARE\\\\test\\AÇÃO\\btc/usd\\");

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <limits>
 
+#include "core/byte_reader.h"
 #include "core/guarded.h"
 #include "core/process_formats.h"
 #include "loaders/asset.h"
@@ -44,12 +44,7 @@ std::string QuantityName(std::size_t index, std::string_view suffix) {
 }
 
 std::int64_t ReadBinaryInt64(const TRegistryKey& key, std::string_view name, std::int64_t fallback) {
-  const std::optional<TBytes> stored = key.ReadBinary(name);
-  if (!stored) return fallback;
-  if (stored->size() != sizeof(std::int64_t)) throw ERegistryException(fmt::format("Invalid data size of {}", name));
-  std::int64_t value = 0;
-  std::memcpy(&value, stored->data(), sizeof value);
-  return value;
+  return key.ReadInt64(name).value_or(fallback);
 }
 
 // Older forms: up to 8 bytes, of which the first 4 are the number.
@@ -59,9 +54,7 @@ std::int64_t ReadBinaryInt32(const TRegistryKey& key, std::string_view name, std
   if (stored->size() < sizeof(std::int32_t) || stored->size() > 8) {
     throw ERegistryException(fmt::format("Invalid data size of {}", name));
   }
-  std::int32_t value = 0;
-  std::memcpy(&value, stored->data(), sizeof value);
-  return value;
+  return TByteReader(*stored).Int32();
 }
 
 std::int64_t ReadIntegerText(const TRegistryKey& key, std::string_view name, std::int64_t fallback) {

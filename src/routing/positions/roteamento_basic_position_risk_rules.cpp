@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <cmath>
-#include <cstring>
 #include <optional>
 
 #include "core/guarded.h"
@@ -71,24 +70,14 @@ double ReadMoney(const TRegistryKey& key, std::string_view name, double fallback
 
 // A date-time or double stored as its 8 bytes.
 std::optional<double> ReadBinaryDouble(const TRegistryKey& key, std::string_view name, TStored& state) {
-  std::optional<TBytes> bytes;
+  std::optional<double> value;
   try {
-    bytes = key.ReadBinary(name);
+    value = key.ReadDouble(name);
   } catch (const ERegistryException&) {
     state = TStored::sUnreadable;
     return std::nullopt;
   }
-  if (!bytes) {
-    state = TStored::sAbsent;
-    return std::nullopt;
-  }
-  if (bytes->size() != sizeof(double)) {
-    state = TStored::sUnreadable;
-    return std::nullopt;
-  }
-  state = TStored::sRead;
-  double value = 0;
-  std::memcpy(&value, bytes->data(), sizeof value);
+  state = value ? TStored::sRead : TStored::sAbsent;
   return value;
 }
 
