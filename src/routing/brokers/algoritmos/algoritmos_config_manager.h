@@ -23,6 +23,11 @@ class IAlgoConfigNotifiable {
   virtual ~IAlgoConfigNotifiable() = default;
 };
 
+// A stored setting: its getter, and a setter that stores it the way `How` does, given the arguments before the value.
+#define VELMAR_ALGO_SETTING(Type, Property, Field, How, ...) \
+  Type Property() const { return Field; }                    \
+  void Set##Property(Type Value) { How(__VA_ARGS__, Value, Field); }
+
 class TAlgoritmosConfigManager final : public TRegConfigManager {
  public:
   using TColor = std::int32_t;
@@ -38,169 +43,90 @@ class TAlgoritmosConfigManager final : public TRegConfigManager {
   static std::string AlgoritmosKey();
 
   // Confirmations.
-  bool ConfirmNewTask() const { return m_bConfirmNewTask; }
-  bool ConfirmCancelTask() const { return m_bConfirmCancelTask; }
-  bool ConfirmFracOrder() const { return m_bConfirmFracOrder; }
-  bool ConfirmNegativeSpread() const { return m_bConfirmNegativeSpread; }
-  bool ConfirmDelayedTime() const { return m_bConfirmDelayedTime; }
-  bool ConfirmCareWithPrice() const { return m_bConfirmCareWithPrice; }
-  bool ConfirmAggressiveSpread() const { return m_bConfirmAggressiveSpread; }
-  bool ConfirmSendSpreadBook() const { return m_bConfirmSendSpreadBook; }
-  void SetConfirmNewTask(bool Value) { Store("Confirm_NewTask", Value, m_bConfirmNewTask); }
-  void SetConfirmCancelTask(bool Value) { Store("Confirm_CancelTask", Value, m_bConfirmCancelTask); }
-  void SetConfirmFracOrder(bool Value) { Store("Confirm_FracOrder", Value, m_bConfirmFracOrder); }
-  void SetConfirmNegativeSpread(bool Value) { Store("Confirm_NegSpread", Value, m_bConfirmNegativeSpread); }
-  void SetConfirmDelayedTime(bool Value) { Store("Confirm_DelayedTWAP", Value, m_bConfirmDelayedTime); }
-  void SetConfirmCareWithPrice(bool Value) { Store("Confirm_CareWithPrice", Value, m_bConfirmCareWithPrice); }
-  void SetConfirmAggressiveSpread(bool Value) { Store("Confirm_AggressiveSpread", Value, m_bConfirmAggressiveSpread); }
-  void SetConfirmSendSpreadBook(bool Value) { Store("Confirm_SendSpreadBook", Value, m_bConfirmSendSpreadBook); }
+  VELMAR_ALGO_SETTING(bool, ConfirmNewTask, m_bConfirmNewTask, Store, "Confirm_NewTask")
+  VELMAR_ALGO_SETTING(bool, ConfirmCancelTask, m_bConfirmCancelTask, Store, "Confirm_CancelTask")
+  VELMAR_ALGO_SETTING(bool, ConfirmFracOrder, m_bConfirmFracOrder, Store, "Confirm_FracOrder")
+  VELMAR_ALGO_SETTING(bool, ConfirmNegativeSpread, m_bConfirmNegativeSpread, Store, "Confirm_NegSpread")
+  VELMAR_ALGO_SETTING(bool, ConfirmDelayedTime, m_bConfirmDelayedTime, Store, "Confirm_DelayedTWAP")
+  VELMAR_ALGO_SETTING(bool, ConfirmCareWithPrice, m_bConfirmCareWithPrice, Store, "Confirm_CareWithPrice")
+  VELMAR_ALGO_SETTING(bool, ConfirmAggressiveSpread, m_bConfirmAggressiveSpread, Store, "Confirm_AggressiveSpread")
+  VELMAR_ALGO_SETTING(bool, ConfirmSendSpreadBook, m_bConfirmSendSpreadBook, Store, "Confirm_SendSpreadBook")
 
   // Where the order tickets open.
-  std::int32_t ParticipativaLeft() const { return m_nParticipativaLeft; }
-  std::int32_t ParticipativaTop() const { return m_nParticipativaTop; }
-  std::int32_t OportunistaLeft() const { return m_nOportunistaLeft; }
-  std::int32_t OportunistaTop() const { return m_nOportunistaTop; }
-  std::int32_t SpreadLeft() const { return m_nSpreadLeft; }
-  std::int32_t SpreadTop() const { return m_nSpreadTop; }
-  std::int32_t SpreadDILeft() const { return m_nSpreadDILeft; }
-  std::int32_t SpreadDITop() const { return m_nSpreadDITop; }
-  std::int32_t SpreadOptLeft() const { return m_nSpreadOptLeft; }
-  std::int32_t SpreadOptTop() const { return m_nSpreadOptTop; }
-  std::int32_t BoletaDiretaLeft() const { return m_nBoletaDiretaLeft; }
-  std::int32_t BoletaDiretaTop() const { return m_nBoletaDiretaTop; }
-  void SetParticipativaLeft(std::int32_t Value) { Store("Participativa_Left", Value, m_nParticipativaLeft); }
-  void SetParticipativaTop(std::int32_t Value) { Store("Participativa_Top", Value, m_nParticipativaTop); }
-  void SetOportunistaLeft(std::int32_t Value) { Store("Oportunista_Left", Value, m_nOportunistaLeft); }
-  void SetOportunistaTop(std::int32_t Value) { Store("Oportunista_Top", Value, m_nOportunistaTop); }
-  void SetSpreadLeft(std::int32_t Value) { Store("Spread_Left", Value, m_nSpreadLeft); }
-  void SetSpreadTop(std::int32_t Value) { Store("Spread_Top", Value, m_nSpreadTop); }
-  void SetSpreadDILeft(std::int32_t Value) { Store("SpreadDI_Left", Value, m_nSpreadDILeft); }
-  void SetSpreadDITop(std::int32_t Value) { Store("SpreadDI_Top", Value, m_nSpreadDITop); }
-  void SetSpreadOptLeft(std::int32_t Value) { Store("SpreadOpt_Left", Value, m_nSpreadOptLeft); }
-  void SetSpreadOptTop(std::int32_t Value) { Store("SpreadOpt_Top", Value, m_nSpreadOptTop); }
-  void SetBoletaDiretaLeft(std::int32_t Value) { Store("BoletaDireta_Left", Value, m_nBoletaDiretaLeft); }
-  void SetBoletaDiretaTop(std::int32_t Value) { Store("BoletaDireta_Top", Value, m_nBoletaDiretaTop); }
+  VELMAR_ALGO_SETTING(std::int32_t, ParticipativaLeft, m_nParticipativaLeft, Store, "Participativa_Left")
+  VELMAR_ALGO_SETTING(std::int32_t, ParticipativaTop, m_nParticipativaTop, Store, "Participativa_Top")
+  VELMAR_ALGO_SETTING(std::int32_t, OportunistaLeft, m_nOportunistaLeft, Store, "Oportunista_Left")
+  VELMAR_ALGO_SETTING(std::int32_t, OportunistaTop, m_nOportunistaTop, Store, "Oportunista_Top")
+  VELMAR_ALGO_SETTING(std::int32_t, SpreadLeft, m_nSpreadLeft, Store, "Spread_Left")
+  VELMAR_ALGO_SETTING(std::int32_t, SpreadTop, m_nSpreadTop, Store, "Spread_Top")
+  VELMAR_ALGO_SETTING(std::int32_t, SpreadDILeft, m_nSpreadDILeft, Store, "SpreadDI_Left")
+  VELMAR_ALGO_SETTING(std::int32_t, SpreadDITop, m_nSpreadDITop, Store, "SpreadDI_Top")
+  VELMAR_ALGO_SETTING(std::int32_t, SpreadOptLeft, m_nSpreadOptLeft, Store, "SpreadOpt_Left")
+  VELMAR_ALGO_SETTING(std::int32_t, SpreadOptTop, m_nSpreadOptTop, Store, "SpreadOpt_Top")
+  VELMAR_ALGO_SETTING(std::int32_t, BoletaDiretaLeft, m_nBoletaDiretaLeft, Store, "BoletaDireta_Left")
+  VELMAR_ALGO_SETTING(std::int32_t, BoletaDiretaTop, m_nBoletaDiretaTop, Store, "BoletaDireta_Top")
 
   // The task grid: one colour per status, and the separation lines.
-  TColor SentTaskColor() const { return m_clSentTaskColor; }
-  TColor WaitingTaskColor() const { return m_clWaitingTaskColor; }
-  TColor WorkingTaskColor() const { return m_clWorkingTaskColor; }
-  TColor DoneTaskColor() const { return m_clDoneTaskColor; }
-  TColor ParcDoneTaskColor() const { return m_clParcDoneTaskColor; }
-  TColor InactiveTaskColor() const { return m_clInactiveTaskColor; }
-  TColor RejectedTaskColor() const { return m_clRejectedTaskColor; }
-  TColor CanceledTaskColor() const { return m_clCanceledTaskColor; }
-  TColor ParcCanceledTaskColor() const { return m_clParcCanceledTaskColor; }
-  TColor PausedTaskColor() const { return m_clPausedTaskColor; }
-  TColor CreatedTaskColor() const { return m_clCreatedTaskColor; }
-  TColor NotSentTaskColor() const { return m_clNotSentTaskColor; }
-  TColor RejectingTaskColor() const { return m_clRejectingTaskColor; }
-  TColor EncilhadoTaskColor() const { return m_clEncilhadoTaskColor; }
-  TColor WaitingAuctionTaskColor() const { return m_clWaitingAuctionTaskColor; }
-  TColor WaitingQuitTaskColor() const { return m_clWaitingQuitTaskColor; }
-  TColor UnknownTaskColor() const { return m_clUnknownTaskColor; }
-  std::int32_t AllSeparationLineWidth() const { return m_nAllSeparationLineWidth; }
-  TColor AllSeparationLineColor() const { return m_clAllSeparationLineColor; }
-  std::int32_t AccSeparationLineWidth() const { return m_nAccSeparationLineWidth; }
-  TColor AccSeparationLineColor() const { return m_clAccSeparationLineColor; }
+  VELMAR_ALGO_SETTING(TColor, SentTaskColor, m_clSentTaskColor, StoreColor, "SentTask_Color")
+  VELMAR_ALGO_SETTING(TColor, WaitingTaskColor, m_clWaitingTaskColor, StoreColor, "WaitingTask_Color")
+  VELMAR_ALGO_SETTING(TColor, WorkingTaskColor, m_clWorkingTaskColor, StoreColor, "WorkingTask_Color")
+  VELMAR_ALGO_SETTING(TColor, DoneTaskColor, m_clDoneTaskColor, StoreColor, "DoneTask_Color")
+  VELMAR_ALGO_SETTING(TColor, ParcDoneTaskColor, m_clParcDoneTaskColor, StoreColor, "ParcDoneTask_Color")
+  VELMAR_ALGO_SETTING(TColor, InactiveTaskColor, m_clInactiveTaskColor, StoreColor, "InactiveTask_Color")
+  VELMAR_ALGO_SETTING(TColor, RejectedTaskColor, m_clRejectedTaskColor, StoreColor, "RejectedTask_Color")
+  VELMAR_ALGO_SETTING(TColor, CanceledTaskColor, m_clCanceledTaskColor, StoreColor, "CanceledTask_Color")
+  VELMAR_ALGO_SETTING(TColor, ParcCanceledTaskColor, m_clParcCanceledTaskColor, StoreColor, "ParcCanceledTask_Color")
+  VELMAR_ALGO_SETTING(TColor, PausedTaskColor, m_clPausedTaskColor, StoreColor, "PausedTask_Color")
+  VELMAR_ALGO_SETTING(TColor, CreatedTaskColor, m_clCreatedTaskColor, StoreColor, "CreatedTask_Color")
+  VELMAR_ALGO_SETTING(TColor, NotSentTaskColor, m_clNotSentTaskColor, StoreColor, "NotSentTask_Color")
+  VELMAR_ALGO_SETTING(TColor, RejectingTaskColor, m_clRejectingTaskColor, StoreColor, "RejectingTask_Color")
+  VELMAR_ALGO_SETTING(TColor, EncilhadoTaskColor, m_clEncilhadoTaskColor, StoreColor, "EncilhadoTask_Color")
+  VELMAR_ALGO_SETTING(TColor, WaitingAuctionTaskColor, m_clWaitingAuctionTaskColor, StoreColor,
+                      "WaitingAuctionTask_Color")
+  VELMAR_ALGO_SETTING(TColor, WaitingQuitTaskColor, m_clWaitingQuitTaskColor, StoreColor, "WaitingQuitTask_Color")
+  VELMAR_ALGO_SETTING(TColor, UnknownTaskColor, m_clUnknownTaskColor, StoreColor, "UnknownTask_Color")
+  VELMAR_ALGO_SETTING(std::int32_t, AllSeparationLineWidth, m_nAllSeparationLineWidth, StoreColor,
+                      "AllSeparationLine_Width")
+  VELMAR_ALGO_SETTING(TColor, AllSeparationLineColor, m_clAllSeparationLineColor, StoreColor, "AllSeparationLine_Color")
+  VELMAR_ALGO_SETTING(std::int32_t, AccSeparationLineWidth, m_nAccSeparationLineWidth, StoreColor,
+                      "AccSeparationLine_Width")
+  VELMAR_ALGO_SETTING(TColor, AccSeparationLineColor, m_clAccSeparationLineColor, StoreColor, "AccSeparationLine_Color")
   bool ColorLineByStatus() const { return m_bColorLineByStatus; }
-  void SetSentTaskColor(TColor Value) { StoreColor("SentTask_Color", Value, m_clSentTaskColor); }
-  void SetWaitingTaskColor(TColor Value) { StoreColor("WaitingTask_Color", Value, m_clWaitingTaskColor); }
-  void SetWorkingTaskColor(TColor Value) { StoreColor("WorkingTask_Color", Value, m_clWorkingTaskColor); }
-  void SetDoneTaskColor(TColor Value) { StoreColor("DoneTask_Color", Value, m_clDoneTaskColor); }
-  void SetParcDoneTaskColor(TColor Value) { StoreColor("ParcDoneTask_Color", Value, m_clParcDoneTaskColor); }
-  void SetInactiveTaskColor(TColor Value) { StoreColor("InactiveTask_Color", Value, m_clInactiveTaskColor); }
-  void SetRejectedTaskColor(TColor Value) { StoreColor("RejectedTask_Color", Value, m_clRejectedTaskColor); }
-  void SetCanceledTaskColor(TColor Value) { StoreColor("CanceledTask_Color", Value, m_clCanceledTaskColor); }
-  void SetParcCanceledTaskColor(TColor Value) {
-    StoreColor("ParcCanceledTask_Color", Value, m_clParcCanceledTaskColor);
-  }
-  void SetPausedTaskColor(TColor Value) { StoreColor("PausedTask_Color", Value, m_clPausedTaskColor); }
-  void SetCreatedTaskColor(TColor Value) { StoreColor("CreatedTask_Color", Value, m_clCreatedTaskColor); }
-  void SetNotSentTaskColor(TColor Value) { StoreColor("NotSentTask_Color", Value, m_clNotSentTaskColor); }
-  void SetRejectingTaskColor(TColor Value) { StoreColor("RejectingTask_Color", Value, m_clRejectingTaskColor); }
-  void SetEncilhadoTaskColor(TColor Value) { StoreColor("EncilhadoTask_Color", Value, m_clEncilhadoTaskColor); }
-  void SetWaitingAuctionTaskColor(TColor Value) {
-    StoreColor("WaitingAuctionTask_Color", Value, m_clWaitingAuctionTaskColor);
-  }
-  void SetWaitingQuitTaskColor(TColor Value) { StoreColor("WaitingQuitTask_Color", Value, m_clWaitingQuitTaskColor); }
-  void SetUnknownTaskColor(TColor Value) { StoreColor("UnknownTask_Color", Value, m_clUnknownTaskColor); }
-  void SetAllSeparationLineWidth(std::int32_t Value) {
-    StoreColor("AllSeparationLine_Width", Value, m_nAllSeparationLineWidth);
-  }
-  void SetAllSeparationLineColor(TColor Value) {
-    StoreColor("AllSeparationLine_Color", Value, m_clAllSeparationLineColor);
-  }
-  void SetAccSeparationLineWidth(std::int32_t Value) {
-    StoreColor("AccSeparationLine_Width", Value, m_nAccSeparationLineWidth);
-  }
-  void SetAccSeparationLineColor(TColor Value) {
-    StoreColor("AccSeparationLine_Color", Value, m_clAccSeparationLineColor);
-  }
   void SetColorLineByStatus(bool Value);
 
   // Ticket options; those that a ticket shows at once tell the listeners.
-  bool KeepOpen() const { return m_bKeepOpen; }
-  bool KeepBasketOpen() const { return m_bKeepBasketOpen; }
-  bool StartPaused() const { return m_bStartPaused; }
-  bool ResendTime() const { return m_bResendTime; }
-  bool SaveCrossMode() const { return m_bSaveCrossMode; }
-  bool UseOnlyTabPriceQtd() const { return m_bOnlyTabPriceQtd; }
-  bool CancelEncilhadoOnPause() const { return m_bCancelEncilhadoOnPause; }
-  bool AccountEmptyOnCreate() const { return m_bAccountEmptyOnCreate; }
-  std::int32_t TicksIWouldPrice() const { return m_nTicksIWouldPrice; }
-  std::int32_t DecimalDigits() const { return m_nDecimalDigits; }
-  void SetKeepOpen(bool Value) { StoreNotifying("SetKeepOpen", "KeepOpen", Value, m_bKeepOpen); }
-  void SetKeepBasketOpen(bool Value) {
-    StoreNotifying("SetKeepBasketOpen", "KeepBasketOpen", Value, m_bKeepBasketOpen);
-  }
-  void SetStartPaused(bool Value) { StoreNotifying("SetStartPaused", "StartPaused", Value, m_bStartPaused); }
-  void SetResendTime(bool Value) { StoreNotifying("SetResendTime", "ResendTime", Value, m_bResendTime); }
-  void SetSaveCrossMode(bool Value) { StoreNotifying("SetSaveCrossMode", "SaveCrossMode", Value, m_bSaveCrossMode); }
-  void SetUseOnlyTabPriceQtd(bool Value) {
-    StoreNotifying("SetUseOnlyTabPriceQtd", "UseOnlyTabPriceQtd", Value, m_bOnlyTabPriceQtd);
-  }
-  void SetCancelEncilhadoOnPause(bool Value) {
-    StoreNotifying("CancelEncilhadoOnPause", "CancelEncilhadoOnPause", Value, m_bCancelEncilhadoOnPause);
-  }
-  void SetAccountEmptyOnCreate(bool Value) {
-    StoreNotifying("AccountEmptyOnCreate", "AccountEmptyOnCreate", Value, m_bAccountEmptyOnCreate);
-  }
-  void SetTicksIWouldPrice(std::int32_t Value) {
-    StoreNotifying("SetTicksIWouldPrice", "TicksIWouldPrice", Value, m_nTicksIWouldPrice);
-  }
-  void SetDecimalDigits(std::int32_t Value) {
-    StoreNotifying("SetDecimalDigits", "DecimalDigits", Value, m_nDecimalDigits);
-  }
+  VELMAR_ALGO_SETTING(bool, KeepOpen, m_bKeepOpen, StoreNotifying, "SetKeepOpen", "KeepOpen")
+  VELMAR_ALGO_SETTING(bool, KeepBasketOpen, m_bKeepBasketOpen, StoreNotifying, "SetKeepBasketOpen", "KeepBasketOpen")
+  VELMAR_ALGO_SETTING(bool, StartPaused, m_bStartPaused, StoreNotifying, "SetStartPaused", "StartPaused")
+  VELMAR_ALGO_SETTING(bool, ResendTime, m_bResendTime, StoreNotifying, "SetResendTime", "ResendTime")
+  VELMAR_ALGO_SETTING(bool, SaveCrossMode, m_bSaveCrossMode, StoreNotifying, "SetSaveCrossMode", "SaveCrossMode")
+  VELMAR_ALGO_SETTING(bool, UseOnlyTabPriceQtd, m_bOnlyTabPriceQtd, StoreNotifying, "SetUseOnlyTabPriceQtd",
+                      "UseOnlyTabPriceQtd")
+  VELMAR_ALGO_SETTING(bool, CancelEncilhadoOnPause, m_bCancelEncilhadoOnPause, StoreNotifying, "CancelEncilhadoOnPause",
+                      "CancelEncilhadoOnPause")
+  VELMAR_ALGO_SETTING(bool, AccountEmptyOnCreate, m_bAccountEmptyOnCreate, StoreNotifying, "AccountEmptyOnCreate",
+                      "AccountEmptyOnCreate")
+  VELMAR_ALGO_SETTING(std::int32_t, TicksIWouldPrice, m_nTicksIWouldPrice, StoreNotifying, "SetTicksIWouldPrice",
+                      "TicksIWouldPrice")
+  VELMAR_ALGO_SETTING(std::int32_t, DecimalDigits, m_nDecimalDigits, StoreNotifying, "SetDecimalDigits",
+                      "DecimalDigits")
 
   // Best execution, icebergs and odd lots.
-  bool UseFastBestExecution() const { return m_bUseFastBE; }
+  VELMAR_ALGO_SETTING(bool, UseFastBestExecution, m_bUseFastBE, StoreLogged, "SetUseFastBestExecution",
+                      "UseFastBestExecution")
   std::int32_t DefaultFastBEQtd() const { return m_nFastBEQtd; }
-  double DefaultFastBEMiniPerc() const { return m_dFastBEPerc; }
-  bool DefaultFastBEDeepQty() const { return m_bFastBEDeepQty; }
-  bool DefaultFastBEUseEndTime() const { return m_bFastBEUseEndtime; }
+  VELMAR_ALGO_SETTING(double, DefaultFastBEMiniPerc, m_dFastBEPerc, StoreLogged, "SetDefaultFastBEMiniPerc",
+                      "FastBEMiniPerc")
+  VELMAR_ALGO_SETTING(bool, DefaultFastBEDeepQty, m_bFastBEDeepQty, StoreLogged, "SetDefaultFastBEDeepQty",
+                      "FastBEDeepQty")
+  VELMAR_ALGO_SETTING(bool, DefaultFastBEUseEndTime, m_bFastBEUseEndtime, StoreLogged, "SetDefaultFastBEUseEndTime",
+                      "FastBEUseEndTime")
   TDateTime DefaultFastBEEndTime() const { return m_dtFastBEEndtime; }
-  std::int32_t DefaultIceberg() const { return m_nDefaultIceberg; }
-  bool SendFractionalOrder() const { return m_bSendFractionalOrder; }
-  void SetUseFastBestExecution(bool Value) {
-    StoreLogged("SetUseFastBestExecution", "UseFastBestExecution", Value, m_bUseFastBE);
-  }
-  void SetDefaultFastBEDeepQty(bool Value) {
-    StoreLogged("SetDefaultFastBEDeepQty", "FastBEDeepQty", Value, m_bFastBEDeepQty);
-  }
-  void SetDefaultFastBEUseEndTime(bool Value) {
-    StoreLogged("SetDefaultFastBEUseEndTime", "FastBEUseEndTime", Value, m_bFastBEUseEndtime);
-  }
-  void SetSendFractionalOrder(bool Value) {
-    StoreLogged("SetSendFractionalOrder", "SendFractionalOrder", Value, m_bSendFractionalOrder);
-  }
-  void SetDefaultFastBEMiniPerc(double Value) {
-    StoreLogged("SetDefaultFastBEMiniPerc", "FastBEMiniPerc", Value, m_dFastBEPerc);
-  }
   void SetDefaultFastBEEndTime(TDateTime Value);
-  void SetDefaultIceberg(std::int32_t Value) {
-    StoreLogged("SetDefaultIceberg", "DefaultIceberg", Value, m_nDefaultIceberg);
-  }
+  VELMAR_ALGO_SETTING(std::int32_t, DefaultIceberg, m_nDefaultIceberg, StoreLogged, "SetDefaultIceberg",
+                      "DefaultIceberg")
+  VELMAR_ALGO_SETTING(bool, SendFractionalOrder, m_bSendFractionalOrder, StoreLogged, "SetSendFractionalOrder",
+                      "SendFractionalOrder")
   TBasketDefaultStrategy BasketDefaultStrat() const { return m_BasketDefaultStrat; }
   std::uint8_t BasketDefaultStratType() const { return m_BasketDefaultStratType; }
   void SetBasketDefaultStratType(std::uint8_t Value);
@@ -338,5 +264,7 @@ class TAlgoritmosConfigManager final : public TRegConfigManager {
   TBasketDefaultStrategy m_BasketDefaultStrat = TBasketDefaultStrategy::bdsLongShort;
   std::uint8_t m_BasketDefaultStratType = 0;
 };
+
+#undef VELMAR_ALGO_SETTING
 
 }  // namespace velmar
