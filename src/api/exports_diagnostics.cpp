@@ -17,8 +17,8 @@ using namespace velmar;
 namespace {
 
 template <class... Values>
-void RequireOutputs(const Values*... outputs) {
-  if ((!outputs || ...)) throw Exception("An output pointer is null");
+bool AnyNull(const Values*... outputs) {
+  return (!outputs || ...);
 }
 
 int32_t SetSwitch(std::string_view name, std::atomic<bool> TConnectorOptions::*option, int32_t enabled) {
@@ -45,7 +45,7 @@ int32_t GetServerClock(double* date, int32_t* year, int32_t* month, int32_t* day
                        int32_t* second, int32_t* millisecond) {
   return GuardedExport(__func__, [&] {
     if (!g_ConnectorThread.load()) return BV_NOT_INITIALIZED;
-    RequireOutputs(date, year, month, day, hour, minute, second, millisecond);
+    if (AnyNull(date, year, month, day, hour, minute, second, millisecond)) return BV_INVALID_ARGS;
     *date = GetServerDateTime();
     const TDateParts dateParts = DecodeDate(*date);
     const TTimeParts timeParts = DecodeTime(*date);
@@ -62,7 +62,7 @@ int32_t GetServerClock(double* date, int32_t* year, int32_t* month, int32_t* day
 
 int32_t GetHealthStatus(int32_t* state) {
   return GuardedExport(__func__, [&] {
-    RequireOutputs(state);
+    if (!state) return BV_INVALID_ARGS;
     const auto manager = GetConnectorCallback();
     *state = manager ? manager->GetHealthState() : 0;
     return manager ? BV_OK : BV_NOT_INITIALIZED;

@@ -100,8 +100,8 @@ TEST_F(Lifecycle, AFailedInitialiserLeavesNothingBehind) {
 TEST_F(Lifecycle, NullOutputsAreRefused) {
   Start();
   double date = 0;
-  EXPECT_EQ(GetHealthStatus(nullptr), BV_INTERNAL_ERROR);
-  EXPECT_EQ(GetServerClock(&date, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), BV_INTERNAL_ERROR);
+  EXPECT_EQ(GetHealthStatus(nullptr), BV_INVALID_ARGS);
+  EXPECT_EQ(GetServerClock(&date, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), BV_INVALID_ARGS);
 }
 
 }  // namespace

@@ -814,11 +814,21 @@ class HostileExports : public TTradingHost {
 
 TEST_F(HostileExports, EveryExportAnswersACodeInEveryState) {
   const TAnswerTable before = AnswersBeforeTheFirstInitialiser();
+  // A null output is a missing argument, whatever the state; the clock is not read before an initialiser.
+  const std::map<std::string, TAnswers> nullOutputs{
+      {"GetHealthStatus", {BV_INVALID_ARGS}},
+      {"GetServerClock", {BV_INVALID_ARGS, BV_INVALID_ARGS, BV_INVALID_ARGS}},
+  };
+  EXPECT_EQ(Text(before.at("GetHealthStatus")), Text(nullOutputs.at("GetHealthStatus")));
+  EXPECT_EQ(Text(before.at("GetServerClock")), Text(TAnswers(3, BV_NOT_INITIALIZED)));
 
   // Logged in: every row but the finaliser, and the initialisers answer BV_OK and change nothing.
   for (const THostileRow& row : HostileRows(m_Valid)) {
     if (row.Kind == THostileRow::kFinaliser) continue;
     const TAnswers answers = row.Calls();
+    if (const auto expected = nullOutputs.find(row.pszExport); expected != nullOutputs.end()) {
+      EXPECT_EQ(Text(answers), Text(expected->second)) << row.pszExport << " logged in";
+    }
     for (std::size_t call = 0; call < answers.size(); ++call) {
       EXPECT_TRUE(IsResultCode(answers[call])) << row.pszExport << " call " << call << " answered " << answers[call];
       if (row.Kind == THostileRow::kInitialiser) {
