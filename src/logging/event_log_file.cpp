@@ -15,6 +15,8 @@ constexpr std::size_t c_nBufferSize = 32'768;  // characters
 constexpr std::size_t c_nLongLine = 31'130;    // 95 % of the buffer
 // What is kept for a later file while none can be opened.
 constexpr std::size_t c_nMaxUnwrittenBytes = 4 << 20;
+// The most that is moved to the file of the server's day once its clock is known.
+constexpr std::int64_t c_nMaxMovedBytes = 64 << 20;
 
 constexpr std::size_t c_nTagWidth = 17;
 constexpr std::size_t c_nThreadColumnEnd = 5;
@@ -83,7 +85,38 @@ void TEventLogFile::Open(const std::string& path) {
   Flush();
   m_File.reset();
   m_File = OpenWithRetries(path);
+  m_nOwnStart = m_File ? m_File->Size() : 0;
   m_Chain.Restart();
+}
+
+bool TEventLogFile::MoveTo(const std::string& path) {
+  Flush();
+  if (!m_File || m_File->Size() - m_nOwnStart > c_nMaxMovedBytes) return false;
+  std::optional<TFile> target = OpenWithRetries(path);
+  if (!target) return false;
+  const std::int64_t targetStart = target->Size();
+  try {
+    TBytes own(static_cast<std::size_t>(m_File->Size() - m_nOwnStart));
+    m_File->Seek(m_nOwnStart);
+    if (m_File->Read(own) != own.size()) return false;
+    target->Write(own);
+  } catch (const Exception&) {
+    try {
+      target->Resize(targetStart);
+    } catch (const Exception&) {
+      // The lines are then in both files, which is better than in neither.
+    }
+    return false;
+  }
+  try {
+    m_File->Resize(m_nOwnStart);
+    if (m_nOwnStart == 0) DeleteFile(m_File->Path());
+  } catch (const Exception&) {
+    // As above.
+  }
+  m_File = std::move(target);
+  m_nOwnStart = targetStart;
+  return true;
 }
 
 void TEventLogFile::Append(std::string_view text, const TLineOrigin& origin) {

@@ -40,6 +40,11 @@ class TEventLogFile {
   // writer holds it. When that fails too, lines collect in the buffer until a later Open succeeds.
   void Open(const std::string& path);
 
+  // Moves the lines written since Open to the end of `path` (or its "_B" twin), which takes the place of the open
+  // file, and cuts the old file back to what it held before; a file that Open created goes. The chain goes on, since
+  // its lines go along. False, with everything left where it was, when that cannot be done.
+  bool MoveTo(const std::string& path);
+
   // One line for each non-empty line of the text.
   void Append(std::string_view text, const TLineOrigin& origin);
   void Flush();
@@ -52,6 +57,7 @@ class TEventLogFile {
   void AppendLine(std::string line);
 
   std::optional<TFile> m_File;
+  std::int64_t m_nOwnStart = 0;  // where the lines of this object begin in the open file
   TLineCheckChain m_Chain;
   std::string m_strBuffer;
   std::size_t m_nBufferedChars = 0;

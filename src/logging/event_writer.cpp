@@ -7,6 +7,8 @@
 #include "platform/clock.h"
 #include "platform/message_loop.h"
 
+#include <utility>
+
 namespace velmar {
 namespace {
 
@@ -65,7 +67,17 @@ void TEventWriter::Execute() {
 void TEventWriter::HandleMessage(TMessage& message) {
   if (!message.IsThreadMessage()) return TMessageLoop::Dispatch(message);
   if (message.ID() == c_nDrainMessage) HandleEventMessage();
-  if (message.ID() == WM_CLOCK) m_stmLastServerTime = message.Get<TServerTimeMarker>();
+  if (message.ID() == WM_CLOCK) SetClock(message.Get<TServerTimeMarker>());
+}
+
+// The lines written before any server reported its time belong to the server's day, not to the machine's: they go
+// along to its file, so that one file holds the day.
+void TEventWriter::SetClock(const TServerTimeMarker& marker) {
+  m_stmLastServerTime = marker;
+  if (!marker.m_bIsSynchronized || !std::exchange(m_bNamedByMachineClock, false)) return;
+  const TServerTime now = ServerNow();
+  if (DateOf(now.ToDateTime()) == m_dtAtualLog || !m_File.MoveTo(FilePath(now))) return;
+  m_dtAtualLog = DateOf(now.ToDateTime());
 }
 
 // A pass is short, so that ticks and clock updates get their turn during a flood.
@@ -116,11 +128,16 @@ void TEventWriter::WriteLine(std::string_view text, TThreadID thread, TWindowsTi
 
 TServerTime TEventWriter::ServerNow() const { return m_stmLastServerTime.ProjectToTick(GetTickCount64()); }
 
-void TEventWriter::OpenFile(const TServerTime& now) {
+std::string TEventWriter::FilePath(const TServerTime& now) const {
   const std::string date = LogFileDateText(now);
   const std::string folder = m_bEventDirectory ? JoinPath(m_strLogDirectory, "Logs_" + date) : m_strLogDirectory;
-  m_File.Open(JoinPath(folder, fmt::format("{}_{}.log", m_strRadical, date)));
+  return JoinPath(folder, fmt::format("{}_{}.log", m_strRadical, date));
+}
+
+void TEventWriter::OpenFile(const TServerTime& now) {
+  m_File.Open(FilePath(now));
   m_dtAtualLog = DateOf(now.ToDateTime());
+  m_bNamedByMachineClock = !m_stmLastServerTime.m_bIsSynchronized;
 }
 
 bool TEventWriter::StartNewDayIfDue(TWindowsTick headerTime) {

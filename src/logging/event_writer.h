@@ -48,8 +48,10 @@ class TEventWriter final : public ILogSink {
   void WriteLine(std::string_view text, TThreadID thread, TWindowsTick time);
 
   TServerTime ServerNow() const;
+  std::string FilePath(const TServerTime& now) const;
   void OpenFile(const TServerTime& now);
   bool StartNewDayIfDue(TWindowsTick headerTime);
+  void SetClock(const TServerTimeMarker& marker);
 
   std::mutex m_csEvents;
   std::deque<TEventMessageRec> m_lstEvents;
@@ -62,6 +64,8 @@ class TEventWriter final : public ILogSink {
   TEventLogFile m_File;
   TDateTime m_dtAtualLog = 0;
   TServerTimeMarker m_stmLastServerTime = TServerTimeMarker::Default();
+  // The open file was named by the machine's date, since no server had reported its time yet.
+  bool m_bNamedByMachineClock = false;
 
   TThread m_Thread;
 };

@@ -131,12 +131,19 @@ class TStackServerRequestHandler final : public TCustomServerRequestHandler {
     LogStop(stopped.size());
   }
 
-  // Drops the key's waiting request, if it has one.
+  // The key's job is no longer wanted. A waiting request is dropped. One that is outstanding no longer takes a place
+  // and is not asked again after an outage, though its late answer is still recognised.
   void Withdraw(const K& key) {
-    auto node = m_dctPendingJobs.extract(key);
-    if (!node) return;
-    Forget(node.mapped());
-    std::erase(m_lstPending, key);
+    if (auto node = m_dctPendingJobs.extract(key)) {
+      Forget(node.mapped());
+      std::erase(m_lstPending, key);
+    }
+    auto running = m_dctRunningJobs.extract(key);
+    if (!running) return;
+    if (auto older = m_dctTimeouted.extract(key)) Forget(older.mapped());
+    m_dctTimeouted.insert(std::move(running));
+    m_tmrTimeout.SetEnabled(!m_dctRunningJobs.empty());
+    Resume();
   }
 
   // The server has answered this request. Gives its job, or nothing when it is not one of this handler's.

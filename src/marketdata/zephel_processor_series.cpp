@@ -205,8 +205,8 @@ void TZephelClientProcessor::SendSerieUnsubscription(const TDataSerieIdentifier&
 }
 
 void TZephelClientProcessor::UnSubscribeDataSerie(const TDataSerieIdentifier& serie) {
-  // A request that the outage has left waiting would bring the series back after the next login.
-  if (!CanSendMessage()) m_ssrDataSerie.Withdraw(serie);
+  // A request still waiting, or still unanswered, would bring the series back: when it has room, or after an outage.
+  m_ssrDataSerie.Withdraw(serie);
   const auto serverAsset = DeTranslate(serie.AssetID);
   auto* ticker = FindAssetRegister(serverAsset);
   if (!ticker || ticker->Series.erase(serie) == 0) return;
@@ -225,11 +225,10 @@ void TZephelClientProcessor::UnSubscribeAllDataSeries(const TAssetIdentifier& as
   std::erase_if(ticker->Series, [&](const auto& entry) {
     const auto& serie = entry.first;
     if (!IsOfThisService(serie.AssetID)) return false;
+    m_ssrDataSerie.Withdraw(serie);
     if (CanSendMessage()) {
       SendSerieUnsubscription(serie, serverAsset);
       m_Log("TZephelClientProcessor.UnSubscribeAllDataSeries : {}", serie.ToString());
-    } else {
-      m_ssrDataSerie.Withdraw(serie);
     }
     return true;
   });

@@ -136,8 +136,8 @@ TSendOutcome TZephelClientProcessor::OnSendTinyBookRequest(const TAssetIdentifie
 }
 
 void TZephelClientProcessor::UnSubscribeTinyBook(const TAssetIdentifier& asset) {
-  // A request that the outage has left waiting would bring the tiny book back after the next login.
-  if (!CanSendMessage()) m_ssrTinyBook.Withdraw(asset);
+  // A request still waiting, or still unanswered, would bring the tiny book back: when it has room, or after an outage.
+  m_ssrTinyBook.Withdraw(asset);
   const auto serverAsset = DeTranslate(asset);
   auto* ticker = FindAssetRegister(serverAsset);
   if (!ticker || !IsSubscriptionActive(ticker->TinyBookState)) return;

@@ -184,6 +184,43 @@ TEST_F(EventLog, MidnightOfTheServerClockStartsANewFile) {
   EXPECT_THAT(Texts("Day_2024_03_10.log"), ElementsAre(StartsWith("********** VelmarVersion 1."), "after"));
 }
 
+// Until a server reports its time, the machine's date names the file; here the server is still on the day before.
+// Then what was written goes to the file of the server's day, and the machine's keeps only what it held, if anything.
+TEST_F(EventLog, LinesWrittenBeforeTheServerClockGoToTheFileOfTheServersDay) {
+  const auto earlier = [&](std::string_view name, std::string_view text) {
+    TEventLogFile file;
+    file.Open(Path(name));
+    file.Append(text, {});
+    file.Flush();
+  };
+  earlier("Day_2024_03_09.log", "an earlier run");
+  earlier("Day_2024_03_08.log", "earlier that day");
+  TEventWriter day("Day", Path(""));
+  TEventWriter other("Other", Path(""));
+  for (TEventWriter* writer : {&day, &other}) {
+    writer->Start();
+    test::Settle(writer->ThreadID());
+    writer->WriteMsg("before the clock");
+    test::Settle(writer->ThreadID());
+  }
+  m_Clock.Advance(5s);
+  test::Settle(day.ThreadID());
+  ASSERT_THAT(Texts("Day_2024_03_09.log"), Contains("before the clock"));
+
+  for (TEventWriter* writer : {&day, &other}) {
+    Post(writer->ThreadID(), WM_CLOCK, ServerReports(EncodeDateTime(2024, 3, 8, 23, 0, 0, 0)));
+    writer->WriteMsg("after the clock");
+    writer->Stop();
+  }
+  EXPECT_THAT(Texts("Day_2024_03_09.log"), ElementsAre("an earlier run"));
+  EXPECT_THAT(Texts("Day_2024_03_08.log"),
+              ElementsAre("earlier that day", "********** FirstEntry **********", StartsWith("Session Uptime"),
+                          StartsWith("TEventWriter.Execute Started"), "before the clock", "after the clock"));
+  EXPECT_FALSE(FileExists(Path("Other_2024_03_09.log")));
+  EXPECT_THAT(Texts("Other_2024_03_08.log"), Contains("before the clock"));
+  EXPECT_THAT(Lines("Other_2024_03_08.log").back(), EndsWith("09/03 10:15:07.250 | 23:00:00.000 : after the clock"));
+}
+
 TEST_F(EventLog, TheTickFlushesAndFollowsTheDate) {
   TEventWriter writer("Day", Path(""), true);
   writer.Start();

@@ -122,6 +122,44 @@ TEST_F(ZephelSubscriptions, AnUnansweredRequestThatIsTakenBackDuringAnOutageStay
   EXPECT_THAT(Describe(Sent()), ElementsAre("77 PETR4", "79 PETR4"));
 }
 
+// Whatever state a request was in when the series or the tiny book was taken back, the next login does not send it.
+TEST_F(ZephelSubscriptions, WhatWasTakenBackIsNotSentAfterTheNextLogin) {
+  const auto subscribe = [&](const TAssetIdentifier& asset) {
+    m_Client->SubscribeDataSerie(Trades(asset), fsuRealTime);
+    m_Client->SubscribeTinyBook(asset);
+  };
+  const auto takeBack = [&](const TAssetIdentifier& asset) {
+    m_Client->UnSubscribeDataSerie(Trades(asset));
+    m_Client->UnsubscribeTinyBook(asset);
+  };
+  LogIn();
+  subscribe(PETR4);
+  // Sent and unanswered when it is taken back, and the connection drops before the answer.
+  subscribe(VALE3);
+  ASSERT_THAT(Describe(Sent()), testing::UnorderedElementsAre("77 PETR4", "79 PETR4", "77 VALE3", "79 VALE3"));
+  takeBack(VALE3);
+  EXPECT_THAT(IdsOf(Sent()), ElementsAre(77, 80));
+  DropConnection();
+  // Asked for and taken back during the outage.
+  subscribe(Stock(1));
+  takeBack(Stock(1));
+  LogInAgain();
+  Pass(2s);
+  EXPECT_THAT(Describe(Sent()), testing::UnorderedElementsAre("77 PETR4", "79 PETR4"));
+}
+
+TEST_F(ZephelSubscriptions, ASeriesTakenBackWhileItWaitsForRoomIsNotSent) {
+  LogIn();
+  for (int i = 1; i <= 31; ++i) m_Client->SubscribeDataSerie(Trades(Stock(i)), fsuRealTime);
+  const auto first = Sent();
+  ASSERT_EQ(first.size(), 30U);
+  m_Client->UnSubscribeDataSerie(Trades(Stock(31)));
+  EXPECT_THAT(Sent(), IsEmpty());
+  Push({SubscribeResponse(first[0])});
+  Pass(2s);
+  EXPECT_THAT(Sent(), IsEmpty());
+}
+
 TEST_F(ZephelSubscriptions, TunnelsAndLivingIVRanksAreRenewedWithoutAnySeries) {
   const auto ivRank = [](TDateTime maturity) {
     return TIVRankRequest{PETR4, true, TIVRankSubscribeType::stMaturity, maturity};

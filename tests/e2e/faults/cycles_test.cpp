@@ -12,10 +12,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
+#include <thread>
+#include <vector>
 
 #include "e2e/faults/child_host.h"
 #include "e2e/faults/faults.h"
@@ -79,6 +84,60 @@ TFootprint Measure(const std::set<int>& serverPorts) {
   return footprint;
 }
 
+// The library times every step of its release in its log. What the log gained during a slow DLLFinalize shows which
+// step it was: the timed lines of at least `minimum` microseconds.
+class TReleaseTimes {
+ public:
+  explicit TReleaseTimes(fs::path folder) : m_Folder(std::move(folder)) {}
+
+  void Mark() {
+    m_Sizes.clear();
+    for (const fs::path& file : LogFiles()) m_Sizes[file] = fs::file_size(file);
+  }
+
+  std::string SlowLinesSinceMark(long long minimum) const {
+    std::string slow;
+    for (const fs::path& file : LogFiles()) {
+      std::ifstream in(file, std::ios::binary);
+      const auto mark = m_Sizes.find(file);
+      in.seekg(static_cast<std::streamoff>(mark == m_Sizes.end() ? 0 : mark->second));
+      for (std::string line; std::getline(in, line);) {
+        const std::size_t at = line.find(" Time=");
+        if (at == std::string::npos) continue;
+        std::string digits;
+        for (std::size_t i = at + 6; i < line.size() && (std::isdigit(line[i]) || line[i] == ','); ++i) {
+          if (line[i] != ',') digits += line[i];
+        }
+        if (!digits.empty() && std::stoll(digits) >= minimum) slow += "\n  " + line.substr(line.find(" : ") + 3);
+      }
+    }
+    return slow;
+  }
+
+ private:
+  std::vector<fs::path> LogFiles() const {
+    std::vector<fs::path> files;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(m_Folder, error)) {
+      if (entry.path().filename().string().starts_with("LogDesktop_")) files.push_back(entry.path());
+    }
+    return files;
+  }
+
+  fs::path m_Folder;
+  std::map<fs::path, std::uintmax_t> m_Sizes;
+};
+
+// A thread that has been joined can still be listed for a moment, while the kernel finishes its exit.
+TFootprint MeasureSettled(const std::set<int>& serverPorts, const TFootprint& expected) {
+  TFootprint footprint = Measure(serverPorts);
+  for (int attempt = 0; attempt < 100 && footprint.nThreads > expected.nThreads; ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    footprint = Measure(serverPorts);
+  }
+  return footprint;
+}
+
 std::ostream& operator<<(std::ostream& out, const TFootprint& footprint) {
   return out << footprint.nThreads << " threads (" << footprint.strThreads << " ) and " << footprint.nDescriptors
              << " descriptors (" << footprint.strDescriptors << " )";
@@ -118,7 +177,9 @@ class Cycles : public TTradingHost {
 TEST_F(Cycles, EachStageOfLoginFinalisesQuicklyAndLeavesNothingBehind) {
   const std::set<int> ports = ServerPorts();
   const TFootprint before = Measure(ports);
-  steady_clock::duration longest{};
+  std::vector<steady_clock::duration> times;
+  std::string slowest;  // the cycle of the longest finalisation, and its steps of 100 ms or more
+  TReleaseTimes release(m_Sandbox.Setup().DataFolder() / "Logs");
   const int cycles = FaultRounds(14);
   for (int cycle = 0; cycle < cycles; ++cycle) {
     const std::size_t index = cycle < 7 ? cycle : m_Random() % std::size(c_Stages);
@@ -132,16 +193,27 @@ TEST_F(Cycles, EachStageOfLoginFinalisesQuicklyAndLeavesNothingBehind) {
       ASSERT_TRUE(m_Host.WaitFor(stage.pszAfter)) << cycle << '\n' << m_Host.Text();
     }
 
+    release.Mark();
     const auto start = steady_clock::now();
     ASSERT_EQ(DLLFinalize(), BV_OK);
     const auto took = steady_clock::now() - start;
-    longest = std::max(longest, took);
-    EXPECT_LT(took, std::chrono::seconds(2)) << "cycle " << cycle << ", stage " << index << ", seed " << m_nSeed;
-    EXPECT_EQ(Measure(ports), before) << "cycle " << cycle << ", seed " << m_nSeed;
+    if (times.empty() || took > std::ranges::max(times)) {
+      slowest = fmt::format("cycle {}, stage {}:{}", cycle, index, release.SlowLinesSinceMark(100'000));
+    }
+    times.push_back(took);
+    EXPECT_LT(took, std::chrono::seconds(2)) << "cycle " << cycle << ", stage " << index << ", seed " << m_nSeed
+                                             << ", steps of 100 ms or more:" << release.SlowLinesSinceMark(100'000);
+    EXPECT_EQ(MeasureSettled(ports, before), before) << "cycle " << cycle << ", seed " << m_nSeed;
   }
   SetSilent(TStage::slNone);
-  RecordProperty("longest_finalize_ms",
-                 std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(longest).count()));
+  std::ranges::sort(times);
+  const auto milliseconds = [](steady_clock::duration time) {
+    return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(time).count());
+  };
+  RecordProperty("longest_finalize_ms", milliseconds(times.back()));
+  RecordProperty("p99_finalize_ms", milliseconds(times[times.size() * 99 / 100]));
+  RecordProperty("median_finalize_ms", milliseconds(times[times.size() / 2]));
+  RecordProperty("longest_finalize_steps", slowest);
   EXPECT_THAT(m_Sandbox.Faults(), IsEmpty());
 }
 
