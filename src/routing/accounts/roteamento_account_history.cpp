@@ -142,8 +142,11 @@ void TRoteamentoAccount::ReplayPendingOrderFull() {
     if (index < 0) {
       AppendLogRotOptional("TRoteamentoAccount.OrderHistory : RestoreOrders - Nova ordem : ClOrdID={}",
                            report.strClOrdID);
-    } else if (CompareDateTime(report.dtLastUpdate, m_lstOrdersToday[index]->LastUpdate()) > 0) {
-      // A report of the same day counts too, as long as it is later than what the rebuilt order shows.
+    } else if (m_lstOrdersToday[index]->AwaitsFirstAnswer() ||
+               CompareDateTime(report.dtLastUpdate, m_lstOrdersToday[index]->LastUpdate()) > 0) {
+      // A report of the same day counts too, as long as it is later than what the rebuilt order shows. Any report of
+      // an order that the rebuild kept while it awaited its first answer is that answer: the local time of its
+      // creation says nothing about the server's clock.
       AppendLogRotOptional("TRoteamentoAccount.OrderHistory : RestoreOrders - Ordem atualizada : ClOrdID={}",
                            report.strClOrdID);
     } else {
@@ -169,10 +172,14 @@ bool TRoteamentoAccount::ProcessTodayOrders(std::vector<KrovanOrderRec>& lstOrde
       m_dctRestoreSnapshots->insert_or_assign(
           order->ClOrdID(), TOrderRestoreSnapshot{order->Qtd(), order->Price(), order->LastQueueEvent()});
     }
+    // An order sent while the rebuild was asked for may be missing from the server's list only because the server
+    // took it after it had answered; its own report, or the next checksum, decides.
+    TOrderList awaiting = TakeOrdersAwaitingFirstAnswer();
     FreeTodayOrders();
     if (m_Position) m_Position->ClearOrders(false);
     ForEachSubAccountPosition([](TRoteamentoAccountPosition& position) { position.ClearOrders(false); });
     m_nChecksum = 0;
+    ReinstateOrders(awaiting);
   } else if (bReplace) {
     if (m_Position) m_Position->ClearZeroOrders(false);
     if (wallets) wallets->ClearZeroOrdersByAccountID(m_strAccountID, false);
