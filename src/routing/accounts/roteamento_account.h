@@ -444,6 +444,7 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   bool ProcessHistoryOrders(std::vector<KrovanOrderRec>* lstOrders);
   bool ProcessReplayOrders(std::vector<KrovanOrderRec>* lstOrders);
   void ReplayPendingOrderFull();
+  void EndRequestsOfLostConnection();
   // The report goes to the order at nIndex, or makes a new order of the list when nIndex is -1.
   TRoteamentoOrder& UpdateOrAppend(TOrderList& List, std::int32_t nIndex, KrovanOrderRec& Report);
   std::optional<TOrderRequestRec> TakeAnsweredRequest(std::int64_t nMessageID);

@@ -20,6 +20,7 @@
 #include "routing/positions/roteamento_account_asset.h"
 #include "routing/positions/roteamento_account_position.h"
 #include "routing/positions/wallet_manager.h"
+#include "routing/protocol/krovan_processor.h"
 
 namespace velmar {
 namespace {
@@ -86,6 +87,7 @@ bool TRoteamentoAccount::OrderHistory(KrovanOrderHistoryListRec& History, TDateT
   }
   if (!replayFinal && (m_bWaitingHistory || endAll || ofToday)) {
     if (!m_bRestoreOrders) {
+      EndRequestsOfLostConnection();
       if (IRoutingFeed* feed = g_RoutingFeed) {
         feed->RoteamentoRequestOrderChecksum(m_nCorretoraID, m_strAccountID, NewMessageID());
       }
@@ -158,6 +160,25 @@ void TRoteamentoAccount::ReplayPendingOrderFull() {
     bool changed = false;
     TRoteamentoOrder* order = NewOrderFull(report, type, changed);
     if (order && m_Roteamento) m_Roteamento->NotifyAccountOrderChange(m_Corretora, this, order, type);
+  }
+}
+
+// A cancel or change that was out when the routing connection went, and whose order the day's history after the new
+// login left as it was, never reached the server or came to nothing there. Left alone it would stay "client created"
+// for good, since the server's checksum agrees with the order as it was before the request. It ends as a request that
+// could not be sent: the order shows again what it was, and the host hears the result. It is not sent again, so the
+// server cannot get it twice; the checksum asked next finds any order that the server did change.
+void TRoteamentoAccount::EndRequestsOfLostConnection() {
+  for (const auto& order : m_lstOrdersToday) {
+    if (!order->TakeRequestOfLostConnection() || !m_Roteamento) continue;
+    AppendLogRoteamento(
+        "TRoteamentoAccount.EndRequestsOfLostConnection : BrokerID={} Conta={} ClOrdID={} MessageID={} VelmarID={}",
+        m_nCorretoraID, m_strAccountID, order->ClOrdID(), order->MessageID(), order->VelmarID());
+    m_Roteamento->SafeAddOrderResult({.nBrokerID = m_nCorretoraID,
+                                      .nMessageID = order->MessageID(),
+                                      .ResultCode = TMessageResultCode::mrcNotConnectedServer,
+                                      .strMessage = KrovanText("NotConnectedToServer"),
+                                      .nVelmarID = order->VelmarID()});
   }
 }
 

@@ -10,6 +10,7 @@
 namespace velmar::test {
 namespace {
 
+using sandbox::TKrovanServer;
 using sandbox::TOrderState;
 using sandbox::TStream;
 using testing::IsEmpty;
@@ -56,6 +57,48 @@ class Drops : public TTradingHost {
   static constexpr uint8_t c_nNotCreated = 204;
   std::mutex m_csReported;
   std::map<int64_t, uint8_t> m_dctReported;
+
+  // Cancels or changes an order by its local id; returns the request's message id, or 0 when it was refused.
+  int64_t Amend(TKrovanServer::TBrokerRequest kind, int64_t localID, double price, int64_t quantity) {
+    const TConnectorOrderIdentifier id{.Version = 0, .LocalOrderID = localID};
+    if (kind == TKrovanServer::bqCancel) {
+      TConnectorCancelOrder cancel{
+          .Version = 1, .AccountID = Account(), .OrderID = id, .Password = m_strPassword.c_str()};
+      return SendCancelOrderV2(&cancel) == BV_OK ? cancel.MessageID : 0;
+    }
+    TConnectorChangeOrder change{.Version = 1,
+                                 .AccountID = Account(),
+                                 .OrderID = id,
+                                 .Password = m_strPassword.c_str(),
+                                 .Price = price,
+                                 .StopPrice = -1,
+                                 .Quantity = quantity};
+    return SendChangeOrderV2(&change) == BV_OK ? change.MessageID : 0;
+  }
+
+  // Orders that the library still shows as waiting for the answer to a request of the client.
+  static std::string Pending(const std::vector<int64_t>& localIDs) {
+    std::string pending;
+    for (const int64_t localID : localIDs) {
+      const auto mine = LibraryOrder(localID);
+      if (mine && mine->OrderStatus == c_nClientCreated) pending += fmt::format("order {} is pending\n", localID);
+    }
+    return pending;
+  }
+
+  // A cancel or change request that the server received twice.
+  std::string Repeated() {
+    std::string repeated;
+    for (const auto kind : {TKrovanServer::bqCancel, TKrovanServer::bqChange}) {
+      std::set<int64_t> seen;
+      for (const int64_t messageID : m_Sandbox.Krovan().RequestIDs(kind)) {
+        if (!seen.insert(messageID).second) repeated += fmt::format("request {} came twice\n", messageID);
+      }
+    }
+    return repeated;
+  }
+
+  static constexpr uint8_t c_nClientCreated = 203;
 
   // Whether every order that the server holds reads the same in the library.
   std::string Differences() {
@@ -166,6 +209,106 @@ TEST_F(Drops, TheServerGetsEachOrderOnceAndTheLibraryEndsWhereTheServerIs) {
   EXPECT_TRUE(m_Host.WaitFor("trade", trades + 1))
       << "seed " << m_nSeed << "\n"
       << m_Host.Text().substr(std::max<std::size_t>(m_Host.Text().size(), 3000) - 3000);
+  EXPECT_THAT(m_Sandbox.Faults(), IsEmpty());
+}
+
+// A cancel or change whose frame never reached the server, or reached it only as the connection went, may not stay
+// pending: after the new login it ends, the order reads as the server has it, the host is told, and nothing is sent
+// twice.
+TEST_F(Drops, ACancelOrChangeCutOnItsWayEndsAfterTheNewLoginAndIsNeverSentTwice) {
+  enum class TCut { inTheFrame, beforeTheServerLooked, afterTheWholeFrame };
+  const struct {
+    const char* name;
+    TKrovanServer::TBrokerRequest kind;
+    TCut cut;
+  } cases[] = {
+      {"a cancel cut in its frame", TKrovanServer::bqCancel, TCut::inTheFrame},
+      {"a change cut in its frame", TKrovanServer::bqChange, TCut::inTheFrame},
+      {"a cancel that the server had not looked at", TKrovanServer::bqCancel, TCut::beforeTheServerLooked},
+      {"a change that the server had not looked at", TKrovanServer::bqChange, TCut::beforeTheServerLooked},
+      {"a cancel whose answer was cut", TKrovanServer::bqCancel, TCut::afterTheWholeFrame},
+      {"a change whose answer was cut", TKrovanServer::bqChange, TCut::afterTheWholeFrame},
+  };
+  TKrovanServer& server = m_Sandbox.Krovan();
+  // The size of a request's frame, less the length of the client order id in it.
+  std::map<TKrovanServer::TBrokerRequest, std::size_t> frameSizes;
+  const auto clOrdIDLength = [&](int64_t localID) {
+    const std::vector<sandbox::TOrder> atServer = server.Orders();
+    const auto found = std::ranges::find(atServer, localID, &sandbox::TOrder::nLocalID);
+    return found == atServer.end() ? std::size_t{0} : found->strClOrdID.size();
+  };
+  std::vector<int64_t> orders;
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    TConnectorSendOrder order = Order(1, 30.0, 200);
+    const int64_t localID = SendOrder(&order);
+    ASSERT_GT(localID, 0);
+    orders.push_back(localID);
+    // A later order makes the history after the new login start after this one's last update, so that it is not
+    // what brings the order back.
+    TConnectorSendOrder later = Order(1, 29.0, 100);
+    const int64_t laterID = SendOrder(&later);
+    ASSERT_GT(laterID, 0);
+    orders.push_back(laterID);
+    ASSERT_TRUE(WaitUntil([&] {
+      return std::ranges::all_of(std::array{localID, laterID}, [](int64_t id) {
+        const auto mine = LibraryOrder(id);
+        return mine && mine->OrderStatus == static_cast<uint8_t>(TOrderState::osNew);
+      });
+    })) << m_Host.Text();
+
+    const int logins = server.LoginCount();
+    const int handled = server.RequestCount(test.kind);
+    const std::size_t frames = server.Received(TKrovanServer::rqBroker).size();
+    if (test.cut == TCut::inTheFrame) server.DropAfterBytes(6);
+    if (test.cut == TCut::beforeTheServerLooked) server.SetStalled(true);
+    if (test.cut == TCut::afterTheWholeFrame) {
+      ASSERT_TRUE(frameSizes.contains(test.kind));
+      server.DropAfterBytes(frameSizes[test.kind] + clOrdIDLength(localID));
+    }
+    const int64_t messageID = Amend(test.kind, localID, 31.0, 200);
+    ASSERT_NE(messageID, 0);
+    if (test.cut == TCut::beforeTheServerLooked) {
+      // The whole frame is there, unanswered, when the connection goes; its size sets the cut of a later case.
+      frameSizes[test.kind] = server.WaitForFrame(TKrovanServer::rqBroker, frames + 1).size() - clOrdIDLength(localID);
+      server.DropConnections();
+      server.SetStalled(false);
+    }
+    server.WaitForLogins(logins + 1);
+
+    const bool received = server.RequestCount(test.kind) > handled;
+    EXPECT_EQ(received, test.cut == TCut::afterTheWholeFrame);
+    ASSERT_TRUE(WaitUntil([&] { return Differences().empty() && Pending({localID}).empty(); }))
+        << Differences() << Pending({localID}) << m_Host.Text();
+    const auto mine = LibraryOrder(localID);
+    ASSERT_TRUE(mine);
+    if (received) {
+      EXPECT_EQ(mine->OrderStatus, static_cast<uint8_t>(test.kind == TKrovanServer::bqCancel ? TOrderState::osCanceled
+                                                                                             : TOrderState::osNew));
+      EXPECT_EQ(mine->Price, test.kind == TKrovanServer::bqCancel ? 30.0 : 31.0);
+    } else {
+      // Back to what it was, and the host heard so.
+      EXPECT_EQ(mine->OrderStatus, static_cast<uint8_t>(TOrderState::osNew));
+      EXPECT_EQ(mine->Price, 30.0);
+      EXPECT_EQ(mine->Quantity, 200);
+      EXPECT_TRUE(WaitUntil([&] {
+        const std::scoped_lock lock(m_csReported);
+        return m_dctReported[localID] == static_cast<uint8_t>(TOrderState::osNew);
+      })) << m_Host.Text();
+    }
+  }
+  // The library never sent a request again: not at the new login, and not later.
+  TConnectorSendOrder last = Order(1, 30.0, 100);
+  const int64_t lastID = SendOrder(&last);
+  ASSERT_GT(lastID, 0);
+  ASSERT_TRUE(WaitUntil([&] {
+    const auto mine = LibraryOrder(lastID);
+    return Differences().empty() && mine && mine->OrderStatus == static_cast<uint8_t>(TOrderState::osNew);
+  }));
+  EXPECT_EQ(server.RequestCount(TKrovanServer::bqCancel), 1);
+  EXPECT_EQ(server.RequestCount(TKrovanServer::bqChange), 1);
+  EXPECT_THAT(Repeated(), IsEmpty());
+  EXPECT_THAT(Pending(orders), IsEmpty());
   EXPECT_THAT(m_Sandbox.Faults(), IsEmpty());
 }
 
