@@ -53,6 +53,20 @@ class Drops : public TTradingHost {
     m_Sandbox.Krovan().FillOrder(order.strClOrdID, quantity > 100 ? quantity / 200 * 100 : quantity, 30.0);
   }
 
+  // Cancels or changes an order that the server holds open, if there is one; counts what the library sent.
+  void AmendSomething(std::map<TKrovanServer::TBrokerRequest, int>& sentRequests) {
+    std::vector<sandbox::TOrder> open;
+    for (const sandbox::TOrder& order : m_Sandbox.Krovan().Orders()) {
+      if (order.IsWorking()) open.push_back(order);
+    }
+    if (open.empty()) return;
+    const sandbox::TOrder& order = open[m_Random() % open.size()];
+    const auto kind = m_Random() % 2 ? TKrovanServer::bqCancel : TKrovanServer::bqChange;
+    // A new price on the same quantity, which no fill can make impossible.
+    const double price = 29.0 + static_cast<double>(m_Random() % 3) * 0.5;
+    if (Amend(kind, order.nLocalID, price, order.Terms.nQuantity) != 0) ++sentRequests[kind];
+  }
+
   static constexpr uint8_t c_nGone = 255;  // the library no longer knows the order
   static constexpr uint8_t c_nNotCreated = 204;
   std::mutex m_csReported;
@@ -108,10 +122,12 @@ class Drops : public TTradingHost {
       if (!mine) {
         differences += fmt::format("order {} is unknown\n", order.nLocalID);
       } else if (mine->OrderStatus != static_cast<uint8_t>(order.State) ||
-                 mine->TradedQuantity != order.FilledQuantity()) {
-        differences +=
-            fmt::format("order {}: status {} and {} traded, where the server has {} and {}\n", order.nLocalID,
-                        mine->OrderStatus, mine->TradedQuantity, static_cast<int>(order.State), order.FilledQuantity());
+                 mine->TradedQuantity != order.FilledQuantity() || mine->Price != order.Terms.dPrice ||
+                 mine->Quantity != order.Terms.nQuantity) {
+        differences += fmt::format("order {}: status {}, {} traded, {} at {}, where the server has {}, {}, {} at {}\n",
+                                   order.nLocalID, mine->OrderStatus, mine->TradedQuantity, mine->Quantity, mine->Price,
+                                   static_cast<int>(order.State), order.FilledQuantity(), order.Terms.nQuantity,
+                                   order.Terms.dPrice);
       }
     }
     return differences;
@@ -126,6 +142,7 @@ TEST_F(Drops, TheServerGetsEachOrderOnceAndTheLibraryEndsWhereTheServerIs) {
   // library to log in again.
   const int rounds = FaultRounds(6);
   std::vector<int64_t> sent;
+  std::map<TKrovanServer::TBrokerRequest, int> amendments;
   int drops = 0;
   for (int round = 0; round < rounds; ++round) {
     const bool market = m_Random() % 3 == 0;
@@ -139,6 +156,8 @@ TEST_F(Drops, TheServerGetsEachOrderOnceAndTheLibraryEndsWhereTheServerIs) {
       if (localID > 0) sent.push_back(localID);
       m_Sandbox.Zephel().AddTrade("PETR4", {.dPrice = 30.0, .nQuantity = 100});
       if (m_Random() % 2) FillSomething();
+      // About one step in four also cancels or changes a working order.
+      if (m_Random() % 4 == 0) AmendSomething(amendments);
       if (market) {
         // The client speaks to the market only to ask, so make it ask.
         ASSERT_EQ(SubscribeTicker(u"VALE3", u"B"), BV_OK);
@@ -152,6 +171,8 @@ TEST_F(Drops, TheServerGetsEachOrderOnceAndTheLibraryEndsWhereTheServerIs) {
     ++drops;
   }
   RecordProperty("drops", drops);
+  RecordProperty("cancels", amendments[TKrovanServer::bqCancel]);
+  RecordProperty("changes", amendments[TKrovanServer::bqChange]);
   const std::vector<sandbox::TOrder> atServer = m_Sandbox.Krovan().Orders();
   std::set<int64_t> seen;
   for (const sandbox::TOrder& order : atServer) {
@@ -159,6 +180,12 @@ TEST_F(Drops, TheServerGetsEachOrderOnceAndTheLibraryEndsWhereTheServerIs) {
     EXPECT_THAT(sent, testing::Contains(order.nLocalID));
   }
   ASSERT_TRUE(WaitUntil([&] { return Differences().empty(); })) << Differences() << "seed " << m_nSeed;
+  // No cancel or change came twice, none is left waiting for its answer, and the server had no more than were sent.
+  EXPECT_THAT(Repeated(), IsEmpty()) << "seed " << m_nSeed;
+  EXPECT_TRUE(WaitUntil([&] { return Pending(sent).empty(); })) << Pending(sent) << "seed " << m_nSeed;
+  for (const auto kind : {TKrovanServer::bqCancel, TKrovanServer::bqChange}) {
+    EXPECT_LE(m_Sandbox.Krovan().RequestCount(kind), amendments[kind]) << "seed " << m_nSeed;
+  }
 
   // An order that never reached the server is forgotten, and the host is told.
   std::vector<int64_t> lost;
