@@ -80,6 +80,12 @@ int TKrovanServer::RequestCount(TBrokerRequest type) const {
   return m_arRequestCounts[type];
 }
 
+std::vector<std::int64_t> TKrovanServer::RequestIDs(TBrokerRequest type) const {
+  const auto lock = m_Venue.Lock();
+  const auto found = m_dctRequestIDs.find(type);
+  return found == m_dctRequestIDs.end() ? std::vector<std::int64_t>{} : found->second;
+}
+
 void TKrovanServer::WaitForRequests(TBrokerRequest type, int count) const {
   m_Venue.WaitFor(fmt::format("{} broker requests of type {}", count, int{type}),
                   [&] { return RequestCount(type) >= count; });
@@ -108,6 +114,7 @@ void TKrovanServer::HandleBrokerRequest(TRoutingSession& session, TFieldReader& 
   const auto [brokerID, messageID, type] = ReadHead(in);
   if (brokerID != kBrokerID) return session.Send(RoutingResultFrame(messageID, TResultCode::rcRejectedKrovan));
   ++m_arRequestCounts[type];
+  m_dctRequestIDs[static_cast<TBrokerRequest>(type)].push_back(messageID);
   switch (type) {
     case bqNewOrder: return HandleOrderRequest(session, bqNewOrder, messageID, ReadNewOrder(in));
     case bqChange: return HandleOrderRequest(session, bqChange, messageID, ReadChange(in));

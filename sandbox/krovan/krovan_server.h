@@ -72,6 +72,8 @@ class TKrovanServer final : public TFrameServer {
   TPosition Position(const TPositionKey& key) const;
   // How many broker requests of this type have been handled.
   int RequestCount(TBrokerRequest type) const;
+  // The message ids of the requests of this type that were handled, oldest first.
+  std::vector<std::int64_t> RequestIDs(TBrokerRequest type) const;
   void WaitForRequests(TBrokerRequest type, int count = 1) const;
 
  private:
@@ -117,6 +119,7 @@ class TKrovanServer final : public TFrameServer {
   TBrokerState m_BrokerState = TBrokerState::bsBrokerConnected;
   std::optional<std::string> m_strNextRejection;
   std::array<int, 256> m_arRequestCounts{};
+  std::map<TBrokerRequest, std::vector<std::int64_t>> m_dctRequestIDs;
 };
 
 }  // namespace velmar::sandbox

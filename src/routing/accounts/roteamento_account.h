@@ -400,6 +400,11 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   void ReadOrdersSection(TByteReader& Stream);
   void ClearOldOrdersAfterLoad(std::string_view strRemoveHead);
   void FreeTodayOrders();
+  // A new order that the server has not answered yet outlives whatever frees the day's orders (a new day, a rebuild):
+  // freed, it would be neither found when its answer comes nor reported if it was lost on its way. Taken out of
+  // today's list first, and put back, counted in the sum and the positions, once the rest is gone.
+  TOrderList TakeOrdersAwaitingFirstAnswer();
+  void ReinstateOrders(TOrderList& Orders);
 
   // Order requests: the new order goes to the replay list or today's, and its checksum with it.
   TRoteamentoOrder* FileNewOrder(std::unique_ptr<TRoteamentoOrder> Order);
@@ -439,6 +444,7 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   bool ProcessHistoryOrders(std::vector<KrovanOrderRec>* lstOrders);
   bool ProcessReplayOrders(std::vector<KrovanOrderRec>* lstOrders);
   void ReplayPendingOrderFull();
+  void EndRequestsOfLostConnection();
   // The report goes to the order at nIndex, or makes a new order of the list when nIndex is -1.
   TRoteamentoOrder& UpdateOrAppend(TOrderList& List, std::int32_t nIndex, KrovanOrderRec& Report);
   std::optional<TOrderRequestRec> TakeAnsweredRequest(std::int64_t nMessageID);

@@ -244,6 +244,9 @@ bool TRoteamentoAccount::TryGetRestoreSnapshot(const std::string& strClOrdID, TO
 
 void TRoteamentoAccount::ClearRequests() {
   TRoteamentoBasicAccount::ClearRequests();
+  // The requests are cleared when the routing connection goes and when it comes back: a cancel or change still out
+  // went with the old connection, and the next day's history tells whether the server had it.
+  for (const auto& order : m_lstOrdersToday) order->MarkRequestOfLostConnection();
   std::vector<TOrderRequestRec>().swap(m_lstDatesPending);
   m_lstWaitingToCancelOrders.reset();
   m_lstWaitingModeConfig.reset();

@@ -20,6 +20,7 @@
 #include "routing/positions/roteamento_account_asset.h"
 #include "routing/positions/roteamento_account_position.h"
 #include "routing/positions/wallet_manager.h"
+#include "routing/protocol/krovan_processor.h"
 
 namespace velmar {
 namespace {
@@ -86,6 +87,7 @@ bool TRoteamentoAccount::OrderHistory(KrovanOrderHistoryListRec& History, TDateT
   }
   if (!replayFinal && (m_bWaitingHistory || endAll || ofToday)) {
     if (!m_bRestoreOrders) {
+      EndRequestsOfLostConnection();
       if (IRoutingFeed* feed = g_RoutingFeed) {
         feed->RoteamentoRequestOrderChecksum(m_nCorretoraID, m_strAccountID, NewMessageID());
       }
@@ -142,8 +144,11 @@ void TRoteamentoAccount::ReplayPendingOrderFull() {
     if (index < 0) {
       AppendLogRotOptional("TRoteamentoAccount.OrderHistory : RestoreOrders - Nova ordem : ClOrdID={}",
                            report.strClOrdID);
-    } else if (CompareDateTime(report.dtLastUpdate, m_lstOrdersToday[index]->LastUpdate()) > 0) {
-      // A report of the same day counts too, as long as it is later than what the rebuilt order shows.
+    } else if (m_lstOrdersToday[index]->AwaitsFirstAnswer() ||
+               CompareDateTime(report.dtLastUpdate, m_lstOrdersToday[index]->LastUpdate()) > 0) {
+      // A report of the same day counts too, as long as it is later than what the rebuilt order shows. Any report of
+      // an order that the rebuild kept while it awaited its first answer is that answer: the local time of its
+      // creation says nothing about the server's clock.
       AppendLogRotOptional("TRoteamentoAccount.OrderHistory : RestoreOrders - Ordem atualizada : ClOrdID={}",
                            report.strClOrdID);
     } else {
@@ -158,6 +163,25 @@ void TRoteamentoAccount::ReplayPendingOrderFull() {
   }
 }
 
+// A cancel or change that was out when the routing connection went, and whose order the day's history after the new
+// login left as it was, never reached the server or came to nothing there. Left alone it would stay "client created"
+// for good, since the server's checksum agrees with the order as it was before the request. It ends as a request that
+// could not be sent: the order shows again what it was, and the host hears the result. It is not sent again, so the
+// server cannot get it twice; the checksum asked next finds any order that the server did change.
+void TRoteamentoAccount::EndRequestsOfLostConnection() {
+  for (const auto& order : m_lstOrdersToday) {
+    if (!order->TakeRequestOfLostConnection() || !m_Roteamento) continue;
+    AppendLogRoteamento(
+        "TRoteamentoAccount.EndRequestsOfLostConnection : BrokerID={} Conta={} ClOrdID={} MessageID={} VelmarID={}",
+        m_nCorretoraID, m_strAccountID, order->ClOrdID(), order->MessageID(), order->VelmarID());
+    m_Roteamento->SafeAddOrderResult({.nBrokerID = m_nCorretoraID,
+                                      .nMessageID = order->MessageID(),
+                                      .ResultCode = TMessageResultCode::mrcNotConnectedServer,
+                                      .strMessage = KrovanText("NotConnectedToServer"),
+                                      .nVelmarID = order->VelmarID()});
+  }
+}
+
 bool TRoteamentoAccount::ProcessTodayOrders(std::vector<KrovanOrderRec>& lstOrders, bool bReplace) {
   bool result = m_bRestoreOrders;
   const bool rebuilding = m_bRestoreOrders;
@@ -169,10 +193,14 @@ bool TRoteamentoAccount::ProcessTodayOrders(std::vector<KrovanOrderRec>& lstOrde
       m_dctRestoreSnapshots->insert_or_assign(
           order->ClOrdID(), TOrderRestoreSnapshot{order->Qtd(), order->Price(), order->LastQueueEvent()});
     }
+    // An order sent while the rebuild was asked for may be missing from the server's list only because the server
+    // took it after it had answered; its own report, or the next checksum, decides.
+    TOrderList awaiting = TakeOrdersAwaitingFirstAnswer();
     FreeTodayOrders();
     if (m_Position) m_Position->ClearOrders(false);
     ForEachSubAccountPosition([](TRoteamentoAccountPosition& position) { position.ClearOrders(false); });
     m_nChecksum = 0;
+    ReinstateOrders(awaiting);
   } else if (bReplace) {
     if (m_Position) m_Position->ClearZeroOrders(false);
     if (wallets) wallets->ClearZeroOrdersByAccountID(m_strAccountID, false);

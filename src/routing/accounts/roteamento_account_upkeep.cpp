@@ -128,13 +128,8 @@ void TRoteamentoAccount::ShowBlockedByRiskPopup(TRoteamentoOrder* Order, const s
 // A new trading day.
 
 void TRoteamentoAccount::DateChanged() {
-  // A new order still without its first answer stays: freed now, it would be neither reported nor found when its
-  // answer comes, and if it was lost on its way the host would never hear of it. The new day's checksum decides.
-  TOrderList awaiting;
-  for (auto& order : m_lstOrdersToday) {
-    if (order->AwaitsFirstAnswer()) awaiting.push_back(std::move(order));
-  }
-  std::erase(m_lstOrdersToday, nullptr);
+  // The new day's checksum decides what became of an order still on its way.
+  TOrderList awaiting = TakeOrdersAwaitingFirstAnswer();
   FreeTodayOrders();
   const TDateTime today = std::floor(m_Roteamento ? m_Roteamento->ServerClock() : GetServerDateTime());
   // Yesterday and today are asked again; older days stay known.
@@ -143,11 +138,7 @@ void TRoteamentoAccount::DateChanged() {
   m_nChecksum = 0;
   if (m_Position) m_Position->DateChanged();
   ForEachSubAccountPosition([](TRoteamentoAccountPosition& position) { position.DateChanged(); });
-  for (auto& order : awaiting) {
-    UpdatePositions(*order, {});
-    m_nChecksum += order->Checksum();
-    m_lstOrdersToday.push_back(std::move(order));
-  }
+  ReinstateOrders(awaiting);
   ReloadTradeHistory("TRoteamentoAccount.DateChanged");
   m_bFullUpdatedPosition = false;
   if (m_Corretora && m_Corretora->ConnectionState() > TBrokerConnectionState::hcsConnecting) {
@@ -155,6 +146,24 @@ void TRoteamentoAccount::DateChanged() {
     if (const TRotConfigManager* config = g_RotConfigManager; config && config->GraphicTrades()) RequestTradeHistory();
   }
   TRoteamentoBasicAccount::DateChanged();
+}
+
+TRoteamentoAccount::TOrderList TRoteamentoAccount::TakeOrdersAwaitingFirstAnswer() {
+  TOrderList awaiting;
+  for (auto& order : m_lstOrdersToday) {
+    if (order->AwaitsFirstAnswer()) awaiting.push_back(std::move(order));
+  }
+  std::erase(m_lstOrdersToday, nullptr);
+  return awaiting;
+}
+
+void TRoteamentoAccount::ReinstateOrders(TOrderList& Orders) {
+  for (auto& order : Orders) {
+    UpdatePositions(*order, {});
+    m_nChecksum += order->Checksum();
+    m_lstOrdersToday.push_back(std::move(order));
+  }
+  Orders.clear();
 }
 
 // Asset removal.

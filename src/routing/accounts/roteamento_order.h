@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/list_map.h"
@@ -100,6 +101,11 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
   void UpdateOrderStatus(TOrderStatus Status);
   bool SaveLastCopy();
   bool UndoLastChange();
+  // A cancel or change still without its report when the routing connection went: the server may never have had it.
+  // The mark goes with the kept copy, so a request made later is not taken for one that went with the connection.
+  void MarkRequestOfLostConnection() { m_bRequestOfLostConnection = m_LastCopy != nullptr; }
+  // True once for such a request, which is then no longer marked.
+  bool TakeRequestOfLostConnection() { return std::exchange(m_bRequestOfLostConnection, false) && m_LastCopy; }
   static bool IsFinalStatus(TOrderStatus Status);
   static bool IsRejectingResult(TMessageResultCode Code);
   static bool EndsPendingChange(std::uint8_t ExecType);
@@ -351,6 +357,7 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
   double m_dChangingStopPrice = -1.0;
   std::int64_t m_nChangingQtd = -1;  // 0 while a cancel is pending
   std::unique_ptr<KrovanOrderRec> m_LastCopy;
+  bool m_bRequestOfLostConnection = false;  // of the request that m_LastCopy undoes
 
   // Brokerage and checksum.
   Currency m_curBrokerage{-Currency::c_Scale};  // -1.0000 is none

@@ -287,6 +287,7 @@ bool TRoteamentoOrder::SaveLastCopy() {
   if (m_LastCopy) return false;
   m_LastCopy = GetKrovanOrderRec();
   m_nConfirmedChecksum = m_nChecksum;
+  m_bRequestOfLostConnection = false;
   return true;
 }
 

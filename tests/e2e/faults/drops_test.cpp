@@ -10,6 +10,7 @@
 namespace velmar::test {
 namespace {
 
+using sandbox::TKrovanServer;
 using sandbox::TOrderState;
 using sandbox::TStream;
 using testing::IsEmpty;
@@ -52,10 +53,66 @@ class Drops : public TTradingHost {
     m_Sandbox.Krovan().FillOrder(order.strClOrdID, quantity > 100 ? quantity / 200 * 100 : quantity, 30.0);
   }
 
+  // Cancels or changes an order that the server holds open, if there is one; counts what the library sent.
+  void AmendSomething(std::map<TKrovanServer::TBrokerRequest, int>& sentRequests) {
+    std::vector<sandbox::TOrder> open;
+    for (const sandbox::TOrder& order : m_Sandbox.Krovan().Orders()) {
+      if (order.IsWorking()) open.push_back(order);
+    }
+    if (open.empty()) return;
+    const sandbox::TOrder& order = open[m_Random() % open.size()];
+    const auto kind = m_Random() % 2 ? TKrovanServer::bqCancel : TKrovanServer::bqChange;
+    // A new price on the same quantity, which no fill can make impossible.
+    const double price = 29.0 + static_cast<double>(m_Random() % 3) * 0.5;
+    if (Amend(kind, order.nLocalID, price, order.Terms.nQuantity) != 0) ++sentRequests[kind];
+  }
+
   static constexpr uint8_t c_nGone = 255;  // the library no longer knows the order
   static constexpr uint8_t c_nNotCreated = 204;
   std::mutex m_csReported;
   std::map<int64_t, uint8_t> m_dctReported;
+
+  // Cancels or changes an order by its local id; returns the request's message id, or 0 when it was refused.
+  int64_t Amend(TKrovanServer::TBrokerRequest kind, int64_t localID, double price, int64_t quantity) {
+    const TConnectorOrderIdentifier id{.Version = 0, .LocalOrderID = localID};
+    if (kind == TKrovanServer::bqCancel) {
+      TConnectorCancelOrder cancel{
+          .Version = 1, .AccountID = Account(), .OrderID = id, .Password = m_strPassword.c_str()};
+      return SendCancelOrderV2(&cancel) == BV_OK ? cancel.MessageID : 0;
+    }
+    TConnectorChangeOrder change{.Version = 1,
+                                 .AccountID = Account(),
+                                 .OrderID = id,
+                                 .Password = m_strPassword.c_str(),
+                                 .Price = price,
+                                 .StopPrice = -1,
+                                 .Quantity = quantity};
+    return SendChangeOrderV2(&change) == BV_OK ? change.MessageID : 0;
+  }
+
+  // Orders that the library still shows as waiting for the answer to a request of the client.
+  static std::string Pending(const std::vector<int64_t>& localIDs) {
+    std::string pending;
+    for (const int64_t localID : localIDs) {
+      const auto mine = LibraryOrder(localID);
+      if (mine && mine->OrderStatus == c_nClientCreated) pending += fmt::format("order {} is pending\n", localID);
+    }
+    return pending;
+  }
+
+  // A cancel or change request that the server received twice.
+  std::string Repeated() {
+    std::string repeated;
+    for (const auto kind : {TKrovanServer::bqCancel, TKrovanServer::bqChange}) {
+      std::set<int64_t> seen;
+      for (const int64_t messageID : m_Sandbox.Krovan().RequestIDs(kind)) {
+        if (!seen.insert(messageID).second) repeated += fmt::format("request {} came twice\n", messageID);
+      }
+    }
+    return repeated;
+  }
+
+  static constexpr uint8_t c_nClientCreated = 203;
 
   // Whether every order that the server holds reads the same in the library.
   std::string Differences() {
@@ -65,10 +122,12 @@ class Drops : public TTradingHost {
       if (!mine) {
         differences += fmt::format("order {} is unknown\n", order.nLocalID);
       } else if (mine->OrderStatus != static_cast<uint8_t>(order.State) ||
-                 mine->TradedQuantity != order.FilledQuantity()) {
-        differences +=
-            fmt::format("order {}: status {} and {} traded, where the server has {} and {}\n", order.nLocalID,
-                        mine->OrderStatus, mine->TradedQuantity, static_cast<int>(order.State), order.FilledQuantity());
+                 mine->TradedQuantity != order.FilledQuantity() || mine->Price != order.Terms.dPrice ||
+                 mine->Quantity != order.Terms.nQuantity) {
+        differences += fmt::format("order {}: status {}, {} traded, {} at {}, where the server has {}, {}, {} at {}\n",
+                                   order.nLocalID, mine->OrderStatus, mine->TradedQuantity, mine->Quantity, mine->Price,
+                                   static_cast<int>(order.State), order.FilledQuantity(), order.Terms.nQuantity,
+                                   order.Terms.dPrice);
       }
     }
     return differences;
@@ -83,6 +142,7 @@ TEST_F(Drops, TheServerGetsEachOrderOnceAndTheLibraryEndsWhereTheServerIs) {
   // library to log in again.
   const int rounds = FaultRounds(6);
   std::vector<int64_t> sent;
+  std::map<TKrovanServer::TBrokerRequest, int> amendments;
   int drops = 0;
   for (int round = 0; round < rounds; ++round) {
     const bool market = m_Random() % 3 == 0;
@@ -96,6 +156,8 @@ TEST_F(Drops, TheServerGetsEachOrderOnceAndTheLibraryEndsWhereTheServerIs) {
       if (localID > 0) sent.push_back(localID);
       m_Sandbox.Zephel().AddTrade("PETR4", {.dPrice = 30.0, .nQuantity = 100});
       if (m_Random() % 2) FillSomething();
+      // About one step in four also cancels or changes a working order.
+      if (m_Random() % 4 == 0) AmendSomething(amendments);
       if (market) {
         // The client speaks to the market only to ask, so make it ask.
         ASSERT_EQ(SubscribeTicker(u"VALE3", u"B"), BV_OK);
@@ -109,6 +171,8 @@ TEST_F(Drops, TheServerGetsEachOrderOnceAndTheLibraryEndsWhereTheServerIs) {
     ++drops;
   }
   RecordProperty("drops", drops);
+  RecordProperty("cancels", amendments[TKrovanServer::bqCancel]);
+  RecordProperty("changes", amendments[TKrovanServer::bqChange]);
   const std::vector<sandbox::TOrder> atServer = m_Sandbox.Krovan().Orders();
   std::set<int64_t> seen;
   for (const sandbox::TOrder& order : atServer) {
@@ -116,6 +180,12 @@ TEST_F(Drops, TheServerGetsEachOrderOnceAndTheLibraryEndsWhereTheServerIs) {
     EXPECT_THAT(sent, testing::Contains(order.nLocalID));
   }
   ASSERT_TRUE(WaitUntil([&] { return Differences().empty(); })) << Differences() << "seed " << m_nSeed;
+  // No cancel or change came twice, none is left waiting for its answer, and the server had no more than were sent.
+  EXPECT_THAT(Repeated(), IsEmpty()) << "seed " << m_nSeed;
+  EXPECT_TRUE(WaitUntil([&] { return Pending(sent).empty(); })) << Pending(sent) << "seed " << m_nSeed;
+  for (const auto kind : {TKrovanServer::bqCancel, TKrovanServer::bqChange}) {
+    EXPECT_LE(m_Sandbox.Krovan().RequestCount(kind), amendments[kind]) << "seed " << m_nSeed;
+  }
 
   // An order that never reached the server is forgotten, and the host is told.
   std::vector<int64_t> lost;
@@ -166,6 +236,106 @@ TEST_F(Drops, TheServerGetsEachOrderOnceAndTheLibraryEndsWhereTheServerIs) {
   EXPECT_TRUE(m_Host.WaitFor("trade", trades + 1))
       << "seed " << m_nSeed << "\n"
       << m_Host.Text().substr(std::max<std::size_t>(m_Host.Text().size(), 3000) - 3000);
+  EXPECT_THAT(m_Sandbox.Faults(), IsEmpty());
+}
+
+// A cancel or change whose frame never reached the server, or reached it only as the connection went, may not stay
+// pending: after the new login it ends, the order reads as the server has it, the host is told, and nothing is sent
+// twice.
+TEST_F(Drops, ACancelOrChangeCutOnItsWayEndsAfterTheNewLoginAndIsNeverSentTwice) {
+  enum class TCut { inTheFrame, beforeTheServerLooked, afterTheWholeFrame };
+  const struct {
+    const char* name;
+    TKrovanServer::TBrokerRequest kind;
+    TCut cut;
+  } cases[] = {
+      {"a cancel cut in its frame", TKrovanServer::bqCancel, TCut::inTheFrame},
+      {"a change cut in its frame", TKrovanServer::bqChange, TCut::inTheFrame},
+      {"a cancel that the server had not looked at", TKrovanServer::bqCancel, TCut::beforeTheServerLooked},
+      {"a change that the server had not looked at", TKrovanServer::bqChange, TCut::beforeTheServerLooked},
+      {"a cancel whose answer was cut", TKrovanServer::bqCancel, TCut::afterTheWholeFrame},
+      {"a change whose answer was cut", TKrovanServer::bqChange, TCut::afterTheWholeFrame},
+  };
+  TKrovanServer& server = m_Sandbox.Krovan();
+  // The size of a request's frame, less the length of the client order id in it.
+  std::map<TKrovanServer::TBrokerRequest, std::size_t> frameSizes;
+  const auto clOrdIDLength = [&](int64_t localID) {
+    const std::vector<sandbox::TOrder> atServer = server.Orders();
+    const auto found = std::ranges::find(atServer, localID, &sandbox::TOrder::nLocalID);
+    return found == atServer.end() ? std::size_t{0} : found->strClOrdID.size();
+  };
+  std::vector<int64_t> orders;
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    TConnectorSendOrder order = Order(1, 30.0, 200);
+    const int64_t localID = SendOrder(&order);
+    ASSERT_GT(localID, 0);
+    orders.push_back(localID);
+    // A later order makes the history after the new login start after this one's last update, so that it is not
+    // what brings the order back.
+    TConnectorSendOrder later = Order(1, 29.0, 100);
+    const int64_t laterID = SendOrder(&later);
+    ASSERT_GT(laterID, 0);
+    orders.push_back(laterID);
+    ASSERT_TRUE(WaitUntil([&] {
+      return std::ranges::all_of(std::array{localID, laterID}, [](int64_t id) {
+        const auto mine = LibraryOrder(id);
+        return mine && mine->OrderStatus == static_cast<uint8_t>(TOrderState::osNew);
+      });
+    })) << m_Host.Text();
+
+    const int logins = server.LoginCount();
+    const int handled = server.RequestCount(test.kind);
+    const std::size_t frames = server.Received(TKrovanServer::rqBroker).size();
+    if (test.cut == TCut::inTheFrame) server.DropAfterBytes(6);
+    if (test.cut == TCut::beforeTheServerLooked) server.SetStalled(true);
+    if (test.cut == TCut::afterTheWholeFrame) {
+      ASSERT_TRUE(frameSizes.contains(test.kind));
+      server.DropAfterBytes(frameSizes[test.kind] + clOrdIDLength(localID));
+    }
+    const int64_t messageID = Amend(test.kind, localID, 31.0, 200);
+    ASSERT_NE(messageID, 0);
+    if (test.cut == TCut::beforeTheServerLooked) {
+      // The whole frame is there, unanswered, when the connection goes; its size sets the cut of a later case.
+      frameSizes[test.kind] = server.WaitForFrame(TKrovanServer::rqBroker, frames + 1).size() - clOrdIDLength(localID);
+      server.DropConnections();
+      server.SetStalled(false);
+    }
+    server.WaitForLogins(logins + 1);
+
+    const bool received = server.RequestCount(test.kind) > handled;
+    EXPECT_EQ(received, test.cut == TCut::afterTheWholeFrame);
+    ASSERT_TRUE(WaitUntil([&] { return Differences().empty() && Pending({localID}).empty(); }))
+        << Differences() << Pending({localID}) << m_Host.Text();
+    const auto mine = LibraryOrder(localID);
+    ASSERT_TRUE(mine);
+    if (received) {
+      EXPECT_EQ(mine->OrderStatus, static_cast<uint8_t>(test.kind == TKrovanServer::bqCancel ? TOrderState::osCanceled
+                                                                                             : TOrderState::osNew));
+      EXPECT_EQ(mine->Price, test.kind == TKrovanServer::bqCancel ? 30.0 : 31.0);
+    } else {
+      // Back to what it was, and the host heard so.
+      EXPECT_EQ(mine->OrderStatus, static_cast<uint8_t>(TOrderState::osNew));
+      EXPECT_EQ(mine->Price, 30.0);
+      EXPECT_EQ(mine->Quantity, 200);
+      EXPECT_TRUE(WaitUntil([&] {
+        const std::scoped_lock lock(m_csReported);
+        return m_dctReported[localID] == static_cast<uint8_t>(TOrderState::osNew);
+      })) << m_Host.Text();
+    }
+  }
+  // The library never sent a request again: not at the new login, and not later.
+  TConnectorSendOrder last = Order(1, 30.0, 100);
+  const int64_t lastID = SendOrder(&last);
+  ASSERT_GT(lastID, 0);
+  ASSERT_TRUE(WaitUntil([&] {
+    const auto mine = LibraryOrder(lastID);
+    return Differences().empty() && mine && mine->OrderStatus == static_cast<uint8_t>(TOrderState::osNew);
+  }));
+  EXPECT_EQ(server.RequestCount(TKrovanServer::bqCancel), 1);
+  EXPECT_EQ(server.RequestCount(TKrovanServer::bqChange), 1);
+  EXPECT_THAT(Repeated(), IsEmpty());
+  EXPECT_THAT(Pending(orders), IsEmpty());
   EXPECT_THAT(m_Sandbox.Faults(), IsEmpty());
 }
 

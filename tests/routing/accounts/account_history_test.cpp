@@ -426,5 +426,51 @@ TEST_F(AccountHistory, ANewOrderWithoutItsFirstAnswerOutlivesADayChangeUntilTheS
   EXPECT_FALSE(m_Log.Contains("Checksum error")) << m_Log.Text();
 }
 
+TEST_F(AccountHistory, ANewOrderSentDuringARebuildOutlivesItUntilItsReportOrTheNextChecksum) {
+  m_Account->RequestOrderHistory(false);
+  ASSERT_EQ(Sent().size(), 1U);
+  Answer(m_Account->DatesPending()[0].nMessageID, {Report("A", TOrderStatus::bstNew, c_dtMorning)});
+  ASSERT_NE(Order("A"), nullptr);
+  m_Feed.Take();
+  bool notify = false;
+  bool removed = false;
+  ServerChecksum(m_Account->Checksum() + 1, 1, notify, removed);
+  const auto rebuild = Sent();
+  ASSERT_EQ(rebuild.size(), 1U);
+  ASSERT_TRUE(m_Account->RestoreOrders());
+
+  // Two new orders go out while the rebuild is asked for; the library's clock runs ahead of the server's.
+  AddToday(*m_Account,
+           {.strClOrdID = "", .nMessageID = 5, .dtLastUpdate = c_dtNoon, .Status = TOrderStatus::bstClientCreated});
+  AddToday(*m_Account,
+           {.strClOrdID = "", .nMessageID = 6, .dtLastUpdate = c_dtNoon, .Status = TOrderStatus::bstClientCreated});
+  // The server took the first after it had summed the day, and its report waits for the rebuild.
+  KrovanOrderRec taken = Report("B", TOrderStatus::bstNew, c_dtMorning + 0.01, c_dtMorning + 0.01);
+  taken.nMessageID = 5;
+  TOrderUpdateType type{};
+  bool changed = false;
+  EXPECT_EQ(m_Account->NewOrderFull(taken, type, changed), nullptr);
+
+  // The server's day has neither: it answered before they came.
+  EXPECT_TRUE(Answer(rebuild[0].nMessageID, {Report("A", TOrderStatus::bstNew, c_dtMorning)}));
+  EXPECT_FALSE(m_Account->RestoreOrders());
+  ASSERT_EQ(m_Account->OrdersToday().size(), 3U);
+  ASSERT_NE(Order("B"), nullptr) << "the held report completed the order that it answers";
+  EXPECT_EQ(Order("B")->MessageID(), 5);
+  EXPECT_EQ(Order("B")->Status(), TOrderStatus::bstNew);
+  const TRoteamentoOrder* lost = m_Account->GetOrder("", -1, 6);
+  ASSERT_NE(lost, nullptr) << "an order on its way is not freed by the rebuild";
+  EXPECT_EQ(lost->Status(), TOrderStatus::bstClientCreated);
+  EXPECT_EQ(m_Account->Checksum(), Order("A")->Checksum() + Order("B")->Checksum() + lost->Checksum());
+
+  // The next checksum of the server has no third order: the second was lost on its way and ends as not created.
+  ServerChecksum(Order("A")->Checksum() + Order("B")->Checksum(), 2, notify, removed);
+  EXPECT_TRUE(notify);
+  EXPECT_TRUE(removed);
+  EXPECT_EQ(m_Account->OrdersToday().size(), 2U);
+  EXPECT_EQ(m_Account->GetOrder("", -1, 6), nullptr);
+  EXPECT_TRUE(Sent().empty()) << "no second rebuild";
+}
+
 }  // namespace
 }  // namespace velmar::test

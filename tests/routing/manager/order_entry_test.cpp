@@ -1,5 +1,6 @@
 // Orders, changes and cancels from the routing manager through the broker to the hub, and the answers of the server
 // drained back into the account.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -352,6 +353,73 @@ TEST_F(OrderEntryTest, ARejectedChangeRestoresTheOrder) {
   PumpMessages();
   EXPECT_DOUBLE_EQ(order->Price(), 10.00);
   EXPECT_EQ(order->Qtd(), 100);
+}
+
+TEST_F(OrderEntryTest, ACancelOrChangeLostWithTheConnectionEndsAfterTheNewLoginAndIsNotSentAgain) {
+  TRoteamentoOrder* cancelled = m_Manager->SendOrder(Limit(10.00), false, false, nullptr);
+  TRoteamentoOrder* changed = m_Manager->SendOrder(Limit(10.01), false, false, nullptr);
+  TRoteamentoOrder* later = m_Manager->SendOrder(Limit(10.02), false, false, nullptr);
+  ASSERT_TRUE(cancelled && changed && later);
+  m_Manager->SafeAddFullOrder(Report(*cancelled, "C1", TOrderStatus::bstNew, cancelled->GetLastMessageID(), -1));
+  m_Manager->SafeAddFullOrder(Report(*changed, "C2", TOrderStatus::bstNew, changed->GetLastMessageID(), -1));
+  m_Manager->SafeAddFullOrder(Report(*later, "C3", TOrderStatus::bstNew, later->GetLastMessageID(), -1));
+  PumpMessages();
+  const TAccountDescription account(10, "A1");
+  const std::int64_t nCancel = m_Manager->SendCancel(account, m_strDigest, "C1", TOrderOrigin{99}, nullptr, true, "");
+  const std::int64_t nChange =
+      m_Manager->SendOrderChange(account, m_strDigest, "C2", 10.20, -1, 200, 0, 0, TOrderOrigin{99}, nullptr, true, "");
+  ASSERT_NE(nCancel, -1) << m_Log.Text();
+  ASSERT_NE(nChange, -1) << m_Log.Text();
+  PumpMessages();
+  ASSERT_EQ(cancelled->Status(), TOrderStatus::bstClientCreated);
+  ASSERT_EQ(changed->Status(), TOrderStatus::bstClientCreated);
+
+  // The connection goes with both requests unanswered, and comes back.
+  m_Broker.GetAccountByID("A1", false, "test")->SetCanRequestData(true);
+  m_Broker.ChangeConnectionState(TBrokerConnectionState::hcsDisconnected, 3);
+  m_Broker.ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnected, 3);
+  const auto histories = m_Feed.TakeAll<KrovanOrderHistoryRec>(WM_KROVAN_ORDER_HISTORY);
+  ASSERT_EQ(histories.size(), 1u);
+  // A cancel made on the new connection is no request of the old one.
+  const std::int64_t nNewCancel =
+      m_Manager->SendCancel(account, m_strDigest, "C3", TOrderOrigin{99}, nullptr, true, "");
+  ASSERT_NE(nNewCancel, -1) << m_Log.Text();
+  m_Feed.Take();
+  m_Callbacks.lstResults.clear();
+
+  // The day's history since the last update names none of them: the server changed none.
+  KrovanOrderHistoryListRec history;
+  history.nBrokerID = 10;
+  history.strAccountID = "A1";
+  history.ResultType = TKrovanResultType::hrtFinal;
+  history.nMessageID = histories[0].nMessageID;
+  m_Manager->SafeAddOrderHistory(std::move(history));
+  PumpMessages();
+
+  // Both old requests end as not sent: the orders are as they were, and the host hears a result of each.
+  EXPECT_EQ(cancelled->Status(), TOrderStatus::bstNew);
+  EXPECT_EQ(changed->Status(), TOrderStatus::bstNew);
+  EXPECT_DOUBLE_EQ(changed->Price(), 10.01);
+  EXPECT_EQ(changed->Qtd(), 100);
+  EXPECT_EQ(cancelled->LastCopy(), nullptr);
+  EXPECT_THAT(m_Callbacks.lstResults, testing::UnorderedElementsAre(nCancel, nChange));
+  EXPECT_TRUE(m_Log.Contains("TRoteamentoAccount.EndRequestsOfLostConnection : BrokerID=10 Conta=A1 ClOrdID=C1"))
+      << m_Log.Text();
+  // The new one still waits for its answer, and nothing was sent again.
+  EXPECT_EQ(later->Status(), TOrderStatus::bstClientCreated);
+  EXPECT_TRUE(m_Feed.TakeAll<KrovanOrderCancelRec>(WM_KROVAN_ORDER_CANCEL).empty());
+  EXPECT_TRUE(m_Feed.TakeAll<KrovanNewOrderRec>(WM_KROVAN_ORDER_CHANGE).empty());
+
+  // A later history of the day changes nothing of that.
+  m_Callbacks.lstResults.clear();
+  KrovanOrderHistoryListRec again;
+  again.nBrokerID = 10;
+  again.strAccountID = "A1";
+  again.ResultType = TKrovanResultType::hrtFinal;
+  m_Manager->SafeAddOrderHistory(std::move(again));
+  PumpMessages();
+  EXPECT_TRUE(m_Callbacks.lstResults.empty());
+  EXPECT_EQ(later->Status(), TOrderStatus::bstClientCreated);
 }
 
 TEST_F(OrderEntryTest, AChangeKeepsWhatItDoesNotGive) {
