@@ -49,11 +49,13 @@ class TEventLogFile {
   TDateTime LastWrite() const { return m_dtLastWrite; }
 
  private:
-  void AppendLine(std::string line);
+  // Writes the line that m_strLine holds.
+  void AppendLine();
 
   std::optional<TFile> m_File;
   TLineCheckChain m_Chain;
   std::string m_strBuffer;
+  std::string m_strLine;  // the line being built, kept to reuse its memory
   std::size_t m_nBufferedChars = 0;
   TDateTime m_dtLastWrite = 0;
 };
