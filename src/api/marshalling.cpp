@@ -1,9 +1,12 @@
 #include "api/marshalling.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
 #include "core/globals.h"
 #include "platform/encodings.h"
+#include "platform/format_settings.h"
 #include "platform/text.h"
 
 namespace velmar {
@@ -23,7 +26,44 @@ TAssetIdentifierIn AssetIdentifierToAssetIdentifierIn(const TAssetIdentifier& as
   return result;
 }
 
-std::string FormatConnectorDateTime(TDateTime value) { return FormatDateTime("dd/mm/yyyy hh:nn:ss.zzz", value); }
+namespace {
+
+// At least `width` digits, as a date mask writes its numbers.
+void AppendNumber(std::string& text, int number, std::size_t width) {
+  const fmt::format_int digits(number);
+  text.append(width - std::min(width, digits.size()), '0').append(digits.data(), digits.size());
+}
+
+// A NUL separator of the settings stands for none.
+void AppendSeparator(std::string& text, char separator) {
+  if (separator) text += separator;
+}
+
+}  // namespace
+
+// The mask "dd/mm/yyyy hh:nn:ss.zzz", written out: every order, offer and signal callback takes a few of these. Its
+// "/" and ":" are the separators of the format settings.
+std::string FormatConnectorDateTime(TDateTime value) {
+  const TFormatSettings& settings = FormatSettings();
+  const auto [year, month, day] = DecodeDate(value);
+  const auto [hour, minute, second, millisecond] = DecodeTime(value);
+  std::string text;
+  text.reserve(23);
+  AppendNumber(text, day, 2);
+  AppendSeparator(text, settings.DateSeparator);
+  AppendNumber(text, month, 2);
+  AppendSeparator(text, settings.DateSeparator);
+  AppendNumber(text, year, 4);
+  text += ' ';
+  AppendNumber(text, hour, 2);
+  AppendSeparator(text, settings.TimeSeparator);
+  AppendNumber(text, minute, 2);
+  AppendSeparator(text, settings.TimeSeparator);
+  AppendNumber(text, second, 2);
+  text += '.';
+  AppendNumber(text, millisecond, 3);
+  return text;
+}
 
 TSystemTime DateTimeToSystemTime(TDateTime value) {
   const auto word = [](int part) { return static_cast<std::uint16_t>(part); };

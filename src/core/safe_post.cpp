@@ -216,11 +216,12 @@ bool TSafeMessageObject::InnerPostMessage(TReceiver receiver, TMessage& message)
   const TThreadID thread = receiver.IsWindow() ? GetWindowThreadID(receiver.Window()) : receiver.ThreadID();
   const TMessageID id = message.ID();
   TAfterUnlock after;
-  const std::lock_guard lock(m_Lock);
+  std::unique_lock lock(m_Lock);
 
   const auto existing = m_dctPendingMsgs.find(thread);
+  const bool bHadWaiting = existing != m_dctPendingMsgs.end();
   bool mayPost = true;
-  if (existing != m_dctPendingMsgs.end()) {
+  if (bHadWaiting) {
     ++m_CountTryPending;
     existing->second.Timer.SetEnabled(false);
     mayPost = TryFlushQueue(thread, existing->second, after);
@@ -229,11 +230,19 @@ bool TSafeMessageObject::InnerPostMessage(TReceiver receiver, TMessage& message)
   auto error = TPostResult::Posted;
   if (mayPost) {
     m_CountTryPending = 0;
-    error = TryPost(receiver, message);
+    if (bHadWaiting) {
+      error = TryPost(receiver, message);
+    } else {
+      // Nothing waits for this thread, so the post needs no lock. Held, it would make every other post of the
+      // process wait while the receiver is woken, and for as long as the waking thread is then kept off its processor.
+      lock.unlock();
+      error = TryPost(receiver, message);
+      lock.lock();
+    }
     if (error == TPostResult::Posted) {
       m_History.RecordFirstAttempt(receiver, id);
-      if (existing != m_dctPendingMsgs.end()) {
-        m_dctPendingMsgs.erase(existing);
+      if (bHadWaiting) {
+        m_dctPendingMsgs.erase(thread);
         after.Log(fmt::format("TSafeMessageObject.InnerPostMessage (ThreadID={}) : esvaziamos a lista", thread));
       }
       return true;

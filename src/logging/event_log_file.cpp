@@ -2,6 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <charconv>
+#include <iterator>
+
 #include "core/byte_reader.h"
 #include "core/pseudo_rng.h"
 #include "platform/clock.h"
@@ -42,14 +46,41 @@ std::optional<TFile> OpenWithRetries(const std::string& path) {
   return TryOpen(ChangeFileExt(path, "") + "_B.log");
 }
 
-std::string LinePrefix(const TLineOrigin& origin) {
-  const TLocalTime& local = origin.LocalTime;
-  const TServerTime& server = origin.ServerTime;
-  return fmt::format(
-      "#{:.4} {:02}/{:02} {:02}:{:02}:{:02}.{:03} | {:02}:{:02}:{:02}.{:03} : ", fmt::format("{:04x}", origin.ThreadID),
-      local.wDay, local.wMonth, local.wHour, local.wMinute, local.wSecond, local.wMilliseconds, server.wHour,
-      server.wMinute, server.wSecond, server.wMilliseconds);
+// At least `width` digits, with leading zeros.
+void AppendPadded(std::string& line, std::uint16_t value, std::size_t width) {
+  char digits[8];
+  const std::size_t count = static_cast<std::size_t>(std::to_chars(digits, std::end(digits), value).ptr - digits);
+  if (count < width) line.append(width - count, '0');
+  line.append(digits, count);
 }
+
+// Written out by hand: this runs for every line, and a general formatter took most of the time of a short one.
+void AppendLinePrefix(std::string& line, const TLineOrigin& origin) {
+  char thread[16];
+  const std::string_view hex(thread, fmt::format_to_n(thread, sizeof thread, "{:04x}", origin.ThreadID).out);
+  line += '#';
+  line += hex.substr(0, 4);
+  const auto clock = [&](const auto& time) {
+    AppendPadded(line, time.wHour, 2);
+    line += ':';
+    AppendPadded(line, time.wMinute, 2);
+    line += ':';
+    AppendPadded(line, time.wSecond, 2);
+    line += '.';
+    AppendPadded(line, time.wMilliseconds, 3);
+  };
+  line += ' ';
+  AppendPadded(line, origin.LocalTime.wDay, 2);
+  line += '/';
+  AppendPadded(line, origin.LocalTime.wMonth, 2);
+  line += ' ';
+  clock(origin.LocalTime);
+  line += " | ";
+  clock(origin.ServerTime);
+  line += " : ";
+}
+
+bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
 
 std::string TagOf(std::string_view text) {
   if (!text.starts_with('#') || Utf16Length(text) <= c_nTagWidth) return "";
@@ -120,25 +151,31 @@ bool TEventLogFile::MoveTo(const std::string& path) {
 }
 
 void TEventLogFile::Append(std::string_view text, const TLineOrigin& origin) {
-  const std::string prefix = LinePrefix(origin);
+  std::string prefix;
+  AppendLinePrefix(prefix, origin);
   bool bFirst = true;
   std::optional<std::string> continuation;
-  for (std::size_t start = 0; (start = text.find_first_not_of("\r\n", start)) != text.npos;) {
-    const std::string_view piece = text.substr(start, text.find_first_of("\r\n", start) - start);
+  for (auto start = text.begin(); (start = std::find_if_not(start, text.end(), IsLineBreak)) != text.end();) {
+    const auto stop = std::find_if(start, text.end(), IsLineBreak);
     if (!std::exchange(bFirst, false) && !continuation) continuation = TagOf(text) + "    ";
-    AppendLine(fmt::format("{}{}{}", prefix, continuation.value_or(""), piece));
-    start += piece.size();
+    m_strLine.assign(prefix);
+    if (continuation) m_strLine += *continuation;
+    m_strLine.append(start, stop);
+    AppendLine();
+    start = stop;
   }
 }
 
-void TEventLogFile::AppendLine(std::string line) {
-  line.insert(c_nThreadColumnEnd, fmt::format(" #{:08x}", m_Chain.Next(line)));
-  line += "\r\n";
-
-  const std::size_t chars = Utf16Length(line);
+// The check value goes in after the thread column and covers the line as it was without it.
+void TEventLogFile::AppendLine() {
+  char check[16];
+  const std::string_view value(check, fmt::format_to_n(check, sizeof check, " #{:08x}", m_Chain.Next(m_strLine)).out);
+  const std::size_t chars = Utf16Length(m_strLine) + value.size() + 2;
   if (m_nBufferedChars + chars >= c_nBufferSize) Flush();
   if (!m_File && m_strBuffer.size() > c_nMaxUnwrittenBytes) return;
-  m_strBuffer += line;
+  const std::string_view line(m_strLine);
+  m_strBuffer.append(line.substr(0, c_nThreadColumnEnd)).append(value).append(line.substr(c_nThreadColumnEnd));
+  m_strBuffer += "\r\n";
   m_nBufferedChars += chars;
   if (chars >= c_nLongLine) Flush();
 }

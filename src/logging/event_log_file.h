@@ -54,12 +54,14 @@ class TEventLogFile {
   TDateTime LastWrite() const { return m_dtLastWrite; }
 
  private:
-  void AppendLine(std::string line);
+  // Writes the line that m_strLine holds.
+  void AppendLine();
 
   std::optional<TFile> m_File;
   std::int64_t m_nOwnStart = 0;  // where the lines of this object begin in the open file
   TLineCheckChain m_Chain;
   std::string m_strBuffer;
+  std::string m_strLine;  // the line being built, kept to reuse its memory
   std::size_t m_nBufferedChars = 0;
   TDateTime m_dtLastWrite = 0;
 };

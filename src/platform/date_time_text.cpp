@@ -35,12 +35,27 @@ class TMaskScanner {
     const char c = LowCase(m_strRest.front());
     if (c == '"' || c == '\'') return Quoted(c);
     if (c == 'a') return DayHalf();
-    if (std::string_view("cdhmnstyz").find(c) != std::string_view::npos) return Field(c);
+    if (IsFieldLetter(c)) return Field(c);
 
     const auto text = Take(1);
     if (c == '/') return Separator(m_Settings.DateSeparator);
     if (c == ':') return Separator(m_Settings.TimeSeparator);
     return TMaskToken{TMaskToken::c_Literal, text};
+  }
+
+  static bool IsFieldLetter(char c) {
+    switch (c) {
+      case 'c':
+      case 'd':
+      case 'h':
+      case 'm':
+      case 'n':
+      case 's':
+      case 't':
+      case 'y':
+      case 'z': return true;
+      default: return false;
+    }
   }
 
   // Whether the hour just read is followed by an am/pm mark before any other hour.
@@ -90,11 +105,15 @@ class TMaskScanner {
 };
 
 class TDateWriter {
+  // A mask is about as long as its text, but for names of days and months and masks that stand for others.
+  static constexpr std::size_t c_nRoomToGrow = 16;
+
  public:
   TDateWriter(TDateTime value, const TFormatSettings& settings)
       : m_dtValue(value), m_Date(DecodeDate(value)), m_Time(DecodeTime(value)), m_Settings(settings) {}
 
   std::string Write(std::string_view mask) && {
+    m_strText.reserve(mask.size() + c_nRoomToGrow);
     AppendMask(mask.empty() ? "c" : mask);
     return std::move(m_strText);
   }
@@ -127,6 +146,12 @@ class TDateWriter {
   }
 
   void AppendNumber(int number, std::size_t width) {
+    // Most fields are of one or two digits.
+    if (number >= 0 && number < 100 && width <= 2) {
+      if (number >= 10 || width == 2) m_strText += static_cast<char>('0' + number / 10);
+      m_strText += static_cast<char>('0' + number % 10);
+      return;
+    }
     const fmt::format_int digits(number);
     m_strText.append(width - std::min(width, digits.size()), '0').append(digits.data(), digits.size());
   }

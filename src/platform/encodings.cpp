@@ -1,6 +1,8 @@
 #include "platform/encodings.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace velmar {
 namespace {
@@ -89,6 +91,8 @@ void AppendUtf8(std::string& text, char32_t code_point) {
 }
 
 std::u16string Utf8ToUtf16(std::string_view text) {
+  // Most texts are ASCII, whose bytes are their units.
+  if (IsAscii(text)) return {text.begin(), text.end()};
   std::u16string units;
   units.reserve(text.size());
   ForEachUtf16Unit(text, [&](char16_t unit) { units += unit; });
@@ -129,9 +133,17 @@ std::string Latin1ToUtf8(std::string_view bytes) {
 std::string ToAsciiText(std::string_view text) { return Narrow(text, AsciiByte); }
 
 bool IsAscii(std::string_view text) {
-  unsigned char bits = 0;
-  for (const unsigned char c : text) bits |= c;
-  return bits < 0x80;
+  // Eight bytes at a time: most texts asked about are log lines and callbacks' texts.
+  constexpr std::uint64_t c_nHighBits = 0x8080'8080'8080'8080U;
+  std::uint64_t bits = 0;
+  std::size_t i = 0;
+  for (; i + sizeof bits <= text.size(); i += sizeof bits) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    bits |= word;
+  }
+  for (; i < text.size(); ++i) bits |= static_cast<unsigned char>(text[i]);
+  return (bits & c_nHighBits) == 0;
 }
 
 bool IsValidUtf8(std::string_view bytes) {
@@ -151,6 +163,7 @@ std::string SanitizeUtf8(std::string_view bytes) {
 }
 
 std::size_t Utf16Length(std::string_view text) {
+  if (IsAscii(text)) return text.size();
   std::size_t length = 0;
   ForEachUtf16Unit(text, [&](char16_t) { ++length; });
   return length;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/format_settings.h"
 #include "support/test_clock.h"
 
 namespace velmar::test {
@@ -43,9 +44,22 @@ TEST(Marshalling, Dates) {
   EXPECT_EQ((std::bit_cast<std::array<std::uint16_t, 8>>(DateTimeToSystemTime(sunday))),
             (std::array<std::uint16_t, 8>{2024, 3, 0, 31, 9, 5, 7, 42}));
 
+  EXPECT_EQ(FormatConnectorDateTime(0), "30/12/1899 00:00:00.000");
+  EXPECT_EQ(FormatConnectorDateTime(EncodeDateTime(987, 6, 5, 23, 59, 59, 999)), "05/06/0987 23:59:59.999");
+
   const TTestClock clock(sunday);
   EXPECT_TRUE(IsWithinHistoryLimit(EncodeDate(2024, 3, 1)));
   EXPECT_FALSE(IsWithinHistoryLimit(EncodeDateTime(2024, 2, 29, 23, 59, 59, 0)));
+}
+
+TEST(Marshalling, DatesFollowTheSeparatorsOfTheFormatSettings) {
+  const TFormatSettings saved = FormatSettings();
+  TFormatSettings settings;
+  settings.DateSeparator = '-';
+  settings.TimeSeparator = '\0';  // none
+  SetFormatSettings(settings);
+  EXPECT_EQ(FormatConnectorDateTime(EncodeDateTime(2024, 3, 31, 9, 5, 7, 42)), "31-03-2024 090507.042");
+  SetFormatSettings(saved);
 }
 
 }  // namespace

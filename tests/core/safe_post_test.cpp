@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 
 #include <fstream>
+#include <numeric>
+#include <thread>
+#include <utility>
 
 #include "core/mailboxes.h"
 #include "core/post_retry.h"
@@ -48,6 +51,27 @@ TEST_F(SafePosting, RefusedPostsArriveInCallOrderOnceThereIsRoom) {
   clock.RunFor(1s);
   SafePostMessage(second.Handle(), 7);
   EXPECT_THAT(log.Take(), ElementsAre(EndsWith(") : esvaziamos a lista")));
+}
+
+TEST_F(SafePosting, PostsOfManyThreadsAtOnceAllArriveEachThreadsInItsOrder) {
+  constexpr int c_nThreads = 4, c_nPosts = 500;
+  std::vector<std::vector<int>> arrived(c_nThreads);
+  const TMessageWindow receiver([&](TMessage& message) {
+    const auto [thread, sequence] = message.Get<std::pair<int, int>>();
+    arrived[thread].push_back(sequence);
+  });
+  std::vector<std::thread> posters;
+  for (int thread = 0; thread < c_nThreads; ++thread) {
+    posters.emplace_back([&, thread] {
+      for (int sequence = 0; sequence < c_nPosts; ++sequence)
+        SafePostMessage(receiver.Handle(), 1, std::pair(thread, sequence));
+    });
+  }
+  for (std::thread& poster : posters) poster.join();
+  PumpMessages();
+  std::vector<int> expected(c_nPosts);
+  std::iota(expected.begin(), expected.end(), 0);
+  for (int thread = 0; thread < c_nThreads; ++thread) EXPECT_EQ(arrived[thread], expected) << thread;
 }
 
 TEST_F(SafePosting, AMessageRefusedTenTimesIsDroppedAndTheNextTakesItsPlace) {

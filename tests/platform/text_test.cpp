@@ -14,6 +14,17 @@ TEST(Encodings, Utf16KeepsPairsAndReplacesLoneSurrogates) {
   EXPECT_EQ(Utf8ToUtf16("aç€😀"), u"aç€😀");
   EXPECT_EQ(Utf16ToUtf8(u"aç€😀"), "aç€😀");
   EXPECT_EQ(Utf16Length("aç€😀"), 5U);
+  EXPECT_EQ(Utf8ToUtf16("09/03 ~\x7f"), u"09/03 ~\x7f");
+  EXPECT_EQ(Utf16Length("09/03 ~\x7f"), 8U);
+  EXPECT_EQ(Utf8ToUtf16(""), u"");
+  // Read eight bytes at a time: a mark in any lane of a word, or in the bytes after the last word, counts.
+  for (const std::string_view text : {"\xC3\xA7", "abcdefg\xC3\xA7hijklmn", "0123456789abcdef\x80",
+                                      "\xFF"
+                                      "1234567"}) {
+    EXPECT_FALSE(IsAscii(text)) << text;
+  }
+  EXPECT_TRUE(IsAscii("0123456789abcdef\x7f"));
+  EXPECT_TRUE(IsAscii(""));
   EXPECT_EQ(Utf16ToUtf8(std::u16string{0xD83D, u'x', 0xDE00}), "\uFFFDx\uFFFD");
   EXPECT_EQ(Utf16ToUtf8(nullptr), "");
 }

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <exception>
 #include <string_view>
+#include <typeinfo>
 
 #include "logging/log.h"
 #include "logging/silent_error.h"
@@ -38,19 +39,33 @@ std::string NameOf(const Listener* listener) {
   return GetInterfaceClassName(listener);
 }
 
-void ReportFailure(std::string_view prefix, int index, const std::string& name, const std::exception& error) {
+// The class of a listener, spelled out only for a line that names it: every order report walks the listeners. A
+// type outlives the listener, so a name taken during a walk stays good while listeners go.
+class TListenerName {
+ public:
+  TListenerName() = default;
+  template <class Listener>
+  explicit TListenerName(const Listener* listener) : m_pType(listener ? &typeid(*listener) : nullptr) {}
+
+  std::string Text() const { return m_pType ? ClassNameOf(*m_pType) : "nil"; }
+
+ private:
+  const std::type_info* m_pType = nullptr;  // none: "nil"
+};
+
+void ReportFailure(std::string_view prefix, int index, const TListenerName& name, const std::exception& error) {
   TExceptionObject::SilentException(
-      nullptr, std::string(prefix) + std::to_string(index) + " Class=" + name + " ERROR=" + error.what());
+      nullptr, std::string(prefix) + std::to_string(index) + " Class=" + name.Text() + " ERROR=" + error.what());
 }
 
 template <class Call>
-void TimeCall(const TCallTiming& timing, const std::string& name, Call&& call) {
+void TimeCall(const TCallTiming& timing, const TListenerName& name, Call&& call) {
   if (timing.strText.empty()) return call();
   const std::int64_t start = GetNanoTickCount();
   call();
   const std::int64_t elapsed = GetNanoTickCount() - start;
   if (timing.bInclusive ? elapsed >= timing.nThresholdNs : elapsed > timing.nThresholdNs) {
-    AppendLogPerformance(std::string(timing.strText) + name, timing.area, elapsed);
+    AppendLogPerformance(std::string(timing.strText) + name.Text(), timing.area, elapsed);
   }
 }
 
@@ -72,7 +87,7 @@ struct TCastFailure : std::exception {
 template <class Interface, class Entry, class Call>
 void WalkStrict(std::vector<Entry*>& list, bool bForward, std::string_view prefix, const TCallTiming& timing,
                 Call&& call) {
-  std::string lastName = "nil";
+  TListenerName lastName;
   int i = bForward ? 0 : static_cast<int>(list.size()) - 1;
   while (bForward ? i < static_cast<int>(list.size()) : i >= 0) {
     if (i >= static_cast<int>(list.size())) {  // a listener removed others during a backward walk
@@ -83,7 +98,7 @@ void WalkStrict(std::vector<Entry*>& list, bool bForward, std::string_view prefi
     Interface* listener = Offered<Interface>(entry);
     try {
       if (!listener && entry) throw TCastFailure();
-      lastName = NameOf(listener);
+      lastName = TListenerName(listener);
       if (!listener) throw TCastFailure();
       TimeCall(timing, lastName, [&] { call(*listener); });
     } catch (const std::exception& error) {
@@ -108,10 +123,10 @@ void WalkOffered(std::vector<Entry*>& list, bool bForward, std::string_view pref
       continue;
     }
     Entry* entry = list[i];
-    std::string name = "nil";
+    TListenerName name;
     try {
       if (Interface* listener = Offered<Interface>(entry)) {
-        name = NameOf(listener);
+        name = TListenerName(listener);
         TimeCall(timing, name, [&] { call(*listener); });
       } else if (entry) {
         fallback(*entry, name);
@@ -129,15 +144,15 @@ void WalkOffered(std::vector<Entry*>& list, bool bForward, std::string_view pref
 template <class Interface, class Entry, class Call>
 void WalkOffered(std::vector<Entry*>& list, bool bForward, std::string_view prefix, const TCallTiming& timing,
                  Call&& call) {
-  WalkOffered<Interface>(list, bForward, prefix, timing, std::forward<Call>(call), [](Entry&, std::string&) {});
+  WalkOffered<Interface>(list, bForward, prefix, timing, std::forward<Call>(call), [](Entry&, TListenerName&) {});
 }
 
 // A listener of the main list that offers only the routing interface hears of a broker change as an account change
 // of the whole broker.
 auto AccountChangeFallback(TCorretora* Corretora) {
-  return [Corretora](IRoutingListener& entry, std::string& name) {
+  return [Corretora](IRoutingListener& entry, TListenerName& name) {
     if (auto* listener = dynamic_cast<IRoteamentoNotifiable*>(&entry)) {
-      name = NameOf(listener);
+      name = TListenerName(listener);
       listener->OnAccountChange(Corretora, nullptr);
     }
   };
@@ -287,9 +302,9 @@ void TRoutingSubscribers::NotifyAccountTradeHistory(TCorretora* Corretora, TRote
   WalkOffered<IAccountManagerNotifiable>(
       m_lstSubscribers, c_bForward, "TRoteamentoManager.NotifyAccountTradeHistory : nIndex=", timing,
       [&](IAccountManagerNotifiable& l) { l.OnAccountTradeHistory(Corretora, Account); },
-      [&](IRoutingListener& entry, std::string& name) {
+      [&](IRoutingListener& entry, TListenerName& name) {
         if (auto* listener = dynamic_cast<IRoteamentoNotifiable*>(&entry)) {
-          name = NameOf(listener);
+          name = TListenerName(listener);
           TimeCall(timing, name, [&] { listener->OnOrderListChange(Corretora, Account); });
         }
       });

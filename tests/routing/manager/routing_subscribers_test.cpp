@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 
 #include "model/ports/connector_callbacks.h"
@@ -178,6 +180,38 @@ TEST_F(RoutingSubscribersTest, AStrangerIsSkippedByOfferedWalksAndDroppedByStric
   m_Log.Take();
   m_Subscribers.NotifyAccountChange(nullptr, nullptr);
   EXPECT_FALSE(m_Log.Contains("#Silent#")) << m_Log.Text();
+}
+
+// Leaves the list, and ends, while it is being told of an account.
+class TLeavingListener final : public TRecordingListener {
+ public:
+  using TRecordingListener::TRecordingListener;
+  void OnAccountChange(TCorretora*, TRoteamentoAccount*) override {
+    Record("Account");
+    const auto leave = OnLeave;  // destroyed with the listener
+    leave();
+  }
+  std::function<void()> OnLeave;
+};
+
+TEST_F(RoutingSubscribersTest, AFailureNamesTheLastListenerThatOfferedTheInterfaceEvenWhenItHasGone) {
+  auto leaving = std::make_unique<TLeavingListener>(m_Calls, "leaving");
+  TRecordingListener plain(m_Calls, "plain");
+  TStranger stranger;
+  leaving->OnLeave = [&] {
+    m_Subscribers.RemoveRoteamentoSubscriber(leaving.get());
+    leaving.reset();
+  };
+  for (IRoutingListener* listener : std::initializer_list<IRoutingListener*>{leaving.get(), &plain, &stranger})
+    m_Subscribers.AddRoteamentoSubscriber(listener);
+
+  m_Subscribers.NotifyAccountChange(nullptr, nullptr);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"leaving: Account"}));
+  EXPECT_EQ(leaving, nullptr);
+  // The others moved up into the place that the walk had passed, so the plain listener missed this one, and the
+  // stranger came next.
+  EXPECT_TRUE(m_Log.Contains("#Silent#TRoteamentoManager.NotifyAccountChange : nIndex=1 Class=TLeavingListener ERROR="))
+      << m_Log.Text();
 }
 
 TEST_F(RoutingSubscribersTest, ANullListenerIsDroppedByTheFirstStrictWalk) {
