@@ -2,7 +2,10 @@
 // velmar-bench-server, which runs in a second process, and beside it two references: a bare blocking socket on
 // loopback and velmar-bench-quickfix. Prints a table and writes the figures as JSON.
 //
-// Usage: velmar-bench BIN_DIR OUTPUT.json [--brief]
+// Usage: velmar-bench BIN_DIR OUTPUT.json [--brief | --flood COUNT]
+//
+// --flood logs in, subscribes PETR4 and measures one flood of COUNT trades alone. Under callgrind, started with
+// --instr-atstart=no, only that flood is counted, so that the instructions of a trade are the total over COUNT.
 #include <fmt/format.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -17,6 +20,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -27,6 +31,13 @@
 #include <vector>
 
 #include "velmar/velmar.h"
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#endif
 
 extern char** environ;
 
@@ -222,6 +233,7 @@ class TLibraryTime {
 struct TSettings {
   std::string strBin;
   bool bBrief = false;
+  std::size_t nFlood = 0;  // --flood: this many trades, and nothing else
   int Rounds() const { return bBrief ? 1 : 5; }
 };
 
@@ -306,10 +318,12 @@ class TBench {
   double Throughput(std::size_t count) {
     m_Server.Must(fmt::format("prepare PETR4 {}", count));
     const std::uint64_t before = g_Seen.nTrades.load(std::memory_order_acquire);
+    CALLGRIND_START_INSTRUMENTATION;
     const std::int64_t start = std::stoll(m_Server.Must("flood"));
-    if (!WaitUntil([&] { return g_Seen.nTrades.load(std::memory_order_acquire) >= before + count; },
-                   std::chrono::seconds(120)))
-      throw std::runtime_error(fmt::format("{} of {} trades arrived", g_Seen.nTrades - before, count));
+    const bool arrived = WaitUntil([&] { return g_Seen.nTrades.load(std::memory_order_acquire) >= before + count; },
+                                   std::chrono::seconds(m_Settings.nFlood > 0 ? 3600 : 120));
+    CALLGRIND_STOP_INSTRUMENTATION;
+    if (!arrived) throw std::runtime_error(fmt::format("{} of {} trades arrived", g_Seen.nTrades - before, count));
     return static_cast<double>(count) * 1e9 / static_cast<double>(g_Seen.nLastTradeAt.load() - start);
   }
 
@@ -510,6 +524,20 @@ std::string Json(const std::map<std::string, std::optional<double>>& figures) {
   return text + "\n}\n";
 }
 
+// One flood alone, for a profiler.
+int Flood(const TSettings& settings, const std::string& outputPath) {
+  std::map<std::string, std::optional<double>> figures;
+  {
+    TBench bench(settings);
+    bench.LogIn();
+    bench.Subscribe();
+    figures["trades_per_second"] = bench.Throughput(settings.nFlood);
+  }
+  fmt::print("{:<26} {:>12.4g}\n", "trades_per_second", *figures["trades_per_second"]);
+  std::ofstream(outputPath) << Json(figures);
+  return 0;
+}
+
 int Run(const TSettings& settings, const std::string& outputPath) {
   std::map<std::string, std::vector<double>> rounds;  // each figure, once a round
   const int ticks = settings.bBrief ? 50 : 1000, orders = settings.bBrief ? 20 : 300;
@@ -596,12 +624,16 @@ int Run(const TSettings& settings, const std::string& outputPath) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3 || argc > 4 || (argc == 4 && std::string_view(argv[3]) != "--brief")) {
-    std::fprintf(stderr, "Usage: velmar-bench BIN_DIR OUTPUT.json [--brief]\n");
+  const std::string_view mode = argc > 3 ? argv[3] : "";
+  std::size_t flood = 0;
+  if (mode == "--flood" && argc == 5) flood = std::strtoull(argv[4], nullptr, 10);
+  if (argc < 3 || (mode == "--flood" ? flood == 0 : argc > 4 || (argc == 4 && mode != "--brief"))) {
+    std::fprintf(stderr, "Usage: velmar-bench BIN_DIR OUTPUT.json [--brief | --flood COUNT]\n");
     return 2;
   }
   try {
-    return Run({.strBin = argv[1], .bBrief = argc == 4}, argv[2]);
+    const TSettings settings{.strBin = argv[1], .bBrief = mode == "--brief", .nFlood = flood};
+    return flood > 0 ? Flood(settings, argv[2]) : Run(settings, argv[2]);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "velmar-bench: %s\n", error.what());
     return 1;

@@ -82,6 +82,12 @@ namespace {
 constexpr TMessageID PlainSignal = 0;
 constexpr TMessageID TimerSignal = 275;
 
+// A loop that was woken this soon after it went to sleep is busy. Before it sleeps again it waits awake, this long,
+// for what a burst may still bring: that spares the poster the wake-up call and itself the sleep. Real time, which
+// tests do not drive, since this only trades processor time for latency.
+constexpr auto c_BusySleep = std::chrono::microseconds(500);
+constexpr auto c_Spin = std::chrono::microseconds(20);
+
 thread_local TMessageLoop* t_CurrentLoop = nullptr;
 thread_local std::int64_t t_nMessageTime = 0;
 
@@ -224,6 +230,7 @@ void TMessageLoop::Close() {
   m_bClosed = true;
   m_nPosted = 0;
   undelivered.swap(m_qEntries);
+  m_bHasEntries = false;
 }
 
 void TMessageLoop::Quit() {
@@ -259,6 +266,7 @@ TPostResult TMessageLoop::Accept(TMessage& message, std::shared_ptr<TLoopCallbac
 void TMessageLoop::Append(TMessage message, TEntryKind kind) {
   message.m_nPostTime = GetNanoTickCount();
   m_qEntries.push_back({std::move(message), kind});
+  m_bHasEntries.store(true, std::memory_order_release);
 }
 
 void TMessageLoop::AppendSignal(TMessageID id, std::shared_ptr<TLoopCallback> callback) {
@@ -284,6 +292,7 @@ std::optional<TMessage> TMessageLoop::Next(bool wait) {
   std::unique_lock lock(m_Lock);
   while (!(wait && m_bQuit)) {
     QueueDueTimers();
+    if (wait && m_qEntries.empty() && SpinForEntries(lock)) continue;
     // A busy loop looks at its sockets once per round of the queue.
     if (m_qEntries.empty() || m_nEntriesBeforePoll == 0) Poll(lock, wait && m_qEntries.empty());
     if (m_qEntries.empty()) {
@@ -298,6 +307,7 @@ std::optional<TMessage> TMessageLoop::Next(bool wait) {
 std::optional<TMessage> TMessageLoop::PopFront() {
   auto [message, kind] = std::move(m_qEntries.front());
   m_qEntries.pop_front();
+  if (m_qEntries.empty()) m_bHasEntries.store(false, std::memory_order_relaxed);
   --m_nEntriesBeforePoll;
   switch (kind) {
     case TEntryKind::Quit: m_bQuit = true; return std::nullopt;
@@ -336,7 +346,9 @@ void TMessageLoop::Poll(std::unique_lock<std::mutex>& lock, bool wait) {
     const timespec timeout{.tv_sec = nanos / NanosPerSecond, .tv_nsec = nanos % NanosPerSecond};
     m_bSleeping = wait;
     lock.unlock();
+    const auto asleep = std::chrono::steady_clock::now();
     ppoll(requests.data(), requests.size(), &timeout, nullptr);
+    if (wait) m_bBusy = std::chrono::steady_clock::now() - asleep < c_BusySleep;
     if (eventfd_t wakeUps = 0; requests.back().revents != 0) eventfd_read(m_nWakeDescriptor, &wakeUps);
     lock.lock();
     m_bSleeping = false;
@@ -349,6 +361,27 @@ void TMessageLoop::Poll(std::unique_lock<std::mutex>& lock, bool wait) {
     QueueDueTimers();
   }
   m_nEntriesBeforePoll = m_qEntries.size();
+}
+
+// Returns whether something was queued meanwhile. A loop with sockets to watch does not spin: it would see their
+// data late. Nor does one whose next timer falls within the spin.
+bool TMessageLoop::SpinForEntries(std::unique_lock<std::mutex>& lock) {
+  if (!m_bBusy || !m_lstWatches.empty()) return false;
+  m_bBusy = false;
+  if (!m_Timers.empty() && RealTimeUntil(m_Timers.begin()->first) < c_Spin) return false;
+  lock.unlock();
+  const auto end = std::chrono::steady_clock::now() + c_Spin;
+  bool queued = false;
+  for (unsigned round = 1; !(queued = m_bHasEntries.load(std::memory_order_acquire)); ++round) {
+    if (round % 64 == 0 && std::chrono::steady_clock::now() >= end) break;
+#if defined(__x86_64__)
+    __builtin_ia32_pause();
+#endif
+  }
+  lock.lock();
+  // Spun until something came: still busy.
+  m_bBusy = queued;
+  return queued;
 }
 
 void TMessageLoop::Dispatch(TMessage& message) {

@@ -3,6 +3,7 @@
 // thread that runs it takes from it. Above this layer, post with core/safe_post.h and use the timers of core/timer.h.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -108,6 +109,7 @@ class TMessageLoop : public std::enable_shared_from_this<TMessageLoop> {
   std::optional<TMessage> PopFront();
   void QueueDueTimers();
   void Poll(std::unique_lock<std::mutex>& lock, bool wait);
+  bool SpinForEntries(std::unique_lock<std::mutex>& lock);
 
   void Schedule(TTimerState& timer, std::int64_t interval);
   void Unschedule(TTimerState& timer);
@@ -122,6 +124,10 @@ class TMessageLoop : public std::enable_shared_from_this<TMessageLoop> {
   std::size_t m_nPosted = 0;
   std::size_t m_nCapacity = SIZE_MAX;
   std::size_t m_nEntriesBeforePoll = 0;
+  // Mirrors !m_qEntries.empty() for a loop that spins without the lock.
+  std::atomic<bool> m_bHasEntries = false;
+  // Its last sleep was short: more is likely to come soon, and is waited for awake first.
+  bool m_bBusy = false;
   bool m_bSleeping = false;
   bool m_bQuit = false;
   bool m_bClosed = false;
