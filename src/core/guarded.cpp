@@ -28,8 +28,8 @@ void detail::LogCurrentException(std::string_view prefix, std::string_view separ
   AppendLogError("{}{}{}", prefix, separator, CurrentExceptionMessage());
 }
 
-void detail::ReportCurrentException(std::string_view prefix) noexcept {
-  TExceptionObject::SilentException(nullptr, std::string(prefix) + CurrentExceptionMessage());
+void detail::ReportCurrentException(TErrorSender sender, std::string_view prefix) noexcept {
+  TExceptionObject::SilentException(sender, std::string(prefix) + CurrentExceptionMessage());
 }
 
 }  // namespace velmar

@@ -4,12 +4,16 @@
 //   Guarded("TSocketThread.ExecuteAbort", [&] { ... });         // error log: "TSocketThread.ExecuteAbort : ERROR=..."
 //   GuardedLog("TCorretora.Save : Error=", [&] { ... });        // error log: exactly this prefix, then the message
 //   GuardedSilent("TCorretora.Load : Error=", [&] { ... });     // the same through TExceptionObject::SilentException
+//   GuardedSilent(this, "TCorretora.Load : Error=", [&] { ... });  // ... naming the reporting object
 //   Guarded([&] { ... }, [&](const std::string& error) { ... });  // any other report
 #pragma once
 
 #include <concepts>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "logging/silent_error.h"
 
 namespace velmar {
 
@@ -19,7 +23,7 @@ std::string CurrentExceptionClassName() noexcept;
 
 namespace detail {
 void LogCurrentException(std::string_view prefix, std::string_view separator) noexcept;
-void ReportCurrentException(std::string_view prefix) noexcept;
+void ReportCurrentException(TErrorSender sender, std::string_view prefix) noexcept;
 }  // namespace detail
 
 template <std::invocable Body>
@@ -45,14 +49,19 @@ bool GuardedLog(std::string_view prefix, Body&& body) {
 }
 
 template <std::invocable Body>
-bool GuardedSilent(std::string_view prefix, Body&& body) {
+bool GuardedSilent(TErrorSender sender, std::string_view prefix, Body&& body) {
   try {
     body();
     return true;
   } catch (...) {
-    detail::ReportCurrentException(prefix);
+    detail::ReportCurrentException(sender, prefix);
     return false;
   }
+}
+
+template <std::invocable Body>
+bool GuardedSilent(std::string_view prefix, Body&& body) {
+  return GuardedSilent(nullptr, prefix, std::forward<Body>(body));
 }
 
 // `onError` runs inside the catch block and receives the exception's message.

@@ -1,5 +1,6 @@
 #include "core/inverted_file.h"
 
+#include "core/guarded.h"
 #include "logging/log.h"
 #include "platform/encodings.h"
 #include "platform/files.h"
@@ -15,22 +16,19 @@ std::string Inverted(std::string bytes) {
 }  // namespace
 
 bool EncryptStringToFile(const std::string& path, std::string_view text) {
-  try {
-    ReplaceFile(path, Inverted(std::string(text)));
-    return true;
-  } catch (const std::exception& error) {
-    AppendLogError("EncryptStringToFile: Error writing bytes to file + {}. E={}", path, error.what());
-    return false;
-  }
+  return Guarded([&] { ReplaceFile(path, Inverted(std::string(text))); },
+                 [&](const std::string& error) {
+                   AppendLogError("EncryptStringToFile: Error writing bytes to file + {}. E={}", path, error);
+                 });
 }
 
 std::string DecryptStringFromFile(const std::string& path) {
-  try {
-    return SanitizeUtf8(Inverted(ReadFileText(path)));
-  } catch (const std::exception& error) {
-    AppendLogError("DecryptStringFromFile: Error reading bytes from file {}. E={}", path, error.what());
-    return {};
-  }
+  std::string text;
+  Guarded([&] { text = SanitizeUtf8(Inverted(ReadFileText(path))); },
+          [&](const std::string& error) {
+            AppendLogError("DecryptStringFromFile: Error reading bytes from file {}. E={}", path, error);
+          });
+  return text;
 }
 
 }  // namespace velmar

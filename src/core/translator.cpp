@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "core/guarded.h"
 #include "core/translation_tables.h"
 #include "logging/log.h"
 #include "logging/silent_error.h"
@@ -78,19 +79,23 @@ const TTranslator& CurrentTranslator() {
 }
 
 TVelmarLanguage ReadPreferredLanguage(const TRegIniFile& registry, int fallback) {
-  try {
-    const int value = registry.ReadInteger("Preferences", "Language", fallback);
-    if (value >= Ord(PT_BR) && value <= Ord(ES_ES)) return static_cast<TVelmarLanguage>(value);
-    if (!g_bLanguageProblemLogged.exchange(true)) {
-      AppendLogError("TTranslator.GetLanguageFromRegistry: Idioma do registro fora do range ({})", value);
-    }
-  } catch (const std::exception& error) {
-    if (!g_bLanguageProblemLogged.exchange(true)) {
-      TExceptionObject::SilentException(
-          nullptr, std::string("TTranslator.GetLanguageFromRegistry: Exception lendo registro: ") + error.what());
-    }
-  }
-  return EN_US;
+  TVelmarLanguage language = EN_US;
+  Guarded(
+      [&] {
+        const int value = registry.ReadInteger("Preferences", "Language", fallback);
+        if (value >= Ord(PT_BR) && value <= Ord(ES_ES)) {
+          language = static_cast<TVelmarLanguage>(value);
+        } else if (!g_bLanguageProblemLogged.exchange(true)) {
+          AppendLogError("TTranslator.GetLanguageFromRegistry: Idioma do registro fora do range ({})", value);
+        }
+      },
+      [](const std::string& error) {
+        if (!g_bLanguageProblemLogged.exchange(true)) {
+          TExceptionObject::SilentException(nullptr,
+                                            "TTranslator.GetLanguageFromRegistry: Exception lendo registro: " + error);
+        }
+      });
+  return language;
 }
 
 }  // namespace
@@ -144,17 +149,20 @@ void ReleaseTranslator() { g_Translator = nullptr; }
 
 TVelmarLanguage GetLanguageFromRegistry() {
   bool bOpened = false;
-  try {
-    // Opening the key would create it, and asking for a text should write nothing.
-    if (!TRegistryKey(c_strLanguageKey).Exists()) return PT_BR;
-    const TRegIniFile registry(c_strLanguageKey);
-    bOpened = true;
-    return ReadPreferredLanguage(registry, registry.ReadInteger("Default", "Language2", 0) & 0xFF);
-  } catch (const std::exception& error) {
-    AppendLogError("TTranslator Initialization error Path={} RegObjectNil={} Error={}", c_strLanguageKey,
-                   BoolToLogText(!bOpened), error.what());
-    return PT_BR;
-  }
+  TVelmarLanguage language = PT_BR;
+  Guarded(
+      [&] {
+        // Opening the key would create it, and asking for a text should write nothing.
+        if (!TRegistryKey(c_strLanguageKey).Exists()) return;
+        const TRegIniFile registry(c_strLanguageKey);
+        bOpened = true;
+        language = ReadPreferredLanguage(registry, registry.ReadInteger("Default", "Language2", 0) & 0xFF);
+      },
+      [&](const std::string& error) {
+        AppendLogError("TTranslator Initialization error Path={} RegObjectNil={} Error={}", c_strLanguageKey,
+                       BoolToLogText(!bOpened), error);
+      });
+  return language;
 }
 
 std::string LanguageToLocaleStr(TVelmarLanguage language) {

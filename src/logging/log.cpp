@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "core/guarded.h"
 #include "logging/log_sink.h"
 #include "logging/silent_error.h"
 #include "logging/sink_slot.h"
@@ -29,12 +30,12 @@ TSinkSlot<ILogSink>& SlotOf(TLogFile file) { return g_arSinks[Ord(file)]; }
 template <class BuildLine>
 void Deliver(TLogFile file, const BuildLine& buildLine) noexcept {
   if (!SlotOf(file).IsSet()) return;
-  try {
-    std::string line = buildLine();
-    SlotOf(file).With([&](ILogSink& sink) { sink.WriteMsg(std::move(line)); });
-  } catch (const std::exception& error) {
-    ReportSilentError(nullptr, std::string("TEventWriter.WriteMsg : ERROR=") + error.what());
-  }
+  Guarded(
+      [&] {
+        std::string line = buildLine();
+        SlotOf(file).With([&](ILogSink& sink) { sink.WriteMsg(std::move(line)); });
+      },
+      [](const std::string& error) { ReportSilentError(nullptr, "TEventWriter.WriteMsg : ERROR=" + error); });
 }
 
 std::string PaddedTag(std::string_view family, std::string_view category) {

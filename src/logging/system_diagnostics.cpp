@@ -1,4 +1,5 @@
 #include "core/build_profile.h"
+#include "core/guarded.h"
 #include "core/user_folder.h"
 #include "logging/log.h"
 #include "logging/log_lifecycle.h"
@@ -31,15 +32,15 @@ void AppendMachineLines() {
 }  // namespace
 
 void AppendLogSystemDiag() {
-  try {
-    const TStopwatch watch;
-    AppendMachineLines();
-    if (watch.ElapsedMillis() >= c_nSlowDiagnosticsMs) {
-      AppendLogPerformance("AppendLogSystemDiag: ", PerformanceLogType::pltFiles, watch.ElapsedNanos());
-    }
-  } catch (const std::exception&) {
-    AppendLogError("Não foi possível obter diagnóstico do sistema");
-  }
+  Guarded(
+      [] {
+        const TStopwatch watch;
+        AppendMachineLines();
+        if (watch.ElapsedMillis() >= c_nSlowDiagnosticsMs) {
+          AppendLogPerformance("AppendLogSystemDiag: ", PerformanceLogType::pltFiles, watch.ElapsedNanos());
+        }
+      },
+      [](const std::string&) { AppendLogError("Não foi possível obter diagnóstico do sistema"); });
 }
 
 }  // namespace velmar

@@ -87,6 +87,18 @@ TEST_F(ExceptionCapture, OnlyADueReportCarriesStacks) {
   EXPECT_FALSE(reports[1].bSend || reports[1].CurrentStack || reports[1].LastExceptionStack);
 }
 
+TEST_F(ExceptionCapture, AGuardNamesItsSenderOnlyWhenGivenOne) {
+  EXPECT_FALSE(GuardedSilent(this, "A.B Error=", FailInKnownPlace));
+  EXPECT_FALSE(GuardedSilent("A.C Error=", FailInKnownPlace));
+
+  const auto reports = Silent();
+  ASSERT_EQ(reports.size(), 2U);
+  EXPECT_EQ(reports[0].strMsg, "A.B Error=boom");
+  EXPECT_TRUE(reports[0].Sender.bPresent);
+  EXPECT_EQ(reports[1].strMsg, "A.C Error=boom");
+  EXPECT_FALSE(reports[1].Sender.bPresent);
+}
+
 TEST_F(ExceptionCapture, AReportIsDueEveryTenMinutesOrEveryMinuteForDevelopers) {
   EXPECT_TRUE(IsDueAfter(0s));
   EXPECT_FALSE(IsDueAfter(599s));
