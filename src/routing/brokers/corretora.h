@@ -552,8 +552,9 @@ class TCorretora {
   std::vector<TActionControlRec> m_lstSentActions;
   bool SendActionRequest(KrovanActionRec Action, std::string& strMessage, TPositionType ptPositionType);
   TRoteamentoAccount* PositionActionAccount(const TAccountDescription& AccDesc, std::string& strMessage);
-  // The checks of the three cancels: a connected broker that holds the account; null when refused.
-  TRoteamentoAccount* CancelActionAccount(const std::string& strAccountID, std::string& strMessage);
+  // The checks of a change and of every cancel: a connected broker that holds the account; null, with the message,
+  // when refused.
+  TRoteamentoAccount* ConnectedAccount(const std::string& strAccountID, std::string& strMessage);
   KrovanActionRec NewAction(const TAccountDescription& AccDesc, const std::string& strPassword,
                             const TAssetIdentifier& AssetID, TOrderOrigin ostOrderSource, TActionRequestType Action);
   // What a cancel walk selects, and how it reports.

@@ -167,7 +167,7 @@ TRoteamentoAccount* TCorretora::PositionActionAccount(const TAccountDescription&
   return account;
 }
 
-TRoteamentoAccount* TCorretora::CancelActionAccount(const std::string& strAccountID, std::string& strMessage) {
+TRoteamentoAccount* TCorretora::ConnectedAccount(const std::string& strAccountID, std::string& strMessage) {
   if (m_ConnectionState != hcsBrokerConnected) {
     strMessage = GetMsgErrorConnection(TBrokerConnectionService::csKrovan);
     return nullptr;
@@ -377,7 +377,7 @@ bool TCorretora::CancelThenZeroPositionByAction(const TAccountDescription& AccDe
 }
 
 bool TCorretora::CancelOrdersByAction(const CancelOrdersRec& corParam, std::string& strMessage) {
-  if (!CancelActionAccount(corParam.AccDesc.strAccountID, strMessage)) return false;
+  if (!ConnectedAccount(corParam.AccDesc.strAccountID, strMessage)) return false;
   KrovanActionRec action = NewAction(corParam.AccDesc, corParam.strPassword, corParam.AssetID, corParam.ostOrderSource,
                                      TActionRequestType::artCancelOrders);
   action.AccDesc.nHedge = corParam.nHedgeID;
@@ -547,7 +547,7 @@ bool TCorretora::TCancelWalk::Matches(const TRoteamentoOrder& Order) const {
 }
 
 bool TCorretora::CancelOrdersByOrder(const CancelOrdersRec& corParam, std::string& strMessage) {
-  TRoteamentoAccount* account = CancelActionAccount(corParam.AccDesc.strAccountID, strMessage);
+  TRoteamentoAccount* account = ConnectedAccount(corParam.AccDesc.strAccountID, strMessage);
   if (!account) return false;
   TCancelWalk walk{.strOperation = "CancelOrdersByOrder",
                    .AccDesc = corParam.AccDesc,
@@ -565,7 +565,7 @@ bool TCorretora::CancelOrdersByOrder(const CancelOrdersRec& corParam, std::strin
 
 bool TCorretora::CancelAllOrders(const TAccountDescription& AccDesc, const std::string& strPassword,
                                  TOrderOrigin ostOrderSource, std::string& strMessage) {
-  TRoteamentoAccount* account = CancelActionAccount(AccDesc.strAccountID, strMessage);
+  TRoteamentoAccount* account = ConnectedAccount(AccDesc.strAccountID, strMessage);
   if (!account) return false;
   TCancelWalk walk{.strOperation = "CancelAllOrders",
                    .AccDesc = AccDesc,
