@@ -89,6 +89,8 @@ class TCorretora {
   bool ChangeBackOfficeState(TBrokerConnectionState a_NewState);
   TBrokerConnectionState GetStatusConnection(TBrokerConnectionService csService) const;
   std::string GetMsgErrorConnection(TBrokerConnectionService csService) const;
+  // Whether the broker is connected, and its wallet service too when `bWallet`; when not, `strMessage` says why.
+  bool CheckConnected(std::string& strMessage, bool bWallet = false) const;
   std::int64_t LastConnectionStateTime() const { return m_nLastConnectionStateTime; }
 
   // Definition.

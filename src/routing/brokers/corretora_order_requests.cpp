@@ -80,12 +80,7 @@ TRoteamentoOrder* TCorretora::SendOrder(const SendOrderRec& OrderRec, std::strin
   const SendOrderRec& request = OrderRec;
   const TStopPrices stop = StopPricesOf(request);
   strMessage.clear();
-  if (m_ConnectionState != hcsBrokerConnected) {
-    strMessage = GetMsgErrorConnection(TBrokerConnectionService::csKrovan);
-  } else if (request.AccDesc.nWalletID != 0 && m_WalletServiceState != hcsBrokerConnected) {
-    strMessage = GetMsgErrorConnection(TBrokerConnectionService::csWallet);
-  }
-  if (!strMessage.empty()) return nullptr;
+  if (!CheckConnected(strMessage, request.AccDesc.nWalletID != 0)) return nullptr;
   TRoteamentoAccount* account = FindAccount(request.AccDesc.strAccountID);
   if (!account) {
     strMessage = CorretoraTexts().strErrorCantFindAccount;

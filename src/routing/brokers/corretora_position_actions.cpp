@@ -156,22 +156,14 @@ std::string PositionOrderLogText(std::string_view strBroker, const KrovanNewOrde
 // The checks that every zero, reverse and cancel-then-zero passes first; null when it is refused.
 TRoteamentoAccount* TCorretora::PositionActionAccount(const TAccountDescription& AccDesc, std::string& strMessage) {
   strMessage.clear();
-  if (m_ConnectionState != hcsBrokerConnected) {
-    strMessage = GetMsgErrorConnection(TBrokerConnectionService::csKrovan);
-  } else if (AccDesc.nWalletID != 0 && m_WalletServiceState != hcsBrokerConnected) {
-    strMessage = GetMsgErrorConnection(TBrokerConnectionService::csWallet);
-  }
-  if (!strMessage.empty() || AccDesc.strAccountID.empty()) return nullptr;
+  if (!CheckConnected(strMessage, AccDesc.nWalletID != 0) || AccDesc.strAccountID.empty()) return nullptr;
   TRoteamentoAccount* account = FindAccount(AccDesc.strAccountID);
   if (!account) strMessage = CorretoraTexts().strErrorCantFindAccount;
   return account;
 }
 
 TRoteamentoAccount* TCorretora::ConnectedAccount(const std::string& strAccountID, std::string& strMessage) {
-  if (m_ConnectionState != hcsBrokerConnected) {
-    strMessage = GetMsgErrorConnection(TBrokerConnectionService::csKrovan);
-    return nullptr;
-  }
+  if (!CheckConnected(strMessage)) return nullptr;
   TRoteamentoAccount* account = FindAccount(strAccountID);
   if (!account) strMessage = CorretoraTexts().strErrorCantFindAccount;
   return account;
