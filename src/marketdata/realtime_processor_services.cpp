@@ -20,6 +20,7 @@
 #include "model/ports/data_loader.h"
 #include "model/ports/data_manager.h"
 #include "platform/date_time.h"
+#include "platform/exceptions.h"
 #include "platform/number_text.h"
 #include "platform/text.h"
 
@@ -45,9 +46,18 @@ void PostAssetMomentPrice(std::string ticker, std::uint8_t nBolsa, double price,
                   TAssetMomentPrice{std::move(ticker), nBolsa, date, price});
 }
 
+// A value is its column and eight bytes, an integer or a double.
+constexpr std::size_t c_nRankingValueSize = 2 + 8;
+
+// A count that the frame cannot hold is a damaged frame: the decoder would read the missing values as zeros, and the
+// table of the ranking, which stays until its next frame, would grow by up to 65,535 of them per frame.
 void AppendRankingValues(TProtocolFieldDecoder& in, TExchangeRankingEntry& entry) {
   auto& values = entry.lstValues ? *entry.lstValues : entry.lstValues.emplace();
-  for (auto count = in.GetSimpleWordFromBuffer(); count > 0; --count) {
+  const std::uint16_t total = in.GetSimpleWordFromBuffer();
+  if (const std::size_t room = in.Reader().Remaining() / c_nRankingValueSize; total > room) {
+    throw EReadError(fmt::format("An exchange ranking of {} values has room for {}", total, room));
+  }
+  for (auto count = total; count > 0; --count) {
     const auto column = in.GetSimpleWordFromBuffer();
     const double value =
         column == c_nIntegerColumn ? static_cast<double>(in.GetInt64FromBuffer2()) : in.GetDoubleFromBuffer();
