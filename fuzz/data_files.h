@@ -36,8 +36,10 @@ enum class TDataFile : std::uint8_t {
   BrokerList,     // the ids of the registered brokers
   ServerList,     // a stored server list, its bytes inverted
   Agents,         // the exchanges' agents
+  Studies,        // the studies of a chart
+  Rates,          // the currency rates that were last used
 };
-inline constexpr std::uint8_t c_nDataFiles = static_cast<std::uint8_t>(TDataFile::Agents) + 1;
+inline constexpr std::uint8_t c_nDataFiles = static_cast<std::uint8_t>(TDataFile::Rates) + 1;
 
 // What the files belong to.
 inline constexpr std::int32_t c_nBroker = 7;
@@ -64,5 +66,7 @@ inline std::string SettingsPath() { return JoinPath(ConfigDirectory(), "settings
 inline std::string TimeZonesPath() { return JoinPath(GetUserDirPath(), "timezone2.dat"); }
 inline std::string ExchangesPath() { return JoinPath(GetUserDirPath(), "exchangeinfo2.dat"); }
 inline std::string AgentsPath() { return JoinPath(GetUserDirPath(), "newagents.dat"); }
+inline std::string StudiesPath() { return JoinPath(GetUserDirPath(), "PETR4_B.std"); }
+inline std::string RatesPath() { return JoinPath(GetUserDirPath(), "database/ConvertionCurrency.dat"); }
 
 }  // namespace velmar::fuzz

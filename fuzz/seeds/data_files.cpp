@@ -22,6 +22,7 @@
 #include "fuzz/client_harness.h"
 #include "fuzz/data_files.h"
 #include "loaders/loader_files.h"
+#include "loaders/remembered_rates.h"
 #include "model/calendar/time_zone_manager.h"
 #include "model/market/exchange_manager.h"
 #include "model/routing/account_description.h"
@@ -39,6 +40,7 @@
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/manager/brokers_file.h"
 #include "series/calc_adjust_asset.h"
+#include "series/studies_file.h"
 
 namespace velmar {
 namespace {
@@ -396,6 +398,26 @@ void WriteTextSeeds() {
                "1234:Beta:BETA:01/01/2020:False\r\n"));
 }
 
+void WriteCalculationSeeds() {
+  TStudyList studies;
+  for (const TBytes& drawing : {TBytes{1, 2, 3, 0x02, 0x10}, TBytes(40, 0x03)}) {
+    studies.push_back(
+        std::make_unique<RecStudy>(RecStudy{.ID = static_cast<std::int32_t>(studies.size()), .ByteStream = drawing}));
+  }
+  TPriceDiskRW::WriteStudies(fuzz::StudiesPath(), &studies, false);
+  SeedFromFile("studies", TDataFile::Studies, fuzz::StudiesPath());
+
+  TRememberedRates rates;
+  const TRateDate dollar{.strSource = "USD", .strDest = "BRL", .nExchange = 'B', .dtDate = fuzz::c_dtClock};
+  rates.SetConversionRate(dollar, TCurrencyConvertResult::ccrOK, 5.4321);
+  rates.SetConversionRate({.strSource = "BTC", .strDest = "USD", .nExchange = 'C'},
+                          TCurrencyConvertResult::ccrFallBackMoment, 65000.5);
+  (void)rates.GetConversionRateFromFile(dollar);
+  (void)rates.GetConversionRateFromFile({.strSource = "BTC", .strDest = "USD", .nExchange = 'C'});
+  rates.SaveConversionRateFromFile();
+  SeedFromFile("rates", TDataFile::Rates, fuzz::RatesPath());
+}
+
 }  // namespace
 }  // namespace velmar
 
@@ -417,6 +439,7 @@ int main(int argc, char** argv) {
   WriteAdjustmentSeeds();
   WriteRegistrySeeds();
   WriteTextSeeds();
+  WriteCalculationSeeds();
   std::printf("seeds written to %s\n", argv[1]);
   return 0;
 }

@@ -20,6 +20,7 @@
 #include "fuzz/fuzz_target.h"
 #include "loaders/agent_manager.h"
 #include "loaders/loader_files.h"
+#include "loaders/remembered_rates.h"
 #include "model/calendar/time_zone_manager.h"
 #include "model/market/exchange_manager.h"
 #include "model/routing/account_records.h"
@@ -38,6 +39,7 @@
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/manager/brokers_file.h"
 #include "routing/positions/wallet_manager.h"
+#include "series/studies_file.h"
 
 namespace velmar {
 namespace {
@@ -262,11 +264,23 @@ void ReadAgents(TByteSpan file) {
   const TAgentManager agents;
 }
 
+void ReadStudies(TByteSpan file) {
+  const TPlacedFile placed(fuzz::StudiesPath(), file);
+  (void)TPriceDiskRW::ReadStudiesFile(fuzz::StudiesPath());
+}
+
+void ReadRates(TByteSpan file) {
+  const TPlacedFile placed(fuzz::RatesPath(), file);
+  TRememberedRates rates;
+  rates.LoadConversionRateFromFile();
+}
+
 using TFileReader = void (*)(TByteSpan);
 constexpr TFileReader c_Readers[] = {
-    ReadBroker,   ReadAccounts,   ReadAccountOrders, ReadAccountTrades, ReadLeverages,  ReadWallets,    ReadFavorites,
-    ReadBaskets,  ReadOldBaskets, ReadSecurityList,  ReadAdjustments,   ReadSynthetic,  ReadReplayList, ReadSummary,
-    ReadRegistry, ReadSettings,   ReadTimeZones,     ReadExchanges,     ReadBrokerList, ReadServerList, ReadAgents};
+    ReadBroker,     ReadAccounts,   ReadAccountOrders, ReadAccountTrades, ReadLeverages,   ReadWallets,
+    ReadFavorites,  ReadBaskets,    ReadOldBaskets,    ReadSecurityList,  ReadAdjustments, ReadSynthetic,
+    ReadReplayList, ReadSummary,    ReadRegistry,      ReadSettings,      ReadTimeZones,   ReadExchanges,
+    ReadBrokerList, ReadServerList, ReadAgents,        ReadStudies,       ReadRates};
 static_assert(std::size(c_Readers) == fuzz::c_nDataFiles);
 
 }  // namespace
