@@ -20,7 +20,6 @@
 #include "model/ports/data_loader.h"
 #include "model/ports/data_manager.h"
 #include "platform/date_time.h"
-#include "platform/exceptions.h"
 #include "platform/number_text.h"
 #include "platform/text.h"
 
@@ -48,16 +47,16 @@ void PostAssetMomentPrice(std::string ticker, std::uint8_t nBolsa, double price,
 
 // A value is its column and eight bytes, an integer or a double.
 constexpr std::size_t c_nRankingValueSize = 2 + 8;
+// An item of an IV rank history is its date and its close.
+constexpr std::size_t c_nIVRankItemSize = 8 + 8;
+// An entry of an asset-state list is at least its empty ticker's length, its exchange, the flag and the security type.
+constexpr std::size_t c_nAssetStateEntrySize = 2 + 1 + 1 + 1;
 
-// A count that the frame cannot hold is a damaged frame: the decoder would read the missing values as zeros, and the
-// table of the ranking, which stays until its next frame, would grow by up to 65,535 of them per frame.
+// The table of a ranking stays until its next frame, so a count that the frame cannot hold would grow it by up to
+// 65,535 values of zeros a frame.
 void AppendRankingValues(TProtocolFieldDecoder& in, TExchangeRankingEntry& entry) {
   auto& values = entry.lstValues ? *entry.lstValues : entry.lstValues.emplace();
-  const std::uint16_t total = in.GetSimpleWordFromBuffer();
-  if (const std::size_t room = in.Reader().Remaining() / c_nRankingValueSize; total > room) {
-    throw EReadError(fmt::format("An exchange ranking of {} values has room for {}", total, room));
-  }
-  for (auto count = total; count > 0; --count) {
+  for (auto count = in.GetCountFromBuffer(c_nRankingValueSize); count > 0; --count) {
     const auto column = in.GetSimpleWordFromBuffer();
     const double value =
         column == c_nIntegerColumn ? static_cast<double>(in.GetInt64FromBuffer2()) : in.GetDoubleFromBuffer();
@@ -220,7 +219,7 @@ void TZephelClientRTProcessor::ProcessIVRankHistoryResponse() {
   in.NextN(2);
   const bool isLast = in.GetBooleanFromBuffer();
   std::vector<TIVRankHistoricItem> items;
-  for (auto count = in.GetSimpleWordFromBuffer(); count > 0; --count) {
+  for (auto count = in.GetCountFromBuffer(c_nIVRankItemSize); count > 0; --count) {
     TIVRankHistoricItem item{.dtDate = in.GetDateTimeFromBuffer()};
     item.sClose = in.GetDoubleFromBuffer();
     items.push_back(item);
@@ -334,7 +333,7 @@ void TZephelClientRTProcessor::ProcessAssetStateList(TByteSpan frame) {
   auto& in = DecodeFrom(frame, c_nLongHeader);
   const TTickerState state{in.GetByteFromBuffer()};
   std::map<std::uint8_t, TAssetStateListResponse> responses;
-  for (auto count = in.GetWordFromBuffer(); count > 0; --count) {
+  for (auto count = in.GetCountFromBuffer(c_nAssetStateEntrySize); count > 0; --count) {
     TAssetStateAssetID entry{.AssetID = {in.GetString2FromBuffer(), in.GetByteFromBuffer()}};
     const bool added = in.GetBooleanFromBuffer();
     entry.stSecurity = TSecurityType{in.GetByteFromBuffer()};
