@@ -307,7 +307,10 @@ std::vector<TNewWallet> TWalletManager::ReadPositionFile(TByteSpan File) {
         const std::int64_t nRecords = std::min<std::int64_t>(nCount, static_cast<std::int64_t>(in.Remaining()));
         for (std::int64_t i = 0; i < nRecords; ++i) {
           std::optional<TNewWallet> record = ReadWalletRecord(in, nVersion);
-          if (record && record->nWalletID != 0) wallets.push_back(std::move(*record));
+          // A record that could not be read leaves the reader somewhere inside it, where no later record begins; and
+          // every try after the end would log one more failure.
+          if (!record) break;
+          if (record->nWalletID != 0) wallets.push_back(std::move(*record));
         }
       });
   return wallets;
