@@ -111,8 +111,8 @@ TEST_F(RoutingServerClock, CrossingWaitsForTheProcessClock) {
   EXPECT_FALSE(clock.DateChangePending());
 }
 
-// On a first run the start marker is the machine's UTC time, three hours ahead of the server's local time: from 21:00
-// to midnight at the server it shows the next UTC day, from midnight to 03:00 UTC the next local day.
+// On a first run the start marker is the machine's UTC time, taken for the server's local time, three hours behind it:
+// from 18:00 to 21:00 at the server it is on the next UTC day, from 21:00 to midnight on the next local day.
 TEST_F(RoutingServerClock, TheFirstAliveAfterTheStartEstimateStartsNoDayAndTheNextMidnightDoes) {
   const TMachineZone zone("UTC0");
   const struct {
