@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "core/guarded.h"
 #include "core/sectioned_binary.h"
 #include "core/user_folder.h"
 #include "logging/log.h"
@@ -248,16 +249,14 @@ template <class WriteEntries>
 void WriteWalletFile(std::string_view strOperation, const std::string& strPath, std::size_t nCount,
                      std::uint8_t nVersion, WriteEntries&& writeEntries) {
   AppendLogRoteamento("TWalletManager.{} : START", strOperation);
-  try {
+  GuardedLog(fmt::format("TWalletManager.{} : ", strOperation), [&] {
     TSectionedBinaryWriter out;
     out.Int32(static_cast<std::int32_t>(nCount));
     out.Byte(nVersion);
     AppendLogRoteamento("TWalletManager.{} : nCount={} nVersion={}", strOperation, nCount, nVersion);
     writeEntries(out);
     SaveWholeFile(strPath, out);
-  } catch (const std::exception& error) {
-    AppendLogError("TWalletManager.{} : {}", strOperation, error.what());
-  }
+  });
   AppendLogRoteamento("TWalletManager.{} : END", strOperation);
 }
 
@@ -266,16 +265,14 @@ template <class ReadEntries>
 void ReadWalletFile(std::string_view strOperation, const std::string& strPath, ReadEntries&& readEntries) {
   AppendLogRoteamento("TWalletManager.{} : START", strOperation);
   if (FileExists(strPath)) {
-    try {
+    GuardedLog(fmt::format("TWalletManager.{} : ", strOperation), [&] {
       const TBytes bytes = ReadFileBytes(strPath);
       TSectionedBinaryReader in(bytes);
       const std::int32_t nCount = in.Int32();
       const std::uint8_t nVersion = in.Byte();
       AppendLogRoteamento("TWalletManager.{} : nCount={} nVersion={}", strOperation, nCount, nVersion);
       readEntries(in, nCount, nVersion);
-    } catch (const std::exception& error) {
-      AppendLogError("TWalletManager.{} : {}", strOperation, error.what());
-    }
+    });
   }
   AppendLogRoteamento("TWalletManager.{} : END", strOperation);
 }
