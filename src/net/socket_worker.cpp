@@ -25,23 +25,21 @@ void LogFailure(std::string_view operation, const std::exception& error) {
   AppendLogError("TSocketThread.{}: ERROR={}", operation, DescribeException(error));
 }
 
+void LogCurrentFailure(std::string_view operation) {
+  AppendLogError("TSocketThread.{}: ERROR={}", operation, DescribeCurrentException());
+}
+
 template <class Body>
 void LogIfFails(std::string_view operation, Body&& body) {
-  try {
-    body();
-  } catch (const std::exception& error) {
-    LogFailure(operation, error);
-  }
+  Guarded(body, [&](const std::string&) { LogCurrentFailure(operation); });
 }
 
 template <class Body>
 void ReportIfFails(std::string_view operation, Body&& body) {
-  try {
-    body();
-  } catch (const std::exception& error) {
-    LogFailure(operation, error);
-    TExceptionObject::SilentException(nullptr, fmt::format("TSocketThread.{}: ERROR={}", operation, error.what()));
-  }
+  Guarded(body, [&](const std::string& error) {
+    LogCurrentFailure(operation);
+    TExceptionObject::SilentException(nullptr, fmt::format("TSocketThread.{}: ERROR={}", operation, error));
+  });
 }
 
 TSocketTarget TargetOf(const TSocketCommand& command) {

@@ -9,6 +9,7 @@
 
 #include "core/enum_names.h"
 #include "core/globals.h"
+#include "core/guarded.h"
 #include "loaders/asset.h"
 #include "loaders/base_data_loader.h"
 #include "logging/log.h"
@@ -610,11 +611,8 @@ void TRoteamentoManager::AddOCOStrategyNotifiable(IRoteamentoStrategyNotibiable*
 }
 
 void TRoteamentoManager::RemoveOCOStrategyNotifiable(IRoteamentoStrategyNotibiable* a_Notifiable) {
-  try {
-    m_Subscribers.RemoveOCOStrategyNotifiable(a_Notifiable);
-  } catch (const std::exception& error) {
-    AppendLogError("TRoteamentoManager.RemoveOCOStrategyNotifiable Error={}", error.what());
-  }
+  GuardedLog("TRoteamentoManager.RemoveOCOStrategyNotifiable Error=",
+             [&] { m_Subscribers.RemoveOCOStrategyNotifiable(a_Notifiable); });
 }
 
 // Asset references.

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "core/guarded.h"
 #include "core/sectioned_binary.h"
 #include "core/user_folder.h"
 #include "logging/log.h"
@@ -248,16 +249,14 @@ template <class WriteEntries>
 void WriteWalletFile(std::string_view strOperation, const std::string& strPath, std::size_t nCount,
                      std::uint8_t nVersion, WriteEntries&& writeEntries) {
   AppendLogRoteamento("TWalletManager.{} : START", strOperation);
-  try {
+  GuardedLog(fmt::format("TWalletManager.{} : ", strOperation), [&] {
     TSectionedBinaryWriter out;
     out.Int32(static_cast<std::int32_t>(nCount));
     out.Byte(nVersion);
     AppendLogRoteamento("TWalletManager.{} : nCount={} nVersion={}", strOperation, nCount, nVersion);
     writeEntries(out);
     SaveWholeFile(strPath, out);
-  } catch (const std::exception& error) {
-    AppendLogError("TWalletManager.{} : {}", strOperation, error.what());
-  }
+  });
   AppendLogRoteamento("TWalletManager.{} : END", strOperation);
 }
 
@@ -265,15 +264,13 @@ void WriteWalletFile(std::string_view strOperation, const std::string& strPath, 
 // stays.
 template <class ReadEntries>
 void ReadWalletFileBytes(std::string_view strOperation, TByteSpan File, ReadEntries&& readEntries) {
-  try {
+  GuardedLog(fmt::format("TWalletManager.{} : ", strOperation), [&] {
     TSectionedBinaryReader in(File);
     const std::int32_t nCount = in.Int32();
     const std::uint8_t nVersion = in.Byte();
     AppendLogRoteamento("TWalletManager.{} : nCount={} nVersion={}", strOperation, nCount, nVersion);
     readEntries(in, nCount, nVersion);
-  } catch (const std::exception& error) {
-    AppendLogError("TWalletManager.{} : {}", strOperation, error.what());
-  }
+  });
 }
 
 // A missing file is no error.
@@ -281,11 +278,7 @@ template <class ReadBytes>
 void ReadWalletFile(std::string_view strOperation, const std::string& strPath, ReadBytes&& readBytes) {
   AppendLogRoteamento("TWalletManager.{} : START", strOperation);
   if (FileExists(strPath)) {
-    try {
-      readBytes(ReadFileBytes(strPath));
-    } catch (const std::exception& error) {
-      AppendLogError("TWalletManager.{} : {}", strOperation, error.what());
-    }
+    GuardedLog(fmt::format("TWalletManager.{} : ", strOperation), [&] { readBytes(ReadFileBytes(strPath)); });
   }
   AppendLogRoteamento("TWalletManager.{} : END", strOperation);
 }
