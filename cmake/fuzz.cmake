@@ -24,7 +24,8 @@ foreach(source IN LISTS fuzz_targets)
 endforeach()
 
 # The seed writers of fuzz/seeds/, one for a target each: they save a small state with the library's own code, and what
-# they write is kept in fuzz/corpus/<name>/.
+# they write is kept in fuzz/corpus/<name>/, but for the seeds that CI's replay would take minutes over, which
+# scripts/soak writes anew into the fuzzer's own corpus.
 file(GLOB fuzz_seed_writers CONFIGURE_DEPENDS fuzz/seeds/*.cpp)
 foreach(source IN LISTS fuzz_seed_writers)
   cmake_path(GET source STEM name)

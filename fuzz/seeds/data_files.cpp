@@ -3,6 +3,9 @@
 // library writes any more (the oldest versions, the host's replay lists, settings.json) are laid out field by field.
 //
 //   fuzz_seeds_data_files fuzz/corpus/data_files
+//
+// The broker of 101 accounts is not kept there: CI's replay of its cuts and flips would create accounts for minutes
+// under the thread sanitizer. scripts/soak writes it into the fuzzer's corpus before a long run.
 #include <fmt/format.h>
 
 #include <cstdio>
