@@ -150,7 +150,7 @@ void TCorretora::SaveToFile() const {
       out.Boolean(flag);
     }
     out.Byte(Ord(m_btBrokerType));
-    ReplaceFile(BrokerFileName(), out.Written());
+    ReplaceFile(BrokerFileName(), out.Written(), TReplaceMode::rmCache);
   } catch (...) {
     TExceptionObject::SilentException(
         this, fmt::format("TCorretora.SaveToFile: Broker={} ERROR=\"{}\"", m_nCorretoraID, CurrentExceptionMessage()));
