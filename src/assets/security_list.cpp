@@ -58,7 +58,7 @@ void TSecurityList::SaveToFile() const {
     out.Byte(c_nFileVersion);
     out.DateTime(Now());
     for (const TSecurityAssetID& entry : *m_lstSecurityList) WriteEntry(out, entry);
-    ReplaceFile(PathOf(*this), out.Written());
+    ReplaceFile(PathOf(*this), out.Written(), TReplaceMode::rmCache);
   };
   // Without its file the list is merely asked for again in the next run.
   Guarded(save, [](const std::string&) {});

@@ -124,7 +124,7 @@ void TCalcAdjustManager::SaveToFile() const {
       WriteAsset(out, *asset);
       ++written;
     }
-    ReplaceFile(AdjustFilePath(), out.Written());
+    ReplaceFile(AdjustFilePath(), out.Written(), TReplaceMode::rmCache);
   };
   // The file is only a cache: the server's checksum brings back whatever it lacks.
   Guarded(save, [&](const std::string&) { written = 0; });

@@ -126,7 +126,8 @@ TAgentsFile ReadNewForm(const std::string& path) {
   TAgentsFile file = ParseNewForm(lines);
   if (file.bDamaged) {
     lines.front() = c_strOutdatedHeader;
-    Guarded("TAgentManager.LoadFromFile", [&] { ReplaceFile(path, Join(lines, "\r\n") + "\r\n"); });
+    Guarded("TAgentManager.LoadFromFile",
+            [&] { ReplaceFile(path, Join(lines, "\r\n") + "\r\n", TReplaceMode::rmCache); });
   }
   return file;
 }

@@ -93,7 +93,7 @@ void TBaseDataLoader::ReloadAfterFile(std::uint8_t nExchange, const std::string&
     // A name of one digit would be read back as that character.
     const std::string path = JoinPath(MarketHoursFolder(version2), fmt::format("{:02}.dat", nExchange));
     const std::lock_guard lock(g_csMarketHoursFiles);
-    ReplaceFile(path, "\xEF\xBB\xBF" + strData);
+    ReplaceFile(path, "\xEF\xBB\xBF" + strData, TReplaceMode::rmCache);
     AppendLogVelmar("TBaseDataLoader.ReloadAfterFile: SaveFilePath={}", path);
   });
 }

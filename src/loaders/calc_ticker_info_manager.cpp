@@ -151,7 +151,7 @@ void TCalcTickerInfoManager::WriteFile() const {
     if (m_Daemon.ExchangeManager().IsReplay(entry.first)) continue;
     WriteFramedRecord(out, [&] { EncodeTickerInfo(out, entry.second); });
   }
-  ReplaceFile(TickerInfoFilePath(), out.Written());
+  ReplaceFile(TickerInfoFilePath(), out.Written(), TReplaceMode::rmCache);
 }
 
 void TCalcTickerInfoManager::SaveInfoHistory() const {

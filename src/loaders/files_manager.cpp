@@ -59,7 +59,7 @@ void TFilesManager::ProcessTimezoneFile(std::string text) {
 
 void TFilesManager::ProcessHolidayFile(std::string text) {
   ParseHolidays(text);
-  Guarded([&] { ReplaceFile(HolidaysPath(), "\xEF\xBB\xBF" + text + "\r\n"); },
+  Guarded([&] { ReplaceFile(HolidaysPath(), "\xEF\xBB\xBF" + text + "\r\n", TReplaceMode::rmCache); },
           [this](const std::string& error) {
             TExceptionObject::SilentException(this, fmt::format("TFilesManager.ProcessHolidayFile: ERROR={} : {}",
                                                                 CurrentExceptionClassName(), error));

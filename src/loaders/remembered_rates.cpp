@@ -71,7 +71,7 @@ void TRememberedRates::SaveConversionRateFromFile() const {
     text += fmt::format("{}:{}:{}:{}:{}:{}\r\n", key.strSource, key.strDest, BolsaToStr(key.nExchange),
                         FloatToStr(key.dtDate, format), FloatToStr(rate.dValue, format), EnumName(rate.ccrOrigin));
   }
-  ReplaceFile(RateFilePath(), Utf8ToAnsi(text));
+  ReplaceFile(RateFilePath(), Utf8ToAnsi(text), TReplaceMode::rmCache);
 }
 
 }  // namespace velmar

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
@@ -95,10 +96,10 @@ class TStagedFile {
 
   const std::string& Path() const { return m_strPath; }
 
-  void Fill(TByteSpan content) {
+  void Fill(TByteSpan content, TReplaceMode mode = TReplaceMode::rmDurable) {
     TFile file(m_strPath, TFileMode::fmOpenReadWrite);
     file.Write(content);
-    file.Flush();
+    if (mode == TReplaceMode::rmDurable) file.Flush();
   }
 
   bool MoveTo(const std::string& target) {
@@ -203,17 +204,43 @@ std::int64_t FreeDiskSpace(const std::string& folder) {
   return error ? 0 : static_cast<std::int64_t>(space.available);
 }
 
+bool FileHolds(const std::string& path, TByteSpan content) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
+      static_cast<std::uint64_t>(status.st_size) != content.size()) {
+    return false;
+  }
+  const int descriptor = TEMP_FAILURE_RETRY(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (descriptor < 0) return false;
+  std::array<std::uint8_t, 65'536> buffer{};
+  std::size_t compared = 0;
+  bool same = true;
+  ssize_t count = 0;
+  while (same && (count = TEMP_FAILURE_RETRY(read(descriptor, buffer.data(), buffer.size()))) > 0) {
+    const auto got = static_cast<std::size_t>(count);
+    same = compared + got <= content.size() &&
+           std::ranges::equal(TByteSpan(buffer.data(), got), content.subspan(compared, got));
+    compared += got;
+  }
+  close(descriptor);
+  return same && count == 0 && compared == content.size();
+}
+
 TBytes ReadFileBytes(const std::string& path) { return ReadWholeFile<TBytes>(path); }
 
 std::string ReadFileText(const std::string& path) { return ReadWholeFile<std::string>(path); }
 
-void ReplaceFile(const std::string& path, TByteSpan content) {
+void ReplaceFile(const std::string& path, TByteSpan content, TReplaceMode mode) {
+  // Most saves at release find what the last save or load left, and the disk's flush is the slow part of a save.
+  if (FileHolds(path, content)) return;
   TStagedFile staged(path, kDefaultPermissions);
-  staged.Fill(content);
+  staged.Fill(content, mode);
   if (!staged.MoveTo(path)) throw EFCreateError(FailureText("create file", path, errno));
 }
 
-void ReplaceFile(const std::string& path, std::string_view content) { ReplaceFile(path, AsBytes(content)); }
+void ReplaceFile(const std::string& path, std::string_view content, TReplaceMode mode) {
+  ReplaceFile(path, AsBytes(content), mode);
+}
 
 bool CreatePrivateFile(const std::string& path, TByteSpan content) {
   TStagedFile staged(path, kPrivatePermissions);

@@ -72,12 +72,22 @@ std::vector<TFileInfo> ListDirectories(const std::string& folder, std::string_vi
 // Bytes that this user can still write on the folder's volume; 0 when unknown.
 std::int64_t FreeDiskSpace(const std::string& folder);
 
+// Whether `path` is a file that holds exactly `content`; false when it cannot be read.
+bool FileHolds(const std::string& path, TByteSpan content);
+
 TBytes ReadFileBytes(const std::string& path);
 std::string ReadFileText(const std::string& path);  // the bytes as they are
 
-// Readers, and the next run after a crash, see the old content or the new, never a mixture. Creates missing folders.
-void ReplaceFile(const std::string& path, TByteSpan content);
-void ReplaceFile(const std::string& path, std::string_view content);
+// What a replaced file must survive. Either way readers, and the next run after the process was killed, see the old
+// content or the new, never a mixture: the new content is written beside the file and renamed over it.
+enum class TReplaceMode : std::uint8_t {
+  rmDurable,  // flushed to the disk before the rename, so that it survives a power cut too: what the user made
+  rmCache,    // renamed without waiting for the disk: what the library downloads again when it is lost
+};
+
+// Writes nothing when the file already holds exactly `content`. Creates missing folders.
+void ReplaceFile(const std::string& path, TByteSpan content, TReplaceMode mode = TReplaceMode::rmDurable);
+void ReplaceFile(const std::string& path, std::string_view content, TReplaceMode mode = TReplaceMode::rmDurable);
 
 // Creates a file that only this user can read, whole or not at all. False, and no change, when it already exists.
 bool CreatePrivateFile(const std::string& path, TByteSpan content);

@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <gmock/gmock.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <thread>
@@ -17,6 +18,13 @@ namespace {
 
 using testing::ElementsAre;
 using testing::HasSubstr;
+
+// A replacement always gives the path a new file, so the same number means that nothing was written.
+ino_t FileNumber(const std::string& path) {
+  struct stat status {};
+  EXPECT_EQ(stat(path.c_str(), &status), 0) << path;
+  return status.st_ino;
+}
 
 std::vector<std::string> Names(const std::vector<TFileInfo>& files) {
   std::vector<std::string> names;
@@ -61,15 +69,49 @@ class Files : public testing::Test {
 
 TEST_F(Files, AReaderNeverSeesHalfOfAReplacement) {
   const std::string contents[] = {std::string(200'000, 'a'), std::string(70'000, 'b')};
-  ReplaceFile(m_strFile, contents[0]);
-  std::atomic<bool> done = false;
-  std::jthread writer([&] {
-    for (int i = 1; i <= 10; ++i) ReplaceFile(m_strFile, contents[i % 2]);
-    done = true;
-  });
-  while (!done) {
-    const std::string seen = ReadFileText(m_strFile);
-    ASSERT_TRUE(seen == contents[0] || seen == contents[1]);
+  for (const TReplaceMode mode : {TReplaceMode::rmDurable, TReplaceMode::rmCache}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    ReplaceFile(m_strFile, contents[0], mode);
+    std::atomic<bool> done = false;
+    std::jthread writer([&] {
+      for (int i = 1; i <= 10; ++i) ReplaceFile(m_strFile, contents[i % 2], mode);
+      done = true;
+    });
+    while (!done) {
+      const std::string seen = ReadFileText(m_strFile);
+      ASSERT_TRUE(seen == contents[0] || seen == contents[1]);
+    }
+    writer.join();
+    EXPECT_EQ(ReadFileText(m_strFile), contents[0]);
+    EXPECT_EQ(ListFiles(m_Folder.Path()).size(), 1u);
+  }
+}
+
+TEST_F(Files, AReplacementWithTheSameBytesWritesNothing) {
+  // Beyond one block of the comparison, and differing only in the last byte or in length.
+  const std::string saved = std::string(100'000, 'x') + "end";
+  const struct {
+    std::string strContent;
+    bool bRewritten;
+  } cases[] = {
+      {saved, false},
+      {std::string(100'000, 'x') + "enD", true},
+      {saved.substr(0, saved.size() - 1), true},
+      {saved + "!", true},
+      {"", true},
+  };
+  for (const TReplaceMode mode : {TReplaceMode::rmDurable, TReplaceMode::rmCache}) {
+    for (const auto& [content, rewritten] : cases) {
+      SCOPED_TRACE(fmt::format("mode {} size {}", static_cast<int>(mode), content.size()));
+      ReplaceFile(m_strFile, saved, mode);
+      ASSERT_TRUE(SetFileModifiedTime(m_strFile, 45'000.5));
+      const ino_t before = FileNumber(m_strFile);
+      ReplaceFile(m_strFile, content, mode);
+      EXPECT_EQ(ReadFileText(m_strFile), content);
+      EXPECT_EQ(FileNumber(m_strFile) != before, rewritten);
+      EXPECT_EQ(GetFileInfo(m_strFile)->dtModified == 45'000.5, !rewritten);
+      EXPECT_EQ(ListFiles(m_Folder.Path()).size(), 1u);
+    }
   }
 }
 

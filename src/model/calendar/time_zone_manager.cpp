@@ -48,7 +48,7 @@ void TRuvTimeZoneManager::ReloadTimeZones(std::string_view strTimezones, bool bS
         if (!bSaveFile) return;
         std::string content(strTimezones.starts_with(c_strByteOrderMark) ? "" : c_strByteOrderMark);
         for (const std::string& line : SplitLines(strTimezones)) content += line + "\r\n";
-        ReplaceFile(TimeZoneFilePath(), content);
+        ReplaceFile(TimeZoneFilePath(), content, TReplaceMode::rmCache);
       },
       [&](const std::string& error) {
         TExceptionObject::SilentException(this, fmt::format("TRuvTimeZoneManager.ReloadTimeZones: ERROR={} : {}",

@@ -103,7 +103,7 @@ void TExchangeManager::SaveToFile() const {
     for (const ExchangeInfoRec& info : records) {
       if (info.bNew || !onlyNew) text += FormatRecord(info);
     }
-    ReplaceFile(PathOf(c_CurrentFormat), Utf8ToAnsi(text));
+    ReplaceFile(PathOf(c_CurrentFormat), Utf8ToAnsi(text), TReplaceMode::rmCache);
   });
 }
 

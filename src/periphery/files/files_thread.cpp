@@ -254,7 +254,7 @@ void TFilesThread::HandleServerFileUpdate(TMessage& message) {
   if (!path.empty()) {
     std::string text;
     for (const std::string& line : update.lstServers) text += line + "\r\n";
-    if (m_bDeveloper) ReplaceFile(path + "raw.txt", text);
+    if (m_bDeveloper) ReplaceFile(path + "raw.txt", text, TReplaceMode::rmCache);
     EncryptStringToFile(path, text);
   }
   AppendLogVelmar("TFilesThread.HandleServerFileUpdate: Service={} Mode={} Count={}",

@@ -62,7 +62,7 @@ void TRoteamentoAccount::SaveSubAccountsToFile() const {
                          .nSubAccountPlanoID = subAccount->SubAccountPlanoID(),
                          .bActiveServerRisk = subAccount->ActiveServerRisk()});
     }
-    ReplaceFile(path, WriteSubAccountFile(records));
+    ReplaceFile(path, WriteSubAccountFile(records), TReplaceMode::rmCache);
   } catch (const std::exception&) {
     // The file of the last save stays; the next save tries again.
   }

@@ -3,12 +3,15 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <system_error>
 
 #include "core/guarded.h"
 #include "core/sectioned_binary.h"
 #include "logging/log.h"
 #include "logging/silent_error.h"
 #include "platform/clock.h"
+#include "platform/exceptions.h"
 #include "platform/files.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/broker_file_names.h"
@@ -40,20 +43,26 @@ void TCorretora::SaveAccountsToFile() {
   const std::string temporary = path + ".temp";
   try {
     TSectionedBinaryWriter writer;
-    AppendLogRoteamento("TCorretora.SaveAccountsToFile: Creating file {}", temporary);
     for (const auto& account : m_dctAccounts.Values()) account->SaveAccount(writer);
-    {
-      TFile output(temporary, TFileMode::fmCreate, TFileShare::fsExclusive);
-      for (TByteSpan rest = writer.Written(); !rest.empty();) {
-        const std::size_t chunk = std::min(rest.size(), c_nAccountFileBuffer);
-        output.Write(rest.first(chunk));
-        rest = rest.subspan(chunk);
+    // The orders that the last save or load left need neither a rewrite nor the wait for the disk.
+    if (!FileHolds(path, writer.Written())) {
+      {
+        TFile output(temporary, TFileMode::fmCreate, TFileShare::fsExclusive);
+        AppendLogRoteamento("TCorretora.SaveAccountsToFile: Creating file {}", temporary);
+        for (TByteSpan rest = writer.Written(); !rest.empty();) {
+          const std::size_t chunk = std::min(rest.size(), c_nAccountFileBuffer);
+          output.Write(rest.first(chunk));
+          rest = rest.subspan(chunk);
+        }
+        output.Flush();
+        AppendLogRoteamento("TCorretora.SaveAccountsToFile: Flushing {}", path);
       }
-      output.Flush();
-      AppendLogRoteamento("TCorretora.SaveAccountsToFile: Flushing {}", path);
+      // The rename replaces the old file in one step: deleting it first would leave none to a kill in between.
+      if (!RenameFile(temporary, path)) {
+        throw EFCreateError(
+            fmt::format("Cannot rename \"{}\" to \"{}\". {}", temporary, path, std::generic_category().message(errno)));
+      }
     }
-    DeleteFile(path);
-    RenameFile(temporary, path);
   } catch (...) {
     TExceptionObject::SilentException(this, fmt::format("TCorretora.SaveAccountsToFile: Broker={} ERROR=\"{}\"",
                                                         m_nCorretoraID, CurrentExceptionMessage()));

@@ -152,7 +152,7 @@ void TCorretora::SaveToFile() const {
           out.Boolean(flag);
         }
         out.Byte(Ord(m_btBrokerType));
-        ReplaceFile(BrokerFileName(), out.Written());
+        ReplaceFile(BrokerFileName(), out.Written(), TReplaceMode::rmCache);
       },
       [this](const std::string& error) {
         TExceptionObject::SilentException(

@@ -47,7 +47,7 @@ void WriteBrokersFile(const std::string& folder, std::span<const std::int32_t> i
     content.push_back(static_cast<std::uint8_t>(id >> 8));
     content.push_back(static_cast<std::uint8_t>(id));
   }
-  ReplaceFile(path, content);
+  ReplaceFile(path, content, TReplaceMode::rmCache);
 }
 
 std::optional<std::vector<std::int32_t>> ReadBrokersFile(const std::string& folder) {

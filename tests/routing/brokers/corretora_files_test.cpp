@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fmt/format.h>
 
@@ -392,6 +393,42 @@ TEST_F(CorretoraFiles, AfterARestart101AccountsAreBackInFileOrderWithTheirOrders
   EXPECT_EQ(broker.FileAccounts().size(), 101u);
   EXPECT_TRUE(m_Log.Contains("TCorretora.LoadAccountsFromFile: Loaded 101 accounts from file"));
   EXPECT_FALSE(m_Log.Contains("Mismatch on loaded accounts"));
+}
+
+// Every write of the account file gives it a new file through the rename, so the same number means no write.
+ino_t FileNumber(const std::string& path) {
+  struct stat status {};
+  EXPECT_EQ(stat(path.c_str(), &status), 0) << path;
+  return status.st_ino;
+}
+
+TEST_F(CorretoraFiles, TheAccountFileIsRewrittenOnlyWhenItsOrdersChange) {
+  TCorretora broker(nullptr, c_nBroker);
+  std::string message;
+  broker.UpdateAccountList({Definition("1"), Definition("2")}, message);
+  AddOpenOrder(**broker.AccountItems().Find("1"), "A");
+  broker.SaveBroker();
+  const std::string path = AccountsFilePath(c_nBroker);
+  const ino_t first = FileNumber(path);
+
+  broker.SaveBroker();
+  EXPECT_EQ(FileNumber(path), first);
+  EXPECT_EQ(m_Log.Count("TCorretora.SaveAccountsToFile: Creating file " + path + ".temp"), 1);
+
+  AddOpenOrder(**broker.AccountItems().Find("2"), "B");
+  broker.SaveBroker();
+  EXPECT_NE(FileNumber(path), first);
+  EXPECT_FALSE(FileExists(path + ".temp"));
+
+  TCorretora restarted(nullptr, c_nBroker);
+  restarted.AfterCreate();
+  restarted.PopulateDictionaryWithLoadedAccountsFromFile();
+  ASSERT_EQ(MapIDs(restarted), (std::vector<std::string>{"1", "2"}));
+  for (const auto& [id, order] : {std::pair{"1", "A"}, std::pair{"2", "B"}}) {
+    const TRoteamentoAccount& account = **restarted.AccountItems().Find(id);
+    ASSERT_EQ(account.OrdersToday().size(), 1u) << id;
+    EXPECT_EQ(account.OrdersToday().front()->ClOrdID(), order);
+  }
 }
 
 // The account file is written by hand: a section per account, the second one broken inside.
