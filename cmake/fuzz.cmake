@@ -22,3 +22,14 @@ foreach(source IN LISTS fuzz_targets)
     endif()
   endif()
 endforeach()
+
+# The seed writers of fuzz/seeds/, one for a target each: they save a small state with the library's own code, and what
+# they write is kept in fuzz/corpus/<name>/, but for the seeds that CI's replay would take minutes over, which
+# scripts/soak writes anew into the fuzzer's own corpus.
+file(GLOB fuzz_seed_writers CONFIGURE_DEPENDS fuzz/seeds/*.cpp)
+foreach(source IN LISTS fuzz_seed_writers)
+  cmake_path(GET source STEM name)
+  add_executable(fuzz_seeds_${name} ${source} fuzz/client_harness.cpp)
+  target_include_directories(fuzz_seeds_${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(fuzz_seeds_${name} PRIVATE ${VELMAR_TOP_LAYER} velmar_sandbox)
+endforeach()

@@ -6,6 +6,9 @@
 #include <future>
 #include <optional>
 #include <stdexcept>
+#include <system_error>
+
+#include <unistd.h>
 
 #include "net/custom_client_processor.h"
 #include "platform/clock.h"
@@ -20,12 +23,33 @@ namespace {
   std::abort();
 }
 
+// Memory where there is some: every saved file is synced to the disk, which would otherwise set the pace.
+std::filesystem::path TemporaryRoot() {
+  const std::filesystem::path memory = "/dev/shm";
+  std::error_code error;
+  return std::filesystem::is_directory(memory, error) && access(memory.c_str(), W_OK) == 0
+             ? memory
+             : std::filesystem::temp_directory_path();
+}
+
+std::string& ProcessRoot() {
+  static std::string root;
+  return root;
+}
+
+void RemoveProcessRoot() {
+  std::error_code error;
+  std::filesystem::remove_all(ProcessRoot(), error);
+}
+
 }  // namespace
 
 void PrepareProcess() {
   static const bool prepared = [] {
-    std::string root = std::filesystem::temp_directory_path() / "velmar-fuzz-XXXXXX";
+    std::string& root = ProcessRoot();
+    root = TemporaryRoot() / "velmar-fuzz-XXXXXX";
     if (!mkdtemp(root.data())) Fail("cannot create " + root);
+    std::atexit(RemoveProcessRoot);
     ForceDirectories(JoinPath(root, "data"));
     setenv("VELMAR_DATA_DIR", JoinPath(root, "data").c_str(), 1);
     setenv("VELMAR_CONFIG_DIR", JoinPath(root, "config").c_str(), 1);

@@ -49,8 +49,12 @@ bool TConnection::Handshake(SSL_CTX* context, void (*setRole)(SSL*)) {
   for (const TDeadline deadline = steady_clock::now() + kPatience;;) {
     ERR_clear_error();
     const int outcome = SSL_get_error(m_Ssl.get(), SSL_do_handshake(m_Ssl.get()));
+    const bool bRefused = outcome == SSL_ERROR_SSL && ERR_GET_REASON(ERR_peek_error()) == SSL_R_TLSV1_ALERT_UNKNOWN_CA;
     FlushTls();
-    if (outcome != SSL_ERROR_WANT_READ) return outcome == SSL_ERROR_NONE;
+    if (outcome != SSL_ERROR_WANT_READ) {
+      m_bPeerRefusedCertificate = bRefused;
+      return outcome == SSL_ERROR_NONE;
+    }
     lock.unlock();
     const TBytes records = ReadSocket(deadline);
     if (records.empty()) return false;

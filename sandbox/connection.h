@@ -27,6 +27,8 @@ class TConnection {
 
   // The server's side of the TLS handshake, before any other use.
   bool AcceptTls(ssl_ctx_st* context);
+  // Whether the handshake failed because the other end does not trust the authority of our certificate.
+  bool PeerRefusedCertificate() const { return m_bPeerRefusedCertificate; }
 
   // Nothing if the time passes or the connection ends first. Throws EWireError on bytes that are not a frame.
   std::optional<TBytes> Receive(std::chrono::milliseconds limit);
@@ -64,6 +66,7 @@ class TConnection {
   std::unique_ptr<ssl_st, void (*)(ssl_st*)> m_Ssl;
   TBytes m_Received;
   std::atomic<bool> m_bEnded = false;
+  bool m_bPeerRefusedCertificate = false;        // of the handshake's thread
   std::atomic<std::int64_t> m_nDropBudget = -1;  // bytes still to admit before the reset; none set when negative
 };
 

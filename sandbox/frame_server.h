@@ -16,6 +16,7 @@ class TFrameServer {
   int Port() const { return m_Listener->Port(); }
   int ConnectionCount() const { return m_Listener->ConnectionCount(); }
   void WaitForConnections(int count) const { m_Listener->WaitForConnections(count); }
+  void WaitForCertificateRefusals(int count) const { m_Listener->WaitForCertificateRefusals(count); }
 
   // Every frame of this id that any client sent, oldest first.
   std::vector<TBytes> Received(std::uint8_t id) const;

@@ -42,11 +42,24 @@ int TListener::ConnectionCount() const {
   return m_nConnections;
 }
 
-void TListener::WaitForConnections(int count) const {
+void TListener::WaitForConnections(int count) const { WaitFor(m_nConnections, count, "connections"); }
+
+void TListener::WaitForCertificateRefusals(int count) const {
+  WaitFor(m_nCertificateRefusals, count, "refusals of the certificate");
+}
+
+void TListener::WaitFor(const int& counter, int count, std::string_view what) const {
   std::unique_lock lock(m_csConnections);
-  if (m_Accepted.wait_for(lock, kPatience, [&] { return m_nConnections >= count; })) return;
-  throw EWireError(
-      fmt::format("Waited in vain for {} connections to port {}; {} came", count, m_nPort, m_nConnections));
+  if (m_Accepted.wait_for(lock, kPatience, [&] { return counter >= count; })) return;
+  throw EWireError(fmt::format("Waited in vain for {} {} at port {}; {} came", count, what, m_nPort, counter));
+}
+
+void TListener::CountCertificateRefusal() {
+  {
+    const std::scoped_lock lock(m_csConnections);
+    ++m_nCertificateRefusals;
+  }
+  m_Accepted.notify_all();
 }
 
 void TListener::AcceptAll() {
@@ -62,7 +75,10 @@ void TListener::AcceptAll() {
     m_lstAccepted.remove_if([](const TAccepted& accepted) { return accepted.Connection.expired(); });
     auto connection = std::make_shared<TConnection>(descriptor, m_Rule);
     m_lstAccepted.push_back({connection, std::jthread([this, connection] {
-                               if (!m_TlsContext || connection->AcceptTls(m_TlsContext.get())) m_Handler(connection);
+                               if (!m_TlsContext || connection->AcceptTls(m_TlsContext.get())) {
+                                 return m_Handler(connection);
+                               }
+                               if (connection->PeerRefusedCertificate()) CountCertificateRefusal();
                              })});
   }
 }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <list>
 #include <mutex>
+#include <string_view>
 #include <thread>
 
 #include "sandbox/authority.h"
@@ -26,6 +27,8 @@ class TListener {
   int ConnectionCount() const;
   // Throws EWireError when fewer have come within the patience.
   void WaitForConnections(int count) const;
+  // Waits for handshakes that failed because the client did not trust our certificate; throws like the above.
+  void WaitForCertificateRefusals(int count) const;
 
  private:
   struct TAccepted {
@@ -34,6 +37,8 @@ class TListener {
   };
 
   void AcceptAll();
+  void WaitFor(const int& counter, int count, std::string_view what) const;
+  void CountCertificateRefusal();
 
   const TFrameRule m_Rule;
   const std::shared_ptr<ssl_ctx_st> m_TlsContext;
@@ -43,6 +48,7 @@ class TListener {
   mutable std::mutex m_csConnections;
   mutable std::condition_variable m_Accepted;
   int m_nConnections = 0;
+  int m_nCertificateRefusals = 0;
   std::list<TAccepted> m_lstAccepted;
   std::jthread m_Acceptor;
 };

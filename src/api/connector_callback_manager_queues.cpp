@@ -9,16 +9,21 @@ namespace {
 // Between two batches of trades, the thread serves order results, books and timers.
 constexpr std::size_t c_nQuotesPerWakeUp = 200;
 
-// A queue that holds items is woken by nothing but Resend, so that is called however the drain ends.
+// A queue that holds items is woken by nothing but Resend, so that is called however the drain ends. The items are
+// taken in batches, each under one lock; what a failure leaves of a batch goes back to the front of the queue.
 template <class T, class Handle>
 void Drain(TMessageQueueHandler<T>& queue, std::size_t limit, Handle handle) {
+  std::vector<T> batch;
+  batch.reserve(std::min(limit, c_nQuotesPerWakeUp));
+  std::size_t handled = 0;
   try {
-    for (; limit > 0; --limit) {
-      auto item = queue.Get();
-      if (!item) break;
-      handle(*item);
+    while (limit > 0 && queue.TakeBatch(batch, limit) > 0) {
+      limit -= batch.size();
+      for (handled = 0; handled < batch.size(); ++handled) handle(batch[handled]);
+      batch.clear();
     }
   } catch (...) {
+    queue.Restore(std::span(batch).subspan(std::min(handled + 1, batch.size())));
     queue.Resend(0);
     throw;
   }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <ranges>
 
+#include "core/guarded.h"
 #include "core/messages.h"
 #include "logging/log.h"
 #include "logging/silent_error.h"
@@ -32,13 +33,7 @@ TServicoDeConsultaDosIndicesDasBolsas& TServicoDeConsultaDosIndicesDasBolsas::Ge
 bool HasIndexCompositionService() { return Instance() != nullptr; }
 
 void DestroyIndexCompositionService() {
-  try {
-    Instance().reset();
-  } catch (const std::exception& error) {
-    TExceptionObject::SilentException(
-        nullptr,
-        fmt::format("TServicoDeConsultaDosIndicesDasBolsas.Destroy: ERROR={} : {}", "Exception", error.what()));
-  }
+  GuardedSilent("TServicoDeConsultaDosIndicesDasBolsas.Destroy: ERROR=Exception : ", [] { Instance().reset(); });
 }
 
 TServicoDeConsultaDosIndicesDasBolsas::TServicoDeConsultaDosIndicesDasBolsas(TKey)

@@ -16,6 +16,7 @@
 #include "calc/calc_log.h"
 #include "core/build_profile.h"
 #include "core/globals.h"
+#include "core/guarded.h"
 #include "core/log_text.h"
 #include "indicators/framework/calc_indicator_manager.h"
 #include "loaders/base_data_loader.h"
@@ -731,12 +732,11 @@ std::int32_t TCalcData::AddQuoteDaily(const DailyQuoteRec& Quote, TDateTime dtMa
   copy.nQuoteNumber = 0;
   // While history loads, a value is reported only once the series holds more than the day and the one before.
   const bool notify = !m_DailyDataSerie->Updating() || m_DailyDataSerie->Size() > 2;
-  try {
-    return m_DailyDataSerie->AddQuote(RecordBytes(copy), notify);
-  } catch (const std::exception& error) {
-    TExceptionObject::SilentException(this, fmt::format("TCalcDaemon.AddQuoteDaily : ERROR={}", error.what()));
-    return -1;
-  }
+  std::int32_t index = -1;
+  GuardedSilent(this, "TCalcDaemon.AddQuoteDaily : ERROR=", [&] {
+    index = m_DailyDataSerie->AddQuote(RecordBytes(copy), notify);
+  });
+  return index;
 }
 
 }  // namespace velmar

@@ -11,7 +11,6 @@
 #include <concepts>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "logging/silent_error.h"
 
@@ -59,9 +58,16 @@ bool GuardedSilent(TErrorSender sender, std::string_view prefix, Body&& body) {
   }
 }
 
+// Its own catch rather than a call of the one above: the static analyzer follows calls only so deep.
 template <std::invocable Body>
 bool GuardedSilent(std::string_view prefix, Body&& body) {
-  return GuardedSilent(nullptr, prefix, std::forward<Body>(body));
+  try {
+    body();
+    return true;
+  } catch (...) {
+    detail::ReportCurrentException(nullptr, prefix);
+    return false;
+  }
 }
 
 // `onError` runs inside the catch block and receives the exception's message.

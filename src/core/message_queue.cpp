@@ -22,6 +22,7 @@ TMessageHandlerBase::~TMessageHandlerBase() { m_Timer.DisableAndWait(); }
 
 bool TMessageHandlerBase::Resend(std::uint32_t nTimeout) {
   const std::lock_guard lock(m_csMutex);
+  m_bDraining = false;
   if (!m_bHasData) return false;
   if (nTimeout == 0) {
     PostWakeUp();
@@ -38,7 +39,7 @@ void TMessageHandlerBase::ReportIfNoReceiver(std::string_view failure) const {
 
 void TMessageHandlerBase::FinishSend(std::unique_lock<std::mutex>& lock, bool wasEmpty, std::string_view failure) {
   m_bHasData = true;
-  if (!wasEmpty || m_Timer.Enabled()) return;
+  if (!wasEmpty || m_bDraining || m_Timer.Enabled()) return;
   // Copied, because a receiver that was awake anyway may take the item and destroy the container at once.
   const TReceiver receiver = m_Receiver;
   const TMessageID id = m_MsgID;

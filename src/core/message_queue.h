@@ -3,6 +3,9 @@
 //
 //   while (auto item = m_qItems.Get()) Process(*item);     // or only so many of them, and then
 //   m_qItems.Resend(0);
+//
+// A busy queue is better taken in batches, each under one lock. While a receiver takes batches, senders do not wake
+// it, even when it has emptied the queue: it comes back for more until a batch is empty, or ends with Resend.
 #pragma once
 
 #include <algorithm>
@@ -10,11 +13,14 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "core/messages.h"
 #include "core/timer.h"
@@ -38,6 +44,8 @@ class TMessageHandlerBase {
 
   mutable std::mutex m_csMutex;
   bool m_bHasData = false;
+  // The receiver is taking batches and will look again: see TMessageQueueHandler::TakeBatch.
+  bool m_bDraining = false;
 
  private:
   void PostWakeUp() const;
@@ -112,6 +120,28 @@ class TMessageQueueHandler : public TMessageListHandler<T> {
 
   std::optional<T> Get() { return this->Take(TMessageListHandler<T>::TEnd::Oldest); }
 
+  // Moves up to `limit` of the oldest items to the end of `batch`; returns how many. Until a batch comes back empty, or
+  // Resend is called, senders leave the receiver alone.
+  std::size_t TakeBatch(std::vector<T>& batch, std::size_t limit) {
+    const std::lock_guard lock(this->m_csMutex);
+    const std::size_t count = std::min(limit, this->m_qPendingJobs.size());
+    const auto end = this->m_qPendingJobs.begin() + static_cast<std::ptrdiff_t>(count);
+    std::move(this->m_qPendingJobs.begin(), end, std::back_inserter(batch));
+    this->m_qPendingJobs.erase(this->m_qPendingJobs.begin(), end);
+    this->m_bHasData = !this->m_qPendingJobs.empty();
+    this->m_bDraining = count > 0;
+    return count;
+  }
+
+  // Puts items of a batch that were not handled back in front of the queue, in their order.
+  void Restore(std::span<T> items) {
+    if (items.empty()) return;
+    const std::lock_guard lock(this->m_csMutex);
+    this->m_qPendingJobs.insert(this->m_qPendingJobs.begin(), std::make_move_iterator(items.begin()),
+                                std::make_move_iterator(items.end()));
+    this->m_bHasData = true;
+  }
+
   template <class Equal = std::equal_to<>>
   bool Contains(const T& job, Equal equal = {}) const {
     const std::lock_guard lock(this->m_csMutex);
@@ -123,6 +153,7 @@ class TMessageQueueHandler : public TMessageListHandler<T> {
     const std::lock_guard lock(this->m_csMutex);
     discarded.swap(this->m_qPendingJobs);
     this->m_bHasData = false;
+    this->m_bDraining = false;
   }
 
  private:

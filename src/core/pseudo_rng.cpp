@@ -14,7 +14,19 @@ TPseudoRNG::TPseudoRNG(std::uint32_t seed) {
     state = state * 6'364'136'223'846'793'005U + 1'442'695'040'888'963'407U;
     entry = static_cast<std::int32_t>((state >> 33) % c_nModulus);
   }
-  for (std::size_t i = 0; i < c_nStirringPasses * c_nTableSize; ++i) Advance();
+  // Each pass advances once per entry, as Advance would, but with the wrap of both indices spelled out: the text
+  // log seeds a generator for every line.
+  const auto subtract = [this](std::size_t next, std::size_t previous) {
+    const std::int32_t difference = m_arSeed[next] - m_arSeed[previous];
+    m_arSeed[next] = difference < 0 ? difference + c_nModulus : difference;
+  };
+  for (int pass = 0; pass < c_nStirringPasses; ++pass) {
+    for (std::size_t next = 1; next < c_nTableSize - c_nLag; ++next) subtract(next, next + c_nLag);
+    for (std::size_t next = c_nTableSize - c_nLag; next < c_nTableSize; ++next) {
+      subtract(next, next - (c_nTableSize - c_nLag));
+    }
+    subtract(0, c_nLag);
+  }
 }
 
 std::int32_t TPseudoRNG::Advance() {

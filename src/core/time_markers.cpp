@@ -84,6 +84,14 @@ TServerTime TServerTimeMarker::ProjectToTick(TWindowsTick ticks) const {
   return m_stReportedServerTime + (ticks - m_tmMachineTime.m_nTicks);
 }
 
+TDateTime TServerTimeMarker::ProjectToDateTime(TWindowsTick ticks) const {
+  // As operator+ does it; a result outside the calendar is all zeros there, and so 0 here.
+  const std::int64_t start = DateTimeToMilliseconds(TryToDateTime(m_stReportedServerTime).value_or(c_nFirstDay));
+  const TMillisecond milliseconds = ticks - m_tmMachineTime.m_nTicks;
+  if (milliseconds < c_nFirstDay * MSecsPerDay - start || milliseconds >= c_nEndDay * MSecsPerDay - start) return 0;
+  return MillisecondsToDateTime(start + milliseconds);
+}
+
 TLocalTime TimeAtTick(TWindowsTick ticks) { return TLocalTime::FromDateTime(Now()) + (ticks - GetTickCount64()); }
 
 void RecordStartMarker() {

@@ -65,6 +65,8 @@ struct TServerTimeMarker {
   static TServerTimeMarker FromOffset(double offsetInDays);
 
   TServerTime ProjectToTick(TWindowsTick ticks) const;
+  // ProjectToTick(ticks).ToDateTime(), bit for bit, without the calendar fields in between: it runs once a trade.
+  TDateTime ProjectToDateTime(TWindowsTick ticks) const;
 
   TServerTime m_stReportedServerTime;
   TTimeMarker m_tmMachineTime;

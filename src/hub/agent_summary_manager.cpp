@@ -22,16 +22,19 @@ TAgentSummaryManager::TAgentSummaryManager()
 void TAgentSummaryManager::ProcessMessage(TMessage& message) {
   const auto id = message.ID();
   const TStopwatch watch;
-  try {
-    if (id == WM_AGENT_SUMMARY) {
-      ProcessAgentSummary(message.Take<TAgentSummary>());
-    } else if (id <= c_nLastNamedMessage) {
-      AppendLogDLL("TAgentSummaryManager.ProcessMessage: MessageID={} MessageName={}", id, GetWindowMessageName(id));
-    }
-  } catch (const std::exception& error) {
-    TExceptionObject::SilentException(this, fmt::format("TAgentSummaryManager.ProcessMessage : Message={} ERROR={}",
-                                                        GetWindowMessageName(id), error.what()));
-  }
+  Guarded(
+      [&] {
+        if (id == WM_AGENT_SUMMARY) {
+          ProcessAgentSummary(message.Take<TAgentSummary>());
+        } else if (id <= c_nLastNamedMessage) {
+          AppendLogDLL("TAgentSummaryManager.ProcessMessage: MessageID={} MessageName={}", id,
+                       GetWindowMessageName(id));
+        }
+      },
+      [&](const std::string& error) {
+        TExceptionObject::SilentException(this, fmt::format("TAgentSummaryManager.ProcessMessage : Message={} ERROR={}",
+                                                            GetWindowMessageName(id), error));
+      });
   if (const auto elapsed = watch.ElapsedNanos(); elapsed >= c_nSlowMessage) {
     AppendLogPerformance(fmt::format("TAgentSummaryManager.ProcessMessage : Message={}", GetWindowMessageName(id)),
                          PerformanceLogType::pltVelmar, elapsed);

@@ -139,9 +139,9 @@ TAsset* TBaseDataLoader::AddNewAsset(const TAssetIdentifier& a_AssetID, const TG
   }
   TAsset* asset = FindHeldAsset(a_AssetID);
   if (!asset) {
-    // The data comes first: when it refuses, nothing has been added.
-    auto data = params.bCreateData ? CreateData(a_AssetID, params.bCreateStudies) : nullptr;
-    asset = &CreateAsset(a_AssetID, params, std::move(data));
+    // The data is made before the asset: when it refuses, nothing has been added.
+    asset =
+        &CreateAsset(a_AssetID, params, params.bCreateData ? CreateData(a_AssetID, params.bCreateStudies) : nullptr);
   } else if (params.bCreateData && !asset->Data()) {
     asset->SetData(CreateData(a_AssetID, params.bCreateStudies));
   }

@@ -106,22 +106,34 @@ void TBaseDataLoader::LoadPaperList() {
   AppendLogVelmar("TBaseDataLoader.LoadPaperList: End | NovadaxInOutCase=False");
 }
 
+void ReadSyntheticAssetFile(TByteSpan File, const std::function<void(const TAssetIdentifier&)>& Take) {
+  if (File.empty()) return;
+  ScanFramedRecords(File.subspan(1), c_SyntheticRecordLengths, [&](TByteSpan payload) {
+    const auto AssetID = ReadSyntheticAsset(payload);
+    if (!AssetID) return TRecordVerdict::NotARecord;
+    Take(*AssetID);
+    return TRecordVerdict::Taken;
+  });
+}
+
+TBytes BuildSyntheticAssetFile(const std::unordered_set<TAssetIdentifier>& Assets) {
+  TByteWriter out;
+  out.Byte(0);  // the file's version
+  for (const TAssetIdentifier& AssetID : Assets) WriteSyntheticAsset(out, AssetID);
+  return out.Take();
+}
+
 void TBaseDataLoader::LoadSyntheticAssetsFromFile() {
   DeleteFile(GetUserDirPath() + "SyntheticAssetList.dat");
   const std::string path = SyntheticAssetsPath();
   if (!FileExists(path)) return;
 
-  const auto take = [this](TByteSpan payload) {
-    const auto AssetID = ReadSyntheticAsset(payload);
-    if (!AssetID) return TRecordVerdict::NotARecord;
-    m_lstSyntheticAsset.insert(*AssetID);
-    if (IMarketDataFeed* feed = g_MarketDataFeed) feed->AddSyntheticAsset(*AssetID);
-    return TRecordVerdict::Taken;
-  };
   Guarded(
       [&] {
-        const TBytes bytes = ReadFileBytes(path);
-        if (!bytes.empty()) ScanFramedRecords(TByteSpan(bytes).subspan(1), c_SyntheticRecordLengths, take);
+        ReadSyntheticAssetFile(ReadFileBytes(path), [this](const TAssetIdentifier& AssetID) {
+          m_lstSyntheticAsset.insert(AssetID);
+          if (IMarketDataFeed* feed = g_MarketDataFeed) feed->AddSyntheticAsset(AssetID);
+        });
       },
       [&](const std::string& error) {
         const std::string text = "TBaseDataLoader.LoadSyntheticAssetsFromFile : Error=" + error;
@@ -137,10 +149,7 @@ void TBaseDataLoader::SaveSyntheticAssetsToFile() const {
           DeleteFile(SyntheticAssetsPath());
           return;
         }
-        TByteWriter out;
-        out.Byte(0);  // the file's version
-        for (const TAssetIdentifier& AssetID : m_lstSyntheticAsset) WriteSyntheticAsset(out, AssetID);
-        ReplaceFile(SyntheticAssetsPath(), out.Written());
+        ReplaceFile(SyntheticAssetsPath(), BuildSyntheticAssetFile(m_lstSyntheticAsset));
       },
       [](const std::string&) {});
 }

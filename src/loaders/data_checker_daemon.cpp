@@ -86,16 +86,14 @@ void TDataCheckerDaemon::CheckDataSerie(DataSerieChecksumRequest Request) {
 
 void TDataCheckerDaemon::Execute() {
   auto& loop = m_Thread.Loop();
-  try {
+  GuardedSilent(this, "TDataCheckerDaemon.Execute : ", [&] {
     while (!m_Thread.Terminated()) {
       auto message = loop.Get();
       if (!message) break;
       ProcessMessage(*message);
       TMessageLoop::Dispatch(*message);
     }
-  } catch (const std::exception& error) {
-    TExceptionObject::SilentException(this, std::string("TDataCheckerDaemon.Execute : ") + error.what());
-  }
+  });
   ExecuteDestroy();
 }
 

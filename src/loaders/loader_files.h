@@ -1,9 +1,13 @@
 // The stored state that the loaders of both threads read or clean up alike.
 #pragma once
 
+#include <functional>
 #include <string_view>
+#include <unordered_set>
 
+#include "model/market/asset_identifier.h"
 #include "model/market/ticker_info.h"
+#include "platform/bytes.h"
 
 namespace velmar {
 
@@ -13,6 +17,11 @@ class TCustomAfterDateManager;
 void LoadMarketHoursFiles(TCustomAfterDateManager& Sessions, std::string_view strClass);
 // Drops the import marks that name no exchange. Never throws.
 void CleanConsistencyKeys();
+
+// The synthetic-asset file: a version byte, then one framed record per asset. The reader hands over each whole
+// record and passes over those it cannot read; a frame that cannot be found throws, after the assets before it.
+void ReadSyntheticAssetFile(TByteSpan File, const std::function<void(const TAssetIdentifier&)>& Take);
+TBytes BuildSyntheticAssetFile(const std::unordered_set<TAssetIdentifier>& Assets);
 
 // What an asset takes of its stored ticker information.
 inline TNewTickerInfo DescriptionFrom(const TExchangeManager& exchanges, const TNewTickerInfo& stored) {

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "core/guarded.h"
 #include "core/mailboxes.h"
 #include "core/safe_post.h"
 #include "logging/usage_statistics.h"
@@ -215,19 +216,19 @@ void TZephelClientRTProcessor::ProcessDataSerieProgress(TByteSpan frame) {
   constexpr std::string_view failure = "TZephelClientRTProcessor.ProcessDataSerieProgress : ERROR : ";
   const auto* asset = ReadProtocolAsset(frame, c_nLongHeader);
   if (!asset) return;
-  try {
-    TDataSerieIdentifier serie;
-    const auto value = asset->ProcessDataSerieProgress(m_Decoder, serie);
-    auto* request = m_History.Current();
-    if (value < 0 || !request) return m_Log("{}CheckSignalValidity", failure);
-    serie.AssetID = asset->AssetID();
-    if (request->DataSerieID != serie) return;
-    request->nProgress = static_cast<std::int32_t>(Round(value * c_dServerProgressToPercent));
-    if (auto* loader = g_DataLoaderDS.load())
-      loader->AddQuoteSerieProgressSafe(request->DataSerieID, request->nProgress);
-  } catch (const std::exception& error) {
-    m_Log("{}{}", failure, error.what());
-  }
+  Guarded(
+      [&] {
+        TDataSerieIdentifier serie;
+        const auto value = asset->ProcessDataSerieProgress(m_Decoder, serie);
+        auto* request = m_History.Current();
+        if (value < 0 || !request) return m_Log("{}CheckSignalValidity", failure);
+        serie.AssetID = asset->AssetID();
+        if (request->DataSerieID != serie) return;
+        request->nProgress = static_cast<std::int32_t>(Round(value * c_dServerProgressToPercent));
+        if (auto* loader = g_DataLoaderDS.load())
+          loader->AddQuoteSerieProgressSafe(request->DataSerieID, request->nProgress);
+      },
+      [&](const std::string& error) { m_Log("{}{}", failure, error); });
 }
 
 void TZephelClientRTProcessor::ProcessDataSerieChecksum(TByteSpan frame) {

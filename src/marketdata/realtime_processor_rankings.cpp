@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "core/byte_reader.h"
+#include "core/guarded.h"
 #include "core/list_map.h"
 #include "core/mailboxes.h"
 #include "core/safe_post.h"
@@ -294,20 +295,22 @@ void TZephelClientRTProcessor::ProcessTrevaneRankingFull(TByteSpan frame) {
   auto& entries = m_lstRankingsTrevane ? *m_lstRankingsTrevane : m_lstRankingsTrevane.emplace();
 
   if (!stream.empty()) {
-    try {
-      const auto readHead = [](TByteReader& in, TrevaneAgentRec& rec) {
-        rec.AssetID.strTicker = in.Text(Str16);
-        rec.AssetID.nBolsa = in.Byte();
-      };
-      ReadTrevaneRecords(stream, readHead, [&](TrevaneAgentRec rec) {
-        auto key = rec.AssetID.ToFileName();
-        entries.emplace_back(std::move(key), std::move(rec));
-      });
-    } catch (const std::exception& error) {
-      TExceptionObject::SilentException(
-          this, fmt::format("TZephelClientRTProcessor.ProcessTrevaneRankingFull : BufferSize= {} Error={}",
-                            stream.size(), error.what()));
-    }
+    Guarded(
+        [&] {
+          const auto readHead = [](TByteReader& in, TrevaneAgentRec& rec) {
+            rec.AssetID.strTicker = in.Text(Str16);
+            rec.AssetID.nBolsa = in.Byte();
+          };
+          ReadTrevaneRecords(stream, readHead, [&](TrevaneAgentRec rec) {
+            auto key = rec.AssetID.ToFileName();
+            entries.emplace_back(std::move(key), std::move(rec));
+          });
+        },
+        [&](const std::string& error) {
+          TExceptionObject::SilentException(
+              this, fmt::format("TZephelClientRTProcessor.ProcessTrevaneRankingFull : BufferSize= {} Error={}",
+                                stream.size(), error));
+        });
   }
   if (!isLast) return;
   m_Log("TZephelClientRTProcessor.ProcessTrevaneRankingFull: Count={}", entries.size());

@@ -45,9 +45,18 @@ void PostAssetMomentPrice(std::string ticker, std::uint8_t nBolsa, double price,
                   TAssetMomentPrice{std::move(ticker), nBolsa, date, price});
 }
 
+// A value is its column and eight bytes, an integer or a double.
+constexpr std::size_t c_nRankingValueSize = 2 + 8;
+// An item of an IV rank history is its date and its close.
+constexpr std::size_t c_nIVRankItemSize = 8 + 8;
+// An entry of an asset-state list is at least its empty ticker's length, its exchange, the flag and the security type.
+constexpr std::size_t c_nAssetStateEntrySize = 2 + 1 + 1 + 1;
+
+// The table of a ranking stays until its next frame, so a count that the frame cannot hold would grow it by up to
+// 65,535 values of zeros a frame.
 void AppendRankingValues(TProtocolFieldDecoder& in, TExchangeRankingEntry& entry) {
   auto& values = entry.lstValues ? *entry.lstValues : entry.lstValues.emplace();
-  for (auto count = in.GetSimpleWordFromBuffer(); count > 0; --count) {
+  for (auto count = in.GetCountFromBuffer(c_nRankingValueSize); count > 0; --count) {
     const auto column = in.GetSimpleWordFromBuffer();
     const double value =
         column == c_nIntegerColumn ? static_cast<double>(in.GetInt64FromBuffer2()) : in.GetDoubleFromBuffer();
@@ -210,7 +219,7 @@ void TZephelClientRTProcessor::ProcessIVRankHistoryResponse() {
   in.NextN(2);
   const bool isLast = in.GetBooleanFromBuffer();
   std::vector<TIVRankHistoricItem> items;
-  for (auto count = in.GetSimpleWordFromBuffer(); count > 0; --count) {
+  for (auto count = in.GetCountFromBuffer(c_nIVRankItemSize); count > 0; --count) {
     TIVRankHistoricItem item{.dtDate = in.GetDateTimeFromBuffer()};
     item.sClose = in.GetDoubleFromBuffer();
     items.push_back(item);
@@ -324,7 +333,7 @@ void TZephelClientRTProcessor::ProcessAssetStateList(TByteSpan frame) {
   auto& in = DecodeFrom(frame, c_nLongHeader);
   const TTickerState state{in.GetByteFromBuffer()};
   std::map<std::uint8_t, TAssetStateListResponse> responses;
-  for (auto count = in.GetWordFromBuffer(); count > 0; --count) {
+  for (auto count = in.GetCountFromBuffer(c_nAssetStateEntrySize); count > 0; --count) {
     TAssetStateAssetID entry{.AssetID = {in.GetString2FromBuffer(), in.GetByteFromBuffer()}};
     const bool added = in.GetBooleanFromBuffer();
     entry.stSecurity = TSecurityType{in.GetByteFromBuffer()};

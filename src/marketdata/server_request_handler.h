@@ -132,18 +132,32 @@ class TStackServerRequestHandler final : public TCustomServerRequestHandler {
   }
 
   // The key's job is no longer wanted. A waiting request is dropped. One that is outstanding no longer takes a place
-  // and is not asked again after an outage, though its late answer is still recognised.
-  void Withdraw(const K& key) {
+  // and is not asked again after an outage, though its late answer is still recognised. True when that left room,
+  // which Resume gives to the waiting requests once the caller's own records are as wanted.
+  bool Withdraw(const K& key) {
     if (auto node = m_dctPendingJobs.extract(key)) {
       Forget(node.mapped());
       std::erase(m_lstPending, key);
     }
     auto running = m_dctRunningJobs.extract(key);
-    if (!running) return;
+    if (!running) return false;
     if (auto older = m_dctTimeouted.extract(key)) Forget(older.mapped());
     m_dctTimeouted.insert(std::move(running));
     m_tmrTimeout.SetEnabled(!m_dctRunningJobs.empty());
-    Resume();
+    return true;
+  }
+
+  // Withdraw for each key, waiting or outstanding, that `unwanted` names.
+  bool WithdrawIf(const std::function<bool(const K&)>& unwanted) {
+    std::vector<K> keys;
+    for (const auto* requests : {&m_dctPendingJobs, &m_dctRunningJobs}) {
+      for (const auto& entry : *requests) {
+        if (unwanted(entry.first)) keys.push_back(entry.first);
+      }
+    }
+    bool freed = false;
+    for (const K& key : keys) freed = Withdraw(key) || freed;
+    return freed;
   }
 
   // The server has answered this request. Gives its job, or nothing when it is not one of this handler's.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/guarded.h"
 #include "logging/log.h"
 #include "logging/silent_error.h"
 #include "model/market/exchange_manager.h"
@@ -191,18 +192,18 @@ std::vector<std::uint16_t> ReadTickerInfoTags(TProtocolFieldDecoder& decoder, TI
                                               const std::function<void()>& onKnown) {
   std::vector<std::uint16_t> tags;
   TTagReader reader(decoder, item, bFinal);
-  try {
-    for (auto count = decoder.GetWordFromBuffer(); count > 0 && decoder.RemainingSize() > 0; --count) {
-      const auto tag = tags.emplace_back(decoder.GetWordFromBuffer());
-      reader.Read(tag);
-      if (tag != c_nStatusTag) continue;
-      if (item.nStatus == TInfoHistoryStatus::ihsRemove) break;
-      onKnown();
-      item.TickerInfo.bImport = false;
-    }
-  } catch (const std::exception& error) {
-    Report(" Info = {} Error = {}", item.TickerInfo.ToString(), error.what());
-  }
+  Guarded(
+      [&] {
+        for (auto count = decoder.GetWordFromBuffer(); count > 0 && decoder.RemainingSize() > 0; --count) {
+          const auto tag = tags.emplace_back(decoder.GetWordFromBuffer());
+          reader.Read(tag);
+          if (tag != c_nStatusTag) continue;
+          if (item.nStatus == TInfoHistoryStatus::ihsRemove) break;
+          onKnown();
+          item.TickerInfo.bImport = false;
+        }
+      },
+      [&](const std::string& error) { Report(" Info = {} Error = {}", item.TickerInfo.ToString(), error); });
   return tags;
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/guarded.h"
 #include "core/log_text.h"
 #include "marketdata/realtime_processor.h"
 #include "marketdata/trevane_export.h"
@@ -67,14 +68,16 @@ void TZephelClient::ProcessMessage(TMessage& message) {
   const auto id = message.ID();
   if (!InRange(id, c_nFirstClientMessage, c_nLastClientMessage)) return;
   const TStopwatch watch;
-  try {
-    if (!DispatchBatch(id) && !DispatchAssetRequest(message) && !DispatchRequest(message)) {
-      TCustomClient::ProcessMessage(message);
-    }
-  } catch (const std::exception& error) {
-    TExceptionObject::SilentException(
-        this, fmt::format("TZephelClient.ProcessMessage : {} {}", GetWindowMessageName(id), error.what()));
-  }
+  Guarded(
+      [&] {
+        if (!DispatchBatch(id) && !DispatchAssetRequest(message) && !DispatchRequest(message)) {
+          TCustomClient::ProcessMessage(message);
+        }
+      },
+      [&](const std::string& error) {
+        TExceptionObject::SilentException(
+            this, fmt::format("TZephelClient.ProcessMessage : {} {}", GetWindowMessageName(id), error));
+      });
   if (const auto elapsed = watch.ElapsedNanos(); elapsed > c_nSlowMessageTime) {
     m_Log.Performance(fmt::format("TZephelClient.ProcessMessage({}): ", GetWindowMessageName(id)), elapsed);
   }

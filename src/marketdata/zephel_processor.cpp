@@ -1,6 +1,7 @@
 // The session's life, its message switch and its clock.
 
 #include "marketdata/zephel_processor.h"
+#include "core/guarded.h"
 
 #include <fmt/format.h>
 
@@ -133,13 +134,11 @@ void TZephelClientProcessor::FreeHistoricLists() {
 }
 
 void TZephelClientProcessor::GuardAndReport(std::string_view context, const std::function<void()>& body) const {
-  try {
-    body();
-  } catch (const std::exception& error) {
-    const auto text = fmt::format("{}ERROR={}", context, DescribeException(error));
+  Guarded(body, [&](const std::string&) {
+    const auto text = fmt::format("{}ERROR={}", context, DescribeCurrentException());
     m_Log.Write(text);
     TExceptionObject::SilentException(this, text);
-  }
+  });
 }
 
 TZephelManager& TZephelClientProcessor::ZephelManager() { return Deref(g_ZephelManager.load()); }
@@ -226,11 +225,13 @@ std::int64_t TZephelClientProcessor::NoteHandlingTime(std::string_view className
 
 void TZephelClientProcessor::SendImAlive(const std::string& status, TDateTime now) {
   SendRequest(BuildImAlive(now));
-  try {
-    m_Log("TZephelClientProcessor.SendImAlive : {} SocketConnected={}", status, BoolToStr(IsSocketConnected()));
-  } catch (const std::exception& error) {
-    AppendLogError("TZephelClientProcessor.SendImAlive : {} | Error={}", status, error.what());
-  }
+  Guarded(
+      [&] {
+        m_Log("TZephelClientProcessor.SendImAlive : {} SocketConnected={}", status, BoolToStr(IsSocketConnected()));
+      },
+      [&](const std::string& error) {
+        AppendLogError("TZephelClientProcessor.SendImAlive : {} | Error={}", status, error);
+      });
 }
 
 void TZephelClientProcessor::SendAckRequest() {

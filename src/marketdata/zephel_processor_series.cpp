@@ -206,33 +206,40 @@ void TZephelClientProcessor::SendSerieUnsubscription(const TDataSerieIdentifier&
 
 void TZephelClientProcessor::UnSubscribeDataSerie(const TDataSerieIdentifier& serie) {
   // A request still waiting, or still unanswered, would bring the series back: when it has room, or after an outage.
-  m_ssrDataSerie.Withdraw(serie);
+  const bool freed = m_ssrDataSerie.Withdraw(serie);
   const auto serverAsset = DeTranslate(serie.AssetID);
   auto* ticker = FindAssetRegister(serverAsset);
-  if (!ticker || ticker->Series.erase(serie) == 0) return;
-  if (!CanSendMessage()) {
-    return m_Log("TZephelClientProcessor.UnSubscribeDataSerie : [NotSend] {}{}", serie.ToString(), GetStatusText());
+  if (ticker && ticker->Series.erase(serie) > 0) {
+    if (CanSendMessage()) {
+      SendSerieUnsubscription(serie, serverAsset);
+      m_Log("TZephelClientProcessor.UnSubscribeDataSerie [Sent]: {}", serie.ToString());
+      RemoveAssetRegisterIfUnused(serverAsset);
+    } else {
+      m_Log("TZephelClientProcessor.UnSubscribeDataSerie : [NotSend] {}{}", serie.ToString(), GetStatusText());
+    }
   }
-  SendSerieUnsubscription(serie, serverAsset);
-  m_Log("TZephelClientProcessor.UnSubscribeDataSerie [Sent]: {}", serie.ToString());
-  RemoveAssetRegisterIfUnused(serverAsset);
+  if (freed) m_ssrDataSerie.Resume();
 }
 
 void TZephelClientProcessor::UnSubscribeAllDataSeries(const TAssetIdentifier& asset) {
   const auto serverAsset = DeTranslate(asset);
-  auto* ticker = FindAssetRegister(serverAsset);
-  if (!ticker) return;
-  std::erase_if(ticker->Series, [&](const auto& entry) {
-    const auto& serie = entry.first;
-    if (!IsOfThisService(serie.AssetID)) return false;
-    m_ssrDataSerie.Withdraw(serie);
-    if (CanSendMessage()) {
-      SendSerieUnsubscription(serie, serverAsset);
-      m_Log("TZephelClientProcessor.UnSubscribeAllDataSeries : {}", serie.ToString());
-    }
-    return true;
+  // Requests that still wait are not in the register yet.
+  const bool freed = m_ssrDataSerie.WithdrawIf([&](const TDataSerieIdentifier& serie) {
+    return DeTranslate(serie.AssetID) == serverAsset && IsOfThisService(serie.AssetID);
   });
-  RemoveAssetRegisterIfUnused(serverAsset);
+  if (auto* ticker = FindAssetRegister(serverAsset)) {
+    std::erase_if(ticker->Series, [&](const auto& entry) {
+      const auto& serie = entry.first;
+      if (!IsOfThisService(serie.AssetID)) return false;
+      if (CanSendMessage()) {
+        SendSerieUnsubscription(serie, serverAsset);
+        m_Log("TZephelClientProcessor.UnSubscribeAllDataSeries : {}", serie.ToString());
+      }
+      return true;
+    });
+    RemoveAssetRegisterIfUnused(serverAsset);
+  }
+  if (freed) m_ssrDataSerie.Resume();
 }
 
 void TZephelClientProcessor::UnsubscribeAll() {

@@ -137,14 +137,15 @@ TSendOutcome TZephelClientProcessor::OnSendTinyBookRequest(const TAssetIdentifie
 
 void TZephelClientProcessor::UnSubscribeTinyBook(const TAssetIdentifier& asset) {
   // A request still waiting, or still unanswered, would bring the tiny book back: when it has room, or after an outage.
-  m_ssrTinyBook.Withdraw(asset);
+  const bool freed = m_ssrTinyBook.Withdraw(asset);
   const auto serverAsset = DeTranslate(asset);
-  auto* ticker = FindAssetRegister(serverAsset);
-  if (!ticker || !IsSubscriptionActive(ticker->TinyBookState)) return;
-  if (CanSendMessage()) SendRequest(BuildTinyBookUnsubscription(serverAsset));
-  ticker->TinyBookState = ssInactive;
-  m_Log("TZephelClientProcessor.UnsubscribeTinyBook : {}({})", asset.ToString(), serverAsset.ToString());
-  RemoveAssetRegisterIfUnused(serverAsset);
+  if (auto* ticker = FindAssetRegister(serverAsset); ticker && IsSubscriptionActive(ticker->TinyBookState)) {
+    if (CanSendMessage()) SendRequest(BuildTinyBookUnsubscription(serverAsset));
+    ticker->TinyBookState = ssInactive;
+    m_Log("TZephelClientProcessor.UnsubscribeTinyBook : {}({})", asset.ToString(), serverAsset.ToString());
+    RemoveAssetRegisterIfUnused(serverAsset);
+  }
+  if (freed) m_ssrTinyBook.Resume();
 }
 
 void TZephelClientProcessor::SubscribeIVRank(TIVRankRequest request) {

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/guarded.h"
 #include "platform/clock.h"
 #include "platform/exceptions.h"
 
@@ -18,6 +19,16 @@ void TConnectionLog::Performance(std::string_view text, std::int64_t nanoseconds
 }
 
 std::string DescribeException(const std::exception& error) { return ExceptionClassName(error) + " : " + error.what(); }
+
+std::string DescribeCurrentException() noexcept {
+  try {
+    throw;
+  } catch (const std::exception& error) {
+    return DescribeException(error);
+  } catch (...) {
+    return CurrentExceptionMessage();
+  }
+}
 
 bool TOncePerSecond::Allow() {
   const auto now = GetNanoTickCount();

@@ -46,6 +46,8 @@ class TConnectionLog {
 
 // "Class : message", as failures of the connection layer are logged.
 std::string DescribeException(const std::exception& error);
+// The same for the exception being handled, for a guard's report. Call it only inside a catch block.
+std::string DescribeCurrentException() noexcept;
 
 // Lets a line that could flood the log through once a second. For one thread.
 class TOncePerSecond {

@@ -1,6 +1,7 @@
 // The client thread itself: its life, its loop and its message switch.
 
 #include "net/custom_client.h"
+#include "core/guarded.h"
 
 #include <fmt/format.h>
 
@@ -149,11 +150,10 @@ void TCustomClient::ExecuteDestroy() {
 void TCustomClient::ProcessMessage(TMessage& message) {
   if (!InRange(message.ID(), c_nFirstClientMessage, c_nLastClientMessage)) return;
   const TStopwatch watch;
-  try {
-    DispatchThreadMessage(message);
-  } catch (const std::exception& error) {
-    ReportFailure("TCustomClient.ProcessMessage : MsgID=" + GetWindowMessageName(message.ID()), error);
-  }
+  Guarded([&] { DispatchThreadMessage(message); },
+          [&](const std::string&) {
+            ReportFailure("TCustomClient.ProcessMessage : MsgID=" + GetWindowMessageName(message.ID()));
+          });
   if (const auto elapsed = watch.ElapsedNanos(); elapsed > c_nSlowMessageTime) {
     m_Log.Performance("TCustomClient.ProcessMessage : " + GetWindowMessageName(message.ID()), elapsed);
   }
@@ -193,15 +193,11 @@ void TCustomClient::RunOnClientThread(std::function<void()> work) {
 }
 
 void TCustomClient::GuardAndReport(std::string_view context, const std::function<void()>& body) const {
-  try {
-    body();
-  } catch (const std::exception& error) {
-    ReportFailure(context, error);
-  }
+  Guarded(body, [&](const std::string&) { ReportFailure(context); });
 }
 
-void TCustomClient::ReportFailure(std::string_view context, const std::exception& error) const {
-  const auto text = fmt::format("{} ERROR={}", context, DescribeException(error));
+void TCustomClient::ReportFailure(std::string_view context) const {
+  const auto text = fmt::format("{} ERROR={}", context, DescribeCurrentException());
   m_Log.Write(text);
   TExceptionObject::SilentException(this, text);
 }

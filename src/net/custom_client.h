@@ -179,7 +179,8 @@ class TCustomClient : public ICustomClient {
   void DispatchThreadMessage(TMessage& message);
   void RunOnClientThread(std::function<void()> work);
   void GuardAndReport(std::string_view context, const std::function<void()>& body) const;
-  void ReportFailure(std::string_view context, const std::exception& error) const;
+  // Reports the exception being handled: call it only from a guard's report.
+  void ReportFailure(std::string_view context) const;
   void SetPhase(TClientConnectionPhase phase);
 
   // custom_client_socket.cpp: what the socket thread hands over.

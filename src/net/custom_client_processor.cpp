@@ -94,7 +94,7 @@ bool TCustomClientProcessor::IsSocketConnected() const {
 }
 
 TDateTime TCustomClientProcessor::GetServerDateTime() const {
-  return m_stmLastServerTime.ProjectToTick(GetTickCount64()).ToDateTime();
+  return m_stmLastServerTime.ProjectToDateTime(GetTickCount64());
 }
 
 TLibraryVersion TCustomClientProcessor::GetClientVersionBytes() { return c_LibraryVersion; }

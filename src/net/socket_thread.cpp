@@ -38,7 +38,20 @@ void TSocketThread::EnqueueCommand(TSocketCommand command) {
   EmitQueueBacklogMetrics();
 }
 
-std::optional<TSocketRecvItem> TSocketThread::DequeueRecvItem() { return m_qInbound.Get(); }
+std::optional<TSocketRecvItem> TSocketThread::DequeueRecvItem() {
+  auto item = m_qInbound.Get();
+  if (!item) return item;
+  const auto left = m_nInboundBytes -= static_cast<std::int64_t>(item->arData.size());
+  if (left <= c_nInboundResumeBytes && m_bReadPaused.exchange(false)) ResumeReading();
+  return item;
+}
+
+// A task of the socket thread's loop runs before the loop ends, while the worker is there.
+void TSocketThread::ResumeReading() {
+  PostTask(m_Thread.ThreadID(), [this] {
+    if (m_pWorker) m_pWorker->PauseReading(false);
+  });
+}
 
 bool TSocketThread::ResendRecvItem() { return m_qInbound.Resend(); }
 

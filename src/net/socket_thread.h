@@ -18,6 +18,9 @@
 
 namespace velmar {
 
+inline constexpr std::int64_t c_nInboundPauseBytes = 16 << 20;
+inline constexpr std::int64_t c_nInboundResumeBytes = 8 << 20;
+
 class TSocketThread {
  public:
   // The owner is woken with WM_SOCKET_THREAD_RECV and WM_SOCKET_THREAD_EVENT.
@@ -34,6 +37,9 @@ class TSocketThread {
   void EnqueueSend(TByteSpan data);
   void EnqueueCommand(TSocketCommand command);
 
+  // Once the received data waiting for the client thread reach c_nInboundPauseBytes, the socket thread stops reading
+  // until the client has taken them down to c_nInboundResumeBytes: a server faster than its client then waits, its
+  // data held back by the connection itself, and none is lost.
   std::optional<TSocketRecvItem> DequeueRecvItem();
   // Wakes the owner again when items remain, and says whether they do.
   bool ResendRecvItem();
@@ -60,6 +66,7 @@ class TSocketThread {
   class TWorker;
 
   void EmitQueueBacklogMetrics();
+  void ResumeReading();
 
   const BrivantoServiceType m_nstService;
   const int m_nClientIndex;
@@ -72,6 +79,9 @@ class TSocketThread {
   std::atomic<bool> m_bTransportReady = false;
   std::atomic<std::int64_t> m_nReadCount = 0;
   std::atomic<std::int64_t> m_nLastQueueBacklogMetricLog = 0;
+  std::atomic<std::int64_t> m_nInboundBytes = 0;
+  std::atomic<bool> m_bReadPaused = false;
+  TWorker* m_pWorker = nullptr;  // on the socket thread, while it runs
   TEvent m_evReady;
 
   mutable std::mutex m_csInfo;

@@ -25,23 +25,21 @@ void LogFailure(std::string_view operation, const std::exception& error) {
   AppendLogError("TSocketThread.{}: ERROR={}", operation, DescribeException(error));
 }
 
+void LogCurrentFailure(std::string_view operation) {
+  AppendLogError("TSocketThread.{}: ERROR={}", operation, DescribeCurrentException());
+}
+
 template <class Body>
 void LogIfFails(std::string_view operation, Body&& body) {
-  try {
-    body();
-  } catch (const std::exception& error) {
-    LogFailure(operation, error);
-  }
+  Guarded(body, [&](const std::string&) { LogCurrentFailure(operation); });
 }
 
 template <class Body>
 void ReportIfFails(std::string_view operation, Body&& body) {
-  try {
-    body();
-  } catch (const std::exception& error) {
-    LogFailure(operation, error);
-    TExceptionObject::SilentException(nullptr, fmt::format("TSocketThread.{}: ERROR={}", operation, error.what()));
-  }
+  Guarded(body, [&](const std::string& error) {
+    LogCurrentFailure(operation);
+    TExceptionObject::SilentException(nullptr, fmt::format("TSocketThread.{}: ERROR={}", operation, error));
+  });
 }
 
 TSocketTarget TargetOf(const TSocketCommand& command) {
@@ -88,6 +86,7 @@ std::string UntrustedAuthorityHint(BrivantoServiceType service, std::string_view
 
 void TSocketThread::TWorker::Execute() {
   m_Log("TSocketThread.InternalBuildSocket: Ok");
+  m_Owner.m_pWorker = this;
   m_Owner.m_evReady.Set();
   auto& loop = m_Owner.m_Thread.Loop();
   while (auto message = loop.Get()) {
@@ -97,7 +96,12 @@ void TSocketThread::TWorker::Execute() {
       if (message->ID() == WM_SOCKET_THREAD_COMMAND) ProcessCommands();
     });
   }
+  m_Owner.m_pWorker = nullptr;
   ClearFlags();
+}
+
+void TSocketThread::TWorker::PauseReading(bool paused) {
+  if (m_Socket) m_Socket->PauseReading(paused);
 }
 
 void TSocketThread::TWorker::ProcessCommands() {
@@ -251,6 +255,15 @@ void TSocketThread::TWorker::OnDataReceived(TByteSpan data) {
   ReportIfFails("FWSocketDataAvailable", [&] {
     m_Owner.m_nReadCount = m_Socket->ReadCount();
     m_Owner.m_qInbound.Send({ToBytes(data), m_Owner.GetEpoch(), GetNanoTickCount()});
+    const auto waiting = m_Owner.m_nInboundBytes += static_cast<std::int64_t>(data.size());
+    if (waiting >= c_nInboundPauseBytes) {
+      m_Owner.m_bReadPaused = true;
+      m_Socket->PauseReading(true);
+      // The client may have taken them meanwhile, and seen nothing to resume.
+      if (m_Owner.m_nInboundBytes <= c_nInboundResumeBytes && m_Owner.m_bReadPaused.exchange(false)) {
+        m_Socket->PauseReading(false);
+      }
+    }
     m_Owner.EmitQueueBacklogMetrics();
   });
 }

@@ -12,6 +12,7 @@ class TSocketThread::TWorker final : private ISocketNotifiable {
   explicit TWorker(TSocketThread& owner) : m_Owner(owner), m_Log(owner.m_Log) {}
 
   void Execute();
+  void PauseReading(bool paused);
 
  private:
   void ProcessCommands();

@@ -86,6 +86,11 @@ class TSocket::TSession : public std::enable_shared_from_this<TSession> {
     Listener().OnSessionClosed(error);
   }
 
+  void PauseReading(bool paused) {
+    if (std::exchange(m_bReadPaused, paused) == paused || m_Phase == TPhase::Connecting || !m_Watch) return;
+    m_Watch->Want({.Read = !paused, .Write = m_bWantsWrite});
+  }
+
  private:
   enum class TPhase : std::uint8_t { Connecting, Tunnelling, Handshaking, Open, Ended };
 
@@ -164,11 +169,13 @@ class TSocket::TSession : public std::enable_shared_from_this<TSession> {
     if (m_Tls) m_Tls->TakeOutput(m_Stream->Output());
     m_Socket.m_nWriteCount += static_cast<std::int64_t>(m_Stream->Flush());
     const bool wantsWrite = m_Stream->HasOutput();
-    if (std::exchange(m_bWantsWrite, wantsWrite) != wantsWrite) m_Watch->Want({.Read = true, .Write = wantsWrite});
+    if (std::exchange(m_bWantsWrite, wantsWrite) != wantsWrite) {
+      m_Watch->Want({.Read = !m_bReadPaused, .Write = wantsWrite});
+    }
   }
 
   void ReadAvailable() {
-    for (int reads = 0; reads < kMaxReadsPerTurn && !Ended(); ++reads) {
+    for (int reads = 0; reads < kMaxReadsPerTurn && !Ended() && !m_bReadPaused; ++reads) {
       const std::size_t count = m_Stream->Read(m_Buffer);
       if (m_Stream->AtEnd()) return HandlePeerGone(m_Stream->Error());
       m_Socket.m_nReadCount += static_cast<std::int64_t>(count);
@@ -271,6 +278,7 @@ class TSocket::TSession : public std::enable_shared_from_this<TSession> {
 
   TPhase m_Phase = TPhase::Connecting;
   bool m_bWantsWrite = true;
+  bool m_bReadPaused = false;
   bool m_bClosing = false;
   bool m_bTlsShutDown = false;
   bool m_bLingering = false;
@@ -315,6 +323,10 @@ void TSocket::CloseDelayed() {
 
 void TSocket::Abort() {
   if (const auto session = m_Session) session->Close(0);
+}
+
+void TSocket::PauseReading(bool paused) {
+  if (m_Session) m_Session->PauseReading(paused);
 }
 
 }  // namespace velmar

@@ -71,6 +71,9 @@ class TSocket {
   void CloseDelayed();
   // Closes now and drops unsent output. OnSessionClosed comes before it returns.
   void Abort();
+  // While paused, nothing more is read, and the peer's data waits in the system until its window is full. For the
+  // current session; a new one starts unpaused.
+  void PauseReading(bool paused);
 
   TSocketState State() const { return m_State; }
 

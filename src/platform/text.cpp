@@ -53,9 +53,11 @@ char32_t ToUpper(char32_t c) {
   return c;
 }
 
+// A plain loop: keys and paths are folded on every registry read, and the range algorithm costs several times as much
+// in an unoptimised build.
 std::string MapBytes(std::string_view text, char (*map)(char)) {
   std::string result(text);
-  std::ranges::transform(result, result.begin(), map);
+  for (char& c : result) c = map(c);
   return result;
 }
 

@@ -192,7 +192,8 @@ TAdjustAsset* TAdjustManager::GetAdjustAsset(const TAssetIdentifier& AssetID) {
 }
 
 void TAdjustManager::RemoveAsset(const TAssetIdentifier& AssetID) {
-  const TAssetIdentifier removed = AssetID;  // the argument may belong to the object that goes
+  // The argument may be the key of the entry that goes, which the check cannot see.
+  const TAssetIdentifier removed = AssetID;  // NOLINT(performance-unnecessary-copy-initialization)
   m_lstAssets.erase(removed);
   NotifyAssetListChange(removed, true);
 }

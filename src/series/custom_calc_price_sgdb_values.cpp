@@ -333,7 +333,7 @@ double TCustomCalcPriceSGDB::DesajustaDado(double dValue, TDateTime dtDate) {
 
 std::string TCustomCalcPriceSGDB::GetName() {
   if (m_nLevel == TSerieLevel::lvBookMap) return Translate(c_strUnit, "BookMap") + " - " + m_Ticker;
-  const std::string description = m_Dados ? m_Dados->ParentAsset().Description() : std::string{};
+  std::string description = m_Dados ? m_Dados->ParentAsset().Description() : std::string{};
   if (!m_bIndexed || !m_DadosIndexador) return description;
   const TCustomAsset& indexer = m_DadosIndexador->ParentAsset();
   if (indexer.Ticker() == c_strDollar) return description + Translate(c_strUnit, "Dollarized");

@@ -169,13 +169,13 @@ std::int32_t TPeriodDataSerie::CreateSerieValuesAddTrade(std::int32_t nIndex, TB
   TPageDataSerie& own = *m_DataSerie;
   const std::int32_t result = own.Count() - 1;
   const DailyQuoteRec item = BaseItem(nIndex);
-  if (own.Count() == 0) {
-    own.Add(InitDailyCandle(item));
-  } else if (DailyQuoteRec last = ItemOf<DailyQuoteRec>(own, result); StartsBarWhenAdded(nIndex, item, last.dtDate)) {
+  std::optional<DailyQuoteRec> last;
+  if (own.Count() > 0) last = ItemOf<DailyQuoteRec>(own, result);
+  if (!last || StartsBarWhenAdded(nIndex, item, last->dtDate)) {
     own.Add(InitDailyCandle(item));
   } else {
-    AddDailyToCandle(last, item);
-    own.PutItem(result, last);
+    AddDailyToCandle(*last, item);
+    own.PutItem(result, *last);
   }
   ResetLastAccessedQuote();
   return result;

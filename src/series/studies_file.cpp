@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "core/guarded.h"
 #include "logging/log.h"
 #include "logging/silent_error.h"
 #include "logging/usage_statistics.h"
@@ -175,15 +176,15 @@ bool TPriceDiskRW::WriteStudies(const std::string& path, const TStudyList* list,
     }
     if (count > 0) {
       const std::string temporary = TemporaryOf(path);
-      bool bSaved = false;
-      try {
-        TFile file(temporary, TFileMode::fmCreate);
-        file.Write(EncodeStudies(*list));
-        file.Flush();
-        bSaved = true;
-      } catch (const std::exception& error) {
-        AppendLogError("TPriceDiskRW WriteStudies: Filename={} Error={}", name, error.what());
-      }
+      const bool bSaved = Guarded(
+          [&] {
+            TFile file(temporary, TFileMode::fmCreate);
+            file.Write(EncodeStudies(*list));
+            file.Flush();
+          },
+          [&](const std::string& error) {
+            AppendLogError("TPriceDiskRW WriteStudies: Filename={} Error={}", name, error);
+          });
       // The old file goes only once the new one is whole.
       if (bSaved) {
         DeleteFile(path);

@@ -91,11 +91,9 @@ std::int32_t TVariationDataSerie::CreateSerieValuesFrom(std::int32_t nStart) {
   const std::int32_t count = base->Count();
   const std::int32_t first = std::clamp(nStart, 0, count - 1);
   const IntraSignal firstTrade = ItemOf<IntraSignal>(*base, first);
-  if (first == 0) {
-    ResetConfig();
-  } else if (CompareDateTimeMS(m_Data.GetMarketSession(firstTrade.dtDate).GetOpenTime(),
-                               m_Data.GetMarketSession(ItemOf<IntraSignal>(*base, first - 1).dtDate).GetOpenTime()) !=
-             0) {
+  if (first == 0 ||
+      CompareDateTimeMS(m_Data.GetMarketSession(firstTrade.dtDate).GetOpenTime(),
+                        m_Data.GetMarketSession(ItemOf<IntraSignal>(*base, first - 1).dtDate).GetOpenTime()) != 0) {
     ResetConfig();
   } else {
     RebuildConfig();
@@ -259,20 +257,18 @@ void TInversionDataSerie::RebuildConfig(std::int32_t nIndex) {
   const std::int32_t offset = m_DataSerieID.Offset;
   const std::int32_t up = Ticks(bar.dMax - bar.dClose);
   const std::int32_t down = Ticks(bar.dClose - bar.dMin);
-  const auto set = [&](TInversionType type, std::int32_t count) {
-    m_Config.itLastInv = type;
-    m_Config.nInvCount = count;
-  };
-  if (up < offset) {
-    set(TInversionType::itDown, down);
-  } else if (down < offset) {
-    set(TInversionType::itUp, up);
-  } else if (down < up) {
-    set(TInversionType::itDown, down);
-  } else if (up < down || bar.dClose < bar.dOpen) {
-    set(TInversionType::itUp, up);
-  } else if (bar.dClose > bar.dOpen) {
-    set(TInversionType::itDown, down);
+  // The tail shorter than the offset, else the shorter tail, else the body, tells the last inversion.
+  const auto inversion = [&]() -> std::optional<TInversionType> {
+    if (up < offset) return TInversionType::itDown;
+    if (down < offset) return TInversionType::itUp;
+    if (down < up) return TInversionType::itDown;
+    if (up < down || bar.dClose < bar.dOpen) return TInversionType::itUp;
+    if (bar.dClose > bar.dOpen) return TInversionType::itDown;
+    return std::nullopt;
+  }();
+  if (inversion) {
+    m_Config.itLastInv = *inversion;
+    m_Config.nInvCount = *inversion == TInversionType::itDown ? down : up;
   }
   // The bar tracked is the one whose direction this is: the stored bar, or the next one when that is not the last.
   QuoteRec tracked = bar;

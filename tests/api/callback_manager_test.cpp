@@ -3,6 +3,7 @@
 #include "api/export_support.h"
 #include "model/routing/order_records.h"
 #include "running_library.h"
+#include "support/log_capture.h"
 #include "support/test_clock.h"
 
 namespace velmar::test {
@@ -81,12 +82,15 @@ TEST_F(CallbackManager, OnlyRoutingAndMarketDataConnectionsAreReportedEvenToAHos
 }
 
 TEST_F(CallbackManager, TextsAndErrorsReachTheHost) {
+  // The error goes out as a silent report, taken here as it is made: the lines that the log gives such reports are
+  // counted for the whole process, and earlier tests may have used them up.
+  const TLogCapture log;
   SetKrovanResultCallback(THost::Record<"text">);
   g_ConnectorCallbacks.load()->InvokeKrovanResultCallback(KrovanTextMessageRec{40000, 3, 2, "Mercado fechado"});
   g_ConnectorCallbacks.load()->InvokeKrovanResultCallback("Sem senha");
   ReportConnectorErrorMessage("SendOrder", "no account");
   EXPECT_THAT(host.Texts(), ElementsAre("text 40000/3/2/Mercado fechado", "text -1/0/0/Sem senha", "error no account"));
-  EXPECT_THAT(FinalLog(), HasSubstr("SendOrder | ErrorMessage=\"no account\""));
+  EXPECT_EQ(log.Count("#Silent#SendOrder | ErrorMessage=\"no account\""), 1) << log.Text();
 }
 
 TEST_F(CallbackManager, TradesAreDrainedInBatchesOfTwoHundred) {

@@ -99,6 +99,30 @@ TEST(PseudoRNG, ASeedFixesASequenceThatCoversItsRange) {
   EXPECT_NE(TPseudoRNG(1).Next(0, UINT32_MAX), TPseudoRNG(2).Next(0, UINT32_MAX));
 }
 
+// The sequence written plainly, apart from the library's: 55 values from a linear congruence, stirred twice over by
+// the lagged subtraction that then draws.
+TEST(PseudoRNG, FollowsTheLaggedSubtractionOfItsSeededTable) {
+  constexpr std::int64_t modulus = 0x7FFFFFFF;
+  for (const std::uint32_t seed : {0U, 1U, 7U, 0xDEADBEEFU}) {
+    std::int64_t table[55];
+    std::uint64_t state = seed;
+    for (auto& entry : table)
+      entry = static_cast<std::int64_t>((state = state * 6364136223846793005U + 1442695040888963407U) >> 33) % modulus;
+    std::size_t next = 0, previous = 31;
+    const auto advance = [&] {
+      next = (next + 1) % 55;
+      previous = (previous + 1) % 55;
+      return table[next] = (table[next] - table[previous] + modulus) % modulus;
+    };
+    for (int i = 0; i < 110; ++i) advance();
+    TPseudoRNG random(seed);
+    for (int i = 0; i < 200; ++i) {
+      const auto expected = static_cast<std::uint32_t>(static_cast<std::uint64_t>(advance()) * 1000 / modulus);
+      ASSERT_EQ(random.Next(0, 1000), expected) << seed << " draw " << i;
+    }
+  }
+}
+
 TEST(SystemCritical, AppliesOnlyChanges) {
   struct TRecording : TSystemCritical {
     void ApplyCritical(bool value) override { Applied.push_back(value); }

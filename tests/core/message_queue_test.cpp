@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <numeric>
+
 #include "support/log_capture.h"
 #include "support/loops.h"
 #include "support/test_clock.h"
@@ -87,6 +89,66 @@ TEST_F(MessageQueue, TheFirstTimedSendSetsTheDelayAndAnImmediateOneOverridesIt) 
   clock.RunFor(200ms);
   EXPECT_EQ(WakeUps(), 0u);
   EXPECT_THAT(Drain(queue), ElementsAre(3, 4));
+}
+
+TEST_F(MessageQueue, AReceiverThatTakesBatchesIsNotWokenUntilItHasSeenTheQueueEmpty) {
+  for (const int item : {1, 2, 3}) queue.Send(item);
+  EXPECT_EQ(WakeUps(), 1u);
+  std::vector<int> batch;
+  EXPECT_EQ(queue.TakeBatch(batch, 2), 2u);
+  EXPECT_EQ(queue.TakeBatch(batch, 2), 1u);
+  // Emptied, but the receiver has said that it will look again.
+  queue.Send(4);
+  EXPECT_EQ(WakeUps(), 0u);
+  EXPECT_EQ(queue.TakeBatch(batch, 10), 1u);
+  EXPECT_EQ(queue.TakeBatch(batch, 10), 0u);
+  EXPECT_THAT(batch, ElementsAre(1, 2, 3, 4));
+  // It looked and found nothing, so the next item wakes it.
+  queue.Send(5);
+  EXPECT_EQ(WakeUps(), 1u);
+
+  // Ending with Resend does the same as an empty batch.
+  EXPECT_EQ(queue.TakeBatch(batch, 10), 1u);
+  EXPECT_FALSE(queue.Resend(0));
+  queue.Send(6);
+  EXPECT_EQ(WakeUps(), 1u);
+  // With items left, Resend wakes it again at once.
+  queue.Send(7);
+  batch.clear();
+  EXPECT_EQ(queue.TakeBatch(batch, 1), 1u);
+  EXPECT_TRUE(queue.Resend(0));
+  EXPECT_EQ(WakeUps(), 1u);
+  EXPECT_THAT(Drain(queue), ElementsAre(7));
+}
+
+TEST_F(MessageQueue, WhatABatchLeavesUnhandledGoesBackInFrontInItsOrder) {
+  for (const int item : {1, 2, 3, 4, 5}) queue.Send(item);
+  std::vector<int> batch;
+  queue.TakeBatch(batch, 3);
+  queue.Send(6);
+  queue.Restore(std::span(batch).subspan(1));
+  EXPECT_THAT(Drain(queue), ElementsAre(2, 3, 4, 5, 6));
+}
+
+TEST_F(MessageQueue, BatchesFromABusySenderArriveWholeAndInOrder) {
+  constexpr int Items = 50'000;
+  std::vector<int> seen;
+  std::atomic<bool> done = false;
+  std::optional<TMessageQueueHandler<int>> items;
+  const TLoopThread receiver([&](TMessage&) {
+    std::vector<int> batch;
+    while (items->TakeBatch(batch, 64) > 0) {
+      seen.insert(seen.end(), batch.begin(), batch.end());
+      batch.clear();
+    }
+    if (!seen.empty() && seen.back() == Items - 1) done = true;
+  });
+  items.emplace(receiver.ThreadID(), WM_CLOCK);
+  for (int i = 0; i < Items; ++i) items->Send(i);
+  ASSERT_TRUE(WaitUntil([&] { return done.load(); }));
+  std::vector<int> expected(Items);
+  std::iota(expected.begin(), expected.end(), 0);
+  EXPECT_EQ(seen, expected);
 }
 
 TEST_F(MessageQueue, TrySendRefusesOnlyWhatIsStillPending) {

@@ -27,6 +27,8 @@ class SafePosting : public testing::Test {
   ~SafePosting() override {
     ResetSafePosting();
     TMessageLoop::Current().SetCapacity(SIZE_MAX);
+    // What a test posted to this thread and never read would take room from the next test's queue.
+    PumpMessages();
   }
 
   TTempDataFolder folder;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <ctime>
 
 #include "platform/numbers.h"
@@ -21,6 +22,33 @@ TEST(TimeMarkers, AReportIsProjectedBothWaysAcrossTheCalendar) {
   EXPECT_EQ(marker.ProjectToTick(10'000), reported);
   EXPECT_EQ(marker.ProjectToTick(11'500), (TServerTime{2024, 1, 1, 1, 0, 0, 0, 500}));
   EXPECT_EQ(marker.ProjectToTick(9'999), (TServerTime{2023, 12, 0, 31, 23, 59, 58, 999}));
+}
+
+TEST(TimeMarkers, AProjectionStraightToADateTimeHasTheBitsOfTheOneThroughTheFields) {
+  struct TCase {
+    TServerTime reported;
+    TWindowsTick ticks;
+  };
+  const TCase cases[] = {
+      {{2024, 1, 1, 1, 0, 0, 0, 0}, 11'500},
+      {{2023, 12, 0, 31, 23, 59, 59, 999}, 10'001},  // over midnight into a new year
+      {{2023, 12, 0, 31, 23, 59, 59, 0}, 9'999},     // back
+      {{1899, 12, 6, 30, 0, 0, 0, 0}, 9'999},        // into the days before the epoch, which count down
+      {{1850, 6, 0, 2, 13, 14, 15, 16}, 10'000 + 86'400'123},
+      {{1601, 1, 1, 1, 0, 0, 0, 0}, 9'999},          // before the calendar: zero
+      {{9999, 12, 5, 31, 23, 59, 59, 999}, 10'001},  // after it
+      {{2023, 2, 0, 30, 0, 0, 0, 0}, 10'500},        // fields that are no date start the calendar
+  };
+  for (const auto& [reported, ticks] : cases) {
+    const auto marker = TServerTimeMarker::Create(reported, {.m_nTicks = 10'000});
+    const TDateTime direct = marker.ProjectToDateTime(ticks);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(direct),
+              std::bit_cast<std::uint64_t>(marker.ProjectToTick(ticks).ToDateTime()))
+        << reported.wYear << "-" << reported.wMonth << "-" << reported.wDay << " " << ticks;
+  }
+  const auto marker = TServerTimeMarker::Create({2024, 1, 1, 1, 0, 0, 0, 0}, {.m_nTicks = 10'000});
+  EXPECT_EQ(marker.ProjectToDateTime(11'500), EncodeDateTime(2024, 1, 1, 0, 0, 1, 500));
+  EXPECT_EQ(marker.ProjectToDateTime(9'999), EncodeDateTime(2023, 12, 31, 23, 59, 59, 999));
 }
 
 TEST(TimeMarkers, ConversionsAreExactAndNeverThrow) {

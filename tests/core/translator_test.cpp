@@ -2,6 +2,9 @@
 
 #include <gmock/gmock.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "core/constant_texts.h"
 #include "core/service_codes.h"
 #include "core/translation_tables.h"
@@ -73,7 +76,21 @@ TEST_F(Translator, TheRegistryChoosesTheLanguageOncePerRun) {
   ReleaseTranslator();
   EXPECT_EQ(CurrentLanguage(), EN_US);
   EXPECT_EQ(GetLanguageFromRegistry(), EN_US);
-  EXPECT_EQ(m_Log.Count("Idioma do registro fora do range (7)"), 1);
+}
+
+using TranslatorDeathTest = Translator;
+
+// Only the first language out of range that a process reads is logged, so this counts in a process of its own, which
+// has read none before.
+TEST_F(TranslatorDeathTest, ALanguageOutOfRangeIsLoggedOncePerProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto readTwiceInFreshProcess = [&] {
+    TRegIniFile(R"(Software\Brivanto\VelmarDLL\1.0)").WriteInteger("Preferences", "Language", 7);
+    const bool bEnglish = GetLanguageFromRegistry() == EN_US && GetLanguageFromRegistry() == EN_US;
+    std::fprintf(stderr, "english %d, logged %d\n", bEnglish, m_Log.Count("Idioma do registro fora do range (7)"));
+    std::_Exit(0);
+  };
+  EXPECT_EXIT(readTwiceInFreshProcess(), testing::ExitedWithCode(0), "english 1, logged 1\n");
 }
 
 TEST_F(Translator, SharedTextsAreCompleted) {

@@ -153,8 +153,9 @@ TEST_F(SetupMistakes, AnUntrustedCertificateNamesTheVariablesToSetOnce) {
   file.Unset();
   folder.Unset();
   LogIn();
-  // Three attempts at least: the first two have ended in their refusal.
-  m_Sandbox.Info().WaitForConnections(3);
+  // Two attempts that came as far as the certificate. On a slow machine the first ones may run out of time before
+  // that, while the socket thread still reads the trusted authorities.
+  m_Sandbox.Info().WaitForCertificateRefusals(2);
   ASSERT_EQ(DLLFinalize(), BV_OK);
 
   EXPECT_THAT(ErrorLinesWith("VerifyErrorMsg=unable to get local issuer certificate"), SizeIs(testing::Ge(2u)));

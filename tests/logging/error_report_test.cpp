@@ -104,6 +104,9 @@ TEST_F(ErrorReport, OnlyLongRunsThatEndInsideTheTextCountAsAddresses) {
 class ErrorReportThread : public ErrorReport {
  protected:
   ErrorReportThread() {
+    // The report intervals belong to the process, so each test starts a day after the one before.
+    static int days = 0;
+    m_Clock.SetLocal(45'000.75 + ++days);
     m_Authority.Trust();
     m_Folder.WriteConfig("settings.json",
                          fmt::format(R"({{"error_reports":{{"server":"127.0.0.1:{}"}}}})", m_Server.Port()));

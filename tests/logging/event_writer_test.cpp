@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "core/messages.h"
+#include "core/time_markers.h"
 #include "logging/log_lifecycle.h"
 #include "platform/text.h"
 #include "support/loops.h"
@@ -110,6 +111,9 @@ TEST_F(EventLog, ALongLineGoesOutAtOnceBehindTheBuffer) {
 }
 
 TEST_F(EventLog, EveryLineOfManyThreadsIsOnDiskAfterFinalize) {
+  // The session is the process's: it began at the first start of the logs, this one or an earlier test's. Time
+  // stands still, so the first line gives the uptime of now: zero, unless an earlier test started the logs.
+  const TMillisecond uptime = TicksSinceStart(GetTickCount64());
   AppendLogError("too early");
   InitializeLogs();
   InitializeLogs();
@@ -128,7 +132,7 @@ TEST_F(EventLog, EveryLineOfManyThreadsIsOnDiskAfterFinalize) {
   const std::vector<std::string> texts = Texts();
   ASSERT_EQ(texts.size(), 2003U);
   EXPECT_EQ(texts[0], "********** FirstEntry **********");
-  EXPECT_THAT(texts[1], StartsWith("Session Uptime (64-bit)=0 | System Uptime (32-bit)="));
+  EXPECT_THAT(texts[1], StartsWith(fmt::format("Session Uptime (64-bit)={} | System Uptime (32-bit)=", uptime)));
   EXPECT_THAT(texts, Contains(StartsWith("TEventWriter.Execute Started | ThreadID=")));
   int next[4] = {};
   for (const std::string& text : texts) {

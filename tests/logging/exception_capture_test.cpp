@@ -2,6 +2,9 @@
 
 #include <gmock/gmock.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "core/globals.h"
 #include "core/guarded.h"
 #include "core/mailboxes.h"
@@ -130,26 +133,38 @@ TEST_F(ExceptionCapture, AnExceptionThatEndsAThreadIsReported) {
   EXPECT_TRUE(m_Log.Contains("TExceptionObject.ExceptionThreadHandler : SendByInterval=True Error=boom"));
 }
 
-TEST_F(ExceptionCapture, EachUnhandledExceptionRestartsTheIntervalAndTheLogHasABudget) {
+using ExceptionCaptureDeathTest = ExceptionCapture;
+
+// The log's budget belongs to the process, and the tests before this one spend some of it: this one counts in a
+// process of its own, which runs nothing else.
+TEST_F(ExceptionCaptureDeathTest, EachUnhandledExceptionRestartsTheIntervalAndTheLogHasABudget) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   const auto reportsAfter = [&](std::chrono::seconds pause) {
     m_Clock.Advance(pause);
     ExceptionHandler(std::make_exception_ptr(Exception("boom")));
     return Unhandled().size();
   };
-  EXPECT_EQ(reportsAfter(0s), 1U);
-  for (int i = 0; i < 120; ++i) EXPECT_EQ(reportsAfter(599s), 0U);
-  EXPECT_THAT(m_Log.Count("SendByInterval=False"), testing::AllOf(testing::Ge(90), testing::Le(99)));
-  EXPECT_EQ(reportsAfter(600s), 1U);
-  EXPECT_EQ(m_Log.Count("SendByInterval=True"), 2);
+  const auto countInFreshProcess = [&] {
+    const std::size_t first = reportsAfter(0s);
+    std::size_t quiet = 0;
+    for (int i = 0; i < 120; ++i) quiet += reportsAfter(599s);
+    const std::size_t afterInterval = reportsAfter(600s);
+    std::fprintf(stderr, "reports %zu %zu %zu, lines %d %d\n", first, quiet, afterInterval,
+                 m_Log.Count("SendByInterval=False"), m_Log.Count("SendByInterval=True"));
+    std::_Exit(0);
+  };
+  // One report, none within the interval, one after it; of the hundred lines, one went to the first report.
+  EXPECT_EXIT(countInFreshProcess(), testing::ExitedWithCode(0), "reports 1 0 1, lines 99 2\n");
 }
 
 TEST_F(ExceptionCapture, OverflowsAreNotedOnceInFiveMinutes) {
-  m_Clock.SetLocal(EncodeDate(2024, 5, 6));
+  const TDateParts day = DecodeDate(Now());
   const std::uintptr_t stack[] = {17, 42};
   Overflow(stack);
   m_Clock.Advance(300s);
   Overflow(stack);
-  EXPECT_THAT(ReadFileText(m_Folder.Path("Logs/LogStackOverflow_2024_05_06.log")),
+  const std::string file = fmt::format("Logs/LogStackOverflow_{}_{:02}_{:02}.log", day.nYear, day.nMonth, day.nDay);
+  EXPECT_THAT(ReadFileText(m_Folder.Path(file)),
               testing::MatchesRegex("StackOverflow [0-9.]+ 32 Bits\r\n17\r\n42\r\n#{43}\r\n"));
   EXPECT_TRUE(TRegIniFile(ProgramRegistryKey()).ReadBool("MainForm", "StackOverflow", false));
 }

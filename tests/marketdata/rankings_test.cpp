@@ -171,6 +171,16 @@ TEST_F(ZephelRankings, AnIVRankHistoryInThreePartsIsPostedOnce) {
   EXPECT_TRUE(m_Log.Contains("Not Found RequestID=" + std::to_string(id)));
 }
 
+// A part that counts more items than it holds would add zeros to the history, and parts may come without end: it is
+// refused, and the connection with it.
+TEST_F(ZephelRankings, AnIVRankPartThatCountsMoreItemsThanItHoldsEndsTheConnection) {
+  m_Client->RequestHistoryIVRank({PETR4, true, TIVRankSubscribeType::stIVRank, 0, c_dtNow - 30, c_dtNow});
+  const auto id = ReadZephelRequest(Sent().at(0)).I64();
+  m_Peer->Send(ZephelReply(99, TFields().U8(4).VarInt(id).U16(0).U8(false).U16(2).Double(c_dtNow).Double(1)));
+  EXPECT_EQ(AwaitCloseReason(), TCloseReasonType::crBufferException);
+  EXPECT_TRUE(m_Log.Contains("TCustomClientProcessor.ProcessBuffer: MsgID=99 ERROR=")) << m_Log.Text();
+}
+
 TEST_F(ZephelRankings, AMomentPriceIsAskedOnceAndItsNoPriceBecomesTheInvalidPrice) {
   m_Client->RequestAssetMomentPrice("PETR4", 'B', c_dtNow);
   m_Client->RequestAssetMomentPrice("PETR4", 'B', c_dtNow);

@@ -95,6 +95,10 @@ TEST_F(ZephelSession, CountsAndLengthsThatDoNotFitEndTheConnection) {
       CompressedReply(31, true, TFields().I32(2).U8('B').I32(3).Text8("PETR4").Zeros(41)),
       ZephelReply(110, TFields().U8(0).U8(6).U16(500).Raw("bye")),
       ZephelReply(114, TFields().U8(1).U8(0).Text16("").U16(5000).Raw("key")),
+      // Exchange rankings, whole and changed, and an asset-state list, with more items than the frame holds.
+      ZephelReply(103, TFields().U8(1).U16(5).U8('B').U16(65'535).U16(3).Double(1.5)),
+      ZephelReply(104, TFields().U16(5).VarInt(1).U8('B').U16(65'535).U16(3).Double(1.5)),
+      ZephelReply(116, TFields().U8(1).U16(65'535).Text16("PETR4").U8('B').U8(1).U8(0)),
   };
   LogIn();
   for (const auto& frame : frames) {

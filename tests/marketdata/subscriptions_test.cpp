@@ -148,16 +148,26 @@ TEST_F(ZephelSubscriptions, WhatWasTakenBackIsNotSentAfterTheNextLogin) {
   EXPECT_THAT(Describe(Sent()), testing::UnorderedElementsAre("77 PETR4", "79 PETR4"));
 }
 
+// The room that a withdrawn request leaves goes to one that is still wanted.
 TEST_F(ZephelSubscriptions, ASeriesTakenBackWhileItWaitsForRoomIsNotSent) {
   LogIn();
-  for (int i = 1; i <= 31; ++i) m_Client->SubscribeDataSerie(Trades(Stock(i)), fsuRealTime);
-  const auto first = Sent();
-  ASSERT_EQ(first.size(), 30U);
+  m_Client->SubscribeDataSerie(Trades(VALE3), fsuRealTime);
+  for (int i = 1; i <= 29; ++i) m_Client->SubscribeDataSerie(Trades(Stock(i)), fsuRealTime);
+  ASSERT_EQ(Sent().size(), 30U);
+  m_Client->SubscribeDataSerie(Trades(Stock(30)), fsuRealTime);
+  m_Client->SubscribeDataSerie(TDataSerieIdentifier::CreateDailySerie(VALE3), fsuRealTime);
+  m_Client->SubscribeDataSerie(Trades(Stock(31)), fsuRealTime);
   m_Client->UnSubscribeDataSerie(Trades(Stock(31)));
   EXPECT_THAT(Sent(), IsEmpty());
-  Push({SubscribeResponse(first[0])});
+
+  // The outstanding trades and the waiting daily values alike; the trades' place goes to S30.
+  m_Client->UnSubscribeAllDataSeries(VALE3);
+  const auto sent = Sent();
+  ASSERT_EQ(sent.size(), 2U);
+  EXPECT_EQ(sent[0][4], 0) << "an unsubscription first";
+  EXPECT_THAT(Describe(sent), ElementsAre("77 VALE3", "77 S30"));
   Pass(2s);
-  EXPECT_THAT(Sent(), IsEmpty());
+  EXPECT_THAT(Describe(Sent()), IsEmpty());
 }
 
 TEST_F(ZephelSubscriptions, TunnelsAndLivingIVRanksAreRenewedWithoutAnySeries) {

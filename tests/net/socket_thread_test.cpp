@@ -1,6 +1,8 @@
 #include "net/socket_thread.h"
 #include "net/test_client.h"
 
+#include <thread>
+
 namespace velmar::test {
 namespace {
 
@@ -93,6 +95,33 @@ TEST_F(SocketThread, AHundredAndFirstSendWaitsForAFreshWakeUp) {
   }
   for (int i = 1; i <= 101; ++i) peer.Expect(TextFrame(MsgText, std::to_string(i)));
   EXPECT_EQ(m_Log.Count("DrainOutboundQueue: BatchLimit Count=100 Resend=True"), 1);
+}
+
+TEST_F(SocketThread, AClientThatFallsBehindHoldsTheServerBackAndLosesNothing) {
+  Connect();
+  auto peer = m_Server.Accept();
+  ASSERT_TRUE(WaitUntilConnected());
+  // Far more than the socket thread lets wait for its client, in a pattern that shows a lost or repeated byte.
+  TBytes sent(static_cast<std::size_t>(3 * c_nInboundPauseBytes));
+  for (std::size_t i = 0; i < sent.size(); ++i) sent[i] = static_cast<std::uint8_t>(i % 251);
+  std::jthread writer([&] { peer.Send(sent); });
+
+  // Nothing is taken, so reading stops once the bound is reached, a read of at most 64 KB past it.
+  ASSERT_TRUE(WaitUntil([&] { return m_Socket.GetReadCount() >= c_nInboundPauseBytes; }));
+  const auto stillReading = [&] { return m_Socket.GetReadCount() > c_nInboundPauseBytes + 65'536; };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+  while (!stillReading() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  EXPECT_FALSE(stillReading());
+
+  // Taking what waits lets it read on, and every byte arrives once, in order.
+  TBytes received;
+  ASSERT_TRUE(WaitUntil([&] {
+    while (auto item = m_Socket.DequeueRecvItem())
+      received.insert(received.end(), item->arData.begin(), item->arData.end());
+    return received.size() >= sent.size();
+  }));
+  writer.join();
+  EXPECT_TRUE(received == sent);
 }
 
 TEST_F(SocketThread, AnEmptySendIsRefusedAndAConfigureChangesNothing) {

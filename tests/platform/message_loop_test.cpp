@@ -151,23 +151,27 @@ TEST(LoopTimer, StoppingOrRestartingCancelsATickAlreadyTaken) {
 }
 
 TEST(MessageLoop, AHandlerThatRepostsItselfStarvesNothing) {
-  const TSocketPair sockets;
-  sockets.Send();
   std::set<std::string> served;
-  TLoopTimer timer([&] { served.insert("timer"); });
-  const TSocketWatch watch(sockets.Ends[0], {.Read = true}, [&](TSocketReadiness) { served.insert("socket"); });
-  TTestClock clock;
-  timer.Start(1);
-  Post(GetCurrentThreadID(), 1);
-  Post(GetCurrentThreadID(), 2);
-  for (int i = 0; i < 20; ++i) {
-    if (i == 5) clock.Advance(1ms);
-    auto message = TMessageLoop::Current().Get();
-    if (message->ID() == 1) Post(GetCurrentThreadID(), 1);
-    if (message->ID() == 2) served.insert("message");
-    TMessageLoop::Dispatch(*message);
+  {
+    const TSocketPair sockets;
+    sockets.Send();
+    TLoopTimer timer([&] { served.insert("timer"); });
+    const TSocketWatch watch(sockets.Ends[0], {.Read = true}, [&](TSocketReadiness) { served.insert("socket"); });
+    TTestClock clock;
+    timer.Start(1);
+    Post(GetCurrentThreadID(), 1);
+    Post(GetCurrentThreadID(), 2);
+    for (int i = 0; i < 20; ++i) {
+      if (i == 5) clock.Advance(1ms);
+      auto message = TMessageLoop::Current().Get();
+      if (message->ID() == 1) Post(GetCurrentThreadID(), 1);
+      if (message->ID() == 2) served.insert("message");
+      TMessageLoop::Dispatch(*message);
+    }
   }
   EXPECT_THAT(served, ElementsAre("message", "socket", "timer"));
+  // The last repost still waits, and the next test on this thread must find its queue empty.
+  EXPECT_EQ(PumpMessages(), 1U);
 }
 
 TEST(SocketWatch, WakesASleepingLoopForTheWantedDirectionOnly) {

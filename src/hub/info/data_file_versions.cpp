@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/guarded.h"
 #include "logging/log.h"
 #include "logging/silent_error.h"
 #include "model/session/server_version.h"
@@ -32,16 +33,19 @@ std::vector<std::string> LinesOrNone(const std::string& path) {
 
 std::int32_t GetDataFileVersion(const std::string& path) {
   if (!FileExists(path)) return 0;
-  try {
-    const auto lines = ReadTextLines(path);
-    if (lines.empty() || !IsComment(lines.front())) return 0;
-    return StrToIntDef(TrimView(lines.front()).substr(c_strCommentMark.size()), 0);
-  } catch (const std::exception& error) {
-    const auto text = std::string("TInfoClientProcessor.GetDataFileVersion: ERROR=") + error.what();
-    AppendLogConnection(text, BrivantoServiceType::nstInfo);
-    TExceptionObject::SilentException(nullptr, text);
-    return 0;
-  }
+  std::int32_t version = 0;
+  Guarded(
+      [&] {
+        const auto lines = ReadTextLines(path);
+        if (lines.empty() || !IsComment(lines.front())) return;
+        version = StrToIntDef(TrimView(lines.front()).substr(c_strCommentMark.size()), 0);
+      },
+      [](const std::string& error) {
+        const auto text = "TInfoClientProcessor.GetDataFileVersion: ERROR=" + error;
+        AppendLogConnection(text, BrivantoServiceType::nstInfo);
+        TExceptionObject::SilentException(nullptr, text);
+      });
+  return version;
 }
 
 TDateTime ReadServerFileVersion(const std::string& path) {

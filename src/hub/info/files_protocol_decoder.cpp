@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/file_utils.h"
+#include "core/guarded.h"
 #include "core/log_text.h"
 #include "core/mailboxes.h"
 #include "core/registry_config.h"
@@ -187,13 +188,15 @@ void TFilesProtocolDecoder::ProcessHolidayFileReceived(TByteReader& in) {
 }
 
 void TFilesProtocolDecoder::ProcessCotGridFileReceived(TByteReader& in) const {
-  try {
-    std::string bytes;
-    AppendChunk(in, bytes);
-    TFile(DataFilePath(c_strCotGridTempFile), TFileMode::fmAppend).Write(std::string_view(bytes));
-  } catch (const std::exception& error) {
-    Report("TInfoClientProcessor.ProcessCotGridFileReceived : ERROR=" + DescribeException(error));
-  }
+  Guarded(
+      [&] {
+        std::string bytes;
+        AppendChunk(in, bytes);
+        TFile(DataFilePath(c_strCotGridTempFile), TFileMode::fmAppend).Write(std::string_view(bytes));
+      },
+      [this](const std::string&) {
+        Report("TInfoClientProcessor.ProcessCotGridFileReceived : ERROR=" + DescribeCurrentException());
+      });
 }
 
 void TFilesProtocolDecoder::ProcessMarketHoursReceived(TByteReader& in) {

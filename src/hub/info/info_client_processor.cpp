@@ -1,6 +1,7 @@
 // The Info protocol's dispatch, its heartbeat and the life of its connection.
 
 #include "hub/info/info_client_processor.h"
+#include "core/guarded.h"
 
 #include <fmt/format.h>
 
@@ -58,14 +59,14 @@ void TInfoClientProcessor::Connected() {
 
 void TInfoClientProcessor::Disconnect() {
   TCustomClientProcessor::Disconnect();
-  try {
-    m_lstGenerateToken.Clear();
-    m_FilesDecoder.Disconnect();
-    ClearLogRequests();
-    PostLiraelState(TServiceConnectionState::scsDisconnected);
-  } catch (const std::exception& error) {
-    Report("TInfoClientProcessor.Disconnect : ERROR=" + DescribeException(error));
-  }
+  Guarded(
+      [this] {
+        m_lstGenerateToken.Clear();
+        m_FilesDecoder.Disconnect();
+        ClearLogRequests();
+        PostLiraelState(TServiceConnectionState::scsDisconnected);
+      },
+      [this](const std::string&) { Report("TInfoClientProcessor.Disconnect : ERROR=" + DescribeCurrentException()); });
 }
 
 TWindowHandle TInfoClientProcessor::GetDataFeedManagerHandle() const { return m_Parent.ParentHandle(); }

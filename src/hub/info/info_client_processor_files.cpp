@@ -66,12 +66,11 @@ void TInfoClientProcessor::SendDataFilesVersion() {
 
   SendMessageToServer(TFilesProtocolDecoder::BuildAgentPacket());
   for (const auto& step : steps) {
-    try {
-      (this->*step.Send)();
-    } catch (const std::exception& error) {
-      Report(fmt::format("TInfoClientProcessor.SendDataFilesVersion: {} : ERROR={}", step.strName,
-                         DescribeException(error)));
-    }
+    Guarded([&] { (this->*step.Send)(); },
+            [&](const std::string&) {
+              Report(fmt::format("TInfoClientProcessor.SendDataFilesVersion: {} : ERROR={}", step.strName,
+                                 DescribeCurrentException()));
+            });
   }
 }
 

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "core/globals.h"
+#include "core/guarded.h"
 #include "hub/info/info_client_processor.h"
 #include "logging/silent_error.h"
 #include "platform/text.h"
@@ -71,29 +72,29 @@ void TInfoClientProcessor::SendNpsAnswer(const TNpsAnswer& answer) {
   if (!m_bShowNps) {
     return AppendLogError("TInfoClientProcessor.SendNpsAnswer: SendNpsAnswer : Nps survey not available");
   }
-  try {
-    const bool sent = SendSurveyRequest(TSurveyRequestKind::Nps, [&](TByteWriter& out) {
-      out.Text(m_strSubmissionID, Utf8Str16);
-      out.Byte(0);
-      out.Word(static_cast<std::uint16_t>(answer.nScore));
-      out.Text(answer.strFeedback, Utf8Str16);
-      out.DateTime(ServerTimeAsUtc());
-    });
-    sent ? m_Log("TInfoClientProcessor.SendNpsAnswer : Sent | Score={}", answer.nScore)
-         : m_Log("TInfoClientProcessor.SendNpsAnswer: Unable to send");
-  } catch (const std::exception& error) {
-    Report(fmt::format("TInfoClientProcessor.SendNpsAnswer: ERROR={}", error.what()));
-  }
+  Guarded(
+      [&] {
+        const bool sent = SendSurveyRequest(TSurveyRequestKind::Nps, [&](TByteWriter& out) {
+          out.Text(m_strSubmissionID, Utf8Str16);
+          out.Byte(0);
+          out.Word(static_cast<std::uint16_t>(answer.nScore));
+          out.Text(answer.strFeedback, Utf8Str16);
+          out.DateTime(ServerTimeAsUtc());
+        });
+        sent ? m_Log("TInfoClientProcessor.SendNpsAnswer : Sent | Score={}", answer.nScore)
+             : m_Log("TInfoClientProcessor.SendNpsAnswer: Unable to send");
+      },
+      [this](const std::string& error) { Report("TInfoClientProcessor.SendNpsAnswer: ERROR=" + error); });
 }
 
 void TInfoClientProcessor::SendGetAvailableSurvey(TVelmarLanguage language) {
-  try {
-    const bool sent =
-        SendSurveyRequest(TSurveyRequestKind::AvailableSurvey, [&](TByteWriter& out) { out.Write(language); });
-    m_Log("TInfoClientProcessor.SendGetAvailableSurvey : {} | Lang={}", SentText(sent), Ord(language));
-  } catch (const std::exception& error) {
-    Report(fmt::format("TInfoClientProcessor.SendGetAvailableSurvey: ERROR={}", error.what()));
-  }
+  Guarded(
+      [&] {
+        const bool sent =
+            SendSurveyRequest(TSurveyRequestKind::AvailableSurvey, [&](TByteWriter& out) { out.Write(language); });
+        m_Log("TInfoClientProcessor.SendGetAvailableSurvey : {} | Lang={}", SentText(sent), Ord(language));
+      },
+      [this](const std::string& error) { Report("TInfoClientProcessor.SendGetAvailableSurvey: ERROR=" + error); });
 }
 
 void TInfoClientProcessor::SendSubmitSurveyResponse(const TSurveyResponseData& response) {
@@ -111,15 +112,15 @@ void TInfoClientProcessor::SendSubmitSurveyResponse(const TSurveyResponseData& r
 
 // A survey is not worth a connection, so a malformed one is only reported.
 void TInfoClientProcessor::ProcessSurveyMessage(TByteReader& in) {
-  try {
-    switch (const auto version = in.Byte()) {
-      case c_nSurveyDeliveryVersion: return ProcessSurveyDeliveryResponse(in);
-      case c_nNpsToggleVersion: return ProcessNpsToggle(in);
-      default: return AppendLogError("TInfoClientProcessor.ProcessSurveyMessage: Unsupported version={}", version);
-    }
-  } catch (const std::exception& error) {
-    Report(fmt::format("TInfoClientProcessor.ProcessSurveyMessage: ERROR={}", error.what()));
-  }
+  Guarded(
+      [&] {
+        switch (const auto version = in.Byte()) {
+          case c_nSurveyDeliveryVersion: return ProcessSurveyDeliveryResponse(in);
+          case c_nNpsToggleVersion: return ProcessNpsToggle(in);
+          default: return AppendLogError("TInfoClientProcessor.ProcessSurveyMessage: Unsupported version={}", version);
+        }
+      },
+      [this](const std::string& error) { Report("TInfoClientProcessor.ProcessSurveyMessage: ERROR=" + error); });
 }
 
 void TInfoClientProcessor::ProcessNpsToggle(TByteReader& in) {
@@ -177,14 +178,16 @@ void TInfoClientProcessor::ProcessAvailableSurvey(TByteReader& in) {
 // Adds the packet to the survey under way, or starts another with it.
 bool TInfoClientProcessor::DecodeSurveyV0(TByteReader& in) {
   TSurvey packet;
-  try {
-    packet.nSurveyID = in.Int64();
-    ReadSurveyPacket(in, packet);
-  } catch (const std::exception& error) {
-    AppendLogError("TInfoClientProcessor.DecodeSurveyV0: nSurveyID={} ERROR={}", packet.nSurveyID, error.what());
-    TExceptionObject::SilentException(this, fmt::format("TInfoClientProcessor.DecodeSurveyV0: ERROR={}", error.what()));
-    return false;
-  }
+  const bool bRead = Guarded(
+      [&] {
+        packet.nSurveyID = in.Int64();
+        ReadSurveyPacket(in, packet);
+      },
+      [&](const std::string& error) {
+        AppendLogError("TInfoClientProcessor.DecodeSurveyV0: nSurveyID={} ERROR={}", packet.nSurveyID, error);
+        TExceptionObject::SilentException(this, "TInfoClientProcessor.DecodeSurveyV0: ERROR=" + error);
+      });
+  if (!bRead) return false;
   if (m_pTmpSurvey && m_pTmpSurvey->nSurveyID == packet.nSurveyID) {
     std::ranges::move(packet.arQuestions, std::back_inserter(m_pTmpSurvey->arQuestions));
   } else {

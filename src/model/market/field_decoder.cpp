@@ -1,9 +1,13 @@
 #include "model/market/field_decoder.h"
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <utility>
 
+#include "platform/exceptions.h"
 #include "platform/numbers.h"
 
 namespace velmar {
@@ -56,6 +60,15 @@ TDateTime TProtocolFieldDecoder::GetDateFromInt64(std::int64_t nValue) {
 
 std::int64_t TProtocolFieldDecoder::DateTimeToInt64(TDateTime dtLastValue, TDateTime dtValue) {
   return DateCode(dtValue) - (dtLastValue == 0 ? 0 : DateCode(dtLastValue));
+}
+
+std::uint16_t TProtocolFieldDecoder::GetCountFromBuffer(std::size_t nItemSize) {
+  const std::uint16_t count = m_Reader.Word();
+  if (const std::size_t room = m_Reader.Remaining() / std::max<std::size_t>(nItemSize, 1); count > room) {
+    throw EReadError(
+        fmt::format("A count of {} items of {} bytes in {} bytes", count, nItemSize, m_Reader.Remaining()));
+  }
+  return count;
 }
 
 }  // namespace velmar

@@ -33,6 +33,9 @@ class TProtocolFieldDecoder {
   bool GetBooleanFromBuffer() { return m_Reader.Boolean(); }
   std::uint16_t GetWordFromBuffer() { return m_Reader.Word(); }
   std::uint16_t GetSimpleWordFromBuffer() { return m_Reader.Word(); }
+  // A count of items that take at least nItemSize bytes each. Missing items would read as zeros, so a count that the
+  // rest of the body cannot hold is no shorter message but a damaged one: EReadError.
+  std::uint16_t GetCountFromBuffer(std::size_t nItemSize);
   std::int32_t GetSimpleIntegerFromBuffer() { return m_Reader.Int32(); }
   std::int64_t GetInt64FromBuffer2() { return m_Reader.Int64(); }
   double GetDoubleFromBuffer() { return m_Reader.Double(); }

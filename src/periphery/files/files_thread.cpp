@@ -109,16 +109,14 @@ std::string StackText(const TStackAddresses& stack) {
 
 TFilesThread::TFilesThread()
     : m_bDeveloper(IsDeveloperMode()), m_nLogicalCoreCount(static_cast<int>(std::thread::hardware_concurrency())) {
-  try {
+  GuardedSilent(this, "TFilesThread.Create :", [this] {
     AppendLogMessages("TFilesThread           Thread:{0} (#{0:08x})", m_Thread.ThreadID());
     g_FilesThreadID = m_Thread.ThreadID();
     m_Thread.SetPriority(TThreadPriority::tpLower);
     SetCriticalErrorHandle(MainWindowHandle, WM_CRITICAL_ERROR);
     m_dtLogSizeLastChecked = GetServerDateTime();
     AppendLogMessages("TFilesThread           Creation Completed");
-  } catch (const std::exception& error) {
-    TExceptionObject::SilentException(this, std::string("TFilesThread.Create :") + error.what());
-  }
+  });
   m_Thread.Start();
 }
 

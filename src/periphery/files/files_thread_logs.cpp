@@ -8,6 +8,7 @@
 
 #include "core/file_utils.h"
 #include "core/globals.h"
+#include "core/guarded.h"
 #include "core/registry_config.h"
 #include "core/registry_keys.h"
 #include "core/user_folder.h"
@@ -131,18 +132,20 @@ void ManagePreviousLogs() {
 
 void CompressPreviousLogs(const std::string& file) {
   const std::string zip = JoinPath(ExtractFilePath(file), ChangeFileExt(ExtractFileName(file), "") + ".zip");
-  try {
-    if (FileExists(zip)) DeleteFileOrThrow(zip);
-    TZipWriter archive(zip);
-    archive.AddFile(file, ExtractFileName(file));
-    archive.Close();
-    DeleteFileOrThrow(file);
-  } catch (const std::exception& error) {
-    const std::string text =
-        fmt::format("FilesThreadU.CompressPreviousLogs : Filename={} ZipFilename={} Error={}", file, zip, error.what());
-    AppendLogError(text);
-    TExceptionObject::SilentException(nullptr, "FilesThreadU.CompressPreviousLogs : " + text);
-  }
+  Guarded(
+      [&] {
+        if (FileExists(zip)) DeleteFileOrThrow(zip);
+        TZipWriter archive(zip);
+        archive.AddFile(file, ExtractFileName(file));
+        archive.Close();
+        DeleteFileOrThrow(file);
+      },
+      [&](const std::string& error) {
+        const std::string text =
+            fmt::format("FilesThreadU.CompressPreviousLogs : Filename={} ZipFilename={} Error={}", file, zip, error);
+        AppendLogError(text);
+        TExceptionObject::SilentException(nullptr, "FilesThreadU.CompressPreviousLogs : " + text);
+      });
 }
 
 void CleanUpDumps() {
@@ -201,18 +204,18 @@ bool CheckSizeLog() {
   bool exceeded = false;
   const TDateTime today = DateOf(Now());
   const std::string name = JoinPath(LogsFolder(), "LogDesktop_" + FormatDateTime("yyyy_mm_dd", today) + ".log");
-  try {
-    const auto info = GetFileInfo(name);
-    const std::string day = FormatDateTime("yyyymmdd", today);
-    const std::string& key = RegistryKeys().strMainForm;
-    if (info && info->nSize > c_nMaxDesktopLogSize && ReadRegString(key, "LogSize", "") != day) {
-      SendStatistic(c_stLogSizes, "Today", FormatDateTime("dd/mm/yyyy", today), MegaBytes(info->nSize));
-      WriteRegString(key, "LogSize", day);
-      exceeded = true;
-    }
-  } catch (const std::exception& error) {
-    AppendLogError("FilesThreadU.CheckSizeLog :  File={} Error={}", name, error.what());
-  }
+  Guarded(
+      [&] {
+        const auto info = GetFileInfo(name);
+        const std::string day = FormatDateTime("yyyymmdd", today);
+        const std::string& key = RegistryKeys().strMainForm;
+        if (info && info->nSize > c_nMaxDesktopLogSize && ReadRegString(key, "LogSize", "") != day) {
+          SendStatistic(c_stLogSizes, "Today", FormatDateTime("dd/mm/yyyy", today), MegaBytes(info->nSize));
+          WriteRegString(key, "LogSize", day);
+          exceeded = true;
+        }
+      },
+      [&](const std::string& error) { AppendLogError("FilesThreadU.CheckSizeLog :  File={} Error={}", name, error); });
   if (const auto elapsed = watch.ElapsedNanos(); elapsed > c_nSlowSizeCheck) {
     AppendLogPerformance("TMainProcessor.CheckSizeLog :", PerformanceLogType::pltFiles, elapsed);
   }

@@ -135,11 +135,10 @@ void WriteArchive(const std::string& archive, const std::vector<std::string>& fi
   if (FileExists(archive)) DeleteFileOrThrow(archive);
   TZipWriter zip(archive);
   for (const std::string& file : files) {
-    try {
-      zip.AddFile(file, ExtractFileName(file));
-    } catch (const std::exception& error) {
-      AppendLogError("ImportExportUtilities.{} : ZIP Skipped  Filename={} Error={}", owner, file, error.what());
-    }
+    Guarded([&] { zip.AddFile(file, ExtractFileName(file)); },
+            [&](const std::string& error) {
+              AppendLogError("ImportExportUtilities.{} : ZIP Skipped  Filename={} Error={}", owner, file, error);
+            });
   }
   if (!extra.empty() && FileExists(extra)) zip.AddFile(extra, ExtractFileName(extra));
   zip.Close();
@@ -171,45 +170,43 @@ void ZipProfileHistory(const std::string& temp) {
 
 bool ZipPlatformLogs(std::vector<std::string> files, const std::string& archive, const std::string& source,
                      TDateTime dtTo, TDateTime dtFrom) {
-  try {
-    const std::string temp = CreateCleanDir();
-    GuardedLog("ImportExportUtilities.ZipPlatformLogs : GenerateDumpsFile ERROR=", [&] {
-      if (const std::string dumps = GenerateDumpsFile(temp, dtTo, dtFrom); !dumps.empty()) files.push_back(dumps);
-    });
-    if (const std::string diag = UserFolder("Logs/dx/dxdiag.txt"); FileExists(diag)) files.push_back(diag);
+  return Guarded(
+      [&] {
+        const std::string temp = CreateCleanDir();
+        GuardedLog("ImportExportUtilities.ZipPlatformLogs : GenerateDumpsFile ERROR=", [&] {
+          if (const std::string dumps = GenerateDumpsFile(temp, dtTo, dtFrom); !dumps.empty()) files.push_back(dumps);
+        });
+        if (const std::string diag = UserFolder("Logs/dx/dxdiag.txt"); FileExists(diag)) files.push_back(diag);
 
-    TLogCollector collector(files, source, temp, dtTo, dtFrom);
-    collector.AddMatching("*.log", TNaming::Own);
-    for (const std::string_view mask : {"*.ent", "*.fmt", "*.blb"}) collector.AddMatching(mask, TNaming::Own);
-    for (const std::string_view mask : {"*.zip", "*.profrun", "*.gdib"}) {
-      collector.AddMatching(mask, TNaming::Own, IsPlainZip);
-    }
-    collector.AddMatching("*.stdmp", TNaming::Own);
-    ZipProfileHistory(temp);
+        TLogCollector collector(files, source, temp, dtTo, dtFrom);
+        collector.AddMatching("*.log", TNaming::Own);
+        for (const std::string_view mask : {"*.ent", "*.fmt", "*.blb"}) collector.AddMatching(mask, TNaming::Own);
+        for (const std::string_view mask : {"*.zip", "*.profrun", "*.gdib"}) {
+          collector.AddMatching(mask, TNaming::Own, IsPlainZip);
+        }
+        collector.AddMatching("*.stdmp", TNaming::Own);
+        ZipProfileHistory(temp);
 
-    WriteArchive(archive, files, "ZipPlatformLogs", JoinPath(temp, "ProfileHistory.zip"));
-    DeleteTempCopies(temp);
-    LogArchiveSize("ZipPlatformLogs", archive);
-    return true;
-  } catch (const std::exception& error) {
-    LogInfoConnection(std::string("ImportExportUtilities.ZipPlatformLogs : ") + error.what());
-    return false;
-  }
+        WriteArchive(archive, files, "ZipPlatformLogs", JoinPath(temp, "ProfileHistory.zip"));
+        DeleteTempCopies(temp);
+        LogArchiveSize("ZipPlatformLogs", archive);
+      },
+      [](const std::string& error) { LogInfoConnection("ImportExportUtilities.ZipPlatformLogs : " + error); });
 }
 
 void ZipBookmapLogs(const std::string& archive, const std::string& source, TDateTime dtTo, TDateTime dtFrom) {
-  try {
-    const std::string temp = CreateCleanDir();
-    std::vector<std::string> files;
-    TLogCollector collector(files, source, temp, dtTo, dtFrom);
-    collector.AddMatching("*.txt.gz", TNaming::Plugin);
-    collector.AddMatching("*.txt", TNaming::Plugin);
-    WriteArchive(archive, files, "ZipBookmapLogs");
-    DeleteTempCopies(temp);
-    LogArchiveSize("ZipBookmapLogs", archive);
-  } catch (const std::exception& error) {
-    LogInfoConnection(std::string("ImportExportUtilities.ZipBookmapLogs : ") + error.what());
-  }
+  Guarded(
+      [&] {
+        const std::string temp = CreateCleanDir();
+        std::vector<std::string> files;
+        TLogCollector collector(files, source, temp, dtTo, dtFrom);
+        collector.AddMatching("*.txt.gz", TNaming::Plugin);
+        collector.AddMatching("*.txt", TNaming::Plugin);
+        WriteArchive(archive, files, "ZipBookmapLogs");
+        DeleteTempCopies(temp);
+        LogArchiveSize("ZipBookmapLogs", archive);
+      },
+      [](const std::string& error) { LogInfoConnection("ImportExportUtilities.ZipBookmapLogs : " + error); });
 }
 
 std::string MegaBytes(std::int64_t bytes) { return std::to_string(bytes / 1'000'000); }
@@ -245,20 +242,21 @@ std::string GenerateDumpsFile(const std::string& prefix, TDateTime dtTo, TDateTi
     return {};
   }
   if (FileExists(archive)) DeleteFile(archive);
-  try {
-    std::optional<TZipWriter> zip;
-    for (const TFileInfo& file : ListFiles(source, "Dump_*")) {
-      if (!IsWithin(GetDateFromFileName(file.strPath, "Dump_"), dtTo, dtFrom)) continue;
-      if (!zip) zip.emplace(archive);
-      zip->AddFile(file.strPath, file.strName);
-    }
-    if (zip) zip->Close();
-  } catch (const std::exception& error) {
-    AppendLogError("ImportExportUtilities.GenerateDumpsFile Unable toinitialize ZipFile : {}", archive);
-    TExceptionObject::SilentException(nullptr,
-                                      std::string("ImportExportUtilities.GenerateDumpsFile - Erro: ") + error.what());
-    return {};
-  }
+  const bool bZipped = Guarded(
+      [&] {
+        std::optional<TZipWriter> zip;
+        for (const TFileInfo& file : ListFiles(source, "Dump_*")) {
+          if (!IsWithin(GetDateFromFileName(file.strPath, "Dump_"), dtTo, dtFrom)) continue;
+          if (!zip) zip.emplace(archive);
+          zip->AddFile(file.strPath, file.strName);
+        }
+        if (zip) zip->Close();
+      },
+      [&](const std::string& error) {
+        AppendLogError("ImportExportUtilities.GenerateDumpsFile Unable toinitialize ZipFile : {}", archive);
+        TExceptionObject::SilentException(nullptr, "ImportExportUtilities.GenerateDumpsFile - Erro: " + error);
+      });
+  if (!bZipped) return {};
   return CheckDumpsSize(archive);
 }
 
@@ -280,17 +278,18 @@ bool ZipLogs(std::vector<std::string> files, const std::string& archive, TDateTi
 }
 
 bool GenerateLogsFile(TLogRequest& request) {
-  try {
-    const std::string temp = DatabaseTempFolder();
-    ForceDirectories(temp);
-    request.strFilePath = CreateUniqueFile(temp, "tmp");
-    std::vector<std::string> files;
-    if (!request.strExtraFiles.empty() && FileExists(request.strExtraFiles)) files.push_back(request.strExtraFiles);
-    return ZipLogs(std::move(files), request.strFilePath, request.dtTo, request.dtFrom);
-  } catch (const std::exception& error) {
-    LogInfoConnection(std::string("ImportExportUtilities.GenerateLogsFile : ") + error.what());
-    return false;
-  }
+  bool bZipped = false;
+  Guarded(
+      [&] {
+        const std::string temp = DatabaseTempFolder();
+        ForceDirectories(temp);
+        request.strFilePath = CreateUniqueFile(temp, "tmp");
+        std::vector<std::string> files;
+        if (!request.strExtraFiles.empty() && FileExists(request.strExtraFiles)) files.push_back(request.strExtraFiles);
+        bZipped = ZipLogs(std::move(files), request.strFilePath, request.dtTo, request.dtFrom);
+      },
+      [](const std::string& error) { LogInfoConnection("ImportExportUtilities.GenerateLogsFile : " + error); });
+  return bZipped;
 }
 
 void RegisterLogFileProvider() { g_LogFileProvider = &GenerateLogsFile; }

@@ -69,12 +69,11 @@ TReplayManager::~TReplayManager() {
 void TReplayManager::ProcessMessage(TMessage& message) {
   const auto id = message.ID();
   const TStopwatch watch;
-  try {
-    Dispatch(message);
-  } catch (const std::exception& error) {
-    TExceptionObject::SilentException(this, fmt::format("TReplayManager.ProcessMessage : Message={} ERROR={}",
-                                                        GetWindowMessageName(id), error.what()));
-  }
+  Guarded([&] { Dispatch(message); },
+          [&](const std::string& error) {
+            TExceptionObject::SilentException(this, fmt::format("TReplayManager.ProcessMessage : Message={} ERROR={}",
+                                                                GetWindowMessageName(id), error));
+          });
   if (const auto elapsed = watch.ElapsedNanos(); elapsed >= c_nSlowMessage) {
     AppendLogPerformance(fmt::format("TReplayManager.ProcessMessage : Message={}", GetWindowMessageName(id)),
                          PerformanceLogType::pltVelmar, elapsed);
@@ -426,12 +425,10 @@ void TReplayManager::ClearlstAssets() {
   while (!m_lstAssets.empty()) {
     auto entry = std::move(m_lstAssets.back());
     m_lstAssets.pop_back();
-    try {
-      RemoveReplayFromVelmar(*entry);
-    } catch (const std::exception& error) {
-      AppendLogError("TReplayManager.ClearlstAssets : Error= {}", error.what());
-      return;
-    }
+    const bool bRemoved =
+        Guarded([&] { RemoveReplayFromVelmar(*entry); },
+                [](const std::string& error) { AppendLogError("TReplayManager.ClearlstAssets : Error= {}", error); });
+    if (!bRemoved) return;
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "core/guarded.h"
 #include "loaders/asset.h"
 #include "loaders/base_data_loader.h"
 #include "logging/silent_error.h"
@@ -59,23 +60,28 @@ bool PassesSide(const TRoteamentoOrder& order, std::uint8_t side, bool inverted)
 
 std::int64_t QuoteCoinQuantity(const TRoteamentoOrder& order, const TAssetIdentifier& asked) {
   double increment = 0;
-  try {
-    const TAsset* descriptor = LoadedAsset(asked);
-    increment = descriptor ? descriptor->QtdRotIncrement() : TExchangeManager::GetDefaultQtdIncrement(order.AssetID());
-    if (increment == 0) throw EDivByZero("Division by zero");
-    return Round(order.TotalLeaveValue() / increment);
-  } catch (const std::exception& error) {
-    TExceptionObject::SilentException(
-        nullptr, fmt::format("TRoteamentoAccount.GetQtdOpensOrders: Exception={} Asset={} LeaveValue={} LeaveQtd={} "
-                             "Increment={}",
-                             error.what(), asked.ToString(), order.TotalLeaveValue(), order.LeavesQtd(), increment));
-    return 0;
-  }
+  std::int64_t quantity = 0;
+  Guarded(
+      [&] {
+        const TAsset* descriptor = LoadedAsset(asked);
+        increment =
+            descriptor ? descriptor->QtdRotIncrement() : TExchangeManager::GetDefaultQtdIncrement(order.AssetID());
+        if (increment == 0) throw EDivByZero("Division by zero");
+        quantity = Round(order.TotalLeaveValue() / increment);
+      },
+      [&](const std::string& error) {
+        TExceptionObject::SilentException(
+            nullptr,
+            fmt::format("TRoteamentoAccount.GetQtdOpensOrders: Exception={} Asset={} LeaveValue={} LeaveQtd={} "
+                        "Increment={}",
+                        error, asked.ToString(), order.TotalLeaveValue(), order.LeavesQtd(), increment));
+      });
+  return quantity;
 }
 
-void ReportOpenOrderWalkFailure(const std::exception& error, const TAssetIdentifier& asked) {
-  TExceptionObject::SilentException(nullptr, fmt::format("TRoteamentoAccount.GetQtdOpensOrders: Exception={} Asset={}",
-                                                         error.what(), asked.ToString()));
+void ReportOpenOrderWalkFailure(const std::string& error, const TAssetIdentifier& asked) {
+  TExceptionObject::SilentException(
+      nullptr, fmt::format("TRoteamentoAccount.GetQtdOpensOrders: Exception={} Asset={}", error, asked.ToString()));
 }
 
 const TRoteamentoBasicAccount::TOrderList& OpenOrderList(const TRoteamentoBasicAccount& account,

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
+#include "core/guarded.h"
 #include "model/market/asset_identifier.h"
 #include "model/routing/order_enums.h"
 #include "platform/exceptions.h"
@@ -51,42 +53,41 @@ void WalkOpenOrders(const TRoteamentoBasicAccount::TOrderList& orders, Visit&& v
 
 // The questions about the open orders that `walk` visits: walk(visit) calls visit for each order that belongs to the
 // account and is working. A failure of the walk is reported; the quantity is then 0, the others keep what they had.
-void ReportOpenOrderWalkFailure(const std::exception& error, const TAssetIdentifier& asked);
+void ReportOpenOrderWalkFailure(const std::string& error, const TAssetIdentifier& asked);
 
 template <class Walk>
 std::int64_t OpenOrdersQuantity(Walk&& walk, const TAssetIdentifier& asked, std::string_view coin, TCoinMatchRule rule,
                                 std::uint8_t side) {
   std::int64_t total = 0;
-  try {
-    walk([&](const TRoteamentoOrder& order) {
-      const auto match = MatchOpenOrderAsset(order, asked, coin, rule);
-      if (match == TAssetMatch::amNone) return;
-      // What is bought with the quote coin spends it: the other side counts.
-      const bool quoteCoin = match == TAssetMatch::amQuoteCoin;
-      if (!PassesSide(order, side, quoteCoin)) return;
-      const auto quantity = quoteCoin ? QuoteCoinQuantity(order, asked) : order.LeavesQtd();
-      total += quantity < 0 ? -quantity : quantity;
-    });
-  } catch (const std::exception& error) {
-    ReportOpenOrderWalkFailure(error, asked);
-    return 0;
-  }
-  return total;
+  const bool bWalked = Guarded(
+      [&] {
+        walk([&](const TRoteamentoOrder& order) {
+          const auto match = MatchOpenOrderAsset(order, asked, coin, rule);
+          if (match == TAssetMatch::amNone) return;
+          // What is bought with the quote coin spends it: the other side counts.
+          const bool quoteCoin = match == TAssetMatch::amQuoteCoin;
+          if (!PassesSide(order, side, quoteCoin)) return;
+          const auto quantity = quoteCoin ? QuoteCoinQuantity(order, asked) : order.LeavesQtd();
+          total += quantity < 0 ? -quantity : quantity;
+        });
+      },
+      [&](const std::string& error) { ReportOpenOrderWalkFailure(error, asked); });
+  return bWalked ? total : 0;
 }
 
 template <class Walk>
 std::int64_t OpenOrdersCount(Walk&& walk, const TAssetIdentifier& asked, std::string_view coin, TCoinMatchRule rule,
                              std::uint8_t side) {
   std::int64_t count = 0;
-  try {
-    walk([&](const TRoteamentoOrder& order) {
-      if (PassesSide(order, side, false) && MatchOpenOrderAsset(order, asked, coin, rule) != TAssetMatch::amNone) {
-        ++count;
-      }
-    });
-  } catch (const std::exception& error) {
-    ReportOpenOrderWalkFailure(error, asked);
-  }
+  Guarded(
+      [&] {
+        walk([&](const TRoteamentoOrder& order) {
+          if (PassesSide(order, side, false) && MatchOpenOrderAsset(order, asked, coin, rule) != TAssetMatch::amNone) {
+            ++count;
+          }
+        });
+      },
+      [&](const std::string& error) { ReportOpenOrderWalkFailure(error, asked); });
   return count;
 }
 
@@ -96,23 +97,23 @@ void OpenOrdersTotals(Walk&& walk, const TAssetIdentifier& asked, std::string_vi
   nTotal = 0;
   nQtdBuy = 0;
   nQtdSell = 0;
-  try {
-    walk([&](const TRoteamentoOrder& order) {
-      const auto match = MatchOpenOrderAsset(order, asked, coin, rule);
-      if (match == TAssetMatch::amNone) return;
-      ++nTotal;
-      const auto side = order.Side();
-      const bool buyOrSell = side == TOrderSide::bosBuy || side == TOrderSide::bosSell;
-      auto quantity =
-          match == TAssetMatch::amQuoteCoin && buyOrSell ? QuoteCoinQuantity(order, asked) : order.LeavesQtd();
-      if (quantity < 0) quantity = -quantity;
-      if (side == TOrderSide::bosBuy) nQtdBuy += quantity;
-      if (side == TOrderSide::bosSell) nQtdSell += quantity;
-    });
-  } catch (const std::exception& error) {
-    // The sums reached so far stand.
-    ReportOpenOrderWalkFailure(error, asked);
-  }
+  // The sums reached before a failure stand.
+  Guarded(
+      [&] {
+        walk([&](const TRoteamentoOrder& order) {
+          const auto match = MatchOpenOrderAsset(order, asked, coin, rule);
+          if (match == TAssetMatch::amNone) return;
+          ++nTotal;
+          const auto side = order.Side();
+          const bool buyOrSell = side == TOrderSide::bosBuy || side == TOrderSide::bosSell;
+          auto quantity =
+              match == TAssetMatch::amQuoteCoin && buyOrSell ? QuoteCoinQuantity(order, asked) : order.LeavesQtd();
+          if (quantity < 0) quantity = -quantity;
+          if (side == TOrderSide::bosBuy) nQtdBuy += quantity;
+          if (side == TOrderSide::bosSell) nQtdSell += quantity;
+        });
+      },
+      [&](const std::string& error) { ReportOpenOrderWalkFailure(error, asked); });
 }
 
 }  // namespace velmar

@@ -1,4 +1,5 @@
 #include "routing/accounts/roteamento_account.h"
+#include "core/guarded.h"
 #include "routing/brokers/algoritmos/algoritmos_account_manager.h"
 
 #include <algorithm>
@@ -76,11 +77,7 @@ TRoteamentoAccount::~TRoteamentoAccount() {
                         m_dctSubAccOpPerformance.size());
   }
   m_dctSubAccOpPerformance.clear();
-  try {
-    m_dctRestoreSnapshots.reset();
-  } catch (const std::exception& error) {
-    TExceptionObject::SilentException(this, fmt::format("TRoteamentoAccount.Destroy: Exception={}", error.what()));
-  }
+  GuardedSilent(this, "TRoteamentoAccount.Destroy: Exception=", [this] { m_dctRestoreSnapshots.reset(); });
 }
 
 std::int64_t TRoteamentoAccount::LiveCount() { return g_nBrokerAccountCount; }

@@ -143,7 +143,7 @@ std::string TRoteamentoAccount::GetBrokerageRegPath(bool bFind) const {
 }
 
 void TRoteamentoAccount::LoadFromReg() {
-  try {
+  GuardedSilent(this, "TRoteamentoAccount.LoadFromReg: Exception=", [this] {
     CleanEmptyRegistryOnce();
     ClearBrokerage(true);
     if (BrokerageRoot().SubKey(std::to_string(m_nCorretoraID)).Exists()) {
@@ -158,10 +158,7 @@ void TRoteamentoAccount::LoadFromReg() {
     }
     ReadLastClosing();
     LogBrokerage();
-  } catch (...) {
-    TExceptionObject::SilentException(
-        this, fmt::format("TRoteamentoAccount.LoadFromReg: Exception={}", CurrentExceptionMessage()));
-  }
+  });
 }
 
 void TRoteamentoAccount::ReadMarketTables(const TRegistryKey& account) {
@@ -253,7 +250,7 @@ void TRoteamentoAccount::SaveToReg() {
 
 void TRoteamentoAccount::CleanEmptyRegistryOnce() {
   const std::lock_guard lock(g_csBrokerageClean);
-  try {
+  GuardedSilent(this, "TRoteamentoAccount.CleanEmptyRegistryOnce: Exception=", [this] {
     const TRegistryKey root = BrokerageRoot();
     const TRegIniFile settings(root.Path());
     const bool force = g_RotConfigManager && g_RotConfigManager->ForceBrokerageClean();
@@ -287,10 +284,7 @@ void TRoteamentoAccount::CleanEmptyRegistryOnce() {
       if (!anyKept) broker.DeleteTree();
     }
     settings.WriteBool("", "NeedClean", false);
-  } catch (...) {
-    TExceptionObject::SilentException(
-        this, fmt::format("TRoteamentoAccount.CleanEmptyRegistryOnce: Exception={}", CurrentExceptionMessage()));
-  }
+  });
 }
 
 }  // namespace velmar

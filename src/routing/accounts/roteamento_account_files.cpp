@@ -6,6 +6,7 @@
 
 #include "core/buffered_binary_file.h"
 #include "core/globals.h"
+#include "core/guarded.h"
 #include "core/log_text.h"
 #include "core/text_utils.h"
 #include "core/user_folder.h"
@@ -99,34 +100,31 @@ void TRoteamentoAccount::SaveTrades() const {
   const auto path = AccountFilePath(c_strTradeFileEnding);
   std::size_t bytes = 0;
   std::size_t saved = 0;
-  try {
-    AppendLogRoteamento("TRoteamentoAccount.SaveTrades Start : strPath={} nVersion={}", path, c_nTradeFileVersion);
-    const TBytes file = BuildTradeFile(m_lstTrades);
-    saved = m_lstTrades.size();
-    bytes = file.size();
-    ReplaceFile(path, file);
-    AppendLogRoteamento(
-        "TRoteamentoAccount.SaveTrades End : nTotalTradesCount={} nSavedTradesCount={} nMemoryStreamSize={} "
-        "strPath={}{}",
-        m_lstTrades.size(), saved, bytes, path, FileTimesText(path, " "));
-  } catch (const std::exception& error) {
-    TExceptionObject::SilentException(this,
-                                      fmt::format("TRoteamentoAccount.SaveTradesToFile: Exception={}", error.what()));
-    AppendLogRoteamento(
-        "TRoteamentoAccount.SaveTrades Error : nTotalTradesCount={} nSavedTradesCount={} nMemoryStreamSize={} "
-        "strPath={}",
-        m_lstTrades.size(), saved, bytes, path);
-  }
+  Guarded(
+      [&] {
+        AppendLogRoteamento("TRoteamentoAccount.SaveTrades Start : strPath={} nVersion={}", path, c_nTradeFileVersion);
+        const TBytes file = BuildTradeFile(m_lstTrades);
+        saved = m_lstTrades.size();
+        bytes = file.size();
+        ReplaceFile(path, file);
+        AppendLogRoteamento(
+            "TRoteamentoAccount.SaveTrades End : nTotalTradesCount={} nSavedTradesCount={} nMemoryStreamSize={} "
+            "strPath={}{}",
+            m_lstTrades.size(), saved, bytes, path, FileTimesText(path, " "));
+      },
+      [&](const std::string& error) {
+        TExceptionObject::SilentException(this, "TRoteamentoAccount.SaveTradesToFile: Exception=" + error);
+        AppendLogRoteamento(
+            "TRoteamentoAccount.SaveTrades Error : nTotalTradesCount={} nSavedTradesCount={} nMemoryStreamSize={} "
+            "strPath={}",
+            m_lstTrades.size(), saved, bytes, path);
+      });
 }
 
 void TRoteamentoAccount::LoadFromFile(bool bLoadOrders) {
   if (m_Corretora && m_Corretora->IsMocked()) return;
   const auto step = [this](std::string_view name, auto&& load) {
-    try {
-      load();
-    } catch (const std::exception& error) {
-      TExceptionObject::SilentException(this, fmt::format("TRoteamentoAccount.{}: Exception={}", name, error.what()));
-    }
+    GuardedSilent(this, fmt::format("TRoteamentoAccount.{}: Exception=", name), load);
   };
   if (IsOfficeOrManager(m_utUserType)) step("LoadSubAccountsFromFile", [this] { LoadSubAccountsFromFile(); });
   if (bLoadOrders) step("LoadOrdersFromFile", [this] { LoadOrdersFromFile(); });

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "core/globals.h"
+#include "core/guarded.h"
 #include "logging/log.h"
 #include "logging/silent_error.h"
 #include "logging/structured_log.h"
@@ -92,15 +93,13 @@ bool TRoteamentoAccount::OrderHistory(KrovanOrderHistoryListRec& History, TDateT
         feed->RoteamentoRequestOrderChecksum(m_nCorretoraID, m_strAccountID, NewMessageID());
       }
       if (!endAll) {
-        try {
+        GuardedSilent(this, "TRoteamentoAccount.OrderHistory: ", [&] {
           LogStructured(
               "TRoteamentoAccount.OrderHistory: BrokerID=%d AccountID=%s SubAccountID=%s DateStart=%s DateEnd=%s "
               "Type=%s",
               {m_nCorretoraID, m_strAccountID, History.strSubAccountID, DateTimeToStr(start), DateTimeToStr(end),
                ToString(History.ResultType)});
-        } catch (const std::exception& error) {
-          TExceptionObject::SilentException(this, fmt::format("TRoteamentoAccount.OrderHistory: {}", error.what()));
-        }
+        });
       }
     }
     m_bRestoreOrders = false;
@@ -235,12 +234,7 @@ bool TRoteamentoAccount::ProcessTodayOrders(std::vector<KrovanOrderRec>& lstOrde
       UpdatePositions(*order, oldBrokerage);
     }
   }
-  try {
-    m_dctRestoreSnapshots.reset();
-  } catch (const std::exception& error) {
-    TExceptionObject::SilentException(this,
-                                      fmt::format("TRoteamentoAccount.ProcessTodayOrders: Exception={}", error.what()));
-  }
+  GuardedSilent(this, "TRoteamentoAccount.ProcessTodayOrders: Exception=", [this] { m_dctRestoreSnapshots.reset(); });
   if (rebuilding) {
     ReloadTradeHistory("TRoteamentoAccount.ProcessTodayOrders");
     RefreshAccountBrokerage(false);

@@ -8,6 +8,7 @@
 #include <map>
 #include <tuple>
 
+#include "core/guarded.h"
 #include "logging/log.h"
 #include "logging/silent_error.h"
 #include "logging/structured_log.h"
@@ -191,12 +192,10 @@ bool TRoteamentoAccount::UpdateSubAccountPlanDefinition(std::vector<SubAccountPl
     }
     m_lstSubAccountsPlans.push_back(entry);
     changed = true;
-    try {
+    GuardedSilent(this, "UpdateSubAccountPlanDefinition: ", [&] {
       LogStructured(TFmtBlock("TRoteamentoAccount.UpdateSubAccountPlanDefinition: AccountID=%s ", {m_strAccountID}) +
                     entry.ToFmtBlock());
-    } catch (const std::exception& error) {
-      TExceptionObject::SilentException(this, std::string("UpdateSubAccountPlanDefinition: ") + error.what());
-    }
+    });
   }
   if (m_dctPendingListPrefix && m_dctPendingListPrefix->empty()) m_dctPendingListPrefix.reset();
   m_bCanErasePlan = false;

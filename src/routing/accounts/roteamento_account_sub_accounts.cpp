@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "core/guarded.h"
 #include "logging/log.h"
 #include "logging/silent_error.h"
 #include "platform/files.h"
@@ -82,22 +83,25 @@ void TRoteamentoAccount::LoadSubAccountsFromFile() {
   // A damaged record ends the loading; the sub-accounts before it stay in the side list.
   while (reader.HasNext()) {
     const auto record = reader.Next();
-    try {
-      if (!m_dctSubAccounts) m_dctSubAccounts = std::make_unique<TSubAccountMap>();
-      if (m_dctSubAccounts->ContainsKey(record.strSubAccountID)) {
-        AppendLogRoteamento("TRoteamentoAccount.LoadSubAccountsFromFile : CorretoraID{} AccountID={} SubAccountID={}",
-                            brokerName, m_strAccountID, record.strSubAccountID);
-        continue;
-      }
-      m_dctSubAccountsLoadedFromFile->push_back(
-          std::make_unique<TRoteamentoSubAccount>(m_Roteamento, m_Corretora, this, record.strSubAccountID,
-                                                  record.strSubTitular, record.bHabilitado, record.nSubAccountPlanoID));
-    } catch (const std::exception& error) {
-      TExceptionObject::SilentException(
-          this, fmt::format("TRoteamentoAccount.LoadSubAccountsFromFile : Exception={} CorretoraID{} AccountID={} "
-                            "SubAccountID={}",
-                            error.what(), brokerName, m_strAccountID, record.strSubAccountID));
-    }
+    Guarded(
+        [&] {
+          if (!m_dctSubAccounts) m_dctSubAccounts = std::make_unique<TSubAccountMap>();
+          if (m_dctSubAccounts->ContainsKey(record.strSubAccountID)) {
+            AppendLogRoteamento(
+                "TRoteamentoAccount.LoadSubAccountsFromFile : CorretoraID{} AccountID={} SubAccountID={}", brokerName,
+                m_strAccountID, record.strSubAccountID);
+            return;
+          }
+          m_dctSubAccountsLoadedFromFile->push_back(std::make_unique<TRoteamentoSubAccount>(
+              m_Roteamento, m_Corretora, this, record.strSubAccountID, record.strSubTitular, record.bHabilitado,
+              record.nSubAccountPlanoID));
+        },
+        [&](const std::string& error) {
+          TExceptionObject::SilentException(
+              this, fmt::format("TRoteamentoAccount.LoadSubAccountsFromFile : Exception={} CorretoraID{} AccountID={} "
+                                "SubAccountID={}",
+                                error, brokerName, m_strAccountID, record.strSubAccountID));
+        });
   }
 }
 

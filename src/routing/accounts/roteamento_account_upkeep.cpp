@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/globals.h"
+#include "core/guarded.h"
 #include "core/mailboxes.h"
 #include "core/safe_post.h"
 #include "core/translator.h"
@@ -78,20 +79,22 @@ bool TRoteamentoAccount::GetHasOpensOrders(const TAssetIdentifier& AssetID) cons
       std::ranges::find(c_arPairExchanges, AssetID.nBolsa) == std::end(c_arPairExchanges)) {
     return GetQtdOpensOrders(AssetID, 200, 0) != 0;
   }
-  try {
-    bool found = false;
-    WalkOpenOrders(OpenOrderList(*this, AssetID), [&](const TRoteamentoOrder& order) {
-      if (!found && IsSamePositionAsset(order.AssetID(), AssetID) && IsOpenOrderStatus(order.Status()) &&
-          order.LeavesQtd() != 0) {
-        found = true;
-      }
-    });
-    return found;
-  } catch (const std::exception& error) {
-    TExceptionObject::SilentException(this, fmt::format("TRoteamentoAccount.GetHasOpensOrders: Exception={} Asset={}",
-                                                        error.what(), AssetID.ToString()));
-    return false;
-  }
+  bool found = false;
+  const bool bWalked = Guarded(
+      [&] {
+        WalkOpenOrders(OpenOrderList(*this, AssetID), [&](const TRoteamentoOrder& order) {
+          if (!found && IsSamePositionAsset(order.AssetID(), AssetID) && IsOpenOrderStatus(order.Status()) &&
+              order.LeavesQtd() != 0) {
+            found = true;
+          }
+        });
+      },
+      [&](const std::string& error) {
+        TExceptionObject::SilentException(
+            this,
+            fmt::format("TRoteamentoAccount.GetHasOpensOrders: Exception={} Asset={}", error, AssetID.ToString()));
+      });
+  return bWalked && found;
 }
 
 // Cancel-then-zero.
@@ -170,12 +173,12 @@ void TRoteamentoAccount::ReinstateOrders(TOrderList& Orders) {
 
 bool TRoteamentoAccount::AssetRemoved(const TAssetIdentifier& RemovedAssetID) {
   bool removed = false;
-  try {
+  GuardedSilent(this, "TRoteamentoAccount.AssetRemoved : Exception=", [&] {
     if (m_Position) removed = m_Position->AssetRemoved(RemovedAssetID, false);
     ForEachSubAccountPosition([&](TRoteamentoAccountPosition& position) {
       removed = position.AssetRemoved(RemovedAssetID, false) || removed;
     });
-    if (!IsReplayExchange(RemovedAssetID.nBolsa)) return removed;
+    if (!IsReplayExchange(RemovedAssetID.nBolsa)) return;
     if (m_lstWaitingToCancelOrders) {
       std::erase_if(*m_lstWaitingToCancelOrders,
                     [&](const TRoteamentoOrder* order) { return SameAsset(order->AssetID(), RemovedAssetID); });
@@ -188,10 +191,7 @@ bool TRoteamentoAccount::AssetRemoved(const TAssetIdentifier& RemovedAssetID) {
       m_lstOrdersReplay.erase(m_lstOrdersReplay.begin() + index);
       removed = true;
     }
-  } catch (const std::exception& error) {
-    TExceptionObject::SilentException(this,
-                                      fmt::format("TRoteamentoAccount.AssetRemoved : Exception={}", error.what()));
-  }
+  });
   return removed;
 }
 

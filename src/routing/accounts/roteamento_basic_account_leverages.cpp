@@ -175,74 +175,78 @@ std::string TRoteamentoBasicAccount::GetLeveragesFileName() const {
 
 void TRoteamentoBasicAccount::SaveLeveragesToFile() const {
   if (m_dctAssetLeverages.empty()) return;
-  try {
-    TSectionedBinaryWriter out;
-    out.Byte(c_nLeveragesFileVersion);
-    out.Int32(static_cast<std::int32_t>(m_dctAssetLeverages.size()));
-    for (const auto& [key, leverage] : m_dctAssetLeverages) {
-      out.String(key.AssetID.ToString());
-      out.Double(leverage.dLeverage);
-      out.Int32(leverage.nHedgeID);
-    }
-    out.Int32(static_cast<std::int32_t>(m_dctPositionModeInfo.size()));
-    for (const auto& [asset, mode] : m_dctPositionModeInfo) {
-      out.String(asset);
-      out.Int32(Ord(mode.mtMargin));
-      out.Int32(Ord(mode.pmPositionMode));
-      out.Int32(Ord(mode.mtMarginAllowed));
-      out.Int32(Ord(mode.pmPositionAllowed));
-    }
-    ReplaceFile(GetLeveragesFileName(), out.Written());
-  } catch (...) {
-    AppendLogError("TRoteamentoBasicAccount.SaveLeveragesToFile ERROR={} AccountID={} CorretoraID={}",
-                   CurrentExceptionMessage(), m_strAccountID, m_nCorretoraID);
-  }
+  Guarded(
+      [&] {
+        TSectionedBinaryWriter out;
+        out.Byte(c_nLeveragesFileVersion);
+        out.Int32(static_cast<std::int32_t>(m_dctAssetLeverages.size()));
+        for (const auto& [key, leverage] : m_dctAssetLeverages) {
+          out.String(key.AssetID.ToString());
+          out.Double(leverage.dLeverage);
+          out.Int32(leverage.nHedgeID);
+        }
+        out.Int32(static_cast<std::int32_t>(m_dctPositionModeInfo.size()));
+        for (const auto& [asset, mode] : m_dctPositionModeInfo) {
+          out.String(asset);
+          out.Int32(Ord(mode.mtMargin));
+          out.Int32(Ord(mode.pmPositionMode));
+          out.Int32(Ord(mode.mtMarginAllowed));
+          out.Int32(Ord(mode.pmPositionAllowed));
+        }
+        ReplaceFile(GetLeveragesFileName(), out.Written());
+      },
+      [&](const std::string& error) {
+        AppendLogError("TRoteamentoBasicAccount.SaveLeveragesToFile ERROR={} AccountID={} CorretoraID={}", error,
+                       m_strAccountID, m_nCorretoraID);
+      });
 }
 
 void TRoteamentoBasicAccount::LoadLeveragesFromFile() {
   const std::string path = GetLeveragesFileName();
   if (!FileExists(path)) return;
-  try {
-    const TBytes content = ReadFileBytes(path);
-    TSectionedBinaryReader in(content);
-    const std::uint8_t version = in.Byte();
-    if (version == 1) {
-      AppendLogError(
-          "TRoteamentoBasicAccount.LoadLeveragesFromFile : Different file version AccountID={} CorretoraID={}",
-          m_strAccountID, m_nCorretoraID);
-      return;
-    }
-    const std::size_t leverages = in.CheckedCount(in.Int32());
-    for (std::size_t i = 0; i < leverages; ++i) {
-      const TAssetIdentifier asset = TAssetIdentifier::FromString(in.String());
-      if (version == 0) {
-        // The first files held whole leverages and margin types only.
-        const std::int32_t leverage = in.Int32();
-        const auto margin = static_cast<TMarginType>(in.Int32());
-        AddLeverage(asset, leverage, 0);
-        AddPositionTickerConfig(asset, margin, false, TPositionMode::pmOneWay);
-        continue;
-      }
-      const double leverage = in.Double();
-      AddLeverage(asset, leverage, in.Int32());
-    }
-    if (version == 0) return;
-    const std::size_t modes = in.CheckedCount(in.Int32());
-    for (std::size_t i = 0; i < modes; ++i) {
-      const TAssetIdentifier asset = TAssetIdentifier::FromString(in.String());
-      const auto margin = static_cast<TMarginType>(in.Int32());
-      const auto mode = static_cast<TPositionMode>(in.Int32());
-      const auto marginAllowed = static_cast<TMarginType>(in.Int32());
-      const auto modeAllowed = static_cast<TPositionMode>(in.Int32());
-      AddPositionTickerConfig(asset, margin, false, mode);
-      TPositionModeInfo& info = m_dctPositionModeInfo.at(asset.ToString());
-      info.mtMarginAllowed = marginAllowed;
-      info.pmPositionAllowed = modeAllowed;
-    }
-  } catch (...) {
-    AppendLogError("TRoteamentoBasicAccount.LoadLeveragesFromFile ERROR={} AccountID={} CorretoraID={}",
-                   CurrentExceptionMessage(), m_strAccountID, m_nCorretoraID);
-  }
+  Guarded(
+      [&] {
+        const TBytes content = ReadFileBytes(path);
+        TSectionedBinaryReader in(content);
+        const std::uint8_t version = in.Byte();
+        if (version == 1) {
+          AppendLogError(
+              "TRoteamentoBasicAccount.LoadLeveragesFromFile : Different file version AccountID={} CorretoraID={}",
+              m_strAccountID, m_nCorretoraID);
+          return;
+        }
+        const std::size_t leverages = in.CheckedCount(in.Int32());
+        for (std::size_t i = 0; i < leverages; ++i) {
+          const TAssetIdentifier asset = TAssetIdentifier::FromString(in.String());
+          if (version == 0) {
+            // The first files held whole leverages and margin types only.
+            const std::int32_t leverage = in.Int32();
+            const auto margin = static_cast<TMarginType>(in.Int32());
+            AddLeverage(asset, leverage, 0);
+            AddPositionTickerConfig(asset, margin, false, TPositionMode::pmOneWay);
+            continue;
+          }
+          const double leverage = in.Double();
+          AddLeverage(asset, leverage, in.Int32());
+        }
+        if (version == 0) return;
+        const std::size_t modes = in.CheckedCount(in.Int32());
+        for (std::size_t i = 0; i < modes; ++i) {
+          const TAssetIdentifier asset = TAssetIdentifier::FromString(in.String());
+          const auto margin = static_cast<TMarginType>(in.Int32());
+          const auto mode = static_cast<TPositionMode>(in.Int32());
+          const auto marginAllowed = static_cast<TMarginType>(in.Int32());
+          const auto modeAllowed = static_cast<TPositionMode>(in.Int32());
+          AddPositionTickerConfig(asset, margin, false, mode);
+          TPositionModeInfo& info = m_dctPositionModeInfo.at(asset.ToString());
+          info.mtMarginAllowed = marginAllowed;
+          info.pmPositionAllowed = modeAllowed;
+        }
+      },
+      [&](const std::string& error) {
+        AppendLogError("TRoteamentoBasicAccount.LoadLeveragesFromFile ERROR={} AccountID={} CorretoraID={}", error,
+                       m_strAccountID, m_nCorretoraID);
+      });
 }
 
 }  // namespace velmar

@@ -408,69 +408,73 @@ std::vector<std::string> TOrderBasketManager::OldBasketsFileNames() const {
 
 void TOrderBasketManager::SaveAllBasketsToFile() {
   const std::string path = BasketsFileName();
-  try {
-    TSectionedBinaryWriter out;
-    out.Byte(1);
-    out.Int32(static_cast<std::int32_t>(m_lstBaskets.size()));
-    for (const auto& basket : m_lstBaskets) {
-      out.BeginSection();
-      out.String(basket->BasketName());
-      basket->ToStream(out);
-      out.EndSection();
-      basket->ToStreamV2(out);
-    }
-    ForceDirectories(ProfileFolder());
-    ReplaceFile(path, out.Written());
-    AppendLogVelmar("TOrderBasketManager.SaveAllBasketsToFile: Path={} BasketCount={} Baskets={}", path,
-                    m_lstBaskets.size(), BasketsSummary(m_lstBaskets, " ("));
-  } catch (...) {
-    TExceptionObject::SilentException(this, fmt::format("TOrderBasketManager.SaveAllBasketsToFile: Path={} Error={}",
-                                                        path, CurrentExceptionMessage()));
-  }
+  Guarded(
+      [&] {
+        TSectionedBinaryWriter out;
+        out.Byte(1);
+        out.Int32(static_cast<std::int32_t>(m_lstBaskets.size()));
+        for (const auto& basket : m_lstBaskets) {
+          out.BeginSection();
+          out.String(basket->BasketName());
+          basket->ToStream(out);
+          out.EndSection();
+          basket->ToStreamV2(out);
+        }
+        ForceDirectories(ProfileFolder());
+        ReplaceFile(path, out.Written());
+        AppendLogVelmar("TOrderBasketManager.SaveAllBasketsToFile: Path={} BasketCount={} Baskets={}", path,
+                        m_lstBaskets.size(), BasketsSummary(m_lstBaskets, " ("));
+      },
+      [&](const std::string& error) {
+        TExceptionObject::SilentException(
+            this, fmt::format("TOrderBasketManager.SaveAllBasketsToFile: Path={} Error={}", path, error));
+      });
 }
 
 void TOrderBasketManager::LoadAllBasketsFromFileV2(const std::string& path) {
   AppendLogVelmar("TOrderBasketManager.LoadAllBasketsFromFileV2: Path={} {}", path, GetFileDatesText(path));
-  try {
-    const TBytes content = ReadFileBytes(path);
-    TSectionedBinaryReader in(content);
-    const bool bExtensions = in.Byte() != 0;
-    const std::int32_t count = in.Int32();
-    for (std::int32_t i = 0; i < count; ++i) {
-      in.BeginRead();
-      std::string name = in.String();
-      TOrderBasket& basket = AddBasket(std::move(name));
-      basket.FromStreamV2(in);
-      in.SkipCurrent();
-      if (bExtensions) basket.FromStreamV3(in);
-    }
-    AppendLogVelmar("TOrderBasketManager.LoadAllBasketsFromFileV2: Loaded BasketCount={} Baskets={}",
-                    m_lstBaskets.size(), BasketsSummary(m_lstBaskets, "("));
-  } catch (...) {
-    TExceptionObject::SilentException(
-        this,
-        fmt::format("TOrderBasketManager.LoadAllBasketsFromFileV2: Path={} Error={}", path, CurrentExceptionMessage()));
-  }
+  Guarded(
+      [&] {
+        const TBytes content = ReadFileBytes(path);
+        TSectionedBinaryReader in(content);
+        const bool bExtensions = in.Byte() != 0;
+        const std::int32_t count = in.Int32();
+        for (std::int32_t i = 0; i < count; ++i) {
+          in.BeginRead();
+          std::string name = in.String();
+          TOrderBasket& basket = AddBasket(std::move(name));
+          basket.FromStreamV2(in);
+          in.SkipCurrent();
+          if (bExtensions) basket.FromStreamV3(in);
+        }
+        AppendLogVelmar("TOrderBasketManager.LoadAllBasketsFromFileV2: Loaded BasketCount={} Baskets={}",
+                        m_lstBaskets.size(), BasketsSummary(m_lstBaskets, "("));
+      },
+      [&](const std::string& error) {
+        TExceptionObject::SilentException(
+            this, fmt::format("TOrderBasketManager.LoadAllBasketsFromFileV2: Path={} Error={}", path, error));
+      });
 }
 
 void TOrderBasketManager::LoadAllBasketsFromFileV1() {
   for (const std::string& path : OldBasketsFileNames()) {
     if (!FileExists(path)) continue;
     AppendLogVelmar("TOrderBasketManager.LoadAllBasketsFromFileV1: Path={} {}", path, GetFileDatesText(path));
-    try {
-      const TBytes content = ReadFileBytes(path);
-      TBytes pending;
-      for (std::size_t start = 0; start < content.size(); start += c_nOldFramePiece) {
-        const std::size_t end = std::min(content.size(), start + c_nOldFramePiece);
-        pending.insert(pending.end(), content.begin() + static_cast<std::ptrdiff_t>(start),
-                       content.begin() + static_cast<std::ptrdiff_t>(end));
-        ParseOldBasketFrames(pending);
-      }
-    } catch (...) {
-      TExceptionObject::SilentException(
-          this, fmt::format("TOrderBasketManager.LoadAllBasketsFromFileV1: Path={} Error={}", path,
-                            CurrentExceptionMessage()));
-    }
+    Guarded(
+        [&] {
+          const TBytes content = ReadFileBytes(path);
+          TBytes pending;
+          for (std::size_t start = 0; start < content.size(); start += c_nOldFramePiece) {
+            const std::size_t end = std::min(content.size(), start + c_nOldFramePiece);
+            pending.insert(pending.end(), content.begin() + static_cast<std::ptrdiff_t>(start),
+                           content.begin() + static_cast<std::ptrdiff_t>(end));
+            ParseOldBasketFrames(pending);
+          }
+        },
+        [&](const std::string& error) {
+          TExceptionObject::SilentException(
+              this, fmt::format("TOrderBasketManager.LoadAllBasketsFromFileV1: Path={} Error={}", path, error));
+        });
     return;
   }
 }

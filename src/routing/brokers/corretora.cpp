@@ -215,6 +215,17 @@ std::string TCorretora::GetMsgErrorConnection(TBrokerConnectionService csService
   }
 }
 
+bool TCorretora::CheckConnected(std::string& strMessage, bool bWallet) const {
+  if (m_ConnectionState != TBrokerConnectionState::hcsBrokerConnected) {
+    strMessage = GetMsgErrorConnection(TBrokerConnectionService::csKrovan);
+  } else if (bWallet && m_WalletServiceState != TBrokerConnectionState::hcsBrokerConnected) {
+    strMessage = GetMsgErrorConnection(TBrokerConnectionService::csWallet);
+  } else {
+    return true;
+  }
+  return false;
+}
+
 // Definitions.
 
 bool TCorretora::UpdateBrokerDefinition(const BrokerDesc& Broker) {

@@ -89,6 +89,8 @@ class TCorretora {
   bool ChangeBackOfficeState(TBrokerConnectionState a_NewState);
   TBrokerConnectionState GetStatusConnection(TBrokerConnectionService csService) const;
   std::string GetMsgErrorConnection(TBrokerConnectionService csService) const;
+  // Whether the broker is connected, and its wallet service too when `bWallet`; when not, `strMessage` says why.
+  bool CheckConnected(std::string& strMessage, bool bWallet = false) const;
   std::int64_t LastConnectionStateTime() const { return m_nLastConnectionStateTime; }
 
   // Definition.
@@ -552,8 +554,9 @@ class TCorretora {
   std::vector<TActionControlRec> m_lstSentActions;
   bool SendActionRequest(KrovanActionRec Action, std::string& strMessage, TPositionType ptPositionType);
   TRoteamentoAccount* PositionActionAccount(const TAccountDescription& AccDesc, std::string& strMessage);
-  // The checks of the three cancels: a connected broker that holds the account; null when refused.
-  TRoteamentoAccount* CancelActionAccount(const std::string& strAccountID, std::string& strMessage);
+  // The checks of a change and of every cancel: a connected broker that holds the account; null, with the message,
+  // when refused.
+  TRoteamentoAccount* ConnectedAccount(const std::string& strAccountID, std::string& strMessage);
   KrovanActionRec NewAction(const TAccountDescription& AccDesc, const std::string& strPassword,
                             const TAssetIdentifier& AssetID, TOrderOrigin ostOrderSource, TActionRequestType Action);
   // What a cancel walk selects, and how it reports.

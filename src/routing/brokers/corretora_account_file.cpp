@@ -109,16 +109,17 @@ bool TCorretora::LoadAccountsFromFile() {
       while (in.Position() != last && in.Position() < size) {
         last = in.Position();
         in.BeginRead();
-        try {
-          const std::string accountID = EnterAccountSection(in);
-          if (TRoteamentoAccount* account = FindAccount(accountID)) {
-            account->LoadOrdersFromStreamV2(in);
-            ++loaded;
-          }
-        } catch (...) {
-          AppendLogError("TCorretora.LoadAccountsFromFile: Broker={} Exception={}", m_nCorretoraID,
-                         CurrentExceptionMessage());
-        }
+        Guarded(
+            [&] {
+              const std::string accountID = EnterAccountSection(in);
+              if (TRoteamentoAccount* account = FindAccount(accountID)) {
+                account->LoadOrdersFromStreamV2(in);
+                ++loaded;
+              }
+            },
+            [this](const std::string& error) {
+              AppendLogError("TCorretora.LoadAccountsFromFile: Broker={} Exception={}", m_nCorretoraID, error);
+            });
         in.SkipCurrent();
       }
     }

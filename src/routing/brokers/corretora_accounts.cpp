@@ -35,9 +35,10 @@ bool KeepsRequestOpen(TMessageResultCode code) {
          Ord(code) >= 200;
 }
 
-// Reports the exception being handled, with the text that names where it happened.
-void ReportException(const TCorretora* sender, std::string_view prefix, std::string_view suffix = {}) {
-  TExceptionObject::SilentException(sender, fmt::format("{}{}{}", prefix, CurrentExceptionMessage(), suffix));
+// Reports a failure with the text that names where it happened.
+void ReportException(const TCorretora* sender, std::string_view prefix, std::string_view error,
+                     std::string_view suffix = {}) {
+  TExceptionObject::SilentException(sender, fmt::format("{}{}{}", prefix, error, suffix));
 }
 
 }  // namespace
@@ -56,19 +57,20 @@ TRoteamentoAccount* TCorretora::FindAccount(const std::string& strAccountID) con
 TRoteamentoAccount* TCorretora::GetAccountByID(const std::string& strAccountID, bool bCreate,
                                                const std::string& a_strOrigin) {
   TRoteamentoAccount* result = nullptr;
-  try {
-    result = FindAccount(strAccountID);
-    if (!result && bCreate && !strAccountID.empty()) {
-      auto account = std::make_unique<TRoteamentoAccount>(m_Roteamento, a_strOrigin, c_aotUndefined, c_atUndefined,
-                                                          std::vector<std::uint8_t>(), c_pcDefaultCurrency,
-                                                          TUserType::utOwner, std::string(), strAccountID, this);
-      result = AddAccountToDictionary(std::move(account), false, false);
-    }
-  } catch (...) {
-    ReportException(this, "TCorretora.GetAccountByID : ", " AccountID=" + strAccountID);
-    return nullptr;
-  }
-  return result;
+  const bool bFound = Guarded(
+      [&] {
+        result = FindAccount(strAccountID);
+        if (!result && bCreate && !strAccountID.empty()) {
+          auto account = std::make_unique<TRoteamentoAccount>(m_Roteamento, a_strOrigin, c_aotUndefined, c_atUndefined,
+                                                              std::vector<std::uint8_t>(), c_pcDefaultCurrency,
+                                                              TUserType::utOwner, std::string(), strAccountID, this);
+          result = AddAccountToDictionary(std::move(account), false, false);
+        }
+      },
+      [&](const std::string& error) {
+        ReportException(this, "TCorretora.GetAccountByID : ", error, " AccountID=" + strAccountID);
+      });
+  return bFound ? result : nullptr;
 }
 
 TRoteamentoBasicAccount* TCorretora::GetBasicAccountByID(const std::string& strAccountID,
@@ -101,39 +103,50 @@ void TCorretora::RememberMessageWallet(std::int64_t nMessageID, std::int32_t nWa
 
 TRoteamentoAccount* TCorretora::GetAccountByMessageID(TMessageResultCode ResultCode, std::int64_t nMessageID) {
   std::string rememberedID;
-  try {
-    if (const auto entry = m_dctMessageIDs.find(nMessageID); entry != m_dctMessageIDs.end()) {
-      rememberedID = entry->second;
-      TRoteamentoAccount* account = FindAccount(rememberedID);
-      if (!KeepsRequestOpen(ResultCode)) m_dctMessageIDs.erase(entry);
-      return account;
-    }
-    // A request that was not remembered, or whose entry a final result removed: the account that knows the message.
-    for (const auto& account : m_dctAccounts.Values()) {
-      if (account->HasMessage(nMessageID)) return account.get();
-      const IAlgoritmosAccountManager* manager = account->GetAlgoritmosAccountManager();
-      if (manager && manager->HasMessage(nMessageID)) return account.get();
-    }
-  } catch (...) {
-    ReportException(this, "TCorretora.GetAccountByMessageID : ",
-                    fmt::format(" MessageID={} AccountID={}", nMessageID, rememberedID));
-  }
-  return nullptr;
+  TRoteamentoAccount* found = nullptr;
+  const bool bSearched = Guarded(
+      [&] {
+        if (const auto entry = m_dctMessageIDs.find(nMessageID); entry != m_dctMessageIDs.end()) {
+          rememberedID = entry->second;
+          found = FindAccount(rememberedID);
+          if (!KeepsRequestOpen(ResultCode)) m_dctMessageIDs.erase(entry);
+          return;
+        }
+        // A request that was not remembered, or whose entry a final result removed: the account that knows the
+        // message.
+        for (const auto& account : m_dctAccounts.Values()) {
+          if (account->HasMessage(nMessageID)) {
+            found = account.get();
+            return;
+          }
+          const IAlgoritmosAccountManager* manager = account->GetAlgoritmosAccountManager();
+          if (manager && manager->HasMessage(nMessageID)) {
+            found = account.get();
+            return;
+          }
+        }
+      },
+      [&](const std::string& error) {
+        ReportException(this, "TCorretora.GetAccountByMessageID : ", error,
+                        fmt::format(" MessageID={} AccountID={}", nMessageID, rememberedID));
+      });
+  return bSearched ? found : nullptr;
 }
 
 std::int32_t TCorretora::GetWalletByMessageID(const StrategyResultRec& StrategyResult) {
   std::int32_t walletID = 0;
-  try {
-    const auto entry = m_dctMessageIDsWallets.find(StrategyResult.nMessageID);
-    if (entry == m_dctMessageIDsWallets.end()) return 0;
-    walletID = entry->second;
-    m_dctMessageIDs.erase(StrategyResult.nMessageID);
-  } catch (...) {
-    ReportException(this, "TCorretora.GetWalletByMessageID : ",
-                    fmt::format(" MessageID={} WalletID={}", StrategyResult.nMessageID, walletID));
-    return 0;
-  }
-  return walletID;
+  const bool bFound = Guarded(
+      [&] {
+        const auto entry = m_dctMessageIDsWallets.find(StrategyResult.nMessageID);
+        if (entry == m_dctMessageIDsWallets.end()) return;
+        walletID = entry->second;
+        m_dctMessageIDs.erase(StrategyResult.nMessageID);
+      },
+      [&](const std::string& error) {
+        ReportException(this, "TCorretora.GetWalletByMessageID : ", error,
+                        fmt::format(" MessageID={} WalletID={}", StrategyResult.nMessageID, walletID));
+      });
+  return bFound ? walletID : 0;
 }
 
 bool TCorretora::GetIsNewTest(const std::string& strAccountID) const {
@@ -149,30 +162,31 @@ bool TCorretora::UpdateAccountList(const std::vector<AccountDesc>& lstAccountDef
   bool changed = false;
   int added = 0;
   for (const AccountDesc& definition : lstAccountDef) {
-    try {
-      if (!definition.bValid) {
-        AppendLogRoteamento("TCorretora.UpdateAccountList : Account={} CorretoraID={} m_bCanEraseAcc{} bValid={}",
-                            definition.strContaID, m_nCorretoraID, BoolToLogText(m_bCanEraseAcc), BoolToLogText(false));
-        continue;
-      }
-      if (TRoteamentoAccount* known = FindAccount(definition.strContaID)) {
-        changed = known->UpdateDefinition(definition) || changed;
-        known->SetIsValid(true);
-        continue;
-      }
-      changed = true;
-      auto account = NewAccount(definition, "TCorretora.UpdateAccountList");
-      TRoteamentoAccount& created = *account;
-      created.LoadFromFile(false);
-      LoadAccountOrdersFromFile(created);
-      TRoteamentoAccount* kept = AddAccountToDictionary(std::move(account), false, false);
-      // Wallet definitions may have waited for this account.
-      if (m_Roteamento) m_Roteamento->GetWalletManager()->ProcessPendingFullHistory();
-      ++added;
-      kept->SetIsValid(true);
-    } catch (...) {
-      ReportException(this, "TCorretora.UpdateAccountList : ");
-    }
+    Guarded(
+        [&] {
+          if (!definition.bValid) {
+            AppendLogRoteamento("TCorretora.UpdateAccountList : Account={} CorretoraID={} m_bCanEraseAcc{} bValid={}",
+                                definition.strContaID, m_nCorretoraID, BoolToLogText(m_bCanEraseAcc),
+                                BoolToLogText(false));
+            return;
+          }
+          if (TRoteamentoAccount* known = FindAccount(definition.strContaID)) {
+            changed = known->UpdateDefinition(definition) || changed;
+            known->SetIsValid(true);
+            return;
+          }
+          changed = true;
+          auto account = NewAccount(definition, "TCorretora.UpdateAccountList");
+          TRoteamentoAccount& created = *account;
+          created.LoadFromFile(false);
+          LoadAccountOrdersFromFile(created);
+          TRoteamentoAccount* kept = AddAccountToDictionary(std::move(account), false, false);
+          // Wallet definitions may have waited for this account.
+          if (m_Roteamento) m_Roteamento->GetWalletManager()->ProcessPendingFullHistory();
+          ++added;
+          kept->SetIsValid(true);
+        },
+        [this](const std::string& error) { ReportException(this, "TCorretora.UpdateAccountList : ", error); });
   }
   if (added > 0) {
     AppendLogRoteamento("TCorretora.UpdateAccountList : CorretoraID={} Completo={} ContasAdicionadas={}",
@@ -230,19 +244,19 @@ bool TCorretora::UpdateAccountDefinition(const AccountDesc* AccountDef) {
 }
 
 TRoteamentoAccount* TCorretora::AddSpecialAccount(const AccountDesc& AccountDef, const std::string& Origin) {
-  try {
-    if (!AccountDef.bValid) {
-      AppendLogRoteamento("{}: Account={}CorretoraID={}m_bCanEraseAcc{}bValid={}", Origin, AccountDef.strContaID,
-                          m_nCorretoraID, BoolToLogText(m_bCanEraseAcc), BoolToLogText(false));
-      return nullptr;
-    }
-    if (FindAccount(AccountDef.strContaID)) return nullptr;
-    auto account = NewAccount(AccountDef, Origin);
-    return AddAccountToDictionary(std::move(account), false, false);
-  } catch (...) {
-    ReportException(this, "TCorretora.AddMockedAccount : ");
-    return nullptr;
-  }
+  TRoteamentoAccount* added = nullptr;
+  const bool bAdded = Guarded(
+      [&] {
+        if (!AccountDef.bValid) {
+          AppendLogRoteamento("{}: Account={}CorretoraID={}m_bCanEraseAcc{}bValid={}", Origin, AccountDef.strContaID,
+                              m_nCorretoraID, BoolToLogText(m_bCanEraseAcc), BoolToLogText(false));
+          return;
+        }
+        if (FindAccount(AccountDef.strContaID)) return;
+        added = AddAccountToDictionary(NewAccount(AccountDef, Origin), false, false);
+      },
+      [this](const std::string& error) { ReportException(this, "TCorretora.AddMockedAccount : ", error); });
+  return bAdded ? added : nullptr;
 }
 
 bool TCorretora::AddMockedAccount(const AccountDesc& AccountDef, std::uint8_t nExchange) {

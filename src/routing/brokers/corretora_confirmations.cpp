@@ -11,10 +11,7 @@ bool TCorretora::SendPasswordValidate(const std::string& strPassword, std::int64
                                       std::string& strMessage) {
   strMessage.clear();
   if (!m_bAuthenticatePasswd) return false;
-  if (m_ConnectionState != TBrokerConnectionState::hcsBrokerConnected) {
-    strMessage = GetMsgErrorConnection(TBrokerConnectionService::csKrovan);
-    return false;
-  }
+  if (!CheckConnected(strMessage)) return false;
   nMessageID = GetNewMessageID({}, 0);
   if (IRoutingFeed* feed = g_RoutingFeed) feed->RoteamentoSendPasswordValidate(m_nCorretoraID, nMessageID, strPassword);
   if (g_RotConfigManager) g_RotConfigManager->SetShowLoginMessage(true);
@@ -24,10 +21,7 @@ bool TCorretora::SendPasswordValidate(const std::string& strPassword, std::int64
 std::int64_t TCorretora::SendOrderConfirmation(const std::string& strAccountID, const std::string& strResultID,
                                                bool bConfirm, std::string& strMessage) {
   strMessage.clear();
-  if (m_ConnectionState != TBrokerConnectionState::hcsBrokerConnected) {
-    strMessage = GetMsgErrorConnection(TBrokerConnectionService::csKrovan);
-    return -1;
-  }
+  if (!CheckConnected(strMessage)) return -1;
   const std::int64_t nMessageID = GetNewMessageID(strAccountID, 0);
   AppendLogRoteamento(
       "TCorretora.SendOrderConfirmation: BrokerID={} AccountID={} ResultID={} Confirmation={} "
@@ -42,10 +36,7 @@ std::int64_t TCorretora::SendOrderConfirmation(const std::string& strAccountID, 
 std::int64_t TCorretora::SendRLPConfirmation(const std::string& strAccountID, const std::string& strResultID,
                                              bool bConfirm, std::string& strMessage) {
   strMessage.clear();
-  if (m_ConnectionState != TBrokerConnectionState::hcsBrokerConnected) {
-    strMessage = GetMsgErrorConnection(TBrokerConnectionService::csKrovan);
-    return -1;
-  }
+  if (!CheckConnected(strMessage)) return -1;
   const std::int64_t nMessageID = GetNewMessageID(strAccountID, 0);
   if (IRoutingFeed* feed = g_RoutingFeed) {
     feed->RoteamentoSendRLPConfirmation(m_nCorretoraID, strAccountID, strResultID, bConfirm, nMessageID);

@@ -109,52 +109,55 @@ std::string TCorretora::AccountsFileName() const { return AccountsFilePath(m_nCo
 // Writing the broker file.
 
 void TCorretora::SaveToFile() const {
-  try {
-    TByteWriter out;
-    out.Int32(c_nBrokerFileVersion);
-    out.Byte(m_nProtocolVersion);
-    out.Text(m_strNome, c_BrokerFileTextOut);
-    out.Text(m_strNomeCompleto, c_BrokerFileTextOut);
-    out.Int32(m_nAgentID);
-    out.Byte(Ord(m_batAccessType));
-    out.Boolean(m_bScheduleEnabled);
-    out.Boolean(m_bRiskThermometerEnabled);
-    out.Boolean(m_bHasSwing);
-    for (const bool flag : {m_bHasBackOffice, m_bHasNotas, m_bHasExtratoCC, m_bHasBalance, m_bHasProventos,
-                            m_bHasRelCorretagem, m_bHasOCOSupport, m_bAssumeControl, m_bServerHalvard}) {
-      out.Boolean(flag);
-    }
-    out.Byte(Ord(m_mtMarginAllowed));
-    out.Byte(Ord(m_pmPositionAllowed));
-    out.Boolean(m_bAuthenticatePasswd);
-    out.Int32(m_lstPermission ? static_cast<std::int32_t>(m_lstPermission->size()) : 0);
-    if (m_lstPermission) {
-      for (const BrokerPermissionRec& permission : *m_lstPermission) WritePermission(out, permission);
-    }
-    out.Int32(static_cast<std::int32_t>(m_dctAccounts.Count()));
-    for (const auto& account : m_dctAccounts.Values()) {
-      out.Text(account->AccountID(), c_BrokerFileTextOut);
-      out.Byte(Ord(account->UserType()));
-      out.Byte(account->AccountCurrency());
-      out.Byte(static_cast<std::uint8_t>(account->AllowExchanges().size()));
-      for (const std::uint8_t exchange : account->AllowExchanges()) out.Text(BolsaToStr(exchange), c_BrokerFileTextOut);
-      out.Boolean(account->ActiveServerRisk());
-      out.Byte(Ord(account->AccountType()));
-      out.Byte(Ord(account->OperationType()));
-    }
-    out.DateTime(m_dtLastConsistent);
-    out.Int32(m_nKrovanAgentID);
-    for (const bool flag : {m_bHasRealTimeBalance, m_bHasRealTimeMargin, m_bTestBroker}) out.Boolean(flag);
-    out.Text(m_strLogoURL, c_BrokerFileTextOut);
-    for (const bool flag : {m_bHasRendaFixa, m_bHasLocate, m_bHasRoutes, m_bHasActionMessage, m_bHasBuyingPower}) {
-      out.Boolean(flag);
-    }
-    out.Byte(Ord(m_btBrokerType));
-    ReplaceFile(BrokerFileName(), out.Written());
-  } catch (...) {
-    TExceptionObject::SilentException(
-        this, fmt::format("TCorretora.SaveToFile: Broker={} ERROR=\"{}\"", m_nCorretoraID, CurrentExceptionMessage()));
-  }
+  Guarded(
+      [this] {
+        TByteWriter out;
+        out.Int32(c_nBrokerFileVersion);
+        out.Byte(m_nProtocolVersion);
+        out.Text(m_strNome, c_BrokerFileTextOut);
+        out.Text(m_strNomeCompleto, c_BrokerFileTextOut);
+        out.Int32(m_nAgentID);
+        out.Byte(Ord(m_batAccessType));
+        out.Boolean(m_bScheduleEnabled);
+        out.Boolean(m_bRiskThermometerEnabled);
+        out.Boolean(m_bHasSwing);
+        for (const bool flag : {m_bHasBackOffice, m_bHasNotas, m_bHasExtratoCC, m_bHasBalance, m_bHasProventos,
+                                m_bHasRelCorretagem, m_bHasOCOSupport, m_bAssumeControl, m_bServerHalvard}) {
+          out.Boolean(flag);
+        }
+        out.Byte(Ord(m_mtMarginAllowed));
+        out.Byte(Ord(m_pmPositionAllowed));
+        out.Boolean(m_bAuthenticatePasswd);
+        out.Int32(m_lstPermission ? static_cast<std::int32_t>(m_lstPermission->size()) : 0);
+        if (m_lstPermission) {
+          for (const BrokerPermissionRec& permission : *m_lstPermission) WritePermission(out, permission);
+        }
+        out.Int32(static_cast<std::int32_t>(m_dctAccounts.Count()));
+        for (const auto& account : m_dctAccounts.Values()) {
+          out.Text(account->AccountID(), c_BrokerFileTextOut);
+          out.Byte(Ord(account->UserType()));
+          out.Byte(account->AccountCurrency());
+          out.Byte(static_cast<std::uint8_t>(account->AllowExchanges().size()));
+          for (const std::uint8_t exchange : account->AllowExchanges())
+            out.Text(BolsaToStr(exchange), c_BrokerFileTextOut);
+          out.Boolean(account->ActiveServerRisk());
+          out.Byte(Ord(account->AccountType()));
+          out.Byte(Ord(account->OperationType()));
+        }
+        out.DateTime(m_dtLastConsistent);
+        out.Int32(m_nKrovanAgentID);
+        for (const bool flag : {m_bHasRealTimeBalance, m_bHasRealTimeMargin, m_bTestBroker}) out.Boolean(flag);
+        out.Text(m_strLogoURL, c_BrokerFileTextOut);
+        for (const bool flag : {m_bHasRendaFixa, m_bHasLocate, m_bHasRoutes, m_bHasActionMessage, m_bHasBuyingPower}) {
+          out.Boolean(flag);
+        }
+        out.Byte(Ord(m_btBrokerType));
+        ReplaceFile(BrokerFileName(), out.Written());
+      },
+      [this](const std::string& error) {
+        TExceptionObject::SilentException(
+            this, fmt::format("TCorretora.SaveToFile: Broker={} ERROR=\"{}\"", m_nCorretoraID, error));
+      });
 }
 
 // Reading the broker file.
@@ -171,19 +174,21 @@ void TCorretora::LoadFromFile() {
     return;
   }
   std::int32_t version = -1;
-  try {
-    const TBytes content = ReadFileBytes(path);
-    if (content.size() < c_nMinBrokerFileSize) {
-      AppendLogError("TCorretora.LoadFromFile: Size is too small, load skipped. Size={}", content.size());
-      return;
-    }
-    TByteReader in(content);
-    version = in.Int32();
-    if (version > c_nBrokerFileVersion) return;
-    ReadBrokerFile(in, version);
-  } catch (...) {
-    AppendLogRoteamento("TCorretora.LoadFromFile : File={} Exception={}", path, CurrentExceptionMessage());
-  }
+  Guarded(
+      [&] {
+        const TBytes content = ReadFileBytes(path);
+        if (content.size() < c_nMinBrokerFileSize) {
+          AppendLogError("TCorretora.LoadFromFile: Size is too small, load skipped. Size={}", content.size());
+          return;
+        }
+        TByteReader in(content);
+        version = in.Int32();
+        if (version > c_nBrokerFileVersion) return;
+        ReadBrokerFile(in, version);
+      },
+      [&](const std::string& error) {
+        AppendLogRoteamento("TCorretora.LoadFromFile : File={} Exception={}", path, error);
+      });
   if (const std::int64_t elapsed = watch.ElapsedNanos(); elapsed > c_nSlowBrokerFileNs) {
     const std::size_t count = m_lstAccountsLoadedFromFile ? m_lstAccountsLoadedFromFile->size() : 0;
     AppendLogPerformance(fmt::format("TCorretora.LoadFromFile : nSize={}", count), PerformanceLogType::pltVelmar,

@@ -80,12 +80,7 @@ TRoteamentoOrder* TCorretora::SendOrder(const SendOrderRec& OrderRec, std::strin
   const SendOrderRec& request = OrderRec;
   const TStopPrices stop = StopPricesOf(request);
   strMessage.clear();
-  if (m_ConnectionState != hcsBrokerConnected) {
-    strMessage = GetMsgErrorConnection(TBrokerConnectionService::csKrovan);
-  } else if (request.AccDesc.nWalletID != 0 && m_WalletServiceState != hcsBrokerConnected) {
-    strMessage = GetMsgErrorConnection(TBrokerConnectionService::csWallet);
-  }
-  if (!strMessage.empty()) return nullptr;
+  if (!CheckConnected(strMessage, request.AccDesc.nWalletID != 0)) return nullptr;
   TRoteamentoAccount* account = FindAccount(request.AccDesc.strAccountID);
   if (!account) {
     strMessage = CorretoraTexts().strErrorCantFindAccount;
@@ -209,15 +204,8 @@ TRoteamentoOrder* TCorretora::SendOrder(const SendOrderRec& OrderRec, std::strin
 
 std::int64_t TCorretora::SendOrderChange(const ChangeOrderRec& coOrderRec, std::string& strMessage) {
   strMessage.clear();
-  if (m_ConnectionState != hcsBrokerConnected) {
-    strMessage = GetMsgErrorConnection(TBrokerConnectionService::csKrovan);
-    return -1;
-  }
-  TRoteamentoAccount* account = FindAccount(coOrderRec.AccDesc.strAccountID);
-  if (!account) {
-    strMessage = CorretoraTexts().strErrorCantFindAccount;
-    return -1;
-  }
+  TRoteamentoAccount* account = ConnectedAccount(coOrderRec.AccDesc.strAccountID, strMessage);
+  if (!account) return -1;
   const std::int64_t nMessageID = GetNewMessageID(coOrderRec.AccDesc.strAccountID, 0);
   TRoteamentoOrder* order = account->AddOrderChange(
       coOrderRec.strClOrdID, strMessage, nMessageID, coOrderRec.dNewPrice, coOrderRec.dNewStopPrice, coOrderRec.nNewQtd,
@@ -297,15 +285,8 @@ std::int64_t TCorretora::SendCancel(const std::string& strAccountID, const std::
 
 std::int64_t TCorretora::SendCancel(const CancelOrderRec& coOrderRec, std::string& strMessage) {
   strMessage.clear();
-  if (m_ConnectionState != hcsBrokerConnected) {
-    strMessage = GetMsgErrorConnection(TBrokerConnectionService::csKrovan);
-    return -1;
-  }
-  TRoteamentoAccount* account = FindAccount(coOrderRec.AccDesc.strAccountID);
-  if (!account) {
-    strMessage = CorretoraTexts().strErrorCantFindAccount;
-    return -1;
-  }
+  TRoteamentoAccount* account = ConnectedAccount(coOrderRec.AccDesc.strAccountID, strMessage);
+  if (!account) return -1;
   // Taken, and remembered, before the account is asked.
   const std::int64_t nMessageID = GetNewMessageID(coOrderRec.AccDesc.strAccountID, 0);
   if (!account->AddOrderCancel(coOrderRec.strClOrdID, strMessage, nMessageID, coOrderRec.ostOrderSource)) return -1;

@@ -156,22 +156,14 @@ std::string PositionOrderLogText(std::string_view strBroker, const KrovanNewOrde
 // The checks that every zero, reverse and cancel-then-zero passes first; null when it is refused.
 TRoteamentoAccount* TCorretora::PositionActionAccount(const TAccountDescription& AccDesc, std::string& strMessage) {
   strMessage.clear();
-  if (m_ConnectionState != hcsBrokerConnected) {
-    strMessage = GetMsgErrorConnection(TBrokerConnectionService::csKrovan);
-  } else if (AccDesc.nWalletID != 0 && m_WalletServiceState != hcsBrokerConnected) {
-    strMessage = GetMsgErrorConnection(TBrokerConnectionService::csWallet);
-  }
-  if (!strMessage.empty() || AccDesc.strAccountID.empty()) return nullptr;
+  if (!CheckConnected(strMessage, AccDesc.nWalletID != 0) || AccDesc.strAccountID.empty()) return nullptr;
   TRoteamentoAccount* account = FindAccount(AccDesc.strAccountID);
   if (!account) strMessage = CorretoraTexts().strErrorCantFindAccount;
   return account;
 }
 
-TRoteamentoAccount* TCorretora::CancelActionAccount(const std::string& strAccountID, std::string& strMessage) {
-  if (m_ConnectionState != hcsBrokerConnected) {
-    strMessage = GetMsgErrorConnection(TBrokerConnectionService::csKrovan);
-    return nullptr;
-  }
+TRoteamentoAccount* TCorretora::ConnectedAccount(const std::string& strAccountID, std::string& strMessage) {
+  if (!CheckConnected(strMessage)) return nullptr;
   TRoteamentoAccount* account = FindAccount(strAccountID);
   if (!account) strMessage = CorretoraTexts().strErrorCantFindAccount;
   return account;
@@ -377,7 +369,7 @@ bool TCorretora::CancelThenZeroPositionByAction(const TAccountDescription& AccDe
 }
 
 bool TCorretora::CancelOrdersByAction(const CancelOrdersRec& corParam, std::string& strMessage) {
-  if (!CancelActionAccount(corParam.AccDesc.strAccountID, strMessage)) return false;
+  if (!ConnectedAccount(corParam.AccDesc.strAccountID, strMessage)) return false;
   KrovanActionRec action = NewAction(corParam.AccDesc, corParam.strPassword, corParam.AssetID, corParam.ostOrderSource,
                                      TActionRequestType::artCancelOrders);
   action.AccDesc.nHedge = corParam.nHedgeID;
@@ -547,7 +539,7 @@ bool TCorretora::TCancelWalk::Matches(const TRoteamentoOrder& Order) const {
 }
 
 bool TCorretora::CancelOrdersByOrder(const CancelOrdersRec& corParam, std::string& strMessage) {
-  TRoteamentoAccount* account = CancelActionAccount(corParam.AccDesc.strAccountID, strMessage);
+  TRoteamentoAccount* account = ConnectedAccount(corParam.AccDesc.strAccountID, strMessage);
   if (!account) return false;
   TCancelWalk walk{.strOperation = "CancelOrdersByOrder",
                    .AccDesc = corParam.AccDesc,
@@ -565,7 +557,7 @@ bool TCorretora::CancelOrdersByOrder(const CancelOrdersRec& corParam, std::strin
 
 bool TCorretora::CancelAllOrders(const TAccountDescription& AccDesc, const std::string& strPassword,
                                  TOrderOrigin ostOrderSource, std::string& strMessage) {
-  TRoteamentoAccount* account = CancelActionAccount(AccDesc.strAccountID, strMessage);
+  TRoteamentoAccount* account = ConnectedAccount(AccDesc.strAccountID, strMessage);
   if (!account) return false;
   TCancelWalk walk{.strOperation = "CancelAllOrders",
                    .AccDesc = AccDesc,

@@ -83,7 +83,7 @@ void TRotConfigManager::SaveMEMOList() const { SaveTextListMap(m_lstMEMO, "MEMO"
 
 void TRotConfigManager::LoadTextListMap(TTextListMap& Map, std::string_view strPrefix, std::string_view strWhere) {
   Map.Clear();
-  try {
+  GuardedSilent(this, fmt::format("TRotConfigManager.{} : Exception= ", strWhere), [&] {
     const TRegConfigSaver saver(RoutingKey());
     const std::string allAccounts = GetDeskIDMEMOKey();
     const std::int32_t count = saver.LoadConfig(fmt::format("{}Count", strPrefix), std::int32_t{0});
@@ -101,10 +101,7 @@ void TRotConfigManager::LoadTextListMap(TTextListMap& Map, std::string_view strP
       // A second list under a key already read is a fault of the stored data.
       Map.Add(key, std::vector<std::string>(parts.begin() + 1, parts.end()));
     }
-  } catch (...) {
-    TExceptionObject::SilentException(
-        this, fmt::format("TRotConfigManager.{} : Exception= {}", strWhere, CurrentExceptionMessage()));
-  }
+  });
 }
 
 void TRotConfigManager::SaveTextListMap(const TTextListMap& Map, std::string_view strPrefix) const {
@@ -128,7 +125,7 @@ void TRotConfigManager::SaveTextListMap(const TTextListMap& Map, std::string_vie
 
 std::vector<std::unique_ptr<TRoteamentoGroupAccount>> TRotConfigManager::LoadGroupList() const {
   std::vector<std::unique_ptr<TRoteamentoGroupAccount>> groups;
-  try {
+  GuardedSilent(this, "TRotConfigManager.LoadGroupList : Exception= ", [&] {
     const TRegIniFile settings(ProgramRegistryKey());
     const std::int32_t count = settings.ReadInteger("Roteamento", "GroupCount", 0);
     for (std::int32_t i = 0; i < count; ++i) {
@@ -147,10 +144,7 @@ std::vector<std::unique_ptr<TRoteamentoGroupAccount>> TRotConfigManager::LoadGro
       }
       groups.push_back(std::make_unique<TRoteamentoGroupAccount>(parts.front(), members, true));
     }
-  } catch (...) {
-    TExceptionObject::SilentException(
-        this, fmt::format("TRotConfigManager.LoadGroupList : Exception= {}", CurrentExceptionMessage()));
-  }
+  });
   return groups;
 }
 

@@ -93,12 +93,11 @@ void TRoteamentoManager::ProcessBrokerageChanged(TMessage&) {
 
 void TRoteamentoManager::LoadFromReg() {
   const std::string path = GetRoteamentoPath();
-  try {
-    m_bSimulationMode = TRegistryKey(path).ReadBool(c_strSimulationMode).value_or(m_bSimulationMode);
-  } catch (...) {
-    AppendLogError("TRoteamentoManager.LoadFromReg : ERROR={} : {} Path= {}", CurrentExceptionClassName(),
-                   CurrentExceptionMessage(), path);
-  }
+  Guarded([&] { m_bSimulationMode = TRegistryKey(path).ReadBool(c_strSimulationMode).value_or(m_bSimulationMode); },
+          [&](const std::string& error) {
+            AppendLogError("TRoteamentoManager.LoadFromReg : ERROR={} : {} Path= {}", CurrentExceptionClassName(),
+                           error, path);
+          });
 }
 
 void TRoteamentoManager::SetSimulationMode(bool Value) {

@@ -63,7 +63,7 @@ void CreateRoutingManager() {
 
 void CreateRoteamento() {
   const TStopwatch watch;
-  try {
+  GuardedLog("CreateRoteamento : Failed Error=", [] {
     if (!g_Roteamento) {
       CreateRotConfigManager();
       CreateRoutingManager();
@@ -78,9 +78,7 @@ void CreateRoteamento() {
       hub->SetHasRoteamento(true);
       g_RotConfigManager->LoadTickerConfig();
     }
-  } catch (...) {
-    AppendLogError("CreateRoteamento : Failed Error={}", CurrentExceptionMessage());
-  }
+  });
   AppendLogPerformance("CreateRoteamento : ", PerformanceLogType::pltVelmar, watch.ElapsedNanos());
 }
 
@@ -254,17 +252,19 @@ void TRoteamentoManager::SaveCorretorasToFile() const {
 void TRoteamentoManager::LoadCorretorasFromFile() {
   const auto ids = ReadBrokersFile(ForceRoutingFolder());
   if (!ids) return;
-  try {
-    for (const std::int32_t id : *ids) {
-      if (m_dctCorretora.ContainsKey(id)) continue;
-      auto broker = std::make_unique<TCorretora>(this, id);
-      broker->AfterCreate();
-      // A broker whose own file gave no name or agent is of no use.
-      if (!broker->GetNome().empty() && broker->AgentID() >= 0) AddBroker(id, std::move(broker));
-    }
-  } catch (...) {
-    AppendLogRoteamento("TRoteamentoManager.LoadCorretorasFromFile : Exception : {}", CurrentExceptionMessage());
-  }
+  Guarded(
+      [&] {
+        for (const std::int32_t id : *ids) {
+          if (m_dctCorretora.ContainsKey(id)) continue;
+          auto broker = std::make_unique<TCorretora>(this, id);
+          broker->AfterCreate();
+          // A broker whose own file gave no name or agent is of no use.
+          if (!broker->GetNome().empty() && broker->AgentID() >= 0) AddBroker(id, std::move(broker));
+        }
+      },
+      [](const std::string& error) {
+        AppendLogRoteamento("TRoteamentoManager.LoadCorretorasFromFile : Exception : {}", error);
+      });
   ProcessInvalidBrokersFiles();
 }
 

@@ -9,6 +9,7 @@
 
 #include "core/enum_names.h"
 #include "core/globals.h"
+#include "core/guarded.h"
 #include "loaders/asset.h"
 #include "loaders/base_data_loader.h"
 #include "logging/log.h"
@@ -374,11 +375,13 @@ bool TRoteamentoManager::CancelThenZeroPositionByOrder(const ZeroOrderRec& zoZer
   const bool bFollower = IsFollowerWalletOrder(request.AccDesc);
 
   if (confirmed && !bFollower) {
-    std::uint8_t passwordState = c_nPasswordReady;
+    // The password is asked for only once there is a position to zero.
+    const std::uint8_t passwordState =
+        position && broker ? GetSenhaMD5(request.Sender, request.AccDesc, false, request.strPassword, broker->FeedID())
+                           : c_nPasswordReady;
     if (!position) {
       error = RotText("ErrorNoPosition");
-    } else if (broker && (passwordState = GetSenhaMD5(request.Sender, request.AccDesc, false, request.strPassword,
-                                                      broker->FeedID())) != c_nPasswordReady) {
+    } else if (passwordState != c_nPasswordReady) {
       if (passwordState == c_nPasswordMissing) error = ManagerText("PasswordMustNotBeEmpty");
     } else if (broker) {
       std::vector<std::string> lstToCancel = lstConfirmed ? std::move(*lstConfirmed) : std::vector<std::string>{};
@@ -610,11 +613,8 @@ void TRoteamentoManager::AddOCOStrategyNotifiable(IRoteamentoStrategyNotibiable*
 }
 
 void TRoteamentoManager::RemoveOCOStrategyNotifiable(IRoteamentoStrategyNotibiable* a_Notifiable) {
-  try {
-    m_Subscribers.RemoveOCOStrategyNotifiable(a_Notifiable);
-  } catch (const std::exception& error) {
-    AppendLogError("TRoteamentoManager.RemoveOCOStrategyNotifiable Error={}", error.what());
-  }
+  GuardedLog("TRoteamentoManager.RemoveOCOStrategyNotifiable Error=",
+             [&] { m_Subscribers.RemoveOCOStrategyNotifiable(a_Notifiable); });
 }
 
 // Asset references.

@@ -290,37 +290,39 @@ void TRoteamentoManager::HandleUpdateProcessFullPosition(TMessage& /*Message*/) 
     std::optional<AccountFullPositionRec> item = m_HandOver.m_mhAddFullPosition.Get();
     if (!item) break;
     if (IsEndAll(item->ResultType)) continue;
-    try {
-      // Consecutive items mostly belong to one account.
-      const bool newBroker = !broker || item->nBrokerID != brokerID;
-      if (newBroker) {
-        broker = GetCorretoraByID(item->nBrokerID, true);
-        brokerID = item->nBrokerID;
-      }
-      if (broker && (newBroker || !account || account->AccountID() != item->strAccountID)) {
-        account = broker->GetAccountByID(item->strAccountID, false, "");
-      }
-      if (!broker || !account) continue;
-      if (m_dctToRecalcAndNotify->empty()) {
-        AppendLogRoteamento("TRoteamentoManager.HandleUpdateProcessFullPosition: [Start] | QueueCount={}",
-                            m_HandOver.m_mhAddFullPosition.Count());
-      }
-      (*m_dctToRecalcAndNotify)[account] = GetNanoTickCount();
-      if (item->OpenPosition && account->UpdateOpenPosition(*item->OpenPosition) != TRotResultType::rrPending) {
-        const std::int64_t tick = GetNanoTickCount();
-        (*m_dctToRecalcAndNotify)[account] = tick;
-        if (!item->strSubAccountID.empty()) {
-          if (TRoteamentoSubAccount* sub = account->GetSubAccountByID(item->strSubAccountID)) {
-            sub->SetClockLastUpdate(tick);
+    Guarded(
+        [&] {
+          // Consecutive items mostly belong to one account.
+          const bool newBroker = !broker || item->nBrokerID != brokerID;
+          if (newBroker) {
+            broker = GetCorretoraByID(item->nBrokerID, true);
+            brokerID = item->nBrokerID;
           }
-        }
-      }
-      if (item->DailyPosition && account->UpdateDailyPosition(*item->DailyPosition) != TRotResultType::rrPending) {
-        (*m_dctToRecalcAndNotify)[account] = GetNanoTickCount();
-      }
-    } catch (const std::exception& error) {
-      AppendLogError("TRoteamentoManager.HandleUpdateProcessFullPosition: [Loop] | Error=\"{}\"", error.what());
-    }
+          if (broker && (newBroker || !account || account->AccountID() != item->strAccountID)) {
+            account = broker->GetAccountByID(item->strAccountID, false, "");
+          }
+          if (!broker || !account) return;
+          if (m_dctToRecalcAndNotify->empty()) {
+            AppendLogRoteamento("TRoteamentoManager.HandleUpdateProcessFullPosition: [Start] | QueueCount={}",
+                                m_HandOver.m_mhAddFullPosition.Count());
+          }
+          (*m_dctToRecalcAndNotify)[account] = GetNanoTickCount();
+          if (item->OpenPosition && account->UpdateOpenPosition(*item->OpenPosition) != TRotResultType::rrPending) {
+            const std::int64_t tick = GetNanoTickCount();
+            (*m_dctToRecalcAndNotify)[account] = tick;
+            if (!item->strSubAccountID.empty()) {
+              if (TRoteamentoSubAccount* sub = account->GetSubAccountByID(item->strSubAccountID)) {
+                sub->SetClockLastUpdate(tick);
+              }
+            }
+          }
+          if (item->DailyPosition && account->UpdateDailyPosition(*item->DailyPosition) != TRotResultType::rrPending) {
+            (*m_dctToRecalcAndNotify)[account] = GetNanoTickCount();
+          }
+        },
+        [](const std::string& error) {
+          AppendLogError("TRoteamentoManager.HandleUpdateProcessFullPosition: [Loop] | Error=\"{}\"", error);
+        });
   }
   if (m_HandOver.m_mhAddFullPosition.Count() == 0) FinishFullPositionLoad();
 }

@@ -56,28 +56,30 @@ void TRoteamentoManager::ProcessRealTimeExposure(bool bBalance) {
       bBalance ? m_HandOver.m_lstRealTimeBalance : m_HandOver.m_lstRealTimeMargin;
   std::vector<TKrovanExposureUpdate>& pending = bBalance ? m_lstPendingBalances : m_lstPendingMargins;
   std::optional<TKrovanExposureUpdate> update;
-  try {
-    for (int n = 0; n < c_nRealTimeBatch && (update = queue.Get()); ++n) {
-      TCorretora* broker = GetCorretoraByID(update->nBrokerId, false);
-      TRoteamentoAccount* account =
-          broker ? broker->GetAccountByID(update->strAccountId, false, std::string(kind.strHandler)) : nullptr;
-      if (!account) {
-        AppendLogError("{} : AccountNotFound: BrokerID={} Conta={}", kind.strHandler, update->nBrokerId,
-                       update->strAccountId);
-        pending.push_back(std::move(*update));
-        update.reset();
-        continue;
-      }
-      const TKrovanExposureUpdate applied = std::move(*update);
-      update.reset();
-      account->UpdateExposureBalance(&applied, bBalance);
-      AppendLogRoteamento("{}: Broker={} AccountId={}{}", kind.strHandler, applied.nBrokerId, applied.strAccountId,
-                          ExposureDetails(applied, bBalance));
-      (m_Subscribers.*kind.Notify)(broker, account);
-    }
-  } catch (...) {
-    AppendLogError("{} : ERROR={} : {}", kind.strHandler, CurrentExceptionClassName(), CurrentExceptionMessage());
-  }
+  Guarded(
+      [&] {
+        for (int n = 0; n < c_nRealTimeBatch && (update = queue.Get()); ++n) {
+          TCorretora* broker = GetCorretoraByID(update->nBrokerId, false);
+          TRoteamentoAccount* account =
+              broker ? broker->GetAccountByID(update->strAccountId, false, std::string(kind.strHandler)) : nullptr;
+          if (!account) {
+            AppendLogError("{} : AccountNotFound: BrokerID={} Conta={}", kind.strHandler, update->nBrokerId,
+                           update->strAccountId);
+            pending.push_back(std::move(*update));
+            update.reset();
+            continue;
+          }
+          const TKrovanExposureUpdate applied = std::move(*update);
+          update.reset();
+          account->UpdateExposureBalance(&applied, bBalance);
+          AppendLogRoteamento("{}: Broker={} AccountId={}{}", kind.strHandler, applied.nBrokerId, applied.strAccountId,
+                              ExposureDetails(applied, bBalance));
+          (m_Subscribers.*kind.Notify)(broker, account);
+        }
+      },
+      [&](const std::string& error) {
+        AppendLogError("{} : ERROR={} : {}", kind.strHandler, CurrentExceptionClassName(), error);
+      });
   // Posted again whatever ended the run: the client thread wakes the window only for an empty queue.
   if (queue.Count() > 0) SafePostMessage(GetHandle(), queue.MessageID());
 }

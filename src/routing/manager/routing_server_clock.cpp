@@ -35,8 +35,11 @@ std::optional<TRoutingServerClock::TAcceptedAlive> TRoutingServerClock::AcceptAl
 
 void TRoutingServerClock::CheckDayChange(const TAcceptedAlive& alive, const std::function<void(bool)>& dateChanged) {
   const auto [zone, newClock, lastClock] = alive;
-  m_bDateChanged = m_bDateChanged || DateOf(lastClock) != DateOf(newClock);
-  m_bUTCDateChanged = m_bUTCDateChanged || UTCDateOf(lastClock, zone) != UTCDateOf(newClock, zone);
+  // Until the first alive the kept marker is the machine's UTC time less the stored delta, an estimate that is hours
+  // off the server's local time on a first run: a date between it and the server's first report is no new day.
+  const bool bReported = m_stmLastServerTime.m_bIsSynchronized;
+  m_bDateChanged = m_bDateChanged || (bReported && DateOf(lastClock) != DateOf(newClock));
+  m_bUTCDateChanged = m_bUTCDateChanged || (bReported && UTCDateOf(lastClock, zone) != UTCDateOf(newClock, zone));
 
   // Both the alives and the process-wide clock have to show the new day.
   const TDateTime processClock = GetServerDateTime();

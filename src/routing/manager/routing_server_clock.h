@@ -33,9 +33,9 @@ class TRoutingServerClock {
   std::optional<TAcceptedAlive> AcceptAlive(const TServerTimeMarker& marker);
   void KeepAlive(const TServerTimeMarker& marker) { m_stmLastServerTime = marker; }
 
-  // Notes the dates that the alive crossed and calls `dateChanged(bUTC)` for each new day that the process-wide
-  // server clock agrees with: the local day first, then the UTC day. A crossing that the process clock does not show
-  // yet waits for a later alive.
+  // Notes the dates that the alive crossed since the last one and calls `dateChanged(bUTC)` for each new day that the
+  // process-wide server clock agrees with: the local day first, then the UTC day. A crossing that the process clock
+  // does not show yet waits for a later alive. The first alive crosses nothing: the marker before it is an estimate.
   void CheckDayChange(const TAcceptedAlive& alive, const std::function<void(bool bUTC)>& dateChanged);
 
   // The server time of the kept marker, not projected.

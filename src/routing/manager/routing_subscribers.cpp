@@ -6,6 +6,7 @@
 #include <string_view>
 #include <typeinfo>
 
+#include "core/guarded.h"
 #include "logging/log.h"
 #include "logging/silent_error.h"
 #include "model/ports/connector_callbacks.h"
@@ -246,11 +247,8 @@ void TRoutingSubscribers::RemoveOCOStrategyNotifiable(IRoteamentoStrategyNotibia
 void TRoutingSubscribers::InvokeHostStateCallback(TBrokerConnectionState State) const {
   IConnectorCallbacks* callbacks = g_ConnectorCallbacks;
   if (!callbacks) return;
-  try {
-    callbacks->InvokeStateCallback(TConnectorStateType::cstRouting, Ord(State));
-  } catch (const std::exception& error) {
-    AppendLogError(std::string("TConnectorCallbackManager.InvokeStateCallback: ") + error.what());
-  }
+  GuardedLog("TConnectorCallbackManager.InvokeStateCallback: ",
+             [&] { callbacks->InvokeStateCallback(TConnectorStateType::cstRouting, Ord(State)); });
 }
 
 void TRoutingSubscribers::NotifyBrokerConnectionStateChange(TCorretora* Corretora, TBrokerConnectionService Service,
@@ -319,12 +317,8 @@ void TRoutingSubscribers::NotifyOrderChange(TCorretora* Corretora, bool bInclude
                                       l.OnOrderChange(Corretora, Account, UpdateType, Order);
                                     });
   if (!m_OnOrderChangeWalked) return;
-  try {
-    m_OnOrderChangeWalked(Account, Order);
-  } catch (const std::exception& error) {
-    AppendLogError(std::string("TRoteamentoManager.NotifyOrderChange : ERROR at CheckPengingOCOs: ERROR=") +
-                   error.what());
-  }
+  GuardedLog("TRoteamentoManager.NotifyOrderChange : ERROR at CheckPengingOCOs: ERROR=",
+             [&] { m_OnOrderChangeWalked(Account, Order); });
 }
 
 void TRoutingSubscribers::NotifyOrderListChange(TCorretora* Corretora, TRoteamentoAccount* Account) {

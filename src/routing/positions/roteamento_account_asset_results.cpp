@@ -148,11 +148,12 @@ double TRoteamentoAccountAsset::GetClose(TAsset* AssetAux, bool bConvert, const 
   const std::string coin = NormalizeConversionCoin(strConversionCoin);
   if (GetIsCriptoSpot() && coin == m_Asset->BaseAsset()) return 1.0;
   const std::string source = GetConversionCoin(AssetAux);
-  if (AssetAux->IsCriptoSpot() && !AssetAux->Replay()) {
-    close *= Rate(source, coin, 0, AssetAux->Bolsa());
-  } else if (GetIsFutureCollateral()) {
-    close = Rate(source, coin, AdjustDateToExchange(m_AssetID, 0), AssetAux->Bolsa());
-  } else if (GetIsCripto() && (GetIsCriptoFuture() || GetIsCriptoOptions())) {
+  // A live spot pair converts at today's rate before a futures collateral's own day applies.
+  const bool bLiveSpot = AssetAux->IsCriptoSpot() && !AssetAux->Replay();
+  if (!bLiveSpot && GetIsFutureCollateral()) {
+    return Rate(source, coin, AdjustDateToExchange(m_AssetID, 0), AssetAux->Bolsa());
+  }
+  if (bLiveSpot || (GetIsCripto() && (GetIsCriptoFuture() || GetIsCriptoOptions()))) {
     close *= Rate(source, coin, 0, AssetAux->Bolsa());
   }
   return close;

@@ -1,6 +1,7 @@
 // A position asset's creation and end, the listeners it forwards, the server figures it takes in, and the quantities
 // and sides that the rest of routing builds on.
 #include "routing/positions/roteamento_basic_asset.h"
+#include "core/guarded.h"
 
 #include <cstdlib>
 #include <exception>
@@ -76,7 +77,7 @@ void TRoteamentoBasicAsset::Initialize() {
 }
 
 TRoteamentoBasicAsset::~TRoteamentoBasicAsset() {
-  try {
+  GuardedLog("TRoteamentoBasicAsset.Destroy Error=", [this] {
     AppendLogRoteamento("TRoteamentoBasicAsset.Destroy Ticker={}", m_AssetID.ToString());
     if (g_CurrencyConverter) g_CurrencyConverter->RemoveNotifiable(this);
     for (TAsset* reference : {m_AssetReferenceFrac, m_AssetReferenceFracCustody, m_AssetReference}) {
@@ -84,9 +85,7 @@ TRoteamentoBasicAsset::~TRoteamentoBasicAsset() {
     }
     if (m_Asset) m_Asset->RemoveInfoSubscriber(this);
     ClearAccountPosition();
-  } catch (const std::exception& error) {
-    AppendLogError("TRoteamentoBasicAsset.Destroy Error={}", error.what());
-  }
+  });
 }
 
 std::string TRoteamentoBasicAsset::ToString() const {
@@ -278,15 +277,13 @@ void TRoteamentoBasicAsset::ClearAccountPosition() {
   m_dtLastTrade = 0;
   m_dAvgBuyPriceTotalVosk = m_dAvgSellPriceTotalVosk = 0;
   if (!m_OpenPosition) return;
-  try {
+  GuardedLog("TRoteamentoBasicAsset.ClearAccountPosition : Error=", [this] {
     if (AppendLogRotOptional.Enabled()) {
       const TAccountDescription desc = GetAccountDesc();
       AppendLogRotOptional("TRoteamentoBasicAsset.ClearAccountPosition : Ticker={} BrokerID={} Conta={} WalletID={}",
                            m_AssetID.ToString(), desc.nCorretoraID, desc.strAccountID, desc.nWalletID);
     }
-  } catch (const std::exception& error) {
-    AppendLogError("TRoteamentoBasicAsset.ClearAccountPosition : Error={}", error.what());
-  }
+  });
   m_OpenPosition.reset();
 }
 

@@ -110,8 +110,7 @@ bool TRoteamentoBasicPosition::CanSendOrderControlRisk(const TAssetIdentifier& A
                                                        const TControlRisk& Rules, std::string& Message) {
   double value = -1.0;
   std::int32_t reason = risk_reason::None;
-  const TControlRisk copy = Rules;
-  return CanSendOrderControlRisk(AssetID, Side, Qtd, Price, PositionType, value, reason, copy, Message);
+  return CanSendOrderControlRisk(AssetID, Side, Qtd, Price, PositionType, value, reason, Rules, Message);
 }
 
 bool TRoteamentoBasicPosition::CanSendOrderControlRisk(const TAssetIdentifier& AssetID, std::uint8_t Side,

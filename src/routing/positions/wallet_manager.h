@@ -33,6 +33,7 @@
 #include "model/routing/price_currency.h"
 #include "model/routing/wallet_enums.h"
 #include "model/routing/wallet_records.h"
+#include "platform/bytes.h"
 #include "platform/date_time.h"
 #include "routing/manager/routing_listeners.h"
 #include "routing/positions/wallet_listeners.h"
@@ -253,6 +254,10 @@ class TWalletManager final : public IRoteamentoNotifiable, public IRotAuthNotifi
   static std::optional<TNewWallet> LoadFromFileV1(TSectionedBinaryReader& In);
   static std::optional<TNewWallet> LoadFromFileV2To12(TSectionedBinaryReader& In, std::uint8_t nVersion);
   static std::optional<TNewWallet> ReadWalletRecord(TSectionedBinaryReader& In, std::uint8_t nVersion);
+  // The whole of Position.dat and of Favorites.dat. A damaged file is logged and gives what was read before the
+  // damage; wallets of id 0 are left out.
+  static std::vector<TNewWallet> ReadPositionFile(TByteSpan File);
+  static std::vector<FavoriteStrat> ReadFavoritesFile(TByteSpan File);
 
   // Wallet notifications: the loops over the manager's listener lists.
   static void NotifyWalletListChange(std::vector<IWalletNotifiable*>& List);

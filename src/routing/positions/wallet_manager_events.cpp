@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/guarded.h"
 #include "logging/log.h"
 #include "logging/silent_error.h"
 #include "routing/brokers/corretora.h"
@@ -112,12 +113,10 @@ void TWalletManager::OnDisconnectProxy() {
 }
 
 void TWalletManager::ClearPending() {
-  try {
+  GuardedSilent(this, "TWalletManager.ClearPending : ", [this] {
     m_dctPendingOpenPosition.clear();
     m_dctPendingDailyPosition.clear();
-  } catch (const std::exception& error) {
-    TExceptionObject::SilentException(this, std::string("TWalletManager.ClearPending : ") + error.what());
-  }
+  });
 }
 
 // Performance reports.

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "core/guarded.h"
 #include "core/sectioned_binary.h"
 #include "core/user_folder.h"
 #include "logging/log.h"
@@ -248,34 +249,36 @@ template <class WriteEntries>
 void WriteWalletFile(std::string_view strOperation, const std::string& strPath, std::size_t nCount,
                      std::uint8_t nVersion, WriteEntries&& writeEntries) {
   AppendLogRoteamento("TWalletManager.{} : START", strOperation);
-  try {
+  GuardedLog(fmt::format("TWalletManager.{} : ", strOperation), [&] {
     TSectionedBinaryWriter out;
     out.Int32(static_cast<std::int32_t>(nCount));
     out.Byte(nVersion);
     AppendLogRoteamento("TWalletManager.{} : nCount={} nVersion={}", strOperation, nCount, nVersion);
     writeEntries(out);
     SaveWholeFile(strPath, out);
-  } catch (const std::exception& error) {
-    AppendLogError("TWalletManager.{} : {}", strOperation, error.what());
-  }
+  });
   AppendLogRoteamento("TWalletManager.{} : END", strOperation);
 }
 
-// A missing file is no error. Any exception ends the reading; what was read so far stays.
+// Both files: the count and the version, then the entries. Any exception ends the reading; what was read so far
+// stays.
 template <class ReadEntries>
-void ReadWalletFile(std::string_view strOperation, const std::string& strPath, ReadEntries&& readEntries) {
+void ReadWalletFileBytes(std::string_view strOperation, TByteSpan File, ReadEntries&& readEntries) {
+  GuardedLog(fmt::format("TWalletManager.{} : ", strOperation), [&] {
+    TSectionedBinaryReader in(File);
+    const std::int32_t nCount = in.Int32();
+    const std::uint8_t nVersion = in.Byte();
+    AppendLogRoteamento("TWalletManager.{} : nCount={} nVersion={}", strOperation, nCount, nVersion);
+    readEntries(in, nCount, nVersion);
+  });
+}
+
+// A missing file is no error.
+template <class ReadBytes>
+void ReadWalletFile(std::string_view strOperation, const std::string& strPath, ReadBytes&& readBytes) {
   AppendLogRoteamento("TWalletManager.{} : START", strOperation);
   if (FileExists(strPath)) {
-    try {
-      const TBytes bytes = ReadFileBytes(strPath);
-      TSectionedBinaryReader in(bytes);
-      const std::int32_t nCount = in.Int32();
-      const std::uint8_t nVersion = in.Byte();
-      AppendLogRoteamento("TWalletManager.{} : nCount={} nVersion={}", strOperation, nCount, nVersion);
-      readEntries(in, nCount, nVersion);
-    } catch (const std::exception& error) {
-      AppendLogError("TWalletManager.{} : {}", strOperation, error.what());
-    }
+    GuardedLog(fmt::format("TWalletManager.{} : ", strOperation), [&] { readBytes(ReadFileBytes(strPath)); });
   }
   AppendLogRoteamento("TWalletManager.{} : END", strOperation);
 }
@@ -289,16 +292,27 @@ void TWalletManager::SaveToFile() {
                   });
 }
 
-void TWalletManager::LoadFromFile() {
-  ReadWalletFile(
-      "LoadFromFile", PositionFileName(), [&](TSectionedBinaryReader& in, std::int32_t nCount, std::uint8_t nVersion) {
+std::vector<TNewWallet> TWalletManager::ReadPositionFile(TByteSpan File) {
+  std::vector<TNewWallet> wallets;
+  ReadWalletFileBytes(
+      "LoadFromFile", File, [&](TSectionedBinaryReader& in, std::int32_t nCount, std::uint8_t nVersion) {
         // Every record takes at least a byte, so a damaged count cannot make the loop outrun the file.
         const std::int64_t nRecords = std::min<std::int64_t>(nCount, static_cast<std::int64_t>(in.Remaining()));
         for (std::int64_t i = 0; i < nRecords; ++i) {
           std::optional<TNewWallet> record = ReadWalletRecord(in, nVersion);
-          if (record && record->nWalletID != 0) CreateNewWallet(*record, false);
+          // A record that could not be read leaves the reader somewhere inside it, where no later record begins; and
+          // every try after the end would log one more failure.
+          if (!record) break;
+          if (record->nWalletID != 0) wallets.push_back(std::move(*record));
         }
       });
+  return wallets;
+}
+
+void TWalletManager::LoadFromFile() {
+  ReadWalletFile("LoadFromFile", PositionFileName(), [&](TByteSpan File) {
+    for (TNewWallet& wallet : ReadPositionFile(File)) CreateNewWallet(wallet, false);
+  });
 }
 
 void TWalletManager::SaveFavoritesToFile() {
@@ -309,22 +323,30 @@ void TWalletManager::SaveFavoritesToFile() {
 }
 
 // Version 0 lacks the two texts; another version has no entries.
+std::vector<FavoriteStrat> TWalletManager::ReadFavoritesFile(TByteSpan File) {
+  std::vector<FavoriteStrat> favorites;
+  ReadWalletFileBytes("LoadFavoritesFromFile", File,
+                      [&](TSectionedBinaryReader& in, std::int32_t nCount, std::uint8_t nVersion) {
+                        for (std::int32_t i = 0; i < nCount && nVersion <= c_nFavoritesFileVersion; ++i) {
+                          FavoriteStrat favorite;
+                          favorite.nInstanceID = in.Int64();
+                          favorite.nUserID = in.Int64();
+                          favorite.nWalletID = in.Int64();
+                          favorite.nBrokerID = in.Int32();
+                          if (nVersion == 1) {
+                            favorite.strAccountID = in.String();
+                            favorite.strSubAccountID = in.String();
+                          }
+                          favorites.push_back(std::move(favorite));
+                        }
+                      });
+  return favorites;
+}
+
 void TWalletManager::LoadFavoritesFromFile() {
-  ReadWalletFile("LoadFavoritesFromFile", FavoritesFileName(),
-                 [&](TSectionedBinaryReader& in, std::int32_t nCount, std::uint8_t nVersion) {
-                   for (std::int32_t i = 0; i < nCount && nVersion <= c_nFavoritesFileVersion; ++i) {
-                     FavoriteStrat favorite;
-                     favorite.nInstanceID = in.Int64();
-                     favorite.nUserID = in.Int64();
-                     favorite.nWalletID = in.Int64();
-                     favorite.nBrokerID = in.Int32();
-                     if (nVersion == 1) {
-                       favorite.strAccountID = in.String();
-                       favorite.strSubAccountID = in.String();
-                     }
-                     m_lstFavorites.push_back(std::move(favorite));
-                   }
-                 });
+  ReadWalletFile("LoadFavoritesFromFile", FavoritesFileName(), [&](TByteSpan File) {
+    for (FavoriteStrat& favorite : ReadFavoritesFile(File)) m_lstFavorites.push_back(std::move(favorite));
+  });
 }
 
 }  // namespace velmar

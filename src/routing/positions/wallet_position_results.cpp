@@ -210,17 +210,16 @@ void TWalletPosition::RequestReport(bool bFakeRequest, TDateTime dtStart, TDateT
 
 void TWalletPosition::SubscribeResultReportPerformance(const KrovanReportPerformance& History, bool bFakeRequest) {
   const std::int64_t M = History.nMessageID;
-  if (M == -1 || (bFakeRequest && m_nMsgWaitingResult == -1) ||
-      (IsSubscribed(m_ossSubscribeStatus) && m_nMsgWaitingResult == M)) {
+  // The answer closes a subscription before a request, and the main one before the replay one.
+  const bool bMainSubscribed = M == -1 || (bFakeRequest && m_nMsgWaitingResult == -1) ||
+                               (IsSubscribed(m_ossSubscribeStatus) && m_nMsgWaitingResult == M);
+  const bool bReplaySubscribed = IsSubscribed(m_ossSubscribeStatusReplay) && m_nMsgWaitingResultReplay == M;
+  const bool bMainRequested = m_ossSubscribeStatus == ossSubscribeRequested && m_nMsgWaitingResult == M;
+  const bool bReplayRequested = m_ossSubscribeStatusReplay == ossSubscribeRequested && m_nMsgWaitingResultReplay == M;
+  if (bMainSubscribed || (bMainRequested && !bReplaySubscribed)) {
     m_nMsgWaitingResult = 0;
     m_ossSubscribeStatus = ossSubscribedFull;
-  } else if (IsSubscribed(m_ossSubscribeStatusReplay) && m_nMsgWaitingResultReplay == M) {
-    m_nMsgWaitingResultReplay = 0;
-    m_ossSubscribeStatusReplay = ossSubscribedFull;
-  } else if (m_ossSubscribeStatus == ossSubscribeRequested && m_nMsgWaitingResult == M) {
-    m_nMsgWaitingResult = 0;
-    m_ossSubscribeStatus = ossSubscribedFull;
-  } else if (m_ossSubscribeStatusReplay == ossSubscribeRequested && m_nMsgWaitingResultReplay == M) {
+  } else if (bReplaySubscribed || bReplayRequested) {
     m_nMsgWaitingResultReplay = 0;
     m_ossSubscribeStatusReplay = ossSubscribedFull;
   } else if (m_nMsgWaitingResult != 0 || m_nMsgWaitingResultReplay != 0) {

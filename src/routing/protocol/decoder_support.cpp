@@ -1,6 +1,7 @@
 #include "routing/protocol/decoder_support.h"
 
 #include "logging/silent_error.h"
+#include "model/routing/position_records.h"
 #include "platform/compression.h"
 #include "routing/protocol/krovan_processor.h"
 
@@ -19,6 +20,27 @@ bool ReconnectWithoutVersion(const KrovanConnectionStateRec& state, TKrovanClien
       &processor, fmt::format("{} conectado com protocolo versão 0, BrokerID={}", service, state.nBrokerID));
   processor.Reconnect();
   return true;
+}
+
+namespace {
+
+TAccPosRec ReadSide(TKrovanReader& in, bool bPresent) {
+  TAccPosRec side{.Side = TOrderSide::bosUnknown, .nQtd = 0, .dAvgPrice = 0};
+  if (bPresent) in.Fields(side.Side, side.nQtd, side.dAvgPrice);
+  return side;
+}
+
+}  // namespace
+
+bool ReadOpenPositionHead(TKrovanReader& in, AccountOpenPositionRec& position) {
+  bool bFull = false, bHasIntraday = false, bHasConsolidated = false;
+  in.Fields(position.strAccountID, position.strSubAccountID, bFull);
+  position.AssetID = in.Asset(AnsiStr8);
+  in.Fields(bHasIntraday, bHasConsolidated, position.bHasYeasterdayCons, position.tpPriceStatus, position.sqsQtdStatus);
+  position.apIntraday = ReadSide(in, bHasIntraday);
+  position.apConsolidated = ReadSide(in, bHasConsolidated);
+  position.apYeasterdayCons = ReadSide(in, position.bHasYeasterdayCons);
+  return bFull;
 }
 
 TInflatedBlock::TInflatedBlock(TByteSpan compressed) { Inflate(compressed); }

@@ -76,6 +76,13 @@ class TKrovanClientProcessor;
 bool ReconnectWithoutVersion(const KrovanConnectionStateRec& state, TKrovanClientProcessor& processor,
                              std::string_view service);
 
+struct AccountOpenPositionRec;
+// The head of an open position that the routing and the wallet services share: account, sub-account, whether the
+// list is whole, asset, which of the intraday, consolidated and yesterday's sides follow, the price and quantity
+// status, and those sides; a side that does not follow has an unknown side and nothing else. Gives whether the list is
+// whole.
+bool ReadOpenPositionHead(TKrovanReader& in, AccountOpenPositionRec& position);
+
 // A zlib block of records, which may inflate to 4,096 bytes at most.
 class TInflatedBlock {
  public:

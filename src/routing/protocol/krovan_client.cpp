@@ -124,16 +124,18 @@ void TKrovanClient::ProcessMessage(TMessage& message) {
   const TMessageID id = message.ID();
   if (!InRange(id, c_nFirstMessage, c_nLastMessage)) return;
   const TStopwatch watch;
-  try {
-    if (TRequestQueue* queue = FindQueue(id)) {
-      DrainQueue(*queue);
-    } else {
-      HandleRequest(message);
-    }
-  } catch (const std::exception& error) {
-    TExceptionObject::SilentException(
-        this, fmt::format("TKrovanClient.ProcessMessage : {} {}", GetWindowMessageName(id), error.what()));
-  }
+  Guarded(
+      [&] {
+        if (TRequestQueue* queue = FindQueue(id)) {
+          DrainQueue(*queue);
+        } else {
+          HandleRequest(message);
+        }
+      },
+      [&](const std::string& error) {
+        TExceptionObject::SilentException(
+            this, fmt::format("TKrovanClient.ProcessMessage : {} {}", GetWindowMessageName(id), error));
+      });
   if (const auto elapsed = watch.ElapsedNanos(); elapsed > c_nSlowMessageTime) {
     AppendLogPerformance("TKrovanClient.ProcessMessage : " + GetWindowMessageName(id), PerformanceLogType::pltKrovan,
                          elapsed);

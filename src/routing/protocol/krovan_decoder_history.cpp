@@ -14,12 +14,6 @@ void SortHistory(std::vector<KrovanOrderRec>& orders) {
   });
 }
 
-TAccPosRec ReadSide(TKrovanReader& in, bool bPresent) {
-  TAccPosRec side{.Side = TOrderSide::bosUnknown};
-  if (bPresent) in.Fields(side.Side, side.nQtd, side.dAvgPrice);
-  return side;
-}
-
 PositionTradeRec DecodePositionTrade(TKrovanReader& in) {
   PositionTradeRec trade;
   in.Fields(Wide(trade.strClOrdID));
@@ -131,13 +125,7 @@ void TKrovanProtocolDecoder::EndPositions(AccountDecodingRec* account, const TSe
 
 void TKrovanProtocolDecoder::ProcessOpenPosition(BrokerDecodingRec& broker, TKrovanReader& in) {
   AccountOpenPositionRec position{.nBrokerID = broker.nBrokerID, .dOpenServerBrokerage = -1};
-  bool bFull = false, bHasIntraday = false, bHasConsolidated = false;
-  in.Fields(position.strAccountID, position.strSubAccountID, bFull);
-  position.AssetID = in.Asset(AnsiStr8);
-  in.Fields(bHasIntraday, bHasConsolidated, position.bHasYeasterdayCons, position.tpPriceStatus, position.sqsQtdStatus);
-  position.apIntraday = ReadSide(in, bHasIntraday);
-  position.apConsolidated = ReadSide(in, bHasConsolidated);
-  position.apYeasterdayCons = ReadSide(in, position.bHasYeasterdayCons);
+  const bool bFull = ReadOpenPositionHead(in, position);
   in.Fields(position.dtPositionDate, position.nSellOpenQtd, position.nBuyOpenQtd, position.bIsCollateral, Reserved{4},
             position.nLastEventID);
   in.OptionalFields(position.nHedgeID, position.dtLastEventDate, position.dAvgPrice, position.dOpenServerBrokerage,

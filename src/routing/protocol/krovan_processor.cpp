@@ -1,6 +1,7 @@
 #include "routing/protocol/krovan_processor.h"
 
 #include "core/globals.h"
+#include "core/guarded.h"
 #include "core/log_text.h"
 #include "core/messages.h"
 #include "core/translator.h"
@@ -229,11 +230,9 @@ void TKrovanClientProcessor::Connected() {
 
 void TKrovanClientProcessor::Disconnect() {
   const auto step = [this](int number, auto body) {
-    try {
-      body();
-    } catch (const std::exception& error) {
-      m_Log("TKrovanClientProcessor.Disconnect : {} : ERROR={}", number, DescribeException(error));
-    }
+    Guarded(body, [&](const std::string&) {
+      m_Log("TKrovanClientProcessor.Disconnect : {} : ERROR={}", number, DescribeCurrentException());
+    });
   };
   step(1, [this] {
     m_tmrMsgEvents.SetEnabled(false);

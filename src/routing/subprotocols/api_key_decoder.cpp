@@ -1,6 +1,7 @@
 #include "routing/subprotocols/api_key_decoder.h"
 
 #include "core/globals.h"
+#include "core/guarded.h"
 #include "core/mailboxes.h"
 #include "core/messages.h"
 #include "core/safe_post.h"
@@ -160,23 +161,25 @@ void TApiKeyProtocolDecoder::ProcessApiKeyMessage(TByteSpan frame) {
   const std::uint8_t innerType = frame[c_nBodyOffset - 1];
   TKrovanReader in(frame.subspan(c_nBodyOffset, frame.size() - c_nBodyOffset - 1));
   // A body that runs past its frame, or holds what no record can, is dropped; the connection stays up.
-  try {
-    switch (innerType) {
-      case akaResultApiGateway: return DecodeResultApiGateway(in);
-      case akaBrokerList: return DecodeBrokerListPacket(in);
-      case akaAccountList: return DecodeAccountListPacket(in);
-      case akaAccountStatus: return DecodeAccountStatusPacket(in);
-      case akaCancelRequest: return DecodeCancelRequestPacket(in, WM_API_ROUTING_CANCEL_REQUEST_RETURN);
-      case akaDeleteRequest: return DecodeCancelRequestPacket(in, WM_API_ROUTING_DELETE_REQUEST_RETURN);
-      case akaUpdateAccount: return DecodeUpdateAccountRequestPacket(in);
-      case akaStatusPemryAccount: return DecodeStatusPemryAccountPacket(in);
-      case akaGenerateRSAKey: return DecodeGenerateRSAKeyPacket(in);
-      default: return;
-    }
-  } catch (const std::exception& error) {
-    AppendLogError("TApiKeyProtocolDecoder.ProcessApiKeyMessage : MsgID={} Size={} : {}", innerType, frame.size(),
-                   DescribeException(error));
-  }
+  Guarded(
+      [&] {
+        switch (innerType) {
+          case akaResultApiGateway: return DecodeResultApiGateway(in);
+          case akaBrokerList: return DecodeBrokerListPacket(in);
+          case akaAccountList: return DecodeAccountListPacket(in);
+          case akaAccountStatus: return DecodeAccountStatusPacket(in);
+          case akaCancelRequest: return DecodeCancelRequestPacket(in, WM_API_ROUTING_CANCEL_REQUEST_RETURN);
+          case akaDeleteRequest: return DecodeCancelRequestPacket(in, WM_API_ROUTING_DELETE_REQUEST_RETURN);
+          case akaUpdateAccount: return DecodeUpdateAccountRequestPacket(in);
+          case akaStatusPemryAccount: return DecodeStatusPemryAccountPacket(in);
+          case akaGenerateRSAKey: return DecodeGenerateRSAKeyPacket(in);
+          default: return;
+        }
+      },
+      [&](const std::string&) {
+        AppendLogError("TApiKeyProtocolDecoder.ProcessApiKeyMessage : MsgID={} Size={} : {}", innerType, frame.size(),
+                       DescribeCurrentException());
+      });
 }
 
 void TApiKeyProtocolDecoder::DecodeResultApiGateway(TKrovanReader& in) {

@@ -1,5 +1,7 @@
 // Brokerage notes. The first layout carries each note whole; the second carries headers and totals, and the detailed
 // lines of a note that announces them follow in messages of their own, merged into the note by its number.
+#include <type_traits>
+
 #include "core/messages.h"
 #include "logging/log.h"
 #include "routing/protocol/decoder_support.h"
@@ -183,7 +185,7 @@ TNumberedLine<KrovanBMFNotaLineRec> DecodeBMFNoteLine(TKrovanReader& in) {
 
 // A note of a number already in the list only brings its lines.
 template <class Nota>
-void AddNota(std::vector<Nota>& notas, Nota&& nota) {
+void AddNota(std::vector<Nota>& notas, std::type_identity_t<Nota>&& nota) {
   const auto found = std::ranges::find(notas, nota.nNotaNumber, &Nota::nNotaNumber);
   if (found == notas.end()) return notas.push_back(std::move(nota));
   MoveToEnd(found->lstLines, nota.lstLines);

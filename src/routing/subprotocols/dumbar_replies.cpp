@@ -81,12 +81,11 @@ void TDumbarProtocolDecoder::ProcessDumbarMessage(TByteSpan frame) {
   // The body handed on stops before the end byte, so that no field can take it for its own.
   TKrovanReader in(frame.subspan(c_nBodyOffset, frame.size() - c_nBodyOffset - 1));
   // A body that runs past its frame, or holds what no record can, is dropped; the connection stays up.
-  try {
-    Dispatch(nBrokerID, innerType, in);
-  } catch (const std::exception& error) {
-    AppendLogError("TDumbarProtocolDecoder.ProcessDumbarMessage : MsgID={} BrokerID={} Size={} : {}", innerType,
-                   nBrokerID, frame.size(), DescribeException(error));
-  }
+  Guarded([&] { Dispatch(nBrokerID, innerType, in); },
+          [&](const std::string&) {
+            AppendLogError("TDumbarProtocolDecoder.ProcessDumbarMessage : MsgID={} BrokerID={} Size={} : {}", innerType,
+                           nBrokerID, frame.size(), DescribeCurrentException());
+          });
 }
 
 void TDumbarProtocolDecoder::Dispatch(std::int32_t nBrokerID, std::uint8_t innerType, TKrovanReader& in) {

@@ -117,12 +117,12 @@ class TDumbarRequest {
 
 // What cannot be expressed is not sent.
 std::size_t Encoded(std::string_view operation, auto build) {
-  try {
-    return build();
-  } catch (const std::exception& error) {
-    AppendLogAlgoritmos("TDumbarProtocolDecoder.{} : not built : {}", operation, DescribeException(error));
-    return 0;
-  }
+  std::size_t size = 0;
+  Guarded([&] { size = build(); },
+          [&](const std::string&) {
+            AppendLogAlgoritmos("TDumbarProtocolDecoder.{} : not built : {}", operation, DescribeCurrentException());
+          });
+  return size;
 }
 
 std::int64_t TimeStamp() { return GetNanoTickCount(); }

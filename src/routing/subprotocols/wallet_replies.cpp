@@ -32,12 +32,6 @@ bool HasStrategy(TWalletType type) {
 std::string PriceText(double price) { return Format("%.2n", price); }
 
 // Absent, it is no position at all.
-TAccPosRec ReadPositionPart(TKrovanReader& in, bool bPresent) {
-  TAccPosRec part{.Side = TOrderSide::bosUnknown, .nQtd = 0, .dAvgPrice = 0};
-  if (bPresent) in.Fields(part.Side, part.nQtd, part.dAvgPrice);
-  return part;
-}
-
 // A wallet id that travels in 32 bits, sign and all.
 std::int64_t WalletID32(TKrovanReader& in) { return in.Int32(); }
 
@@ -105,13 +99,7 @@ void TWalletProtocolDecoder::ProcessWalletList(BrokerDecodingRec& rec, TKrovanRe
 
 void TWalletProtocolDecoder::ProcessWalletOpenPosition(BrokerDecodingRec& rec, TKrovanReader& in) {
   AccountOpenPositionRec position{.nBrokerID = rec.nBrokerID};
-  bool bFull = false, bHasIntraday = false, bHasConsolidated = false;
-  in.Fields(position.strAccountID, position.strSubAccountID, bFull);
-  position.AssetID = in.Asset(AnsiStr8);
-  in.Fields(bHasIntraday, bHasConsolidated, position.bHasYeasterdayCons, position.tpPriceStatus, position.sqsQtdStatus);
-  position.apIntraday = ReadPositionPart(in, bHasIntraday);
-  position.apConsolidated = ReadPositionPart(in, bHasConsolidated);
-  position.apYeasterdayCons = ReadPositionPart(in, position.bHasYeasterdayCons);
+  const bool bFull = ReadOpenPositionHead(in, position);
   position.nLastEventID = -1;
   if (in.Holds(sizeof(double))) {
     in.Fields(position.dtPositionDate);

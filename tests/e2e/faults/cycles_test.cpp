@@ -102,11 +102,15 @@ class TReleaseTimes {
       const auto mark = m_Sizes.find(file);
       in.seekg(static_cast<std::streamoff>(mark == m_Sizes.end() ? 0 : mark->second));
       for (std::string line; std::getline(in, line);) {
+        if (line.ends_with('\r')) line.pop_back();
         const std::size_t at = line.find(" Time=");
-        if (at == std::string::npos) continue;
+        // That one is the time since the start, not a step.
+        if (at == std::string::npos || line.find("INITIALIZATIONTIME") != std::string::npos) continue;
         std::string digits;
-        for (std::size_t i = at + 6; i < line.size() && (std::isdigit(line[i]) || line[i] == ','); ++i) {
-          if (line[i] != ',') digits += line[i];
+        // The thousands separator is the library's, "." or ",".
+        for (std::size_t i = at + 6; i < line.size() && (std::isdigit(line[i]) || line[i] == '.' || line[i] == ',');
+             ++i) {
+          if (std::isdigit(line[i])) digits += line[i];
         }
         if (!digits.empty() && std::stoll(digits) >= minimum) slow += "\n  " + line.substr(line.find(" : ") + 3);
       }

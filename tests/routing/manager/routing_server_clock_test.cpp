@@ -111,6 +111,56 @@ TEST_F(RoutingServerClock, CrossingWaitsForTheProcessClock) {
   EXPECT_FALSE(clock.DateChangePending());
 }
 
+// On a first run the start marker is the machine's UTC time, taken for the server's local time, three hours behind it:
+// from 18:00 to 21:00 at the server it is on the next UTC day, from 21:00 to midnight on the next local day.
+TEST_F(RoutingServerClock, TheFirstAliveAfterTheStartEstimateStartsNoDayAndTheNextMidnightDoes) {
+  const TMachineZone zone("UTC0");
+  const struct {
+    const char* name;
+    TDateTime dtServer;  // the server's local time at the first alive; UTC is three hours later
+  } cases[] = {
+      {"the estimate on the next local day", EncodeDateTime(2026, 12, 28, 22, 30, 0, 0)},
+      {"the estimate on the next UTC day only", EncodeDateTime(2026, 12, 28, 19, 30, 0, 0)},
+  };
+  for (const auto& test : cases) {
+    m_Clock.SetUtc(test.dtServer + 3.0 / 24);
+    SetProcessServerClock(test.dtServer);
+    TRoutingServerClock clock(TServerTimeMarker::FromOffset(0));
+    ASSERT_EQ(DateOf(clock.LastServerClock()), DateOf(test.dtServer + 3.0 / 24)) << test.name;
+
+    std::vector<TDayStart> starts;
+    const auto alive = [&] {
+      const TServerTimeMarker marker = Alive(GetServerDateTime());
+      const auto accepted = clock.AcceptAlive(marker);
+      if (!accepted) return;
+      clock.CheckDayChange(*accepted, [&](bool bUTC) { starts.push_back({bUTC, GetServerDateTime()}); });
+      clock.KeepAlive(marker);
+    };
+    alive();
+    EXPECT_TRUE(starts.empty()) << test.name;
+    EXPECT_FALSE(clock.DateChangePending()) << test.name;
+    EXPECT_FALSE(clock.UTCDateChangePending()) << test.name;
+
+    // Five hours of alives: the server's UTC day starts at 21:00 and its local day at midnight, each once, when they
+    // come within that time.
+    for (int second = 0; second < 5 * 3600; second += 5) {
+      m_Clock.Advance(5s);
+      alive();
+    }
+    const TDateTime localMidnight = EncodeDateTime(2026, 12, 29, 0, 0, 0, 0);
+    const TDateTime utcMidnight = EncodeDateTime(2026, 12, 28, 21, 0, 0, 0);
+    std::vector<TDayStart> expected;
+    if (test.dtServer < utcMidnight) expected.push_back({true, utcMidnight});
+    expected.push_back({false, localMidnight});
+    ASSERT_EQ(starts.size(), expected.size()) << test.name;
+    for (std::size_t index = 0; index < starts.size(); ++index) {
+      EXPECT_EQ(starts[index].bUTC, expected[index].bUTC) << test.name;
+      EXPECT_GE(starts[index].dtServer, expected[index].dtServer) << test.name;
+      EXPECT_LT(starts[index].dtServer, expected[index].dtServer + 15 * OneSecond) << test.name;
+    }
+  }
+}
+
 TEST_F(RoutingServerClock, OffsetFollowsTheDistanceToTheProcessClock) {
   const TDateTime now = EncodeDateTime(2026, 12, 28, 10, 0, 0, 0);
   SetProcessServerClock(now);

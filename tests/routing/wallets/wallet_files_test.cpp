@@ -192,6 +192,22 @@ TEST(WalletFilesTest, AFailedRecordOfVersion0Or1Throws) {
   EXPECT_ANY_THROW(Read(TFileBytes().Int32(1), 1));
 }
 
+// The whole file: the count and the version, then the records. Reading stops at the first record that fails, with one
+// error line, and keeps those before it but a wallet of id 0.
+TEST(WalletFilesTest, APositionFileKeepsTheWalletsBeforeTheFirstBrokenRecord) {
+  TLogCapture log;
+  TFileBytes file;
+  file.Int32(4).Byte(12);
+  WriteVersion12(file, 0);
+  WriteVersion12(file, 77);
+  file.Int64(5).Int64(78).Raw({10, 'A', 0});
+  const std::vector<TNewWallet> wallets = TWalletManager::ReadPositionFile(file.Bytes());
+  ASSERT_EQ(wallets.size(), 1u);
+  EXPECT_EQ(wallets[0].nWalletID, 77);
+  EXPECT_EQ(log.Count("TWalletManager.LoadFromFileV12 : Exception="), 1) << log.Text();
+  EXPECT_TRUE(log.Contains("TWalletManager.LoadFromFile : nCount=4 nVersion=12")) << log.Text();
+}
+
 TEST(WalletFilesTest, AVersionAbove12HasNoReader) {
   TFileBytes bytes;
   WriteVersion12(bytes, 1);

@@ -645,7 +645,8 @@ TEST_F(WalletManagerTest, ACutFileGivesTheWalletsBeforeTheCut) {
   loaded.LoadFromFile();
   EXPECT_EQ(loaded.Wallets().size(), 2U);
   EXPECT_TRUE(loaded.Wallets().contains(31) && loaded.Wallets().contains(32));
-  EXPECT_EQ(m_Log.Count("TWalletManager.LoadFromFileV12 : Exception="), 3) << m_Log.Text();
+  // The reading stops at the broken third: one error line, not one for each record announced after it.
+  EXPECT_EQ(m_Log.Count("TWalletManager.LoadFromFileV12 : Exception="), 1) << m_Log.Text();
 }
 
 TEST_F(WalletManagerTest, FavouritesComeBackInTheirOrder) {
