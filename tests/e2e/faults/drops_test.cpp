@@ -286,8 +286,9 @@ TEST_F(Drops, ACancelOrChangeCutOnItsWayEndsAfterTheNewLoginAndIsNeverSentTwice)
     const auto& test = cases[index];
     SCOPED_TRACE(test.name);
     TConnectorSendOrder order = Order(1, 30.0, 200);
-    const int64_t localID = SendOrder(&order);
-    ASSERT_GT(localID, 0);
+    // Until the new routing login of the case before has brought the account back, the library refuses the order.
+    int64_t localID = 0;
+    ASSERT_TRUE(WaitUntil([&] { return (localID = SendOrder(&order)) > 0; })) << localID << m_Host.Text();
     orders.push_back(localID);
     ASSERT_TRUE(WaitUntil([&] {
       const auto mine = LibraryOrder(localID);
