@@ -62,6 +62,26 @@ TEST_F(AlgoritmosConfigManager, AFirstStartWritesTheMainDefaultsButNoAlgorithmVa
   EXPECT_THAT(*settings, EndsWith("\n\rExtraKeys: 0\n\rBasketDefaultStrat:LongShort\n\rBasketDefaultStratType:0"));
 }
 
+TEST_F(AlgoritmosConfigManager, TicketPlacesAreStoredReadBackAndLoggedInTheirOrder) {
+  {
+    TAlgoritmosConfigManager config;
+    config.SetSpreadOptLeft(40);
+    config.SetOportunistaTop(7);
+    EXPECT_EQ(Key().ReadString("SpreadOpt_Left"), "40");
+    EXPECT_EQ(Key().ReadString("Oportunista_Top"), "7");
+  }
+  const TAlgoritmosConfigManager restarted;
+  EXPECT_EQ(restarted.SpreadOptLeft(), 40);
+  EXPECT_EQ(restarted.SpreadOptTop(), 25);
+  EXPECT_EQ(restarted.OportunistaTop(), 7);
+  EXPECT_EQ(restarted.BoletaDiretaLeft(), 15);
+  EXPECT_TRUE(
+      m_Log.Contains("\n\rParticipativaLeft: 15\n\rParticipativaTop: 25\n\rOportunistaLeft: 15"
+                     "\n\rOportunistaTop: 7\n\rSpreadLeft: 15\n\rSpreadTop: 25\n\rSpreadDILeft: 15"
+                     "\n\rSpreadDITop: 25\n\rSpreadOptLeft: 40\n\rSpreadOptTop: 25\n\rBoletaDiretaLeft: 15"
+                     "\n\rBoletaDiretaTop: 25\n\rFastBEQtd: 0\n\rExtraKeys: 0"));
+}
+
 TEST_F(AlgoritmosConfigManager, OnlyTwoConfirmationsAreReadBack) {
   {
     TAlgoritmosConfigManager config;
