@@ -328,6 +328,39 @@ TEST_F(RotConfigManager, AListenerThatThrowsIsRemovedAndTheNextIsStillCalled) {
   EXPECT_EQ(last.nCalls, 2);
 }
 
+// Leaves the list during its own notice, and then fails.
+class TLeavingListener : public IRotConfigNotifiable {
+ public:
+  explicit TLeavingListener(M& config) : m_Config(config) {}
+  void OnRefreshConfig() override {
+    m_Config.RemoveRotConfigSubscriber(this);
+    throw std::runtime_error("left");
+  }
+
+ private:
+  M& m_Config;
+};
+
+TEST_F(RotConfigManager, AListenerThatLeavesAndThenThrowsTakesNoOtherListenerWithIt) {
+  M config;
+  TListener first;
+  TLeavingListener leaving(config);
+  TListener last;
+  config.AddRotConfigSubscriber(&first);
+  config.AddRotConfigSubscriber(&leaving);
+  config.AddRotConfigSubscriber(&last);
+
+  config.SetHideBroker(true);
+  EXPECT_EQ(first.nCalls, 1);
+  EXPECT_EQ(last.nCalls, 1);
+  EXPECT_TRUE(m_Log.Contains("TRotConfigManager.NotifyRefreshConfig : nIndex=1 Class="));
+  EXPECT_TRUE(m_Log.Contains("ERROR=left"));
+
+  config.RefreshRoteamentoConfig();
+  EXPECT_EQ(first.nCalls, 2);
+  EXPECT_EQ(last.nCalls, 2);
+}
+
 TEST_F(RotConfigManager, SomeSettersLogEveryCallAndSomeOnlyAChange) {
   M config;
   config.SetMaxQtd(10000);

@@ -532,24 +532,19 @@ template bool TAlgoritmosConfigManager::StoreLogged(std::string_view, std::strin
 template bool TAlgoritmosConfigManager::StoreLogged(std::string_view, std::string_view, std::int32_t, std::int32_t&);
 template bool TAlgoritmosConfigManager::StoreLogged(std::string_view, std::string_view, double, double&);
 
+// A listener that fails is reported and removed, and the others are still told, even when the failing one left the list
+// during its own call.
 void TAlgoritmosConfigManager::NotifyRefreshConfig() {
-  int index = 0;
-  while (index < m_lstSubscribers.Count()) {
-    const auto& item = m_lstSubscribers[index];
-    const bool bCalled = Guarded([&] { item.pValue->RefreshConfig(); },
-                                 [&](const std::string& error) {
-                                   TExceptionObject::SilentException(
-                                       this, fmt::format("TAlgoritmosConfigManager.NotifyRefreshConfig : nIndex={} "
-                                                         "Class={} ERROR={}",
-                                                         index, item.strName, error));
-                                 });
-    // The next listener moves into the place of one that failed.
-    if (bCalled) {
-      ++index;
-    } else {
-      m_lstSubscribers.Delete(index);
-    }
-  }
+  m_lstSubscribers.ForEachItem(TWalkOrder::Forward, [&](const TSubscriberItem<IAlgoConfigNotifiable>& item) {
+    const int index = m_lstSubscribers.IndexOf(item.pValue);
+    Guarded([&] { item.pValue->RefreshConfig(); },
+            [&](const std::string& error) {
+              TExceptionObject::SilentException(
+                  this, fmt::format("TAlgoritmosConfigManager.NotifyRefreshConfig : nIndex={} Class={} ERROR={}", index,
+                                    item.strName, error));
+              m_lstSubscribers.Remove(item);
+            });
+  });
 }
 
 void TAlgoritmosConfigManager::SetColorLineByStatus(bool Value) {

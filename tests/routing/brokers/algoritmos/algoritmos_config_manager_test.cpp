@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "core/translator.h"
 #include "platform/registry.h"
 #include "support/log_capture.h"
@@ -20,6 +22,19 @@ class TConfigListener final : public IAlgoConfigNotifiable {
  public:
   int nRefreshed = 0;
   void RefreshConfig() override { ++nRefreshed; }
+};
+
+// Leaves the list during its own notice, and then fails.
+class TLeavingListener final : public IAlgoConfigNotifiable {
+ public:
+  explicit TLeavingListener(TAlgoritmosConfigManager& config) : m_Config(config) {}
+  void RefreshConfig() override {
+    m_Config.RemoveAlgoConfigSubscriber(this);
+    throw std::runtime_error("left");
+  }
+
+ private:
+  TAlgoritmosConfigManager& m_Config;
 };
 
 class AlgoritmosConfigManager : public testing::Test {
@@ -110,6 +125,28 @@ TEST_F(AlgoritmosConfigManager, ASetterWritesAndNotifiesOnlyAChange) {
   EXPECT_TRUE(m_Log.Contains("TAlgoritmosConfigManager.SetDefaultIceberg=3"));
   EXPECT_TRUE(m_Log.Contains("TAlgoritmosConfigManager.CancelEncilhadoOnPause=True"));
   config.RemoveAlgoConfigSubscriber(&listener);
+}
+
+TEST_F(AlgoritmosConfigManager, AListenerThatLeavesAndThenThrowsTakesNoOtherListenerWithIt) {
+  TAlgoritmosConfigManager config;
+  TConfigListener first;
+  TLeavingListener leaving(config);
+  TConfigListener last;
+  config.AddAlgoConfigSubscriber(&first);
+  config.AddAlgoConfigSubscriber(&leaving);
+  config.AddAlgoConfigSubscriber(&last);
+
+  config.SetKeepOpen(true);
+  EXPECT_EQ(first.nRefreshed, 1);
+  EXPECT_EQ(last.nRefreshed, 1);
+  EXPECT_TRUE(m_Log.Contains("TAlgoritmosConfigManager.NotifyRefreshConfig : nIndex=1 Class="));
+  EXPECT_TRUE(m_Log.Contains("ERROR=left"));
+
+  config.SetKeepOpen(false);
+  EXPECT_EQ(first.nRefreshed, 2);
+  EXPECT_EQ(last.nRefreshed, 2);
+  config.RemoveAlgoConfigSubscriber(&first);
+  config.RemoveAlgoConfigSubscriber(&last);
 }
 
 TEST_F(AlgoritmosConfigManager, DefaultRecordsGoUnderTheKeyOfTheirTypeAndComeBack) {
