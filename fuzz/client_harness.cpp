@@ -16,12 +16,13 @@
 #include "platform/settings.h"
 
 namespace velmar::fuzz {
-namespace {
 
-[[noreturn]] void Fail(const std::string& what) {
+void Fail(const std::string& what) {
   std::fprintf(stderr, "fuzz harness: %s\n", what.c_str());
   std::abort();
 }
+
+namespace {
 
 // Memory where there is some: every saved file is synced to the disk, which would otherwise set the pace.
 std::filesystem::path TemporaryRoot() {
@@ -59,6 +60,37 @@ void PrepareProcess() {
     return true;
   }();
   (void)prepared;
+}
+
+namespace {
+
+std::vector<std::uint64_t>& InputsByReader() {
+  static std::vector<std::uint64_t> counts;
+  return counts;
+}
+
+void PrintInputsByReader() {
+  std::string text;
+  for (std::size_t reader = 0; reader < InputsByReader().size(); ++reader) {
+    text += " " + std::to_string(reader) + ":" + std::to_string(InputsByReader()[reader]);
+  }
+  std::fprintf(stderr, "fuzz harness: inputs by format%s\n", text.c_str());
+}
+
+}  // namespace
+
+void ReadAsFile(std::span<const TFileReader> readers, const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return;
+  PrepareProcess();
+  static const bool counting = (InputsByReader().resize(readers.size()), std::atexit(PrintInputsByReader), true);
+  (void)counting;
+  const std::size_t reader = data[0] % readers.size();
+  ++InputsByReader()[reader];
+  try {
+    readers[reader](TByteSpan(data + 1, size - 1));
+  } catch (const std::exception&) {
+    // What the loaders log before they go on without the file.
+  }
 }
 
 TClientHarness::TClientHarness(const TClientFactory& factory, TProtocolRules rules)
