@@ -1,5 +1,7 @@
 #include "fuzz/client_harness.h"
 
+#include <fmt/format.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -77,6 +79,17 @@ void PrintInputsByReader() {
   std::fprintf(stderr, "fuzz harness: inputs by format%s\n", text.c_str());
 }
 
+// VELMAR_FUZZ_FORMAT=N sends every input to the reader N, for a run of one format; its first byte is still passed
+// over. Anything else leaves the choice to the inputs.
+std::optional<std::size_t> PinnedReader(std::size_t readers) {
+  const char* text = std::getenv("VELMAR_FUZZ_FORMAT");
+  if (!text || !*text) return std::nullopt;
+  char* end = nullptr;
+  const unsigned long reader = std::strtoul(text, &end, 10);
+  if (*end != 0 || reader >= readers) Fail(fmt::format("VELMAR_FUZZ_FORMAT={} names no format", text));
+  return reader;
+}
+
 }  // namespace
 
 void ReadAsFile(std::span<const TFileReader> readers, const std::uint8_t* data, std::size_t size) {
@@ -84,7 +97,8 @@ void ReadAsFile(std::span<const TFileReader> readers, const std::uint8_t* data, 
   PrepareProcess();
   static const bool counting = (InputsByReader().resize(readers.size()), std::atexit(PrintInputsByReader), true);
   (void)counting;
-  const std::size_t reader = data[0] % readers.size();
+  static const std::optional<std::size_t> pinned = PinnedReader(readers.size());
+  const std::size_t reader = pinned.value_or(data[0] % readers.size());
   ++InputsByReader()[reader];
   try {
     readers[reader](TByteSpan(data + 1, size - 1));
