@@ -185,7 +185,8 @@ TEST_F(EventLog, LinesOfAThreadThatStaysInItsMessageAreWrittenAtATick) {
   std::promise<void> done;
   std::shared_future<void> release = done.get_future().share();
   std::atomic<bool> written = false;
-  ASSERT_TRUE(PostTask(sender.ThreadID(), [&] {
+  // The task holds its own copy of the future: the test may be gone before the sender returns from its wait.
+  ASSERT_TRUE(PostTask(sender.ThreadID(), [&writer, &written, release] {
     writer.WriteMsg("first");
     writer.WriteMsg("second");
     written = true;
