@@ -294,6 +294,9 @@ class TBench {
     // The server can write a trade only once the client follows the asset.
     const bool followed = WaitUntil([&] { return !m_Server.Ask("tick PETR4").starts_with("error"); });
     if (!followed || !WaitUntil([] { return g_Seen.nTrades > 0; })) throw std::runtime_error("no trade arrived");
+    // The library follows the day's bar of a subscribed asset as well, a moment later; a flood prepared before that
+    // would carry no daily bars, and measure less than a trade costs.
+    m_Server.Must("waitdaily PETR4");
   }
 
   // The extra assets too, until the server sees that the client follows the last of them.
