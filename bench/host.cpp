@@ -2,10 +2,11 @@
 // velmar-bench-server, which runs in a second process, and beside it two references: a bare blocking socket on
 // loopback and velmar-bench-quickfix. Prints a table and writes the figures as JSON.
 //
-// Usage: velmar-bench BIN_DIR OUTPUT.json [--brief | --flood COUNT]
+// Usage: velmar-bench BIN_DIR OUTPUT.json [--brief | --flood COUNT | --orders COUNT]
 //
 // --flood logs in, subscribes PETR4 and measures one flood of COUNT trades alone. Under callgrind, started with
 // --instr-atstart=no, only that flood is counted, so that the instructions of a trade are the total over COUNT.
+// --orders does the same for COUNT orders, each cancelled once accepted, after five that are not counted.
 #include <fmt/format.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -233,7 +234,8 @@ class TLibraryTime {
 struct TSettings {
   std::string strBin;
   bool bBrief = false;
-  std::size_t nFlood = 0;  // --flood: this many trades, and nothing else
+  std::size_t nFlood = 0;   // --flood: this many trades, and nothing else
+  std::size_t nOrders = 0;  // --orders: this many orders with their cancellations, and nothing else
   int Rounds() const { return bBrief ? 1 : 5; }
 };
 
@@ -333,6 +335,7 @@ class TBench {
     const TConnectorAccountIdentifier account{
         .Version = 0, .BrokerID = std::stoi(m_dctLogin.at("broker")), .AccountID = m_strAccount.c_str()};
     std::vector<double> latencies;
+    if (m_bCountOrders) CALLGRIND_START_INSTRUMENTATION;
     for (int i = 0; i < count; ++i) {
       TConnectorSendOrder order{.Version = 2,
                                 .AccountID = account,
@@ -354,9 +357,13 @@ class TBench {
       if (canceled != BV_OK) throw std::runtime_error("the cancel was refused");
       if (!WaitUntil([&] { return Canceled(id); })) throw std::runtime_error(LastStatus(id, "cancel"));
     }
+    if (m_bCountOrders) CALLGRIND_STOP_INSTRUMENTATION;
     m_nClosedOrders += count;
     return latencies;
   }
+
+  // For --orders: callgrind counts the orders that are sent from now on.
+  void CountOrders() { m_bCountOrders = true; }
 
   // Processor time of the library for an order and its cancellation, in microseconds, once the account holds at
   // least `closed` closed orders. The broker's desk makes up those that are missing.
@@ -455,6 +462,7 @@ class TBench {
   std::u16string m_strAccount, m_strRoutingPassword;
   std::size_t m_nClosedOrders = 0;  // in the account, whoever closed them
   std::size_t m_nBookLevels = 0;
+  bool m_bCountOrders = false;
 };
 
 // The bare reference: one blocking write on loopback to a blocking read on another thread.
@@ -534,6 +542,26 @@ int Flood(const TSettings& settings, const std::string& outputPath) {
     figures["trades_per_second"] = bench.Throughput(settings.nFlood);
   }
   fmt::print("{:<26} {:>12.4g}\n", "trades_per_second", *figures["trades_per_second"]);
+  std::ofstream(outputPath) << Json(figures);
+  return 0;
+}
+
+// Orders alone, for a profiler: the latencies and the library's processor time of each.
+int Orders(const TSettings& settings, const std::string& outputPath) {
+  std::map<std::string, std::optional<double>> figures;
+  {
+    TBench bench(settings);
+    bench.LogIn();
+    bench.Subscribe();
+    bench.OrderLatencies(5);
+    bench.CountOrders();
+    TLibraryTime time;
+    const std::vector<double> latencies = bench.OrderLatencies(static_cast<int>(settings.nOrders), &time);
+    figures["order_cost_us"] = time.Seconds() * 1e6 / static_cast<double>(settings.nOrders);
+    figures["order_p50_us"] = Median(latencies);
+    figures["order_p99_us"] = Percentile(latencies, 0.99);
+  }
+  for (const auto& [key, value] : figures) fmt::print("{:<26} {:>12.4g}\n", key, *value);
   std::ofstream(outputPath) << Json(figures);
   return 0;
 }
@@ -625,15 +653,19 @@ int Run(const TSettings& settings, const std::string& outputPath) {
 
 int main(int argc, char** argv) {
   const std::string_view mode = argc > 3 ? argv[3] : "";
-  std::size_t flood = 0;
-  if (mode == "--flood" && argc == 5) flood = std::strtoull(argv[4], nullptr, 10);
-  if (argc < 3 || (mode == "--flood" ? flood == 0 : argc > 4 || (argc == 4 && mode != "--brief"))) {
-    std::fprintf(stderr, "Usage: velmar-bench BIN_DIR OUTPUT.json [--brief | --flood COUNT]\n");
+  const bool counted = mode == "--flood" || mode == "--orders";
+  const std::size_t count = counted && argc == 5 ? std::strtoull(argv[4], nullptr, 10) : 0;
+  if (argc < 3 || (counted ? count == 0 : argc > 4 || (argc == 4 && mode != "--brief"))) {
+    std::fprintf(stderr, "Usage: velmar-bench BIN_DIR OUTPUT.json [--brief | --flood COUNT | --orders COUNT]\n");
     return 2;
   }
   try {
-    const TSettings settings{.strBin = argv[1], .bBrief = mode == "--brief", .nFlood = flood};
-    return flood > 0 ? Flood(settings, argv[2]) : Run(settings, argv[2]);
+    const TSettings settings{.strBin = argv[1],
+                             .bBrief = mode == "--brief",
+                             .nFlood = mode == "--flood" ? count : 0,
+                             .nOrders = mode == "--orders" ? count : 0};
+    if (settings.nOrders > 0) return Orders(settings, argv[2]);
+    return settings.nFlood > 0 ? Flood(settings, argv[2]) : Run(settings, argv[2]);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "velmar-bench: %s\n", error.what());
     return 1;

@@ -3,13 +3,17 @@
 
 option(VELMAR_FUZZ "Build the fuzz targets for libFuzzer; needs clang" OFF)
 
+# The file formats are read in every layer, so a program takes what it needs from all of them.
+function(velmar_add_fuzz_program program source)
+  add_executable(${program} ${source} fuzz/client_harness.cpp)
+  target_include_directories(${program} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${program} PRIVATE ${VELMAR_TOP_LAYER} velmar_sandbox)
+endfunction()
+
 file(GLOB fuzz_targets CONFIGURE_DEPENDS fuzz/targets/*.cpp)
 foreach(source IN LISTS fuzz_targets)
   cmake_path(GET source STEM name)
-  add_executable(fuzz_${name} ${source} fuzz/client_harness.cpp)
-  target_include_directories(fuzz_${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  # The file formats are read in every layer, so a target takes what it needs from all of them.
-  target_link_libraries(fuzz_${name} PRIVATE ${VELMAR_TOP_LAYER} velmar_sandbox)
+  velmar_add_fuzz_program(fuzz_${name} ${source})
   if(VELMAR_FUZZ)
     target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
     target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
@@ -29,7 +33,5 @@ endforeach()
 file(GLOB fuzz_seed_writers CONFIGURE_DEPENDS fuzz/seeds/*.cpp)
 foreach(source IN LISTS fuzz_seed_writers)
   cmake_path(GET source STEM name)
-  add_executable(fuzz_seeds_${name} ${source} fuzz/client_harness.cpp)
-  target_include_directories(fuzz_seeds_${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_libraries(fuzz_seeds_${name} PRIVATE ${VELMAR_TOP_LAYER} velmar_sandbox)
+  velmar_add_fuzz_program(fuzz_seeds_${name} ${source})
 endforeach()

@@ -1,5 +1,7 @@
 #include "fuzz/client_harness.h"
 
+#include <fmt/format.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,12 +18,13 @@
 #include "platform/settings.h"
 
 namespace velmar::fuzz {
-namespace {
 
-[[noreturn]] void Fail(const std::string& what) {
+void Fail(const std::string& what) {
   std::fprintf(stderr, "fuzz harness: %s\n", what.c_str());
   std::abort();
 }
+
+namespace {
 
 // Memory where there is some: every saved file is synced to the disk, which would otherwise set the pace.
 std::filesystem::path TemporaryRoot() {
@@ -59,6 +62,49 @@ void PrepareProcess() {
     return true;
   }();
   (void)prepared;
+}
+
+namespace {
+
+std::vector<std::uint64_t>& InputsByReader() {
+  static std::vector<std::uint64_t> counts;
+  return counts;
+}
+
+void PrintInputsByReader() {
+  std::string text;
+  for (std::size_t reader = 0; reader < InputsByReader().size(); ++reader) {
+    text += " " + std::to_string(reader) + ":" + std::to_string(InputsByReader()[reader]);
+  }
+  std::fprintf(stderr, "fuzz harness: inputs by format%s\n", text.c_str());
+}
+
+// VELMAR_FUZZ_FORMAT=N sends every input to the reader N, for a run of one format; its first byte is still passed
+// over. Anything else leaves the choice to the inputs.
+std::optional<std::size_t> PinnedReader(std::size_t readers) {
+  const char* text = std::getenv("VELMAR_FUZZ_FORMAT");
+  if (!text || !*text) return std::nullopt;
+  char* end = nullptr;
+  const unsigned long reader = std::strtoul(text, &end, 10);
+  if (*end != 0 || reader >= readers) Fail(fmt::format("VELMAR_FUZZ_FORMAT={} names no format", text));
+  return reader;
+}
+
+}  // namespace
+
+void ReadAsFile(std::span<const TFileReader> readers, const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return;
+  PrepareProcess();
+  static const bool counting = (InputsByReader().resize(readers.size()), std::atexit(PrintInputsByReader), true);
+  (void)counting;
+  static const std::optional<std::size_t> pinned = PinnedReader(readers.size());
+  const std::size_t reader = pinned.value_or(data[0] % readers.size());
+  ++InputsByReader()[reader];
+  try {
+    readers[reader](TByteSpan(data + 1, size - 1));
+  } catch (const std::exception&) {
+    // What the loaders log before they go on without the file.
+  }
 }
 
 TClientHarness::TClientHarness(const TClientFactory& factory, TProtocolRules rules)

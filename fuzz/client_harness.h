@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,15 @@ class TClientHarness {
   TPingManager m_Ping;
   std::unique_ptr<TCustomClient> m_Client;
 };
+
+// The entry of the file targets: the first byte of an input picks one of the readers and the rest is the file. An
+// exception that a reader lets out is the error path of the loaders, which log it and go on without the file. How many
+// inputs each reader took is printed when the process ends.
+using TFileReader = void (*)(TByteSpan);
+void ReadAsFile(std::span<const TFileReader> readers, const std::uint8_t* data, std::size_t size);
+
+// Prints what went wrong and aborts, which the fuzzer reports as a finding.
+[[noreturn]] void Fail(const std::string& what);
 
 // Points the data and configuration folders at a fresh temporary folder and stops the clock, once per process, so
 // that no timer fires between inputs and nothing lands in the user's folders.

@@ -38,8 +38,10 @@ enum class TDataFile : std::uint8_t {
   Agents,         // the exchanges' agents
   Studies,        // the studies of a chart
   Rates,          // the currency rates that were last used
+  TrevaneExport,  // the assets whose trades are exported, and the folder
+  TickerInfo,     // the ticker-information cache, as a whole file
 };
-inline constexpr std::uint8_t c_nDataFiles = static_cast<std::uint8_t>(TDataFile::Rates) + 1;
+inline constexpr std::uint8_t c_nDataFiles = static_cast<std::uint8_t>(TDataFile::TickerInfo) + 1;
 
 // What the files belong to.
 inline constexpr std::int32_t c_nBroker = 7;
@@ -68,5 +70,6 @@ inline std::string ExchangesPath() { return JoinPath(GetUserDirPath(), "exchange
 inline std::string AgentsPath() { return JoinPath(GetUserDirPath(), "newagents.dat"); }
 inline std::string StudiesPath() { return JoinPath(GetUserDirPath(), "PETR4_B.std"); }
 inline std::string RatesPath() { return JoinPath(GetUserDirPath(), "database/ConvertionCurrency.dat"); }
+inline std::string TrevaneExportPath() { return JoinPath(GetUserDirPath(), "trevaneexportdata.dat"); }
 
 }  // namespace velmar::fuzz

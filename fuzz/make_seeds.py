@@ -96,3 +96,30 @@ for version in (1, 2, 3):
 for version in (1, 2, 3, 4):
     stop = ansi16("Stop") + bytes(24) + b"\x01" * 8
     write_file(f"stops_v{version}", 7, bytes([version]) + struct.pack("<H", 2) + stop + stop)
+
+
+# The holidays and the market hours: text files as the library stores them, behind a byte-order mark, and one of each
+# in UTF-16 and in Windows-1252, the other encodings that the reader knows.
+def text_file(lines, encoding="utf-8-sig"):
+    mark = b"\xfe\xff" if encoding == "utf-16-be" else b""
+    return mark + "\r\n".join(lines).encode(encoding) + (b"\r\n" if encoding == "utf-8-sig" else b"")
+
+
+holidays = ["//01/06/2026 00:00:00.000", "// Bolsa:Data:Abertura:Fechamento:Descrição",
+            "66:202601010000000:0:0:Confraternização Universal", "66:202601250000000:0:0:Aniversário de São Paulo",
+            "66:202612240000000:202612241000000:202612241300000:Véspera de Natal", "70:202607090000000:0:0:Revolução",
+            "78:202607030000000:202607030930000:202607031300000"]
+write_file("holidays", 8, text_file(holidays))
+write_file("holidays_utf16", 8, text_file(holidays[:4], "utf-16"))
+write_file("holidays_1252", 8, text_file(holidays[:4], "cp1252"))
+hours = ["//01/06/2026 00:00:00.000", "01/01/2020,31,10:00,17:00,0,17:30,30,1,B,*",
+         "01/01/2020,0,09:00,18:25,0,18:30,0,0,B,WIN*", "15/03/2024,62,23:00,01:00,1,01:30,15,2,F,DOL*",
+         "01/01/2020,31,10:00,16:55,0,17:00,5,1, ,PETR4"]
+write_file("market_hours_v1", 9, text_file(hours))
+write_file("market_hours_v1_1252", 9, text_file(hours[:3], "cp1252"))
+sessions = ["//01/06/2026 00:00:00.000,2", "// início,fim,padrão,dia,sessões,tipo,de,até",
+            "01/01/2020,0,*,1,2,0,10:00,17:00,1,17:30,18:00,2,1,0,10:00,17:00,3,1,0,10:00,17:00,"
+            "4,1,0,10:00,17:00,5,3,2,09:45,10:00,0,10:00,16:55,1,17:00,17:30",
+            "01/01/2024,31/12/2026,WIN*,1,1,0,09:00,18:25,2,1,0,09:00,18:25,0", "0,0,DOL*,7,1,0,23:00,23:59"]
+write_file("market_hours_v2", 10, text_file(sessions))
+write_file("market_hours_v2_utf16", 10, text_file(sessions[:3], "utf-16-be"))

@@ -27,8 +27,11 @@ int TFrameServer::LoginCount() const {
   return m_nLogins;
 }
 
-void TFrameServer::WaitForLogins(int count) const {
-  m_Venue.WaitFor(fmt::format("{} logins at {}", count, m_strName), [&] { return m_nLogins >= count; });
+void TFrameServer::WaitForLogins(int count) const { WaitForLogins(count, kPatience); }
+
+void TFrameServer::WaitForLogins(int count, std::chrono::milliseconds patience) const {
+  m_Venue.WaitFor(
+      fmt::format("{} logins at {}", count, m_strName), [&] { return m_nLogins >= count; }, patience);
 }
 
 void TFrameServer::WaitUntilDisconnected() const {

@@ -25,6 +25,8 @@ class TFrameServer {
   // Successful logins since the start.
   int LoginCount() const;
   void WaitForLogins(int count = 1) const;
+  // For a login that the client may put off for longer than kPatience, as it does after many closes in a row.
+  void WaitForLogins(int count, std::chrono::milliseconds patience) const;
   void WaitUntilDisconnected() const;
 
   // Any bytes, to every client that is logged in.

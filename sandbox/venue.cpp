@@ -24,8 +24,13 @@ TLoginCode TVenue::Authenticate(const TCredentials& credentials) const {
 }
 
 void TVenue::WaitFor(std::string_view what, const std::function<bool()>& condition) const {
+  WaitFor(what, condition, kPatience);
+}
+
+void TVenue::WaitFor(std::string_view what, const std::function<bool()>& condition,
+                     std::chrono::milliseconds patience) const {
   TLock lock = Lock();
-  if (m_Changed.wait_for(lock, kPatience, condition)) return;
+  if (m_Changed.wait_for(lock, patience, condition)) return;
   throw EWireError(fmt::format("Waited in vain for {}\n{}", what, fmt::join(m_lstFaults, "\n")));
 }
 

@@ -1,6 +1,7 @@
 // What the servers of one sandbox share: the lock that guards all their state, the clock, the user and the faults.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -64,8 +65,9 @@ class TVenue {
 
   [[nodiscard]] TLock Lock() const { return TLock(m_Lock); }
   // Tests the condition, under the lock, after everything that a client does. Throws, naming `what`, when patience
-  // runs out. The caller must not hold the lock.
+  // runs out: by default that for something that should happen at once. The caller must not hold the lock.
   void WaitFor(std::string_view what, const std::function<bool()>& condition) const;
+  void WaitFor(std::string_view what, const std::function<bool()>& condition, std::chrono::milliseconds patience) const;
   void NotifyChange() const { m_Changed.notify_all(); }
 
   void ReportFault(const std::string& text);

@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "assets/record_frames.h"
 #include "assets/security_list.h"
+#include "assets/ticker_info_file.h"
 #include "calc/calc_adjust_manager.h"
 #include "calc/calc_daemon.h"
 #include "core/byte_writer.h"
@@ -26,6 +28,7 @@
 #include "fuzz/data_files.h"
 #include "loaders/loader_files.h"
 #include "loaders/remembered_rates.h"
+#include "marketdata/trevane_export.h"
 #include "model/calendar/time_zone_manager.h"
 #include "model/market/exchange_manager.h"
 #include "model/routing/account_description.h"
@@ -421,6 +424,27 @@ void WriteCalculationSeeds() {
   SeedFromFile("rates", TDataFile::Rates, fuzz::RatesPath());
 }
 
+// The export list as the export saves it. Its folder is never written to: the target moves it into its data folder.
+void WriteTrevaneSeeds() {
+  const std::vector<TAssetIdentifier> assets{{"PETR4", 'B'}, {"WINQ26", 'F'}, {"../AAPL", 'N', TFeedType::ftReplay}};
+  Seed("trevane_export", TDataFile::TrevaneExport,
+       AsBytes(BuildTrevaneConfig({.bActive = true, .strDir = "/srv/export/", .lstAssets = assets})));
+  Seed("trevane_export_utf8", TDataFile::TrevaneExport,
+       AsBytes(BuildTrevaneConfig({.bActive = false, .strDir = "/srv/Exportação", .lstAssets = {assets[0]}})));
+}
+
+// The cache of ticker information as its writer frames it: records of the current version.
+void WriteTickerInfoSeeds() {
+  TByteWriter out;
+  for (const char* ticker : {"PETR4", "VALE3"}) {
+    TNewTickerInfo info;
+    info.AssetID = {ticker, 'B'};
+    info.strDescription = std::string(ticker) + " ON";
+    WriteFramedRecord(out, [&] { EncodeTickerInfo(out, info); });
+  }
+  Seed("ticker_info", TDataFile::TickerInfo, out.Written());
+}
+
 }  // namespace
 }  // namespace velmar
 
@@ -443,6 +467,8 @@ int main(int argc, char** argv) {
   WriteRegistrySeeds();
   WriteTextSeeds();
   WriteCalculationSeeds();
+  WriteTrevaneSeeds();
+  WriteTickerInfoSeeds();
   std::printf("seeds written to %s\n", argv[1]);
   return 0;
 }

@@ -12,15 +12,19 @@
 #include <vector>
 
 #include "assets/security_list.h"
+#include "assets/ticker_info_file.h"
+#include "assets/ticker_info_manager.h"
 #include "calc/calc_adjust_manager.h"
 #include "calc/calc_daemon.h"
 #include "core/registry_keys.h"
+#include "core/translator.h"
 #include "fuzz/client_harness.h"
 #include "fuzz/data_files.h"
 #include "fuzz/fuzz_target.h"
 #include "loaders/agent_manager.h"
 #include "loaders/loader_files.h"
 #include "loaders/remembered_rates.h"
+#include "marketdata/trevane_export.h"
 #include "model/calendar/time_zone_manager.h"
 #include "model/market/exchange_manager.h"
 #include "model/routing/account_records.h"
@@ -275,12 +279,43 @@ void ReadRates(TByteSpan file) {
   rates.LoadConversionRateFromFile();
 }
 
-using TFileReader = void (*)(TByteSpan);
-constexpr TFileReader c_Readers[] = {
-    ReadBroker,     ReadAccounts,   ReadAccountOrders, ReadAccountTrades, ReadLeverages,   ReadWallets,
-    ReadFavorites,  ReadBaskets,    ReadOldBaskets,    ReadSecurityList,  ReadAdjustments, ReadSynthetic,
-    ReadReplayList, ReadSummary,    ReadRegistry,      ReadSettings,      ReadTimeZones,   ReadExchanges,
-    ReadBrokerList, ReadServerList, ReadAgents,        ReadStudies,       ReadRates};
+// The export list names the folder that the export writes into. Every file that it would write there must stay in
+// it; the list is then loaded with its folder moved into the data folder, so that an input writes nowhere else, and
+// each asset gets a trade.
+void ReadTrevaneExport(TByteSpan file) {
+  static const bool translated = (UseLanguage(TVelmarLanguage::EN_US), true);
+  (void)translated;
+  TTrevaneConfig config = ReadTrevaneConfig(file);
+  for (const TAssetIdentifier& asset : config.lstAssets) {
+    if (config.strDir.empty()) break;
+    const std::string path = TrevaneExportFilePath(config.strDir, asset, "01_31_2024");
+    if (ExtractFilePath(path) != JoinPath(config.strDir, "")) fuzz::Fail("export file outside its folder: " + path);
+  }
+  const std::string folder = JoinPath(GetUserDirPath(), "export");
+  ForceDirectories(folder);
+  config.strDir = folder;
+  {
+    const TPlacedFile placed(fuzz::TrevaneExportPath(), AsBytes(BuildTrevaneConfig(config)));
+    TTrevaneExport exporter;
+    for (const TAssetIdentifier& asset : config.lstAssets) exporter.AddNewCotation(asset, {.dtDate = fuzz::c_dtClock});
+  }
+  for (const TFileInfo& written : ListFiles(folder)) {
+    if (written.bDirectory) fuzz::Fail("export made a folder: " + written.strPath);
+  }
+  DeleteDirectoryTree(folder);
+}
+
+// The cache of the main side, which loads it when it is made.
+void ReadTickerInfoFile(TByteSpan file) {
+  const TPlacedFile placed(TickerInfoFilePath(), file);
+  const TTickerInfoManager infos;
+}
+
+constexpr fuzz::TFileReader c_Readers[] = {
+    ReadBroker,   ReadAccounts,   ReadAccountOrders, ReadAccountTrades, ReadLeverages,  ReadWallets,    ReadFavorites,
+    ReadBaskets,  ReadOldBaskets, ReadSecurityList,  ReadAdjustments,   ReadSynthetic,  ReadReplayList, ReadSummary,
+    ReadRegistry, ReadSettings,   ReadTimeZones,     ReadExchanges,     ReadBrokerList, ReadServerList, ReadAgents,
+    ReadStudies,  ReadRates,      ReadTrevaneExport, ReadTickerInfoFile};
 static_assert(std::size(c_Readers) == fuzz::c_nDataFiles);
 
 }  // namespace
@@ -288,15 +323,9 @@ static_assert(std::size(c_Readers) == fuzz::c_nDataFiles);
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace velmar;
-  if (size == 0) return 0;
   fuzz::PrepareProcess();
   static const bool clockSet = (clock_control::SetUtc(fuzz::c_dtClock), true);
   (void)clockSet;
-  const TFileReader read = c_Readers[data[0] % std::size(c_Readers)];
-  try {
-    read(TByteSpan(data + 1, size - 1));
-  } catch (const std::exception&) {
-    // What the loaders log before they go on without the file.
-  }
+  fuzz::ReadAsFile(c_Readers, data, size);
   return 0;
 }

@@ -12,6 +12,11 @@
 #include "core/user_folder.h"
 #include "fuzz/client_harness.h"
 #include "fuzz/fuzz_target.h"
+#include "loaders/files_manager.h"
+#include "loaders/loader_files.h"
+#include "loaders/main_after_date_manager.h"
+#include "model/calendar/holiday_manager.h"
+#include "model/market/exchange_manager.h"
 #include "model/routing/order_records.h"
 #include "platform/files.h"
 #include "routing/accounts/account_order_files.h"
@@ -103,22 +108,40 @@ void ReadStrategies(TByteSpan file) {
 
 void ReadStops(TByteSpan file) { LoadStopDefinitionFile(AsFile(file)); }
 
-using TFileReader = void (*)(TByteSpan);
-constexpr TFileReader c_Readers[] = {ReadSections,    ReadTradeFile,  ReadOrderBlocks, ReadOrderRecords,
-                                     ReadSubAccounts, ReadTickerInfo, ReadStrategies,  ReadStops};
+// A day of the seeds' holidays and hours, and one a year after it.
+const TDateTime c_dtDay = EncodeDateTime(2026, 6, 10, 14, 0, 0, 0);
+
+// The stored holidays, as the holiday tables take them at start-up, then asked for the days of a year.
+void ReadHolidays(TByteSpan file) {
+  static THolidayManager holidays;
+  holidays.ParseHolidayFile(HolidayFileText(file));
+  (void)holidays.IsHoliday(c_dtDay, 'B');
+  (void)holidays.CountHolidays('B', c_dtDay, c_dtDay + 365, true, false);
+}
+
+// A stored market-hours file of either version, as the sessions of exchange 'B' take it, then asked for a session.
+void ReadMarketHours(TByteSpan file, bool version2) {
+  static const TExchangeManager exchanges;
+  static const THolidayManager holidays;
+  TAfterDateManager sessions(exchanges, holidays);
+  const std::string text = MarketHoursFileText(file);
+  version2 ? sessions.ParseMarketHoursFileV2('B', text) : sessions.ParseMarketHoursFile('B', text);
+  TMarketSession session;
+  (void)sessions.GetSession('B', session, "PETR4", c_dtDay);
+  (void)sessions.GetSessionForDay('B', session, "WINQ26", c_dtDay + 1);
+}
+
+void ReadMarketHoursV1(TByteSpan file) { ReadMarketHours(file, false); }
+void ReadMarketHoursV2(TByteSpan file) { ReadMarketHours(file, true); }
+
+constexpr fuzz::TFileReader c_Readers[] = {ReadSections,    ReadTradeFile,     ReadOrderBlocks,  ReadOrderRecords,
+                                           ReadSubAccounts, ReadTickerInfo,    ReadStrategies,   ReadStops,
+                                           ReadHolidays,    ReadMarketHoursV1, ReadMarketHoursV2};
 
 }  // namespace
 }  // namespace velmar
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace velmar;
-  if (size == 0) return 0;
-  fuzz::PrepareProcess();
-  const TFileReader read = c_Readers[data[0] % std::size(c_Readers)];
-  try {
-    read(TByteSpan(data + 1, size - 1));
-  } catch (const std::exception&) {
-    // What the loaders log before they go on without the file.
-  }
+  velmar::fuzz::ReadAsFile(velmar::c_Readers, data, size);
   return 0;
 }

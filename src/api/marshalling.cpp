@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 
 #include "core/globals.h"
 #include "platform/encodings.h"
@@ -34,9 +35,18 @@ void AppendNumber(std::string& text, int number, std::size_t width) {
   text.append(width - std::min(width, digits.size()), '0').append(digits.data(), digits.size());
 }
 
-// A NUL separator of the settings stands for none.
-void AppendSeparator(std::string& text, char separator) {
-  if (separator) text += separator;
+struct TMaskField {
+  int nNumber;
+  std::size_t nWidth;
+};
+
+// "dd/mm/yyyy" or "hh:nn:ss": three numbers with the separator between them. A NUL separator of the settings stands
+// for none.
+void AppendFields(std::string& text, const std::array<TMaskField, 3>& fields, char separator) {
+  for (std::size_t index = 0; index < fields.size(); ++index) {
+    if (index > 0 && separator) text += separator;
+    AppendNumber(text, fields[index].nNumber, fields[index].nWidth);
+  }
 }
 
 }  // namespace
@@ -49,17 +59,9 @@ std::string FormatConnectorDateTime(TDateTime value) {
   const auto [hour, minute, second, millisecond] = DecodeTime(value);
   std::string text;
   text.reserve(23);
-  AppendNumber(text, day, 2);
-  AppendSeparator(text, settings.DateSeparator);
-  AppendNumber(text, month, 2);
-  AppendSeparator(text, settings.DateSeparator);
-  AppendNumber(text, year, 4);
+  AppendFields(text, {{{day, 2}, {month, 2}, {year, 4}}}, settings.DateSeparator);
   text += ' ';
-  AppendNumber(text, hour, 2);
-  AppendSeparator(text, settings.TimeSeparator);
-  AppendNumber(text, minute, 2);
-  AppendSeparator(text, settings.TimeSeparator);
-  AppendNumber(text, second, 2);
+  AppendFields(text, {{{hour, 2}, {minute, 2}, {second, 2}}}, settings.TimeSeparator);
   text += '.';
   AppendNumber(text, millisecond, 3);
   return text;

@@ -25,61 +25,43 @@ void LogCurrentException(std::string_view prefix, std::string_view separator) no
 void ReportCurrentException(TErrorSender sender, std::string_view prefix) noexcept;
 }  // namespace detail
 
+// The guards differ only in their report. Each writes its try block out through this macro rather than calling a
+// common function: the static analyzer follows calls only so deep, and one more frame would hide the guarded code.
+#define VELMAR_GUARD_BODY(report) \
+  try {                           \
+    body();                       \
+    return true;                  \
+  } catch (...) {                 \
+    report;                       \
+    return false;                 \
+  }
+
 template <std::invocable Body>
 bool Guarded(std::string_view where, Body&& body) {
-  try {
-    body();
-    return true;
-  } catch (...) {
-    detail::LogCurrentException(where, " : ERROR=");
-    return false;
-  }
+  VELMAR_GUARD_BODY(detail::LogCurrentException(where, " : ERROR="))
 }
 
 template <std::invocable Body>
 bool GuardedLog(std::string_view prefix, Body&& body) {
-  try {
-    body();
-    return true;
-  } catch (...) {
-    detail::LogCurrentException(prefix, "");
-    return false;
-  }
+  VELMAR_GUARD_BODY(detail::LogCurrentException(prefix, ""))
 }
 
 template <std::invocable Body>
 bool GuardedSilent(TErrorSender sender, std::string_view prefix, Body&& body) {
-  try {
-    body();
-    return true;
-  } catch (...) {
-    detail::ReportCurrentException(sender, prefix);
-    return false;
-  }
+  VELMAR_GUARD_BODY(detail::ReportCurrentException(sender, prefix))
 }
 
-// Its own catch rather than a call of the one above: the static analyzer follows calls only so deep.
 template <std::invocable Body>
 bool GuardedSilent(std::string_view prefix, Body&& body) {
-  try {
-    body();
-    return true;
-  } catch (...) {
-    detail::ReportCurrentException(nullptr, prefix);
-    return false;
-  }
+  VELMAR_GUARD_BODY(detail::ReportCurrentException(nullptr, prefix))
 }
 
 // `onError` runs inside the catch block and receives the exception's message.
 template <std::invocable Body, std::invocable<const std::string&> OnError>
 bool Guarded(Body&& body, OnError&& onError) {
-  try {
-    body();
-    return true;
-  } catch (...) {
-    onError(CurrentExceptionMessage());
-    return false;
-  }
+  VELMAR_GUARD_BODY(onError(CurrentExceptionMessage()))
 }
+
+#undef VELMAR_GUARD_BODY
 
 }  // namespace velmar

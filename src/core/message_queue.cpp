@@ -2,6 +2,7 @@
 
 #include "core/safe_post.h"
 #include "logging/silent_error.h"
+#include "platform/message_loop.h"
 
 namespace velmar {
 namespace {
@@ -37,15 +38,20 @@ void TMessageHandlerBase::ReportIfNoReceiver(std::string_view failure) const {
   if (m_Receiver.IsNone()) ReportFailure(this, failure, m_MsgID);
 }
 
-void TMessageHandlerBase::FinishSend(std::unique_lock<std::mutex>& lock, bool wasEmpty, std::string_view failure) {
+void TMessageHandlerBase::FinishSend(std::unique_lock<std::mutex>& lock, bool wasEmpty, std::string_view failure,
+                                     std::size_t waiting) {
   m_bHasData = true;
-  if (!wasEmpty || m_bDraining || m_Timer.Enabled()) return;
+  // A wake-up that waits for the end of the sender's message is brought forward by a full batch.
+  const bool batchFull = m_bWakeAtMessageEnd && waiting == c_nMessageEndBatch;
+  if (!(wasEmpty || batchFull) || m_bDraining || m_Timer.Enabled()) return;
   // Copied, because a receiver that was awake anyway may take the item and destroy the container at once.
   const TReceiver receiver = m_Receiver;
   const TMessageID id = m_MsgID;
+  const bool atMessageEnd = m_bWakeAtMessageEnd && !batchFull;
   lock.unlock();
   if (id == WM_NULL) return ReportFailure(this, failure, id);
-  SafePost(receiver, TMessage(id));
+  if (!atMessageEnd) return SafePost(receiver, TMessage(id));
+  PostAtMessageEnd(receiver, id, [](TReceiver later, TMessageID wakeUp) { SafePost(later, TMessage(wakeUp)); });
 }
 
 void TMessageHandlerBase::FinishSendOnTimer(bool wasEmpty, std::uint32_t nTimeout) {

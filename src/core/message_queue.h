@@ -33,13 +33,21 @@ class TMessageHandlerBase {
   // Asks for another wake-up if items are left: at once, or after that many milliseconds. Returns whether any are.
   bool Resend(std::uint32_t nTimeout = 0);
 
+  // From now on a sender that is handling a message of its own loop wakes the receiver once that message is done
+  // (PostAtMessageEnd), or as soon as c_nMessageEndBatch items wait, so that what it sends while handling one message
+  // costs one wake-up. For a receiver that need not see an item at once. Call it before the first send.
+  void WakeAtMessageEnd() { m_bWakeAtMessageEnd = true; }
+
  protected:
   TMessageHandlerBase(TReceiver receiver, TMessageID id, std::string timerName);
   ~TMessageHandlerBase();
 
   void ReportIfNoReceiver(std::string_view failure) const;
+  static constexpr std::size_t c_nMessageEndBatch = 64;
+
   // Ends a send: releases the lock, and wakes the receiver unless it already has work or a delayed wake-up coming.
-  void FinishSend(std::unique_lock<std::mutex>& lock, bool wasEmpty, std::string_view failure);
+  // `waiting` is the number of items that wait now, where the container counts them.
+  void FinishSend(std::unique_lock<std::mutex>& lock, bool wasEmpty, std::string_view failure, std::size_t waiting = 0);
   void FinishSendOnTimer(bool wasEmpty, std::uint32_t nTimeout);
 
   mutable std::mutex m_csMutex;
@@ -53,6 +61,7 @@ class TMessageHandlerBase {
 
   const TReceiver m_Receiver;
   const TMessageID m_MsgID;
+  bool m_bWakeAtMessageEnd = false;
   TVelmarTimer m_Timer;
 };
 
@@ -62,7 +71,8 @@ class TMessageListHandler : public TMessageHandlerBase {
  public:
   void Send(T job) {
     std::unique_lock lock(m_csMutex);
-    FinishSend(lock, Append(std::move(job)), "AddMessageToQueue Failed : ");
+    const bool wasEmpty = Append(std::move(job));
+    FinishSend(lock, wasEmpty, "AddMessageToQueue Failed : ", m_qPendingJobs.size());
   }
 
   std::size_t Count() const {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -140,6 +141,18 @@ class TListSubscriber {
   std::vector<std::shared_ptr<const TItem>> m_lstItems;
   TWalk* m_pWalk = nullptr;
 };
+
+// Takes out of a plain list of listeners the one that failed in its call at `index`: from that place when it is still
+// there, else from wherever its call moved it, and not at all when it left. `same(entry)` says whether an entry is it.
+// A walk that then stays at `index` calls the listener that took its place next.
+template <class Entries, class Same>
+void EraseFailedListener(Entries& entries, std::size_t index, Same&& same) {
+  if (index < entries.size() && same(entries[index])) {
+    entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(index));
+  } else if (const auto found = std::ranges::find_if(entries, same); found != entries.end()) {
+    entries.erase(found);
+  }
+}
 
 // One list of listeners per key.
 template <class K, class Listener, class Hash = std::hash<K>, class Equal = std::equal_to<K>>

@@ -72,12 +72,14 @@ void LoadMarketHoursFiles(TCustomAfterDateManager& Sessions, std::string_view st
     for (const TFileInfo& file : ListFiles(folder, "*.dat")) {
       Guarded(where, [&] {
         const std::uint8_t exchange = StrToBolsa(ChangeFileExt(file.strName, ""));
-        ParseMarketHours(Sessions, exchange, Join(ReadTextLines(file.strPath), "\r\n"), version2);
+        ParseMarketHours(Sessions, exchange, MarketHoursFileText(ReadFileBytes(file.strPath)), version2);
       });
     }
   }
   AppendLogVelmar("{} Success", where);
 }
+
+std::string MarketHoursFileText(TByteSpan File) { return Join(DecodeTextLines(File), "\r\n"); }
 
 void CleanConsistencyKeys() {
   Guarded(ForgetImportsWithoutExchange, [](const std::string&) {});

@@ -70,11 +70,13 @@ void TFilesManager::ProcessHolidayFile(std::string text) {
 void TFilesManager::LoadHolidays() {
   GuardedSilent("TMainProcessor.LoadHolidays : ", [this] {
     if (!FileExists(HolidaysPath())) return;
-    std::string text = Join(ReadTextLines(HolidaysPath()), "\r\n") + "\r\n";
+    std::string text = HolidayFileText(ReadFileBytes(HolidaysPath()));
     ParseHolidays(text);
     SendToCalc(TMessage(WM_NEW_HOLIDAY_FILE, std::move(text)));
   });
 }
+
+std::string HolidayFileText(TByteSpan File) { return Join(DecodeTextLines(File), "\r\n") + "\r\n"; }
 
 // Always through the queue, so that a newer file never overtakes one that waited.
 void TFilesManager::SendToCalc(TMessage message) {

@@ -13,6 +13,7 @@
 
 #include "core/mailboxes.h"
 #include "core/timer.h"
+#include "platform/bytes.h"
 
 namespace velmar {
 
@@ -38,6 +39,9 @@ class TFilesManager {
   TVelmarTimer m_tmrForCalc = TVelmarTimer::Disabled("TFilesManager.m_tmrForCalc", 20, [this] { FlushToCalc(); });
   TPublishedWindow m_Window;
 };
+
+// The text of a stored "holidays.dat", as the holiday tables parse it and the calculation thread is sent it.
+std::string HolidayFileText(TByteSpan File);
 
 // Null outside the manager's life. Guarded by the engine lock.
 inline TFilesManager* g_FilesManager = nullptr;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <string_view>
 #include <unordered_set>
 
@@ -15,6 +16,9 @@ class TCustomAfterDateManager;
 
 // Applies every stored market-hours file. strClass names the caller in logs.
 void LoadMarketHoursFiles(TCustomAfterDateManager& Sessions, std::string_view strClass);
+// The text of a stored market-hours file, as the sessions parse it (ParseAfterRecords or ParseMkSessions, by the
+// version of its folder).
+std::string MarketHoursFileText(TByteSpan File);
 // Drops the import marks that name no exchange. Never throws.
 void CleanConsistencyKeys();
 

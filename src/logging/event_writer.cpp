@@ -15,7 +15,9 @@ namespace {
 // Means this only to a writer thread; elsewhere the number is WM_ROTATE_LOGS.
 constexpr TMessageID c_nDrainMessage = 1524;
 
-constexpr int c_nEventsPerPass = 100;
+// Lines that wake a writer at once, even in the middle of a message.
+constexpr std::size_t c_nBatchLines = 64;
+constexpr std::size_t c_nKeptBatchCapacity = 4'096;
 constexpr std::int64_t c_nTickMs = 5'000;
 constexpr std::int64_t c_nFlushAfterSecs = 4;
 
@@ -41,10 +43,16 @@ TEventWriter::TEventWriter(std::string strRadical, std::string strLogDirectory, 
 void TEventWriter::WriteMsg(std::string strMessage) {
   TEventMessageRec event{GetTickCount64(), GetCurrentThreadID(), std::move(strMessage)};
   std::unique_lock lock(m_csEvents);
-  const bool bWasEmpty = m_lstEvents.empty();
   m_lstEvents.push_back(std::move(event));
+  const std::size_t waiting = m_lstEvents.size();
+  const bool bIdle = !m_bTaking;
   lock.unlock();
-  if (bWasEmpty) Wake();
+  if (!bIdle) return;
+  if (waiting == 1) {
+    PostAtMessageEnd(ThreadID(), c_nDrainMessage, [](TReceiver writer, TMessageID id) { Post(writer, id); });
+  } else if (waiting == c_nBatchLines) {
+    Wake();
+  }
 }
 
 // A wake-up that is lost is made good by the next tick.
@@ -80,16 +88,27 @@ void TEventWriter::SetClock(const TServerTimeMarker& marker) {
   m_dtAtualLog = DateOf(now.ToDateTime());
 }
 
-// A pass is short, so that ticks and clock updates get their turn during a flood.
+// A pass takes what waits, and what comes meanwhile waits for the next pass, so that ticks and clock updates get
+// their turn during a flood.
 void TEventWriter::HandleEventMessage() {
-  Reporting("TEventWriter.HandleEventMessage : ERROR=", [&] {
-    for (int count = 0; count < c_nEventsPerPass; ++count) {
-      const std::optional<TEventMessageRec> event = TakeEvent();
-      if (!event) return;
-      WriteEvent(*event);
-    }
-  });
-  if (HasQueuedEvents()) Wake();
+  {
+    const std::scoped_lock lock(m_csEvents);
+    m_lstBatch.swap(m_lstEvents);
+    m_bTaking = !m_lstBatch.empty();
+  }
+  for (const TEventMessageRec& event : m_lstBatch) {
+    Reporting("TEventWriter.HandleEventMessage : ERROR=", [&] { WriteEvent(event); });
+  }
+  m_lstBatch.clear();
+  // After a flood, the memory goes rather than stays with both lists.
+  if (m_lstBatch.capacity() > c_nKeptBatchCapacity) m_lstBatch = {};
+  std::unique_lock lock(m_csEvents);
+  if (m_lstEvents.empty()) {
+    m_bTaking = false;
+    return;
+  }
+  lock.unlock();
+  Wake();
 }
 
 void TEventWriter::HandleTick() {
@@ -101,14 +120,6 @@ void TEventWriter::HandleTick() {
 bool TEventWriter::HasQueuedEvents() {
   const std::scoped_lock lock(m_csEvents);
   return !m_lstEvents.empty();
-}
-
-std::optional<TEventMessageRec> TEventWriter::TakeEvent() {
-  const std::scoped_lock lock(m_csEvents);
-  if (m_lstEvents.empty()) return std::nullopt;
-  TEventMessageRec event = std::move(m_lstEvents.front());
-  m_lstEvents.pop_front();
-  return event;
 }
 
 void TEventWriter::WriteEvent(const TEventMessageRec& event) {

@@ -1,10 +1,15 @@
 // The thread that owns one daily text log. Any thread queues texts; the writer formats them and follows the server's
 // date from file to file. InitializeLogs creates the library's two, and FinalizeLogs ends them.
+//
+// A line joins the queue at once, in the order of the calls. A thread that writes several while it handles one message
+// of its own loop wakes the writer once, when that message is done, or as soon as a batch is waiting for a writer that
+// is not at work; the writer then takes all that waits. Lines that a thread leaves waiting, should it never come back
+// to its loop, are taken at the writer's next tick.
 #pragma once
 
-#include <deque>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "core/time_markers.h"
 #include "logging/event_log_file.h"
@@ -43,7 +48,6 @@ class TEventWriter final : public ILogSink {
   void Wake();
 
   bool HasQueuedEvents();
-  std::optional<TEventMessageRec> TakeEvent();
   void WriteEvent(const TEventMessageRec& event);
   void WriteLine(std::string_view text, TThreadID thread, TWindowsTick time);
 
@@ -54,13 +58,16 @@ class TEventWriter final : public ILogSink {
   void SetClock(const TServerTimeMarker& marker);
 
   std::mutex m_csEvents;
-  std::deque<TEventMessageRec> m_lstEvents;
+  std::vector<TEventMessageRec> m_lstEvents;
+  // The writer has taken a batch and looks at the queue again when it is through, so nobody need wake it.
+  bool m_bTaking = false;
 
   const std::string m_strRadical;
   const std::string m_strLogDirectory;
   const bool m_bEventDirectory;
 
   // The writer thread's own.
+  std::vector<TEventMessageRec> m_lstBatch;  // kept to hand its memory back to the queue
   TEventLogFile m_File;
   TDateTime m_dtAtualLog = 0;
   TServerTimeMarker m_stmLastServerTime = TServerTimeMarker::Default();

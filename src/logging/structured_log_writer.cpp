@@ -10,6 +10,8 @@ namespace velmar {
 namespace {
 
 constexpr TMessageID c_nWakeMessage = 1024;
+// Takes what a thread left waiting when it did not come back to its loop.
+constexpr std::int64_t c_nTickMs = 5'000;
 
 }  // namespace
 
@@ -26,10 +28,18 @@ void TSemiStructuredLogWriter::AppendLog(TFmtBlock block, const TBaseLogEntry& e
 void TSemiStructuredLogWriter::Execute() {
   GuardedSilent("TSemiStructuredLogWriter.Execute: File creation Exception=", [&] {
     m_mqhLogRequests.emplace(ThreadID(), c_nWakeMessage);
+    m_mqhLogRequests->WakeAtMessageEnd();
     InitializeLogFiles();
   });
   m_eRunning.Set();
   if (!m_mqhLogRequests) return;
+
+  TLoopTimer tick([this] {
+    GuardedSilent("TSemiStructuredLogWriter.Execute: Exception=", [&] {
+      if (m_mqhLogRequests->Count() > 0) AppendQueued();
+    });
+  });
+  tick.Start(c_nTickMs);
 
   while (auto message = m_Thread.Loop().Get()) {
     GuardedSilent("TSemiStructuredLogWriter.Execute: Exception=", [&] { HandleMessage(*message); });

@@ -1,5 +1,6 @@
 // The thread that formats structured-log entries and appends them to the day's files. Any thread queues entries.
-// InitializeLogs creates the library's one, and FinalizeLogs ends it.
+// InitializeLogs creates the library's one, and FinalizeLogs ends it. As with the text log (logging/event_writer.h),
+// the entries that a thread queues while it handles one message wake the writer once, when the message is done.
 #pragma once
 
 #include <optional>

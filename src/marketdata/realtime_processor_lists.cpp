@@ -40,6 +40,9 @@ void ReadOptionFields(TProtocolFieldDecoder& in, TSecurityListType kind, TSecuri
   item.osType = kind == slOptionBuy ? 'C' : kind == slOptionSell ? 'V' : OptionTypeToChar(in.GetByteFromBuffer());
 }
 
+// An item of a security list is at least its unused word, its exchange and its empty ticker's length.
+constexpr std::size_t c_nSecurityItemSize = 2 + 1 + 1;
+
 TSecurityAssetID ReadSecurityItem(TProtocolFieldDecoder& in, TSecurityListType kind) {
   in.NextN(sizeof(std::uint16_t));
   const auto nBolsa = in.GetByteFromBuffer();
@@ -165,7 +168,7 @@ void TZephelClientRTProcessor::ProcessSecurityList(TByteSpan frame) {
   auto& assets = result.AssetList ? *result.AssetList : result.AssetList.emplace();
 
   const auto kind = static_cast<TSecurityListType>(in.GetIntegerFromBuffer());
-  for (auto count = in.GetSimpleWordFromBuffer(); count > 0; --count) {
+  for (auto count = in.GetCountFromBuffer(c_nSecurityItemSize); count > 0; --count) {
     if (auto item = ReadSecurityItem(in, kind); !item.AssetID.IsClear()) assets.push_back(std::move(item));
   }
   if (!in.GetBooleanFromBuffer()) return;

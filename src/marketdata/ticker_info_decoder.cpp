@@ -22,6 +22,10 @@ constexpr std::uint16_t c_nUnderlyingTag = 26;
 constexpr std::uint16_t c_nLastKnownTag = 114;
 constexpr std::size_t c_nFewestB3Tags = 30;
 constexpr std::int32_t c_nMaxPriceDigits = 16;
+// A tag is its number and then a value size or a text's length.
+constexpr std::size_t c_nTagSize = 2 + 2;
+// An underlying asset is its ticker's length and a price of one byte at least.
+constexpr std::size_t c_nUnderlyingSize = 2 + 1;
 
 template <class... Args>
 void Report(fmt::format_string<const Args&...> format, const Args&... args) {
@@ -139,7 +143,7 @@ class TTagReader {
   void ReadUnderlying() {
     const auto total = m_In.GetWordFromBuffer();
     auto& list = m_Info.arInfoUnderlying;
-    for (auto count = m_In.GetWordFromBuffer(); count > 0 && m_In.RemainingSize() > 0; --count) {
+    for (auto count = m_In.GetCountFromBuffer(c_nUnderlyingSize); count > 0; --count) {
       Price(list.emplace_back(InfoUnderlying{m_In.GetStringFromBufferUTF8()}).sPercent);
     }
     if (m_bFinal && list.size() != total) {
@@ -194,7 +198,7 @@ std::vector<std::uint16_t> ReadTickerInfoTags(TProtocolFieldDecoder& decoder, TI
   TTagReader reader(decoder, item, bFinal);
   Guarded(
       [&] {
-        for (auto count = decoder.GetWordFromBuffer(); count > 0 && decoder.RemainingSize() > 0; --count) {
+        for (auto count = decoder.GetCountFromBuffer(c_nTagSize); count > 0; --count) {
           const auto tag = tags.emplace_back(decoder.GetWordFromBuffer());
           reader.Read(tag);
           if (tag != c_nStatusTag) continue;

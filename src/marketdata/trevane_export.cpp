@@ -30,7 +30,32 @@ std::string PriceText(double price) { return Format("%.2f", price); }
 
 }  // namespace
 
+TTrevaneConfig ReadTrevaneConfig(TByteSpan File) {
+  auto lines = DecodeTextLines(File);
+  lines.resize(std::max(lines.size(), c_nHeaderLines));
+  TTrevaneConfig config{.bActive = lines[0] == "1", .strDir = lines[1]};
+  for (const auto& line : std::span(lines).subspan(c_nHeaderLines)) {
+    if (const auto asset = TAssetIdentifier::FromString(line); !asset.IsClear()) config.lstAssets.push_back(asset);
+  }
+  return config;
+}
+
+std::string BuildTrevaneConfig(const TTrevaneConfig& Config) {
+  auto text = fmt::format("{}\r\n{}\r\n", Config.bActive ? 1 : 0, Config.strDir);
+  for (const auto& asset : Config.lstAssets) text += asset.ToFileName() + "\r\n";
+  // Without the mark the file would be read back as Windows-1252.
+  if (!IsAscii(text)) text.insert(0, c_strUtf8Mark);
+  return text;
+}
+
+// The ticker is escaped, so that it cannot name a folder; the date comes from our own pattern.
+std::string TrevaneExportFilePath(std::string_view strDir, const TAssetIdentifier& AssetID, std::string_view strDate) {
+  if (strDir.empty()) return {};
+  return JoinPath(strDir, fmt::format("{}_{}.csv", EscapeFileName(AssetID.strTicker), strDate));
+}
+
 void TTrevaneExport::TTickerFile::Open() {
+  if (strFilePath.empty()) return;
   if (const auto folder = ExtractFilePath(strFilePath); !folder.empty()) ForceDirectories(folder);
   txtFile.emplace(strFilePath, TFileMode::fmAppend);
 }
@@ -58,27 +83,22 @@ void TTrevaneExport::CloseAllFiles() {
 
 void TTrevaneExport::ReadFileFromDisc() {
   if (!FileExists(m_strTrevaneFilePath)) return;
-  auto lines = ReadTextLines(m_strTrevaneFilePath);
-  lines.resize(std::max(lines.size(), c_nHeaderLines));
-  ApplyHeader(lines);
+  TTrevaneConfig config = ReadTrevaneConfig(ReadFileBytes(m_strTrevaneFilePath));
+  ApplyHeader(config.bActive, std::move(config.strDir));
   if (m_strDir.empty() || !DirectoryExists(m_strDir)) return;
-  for (const auto& line : std::span(lines).subspan(c_nHeaderLines)) {
-    const auto asset = TAssetIdentifier::FromString(line);
-    if (!asset.IsClear()) AddItem(asset).bLoaded = true;
-  }
+  for (const auto& asset : config.lstAssets) AddItem(asset).bLoaded = true;
 }
 
 void TTrevaneExport::SaveFileToDisc() {
-  auto text = fmt::format("{}\r\n{}\r\n", m_bActive ? 1 : 0, m_strDir);
-  for (const auto& file : m_lstFiles) text += file.AssetID.ToFileName() + "\r\n";
-  // Without the mark the file would be read back as Windows-1252.
-  if (!IsAscii(text)) text.insert(0, c_strUtf8Mark);
-  GuardedSilent("TTrevaneExport.SaveFileToDisc: ", [&] { ReplaceFile(m_strTrevaneFilePath, text); });
+  TTrevaneConfig config{.bActive = m_bActive, .strDir = m_strDir};
+  for (const auto& file : m_lstFiles) config.lstAssets.push_back(file.AssetID);
+  GuardedSilent("TTrevaneExport.SaveFileToDisc: ",
+                [&] { ReplaceFile(m_strTrevaneFilePath, BuildTrevaneConfig(config)); });
 }
 
-void TTrevaneExport::ApplyHeader(std::span<const std::string> lines) {
-  m_bActive = lines[0] == "1";
-  m_strDir = lines[1];
+void TTrevaneExport::ApplyHeader(bool bActive, std::string strDir) {
+  m_bActive = bActive;
+  m_strDir = std::move(strDir);
   m_strDate = FormatDateTime(ExportText("Date"), GetServerDateTime());
 }
 
@@ -93,7 +113,7 @@ void TTrevaneExport::RefreshConfig(std::span<const std::string> lines, std::uint
   }
   const auto assets = lines.subspan(c_nHeaderLines);
   if (!assets.empty() && lines[1] != m_strDir) CloseAllFiles();
-  ApplyHeader(lines);
+  ApplyHeader(lines[0] == "1", lines[1]);
   ReplaceAssets(assets, nExchange);
   SaveFileToDisc();
 }
@@ -111,7 +131,7 @@ void TTrevaneExport::ReplaceAssets(std::span<const std::string> assets, std::uin
 TTrevaneExport::TTickerFile& TTrevaneExport::AddItem(const TAssetIdentifier& AssetID) {
   auto& file = m_lstFiles.emplace_back();
   file.AssetID = AssetID;
-  file.strFilePath = fmt::format("{}{}_{}.csv", m_strDir, EscapeFileName(AssetID.strTicker), m_strDate);
+  file.strFilePath = TrevaneExportFilePath(m_strDir, AssetID, m_strDate);
   file.dtLastWriteTime = Now();
   GuardedSilent("TTrevaneExport.AddItem: ", [&] { file.Open(); });
   return file;
@@ -125,6 +145,8 @@ TTrevaneExport::TTickerFile* TTrevaneExport::FindItem(const TAssetIdentifier& As
 void TTrevaneExport::WriteLine(TTickerFile& file, std::string_view line) {
   const auto now = Now();
   if (!file.txtFile) file.Open();
+  // Without a folder nothing is written, nor kept.
+  if (!file.txtFile) return;
   if (!std::exchange(file.bLoaded, true)) file.dtLastWriteTime = now;
   file.strBuffer += line;
   const bool isDue = MilliSecondsBetween(file.dtLastWriteTime, now) >= c_nFlushInterval;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/market/book_records.h"
@@ -13,6 +14,19 @@
 #include "platform/files.h"
 
 namespace velmar {
+
+// The stored configuration: "1" when the export writes, the folder, then one asset a line in its file-name form.
+struct TTrevaneConfig {
+  bool bActive = false;
+  std::string strDir;
+  std::vector<TAssetIdentifier> lstAssets;
+};
+// Lines that are missing read as empty; an asset line that names no asset is passed over.
+TTrevaneConfig ReadTrevaneConfig(TByteSpan File);
+std::string BuildTrevaneConfig(const TTrevaneConfig& Config);
+// An asset's export file of the day: always inside the folder, whether or not the folder ends in a separator. Without
+// a folder there is none (empty).
+std::string TrevaneExportFilePath(std::string_view strDir, const TAssetIdentifier& AssetID, std::string_view strDate);
 
 class TTrevaneExport {
  public:
@@ -22,7 +36,7 @@ class TTrevaneExport {
 
   bool Active() const { return m_bActive; }
 
-  // The lines are "1" or "0", the folder with its trailing separator, and the assets of that exchange.
+  // The lines are "1" or "0", the folder, and the assets of that exchange.
   void RefreshConfig(std::span<const std::string> lines, std::uint8_t nExchange);
 
   void AddNewCotation(const TAssetIdentifier& AssetID, const IntraSignal& trade);
@@ -43,7 +57,7 @@ class TTrevaneExport {
 
   void ReadFileFromDisc();
   void SaveFileToDisc();
-  void ApplyHeader(std::span<const std::string> lines);
+  void ApplyHeader(bool bActive, std::string strDir);
   void ReplaceAssets(std::span<const std::string> assets, std::uint8_t nExchange);
   TTickerFile& AddItem(const TAssetIdentifier& AssetID);
   void RemoveItems(std::string_view operation, auto shouldGo);

@@ -83,13 +83,24 @@ struct TDateTimeParts {
   TTimeParts time;
 };
 
+bool IsValidDate(int year, int month, int day) {
+  return IsValidYear(year) && InRange(month, 1, 12) && InRange(day, 1, DaysInAMonth(year, month));
+}
+
+std::optional<int> TryMilliSecondOfTheDay(int hour, int minute, int second, int millisecond) {
+  if (!InRange(hour, 0, 23) || !InRange(minute, 0, 59) || !InRange(second, 0, 59) || !InRange(millisecond, 0, 999)) {
+    return std::nullopt;
+  }
+  return ((hour * 60 + minute) * 60 + second) * 1'000 + millisecond;
+}
+
+// Straight from the fields to the day and its milliseconds: the decoders encode a date for every trade.
 std::optional<TDateTime> TryEncode(const TDateTimeParts& parts) {
   const auto [year, month, day] = parts.date;
   const auto [hour, minute, second, millisecond] = parts.time;
-  const auto date = TryEncodeDate(year, month, day);
-  const auto time = TryEncodeTime(hour, minute, second, millisecond);
-  if (!date || !time) return std::nullopt;
-  return FromTimeStamp({DayNumber(*date), MilliSecondOfTheDay(*time)});
+  const auto time = TryMilliSecondOfTheDay(hour, minute, second, millisecond);
+  if (!IsValidDate(year, month, day) || !time) return std::nullopt;
+  return FromTimeStamp({DayNumber(year, month, day), *time});
 }
 
 TDateTime Encode(const TDateTimeParts& parts) {
@@ -134,15 +145,14 @@ std::int64_t DateTimeToUnixMilliseconds(TDateTime value) { return DateTimeToMill
 TDateTime UnixMillisecondsToDateTime(std::int64_t milliseconds) { return IncMilliSecond(UnixDateDelta, milliseconds); }
 
 std::optional<TDateTime> TryEncodeDate(int year, int month, int day) {
-  if (!IsValidYear(year) || !InRange(month, 1, 12) || !InRange(day, 1, DaysInAMonth(year, month))) return std::nullopt;
+  if (!IsValidDate(year, month, day)) return std::nullopt;
   return static_cast<TDateTime>(DayNumber(year, month, day));
 }
 
 std::optional<TDateTime> TryEncodeTime(int hour, int minute, int second, int millisecond) {
-  if (!InRange(hour, 0, 23) || !InRange(minute, 0, 59) || !InRange(second, 0, 59) || !InRange(millisecond, 0, 999)) {
-    return std::nullopt;
-  }
-  return FromTimeStamp({0, ((hour * 60 + minute) * 60 + second) * 1'000 + millisecond});
+  const auto time = TryMilliSecondOfTheDay(hour, minute, second, millisecond);
+  if (!time) return std::nullopt;
+  return FromTimeStamp({0, *time});
 }
 
 std::optional<TDateTime> TryEncodeDateTime(int year, int month, int day, int hour, int minute, int second,

@@ -5,6 +5,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <cstdlib>
 #include <shared_mutex>
@@ -90,6 +91,49 @@ constexpr auto c_Spin = std::chrono::microseconds(20);
 
 thread_local TMessageLoop* t_CurrentLoop = nullptr;
 thread_local std::int64_t t_nMessageTime = 0;
+
+// The wake-ups that wait for the end of the message that the thread is handling. More receivers than a thread
+// hands over to while it handles one message are posted at once.
+class TMessageEndPosts {
+ public:
+  TMessageEndPosts() = default;
+  TMessageEndPosts(const TMessageEndPosts&) = delete;
+  TMessageEndPosts& operator=(const TMessageEndPosts&) = delete;
+  // A thread that ends inside a message still owes them.
+  ~TMessageEndPosts() { MessageEnded(); }
+
+  bool InMessage() const { return m_bInMessage; }
+  void MessageTaken() { m_bInMessage = true; }
+
+  void Add(TReceiver receiver, TMessageID id, TWakeUpPost post) {
+    for (std::size_t i = 0; i < m_nCount; ++i) {
+      if (m_arEntries[i].Receiver == receiver && m_arEntries[i].ID == id) return;
+    }
+    if (m_nCount == m_arEntries.size()) return post(receiver, id);
+    m_arEntries[m_nCount++] = {receiver, id, post};
+  }
+
+  void MessageEnded() {
+    m_bInMessage = false;
+    // A post may take a while; what it leads to on this thread is posted at once meanwhile.
+    const std::size_t count = std::exchange(m_nCount, 0);
+    const auto entries = m_arEntries;
+    for (std::size_t i = 0; i < count; ++i) entries[i].Post(entries[i].Receiver, entries[i].ID);
+  }
+
+ private:
+  struct TEntry {
+    TReceiver Receiver;
+    TMessageID ID = 0;
+    TWakeUpPost Post = nullptr;
+  };
+
+  std::array<TEntry, 16> m_arEntries{};
+  std::size_t m_nCount = 0;
+  bool m_bInMessage = false;
+};
+
+thread_local TMessageEndPosts t_MessageEndPosts;
 
 struct TAddress {
   std::shared_ptr<TMessageLoop> Loop;
@@ -187,6 +231,13 @@ TThreadID GetWindowThreadID(TWindowHandle window) {
   const TAddress address = Addresses().Find(window);
   return address.Loop ? address.Loop->ThreadID() : 0;
 }
+
+void PostAtMessageEnd(TReceiver receiver, TMessageID id, TWakeUpPost post) {
+  if (!t_MessageEndPosts.InMessage()) return post(receiver, id);
+  t_MessageEndPosts.Add(receiver, id, post);
+}
+
+bool IsHandlingOwnMessage() { return t_MessageEndPosts.InMessage(); }
 
 TMessageLoop& TMessageLoop::Current() {
   if (!t_CurrentLoop) {
@@ -289,6 +340,8 @@ std::optional<TMessage> TMessageLoop::Get() { return Next(true); }
 std::optional<TMessage> TMessageLoop::TryGet() { return Next(false); }
 
 std::optional<TMessage> TMessageLoop::Next(bool wait) {
+  // Coming back to its loop, the thread has handled its message.
+  t_MessageEndPosts.MessageEnded();
   std::unique_lock lock(m_Lock);
   while (!(wait && m_bQuit)) {
     QueueDueTimers();
@@ -318,6 +371,8 @@ std::optional<TMessage> TMessageLoop::PopFront() {
     }
   }
   t_nMessageTime = message.m_nPostTime;
+  // Only a thread's own loop: one that a host thread borrows for an export is not its to return to.
+  if (m_nThreadID == GetCurrentThreadID()) t_MessageEndPosts.MessageTaken();
   return std::move(message);
 }
 

@@ -40,6 +40,17 @@ bool PostTask(TThreadID thread, std::function<void()> task);
 // The thread that a window belongs to; 0 when the window is gone.
 TThreadID GetWindowThreadID(TWindowHandle window);
 
+// How a wake-up that waited for the end of a message is posted. It must not throw.
+using TWakeUpPost = void (*)(TReceiver receiver, TMessageID id);
+
+// For a wake-up that may wait until the calling thread has handled the message of its own loop that it is handling:
+// all those that it asks for meanwhile are then posted together, once each receiver and number, in the order of their
+// first request, as soon as the thread comes back to its loop. A thread that handles no message of its own loop, such
+// as a host's, posts at once. Payloads cannot wait: this is for the messages that tell a receiver to look at a queue.
+void PostAtMessageEnd(TReceiver receiver, TMessageID id, TWakeUpPost post);
+// Whether PostAtMessageEnd would wait on the calling thread.
+bool IsHandlingOwnMessage();
+
 struct TTimerState;
 struct TSocketWatchState;
 

@@ -29,4 +29,6 @@ std::string Decode(std::string_view content) {
 
 std::vector<std::string> ReadTextLines(const std::string& path) { return SplitLines(Decode(ReadFileText(path))); }
 
+std::vector<std::string> DecodeTextLines(TByteSpan content) { return SplitLines(Decode(AsChars(content))); }
+
 }  // namespace velmar

@@ -7,6 +7,7 @@
 #include "calc/calc_daemon.h"
 #include "calc/calc_log.h"
 #include "core/guarded.h"
+#include "core/subscriber_list.h"
 #include "loaders/calc_data_loader.h"
 #include "logging/log.h"
 #include "logging/silent_error.h"
@@ -105,8 +106,9 @@ void TCustomCalcSGDB::ForEachNotifiable(std::string_view strName, Call&& call, F
     Guarded([&] { bAdvance = call(entry, i, count); },
             [&](const std::string& error) {
               failed(entry, error);
-              bAdvance = i >= m_lstNotifiable.size();
-              if (!bAdvance) m_lstNotifiable.erase(m_lstNotifiable.begin() + static_cast<std::ptrdiff_t>(i));
+              bAdvance = false;
+              EraseFailedListener(m_lstNotifiable, i,
+                                  [&](const TSGDBNotifiable& each) { return each.Notifiable == entry.Notifiable; });
             });
     if (bAdvance) ++i;
   }
@@ -174,8 +176,9 @@ void TCustomCalcSGDB::NotifyEmptyData(bool bNotifyCSV) {
         });
     if (bDone) {
       ++i;
-    } else if (i < m_lstNotifiable.size()) {
-      m_lstNotifiable.erase(m_lstNotifiable.begin() + static_cast<std::ptrdiff_t>(i));
+    } else {
+      EraseFailedListener(m_lstNotifiable, i,
+                          [&](const TSGDBNotifiable& each) { return each.Notifiable == entry.Notifiable; });
     }
   }
 }
@@ -254,8 +257,9 @@ void TCustomCalcSGDB::NotifyCandleClose(std::int32_t nClosedIndex) {
                                });
     if (bDone) {
       ++i;
-    } else if (m_lstCandleCloseNotifiable && i < m_lstCandleCloseNotifiable->size()) {
-      m_lstCandleCloseNotifiable->erase(m_lstCandleCloseNotifiable->begin() + static_cast<std::ptrdiff_t>(i));
+    } else if (m_lstCandleCloseNotifiable) {
+      EraseFailedListener(*m_lstCandleCloseNotifiable, i,
+                          [&](const ICandleCloseNotifiable* each) { return each == listener; });
     }
   }
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/guarded.h"
+#include "core/subscriber_list.h"
 #include "loaders/base_data_loader.h"
 #include "logging/log.h"
 #include "logging/silent_error.h"
@@ -95,10 +96,8 @@ void TCustomSGDB::ForEachSGDBNotifiable(std::string_view Name, std::int64_t nThr
           });
         },
         [&](const std::string& error) {
-          if (i < m_lstNotifiable.size())
-            m_lstNotifiable.erase(m_lstNotifiable.begin() + static_cast<std::ptrdiff_t>(i));
-          else
-            ++i;
+          EraseFailedListener(m_lstNotifiable, i,
+                              [&](const TSGDBNotifiable& each) { return each.iNotifiable == entry.iNotifiable; });
           const std::string text = fmt::format("TCustomSGDB.ForEachSGDBNotifiable: {} | [{}] | {} | ERROR={}",
                                                GetDataSerieID().ToString(), Name, entry.strName, error);
           AppendLogError(text);
@@ -203,9 +202,8 @@ void TCustomSGDB::NotifyFrequencyChanged() {
           }
         },
         [&](const std::string& error) {
-          if (i < m_lstFrequencyNotifiable.size()) {
-            m_lstFrequencyNotifiable.erase(m_lstFrequencyNotifiable.begin() + static_cast<std::ptrdiff_t>(i));
-          }
+          EraseFailedListener(m_lstFrequencyNotifiable, i,
+                              [&](const TFrequencySubscriber& each) { return each.Subscriber == entry.Subscriber; });
           TExceptionObject::SilentException(
               this, fmt::format("TCustomSGDB.NotifyFrequencyChanged: {} | ERROR={}", entry.strName, error));
         });

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <future>
 #include <numeric>
 
 #include "support/log_capture.h"
@@ -45,6 +46,36 @@ TEST_F(MessageQueue, ABurstFromSeveralThreadsGivesOneWakeUpAndEveryItem) {
   EXPECT_EQ(std::set(items.begin(), items.end()).size(), 2000u);
   EXPECT_FALSE(queue.Resend(0));
   EXPECT_EQ(WakeUps(), 0u);
+}
+
+// What a sender sends while it handles one message of its own loop wakes the receiver when that message is done, or
+// once a batch waits; a sender that handles no message wakes it at once.
+TEST_F(MessageQueue, ASenderInAMessageWakesOnceWhenItIsDoneOrWhenABatchWaits) {
+  queue.WakeAtMessageEnd();
+  const TLoopThread sender;
+  std::promise<void> checked;
+  std::shared_future<void> release = checked.get_future().share();
+  std::atomic<int> stage = 0;
+  ASSERT_TRUE(PostTask(sender.ThreadID(), [&] {
+    for (int i = 0; i < 3; ++i) queue.Send(i);
+    stage = 1;
+    release.wait();
+    for (int i = 3; i < 64; ++i) queue.Send(i);
+    stage = 2;
+  }));
+  ASSERT_TRUE(WaitUntil([&] { return stage == 1; }));
+  EXPECT_EQ(WakeUps(), 0u);
+  checked.set_value();
+  ASSERT_TRUE(WaitUntil([&] { return stage == 2; }));
+  Settle(sender.ThreadID());
+  // The 64th item brought one forward, and the end of the message posted the one that had waited since the first.
+  EXPECT_EQ(WakeUps(), 2u);
+  std::vector<int> expected(64);
+  std::iota(expected.begin(), expected.end(), 0);
+  EXPECT_EQ(Drain(queue), expected);
+
+  queue.Send(64);
+  EXPECT_EQ(WakeUps(), 1u);
 }
 
 TEST_F(MessageQueue, AReceiverThatTakesAFewAtATimeMissesNoWakeUp) {

@@ -94,6 +94,23 @@ TEST_F(Subscribers, AListWalkSurvivesWhateverItsListenersDoToTheList) {
   EXPECT_EQ(WalkList(TWalkOrder::Forward), "adb");
 }
 
+TEST(FailedListener, IsErasedWhereverItsCallLeftItAndNothingElseIs) {
+  const struct {
+    std::string strBefore;  // the list as the failing listener 'b', called at place 1, left it
+    std::string strAfter;
+  } cases[] = {
+      {"abc", "ac"},    // still in its place
+      {"ac", "ac"},     // left the list during its call
+      {"adbc", "adc"},  // moved on by a listener put in front of it
+      {"a", "a"},       // left, and the place is past the end
+  };
+  for (const auto& [before, after] : cases) {
+    std::string letters = before;
+    EraseFailedListener(letters, 1, [](char letter) { return letter == 'b'; });
+    EXPECT_EQ(letters, after) << before;
+  }
+}
+
 TEST_F(Subscribers, SlowListenersAndSlowWalksAreLogged) {
   a.OnCall = b.OnCall = [&] { clock.Advance(29ms); };
   WalkList(TWalkOrder::Reverse);

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <future>
 #include <thread>
 
 #include "core/messages.h"
@@ -145,6 +146,64 @@ TEST_F(EventLog, EveryLineOfManyThreadsIsOnDiskAfterFinalize) {
   std::vector<std::string> lines = Lines();
   lines.erase(lines.begin() + 100);
   EXPECT_FALSE(Verifies(lines));
+}
+
+// A thread's lines wait for the end of its message, and those of a message that outlasts a batch go out in batches;
+// each file keeps the order of the calls and its chain.
+TEST_F(EventLog, LinesWrittenInMessagesKeepTheirOrderAndTheirChain) {
+  InitializeLogs();
+  {
+    const test::TLoopThread sender;
+    for (int message = 0; message < 5; ++message) {
+      ASSERT_TRUE(PostTask(sender.ThreadID(), [message] {
+        for (int i = 0; i < 150; ++i) AppendLog("M{} {}", message, i);
+      }));
+    }
+    for (int i = 0; i < 200; ++i) AppendLog("H {}", i);
+    test::Settle(sender.ThreadID());
+  }
+  FinalizeLogs();
+
+  std::vector<std::string> fromMessages, fromHost;
+  for (const std::string& text : Texts()) {
+    if (text.starts_with('M')) fromMessages.push_back(text);
+    if (text.starts_with("H ")) fromHost.push_back(text);
+  }
+  ASSERT_EQ(fromMessages.size(), 750U);
+  ASSERT_EQ(fromHost.size(), 200U);
+  for (std::size_t i = 0; i < fromMessages.size(); ++i)
+    EXPECT_EQ(fromMessages[i], fmt::format("M{} {}", i / 150, i % 150));
+  for (std::size_t i = 0; i < fromHost.size(); ++i) EXPECT_EQ(fromHost[i], fmt::format("H {}", i));
+}
+
+// A thread that does not come back to its loop leaves its lines waiting; the writer's tick takes them.
+TEST_F(EventLog, LinesOfAThreadThatStaysInItsMessageAreWrittenAtATick) {
+  TEventWriter writer("Stuck", Path(""));
+  writer.Start();
+  test::Settle(writer.ThreadID());
+  const test::TLoopThread sender;
+  std::promise<void> done;
+  std::shared_future<void> release = done.get_future().share();
+  std::atomic<bool> written = false;
+  // The task holds its own copy of the future: the test may be gone before the sender returns from its wait.
+  ASSERT_TRUE(PostTask(sender.ThreadID(), [&writer, &written, release] {
+    writer.WriteMsg("first");
+    writer.WriteMsg("second");
+    written = true;
+    release.wait();
+  }));
+  ASSERT_TRUE(test::WaitUntil([&] { return written.load(); }));
+  // One tick finds them waiting, and the one after writes out what has been in the buffer for so long.
+  for (int tick = 0; tick < 2; ++tick) {
+    m_Clock.Advance(5s);
+    test::Settle(writer.ThreadID());
+    test::Settle(writer.ThreadID());
+  }
+  const std::vector<std::string> texts = Texts("Stuck_2024_03_09.log");
+  done.set_value();
+  writer.Stop();
+  ASSERT_GE(texts.size(), 2U);
+  EXPECT_THAT(std::vector(texts.end() - 2, texts.end()), ElementsAre("first", "second"));
 }
 
 TEST_F(EventLog, ASecondRunAppendsANewChain) {

@@ -66,6 +66,37 @@ TEST_F(ZephelLists, PushedTickerInformationIsUsedAsFarAsItCanBeRead) {
   EXPECT_EQ(std::tie(damaged.nLote, damaged.nTickSizeDenominator), std::tuple(100, 2));
 }
 
+// The decoder reads what a frame lacks as zeros, so a count that the frame cannot hold would have it read that many
+// empty tags or underlying assets.
+TEST_F(ZephelLists, ACountOfTickerInformationThatTheFrameCannotHoldIsReportedAndTheRestLeftUnread) {
+  const auto lot = Tag(9, TFields().VarInt(100));
+  const auto tagsCounting = [](std::uint16_t count, const TFields& tags) {
+    return ZephelReply(90, TFields().VarInt(-1).U8(1).Text16("PETR4").U8('B').U16(count).Append(tags));
+  };
+  const struct {
+    std::string_view strField;
+    TBytes Frame;
+    std::string_view strError;
+    std::int64_t nLot;
+    std::string_view strTagsRead;
+  } rows[] = {
+      // The byte after the lot would have been read as 65,534 tags of number 0.
+      {"tags", tagsCounting(65'535, TFields(lot).U8(0)), "Error = A count of 65535 items of 4 bytes in 7 bytes", 1,
+       "Count Tags 0 Lista tags: "},
+      {"underlying assets",
+       tagsCounting(2, TFields(lot).Append(Tag(26, TFields().U16(2).U16(65'535).Text16("A").VarInt(505'000)))),
+       "Error = A count of 65535 items of 3 bytes in 6 bytes", 100, "Count Tags 2 Lista tags: 9, 26, "},
+  };
+  for (const auto& row : rows) {
+    Push({row.Frame});
+    const auto info = m_Recorder.TakeOne<TInfoHistoryItem>().TickerInfo;
+    EXPECT_TRUE(m_Log.Contains(row.strError)) << row.strField;
+    EXPECT_TRUE(m_Log.Contains(row.strTagsRead)) << row.strField;
+    EXPECT_EQ(info.nLote, row.nLot) << row.strField;
+    EXPECT_THAT(info.arInfoUnderlying, IsEmpty()) << row.strField;
+  }
+}
+
 TEST_F(ZephelLists, ASearchIsRepeatedUntilItsLastPartHasCome) {
   TInbox hub(g_DataFeedManagerHandle);
   // Its length covers five bytes that this client does not know.
@@ -159,6 +190,25 @@ TEST_F(ZephelLists, ASecurityListKeepsItsRequestIdUntilItIsWhole) {
   Push({part(false, ""), part(true, "PETRM30")});
   EXPECT_THAT(*manager.Last(WM_ASSET_SECURITY_LIST).Get<TResultSecurityList>().AssetList,
               ElementsAre(FieldsAre(TAssetIdentifier{"PETRM30", 'B'}, "", c_dtNow, 30.5, 1, 'V')));
+}
+
+TEST_F(ZephelLists, ASecurityListThatCountsMoreItemsThanItHoldsEndsTheConnection) {
+  TInbox manager(g_SecurityListManagerHandle);
+  m_Client->RequestSecurityList("", 'B', TSecurityListType::slslSynthetic, {});
+  const auto id = ReadZephelRequest(Sent().at(0)).I32();
+  const auto list = [&](std::uint16_t count) {
+    return ZephelReply(89,
+                       TFields().VarInt(id).VarInt(8).U16(count).U16(0).U8('B').VarText("PETR4").VarText("Name").U8(1));
+  };
+  m_Peer->Send(list(65'535));
+  EXPECT_EQ(AwaitCloseReason(), TCloseReasonType::crBufferException);
+  EXPECT_THAT(manager.Messages(), IsEmpty());
+
+  LogInAgain();
+  Sent();
+  Push({list(1)});
+  EXPECT_THAT(*manager.Last(WM_ASSET_SECURITY_LIST).Get<TResultSecurityList>().AssetList,
+              ElementsAre(FieldsAre(PETR4, "Name", 0, 0, 255, 'I')));
 }
 
 TEST_F(ZephelLists, SyntheticAssetsCannotBeSubscribed) {

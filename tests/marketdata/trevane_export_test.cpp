@@ -1,5 +1,7 @@
 #include "marketdata/trevane_export.h"
 
+#include <filesystem>
+
 #include "core/translator.h"
 #include "zephel_fixture.h"
 
@@ -56,6 +58,49 @@ TEST_F(TrevaneExport, AMissingFolderOpensNothingAndATickerCannotLeaveTheFolder) 
 
   Configure(exporter, {"1", m_strDir, TAssetIdentifier{"../X", 'B'}.ToFileName()});
   EXPECT_EQ(ListFiles(m_strDir).size(), 1U);
+}
+
+// The folder is what the host named, with or without its separator; the files never land beside it, nor, without a
+// folder, in the host's working folder.
+TEST_F(TrevaneExport, EveryFileStaysInsideTheConfiguredFolder) {
+  const auto work = m_Folder.Path("work");
+  ForceDirectories(work);
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(work);
+  {
+    TTrevaneExport exporter;
+    Configure(exporter, {"1", "", "PETR4_B_0"});
+    for (int i = 0; i < 3; ++i, m_Clock.Advance(2s)) {
+      exporter.AddNewCotation(PETR4, {c_dtNow, 1, 30.25, 100, 3025, 3, 8, TTradeType::ttMid});
+    }
+    EXPECT_EQ(StoredConfig(), "1\r\n\r\nPETR4_B_0\r\n");
+
+    const auto folder = m_Folder.Path("out");
+    Configure(exporter, {"1", folder, "PETR4_B_0"});
+    exporter.AddNewTinyBook({PETR4, 30.2, 100, TBookSide::bsBuy});
+    EXPECT_TRUE(FileExists(folder + "/PETR4_01_31_2024.csv"));
+    EXPECT_FALSE(FileExists(m_Folder.Path("outPETR4_01_31_2024.csv")));
+  }
+  EXPECT_THAT(ListFiles(work), testing::IsEmpty());
+  std::filesystem::current_path(previous);
+}
+
+TEST(TrevaneConfig, ReadsWhatItBuildsAndPassesOverLinesThatNameNoAsset) {
+  const TTrevaneConfig config{.bActive = true, .strDir = "/tmp/Exportação/", .lstAssets = {PETR4, VALE3}};
+  const auto text = BuildTrevaneConfig(config);
+  EXPECT_TRUE(
+      text.starts_with("\xEF\xBB\xBF"
+                       "1\r\n/tmp/Exportação/\r\nPETR4_B_0\r\n"));
+  auto read = ReadTrevaneConfig(AsBytes(text + "\r\n"));
+  EXPECT_TRUE(read.bActive);
+  EXPECT_EQ(read.strDir, config.strDir);
+  EXPECT_EQ(read.lstAssets, config.lstAssets);
+
+  read = ReadTrevaneConfig(AsBytes("1"));
+  EXPECT_TRUE(read.bActive);
+  EXPECT_EQ(read.strDir, "");
+  EXPECT_THAT(read.lstAssets, testing::IsEmpty());
+  EXPECT_FALSE(ReadTrevaneConfig(AsBytes("yes\r\n/x/\r\n")).bActive);
 }
 
 }  // namespace

@@ -36,6 +36,18 @@ TEST(DateTime, MillisecondsSurviveBothWays) {
   EXPECT_EQ(Iso(std::nextafter(At(2021, 1, 1), 0)), "2021-01-01T00:00:00.000Z");
 }
 
+TEST(DateTime, FieldsEncodeToTheirDayAndMillisecond) {
+  EXPECT_EQ(DateTimeToMilliseconds(EncodeDateTime(2026, 12, 29, 23, 59, 59, 999)),
+            std::int64_t{46'385} * MSecsPerDay + MSecsPerDay - 1);
+  EXPECT_EQ(DateTimeToMilliseconds(EncodeDateTime(1601, 1, 1, 0, 0, 0, 1)), std::int64_t{-109'205} * MSecsPerDay + 1);
+  EXPECT_EQ(EncodeDateTime(2026, 12, 29, 18, 0, 0, 0), 46'385.75);
+  EXPECT_EQ(EncodeDateTime(1899, 12, 29, 18, 0, 0, 0), -1.75);
+  EXPECT_FALSE(TryEncodeDateTime(2026, 2, 29, 0, 0, 0, 0));
+  EXPECT_FALSE(TryEncodeDateTime(2026, 1, 1, 0, 60, 0, 0));
+  EXPECT_FALSE(TryEncodeDateTime(2026, 1, 1, 0, 0, 0, 1'000));
+  EXPECT_FALSE(TryEncodeDateTime(10'000, 1, 1, 0, 0, 0, 0));
+}
+
 TEST(DateTime, InvalidValuesAreRefused) {
   EXPECT_TRUE(TryEncodeDate(2000, 2, 29));
   EXPECT_FALSE(TryEncodeDate(1900, 2, 29));

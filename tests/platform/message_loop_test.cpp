@@ -1,8 +1,10 @@
 #include "platform/message_loop.h"
 
 #include <gmock/gmock.h>
+
 #include <sys/socket.h>
 #include <unistd.h>
+#include <future>
 
 #include "platform/exceptions.h"
 #include "support/loops.h"
@@ -39,6 +41,40 @@ TEST(Message, GivesItsPayloadBackOnlyUnderTheSameTypes) {
   EXPECT_EQ(*text, "order");
   EXPECT_FALSE(message.HasPayload());
   EXPECT_THROW(message.Get<int>(), EInvalidCast);
+}
+
+TEST(MessageLoop, WakeUpsAskedForInAMessageArePostedOnceEachWhenItIsDone) {
+  constexpr TWakeUpPost post = [](TReceiver receiver, TMessageID id) { Post(receiver, id); };
+  TRecordingWindow receiver;
+  const TWindowHandle window = receiver.Handle();
+  const TLoopThread sender;
+  std::promise<void> checked;
+  std::shared_future<void> release = checked.get_future().share();
+  std::atomic<bool> asked = false;
+  ASSERT_TRUE(PostTask(sender.ThreadID(), [&] {
+    EXPECT_TRUE(IsHandlingOwnMessage());
+    for (const TMessageID id : {5, 6, 5, 6, 7}) PostAtMessageEnd(window, id, post);
+    asked = true;
+    release.wait();
+  }));
+  ASSERT_TRUE(WaitUntil([&] { return asked.load(); }));
+  EXPECT_THAT(receiver.TakeIDs(), testing::IsEmpty());
+  checked.set_value();
+  Settle(sender.ThreadID());
+  EXPECT_THAT(receiver.TakeIDs(), ElementsAre(5, 6, 7));
+
+  // More receivers than it keeps: those beyond are posted at once, and none is lost.
+  std::vector<TRecordingWindow> many(20);
+  sender.Run([&] {
+    for (TRecordingWindow& each : many) PostAtMessageEnd(each.Handle(), 8, post);
+  });
+  Settle(sender.ThreadID());
+  for (TRecordingWindow& each : many) EXPECT_THAT(each.TakeIDs(), ElementsAre(8));
+
+  // Outside a message of its own loop, as on a host's thread, the post is made at once.
+  EXPECT_FALSE(IsHandlingOwnMessage());
+  PostAtMessageEnd(window, 9, post);
+  EXPECT_THAT(receiver.TakeIDs(), ElementsAre(9));
 }
 
 TEST(MessageLoop, PostsFromEightThreadsArriveCompleteAndInEachSendersOrder) {

@@ -122,6 +122,25 @@ TEST_F(TCustomCalcSGDBTest, AFanOutReachesEveryoneWhenListenersLeaveOrRaise) {
   EXPECT_TRUE(m_Log.Contains("| OBJECT=")) << testing::PrintToString(m_Log.Lines());
 }
 
+TEST_F(TCustomCalcSGDBTest, AListenerThatLeavesAndThenRaisesTakesNoOtherWithIt) {
+  TCalcListener& first = Listener("a");
+  TCalcListener& leaving = Listener("b");
+  TCalcListener& last = Listener("c");
+  for (TCalcListener* listener : {&first, &leaving, &last}) {
+    m_Serie.AddNotifiable(listener, 1);
+    m_Serie.AddCandleCloseNotifiable(listener);
+  }
+  leaving.bThrow = true;
+  leaving.OnCall = [&] { m_Serie.RemoveCandleCloseNotifiable(&leaving); };
+  m_Serie.NotifyCandleClose(3);
+  EXPECT_THAT(Take(), ElementsAre("a closed 3", "b closed 3", "c closed 3"));
+
+  leaving.OnCall = [&] { m_Serie.RemoveNotifiable(&leaving, false); };
+  m_Serie.NotificaNewData(4, 0, TDataChangeAction::caEdited, 0);
+  EXPECT_THAT(Take(), ElementsAre("a data 4 Edited 0", "a full", "b data 4 Edited 0", "c data 4 Edited 0", "c full"));
+  EXPECT_EQ(m_Serie.GetNotifiableCount(), 2);
+}
+
 TEST_F(TCustomCalcSGDBTest, AScheduledRemovalIsQueuedOnceAndRunsAfterTheWalk) {
   TCalcListener& first = Listener("a");
   TCalcListener& second = Listener("b");

@@ -64,22 +64,31 @@ bool IsRegional(const HolidayTypeRec& holiday) {
 
 THolidayManager::THolidayManager() { AppendLogMessages("THolidayManager        Creation Completed"); }
 
-void THolidayManager::ParseHolidayFile(std::string_view strData) {
+THolidayFile ParseHolidayText(std::string_view strData) {
   const std::vector<std::string> lines = SplitLines(strData);
-  THolidayTable table;
+  THolidayFile file;
   for (std::size_t i = 1; i < lines.size(); ++i) {
     const std::string line = Trim(lines[i]);
     if (line.empty() || line.starts_with('/')) continue;
     Guarded(
         [&] {
-          if (const auto holiday = ParseHolidayLine(line)) table[holiday->nBolsa][holiday->dtHoliday] = *holiday;
+          if (auto holiday = ParseHolidayLine(line)) file.lstHolidays.push_back(std::move(*holiday));
         },
         [&](const std::string& error) { ReportBadLine("Line=" + line, error); });
   }
+  if (!lines.empty()) TServerVersion::TryParse(lines.front(), file.svVersion.emplace());
+  return file;
+}
+
+void THolidayManager::ParseHolidayFile(std::string_view strData) {
+  THolidayFile file = ParseHolidayText(strData);
+  // A later line of the same exchange and day replaces the earlier.
+  THolidayTable table;
+  for (HolidayTypeRec& holiday : file.lstHolidays) table[holiday.nBolsa][holiday.dtHoliday] = std::move(holiday);
 
   const std::lock_guard lock(m_csHolidays);
   m_dctHolidays.swap(table);
-  if (!lines.empty()) TServerVersion::TryParse(lines.front(), m_svVersion);
+  if (file.svVersion) m_svVersion = *file.svVersion;
 }
 
 TServerVersion THolidayManager::Version() const {

@@ -6,12 +6,22 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "model/market/holiday_record.h"
 #include "model/session/server_version.h"
 
 namespace velmar {
+
+// What a text of "holidays.dat" holds: the version of its first line (empty when that line names none; absent for a
+// text without lines) and the holidays of the lines after it. A bad line is logged and left out.
+struct THolidayFile {
+  std::optional<TServerVersion> svVersion;
+  std::vector<HolidayTypeRec> lstHolidays;
+};
+THolidayFile ParseHolidayText(std::string_view strData);
 
 class THolidayManager {
  public:

@@ -196,7 +196,8 @@ void TOrderBasket::NotifyBasketOrderChange(std::int32_t nItemID, const BasketOrd
     } catch (...) {
       AppendLogError("TOrderBasket.NotifyBasketOrderChange: nIndex={} Class={} Exception=\"{}\"", index,
                      typeid(*listener).name(), CurrentExceptionMessage());
-      m_lstSubscribers.erase(m_lstSubscribers.begin() + static_cast<std::ptrdiff_t>(index));
+      // One that left the list during its own call is no longer at `index`: the next listener is.
+      std::erase(m_lstSubscribers, listener);
     }
   }
 }

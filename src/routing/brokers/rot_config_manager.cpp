@@ -583,21 +583,19 @@ std::string TRotConfigManager::ConfirmConfigText() const {
   return text;
 }
 
+// A listener that fails is removed and reported, and the others are still told, even when the failing one left the list
+// during its own call.
 void TRotConfigManager::NotifyRefreshConfig() {
-  int index = 0;
-  while (index < m_lstSubscribers.Count()) {
-    const auto& item = m_lstSubscribers[index];
-    const std::string name = item.strName;
-    try {
-      item.pValue->OnRefreshConfig();
-      ++index;
-    } catch (...) {
-      const std::string text = fmt::format("TRotConfigManager.NotifyRefreshConfig : nIndex={} Class={} ERROR={}", index,
-                                           name, CurrentExceptionMessage());
-      if (index < m_lstSubscribers.Count()) m_lstSubscribers.Delete(index);
-      TExceptionObject::SilentException(this, text);
-    }
-  }
+  m_lstSubscribers.ForEachItem(TWalkOrder::Forward, [&](const TSubscriberItem<IRotConfigNotifiable>& item) {
+    const int index = m_lstSubscribers.IndexOf(item.pValue);
+    Guarded([&] { item.pValue->OnRefreshConfig(); },
+            [&](const std::string& error) {
+              const std::string text = fmt::format(
+                  "TRotConfigManager.NotifyRefreshConfig : nIndex={} Class={} ERROR={}", index, item.strName, error);
+              m_lstSubscribers.Remove(item);
+              TExceptionObject::SilentException(this, text);
+            });
+  });
 }
 
 TColor TRotConfigManager::ChartTradingColor() const {

@@ -97,7 +97,7 @@ void TSpecialOrderManager::AddStopDefinition(const std::string& strName, StopDef
 void TSpecialOrderManager::LoadStrategyDefinitionsFromFile() {
   ClearStrategyDefinitions();
   AppendLogProfile("TSpecialOrderManager.LoadStrategyDefinitionsFromFile Path={}", m_strStrategiesPath);
-  try {
+  const bool bLoaded = GuardedSilent(this, "TSpecialOrderManager.LoadStrategyDefinitionsFromFile ERROR=", [&] {
     bool fixed = false;
     auto definitions = LoadStrategyDefinitionsFile(m_strStrategiesPath, fixed);
     if (definitions && !definitions->empty()) {
@@ -112,27 +112,23 @@ void TSpecialOrderManager::LoadStrategyDefinitionsFromFile() {
       AppendLogError("TSpecialOrderManager.LoadStrategyDefinitionsFromFile Fixing Invalid Strategy");
       SaveStrategyDefinitionsToFile();
     }
-  } catch (...) {
-    TExceptionObject::SilentException(
-        this, "TSpecialOrderManager.LoadStrategyDefinitionsFromFile ERROR=" + CurrentExceptionMessage());
-    if (FileExists(m_strStrategiesPath)) RenameFile(m_strStrategiesPath, SetAsidePath(m_strStrategiesPath));
-    ClearStrategyDefinitions();
-    SaveStrategyDefinitionsToFile();
-    ErrorHook(Translate(c_strModule, "ErrorLoadStrategy"));
-  }
+  });
+  if (bLoaded) return;
+  // The unreadable file is set aside, and an empty one takes its place.
+  if (FileExists(m_strStrategiesPath)) RenameFile(m_strStrategiesPath, SetAsidePath(m_strStrategiesPath));
+  ClearStrategyDefinitions();
+  SaveStrategyDefinitionsToFile();
+  ErrorHook(Translate(c_strModule, "ErrorLoadStrategy"));
 }
 
 void TSpecialOrderManager::SaveStrategyDefinitionsToFile() {
   AppendLogProfile("TSpecialOrderManager.SaveStrategyDefinitionsToFile Path={}", m_strStrategiesPath);
-  try {
+  const bool bSaved = GuardedSilent(this, "TSpecialOrderManager.SaveStrategyDefinitionsToFile ERROR=", [&] {
     std::vector<StrategyDefinitionRec*> definitions;
     for (const auto& [name, definition] : m_lstStrategyDefinitions) definitions.push_back(definition.get());
     SaveStrategyDefinitionsFile(m_strStrategiesPath, definitions);
-  } catch (...) {
-    TExceptionObject::SilentException(
-        this, "TSpecialOrderManager.SaveStrategyDefinitionsToFile ERROR=" + CurrentExceptionMessage());
-    ErrorHook(Translate(c_strModule, "ErrorSaveStrategy"));
-  }
+  });
+  if (!bSaved) ErrorHook(Translate(c_strModule, "ErrorSaveStrategy"));
 }
 
 // The stops file.

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "core/globals.h"
+#include "core/guarded.h"
 #include "logging/log.h"
 #include "logging/silent_error.h"
 #include "model/ports/routing_feed.h"
@@ -40,13 +41,8 @@ TMultiAccountManagementManager* MultiAccountManagementManager() { return Instanc
 
 void CreateMultiAccountManagementManager(TRoteamentoManager& Routing, TWalletManager& Wallets) {
   if (Instance()) return;
-  try {
-    Instance() = std::make_unique<TMultiAccountManagementManager>(Routing, Wallets);
-  } catch (const std::exception& error) {
-    Instance().reset();
-    TExceptionObject::SilentException(nullptr,
-                                      fmt::format("CreateMultiAccountManagementManager Failed | {}", error.what()));
-  }
+  GuardedSilent("CreateMultiAccountManagementManager Failed | ",
+                [&] { Instance() = std::make_unique<TMultiAccountManagementManager>(Routing, Wallets); });
 }
 
 void DestroyMultiAccountManagementManager() { Instance().reset(); }

@@ -1,5 +1,7 @@
 #include "routing/subprotocols/api_key_decoder.h"
 
+#include <algorithm>
+
 #include "core/globals.h"
 #include "core/guarded.h"
 #include "core/mailboxes.h"
@@ -216,7 +218,8 @@ void TApiKeyProtocolDecoder::DecodeBrokerListPacket(TKrovanReader& in) {
 
 void TApiKeyProtocolDecoder::DecodeBrokerList() {
   TBytes joined;
-  joined.reserve(m_nChunkSizeTotal);
+  // A chunk that came again counts twice in the total, but the slots hold it once.
+  joined.reserve(std::min<std::int64_t>(m_nChunkSizeTotal, c_nChunkSlots * c_nChunkSize));
   for (std::int32_t n = 0; n < m_nChunkCount; ++n) {
     if (n >= std::ssize(*m_arrBrokersChunks) || (*m_arrBrokersChunks)[n].nSize < 0) {
       AppendLogError("TApiKeyProtocolDecoder.DecodeBrokerList: chunk {} of {} is missing", n, m_nChunkCount);

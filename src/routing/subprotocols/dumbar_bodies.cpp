@@ -266,7 +266,7 @@ void DecodeCustom(TKrovanReader& in, TCustomRec& custom) {
     b.AssetID = ReadAsset(in);
     in.Fields(b.nQtd, b.bAllowReentry, b.dTargetMin, b.dTargetMax, b.nBookMinQtd, b.dMarketSharePerc, b.nBreakeven,
               b.nStopLoss, b.nSpreadLoss, b.bZeroPosition);
-    b.lstMarketMakers.resize(in.Byte());
+    b.lstMarketMakers.resize(in.CheckedCount(in.Byte(), sizeof(std::int32_t)));
     for (std::int32_t& nBroker : b.lstMarketMakers) in.Fields(nBroker);
   }
   block.ByPassBytes();

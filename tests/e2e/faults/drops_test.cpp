@@ -16,6 +16,11 @@ using sandbox::TOrderState;
 using sandbox::TStream;
 using testing::IsEmpty;
 
+// A client whose connection closed 190 times in a row, each close within 70 s of the one before and caused by a
+// reset, waits 30 s before it connects again, and 60 s from the 250th close on. A long run gets there: the new login
+// may then take that long, and a moment more for the connection and the login themselves.
+constexpr std::chrono::milliseconds c_LoginAfterManyDrops = std::chrono::seconds(60) + sandbox::kPatience;
+
 class Drops : public TTradingHost {
  protected:
   // The order callback reads this fixture's members, so the library goes first.
@@ -180,7 +185,7 @@ TEST_F(Drops, TheServerGetsEachOrderOnceAndTheLibraryEndsWhereTheServerIs) {
       }
       if (step == 39) server.DropConnections();
     }
-    server.WaitForLogins(logins + 1);
+    server.WaitForLogins(logins + 1, c_LoginAfterManyDrops);
     // Each drop of the market connection must bring the subscription back with the next one.
     if (market) m_Sandbox.Zephel().WaitForSubscription("PETR4", TStream::stTrades);
     ++drops;

@@ -10,32 +10,38 @@ namespace {
 
 class TStateListener final : public IMarketTesouroNotifiable {
  public:
-  explicit TStateListener(bool bRaises) : m_bRaises(bRaises) {}
+  // With `leave`, it leaves that manager's list during its call, before it raises.
+  explicit TStateListener(bool bRaises, TTesouroManager* leave = nullptr) : m_bRaises(bRaises), m_pLeave(leave) {}
   void TesouroStateChange(TBrokerConnectionState State) override {
     m_lstStates.push_back(State);
+    if (m_pLeave) m_pLeave->RemoveSubscriber(this);
     if (m_bRaises) throw std::runtime_error("listener failed");
   }
   std::vector<TBrokerConnectionState> m_lstStates;
 
  private:
   bool m_bRaises;
+  TTesouroManager* m_pLeave;
 };
 
 TEST(TesouroManagerTest, ListenerThatRaisesIsRemovedAndTheOthersAreStillCalled) {
-  TTesouroManager manager;
-  TStateListener first(false), second(true), third(false);
-  manager.AddSubscriber(&first);
-  manager.AddSubscriber(&second);
-  manager.AddSubscriber(&third);
-  manager.UpdateTesouroState(nullptr, TBrokerConnectionState::hcsConnected);
-  manager.UpdateTesouroState(nullptr, TBrokerConnectionState::hcsDisconnected);
-  const std::vector<TBrokerConnectionState> both = {TBrokerConnectionState::hcsConnected,
-                                                    TBrokerConnectionState::hcsDisconnected};
-  EXPECT_EQ(first.m_lstStates, both);
-  EXPECT_EQ(second.m_lstStates.size(), 1U);
-  EXPECT_EQ(third.m_lstStates, both);
-  EXPECT_TRUE(manager.TesouroMarkets().empty());
-  EXPECT_TRUE(manager.TesouroAvaiableTitles().empty());
+  for (const bool bLeavesFirst : {false, true}) {
+    SCOPED_TRACE(bLeavesFirst);
+    TTesouroManager manager;
+    TStateListener first(false), second(true, bLeavesFirst ? &manager : nullptr), third(false);
+    manager.AddSubscriber(&first);
+    manager.AddSubscriber(&second);
+    manager.AddSubscriber(&third);
+    manager.UpdateTesouroState(nullptr, TBrokerConnectionState::hcsConnected);
+    manager.UpdateTesouroState(nullptr, TBrokerConnectionState::hcsDisconnected);
+    const std::vector<TBrokerConnectionState> both = {TBrokerConnectionState::hcsConnected,
+                                                      TBrokerConnectionState::hcsDisconnected};
+    EXPECT_EQ(first.m_lstStates, both);
+    EXPECT_EQ(second.m_lstStates.size(), 1U);
+    EXPECT_EQ(third.m_lstStates, both);
+    EXPECT_TRUE(manager.TesouroMarkets().empty());
+    EXPECT_TRUE(manager.TesouroAvaiableTitles().empty());
+  }
 }
 
 class TOrderListener final : public IOrderTesouroNotifiable {

@@ -135,10 +135,12 @@ struct TChange {
 class TRecordingBasketListener final : public IOrderBasketNotifiable {
  public:
   void BasketOrderChange(std::int32_t nItemID, const BasketOrdersRec& order, std::uint8_t kind) override {
+    if (pLeave) pLeave->Unsubscribe(this);
     if (bThrow) throw std::runtime_error("listener broke");
     lstChanges.push_back({nItemID, order.strValidateMsg, kind});
   }
   bool bThrow = false;
+  TOrderBasket* pLeave = nullptr;  // left during the notice
   std::vector<TChange> lstChanges;
 };
 
@@ -174,6 +176,27 @@ TEST_F(BasketValidation, ANewTheoreticalPriceTellsTheListenersOfTheOrdersWhoseVe
   basket.AssetTheoreticalChange(FindAsset(Order().AssetID)->Quote());
   EXPECT_TRUE(broken.lstChanges.empty());
   EXPECT_EQ(listener.lstChanges.size(), 1U);
+}
+
+TEST_F(BasketValidation, AListenerThatLeavesBeforeItFailsTakesNoOtherListenerWithIt) {
+  TOrderBasket basket(nullptr, "B");
+  for (std::int64_t qtd : {100, 150}) {
+    auto order = std::make_unique<BasketOrdersRec>(Order());
+    order->Qtd = qtd;
+    order->bValidOrder = true;
+    basket.AddOrder(std::move(order));
+  }
+  basket.FixOrdersID();
+  TRecordingBasketListener leaving;
+  leaving.bThrow = true;
+  leaving.pLeave = &basket;
+  TRecordingBasketListener listener;
+  basket.Subscribe(&leaving);
+  basket.Subscribe(&listener);
+
+  basket.AssetTheoreticalChange(FindAsset(Order().AssetID)->Quote());
+  EXPECT_EQ(listener.lstChanges.size(), 1U);
+  EXPECT_TRUE(m_Log.Contains("TOrderBasket.NotifyBasketOrderChange: nIndex=0 Class=")) << m_Log.Text();
 }
 
 }  // namespace

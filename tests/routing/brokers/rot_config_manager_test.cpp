@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <stdexcept>
 
@@ -292,40 +293,49 @@ TEST_F(RotConfigManager, StoredAccountsAndPositionTypeAreRead) {
   EXPECT_EQ(m_Statistics.Of(TVelmarStatisticType::stPositionType), std::vector<std::string>{"Intraday||"});
 }
 
+// A listener that may fail, and may first leave the list during its own notice.
 class TListener : public IRotConfigNotifiable {
  public:
-  explicit TListener(bool bThrows = false) : m_bThrows(bThrows) {}
+  enum class TFailure : std::uint8_t { None, Throws, LeavesAndThrows };
+  explicit TListener(M& config, TFailure failure = TFailure::None) : m_Config(config), m_Failure(failure) {}
   void OnRefreshConfig() override {
     ++nCalls;
-    if (m_bThrows) throw std::runtime_error("broken view");
+    if (m_Failure == TFailure::LeavesAndThrows) m_Config.RemoveRotConfigSubscriber(this);
+    if (m_Failure != TFailure::None) throw std::runtime_error("broken view");
   }
   int nCalls = 0;
 
  private:
-  bool m_bThrows;
+  M& m_Config;
+  TFailure m_Failure;
 };
 
 TEST_F(RotConfigManager, AListenerThatThrowsIsRemovedAndTheNextIsStillCalled) {
-  M config;
-  TListener first;
-  TListener broken(true);
-  TListener last;
-  config.AddRotConfigSubscriber(&first);
-  config.AddRotConfigSubscriber(&broken);
-  config.AddRotConfigSubscriber(&last);
+  int round = 0;
+  for (const auto failure : {TListener::TFailure::Throws, TListener::TFailure::LeavesAndThrows}) {
+    SCOPED_TRACE(static_cast<int>(failure));
+    ++round;
+    M config;
+    TListener first(config);
+    TListener broken(config, failure);
+    TListener last(config);
+    config.AddRotConfigSubscriber(&first);
+    config.AddRotConfigSubscriber(&broken);
+    config.AddRotConfigSubscriber(&last);
 
-  config.SetHideBroker(true);
-  EXPECT_EQ(first.nCalls, 1);
-  EXPECT_EQ(broken.nCalls, 1);
-  EXPECT_EQ(last.nCalls, 1);
-  EXPECT_TRUE(m_Log.Contains("TRotConfigManager.NotifyRefreshConfig : nIndex=1 Class="));
-  EXPECT_TRUE(m_Log.Contains("ERROR=broken view"));
+    config.SetHideBroker(!config.HideBroker());
+    EXPECT_EQ(first.nCalls, 1);
+    EXPECT_EQ(broken.nCalls, 1);
+    EXPECT_EQ(last.nCalls, 1);
+    EXPECT_EQ(m_Log.Count("TRotConfigManager.NotifyRefreshConfig : nIndex=1 Class="), round);
+    EXPECT_EQ(m_Log.Count("ERROR=broken view"), round);
 
-  config.SetHideBroker(true);  // no change, no notice
-  config.RefreshRoteamentoConfig();
-  EXPECT_EQ(first.nCalls, 2);
-  EXPECT_EQ(broken.nCalls, 1);
-  EXPECT_EQ(last.nCalls, 2);
+    config.SetHideBroker(config.HideBroker());  // no change, no notice
+    config.RefreshRoteamentoConfig();
+    EXPECT_EQ(first.nCalls, 2);
+    EXPECT_EQ(broken.nCalls, 1);
+    EXPECT_EQ(last.nCalls, 2);
+  }
 }
 
 TEST_F(RotConfigManager, SomeSettersLogEveryCallAndSomeOnlyAChange) {

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <vector>
+
 #include "core/guarded.h"
 #include "core/registry_keys.h"
 #include "logging/log.h"
@@ -257,23 +259,25 @@ void TAlgoritmosConfigManager::LoadAllConfigs() {
       [](const std::string&) {});
 }
 
+template <class Self, class Visit>
+void TAlgoritmosConfigManager::VisitTicketPlaces(Self& self, Visit&& visit) {
+  visit("Participativa", self.m_nParticipativaLeft, self.m_nParticipativaTop);
+  visit("Oportunista", self.m_nOportunistaLeft, self.m_nOportunistaTop);
+  visit("Spread", self.m_nSpreadLeft, self.m_nSpreadTop);
+  visit("SpreadDI", self.m_nSpreadDILeft, self.m_nSpreadDITop);
+  visit("SpreadOpt", self.m_nSpreadOptLeft, self.m_nSpreadOptTop);
+  visit("BoletaDireta", self.m_nBoletaDiretaLeft, self.m_nBoletaDiretaTop);
+}
+
 void TAlgoritmosConfigManager::ReadMainKey() {
   const TRegConfigSaver saver(AlgoritmosKey());
   const auto read = [&](std::string_view name, auto& field) { field = ReadRegValue(saver, name, {}, field); };
   read("Confirm_NewTask", m_bConfirmNewTask);
   read("Confirm_CancelTask", m_bConfirmCancelTask);
-  read("Participativa_Left", m_nParticipativaLeft);
-  read("Participativa_Top", m_nParticipativaTop);
-  read("Oportunista_Left", m_nOportunistaLeft);
-  read("Oportunista_Top", m_nOportunistaTop);
-  read("Spread_Left", m_nSpreadLeft);
-  read("Spread_Top", m_nSpreadTop);
-  read("SpreadDI_Left", m_nSpreadDILeft);
-  read("SpreadDI_Top", m_nSpreadDITop);
-  read("SpreadOpt_Left", m_nSpreadOptLeft);
-  read("SpreadOpt_Top", m_nSpreadOptTop);
-  read("BoletaDireta_Left", m_nBoletaDiretaLeft);
-  read("BoletaDireta_Top", m_nBoletaDiretaTop);
+  VisitTicketPlaces(*this, [&](std::string_view ticket, std::int32_t& left, std::int32_t& top) {
+    read(fmt::format("{}_Left", ticket), left);
+    read(fmt::format("{}_Top", ticket), top);
+  });
   read("KeepOpen", m_bKeepOpen);
   read("KeepBasketOpen", m_bKeepBasketOpen);
   read("TicksIWouldPrice", m_nTicksIWouldPrice);
@@ -326,7 +330,7 @@ void TAlgoritmosConfigManager::ReadColors() {
 }
 
 std::string TAlgoritmosConfigManager::SettingsLogText() const {
-  const std::pair<std::string_view, std::string> values[] = {
+  std::vector<std::pair<std::string, std::string>> values = {
       {"ConfirmCancelTask", ValueText(m_bConfirmCancelTask)},
       {"ConfirmFracOrder", ValueText(m_bConfirmFracOrder)},
       {"ConfirmNegativeSpread", ValueText(m_bConfirmNegativeSpread)},
@@ -351,22 +355,14 @@ std::string TAlgoritmosConfigManager::SettingsLogText() const {
       {"FastBEDeepQty", ValueText(m_bFastBEDeepQty)},
       {"FastBEUseEndtime", ValueText(m_bFastBEUseEndtime)},
       {"FastBEEndTime", TimeToStr(m_dtFastBEEndtime)},
-      {"ParticipativaLeft", ValueText(m_nParticipativaLeft)},
-      {"ParticipativaTop", ValueText(m_nParticipativaTop)},
-      {"OportunistaLeft", ValueText(m_nOportunistaLeft)},
-      {"OportunistaTop", ValueText(m_nOportunistaTop)},
-      {"SpreadLeft", ValueText(m_nSpreadLeft)},
-      {"SpreadTop", ValueText(m_nSpreadTop)},
-      {"SpreadDILeft", ValueText(m_nSpreadDILeft)},
-      {"SpreadDITop", ValueText(m_nSpreadDITop)},
-      {"SpreadOptLeft", ValueText(m_nSpreadOptLeft)},
-      {"SpreadOptTop", ValueText(m_nSpreadOptTop)},
-      {"BoletaDiretaLeft", ValueText(m_nBoletaDiretaLeft)},
-      {"BoletaDiretaTop", ValueText(m_nBoletaDiretaTop)},
-      {"FastBEQtd", ValueText(m_nFastBEQtd)},
-      // The one Boolean written as a number.
-      {"ExtraKeys", m_bExtraKeys ? "-1" : "0"},
   };
+  VisitTicketPlaces(*this, [&](std::string_view ticket, std::int32_t left, std::int32_t top) {
+    values.emplace_back(fmt::format("{}Left", ticket), ValueText(left));
+    values.emplace_back(fmt::format("{}Top", ticket), ValueText(top));
+  });
+  values.emplace_back("FastBEQtd", ValueText(m_nFastBEQtd));
+  // The one Boolean written as a number.
+  values.emplace_back("ExtraKeys", m_bExtraKeys ? "-1" : "0");
   std::string text =
       "TAlgoritmosConfigManager.LoadAllConfigs Tessen Configs:\n\rConfirmNewTask: " + ValueText(m_bConfirmNewTask);
   for (const auto& [label, value] : values) text += fmt::format("\n\r{}: {}", label, value);
@@ -536,24 +532,19 @@ template bool TAlgoritmosConfigManager::StoreLogged(std::string_view, std::strin
 template bool TAlgoritmosConfigManager::StoreLogged(std::string_view, std::string_view, std::int32_t, std::int32_t&);
 template bool TAlgoritmosConfigManager::StoreLogged(std::string_view, std::string_view, double, double&);
 
+// A listener that fails is reported and removed, and the others are still told, even when the failing one left the list
+// during its own call.
 void TAlgoritmosConfigManager::NotifyRefreshConfig() {
-  int index = 0;
-  while (index < m_lstSubscribers.Count()) {
-    const auto& item = m_lstSubscribers[index];
-    const bool bCalled = Guarded([&] { item.pValue->RefreshConfig(); },
-                                 [&](const std::string& error) {
-                                   TExceptionObject::SilentException(
-                                       this, fmt::format("TAlgoritmosConfigManager.NotifyRefreshConfig : nIndex={} "
-                                                         "Class={} ERROR={}",
-                                                         index, item.strName, error));
-                                 });
-    // The next listener moves into the place of one that failed.
-    if (bCalled) {
-      ++index;
-    } else {
-      m_lstSubscribers.Delete(index);
-    }
-  }
+  m_lstSubscribers.ForEachItem(TWalkOrder::Forward, [&](const TSubscriberItem<IAlgoConfigNotifiable>& item) {
+    const int index = m_lstSubscribers.IndexOf(item.pValue);
+    Guarded([&] { item.pValue->RefreshConfig(); },
+            [&](const std::string& error) {
+              TExceptionObject::SilentException(
+                  this, fmt::format("TAlgoritmosConfigManager.NotifyRefreshConfig : nIndex={} Class={} ERROR={}", index,
+                                    item.strName, error));
+              m_lstSubscribers.Remove(item);
+            });
+  });
 }
 
 void TAlgoritmosConfigManager::SetColorLineByStatus(bool Value) {

@@ -28,6 +28,11 @@ class IAlgoConfigNotifiable {
   Type Property() const { return Field; }                    \
   void Set##Property(Type Value) { How(__VA_ARGS__, Value, Field); }
 
+// The two edges of an order ticket's place: `TicketLeft` and `TicketTop`, kept in `m_nTicketLeft` and `m_nTicketTop`.
+#define VELMAR_ALGO_TICKET_PLACE(Ticket)                                                     \
+  VELMAR_ALGO_SETTING(std::int32_t, Ticket##Left, m_n##Ticket##Left, Store, #Ticket "_Left") \
+  VELMAR_ALGO_SETTING(std::int32_t, Ticket##Top, m_n##Ticket##Top, Store, #Ticket "_Top")
+
 class TAlgoritmosConfigManager final : public TRegConfigManager {
  public:
   using TColor = std::int32_t;
@@ -52,19 +57,13 @@ class TAlgoritmosConfigManager final : public TRegConfigManager {
   VELMAR_ALGO_SETTING(bool, ConfirmAggressiveSpread, m_bConfirmAggressiveSpread, Store, "Confirm_AggressiveSpread")
   VELMAR_ALGO_SETTING(bool, ConfirmSendSpreadBook, m_bConfirmSendSpreadBook, Store, "Confirm_SendSpreadBook")
 
-  // Where the order tickets open.
-  VELMAR_ALGO_SETTING(std::int32_t, ParticipativaLeft, m_nParticipativaLeft, Store, "Participativa_Left")
-  VELMAR_ALGO_SETTING(std::int32_t, ParticipativaTop, m_nParticipativaTop, Store, "Participativa_Top")
-  VELMAR_ALGO_SETTING(std::int32_t, OportunistaLeft, m_nOportunistaLeft, Store, "Oportunista_Left")
-  VELMAR_ALGO_SETTING(std::int32_t, OportunistaTop, m_nOportunistaTop, Store, "Oportunista_Top")
-  VELMAR_ALGO_SETTING(std::int32_t, SpreadLeft, m_nSpreadLeft, Store, "Spread_Left")
-  VELMAR_ALGO_SETTING(std::int32_t, SpreadTop, m_nSpreadTop, Store, "Spread_Top")
-  VELMAR_ALGO_SETTING(std::int32_t, SpreadDILeft, m_nSpreadDILeft, Store, "SpreadDI_Left")
-  VELMAR_ALGO_SETTING(std::int32_t, SpreadDITop, m_nSpreadDITop, Store, "SpreadDI_Top")
-  VELMAR_ALGO_SETTING(std::int32_t, SpreadOptLeft, m_nSpreadOptLeft, Store, "SpreadOpt_Left")
-  VELMAR_ALGO_SETTING(std::int32_t, SpreadOptTop, m_nSpreadOptTop, Store, "SpreadOpt_Top")
-  VELMAR_ALGO_SETTING(std::int32_t, BoletaDiretaLeft, m_nBoletaDiretaLeft, Store, "BoletaDireta_Left")
-  VELMAR_ALGO_SETTING(std::int32_t, BoletaDiretaTop, m_nBoletaDiretaTop, Store, "BoletaDireta_Top")
+  // Where the order tickets open: the left and top edges of each, stored as "<ticket>_Left" and "<ticket>_Top".
+  VELMAR_ALGO_TICKET_PLACE(Participativa)
+  VELMAR_ALGO_TICKET_PLACE(Oportunista)
+  VELMAR_ALGO_TICKET_PLACE(Spread)
+  VELMAR_ALGO_TICKET_PLACE(SpreadDI)
+  VELMAR_ALGO_TICKET_PLACE(SpreadOpt)
+  VELMAR_ALGO_TICKET_PLACE(BoletaDireta)
 
   // The task grid: one colour per status, and the separation lines.
   VELMAR_ALGO_SETTING(TColor, SentTaskColor, m_clSentTaskColor, StoreColor, "SentTask_Color")
@@ -185,6 +184,9 @@ class TAlgoritmosConfigManager final : public TRegConfigManager {
   void KeepDefault(TAlgoDefaultConfig& Field, TAlgoDefaultConfig Config, std::string_view strLogHead);
   void LoadInBrokerDefaults(std::string_view strName, TInBrokerPopupConfig& Config);
   void SaveInBroker(std::string_view strName, const TInBrokerPopupConfig& Config);
+  // Calls `visit(name, left, top)` for each ticket whose place is kept, in the order of their reading and logging.
+  template <class Self, class Visit>
+  static void VisitTicketPlaces(Self& self, Visit&& visit);
   void ReadMainKey();
   void ReadColors();
   std::string SettingsLogText() const;

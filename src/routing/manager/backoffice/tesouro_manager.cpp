@@ -12,18 +12,16 @@
 namespace velmar {
 namespace {
 
-// Walks by index, so that a removed listener's successor moves into its place and is called next.
+// A listener that fails is removed, also when it left the list during its own call, and the walk goes on with the
+// next. `report(index, name, error)` is told of each failure, with the place that the listener had before its call.
 template <class Listener, class Call, class Report>
 void WalkRemovingFailures(TListSubscriber<Listener>& subscribers, Call&& call, Report&& report) {
-  int index = 0;
-  while (index < subscribers.Count()) {
-    Listener* listener = subscribers[index].pValue;
-    if (Guarded([&] { call(*listener); }, [&](const std::string& error) { report(index, error); })) {
-      ++index;
-    } else {
-      subscribers.Delete(index);
-    }
-  }
+  subscribers.ForEachItem(TWalkOrder::Forward, [&](const TSubscriberItem<Listener>& item) {
+    const int index = subscribers.IndexOf(item.pValue);
+    const bool bCalled =
+        Guarded([&] { call(*item.pValue); }, [&](const std::string& error) { report(index, item.strName, error); });
+    if (!bCalled) subscribers.Remove(item);
+  });
 }
 
 }  // namespace
@@ -34,7 +32,7 @@ void NotifyUserTitlesChange(const void* sender, TOrderTesouroSubscribers& subscr
                             TRoteamentoAccount* Account) {
   WalkRemovingFailures(
       subscribers, [&](IOrderTesouroNotifiable& l) { l.UserTitlesChange(Corretora, Account); },
-      [&](int, const std::string& error) {
+      [&](int, const std::string&, const std::string& error) {
         TExceptionObject::SilentException(sender, "TRoteamentoManager.NotifyUserTitlesChange : ERROR=" + error);
       });
 }
@@ -43,7 +41,7 @@ void NotifyTesouroUserOrdersChange(const void* sender, TOrderTesouroSubscribers&
                                    TRoteamentoAccount* Account) {
   WalkRemovingFailures(
       subscribers, [&](IOrderTesouroNotifiable& l) { l.UserOrdersChange(Corretora, Account); },
-      [&](int, const std::string& error) {
+      [&](int, const std::string&, const std::string& error) {
         TExceptionObject::SilentException(sender, "TRoteamentoManager.NotifyTesouroUserOrdersChange : ERROR=" + error);
       });
 }
@@ -51,10 +49,10 @@ void NotifyTesouroUserOrdersChange(const void* sender, TOrderTesouroSubscribers&
 void TTesouroManager::UpdateTesouroState(const TCorretora*, TBrokerConnectionState State) {
   WalkRemovingFailures(
       m_lstSubscribers, [&](IMarketTesouroNotifiable& l) { l.TesouroStateChange(State); },
-      [&](int index, const std::string& error) {
+      [&](int index, const std::string& name, const std::string& error) {
         TExceptionObject::SilentException(
             this, fmt::format("TTesouroManager.NotifyTesouroStateChange: nIndex={} Class={} Exception=\"{}\"", index,
-                              m_lstSubscribers[index].strName, error));
+                              name, error));
       });
 }
 

@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "core/translator.h"
 #include "platform/registry.h"
 #include "support/log_capture.h"
@@ -20,6 +22,19 @@ class TConfigListener final : public IAlgoConfigNotifiable {
  public:
   int nRefreshed = 0;
   void RefreshConfig() override { ++nRefreshed; }
+};
+
+// Leaves the list during its own notice, and then fails.
+class TLeavingListener final : public IAlgoConfigNotifiable {
+ public:
+  explicit TLeavingListener(TAlgoritmosConfigManager& config) : m_Config(config) {}
+  void RefreshConfig() override {
+    m_Config.RemoveAlgoConfigSubscriber(this);
+    throw std::runtime_error("left");
+  }
+
+ private:
+  TAlgoritmosConfigManager& m_Config;
 };
 
 class AlgoritmosConfigManager : public testing::Test {
@@ -62,6 +77,26 @@ TEST_F(AlgoritmosConfigManager, AFirstStartWritesTheMainDefaultsButNoAlgorithmVa
   EXPECT_THAT(*settings, EndsWith("\n\rExtraKeys: 0\n\rBasketDefaultStrat:LongShort\n\rBasketDefaultStratType:0"));
 }
 
+TEST_F(AlgoritmosConfigManager, TicketPlacesAreStoredReadBackAndLoggedInTheirOrder) {
+  {
+    TAlgoritmosConfigManager config;
+    config.SetSpreadOptLeft(40);
+    config.SetOportunistaTop(7);
+    EXPECT_EQ(Key().ReadString("SpreadOpt_Left"), "40");
+    EXPECT_EQ(Key().ReadString("Oportunista_Top"), "7");
+  }
+  const TAlgoritmosConfigManager restarted;
+  EXPECT_EQ(restarted.SpreadOptLeft(), 40);
+  EXPECT_EQ(restarted.SpreadOptTop(), 25);
+  EXPECT_EQ(restarted.OportunistaTop(), 7);
+  EXPECT_EQ(restarted.BoletaDiretaLeft(), 15);
+  EXPECT_TRUE(
+      m_Log.Contains("\n\rParticipativaLeft: 15\n\rParticipativaTop: 25\n\rOportunistaLeft: 15"
+                     "\n\rOportunistaTop: 7\n\rSpreadLeft: 15\n\rSpreadTop: 25\n\rSpreadDILeft: 15"
+                     "\n\rSpreadDITop: 25\n\rSpreadOptLeft: 40\n\rSpreadOptTop: 25\n\rBoletaDiretaLeft: 15"
+                     "\n\rBoletaDiretaTop: 25\n\rFastBEQtd: 0\n\rExtraKeys: 0"));
+}
+
 TEST_F(AlgoritmosConfigManager, OnlyTwoConfirmationsAreReadBack) {
   {
     TAlgoritmosConfigManager config;
@@ -90,6 +125,28 @@ TEST_F(AlgoritmosConfigManager, ASetterWritesAndNotifiesOnlyAChange) {
   EXPECT_TRUE(m_Log.Contains("TAlgoritmosConfigManager.SetDefaultIceberg=3"));
   EXPECT_TRUE(m_Log.Contains("TAlgoritmosConfigManager.CancelEncilhadoOnPause=True"));
   config.RemoveAlgoConfigSubscriber(&listener);
+}
+
+TEST_F(AlgoritmosConfigManager, AListenerThatLeavesAndThenThrowsTakesNoOtherListenerWithIt) {
+  TAlgoritmosConfigManager config;
+  TConfigListener first;
+  TLeavingListener leaving(config);
+  TConfigListener last;
+  config.AddAlgoConfigSubscriber(&first);
+  config.AddAlgoConfigSubscriber(&leaving);
+  config.AddAlgoConfigSubscriber(&last);
+
+  config.SetKeepOpen(true);
+  EXPECT_EQ(first.nRefreshed, 1);
+  EXPECT_EQ(last.nRefreshed, 1);
+  EXPECT_TRUE(m_Log.Contains("TAlgoritmosConfigManager.NotifyRefreshConfig : nIndex=1 Class="));
+  EXPECT_TRUE(m_Log.Contains("ERROR=left"));
+
+  config.SetKeepOpen(false);
+  EXPECT_EQ(first.nRefreshed, 2);
+  EXPECT_EQ(last.nRefreshed, 2);
+  config.RemoveAlgoConfigSubscriber(&first);
+  config.RemoveAlgoConfigSubscriber(&last);
 }
 
 TEST_F(AlgoritmosConfigManager, DefaultRecordsGoUnderTheKeyOfTheirTypeAndComeBack) {
