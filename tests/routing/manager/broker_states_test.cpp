@@ -95,6 +95,7 @@ class BrokerStatesTest : public testing::Test {
     return broker ? broker->AccountItems().Count() : 0;
   }
 
+  test::TLeftoversDropped m_Leftovers;
   TTempDataFolder m_Folder;
   test::TTestClock m_Clock;
   TLogCapture m_Log;

@@ -107,6 +107,7 @@ class OrderEntryFixture : public testing::Test {
     return broker;
   }
 
+  TLeftoversDropped m_Leftovers;
   TTempDataFolder m_Folder;
   TTestClock m_Clock{EncodeDateTime(2026, 12, 28, 12, 0, 0, 0)};
   TLogCapture m_Log;

@@ -119,6 +119,7 @@ class WalletManagerTest : public testing::Test {
   bool Own(std::int64_t id) { return Wallets().Wallets().contains(id); }
   bool Managed(std::int64_t id) { return Wallets().MAMWallets().contains(id); }
 
+  test::TLeftoversDropped m_Leftovers;
   TTempDataFolder m_Folder;
   test::TTestClock m_Clock;
   TLogCapture m_Log;
