@@ -6,7 +6,8 @@
 //
 // --flood logs in, subscribes PETR4 and measures one flood of COUNT trades alone. Under callgrind, started with
 // --instr-atstart=no, only that flood is counted, so that the instructions of a trade are the total over COUNT.
-// --orders does the same for COUNT orders, each cancelled once accepted, after five that are not counted.
+// --orders does the same for COUNT orders, each cancelled once accepted, after five that are not counted, and also
+// prints how often each thread went to sleep meanwhile.
 #include <fmt/format.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -22,6 +23,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -292,6 +294,9 @@ class TBench {
     // The server can write a trade only once the client follows the asset.
     const bool followed = WaitUntil([&] { return !m_Server.Ask("tick PETR4").starts_with("error"); });
     if (!followed || !WaitUntil([] { return g_Seen.nTrades > 0; })) throw std::runtime_error("no trade arrived");
+    // The library follows the day's bar of a subscribed asset as well, a moment later; a flood prepared before that
+    // would carry no daily bars, and measure less than a trade costs.
+    m_Server.Must("waitdaily PETR4");
   }
 
   // The extra assets too, until the server sees that the client follows the last of them.
@@ -546,22 +551,45 @@ int Flood(const TSettings& settings, const std::string& outputPath) {
   return 0;
 }
 
-// Orders alone, for a profiler: the latencies and the library's processor time of each.
+// How often each thread of the process has gone to sleep, by thread name: each sleep costs a wake-up.
+std::map<std::string, long> SleepsByThread() {
+  std::map<std::string, long> sleeps;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream status(task.path() / "status");
+    std::string name;
+    for (std::string line; std::getline(status, line);) {
+      if (line.starts_with("Name:")) name = line.substr(line.find_first_not_of(" \t", 5));
+      if (line.starts_with("voluntary_ctxt_switches:")) sleeps[name] += std::stol(line.substr(24));
+    }
+  }
+  return sleeps;
+}
+
+// Orders alone, for a profiler: the latencies, the library's processor time of each and the sleeps of each thread.
 int Orders(const TSettings& settings, const std::string& outputPath) {
   std::map<std::string, std::optional<double>> figures;
+  std::map<std::string, double> sleeps;
   {
     TBench bench(settings);
     bench.LogIn();
     bench.Subscribe();
     bench.OrderLatencies(5);
     bench.CountOrders();
+    const std::map<std::string, long> before = SleepsByThread();
     TLibraryTime time;
     const std::vector<double> latencies = bench.OrderLatencies(static_cast<int>(settings.nOrders), &time);
+    for (const auto& [name, count] : SleepsByThread()) {
+      const auto earlier = before.find(name);
+      const long more = count - (earlier == before.end() ? 0 : earlier->second);
+      if (more > 0) sleeps[name] = static_cast<double>(more) / static_cast<double>(settings.nOrders);
+    }
     figures["order_cost_us"] = time.Seconds() * 1e6 / static_cast<double>(settings.nOrders);
     figures["order_p50_us"] = Median(latencies);
     figures["order_p99_us"] = Percentile(latencies, 0.99);
   }
   for (const auto& [key, value] : figures) fmt::print("{:<26} {:>12.4g}\n", key, *value);
+  fmt::print("\nsleeps an order, by thread (the benchmark's own polls the most)\n");
+  for (const auto& [name, count] : sleeps) fmt::print("{:<26} {:>12.3g}\n", name, count);
   std::ofstream(outputPath) << Json(figures);
   return 0;
 }

@@ -16,6 +16,7 @@
 //   closed N             places N orders on PETR4 through the broker's desk and cancels them; answers "ok"
 //   wait TICKER          answers "ok" once the client follows the trades of TICKER
 //   waitbook TICKER      answers "ok" once the client follows the price book of TICKER
+//   waitdaily TICKER     answers "ok" once the client follows the daily bars of TICKER
 //   quit
 //
 // A command that fails answers "error" and why.
@@ -167,10 +168,13 @@ class TBenchServer {
       }
       return "ok";
     }
-    if (command == "wait" || command == "waitbook") {
+    if (command == "wait" || command == "waitbook" || command == "waitdaily") {
       std::string ticker;
       std::cin >> ticker;
-      m_Sandbox.Zephel().WaitForSubscription(ticker, command == "wait" ? TStream::stTrades : TStream::stPriceBook);
+      const TStream stream = command == "wait"       ? TStream::stTrades
+                             : command == "waitbook" ? TStream::stPriceBook
+                                                     : TStream::stDaily;
+      m_Sandbox.Zephel().WaitForSubscription(ticker, stream);
       return "ok";
     }
     return "unknown";

@@ -227,8 +227,8 @@ class TConnectorCallbackManager final : public TBaseCallbackManager,
                                 std::uint8_t a_UpdateType);
 
   // connector_callback_manager_queues.cpp
-  template <class T>
-  void Enqueue(TMessageQueueHandler<T> TQueues::*queue, T item, TFeedKind kind = TFeedKind::Requested);
+  template <class T, class Item>
+  void Enqueue(TMessageQueueHandler<T> TQueues::*queue, Item&& item, TFeedKind kind = TFeedKind::Requested);
   void ProcessMessage(TMessage& message) override;
   void Dispatch(TMessageID id);
   void ProcessQuoteQueue();

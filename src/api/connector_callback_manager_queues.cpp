@@ -38,11 +38,12 @@ void DrainPresent(TMessageQueueHandler<T>& queue, Handle handle) {
 
 }  // namespace
 
-template <class T>
-void TConnectorCallbackManager::Enqueue(TMessageQueueHandler<T> TQueues::*queue, T item, TFeedKind kind) {
+// The item is moved or copied once, into its queue.
+template <class T, class Item>
+void TConnectorCallbackManager::Enqueue(TMessageQueueHandler<T> TQueues::*queue, Item&& item, TFeedKind kind) {
   const std::shared_lock lock(m_csRunning);
   if (!m_Queues) return;
-  (*m_Queues.*queue).Send(std::move(item));
+  (*m_Queues.*queue).Send(std::forward<Item>(item));
   if (kind == TFeedKind::Live) m_FeedWatchdog->NotifyProducerActivity();
 }
 

@@ -14,6 +14,7 @@
 #include "net/server_list.h"
 #include "platform/registry.h"
 #include "routing/accounts/roteamento_basic_account.h"
+#include "routing/manager/routing_subscribers.h"
 
 namespace velmar {
 namespace {
@@ -31,6 +32,7 @@ constexpr void (*c_arResets[])() = {
     [] { MainSubscriberCollectionLogger().Reset(); },
     [] { g_bOptionalRoutingLog = true; },
     ResetReportTimeoutNotice,
+    ResetFinancialResultNotifyCount,
     // Last, because the others may use them.
     ReleaseTranslator,
     CloseRegistry,

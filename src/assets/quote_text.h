@@ -1,5 +1,5 @@
 // One display text of a quote. A change only notes the number, and the first read after it makes the text: quotes
-// change far more often than anyone reads their texts. Used on the quote's thread.
+// change far more often than anyone reads their texts. A member of its quote, used on the quote's thread.
 #pragma once
 
 #include <cstdint>

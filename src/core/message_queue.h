@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "core/messages.h"
+#include "core/ring_queue.h"
 #include "core/timer.h"
 
 namespace velmar {
@@ -69,7 +70,8 @@ class TMessageHandlerBase {
 template <class T>
 class TMessageListHandler : public TMessageHandlerBase {
  public:
-  void Send(T job) {
+  void Send(const T& job) { Send(T(job)); }
+  void Send(T&& job) {
     std::unique_lock lock(m_csMutex);
     const bool wasEmpty = Append(std::move(job));
     FinishSend(lock, wasEmpty, "AddMessageToQueue Failed : ", m_qPendingJobs.size());
@@ -86,7 +88,7 @@ class TMessageListHandler : public TMessageHandlerBase {
   using TMessageHandlerBase::TMessageHandlerBase;
 
   // Returns whether there was nothing before it.
-  bool Append(T job) {
+  bool Append(T&& job) {
     m_qPendingJobs.push_back(std::move(job));
     return m_qPendingJobs.size() == 1;
   }
@@ -100,7 +102,7 @@ class TMessageListHandler : public TMessageHandlerBase {
     return job;
   }
 
-  std::deque<T> m_qPendingJobs;
+  TRingQueue<T> m_qPendingJobs;
 };
 
 // First in, first out. To forward whole messages to another thread, use a queue of TMessage.
@@ -135,9 +137,10 @@ class TMessageQueueHandler : public TMessageListHandler<T> {
   std::size_t TakeBatch(std::vector<T>& batch, std::size_t limit) {
     const std::lock_guard lock(this->m_csMutex);
     const std::size_t count = std::min(limit, this->m_qPendingJobs.size());
-    const auto end = this->m_qPendingJobs.begin() + static_cast<std::ptrdiff_t>(count);
-    std::move(this->m_qPendingJobs.begin(), end, std::back_inserter(batch));
-    this->m_qPendingJobs.erase(this->m_qPendingJobs.begin(), end);
+    for (std::size_t n = 0; n < count; ++n) {
+      batch.push_back(std::move(this->m_qPendingJobs.front()));
+      this->m_qPendingJobs.pop_front();
+    }
     this->m_bHasData = !this->m_qPendingJobs.empty();
     this->m_bDraining = count > 0;
     return count;
@@ -147,8 +150,7 @@ class TMessageQueueHandler : public TMessageListHandler<T> {
   void Restore(std::span<T> items) {
     if (items.empty()) return;
     const std::lock_guard lock(this->m_csMutex);
-    this->m_qPendingJobs.insert(this->m_qPendingJobs.begin(), std::make_move_iterator(items.begin()),
-                                std::make_move_iterator(items.end()));
+    for (auto item = items.rbegin(); item != items.rend(); ++item) this->m_qPendingJobs.push_front(std::move(*item));
     this->m_bHasData = true;
   }
 
@@ -159,7 +161,7 @@ class TMessageQueueHandler : public TMessageListHandler<T> {
   }
 
   void Clear() {
-    std::deque<T> discarded;
+    TRingQueue<T> discarded;
     const std::lock_guard lock(this->m_csMutex);
     discarded.swap(this->m_qPendingJobs);
     this->m_bHasData = false;
@@ -168,7 +170,7 @@ class TMessageQueueHandler : public TMessageListHandler<T> {
 
  private:
   bool IsPending(const T& job, auto& equal) const {
-    return std::ranges::any_of(this->m_qPendingJobs, [&](const T& pending) { return equal(pending, job); });
+    return this->m_qPendingJobs.any_of([&](const T& pending) { return equal(pending, job); });
   }
 };
 

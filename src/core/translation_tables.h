@@ -1,5 +1,6 @@
 // The texts of one language, with English behind them. Read-only once built, so any thread may use it; code that only
-// wants a text calls Translate (core/translator.h).
+// wants a text calls Translate (core/translator.h), which builds one per language on first use and keeps it for the
+// life of the process.
 #pragma once
 
 #include <span>

@@ -45,6 +45,72 @@ bool SamePeriod(TDateTime a, TDateTime b, bool bYearly) {
   return bYearly ? YearOf(a) == YearOf(b) : DateOf(a) == DateOf(b);
 }
 
+// Sets aside each period whose local file differs from the server's checksum, or that only one side has, and logs
+// why.
+void ComparePeriods(const DataSerieChecksumRequest& Request, const DataSerieChecksumAssetRec& Answer, bool bYearly,
+                    AssetCheckResult& check) {
+  const auto& server = Answer.lstChecksum;
+  const auto& local = check.lstChecksum;
+  const bool bTrades = Request.DataSerieID.IsTradeSerie();
+  const std::size_t s0 = bYearly || bTrades || (local.size() == 1 && server.size() > 1) ? 0 : 1;
+  std::size_t i = s0;
+  std::size_t j = s0;
+  if (server.empty()) {
+    check.bServerEmpty = true;
+    for (; j < local.size(); ++j) {
+      LogChecksum(fmt::format("   Erro 4 : [Local] {} <> Server Empty", DateToStr(local[j].dtDate)));
+      check.lstFix.push_back(local[j]);
+    }
+  } else {
+    for (; i < server.size(); ++i, ++j) {
+      if (j >= local.size()) continue;
+      const DataSerieCheckDay& S = server[i];
+      const DataSerieCheckDay& L = local[j];
+      if (!SamePeriod(S.dtDate, L.dtDate, bYearly)) {
+        if (S.dtDate < L.dtDate) {
+          LogChecksum(fmt::format("   Erro 0 : [Serv]{} < {}[Local] Local file missing. ChecksumLocal: {}",
+                                  PeriodText(S.dtDate, bYearly), PeriodText(L.dtDate, bYearly),
+                                  ChecksumText(L.nChecksum)));
+          DataSerieCheckDay missing = L;
+          missing.dtDate = S.dtDate;
+          check.lstFix.push_back(missing);
+          --j;
+        } else {
+          LogChecksum(bYearly ? fmt::format("   Erro 0 : [Serv]{} > {}[Local] Local file not found in server. "
+                                            "ChecksumLocal: {}",
+                                            YearOf(S.dtDate), YearOf(L.dtDate), ChecksumText(L.nChecksum))
+                              : fmt::format("   Erro 0 : [Serv]{} > Local:{}[Local] Local file not found in server. "
+                                            "ChecksumLocal: {}",
+                                            DateToStr(S.dtDate), DateToStr(L.dtDate), ChecksumText(L.nChecksum)));
+          DataSerieCheckDay extra = L;
+          extra.bPriorToFirstTrade = L.dtDate < (bYearly ? Request.dtFirstDaily : Request.dtFirstTrade);
+          check.lstFix.push_back(extra);
+          --i;
+        }
+      } else if (S.nChecksum == 0 || S.nSize == 0) {
+        LogChecksum(
+            fmt::format("   Erro 3 : [Servidor não calculou checksum ou não temos itens nesse dia] : [Serv] "
+                        "{} : {} <?> {} | {} <?> {} [Local]",
+                        DateToStr(S.dtDate), ChecksumText(S.nChecksum), ChecksumText(L.nChecksum), S.nSize, L.nSize));
+      } else if (S.nSize != L.nSize) {
+        LogChecksum(fmt::format("   Erro 1 : [Serv] {} <> {} [Local]  Date: {}  Diff: {} ChecksumLocal: {}", S.nSize,
+                                L.nSize, DateToStr(S.dtDate), std::llabs(S.nSize - L.nSize),
+                                ChecksumText(L.nChecksum)));
+        check.lstFix.push_back(L);
+      } else if (S.nChecksum != L.nChecksum) {
+        LogChecksum(fmt::format("   Erro 2 : {} [Serv]:{} : {} <> {} {} [Local] Count OK:{}", DateToStr(S.dtDate),
+                                Answer.qidLastServ.ToString(), ChecksumText(S.nChecksum), ChecksumText(L.nChecksum),
+                                L.qidLastLocal.ToString(), S.nSize));
+        check.lstFix.push_back(L);
+      } else if (i == s0 || i == server.size() - 1) {
+        LogChecksum(fmt::format("{} : [Serv] {} : {} = {} | {} = {} [Local]", i == s0 ? " First OK" : "  Last OK",
+                                DateToStr(S.dtDate), ChecksumText(S.nChecksum), ChecksumText(L.nChecksum), S.nSize,
+                                L.nSize));
+      }
+    }
+  }
+}
+
 }  // namespace
 
 TDataCheckerDaemon::TDataCheckerDaemon(TThreadID ParentThreadID)
@@ -212,64 +278,7 @@ void TDataCheckerDaemon::CompareChecksums(const DataSerieChecksumRequest& Reques
   }
 
   const bool bYearly = !UsesDailyChecksum(Answer.DataSerieID);
-  const std::size_t s0 = bYearly || bTrades || (local.size() == 1 && server.size() > 1) ? 0 : 1;
-  std::size_t i = s0;
-  std::size_t j = s0;
-  if (server.empty()) {
-    check.bServerEmpty = true;
-    for (; j < local.size(); ++j) {
-      LogChecksum(fmt::format("   Erro 4 : [Local] {} <> Server Empty", DateToStr(local[j].dtDate)));
-      check.lstFix.push_back(local[j]);
-    }
-  } else {
-    for (; i < server.size(); ++i, ++j) {
-      if (j >= local.size()) continue;
-      const DataSerieCheckDay& S = server[i];
-      const DataSerieCheckDay& L = local[j];
-      if (!SamePeriod(S.dtDate, L.dtDate, bYearly)) {
-        if (S.dtDate < L.dtDate) {
-          LogChecksum(fmt::format("   Erro 0 : [Serv]{} < {}[Local] Local file missing. ChecksumLocal: {}",
-                                  PeriodText(S.dtDate, bYearly), PeriodText(L.dtDate, bYearly),
-                                  ChecksumText(L.nChecksum)));
-          DataSerieCheckDay missing = L;
-          missing.dtDate = S.dtDate;
-          check.lstFix.push_back(missing);
-          --j;
-        } else {
-          LogChecksum(bYearly ? fmt::format("   Erro 0 : [Serv]{} > {}[Local] Local file not found in server. "
-                                            "ChecksumLocal: {}",
-                                            YearOf(S.dtDate), YearOf(L.dtDate), ChecksumText(L.nChecksum))
-                              : fmt::format("   Erro 0 : [Serv]{} > Local:{}[Local] Local file not found in server. "
-                                            "ChecksumLocal: {}",
-                                            DateToStr(S.dtDate), DateToStr(L.dtDate), ChecksumText(L.nChecksum)));
-          DataSerieCheckDay extra = L;
-          extra.bPriorToFirstTrade = L.dtDate < (bYearly ? Request.dtFirstDaily : Request.dtFirstTrade);
-          check.lstFix.push_back(extra);
-          --i;
-        }
-      } else if (S.nChecksum == 0 || S.nSize == 0) {
-        LogChecksum(
-            fmt::format("   Erro 3 : [Servidor não calculou checksum ou não temos itens nesse dia] : [Serv] "
-                        "{} : {} <?> {} | {} <?> {} [Local]",
-                        DateToStr(S.dtDate), ChecksumText(S.nChecksum), ChecksumText(L.nChecksum), S.nSize, L.nSize));
-      } else if (S.nSize != L.nSize) {
-        LogChecksum(fmt::format("   Erro 1 : [Serv] {} <> {} [Local]  Date: {}  Diff: {} ChecksumLocal: {}", S.nSize,
-                                L.nSize, DateToStr(S.dtDate), std::llabs(S.nSize - L.nSize),
-                                ChecksumText(L.nChecksum)));
-        check.lstFix.push_back(L);
-      } else if (S.nChecksum != L.nChecksum) {
-        LogChecksum(fmt::format("   Erro 2 : {} [Serv]:{} : {} <> {} {} [Local] Count OK:{}", DateToStr(S.dtDate),
-                                Answer.qidLastServ.ToString(), ChecksumText(S.nChecksum), ChecksumText(L.nChecksum),
-                                L.qidLastLocal.ToString(), S.nSize));
-        check.lstFix.push_back(L);
-      } else if (i == s0 || i == server.size() - 1) {
-        LogChecksum(fmt::format("{} : [Serv] {} : {} = {} | {} = {} [Local]", i == s0 ? " First OK" : "  Last OK",
-                                DateToStr(S.dtDate), ChecksumText(S.nChecksum), ChecksumText(L.nChecksum), S.nSize,
-                                L.nSize));
-      }
-    }
-  }
-
+  ComparePeriods(Request, Answer, bYearly, check);
   if (check.lstFix.empty()) {
     LogChecksum(
         fmt::format(" Check OK : {} Size Serv: {} Size Local {}", serie.ToString(), server.size(), local.size()));

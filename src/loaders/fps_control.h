@@ -1,5 +1,5 @@
 // The least time between two runs of a data-loader handler that would make a front end repaint. The library has no
-// front end and leaves the control off. Connector thread only.
+// front end and leaves the control off. The connector thread's data loader holds it, and only that thread uses it.
 #pragma once
 
 #include <cstdint>

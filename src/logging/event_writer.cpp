@@ -151,8 +151,11 @@ void TEventWriter::OpenFile(const TServerTime& now) {
   m_bNamedByMachineClock = !m_stmLastServerTime.m_bIsSynchronized;
 }
 
+// Asked for every line, so the date is projected without calendar fields until it changes.
 bool TEventWriter::StartNewDayIfDue(TWindowsTick headerTime) {
-  const TServerTime now = ServerNow();
+  const TWindowsTick ticks = GetTickCount64();
+  if (DateOf(m_stmLastServerTime.ProjectToDateTime(ticks)) == m_dtAtualLog) return false;
+  const TServerTime now = m_stmLastServerTime.ProjectToTick(ticks);
   if (DateOf(now.ToDateTime()) == m_dtAtualLog) return false;
   OpenFile(now);
   WriteLine(fmt::format("********** VelmarVersion {} **********", GetVersionText()), ThreadID(), headerTime);

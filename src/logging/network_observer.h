@@ -1,5 +1,6 @@
 // Writes the machine's network situation, and each change of it, to the connection log, so that a lost connection can
-// be matched with its cause. It lives on the ping manager's thread, whose loop delivers the changes. Nothing throws.
+// be matched with its cause. The ping manager's thread keeps one for as long as its loop runs, and that loop delivers
+// the changes. Nothing throws.
 #pragma once
 
 #include <functional>

@@ -16,7 +16,6 @@ constexpr std::int64_t c_MSecsPerSecond = 1'000;
 constexpr std::int64_t c_MSecsPerMinute = 60'000;
 constexpr std::int64_t c_MSecsPerHour = 3'600'000;
 constexpr std::int64_t c_MSecsPerDay = MSecsPerDay;
-constexpr std::int64_t c_MSecsPerWeek = 7 * c_MSecsPerDay;
 constexpr std::int64_t c_MSecsPerYear = c_MSecsPerDay * 36'525 / 100;
 constexpr std::int64_t c_UnixEpoch = UnixDateDelta * c_MSecsPerDay;
 constexpr std::int64_t c_FirstDay = -693'593;  // 1 January of the year 1.
@@ -235,7 +234,6 @@ int MilliSecondOf(TDateTime value) { return DecodeTime(value).nMilliSecond; }
 int DayOfWeek(TDateTime value) { return DayOfTheWeek(value) % 7 + 1; }
 int DayOfTheWeek(TDateTime value) { return IsoWeekday(DayNumber(value)); }
 int DayOfTheYear(TDateTime value) { return static_cast<int>(DayNumber(value) - DayNumber(StartOfTheYear(value))) + 1; }
-int MinuteOfTheDay(TDateTime value) { return MilliSecondOfTheDay(value) / 60'000; }
 int SecondOfTheDay(TDateTime value) { return MilliSecondOfTheDay(value) / 1'000; }
 int MilliSecondOfTheDay(TDateTime value) { return ToTimeStamp(value).nTime; }
 
@@ -257,7 +255,6 @@ TDateTime StartOfTheYear(TDateTime value) { return EncodeDate(YearOf(value), 1, 
 TDateTime StartOfTheMonth(TDateTime value) { return EncodeDate(YearOf(value), MonthOf(value), 1); }
 TDateTime StartOfTheWeek(TDateTime value) { return static_cast<TDateTime>(MondayOf(DayNumber(value))); }
 TDateTime StartOfTheDay(TDateTime value) { return static_cast<TDateTime>(DayNumber(value)); }
-TDateTime EndOfTheYear(TDateTime value) { return EndOfAMonth(YearOf(value), 12); }
 TDateTime EndOfTheMonth(TDateTime value) { return EndOfAMonth(YearOf(value), MonthOf(value)); }
 TDateTime EndOfTheWeek(TDateTime value) { return LastMillisecondOf(MondayOf(DayNumber(value)) + 6); }
 TDateTime EndOfTheDay(TDateTime value) { return LastMillisecondOf(DayNumber(value)); }
@@ -269,7 +266,6 @@ TDateTime EndOfAMonth(int year, int month) {
 
 TDateTime IncYear(TDateTime value, int years) { return ShiftMonths(value, std::int64_t{years} * 12); }
 TDateTime IncMonth(TDateTime value, int months) { return ShiftMonths(value, months); }
-TDateTime IncWeek(TDateTime value, std::int64_t weeks) { return Shift(value, weeks, c_MSecsPerWeek); }
 TDateTime IncDay(TDateTime value, std::int64_t days) { return Shift(value, days, c_MSecsPerDay); }
 TDateTime IncHour(TDateTime value, std::int64_t hours) { return Shift(value, hours, c_MSecsPerHour); }
 TDateTime IncMinute(TDateTime value, std::int64_t minutes) { return Shift(value, minutes, c_MSecsPerMinute); }
@@ -278,11 +274,6 @@ TDateTime IncMilliSecond(TDateTime value, std::int64_t milliseconds) { return Sh
 
 int YearsBetween(TDateTime a, TDateTime b) { return static_cast<int>(MilliSecondsBetween(a, b) / c_MSecsPerYear); }
 
-int MonthsBetween(TDateTime a, TDateTime b) {
-  return static_cast<int>(MilliSecondsBetween(a, b) / (c_MSecsPerYear / 12));
-}
-
-int WeeksBetween(TDateTime a, TDateTime b) { return static_cast<int>(MilliSecondsBetween(a, b) / c_MSecsPerWeek); }
 int DaysBetween(TDateTime a, TDateTime b) { return static_cast<int>(MilliSecondsBetween(a, b) / c_MSecsPerDay); }
 std::int64_t HoursBetween(TDateTime a, TDateTime b) { return MilliSecondsBetween(a, b) / c_MSecsPerHour; }
 std::int64_t MinutesBetween(TDateTime a, TDateTime b) { return MilliSecondsBetween(a, b) / c_MSecsPerMinute; }
@@ -299,7 +290,6 @@ int CompareDate(TDateTime a, TDateTime b) { return CompareBy(StartOfTheDay, a, b
 int CompareTime(TDateTime a, TDateTime b) { return CompareBy(MilliSecondOfTheDay, a, b); }
 bool SameDateTime(TDateTime a, TDateTime b) { return CompareDateTime(a, b) == 0; }
 bool SameDate(TDateTime a, TDateTime b) { return CompareDate(a, b) == 0; }
-bool SameTime(TDateTime a, TDateTime b) { return CompareTime(a, b) == 0; }
 bool IsSameDay(TDateTime value, TDateTime basis) { return SameDate(value, basis); }
 
 }  // namespace velmar

@@ -99,7 +99,6 @@ int MilliSecondOf(TDateTime value);
 int DayOfWeek(TDateTime value);     // Sunday 1 to Saturday 7.
 int DayOfTheWeek(TDateTime value);  // Monday 1 to Sunday 7.
 int DayOfTheYear(TDateTime value);
-int MinuteOfTheDay(TDateTime value);
 int SecondOfTheDay(TDateTime value);
 int MilliSecondOfTheDay(TDateTime value);
 
@@ -114,7 +113,6 @@ TDateTime StartOfTheYear(TDateTime value);
 TDateTime StartOfTheMonth(TDateTime value);
 TDateTime StartOfTheWeek(TDateTime value);
 TDateTime StartOfTheDay(TDateTime value);
-TDateTime EndOfTheYear(TDateTime value);
 TDateTime EndOfTheMonth(TDateTime value);
 TDateTime EndOfTheWeek(TDateTime value);
 TDateTime EndOfTheDay(TDateTime value);
@@ -123,7 +121,6 @@ TDateTime EndOfAMonth(int year, int month);
 // A day that the new month lacks becomes its last.
 TDateTime IncYear(TDateTime value, int years = 1);
 TDateTime IncMonth(TDateTime value, int months = 1);
-TDateTime IncWeek(TDateTime value, std::int64_t weeks = 1);
 TDateTime IncDay(TDateTime value, std::int64_t days = 1);
 TDateTime IncHour(TDateTime value, std::int64_t hours = 1);
 TDateTime IncMinute(TDateTime value, std::int64_t minutes = 1);
@@ -132,8 +129,6 @@ TDateTime IncMilliSecond(TDateTime value, std::int64_t milliseconds = 1);
 
 // Whole units, never negative. A year counts 365.25 days and a month 30.4375.
 int YearsBetween(TDateTime a, TDateTime b);
-int MonthsBetween(TDateTime a, TDateTime b);
-int WeeksBetween(TDateTime a, TDateTime b);
 int DaysBetween(TDateTime a, TDateTime b);
 std::int64_t HoursBetween(TDateTime a, TDateTime b);
 std::int64_t MinutesBetween(TDateTime a, TDateTime b);
@@ -148,7 +143,6 @@ int CompareDate(TDateTime a, TDateTime b);
 int CompareTime(TDateTime a, TDateTime b);
 bool SameDateTime(TDateTime a, TDateTime b);
 bool SameDate(TDateTime a, TDateTime b);
-bool SameTime(TDateTime a, TDateTime b);
 bool IsSameDay(TDateTime value, TDateTime basis);
 
 // Masks ignore case: d dd, ddd dddd (weekday), ddddd dddddd (short and long date), m mm, mmm mmmm (month name), yy

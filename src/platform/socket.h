@@ -1,4 +1,5 @@
 // A TCP client, optionally with TLS and through a proxy, driven by the message loop of the one thread that uses it.
+// A connection's socket thread holds one for each session.
 #pragma once
 
 #include <atomic>

@@ -170,8 +170,6 @@ bool ContainsText(std::string_view text, std::string_view part) {
   return ContainsStr(AnsiUpperCase(text), AnsiUpperCase(part));
 }
 
-int CompareStr(std::string_view a, std::string_view b) { return Sign(a.compare(b)); }
-
 int AnsiCompareStr(std::string_view a, std::string_view b) {
   const auto key_a = CollationKey(a), key_b = CollationKey(b);
   const int order = CompareIgnoringCase(key_a, key_b);

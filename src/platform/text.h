@@ -37,7 +37,6 @@ bool EndsText(std::string_view suffix, std::string_view text);
 bool ContainsText(std::string_view text, std::string_view part);
 
 inline bool ContainsStr(std::string_view text, std::string_view part) { return text.find(part) != text.npos; }
-int CompareStr(std::string_view a, std::string_view b);  // -1, 0 or 1, by character code.
 
 // The one collation, for lists that people read: punctuation, digits, then letters. Accents only break ties, and
 // after them case (lower first), which `AnsiCompareText` ignores. Both give -1, 0 or 1.

@@ -20,6 +20,7 @@ class IAdjustHistoryNotifiable {
   ~IAdjustHistoryNotifiable() = default;
 };
 
+// One asset's events and their listeners. The manager creates it on request and owns it.
 class TAdjustAsset final : public TCustomAdjustAsset {
  public:
   explicit TAdjustAsset(TAssetIdentifier a_AssetID) : TCustomAdjustAsset(std::move(a_AssetID)) {}

@@ -248,12 +248,35 @@ std::int32_t TTradeDataSerie::AddQuotes(std::span<const QuoteAssetSignal> lstQuo
     return -1;
   }
   const TStopwatch total;
+  const TDelivery delivery = SortDelivery(lstQuotes);
+  const std::int64_t nDelayFill = total.ElapsedNanos();
+  for (std::size_t kind = 0; kind < delivery.arDiscarded.size(); ++kind) {
+    if (delivery.arDiscarded[kind] == 0) continue;
+    const std::string text = kind + 1 < delivery.arDiscarded.size()
+                                 ? TradeSignalTypeToStr(static_cast<TQuoteSignalKind>(kind))
+                                 : std::string("Unknown");
+    AppendLogError("TTradeDataSerie.AddQuotes: {} | Type={} Discarded={}", ToString(), text,
+                   delivery.arDiscarded[kind]);
+  }
+
+  const TDeliveryOutcome outcome = ApplyDelivery(delivery);
+  if (const std::int64_t elapsed = total.ElapsedNanos(); elapsed >= c_nSlowNs) {
+    LogCalcPerformance(fmt::format("TTradeDataSerie.AddQuotes: {} | Count={} BurstCount={} NonBurstAddCount={} "
+                                   "NonBurstDelCount={} DelayFill={}",
+                                   ToString(), outcome.nAppended + outcome.nEdited + outcome.nCancelled,
+                                   outcome.nAppended, outcome.nEdited, outcome.nCancelled, nDelayFill),
+                       elapsed);
+  }
+  return outcome.nFirstChanged;
+}
+
+TTradeDataSerie::TDelivery TTradeDataSerie::SortDelivery(std::span<const QuoteAssetSignal> lstQuotes) {
   TPageDataSerie& serie = *m_DataSerie;
-  std::vector<const QuoteAssetSignal*> lstAppend;
-  std::vector<const QuoteAssetSignal*> lstEdit;
-  // One counter per kind, and one for kinds that have no name.
-  std::array<std::int32_t, 7> arDiscarded{};
-  bool bSort = false;
+  TDelivery delivery;
+  std::vector<const QuoteAssetSignal*>& lstAppend = delivery.lstAppend;
+  std::vector<const QuoteAssetSignal*>& lstEdit = delivery.lstEdit;
+  std::array<std::int32_t, 7>& arDiscarded = delivery.arDiscarded;
+  bool& bSort = delivery.bSort;
   const auto lastStored = [&] { return serie.QuoteIDOf(serie.Last()); };
   for (const QuoteAssetSignal& signal : lstQuotes) {
     const TQuoteSignalKind kind = signal.QuoteType;
@@ -316,21 +339,21 @@ std::int32_t TTradeDataSerie::AddQuotes(std::span<const QuoteAssetSignal> lstQuo
       AppendLogCalc(line);
     }
   }
-  const std::int64_t nDelayFill = total.ElapsedNanos();
-  for (std::size_t kind = 0; kind < arDiscarded.size(); ++kind) {
-    if (arDiscarded[kind] == 0) continue;
-    const std::string text = kind + 1 < arDiscarded.size() ? TradeSignalTypeToStr(static_cast<TQuoteSignalKind>(kind))
-                                                           : std::string("Unknown");
-    AppendLogError("TTradeDataSerie.AddQuotes: {} | Type={} Discarded={}", ToString(), text, arDiscarded[kind]);
-  }
+  return delivery;
+}
 
-  std::int32_t nFirstChanged = -1;
+TTradeDataSerie::TDeliveryOutcome TTradeDataSerie::ApplyDelivery(const TDelivery& delivery) {
+  TPageDataSerie& serie = *m_DataSerie;
+  const std::vector<const QuoteAssetSignal*>& lstAppend = delivery.lstAppend;
+  const std::vector<const QuoteAssetSignal*>& lstEdit = delivery.lstEdit;
+  TDeliveryOutcome outcome;
+  std::int32_t& nFirstChanged = outcome.nFirstChanged;
+  std::int32_t& nAppended = outcome.nAppended;
+  std::int32_t& nEdited = outcome.nEdited;
+  std::int32_t& nCancelled = outcome.nCancelled;
   const auto noteChange = [&](std::int32_t index) {
     if (index >= 0 && (nFirstChanged < 0 || index < nFirstChanged)) nFirstChanged = index;
   };
-  std::int32_t nAppended = 0;
-  std::int32_t nEdited = 0;
-  std::int32_t nCancelled = 0;
   if (lstAppend.size() == 1 && lstEdit.empty()) {
     const std::int32_t index = serie.Add(std::get<IntraSignal>(lstAppend.front()->Signal));
     ResetLastAccessedQuote();
@@ -344,7 +367,7 @@ std::int32_t TTradeDataSerie::AddQuotes(std::span<const QuoteAssetSignal> lstQuo
       std::vector<IntraSignal> lstTrades;
       lstTrades.reserve(lstAppend.size());
       for (const QuoteAssetSignal* signal : lstAppend) lstTrades.push_back(std::get<IntraSignal>(signal->Signal));
-      if (bSort) {
+      if (delivery.bSort) {
         std::ranges::stable_sort(lstTrades, {}, &IntraSignal::QuoteID);
         // A trade that came twice in the delivery is stored once, as its later copy.
         std::vector<IntraSignal> lstUnique;
@@ -399,14 +422,7 @@ std::int32_t TTradeDataSerie::AddQuotes(std::span<const QuoteAssetSignal> lstQuo
       }
     }
   }
-  if (const std::int64_t elapsed = total.ElapsedNanos(); elapsed >= c_nSlowNs) {
-    LogCalcPerformance(
-        fmt::format("TTradeDataSerie.AddQuotes: {} | Count={} BurstCount={} NonBurstAddCount={} "
-                    "NonBurstDelCount={} DelayFill={}",
-                    ToString(), nAppended + nEdited + nCancelled, nAppended, nEdited, nCancelled, nDelayFill),
-        elapsed);
-  }
-  return nFirstChanged;
+  return outcome;
 }
 
 // Change reports.

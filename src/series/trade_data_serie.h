@@ -4,7 +4,9 @@
 // the real-time trades itself. The asset's calculation data creates, owns and frees it.
 #pragma once
 
+#include <array>
 #include <span>
+#include <vector>
 
 #include "model/market/market_signals.h"
 #include "platform/exceptions.h"
@@ -75,6 +77,23 @@ class TTradeDataSerie : public TCustomDataSerie {
   // The trade at the index when an aggressor made it.
   std::optional<IntraSignal> AggressorTradeAt(std::int32_t nIndex);
   void Report(std::int32_t nIndex, TDataChangeAction action, TByteSpan pOldItem = {});
+
+  // One delivery of AddQuotes, sorted: the trades that extend the series, and the trades and cancellations that change
+  // what it holds.
+  struct TDelivery {
+    std::vector<const QuoteAssetSignal*> lstAppend;
+    std::vector<const QuoteAssetSignal*> lstEdit;
+    std::array<std::int32_t, 7> arDiscarded{};  // one counter per kind, and one for kinds that have no name
+    bool bSort = false;                         // the appended trades came out of order
+  };
+  struct TDeliveryOutcome {
+    std::int32_t nFirstChanged = -1;
+    std::int32_t nAppended = 0;
+    std::int32_t nEdited = 0;
+    std::int32_t nCancelled = 0;
+  };
+  TDelivery SortDelivery(std::span<const QuoteAssetSignal> lstQuotes);
+  TDeliveryOutcome ApplyDelivery(const TDelivery& delivery);
   void SendEditStatistic(std::string_view strKind);
   // Whether the trade can be ordered against the stored ones; throws the first time per series that it cannot.
   bool Comparable(const IntraSignal& trade);

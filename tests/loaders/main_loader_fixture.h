@@ -45,6 +45,7 @@ class TMainLoaderTest : public testing::Test {
     g_ExchangeManager.load()->AddExchangeInfo({.nExchange = replay, .bReplay = true, .nReplayOriginalExchange = live});
   }
 
+  TLeftoversDropped leftovers;
   TTempDataFolder folder;
   TTestClock clock{Day(17, 12)};
   TLogCapture log;

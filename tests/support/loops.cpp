@@ -33,6 +33,11 @@ void RunOn(TThreadID thread, const std::function<void()>& task) {
   done.get();
 }
 
+TLeftoversDropped::TLeftoversDropped() {
+  while (TMessageLoop::Current().TryGet()) {
+  }
+}
+
 TThreadPause::TThreadPause(TThreadID thread) {
   auto paused = std::make_shared<std::promise<void>>();
   PostTask(thread, [paused, resumed = m_Resume.get_future().share()] {

@@ -27,6 +27,14 @@ void RunOn(TThreadID thread, const std::function<void()>& task);
 // Returns once another thread has handled the messages that it had, and the timers that were due, at the call.
 void Settle(TThreadID thread);
 
+// Drops, unhandled, what earlier tests left waiting on the calling thread's loop, which every test of a program shares:
+// messages for windows and timers that are gone. Make it the first member of a fixture that counts its thread's
+// messages, so that it runs before anything of the fixture posts.
+class TLeftoversDropped {
+ public:
+  TLeftoversDropped();
+};
+
 // Keeps another thread's loop from handling anything for as long as it lives; what is posted meanwhile waits.
 class TThreadPause {
  public:

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 #include "core/enum_names.h"
 #include "model/market/quote_identifier.h"
@@ -235,22 +236,43 @@ T ItemAs(TByteSpan item) {
   return record;
 }
 
-// Owns one item, or none, on its way between threads. Which record it is follows from its series' identifier.
+// Owns one item, or none, on its way between threads. Which record it is follows from its series' identifier. A trade
+// and other small records are kept in place, so that handing one over allocates nothing; a moved-from item is empty.
 class TSerieItem {
  public:
   TSerieItem() = default;
-  explicit TSerieItem(TBytes bytes) : m_arBytes(std::move(bytes)) {}
+  explicit TSerieItem(TBytes bytes) {
+    if (bytes.size() <= c_nInlineSize) {
+      Assign(bytes);
+    } else {
+      m_nSize = bytes.size();
+      m_arBytes = std::move(bytes);
+    }
+  }
   template <SerieItemRecord T>
-  TSerieItem(const T& record) : m_arBytes(ToBytes(RecordBytes(record))) {}
+  TSerieItem(const T& record) {
+    Assign(RecordBytes(record));
+  }
+  TSerieItem(const TSerieItem& other) { Assign(other.Bytes()); }
+  TSerieItem(TSerieItem&& other) noexcept { Take(other); }
+  TSerieItem& operator=(const TSerieItem& other) {
+    if (this != &other) Assign(other.Bytes());
+    return *this;
+  }
+  TSerieItem& operator=(TSerieItem&& other) noexcept {
+    if (this != &other) Take(other);
+    return *this;
+  }
+  ~TSerieItem() = default;
 
-  explicit operator bool() const { return !m_arBytes.empty(); }
-  TByteSpan Bytes() const { return m_arBytes; }
+  explicit operator bool() const { return m_nSize != 0; }
+  TByteSpan Bytes() const { return {Data(), m_nSize}; }
 
   // The item in place, until this object changes; EInvalidCast when it is smaller than a T.
   template <SerieItemRecord T>
   const T& As() const {
-    if (m_arBytes.size() < sizeof(T)) ThrowInvalidCast();
-    return *reinterpret_cast<const T*>(m_arBytes.data());
+    if (m_nSize < sizeof(T)) ThrowInvalidCast();
+    return *reinterpret_cast<const T*>(Data());
   }
   template <SerieItemRecord T>
   T& As() {
@@ -258,7 +280,34 @@ class TSerieItem {
   }
 
  private:
-  TBytes m_arBytes;
+  static constexpr std::size_t c_nInlineSize = 48;  // a trade's 45 bytes
+
+  const std::uint8_t* Data() const { return m_nSize <= c_nInlineSize ? m_arInline.data() : m_arBytes.data(); }
+
+  void Assign(TByteSpan bytes) {
+    if (bytes.size() > c_nInlineSize) {
+      m_arBytes.assign(bytes.begin(), bytes.end());
+    } else {
+      m_arBytes.clear();
+      if (!bytes.empty()) std::memcpy(m_arInline.data(), bytes.data(), bytes.size());
+    }
+    m_nSize = bytes.size();
+  }
+
+  void Take(TSerieItem& other) {
+    m_nSize = std::exchange(other.m_nSize, 0);
+    if (m_nSize <= c_nInlineSize) {
+      std::memcpy(m_arInline.data(), other.m_arInline.data(), m_nSize);
+      m_arBytes.clear();
+    } else {
+      m_arBytes = std::move(other.m_arBytes);
+    }
+    other.m_arBytes.clear();
+  }
+
+  std::size_t m_nSize = 0;
+  alignas(16) std::array<std::uint8_t, c_nInlineSize> m_arInline{};
+  TBytes m_arBytes;  // an item beyond the room in place
 };
 
 // One day's pre-market and after-market.

@@ -1,6 +1,6 @@
 // The rankings of trading challenges: per subscribed challenge, the last ranking and the last standing of the user's
-// own accounts, handed to that challenge's listeners. One per process, on the connector thread; it owns every update
-// passed to it.
+// own accounts, handed to that challenge's listeners. One per process, made on first use and kept until the process
+// ends; the routing manager hands it the server's updates on the connector thread. It owns every update passed to it.
 #pragma once
 
 #include <cstdint>

@@ -145,6 +145,7 @@ class TOrderBasket final : public IAssetCotationNotifiable {
   bool m_bSkipReloadTimer = false;
 };
 
+// The routing manager makes it on first use and owns it, under the engine lock; it owns its baskets.
 class TOrderBasketManager {
  public:
   // Loads the baskets of the user that strProfileCode names.

@@ -17,6 +17,7 @@
 #include "model/routing/simulator_records.h"
 #include "model/routing/wallet_records.h"
 #include "platform/clock.h"
+#include "platform/message_loop.h"
 #include "routing/brokers/algoritmos/algoritmos_manager.h"
 #include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_message_timing.h"
@@ -29,6 +30,12 @@ namespace {
 constexpr std::int64_t c_nSlowMessage = NanosPerMilli;
 // The financial update runs a batch per message, so only a much longer one is worth a line.
 constexpr std::int64_t c_nSlowFinancialUpdate = 50 * NanosPerMilli;
+
+// The results and reports of one request come in frames of their own, mostly in one block of received bytes: the
+// Krovan client thread wakes the connector for them once, when it has handled the block.
+void WakeForOrderSignals(TWindowHandle manager, TMessageID id) {
+  PostAtMessageEnd(manager, id, [](TReceiver receiver, TMessageID wakeUp) { SafePost(receiver, TMessage(wakeUp)); });
+}
 
 }  // namespace
 
@@ -127,7 +134,7 @@ void TRoteamentoManager::SafeAddOrderResult(KrovanMessageResultRec&& result) {
         });
   }
   if (!text.empty()) AppendLogRotOptional(text);
-  if (!added.Replaced && added.bWasEmpty) SafePostMessage(GetHandle(), WM_KROVAN_MSG_RETURN);
+  if (!added.Replaced && added.bWasEmpty) WakeForOrderSignals(GetHandle(), WM_KROVAN_MSG_RETURN);
 }
 
 void TRoteamentoManager::SafeAddFullOrder(KrovanOrderRec&& order) {
@@ -145,7 +152,7 @@ void TRoteamentoManager::SafeAddFullOrder(KrovanOrderRec&& order) {
   if (added.Replaced) {
     AppendLogRotOptional("{} Found=True", text);
   } else if (added.bWasEmpty) {
-    SafePostMessage(GetHandle(), WM_KROVAN_ORDER_RETURN);
+    WakeForOrderSignals(GetHandle(), WM_KROVAN_ORDER_RETURN);
   }
 }
 

@@ -78,9 +78,12 @@ bool TRoteamentoManager::IsAccountUsed(const TAccountDescription& Desc) const {
 }
 
 void TRoteamentoManager::UpdateAccountCountByBrokerID(const TCorretora& Corretora, std::int32_t nAddOrRemoveBroker) {
-  const std::int64_t count = AccountsAndSubAccounts(Corretora);
+  // The group first: counting walks every account, and this runs for each account added, so a list of thousands
+  // would be counted thousands of times for a broker that shares its count with no one.
   const auto group = BrokerGroupOf(Corretora.CorretoraID());
-  if (count <= 0 || group.empty()) return;
+  if (group.empty()) return;
+  const std::int64_t count = AccountsAndSubAccounts(Corretora);
+  if (count <= 0) return;
   for (const std::int32_t nBrokerID : group) {
     if (auto found = m_dctAccountCountByBrokerID.find(nBrokerID); found != m_dctAccountCountByBrokerID.end()) {
       found->second += static_cast<std::int32_t>(nAddOrRemoveBroker * count);

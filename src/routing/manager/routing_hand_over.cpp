@@ -27,6 +27,11 @@ TRoutingHandOver::TRoutingHandOver(TReceiver receiver)
       m_mhPendingFinancialBalance(receiver, WM_PENDING_FINANCIAL_BALANCE),
       m_mhPendingPositionHistory(receiver, WM_PENDING_POSITION_HISTORY),
       m_mhPendingTesouro(receiver, WM_PENDING_TESOURO),
-      m_mhPendingPositionList(receiver, WM_PENDING_POSITION_LIST) {}
+      m_mhPendingPositionList(receiver, WM_PENDING_POSITION_LIST) {
+  // Each order report brings its positions in frames of their own: one wake-up for those of a block, as for the
+  // report itself.
+  m_mhOpenPosition.WakeAtMessageEnd();
+  m_mhDailyPosition.WakeAtMessageEnd();
+}
 
 }  // namespace velmar

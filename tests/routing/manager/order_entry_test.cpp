@@ -6,6 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <future>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -19,6 +20,7 @@
 #include "model/routing/order_requests.h"
 #include "routing/accounts/roteamento_order.h"
 #include "routing/manager/routing_listeners.h"
+#include "support/loops.h"
 #include "support/statistic_capture.h"
 #include "support/test_loader.h"
 #include "tests/routing/manager/order_entry_fixture.h"
@@ -293,6 +295,35 @@ TEST_F(OrderEntryTest, AnOrderStaysClientCreatedUntilAReportNamesItsMessageOrVel
   m_Manager->SafeAddFullOrder(Report(*byVelmarID, "C2", TOrderStatus::bstNew, -1, byVelmarID->VelmarID()));
   PumpMessages();
   EXPECT_EQ(byVelmarID->ClOrdID(), "C2");
+  EXPECT_EQ(m_Listener.lstChanges, (std::vector<std::string>{"C1 bstNew", "C2 bstNew"}));
+}
+
+// The reports that the client thread hands over while it handles one block of bytes wake the manager once, when
+// the block is done, and are then taken in the order in which they came.
+TEST_F(OrderEntryTest, ReportsHandedOverInOneMessageOfTheClientArriveWhenItIsDoneAndInOrder) {
+  TRoteamentoOrder* first = m_Manager->SendOrder(Limit(10.00), false, false, nullptr);
+  TRoteamentoOrder* second = m_Manager->SendOrder(Limit(10.01), false, false, nullptr);
+  ASSERT_TRUE(first && second);
+  KrovanOrderRec firstReport = Report(*first, "C1", TOrderStatus::bstNew, first->GetLastMessageID(), -1);
+  KrovanOrderRec secondReport = Report(*second, "C2", TOrderStatus::bstNew, second->GetLastMessageID(), -1);
+  const test::TLoopThread client;
+  std::promise<void> checked;
+  std::shared_future<void> release = checked.get_future().share();
+  std::atomic<bool> handedOver = false;
+  ASSERT_TRUE(PostTask(client.ThreadID(), [&] {
+    m_Manager->SafeAddFullOrder(std::move(firstReport));
+    m_Manager->SafeAddFullOrder(std::move(secondReport));
+    handedOver = true;
+    release.wait();
+  }));
+  ASSERT_TRUE(test::WaitUntil([&] { return handedOver.load(); }));
+  PumpMessages();
+  EXPECT_EQ(first->Status(), TOrderStatus::bstClientCreated);
+  EXPECT_TRUE(m_Listener.lstChanges.empty());
+
+  checked.set_value();
+  test::Settle(client.ThreadID());
+  PumpMessages();
   EXPECT_EQ(m_Listener.lstChanges, (std::vector<std::string>{"C1 bstNew", "C2 bstNew"}));
 }
 

@@ -1,7 +1,10 @@
 #include "routing/manager/routing_texts.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -21,25 +24,41 @@ class RoutingTextsTest : public testing::Test {
   TTempDataFolder m_Folder;
 };
 
-TEST_F(RoutingTextsTest, EveryKeyOfTheSetHasAText) {
-  const TLogCapture log;
-  EXPECT_EQ(RotText("SymbolBlocked"),
-            "Your general or asset-specific configuration sets the maximum quantity limit to zero.");
-  // The set is fetched on first use: no key of it may be missing from the tables.
-  EXPECT_FALSE(log.Contains("DUMMY")) << log.Text();
-  EXPECT_EQ(RotText("SymbolWithoutPrice"), " without price");
-  EXPECT_EQ(RotText("RoteamentoManagerU.ErrorUserAbort"), "Trade canceled by user");
-  EXPECT_EQ(RotText("NoSuchKey"), "");
+// The set is fetched once per process, in the language of its first use. These look at it in a process of their own,
+// where the fixture's English is that language whatever the tests before them asked for.
+using RoutingTextsDeathTest = RoutingTextsTest;
+
+TEST_F(RoutingTextsDeathTest, EveryKeyOfTheSetHasAText) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto fetchInFreshProcess = [] {
+    const TLogCapture log;
+    const std::string& blocked = RotText("SymbolBlocked");
+    // No key of the set may be missing from the tables.
+    std::fprintf(stderr, "missing %d\n%s\n[%s]\n%s\n[%s]\n", log.Count("DUMMY"), blocked.c_str(),
+                 RotText("SymbolWithoutPrice").c_str(), RotText("RoteamentoManagerU.ErrorUserAbort").c_str(),
+                 RotText("NoSuchKey").c_str());
+    std::_Exit(0);
+  };
+  EXPECT_EXIT(
+      fetchInFreshProcess(), testing::ExitedWithCode(0),
+      testing::HasSubstr("missing 0\n"
+                         "Your general or asset-specific configuration sets the maximum quantity limit to zero.\n"
+                         "[ without price]\n"
+                         "Trade canceled by user\n"
+                         "[]\n"));
 }
 
-TEST_F(RoutingTextsTest, BuiltTextsFollowTheLanguage) {
-  const TRoutingBuiltTexts& built = RotBuiltTexts();
-  EXPECT_EQ(built.strDaily, " Daily ");
-  EXPECT_EQ(built.strAdding, "Add...");
-  EXPECT_EQ(built.strDateTimeFormat, "MM/dd/yyyy hh:nn");
-  EXPECT_EQ(built.strBuyLetter, "B");
-  EXPECT_EQ(built.strHedge, "Hedge");
-  EXPECT_EQ(built.strOneWay, "One-way");
+TEST_F(RoutingTextsDeathTest, BuiltTextsFollowTheLanguage) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto buildInFreshProcess = [] {
+    const TRoutingBuiltTexts& built = RotBuiltTexts();
+    std::fprintf(stderr, "[%s][%s][%s][%s][%s][%s]\n", built.strDaily.c_str(), built.strAdding.c_str(),
+                 built.strDateTimeFormat.c_str(), built.strBuyLetter.c_str(), built.strHedge.c_str(),
+                 built.strOneWay.c_str());
+    std::_Exit(0);
+  };
+  EXPECT_EXIT(buildInFreshProcess(), testing::ExitedWithCode(0),
+              testing::HasSubstr("[ Daily ][Add...][MM/dd/yyyy hh:nn][B][Hedge][One-way]\n"));
 }
 
 TEST_F(RoutingTextsTest, RejectionHelpTurnsKnownRefusalsIntoPopups) {

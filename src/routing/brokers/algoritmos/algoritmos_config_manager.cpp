@@ -261,12 +261,18 @@ void TAlgoritmosConfigManager::LoadAllConfigs() {
 
 template <class Self, class Visit>
 void TAlgoritmosConfigManager::VisitTicketPlaces(Self& self, Visit&& visit) {
-  visit("Participativa", self.m_nParticipativaLeft, self.m_nParticipativaTop);
-  visit("Oportunista", self.m_nOportunistaLeft, self.m_nOportunistaTop);
-  visit("Spread", self.m_nSpreadLeft, self.m_nSpreadTop);
-  visit("SpreadDI", self.m_nSpreadDILeft, self.m_nSpreadDITop);
-  visit("SpreadOpt", self.m_nSpreadOptLeft, self.m_nSpreadOptTop);
-  visit("BoletaDireta", self.m_nBoletaDiretaLeft, self.m_nBoletaDiretaTop);
+  visit("Participativa_Left", self.m_nParticipativaLeft);
+  visit("Participativa_Top", self.m_nParticipativaTop);
+  visit("Oportunista_Left", self.m_nOportunistaLeft);
+  visit("Oportunista_Top", self.m_nOportunistaTop);
+  visit("Spread_Left", self.m_nSpreadLeft);
+  visit("Spread_Top", self.m_nSpreadTop);
+  visit("SpreadDI_Left", self.m_nSpreadDILeft);
+  visit("SpreadDI_Top", self.m_nSpreadDITop);
+  visit("SpreadOpt_Left", self.m_nSpreadOptLeft);
+  visit("SpreadOpt_Top", self.m_nSpreadOptTop);
+  visit("BoletaDireta_Left", self.m_nBoletaDiretaLeft);
+  visit("BoletaDireta_Top", self.m_nBoletaDiretaTop);
 }
 
 void TAlgoritmosConfigManager::ReadMainKey() {
@@ -274,10 +280,7 @@ void TAlgoritmosConfigManager::ReadMainKey() {
   const auto read = [&](std::string_view name, auto& field) { field = ReadRegValue(saver, name, {}, field); };
   read("Confirm_NewTask", m_bConfirmNewTask);
   read("Confirm_CancelTask", m_bConfirmCancelTask);
-  VisitTicketPlaces(*this, [&](std::string_view ticket, std::int32_t& left, std::int32_t& top) {
-    read(fmt::format("{}_Left", ticket), left);
-    read(fmt::format("{}_Top", ticket), top);
-  });
+  VisitTicketPlaces(*this, read);
   read("KeepOpen", m_bKeepOpen);
   read("KeepBasketOpen", m_bKeepBasketOpen);
   read("TicksIWouldPrice", m_nTicksIWouldPrice);
@@ -356,9 +359,11 @@ std::string TAlgoritmosConfigManager::SettingsLogText() const {
       {"FastBEUseEndtime", ValueText(m_bFastBEUseEndtime)},
       {"FastBEEndTime", TimeToStr(m_dtFastBEEndtime)},
   };
-  VisitTicketPlaces(*this, [&](std::string_view ticket, std::int32_t left, std::int32_t top) {
-    values.emplace_back(fmt::format("{}Left", ticket), ValueText(left));
-    values.emplace_back(fmt::format("{}Top", ticket), ValueText(top));
+  // The log names an edge as it is stored, without the underscore.
+  VisitTicketPlaces(*this, [&](std::string_view name, std::int32_t edge) {
+    std::string label(name);
+    std::erase(label, '_');
+    values.emplace_back(std::move(label), ValueText(edge));
   });
   values.emplace_back("FastBEQtd", ValueText(m_nFastBEQtd));
   // The one Boolean written as a number.

@@ -28,10 +28,11 @@ class IAlgoConfigNotifiable {
   Type Property() const { return Field; }                    \
   void Set##Property(Type Value) { How(__VA_ARGS__, Value, Field); }
 
-// The two edges of an order ticket's place: `TicketLeft` and `TicketTop`, kept in `m_nTicketLeft` and `m_nTicketTop`.
-#define VELMAR_ALGO_TICKET_PLACE(Ticket)                                                     \
-  VELMAR_ALGO_SETTING(std::int32_t, Ticket##Left, m_n##Ticket##Left, Store, #Ticket "_Left") \
-  VELMAR_ALGO_SETTING(std::int32_t, Ticket##Top, m_n##Ticket##Top, Store, #Ticket "_Top")
+// The two edges of an order ticket's place: `TicketLeft` and `TicketTop`, kept in `m_nTicketLeft` and `m_nTicketTop`
+// and stored under the names given.
+#define VELMAR_ALGO_TICKET_PLACE(Ticket, LeftName, TopName)                           \
+  VELMAR_ALGO_SETTING(std::int32_t, Ticket##Left, m_n##Ticket##Left, Store, LeftName) \
+  VELMAR_ALGO_SETTING(std::int32_t, Ticket##Top, m_n##Ticket##Top, Store, TopName)
 
 class TAlgoritmosConfigManager final : public TRegConfigManager {
  public:
@@ -57,13 +58,13 @@ class TAlgoritmosConfigManager final : public TRegConfigManager {
   VELMAR_ALGO_SETTING(bool, ConfirmAggressiveSpread, m_bConfirmAggressiveSpread, Store, "Confirm_AggressiveSpread")
   VELMAR_ALGO_SETTING(bool, ConfirmSendSpreadBook, m_bConfirmSendSpreadBook, Store, "Confirm_SendSpreadBook")
 
-  // Where the order tickets open: the left and top edges of each, stored as "<ticket>_Left" and "<ticket>_Top".
-  VELMAR_ALGO_TICKET_PLACE(Participativa)
-  VELMAR_ALGO_TICKET_PLACE(Oportunista)
-  VELMAR_ALGO_TICKET_PLACE(Spread)
-  VELMAR_ALGO_TICKET_PLACE(SpreadDI)
-  VELMAR_ALGO_TICKET_PLACE(SpreadOpt)
-  VELMAR_ALGO_TICKET_PLACE(BoletaDireta)
+  // Where the order tickets open.
+  VELMAR_ALGO_TICKET_PLACE(Participativa, "Participativa_Left", "Participativa_Top")
+  VELMAR_ALGO_TICKET_PLACE(Oportunista, "Oportunista_Left", "Oportunista_Top")
+  VELMAR_ALGO_TICKET_PLACE(Spread, "Spread_Left", "Spread_Top")
+  VELMAR_ALGO_TICKET_PLACE(SpreadDI, "SpreadDI_Left", "SpreadDI_Top")
+  VELMAR_ALGO_TICKET_PLACE(SpreadOpt, "SpreadOpt_Left", "SpreadOpt_Top")
+  VELMAR_ALGO_TICKET_PLACE(BoletaDireta, "BoletaDireta_Left", "BoletaDireta_Top")
 
   // The task grid: one colour per status, and the separation lines.
   VELMAR_ALGO_SETTING(TColor, SentTaskColor, m_clSentTaskColor, StoreColor, "SentTask_Color")
@@ -184,7 +185,7 @@ class TAlgoritmosConfigManager final : public TRegConfigManager {
   void KeepDefault(TAlgoDefaultConfig& Field, TAlgoDefaultConfig Config, std::string_view strLogHead);
   void LoadInBrokerDefaults(std::string_view strName, TInBrokerPopupConfig& Config);
   void SaveInBroker(std::string_view strName, const TInBrokerPopupConfig& Config);
-  // Calls `visit(name, left, top)` for each ticket whose place is kept, in the order of their reading and logging.
+  // Calls `visit(stored name, field)` for the edges of the tickets' places, in the order of their reading and logging.
   template <class Self, class Visit>
   static void VisitTicketPlaces(Self& self, Visit&& visit);
   void ReadMainKey();

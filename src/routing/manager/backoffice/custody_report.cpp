@@ -228,7 +228,7 @@ void BuildCustodiaBMF(std::string& out, const TKrovanBrokerInfoReturnRec& info, 
   out += "<tr><td></td><td></td><td></td><td class=\"gray\"></td><td class=\"gray\"></td></tr>";
   pager.Row();
   out += "</table></div></td></tr></table>";
-  // BuildCustodiaMargins
+  // The required and called margins: the report has no figures for them and shows zero.
   out += "<div class=\"tables\">";
   for (const std::string_view title : {"Margem Requerida", "Margem Chamada"}) {
     fmt::format_to(std::back_inserter(out),

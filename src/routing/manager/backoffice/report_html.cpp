@@ -66,8 +66,6 @@ bool IsAllDigits(std::string_view text) {
   return std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
 }
 
-std::string_view ShadeClass(std::int64_t position) { return position % 2 != 0 ? "gray" : ""; }
-
 std::string ShadedRow(std::int64_t position) { return position % 2 != 0 ? "<tr class=\"gray\">" : "<tr>"; }
 
 }  // namespace velmar

@@ -40,8 +40,6 @@ std::string DateOrBlank(TDateTime value);
 std::string ValueSideText(double value);
 const std::string& BoolToSN(const TNotasTexts& texts, bool value);
 bool IsAllDigits(std::string_view text);
-// Odd positions are shaded.
-std::string_view ShadeClass(std::int64_t position);
 std::string ShadedRow(std::int64_t position);
 
 }  // namespace velmar

@@ -1,0 +1,89 @@
+// A first-in, first-out ring that keeps its slots from one item to the next, so that a steady stream allocates
+// nothing. Either end can be taken, and items can be put back in front. Not locked: its owner locks it.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace velmar {
+
+template <class T>
+class TRingQueue {
+ public:
+  bool empty() const { return m_nCount == 0; }
+  std::size_t size() const { return m_nCount; }
+
+  // The oldest is 0.
+  T& operator[](std::size_t index) { return *m_arSlots[Slot(index)]; }
+  const T& operator[](std::size_t index) const { return *m_arSlots[Slot(index)]; }
+  T& front() { return (*this)[0]; }
+  T& back() { return (*this)[m_nCount - 1]; }
+
+  void push_back(T&& item) {
+    Reserve(m_nCount + 1);
+    m_arSlots[Slot(m_nCount)].emplace(std::move(item));
+    ++m_nCount;
+  }
+
+  void push_front(T&& item) {
+    Reserve(m_nCount + 1);
+    m_nHead = Slot(m_arSlots.size() - 1);
+    m_arSlots[m_nHead].emplace(std::move(item));
+    ++m_nCount;
+  }
+
+  void pop_front() {
+    m_arSlots[m_nHead].reset();
+    m_nHead = Slot(1);
+    --m_nCount;
+    ReleaseIfDrained();
+  }
+
+  void pop_back() {
+    m_arSlots[Slot(m_nCount - 1)].reset();
+    --m_nCount;
+    ReleaseIfDrained();
+  }
+
+  template <class Predicate>
+  bool any_of(Predicate&& matches) const {
+    for (std::size_t n = 0; n < m_nCount; ++n) {
+      if (matches((*this)[n])) return true;
+    }
+    return false;
+  }
+
+  void swap(TRingQueue& other) noexcept {
+    m_arSlots.swap(other.m_arSlots);
+    std::swap(m_nHead, other.m_nHead);
+    std::swap(m_nCount, other.m_nCount);
+  }
+
+ private:
+  // A ring that a burst made this large gives its memory back once it is empty.
+  static constexpr std::size_t c_nKeptSlots = 4096;
+
+  // The number of slots is a power of two.
+  std::size_t Slot(std::size_t index) const { return (m_nHead + index) & (m_arSlots.size() - 1); }
+
+  void Reserve(std::size_t count) {
+    if (count <= m_arSlots.size()) return;
+    std::vector<std::optional<T>> slots(std::max<std::size_t>(16, m_arSlots.size() * 2));
+    for (std::size_t n = 0; n < m_nCount; ++n) slots[n] = std::move(m_arSlots[Slot(n)]);
+    m_arSlots.swap(slots);
+    m_nHead = 0;
+  }
+
+  void ReleaseIfDrained() {
+    if (m_nCount == 0 && m_arSlots.size() > c_nKeptSlots) *this = {};
+  }
+
+  std::vector<std::optional<T>> m_arSlots;
+  std::size_t m_nHead = 0;
+  std::size_t m_nCount = 0;
+};
+
+}  // namespace velmar

@@ -1,0 +1,68 @@
+#include "core/ring_queue.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace velmar {
+namespace {
+
+std::vector<int> Drain(TRingQueue<int>& ring) {
+  std::vector<int> items;
+  for (; !ring.empty(); ring.pop_front()) items.push_back(ring.front());
+  return items;
+}
+
+// Taking and adding so that the head wraps around the slots, then growing while it has wrapped, then putting items
+// back in front across the seam: nothing may be lost or change its place.
+TEST(RingQueue, KeepsTheOrderAcrossWrapsGrowthAndItemsPutBack) {
+  TRingQueue<int> ring;
+  int next = 0, expected = 0;
+  for (int round = 0; round < 5; ++round) {
+    for (int n = 0; n < 11; ++n) ring.push_back(next++);
+    for (int n = 0; n < 9; ++n, ring.pop_front()) ASSERT_EQ(ring.front(), expected++);
+  }
+  for (int n = 0; n < 40; ++n) ring.push_back(next++);  // grows from 16 slots while the head is not at slot 0
+  ASSERT_EQ(ring.size(), 50u);
+  for (int n = 0; n < 3; ++n, ring.pop_front()) ASSERT_EQ(ring.front(), expected++);
+  for (int n = 1; n <= 3; ++n) ring.push_front(expected - n);
+  expected -= 3;
+  ring.push_front(-1);
+  EXPECT_EQ(ring.back(), next - 1);
+
+  std::vector<int> want{-1};
+  for (int n = expected; n < next; ++n) want.push_back(n);
+  EXPECT_EQ(Drain(ring), want);
+}
+
+TEST(RingQueue, TakesTheNewestFromTheBackAndFindsWhatItHolds) {
+  TRingQueue<std::string> ring;
+  for (const char* text : {"a", "b", "c"}) ring.push_back(text);
+  EXPECT_TRUE(ring.any_of([](const std::string& item) { return item == "b"; }));
+  EXPECT_FALSE(ring.any_of([](const std::string& item) { return item == "d"; }));
+  EXPECT_EQ(ring.back(), "c");
+  ring.pop_back();
+  EXPECT_EQ(ring.back(), "b");
+  EXPECT_EQ(ring[0], "a");
+  EXPECT_EQ(ring.size(), 2u);
+}
+
+// A slot lets go of its item when the item leaves, and a ring that a burst made large lets go of its slots once empty.
+TEST(RingQueue, ReleasesItemsAsTheyLeave) {
+  TRingQueue<std::shared_ptr<int>> ring;
+  const auto item = std::make_shared<int>(1);
+  for (int n = 0; n < 10'000; ++n) ring.push_back(std::shared_ptr<int>(item));
+  EXPECT_EQ(item.use_count(), 10'001);
+  ring.pop_front();
+  ring.pop_back();
+  EXPECT_EQ(item.use_count(), 9'999);
+  while (!ring.empty()) ring.pop_front();
+  EXPECT_EQ(item.use_count(), 1);
+  ring.push_back(std::shared_ptr<int>(item));
+  EXPECT_EQ(ring.front().get(), item.get());
+}
+
+}  // namespace
+}  // namespace velmar
