@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <thread>
@@ -57,8 +58,10 @@ constexpr std::size_t kBlockBytes = 16 * 1024;
 
 std::string ExtraTicker(int number) { return fmt::format("BNC{:04}", number); }
 
+// The library's settings, data and logs go to the folder that the server is started in, where they outlive the run.
 TSandboxOptions Options(int assets) {
-  TSandboxOptions options{.OnFault = [](const std::string& text) { fmt::print(stderr, "{}\n", text); }};
+  TSandboxOptions options{.Folder = std::filesystem::current_path(),
+                          .OnFault = [](const std::string& text) { fmt::print(stderr, "{}\n", text); }};
   for (int i = 1; i <= assets; ++i)
     options.Instruments.push_back({.strTicker = ExtraTicker(i), .strName = "Sandbox Bench", .dPreviousClose = 30});
   return options;

@@ -215,12 +215,13 @@ bool TRoteamentoAccount::ProcessTodayOrders(std::vector<KrovanOrderRec>& lstOrde
     if (index >= 0) {
       order = m_lstOrdersToday[index].get();
       const std::uint32_t before = order->Checksum();
+      const std::string termsBefore = order->ChecksumTerms();
       oldBrokerage = order->BrokerageUnits();
       order->UpdateOrder(report);
       RepositionOrder(m_lstOrdersToday, index);
       m_nChecksum += order->Checksum() - before;
       VerifyWaitingToCancel(report);
-      changed = order->Checksum() != before;
+      changed = order->ChecksumTerms() != termsBefore;
     } else {
       auto created = std::make_unique<TRoteamentoOrder>(this, &report);
       order = created.get();

@@ -116,6 +116,7 @@ TRoteamentoOrder* TRoteamentoAccount::NewOrderFull(KrovanOrderRec& KrovanOrder, 
   TRoteamentoOrder* order = nullptr;
   Currency oldBrokerage{};
   std::uint32_t before = 0;
+  std::string termsBefore;
   std::string_view word;
   if (index < 0) {
     order = list.emplace_back(std::make_unique<TRoteamentoOrder>(this, &KrovanOrder)).get();
@@ -126,11 +127,12 @@ TRoteamentoOrder* TRoteamentoAccount::NewOrderFull(KrovanOrderRec& KrovanOrder, 
   } else {
     order = list[index].get();
     before = order->Checksum();
+    termsBefore = order->ChecksumTerms();
     oldBrokerage = order->BrokerageUnits();
     order->UpdateOrder(KrovanOrder);
     RepositionOrder(list, index);
     UpdateType = TOrderUpdateType::outUpdate;
-    bChanged = order->Checksum() != before;
+    bChanged = order->ChecksumTerms() != termsBefore;
     word = "Update";
   }
   AppendLogRotOptional(

@@ -117,6 +117,9 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
   // that request, since the server has not heard of it yet or has not answered.
   std::uint32_t ConfirmedChecksum() const { return m_LastCopy ? m_nConfirmedChecksum : m_nChecksum; }
   void RefreshChecksum();
+  // The terms that the checksum sums, as bytes. A sum can stay the same when terms change, so whether a report
+  // changed the order is told by these.
+  std::string ChecksumTerms() const;
   // The second argument has no effect.
   void UpdateProtocolVersion(std::uint8_t ProtocolVersion, bool UpdateCheckSum);
   // Below protocol 3 the server sums the prices after a round trip through ten-thousandths in extended precision.

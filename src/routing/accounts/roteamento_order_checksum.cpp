@@ -1,6 +1,7 @@
 // The order's checksum, which the account adds into its own and compares with the routing server's. The server sums
 // the same terms in the same order, so every term and its width must stay as they are.
 #include "core/checksums.h"
+#include "platform/bytes.h"
 #include "platform/numbers.h"
 #include "routing/accounts/roteamento_order.h"
 
@@ -23,27 +24,76 @@ std::uint32_t Byte(E value) {
   return static_cast<std::uint8_t>(value);
 }
 
-std::uint32_t OrderChecksum(const TRoteamentoOrder& order, double (*price)(double)) {
-  std::uint32_t sum = 0;
-  sum += CheckSumText(order.AssetID().strTicker) + order.AssetID().nBolsa + CheckSumText(order.ClOrdID()) +
-         CheckSumText(order.OrderID()) + CheckSumText(order.SecondaryOrderID());
-  sum += CheckSumBytes(price(order.Price())) + CheckSumBytes(order.Qtd()) + Byte(order.Validade()) +
-         CheckSumBytes(order.ValidityDate()) + Byte(order.TipoOrdem()) + Byte(order.Side());
-  sum += CheckSumBytes(order.AvgPrice()) + CheckSumBytes(order.TradedQtd()) + CheckSumBytes(order.LeavesQtd());
-  sum += Byte(order.TipoStop()) + CheckSumBytes(price(order.StopPrice())) +
-         CheckSumBytes(price(order.StopLossPrice())) + CheckSumBytes(price(order.LossPrice())) +
-         CheckSumBytes(price(order.StopGainPrice())) + CheckSumBytes(price(order.GainPrice()));
-  sum += Byte(order.StopTriggeredSide()) +
-         CheckSumBytes(static_cast<std::uint64_t>(static_cast<std::uint16_t>(order.TradeStrategy()))) +
-         Byte(order.Status()) + CheckSumText(order.Message());
-  sum += CheckSumBytes(order.Date()) + CheckSumBytes(order.LastUpdate()) + CheckSumBytes(order.CloseDate());
+// Every term of the checksum, in the server's order, to `terms`: texts, 8-byte numbers and single values.
+template <class Terms>
+void ForEachTerm(const TRoteamentoOrder& order, double (*price)(double), Terms& terms) {
+  terms.Text(order.AssetID().strTicker);
+  terms.Value(order.AssetID().nBolsa);
+  terms.Text(order.ClOrdID());
+  terms.Text(order.OrderID());
+  terms.Text(order.SecondaryOrderID());
+  terms.Bytes(price(order.Price()));
+  terms.Bytes(order.Qtd());
+  terms.Value(Byte(order.Validade()));
+  terms.Bytes(order.ValidityDate());
+  terms.Value(Byte(order.TipoOrdem()));
+  terms.Value(Byte(order.Side()));
+  terms.Bytes(order.AvgPrice());
+  terms.Bytes(order.TradedQtd());
+  terms.Bytes(order.LeavesQtd());
+  terms.Value(Byte(order.TipoStop()));
+  terms.Bytes(price(order.StopPrice()));
+  terms.Bytes(price(order.StopLossPrice()));
+  terms.Bytes(price(order.LossPrice()));
+  terms.Bytes(price(order.StopGainPrice()));
+  terms.Bytes(price(order.GainPrice()));
+  terms.Value(Byte(order.StopTriggeredSide()));
+  terms.Bytes(static_cast<std::uint64_t>(static_cast<std::uint16_t>(order.TradeStrategy())));
+  terms.Value(Byte(order.Status()));
+  terms.Text(order.Message());
+  terms.Bytes(order.Date());
+  terms.Bytes(order.LastUpdate());
+  terms.Bytes(order.CloseDate());
   if (const auto* executions = order.ExecutionList()) {
     for (const BrokerOrderTradeRec& execution : *executions) {
-      sum += CheckSumBytes(execution.dtDate) + CheckSumBytes(execution.nQtd) + CheckSumBytes(execution.dPrice) +
-             Byte(execution.TradeType) + CheckSumText(execution.strExecID);
+      terms.Bytes(execution.dtDate);
+      terms.Bytes(execution.nQtd);
+      terms.Bytes(execution.dPrice);
+      terms.Value(Byte(execution.TradeType));
+      terms.Text(execution.strExecID);
     }
   }
-  return sum;
+}
+
+struct TTermSum {
+  void Text(std::string_view text) { nSum += CheckSumText(text); }
+  template <class T>
+  void Bytes(T value) {
+    nSum += CheckSumBytes(value);
+  }
+  void Value(std::uint32_t value) { nSum += value; }
+  std::uint32_t nSum = 0;
+};
+
+// The terms one after the other, each text after its length, so that different terms never give the same bytes.
+struct TTermBytes {
+  void Text(std::string_view text) {
+    Bytes(static_cast<std::uint64_t>(text.size()));
+    strBytes.append(text);
+  }
+  template <class T>
+  void Bytes(T value) {
+    const TByteSpan bytes = RecordBytes(value);
+    strBytes.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  }
+  void Value(std::uint32_t value) { Bytes(std::uint64_t{value}); }
+  std::string strBytes;
+};
+
+std::uint32_t OrderChecksum(const TRoteamentoOrder& order, double (*price)(double)) {
+  TTermSum sum;
+  ForEachTerm(order, price, sum);
+  return sum.nSum;
 }
 
 double AsStored(double price) { return price; }
@@ -56,6 +106,12 @@ std::uint32_t TRoteamentoOrder::ChecksumBelowProtocol3(const TRoteamentoOrder& o
 
 std::uint32_t TRoteamentoOrder::ChecksumFromProtocol3(const TRoteamentoOrder& order) {
   return OrderChecksum(order, &AsStored);
+}
+
+std::string TRoteamentoOrder::ChecksumTerms() const {
+  TTermBytes terms;
+  ForEachTerm(*this, &AsStored, terms);
+  return std::move(terms.strBytes);
 }
 
 void TRoteamentoOrder::RefreshChecksum() { m_nChecksum = m_CalcChecksum(*this); }

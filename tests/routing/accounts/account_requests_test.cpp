@@ -99,6 +99,35 @@ TEST_F(AccountRequests, ANewOrderWaitsInStatus203UntilAReportMatchedByItsMessage
   EXPECT_EQ(m_Account->Checksum(), SumOfToday());
 }
 
+// The checksum adds its terms up, so a fill that moves 20 from the leaves to the traded quantity leaves it as it was:
+// the order has changed all the same, and only the same report again changes nothing.
+TEST_F(AccountRequests, AReportThatKeepsTheChecksumButChangesTheOrderIsAChange) {
+  TRoteamentoOrder* order = Confirmed("C7", 7, TOrderStatus::bstPartiallyFilled);
+  ASSERT_NE(order, nullptr);
+  const auto partial = [](std::int64_t traded) {
+    KrovanOrderRec report = Report("C7", 7, TOrderStatus::bstPartiallyFilled);
+    report.nCumQtd = traded;
+    report.nLeavesQtd = 100 - traded;
+    return report;
+  };
+  TOrderUpdateType type{};
+  bool changed = false;
+  KrovanOrderRec first = partial(40);
+  m_Account->NewOrderFull(first, type, changed);
+  ASSERT_TRUE(changed);
+  const std::uint32_t checksum = order->Checksum();
+
+  KrovanOrderRec second = partial(60);
+  EXPECT_EQ(m_Account->NewOrderFull(second, type, changed), order);
+  EXPECT_EQ(order->Checksum(), checksum);
+  EXPECT_EQ(order->TradedQtd(), 60);
+  EXPECT_TRUE(changed);
+
+  KrovanOrderRec again = partial(60);
+  m_Account->NewOrderFull(again, type, changed);
+  EXPECT_FALSE(changed);
+}
+
 TEST_F(AccountRequests, AnOfficeWithoutASubAccountAndAnOrderTypeTheBrokerLacksAreRefused) {
   const auto office = NewAccount("7", TUserType::utPropOffice);
   EXPECT_EQ(NewMarketOrder(*office, 1), nullptr);
