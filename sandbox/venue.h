@@ -8,6 +8,7 @@
 
 #include "sandbox/digests.h"
 #include "sandbox/server_time.h"
+#include "sandbox/turn_lock.h"
 
 namespace velmar::sandbox {
 
@@ -53,7 +54,8 @@ struct TCredentials {
 
 class TVenue {
  public:
-  using TLock = std::unique_lock<std::recursive_mutex>;
+  // Taken in turn, so that a long command of the test or the bench cannot keep the sessions out.
+  using TLock = std::unique_lock<TTurnLock>;
   using TFaultHandler = std::function<void(const std::string&)>;
 
   TVenue(TUser user, TServerClock clock, TFaultHandler onFault = {});
@@ -78,7 +80,7 @@ class TVenue {
   const std::string m_strToken = RandomText();
   const TServerClock m_Clock;
   const TFaultHandler m_OnFault;
-  mutable std::recursive_mutex m_Lock;
+  mutable TTurnLock m_Lock;
   mutable std::condition_variable_any m_Changed;
   std::vector<std::string> m_lstFaults;
 };
