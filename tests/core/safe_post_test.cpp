@@ -31,6 +31,8 @@ class SafePosting : public testing::Test {
     PumpMessages();
   }
 
+  // Before anything of the fixture: the tests count what arrives on this thread and fill its queue to the brim.
+  TLeftoversDropped leftovers;
   TTempDataFolder folder;
   TTestClock clock{EncodeDateTime(2025, 3, 7, 10, 0, 0, 0)};
   TLogCapture log;
@@ -143,6 +145,10 @@ TEST_F(SafePosting, AMailboxTakesPostsOnlyWhileItsWindowLives) {
 }
 
 TEST_F(SafePosting, ALostPostIsWrittenToTheDaysFileOnce) {
+  // The file begins a day once in the process, and earlier tests may have begun 9 March already: a post lost on the
+  // 8th makes the 9th a new day, whatever ran before.
+  clock.SetLocal(EncodeDateTime(2025, 3, 8, 23, 59, 0, 0));
+  EXPECT_FALSE(BrivantoPostThreadMessage(1, TMessage(WM_CONNECT), 0));
   clock.SetLocal(EncodeDateTime(2025, 3, 9, 10, 0, 0, 0));
   EXPECT_TRUE(BrivantoPostMessage(window.Handle(), TMessage(WM_CLOCK), 3));
   TMessageLoop::Current().SetCapacity(0);
