@@ -203,7 +203,8 @@ void TPeriodComparison::CompareFile(const std::string& strPath) {
   }
 }
 
-// The server items before the local one are missing locally; the first that is not settles the local one.
+// The server items that sort before the local one are missing locally; the next either matches it, and the two are
+// compared, or sorts after it, and the local item is one the server lacks.
 void TPeriodComparison::CompareLocalItem(TByteSpan local, const TQuoteIdentifier& Q) {
   ++m_nLocalCount;
   while (m_nServer < m_Serie.Count()) {
