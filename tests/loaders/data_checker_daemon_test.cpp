@@ -22,6 +22,7 @@
 #include "support/log_capture.h"
 #include "support/statistic_capture.h"
 #include "support/temp_data_folder.h"
+#include "support/test_clock.h"
 
 namespace velmar {
 namespace {
@@ -446,6 +447,28 @@ TEST_F(DataCheckerDaemon, TheComparisonOfADayNamesEachDifference) {
               1);
     ASSERT_TRUE(Sync(m_Checker));
   }
+}
+
+// On the day itself, the server's items after the last local one are new data that the real-time feed brings: they
+// are not counted as missing, so the repair changes nothing.
+TEST_F(DataCheckerDaemon, TodaysServerItemsAfterTheLocalOnesAreNotMissing) {
+  const test::TTestClock clock(Day(3) + 14.0 / 24);
+  Start();
+  std::vector<QuoteRec> server = WithDayThree({0, 1, 2});
+  server.resize(12);  // the days up to day 3
+  std::vector<QuoteRec> local = server;
+  local.pop_back();
+  WriteLocalFile(c_Minutes, Day(0), FileBytes(local));
+  TLogCapture log;
+  CheckAgainst(c_Minutes, server);
+  ASSERT_TRUE(WaitForFixes(1));
+  EXPECT_EQ(m_Feed.lstFixes.back().dtStart, Day(3));
+  AnswerFix(ServerItems(c_Minutes, server, 3));
+  ASSERT_TRUE(log.WaitFor("| Add: 0   Edit: 0   Del: 0")) << log.Text();
+  ASSERT_TRUE(Sync(m_Checker));
+  EXPECT_FALSE(log.Contains("Missing")) << log.Text();
+  EXPECT_TRUE(m_Data.lstResults.empty());
+  EXPECT_THAT(m_Statistics.Of(TVelmarStatisticType::stChecksum), ElementsAre(c_Minutes.ToString() + "|nochange|0"));
 }
 
 TEST_F(DataCheckerDaemon, ASoundSeriesPassesAndIsCounted) {
