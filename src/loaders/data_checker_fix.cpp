@@ -127,7 +127,148 @@ struct TFixCounts {
     if (From.IsInvalid()) From = id;
     To = id;
   }
+  bool Any() const { return nDel != 0 || nAdd != 0 || nEdit != 0; }
 };
+
+// One period of a series: the local file's items walked alongside the server's, what differs counted and, up to a
+// bound per kind, logged.
+class TPeriodComparison {
+ public:
+  TPeriodComparison(const TDataSerieIdentifier& DataSerieID, const TQuoteIdentifier& Ref, TPageDataSerie& Serie,
+                    TDateTime dtFix)
+      : m_DataSerieID(DataSerieID),
+        m_Ref(Ref),
+        m_Serie(Serie),
+        m_dtFix(dtFix),
+        m_dtToday(Today()),
+        m_bDaily(UsesDailyChecksum(DataSerieID)),
+        m_bTrade(DataSerieID.IsTradeSerie()),
+        m_bPriceAction(DataSerieID.Level == TSerieLevel::lvPriceAction),
+        m_bRefEmpty(Ref.dtDate == 0),
+        m_nItemSize(DataSerieID.GetItemSize()),
+        m_strPrefix("TDataCheckerDaemon.FixDataSerieChecksum(" + DataSerieID.ToString() + ")") {}
+
+  void CompareFile(const std::string& strPath);
+  // The server items left after the local file are missing locally.
+  void CountServerItemsLeft();
+
+  const TFixCounts& Counts() const { return m_Counts; }
+  int LocalCount() const { return m_nLocalCount; }
+
+ private:
+  void CompareLocalItem(TByteSpan local, const TQuoteIdentifier& Q);
+  // What the local file should hold already: an item of an earlier day, one not later than the reference, or any
+  // without a reference. A later item of today is new data that the real-time feed brings.
+  bool IsSettled(const TQuoteIdentifier& id) const { return id.dtDate < m_dtToday || id <= m_Ref || m_bRefEmpty; }
+  void Missing(const TQuoteIdentifier& H, std::string_view kind);
+  void Extra(const TQuoteIdentifier& Q, std::string_view kind);
+  void Edited(const TQuoteIdentifier& H, TByteSpan server, TByteSpan local);
+
+  const TDataSerieIdentifier& m_DataSerieID;
+  const TQuoteIdentifier& m_Ref;
+  TPageDataSerie& m_Serie;
+  const TDateTime m_dtFix;
+  const TDateTime m_dtToday;
+  const bool m_bDaily;
+  const bool m_bTrade;
+  const bool m_bPriceAction;
+  const bool m_bRefEmpty;
+  const std::size_t m_nItemSize;
+  const std::string m_strPrefix;
+
+  TFixCounts m_Counts;
+  int m_nExtraLines = 0;
+  int m_nMissingLines = 0;
+  int m_nEditSets = 0;
+  int m_nServer = 0;  // the server item that the next local one meets
+  int m_nLocalCount = 0;
+};
+
+void TPeriodComparison::CompareFile(const std::string& strPath) {
+  TFile stream(strPath, TFileMode::fmOpenRead, TFileShare::fsShared);
+  const std::int64_t nFileItems = stream.Size() / static_cast<std::int64_t>(m_nItemSize);
+  if (UsesYearlyFiles(m_DataSerieID) && m_bDaily) GoToDay(stream, nFileItems, m_nItemSize, m_dtFix);
+  const std::size_t nBlockItems = m_DataSerieID.IsDailyOrLonger() ? 512 : 4096;
+  std::vector<std::uint8_t> block(nBlockItems * m_nItemSize);
+  while (true) {
+    const std::size_t nRead = stream.Read(block) / m_nItemSize;
+    if (nRead == 0) return;
+    for (std::size_t n = 0; n < nRead; ++n) {
+      const TByteSpan w(block.data() + n * m_nItemSize, m_nItemSize);
+      const TQuoteIdentifier Q = StoredQuoteID(w);
+      // With daily checksums an item of another day ends the period.
+      if (m_bDaily && Q.dtDate != 0 && DateOf(Q.dtDate) != m_dtFix) return;
+      CompareLocalItem(w, Q);
+    }
+  }
+}
+
+// The server items that sort before the local one are missing locally; the next either matches it, and the two are
+// compared, or sorts after it, and the local item is one the server lacks.
+void TPeriodComparison::CompareLocalItem(TByteSpan local, const TQuoteIdentifier& Q) {
+  ++m_nLocalCount;
+  while (m_nServer < m_Serie.Count()) {
+    const TByteSpan H = m_Serie.GetItem(m_nServer);
+    const TQuoteIdentifier qidH = m_Serie.QuoteIDOf(H);
+    const int c = CompareQuoteID(Q, qidH);
+    if (c < 0) return Extra(Q, "Extra1:");
+    if (c > 0) {
+      Missing(qidH, IsSettled(qidH) ? "Missing1:" : "Missing2:");
+      ++m_nServer;
+      continue;
+    }
+    if (IsSettled(Q) && !ItemsEqual(local, H, m_bPriceAction, m_bTrade)) Edited(qidH, H, local);
+    ++m_nServer;
+    return;
+  }
+  Extra(Q, "Extra2:");
+}
+
+void TPeriodComparison::CountServerItemsLeft() {
+  for (; m_nServer < m_Serie.Count(); ++m_nServer) {
+    const TQuoteIdentifier qidH = m_Serie.QuoteIDOf(m_Serie.GetItem(m_nServer));
+    if (IsSettled(qidH)) Missing(qidH, "Missing3:");
+  }
+}
+
+void TPeriodComparison::Missing(const TQuoteIdentifier& H, std::string_view kind) {
+  ++m_Counts.nAdd;
+  m_Counts.Involve(H);
+  if (m_nMissingLines++ < c_nMaxLinesPerKind) LogChecksum(fmt::format("{} {} {}", m_strPrefix, kind, H.ToString()));
+}
+
+void TPeriodComparison::Extra(const TQuoteIdentifier& Q, std::string_view kind) {
+  ++m_Counts.nDel;
+  m_Counts.Involve(Q);
+  if (m_nExtraLines++ < c_nMaxLinesPerKind) LogChecksum(fmt::format("{} {} {}", m_strPrefix, kind, Q.ToString()));
+}
+
+void TPeriodComparison::Edited(const TQuoteIdentifier& H, TByteSpan server, TByteSpan local) {
+  ++m_Counts.nEdit;
+  m_Counts.Involve(H);
+  if (m_nEditSets++ < c_nMaxDifferenceSets) WriteDifference(m_DataSerieID, server, local);
+}
+
+// The server's items of a period that needs a change go to the result, with a date inside the period: the reference
+// when it lies in it.
+void KeepForRepair(ChecksumResult& result, std::shared_ptr<TPageDataSerie> Serie, const TQuoteIdentifier& Ref,
+                   TDateTime dtFix, bool bDaily) {
+  const bool bSame = bDaily ? DateOf(Ref.dtDate) == dtFix : YearOf(Ref.dtDate) == YearOf(dtFix);
+  if (!result.PageSeries) result.PageSeries.emplace();
+  result.PageSeries->push_back(std::move(Serie));
+  result.lstDates.push_back(bSame ? Ref : TQuoteIdentifier{dtFix, 0});
+}
+
+void LogPeriodComparison(const std::string& series, TDateTime dtFix, int nServerCount, int nLocalCount,
+                         const TFixCounts& counts, const TQuoteIdentifier& Ref, const TStopwatch& watch) {
+  const std::string start = "TDataCheckerDaemon.FixDataSerieChecksum  " + series;
+  LogChecksum(
+      fmt::format("{} | {} | Size: [Server] {} - {} [Local]", start, DateToStr(dtFix), nServerCount, nLocalCount));
+  LogChecksum(fmt::format("{} | Add: {}   Edit: {}   Del: {}", start, counts.nAdd, counts.nEdit, counts.nDel));
+  LogChecksum(fmt::format("{} | From: {}   To: {}   Ref: {}", start, counts.From.ToString(), counts.To.ToString(),
+                          Ref.ToString()),
+              watch.ElapsedNanos());
+}
 
 }  // namespace
 
@@ -317,100 +458,16 @@ void TDataCheckerDaemon::FixDataSerieChecksum(const TDataSerieIdentifier& DataSe
   if (m_Thread.Terminated()) return;
   const TStopwatch watch;
   ChecksumResult& result = ResultFor(DataSerieID);
-  const TDateTime dtToday = Today();
-  const bool bDaily = UsesDailyChecksum(DataSerieID);
-  const bool bYearlyFile = UsesYearlyFiles(DataSerieID);
-  const bool bTrade = DataSerieID.IsTradeSerie();
-  const bool bPriceAction = DataSerieID.Level == TSerieLevel::lvPriceAction;
-  const std::size_t nItemSize = DataSerieID.GetItemSize();
-  const std::size_t nBlockItems = DataSerieID.IsDailyOrLonger() ? 512 : 4096;
-  const std::string series = DataSerieID.ToString();
-  const std::string prefix = "TDataCheckerDaemon.FixDataSerieChecksum(" + series + ")";
-  const bool bRefEmpty = Ref.dtDate == 0;
-
-  TFixCounts counts;
-  int nExtraLines = 0;
-  int nMissingLines = 0;
-  int nEditSets = 0;
-  int i = 0;
-  int nLocalCount = 0;
-  const auto missing = [&](const TQuoteIdentifier& H, std::string_view kind) {
-    ++counts.nAdd;
-    counts.Involve(H);
-    if (nMissingLines++ < c_nMaxLinesPerKind) LogChecksum(fmt::format("{} {} {}", prefix, kind, H.ToString()));
-  };
-  const auto extra = [&](const TQuoteIdentifier& Q, std::string_view kind) {
-    ++counts.nDel;
-    counts.Involve(Q);
-    if (nExtraLines++ < c_nMaxLinesPerKind) LogChecksum(fmt::format("{} {} {}", prefix, kind, Q.ToString()));
-  };
-
+  TPeriodComparison comparison(DataSerieID, Ref, *Serie, dtFix);
   const std::string path = m_strBaseDir + GetDataSerieFileName(DataSerieID, dtFix);
-  if (FileExists(path)) {
-    TFile stream(path, TFileMode::fmOpenRead, TFileShare::fsShared);
-    const std::int64_t nFileItems = stream.Size() / static_cast<std::int64_t>(nItemSize);
-    if (bYearlyFile && bDaily) GoToDay(stream, nFileItems, nItemSize, dtFix);
-    std::vector<std::uint8_t> block(nBlockItems * nItemSize);
-    bool bEnd = false;
-    while (!bEnd) {
-      const std::size_t nRead = stream.Read(block) / nItemSize;
-      if (nRead == 0) break;
-      for (std::size_t n = 0; n < nRead && !bEnd; ++n) {
-        const TByteSpan w(block.data() + n * nItemSize, nItemSize);
-        const TQuoteIdentifier Q = StoredQuoteID(w);
-        if (bDaily && Q.dtDate != 0 && DateOf(Q.dtDate) != dtFix) {
-          bEnd = true;
-          break;
-        }
-        ++nLocalCount;
-        bool bNextLocal = false;
-        while (!bNextLocal) {
-          if (i >= Serie->Count()) {
-            extra(Q, "Extra2:");
-            break;
-          }
-          const TByteSpan H = Serie->GetItem(i);
-          const TQuoteIdentifier qidH = Serie->QuoteIDOf(H);
-          const int c = CompareQuoteID(Q, qidH);
-          if (c < 0) {
-            extra(Q, "Extra1:");
-            bNextLocal = true;
-          } else if (c > 0) {
-            const bool bCounted = qidH.dtDate < dtToday || qidH <= Ref || bRefEmpty;
-            missing(qidH, bCounted ? "Missing1:" : "Missing2:");
-            ++i;
-          } else {
-            if ((Q <= Ref || Q.dtDate < dtToday || bRefEmpty) && !ItemsEqual(w, H, bPriceAction, bTrade)) {
-              ++counts.nEdit;
-              counts.Involve(qidH);
-              if (nEditSets++ < c_nMaxDifferenceSets) WriteDifference(DataSerieID, H, w);
-            }
-            ++i;
-            bNextLocal = true;
-          }
-        }
-      }
-    }
-  }
-  for (; i < Serie->Count(); ++i) {
-    const TQuoteIdentifier qidH = Serie->QuoteIDOf(Serie->GetItem(i));
-    if (qidH.dtDate < dtToday || qidH <= Ref || bRefEmpty) missing(qidH, "Missing3:");
-  }
+  // A local file that does not exist is an empty period.
+  if (FileExists(path)) comparison.CompareFile(path);
+  comparison.CountServerItemsLeft();
 
+  const TFixCounts& counts = comparison.Counts();
   const int nServerCount = Serie->Count();
-  if (counts.nDel != 0 || counts.nAdd != 0 || counts.nEdit != 0) {
-    const bool bSame = bDaily ? DateOf(Ref.dtDate) == dtFix : YearOf(Ref.dtDate) == YearOf(dtFix);
-    if (!result.PageSeries) result.PageSeries.emplace();
-    result.PageSeries->push_back(std::move(Serie));
-    result.lstDates.push_back(bSame ? Ref : TQuoteIdentifier{dtFix, 0});
-  }
-  const std::string start = "TDataCheckerDaemon.FixDataSerieChecksum  " + series;
-  LogChecksum(
-      fmt::format("{} | {} | Size: [Server] {} - {} [Local]", start, DateToStr(dtFix), nServerCount, nLocalCount));
-  LogChecksum(fmt::format("{} | Add: {}   Edit: {}   Del: {}", start, counts.nAdd, counts.nEdit, counts.nDel));
-  LogChecksum(fmt::format("{} | From: {}   To: {}   Ref: {}", start, counts.From.ToString(), counts.To.ToString(),
-                          Ref.ToString()),
-              watch.ElapsedNanos());
+  if (counts.Any()) KeepForRepair(result, std::move(Serie), Ref, dtFix, UsesDailyChecksum(DataSerieID));
+  LogPeriodComparison(DataSerieID.ToString(), dtFix, nServerCount, comparison.LocalCount(), counts, Ref, watch);
   result.nDelQuote += counts.nDel;
   result.nAddQuote += counts.nAdd;
   result.nEditQuote += counts.nEdit;

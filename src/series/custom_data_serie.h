@@ -431,6 +431,15 @@ class TCustomDataSerie : public IAssetStateNotifiable,
   void AddEmptyHistory(const DataSerieRequest& a_Request, bool bFullHistory);
   bool AddNonEmptyHistory(std::shared_ptr<TPageDataSerie>& lstList, const DataSerieRequest& a_Request,
                           bool bFullHistory, std::int32_t nCountBefore);
+  bool IsCutAtRequestedCount(const DataSerieRequest& a_Request, std::int32_t nBatchCount,
+                             const TQuoteIdentifier& qidBatchFirst) const;
+  void DropStoredOverlap(const TQuoteIdentifier& qidBatchFirst, const TQuoteIdentifier& qidBatchLast,
+                         std::int32_t nCountBefore, const std::string& strPrefix);
+  // Whether the batch takes the place of the stored items rather than joining them.
+  bool BatchReplacesStorage(bool bFull, std::int32_t nBatchCount, const TQuoteIdentifier& qidBatchFirst) const;
+  void ReplaceStorage(std::shared_ptr<TPageDataSerie>& lstList, bool bFull, const std::string& strPrefix);
+  void MergeBatch(std::shared_ptr<TPageDataSerie>& lstList, const TQuoteIdentifier& qidBatchFirst,
+                  const TQuoteIdentifier& qidBatchLast, const std::string& strPrefix);
   void AdoptStorage(std::shared_ptr<TPageDataSerie> lstList);
   void CatchUpWithBase(const DataSerieRequest& a_Request, const TQuoteIdentifier& qidBatchLast);
   void EndHistory(const DataSerieRequest& a_Request);

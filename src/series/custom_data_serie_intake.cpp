@@ -106,81 +106,13 @@ bool TCustomDataSerie::AddNonEmptyHistory(std::shared_ptr<TPageDataSerie>& lstLi
   const TQuoteIdentifier lastTrade{a_Request.dtLastTrade, a_Request.nLastTrade};
   const std::string prefix = "TCustomDataSerie.AddHistory: " + ToString();
 
-  // The server cut the answer at the count asked for, so older stored items cannot be joined to it.
-  const bool bFull = bFullHistory || (!a_Request.qidBegin.IsNull() && nBatchCount >= a_Request.nCandles &&
-                                      a_Request.qidBegin < batchFirst && !(GetFirstQuoteID() > batchFirst));
-  if (m_DataSerie->Count() > 0 && !bFull) {
-    const TQuoteIdentifier firstStored = GetFirstQuoteID();
-    const TQuoteIdentifier lastStored = GetLastQuoteID();
-    if (!(batchFirst > firstStored)) {
-      const bool bSameSession = m_Data.GetMarketSession(batchLast.dtDate).GetOpenTime() ==
-                                m_Data.GetMarketSession(lastStored.dtDate).GetOpenTime();
-      if (!(batchLast < lastStored) ||
-          (bSameSession && batchLast.nQuoteNumber >= lastStored.nQuoteNumber && !m_DataSerieID.HasCandleLevel())) {
-        m_DataSerie->Clear();
-        ResetLastAccessedQuote();
-        LogCalcPerformance(prefix + " | History bigger");
-      }
-    } else {
-      std::int32_t nDeleted = 0;
-      while (m_DataSerie->Count() > 0 && !(GetLastQuoteID() < batchFirst) && nDeleted < c_nMaxOverlapDeletions) {
-        DeleteLast(*m_DataSerie);
-        ++nDeleted;
-      }
-      ResetLastAccessedQuote();
-      if (nDeleted == c_nMaxOverlapDeletions) {
-        TExceptionObject::SilentException(this, fmt::format("TCustomDataSerie.AddHistory: while delete loop | "
-                                                            "Count={} {}",
-                                                            m_DataSerie->Count(), ToString()));
-      }
-      LogCalcPerformance(fmt::format("{} | Clear overlap until {} | Delete={} = {}", prefix, batchFirst.ToString(),
-                                     nCountBefore - m_DataSerie->Count(), nDeleted));
-    }
-  }
-
-  const std::int32_t nStored = m_DataSerie->Count();
-  const TQuoteIdentifier firstStored = GetFirstQuoteID();
-  const TQuoteIdentifier lastStored = GetLastQuoteID();
-  bool bReplace = bFull || nStored == 0;
-  // A batch of the largest size may leave a gap before it.
-  if (!bReplace && nBatchCount >= GetMaxSerieRequestCount()) {
-    bReplace = m_DataSerieID.Level != TSerieLevel::lvPriceAction && batchFirst > lastStored;
-  }
+  const bool bFull = bFullHistory || IsCutAtRequestedCount(a_Request, nBatchCount, batchFirst);
+  if (m_DataSerie->Count() > 0 && !bFull) DropStoredOverlap(batchFirst, batchLast, nCountBefore, prefix);
+  const bool bReplace = BatchReplacesStorage(bFull, nBatchCount, batchFirst);
   if (bReplace) {
-    if (nStored > 0) {
-      m_DataSerie->Clear();
-      m_DataSerie->SaveToFile();
-    }
-    AdoptStorage(std::move(lstList));
-    LogCalcPerformance(fmt::format("{} | Replace serie | FullHistory={}", prefix, BoolToLogText(bFull)));
-  } else if (!(batchLast > firstStored)) {
-    std::shared_ptr<TPageDataSerie> old = m_DataSerie;
-    AdoptStorage(std::move(lstList));
-    m_DataSerie->AddBatch(std::move(*old), batchLast == firstStored ? 1 : 0);
-    LogCalcPerformance(prefix + " | AddBatch begining");
-  } else if (batchFirst < firstStored) {
-    std::shared_ptr<TPageDataSerie> old = m_DataSerie;
-    std::int32_t pos = -1;
-    old->Find(batchLast, pos);
-    AdoptStorage(std::move(lstList));
-    m_DataSerie->AddBatch(std::move(*old), pos + 1);
-    LogCalcPerformance(fmt::format("{} | AddBatch begining partial | Start={} End={}", prefix, batchFirst.ToString(),
-                                   batchLast.ToString()));
-  } else if (!(batchFirst < lastStored)) {
-    if (batchFirst == lastStored) DeleteLast(*m_DataSerie);
-    const std::int32_t nExpected = m_DataSerie->Count() + nBatchCount;
-    m_DataSerie->AddBatch(std::move(batch), 0);
-    ResetLastAccessedQuote();
-    LogCalcPerformance(fmt::format("{} | AddBatch end | Start={} End={} Count={}={}", prefix, batchFirst.ToString(),
-                                   batchLast.ToString(), m_DataSerie->Count(), nExpected));
+    ReplaceStorage(lstList, bFull, prefix);
   } else {
-    std::int32_t nReported = -1;
-    for (std::int32_t i = 0; i < nBatchCount; ++i) {
-      AddQuote(batch.GetItem(i), false);
-      const auto progress = static_cast<std::int32_t>(Round(100.0 * (i + 1) / nBatchCount));
-      if (progress > nReported) NotificaProgress(nReported = progress);
-    }
-    LogCalcPerformance(fmt::format("{} | Add new quotes | Count={}", prefix, nBatchCount));
+    MergeBatch(lstList, batchFirst, batchLast, prefix);
   }
 
   Guarded([&] { CatchUpWithBase(a_Request, batchLast); },
@@ -205,6 +137,102 @@ bool TCustomDataSerie::AddNonEmptyHistory(std::shared_ptr<TPageDataSerie>& lstLi
   if (bSaved && !bReplace && !a_Request.bPartial && !a_Request.bFromChecksum) RequestCheckSum();
   m_bCreatedLocal = false;
   return bReplace;
+}
+
+// The server cut the answer at the count asked for, so older stored items cannot be joined to it.
+bool TCustomDataSerie::IsCutAtRequestedCount(const DataSerieRequest& a_Request, std::int32_t nBatchCount,
+                                             const TQuoteIdentifier& qidBatchFirst) const {
+  return !a_Request.qidBegin.IsNull() && nBatchCount >= a_Request.nCandles && a_Request.qidBegin < qidBatchFirst &&
+         !(GetFirstQuoteID() > qidBatchFirst);
+}
+
+// A batch that reaches back as far as the storage drops it when it also reaches as far ahead; one that starts later
+// takes the place of the stored items from its first one on.
+void TCustomDataSerie::DropStoredOverlap(const TQuoteIdentifier& qidBatchFirst, const TQuoteIdentifier& qidBatchLast,
+                                         std::int32_t nCountBefore, const std::string& strPrefix) {
+  const TQuoteIdentifier firstStored = GetFirstQuoteID();
+  const TQuoteIdentifier lastStored = GetLastQuoteID();
+  if (!(qidBatchFirst > firstStored)) {
+    const bool bSameSession = m_Data.GetMarketSession(qidBatchLast.dtDate).GetOpenTime() ==
+                              m_Data.GetMarketSession(lastStored.dtDate).GetOpenTime();
+    if (!(qidBatchLast < lastStored) ||
+        (bSameSession && qidBatchLast.nQuoteNumber >= lastStored.nQuoteNumber && !m_DataSerieID.HasCandleLevel())) {
+      m_DataSerie->Clear();
+      ResetLastAccessedQuote();
+      LogCalcPerformance(strPrefix + " | History bigger");
+    }
+    return;
+  }
+  std::int32_t nDeleted = 0;
+  while (m_DataSerie->Count() > 0 && !(GetLastQuoteID() < qidBatchFirst) && nDeleted < c_nMaxOverlapDeletions) {
+    DeleteLast(*m_DataSerie);
+    ++nDeleted;
+  }
+  ResetLastAccessedQuote();
+  if (nDeleted == c_nMaxOverlapDeletions) {
+    TExceptionObject::SilentException(this, fmt::format("TCustomDataSerie.AddHistory: while delete loop | "
+                                                        "Count={} {}",
+                                                        m_DataSerie->Count(), ToString()));
+  }
+  LogCalcPerformance(fmt::format("{} | Clear overlap until {} | Delete={} = {}", strPrefix, qidBatchFirst.ToString(),
+                                 nCountBefore - m_DataSerie->Count(), nDeleted));
+}
+
+bool TCustomDataSerie::BatchReplacesStorage(bool bFull, std::int32_t nBatchCount,
+                                            const TQuoteIdentifier& qidBatchFirst) const {
+  if (bFull || m_DataSerie->Count() == 0) return true;
+  // A batch of the largest size may leave a gap before it.
+  return nBatchCount >= GetMaxSerieRequestCount() && m_DataSerieID.Level != TSerieLevel::lvPriceAction &&
+         qidBatchFirst > GetLastQuoteID();
+}
+
+void TCustomDataSerie::ReplaceStorage(std::shared_ptr<TPageDataSerie>& lstList, bool bFull,
+                                      const std::string& strPrefix) {
+  if (m_DataSerie->Count() > 0) {
+    // Saved empty, so that its page files are emptied too.
+    m_DataSerie->Clear();
+    m_DataSerie->SaveToFile();
+  }
+  AdoptStorage(std::move(lstList));
+  LogCalcPerformance(fmt::format("{} | Replace serie | FullHistory={}", strPrefix, BoolToLogText(bFull)));
+}
+
+// The batch goes in front of the stored items, partly over them, after them or, item by item, among them.
+void TCustomDataSerie::MergeBatch(std::shared_ptr<TPageDataSerie>& lstList, const TQuoteIdentifier& qidBatchFirst,
+                                  const TQuoteIdentifier& qidBatchLast, const std::string& strPrefix) {
+  TPageDataSerie& batch = *lstList;
+  const std::int32_t nBatchCount = batch.Count();
+  const TQuoteIdentifier firstStored = GetFirstQuoteID();
+  const TQuoteIdentifier lastStored = GetLastQuoteID();
+  if (!(qidBatchLast > firstStored)) {
+    std::shared_ptr<TPageDataSerie> old = m_DataSerie;
+    AdoptStorage(std::move(lstList));
+    m_DataSerie->AddBatch(std::move(*old), qidBatchLast == firstStored ? 1 : 0);
+    LogCalcPerformance(strPrefix + " | AddBatch begining");
+  } else if (qidBatchFirst < firstStored) {
+    std::shared_ptr<TPageDataSerie> old = m_DataSerie;
+    std::int32_t pos = -1;
+    old->Find(qidBatchLast, pos);
+    AdoptStorage(std::move(lstList));
+    m_DataSerie->AddBatch(std::move(*old), pos + 1);
+    LogCalcPerformance(fmt::format("{} | AddBatch begining partial | Start={} End={}", strPrefix,
+                                   qidBatchFirst.ToString(), qidBatchLast.ToString()));
+  } else if (!(qidBatchFirst < lastStored)) {
+    if (qidBatchFirst == lastStored) DeleteLast(*m_DataSerie);
+    const std::int32_t nExpected = m_DataSerie->Count() + nBatchCount;
+    m_DataSerie->AddBatch(std::move(batch), 0);
+    ResetLastAccessedQuote();
+    LogCalcPerformance(fmt::format("{} | AddBatch end | Start={} End={} Count={}={}", strPrefix,
+                                   qidBatchFirst.ToString(), qidBatchLast.ToString(), m_DataSerie->Count(), nExpected));
+  } else {
+    std::int32_t nReported = -1;
+    for (std::int32_t i = 0; i < nBatchCount; ++i) {
+      AddQuote(batch.GetItem(i), false);
+      const auto progress = static_cast<std::int32_t>(Round(100.0 * (i + 1) / nBatchCount));
+      if (progress > nReported) NotificaProgress(nReported = progress);
+    }
+    LogCalcPerformance(fmt::format("{} | Add new quotes | Count={}", strPrefix, nBatchCount));
+  }
 }
 
 // A series built on a base takes the base's items that arrived while its history was on the way.

@@ -1,5 +1,6 @@
 #include "loaders/data_checker_daemon.h"
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -18,8 +19,10 @@
 #include "platform/message_loop.h"
 #include "support/idle_calc_engine.h"
 #include "support/idle_market_data_feed.h"
+#include "support/log_capture.h"
 #include "support/statistic_capture.h"
 #include "support/temp_data_folder.h"
+#include "support/test_clock.h"
 
 namespace velmar {
 namespace {
@@ -375,6 +378,97 @@ TEST_F(DataCheckerDaemon, MoreThanTenDifferingDaysRebuildTheSeries) {
   }
   ASSERT_TRUE(Sync(m_Checker));
   EXPECT_THAT(m_Statistics.Of(TVelmarStatisticType::stChecksum), ElementsAre(c_Minutes.ToString() + "|Rebuild|"));
+}
+
+// Five days of three bars, with day 3 holding the bars of the given minutes.
+std::vector<QuoteRec> WithDayThree(const std::vector<int>& minutes) {
+  std::vector<QuoteRec> bars = Days(5);
+  std::erase_if(bars, [](const QuoteRec& bar) { return DateOf(bar.dtDate) == Day(3); });
+  std::vector<QuoteRec> day;
+  for (const int minute : minutes) day.push_back(Bar(3, minute, 13 + minute / 10.0));
+  bars.insert(bars.begin() + 9, day.begin(), day.end());
+  return bars;
+}
+
+std::vector<int> MinutesUpTo(int last) {
+  std::vector<int> minutes;
+  for (int minute = 0; minute <= last; ++minute) minutes.push_back(minute);
+  return minutes;
+}
+
+std::string BarID(int minute) { return Bar(3, minute, 0).QuoteID().ToString(); }
+
+// How the server's items of day 3 meet the local ones: each kind of difference is counted and named, up to 15 lines
+// of a kind.
+TEST_F(DataCheckerDaemon, TheComparisonOfADayNamesEachDifference) {
+  struct TCase {
+    const char* strName;
+    std::vector<int> lstLocal;
+    std::vector<int> lstServer;
+    std::int32_t nAdd, nDel;
+    std::string strLine;  // of the first difference
+    int nLines;           // of that kind
+  };
+  const std::string prefix = "TDataCheckerDaemon.FixDataSerieChecksum(" + c_Minutes.ToString() + ") ";
+  const TCase cases[] = {
+      {"a local item between two of the server's", {0, 1, 2}, {0, 2}, 0, 1, prefix + "Extra1: " + BarID(1), 1},
+      {"a local item after the server's", {0, 1, 2, 5}, {0, 1, 2}, 0, 1, prefix + "Extra2: " + BarID(5), 1},
+      {"a server item between two local ones", {0, 2}, {0, 1, 2}, 1, 0, prefix + "Missing1: " + BarID(1), 1},
+      // The next day's first item ends the local day.
+      {"a server item after the local ones", {0, 1}, {0, 1, 2}, 1, 0, prefix + "Missing3: " + BarID(2), 1},
+      {"sixteen local items after the server's", MinutesUpTo(18), {0, 1, 2}, 0, 16, prefix + "Extra2: " + BarID(3), 15},
+  };
+  TLogCapture log;
+  Start();
+  for (std::size_t n = 0; n < std::size(cases); ++n) {
+    const TCase& test = cases[n];
+    SCOPED_TRACE(test.strName);
+    const std::vector<QuoteRec> server = WithDayThree(test.lstServer);
+    WriteLocalFile(c_Minutes, Day(0), FileBytes(WithDayThree(test.lstLocal)));
+    log.Take();
+    CheckAgainst(c_Minutes, server);
+    ASSERT_TRUE(WaitForFixes(n + 1));
+    EXPECT_EQ(m_Feed.lstFixes.back().dtStart, Day(3));
+    AnswerFix(ServerItems(c_Minutes, server, 3));
+    ASSERT_TRUE(WaitForResults(n + 1));
+    const ChecksumResult& result = m_Data.lstResults.back();
+    EXPECT_EQ(result.nAddQuote, test.nAdd);
+    EXPECT_EQ(result.nEditQuote, 0);
+    EXPECT_EQ(result.nDelQuote, test.nDel);
+    ASSERT_TRUE(result.PageSeries);
+    ASSERT_EQ(result.PageSeries->size(), 1u);
+    EXPECT_EQ(result.PageSeries->front()->Count(), static_cast<std::int32_t>(test.lstServer.size()));
+
+    EXPECT_TRUE(log.Contains(test.strLine)) << log.Text();
+    EXPECT_EQ(log.Count(test.strLine.substr(0, test.strLine.find(':', prefix.size()) + 1)), test.nLines);
+    const std::string summary = "TDataCheckerDaemon.FixDataSerieChecksum  " + c_Minutes.ToString() + " | ";
+    EXPECT_EQ(log.Count(fmt::format("{}Add: {}   Edit: 0   Del: {}", summary, test.nAdd, test.nDel)), 1);
+    EXPECT_EQ(log.Count(fmt::format("| Size: [Server] {} - {} [Local]", test.lstServer.size(), test.lstLocal.size())),
+              1);
+    ASSERT_TRUE(Sync(m_Checker));
+  }
+}
+
+// On the day itself, the server's items after the last local one are new data that the real-time feed brings: they
+// are not counted as missing, so the repair changes nothing.
+TEST_F(DataCheckerDaemon, TodaysServerItemsAfterTheLocalOnesAreNotMissing) {
+  const test::TTestClock clock(Day(3) + 14.0 / 24);
+  Start();
+  std::vector<QuoteRec> server = WithDayThree({0, 1, 2});
+  server.resize(12);  // the days up to day 3
+  std::vector<QuoteRec> local = server;
+  local.pop_back();
+  WriteLocalFile(c_Minutes, Day(0), FileBytes(local));
+  TLogCapture log;
+  CheckAgainst(c_Minutes, server);
+  ASSERT_TRUE(WaitForFixes(1));
+  EXPECT_EQ(m_Feed.lstFixes.back().dtStart, Day(3));
+  AnswerFix(ServerItems(c_Minutes, server, 3));
+  ASSERT_TRUE(log.WaitFor("| Add: 0   Edit: 0   Del: 0")) << log.Text();
+  ASSERT_TRUE(Sync(m_Checker));
+  EXPECT_FALSE(log.Contains("Missing")) << log.Text();
+  EXPECT_TRUE(m_Data.lstResults.empty());
+  EXPECT_THAT(m_Statistics.Of(TVelmarStatisticType::stChecksum), ElementsAre(c_Minutes.ToString() + "|nochange|0"));
 }
 
 TEST_F(DataCheckerDaemon, ASoundSeriesPassesAndIsCounted) {

@@ -39,6 +39,7 @@ struct THistoryCase {
   bool bRange;  // false: a request of everything
   std::vector<std::string> lstExpected;
   const char* strLine;
+  std::int32_t nCandles = 10'000;  // asked for
 };
 
 TEST_F(TIntakeTest, HistoryAnswersJoinWhatIsStored) {
@@ -52,12 +53,35 @@ TEST_F(TIntakeTest, HistoryAnswersJoinWhatIsStored) {
        "AddBatch begining"},
       {"starts at the last stored", {0, 1, 2}, {2, 3}, true, {"0:10", "1:10", "2:20", "3:20"}, "AddBatch end"},
       {"overlaps the front", {3, 4, 5}, {1, 2, 4}, true, {"1:20", "2:20", "4:20", "5:10"}, "begining partial"},
+      {"reaches further both ways",
+       {3, 4, 5},
+       {2, 3, 4, 5, 6},
+       true,
+       {"2:20", "3:20", "4:20", "5:20", "6:20"},
+       "| History bigger"},
+      // 4, 3 and 2 go before the batch is appended.
+      {"starts inside", {0, 1, 2, 3, 4}, {2, 3, 5}, true, {"0:10", "1:10", "2:20", "3:20", "5:20"}, "| Delete=3 = 3"},
+      {"starts at the first stored and ends inside",
+       {1, 3, 5},
+       {1, 2, 4},
+       true,
+       {"1:20", "2:20", "3:10", "4:20", "5:10"},
+       "| Add new quotes | Count=3"},
+      // As many as asked for and the begin lies before them: the server left out what lay between.
+      {"cut at the count asked for",
+       {0, 1, 2, 3},
+       {5, 6},
+       true,
+       {"5:20", "6:20"},
+       "| Replace serie | FullHistory=True",
+       2},
   };
   for (const THistoryCase& c : cases) {
     auto serie = Stored(c.lstStored);
     m_Log.Take();
     DataSerieRequest request = RangeRequest(*serie);
     if (!c.bRange) request.qidBegin = {};
+    request.nCandles = c.nCandles;
     serie->AddHistory(TSerieFixture::Batch<QuoteRec>(serie->DataSerieID(), Minutes(c.lstBatch, 20)), request);
     EXPECT_EQ(Contents(*serie), c.lstExpected) << c.strName;
     EXPECT_TRUE(m_Log.Contains(c.strLine)) << c.strName << "\n" << m_Log.Text();

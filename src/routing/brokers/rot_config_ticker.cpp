@@ -98,6 +98,103 @@ TAsset* FindLoaderAsset(const TAssetIdentifier& AssetID, bool bCreate) {
   return loader->GetAsset(AssetID, {.bCreateAsset = bCreate, .strFromClass = "TRotConfigManager.LoadTickerConfig"});
 }
 
+// When one of the stored quantities cannot be read, all six take their defaults and the key goes back to version 0.
+TQuantities ReadQuantitiesOrDefaults(const TRegistryKey& key, std::int32_t nVersion, std::int64_t D, double F) {
+  try {
+    return ReadQuantities(key, nVersion, D, F);
+  } catch (...) {
+    TQuantities defaults{};
+    for (std::size_t i = 0; i < defaults.size(); ++i) defaults[i] = (static_cast<std::int64_t>(i) + 1) * D;
+    key.WriteString("Version", "0");
+    return defaults;
+  }
+}
+
+// The stored maximum quantity, default account, strategy and stop offset.
+void ReadTickerDefaults(const TRegistryKey& key, std::int64_t D, RotAssetConfigType& config) {
+  config.cqsQtdConfig = static_cast<std::uint8_t>(ReadIntegerText(key, "QtdOption", 1));
+  config.bUseMaxQtd = ReadBoolText(key, "UseMaxQtd", true);
+  config.nMaxQtd =
+      key.ValueExists("Max_Qtd2") ? ReadBinaryInt64(key, "Max_Qtd2", 0) : ReadIntegerText(key, "Max_Qtd", D);
+  const std::string account = key.ReadString("Conta").value_or("");
+  // Without a stored choice the default account is used when one is named.
+  config.bUseDefaultAcc = ReadBoolText(key, "UseDefaultAcc", !account.empty());
+  const auto brokerID = static_cast<std::int32_t>(ReadIntegerText(key, "Account_Corretora", -1));
+  const std::int64_t walletID = ReadIntegerText(key, "nWalletID", 0);
+  MakeAccountDescription(brokerID, account, "", config.AccountDesc);
+  if (config.AccountDesc.strAccountID.empty()) {
+    config.bUseDefaultAcc = false;
+    config.AccountDesc = TAccountDescription::Empty();
+  } else {
+    config.AccountDesc.nWalletID = walletID;
+  }
+  config.strStrategy = key.ReadString("Estrategia").value_or("");
+  config.bUseDefaulStrategy = ReadBoolText(key, "UseDefaulStrategy", !config.strStrategy.empty());
+  std::string offset = key.ReadString("StopOffset").value_or("0");
+  std::erase(offset, '.');
+  config.dStopOffset = StrToFloatDef(offset, 0, PtBRFormatSettings());
+  config.bUseDefStopOffset =
+      ReadBoolText(key, "UseStopOffset", config.dStopOffset > 0 || std::isnan(config.dStopOffset));
+}
+
+// What the asset allows: its lot and its largest routing order once its data is known, else a lot of 1 and no
+// largest order (-1).
+struct TTickerLimits {
+  std::int64_t L = 1;
+  std::int64_t M = -1;
+};
+
+TTickerLimits TickerLimits(const TAsset* asset) {
+  if (!asset || asset->StatusData() == TDataStatus::dsUnloaded) return {};
+  return {asset->Lote(), asset->MaxRotOrderQtd()};
+}
+
+// The maximum quantity comes down to a whole number of lots, or else to the asset's largest order.
+void LimitMaxQtd(RotAssetConfigType& config, const TTickerLimits& limits) {
+  if (limits.L != 0 && config.nMaxQtd % limits.L != 0) {
+    config.nMaxQtd -= config.nMaxQtd % limits.L;
+  } else if (limits.M >= 0 && config.nMaxQtd > limits.M) {
+    config.nMaxQtd = limits.M;
+  }
+}
+
+void LogTickerConfig(const RotAssetConfigType& config, const TQuantities& quantities, const TAsset* asset,
+                     const TTickerLimits& limits) {
+  std::string text = fmt::format(
+      "TRotConfigManager.LoadTickerConfig | AssetID={}{} | bUseMaxQtd={} | Lote={} | MaxQtd={} | MaxOrderQtd={} | "
+      "bUseDefaultAcc={}",
+      config.AssetID.ToString(), QuantitiesText(quantities), BoolToLogText(config.bUseMaxQtd), limits.L, config.nMaxQtd,
+      limits.M, BoolToLogText(config.bUseDefaultAcc));
+  if (config.bUseDefaultAcc) text += " | strAccountID=" + config.AccountDesc.strAccountID;
+  text += fmt::format(" | bUseDefStopOffset={}", BoolToLogText(config.bUseDefStopOffset));
+  if (config.bUseDefStopOffset && asset) {
+    text += " | dStopOffset=" + FloatToStrF(config.dStopOffset, TFloatFormat::ffNumber, 18, asset->FloatDigits());
+  }
+  text += " | dsInfoState=" + DataStatusToStr(asset ? asset->StatusData() : TDataStatus::dsUnloaded);
+  AppendLogRoteamento(text);
+}
+
+// Each preset quantity becomes at least one lot and a whole number of lots, and at most the maximum quantity when
+// that is used, else the asset's largest order. True when one of them changed.
+bool FitQuantities(RotAssetConfigType& config, const TTickerLimits& limits) {
+  bool corrected = false;
+  for (std::int64_t* quantity : QuantityFields(config)) {
+    const std::int64_t before = *quantity;
+    if (limits.L > *quantity) {
+      *quantity = limits.L;
+    } else if (limits.L != 0) {
+      *quantity -= *quantity % limits.L;
+    }
+    if (config.bUseMaxQtd && *quantity > config.nMaxQtd) {
+      *quantity = config.nMaxQtd;
+    } else if (limits.M >= 0 && *quantity > limits.M) {
+      *quantity = limits.M;
+    }
+    corrected = corrected || *quantity != before;
+  }
+  return corrected;
+}
+
 }  // namespace
 
 void TRotConfigManager::LoadTickerConfig() {
@@ -111,7 +208,7 @@ void TRotConfigManager::LoadAssetTickerConfig(const std::string& strKeyName,
                                               std::vector<TAssetIdentifier>& lstHandled) {
   const TRegistryKey key = TRegistryKey(TRotConfigKeys::Current().strTC).SubKey(strKeyName);
   try {
-    std::int32_t version = static_cast<std::int32_t>(ReadIntegerText(key, "Version", 0));
+    const auto version = static_cast<std::int32_t>(ReadIntegerText(key, "Version", 0));
     const TAssetIdentifier assetID = TAssetIdentifier::FromString(strKeyName);
     if (std::ranges::find(lstHandled, assetID) != lstHandled.end()) return;
     lstHandled.push_back(assetID);
@@ -123,78 +220,15 @@ void TRotConfigManager::LoadAssetTickerConfig(const std::string& strKeyName,
     RotAssetConfigType config;
     config.AssetID = assetID;
     config.bUseDefaultQtd = ReadBoolText(key, "UseDefaultQtd", true);
-    TQuantities quantities{};
-    try {
-      quantities = ReadQuantities(key, version, D, F);
-    } catch (...) {
-      for (std::size_t i = 0; i < quantities.size(); ++i) quantities[i] = (static_cast<std::int64_t>(i) + 1) * D;
-      version = 0;
-      key.WriteString("Version", "0");
-    }
+    const TQuantities quantities = ReadQuantitiesOrDefaults(key, version, D, F);
     const auto fields = QuantityFields(config);
     for (std::size_t i = 0; i < fields.size(); ++i) *fields[i] = quantities[i];
+    ReadTickerDefaults(key, D, config);
 
-    config.cqsQtdConfig = static_cast<std::uint8_t>(ReadIntegerText(key, "QtdOption", 1));
-    config.bUseMaxQtd = ReadBoolText(key, "UseMaxQtd", true);
-    config.nMaxQtd =
-        key.ValueExists("Max_Qtd2") ? ReadBinaryInt64(key, "Max_Qtd2", 0) : ReadIntegerText(key, "Max_Qtd", D);
-    const std::string account = key.ReadString("Conta").value_or("");
-    // Without a stored choice the default account is used when one is named.
-    config.bUseDefaultAcc = ReadBoolText(key, "UseDefaultAcc", !account.empty());
-    const auto brokerID = static_cast<std::int32_t>(ReadIntegerText(key, "Account_Corretora", -1));
-    const std::int64_t walletID = ReadIntegerText(key, "nWalletID", 0);
-    MakeAccountDescription(brokerID, account, "", config.AccountDesc);
-    if (config.AccountDesc.strAccountID.empty()) {
-      config.bUseDefaultAcc = false;
-      config.AccountDesc = TAccountDescription::Empty();
-    } else {
-      config.AccountDesc.nWalletID = walletID;
-    }
-    config.strStrategy = key.ReadString("Estrategia").value_or("");
-    config.bUseDefaulStrategy = ReadBoolText(key, "UseDefaulStrategy", !config.strStrategy.empty());
-    std::string offset = key.ReadString("StopOffset").value_or("0");
-    std::erase(offset, '.');
-    config.dStopOffset = StrToFloatDef(offset, 0, PtBRFormatSettings());
-    config.bUseDefStopOffset =
-        ReadBoolText(key, "UseStopOffset", config.dStopOffset > 0 || std::isnan(config.dStopOffset));
-
-    const bool known = asset && asset->StatusData() != TDataStatus::dsUnloaded;
-    const std::int64_t L = known ? asset->Lote() : 1;
-    const std::int64_t M = known ? asset->MaxRotOrderQtd() : -1;
-    if (L != 0 && config.nMaxQtd % L != 0) {
-      config.nMaxQtd -= config.nMaxQtd % L;
-    } else if (M >= 0 && config.nMaxQtd > M) {
-      config.nMaxQtd = M;
-    }
-
-    std::string text = fmt::format(
-        "TRotConfigManager.LoadTickerConfig | AssetID={}{} | bUseMaxQtd={} | Lote={} | MaxQtd={} | MaxOrderQtd={} | "
-        "bUseDefaultAcc={}",
-        assetID.ToString(), QuantitiesText(quantities), BoolToLogText(config.bUseMaxQtd), L, config.nMaxQtd, M,
-        BoolToLogText(config.bUseDefaultAcc));
-    if (config.bUseDefaultAcc) text += " | strAccountID=" + config.AccountDesc.strAccountID;
-    text += fmt::format(" | bUseDefStopOffset={}", BoolToLogText(config.bUseDefStopOffset));
-    if (config.bUseDefStopOffset && asset) {
-      text += " | dStopOffset=" + FloatToStrF(config.dStopOffset, TFloatFormat::ffNumber, 18, asset->FloatDigits());
-    }
-    text += " | dsInfoState=" + DataStatusToStr(asset ? asset->StatusData() : TDataStatus::dsUnloaded);
-    AppendLogRoteamento(text);
-
-    bool corrected = false;
-    for (std::int64_t* quantity : fields) {
-      const std::int64_t before = *quantity;
-      if (L > *quantity) {
-        *quantity = L;
-      } else if (L != 0) {
-        *quantity -= *quantity % L;
-      }
-      if (config.bUseMaxQtd && *quantity > config.nMaxQtd) {
-        *quantity = config.nMaxQtd;
-      } else if (M >= 0 && *quantity > M) {
-        *quantity = M;
-      }
-      corrected = corrected || *quantity != before;
-    }
+    const TTickerLimits limits = TickerLimits(asset);
+    LimitMaxQtd(config, limits);
+    LogTickerConfig(config, quantities, asset, limits);
+    const bool corrected = FitQuantities(config, limits);
     m_lstAtivosConfig.push_back(config);
     if (corrected) {
       AppendLogRoteamento("TRotConfigManager.LoadTickerConfig (changed after check) | AssetID={}{}", assetID.ToString(),

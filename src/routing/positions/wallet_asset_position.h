@@ -15,7 +15,9 @@
 
 namespace velmar {
 
+struct TMarketSession;
 class TWalletPosition;
+struct TResultSettings;
 
 class TRoteamentoWalletAsset final : public TRoteamentoBasicAsset {
  public:
@@ -148,6 +150,14 @@ class TRoteamentoWalletAsset final : public TRoteamentoBasicAsset {
   struct TDayFigures;
   TDayFigures DayFigures(TPositionType ptPositionType);
   bool IsExpiredOption(const TAsset* Reference) const;
+  // A crypto position trades at any time, any other within today's session of Reference, which Session receives.
+  bool IsMarketOpen(TAsset& Reference, TMarketSession& Session) const;
+  // The day's figures valued at the close on Reference, with the brokerage and the conversion for display.
+  void DailyResult(TPositionResult& Result, TCurrencyConvertResult& ccrRes, TAsset& Reference,
+                   const TDayFigures& figures, double close, const TResultSettings& settings, const std::string& coin);
+  // The calculation log of a daily result; strNote holds what the calculation found on the way.
+  void LogDailyCalculation(const TPositionResult& Result, TCurrencyConvertResult ccrRes, bool bHas,
+                           const TDayFigures& figures, const TAsset* Reference, const std::string& strNote);
   // The value of a quantity at a price on the reference asset.
   bool StartValue(double& dResult, double& dResultRS, std::int64_t nQtd, double dPrice);
   double DisplayConversion(TCurrencyConvertResult& ccrRes, TAsset* Reference, const std::string& strDest,

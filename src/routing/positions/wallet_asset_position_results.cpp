@@ -199,24 +199,14 @@ bool TRoteamentoWalletAsset::CalculateDailyResult(TPositionResult& Result, TCurr
   TAsset* reference = ValuationAsset(pAssetIDRef);
   const TResultSettings settings = ResultSettings();
   bool bHas = false;
-  double close = 0;
-  TDayValues values;
   if (reference && (B > 0 || S > 0)) {
     TMarketSession session;
-    bool bOpen = GetIsCripto();
-    if (!bOpen) {
-      const TDateTime now = GetServerDateTime(reference->Replay());
-      TCustomAfterDateManager& sessions = reference->AfterDateManager();
-      sessions.GetSession(reference->Bolsa(), session, reference->Ticker(), DateOf(now));
-      bOpen = sessions.HasSession(session, now) && CompareDateTimeMS(now, session.GetOpenTime()) >= 0;
-    }
-    if (!bOpen) {
+    if (!IsMarketOpen(*reference, session)) {
       note = fmt::format(" bIsMarketOpen=False AssetRef={} IsD1={} MarketSession={}", reference->AssetID().ToString(),
                          BoolToStr(m_bIsDI1), session.ToString());
     } else {
-      double brokerage = m_curTodayBrokerage;
-      close = settings.bUseOpposite ? GetOppositePrice(pAssetIDRef, S < B, ptUndefined, true, coin)
-                                    : GetClose(reference, true, coin);
+      const double close = settings.bUseOpposite ? GetOppositePrice(pAssetIDRef, S < B, ptUndefined, true, coin)
+                                                 : GetClose(reference, true, coin);
       if (m_bCanLogCalcDaily) {
         note =
             fmt::format(" AssetRef={} IsD1={} UseOppositeValues={} Close={} BidPrice={} AskPrice={}",
@@ -226,54 +216,7 @@ bool TRoteamentoWalletAsset::CalculateDailyResult(TPositionResult& Result, TCurr
       }
       bHas = close != 0 || B == S;
       if (bHas) {
-        if (IsExpiredOption(reference)) close = 0;
-        double PB = figures.dBuyPrice;
-        double PS = figures.dSellPrice;
-        const std::string accountCoin = WalletAccountCurrencyText();
-        if (m_Asset && m_Asset->IsCriptoSpot() && m_Asset->Ticker() != accountCoin) {
-          const double rate = Rate(accountCoin, reference->CurrencyAsset(), m_Asset->Bolsa(), 0);
-          PB *= rate;
-          PS *= rate;
-          brokerage *= rate;
-        }
-        const double C0 = close;
-        const double PB0 = PB;
-        const double PS0 = PS;
-        if (m_bIsDI1) {
-          close = UnitPrice(*reference, close);
-          PB = UnitPrice(*reference, PB);
-          PS = UnitPrice(*reference, PS);
-        }
-        const double CM = reference->ContractMultiplier();
-        const double RI = reference->QtdRotIncrement();
-        values = DayValues(B, S, PB, PS, close, CM * RI);
-        const TDayValues unconverted = DayValues(B, S, PB0, PS0, C0, CM * RI);
-
-        Result.dResult = values.dSell - values.dBuy;
-        double gross = Result.dResult;
-        if (settings.bUseBrokerage) {
-          const double converted =
-              GetRateOriginToDest(CurrencyToStr(GetAccountDesc().pcCurrency), GetCurrencyOrigin(), brokerage, 0);
-          Result.dResult += m_bIsDI1 ? converted : -converted;
-        }
-        const auto N = static_cast<double>(std::max(B, S));
-        Result.dResultPt =
-            GetDailyPtsResult(m_bIsDI1 ? unconverted.dSell - unconverted.dBuy : Result.dResult, N, reference);
-        Result.dResultPip = m_Asset ? Ratio(Ratio(Result.dResult, RI * N), m_Asset->PipValue()) : 0;
-        Result.dResultPerc = DayPercent(Result.dResult, B, S, values);
-        const double total = static_cast<double>(B + S);
-        const double avg = total == 0 ? 0 : static_cast<double>(B) / total * PB + static_cast<double>(S) / total * PS;
-        if (avg != 0 && m_Asset) {
-          Result.dResultTick = Ratio(S > B ? avg - close : close - avg, m_Asset->MinPriceIncrement());
-        }
-        if (m_bIsDI1) {
-          Result.dResult = -Result.dResult;
-          gross = -gross;
-        }
-        const std::string dest = GetIsCripto() ? DisplayCurrency() : coin;
-        Result.dResultRS = DisplayConversion(ccrRes, reference, dest, Result.dResult);
-        TCurrencyConvertResult grossRes = TCurrencyConvertResult::ccrOK;
-        Result.dResultRSGross = DisplayConversion(grossRes, reference, dest, gross);
+        DailyResult(Result, ccrRes, *reference, figures, close, settings, coin);
         if (a_WaitingPosition && ccrRes != TCurrencyConvertResult::ccrOK &&
             ccrRes != TCurrencyConvertResult::ccrFallBackMoment) {
           SetWaitingPosition(a_WaitingPosition);
@@ -281,23 +224,90 @@ bool TRoteamentoWalletAsset::CalculateDailyResult(TPositionResult& Result, TCurr
       }
     }
   }
-  if (m_bCanLogCalcDaily) {
-    std::string text = GetAccountDesc().ToString() + " AssetID=" + m_AssetID.ToString() + note;
-    if (bHas) {
-      text += fmt::format(
-          " Result={} dResult={} dResultRS={} dResultRSGross={} ccrRes={} dConversionRate={} CurrencyAsset={} "
-          "dResultPt={} dResultPerc={} dResultPip={} dResultTick={} dContractMult={} dRotInc={}",
-          BoolToStr(bHas), FloatToStr(Result.dResult), FloatToStr(Result.dResultRS), FloatToStr(Result.dResultRSGross),
-          CurrencyConvertResultToString(ccrRes), FloatToStr(m_dRate), reference->CurrencyAsset(),
-          FloatToStr(Result.dResultPt), FloatToStr(Result.dResultPerc), FloatToStr(Result.dResultPip),
-          FloatToStr(Result.dResultTick), FloatToStr(reference->ContractMultiplier()),
-          FloatToStr(reference->QtdRotIncrement()));
-    } else if (B > 0 || S > 0) {
-      text = " CalculateDaily=Fail " + text;
-    }
-    m_strLogCalcDaily = std::move(text);
-  }
+  if (m_bCanLogCalcDaily) LogDailyCalculation(Result, ccrRes, bHas, figures, reference, note);
   return bHas;
+}
+
+bool TRoteamentoWalletAsset::IsMarketOpen(TAsset& Reference, TMarketSession& Session) const {
+  if (GetIsCripto()) return true;
+  const TDateTime now = GetServerDateTime(Reference.Replay());
+  TCustomAfterDateManager& sessions = Reference.AfterDateManager();
+  sessions.GetSession(Reference.Bolsa(), Session, Reference.Ticker(), DateOf(now));
+  return sessions.HasSession(Session, now) && CompareDateTimeMS(now, Session.GetOpenTime()) >= 0;
+}
+
+void TRoteamentoWalletAsset::DailyResult(TPositionResult& Result, TCurrencyConvertResult& ccrRes, TAsset& Reference,
+                                         const TDayFigures& figures, double close, const TResultSettings& settings,
+                                         const std::string& coin) {
+  const std::int64_t B = figures.nBought;
+  const std::int64_t S = figures.nSold;
+  double brokerage = m_curTodayBrokerage;
+  if (IsExpiredOption(&Reference)) close = 0;
+  double PB = figures.dBuyPrice;
+  double PS = figures.dSellPrice;
+  const std::string accountCoin = WalletAccountCurrencyText();
+  if (m_Asset && m_Asset->IsCriptoSpot() && m_Asset->Ticker() != accountCoin) {
+    const double rate = Rate(accountCoin, Reference.CurrencyAsset(), m_Asset->Bolsa(), 0);
+    PB *= rate;
+    PS *= rate;
+    brokerage *= rate;
+  }
+  const double C0 = close;
+  const double PB0 = PB;
+  const double PS0 = PS;
+  if (m_bIsDI1) {
+    close = UnitPrice(Reference, close);
+    PB = UnitPrice(Reference, PB);
+    PS = UnitPrice(Reference, PS);
+  }
+  const double CM = Reference.ContractMultiplier();
+  const double RI = Reference.QtdRotIncrement();
+  const TDayValues values = DayValues(B, S, PB, PS, close, CM * RI);
+  const TDayValues unconverted = DayValues(B, S, PB0, PS0, C0, CM * RI);
+
+  Result.dResult = values.dSell - values.dBuy;
+  double gross = Result.dResult;
+  if (settings.bUseBrokerage) {
+    const double converted =
+        GetRateOriginToDest(CurrencyToStr(GetAccountDesc().pcCurrency), GetCurrencyOrigin(), brokerage, 0);
+    Result.dResult += m_bIsDI1 ? converted : -converted;
+  }
+  const auto N = static_cast<double>(std::max(B, S));
+  Result.dResultPt = GetDailyPtsResult(m_bIsDI1 ? unconverted.dSell - unconverted.dBuy : Result.dResult, N, &Reference);
+  Result.dResultPip = m_Asset ? Ratio(Ratio(Result.dResult, RI * N), m_Asset->PipValue()) : 0;
+  Result.dResultPerc = DayPercent(Result.dResult, B, S, values);
+  const double total = static_cast<double>(B + S);
+  const double avg = total == 0 ? 0 : static_cast<double>(B) / total * PB + static_cast<double>(S) / total * PS;
+  if (avg != 0 && m_Asset) {
+    Result.dResultTick = Ratio(S > B ? avg - close : close - avg, m_Asset->MinPriceIncrement());
+  }
+  if (m_bIsDI1) {
+    Result.dResult = -Result.dResult;
+    gross = -gross;
+  }
+  const std::string dest = GetIsCripto() ? DisplayCurrency() : coin;
+  Result.dResultRS = DisplayConversion(ccrRes, &Reference, dest, Result.dResult);
+  TCurrencyConvertResult grossRes = TCurrencyConvertResult::ccrOK;
+  Result.dResultRSGross = DisplayConversion(grossRes, &Reference, dest, gross);
+}
+
+void TRoteamentoWalletAsset::LogDailyCalculation(const TPositionResult& Result, TCurrencyConvertResult ccrRes,
+                                                 bool bHas, const TDayFigures& figures, const TAsset* Reference,
+                                                 const std::string& strNote) {
+  std::string text = GetAccountDesc().ToString() + " AssetID=" + m_AssetID.ToString() + strNote;
+  if (bHas) {
+    text += fmt::format(
+        " Result={} dResult={} dResultRS={} dResultRSGross={} ccrRes={} dConversionRate={} CurrencyAsset={} "
+        "dResultPt={} dResultPerc={} dResultPip={} dResultTick={} dContractMult={} dRotInc={}",
+        BoolToStr(bHas), FloatToStr(Result.dResult), FloatToStr(Result.dResultRS), FloatToStr(Result.dResultRSGross),
+        CurrencyConvertResultToString(ccrRes), FloatToStr(m_dRate), Reference->CurrencyAsset(),
+        FloatToStr(Result.dResultPt), FloatToStr(Result.dResultPerc), FloatToStr(Result.dResultPip),
+        FloatToStr(Result.dResultTick), FloatToStr(Reference->ContractMultiplier()),
+        FloatToStr(Reference->QtdRotIncrement()));
+  } else if (figures.nBought > 0 || figures.nSold > 0) {
+    text = " CalculateDaily=Fail " + text;
+  }
+  m_strLogCalcDaily = std::move(text);
 }
 
 // The results for a given price and quantity.

@@ -103,6 +103,32 @@ TEST_F(RotConfigTicker, QuantitiesFollowTheLotAndTheMaximum) {
   EXPECT_EQ(m_Config.GetRotConfigMaxQtd(petr.AssetID()), 300);
 }
 
+// A whole number of lots above the asset's largest order comes down to that order; the line of the record shows the
+// quantities as read and the limits as found.
+TEST_F(RotConfigTicker, TheMaximumStopsAtTheAssetsLargestOrder) {
+  TNewTickerInfo info = test::TTestLoader::StockInfo("MGLU3");  // lots of 100
+  info.nMaxOrderQtd = 5000;
+  const TAsset& asset = m_Market.Add(info);
+  const TRegistryKey key = TickerKey(asset.AssetID().ToString());
+  key.WriteString("Version", "0");
+  key.WriteString("Quantidade", "6000");
+  key.WriteString("UseMaxQtd", "1");
+  WriteInt64(key, "Max_Qtd2", 7000);
+
+  m_Config.LoadTickerConfig();
+  const RotAssetConfigType* config = m_Config.GetRotConfig(asset.AssetID());
+  ASSERT_NE(config, nullptr);
+  EXPECT_EQ(config->nMaxQtd, 5000);
+  EXPECT_EQ(config->nQtd, 5000);
+  EXPECT_EQ(config->nQtd2, 200);
+  EXPECT_EQ(m_Log.Count("TRotConfigManager.LoadTickerConfig | AssetID=" + asset.AssetID().ToString() +
+                        " | Qtd1=6000 | Qtd2=200 | Qtd3=300 | Qtd4=400 | Qtd5=500 | Qtd6=600 | bUseMaxQtd=True | "
+                        "Lote=100 | MaxQtd=5000 | MaxOrderQtd=5000 | bUseDefaultAcc=False | bUseDefStopOffset=False | "
+                        "dsInfoState="),
+            1)
+      << m_Log.Text();
+}
+
 TEST_F(RotConfigTicker, AnUnreadableQuantityGivesTheDefaultsAndVersion0) {
   const TAsset& asset = m_Market.AddStock("WEGE3");
   const TRegistryKey key = TickerKey(asset.AssetID().ToString());

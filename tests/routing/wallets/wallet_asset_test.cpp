@@ -343,3 +343,62 @@ TEST_F(WalletAsset, ARateQuotedContractGainsWithItsRateGrossResultIncluded) {
 
 }  // namespace
 }  // namespace velmar::test
+namespace velmar::test {
+namespace {
+
+// A change of the day's totals writes how the daily result was found: the prices looked at and the figures, or why
+// there is none.
+TEST_F(WalletAsset, TheDailyCalculationLogTellsHowTheResultWasFoundOrWhyThereIsNone) {
+  struct Case {
+    const char* name;
+    double dPrice;
+    TDateTime dtServer;
+    std::vector<std::string> lstExpected;
+    bool bResult;
+  };
+  const std::string head = "TRoteamentoBasicAsset.LogDailyResult: ";
+  const std::string asset = "WalletID=5 AssetID=PETR4_B_0";
+  const std::vector<Case> cases = {
+      // Bought 5 x 10 + 3 x 11 = 83, sold 8 x 12 = 96: 13, or 13 / 8 points; the average price of the day is
+      // (50 + 96) / 13, 3 / 13 above the close, which makes 300 / 13 ticks of 0.01.
+      {"valued at the close",
+       11,
+       c_dtTradingSession,
+       {asset + " AssetRef=PETR4_B_0 IsD1=False UseOppositeValues=False Close=11 BidPrice=0 AskPrice=0 Result=True "
+                "dResult=13 dResultRS=13 dResultRSGross=13 ccrRes=ccrOK dConversionRate=1 CurrencyAsset=BRL "
+                "dResultPt=1.625 dResultPerc=13.5416666666667 dResultPip=16250 dResultTick=23.0769230769",
+        " dContractMult=1 dRotInc=1"},
+       true},
+      {"without a close",
+       0,
+       c_dtTradingSession,
+       {head + " CalculateDaily=Fail BrokerID=12",
+        asset + " AssetRef=PETR4_B_0 IsD1=False UseOppositeValues=False Close=0 BidPrice=0 AskPrice=0"},
+       false},
+      {"before the session opens",
+       11,
+       EncodeDateTime(2026, 12, 28, 5, 0, 0, 0),
+       {head + " CalculateDaily=Fail BrokerID=12", asset + " bIsMarketOpen=False AssetRef=PETR4_B_0 IsD1=False "
+                                                           "MarketSession="},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_Wallets.clear();
+    SetServerTimeMarker(AliveAt(c.dtServer));
+    TTestLoader::SetPrice(*m_Stock, c.dPrice);
+    m_Log.Take();
+    TRoteamentoWalletAsset& wallet = Asset();
+    ASSERT_TRUE(wallet.UpdateDailyPosition(DayRecord(m_Stock->AssetID(), 5, 10, 8, 12)));
+    std::vector<std::string> lines;
+    for (const std::string& line : m_Log.Lines()) {
+      if (line.starts_with("#Log#Roteamento  " + head)) lines.push_back(line);
+    }
+    ASSERT_EQ(lines.size(), 1U) << m_Log.Text();
+    for (const std::string& part : c.lstExpected) EXPECT_NE(lines[0].find(part), std::string::npos) << part;
+    EXPECT_EQ(lines[0].find(" Result=") != std::string::npos, c.bResult) << lines[0];
+  }
+}
+
+}  // namespace
+}  // namespace velmar::test
