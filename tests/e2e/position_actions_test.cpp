@@ -28,6 +28,7 @@ class PositionActions : public testing::Test {
     m_Host.On("initialized", [](const THostCall&) {
       SetBrokerAccountListChangedCallback(THost::Record<"accountList">);
       SetOrderCallback(THost::Record<"order">);
+      SetAssetPositionListCallback(THost::Record<"position">);
     });
     ASSERT_EQ(m_Host.Login(m_Sandbox.User().strLogin, m_Sandbox.User().strPassword), BV_OK);
     ASSERT_TRUE(m_Host.WaitFor(fmt::format("accountList {} -1", kBrokerID))) << m_Host.Text();
@@ -62,10 +63,11 @@ class PositionActions : public testing::Test {
     return false;
   }
 
-  bool WaitUntil(const std::function<bool()>& condition) const {
-    for (std::size_t calls = m_Host.Count("order") + 1; calls < 100; ++calls) {
+  // True once the condition holds, looked at after each further call of that name.
+  bool WaitUntil(const std::function<bool()>& condition, std::string_view callback = "order") const {
+    for (std::size_t calls = m_Host.Count(callback) + 1; calls < 100; ++calls) {
       if (condition()) return true;
-      if (!m_Host.WaitFor("order", calls)) return condition();
+      if (!m_Host.WaitFor(callback, calls)) return condition();
     }
     return condition();
   }
@@ -133,9 +135,10 @@ TEST_F(PositionActions, ZeroingAFilledBuySendsTheServerASellOfItsSize) {
                                         .AccountID = Account(),
                                         .AssetID = {.Version = 0, .Ticker = u"PETR4", .Exchange = u"B"},
                                         .PositionType = 1};
-  ASSERT_TRUE(WaitUntil([&] {
-    return StatusOf(bought) == c_nFilled && GetPositionV2(&held) == BV_OK && held.OpenQuantity == 100;
-  })) << m_Host.Text();
+  ASSERT_TRUE(WaitUntil([&] { return StatusOf(bought) == c_nFilled; })) << m_Host.Text();
+  // The server follows the fill with the position, which the host hears of apart from the order.
+  ASSERT_TRUE(WaitUntil([&] { return GetPositionV2(&held) == BV_OK && held.OpenQuantity == 100; }, "position"))
+      << m_Host.Text();
 
   TConnectorZeroPosition zero{.Version = 2,
                               .AccountID = Account(),
