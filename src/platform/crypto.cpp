@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/openssl_runtime.h"
 #include "platform/settings.h"
+#include "platform/text.h"
 
 namespace velmar {
 namespace {
@@ -135,7 +136,7 @@ TBytes Digest(THashAlgorithm algorithm, TByteSpan bytes) {
 TBytes Digest(THashAlgorithm algorithm, std::string_view text) { return Digest(algorithm, AsBytes(text)); }
 
 std::string HexDigest(THashAlgorithm algorithm, TByteSpan bytes) {
-  return fmt::format("{:02x}", fmt::join(Digest(algorithm, bytes), ""));
+  return LowerCase(BytesToHex(Digest(algorithm, bytes)));
 }
 
 std::string HexDigest(THashAlgorithm algorithm, std::string_view text) { return HexDigest(algorithm, AsBytes(text)); }
