@@ -23,13 +23,16 @@ class TEngineLock {
 };
 
 // What an export holds while it touches the engine: the lock, which callbacks made meanwhile do not release, and the
-// connector thread's loop for any timer that it arms.
+// connector thread's loop for any timer that it arms. The wake-ups of the log writers and of the connector's queues
+// that the export asks for are posted together as it returns, after the lock is let go, as a loop thread's are at the
+// end of its message.
 class TExportScope {
  public:
   TExportScope();
   ~TExportScope();
 
  private:
+  TMessageEndScope m_WakeUps;
   TEngineLock m_Lock;
   TBorrowedLoop m_ConnectorLoop;
 };

@@ -11,6 +11,7 @@
 #include "logging/silent_error.h"
 #include "logging/sink_slot.h"
 #include "platform/exceptions.h"
+#include "platform/format_settings.h"
 #include "platform/number_text.h"
 
 namespace velmar {
@@ -150,8 +151,21 @@ std::string PerformanceLogTypeToStr(PerformanceLogType area) {
 
 std::string ComponentMessageIdToName(std::uint32_t number) { return std::to_string(number); }
 
+// The mask "#,##0" on the whole microseconds, written out: many performance lines carry one or two of these.
 std::string MicrosecondsToLogText(std::int64_t ns) {
-  return FormatFloat("#,##0", static_cast<Extended>(Round(ns / 1000.0L)));
+  const std::int64_t micros = Round(ns / 1000.0L);
+  const fmt::format_int digits(micros);
+  const std::string_view text(digits.data(), digits.size());
+  const std::size_t sign = micros < 0 ? 1 : 0;
+  const char separator = FormatSettings().ThousandSeparator;
+  std::string grouped(text.substr(0, sign));
+  grouped.reserve(text.size() + text.size() / 3);
+  for (std::size_t i = sign; i < text.size(); ++i) {
+    grouped += text[i];
+    const std::size_t remaining = text.size() - i - 1;
+    if (separator && remaining > 0 && remaining % 3 == 0) grouped += separator;
+  }
+  return grouped;
 }
 
 std::string ClassNameOf(const std::type_info& type) {

@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/openssl_runtime.h"
 #include "platform/settings.h"
+#include "platform/text.h"
 
 namespace velmar {
 namespace {
@@ -32,10 +33,22 @@ int Length(TByteSpan bytes) {
   return static_cast<int>(bytes.size());
 }
 
+// Fetched from the provider once: a method that is named by its legacy function is fetched again at every start of a
+// digest, which costs more than the digest of a password. Kept for the life of the process.
 const EVP_MD* DigestMethod(THashAlgorithm algorithm) {
   StartOpenSsl();
-  constexpr std::array kMethods{EVP_md5, EVP_sha1, EVP_sha256, EVP_sha384, EVP_sha512};
-  return kMethods.at(static_cast<std::size_t>(algorithm))();
+  constexpr std::array kLegacy{EVP_md5, EVP_sha1, EVP_sha256, EVP_sha384, EVP_sha512};
+  static const auto fetched = [&] {
+    std::array<const EVP_MD*, kLegacy.size()> methods{};
+    for (std::size_t i = 0; i < methods.size(); ++i) {
+      methods[i] = EVP_MD_fetch(nullptr, EVP_MD_get0_name(kLegacy[i]()), nullptr);
+    }
+    return methods;
+  }();
+  const std::size_t index = static_cast<std::size_t>(algorithm);
+  // One that the provider does not offer fails as it did, when the digest starts.
+  const EVP_MD* method = fetched.at(index);
+  return method ? method : kLegacy.at(index)();
 }
 
 std::string KeyPath() { return JoinPath(DataDirectory(), "protection.key"); }
@@ -135,7 +148,7 @@ TBytes Digest(THashAlgorithm algorithm, TByteSpan bytes) {
 TBytes Digest(THashAlgorithm algorithm, std::string_view text) { return Digest(algorithm, AsBytes(text)); }
 
 std::string HexDigest(THashAlgorithm algorithm, TByteSpan bytes) {
-  return fmt::format("{:02x}", fmt::join(Digest(algorithm, bytes), ""));
+  return LowerCase(BytesToHex(Digest(algorithm, bytes)));
 }
 
 std::string HexDigest(THashAlgorithm algorithm, std::string_view text) { return HexDigest(algorithm, AsBytes(text)); }

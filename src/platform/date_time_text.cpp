@@ -104,6 +104,27 @@ class TMaskScanner {
   char m_cLastField = 0;
 };
 
+// The most characters that a field's number takes: a sign and ten digits, or zeros up to a width of at most four.
+constexpr std::size_t c_nLongestNumber = 11;
+
+// Writes a field's number, with zeros in front up to `width`, and returns the end.
+char* PutDateNumber(char* out, int number, std::size_t width) {
+  // Most fields are of one or two digits.
+  if (number >= 0 && number < 100 && width <= 2) {
+    if (number >= 10 || width == 2) *out++ = static_cast<char>('0' + number / 10);
+    *out++ = static_cast<char>('0' + number % 10);
+    return out;
+  }
+  const fmt::format_int digits(number);
+  out = std::fill_n(out, width - std::min(width, digits.size()), '0');
+  return std::copy_n(digits.data(), digits.size(), out);
+}
+
+void AppendDateNumber(std::string& text, int number, std::size_t width) {
+  std::array<char, c_nLongestNumber> digits{};
+  text.append(digits.data(), PutDateNumber(digits.data(), number, width));
+}
+
 class TDateWriter {
   // A mask is about as long as its text, but for names of days and months and masks that stand for others.
   static constexpr std::size_t c_nRoomToGrow = 16;
@@ -145,16 +166,7 @@ class TDateWriter {
     }
   }
 
-  void AppendNumber(int number, std::size_t width) {
-    // Most fields are of one or two digits.
-    if (number >= 0 && number < 100 && width <= 2) {
-      if (number >= 10 || width == 2) m_strText += static_cast<char>('0' + number / 10);
-      m_strText += static_cast<char>('0' + number % 10);
-      return;
-    }
-    const fmt::format_int digits(number);
-    m_strText.append(width - std::min(width, digits.size()), '0').append(digits.data(), digits.size());
-  }
+  void AppendNumber(int number, std::size_t width) { AppendDateNumber(m_strText, number, width); }
 
   void AppendName(std::string_view name, std::size_t count) { m_strText += count == 3 ? name.substr(0, 3) : name; }
 
@@ -188,6 +200,133 @@ class TDateWriter {
   std::string m_strText;
   int m_nDepth = 0;
 };
+
+// A mask cut into its steps once, for the masks that name only numbers and fixed texts: those of the logs, which
+// format several dates a line. A step is a field with its width, or a literal kept in the mask's own text.
+class TCompiledMask {
+ public:
+  // Empty when the mask needs the scanner at every use: names, am/pm marks, or masks of the settings.
+  static std::optional<TCompiledMask> Compile(std::string_view mask, const TFormatSettings& settings) {
+    // An empty mask stands for the settings' date and time.
+    if (mask.empty()) return std::nullopt;
+    TCompiledMask compiled;
+    for (TMaskScanner scanner(mask, settings); const auto token = scanner.Next();) {
+      if (!compiled.Add(*token)) return std::nullopt;
+    }
+    return compiled;
+  }
+
+  // The same text as TDateWriter would write.
+  std::string Write(TDateTime value) const {
+    const TDateParts date = DecodeDate(value);
+    const TTimeParts time = DecodeTime(value);
+    std::array<char, c_nLongestText> text{};
+    char* out = text.data();
+    for (const TStep& step : m_lstSteps) {
+      switch (step.field) {
+        case 'y': out = PutDateNumber(out, step.width == 4 ? date.nYear : date.nYear % 100, step.width); break;
+        case 'm': out = PutDateNumber(out, date.nMonth, step.width); break;
+        case 'd': out = PutDateNumber(out, date.nDay, step.width); break;
+        case 'h': out = PutDateNumber(out, time.nHour, step.width); break;
+        case 'n': out = PutDateNumber(out, time.nMinute, step.width); break;
+        case 's': out = PutDateNumber(out, time.nSecond, step.width); break;
+        case 'z': out = PutDateNumber(out, time.nMilliSecond, step.width); break;
+        default: out = std::copy_n(m_strLiterals.data() + step.offset, step.width, out);
+      }
+    }
+    return {text.data(), out};
+  }
+
+ private:
+  // What a compiled mask may write at most: the text is written in place first.
+  static constexpr std::size_t c_nLongestText = 128;
+
+  struct TStep {
+    char field;  // TMaskToken::c_Literal for a literal
+    std::uint8_t width;
+    std::uint8_t offset;  // of a literal, in m_strLiterals
+  };
+
+  bool Add(const TMaskToken& token) {
+    const std::size_t count = token.text.size();
+    const auto width = static_cast<std::uint8_t>(count > 1 ? 2 : 1);
+    switch (token.field) {
+      case 'y': return Field('y', count > 2 ? 4 : 2);
+      case 'm': return count <= 2 && Field('m', width);
+      case 'd': return count <= 2 && Field('d', static_cast<std::uint8_t>(count));
+      // No am/pm mark is compiled, so an hour is always of the 24.
+      case 'h':
+      case 'n':
+      case 's': return Field(token.field, width);
+      case 'z': return Field('z', static_cast<std::uint8_t>(std::min<std::size_t>(count, 3)));
+      case TMaskToken::c_Literal: return Literal(token.text);
+      default: return false;
+    }
+  }
+
+  bool Field(char field, std::uint8_t width) {
+    m_lstSteps.push_back({field, width, 0});
+    return Takes(c_nLongestNumber);
+  }
+
+  bool Literal(std::string_view text) {
+    if (text.empty()) return true;
+    if (!Takes(text.size())) return false;
+    m_lstSteps.push_back({TMaskToken::c_Literal, static_cast<std::uint8_t>(text.size()),
+                          static_cast<std::uint8_t>(m_strLiterals.size())});
+    m_strLiterals += text;
+    return true;
+  }
+
+  // Whether the text still fits in place with `length` more characters. The literals, which are shorter, then fit
+  // the width and offset of a step too.
+  bool Takes(std::size_t length) {
+    m_nLongest += length;
+    return m_nLongest <= c_nLongestText && m_nLongest <= UINT8_MAX;
+  }
+
+  std::vector<TStep> m_lstSteps;
+  std::string m_strLiterals;
+  std::size_t m_nLongest = 0;
+};
+
+// The masks that a thread formatted with last, compiled or found not to compile. Per thread, so without a lock.
+class TCompiledMasks {
+ public:
+  const TCompiledMask* Find(std::string_view mask, const TFormatSettings& settings) {
+    for (const TEntry& entry : m_arEntries) {
+      if (entry.Mask == mask && entry.DateSeparator == settings.DateSeparator &&
+          entry.TimeSeparator == settings.TimeSeparator)
+        return entry.Compiled ? &*entry.Compiled : nullptr;
+    }
+    // Longer masks are rare and seldom repeated.
+    if (mask.size() > c_nLongestKept) return nullptr;
+    TEntry& entry = m_arEntries[m_nNext];
+    m_nNext = (m_nNext + 1) % m_arEntries.size();
+    entry = {std::string(mask), settings.DateSeparator, settings.TimeSeparator, TCompiledMask::Compile(mask, settings)};
+    return entry.Compiled ? &*entry.Compiled : nullptr;
+  }
+
+ private:
+  static constexpr std::size_t c_nLongestKept = 64;
+
+  struct TEntry {
+    std::string Mask;
+    char DateSeparator = 0;
+    char TimeSeparator = 0;
+    std::optional<TCompiledMask> Compiled;
+  };
+
+  // An empty mask never compiles, so an entry not yet used answers rightly for it too. A thread uses a few masks
+  // over and over; one that used more than these in turn would compile each time.
+  std::array<TEntry, 16> m_arEntries{};
+  std::size_t m_nNext = 0;
+};
+
+TCompiledMasks& CompiledMasks() {
+  thread_local TCompiledMasks masks;
+  return masks;
+}
 
 // The fields read from a text so far.
 class TParsedFields {
@@ -249,6 +388,7 @@ TDateTime ParsedOrThrow(std::optional<TDateTime> value, std::string_view text, s
 }  // namespace
 
 std::string FormatDateTime(std::string_view mask, TDateTime value, const TFormatSettings& settings) {
+  if (const TCompiledMask* compiled = CompiledMasks().Find(mask, settings)) return compiled->Write(value);
   return TDateWriter(value, settings).Write(mask);
 }
 
@@ -261,7 +401,15 @@ std::string TimeToStr(TDateTime value, const TFormatSettings& settings) {
 }
 
 std::string DateTimeToStr(TDateTime value, const TFormatSettings& settings) {
-  return FormatDateTime("c", value, settings);
+  // What "c" stands for, from its two masks when both compile.
+  TCompiledMasks& masks = CompiledMasks();
+  const TCompiledMask* date = masks.Find(settings.ShortDateFormat, settings);
+  const TCompiledMask* time = date ? masks.Find(settings.LongTimeFormat, settings) : nullptr;
+  if (!time) return FormatDateTime("c", value, settings);
+  std::string text = date->Write(value);
+  if (DecodeTime(value) == TTimeParts{}) return text;
+  text += ' ';
+  return text += time->Write(value);
 }
 
 std::optional<TDateTime> TryParseDateTime(std::string_view mask, std::string_view text,

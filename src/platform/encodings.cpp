@@ -100,6 +100,12 @@ std::u16string Utf8ToUtf16(std::string_view text) {
 }
 
 std::string Utf16ToUtf8(std::u16string_view text) {
+  // Most texts are ASCII, whose units are their bytes.
+  if (std::ranges::all_of(text, [](char16_t unit) { return unit < 0x80; })) {
+    std::string ascii(text.size(), '\0');
+    std::ranges::transform(text, ascii.begin(), [](char16_t unit) { return static_cast<char>(unit); });
+    return ascii;
+  }
   std::string result;
   result.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {

@@ -239,6 +239,14 @@ void PostAtMessageEnd(TReceiver receiver, TMessageID id, TWakeUpPost post) {
 
 bool IsHandlingOwnMessage() { return t_MessageEndPosts.InMessage(); }
 
+TMessageEndScope::TMessageEndScope() : m_bOutermost(!t_MessageEndPosts.InMessage()) {
+  if (m_bOutermost) t_MessageEndPosts.MessageTaken();
+}
+
+TMessageEndScope::~TMessageEndScope() {
+  if (m_bOutermost) t_MessageEndPosts.MessageEnded();
+}
+
 TMessageLoop& TMessageLoop::Current() {
   if (!t_CurrentLoop) {
     thread_local const TThreadLoopSlot slot{Open(GetCurrentThreadID())};

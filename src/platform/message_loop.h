@@ -51,6 +51,20 @@ void PostAtMessageEnd(TReceiver receiver, TMessageID id, TWakeUpPost post);
 // Whether PostAtMessageEnd would wait on the calling thread.
 bool IsHandlingOwnMessage();
 
+// For a thread that is not handling a message of its own loop, such as a host's inside an export: while the outermost
+// of these lives, PostAtMessageEnd waits as it would within a message, and what it asked for is posted when that one
+// ends. Within a message of the thread's own loop it changes nothing: the message's end posts them.
+class TMessageEndScope {
+ public:
+  TMessageEndScope();
+  ~TMessageEndScope();
+  TMessageEndScope(const TMessageEndScope&) = delete;
+  TMessageEndScope& operator=(const TMessageEndScope&) = delete;
+
+ private:
+  bool m_bOutermost;
+};
+
 struct TTimerState;
 struct TSocketWatchState;
 

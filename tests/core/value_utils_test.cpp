@@ -177,6 +177,11 @@ TEST_F(LanguageFormats, LogDates) {
     EXPECT_EQ(DateTimeToLogStr(value), plain);
     EXPECT_EQ(DateTimeMsToLogStr(value), with_milliseconds);
   }
+  // Another language, another order of the fields, though the same thread formatted dates before.
+  UseLanguage(TVelmarLanguage::EN_US);
+  EXPECT_EQ(DateTimeToLogStr(25'570), "01/02/1970");
+  EXPECT_EQ(DateTimeToLogStr(25'570.75), "01/02/1970 18:00:00");
+  EXPECT_EQ(DateTimeMsToLogStr(25'570), "01/02/1970 00:00:00.000");
 }
 
 }  // namespace

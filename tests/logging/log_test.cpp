@@ -4,6 +4,7 @@
 
 #include "core/guarded.h"
 #include "platform/exceptions.h"
+#include "platform/format_settings.h"
 #include "support/log_capture.h"
 
 namespace velmar {
@@ -92,6 +93,31 @@ TEST(Log, TimingLinesMarkSlowSamples) {
                           "#Per#Threads     A", "#Per#Components  A Time=600,000 (EXCEEDED)",
                           "#Serv#Download   A Time=600,000 (us) (DOWNLOAD DELAY)"));
   EXPECT_EQ(PerformanceLogTypeToStr(pltVelmar), "Velmar");
+}
+
+TEST(Log, MicrosecondsAreRoundedHalfToEvenAndGroupedInThrees) {
+  const std::pair<std::int64_t, const char*> cases[] = {
+      {0, "0"},
+      {499, "0"},
+      {500, "0"},
+      {1'500, "2"},
+      {2'500, "2"},
+      {-400, "0"},
+      {999'499, "999"},
+      {999'500, "1,000"},
+      {1'234'567'000, "1,234,567"},
+      {-1'234'000, "-1,234"},
+      {-999'000, "-999"},
+      {123'456'789'012'000, "123,456,789,012"},
+  };
+  for (const auto& [ns, text] : cases) EXPECT_EQ(MicrosecondsToLogText(ns), text) << ns;
+
+  const TFormatSettings saved = FormatSettings();
+  SetFormatSettings({.ThousandSeparator = '.'});
+  EXPECT_EQ(MicrosecondsToLogText(1'234'567'000), "1.234.567");
+  SetFormatSettings({.ThousandSeparator = 0});
+  EXPECT_EQ(MicrosecondsToLogText(1'234'567'000), "1234567");
+  SetFormatSettings(saved);
 }
 
 TEST(Log, NamesTheClassBehindAnInterface) {

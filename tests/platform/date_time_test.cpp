@@ -99,6 +99,42 @@ TEST(DateTimeText, Masks) {
   EXPECT_EQ(DateTimeToStr(At(2020, 3, 5)), "03/05/2020");
 }
 
+TEST(DateTimeText, AMaskGivesTheSameTextEveryTimeItIsUsed) {
+  // More masks than a thread keeps ready, in turn, and one of them under other separators between its uses.
+  const auto value = EncodeDateTime(2020, 3, 5, 13, 4, 9, 7);
+  const std::pair<const char*, const char*> cases[] = {
+      {"yyyy/mm/dd hh:mm:ss.zzz", "2020/03/05 13:04:09.007"},
+      {"dd/mm/yyyy hh:nn:ss", "05/03/2020 13:04:09"},
+      {"yy/m/d h:n:s.z", "20/3/5 13:4:9.7"},
+      {"hh:nn", "13:04"},
+      {"yyyymmdd", "20200305"},
+      {"'at' hh\"h\"nn", "at 13h04"},
+      {"mmm d", "Mar 5"},
+      {"h:mm am/pm", "1:04 pm"},
+      {"dd/mm", "05/03"},
+      {"ss.zz", "09.07"},
+      {"", "03/05/2020 13:04:09"},
+  };
+  for (int round = 0; round < 3; ++round) {
+    for (const auto& [mask, text] : cases) EXPECT_EQ(FormatDateTime(mask, value), text) << mask;
+    EXPECT_EQ(FormatDateTime("dd/mm", value, {.DateSeparator = '-', .TimeSeparator = '.'}), "05-03");
+    EXPECT_EQ(FormatDateTime("dd/mm", value, {.DateSeparator = 0}), "0503");
+  }
+  // The settings' date and time, from the masks of the settings, which may or may not compile.
+  const TFormatSettings brazil = {.ShortDateFormat = "dd/mm/yyyy", .LongTimeFormat = "hh:nn:ss.zzz"};
+  const TFormatSettings named = {.ShortDateFormat = "ddd d mmm", .LongTimeFormat = "h:nn am/pm"};
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(DateTimeToStr(value), "03/05/2020 13:04:09");
+    EXPECT_EQ(DateTimeToStr(value, brazil), "05/03/2020 13:04:09.007");
+    EXPECT_EQ(DateTimeToStr(At(2020, 3, 5), brazil), "05/03/2020");
+    EXPECT_EQ(DateTimeToStr(value, named), "Thu 5 Mar 1:04 pm");
+    EXPECT_EQ(DateTimeToStr(At(2020, 3, 5), named), "Thu 5 Mar");
+  }
+  const auto late = EncodeDateTime(1999, 12, 31, 23, 59, 58, 999);
+  EXPECT_EQ(FormatDateTime("yy/m/d h:n:s.z", late), "99/12/31 23:59:58.999");
+  EXPECT_EQ(FormatDateTime("yyyy/mm/dd hh:mm:ss.zzz", late, {.TimeSeparator = '.'}), "1999/12/31 23.59.58.999");
+}
+
 TEST(DateTimeText, Parsing) {
   const TFormatSettings brazil = {.ShortDateFormat = "dd/mm/yyyy"};
   EXPECT_EQ(TryParseDateTime("yyyymmddhhmm", "202003051304"), At(2020, 3, 5, 13, 4));

@@ -31,6 +31,27 @@ struct TSocketPair {
   int Ends[2] = {};
 };
 
+// Runs `body` in a message of the sender's loop, and `whileInside` here while that message has not ended; returns
+// once the sender has come back to its loop.
+void InsideAMessage(const TLoopThread& sender, const std::function<void()>& body,
+                    const std::function<void()>& whileInside) {
+  std::promise<void> checked;
+  std::shared_future<void> release = checked.get_future().share();
+  std::atomic<bool> ran = false;
+  ASSERT_TRUE(PostTask(sender.ThreadID(), [&] {
+    body();
+    ran = true;
+    release.wait();
+  }));
+  if (WaitUntil([&] { return ran.load(); })) {
+    whileInside();
+  } else {
+    ADD_FAILURE() << "The sender did not run the message";
+  }
+  checked.set_value();
+  Settle(sender.ThreadID());
+}
+
 TEST(Message, GivesItsPayloadBackOnlyUnderTheSameTypes) {
   TMessage message(7, 42, std::make_unique<std::string>("order"));
   EXPECT_EQ(message.Find<int>(), nullptr);
@@ -48,19 +69,13 @@ TEST(MessageLoop, WakeUpsAskedForInAMessageArePostedOnceEachWhenItIsDone) {
   TRecordingWindow receiver;
   const TWindowHandle window = receiver.Handle();
   const TLoopThread sender;
-  std::promise<void> checked;
-  std::shared_future<void> release = checked.get_future().share();
-  std::atomic<bool> asked = false;
-  ASSERT_TRUE(PostTask(sender.ThreadID(), [&] {
-    EXPECT_TRUE(IsHandlingOwnMessage());
-    for (const TMessageID id : {5, 6, 5, 6, 7}) PostAtMessageEnd(window, id, post);
-    asked = true;
-    release.wait();
-  }));
-  ASSERT_TRUE(WaitUntil([&] { return asked.load(); }));
-  EXPECT_THAT(receiver.TakeIDs(), testing::IsEmpty());
-  checked.set_value();
-  Settle(sender.ThreadID());
+  InsideAMessage(
+      sender,
+      [&] {
+        EXPECT_TRUE(IsHandlingOwnMessage());
+        for (const TMessageID id : {5, 6, 5, 6, 7}) PostAtMessageEnd(window, id, post);
+      },
+      [&] { EXPECT_THAT(receiver.TakeIDs(), testing::IsEmpty()); });
   EXPECT_THAT(receiver.TakeIDs(), ElementsAre(5, 6, 7));
 
   // More receivers than it keeps: those beyond are posted at once, and none is lost.
@@ -75,6 +90,40 @@ TEST(MessageLoop, WakeUpsAskedForInAMessageArePostedOnceEachWhenItIsDone) {
   EXPECT_FALSE(IsHandlingOwnMessage());
   PostAtMessageEnd(window, 9, post);
   EXPECT_THAT(receiver.TakeIDs(), ElementsAre(9));
+}
+
+TEST(MessageLoop, AScopeOnAThreadWithoutAMessageHoldsItsWakeUpsUntilTheOutermostEnds) {
+  constexpr TWakeUpPost post = [](TReceiver receiver, TMessageID id) { Post(receiver, id); };
+  TRecordingWindow receiver;
+  const TWindowHandle window = receiver.Handle();
+  // The window is on this thread's loop, which is not pumped meanwhile: that would end the scope's wait early.
+  const TMessageLoop& loop = TMessageLoop::Current();
+  {
+    const TMessageEndScope outer;
+    EXPECT_TRUE(IsHandlingOwnMessage());
+    {
+      const TMessageEndScope inner;
+      for (const TMessageID id : {5, 6, 5}) PostAtMessageEnd(window, id, post);
+    }
+    EXPECT_EQ(loop.PendingCount(), 0U);
+    PostAtMessageEnd(window, 7, post);
+    EXPECT_EQ(loop.PendingCount(), 0U);
+  }
+  EXPECT_EQ(loop.PendingCount(), 3U);
+  EXPECT_THAT(receiver.TakeIDs(), ElementsAre(5, 6, 7));
+  EXPECT_FALSE(IsHandlingOwnMessage());
+
+  // Within a message of the thread's own loop, the message's end posts them, not the scope's.
+  const TLoopThread sender;
+  InsideAMessage(
+      sender,
+      [&] {
+        { const TMessageEndScope scope; }
+        PostAtMessageEnd(window, 8, post);
+        { const TMessageEndScope scope; }
+      },
+      [&] { EXPECT_THAT(receiver.TakeIDs(), testing::IsEmpty()); });
+  EXPECT_THAT(receiver.TakeIDs(), ElementsAre(8));
 }
 
 TEST(MessageLoop, PostsFromEightThreadsArriveCompleteAndInEachSendersOrder) {

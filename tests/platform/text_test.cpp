@@ -25,6 +25,9 @@ TEST(Encodings, Utf16KeepsPairsAndReplacesLoneSurrogates) {
   }
   EXPECT_TRUE(IsAscii("0123456789abcdef\x7f"));
   EXPECT_TRUE(IsAscii(""));
+  EXPECT_EQ(Utf16ToUtf8(u"09/03 ~\x7f"), "09/03 ~\x7f");
+  EXPECT_EQ(Utf16ToUtf8(u"PETR4\x80"), "PETR4\xC2\x80");
+  EXPECT_EQ(Utf16ToUtf8(u""), "");
   EXPECT_EQ(Utf16ToUtf8(std::u16string{0xD83D, u'x', 0xDE00}), "\uFFFDx\uFFFD");
   EXPECT_EQ(Utf16ToUtf8(nullptr), "");
 }
