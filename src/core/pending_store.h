@@ -33,6 +33,17 @@ class TPendingStore : public TMessageHandlerBase {
     FinishSend(lock, m_qOrder.size() == 1, "TPendingStore.Send: Failed | ");
   }
 
+  // Hands over a part of an item: `merge(Item& waiting, Part& part)` when an item waits for the key, and otherwise
+  // `make(Part&& part)`, which makes the item. Both run under the lock, so they must not log or post. What merge
+  // leaves in the part is released by the caller, after the lock.
+  template <class Part, class Merge, class Make>
+  void SendPart(const Key& key, Part&& part, Merge&& merge, Make&& make) {
+    std::unique_lock lock(m_csMutex);
+    if (const auto found = m_dctItems.find(key); found != m_dctItems.end()) return merge(found->second, part);
+    m_qOrder.push_back(&*m_dctItems.emplace(key, make(std::move(part))).first);
+    FinishSend(lock, m_qOrder.size() == 1, "TPendingStore.Send: Failed | ");
+  }
+
   // The newer item takes the place of the waiting one.
   void Send(const Key& key, Item&& item) {
     Send(key, std::move(item), [](Item& waiting, Item& newer) { std::swap(waiting, newer); });

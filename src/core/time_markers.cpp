@@ -66,6 +66,16 @@ TTimeMarker TTimeMarker::operator+(TMillisecond milliseconds) const {
   return {m_utUTCTime + milliseconds, m_stLocalTime + milliseconds, m_nTicks + milliseconds};
 }
 
+TServerTimeMarker::TServerTimeMarker(const TServerTime& reportedServerTime, const TTimeMarker& machineTime,
+                                     bool synchronized)
+    : m_stReportedServerTime(reportedServerTime),
+      m_tmMachineTime(machineTime),
+      m_bIsSynchronized(synchronized),
+      // As operator+ starts.
+      m_nReportedMilliseconds(DateTimeToMilliseconds(TryToDateTime(reportedServerTime).value_or(c_nFirstDay))) {}
+
+TServerTimeMarker::TServerTimeMarker() : TServerTimeMarker({}, {}, false) {}
+
 TServerTimeMarker TServerTimeMarker::Create(const TServerTime& reportedServerTime, const TTimeMarker& machineTime) {
   return {reportedServerTime, machineTime, true};
 }
@@ -85,11 +95,15 @@ TServerTime TServerTimeMarker::ProjectToTick(TWindowsTick ticks) const {
 }
 
 TDateTime TServerTimeMarker::ProjectToDateTime(TWindowsTick ticks) const {
+  return MillisecondsToDateTime(ProjectToMilliseconds(ticks));
+}
+
+std::int64_t TServerTimeMarker::ProjectToMilliseconds(TWindowsTick ticks) const {
   // As operator+ does it; a result outside the calendar is all zeros there, and so 0 here.
-  const std::int64_t start = DateTimeToMilliseconds(TryToDateTime(m_stReportedServerTime).value_or(c_nFirstDay));
+  const std::int64_t start = m_nReportedMilliseconds;
   const TMillisecond milliseconds = ticks - m_tmMachineTime.m_nTicks;
   if (milliseconds < c_nFirstDay * MSecsPerDay - start || milliseconds >= c_nEndDay * MSecsPerDay - start) return 0;
-  return MillisecondsToDateTime(start + milliseconds);
+  return start + milliseconds;
 }
 
 TLocalTime TimeAtTick(TWindowsTick ticks) { return TLocalTime::FromDateTime(Now()) + (ticks - GetTickCount64()); }

@@ -64,13 +64,25 @@ struct TServerTimeMarker {
   static TServerTimeMarker Default();
   static TServerTimeMarker FromOffset(double offsetInDays);
 
+  TServerTimeMarker();
+
   TServerTime ProjectToTick(TWindowsTick ticks) const;
   // ProjectToTick(ticks).ToDateTime(), bit for bit, without the calendar fields in between: it runs once a trade.
   TDateTime ProjectToDateTime(TWindowsTick ticks) const;
+  // DateTimeToMilliseconds(ProjectToDateTime(ticks)), without the date in between.
+  std::int64_t ProjectToMilliseconds(TWindowsTick ticks) const;
 
+  // Set by the factories above, together with what the projections keep of them; a new report is a new marker.
   TServerTime m_stReportedServerTime;
   TTimeMarker m_tmMachineTime;
   bool m_bIsSynchronized = false;
+
+ private:
+  TServerTimeMarker(const TServerTime& reportedServerTime, const TTimeMarker& machineTime, bool synchronized);
+
+  // The reported time in milliseconds of the date epoch, where fields that are no date count as the calendar's
+  // first day; converted once here rather than for every projection.
+  std::int64_t m_nReportedMilliseconds;
 };
 
 TLocalTime TimeAtTick(TWindowsTick ticks);

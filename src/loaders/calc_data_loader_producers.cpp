@@ -21,11 +21,18 @@ std::vector<Item> ListOf(Item item) {
   return list;
 }
 
+// The list that a signal opens when none of its key waits.
+std::vector<QuoteAssetSignal> MakeList(QuoteAssetSignal&& signal) {
+  std::vector<QuoteAssetSignal> list;
+  list.push_back(std::move(signal));
+  return list;
+}
+
 constexpr auto Append = [](auto& waiting, auto& newer) { waiting.push_back(std::move(newer.front())); };
 
 // Only the signal that opens a list is traced.
-void AppendSignal(std::vector<QuoteAssetSignal>& waiting, std::vector<QuoteAssetSignal>& newer) {
-  waiting.emplace_back(std::move(newer.front())).TimeStamp = {};
+void AppendSignal(std::vector<QuoteAssetSignal>& waiting, QuoteAssetSignal& signal) {
+  waiting.emplace_back(std::move(signal)).TimeStamp = {};
 }
 
 QuoteTimeStampTrack TrackFrom(std::int64_t arrival) {
@@ -40,8 +47,7 @@ TQuoteIdentifier QuoteIDOf(const QuoteAssetSignal& signal) {
   return {in.DateTime(), in.UInt32()};
 }
 
-void MergeQuote(std::vector<QuoteAssetSignal>& waiting, std::vector<QuoteAssetSignal>& newer) {
-  QuoteAssetSignal& signal = newer.front();
+void MergeQuote(std::vector<QuoteAssetSignal>& waiting, QuoteAssetSignal& signal) {
   const bool isCancel = signal.QuoteType == TQuoteSignalKind::qskQuoteCancel;
   const bool byDay = !isCancel && signal.DataSerieID.IsDailyOrLonger();
   const TQuoteIdentifier id = QuoteIDOf(signal);
@@ -49,9 +55,9 @@ void MergeQuote(std::vector<QuoteAssetSignal>& waiting, std::vector<QuoteAssetSi
     const TQuoteIdentifier oldID = QuoteIDOf(old);
     return oldID == id || (byDay && std::trunc(oldID.dtDate) == std::trunc(id.dtDate));
   });
-  if (sameBar == waiting.end()) return AppendSignal(waiting, newer);
+  if (sameBar == waiting.end()) return AppendSignal(waiting, signal);
   signal.TimeStamp = isCancel ? QuoteTimeStampTrack{} : sameBar->TimeStamp;
-  std::swap(*sameBar, signal);
+  swap(*sameBar, signal);
 }
 
 void MergeTinyBook(TinyBookAggregatedData& waiting, const TinyBookAggregatedData& newer) {
@@ -71,13 +77,13 @@ void TCalcDataLoader::AddTradeSignalSafe(const TAssetIdentifier& AssetID, const 
                           .QuoteType = TQuoteSignalKind::qskTrade,
                           .Signal = Trade,
                           .TimeStamp = TrackFrom(nArrival)};
-  m_lstPendingCotationSignal.Send(AssetID, ListOf(std::move(signal)), AppendSignal);
+  m_lstPendingCotationSignal.SendPart(AssetID, std::move(signal), AppendSignal, MakeList);
 }
 
 void TCalcDataLoader::AddTradeCancelSafe(TradeCancel Cancel) {
   const TAssetIdentifier id = Cancel.AssetID;
   QuoteAssetSignal signal{TDataSerieIdentifier::CreateTradeSerie(id), TQuoteSignalKind::qskCancel, std::move(Cancel)};
-  m_lstPendingCotationSignal.Send(id, ListOf(std::move(signal)), AppendSignal);
+  m_lstPendingCotationSignal.SendPart(id, std::move(signal), AppendSignal, MakeList);
 }
 
 void TCalcDataLoader::AddQuoteSignalSafe(const TDataSerieIdentifier& a_DataSerieID, TSerieItem a_Quote,
@@ -88,7 +94,7 @@ void TCalcDataLoader::AddQuoteSignalSafe(const TDataSerieIdentifier& a_DataSerie
                           .Signal = std::move(a_Quote),
                           .TimeStamp = TrackFrom(nArrival)};
   const TStopwatch locked;
-  m_dctPendingQuoteSignal.Send(a_DataSerieID, ListOf(std::move(signal)), MergeQuote);
+  m_dctPendingQuoteSignal.SendPart(a_DataSerieID, std::move(signal), MergeQuote, MakeList);
   LogIfSlow(
       locked, c_nSlowQuoteLock,
       [this] {
@@ -100,7 +106,7 @@ void TCalcDataLoader::AddQuoteSignalSafe(const TDataSerieIdentifier& a_DataSerie
 
 void TCalcDataLoader::AddQuoteCancelSafe(const TDataSerieIdentifier& DataSerieID, TQuoteIdentifier pQuoteID) {
   QuoteAssetSignal signal{DataSerieID, TQuoteSignalKind::qskQuoteCancel, pQuoteID};
-  m_dctPendingQuoteSignal.Send(DataSerieID, ListOf(std::move(signal)), MergeQuote);
+  m_dctPendingQuoteSignal.SendPart(DataSerieID, std::move(signal), MergeQuote, MakeList);
 }
 
 void TCalcDataLoader::ClearCalcPendingQuotes(const TExchangeManager& a_ExchangeManager,

@@ -51,6 +51,7 @@ void TZephelProtocolAsset::SetScales(std::int32_t nQtdMultiplier, std::int32_t n
   m_nQtdMultiplier = nQtdMultiplier;
   m_PriceScale = TPriceScale(nFloatDigits);
   m_TradeVolumeScale = TPriceScale(std::max(nFloatDigits, c_nMinTradeVolumeDigits));
+  for (auto& [serie, fields] : m_hshAssetDictionary) fields.ForgetDecoded();
 }
 
 void TZephelProtocolAsset::RemoveOfferBook() {

@@ -66,8 +66,40 @@ struct TSerieSignal {
   std::variant<std::monostate, IntraSignal, DailyQuoteSignalRec, QuoteRec, PriceActionRec> Item;
 };
 
-// The wire values of a series' last item, in the order of its layout.
-using TLastQuoteFields = std::array<std::int64_t, 48>;
+// The wire values of a series' last item, in the order of its layout, and what its prices and dates decoded to. An
+// update carries only the fields that changed, so the others decode to what they did before and are not decoded
+// again. A field's place in its layout says how it is decoded; a change of scale forgets every decoded value.
+class TLastQuoteFields {
+ public:
+  static constexpr int c_nFieldCount = 48;
+
+  std::int64_t operator[](int field) const { return m_arWire[field]; }
+
+  // A new wire value forgets the old one's decoded value.
+  void Set(int field, std::int64_t value) {
+    m_nDecoded &= ~Bit(field);
+    m_arWire[field] = value;
+  }
+
+  // What the field's present wire value decoded to, once it has been kept.
+  std::optional<double> Decoded(int field) const {
+    if (m_nDecoded & Bit(field)) return m_arDecoded[field];
+    return std::nullopt;
+  }
+  void Keep(int field, double value) {
+    m_arDecoded[field] = value;
+    m_nDecoded |= Bit(field);
+  }
+
+  void ForgetDecoded() { m_nDecoded = 0; }
+
+ private:
+  static std::uint64_t Bit(int field) { return std::uint64_t{1} << field; }
+
+  std::array<std::int64_t, c_nFieldCount> m_arWire{};
+  std::array<double, c_nFieldCount> m_arDecoded{};
+  std::uint64_t m_nDecoded = 0;  // bit n: m_arDecoded[n] holds field n's value
+};
 
 class TZephelProtocolAsset {
  public:

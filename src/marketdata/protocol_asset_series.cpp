@@ -52,30 +52,45 @@ class TZephelProtocolAsset::TDeltaReader {
   std::uint8_t Byte() {
     return static_cast<std::uint8_t>(Add([&] { return m_Decoder.GetByteFromBuffer(); }));
   }
-  double Price(const TPriceScale& scale) { return CheckedPrice(scale.Price(Long())); }
+
+  // A price that the message leaves out decoded before, and is not decoded again.
+  double Price(const TPriceScale& scale) {
+    if (!HasNext()) {
+      if (const auto kept = m_Stored.Decoded(m_nField)) {
+        ++m_nField;
+        return *kept;
+      }
+    }
+    return DecodePrice(scale);
+  }
 
   std::int32_t Agent() {
-    auto& stored = m_Stored[m_nField];
-    stored = PlausibleAgent(static_cast<std::int32_t>(Long()));
-    return static_cast<std::int32_t>(stored);
+    const int field = m_nField;
+    const auto agent = PlausibleAgent(static_cast<std::int32_t>(Long()));
+    m_Stored.Set(field, agent);
+    return agent;
   }
 
   // The one field that is no difference.
   bool Flag() {
-    if (HasNext()) m_Stored[m_nField] = m_Decoder.GetByteFromBuffer();
+    if (HasNext()) m_Stored.Set(m_nField, m_Decoder.GetByteFromBuffer());
     return m_Stored[m_nField++] != 0;
   }
 
   TDateTime Date() {
-    const bool present = HasNext();
-    auto& stored = m_Stored[m_nField++];
-    if (!present) return TProtocolFieldDecoder::GetDateFromInt64(stored);
-    m_nPrevDate = stored;
-    const auto code = WrappingAdd(stored, m_Decoder.GetInt64FromBuffer());
-    if (m_nField == 1) m_nLastDate = code;
+    const int field = m_nField;
+    if (!HasNext()) {
+      ++m_nField;
+      if (const auto kept = m_Stored.Decoded(field)) return *kept;
+      return Keep(field, TProtocolFieldDecoder::GetDateFromInt64(m_Stored[field]));
+    }
+    m_nPrevDate = m_Stored[field];
+    const auto code = WrappingAdd(m_nPrevDate, m_Decoder.GetInt64FromBuffer());
+    if (field == 0) m_nLastDate = code;
     const auto date = TProtocolFieldDecoder::GetDateFromInt64(code);
-    stored = code;
-    return date;
+    m_Stored.Set(field, code);
+    ++m_nField;
+    return Keep(field, date);
   }
 
   // Ends the layouts of the quote message. Nothing uses it.
@@ -92,9 +107,19 @@ class TZephelProtocolAsset::TDeltaReader {
 
  private:
   std::int64_t Add(auto readDifference) {
-    if (HasNext()) m_Stored[m_nField] = WrappingAdd(m_Stored[m_nField], readDifference());
+    if (HasNext()) m_Stored.Set(m_nField, WrappingAdd(m_Stored[m_nField], readDifference()));
     return m_Stored[m_nField++];
   }
+  // Out of line, so that the kept prices of the fields left out cost their callers a few instructions each.
+  [[gnu::noinline]] double DecodePrice(const TPriceScale& scale) {
+    const int field = m_nField;
+    return Keep(field, CheckedPrice(scale.Price(Long())));
+  }
+  double Keep(int field, double value) {
+    m_Stored.Keep(field, value);
+    return value;
+  }
+
   void ReadField(double& field) { field = Price(m_Scale); }
   template <std::integral T>
   void ReadField(T& field) {

@@ -2,6 +2,7 @@
 
 #include "marketdata/realtime_processor.h"
 
+#include <cstdlib>
 #include <ranges>
 
 #include "marketdata/zephel_client.h"
@@ -259,7 +260,9 @@ TDateTime TZephelClientRTProcessor::ReplayClock() const {
 }
 
 std::int64_t TZephelClientRTProcessor::DelayOf(const TZephelProtocolAsset& asset, TDateTime date) const {
-  return MilliSecondsBetween(date, asset.Market().bIsReplay ? ReplayClock() : GetServerDateTime());
+  if (asset.Market().bIsReplay) return MilliSecondsBetween(date, ReplayClock());
+  // MilliSecondsBetween(date, GetServerDateTime()), without the server's date in between.
+  return std::abs(DateTimeToMilliseconds(date) - GetServerMilliseconds());
 }
 
 }  // namespace velmar

@@ -97,6 +97,10 @@ TDateTime TCustomClientProcessor::GetServerDateTime() const {
   return m_stmLastServerTime.ProjectToDateTime(GetTickCount64());
 }
 
+std::int64_t TCustomClientProcessor::GetServerMilliseconds() const {
+  return m_stmLastServerTime.ProjectToMilliseconds(GetTickCount64());
+}
+
 TLibraryVersion TCustomClientProcessor::GetClientVersionBytes() { return c_LibraryVersion; }
 
 std::string TCustomClientProcessor::GetStatusText() const {

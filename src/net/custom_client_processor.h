@@ -116,6 +116,8 @@ class TCustomClientProcessor {
   // What this server has said about its exchanges.
   TExchangeManager& ExchangeManager() const { return *m_ExchangeManager; }
   TDateTime GetServerDateTime() const;
+  // The same in milliseconds, as DateTimeToMilliseconds gives them.
+  std::int64_t GetServerMilliseconds() const;
   std::int32_t LastDecodedMsg() const { return m_nLastDecodedMsg; }
   static TLibraryVersion GetClientVersionBytes();
 

@@ -5,6 +5,7 @@
 #include <future>
 #include <numeric>
 
+#include "core/pending_store.h"
 #include "support/log_capture.h"
 #include "support/loops.h"
 #include "support/test_clock.h"
@@ -209,6 +210,25 @@ TEST_F(MessageQueue, AKeyKeepsItsPlaceAndItsLatestValue) {
   EXPECT_THAT(Drain(keyed), ElementsAre(Pair("k", 3), Pair("j", 2)));
   EXPECT_FALSE(keyed.Resend(0));
   EXPECT_EQ(WakeUps(), 1u);
+}
+
+// A part joins the item that waits for its key, or else becomes an item that takes its place at the end.
+TEST_F(MessageQueue, APartJoinsTheWaitingItemOfItsKeyOrMakesOne) {
+  TPendingStore<std::string, std::vector<std::string>> store(window.Handle(), WM_CLOCK);
+  const auto send = [&](const std::string& key, std::string part) {
+    store.SendPart(
+        key, std::move(part), [](auto& waiting, std::string& newer) { waiting.push_back(std::move(newer)); },
+        [](std::string&& first) { return std::vector{std::move(first)}; });
+  };
+  send("k", "a");
+  send("j", "b");
+  send("k", "c");
+  EXPECT_EQ(WakeUps(), 1u);
+  EXPECT_EQ(store.Get(), (std::vector<std::string>{"a", "c"}));
+  send("k", "d");
+  EXPECT_EQ(store.Get(), (std::vector<std::string>{"b"}));
+  EXPECT_EQ(store.Get(), (std::vector<std::string>{"d"}));
+  EXPECT_FALSE(store.Get());
 }
 
 TEST_F(MessageQueue, ACallersOwnQueueWakesOnlyWhenItWasEmpty) {

@@ -45,10 +45,16 @@ TEST(TimeMarkers, AProjectionStraightToADateTimeHasTheBitsOfTheOneThroughTheFiel
     EXPECT_EQ(std::bit_cast<std::uint64_t>(direct),
               std::bit_cast<std::uint64_t>(marker.ProjectToTick(ticks).ToDateTime()))
         << reported.wYear << "-" << reported.wMonth << "-" << reported.wDay << " " << ticks;
+    EXPECT_EQ(marker.ProjectToMilliseconds(ticks), DateTimeToMilliseconds(direct));
   }
+  const TServerTimeMarker none;
+  EXPECT_EQ(std::bit_cast<std::uint64_t>(none.ProjectToDateTime(86'400'000)),
+            std::bit_cast<std::uint64_t>(none.ProjectToTick(86'400'000).ToDateTime()));
   const auto marker = TServerTimeMarker::Create({2024, 1, 1, 1, 0, 0, 0, 0}, {.m_nTicks = 10'000});
   EXPECT_EQ(marker.ProjectToDateTime(11'500), EncodeDateTime(2024, 1, 1, 0, 0, 1, 500));
   EXPECT_EQ(marker.ProjectToDateTime(9'999), EncodeDateTime(2023, 12, 31, 23, 59, 59, 999));
+  // Days since 30 December 1899, in milliseconds.
+  EXPECT_EQ(marker.ProjectToMilliseconds(11'500), std::int64_t{45'292} * MSecsPerDay + 1'500);
 }
 
 TEST(TimeMarkers, ConversionsAreExactAndNeverThrow) {

@@ -97,6 +97,33 @@ TEST_F(ProtocolAsset, TheDailySeriesHasTwoFieldsMoreThanOtherDailyBars) {
   }
 }
 
+TEST_F(ProtocolAsset, WhatAnUpdateLeavesOutKeepsItsValueUntilTheScaleChanges) {
+  const auto bar = [&](std::int64_t mask, const TFields& fields) {
+    return std::get<DailyQuoteSignalRec>(Quote(2, 1, mask, fields).Item);
+  };
+  Quote(2, 1, c_Full,
+        Date().Append(Numbers(1, 15)).U8(3).VarInt(500).U8(0).Append(Numbers(16, 42)).U8(2).Append(Date()));
+  constexpr std::int64_t c_nDate = std::int64_t{1} << 47;
+  constexpr std::int64_t c_nClose = std::int64_t{1} << 43;
+
+  const auto closed = bar(c_nClose, Numbers(2, 2));
+  EXPECT_EQ(std::tie(closed.dtDate, closed.dOpen, closed.dClose, closed.dMarkPrice, closed.dCloseAfter),
+            std::tuple(c_dtNow, .01, .06, .16, .33));
+
+  // A second later, and then a trade that leaves the date out.
+  const TDateTime later = EncodeDateTime(2024, 1, 31, 10, 0, 1, 0);
+  EXPECT_EQ(bar(c_nDate, TFields().VarInt(1'000)).dtDate, later);
+  const auto traded = bar(c_nClose, Numbers(1, 1));
+  EXPECT_EQ(std::tie(traded.dtDate, traded.dOpen, traded.dClose), std::tuple(later, .01, .07));
+
+  // Thousandths from now on: the prices that the update leaves out are read again.
+  m_Asset.SetScales(100, 3);
+  const auto rescaled = bar(c_nClose, Numbers(1, 1));
+  EXPECT_EQ(std::tie(rescaled.dtDate, rescaled.dOpen, rescaled.dClose, rescaled.dMarkPrice, rescaled.dCloseAfter),
+            std::tuple(later, .001, .008, .016, .033));
+  EXPECT_EQ(std::tie(rescaled.sVolume, rescaled.nQtd, rescaled.nLastTradeQnt), std::tuple(.005, 6, 500));
+}
+
 TEST_F(ProtocolAsset, PriceActionItemsTradesAndUnknownTypes) {
   const PriceActionRec item{.dtDate = c_dtNow,
                             .nQuoteNumber = 1,

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <variant>
 
 #include "model/market/serie_identifier.h"
@@ -45,6 +46,16 @@ struct QuoteAssetSignal {
   TQuoteSignalPayload Signal;
   bool bPriority = false;
   QuoteTimeStampTrack TimeStamp;
+
+  // Member by member: the three moves of a whole signal cost several times as much.
+  friend void swap(QuoteAssetSignal& a, QuoteAssetSignal& b) {
+    using std::swap;
+    swap(a.DataSerieID, b.DataSerieID);
+    swap(a.QuoteType, b.QuoteType);
+    swap(a.Signal, b.Signal);
+    swap(a.bPriority, b.bPriority);
+    swap(a.TimeStamp, b.TimeStamp);
+  }
 };
 
 // The whole day of an asset.
