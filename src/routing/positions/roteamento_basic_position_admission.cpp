@@ -94,6 +94,14 @@ struct TRoteamentoBasicPosition::TAdmission {
   double& BlockedValue;
   std::int32_t& IndexBlockedBy;
   std::string& Message;
+
+  // Tells the caller why the order may not go; false, for the caller to return.
+  bool Refuse(std::int32_t nReason, double dValue, std::string strText) {
+    IndexBlockedBy = nReason;
+    BlockedValue = dValue;
+    Message = std::move(strText);
+    return false;
+  }
 };
 
 bool TRoteamentoBasicPosition::CanSendOrderControlRisk(const TAssetIdentifier& AssetID, std::uint8_t Side,
@@ -250,118 +258,130 @@ double TRoteamentoBasicPosition::RiskTotal(const TControlRisk& Rules, TPositionT
 }
 
 bool TRoteamentoBasicPosition::CheckControlRiskRules(TAdmission& a) {
-  const TControlRisk& r = a.Rules;
-  const bool logging = !a.AssetID.strTicker.empty() && AppendLogRoteamento.Enabled();
+  // The line tells what each rule measured; it is built only when it will be written.
   std::string log;
-  const std::string currency = GetRiskCurrencyViewString(r.strRiskCurrency);
+  std::string* const logText = !a.AssetID.strTicker.empty() && AppendLogRoteamento.Enabled() ? &log : nullptr;
+  const std::string currency = GetRiskCurrencyViewString(a.Rules.strRiskCurrency);
   a.IndexBlockedBy = risk_reason::None;
   a.BlockedValue = -1.0;
 
   bool fromDaily = false;
-  const double total = RiskTotal(r, a.PositionType, fromDaily);
-  if (logging) {
+  const double total = RiskTotal(a.Rules, a.PositionType, fromDaily);
+  if (logText) {
     log += " Total=" + FloatToStr(total) + (fromDaily ? "(FromGetDaily)" : "") + " MaxTotal=" + FloatToStr(m_dMaxTotal);
   }
   a.BlockedValue = total;
 
-  // An order that reduces the open position passes every rule.
-  bool sameSide = true;
-  TRoteamentoBasicAsset* positionAsset = a.AssetID.strTicker.empty() ? nullptr : GetBasicAsset(a.AssetID, 0);
-  if (positionAsset && positionAsset->HasOpenPosition(a.PositionType)) {
-    const TOrderSide positionSide = positionAsset->GetSideOpenPosition(a.PositionType);
-    sameSide = static_cast<std::uint8_t>(positionSide) == a.Side;
-    if (logging) log += " SameSide=" + std::string(BoolToStr(sameSide)) + " PositionSide=" + ToString(positionSide);
-  } else if (logging) {
-    log += " SameSide=" + std::string(BoolToStr(true)) + " PositionSide=nil";
+  // An order that reduces the open position passes every rule. A running edit lock repeats the reason it began
+  // with; otherwise each rule is tried only while none has refused.
+  bool admitted = true;
+  if (IsSameSideAsPosition(a, logText)) {
+    admitted = IsBlockedCountdown(false)
+                   ? RefuseWithLockReason(a)
+                   : CheckResultRules(a, total, currency, logText) && CheckCountRules(a, logText) && CheckTimeRule(a);
   }
-
-  const auto refuse = [&](std::int32_t code, double value, std::string text) {
-    a.IndexBlockedBy = code;
-    a.BlockedValue = value;
-    a.Message = std::move(text);
-    return false;
-  };
-  const auto check = [&]() -> bool {
-    if (!sameSide) return true;
-    if (IsBlockedCountdown(false)) {
-      // The lock repeats the reason it began with.
-      std::int32_t code = risk_reason::None;
-      double value = -1.0;
-      std::string stored;
-      const std::string path = GetPathControlRisk(false);
-      if (!path.empty()) {
-        const TRegistryKey key(path);
-        try {
-          if (const auto text = key.ReadString("IndexBlockedBy")) code = TryStrToInt(*text).value_or(code);
-        } catch (const ERegistryException&) {
-        }
-        try {
-          value = key.ReadDouble("BlockedValue").value_or(-1.0);
-        } catch (const ERegistryException&) {
-        }
-        try {
-          stored = key.ReadString("BlockedBy").value_or("");
-        } catch (const ERegistryException&) {
-        }
-      }
-      return refuse(code, value, IsValidIndexBlockedBy(code) ? GetFormattedStringBlockedBy(code, value) : stored);
-    }
-    if (r.bBlockLossPosition) {
-      if (logging) log += " LossPosition=" + FloatToStr(r.dLossPosition);
-      if (total < 0 && r.dLossPosition <= std::fabs(total)) {
-        return refuse(risk_reason::Loss, total,
-                      Format(RiskText("ErrorBlockedByLoss"), currency, RiskMoneyText(r.dLossPosition), currency,
-                             RiskMoneyText(std::fabs(total))));
-      }
-    }
-    if (r.bBlockGainPosition) {
-      if (logging) log += " GainPosition=" + FloatToStr(r.dGainPosition);
-      if (total > 0 && total >= r.dGainPosition) {
-        return refuse(risk_reason::Gain, total,
-                      Format(RiskText("ErrorBlockedByGain"), currency, RiskMoneyText(r.dGainPosition), currency,
-                             RiskMoneyText(total)));
-      }
-    }
-    if (r.bBlockDrawDown) {
-      if (logging) log += " DrawDown=" + FloatToStr(r.dDrawDown);
-      const double fall = std::fabs(m_dMaxTotal - total);
-      if (m_bMaxTotalIsValid && m_dMaxTotal > total && r.dDrawDown <= fall) {
-        return refuse(risk_reason::DrawDown, fall,
-                      Format(RiskText("ErrorBlockedByDrawDown"), currency, RiskMoneyText(r.dDrawDown), currency,
-                             RiskMoneyText(fall)));
-      }
-    }
-    if (r.bBlockConsecutiveLosses) {
-      if (logging) log += " ConsecutiveLoss=" + std::to_string(m_nCurrentConsecutiveLoss);
-      if (m_nCurrentConsecutiveLoss >= r.nConsecutiveLosses) {
-        return refuse(risk_reason::ConsecutiveLosses, m_nCurrentConsecutiveLoss,
-                      Format(RiskText("ErrorBlockedByConsecutiveLosses"), RiskCountText(r.nConsecutiveLosses),
-                             RiskMoneyText(m_nCurrentConsecutiveLoss)));
-      }
-    }
-    if (r.bBlockOperationLimit) {
-      if (logging) log += " LimiteOperacoes=" + std::to_string(m_nTotalNumberTrades);
-      if (m_nTotalNumberTrades >= r.nOperationLimit) {
-        return refuse(risk_reason::OperationLimit, m_nTotalNumberTrades,
-                      Format(RiskText("ErrorBlockedByOperationLimit"), RiskCountText(r.nOperationLimit),
-                             RiskCountText(m_nTotalNumberTrades)));
-      }
-    }
-    if (r.bBlockTimeLimit) {
-      const TDateTime clock = RiskServerClock();
-      if (MilliSecondOfTheDay(clock) >= MilliSecondOfTheDay(r.dtTimeLimit)) {
-        return refuse(risk_reason::Time, r.dtTimeLimit,
-                      Format(RiskText("ErrorBlockedByTime"), RiskTimeText(r.dtTimeLimit), RiskTimeText(clock)));
-      }
-    }
-    return true;
-  };
-  const bool admitted = check();
-  if (logging) {
+  if (logText) {
     AppendLogRoteamento("TRoteamentoBasicPosition.CanSendOrderControlRisk: Asset={}{} Result={}", a.AssetID.strTicker,
                         log, BoolToStr(admitted));
   }
   return admitted;
+}
+
+bool TRoteamentoBasicPosition::IsSameSideAsPosition(const TAdmission& a, std::string* log) const {
+  TRoteamentoBasicAsset* positionAsset = a.AssetID.strTicker.empty() ? nullptr : GetBasicAsset(a.AssetID, 0);
+  if (!positionAsset || !positionAsset->HasOpenPosition(a.PositionType)) {
+    if (log) *log += " SameSide=" + std::string(BoolToStr(true)) + " PositionSide=nil";
+    return true;
+  }
+  const TOrderSide positionSide = positionAsset->GetSideOpenPosition(a.PositionType);
+  const bool sameSide = static_cast<std::uint8_t>(positionSide) == a.Side;
+  if (log) *log += " SameSide=" + std::string(BoolToStr(sameSide)) + " PositionSide=" + ToString(positionSide);
+  return sameSide;
+}
+
+bool TRoteamentoBasicPosition::RefuseWithLockReason(TAdmission& a) const {
+  std::int32_t code = risk_reason::None;
+  double value = -1.0;
+  std::string stored;
+  const std::string path = GetPathControlRisk(false);
+  if (!path.empty()) {
+    // Each value that cannot be read keeps its default.
+    const TRegistryKey key(path);
+    try {
+      if (const auto text = key.ReadString("IndexBlockedBy")) code = TryStrToInt(*text).value_or(code);
+    } catch (const ERegistryException&) {
+    }
+    try {
+      value = key.ReadDouble("BlockedValue").value_or(-1.0);
+    } catch (const ERegistryException&) {
+    }
+    try {
+      stored = key.ReadString("BlockedBy").value_or("");
+    } catch (const ERegistryException&) {
+    }
+  }
+  return a.Refuse(code, value, IsValidIndexBlockedBy(code) ? GetFormattedStringBlockedBy(code, value) : stored);
+}
+
+bool TRoteamentoBasicPosition::CheckResultRules(TAdmission& a, double total, const std::string& currency,
+                                                std::string* log) const {
+  const TControlRisk& r = a.Rules;
+  if (r.bBlockLossPosition) {
+    if (log) *log += " LossPosition=" + FloatToStr(r.dLossPosition);
+    if (total < 0 && r.dLossPosition <= std::fabs(total)) {
+      return a.Refuse(risk_reason::Loss, total,
+                      Format(RiskText("ErrorBlockedByLoss"), currency, RiskMoneyText(r.dLossPosition), currency,
+                             RiskMoneyText(std::fabs(total))));
+    }
+  }
+  if (r.bBlockGainPosition) {
+    if (log) *log += " GainPosition=" + FloatToStr(r.dGainPosition);
+    if (total > 0 && total >= r.dGainPosition) {
+      return a.Refuse(risk_reason::Gain, total,
+                      Format(RiskText("ErrorBlockedByGain"), currency, RiskMoneyText(r.dGainPosition), currency,
+                             RiskMoneyText(total)));
+    }
+  }
+  if (r.bBlockDrawDown) {
+    if (log) *log += " DrawDown=" + FloatToStr(r.dDrawDown);
+    const double fall = std::fabs(m_dMaxTotal - total);
+    if (m_bMaxTotalIsValid && m_dMaxTotal > total && r.dDrawDown <= fall) {
+      return a.Refuse(risk_reason::DrawDown, fall,
+                      Format(RiskText("ErrorBlockedByDrawDown"), currency, RiskMoneyText(r.dDrawDown), currency,
+                             RiskMoneyText(fall)));
+    }
+  }
+  return true;
+}
+
+bool TRoteamentoBasicPosition::CheckCountRules(TAdmission& a, std::string* log) const {
+  const TControlRisk& r = a.Rules;
+  if (r.bBlockConsecutiveLosses) {
+    if (log) *log += " ConsecutiveLoss=" + std::to_string(m_nCurrentConsecutiveLoss);
+    if (m_nCurrentConsecutiveLoss >= r.nConsecutiveLosses) {
+      return a.Refuse(risk_reason::ConsecutiveLosses, m_nCurrentConsecutiveLoss,
+                      Format(RiskText("ErrorBlockedByConsecutiveLosses"), RiskCountText(r.nConsecutiveLosses),
+                             RiskMoneyText(m_nCurrentConsecutiveLoss)));
+    }
+  }
+  if (r.bBlockOperationLimit) {
+    if (log) *log += " LimiteOperacoes=" + std::to_string(m_nTotalNumberTrades);
+    if (m_nTotalNumberTrades >= r.nOperationLimit) {
+      return a.Refuse(risk_reason::OperationLimit, m_nTotalNumberTrades,
+                      Format(RiskText("ErrorBlockedByOperationLimit"), RiskCountText(r.nOperationLimit),
+                             RiskCountText(m_nTotalNumberTrades)));
+    }
+  }
+  return true;
+}
+
+bool TRoteamentoBasicPosition::CheckTimeRule(TAdmission& a) {
+  const TControlRisk& r = a.Rules;
+  if (!r.bBlockTimeLimit) return true;
+  const TDateTime clock = RiskServerClock();
+  if (MilliSecondOfTheDay(clock) < MilliSecondOfTheDay(r.dtTimeLimit)) return true;
+  return a.Refuse(risk_reason::Time, r.dtTimeLimit,
+                  Format(RiskText("ErrorBlockedByTime"), RiskTimeText(r.dtTimeLimit), RiskTimeText(clock)));
 }
 
 void TRoteamentoBasicPosition::UpdateMaxPositionValue() {

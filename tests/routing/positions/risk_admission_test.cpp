@@ -124,6 +124,135 @@ TEST_P(RiskRuleTable, RefusesWithItsReasonAndValue) {
 INSTANTIATE_TEST_SUITE_P(Rules, RiskRuleTable, testing::ValuesIn(c_arRuleCases),
                          [](const auto& info) { return std::string(info.param.strName); });
 
+// The text of each refusal, with its numbers, and the value that goes with it.
+struct TRefusalCase {
+  const char* strName;
+  void (*Arrange)(TRiskPosition&, TTestLoader&);
+  std::uint8_t nSide;
+  std::int64_t nQtd;
+  double dPrice;
+  std::int32_t nReason;
+  double dValue;
+  const char* strText;
+};
+
+const TRefusalCase c_arRefusalCases[] = {
+    {"Loss",
+     [](TRiskPosition& p, TTestLoader&) {
+       p.Rules().bBlockLossPosition = true;
+       p.Rules().dLossPosition = 500;
+       p.Total = -512.5;
+     },
+     1, 100, 20, 1, -512.5, "Blocked by loss limit. Blocking value: R$ 500.00. Market value: R$ 512.50."},
+    {"Gain",
+     [](TRiskPosition& p, TTestLoader&) {
+       p.Rules().bBlockGainPosition = true;
+       p.Rules().dGainPosition = 300;
+       p.Total = 1'250.25;
+     },
+     1, 100, 20, 2, 1'250.25, "Blocked by gain limit. Blocking value: R$ 300.00. Market value: R$ 1,250.25."},
+    {"DrawDown",
+     [](TRiskPosition& p, TTestLoader&) {
+       p.Rules().bBlockDrawDown = true;
+       p.Rules().dDrawDown = 600;
+       p.SetMaxTotal(1000);
+       p.Total = 250;
+     },
+     1, 100, 20, 3, 750, "Blocked by drawdown limit. Blocking value: R$ 600.00. Market value: R$ 750.00."},
+    {"OperationLimit",
+     [](TRiskPosition& p, TTestLoader&) {
+       p.Rules().bBlockOperationLimit = true;
+       p.Rules().nOperationLimit = 5;
+       p.SetStatistics(0, 7);
+     },
+     1, 100, 20, 5, 7, "Blocked by trade limit. Blocking value 5. Trade Count: 7."},
+    {"AveragePrice",
+     [](TRiskPosition& p, TTestLoader& market) {
+       TTestLoader::SetPrice(market.AddStock("PETR4"), 18);
+       p.Rules().bBlockMarketBelow = true;
+       p.AddAsset(c_Petr4).SetOpen(TOrderSide::bosBuy, 100, 20);
+     },
+     1, 100, 18, 7, 18, "Blocked by average price loss. Current price: R$ 18.00. Average price: R$ 20.00."},
+    {"OrderValue",
+     [](TRiskPosition& p, TTestLoader& market) {
+       market.AddStock("PETR4");
+       p.Rules().bEnableBatchQty = true;
+       p.Rules().dBatchQty = 1500;
+     },
+     1, 100, 20.5, 8, 1500,
+     "Blocked due to reaching the maximum financial order sending limit. Price reached: R$ 2,050.00. Current limit: R$ "
+     "1,500.00."},
+    {"PositionValue",
+     [](TRiskPosition& p, TTestLoader& market) {
+       TTestLoader::SetPrice(market.AddStock("PETR4"), 10);
+       p.Rules().bEnableBatchPos = true;
+       p.Rules().dBatchPos = 1000;
+       p.AddAsset(c_Petr4).SetOpen(TOrderSide::bosBuy, 50, 10);
+     },
+     // Long 50 and a buy of 70 make 120 at 10.
+     1, 70, 10, 9, 1000,
+     "Blocked due to reaching the maximum financial position limit per asset. Price reached: R$ 1,200.00. Current "
+     "price limit: R$ 1,000.00."},
+};
+
+class RiskRefusalTexts : public RiskAdmission, public testing::WithParamInterface<TRefusalCase> {};
+
+TEST_P(RiskRefusalTexts, TellTheLimitAndWhatReachedIt) {
+  const TRefusalCase& c = GetParam();
+  c.Arrange(m_Position, m_Market);
+  EXPECT_FALSE(Admits(m_Position, c_Petr4, c.nSide, c.nQtd, c.dPrice));
+  EXPECT_EQ(m_nReason, c.nReason);
+  EXPECT_NEAR(m_dValue, c.dValue, 1e-9);
+  EXPECT_EQ(m_strMessage, c.strText);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, RiskRefusalTexts, testing::ValuesIn(c_arRefusalCases),
+                         [](const auto& info) { return std::string(info.param.strName); });
+
+TEST_F(RiskAdmission, TheTimeRuleTellsTheLimitAndTheServerTime) {
+  m_Position.Rules().bBlockTimeLimit = true;
+  m_Position.Rules().dtTimeLimit = EncodeTime(17, 0, 0, 0);
+  SetServerClock(EncodeDateTime(2026, 12, 28, 17, 30, 15, 0));
+  EXPECT_FALSE(Admits(m_Position, c_Petr4, c_nBuy));
+  EXPECT_NEAR(m_dValue, EncodeTime(17, 0, 0, 0), 1e-12);
+  EXPECT_EQ(m_strMessage, "Blocked by time limit. Blocking time: 17:00:00. Current time: 17:30:15.");
+}
+
+TEST_F(RiskAdmission, TheLogLineTellsWhatEachRuleMeasuredUpToTheRefusal) {
+  m_Position.Rules().bBlockLossPosition = true;
+  m_Position.Rules().dLossPosition = 500;
+  m_Position.Rules().bBlockGainPosition = true;
+  m_Position.Rules().dGainPosition = 300;
+  m_Position.Rules().bBlockOperationLimit = true;
+  m_Position.Rules().nOperationLimit = 5;
+  m_Position.SetStatistics(0, 2);
+  m_Position.SetMaxTotal(400);
+  m_Position.Total = 350;
+  m_Market.AddStock("PETR4");
+  m_Position.AddAsset(c_Petr4).SetOpen(TOrderSide::bosSell, 100, 20);
+
+  // The gain rule refuses, so the operation limit is never looked at.
+  EXPECT_FALSE(Admits(m_Position, c_Petr4, c_nSell));
+  EXPECT_TRUE(
+      m_Log.Contains("TRoteamentoBasicPosition.CanSendOrderControlRisk: Asset=PETR4 Total=350(FromGetDaily) "
+                     "MaxTotal=400 SameSide=True PositionSide=Sell LossPosition=500 GainPosition=300 "
+                     "Result=False"))
+      << m_Log.Text();
+  // A buy reduces the short and passes every rule.
+  EXPECT_TRUE(Admits(m_Position, c_Petr4, c_nBuy));
+  EXPECT_TRUE(
+      m_Log.Contains("TRoteamentoBasicPosition.CanSendOrderControlRisk: Asset=PETR4 Total=350(FromGetDaily) "
+                     "MaxTotal=400 SameSide=False PositionSide=Sell Result=True"))
+      << m_Log.Text();
+  m_Position.Total = 10;
+  EXPECT_TRUE(Admits(m_Position, {"VALE3", 'B'}, c_nBuy));
+  EXPECT_TRUE(
+      m_Log.Contains("TRoteamentoBasicPosition.CanSendOrderControlRisk: Asset=VALE3 Total=10(FromGetDaily) "
+                     "MaxTotal=400 SameSide=True PositionSide=nil LossPosition=500 GainPosition=300 "
+                     "LimiteOperacoes=2 Result=True"))
+      << m_Log.Text();
+}
+
 TEST_F(RiskAdmission, TheConsecutiveLossesTextShowsTheLimitWholeAndTheCountWithDecimals) {
   m_Position.Rules().bBlockConsecutiveLosses = true;
   m_Position.Rules().nConsecutiveLosses = 3;
