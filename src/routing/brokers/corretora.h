@@ -554,6 +554,11 @@ class TCorretora {
   std::vector<TActionControlRec> m_lstSentActions;
   bool SendActionRequest(KrovanActionRec Action, std::string& strMessage, TPositionType ptPositionType);
   TRoteamentoAccount* PositionActionAccount(const TAccountDescription& AccDesc, std::string& strMessage);
+  // A new order, after the connection and account checks: the gain and loss of its OCO definition and a wallet's risk
+  // rules; its routing log line; and the post to the hub, with its OCO definition when the asset takes one.
+  bool PassesNewOrderRules(const SendOrderRec& request, std::string& strMessage) const;
+  void LogNewOrder(const SendOrderRec& request, const KrovanNewOrderRec& record, int nDigits, bool bOCOSupport) const;
+  void PostNewOrder(const SendOrderRec& request, TRoteamentoOrder& order, KrovanNewOrderRec&& record, bool bOCOSupport);
   // The checks of a change and of every cancel: a connected broker that holds the account; null, with the message,
   // when refused.
   TRoteamentoAccount* ConnectedAccount(const std::string& strAccountID, std::string& strMessage);

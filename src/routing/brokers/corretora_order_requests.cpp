@@ -76,6 +76,63 @@ TStopPrices StopPricesOf(const SendOrderRec& request) {
 
 // A new order.
 
+namespace {
+
+// The account's pending order of a request, in status ClientCreated; null, with the account's text, when it declines.
+TRoteamentoOrder* AddPendingOrder(TRoteamentoAccount& account, const SendOrderRec& request, const TStopPrices& stop,
+                                  std::int64_t nMessageID, std::int64_t nVelmarID, std::string& strMessage) {
+  return account.AddOrderMessage(request.AccDesc.strSubAccountID, request.AssetID, nMessageID, nVelmarID,
+                                 request.AccDesc.nWalletID, request.nHedgeID, request.dPrice, request.nQtd,
+                                 request.nMaxFloor, request.TipoOrdem, request.Side, request.bifValidade,
+                                 request.dtValidityDate, stop.dLossPrice, request.dStopPrice, -1, -1, stop.TipoStop,
+                                 request.Strategy, strMessage, request.ostOrderSource);
+}
+
+// What the hub sends for a new order: the terms as the account stored them, the rest from the request.
+KrovanNewOrderRec NewOrderRecord(const SendOrderRec& request, const TRoteamentoOrder& order, const TStopPrices& stop,
+                                 std::int32_t nBrokerID, bool bBrokerIsTest) {
+  return {
+      .nMessageID = order.GetLastMessageID(),
+      .nVelmarID = order.VelmarID(),
+      .nBrokerID = nBrokerID,
+      .strAccountID = request.AccDesc.strAccountID,
+      .strSubAccountID = request.AccDesc.strSubAccountID,
+      .strOperatorID = request.strOperatorID,
+      .AssetID = request.AssetID,
+      .dPrice = order.Price(),
+      .nQtd = order.Qtd(),
+      .nMaxFloor = order.MaxFloor(),
+      .Validade = order.Validade(),
+      .dtValidityDate = order.ValidityDate(),
+      .TipoOrdem = order.TipoOrdem(),
+      .Side = order.Side(),
+      .strSenha = request.strPassword,
+      .strClOrdID = {},
+      // The server takes the stop from the prices, whatever the order's own stop type.
+      .TipoStop = c_NoStopType,
+      .dStopPrice = request.dStopPrice,
+      .dStopLossPrice = request.dStopPrice,
+      .dLossPrice = stop.dLossPrice,
+      .dStopGainPrice = -1,
+      .dGainPrice = -1,
+      .TradeStrategy = order.TradeStrategy(),
+      .ostOrigin = request.ostOrderSource,
+      .octZero = TOrderClosingType::octNotClosing,
+      .bBrokerIsTest = bBrokerIsTest,
+      .bIsFinancial = request.bIsFinancial,
+      .nWalletID = request.AccDesc.nWalletID,
+      .dtSchedule = request.dtSchedule,
+      .nHedgeID = request.nHedgeID,
+      .strDeskID = request.strDeskID,
+      .strMEMO = request.strMEMO,
+      .nCallID = request.nCallID,
+      .strQuoteID = request.strQuoteID,
+      .strRoute = request.strRoute,
+  };
+}
+
+}  // namespace
+
 TRoteamentoOrder* TCorretora::SendOrder(const SendOrderRec& OrderRec, std::string& strMessage, const TPriceInfo*) {
   const SendOrderRec& request = OrderRec;
   const TStopPrices stop = StopPricesOf(request);
@@ -90,114 +147,90 @@ TRoteamentoOrder* TCorretora::SendOrder(const SendOrderRec& OrderRec, std::strin
   const int nDigits = asset ? asset->FloatDigits() : 4;
 
   const bool bHasStrategy = request.ClientDefinition.has_value();
-  bool bValid = true;
-  const TSpecialOrderManager* special = m_Roteamento ? m_Roteamento->SpecialOrderManager() : nullptr;
-  if (bHasStrategy) {
-    const StrategyDefinitionRec* definition = &*request.ClientDefinition;
-    bValid = special ? special->ValidateGainLoss(request.nQtd, request.AssetID, definition, strMessage, request.dPrice)
-                     : ValidateGainLoss(request.nQtd, request.AssetID, definition, strMessage, request.dPrice);
-  }
-  // A wallet's order passes the user's risk rules of that wallet.
-  if (bValid && request.AccDesc.nWalletID != 0 && m_Roteamento) {
-    if (TWalletPosition* wallet = m_Roteamento->GetWalletManager()->GetWalletByDescription(request.AccDesc)) {
-      bValid = wallet->CanSendOrderControlRisk(request.AssetID, Ord(request.Side), 0, 0, TPositionType::ptUndefined,
-                                               strMessage);
-    }
-  }
+  const bool bValid = PassesNewOrderRules(request, strMessage);
   TRoteamentoOrder* order = nullptr;
   if (bValid) {
     const std::int64_t nMessageID = GetNewMessageID(request.AccDesc.strAccountID, 0);
     const std::int64_t nVelmarID = GetNewVelmarID();
-    order = account->AddOrderMessage(request.AccDesc.strSubAccountID, request.AssetID, nMessageID, nVelmarID,
-                                     request.AccDesc.nWalletID, request.nHedgeID, request.dPrice, request.nQtd,
-                                     request.nMaxFloor, request.TipoOrdem, request.Side, request.bifValidade,
-                                     request.dtValidityDate, stop.dLossPrice, request.dStopPrice, -1, -1, stop.TipoStop,
-                                     request.Strategy, strMessage, request.ostOrderSource);
+    order = AddPendingOrder(*account, request, stop, nMessageID, nVelmarID, strMessage);
   }
   AppendLogRoteamento("TCorretora.SendOrder : bHasStrategy={} IsClientDefinitionNil={} bValid={}",
                       BoolToLogText(bHasStrategy), BoolToLogText(!bHasStrategy), BoolToLogText(bValid));
   if (!order) return nullptr;
 
-  KrovanNewOrderRec record;
-  record.nMessageID = order->GetLastMessageID();
-  record.nVelmarID = order->VelmarID();
-  record.nBrokerID = m_nCorretoraID;
-  record.strAccountID = request.AccDesc.strAccountID;
-  record.strSubAccountID = request.AccDesc.strSubAccountID;
-  record.strOperatorID = request.strOperatorID;
-  record.AssetID = request.AssetID;
-  record.strSenha = request.strPassword;
-  record.ostOrigin = request.ostOrderSource;
-  record.bIsFinancial = request.bIsFinancial;
-  record.dtSchedule = request.dtSchedule;
-  record.nHedgeID = request.nHedgeID;
-  record.strDeskID = request.strDeskID;
-  record.strMEMO = request.strMEMO;
-  record.nCallID = request.nCallID;
-  record.strQuoteID = request.strQuoteID;
-  record.strRoute = request.strRoute;
-  record.dPrice = order->Price();
-  record.nQtd = order->Qtd();
-  record.nMaxFloor = order->MaxFloor();
-  record.Validade = order->Validade();
-  record.dtValidityDate = order->ValidityDate();
-  record.TipoOrdem = order->TipoOrdem();
-  record.Side = order->Side();
-  record.TradeStrategy = order->TradeStrategy();
-  // The server takes the stop from the prices, whatever the order's own stop type.
-  record.TipoStop = c_NoStopType;
-  record.dStopPrice = request.dStopPrice;
-  record.dStopLossPrice = request.dStopPrice;
-  record.dLossPrice = stop.dLossPrice;
-  record.dStopGainPrice = -1;
-  record.dGainPrice = -1;
-  record.octZero = TOrderClosingType::octNotClosing;
-  record.bBrokerIsTest = IsTest();
-  record.nWalletID = request.AccDesc.nWalletID;
+  KrovanNewOrderRec record = NewOrderRecord(request, *order, stop, m_nCorretoraID, IsTest());
   CheckAndChangeOrderPrices(record);
-
   const bool bOCOSupport = bHasStrategy && GetAssetHasOCOSupport(request.AssetID);
-  if (AppendLogRoteamento.Enabled()) {
-    const bool bShortest = request.TipoOrdem == TOrderType::botMarket && request.bIsFinancial;
-    AppendLogRoteamento(
-        "TCorretora.SendOrder : Corretora={} BrokerID={} AgentID={} Conta={} SubAccID={} WalletID={} HedgeId={} "
-        "ClOrdID= MessageID={} VelmarID={} Origem={} Ticker={} Preco={} Qtd={} {} MaxFloor={} Validade={} "
-        "DataValidade={} Tipo={} Lado={} StopPrice={} IsDayTrade={} StrategyType={} IsFinancial={} ScheduleDate={} "
-        "IsTmpOCOStrategyNil={} HasStrategy={} CallID={} QuoteID={} OperatorID={} DeskID={} MEMO={} Route={} "
-        "HasOCOSupport={}\r{}",
-        m_strNome, m_nCorretoraID, m_nAgentID, record.strAccountID, record.strSubAccountID, record.nWalletID,
-        record.nHedgeID, record.nMessageID, record.nVelmarID, OrderOriginToString(record.ostOrigin),
-        record.AssetID.ToString(), bShortest ? FloatToStr(record.dPrice) : PriceText(record.dPrice, nDigits),
-        record.nQtd, ToString(record.Side), record.nMaxFloor, ValidityToString(record.Validade),
-        DateTimeToStr(record.dtValidityDate), ToString(record.TipoOrdem), ToString(record.Side),
-        PriceText(record.dStopPrice, nDigits), BoolToLogText(record.TradeStrategy == TBrokerStrategyType::stDayTrade),
-        TradeStrategyToString(record.TradeStrategy), BoolToLogText(record.bIsFinancial),
-        DateTimeToStr(record.dtSchedule), BoolToLogText(!bHasStrategy), BoolToLogText(bHasStrategy), record.nCallID,
-        record.strQuoteID, record.strOperatorID, record.strDeskID, record.strMEMO, record.strRoute,
-        BoolToLogText(bOCOSupport),
-        bHasStrategy ? " OCODefinition=[" + request.ClientDefinition->ToString() + "]" : std::string());
-  }
+  LogNewOrder(request, record, nDigits, bOCOSupport);
+  PostNewOrder(request, *order, std::move(record), bOCOSupport);
+  return order;
+}
 
-  IRoutingFeed* feed = g_RoutingFeed;
-  if (bOCOSupport) {
-    StrategyDefinitionRec definition = *request.ClientDefinition;
-    definition.nStrategyID = -1;
-    definition.bIntraday = g_RotConfigManager && g_RotConfigManager->PositionType() == TPositionType::ptIntraday;
-    CheckDateTimeStrategyError(definition);
-    order->SetOCOStrategy(&definition);
-    // The robots' definitions carry their stop rules. The names of stop templates that are missing would become the
-    // library's last routing error, which it does not keep: the order goes all the same.
-    if (special && !IsRobotDefinition(definition.strName)) {
-      std::string missingStops;
-      special->PopulateStopRules(definition, missingStops);
+bool TCorretora::PassesNewOrderRules(const SendOrderRec& request, std::string& strMessage) const {
+  if (request.ClientDefinition) {
+    const StrategyDefinitionRec* definition = &*request.ClientDefinition;
+    const TSpecialOrderManager* special = m_Roteamento ? m_Roteamento->SpecialOrderManager() : nullptr;
+    const bool bValid =
+        special ? special->ValidateGainLoss(request.nQtd, request.AssetID, definition, strMessage, request.dPrice)
+                : ValidateGainLoss(request.nQtd, request.AssetID, definition, strMessage, request.dPrice);
+    if (!bValid) return false;
+  }
+  // A wallet's order passes the user's risk rules of that wallet.
+  if (request.AccDesc.nWalletID != 0 && m_Roteamento) {
+    if (TWalletPosition* wallet = m_Roteamento->GetWalletManager()->GetWalletByDescription(request.AccDesc)) {
+      return wallet->CanSendOrderControlRisk(request.AssetID, Ord(request.Side), 0, 0, TPositionType::ptUndefined,
+                                             strMessage);
     }
-    if (feed) feed->RoteamentoSendOrderStrategy(std::move(record), std::move(definition));
-    AppendLogRoteamento("TCorretora.SendOrder : g_DataFeeder.RoteamentoSendOrderStrategy");
-  } else {
+  }
+  return true;
+}
+
+void TCorretora::LogNewOrder(const SendOrderRec& request, const KrovanNewOrderRec& record, int nDigits,
+                             bool bOCOSupport) const {
+  if (!AppendLogRoteamento.Enabled()) return;
+  const bool bHasStrategy = request.ClientDefinition.has_value();
+  const bool bShortest = request.TipoOrdem == TOrderType::botMarket && request.bIsFinancial;
+  AppendLogRoteamento(
+      "TCorretora.SendOrder : Corretora={} BrokerID={} AgentID={} Conta={} SubAccID={} WalletID={} HedgeId={} "
+      "ClOrdID= MessageID={} VelmarID={} Origem={} Ticker={} Preco={} Qtd={} {} MaxFloor={} Validade={} "
+      "DataValidade={} Tipo={} Lado={} StopPrice={} IsDayTrade={} StrategyType={} IsFinancial={} ScheduleDate={} "
+      "IsTmpOCOStrategyNil={} HasStrategy={} CallID={} QuoteID={} OperatorID={} DeskID={} MEMO={} Route={} "
+      "HasOCOSupport={}\r{}",
+      m_strNome, m_nCorretoraID, m_nAgentID, record.strAccountID, record.strSubAccountID, record.nWalletID,
+      record.nHedgeID, record.nMessageID, record.nVelmarID, OrderOriginToString(record.ostOrigin),
+      record.AssetID.ToString(), bShortest ? FloatToStr(record.dPrice) : PriceText(record.dPrice, nDigits), record.nQtd,
+      ToString(record.Side), record.nMaxFloor, ValidityToString(record.Validade), DateTimeToStr(record.dtValidityDate),
+      ToString(record.TipoOrdem), ToString(record.Side), PriceText(record.dStopPrice, nDigits),
+      BoolToLogText(record.TradeStrategy == TBrokerStrategyType::stDayTrade),
+      TradeStrategyToString(record.TradeStrategy), BoolToLogText(record.bIsFinancial), DateTimeToStr(record.dtSchedule),
+      BoolToLogText(!bHasStrategy), BoolToLogText(bHasStrategy), record.nCallID, record.strQuoteID,
+      record.strOperatorID, record.strDeskID, record.strMEMO, record.strRoute, BoolToLogText(bOCOSupport),
+      bHasStrategy ? " OCODefinition=[" + request.ClientDefinition->ToString() + "]" : std::string());
+}
+
+void TCorretora::PostNewOrder(const SendOrderRec& request, TRoteamentoOrder& order, KrovanNewOrderRec&& record,
+                              bool bOCOSupport) {
+  IRoutingFeed* feed = g_RoutingFeed;
+  if (!bOCOSupport) {
+    // A definition given for an asset without OCO support is dropped.
     if (feed) feed->RoteamentoSendOrder(std::move(record));
     AppendLogRoteamento("TCorretora.SendOrder : g_DataFeeder.RoteamentoSendOrder");
+    return;
   }
-  return order;
+  StrategyDefinitionRec definition = *request.ClientDefinition;
+  definition.nStrategyID = -1;
+  definition.bIntraday = g_RotConfigManager && g_RotConfigManager->PositionType() == TPositionType::ptIntraday;
+  CheckDateTimeStrategyError(definition);
+  order.SetOCOStrategy(&definition);
+  // The robots' definitions carry their stop rules. The names of stop templates that are missing would become the
+  // library's last routing error, which it does not keep: the order goes all the same.
+  const TSpecialOrderManager* special = m_Roteamento ? m_Roteamento->SpecialOrderManager() : nullptr;
+  if (special && !IsRobotDefinition(definition.strName)) {
+    std::string missingStops;
+    special->PopulateStopRules(definition, missingStops);
+  }
+  if (feed) feed->RoteamentoSendOrderStrategy(std::move(record), std::move(definition));
+  AppendLogRoteamento("TCorretora.SendOrder : g_DataFeeder.RoteamentoSendOrderStrategy");
 }
 
 // A change.

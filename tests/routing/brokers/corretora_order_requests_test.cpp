@@ -70,6 +70,65 @@ class CorretoraOrderRequestsTest : public OrderEntryFixture {
   TRoteamentoAccount& m_Account = *m_Broker.GetAccountByID("A1", false, "Test");
 };
 
+TEST_F(CorretoraOrderRequestsTest, ANewOrderIsLoggedWithEveryTermThatGoesOut) {
+  SendOrderRec request{.AccDesc = TAccountDescription(10, "A1"),
+                       .nHedgeID = 3,
+                       .AssetID = m_Stock.AssetID(),
+                       .strOperatorID = "OP1",
+                       .strPassword = GetMD5Text("x"),
+                       .dPrice = 10.25,
+                       .dStopPrice = -1,
+                       .nQtd = 200,
+                       .TipoOrdem = TOrderType::botLimit,
+                       .Side = TOrderSide::bosSell,
+                       .bifValidade = TOrderValidity::btfDay,
+                       .ostOrderSource = TOrderOrigin{99},
+                       .strDeskID = "D1",
+                       .strMEMO = "M1",
+                       .nCallID = 77,
+                       .strQuoteID = "Q1",
+                       .strRoute = "R1"};
+  std::string message;
+  const TRoteamentoOrder* order = m_Broker.SendOrder(request, message, nullptr);
+  ASSERT_NE(order, nullptr) << message;
+  EXPECT_TRUE(m_Log.Contains("TCorretora.SendOrder : bHasStrategy=False IsClientDefinitionNil=True bValid=True"));
+  EXPECT_TRUE(m_Log.Contains(fmt::format(
+      "TCorretora.SendOrder : Corretora=Broker10 BrokerID=10 AgentID=308 Conta=A1 SubAccID= WalletID=0 HedgeId=3 "
+      "ClOrdID= MessageID={} VelmarID={} Origem=DLL Ticker=PETR4_B_0 Preco=10.25 Qtd=200 Sell MaxFloor=0 "
+      "Validade=Day DataValidade=12/30/1899 Tipo=Limit Lado=Sell StopPrice=-1.00 IsDayTrade=False "
+      "StrategyType=stNormal IsFinancial=False ScheduleDate=12/30/1899 IsTmpOCOStrategyNil=True HasStrategy=False "
+      "CallID=77 QuoteID=Q1 OperatorID=OP1 DeskID=D1 MEMO=M1 Route=R1 HasOCOSupport=False\r",
+      order->GetLastMessageID(), order->VelmarID())))
+      << m_Log.Text();
+  EXPECT_TRUE(m_Log.Contains("TCorretora.SendOrder : g_DataFeeder.RoteamentoSendOrder"));
+  // The password goes out as its digest only, and no line shows it.
+  EXPECT_FALSE(m_Log.Contains(GetMD5Text("x")));
+
+  // With a bracket the broker places, the line goes on with the definition.
+  BrokerDesc withBrackets = Definition(10);
+  withBrackets.bHasOCOSupport = true;
+  m_Broker.UpdateBrokerDefinition(withBrackets);
+  m_Broker.ChangeBrenicState(TBrokerConnectionState::hcsBrokerConnected);
+  StrategyDefinitionRec bracket;
+  bracket.strName = "Wide";
+  bracket.bEnabledGain = bracket.bEnabledLoss = true;
+  bracket.lstProfitRules = {{.dQtdRatio = 1,
+                             .OrderType = TOrderType::botLimit,
+                             .dPriceDelta = 0.5,
+                             .PriceAdjust = PriceAdjustType::paPercent}};
+  bracket.lstLossRules = {{.dQtdRatio = 1,
+                           .OrderType = TOrderType::botStopLimit,
+                           .dPriceDelta = 0.5,
+                           .PriceAdjust = PriceAdjustType::paPercent}};
+  request.ClientDefinition = bracket;
+  m_Log.Take();
+  ASSERT_NE(m_Broker.SendOrder(request, message, nullptr), nullptr) << message;
+  EXPECT_TRUE(m_Log.Contains("TCorretora.SendOrder : bHasStrategy=True IsClientDefinitionNil=False bValid=True"));
+  EXPECT_TRUE(m_Log.Contains("IsTmpOCOStrategyNil=False HasStrategy=True CallID=77"));
+  EXPECT_TRUE(m_Log.Contains(" HasOCOSupport=True\r OCODefinition=[" + bracket.ToString() + "]")) << m_Log.Text();
+  EXPECT_TRUE(m_Log.Contains("TCorretora.SendOrder : g_DataFeeder.RoteamentoSendOrderStrategy"));
+}
+
 TEST_F(CorretoraOrderRequestsTest, AChangeKeepsWhatItLeavesOutAndDropsTheStopOfALimitOrder) {
   ConfirmedLimit("C1");
   m_Feed.Take();
