@@ -509,6 +509,14 @@ class TRoteamentoManager final : public IRoteamentoManager, public IAssetRemoval
   bool ConfirmeCancelThenZero(const ZeroOrderRec& Request, TOrderSide Side, bool bSkipConfirm,
                               std::unique_ptr<std::vector<std::string>>& lstClOrdIDs,
                               std::unique_ptr<std::vector<TRoteamentoOrder*>>& lstOrders);
+  // Cancel then zero, once confirmed: the password, then the cancels of the position's orders with the zero left
+  // pending on the position, or, with nothing to cancel, the zero at once. bSelectOrders walks the account's orders
+  // for those to cancel.
+  struct TCancelThenZero;
+  bool CancelThenZeroConfirmed(TCancelThenZero& action, bool bSelectOrders, TRoteamentoOrder*& a_Order);
+  bool CancelOrdersThenZero(TCancelThenZero& action);
+  bool CancelOrderOfZero(TCancelThenZero& action, const std::string& clOrdID);
+  bool ZeroAtOnce(const ZeroOrderRec& request, TRoteamentoOrder*& a_Order);
   bool BuildZeroConfirmText(const ZeroOrderRec& Request) const;
   bool PrepareCopyStrategiesStop();
   void StopCopyStrategiesAfterZero();

@@ -347,143 +347,201 @@ bool TRoteamentoManager::CancelThenZeroPosition(const ZeroOrderRec& zoZero, TRot
   return CancelThenZeroPositionByOrder(zoZero, a_Order, bSkipConfirm);
 }
 
+// One cancel then zero on its way: what was looked up for it, the orders it cancels and its refusal text.
+struct TRoteamentoManager::TCancelThenZero {
+  ZeroOrderRec request;
+  TCorretora* broker = nullptr;
+  TRoteamentoAccount* account = nullptr;
+  TRoteamentoBasicAsset* position = nullptr;
+  bool bCriptoSpot = false;
+  bool bNetted = false;  // zeroed against the opposite position of a wallet: nothing is sent
+  std::vector<std::string> lstToCancel;
+  // The orders in a transitional state, which the account cancels once they settle; its existence alone, even
+  // empty, makes the zero wait.
+  std::unique_ptr<std::vector<TRoteamentoOrder*>> lstPending;
+  std::string error;
+};
+
+namespace {
+
+// Whether an open order is one that a cancel then zero of the request cancels.
+bool IsOrderOfTheZero(const ZeroOrderRec& request, const TRoteamentoOrder& order) {
+  return order.Status() != TOrderStatus::bstFilled &&
+         (request.bosSide == TOrderSide::bosUnknown || request.bosSide == order.Side()) &&
+         (!request.bOCOOnly || order.IsOCO()) &&
+         (request.AccDesc.strSubAccountID.empty() || request.AccDesc.strSubAccountID == order.SubConta()) &&
+         IsSamePositionAsset(order.AssetID(), request.AssetID) &&
+         (request.AccDesc.nWalletID == 0 || request.AccDesc.nWalletID == order.WalletID()) &&
+         order.HedgeID() == request.nHedgeID;
+}
+
+// The account's open orders of the request, newest first: those the server can cancel now, by client order id, and
+// the others. Closed orders stand before the open ones, so the walk ends at the first of them.
+void SelectOrdersToCancel(const ZeroOrderRec& request, TRoteamentoAccount& account,
+                          std::vector<std::string>& lstToCancel,
+                          std::unique_ptr<std::vector<TRoteamentoOrder*>>& lstPending) {
+  const bool bReplay = IsReplayAsset(request.AssetID);
+  for (std::int32_t i = account.GetOrderCount(bReplay); i-- > 0;) {
+    TRoteamentoOrder* order = account.GetOrderItems(bReplay, i);
+    if (!order) continue;
+    if (order->CloseDate() != 0) break;
+    if (!IsOrderOfTheZero(request, *order)) continue;
+    using enum TOrderStatus;
+    if (IsOneOf(order->Status(), bstNew, bstPartiallyFilled, bstPendingNew, bstScheduledOrder)) {
+      lstToCancel.push_back(order->ClOrdID());
+    } else {
+      if (!lstPending) lstPending = std::make_unique<std::vector<TRoteamentoOrder*>>();
+      lstPending->push_back(order);
+    }
+  }
+}
+
+// The position sends the zero when the last awaited cancel is answered.
+void LeaveZeroPending(TRoteamentoBasicAsset& position, const ZeroOrderRec& request) {
+  position.SetPendingType(TPendingOrderType::potZeroPosition);
+  position.SetPendingRequest(request.ostOrderSource, request.nParcQtd, position.QtdAfterExecPending(),
+                             request.strPassword, request.Strategy, request.AssetID, request.AccDesc.nWalletID,
+                             request.ptPositionType);
+}
+
+}  // namespace
+
 bool TRoteamentoManager::CancelThenZeroPositionByOrder(const ZeroOrderRec& zoZero, TRoteamentoOrder*& a_Order,
                                                        bool bSkipConfirm) {
-  ZeroOrderRec request = zoZero;
-  bool result = false;
-  std::string error;
-  TCorretora* broker = GetCorretoraByID(request.AccDesc.nCorretoraID, false);
+  TCancelThenZero action{.request = zoZero};
+  const ZeroOrderRec& request = action.request;
+  action.broker = GetCorretoraByID(request.AccDesc.nCorretoraID, false);
   const TAsset* asset = LoadedAsset(request.AssetID);
-  const bool bCriptoSpot = asset && asset->IsCriptoSpot();
+  action.bCriptoSpot = asset && asset->IsCriptoSpot();
   AppendLogRoteamento(
       "TRoteamentoManager.CancelThenZeroPositionByOrder : Corretora={} BrokerID={} Conta={} WalletID={} SubConta={} "
       "Ativo={} Bolsa={} Origem={}",
-      NameOf(broker), request.AccDesc.nCorretoraID, request.AccDesc.strAccountID, request.AccDesc.nWalletID,
+      NameOf(action.broker), request.AccDesc.nCorretoraID, request.AccDesc.strAccountID, request.AccDesc.nWalletID,
       request.AccDesc.strSubAccountID, request.AssetID.strTicker, BolsaToStr(request.AssetID.nBolsa),
       OrderOriginToString(request.ostOrderSource));
 
-  const bool bNetted = TryZeroByWalletTransfer(GetPositionAssetByDesc(request.AccDesc, request.AssetID, 0),
-                                               request.AccDesc, request.ostOrderSource, request.AssetID);
-  TRoteamentoAccount* account = broker ? broker->GetAccountByID(request.AccDesc.strAccountID, false, {}) : nullptr;
-  TRoteamentoBasicAsset* position = DescribedPosition(request.AccDesc, request.AssetID, request.nHedgeID);
-  const TOrderSide side = bCriptoSpot && position
-                              ? CriptoClosingSide(position->GetSideOpenPosition(TPositionType::ptUndefined))
+  action.bNetted = TryZeroByWalletTransfer(GetPositionAssetByDesc(request.AccDesc, request.AssetID, 0), request.AccDesc,
+                                           request.ostOrderSource, request.AssetID);
+  action.account = action.broker ? action.broker->GetAccountByID(request.AccDesc.strAccountID, false, {}) : nullptr;
+  action.position = DescribedPosition(request.AccDesc, request.AssetID, request.nHedgeID);
+  const TOrderSide side = action.bCriptoSpot && action.position
+                              ? CriptoClosingSide(action.position->GetSideOpenPosition(TPositionType::ptUndefined))
                               : request.bosSide;
   std::unique_ptr<std::vector<std::string>> lstConfirmed;
   std::unique_ptr<std::vector<TRoteamentoOrder*>> lstConfirmedPending;
-  bool confirmed = bNetted || ConfirmeCancelThenZero(request, side, bSkipConfirm, lstConfirmed, lstConfirmedPending);
-  const bool bFollower = IsFollowerWalletOrder(request.AccDesc);
+  const bool confirmed =
+      action.bNetted || ConfirmeCancelThenZero(request, side, bSkipConfirm, lstConfirmed, lstConfirmedPending);
 
-  if (confirmed && !bFollower) {
-    // The password is asked for only once there is a position to zero.
-    const std::uint8_t passwordState =
-        position && broker ? GetSenhaMD5(request.Sender, request.AccDesc, false, request.strPassword, broker->FeedID())
-                           : c_nPasswordReady;
-    if (!position) {
-      error = RotText("ErrorNoPosition");
-    } else if (passwordState != c_nPasswordReady) {
-      if (passwordState == c_nPasswordMissing) error = ManagerText("PasswordMustNotBeEmpty");
-    } else if (broker) {
-      std::vector<std::string> lstToCancel = lstConfirmed ? std::move(*lstConfirmed) : std::vector<std::string>{};
-      // The transitional orders of the confirmation go with its list of orders to cancel.
-      std::unique_ptr<std::vector<TRoteamentoOrder*>> lstPending =
-          lstConfirmed ? std::move(lstConfirmedPending) : nullptr;
-      if (!lstConfirmed && account) {
-        const bool bReplay = IsReplayAsset(request.AssetID);
-        for (std::int32_t i = account->GetOrderCount(bReplay); i-- > 0;) {
-          TRoteamentoOrder* order = account->GetOrderItems(bReplay, i);
-          if (!order) continue;
-          if (order->CloseDate() != 0) break;
-          using enum TOrderStatus;
-          const bool bSelected =
-              order->Status() != bstFilled &&
-              (request.bosSide == TOrderSide::bosUnknown || request.bosSide == order->Side()) &&
-              (!request.bOCOOnly || order->IsOCO()) &&
-              (request.AccDesc.strSubAccountID.empty() || request.AccDesc.strSubAccountID == order->SubConta()) &&
-              IsSamePositionAsset(order->AssetID(), request.AssetID) &&
-              (request.AccDesc.nWalletID == 0 || request.AccDesc.nWalletID == order->WalletID()) &&
-              order->HedgeID() == request.nHedgeID;
-          if (!bSelected) continue;
-          const TOrderStatus status = order->Status();
-          if (status == bstNew || status == bstPartiallyFilled || status == bstPendingNew ||
-              status == bstScheduledOrder) {
-            lstToCancel.push_back(order->ClOrdID());
-          } else {
-            if (!lstPending) lstPending = std::make_unique<std::vector<TRoteamentoOrder*>>();
-            lstPending->push_back(order);
-          }
-        }
-      }
-      if (!lstToCancel.empty() || lstPending) {
-        result = true;
-        std::size_t nSent = 0;
-        for (const std::string& clOrdID : lstToCancel) {
-          if (bCriptoSpot && account) {
-            if (TRoteamentoOrder* order = account->GetOrder(clOrdID, -1, -1))
-              order->SetCancelingAssetID(request.AssetID);
-          }
-          std::string refusal;
-          const std::int64_t nMessageID = broker->SendCancel(request.AccDesc.strAccountID, clOrdID, request.strPassword,
-                                                             request.ostOrderSource, request.strOperatorID, 0, refusal);
-          if (nMessageID == -1) {
-            result = false;
-            error = refusal;
-            AppendLogRoteamento("TRoteamentoManager.CancelThenZeroPositionByOrder SendCancel Error Msg={}", refusal);
-          } else {
-            position->AddToPendingCancelResponse(clOrdID);
-            OrderSentToSender(request.Sender, clOrdID, -1);
-            m_bHasCanceledOrders = true;
-            ++nSent;
-          }
-        }
-        const std::size_t nPending = lstPending ? lstPending->size() : 0;
-        if (account) {
-          account->AddPendingCancelOrders(lstPending.get(), request.ostOrderSource, request.strPassword,
-                                          request.AccDesc.strSubAccountID);
-        }
-        if (!bNetted) {
-          position->SetPendingType(TPendingOrderType::potZeroPosition);
-          position->SetPendingRequest(request.ostOrderSource, request.nParcQtd, position->QtdAfterExecPending(),
-                                      request.strPassword, request.Strategy, request.AssetID, request.AccDesc.nWalletID,
-                                      request.ptPositionType);
-        }
-        StopCopyStrategiesAfterZero();
-        if (!lstToCancel.empty()) {
-          AppendLogRoteamento(
-              "TRoteamentoManager.CancelThenZeroPositionByOrder : OrderToCancel={} SentCancels={} PendingCancels={} "
-              "PendingType={}",
-              lstToCancel.size(), nSent, nPending, EnumStem(position->PendingType()).value_or("Unknown"));
-        }
-      } else if (!bNetted) {
-        m_bFromCancelThen = true;
-        TRoteamentoOrder* order = nullptr;
-        ZeroPosition(request, order);
-        m_bFromCancelThen = false;
-        if (order) {
-          result = true;
-          a_Order = order;
-          StopCopyStrategiesAfterZero();
-          OrderSentToSender(request.Sender, order->ClOrdID(), order->VelmarID());
-        }
-      }
+  bool result = false;
+  if (confirmed && !IsFollowerWalletOrder(request.AccDesc)) {
+    // The confirmation's lists, when it made them, take the place of the walk through the account's orders.
+    if (lstConfirmed) {
+      action.lstToCancel = std::move(*lstConfirmed);
+      action.lstPending = std::move(lstConfirmedPending);
     }
-    if (broker && passwordState != c_nPasswordCancelled && !request.strPassword.empty()) {
-      SetPassword(request.strPassword);
-    }
-  } else if (bNetted) {
+    result = CancelThenZeroConfirmed(action, !lstConfirmed, a_Order);
+  } else if (action.bNetted) {
     result = true;
   } else {
-    error = ManagerText("ErrorUserAbort");
+    action.error = ManagerText("ErrorUserAbort");
   }
   if (!result) {
     AppendLogRoteamento(
         "TRoteamentoManager.CancelThenZeroPositionByOrder : Corretora={} BrokerID={} Conta={} WalletID={} "
         "SubConta={} Ativo={} HedgeIdD={} Bolsa={} Origem={} ERROR={}",
-        NameOf(broker), request.AccDesc.nCorretoraID, request.AccDesc.strAccountID, request.AccDesc.nWalletID,
+        NameOf(action.broker), request.AccDesc.nCorretoraID, request.AccDesc.strAccountID, request.AccDesc.nWalletID,
         request.AccDesc.strSubAccountID, request.AssetID.strTicker, request.nHedgeID,
-        BolsaToStr(request.AssetID.nBolsa), OrderOriginToString(request.ostOrderSource), error);
+        BolsaToStr(request.AssetID.nBolsa), OrderOriginToString(request.ostOrderSource), action.error);
   }
   return result;
+}
+
+bool TRoteamentoManager::CancelThenZeroConfirmed(TCancelThenZero& action, bool bSelectOrders,
+                                                 TRoteamentoOrder*& a_Order) {
+  const ZeroOrderRec& request = action.request;
+  // The password is asked for only once there is a position to zero.
+  const std::uint8_t passwordState =
+      action.position && action.broker
+          ? GetSenhaMD5(request.Sender, request.AccDesc, false, request.strPassword, action.broker->FeedID())
+          : c_nPasswordReady;
+  bool result = false;
+  if (!action.position) {
+    action.error = RotText("ErrorNoPosition");
+  } else if (passwordState == c_nPasswordMissing) {
+    action.error = ManagerText("PasswordMustNotBeEmpty");
+  } else if (passwordState == c_nPasswordReady && action.broker) {
+    if (bSelectOrders && action.account) {
+      SelectOrdersToCancel(request, *action.account, action.lstToCancel, action.lstPending);
+    }
+    if (!action.lstToCancel.empty() || action.lstPending) {
+      result = CancelOrdersThenZero(action);
+    } else if (!action.bNetted) {
+      result = ZeroAtOnce(request, a_Order);
+    }
+  }
+  if (action.broker && passwordState != c_nPasswordCancelled && !request.strPassword.empty()) {
+    SetPassword(request.strPassword);
+  }
+  return result;
+}
+
+bool TRoteamentoManager::CancelOrdersThenZero(TCancelThenZero& action) {
+  const ZeroOrderRec& request = action.request;
+  bool result = true;
+  std::size_t nSent = 0;
+  for (const std::string& clOrdID : action.lstToCancel) {
+    if (CancelOrderOfZero(action, clOrdID)) {
+      ++nSent;
+    } else {
+      result = false;
+    }
+  }
+  const std::size_t nPending = action.lstPending ? action.lstPending->size() : 0;
+  if (action.account) {
+    action.account->AddPendingCancelOrders(action.lstPending.get(), request.ostOrderSource, request.strPassword,
+                                           request.AccDesc.strSubAccountID);
+  }
+  if (!action.bNetted) LeaveZeroPending(*action.position, request);
+  StopCopyStrategiesAfterZero();
+  if (!action.lstToCancel.empty()) {
+    AppendLogRoteamento(
+        "TRoteamentoManager.CancelThenZeroPositionByOrder : OrderToCancel={} SentCancels={} PendingCancels={} "
+        "PendingType={}",
+        action.lstToCancel.size(), nSent, nPending, EnumStem(action.position->PendingType()).value_or("Unknown"));
+  }
+  return result;
+}
+
+bool TRoteamentoManager::CancelOrderOfZero(TCancelThenZero& action, const std::string& clOrdID) {
+  const ZeroOrderRec& request = action.request;
+  if (action.bCriptoSpot && action.account) {
+    if (TRoteamentoOrder* order = action.account->GetOrder(clOrdID, -1, -1))
+      order->SetCancelingAssetID(request.AssetID);
+  }
+  std::string refusal;
+  const std::int64_t nMessageID = action.broker->SendCancel(request.AccDesc.strAccountID, clOrdID, request.strPassword,
+                                                            request.ostOrderSource, request.strOperatorID, 0, refusal);
+  if (nMessageID == -1) {
+    AppendLogRoteamento("TRoteamentoManager.CancelThenZeroPositionByOrder SendCancel Error Msg={}", refusal);
+    action.error = std::move(refusal);
+    return false;
+  }
+  action.position->AddToPendingCancelResponse(clOrdID);
+  OrderSentToSender(request.Sender, clOrdID, -1);
+  m_bHasCanceledOrders = true;
+  return true;
+}
+
+bool TRoteamentoManager::ZeroAtOnce(const ZeroOrderRec& request, TRoteamentoOrder*& a_Order) {
+  m_bFromCancelThen = true;
+  TRoteamentoOrder* order = nullptr;
+  ZeroPosition(request, order);
+  m_bFromCancelThen = false;
+  if (!order) return false;
+  a_Order = order;
+  StopCopyStrategiesAfterZero();
+  OrderSentToSender(request.Sender, order->ClOrdID(), order->VelmarID());
+  return true;
 }
 
 bool TRoteamentoManager::ConfirmeCancelThenZero(const ZeroOrderRec& Request, TOrderSide Side, bool bSkipConfirm,

@@ -56,6 +56,13 @@ class PositionActionsTest : public OrderEntryFixture {
     return OpenOrderIn(m_Stock, clOrdID, side);
   }
   TRoteamentoOrder& OpenOrderIn(const TAsset& asset, const std::string& clOrdID, TOrderSide side) {
+    TRoteamentoOrder& order = UnconfirmedOrderIn(asset, side);
+    Report(order, clOrdID, TOrderStatus::bstNew);
+    m_Feed.Take();
+    return order;
+  }
+  // A limit order of the account, sent and not yet confirmed.
+  TRoteamentoOrder& UnconfirmedOrderIn(const TAsset& asset, TOrderSide side) {
     SendOrderRec request;
     request.AccDesc = TAccountDescription(10, "A1");
     request.AssetID = asset.AssetID();
@@ -70,7 +77,6 @@ class PositionActionsTest : public OrderEntryFixture {
     request.nCallID = -1;
     TRoteamentoOrder* order = m_Manager->SendOrder(request, false, false, nullptr);
     EXPECT_NE(order, nullptr);
-    Report(*order, clOrdID, TOrderStatus::bstNew);
     m_Feed.Take();
     return *order;
   }
@@ -310,6 +316,76 @@ TEST_F(PositionActionsTest, CancelThenZeroCancelsOnlyTheSideAsked) {
   ASSERT_EQ(cancels.size(), 2U);
   EXPECT_EQ(cancels[0].strClOrdID, "BUY");
   EXPECT_EQ(cancels[1].strClOrdID, "OLD");
+}
+
+// An order that the server has not confirmed yet cannot be cancelled: the account waits for it, and so does the zero.
+TEST_F(PositionActionsTest, CancelThenZeroHandsAnUnconfirmedOrderToTheAccountAndLeavesTheZeroPending) {
+  HoldPosition(TOrderSide::bosBuy, 300);
+  OpenOrder("C1");
+  const TRoteamentoOrder& waiting = UnconfirmedOrderIn(m_Stock, TOrderSide::bosBuy);
+  ASSERT_EQ(waiting.Status(), TOrderStatus::bstClientCreated);
+
+  TRoteamentoOrder* zero = nullptr;
+  ASSERT_TRUE(m_Manager->CancelThenZeroPosition(Zero(), zero, false));
+  EXPECT_EQ(zero, nullptr);
+  const auto cancels = SentCancels();
+  ASSERT_EQ(cancels.size(), 1U);
+  EXPECT_EQ(cancels[0].strClOrdID, "C1");
+  EXPECT_TRUE(SentOrders().empty());
+  EXPECT_EQ(PositionAsset().PendingType(), TPendingOrderType::potZeroPosition);
+  EXPECT_TRUE(m_Log.Contains("TRoteamentoAccount.AddPendingCancelOrders : AccountID=A1 SubAccountID= "))
+      << m_Log.Text();
+  EXPECT_TRUE(m_Log.Contains(fmt::format("VelmarID= {} QtdPeding=1", waiting.VelmarID())));
+  EXPECT_TRUE(
+      m_Log.Contains("TRoteamentoManager.CancelThenZeroPositionByOrder : OrderToCancel=1 SentCancels=1 "
+                     "PendingCancels=1 PendingType=ZeroPosition"));
+  EXPECT_TRUE(m_Manager->HasCanceledOrders());
+}
+
+// Only the orders in a transitional state: nothing is cancelled now, the zero waits all the same and no count is
+// logged.
+TEST_F(PositionActionsTest, CancelThenZeroWithOnlyUnconfirmedOrdersSendsNothingYet) {
+  HoldPosition(TOrderSide::bosBuy, 300);
+  UnconfirmedOrderIn(m_Stock, TOrderSide::bosBuy);
+
+  TRoteamentoOrder* zero = nullptr;
+  ASSERT_TRUE(m_Manager->CancelThenZeroPosition(Zero(), zero, false));
+  EXPECT_TRUE(m_Feed.Take().empty());
+  EXPECT_EQ(PositionAsset().PendingType(), TPendingOrderType::potZeroPosition);
+  EXPECT_FALSE(m_Log.Contains("OrderToCancel="));
+  EXPECT_FALSE(m_Manager->HasCanceledOrders());
+}
+
+TEST_F(PositionActionsTest, RefusedCancelThenZeroesSayWhy) {
+  HoldPosition(TOrderSide::bosBuy, 5);
+  ZeroOrderRec request = Zero();
+  request.strPassword.clear();
+  TRoteamentoOrder* zero = nullptr;
+  EXPECT_FALSE(m_Manager->CancelThenZeroPosition(request, zero, false));
+  EXPECT_TRUE(
+      m_Log.Contains("TRoteamentoManager.CancelThenZeroPositionByOrder : Corretora=Broker10 BrokerID=10 "
+                     "Conta=A1 WalletID=0 SubConta= Ativo=PETR4 HedgeIdD=0 Bolsa=B Origem=DLL "
+                     "ERROR=Password must not be empty"))
+      << m_Log.Text();
+  EXPECT_TRUE(m_Feed.Take().empty());
+}
+
+// Cancels that the broker refuses fail the action with its text; the zero is left pending on the position all the same.
+TEST_F(PositionActionsTest, CancelsThatTheBrokerRefusesFailTheCancelThenZero) {
+  HoldPosition(TOrderSide::bosBuy, 300);
+  OpenOrder("C1");
+  OpenOrder("C2");
+  m_Broker.ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnecting, 3);
+
+  TRoteamentoOrder* zero = nullptr;
+  EXPECT_FALSE(m_Manager->CancelThenZeroPosition(Zero(), zero, false));
+  EXPECT_TRUE(SentCancels().empty());
+  EXPECT_EQ(m_Log.Count("TRoteamentoManager.CancelThenZeroPositionByOrder SendCancel Error Msg=No broker connection"),
+            2)
+      << m_Log.Text();
+  EXPECT_TRUE(m_Log.Contains("OrderToCancel=2 SentCancels=0 PendingCancels=0 PendingType=ZeroPosition"));
+  EXPECT_TRUE(m_Log.Contains("Ativo=PETR4 HedgeIdD=0 Bolsa=B Origem=DLL ERROR=No broker connection"));
+  EXPECT_FALSE(m_Manager->HasCanceledOrders());
 }
 
 // A long bitcoin position with open orders: a BTC/USDT buy, a BTC/BRL buy and an ETH/BTC buy, which spends bitcoins.
