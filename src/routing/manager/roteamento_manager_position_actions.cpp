@@ -72,15 +72,20 @@ TRoteamentoBasicAsset* DescribedPosition(const TAccountDescription& AccDesc, con
   return GetPositionAssetByDesc(AccDesc, AssetID, nHedgeID);
 }
 
+// Why a follower wallet sends no order of its own; empty for any other description.
+std::string FollowerWalletRefusal(const TAccountDescription& AccDesc) {
+  TWalletType type{};
+  if (!IsFollowerWalletOrder(AccDesc, type)) return {};
+  return ManagerText(type == TWalletType::wtFollowerMAM ? "ErrorFollowWalletLink" : "ErrorFollowWallet");
+}
+
 // The text of a refused action: the first rule that holds.
 std::string RefusalText(const TCorretora* broker, std::string_view strNoBroker, std::uint8_t passwordState,
                         bool confirmed, const TAccountDescription& AccDesc, const std::string& brokerText) {
   if (!broker) return ManagerText(strNoBroker);
   if (passwordState == c_nPasswordMissing) return ManagerText("PasswordMustNotBeEmpty");
   if (!confirmed) return ManagerText("ErrorUserAbort");
-  if (TWalletType type{}; IsFollowerWalletOrder(AccDesc, type)) {
-    return ManagerText(type == TWalletType::wtFollowerMAM ? "ErrorFollowWalletLink" : "ErrorFollowWallet");
-  }
+  if (std::string text = FollowerWalletRefusal(AccDesc); !text.empty()) return text;
   return brokerText;
 }
 
@@ -443,7 +448,8 @@ bool TRoteamentoManager::CancelThenZeroPositionByOrder(const ZeroOrderRec& zoZer
   } else if (action.bNetted) {
     result = true;
   } else {
-    action.error = ManagerText("ErrorUserAbort");
+    action.error = FollowerWalletRefusal(request.AccDesc);
+    if (action.error.empty()) action.error = ManagerText("ErrorUserAbort");
   }
   if (!result) {
     AppendLogRoteamento(

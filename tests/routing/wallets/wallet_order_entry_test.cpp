@@ -53,6 +53,34 @@ TEST_F(WalletOrderEntry, AFollowerWalletSendsNoOrderOfItsOwn) {
   EXPECT_TRUE(m_Feed.Take().empty());
 }
 
+TEST_F(WalletOrderEntry, AFollowerWalletsCancelThenZeroSaysWhyItSendsNothing) {
+  const struct {
+    std::int64_t nWalletID;
+    TWalletType Type;
+    const char* strError;
+  } cases[] = {
+      {7, TWalletType::wtSignalFollower, "ERROR=This wallet doesnt allow you to send orders."},
+      {8, TWalletType::wtSubAccountFollower, "ERROR=This wallet doesnt allow you to send orders."},
+      {9, TWalletType::wtFollowerMAM,
+       "ERROR=This wallet does not allow sending orders. To control the position of "
+       "follower wallets, access Account/Wallet Management."},
+  };
+  for (const auto& c : cases) {
+    ASSERT_NE(AddWallet(c.nWalletID, c.Type), nullptr);
+    ZeroOrderRec request;
+    request.AccDesc = TAccountDescription(12, "A1", "", c.nWalletID);
+    request.AssetID = m_Stock->AssetID();
+    request.strPassword = "digest";
+    request.ostOrderSource = TOrderOrigin{99};
+    TRoteamentoOrder* zero = nullptr;
+    m_Log.Take();
+    EXPECT_FALSE(m_Manager->CancelThenZeroPosition(request, zero, false)) << c.nWalletID;
+    EXPECT_TRUE(m_Log.Contains(c.strError)) << m_Log.Text();
+    EXPECT_FALSE(m_Log.Contains("Trade canceled by user")) << c.nWalletID;
+  }
+  EXPECT_TRUE(m_Feed.Take().empty());
+}
+
 TEST_F(WalletOrderEntry, ASignalWalletOfACopyInstanceTradesOnlyItsAllowedAssets) {
   ASSERT_NE(AddWallet(8, TWalletType::wtSignalAdmin, 3), nullptr);
   EXPECT_EQ(m_Manager->SendOrder(Buy(8), true, false, nullptr), nullptr);
