@@ -122,10 +122,16 @@ TEST_F(MarketDataCallbacks, EachTradeIsComparedWithTheOneDeliveredBeforeIt) {
 TEST_F(MarketDataCallbacks, HistoryAndInvalidTickersComeWithoutASubscription) {
   SetHistoryTradeCallbackV2(THost::Record<"history2">);
   SetInvalidTickerCallback(THost::Record<"invalid">);
-  Sender().AddQuoteHistorySafe({c_Petr4Trades, TradeAt(c_dtTrade, 1, 10)});
-  Sender().AddQuoteHistorySafe({c_Petr4Trades, TradeAt(c_dtTrade, 2, 10), true});
-  Sender().AddProgressSafe({TDataSerieIdentifier::CreateTradeSerie(c_Vale3), 40});
-  Sender().AddInvalidTicker({"NONE3", 'B'});
+  {
+    // Each kind has its queue, drained at its own wake-up; a drain that began between the two history items would
+    // leave the second for a wake-up after the progress and the invalid ticker. Queued while the connector waits,
+    // they are delivered in the order of their kinds' first items.
+    const TThreadPause pause(g_nConnectorThreadID);
+    Sender().AddQuoteHistorySafe({c_Petr4Trades, TradeAt(c_dtTrade, 1, 10)});
+    Sender().AddQuoteHistorySafe({c_Petr4Trades, TradeAt(c_dtTrade, 2, 10), true});
+    Sender().AddProgressSafe({TDataSerieIdentifier::CreateTradeSerie(c_Vale3), 40});
+    Sender().AddInvalidTicker({"NONE3", 'B'});
+  }
   ASSERT_TRUE(host.WaitFor("invalid")) << host.Text();
   EXPECT_THAT(host.Texts("history2"), ElementsAre("history2 PETR4/B/0 item 0", "history2 PETR4/B/0 item 2"));
   EXPECT_THAT(host.Texts("progress"), ElementsAre("progress PETR4/B/0 100", "progress VALE3/B/0 40"));

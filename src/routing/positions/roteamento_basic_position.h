@@ -237,9 +237,12 @@ class TRoteamentoBasicPosition {
   bool CheckLocalOrderLimits(TAdmission& a) const;
   bool CheckControlRiskRules(TAdmission& a);
   // The account rules, in their order. log, when not null, takes what each rule measured.
+  // True as well without an open position of the asset: only an order against it reduces it.
   bool IsSameSideAsPosition(const TAdmission& a, std::string* log) const;
   bool RefuseWithLockReason(TAdmission& a) const;  // the reason stored when the running edit lock began
+  // Loss, gain and drawdown, measured on the day's result in the risk currency.
   bool CheckResultRules(TAdmission& a, double total, const std::string& currency, std::string* log) const;
+  // Consecutive losses and the number of trades.
   bool CheckCountRules(TAdmission& a, std::string* log) const;
   static bool CheckTimeRule(TAdmission& a);
   static bool OrderIncreasesExposure(std::uint8_t Side, std::uint8_t PositionSide, double U, double P);

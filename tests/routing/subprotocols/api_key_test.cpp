@@ -77,6 +77,8 @@ class ApiKey : public testing::Test {
 
   void Receive(std::uint8_t innerType, const TFields& body) { m_Decoder.ProcessApiKeyMessage(Answer(innerType, body)); }
 
+  // First, for the tests count what reaches this thread, which stands for the files thread.
+  TLeftoversDropped m_Leftovers;
   TLogCapture m_Log;
   std::vector<TMessage> m_lstThreadMessages;
   TRecordingWindow m_AccountManager;
