@@ -290,9 +290,18 @@ class TCompiledMask {
   std::size_t m_nLongest = 0;
 };
 
+// Set on a thread once its TCompiledMasks is gone. Of a trivial type, so that it is there to the thread's very end.
+thread_local constinit bool t_bCompiledMasksGone = false;
+
 // The masks that a thread formatted with last, compiled or found not to compile. Per thread, so without a lock.
 class TCompiledMasks {
  public:
+  TCompiledMasks() = default;
+  TCompiledMasks(const TCompiledMasks&) = delete;
+  TCompiledMasks& operator=(const TCompiledMasks&) = delete;
+  // What the thread formats after this, as its other objects are destroyed, goes through the scanner.
+  ~TCompiledMasks() { t_bCompiledMasksGone = true; }
+
   const TCompiledMask* Find(std::string_view mask, const TFormatSettings& settings) {
     for (const TEntry& entry : m_arEntries) {
       if (entry.Mask == mask && entry.DateSeparator == settings.DateSeparator &&
@@ -323,9 +332,16 @@ class TCompiledMasks {
   std::size_t m_nNext = 0;
 };
 
-TCompiledMasks& CompiledMasks() {
+// Null once the thread's masks are gone.
+TCompiledMasks* CompiledMasks() {
+  if (t_bCompiledMasksGone) return nullptr;
   thread_local TCompiledMasks masks;
-  return masks;
+  return &masks;
+}
+
+const TCompiledMask* FindCompiled(std::string_view mask, const TFormatSettings& settings) {
+  TCompiledMasks* masks = CompiledMasks();
+  return masks ? masks->Find(mask, settings) : nullptr;
 }
 
 // The fields read from a text so far.
@@ -388,7 +404,7 @@ TDateTime ParsedOrThrow(std::optional<TDateTime> value, std::string_view text, s
 }  // namespace
 
 std::string FormatDateTime(std::string_view mask, TDateTime value, const TFormatSettings& settings) {
-  if (const TCompiledMask* compiled = CompiledMasks().Find(mask, settings)) return compiled->Write(value);
+  if (const TCompiledMask* compiled = FindCompiled(mask, settings)) return compiled->Write(value);
   return TDateWriter(value, settings).Write(mask);
 }
 
@@ -402,9 +418,8 @@ std::string TimeToStr(TDateTime value, const TFormatSettings& settings) {
 
 std::string DateTimeToStr(TDateTime value, const TFormatSettings& settings) {
   // What "c" stands for, from its two masks when both compile.
-  TCompiledMasks& masks = CompiledMasks();
-  const TCompiledMask* date = masks.Find(settings.ShortDateFormat, settings);
-  const TCompiledMask* time = date ? masks.Find(settings.LongTimeFormat, settings) : nullptr;
+  const TCompiledMask* date = FindCompiled(settings.ShortDateFormat, settings);
+  const TCompiledMask* time = date ? FindCompiled(settings.LongTimeFormat, settings) : nullptr;
   if (!time) return FormatDateTime("c", value, settings);
   std::string text = date->Write(value);
   if (DecodeTime(value) == TTimeParts{}) return text;
