@@ -302,18 +302,23 @@ class TCompiledMasks {
   // What the thread formats after this, as its other objects are destroyed, goes through the scanner.
   ~TCompiledMasks() { t_bCompiledMasksGone = true; }
 
+  // What this gives stays valid through the next call too, so that a caller may use two masks together.
   const TCompiledMask* Find(std::string_view mask, const TFormatSettings& settings) {
-    for (const TEntry& entry : m_arEntries) {
+    for (std::size_t i = 0; i < m_arEntries.size(); ++i) {
+      const TEntry& entry = m_arEntries[i];
       if (entry.Mask == mask && entry.DateSeparator == settings.DateSeparator &&
           entry.TimeSeparator == settings.TimeSeparator)
-        return entry.Compiled ? &*entry.Compiled : nullptr;
+        return Found(i);
     }
     // Longer masks are rare and seldom repeated.
     if (mask.size() > c_nLongestKept) return nullptr;
-    TEntry& entry = m_arEntries[m_nNext];
+    // The entry found last is not the one that gives way.
+    if (m_nNext == m_nLastFound) m_nNext = (m_nNext + 1) % m_arEntries.size();
+    const std::size_t place = m_nNext;
     m_nNext = (m_nNext + 1) % m_arEntries.size();
-    entry = {std::string(mask), settings.DateSeparator, settings.TimeSeparator, TCompiledMask::Compile(mask, settings)};
-    return entry.Compiled ? &*entry.Compiled : nullptr;
+    m_arEntries[place] = {std::string(mask), settings.DateSeparator, settings.TimeSeparator,
+                          TCompiledMask::Compile(mask, settings)};
+    return Found(place);
   }
 
  private:
@@ -328,8 +333,15 @@ class TCompiledMasks {
 
   // An empty mask never compiles, so an entry not yet used answers rightly for it too. A thread uses a few masks
   // over and over; one that used more than these in turn would compile each time.
+  const TCompiledMask* Found(std::size_t place) {
+    m_nLastFound = place;
+    const TEntry& entry = m_arEntries[place];
+    return entry.Compiled ? &*entry.Compiled : nullptr;
+  }
+
   std::array<TEntry, 16> m_arEntries{};
   std::size_t m_nNext = 0;
+  std::size_t m_nLastFound = m_arEntries.size();  // none yet
 };
 
 // Null once the thread's masks are gone.

@@ -141,6 +141,22 @@ TEST(DateTimeText, AMaskGivesTheSameTextEveryTimeItIsUsed) {
   EXPECT_EQ(FormatDateTime("yyyy/mm/dd hh:mm:ss.zzz", late, {.TimeSeparator = '.'}), "1999/12/31 23.59.58.999");
 }
 
+// The settings' date and time take two masks at once; the second must not push out the first, even when the first
+// is the oldest that the thread keeps.
+TEST(DateTimeText, TheSettingsDateAndTimeWhenTheDateMaskIsTheOldestKept) {
+  const TFormatSettings brazil = {.ShortDateFormat = "dd/mm/yyyy", .LongTimeFormat = "hh:nn:ss.zzz"};
+  const auto value = EncodeDateTime(2020, 3, 5, 13, 4, 9, 7);
+  std::thread([&] {
+    EXPECT_EQ(FormatDateTime("dd/mm/yyyy", value, brazil), "05/03/2020");
+    for (int i = 1; i < 16; ++i) {
+      const std::string mask = "hh'h" + std::to_string(i) + "'";
+      EXPECT_EQ(FormatDateTime(mask, value, brazil), "13h" + std::to_string(i));
+    }
+    EXPECT_EQ(DateTimeToStr(value, brazil), "05/03/2020 13:04:09.007");
+    EXPECT_EQ(DateTimeToStr(value, brazil), "05/03/2020 13:04:09.007");
+  }).join();
+}
+
 // A thread's own objects may format dates as they are destroyed at its end, after what the formatting kept for the
 // thread is gone: a host's per-thread objects, or exit handlers that call in.
 TEST(DateTimeText, FormatsAtTheEndOfAThreadAfterWhatItKeptIsGone) {
