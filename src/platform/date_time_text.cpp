@@ -290,21 +290,35 @@ class TCompiledMask {
   std::size_t m_nLongest = 0;
 };
 
+// Set on a thread once its TCompiledMasks is gone. Of a trivial type, so that it is there to the thread's very end.
+thread_local constinit bool t_bCompiledMasksGone = false;
+
 // The masks that a thread formatted with last, compiled or found not to compile. Per thread, so without a lock.
 class TCompiledMasks {
  public:
+  TCompiledMasks() = default;
+  TCompiledMasks(const TCompiledMasks&) = delete;
+  TCompiledMasks& operator=(const TCompiledMasks&) = delete;
+  // What the thread formats after this, as its other objects are destroyed, goes through the scanner.
+  ~TCompiledMasks() { t_bCompiledMasksGone = true; }
+
+  // What this gives stays valid through the next call too, so that a caller may use two masks together.
   const TCompiledMask* Find(std::string_view mask, const TFormatSettings& settings) {
-    for (const TEntry& entry : m_arEntries) {
+    for (std::size_t i = 0; i < m_arEntries.size(); ++i) {
+      const TEntry& entry = m_arEntries[i];
       if (entry.Mask == mask && entry.DateSeparator == settings.DateSeparator &&
           entry.TimeSeparator == settings.TimeSeparator)
-        return entry.Compiled ? &*entry.Compiled : nullptr;
+        return Found(i);
     }
     // Longer masks are rare and seldom repeated.
     if (mask.size() > c_nLongestKept) return nullptr;
-    TEntry& entry = m_arEntries[m_nNext];
+    // The entry found last is not the one that gives way.
+    if (m_nNext == m_nLastFound) m_nNext = (m_nNext + 1) % m_arEntries.size();
+    const std::size_t place = m_nNext;
     m_nNext = (m_nNext + 1) % m_arEntries.size();
-    entry = {std::string(mask), settings.DateSeparator, settings.TimeSeparator, TCompiledMask::Compile(mask, settings)};
-    return entry.Compiled ? &*entry.Compiled : nullptr;
+    m_arEntries[place] = {std::string(mask), settings.DateSeparator, settings.TimeSeparator,
+                          TCompiledMask::Compile(mask, settings)};
+    return Found(place);
   }
 
  private:
@@ -319,13 +333,27 @@ class TCompiledMasks {
 
   // An empty mask never compiles, so an entry not yet used answers rightly for it too. A thread uses a few masks
   // over and over; one that used more than these in turn would compile each time.
+  const TCompiledMask* Found(std::size_t place) {
+    m_nLastFound = place;
+    const TEntry& entry = m_arEntries[place];
+    return entry.Compiled ? &*entry.Compiled : nullptr;
+  }
+
   std::array<TEntry, 16> m_arEntries{};
   std::size_t m_nNext = 0;
+  std::size_t m_nLastFound = m_arEntries.size();  // none yet
 };
 
-TCompiledMasks& CompiledMasks() {
+// Null once the thread's masks are gone.
+TCompiledMasks* CompiledMasks() {
+  if (t_bCompiledMasksGone) return nullptr;
   thread_local TCompiledMasks masks;
-  return masks;
+  return &masks;
+}
+
+const TCompiledMask* FindCompiled(std::string_view mask, const TFormatSettings& settings) {
+  TCompiledMasks* masks = CompiledMasks();
+  return masks ? masks->Find(mask, settings) : nullptr;
 }
 
 // The fields read from a text so far.
@@ -388,7 +416,7 @@ TDateTime ParsedOrThrow(std::optional<TDateTime> value, std::string_view text, s
 }  // namespace
 
 std::string FormatDateTime(std::string_view mask, TDateTime value, const TFormatSettings& settings) {
-  if (const TCompiledMask* compiled = CompiledMasks().Find(mask, settings)) return compiled->Write(value);
+  if (const TCompiledMask* compiled = FindCompiled(mask, settings)) return compiled->Write(value);
   return TDateWriter(value, settings).Write(mask);
 }
 
@@ -402,9 +430,8 @@ std::string TimeToStr(TDateTime value, const TFormatSettings& settings) {
 
 std::string DateTimeToStr(TDateTime value, const TFormatSettings& settings) {
   // What "c" stands for, from its two masks when both compile.
-  TCompiledMasks& masks = CompiledMasks();
-  const TCompiledMask* date = masks.Find(settings.ShortDateFormat, settings);
-  const TCompiledMask* time = date ? masks.Find(settings.LongTimeFormat, settings) : nullptr;
+  const TCompiledMask* date = FindCompiled(settings.ShortDateFormat, settings);
+  const TCompiledMask* time = date ? FindCompiled(settings.LongTimeFormat, settings) : nullptr;
   if (!time) return FormatDateTime("c", value, settings);
   std::string text = date->Write(value);
   if (DecodeTime(value) == TTimeParts{}) return text;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <thread>
+
 #include "platform/numbers.h"
 #include "platform/time_zone.h"
 #include "support/temp_data_folder.h"
@@ -136,6 +139,45 @@ TEST(DateTimeText, AMaskGivesTheSameTextEveryTimeItIsUsed) {
   const auto late = EncodeDateTime(1999, 12, 31, 23, 59, 58, 999);
   EXPECT_EQ(FormatDateTime("yy/m/d h:n:s.z", late), "99/12/31 23:59:58.999");
   EXPECT_EQ(FormatDateTime("yyyy/mm/dd hh:mm:ss.zzz", late, {.TimeSeparator = '.'}), "1999/12/31 23.59.58.999");
+}
+
+// The settings' date and time take two masks at once; the second must not push out the first, even when the first
+// is the oldest that the thread keeps.
+TEST(DateTimeText, TheSettingsDateAndTimeWhenTheDateMaskIsTheOldestKept) {
+  const TFormatSettings brazil = {.ShortDateFormat = "dd/mm/yyyy", .LongTimeFormat = "hh:nn:ss.zzz"};
+  const auto value = EncodeDateTime(2020, 3, 5, 13, 4, 9, 7);
+  std::thread([&] {
+    EXPECT_EQ(FormatDateTime("dd/mm/yyyy", value, brazil), "05/03/2020");
+    for (int i = 1; i < 16; ++i) {
+      const std::string mask = "hh'h" + std::to_string(i) + "'";
+      EXPECT_EQ(FormatDateTime(mask, value, brazil), "13h" + std::to_string(i));
+    }
+    EXPECT_EQ(DateTimeToStr(value, brazil), "05/03/2020 13:04:09.007");
+    EXPECT_EQ(DateTimeToStr(value, brazil), "05/03/2020 13:04:09.007");
+  }).join();
+}
+
+// A thread's own objects may format dates as they are destroyed at its end, after what the formatting kept for the
+// thread is gone: a host's per-thread objects, or exit handlers that call in.
+TEST(DateTimeText, FormatsAtTheEndOfAThreadAfterWhatItKeptIsGone) {
+  struct TAtThreadEnd {
+    std::string* Text = nullptr;
+    ~TAtThreadEnd() {
+      if (Text) *Text = FormatDateTime("yyyy/mm/dd hh:nn:ss.zzz", EncodeDateTime(2020, 3, 5, 13, 4, 9, 7));
+    }
+  };
+  std::string text;
+  std::thread([&] {
+    // Made before the thread formats a date, so destroyed after what the formatting keeps.
+    thread_local TAtThreadEnd atEnd;
+    atEnd.Text = &text;
+    // As many masks as it keeps, so that the next one takes the place of the first.
+    for (int i = 0; i < 16; ++i) {
+      const std::string mask = "dd/mm/yyyy hh:nn:ss '" + std::to_string(i) + "'";
+      EXPECT_EQ(FormatDateTime(mask, At(2020, 3, 5)), "05/03/2020 00:00:00 " + std::to_string(i));
+    }
+  }).join();
+  EXPECT_EQ(text, "2020/03/05 13:04:09.007");
 }
 
 TEST(DateTimeText, Parsing) {
