@@ -114,6 +114,9 @@ TEST(DateTimeText, AMaskGivesTheSameTextEveryTimeItIsUsed) {
       {"dd/mm", "05/03"},
       {"ss.zz", "09.07"},
       {"", "03/05/2020 13:04:09"},
+      // As many fields between separators as a text written in place can take, and one more.
+      {"d/d/d/d/d/d/d/d/d/d", "5/5/5/5/5/5/5/5/5/5"},
+      {"d/d/d/d/d/d/d/d/d/d/d", "5/5/5/5/5/5/5/5/5/5/5"},
   };
   for (int round = 0; round < 3; ++round) {
     for (const auto& [mask, text] : cases) EXPECT_EQ(FormatDateTime(mask, value), text) << mask;
