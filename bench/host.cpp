@@ -431,8 +431,8 @@ class TBench {
     return end - half;
   }
 
-  // A long command before (the closed orders take minutes) may have outlasted the market-data connection's patience,
-  // so the stream waits until the library follows PETR4 again.
+  // Should the market-data connection have been made again since the last stage, the stream waits until the library
+  // follows PETR4 on the new one: what the server writes before that is lost.
   void Stream(std::size_t count, double rate) {
     m_Server.Must("wait PETR4");
     m_Server.Must(fmt::format("stream PETR4 {} {}", count, rate));

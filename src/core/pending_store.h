@@ -40,7 +40,7 @@ class TPendingStore : public TMessageHandlerBase {
   void SendPart(const Key& key, Part&& part, Merge&& merge, Make&& make) {
     std::unique_lock lock(m_csMutex);
     if (const auto found = m_dctItems.find(key); found != m_dctItems.end()) return merge(found->second, part);
-    m_qOrder.push_back(&*m_dctItems.emplace(key, make(std::move(part))).first);
+    m_qOrder.push_back(&*m_dctItems.emplace(key, make(std::forward<Part>(part))).first);
     FinishSend(lock, m_qOrder.size() == 1, "TPendingStore.Send: Failed | ");
   }
 
