@@ -52,6 +52,24 @@ TEST(Marshalling, Dates) {
   EXPECT_FALSE(IsWithinHistoryLimit(EncodeDateTime(2024, 2, 29, 23, 59, 59, 0)));
 }
 
+TEST(Marshalling, DatesWriteEachNumberToItsWidth) {
+  const struct {
+    TDateTime dtValue;
+    std::string_view expected;
+  } cases[] = {
+      {EncodeDateTime(1, 1, 1, 0, 0, 0, 0), "01/01/0001 00:00:00.000"},
+      {EncodeDateTime(2024, 11, 9, 10, 40, 3, 7), "09/11/2024 10:40:03.007"},
+      {EncodeDateTime(2025, 12, 31, 23, 0, 59, 90), "31/12/2025 23:00:59.090"},
+      {EncodeDateTime(9999, 12, 31, 23, 59, 59, 999), "31/12/9999 23:59:59.999"},
+      {0.5, "30/12/1899 12:00:00.000"},
+      // The day after 31/12/9999: a year of five digits is written whole.
+      {2'958'466.0, "01/01/10000 00:00:00.000"},
+  };
+  for (const auto& [dtValue, expected] : cases) {
+    EXPECT_EQ(FormatConnectorDateTime(dtValue), expected) << expected;
+  }
+}
+
 TEST(Marshalling, DatesFollowTheSeparatorsOfTheFormatSettings) {
   const TFormatSettings saved = FormatSettings();
   TFormatSettings settings;
