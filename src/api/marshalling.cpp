@@ -30,45 +30,61 @@ namespace {
 
 // At least `width` digits, as a date mask writes its numbers: written backwards from `end`, whose new start it returns.
 // The parts of a date are never negative.
-char* PutNumber(char* end, int number, int width) {
+template <class Char>
+Char* PutNumber(Char* end, int number, int width) {
   auto value = static_cast<unsigned>(std::max(number, 0));
   do {
-    *--end = static_cast<char>('0' + value % 10);
+    *--end = static_cast<Char>('0' + value % 10);
     value /= 10;
     --width;
   } while (value != 0 || width > 0);
   return end;
 }
 
-}  // namespace
-
-// The mask "dd/mm/yyyy hh:nn:ss.zzz", written out: every order, offer and signal callback takes a few of these. Its
-// "/" and ":" are the separators of the format settings; a NUL separator stands for none. Written from the end, in
-// place.
-std::string FormatConnectorDateTime(TDateTime value) {
-  const TFormatSettings& settings = FormatSettings();
+// The mask "dd/mm/yyyy hh:nn:ss.zzz", written backwards in place. Its "/" and ":" are the separators of the format
+// settings; a NUL separator stands for none.
+template <class Char>
+std::basic_string<Char> WriteConnectorDateTime(TDateTime value, char dateSeparator, char timeSeparator) {
   const auto [year, month, day] = DecodeDate(value);
   const auto [hour, minute, second, millisecond] = DecodeTime(value);
-  std::array<char, 48> buffer;
-  char* const end = buffer.data() + buffer.size();
-  char* start = end;
+  std::array<Char, 48> buffer;
+  Char* const end = buffer.data() + buffer.size();
+  Char* start = end;
   const auto separate = [&](char separator) {
-    if (separator) *--start = separator;
+    if (separator) *--start = static_cast<Char>(separator);
   };
   start = PutNumber(start, millisecond, 3);
   *--start = '.';
   start = PutNumber(start, second, 2);
-  separate(settings.TimeSeparator);
+  separate(timeSeparator);
   start = PutNumber(start, minute, 2);
-  separate(settings.TimeSeparator);
+  separate(timeSeparator);
   start = PutNumber(start, hour, 2);
   *--start = ' ';
   start = PutNumber(start, year, 4);
-  separate(settings.DateSeparator);
+  separate(dateSeparator);
   start = PutNumber(start, month, 2);
-  separate(settings.DateSeparator);
+  separate(dateSeparator);
   start = PutNumber(start, day, 2);
   return {start, end};
+}
+
+constexpr bool IsAscii(char character) { return static_cast<unsigned char>(character) < 0x80; }
+
+}  // namespace
+
+// Every order, offer and signal callback takes a few of these.
+std::string FormatConnectorDateTime(TDateTime value) {
+  const TFormatSettings& settings = FormatSettings();
+  return WriteConnectorDateTime<char>(value, settings.DateSeparator, settings.TimeSeparator);
+}
+
+std::u16string FormatConnectorDateTimeUtf16(TDateTime value) {
+  const TFormatSettings& settings = FormatSettings();
+  if (!IsAscii(settings.DateSeparator) || !IsAscii(settings.TimeSeparator)) {
+    return Utf8ToUtf16(FormatConnectorDateTime(value));
+  }
+  return WriteConnectorDateTime<char16_t>(value, settings.DateSeparator, settings.TimeSeparator);
 }
 
 TSystemTime DateTimeToSystemTime(TDateTime value) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/encodings.h"
 #include "platform/format_settings.h"
 #include "support/test_clock.h"
 
@@ -67,6 +68,7 @@ TEST(Marshalling, DatesWriteEachNumberToItsWidth) {
   };
   for (const auto& [dtValue, expected] : cases) {
     EXPECT_EQ(FormatConnectorDateTime(dtValue), expected) << expected;
+    EXPECT_EQ(FormatConnectorDateTimeUtf16(dtValue), std::u16string(expected.begin(), expected.end())) << expected;
   }
 }
 
@@ -77,6 +79,13 @@ TEST(Marshalling, DatesFollowTheSeparatorsOfTheFormatSettings) {
   settings.TimeSeparator = '\0';  // none
   SetFormatSettings(settings);
   EXPECT_EQ(FormatConnectorDateTime(EncodeDateTime(2024, 3, 31, 9, 5, 7, 42)), "31-03-2024 090507.042");
+  EXPECT_EQ(FormatConnectorDateTimeUtf16(EncodeDateTime(2024, 3, 31, 9, 5, 7, 42)), u"31-03-2024 090507.042");
+
+  // A separator outside ASCII is one byte of the settings, and reaches the host as that text does.
+  settings.TimeSeparator = '\xB7';
+  SetFormatSettings(settings);
+  const TDateTime dtValue = EncodeDateTime(2024, 3, 31, 9, 5, 7, 42);
+  EXPECT_EQ(FormatConnectorDateTimeUtf16(dtValue), Utf8ToUtf16(FormatConnectorDateTime(dtValue)));
   SetFormatSettings(saved);
 }
 
