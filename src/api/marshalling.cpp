@@ -1,6 +1,5 @@
 #include "api/marshalling.h"
 
-
 #include <algorithm>
 #include <array>
 

@@ -207,9 +207,10 @@ std::string TKrovanProtocolDecoder::DescribeOrder(const KrovanOrderRec& order) c
   const TDateTime dtServer = m_Parent.GetServerDateTime();
   // Each report that arrives is described: its text is parsed at compile time.
   return fmt::format(
-      FMT_COMPILE("BrokerID={} Conta={} SubConta={} ClOrdID={} MessageID={} VelmarID={} Status={} Origin={} Creation={} "
-      "LastUpdate={} Close={} Qtd={} CumQtd={} LeavesQtd={} Price={} AvgPrice={} Brokerage={} Source={} AssetID={} "
-      "ServerDate={} ExchangeDate={} Route={} TimeStamp={}"),
+      FMT_COMPILE(
+          "BrokerID={} Conta={} SubConta={} ClOrdID={} MessageID={} VelmarID={} Status={} Origin={} Creation={} "
+          "LastUpdate={} Close={} Qtd={} CumQtd={} LeavesQtd={} Price={} AvgPrice={} Brokerage={} Source={} AssetID={} "
+          "ServerDate={} ExchangeDate={} Route={} TimeStamp={}"),
       order.nBrokerID, order.strAccountID, order.strSubAccountID, order.strClOrdID, order.nMessageID, order.nVelmarID,
       ToString(order.Status), OrderOriginToString(order.ostOrigin), DateTimeMsToLogStr(order.dtCreationDate),
       DateTimeMsToLogStr(order.dtLastUpdate), DateTimeMsToLogStr(order.dtCloseDate), order.nQtd, order.nCumQtd,
