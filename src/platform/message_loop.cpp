@@ -426,8 +426,10 @@ void TMessageLoop::Poll(std::unique_lock<std::mutex>& lock, bool wait) {
   m_nEntriesBeforePoll = m_qEntries.size();
 }
 
-// Returns whether something was queued meanwhile. A loop with sockets to watch does not spin: it would see their
-// data late. Nor does one whose next timer falls within the spin.
+// Returns whether it spun. The lock was let go meanwhile, so the caller looks at its timers and its queue afresh: a
+// message that came during the spin may have come after a timer fell due, and must not be handed out before that
+// timer is queued. A loop with sockets to watch does not spin: it would see their data late. Nor does one whose next
+// timer falls within the spin.
 bool TMessageLoop::SpinForEntries(std::unique_lock<std::mutex>& lock) {
   if (!m_bBusy || !m_lstWatches.empty()) return false;
   m_bBusy = false;
@@ -444,7 +446,7 @@ bool TMessageLoop::SpinForEntries(std::unique_lock<std::mutex>& lock) {
   lock.lock();
   // Spun until something came: still busy.
   m_bBusy = queued;
-  return queued;
+  return true;
 }
 
 void TMessageLoop::Dispatch(TMessage& message) {

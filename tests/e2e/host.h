@@ -169,6 +169,17 @@ class THost {
     return m_Recorded.wait_for(lock, std::chrono::seconds(30), [&] { return Matching(start).size() >= count; });
   }
 
+  // True once the condition holds, looked at again after each further call of that name; false when 30 seconds pass
+  // without such a call, or 100,000 such calls, and it still does not hold.
+  [[nodiscard]] bool WaitUntil(const std::function<bool()>& condition, std::string_view start) const {
+    const std::size_t first = Count(start) + 1;
+    for (std::size_t calls = first; calls < first + 100'000; ++calls) {
+      if (condition()) return true;
+      if (!WaitFor(start, calls)) break;
+    }
+    return condition();
+  }
+
   void Forget() {
     const std::scoped_lock lock(m_Lock);
     m_lstCalls.clear();

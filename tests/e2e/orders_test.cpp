@@ -68,13 +68,8 @@ class Orders : public testing::Test {
     return out.OrderStatus;
   }
 
-  // Waits, one callback of that name at a time, until the condition holds.
   bool WaitUntil(const std::function<bool()>& condition, std::string_view callback = "order") const {
-    for (std::size_t calls = m_Host.Count(callback) + 1; calls < 100; ++calls) {
-      if (condition()) return true;
-      if (!m_Host.WaitFor(callback, calls)) return condition();
-    }
-    return condition();
+    return m_Host.WaitUntil(condition, callback);
   }
 
   // The server's order as the host's callback named it, once the library knows its client order id.

@@ -63,13 +63,8 @@ class PositionActions : public testing::Test {
     return false;
   }
 
-  // True once the condition holds, looked at after each further call of that name.
   bool WaitUntil(const std::function<bool()>& condition, std::string_view callback = "order") const {
-    for (std::size_t calls = m_Host.Count(callback) + 1; calls < 100; ++calls) {
-      if (condition()) return true;
-      if (!m_Host.WaitFor(callback, calls)) return condition();
-    }
-    return condition();
+    return m_Host.WaitUntil(condition, callback);
   }
 
   static inline const std::u16string c_Account = Wide(kAccountID);

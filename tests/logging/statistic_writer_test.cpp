@@ -64,7 +64,10 @@ class StatisticWriter : public testing::Test {
     Pass(290s);
     EXPECT_EQ(m_Server.Requests().size(), seen);
     m_Clock.Advance(10s);
-    EXPECT_TRUE(test::WaitUntil([&] { return m_Server.Requests().size() > seen && !m_Writer->IsPosting(); }));
+    if (!test::WaitUntil([&] { return m_Server.Requests().size() > seen && !m_Writer->IsPosting(); })) {
+      ADD_FAILURE() << "No post was answered; the log:\n" << m_Log.Text();
+      return {};
+    }
     return m_Server.Requests().back().strBody;
   }
 

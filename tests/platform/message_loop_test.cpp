@@ -207,6 +207,25 @@ TEST(LoopTimer, TwoMinutesPassAtOnceOnASleepingThreadAndMissedTicksCountAsOne) {
   EXPECT_EQ(ticks, 2);
 }
 
+// A message is handed out only once the loop has looked at its timers since the message came, so a tick that was due
+// then is queued before the message is handled, and ahead of anything that its handling leads to. A loop that was woken
+// soon after it slept spins, its lock let go, before it sleeps again; what comes during the spin must not skip that
+// look. Many rounds, since each gives the post only a moment to land in a spin.
+TEST(LoopTimer, ATickThatWasDueWhenAMessageCameIsQueuedBeforeTheMessageIsHandled) {
+  TTestClock clock;
+  std::atomic<int> ticks = 0;
+  const TLoopThread thread;
+  TLoopTimer timer([&] { ++ticks; });
+  thread.Run([&] { timer.Start(10); });
+  int late = 0;
+  for (int round = 1; round <= 25'000; ++round) {
+    clock.Advance(10ms);
+    Settle(thread.ThreadID());
+    late += ticks != round;
+  }
+  EXPECT_EQ(late, 0);
+}
+
 TEST(LoopTimer, FiresInRealTime) {
   TEvent fired;
   const TLoopThread thread;

@@ -78,14 +78,8 @@ class TTradingHost : public testing::Test {
     return PetrLimitOrder(Account(), m_strPassword.c_str(), side, price, quantity);
   }
 
-  // Polls the library once a callback of that name arrives, giving up after 30 seconds without one.
   bool WaitUntil(const std::function<bool()>& condition, std::string_view callback = "order") const {
-    const std::size_t first = m_Host.Count(callback) + 1;
-    for (std::size_t calls = first; calls < first + 100000; ++calls) {
-      if (condition()) return true;
-      if (!m_Host.WaitFor(callback, calls)) break;
-    }
-    return condition();
+    return m_Host.WaitUntil(condition, callback);
   }
 
   const std::uint32_t m_nSeed = FaultSeed();
