@@ -181,7 +181,7 @@ void TConnectorCallbackManager::InvokeOfferBookCallback(const BookOfferUpdateSig
   const auto callback = m_Callbacks.m_OfferBookCallback.load();
   if (!KeepArrays(callback, a_Arrays.Sell.pV1, a_Arrays.Buy.pV1)) return;
   const auto& signal = a_OfferBook;
-  const auto date = Utf8ToUtf16(FormatConnectorDateTime(signal.dtDate));
+  const auto date = FormatConnectorDateTimeUtf16(signal.dtDate);
   CallHost("TConnectorCallbackManager.InvokeOfferBookCallback", [&] {
     callback(a_Asset.IDRec(), Ord(signal.Action), signal.nPosition, Ord(signal.Side),
              static_cast<std::int32_t>(signal.nQtd), static_cast<std::int32_t>(signal.nAgent), signal.nOfferID,
@@ -196,7 +196,7 @@ void TConnectorCallbackManager::InvokeOfferBookCallbackV2(const BookOfferUpdateS
   const auto callback = m_Callbacks.m_OfferBookCallbackV2.load();
   if (!KeepArrays(callback, a_Arrays.Sell.pV2, a_Arrays.Buy.pV2)) return;
   const auto& signal = a_OfferBook;
-  const auto date = Utf8ToUtf16(FormatConnectorDateTime(signal.dtDate));
+  const auto date = FormatConnectorDateTimeUtf16(signal.dtDate);
   CallHost("TConnectorCallbackManager.InvokeOfferBookCallbackV2", [&] {
     callback(a_Asset.IDRec(), Ord(signal.Action), signal.nPosition, Ord(signal.Side), signal.nQtd,
              static_cast<std::int32_t>(signal.nAgent), signal.nOfferID, signal.dPrice, CharFlag(signal.bHasPrice),

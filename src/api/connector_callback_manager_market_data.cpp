@@ -19,7 +19,7 @@ constexpr std::uint32_t c_nFlagLast = VELMAR_ITEM_IS_LAST;
 constexpr double c_dNoMultiplier = -9999.0;
 
 // Built only for a callback that is set.
-std::u16string DateText(TDateTime value) { return Utf8ToUtf16(FormatConnectorDateTime(value)); }
+std::u16string DateText(TDateTime value) { return FormatConnectorDateTimeUtf16(value); }
 
 char16_t CharFlag(bool value) { return value ? 1 : 0; }
 

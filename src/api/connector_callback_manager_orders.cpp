@@ -19,7 +19,7 @@ namespace {
 // Counts and sides go to the host as 32-bit integers, which keep the low half of a wider value.
 std::int32_t Low32(std::int64_t value) { return static_cast<std::int32_t>(value); }
 
-std::u16string DateText(TDateTime value) { return Utf8ToUtf16(FormatConnectorDateTime(value)); }
+std::u16string DateText(TDateTime value) { return FormatConnectorDateTimeUtf16(value); }
 
 // The holder of an account that the routing manager knows, else empty.
 std::string HolderOf(std::int32_t nBrokerID, const std::string& strAccountID) {

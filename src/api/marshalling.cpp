@@ -1,7 +1,5 @@
 #include "api/marshalling.h"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <array>
 
@@ -29,42 +27,63 @@ TAssetIdentifierIn AssetIdentifierToAssetIdentifierIn(const TAssetIdentifier& as
 
 namespace {
 
-// At least `width` digits, as a date mask writes its numbers.
-void AppendNumber(std::string& text, int number, std::size_t width) {
-  const fmt::format_int digits(number);
-  text.append(width - std::min(width, digits.size()), '0').append(digits.data(), digits.size());
+// At least `width` digits, as a date mask writes its numbers: written backwards from `end`, whose new start it returns.
+// The parts of a date are never negative.
+template <class Char>
+Char* PutNumber(Char* end, int number, int width) {
+  auto value = static_cast<unsigned>(std::max(number, 0));
+  do {
+    *--end = static_cast<Char>('0' + value % 10);
+    value /= 10;
+    --width;
+  } while (value != 0 || width > 0);
+  return end;
 }
 
-struct TMaskField {
-  int nNumber;
-  std::size_t nWidth;
-};
-
-// "dd/mm/yyyy" or "hh:nn:ss": three numbers with the separator between them. A NUL separator of the settings stands
-// for none.
-void AppendFields(std::string& text, const std::array<TMaskField, 3>& fields, char separator) {
-  for (std::size_t index = 0; index < fields.size(); ++index) {
-    if (index > 0 && separator) text += separator;
-    AppendNumber(text, fields[index].nNumber, fields[index].nWidth);
-  }
+// The mask "dd/mm/yyyy hh:nn:ss.zzz", written backwards in place. Its "/" and ":" are the separators of the format
+// settings; a NUL separator stands for none.
+template <class Char>
+std::basic_string<Char> WriteConnectorDateTime(TDateTime value, char dateSeparator, char timeSeparator) {
+  const auto [year, month, day] = DecodeDate(value);
+  const auto [hour, minute, second, millisecond] = DecodeTime(value);
+  std::array<Char, 48> buffer;
+  Char* const end = buffer.data() + buffer.size();
+  Char* start = end;
+  const auto separate = [&](char separator) {
+    if (separator) *--start = static_cast<Char>(separator);
+  };
+  start = PutNumber(start, millisecond, 3);
+  *--start = '.';
+  start = PutNumber(start, second, 2);
+  separate(timeSeparator);
+  start = PutNumber(start, minute, 2);
+  separate(timeSeparator);
+  start = PutNumber(start, hour, 2);
+  *--start = ' ';
+  start = PutNumber(start, year, 4);
+  separate(dateSeparator);
+  start = PutNumber(start, month, 2);
+  separate(dateSeparator);
+  start = PutNumber(start, day, 2);
+  return {start, end};
 }
+
+constexpr bool IsAscii(char character) { return static_cast<unsigned char>(character) < 0x80; }
 
 }  // namespace
 
-// The mask "dd/mm/yyyy hh:nn:ss.zzz", written out: every order, offer and signal callback takes a few of these. Its
-// "/" and ":" are the separators of the format settings.
+// Every order, offer and signal callback takes a few of these.
 std::string FormatConnectorDateTime(TDateTime value) {
   const TFormatSettings& settings = FormatSettings();
-  const auto [year, month, day] = DecodeDate(value);
-  const auto [hour, minute, second, millisecond] = DecodeTime(value);
-  std::string text;
-  text.reserve(23);
-  AppendFields(text, {{{day, 2}, {month, 2}, {year, 4}}}, settings.DateSeparator);
-  text += ' ';
-  AppendFields(text, {{{hour, 2}, {minute, 2}, {second, 2}}}, settings.TimeSeparator);
-  text += '.';
-  AppendNumber(text, millisecond, 3);
-  return text;
+  return WriteConnectorDateTime<char>(value, settings.DateSeparator, settings.TimeSeparator);
+}
+
+std::u16string FormatConnectorDateTimeUtf16(TDateTime value) {
+  const TFormatSettings& settings = FormatSettings();
+  if (!IsAscii(settings.DateSeparator) || !IsAscii(settings.TimeSeparator)) {
+    return Utf8ToUtf16(FormatConnectorDateTime(value));
+  }
+  return WriteConnectorDateTime<char16_t>(value, settings.DateSeparator, settings.TimeSeparator);
 }
 
 TSystemTime DateTimeToSystemTime(TDateTime value) {

@@ -21,6 +21,8 @@ TAssetIdentifier ConnectorAssetIdentifierToAssetIdentifier(const TConnectorAsset
 TAssetIdentifierIn AssetIdentifierToAssetIdentifierIn(const TAssetIdentifier& asset);
 
 std::string FormatConnectorDateTime(TDateTime value);
+// The same in UTF-16, as the callbacks take it.
+std::u16string FormatConnectorDateTimeUtf16(TDateTime value);
 TSystemTime DateTimeToSystemTime(TDateTime value);
 // All fields zero is the date-time 0; none when the fields name no date and time.
 std::optional<TDateTime> SystemTimeToDateTime(const TSystemTime& value);

@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -39,8 +40,17 @@ void Deliver(TLogFile file, const BuildLine& buildLine) noexcept {
       [](const std::string& error) { ReportSilentError(nullptr, "TEventWriter.WriteMsg : ERROR=" + error); });
 }
 
+// "#Family#Category", padded with spaces to the tag's width. Names are ASCII, where a character is a column; anything
+// else is measured by the formatter.
 std::string PaddedTag(std::string_view family, std::string_view category) {
-  return fmt::format("{:<{}}", fmt::format("#{}#{}", family, category), c_nTagWidth);
+  std::string tag;
+  tag.reserve(std::max(c_nTagWidth, family.size() + category.size() + 2));
+  tag.append(1, '#').append(family).append(1, '#').append(category);
+  if (!std::ranges::all_of(tag, [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    return fmt::format("{:<{}}", tag, c_nTagWidth);
+  }
+  if (tag.size() < c_nTagWidth) tag.append(c_nTagWidth - tag.size(), ' ');
+  return tag;
 }
 
 std::string ConnectionText(int connection) {
@@ -66,7 +76,10 @@ std::string ServerTag(std::string_view family, BrivantoServiceType kind, int con
 
 std::string TimeSuffix(std::int64_t ns, std::string_view unit, std::string_view slowMark) {
   if (ns == 0) return "";
-  return fmt::format(" Time={}{}{}", MicrosecondsToLogText(ns), unit, ns > c_nSlowSampleNs ? slowMark : "");
+  std::string suffix = " Time=";
+  suffix.append(MicrosecondsToLogText(ns)).append(unit);
+  if (ns > c_nSlowSampleNs) suffix.append(slowMark);
+  return suffix;
 }
 
 }  // namespace
@@ -120,8 +133,11 @@ void AppendLogPerformance(std::string_view text, PerformanceLogType area, std::i
     const char* slowMark = options.bAggregated ? " (AGGREGATED)" : options.bExceeded ? " (EXCEEDED)" : "";
     const char* bar = ns == 0 || text.ends_with(" |") ? "" : " |";
     const std::string_view firstLine = text.substr(0, text.find("\r\n"));
-    return fmt::format("{}{}{}{}{}", PaddedTag("Per", CategoryOf(area, options.nConnection)), firstLine, bar,
-                       TimeSuffix(ns, " (us)", slowMark), text.substr(firstLine.size()));
+    return PaddedTag("Per", CategoryOf(area, options.nConnection))
+        .append(firstLine)
+        .append(bar)
+        .append(TimeSuffix(ns, " (us)", slowMark))
+        .append(text.substr(firstLine.size()));
   });
 }
 

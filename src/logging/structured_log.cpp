@@ -2,6 +2,8 @@
 
 #include <fmt/core.h>
 
+#include <iterator>
+
 #include "core/guarded.h"
 #include "logging/log_sink.h"
 #include "logging/silent_error.h"
@@ -82,6 +84,12 @@ std::string TFmtBlock::ToString() const {
 TFmtBlock operator+(TFmtBlock a, const TFmtBlock& b) {
   a.strFmtText += b.strFmtText;
   a.arArgs.insert(a.arArgs.end(), b.arArgs.begin(), b.arArgs.end());
+  return a;
+}
+
+TFmtBlock operator+(TFmtBlock a, TFmtBlock&& b) {
+  a.strFmtText += b.strFmtText;
+  a.arArgs.insert(a.arArgs.end(), std::make_move_iterator(b.arArgs.begin()), std::make_move_iterator(b.arArgs.end()));
   return a;
 }
 

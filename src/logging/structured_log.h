@@ -51,6 +51,8 @@ struct TFmtBlock {
 };
 
 TFmtBlock operator+(TFmtBlock a, const TFmtBlock& b);
+// The same, taking over the texts of a block that is not kept.
+TFmtBlock operator+(TFmtBlock a, TFmtBlock&& b);
 
 // Ask before building a costly block.
 bool IsStructuredLogOpen() noexcept;

@@ -331,14 +331,14 @@ class TCompiledMasks {
     std::optional<TCompiledMask> Compiled;
   };
 
-  // An empty mask never compiles, so an entry not yet used answers rightly for it too. A thread uses a few masks
-  // over and over; one that used more than these in turn would compile each time.
   const TCompiledMask* Found(std::size_t place) {
     m_nLastFound = place;
     const TEntry& entry = m_arEntries[place];
     return entry.Compiled ? &*entry.Compiled : nullptr;
   }
 
+  // An empty mask never compiles, so an entry not yet used answers rightly for it too. A thread uses a few masks
+  // over and over; one that used more than these in turn would compile each time.
   std::array<TEntry, 16> m_arEntries{};
   std::size_t m_nNext = 0;
   std::size_t m_nLastFound = m_arEntries.size();  // none yet

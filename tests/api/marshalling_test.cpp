@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/encodings.h"
 #include "platform/format_settings.h"
 #include "support/test_clock.h"
 
@@ -52,6 +53,25 @@ TEST(Marshalling, Dates) {
   EXPECT_FALSE(IsWithinHistoryLimit(EncodeDateTime(2024, 2, 29, 23, 59, 59, 0)));
 }
 
+TEST(Marshalling, DatesWriteEachNumberToItsWidth) {
+  const struct {
+    TDateTime dtValue;
+    std::string_view expected;
+  } cases[] = {
+      {EncodeDateTime(1, 1, 1, 0, 0, 0, 0), "01/01/0001 00:00:00.000"},
+      {EncodeDateTime(2024, 11, 9, 10, 40, 3, 7), "09/11/2024 10:40:03.007"},
+      {EncodeDateTime(2025, 12, 31, 23, 0, 59, 90), "31/12/2025 23:00:59.090"},
+      {EncodeDateTime(9999, 12, 31, 23, 59, 59, 999), "31/12/9999 23:59:59.999"},
+      {0.5, "30/12/1899 12:00:00.000"},
+      // The day after 31/12/9999: a year of five digits is written whole.
+      {2'958'466.0, "01/01/10000 00:00:00.000"},
+  };
+  for (const auto& [dtValue, expected] : cases) {
+    EXPECT_EQ(FormatConnectorDateTime(dtValue), expected) << expected;
+    EXPECT_EQ(FormatConnectorDateTimeUtf16(dtValue), std::u16string(expected.begin(), expected.end())) << expected;
+  }
+}
+
 TEST(Marshalling, DatesFollowTheSeparatorsOfTheFormatSettings) {
   const TFormatSettings saved = FormatSettings();
   TFormatSettings settings;
@@ -59,6 +79,13 @@ TEST(Marshalling, DatesFollowTheSeparatorsOfTheFormatSettings) {
   settings.TimeSeparator = '\0';  // none
   SetFormatSettings(settings);
   EXPECT_EQ(FormatConnectorDateTime(EncodeDateTime(2024, 3, 31, 9, 5, 7, 42)), "31-03-2024 090507.042");
+  EXPECT_EQ(FormatConnectorDateTimeUtf16(EncodeDateTime(2024, 3, 31, 9, 5, 7, 42)), u"31-03-2024 090507.042");
+
+  // A separator outside ASCII is one byte of the settings, and reaches the host as that text does.
+  settings.TimeSeparator = '\xB7';
+  SetFormatSettings(settings);
+  const TDateTime dtValue = EncodeDateTime(2024, 3, 31, 9, 5, 7, 42);
+  EXPECT_EQ(FormatConnectorDateTimeUtf16(dtValue), Utf8ToUtf16(FormatConnectorDateTime(dtValue)));
   SetFormatSettings(saved);
 }
 

@@ -106,6 +106,16 @@ TEST_F(StructuredLog, TextsCanBeRebuiltAlsoAfterAReopening) {
   EXPECT_EQ(Split(ReadFileText(Path("Fmt")), "Order %s of %s at %s").size(), 3U) << "stored once per opening";
 }
 
+TEST(StructuredLogBlock, JoiningTakesOverABlockThatIsNotKeptAndLeavesAKeptOneWhole) {
+  const TFmtBlock kept("of %s", {std::string("a ticker too long for the string's own storage")});
+  TFmtBlock joined = TFmtBlock("Order %d ", {7}) + kept;
+  joined = joined + TFmtBlock(" at %s by %d", {std::string("a price written out at more length than that"), 3});
+  EXPECT_EQ(joined.ToString(),
+            "Order 7 of a ticker too long for the string's own storage at a price written out at more length than "
+            "that by 3");
+  EXPECT_EQ(kept.ToString(), "of a ticker too long for the string's own storage");
+}
+
 TEST_F(StructuredLog, AnEntryRecordsWhoCalledAndWhen) {
   InitializeLogs();
   m_Clock.Advance(6h);

@@ -125,7 +125,12 @@ TAssetIdentifier TAssetIdentifier::FromFileName(std::string_view fileName) {
 
 std::string TAssetIdentifier::ToString() const {
   if (!UsesExchange()) return LimitedTicker(strTicker);
-  return fmt::format("{}_{}_{}", LimitedTicker(strTicker), BolsaToStr(nBolsa), Ord(ftFeed));
+  // "TICKER_B_1", put together directly: order reports and positions name their asset in several log lines each.
+  std::string text = LimitedTicker(strTicker);
+  const fmt::format_int feed(Ord(ftFeed));
+  text.reserve(text.size() + 6 + feed.size());
+  text.append(1, '_').append(BolsaToStr(nBolsa)).append(1, '_').append(feed.data(), feed.size());
+  return text;
 }
 
 std::string TAssetIdentifier::ToNiceName() const { return strTicker + ' ' + BolsaToStr(nBolsa); }

@@ -48,8 +48,11 @@ void TakeOpenPosition(AccOpenPositionRec& stored, const AccountOpenPositionRec& 
   stored.nBorrowQtd = record.nBorrowQtd;
 }
 
+// "AccPosRec=(Side=%s Qtd=%d AvgPrice=%f)", put together directly: each open position names three of these.
 std::string TAccPosRec::ToString() const {
-  return Format("AccPosRec=(Side=%s Qtd=%d AvgPrice=%f)", velmar::ToString(Side), nQtd, dAvgPrice);
+  std::string text = "AccPosRec=(Side=";
+  text.append(velmar::ToString(Side)).append(" Qtd=").append(std::to_string(nQtd)).append(" AvgPrice=");
+  return text.append(FloatToStrF(dAvgPrice, TFloatFormat::ffFixed, 18, 2, FormatSettings())).append(")");
 }
 
 TFmtBlock AccountOpenPositionRec::ToFmtBlock() const {

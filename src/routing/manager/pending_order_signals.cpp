@@ -3,6 +3,9 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
+#include <charconv>
+#include <string>
 #include <utility>
 
 #include "core/guarded.h"
@@ -38,14 +41,42 @@ bool IsStale(const KrovanOrderRec& waiting, const KrovanOrderRec& newer) {
   return newer.nEventID < waiting.nEventID && newer.dtLastUpdate < waiting.dtLastUpdate;
 }
 
+template <class TNumber>
+void AppendDecimal(std::string& text, TNumber number) {
+  std::array<char, 24> digits;
+  const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), number).ptr;
+  text.append(digits.data(), end);
+}
+
 // The index keys of a report: each identifier that it knows, within its account. Lengths keep texts apart.
 template <class Visit>
 void ForEachReportKey(const KrovanOrderRec& order, Visit&& visit) {
-  const std::string account = fmt::format("{}|{}:{}|{}:{}|", order.nBrokerID, order.strAccountID.size(),
-                                          order.strAccountID, order.strSubAccountID.size(), order.strSubAccountID);
-  if (!order.strClOrdID.empty()) visit(account + "c" + order.strClOrdID);
-  if (Known(order.nVelmarID)) visit(fmt::format("{}v{}", account, order.nVelmarID));
-  if (Known(order.nMessageID)) visit(fmt::format("{}m{}", account, order.nMessageID));
+  // One text for all keys: the account's part once, then each identifier in its place.
+  std::string key;
+  key.reserve(64 + order.strAccountID.size() + order.strSubAccountID.size() + order.strClOrdID.size());
+  AppendDecimal(key, order.nBrokerID);
+  key += '|';
+  AppendDecimal(key, order.strAccountID.size());
+  key.append(":").append(order.strAccountID).append("|");
+  AppendDecimal(key, order.strSubAccountID.size());
+  key.append(":").append(order.strSubAccountID).append("|");
+  const std::size_t nAccountSize = key.size();
+  if (!order.strClOrdID.empty()) {
+    key.append("c").append(order.strClOrdID);
+    visit(std::as_const(key));
+  }
+  if (Known(order.nVelmarID)) {
+    key.resize(nAccountSize);
+    key += 'v';
+    AppendDecimal(key, order.nVelmarID);
+    visit(std::as_const(key));
+  }
+  if (Known(order.nMessageID)) {
+    key.resize(nAccountSize);
+    key += 'm';
+    AppendDecimal(key, order.nMessageID);
+    visit(std::as_const(key));
+  }
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 // What comes back about orders: message results, reports, executions, events and checksums.
+#include <fmt/compile.h>
+
 #include "core/log_text.h"
 #include "platform/text.h"
 #include "routing/protocol/decoding_state.h"
@@ -203,10 +205,12 @@ bool TKrovanProtocolDecoder::IsOfToday(const KrovanOrderRec& order) const {
 
 std::string TKrovanProtocolDecoder::DescribeOrder(const KrovanOrderRec& order) const {
   const TDateTime dtServer = m_Parent.GetServerDateTime();
+  // Each report that arrives is described: its text is parsed at compile time.
   return fmt::format(
-      "BrokerID={} Conta={} SubConta={} ClOrdID={} MessageID={} VelmarID={} Status={} Origin={} Creation={} "
-      "LastUpdate={} Close={} Qtd={} CumQtd={} LeavesQtd={} Price={} AvgPrice={} Brokerage={} Source={} AssetID={} "
-      "ServerDate={} ExchangeDate={} Route={} TimeStamp={}",
+      FMT_COMPILE(
+          "BrokerID={} Conta={} SubConta={} ClOrdID={} MessageID={} VelmarID={} Status={} Origin={} Creation={} "
+          "LastUpdate={} Close={} Qtd={} CumQtd={} LeavesQtd={} Price={} AvgPrice={} Brokerage={} Source={} AssetID={} "
+          "ServerDate={} ExchangeDate={} Route={} TimeStamp={}"),
       order.nBrokerID, order.strAccountID, order.strSubAccountID, order.strClOrdID, order.nMessageID, order.nVelmarID,
       ToString(order.Status), OrderOriginToString(order.ostOrigin), DateTimeMsToLogStr(order.dtCreationDate),
       DateTimeMsToLogStr(order.dtLastUpdate), DateTimeMsToLogStr(order.dtCloseDate), order.nQtd, order.nCumQtd,

@@ -5,6 +5,7 @@
 #include "logging/structured_log.h"
 #include "model/routing/broker_records.h"
 #include "model/routing/performance_records.h"
+#include "model/routing/position_records.h"
 #include "model/routing/risk_records.h"
 #include "model/routing/strategy_records.h"
 #include "model/routing/sub_account_records.h"
@@ -33,6 +34,17 @@ TEST(RoutingLogBlocks, FormatsFitTheirArguments) {
                             OperationPerformance, KrovanRiskAccountRec, SubAccountPlanDesc,
                             KrovanSubAccountBrokerageRec>();
   EXPECT_EQ(log.Text(), "");
+}
+
+TEST(RoutingLogBlocks, APositionSideNamesItsSideQuantityAndPrice) {
+  using enum TOrderSide;
+  const std::pair<TAccPosRec, std::string_view> cases[] = {
+      {{bosBuy, 300, 27.5}, "AccPosRec=(Side=Buy Qtd=300 AvgPrice=27.50)"},
+      {{bosSell, 0, 0}, "AccPosRec=(Side=Sell Qtd=0 AvgPrice=0.00)"},
+      {{bosSellShort, 9'000'000'000, 1'234'567.891}, "AccPosRec=(Side=SellShort Qtd=9000000000 AvgPrice=1234567.89)"},
+      {{bosBuy, 1, -3.1}, "AccPosRec=(Side=Buy Qtd=1 AvgPrice=-3.10)"},
+  };
+  for (const auto& [position, expected] : cases) EXPECT_EQ(position.ToString(), expected);
 }
 
 TEST(RoutingLogBlocks, ADailyPositionWithABadDateIsReportedNotThrown) {
