@@ -359,6 +359,9 @@ TEST(OrdersAfterRestart, TheAccountsComeBackAfterASecondLoginInTheSameProcess) {
     if (run == 0) {
       ASSERT_TRUE(host.WaitFor(fmt::format("accountList {} -1", kBrokerID))) << host.Text();
     }
+    // This host follows no position list, so the account's positions, which come after the login, announce the
+    // account on the library's own thread: that one is awaited, so as not to count it with the one asked for below.
+    ASSERT_TRUE(host.WaitFor("account")) << run << host.Text();
     EXPECT_EQ(GetAccountCount(), 1) << run;
     host.Forget();
     ASSERT_EQ(GetAccount(), BV_OK);
