@@ -134,7 +134,21 @@ void TEventWriter::WriteEvent(const TEventMessageRec& event) {
 }
 
 void TEventWriter::WriteLine(std::string_view text, TThreadID thread, TWindowsTick time) {
-  m_File.Append(text, {thread, TimeAtTick(time), m_stmLastServerTime.ProjectToTick(time)});
+  m_File.Append(text, {thread, LocalTimeAt(time), ServerTimeAt(time)});
+}
+
+// TimeAtTick(ticks), by way of milliseconds. A clock outside the calendar, whose fields count as its first day, takes
+// the way of the fields.
+TLocalTime TEventWriter::LocalTimeAt(TWindowsTick ticks) {
+  const std::int64_t now = DateTimeToMilliseconds(Now());
+  if (!IsInCalendar(now)) return TimeAtTick(ticks);
+  return CalendarTimeAt<TLocalTime>(now + (ticks - GetTickCount64()));
+}
+
+// ProjectToTick(ticks), by way of milliseconds; those are 0 outside the calendar, where the fields are all zeros.
+TServerTime TEventWriter::ServerTimeAt(TWindowsTick ticks) const {
+  const std::int64_t milliseconds = m_stmLastServerTime.ProjectToMilliseconds(ticks);
+  return milliseconds != 0 ? CalendarTimeAt<TServerTime>(milliseconds) : m_stmLastServerTime.ProjectToTick(ticks);
 }
 
 TServerTime TEventWriter::ServerNow() const { return m_stmLastServerTime.ProjectToTick(GetTickCount64()); }

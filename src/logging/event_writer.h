@@ -51,6 +51,8 @@ class TEventWriter final : public ILogSink {
   void WriteEvent(const TEventMessageRec& event);
   void WriteLine(std::string_view text, TThreadID thread, TWindowsTick time);
 
+  static TLocalTime LocalTimeAt(TWindowsTick ticks);
+  TServerTime ServerTimeAt(TWindowsTick ticks) const;
   TServerTime ServerNow() const;
   std::string FilePath(const TServerTime& now) const;
   void OpenFile(const TServerTime& now);
