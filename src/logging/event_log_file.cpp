@@ -96,6 +96,18 @@ class TLinePrefix {
 
   // At least `width` digits, with leading zeros.
   void Padded(std::uint16_t value, std::size_t width) {
+    // A calendar time's fields fit their columns; only other values take the long way.
+    if (width == 2 && value < 100) {
+      Char(static_cast<char>('0' + value / 10));
+      Char(static_cast<char>('0' + value % 10));
+      return;
+    }
+    if (width == 3 && value < 1'000) {
+      Char(static_cast<char>('0' + value / 100));
+      Char(static_cast<char>('0' + value / 10 % 10));
+      Char(static_cast<char>('0' + value % 10));
+      return;
+    }
     char digits[5];
     std::size_t count = 0;
     for (unsigned rest = value; count == 0 || rest != 0; rest /= 10)

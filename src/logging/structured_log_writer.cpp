@@ -70,8 +70,8 @@ void TSemiStructuredLogWriter::AppendQueued() {
 void TSemiStructuredLogWriter::DoAppendLog(const TLogRequest& request) {
   if (!m_Files) return;
   try {
-    const TServerTime time = m_stmLastServerTime.ProjectToTick(request.bleEntry.wtTimestamp);
-    m_Files->Append(request.fbFmtBlock, request.bleEntry, time.ToDateTime());
+    const TDateTime time = m_stmLastServerTime.ProjectToDateTime(request.bleEntry.wtTimestamp);
+    m_Files->Append(request.fbFmtBlock, request.bleEntry, time);
   } catch (const std::exception&) {
     // One entry is lost, and the next may well succeed.
   }
