@@ -565,24 +565,49 @@ std::map<std::string, long> SleepsByThread() {
   return sleeps;
 }
 
-// Orders alone, for a profiler: the latencies, the library's processor time of each and the sleeps of each thread.
+// The processor time that each thread of the process has had, in nanoseconds, by thread name.
+std::map<std::string, long> ProcessorTimeByThread() {
+  std::map<std::string, long> times;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::string name;
+    long nanoseconds = 0;
+    std::getline(std::ifstream(task.path() / "comm"), name);
+    if (std::ifstream(task.path() / "schedstat") >> nanoseconds) times[name] += nanoseconds;
+  }
+  return times;
+}
+
+// What each thread gained between two readings, for each order.
+template <class Count>
+std::map<std::string, double> PerOrder(const std::map<std::string, Count>& before,
+                                       const std::map<std::string, Count>& after, std::size_t orders, double unit) {
+  std::map<std::string, double> gains;
+  for (const auto& [name, count] : after) {
+    const auto earlier = before.find(name);
+    const Count more = count - (earlier == before.end() ? 0 : earlier->second);
+    if (more > 0) gains[name] = static_cast<double>(more) * unit / static_cast<double>(orders);
+  }
+  return gains;
+}
+
+// Orders alone, for a profiler: the latencies, the library's processor time of each, and the sleeps and processor
+// time of each thread.
 int Orders(const TSettings& settings, const std::string& outputPath) {
   std::map<std::string, std::optional<double>> figures;
   std::map<std::string, double> sleeps;
+  std::map<std::string, double> times;
   {
     TBench bench(settings);
     bench.LogIn();
     bench.Subscribe();
     bench.OrderLatencies(5);
     bench.CountOrders();
-    const std::map<std::string, long> before = SleepsByThread();
+    const std::map<std::string, long> sleepsBefore = SleepsByThread();
+    const std::map<std::string, long> timesBefore = ProcessorTimeByThread();
     TLibraryTime time;
     const std::vector<double> latencies = bench.OrderLatencies(static_cast<int>(settings.nOrders), &time);
-    for (const auto& [name, count] : SleepsByThread()) {
-      const auto earlier = before.find(name);
-      const long more = count - (earlier == before.end() ? 0 : earlier->second);
-      if (more > 0) sleeps[name] = static_cast<double>(more) / static_cast<double>(settings.nOrders);
-    }
+    sleeps = PerOrder(sleepsBefore, SleepsByThread(), settings.nOrders, 1);
+    times = PerOrder(timesBefore, ProcessorTimeByThread(), settings.nOrders, 1e-3);
     figures["order_cost_us"] = time.Seconds() * 1e6 / static_cast<double>(settings.nOrders);
     figures["order_p50_us"] = Median(latencies);
     figures["order_p99_us"] = Percentile(latencies, 0.99);
@@ -590,6 +615,8 @@ int Orders(const TSettings& settings, const std::string& outputPath) {
   for (const auto& [key, value] : figures) fmt::print("{:<26} {:>12.4g}\n", key, *value);
   fmt::print("\nsleeps an order, by thread (the benchmark's own polls the most)\n");
   for (const auto& [name, count] : sleeps) fmt::print("{:<26} {:>12.3g}\n", name, count);
+  fmt::print("\nprocessor time an order (us), by thread\n");
+  for (const auto& [name, us] : times) fmt::print("{:<26} {:>12.4g}\n", name, us);
   std::ofstream(outputPath) << Json(figures);
   return 0;
 }

@@ -59,6 +59,8 @@ void TEventWriter::WriteMsg(std::string strMessage) {
 void TEventWriter::Wake() { Post(ThreadID(), c_nDrainMessage); }
 
 void TEventWriter::Execute() {
+  // Nothing waits for the writer: it sleeps as soon as it has taken what waits.
+  m_Thread.Loop().SetSpinWhenBusy(false);
   TLoopTimer tick([this] { HandleTick(); });
   tick.Start(c_nTickMs);
   OpenFile(ServerNow());

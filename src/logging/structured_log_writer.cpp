@@ -26,6 +26,8 @@ void TSemiStructuredLogWriter::AppendLog(TFmtBlock block, const TBaseLogEntry& e
 }
 
 void TSemiStructuredLogWriter::Execute() {
+  // Nothing waits for the writer: it sleeps as soon as it has taken what waits.
+  m_Thread.Loop().SetSpinWhenBusy(false);
   GuardedSilent("TSemiStructuredLogWriter.Execute: File creation Exception=", [&] {
     m_mqhLogRequests.emplace(ThreadID(), c_nWakeMessage);
     m_mqhLogRequests->WakeAtMessageEnd();
