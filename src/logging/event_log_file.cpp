@@ -313,16 +313,22 @@ void TEventLogFile::Append(std::string_view text, const TLineOrigin& origin) {
   for (bool bFirst = true; const std::optional<std::string_view> piece = pieces.Next(); bFirst = false) {
     if (!bFirst && !continuation) continuation = TagOf(text) + "    ";
     const std::size_t start = m_strBuffer.size();
-    m_strBuffer.append(prefix.Head()).append(c_nCheckColumnSize, ' ').append(prefix.Rest());
-    if (continuation) m_strBuffer += *continuation;
-    m_strBuffer.append(*piece);
+    try {
+      m_strBuffer.append(prefix.Head()).append(c_nCheckColumnSize, ' ').append(prefix.Rest());
+      if (continuation) m_strBuffer += *continuation;
+      m_strBuffer.append(*piece).append("\r\n");
+    } catch (...) {
+      m_strBuffer.resize(start);  // no line in part
+      throw;
+    }
     EndLine(start);
   }
 }
 
-// The check value goes in after the thread column and covers the line as it was without it.
+// The check value goes in after the thread column and covers the line as it was without it and its line break.
 void TEventLogFile::EndLine(std::size_t start) {
-  const std::string_view line = std::string_view(m_strBuffer).substr(start);
+  const std::size_t size = m_strBuffer.size() - start;
+  const std::string_view line = std::string_view(m_strBuffer).substr(start, size - 2);
   const std::string_view tail = line.substr(c_nThreadColumnEnd + c_nCheckColumnSize);
   const std::uint32_t check = m_Chain.Next(line.substr(0, c_nThreadColumnEnd), tail);
   char* column = m_strBuffer.data() + start + c_nThreadColumnEnd;
@@ -334,13 +340,12 @@ void TEventLogFile::EndLine(std::size_t start) {
   const std::size_t chars = c_nThreadColumnEnd + c_nCheckColumnSize + Utf16Length(tail) + 2;
   if (m_nBufferedChars + chars >= c_nBufferSize) {
     WriteOut(start);
-    start = m_strBuffer.size() - line.size();
+    start = m_strBuffer.size() - size;
   }
   if (!m_File && start > c_nMaxUnwrittenBytes) {
     m_strBuffer.resize(start);
     return;
   }
-  m_strBuffer += "\r\n";
   m_nBufferedChars += chars;
   if (chars >= c_nLongLine) Flush();
 }

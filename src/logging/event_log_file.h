@@ -63,8 +63,8 @@ class TEventLogFile {
   TDateTime LastWrite() const { return m_dtLastWrite; }
 
  private:
-  // Completes the line that the buffer holds from `start` on, after its prefix and text: its check value and line
-  // break, then what the buffer's limits ask.
+  // Completes the line that the buffer holds from `start` on, with room for its check value: the value, then what
+  // the buffer's limits ask.
   void EndLine(std::size_t start);
   // Writes the first `size` bytes of the buffer and keeps the rest.
   void WriteOut(std::size_t size);
