@@ -141,14 +141,14 @@ void TEventWriter::WriteLine(std::string_view text, TThreadID thread, TWindowsTi
   m_File.Append(text, {thread, LocalTimeAt(time), ServerTimeAt(time)});
 }
 
-// The local time now less the ticks since, as TimeAtTick has it, by way of milliseconds. A clock outside the calendar,
-// whose fields count as its first day, takes the way of the fields.
+// The local time when the text was queued: the local time now less the ticks since, as TimeAtTick has it, by way of
+// milliseconds. A clock outside the calendar, whose fields count as its first day, takes the way of the fields.
 TLocalTime TEventWriter::LocalTimeAt(TWindowsTick ticks) const {
   if (!IsInCalendar(m_Now.nLocalMilliseconds)) return TimeAtTick(ticks);
   return CalendarTimeAt<TLocalTime>(m_Now.nLocalMilliseconds + (ticks - m_Now.nTicks));
 }
 
-// Once for what the writer takes at a time rather than for each text: each reading costs more than a short line.
+// Once for what the writer takes at a time rather than for each text: the local time goes through the time zone.
 void TEventWriter::ReadClocks() {
   m_Now.nTicks = GetTickCount64();
   m_Now.nLocalMilliseconds = DateTimeToMilliseconds(Now());
