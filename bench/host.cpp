@@ -7,7 +7,7 @@
 // --flood logs in, subscribes PETR4 and measures one flood of COUNT trades alone. Under callgrind, started with
 // --instr-atstart=no, only that flood is counted, so that the instructions of a trade are the total over COUNT.
 // --orders does the same for COUNT orders, each cancelled once accepted, after five that are not counted, and also
-// prints how often each thread went to sleep meanwhile.
+// prints how often each thread went to sleep meanwhile and how much processor time it had.
 #include <fmt/format.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
