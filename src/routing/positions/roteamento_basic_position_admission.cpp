@@ -73,7 +73,7 @@ bool UseRiskLocalValidation() {
   return !settings || settings->UseRiskLocalValidation();
 }
 
-bool ClockSynchronizedWithServer() { return GetServerTimeMarker().m_bIsSynchronized; }
+bool ClockSynchronizedWithServer() { return GetServerTimeMarker().IsSynchronized(); }
 
 // The account's quantity of the asset in open orders of one side.
 double OpenOrdersQuantity(const TAssetIdentifier& AssetID, const TAccountDescription& Desc, std::uint8_t Side) {
