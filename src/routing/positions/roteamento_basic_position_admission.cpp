@@ -151,8 +151,8 @@ double TRoteamentoBasicPosition::ProjectedSellPositionValue(std::uint8_t Positio
   return (P - E - U) * CMR;
 }
 
-// What the order value and position value limits measure an order by. U is the order in units, which an
-// international asset counts in quantity steps; P is the size of the open position in units, whatever its side.
+// What the order value and position value limits measure an order by. U is the order's quantity, times the quantity
+// step for an international asset; P is the open quantity times the step, whatever its side.
 struct TRoteamentoBasicPosition::TOrderMeasure {
   TAsset& Asset;
   TRoteamentoBasicAsset* PositionAsset;
