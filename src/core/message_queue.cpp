@@ -32,7 +32,7 @@ TMessageHandlerBase::~TMessageHandlerBase() { m_Timer.DisableAndWait(); }
 
 bool TMessageHandlerBase::Resend(std::uint32_t nTimeout) {
   const std::lock_guard lock(m_csMutex);
-  m_bDraining = false;
+  SetDraining(false);
   if (!m_bHasData) return false;
   if (nTimeout == 0) {
     PostWakeUp();
@@ -52,6 +52,7 @@ void TMessageHandlerBase::FinishSend(std::unique_lock<std::mutex>& lock, bool wa
   m_bHasData = true;
   m_nSends.store(m_nSends.load(std::memory_order_relaxed) + 1, std::memory_order_release);
   // A wake-up that waits for the end of the sender's message is brought forward by a full batch.
+  m_bSentWhileDraining = m_bDraining;
   const bool batchFull = m_bWakeAtMessageEnd && waiting == c_nMessageEndBatch;
   if (!(wasEmpty || batchFull) || m_bDraining || m_Timer.Enabled()) return;
   // Copied, because a receiver that was awake anyway may take the item and destroy the container at once.

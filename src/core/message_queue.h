@@ -12,10 +12,10 @@
 // under that lock when a batch brings items, and clears it under the same lock only when it has found the container
 // empty there (an empty batch), or in Resend, which posts a wake-up itself if items are left. So every item that a
 // sender left without a wake-up is in the container before the receiver's last look under the lock, and that look
-// takes it. A receiver that finds the queue empty while draining first waits awake for a few microseconds, without
-// the lock and still draining, for the next send or a message of its own loop: a burst that goes on meanwhile costs
-// its senders no wake-up, and the receiver takes each item as soon as it comes. It waits only after a batch that
-// brought items, so a receiver that nothing is sent to does not spin.
+// takes it. A receiver that finds the queue empty while draining, and was sent items since it began, first waits
+// awake for a few microseconds, without the lock and still draining, for the next send or a message of its own loop:
+// a burst that goes on meanwhile costs its senders no wake-up, and the receiver takes each item as soon as it comes.
+// A receiver that nothing is sent to does not spin, nor one that takes a lone item.
 #pragma once
 
 #include <algorithm>
@@ -69,11 +69,18 @@ class TMessageHandlerBase {
   // at most c_DrainLinger until something is sent or the calling thread's own loop has a message, and takes the lock
   // again. Real time, which tests do not drive: this only trades processor time for the senders' wake-ups.
   void LingerForSends(std::unique_lock<std::mutex>& lock);
+  // Under the lock.
+  void SetDraining(bool draining) {
+    m_bSentWhileDraining = draining && m_bDraining && m_bSentWhileDraining;
+    m_bDraining = draining;
+  }
 
   mutable std::mutex m_csMutex;
   bool m_bHasData = false;
   // The receiver is taking batches and will look again: see TMessageQueueHandler::TakeBatch.
   bool m_bDraining = false;
+  // Something was sent while it was: a burst that is going on, worth waiting for awake.
+  bool m_bSentWhileDraining = false;
 
  private:
   void PostWakeUp() const;
@@ -158,14 +165,14 @@ class TMessageQueueHandler : public TMessageListHandler<T> {
   // waited for awake, briefly (LingerForSends).
   std::size_t TakeBatch(std::vector<T>& batch, std::size_t limit) {
     std::unique_lock lock(this->m_csMutex);
-    if (this->m_bDraining && limit > 0 && this->m_qPendingJobs.empty()) this->LingerForSends(lock);
+    if (this->m_bSentWhileDraining && limit > 0 && this->m_qPendingJobs.empty()) this->LingerForSends(lock);
     const std::size_t count = std::min(limit, this->m_qPendingJobs.size());
     for (std::size_t n = 0; n < count; ++n) {
       batch.push_back(std::move(this->m_qPendingJobs.front()));
       this->m_qPendingJobs.pop_front();
     }
     this->m_bHasData = !this->m_qPendingJobs.empty();
-    this->m_bDraining = count > 0;
+    this->SetDraining(count > 0);
     return count;
   }
 
@@ -188,7 +195,7 @@ class TMessageQueueHandler : public TMessageListHandler<T> {
     const std::lock_guard lock(this->m_csMutex);
     discarded.swap(this->m_qPendingJobs);
     this->m_bHasData = false;
-    this->m_bDraining = false;
+    this->SetDraining(false);
   }
 
  private:

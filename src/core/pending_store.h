@@ -63,8 +63,8 @@ class TPendingStore : public TMessageHandlerBase {
   // core/message_queue.h). An empty store is first waited for awake, briefly.
   std::optional<Item> GetWhileDraining() {
     std::unique_lock lock(m_csMutex);
-    if (m_bDraining && m_qOrder.empty()) LingerForSends(lock);
-    m_bDraining = !m_qOrder.empty();
+    if (m_bSentWhileDraining && m_qOrder.empty()) LingerForSends(lock);
+    SetDraining(!m_qOrder.empty());
     if (m_qOrder.empty()) return std::nullopt;
     const auto oldest = m_dctItems.find(m_qOrder.front()->first);
     m_qOrder.pop_front();
