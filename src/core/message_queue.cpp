@@ -7,6 +7,15 @@
 namespace velmar {
 namespace {
 
+// Rounds of a spin for a lock that a sender holds for the few instructions of a send.
+constexpr unsigned c_nLockSpins = 2'000;
+
+void Pause() {
+#if defined(__x86_64__)
+  __builtin_ia32_pause();
+#endif
+}
+
 void ReportFailure(TErrorSender sender, std::string_view failure, TMessageID id) {
   TExceptionObject::SilentException(sender, std::string(failure) + GetWindowMessageName(id));
 }
@@ -23,7 +32,7 @@ TMessageHandlerBase::~TMessageHandlerBase() { m_Timer.DisableAndWait(); }
 
 bool TMessageHandlerBase::Resend(std::uint32_t nTimeout) {
   const std::lock_guard lock(m_csMutex);
-  m_bDraining = false;
+  SetDraining(false);
   if (!m_bHasData) return false;
   if (nTimeout == 0) {
     PostWakeUp();
@@ -41,7 +50,9 @@ void TMessageHandlerBase::ReportIfNoReceiver(std::string_view failure) const {
 void TMessageHandlerBase::FinishSend(std::unique_lock<std::mutex>& lock, bool wasEmpty, std::string_view failure,
                                      std::size_t waiting) {
   m_bHasData = true;
+  m_nSends.store(m_nSends.load(std::memory_order_relaxed) + 1, std::memory_order_release);
   // A wake-up that waits for the end of the sender's message is brought forward by a full batch.
+  m_bSentWhileDraining = m_bDraining;
   const bool batchFull = m_bWakeAtMessageEnd && waiting == c_nMessageEndBatch;
   if (!(wasEmpty || batchFull) || m_bDraining || m_Timer.Enabled()) return;
   // Copied, because a receiver that was awake anyway may take the item and destroy the container at once.
@@ -56,6 +67,7 @@ void TMessageHandlerBase::FinishSend(std::unique_lock<std::mutex>& lock, bool wa
 
 void TMessageHandlerBase::FinishSendOnTimer(bool wasEmpty, std::uint32_t nTimeout) {
   m_bHasData = true;
+  m_nSends.store(m_nSends.load(std::memory_order_relaxed) + 1, std::memory_order_release);
   if (wasEmpty && nTimeout == 0) {
     PostWakeUp();
   } else if (wasEmpty && !m_Timer.Enabled()) {
@@ -63,6 +75,23 @@ void TMessageHandlerBase::FinishSendOnTimer(bool wasEmpty, std::uint32_t nTimeou
   } else if (nTimeout == 0 && m_Timer.Enabled()) {
     m_Timer.SetEnabled(false);
     PostWakeUp();
+  }
+}
+
+void TMessageHandlerBase::LingerForSends(std::unique_lock<std::mutex>& lock) {
+  const std::uint32_t seen = m_nSends.load(std::memory_order_relaxed);
+  lock.unlock();
+  const auto end = std::chrono::steady_clock::now() + c_DrainLinger;
+  for (unsigned round = 1; m_nSends.load(std::memory_order_acquire) == seen && !TMessageLoop::CurrentHasEntries();
+       ++round) {
+    if (round % 64 == 0 && std::chrono::steady_clock::now() >= end) break;
+    Pause();
+  }
+  // A sender that was seen still holds the lock for a moment. Blocking on it would have that sender wake us with a
+  // system call as it lets go, the cost that it was spared.
+  for (unsigned round = 0; !lock.try_lock(); ++round) {
+    if (round == c_nLockSpins) return lock.lock();
+    Pause();
   }
 }
 

@@ -58,6 +58,19 @@ class TPendingStore : public TMessageHandlerBase {
     return TakeOut(oldest);
   }
 
+  // The oldest item, for a receiver that takes the store until it is empty: from the first item that it takes, senders
+  // leave it alone until it finds the store empty here or calls Resend, as while a queue is taken in batches (see
+  // core/message_queue.h). An empty store is first waited for awake, briefly.
+  std::optional<Item> GetWhileDraining() {
+    std::unique_lock lock(m_csMutex);
+    if (m_bSentWhileDraining && m_qOrder.empty()) LingerForSends(lock);
+    SetDraining(!m_qOrder.empty());
+    if (m_qOrder.empty()) return std::nullopt;
+    const auto oldest = m_dctItems.find(m_qOrder.front()->first);
+    m_qOrder.pop_front();
+    return TakeOut(oldest);
+  }
+
   // Withdraws the key's item. Unlike the others, this searches the store.
   std::optional<Item> Extract(const Key& key) {
     const std::lock_guard lock(m_csMutex);

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <array>
 #include <future>
 #include <numeric>
 
@@ -183,6 +184,57 @@ TEST_F(MessageQueue, BatchesFromABusySenderArriveWholeAndInOrder) {
   EXPECT_EQ(seen, expected);
 }
 
+// Several senders against a receiver that on one wake-up drains until it finds the queue empty (waiting there awake
+// for more) and on the next takes one batch and leaves the rest to Resend, and that goes to sleep whenever the senders
+// pause. A wake-up that a sender skipped wrongly would leave the end of a burst unseen: the sender that waits for
+// the receiver to have all of its items would wait in vain.
+TEST_F(MessageQueue, NoItemIsLeftWithoutAWakeUpWhileTheReceiverAlternatesBetweenDrainingAndSleeping) {
+  constexpr int Senders = 4;
+  constexpr int Bursts = 300;
+  std::optional<TMessageQueueHandler<std::pair<int, int>>> items;
+  std::array<std::atomic<int>, Senders> taken{};
+  std::array<int, Senders> last{};  // the receiver's
+  last.fill(-1);
+  std::atomic<bool> outOfOrder = false;
+  int round = 0;  // the receiver's
+  const TLoopThread receiver([&](TMessage&) {
+    const bool untilEmpty = ++round % 2 == 0;
+    const std::size_t limit = 1 + static_cast<std::size_t>(round % 7) * 9;
+    std::vector<std::pair<int, int>> batch;
+    while (items->TakeBatch(batch, limit) > 0) {
+      for (const auto& [sender, n] : batch) {
+        if (n != last[sender] + 1) outOfOrder = true;
+        last[sender] = n;
+        ++taken[sender];
+      }
+      batch.clear();
+      if (!untilEmpty) break;
+    }
+    items->Resend(0);
+  });
+  items.emplace(receiver.ThreadID(), WM_CLOCK);
+  std::array<int, Senders> sent{};
+  std::atomic<bool> stranded = false;
+  {
+    std::vector<std::jthread> senders;
+    for (int sender = 0; sender < Senders; ++sender) {
+      senders.emplace_back([&, sender] {
+        for (int burst = 0; burst < Bursts && !stranded; ++burst) {
+          const int size = 1 + (burst * 7 + sender * 3) % 40;
+          for (int i = 0; i < size; ++i) items->Send({sender, sent[sender]++});
+          // Every third burst waits until the receiver has all of it, so that the receiver falls asleep between.
+          if (burst % 3 == 0 && !WaitUntil([&] { return taken[sender] == sent[sender]; })) stranded = true;
+        }
+      });
+    }
+  }
+  ASSERT_FALSE(stranded);
+  for (int sender = 0; sender < Senders; ++sender) {
+    EXPECT_TRUE(WaitUntil([&] { return taken[sender] == sent[sender]; })) << "sender " << sender;
+  }
+  EXPECT_FALSE(outOfOrder);
+}
+
 TEST_F(MessageQueue, TrySendRefusesOnlyWhatIsStillPending) {
   EXPECT_TRUE(queue.TrySend(1));
   EXPECT_FALSE(queue.TrySend(1));
@@ -229,6 +281,32 @@ TEST_F(MessageQueue, APartJoinsTheWaitingItemOfItsKeyOrMakesOne) {
   EXPECT_EQ(store.Get(), (std::vector<std::string>{"b"}));
   EXPECT_EQ(store.Get(), (std::vector<std::string>{"d"}));
   EXPECT_FALSE(store.Get());
+}
+
+// A store taken while draining follows the rule of a queue taken in batches.
+TEST_F(MessageQueue, AStoreTakenWhileDrainingIsNotWokenUntilItsReceiverHasSeenItEmpty) {
+  TPendingStore<std::string, int> store(window.Handle(), WM_CLOCK);
+  store.Send("a", 1);
+  EXPECT_EQ(WakeUps(), 1u);
+  EXPECT_EQ(store.GetWhileDraining(), 1);
+  store.Send("b", 2);
+  EXPECT_EQ(WakeUps(), 0u);
+  EXPECT_EQ(store.GetWhileDraining(), 2);
+  EXPECT_FALSE(store.GetWhileDraining());
+  store.Send("c", 3);
+  EXPECT_EQ(WakeUps(), 1u);
+
+  // Resend ends the draining as an empty look does, and wakes at once for what is left.
+  EXPECT_EQ(store.GetWhileDraining(), 3);
+  store.Send("d", 4);
+  store.Send("e", 5);
+  EXPECT_EQ(store.GetWhileDraining(), 4);
+  EXPECT_TRUE(store.Resend(0));
+  EXPECT_EQ(WakeUps(), 1u);
+  EXPECT_EQ(store.Get(), 5);
+  EXPECT_FALSE(store.Resend(0));
+  store.Send("f", 6);
+  EXPECT_EQ(WakeUps(), 1u);
 }
 
 TEST_F(MessageQueue, ACallersOwnQueueWakesOnlyWhenItWasEmpty) {
