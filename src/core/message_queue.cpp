@@ -35,7 +35,7 @@ bool TMessageHandlerBase::Resend(std::uint32_t nTimeout) {
   SetDraining(false);
   if (!m_bHasData) return false;
   if (nTimeout == 0) {
-    PostWakeUp();
+    PostWakeUp(Address());
   } else {
     m_Timer.SetInterval(nTimeout);
     m_Timer.SetEnabled(true);
@@ -59,8 +59,10 @@ void TMessageHandlerBase::FinishSend(std::unique_lock<std::mutex>& lock, bool wa
   const TReceiver receiver = m_Receiver;
   const TMessageID id = m_MsgID;
   const bool atMessageEnd = m_bWakeAtMessageEnd && !batchFull;
+  const auto address = atMessageEnd ? nullptr : Address();
   lock.unlock();
   if (id == WM_NULL) return ReportFailure(this, failure, id);
+  if (address) return SafePost(*address, TMessage(id));
   if (!atMessageEnd) return SafePost(receiver, TMessage(id));
   PostAtMessageEnd(receiver, id, [](TReceiver later, TMessageID wakeUp) { SafePost(later, TMessage(wakeUp)); });
 }
@@ -69,12 +71,12 @@ void TMessageHandlerBase::FinishSendOnTimer(bool wasEmpty, std::uint32_t nTimeou
   m_bHasData = true;
   m_nSends.store(m_nSends.load(std::memory_order_relaxed) + 1, std::memory_order_release);
   if (wasEmpty && nTimeout == 0) {
-    PostWakeUp();
+    PostWakeUp(Address());
   } else if (wasEmpty && !m_Timer.Enabled()) {
     m_Timer.Restart(nTimeout);
   } else if (nTimeout == 0 && m_Timer.Enabled()) {
     m_Timer.SetEnabled(false);
-    PostWakeUp();
+    PostWakeUp(Address());
   }
 }
 
@@ -95,14 +97,25 @@ void TMessageHandlerBase::LingerForSends(std::unique_lock<std::mutex>& lock) {
   }
 }
 
-void TMessageHandlerBase::PostWakeUp() const { SafePost(m_Receiver, TMessage(m_MsgID)); }
+std::shared_ptr<const TReceiverAddress> TMessageHandlerBase::Address() {
+  if (m_pAddress || m_Receiver.IsNone()) return m_pAddress;
+  if (TReceiverAddress found(m_Receiver); found.Found()) m_pAddress = std::make_shared<const TReceiverAddress>(found);
+  return m_pAddress;
+}
+
+void TMessageHandlerBase::PostWakeUp(const std::shared_ptr<const TReceiverAddress>& address) const {
+  if (address) return SafePost(*address, TMessage(m_MsgID));
+  SafePost(m_Receiver, TMessage(m_MsgID));
+}
 
 void TMessageHandlerBase::OnWakeUpTimer() {
+  std::shared_ptr<const TReceiverAddress> address;
   {
     const std::lock_guard lock(m_csMutex);
     m_Timer.SetEnabled(false);
+    address = Address();
   }
-  PostWakeUp();
+  PostWakeUp(address);
 }
 
 void detail::WakeQueueReceiver(TReceiver receiver, TMessageID id) {

@@ -26,6 +26,7 @@
 #include <deque>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -39,6 +40,8 @@
 #include "core/timer.h"
 
 namespace velmar {
+
+class TReceiverAddress;
 
 // The waking side, which all the containers share.
 class TMessageHandlerBase {
@@ -83,13 +86,17 @@ class TMessageHandlerBase {
   bool m_bSentWhileDraining = false;
 
  private:
-  void PostWakeUp() const;
+  // Under the lock. Null until the receiver has been found.
+  std::shared_ptr<const TReceiverAddress> Address();
+  void PostWakeUp(const std::shared_ptr<const TReceiverAddress>& address) const;
   void OnWakeUpTimer();
 
   const TReceiver m_Receiver;
   const TMessageID m_MsgID;
   bool m_bWakeAtMessageEnd = false;
   TVelmarTimer m_Timer;
+  // Where the receiver is, looked up at the first wake-up that finds it, so that a wake-up looks nothing up.
+  std::shared_ptr<const TReceiverAddress> m_pAddress;
   // Sends so far, counted under the lock and read without it by a lingering receiver.
   std::atomic<std::uint32_t> m_nSends = 0;
 };
