@@ -184,55 +184,95 @@ TEST_F(MessageQueue, BatchesFromABusySenderArriveWholeAndInOrder) {
   EXPECT_EQ(seen, expected);
 }
 
-// Several senders against a receiver that on one wake-up drains until it finds the queue empty (waiting there awake
-// for more) and on the next takes one batch and leaves the rest to Resend, and that goes to sleep whenever the senders
-// pause. A wake-up that a sender skipped wrongly would leave the end of a burst unseen: the sender that waits for
-// the receiver to have all of its items would wait in vain.
-TEST_F(MessageQueue, NoItemIsLeftWithoutAWakeUpWhileTheReceiverAlternatesBetweenDrainingAndSleeping) {
-  constexpr int Senders = 4;
-  constexpr int Bursts = 300;
-  std::optional<TMessageQueueHandler<std::pair<int, int>>> items;
+// What the receiver of a stress test below has seen of each sender's numbered items.
+struct TStressCount {
+  static constexpr int Senders = 4;
+
+  // On the receiver's thread.
+  void Seen(std::pair<int, int> item) {
+    const auto [sender, n] = item;
+    if (n != last[sender] + 1) outOfOrder = true;
+    last[sender] = n;
+    ++taken[sender];
+  }
+
   std::array<std::atomic<int>, Senders> taken{};
-  std::array<int, Senders> last{};  // the receiver's
-  last.fill(-1);
+  std::array<int, Senders> last{-1, -1, -1, -1};  // the receiver's
   std::atomic<bool> outOfOrder = false;
-  int round = 0;  // the receiver's
-  const TLoopThread receiver([&](TMessage&) {
-    const bool untilEmpty = ++round % 2 == 0;
-    const std::size_t limit = 1 + static_cast<std::size_t>(round % 7) * 9;
-    std::vector<std::pair<int, int>> batch;
-    while (items->TakeBatch(batch, limit) > 0) {
-      for (const auto& [sender, n] : batch) {
-        if (n != last[sender] + 1) outOfOrder = true;
-        last[sender] = n;
-        ++taken[sender];
-      }
-      batch.clear();
-      if (!untilEmpty) break;
-    }
-    items->Resend(0);
-  });
-  items.emplace(receiver.ThreadID(), WM_CLOCK);
-  std::array<int, Senders> sent{};
+};
+
+// How a receiver of those tests takes at its wake-up number `round`: on every other one until it finds the container
+// empty, and otherwise up to a number that changes from round to round, leaving the rest to Resend.
+bool UntilEmpty(int round) { return round % 2 == 0; }
+std::size_t Limit(int round) { return 1 + static_cast<std::size_t>(round % 7) * 9; }
+
+// Four senders send bursts of 1 to 40 items, and after every third wait until the receiver has them all, so that
+// the receiver also falls asleep between bursts. A wake-up that a sender skipped wrongly leaves the end of a burst
+// unseen, and its sender waits in vain.
+void ExpectEveryItemSeen(TStressCount& count, const std::function<void(std::pair<int, int>)>& send) {
+  constexpr int Bursts = 300;
+  std::array<int, TStressCount::Senders> sent{};
   std::atomic<bool> stranded = false;
   {
     std::vector<std::jthread> senders;
-    for (int sender = 0; sender < Senders; ++sender) {
+    for (int sender = 0; sender < TStressCount::Senders; ++sender) {
       senders.emplace_back([&, sender] {
         for (int burst = 0; burst < Bursts && !stranded; ++burst) {
           const int size = 1 + (burst * 7 + sender * 3) % 40;
-          for (int i = 0; i < size; ++i) items->Send({sender, sent[sender]++});
-          // Every third burst waits until the receiver has all of it, so that the receiver falls asleep between.
-          if (burst % 3 == 0 && !WaitUntil([&] { return taken[sender] == sent[sender]; })) stranded = true;
+          for (int i = 0; i < size; ++i) send({sender, sent[sender]++});
+          if (burst % 3 == 0 && !WaitUntil([&] { return count.taken[sender] == sent[sender]; })) stranded = true;
         }
       });
     }
   }
   ASSERT_FALSE(stranded);
-  for (int sender = 0; sender < Senders; ++sender) {
-    EXPECT_TRUE(WaitUntil([&] { return taken[sender] == sent[sender]; })) << "sender " << sender;
+  for (int sender = 0; sender < TStressCount::Senders; ++sender) {
+    EXPECT_TRUE(WaitUntil([&] { return count.taken[sender] == sent[sender]; })) << "sender " << sender;
   }
-  EXPECT_FALSE(outOfOrder);
+  EXPECT_FALSE(count.outOfOrder);
+}
+
+// A receiver thread that takes a queue in batches, and waits awake for more when it has emptied it.
+TEST_F(MessageQueue, NoItemIsLeftWithoutAWakeUpWhileTheReceiverAlternatesBetweenDrainingAndSleeping) {
+  TStressCount count;
+  std::optional<TMessageQueueHandler<std::pair<int, int>>> items;
+  int round = 0;  // the receiver's
+  const TLoopThread receiver([&](TMessage&) {
+    const int now = ++round;
+    std::vector<std::pair<int, int>> batch;
+    while (items->TakeBatch(batch, Limit(now)) > 0) {
+      for (const auto& item : batch) count.Seen(item);
+      batch.clear();
+      if (!UntilEmpty(now)) break;
+    }
+    items->Resend(0);
+  });
+  items.emplace(receiver.ThreadID(), WM_CLOCK);
+  ExpectEveryItemSeen(count, [&](std::pair<int, int> item) { items->Send(item); });
+}
+
+// A window that takes a store item by item while draining, which ends with Resend whatever it took.
+TEST_F(MessageQueue, NoItemOfAStoreTakenWhileDrainingIsLeftWithoutAWakeUp) {
+  TStressCount count;
+  std::optional<TPendingStore<int, std::pair<int, int>>> items;
+  std::optional<TMessageWindow> taker;
+  int round = 0;  // the receiver's
+  const TLoopThread receiver;
+  receiver.Run([&] {
+    taker.emplace([&](TMessage&) {
+      const TResendOnExit resend(*items);
+      const int now = ++round;
+      for (std::size_t n = 0; UntilEmpty(now) || n < Limit(now); ++n) {
+        const auto item = items->GetWhileDraining();
+        if (!item) break;
+        count.Seen(*item);
+      }
+    });
+  });
+  items.emplace(taker->Handle(), WM_CLOCK);
+  ExpectEveryItemSeen(count,
+                      [&](std::pair<int, int> item) { items->Send(item.first << 20 | item.second, std::move(item)); });
+  receiver.Run([&] { taker.reset(); });
 }
 
 TEST_F(MessageQueue, TrySendRefusesOnlyWhatIsStillPending) {
