@@ -7,8 +7,8 @@
 namespace velmar {
 namespace {
 
-// Rounds of a spin for a lock that a sender holds for the few instructions of a send.
-constexpr unsigned c_nLockSpins = 2'000;
+// Rounds of the spin for a lock that is held, a pause each: about 10 µs.
+constexpr unsigned c_nLockSpins = 400;
 
 void Pause() {
 #if defined(__x86_64__)
@@ -31,7 +31,7 @@ TMessageHandlerBase::TMessageHandlerBase(TReceiver receiver, TMessageID id, std:
 TMessageHandlerBase::~TMessageHandlerBase() { m_Timer.DisableAndWait(); }
 
 bool TMessageHandlerBase::Resend(std::uint32_t nTimeout) {
-  const std::lock_guard lock(m_csMutex);
+  const auto lock = Lock();
   SetDraining(false);
   if (!m_bHasData) return false;
   if (nTimeout == 0) {
@@ -89,12 +89,16 @@ void TMessageHandlerBase::LingerForSends(std::unique_lock<std::mutex>& lock) {
     if (round % 64 == 0 && std::chrono::steady_clock::now() >= end) break;
     Pause();
   }
-  // A sender that was seen still holds the lock for a moment. Blocking on it would have that sender wake us with a
-  // system call as it lets go, the cost that it was spared.
-  for (unsigned round = 0; !lock.try_lock(); ++round) {
-    if (round == c_nLockSpins) return lock.lock();
+  // A sender that was seen still holds the lock for a moment.
+  if (!lock.try_lock()) LockSpinning(lock);
+}
+
+void TMessageHandlerBase::LockSpinning(std::unique_lock<std::mutex>& lock) {
+  for (unsigned round = 0; round < c_nLockSpins; ++round) {
     Pause();
+    if (lock.try_lock()) return;
   }
+  lock.lock();
 }
 
 std::shared_ptr<const TReceiverAddress> TMessageHandlerBase::Address() {

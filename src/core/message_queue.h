@@ -78,6 +78,16 @@ class TMessageHandlerBase {
     m_bDraining = draining;
   }
 
+  // The lock as a send or a take holds it, for the few instructions of a send or the moves of a batch: a thread that
+  // finds it held spins a few microseconds before it blocks. Blocked, it would have to be woken with a system call by
+  // the thread that lets go, which on a busy hand-over costs both of them more than the spin.
+  std::unique_lock<std::mutex> Lock() const {
+    std::unique_lock lock(m_csMutex, std::try_to_lock);
+    if (!lock.owns_lock()) LockSpinning(lock);
+    return lock;
+  }
+  static void LockSpinning(std::unique_lock<std::mutex>& lock);
+
   mutable std::mutex m_csMutex;
   bool m_bHasData = false;
   // The receiver is taking batches and will look again: see TMessageQueueHandler::TakeBatch.
@@ -107,13 +117,13 @@ class TMessageListHandler : public TMessageHandlerBase {
  public:
   void Send(const T& job) { Send(T(job)); }
   void Send(T&& job) {
-    std::unique_lock lock(m_csMutex);
+    auto lock = Lock();
     const bool wasEmpty = Append(std::move(job));
     FinishSend(lock, wasEmpty, "AddMessageToQueue Failed : ", m_qPendingJobs.size());
   }
 
   std::size_t Count() const {
-    const std::lock_guard lock(m_csMutex);
+    const auto lock = Lock();
     return m_qPendingJobs.size();
   }
 
@@ -129,7 +139,7 @@ class TMessageListHandler : public TMessageHandlerBase {
   }
 
   std::optional<T> Take(TEnd end) {
-    const std::lock_guard lock(m_csMutex);
+    const auto lock = Lock();
     m_bHasData = m_qPendingJobs.size() > 1;
     if (m_qPendingJobs.empty()) return std::nullopt;
     std::optional<T> job(std::move(end == TEnd::Oldest ? m_qPendingJobs.front() : m_qPendingJobs.back()));
@@ -171,7 +181,7 @@ class TMessageQueueHandler : public TMessageListHandler<T> {
   // Resend is called, senders leave the receiver alone. After a batch that brought items, an empty queue is first
   // waited for awake, briefly (LingerForSends).
   std::size_t TakeBatch(std::vector<T>& batch, std::size_t limit) {
-    std::unique_lock lock(this->m_csMutex);
+    auto lock = this->Lock();
     if (this->m_bSentWhileDraining && limit > 0 && this->m_qPendingJobs.empty()) this->LingerForSends(lock);
     const std::size_t count = std::min(limit, this->m_qPendingJobs.size());
     for (std::size_t n = 0; n < count; ++n) {
