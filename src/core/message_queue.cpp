@@ -32,7 +32,7 @@ TMessageHandlerBase::~TMessageHandlerBase() { m_Timer.DisableAndWait(); }
 
 bool TMessageHandlerBase::Resend(std::uint32_t nTimeout) {
   const auto lock = Lock();
-  SetDraining(false);
+  m_bDraining = false;
   if (!m_bHasData) return false;
   if (nTimeout == 0) {
     PostWakeUp(Address());
@@ -50,9 +50,7 @@ void TMessageHandlerBase::ReportIfNoReceiver(std::string_view failure) const {
 void TMessageHandlerBase::FinishSend(std::unique_lock<std::mutex>& lock, bool wasEmpty, std::string_view failure,
                                      std::size_t waiting) {
   m_bHasData = true;
-  m_nSends.store(m_nSends.load(std::memory_order_relaxed) + 1, std::memory_order_release);
   // A wake-up that waits for the end of the sender's message is brought forward by a full batch.
-  m_bSentWhileDraining = m_bDraining;
   const bool batchFull = m_bWakeAtMessageEnd && waiting == c_nMessageEndBatch;
   if (!(wasEmpty || batchFull) || m_bDraining || m_Timer.Enabled()) return;
   // Copied, because a receiver that was awake anyway may take the item and destroy the container at once.
@@ -69,7 +67,6 @@ void TMessageHandlerBase::FinishSend(std::unique_lock<std::mutex>& lock, bool wa
 
 void TMessageHandlerBase::FinishSendOnTimer(bool wasEmpty, std::uint32_t nTimeout) {
   m_bHasData = true;
-  m_nSends.store(m_nSends.load(std::memory_order_relaxed) + 1, std::memory_order_release);
   if (wasEmpty && nTimeout == 0) {
     PostWakeUp(Address());
   } else if (wasEmpty && !m_Timer.Enabled()) {
@@ -78,19 +75,6 @@ void TMessageHandlerBase::FinishSendOnTimer(bool wasEmpty, std::uint32_t nTimeou
     m_Timer.SetEnabled(false);
     PostWakeUp(Address());
   }
-}
-
-void TMessageHandlerBase::LingerForSends(std::unique_lock<std::mutex>& lock) {
-  const std::uint32_t seen = m_nSends.load(std::memory_order_relaxed);
-  lock.unlock();
-  const auto end = std::chrono::steady_clock::now() + c_DrainLinger;
-  for (unsigned round = 1; m_nSends.load(std::memory_order_acquire) == seen && !TMessageLoop::CurrentHasEntries();
-       ++round) {
-    if (round % 64 == 0 && std::chrono::steady_clock::now() >= end) break;
-    Pause();
-  }
-  // A sender that was seen still holds the lock for a moment.
-  if (!lock.try_lock()) LockSpinning(lock);
 }
 
 void TMessageHandlerBase::LockSpinning(std::unique_lock<std::mutex>& lock) {

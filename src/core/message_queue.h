@@ -9,18 +9,13 @@
 //
 // The hand-over rests on one rule. A sender skips the wake-up only when, under the container's lock, it finds items
 // waiting already, a delayed wake-up coming, or the receiver draining (m_bDraining). The receiver sets m_bDraining
-// under that lock when a batch brings items, and clears it under the same lock only when it has found the container
-// empty there (an empty batch), or in Resend, which posts a wake-up itself if items are left. So every item that a
-// sender left without a wake-up is in the container before the receiver's last look under the lock, and that look
-// takes it. A receiver that finds the queue empty while draining, and was sent items since it began, first waits
-// awake for a few microseconds, without the lock and still draining, for the next send or a message of its own loop:
-// a burst that goes on meanwhile costs its senders no wake-up, and the receiver takes each item as soon as it comes.
-// A receiver that nothing is sent to does not spin, nor one that takes a lone item.
+// under that lock when a take brings items (TakeBatch, or a store's GetWhileDraining), and clears it under the same
+// lock only when it has found the container empty there, or in Resend, which posts a wake-up itself if items are
+// left. So every item that a sender left without a wake-up is in the container before the receiver's last look under
+// the lock, and that look takes it, or Resend wakes the receiver for it.
 #pragma once
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -66,18 +61,6 @@ class TMessageHandlerBase {
   void FinishSend(std::unique_lock<std::mutex>& lock, bool wasEmpty, std::string_view failure, std::size_t waiting = 0);
   void FinishSendOnTimer(bool wasEmpty, std::uint32_t nTimeout);
 
-  // How long a draining receiver that finds the container empty waits awake for the next send.
-  static constexpr auto c_DrainLinger = std::chrono::microseconds(20);
-  // For a draining receiver that holds the lock and has found the container empty: lets the lock go, waits awake for
-  // at most c_DrainLinger until something is sent or the calling thread's own loop has a message, and takes the lock
-  // again. Real time, which tests do not drive: this only trades processor time for the senders' wake-ups.
-  void LingerForSends(std::unique_lock<std::mutex>& lock);
-  // Under the lock.
-  void SetDraining(bool draining) {
-    m_bSentWhileDraining = draining && m_bDraining && m_bSentWhileDraining;
-    m_bDraining = draining;
-  }
-
   // The lock as a send or a take holds it, for the few instructions of a send or the moves of a batch: a thread that
   // finds it held spins a few microseconds before it blocks. Blocked, it would have to be woken with a system call by
   // the thread that lets go, which on a busy hand-over costs both of them more than the spin.
@@ -92,8 +75,6 @@ class TMessageHandlerBase {
   bool m_bHasData = false;
   // The receiver is taking batches and will look again: see TMessageQueueHandler::TakeBatch.
   bool m_bDraining = false;
-  // Something was sent while it was: a burst that is going on, worth waiting for awake.
-  bool m_bSentWhileDraining = false;
 
  private:
   // Under the lock. Null until the receiver has been found.
@@ -107,8 +88,6 @@ class TMessageHandlerBase {
   TVelmarTimer m_Timer;
   // Where the receiver is, looked up at the first wake-up that finds it, so that a wake-up looks nothing up.
   std::shared_ptr<const TReceiverAddress> m_pAddress;
-  // Sends so far, counted under the lock and read without it by a lingering receiver.
-  std::atomic<std::uint32_t> m_nSends = 0;
 };
 
 // What the queue and the stack have in common.
@@ -178,18 +157,16 @@ class TMessageQueueHandler : public TMessageListHandler<T> {
   std::optional<T> Get() { return this->Take(TMessageListHandler<T>::TEnd::Oldest); }
 
   // Moves up to `limit` of the oldest items to the end of `batch`; returns how many. Until a batch comes back empty, or
-  // Resend is called, senders leave the receiver alone. After a batch that brought items, an empty queue is first
-  // waited for awake, briefly (LingerForSends).
+  // Resend is called, senders leave the receiver alone.
   std::size_t TakeBatch(std::vector<T>& batch, std::size_t limit) {
-    auto lock = this->Lock();
-    if (this->m_bSentWhileDraining && limit > 0 && this->m_qPendingJobs.empty()) this->LingerForSends(lock);
+    const auto lock = this->Lock();
     const std::size_t count = std::min(limit, this->m_qPendingJobs.size());
     for (std::size_t n = 0; n < count; ++n) {
       batch.push_back(std::move(this->m_qPendingJobs.front()));
       this->m_qPendingJobs.pop_front();
     }
     this->m_bHasData = !this->m_qPendingJobs.empty();
-    this->SetDraining(count > 0);
+    this->m_bDraining = count > 0;
     return count;
   }
 
@@ -212,7 +189,7 @@ class TMessageQueueHandler : public TMessageListHandler<T> {
     const std::lock_guard lock(this->m_csMutex);
     discarded.swap(this->m_qPendingJobs);
     this->m_bHasData = false;
-    this->SetDraining(false);
+    this->m_bDraining = false;
   }
 
  private:

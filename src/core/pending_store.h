@@ -60,11 +60,10 @@ class TPendingStore : public TMessageHandlerBase {
 
   // The oldest item, for a receiver that takes the store until it is empty: from the first item that it takes, senders
   // leave it alone until it finds the store empty here or calls Resend, as while a queue is taken in batches (see
-  // core/message_queue.h). An empty store is first waited for awake, briefly.
+  // core/message_queue.h).
   std::optional<Item> GetWhileDraining() {
-    auto lock = Lock();
-    if (m_bSentWhileDraining && m_qOrder.empty()) LingerForSends(lock);
-    SetDraining(!m_qOrder.empty());
+    const auto lock = Lock();
+    m_bDraining = !m_qOrder.empty();
     if (m_qOrder.empty()) return std::nullopt;
     const auto oldest = m_dctItems.find(m_qOrder.front()->first);
     m_qOrder.pop_front();

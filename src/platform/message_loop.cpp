@@ -276,10 +276,6 @@ std::shared_ptr<TMessageLoop> TMessageLoop::Find(TThreadID thread) { return Addr
 
 std::int64_t TMessageLoop::CurrentMessageTime() { return t_nMessageTime != 0 ? t_nMessageTime : GetNanoTickCount(); }
 
-bool TMessageLoop::CurrentHasEntries() {
-  return t_CurrentLoop && t_CurrentLoop->m_bHasEntries.load(std::memory_order_acquire);
-}
-
 TMessageLoop::TMessageLoop(TThreadID thread) : m_nThreadID(thread), m_nWakeDescriptor(OpenWakeDescriptor()) {
   m_OnClockJump.emplace([this] {
     std::unique_lock lock(m_Lock);

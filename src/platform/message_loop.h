@@ -106,9 +106,6 @@ class TMessageLoop : public std::enable_shared_from_this<TMessageLoop> {
   static std::shared_ptr<TMessageLoop> Find(TThreadID thread);
   // When the message that the calling thread took last was posted (GetNanoTickCount); now, if it never took one.
   static std::int64_t CurrentMessageTime();
-  // Whether messages wait on the calling thread's loop, read without its lock: for a thread that waits awake for
-  // something else and must not hold up its own messages meanwhile. False when the thread has no loop.
-  static bool CurrentHasEntries();
 
   explicit TMessageLoop(TThreadID thread);
   ~TMessageLoop();

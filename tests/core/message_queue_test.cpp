@@ -232,7 +232,7 @@ void ExpectEveryItemSeen(TStressCount& count, const std::function<void(std::pair
   EXPECT_FALSE(count.outOfOrder);
 }
 
-// A receiver thread that takes a queue in batches, and waits awake for more when it has emptied it.
+// A receiver thread that takes a queue in batches.
 TEST_F(MessageQueue, NoItemIsLeftWithoutAWakeUpWhileTheReceiverAlternatesBetweenDrainingAndSleeping) {
   TStressCount count;
   std::optional<TMessageQueueHandler<std::pair<int, int>>> items;
