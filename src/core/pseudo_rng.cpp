@@ -3,30 +3,109 @@
 namespace velmar {
 namespace {
 
+constexpr std::size_t c_nSize = TPseudoRNG::c_nTableSize;
+constexpr std::size_t c_nLag = TPseudoRNG::c_nLag;
 constexpr std::int32_t c_nModulus = 0x7FFF'FFFF;
 constexpr int c_nStirringPasses = 2;
+// The congruence that fills the table from the seed.
+constexpr std::uint64_t c_nMultiplier = 6'364'136'223'846'793'005U;
+constexpr std::uint64_t c_nIncrement = 1'442'695'040'888'963'407U;
+
+// A table entry from the congruence's state. The state's top 31 bits are below 2^31, so that only 2^31 - 1 itself
+// wraps to 0.
+constexpr std::int32_t SeedEntry(std::uint64_t state) {
+  const auto value = static_cast<std::int32_t>(state >> 33);
+  return value == c_nModulus ? 0 : value;
+}
+
+// The stirring's steps in their order, pass by pass: each entry less its lagged partner, as Advance would take them
+// from the start, with the wrap of both indices spelled out.
+template <class Subtract>
+constexpr void Stir(const Subtract& subtract) {
+  for (int pass = 0; pass < c_nStirringPasses; ++pass) {
+    for (std::size_t next = 1; next < c_nSize - c_nLag; ++next) subtract(next, next + c_nLag);
+    for (std::size_t next = c_nSize - c_nLag; next < c_nSize; ++next) subtract(next, next - (c_nSize - c_nLag));
+    subtract(0, c_nLag);
+  }
+}
+
+std::uint32_t Scale(std::int32_t value, std::uint32_t min, std::uint32_t max) {
+  const std::uint64_t width = max - min;
+  return min + static_cast<std::uint32_t>(static_cast<std::uint64_t>(value) * width / c_nModulus);
+}
+
+// Every entry lies in [0, modulus) and every step replaces one by the difference of two, modulo the modulus: each
+// entry after the stirring, and each draw, is a sum of the seeded entries with whole-number weights, modulo the
+// modulus. The weights follow from the steps alone, and most of them are 0.
+using TWeights = std::array<std::int64_t, c_nSize>;
+
+constexpr std::array<TWeights, 2> FirstTwoWeights() {
+  std::array<TWeights, c_nSize> table{};
+  for (std::size_t i = 0; i < c_nSize; ++i) table[i][i] = 1;
+  const auto subtract = [&table](std::size_t next, std::size_t previous) {
+    for (std::size_t i = 0; i < c_nSize; ++i) table[next][i] -= table[previous][i];
+  };
+  Stir(subtract);
+  std::array<TWeights, 2> draws{};
+  std::size_t next = 0;
+  std::size_t previous = c_nLag;
+  for (TWeights& draw : draws) {
+    next = (next + 1) % c_nSize;
+    previous = (previous + 1) % c_nSize;
+    subtract(next, previous);
+    draw = table[next];
+  }
+  return draws;
+}
+
+constexpr std::array<TWeights, 2> c_arDrawWeights = FirstTwoWeights();
+
+constexpr std::size_t TermCount(const TWeights& weights) {
+  std::size_t count = 0;
+  for (const std::int64_t weight : weights) count += weight != 0 ? 1 : 0;
+  return count;
+}
+
+struct TTerm {
+  std::uint64_t nMultiplier;  // the congruence's state at this entry is nMultiplier * seed + nIncrement
+  std::uint64_t nIncrement;
+  std::int64_t nWeight;
+};
+
+template <std::size_t Draw>
+constexpr auto Terms() {
+  std::array<TTerm, TermCount(c_arDrawWeights[Draw])> terms{};
+  std::uint64_t multiplier = 1;
+  std::uint64_t increment = 0;
+  std::size_t term = 0;
+  for (std::size_t i = 0; i < c_nSize; ++i) {
+    multiplier *= c_nMultiplier;
+    increment = increment * c_nMultiplier + c_nIncrement;
+    if (c_arDrawWeights[Draw][i] != 0) terms[term++] = {multiplier, increment, c_arDrawWeights[Draw][i]};
+  }
+  return terms;
+}
+
+constexpr auto c_arFirstTerms = Terms<0>();
+constexpr auto c_arSecondTerms = Terms<1>();
+
+template <std::size_t Count>
+std::int32_t Sum(const std::array<TTerm, Count>& terms, std::uint32_t seed) {
+  std::int64_t sum = 0;
+  for (const TTerm& term : terms) sum += term.nWeight * SeedEntry(term.nMultiplier * seed + term.nIncrement);
+  sum %= c_nModulus;
+  return static_cast<std::int32_t>(sum < 0 ? sum + c_nModulus : sum);
+}
 
 }  // namespace
 
 TPseudoRNG::TPseudoRNG(std::uint32_t seed) {
   std::uint64_t state = seed;
-  for (std::int32_t& entry : m_arSeed) {
-    state = state * 6'364'136'223'846'793'005U + 1'442'695'040'888'963'407U;
-    entry = static_cast<std::int32_t>((state >> 33) % c_nModulus);
-  }
-  // Each pass advances once per entry, as Advance would, but with the wrap of both indices spelled out: the text
-  // log seeds a generator for every line.
-  const auto subtract = [this](std::size_t next, std::size_t previous) {
+  for (std::int32_t& entry : m_arSeed) entry = SeedEntry(state = state * c_nMultiplier + c_nIncrement);
+  Stir([this](std::size_t next, std::size_t previous) {
     const std::int32_t difference = m_arSeed[next] - m_arSeed[previous];
     m_arSeed[next] = difference < 0 ? difference + c_nModulus : difference;
-  };
-  for (int pass = 0; pass < c_nStirringPasses; ++pass) {
-    for (std::size_t next = 1; next < c_nTableSize - c_nLag; ++next) subtract(next, next + c_nLag);
-    for (std::size_t next = c_nTableSize - c_nLag; next < c_nTableSize; ++next) {
-      subtract(next, next - (c_nTableSize - c_nLag));
-    }
-    subtract(0, c_nLag);
-  }
+  });
 }
 
 std::int32_t TPseudoRNG::Advance() {
@@ -36,9 +115,10 @@ std::int32_t TPseudoRNG::Advance() {
   return m_arSeed[m_nNext] = difference < 0 ? difference + c_nModulus : difference;
 }
 
-std::uint32_t TPseudoRNG::Next(std::uint32_t min, std::uint32_t max) {
-  const std::uint64_t width = max - min;
-  return min + static_cast<std::uint32_t>(static_cast<std::uint64_t>(Advance()) * width / c_nModulus);
+std::uint32_t TPseudoRNG::Next(std::uint32_t min, std::uint32_t max) { return Scale(Advance(), min, max); }
+
+std::array<std::uint32_t, 2> TPseudoRNG::FirstTwo(std::uint32_t seed, std::uint32_t min, std::uint32_t max) {
+  return {Scale(Sum(c_arFirstTerms, seed), min, max), Scale(Sum(c_arSecondTerms, seed), min, max)};
 }
 
 }  // namespace velmar

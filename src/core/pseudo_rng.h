@@ -10,15 +10,20 @@ namespace velmar {
 // The check values of stored logs depend on this exact sequence.
 class TPseudoRNG {
  public:
+  static constexpr std::size_t c_nTableSize = 55;
+  static constexpr std::size_t c_nLag = 31;
+
   explicit TPseudoRNG(std::uint32_t seed);
 
   // From `min` inclusive to `max` exclusive.
   std::uint32_t Next(std::uint32_t min, std::uint32_t max);
 
- private:
-  static constexpr std::size_t c_nTableSize = 55;
-  static constexpr std::size_t c_nLag = 31;
+  // What the first two calls of Next(min, max) on a new generator of this seed return, worked out from the few
+  // entries of its table that they depend on rather than by filling and stirring all of it: the text log draws two
+  // for every line.
+  static std::array<std::uint32_t, 2> FirstTwo(std::uint32_t seed, std::uint32_t min, std::uint32_t max);
 
+ private:
   std::int32_t Advance();
 
   std::array<std::int32_t, c_nTableSize> m_arSeed;

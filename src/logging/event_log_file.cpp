@@ -1,10 +1,10 @@
 #include "logging/event_log_file.h"
 
-#include <fmt/format.h>
-
 #include <algorithm>
-#include <charconv>
-#include <iterator>
+#include <array>
+#include <bit>
+#include <chrono>
+#include <cstring>
 
 #include "core/byte_reader.h"
 #include "core/pseudo_rng.h"
@@ -46,41 +46,170 @@ std::optional<TFile> OpenWithRetries(const std::string& path) {
   return TryOpen(ChangeFileExt(path, "") + "_B.log");
 }
 
-// At least `width` digits, with leading zeros.
-void AppendPadded(std::string& line, std::uint16_t value, std::size_t width) {
-  char digits[8];
-  const std::size_t count = static_cast<std::size_t>(std::to_chars(digits, std::end(digits), value).ptr - digits);
-  if (count < width) line.append(width - count, '0');
-  line.append(digits, count);
-}
+constexpr std::size_t c_nCheckColumnSize = 10;  // " #" and eight hexadecimal digits
+constexpr std::uint64_t c_nChainPrime = 0x100'0000'01B3U;
+constexpr std::string_view c_strHexDigits = "0123456789abcdef";
+constexpr std::chrono::sys_days c_DateEpoch = std::chrono::year(1899) / 12 / 30;
 
-// Written out by hand: this runs for every line, and a general formatter took most of the time of a short one.
-void AppendLinePrefix(std::string& line, const TLineOrigin& origin) {
-  char thread[16];
-  const std::string_view hex(thread, fmt::format_to_n(thread, sizeof thread, "{:04x}", origin.ThreadID).out);
-  line += '#';
-  line += hex.substr(0, 4);
-  const auto clock = [&](const auto& time) {
-    AppendPadded(line, time.wHour, 2);
-    line += ':';
-    AppendPadded(line, time.wMinute, 2);
-    line += ':';
-    AppendPadded(line, time.wSecond, 2);
-    line += '.';
-    AppendPadded(line, time.wMilliseconds, 3);
-  };
-  line += ' ';
-  AppendPadded(line, origin.LocalTime.wDay, 2);
-  line += '/';
-  AppendPadded(line, origin.LocalTime.wMonth, 2);
-  line += ' ';
-  clock(origin.LocalTime);
-  line += " | ";
-  clock(origin.ServerTime);
-  line += " : ";
-}
+// The columns that precede a line's text, the same for every line of one text. Written out by hand: this runs for
+// every text, and a general formatter took most of the time of a short one.
+class TLinePrefix {
+ public:
+  explicit TLinePrefix(const TLineOrigin& origin) {
+    ThreadColumn(origin.ThreadID);
+    Char(' ');
+    Padded(origin.LocalTime.wDay, 2);
+    Char('/');
+    Padded(origin.LocalTime.wMonth, 2);
+    Char(' ');
+    Clock(origin.LocalTime);
+    Text(" | ");
+    Clock(origin.ServerTime);
+    Text(" : ");
+  }
 
-bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
+  // The thread column, behind which the check value goes.
+  std::string_view Head() const { return {m_arText.data(), c_nThreadColumnEnd}; }
+  std::string_view Rest() const { return {m_arText.data() + c_nThreadColumnEnd, m_nSize - c_nThreadColumnEnd}; }
+
+ private:
+  // "#" and the id in at least four hexadecimal digits, of which the first four.
+  void ThreadColumn(TThreadID thread) {
+    char digits[8];
+    std::size_t count = 0;
+    for (TThreadID rest = thread; count == 0 || rest != 0; rest >>= 4) digits[count++] = c_strHexDigits[rest & 0xF];
+    Char('#');
+    for (std::size_t i = count; i < 4; ++i) Char('0');
+    for (std::size_t i = 0; i < std::min<std::size_t>(count, 4); ++i) Char(digits[count - 1 - i]);
+  }
+
+  template <class Time>
+  void Clock(const Time& time) {
+    Padded(time.wHour, 2);
+    Char(':');
+    Padded(time.wMinute, 2);
+    Char(':');
+    Padded(time.wSecond, 2);
+    Char('.');
+    Padded(time.wMilliseconds, 3);
+  }
+
+  // At least `width` digits, with leading zeros.
+  void Padded(std::uint16_t value, std::size_t width) {
+    // A calendar time's fields fit their columns; only other values take the long way.
+    if (width == 2 && value < 100) {
+      Char(static_cast<char>('0' + value / 10));
+      Char(static_cast<char>('0' + value % 10));
+      return;
+    }
+    if (width == 3 && value < 1'000) {
+      Char(static_cast<char>('0' + value / 100));
+      Char(static_cast<char>('0' + value / 10 % 10));
+      Char(static_cast<char>('0' + value % 10));
+      return;
+    }
+    char digits[5];
+    std::size_t count = 0;
+    for (unsigned rest = value; count == 0 || rest != 0; rest /= 10)
+      digits[count++] = static_cast<char>('0' + rest % 10);
+    for (std::size_t i = count; i < width; ++i) Char('0');
+    while (count > 0) Char(digits[--count]);
+  }
+
+  void Char(char c) { m_arText[m_nSize++] = c; }
+  void Text(std::string_view text) {
+    std::copy(text.begin(), text.end(), m_arText.begin() + static_cast<std::ptrdiff_t>(m_nSize));
+    m_nSize += text.size();
+  }
+
+  // Fields of five digits each would take 70.
+  std::array<char, 80> m_arText;
+  std::size_t m_nSize = 0;
+};
+
+// The pieces of a text between its line breaks, each found once, whatever their number.
+class TLineSplitter {
+ public:
+  explicit TLineSplitter(std::string_view text)
+      : m_strText(text), m_nNextCR(Search(text, '\r', 0)), m_nNextLF(Search(text, '\n', 0)) {}
+
+  std::optional<std::string_view> Next() {
+    while (m_nPosition < m_strText.size() && IsLineBreak(m_strText[m_nPosition])) ++m_nPosition;
+    if (m_nPosition == m_strText.size()) return std::nullopt;
+    const std::size_t start = m_nPosition;
+    m_nPosition = std::min(Find(m_nNextCR, '\r'), Find(m_nNextLF, '\n'));
+    return m_strText.substr(start, m_nPosition - start);
+  }
+
+ private:
+  static bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
+
+  static std::size_t Search(std::string_view text, char c, std::size_t from) {
+    return std::min(text.find(c, from), text.size());
+  }
+
+  // The first `c` at or after the position, or the end; one that was found ahead of it is kept.
+  std::size_t Find(std::size_t& found, char c) const {
+    if (found < m_nPosition) found = Search(m_strText, c, m_nPosition);
+    return found;
+  }
+
+  std::string_view m_strText;
+  std::size_t m_nPosition = 0;
+  std::size_t m_nNextCR;
+  std::size_t m_nNextLF;
+};
+
+// Both of a line's running sums, over its bytes in order.
+class TLineSums {
+ public:
+  explicit TLineSums(std::uint64_t chain) : m_nChain(chain) {}
+
+  void Add(std::string_view bytes) {
+    const auto* next = reinterpret_cast<const unsigned char*>(bytes.data());
+    const unsigned char* const end = next + bytes.size();
+    std::uint32_t seed = m_nSeed;
+    std::uint64_t chain = m_nChain;
+    for (; end - next >= 8; next += 8) {
+      // Unrolled: a loop of eight around two instructions spent as much again on its counting.
+#pragma GCC unroll 8
+      for (int i = 0; i < 8; ++i) chain = (chain ^ next[i]) * c_nChainPrime;
+      std::uint64_t word;
+      std::memcpy(&word, next, sizeof word);
+      seed = seed * c_nSeedFactor8 + SeedOfEight(word);
+    }
+    for (; next != end; ++next) {
+      seed = seed * c_nSeedFactor + *next;
+      chain = (chain ^ *next) * c_nChainPrime;
+    }
+    m_nSeed = seed;
+    m_nChain = chain;
+  }
+
+  std::uint32_t Seed() const { return m_nSeed; }
+  std::uint64_t Chain() const { return m_nChain; }
+
+ private:
+  static constexpr std::uint32_t c_nSeedFactor = 31;
+  static constexpr std::uint32_t c_nSeedFactor2 = c_nSeedFactor * c_nSeedFactor;
+  static constexpr std::uint32_t c_nSeedFactor4 = c_nSeedFactor2 * c_nSeedFactor2;
+  static constexpr std::uint32_t c_nSeedFactor8 = c_nSeedFactor4 * c_nSeedFactor4;
+
+  // What eight bytes, the first in the lowest, add to the seed after it has been multiplied by 31^8: the sum of each
+  // byte times 31 to the power of the bytes after it. Pairs and then fours are summed side by side in the lanes of one
+  // word, which none of them outgrows (a pair's sum is below 2^16 and a four's below 2^32).
+  static std::uint32_t SeedOfEight(std::uint64_t word) {
+    static_assert(std::endian::native == std::endian::little, "the first byte must be the lowest");
+    constexpr std::uint64_t c_nByteLanes = 0x00FF'00FF'00FF'00FFU;
+    constexpr std::uint64_t c_nPairLanes = 0x0000'FFFF'0000'FFFFU;
+    const std::uint64_t pairs = (word & c_nByteLanes) * c_nSeedFactor + ((word >> 8) & c_nByteLanes);
+    const std::uint64_t fours = (pairs & c_nPairLanes) * c_nSeedFactor2 + ((pairs >> 16) & c_nPairLanes);
+    return static_cast<std::uint32_t>(fours) * c_nSeedFactor4 + static_cast<std::uint32_t>(fours >> 32);
+  }
+
+  std::uint32_t m_nSeed = 0;
+  std::uint64_t m_nChain;
+};
 
 std::string TagOf(std::string_view text) {
   if (!text.starts_with('#') || Utf16Length(text) <= c_nTagWidth) return "";
@@ -91,20 +220,47 @@ std::string TagOf(std::string_view text) {
 
 }  // namespace
 
-std::uint32_t TLineCheckChain::Next(std::string_view line) {
-  std::uint32_t seed = 0;
-  for (const std::uint8_t byte : AsBytes(line)) {
-    seed = seed * 31 + byte;
-    m_nPrevChecksum = (m_nPrevChecksum ^ byte) * 0x100'0000'01B3U;
-  }
-  if (m_nPrevChecksum == 0) m_nPrevChecksum = 1;  // 0 stands for the start
+bool IsInCalendar(std::int64_t milliseconds) {
+  using namespace std::chrono;
+  constexpr std::int64_t c_nFirst = (sys_days(1601y / January / 1) - c_DateEpoch).count() * std::int64_t{MSecsPerDay};
+  constexpr std::int64_t c_nEnd = (sys_days(10000y / January / 1) - c_DateEpoch).count() * std::int64_t{MSecsPerDay};
+  return milliseconds >= c_nFirst && milliseconds < c_nEnd;
+}
 
-  TPseudoRNG random(seed);
-  const std::uint64_t high = random.Next(0, UINT32_MAX);
-  const std::uint64_t low = random.Next(0, UINT32_MAX);
+template <class Time>
+Time CalendarTimeAt(std::int64_t milliseconds) {
+  using namespace std::chrono;
+  if (!IsInCalendar(milliseconds)) return {};
+  // Floored, for the days before the epoch.
+  const std::int64_t day = milliseconds / MSecsPerDay - (milliseconds % MSecsPerDay < 0 ? 1 : 0);
+  const std::int64_t time = milliseconds - day * MSecsPerDay;
+  const sys_days date = c_DateEpoch + days(day);
+  const year_month_day calendar(date);
+  const auto field = [](auto value) { return static_cast<std::uint16_t>(value); };
+  return {field(static_cast<int>(calendar.year())),
+          field(static_cast<unsigned>(calendar.month())),
+          field(weekday(date).c_encoding()),
+          field(static_cast<unsigned>(calendar.day())),
+          field(time / 3'600'000),
+          field(time / 60'000 % 60),
+          field(time / 1'000 % 60),
+          field(time % 1'000)};
+}
+
+template TLocalTime CalendarTimeAt(std::int64_t milliseconds);
+template TServerTime CalendarTimeAt(std::int64_t milliseconds);
+
+std::uint32_t TLineCheckChain::Next(std::string_view head, std::string_view tail) {
+  TLineSums sums(m_nPrevChecksum);
+  sums.Add(head);
+  sums.Add(tail);
+  m_nPrevChecksum = sums.Chain() == 0 ? 1 : sums.Chain();  // 0 stands for the start
+
+  const auto [high, low] = TPseudoRNG::FirstTwo(sums.Seed(), 0, UINT32_MAX);
   try {
-    m_SHA256.Update(RecordBytes(m_nPrevChecksum ^ (high << 32 | low)));
-    const TBytes digest = m_SHA256.Finish();
+    m_SHA256.Update(RecordBytes(m_nPrevChecksum ^ (std::uint64_t{high} << 32 | low)));
+    std::array<std::uint8_t, 32> digest;
+    m_SHA256.Finish(digest);
     return TByteReader(digest).UInt32();
   } catch (const std::exception&) {
     Restart();
@@ -151,43 +307,60 @@ bool TEventLogFile::MoveTo(const std::string& path) {
 }
 
 void TEventLogFile::Append(std::string_view text, const TLineOrigin& origin) {
-  std::string prefix;
-  AppendLinePrefix(prefix, origin);
-  bool bFirst = true;
+  const TLinePrefix prefix(origin);
+  TLineSplitter pieces(text);
   std::optional<std::string> continuation;
-  for (auto start = text.begin(); (start = std::find_if_not(start, text.end(), IsLineBreak)) != text.end();) {
-    const auto stop = std::find_if(start, text.end(), IsLineBreak);
-    if (!std::exchange(bFirst, false) && !continuation) continuation = TagOf(text) + "    ";
-    m_strLine.assign(prefix);
-    if (continuation) m_strLine += *continuation;
-    m_strLine.append(start, stop);
-    AppendLine();
-    start = stop;
+  for (bool bFirst = true; const std::optional<std::string_view> piece = pieces.Next(); bFirst = false) {
+    if (!bFirst && !continuation) continuation = TagOf(text) + "    ";
+    const std::size_t start = m_strBuffer.size();
+    try {
+      m_strBuffer.append(prefix.Head()).append(c_nCheckColumnSize, ' ').append(prefix.Rest());
+      if (continuation) m_strBuffer += *continuation;
+      m_strBuffer.append(*piece).append("\r\n");
+    } catch (...) {
+      m_strBuffer.resize(start);  // no line in part
+      throw;
+    }
+    EndLine(start);
   }
 }
 
-// The check value goes in after the thread column and covers the line as it was without it.
-void TEventLogFile::AppendLine() {
-  char check[16];
-  const std::string_view value(check, fmt::format_to_n(check, sizeof check, " #{:08x}", m_Chain.Next(m_strLine)).out);
-  const std::size_t chars = Utf16Length(m_strLine) + value.size() + 2;
-  if (m_nBufferedChars + chars >= c_nBufferSize) Flush();
-  if (!m_File && m_strBuffer.size() > c_nMaxUnwrittenBytes) return;
-  const std::string_view line(m_strLine);
-  m_strBuffer.append(line.substr(0, c_nThreadColumnEnd)).append(value).append(line.substr(c_nThreadColumnEnd));
-  m_strBuffer += "\r\n";
+// The check value goes in after the thread column and covers the line as it was without it and its line break.
+void TEventLogFile::EndLine(std::size_t start) {
+  const std::size_t size = m_strBuffer.size() - start;
+  const std::string_view line = std::string_view(m_strBuffer).substr(start, size - 2);
+  const std::string_view tail = line.substr(c_nThreadColumnEnd + c_nCheckColumnSize);
+  const std::uint32_t check = m_Chain.Next(line.substr(0, c_nThreadColumnEnd), tail);
+  char* column = m_strBuffer.data() + start + c_nThreadColumnEnd;
+  *column++ = ' ';
+  *column++ = '#';
+  for (int shift = 28; shift >= 0; shift -= 4) *column++ = c_strHexDigits[(check >> shift) & 0xF];
+
+  // The thread column is ASCII, so that only the text can hold more bytes than characters.
+  const std::size_t chars = c_nThreadColumnEnd + c_nCheckColumnSize + Utf16Length(tail) + 2;
+  if (m_nBufferedChars + chars >= c_nBufferSize) {
+    WriteOut(start);
+    start = m_strBuffer.size() - size;
+  }
+  if (!m_File && start > c_nMaxUnwrittenBytes) {
+    m_strBuffer.resize(start);
+    return;
+  }
   m_nBufferedChars += chars;
   if (chars >= c_nLongLine) Flush();
 }
 
-void TEventLogFile::Flush() {
-  if (!m_File || m_strBuffer.empty()) return;
+void TEventLogFile::Flush() { WriteOut(m_strBuffer.size()); }
+
+// Without a file the lines stay, for a later one.
+void TEventLogFile::WriteOut(std::size_t size) {
+  if (!m_File || size == 0) return;
   try {
-    m_File->Write(m_strBuffer);
+    m_File->Write(std::string_view(m_strBuffer).substr(0, size));
   } catch (const Exception&) {
     // The log is the only place where a full disk could be reported.
   }
-  m_strBuffer.clear();
+  m_strBuffer.erase(0, size);
   m_nBufferedChars = 0;
   m_dtLastWrite = Now();
 }

@@ -18,7 +18,9 @@ namespace velmar {
 class TLineCheckChain {
  public:
   // The check value of the next line, which is given without that value and without its line break.
-  std::uint32_t Next(std::string_view line);
+  std::uint32_t Next(std::string_view line) { return Next(line, {}); }
+  // The same for the line that is `head` followed by `tail`.
+  std::uint32_t Next(std::string_view head, std::string_view tail);
 
   void Restart() { m_nPrevChecksum = 0; }
   bool IsAtStart() const { return m_nPrevChecksum == 0; }
@@ -33,6 +35,13 @@ struct TLineOrigin {
   TLocalTime LocalTime;
   TServerTime ServerTime;
 };
+
+// Whether a time in milliseconds since the date epoch lies within the calendar's years, 1601 to 9999.
+bool IsInCalendar(std::int64_t milliseconds);
+// The fields of such a time, as Time::FromDateTime gives them for the same time (all zeros outside the calendar),
+// without the detour through a floating-point date: a writer asks for two a text.
+template <class Time>
+Time CalendarTimeAt(std::int64_t milliseconds);
 
 class TEventLogFile {
  public:
@@ -54,14 +63,17 @@ class TEventLogFile {
   TDateTime LastWrite() const { return m_dtLastWrite; }
 
  private:
-  // Writes the line that m_strLine holds.
-  void AppendLine();
+  // Completes the line that the buffer holds from `start` on, with room for its check value: the value, then what
+  // the buffer's limits ask.
+  void EndLine(std::size_t start);
+  // Writes the first `size` bytes of the buffer and keeps the rest.
+  void WriteOut(std::size_t size);
 
   std::optional<TFile> m_File;
   std::int64_t m_nOwnStart = 0;  // where the lines of this object begin in the open file
   TLineCheckChain m_Chain;
+  // Lines are built in place at its end, with room for their check values.
   std::string m_strBuffer;
-  std::string m_strLine;  // the line being built, kept to reuse its memory
   std::size_t m_nBufferedChars = 0;
   TDateTime m_dtLastWrite = 0;
 };

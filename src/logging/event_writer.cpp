@@ -59,6 +59,8 @@ void TEventWriter::WriteMsg(std::string strMessage) {
 void TEventWriter::Wake() { Post(ThreadID(), c_nDrainMessage); }
 
 void TEventWriter::Execute() {
+  // Nothing waits for the writer: it sleeps as soon as it has taken what waits.
+  m_Thread.Loop().SetSpinWhenBusy(false);
   TLoopTimer tick([this] { HandleTick(); });
   tick.Start(c_nTickMs);
   OpenFile(ServerNow());
@@ -96,6 +98,7 @@ void TEventWriter::HandleEventMessage() {
     m_lstBatch.swap(m_lstEvents);
     m_bTaking = !m_lstBatch.empty();
   }
+  ReadClocks();
   for (const TEventMessageRec& event : m_lstBatch) {
     Reporting("TEventWriter.HandleEventMessage : ERROR=", [&] { WriteEvent(event); });
   }
@@ -113,7 +116,8 @@ void TEventWriter::HandleEventMessage() {
 
 void TEventWriter::HandleTick() {
   if (SecondsBetween(Now(), m_File.LastWrite()) >= c_nFlushAfterSecs) m_File.Flush();
-  StartNewDayIfDue(GetTickCount64());
+  ReadClocks();
+  StartNewDayIfDue(m_Now.nTicks);
   if (HasQueuedEvents()) Wake();
 }
 
@@ -134,7 +138,26 @@ void TEventWriter::WriteEvent(const TEventMessageRec& event) {
 }
 
 void TEventWriter::WriteLine(std::string_view text, TThreadID thread, TWindowsTick time) {
-  m_File.Append(text, {thread, TimeAtTick(time), m_stmLastServerTime.ProjectToTick(time)});
+  m_File.Append(text, {thread, LocalTimeAt(time), ServerTimeAt(time)});
+}
+
+// The local time when the text was queued: the local time now less the ticks since, as TimeAtTick has it, by way of
+// milliseconds. A clock outside the calendar, whose fields count as its first day, takes the way of the fields.
+TLocalTime TEventWriter::LocalTimeAt(TWindowsTick ticks) const {
+  if (!IsInCalendar(m_Now.nLocalMilliseconds)) return TimeAtTick(ticks);
+  return CalendarTimeAt<TLocalTime>(m_Now.nLocalMilliseconds + (ticks - m_Now.nTicks));
+}
+
+// Once for what the writer takes at a time rather than for each text: the local time goes through the time zone.
+void TEventWriter::ReadClocks() {
+  m_Now.nTicks = GetTickCount64();
+  m_Now.nLocalMilliseconds = DateTimeToMilliseconds(Now());
+}
+
+// ProjectToTick(ticks), by way of milliseconds; those are 0 outside the calendar, where the fields are all zeros.
+TServerTime TEventWriter::ServerTimeAt(TWindowsTick ticks) const {
+  const std::int64_t milliseconds = m_stmLastServerTime.ProjectToMilliseconds(ticks);
+  return milliseconds != 0 ? CalendarTimeAt<TServerTime>(milliseconds) : m_stmLastServerTime.ProjectToTick(ticks);
 }
 
 TServerTime TEventWriter::ServerNow() const { return m_stmLastServerTime.ProjectToTick(GetTickCount64()); }
@@ -153,7 +176,7 @@ void TEventWriter::OpenFile(const TServerTime& now) {
 
 // Asked for every line, so the date is projected without calendar fields until it changes.
 bool TEventWriter::StartNewDayIfDue(TWindowsTick headerTime) {
-  const TWindowsTick ticks = GetTickCount64();
+  const TWindowsTick ticks = m_Now.nTicks;
   if (DateOf(m_stmLastServerTime.ProjectToDateTime(ticks)) == m_dtAtualLog) return false;
   const TServerTime now = m_stmLastServerTime.ProjectToTick(ticks);
   if (DateOf(now.ToDateTime()) == m_dtAtualLog) return false;

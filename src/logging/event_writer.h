@@ -51,6 +51,9 @@ class TEventWriter final : public ILogSink {
   void WriteEvent(const TEventMessageRec& event);
   void WriteLine(std::string_view text, TThreadID thread, TWindowsTick time);
 
+  void ReadClocks();
+  TLocalTime LocalTimeAt(TWindowsTick ticks) const;
+  TServerTime ServerTimeAt(TWindowsTick ticks) const;
   TServerTime ServerNow() const;
   std::string FilePath(const TServerTime& now) const;
   void OpenFile(const TServerTime& now);
@@ -73,6 +76,11 @@ class TEventWriter final : public ILogSink {
   TServerTimeMarker m_stmLastServerTime = TServerTimeMarker::Default();
   // The open file was named by the machine's date, since no server had reported its time yet.
   bool m_bNamedByMachineClock = false;
+  // "Now" for the texts of one pass or tick: the tick count and the local time, in milliseconds since the date epoch.
+  struct {
+    TWindowsTick nTicks = 0;
+    std::int64_t nLocalMilliseconds = 0;
+  } m_Now;
 
   TThread m_Thread;
 };

@@ -2,6 +2,7 @@
 
 #include <fmt/core.h>
 
+#include <charconv>
 #include <optional>
 
 #include "platform/exceptions.h"
@@ -34,24 +35,62 @@ TFormat TFormat::Parse(std::string_view text) {
 }
 
 std::vector<std::string> TFormat::FormatArguments(const TFmtBlock& block) const {
+  TArgumentTexts arguments(*this, block);
   std::vector<std::string> texts;
-  texts.reserve(arArgs.size());
-  std::vector<velmar::TFormatArg> taken;
-  std::size_t position = 0;
-  for (const auto& [specifier, count] : arArgs) {
-    const std::size_t first = position;
-    taken.clear();
-    try {
-      for (; taken.size() < count; ++position) taken.push_back(CheckedAt(block.arArgs, position).View());
-      texts.push_back(FormatArgs(specifier, taken));
-    } catch (const std::exception& error) {
-      texts.push_back(
-          fmt::format("<formatting error | TSemiStructuredLogWriter.DoAppendLog: Error while formatting arguments {} "
-                      "to {} of '{}' | nArgPos={} nBlockArgPos={} | Error={}>",
-                      first, first + count, block.strFmtText, position, taken.size(), error.what()));
-    }
-  }
+  texts.reserve(arguments.Count());
+  while (texts.size() < arguments.Count()) texts.emplace_back(arguments.Next());
   return texts;
+}
+
+std::string_view TFormat::TArgumentTexts::Next() {
+  const TFormatArg& specifier = CheckedAt(m_Format.arArgs, m_nSpecifier++);
+  if (std::string_view text; TakePlain(specifier, text)) return text;
+
+  const std::size_t first = m_nPosition;
+  std::vector<velmar::TFormatArg> taken;
+  try {
+    for (; taken.size() < specifier.nArgCount; ++m_nPosition)
+      taken.push_back(CheckedAt(m_Block.arArgs, m_nPosition).View());
+    m_strText = FormatArgs(specifier.strFmtText, taken);
+  } catch (const std::exception& error) {
+    m_strText = fmt::format(
+        "<formatting error | TSemiStructuredLogWriter.DoAppendLog: Error while formatting arguments {} "
+        "to {} of '{}' | nArgPos={} nBlockArgPos={} | Error={}>",
+        first, first + specifier.nArgCount, m_Block.strFmtText, m_nPosition, taken.size(), error.what());
+  }
+  return m_strText;
+}
+
+bool TFormat::TArgumentTexts::TakePlain(const TFormatArg& specifier, std::string_view& text) {
+  const std::string_view format = specifier.strFmtText;
+  if (specifier.nArgCount != 1 || m_nPosition >= m_Block.arArgs.size()) return false;
+  const velmar::TFormatArg argument = m_Block.arArgs[m_nPosition].View();
+  if (format == "%s") {
+    const auto* value = std::get_if<std::string_view>(&argument.value);
+    if (!value) return false;
+    text = *value;
+  } else if (format == "%d" || format == "%u") {
+    const auto* number = std::get_if<velmar::TFormatArg::Integer>(&argument.value);
+    if (!number) return false;
+    // As the formatter has them: a narrow number's bits are its low 32, and "%d" writes a negative one's magnitude
+    // after its sign.
+    const std::uint64_t bits = number->bWide ? number->nBits : static_cast<std::uint32_t>(number->nBits);
+    const bool negative = format == "%d" && number->bSigned && static_cast<std::int64_t>(number->nBits) < 0;
+    char* const start = m_arDigits.data();
+    char* digits = start;
+    if (negative) *digits++ = '-';
+    digits = std::to_chars(digits, start + m_arDigits.size(), negative ? 0 - number->nBits : bits).ptr;
+    text = {start, static_cast<std::size_t>(digits - start)};
+  } else if (format == "%f" || format == "%.2f") {
+    const auto* number = std::get_if<Extended>(&argument.value);
+    if (!number) return false;
+    m_strText = FloatToStrF(*number, TFloatFormat::ffFixed, 18, 2, FormatSettings());
+    text = m_strText;
+  } else {
+    return false;
+  }
+  ++m_nPosition;
+  return true;
 }
 
 }  // namespace velmar

@@ -1,6 +1,7 @@
 // A format text as the structured log stores it: every specifier reduced to "%s" and kept apart. A plain value.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,9 +16,32 @@ struct TFormat {
     std::size_t nArgCount = 1;  // and one more for each "*"
   };
 
+  // The texts of a block's arguments, one for each specifier, in turn. Where an argument is missing or does not fit,
+  // the text says so. Both the format and the block must outlive it.
+  class TArgumentTexts {
+   public:
+    TArgumentTexts(const TFormat& format, const TFmtBlock& block) : m_Format(format), m_Block(block) {}
+
+    std::size_t Count() const { return m_Format.arArgs.size(); }
+    // The next specifier's text, valid until the next call. There must be one left.
+    std::string_view Next();
+
+   private:
+    // A specifier of one plain string, whole number or fixed-point number, as most are, is written without the
+    // general formatter, with the same text; a string is not even copied.
+    bool TakePlain(const TFormatArg& specifier, std::string_view& text);
+
+    const TFormat& m_Format;
+    const TFmtBlock& m_Block;
+    std::size_t m_nSpecifier = 0;
+    std::size_t m_nPosition = 0;  // of the next argument
+    std::string m_strText;
+    std::array<char, 24> m_arDigits;
+  };
+
   static TFormat Parse(std::string_view text);
 
-  // One text per specifier. Where an argument is missing or does not fit, the text says so.
+  // One text per specifier, as TArgumentTexts gives them.
   std::vector<std::string> FormatArguments(const TFmtBlock& block) const;
 
   std::string strFmtText;

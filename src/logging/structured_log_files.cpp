@@ -69,9 +69,9 @@ void TStructuredLogFiles::Append(const TFmtBlock& block, const TBaseLogEntry& en
   const TEntryRecord record{entry.pAddr, entry.nThreadId, entry.arTags,     entry.llLevel,
                             serverTime,  formatOffset,    m_bwBlob.Offset()};
 
-  const std::vector<std::string> arguments = format.FormatArguments(block);
-  m_bwBlob.Write7BitEncodedInt(static_cast<std::uint32_t>(arguments.size()));
-  for (const std::string& argument : arguments) m_bwBlob.WriteString(argument);
+  TFormat::TArgumentTexts arguments(format, block);
+  m_bwBlob.Write7BitEncodedInt(static_cast<std::uint32_t>(arguments.Count()));
+  for (std::size_t i = 0; i < arguments.Count(); ++i) m_bwBlob.WriteString(arguments.Next());
   m_bwEntries.Write(RecordBytes(record));
 
   if (std::max({m_bwEntries.Buffered(), m_bwFmtText.Buffered(), m_bwBlob.Buffered()}) >= c_nBufferBytes) Flush();

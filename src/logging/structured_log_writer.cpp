@@ -26,6 +26,8 @@ void TSemiStructuredLogWriter::AppendLog(TFmtBlock block, const TBaseLogEntry& e
 }
 
 void TSemiStructuredLogWriter::Execute() {
+  // Nothing waits for the writer: it sleeps as soon as it has taken what waits.
+  m_Thread.Loop().SetSpinWhenBusy(false);
   GuardedSilent("TSemiStructuredLogWriter.Execute: File creation Exception=", [&] {
     m_mqhLogRequests.emplace(ThreadID(), c_nWakeMessage);
     m_mqhLogRequests->WakeAtMessageEnd();
@@ -70,8 +72,8 @@ void TSemiStructuredLogWriter::AppendQueued() {
 void TSemiStructuredLogWriter::DoAppendLog(const TLogRequest& request) {
   if (!m_Files) return;
   try {
-    const TServerTime time = m_stmLastServerTime.ProjectToTick(request.bleEntry.wtTimestamp);
-    m_Files->Append(request.fbFmtBlock, request.bleEntry, time.ToDateTime());
+    const TDateTime time = m_stmLastServerTime.ProjectToDateTime(request.bleEntry.wtTimestamp);
+    m_Files->Append(request.fbFmtBlock, request.bleEntry, time);
   } catch (const std::exception&) {
     // One entry is lost, and the next may well succeed.
   }

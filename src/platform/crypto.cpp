@@ -133,10 +133,18 @@ void THasher::Update(std::string_view text) { Update(AsBytes(text)); }
 
 TBytes THasher::Finish() {
   TBytes digest(EVP_MD_CTX_get_size(m_Context.get()));
+  Finish(digest);
+  return digest;
+}
+
+void THasher::Finish(std::span<std::uint8_t> digest) {
+  const int size = EVP_MD_CTX_get_size(m_Context.get());
+  if (!std::cmp_equal(digest.size(), size)) {
+    throw ECryptoError(fmt::format("A digest of {} bytes was asked for into {}", size, digest.size()), 0);
+  }
   Check(EVP_DigestFinal_ex(m_Context.get(), digest.data(), nullptr) &&
             EVP_DigestInit_ex2(m_Context.get(), nullptr, nullptr),
         "The digest");
-  return digest;
 }
 
 TBytes Digest(THashAlgorithm algorithm, TByteSpan bytes) {

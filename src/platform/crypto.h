@@ -38,6 +38,8 @@ class THasher {
   void Update(std::string_view text);
   // Also starts the next digest.
   TBytes Finish();
+  // The same into `digest`, which holds exactly the digest's size, for a caller that makes many.
+  void Finish(std::span<std::uint8_t> digest);
 
  private:
   std::unique_ptr<evp_md_ctx_st, void (*)(evp_md_ctx_st*)> m_Context;

@@ -446,7 +446,7 @@ void TMessageLoop::Poll(std::unique_lock<std::mutex>& lock, bool wait) {
 // timer is queued. A loop with sockets to watch does not spin: it would see their data late. Nor does one whose next
 // timer falls within the spin.
 bool TMessageLoop::SpinForEntries(std::unique_lock<std::mutex>& lock) {
-  if (!m_bBusy || !m_lstWatches.empty()) return false;
+  if (!m_bBusy || !m_bSpinWhenBusy || !m_lstWatches.empty()) return false;
   m_bBusy = false;
   if (!m_Timers.empty() && RealTimeUntil(m_Timers.begin()->first) < c_Spin) return false;
   lock.unlock();

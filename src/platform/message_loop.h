@@ -117,6 +117,9 @@ class TMessageLoop : public std::enable_shared_from_this<TMessageLoop> {
   // Posts are refused while this many wait. There is no limit unless one is set.
   void SetCapacity(std::size_t capacity);
   std::size_t PendingCount() const;
+  // On the loop's own thread. A busy loop waits awake for a moment before it sleeps, unless this turns that off: for
+  // a thread that nobody waits for, such as a log writer, the wait only takes a processor from those that others do.
+  void SetSpinWhenBusy(bool spin) { m_bSpinWhenBusy = spin; }
 
   // On the loop's own thread. Get blocks until there is a message and is empty after Quit; TryGet never blocks.
   std::optional<TMessage> Get();
@@ -178,6 +181,7 @@ class TMessageLoop : public std::enable_shared_from_this<TMessageLoop> {
   std::atomic<bool> m_bHasEntries = false;
   // Its last sleep was short: more is likely to come soon, and is waited for awake first.
   bool m_bBusy = false;
+  bool m_bSpinWhenBusy = true;
   bool m_bSleeping = false;
   bool m_bQuit = false;
   bool m_bClosed = false;

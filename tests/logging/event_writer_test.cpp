@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <future>
+#include <random>
 #include <thread>
 
 #include "core/messages.h"
@@ -100,6 +101,114 @@ TEST_F(EventLog, LaysOutLinesAndTheirContinuations) {
   EXPECT_THAT(ReadFileText(Path("a.log")), EndsWith("d\r\n"));
   EXPECT_THAT(Texts("a.log"), ElementsAre("#Log#Error       a", "#Log#Error           b", "#23456789012345", "    c",
                                           "plain text, no tag", "    d"));
+}
+
+// Worked out apart from the library, from the steps in docs/logs.md: one chain of five lines.
+TEST(LineCheckChain, FollowsTheDocumentedSteps) {
+  const std::pair<std::string, std::uint32_t> lines[] = {
+      {"#03ee 29/12 13:18:17.099 | 10:18:17.089 : ********** FirstEntry **********", 0x5e081730},
+      {"#03ee 29/12 13:18:17.099 | 10:18:17.089 : #Log#Velmar      TDataFeedManager.Release m_Ping", 0x9a3b778e},
+      {"", 0x66e60f09},
+      {"#1a2b 09/03 10:15:02.250 | 11:00:00.007 : #Log#Error       Pre\xC3\xA7o=27,50 \xE2\x82\xAC \xF0\x9F\x98\x80",
+       0xb0eec955},
+      {"#0000 00/00 00:00:00.000 | 00:00:00.000 : " + std::string(300, 'x'), 0x1a4bb5b1}};
+  TLineCheckChain chain;
+  for (const auto& [line, check] : lines) EXPECT_EQ(chain.Next(line), check) << line;
+
+  TLineCheckChain split;
+  for (const auto& [line, check] : lines) {
+    const std::size_t cut = line.size() / 3;
+    EXPECT_EQ(split.Next(std::string_view(line).substr(0, cut), std::string_view(line).substr(cut)), check);
+  }
+}
+
+// The writers' way to a line's times against the way of the date: both columns, and the calendar's edges.
+TEST(CalendarTimeAt, GivesTheFieldsOfTheDate) {
+  const std::int64_t first = DateTimeToMilliseconds(EncodeDate(1601, 1, 1));
+  const std::int64_t end = DateTimeToMilliseconds(EncodeDate(9999, 12, 31)) + MSecsPerDay;
+  std::vector<std::int64_t> times = {first - 1,
+                                     first,
+                                     end - 1,
+                                     end,
+                                     0,
+                                     -1,
+                                     -MSecsPerDay,
+                                     -MSecsPerDay - 1,
+                                     DateTimeToMilliseconds(EncodeDateTime(2024, 2, 29, 23, 59, 59, 999))};
+  std::mt19937_64 random(3);
+  for (int i = 0; i < 100'000; ++i)
+    times.push_back(first - MSecsPerDay + static_cast<std::int64_t>(random() % (end - first + 2 * MSecsPerDay)));
+  for (const std::int64_t time : times) {
+    ASSERT_EQ(CalendarTimeAt<TServerTime>(time), TServerTime::FromDateTime(MillisecondsToDateTime(time))) << time;
+    ASSERT_EQ(IsInCalendar(time), time >= first && time < end) << time;
+  }
+  // The local column: the clock's reading, moved by the ticks since the text was queued.
+  for (int i = 0; i < 100'000; ++i) {
+    const TDateTime now = 40'000 + static_cast<double>(random() % 20'000'000'000) / 1e6;
+    const auto moved = static_cast<std::int64_t>(random() % 200'000) - 100'000;
+    ASSERT_EQ(CalendarTimeAt<TLocalTime>(DateTimeToMilliseconds(now) + moved), TLocalTime::FromDateTime(now) + moved)
+        << now << " " << moved;
+  }
+  EXPECT_EQ(CalendarTimeAt<TLocalTime>(end), TLocalTime{});
+}
+
+// Texts of every kind of byte, line breaks and characters of one to four bytes among them, against the check
+// written apart above.
+TEST_F(EventLog, TheCheckValuesOfManyTextsVerify) {
+  const std::string_view pieces[] = {"a",
+                                     "Z",
+                                     " ",
+                                     "#",
+                                     ":",
+                                     "\r",
+                                     "\n",
+                                     "\r\n",
+                                     "\xC3\xA7",
+                                     "\xE2\x82\xAC",
+                                     "\xF0\x9F\x98\x80",
+                                     "\xFF",
+                                     "\x80",
+                                     "\x01",
+                                     "#Log#Roteamento  "};
+  std::mt19937 random(7);
+  TEventLogFile file;
+  file.Open(Path("a.log"));
+  std::size_t expected = 0;
+  for (int text = 0; text < 2'000; ++text) {
+    std::string value;
+    for (std::size_t i = random() % 80; i > 0; --i) value += pieces[random() % std::size(pieces)];
+    const TLineOrigin origin{static_cast<TThreadID>(random()), TLocalTime::FromDateTime(45'000 + random() % 9'999),
+                             TServerTime::FromDateTime(45'000 + random() % 9'999)};
+    file.Append(value, origin);
+    for (std::size_t i = 0; i < value.size(); ++i) {
+      const bool breaks = value[i] == '\r' || value[i] == '\n';
+      expected += !breaks && (i + 1 == value.size() || value[i + 1] == '\r' || value[i + 1] == '\n') ? 1 : 0;
+    }
+  }
+  file.Flush();
+  const std::vector<std::string> lines = Lines("a.log");
+  EXPECT_EQ(lines.size(), expected);
+  EXPECT_TRUE(Verifies(lines));
+}
+
+// The buffer counts characters, not bytes: 32 lines of 1,000 characters wait, and the 33rd sends them out.
+TEST_F(EventLog, TheBufferHoldsUpTo32768Characters) {
+  // One, one and two UTF-16 units; each text is 946 units long, and its columns and line break take 54 more.
+  const std::pair<std::string_view, std::size_t> characters[] = {
+      {"x", 946}, {"\xC3\xA7", 946}, {"\xF0\x9F\x98\x80", 473}};
+  for (const auto& [character, count] : characters) {
+    const std::string name = fmt::format("{}.log", character.size());
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) text += character;
+    TEventLogFile file;
+    file.Open(Path(name));
+    for (int line = 0; line < 32; ++line) file.Append(text, {});
+    EXPECT_EQ(ReadFileText(Path(name)), "") << character;
+    file.Append(text, {});
+    EXPECT_EQ(Lines(name).size(), 32U) << character;
+    file.Flush();
+    EXPECT_EQ(Texts(name), std::vector<std::string>(33, text)) << character;
+  }
 }
 
 TEST_F(EventLog, ALongLineGoesOutAtOnceBehindTheBuffer) {

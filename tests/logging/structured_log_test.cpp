@@ -3,9 +3,11 @@
 #include <gmock/gmock.h>
 
 #include <cstring>
+#include <limits>
 
 #include "core/time_markers.h"
 #include "logging/log_lifecycle.h"
+#include "platform/exceptions.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/text.h"
@@ -159,6 +161,45 @@ TEST_F(StructuredLog, FilesThatAnotherWriterHoldsAreLeftAlone) {
   LogStructured("dropped");
   FinalizeLogs();
   EXPECT_EQ(held.Size(), 0);
+}
+
+// The common specifiers are written without the general formatter; each must read as the formatter writes it.
+TEST(FmtBlock, PlainSpecifiersReadAsTheFormatterWritesThem) {
+  const std::int64_t lowest = std::numeric_limits<std::int64_t>::min();
+  const struct {
+    const char* format;
+    TFormatArg argument;
+    std::string expected;
+  } cases[] = {
+      {"%d", -5, "-5"},
+      {"%d", 0, "0"},
+      {"%d", lowest, "-9223372036854775808"},
+      {"%d", std::uint32_t{4'294'967'295}, "4294967295"},
+      {"%d", std::uint64_t{18'446'744'073'709'551'615U}, "18446744073709551615"},
+      {"%u", -5, "4294967291"},
+      {"%u", std::int64_t{-5}, "18446744073709551611"},
+      {"%d", std::int16_t{-300}, "-300"},
+      {"%s", "A\xC3\x87\xC3\x83O", "A\xC3\x87\xC3\x83O"},
+      {"%s", "", ""},
+      {"%s", 'c', "c"},
+      {"%f", 27.5, "27.50"},
+      {"%.2f", -0.125, "-0.13"},  // halves away from zero
+      {"%f", 7, ""},
+      {"%s", 7, ""},
+      {"%d", "7", ""},
+  };
+  for (const auto& [format, argument, expected] : cases) {
+    const std::string text = TFmtBlock(format, {argument}).ToString();
+    std::string formatted;
+    try {
+      formatted = FormatArgs(format, {&argument, 1});
+    } catch (const EConvertError&) {
+      EXPECT_THAT(text, testing::StartsWith("<formatting error")) << format;
+      continue;
+    }
+    EXPECT_EQ(text, expected) << format;
+    EXPECT_EQ(text, formatted) << format;
+  }
 }
 
 TEST(FmtBlock, AnArgumentThatIsMissingOrDoesNotFitIsDescribed) {
