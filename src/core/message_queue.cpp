@@ -7,6 +7,15 @@
 namespace velmar {
 namespace {
 
+// Rounds of the spin for a lock that is held, a pause each: about 10 µs.
+constexpr unsigned c_nLockSpins = 400;
+
+void Pause() {
+#if defined(__x86_64__)
+  __builtin_ia32_pause();
+#endif
+}
+
 void ReportFailure(TErrorSender sender, std::string_view failure, TMessageID id) {
   TExceptionObject::SilentException(sender, std::string(failure) + GetWindowMessageName(id));
 }
@@ -22,11 +31,11 @@ TMessageHandlerBase::TMessageHandlerBase(TReceiver receiver, TMessageID id, std:
 TMessageHandlerBase::~TMessageHandlerBase() { m_Timer.DisableAndWait(); }
 
 bool TMessageHandlerBase::Resend(std::uint32_t nTimeout) {
-  const std::lock_guard lock(m_csMutex);
+  const auto lock = Lock();
   m_bDraining = false;
   if (!m_bHasData) return false;
   if (nTimeout == 0) {
-    PostWakeUp();
+    PostWakeUp(Address());
   } else {
     m_Timer.SetInterval(nTimeout);
     m_Timer.SetEnabled(true);
@@ -48,8 +57,10 @@ void TMessageHandlerBase::FinishSend(std::unique_lock<std::mutex>& lock, bool wa
   const TReceiver receiver = m_Receiver;
   const TMessageID id = m_MsgID;
   const bool atMessageEnd = m_bWakeAtMessageEnd && !batchFull;
+  const auto address = atMessageEnd ? nullptr : Address();
   lock.unlock();
   if (id == WM_NULL) return ReportFailure(this, failure, id);
+  if (address) return SafePost(*address, TMessage(id));
   if (!atMessageEnd) return SafePost(receiver, TMessage(id));
   PostAtMessageEnd(receiver, id, [](TReceiver later, TMessageID wakeUp) { SafePost(later, TMessage(wakeUp)); });
 }
@@ -57,23 +68,42 @@ void TMessageHandlerBase::FinishSend(std::unique_lock<std::mutex>& lock, bool wa
 void TMessageHandlerBase::FinishSendOnTimer(bool wasEmpty, std::uint32_t nTimeout) {
   m_bHasData = true;
   if (wasEmpty && nTimeout == 0) {
-    PostWakeUp();
+    PostWakeUp(Address());
   } else if (wasEmpty && !m_Timer.Enabled()) {
     m_Timer.Restart(nTimeout);
   } else if (nTimeout == 0 && m_Timer.Enabled()) {
     m_Timer.SetEnabled(false);
-    PostWakeUp();
+    PostWakeUp(Address());
   }
 }
 
-void TMessageHandlerBase::PostWakeUp() const { SafePost(m_Receiver, TMessage(m_MsgID)); }
+void TMessageHandlerBase::LockSpinning(std::unique_lock<std::mutex>& lock) {
+  for (unsigned round = 0; round < c_nLockSpins; ++round) {
+    Pause();
+    if (lock.try_lock()) return;
+  }
+  lock.lock();
+}
+
+std::shared_ptr<const TReceiverAddress> TMessageHandlerBase::Address() {
+  if (m_pAddress || m_Receiver.IsNone()) return m_pAddress;
+  if (TReceiverAddress found(m_Receiver); found.Found()) m_pAddress = std::make_shared<const TReceiverAddress>(found);
+  return m_pAddress;
+}
+
+void TMessageHandlerBase::PostWakeUp(const std::shared_ptr<const TReceiverAddress>& address) const {
+  if (address) return SafePost(*address, TMessage(m_MsgID));
+  SafePost(m_Receiver, TMessage(m_MsgID));
+}
 
 void TMessageHandlerBase::OnWakeUpTimer() {
+  std::shared_ptr<const TReceiverAddress> address;
   {
     const std::lock_guard lock(m_csMutex);
     m_Timer.SetEnabled(false);
+    address = Address();
   }
-  PostWakeUp();
+  PostWakeUp(address);
 }
 
 void detail::WakeQueueReceiver(TReceiver receiver, TMessageID id) {

@@ -6,6 +6,13 @@
 //
 // A busy queue is better taken in batches, each under one lock. While a receiver takes batches, senders do not wake
 // it, even when it has emptied the queue: it comes back for more until a batch is empty, or ends with Resend.
+//
+// The hand-over rests on one rule. A sender skips the wake-up only when, under the container's lock, it finds items
+// waiting already, a delayed wake-up coming, or the receiver draining (m_bDraining). The receiver sets m_bDraining
+// under that lock when a take brings items (TakeBatch, or a store's GetWhileDraining), and clears it under the same
+// lock only when it has found the container empty there, or in Resend, which posts a wake-up itself if items are
+// left. So every item that a sender left without a wake-up is in the container before the receiver's last look under
+// the lock, and that look takes it, or Resend wakes the receiver for it.
 #pragma once
 
 #include <algorithm>
@@ -14,6 +21,7 @@
 #include <deque>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -27,6 +35,8 @@
 #include "core/timer.h"
 
 namespace velmar {
+
+class TReceiverAddress;
 
 // The waking side, which all the containers share.
 class TMessageHandlerBase {
@@ -51,19 +61,33 @@ class TMessageHandlerBase {
   void FinishSend(std::unique_lock<std::mutex>& lock, bool wasEmpty, std::string_view failure, std::size_t waiting = 0);
   void FinishSendOnTimer(bool wasEmpty, std::uint32_t nTimeout);
 
+  // The lock as a send or a take holds it, for the few instructions of a send or the moves of a batch: a thread that
+  // finds it held spins a few microseconds before it blocks. Blocked, it would have to be woken with a system call by
+  // the thread that lets go, which on a busy hand-over costs both of them more than the spin.
+  std::unique_lock<std::mutex> Lock() const {
+    std::unique_lock lock(m_csMutex, std::try_to_lock);
+    if (!lock.owns_lock()) LockSpinning(lock);
+    return lock;
+  }
+  static void LockSpinning(std::unique_lock<std::mutex>& lock);
+
   mutable std::mutex m_csMutex;
   bool m_bHasData = false;
   // The receiver is taking batches and will look again: see TMessageQueueHandler::TakeBatch.
   bool m_bDraining = false;
 
  private:
-  void PostWakeUp() const;
+  // Under the lock. Null until the receiver has been found.
+  std::shared_ptr<const TReceiverAddress> Address();
+  void PostWakeUp(const std::shared_ptr<const TReceiverAddress>& address) const;
   void OnWakeUpTimer();
 
   const TReceiver m_Receiver;
   const TMessageID m_MsgID;
   bool m_bWakeAtMessageEnd = false;
   TVelmarTimer m_Timer;
+  // Where the receiver is, looked up at the first wake-up that finds it, so that a wake-up looks nothing up.
+  std::shared_ptr<const TReceiverAddress> m_pAddress;
 };
 
 // What the queue and the stack have in common.
@@ -72,13 +96,13 @@ class TMessageListHandler : public TMessageHandlerBase {
  public:
   void Send(const T& job) { Send(T(job)); }
   void Send(T&& job) {
-    std::unique_lock lock(m_csMutex);
+    auto lock = Lock();
     const bool wasEmpty = Append(std::move(job));
     FinishSend(lock, wasEmpty, "AddMessageToQueue Failed : ", m_qPendingJobs.size());
   }
 
   std::size_t Count() const {
-    const std::lock_guard lock(m_csMutex);
+    const auto lock = Lock();
     return m_qPendingJobs.size();
   }
 
@@ -94,7 +118,7 @@ class TMessageListHandler : public TMessageHandlerBase {
   }
 
   std::optional<T> Take(TEnd end) {
-    const std::lock_guard lock(m_csMutex);
+    const auto lock = Lock();
     m_bHasData = m_qPendingJobs.size() > 1;
     if (m_qPendingJobs.empty()) return std::nullopt;
     std::optional<T> job(std::move(end == TEnd::Oldest ? m_qPendingJobs.front() : m_qPendingJobs.back()));
@@ -135,7 +159,7 @@ class TMessageQueueHandler : public TMessageListHandler<T> {
   // Moves up to `limit` of the oldest items to the end of `batch`; returns how many. Until a batch comes back empty, or
   // Resend is called, senders leave the receiver alone.
   std::size_t TakeBatch(std::vector<T>& batch, std::size_t limit) {
-    const std::lock_guard lock(this->m_csMutex);
+    const auto lock = this->Lock();
     const std::size_t count = std::min(limit, this->m_qPendingJobs.size());
     for (std::size_t n = 0; n < count; ++n) {
       batch.push_back(std::move(this->m_qPendingJobs.front()));

@@ -24,7 +24,7 @@ class TPendingStore : public TMessageHandlerBase {
   template <class Merge>
   void Send(const Key& key, Item&& item, Merge&& merge) {
     std::optional<Item> merged;
-    std::unique_lock lock(m_csMutex);
+    auto lock = Lock();
     if (const auto found = m_dctItems.find(key); found != m_dctItems.end()) {
       merge(found->second, merged.emplace(std::move(item)));
       return;
@@ -38,7 +38,7 @@ class TPendingStore : public TMessageHandlerBase {
   // leaves in the part is released by the caller, after the lock.
   template <class Part, class Merge, class Make>
   void SendPart(const Key& key, Part&& part, Merge&& merge, Make&& make) {
-    std::unique_lock lock(m_csMutex);
+    auto lock = Lock();
     if (const auto found = m_dctItems.find(key); found != m_dctItems.end()) return merge(found->second, part);
     m_qOrder.push_back(&*m_dctItems.emplace(key, make(std::forward<Part>(part))).first);
     FinishSend(lock, m_qOrder.size() == 1, "TPendingStore.Send: Failed | ");
@@ -51,7 +51,19 @@ class TPendingStore : public TMessageHandlerBase {
 
   // The oldest item.
   std::optional<Item> Get() {
-    const std::lock_guard lock(m_csMutex);
+    const auto lock = Lock();
+    if (m_qOrder.empty()) return std::nullopt;
+    const auto oldest = m_dctItems.find(m_qOrder.front()->first);
+    m_qOrder.pop_front();
+    return TakeOut(oldest);
+  }
+
+  // The oldest item, for a receiver that takes the store until it is empty: from the first item that it takes, senders
+  // leave it alone until it finds the store empty here or calls Resend, as while a queue is taken in batches (see
+  // core/message_queue.h).
+  std::optional<Item> GetWhileDraining() {
+    const auto lock = Lock();
+    m_bDraining = !m_qOrder.empty();
     if (m_qOrder.empty()) return std::nullopt;
     const auto oldest = m_dctItems.find(m_qOrder.front()->first);
     m_qOrder.pop_front();
@@ -87,7 +99,7 @@ class TPendingStore : public TMessageHandlerBase {
   }
 
   std::size_t Count() const {
-    const std::lock_guard lock(m_csMutex);
+    const auto lock = Lock();
     return m_qOrder.size();
   }
 

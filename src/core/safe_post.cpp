@@ -1,5 +1,6 @@
 #include "core/safe_post.h"
 
+#include <atomic>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -77,35 +78,49 @@ class TAfterUnlock {
   std::vector<TMessage> m_lstDropped;
 };
 
-// The last deliveries, as numbers only: their texts are built when a failure needs them.
-struct TDeliveryHistory {
+// The last deliveries, as numbers only: their texts are built when a failure needs them. A post that finds nothing
+// waiting records itself here without the posting lock, so every field is an atomic of its own; a text that reads
+// them while posts go on may mix two neighbouring posts, as one that took the lock after either might show.
+class TDeliveryHistory {
+ public:
   void Record(TReceiver receiver, TMessageID id) {
-    if (receiver == DataLoader) {
-      nLastDataLoaderMsg = id;
-    } else if (receiver == CalcDataLoader) {
-      nLastCalcDataLoaderMsg = id;
-    } else if (receiver == CalcDaemon) {
-      nLastCalcDaemonMsg = id;
+    if (receiver.IsWindow() && receiver.Window() == Load(m_DataLoader)) {
+      Store(m_nLastDataLoaderMsg, id);
+    } else if (receiver.IsWindow() && receiver.Window() == Load(m_CalcDataLoader)) {
+      Store(m_nLastCalcDataLoaderMsg, id);
+    } else if (!receiver.IsWindow() && receiver.ThreadID() == Load(m_nCalcDaemon)) {
+      Store(m_nLastCalcDaemonMsg, id);
     } else if (receiver.IsWindow()) {
-      nLastOtherHandleID = receiver.Window();
-      nLastOtherHandleMsg = id;
+      Store(m_nLastOtherHandleID, receiver.Window());
+      Store(m_nLastOtherHandleMsg, id);
     } else {
-      nLastOtherThreadID = receiver.ThreadID();
-      nLastOtherThreadMsg = id;
+      Store(m_nLastOtherThreadID, receiver.ThreadID());
+      Store(m_nLastOtherThreadMsg, id);
     }
   }
 
   void RecordFirstAttempt(TReceiver receiver, TMessageID id) {
     Record(receiver, id);
-    nLastSender = GetCurrentThreadID();
-    LastReceiver = receiver;
-    nLastMsg = id;
+    Store(m_nLastSender, GetCurrentThreadID());
+    Store(m_LastWindow, receiver.Window());
+    Store(m_nLastThread, receiver.ThreadID());
+    Store(m_nLastMsg, id);
   }
 
+  // The well-known receivers. A registration of none matches no post.
+  void SetDataLoader(TWindowHandle window) { Store(m_DataLoader, window); }
+  void SetCalcDataLoader(TWindowHandle window) { Store(m_CalcDataLoader, window); }
+  void SetCalcDaemon(TThreadID thread) { Store(m_nCalcDaemon, thread); }
+
+  TMessageID LastDataLoaderMsg() const { return Load(m_nLastDataLoaderMsg); }
+  TMessageID LastCalcDataLoaderMsg() const { return Load(m_nLastCalcDataLoaderMsg); }
+  TMessageID LastCalcDaemonMsg() const { return Load(m_nLastCalcDaemonMsg); }
+
   std::string LastMsgSendText() const {
-    if (nLastSender == 0) return {};
-    return fmt::format(" CurThreadID={} Handle={} ThreadID={} Message={}", nLastSender, LastReceiver.Window(),
-                       LastReceiver.ThreadID(), GetWindowMessageName(nLastMsg));
+    const TThreadID sender = Load(m_nLastSender);
+    if (sender == 0) return {};
+    return fmt::format(" CurThreadID={} Handle={} ThreadID={} Message={}", sender, Load(m_LastWindow),
+                       Load(m_nLastThread), GetWindowMessageName(Load(m_nLastMsg)));
   }
 
   void Log(TMessageID firstWaiting, TAfterUnlock& after) const {
@@ -115,34 +130,55 @@ struct TDeliveryHistory {
              "primeira mensagem acumulada : " + name(firstWaiting),
              std::string("LastSentMessages:"),
              "Main = " + name(WM_NULL),
-             "DataLoader = " + name(nLastDataLoaderMsg),
-             "CalcDataLoader = " + name(nLastCalcDataLoaderMsg),
-             "CalcDaemon = " + name(nLastCalcDaemonMsg),
+             "DataLoader = " + name(Load(m_nLastDataLoaderMsg)),
+             "CalcDataLoader = " + name(Load(m_nLastCalcDataLoaderMsg)),
+             "CalcDaemon = " + name(Load(m_nLastCalcDaemonMsg)),
              "TradingRoom = " + name(WM_NULL),
-             fmt::format("OtherHandleID = {}", nLastOtherHandleID),
-             "OtherHandleMsg = " + name(nLastOtherHandleMsg),
-             fmt::format("OtherThreadID = {}", nLastOtherThreadID),
-             "OtherThreadMsg = " + name(nLastOtherThreadMsg),
+             fmt::format("OtherHandleID = {}", Load(m_nLastOtherHandleID)),
+             "OtherHandleMsg = " + name(Load(m_nLastOtherHandleMsg)),
+             fmt::format("OtherThreadID = {}", Load(m_nLastOtherThreadID)),
+             "OtherThreadMsg = " + name(Load(m_nLastOtherThreadMsg)),
          }) {
       after.Log("TSafeMessageObject.InnerPostMessage : " + line);
     }
   }
 
-  TReceiver DataLoader;
-  TReceiver CalcDataLoader;
-  TReceiver CalcDaemon;
+  void Clear() {
+    for (auto* field : {&m_DataLoader, &m_CalcDataLoader, &m_LastWindow, &m_nLastOtherHandleID})
+      Store(*field, NoWindow);
+    for (auto* field : {&m_nCalcDaemon, &m_nLastOtherThreadID, &m_nLastSender, &m_nLastThread}) Store(*field, 0u);
+    for (auto* field : {&m_nLastDataLoaderMsg, &m_nLastCalcDataLoaderMsg, &m_nLastCalcDaemonMsg, &m_nLastOtherHandleMsg,
+                        &m_nLastOtherThreadMsg, &m_nLastMsg}) {
+      Store(*field, TMessageID{0});
+    }
+  }
 
-  TMessageID nLastDataLoaderMsg = 0;
-  TMessageID nLastCalcDataLoaderMsg = 0;
-  TMessageID nLastCalcDaemonMsg = 0;
-  TMessageID nLastOtherHandleMsg = 0;
-  TMessageID nLastOtherThreadMsg = 0;
-  TWindowHandle nLastOtherHandleID = NoWindow;
-  TThreadID nLastOtherThreadID = 0;
+ private:
+  template <class T>
+  static T Load(const std::atomic<T>& field) {
+    return field.load(std::memory_order_relaxed);
+  }
+  template <class T>
+  static void Store(std::atomic<T>& field, std::type_identity_t<T> value) {
+    field.store(value, std::memory_order_relaxed);
+  }
 
-  TThreadID nLastSender = 0;
-  TReceiver LastReceiver;
-  TMessageID nLastMsg = 0;
+  std::atomic<TWindowHandle> m_DataLoader = NoWindow;
+  std::atomic<TWindowHandle> m_CalcDataLoader = NoWindow;
+  std::atomic<TThreadID> m_nCalcDaemon = 0;
+
+  std::atomic<TMessageID> m_nLastDataLoaderMsg = 0;
+  std::atomic<TMessageID> m_nLastCalcDataLoaderMsg = 0;
+  std::atomic<TMessageID> m_nLastCalcDaemonMsg = 0;
+  std::atomic<TMessageID> m_nLastOtherHandleMsg = 0;
+  std::atomic<TMessageID> m_nLastOtherThreadMsg = 0;
+  std::atomic<TWindowHandle> m_nLastOtherHandleID = NoWindow;
+  std::atomic<TThreadID> m_nLastOtherThreadID = 0;
+
+  std::atomic<TThreadID> m_nLastSender = 0;
+  std::atomic<TWindowHandle> m_LastWindow = NoWindow;
+  std::atomic<TThreadID> m_nLastThread = 0;
+  std::atomic<TMessageID> m_nLastMsg = 0;
 };
 
 void LogBacklog(const TSpilloverMessageQueue& spillover, TAfterUnlock& after) {
@@ -160,10 +196,25 @@ void LogBacklog(const TSpilloverMessageQueue& spillover, TAfterUnlock& after) {
   }
 }
 
+TReceiver ReceiverOf(TReceiver receiver) { return receiver; }
+TReceiver ReceiverOf(const TReceiverAddress& address) { return address.Receiver(); }
+
 class TSafeMessageObject {
  public:
   // False when the message has to wait.
   bool InnerPostMessage(TReceiver receiver, TMessage& message);
+  // Posts at once and returns true when no thread has messages waiting, which a post without the lock could then
+  // overtake, and the receiver accepts it. Otherwise leaves the message as it was. `to` is a TReceiver or a
+  // TReceiverAddress.
+  template <class Receiver>
+  bool TryPostAtOnce(const Receiver& to, TMessage& message) {
+    // A thread's own posts see its refusals, so what it posts later never overtakes what waits.
+    if (m_nSpillovers.load(std::memory_order_acquire) != 0) return false;
+    const TMessageID id = message.ID();
+    if (TryPost(to, message) != TPostResult::Posted) return false;
+    m_History.RecordFirstAttempt(ReceiverOf(to), id);
+    return true;
+  }
 
   void SetCriticalErrorHandle(TWindowHandle window, TMessageID id) {
     const std::lock_guard lock(m_Lock);
@@ -171,10 +222,8 @@ class TSafeMessageObject {
     m_nMainMessageID = id;
   }
 
-  void SetWellKnown(TReceiver TDeliveryHistory::*role, TReceiver receiver) {
-    const std::lock_guard lock(m_Lock);
-    m_History.*role = receiver;
-  }
+  // Without the lock: see TDeliveryHistory.
+  TDeliveryHistory& History() { return m_History; }
 
   void SetBlacklisted(TReceiver receiver, bool listed) {
     const std::lock_guard lock(m_DropBlacklistLock);
@@ -200,6 +249,8 @@ class TSafeMessageObject {
 
   std::mutex m_Lock;
   TSpilloverMap m_dctPendingMsgs;
+  // Its size, which TryPostAtOnce reads without the lock. Written under the lock.
+  std::atomic<std::size_t> m_nSpillovers = 0;
   TDeliveryHistory m_History;
   TWindowHandle m_MainThreadHandle = NoWindow;
   TMessageID m_nMainMessageID = 0;
@@ -243,6 +294,7 @@ bool TSafeMessageObject::InnerPostMessage(TReceiver receiver, TMessage& message)
       m_History.RecordFirstAttempt(receiver, id);
       if (bHadWaiting) {
         m_dctPendingMsgs.erase(thread);
+        m_nSpillovers.store(m_dctPendingMsgs.size(), std::memory_order_release);
         after.Log(fmt::format("TSafeMessageObject.InnerPostMessage (ThreadID={}) : esvaziamos a lista", thread));
       }
       return true;
@@ -263,6 +315,7 @@ bool TSafeMessageObject::InnerPostMessage(TReceiver receiver, TMessage& message)
 TSpilloverMessageQueue& TSafeMessageObject::OpenSpillover(TThreadID thread, TMessageID firstWaiting,
                                                           TAfterUnlock& after) {
   const auto [entry, isNew] = m_dctPendingMsgs.try_emplace(thread, [this, thread] { OnTimerPendingDataFunc(thread); });
+  m_nSpillovers.store(m_dctPendingMsgs.size(), std::memory_order_release);
   if (isNew) m_History.Log(firstWaiting, after);
   return entry->second;
 }
@@ -276,9 +329,9 @@ void TSafeMessageObject::ReportRefusal(TReceiver receiver, TMessageID id, TPostR
        TCriticalErrorMsgDescription{.aHandle = receiver.Window(),
                                     .nThreadID = receiver.ThreadID(),
                                     .nNextMsg = id,
-                                    .nLastDataLoaderMsg = m_History.nLastDataLoaderMsg,
-                                    .nLastCalcDataLoaderMsg = m_History.nLastCalcDataLoaderMsg,
-                                    .nLastCalcDaemonMsg = m_History.nLastCalcDaemonMsg,
+                                    .nLastDataLoaderMsg = m_History.LastDataLoaderMsg(),
+                                    .nLastCalcDataLoaderMsg = m_History.LastCalcDataLoaderMsg(),
+                                    .nLastCalcDaemonMsg = m_History.LastCalcDaemonMsg(),
                                     .nLastSysErrCode = Ord(error),
                                     .nCountPending = static_cast<std::int32_t>(waiting),
                                     .strLastMsgSend = m_History.LastMsgSendText()});
@@ -340,7 +393,8 @@ void TSafeMessageObject::Reset() {
   TSpilloverMap undelivered;
   const std::scoped_lock lock(m_Lock, m_DropBlacklistLock);
   undelivered.swap(m_dctPendingMsgs);
-  m_History = {};
+  m_nSpillovers.store(0, std::memory_order_release);
+  m_History.Clear();
   m_MainThreadHandle = NoWindow;
   m_nMainMessageID = 0;
   m_CountTryPending = 0;
@@ -367,22 +421,20 @@ void LogMissingReceiver(TReceiver receiver, TMessageID id) {
 
 void SafePost(TReceiver receiver, TMessage message, bool bCanSleep) {
   if (receiver.IsNone()) return LogMissingReceiver(receiver, message.ID());
+  if (Poster().TryPostAtOnce(receiver, message)) return;
   if (!Poster().InnerPostMessage(receiver, message) && bCanSleep) Sleep(BackPressureSleepMs);
+}
+
+void SafePost(const TReceiverAddress& address, TMessage message, bool bCanSleep) {
+  if (Poster().TryPostAtOnce(address, message)) return;
+  SafePost(address.Receiver(), std::move(message), bCanSleep);
 }
 
 void SetCriticalErrorHandle(TWindowHandle window, TMessageID id) { Poster().SetCriticalErrorHandle(window, id); }
 
-void SetSafeMessageMainHandle(TWindowHandle dataLoader) {
-  Poster().SetWellKnown(&TDeliveryHistory::DataLoader, dataLoader);
-}
-
-void SetSafeMessageCalcHandle(TWindowHandle calcDataLoader) {
-  Poster().SetWellKnown(&TDeliveryHistory::CalcDataLoader, calcDataLoader);
-}
-
-void SetSafeMessageCalcThread(TThreadID calcDaemon) {
-  Poster().SetWellKnown(&TDeliveryHistory::CalcDaemon, calcDaemon);
-}
+void SetSafeMessageMainHandle(TWindowHandle dataLoader) { Poster().History().SetDataLoader(dataLoader); }
+void SetSafeMessageCalcHandle(TWindowHandle calcDataLoader) { Poster().History().SetCalcDataLoader(calcDataLoader); }
+void SetSafeMessageCalcThread(TThreadID calcDaemon) { Poster().History().SetCalcDaemon(calcDaemon); }
 
 void AddThreadToDropBlacklist(TThreadID thread) { Poster().SetBlacklisted(thread, true); }
 void AddHandleToDropBlacklist(TWindowHandle window) { Poster().SetBlacklisted(window, true); }

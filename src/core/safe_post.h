@@ -12,9 +12,14 @@
 
 namespace velmar {
 
+class TReceiverAddress;
+
 // A post to no receiver is logged and dropped. With `bCanSleep` the caller pauses for 500 ms when its message had to
 // wait, which keeps a bulk producer from running far ahead.
 void SafePost(TReceiver receiver, TMessage message, bool bCanSleep = false);
+// The same to a receiver that was looked up before (platform/message_loop.h), for a sender that posts to it often.
+// While no thread has messages waiting, the post takes no lock of this layer.
+void SafePost(const TReceiverAddress& address, TMessage message, bool bCanSleep = false);
 
 template <class... Values>
 void SafePostMessage(TWindowHandle window, TMessageID id, Values&&... payload) {

@@ -74,7 +74,8 @@ void TBaseDataLoader::AddQuoteSignal(FullQuoteAssetSignal Quote) {
 void TBaseDataLoader::HandleQuoteSignal() {
   const TStopwatch run;
   const std::size_t pending = m_lstPendingQuotes.Count();
-  const TBatchLimits limits{BatchSizeFor(pending, c_QuoteBatch.nItems), c_QuoteBatch.nNanos};
+  const TBatchLimits limits{
+      .nItems = BatchSizeFor(pending, c_QuoteBatch.nItems), .nNanos = c_QuoteBatch.nNanos, .bWhileDraining = true};
 
   TStopwatch item;
   const std::size_t handled = DrainBatch(m_lstPendingQuotes, limits, [&](FullQuoteAssetSignal& quote) {

@@ -19,6 +19,9 @@ struct TBatchLimits {
   std::size_t nItems = std::numeric_limits<std::size_t>::max();
   std::int64_t nNanos = std::numeric_limits<std::int64_t>::max();
   std::uint32_t nPause = 0;  // milliseconds before the next batch
+  // Senders leave the receiver alone until it finds the store empty or the batch ends
+  // (TPendingStore::GetWhileDraining).
+  bool bWhileDraining = false;
 };
 
 // Gives the oldest items to `handle(Item&)` and returns how many. However it ends, what is left gets another message.
@@ -28,7 +31,12 @@ std::size_t DrainBatch(Store& store, TBatchLimits limits, Handle&& handle) {
   const TStopwatch run;
   std::size_t handled = 0;
   while (handled < limits.nItems && run.ElapsedNanos() < limits.nNanos) {
-    auto item = store.Get();
+    auto item = [&] {
+      if constexpr (requires { store.GetWhileDraining(); }) {
+        if (limits.bWhileDraining) return store.GetWhileDraining();
+      }
+      return store.Get();
+    }();
     if (!item) break;
     ++handled;
     handle(*item);

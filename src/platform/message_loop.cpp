@@ -220,6 +220,21 @@ TPostResult TryPost(TReceiver receiver, TMessage& message) {
   return result == TPostResult::NoSuchThread && receiver.IsWindow() ? TPostResult::NoSuchWindow : result;
 }
 
+TReceiverAddress::TReceiverAddress(TReceiver receiver) : m_Receiver(receiver) {
+  if (receiver.IsNone()) return;
+  TAddress address = Addresses().Find(receiver);
+  m_Loop = std::move(address.Loop);
+  m_Window = std::move(address.Window);
+}
+
+TPostResult TryPost(const TReceiverAddress& address, TMessage& message) {
+  const TPostResult gone = address.m_Receiver.IsWindow() ? TPostResult::NoSuchWindow : TPostResult::NoSuchThread;
+  // A window's handle is never reused, and its destruction leaves its callback in a later generation.
+  if (!address.m_Loop || (address.m_Window && address.m_Window->Generation != 1)) return gone;
+  const auto result = address.m_Loop->Accept(message, address.m_Window);
+  return result == TPostResult::NoSuchThread ? gone : result;
+}
+
 bool PostTask(TThreadID thread, std::function<void()> task) {
   const auto loop = TMessageLoop::Find(thread);
   auto callback = std::make_shared<TLoopCallback>([task = std::move(task)](TMessage&) { task(); });

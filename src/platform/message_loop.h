@@ -34,6 +34,30 @@ bool Post(TReceiver receiver, TMessageID id, Values&&... payload) {
   return TryPost(receiver, message) == TPostResult::Posted;
 }
 
+struct TLoopCallback;
+class TMessageLoop;
+
+// Where a receiver is, looked up once, for a sender that posts to it often: its posts then look nothing up. Copies
+// share what was found. Any thread may post through it.
+class TReceiverAddress {
+ public:
+  // Looks the receiver up now. One that does not exist (yet, or any more) is not found, and nothing is posted to it.
+  explicit TReceiverAddress(TReceiver receiver);
+
+  TReceiver Receiver() const { return m_Receiver; }
+  bool Found() const { return m_Loop != nullptr; }
+
+ private:
+  friend TPostResult TryPost(const TReceiverAddress& address, TMessage& message);
+
+  TReceiver m_Receiver;
+  std::shared_ptr<TMessageLoop> m_Loop;
+  std::shared_ptr<TLoopCallback> m_Window;
+};
+
+// As TryPost above, to the receiver that was found: NoSuchWindow or NoSuchThread when it was not, or is gone since.
+[[nodiscard]] TPostResult TryPost(const TReceiverAddress& address, TMessage& message);
+
 // Runs `task` on that thread's loop, in order with its messages. False when the thread is gone or its queue is full.
 bool PostTask(TThreadID thread, std::function<void()> task);
 
@@ -115,6 +139,7 @@ class TMessageLoop : public std::enable_shared_from_this<TMessageLoop> {
   friend struct TThreadLoopSlot;
   friend struct TTimerState;
   friend TPostResult TryPost(TReceiver, TMessage&);
+  friend TPostResult TryPost(const TReceiverAddress&, TMessage&);
   friend bool PostTask(TThreadID, std::function<void()>);
 
   using TTimerQueue = std::multimap<std::int64_t, TTimerState*>;

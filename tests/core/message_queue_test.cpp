@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <array>
 #include <future>
 #include <numeric>
 
@@ -183,6 +184,97 @@ TEST_F(MessageQueue, BatchesFromABusySenderArriveWholeAndInOrder) {
   EXPECT_EQ(seen, expected);
 }
 
+// What the receiver of a stress test below has seen of each sender's numbered items.
+struct TStressCount {
+  static constexpr int Senders = 4;
+
+  // On the receiver's thread.
+  void Seen(std::pair<int, int> item) {
+    const auto [sender, n] = item;
+    if (n != last[sender] + 1) outOfOrder = true;
+    last[sender] = n;
+    ++taken[sender];
+  }
+
+  std::array<std::atomic<int>, Senders> taken{};
+  std::array<int, Senders> last{-1, -1, -1, -1};  // the receiver's
+  std::atomic<bool> outOfOrder = false;
+};
+
+// How a receiver of those tests takes at its wake-up number `round`: on every other one until it finds the container
+// empty, and otherwise up to a number that changes from round to round, leaving the rest to Resend.
+bool UntilEmpty(int round) { return round % 2 == 0; }
+std::size_t Limit(int round) { return 1 + static_cast<std::size_t>(round % 7) * 9; }
+
+// Four senders send bursts of 1 to 40 items, and after every third wait until the receiver has them all, so that
+// the receiver also falls asleep between bursts. A wake-up that a sender skipped wrongly leaves the end of a burst
+// unseen, and its sender waits in vain.
+void ExpectEveryItemSeen(TStressCount& count, const std::function<void(std::pair<int, int>)>& send) {
+  constexpr int Bursts = 300;
+  std::array<int, TStressCount::Senders> sent{};
+  std::atomic<bool> stranded = false;
+  {
+    std::vector<std::jthread> senders;
+    for (int sender = 0; sender < TStressCount::Senders; ++sender) {
+      senders.emplace_back([&, sender] {
+        for (int burst = 0; burst < Bursts && !stranded; ++burst) {
+          const int size = 1 + (burst * 7 + sender * 3) % 40;
+          for (int i = 0; i < size; ++i) send({sender, sent[sender]++});
+          if (burst % 3 == 0 && !WaitUntil([&] { return count.taken[sender] == sent[sender]; })) stranded = true;
+        }
+      });
+    }
+  }
+  ASSERT_FALSE(stranded);
+  for (int sender = 0; sender < TStressCount::Senders; ++sender) {
+    EXPECT_TRUE(WaitUntil([&] { return count.taken[sender] == sent[sender]; })) << "sender " << sender;
+  }
+  EXPECT_FALSE(count.outOfOrder);
+}
+
+// A receiver thread that takes a queue in batches.
+TEST_F(MessageQueue, NoItemIsLeftWithoutAWakeUpWhileTheReceiverAlternatesBetweenDrainingAndSleeping) {
+  TStressCount count;
+  std::optional<TMessageQueueHandler<std::pair<int, int>>> items;
+  int round = 0;  // the receiver's
+  const TLoopThread receiver([&](TMessage&) {
+    const int now = ++round;
+    std::vector<std::pair<int, int>> batch;
+    while (items->TakeBatch(batch, Limit(now)) > 0) {
+      for (const auto& item : batch) count.Seen(item);
+      batch.clear();
+      if (!UntilEmpty(now)) break;
+    }
+    items->Resend(0);
+  });
+  items.emplace(receiver.ThreadID(), WM_CLOCK);
+  ExpectEveryItemSeen(count, [&](std::pair<int, int> item) { items->Send(item); });
+}
+
+// A window that takes a store item by item while draining, which ends with Resend whatever it took.
+TEST_F(MessageQueue, NoItemOfAStoreTakenWhileDrainingIsLeftWithoutAWakeUp) {
+  TStressCount count;
+  std::optional<TPendingStore<int, std::pair<int, int>>> items;
+  std::optional<TMessageWindow> taker;
+  int round = 0;  // the receiver's
+  const TLoopThread receiver;
+  receiver.Run([&] {
+    taker.emplace([&](TMessage&) {
+      const TResendOnExit resend(*items);
+      const int now = ++round;
+      for (std::size_t n = 0; UntilEmpty(now) || n < Limit(now); ++n) {
+        const auto item = items->GetWhileDraining();
+        if (!item) break;
+        count.Seen(*item);
+      }
+    });
+  });
+  items.emplace(taker->Handle(), WM_CLOCK);
+  ExpectEveryItemSeen(count,
+                      [&](std::pair<int, int> item) { items->Send(item.first << 20 | item.second, std::move(item)); });
+  receiver.Run([&] { taker.reset(); });
+}
+
 TEST_F(MessageQueue, TrySendRefusesOnlyWhatIsStillPending) {
   EXPECT_TRUE(queue.TrySend(1));
   EXPECT_FALSE(queue.TrySend(1));
@@ -229,6 +321,32 @@ TEST_F(MessageQueue, APartJoinsTheWaitingItemOfItsKeyOrMakesOne) {
   EXPECT_EQ(store.Get(), (std::vector<std::string>{"b"}));
   EXPECT_EQ(store.Get(), (std::vector<std::string>{"d"}));
   EXPECT_FALSE(store.Get());
+}
+
+// A store taken while draining follows the rule of a queue taken in batches.
+TEST_F(MessageQueue, AStoreTakenWhileDrainingIsNotWokenUntilItsReceiverHasSeenItEmpty) {
+  TPendingStore<std::string, int> store(window.Handle(), WM_CLOCK);
+  store.Send("a", 1);
+  EXPECT_EQ(WakeUps(), 1u);
+  EXPECT_EQ(store.GetWhileDraining(), 1);
+  store.Send("b", 2);
+  EXPECT_EQ(WakeUps(), 0u);
+  EXPECT_EQ(store.GetWhileDraining(), 2);
+  EXPECT_FALSE(store.GetWhileDraining());
+  store.Send("c", 3);
+  EXPECT_EQ(WakeUps(), 1u);
+
+  // Resend ends the draining as an empty look does, and wakes at once for what is left.
+  EXPECT_EQ(store.GetWhileDraining(), 3);
+  store.Send("d", 4);
+  store.Send("e", 5);
+  EXPECT_EQ(store.GetWhileDraining(), 4);
+  EXPECT_TRUE(store.Resend(0));
+  EXPECT_EQ(WakeUps(), 1u);
+  EXPECT_EQ(store.Get(), 5);
+  EXPECT_FALSE(store.Resend(0));
+  store.Send("f", 6);
+  EXPECT_EQ(WakeUps(), 1u);
 }
 
 TEST_F(MessageQueue, ACallersOwnQueueWakesOnlyWhenItWasEmpty) {

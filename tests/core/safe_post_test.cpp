@@ -127,6 +127,37 @@ TEST_F(SafePosting, ARefusedWindowPostIsDescribedToTheRegisteredWindow) {
                                                GetCurrentThreadID(), loader.Handle()));
 }
 
+// A post through an address that was looked up once goes out at once only while nothing waits anywhere; otherwise it
+// queues behind what was refused, as any post does. Either way the diagnostics have it as their last delivery.
+TEST_F(SafePosting, APostThroughAnAddressNeverOvertakesWhatWaitsAndIsRecordedAsDelivered) {
+  std::vector<TMessageID> order;
+  const TMessageWindow loader([&](TMessage& message) { order.push_back(message.ID()); });
+  const TReceiverAddress address(loader.Handle());
+  SetCriticalErrorHandle(window.Handle(), WM_CRITICAL_ERROR);
+  SetSafeMessageMainHandle(loader.Handle());
+  SafePost(address, TMessage(WM_QUOTE_SIGNAL));
+  const TWindowHandle gone = TRecordingWindow().Handle();
+  SafePostMessage(gone, WM_CLOCK);
+  ASSERT_EQ(window.Messages().size(), 1u);
+  const auto report = window.Messages()[0].Take<TCriticalErrorMsgDescription>();
+  EXPECT_EQ(report.nLastDataLoaderMsg, WM_QUOTE_SIGNAL);
+  EXPECT_EQ(report.strLastMsgSend, fmt::format(" CurThreadID={} Handle={} ThreadID=0 Message=WM_QUOTE_SIGNAL",
+                                               GetCurrentThreadID(), loader.Handle()));
+  ResetSafePosting();
+  PumpMessages();
+  order.clear();
+
+  TMessageLoop::Current().SetCapacity(1);
+  SafePost(address, TMessage(1));
+  SafePost(address, TMessage(2));  // refused: waits
+  SafePostMessage(loader.Handle(), 3);
+  PumpMessages();
+  // There is room now, but 2 and 3 wait: 4 goes behind them.
+  SafePost(address, TMessage(4));
+  clock.RunFor(400ms);
+  EXPECT_THAT(order, ElementsAre(1, 2, 3, 4));
+}
+
 TEST_F(SafePosting, AMailboxTakesPostsOnlyWhileItsWindowLives) {
   int received = 0;
   {

@@ -190,6 +190,40 @@ TEST(MessageLoop, ARefusedMessageStaysWithItsSender) {
   EXPECT_EQ(message.Get<std::string>(), "kept");
 }
 
+TEST(MessageLoop, AnAddressFoundOnceTakesPostsUntilItsReceiverIsGone) {
+  std::vector<int> arrived;
+  std::optional<TMessageWindow> window;
+  window.emplace([&](TMessage& message) { arrived.push_back(message.ID()); });
+  const TReceiverAddress toWindow(window->Handle());
+  ASSERT_TRUE(toWindow.Found());
+  TMessage first(1);
+  EXPECT_EQ(TryPost(toWindow, first), TPostResult::Posted);
+  PumpMessages();
+  EXPECT_THAT(arrived, ElementsAre(1));
+
+  window.reset();
+  TMessage late(2, std::string("kept"));
+  EXPECT_EQ(TryPost(toWindow, late), TPostResult::NoSuchWindow);
+  EXPECT_EQ(late.Get<std::string>(), "kept");
+
+  // Handles count up from far above the thread ids, so this one was never a window's.
+  const TReceiverAddress nowhere(TWindowHandle{0x0FFF'FFFF});
+  EXPECT_FALSE(nowhere.Found());
+  EXPECT_EQ(TryPost(nowhere, late), TPostResult::NoSuchWindow);
+  EXPECT_FALSE(TReceiverAddress(TReceiver()).Found());
+
+  std::optional<TThread> idle;
+  idle.emplace("Idle", [] {});
+  const TReceiverAddress toThread(idle->ThreadID());
+  idle->Loop().SetCapacity(1);
+  EXPECT_EQ(TryPost(toThread, first = TMessage(3)), TPostResult::Posted);
+  EXPECT_EQ(TryPost(toThread, late), TPostResult::QueueFull);
+  EXPECT_EQ(late.Get<std::string>(), "kept");
+  idle.reset();
+  EXPECT_EQ(TryPost(toThread, late), TPostResult::NoSuchThread);
+  EXPECT_EQ(late.Get<std::string>(), "kept");
+}
+
 TEST(LoopTimer, TwoMinutesPassAtOnceOnASleepingThreadAndMissedTicksCountAsOne) {
   TTestClock clock;
   std::atomic<int> ticks = 0;
