@@ -2,12 +2,14 @@
 // velmar-bench-server, which runs in a second process, and beside it two references: a bare blocking socket on
 // loopback and velmar-bench-quickfix. Prints a table and writes the figures as JSON.
 //
-// Usage: velmar-bench BIN_DIR OUTPUT.json [--brief | --flood COUNT | --orders COUNT]
+// Usage: velmar-bench BIN_DIR OUTPUT.json [--brief | --flood COUNT | --orders COUNT | --acceptances COUNT]
 //
 // --flood logs in, subscribes PETR4 and measures one flood of COUNT trades alone. Under callgrind, started with
 // --instr-atstart=no, only that flood is counted, so that the instructions of a trade are the total over COUNT.
 // --orders does the same for COUNT orders, each cancelled once accepted, after five that are not counted, and also
-// prints how often each thread went to sleep meanwhile and how much processor time it had.
+// prints how often each thread went to sleep meanwhile and how much processor time it had. --acceptances runs as
+// --orders, but callgrind counts each order only from SendOrder to the callback that brings its acceptance: the way
+// that sets its latency.
 #include <fmt/format.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -152,6 +154,8 @@ struct TSeen {
   std::map<std::int64_t, std::int64_t> dctAcceptedAt;
   std::map<std::int64_t, bool> dctCanceled;
   std::map<std::int64_t, std::string> dctStatus;
+  // --acceptances: callgrind counts until the next acceptance reaches the host.
+  std::atomic<bool> bCountingToAcceptance = false;
 } g_Seen;
 
 std::optional<std::int64_t> AcceptedAt(std::int64_t id) {
@@ -187,7 +191,9 @@ void OnOrderChange(TAssetIDRec, int32_t, int32_t, int32_t, int32_t, int32_t, dou
   text.clear();
   for (const char16_t* part : {status, message})
     for (; part && *part; ++part) text += *part < 128 ? static_cast<char>(*part) : '?';
-  if (Equals(status, u"New")) g_Seen.dctAcceptedAt.try_emplace(id, now);
+  if (Equals(status, u"New") && g_Seen.dctAcceptedAt.try_emplace(id, now).second &&
+      g_Seen.bCountingToAcceptance.exchange(false))
+    CALLGRIND_STOP_INSTRUMENTATION;
   if (Equals(status, u"Canceled")) {
     g_Seen.dctCanceled[id] = true;
     g_Seen.nCanceled.fetch_add(1, std::memory_order_release);
@@ -236,8 +242,9 @@ class TLibraryTime {
 struct TSettings {
   std::string strBin;
   bool bBrief = false;
-  std::size_t nFlood = 0;   // --flood: this many trades, and nothing else
-  std::size_t nOrders = 0;  // --orders: this many orders with their cancellations, and nothing else
+  std::size_t nFlood = 0;      // --flood: this many trades, and nothing else
+  std::size_t nOrders = 0;     // --orders: this many orders with their cancellations, and nothing else
+  bool bToAcceptance = false;  // --acceptances: the same, counted by callgrind only until each is accepted
   int Rounds() const { return bBrief ? 1 : 5; }
 };
 
@@ -340,7 +347,8 @@ class TBench {
     const TConnectorAccountIdentifier account{
         .Version = 0, .BrokerID = std::stoi(m_dctLogin.at("broker")), .AccountID = m_strAccount.c_str()};
     std::vector<double> latencies;
-    if (m_bCountOrders) CALLGRIND_START_INSTRUMENTATION;
+    const bool toAcceptance = m_bCountOrders && m_Settings.bToAcceptance;
+    if (m_bCountOrders && !toAcceptance) CALLGRIND_START_INSTRUMENTATION;
     for (int i = 0; i < count; ++i) {
       TConnectorSendOrder order{.Version = 2,
                                 .AccountID = account,
@@ -350,6 +358,10 @@ class TBench {
                                 .OrderSide = 1,
                                 .Price = 20,
                                 .Quantity = 100};
+      if (toAcceptance) {
+        g_Seen.bCountingToAcceptance = true;
+        CALLGRIND_START_INSTRUMENTATION;
+      }
       const std::int64_t sent = Nanoseconds();
       const std::int64_t id = time ? time->Inside([&] { return SendOrder(&order); }) : SendOrder(&order);
       if (id < 0) throw std::runtime_error(fmt::format("SendOrder answered {}", id));
@@ -362,7 +374,7 @@ class TBench {
       if (canceled != BV_OK) throw std::runtime_error("the cancel was refused");
       if (!WaitUntil([&] { return Canceled(id); })) throw std::runtime_error(LastStatus(id, "cancel"));
     }
-    if (m_bCountOrders) CALLGRIND_STOP_INSTRUMENTATION;
+    if (m_bCountOrders && !toAcceptance) CALLGRIND_STOP_INSTRUMENTATION;
     m_nClosedOrders += count;
     return latencies;
   }
@@ -708,17 +720,20 @@ int Run(const TSettings& settings, const std::string& outputPath) {
 
 int main(int argc, char** argv) {
   const std::string_view mode = argc > 3 ? argv[3] : "";
-  const bool counted = mode == "--flood" || mode == "--orders";
+  const bool counted = mode == "--flood" || mode == "--orders" || mode == "--acceptances";
   const std::size_t count = counted && argc == 5 ? std::strtoull(argv[4], nullptr, 10) : 0;
   if (argc < 3 || (counted ? count == 0 : argc > 4 || (argc == 4 && mode != "--brief"))) {
-    std::fprintf(stderr, "Usage: velmar-bench BIN_DIR OUTPUT.json [--brief | --flood COUNT | --orders COUNT]\n");
+    std::fprintf(stderr,
+                 "Usage: velmar-bench BIN_DIR OUTPUT.json [--brief | --flood COUNT | --orders COUNT | --acceptances "
+                 "COUNT]\n");
     return 2;
   }
   try {
     const TSettings settings{.strBin = argv[1],
                              .bBrief = mode == "--brief",
                              .nFlood = mode == "--flood" ? count : 0,
-                             .nOrders = mode == "--orders" ? count : 0};
+                             .nOrders = mode == "--orders" || mode == "--acceptances" ? count : 0,
+                             .bToAcceptance = mode == "--acceptances"};
     if (settings.nOrders > 0) return Orders(settings, argv[2]);
     return settings.nFlood > 0 ? Flood(settings, argv[2]) : Run(settings, argv[2]);
   } catch (const std::exception& error) {

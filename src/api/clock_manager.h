@@ -12,7 +12,7 @@
 namespace velmar {
 
 class TThread;
-struct TServerTimeMarker;
+class TServerTimeMarker;
 
 class TClockManager {
  public:

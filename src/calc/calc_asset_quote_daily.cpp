@@ -74,7 +74,8 @@ void TCalcAssetQuote::AddQuotes(std::span<const QuoteAssetSignal> lstQuotes) {
     phases.nAddQuote = phases.Lap();
     UpdateProjections();
     phases.nVolume = phases.Lap();
-    SendQuote(GetNanoTickCount());
+    // Only a traced quote, one of a sample, keeps its time of sending, so only such a quote reads the clock.
+    SendQuote(m_qttTimeStamp.bTracking ? GetNanoTickCount() : 0);
   }
   CheckLevel();
   phases.Lap();

@@ -38,7 +38,7 @@ std::vector<Signal> FullBookOf(const TAssetIdentifier& AssetID, const Book& book
 
 void TCalcDaemon::HandleClock(const TServerTimeMarker& Marker) {
   m_stmLastServerTime = Marker;
-  if (IStrategyMessageHook* hook = g_StrategyMessageHook) hook->OnClock(Marker.m_stReportedServerTime.ToDateTime());
+  if (IStrategyMessageHook* hook = g_StrategyMessageHook) hook->OnClock(Marker.ReportedServerTime().ToDateTime());
 }
 
 TDateTime TCalcDaemon::ServerClock(bool bReplay) const {

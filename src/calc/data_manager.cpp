@@ -167,9 +167,9 @@ void TDataManager::AddTradeSignalSafe(const TAssetIdentifier& AssetID, const Int
   m_DataClient.AssetManager().AddTradeSignalSafe(AssetID, Trade, nArrival);
 }
 
-void TDataManager::AddQuoteSignalSafe(const TDataSerieIdentifier& a_DataSerieID, TSerieItem a_Quote,
+void TDataManager::AddQuoteSignalSafe(const TDataSerieIdentifier& a_DataSerieID, TByteSpan a_Quote,
                                       TDataSerieDataType a_DataType, std::int64_t nArrival) {
-  m_DataClient.AssetManager().AddQuoteSignalSafe(a_DataSerieID, std::move(a_Quote), a_DataType, nArrival);
+  m_DataClient.AssetManager().AddQuoteSignalSafe(a_DataSerieID, a_Quote, a_DataType, nArrival);
 }
 
 void TDataManager::AddTradeCancelSafe(TradeCancel Cancel) {

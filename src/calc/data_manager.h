@@ -61,7 +61,7 @@ class TDataManager final : public IDataManager {
   void PrepareReplayAction(const TAssetIdentifier& a_AssetID, const ReplayActionRec& a_repActionRec) override;
   void UpdateAllDataSeries(const TAssetIdentifier& a_AssetID) override;
   void AddTradeSignalSafe(const TAssetIdentifier& AssetID, const IntraSignal& Trade, std::int64_t nArrival) override;
-  void AddQuoteSignalSafe(const TDataSerieIdentifier& a_DataSerieID, TSerieItem a_Quote, TDataSerieDataType a_DataType,
+  void AddQuoteSignalSafe(const TDataSerieIdentifier& a_DataSerieID, TByteSpan a_Quote, TDataSerieDataType a_DataType,
                           std::int64_t nArrival) override;
   void AddTradeCancelSafe(TradeCancel Cancel) override;
   void AddQuoteCancelSafe(const TDataSerieIdentifier& DataSerieID, TQuoteIdentifier pQuoteID) override;

@@ -139,6 +139,11 @@ class TByteReader {
 
   std::int64_t VarInt(std::size_t max_groups) {
     const auto rest = Rest();
+    // Most differences fit in one group: its stop bit set, and the six bits below the sign bit.
+    if (!rest.empty() && rest[0] & 0x80) {
+      ++m_nPosition;
+      return static_cast<std::int64_t>(static_cast<std::uint64_t>(rest[0]) << 57) >> 57;
+    }
     const std::size_t limit = rest.size() < max_groups ? rest.size() : max_groups;
     std::uint64_t bits = 0;
     for (std::size_t i = 0; i < limit; ++i) {

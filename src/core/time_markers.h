@@ -58,7 +58,8 @@ struct TMessageTimeMarker {
 };
 
 // A server's report of its time, and when the report arrived.
-struct TServerTimeMarker {
+class TServerTimeMarker {
+ public:
   static TServerTimeMarker Create(const TServerTime& reportedServerTime, const TTimeMarker& machineTime);
   // Stand-ins until a server reports: the machine's local time, and its UTC time less an offset.
   static TServerTimeMarker Default();
@@ -72,14 +73,19 @@ struct TServerTimeMarker {
   // DateTimeToMilliseconds(ProjectToDateTime(ticks)), without the date in between.
   std::int64_t ProjectToMilliseconds(TWindowsTick ticks) const;
 
-  // Set by the factories above, together with what the projections keep of them; a new report is a new marker.
-  TServerTime m_stReportedServerTime;
-  TTimeMarker m_tmMachineTime;
-  bool m_bIsSynchronized = false;
+  const TServerTime& ReportedServerTime() const { return m_stReportedServerTime; }
+  const TTimeMarker& MachineTime() const { return m_tmMachineTime; }
+  // The report really came from a server.
+  bool IsSynchronized() const { return m_bIsSynchronized; }
 
  private:
   TServerTimeMarker(const TServerTime& reportedServerTime, const TTimeMarker& machineTime, bool synchronized);
 
+  // Set only by the factories above, so the reported time and its milliseconds below always agree; a new report is a
+  // new marker.
+  TServerTime m_stReportedServerTime;
+  TTimeMarker m_tmMachineTime;
+  bool m_bIsSynchronized = false;
   // The reported time in milliseconds of the date epoch, where fields that are no date count as the calendar's
   // first day; converted once here rather than for every projection.
   std::int64_t m_nReportedMilliseconds;

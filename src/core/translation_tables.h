@@ -20,6 +20,8 @@ class TTranslator {
 
   // The text lives as long as the translator.
   const std::string& Translate(std::string_view identification, std::string_view key, bool bErrorWindow = true) const;
+  // Whether Translate gave the text that stands for a key without one.
+  bool IsMissing(const std::string& text) const { return &text == &m_strMissing; }
 
   TVelmarLanguage Language() const { return m_Language; }
   std::string ToString() const { return LanguageToLocaleStr(m_Language); }

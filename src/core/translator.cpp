@@ -1,6 +1,9 @@
 #include "core/translator.h"
 
+#include <algorithm>
+#include <array>
 #include <atomic>
+#include <cstdint>
 
 #include "core/guarded.h"
 #include "core/translation_tables.h"
@@ -98,6 +101,51 @@ TVelmarLanguage ReadPreferredLanguage(const TRegIniFile& registry, int fallback)
   return language;
 }
 
+// The texts that a thread found last, by their module and key as asked: a lookup builds the dictionary's key in lower
+// case and searches for it, and the lines of every order ask for the same few texts. Only for the library's own
+// translators, which live as long as the process, and only texts that were found, so that a missing key is reported
+// at every lookup. Of a trivial type, so that it is there to the thread's very end.
+class TRecentTexts {
+ public:
+  const std::string* Find(const TTranslator& translator, std::string_view identification, std::string_view key) const {
+    for (const TEntry& entry : m_arEntries) {
+      if (entry.pTranslator == &translator && entry.Identification() == identification && entry.Key() == key)
+        return entry.pText;
+    }
+    return nullptr;
+  }
+
+  void Keep(const TTranslator& translator, std::string_view identification, std::string_view key,
+            const std::string& text) {
+    if (identification.size() + key.size() > c_nLongestName) return;
+    TEntry& entry = m_arEntries[m_nNext];
+    m_nNext = (m_nNext + 1) % m_arEntries.size();
+    entry.pTranslator = &translator;
+    entry.pText = &text;
+    entry.nIdentification = static_cast<std::uint8_t>(identification.size());
+    entry.nKey = static_cast<std::uint8_t>(key.size());
+    std::ranges::copy(key, std::ranges::copy(identification, entry.arName.begin()).out);
+  }
+
+ private:
+  static constexpr std::size_t c_nLongestName = 96;
+
+  struct TEntry {
+    std::string_view Identification() const { return {arName.data(), nIdentification}; }
+    std::string_view Key() const { return {arName.data() + nIdentification, nKey}; }
+
+    const TTranslator* pTranslator = nullptr;  // none: the entry is free
+    const std::string* pText = nullptr;
+    std::uint8_t nIdentification = 0;
+    std::uint8_t nKey = 0;
+    std::array<char, c_nLongestName> arName{};
+  };
+
+  std::array<TEntry, 8> m_arEntries{};
+  std::size_t m_nNext = 0;
+};
+thread_local constinit TRecentTexts t_RecentTexts;
+
 }  // namespace
 
 TTranslator::TTranslator(TVelmarLanguage language, std::span<const TResource> tables) : m_Language(language) {
@@ -138,7 +186,11 @@ bool TTranslator::GetFirstSync() { return TRegIniFile(c_strLanguageKey).ReadBool
 void TTranslator::SetFirstSync(bool value) { TRegIniFile(c_strLanguageKey).WriteBool("", c_strFirstSyncValue, value); }
 
 const std::string& Translate(std::string_view identification, std::string_view key, bool bErrorWindow) {
-  return CurrentTranslator().Translate(identification, key, bErrorWindow);
+  const TTranslator& translator = CurrentTranslator();
+  if (const std::string* text = t_RecentTexts.Find(translator, identification, key)) return *text;
+  const std::string& text = translator.Translate(identification, key, bErrorWindow);
+  if (!translator.IsMissing(text)) t_RecentTexts.Keep(translator, identification, key, text);
+  return text;
 }
 
 TVelmarLanguage CurrentLanguage() { return CurrentTranslator().Language(); }

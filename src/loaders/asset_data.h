@@ -248,6 +248,10 @@ class TData final : public IFrequencyUpdater, public IAssetReleasable, public IA
   // asset_data_intake.cpp
   void TakeWholeSerie(CompositeSerieRec& composite, SerieResultRec& result);
   void TakeItems(CompositeSerieRec& composite, SerieResultRec& result);
+  struct TTakeIn;
+  TTakeIn StoreItems(CompositeSerieRec& composite, const SerieResultRec& result);
+  static void StoreRepairedItems(TPageDataSerie& serie, const std::vector<TSerieItem>& items, TTakeIn& takeIn);
+  void ReportLostTrack(CompositeSerieRec& composite, std::int32_t nStart, const TQuoteIdentifier& first);
 
   // asset_data_studies.cpp
   void ReplaceStudies(std::optional<TStudyList> studies);

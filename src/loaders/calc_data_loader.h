@@ -67,8 +67,9 @@ class TCalcDataLoader {
 
   void AddTradeSignalSafe(const TAssetIdentifier& AssetID, const IntraSignal& Trade, std::int64_t nArrival);
   void AddTradeCancelSafe(TradeCancel Cancel);
-  // A quote or a cancellation takes the place of a waiting one for the same bar.
-  void AddQuoteSignalSafe(const TDataSerieIdentifier& a_DataSerieID, TSerieItem a_Quote, TDataSerieDataType a_DataType,
+  // A quote or a cancellation takes the place of a waiting one for the same bar. A quote is copied into the place of
+  // the one that it replaces, so that a bar that waits costs no allocation.
+  void AddQuoteSignalSafe(const TDataSerieIdentifier& a_DataSerieID, TByteSpan a_Quote, TDataSerieDataType a_DataType,
                           std::int64_t nArrival);
   void AddQuoteCancelSafe(const TDataSerieIdentifier& DataSerieID, TQuoteIdentifier pQuoteID);
   void ClearCalcPendingQuotes(const TExchangeManager& a_ExchangeManager, BrivantoServiceType nstService);

@@ -41,23 +41,66 @@ QuoteTimeStampTrack TrackFrom(std::int64_t arrival) {
 }
 
 // Every item of a series starts with its date and number.
+TQuoteIdentifier QuoteIDOf(TByteSpan item) {
+  TByteReader in(item, TShortRead::SkipToEnd);
+  return {in.DateTime(), in.UInt32()};
+}
+
 TQuoteIdentifier QuoteIDOf(const QuoteAssetSignal& signal) {
   if (const auto* cancelled = std::get_if<TQuoteIdentifier>(&signal.Signal)) return *cancelled;
-  TByteReader in(std::get<TSerieItem>(signal.Signal).Bytes(), TShortRead::SkipToEnd);
-  return {in.DateTime(), in.UInt32()};
+  return QuoteIDOf(std::get<TSerieItem>(signal.Signal).Bytes());
+}
+
+// The waiting signal of the same bar: the same quote, or for a series of days or longer the same day.
+auto FindSameBar(std::vector<QuoteAssetSignal>& waiting, const TQuoteIdentifier& id, bool byDay) {
+  return std::ranges::find_if(waiting, [&](const QuoteAssetSignal& old) {
+    const TQuoteIdentifier oldID = QuoteIDOf(old);
+    return oldID == id || (byDay && std::trunc(oldID.dtDate) == std::trunc(id.dtDate));
+  });
 }
 
 void MergeQuote(std::vector<QuoteAssetSignal>& waiting, QuoteAssetSignal& signal) {
   const bool isCancel = signal.QuoteType == TQuoteSignalKind::qskQuoteCancel;
   const bool byDay = !isCancel && signal.DataSerieID.IsDailyOrLonger();
-  const TQuoteIdentifier id = QuoteIDOf(signal);
-  const auto sameBar = std::ranges::find_if(waiting, [&](const QuoteAssetSignal& old) {
-    const TQuoteIdentifier oldID = QuoteIDOf(old);
-    return oldID == id || (byDay && std::trunc(oldID.dtDate) == std::trunc(id.dtDate));
-  });
+  const auto sameBar = FindSameBar(waiting, QuoteIDOf(signal), byDay);
   if (sameBar == waiting.end()) return AppendSignal(waiting, signal);
   signal.TimeStamp = isCancel ? QuoteTimeStampTrack{} : sameBar->TimeStamp;
   swap(*sameBar, signal);
+}
+
+// A quote on its way into the store, which becomes a signal only when it waits in a place of its own.
+struct TQuotePart {
+  const TDataSerieIdentifier& DataSerieID;
+  TQuoteSignalKind QuoteType;
+  TByteSpan Quote;
+  QuoteTimeStampTrack TimeStamp;
+
+  QuoteAssetSignal ToSignal(QuoteTimeStampTrack track) const {
+    TSerieItem item;
+    item.CopyFrom(Quote);
+    return {.DataSerieID = DataSerieID, .QuoteType = QuoteType, .Signal = std::move(item), .TimeStamp = track};
+  }
+};
+
+// As MergeQuote does for a quote: the replaced signal keeps its place and its trace, and takes the newer one's
+// series, kind and bytes.
+void MergeQuotePart(std::vector<QuoteAssetSignal>& waiting, TQuotePart& part) {
+  const auto sameBar = FindSameBar(waiting, QuoteIDOf(part.Quote), part.DataSerieID.IsDailyOrLonger());
+  if (sameBar == waiting.end()) {
+    waiting.push_back(part.ToSignal({}));
+    return;
+  }
+  sameBar->DataSerieID = part.DataSerieID;
+  sameBar->QuoteType = part.QuoteType;
+  sameBar->bPriority = false;
+  if (!std::holds_alternative<TSerieItem>(sameBar->Signal)) sameBar->Signal = TSerieItem();
+  std::get<TSerieItem>(sameBar->Signal).CopyFrom(part.Quote);
+}
+
+std::vector<QuoteAssetSignal> MakeQuoteList(TQuotePart&& part) {
+  std::vector<QuoteAssetSignal> list;
+  list.push_back(part.ToSignal(part.TimeStamp));
+  return list;
 }
 
 void MergeTinyBook(TinyBookAggregatedData& waiting, const TinyBookAggregatedData& newer) {
@@ -86,15 +129,15 @@ void TCalcDataLoader::AddTradeCancelSafe(TradeCancel Cancel) {
   m_lstPendingCotationSignal.SendPart(id, std::move(signal), AppendSignal, MakeList);
 }
 
-void TCalcDataLoader::AddQuoteSignalSafe(const TDataSerieIdentifier& a_DataSerieID, TSerieItem a_Quote,
+void TCalcDataLoader::AddQuoteSignalSafe(const TDataSerieIdentifier& a_DataSerieID, TByteSpan a_Quote,
                                          TDataSerieDataType a_DataType, std::int64_t nArrival) {
   const bool isDaily = a_DataType == TDataSerieDataType::dstDaily;
-  QuoteAssetSignal signal{.DataSerieID = a_DataSerieID,
-                          .QuoteType = isDaily ? TQuoteSignalKind::qskDailyQuote : TQuoteSignalKind::qskQuote,
-                          .Signal = std::move(a_Quote),
-                          .TimeStamp = TrackFrom(nArrival)};
+  TQuotePart part{.DataSerieID = a_DataSerieID,
+                  .QuoteType = isDaily ? TQuoteSignalKind::qskDailyQuote : TQuoteSignalKind::qskQuote,
+                  .Quote = a_Quote,
+                  .TimeStamp = TrackFrom(nArrival)};
   const TStopwatch locked;
-  m_dctPendingQuoteSignal.SendPart(a_DataSerieID, std::move(signal), MergeQuote, MakeList);
+  m_dctPendingQuoteSignal.SendPart(a_DataSerieID, std::move(part), MergeQuotePart, MakeQuoteList);
   LogIfSlow(
       locked, c_nSlowQuoteLock,
       [this] {

@@ -84,7 +84,7 @@ void TEventWriter::HandleMessage(TMessage& message) {
 // along to its file, so that one file holds the day.
 void TEventWriter::SetClock(const TServerTimeMarker& marker) {
   m_stmLastServerTime = marker;
-  if (!marker.m_bIsSynchronized || !std::exchange(m_bNamedByMachineClock, false)) return;
+  if (!marker.IsSynchronized() || !std::exchange(m_bNamedByMachineClock, false)) return;
   const TServerTime now = ServerNow();
   if (DateOf(now.ToDateTime()) == m_dtAtualLog || !m_File.MoveTo(FilePath(now))) return;
   m_dtAtualLog = DateOf(now.ToDateTime());
@@ -171,7 +171,7 @@ std::string TEventWriter::FilePath(const TServerTime& now) const {
 void TEventWriter::OpenFile(const TServerTime& now) {
   m_File.Open(FilePath(now));
   m_dtAtualLog = DateOf(now.ToDateTime());
-  m_bNamedByMachineClock = !m_stmLastServerTime.m_bIsSynchronized;
+  m_bNamedByMachineClock = !m_stmLastServerTime.IsSynchronized();
 }
 
 // Asked for every line, so the date is projected without calendar fields until it changes.

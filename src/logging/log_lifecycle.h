@@ -4,7 +4,7 @@
 
 namespace velmar {
 
-struct TServerTimeMarker;
+class TServerTimeMarker;
 
 // Does nothing while the logs are open. When their folder cannot be made or written, it says so on the standard error
 // and throws.

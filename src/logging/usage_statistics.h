@@ -8,7 +8,7 @@
 
 namespace velmar {
 
-struct TServerTimeMarker;
+class TServerTimeMarker;
 
 void SendStatistic(TVelmarStatisticType type, std::string_view message, std::string_view value = {},
                    std::string_view value2 = {}) noexcept;

@@ -81,11 +81,9 @@ class TLastQuoteFields {
     m_arWire[field] = value;
   }
 
-  // What the field's present wire value decoded to, once it has been kept.
-  std::optional<double> Decoded(int field) const {
-    if (m_nDecoded & Bit(field)) return m_arDecoded[field];
-    return std::nullopt;
-  }
+  // Whether the field's present wire value has a kept decoded value, and that value.
+  bool IsDecoded(int field) const { return m_nDecoded & Bit(field); }
+  double Decoded(int field) const { return m_arDecoded[field]; }
   void Keep(int field, double value) {
     m_arDecoded[field] = value;
     m_nDecoded |= Bit(field);
@@ -192,6 +190,38 @@ class TZephelProtocolAsset {
   class TDeltaReader;
   struct TSerieMessage;
 
+  // The series found last, so that a trade and its daily bar, which alternate, need no search of the dictionary.
+  // Its entries point into the dictionary that they were found in, so a copy starts empty.
+  class TFoundQuotes {
+   public:
+    TFoundQuotes() = default;
+    TFoundQuotes(const TFoundQuotes&) {}
+    TFoundQuotes& operator=(const TFoundQuotes&) {
+      Clear();
+      return *this;
+    }
+    ~TFoundQuotes() = default;
+
+    TLastQuoteFields* Find(const TLastQuoteIdentifier& key) const {
+      for (const auto& slot : m_arSlots) {
+        if (slot.pFields && slot.Key == key) return slot.pFields;
+      }
+      return nullptr;
+    }
+    void Note(const TLastQuoteIdentifier& key, TLastQuoteFields& fields) {
+      m_arSlots[1] = m_arSlots[0];
+      m_arSlots[0] = {key, &fields};
+    }
+    void Clear() { m_arSlots = {}; }
+
+   private:
+    struct TSlot {
+      TLastQuoteIdentifier Key;
+      TLastQuoteFields* pFields = nullptr;
+    };
+    std::array<TSlot, 2> m_arSlots{};
+  };
+
   void ResetCotation();
   double ReadPrice(TProtocolFieldDecoder& Decoder) const;
   std::int64_t ReadQuantity(TProtocolFieldDecoder& Decoder) const;
@@ -199,13 +229,20 @@ class TZephelProtocolAsset {
                       std::int64_t& nDateCode) const;
   void ApplyTinyBook(TTinySide& state, TBookSide side, double price, std::int64_t quantity, bool bFull);
 
+  // Null when the series has no stored item.
+  TLastQuoteFields* FindLastQuote(const TLastQuoteIdentifier& key);
+  void ForgetLastQuote(const TLastQuoteIdentifier& key);
+  // `layout(TDeltaReader&, Record&)` fills the item; false when the message cannot be applied.
   template <class Record, class Layout>
-  std::optional<Record> DecodeItem(TProtocolFieldDecoder& Decoder, TSerieMessage& message, Layout layout);
+  bool DecodeItem(TProtocolFieldDecoder& Decoder, TSerieMessage& message, Record& item, Layout layout);
+  template <class Record, class Layout>
+  void ReadItem(TProtocolFieldDecoder& Decoder, const TSerieMessage& message, TLastQuoteFields& fields,
+                std::uint64_t mask, Record& item, Layout& layout);
   void ProcessQuote(TProtocolFieldDecoder& Decoder, std::uint64_t mask, TSerieSignal& signal);
   void ProcessDaily(TProtocolFieldDecoder& Decoder, std::uint64_t mask, TSerieSignal& signal);
   void ProcessPriceAction(TProtocolFieldDecoder& Decoder, std::uint64_t mask, TSerieSignal& signal);
   void ProcessTrade(TProtocolFieldDecoder& Decoder, std::uint64_t mask, TSerieSignal& signal);
-  IntraSignal ReadTrade(TDeltaReader& in, std::int32_t nMultiplier) const;
+  void ReadTrade(TDeltaReader& in, std::int32_t nMultiplier, IntraSignal& trade) const;
   void LogDailyPeriodically(const DailyQuoteSignalRec& bar, const TDataSerieIdentifier& serie);
 
   const TConnectionLog m_Log;
@@ -234,6 +271,7 @@ class TZephelProtocolAsset {
   TTinySide m_TinySell;
 
   std::map<TLastQuoteIdentifier, TLastQuoteFields> m_hshAssetDictionary;
+  TFoundQuotes m_FoundQuotes;
   std::unordered_set<TIVRankKey> m_hshIVRankLogged;
   std::int64_t m_dtDailyLogs;
   // Reports that are made once.

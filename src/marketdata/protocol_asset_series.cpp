@@ -41,10 +41,10 @@ class TZephelProtocolAsset::TDeltaReader {
  public:
   TDeltaReader(TProtocolFieldDecoder& decoder, TLastQuoteFields& stored, std::uint64_t mask, int fieldCount,
                const TPriceScale& scale)
-      : m_Decoder(decoder), m_Stored(stored), m_Scale(scale), m_nMask(mask), m_nFieldCount(fieldCount) {}
+      : m_Decoder(decoder), m_Stored(stored), m_Scale(scale), m_nPending(mask << (64 - fieldCount)) {}
 
   // Whether the message carries the field that comes next.
-  bool HasNext() const { return m_nMask >> (m_nFieldCount - 1 - m_nField) & 1; }
+  bool HasNext() const { return m_nPending >> 63 != 0; }
 
   std::int64_t Long(std::int32_t multiplier = 1) {
     return Add([&] { return WrappingMultiply(m_Decoder.GetInt64FromBuffer(), multiplier); });
@@ -55,13 +55,10 @@ class TZephelProtocolAsset::TDeltaReader {
 
   // A price that the message leaves out decoded before, and is not decoded again.
   double Price(const TPriceScale& scale) {
-    if (!HasNext()) {
-      if (const auto kept = m_Stored.Decoded(m_nField)) {
-        ++m_nField;
-        return *kept;
-      }
-    }
-    return DecodePrice(scale);
+    int field = 0;
+    const bool carried = Take(field);
+    if (!carried && m_Stored.IsDecoded(field)) return m_Stored.Decoded(field);
+    return DecodePrice(m_Decoder, m_Stored, field, carried, scale);
   }
 
   std::int32_t Agent() {
@@ -73,24 +70,21 @@ class TZephelProtocolAsset::TDeltaReader {
 
   // The one field that is no difference.
   bool Flag() {
-    if (HasNext()) m_Stored.Set(m_nField, m_Decoder.GetByteFromBuffer());
-    return m_Stored[m_nField++] != 0;
+    int field = 0;
+    if (Take(field)) m_Stored.Set(field, m_Decoder.GetByteFromBuffer());
+    return m_Stored[field] != 0;
   }
 
   TDateTime Date() {
-    const int field = m_nField;
-    if (!HasNext()) {
-      ++m_nField;
-      if (const auto kept = m_Stored.Decoded(field)) return *kept;
-      return Keep(field, TProtocolFieldDecoder::GetDateFromInt64(m_Stored[field]));
+    int field = 0;
+    if (!Take(field)) {
+      if (m_Stored.IsDecoded(field)) return m_Stored.Decoded(field);
+      return DecodeDate(m_Stored, field, m_Stored[field]);
     }
     m_nPrevDate = m_Stored[field];
     const auto code = WrappingAdd(m_nPrevDate, m_Decoder.GetInt64FromBuffer());
     if (field == 0) m_nLastDate = code;
-    const auto date = TProtocolFieldDecoder::GetDateFromInt64(code);
-    m_Stored.Set(field, code);
-    ++m_nField;
-    return Keep(field, date);
+    return DecodeDate(m_Stored, field, code);
   }
 
   // Ends the layouts of the quote message. Nothing uses it.
@@ -106,18 +100,33 @@ class TZephelProtocolAsset::TDeltaReader {
   std::int64_t LastDate() const { return m_nLastDate; }
 
  private:
+  // Moves on to the next field, and says whether the message carries the one passed.
+  bool Take(int& field) {
+    field = m_nField++;
+    const bool carried = HasNext();
+    m_nPending <<= 1;
+    return carried;
+  }
   std::int64_t Add(auto readDifference) {
-    if (HasNext()) m_Stored.Set(m_nField, WrappingAdd(m_Stored[m_nField], readDifference()));
-    return m_Stored[m_nField++];
+    int field = 0;
+    if (Take(field)) m_Stored.Set(field, WrappingAdd(m_Stored[field], readDifference()));
+    return m_Stored[field];
   }
-  // Out of line, so that the kept prices of the fields left out cost their callers a few instructions each.
-  [[gnu::noinline]] double DecodePrice(const TPriceScale& scale) {
-    const int field = m_nField;
-    return Keep(field, CheckedPrice(scale.Price(Long())));
+  // Out of line and apart from the reader, so that the kept prices of the fields left out cost their callers a few
+  // instructions each, and the reader's state can stay in registers.
+  [[gnu::noinline]] static double DecodePrice(TProtocolFieldDecoder& decoder, TLastQuoteFields& stored, int field,
+                                              bool carried, const TPriceScale& scale) {
+    if (carried) stored.Set(field, WrappingAdd(stored[field], decoder.GetInt64FromBuffer()));
+    const double price = CheckedPrice(scale.Price(stored[field]));
+    stored.Keep(field, price);
+    return price;
   }
-  double Keep(int field, double value) {
-    m_Stored.Keep(field, value);
-    return value;
+  // The new code is stored only once it has given a date.
+  [[gnu::noinline]] static TDateTime DecodeDate(TLastQuoteFields& stored, int field, std::int64_t code) {
+    const auto date = TProtocolFieldDecoder::GetDateFromInt64(code);
+    stored.Set(field, code);
+    stored.Keep(field, date);
+    return date;
   }
 
   void ReadField(double& field) { field = Price(m_Scale); }
@@ -129,8 +138,7 @@ class TZephelProtocolAsset::TDeltaReader {
   TProtocolFieldDecoder& m_Decoder;
   TLastQuoteFields& m_Stored;
   const TPriceScale& m_Scale;
-  const std::uint64_t m_nMask;
-  const int m_nFieldCount;
+  std::uint64_t m_nPending;  // the next field's bit highest, then those of the fields after it
   int m_nField = 0;
   std::int64_t m_nPrevDate = 0;
   std::int64_t m_nLastDate = 0;
@@ -153,25 +161,51 @@ struct TZephelProtocolAsset::TSerieMessage {
   }
 };
 
+TLastQuoteFields* TZephelProtocolAsset::FindLastQuote(const TLastQuoteIdentifier& key) {
+  if (auto* fields = m_FoundQuotes.Find(key)) return fields;
+  const auto stored = m_hshAssetDictionary.find(key);
+  if (stored == m_hshAssetDictionary.end()) return nullptr;
+  m_FoundQuotes.Note(key, stored->second);
+  return &stored->second;
+}
+
+void TZephelProtocolAsset::ForgetLastQuote(const TLastQuoteIdentifier& key) {
+  m_FoundQuotes.Clear();
+  m_hshAssetDictionary.erase(key);
+}
+
 template <class Record, class Layout>
-std::optional<Record> TZephelProtocolAsset::DecodeItem(TProtocolFieldDecoder& Decoder, TSerieMessage& message,
-                                                       Layout layout) {
-  const auto stored = m_hshAssetDictionary.find(message.Key());
-  message.bFound = stored != m_hshAssetDictionary.end();
+bool TZephelProtocolAsset::DecodeItem(TProtocolFieldDecoder& Decoder, TSerieMessage& message, Record& item,
+                                      Layout layout) {
+  auto* stored = FindLastQuote(message.Key());
+  message.bFound = stored != nullptr;
   if (!message.bFull && !message.bFound) {
     TExceptionObject::SilentException(
         this, fmt::format("TZephelProtocolAsset.{} : Quote NOT found : {}", message.strOperation, message.ToString()));
-    return std::nullopt;
+    return false;
+  }
+  if (!message.bFull) {
+    ReadItem(Decoder, message, *stored, message.nMask, item, layout);
+    return true;
   }
 
   // A full message is the difference from nothing, and replaces the stored values only once it is all read.
-  std::optional<TLastQuoteFields> fresh;
-  TDeltaReader in(Decoder, message.bFull ? fresh.emplace() : stored->second,
-                  message.bFull ? ~std::uint64_t{0} : message.nMask, message.nFieldCount, m_PriceScale);
+  TLastQuoteFields fresh;
+  ReadItem(Decoder, message, fresh, ~std::uint64_t{0}, item, layout);
+  if (stored) {
+    *stored = fresh;
+  } else {
+    m_hshAssetDictionary.emplace(message.Key(), fresh);
+  }
+  return true;
+}
+
+template <class Record, class Layout>
+void TZephelProtocolAsset::ReadItem(TProtocolFieldDecoder& Decoder, const TSerieMessage& message,
+                                    TLastQuoteFields& fields, std::uint64_t mask, Record& item, Layout& layout) {
+  TDeltaReader in(Decoder, fields, mask, message.nFieldCount, m_PriceScale);
   try {
-    const Record item = layout(in);
-    if (fresh) m_hshAssetDictionary.insert_or_assign(message.Key(), *fresh);
-    return item;
+    layout(in, item);
   } catch (const EDateDesync&) {
     throw;
   } catch (const std::exception& error) {
@@ -217,19 +251,21 @@ TSerieSignal TZephelProtocolAsset::ProcessDataSerieQuote(TProtocolFieldDecoder& 
 
 void TZephelProtocolAsset::ProcessQuote(TProtocolFieldDecoder& Decoder, std::uint64_t mask, TSerieSignal& signal) {
   TSerieMessage message{"ProcessQuote", signal.DataSerieID, dstQuote, signal.bFirst, mask, c_nQuoteFields};
-  const auto item = DecodeItem<QuoteRec>(Decoder, message, [](TDeltaReader& in) {
-    QuoteRec bar{.dtDate = in.Date()};
+  auto& item = signal.Item.emplace<QuoteRec>();
+  const bool decoded = DecodeItem(Decoder, message, item, [](TDeltaReader& in, QuoteRec& bar) {
+    bar.dtDate = in.Date();
     in.Read(bar.nQuoteNumber, bar.dOpen, bar.dMax, bar.dMin, bar.dClose, bar.sVolume, bar.nQtd, bar.nNegocios);
     in.Read(bar.sAgrVolBuy, bar.sAgrVolSell, bar.nAgrQtdBuy, bar.nAgrQtdSell, bar.nAgrNegBuy, bar.nAgrNegSell);
     bar.qtType = TQuoteType{in.Byte()};
     in.SecondDate();
-    return bar;
   });
-  if (!item) return;
-  signal.Item = *item;
+  if (!decoded) {
+    signal.Item = std::monostate{};
+    return;
+  }
   if (message.bFound) return;
   m_Log("TZephelProtocolAsset.ProcessQuote: [FirstQuoteSubscribe] | {}{}", signal.DataSerieID.ToString(),
-        QuoteSignalToStr(*item));
+        QuoteSignalToStr(item));
 }
 
 void TZephelProtocolAsset::ProcessDaily(TProtocolFieldDecoder& Decoder, std::uint64_t mask, TSerieSignal& signal) {
@@ -237,8 +273,9 @@ void TZephelProtocolAsset::ProcessDaily(TProtocolFieldDecoder& Decoder, std::uin
   TSerieMessage message{"ProcessDaily", signal.DataSerieID,
                         dstDaily,       signal.bFirst,
                         mask,           isDailySerie ? c_nDailySerieFields : c_nOtherDailyFields};
-  const auto item = DecodeItem<DailyQuoteSignalRec>(Decoder, message, [&](TDeltaReader& in) {
-    DailyQuoteSignalRec bar;
+  // Decoded in place: the bar is large, and each copy of it costs more than most of its fields.
+  auto& item = signal.Item.emplace<DailyQuoteSignalRec>();
+  const bool decoded = DecodeItem(Decoder, message, item, [&](TDeltaReader& in, DailyQuoteSignalRec& bar) {
     bar.dtDate = in.Date();
     in.Read(bar.dOpen, bar.dMax, bar.dMin, bar.dClose, bar.sVolume, bar.nQtd, bar.nNegocios, bar.nContOpen,
             bar.sAjuste);
@@ -259,15 +296,16 @@ void TZephelProtocolAsset::ProcessDaily(TProtocolFieldDecoder& Decoder, std::uin
             bar.nNegociosBuyerAfter, bar.nNegociosSellerAfter);
     bar.qtType = TQuoteType{in.Byte()};
     in.SecondDate();
-    return bar;
   });
-  if (!item) return;
-  signal.Item = *item;
+  if (!decoded) {
+    signal.Item = std::monostate{};
+    return;
+  }
   if (!message.bFound) {
     m_Log("TZephelProtocolAsset.ProcessDaily: [FirstQuoteSubscribe] | {}{}", signal.DataSerieID.ToString(),
-          FullQuoteSignalToStr(*item));
+          FullQuoteSignalToStr(item));
   }
-  LogDailyPeriodically(*item, signal.DataSerieID);
+  LogDailyPeriodically(item, signal.DataSerieID);
 }
 
 void TZephelProtocolAsset::LogDailyPeriodically(const DailyQuoteSignalRec& bar, const TDataSerieIdentifier& serie) {
@@ -285,22 +323,23 @@ void TZephelProtocolAsset::ProcessPriceAction(TProtocolFieldDecoder& Decoder, st
                                               TSerieSignal& signal) {
   TSerieMessage message{"ProcessPriceAction", signal.DataSerieID, dstPriceAction, signal.bFirst, mask,
                         c_nPriceActionFields};
-  const auto item = DecodeItem<PriceActionRec>(Decoder, message, [](TDeltaReader& in) {
-    PriceActionRec rec{.dtDate = in.Date()};
+  auto& item = signal.Item.emplace<PriceActionRec>();
+  const bool decoded = DecodeItem(Decoder, message, item, [](TDeltaReader& in, PriceActionRec& rec) {
+    rec.dtDate = in.Date();
     in.Read(rec.nQuoteNumber, rec.dPrice, rec.sVolume, rec.nQtd, rec.nNegocios);
     in.Read(rec.sAgrVolBuy, rec.sAgrVolSell, rec.nAgrQtdBuy, rec.nAgrQtdSell, rec.nAgrNegBuy, rec.nAgrNegSell);
     in.SecondDate();
-    return rec;
   });
-  if (!item) return;
-  signal.Item = *item;
+  if (!decoded) {
+    signal.Item = std::monostate{};
+    return;
+  }
   if (message.bFound) return;
   m_Log("TZephelProtocolAsset.ProcessPriceAction: [FirstQuoteSubscribe] | {}{}", signal.DataSerieID.ToString(),
-        PriceActionToStr(*item));
+        PriceActionToStr(item));
 }
 
-IntraSignal TZephelProtocolAsset::ReadTrade(TDeltaReader& in, std::int32_t nMultiplier) const {
-  IntraSignal trade;
+void TZephelProtocolAsset::ReadTrade(TDeltaReader& in, std::int32_t nMultiplier, IntraSignal& trade) const {
   trade.dtDate = in.Date();
   trade.nTradeNumber = static_cast<std::uint32_t>(in.Long());
   trade.dPrice = in.Price(m_PriceScale);
@@ -309,30 +348,31 @@ IntraSignal TZephelProtocolAsset::ReadTrade(TDeltaReader& in, std::int32_t nMult
   trade.nBuyAgent = in.Agent();
   trade.nSellAgent = in.Agent();
   trade.TradeType = TTradeType{in.Byte()};
-  return trade;
 }
 
 void TZephelProtocolAsset::ProcessTrade(TProtocolFieldDecoder& Decoder, std::uint64_t mask, TSerieSignal& signal) {
   TSerieMessage message{"ProcessTrade", signal.DataSerieID, dstTrade, signal.bFirst, mask, c_nTradeQuoteFields};
-  const auto item = DecodeItem<IntraSignal>(Decoder, message, [this](TDeltaReader& in) {
-    const auto trade = ReadTrade(in, 1);
+  auto& item = signal.Item.emplace<IntraSignal>();
+  const bool decoded = DecodeItem(Decoder, message, item, [this](TDeltaReader& in, IntraSignal& trade) {
+    ReadTrade(in, 1, trade);
     in.SecondDate();
-    return trade;
   });
-  if (!item) return;
-  signal.Item = *item;
+  if (!decoded) {
+    signal.Item = std::monostate{};
+    return;
+  }
   if (!signal.bFirst) return;
   m_Log("TZephelProtocolAsset.ProcessTrade: [FirstQuoteSubscribe] | {} Trade=[{}]", signal.DataSerieID.ToString(),
-        IntraSignalToStr(*item));
+        IntraSignalToStr(item));
 }
 
 std::optional<IntraSignal> TZephelProtocolAsset::ProcessDataSerieTrade(TProtocolFieldDecoder& Decoder, bool& bFirst) {
   const auto flags = static_cast<std::uint32_t>(Decoder.GetSimpleIntegerFromBuffer());
   bFirst = Decoder.GetBooleanFromBuffer();
   TSerieMessage message{"ProcessDataSerieTrade", m_TradeSerieID, dstTrade, bFirst, flags, c_nTradeFields};
-  const auto layout = [&](TDeltaReader& in) {
+  const auto layout = [&](TDeltaReader& in, IntraSignal& trade) {
     try {
-      return ReadTrade(in, flags & c_nQuantityIsScaled ? 1 : m_nQtdMultiplier);
+      ReadTrade(in, flags & c_nQuantityIsScaled ? 1 : m_nQtdMultiplier, trade);
     } catch (const EConvertError& error) {
       if (bFirst) throw;
       throw EDateDesync(error.Message());
@@ -340,7 +380,8 @@ std::optional<IntraSignal> TZephelProtocolAsset::ProcessDataSerieTrade(TProtocol
   };
 
   try {
-    const auto trade = DecodeItem<IntraSignal>(Decoder, message, layout);
+    std::optional<IntraSignal> trade(std::in_place);
+    if (!DecodeItem(Decoder, message, *trade, layout)) return std::nullopt;
     if (bFirst) {
       m_Log("TZephelProtocolAsset.ProcessDataSerieTrade: [FirstQuoteSubscribe] | {} Trade=[{}]",
             m_TradeSerieID.ToString(), IntraSignalToStr(*trade));
@@ -352,7 +393,7 @@ std::optional<IntraSignal> TZephelProtocolAsset::ProcessDataSerieTrade(TProtocol
     AppendLogError("TZephelProtocolAsset.ProcessDataSerieTrade: [DateDesync] {} DataSerieID={}", error.Message(),
                    serie);
     AppendLogError("TZephelProtocolAsset.ProcessDataSerieTrade: [FORCE REMOVING] DataSerieID={}", serie);
-    m_hshAssetDictionary.erase(message.Key());
+    ForgetLastQuote(message.Key());
     return std::nullopt;
   }
 }

@@ -25,7 +25,7 @@ TZephelClientRTProcessor::TZephelClientRTProcessor(TZephelClient& parent, Brivan
 TZephelClientRTProcessor::~TZephelClientRTProcessor() = default;
 
 std::int64_t TZephelClientRTProcessor::ProcessMessage(TByteSpan frame, std::uint8_t id) {
-  const TStopwatch watch;
+  const TStopwatch watch(FrameTime());
   if (!DispatchRealTimeMessage(frame, id)) return TZephelClientProcessor::ProcessMessage(frame, id);
   return NoteHandlingTime("TZephelClientRTProcessor", id, watch.ElapsedNanos());
 }
@@ -261,8 +261,8 @@ TDateTime TZephelClientRTProcessor::ReplayClock() const {
 
 std::int64_t TZephelClientRTProcessor::DelayOf(const TZephelProtocolAsset& asset, TDateTime date) const {
   if (asset.Market().bIsReplay) return MilliSecondsBetween(date, ReplayClock());
-  // MilliSecondsBetween(date, GetServerDateTime()), without the server's date in between.
-  return std::abs(DateTimeToMilliseconds(date) - GetServerMilliseconds());
+  // MilliSecondsBetween(date, GetServerDateTime()) as the frame arrived, without the server's date in between.
+  return std::abs(DateTimeToMilliseconds(date) - GetServerMillisecondsAtFrame());
 }
 
 }  // namespace velmar

@@ -88,16 +88,16 @@ void TZephelClientRTProcessor::DeliverSerieItem(TZephelProtocolAsset& asset, con
   if (const auto* daily = std::get_if<DailyQuoteSignalRec>(&signal.Item)) {
     const auto arrival = SampleArrivalTime(c_nQuotesPerTimeStamp);
     if (serie.IsDailySerie()) CheckDailyBar(asset, signal, *daily);
-    if (data) data->AddQuoteSignalSafe(serie, *daily, signal.DataType, arrival);
+    if (data) data->AddQuoteSignalSafe(serie, RecordBytes(*daily), signal.DataType, arrival);
     return;
   }
 
   const auto* bar = std::get_if<QuoteRec>(&signal.Item);
-  auto item = bar ? TSerieItem(*bar) : TSerieItem(std::get<PriceActionRec>(signal.Item));
   if (serie.IsDailySerie()) {
-    if (data) data->AddQuoteSignalSafe(serie, std::move(item), signal.DataType, 0);
+    const auto bytes = bar ? RecordBytes(*bar) : RecordBytes(std::get<PriceActionRec>(signal.Item));
+    if (data) data->AddQuoteSignalSafe(serie, bytes, signal.DataType, 0);
   } else if (auto* host = g_ConnectorSender.load()) {
-    host->AddQuoteRTSafe({serie, std::move(item)});
+    host->AddQuoteRTSafe({serie, bar ? TSerieItem(*bar) : TSerieItem(std::get<PriceActionRec>(signal.Item))});
   }
 }
 

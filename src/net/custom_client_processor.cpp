@@ -101,6 +101,10 @@ std::int64_t TCustomClientProcessor::GetServerMilliseconds() const {
   return m_stmLastServerTime.ProjectToMilliseconds(GetTickCount64());
 }
 
+std::int64_t TCustomClientProcessor::GetServerMillisecondsAtFrame() const {
+  return m_stmLastServerTime.ProjectToMilliseconds(m_nFrameTime / NanosPerMilli);
+}
+
 TLibraryVersion TCustomClientProcessor::GetClientVersionBytes() { return c_LibraryVersion; }
 
 std::string TCustomClientProcessor::GetStatusText() const {

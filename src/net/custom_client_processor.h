@@ -118,6 +118,8 @@ class TCustomClientProcessor {
   TDateTime GetServerDateTime() const;
   // The same in milliseconds, as DateTimeToMilliseconds gives them.
   std::int64_t GetServerMilliseconds() const;
+  // The server's time in milliseconds when the frame in hand arrived.
+  std::int64_t GetServerMillisecondsAtFrame() const;
   std::int32_t LastDecodedMsg() const { return m_nLastDecodedMsg; }
   static TLibraryVersion GetClientVersionBytes();
 
@@ -129,6 +131,9 @@ class TCustomClientProcessor {
   std::int64_t FloodLogCount() const { return m_nFloodLogControl; }
 
  protected:
+  // GetNanoTickCount when the frame in hand arrived, so that its handler need not read the clock again.
+  std::int64_t FrameTime() const { return m_nFrameTime; }
+
   // For the protocol's handlers.
   void HandleLoginResultWrongToken();
   void HandleErrorRSAExchange();
@@ -195,6 +200,7 @@ class TCustomClientProcessor {
   std::array<std::uint8_t, c_nMaxFrameSize> m_arBuffer{};
   std::int32_t m_nLastDecodedMsg = -1;
   std::size_t m_nLastDecodedMsgSize = 0;
+  std::int64_t m_nFrameTime = 0;
   bool m_bLoopBufferError = false;
   std::optional<TStopwatch> m_SinceBufferError;
   std::int32_t m_nBufferErrorCount = 0;

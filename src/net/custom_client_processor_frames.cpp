@@ -120,7 +120,9 @@ TCustomClientProcessor::TFrameVerdict TCustomClientProcessor::Discard(TByteSpan 
 }
 
 void TCustomClientProcessor::DispatchFrame(TByteSpan frame, std::uint8_t id) {
-  m_Parent.PingManager().UpdateLastRecvMsg();
+  // One reading of the clock serves the ping manager and the handler's timings.
+  m_nFrameTime = GetNanoTickCount();
+  m_Parent.PingManager().UpdateLastRecvMsgAt(m_nFrameTime);
   try {
     m_Received.AddMessage(id, frame.size(), ProcessMessage(frame, id));
     m_nLastDecodedMsg = id;

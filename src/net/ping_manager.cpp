@@ -59,7 +59,8 @@ void TPingManager::Start() { m_Thread.Start(); }
 void TPingManager::Release() { m_Thread.Terminate(); }
 void TPingManager::WaitFor() { m_Thread.WaitFor(); }
 
-void TPingManager::UpdateLastRecvMsg() { m_nLastRecvMsg.store(GetNanoTickCount(), std::memory_order_relaxed); }
+void TPingManager::UpdateLastRecvMsg() { UpdateLastRecvMsgAt(GetNanoTickCount()); }
+void TPingManager::UpdateLastRecvMsgAt(std::int64_t nNow) { m_nLastRecvMsg.store(nNow, std::memory_order_relaxed); }
 
 void TPingManager::RefreshState() { Post(ThreadID(), WM_PING_REFRESH_STATE); }
 void TPingManager::AckReply() { Post(ThreadID(), WM_PING_ACK_REPLY); }

@@ -26,6 +26,8 @@ class IPingManager {
   virtual void RefreshState() = 0;
   // Called for every received frame.
   virtual void UpdateLastRecvMsg() = 0;
+  // The same, with the GetNanoTickCount reading that the caller took when the frame arrived.
+  virtual void UpdateLastRecvMsgAt(std::int64_t nNow) = 0;
   virtual void AckReply() = 0;
   // Nothing is disconnected before the first, or after the second.
   virtual void PingStart() = 0;
@@ -54,6 +56,7 @@ class TPingManager final : public IPingManager {
   void Start() override;
   void RefreshState() override;
   void UpdateLastRecvMsg() override;
+  void UpdateLastRecvMsgAt(std::int64_t nNow) override;
   void AckReply() override;
   void PingStart() override;
   void PingStop() override;

@@ -37,6 +37,10 @@ TDateTime LocalToUtc(TDateTime local);
 // Measures the time since its construction.
 class TStopwatch {
  public:
+  TStopwatch() = default;
+  // From a reading of GetNanoTickCount that the caller has already taken.
+  explicit TStopwatch(std::int64_t nStart) : m_nStart(nStart) {}
+
   std::int64_t ElapsedNanos() const { return GetNanoTickCount() - m_nStart; }
   std::int64_t ElapsedMillis() const { return ElapsedNanos() / NanosPerMilli; }
   void Restart() { m_nStart = GetNanoTickCount(); }

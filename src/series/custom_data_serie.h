@@ -35,6 +35,8 @@
 
 namespace velmar {
 
+class TLogCategory;
+
 // Why a series is (re)subscribing to real-time data.
 VELMAR_ENUM(TSubscribeReason, std::uint8_t, srNone, srCreate, srDisconnect, srSwitch);
 
@@ -443,6 +445,14 @@ class TCustomDataSerie : public IAssetStateNotifiable,
   void AdoptStorage(std::shared_ptr<TPageDataSerie> lstList);
   void CatchUpWithBase(const DataSerieRequest& a_Request, const TQuoteIdentifier& qidBatchLast);
   void EndHistory(const DataSerieRequest& a_Request);
+
+  // Real-time items.
+  struct TStoredQuote;
+  void EndSubscribeWait(TByteSpan a_pQuote, const TQuoteIdentifier& qid);
+  TStoredQuote StoreQuote(TByteSpan a_pQuote, const TQuoteIdentifier& qid);
+  void LogQuoteDelay(const TQuoteIdentifier& qid);
+  TStoredQuote ReplaceQuote(std::int32_t nIndex, TByteSpan a_pQuote, const TQuoteIdentifier& qid,
+                            const TLogCategory& lossLog);
 
   // Extended-hours copies.
   std::int32_t BuildIntradayCopy(std::int32_t nIndex, TDataChangeAction action, bool bElectronic);

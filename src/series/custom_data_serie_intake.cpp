@@ -288,85 +288,98 @@ void TCustomDataSerie::EndHistory(const DataSerieRequest& a_Request) {
   EndUpdate();
 }
 
+// What storing one real-time item did: where, how, and the item that it replaced.
+struct TCustomDataSerie::TStoredQuote {
+  std::int32_t nIndex = -1;
+  TDataChangeAction Action = TDataChangeAction::caNothing;
+  TSerieItem OldItem;
+};
+
 std::int32_t TCustomDataSerie::AddQuote(TByteSpan a_pQuote, bool a_bNotify) {
   if (!m_DataSerie) {
     AppendLogError("TCustomDataSerie.AddQuote: {} | DataSerie is nil", ToString());
     return -1;
   }
-  TPageDataSerie& serie = *m_DataSerie;
-  const TQuoteIdentifier qid = serie.QuoteIDOf(a_pQuote);
+  const TQuoteIdentifier qid = m_DataSerie->QuoteIDOf(a_pQuote);
   m_bHasData = true;
-  if (!m_bFirstQuoteReceived && !m_BaseDataSerie) {
-    const std::int64_t elapsed = m_dtSubscribe != 0 ? GetNanoTickCount() - m_dtSubscribe : 0;
-    m_dtSubscribe = 0;
-    if (TCalcDaemon* daemon = g_CalcDaemon) daemon->AssetManager().RemoveSubscribeTimeoutNotifiable(this);
-    m_bFirstQuoteReceived = true;
-    m_qidFirstQuote = TQuoteIdentifier::Invalid();
-    AppendLogDownload(fmt::format("TCustomDataSerie.AddQuote: {} | First Quote Subscribe | Received={} Close={} "
-                                  "FromChecksum={}",
-                                  ToString(), qid.ToString(), FloatToStr(m_DataSerieID.GetItemClose(a_pQuote)),
-                                  BoolToLogText(m_bDoingChecksum)),
-                      elapsed);
-    m_bUpdating = false;
-    NotificaProgress(100);
-    m_bConsistent = true;
-    NotificaDataConsistent();
-    if (!m_bDoingChecksum) RequestCheckSum();
-  }
-  if (!m_pLastServerQuote || !(qid < serie.QuoteIDOf(m_pLastServerQuote.Bytes()))) {
+  if (!m_bFirstQuoteReceived && !m_BaseDataSerie) EndSubscribeWait(a_pQuote, qid);
+  if (!m_pLastServerQuote || !(qid < m_DataSerie->QuoteIDOf(m_pLastServerQuote.Bytes()))) {
     m_pLastServerQuote = m_DataSerieID.CloneItem(a_pQuote);
   }
 
-  std::int32_t r = -1;
-  TDataChangeAction action = TDataChangeAction::caNothing;
-  TSerieItem pOldItem;
-  // An edit that loses trades is suspicious, but the server's item still wins.
-  const auto checkTrades = [&](TByteSpan stored, const TLogCategory& log) {
-    const std::int64_t newCount = m_DataSerieID.GetItemTradeCount(a_pQuote);
-    const std::int64_t oldCount = m_DataSerieID.GetItemTradeCount(stored);
-    if (newCount < oldCount) {
-      log("TCustomDataSerie.AddQuote: {} | Quote={} New={} Old={}", ToString(), qid.ToString(), newCount, oldCount);
-    }
-  };
-  if (serie.Count() == 0) {
-    r = serie.Add(a_pQuote);
-    action = TDataChangeAction::caAdded;
-  } else if (const TQuoteIdentifier last = serie.QuoteIDOf(serie.Last()); qid > last) {
-    const std::int64_t delay = MilliSecondsBetween(qid.dtDate, GetServerDateTime());
-    if (!IsReplay() && m_DataSerieID.Level == TSerieLevel::lvRenko && m_DataSerieID.AssetID.strTicker == "PETR4" &&
-        (m_nQuoteDelayCnt < c_nDelayLinesInFull || m_nQuoteDelayCnt % 10 == 0) && delay > c_nDelayToLogMs) {
-      AppendLogError("TCustomDataSerie.AddQuote: Delay at Serie {} of {}ms - Quote: {}", ToString(),
-                     Format("%.0n", static_cast<double>(delay)), qid.ToString());
-      ++m_nQuoteDelayCnt;
-    }
-    r = serie.Add(a_pQuote);
-    action = TDataChangeAction::caAdded;
-  } else if (qid < last) {
-    std::int32_t p = -1;
-    if (!serie.Find(qid, p)) {
-      serie.Insert(p + 1, a_pQuote);
-      r = p + 1;
-      action = TDataChangeAction::caAdded;
-    } else if (const TByteSpan stored = serie.GetItem(p); !m_DataSerieID.SameItem(stored, a_pQuote)) {
-      checkTrades(stored, AppendLogError);
-      pOldItem = m_DataSerieID.CloneItem(stored);
-      serie.PutItem(p, a_pQuote);
-      r = p;
-      action = TDataChangeAction::caEdited;
-    }
-  } else if (const TByteSpan stored = serie.Last(); !m_DataSerieID.SameItem(stored, a_pQuote)) {
-    checkTrades(stored, AppendLogCalc);
-    pOldItem = m_DataSerieID.CloneItem(stored);
-    r = serie.Count() - 1;
-    serie.PutItem(r, a_pQuote);
-    action = TDataChangeAction::caEdited;
-  }
+  const TStoredQuote stored = StoreQuote(a_pQuote, qid);
+  const std::int32_t r = stored.nIndex;
   if (r >= 0 && a_bNotify) {
-    NotificaNewData(r, action, pOldItem.Bytes());
+    NotificaNewData(r, stored.Action, stored.OldItem.Bytes());
   } else if (r >= 0 && (m_nNeedRefresh == -1 || m_nNeedRefresh > r)) {
     m_nNeedRefresh = r;
   }
   return r;
+}
+
+// The first item after subscribing makes the series complete; the history comes through the requests of the
+// calculation data and of the views, not from here.
+void TCustomDataSerie::EndSubscribeWait(TByteSpan a_pQuote, const TQuoteIdentifier& qid) {
+  const std::int64_t elapsed = m_dtSubscribe != 0 ? GetNanoTickCount() - m_dtSubscribe : 0;
+  m_dtSubscribe = 0;
+  if (TCalcDaemon* daemon = g_CalcDaemon) daemon->AssetManager().RemoveSubscribeTimeoutNotifiable(this);
+  m_bFirstQuoteReceived = true;
+  m_qidFirstQuote = TQuoteIdentifier::Invalid();
+  AppendLogDownload(fmt::format("TCustomDataSerie.AddQuote: {} | First Quote Subscribe | Received={} Close={} "
+                                "FromChecksum={}",
+                                ToString(), qid.ToString(), FloatToStr(m_DataSerieID.GetItemClose(a_pQuote)),
+                                BoolToLogText(m_bDoingChecksum)),
+                    elapsed);
+  m_bUpdating = false;
+  NotificaProgress(100);
+  m_bConsistent = true;
+  NotificaDataConsistent();
+  if (!m_bDoingChecksum) RequestCheckSum();
+}
+
+// Appends an item later than the last, puts an earlier one in its place, or replaces the stored item of its
+// identifier when the two differ.
+TCustomDataSerie::TStoredQuote TCustomDataSerie::StoreQuote(TByteSpan a_pQuote, const TQuoteIdentifier& qid) {
+  TPageDataSerie& serie = *m_DataSerie;
+  if (serie.Count() == 0) return {serie.Add(a_pQuote), TDataChangeAction::caAdded};
+  const TQuoteIdentifier last = serie.QuoteIDOf(serie.Last());
+  if (qid > last) {
+    LogQuoteDelay(qid);
+    return {serie.Add(a_pQuote), TDataChangeAction::caAdded};
+  }
+  if (!(qid < last)) return ReplaceQuote(serie.Count() - 1, a_pQuote, qid, AppendLogCalc);
+  std::int32_t p = -1;
+  if (serie.Find(qid, p)) return ReplaceQuote(p, a_pQuote, qid, AppendLogError);
+  serie.Insert(p + 1, a_pQuote);
+  return {p + 1, TDataChangeAction::caAdded};
+}
+
+// The delay of one watched live series, written now and then.
+void TCustomDataSerie::LogQuoteDelay(const TQuoteIdentifier& qid) {
+  const std::int64_t delay = MilliSecondsBetween(qid.dtDate, GetServerDateTime());
+  if (!IsReplay() && m_DataSerieID.Level == TSerieLevel::lvRenko && m_DataSerieID.AssetID.strTicker == "PETR4" &&
+      (m_nQuoteDelayCnt < c_nDelayLinesInFull || m_nQuoteDelayCnt % 10 == 0) && delay > c_nDelayToLogMs) {
+    AppendLogError("TCustomDataSerie.AddQuote: Delay at Serie {} of {}ms - Quote: {}", ToString(),
+                   Format("%.0n", static_cast<double>(delay)), qid.ToString());
+    ++m_nQuoteDelayCnt;
+  }
+}
+
+// An edit that loses trades is suspicious, but the server's item still wins; an equal item changes nothing.
+TCustomDataSerie::TStoredQuote TCustomDataSerie::ReplaceQuote(std::int32_t nIndex, TByteSpan a_pQuote,
+                                                              const TQuoteIdentifier& qid,
+                                                              const TLogCategory& lossLog) {
+  TPageDataSerie& serie = *m_DataSerie;
+  const TByteSpan stored = serie.GetItem(nIndex);
+  if (m_DataSerieID.SameItem(stored, a_pQuote)) return {};
+  const std::int64_t newCount = m_DataSerieID.GetItemTradeCount(a_pQuote);
+  const std::int64_t oldCount = m_DataSerieID.GetItemTradeCount(stored);
+  if (newCount < oldCount) {
+    lossLog("TCustomDataSerie.AddQuote: {} | Quote={} New={} Old={}", ToString(), qid.ToString(), newCount, oldCount);
+  }
+  TStoredQuote replaced{nIndex, TDataChangeAction::caEdited, m_DataSerieID.CloneItem(stored)};
+  serie.PutItem(nIndex, a_pQuote);
+  return replaced;
 }
 
 void TCustomDataSerie::DeleteQuote(const TQuoteIdentifier& qidQuoteID, bool bAtualiza) {

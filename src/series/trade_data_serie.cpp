@@ -342,87 +342,90 @@ TTradeDataSerie::TDelivery TTradeDataSerie::SortDelivery(std::span<const QuoteAs
   return delivery;
 }
 
+void TTradeDataSerie::TDeliveryOutcome::NoteChange(std::int32_t index) {
+  if (index >= 0 && (nFirstChanged < 0 || index < nFirstChanged)) nFirstChanged = index;
+}
+
 TTradeDataSerie::TDeliveryOutcome TTradeDataSerie::ApplyDelivery(const TDelivery& delivery) {
-  TPageDataSerie& serie = *m_DataSerie;
-  const std::vector<const QuoteAssetSignal*>& lstAppend = delivery.lstAppend;
-  const std::vector<const QuoteAssetSignal*>& lstEdit = delivery.lstEdit;
   TDeliveryOutcome outcome;
-  std::int32_t& nFirstChanged = outcome.nFirstChanged;
-  std::int32_t& nAppended = outcome.nAppended;
-  std::int32_t& nEdited = outcome.nEdited;
-  std::int32_t& nCancelled = outcome.nCancelled;
-  const auto noteChange = [&](std::int32_t index) {
-    if (index >= 0 && (nFirstChanged < 0 || index < nFirstChanged)) nFirstChanged = index;
-  };
-  if (lstAppend.size() == 1 && lstEdit.empty()) {
-    const std::int32_t index = serie.Add(std::get<IntraSignal>(lstAppend.front()->Signal));
-    ResetLastAccessedQuote();
-    if (index >= 0) {
-      nAppended = 1;
-      noteChange(index);
-      Report(index, TDataChangeAction::caAdded);
-    }
-  } else {
-    if (!lstAppend.empty()) {
-      std::vector<IntraSignal> lstTrades;
-      lstTrades.reserve(lstAppend.size());
-      for (const QuoteAssetSignal* signal : lstAppend) lstTrades.push_back(std::get<IntraSignal>(signal->Signal));
-      if (delivery.bSort) {
-        std::ranges::stable_sort(lstTrades, {}, &IntraSignal::QuoteID);
-        // A trade that came twice in the delivery is stored once, as its later copy.
-        std::vector<IntraSignal> lstUnique;
-        for (const IntraSignal& trade : lstTrades) {
-          if (!lstUnique.empty() && lstUnique.back().QuoteID() == trade.QuoteID()) {
-            lstUnique.back() = trade;
-          } else {
-            lstUnique.push_back(trade);
-          }
-        }
-        lstTrades = std::move(lstUnique);
-      }
-      std::int32_t first = -1;
-      for (const IntraSignal& trade : lstTrades) {
-        const std::int32_t index = serie.Add(trade);
-        if (index < 0) continue;
-        ++nAppended;
-        if (first < 0) first = index;
-      }
-      ResetLastAccessedQuote();
-      if (first >= 0) {
-        noteChange(first);
-        Report(first, TDataChangeAction::caAdded);
+  if (delivery.lstAppend.size() == 1 && delivery.lstEdit.empty()) {
+    AppendOneTrade(std::get<IntraSignal>(delivery.lstAppend.front()->Signal), outcome);
+    return outcome;
+  }
+  if (!delivery.lstAppend.empty()) AppendTrades(delivery, outcome);
+  if (!delivery.lstEdit.empty()) ApplyEdits(delivery.lstEdit, outcome);
+  return outcome;
+}
+
+// The common case: one trade after the last stored one, and nothing else.
+void TTradeDataSerie::AppendOneTrade(const IntraSignal& trade, TDeliveryOutcome& outcome) {
+  const std::int32_t index = m_DataSerie->Add(trade);
+  ResetLastAccessedQuote();
+  if (index < 0) return;
+  outcome.nAppended = 1;
+  outcome.NoteChange(index);
+  Report(index, TDataChangeAction::caAdded);
+}
+
+// Appends the trades in the order of their identifiers and tells the series' views once, from the first of them.
+void TTradeDataSerie::AppendTrades(const TDelivery& delivery, TDeliveryOutcome& outcome) {
+  std::vector<IntraSignal> lstTrades;
+  lstTrades.reserve(delivery.lstAppend.size());
+  for (const QuoteAssetSignal* signal : delivery.lstAppend) lstTrades.push_back(std::get<IntraSignal>(signal->Signal));
+  if (delivery.bSort) {
+    std::ranges::stable_sort(lstTrades, {}, &IntraSignal::QuoteID);
+    // A trade that came twice in the delivery is stored once, as its later copy.
+    std::vector<IntraSignal> lstUnique;
+    for (const IntraSignal& trade : lstTrades) {
+      if (!lstUnique.empty() && lstUnique.back().QuoteID() == trade.QuoteID()) {
+        lstUnique.back() = trade;
+      } else {
+        lstUnique.push_back(trade);
       }
     }
-    if (!lstEdit.empty()) {
-      const std::int32_t nCountBefore = serie.Count();
-      bool bEditsChanged = false;
-      for (const QuoteAssetSignal* signal : lstEdit) {
-        const auto* trade = std::get_if<IntraSignal>(&signal->Signal);
-        if (!trade) continue;
-        ++nEdited;
-        const std::int32_t index = AddTrade(*trade, false);
-        if (index < 0) continue;
-        bEditsChanged = true;
-        noteChange(index);
-      }
-      // The edits are told once, from the smallest index that anything of this delivery changed.
-      if (bEditsChanged || nAppended > 0) {
-        const std::int32_t b = std::min(nCountBefore, nFirstChanged);
-        if (b > 0) {
-          Report(b, TDataChangeAction::caInserted);
-        } else if (b == 0) {
-          Report(0, TDataChangeAction::caFull);
-        }
-      }
-      for (const QuoteAssetSignal* signal : lstEdit) {
-        const auto* cancel = std::get_if<TradeCancel>(&signal->Signal);
-        if (!cancel) continue;
-        ++nCancelled;
-        noteChange(DelTrade(*cancel));
-      }
+    lstTrades = std::move(lstUnique);
+  }
+  std::int32_t first = -1;
+  for (const IntraSignal& trade : lstTrades) {
+    const std::int32_t index = m_DataSerie->Add(trade);
+    if (index < 0) continue;
+    ++outcome.nAppended;
+    if (first < 0) first = index;
+  }
+  ResetLastAccessedQuote();
+  if (first < 0) return;
+  outcome.NoteChange(first);
+  Report(first, TDataChangeAction::caAdded);
+}
+
+// The trades that change what the series holds, told once; then the cancellations, each told by DelTrade.
+void TTradeDataSerie::ApplyEdits(const std::vector<const QuoteAssetSignal*>& lstEdit, TDeliveryOutcome& outcome) {
+  const std::int32_t nCountBefore = m_DataSerie->Count();
+  bool bEditsChanged = false;
+  for (const QuoteAssetSignal* signal : lstEdit) {
+    const auto* trade = std::get_if<IntraSignal>(&signal->Signal);
+    if (!trade) continue;
+    ++outcome.nEdited;
+    const std::int32_t index = AddTrade(*trade, false);
+    if (index < 0) continue;
+    bEditsChanged = true;
+    outcome.NoteChange(index);
+  }
+  // From the smallest index that anything of this delivery changed.
+  if (bEditsChanged || outcome.nAppended > 0) {
+    const std::int32_t b = std::min(nCountBefore, outcome.nFirstChanged);
+    if (b > 0) {
+      Report(b, TDataChangeAction::caInserted);
+    } else if (b == 0) {
+      Report(0, TDataChangeAction::caFull);
     }
   }
-  return outcome;
+  for (const QuoteAssetSignal* signal : lstEdit) {
+    const auto* cancel = std::get_if<TradeCancel>(&signal->Signal);
+    if (!cancel) continue;
+    ++outcome.nCancelled;
+    outcome.NoteChange(DelTrade(*cancel));
+  }
 }
 
 // Change reports.

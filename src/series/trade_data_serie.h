@@ -91,9 +91,14 @@ class TTradeDataSerie : public TCustomDataSerie {
     std::int32_t nAppended = 0;
     std::int32_t nEdited = 0;
     std::int32_t nCancelled = 0;
+
+    void NoteChange(std::int32_t index);  // keeps the smallest index changed
   };
   TDelivery SortDelivery(std::span<const QuoteAssetSignal> lstQuotes);
   TDeliveryOutcome ApplyDelivery(const TDelivery& delivery);
+  void AppendOneTrade(const IntraSignal& trade, TDeliveryOutcome& outcome);
+  void AppendTrades(const TDelivery& delivery, TDeliveryOutcome& outcome);
+  void ApplyEdits(const std::vector<const QuoteAssetSignal*>& lstEdit, TDeliveryOutcome& outcome);
   void SendEditStatistic(std::string_view strKind);
   // Whether the trade can be ordered against the stored ones; throws the first time per series that it cannot.
   bool Comparable(const IntraSignal& trade);

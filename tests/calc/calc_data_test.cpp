@@ -41,7 +41,7 @@ class CalcData : public TEngineTest {
     bar.sVolume = 1'000 * close;
     bar.nNegocios = 10;
     bar.sAjuste = settlement;
-    Data().AddQuoteSignalSafe(TDataSerieIdentifier::CreateDailySerie(c_Petr), TSerieItem(bar),
+    Data().AddQuoteSignalSafe(TDataSerieIdentifier::CreateDailySerie(c_Petr), RecordBytes(bar),
                               TDataSerieDataType::dstDaily, 0);
   }
 };

@@ -21,8 +21,8 @@ class Intake : public TEngineTest {
     bar.sAjuste = settlement;
     return bar;
   }
-  static void SendDaily(TSerieItem item, const TAssetIdentifier& id = c_Petr) {
-    Data().AddQuoteSignalSafe(TDataSerieIdentifier::CreateDailySerie(id), std::move(item), TDataSerieDataType::dstDaily,
+  static void SendDaily(const TSerieItem& item, const TAssetIdentifier& id = c_Petr) {
+    Data().AddQuoteSignalSafe(TDataSerieIdentifier::CreateDailySerie(id), item.Bytes(), TDataSerieDataType::dstDaily,
                               0);
   }
 };
@@ -124,6 +124,25 @@ TEST_F(Intake, AFailingItemDoesNotHoldUpTheOthers) {
   Flush();
   EXPECT_TRUE(m_Log.Contains("TCalcDataLoader.ProcessMessage : WM_DATASERIE_QUOTE_SIGNAL"));
   EXPECT_EQ(vale.NonAdjustedClose(), 60);
+}
+
+TEST_F(Intake, ABarThatWaitsTakesTheNewerOneOfItsDayWhateverTheirSizes) {
+  const TAssetQuote& quote = AddStock(c_Petr).Quote();
+  OnCalc([] {
+    SendDaily(QuoteRec{.dtDate = June(10, 11)});  // too short for a daily record
+    SendDaily(Daily(June(10, 12), 60));
+  });
+  Flush();
+  EXPECT_EQ(quote.NonAdjustedClose(), 60);
+  EXPECT_FALSE(m_Log.Contains("TCalcDataLoader.ProcessMessage : WM_DATASERIE_QUOTE_SIGNAL"));
+
+  OnCalc([] {
+    SendDaily(Daily(June(10, 13), 61));
+    SendDaily(QuoteRec{.dtDate = June(10, 14)});
+  });
+  Flush();
+  EXPECT_TRUE(m_Log.Contains("TCalcDataLoader.ProcessMessage : WM_DATASERIE_QUOTE_SIGNAL"));
+  EXPECT_EQ(quote.NonAdjustedClose(), 60);
 }
 
 TEST_F(Intake, WaitingItemsAreMergedGroupedOrDropped) {

@@ -30,7 +30,7 @@ class SettlementPreview : public TEngineTest {
     bar.dtDate = June(10);
     bar.dOpen = bar.dMax = bar.dMin = bar.dClose = 125'000;
     bar.sAjuste = settlement;
-    Data().AddQuoteSignalSafe(TDataSerieIdentifier::CreateDailySerie(c_Petr), TSerieItem(bar),
+    Data().AddQuoteSignalSafe(TDataSerieIdentifier::CreateDailySerie(c_Petr), RecordBytes(bar),
                               TDataSerieDataType::dstDaily, 0);
   }
 

@@ -34,6 +34,7 @@ TEST(ByteFields, VariableLengthIntegers) {
   const std::pair<std::int64_t, const char*> cases[] = {
       {1, "81"},   {-1, "FF"},    {64, "4080"},  {INT64_MAX, "7F7F7F7F7F7F7F7F7F80"},
       {-64, "C0"}, {300, "2C82"}, {-65, "3FFF"}, {INT64_MIN, "000000000000000000FF"},
+      {0, "80"},   {63, "BF"},    {-63, "C1"},   {127, "7F80"},
   };
   for (const auto& [value, hex] : cases) {
     TByteWriter out;

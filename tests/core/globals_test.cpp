@@ -34,7 +34,7 @@ TEST(Globals, TheServerAndReplayClocksRunFromTheirLastSetting) {
 
   ResetRuntimeGlobals();
   EXPECT_EQ(GetServerDateTime(true), 0);
-  EXPECT_FALSE(GetServerTimeMarker().m_bIsSynchronized);
+  EXPECT_FALSE(GetServerTimeMarker().IsSynchronized());
 }
 
 TEST(Globals, UniqueIDsAreConsecutiveAcrossThreads) {

@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 TEST(TimeMarkers, AReportIsProjectedBothWaysAcrossTheCalendar) {
   const TServerTime reported{2023, 12, 0, 31, 23, 59, 59, 0};
   const auto marker = TServerTimeMarker::Create(reported, {.m_nTicks = 10'000});
-  EXPECT_TRUE(marker.m_bIsSynchronized);
+  EXPECT_TRUE(marker.IsSynchronized());
   EXPECT_EQ(marker.ProjectToTick(10'000), reported);
   EXPECT_EQ(marker.ProjectToTick(11'500), (TServerTime{2024, 1, 1, 1, 0, 0, 0, 500}));
   EXPECT_EQ(marker.ProjectToTick(9'999), (TServerTime{2023, 12, 0, 31, 23, 59, 58, 999}));
@@ -74,9 +74,9 @@ TEST(TimeMarkers, StandInsUseLocalTimeOrAnOffsetFromUtc) {
   tzset();
   test::TTestClock clock;
   clock.SetUtc(EncodeDateTime(2024, 3, 9, 12, 0, 0, 0));
-  EXPECT_EQ(TServerTimeMarker::Default().m_stReportedServerTime.wHour, 21);
-  EXPECT_EQ(TServerTimeMarker::FromOffset(0.125).m_stReportedServerTime.wHour, 9);
-  EXPECT_FALSE(TServerTimeMarker::FromOffset(0.125).m_bIsSynchronized);
+  EXPECT_EQ(TServerTimeMarker::Default().ReportedServerTime().wHour, 21);
+  EXPECT_EQ(TServerTimeMarker::FromOffset(0.125).ReportedServerTime().wHour, 9);
+  EXPECT_FALSE(TServerTimeMarker::FromOffset(0.125).IsSynchronized());
   EXPECT_EQ(TimeAtTick(GetTickCount64() - 1'000), (TLocalTime{2024, 3, 6, 9, 20, 59, 59, 0}));
   zone.reset();
   tzset();

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 
 #include "core/constant_texts.h"
 #include "core/service_codes.h"
@@ -57,6 +58,39 @@ TEST_F(Translator, AMissingTextIsLogged) {
               testing::ElementsAre("#Log#Error       Translator.Translate: customassetu.nope Lang=2",
                                    "#Log#Error       Translator.Translate: FAILED customassetu.nope Lang=2",
                                    "#Log#Error       Translator.Translate: FAILED customassetu.empty Lang=1"));
+}
+
+// A thread remembers the texts that it found last: another language still gives its own text, more keys than are
+// remembered still give theirs, and a key without a text is reported at every lookup.
+TEST_F(Translator, RememberedTextsFollowTheLanguageAndMissingOnesAreReportedEachTime) {
+  const struct {
+    const char* key;
+    const char* english;
+    const char* portuguese;
+  } cases[] = {{"Close", "Close", "Fechamento"},   {"Open", "Open", "Abertura"},
+               {"Max", "High", "Máxima"},          {"Min", "Low", "Mínima"},
+               {"Ajuste", "Settlement", "Ajuste"}, {"Automatic", "Automatic", "Automático"},
+               {"Daily", "Daily", "Diário"},       {"Weekly", "Weekly", "Semanal"},
+               {"Monthly", "Monthly", "Mensal"},   {"Yearly", "Yearly", "Anual"}};
+  // A few keys, asked again in each language, are found among those remembered; all ten are more than are kept.
+  for (const std::size_t count : {std::size_t{3}, std::size(cases)}) {
+    for (int round = 0; round < 2; ++round) {
+      for (const TVelmarLanguage language : {PT_BR, PT_BR, EN_US, EN_US}) {
+        UseLanguage(language);
+        for (const auto& [key, english, portuguese] : std::span(cases).first(count)) {
+          EXPECT_EQ(Translate("PriorCoteCalcSGDBU", key), language == PT_BR ? portuguese : english) << key;
+        }
+      }
+    }
+  }
+  UseLanguage(ES_ES);
+  EXPECT_EQ(Translate("RuvUtils", "Yes"), "Sí");
+  EXPECT_EQ(&Translate("ruvutils", "YES"), &Translate("RuvUtils", "Yes"));
+  EXPECT_EQ(m_Log.Text(), "");
+
+  UseLanguage(EN_US);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Translate("RuvUtils", "NoSuchKey", false), "DUMMY");
+  EXPECT_EQ(m_Log.Count("Translator.Translate: FAILED ruvutils.nosuchkey Lang=1"), 3);
 }
 
 TEST_F(Translator, EveryEmbeddedTableIsWellFormed) {

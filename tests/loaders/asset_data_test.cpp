@@ -201,6 +201,18 @@ TEST_F(AssetData, ASeriesThatLostItsTrackIsAskedForAgainOnce) {
   EXPECT_EQ(data.GetCount(reg), 5);
 }
 
+// A repair's items count as a lost track too when nothing is held to join them to.
+TEST_F(AssetData, AnEmptySeriesThatLostItsTrackSaysSo) {
+  const std::int32_t reg = data.Registrate(lvDay, 1, 1, nullptr, 0);
+  DeliverItems(Daily(), 3, Days(1, 3), true);
+  EXPECT_TRUE(log.Contains("TData.AddQuoteSerie: Descarrilhou " + Daily().ToString() + " CalcIndex: 3 ("))
+      << log.Text();
+  EXPECT_TRUE(log.Contains(") MainCount: Empty Serie")) << log.Text();
+  EXPECT_EQ(log.Count("#Silent#"), 1) << log.Text();
+  EXPECT_TRUE(calc.refreshed.empty()) << "the progress was not at 100";
+  EXPECT_EQ(data.GetCount(reg), 0);
+}
+
 TEST_F(AssetData, ProgressReachesTheViewsScaledFromTwentyToAHundred) {
   TPriceSGDB view(&data, lvDay, 1, 1, 5, TFrequencySerieUpdate::fsuUnknown);
   TViewEvents events(view);

@@ -124,6 +124,51 @@ TEST_F(ProtocolAsset, WhatAnUpdateLeavesOutKeepsItsValueUntilTheScaleChanges) {
   EXPECT_EQ(std::tie(rescaled.sVolume, rescaled.nQtd, rescaled.nLastTradeQnt), std::tuple(.005, 6, 500));
 }
 
+TEST_F(ProtocolAsset, SeriesThatTakeTurnsEachBuildOnTheirOwnValues) {
+  const auto daily = [&](std::int64_t mask, const TFields& fields) {
+    return std::get<DailyQuoteSignalRec>(Quote(2, 1, mask, fields).Item);
+  };
+  const auto weekly = [&](std::int64_t mask, const TFields& fields) {
+    return std::get<DailyQuoteSignalRec>(Quote(3, 1, mask, fields).Item);
+  };
+  const auto bar = [&](std::int64_t mask, const TFields& fields) {
+    return std::get<QuoteRec>(Quote(1, 2, mask, fields).Item);
+  };
+  const auto fullDaily = [](int first) {
+    return Date()
+        .Append(Numbers(first, first + 14))
+        .U8(3)
+        .VarInt(500)
+        .U8(0)
+        .Append(Numbers(16, 42))
+        .U8(2)
+        .Append(Date());
+  };
+  Quote(2, 1, c_Full, fullDaily(1));
+  Quote(3, 1, c_Full, Date().Append(Numbers(11, 25)).U8(3).Append(Numbers(26, 52)).U8(2).Append(Date()));
+  Quote(1, 2, c_Full, Date().Append(Numbers(1, 14)).U8(2).Append(Date()));
+
+  // Each close is the fourth price of its series; the weekly bar's is two fields nearer the end.
+  constexpr std::int64_t c_nDailyClose = std::int64_t{1} << 43;
+  constexpr std::int64_t c_nWeeklyClose = std::int64_t{1} << 41;
+  constexpr std::int64_t c_nBarClose = std::int64_t{1} << 11;
+  for (const auto& [step, dailyClose, weeklyClose, barClose] :
+       {std::tuple(2, .06, .16, .07), std::tuple(1, .07, .17, .08)}) {
+    EXPECT_EQ(daily(c_nDailyClose, Numbers(step, step)).dClose, dailyClose);
+    const auto week = weekly(c_nWeeklyClose, Numbers(step, step));
+    EXPECT_EQ(std::tie(week.dOpen, week.dClose, week.dMarkPrice), std::tuple(.11, weeklyClose, .26));
+    const auto quote = bar(c_nBarClose, Numbers(step, step));
+    EXPECT_EQ(std::tie(quote.dOpen, quote.dClose), std::tuple(.02, barClose));
+  }
+
+  // A full bar replaces what was stored, and the next update adds to it.
+  EXPECT_EQ(daily(0, TFields()).dClose, .07);
+  Quote(2, 1, c_Full, fullDaily(31));
+  const auto updated = daily(c_nDailyClose, Numbers(1, 1));
+  EXPECT_EQ(std::tie(updated.dOpen, updated.dClose, updated.nLastTradeQnt), std::tuple(.31, .35, 500));
+  EXPECT_EQ(weekly(0, TFields()).dClose, .17);
+}
+
 TEST_F(ProtocolAsset, PriceActionItemsTradesAndUnknownTypes) {
   const PriceActionRec item{.dtDate = c_dtNow,
                             .nQuoteNumber = 1,

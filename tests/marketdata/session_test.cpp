@@ -118,7 +118,7 @@ TEST_F(ZephelSession, OnlyThePrimaryClientSetsTheLibrarysClock) {
   m_Client->SetPrimary(true);
   Push({signal, signal});
   EXPECT_EQ(clock.Last(WM_TIMEZONE_SERVER).Get<std::int32_t>(), -120);
-  const auto reported = clock.Last(WM_CLOCK).Get<TServerTimeMarker>().m_stReportedServerTime;
+  const auto reported = clock.Last(WM_CLOCK).Get<TServerTimeMarker>().ReportedServerTime();
   EXPECT_EQ(std::tie(reported.wHour, reported.wMinute, reported.wMilliseconds), std::tuple(12, 30, 250));
   EXPECT_THAT(clock.TakeIDs(), ElementsAre(WM_TIMEZONE_SERVER, WM_CLOCK, WM_CLOCK));
 }

@@ -112,9 +112,9 @@ class TRecorder final : public IConnectorSender, public IPlayerTradeManager, TId
   void AddExchangeInfo(ExchangeInfoRec info) override { Keep(info); }
   void DoOutdatedChecksum(const TDataSerieIdentifier& serie) override { Keep(TOutdated{serie}); }
   void AddTickerInfoListSafe(std::vector<TInfoHistoryItem> list) override { Keep(list.at(0)); }
-  void AddQuoteSignalSafe(const TDataSerieIdentifier& serie, TSerieItem item, TDataSerieDataType,
+  void AddQuoteSignalSafe(const TDataSerieIdentifier& serie, TByteSpan item, TDataSerieDataType,
                           std::int64_t) override {
-    Keep(TRecordedQuote{serie, item});
+    Keep(TRecordedQuote{serie, TSerieItem(TBytes(item.begin(), item.end()))});
   }
   void AddDataSerieHistorySafe(DataSerieRequest request, std::shared_ptr<TPageDataSerie> items, bool partial) override {
     Keep(TRecordedHistory{request, items, partial});

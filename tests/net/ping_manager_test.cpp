@@ -60,6 +60,22 @@ TEST_F(Ping, AReplyAnyDataOrAStopAvertsIt) {
   EXPECT_EQ(Disconnects(), 0);
 }
 
+TEST_F(Ping, AFrameCountsFromTheTimeThatItArrived) {
+  const auto start = GetNanoTickCount();
+  AskForAck();
+  Pass(4000ms);
+  m_Ping.UpdateLastRecvMsgAt(start);  // as old as the last data: the silence goes on
+  Pass(200ms);
+  EXPECT_EQ(Disconnects(), 2);
+
+  AskForAck();
+  const auto asked = GetNanoTickCount();
+  Pass(4000ms);
+  m_Ping.UpdateLastRecvMsgAt(asked);
+  Pass(200ms);
+  EXPECT_EQ(Disconnects(), 2);
+}
+
 TEST_F(Ping, RecentDataMakesTheWatchNeedless) {
   Pass(800ms);
   m_Ping.ActivateAckTimer();

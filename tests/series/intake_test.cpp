@@ -136,6 +136,23 @@ TEST_F(TIntakeTest, RealTimeItemsAppendEditOrInsert) {
   serie->RemoveNotifiable(&listener);
 }
 
+// Before the last item, an edit that loses trades is written to the error log; an equal item changes nothing.
+TEST_F(TIntakeTest, AnEarlierEditThatLosesTradesIsAnError) {
+  auto serie = Stored({0, 1, 2});
+  TRecordingListener listener;
+  serie->AddNotifiable(&listener);
+  QuoteRec bar = Minutes({1}, 20)[0];
+  bar.nNegocios = 0;
+  EXPECT_EQ(serie->AddQuote(RecordBytes(bar), true), 1);
+  EXPECT_EQ(serie->AddQuote(RecordBytes(bar), true), -1);
+  EXPECT_THAT(listener.lstCalls, ElementsAre("Edited 1"));
+  EXPECT_EQ(Contents(*serie), (std::vector<std::string>{"0:10", "1:20", "2:10"}));
+  EXPECT_TRUE(m_Log.Contains("#Log#Error       TCustomDataSerie.AddQuote: [PETR4")) << m_Log.Text();
+  EXPECT_TRUE(m_Log.Contains("New=0 Old=1")) << m_Log.Text();
+  EXPECT_FALSE(m_Log.Contains("#Log#Calc        TCustomDataSerie.AddQuote:")) << m_Log.Text();
+  serie->RemoveNotifiable(&listener);
+}
+
 TEST_F(TIntakeTest, ABurstIsReportedOnceFromItsLowestIndex) {
   auto serie = Stored({0, 4});
   TRecordingListener listener;

@@ -106,6 +106,15 @@ TEST_F(TTradeSerieTest, EditsAreToldFromTheSmallestIndexTheyChanged) {
   EXPECT_THAT(Heard(), IsEmpty());
 }
 
+// The appended trades are told first, then the edits from the smallest index, then each cancellation.
+TEST_F(TTradeSerieTest, AMixedDeliveryAppendsThenEditsThenCancels) {
+  Start({At(0, 1, 10), At(1, 2, 11), At(2, 3, 12), At(3, 4, 13)});
+  Listen();
+  EXPECT_EQ(Deliver({Signal(At(4, 5, 14)), Signal(At(1, 2, 11.5)), Cancel(At(0, 1, 10)), Signal(At(5, 6, 15))}), 0);
+  EXPECT_THAT(Heard(), ElementsAre("Added 4", "Inserted 1", "Deleted 0"));
+  EXPECT_EQ(Stored(), (Pairs{{2, 11.5}, {3, 12}, {4, 13}, {5, 14}, {6, 15}}));
+}
+
 TEST_F(TTradeSerieTest, OtherKindsAreDiscardedAndCounted) {
   Start({At(0, 1, 10)});
   EXPECT_EQ(Deliver({{.QuoteType = TQuoteSignalKind::qskQuote}, {.QuoteType = TQuoteSignalKind::qskQuote}}), -1);

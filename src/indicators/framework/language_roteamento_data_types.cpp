@@ -1,5 +1,8 @@
 #include "indicators/framework/language_roteamento_data_types.h"
 
+#include <iterator>
+#include <string_view>
+
 #include "core/translator.h"
 #include "model/routing/krovan_order_requests.h"
 #include "model/routing/strategy_definition.h"
@@ -26,84 +29,102 @@ TLanguageCancelZeroRequest::TLanguageCancelZeroRequest(std::int32_t a_nRobotID, 
 
 TLanguageCancelZeroRequest::~TLanguageCancelZeroRequest() = default;
 
+namespace {
+
+struct TKeyedText {
+  std::string_view strKey;
+  std::string TLanguageRoteamentoTexts::*Text;
+};
+
+// Each text under the key of its own name, in the order of the keys.
+#define VELMAR_KEYED_TEXT(name) \
+  TKeyedText { #name, &TLanguageRoteamentoTexts::name }
+constexpr TKeyedText c_arKeyedTexts[] = {
+    VELMAR_KEYED_TEXT(LotBuySell),
+    VELMAR_KEYED_TEXT(LotBuyOnly),
+    VELMAR_KEYED_TEXT(LotSellOnly),
+    VELMAR_KEYED_TEXT(LotBuySell2),
+    VELMAR_KEYED_TEXT(LotBuyOnly2),
+    VELMAR_KEYED_TEXT(LotSellOnly2),
+    VELMAR_KEYED_TEXT(EventStrategy),
+    VELMAR_KEYED_TEXT(EventRobotCreated),
+    VELMAR_KEYED_TEXT(EventRobotConfigured),
+    VELMAR_KEYED_TEXT(EventRobotRemoved),
+    VELMAR_KEYED_TEXT(EventRobotChanged),
+    VELMAR_KEYED_TEXT(EventRobotEnabled),
+    VELMAR_KEYED_TEXT(EventRobotInvalid),
+    VELMAR_KEYED_TEXT(EventRobotDisabled),
+    VELMAR_KEYED_TEXT(EventRobotCreating),
+    VELMAR_KEYED_TEXT(EventRobotEnabling),
+    VELMAR_KEYED_TEXT(EventRobotConfiguring),
+    VELMAR_KEYED_TEXT(EventRobotDisabling),
+    VELMAR_KEYED_TEXT(EventRobotFunctionChanged),
+    VELMAR_KEYED_TEXT(EventRobotFunctionDeleted),
+    VELMAR_KEYED_TEXT(EventRobotFunctionRenamed),
+    VELMAR_KEYED_TEXT(EventRobotConfigChanged),
+    VELMAR_KEYED_TEXT(EventBuy),
+    VELMAR_KEYED_TEXT(EventSell),
+    VELMAR_KEYED_TEXT(EventBoth),
+    VELMAR_KEYED_TEXT(EventZero),
+    VELMAR_KEYED_TEXT(EventReverse),
+    VELMAR_KEYED_TEXT(EventStop),
+    VELMAR_KEYED_TEXT(EventOrderCreated),
+    VELMAR_KEYED_TEXT(EventOrderFilled),
+    VELMAR_KEYED_TEXT(EventOrderPartial),
+    VELMAR_KEYED_TEXT(EventOrderCanceled),
+    VELMAR_KEYED_TEXT(EventConfirmRequest),
+    VELMAR_KEYED_TEXT(EventConfirmAccepted),
+    VELMAR_KEYED_TEXT(EventConfirmNegated),
+    VELMAR_KEYED_TEXT(EventConfirmExpired),
+    VELMAR_KEYED_TEXT(EventConfirmNegateAndStop),
+    VELMAR_KEYED_TEXT(EventConfirmTryAgain),
+    VELMAR_KEYED_TEXT(EventMessageMedium),
+    VELMAR_KEYED_TEXT(EventMessageLong),
+    VELMAR_KEYED_TEXT(EventMessageLongStop),
+    VELMAR_KEYED_TEXT(Disabled),
+    VELMAR_KEYED_TEXT(Disabling),
+    VELMAR_KEYED_TEXT(Loading),
+    VELMAR_KEYED_TEXT(Configuring),
+    VELMAR_KEYED_TEXT(Enabling),
+    VELMAR_KEYED_TEXT(Running),
+    VELMAR_KEYED_TEXT(InternalRejection),
+    VELMAR_KEYED_TEXT(RejectDisorderedExecution),
+    VELMAR_KEYED_TEXT(RejectOrderWhilePending),
+    VELMAR_KEYED_TEXT(RejectExceededLimit),
+    VELMAR_KEYED_TEXT(RejectGhostCandle),
+    VELMAR_KEYED_TEXT(CancelZeroAll),
+    VELMAR_KEYED_TEXT(AssetRemoved),
+    VELMAR_KEYED_TEXT(UserZero),
+    VELMAR_KEYED_TEXT(AuthenticationFailed),
+    VELMAR_KEYED_TEXT(ToolbarDisabled),
+    VELMAR_KEYED_TEXT(AutomatedChanged),
+    VELMAR_KEYED_TEXT(LocalRefenceUpdated),
+    VELMAR_KEYED_TEXT(ClosedCandle),
+    VELMAR_KEYED_TEXT(OpenCandle),
+    VELMAR_KEYED_TEXT(EventOrderRejected),
+    VELMAR_KEYED_TEXT(EventOrderSuspended),
+    VELMAR_KEYED_TEXT(EventOrderExpired),
+    VELMAR_KEYED_TEXT(Invalid),
+    VELMAR_KEYED_TEXT(RunningCopilot),
+    VELMAR_KEYED_TEXT(CopilotEnabled),
+    VELMAR_KEYED_TEXT(CopilotDisabled),
+    VELMAR_KEYED_TEXT(CopilotEnabling),
+    VELMAR_KEYED_TEXT(ConnectionWarning),
+    VELMAR_KEYED_TEXT(Market),
+    VELMAR_KEYED_TEXT(Limit),
+    VELMAR_KEYED_TEXT(PausedRisk),
+};
+#undef VELMAR_KEYED_TEXT
+// A text added to the record without a key here would stay empty.
+static_assert(std::size(c_arKeyedTexts) * sizeof(std::string) == sizeof(TLanguageRoteamentoTexts));
+
+}  // namespace
+
 const TLanguageRoteamentoTexts& LanguageRoteamentoTexts() {
   static const TLanguageRoteamentoTexts texts = [] {
-    constexpr std::string_view c_strUnit = "LanguageRoteamentoDataTypesU";
-    TLanguageRoteamentoTexts texts;
-    texts.LotBuySell = Translate(c_strUnit, "LotBuySell");
-    texts.LotBuyOnly = Translate(c_strUnit, "LotBuyOnly");
-    texts.LotSellOnly = Translate(c_strUnit, "LotSellOnly");
-    texts.LotBuySell2 = Translate(c_strUnit, "LotBuySell2");
-    texts.LotBuyOnly2 = Translate(c_strUnit, "LotBuyOnly2");
-    texts.LotSellOnly2 = Translate(c_strUnit, "LotSellOnly2");
-    texts.EventStrategy = Translate(c_strUnit, "EventStrategy");
-    texts.EventRobotCreated = Translate(c_strUnit, "EventRobotCreated");
-    texts.EventRobotConfigured = Translate(c_strUnit, "EventRobotConfigured");
-    texts.EventRobotRemoved = Translate(c_strUnit, "EventRobotRemoved");
-    texts.EventRobotChanged = Translate(c_strUnit, "EventRobotChanged");
-    texts.EventRobotEnabled = Translate(c_strUnit, "EventRobotEnabled");
-    texts.EventRobotInvalid = Translate(c_strUnit, "EventRobotInvalid");
-    texts.EventRobotDisabled = Translate(c_strUnit, "EventRobotDisabled");
-    texts.EventRobotCreating = Translate(c_strUnit, "EventRobotCreating");
-    texts.EventRobotEnabling = Translate(c_strUnit, "EventRobotEnabling");
-    texts.EventRobotConfiguring = Translate(c_strUnit, "EventRobotConfiguring");
-    texts.EventRobotDisabling = Translate(c_strUnit, "EventRobotDisabling");
-    texts.EventRobotFunctionChanged = Translate(c_strUnit, "EventRobotFunctionChanged");
-    texts.EventRobotFunctionDeleted = Translate(c_strUnit, "EventRobotFunctionDeleted");
-    texts.EventRobotFunctionRenamed = Translate(c_strUnit, "EventRobotFunctionRenamed");
-    texts.EventRobotConfigChanged = Translate(c_strUnit, "EventRobotConfigChanged");
-    texts.EventBuy = Translate(c_strUnit, "EventBuy");
-    texts.EventSell = Translate(c_strUnit, "EventSell");
-    texts.EventBoth = Translate(c_strUnit, "EventBoth");
-    texts.EventZero = Translate(c_strUnit, "EventZero");
-    texts.EventReverse = Translate(c_strUnit, "EventReverse");
-    texts.EventStop = Translate(c_strUnit, "EventStop");
-    texts.EventOrderCreated = Translate(c_strUnit, "EventOrderCreated");
-    texts.EventOrderFilled = Translate(c_strUnit, "EventOrderFilled");
-    texts.EventOrderPartial = Translate(c_strUnit, "EventOrderPartial");
-    texts.EventOrderCanceled = Translate(c_strUnit, "EventOrderCanceled");
-    texts.EventConfirmRequest = Translate(c_strUnit, "EventConfirmRequest");
-    texts.EventConfirmAccepted = Translate(c_strUnit, "EventConfirmAccepted");
-    texts.EventConfirmNegated = Translate(c_strUnit, "EventConfirmNegated");
-    texts.EventConfirmExpired = Translate(c_strUnit, "EventConfirmExpired");
-    texts.EventConfirmNegateAndStop = Translate(c_strUnit, "EventConfirmNegateAndStop");
-    texts.EventConfirmTryAgain = Translate(c_strUnit, "EventConfirmTryAgain");
-    texts.EventMessageMedium = Translate(c_strUnit, "EventMessageMedium");
-    texts.EventMessageLong = Translate(c_strUnit, "EventMessageLong");
-    texts.EventMessageLongStop = Translate(c_strUnit, "EventMessageLongStop");
-    texts.Disabled = Translate(c_strUnit, "Disabled");
-    texts.Disabling = Translate(c_strUnit, "Disabling");
-    texts.Loading = Translate(c_strUnit, "Loading");
-    texts.Configuring = Translate(c_strUnit, "Configuring");
-    texts.Enabling = Translate(c_strUnit, "Enabling");
-    texts.Running = Translate(c_strUnit, "Running");
-    texts.InternalRejection = Translate(c_strUnit, "InternalRejection");
-    texts.RejectDisorderedExecution = Translate(c_strUnit, "RejectDisorderedExecution");
-    texts.RejectOrderWhilePending = Translate(c_strUnit, "RejectOrderWhilePending");
-    texts.RejectExceededLimit = Translate(c_strUnit, "RejectExceededLimit");
-    texts.RejectGhostCandle = Translate(c_strUnit, "RejectGhostCandle");
-    texts.CancelZeroAll = Translate(c_strUnit, "CancelZeroAll");
-    texts.AssetRemoved = Translate(c_strUnit, "AssetRemoved");
-    texts.UserZero = Translate(c_strUnit, "UserZero");
-    texts.AuthenticationFailed = Translate(c_strUnit, "AuthenticationFailed");
-    texts.ToolbarDisabled = Translate(c_strUnit, "ToolbarDisabled");
-    texts.AutomatedChanged = Translate(c_strUnit, "AutomatedChanged");
-    texts.LocalRefenceUpdated = Translate(c_strUnit, "LocalRefenceUpdated");
-    texts.ClosedCandle = Translate(c_strUnit, "ClosedCandle");
-    texts.OpenCandle = Translate(c_strUnit, "OpenCandle");
-    texts.EventOrderRejected = Translate(c_strUnit, "EventOrderRejected");
-    texts.EventOrderSuspended = Translate(c_strUnit, "EventOrderSuspended");
-    texts.EventOrderExpired = Translate(c_strUnit, "EventOrderExpired");
-    texts.Invalid = Translate(c_strUnit, "Invalid");
-    texts.RunningCopilot = Translate(c_strUnit, "RunningCopilot");
-    texts.CopilotEnabled = Translate(c_strUnit, "CopilotEnabled");
-    texts.CopilotDisabled = Translate(c_strUnit, "CopilotDisabled");
-    texts.CopilotEnabling = Translate(c_strUnit, "CopilotEnabling");
-    texts.ConnectionWarning = Translate(c_strUnit, "ConnectionWarning");
-    texts.Market = Translate(c_strUnit, "Market");
-    texts.Limit = Translate(c_strUnit, "Limit");
-    texts.PausedRisk = Translate(c_strUnit, "PausedRisk");
-    return texts;
+    TLanguageRoteamentoTexts fetched;
+    for (const auto& [key, text] : c_arKeyedTexts) fetched.*text = Translate("LanguageRoteamentoDataTypesU", key);
+    return fetched;
   }();
   return texts;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <variant>
 
@@ -47,14 +48,16 @@ struct QuoteAssetSignal {
   bool bPriority = false;
   QuoteTimeStampTrack TimeStamp;
 
-  // Member by member: the three moves of a whole signal cost several times as much.
+  // Member by member: the three moves of a whole signal cost several times as much. The binding names every member,
+  // so a member added later stops this from compiling until it is named here too.
   friend void swap(QuoteAssetSignal& a, QuoteAssetSignal& b) {
-    using std::swap;
-    swap(a.DataSerieID, b.DataSerieID);
-    swap(a.QuoteType, b.QuoteType);
-    swap(a.Signal, b.Signal);
-    swap(a.bPriority, b.bPriority);
-    swap(a.TimeStamp, b.TimeStamp);
+    const auto members = [](QuoteAssetSignal& signal) {
+      auto& [serie, kind, payload, priority, stamps] = signal;
+      return std::tie(serie, kind, payload, priority, stamps);
+    };
+    auto ofA = members(a);
+    auto ofB = members(b);
+    ofA.swap(ofB);  // a tuple of references swaps what they refer to
   }
 };
 

@@ -267,6 +267,8 @@ class TSerieItem {
 
   explicit operator bool() const { return m_nSize != 0; }
   TByteSpan Bytes() const { return {Data(), m_nSize}; }
+  // Takes a copy of these bytes in place of the item's own, in the room that it already has when that is enough.
+  void CopyFrom(TByteSpan bytes) { Assign(bytes); }
 
   // The item in place, until this object changes; EInvalidCast when it is smaller than a T.
   template <SerieItemRecord T>

@@ -19,6 +19,9 @@ VELMAR_ENUM(TSerieRequestOrigin, std::uint8_t, sroNone, sroHistory, sroChecksum)
 // Padded to eight characters, for aligned log columns; empty for a value that has no name.
 std::string SerieRequestOriginToStr(TSerieRequestOrigin origin);
 
+// One item of a series on its way to the host's callbacks: a live trade or bar, or an item of a history that the host
+// asked for. A market-data client thread makes the live ones and the calculation thread those of a history; the
+// connector thread's queue owns each until it is delivered.
 struct TDataSerieQuote {
   TDataSerieIdentifier DataSerieID;
   TSerieItem pQuote;

@@ -79,7 +79,8 @@ class IDataManager {
   // What the market-data clients receive. nArrival is in nanoseconds of the monotonic clock, or 0 when unknown.
 
   virtual void AddTradeSignalSafe(const TAssetIdentifier& AssetID, const IntraSignal& Trade, std::int64_t nArrival) = 0;
-  virtual void AddQuoteSignalSafe(const TDataSerieIdentifier& a_DataSerieID, TSerieItem a_Quote,
+  // a_Quote: the item's bytes, copied before the call returns.
+  virtual void AddQuoteSignalSafe(const TDataSerieIdentifier& a_DataSerieID, TByteSpan a_Quote,
                                   TDataSerieDataType a_DataType, std::int64_t nArrival) = 0;
   virtual void AddTradeCancelSafe(TradeCancel Cancel) = 0;
   virtual void AddQuoteCancelSafe(const TDataSerieIdentifier& DataSerieID, TQuoteIdentifier pQuoteID) = 0;

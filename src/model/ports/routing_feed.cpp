@@ -1,86 +1,33 @@
-// The routing requests that do nothing but become a message.
+// The routing requests about accounts: their history, positions and passwords, back office and performance
+// reports, sub-accounts, risk and challenges, simulator accounts, wallets and copy trading, and linking by API key.
 #include "model/ports/routing_feed.h"
 
+#include "core/enum_texts.h"
+#include "core/log_text.h"
 #include "core/messages.h"
+#include "logging/log.h"
 #include "model/routing/account_records.h"
-#include "model/routing/algo_requests.h"
 #include "model/routing/back_office_records.h"
 #include "model/routing/broker_records.h"
-#include "model/routing/care_order.h"
 #include "model/routing/challenge_records.h"
 #include "model/routing/copy_strategy_records.h"
 #include "model/routing/copy_trade_records.h"
 #include "model/routing/exposure_records.h"
 #include "model/routing/history_records.h"
-#include "model/routing/krovan_order_requests.h"
 #include "model/routing/leverage_records.h"
-#include "model/routing/order_records.h"
+#include "model/routing/performance_records.h"
 #include "model/routing/position_records.h"
 #include "model/routing/risk_records.h"
 #include "model/routing/risk_rules.h"
 #include "model/routing/screener_search.h"
 #include "model/routing/simulator_records.h"
-#include "model/routing/strategy_records.h"
 #include "model/routing/sub_account_records.h"
 #include "model/routing/sub_account_requests.h"
-#include "model/routing/treasury_records.h"
 #include "model/routing/wallet_records.h"
 #include "model/session/account_linking.h"
+#include "platform/number_text.h"
 
 namespace velmar {
-
-// Orders and OCO strategies.
-
-void IRoutingFeed::RoteamentoBoletaDireta(TSendBoletaDireta request) {
-  Post(WM_KROVAN_BOLETA_DIRETA, std::move(request));
-}
-
-void IRoutingFeed::RoteamentoSendOrderCancel(KrovanOrderCancelRec request) {
-  Post(WM_KROVAN_ORDER_CANCEL, std::move(request));
-}
-
-void IRoutingFeed::RoteamentoSendOrderChange(KrovanNewOrderRec request) {
-  Post(WM_KROVAN_ORDER_CHANGE, std::move(request));
-}
-
-void IRoutingFeed::RoteamentoSendPositionStrategy(StrategyPositionRec request, TOrderValidity validity) {
-  Post(WM_OCO_STRATEGY_POSITION, std::move(request), validity);
-}
-
-void IRoutingFeed::RoteamentoSendOCOPreviewChange(StrategyModifyRec request) {
-  Post(WM_OCO_STRATEGY_CHANGE, std::move(request));
-}
-
-void IRoutingFeed::RoteamentoRequestActiveOCOStrategies(std::int32_t nBrokerID, std::string strAccountID,
-                                                        std::int64_t nMessageID) {
-  Post(
-      WM_OCO_STRATEGY_REQUEST_ACTIVE,
-      KrovanOrderHistoryRec{.nBrokerID = nBrokerID, .strAccountID = std::move(strAccountID), .nMessageID = nMessageID});
-}
-
-void IRoutingFeed::RoteamentoSendOrderConfirmation(std::int32_t nBrokerID, std::string strAccountID,
-                                                   std::string strResultID, bool bConfirm, std::int64_t nMessageID) {
-  Post(WM_KROVAN_CONFIRMATION_RESPONSE, ConfirmationRec{.nBrokerID = nBrokerID,
-                                                        .strAccount = std::move(strAccountID),
-                                                        .strResultID = std::move(strResultID),
-                                                        .bConfirm = bConfirm,
-                                                        .nMessageID = nMessageID});
-}
-
-void IRoutingFeed::RoteamentoSendRLPConfirmation(std::int32_t nBrokerID, std::string strAccountID,
-                                                 std::string strResultID, bool bConfirm, std::int64_t nMessageID) {
-  Post(WM_BACKOFFICE_RLP_CONFIRMATION_RESP, ConfirmationRec{.nBrokerID = nBrokerID,
-                                                            .strAccount = std::move(strAccountID),
-                                                            .strResultID = std::move(strResultID),
-                                                            .bConfirm = bConfirm,
-                                                            .nMessageID = nMessageID});
-}
-
-void IRoutingFeed::RoteamentoSendTesouroOrder(TransactionTitleRec request) {
-  Post(WM_KROVAN_NEW_TESOURO_ORDER, std::move(request));
-}
-
-void IRoutingFeed::RoteamentoQuoteRequest(TKrovanQuoteRequest request) { Post(WM_KROVAN_QUOTE, std::move(request)); }
 
 // History.
 
@@ -253,6 +200,17 @@ void IRoutingFeed::RoteamentoGetExchangeLimitTerms(std::int32_t nBrokerID, std::
            .nBrokerID = nBrokerID, .nMessageID = nMessageID, .strRequestID = std::move(strRequestID)});
 }
 
+void IRoutingFeed::RoteamentoRequestPairPosition(std::int32_t nBrokerID, std::string strAccountID,
+                                                 std::string strSubAccountID, const std::string& strTicker,
+                                                 std::uint8_t nBolsa, bool bSubscribe, std::int64_t nMessageID) {
+  if (!HasKrovanClient()) return;
+  Post(WM_KROVAN_POSITION_PAIR_SUBSCRIBE,
+       KrovanPairPositionRequest{nBrokerID, std::move(strAccountID), std::move(strSubAccountID), nMessageID, bSubscribe,
+                                 strTicker, nBolsa});
+  AppendLogRoteamento("TKrovanClient.RoteamentoRequestPairPosition: Requested pair position | Ticker={} | Bolsa={}",
+                      strTicker, BolsaToStr(nBolsa));
+}
+
 // Back office.
 
 void IRoutingFeed::RoteamentoBackOfficeAccountRequest(std::int32_t nBrokerID, std::string strAccountID,
@@ -338,6 +296,125 @@ void IRoutingFeed::RoteamentoRequestSinacorWalletLst(std::int32_t nBrokerID, std
 
 void IRoutingFeed::RoteamentoSendTarnisExtratoRequest(KrovanExtratoRequest request) {
   Post(WM_KROVAN_BACKOFFICE_TARNIS_EXTRATO, std::move(request));
+}
+
+void IRoutingFeed::RoteamentoRequestExtratoCC(std::int32_t nBrokerID, std::int64_t nMessageID, std::string strAccountID,
+                                              TDateTime dtDate, TDateTime dtDataFinal, std::uint8_t nBolsa,
+                                              TExtratoType nExtratoType) {
+  KrovanNotasRequestRec request{.nVersion = 1,
+                                .nBrokerID = nBrokerID,
+                                .nMessageID = nMessageID,
+                                .strAccountID = std::move(strAccountID),
+                                .nBolsa = ' ',
+                                .dtDate = dtDate};
+  if (nBolsa != 0) {
+    request.nVersion = 2;
+    request.nBolsa = nBolsa;
+    request.nExtratoType = nExtratoType;
+    request.dtDataFinal = dtDataFinal == 0 ? dtDate : dtDataFinal;
+  }
+  Post(WM_KROVAN_BACKOFFICE_EXTRATO_CC, std::move(request));
+}
+
+// Performance reports.
+
+void IRoutingFeed::RoteamentoRequestPerformanceReport(std::int32_t nBrokerID, std::string strAccountID,
+                                                      std::string strSubAccountID, TDateTime dtStart, TDateTime dtEnd,
+                                                      std::int64_t nMessageID) {
+  if (!HasKrovanClient()) return;
+  AppendLogRoteamento(
+      "TDataFeedManager.RoteamentoRequestPerformanceReport : Broker={} AccountID={} SubAccountID={} Start={} End={} "
+      "MessageID={}",
+      nBrokerID, strAccountID, strSubAccountID, DateTimeToLogStr(dtStart), DateTimeToLogStr(dtEnd), nMessageID);
+  Post(WM_PERFORMANCE_REQUEST, RequestPerformance{.nBrokerID = nBrokerID,
+                                                  .nMessageID = nMessageID,
+                                                  .strAccount = std::move(strAccountID),
+                                                  .strSubAccount = std::move(strSubAccountID),
+                                                  .dtStart = dtStart,
+                                                  .dtEnd = dtEnd});
+}
+
+void IRoutingFeed::RoteamentoSubscribeReport(std::int32_t nBrokerID, std::string strAccountID,
+                                             std::string strSubAccountID, std::uint64_t nIDLast,
+                                             std::int64_t nMessageID) {
+  if (!HasKrovanClient()) return;
+  AppendLogRoteamento(
+      "TDataFeedManager.RoteamentoSubscribeReport : Broker={} AccountID={} SubAccountID={} IDLast={} MessageID={}",
+      nBrokerID, strAccountID, strSubAccountID, nIDLast, nMessageID);
+  Post(WM_PERFORMANCE_SUBSCRIBE_REQUEST, RequestPerformance{.nBrokerID = nBrokerID,
+                                                            .nMessageID = nMessageID,
+                                                            .strAccount = std::move(strAccountID),
+                                                            .strSubAccount = std::move(strSubAccountID),
+                                                            .nIDLast = nIDLast,
+                                                            .bSubscribe = true});
+}
+
+void IRoutingFeed::RoteamentoUnsubscribeReport(std::int32_t nBrokerID, std::string strAccountID,
+                                               std::string strSubAccountID, std::int64_t nMessageID) {
+  if (!HasKrovanClient()) return;
+  AppendLogRoteamento(
+      "TDataFeedManager.RoteamentoUnsubscribeReport : Broker={} AccountID={} SubAccountID={} MessageID={}", nBrokerID,
+      strAccountID, strSubAccountID, nMessageID);
+  Post(WM_PERFORMANCE_SUBSCRIBE_REQUEST, RequestPerformance{.nBrokerID = nBrokerID,
+                                                            .nMessageID = nMessageID,
+                                                            .strAccount = std::move(strAccountID),
+                                                            .strSubAccount = std::move(strSubAccountID)});
+}
+
+void IRoutingFeed::WalletRequestPerformanceReport(std::int32_t nBrokerID, TWalletType wtWallet, TWalletModel wmModel,
+                                                  std::int64_t nMessageID, TDateTime dtStart, TDateTime dtEnd,
+                                                  std::int64_t nWalletID, std::int64_t nUserID) {
+  if (!HasKrovanClient()) return;
+  AppendLogRoteamento(
+      "TDataFeedManager.RoteamentoRequestPerformanceReport : nWalletID={} Broker={} Start={} End={} MessageID={}",
+      nWalletID, nBrokerID, DateTimeToLogStr(dtStart), DateTimeToLogStr(dtEnd), nMessageID);
+  Post(WM_WALLET_PERFORMANCE_REQUEST, RequestPerformance{.nBrokerID = nBrokerID,
+                                                         .nMessageID = nMessageID,
+                                                         .dtStart = dtStart,
+                                                         .dtEnd = dtEnd,
+                                                         .nUserID = nUserID,
+                                                         .nWalletID = nWalletID,
+                                                         .wtWallet = wtWallet,
+                                                         .wmModel = wmModel});
+}
+
+void IRoutingFeed::WalletSubscribeReport(std::int32_t nBrokerID, TWalletType wtWallet, TWalletModel wmModel,
+                                         std::int64_t nMessageID, std::uint64_t nIDLast, std::int64_t nWalletID,
+                                         std::int64_t nUserID) {
+  if (!HasKrovanClient()) return;
+  AppendLogRoteamento("TDataFeedManager.RoteamentoSubscribeReport : nWalletID={} Broker={} IDLast={} MessageID={}",
+                      nWalletID, nBrokerID, nIDLast, nMessageID);
+  Post(WM_WALLET_PERFORMANCE_SUBSCRIBE, RequestPerformance{.nBrokerID = nBrokerID,
+                                                           .nMessageID = nMessageID,
+                                                           .nIDLast = nIDLast,
+                                                           .bSubscribe = true,
+                                                           .nUserID = nUserID,
+                                                           .nWalletID = nWalletID,
+                                                           .wtWallet = wtWallet,
+                                                           .wmModel = wmModel});
+}
+
+void IRoutingFeed::WalletUnsubscribeReport(std::int32_t nBrokerID, TWalletType wtWallet, TWalletModel wmModel,
+                                           std::int64_t nMessageID, std::int64_t nWalletID, std::int64_t nUserID) {
+  if (!HasKrovanClient()) return;
+  AppendLogRoteamento("TDataFeedManager.RoteamentoUnsubscribeReport : nWalletID={} Broker={} MessageID={}", nWalletID,
+                      nBrokerID, nMessageID);
+  Post(WM_WALLET_PERFORMANCE_SUBSCRIBE, RequestPerformance{.nBrokerID = nBrokerID,
+                                                           .nMessageID = nMessageID,
+                                                           .nUserID = nUserID,
+                                                           .nWalletID = nWalletID,
+                                                           .wtWallet = wtWallet,
+                                                           .wmModel = wmModel});
+}
+
+void IRoutingFeed::RoteamentoReportSetTradePrice(ChangeTradePrice request) {
+  if (!HasKrovanClient()) return;
+  AppendLogRoteamento(
+      "TDataFeedManager.RoteamentoReportSetTradePrice : Broker={} AccountID={} SubAccountID={} AssetID={} "
+      "OperationID={} TradeID={} Price={} MessageID={}",
+      request.nBrokerID, request.strAccount, request.strSubAccount, request.AssetID.ToString(), request.nOperationID,
+      request.nTradeID, FloatToStr(request.dPrice), request.nMessageID);
+  Post(WM_PERFORMANCE_SET_TRADE_PRICE, std::move(request));
 }
 
 // Sub-accounts.
@@ -491,46 +568,31 @@ void IRoutingFeed::RequestKrovanScreenerSearch(TSearchServerParams request) {
   Post(WM_KROVAN_REQUEST_SCREENER_SEARCH, std::move(request));
 }
 
-// Algorithmic orders and care orders.
-
-void IRoutingFeed::SendDumbarTaskValidate(TTaskValidateRec request) {
-  Post(WM_DUMBAR_VALIDATE_TASK, std::move(request));
+void IRoutingFeed::RoteamentoSubAccountCloseSimulated(SimulatedTradeToKrovan request) {
+  if (!HasKrovanClient()) return;
+  AppendLogRoteamento(
+      "TDataFeedManager.RoteamentoSubAccountCloseSimulated : Broker={} AccountID={} SubAccountID={} AssetID={} Qtd={} "
+      "Price={} MessageID={}",
+      request.nBrokerID, request.strAccount, request.strSubAccount, request.AssetID.ToString(), request.nQtd,
+      FloatToStr(request.dPrice), request.nMessageID);
+  Post(WM_SUBACCOUNT_CLOSE_SIMULATED, std::move(request));
 }
 
-void IRoutingFeed::SendDumbarCashAction(TCashCarryActionRec request) {
-  Post(WM_DUMBAR_CASH_ACTION, std::move(request));
+void IRoutingFeed::SimBalanceVariation(TSimBalanceVariation request) {
+  if (!HasKrovanClient()) return;
+  AppendLogRoteamento(
+      "TDataFeedManager.SimBalanceVariation : Broker={} AccountID={} SubAccountID={} Bolsa={} Ticker={} Operation={} "
+      "Qtd={} MessageID={}",
+      request.nBrokerID, request.strAccount, request.strSubAccount, request.nBolsa, request.strTicker,
+      EnumName(request.bvOpType), request.nQtd, request.nMessageID);
+  Post(WM_SIMBALANCEVARIATION, std::move(request));
 }
 
-void IRoutingFeed::SendDumbarManualOrder(TNewManualOrderRec request) {
-  Post(WM_DUMBAR_MANUAL_ORDER, std::move(request));
-}
-
-void IRoutingFeed::SendEventRequest(AlgoTaskEventRequestDesc request) {
-  Post(WM_DUMBAR_TASK_EVENT_REQUEST, std::move(request));
-}
-
-void IRoutingFeed::RequestTaskHistory(TTaskHistoryRequest request) {
-  Post(WM_DUMBAR_REQUEST_HISTORY, std::move(request));
-}
-
-void IRoutingFeed::SendDumbarCareOrder(TCareRec request) { Post(WM_DUMBAR_NEW_CARE, std::move(request)); }
-
-void IRoutingFeed::SendDumbarCareAction(TCareActionRec request) { Post(WM_DUMBAR_CARE_ACTION, std::move(request)); }
-
-void IRoutingFeed::SendDumbarCareManualFill(TCareManualFillRec request) {
-  Post(WM_DUMBAR_CARE_MANUALFILL, std::move(request));
-}
-
-void IRoutingFeed::RequestCareHistory(TTaskHistoryRequest request) {
-  Post(WM_DUMBAR_REQUEST_CARE_HISTORY, std::move(request));
-}
-
-void IRoutingFeed::DumbarRemoveHistoryRequest(std::int32_t nBrokerID) {
-  Post(WM_DUMBAR_REMOVE_HISTORY_REQUEST, TTaskHistoryRequest{.nBrokerID = nBrokerID});
-}
-
-void IRoutingFeed::DumbarRemoveCareHistoryRequest(std::int32_t nBrokerID) {
-  Post(WM_DUMBAR_REMOVE_CARE_HISTORY_REQUEST, TTaskHistoryRequest{.nBrokerID = nBrokerID});
+void IRoutingFeed::SimResetAccount(TSimResetAccount request) {
+  if (!HasKrovanClient()) return;
+  AppendLogRoteamento("TDataFeedManager.SimResetAccount : Broker={} AccountID={} SubAccountID={} MessageID={}",
+                      request.nBrokerID, request.strAccount, request.strSubAccount, request.nMessageID);
+  Post(WM_SIMRESETACCOUNT, std::move(request));
 }
 
 // Wallets and copy trading.

@@ -290,6 +290,10 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
   void LogDiscarded(const KrovanOrderRec& report);
   void TakeReportIdentity(const KrovanOrderRec& report);
   void CheckReportGarbage(KrovanOrderRec& report) const;
+  void TakeReportTerms(const KrovanOrderRec& report);
+  void TakeReportQuantities(const KrovanOrderRec& report);
+  void TakeReportDetails(const KrovanOrderRec& report);
+  void ClearChangeAfterReport();
   void UpdateQueueTime(bool bPriceOrQtyUp, std::int64_t nOldQtd, double dOldPrice, double dEps);
   void TakeExecutions(const KrovanOrderRec& report);
   double PriceEpsilon() const;

@@ -144,7 +144,25 @@ void TRoteamentoOrder::UpdateOrder(KrovanOrderRec& KrovanOrder) {
   m_nVelmarID = report.nVelmarID;
   CheckReportGarbage(KrovanOrder);
   m_curBrokerage = report.curBrokerage;
+  TakeReportTerms(report);
+  TakeReportQuantities(report);
+  SetStatus(report.Status, "UpdateOrder", true);
+  TakeReportDetails(report);
 
+  if (m_nQtd != nOldQtd) {
+    UpdatePreviewOrdersOCO(true);
+  } else if (m_nTradedQtd != nOldTradedQtd) {
+    UpdatePreviewOrdersOCO(false);
+  }
+  if (IsOrderActive()) UpdateQueueTime(bPriceOrQtyUp, nOldQtd, dOldPrice, eps);
+  TakeExecutions(report);
+  ClearChangeAfterReport();
+  m_bNewTrade = m_nTradedQtd > nOldTradedQtd;
+  RefreshChecksum();
+}
+
+// What the order asks for: price, quantity, validity, type and side, and its stops.
+void TRoteamentoOrder::TakeReportTerms(const KrovanOrderRec& report) {
   m_nHedgeID = report.nHedgeID;
   m_nTaskID = report.nTaskID;
   m_dPrice = report.dPrice;
@@ -163,15 +181,20 @@ void TRoteamentoOrder::UpdateOrder(KrovanOrderRec& KrovanOrder) {
   m_dStopGainPrice = report.sStopGainPrice;
   m_dGainPrice = report.sGainPrice;
   m_StopTriggeredSide = report.StopTriggeredSide;
+}
 
+// What is left open and what was executed, with their values; the open part of a stop is valued at its stop price.
+void TRoteamentoOrder::TakeReportQuantities(const KrovanOrderRec& report) {
   m_nPrevTradedQtd = m_nTradedQtd;
   m_nLeavesQtd = report.nLeavesQtd;
   m_dTotalLeaveValue = CalcOrderValue(m_dStopPrice > 0 ? m_dStopPrice : m_dPrice, m_nLeavesQtd);
   m_nTradedQtd = report.nCumQtd;
   m_sAvgPrice = report.sAvgPrice;
   m_dTotalTradedValue = CalcOrderValue(m_sAvgPrice, m_nTradedQtd);
-  SetStatus(report.Status, "UpdateOrder", true);
+}
 
+// Dates, route, message and where the order came from. A closing type of 255 and a strategy id of -2 bring no news.
+void TRoteamentoOrder::TakeReportDetails(const KrovanOrderRec& report) {
   m_dtCreationDate = report.dtCreationDate;
   m_dtLastUpdate = report.dtLastUpdate;
   m_dtCloseDate = report.dtCloseDate;
@@ -196,21 +219,16 @@ void TRoteamentoOrder::UpdateOrder(KrovanOrderRec& KrovanOrder) {
   m_strSenderName = report.strSenderName;
   m_strMemo = report.strMEMO;
   m_cstDumbarSource = report.cstDumbarSource;
+}
 
-  if (m_nQtd != nOldQtd) {
-    UpdatePreviewOrdersOCO(true);
-  } else if (m_nTradedQtd != nOldTradedQtd) {
-    UpdatePreviewOrdersOCO(false);
-  }
-  if (IsOrderActive()) UpdateQueueTime(bPriceOrQtyUp, nOldQtd, dOldPrice, eps);
-  TakeExecutions(report);
+// The price and stop price of a pending change stay until a report ends the change; the quantity asked for goes with
+// every report.
+void TRoteamentoOrder::ClearChangeAfterReport() {
   if (EndsPendingChange(m_ExecType)) {
     m_dChangingPrice = -1.0;
     m_dChangingStopPrice = -1.0;
   }
   m_nChangingQtd = -1;
-  m_bNewTrade = m_nTradedQtd > nOldTradedQtd;
-  RefreshChecksum();
 }
 
 // The place in the book's queue is lost when the price moves or the quantity grows.

@@ -102,7 +102,7 @@ TDateTime TRoteamentoManager::ServerToExchangeTime(std::uint8_t nBolsa, bool bRe
 
 TDateTime TRoteamentoManager::LastServerClock() const { return m_ServerClock.LastServerClock(); }
 
-bool TRoteamentoManager::ClockSynchronizedWithServer() const { return GetServerTimeMarker().m_bIsSynchronized; }
+bool TRoteamentoManager::ClockSynchronizedWithServer() const { return GetServerTimeMarker().IsSynchronized(); }
 
 TDateTime TRoteamentoManager::ConvertKrovanToLocalTime(TDateTime KrovanTime) const {
   return m_ServerClock.ConvertKrovanToLocalTime(KrovanTime);

@@ -137,20 +137,51 @@ void TRoteamentoManager::SafeAddOrderResult(KrovanMessageResultRec&& result) {
   if (!added.Replaced && added.bWasEmpty) WakeForOrderSignals(GetHandle(), WM_KROVAN_MSG_RETURN);
 }
 
+namespace {
+
+// What the line of a report that replaced a waiting one shows of it, as it came: kept aside before the report joins
+// the list, and written out only for that rare line.
+struct TFullOrderLine {
+  explicit TFullOrderLine(const KrovanOrderRec& order)
+      : nBrokerID(order.nBrokerID),
+        strAccountID(order.strAccountID),
+        strSubAccountID(order.strSubAccountID),
+        strClOrdID(order.strClOrdID),
+        nTaskID(order.nTaskID),
+        nWalletID(order.nWalletID),
+        nMessageID(order.nMessageID),
+        nVelmarID(order.nVelmarID),
+        nHedgeID(order.nHedgeID),
+        strCrossID(order.strCrossID),
+        Status(order.Status) {}
+
+  void Write() const {
+    AppendLogRotOptional(
+        "TRoteamentoManager.SafeAddFullOrder : BrokerID={} Conta={} SubConta={} ClOrdID={} TaskID={} WalletID={} "
+        "MessageID={} VelmarID={} HedgeID={} CrossID={} Status={} Found=True",
+        nBrokerID, strAccountID, strSubAccountID, strClOrdID, nTaskID, nWalletID, nMessageID, nVelmarID, nHedgeID,
+        strCrossID, ToString(Status));
+  }
+
+  decltype(KrovanOrderRec::nBrokerID) nBrokerID;
+  std::string strAccountID, strSubAccountID, strClOrdID;
+  decltype(KrovanOrderRec::nTaskID) nTaskID;
+  decltype(KrovanOrderRec::nWalletID) nWalletID;
+  decltype(KrovanOrderRec::nMessageID) nMessageID;
+  decltype(KrovanOrderRec::nVelmarID) nVelmarID;
+  decltype(KrovanOrderRec::nHedgeID) nHedgeID;
+  std::string strCrossID;
+  TOrderStatus Status;
+};
+
+}  // namespace
+
 void TRoteamentoManager::SafeAddFullOrder(KrovanOrderRec&& order) {
-  // The line shows the report as it came, and is written only when it replaced a waiting one.
-  const std::string text =
-      AppendLogRotOptional.Enabled()
-          ? fmt::format(
-                "TRoteamentoManager.SafeAddFullOrder : BrokerID={} Conta={} SubConta={} ClOrdID={} TaskID={} "
-                "WalletID={} MessageID={} VelmarID={} HedgeID={} CrossID={} Status={}",
-                order.nBrokerID, order.strAccountID, order.strSubAccountID, order.strClOrdID, order.nTaskID,
-                order.nWalletID, order.nMessageID, order.nVelmarID, order.nHedgeID, order.strCrossID,
-                ToString(order.Status))
-          : std::string();
+  std::optional<TFullOrderLine> line;
+  if (AppendLogRotOptional.Enabled()) line.emplace(order);
   const auto added = m_PendingOrderSignals.AddFullOrder(std::move(order));
   if (added.Replaced) {
-    AppendLogRotOptional("{} Found=True", text);
+    if (line) line->Write();
   } else if (added.bWasEmpty) {
     WakeForOrderSignals(GetHandle(), WM_KROVAN_ORDER_RETURN);
   }

@@ -21,7 +21,7 @@ std::int32_t ProcessTimeZoneServer() {
 }
 
 std::optional<TRoutingServerClock::TAcceptedAlive> TRoutingServerClock::AcceptAlive(const TServerTimeMarker& marker) {
-  const TDateTime newClock = marker.m_stReportedServerTime.ToDateTime();
+  const TDateTime newClock = marker.ReportedServerTime().ToDateTime();
   const TDateTime lastClock = LastServerClock();
   if (SecondsBetween(newClock, lastClock) <= c_nAliveSeconds) return std::nullopt;
 
@@ -37,7 +37,7 @@ void TRoutingServerClock::CheckDayChange(const TAcceptedAlive& alive, const std:
   const auto [zone, newClock, lastClock] = alive;
   // Until the first alive the kept marker is the machine's UTC time less the stored delta, an estimate that is hours
   // off the server's local time on a first run: a date between it and the server's first report is no new day.
-  const bool bReported = m_stmLastServerTime.m_bIsSynchronized;
+  const bool bReported = m_stmLastServerTime.IsSynchronized();
   m_bDateChanged = m_bDateChanged || (bReported && DateOf(lastClock) != DateOf(newClock));
   m_bUTCDateChanged = m_bUTCDateChanged || (bReported && UTCDateOf(lastClock, zone) != UTCDateOf(newClock, zone));
 

@@ -39,7 +39,7 @@ class TRoutingServerClock {
   void CheckDayChange(const TAcceptedAlive& alive, const std::function<void(bool bUTC)>& dateChanged);
 
   // The server time of the kept marker, not projected.
-  TDateTime LastServerClock() const { return m_stmLastServerTime.m_stReportedServerTime.ToDateTime(); }
+  TDateTime LastServerClock() const { return m_stmLastServerTime.ReportedServerTime().ToDateTime(); }
   const TServerTimeMarker& LastServerTime() const { return m_stmLastServerTime; }
   std::int32_t TimeZoneServer() const { return m_nTimeZoneServer; }
   bool DateChangePending() const { return m_bDateChanged; }

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <exception>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 
 #include "core/guarded.h"
@@ -79,14 +80,54 @@ Interface* Offered(Entry* entry) {
     return dynamic_cast<Interface*>(entry);
 }
 
+using TEntry = TRoutingSubscribers::TEntry;
+
+template <class Interface>
+Interface* Offered(const TEntry& entry) {
+  if constexpr (std::is_same_v<Interface, IRoteamentoNotifiable>)
+    return entry.pRouting;
+  else
+    return Offered<Interface>(entry.pListener);
+}
+
+// A list's slot as the walk keeps it while it calls out: the listener itself, or the main list's entry with what it
+// offers looked up.
+template <class Listener>
+Listener* Resolved(Listener* slot) {
+  return slot;
+}
+TEntry Resolved(TEntry& slot) {
+  if (!slot.bResolved) {
+    slot.pRouting = dynamic_cast<IRoteamentoNotifiable*>(slot.pListener);
+    slot.bAlarm = dynamic_cast<IRoutingAlarmListener*>(slot.pListener) != nullptr;
+    slot.bResolved = true;
+  }
+  return slot;
+}
+
+template <class Listener>
+Listener* ListenerOf(Listener* slot) {
+  return slot;
+}
+IRoutingListener* ListenerOf(const TEntry& slot) { return slot.pListener; }
+
+// A call that wants to know more of the entry than its interface gets the slot too.
+template <class Interface, class Slot, class Call>
+void CallListener(Call& call, Interface& listener, const Slot& slot) {
+  if constexpr (std::is_invocable_v<Call&, Interface&, const Slot&>)
+    call(listener, slot);
+  else
+    call(listener);
+}
+
 struct TCastFailure : std::exception {
   const char* what() const noexcept override { return "Invalid interface cast"; }
 };
 
 // Forms F (forward) and B (backward): every listener must offer the interface, and one that does not, or whose call
 // throws, is removed. The name reported is that of the last listener that offered the interface.
-template <class Interface, class Entry, class Call>
-void WalkStrict(std::vector<Entry*>& list, bool bForward, std::string_view prefix, const TCallTiming& timing,
+template <class Interface, class Slot, class Call>
+void WalkStrict(std::vector<Slot>& list, bool bForward, std::string_view prefix, const TCallTiming& timing,
                 Call&& call) {
   TListenerName lastName;
   int i = bForward ? 0 : static_cast<int>(list.size()) - 1;
@@ -95,15 +136,16 @@ void WalkStrict(std::vector<Entry*>& list, bool bForward, std::string_view prefi
       i = static_cast<int>(list.size()) - 1;
       continue;
     }
-    Entry* entry = list[i];
-    Interface* listener = Offered<Interface>(entry);
+    const auto slot = Resolved(list[i]);
+    auto* entry = ListenerOf(slot);
+    Interface* listener = Offered<Interface>(slot);
     try {
       if (!listener && entry) throw TCastFailure();
       lastName = TListenerName(listener);
       if (!listener) throw TCastFailure();
-      TimeCall(timing, lastName, [&] { call(*listener); });
+      TimeCall(timing, lastName, [&] { CallListener(call, *listener, slot); });
     } catch (const std::exception& error) {
-      if (i < static_cast<int>(list.size()) && list[i] == entry) list.erase(list.begin() + i);
+      if (i < static_cast<int>(list.size()) && ListenerOf(list[i]) == entry) list.erase(list.begin() + i);
       ReportFailure(prefix, i, lastName, error);
       if (!bForward) --i;
       continue;
@@ -114,8 +156,8 @@ void WalkStrict(std::vector<Entry*>& list, bool bForward, std::string_view prefi
 
 // Forms S (forward) and BS (backward): listeners that do not offer the interface are passed over, or served by the
 // fallback when there is one.
-template <class Interface, class Entry, class Call, class Fallback>
-void WalkOffered(std::vector<Entry*>& list, bool bForward, std::string_view prefix, const TCallTiming& timing,
+template <class Interface, class Slot, class Call, class Fallback>
+void WalkOffered(std::vector<Slot>& list, bool bForward, std::string_view prefix, const TCallTiming& timing,
                  Call&& call, Fallback&& fallback) {
   int i = bForward ? 0 : static_cast<int>(list.size()) - 1;
   while (bForward ? i < static_cast<int>(list.size()) : i >= 0) {
@@ -123,17 +165,18 @@ void WalkOffered(std::vector<Entry*>& list, bool bForward, std::string_view pref
       i = static_cast<int>(list.size()) - 1;
       continue;
     }
-    Entry* entry = list[i];
+    const auto slot = Resolved(list[i]);
+    auto* entry = ListenerOf(slot);
     TListenerName name;
     try {
-      if (Interface* listener = Offered<Interface>(entry)) {
+      if (Interface* listener = Offered<Interface>(slot)) {
         name = TListenerName(listener);
-        TimeCall(timing, name, [&] { call(*listener); });
+        TimeCall(timing, name, [&] { CallListener(call, *listener, slot); });
       } else if (entry) {
         fallback(*entry, name);
       }
     } catch (const std::exception& error) {
-      if (i < static_cast<int>(list.size()) && list[i] == entry) list.erase(list.begin() + i);
+      if (i < static_cast<int>(list.size()) && ListenerOf(list[i]) == entry) list.erase(list.begin() + i);
       ReportFailure(prefix, i, name, error);
       if (!bForward) --i;
       continue;
@@ -142,10 +185,10 @@ void WalkOffered(std::vector<Entry*>& list, bool bForward, std::string_view pref
   }
 }
 
-template <class Interface, class Entry, class Call>
-void WalkOffered(std::vector<Entry*>& list, bool bForward, std::string_view prefix, const TCallTiming& timing,
+template <class Interface, class Slot, class Call>
+void WalkOffered(std::vector<Slot>& list, bool bForward, std::string_view prefix, const TCallTiming& timing,
                  Call&& call) {
-  WalkOffered<Interface>(list, bForward, prefix, timing, std::forward<Call>(call), [](Entry&, TListenerName&) {});
+  WalkOffered<Interface>(list, bForward, prefix, timing, std::forward<Call>(call), [](auto&, TListenerName&) {});
 }
 
 // A listener of the main list that offers only the routing interface hears of a broker change as an account change
@@ -195,16 +238,18 @@ TRoutingSubscribers::TRoutingSubscribers()
 TRoutingSubscribers::~TRoutingSubscribers() = default;
 
 void TRoutingSubscribers::AddRoteamentoSubscriber(IRoutingListener* a_Notifiable) {
-  if (std::ranges::find(m_lstSubscribers, a_Notifiable) != m_lstSubscribers.end()) return;
+  if (std::ranges::find(m_lstSubscribers, a_Notifiable, &TEntry::pListener) != m_lstSubscribers.end()) return;
   AppendLogRoteamento(
       "RoteamentoManager.AddRoteamentoSubscriber: {} Object={}", NameOf(a_Notifiable),
       a_Notifiable ? fmt::format("{:08X}", reinterpret_cast<std::uintptr_t>(a_Notifiable)) : std::string("<nil>"));
-  m_lstSubscribers.push_back(a_Notifiable);
+  m_lstSubscribers.push_back({.pListener = a_Notifiable});
 }
 
 void TRoutingSubscribers::RemoveRoteamentoSubscriber(IRoutingListener* a_Notifiable) {
   AppendLogRoteamento("RoteamentoManager.RemoveRoteamentoSubscriber: {}", NameOf(a_Notifiable));
-  Remove(m_lstSubscribers, a_Notifiable);
+  if (const auto found = std::ranges::find(m_lstSubscribers, a_Notifiable, &TEntry::pListener);
+      found != m_lstSubscribers.end())
+    m_lstSubscribers.erase(found);
 }
 
 void TRoutingSubscribers::AddRiskLimitsSubscriber(const TAccountDescription&, IRiskLimitsNotifiable* a_Notifiable) {
@@ -312,8 +357,8 @@ void TRoutingSubscribers::NotifyOrderChange(TCorretora* Corretora, bool bInclude
                                             TRoteamentoOrder* Order, TRoteamentoAccount* Account) {
   WalkStrict<IRoteamentoNotifiable>(m_lstSubscribers, c_bForward, "TRoteamentoManager.NotifyOrderChange : nIndex=",
                                     Timed("IRoteamentoNotifiable.NotifyOrderChange : Form="),
-                                    [&](IRoteamentoNotifiable& l) {
-                                      if (!bIncludeAlarm && dynamic_cast<IRoutingAlarmListener*>(&l)) return;
+                                    [&](IRoteamentoNotifiable& l, const TEntry& entry) {
+                                      if (!bIncludeAlarm && entry.bAlarm) return;
                                       l.OnOrderChange(Corretora, Account, UpdateType, Order);
                                     });
   if (!m_OnOrderChangeWalked) return;

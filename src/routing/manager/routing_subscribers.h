@@ -22,6 +22,16 @@ class TRoutingSubscribers {
   template <class Listener>
   using TList = std::vector<Listener*>;
 
+  // An entry of the main list, with what it offers of the routing interface and whether it is an order alarm, which
+  // every order notification asks: looked up at the entry's first walk, when the listener is whole, rather than by a
+  // cast at every walk.
+  struct TEntry {
+    IRoutingListener* pListener = nullptr;
+    IRoteamentoNotifiable* pRouting = nullptr;  // null: not offered
+    bool bAlarm = false;
+    bool bResolved = false;
+  };
+
   TRoutingSubscribers();
   ~TRoutingSubscribers();
   TRoutingSubscribers(const TRoutingSubscribers&) = delete;
@@ -176,7 +186,7 @@ class TRoutingSubscribers {
 
   void InvokeHostStateCallback(TBrokerConnectionState State) const;
 
-  TList<IRoutingListener> m_lstSubscribers;
+  std::vector<TEntry> m_lstSubscribers;
   TList<IRotAuthNotifiable> m_lstAuthSubscribers;
   TList<ISubAccountNotifiable> m_lstSubAccountSubscribers;
   TList<IBackOfficeNotifiable> m_lstBackOfficeSubscribers;

@@ -22,6 +22,7 @@
 
 namespace velmar {
 
+class TAsset;
 class TRegistryKey;
 class TRoteamentoBasicAsset;
 class TRoteamentoOrder;
@@ -235,6 +236,12 @@ class TRoteamentoBasicPosition {
   // Order admission: the local order limits, then the account-wide rules.
   struct TAdmission;
   bool CheckLocalOrderLimits(TAdmission& a) const;
+  // The local order limits, in their order.
+  struct TOrderMeasure;
+  static bool CheckAveragePriceBlock(TAdmission& a, const TAsset& asset, TRoteamentoBasicAsset& positionAsset,
+                                     double lastPrice, const std::string& viewCurrency);
+  static bool CheckOrderValueLimit(TAdmission& a, const TOrderMeasure& order);
+  bool CheckPositionValueLimit(TAdmission& a, const TOrderMeasure& order) const;
   bool CheckControlRiskRules(TAdmission& a);
   // The account rules, in their order. log, when not null, takes what each rule measured.
   // True as well without an open position of the asset: only an order against it reduces it.

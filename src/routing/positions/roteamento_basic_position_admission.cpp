@@ -73,7 +73,7 @@ bool UseRiskLocalValidation() {
   return !settings || settings->UseRiskLocalValidation();
 }
 
-bool ClockSynchronizedWithServer() { return GetServerTimeMarker().m_bIsSynchronized; }
+bool ClockSynchronizedWithServer() { return GetServerTimeMarker().IsSynchronized(); }
 
 // The account's quantity of the asset in open orders of one side.
 double OpenOrdersQuantity(const TAssetIdentifier& AssetID, const TAccountDescription& Desc, std::uint8_t Side) {
@@ -151,6 +151,29 @@ double TRoteamentoBasicPosition::ProjectedSellPositionValue(std::uint8_t Positio
   return (P - E - U) * CMR;
 }
 
+// What the order value and position value limits measure an order by. U is the order's quantity, times the quantity
+// step for an international asset; P is the open quantity times the step, whatever its side.
+struct TRoteamentoBasicPosition::TOrderMeasure {
+  TAsset& Asset;
+  TRoteamentoBasicAsset* PositionAsset;
+  double dLastPrice;
+  const std::string& strRiskCurrency;
+  const std::string& strViewCurrency;
+  bool bInternational;
+  double dIncrement;
+  double dMultiplier;
+  double U;
+  std::uint8_t PositionSide;
+  double P;
+  bool bAddsExposure;
+
+  // The value that an order reached, as a refusal tells it: an estimate in the risk currency when it was converted.
+  std::string ReachedText(double value) const {
+    return bInternational ? "≈ " + strRiskCurrency + " " + RiskMoneyText(value)
+                          : strViewCurrency + " " + RiskMoneyText(value);
+  }
+};
+
 bool TRoteamentoBasicPosition::CheckLocalOrderLimits(TAdmission& a) const {
   if (!UseRiskLocalValidation()) return true;
   const TControlRisk& r = a.Rules;
@@ -162,28 +185,14 @@ bool TRoteamentoBasicPosition::CheckLocalOrderLimits(TAdmission& a) const {
   const std::string riskCurrency = GetRiskCurrencyViewString(r.strRiskCurrency);
   const std::string viewCurrency = ViewCurrencySymbol();
 
-  // Average-price block: no adding to a position whose average price is losing.
-  if (r.bBlockMarketBelow && asset && positionAsset && positionAsset->HasOpenPosition(a.PositionType)) {
-    const auto positionSide = static_cast<std::uint8_t>(positionAsset->GetSideOpenPosition(a.PositionType));
-    if (positionSide == a.Side) {
-      const double average = positionAsset->GetAvgPriceOpenPosition("", a.PositionType);
-      const bool losing = positionSide == c_nLong ? lastPrice < average : lastPrice > average;
-      if (losing) {
-        const std::int32_t digits = asset->DisplayPriceDigits();
-        a.Message = Format(RiskText("ErrorBlockedByPrice"), viewCurrency,
-                           FloatToStrF(lastPrice, TFloatFormat::ffNumber, 18, digits), viewCurrency,
-                           FloatToStrF(average, TFloatFormat::ffNumber, 18, digits));
-        a.IndexBlockedBy = risk_reason::Price;
-        a.BlockedValue = lastPrice;
-        return false;
-      }
-    }
+  if (r.bBlockMarketBelow && asset && positionAsset &&
+      !CheckAveragePriceBlock(a, *asset, *positionAsset, lastPrice, viewCurrency)) {
+    return false;
   }
   if (!asset) return true;
 
   const bool international = asset->IsInternational();
   const double increment = asset->QtdRotIncrement();
-  const double multiplier = asset->ContractMultiplier();
   const double U = international ? static_cast<double>(a.Qtd) * increment : static_cast<double>(a.Qtd);
   const std::uint8_t positionSide =
       positionAsset ? static_cast<std::uint8_t>(positionAsset->GetSideOpenPosition(TPositionType::ptUndefined))
@@ -192,59 +201,90 @@ bool TRoteamentoBasicPosition::CheckLocalOrderLimits(TAdmission& a) const {
       positionAsset
           ? std::fabs(static_cast<double>(positionAsset->GetQtdOpenPosition(TPositionType::ptUndefined)) * increment)
           : 0;
-  const bool addsExposure = !positionAsset || OrderIncreasesExposure(a.Side, positionSide, U, P);
+  const TOrderMeasure order{.Asset = *asset,
+                            .PositionAsset = positionAsset,
+                            .dLastPrice = lastPrice,
+                            .strRiskCurrency = riskCurrency,
+                            .strViewCurrency = viewCurrency,
+                            .bInternational = international,
+                            .dIncrement = increment,
+                            .dMultiplier = asset->ContractMultiplier(),
+                            .U = U,
+                            .PositionSide = positionSide,
+                            .P = P,
+                            .bAddsExposure = !positionAsset || OrderIncreasesExposure(a.Side, positionSide, U, P)};
+  return CheckOrderValueLimit(a, order) && CheckPositionValueLimit(a, order);
+}
 
-  // Order value limit. A market order comes with the price -1 and is valued at the last price.
-  const std::optional<double> orderPrice = a.Price != -1    ? std::optional<double>(a.Price)
-                                           : lastPrice != 0 ? std::optional<double>(lastPrice)
-                                                            : std::nullopt;
-  if (r.bEnableBatchQty && orderPrice) {
-    const double value = international ? *orderPrice * multiplier * U * RiskRate(*asset, r.strRiskCurrency)
-                                       : std::fabs(*orderPrice * increment * multiplier * U);
-    if (addsExposure && std::fabs(value) >= r.dBatchQty) {
-      const std::string reached =
-          international ? "≈ " + riskCurrency + " " + RiskMoneyText(value) : viewCurrency + " " + RiskMoneyText(value);
-      a.Message = Format(RiskText("ErrorBlockedByQty"), reached, riskCurrency + " " + RiskMoneyText(r.dBatchQty));
-      a.IndexBlockedBy = risk_reason::Qty;
-      a.BlockedValue = r.dBatchQty;
-      return false;
-    }
-  }
+// No adding to a position whose average price is losing.
+bool TRoteamentoBasicPosition::CheckAveragePriceBlock(TAdmission& a, const TAsset& asset,
+                                                      TRoteamentoBasicAsset& positionAsset, double lastPrice,
+                                                      const std::string& viewCurrency) {
+  if (!positionAsset.HasOpenPosition(a.PositionType)) return true;
+  const auto positionSide = static_cast<std::uint8_t>(positionAsset.GetSideOpenPosition(a.PositionType));
+  if (positionSide != a.Side) return true;
+  const double average = positionAsset.GetAvgPriceOpenPosition("", a.PositionType);
+  const bool losing = positionSide == c_nLong ? lastPrice < average : lastPrice > average;
+  if (!losing) return true;
+  const std::int32_t digits = asset.DisplayPriceDigits();
+  return a.Refuse(
+      risk_reason::Price, lastPrice,
+      Format(RiskText("ErrorBlockedByPrice"), viewCurrency, FloatToStrF(lastPrice, TFloatFormat::ffNumber, 18, digits),
+             viewCurrency, FloatToStrF(average, TFloatFormat::ffNumber, 18, digits)));
+}
 
-  // Position value limit: what the position would be worth after the order and the orders still open.
+// What one order may be worth, when it adds exposure.
+bool TRoteamentoBasicPosition::CheckOrderValueLimit(TAdmission& a, const TOrderMeasure& order) {
+  const TControlRisk& r = a.Rules;
+  // A market order comes with the price -1 and is valued at the last price.
+  const std::optional<double> orderPrice = a.Price != -1           ? std::optional<double>(a.Price)
+                                           : order.dLastPrice != 0 ? std::optional<double>(order.dLastPrice)
+                                                                   : std::nullopt;
+  if (!r.bEnableBatchQty || !orderPrice) return true;
+  const double value = order.bInternational
+                           ? *orderPrice * order.dMultiplier * order.U * RiskRate(order.Asset, r.strRiskCurrency)
+                           : std::fabs(*orderPrice * order.dIncrement * order.dMultiplier * order.U);
+  if (!(order.bAddsExposure && std::fabs(value) >= r.dBatchQty)) return true;
+  return a.Refuse(risk_reason::Qty, r.dBatchQty,
+                  Format(RiskText("ErrorBlockedByQty"), order.ReachedText(value),
+                         order.strRiskCurrency + " " + RiskMoneyText(r.dBatchQty)));
+}
+
+// What the position may be worth once the order and the orders of its side still open are done.
+bool TRoteamentoBasicPosition::CheckPositionValueLimit(TAdmission& a, const TOrderMeasure& order) const {
+  const TControlRisk& r = a.Rules;
   double current = 0, currentRS = 0;
-  if (r.bEnableBatchPos && positionAsset &&
-      positionAsset->GetActualValuePosition(current, currentRS, TPositionType::ptUndefined,
-                                            TRoteamentoBasicAsset::c_nWholePosition, "")) {
-    const double E = increment * OpenOrdersQuantity(a.AssetID, GetAccDesc(), a.Side);
-    const double CMR = lastPrice * multiplier * RiskRate(*asset, r.strRiskCurrency);
-    bool refused = false;
-    double V = 0;
-    if (IsBuySide(a.Side)) {
-      V = ProjectedBuyPositionValue(positionSide, E, U, P, CMR);
+  if (!r.bEnableBatchPos || !order.PositionAsset ||
+      !order.PositionAsset->GetActualValuePosition(current, currentRS, TPositionType::ptUndefined,
+                                                   TRoteamentoBasicAsset::c_nWholePosition, "")) {
+    return true;
+  }
+  const double E = order.dIncrement * OpenOrdersQuantity(a.AssetID, GetAccDesc(), a.Side);
+  const double CMR = order.dLastPrice * order.dMultiplier * RiskRate(order.Asset, r.strRiskCurrency);
+  const double U = order.U;
+  const double P = order.P;
+  bool refused = false;
+  double V = 0;
+  if (IsBuySide(a.Side)) {
+    V = ProjectedBuyPositionValue(order.PositionSide, E, U, P, CMR);
+    refused = V >= r.dBatchPos;
+  } else {
+    const double H = E;
+    const double Q =
+        order.dIncrement * static_cast<double>(order.PositionAsset->GetQtdOpenPosition(TPositionType::ptUndefined));
+    V = ProjectedSellPositionValue(order.PositionSide, E, U, P, CMR);
+    if (H >= Q || order.PositionSide != c_nLong) {
       refused = V >= r.dBatchPos;
-    } else {
-      const double H = E;
-      const double Q = increment * static_cast<double>(positionAsset->GetQtdOpenPosition(TPositionType::ptUndefined));
-      V = ProjectedSellPositionValue(positionSide, E, U, P, CMR);
-      if (H >= Q || positionSide != c_nLong) {
-        refused = V >= r.dBatchPos;
-      } else if (ExceedsBeyondTolerance(E + U, P)) {
-        // A sell past zero is measured by the short position that it leaves.
-        V = (E + U - P) * CMR;
-        refused = V >= r.dBatchPos;
-      }
-    }
-    if (refused) {
-      const std::string reached =
-          international ? "≈ " + riskCurrency + " " + RiskMoneyText(V) : viewCurrency + " " + RiskMoneyText(V);
-      a.Message = Format(RiskText("ErrorBlockedByPos"), reached, riskCurrency + " " + RiskMoneyText(r.dBatchPos));
-      a.IndexBlockedBy = risk_reason::Pos;
-      a.BlockedValue = r.dBatchPos;
-      return false;
+    } else if (ExceedsBeyondTolerance(E + U, P)) {
+      // A sell past zero is measured by the short position that it leaves.
+      V = (E + U - P) * CMR;
+      refused = V >= r.dBatchPos;
     }
   }
-  return true;
+  if (!refused) return true;
+  return a.Refuse(risk_reason::Pos, r.dBatchPos,
+                  Format(RiskText("ErrorBlockedByPos"), order.ReachedText(V),
+                         order.strRiskCurrency + " " + RiskMoneyText(r.dBatchPos)));
 }
 
 double TRoteamentoBasicPosition::RiskTotal(const TControlRisk& Rules, TPositionType PositionType, bool& bFromDaily) {

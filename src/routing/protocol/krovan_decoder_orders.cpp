@@ -205,6 +205,10 @@ bool TKrovanProtocolDecoder::IsOfToday(const KrovanOrderRec& order) const {
 
 std::string TKrovanProtocolDecoder::DescribeOrder(const KrovanOrderRec& order) const {
   const TDateTime dtServer = m_Parent.GetServerDateTime();
+  // The exchange's time is the server's where no offset is known, as in a test, and the line that says so names the
+  // server's time too: its text is written once for the three.
+  const std::string serverText = DateTimeToLogStr(dtServer);
+  const TDateTime dtExchange = m_Parent.ServerToExchangeTime(order.AssetID.nBolsa, dtServer, serverText);
   // Each report that arrives is described: its text is parsed at compile time.
   return fmt::format(
       FMT_COMPILE(
@@ -215,9 +219,8 @@ std::string TKrovanProtocolDecoder::DescribeOrder(const KrovanOrderRec& order) c
       ToString(order.Status), OrderOriginToString(order.ostOrigin), DateTimeMsToLogStr(order.dtCreationDate),
       DateTimeMsToLogStr(order.dtLastUpdate), DateTimeMsToLogStr(order.dtCloseDate), order.nQtd, order.nCumQtd,
       order.nLeavesQtd, FloatToStr(order.dPrice), FloatToStr(order.sAvgPrice), CurrToStr(order.curBrokerage),
-      EnumName(order.cstDumbarSource), order.AssetID.ToString(), DateTimeToLogStr(dtServer),
-      DateTimeToLogStr(m_Parent.ServerToExchangeTime(order.AssetID.nBolsa, dtServer)), order.strRoute,
-      GetNanoTickCount());
+      EnumName(order.cstDumbarSource), order.AssetID.ToString(), serverText,
+      dtExchange == dtServer ? serverText : DateTimeToLogStr(dtExchange), order.strRoute, GetNanoTickCount());
 }
 
 void TKrovanProtocolDecoder::DeliverOrder(AccountDecodingRec& account, KrovanOrderRec&& order) {

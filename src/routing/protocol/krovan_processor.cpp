@@ -166,7 +166,7 @@ void TKrovanClientProcessor::ProcessImAlive(TByteSpan frame) {
 
   std::string report =
       Format("TKrovanClientProcessor.ProcessImAlive : %s.%.3d | TimeSpentInQueue=%.0n | CanSendMessage=%s",
-             DateTimeToLogStr(dtServer), m_stmLastServerTime.m_stReportedServerTime.wMilliseconds, dDelayMicros,
+             DateTimeToLogStr(dtServer), m_stmLastServerTime.ReportedServerTime().wMilliseconds, dDelayMicros,
              BoolToStr(CanSendMessage()));
   if (m_nLastAliveProcessed - m_nLastHistogramLog > c_nHistogramInterval) {
     constexpr std::size_t c_nResults = TKrovanProtocolDecoder::c_nFirstResultSlot;

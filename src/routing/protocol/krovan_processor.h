@@ -8,6 +8,7 @@
 #include <deque>
 #include <map>
 #include <optional>
+#include <string_view>
 
 #include "model/routing/broker_records.h"
 #include "net/custom_client_processor.h"
@@ -203,7 +204,8 @@ class TKrovanClientProcessor final : public TCustomClientProcessor {
   void AddExchangeTimeZoneOffset(const ExchangeOffset& offset) {
     m_dicExchangeTimeZoneOffset[offset.nBolsa] = offset.nOffset;
   }
-  TDateTime ServerToExchangeTime(std::uint8_t nBolsa, TDateTime dtServer) const;
+  // serverText, when given, is dtServer in the log's date mask (DateTimeToLogStr), for the line of a missing offset.
+  TDateTime ServerToExchangeTime(std::uint8_t nBolsa, TDateTime dtServer, std::string_view serverText = {}) const;
 
  private:
   // A queued request for order history.

@@ -1,4 +1,5 @@
-// What the Krovan client thread does with each kind of request.
+// What the Krovan client thread does with each kind of request: one fixed table from message id to handler, built at
+// compile time and only read. The handler runs on the client thread, with the message that carried the request.
 #pragma once
 
 #include "platform/message.h"

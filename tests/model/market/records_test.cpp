@@ -7,6 +7,7 @@
 #include "model/market/file_version.h"
 #include "model/market/indicator_data_types.h"
 #include "model/market/iv_rank.h"
+#include "model/market/market_signals.h"
 #include "model/market/replay_records.h"
 #include "model/market/security_lists.h"
 #include "model/market/serie_requests.h"
@@ -71,6 +72,38 @@ TEST(MarketRecords, HaveTheirLogForms) {
   ASSERT_EQ(lines.size(), 23U);
   EXPECT_EQ(lines.front(), "Agente ID: -1");
   EXPECT_EQ(lines.back(), "LPBruto: 1.5");
+}
+
+TEST(MarketSignals, ASwapExchangesEveryMember) {
+  QuoteAssetSignal trade{.DataSerieID = TDataSerieIdentifier::CreateTradeSerie({"PETR4", 'B'}),
+                         .QuoteType = TQuoteSignalKind::qskTrade,
+                         .Signal = IntraSignal{.dtDate = 45'000.5, .nTradeNumber = 7, .dPrice = 38.5},
+                         .bPriority = true,
+                         .TimeStamp = {.bTracking = true, .nTimeStampZephelArrive = 11, .nTimeStampMainDone = 66}};
+  QuoteAssetSignal cancel{.DataSerieID = TDataSerieIdentifier::CreateDailySerie({"WINZ24", 'F'}),
+                          .QuoteType = TQuoteSignalKind::qskCancel,
+                          .Signal = TradeCancel{.dtDate = 45'001, .nTradeNumber = 9},
+                          .TimeStamp = {.nTimeStampCalcArrive = 33}};
+  swap(trade, cancel);
+
+  EXPECT_EQ(trade.DataSerieID, TDataSerieIdentifier::CreateDailySerie({"WINZ24", 'F'}));
+  EXPECT_EQ(trade.QuoteType, TQuoteSignalKind::qskCancel);
+  ASSERT_TRUE(std::holds_alternative<TradeCancel>(trade.Signal));
+  EXPECT_EQ(std::get<TradeCancel>(trade.Signal).nTradeNumber, 9U);
+  EXPECT_FALSE(trade.bPriority);
+  EXPECT_FALSE(trade.TimeStamp.bTracking);
+  EXPECT_EQ(trade.TimeStamp.nTimeStampCalcArrive, 33);
+  EXPECT_EQ(trade.TimeStamp.nTimeStampMainDone, 0);
+
+  EXPECT_EQ(cancel.DataSerieID, TDataSerieIdentifier::CreateTradeSerie({"PETR4", 'B'}));
+  EXPECT_EQ(cancel.QuoteType, TQuoteSignalKind::qskTrade);
+  ASSERT_TRUE(std::holds_alternative<IntraSignal>(cancel.Signal));
+  EXPECT_EQ(std::get<IntraSignal>(cancel.Signal), (IntraSignal{.dtDate = 45'000.5, .nTradeNumber = 7, .dPrice = 38.5}));
+  EXPECT_TRUE(cancel.bPriority);
+  EXPECT_TRUE(cancel.TimeStamp.bTracking);
+  EXPECT_EQ(cancel.TimeStamp.nTimeStampZephelArrive, 11);
+  EXPECT_EQ(cancel.TimeStamp.nTimeStampMainDone, 66);
+  EXPECT_EQ(cancel.TimeStamp.nTimeStampCalcArrive, 0);
 }
 
 TEST(FileVersion, ParsesLenientlyAndOrdersByNumber) {

@@ -240,6 +240,41 @@ TEST_F(OrderStatus, QueueTimeFollowsPriceAndQuantityRises) {
   }
 }
 
+// The values follow the report's quantities; a closing type of 255 and a strategy id of -2 leave the order's own.
+TEST_F(OrderStatus, AReportValuesItsQuantitiesAndKeepsWhatItBringsNoNewsOf) {
+  const auto order = FromReport(Report(7, c_dtFirstReport));
+  KrovanOrderRec stop = Report(8, c_dtFirstReport, bstPartiallyFilled);
+  stop.sStopPrice = 9.5;
+  stop.nLeavesQtd = 60;
+  stop.nCumQtd = 40;
+  stop.sAvgPrice = 10.25;
+  stop.octClosing = TOrderClosingType::octFullClosing;
+  stop.nStrategyID = 33;
+  stop.strMEMO = "memo";
+  order->UpdateOrder(stop);
+  EXPECT_DOUBLE_EQ(order->TotalValue(), 1000);       // 100 at 10
+  EXPECT_DOUBLE_EQ(order->TotalLeaveValue(), 570);   // 60 at the stop price of 9.5
+  EXPECT_DOUBLE_EQ(order->TotalTradedValue(), 410);  // 40 at 10.25
+  EXPECT_EQ(order->Closing(), TOrderClosingType::octFullClosing);
+  EXPECT_EQ(order->StrategyID(), 33);
+  EXPECT_EQ(order->Memo(), "memo");
+
+  KrovanOrderRec noNews = Report(9, c_dtFirstReport, bstPartiallyFilled);
+  noNews.nLeavesQtd = 50;
+  noNews.nCumQtd = 50;
+  noNews.sAvgPrice = 10;
+  noNews.octClosing = TOrderClosingType{255};
+  noNews.nStrategyID = -2;
+  order->UpdateOrder(noNews);
+  EXPECT_DOUBLE_EQ(order->TotalLeaveValue(), 500);  // no stop: 50 at the price of 10
+  EXPECT_DOUBLE_EQ(order->TotalTradedValue(), 500);
+  EXPECT_EQ(order->PrevTradedQtd(), 40);
+  EXPECT_TRUE(order->NewTrade());
+  EXPECT_EQ(order->Closing(), TOrderClosingType::octFullClosing);
+  EXPECT_EQ(order->StrategyID(), 33);
+  EXPECT_EQ(order->Memo(), "");
+}
+
 TEST_F(OrderStatus, GarbageHedgeIDIsReportedOnceAndReplacedByZero) {
   KrovanOrderRec report = Report(7, c_dtFirstReport);
   report.nHedgeID = 7;

@@ -264,6 +264,38 @@ TEST_F(RoutingSubscribersTest, AlarmsHearOfOrdersOnlyWhenAskedAndTheOCOCheckRuns
       << m_Log.Text();
 }
 
+// Registers itself while it is still being built, before the routing interface and the alarm of the class below are.
+class TEarlyBase : public virtual IRoutingListener {
+ public:
+  explicit TEarlyBase(TRoutingSubscribers& subscribers) { subscribers.AddRoteamentoSubscriber(this); }
+};
+
+class TEarlyAlarm final : public TEarlyBase, public TRecordingListener, public IRoutingAlarmListener {
+ public:
+  TEarlyAlarm(TRoutingSubscribers& subscribers, std::vector<std::string>& calls)
+      : TEarlyBase(subscribers), TRecordingListener(calls, "early") {}
+};
+
+// What an entry offers is what the whole listener offers, however early it was registered, and stays so from one
+// walk to the next.
+TEST_F(RoutingSubscribersTest, AListenerRegisteredDuringItsConstructionIsHeardAsTheWholeOfIt) {
+  TEarlyAlarm early(m_Subscribers, m_Calls);
+  TRecordingListener plain(m_Calls, "plain");
+  m_Subscribers.AddRoteamentoSubscriber(&plain);
+
+  for (int walk = 0; walk < 2; ++walk) {
+    m_Subscribers.NotifyOrderChange(nullptr, false, TOrderUpdateType::outUpdate, nullptr, nullptr);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"plain: Order"}));
+    m_Subscribers.NotifyOrderChange(nullptr, true, TOrderUpdateType::outUpdate, nullptr, nullptr);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"early: Order", "plain: Order"}));
+  }
+  m_Subscribers.NotifyGHPInfoChange(nullptr);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"early: GHP", "plain: GHP"}));
+  m_Subscribers.RemoveRoteamentoSubscriber(&early);
+  m_Subscribers.NotifyOrderChange(nullptr, true, TOrderUpdateType::outUpdate, nullptr, nullptr);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"plain: Order"}));
+}
+
 TEST_F(RoutingSubscribersTest, EveryServiceStateReachesTheHostWithTypeOne) {
   TStateCallbacks host;
   g_ConnectorCallbacks = &host;

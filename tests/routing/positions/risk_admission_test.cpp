@@ -388,6 +388,69 @@ TEST_F(RiskAdmission, TheAveragePriceBlockStopsAddingToALosingLong) {
   EXPECT_TRUE(Admits(m_Position, c_Petr4, c_nBuy, 100, 21));
 }
 
+TEST_F(RiskAdmission, TheAveragePriceBlockStopsAddingToALosingShort) {
+  TAsset& petr4 = m_Market.AddStock("PETR4");
+  TTestLoader::SetPrice(petr4, 22);
+  m_Position.Rules().bBlockMarketBelow = true;
+  m_Position.AddAsset(c_Petr4).SetOpen(TOrderSide::bosSell, 100, 20);
+  EXPECT_FALSE(Admits(m_Position, c_Petr4, c_nSell, 100, 22));
+  EXPECT_EQ(m_nReason, 7);
+  EXPECT_DOUBLE_EQ(m_dValue, 22);
+  EXPECT_EQ(m_strMessage, "Blocked by average price loss. Current price: R$ 22.00. Average price: R$ 20.00.");
+  EXPECT_TRUE(Admits(m_Position, c_Petr4, c_nBuy, 100, 22));
+  TTestLoader::SetPrice(petr4, 19);
+  EXPECT_TRUE(Admits(m_Position, c_Petr4, c_nSell, 100, 19));
+}
+
+TEST_F(RiskAdmission, ASellThatAddsToAShortIsMeasuredByTheWholeShort) {
+  TAsset& petr4 = m_Market.AddStock("PETR4");
+  TTestLoader::SetPrice(petr4, 10);
+  m_Position.Rules().bEnableBatchPos = true;
+  m_Position.Rules().dBatchPos = 1000;
+  m_Position.AddAsset(c_Petr4).SetOpen(TOrderSide::bosSell, 50, 10);
+  // Short 50 and a sell of 40 make 90, worth 900; a sell of 60 makes 110, worth 1,100.
+  EXPECT_TRUE(Admits(m_Position, c_Petr4, c_nSell, 40, 10)) << m_strMessage;
+  EXPECT_FALSE(Admits(m_Position, c_Petr4, c_nSell, 60, 10));
+  EXPECT_EQ(m_nReason, 9);
+  EXPECT_THAT(m_strMessage, HasSubstr("Price reached: R$ 1,100.00. Current price limit: R$ 1,000.00."));
+}
+
+// An international asset counts its units in quantity steps, values an order without the step, and tells the value
+// as an estimate in the risk currency.
+TEST_F(RiskAdmission, AnInternationalAssetsLimitsCountUnitsInQuantitySteps) {
+  TNewTickerInfo info = TTestLoader::FutureInfo("ESZ4", 0.25, 50);
+  info.AssetID.nBolsa = 'M';
+  info.dQtdIncrement = 0.5;
+  TAsset& future = m_Market.Add(info);
+  ASSERT_TRUE(future.IsInternational());
+  TTestLoader::SetPrice(future, 20);
+  const TAssetIdentifier es{"ESZ4", 'M'};
+
+  // 4 steps of 0.5 are 2 units; at 20 and 50 a point they are worth 2,000.
+  m_Position.Rules().bEnableBatchQty = true;
+  m_Position.Rules().dBatchQty = 2000;
+  EXPECT_TRUE(Admits(m_Position, es, c_nBuy, 3, 20)) << m_strMessage;
+  EXPECT_FALSE(Admits(m_Position, es, c_nBuy, 4, 20));
+  EXPECT_EQ(m_nReason, 8);
+  EXPECT_DOUBLE_EQ(m_dValue, 2000);
+  EXPECT_EQ(m_strMessage,
+            "Blocked due to reaching the maximum financial order sending limit. Price reached: ≈ R$ 2,000.00. Current "
+            "limit: R$ 2,000.00.");
+
+  // Long 6 steps (3 units) and a buy of 4 steps (2 units) make 5 units, worth 5,000 at the last price.
+  m_Position.Rules().bEnableBatchQty = false;
+  m_Position.Rules().bEnableBatchPos = true;
+  m_Position.Rules().dBatchPos = 5000;
+  m_Position.AddAsset(es).SetOpen(TOrderSide::bosBuy, 6, 20);
+  EXPECT_TRUE(Admits(m_Position, es, c_nBuy, 3, 20)) << m_strMessage;
+  EXPECT_FALSE(Admits(m_Position, es, c_nBuy, 4, 20));
+  EXPECT_EQ(m_nReason, 9);
+  EXPECT_DOUBLE_EQ(m_dValue, 5000);
+  EXPECT_EQ(m_strMessage,
+            "Blocked due to reaching the maximum financial position limit per asset. Price reached: ≈ R$ 5,000.00. "
+            "Current price limit: R$ 5,000.00.");
+}
+
 TEST_F(RiskAdmission, WithoutRiskLocalValidationTheLocalLimitsAreOff) {
   m_Market.AddStock("PETR4");
   m_Settings.SetUseRiskLocalValidation(false);

@@ -1,3 +1,4 @@
+#include "core/translator.h"
 #include "krovan_fixture.h"
 #include "model/market/exchange_manager.h"
 #include "platform/compression.h"
@@ -200,6 +201,29 @@ TEST_F(KrovanDecoder, AReportThatEndsEarlyGetsTheDefaults) {
   EXPECT_EQ(std::tuple(order.nVelmarID, order.curBrokerage.nUnits, order.nMessageID, order.brrRejectReason,
                        order.nStrategyID, Ord(order.octClosing), order.nCallID, order.nGroupID),
             std::tuple(-1, -10'000, -1, 200, -2, 255, -1, -1));
+}
+
+// A report's description names the server's time and the exchange's, which is the same where no offset is known; the
+// line that says so comes first and names the server's time too.
+TEST_F(KrovanDecoder, DescribesAReportWithTheServersAndTheExchangesTimes) {
+  UseLanguage(TVelmarLanguage::EN_US);  // whose log dates put the month first
+  const auto at = [](std::string_view hour) { return "03/15/2023 " + std::string(hour); };
+  Receive(3, Report());
+  const std::string text = m_Log.Text();
+  const std::size_t missing =
+      text.find("Found=False Exchange=66 Offset=0 DateTime=" + at("12:00:00") + " Result=" + at("12:00:00"));
+  const std::size_t described =
+      text.find("ServerDate=" + at("12:00:00") + " ExchangeDate=" + at("12:00:00") + " Route=");
+  ASSERT_NE(missing, std::string::npos) << text;
+  ASSERT_NE(described, std::string::npos) << text;
+  EXPECT_LT(missing, described);
+
+  m_Client->Protocol().AddExchangeTimeZoneOffset({.nBolsa = 'B', .nOffset = 180});
+  Receive(3, Report({.strClOrdID = "C2"}));
+  EXPECT_TRUE(m_Log.Contains("ClOrdID=C2 MessageID=-1")) << m_Log.Text();
+  EXPECT_TRUE(m_Log.Contains("ServerDate=" + at("12:00:00") + " ExchangeDate=" + at("09:00:00") + " Route="))
+      << m_Log.Text();
+  EXPECT_EQ(m_Log.Count("ExchangeTimeZoneOffset="), 1);
 }
 
 TEST_F(KrovanDecoder, ReadsAWholeReport) {
