@@ -43,6 +43,16 @@ void SendTaskStatistics(const TTaskRec& task, std::string_view strategy, std::st
   if (task.nTaskID != -1 || task.nVelmarID != -1) SendStatistic(stAlgoChangeState, "Modify");
 }
 
+// An answer to a question that the server asked before it acts on an order or a transfer.
+ConfirmationRec Confirmation(std::int32_t nBrokerID, std::string strAccountID, std::string strResultID, bool bConfirm,
+                             std::int64_t nMessageID) {
+  return {.nBrokerID = nBrokerID,
+          .strAccount = std::move(strAccountID),
+          .strResultID = std::move(strResultID),
+          .bConfirm = bConfirm,
+          .nMessageID = nMessageID};
+}
+
 }  // namespace
 
 // Orders and OCO strategies.
@@ -89,20 +99,14 @@ void IRoutingFeed::RoteamentoRequestActiveOCOStrategies(std::int32_t nBrokerID, 
 
 void IRoutingFeed::RoteamentoSendOrderConfirmation(std::int32_t nBrokerID, std::string strAccountID,
                                                    std::string strResultID, bool bConfirm, std::int64_t nMessageID) {
-  Post(WM_KROVAN_CONFIRMATION_RESPONSE, ConfirmationRec{.nBrokerID = nBrokerID,
-                                                        .strAccount = std::move(strAccountID),
-                                                        .strResultID = std::move(strResultID),
-                                                        .bConfirm = bConfirm,
-                                                        .nMessageID = nMessageID});
+  Post(WM_KROVAN_CONFIRMATION_RESPONSE,
+       Confirmation(nBrokerID, std::move(strAccountID), std::move(strResultID), bConfirm, nMessageID));
 }
 
 void IRoutingFeed::RoteamentoSendRLPConfirmation(std::int32_t nBrokerID, std::string strAccountID,
                                                  std::string strResultID, bool bConfirm, std::int64_t nMessageID) {
-  Post(WM_BACKOFFICE_RLP_CONFIRMATION_RESP, ConfirmationRec{.nBrokerID = nBrokerID,
-                                                            .strAccount = std::move(strAccountID),
-                                                            .strResultID = std::move(strResultID),
-                                                            .bConfirm = bConfirm,
-                                                            .nMessageID = nMessageID});
+  Post(WM_BACKOFFICE_RLP_CONFIRMATION_RESP,
+       Confirmation(nBrokerID, std::move(strAccountID), std::move(strResultID), bConfirm, nMessageID));
 }
 
 void IRoutingFeed::RoteamentoSendTesouroOrder(TransactionTitleRec request) {

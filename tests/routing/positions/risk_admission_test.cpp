@@ -12,6 +12,14 @@ const TAssetIdentifier c_Petr4{"PETR4", 'B'};
 
 class RiskAdmission : public RiskFixture {
  protected:
+  // PETR4 priced at 10 under a position value limit of R$ 1,000, with an open position at 10.
+  void OpenPetr4UnderPositionLimit(TOrderSide side, std::int64_t nQtd) {
+    TTestLoader::SetPrice(m_Market.AddStock("PETR4"), 10);
+    m_Position.Rules().bEnableBatchPos = true;
+    m_Position.Rules().dBatchPos = 1000;
+    m_Position.AddAsset(c_Petr4).SetOpen(side, nQtd, 10);
+  }
+
   TTestLoader m_Market;
   TRiskPosition m_Position;
 };
@@ -347,11 +355,7 @@ TEST_F(RiskAdmission, ABuyThatOnlyCoversAShortAddsNoExposure) {
 }
 
 TEST_F(RiskAdmission, ASellPastZeroIsMeasuredByTheShortThatItLeaves) {
-  TAsset& petr4 = m_Market.AddStock("PETR4");
-  TTestLoader::SetPrice(petr4, 10);
-  m_Position.Rules().bEnableBatchPos = true;
-  m_Position.Rules().dBatchPos = 1000;
-  m_Position.AddAsset(c_Petr4).SetOpen(TOrderSide::bosBuy, 100, 10);
+  OpenPetr4UnderPositionLimit(TOrderSide::bosBuy, 100);
 
   // Long 100 at 10: selling 150 leaves a short of 50, worth 500; selling 200 leaves 100, worth 1000.
   EXPECT_TRUE(Admits(m_Position, c_Petr4, c_nSell, 150, 10)) << m_strMessage;
@@ -364,11 +368,7 @@ TEST_F(RiskAdmission, ASellPastZeroIsMeasuredByTheShortThatItLeaves) {
 }
 
 TEST_F(RiskAdmission, ABuyIsMeasuredByThePositionThatItMakes) {
-  TAsset& petr4 = m_Market.AddStock("PETR4");
-  TTestLoader::SetPrice(petr4, 10);
-  m_Position.Rules().bEnableBatchPos = true;
-  m_Position.Rules().dBatchPos = 1000;
-  m_Position.AddAsset(c_Petr4).SetOpen(TOrderSide::bosBuy, 50, 10);
+  OpenPetr4UnderPositionLimit(TOrderSide::bosBuy, 50);
   // Long 50 and a buy of 40 make 90, worth 900; a buy of 50 makes 100, worth 1000.
   EXPECT_TRUE(Admits(m_Position, c_Petr4, c_nBuy, 40, 10));
   EXPECT_FALSE(Admits(m_Position, c_Petr4, c_nBuy, 50, 10));
@@ -403,11 +403,7 @@ TEST_F(RiskAdmission, TheAveragePriceBlockStopsAddingToALosingShort) {
 }
 
 TEST_F(RiskAdmission, ASellThatAddsToAShortIsMeasuredByTheWholeShort) {
-  TAsset& petr4 = m_Market.AddStock("PETR4");
-  TTestLoader::SetPrice(petr4, 10);
-  m_Position.Rules().bEnableBatchPos = true;
-  m_Position.Rules().dBatchPos = 1000;
-  m_Position.AddAsset(c_Petr4).SetOpen(TOrderSide::bosSell, 50, 10);
+  OpenPetr4UnderPositionLimit(TOrderSide::bosSell, 50);
   // Short 50 and a sell of 40 make 90, worth 900; a sell of 60 makes 110, worth 1,100.
   EXPECT_TRUE(Admits(m_Position, c_Petr4, c_nSell, 40, 10)) << m_strMessage;
   EXPECT_FALSE(Admits(m_Position, c_Petr4, c_nSell, 60, 10));
