@@ -1,7 +1,9 @@
 #include "indicators/classic/classic_calculators.h"
 
 #include "indicators/classic/average_calc_sgdb.h"
+#include "indicators/classic/money_flow_calc_sgdb.h"
 #include "indicators/classic/rsi_calc_sgdb.h"
+#include "indicators/classic/volume_calc_sgdb.h"
 #include "indicators/framework/calc_indicator_manager.h"
 
 namespace velmar {
@@ -12,6 +14,14 @@ template <class TCalc>
 TCalculatorConstructor Row() {
   return [](std::int32_t nID, IndicatorType, TCustomCalcSGDB* a_pdbData, ParamArray lstParams) {
     return MakeCalculator<TCalc>(nID, a_pdbData, std::move(lstParams));
+  };
+}
+
+// A row for a class that serves several types and is told which.
+template <class TCalc>
+TCalculatorConstructor TypedRow() {
+  return [](std::int32_t nID, IndicatorType a_itType, TCustomCalcSGDB* a_pdbData, ParamArray lstParams) {
+    return MakeCalculator<TCalc>(nID, a_itType, a_pdbData, std::move(lstParams));
   };
 }
 
@@ -28,6 +38,21 @@ void RegisterClassicCalculators() {
   RegisterIndicatorCalculator(itAverage, NewAverage);
   RegisterIndicatorCalculator(itStdDev, Row<TStdDevCalcSGDB>());
   RegisterIndicatorCalculator(itEnvelope, Row<TEnvelopeCalcSGDB>());
+
+  // Volume and trades.
+  for (const IndicatorType type : {itVolume, itQuantidade, itVolumeComCor}) {
+    RegisterIndicatorCalculator(type, TypedRow<TVolumeCalcSGDB>());
+  }
+  RegisterIndicatorCalculator(itNegocios, [](std::int32_t nID, IndicatorType, TCustomCalcSGDB* a_pdbData,
+                                             ParamArray lstParams) {
+    return MakeCalculator<TNegociosCalcSGDB>(nID, a_pdbData, std::move(lstParams), 0);
+  });
+
+  // Money flow.
+  RegisterIndicatorCalculator(itMoneyFlow, Row<TMoneyFlowCalcSGDB>());
+  RegisterIndicatorCalculator(itMoneyFlowIndex, Row<TMoneyFlowIndexCalcSGDB>());
+  RegisterIndicatorCalculator(itMFI, Row<TMfiCalcSGDB>());
+  RegisterIndicatorCalculator(itWAD, Row<TWADCalcSGDB>());
 }
 
 }  // namespace velmar

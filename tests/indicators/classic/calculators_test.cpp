@@ -219,29 +219,80 @@ std::vector<TFeedCase> FeedCases() {
   for (const RuvAverageType kind : {kaArithmetic, kaExponential, kaWelles, kaWeighted, kaADX, kaMirto}) {
     cases.push_back({EnumName(kind), itAverage, [kind] { return Average(4, kind); }});
   }
+  const std::vector<TFeedCase> volumes{
+      {"Volume", itVolume, [] { return ParamArray{}; }},
+      {"Quantity by aggressors", itQuantidade, [] { return ParamArray{IntParam("bAggress", 1)}; }},
+      {"Money flow", itMoneyFlow, [] { return ParamArray{IntParam("Volume", 1)}; }},
+      {"Money flow in quantities", itMoneyFlow, [] { return ParamArray{}; }},
+      {"Money flow index", itMoneyFlowIndex, [] { return ParamArray{IntParam("nPeriod", 4)}; }},
+      {"Market facilitation", itMFI, [] { return ParamArray{}; }},
+      {"Williams accumulation", itWAD, [] { return ParamArray{}; }},
+  };
+  cases.insert(cases.end(), volumes.begin(), volumes.end());
   return cases;
 }
 
 // A close for bar i and tick k that rises and falls, with flat stretches.
 double Close(int i, int k) { return 100 + 3 * std::sin(i * 0.7) + (i % 5 == 0 ? 0 : k * 0.25) - (i % 7 == 3 ? 2 : 0); }
 
+// Bar i after tick k: opened at its first close, with a range around its closes and volumes that grow by tick.
+TTestBar FeedBar(int i, int k) {
+  double high = Close(i, 0);
+  double low = Close(i, 0);
+  for (int t = 0; t <= k; ++t) {
+    high = std::max(high, Close(i, t));
+    low = std::min(low, Close(i, t));
+  }
+  const double volume = i % 9 == 4 ? 0 : 1000 + 150 * k + 37 * (i % 4);
+  return {.dtDate = TBarCalcSerie::MinuteDate(static_cast<std::size_t>(i)),
+          .dOpen = Close(i, 0),
+          .dHigh = high + 0.5 * (i % 3),
+          .dLow = low - 0.25 * (i % 2),
+          .dClose = Close(i, k),
+          .dVolume = volume,
+          .dQuantity = volume / 10,
+          .dTrades = 5.0 + k,
+          .dAggressorVolume = volume * 0.6,
+          .dAggressorQuantity = volume / 20};
+}
+
 TEST(EveryCalculator, TickByTickEqualsAFullCalculation) {
   constexpr int c_nBars = 24;
   constexpr int c_nTicks = 3;
   for (const TFeedCase& c : FeedCases()) {
     SCOPED_TRACE(c.name);
-    TBarCalcSerie serie({Close(0, 0)});
+    TBarCalcSerie serie({FeedBar(0, 0)}, TSerieLevel::lvMinute);
     auto live = Calculator(c.type, serie, c.params());
+    const auto expectFull = [&](const std::string& where) {
+      TBarCalcSerie copy(serie.Bars(), TSerieLevel::lvMinute);
+      auto full = Calculator(c.type, copy, c.params());
+      ExpectLines(live->Values(), full->Values(), where);
+    };
     for (int i = 0; i < c_nBars; ++i) {
       for (int k = 0; k < c_nTicks; ++k) {
+        const std::string where = "bar " + std::to_string(i) + " tick " + std::to_string(k);
         if (k == 0 && i > 0) {
-          serie.AddBar(Close(i, k));
+          serie.AddBar(FeedBar(i, k));
         } else if (k > 0) {
-          serie.SetLastClose(Close(i, k));
+          serie.ChangeBar(static_cast<std::size_t>(i), FeedBar(i, k));
         }
-        TBarCalcSerie copy(serie.Bars(), TSerieLevel::lvMinute);
-        auto full = Calculator(c.type, copy, c.params());
-        ExpectLines(live->Values(), full->Values(), "bar " + std::to_string(i) + " tick " + std::to_string(k));
+        expectFull(where);
+        // A cancelled trade takes the last bar's high back; an edited one changes a bar two back.
+        if (k == 1 && i % 4 == 2) {
+          TTestBar bar = FeedBar(i, k);
+          bar.dHigh = std::max(bar.dOpen, bar.dClose);
+          bar.dVolume -= 100;
+          serie.ChangeBar(static_cast<std::size_t>(i), bar, TDataChangeAction::caDeleted);
+          expectFull(where + " cancelled");
+        }
+        if (k == 2 && i % 5 == 3) {
+          TTestBar bar = serie.Bars()[static_cast<std::size_t>(i - 2)];
+          bar.dClose += 0.4;
+          bar.dLow -= 1;
+          bar.dVolume += 500;
+          serie.ChangeBar(static_cast<std::size_t>(i - 2), bar);
+          expectFull(where + " edited");
+        }
       }
     }
   }
