@@ -23,9 +23,9 @@ struct TTestBar {
   double dLow = 0;
   double dClose = 0;
   double dVolume = 0;
-  double dQuantity = 0;           // converted
+  double dQuantity = 0;  // converted
   double dTrades = 0;
-  double dAggressorVolume = 0;    // bought and sold by aggressors
+  double dAggressorVolume = 0;  // bought and sold by aggressors
   double dAggressorQuantity = 0;
 };
 

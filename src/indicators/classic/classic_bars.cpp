@@ -51,19 +51,6 @@ std::vector<std::vector<double>> ReadValues(TCustomCalcSGDB& Serie, const std::v
   return values;
 }
 
-bool TChangedEntries::Write(std::vector<double>& Line, std::int32_t nIndex, double dValue) {
-  double& entry = Line[static_cast<std::size_t>(nIndex)];
-  // A not-a-number compares unequal to everything, itself included.
-  if (entry == dValue) return false;
-  entry = dValue;
-  Note(nIndex);
-  return true;
-}
-
-void TChangedEntries::Note(std::int32_t nIndex) {
-  if (m_nFirst < 0 || nIndex < m_nFirst) m_nFirst = nIndex;
-}
-
 void TPercentProgress::Report(double dDone, double dTotal) {
   if (!m_Target || dTotal <= 0) return;
   const auto nValue = static_cast<std::int32_t>(std::nearbyint(m_dFrom + dDone * m_dSpan / dTotal));
@@ -72,14 +59,15 @@ void TPercentProgress::Report(double dDone, double dTotal) {
   m_Target->NotificaProgress(nValue);
 }
 
-void SmoothTail(std::vector<double>& Line, const std::vector<double>& Raw, std::int32_t nRawFirst, std::int32_t j0,
-                std::int32_t n, std::uint8_t Kind, TChangedEntries& Changes) {
+void SmoothTail(TLineChanges& Changes, std::size_t nLine, const std::vector<double>& Line,
+                const std::vector<double>& Raw, std::int32_t nRawFirst, std::int32_t j0, std::int32_t n,
+                std::uint8_t Kind) {
   using enum RuvAverageType;
   const auto kind = static_cast<RuvAverageType>(Kind);
   const auto raw = [&](std::int32_t r) { return Raw[static_cast<std::size_t>(r - nRawFirst)]; };
   const std::int32_t L = static_cast<std::int32_t>(Line.size());
   if (n < 2) {
-    for (std::int32_t j = std::max(j0, 0); j < L; ++j) Changes.Write(Line, j, raw(j));
+    for (std::int32_t j = std::max(j0, 0); j < L; ++j) Changes.Write(nLine, j, raw(j));
     return;
   }
   const auto windowMean = [&](std::int32_t j, bool bWeighted) {
@@ -104,7 +92,7 @@ void SmoothTail(std::vector<double>& Line, const std::vector<double>& Raw, std::
     } else {
       value = prior + 2.0 / (n + 1) * (x - prior);
     }
-    Changes.Write(Line, j, value);
+    Changes.Write(nLine, j, value);
   }
 }
 

@@ -1,11 +1,12 @@
 // What the classic calculators share beyond the framework: reading the bars of their series in one walk of its cursor,
-// writing the entries of a tail update only where they changed, and reporting progress as whole percentages. Used on
+// smoothing the tail of a line again, and reporting progress as whole percentages. Used on
 // the calculation thread only.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "indicators/framework/line_changes.h"
 #include "series/custom_calc_sgdb.h"
 
 namespace velmar {
@@ -41,20 +42,6 @@ std::vector<double> ReadValues(TCustomCalcSGDB& Serie, TSerieValueType Kind, std
 std::vector<std::vector<double>> ReadValues(TCustomCalcSGDB& Serie, const std::vector<TSerieValueType>& Kinds,
                                             std::int32_t nFrom, std::int32_t nTo);
 
-// A tail update's writes: an entry is written only when it changed, a not-a-number on either side counting as a
-// change, and the first index written is kept (-1 while none was).
-class TChangedEntries {
- public:
-  // True when it wrote.
-  bool Write(std::vector<double>& Line, std::int32_t nIndex, double dValue);
-  // Counts an entry as changed without comparing it.
-  void Note(std::int32_t nIndex);
-  std::int32_t First() const { return m_nFirst; }
-
- private:
-  std::int32_t m_nFirst = -1;
-};
-
 // Reports Round(from + done / total × span) to the calculator whenever it grows and stays below 100.
 class TPercentProgress {
  public:
@@ -73,7 +60,9 @@ class TPercentProgress {
 // raw entries j0 - n .. (those before 0 absent) and Line the stored averages. Entries from j0 to Line's end are
 // computed again: a window's mean (or weighted mean), or a step from the entry before for the recursive kinds, so
 // that each costs at most its window. A period below 2 gives the raw entry.
-void SmoothTail(std::vector<double>& Line, const std::vector<double>& Raw, std::int32_t nRawFirst, std::int32_t j0,
-                std::int32_t n, std::uint8_t Kind, TChangedEntries& Changes);
+// Changes writes line nLine, which is Line.
+void SmoothTail(TLineChanges& Changes, std::size_t nLine, const std::vector<double>& Line,
+                const std::vector<double>& Raw, std::int32_t nRawFirst, std::int32_t j0, std::int32_t n,
+                std::uint8_t Kind);
 
 }  // namespace velmar

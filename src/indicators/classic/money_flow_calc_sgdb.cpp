@@ -21,19 +21,19 @@ std::int32_t TMoneyFlowCalcSGDB::CalcFrom(std::int32_t nFromBar, bool bFull) {
   std::vector<double>& line = Lines()[0];
   const std::int32_t s = m_pdbData->GetSize();
   line.resize(static_cast<std::size_t>(s - 1), 0);
-  const auto values = ReadValues(*m_pdbData, {bar::High, bar::Low, m_bVolume ? bar::Volume : bar::Quantity},
-                                 nFromBar - 1, s);
+  const auto values =
+      ReadValues(*m_pdbData, {bar::High, bar::Low, m_bVolume ? bar::Volume : bar::Quantity}, nFromBar - 1, s);
   const auto mid = [&](std::int32_t i) { return (values[0][i] + values[1][i]) / 2; };
   double sum = nFromBar >= 2 ? line[static_cast<std::size_t>(nFromBar - 2)] : 0;
-  TChangedEntries changes;
+  TLineChanges changes(Lines());
   TPercentProgress progress(bFull ? this : nullptr);
   for (std::int32_t b = nFromBar, k = 1; b < s; ++b, ++k) {
     const double w = m_bVolume ? values[2][k] : values[2][k] / 1000;
     sum += (mid(k) - mid(k - 1)) * w;
-    changes.Write(line, b - 1, sum);
+    changes.Write(0, b - 1, sum);
     progress.Report(b - 1, s - 1);
   }
-  return changes.First();
+  return changes.Result();
 }
 
 void TMoneyFlowCalcSGDB::CreateIndicatorValues() {
@@ -80,7 +80,7 @@ std::int32_t TMoneyFlowIndexCalcSGDB::CreateIndicatorValuesRT(std::int32_t nStar
   line.resize(static_cast<std::size_t>(s - p), 0);
   m_arMoneyFlow.assign(static_cast<std::size_t>(p), 0);
   const auto values = ReadValues(*m_pdbData, {m_vtType, bar::Volume}, nFirstBar - 1, s);
-  TChangedEntries changes;
+  TLineChanges changes(Lines());
   TPercentProgress progress(bFull ? this : nullptr);
   for (std::int32_t i = nFirstBar, k = 1; i < s; ++i, ++k) {
     const double price = values[0][k];
@@ -97,10 +97,10 @@ std::int32_t TMoneyFlowIndexCalcSGDB::CreateIndicatorValuesRT(std::int32_t nStar
       }
     }
     const double index = negative == 0 ? 100 : 100 - 100 / (std::abs(positive / negative) + 1);
-    changes.Write(line, i - p, index);
+    changes.Write(0, i - p, index);
     progress.Report(i - p, s - p);
   }
-  return bFull ? 0 : changes.First();
+  return bFull ? 0 : changes.Result();
 }
 
 // Market facilitation index.
@@ -144,7 +144,7 @@ std::int32_t TMfiCalcSGDB::CreateIndicatorValuesRT(std::int32_t nStart) {
   m_dScale = scale;
   const std::int32_t nFrom = bFull ? 0 : nStart;
   const auto values = ReadValues(*m_pdbData, {bar::High, bar::Low, bar::Volume}, nFrom, s);
-  TChangedEntries changes;
+  TLineChanges changes(Lines());
   TPercentProgress progress(bFull ? this : nullptr);
   for (std::int32_t i = nFrom, k = 0; i < s; ++i, ++k) {
     const double volume = values[2][k];
@@ -152,11 +152,11 @@ std::int32_t TMfiCalcSGDB::CreateIndicatorValuesRT(std::int32_t nStart) {
     if (bFull) {
       line[static_cast<std::size_t>(i)] = value;
     } else {
-      changes.Write(line, i, value);
+      changes.Write(0, i, value);
     }
     progress.Report(i, s);
   }
-  if (!bFull) return changes.First();
+  if (!bFull) return changes.Result();
   NotificaProgress(100);
   return 0;
 }
@@ -171,7 +171,7 @@ std::int32_t TWADCalcSGDB::CalcFrom(std::int32_t nFromBar, bool bFull) {
   const std::int32_t s = m_pdbData->GetSize();
   line.resize(static_cast<std::size_t>(s), 0);
   const std::vector<TBarOHLC> bars = ReadPrices(*m_pdbData, nFromBar - 1, s);
-  TChangedEntries changes;
+  TLineChanges changes(Lines());
   TPercentProgress progress(bFull ? this : nullptr);
   double sum = line[static_cast<std::size_t>(nFromBar - 1)];
   for (std::int32_t i = nFromBar, k = 1; i < s; ++i, ++k) {
@@ -184,10 +184,10 @@ std::int32_t TWADCalcSGDB::CalcFrom(std::int32_t nFromBar, bool bFull) {
       ad = b.dClose - std::max(pc, b.dHigh);
     }
     sum += ad;
-    changes.Write(line, i, sum);
+    changes.Write(0, i, sum);
     progress.Report(i, s);
   }
-  return changes.First();
+  return changes.Result();
 }
 
 void TWADCalcSGDB::CreateIndicatorValues() {

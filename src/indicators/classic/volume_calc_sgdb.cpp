@@ -89,17 +89,14 @@ std::int32_t TVolumeCalcSGDB::CreateIndicatorValuesRT(std::int32_t nStart) {
     CreateIndicatorValues();
     return 0;
   }
-  TChangedEntries changes;
-  if (std::ssize(line) != v) {
-    changes.Note(static_cast<std::int32_t>(std::min<std::size_t>(line.size(), static_cast<std::size_t>(v))));
-    line.resize(static_cast<std::size_t>(v), 0);
-  }
+  TLineChanges changes(Lines());
+  line.resize(static_cast<std::size_t>(v), 0);
   for (std::int32_t i = std::max(nStart - m_pdbData->GetSize() + v, 0); i < v; ++i) {
     double value = 0;
     if (!GetBasicItem(i, value, 0)) value = 0;
-    changes.Write(line, i, value);
+    changes.Write(0, i, value);
   }
-  return changes.First();
+  return changes.Result();
 }
 
 // The trade count.
