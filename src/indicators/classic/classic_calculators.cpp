@@ -3,8 +3,11 @@
 #include "indicators/classic/average_calc_sgdb.h"
 #include "indicators/classic/hsi_calc_sgdb.h"
 #include "indicators/classic/money_flow_calc_sgdb.h"
+#include "indicators/classic/price_line_calc_sgdb.h"
 #include "indicators/classic/range_oscillator_calc_sgdb.h"
+#include "indicators/classic/renko_calc_sgdb.h"
 #include "indicators/classic/rsi_calc_sgdb.h"
+#include "indicators/classic/setup_calc_sgdb.h"
 #include "indicators/classic/volume_calc_sgdb.h"
 #include "indicators/classic/volume_force_calc_sgdb.h"
 #include "indicators/framework/calc_indicator_manager.h"
@@ -74,6 +77,15 @@ void RegisterClassicCalculators() {
 
   // Strength index.
   RegisterIndicatorCalculator(itHSI, Row<THsiCalcSGDB>());
+
+  // Setups.
+  RegisterIndicatorCalculator(itMM9Exp, Row<TMediaMovel9ExpCalcSGDB>());
+  RegisterIndicatorCalculator(itIFR2, Row<TIFR2Calc>());
+
+  // Price reference lines and the renko channel.
+  RegisterIndicatorCalculator(itHLC, Row<THLCCalcSGDB>());
+  RegisterIndicatorCalculator(itPriceGuide, Row<TPriceGuideCalcSGDB>());
+  RegisterIndicatorCalculator(itRenkoVTwo, Row<TRenkoVTwoCalcSGDB>());
 }
 
 }  // namespace velmar
