@@ -144,11 +144,8 @@ std::int32_t TAverageCalcSGDB::CreateIndicatorValuesRT(std::int32_t nStart) {
     return 0;
   }
   const std::int32_t L = v - n - m_nParentOffset + 1;
-  std::int32_t nOldLength = -1;
-  if (std::ssize(line) != L) {
-    nOldLength = static_cast<std::int32_t>(line.size());
-    line.resize(static_cast<std::size_t>(L), 0);
-  }
+  // The base sends every position that this adds, whatever it holds.
+  line.resize(static_cast<std::size_t>(L), 0);
   std::int32_t nFirst = -1;
   const auto write = [&](std::int32_t j, double value) {
     if (line[j] == value) return;
@@ -183,8 +180,7 @@ std::int32_t TAverageCalcSGDB::CreateIndicatorValuesRT(std::int32_t nStart) {
       m_pdbData->Next();
     }
   }
-  if (nOldLength < 0) return nFirst;
-  return nFirst < 0 ? nOldLength : std::min(nFirst, nOldLength);
+  return nFirst;
 }
 
 // The weighted sum W and the plain sum S of the window move on by one bar each: W - S + n·x and S - x_old + x.
