@@ -6,8 +6,10 @@
 #include <cmath>
 #include <cstdint>
 #include <deque>
+#include <typeinfo>
 #include <vector>
 
+#include "indicators/classic/average_calc_sgdb.h"
 #include "indicators/framework/calc_indicator_data.h"
 
 namespace velmar {
@@ -18,12 +20,12 @@ inline constexpr TSerieValueType Close = 0;
 inline constexpr TSerieValueType Open = 1;
 inline constexpr TSerieValueType High = 2;
 inline constexpr TSerieValueType Low = 3;
-inline constexpr TSerieValueType Volume = 5;               // financial volume
-inline constexpr TSerieValueType Quantity = 6;             // converted quantity
-inline constexpr TSerieValueType AggressorVolume = 7;      // buyer- plus seller-initiated financial volume
-inline constexpr TSerieValueType AggressorQuantity = 8;    // buyer- plus seller-initiated quantity
+inline constexpr TSerieValueType Volume = 5;             // financial volume
+inline constexpr TSerieValueType Quantity = 6;           // converted quantity
+inline constexpr TSerieValueType AggressorVolume = 7;    // buyer- plus seller-initiated financial volume
+inline constexpr TSerieValueType AggressorQuantity = 8;  // buyer- plus seller-initiated quantity
 inline constexpr TSerieValueType OpenInterest = 9;
-inline constexpr TSerieValueType Typical = 10;             // (high + low + close) / 3
+inline constexpr TSerieValueType Typical = 10;  // (high + low + close) / 3
 inline constexpr TSerieValueType FinancialAverage = 14;
 }  // namespace bar
 
@@ -80,6 +82,51 @@ class TWindowExtreme {
 
   bool m_bHighest;
   std::deque<TEntry> m_Queue;
+};
+
+// The series that a calculator reads prices and volumes from: a price series or a view over one. Any other is an
+// invalid cast, which the framework's notification handling catches and logs.
+inline TCustomCalcSGDB& PriceSerieOf(TCustomCalcSGDB* Serie) {
+  if (!IsPriceSerie(Serie)) throw std::bad_cast();
+  return *Serie;
+}
+
+// Successive moving averages over one list, as CalcAverageAt gives them, each in O(1) when the positions rise one by
+// one: the plain and weighted kinds keep their window sums, the recursive kinds step from the prior average.
+class TRunningAverage {
+ public:
+  TRunningAverage(const std::vector<double>& a_List, std::int32_t a_nPeriod, RuvAverageType a_Kind)
+      : m_List(a_List), m_nPeriod(a_nPeriod), m_Kind(a_Kind) {}
+
+  // The average of the window that ends at position i; prior is the average at i - 1 for the recursive kinds.
+  double At(std::int32_t i, double prior) {
+    using enum RuvAverageType;
+    const std::int32_t n = m_nPeriod;
+    if (IsOneOf(m_Kind, kaExponential, kaWelles, kaADX, kaMirto) || n < 1 || i < n - 1 || i >= std::ssize(m_List)) {
+      return TAverageCalcSGDB::CalcAverageAt(m_List, i, n, m_Kind, prior);
+    }
+    if (i != m_nLast + 1 || m_nLast < 0) {
+      m_dSum = m_dWeighted = 0;
+      for (std::int32_t m = 0; m < n; ++m) {
+        m_dSum += m_List[i - m];
+        m_dWeighted += (n - m) * m_List[i - m];
+      }
+    } else {
+      const double x = m_List[i];
+      m_dWeighted += n * x - m_dSum;
+      m_dSum += x - m_List[i - n];
+    }
+    m_nLast = i;
+    return m_Kind == kaWeighted ? m_dWeighted / (n * (n + 1) / 2.0) : m_dSum / n;
+  }
+
+ private:
+  const std::vector<double>& m_List;
+  std::int32_t m_nPeriod;
+  RuvAverageType m_Kind;
+  std::int32_t m_nLast = -1;
+  double m_dSum = 0;
+  double m_dWeighted = 0;
 };
 
 // The value of kind Type at bar nPos of Serie; the cursor comes back to where it was.

@@ -215,6 +215,48 @@ std::vector<TFeedCase> FeedCases() {
       {"RSI simple", itRSI, [] { return Rsi(4, RuvRSIType::krsiSimple); }},
       {"StdDev", itStdDev, [] { return Average(3, kaArithmetic); }},
       {"Envelope", itEnvelope, [] { return Average(3, kaExponential); }},
+      {"HiLo", itHiLoActivator, [] { return ParamArray{IntParam("nPeriod", 3)}; }},
+      {"HiLo exponential", itHiLoActivator,
+       [] {
+         return ParamArray{IntParam("nPeriod", 4), IntParam("kaType", 1)};
+       }},
+      {"HiLo weighted", itHiLoActivator,
+       [] {
+         return ParamArray{IntParam("nPeriod", 3), IntParam("kaType", 3)};
+       }},
+      {"Parabolic", itParabolic,
+       [] {
+         return ParamArray{FloatParam("fAccFactor", 0.02), FloatParam("fAccLimit", 0.2)};
+       }},
+      {"CCI", itCCI, [] { return ParamArray{IntParam("nPeriod", 5)}; }},
+      {"FuraTeto", itFuraTeto, [] { return ParamArray{FloatParam("Coef", 0.5)}; }},
+      {"FuraChao", itFuraChao,
+       [] {
+         return ParamArray{FloatParam("Coef", 0.5), IntParam("nOffset", 1)};
+       }},
+      {"Lowest", itLowest, [] { return ParamArray{IntParam("Period", 4)}; }},
+      {"Highest", itHighest, [] { return ParamArray{IntParam("Period", 4)}; }},
+      {"Donchian", itDonchian, [] { return ParamArray{IntParam("nDays", 5)}; }},
+      {"Williams %R", itWilliamsR, [] { return ParamArray{IntParam("nPeriod", 4)}; }},
+      {"RAVI", itRavi,
+       [] {
+         return ParamArray{IntParam("nFast", 2), IntParam("nSlow", 5)};
+       }},
+      {"SafeZone up", itSafeZoneUp,
+       [] {
+         return ParamArray{FloatParam("Mult", 2), IntParam("Period", 3)};
+       }},
+      {"SafeZone down", itSafeZoneDown,
+       [] {
+         return ParamArray{FloatParam("Mult", 2), IntParam("Period", 3)};
+       }},
+      {"AcDist", itAcDist, [] { return ParamArray{}; }},
+      {"AcDist by volume", itAcDist, [] { return ParamArray{IntParam("bVolume", 1)}; }},
+      {"Price-volume trend", itPriceVolumeTrend, [] { return ParamArray{}; }},
+      {"VWMA", itVWMA,
+       [] {
+         return ParamArray{IntParam("Period", 4), IntParam("vType", 2)};
+       }},
   };
   for (const RuvAverageType kind : {kaArithmetic, kaExponential, kaWelles, kaWeighted, kaADX, kaMirto}) {
     cases.push_back({EnumName(kind), itAverage, [kind] { return Average(4, kind); }});
@@ -222,26 +264,54 @@ std::vector<TFeedCase> FeedCases() {
   return cases;
 }
 
-// A close for bar i and tick k that rises and falls, with flat stretches.
-double Close(int i, int k) { return 100 + 3 * std::sin(i * 0.7) + (i % 5 == 0 ? 0 : k * 0.25) - (i % 7 == 3 ? 2 : 0); }
+// Bar i as it stands after tick k: it opens at the close before, rises and falls, with flat stretches and flat
+// bars, a range that widens with the ticks and volumes that grow with them.
+TTestBar FeedBar(int i, int k) {
+  const auto base = [](int j) { return 100 + 3 * std::sin(j * 0.7) - (j % 7 == 3 ? 2 : 0); };
+  const double close = base(i) + (i % 5 == 0 ? 0 : k * 0.25);
+  TTestBar bar = TBarCalcSerie::BarAt(static_cast<std::size_t>(i), close);
+  if (i % 11 != 0) {
+    bar.dOpen = i > 0 ? base(i - 1) : close;
+    bar.dHigh = std::max(bar.dOpen, close) + 0.25 * (i % 3) + 0.125 * k;
+    bar.dLow = std::min(bar.dOpen, close) - (i % 4 == 0 ? 0.75 : 0.25) - 0.0625 * k;
+  }
+  bar.dVolume = 1000 + 100 * (i % 6) + 50 * k;
+  bar.dQuantity = 100 + 10 * (i % 4) + 5 * k;
+  return bar;
+}
 
+// Every bar arrives, takes two ticks and loses the second to a cancelled trade; every fourth bar, an edited trade
+// also changes the bar two places back.
 TEST(EveryCalculator, TickByTickEqualsAFullCalculation) {
-  constexpr int c_nBars = 24;
-  constexpr int c_nTicks = 3;
+  constexpr int c_nBars = 30;
   for (const TFeedCase& c : FeedCases()) {
     SCOPED_TRACE(c.name);
-    TBarCalcSerie serie({Close(0, 0)});
+    TBarCalcSerie serie(std::vector<TTestBar>{FeedBar(0, 0)}, TSerieLevel::lvMinute);
     auto live = Calculator(c.type, serie, c.params());
+    const auto check = [&](const std::string& where) {
+      TBarCalcSerie copy(serie.Bars(), TSerieLevel::lvMinute);
+      auto full = Calculator(c.type, copy, c.params());
+      ExpectLines(live->Values(), full->Values(), where);
+    };
     for (int i = 0; i < c_nBars; ++i) {
-      for (int k = 0; k < c_nTicks; ++k) {
-        if (k == 0 && i > 0) {
-          serie.AddBar(Close(i, k));
-        } else if (k > 0) {
-          serie.SetLastClose(Close(i, k));
-        }
-        TBarCalcSerie copy(serie.Bars(), TSerieLevel::lvMinute);
-        auto full = Calculator(c.type, copy, c.params());
-        ExpectLines(live->Values(), full->Values(), "bar " + std::to_string(i) + " tick " + std::to_string(k));
+      const std::string bar = "bar " + std::to_string(i);
+      if (i > 0) serie.AddBar(FeedBar(i, 0));
+      check(bar);
+      for (const int k : {1, 2}) {
+        serie.SetBar(static_cast<std::size_t>(i), FeedBar(i, k));
+        check(bar + " tick " + std::to_string(k));
+      }
+      serie.SetBar(static_cast<std::size_t>(i), FeedBar(i, 1));
+      check(bar + " cancelled");
+      if (i >= 2 && i % 4 == 0) {
+        TTestBar edited = serie.Bars()[static_cast<std::size_t>(i - 2)];
+        edited.dClose += 0.375;
+        edited.dHigh = std::max(edited.dHigh, edited.dClose) + 0.125;
+        edited.dLow += 0.0625;
+        edited.dQuantity += 7;
+        edited.dVolume += 70;
+        serie.SetBar(static_cast<std::size_t>(i - 2), edited);
+        check(bar + " edited");
       }
     }
   }
