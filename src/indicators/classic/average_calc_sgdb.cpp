@@ -2,13 +2,33 @@
 
 #include <cmath>
 
-#include "indicators/classic/calc_support.h"
 #include "series/custom_calc_price_sgdb.h"
 
 namespace velmar {
 namespace {
 
 using enum RuvAverageType;
+
+// Reports a share of the work as whole percentages, each once, as it rises.
+class TProgressSteps {
+ public:
+  TProgressSteps(TCalcIndicatorData* Target, double dFrom, double dSpan)
+      : m_Target(Target), m_dFrom(dFrom), m_dSpan(dSpan) {}
+
+  void Report(double dDone, double dTotal) {
+    if (!m_Target || dTotal <= 0) return;
+    const auto nValue = static_cast<std::int32_t>(std::lround(m_dFrom + dDone * m_dSpan / dTotal));
+    if (nValue <= m_nLast) return;
+    m_nLast = nValue;
+    m_Target->NotificaProgress(nValue);
+  }
+
+ private:
+  TCalcIndicatorData* m_Target;
+  double m_dFrom;
+  double m_dSpan;
+  std::int32_t m_nLast = -1;
+};
 
 bool IsRecursive(RuvAverageType Kind) { return IsOneOf(Kind, kaExponential, kaWelles, kaADX, kaMirto); }
 

@@ -30,7 +30,7 @@ void TBreakLineCalc::CreateIndicatorValues() {
     return NotificaProgress(100);
   }
   line.resize(static_cast<std::size_t>(v));
-  TProgressSteps progress(this);
+  TPercentProgress progress(this);
   serie.GoToIndex(serie.GetSize() - v);
   for (std::int32_t i = 0; i < v; ++i) {
     if (i > 0) serie.Next();

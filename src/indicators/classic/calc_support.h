@@ -1,6 +1,6 @@
-// What the classic calculators share besides the framework: the names of the bar values they read from their series,
-// the whole-percentage progress of a pass, a sliding-window extreme kept in a monotonic queue, and reads of a bar's
-// value away from the cursor. Each calculator keeps its own instances, on the calculation thread.
+// More that the classic calculators share, beside the bar readers: a sliding-window extreme kept in a monotonic queue,
+// averages that step on in O(1), the check for a price series, and reads of a bar's value away from the cursor. Each
+// calculator keeps its own instances, on the calculation thread.
 #pragma once
 
 #include <cmath>
@@ -10,46 +10,10 @@
 #include <vector>
 
 #include "indicators/classic/average_calc_sgdb.h"
+#include "indicators/classic/classic_bars.h"
 #include "indicators/framework/calc_indicator_data.h"
 
 namespace velmar {
-
-// The value kinds of GetValueByType that the calculators name.
-namespace bar {
-inline constexpr TSerieValueType Close = 0;
-inline constexpr TSerieValueType Open = 1;
-inline constexpr TSerieValueType High = 2;
-inline constexpr TSerieValueType Low = 3;
-inline constexpr TSerieValueType Volume = 5;             // financial volume
-inline constexpr TSerieValueType Quantity = 6;           // converted quantity
-inline constexpr TSerieValueType AggressorVolume = 7;    // buyer- plus seller-initiated financial volume
-inline constexpr TSerieValueType AggressorQuantity = 8;  // buyer- plus seller-initiated quantity
-inline constexpr TSerieValueType OpenInterest = 9;
-inline constexpr TSerieValueType Typical = 10;  // (high + low + close) / 3
-inline constexpr TSerieValueType FinancialAverage = 14;
-}  // namespace bar
-
-// Reports a share of the work as whole percentages, each once, as it rises.
-class TProgressSteps {
- public:
-  // Target may be null: then nothing is reported. The percentages run from dFrom to dFrom + dSpan.
-  explicit TProgressSteps(TCalcIndicatorData* Target, double dFrom = 0, double dSpan = 100)
-      : m_Target(Target), m_dFrom(dFrom), m_dSpan(dSpan) {}
-
-  void Report(double dDone, double dTotal) {
-    if (!m_Target || dTotal <= 0) return;
-    const auto nValue = static_cast<std::int32_t>(std::lround(m_dFrom + dDone * m_dSpan / dTotal));
-    if (nValue <= m_nLast) return;
-    m_nLast = nValue;
-    m_Target->NotificaProgress(nValue);
-  }
-
- private:
-  TCalcIndicatorData* m_Target;
-  double m_dFrom;
-  double m_dSpan;
-  std::int32_t m_nLast = -1;
-};
 
 // The highest (or lowest) value of the last entries pushed: a value pushed later that is at least as extreme drops
 // the earlier ones, so the newest of equal values stays. Each push and each expiry costs amortised O(1).
@@ -136,21 +100,6 @@ inline double BarValueAt(TCustomCalcSGDB& Serie, std::int32_t nPos, TSerieValueT
   const double dValue = Serie.GetValueByType(Type);
   Serie.GoToIndex(nBack);
   return dValue;
-}
-
-// The values of kind Type of bars nFirst .. size - 1 of Serie, in order; the cursor ends on the last bar.
-inline std::vector<double> BarValues(TCustomCalcSGDB& Serie, std::int32_t nFirst, TSerieValueType Type) {
-  std::vector<double> values;
-  const std::int32_t nSize = Serie.GetSize();
-  if (nFirst < 0) nFirst = 0;
-  if (nFirst >= nSize) return values;
-  values.reserve(static_cast<std::size_t>(nSize - nFirst));
-  Serie.GoToIndex(nFirst);
-  for (std::int32_t i = nFirst; i < nSize; ++i) {
-    if (i > nFirst) Serie.Next();
-    values.push_back(Serie.GetValueByType(Type));
-  }
-  return values;
 }
 
 }  // namespace velmar

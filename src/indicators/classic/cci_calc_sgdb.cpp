@@ -45,12 +45,12 @@ void TCCICalcSGDB::CreateIndicatorValues() {
     return NotificaProgress(100);
   }
   Resize(s);
-  const std::vector<double> prices = BarValues(serie, 0, m_vtType);
+  const std::vector<double> prices = ReadValues(serie, m_vtType, 0, s);
   std::copy(prices.begin(), prices.end(), m_adTypicalPrices.begin());
   double S = 0;
   for (std::int32_t k = 0; k < n; ++k) S += m_adTypicalPrices[k];
   const std::int32_t L = s - n + 1;
-  TProgressSteps progress(this);
+  TPercentProgress progress(this);
   for (std::int32_t j = 0; j < L; ++j) {
     if (j > 0) S += m_adTypicalPrices[j + n - 1] - m_adTypicalPrices[j - 1];
     m_lstAverageSum[j] = S;
@@ -70,7 +70,7 @@ std::int32_t TCCICalcSGDB::CreateIndicatorValuesRT(std::int32_t nStart) {
   }
   TCustomCalcSGDB& serie = PriceSerieOf(m_pdbData);
   Resize(s);
-  const std::vector<double> prices = BarValues(serie, nStart, m_vtType);
+  const std::vector<double> prices = ReadValues(serie, m_vtType, nStart, s);
   std::copy(prices.begin(), prices.end(), m_adTypicalPrices.begin() + nStart);
   double S = m_lstAverageSum[nStart - n];
   TLineChanges changes(Lines());

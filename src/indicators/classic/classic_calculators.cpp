@@ -5,10 +5,15 @@
 #include "indicators/classic/cci_calc_sgdb.h"
 #include "indicators/classic/extremes_calc_sgdb.h"
 #include "indicators/classic/hilo_calc_sgdb.h"
+#include "indicators/classic/hsi_calc_sgdb.h"
+#include "indicators/classic/money_flow_calc_sgdb.h"
 #include "indicators/classic/parabolic_sar_calc_sgdb.h"
+#include "indicators/classic/range_oscillator_calc_sgdb.h"
 #include "indicators/classic/rsi_calc_sgdb.h"
 #include "indicators/classic/safe_zone_calc_sgdb.h"
 #include "indicators/classic/volume_accumulation_calc.h"
+#include "indicators/classic/volume_calc_sgdb.h"
+#include "indicators/classic/volume_force_calc_sgdb.h"
 #include "indicators/classic/williams_ravi_calc_sgdb.h"
 #include "indicators/framework/calc_indicator_manager.h"
 
@@ -20,6 +25,22 @@ template <class TCalc>
 TCalculatorConstructor Row() {
   return [](std::int32_t nID, IndicatorType, TCustomCalcSGDB* a_pdbData, ParamArray lstParams) {
     return MakeCalculator<TCalc>(nID, a_pdbData, std::move(lstParams));
+  };
+}
+
+// A row for a class that serves several types and is told which.
+template <class TCalc>
+TCalculatorConstructor TypedRow() {
+  return [](std::int32_t nID, IndicatorType a_itType, TCustomCalcSGDB* a_pdbData, ParamArray lstParams) {
+    return MakeCalculator<TCalc>(nID, a_itType, a_pdbData, std::move(lstParams));
+  };
+}
+
+// A row for a class whose types differ in their number of lines.
+template <class TCalc, std::int32_t nLines>
+TCalculatorConstructor LinesRow() {
+  return [](std::int32_t nID, IndicatorType, TCustomCalcSGDB* a_pdbData, ParamArray lstParams) {
+    return MakeCalculator<TCalc>(nID, a_pdbData, std::move(lstParams), nLines);
   };
 }
 
@@ -36,6 +57,32 @@ void RegisterClassicCalculators() {
   RegisterIndicatorCalculator(itAverage, NewAverage);
   RegisterIndicatorCalculator(itStdDev, Row<TStdDevCalcSGDB>());
   RegisterIndicatorCalculator(itEnvelope, Row<TEnvelopeCalcSGDB>());
+
+  // Volume and trades.
+  for (const IndicatorType type : {itVolume, itQuantidade, itVolumeComCor}) {
+    RegisterIndicatorCalculator(type, TypedRow<TVolumeCalcSGDB>());
+  }
+  RegisterIndicatorCalculator(itNegocios, LinesRow<TNegociosCalcSGDB, 0>());
+
+  // Money flow.
+  RegisterIndicatorCalculator(itMoneyFlow, Row<TMoneyFlowCalcSGDB>());
+  RegisterIndicatorCalculator(itMoneyFlowIndex, Row<TMoneyFlowIndexCalcSGDB>());
+  RegisterIndicatorCalculator(itMFI, Row<TMfiCalcSGDB>());
+  RegisterIndicatorCalculator(itWAD, Row<TWADCalcSGDB>());
+
+  // Volume force.
+  RegisterIndicatorCalculator(itKVOLine, LinesRow<TKVOCalcSGDB, 1>());
+  RegisterIndicatorCalculator(itKVOHisto, LinesRow<TKVOCalcSGDB, 1>());
+  RegisterIndicatorCalculator(itKVOHistoAndLine, LinesRow<TKVOCalcSGDB, 2>());
+
+  // Range oscillators.
+  RegisterIndicatorCalculator(itAroonOsc, LinesRow<TAroonCalcSGDB, 1>());
+  RegisterIndicatorCalculator(itAroonOscLine, LinesRow<TAroonCalcSGDB, 2>());
+  RegisterIndicatorCalculator(itUltimateOscillator, Row<TUltimateOscillatorCalcSGDB>());
+
+  // Strength index.
+  RegisterIndicatorCalculator(itHSI, Row<THsiCalcSGDB>());
+
   // Trailing stops and channels.
   RegisterIndicatorCalculator(itHiLoActivator, Row<THiLoActivatorCalcSGDB>());
   RegisterIndicatorCalculator(itParabolic, Row<TParabolicSarCalcSGDB>());
@@ -46,11 +93,13 @@ void RegisterClassicCalculators() {
   RegisterIndicatorCalculator(itDonchian, Row<TDonchianCalcSGDB>());
   RegisterIndicatorCalculator(itLowest, Row<TLowestCalcSGDB>());
   RegisterIndicatorCalculator(itHighest, Row<THighestCalcSGDB>());
-  // Oscillators.
+
+  // Channel oscillators.
   RegisterIndicatorCalculator(itCCI, Row<TCCICalcSGDB>());
   RegisterIndicatorCalculator(itCCIH, Row<TCCICalcSGDB>());
   RegisterIndicatorCalculator(itWilliamsR, Row<TWilliamsRCalcSGDB>());
   RegisterIndicatorCalculator(itRavi, Row<TRaviCalcSGDB>());
+
   // Volume accumulation.
   RegisterIndicatorCalculator(itAcDist, Row<TAcDistCalcSGDB>());
   RegisterIndicatorCalculator(itPriceVolumeTrend, Row<TPriceVolumeTrendCalc>());

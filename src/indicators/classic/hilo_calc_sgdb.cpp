@@ -69,7 +69,7 @@ std::int32_t THiLoActivatorCalcSGDB::CreateIndicatorValuesRT(std::int32_t nStart
   TLineChanges changes(Lines());
   TRunningAverage highs(m_lstRawHighs, n, m_kaType);
   TRunningAverage lows(m_lstRawLows, n, m_kaType);
-  TProgressSteps progress(bFull ? this : nullptr);
+  TPercentProgress progress(bFull ? this : nullptr);
   for (std::int32_t i = f; i < L; ++i) {
     const double hi = highs.At(n + i - 1, i > 0 ? m_lstSmoothHighs[i - 1] : 0);
     const double lo = lows.At(n + i - 1, i > 0 ? m_lstSmoothLows[i - 1] : 0);

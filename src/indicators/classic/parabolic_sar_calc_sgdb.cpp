@@ -99,7 +99,7 @@ void TParabolicSarCalcSGDB::CreateIndicatorValues() {
   m_arRising[0] = bRising;
   m_arAccel[0] = m_fAccFactor;
   Lines()[0][0] = bRising ? m_arMax[0] : m_arMin[0];
-  TProgressSteps progress(this);
+  TPercentProgress progress(this);
   serie.GoToIndex(nFirst + 1);
   for (std::size_t i = 1; i < L; ++i) {
     serie.Next();

@@ -50,7 +50,7 @@ std::int32_t TSafeZoneCalc::Pass(std::int32_t s, bool bFull) {
     c += p > 0 ? 1 : 0;
   }
   TLineChanges changes(Lines());
-  TProgressSteps progress(bFull ? this : nullptr);
+  TPercentProgress progress(bFull ? this : nullptr);
   for (std::int32_t i = s; i < nStops; ++i) {
     if (i > s) {
       const double pIn = Penetration(n + i);

@@ -20,7 +20,7 @@ void TRunningTotalCalc::CreateIndicatorValues() {
     return NotificaProgress(100);
   }
   line.resize(static_cast<std::size_t>(s));
-  TProgressSteps progress(this);
+  TPercentProgress progress(this);
   serie.PriorAll();
   for (std::int32_t k = 0; k < s; ++k) {
     if (k > 0) serie.Next();
@@ -111,7 +111,7 @@ void TVWMACalc::CreateIndicatorValues() {
   }
   double dWeighted = 0;
   double dVolume = 0;
-  TProgressSteps progress(this);
+  TPercentProgress progress(this);
   for (std::int32_t k = 0; k < s; ++k) {
     dWeighted += products[k];
     dVolume += m_arAux[k];

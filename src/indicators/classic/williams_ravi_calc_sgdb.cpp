@@ -43,7 +43,7 @@ void TWilliamsRCalcSGDB::CreateIndicatorValues() {
   line.resize(static_cast<std::size_t>(v - n + 1));
   TWindowExtreme highest(true);
   TWindowExtreme lowest(false);
-  TProgressSteps progress(this);
+  TPercentProgress progress(this);
   serie.GoToIndex(serie.GetSize() - v);
   for (std::int32_t t = 0; t < v; ++t) {
     if (t > 0) serie.Next();

@@ -200,6 +200,53 @@ TEST(Rsi, UnknownVariantGivesNoLine) {
   EXPECT_TRUE(rsi->Values()[0].empty());
 }
 
+// Strength index.
+
+// Jagged runs of 30 bars up and 30 down, so that both setups fire and the levels exist from bar 101 on.
+std::vector<TTestBar> SwingBars(int nCount) {
+  std::vector<TTestBar> bars;
+  double close = 100;
+  for (int i = 0; i < nCount; ++i) {
+    close += (i / 30) % 2 == 0 ? (i % 3 == 2 ? -0.3 : 1.0) : (i % 4 == 2 ? 0.7 : -1.0);
+    bars.push_back(TBarCalcSerie::BarAt(static_cast<std::size_t>(i), close));
+  }
+  return bars;
+}
+
+TEST(Hsi, StaysAtFiftyUntilBothLevelsExist) {
+  TBarCalcSerie shortSerie(std::vector<double>(12, 5.0));
+  EXPECT_TRUE(Calculator(itHSI, shortSerie, {})->Values()[0].empty());
+  TBarCalcSerie flat(std::vector<double>(80, 5.0));
+  ExpectLines(Calculator(itHSI, flat, {})->Values(), {std::vector<double>(80 - 51, 50.0)}, "flat");
+  TBarCalcSerie swings(SwingBars(200), TSerieLevel::lvMinute);
+  auto hsi = Calculator(itHSI, swings, {});
+  const std::vector<double>& line = hsi->Values()[0];
+  ASSERT_EQ(line.size(), 200u - 51);
+  EXPECT_EQ(line[101 - 51], 50);
+  EXPECT_NE(line.back(), 50);
+}
+
+TEST(Hsi, TicksStepOnFromTheStateBeforeTheLastBar) {
+  const std::vector<TTestBar> all = SwingBars(200);
+  TBarCalcSerie serie(std::vector<TTestBar>(all.begin(), all.begin() + 100), TSerieLevel::lvMinute);
+  auto live = Calculator(itHSI, serie, {});
+  for (std::size_t i = 100; i < all.size(); ++i) {
+    TTestBar bar = all[i];
+    const double close = bar.dClose;
+    bar.dClose = bar.dHigh = bar.dLow = close - 0.4;
+    serie.AddBar(bar);
+    bar.dClose = bar.dHigh = close;
+    serie.ChangeBar(i, bar);
+    if (i % 7 == 0) serie.ChangeBar(i - 3, all[i - 3]);
+    TBarCalcSerie copy(serie.Bars(), TSerieLevel::lvMinute);
+    ExpectLines(live->Values(), Calculator(itHSI, copy, {})->Values(), "bar " + std::to_string(i));
+  }
+  // A second full calculation starts from nothing.
+  const TDoubleListArray before = live->Values();
+  serie.Reload(serie.Bars());
+  ExpectLines(live->Values(), before, "reload");
+}
+
 // Any calculator joins this table: fed tick by tick, it keeps the lines of a full calculation.
 
 struct TFeedCase {
@@ -208,6 +255,11 @@ struct TFeedCase {
   std::function<ParamArray()> params;
 };
 
+ParamArray Klinger(IndicatorType type) {
+  return {IntParam("nFastPeriod", 3), IntParam("nSlowPeriod", 5), IntParam("nTriggerPeriod", 3),
+          IntParam("itType", Ord(type))};
+}
+
 std::vector<TFeedCase> FeedCases() {
   using enum RuvAverageType;
   std::vector<TFeedCase> cases{
@@ -215,6 +267,30 @@ std::vector<TFeedCase> FeedCases() {
       {"RSI simple", itRSI, [] { return Rsi(4, RuvRSIType::krsiSimple); }},
       {"StdDev", itStdDev, [] { return Average(3, kaArithmetic); }},
       {"Envelope", itEnvelope, [] { return Average(3, kaExponential); }},
+  };
+  for (const RuvAverageType kind : {kaArithmetic, kaExponential, kaWelles, kaWeighted, kaADX, kaMirto}) {
+    cases.push_back({EnumName(kind), itAverage, [kind] { return Average(4, kind); }});
+  }
+  const std::vector<TFeedCase> volumes{
+      {"Volume", itVolume, [] { return ParamArray{}; }},
+      {"Quantity by aggressors", itQuantidade, [] { return ParamArray{IntParam("bAggress", 1)}; }},
+      {"Money flow", itMoneyFlow, [] { return ParamArray{IntParam("Volume", 1)}; }},
+      {"Money flow in quantities", itMoneyFlow, [] { return ParamArray{}; }},
+      {"Money flow index", itMoneyFlowIndex, [] { return ParamArray{IntParam("nPeriod", 4)}; }},
+      {"Market facilitation", itMFI, [] { return ParamArray{}; }},
+      {"Williams accumulation", itWAD, [] { return ParamArray{}; }},
+      {"Klinger line", itKVOLine, [] { return Klinger(itKVOLine); }},
+      {"Klinger histogram", itKVOHisto, [] { return Klinger(itKVOHisto); }},
+      {"Klinger both", itKVOHistoAndLine, [] { return Klinger(itKVOHistoAndLine); }},
+      {"Aroon lines", itAroonOscLine, [] { return ParamArray{IntParam("nPeriod", 5)}; }},
+      {"Aroon", itAroonOsc, [] { return ParamArray{IntParam("nPeriod", 4)}; }},
+      {"Ultimate", itUltimateOscillator,
+       [] {
+         return ParamArray{IntParam("nPeriod1", 2), IntParam("nPeriod2", 4), IntParam("nPeriod3", 6)};
+       }},
+  };
+  cases.insert(cases.end(), volumes.begin(), volumes.end());
+  const std::vector<TFeedCase> ranges{
       {"HiLo", itHiLoActivator, [] { return ParamArray{IntParam("nPeriod", 3)}; }},
       {"HiLo exponential", itHiLoActivator,
        [] {
@@ -258,62 +334,75 @@ std::vector<TFeedCase> FeedCases() {
          return ParamArray{IntParam("Period", 4), IntParam("vType", 2)};
        }},
   };
-  for (const RuvAverageType kind : {kaArithmetic, kaExponential, kaWelles, kaWeighted, kaADX, kaMirto}) {
-    cases.push_back({EnumName(kind), itAverage, [kind] { return Average(4, kind); }});
-  }
+  cases.insert(cases.end(), ranges.begin(), ranges.end());
   return cases;
 }
 
-// Bar i as it stands after tick k: it opens at the close before, rises and falls, with flat stretches and flat
-// bars, a range that widens with the ticks and volumes that grow with them.
+// A close for bar i and tick k that rises and falls, with flat stretches.
+double Close(int i, int k) { return 100 + 3 * std::sin(i * 0.7) + (i % 5 == 0 ? 0 : k * 0.25) - (i % 7 == 3 ? 2 : 0); }
+
+// Bar i after tick k: opened at its first close, with a range around its closes and volumes that grow by tick.
 TTestBar FeedBar(int i, int k) {
-  const auto base = [](int j) { return 100 + 3 * std::sin(j * 0.7) - (j % 7 == 3 ? 2 : 0); };
-  const double close = base(i) + (i % 5 == 0 ? 0 : k * 0.25);
-  TTestBar bar = TBarCalcSerie::BarAt(static_cast<std::size_t>(i), close);
-  if (i % 11 != 0) {
-    bar.dOpen = i > 0 ? base(i - 1) : close;
-    bar.dHigh = std::max(bar.dOpen, close) + 0.25 * (i % 3) + 0.125 * k;
-    bar.dLow = std::min(bar.dOpen, close) - (i % 4 == 0 ? 0.75 : 0.25) - 0.0625 * k;
+  double high = Close(i, 0);
+  double low = Close(i, 0);
+  for (int t = 0; t <= k; ++t) {
+    high = std::max(high, Close(i, t));
+    low = std::min(low, Close(i, t));
   }
-  bar.dVolume = 1000 + 100 * (i % 6) + 50 * k;
-  bar.dQuantity = 100 + 10 * (i % 4) + 5 * k;
-  return bar;
+  const double volume = i % 9 == 4 ? 0 : 1000 + 150 * k + 37 * (i % 4);
+  return {.dtDate = TBarCalcSerie::MinuteDate(static_cast<std::size_t>(i)),
+          .dOpen = Close(i, 0),
+          .dHigh = high + 0.5 * (i % 3),
+          .dLow = low - 0.25 * (i % 2),
+          .dClose = Close(i, k),
+          .dVolume = volume,
+          .dQuantity = volume / 10,
+          .dTrades = 5.0 + k,
+          .dAggressorVolume = volume * 0.6,
+          .dAggressorQuantity = volume / 20};
 }
 
-// Every bar arrives, takes two ticks and loses the second to a cancelled trade; every fourth bar, an edited trade
-// also changes the bar two places back.
 TEST(EveryCalculator, TickByTickEqualsAFullCalculation) {
-  constexpr int c_nBars = 30;
+  constexpr int c_nBars = 60;
+  constexpr int c_nTicks = 3;
   for (const TFeedCase& c : FeedCases()) {
     SCOPED_TRACE(c.name);
-    TBarCalcSerie serie(std::vector<TTestBar>{FeedBar(0, 0)}, TSerieLevel::lvMinute);
+    TBarCalcSerie serie({FeedBar(0, 0)}, TSerieLevel::lvMinute);
     auto live = Calculator(c.type, serie, c.params());
-    const auto check = [&](const std::string& where) {
+    const auto expectFull = [&](const std::string& where) {
       TBarCalcSerie copy(serie.Bars(), TSerieLevel::lvMinute);
       auto full = Calculator(c.type, copy, c.params());
       ExpectLines(live->Values(), full->Values(), where);
     };
     for (int i = 0; i < c_nBars; ++i) {
-      const std::string bar = "bar " + std::to_string(i);
-      if (i > 0) serie.AddBar(FeedBar(i, 0));
-      check(bar);
-      for (const int k : {1, 2}) {
-        serie.SetBar(static_cast<std::size_t>(i), FeedBar(i, k));
-        check(bar + " tick " + std::to_string(k));
-      }
-      serie.SetBar(static_cast<std::size_t>(i), FeedBar(i, 1));
-      check(bar + " cancelled");
-      if (i >= 2 && i % 4 == 0) {
-        TTestBar edited = serie.Bars()[static_cast<std::size_t>(i - 2)];
-        edited.dClose += 0.375;
-        edited.dHigh = std::max(edited.dHigh, edited.dClose) + 0.125;
-        edited.dLow += 0.0625;
-        edited.dQuantity += 7;
-        edited.dVolume += 70;
-        serie.SetBar(static_cast<std::size_t>(i - 2), edited);
-        check(bar + " edited");
+      for (int k = 0; k < c_nTicks; ++k) {
+        const std::string where = "bar " + std::to_string(i) + " tick " + std::to_string(k);
+        if (k == 0 && i > 0) {
+          serie.AddBar(FeedBar(i, k));
+        } else if (k > 0) {
+          serie.ChangeBar(static_cast<std::size_t>(i), FeedBar(i, k));
+        }
+        expectFull(where);
+        // A cancelled trade takes the last bar's high back; an edited one changes a bar two back.
+        if (k == 1 && i % 4 == 2) {
+          TTestBar bar = FeedBar(i, k);
+          bar.dHigh = std::max(bar.dOpen, bar.dClose);
+          bar.dVolume -= 100;
+          serie.ChangeBar(static_cast<std::size_t>(i), bar, TDataChangeAction::caDeleted);
+          expectFull(where + " cancelled");
+        }
+        if (k == 2 && i % 5 == 3) {
+          TTestBar bar = serie.Bars()[static_cast<std::size_t>(i - 2)];
+          bar.dClose += 0.4;
+          bar.dLow -= 1;
+          bar.dVolume += 500;
+          serie.ChangeBar(static_cast<std::size_t>(i - 2), bar);
+          expectFull(where + " edited");
+        }
       }
     }
+    // The table proves nothing for a calculator that never computed.
+    EXPECT_FALSE(live->Values()[0].empty());
   }
 }
 
