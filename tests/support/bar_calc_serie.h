@@ -23,6 +23,7 @@ struct TTestBar {
   double dLow = 0;
   double dClose = 0;
   double dVolume = 0;
+  double dQuantity = 0;  // the converted quantity
 };
 
 class TBarCalcSerie final : public TCustomCalcSGDB {
@@ -62,6 +63,11 @@ class TBarCalcSerie final : public TCustomCalcSGDB {
     bar.dHigh = std::max(bar.dHigh, close);
     bar.dLow = std::min(bar.dLow, close);
     NotificaNewData(GetSize() - 1, 0, TDataChangeAction::caEdited, 0);
+  }
+  // Bar `index` changed, by an edited or a cancelled trade, and its notification.
+  void EditBar(std::size_t index, const TTestBar& bar) {
+    m_lstBars[index] = bar;
+    NotificaNewData(static_cast<std::int32_t>(index), 0, TDataChangeAction::caEdited, 0);
   }
   // Everything was loaded again.
   void Reload(std::vector<TTestBar> bars) {
@@ -149,6 +155,7 @@ class TBarCalcSerie final : public TCustomCalcSGDB {
       case 2: return bar.dHigh;
       case 3: return bar.dLow;
       case 5: return bar.dVolume;
+      case 6: return bar.dQuantity;
       case 10: return (bar.dHigh + bar.dLow + bar.dClose) / 3;
       case 12: return (bar.dHigh + bar.dLow) / 2;
       default: return bar.dClose;

@@ -2,6 +2,7 @@
 
 #include "indicators/classic/average_calc_sgdb.h"
 #include "indicators/classic/rsi_calc_sgdb.h"
+#include "indicators/classic/smooth_calc_indicator.h"
 #include "indicators/framework/calc_indicator_manager.h"
 
 namespace velmar {
@@ -20,6 +21,10 @@ TCalcIndicatorPtr NewAverage(std::int32_t nID, IndicatorType a_itType, TCustomCa
   return MakeCalculator<TAverageCalcSGDB>(nID, a_itType, a_pdbData, std::move(lstParams), 1, 0);
 }
 
+TCalcIndicatorPtr NewTrix(std::int32_t nID, IndicatorType a_itType, TCustomCalcSGDB* a_pdbData, ParamArray lstParams) {
+  return MakeCalculator<TTRIXCalcSGDB>(nID, a_itType, a_pdbData, std::move(lstParams), 1);
+}
+
 }  // namespace
 
 void RegisterClassicCalculators() {
@@ -28,6 +33,11 @@ void RegisterClassicCalculators() {
   RegisterIndicatorCalculator(itAverage, NewAverage);
   RegisterIndicatorCalculator(itStdDev, Row<TStdDevCalcSGDB>());
   RegisterIndicatorCalculator(itEnvelope, Row<TEnvelopeCalcSGDB>());
+  // The smoothed family.
+  RegisterIndicatorCalculator(itArmsEase, Row<TArmsEaseCalcSGDB>());
+  RegisterIndicatorCalculator(itTR, Row<TTRCalcSGDB>());
+  RegisterIndicatorCalculator(itTRIX, NewTrix);
+  RegisterIndicatorCalculator(itTrixM, Row<TTRIXMCalcSGDB>());
 }
 
 }  // namespace velmar

@@ -8,42 +8,26 @@
 #include "indicators/classic/average_calc_sgdb.h"
 #include "indicators/classic/classic_calculators.h"
 #include "indicators/classic/rsi_calc_sgdb.h"
+#include "indicators/classic/smooth_calc_indicator.h"
 #include "indicators/framework/calc_indicator_manager.h"
 #include "support/bar_calc_serie.h"
+#include "support/calculator_checks.h"
 
 namespace velmar::test {
 namespace {
 
 using enum IndicatorType;
 
-TCalcIndicatorPtr Calculator(IndicatorType type, TCustomCalcSGDB& serie, ParamArray params) {
-  RegisterClassicCalculators();
-  return TCalcIndicatorManager::CreateIndicatorByType(TCalcIndicatorManager::NewIndicatorID(), &serie, type,
-                                                      std::move(params), TBaseSerieReference::bsrNone);
-}
-
 ParamArray Average(std::int64_t nDays, RuvAverageType kind) {
   return {IntParam("nDays", nDays), IntParam("kaType", static_cast<std::int64_t>(kind))};
 }
 
-ParamArray Rsi(std::int64_t nPeriod, RuvRSIType kind) {
-  return {IntParam("Periodo", nPeriod), IntParam("Tipo", static_cast<std::int64_t>(kind))};
+ParamArray Smooth(std::int64_t nSmoothPeriod, RuvAverageType kind) {
+  return {IntParam("nSmoothPeriod", nSmoothPeriod), IntParam("kaType", static_cast<std::int64_t>(kind))};
 }
 
-void ExpectLines(const TDoubleListArray& actual, const TDoubleListArray& expected, const std::string& where) {
-  ASSERT_EQ(actual.size(), expected.size()) << where;
-  for (std::size_t line = 0; line < expected.size(); ++line) {
-    ASSERT_EQ(actual[line].size(), expected[line].size()) << where << " line " << line;
-    for (std::size_t i = 0; i < expected[line].size(); ++i) {
-      const double a = actual[line][i];
-      const double e = expected[line][i];
-      if (e == NoValue || a == NoValue) {
-        EXPECT_EQ(a, e) << where << " line " << line << " item " << i;
-      } else {
-        EXPECT_NEAR(a, e, 1e-9 * std::max(1.0, std::abs(e))) << where << " line " << line << " item " << i;
-      }
-    }
-  }
+ParamArray Rsi(std::int64_t nPeriod, RuvRSIType kind) {
+  return {IntParam("Periodo", nPeriod), IntParam("Tipo", static_cast<std::int64_t>(kind))};
 }
 
 // Averages.
@@ -219,29 +203,83 @@ std::vector<TFeedCase> FeedCases() {
   for (const RuvAverageType kind : {kaArithmetic, kaExponential, kaWelles, kaWeighted, kaADX, kaMirto}) {
     cases.push_back({EnumName(kind), itAverage, [kind] { return Average(4, kind); }});
   }
+  // The smoothed family, over every kind and a period below 2.
+  for (const RuvAverageType kind : {kaArithmetic, kaExponential, kaWelles, kaWeighted, kaADX, kaMirto}) {
+    const std::string name = EnumName(kind);
+    cases.push_back({"TR " + name, itTR, [kind] { return Smooth(3, kind); }});
+    cases.push_back({"TRIX " + name, itTRIX, [kind] { return Smooth(2, kind); }});
+    cases.push_back({"TRIXM " + name, itTrixM, [kind] { return Smooth(2, kind); }});
+    cases.push_back({"ArmsEase " + name, itArmsEase, [kind] { return Smooth(3, kind); }});
+  }
+  for (const std::int64_t n : {0, 1}) {
+    const std::string name = " period " + std::to_string(n);
+    cases.push_back({"TR" + name, itTR, [n] { return Smooth(n, RuvAverageType::kaWeighted); }});
+    cases.push_back({"TRIX" + name, itTRIX, [n] { return Smooth(n, RuvAverageType::kaArithmetic); }});
+    cases.push_back({"ArmsEase" + name, itArmsEase, [n] { return Smooth(n, RuvAverageType::kaExponential); }});
+  }
+  cases.push_back({"ArmsEase quantity", itArmsEase, [] {
+                     ParamArray params = Smooth(2, RuvAverageType::kaArithmetic);
+                     params.push_back(IntParam("bVolume", 0));
+                     return params;
+                   }});
   return cases;
 }
 
 // A close for bar i and tick k that rises and falls, with flat stretches.
 double Close(int i, int k) { return 100 + 3 * std::sin(i * 0.7) + (i % 5 == 0 ? 0 : k * 0.25) - (i % 7 == 3 ? 2 : 0); }
 
+// Bar i after tick k: bars three hours apart, so that the feed crosses days, with a range that widens and a volume
+// that grows tick by tick.
+TTestBar FeedBar(int i, int k) {
+  const double open = Close(i, 0) - 0.5 * (i % 3 - 1);
+  const double close = Close(i, k);
+  return {.dtDate = 46'183.0 + 10.0 / 24 + i * 0.125,
+          .dOpen = open,
+          .dHigh = std::max(open, close) + 0.3 * (k + i % 4),
+          .dLow = std::min(open, close) - 0.2 * (k + i % 3),
+          .dClose = close,
+          .dVolume = 150.0 * (1 + i % 4) * (k + 1) + (i == 9 ? 9'000 : 0),
+          .dQuantity = 10.0 * (1 + i % 5) * (k + 1)};
+}
+
+// A trade of bar i was cancelled: its low rises, its close and volume drop.
+TTestBar Cancelled(TTestBar bar) {
+  bar.dLow = std::min(bar.dLow + 0.15, bar.dOpen);
+  bar.dClose = std::max(bar.dClose - 0.1, bar.dLow);
+  bar.dVolume *= 0.75;
+  bar.dQuantity *= 0.75;
+  return bar;
+}
+
 TEST(EveryCalculator, TickByTickEqualsAFullCalculation) {
   constexpr int c_nBars = 24;
   constexpr int c_nTicks = 3;
   for (const TFeedCase& c : FeedCases()) {
     SCOPED_TRACE(c.name);
-    TBarCalcSerie serie({Close(0, 0)});
+    TBarCalcSerie serie({FeedBar(0, 0)}, TSerieLevel::lvMinute);
     auto live = Calculator(c.type, serie, c.params());
+    const auto expectFull = [&](const std::string& where) {
+      TBarCalcSerie copy(serie.Bars(), TSerieLevel::lvMinute);
+      auto full = Calculator(c.type, copy, c.params());
+      ExpectLines(live->Values(), full->Values(), where);
+    };
     for (int i = 0; i < c_nBars; ++i) {
       for (int k = 0; k < c_nTicks; ++k) {
+        const std::string where = "bar " + std::to_string(i) + " tick " + std::to_string(k);
         if (k == 0 && i > 0) {
-          serie.AddBar(Close(i, k));
+          serie.AddBar(FeedBar(i, k));
         } else if (k > 0) {
-          serie.SetLastClose(Close(i, k));
+          serie.EditBar(static_cast<std::size_t>(i), FeedBar(i, k));
         }
-        TBarCalcSerie copy(serie.Bars(), TSerieLevel::lvMinute);
-        auto full = Calculator(c.type, copy, c.params());
-        ExpectLines(live->Values(), full->Values(), "bar " + std::to_string(i) + " tick " + std::to_string(k));
+        expectFull(where);
+        if (k == 1 && i % 6 == 5) {
+          serie.EditBar(static_cast<std::size_t>(i - 2), Cancelled(serie.Bars()[static_cast<std::size_t>(i - 2)]));
+          expectFull(where + " cancelled at " + std::to_string(i - 2));
+        }
+      }
+      if (i == 11) {
+        serie.EditBar(static_cast<std::size_t>(i), Cancelled(serie.Bars()[static_cast<std::size_t>(i)]));
+        expectFull("last bar cancelled at " + std::to_string(i));
       }
     }
   }
