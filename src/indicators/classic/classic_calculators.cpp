@@ -1,8 +1,13 @@
 #include "indicators/classic/classic_calculators.h"
 
 #include "indicators/classic/average_calc_sgdb.h"
+#include "indicators/classic/hsi_calc_sgdb.h"
+#include "indicators/classic/money_flow_calc_sgdb.h"
+#include "indicators/classic/range_oscillator_calc_sgdb.h"
 #include "indicators/classic/rsi_calc_sgdb.h"
 #include "indicators/classic/smooth_calc_indicator.h"
+#include "indicators/classic/volume_calc_sgdb.h"
+#include "indicators/classic/volume_force_calc_sgdb.h"
 #include "indicators/framework/calc_indicator_manager.h"
 
 namespace velmar {
@@ -13,6 +18,22 @@ template <class TCalc>
 TCalculatorConstructor Row() {
   return [](std::int32_t nID, IndicatorType, TCustomCalcSGDB* a_pdbData, ParamArray lstParams) {
     return MakeCalculator<TCalc>(nID, a_pdbData, std::move(lstParams));
+  };
+}
+
+// A row for a class that serves several types and is told which.
+template <class TCalc>
+TCalculatorConstructor TypedRow() {
+  return [](std::int32_t nID, IndicatorType a_itType, TCustomCalcSGDB* a_pdbData, ParamArray lstParams) {
+    return MakeCalculator<TCalc>(nID, a_itType, a_pdbData, std::move(lstParams));
+  };
+}
+
+// A row for a class whose types differ in their number of lines.
+template <class TCalc, std::int32_t nLines>
+TCalculatorConstructor LinesRow() {
+  return [](std::int32_t nID, IndicatorType, TCustomCalcSGDB* a_pdbData, ParamArray lstParams) {
+    return MakeCalculator<TCalc>(nID, a_pdbData, std::move(lstParams), nLines);
   };
 }
 
@@ -33,11 +54,37 @@ void RegisterClassicCalculators() {
   RegisterIndicatorCalculator(itAverage, NewAverage);
   RegisterIndicatorCalculator(itStdDev, Row<TStdDevCalcSGDB>());
   RegisterIndicatorCalculator(itEnvelope, Row<TEnvelopeCalcSGDB>());
+
   // The smoothed family.
   RegisterIndicatorCalculator(itArmsEase, Row<TArmsEaseCalcSGDB>());
   RegisterIndicatorCalculator(itTR, Row<TTRCalcSGDB>());
   RegisterIndicatorCalculator(itTRIX, NewTrix);
   RegisterIndicatorCalculator(itTrixM, Row<TTRIXMCalcSGDB>());
+
+  // Volume and trades.
+  for (const IndicatorType type : {itVolume, itQuantidade, itVolumeComCor}) {
+    RegisterIndicatorCalculator(type, TypedRow<TVolumeCalcSGDB>());
+  }
+  RegisterIndicatorCalculator(itNegocios, LinesRow<TNegociosCalcSGDB, 0>());
+
+  // Money flow.
+  RegisterIndicatorCalculator(itMoneyFlow, Row<TMoneyFlowCalcSGDB>());
+  RegisterIndicatorCalculator(itMoneyFlowIndex, Row<TMoneyFlowIndexCalcSGDB>());
+  RegisterIndicatorCalculator(itMFI, Row<TMfiCalcSGDB>());
+  RegisterIndicatorCalculator(itWAD, Row<TWADCalcSGDB>());
+
+  // Volume force.
+  RegisterIndicatorCalculator(itKVOLine, LinesRow<TKVOCalcSGDB, 1>());
+  RegisterIndicatorCalculator(itKVOHisto, LinesRow<TKVOCalcSGDB, 1>());
+  RegisterIndicatorCalculator(itKVOHistoAndLine, LinesRow<TKVOCalcSGDB, 2>());
+
+  // Range oscillators.
+  RegisterIndicatorCalculator(itAroonOsc, LinesRow<TAroonCalcSGDB, 1>());
+  RegisterIndicatorCalculator(itAroonOscLine, LinesRow<TAroonCalcSGDB, 2>());
+  RegisterIndicatorCalculator(itUltimateOscillator, Row<TUltimateOscillatorCalcSGDB>());
+
+  // Strength index.
+  RegisterIndicatorCalculator(itHSI, Row<THsiCalcSGDB>());
 }
 
 }  // namespace velmar

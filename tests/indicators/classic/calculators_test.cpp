@@ -184,6 +184,53 @@ TEST(Rsi, UnknownVariantGivesNoLine) {
   EXPECT_TRUE(rsi->Values()[0].empty());
 }
 
+// Strength index.
+
+// Jagged runs of 30 bars up and 30 down, so that both setups fire and the levels exist from bar 101 on.
+std::vector<TTestBar> SwingBars(int nCount) {
+  std::vector<TTestBar> bars;
+  double close = 100;
+  for (int i = 0; i < nCount; ++i) {
+    close += (i / 30) % 2 == 0 ? (i % 3 == 2 ? -0.3 : 1.0) : (i % 4 == 2 ? 0.7 : -1.0);
+    bars.push_back(TBarCalcSerie::BarAt(static_cast<std::size_t>(i), close));
+  }
+  return bars;
+}
+
+TEST(Hsi, StaysAtFiftyUntilBothLevelsExist) {
+  TBarCalcSerie shortSerie(std::vector<double>(12, 5.0));
+  EXPECT_TRUE(Calculator(itHSI, shortSerie, {})->Values()[0].empty());
+  TBarCalcSerie flat(std::vector<double>(80, 5.0));
+  ExpectLines(Calculator(itHSI, flat, {})->Values(), {std::vector<double>(80 - 51, 50.0)}, "flat");
+  TBarCalcSerie swings(SwingBars(200), TSerieLevel::lvMinute);
+  auto hsi = Calculator(itHSI, swings, {});
+  const std::vector<double>& line = hsi->Values()[0];
+  ASSERT_EQ(line.size(), 200u - 51);
+  EXPECT_EQ(line[101 - 51], 50);
+  EXPECT_NE(line.back(), 50);
+}
+
+TEST(Hsi, TicksStepOnFromTheStateBeforeTheLastBar) {
+  const std::vector<TTestBar> all = SwingBars(200);
+  TBarCalcSerie serie(std::vector<TTestBar>(all.begin(), all.begin() + 100), TSerieLevel::lvMinute);
+  auto live = Calculator(itHSI, serie, {});
+  for (std::size_t i = 100; i < all.size(); ++i) {
+    TTestBar bar = all[i];
+    const double close = bar.dClose;
+    bar.dClose = bar.dHigh = bar.dLow = close - 0.4;
+    serie.AddBar(bar);
+    bar.dClose = bar.dHigh = close;
+    serie.ChangeBar(i, bar);
+    if (i % 7 == 0) serie.ChangeBar(i - 3, all[i - 3]);
+    TBarCalcSerie copy(serie.Bars(), TSerieLevel::lvMinute);
+    ExpectLines(live->Values(), Calculator(itHSI, copy, {})->Values(), "bar " + std::to_string(i));
+  }
+  // A second full calculation starts from nothing.
+  const TDoubleListArray before = live->Values();
+  serie.Reload(serie.Bars());
+  ExpectLines(live->Values(), before, "reload");
+}
+
 // Any calculator joins this table: fed tick by tick, it keeps the lines of a full calculation.
 
 struct TFeedCase {
@@ -191,6 +238,11 @@ struct TFeedCase {
   IndicatorType type;
   std::function<ParamArray()> params;
 };
+
+ParamArray Klinger(IndicatorType type) {
+  return {IntParam("nFastPeriod", 3), IntParam("nSlowPeriod", 5), IntParam("nTriggerPeriod", 3),
+          IntParam("itType", Ord(type))};
+}
 
 std::vector<TFeedCase> FeedCases() {
   using enum RuvAverageType;
@@ -222,37 +274,54 @@ std::vector<TFeedCase> FeedCases() {
                      params.push_back(IntParam("bVolume", 0));
                      return params;
                    }});
+  const std::vector<TFeedCase> volumes{
+      {"Volume", itVolume, [] { return ParamArray{}; }},
+      {"Quantity by aggressors", itQuantidade, [] { return ParamArray{IntParam("bAggress", 1)}; }},
+      {"Money flow", itMoneyFlow, [] { return ParamArray{IntParam("Volume", 1)}; }},
+      {"Money flow in quantities", itMoneyFlow, [] { return ParamArray{}; }},
+      {"Money flow index", itMoneyFlowIndex, [] { return ParamArray{IntParam("nPeriod", 4)}; }},
+      {"Market facilitation", itMFI, [] { return ParamArray{}; }},
+      {"Williams accumulation", itWAD, [] { return ParamArray{}; }},
+      {"Klinger line", itKVOLine, [] { return Klinger(itKVOLine); }},
+      {"Klinger histogram", itKVOHisto, [] { return Klinger(itKVOHisto); }},
+      {"Klinger both", itKVOHistoAndLine, [] { return Klinger(itKVOHistoAndLine); }},
+      {"Aroon lines", itAroonOscLine, [] { return ParamArray{IntParam("nPeriod", 5)}; }},
+      {"Aroon", itAroonOsc, [] { return ParamArray{IntParam("nPeriod", 4)}; }},
+      {"Ultimate", itUltimateOscillator,
+       [] {
+         return ParamArray{IntParam("nPeriod1", 2), IntParam("nPeriod2", 4), IntParam("nPeriod3", 6)};
+       }},
+  };
+  cases.insert(cases.end(), volumes.begin(), volumes.end());
   return cases;
 }
 
 // A close for bar i and tick k that rises and falls, with flat stretches.
 double Close(int i, int k) { return 100 + 3 * std::sin(i * 0.7) + (i % 5 == 0 ? 0 : k * 0.25) - (i % 7 == 3 ? 2 : 0); }
 
-// Bar i after tick k: bars three hours apart, so that the feed crosses days, with a range that widens and a volume
-// that grows tick by tick.
+// Bar i after tick k: opened at its first close, with a range around its closes and volumes that grow by tick.
 TTestBar FeedBar(int i, int k) {
-  const double open = Close(i, 0) - 0.5 * (i % 3 - 1);
-  const double close = Close(i, k);
-  return {.dtDate = 46'183.0 + 10.0 / 24 + i * 0.125,
-          .dOpen = open,
-          .dHigh = std::max(open, close) + 0.3 * (k + i % 4),
-          .dLow = std::min(open, close) - 0.2 * (k + i % 3),
-          .dClose = close,
-          .dVolume = 150.0 * (1 + i % 4) * (k + 1) + (i == 9 ? 9'000 : 0),
-          .dQuantity = 10.0 * (1 + i % 5) * (k + 1)};
-}
-
-// A trade of bar i was cancelled: its low rises, its close and volume drop.
-TTestBar Cancelled(TTestBar bar) {
-  bar.dLow = std::min(bar.dLow + 0.15, bar.dOpen);
-  bar.dClose = std::max(bar.dClose - 0.1, bar.dLow);
-  bar.dVolume *= 0.75;
-  bar.dQuantity *= 0.75;
-  return bar;
+  double high = Close(i, 0);
+  double low = Close(i, 0);
+  for (int t = 0; t <= k; ++t) {
+    high = std::max(high, Close(i, t));
+    low = std::min(low, Close(i, t));
+  }
+  const double volume = i % 9 == 4 ? 0 : 1000 + 150 * k + 37 * (i % 4);
+  return {.dtDate = TBarCalcSerie::MinuteDate(static_cast<std::size_t>(i)),
+          .dOpen = Close(i, 0),
+          .dHigh = high + 0.5 * (i % 3),
+          .dLow = low - 0.25 * (i % 2),
+          .dClose = Close(i, k),
+          .dVolume = volume,
+          .dQuantity = volume / 10,
+          .dTrades = 5.0 + k,
+          .dAggressorVolume = volume * 0.6,
+          .dAggressorQuantity = volume / 20};
 }
 
 TEST(EveryCalculator, TickByTickEqualsAFullCalculation) {
-  constexpr int c_nBars = 24;
+  constexpr int c_nBars = 60;
   constexpr int c_nTicks = 3;
   for (const TFeedCase& c : FeedCases()) {
     SCOPED_TRACE(c.name);
@@ -269,19 +338,37 @@ TEST(EveryCalculator, TickByTickEqualsAFullCalculation) {
         if (k == 0 && i > 0) {
           serie.AddBar(FeedBar(i, k));
         } else if (k > 0) {
-          serie.EditBar(static_cast<std::size_t>(i), FeedBar(i, k));
+          serie.ChangeBar(static_cast<std::size_t>(i), FeedBar(i, k));
         }
         expectFull(where);
-        if (k == 1 && i % 6 == 5) {
-          serie.EditBar(static_cast<std::size_t>(i - 2), Cancelled(serie.Bars()[static_cast<std::size_t>(i - 2)]));
-          expectFull(where + " cancelled at " + std::to_string(i - 2));
+        // A cancelled trade takes the last bar's high back; an edited one changes a bar two back.
+        if (k == 1 && i % 4 == 2) {
+          TTestBar bar = FeedBar(i, k);
+          bar.dHigh = std::max(bar.dOpen, bar.dClose);
+          bar.dVolume -= 100;
+          serie.ChangeBar(static_cast<std::size_t>(i), bar, TDataChangeAction::caDeleted);
+          expectFull(where + " cancelled");
+        }
+        if (k == 2 && i % 5 == 3) {
+          TTestBar bar = serie.Bars()[static_cast<std::size_t>(i - 2)];
+          bar.dClose += 0.4;
+          bar.dLow -= 1;
+          bar.dVolume += 500;
+          serie.ChangeBar(static_cast<std::size_t>(i - 2), bar);
+          expectFull(where + " edited");
+        }
+        // A cancelled trade of a bar three back takes its low up.
+        if (k == 2 && i % 6 == 5) {
+          TTestBar bar = serie.Bars()[static_cast<std::size_t>(i - 3)];
+          bar.dLow = std::min(bar.dLow + 0.3, std::min(bar.dOpen, bar.dClose));
+          bar.dVolume -= 50;
+          serie.ChangeBar(static_cast<std::size_t>(i - 3), bar, TDataChangeAction::caDeleted);
+          expectFull(where + " low cancelled");
         }
       }
-      if (i == 11) {
-        serie.EditBar(static_cast<std::size_t>(i), Cancelled(serie.Bars()[static_cast<std::size_t>(i)]));
-        expectFull("last bar cancelled at " + std::to_string(i));
-      }
     }
+    // The table proves nothing for a calculator that never computed.
+    EXPECT_FALSE(live->Values()[0].empty());
   }
 }
 

@@ -160,7 +160,7 @@ TEST(ArmsEase, ATickOnTheFirstBarOfADayChoosesItsScaleAgain) {
   TBarCalcSerie serie(bars, TSerieLevel::lvMinute);
   auto ease = Calculator(itArmsEase, serie, {});
   bars[3].dVolume = 3'000;
-  serie.EditBar(3, bars[3]);
+  serie.ChangeBar(3, bars[3]);
   EXPECT_EQ(dynamic_cast<TArmsEaseCalcSGDB&>(*ease).Multiplier(), 100);
   ExpectLines(ease->Values(), {{0.08, 0.001, 1 / 15.0}}, "scale 100 for 3000");
 }
