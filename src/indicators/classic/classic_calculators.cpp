@@ -1,13 +1,21 @@
 #include "indicators/classic/classic_calculators.h"
 
 #include "indicators/classic/average_calc_sgdb.h"
+#include "indicators/classic/break_lines_calc.h"
+#include "indicators/classic/cci_calc_sgdb.h"
+#include "indicators/classic/extremes_calc_sgdb.h"
+#include "indicators/classic/hilo_calc_sgdb.h"
 #include "indicators/classic/hsi_calc_sgdb.h"
 #include "indicators/classic/money_flow_calc_sgdb.h"
+#include "indicators/classic/parabolic_sar_calc_sgdb.h"
 #include "indicators/classic/range_oscillator_calc_sgdb.h"
 #include "indicators/classic/rsi_calc_sgdb.h"
+#include "indicators/classic/safe_zone_calc_sgdb.h"
 #include "indicators/classic/smooth_calc_indicator.h"
+#include "indicators/classic/volume_accumulation_calc.h"
 #include "indicators/classic/volume_calc_sgdb.h"
 #include "indicators/classic/volume_force_calc_sgdb.h"
+#include "indicators/classic/williams_ravi_calc_sgdb.h"
 #include "indicators/framework/calc_indicator_manager.h"
 
 namespace velmar {
@@ -85,6 +93,28 @@ void RegisterClassicCalculators() {
 
   // Strength index.
   RegisterIndicatorCalculator(itHSI, Row<THsiCalcSGDB>());
+
+  // Trailing stops and channels.
+  RegisterIndicatorCalculator(itHiLoActivator, Row<THiLoActivatorCalcSGDB>());
+  RegisterIndicatorCalculator(itParabolic, Row<TParabolicSarCalcSGDB>());
+  RegisterIndicatorCalculator(itFuraTeto, Row<TFuraTetoCalc>());
+  RegisterIndicatorCalculator(itFuraChao, Row<TFuraChaoCalc>());
+  RegisterIndicatorCalculator(itSafeZoneUp, Row<TSafeZoneUpCalcSGDB>());
+  RegisterIndicatorCalculator(itSafeZoneDown, Row<TSafeZoneDownCalcSGDB>());
+  RegisterIndicatorCalculator(itDonchian, Row<TDonchianCalcSGDB>());
+  RegisterIndicatorCalculator(itLowest, Row<TLowestCalcSGDB>());
+  RegisterIndicatorCalculator(itHighest, Row<THighestCalcSGDB>());
+
+  // Channel oscillators.
+  RegisterIndicatorCalculator(itCCI, Row<TCCICalcSGDB>());
+  RegisterIndicatorCalculator(itCCIH, Row<TCCICalcSGDB>());
+  RegisterIndicatorCalculator(itWilliamsR, Row<TWilliamsRCalcSGDB>());
+  RegisterIndicatorCalculator(itRavi, Row<TRaviCalcSGDB>());
+
+  // Volume accumulation.
+  RegisterIndicatorCalculator(itAcDist, Row<TAcDistCalcSGDB>());
+  RegisterIndicatorCalculator(itPriceVolumeTrend, Row<TPriceVolumeTrendCalc>());
+  RegisterIndicatorCalculator(itVWMA, Row<TVWMACalc>());
 }
 
 }  // namespace velmar

@@ -206,6 +206,7 @@ class TCalcIndicatorData : public TCalcIndicatorSGDB, public IAdjustListNotifiab
   void SetContinueCalc(bool Value) { m_bCalcFull = Value; }
   void SetCalcToIndex(std::int32_t Value) { m_nCalcToIndex = Value; }
   void SetOffSet(std::int32_t Value) { m_nOffSet = Value; }
+  std::int32_t OffSet() const { return m_nOffSet; }
   void SetDoubleValued(bool Value) { m_bDoubleValued = Value; }
   void SetRobotIndicator(bool Value) { m_bRobotIndicator = Value; }
 

@@ -293,6 +293,51 @@ std::vector<TFeedCase> FeedCases() {
        }},
   };
   cases.insert(cases.end(), volumes.begin(), volumes.end());
+  const std::vector<TFeedCase> ranges{
+      {"HiLo", itHiLoActivator, [] { return ParamArray{IntParam("nPeriod", 3)}; }},
+      {"HiLo exponential", itHiLoActivator,
+       [] {
+         return ParamArray{IntParam("nPeriod", 4), IntParam("kaType", 1)};
+       }},
+      {"HiLo weighted", itHiLoActivator,
+       [] {
+         return ParamArray{IntParam("nPeriod", 3), IntParam("kaType", 3)};
+       }},
+      {"Parabolic", itParabolic,
+       [] {
+         return ParamArray{FloatParam("fAccFactor", 0.02), FloatParam("fAccLimit", 0.2)};
+       }},
+      {"CCI", itCCI, [] { return ParamArray{IntParam("nPeriod", 5)}; }},
+      {"FuraTeto", itFuraTeto, [] { return ParamArray{FloatParam("Coef", 0.5)}; }},
+      {"FuraChao", itFuraChao,
+       [] {
+         return ParamArray{FloatParam("Coef", 0.5), IntParam("nOffset", 1)};
+       }},
+      {"Lowest", itLowest, [] { return ParamArray{IntParam("Period", 4)}; }},
+      {"Highest", itHighest, [] { return ParamArray{IntParam("Period", 4)}; }},
+      {"Donchian", itDonchian, [] { return ParamArray{IntParam("nDays", 5)}; }},
+      {"Williams %R", itWilliamsR, [] { return ParamArray{IntParam("nPeriod", 4)}; }},
+      {"RAVI", itRavi,
+       [] {
+         return ParamArray{IntParam("nFast", 2), IntParam("nSlow", 5)};
+       }},
+      {"SafeZone up", itSafeZoneUp,
+       [] {
+         return ParamArray{FloatParam("Mult", 2), IntParam("Period", 3)};
+       }},
+      {"SafeZone down", itSafeZoneDown,
+       [] {
+         return ParamArray{FloatParam("Mult", 2), IntParam("Period", 3)};
+       }},
+      {"AcDist", itAcDist, [] { return ParamArray{}; }},
+      {"AcDist by volume", itAcDist, [] { return ParamArray{IntParam("bVolume", 1)}; }},
+      {"Price-volume trend", itPriceVolumeTrend, [] { return ParamArray{}; }},
+      {"VWMA", itVWMA,
+       [] {
+         return ParamArray{IntParam("Period", 4), IntParam("vType", 2)};
+       }},
+  };
+  cases.insert(cases.end(), ranges.begin(), ranges.end());
   return cases;
 }
 
