@@ -8,9 +8,12 @@
 #include "indicators/classic/hsi_calc_sgdb.h"
 #include "indicators/classic/money_flow_calc_sgdb.h"
 #include "indicators/classic/parabolic_sar_calc_sgdb.h"
+#include "indicators/classic/price_line_calc_sgdb.h"
 #include "indicators/classic/range_oscillator_calc_sgdb.h"
+#include "indicators/classic/renko_calc_sgdb.h"
 #include "indicators/classic/rsi_calc_sgdb.h"
 #include "indicators/classic/safe_zone_calc_sgdb.h"
+#include "indicators/classic/setup_calc_sgdb.h"
 #include "indicators/classic/smooth_calc_indicator.h"
 #include "indicators/classic/volume_accumulation_calc.h"
 #include "indicators/classic/volume_calc_sgdb.h"
@@ -93,6 +96,15 @@ void RegisterClassicCalculators() {
 
   // Strength index.
   RegisterIndicatorCalculator(itHSI, Row<THsiCalcSGDB>());
+
+  // Setups.
+  RegisterIndicatorCalculator(itMM9Exp, Row<TMediaMovel9ExpCalcSGDB>());
+  RegisterIndicatorCalculator(itIFR2, Row<TIFR2Calc>());
+
+  // Price reference lines and the renko channel.
+  RegisterIndicatorCalculator(itHLC, Row<THLCCalcSGDB>());
+  RegisterIndicatorCalculator(itPriceGuide, Row<TPriceGuideCalcSGDB>());
+  RegisterIndicatorCalculator(itRenkoVTwo, Row<TRenkoVTwoCalcSGDB>());
 
   // Trailing stops and channels.
   RegisterIndicatorCalculator(itHiLoActivator, Row<THiLoActivatorCalcSGDB>());

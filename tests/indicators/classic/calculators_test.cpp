@@ -237,6 +237,7 @@ struct TFeedCase {
   std::string name;
   IndicatorType type;
   std::function<ParamArray()> params;
+  TSerieLevel level = TSerieLevel::lvMinute;
 };
 
 ParamArray Klinger(IndicatorType type) {
@@ -290,6 +291,28 @@ std::vector<TFeedCase> FeedCases() {
       {"Ultimate", itUltimateOscillator,
        [] {
          return ParamArray{IntParam("nPeriod1", 2), IntParam("nPeriod2", 4), IntParam("nPeriod3", 6)};
+       }},
+      {"Nine-period setup", itMM9Exp, [] { return ParamArray{IntParam("nShortPeriod", 2)}; }, TSerieLevel::lvDay},
+      {"Nine-period setup, arithmetic and weighted", itMM9Exp,
+       [] {
+         return ParamArray{IntParam("nShortPeriod", 2), IntParam("kaShortType", 0), IntParam("kaLongType", 3)};
+       },
+       TSerieLevel::lvWeek},
+      {"RSI(2) bands", itIFR2,
+       [] {
+         return ParamArray{IntParam("nIFRPeriod", 2), IntParam("nTrendPeriod", 6), IntParam("nShortTrendPeriod", 3),
+                           FloatParam("sIRFbands", 25)};
+       }},
+      {"RSI(2) crossings", itIFR2,
+       [] {
+         return ParamArray{IntParam("nIFRPeriod", 2),        IntParam("nTrendPeriod", 6),
+                           IntParam("nShortTrendPeriod", 3), IntParam("nIFRAveragePeriod", 3),
+                           IntParam("kaIFRAverageType", 1),  IntParam("bFiltred", 1)};
+       }},
+      {"HLC", itHLC, [] { return ParamArray{}; }},
+      {"Renko", itRenkoVTwo,
+       [] {
+         return ParamArray{IntParam("Period", 3), FloatParam("Canal", 0.5)};
        }},
   };
   cases.insert(cases.end(), volumes.begin(), volumes.end());
@@ -370,10 +393,10 @@ TEST(EveryCalculator, TickByTickEqualsAFullCalculation) {
   constexpr int c_nTicks = 3;
   for (const TFeedCase& c : FeedCases()) {
     SCOPED_TRACE(c.name);
-    TBarCalcSerie serie({FeedBar(0, 0)}, TSerieLevel::lvMinute);
+    TBarCalcSerie serie({FeedBar(0, 0)}, c.level);
     auto live = Calculator(c.type, serie, c.params());
     const auto expectFull = [&](const std::string& where) {
-      TBarCalcSerie copy(serie.Bars(), TSerieLevel::lvMinute);
+      TBarCalcSerie copy(serie.Bars(), c.level);
       auto full = Calculator(c.type, copy, c.params());
       ExpectLines(live->Values(), full->Values(), where);
     };
