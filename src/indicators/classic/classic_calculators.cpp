@@ -9,10 +9,14 @@
 #include "indicators/classic/ichimoku_calc_sgdb.h"
 #include "indicators/classic/money_flow_calc_sgdb.h"
 #include "indicators/classic/parabolic_sar_calc_sgdb.h"
+#include "indicators/classic/price_line_calc_sgdb.h"
 #include "indicators/classic/range_oscillator_calc_sgdb.h"
+#include "indicators/classic/renko_calc_sgdb.h"
 #include "indicators/classic/rsi_calc_sgdb.h"
 #include "indicators/classic/rsi_stochastic_calc_sgdb.h"
 #include "indicators/classic/safe_zone_calc_sgdb.h"
+#include "indicators/classic/setup_calc_sgdb.h"
+#include "indicators/classic/smooth_calc_indicator.h"
 #include "indicators/classic/volatility_calc_sgdb.h"
 #include "indicators/classic/volume_accumulation_calc.h"
 #include "indicators/classic/volume_calc_sgdb.h"
@@ -60,6 +64,10 @@ TCalcIndicatorPtr NewAverage(std::int32_t nID, IndicatorType a_itType, TCustomCa
   return MakeCalculator<TAverageCalcSGDB>(nID, a_itType, a_pdbData, std::move(lstParams), 1, 0);
 }
 
+TCalcIndicatorPtr NewTrix(std::int32_t nID, IndicatorType a_itType, TCustomCalcSGDB* a_pdbData, ParamArray lstParams) {
+  return MakeCalculator<TTRIXCalcSGDB>(nID, a_itType, a_pdbData, std::move(lstParams), 1);
+}
+
 }  // namespace
 
 void RegisterClassicCalculators() {
@@ -68,6 +76,12 @@ void RegisterClassicCalculators() {
   RegisterIndicatorCalculator(itAverage, NewAverage);
   RegisterIndicatorCalculator(itStdDev, Row<TStdDevCalcSGDB>());
   RegisterIndicatorCalculator(itEnvelope, Row<TEnvelopeCalcSGDB>());
+
+  // The smoothed family.
+  RegisterIndicatorCalculator(itArmsEase, Row<TArmsEaseCalcSGDB>());
+  RegisterIndicatorCalculator(itTR, Row<TTRCalcSGDB>());
+  RegisterIndicatorCalculator(itTRIX, NewTrix);
+  RegisterIndicatorCalculator(itTrixM, Row<TTRIXMCalcSGDB>());
 
   // Volume and trades.
   for (const IndicatorType type : {itVolume, itQuantidade, itVolumeComCor}) {
@@ -93,6 +107,15 @@ void RegisterClassicCalculators() {
 
   // Strength index.
   RegisterIndicatorCalculator(itHSI, Row<THsiCalcSGDB>());
+
+  // Setups.
+  RegisterIndicatorCalculator(itMM9Exp, Row<TMediaMovel9ExpCalcSGDB>());
+  RegisterIndicatorCalculator(itIFR2, Row<TIFR2Calc>());
+
+  // Price reference lines and the renko channel.
+  RegisterIndicatorCalculator(itHLC, Row<THLCCalcSGDB>());
+  RegisterIndicatorCalculator(itPriceGuide, Row<TPriceGuideCalcSGDB>());
+  RegisterIndicatorCalculator(itRenkoVTwo, Row<TRenkoVTwoCalcSGDB>());
 
   // Trailing stops and channels.
   RegisterIndicatorCalculator(itHiLoActivator, Row<THiLoActivatorCalcSGDB>());
