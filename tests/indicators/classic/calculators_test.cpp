@@ -8,42 +8,26 @@
 #include "indicators/classic/average_calc_sgdb.h"
 #include "indicators/classic/classic_calculators.h"
 #include "indicators/classic/rsi_calc_sgdb.h"
+#include "indicators/classic/smooth_calc_indicator.h"
 #include "indicators/framework/calc_indicator_manager.h"
 #include "support/bar_calc_serie.h"
+#include "support/calculator_checks.h"
 
 namespace velmar::test {
 namespace {
 
 using enum IndicatorType;
 
-TCalcIndicatorPtr Calculator(IndicatorType type, TCustomCalcSGDB& serie, ParamArray params) {
-  RegisterClassicCalculators();
-  return TCalcIndicatorManager::CreateIndicatorByType(TCalcIndicatorManager::NewIndicatorID(), &serie, type,
-                                                      std::move(params), TBaseSerieReference::bsrNone);
-}
-
 ParamArray Average(std::int64_t nDays, RuvAverageType kind) {
   return {IntParam("nDays", nDays), IntParam("kaType", static_cast<std::int64_t>(kind))};
 }
 
-ParamArray Rsi(std::int64_t nPeriod, RuvRSIType kind) {
-  return {IntParam("Periodo", nPeriod), IntParam("Tipo", static_cast<std::int64_t>(kind))};
+ParamArray Smooth(std::int64_t nSmoothPeriod, RuvAverageType kind) {
+  return {IntParam("nSmoothPeriod", nSmoothPeriod), IntParam("kaType", static_cast<std::int64_t>(kind))};
 }
 
-void ExpectLines(const TDoubleListArray& actual, const TDoubleListArray& expected, const std::string& where) {
-  ASSERT_EQ(actual.size(), expected.size()) << where;
-  for (std::size_t line = 0; line < expected.size(); ++line) {
-    ASSERT_EQ(actual[line].size(), expected[line].size()) << where << " line " << line;
-    for (std::size_t i = 0; i < expected[line].size(); ++i) {
-      const double a = actual[line][i];
-      const double e = expected[line][i];
-      if (e == NoValue || a == NoValue) {
-        EXPECT_EQ(a, e) << where << " line " << line << " item " << i;
-      } else {
-        EXPECT_NEAR(a, e, 1e-9 * std::max(1.0, std::abs(e))) << where << " line " << line << " item " << i;
-      }
-    }
-  }
+ParamArray Rsi(std::int64_t nPeriod, RuvRSIType kind) {
+  return {IntParam("Periodo", nPeriod), IntParam("Tipo", static_cast<std::int64_t>(kind))};
 }
 
 // Averages.
@@ -272,6 +256,25 @@ std::vector<TFeedCase> FeedCases() {
   for (const RuvAverageType kind : {kaArithmetic, kaExponential, kaWelles, kaWeighted, kaADX, kaMirto}) {
     cases.push_back({EnumName(kind), itAverage, [kind] { return Average(4, kind); }});
   }
+  // The smoothed family, over every kind and a period below 2.
+  for (const RuvAverageType kind : {kaArithmetic, kaExponential, kaWelles, kaWeighted, kaADX, kaMirto}) {
+    const std::string name = EnumName(kind);
+    cases.push_back({"TR " + name, itTR, [kind] { return Smooth(3, kind); }});
+    cases.push_back({"TRIX " + name, itTRIX, [kind] { return Smooth(2, kind); }});
+    cases.push_back({"TRIXM " + name, itTrixM, [kind] { return Smooth(2, kind); }});
+    cases.push_back({"ArmsEase " + name, itArmsEase, [kind] { return Smooth(3, kind); }});
+  }
+  for (const std::int64_t n : {0, 1}) {
+    const std::string name = " period " + std::to_string(n);
+    cases.push_back({"TR" + name, itTR, [n] { return Smooth(n, RuvAverageType::kaWeighted); }});
+    cases.push_back({"TRIX" + name, itTRIX, [n] { return Smooth(n, RuvAverageType::kaArithmetic); }});
+    cases.push_back({"ArmsEase" + name, itArmsEase, [n] { return Smooth(n, RuvAverageType::kaExponential); }});
+  }
+  cases.push_back({"ArmsEase quantity", itArmsEase, [] {
+                     ParamArray params = Smooth(2, RuvAverageType::kaArithmetic);
+                     params.push_back(IntParam("bVolume", 0));
+                     return params;
+                   }});
   const std::vector<TFeedCase> volumes{
       {"Volume", itVolume, [] { return ParamArray{}; }},
       {"Quantity by aggressors", itQuantidade, [] { return ParamArray{IntParam("bAggress", 1)}; }},
@@ -358,6 +361,32 @@ std::vector<TFeedCase> FeedCases() {
        }},
   };
   cases.insert(cases.end(), ranges.begin(), ranges.end());
+  const std::vector<TFeedCase> more{
+      {"Volatility", itVolatility, [] { return ParamArray{IntParam("nPeriod", 4)}; }},
+      {"Volatility arithmetic", itVolatility,
+       [] {
+         return ParamArray{IntParam("nPeriod", 4), IntParam("kaType", 0)};
+       }},
+      {"Volatility average", itAvgVolatility,
+       [] {
+         return ParamArray{IntParam("nPeriod", 3), IntParam("nAvgPeriod", 4), IntParam("kaType", 2)};
+       }},
+      {"Stochastic RSI", itRSIStoch,
+       [] {
+         return ParamArray{IntParam("PeriodRSI", 4), IntParam("PeriodoStoch", 5)};
+       }},
+      {"Stochastic RSI smoothed", itRSIStoch,
+       [] {
+         return ParamArray{IntParam("PeriodRSI", 3), IntParam("PeriodoStoch", 4), IntParam("SmoothK", 3),
+                           IntParam("SmoothD", 2), IntParam("ZeroOneScale", 0)};
+       }},
+      {"Ichimoku", itIchimokuCloud,
+       [] {
+         return ParamArray{IntParam("Days1", 3), IntParam("Days2", 5), IntParam("Days5", 8)};
+       }},
+  };
+  cases.insert(cases.end(), more.begin(), more.end());
+
   return cases;
 }
 
@@ -421,6 +450,14 @@ TEST(EveryCalculator, TickByTickEqualsAFullCalculation) {
           bar.dVolume += 500;
           serie.ChangeBar(static_cast<std::size_t>(i - 2), bar);
           expectFull(where + " edited");
+        }
+        // A cancelled trade of a bar three back takes its low up.
+        if (k == 2 && i % 6 == 5) {
+          TTestBar bar = serie.Bars()[static_cast<std::size_t>(i - 3)];
+          bar.dLow = std::min(bar.dLow + 0.3, std::min(bar.dOpen, bar.dClose));
+          bar.dVolume -= 50;
+          serie.ChangeBar(static_cast<std::size_t>(i - 3), bar, TDataChangeAction::caDeleted);
+          expectFull(where + " low cancelled");
         }
       }
     }
