@@ -16,9 +16,10 @@ struct TLanguageLexerTexts {
 // or a token; a "%s" is filled by formatting.
 #define VELMAR_PARSER_TEXT_KEYS(X)                                                                                     \
   X(CodeEmpty)                                                                                                         \
-  X(CodeStart) X(AfterStatement) X(IncompleteBlock) X(Redeclared) X(AfterType) X(After) X(AfterValueMust) X(           \
-      InvalidValue) X(InvalidToken) X(InputDeclaration) X(Variable) X(RedeclaredA) X(VariableDeclaration) X(Constant)  \
-      X(AfterValue) X(ConstantDeclaration) X(AfterProcedureParameters) X(Procedure) X(Function) X(AfterProcedure) X(   \
+  X(CodeStart)                                                                                                         \
+  X(AfterStatement) X(IncompleteBlock) X(Redeclared) X(AfterType) X(After) X(AfterValueMust) X(InvalidValue) X(        \
+      InvalidToken) X(InputDeclaration) X(Variable) X(RedeclaredA) X(VariableDeclaration) X(Constant) X(AfterValue)    \
+      X(ConstantDeclaration) X(AfterProcedureParameters) X(Procedure) X(Function) X(AfterProcedure) X(                 \
           AfterFunctionBody) X(AfterFunctionType) X(InvalidType) X(AfterFunctionParameters) X(AfterComeName)           \
           X(ParameterDeclaration) X(IsNotIdentifier) X(ParametersStatement) X(IsNotAType) X(AfterOf) X(                \
               DefinitionOfArray) X(AfterDefinitionInterval) X(IntervalOfArrayIncreasing) X(IntervalOfArrayInteger)     \
@@ -38,15 +39,15 @@ struct TLanguageLexerTexts {
                                           X(IncorrectAsset) X(UnknownAsset) X(IChimokuCloudError)                      \
                                               X(TopBottomDetectorError) X(BrivantoWeisWaveError) X(PowerMeterError)    \
                                                   X(EmptyParameter) X(SingleMinus) X(WarningNegativeDes)               \
-                                                      X(WarningFunctionWithPosContext) X(CodeAfterFinalEnd) X(         \
-                                                          tr_InvalidFunction) X(tr_ExpectedBroker) X(tr_InvalidOffset) \
-                                                          X(tr_InvalidFactor)                                          \
-                                                              X(tr_RequiredFactor) X(tr_RequiredOffset)                \
-                                                                  X(tr_InvalidInterval) X(tr_ExpectedInterval)         \
-                                                                      X(IndicatorNotSupport) X(tr_ErrorFactor)         \
-                                                                          X(WarningHasFunctionConditionOnly)           \
-                                                                              X(tr_DivergenceDetectorError)            \
-                                                                                  X(tr_InitializationIsNotAccepted)    \
+                                                      X(WarningFunctionWithPosContext) X(CodeAfterFinalEnd)            \
+                                                          X(tr_InvalidFunction) X(tr_ExpectedBroker)                   \
+                                                              X(tr_InvalidOffset) X(tr_InvalidFactor)                  \
+                                                                  X(tr_RequiredFactor) X(tr_RequiredOffset)            \
+                                                                      X(tr_InvalidInterval) X(tr_ExpectedInterval)     \
+                                                                          X(IndicatorNotSupport) X(tr_ErrorFactor)     \
+                                                                              X(WarningHasFunctionConditionOnly)       \
+                                                                                  X(tr_DivergenceDetectorError) X(     \
+                                                                                      tr_InitializationIsNotAccepted)  \
                                                                                       X(tr_OnlyOneInitialization)      \
                                                                                           X(tr_InitializationBegin)    \
                                                                                               X(NestingTooDeep)
