@@ -361,6 +361,32 @@ std::vector<TFeedCase> FeedCases() {
        }},
   };
   cases.insert(cases.end(), ranges.begin(), ranges.end());
+  const std::vector<TFeedCase> more{
+      {"Volatility", itVolatility, [] { return ParamArray{IntParam("nPeriod", 4)}; }},
+      {"Volatility arithmetic", itVolatility,
+       [] {
+         return ParamArray{IntParam("nPeriod", 4), IntParam("kaType", 0)};
+       }},
+      {"Volatility average", itAvgVolatility,
+       [] {
+         return ParamArray{IntParam("nPeriod", 3), IntParam("nAvgPeriod", 4), IntParam("kaType", 2)};
+       }},
+      {"Stochastic RSI", itRSIStoch,
+       [] {
+         return ParamArray{IntParam("PeriodRSI", 4), IntParam("PeriodoStoch", 5)};
+       }},
+      {"Stochastic RSI smoothed", itRSIStoch,
+       [] {
+         return ParamArray{IntParam("PeriodRSI", 3), IntParam("PeriodoStoch", 4), IntParam("SmoothK", 3),
+                           IntParam("SmoothD", 2), IntParam("ZeroOneScale", 0)};
+       }},
+      {"Ichimoku", itIchimokuCloud,
+       [] {
+         return ParamArray{IntParam("Days1", 3), IntParam("Days2", 5), IntParam("Days5", 8)};
+       }},
+  };
+  cases.insert(cases.end(), more.begin(), more.end());
+
   return cases;
 }
 
