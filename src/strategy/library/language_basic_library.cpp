@@ -538,7 +538,7 @@ constexpr THelpPage c_arHelpPages[] = {
     {342, "AssetState.htm"},
 };
 
-constexpr auto c_arLibraryHelpPages = [] {
+constexpr auto LibraryHelpPages = [] {
   std::array<std::string_view, c_nLibraryFunctionCount> pages{};
   for (auto& page : pages) page = "*.htm";
   for (const auto& help : c_arHelpPages) pages[static_cast<std::size_t>(help.nID)] = help.strPage;
@@ -635,7 +635,7 @@ std::span<const TBasicFunctionRow> BasicFunctionRows() { return c_arBasicFunctio
 
 std::string_view LibraryHelpPage(std::int32_t nID) {
   if (nID < 0 || nID >= c_nLibraryFunctionCount) return "*.htm";
-  return c_arLibraryHelpPages[static_cast<std::size_t>(nID)];
+  return LibraryHelpPages[static_cast<std::size_t>(nID)];
 }
 
 TLanguageBasicLibraryTexts::TLanguageBasicLibraryTexts() {

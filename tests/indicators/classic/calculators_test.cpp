@@ -386,6 +386,24 @@ std::vector<TFeedCase> FeedCases() {
        }},
   };
   cases.insert(cases.end(), more.begin(), more.end());
+  const std::vector<TFeedCase> flows{
+      {"OBV", itOBV, [] { return ParamArray{}; }},
+      {"OBV by volume of aggressors", itOBV,
+       [] {
+         return ParamArray{IntParam("bHideCrossTrades", 1), IntParam("bIndicatorVolume", 1)};
+       }},
+      {"OBV average", itAvgOBV, [] { return ParamArray{IntParam("nAvgPeriod", 4)}; }},
+      {"OBV exponential average", itAvgOBV,
+       [] {
+         return ParamArray{IntParam("nAvgPeriod", 3), IntParam("kaAvgType", 1)};
+       }},
+      {"Chaikin money flow", itChaikinMoneyFlow, [] { return ParamArray{IntParam("Period", 5)}; }},
+      {"Chaikin money flow by volume", itChaikinMoneyFlow,
+       [] {
+         return ParamArray{IntParam("Period", 3), IntParam("bVolume", 1)};
+       }},
+  };
+  cases.insert(cases.end(), flows.begin(), flows.end());
 
   const auto smoothed = [](std::int64_t nPeriod, std::int64_t nSmooth, RuvAverageType kind) {
     return [=] {
