@@ -148,8 +148,10 @@ class TCalcIndicatorData : public TCalcIndicatorSGDB, public IAdjustListNotifiab
 
   // Recomputes every output line over the whole data series.
   virtual void CreateIndicatorValues() = 0;
-  // Recomputes from bar nStart of the data series on. The result is the first index of the output lines whose value
-  // changed (0 for everything), or a negative number when nothing changed.
+  // Recomputes from bar nStart of the data series on. The result is the first index of line 0 whose value changed (0
+  // for everything), or a negative number when nothing changed; with several lines, the earliest bar that changed in
+  // any line, as an index of line 0, and 0 when it lies before line 0's first value (TLineChanges keeps that count).
+  // Positions that the update added to line 0 go out whatever the result says.
   virtual std::int32_t CreateIndicatorValuesRT(std::int32_t nStart);
   // Not called by the framework; a few calculators compute only the last bar here.
   virtual void RecalcIndicatorValues() { CreateIndicatorValues(); }
@@ -204,6 +206,7 @@ class TCalcIndicatorData : public TCalcIndicatorSGDB, public IAdjustListNotifiab
   void SetContinueCalc(bool Value) { m_bCalcFull = Value; }
   void SetCalcToIndex(std::int32_t Value) { m_nCalcToIndex = Value; }
   void SetOffSet(std::int32_t Value) { m_nOffSet = Value; }
+  std::int32_t OffSet() const { return m_nOffSet; }
   void SetDoubleValued(bool Value) { m_bDoubleValued = Value; }
   void SetRobotIndicator(bool Value) { m_bRobotIndicator = Value; }
 
