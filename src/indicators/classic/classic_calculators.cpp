@@ -6,15 +6,19 @@
 #include "indicators/classic/extremes_calc_sgdb.h"
 #include "indicators/classic/hilo_calc_sgdb.h"
 #include "indicators/classic/hsi_calc_sgdb.h"
+#include "indicators/classic/ichimoku_calc_sgdb.h"
 #include "indicators/classic/money_flow_calc_sgdb.h"
+#include "indicators/classic/obv_money_flow_calc_sgdb.h"
 #include "indicators/classic/parabolic_sar_calc_sgdb.h"
 #include "indicators/classic/price_line_calc_sgdb.h"
 #include "indicators/classic/range_oscillator_calc_sgdb.h"
 #include "indicators/classic/renko_calc_sgdb.h"
 #include "indicators/classic/rsi_calc_sgdb.h"
+#include "indicators/classic/rsi_stochastic_calc_sgdb.h"
 #include "indicators/classic/safe_zone_calc_sgdb.h"
 #include "indicators/classic/setup_calc_sgdb.h"
 #include "indicators/classic/smooth_calc_indicator.h"
+#include "indicators/classic/volatility_calc_sgdb.h"
 #include "indicators/classic/volume_accumulation_calc.h"
 #include "indicators/classic/volume_calc_sgdb.h"
 #include "indicators/classic/volume_force_calc_sgdb.h"
@@ -45,6 +49,14 @@ template <class TCalc, std::int32_t nLines>
 TCalculatorConstructor LinesRow() {
   return [](std::int32_t nID, IndicatorType, TCustomCalcSGDB* a_pdbData, ParamArray lstParams) {
     return MakeCalculator<TCalc>(nID, a_pdbData, std::move(lstParams), nLines);
+  };
+}
+
+// A row for a class told whether its type is the averaged one.
+template <class TCalc, bool bAvg>
+TCalculatorConstructor AvgRow() {
+  return [](std::int32_t nID, IndicatorType, TCustomCalcSGDB* a_pdbData, ParamArray lstParams) {
+    return MakeCalculator<TCalc>(nID, a_pdbData, std::move(lstParams), bAvg);
   };
 }
 
@@ -116,17 +128,26 @@ void RegisterClassicCalculators() {
   RegisterIndicatorCalculator(itDonchian, Row<TDonchianCalcSGDB>());
   RegisterIndicatorCalculator(itLowest, Row<TLowestCalcSGDB>());
   RegisterIndicatorCalculator(itHighest, Row<THighestCalcSGDB>());
+  RegisterIndicatorCalculator(itIchimokuCloud, Row<TIchimokuCloudCalcSGDB>());
 
   // Channel oscillators.
   RegisterIndicatorCalculator(itCCI, Row<TCCICalcSGDB>());
   RegisterIndicatorCalculator(itCCIH, Row<TCCICalcSGDB>());
   RegisterIndicatorCalculator(itWilliamsR, Row<TWilliamsRCalcSGDB>());
   RegisterIndicatorCalculator(itRavi, Row<TRaviCalcSGDB>());
+  RegisterIndicatorCalculator(itRSIStoch, Row<TRsiStochasticCalcSGDB>());
+
+  // Volatility.
+  RegisterIndicatorCalculator(itVolatility, AvgRow<TVolatilityCalcSGDB, false>());
+  RegisterIndicatorCalculator(itAvgVolatility, AvgRow<TVolatilityCalcSGDB, true>());
 
   // Volume accumulation.
   RegisterIndicatorCalculator(itAcDist, Row<TAcDistCalcSGDB>());
   RegisterIndicatorCalculator(itPriceVolumeTrend, Row<TPriceVolumeTrendCalc>());
   RegisterIndicatorCalculator(itVWMA, Row<TVWMACalc>());
+  RegisterIndicatorCalculator(itOBV, Row<TObvCalcSGDB>());
+  RegisterIndicatorCalculator(itAvgOBV, Row<TObvCalcSGDB>());
+  RegisterIndicatorCalculator(itChaikinMoneyFlow, Row<TChaikinMoneyFlowCalcSGDB>());
 }
 
 }  // namespace velmar

@@ -361,6 +361,50 @@ std::vector<TFeedCase> FeedCases() {
        }},
   };
   cases.insert(cases.end(), ranges.begin(), ranges.end());
+  const std::vector<TFeedCase> more{
+      {"Volatility", itVolatility, [] { return ParamArray{IntParam("nPeriod", 4)}; }},
+      {"Volatility arithmetic", itVolatility,
+       [] {
+         return ParamArray{IntParam("nPeriod", 4), IntParam("kaType", 0)};
+       }},
+      {"Volatility average", itAvgVolatility,
+       [] {
+         return ParamArray{IntParam("nPeriod", 3), IntParam("nAvgPeriod", 4), IntParam("kaType", 2)};
+       }},
+      {"Stochastic RSI", itRSIStoch,
+       [] {
+         return ParamArray{IntParam("PeriodRSI", 4), IntParam("PeriodoStoch", 5)};
+       }},
+      {"Stochastic RSI smoothed", itRSIStoch,
+       [] {
+         return ParamArray{IntParam("PeriodRSI", 3), IntParam("PeriodoStoch", 4), IntParam("SmoothK", 3),
+                           IntParam("SmoothD", 2), IntParam("ZeroOneScale", 0)};
+       }},
+      {"Ichimoku", itIchimokuCloud,
+       [] {
+         return ParamArray{IntParam("Days1", 3), IntParam("Days2", 5), IntParam("Days5", 8)};
+       }},
+  };
+  cases.insert(cases.end(), more.begin(), more.end());
+  const std::vector<TFeedCase> flows{
+      {"OBV", itOBV, [] { return ParamArray{}; }},
+      {"OBV by volume of aggressors", itOBV,
+       [] {
+         return ParamArray{IntParam("bHideCrossTrades", 1), IntParam("bIndicatorVolume", 1)};
+       }},
+      {"OBV average", itAvgOBV, [] { return ParamArray{IntParam("nAvgPeriod", 4)}; }},
+      {"OBV exponential average", itAvgOBV,
+       [] {
+         return ParamArray{IntParam("nAvgPeriod", 3), IntParam("kaAvgType", 1)};
+       }},
+      {"Chaikin money flow", itChaikinMoneyFlow, [] { return ParamArray{IntParam("Period", 5)}; }},
+      {"Chaikin money flow by volume", itChaikinMoneyFlow,
+       [] {
+         return ParamArray{IntParam("Period", 3), IntParam("bVolume", 1)};
+       }},
+  };
+  cases.insert(cases.end(), flows.begin(), flows.end());
+
   return cases;
 }
 
