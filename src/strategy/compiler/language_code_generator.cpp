@@ -122,9 +122,12 @@ void TLanguageCodeGenerator::MoveTailBefore(int nFirst, int nBefore) {
               m_lstIntermediateCode.end());
   std::vector<int> moved(count);
   for (int i = 0; i < count; ++i) {
-    if (i < nBefore) moved[i] = i;
-    else if (i < nFirst) moved[i] = i + (count - nFirst);
-    else moved[i] = nBefore + (i - nFirst);
+    if (i < nBefore)
+      moved[i] = i;
+    else if (i < nFirst)
+      moved[i] = i + (count - nFirst);
+    else
+      moved[i] = nBefore + (i - nFirst);
   }
   RemapCastLines(moved);
 }
@@ -208,8 +211,10 @@ PAssetCallRec TLanguageCodeGenerator::CreateGenericAsset() {
 void TLanguageCodeGenerator::UpdateCastLines(int nDeletedIdx) {
   for (auto& indicator : m_lstIndicators) {
     for (TCastLine& cast : indicator->lstCastLines) {
-      if (cast.nLine == nDeletedIdx) cast.nLine = -1;  // the ItoF itself went: its source stays
-      else if (cast.nLine > nDeletedIdx) --cast.nLine;
+      if (cast.nLine == nDeletedIdx)
+        cast.nLine = -1;  // the ItoF itself went: its source stays
+      else if (cast.nLine > nDeletedIdx)
+        --cast.nLine;
     }
   }
 }

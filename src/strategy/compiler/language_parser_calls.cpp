@@ -14,15 +14,45 @@ using TType = TLanguageDataType;
 namespace {
 
 // The position and execution functions, whose past values the automation does not keep.
-constexpr std::string_view c_arPositionFunctions[] = {
-    "HASPENDINGORDERS", "BUYPRICE",       "SELLPRICE",      "PRICE",           "ISBOUGHT",
-    "ISSOLD",           "HASPOSITION",    "OPENRESULT",     "BUYPOSITION",     "SELLPOSITION",
-    "POSITIONQTY",      "ASKPRICE",       "ASKSIZE",        "BIDPRICE",        "BIDSIZE",
-    "BOOKSPREAD",       "BUYOFFERCOUNT",  "SELLOFFERCOUNT", "STRIKE",          "TOTALBUYQTD",
-    "TOTALSELLQTD",     "NUMBEROFPENDINGORDERS", "MYPRICE", "POSITION",        "DAILYRESULT",
-    "BUYPOSITIONQTY",   "SELLPOSITIONQTY", "LASTTRADERESULT", "AVGTRADERESULT", "AVGTRADERESULTDAILY",
-    "AUTOMATIONRESULT", "MINPRICEINCREMENT", "ISBMF",       "LOTE",            "LOTEFLOAT",
-    "GETASSET",         "GETFEED",        "MINORDERQTY",    "MINORDERINCREMENT"};
+constexpr std::string_view c_arPositionFunctions[] = {"HASPENDINGORDERS",
+                                                      "BUYPRICE",
+                                                      "SELLPRICE",
+                                                      "PRICE",
+                                                      "ISBOUGHT",
+                                                      "ISSOLD",
+                                                      "HASPOSITION",
+                                                      "OPENRESULT",
+                                                      "BUYPOSITION",
+                                                      "SELLPOSITION",
+                                                      "POSITIONQTY",
+                                                      "ASKPRICE",
+                                                      "ASKSIZE",
+                                                      "BIDPRICE",
+                                                      "BIDSIZE",
+                                                      "BOOKSPREAD",
+                                                      "BUYOFFERCOUNT",
+                                                      "SELLOFFERCOUNT",
+                                                      "STRIKE",
+                                                      "TOTALBUYQTD",
+                                                      "TOTALSELLQTD",
+                                                      "NUMBEROFPENDINGORDERS",
+                                                      "MYPRICE",
+                                                      "POSITION",
+                                                      "DAILYRESULT",
+                                                      "BUYPOSITIONQTY",
+                                                      "SELLPOSITIONQTY",
+                                                      "LASTTRADERESULT",
+                                                      "AVGTRADERESULT",
+                                                      "AVGTRADERESULTDAILY",
+                                                      "AUTOMATIONRESULT",
+                                                      "MINPRICEINCREMENT",
+                                                      "ISBMF",
+                                                      "LOTE",
+                                                      "LOTEFLOAT",
+                                                      "GETASSET",
+                                                      "GETFEED",
+                                                      "MINORDERQTY",
+                                                      "MINORDERINCREMENT"};
 
 bool IsPositionFunction(std::string_view name) {
   return std::find(std::begin(c_arPositionFunctions), std::end(c_arPositionFunctions), name) !=
@@ -60,9 +90,10 @@ bool TLanguageParser::ParseFunctionCall(TType& Type, PNameRecord& Operand) {
     AddError(FormatText(Text().NewerCompilerCode, description->Name()));
     return false;
   }
-  const bool builtIn = !description || (description->IntermediateCode().empty() && description->CodeCount() == 0 &&
-                                        (m_SymbolTable->DefaultSymbols().Find(name->strName) == name ||
-                                         description->GetSourceCode() == nullptr));
+  const bool builtIn =
+      !description ||
+      (description->IntermediateCode().empty() && description->CodeCount() == 0 &&
+       (m_SymbolTable->DefaultSymbols().Find(name->strName) == name || description->GetSourceCode() == nullptr));
   const bool hasResult = Type != TType::dtVoid;
   PNameRecord result = nullptr;
   int callBgn = -1;
@@ -124,9 +155,12 @@ bool TLanguageParser::ParseFunctionCall(TType& Type, PNameRecord& Operand) {
             Emit(CopToVrSr, serie, IntegerConstant(0), argument);
             argument = serie;
           }
-          if (argument->Serie == SerieType::DataSerie) push = PushDtSr;
-          else if (argument->Id_Type == IDType::Input_Type) push = PushIpSr;
-          else push = PushVrSr;
+          if (argument->Serie == SerieType::DataSerie)
+            push = PushDtSr;
+          else if (argument->Id_Type == IDType::Input_Type)
+            push = PushIpSr;
+          else
+            push = PushVrSr;
         }
         PNameRecord pushed = argument;
         if (param.ParamType == TType::dtAsset && implicitAsset && !implicitUsed) {

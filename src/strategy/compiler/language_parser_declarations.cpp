@@ -26,9 +26,7 @@ bool IsConvertibleNumber(const NameRecord& token) {
   return false;
 }
 
-std::int64_t Negated(std::int64_t value) {
-  return static_cast<std::int64_t>(0u - static_cast<std::uint64_t>(value));
-}
+std::int64_t Negated(std::int64_t value) { return static_cast<std::int64_t>(0u - static_cast<std::uint64_t>(value)); }
 
 }  // namespace
 

@@ -18,13 +18,11 @@ bool IsNumeric(TType type) { return type == TType::dtInteger || type == TType::d
 bool IsNumericOrString(TType type) { return IsNumeric(type) || type == TType::dtString; }
 
 // Negation that wraps at the smallest Int64 instead of overflowing.
-std::int64_t Negated(std::int64_t value) {
-  return static_cast<std::int64_t>(0u - static_cast<std::uint64_t>(value));
-}
+std::int64_t Negated(std::int64_t value) { return static_cast<std::int64_t>(0u - static_cast<std::uint64_t>(value)); }
 
 // The functions that a member of an asset may call, with the asset as their implicit argument.
-constexpr std::string_view c_arAssetMemberFunctions[] = {"GETFEED",  "GETASSET", "ASKPRICE",   "ASKSIZE",
-                                                         "BIDPRICE", "BIDSIZE",  "BOOKSPREAD", "LOTE",
+constexpr std::string_view c_arAssetMemberFunctions[] = {"GETFEED",           "GETASSET", "ASKPRICE",   "ASKSIZE",
+                                                         "BIDPRICE",          "BIDSIZE",  "BOOKSPREAD", "LOTE",
                                                          "MINPRICEINCREMENT", "STRIKE"};
 
 }  // namespace
@@ -51,8 +49,10 @@ PNameRecord TLanguageParser::BooleanToValue(std::string& F, std::string& T) {
 
 PNameRecord TLanguageParser::ReadSerieValue(PNameRecord Name, PNameRecord Offset, int nLine) {
   InstructionType read = CopFrVrSr;
-  if (Name->Serie == SerieType::DataSerie) read = CopFrDtSr;
-  else if (Name->Id_Type == IDType::Input_Type) read = CopFrIpSr;
+  if (Name->Serie == SerieType::DataSerie)
+    read = CopFrDtSr;
+  else if (Name->Id_Type == IDType::Input_Type)
+    read = CopFrIpSr;
   const PNameRecord temp = m_SymbolTable->GetTempPlace(Name->Id_DataType, SerieType::NoSerie);
   Emit(read, temp, Name, Offset, {}, nLine);
   return temp;
@@ -63,10 +63,14 @@ bool TLanguageParser::ParseTypedExpression(TType Expected, TType& Type, PNameRec
   std::string T;
   if (!ParseRelation(Type, Operand, F, T)) return false;
   if (Type != Expected) {
-    if (Type == TType::dtFloat && Expected == TType::dtInteger) Operand = Convert(Operand, FtoI, Expected);
-    else if (Type == TType::dtInteger && Expected == TType::dtFloat) Operand = Convert(Operand, ItoF, Expected);
-    else if (Type == TType::dtFloat && Expected == TType::dtString) Operand = Convert(Operand, FtoStr, Expected);
-    else if (Type == TType::dtInteger && Expected == TType::dtString) Operand = Convert(Operand, ItoStr, Expected);
+    if (Type == TType::dtFloat && Expected == TType::dtInteger)
+      Operand = Convert(Operand, FtoI, Expected);
+    else if (Type == TType::dtInteger && Expected == TType::dtFloat)
+      Operand = Convert(Operand, ItoF, Expected);
+    else if (Type == TType::dtFloat && Expected == TType::dtString)
+      Operand = Convert(Operand, FtoStr, Expected);
+    else if (Type == TType::dtInteger && Expected == TType::dtString)
+      Operand = Convert(Operand, ItoStr, Expected);
     else {
       AddError(Text().DifferentType);
       return false;
@@ -120,31 +124,36 @@ bool TLanguageParser::ParseRelation(TType& Type, PNameRecord& Operand, std::stri
   if (F.empty()) F = NewLabel();
   TType common = leftType;
   if (leftType == TType::dtString || rightType == TType::dtString) {
-    if (leftType != TType::dtString) left = Convert(left, leftType == TType::dtFloat ? FtoStr : ItoStr, TType::dtString);
+    if (leftType != TType::dtString)
+      left = Convert(left, leftType == TType::dtFloat ? FtoStr : ItoStr, TType::dtString);
     if (rightType != TType::dtString) {
       right = Convert(right, rightType == TType::dtFloat ? FtoStr : ItoStr, TType::dtString);
     }
     common = TType::dtString;
   } else if (leftType != rightType && IsNumeric(leftType) && IsNumeric(rightType)) {
-    if (leftType == TType::dtInteger) left = Convert(left, ItoF, TType::dtFloat);
-    else right = Convert(right, ItoF, TType::dtFloat);
+    if (leftType == TType::dtInteger)
+      left = Convert(left, ItoF, TType::dtFloat);
+    else
+      right = Convert(right, ItoF, TType::dtFloat);
     common = TType::dtFloat;
   }
   struct TJumps {
     const char* strOperator;
     InstructionType Float, Integer, String;
   };
-  static constexpr TJumps c_arJumps[] = {{"=", JmpE, JmpE, JmpStrE},     {"<>", JmpD, JmpD, JmpStrD},
-                                         {">", JmpFG, JmpIG, Nop},       {">=", JmpFGe, JmpIGe, Nop},
-                                         {"<", JmpFL, JmpIL, Nop},       {"<=", JmpFLE, JmpILE, Nop}};
+  static constexpr TJumps c_arJumps[] = {{"=", JmpE, JmpE, JmpStrE}, {"<>", JmpD, JmpD, JmpStrD},
+                                         {">", JmpFG, JmpIG, Nop},   {">=", JmpFGe, JmpIGe, Nop},
+                                         {"<", JmpFL, JmpIL, Nop},   {"<=", JmpFLE, JmpILE, Nop}};
   const auto* jumps = std::find_if(std::begin(c_arJumps), std::end(c_arJumps),
                                    [&](const TJumps& row) { return op == row.strOperator; });
   InstructionType jump = Nop;
   if (jumps != std::end(c_arJumps)) {
     jump = common == TType::dtFloat ? jumps->Float : common == TType::dtString ? jumps->String : jumps->Integer;
   }
-  if (jump == Nop) Emit(Nop, nullptr, nullptr, nullptr);  // strings have no order: never true
-  else Emit(jump, nullptr, left, right, T);
+  if (jump == Nop)
+    Emit(Nop, nullptr, nullptr, nullptr);  // strings have no order: never true
+  else
+    Emit(jump, nullptr, left, right, T);
   Emit(Jmp, nullptr, nullptr, nullptr, F);
   Type = TType::dtBoolean;
   Operand = nullptr;
@@ -241,7 +250,8 @@ void TLanguageParser::ParseAdditiveOperators(TType& Type, PNameRecord& Operand) 
         Type = TType::dtError;
         return;
       }
-      if (Type != TType::dtString) Operand = Convert(Operand, Type == TType::dtFloat ? FtoStr : ItoStr, TType::dtString);
+      if (Type != TType::dtString)
+        Operand = Convert(Operand, Type == TType::dtFloat ? FtoStr : ItoStr, TType::dtString);
       if (rightType != TType::dtString) {
         right = Convert(right, rightType == TType::dtFloat ? FtoStr : ItoStr, TType::dtString);
       }

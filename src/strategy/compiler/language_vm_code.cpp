@@ -1,8 +1,8 @@
 // The generator's last stage: the start-up block (constants, series, custom assets and indicators), the code of the
 // user functions the unit calls, the unit's own code as VM records, and the unit's description.
+#include <fmt/format.h>
 #include <bit>
 #include <cstring>
-#include <fmt/format.h>
 
 #include "logging/log.h"
 #include "logging/silent_error.h"
@@ -96,8 +96,7 @@ void TLanguageCodeGenerator::EmitConstants(bool bStrategyAsFunction) {
 
 void TLanguageCodeGenerator::PushConstants(const AssetCallRec& Asset) {
   for (const PNameRecord constant : Asset.lstConstants) {
-    AppendVM(InstructionType::Push, c_nNoOperand, constant ? constant->nOffset : c_nNoOperand,
-             c_nNoOperand);
+    AppendVM(InstructionType::Push, c_nNoOperand, constant ? constant->nOffset : c_nNoOperand, c_nNoOperand);
   }
 }
 
@@ -137,10 +136,10 @@ void TLanguageCodeGenerator::EmitCustomIndicators() {
             }
             ++cast;
           } else {
-            TExceptionObject::SilentException(this, fmt::format("TLanguageCodeGenerator.GenerateVMCode: Var= {} "
-                                                                "CastCount={} Call:nCasts={}",
-                                                                parameter->strName, cast,
-                                                                indicator.lstCastLines.size()));
+            TExceptionObject::SilentException(this,
+                                              fmt::format("TLanguageCodeGenerator.GenerateVMCode: Var= {} "
+                                                          "CastCount={} Call:nCasts={}",
+                                                          parameter->strName, cast, indicator.lstCastLines.size()));
           }
         }
         if (parameter->Serie == SerieType::VariableSerie && parameter->Id_Type == IDType::Input_Type) {
@@ -218,23 +217,34 @@ void TLanguageCodeGenerator::EmitUnitCode() {
     auto record = std::make_unique<VMCode>();
     record->Instruction = code.Instruction;
     record->nDebugLine = code.nDebugInfo;
-    if (code.ResultOp) record->ResultOp = code.ResultOp->nOffset;
-    else if (!code.strOpLabel.empty()) record->ResultOp = FindLabelIndex(i, code.strOpLabel) - i;
-    else record->ResultOp = c_nNoOperand;
-    if (!code.Op1) record->Op1 = c_nNoOperand;
-    else if (code.Op1->Id_Type == IDType::Indicator_Type) record->Op1 = code.nIndicatorIndex;
-    else if (code.Op1->Serie == SerieType::DataSerie) record->Op1 = code.Op1->nEntryPos;
-    else record->Op1 = operand(code.Op1);
-    if (!code.Op2) record->Op2 = c_nNoOperand;
-    else if (code.Op2->Serie == SerieType::DataSerie) record->Op2 = code.Op2->nEntryPos;
+    if (code.ResultOp)
+      record->ResultOp = code.ResultOp->nOffset;
+    else if (!code.strOpLabel.empty())
+      record->ResultOp = FindLabelIndex(i, code.strOpLabel) - i;
+    else
+      record->ResultOp = c_nNoOperand;
+    if (!code.Op1)
+      record->Op1 = c_nNoOperand;
+    else if (code.Op1->Id_Type == IDType::Indicator_Type)
+      record->Op1 = code.nIndicatorIndex;
+    else if (code.Op1->Serie == SerieType::DataSerie)
+      record->Op1 = code.Op1->nEntryPos;
+    else
+      record->Op1 = operand(code.Op1);
+    if (!code.Op2)
+      record->Op2 = c_nNoOperand;
+    else if (code.Op2->Serie == SerieType::DataSerie)
+      record->Op2 = code.Op2->nEntryPos;
     else if (code.Op2->Id_Type == IDType::Function_Type && code.Op2->FunctionDesc) {
       record->Op2 = code.Op2->FunctionDesc->ID();
     } else {
       record->Op2 = operand(code.Op2);
     }
     record->bFromInitSection = code.bFromInitSection;
-    if (record->bFromInitSection) AddInitializationInstruction(std::move(record), start);
-    else m_lstVMCode.push_back(std::move(record));
+    if (record->bFromInitSection)
+      AddInitializationInstruction(std::move(record), start);
+    else
+      m_lstVMCode.push_back(std::move(record));
   }
   if (m_nEndInitilizationPtr != -1 && m_nEndInitilizationPtr >= static_cast<int>(m_lstVMCode.size())) {
     m_nEndInitilizationPtr = 0;
@@ -255,9 +265,9 @@ void TLanguageCodeGenerator::AddInitializationInstruction(std::unique_ptr<VMCode
 
 std::unique_ptr<TLanguageFunctionDescription> TLanguageCodeGenerator::GetProgramDescription(
     const std::string& strName, const std::string& strPrettyName, const std::string& strSrcFileName) const {
-  auto description = std::make_unique<TLanguageFunctionDescription>(
-      strName, StrategyKind::skUser, nullptr, m_Table, &m_lstIntermediateCode, &m_lstVMCode, strSrcFileName,
-      strPrettyName);
+  auto description = std::make_unique<TLanguageFunctionDescription>(strName, StrategyKind::skUser, nullptr, m_Table,
+                                                                    &m_lstIntermediateCode, &m_lstVMCode,
+                                                                    strSrcFileName, strPrettyName);
   description->SetCompiledVersion(c_nCompilerVersion);
   description->SetStartInitializationPtr(m_nStartInitilizationPtr);
   description->SetEndInitializationPtr(m_nEndInitilizationPtr);

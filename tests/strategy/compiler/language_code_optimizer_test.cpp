@@ -131,8 +131,7 @@ TEST_F(Optimisation, JumpsToJumpsTakeTheFinalTargetAndASelfLoopStays) {
          {Jmp, "L4", "L3"},
          {Jmp, "L3", "L3"}});
   m_Coder.OptimizeCode();
-  EXPECT_EQ(Shape(),
-            (std::vector<std::string>{"JmpIL >L2", "AddI >", "AddI L2>", "JmpIL >L3", "AddI >", "Jmp L3>L3"}));
+  EXPECT_EQ(Shape(), (std::vector<std::string>{"JmpIL >L2", "AddI >", "AddI L2>", "JmpIL >L3", "AddI >", "Jmp L3>L3"}));
 }
 
 TEST_F(Optimisation, DeadCodeRunsToTheNextLabelThatIsJumpedTo) {

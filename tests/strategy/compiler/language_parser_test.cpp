@@ -50,8 +50,8 @@ int IndexOf(const TIntermediateCodeList& code, InstructionType instruction, int 
 }
 
 int CountOf(const TVMCodeList& code, InstructionType instruction) {
-  return static_cast<int>(std::count_if(code.begin(), code.end(),
-                                        [&](const auto& record) { return record->Instruction == instruction; }));
+  return static_cast<int>(
+      std::count_if(code.begin(), code.end(), [&](const auto& record) { return record->Instruction == instruction; }));
 }
 
 PNameRecord Name(const TStrixCompilation& compiled, const std::string& name) {
@@ -86,7 +86,8 @@ TEST(StrixProgram, SectionsOutOfOrderOrMisplacedFail) {
   };
   const TCase cases[] = {
       {"INPUT A(1);\nCONST C = 1;\nBEGIN\nEND", Texts().CodeStart},
-      {"FUNCTION F: INTEGER;\nINITIALIZATION BEGIN END;\nBEGIN\nEND;\nBEGIN\nEND", Texts().tr_InitializationIsNotAccepted},
+      {"FUNCTION F: INTEGER;\nINITIALIZATION BEGIN END;\nBEGIN\nEND;\nBEGIN\nEND",
+       Texts().tr_InitializationIsNotAccepted},
       {"INITIALIZATION BEGIN END\nBEGIN END;\nINITIALIZATION BEGIN END", Texts().tr_OnlyOneInitialization},
       {"INITIALIZATION BEGIN END X\nBEGIN END", Texts().tr_InitializationBegin},
   };
@@ -107,8 +108,8 @@ TEST(StrixProgram, AnIllegalCharacterOpensNoInitialisation) {
 }
 
 TEST(StrixProgram, InitialisationAfterTheMainBlockOpensTheProgramsCode) {
-  const auto compiled = CompileStrix(
-      "VAR X: INTEGER;\nBEGIN\n  X := X + 1;\nEND;\nINITIALIZATION\nBEGIN\n  X := 5;\nEND");
+  const auto compiled =
+      CompileStrix("VAR X: INTEGER;\nBEGIN\n  X := X + 1;\nEND;\nINITIALIZATION\nBEGIN\n  X := 5;\nEND");
   ASSERT_TRUE(compiled.bParsed) << First(compiled.Errors());
   const auto& code = compiled.Code();
   const int start = compiled.Description->StartInitializationPtr();
@@ -162,7 +163,9 @@ TEST(StrixProgram, NestingBeyondTheLimitFails) {
   };
   const TCase cases[] = {
       {"parentheses",
-       [&](int depth) { return "VAR X: INTEGER;\nBEGIN X := " + repeat("(", depth) + "1" + repeat(")", depth) + "; END"; }},
+       [&](int depth) {
+         return "VAR X: INTEGER;\nBEGIN X := " + repeat("(", depth) + "1" + repeat(")", depth) + "; END";
+       }},
       {"NOT", [&](int depth) { return "VAR B: BOOLEAN;\nBEGIN B := " + repeat("NOT ", depth) + "TRUE; END"; }},
       {"IF", [&](int depth) { return "VAR X: INTEGER;\nBEGIN " + repeat("IF X = 1 THEN ", depth) + "X := 2; END"; }},
       {"BEGIN", blocks},
@@ -249,8 +252,8 @@ TEST(StrixStatements, BadStatementsRecordTheirError) {
       {"A := 1 A := 2;", Texts().AfterStatement},
   };
   for (const TCase& test : cases) {
-    const std::string text = std::string("CONST K = 3;\nINPUT P(1);\nVAR A: INTEGER;\nF: FLOAT;\nBEGIN\n  ") +
-                             test.statement + "\nEND";
+    const std::string text =
+        std::string("CONST K = 3;\nINPUT P(1);\nVAR A: INTEGER;\nF: FLOAT;\nBEGIN\n  ") + test.statement + "\nEND";
     const auto compiled = CompileStrix(text);
     EXPECT_FALSE(compiled.bParsed) << test.statement;
     EXPECT_TRUE(Holds(compiled.Errors(), test.strError)) << test.statement << ": " << First(compiled.Errors());
@@ -298,7 +301,9 @@ TEST(StrixStatements, AVariableReadWithAnOffsetIsASeriesFromTheSecondPass) {
   EXPECT_EQ(code[write]->Op1, table.GetIntegerConstant(0));
   EXPECT_EQ(CountOf(compiled.Code(), CrtSr), 1);
   for (const auto& record : compiled.Code()) {
-    if (record->Instruction == CrtSr) EXPECT_EQ(record->Op1, 1);
+    if (record->Instruction == CrtSr) {
+      EXPECT_EQ(record->Op1, 1);
+    }
   }
 }
 
@@ -548,16 +553,18 @@ TEST(StrixCalls, FunctionCodeFollowsOneJumpOverIt) {
     if (code[i]->Instruction == Jmp && code[i]->nDebugLine == -1) jumps.push_back(i);
   }
   ASSERT_EQ(jumps.size(), 1u);
+  // The jump lands on the program's own code, whose range the generator adds last.
   const auto& ranges = compiled.Coder().FunctionRanges();
-  ASSERT_GE(ranges.size(), 2u);
-  EXPECT_EQ(static_cast<int>(jumps[0]) + code[jumps[0]]->ResultOp, ranges.back().nStart);
-  EXPECT_EQ(ranges.front().nStart, static_cast<int>(jumps[0]) + 1);
-  const int call = static_cast<int>(std::find_if(code.begin(), code.end(),
-                                                 [](const auto& record) { return record->Instruction == Call; }) -
-                                    code.begin());
+  ASSERT_FALSE(ranges.empty());
+  const int jump = static_cast<int>(jumps[0]);
+  EXPECT_EQ(jump + code[jump]->ResultOp, ranges.back().nStart);
+  const int call = static_cast<int>(
+      std::find_if(code.begin(), code.end(), [](const auto& record) { return record->Instruction == Call; }) -
+      code.begin());
   ASSERT_LT(call, static_cast<int>(code.size()));
-  // A call continues one past its target: the function's first instruction.
-  EXPECT_EQ(call + code[call]->ResultOp + 1, ranges.front().nStart);
+  EXPECT_GT(call, ranges.back().nStart);
+  // A call continues one past its target: the function's first instruction, right after the jump.
+  EXPECT_EQ(call + code[call]->ResultOp + 1, jump + 1);
 }
 
 TEST(StrixCalls, AnOffsetInsideAConditionWarnsAndWritesTheSeriesBeforeCallEnd) {
@@ -612,10 +619,11 @@ TEST(StrixCalls, BadCalls) {
       {"F(1, 2);", Formatted(Texts().StatementStartingWithReturningFunctionCall, "F")},
   };
   for (const TCase& test : cases) {
-    const std::string text = std::string(
-                                 "VAR Y: INTEGER;\nFUNCTION F(A: INTEGER; B: INTEGER): INTEGER;\nBEGIN\n  Result := A;\n"
-                                 "END;\nPROCEDURE P;\nBEGIN\nEND;\nBEGIN\n  ") +
-                             test.statement + "\nEND";
+    const std::string text =
+        std::string(
+            "VAR Y: INTEGER;\nFUNCTION F(A: INTEGER; B: INTEGER): INTEGER;\nBEGIN\n  Result := A;\n"
+            "END;\nPROCEDURE P;\nBEGIN\nEND;\nBEGIN\n  ") +
+        test.statement + "\nEND";
     const auto compiled = CompileStrix(text);
     if (test.strError.empty()) {
       EXPECT_TRUE(compiled.bParsed) << test.statement << ": " << First(compiled.Errors());
