@@ -8,6 +8,7 @@
 #include "indicators/classic/hsi_calc_sgdb.h"
 #include "indicators/classic/ichimoku_calc_sgdb.h"
 #include "indicators/classic/money_flow_calc_sgdb.h"
+#include "indicators/classic/obv_money_flow_calc_sgdb.h"
 #include "indicators/classic/parabolic_sar_calc_sgdb.h"
 #include "indicators/classic/price_line_calc_sgdb.h"
 #include "indicators/classic/range_oscillator_calc_sgdb.h"
@@ -17,6 +18,7 @@
 #include "indicators/classic/safe_zone_calc_sgdb.h"
 #include "indicators/classic/setup_calc_sgdb.h"
 #include "indicators/classic/smooth_calc_indicator.h"
+#include "indicators/classic/smoothed_oscillator_calc_sgdb.h"
 #include "indicators/classic/volatility_calc_sgdb.h"
 #include "indicators/classic/volume_accumulation_calc.h"
 #include "indicators/classic/volume_calc_sgdb.h"
@@ -108,6 +110,16 @@ void RegisterClassicCalculators() {
   // Strength index.
   RegisterIndicatorCalculator(itHSI, Row<THsiCalcSGDB>());
 
+  // Smoothed price oscillators and stochastics.
+  RegisterIndicatorCalculator(itMomentum, Row<TMomentumCalcSGDB>());
+  RegisterIndicatorCalculator(itROC, Row<TRocCalcSGDB>());
+  RegisterIndicatorCalculator(itROCH, Row<TRocCalcSGDB>());
+  RegisterIndicatorCalculator(itBalancePower, Row<TBalancePowerCalcSGDB>());
+  RegisterIndicatorCalculator(itForceIndex, Row<TForceIndexCalcSGDB>());
+  for (const IndicatorType type : {itFastStochastic, itSlowStochastic, itFullStochastic, itMomentumStochastic}) {
+    RegisterIndicatorCalculator(type, TypedRow<TFullStochasticCalcSGDB>());
+  }
+
   // Setups.
   RegisterIndicatorCalculator(itMM9Exp, Row<TMediaMovel9ExpCalcSGDB>());
   RegisterIndicatorCalculator(itIFR2, Row<TIFR2Calc>());
@@ -144,6 +156,9 @@ void RegisterClassicCalculators() {
   RegisterIndicatorCalculator(itAcDist, Row<TAcDistCalcSGDB>());
   RegisterIndicatorCalculator(itPriceVolumeTrend, Row<TPriceVolumeTrendCalc>());
   RegisterIndicatorCalculator(itVWMA, Row<TVWMACalc>());
+  RegisterIndicatorCalculator(itOBV, Row<TObvCalcSGDB>());
+  RegisterIndicatorCalculator(itAvgOBV, Row<TObvCalcSGDB>());
+  RegisterIndicatorCalculator(itChaikinMoneyFlow, Row<TChaikinMoneyFlowCalcSGDB>());
 }
 
 }  // namespace velmar
