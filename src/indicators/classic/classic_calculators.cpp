@@ -7,15 +7,20 @@
 #include "indicators/classic/heikin_ashi_calc_sgdb.h"
 #include "indicators/classic/hilo_calc_sgdb.h"
 #include "indicators/classic/hsi_calc_sgdb.h"
+#include "indicators/classic/ichimoku_calc_sgdb.h"
 #include "indicators/classic/money_flow_calc_sgdb.h"
+#include "indicators/classic/obv_money_flow_calc_sgdb.h"
 #include "indicators/classic/parabolic_sar_calc_sgdb.h"
 #include "indicators/classic/price_line_calc_sgdb.h"
 #include "indicators/classic/range_oscillator_calc_sgdb.h"
 #include "indicators/classic/renko_calc_sgdb.h"
 #include "indicators/classic/rsi_calc_sgdb.h"
+#include "indicators/classic/rsi_stochastic_calc_sgdb.h"
 #include "indicators/classic/safe_zone_calc_sgdb.h"
 #include "indicators/classic/setup_calc_sgdb.h"
 #include "indicators/classic/smooth_calc_indicator.h"
+#include "indicators/classic/smoothed_oscillator_calc_sgdb.h"
+#include "indicators/classic/volatility_calc_sgdb.h"
 #include "indicators/classic/volume_accumulation_calc.h"
 #include "indicators/classic/volume_calc_sgdb.h"
 #include "indicators/classic/volume_force_calc_sgdb.h"
@@ -46,6 +51,14 @@ template <class TCalc, std::int32_t nLines>
 TCalculatorConstructor LinesRow() {
   return [](std::int32_t nID, IndicatorType, TCustomCalcSGDB* a_pdbData, ParamArray lstParams) {
     return MakeCalculator<TCalc>(nID, a_pdbData, std::move(lstParams), nLines);
+  };
+}
+
+// A row for a class told whether its type is the averaged one.
+template <class TCalc, bool bAvg>
+TCalculatorConstructor AvgRow() {
+  return [](std::int32_t nID, IndicatorType, TCustomCalcSGDB* a_pdbData, ParamArray lstParams) {
+    return MakeCalculator<TCalc>(nID, a_pdbData, std::move(lstParams), bAvg);
   };
 }
 
@@ -102,6 +115,16 @@ void RegisterClassicCalculators() {
   // Strength index.
   RegisterIndicatorCalculator(itHSI, Row<THsiCalcSGDB>());
 
+  // Smoothed price oscillators and stochastics.
+  RegisterIndicatorCalculator(itMomentum, Row<TMomentumCalcSGDB>());
+  RegisterIndicatorCalculator(itROC, Row<TRocCalcSGDB>());
+  RegisterIndicatorCalculator(itROCH, Row<TRocCalcSGDB>());
+  RegisterIndicatorCalculator(itBalancePower, Row<TBalancePowerCalcSGDB>());
+  RegisterIndicatorCalculator(itForceIndex, Row<TForceIndexCalcSGDB>());
+  for (const IndicatorType type : {itFastStochastic, itSlowStochastic, itFullStochastic, itMomentumStochastic}) {
+    RegisterIndicatorCalculator(type, TypedRow<TFullStochasticCalcSGDB>());
+  }
+
   // Setups.
   RegisterIndicatorCalculator(itMM9Exp, Row<TMediaMovel9ExpCalcSGDB>());
   RegisterIndicatorCalculator(itIFR2, Row<TIFR2Calc>());
@@ -121,17 +144,26 @@ void RegisterClassicCalculators() {
   RegisterIndicatorCalculator(itDonchian, Row<TDonchianCalcSGDB>());
   RegisterIndicatorCalculator(itLowest, Row<TLowestCalcSGDB>());
   RegisterIndicatorCalculator(itHighest, Row<THighestCalcSGDB>());
+  RegisterIndicatorCalculator(itIchimokuCloud, Row<TIchimokuCloudCalcSGDB>());
 
   // Channel oscillators.
   RegisterIndicatorCalculator(itCCI, Row<TCCICalcSGDB>());
   RegisterIndicatorCalculator(itCCIH, Row<TCCICalcSGDB>());
   RegisterIndicatorCalculator(itWilliamsR, Row<TWilliamsRCalcSGDB>());
   RegisterIndicatorCalculator(itRavi, Row<TRaviCalcSGDB>());
+  RegisterIndicatorCalculator(itRSIStoch, Row<TRsiStochasticCalcSGDB>());
+
+  // Volatility.
+  RegisterIndicatorCalculator(itVolatility, AvgRow<TVolatilityCalcSGDB, false>());
+  RegisterIndicatorCalculator(itAvgVolatility, AvgRow<TVolatilityCalcSGDB, true>());
 
   // Volume accumulation.
   RegisterIndicatorCalculator(itAcDist, Row<TAcDistCalcSGDB>());
   RegisterIndicatorCalculator(itPriceVolumeTrend, Row<TPriceVolumeTrendCalc>());
   RegisterIndicatorCalculator(itVWMA, Row<TVWMACalc>());
+  RegisterIndicatorCalculator(itOBV, Row<TObvCalcSGDB>());
+  RegisterIndicatorCalculator(itAvgOBV, Row<TObvCalcSGDB>());
+  RegisterIndicatorCalculator(itChaikinMoneyFlow, Row<TChaikinMoneyFlowCalcSGDB>());
 }
 
 }  // namespace velmar
