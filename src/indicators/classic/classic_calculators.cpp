@@ -4,6 +4,7 @@
 #include "indicators/classic/break_lines_calc.h"
 #include "indicators/classic/cci_calc_sgdb.h"
 #include "indicators/classic/extremes_calc_sgdb.h"
+#include "indicators/classic/heikin_ashi_calc_sgdb.h"
 #include "indicators/classic/hilo_calc_sgdb.h"
 #include "indicators/classic/hsi_calc_sgdb.h"
 #include "indicators/classic/ichimoku_calc_sgdb.h"
@@ -78,6 +79,10 @@ void RegisterClassicCalculators() {
   RegisterIndicatorCalculator(itAverage, NewAverage);
   RegisterIndicatorCalculator(itStdDev, Row<TStdDevCalcSGDB>());
   RegisterIndicatorCalculator(itEnvelope, Row<TEnvelopeCalcSGDB>());
+
+  // Heikin-Ashi candles, and the price view that other calculators read them through.
+  RegisterIndicatorCalculator(itHeikinAshi, Row<THeikinAshiCalcSGDB>());
+  RegisterPriceViewConstructor(&TCustomCalcHeikinAshiSGDB::Create);
 
   // The smoothed family.
   RegisterIndicatorCalculator(itArmsEase, Row<TArmsEaseCalcSGDB>());

@@ -256,6 +256,13 @@ std::vector<TFeedCase> FeedCases() {
   for (const RuvAverageType kind : {kaArithmetic, kaExponential, kaWelles, kaWeighted, kaADX, kaMirto}) {
     cases.push_back({EnumName(kind), itAverage, [kind] { return Average(4, kind); }});
   }
+  // Heikin-Ashi candles, plain and smoothed over every kind.
+  cases.push_back({"Heikin-Ashi", itHeikinAshi, [] { return ParamArray{}; }});
+  for (const RuvAverageType kind : {kaArithmetic, kaExponential, kaWelles, kaWeighted, kaADX, kaMirto}) {
+    cases.push_back({"Heikin-Ashi " + EnumName(kind), itHeikinAshi, [kind] {
+                       return ParamArray{IntParam("nPeriod", 3), IntParam("kaType", static_cast<std::int64_t>(kind))};
+                     }});
+  }
   // The smoothed family, over every kind and a period below 2.
   for (const RuvAverageType kind : {kaArithmetic, kaExponential, kaWelles, kaWeighted, kaADX, kaMirto}) {
     const std::string name = EnumName(kind);
