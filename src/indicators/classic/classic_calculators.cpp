@@ -4,6 +4,7 @@
 #include "indicators/classic/break_lines_calc.h"
 #include "indicators/classic/cci_calc_sgdb.h"
 #include "indicators/classic/extremes_calc_sgdb.h"
+#include "indicators/classic/heikin_ashi_calc_sgdb.h"
 #include "indicators/classic/hilo_calc_sgdb.h"
 #include "indicators/classic/hsi_calc_sgdb.h"
 #include "indicators/classic/ichimoku_calc_sgdb.h"
@@ -18,6 +19,7 @@
 #include "indicators/classic/safe_zone_calc_sgdb.h"
 #include "indicators/classic/setup_calc_sgdb.h"
 #include "indicators/classic/smooth_calc_indicator.h"
+#include "indicators/classic/smoothed_oscillator_calc_sgdb.h"
 #include "indicators/classic/volatility_calc_sgdb.h"
 #include "indicators/classic/volume_accumulation_calc.h"
 #include "indicators/classic/volume_calc_sgdb.h"
@@ -79,6 +81,10 @@ void RegisterClassicCalculators() {
   RegisterIndicatorCalculator(itStdDev, Row<TStdDevCalcSGDB>());
   RegisterIndicatorCalculator(itEnvelope, Row<TEnvelopeCalcSGDB>());
 
+  // Heikin-Ashi candles, and the price view that other calculators read them through.
+  RegisterIndicatorCalculator(itHeikinAshi, Row<THeikinAshiCalcSGDB>());
+  RegisterPriceViewConstructor(&TCustomCalcHeikinAshiSGDB::Create);
+
   // The smoothed family.
   RegisterIndicatorCalculator(itArmsEase, Row<TArmsEaseCalcSGDB>());
   RegisterIndicatorCalculator(itTR, Row<TTRCalcSGDB>());
@@ -109,6 +115,16 @@ void RegisterClassicCalculators() {
 
   // Strength index.
   RegisterIndicatorCalculator(itHSI, Row<THsiCalcSGDB>());
+
+  // Smoothed price oscillators and stochastics.
+  RegisterIndicatorCalculator(itMomentum, Row<TMomentumCalcSGDB>());
+  RegisterIndicatorCalculator(itROC, Row<TRocCalcSGDB>());
+  RegisterIndicatorCalculator(itROCH, Row<TRocCalcSGDB>());
+  RegisterIndicatorCalculator(itBalancePower, Row<TBalancePowerCalcSGDB>());
+  RegisterIndicatorCalculator(itForceIndex, Row<TForceIndexCalcSGDB>());
+  for (const IndicatorType type : {itFastStochastic, itSlowStochastic, itFullStochastic, itMomentumStochastic}) {
+    RegisterIndicatorCalculator(type, TypedRow<TFullStochasticCalcSGDB>());
+  }
 
   // Setups.
   RegisterIndicatorCalculator(itMM9Exp, Row<TMediaMovel9ExpCalcSGDB>());
