@@ -411,6 +411,27 @@ std::vector<TFeedCase> FeedCases() {
        }},
   };
   cases.insert(cases.end(), flows.begin(), flows.end());
+  const std::vector<TFeedCase> vwaps{
+      {"VWAP of 3 minutes", itVWAP,
+       [] {
+         return ParamArray{IntParam("IntervalType", 1), IntParam("IntradayPeriod", 3)};
+       }},
+      {"VWAP of the day by closes", itVWAP,
+       [] {
+         return ParamArray{IntParam("IntervalType", 2), IntParam("TypeValue", 3)};
+       }},
+      {"VWAP anchored", itVWAPDate,
+       [] {
+         return ParamArray{IntParam("FromTime", 1), FloatParam("FromDateTime", TBarCalcSerie::MinuteDate(5))};
+       }},
+      {"VWAP per bar", itVWAP, [] { return ParamArray{IntParam("BarMode", 1)}; }},
+      {"VWAP last value", itVWAP,
+       [] {
+         return ParamArray{IntParam("IntervalType", 1), IntParam("IntradayPeriod", 4),
+                           IntParam("IndicatorMode", static_cast<std::int64_t>(TIndicatorMode::imGrid))};
+       }},
+  };
+  cases.insert(cases.end(), vwaps.begin(), vwaps.end());
 
   const auto smoothed = [](std::int64_t nPeriod, std::int64_t nSmooth, RuvAverageType kind) {
     return [=] {
