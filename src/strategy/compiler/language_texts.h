@@ -21,7 +21,8 @@ struct TLanguageLexerTexts {
   X(IncompleteBlock)                                                                                                   \
   X(Redeclared)                                                                                                        \
   X(AfterType)                                                                                                         \
-  X(After) X(AfterValueMust) X(InvalidValue) X(InvalidToken) X(InputDeclaration) X(Variable) X(RedeclaredA) X(         \
+  X(After)                                                                                                             \
+  X(AfterValueMust) X(InvalidValue) X(InvalidToken) X(InputDeclaration) X(Variable) X(RedeclaredA) X(                  \
       VariableDeclaration) X(Constant) X(AfterValue) X(ConstantDeclaration) X(AfterProcedureParameters) X(Procedure)   \
       X(Function) X(AfterProcedure) X(AfterFunctionBody) X(AfterFunctionType) X(InvalidType) X(                        \
           AfterFunctionParameters) X(AfterComeName) X(ParameterDeclaration) X(IsNotIdentifier) X(ParametersStatement)  \
