@@ -5,12 +5,14 @@
 #include "indicators/classic/break_lines_calc.h"
 #include "indicators/classic/cci_calc_sgdb.h"
 #include "indicators/classic/extremes_calc_sgdb.h"
+#include "indicators/classic/heikin_ashi_calc_sgdb.h"
 #include "indicators/classic/hilo_calc_sgdb.h"
 #include "indicators/classic/hsi_calc_sgdb.h"
 #include "indicators/classic/ichimoku_calc_sgdb.h"
 #include "indicators/classic/money_flow_calc_sgdb.h"
 #include "indicators/classic/obv_money_flow_calc_sgdb.h"
 #include "indicators/classic/parabolic_sar_calc_sgdb.h"
+#include "indicators/classic/percent_acum_calc_sgdb.h"
 #include "indicators/classic/power_calc_sgdb.h"
 #include "indicators/classic/price_line_calc_sgdb.h"
 #include "indicators/classic/range_oscillator_calc_sgdb.h"
@@ -26,6 +28,7 @@
 #include "indicators/classic/volume_accumulation_calc.h"
 #include "indicators/classic/volume_calc_sgdb.h"
 #include "indicators/classic/volume_force_calc_sgdb.h"
+#include "indicators/classic/vwap_calc_sgbd.h"
 #include "indicators/classic/williams_ravi_calc_sgdb.h"
 #include "indicators/framework/calc_indicator_manager.h"
 
@@ -81,6 +84,14 @@ void RegisterClassicCalculators() {
   RegisterIndicatorCalculator(itAverage, NewAverage);
   RegisterIndicatorCalculator(itStdDev, Row<TStdDevCalcSGDB>());
   RegisterIndicatorCalculator(itEnvelope, Row<TEnvelopeCalcSGDB>());
+
+  // Heikin-Ashi candles, and the price view that other calculators read them through.
+  RegisterIndicatorCalculator(itHeikinAshi, Row<THeikinAshiCalcSGDB>());
+  RegisterPriceViewConstructor(&TCustomCalcHeikinAshiSGDB::Create);
+
+  // Accumulations over the whole series.
+  RegisterIndicatorCalculator(itPercentAcum, Row<TPercentAcumCalcSGDB>());
+  RegisterIndicatorCalculator(itCMR, Row<TCMRCalcSGDB>());
 
   // The smoothed family.
   RegisterIndicatorCalculator(itArmsEase, Row<TArmsEaseCalcSGDB>());
@@ -176,6 +187,9 @@ void RegisterClassicCalculators() {
   RegisterIndicatorCalculator(itOBV, Row<TObvCalcSGDB>());
   RegisterIndicatorCalculator(itAvgOBV, Row<TObvCalcSGDB>());
   RegisterIndicatorCalculator(itChaikinMoneyFlow, Row<TChaikinMoneyFlowCalcSGDB>());
+  for (const IndicatorType type : {itVWAP, itVWAPWeekly, itVWAPMonthly, itVWAPDate}) {
+    RegisterIndicatorCalculator(type, Row<TVWAPCalcSGBD>());
+  }
 }
 
 }  // namespace velmar

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "strix_language.h"
+#include "support/strix_language.h"
 
 namespace velmar {
 namespace {
