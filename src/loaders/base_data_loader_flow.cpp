@@ -106,6 +106,31 @@ void FoldPartialCandle(std::vector<Entry>& entries, const TAssetIdentifier& Asse
       {.AssetID = AssetID, .nID = nID, .Candle = std::move(copy), .arPrice = arPrice, .nCandleIndex = nCandleIndex});
 }
 
+// A partial profile result, after the last whole one of its indicator: a price that waits takes the newer row, and
+// the other prices wait as new entries. Every entry that waits takes the newer statistics of the profile, since the
+// holder keeps those of the last entry it is given. `rowOf(entry)` is the entry's row; `withStatistics(entry)` writes
+// the newer statistics.
+template <class Entry, class Row, class RowOf, class WithStatistics>
+void FoldPartialProfile(std::vector<Entry>& entries, const TAssetIdentifier& AssetID, std::int32_t nID,
+                        std::vector<Row> rows, RowOf&& rowOf, WithStatistics&& withStatistics) {
+  for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
+    if (!OfIndicator(*entry, AssetID, nID)) continue;
+    if (IsWhole(*entry)) break;
+    withStatistics(*entry);
+    std::optional<Row>& row = rowOf(*entry);
+    if (!row) continue;
+    const auto same = std::ranges::find(rows, row->curPrice, &Row::curPrice);
+    if (same == rows.end()) continue;
+    row = std::move(*same);
+    rows.erase(same);
+  }
+  for (Row& row : rows) {
+    Entry& entry = entries.emplace_back(Entry{.AssetID = AssetID, .nID = nID});
+    rowOf(entry) = std::move(row);
+    withStatistics(entry);
+  }
+}
+
 template <class Store, class Edit>
 void EditTimed(Store& store, std::string_view producer, const TAssetIdentifier& AssetID, bool bWhole, Edit&& edit) {
   const TStopwatch watch;
@@ -290,7 +315,7 @@ void TBaseDataLoader::ProcessBoletada() {
               [](TAssetIndicatorManager& manager, auto group) { manager.AddBoletada(std::move(group)); });
 }
 
-// Market and volume profiles: a price that waits takes the newer row, and the other prices wait as new entries.
+// Market and volume profiles.
 
 void TBaseDataLoader::AddMarketProfileFullSafe(const TAssetIdentifier& a_AssetID, std::int32_t a_nID,
                                                std::vector<MarketProfileRec> a_lstProfiles) {
@@ -305,29 +330,20 @@ void TBaseDataLoader::AddMarketProfilePartialSafe(const TAssetIdentifier& a_Asse
                                                   std::int32_t a_nVAHIndex, std::int32_t a_nPOCIndex,
                                                   std::int32_t a_nVALIndex, double a_curClose, double a_curOpen,
                                                   double a_curMaxValue, std::vector<MarketPriceRec> a_arMarket) {
+  const auto withStatistics = [&](MarketProfileResultRec& entry) {
+    entry.nVAHIndex = a_nVAHIndex;
+    entry.nPOCIndex = a_nPOCIndex;
+    entry.nVALIndex = a_nVALIndex;
+    entry.nIBUpperIndex = a_nIBUpperIndex;
+    entry.nIBLowerIndex = a_nIBLowerIndex;
+    entry.curMaxValue = a_curMaxValue;
+    entry.curOpen = a_curOpen;
+    entry.curClose = a_curClose;
+  };
   EditTimed(m_lstPendingMarketProfile, "AddMarketProfilePartialSafe", a_AssetID, false, [&](auto& entries) {
-    for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
-      if (!OfIndicator(*entry, a_AssetID, a_nID)) continue;
-      if (IsWhole(*entry)) break;
-      if (!entry->MarketPrice) continue;
-      const auto same = std::ranges::find(a_arMarket, entry->MarketPrice->curPrice, &MarketPriceRec::curPrice);
-      if (same == a_arMarket.end()) continue;
-      entry->MarketPrice = std::move(*same);
-      a_arMarket.erase(same);
-    }
-    for (MarketPriceRec& price : a_arMarket) {
-      entries.push_back({.AssetID = a_AssetID,
-                         .nID = a_nID,
-                         .nVAHIndex = a_nVAHIndex,
-                         .nPOCIndex = a_nPOCIndex,
-                         .nVALIndex = a_nVALIndex,
-                         .nIBUpperIndex = a_nIBUpperIndex,
-                         .nIBLowerIndex = a_nIBLowerIndex,
-                         .curMaxValue = a_curMaxValue,
-                         .curOpen = a_curOpen,
-                         .curClose = a_curClose,
-                         .MarketPrice = std::move(price)});
-    }
+    FoldPartialProfile(
+        entries, a_AssetID, a_nID, std::move(a_arMarket),
+        [](MarketProfileResultRec & entry) -> auto& { return entry.MarketPrice; }, withStatistics);
   });
 }
 
@@ -344,7 +360,6 @@ void TBaseDataLoader::AddVolumeProfileFullSafe(const TAssetIdentifier& AssetID, 
   });
 }
 
-// A price that waits also takes the newer statistics of its profile, so that the last word on them is not lost.
 void TBaseDataLoader::AddVolumeProfilePartialSafe(const TAssetIdentifier& AssetID, std::int32_t nID,
                                                   double dAgentAvgPrice, double dAgentBalance, double dAgentVolume,
                                                   double a_QtdMaxPrice, std::int64_t nQtdMax, TDateTime dtLastTrade,
@@ -358,21 +373,9 @@ void TBaseDataLoader::AddVolumeProfilePartialSafe(const TAssetIdentifier& AssetI
     entry.dAgentAvgPrice = dAgentAvgPrice;
   };
   EditTimed(m_lstPendingVolumeProfile, "AddVolumeProfilePartialSafe", AssetID, false, [&](auto& entries) {
-    for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
-      if (!OfIndicator(*entry, AssetID, nID)) continue;
-      if (IsWhole(*entry)) break;
-      if (!entry->Price) continue;
-      const auto same = std::ranges::find(arVolume, entry->Price->curPrice, &VolumePriceRec::curPrice);
-      if (same == arVolume.end()) continue;
-      entry->Price = *same;
-      withStatistics(*entry);
-      arVolume.erase(same);
-    }
-    for (const VolumePriceRec& price : arVolume) {
-      VolumeProfileResultRec& entry = entries.emplace_back(VolumeProfileResultRec{.AssetID = AssetID, .nID = nID});
-      entry.Price = price;
-      withStatistics(entry);
-    }
+    FoldPartialProfile(
+        entries, AssetID, nID, std::move(arVolume), [](VolumeProfileResultRec & entry) -> auto& { return entry.Price; },
+        withStatistics);
   });
 }
 
@@ -393,9 +396,15 @@ void TBaseDataLoader::ProcessSMC() {
   });
 }
 
-// Alarms. No holder of this library shows alarms yet, so what waits is released, 20 a message.
+// Alarms, 20 a message, each to the holder of its indicator.
 void TBaseDataLoader::ProcessNewAlarm() {
-  DrainBatch(m_lstPendingAlarm, {.nItems = c_nMostAlarms}, [](const std::unique_ptr<AlarmResultRec>&) {});
+  DrainBatch(m_lstPendingAlarm, {.nItems = c_nMostAlarms}, [&](const std::unique_ptr<AlarmResultRec>& alarm) {
+    const TStopwatch item;
+    if (TAsset* asset = GetAsset(alarm->AssetID)) asset->IndicatorManager().NotifyAlarm(*alarm);
+    LogIfSlow(item, c_nSlowItem, [&] {
+      return fmt::format("TBaseDataLoader.ProcessNewAlarm ({}) : ", TickerAndExchange(alarm->AssetID));
+    });
+  });
 }
 
 }  // namespace velmar

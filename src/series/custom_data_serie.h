@@ -417,7 +417,7 @@ class TCustomDataSerie : public IAssetStateNotifiable,
   std::int32_t m_nSubscribeRetryCount = 0;
   TFrequencySerieUpdate m_fsuMainFrequency = TFrequencySerieUpdate::fsuRealTime;
   TFrequencySerieUpdate m_fsuCurrentFrequency = TFrequencySerieUpdate::fsuRealTime;
-  std::int32_t m_nQuoteDelayCnt = 0;
+  std::int64_t m_nQuoteDelayCnt = 0;
   bool m_bLogEditFail = true;
 
  private:

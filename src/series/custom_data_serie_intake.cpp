@@ -356,13 +356,15 @@ TCustomDataSerie::TStoredQuote TCustomDataSerie::StoreQuote(TByteSpan a_pQuote, 
 
 // The delay of one watched live series, written now and then.
 void TCustomDataSerie::LogQuoteDelay(const TQuoteIdentifier& qid) {
+  if (IsReplay() || m_DataSerieID.Level != TSerieLevel::lvRenko || m_DataSerieID.AssetID.strTicker != "PETR4") return;
   const std::int64_t delay = MilliSecondsBetween(qid.dtDate, GetServerDateTime());
-  if (!IsReplay() && m_DataSerieID.Level == TSerieLevel::lvRenko && m_DataSerieID.AssetID.strTicker == "PETR4" &&
-      (m_nQuoteDelayCnt < c_nDelayLinesInFull || m_nQuoteDelayCnt % 10 == 0) && delay > c_nDelayToLogMs) {
+  if (delay <= c_nDelayToLogMs) return;
+  // Every delayed item counts, written or not, so that the lines thin out instead of stopping.
+  if (m_nQuoteDelayCnt < c_nDelayLinesInFull || m_nQuoteDelayCnt % 10 == 0) {
     AppendLogError("TCustomDataSerie.AddQuote: Delay at Serie {} of {}ms - Quote: {}", ToString(),
                    Format("%.0n", static_cast<double>(delay)), qid.ToString());
-    ++m_nQuoteDelayCnt;
   }
+  ++m_nQuoteDelayCnt;
 }
 
 // An edit that loses trades is suspicious, but the server's item still wins; an equal item changes nothing.

@@ -10,6 +10,9 @@ namespace {
 
 bool Rising(const CompositeConfigRec& config) { return config.itLastInv != TInversionType::itDown; }
 
+// A price that is not a number or is infinite would never be reached by a threshold; such a trade builds nothing.
+bool IsBuildable(double dPrice) { return std::isfinite(dPrice); }
+
 }  // namespace
 
 TKagiChartDataSerie::TKagiChartDataSerie(IPriceSerieData& a_Data, TFrequencySerieUpdate a_fsuMainFrequency,
@@ -53,6 +56,8 @@ std::int32_t TKagiChartDataSerie::CreateSerieValuesAddTrade(std::int32_t nIndex,
   const IntraSignal trade = ItemOf<IntraSignal>(*base, nIndex);
   const double p = RoundPrc(trade.dPrice);
   const double r = Reversal();
+  // A line that reverses on no move at all would reverse on its own trade forever.
+  if (!IsBuildable(p) || !(r > 0)) return result;
   const double tick = m_sPriceIncrement;
   CompositeConfigRec& state = m_Config;
   if (state.sLastCandlePrice == 0) {
@@ -145,6 +150,33 @@ void TPointFigureDataSerie::Anchor(double dPrice) {
   m_Config.itLastInv = TInversionType::itUp;
 }
 
+// The threshold moved by whole boxes to the first one at or beyond the price. The boxes are counted by division, so
+// that a far price costs no more than a near one; the count is then settled on the rounded thresholds, where the
+// division may have landed a hair off a whole number.
+double TPointFigureDataSerie::RaiseToPrice(double dThreshold, double dPrice) const {
+  if (dThreshold >= dPrice) return dThreshold;
+  const double box = Box();
+  double n = std::max(std::ceil((dPrice - dThreshold) / box), 1.0);
+  if (n > 1 && RoundPrc(dThreshold + (n - 1) * box) >= dPrice) {
+    n -= 1;
+  } else if (RoundPrc(dThreshold + n * box) < dPrice) {
+    n += 1;
+  }
+  return RoundPrc(dThreshold + n * box);
+}
+
+double TPointFigureDataSerie::LowerToPrice(double dThreshold, double dPrice) const {
+  if (dThreshold <= dPrice) return dThreshold;
+  const double box = Box();
+  double n = std::max(std::ceil((dThreshold - dPrice) / box), 1.0);
+  if (n > 1 && RoundPrc(dThreshold - (n - 1) * box) <= dPrice) {
+    n -= 1;
+  } else if (RoundPrc(dThreshold - n * box) > dPrice) {
+    n += 1;
+  }
+  return RoundPrc(dThreshold - n * box);
+}
+
 QuoteRec TPointFigureDataSerie::NewColumn(const IntraSignal& trade, double dPrice) const {
   QuoteRec column;
   column.dtDate = trade.dtDate;
@@ -168,12 +200,12 @@ bool TPointFigureDataSerie::PlaceTrade(QuoteRec& column, const IntraSignal& trad
     // The column ends; the next one starts a box back from this one's end and reaches the price.
     if (x) {
       state.sLastCandlePrice = RoundPrc(state.sMaxCandlePrice - box);
-      while (state.sMinCandlePrice > p) state.sMinCandlePrice = RoundPrc(state.sMinCandlePrice - box);
+      state.sMinCandlePrice = LowerToPrice(state.sMinCandlePrice, p);
       state.sMaxCandlePrice = RoundPrc(state.sMinCandlePrice + ReversalSpan());
       state.itLastInv = TInversionType::itDown;
     } else {
       state.sLastCandlePrice = RoundPrc(state.sMinCandlePrice + box);
-      while (state.sMaxCandlePrice < p) state.sMaxCandlePrice = RoundPrc(state.sMaxCandlePrice + box);
+      state.sMaxCandlePrice = RaiseToPrice(state.sMaxCandlePrice, p);
       state.sMinCandlePrice = RoundPrc(state.sMaxCandlePrice - ReversalSpan());
       state.itLastInv = TInversionType::itUp;
     }
@@ -194,12 +226,12 @@ bool TPointFigureDataSerie::PlaceTrade(QuoteRec& column, const IntraSignal& trad
     ++column.nAgrNegSell;
   }
   if (x && p > state.sMaxCandlePrice) {
-    while (state.sMaxCandlePrice < p) state.sMaxCandlePrice = RoundPrc(state.sMaxCandlePrice + box);
+    state.sMaxCandlePrice = RaiseToPrice(state.sMaxCandlePrice, p);
     state.sLastCandlePrice = state.sMaxCandlePrice;
     state.sMinCandlePrice = RoundPrc(state.sMaxCandlePrice - ReversalSpan());
     column.dMax = state.sMaxCandlePrice;
   } else if (!x && p < state.sMinCandlePrice) {
-    while (state.sMinCandlePrice > p) state.sMinCandlePrice = RoundPrc(state.sMinCandlePrice - box);
+    state.sMinCandlePrice = LowerToPrice(state.sMinCandlePrice, p);
     state.sLastCandlePrice = state.sMinCandlePrice;
     state.sMaxCandlePrice = RoundPrc(state.sMinCandlePrice + ReversalSpan());
     column.dMin = state.sMinCandlePrice;
@@ -228,6 +260,7 @@ std::int32_t TPointFigureDataSerie::CreateSerieValuesFrom(std::int32_t nStart) {
   for (std::int32_t i = std::max(nStart, 0); i < count; ++i) {
     const IntraSignal trade = ItemOf<IntraSignal>(*base, i);
     const double p = RoundPrc(trade.dPrice);
+    if (!IsBuildable(p)) continue;
     if (m_Config.sLastCandlePrice == 0) Anchor(p);
     for (;;) {
       if (!column) column = NewColumn(trade, p);
@@ -250,6 +283,7 @@ std::int32_t TPointFigureDataSerie::CreateSerieValuesAddTrade(std::int32_t nInde
   const std::int32_t result = own.Count() - 1;
   const IntraSignal trade = ItemOf<IntraSignal>(*base, nIndex);
   const double p = RoundPrc(trade.dPrice);
+  if (!IsBuildable(p)) return result;
   if (m_Config.sLastCandlePrice == 0) Anchor(p);
   if (own.Count() == 0) own.Add(NewColumn(trade, p));
   QuoteRec column = ItemOf<QuoteRec>(own, own.Count() - 1);

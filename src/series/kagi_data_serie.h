@@ -40,6 +40,9 @@ class TPointFigureDataSerie : public TCustomDataSerie {
   double Box() const;
   double ReversalSpan() const { return Box() * m_DataSerieID.Factor; }
   void Anchor(double dPrice);
+  // The upper threshold raised, or the lower one lowered, by whole boxes until it reaches the price.
+  double RaiseToPrice(double dThreshold, double dPrice) const;
+  double LowerToPrice(double dThreshold, double dPrice) const;
   QuoteRec NewColumn(const IntraSignal& trade, double dPrice) const;
   // Places the trade in the column; false when the column reverses on it and is done.
   bool PlaceTrade(QuoteRec& column, const IntraSignal& trade, double dPrice);

@@ -156,6 +156,8 @@ std::int32_t TRenkoDataSerie::CreateSerieValuesFrom(std::int32_t nStart) {
   for (std::int32_t i = std::max(nStart, 0); i < count; ++i) {
     const IntraSignal trade = ItemOf<IntraSignal>(*base, i);
     const double p = RoundPrc(trade.dPrice);
+    // No band ever holds a price that is not a number or is infinite, so its bricks would never end.
+    if (!std::isfinite(p)) continue;
     // A trade that jumps several steps makes several bricks, each dated with its time.
     for (;;) {
       if (m_Config.sLastCandlePrice == 0) Anchor(p);
@@ -200,6 +202,7 @@ std::int32_t TRenkoDataSerie::CreateSerieValuesAddTrade(std::int32_t nIndex, TBy
   const std::int32_t result = std::max(own.Count() - 1, 0);
   const IntraSignal trade = ItemOf<IntraSignal>(*base, nIndex);
   const double p = RoundPrc(trade.dPrice);
+  if (!std::isfinite(p)) return result;
   std::optional<QuoteRec> first;
   if (own.Count() > 0) first = ItemOf<QuoteRec>(own, own.Count() - 1);
   std::optional<QuoteRec> last = first;

@@ -148,6 +148,8 @@ std::optional<TStudyList> TPriceDiskRW::ReadStudiesFile(const std::string& path)
         nChecked = list->size();
       }
     }
+    // Copies taken out leave gaps in the numbers given while decoding; a study is known by its place.
+    for (std::size_t i = 0; i < list->size(); ++i) (*list)[i]->ID = static_cast<std::int32_t>(i);
   }
   if (nDuplicates > 0) {
     SendStatistic(TVelmarStatisticType::stStudiesDuplication, "ReadStudiesFile Found Duplicates", name,

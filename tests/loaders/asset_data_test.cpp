@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "loaders/currency_converter.h"
 #include "platform/files.h"
 #include "support/asset_data_fixture.h"
@@ -279,6 +281,29 @@ TEST_F(AssetData, StudiesAreNumberedInOrderAndSurviveTheFile) {
   EXPECT_EQ(data.GetStudy(0)->ByteStream, TBytes{9});
   EXPECT_EQ(data.GetStudy(1)->ByteStream, second);
   EXPECT_EQ(data.AddStudy(first, false), 2) << "numbers go on after the loaded ones";
+}
+
+// A big file with a copy: the copy goes, and every study left keeps a number of its own.
+TEST_F(AssetData, RemovingAStudyOfABigFileWithACopyRemovesOne) {
+  TStudyList list;
+  for (std::uint32_t i = 0; i < 1'010; ++i) {
+    const auto byte = [&](int shift) { return static_cast<std::uint8_t>(0x20 + ((i >> shift) & 0x3F)); };
+    list.push_back(std::make_unique<RecStudy>(RecStudy{.ByteStream = {byte(0), byte(6)}}));
+  }
+  list[900]->ByteStream = list[3]->ByteStream;
+  const std::string path = JoinPath(folder.Path(), "studies.dat");
+  ASSERT_TRUE(TPriceDiskRW::WriteStudies(path, &list, false));
+
+  data.LoadStudy(path);
+  ASSERT_EQ(data.GetStudyCount(), 1'009);
+  std::set<std::int32_t> ids;
+  for (std::int32_t i = 0; i < data.GetStudyCount(); ++i) ids.insert(data.GetStudy(i)->ID);
+  EXPECT_EQ(ids.size(), 1'009u);
+  // Decoding had reached 1,007 records when the copy went, so the next one was numbered 1,007 again.
+  data.Remove(1'007, false);
+  EXPECT_EQ(data.GetStudyCount(), 1'008);
+  EXPECT_FALSE(data.HasStudy(1'007));
+  EXPECT_TRUE(data.HasStudy(1'008));
 }
 
 TEST_F(AssetData, TheConverterReadsADatedCloseFromTheDailyBarsOnceTheyHaveLoaded) {

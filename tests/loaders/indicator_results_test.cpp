@@ -225,6 +225,24 @@ TEST_F(IndicatorResults, TheLatestSettlementPriceOfAnAssetArrives) {
   EXPECT_FALSE(data->IsPreview());
 }
 
+// Alarms go 20 a message to the manager, which hands each to a holder that shows alarms: a holder of values is left
+// as it was, and an alarm of an indicator that nobody holds changes nothing.
+TEST_F(IndicatorResults, AlarmsAreHandedOverTwentyAMessage) {
+  TIndicatorData& holder = Holder();
+  for (int trigger = 0; trigger < 25; ++trigger) {
+    market->AddNewAlarm({.AssetID = asset.AssetID(),
+                         .nIndicatorID = trigger < 20 ? holder.ID() : holder.ID() + 1000,
+                         .dPrice = 10,
+                         .nTriggerId = trigger});
+  }
+  ASSERT_TRUE(RunOneMessage());
+  EXPECT_EQ(TMessageLoop::Current().PendingCount(), 1U) << "five wait for the next message";
+  ASSERT_TRUE(RunOneMessage());
+  EXPECT_EQ(TMessageLoop::Current().PendingCount(), 0U);
+  EXPECT_EQ(holder.Count(), 0);
+  EXPECT_TRUE(counter.lstStarts.empty());
+}
+
 // Trade-flow results.
 
 class FlowResults : public IndicatorResults {
@@ -308,6 +326,57 @@ TEST_F(FlowResults, AWaitingPriceTakesTheNewerRowAndOnlyTheLatestPowerMeterArriv
   PumpMessages();
   EXPECT_EQ(meter.AgressorSellNeg(), 40);
   EXPECT_THAT(counter.lstStarts, ElementsAre(0));
+}
+
+// Two partial results wait: the first with rows at both prices, the second, newer, with a row at 10.00 alone or at
+// both. The holder ends with the second's statistics however the rows fall. The fault that this mends: the volume
+// profile gave them only to the entry whose price matched, which the other entry then overrode; the market profile
+// gave them to no entry at all when every price matched.
+TEST_F(FlowResults, ANewerPartialProfileReplacesTheStatisticsThatWait) {
+  for (const bool bBothPrices : {false, true}) {
+    SCOPED_TRACE(bBothPrices ? "every price waits" : "one price waits");
+    auto& volume = Attach<TVolumeProfileData>(IndicatorType::itVolumeProfile);
+    VolumeProfileRec day;
+    day.lstPrices = {{.curPrice = 10.00}, {.curPrice = 10.01}};
+    market->AddVolumeProfileFullSafe(asset.AssetID(), volume.ID(), {day});
+    PumpMessages();
+    market->AddVolumeProfilePartialSafe(asset.AssetID(), volume.ID(), 1, 1, 1, 10.00, 5, Day(17, 10),
+                                        {{.curPrice = 10.00, .nQtd = 5}, {.curPrice = 10.01, .nQtd = 1}});
+    std::vector<VolumePriceRec> newer{{.curPrice = 10.00, .nQtd = 7}};
+    if (bBothPrices) newer.push_back({.curPrice = 10.01, .nQtd = 3});
+    market->AddVolumeProfilePartialSafe(asset.AssetID(), volume.ID(), 2, 3, 4, 10.01, 9, Day(17, 11), newer);
+    PumpMessages();
+    const VolumeProfileRec& held = volume.Profiles().back();
+    EXPECT_EQ(held.lstPrices[0].nQtd, 7);
+    EXPECT_EQ(held.lstPrices[1].nQtd, bBothPrices ? 3 : 1);
+    EXPECT_EQ(held.nQtdMax, 9);
+    EXPECT_EQ(held.nQtdMaxPrice, 10.01);
+    EXPECT_EQ(held.dAgentAvgPrice, 2);
+    EXPECT_EQ(held.dAgentBalance, 3);
+    EXPECT_EQ(held.dAgentVolume, 4);
+    EXPECT_EQ(held.dtLastTrade, Day(17, 11));
+
+    auto& tpo = Attach<TTPOProfileData>(IndicatorType::itTPOProfile);
+    MarketProfileRec session{.lstPrices = {{.curPrice = 10.00}, {.curPrice = 10.01}}};
+    market->AddMarketProfileFullSafe(asset.AssetID(), tpo.ID(), {session});
+    PumpMessages();
+    market->AddMarketProfilePartialSafe(asset.AssetID(), tpo.ID(), 1, 1, 1, 1, 1, 10.00, 10.00, 3,
+                                        {{.curPrice = 10.00, .nTPO = 1}, {.curPrice = 10.01, .nTPO = 1}});
+    std::vector<MarketPriceRec> rows{{.curPrice = 10.00, .nTPO = 2}};
+    if (bBothPrices) rows.push_back({.curPrice = 10.01, .nTPO = 3});
+    market->AddMarketProfilePartialSafe(asset.AssetID(), tpo.ID(), 5, 4, 3, 2, 1, 10.01, 10.00, 4, rows);
+    PumpMessages();
+    const MarketProfileRec& shown = tpo.Profiles().back();
+    EXPECT_EQ(shown.lstPrices[0].nTPO, 2);
+    EXPECT_EQ(shown.lstPrices[1].nTPO, bBothPrices ? 3 : 1);
+    EXPECT_EQ(shown.nIBUpperIndex, 5);
+    EXPECT_EQ(shown.nIBLowerIndex, 4);
+    EXPECT_EQ(shown.nVAHIndex, 3);
+    EXPECT_EQ(shown.nPOCIndex, 2);
+    EXPECT_EQ(shown.nVALIndex, 1);
+    EXPECT_EQ(shown.curClose, 10.01);
+    EXPECT_EQ(shown.curMaxValue, 4);
+  }
 }
 
 TEST_F(FlowResults, ALargeOrderJoinsAWaitingWholeList) {

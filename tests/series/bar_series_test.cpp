@@ -6,6 +6,9 @@
 #include "series/renko_data_serie.h"
 #include "series/variation_data_serie.h"
 
+#include <cmath>
+#include <limits>
+
 namespace velmar::test {
 namespace {
 
@@ -98,6 +101,63 @@ TEST_F(TBarsTest, PointAndFigureReversesAt105) {
   EXPECT_EQ(pnf->m_Config.itLastInv, TInversionType::itDown);
   EXPECT_EQ(pnf->Bars()[0].nNegocios, 4u);
   EXPECT_EQ(pnf->Bars()[0].sVolume, (101 + 105 + 101 + 111) * 100.0);
+}
+
+// A price that is not a number or is infinite builds nothing, built in full or fed trade by trade. The fault that
+// this mends: a point-and-figure threshold, a renko band and a kagi reversal chased such a price forever.
+class TNotFinitePricesTest : public TBarSerieTest {
+ protected:
+  template <class TSerie>
+  void ExpectIgnored(const std::vector<IntraSignal>& all, std::int32_t offset, std::int32_t factor,
+                     const TSerieAssetInfo& info) {
+    std::vector<IntraSignal> finite;
+    std::ranges::copy_if(all, std::back_inserter(finite), [](const IntraSignal& t) { return std::isfinite(t.dPrice); });
+    Start(finite, info);
+    const std::vector<TOhlc> expected = Ohlc(Build<TSerie>(offset, factor)->Bars());
+    ASSERT_FALSE(expected.empty());
+
+    Start(all, info);
+    EXPECT_EQ(Ohlc(Build<TSerie>(offset, factor)->Bars()), expected) << "built in full";
+
+    Start({all.front()}, info);
+    auto fed = Build<TSerie>(offset, factor);
+    for (std::size_t i = 1; i < all.size(); ++i) Feed(all[i]);
+    EXPECT_EQ(Ohlc(fed->Bars()), expected) << "fed";
+  }
+};
+
+TEST_F(TNotFinitePricesTest, BuildNothing) {
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+  {
+    SCOPED_TRACE("point and figure");
+    ExpectIgnored<TPointFigureDataSerie>(Prices({101, inf, 105, nan, 101, -inf, 111, 105}), 2, 3, c_WholeTick);
+  }
+  {
+    SCOPED_TRACE("renko");
+    ExpectIgnored<TRenkoDataSerie>(Prices({10.2, nan, 11.0, inf, 11.1, -inf, 9.4, 8.9}), 3, 1, c_HalfTick);
+  }
+  {
+    SCOPED_TRACE("kagi");
+    ExpectIgnored<TKagiChartDataSerie>(Prices({102, inf, 106, nan, -inf, 101}), 5, 1, c_WholeTick);
+  }
+}
+
+// Boxes are counted by division: a far price costs no more than a near one.
+TEST_F(TBarsTest, PointAndFigureCrossesFarPricesInOneStep) {
+  Start(Prices({101, 1e12, 5}), c_WholeTick);
+  auto pnf = Build<TPointFigureDataSerie>(2, 3);
+  // The X column rises to the first box at or above 10^12; the O column starts a box below it, at 10^12 - 2, and
+  // falls to the first box at or below 5, which is 4 (10^12 - 6 less whole boxes of 2).
+  EXPECT_THAT(Ohlc(pnf->Bars()), ElementsAre(TOhlc{101, 1e12, 100, 1e12}, TOhlc{5, 1e12 - 2, 4, 5}));
+  EXPECT_EQ(pnf->m_Config.sMinCandlePrice, 4);
+  EXPECT_EQ(pnf->m_Config.sMaxCandlePrice, 10);
+}
+
+// A kagi line of no reversal would reverse on its own trade forever: nothing is built.
+TEST_F(TBarsTest, AKagiLineOfNoReversalBuildsNothing) {
+  Start(Prices({102, 106, 101}), c_WholeTick);
+  EXPECT_EQ(Build<TKagiChartDataSerie>(0)->Count(), 0);
 }
 
 // Variation and inversion.

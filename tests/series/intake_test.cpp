@@ -192,6 +192,22 @@ TEST_F(TIntakeTest, ASilentSubscriptionIsRenewedOnceThenAsksForHistory) {
   EXPECT_TRUE(m_Log.Contains("| Force RequestSerieValues")) << m_Log.Text();
 }
 
+// The watched live series writes the first 100 delayed items and then every tenth. The fault that this mends: only
+// the lines written were counted, so after the 101st nothing was written again.
+TEST_F(TIntakeTest, DelayedItemsOfTheWatchedSeriesAreWrittenInFullThenEveryTenth) {
+  auto serie = Probe(TSerieLevel::lvRenko);
+  // Bars a minute apart from 9:00, all an hour old or more at noon.
+  const auto at = [](int minute) { return InJune(10, 9) + minute * OneMinute; };
+  TSerieFixture::Load<QuoteRec>(*serie, std::vector{TSerieFixture::Bar(at(0), 10, 11, 9, 10)});
+  // 121 delayed items: the delays numbered 0 to 99, 100, 110 and 120 are written.
+  for (int minute = 1; minute <= 121; ++minute) {
+    serie->AddQuote(RecordBytes(TSerieFixture::Bar(at(minute), 10, 11, 9, 10)), true);
+  }
+  EXPECT_EQ(m_Log.Count("TCustomDataSerie.AddQuote: Delay at Serie"), 103) << m_Log.Text();
+  EXPECT_TRUE(m_Log.Contains("ms - Quote: " + TQuoteIdentifier{at(111), 0}.ToString())) << m_Log.Text();
+  EXPECT_FALSE(m_Log.Contains("ms - Quote: " + TQuoteIdentifier{at(112), 0}.ToString()));
+}
+
 TEST_F(TIntakeTest, DeletionsReportOrWait) {
   auto serie = Stored({0, 1, 2});
   TRecordingListener listener;

@@ -139,6 +139,24 @@ TEST_F(TStudiesFileTest, CopiesInABigFileAreDroppedAndTheFileRewritten) {
   EXPECT_EQ(TPriceDiskRW::ReadStudiesFile(m_strPath)->size(), 1'000u);
 }
 
+// The fault that this mends: numbers given while decoding went on from the list's size after a copy was taken out, so
+// two studies shared one and a removal took both.
+TEST_F(TStudiesFileTest, StudiesReadPastACopyAreNumberedByTheirPlace) {
+  TStudyList list;
+  for (std::uint32_t i = 0; i < 1'010; ++i) {
+    const auto byte = [&](int shift) { return static_cast<std::uint8_t>(0x20 + ((i >> shift) & 0x3F)); };
+    list.push_back(std::make_unique<RecStudy>(RecStudy{.ByteStream = {byte(0), byte(6)}}));
+  }
+  list[900]->ByteStream = list[3]->ByteStream;
+  const TBytes after = list[901]->ByteStream;
+  ASSERT_TRUE(TPriceDiskRW::WriteStudies(m_strPath, &list, false));
+  const std::optional<TStudyList> read = TPriceDiskRW::ReadStudiesFile(m_strPath);
+  ASSERT_TRUE(read);
+  ASSERT_EQ(read->size(), 1'009u);
+  for (std::size_t i = 0; i < read->size(); ++i) ASSERT_EQ((*read)[i]->ID, static_cast<std::int32_t>(i)) << i;
+  EXPECT_EQ((*read)[900]->ByteStream, after);
+}
+
 TEST(TByteStufferTest, AFrameMaySpanCalls) {
   TByteStuffer stuffer;
   std::optional<TStudyList> list;

@@ -23,6 +23,10 @@ struct TTestBar {
   double dLow = 0;
   double dClose = 0;
   double dVolume = 0;
+  double dQuantity = 0;  // converted
+  double dTrades = 0;
+  double dAggressorVolume = 0;  // bought and sold by aggressors
+  double dAggressorQuantity = 0;
 };
 
 class TBarCalcSerie final : public TCustomCalcSGDB {
@@ -62,6 +66,11 @@ class TBarCalcSerie final : public TCustomCalcSGDB {
     bar.dHigh = std::max(bar.dHigh, close);
     bar.dLow = std::min(bar.dLow, close);
     NotificaNewData(GetSize() - 1, 0, TDataChangeAction::caEdited, 0);
+  }
+  // A trade of bar `index` was edited or cancelled: the bar becomes `bar`, and the calculators hear of it from there.
+  void ChangeBar(std::size_t index, const TTestBar& bar, TDataChangeAction kind = TDataChangeAction::caEdited) {
+    m_lstBars[index] = bar;
+    NotificaNewData(static_cast<std::int32_t>(index), 0, kind, 0);
   }
   // Everything was loaded again.
   void Reload(std::vector<TTestBar> bars) {
@@ -148,8 +157,13 @@ class TBarCalcSerie final : public TCustomCalcSGDB {
       case 1: return bar.dOpen;
       case 2: return bar.dHigh;
       case 3: return bar.dLow;
+      case 4: return bar.dTrades;
       case 5: return bar.dVolume;
+      case 6: return bar.dQuantity;
+      case 7: return bar.dAggressorVolume;
+      case 8: return bar.dAggressorQuantity;
       case 10: return (bar.dHigh + bar.dLow + bar.dClose) / 3;
+      case 11: return (bar.dOpen + bar.dHigh + bar.dLow + bar.dClose) / 4;
       case 12: return (bar.dHigh + bar.dLow) / 2;
       default: return bar.dClose;
     }

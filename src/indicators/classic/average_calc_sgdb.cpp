@@ -2,33 +2,13 @@
 
 #include <cmath>
 
+#include "indicators/classic/progress_steps.h"
 #include "series/custom_calc_price_sgdb.h"
 
 namespace velmar {
 namespace {
 
 using enum RuvAverageType;
-
-// Reports a share of the work as whole percentages, each once, as it rises.
-class TProgressSteps {
- public:
-  TProgressSteps(TCalcIndicatorData* Target, double dFrom, double dSpan)
-      : m_Target(Target), m_dFrom(dFrom), m_dSpan(dSpan) {}
-
-  void Report(double dDone, double dTotal) {
-    if (!m_Target || dTotal <= 0) return;
-    const auto nValue = static_cast<std::int32_t>(std::lround(m_dFrom + dDone * m_dSpan / dTotal));
-    if (nValue <= m_nLast) return;
-    m_nLast = nValue;
-    m_Target->NotificaProgress(nValue);
-  }
-
- private:
-  TCalcIndicatorData* m_Target;
-  double m_dFrom;
-  double m_dSpan;
-  std::int32_t m_nLast = -1;
-};
 
 bool IsRecursive(RuvAverageType Kind) { return IsOneOf(Kind, kaExponential, kaWelles, kaADX, kaMirto); }
 
@@ -118,7 +98,6 @@ void TAverageCalcSGDB::CalcAverageList(std::vector<double>& List, std::int32_t n
 double TAverageCalcSGDB::CalcAverageAt(const std::vector<double>& List, std::int32_t i, std::int32_t n,
                                        RuvAverageType Kind, double prior) {
   if (i >= std::ssize(List) || n < 1 || i < n - 1) return 0;
-  if (Kind == kaMirto) return 0;
   if (IsRecursive(Kind)) return Step(Kind, List[i], n, prior);
   double sum = 0;
   for (std::int32_t m = 0; m < n; ++m) {
@@ -164,11 +143,8 @@ std::int32_t TAverageCalcSGDB::CreateIndicatorValuesRT(std::int32_t nStart) {
     return 0;
   }
   const std::int32_t L = v - n - m_nParentOffset + 1;
-  std::int32_t nOldLength = -1;
-  if (std::ssize(line) != L) {
-    nOldLength = static_cast<std::int32_t>(line.size());
-    line.resize(static_cast<std::size_t>(L), 0);
-  }
+  // The base sends every position that this adds, whatever it holds.
+  line.resize(static_cast<std::size_t>(L), 0);
   std::int32_t nFirst = -1;
   const auto write = [&](std::int32_t j, double value) {
     if (line[j] == value) return;
@@ -203,8 +179,7 @@ std::int32_t TAverageCalcSGDB::CreateIndicatorValuesRT(std::int32_t nStart) {
       m_pdbData->Next();
     }
   }
-  if (nOldLength < 0) return nFirst;
-  return nFirst < 0 ? nOldLength : std::min(nFirst, nOldLength);
+  return nFirst;
 }
 
 // The weighted sum W and the plain sum S of the window move on by one bar each: W - S + n·x and S - x_old + x.

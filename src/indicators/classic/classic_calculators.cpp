@@ -1,7 +1,27 @@
 #include "indicators/classic/classic_calculators.h"
 
 #include "indicators/classic/average_calc_sgdb.h"
+#include "indicators/classic/break_lines_calc.h"
+#include "indicators/classic/cci_calc_sgdb.h"
+#include "indicators/classic/extremes_calc_sgdb.h"
+#include "indicators/classic/hilo_calc_sgdb.h"
+#include "indicators/classic/hsi_calc_sgdb.h"
+#include "indicators/classic/ichimoku_calc_sgdb.h"
+#include "indicators/classic/money_flow_calc_sgdb.h"
+#include "indicators/classic/parabolic_sar_calc_sgdb.h"
+#include "indicators/classic/price_line_calc_sgdb.h"
+#include "indicators/classic/range_oscillator_calc_sgdb.h"
+#include "indicators/classic/renko_calc_sgdb.h"
 #include "indicators/classic/rsi_calc_sgdb.h"
+#include "indicators/classic/rsi_stochastic_calc_sgdb.h"
+#include "indicators/classic/safe_zone_calc_sgdb.h"
+#include "indicators/classic/setup_calc_sgdb.h"
+#include "indicators/classic/smooth_calc_indicator.h"
+#include "indicators/classic/volatility_calc_sgdb.h"
+#include "indicators/classic/volume_accumulation_calc.h"
+#include "indicators/classic/volume_calc_sgdb.h"
+#include "indicators/classic/volume_force_calc_sgdb.h"
+#include "indicators/classic/williams_ravi_calc_sgdb.h"
 #include "indicators/framework/calc_indicator_manager.h"
 
 namespace velmar {
@@ -15,9 +35,37 @@ TCalculatorConstructor Row() {
   };
 }
 
+// A row for a class that serves several types and is told which.
+template <class TCalc>
+TCalculatorConstructor TypedRow() {
+  return [](std::int32_t nID, IndicatorType a_itType, TCustomCalcSGDB* a_pdbData, ParamArray lstParams) {
+    return MakeCalculator<TCalc>(nID, a_itType, a_pdbData, std::move(lstParams));
+  };
+}
+
+// A row for a class whose types differ in their number of lines.
+template <class TCalc, std::int32_t nLines>
+TCalculatorConstructor LinesRow() {
+  return [](std::int32_t nID, IndicatorType, TCustomCalcSGDB* a_pdbData, ParamArray lstParams) {
+    return MakeCalculator<TCalc>(nID, a_pdbData, std::move(lstParams), nLines);
+  };
+}
+
+// A row for a class told whether its type is the averaged one.
+template <class TCalc, bool bAvg>
+TCalculatorConstructor AvgRow() {
+  return [](std::int32_t nID, IndicatorType, TCustomCalcSGDB* a_pdbData, ParamArray lstParams) {
+    return MakeCalculator<TCalc>(nID, a_pdbData, std::move(lstParams), bAvg);
+  };
+}
+
 TCalcIndicatorPtr NewAverage(std::int32_t nID, IndicatorType a_itType, TCustomCalcSGDB* a_pdbData,
                              ParamArray lstParams) {
   return MakeCalculator<TAverageCalcSGDB>(nID, a_itType, a_pdbData, std::move(lstParams), 1, 0);
+}
+
+TCalcIndicatorPtr NewTrix(std::int32_t nID, IndicatorType a_itType, TCustomCalcSGDB* a_pdbData, ParamArray lstParams) {
+  return MakeCalculator<TTRIXCalcSGDB>(nID, a_itType, a_pdbData, std::move(lstParams), 1);
 }
 
 }  // namespace
@@ -28,6 +76,74 @@ void RegisterClassicCalculators() {
   RegisterIndicatorCalculator(itAverage, NewAverage);
   RegisterIndicatorCalculator(itStdDev, Row<TStdDevCalcSGDB>());
   RegisterIndicatorCalculator(itEnvelope, Row<TEnvelopeCalcSGDB>());
+
+  // The smoothed family.
+  RegisterIndicatorCalculator(itArmsEase, Row<TArmsEaseCalcSGDB>());
+  RegisterIndicatorCalculator(itTR, Row<TTRCalcSGDB>());
+  RegisterIndicatorCalculator(itTRIX, NewTrix);
+  RegisterIndicatorCalculator(itTrixM, Row<TTRIXMCalcSGDB>());
+
+  // Volume and trades.
+  for (const IndicatorType type : {itVolume, itQuantidade, itVolumeComCor}) {
+    RegisterIndicatorCalculator(type, TypedRow<TVolumeCalcSGDB>());
+  }
+  RegisterIndicatorCalculator(itNegocios, LinesRow<TNegociosCalcSGDB, 0>());
+
+  // Money flow.
+  RegisterIndicatorCalculator(itMoneyFlow, Row<TMoneyFlowCalcSGDB>());
+  RegisterIndicatorCalculator(itMoneyFlowIndex, Row<TMoneyFlowIndexCalcSGDB>());
+  RegisterIndicatorCalculator(itMFI, Row<TMfiCalcSGDB>());
+  RegisterIndicatorCalculator(itWAD, Row<TWADCalcSGDB>());
+
+  // Volume force.
+  RegisterIndicatorCalculator(itKVOLine, LinesRow<TKVOCalcSGDB, 1>());
+  RegisterIndicatorCalculator(itKVOHisto, LinesRow<TKVOCalcSGDB, 1>());
+  RegisterIndicatorCalculator(itKVOHistoAndLine, LinesRow<TKVOCalcSGDB, 2>());
+
+  // Range oscillators.
+  RegisterIndicatorCalculator(itAroonOsc, LinesRow<TAroonCalcSGDB, 1>());
+  RegisterIndicatorCalculator(itAroonOscLine, LinesRow<TAroonCalcSGDB, 2>());
+  RegisterIndicatorCalculator(itUltimateOscillator, Row<TUltimateOscillatorCalcSGDB>());
+
+  // Strength index.
+  RegisterIndicatorCalculator(itHSI, Row<THsiCalcSGDB>());
+
+  // Setups.
+  RegisterIndicatorCalculator(itMM9Exp, Row<TMediaMovel9ExpCalcSGDB>());
+  RegisterIndicatorCalculator(itIFR2, Row<TIFR2Calc>());
+
+  // Price reference lines and the renko channel.
+  RegisterIndicatorCalculator(itHLC, Row<THLCCalcSGDB>());
+  RegisterIndicatorCalculator(itPriceGuide, Row<TPriceGuideCalcSGDB>());
+  RegisterIndicatorCalculator(itRenkoVTwo, Row<TRenkoVTwoCalcSGDB>());
+
+  // Trailing stops and channels.
+  RegisterIndicatorCalculator(itHiLoActivator, Row<THiLoActivatorCalcSGDB>());
+  RegisterIndicatorCalculator(itParabolic, Row<TParabolicSarCalcSGDB>());
+  RegisterIndicatorCalculator(itFuraTeto, Row<TFuraTetoCalc>());
+  RegisterIndicatorCalculator(itFuraChao, Row<TFuraChaoCalc>());
+  RegisterIndicatorCalculator(itSafeZoneUp, Row<TSafeZoneUpCalcSGDB>());
+  RegisterIndicatorCalculator(itSafeZoneDown, Row<TSafeZoneDownCalcSGDB>());
+  RegisterIndicatorCalculator(itDonchian, Row<TDonchianCalcSGDB>());
+  RegisterIndicatorCalculator(itLowest, Row<TLowestCalcSGDB>());
+  RegisterIndicatorCalculator(itHighest, Row<THighestCalcSGDB>());
+  RegisterIndicatorCalculator(itIchimokuCloud, Row<TIchimokuCloudCalcSGDB>());
+
+  // Channel oscillators.
+  RegisterIndicatorCalculator(itCCI, Row<TCCICalcSGDB>());
+  RegisterIndicatorCalculator(itCCIH, Row<TCCICalcSGDB>());
+  RegisterIndicatorCalculator(itWilliamsR, Row<TWilliamsRCalcSGDB>());
+  RegisterIndicatorCalculator(itRavi, Row<TRaviCalcSGDB>());
+  RegisterIndicatorCalculator(itRSIStoch, Row<TRsiStochasticCalcSGDB>());
+
+  // Volatility.
+  RegisterIndicatorCalculator(itVolatility, AvgRow<TVolatilityCalcSGDB, false>());
+  RegisterIndicatorCalculator(itAvgVolatility, AvgRow<TVolatilityCalcSGDB, true>());
+
+  // Volume accumulation.
+  RegisterIndicatorCalculator(itAcDist, Row<TAcDistCalcSGDB>());
+  RegisterIndicatorCalculator(itPriceVolumeTrend, Row<TPriceVolumeTrendCalc>());
+  RegisterIndicatorCalculator(itVWMA, Row<TVWMACalc>());
 }
 
 }  // namespace velmar

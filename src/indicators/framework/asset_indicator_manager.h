@@ -77,6 +77,8 @@ class TAssetIndicatorManager final : public IAssetReleasable {
   void AddPowerMeter(const PowerMeterResultRec& Indicator);
   void AddSMC(TSMCResult Indicator);
   void NotifyAlarmStrategy(const AlarmStrategyResultRec& Indicator);
+  // To the holder of its indicator when that holder shows alarms; nothing otherwise.
+  void NotifyAlarm(const AlarmResultRec& Indicator);
   void NotifySelectStrategy(const IndicatorSelectResultRec& Indicator);
 
   // The next main-side indicator ID of the process.

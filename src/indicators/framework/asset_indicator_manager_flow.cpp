@@ -94,6 +94,10 @@ void TAssetIndicatorManager::NotifyAlarmStrategy(const AlarmStrategyResultRec& I
   if (auto* holder = HolderAs<TAlarmStrategyData>(Indicator.nIndicatorID)) holder->AddAlarm(Indicator);
 }
 
+void TAssetIndicatorManager::NotifyAlarm(const AlarmResultRec& Indicator) {
+  if (auto* holder = HolderAs<IIndicatorAlarmHolder>(Indicator.nIndicatorID)) holder->AddAlarm(Indicator);
+}
+
 void TAssetIndicatorManager::NotifySelectStrategy(const IndicatorSelectResultRec& Indicator) {
   if (auto* holder = HolderAs<TSelectStrategyData>(Indicator.nID)) holder->SetSelected(Indicator.Selected);
 }

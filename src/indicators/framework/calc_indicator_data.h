@@ -148,8 +148,10 @@ class TCalcIndicatorData : public TCalcIndicatorSGDB, public IAdjustListNotifiab
 
   // Recomputes every output line over the whole data series.
   virtual void CreateIndicatorValues() = 0;
-  // Recomputes from bar nStart of the data series on. The result is the first index of the output lines whose value
-  // changed (0 for everything), or a negative number when nothing changed.
+  // Recomputes from bar nStart of the data series on. The result is the first index of line 0 whose value changed (0
+  // for everything), or a negative number when nothing changed; with several lines, the earliest bar that changed in
+  // any line, as an index of line 0, and 0 when it lies before line 0's first value (TLineChanges keeps that count).
+  // Positions that the update added to line 0 go out whatever the result says.
   virtual std::int32_t CreateIndicatorValuesRT(std::int32_t nStart);
   // Not called by the framework; a few calculators compute only the last bar here.
   virtual void RecalcIndicatorValues() { CreateIndicatorValues(); }
@@ -200,10 +202,20 @@ class TCalcIndicatorData : public TCalcIndicatorSGDB, public IAdjustListNotifiab
   // Reads the key's value when the list has it; a later entry wins.
   const ParamRec* FindParam(std::string_view Name) const;
 
+  // Sub-calculators. A calculator of type a_itType from the indicator manager of the data series' asset, with no
+  // main-side counterpart: over the data series itself when that is a view of its own (such as Heikin-Ashi candles)
+  // or another calculator, else over the asset's shared price series of the same level, offset, factor and indexer,
+  // so that both read one cursor. Null without a calculation asset, manager or data. It stays requested until
+  // ReleaseSubCalculator or the calculator's end, which gives back, latest first, what was got.
+  TCalcIndicatorData* RequestSubCalculator(IndicatorType a_itType, ParamArray a_lstParams);
+  // Gives one back now; null is ignored.
+  void ReleaseSubCalculator(const TCalcIndicatorData* a_Calculator);
+
   // For stepped calculators.
   void SetContinueCalc(bool Value) { m_bCalcFull = Value; }
   void SetCalcToIndex(std::int32_t Value) { m_nCalcToIndex = Value; }
   void SetOffSet(std::int32_t Value) { m_nOffSet = Value; }
+  std::int32_t OffSet() const { return m_nOffSet; }
   void SetDoubleValued(bool Value) { m_bDoubleValued = Value; }
   void SetRobotIndicator(bool Value) { m_bRobotIndicator = Value; }
 
@@ -233,6 +245,7 @@ class TCalcIndicatorData : public TCalcIndicatorSGDB, public IAdjustListNotifiab
   void ReleaseVMs();
   void FreeParams();
   void ReleaseCustomSerie();
+  void ReleaseSubCalculators();
   void UseBaseIndicator();
   void UseCustomSerie();
   TCustomCalcSGDB* RequestCustomSerie(TCalcAsset& Asset);
@@ -290,6 +303,13 @@ class TCalcIndicatorData : public TCalcIndicatorSGDB, public IAdjustListNotifiab
   std::int32_t m_nArrayValuesQtd = 0;
   bool m_bWaitForNewData = false;
   TCustomCalcSGDB* m_CustomSerie = nullptr;  // the custom asset's series that was taken for this calculator
+  // What RequestSubCalculator got, with the asset whose manager gave it.
+  struct TSubCalculator {
+    const TCalcIndicatorData* Calculator;
+    std::int32_t nID;  // given back by its ID, which finds nothing once the manager freed it
+    TAssetIdentifier AssetID;
+  };
+  std::vector<TSubCalculator> m_lstSubCalculators;
   bool m_bUnregistered = false;
 };
 

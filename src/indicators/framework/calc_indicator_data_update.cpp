@@ -1,6 +1,7 @@
 // The update step of a calculator, the delivery of what changed, and progress.
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "calc/calc_daemon.h"
@@ -42,7 +43,13 @@ void TCalcIndicatorData::RunUpdateStep(TCustomCalcSGDB* Sender, std::int32_t a_n
   const std::int32_t nDeliveryStart = a_atType == TDataChangeAction::caFull ? 0 : a_nStart;
   std::int32_t nStart = a_nStart;
   if (a_nStart != 0 && m_bCustomSGDB && Sender && Sender == m_pdbBase) nStart = TranslateStartToCustom(a_nStart);
+  const std::int32_t nFormerLength = m_arValues.empty() ? 0 : static_cast<std::int32_t>(m_arValues[0].size());
   std::int32_t nChanged = calculate(nStart);
+  // An update writes only the values that differ, so a new position that holds exactly 0 counts as unchanged: every
+  // position past line 0's former length is new and goes out.
+  if (!m_arValues.empty() && std::ssize(m_arValues[0]) > nFormerLength) {
+    nChanged = nChanged < 0 ? nFormerLength : std::min(nChanged, nFormerLength);
+  }
   if (nDeliveryStart != 0 && !m_arValues.empty() && m_arValues[0].empty()) nChanged = -1;
   if (const std::int32_t nMapped = MapCustomValues(nStart, nChanged); nMapped >= 0) {
     NotifyNewValues(nChanged, nMapped, nDeliveryStart, a_atType);

@@ -43,9 +43,13 @@ TCalcIndicatorPtr TCalcIndicatorManager::CreateIndicatorByType(std::int32_t nID,
   if (!construct) return nullptr;
   TCalcIndicatorPtr indicator = construct(nID, a_itType, a_pdbData, std::move(lstParams));
   indicator->SetBaseReference(a_Reference);
+  // A class that serves several types computes its first history as the requested one; an "itType" parameter that
+  // its phase two reads still decides that first calculation, and the requested type holds after it. A Heikin-Ashi
+  // calculator stands for the price and keeps the type its class gave it.
+  const bool bStamp = a_itType != IndicatorType::itHeikinAshi;
+  if (bStamp) indicator->SetIndType(a_itType);
   indicator->Initialize();
-  // A Heikin-Ashi calculator stands for the price and keeps the type its class gave it.
-  if (a_itType != IndicatorType::itHeikinAshi) indicator->SetIndType(a_itType);
+  if (bStamp) indicator->SetIndType(a_itType);
   if (const std::int64_t ns = watch.ElapsedNanos(); ns >= NanosPerSecond) {
     SendStatistic(TVelmarStatisticType::stIndicatorCreate, indicator->Name(), indicator->StrategyName(),
                   SlowCreationBucket(ns));

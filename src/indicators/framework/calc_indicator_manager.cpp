@@ -51,9 +51,11 @@ TCalcIndicatorManager::~TCalcIndicatorManager() {
   m_AdjustmentData.reset();
 }
 
-// From the last to the first; a calculator that fails to go keeps its entry.
+// From the last to the first; a calculator that fails to go keeps its entry. One that goes may give back those it
+// requested, which then leave the list before their turn.
 void TCalcIndicatorManager::FreeIndicators(bool bStrategiesOnly) {
   for (std::size_t i = m_lstIndicators.size(); i-- > 0;) {
+    if (i >= m_lstIndicators.size()) continue;
     TIndicatorEntry& entry = *m_lstIndicators[i];
     if (bStrategiesOnly && entry.Indicator && !IsStrategyKind(entry.Indicator->IndType())) continue;
     TCalcIndicatorPtr indicator = std::move(entry.Indicator);

@@ -97,6 +97,14 @@ struct TIndicatorDataRequest {
   std::optional<TAssetIndexer> AssetIndexer;
 };
 
+// What a holder that shows alarms adds to the operations of a holder: the asset indicator manager hands it each
+// alarm of its indicator, which the caller keeps.
+class IIndicatorAlarmHolder {
+ public:
+  virtual ~IIndicatorAlarmHolder() = default;
+  virtual void AddAlarm(const AlarmResultRec& Alarm) = 0;
+};
+
 class TIndicatorData : public ILibraryIndicatorData {
  public:
   // The asset and the manager outlive the holder.

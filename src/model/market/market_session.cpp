@@ -21,6 +21,14 @@ bool IsInWindow(TDateTime moment, TDateTime start, TDateTime end) {
   return !Before(moment, start) && Before(moment, end);
 }
 
+// The session runs to the end of the after-market; of an after-market known only by its start, to that start; and
+// without an after-market, to the end of the regular hours.
+TDateTime FixedSessionEnd(const TMarketSession& session) {
+  if (IsSet(session.dtEndAfter)) return session.dtEndAfter;
+  if (IsSet(session.dtStartAfter)) return session.dtStartAfter;
+  return session.dtEndRegular;
+}
+
 // Whether the relation holds between the regular and after-market bounds, and the pre-market ones that both have.
 bool BoundsRelate(const TMarketSession& a, const TMarketSession& b, bool (*relation)(TDateTime, TDateTime)) {
   const auto ifBothHave = [&](TDateTime left, TDateTime right) {
@@ -77,8 +85,7 @@ TDateTime TMarketSession::GetDisplayCloseTime() const {
 }
 
 bool TMarketSession::IsInSession(TDateTime moment) const {
-  // Without an after-market the session ends with the regular hours.
-  if (!HasDaySpans()) return IsInWindow(moment, dtStartRegular, IsSet(dtEndAfter) ? dtEndAfter : dtEndRegular);
+  if (!HasDaySpans()) return IsInWindow(moment, dtStartRegular, FixedSessionEnd(*this));
   return std::ranges::any_of(daySession.Spans(), [&](const MkTimeSpan& span) {
     return IsInWindow(moment, span.dtStartDateTime, span.dtEndDateTime);
   });

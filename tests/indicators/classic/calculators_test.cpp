@@ -8,42 +8,26 @@
 #include "indicators/classic/average_calc_sgdb.h"
 #include "indicators/classic/classic_calculators.h"
 #include "indicators/classic/rsi_calc_sgdb.h"
+#include "indicators/classic/smooth_calc_indicator.h"
 #include "indicators/framework/calc_indicator_manager.h"
 #include "support/bar_calc_serie.h"
+#include "support/calculator_checks.h"
 
 namespace velmar::test {
 namespace {
 
 using enum IndicatorType;
 
-TCalcIndicatorPtr Calculator(IndicatorType type, TCustomCalcSGDB& serie, ParamArray params) {
-  RegisterClassicCalculators();
-  return TCalcIndicatorManager::CreateIndicatorByType(TCalcIndicatorManager::NewIndicatorID(), &serie, type,
-                                                      std::move(params), TBaseSerieReference::bsrNone);
-}
-
 ParamArray Average(std::int64_t nDays, RuvAverageType kind) {
   return {IntParam("nDays", nDays), IntParam("kaType", static_cast<std::int64_t>(kind))};
 }
 
-ParamArray Rsi(std::int64_t nPeriod, RuvRSIType kind) {
-  return {IntParam("Periodo", nPeriod), IntParam("Tipo", static_cast<std::int64_t>(kind))};
+ParamArray Smooth(std::int64_t nSmoothPeriod, RuvAverageType kind) {
+  return {IntParam("nSmoothPeriod", nSmoothPeriod), IntParam("kaType", static_cast<std::int64_t>(kind))};
 }
 
-void ExpectLines(const TDoubleListArray& actual, const TDoubleListArray& expected, const std::string& where) {
-  ASSERT_EQ(actual.size(), expected.size()) << where;
-  for (std::size_t line = 0; line < expected.size(); ++line) {
-    ASSERT_EQ(actual[line].size(), expected[line].size()) << where << " line " << line;
-    for (std::size_t i = 0; i < expected[line].size(); ++i) {
-      const double a = actual[line][i];
-      const double e = expected[line][i];
-      if (e == NoValue || a == NoValue) {
-        EXPECT_EQ(a, e) << where << " line " << line << " item " << i;
-      } else {
-        EXPECT_NEAR(a, e, 1e-9 * std::max(1.0, std::abs(e))) << where << " line " << line << " item " << i;
-      }
-    }
-  }
+ParamArray Rsi(std::int64_t nPeriod, RuvRSIType kind) {
+  return {IntParam("Periodo", nPeriod), IntParam("Tipo", static_cast<std::int64_t>(kind))};
 }
 
 // Averages.
@@ -200,13 +184,66 @@ TEST(Rsi, UnknownVariantGivesNoLine) {
   EXPECT_TRUE(rsi->Values()[0].empty());
 }
 
+// Strength index.
+
+// Jagged runs of 30 bars up and 30 down, so that both setups fire and the levels exist from bar 101 on.
+std::vector<TTestBar> SwingBars(int nCount) {
+  std::vector<TTestBar> bars;
+  double close = 100;
+  for (int i = 0; i < nCount; ++i) {
+    close += (i / 30) % 2 == 0 ? (i % 3 == 2 ? -0.3 : 1.0) : (i % 4 == 2 ? 0.7 : -1.0);
+    bars.push_back(TBarCalcSerie::BarAt(static_cast<std::size_t>(i), close));
+  }
+  return bars;
+}
+
+TEST(Hsi, StaysAtFiftyUntilBothLevelsExist) {
+  TBarCalcSerie shortSerie(std::vector<double>(12, 5.0));
+  EXPECT_TRUE(Calculator(itHSI, shortSerie, {})->Values()[0].empty());
+  TBarCalcSerie flat(std::vector<double>(80, 5.0));
+  ExpectLines(Calculator(itHSI, flat, {})->Values(), {std::vector<double>(80 - 51, 50.0)}, "flat");
+  TBarCalcSerie swings(SwingBars(200), TSerieLevel::lvMinute);
+  auto hsi = Calculator(itHSI, swings, {});
+  const std::vector<double>& line = hsi->Values()[0];
+  ASSERT_EQ(line.size(), 200u - 51);
+  EXPECT_EQ(line[101 - 51], 50);
+  EXPECT_NE(line.back(), 50);
+}
+
+TEST(Hsi, TicksStepOnFromTheStateBeforeTheLastBar) {
+  const std::vector<TTestBar> all = SwingBars(200);
+  TBarCalcSerie serie(std::vector<TTestBar>(all.begin(), all.begin() + 100), TSerieLevel::lvMinute);
+  auto live = Calculator(itHSI, serie, {});
+  for (std::size_t i = 100; i < all.size(); ++i) {
+    TTestBar bar = all[i];
+    const double close = bar.dClose;
+    bar.dClose = bar.dHigh = bar.dLow = close - 0.4;
+    serie.AddBar(bar);
+    bar.dClose = bar.dHigh = close;
+    serie.ChangeBar(i, bar);
+    if (i % 7 == 0) serie.ChangeBar(i - 3, all[i - 3]);
+    TBarCalcSerie copy(serie.Bars(), TSerieLevel::lvMinute);
+    ExpectLines(live->Values(), Calculator(itHSI, copy, {})->Values(), "bar " + std::to_string(i));
+  }
+  // A second full calculation starts from nothing.
+  const TDoubleListArray before = live->Values();
+  serie.Reload(serie.Bars());
+  ExpectLines(live->Values(), before, "reload");
+}
+
 // Any calculator joins this table: fed tick by tick, it keeps the lines of a full calculation.
 
 struct TFeedCase {
   std::string name;
   IndicatorType type;
   std::function<ParamArray()> params;
+  TSerieLevel level = TSerieLevel::lvMinute;
 };
+
+ParamArray Klinger(IndicatorType type) {
+  return {IntParam("nFastPeriod", 3), IntParam("nSlowPeriod", 5), IntParam("nTriggerPeriod", 3),
+          IntParam("itType", Ord(type))};
+}
 
 std::vector<TFeedCase> FeedCases() {
   using enum RuvAverageType;
@@ -219,31 +256,213 @@ std::vector<TFeedCase> FeedCases() {
   for (const RuvAverageType kind : {kaArithmetic, kaExponential, kaWelles, kaWeighted, kaADX, kaMirto}) {
     cases.push_back({EnumName(kind), itAverage, [kind] { return Average(4, kind); }});
   }
+  // The smoothed family, over every kind and a period below 2.
+  for (const RuvAverageType kind : {kaArithmetic, kaExponential, kaWelles, kaWeighted, kaADX, kaMirto}) {
+    const std::string name = EnumName(kind);
+    cases.push_back({"TR " + name, itTR, [kind] { return Smooth(3, kind); }});
+    cases.push_back({"TRIX " + name, itTRIX, [kind] { return Smooth(2, kind); }});
+    cases.push_back({"TRIXM " + name, itTrixM, [kind] { return Smooth(2, kind); }});
+    cases.push_back({"ArmsEase " + name, itArmsEase, [kind] { return Smooth(3, kind); }});
+  }
+  for (const std::int64_t n : {0, 1}) {
+    const std::string name = " period " + std::to_string(n);
+    cases.push_back({"TR" + name, itTR, [n] { return Smooth(n, RuvAverageType::kaWeighted); }});
+    cases.push_back({"TRIX" + name, itTRIX, [n] { return Smooth(n, RuvAverageType::kaArithmetic); }});
+    cases.push_back({"ArmsEase" + name, itArmsEase, [n] { return Smooth(n, RuvAverageType::kaExponential); }});
+  }
+  cases.push_back({"ArmsEase quantity", itArmsEase, [] {
+                     ParamArray params = Smooth(2, RuvAverageType::kaArithmetic);
+                     params.push_back(IntParam("bVolume", 0));
+                     return params;
+                   }});
+  const std::vector<TFeedCase> volumes{
+      {"Volume", itVolume, [] { return ParamArray{}; }},
+      {"Quantity by aggressors", itQuantidade, [] { return ParamArray{IntParam("bAggress", 1)}; }},
+      {"Money flow", itMoneyFlow, [] { return ParamArray{IntParam("Volume", 1)}; }},
+      {"Money flow in quantities", itMoneyFlow, [] { return ParamArray{}; }},
+      {"Money flow index", itMoneyFlowIndex, [] { return ParamArray{IntParam("nPeriod", 4)}; }},
+      {"Market facilitation", itMFI, [] { return ParamArray{}; }},
+      {"Williams accumulation", itWAD, [] { return ParamArray{}; }},
+      {"Klinger line", itKVOLine, [] { return Klinger(itKVOLine); }},
+      {"Klinger histogram", itKVOHisto, [] { return Klinger(itKVOHisto); }},
+      {"Klinger both", itKVOHistoAndLine, [] { return Klinger(itKVOHistoAndLine); }},
+      {"Aroon lines", itAroonOscLine, [] { return ParamArray{IntParam("nPeriod", 5)}; }},
+      {"Aroon", itAroonOsc, [] { return ParamArray{IntParam("nPeriod", 4)}; }},
+      {"Ultimate", itUltimateOscillator,
+       [] {
+         return ParamArray{IntParam("nPeriod1", 2), IntParam("nPeriod2", 4), IntParam("nPeriod3", 6)};
+       }},
+      {"Nine-period setup", itMM9Exp, [] { return ParamArray{IntParam("nShortPeriod", 2)}; }, TSerieLevel::lvDay},
+      {"Nine-period setup, arithmetic and weighted", itMM9Exp,
+       [] {
+         return ParamArray{IntParam("nShortPeriod", 2), IntParam("kaShortType", 0), IntParam("kaLongType", 3)};
+       },
+       TSerieLevel::lvWeek},
+      {"RSI(2) bands", itIFR2,
+       [] {
+         return ParamArray{IntParam("nIFRPeriod", 2), IntParam("nTrendPeriod", 6), IntParam("nShortTrendPeriod", 3),
+                           FloatParam("sIRFbands", 25)};
+       }},
+      {"RSI(2) crossings", itIFR2,
+       [] {
+         return ParamArray{IntParam("nIFRPeriod", 2),        IntParam("nTrendPeriod", 6),
+                           IntParam("nShortTrendPeriod", 3), IntParam("nIFRAveragePeriod", 3),
+                           IntParam("kaIFRAverageType", 1),  IntParam("bFiltred", 1)};
+       }},
+      {"HLC", itHLC, [] { return ParamArray{}; }},
+      {"Renko", itRenkoVTwo,
+       [] {
+         return ParamArray{IntParam("Period", 3), FloatParam("Canal", 0.5)};
+       }},
+  };
+  cases.insert(cases.end(), volumes.begin(), volumes.end());
+  const std::vector<TFeedCase> ranges{
+      {"HiLo", itHiLoActivator, [] { return ParamArray{IntParam("nPeriod", 3)}; }},
+      {"HiLo exponential", itHiLoActivator,
+       [] {
+         return ParamArray{IntParam("nPeriod", 4), IntParam("kaType", 1)};
+       }},
+      {"HiLo weighted", itHiLoActivator,
+       [] {
+         return ParamArray{IntParam("nPeriod", 3), IntParam("kaType", 3)};
+       }},
+      {"Parabolic", itParabolic,
+       [] {
+         return ParamArray{FloatParam("fAccFactor", 0.02), FloatParam("fAccLimit", 0.2)};
+       }},
+      {"CCI", itCCI, [] { return ParamArray{IntParam("nPeriod", 5)}; }},
+      {"FuraTeto", itFuraTeto, [] { return ParamArray{FloatParam("Coef", 0.5)}; }},
+      {"FuraChao", itFuraChao,
+       [] {
+         return ParamArray{FloatParam("Coef", 0.5), IntParam("nOffset", 1)};
+       }},
+      {"Lowest", itLowest, [] { return ParamArray{IntParam("Period", 4)}; }},
+      {"Highest", itHighest, [] { return ParamArray{IntParam("Period", 4)}; }},
+      {"Donchian", itDonchian, [] { return ParamArray{IntParam("nDays", 5)}; }},
+      {"Williams %R", itWilliamsR, [] { return ParamArray{IntParam("nPeriod", 4)}; }},
+      {"RAVI", itRavi,
+       [] {
+         return ParamArray{IntParam("nFast", 2), IntParam("nSlow", 5)};
+       }},
+      {"SafeZone up", itSafeZoneUp,
+       [] {
+         return ParamArray{FloatParam("Mult", 2), IntParam("Period", 3)};
+       }},
+      {"SafeZone down", itSafeZoneDown,
+       [] {
+         return ParamArray{FloatParam("Mult", 2), IntParam("Period", 3)};
+       }},
+      {"AcDist", itAcDist, [] { return ParamArray{}; }},
+      {"AcDist by volume", itAcDist, [] { return ParamArray{IntParam("bVolume", 1)}; }},
+      {"Price-volume trend", itPriceVolumeTrend, [] { return ParamArray{}; }},
+      {"VWMA", itVWMA,
+       [] {
+         return ParamArray{IntParam("Period", 4), IntParam("vType", 2)};
+       }},
+  };
+  cases.insert(cases.end(), ranges.begin(), ranges.end());
+  const std::vector<TFeedCase> more{
+      {"Volatility", itVolatility, [] { return ParamArray{IntParam("nPeriod", 4)}; }},
+      {"Volatility arithmetic", itVolatility,
+       [] {
+         return ParamArray{IntParam("nPeriod", 4), IntParam("kaType", 0)};
+       }},
+      {"Volatility average", itAvgVolatility,
+       [] {
+         return ParamArray{IntParam("nPeriod", 3), IntParam("nAvgPeriod", 4), IntParam("kaType", 2)};
+       }},
+      {"Stochastic RSI", itRSIStoch,
+       [] {
+         return ParamArray{IntParam("PeriodRSI", 4), IntParam("PeriodoStoch", 5)};
+       }},
+      {"Stochastic RSI smoothed", itRSIStoch,
+       [] {
+         return ParamArray{IntParam("PeriodRSI", 3), IntParam("PeriodoStoch", 4), IntParam("SmoothK", 3),
+                           IntParam("SmoothD", 2), IntParam("ZeroOneScale", 0)};
+       }},
+      {"Ichimoku", itIchimokuCloud,
+       [] {
+         return ParamArray{IntParam("Days1", 3), IntParam("Days2", 5), IntParam("Days5", 8)};
+       }},
+  };
+  cases.insert(cases.end(), more.begin(), more.end());
+
   return cases;
 }
 
 // A close for bar i and tick k that rises and falls, with flat stretches.
 double Close(int i, int k) { return 100 + 3 * std::sin(i * 0.7) + (i % 5 == 0 ? 0 : k * 0.25) - (i % 7 == 3 ? 2 : 0); }
 
+// Bar i after tick k: opened at its first close, with a range around its closes and volumes that grow by tick.
+TTestBar FeedBar(int i, int k) {
+  double high = Close(i, 0);
+  double low = Close(i, 0);
+  for (int t = 0; t <= k; ++t) {
+    high = std::max(high, Close(i, t));
+    low = std::min(low, Close(i, t));
+  }
+  const double volume = i % 9 == 4 ? 0 : 1000 + 150 * k + 37 * (i % 4);
+  return {.dtDate = TBarCalcSerie::MinuteDate(static_cast<std::size_t>(i)),
+          .dOpen = Close(i, 0),
+          .dHigh = high + 0.5 * (i % 3),
+          .dLow = low - 0.25 * (i % 2),
+          .dClose = Close(i, k),
+          .dVolume = volume,
+          .dQuantity = volume / 10,
+          .dTrades = 5.0 + k,
+          .dAggressorVolume = volume * 0.6,
+          .dAggressorQuantity = volume / 20};
+}
+
 TEST(EveryCalculator, TickByTickEqualsAFullCalculation) {
-  constexpr int c_nBars = 24;
+  constexpr int c_nBars = 60;
   constexpr int c_nTicks = 3;
   for (const TFeedCase& c : FeedCases()) {
     SCOPED_TRACE(c.name);
-    TBarCalcSerie serie({Close(0, 0)});
+    TBarCalcSerie serie({FeedBar(0, 0)}, c.level);
     auto live = Calculator(c.type, serie, c.params());
+    const auto expectFull = [&](const std::string& where) {
+      TBarCalcSerie copy(serie.Bars(), c.level);
+      auto full = Calculator(c.type, copy, c.params());
+      ExpectLines(live->Values(), full->Values(), where);
+    };
     for (int i = 0; i < c_nBars; ++i) {
       for (int k = 0; k < c_nTicks; ++k) {
+        const std::string where = "bar " + std::to_string(i) + " tick " + std::to_string(k);
         if (k == 0 && i > 0) {
-          serie.AddBar(Close(i, k));
+          serie.AddBar(FeedBar(i, k));
         } else if (k > 0) {
-          serie.SetLastClose(Close(i, k));
+          serie.ChangeBar(static_cast<std::size_t>(i), FeedBar(i, k));
         }
-        TBarCalcSerie copy(serie.Bars(), TSerieLevel::lvMinute);
-        auto full = Calculator(c.type, copy, c.params());
-        ExpectLines(live->Values(), full->Values(), "bar " + std::to_string(i) + " tick " + std::to_string(k));
+        expectFull(where);
+        // A cancelled trade takes the last bar's high back; an edited one changes a bar two back.
+        if (k == 1 && i % 4 == 2) {
+          TTestBar bar = FeedBar(i, k);
+          bar.dHigh = std::max(bar.dOpen, bar.dClose);
+          bar.dVolume -= 100;
+          serie.ChangeBar(static_cast<std::size_t>(i), bar, TDataChangeAction::caDeleted);
+          expectFull(where + " cancelled");
+        }
+        if (k == 2 && i % 5 == 3) {
+          TTestBar bar = serie.Bars()[static_cast<std::size_t>(i - 2)];
+          bar.dClose += 0.4;
+          bar.dLow -= 1;
+          bar.dVolume += 500;
+          serie.ChangeBar(static_cast<std::size_t>(i - 2), bar);
+          expectFull(where + " edited");
+        }
+        // A cancelled trade of a bar three back takes its low up.
+        if (k == 2 && i % 6 == 5) {
+          TTestBar bar = serie.Bars()[static_cast<std::size_t>(i - 3)];
+          bar.dLow = std::min(bar.dLow + 0.3, std::min(bar.dOpen, bar.dClose));
+          bar.dVolume -= 50;
+          serie.ChangeBar(static_cast<std::size_t>(i - 3), bar, TDataChangeAction::caDeleted);
+          expectFull(where + " low cancelled");
+        }
       }
     }
+    // The table proves nothing for a calculator that never computed.
+    EXPECT_FALSE(live->Values()[0].empty());
   }
 }
 

@@ -80,6 +80,18 @@ TEST_F(IndicatorDelivery, TheHolderFollowsTheCalculatorTickByTick) {
               testing::ElementsAre(2, 3, 4, DoubleEq((4 + 5 + 5.5) / 3), DoubleEq((5 + 5.5 + 8) / 3)));
 }
 
+// A new bar whose average is exactly 0 changes no stored value, and still reaches the holder.
+TEST_F(IndicatorDelivery, ANewBarWorthZeroReachesTheHolder) {
+  serie.Reload({TBarCalcSerie::BarAt(0, 5), TBarCalcSerie::BarAt(1, 1), TBarCalcSerie::BarAt(2, 2),
+                TBarCalcSerie::BarAt(3, -3)});
+  Bind(TIndicatorMode::imNormal);
+  using testing::DoubleEq;
+  EXPECT_THAT(holder->Data()[0], testing::ElementsAre(DoubleEq(8.0 / 3), 0));
+  serie.AddBar(1);  // (2 - 3 + 1) / 3
+  PumpMessages();
+  EXPECT_THAT(holder->Data()[0], testing::ElementsAre(DoubleEq(8.0 / 3), 0, 0));
+}
+
 TEST_F(IndicatorDelivery, InAGridOnlyTheLastValueTravels) {
   Bind(TIndicatorMode::imGrid);
   EXPECT_THAT(holder->Data()[0], testing::ElementsAre(4));

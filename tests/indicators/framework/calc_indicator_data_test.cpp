@@ -41,6 +41,7 @@ class TCopyCalc final : public TCalcIndicatorData {
 
   std::int32_t nFullCalcs = 0;
   std::optional<std::int32_t> RTResult;  // none: the tail is computed again
+  bool bRTComputes = false;              // with RTResult: the tail is computed, and RTResult is the answer
   std::string strStrategy;
 
   void CreateIndicatorValues() override {
@@ -57,11 +58,11 @@ class TCopyCalc final : public TCalcIndicatorData {
     } while (m_pdbData->Next());
   }
   std::int32_t CreateIndicatorValuesRT(std::int32_t nStart) override {
-    if (RTResult) return *RTResult;
+    if (RTResult && !bRTComputes) return *RTResult;
     const std::int32_t nFullBefore = nFullCalcs;
     CreateIndicatorValues();
     nFullCalcs = nFullBefore;
-    return nStart;
+    return RTResult.value_or(nStart);
   }
   std::string StrategyName() const override { return strStrategy; }
   std::string StrategyNameLog() const override { return strStrategy + " log"; }
@@ -206,6 +207,36 @@ TEST(CalcIndicatorData, ItsListenersHearFromTheFirstChangedBar) {
   EXPECT_THAT(listener.lstNewData, ElementsAre(std::pair{2, caEdited}, std::pair{3, caAdded}, std::pair{0, caFull}));
   EXPECT_THAT(indicator->Values()[0], ElementsAre(1));
   indicator->RemoveNotifiable(&listener, true);
+}
+
+// An update that writes only the values that differ cannot see a new position worth what the lengthening put there;
+// the base sends every position past line 0's former length all the same.
+TEST(CalcIndicatorData, WhatAnUpdateAddedIsAlwaysTold) {
+  struct TCase {
+    const char* name;
+    bool bNewBar;
+    std::int32_t nAnswer;
+    std::vector<std::pair<std::int32_t, TDataChangeAction>> heard;
+  };
+  using enum TDataChangeAction;
+  const TCase cases[] = {
+      {"a new bar the update missed", true, -1, {{3, caAdded}}},
+      {"a new bar the update named later", true, 3, {{3, caAdded}}},
+      {"a new bar and an earlier change", true, 1, {{1, caAdded}}},
+      {"a tick that changed nothing", false, -1, {}},
+      {"a tick that changed its bar", false, 2, {{2, caEdited}}},
+  };
+  for (const TCase& c : cases) {
+    TBarCalcSerie serie({10, 11, 12});
+    auto indicator = Copy(serie);
+    TRecordingListener listener;
+    indicator->AddNotifiable(&listener, 0);
+    AsCopy(indicator).RTResult = c.nAnswer;
+    AsCopy(indicator).bRTComputes = true;
+    c.bNewBar ? serie.AddBar(0) : serie.SetLastClose(12);
+    EXPECT_EQ(listener.lstNewData, c.heard) << c.name;
+    indicator->RemoveNotifiable(&listener, true);
+  }
 }
 
 TEST(CalcIndicatorData, GettersReadTheLineUnderTheCursor) {
@@ -437,6 +468,50 @@ TEST(IndicatorFactory, StampsTheRequestedTypeOnAClassThatServesSeveral) {
       TCalcIndicatorManager::CreateIndicatorByType(2, &serie, IndicatorType::itPrice, {}, TBaseSerieReference::bsrNone),
       nullptr);
   EXPECT_EQ(indicator->IndType(), IndicatorType::itAverage);
+}
+
+// A class that serves several types computes its first history as the one requested; its own "itType" parameter
+// still decides that first calculation. The class of the Heikin-Ashi candles keeps the price's type.
+TEST(IndicatorFactory, TheFirstCalculationAlreadyHasTheRequestedType) {
+  static std::vector<IndicatorType> s_lstSeen;
+  class TTypedCalc final : public TCalcIndicatorData {
+   public:
+    TTypedCalc(std::int32_t nID, IndicatorType a_itType, TCustomCalcSGDB* data, ParamArray params)
+        : TCalcIndicatorData(nID, a_itType, data, std::move(params), 1, 0, false) {}
+    void CreateIndicatorValues() override { s_lstSeen.push_back(IndType()); }
+    void LoadParams() override {
+      TCalcIndicatorData::LoadParams();
+      if (const ParamRec* p = FindParam("itType")) SetIndType(static_cast<IndicatorType>(p->AsInteger()));
+    }
+  };
+  struct TCase {
+    IndicatorType itRequested;
+    ParamArray lstParams;
+    IndicatorType itFirst;
+    IndicatorType itAfter;
+  };
+  using enum IndicatorType;
+  ClearIndicatorCalculators();
+  RegisterIndicatorCalculator(itBearPower, [](std::int32_t nID, IndicatorType, TCustomCalcSGDB* data, ParamArray list) {
+    return MakeCalculator<TTypedCalc>(nID, itBullPower, data, std::move(list));
+  });
+  RegisterIndicatorCalculator(itHeikinAshi,
+                              [](std::int32_t nID, IndicatorType, TCustomCalcSGDB* data, ParamArray list) {
+                                return MakeCalculator<TTypedCalc>(nID, itPrice, data, std::move(list));
+                              });
+  const TCase cases[] = {
+      {itBearPower, {}, itBearPower, itBearPower},
+      {itBearPower, {IntParam("itType", Ord(itBullPower))}, itBullPower, itBearPower},
+      {itHeikinAshi, {}, itPrice, itPrice},
+  };
+  for (const TCase& c : cases) {
+    s_lstSeen.clear();
+    TBarCalcSerie serie({10, 11});
+    auto indicator = TCalcIndicatorManager::CreateIndicatorByType(1, &serie, c.itRequested, c.lstParams,
+                                                                  TBaseSerieReference::bsrNone);
+    EXPECT_THAT(s_lstSeen, ElementsAre(c.itFirst)) << EnumName(c.itRequested);
+    EXPECT_EQ(indicator->IndType(), c.itAfter) << EnumName(c.itRequested);
+  }
 }
 
 TEST(CalcIndicatorData, AParameterErrorIsReportedAndThrown) {

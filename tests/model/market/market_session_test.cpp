@@ -50,6 +50,32 @@ TEST(MarketSession, TellsWhatAMomentLiesIn) {
   EXPECT_FALSE(regularOnly.IsInSession(At(17, 0)));
   EXPECT_FALSE(regularOnly.IsInSession(At(9, 59)));
 
+  // An after-market known only by its start ends the session there, and one known only by its end at that end.
+  struct TFixedCase {
+    const char* strName;
+    TDateTime dtStartAfter;
+    TDateTime dtEndAfter;
+    TDateTime dtMoment;
+    bool bInSession;
+  };
+  const TFixedCase fixed[] = {
+      {"start only, between the regular end and it", At(17, 30), 0, At(17, 15), true},
+      {"start only, at it", At(17, 30), 0, At(17, 30), false},
+      {"end only, before it", 0, At(18, 0), At(17, 45), true},
+      {"end only, at it", 0, At(18, 0), At(18, 0), false},
+  };
+  for (const TFixedCase& c : fixed) {
+    SCOPED_TRACE(c.strName);
+    for (const std::uint8_t version : {0, 1}) {
+      TMarketSession session = Session(version);
+      session.dtStartAfter = c.dtStartAfter;
+      session.dtEndAfter = c.dtEndAfter;
+      EXPECT_EQ(session.IsInSession(c.dtMoment), c.bInSession);
+      EXPECT_TRUE(session.IsInSession(At(10, 0)));
+      EXPECT_FALSE(session.IsInSession(At(9, 59)));
+    }
+  }
+
   TMarketSession timeOnly = Session(1);
   timeOnly.dtStartAfter = TimeOf(timeOnly.dtStartAfter);
   EXPECT_FALSE(timeOnly.IsInAfterMarket(At(17, 45)));

@@ -1,0 +1,68 @@
+// What the classic calculators share beyond the framework: reading the bars of their series in one walk of its cursor,
+// smoothing the tail of a line again, and reporting progress as whole percentages. Used on
+// the calculation thread only.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "indicators/framework/line_changes.h"
+#include "series/custom_calc_sgdb.h"
+
+namespace velmar {
+
+class TCalcIndicatorData;
+
+// The codes of GetValueByType that the classic calculators read.
+namespace bar {
+inline constexpr TSerieValueType Close = 0;
+inline constexpr TSerieValueType Open = 1;
+inline constexpr TSerieValueType High = 2;
+inline constexpr TSerieValueType Low = 3;
+inline constexpr TSerieValueType Trades = 4;
+inline constexpr TSerieValueType Volume = 5;             // financial volume
+inline constexpr TSerieValueType Quantity = 6;           // times the asset's quantity increment
+inline constexpr TSerieValueType AggressorVolume = 7;    // bought plus sold by aggressors
+inline constexpr TSerieValueType AggressorQuantity = 8;  // the raw quantities, not converted
+inline constexpr TSerieValueType Typical = 10;           // (high + low + close) / 3
+}  // namespace bar
+
+struct TBarOHLC {
+  double dOpen = 0;
+  double dHigh = 0;
+  double dLow = 0;
+  double dClose = 0;
+};
+
+// Bars nFrom .. nTo - 1 of the series, clamped to it, read in one walk; the cursor comes back to where it was.
+std::vector<TBarOHLC> ReadPrices(TCustomCalcSGDB& Serie, std::int32_t nFrom, std::int32_t nTo);
+// One value kind of those bars.
+std::vector<double> ReadValues(TCustomCalcSGDB& Serie, TSerieValueType Kind, std::int32_t nFrom, std::int32_t nTo);
+// Several kinds at once: entry k of the result holds kind Kinds[k].
+std::vector<std::vector<double>> ReadValues(TCustomCalcSGDB& Serie, const std::vector<TSerieValueType>& Kinds,
+                                            std::int32_t nFrom, std::int32_t nTo);
+
+// Reports Round(from + done / total × span) to the calculator whenever it grows and stays below 100.
+class TPercentProgress {
+ public:
+  explicit TPercentProgress(TCalcIndicatorData* Target, double dFrom = 0, double dSpan = 100)
+      : m_Target(Target), m_dFrom(dFrom), m_dSpan(dSpan) {}
+  void Report(double dDone, double dTotal);
+
+ private:
+  TCalcIndicatorData* m_Target;
+  double m_dFrom;
+  double m_dSpan;
+  std::int32_t m_nLast = -1;
+};
+
+// The entries of a line that moving averages of period n and kind Kind give for the raw entries, where Raw holds
+// raw entries j0 - n .. (those before 0 absent) and Line the stored averages. Entries from j0 to Line's end are
+// computed again: a window's mean (or weighted mean), or a step from the entry before for the recursive kinds, so
+// that each costs at most its window. A period below 2 gives the raw entry.
+// Changes writes line nLine, which is Line.
+void SmoothTail(TLineChanges& Changes, std::size_t nLine, const std::vector<double>& Line,
+                const std::vector<double>& Raw, std::int32_t nRawFirst, std::int32_t j0, std::int32_t n,
+                std::uint8_t Kind);
+
+}  // namespace velmar
