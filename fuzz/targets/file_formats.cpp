@@ -12,6 +12,7 @@
 #include "core/user_folder.h"
 #include "fuzz/client_harness.h"
 #include "fuzz/fuzz_target.h"
+#include "info/notification_message_history.h"
 #include "loaders/files_manager.h"
 #include "loaders/loader_files.h"
 #include "loaders/main_after_date_manager.h"
@@ -134,9 +135,17 @@ void ReadMarketHours(TByteSpan file, bool version2) {
 void ReadMarketHoursV1(TByteSpan file) { ReadMarketHours(file, false); }
 void ReadMarketHoursV2(TByteSpan file) { ReadMarketHours(file, true); }
 
-constexpr fuzz::TFileReader c_Readers[] = {ReadSections,    ReadTradeFile,     ReadOrderBlocks,  ReadOrderRecords,
-                                           ReadSubAccounts, ReadTickerInfo,    ReadStrategies,   ReadStops,
-                                           ReadHolidays,    ReadMarketHoursV1, ReadMarketHoursV2};
+// A notification channel's ".chl" history, loaded as the history manager loads it.
+void ReadNotificationHistory(TByteSpan file) {
+  const NotificationChannelIdentifier channel{1, 2};
+  ReplaceFile(TNotificationMessageHistory::PermanentPath(channel), file);
+  const TNotificationMessageHistory history(channel, false, false);
+  (void)history.Clone();
+}
+
+constexpr fuzz::TFileReader c_Readers[] = {
+    ReadSections,   ReadTradeFile, ReadOrderBlocks, ReadOrderRecords,  ReadSubAccounts,   ReadTickerInfo,
+    ReadStrategies, ReadStops,     ReadHolidays,    ReadMarketHoursV1, ReadMarketHoursV2, ReadNotificationHistory};
 
 }  // namespace
 }  // namespace velmar

@@ -4,10 +4,12 @@
 #include "indicators/classic/break_lines_calc.h"
 #include "indicators/classic/cci_calc_sgdb.h"
 #include "indicators/classic/extremes_calc_sgdb.h"
+#include "indicators/classic/heikin_ashi_calc_sgdb.h"
 #include "indicators/classic/hilo_calc_sgdb.h"
 #include "indicators/classic/hsi_calc_sgdb.h"
 #include "indicators/classic/ichimoku_calc_sgdb.h"
 #include "indicators/classic/money_flow_calc_sgdb.h"
+#include "indicators/classic/obv_money_flow_calc_sgdb.h"
 #include "indicators/classic/parabolic_sar_calc_sgdb.h"
 #include "indicators/classic/price_line_calc_sgdb.h"
 #include "indicators/classic/range_oscillator_calc_sgdb.h"
@@ -17,6 +19,7 @@
 #include "indicators/classic/safe_zone_calc_sgdb.h"
 #include "indicators/classic/setup_calc_sgdb.h"
 #include "indicators/classic/smooth_calc_indicator.h"
+#include "indicators/classic/smoothed_oscillator_calc_sgdb.h"
 #include "indicators/classic/volatility_calc_sgdb.h"
 #include "indicators/classic/volume_accumulation_calc.h"
 #include "indicators/classic/volume_calc_sgdb.h"
@@ -77,6 +80,10 @@ void RegisterClassicCalculators() {
   RegisterIndicatorCalculator(itStdDev, Row<TStdDevCalcSGDB>());
   RegisterIndicatorCalculator(itEnvelope, Row<TEnvelopeCalcSGDB>());
 
+  // Heikin-Ashi candles, and the price view that other calculators read them through.
+  RegisterIndicatorCalculator(itHeikinAshi, Row<THeikinAshiCalcSGDB>());
+  RegisterPriceViewConstructor(&TCustomCalcHeikinAshiSGDB::Create);
+
   // The smoothed family.
   RegisterIndicatorCalculator(itArmsEase, Row<TArmsEaseCalcSGDB>());
   RegisterIndicatorCalculator(itTR, Row<TTRCalcSGDB>());
@@ -107,6 +114,16 @@ void RegisterClassicCalculators() {
 
   // Strength index.
   RegisterIndicatorCalculator(itHSI, Row<THsiCalcSGDB>());
+
+  // Smoothed price oscillators and stochastics.
+  RegisterIndicatorCalculator(itMomentum, Row<TMomentumCalcSGDB>());
+  RegisterIndicatorCalculator(itROC, Row<TRocCalcSGDB>());
+  RegisterIndicatorCalculator(itROCH, Row<TRocCalcSGDB>());
+  RegisterIndicatorCalculator(itBalancePower, Row<TBalancePowerCalcSGDB>());
+  RegisterIndicatorCalculator(itForceIndex, Row<TForceIndexCalcSGDB>());
+  for (const IndicatorType type : {itFastStochastic, itSlowStochastic, itFullStochastic, itMomentumStochastic}) {
+    RegisterIndicatorCalculator(type, TypedRow<TFullStochasticCalcSGDB>());
+  }
 
   // Setups.
   RegisterIndicatorCalculator(itMM9Exp, Row<TMediaMovel9ExpCalcSGDB>());
@@ -144,6 +161,9 @@ void RegisterClassicCalculators() {
   RegisterIndicatorCalculator(itAcDist, Row<TAcDistCalcSGDB>());
   RegisterIndicatorCalculator(itPriceVolumeTrend, Row<TPriceVolumeTrendCalc>());
   RegisterIndicatorCalculator(itVWMA, Row<TVWMACalc>());
+  RegisterIndicatorCalculator(itOBV, Row<TObvCalcSGDB>());
+  RegisterIndicatorCalculator(itAvgOBV, Row<TObvCalcSGDB>());
+  RegisterIndicatorCalculator(itChaikinMoneyFlow, Row<TChaikinMoneyFlowCalcSGDB>());
 }
 
 }  // namespace velmar

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "indicators/classic/classic_bars.h"
+#include "indicators/classic/progress_steps.h"
 
 namespace velmar {
 namespace {
@@ -22,7 +23,7 @@ std::int32_t THLCCalcSGDB::CalcFrom(std::int32_t nFrom, bool bFull) {
   const auto values =
       ReadValues(*m_pdbData, {std::begin(c_arHLCKinds), std::end(c_arHLCKinds)}, nFirst + nFrom, nFirst + v);
   TLineChanges changes(Lines());
-  TPercentProgress progress(bFull ? this : nullptr);
+  TProgressSteps progress(bFull ? this : nullptr, 0, 100);
   for (std::int32_t i = nFrom, k = 0; i < v; ++i, ++k) {
     for (std::size_t line = 0; line < values.size(); ++line) changes.Write(line, i, values[line][k]);
     progress.Report(i, v);

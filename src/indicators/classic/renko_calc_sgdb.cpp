@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "indicators/classic/classic_bars.h"
+#include "indicators/classic/progress_steps.h"
 #include "platform/date_time.h"
 #include "platform/numbers.h"
 
@@ -83,7 +84,7 @@ std::int32_t TRenkoVTwoCalcSGDB::CreateIndicatorValuesRT(std::int32_t nStart) {
     h = (anchor.dHigh - anchor.dLow) * c;
   }
   TLineChanges changes(lines);
-  TPercentProgress progress(bUpdate ? nullptr : this);
+  TProgressSteps progress(bUpdate ? nullptr : this, 0, 100);
   for (std::int32_t i = nBegin; i < s; ++i) {
     const double close = bars[static_cast<std::size_t>(i - nRead)].dClose;
     if (!(close <= top + h)) {

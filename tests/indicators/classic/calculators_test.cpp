@@ -256,6 +256,13 @@ std::vector<TFeedCase> FeedCases() {
   for (const RuvAverageType kind : {kaArithmetic, kaExponential, kaWelles, kaWeighted, kaADX, kaMirto}) {
     cases.push_back({EnumName(kind), itAverage, [kind] { return Average(4, kind); }});
   }
+  // Heikin-Ashi candles, plain and smoothed over every kind.
+  cases.push_back({"Heikin-Ashi", itHeikinAshi, [] { return ParamArray{}; }});
+  for (const RuvAverageType kind : {kaArithmetic, kaExponential, kaWelles, kaWeighted, kaADX, kaMirto}) {
+    cases.push_back({"Heikin-Ashi " + EnumName(kind), itHeikinAshi, [kind] {
+                       return ParamArray{IntParam("nPeriod", 3), IntParam("kaType", static_cast<std::int64_t>(kind))};
+                     }});
+  }
   // The smoothed family, over every kind and a period below 2.
   for (const RuvAverageType kind : {kaArithmetic, kaExponential, kaWelles, kaWeighted, kaADX, kaMirto}) {
     const std::string name = EnumName(kind);
@@ -386,6 +393,49 @@ std::vector<TFeedCase> FeedCases() {
        }},
   };
   cases.insert(cases.end(), more.begin(), more.end());
+  const std::vector<TFeedCase> flows{
+      {"OBV", itOBV, [] { return ParamArray{}; }},
+      {"OBV by volume of aggressors", itOBV,
+       [] {
+         return ParamArray{IntParam("bHideCrossTrades", 1), IntParam("bIndicatorVolume", 1)};
+       }},
+      {"OBV average", itAvgOBV, [] { return ParamArray{IntParam("nAvgPeriod", 4)}; }},
+      {"OBV exponential average", itAvgOBV,
+       [] {
+         return ParamArray{IntParam("nAvgPeriod", 3), IntParam("kaAvgType", 1)};
+       }},
+      {"Chaikin money flow", itChaikinMoneyFlow, [] { return ParamArray{IntParam("Period", 5)}; }},
+      {"Chaikin money flow by volume", itChaikinMoneyFlow,
+       [] {
+         return ParamArray{IntParam("Period", 3), IntParam("bVolume", 1)};
+       }},
+  };
+  cases.insert(cases.end(), flows.begin(), flows.end());
+
+  const auto smoothed = [](std::int64_t nPeriod, std::int64_t nSmooth, RuvAverageType kind) {
+    return [=] {
+      return ParamArray{IntParam("nPeriod", nPeriod), IntParam("nSmoothPeriod", nSmooth),
+                        IntParam("kaType", Ord(kind))};
+    };
+  };
+  const std::vector<TFeedCase> oscillators{
+      {"Momentum, smoothing 0", itMomentum, [] { return ParamArray{IntParam("nPeriod", 3)}; }},
+      {"Momentum exponential", itMomentum, smoothed(3, 4, kaExponential)},
+      {"Rate of change weighted", itROC, smoothed(2, 3, kaWeighted)},
+      {"Rate of change arithmetic", itROCH, smoothed(4, 3, kaArithmetic)},
+      {"Balance of power Mirto", itBalancePower, smoothed(0, 4, kaMirto)},
+      {"Balance of power Welles", itBalancePower, smoothed(0, 3, kaWelles)},
+      {"Force index", itForceIndex, smoothed(0, 1, kaArithmetic)},
+      {"Force index on volume", itForceIndex,
+       [] {
+         return ParamArray{IntParam("nSmoothPeriod", 3), IntParam("kaType", 4), IntParam("Volume", 1)};
+       }},
+      {"Fast stochastic", itFastStochastic, smoothed(5, 0, kaArithmetic)},
+      {"Slow stochastic", itSlowStochastic, smoothed(5, 3, kaExponential)},
+      {"Full stochastic", itFullStochastic, smoothed(4, 3, kaArithmetic)},
+      {"Momentum stochastic", itMomentumStochastic, smoothed(6, 2, kaWeighted)},
+  };
+  cases.insert(cases.end(), oscillators.begin(), oscillators.end());
 
   return cases;
 }

@@ -5,7 +5,7 @@
 #include "core/translator.h"
 #include "platform/format_settings.h"
 #include "strategy/compiler/language_symbol_table.h"
-#include "strix_language.h"
+#include "support/strix_language.h"
 
 namespace velmar {
 namespace {

@@ -7,7 +7,7 @@
 #include "core/translator.h"
 #include "platform/format_settings.h"
 #include "strategy/compiler/language_lexer.h"
-#include "strix_language.h"
+#include "support/strix_language.h"
 
 namespace velmar {
 namespace {

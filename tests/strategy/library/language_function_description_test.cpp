@@ -7,7 +7,7 @@
 #include "core/md5.h"
 #include "platform/files.h"
 #include "strategy/compiler/language_symbol_table.h"
-#include "strix_language.h"
+#include "support/strix_language.h"
 #include "support/temp_data_folder.h"
 
 namespace velmar {
