@@ -24,7 +24,9 @@ inline constexpr TSerieValueType Volume = 5;             // financial volume
 inline constexpr TSerieValueType Quantity = 6;           // times the asset's quantity increment
 inline constexpr TSerieValueType AggressorVolume = 7;    // bought plus sold by aggressors
 inline constexpr TSerieValueType AggressorQuantity = 8;  // the raw quantities, not converted
+inline constexpr TSerieValueType OpenInterest = 9;
 inline constexpr TSerieValueType Typical = 10;           // (high + low + close) / 3
+inline constexpr TSerieValueType FinancialAverage = 14;  // financial volume per quantity
 }  // namespace bar
 
 struct TBarOHLC {

@@ -11,6 +11,7 @@
 #include "indicators/classic/money_flow_calc_sgdb.h"
 #include "indicators/classic/obv_money_flow_calc_sgdb.h"
 #include "indicators/classic/parabolic_sar_calc_sgdb.h"
+#include "indicators/classic/percent_acum_calc_sgdb.h"
 #include "indicators/classic/price_line_calc_sgdb.h"
 #include "indicators/classic/range_oscillator_calc_sgdb.h"
 #include "indicators/classic/renko_calc_sgdb.h"
@@ -24,6 +25,7 @@
 #include "indicators/classic/volume_accumulation_calc.h"
 #include "indicators/classic/volume_calc_sgdb.h"
 #include "indicators/classic/volume_force_calc_sgdb.h"
+#include "indicators/classic/vwap_calc_sgbd.h"
 #include "indicators/classic/williams_ravi_calc_sgdb.h"
 #include "indicators/framework/calc_indicator_manager.h"
 
@@ -83,6 +85,10 @@ void RegisterClassicCalculators() {
   // Heikin-Ashi candles, and the price view that other calculators read them through.
   RegisterIndicatorCalculator(itHeikinAshi, Row<THeikinAshiCalcSGDB>());
   RegisterPriceViewConstructor(&TCustomCalcHeikinAshiSGDB::Create);
+
+  // Accumulations over the whole series.
+  RegisterIndicatorCalculator(itPercentAcum, Row<TPercentAcumCalcSGDB>());
+  RegisterIndicatorCalculator(itCMR, Row<TCMRCalcSGDB>());
 
   // The smoothed family.
   RegisterIndicatorCalculator(itArmsEase, Row<TArmsEaseCalcSGDB>());
@@ -164,6 +170,9 @@ void RegisterClassicCalculators() {
   RegisterIndicatorCalculator(itOBV, Row<TObvCalcSGDB>());
   RegisterIndicatorCalculator(itAvgOBV, Row<TObvCalcSGDB>());
   RegisterIndicatorCalculator(itChaikinMoneyFlow, Row<TChaikinMoneyFlowCalcSGDB>());
+  for (const IndicatorType type : {itVWAP, itVWAPWeekly, itVWAPMonthly, itVWAPDate}) {
+    RegisterIndicatorCalculator(type, Row<TVWAPCalcSGBD>());
+  }
 }
 
 }  // namespace velmar

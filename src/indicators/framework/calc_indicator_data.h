@@ -81,7 +81,8 @@ class TCalcIndicatorData : public TCalcIndicatorSGDB, public IAdjustListNotifiab
   std::int32_t MainID() const { return m_nMainID; }
   // Binds the calculator to another main-side indicator, which receives all lines and 100 % at once; -1 unbinds it.
   void SetMainID(std::int32_t Value);
-  IndicatorType IndType() const { return m_itType; }
+  // A class whose type follows its parameters answers it here, whatever the factory stamped.
+  virtual IndicatorType IndType() const { return m_itType; }
   // The factory stamps the requested type on classes that serve several.
   void SetIndType(IndicatorType Value) { m_itType = Value; }
   bool LastValue() const { return m_bLastValue; }

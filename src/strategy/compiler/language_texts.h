@@ -20,9 +20,11 @@ struct TLanguageLexerTexts {
   X(AfterStatement)                                                                                                    \
   X(IncompleteBlock)                                                                                                   \
   X(Redeclared)                                                                                                        \
-  X(AfterType) X(After) X(AfterValueMust) X(InvalidValue) X(InvalidToken) X(InputDeclaration) X(Variable) X(           \
-      RedeclaredA) X(VariableDeclaration) X(Constant) X(AfterValue) X(ConstantDeclaration) X(AfterProcedureParameters) \
-      X(Procedure) X(Function) X(AfterProcedure) X(AfterFunctionBody) X(AfterFunctionType) X(InvalidType) X(           \
+  X(AfterType)                                                                                                         \
+  X(After)                                                                                                             \
+  X(AfterValueMust) X(InvalidValue) X(InvalidToken) X(InputDeclaration) X(Variable) X(RedeclaredA) X(                  \
+      VariableDeclaration) X(Constant) X(AfterValue) X(ConstantDeclaration) X(AfterProcedureParameters) X(Procedure)   \
+      X(Function) X(AfterProcedure) X(AfterFunctionBody) X(AfterFunctionType) X(InvalidType) X(                        \
           AfterFunctionParameters) X(AfterComeName) X(ParameterDeclaration) X(IsNotIdentifier) X(ParametersStatement)  \
           X(IsNotAType) X(AfterOf) X(DefinitionOfArray) X(AfterDefinitionInterval) X(IntervalOfArrayIncreasing) X(     \
               IntervalOfArrayInteger) X(ArrayAfterFirst) X(AfterArrayMust) X(InvalidIdentifier) X(NotPossible)         \

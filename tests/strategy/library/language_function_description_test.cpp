@@ -7,6 +7,7 @@
 #include "core/md5.h"
 #include "platform/files.h"
 #include "strategy/compiler/language_symbol_table.h"
+#include "support/log_capture.h"
 #include "support/strix_language.h"
 #include "support/temp_data_folder.h"
 
@@ -338,6 +339,64 @@ TEST_F(LanguageFunctionDescription, CopiesUsedNamesAndClonesTheirFunctions) {
   EXPECT_EQ(clone->IntermediateCode()[0]->ResultOp, clone->DebugInfo()->lstNames[0].get());
   EXPECT_EQ(clone->CodeCount(), 1);
   EXPECT_NE(clone->CodeList()[0].get(), program->CodeList()[0].get());
+}
+
+TEST_F(LanguageFunctionDescription, LogsChangesThatMayLoseWork) {
+  TLogCapture log;
+  const auto description = Program({});
+  description->SetPrettyName("Program");
+  EXPECT_FALSE(log.Contains("SetPrettyName"));
+  description->SetPrettyName("Other");
+  EXPECT_TRUE(
+      log.Contains("#Log#Velmar      TLanguageFunctionDescription.SetPrettyName: OldPrettyName=\"Program\" "
+                   "NewPrettyName=\"Other\""))
+      << log.Text();
+  description->SetSourceFileName("base");
+  const TStrings lines = {"begin", "end;"};
+  description->SetSourceCode(&lines);
+  description->SetSourceCode(nullptr);
+  EXPECT_TRUE(
+      log.Contains("#Log#Error       TLanguageFunctionDescription.SetSourceCode: SUSPICIOUS clear Name=base "
+                   "OldCount=2 NewCount=0"))
+      << log.Text();
+  ASSERT_NE(description->GetSourceCode(), nullptr);
+  EXPECT_TRUE(description->GetSourceCode()->empty());
+  description->SetSourceFileName("");
+  EXPECT_FALSE(description->HasSourceCode());
+  EXPECT_TRUE(
+      log.Contains("TLanguageFunctionDescription.HasSourceCode: False - SourceFileName empty m_strName=PROGRAM "
+                   "m_lstSource=OK"))
+      << log.Text();
+}
+
+TEST_F(LanguageFunctionDescription, ListsTheSourceFilesOfTheFunctionsItCalls) {
+  const auto add = [&](const char* strName, const char* strFile) {
+    const auto name = m_Table.AllocName();
+    name->strName = strName;
+    name->Id_Type = IDType::Function_Type;
+    name->FunctionDesc = Program(Code({{.Instruction = Ret}}), &m_Table);
+    name->FunctionDesc->SetSourceFileName(strFile);
+    m_Table.AddName(name, SymbolTableType::sstLocal);
+    name->nUse = 1;
+  };
+  add("F", "lib/f");
+  add("G", "lib/g");
+  add("H", "own");
+  const auto program = std::make_unique<TLanguageFunctionDescription>("P", StrategyKind::skUser, nullptr, &m_Table,
+                                                                      nullptr, nullptr, "own", "P");
+  const auto files = program->GetAllSourceFiles();
+  ASSERT_TRUE(files.has_value());
+  ASSERT_EQ(files->size(), 3u);
+  EXPECT_EQ((*files)[0].strFilename, "lib/f");
+  EXPECT_EQ((*files)[0].nrName->strName, "F");
+  EXPECT_EQ(program->GetAllDependencies(false), nullptr);
+  const auto dependencies = program->GetAllDependencies(true);
+  ASSERT_NE(dependencies, nullptr);
+  EXPECT_EQ(*dependencies, (std::vector<std::string>{"lib/f", "lib/g"}));
+  const auto clone = program->Clone();
+  ASSERT_NE(clone->SymbolDeps(), nullptr);
+  EXPECT_EQ(*clone->SymbolDeps(), *dependencies);
+  EXPECT_FALSE(Program({})->GetAllSourceFiles().has_value());
 }
 
 TEST(LanguageDataTypes, ComparesNameRecords) {
