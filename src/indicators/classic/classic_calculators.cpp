@@ -11,6 +11,7 @@
 #include "indicators/classic/money_flow_calc_sgdb.h"
 #include "indicators/classic/obv_money_flow_calc_sgdb.h"
 #include "indicators/classic/parabolic_sar_calc_sgdb.h"
+#include "indicators/classic/percent_acum_calc_sgdb.h"
 #include "indicators/classic/price_line_calc_sgdb.h"
 #include "indicators/classic/range_oscillator_calc_sgdb.h"
 #include "indicators/classic/renko_calc_sgdb.h"
@@ -84,6 +85,10 @@ void RegisterClassicCalculators() {
   // Heikin-Ashi candles, and the price view that other calculators read them through.
   RegisterIndicatorCalculator(itHeikinAshi, Row<THeikinAshiCalcSGDB>());
   RegisterPriceViewConstructor(&TCustomCalcHeikinAshiSGDB::Create);
+
+  // Accumulations over the whole series.
+  RegisterIndicatorCalculator(itPercentAcum, Row<TPercentAcumCalcSGDB>());
+  RegisterIndicatorCalculator(itCMR, Row<TCMRCalcSGDB>());
 
   // The smoothed family.
   RegisterIndicatorCalculator(itArmsEase, Row<TArmsEaseCalcSGDB>());
