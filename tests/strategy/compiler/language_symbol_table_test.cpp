@@ -306,5 +306,15 @@ TEST_F(LanguageSymbolTable, ListsNamesDictionaryByDictionaryInInsertionOrder) {
   EXPECT_EQ(other.FindName("A"), nullptr);
 }
 
+TEST_F(LanguageSymbolTable, KeepsTheProgramNamesWhenTheLanguageIsRegisteredAgain) {
+  const auto x = Variable("X");
+  const auto oldClose = m_Table.FindName("CLOSE");
+  m_Table.RegisterKeywords();
+  EXPECT_EQ(m_Table.FindName("X"), x);
+  EXPECT_NE(m_Table.FindName("CLOSE"), oldClose);
+  EXPECT_EQ(m_Table.FindName("CLOSE")->nEntryPos, 0);
+  EXPECT_EQ(m_Table.DefaultSymbols().Count(), TLanguageSymbolTable().DefaultSymbols().Count());
+}
+
 }  // namespace
 }  // namespace velmar
