@@ -24,7 +24,8 @@ struct TLanguageLexerTexts {
   X(After)                                                                                                             \
   X(AfterValueMust)                                                                                                    \
   X(InvalidValue)                                                                                                      \
-  X(InvalidToken) X(InputDeclaration) X(Variable) X(RedeclaredA) X(VariableDeclaration) X(Constant) X(AfterValue) X(   \
+  X(InvalidToken)                                                                                                      \
+  X(InputDeclaration) X(Variable) X(RedeclaredA) X(VariableDeclaration) X(Constant) X(AfterValue) X(                   \
       ConstantDeclaration) X(AfterProcedureParameters) X(Procedure) X(Function) X(AfterProcedure) X(AfterFunctionBody) \
       X(AfterFunctionType) X(InvalidType) X(AfterFunctionParameters) X(AfterComeName) X(ParameterDeclaration) X(       \
           IsNotIdentifier) X(ParametersStatement) X(IsNotAType) X(AfterOf) X(DefinitionOfArray)                        \
