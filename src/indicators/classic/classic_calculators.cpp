@@ -1,6 +1,7 @@
 #include "indicators/classic/classic_calculators.h"
 
 #include "indicators/classic/average_calc_sgdb.h"
+#include "indicators/classic/average_price_calc_sgdb.h"
 #include "indicators/classic/break_lines_calc.h"
 #include "indicators/classic/cci_calc_sgdb.h"
 #include "indicators/classic/directional_calc_sgdb.h"
@@ -12,7 +13,9 @@
 #include "indicators/classic/money_flow_calc_sgdb.h"
 #include "indicators/classic/obv_money_flow_calc_sgdb.h"
 #include "indicators/classic/parabolic_sar_calc_sgdb.h"
+#include "indicators/classic/percent_acum_calc_sgdb.h"
 #include "indicators/classic/pivot_calc_sgdb.h"
+#include "indicators/classic/power_calc_sgdb.h"
 #include "indicators/classic/price_line_calc_sgdb.h"
 #include "indicators/classic/range_oscillator_calc_sgdb.h"
 #include "indicators/classic/renko_calc_sgdb.h"
@@ -23,6 +26,7 @@
 #include "indicators/classic/smooth_calc_indicator.h"
 #include "indicators/classic/smoothed_oscillator_calc_sgdb.h"
 #include "indicators/classic/volatility_calc_sgdb.h"
+#include "indicators/classic/volatility_stop_calc_sgdb.h"
 #include "indicators/classic/volume_accumulation_calc.h"
 #include "indicators/classic/volume_calc_sgdb.h"
 #include "indicators/classic/volume_force_calc_sgdb.h"
@@ -87,6 +91,10 @@ void RegisterClassicCalculators() {
   RegisterIndicatorCalculator(itHeikinAshi, Row<THeikinAshiCalcSGDB>());
   RegisterPriceViewConstructor(&TCustomCalcHeikinAshiSGDB::Create);
 
+  // Accumulations over the whole series.
+  RegisterIndicatorCalculator(itPercentAcum, Row<TPercentAcumCalcSGDB>());
+  RegisterIndicatorCalculator(itCMR, Row<TCMRCalcSGDB>());
+
   // The smoothed family.
   RegisterIndicatorCalculator(itArmsEase, Row<TArmsEaseCalcSGDB>());
   RegisterIndicatorCalculator(itTR, Row<TTRCalcSGDB>());
@@ -109,11 +117,25 @@ void RegisterClassicCalculators() {
   RegisterIndicatorCalculator(itKVOLine, LinesRow<TKVOCalcSGDB, 1>());
   RegisterIndicatorCalculator(itKVOHisto, LinesRow<TKVOCalcSGDB, 1>());
   RegisterIndicatorCalculator(itKVOHistoAndLine, LinesRow<TKVOCalcSGDB, 2>());
+  RegisterIndicatorCalculator(itOBTR, Row<TOBTRCalcSGDB>());
+  RegisterIndicatorCalculator(itChaikinOsc, Row<TChaikinOscilatorCalcSGDB>());
 
   // Range oscillators.
   RegisterIndicatorCalculator(itAroonOsc, LinesRow<TAroonCalcSGDB, 1>());
   RegisterIndicatorCalculator(itAroonOscLine, LinesRow<TAroonCalcSGDB, 2>());
   RegisterIndicatorCalculator(itUltimateOscillator, Row<TUltimateOscillatorCalcSGDB>());
+  RegisterIndicatorCalculator(itDTOscillator, Row<TDTOscillatorCalc>());
+
+  // Directional index, powers and the price oscillator.
+  RegisterIndicatorCalculator(itADX, Row<TAdxCalcSGDB>());
+  RegisterIndicatorCalculator(itBullPower, Row<TBullPowerCalcSGDB>());
+  RegisterIndicatorCalculator(itBearPower, Row<TBullPowerCalcSGDB>());
+  RegisterIndicatorCalculator(itPriceOsc, Row<TPriceOscCalcSGDB>());
+
+  // Volatility stop and average prices.
+  RegisterIndicatorCalculator(itVSS, Row<TVSSCalcSGDB>());
+  RegisterIndicatorCalculator(itVWAPBands, Row<TVWAPBandsCalcSGDB>());
+  RegisterIndicatorCalculator(itTWAP, Row<TTWAPCalcSGDB>());
 
   // Strength index.
   RegisterIndicatorCalculator(itHSI, Row<THsiCalcSGDB>());

@@ -263,6 +263,9 @@ std::vector<TFeedCase> FeedCases() {
                        return ParamArray{IntParam("nPeriod", 3), IntParam("kaType", static_cast<std::int64_t>(kind))};
                      }});
   }
+  // Accumulations over the whole series.
+  cases.push_back({"Cumulative percentage", itPercentAcum, [] { return ParamArray{}; }});
+  cases.push_back({"Cumulative mean range", itCMR, [] { return ParamArray{}; }});
   // The smoothed family, over every kind and a period below 2.
   for (const RuvAverageType kind : {kaArithmetic, kaExponential, kaWelles, kaWeighted, kaADX, kaMirto}) {
     const std::string name = EnumName(kind);
