@@ -5,6 +5,7 @@
 #include "indicators/classic/break_lines_calc.h"
 #include "indicators/classic/candle_calc_sgdb.h"
 #include "indicators/classic/cci_calc_sgdb.h"
+#include "indicators/classic/directional_calc_sgdb.h"
 #include "indicators/classic/extremes_calc_sgdb.h"
 #include "indicators/classic/heikin_ashi_calc_sgdb.h"
 #include "indicators/classic/hilo_calc_sgdb.h"
@@ -14,6 +15,7 @@
 #include "indicators/classic/obv_money_flow_calc_sgdb.h"
 #include "indicators/classic/parabolic_sar_calc_sgdb.h"
 #include "indicators/classic/percent_acum_calc_sgdb.h"
+#include "indicators/classic/pivot_calc_sgdb.h"
 #include "indicators/classic/power_calc_sgdb.h"
 #include "indicators/classic/price_line_calc_sgdb.h"
 #include "indicators/classic/range_oscillator_calc_sgdb.h"
@@ -172,12 +174,17 @@ void RegisterClassicCalculators() {
   RegisterIndicatorCalculator(itHighest, Row<THighestCalcSGDB>());
   RegisterIndicatorCalculator(itIchimokuCloud, Row<TIchimokuCloudCalcSGDB>());
 
+  // Levels of a longer period.
+  RegisterIndicatorCalculator(itPivot, Row<TPivotCalcSGDB>());
+
   // Channel oscillators.
   RegisterIndicatorCalculator(itCCI, Row<TCCICalcSGDB>());
   RegisterIndicatorCalculator(itCCIH, Row<TCCICalcSGDB>());
   RegisterIndicatorCalculator(itWilliamsR, Row<TWilliamsRCalcSGDB>());
   RegisterIndicatorCalculator(itRavi, Row<TRaviCalcSGDB>());
   RegisterIndicatorCalculator(itRSIStoch, Row<TRsiStochasticCalcSGDB>());
+  RegisterIndicatorCalculator(itDI, Row<TDICalcSGDB>());
+  RegisterIndicatorCalculator(itDI_ADX, Row<TDICalcSGDB>());
 
   // Volatility.
   RegisterIndicatorCalculator(itVolatility, AvgRow<TVolatilityCalcSGDB, false>());

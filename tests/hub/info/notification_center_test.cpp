@@ -178,6 +178,19 @@ TEST_F(InfoNotificationCenter, AnAnswerMergesIntoTheStoredFileAndADifferingDayRe
   ASSERT_EQ(IdsOf(replaced.messages), Range(1, 15));
   EXPECT_TRUE(replaced.messages[1].bIsRead);
   EXPECT_FALSE(replaced.messages[2].bIsRead);
+
+  // Reading a message marks it here at once, and tells the server.
+  Post(WM_NOTIFICATIONCENTER_MESSAGE_ACTION,
+       NotificationMessageActionToSendRec{.nBrokerID = c_Channel.nBrokerID,
+                                          .nChannelID = c_Channel.nChannelID,
+                                          .nMsgID = 4,
+                                          .Action = TNotificationMessageAction::nmaMsgRead});
+  auto action = ExpectRequest(peer, 3);
+  EXPECT_EQ(action.fields.I64(), c_Channel.nChannelID);
+  EXPECT_EQ(action.fields.I64(), 4);
+  EXPECT_EQ(action.fields.U8(), 0);
+  m_Client->NotificationCenterChannelHistory(c_Channel, false);
+  EXPECT_TRUE(m_Listener.Histories(3).back().messages[3].bIsRead);
   ExpectSilence(peer);
 
   // A later run finds it all in the channel's file.
