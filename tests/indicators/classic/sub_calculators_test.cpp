@@ -114,6 +114,29 @@ TEST_F(SubCalculators, TheDTOscillatorAveragesTheStochasticRSIAndGivesItAllBack)
   });
 }
 
+TEST_F(SubCalculators, TheOpenOfTheDayAndTheHighestHighReadTheDailyBars) {
+  OnCalc([] {
+    TCalcIndicatorData* open = Request(1, itOpenDaily, {Integer("DaysBack", 1)});
+    TCalcIndicatorData* high = Request(2, itAllTimeHigh, {});
+    ASSERT_NE(open, nullptr);
+    ASSERT_NE(high, nullptr);
+    auto& prices = dynamic_cast<TCustomCalcPriceSGDB&>(*open->DataSource());
+    TCustomCalcPriceSGDB daily(*prices.Data(), false, TFrequencySerieUpdate::fsuRealTime, nullptr, 1, 1,
+                               TSerieLevel::lvDay);
+    const std::vector<DailyQuoteRec> days{TSerieFixture::Day(June(8), 19, 30, 18, 20),
+                                          TSerieFixture::Day(June(9), 21, 22, 18, 20),
+                                          TSerieFixture::Day(June(10), 20, 23, 19, 21)};
+    TSerieFixture::Load<DailyQuoteRec>(*daily.DataSerie(), days);
+    daily.RefreshData();
+    Load(*open, Minutes(5));
+    // Every bar of the 10th carries the open of the day before.
+    ExpectLines(open->Values(), {std::vector<double>(5, 21)}, "open of the day before");
+    // The highs of the days before the first minute bar count: 30 on the 8th.
+    high->CreateIndicatorValues();
+    ExpectLines(high->Values(), {std::vector<double>(5, 30)}, "all-time high");
+  });
+}
+
 TEST_F(SubCalculators, BearPowerIsTheLowLessTheAverageFromItsFirstCalculation) {
   OnCalc([] {
     TCalcIndicatorData* bear = Request(1, itBearPower, {Integer("nPeriod", 3)});
