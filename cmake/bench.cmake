@@ -5,6 +5,10 @@
 add_executable(velmar-bench bench/host.cpp)
 target_link_libraries(velmar-bench PRIVATE VelmarDLL fmt::fmt Threads::Threads)
 
+# The strategy compiler has no export: it is measured on its layer.
+add_executable(velmar-bench-strategy bench/strategy.cpp)
+target_link_libraries(velmar-bench-strategy PRIVATE velmar_strategy)
+
 add_executable(velmar-bench-server bench/server.cpp)
 target_link_libraries(velmar-bench-server PRIVATE velmar_sandbox)
 
