@@ -149,3 +149,21 @@ def notification(version):
 
 for version in (0, 3, 7):
     write_file(f"notification_history_v{version}", 11, notification(version))
+
+
+# A chat history: one message of each layout, and an unknown version.
+def chat_history(version):
+    message = struct.pack("<qqqd", 4, -7, 9, 45000.5) + utf8_7bit("a *b* [x](https://x.com) site.com") + \
+        bytes([1, 0, 0]) + utf8_7bit("") + struct.pack("<q", 0)
+    if version in (1, 2, 3):
+        message += utf8_7bit("")
+    message += utf8_7bit("") + struct.pack("<9i", *range(9))
+    if version == 3:
+        message += b"\x02"
+    if version in (2, 3):
+        message += b"\x01"
+    return bytes([version]) + struct.pack("<i", 1) + message
+
+
+for version in (0, 1, 2, 3, 9):
+    write_file(f"chat_history_v{version}", 12, chat_history(version))

@@ -8,6 +8,7 @@
 
 #include "assets/record_frames.h"
 #include "assets/ticker_info_file.h"
+#include "chat/channel_message_history.h"
 #include "core/sectioned_binary.h"
 #include "core/user_folder.h"
 #include "fuzz/client_harness.h"
@@ -143,9 +144,17 @@ void ReadNotificationHistory(TByteSpan file) {
   (void)history.Clone();
 }
 
+// A chat channel's ".ch3" history, loaded as the chat protocol loads it, then shown.
+void ReadChatHistory(TByteSpan file) {
+  ReplaceFile(GetUserDirPath() + "database/chat/channel/1/2/h.ch3", file);
+  TChannelMessageHistory history(false, "h", false, 1, 2);
+  for (const auto& message : history.InnerList()) (void)message->GetDisplayText();
+}
+
 constexpr fuzz::TFileReader c_Readers[] = {
-    ReadSections,   ReadTradeFile, ReadOrderBlocks, ReadOrderRecords,  ReadSubAccounts,   ReadTickerInfo,
-    ReadStrategies, ReadStops,     ReadHolidays,    ReadMarketHoursV1, ReadMarketHoursV2, ReadNotificationHistory};
+    ReadSections,      ReadTradeFile,           ReadOrderBlocks, ReadOrderRecords, ReadSubAccounts,
+    ReadTickerInfo,    ReadStrategies,          ReadStops,       ReadHolidays,     ReadMarketHoursV1,
+    ReadMarketHoursV2, ReadNotificationHistory, ReadChatHistory};
 
 }  // namespace
 }  // namespace velmar

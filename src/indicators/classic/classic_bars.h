@@ -24,7 +24,9 @@ inline constexpr TSerieValueType Volume = 5;             // financial volume
 inline constexpr TSerieValueType Quantity = 6;           // times the asset's quantity increment
 inline constexpr TSerieValueType AggressorVolume = 7;    // bought plus sold by aggressors
 inline constexpr TSerieValueType AggressorQuantity = 8;  // the raw quantities, not converted
+inline constexpr TSerieValueType OpenInterest = 9;
 inline constexpr TSerieValueType Typical = 10;           // (high + low + close) / 3
+inline constexpr TSerieValueType FinancialAverage = 14;  // financial volume per quantity
 }  // namespace bar
 
 struct TBarOHLC {
@@ -41,6 +43,13 @@ std::vector<double> ReadValues(TCustomCalcSGDB& Serie, TSerieValueType Kind, std
 // Several kinds at once: entry k of the result holds kind Kinds[k].
 std::vector<std::vector<double>> ReadValues(TCustomCalcSGDB& Serie, const std::vector<TSerieValueType>& Kinds,
                                             std::int32_t nFrom, std::int32_t nTo);
+
+// A sub-calculator's value at bar nPos of the series it shares with its requester, whose cursor moves there; false
+// and 0 when it has none.
+bool CalculatorValueAt(TCustomCalcSGDB& Serie, TCustomCalcSGDB& Calculator, std::int32_t nPos, double& dValue);
+// Its lines 0 and 1 there.
+bool CalculatorValuesAt(TCustomCalcSGDB& Serie, TCustomCalcSGDB& Calculator, std::int32_t nPos, double& dValue1,
+                        double& dValue2);
 
 // Progress of a whole calculation, from 0 to 100 unless told otherwise.
 class TPercentProgress : public TProgressSteps {

@@ -1,15 +1,22 @@
 #include "indicators/classic/classic_calculators.h"
 
 #include "indicators/classic/average_calc_sgdb.h"
+#include "indicators/classic/average_price_calc_sgdb.h"
 #include "indicators/classic/break_lines_calc.h"
+#include "indicators/classic/candle_calc_sgdb.h"
 #include "indicators/classic/cci_calc_sgdb.h"
+#include "indicators/classic/directional_calc_sgdb.h"
 #include "indicators/classic/extremes_calc_sgdb.h"
+#include "indicators/classic/heikin_ashi_calc_sgdb.h"
 #include "indicators/classic/hilo_calc_sgdb.h"
 #include "indicators/classic/hsi_calc_sgdb.h"
 #include "indicators/classic/ichimoku_calc_sgdb.h"
 #include "indicators/classic/money_flow_calc_sgdb.h"
 #include "indicators/classic/obv_money_flow_calc_sgdb.h"
 #include "indicators/classic/parabolic_sar_calc_sgdb.h"
+#include "indicators/classic/percent_acum_calc_sgdb.h"
+#include "indicators/classic/pivot_calc_sgdb.h"
+#include "indicators/classic/power_calc_sgdb.h"
 #include "indicators/classic/price_line_calc_sgdb.h"
 #include "indicators/classic/range_oscillator_calc_sgdb.h"
 #include "indicators/classic/renko_calc_sgdb.h"
@@ -20,9 +27,11 @@
 #include "indicators/classic/smooth_calc_indicator.h"
 #include "indicators/classic/smoothed_oscillator_calc_sgdb.h"
 #include "indicators/classic/volatility_calc_sgdb.h"
+#include "indicators/classic/volatility_stop_calc_sgdb.h"
 #include "indicators/classic/volume_accumulation_calc.h"
 #include "indicators/classic/volume_calc_sgdb.h"
 #include "indicators/classic/volume_force_calc_sgdb.h"
+#include "indicators/classic/vwap_calc_sgbd.h"
 #include "indicators/classic/williams_ravi_calc_sgdb.h"
 #include "indicators/framework/calc_indicator_manager.h"
 
@@ -79,6 +88,14 @@ void RegisterClassicCalculators() {
   RegisterIndicatorCalculator(itStdDev, Row<TStdDevCalcSGDB>());
   RegisterIndicatorCalculator(itEnvelope, Row<TEnvelopeCalcSGDB>());
 
+  // Heikin-Ashi candles, and the price view that other calculators read them through.
+  RegisterIndicatorCalculator(itHeikinAshi, Row<THeikinAshiCalcSGDB>());
+  RegisterPriceViewConstructor(&TCustomCalcHeikinAshiSGDB::Create);
+
+  // Accumulations over the whole series.
+  RegisterIndicatorCalculator(itPercentAcum, Row<TPercentAcumCalcSGDB>());
+  RegisterIndicatorCalculator(itCMR, Row<TCMRCalcSGDB>());
+
   // The smoothed family.
   RegisterIndicatorCalculator(itArmsEase, Row<TArmsEaseCalcSGDB>());
   RegisterIndicatorCalculator(itTR, Row<TTRCalcSGDB>());
@@ -90,6 +107,8 @@ void RegisterClassicCalculators() {
     RegisterIndicatorCalculator(type, TypedRow<TVolumeCalcSGDB>());
   }
   RegisterIndicatorCalculator(itNegocios, LinesRow<TNegociosCalcSGDB, 0>());
+  RegisterIndicatorCalculator(itTimeCandle, Row<TTimeCandleCalc>());
+  RegisterIndicatorCalculator(itContadorCandle, Row<TContadorCandleCalcSGDBU>());
 
   // Money flow.
   RegisterIndicatorCalculator(itMoneyFlow, Row<TMoneyFlowCalcSGDB>());
@@ -101,11 +120,25 @@ void RegisterClassicCalculators() {
   RegisterIndicatorCalculator(itKVOLine, LinesRow<TKVOCalcSGDB, 1>());
   RegisterIndicatorCalculator(itKVOHisto, LinesRow<TKVOCalcSGDB, 1>());
   RegisterIndicatorCalculator(itKVOHistoAndLine, LinesRow<TKVOCalcSGDB, 2>());
+  RegisterIndicatorCalculator(itOBTR, Row<TOBTRCalcSGDB>());
+  RegisterIndicatorCalculator(itChaikinOsc, Row<TChaikinOscilatorCalcSGDB>());
 
   // Range oscillators.
   RegisterIndicatorCalculator(itAroonOsc, LinesRow<TAroonCalcSGDB, 1>());
   RegisterIndicatorCalculator(itAroonOscLine, LinesRow<TAroonCalcSGDB, 2>());
   RegisterIndicatorCalculator(itUltimateOscillator, Row<TUltimateOscillatorCalcSGDB>());
+  RegisterIndicatorCalculator(itDTOscillator, Row<TDTOscillatorCalc>());
+
+  // Directional index, powers and the price oscillator.
+  RegisterIndicatorCalculator(itADX, Row<TAdxCalcSGDB>());
+  RegisterIndicatorCalculator(itBullPower, Row<TBullPowerCalcSGDB>());
+  RegisterIndicatorCalculator(itBearPower, Row<TBullPowerCalcSGDB>());
+  RegisterIndicatorCalculator(itPriceOsc, Row<TPriceOscCalcSGDB>());
+
+  // Volatility stop and average prices.
+  RegisterIndicatorCalculator(itVSS, Row<TVSSCalcSGDB>());
+  RegisterIndicatorCalculator(itVWAPBands, Row<TVWAPBandsCalcSGDB>());
+  RegisterIndicatorCalculator(itTWAP, Row<TTWAPCalcSGDB>());
 
   // Strength index.
   RegisterIndicatorCalculator(itHSI, Row<THsiCalcSGDB>());
@@ -141,12 +174,17 @@ void RegisterClassicCalculators() {
   RegisterIndicatorCalculator(itHighest, Row<THighestCalcSGDB>());
   RegisterIndicatorCalculator(itIchimokuCloud, Row<TIchimokuCloudCalcSGDB>());
 
+  // Levels of a longer period.
+  RegisterIndicatorCalculator(itPivot, Row<TPivotCalcSGDB>());
+
   // Channel oscillators.
   RegisterIndicatorCalculator(itCCI, Row<TCCICalcSGDB>());
   RegisterIndicatorCalculator(itCCIH, Row<TCCICalcSGDB>());
   RegisterIndicatorCalculator(itWilliamsR, Row<TWilliamsRCalcSGDB>());
   RegisterIndicatorCalculator(itRavi, Row<TRaviCalcSGDB>());
   RegisterIndicatorCalculator(itRSIStoch, Row<TRsiStochasticCalcSGDB>());
+  RegisterIndicatorCalculator(itDI, Row<TDICalcSGDB>());
+  RegisterIndicatorCalculator(itDI_ADX, Row<TDICalcSGDB>());
 
   // Volatility.
   RegisterIndicatorCalculator(itVolatility, AvgRow<TVolatilityCalcSGDB, false>());
@@ -159,6 +197,9 @@ void RegisterClassicCalculators() {
   RegisterIndicatorCalculator(itOBV, Row<TObvCalcSGDB>());
   RegisterIndicatorCalculator(itAvgOBV, Row<TObvCalcSGDB>());
   RegisterIndicatorCalculator(itChaikinMoneyFlow, Row<TChaikinMoneyFlowCalcSGDB>());
+  for (const IndicatorType type : {itVWAP, itVWAPWeekly, itVWAPMonthly, itVWAPDate}) {
+    RegisterIndicatorCalculator(type, Row<TVWAPCalcSGBD>());
+  }
 }
 
 }  // namespace velmar

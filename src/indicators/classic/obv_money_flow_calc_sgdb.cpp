@@ -3,6 +3,8 @@
 #include "indicators/classic/average_calc_sgdb.h"
 #include "indicators/classic/calc_support.h"
 #include "indicators/framework/line_changes.h"
+#include "model/calendar/language_dates.h"
+#include "platform/exceptions.h"
 
 namespace velmar {
 
@@ -47,7 +49,18 @@ double TObvCalcSGDB::Price() {
   return m_pdbData->GetValueByType(IsOneOf(m_vtType, bar::Open, bar::High, bar::Low) ? m_vtType : bar::Close);
 }
 
-std::int32_t TObvCalcSGDB::StartIndex() { return 0; }
+// The first bar dated at or after the start date; a date that does not exist starts nowhere.
+std::int32_t TObvCalcSGDB::StartIndex() {
+  if (!m_bUseCustomStart) return 0;
+  TDateTime dtStart = 0;
+  try {
+    dtStart = LanguageDateTimeToDateTime(m_nStartDate, 0);
+  } catch (const EConvertError&) {
+    return 0;
+  }
+  const std::int32_t nFirst = FirstBarFrom(*m_pdbData, dtStart);
+  return nFirst < m_pdbData->GetSize() ? nFirst : 0;
+}
 
 void TObvCalcSGDB::CreateIndicatorValues() {
   CreateIndicatorValuesRT(0);

@@ -168,6 +168,12 @@ void TCalcIndicatorData::ReleaseCustomSerie() {
   if (TCalcIndicatorManager* manager = FindCalcIndicatorManager(m_CustomAssetID)) manager->UnrequestPriceSGDB(serie);
 }
 
+void TCalcIndicatorData::SetLineCount(std::size_t nCount) {
+  m_arValues.assign(nCount, {});
+  if (m_bCustomSGDB) m_arBaseValues.assign(nCount, {});
+  m_arInterpolation.assign(nCount, {});
+}
+
 // Sub-calculators.
 
 TCalcIndicatorData* TCalcIndicatorData::RequestSubCalculator(IndicatorType a_itType, ParamArray a_lstParams) {
@@ -256,6 +262,14 @@ void TCalcIndicatorData::UseBaseIndicator() {
   m_pdbData->RemoveNotifiable(this, true);
   if (m_BaseReference == TBaseSerieReference::bsrPriceSerie) manager->UnrequestPriceSGDB(m_pdbData);
   TCalcIndicatorData* base = manager->RequestIndicatorDataSerie(m_nBaseIndicatorID);
+  // A calculator shown as bars is read through its price view, which goes with its last subscriber.
+  if (std::unique_ptr<TCustomCalcSGDB> view = base ? MakePriceView(*base) : nullptr) {
+    m_BaseReference = TBaseSerieReference::bsrNone;
+    m_pdbData = view.release();
+    m_pdbBase = m_pdbData;
+    SetAssetID(m_pdbData->AssetID());
+    return;
+  }
   // A base named by its main-side ID is freed with the manager, so only a calculator ID is given back.
   m_BaseReference =
       base && IsCalculatorID(m_nBaseIndicatorID) ? TBaseSerieReference::bsrCalculator : TBaseSerieReference::bsrNone;

@@ -81,7 +81,8 @@ class TCalcIndicatorData : public TCalcIndicatorSGDB, public IAdjustListNotifiab
   std::int32_t MainID() const { return m_nMainID; }
   // Binds the calculator to another main-side indicator, which receives all lines and 100 % at once; -1 unbinds it.
   void SetMainID(std::int32_t Value);
-  IndicatorType IndType() const { return m_itType; }
+  // A class whose type follows its parameters answers it here, whatever the factory stamped.
+  virtual IndicatorType IndType() const { return m_itType; }
   // The factory stamps the requested type on classes that serve several.
   void SetIndType(IndicatorType Value) { m_itType = Value; }
   bool LastValue() const { return m_bLastValue; }
@@ -218,6 +219,9 @@ class TCalcIndicatorData : public TCalcIndicatorSGDB, public IAdjustListNotifiab
   std::int32_t OffSet() const { return m_nOffSet; }
   void SetDoubleValued(bool Value) { m_bDoubleValued = Value; }
   void SetRobotIndicator(bool Value) { m_bRobotIndicator = Value; }
+  // For a calculator whose parameters decide how many lines it has: nCount fresh lines, and as many base-aligned ones
+  // with a custom asset.
+  void SetLineCount(std::size_t nCount);
 
  private:
   friend struct TCalcIndicatorDeleter;

@@ -104,6 +104,9 @@ TCalcIndicatorData* TCalcIndicatorManager::ShareOrCreate(std::int32_t a_nID, TSe
         !entry->Indicator->Equals(a_Level, a_nOffset, a_nFactor, a_itpIndicator, a_lstParam, a_AssetIndexer)) {
       continue;
     }
+    // Bars shown by a calculator are other bars than the series' own of the same level.
+    const TCustomCalcSGDB* base = entry->Indicator->BaseSource();
+    if ((IsCalculatorPriceView(a_SGDB) || IsCalculatorPriceView(base)) && base != a_SGDB) continue;
     ++entry->nRefCount;
     if (a_nID != -1) Bind(*entry, a_nID);
     return entry->Indicator.get();

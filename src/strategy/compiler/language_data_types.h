@@ -14,6 +14,7 @@
 #include "model/market/display_types.h"
 #include "model/market/param_rec.h"
 #include "platform/date_time.h"
+#include "platform/numbers.h"
 
 namespace velmar {
 
@@ -146,7 +147,7 @@ struct LineConfigRec {
 using LineConfigArray = std::vector<LineConfigRec>;
 
 struct GuideLineRec {
-  std::int64_t Value = 0;  // ten-thousandths
+  Currency Value;
   TColor Color = 0;
   std::int32_t Width = 0;
   TPenStyle Style = 0;

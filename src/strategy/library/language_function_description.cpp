@@ -403,7 +403,8 @@ std::optional<std::vector<TSourceCodeInfo>> TLanguageFunctionDescription::GetAll
 const std::vector<std::string>* TLanguageFunctionDescription::GetAllDependencies(bool bCreate) {
   if (bCreate && !m_lstSymbolDeps && m_DebugInfo) {
     m_lstSymbolDeps = std::make_unique<std::vector<std::string>>();
-    for (const auto& file : *GetAllSourceFiles())
+    const auto files = GetAllSourceFiles();
+    for (const auto& file : *files)
       if (file.strFilename != m_strSourceFileName) m_lstSymbolDeps->push_back(file.strFilename);
   }
   return m_lstSymbolDeps.get();

@@ -256,6 +256,16 @@ std::vector<TFeedCase> FeedCases() {
   for (const RuvAverageType kind : {kaArithmetic, kaExponential, kaWelles, kaWeighted, kaADX, kaMirto}) {
     cases.push_back({EnumName(kind), itAverage, [kind] { return Average(4, kind); }});
   }
+  // Heikin-Ashi candles, plain and smoothed over every kind.
+  cases.push_back({"Heikin-Ashi", itHeikinAshi, [] { return ParamArray{}; }});
+  for (const RuvAverageType kind : {kaArithmetic, kaExponential, kaWelles, kaWeighted, kaADX, kaMirto}) {
+    cases.push_back({"Heikin-Ashi " + EnumName(kind), itHeikinAshi, [kind] {
+                       return ParamArray{IntParam("nPeriod", 3), IntParam("kaType", static_cast<std::int64_t>(kind))};
+                     }});
+  }
+  // Accumulations over the whole series.
+  cases.push_back({"Cumulative percentage", itPercentAcum, [] { return ParamArray{}; }});
+  cases.push_back({"Cumulative mean range", itCMR, [] { return ParamArray{}; }});
   // The smoothed family, over every kind and a period below 2.
   for (const RuvAverageType kind : {kaArithmetic, kaExponential, kaWelles, kaWeighted, kaADX, kaMirto}) {
     const std::string name = EnumName(kind);
@@ -404,6 +414,27 @@ std::vector<TFeedCase> FeedCases() {
        }},
   };
   cases.insert(cases.end(), flows.begin(), flows.end());
+  const std::vector<TFeedCase> vwaps{
+      {"VWAP of 3 minutes", itVWAP,
+       [] {
+         return ParamArray{IntParam("IntervalType", 1), IntParam("IntradayPeriod", 3)};
+       }},
+      {"VWAP of the day by closes", itVWAP,
+       [] {
+         return ParamArray{IntParam("IntervalType", 2), IntParam("TypeValue", 3)};
+       }},
+      {"VWAP anchored", itVWAPDate,
+       [] {
+         return ParamArray{IntParam("FromTime", 1), FloatParam("FromDateTime", TBarCalcSerie::MinuteDate(5))};
+       }},
+      {"VWAP per bar", itVWAP, [] { return ParamArray{IntParam("BarMode", 1)}; }},
+      {"VWAP last value", itVWAP,
+       [] {
+         return ParamArray{IntParam("IntervalType", 1), IntParam("IntradayPeriod", 4),
+                           IntParam("IndicatorMode", static_cast<std::int64_t>(TIndicatorMode::imGrid))};
+       }},
+  };
+  cases.insert(cases.end(), vwaps.begin(), vwaps.end());
 
   const auto smoothed = [](std::int64_t nPeriod, std::int64_t nSmooth, RuvAverageType kind) {
     return [=] {
@@ -429,6 +460,13 @@ std::vector<TFeedCase> FeedCases() {
       {"Momentum stochastic", itMomentumStochastic, smoothed(6, 2, kaWeighted)},
   };
   cases.insert(cases.end(), oscillators.begin(), oscillators.end());
+  const std::vector<TFeedCase> bars{
+      {"Candle duration", itTimeCandle, [] { return ParamArray{}; }},
+      {"Candle counter", itContadorCandle, [] { return ParamArray{}; }},
+      {"Candle counter, daily", itContadorCandle, [] { return ParamArray{}; }, TSerieLevel::lvDay},
+      {"TWAP", itTWAP, [] { return ParamArray{}; }},
+  };
+  cases.insert(cases.end(), bars.begin(), bars.end());
 
   return cases;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "chat/host_chat_components.h"
 #include "core/inverted_file.h"
 #include "core/mailboxes.h"
 #include "core/messages.h"
@@ -75,6 +76,35 @@ TEST_F(FilesThread, StoresAServerListInvertedAndTheNextRunReadsIt) {
   EXPECT_EQ(servers->lstServers[0].nPort, 4321);
 }
 
+// The chat's channel manager, with a window on the test's thread.
+class ChatFiles : public FilesThread, private IChatChannelManager {
+ protected:
+  ChatFiles() { g_ChannelManager = this; }
+  ~ChatFiles() override { g_ChannelManager = nullptr; }
+
+  TWindowHandle WindowHandle() override { return m_Window.Handle(); }
+
+  TRecordingWindow m_Window;
+};
+
+TEST_F(ChatFiles, AFileThatHoldsJsonGoesToTheChannelManagerWithItsMessageAndChannel) {
+  ReplaceFile(m_Folder.Path("order.json"), std::string_view(R"({"side": "buy", "qty": 3})"));
+  ReplaceFile(m_Folder.Path("note.txt"), std::string_view("not json"));
+  Post(WM_READ_CHAT_FILE, TReadFileRec{1, 2, m_Folder.Path("note.txt")});
+  Post(WM_READ_CHAT_FILE, TReadFileRec{3, 4, m_Folder.Path("missing.json")});
+  Post(WM_READ_CHAT_FILE, TReadFileRec{5, 6, m_Folder.Path("order.json")});
+  auto& messages = m_Window.Messages();
+  ASSERT_TRUE(PumpUntil([&] { return !messages.empty(); }));
+  ASSERT_EQ(messages.size(), 1U);
+  ASSERT_EQ(messages[0].ID(), WM_CHANNELMANAGER_CHANNEL_UPDATE_ORDER);
+  const auto& order = messages[0].Get<TChannelUpdateOrder>();
+  EXPECT_EQ(order.nMsgID, 5);
+  EXPECT_EQ(order.nChannelID, 6);
+  ASSERT_TRUE(order.Value);
+  EXPECT_EQ(order.Value->at("side"), "buy");
+  EXPECT_EQ(order.Value->at("qty"), 3);
+}
+
 class Tokens : public FilesThread {
  protected:
   THttpsServer m_Gateway{m_Authority.Issue(), [](const TSeenHttpRequest&) { return THttpAnswer{401, "{}"}; }};
@@ -116,6 +146,32 @@ TEST_F(Tokens, ANormalAndASocialLoginAskOnTheirPathsWithTheirBodies) {
     ASSERT_TRUE(m_Log.WaitFor("TApiAuthManager.OnTokenAuthRestRequestDone", static_cast<int>(i) + 1));
   }
   EXPECT_FALSE(m_Log.Contains("pw\"")) << "no password in the log";
+}
+
+// The thread hands the gateway's answer to the token manager, which keeps the token that it carries.
+TEST_F(FilesThread, TheGatewaysTokenReachesTheTokenManager) {
+  THttpsServer gateway{m_Authority.Issue(), [](const TSeenHttpRequest&) {
+                         return THttpAnswer{200, R"({"access_token":"abc","token_type":"bearer","expires_in":3600})"};
+                       }};
+  TApiAuthManager manager;
+  // The thread stops before the manager goes, whatever the test's outcome.
+  struct TInstalled {
+    TInstalled(TApiAuthManager& manager, std::optional<TFilesThread>& thread) : m_Thread(thread) {
+      g_ApiAuthManager = &manager;
+    }
+    ~TInstalled() {
+      m_Thread.reset();
+      g_ApiAuthManager = nullptr;
+    }
+    std::optional<TFilesThread>& m_Thread;
+  } installed{manager, m_Thread};
+  SetLogin(TLoginType::nltEmail, "ana@x.com", "pw");
+  Post(WM_REQUEST_API_AUTH_TOKEN_REQUEST, TApiTokenRequest{.strUrl = gateway.Url("/auth/")});
+  ASSERT_TRUE(m_Log.WaitFor("TApiAuthManager.TakeTokenResponse Status=200 Result=AuthOK")) << m_Log.Text();
+  m_Thread.reset();
+  EXPECT_EQ(manager.LastAuthResult(), TApiAuthResult::aarAuthOK);
+  EXPECT_EQ(TApiAuthManager::AuthorizationHeader(manager.Token()), "Authorization: Bearer abc");
+  EXPECT_EQ(manager.Token().expires_in, 3600);
 }
 
 TEST_F(Tokens, ARefreshCarriesTheCurrentTokenAsItsOnlyExtraLine) {

@@ -5,7 +5,7 @@
 #include "core/translator.h"
 #include "platform/format_settings.h"
 #include "strategy/compiler/language_symbol_table.h"
-#include "strix_language.h"
+#include "support/strix_language.h"
 
 namespace velmar {
 namespace {
@@ -57,6 +57,11 @@ TEST_F(LanguageLexer, ReadsOperatorsAsSingleTokens) {
       {"1..5", {27, 37, 27}},
       {"end.", {11, 25}},
       {"\"text\"", {43}},
+      {"a\tb\x08"
+       "c\x0B"
+       "d\x0C"
+       "g\rh",
+       {28, 28, 28, 28, 28, 28}},
   };
   for (const auto& test : cases) {
     Read({test.strText});

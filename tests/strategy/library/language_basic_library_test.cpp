@@ -9,7 +9,7 @@
 #include "strategy/compiler/language_symbol_table.h"
 #include "strategy/compiler/language_texts.h"
 #include "strategy/library/language_function_description.h"
-#include "strix_language.h"
+#include "support/strix_language.h"
 
 namespace velmar {
 namespace {

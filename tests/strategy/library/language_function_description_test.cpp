@@ -7,7 +7,8 @@
 #include "core/md5.h"
 #include "platform/files.h"
 #include "strategy/compiler/language_symbol_table.h"
-#include "strix_language.h"
+#include "support/log_capture.h"
+#include "support/strix_language.h"
 #include "support/temp_data_folder.h"
 
 namespace velmar {
@@ -156,6 +157,20 @@ TEST_F(LanguageFunctionDescription, WritesTextParametersAsAnsiBytes) {
   EXPECT_EQ(nStart, 1);
 }
 
+// A 16-bit length cannot count more: a longer text is cut rather than let the length wrap.
+TEST_F(LanguageFunctionDescription, CutsATextTooLongForItsLength) {
+  const auto text = Input("T", -4, TLanguageDataType::dtString);
+  text->strValue = std::string(40'000, 'x');
+  const auto description = Program({}, &m_Table);
+  TBytes stream = {0x00};
+  std::int32_t nStart = 0;
+  description->ParametersToStream(stream, nStart);
+  ASSERT_EQ(stream.size(), 1u + 2 + 2 + 1 + 1 + 2 + 32'767);
+  EXPECT_EQ(stream[7], 0xFF);
+  EXPECT_EQ(stream[8], 0x7F);
+  EXPECT_EQ(nStart, static_cast<std::int32_t>(stream.size()));
+}
+
 TEST_F(LanguageFunctionDescription, RenumbersCollidingFunctionIds) {
   const auto program = Program(Code({{.Instruction = Call, .ResultOp = 3, .Op2 = 1},
                                      {.Instruction = Call, .ResultOp = 2, .Op2 = 1},
@@ -203,6 +218,14 @@ TEST_F(LanguageFunctionDescription, RemovesSpecialCallsAndMendsTheJumps) {
   EXPECT_EQ(program->CodeList()[1]->ResultOp, 1);
   EXPECT_EQ(program->CodeList()[3]->ResultOp, -4);
   EXPECT_EQ(program->CodeList()[4]->nDebugLine, 0);
+  const auto last = Program(Code({{.Instruction = CopOp, .nDebugLine = 3}, Pushed(1), LibraryCall(29)}));
+  last->ConvertSerieToFunction(true);
+  EXPECT_EQ(Instructions(*last), (std::vector{CopOp, Ret}));
+  EXPECT_EQ(last->CodeList()[1]->nDebugLine, 3);
+  const auto unnamed = Program(Code({{.Instruction = Nop}, Pushed(1), LibraryCall(28)}));
+  unnamed->ConvertSerieToFunction(true);
+  EXPECT_EQ(Instructions(*unnamed), (std::vector{Nop, PushMRet, Push, CopMRet, Pop, Ret}));
+  EXPECT_EQ(unnamed->CodeList()[1]->Op1, 1);
   const auto kept = Program(Code({Pushed(1), LibraryCall(5), Pushed(2)}));
   kept->ConvertSerieToFunction(false);
   EXPECT_EQ(Instructions(*kept), (std::vector{Push, CallLib, Push, Ret}));
@@ -257,7 +280,9 @@ TEST_F(LanguageFunctionDescription, FingerprintsTheCode) {
   EXPECT_EQ(program->CodeAsMD5(), GetMD5TextUpper("AddICallLib"));
   EXPECT_EQ(GetMD5TextUpper("abc"), "900150983CD24FB0D6963F7D28E17F72");
   EXPECT_EQ(program->CodeAsMD5V2(), GetMD5TextUpper("AddI 1 2 -3\nCallLib 0 0 -9999\n") + " (legacy bytecode)");
-  program->SetCompiledVersion(5);
+  program->SetCompiledVersion(2);
+  EXPECT_TRUE(program->CodeAsMD5V2().ends_with(" (legacy bytecode)"));
+  program->SetCompiledVersion(3);
   ParamRec param;
   param.Name = "P";
   param.DefaultValue = 7;
@@ -331,13 +356,81 @@ TEST_F(LanguageFunctionDescription, CopiesUsedNamesAndClonesTheirFunctions) {
   EXPECT_EQ(program->GetDebugInfo(4), names[1]->FunctionDesc->DebugInfo());
   EXPECT_EQ(program->GetFunctionName(4), nullptr);  // the clone has no debug table of its own
 
+  program->SetHelp("Page.htm");
+  program->SetSummary({"line"});
+  program->SetCategories({"Mine"});
+  ParamRec param;
+  param.Name = "Length";
+  program->AddParameter(param);
   const auto clone = program->Clone();
   EXPECT_EQ(clone->ID(), 5);
+  EXPECT_EQ(clone->Help(), "Page.htm");
+  EXPECT_EQ(clone->Summary(), TStrings{"line"});
+  EXPECT_EQ(clone->Categories(), TStrings{"Mine"});
+  EXPECT_EQ(clone->Parameters(), program->Parameters());
   ASSERT_EQ(clone->DebugInfo()->lstNames.size(), names.size());
   EXPECT_NE(clone->DebugInfo()->lstNames[0].get(), names[0].get());
   EXPECT_EQ(clone->IntermediateCode()[0]->ResultOp, clone->DebugInfo()->lstNames[0].get());
   EXPECT_EQ(clone->CodeCount(), 1);
   EXPECT_NE(clone->CodeList()[0].get(), program->CodeList()[0].get());
+}
+
+TEST_F(LanguageFunctionDescription, LogsChangesThatMayLoseWork) {
+  TLogCapture log;
+  const auto description = Program({});
+  description->SetPrettyName("Program");
+  EXPECT_FALSE(log.Contains("SetPrettyName"));
+  description->SetPrettyName("Other");
+  EXPECT_TRUE(
+      log.Contains("#Log#Velmar      TLanguageFunctionDescription.SetPrettyName: OldPrettyName=\"Program\" "
+                   "NewPrettyName=\"Other\""))
+      << log.Text();
+  description->SetSourceFileName("base");
+  const TStrings lines = {"begin", "end;"};
+  description->SetSourceCode(&lines);
+  description->SetSourceCode(nullptr);
+  EXPECT_TRUE(
+      log.Contains("#Log#Error       TLanguageFunctionDescription.SetSourceCode: SUSPICIOUS clear Name=base "
+                   "OldCount=2 NewCount=0"))
+      << log.Text();
+  ASSERT_NE(description->GetSourceCode(), nullptr);
+  EXPECT_TRUE(description->GetSourceCode()->empty());
+  description->SetSourceFileName("");
+  EXPECT_FALSE(description->HasSourceCode());
+  EXPECT_TRUE(
+      log.Contains("TLanguageFunctionDescription.HasSourceCode: False - SourceFileName empty m_strName=PROGRAM "
+                   "m_lstSource=OK"))
+      << log.Text();
+}
+
+TEST_F(LanguageFunctionDescription, ListsTheSourceFilesOfTheFunctionsItCalls) {
+  const auto add = [&](const char* strName, const char* strFile) {
+    const auto name = m_Table.AllocName();
+    name->strName = strName;
+    name->Id_Type = IDType::Function_Type;
+    name->FunctionDesc = Program(Code({{.Instruction = Ret}}), &m_Table);
+    name->FunctionDesc->SetSourceFileName(strFile);
+    m_Table.AddName(name, SymbolTableType::sstLocal);
+    name->nUse = 1;
+  };
+  add("F", "lib/f");
+  add("G", "lib/g");
+  add("H", "own");
+  const auto program = std::make_unique<TLanguageFunctionDescription>("P", StrategyKind::skUser, nullptr, &m_Table,
+                                                                      nullptr, nullptr, "own", "P");
+  const auto files = program->GetAllSourceFiles();
+  ASSERT_TRUE(files.has_value());
+  ASSERT_EQ(files->size(), 3u);
+  EXPECT_EQ((*files)[0].strFilename, "lib/f");
+  EXPECT_EQ((*files)[0].nrName->strName, "F");
+  EXPECT_EQ(program->GetAllDependencies(false), nullptr);
+  const auto dependencies = program->GetAllDependencies(true);
+  ASSERT_NE(dependencies, nullptr);
+  EXPECT_EQ(*dependencies, (std::vector<std::string>{"lib/f", "lib/g"}));
+  const auto clone = program->Clone();
+  ASSERT_NE(clone->SymbolDeps(), nullptr);
+  EXPECT_EQ(*clone->SymbolDeps(), *dependencies);
+  EXPECT_FALSE(Program({})->GetAllSourceFiles().has_value());
 }
 
 TEST(LanguageDataTypes, ComparesNameRecords) {
