@@ -17,6 +17,7 @@
 #include "indicators/classic/pivot_calc_sgdb.h"
 #include "indicators/classic/power_calc_sgdb.h"
 #include "indicators/classic/price_line_calc_sgdb.h"
+#include "indicators/classic/prior_levels_calc_sgdb.h"
 #include "indicators/classic/range_oscillator_calc_sgdb.h"
 #include "indicators/classic/renko_calc_sgdb.h"
 #include "indicators/classic/rsi_calc_sgdb.h"
@@ -173,6 +174,8 @@ void RegisterClassicCalculators() {
 
   // Levels of a longer period.
   RegisterIndicatorCalculator(itPivot, Row<TPivotCalcSGDB>());
+  RegisterIndicatorCalculator(itPriorCote, Row<TPriorCoteCalcSGDB>());
+  RegisterIndicatorCalculator(itAdjustPriorCote, Row<TPriorCoteCalcSGDB>());
 
   // Channel oscillators.
   RegisterIndicatorCalculator(itCCI, Row<TCCICalcSGDB>());
