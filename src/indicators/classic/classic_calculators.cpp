@@ -1,6 +1,6 @@
 #include "indicators/classic/classic_calculators.h"
-
 #include "indicators/classic/average_calc_sgdb.h"
+#include "indicators/classic/bollinger_calc_sgdb.h"
 #include "indicators/classic/break_lines_calc.h"
 #include "indicators/classic/cci_calc_sgdb.h"
 #include "indicators/classic/extremes_calc_sgdb.h"
@@ -8,6 +8,7 @@
 #include "indicators/classic/hilo_calc_sgdb.h"
 #include "indicators/classic/hsi_calc_sgdb.h"
 #include "indicators/classic/ichimoku_calc_sgdb.h"
+#include "indicators/classic/macd_calc_sgdb.h"
 #include "indicators/classic/money_flow_calc_sgdb.h"
 #include "indicators/classic/obv_money_flow_calc_sgdb.h"
 #include "indicators/classic/parabolic_sar_calc_sgdb.h"
@@ -21,12 +22,14 @@
 #include "indicators/classic/setup_calc_sgdb.h"
 #include "indicators/classic/smooth_calc_indicator.h"
 #include "indicators/classic/smoothed_oscillator_calc_sgdb.h"
+#include "indicators/classic/tillson_calc_sgdb.h"
 #include "indicators/classic/volatility_calc_sgdb.h"
 #include "indicators/classic/volume_accumulation_calc.h"
 #include "indicators/classic/volume_calc_sgdb.h"
 #include "indicators/classic/volume_force_calc_sgdb.h"
 #include "indicators/classic/vwap_calc_sgbd.h"
 #include "indicators/classic/williams_ravi_calc_sgdb.h"
+#include "indicators/classic/wma_calc.h"
 #include "indicators/framework/calc_indicator_manager.h"
 
 namespace velmar {
@@ -85,6 +88,19 @@ void RegisterClassicCalculators() {
   // Heikin-Ashi candles, and the price view that other calculators read them through.
   RegisterIndicatorCalculator(itHeikinAshi, Row<THeikinAshiCalcSGDB>());
   RegisterPriceViewConstructor(&TCustomCalcHeikinAshiSGDB::Create);
+
+  // Averages built on the average and deviation lines, and the chained and weighted averages.
+  RegisterIndicatorCalculator(itBollingerBands, Row<TBollingerBandsCalcSGDB>());
+  RegisterIndicatorCalculator(itBollingerBandWidth, Row<TBollingerBandWidthCalcSGDB>());
+  RegisterIndicatorCalculator(itBollingerBPercent, Row<TBollingerBPercentCalcSGDB>());
+  RegisterIndicatorCalculator(itWMA, Row<TWMACalc>());
+  RegisterIndicatorCalculator(itTillsonMA, Row<TTillsonMACalcSGDB>());
+
+  // MACD.
+  RegisterIndicatorCalculator(itMACDHisto, LinesRow<TMACDCalcSGDB, 1>());
+  RegisterIndicatorCalculator(itMACDLine, LinesRow<TMACDCalcSGDB, 1>());
+  RegisterIndicatorCalculator(itMACDHistoAndLine, LinesRow<TMACDCalcSGDB, 2>());
+  RegisterIndicatorCalculator(itMACDDifusor, LinesRow<TMACDCalcSGDB, 1>());
 
   // Accumulations over the whole series.
   RegisterIndicatorCalculator(itPercentAcum, Row<TPercentAcumCalcSGDB>());
