@@ -1,8 +1,11 @@
 #include "indicators/classic/classic_calculators.h"
+
 #include "indicators/classic/average_calc_sgdb.h"
+#include "indicators/classic/average_price_calc_sgdb.h"
 #include "indicators/classic/bollinger_calc_sgdb.h"
 #include "indicators/classic/break_lines_calc.h"
 #include "indicators/classic/cci_calc_sgdb.h"
+#include "indicators/classic/directional_calc_sgdb.h"
 #include "indicators/classic/extremes_calc_sgdb.h"
 #include "indicators/classic/heikin_ashi_calc_sgdb.h"
 #include "indicators/classic/hilo_calc_sgdb.h"
@@ -13,6 +16,8 @@
 #include "indicators/classic/obv_money_flow_calc_sgdb.h"
 #include "indicators/classic/parabolic_sar_calc_sgdb.h"
 #include "indicators/classic/percent_acum_calc_sgdb.h"
+#include "indicators/classic/pivot_calc_sgdb.h"
+#include "indicators/classic/power_calc_sgdb.h"
 #include "indicators/classic/price_line_calc_sgdb.h"
 #include "indicators/classic/range_oscillator_calc_sgdb.h"
 #include "indicators/classic/renko_calc_sgdb.h"
@@ -24,6 +29,7 @@
 #include "indicators/classic/smoothed_oscillator_calc_sgdb.h"
 #include "indicators/classic/tillson_calc_sgdb.h"
 #include "indicators/classic/volatility_calc_sgdb.h"
+#include "indicators/classic/volatility_stop_calc_sgdb.h"
 #include "indicators/classic/volume_accumulation_calc.h"
 #include "indicators/classic/volume_calc_sgdb.h"
 #include "indicators/classic/volume_force_calc_sgdb.h"
@@ -128,11 +134,25 @@ void RegisterClassicCalculators() {
   RegisterIndicatorCalculator(itKVOLine, LinesRow<TKVOCalcSGDB, 1>());
   RegisterIndicatorCalculator(itKVOHisto, LinesRow<TKVOCalcSGDB, 1>());
   RegisterIndicatorCalculator(itKVOHistoAndLine, LinesRow<TKVOCalcSGDB, 2>());
+  RegisterIndicatorCalculator(itOBTR, Row<TOBTRCalcSGDB>());
+  RegisterIndicatorCalculator(itChaikinOsc, Row<TChaikinOscilatorCalcSGDB>());
 
   // Range oscillators.
   RegisterIndicatorCalculator(itAroonOsc, LinesRow<TAroonCalcSGDB, 1>());
   RegisterIndicatorCalculator(itAroonOscLine, LinesRow<TAroonCalcSGDB, 2>());
   RegisterIndicatorCalculator(itUltimateOscillator, Row<TUltimateOscillatorCalcSGDB>());
+  RegisterIndicatorCalculator(itDTOscillator, Row<TDTOscillatorCalc>());
+
+  // Directional index, powers and the price oscillator.
+  RegisterIndicatorCalculator(itADX, Row<TAdxCalcSGDB>());
+  RegisterIndicatorCalculator(itBullPower, Row<TBullPowerCalcSGDB>());
+  RegisterIndicatorCalculator(itBearPower, Row<TBullPowerCalcSGDB>());
+  RegisterIndicatorCalculator(itPriceOsc, Row<TPriceOscCalcSGDB>());
+
+  // Volatility stop and average prices.
+  RegisterIndicatorCalculator(itVSS, Row<TVSSCalcSGDB>());
+  RegisterIndicatorCalculator(itVWAPBands, Row<TVWAPBandsCalcSGDB>());
+  RegisterIndicatorCalculator(itTWAP, Row<TTWAPCalcSGDB>());
 
   // Strength index.
   RegisterIndicatorCalculator(itHSI, Row<THsiCalcSGDB>());
@@ -168,12 +188,17 @@ void RegisterClassicCalculators() {
   RegisterIndicatorCalculator(itHighest, Row<THighestCalcSGDB>());
   RegisterIndicatorCalculator(itIchimokuCloud, Row<TIchimokuCloudCalcSGDB>());
 
+  // Levels of a longer period.
+  RegisterIndicatorCalculator(itPivot, Row<TPivotCalcSGDB>());
+
   // Channel oscillators.
   RegisterIndicatorCalculator(itCCI, Row<TCCICalcSGDB>());
   RegisterIndicatorCalculator(itCCIH, Row<TCCICalcSGDB>());
   RegisterIndicatorCalculator(itWilliamsR, Row<TWilliamsRCalcSGDB>());
   RegisterIndicatorCalculator(itRavi, Row<TRaviCalcSGDB>());
   RegisterIndicatorCalculator(itRSIStoch, Row<TRsiStochasticCalcSGDB>());
+  RegisterIndicatorCalculator(itDI, Row<TDICalcSGDB>());
+  RegisterIndicatorCalculator(itDI_ADX, Row<TDICalcSGDB>());
 
   // Volatility.
   RegisterIndicatorCalculator(itVolatility, AvgRow<TVolatilityCalcSGDB, false>());
