@@ -4,6 +4,7 @@
 #include "indicators/classic/average_price_calc_sgdb.h"
 #include "indicators/classic/bollinger_calc_sgdb.h"
 #include "indicators/classic/break_lines_calc.h"
+#include "indicators/classic/candle_calc_sgdb.h"
 #include "indicators/classic/cci_calc_sgdb.h"
 #include "indicators/classic/directional_calc_sgdb.h"
 #include "indicators/classic/extremes_calc_sgdb.h"
@@ -123,6 +124,8 @@ void RegisterClassicCalculators() {
     RegisterIndicatorCalculator(type, TypedRow<TVolumeCalcSGDB>());
   }
   RegisterIndicatorCalculator(itNegocios, LinesRow<TNegociosCalcSGDB, 0>());
+  RegisterIndicatorCalculator(itTimeCandle, Row<TTimeCandleCalc>());
+  RegisterIndicatorCalculator(itContadorCandle, Row<TContadorCandleCalcSGDBU>());
 
   // Money flow.
   RegisterIndicatorCalculator(itMoneyFlow, Row<TMoneyFlowCalcSGDB>());

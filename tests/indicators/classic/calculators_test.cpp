@@ -476,6 +476,13 @@ std::vector<TFeedCase> FeedCases() {
       {"Momentum stochastic", itMomentumStochastic, smoothed(6, 2, kaWeighted)},
   };
   cases.insert(cases.end(), oscillators.begin(), oscillators.end());
+  const std::vector<TFeedCase> bars{
+      {"Candle duration", itTimeCandle, [] { return ParamArray{}; }},
+      {"Candle counter", itContadorCandle, [] { return ParamArray{}; }},
+      {"Candle counter, daily", itContadorCandle, [] { return ParamArray{}; }, TSerieLevel::lvDay},
+      {"TWAP", itTWAP, [] { return ParamArray{}; }},
+  };
+  cases.insert(cases.end(), bars.begin(), bars.end());
 
   return cases;
 }
