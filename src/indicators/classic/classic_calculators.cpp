@@ -2,6 +2,7 @@
 
 #include "indicators/classic/average_calc_sgdb.h"
 #include "indicators/classic/average_price_calc_sgdb.h"
+#include "indicators/classic/bollinger_calc_sgdb.h"
 #include "indicators/classic/break_lines_calc.h"
 #include "indicators/classic/candle_calc_sgdb.h"
 #include "indicators/classic/cci_calc_sgdb.h"
@@ -11,6 +12,7 @@
 #include "indicators/classic/hilo_calc_sgdb.h"
 #include "indicators/classic/hsi_calc_sgdb.h"
 #include "indicators/classic/ichimoku_calc_sgdb.h"
+#include "indicators/classic/macd_calc_sgdb.h"
 #include "indicators/classic/money_flow_calc_sgdb.h"
 #include "indicators/classic/obv_money_flow_calc_sgdb.h"
 #include "indicators/classic/parabolic_sar_calc_sgdb.h"
@@ -18,6 +20,7 @@
 #include "indicators/classic/pivot_calc_sgdb.h"
 #include "indicators/classic/power_calc_sgdb.h"
 #include "indicators/classic/price_line_calc_sgdb.h"
+#include "indicators/classic/prior_levels_calc_sgdb.h"
 #include "indicators/classic/range_oscillator_calc_sgdb.h"
 #include "indicators/classic/renko_calc_sgdb.h"
 #include "indicators/classic/rsi_calc_sgdb.h"
@@ -26,6 +29,7 @@
 #include "indicators/classic/setup_calc_sgdb.h"
 #include "indicators/classic/smooth_calc_indicator.h"
 #include "indicators/classic/smoothed_oscillator_calc_sgdb.h"
+#include "indicators/classic/tillson_calc_sgdb.h"
 #include "indicators/classic/volatility_calc_sgdb.h"
 #include "indicators/classic/volatility_stop_calc_sgdb.h"
 #include "indicators/classic/volume_accumulation_calc.h"
@@ -33,6 +37,7 @@
 #include "indicators/classic/volume_force_calc_sgdb.h"
 #include "indicators/classic/vwap_calc_sgbd.h"
 #include "indicators/classic/williams_ravi_calc_sgdb.h"
+#include "indicators/classic/wma_calc.h"
 #include "indicators/framework/calc_indicator_manager.h"
 
 namespace velmar {
@@ -91,6 +96,19 @@ void RegisterClassicCalculators() {
   // Heikin-Ashi candles, and the price view that other calculators read them through.
   RegisterIndicatorCalculator(itHeikinAshi, Row<THeikinAshiCalcSGDB>());
   RegisterPriceViewConstructor(&TCustomCalcHeikinAshiSGDB::Create);
+
+  // Averages built on the average and deviation lines, and the chained and weighted averages.
+  RegisterIndicatorCalculator(itBollingerBands, Row<TBollingerBandsCalcSGDB>());
+  RegisterIndicatorCalculator(itBollingerBandWidth, Row<TBollingerBandWidthCalcSGDB>());
+  RegisterIndicatorCalculator(itBollingerBPercent, Row<TBollingerBPercentCalcSGDB>());
+  RegisterIndicatorCalculator(itWMA, Row<TWMACalc>());
+  RegisterIndicatorCalculator(itTillsonMA, Row<TTillsonMACalcSGDB>());
+
+  // MACD.
+  RegisterIndicatorCalculator(itMACDHisto, LinesRow<TMACDCalcSGDB, 1>());
+  RegisterIndicatorCalculator(itMACDLine, LinesRow<TMACDCalcSGDB, 1>());
+  RegisterIndicatorCalculator(itMACDHistoAndLine, LinesRow<TMACDCalcSGDB, 2>());
+  RegisterIndicatorCalculator(itMACDDifusor, LinesRow<TMACDCalcSGDB, 1>());
 
   // Accumulations over the whole series.
   RegisterIndicatorCalculator(itPercentAcum, Row<TPercentAcumCalcSGDB>());
@@ -180,6 +198,8 @@ void RegisterClassicCalculators() {
 
   // Levels of a longer period.
   RegisterIndicatorCalculator(itPivot, Row<TPivotCalcSGDB>());
+  RegisterIndicatorCalculator(itPriorCote, Row<TPriorCoteCalcSGDB>());
+  RegisterIndicatorCalculator(itAdjustPriorCote, Row<TPriorCoteCalcSGDB>());
 
   // Channel oscillators.
   RegisterIndicatorCalculator(itCCI, Row<TCCICalcSGDB>());

@@ -6,6 +6,7 @@
 #include "indicators/classic/classic_calculators.h"
 #include "indicators/classic/directional_calc_sgdb.h"
 #include "indicators/classic/pivot_calc_sgdb.h"
+#include "indicators/classic/prior_levels_calc_sgdb.h"
 #include "indicators/framework/calc_indicator_manager.h"
 #include "series/custom_calc_price_sgdb.h"
 #include "support/bar_calc_serie.h"
@@ -68,6 +69,29 @@ TEST_F(OwnSeries, PivotsOfTheDayBefore) {
     // The first day has none; every bar of the next shows P, R2, S2, R1, S1 of high 12, low 8, close 10.
     ExpectLines(pivot->Values(), {{10, 10, 10}, {14, 14, 14}, {6, 6, 6}, {12, 12, 12}, {8, 8, 8}}, "classic");
     Manager().UnrequestIndicatorDataSerie(pivot);
+  });
+}
+
+TEST_F(OwnSeries, TheCloseOfTheDayBefore) {
+  OnCalc([&] {
+    Load<DailyQuoteRec>(TSerieLevel::lvDay, {TSerieFixture::Day(June(8), 9, 12, 8, 10, 1000),
+                                             TSerieFixture::Day(June(9), 10, 13, 9, 12, 1000)});
+    Load<QuoteRec>(
+        TSerieLevel::lvMinute,
+        {TSerieFixture::Bar(June(8, 10, 0), 9, 10, 8, 9), TSerieFixture::Bar(June(8, 10, 1), 9, 12, 9, 10),
+         TSerieFixture::Bar(June(9, 10, 0), 10, 11, 9, 11), TSerieFixture::Bar(June(9, 10, 1), 11, 13, 10, 12)});
+    TCalcIndicatorData* close = Request(itPriorCote, {});
+    ASSERT_NE(close, nullptr);
+    ASSERT_NE(dynamic_cast<TPriorCoteCalcSGDB&>(*close).GreaterSerie(), nullptr);
+    ExpectLines(close->Values(), {{10, 10}}, "the close of 8 June");
+    TCalcIndicatorData* high = Request(itPriorCote, {IntParam("PriorCoteType", 2)});
+    ExpectLines(high->Values(), {{12, 12}}, "the high");
+    TCalcIndicatorData* none = Request(itPriorCote, {IntParam("PriorCoteType", 7)});
+    ExpectLines(none->Values(), {{0, 0}}, "no such value");
+    // From 9 June on, the close of the day before it.
+    TCalcIndicatorData* dated = Request(itPriorCote, {IntParam("UseCustomDate", 1), FloatParam("CustomDate", June(9))});
+    ExpectLines(dated->Values(), {{10, 10}}, "custom date");
+    for (TCalcIndicatorData* calculator : {close, high, none, dated}) Manager().UnrequestIndicatorDataSerie(calculator);
   });
 }
 

@@ -157,6 +157,20 @@ TEST_F(LanguageFunctionDescription, WritesTextParametersAsAnsiBytes) {
   EXPECT_EQ(nStart, 1);
 }
 
+// A 16-bit length cannot count more: a longer text is cut rather than let the length wrap.
+TEST_F(LanguageFunctionDescription, CutsATextTooLongForItsLength) {
+  const auto text = Input("T", -4, TLanguageDataType::dtString);
+  text->strValue = std::string(40'000, 'x');
+  const auto description = Program({}, &m_Table);
+  TBytes stream = {0x00};
+  std::int32_t nStart = 0;
+  description->ParametersToStream(stream, nStart);
+  ASSERT_EQ(stream.size(), 1u + 2 + 2 + 1 + 1 + 2 + 32'767);
+  EXPECT_EQ(stream[7], 0xFF);
+  EXPECT_EQ(stream[8], 0x7F);
+  EXPECT_EQ(nStart, static_cast<std::int32_t>(stream.size()));
+}
+
 TEST_F(LanguageFunctionDescription, RenumbersCollidingFunctionIds) {
   const auto program = Program(Code({{.Instruction = Call, .ResultOp = 3, .Op2 = 1},
                                      {.Instruction = Call, .ResultOp = 2, .Op2 = 1},
