@@ -180,6 +180,10 @@ void RegisterClassicCalculators() {
   // Price reference lines and the renko channel.
   RegisterIndicatorCalculator(itHLC, Row<THLCCalcSGDB>());
   RegisterIndicatorCalculator(itPriceGuide, Row<TPriceGuideCalcSGDB>());
+  RegisterIndicatorCalculator(itOpenDaily, Row<TOpenDailyCalcSGDB>());
+  RegisterIndicatorCalculator(itAllTimeHigh, Row<TAllTimehighCalc>());
+  RegisterIndicatorCalculator(itAllTimeLow, Row<TAllTimeLowCalc>());
+  RegisterIndicatorCalculator(itBidAsk, Row<TBidAskCalc>());
   RegisterIndicatorCalculator(itRenkoVTwo, Row<TRenkoVTwoCalcSGDB>());
 
   // Trailing stops and channels.

@@ -482,6 +482,9 @@ std::vector<TFeedCase> FeedCases() {
       {"Candle counter", itContadorCandle, [] { return ParamArray{}; }},
       {"Candle counter, daily", itContadorCandle, [] { return ParamArray{}; }, TSerieLevel::lvDay},
       {"TWAP", itTWAP, [] { return ParamArray{}; }},
+      {"All-time high", itAllTimeHigh, [] { return ParamArray{}; }},
+      {"All-time low", itAllTimeLow, [] { return ParamArray{}; }, TSerieLevel::lvDay},
+      {"Bid and ask", itBidAsk, [] { return ParamArray{}; }},
   };
   cases.insert(cases.end(), bars.begin(), bars.end());
 
