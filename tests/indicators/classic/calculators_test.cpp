@@ -451,6 +451,7 @@ std::vector<TFeedCase> FeedCases() {
        }},
   };
   cases.insert(cases.end(), vwaps.begin(), vwaps.end());
+  cases.push_back({"Advance/decline of the chart alone", itLineAdvDec, [] { return ParamArray{}; }});
 
   const auto smoothed = [](std::int64_t nPeriod, std::int64_t nSmooth, RuvAverageType kind) {
     return [=] {
