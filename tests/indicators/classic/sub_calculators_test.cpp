@@ -83,13 +83,19 @@ TEST_F(SubCalculators, UpdatesFromAnyBarKeepTheFullCalculation) {
       {"Hull of period 1", itHullMovingAvg, {Integer("Period", 1)}, 2},
       {"Adaptive", itAdaptiveMovingAvg, {Integer("Period", 4), Integer("nFastSC", 2), Integer("nSlowSC", 20)}, 1},
       {"Separation", itAvgSeparation, {Integer("Period", 5)}, 1},
+      {"ADX", itADX, {Integer("nPeriod", 4), Integer("nSmoothPeriod", 3), Integer("kaType", 0)}, -1},
+      {"ADX, Mirto", itADX, {Integer("nPeriod", 4), Integer("nSmoothPeriod", 3), Integer("bMirto", 1)}, -1},
+      {"ADX unsmoothed", itADX, {Integer("nPeriod", 4)}, -1},
   };
   for (const TSubCase& c : cases) {
     SCOPED_TRACE(c.name);
     OnCalc([&] {
       TCalcIndicatorData* calculator = Request(1, c.type, c.params);
       ASSERT_NE(calculator, nullptr);
-      EXPECT_EQ(Manager().IndicatorCount(), 1 + c.nSubCalculators);
+      // The directional indicator requests a true range of its own.
+      if (c.nSubCalculators >= 0) {
+        EXPECT_EQ(Manager().IndicatorCount(), 1 + c.nSubCalculators);
+      }
       Load(*calculator, Minutes(40));
       const TDoubleListArray full = calculator->Values();
       ASSERT_FALSE(full[0].empty());
@@ -119,6 +125,29 @@ TEST_F(SubCalculators, TheDTOscillatorAveragesTheStochasticRSIAndGivesItAllBack)
     EXPECT_EQ(Manager().IndicatorCount(), 1);
     Load(*none, Minutes(10));
     EXPECT_TRUE(none->Values()[0].empty());
+  });
+}
+
+TEST_F(SubCalculators, TheOpenOfTheDayAndTheHighestHighReadTheDailyBars) {
+  OnCalc([] {
+    TCalcIndicatorData* open = Request(1, itOpenDaily, {Integer("DaysBack", 1)});
+    TCalcIndicatorData* high = Request(2, itAllTimeHigh, {});
+    ASSERT_NE(open, nullptr);
+    ASSERT_NE(high, nullptr);
+    auto& prices = dynamic_cast<TCustomCalcPriceSGDB&>(*open->DataSource());
+    TCustomCalcPriceSGDB daily(*prices.Data(), false, TFrequencySerieUpdate::fsuRealTime, nullptr, 1, 1,
+                               TSerieLevel::lvDay);
+    const std::vector<DailyQuoteRec> days{TSerieFixture::Day(June(8), 19, 30, 18, 20),
+                                          TSerieFixture::Day(June(9), 21, 22, 18, 20),
+                                          TSerieFixture::Day(June(10), 20, 23, 19, 21)};
+    TSerieFixture::Load<DailyQuoteRec>(*daily.DataSerie(), days);
+    daily.RefreshData();
+    Load(*open, Minutes(5));
+    // Every bar of the 10th carries the open of the day before.
+    ExpectLines(open->Values(), {std::vector<double>(5, 21)}, "open of the day before");
+    // The highs of the days before the first minute bar count: 30 on the 8th.
+    high->CreateIndicatorValues();
+    ExpectLines(high->Values(), {std::vector<double>(5, 30)}, "all-time high");
   });
 }
 
