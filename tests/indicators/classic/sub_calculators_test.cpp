@@ -143,6 +143,40 @@ TEST_F(SubCalculators, TheOpenOfTheDayAndTheHighestHighReadTheDailyBars) {
   });
 }
 
+TEST_F(SubCalculators, StopsAndPowersFromTheirFirstBars) {
+  OnCalc([] {
+    TCalcIndicatorData* stop = Request(1, itVSS, {Integer("nPeriod", 3), FloatParam("sMult", 1)});
+    Load(*stop, Minutes(4));  // the period and one bar: too few
+    EXPECT_TRUE(stop->Values()[0].empty());
+    Load(*stop, Minutes(8));
+    ASSERT_EQ(stop->Values()[0].size(), 8u);
+    for (std::size_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(stop->Values()[0][i], 0);
+      EXPECT_EQ(stop->Values()[1][i], 0);
+    }
+    EXPECT_NE(stop->Values()[0][3], 0);
+
+    // Exponential smoothing of 5: the raw value at bar 0, nothing until the window fills, then a step from 0. The
+    // smoothing and the period must stay below the bars.
+    TCalcIndicatorData* bull =
+        Request(2, itBullPower, {Integer("nPeriod", 3), Integer("nSmoothPeriod", 5), Integer("kaType", 1)});
+    EXPECT_TRUE(bull->Values()[0].empty());
+    Load(*stop, Minutes(9));
+    const std::vector<double>& raw = bull->Values()[1];
+    const std::vector<double>& smoothed = bull->Values()[0];
+    ASSERT_EQ(smoothed.size(), 9u);
+    EXPECT_EQ(smoothed[0], raw[0]);
+    for (std::size_t i = 1; i < 4; ++i) EXPECT_EQ(smoothed[i], 0);
+    EXPECT_NEAR(smoothed[4], raw[4] * 2 / 6, 1e-12);
+
+    // The default periods, 12 and 21, need more than 21 bars.
+    Load(*stop, Minutes(21));
+    EXPECT_TRUE(Request(3, itPriceOsc, {})->Values()[0].empty());
+    Load(*stop, Minutes(22));
+    EXPECT_EQ(Manager().FindIndicator(3)->Values()[0].size(), 22u);
+  });
+}
+
 TEST_F(SubCalculators, BearPowerIsTheLowLessTheAverageFromItsFirstCalculation) {
   OnCalc([] {
     TCalcIndicatorData* bear = Request(1, itBearPower, {Integer("nPeriod", 3)});
