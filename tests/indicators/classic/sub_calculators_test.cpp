@@ -78,6 +78,7 @@ TEST_F(SubCalculators, UpdatesFromAnyBarKeepTheFullCalculation) {
       {"ADX", itADX, {Integer("nPeriod", 4), Integer("nSmoothPeriod", 3), Integer("kaType", 0)}, -1},
       {"ADX, Mirto", itADX, {Integer("nPeriod", 4), Integer("nSmoothPeriod", 3), Integer("bMirto", 1)}, -1},
       {"ADX unsmoothed", itADX, {Integer("nPeriod", 4)}, -1},
+      {"VWAP bands", itVWAPBands, {Integer("Deviation", 2)}, 1},
   };
   for (const TSubCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -174,6 +175,24 @@ TEST_F(SubCalculators, StopsAndPowersFromTheirFirstBars) {
     EXPECT_TRUE(Request(3, itPriceOsc, {})->Values()[0].empty());
     Load(*stop, Minutes(22));
     EXPECT_EQ(Manager().FindIndicator(3)->Values()[0].size(), 22u);
+  });
+}
+
+TEST_F(SubCalculators, VWAPBandsStandAFixedShareFromTheVWAP) {
+  OnCalc([] {
+    std::vector<QuoteRec> flat;
+    for (int i = 0; i < 5; ++i) flat.push_back(TSerieFixture::Bar(June(10, 10, i), 300, 300, 300, 300, 3'000));
+    const auto bands = [&](std::int32_t nMainID, std::int64_t nDeviation) {
+      TCalcIndicatorData* calculator =
+          Request(nMainID, itVWAPBands, {Integer("Deviation", nDeviation), FloatParam("Level1", 5)});
+      Load(*calculator, flat);
+      TDoubleListArray last;
+      for (const auto& line : calculator->Values()) last.push_back({line.empty() ? -1 : line.back()});
+      return last;
+    };
+    ExpectLines(bands(1, 1), {{300.9999}, {301.9998}, {303}, {299.0001}, {298.0002}, {297}}, "deviation 1");
+    ExpectLines(bands(2, 2), {{301.9998}, {303.9996}, {306}, {298.0002}, {296.0004}, {294}}, "deviation 2");
+    ExpectLines(bands(3, 0), {{300}, {300}, {300}, {300}, {300}, {300}}, "deviation 0");
   });
 }
 
