@@ -130,8 +130,7 @@ std::int32_t TTimeCandleCalc::CreateIndicatorValuesRT(std::int32_t nStart) {
 
 // Candle counter.
 
-TContadorCandleCalcSGDBU::TContadorCandleCalcSGDBU(std::int32_t nID, TCustomCalcSGDB* a_pdbData,
-                                                   ParamArray lstParams)
+TContadorCandleCalcSGDBU::TContadorCandleCalcSGDBU(std::int32_t nID, TCustomCalcSGDB* a_pdbData, ParamArray lstParams)
     : TCalcIndicatorData(nID, IndicatorType::itContadorCandle, a_pdbData, std::move(lstParams), 1, 0, false) {
   if (const TCalcDaemon* daemon = g_CalcDaemon) m_TimeZoneManager = daemon->TimeZoneManager();
   if (m_TimeZoneManager) m_TimeZoneManager->AddSubscribe(this);

@@ -3,9 +3,11 @@
 #include "indicators/classic/average_calc_sgdb.h"
 #include "indicators/classic/average_price_calc_sgdb.h"
 #include "indicators/classic/bollinger_calc_sgdb.h"
+#include "indicators/classic/breadth_calc_sgdb.h"
 #include "indicators/classic/break_lines_calc.h"
 #include "indicators/classic/candle_calc_sgdb.h"
 #include "indicators/classic/cci_calc_sgdb.h"
+#include "indicators/classic/daily_projections_calc_sgdb.h"
 #include "indicators/classic/directional_calc_sgdb.h"
 #include "indicators/classic/extremes_calc_sgdb.h"
 #include "indicators/classic/heikin_ashi_calc_sgdb.h"
@@ -178,6 +180,10 @@ void RegisterClassicCalculators() {
   // Price reference lines and the renko channel.
   RegisterIndicatorCalculator(itHLC, Row<THLCCalcSGDB>());
   RegisterIndicatorCalculator(itPriceGuide, Row<TPriceGuideCalcSGDB>());
+  RegisterIndicatorCalculator(itOpenDaily, Row<TOpenDailyCalcSGDB>());
+  RegisterIndicatorCalculator(itAllTimeHigh, Row<TAllTimehighCalc>());
+  RegisterIndicatorCalculator(itAllTimeLow, Row<TAllTimeLowCalc>());
+  RegisterIndicatorCalculator(itBidAsk, Row<TBidAskCalc>());
   RegisterIndicatorCalculator(itRenkoVTwo, Row<TRenkoVTwoCalcSGDB>());
 
   // Trailing stops and channels.
@@ -196,6 +202,11 @@ void RegisterClassicCalculators() {
   RegisterIndicatorCalculator(itPivot, Row<TPivotCalcSGDB>());
   RegisterIndicatorCalculator(itPriorCote, Row<TPriorCoteCalcSGDB>());
   RegisterIndicatorCalculator(itAdjustPriorCote, Row<TPriorCoteCalcSGDB>());
+  RegisterIndicatorCalculator(itPNB, Row<TPNBCalcSGDB>());
+
+  // Breadth and open interest.
+  RegisterIndicatorCalculator(itLineAdvDec, Row<TLineAdvDecCalc>());
+  RegisterIndicatorCalculator(itContratosAbertos, LinesRow<TContratosAbertosCalcSGDB, 0>());
 
   // Channel oscillators.
   RegisterIndicatorCalculator(itCCI, Row<TCCICalcSGDB>());

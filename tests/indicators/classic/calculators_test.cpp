@@ -451,6 +451,7 @@ std::vector<TFeedCase> FeedCases() {
        }},
   };
   cases.insert(cases.end(), vwaps.begin(), vwaps.end());
+  cases.push_back({"Advance/decline of the chart alone", itLineAdvDec, [] { return ParamArray{}; }});
 
   const auto smoothed = [](std::int64_t nPeriod, std::int64_t nSmooth, RuvAverageType kind) {
     return [=] {
@@ -481,6 +482,9 @@ std::vector<TFeedCase> FeedCases() {
       {"Candle counter", itContadorCandle, [] { return ParamArray{}; }},
       {"Candle counter, daily", itContadorCandle, [] { return ParamArray{}; }, TSerieLevel::lvDay},
       {"TWAP", itTWAP, [] { return ParamArray{}; }},
+      {"All-time high", itAllTimeHigh, [] { return ParamArray{}; }},
+      {"All-time low", itAllTimeLow, [] { return ParamArray{}; }, TSerieLevel::lvDay},
+      {"Bid and ask", itBidAsk, [] { return ParamArray{}; }},
   };
   cases.insert(cases.end(), bars.begin(), bars.end());
 

@@ -3,7 +3,9 @@
 #include "calc/calc_asset.h"
 #include "calc/calc_data.h"
 #include "calc/engine.h"
+#include "indicators/classic/breadth_calc_sgdb.h"
 #include "indicators/classic/classic_calculators.h"
+#include "indicators/classic/daily_projections_calc_sgdb.h"
 #include "indicators/classic/directional_calc_sgdb.h"
 #include "indicators/classic/pivot_calc_sgdb.h"
 #include "indicators/classic/prior_levels_calc_sgdb.h"
@@ -95,6 +97,27 @@ TEST_F(OwnSeries, TheCloseOfTheDayBefore) {
   });
 }
 
+TEST_F(OwnSeries, ProjectionsStandOnTheLastBarOfTheirDay) {
+  OnCalc([&] {
+    Load<DailyQuoteRec>(TSerieLevel::lvDay,
+                        {TSerieFixture::Day(June(8), 10, 13, 8, 12), TSerieFixture::Day(June(9), 10, 11, 8, 9)});
+    Load<QuoteRec>(
+        TSerieLevel::lvMinute,
+        {TSerieFixture::Bar(June(8, 10, 0), 10, 11, 8, 11), TSerieFixture::Bar(June(8, 10, 1), 11, 13, 10, 12),
+         TSerieFixture::Bar(June(9, 10, 0), 10, 11, 9, 10), TSerieFixture::Bar(June(9, 10, 1), 10, 10, 8, 9)});
+    TCalcIndicatorData* projections = Request(itPNB, {});
+    ASSERT_NE(projections, nullptr);
+    ASSERT_NE(dynamic_cast<TPNBCalcSGDB&>(*projections).DailySerie(), nullptr);
+    const std::vector<double> none(4, NoValue);
+    // The open 10 lies between the low 8 and the close 12 on the 8th (2 × 10 - 8), between the close 9 and the high
+    // 11 on the 9th (2 × 10 - 11). The close before the 9th, 12, lies outside its range.
+    ExpectLines(projections->Values(),
+                {{NoValue, 12, NoValue, NoValue}, {NoValue, NoValue, NoValue, 9}, none, none, none, none, none, none},
+                "two days");
+    Manager().UnrequestIndicatorDataSerie(projections);
+  });
+}
+
 TEST_F(OwnSeries, DirectionalMovementOverTheAverageTrueRange) {
   OnCalc([&] {
     Load<QuoteRec>(TSerieLevel::lvMinute,
@@ -119,6 +142,53 @@ TEST_F(OwnSeries, DirectionalMovementOverTheAverageTrueRange) {
     EXPECT_NEAR(mean, 75 / 3.625, 1e-9);
     Manager().UnrequestIndicatorDataSerie(di);
   });
+}
+
+TEST_F(OwnSeries, AdvancesLessDeclinesOfTheListedAssets) {
+  AddStock(c_Vale);
+  OnCalc([&] {
+    Loader().CreateData(*Loader().GetAsset(c_Vale));
+    Load<QuoteRec>(
+        TSerieLevel::lvMinute,
+        {TSerieFixture::Bar(June(9, 10, 0), 9, 10, 8, 9), TSerieFixture::Bar(June(9, 10, 1), 9, 12, 9, 10),
+         TSerieFixture::Bar(June(9, 10, 2), 10, 11, 9, 10), TSerieFixture::Bar(June(9, 10, 3), 10, 13, 9, 9)});
+    // VALE3 has no bar at 10:01, rises into 10:02 and falls into 10:03.
+    auto vale = std::make_unique<TCustomCalcPriceSGDB>(*Loader().GetAsset(c_Vale)->CalcData(), false,
+                                                       TFrequencySerieUpdate::fsuRealTime, nullptr, 1, 1,
+                                                       TSerieLevel::lvMinute);
+    TSerieFixture::Load<QuoteRec>(*vale->DataSerie(), std::vector{TSerieFixture::Bar(June(9, 10, 0), 5, 5, 5, 5),
+                                                                  TSerieFixture::Bar(June(9, 10, 2), 6, 6, 6, 6),
+                                                                  TSerieFixture::Bar(June(9, 10, 3), 4, 4, 4, 4)});
+    vale->RefreshData();
+    m_lstViews.push_back(std::move(vale));
+    TCalcIndicatorData* alone = Request(itLineAdvDec, {});
+    ExpectLines(alone->Values(), {{0, 1, 1, 0}}, "the chart alone");
+    TCalcIndicatorData* listed = Request(itLineAdvDec, {IntParam(c_Vale.ToString(), 0), IntParam("ZZZZ9_B_0", 0)});
+    EXPECT_EQ(dynamic_cast<TLineAdvDecCalc&>(*listed).ComponentCount(), 1u);
+    ExpectLines(listed->Values(), {{0, 0, 1, 0}}, "VALE3");
+    Manager().UnrequestIndicatorDataSerie(alone);
+    Manager().UnrequestIndicatorDataSerie(listed);
+  });
+}
+
+TEST(Breadth, OpenInterestHasNoLineAndAnswersPerBar) {
+  std::vector<TTestBar> bars{TBarCalcSerie::BarAt(0, 10), TBarCalcSerie::BarAt(1, 11)};
+  bars[0].dOpenInterest = 500;
+  bars[1].dOpenInterest = 700;
+  TBarCalcSerie serie(bars, TSerieLevel::lvMinute);
+  auto contracts = Calculator(itContratosAbertos, serie, {});
+  EXPECT_TRUE(contracts->Values().empty());
+  double value = 1;
+  ASSERT_TRUE(contracts->GetBasicItem(1, value, 0));
+  EXPECT_EQ(value, 700);
+  serie.PriorAll();
+  ASSERT_TRUE(contracts->GetValue(nullptr, value));
+  EXPECT_EQ(value, 500);
+  EXPECT_FALSE(contracts->GetBasicItem(2, value, 0));
+  EXPECT_EQ(value, 0);
+  TBarCalcSerie empty;
+  double none = 1;
+  EXPECT_FALSE(Calculator(itContratosAbertos, empty, {})->GetValue(nullptr, none));
 }
 
 TEST(Pivot, WithoutCalculationDataItHasNoLines) {

@@ -75,13 +75,20 @@ TEST_F(SubCalculators, UpdatesFromAnyBarKeepTheFullCalculation) {
       {"Bull power", itBullPower, {Integer("nPeriod", 5), Integer("nSmoothPeriod", 3), Integer("kaType", 1)}, 1},
       {"Bear power", itBearPower, {Integer("nPeriod", 5), Integer("nSmoothPeriod", 2)}, 1},
       {"Price oscillator", itPriceOsc, {Integer("Period1", 3), Integer("Period2", 7)}, 2},
+      {"ADX", itADX, {Integer("nPeriod", 4), Integer("nSmoothPeriod", 3), Integer("kaType", 0)}, -1},
+      {"ADX, Mirto", itADX, {Integer("nPeriod", 4), Integer("nSmoothPeriod", 3), Integer("bMirto", 1)}, -1},
+      {"ADX unsmoothed", itADX, {Integer("nPeriod", 4)}, -1},
+      {"VWAP bands", itVWAPBands, {Integer("Deviation", 2)}, 1},
   };
   for (const TSubCase& c : cases) {
     SCOPED_TRACE(c.name);
     OnCalc([&] {
       TCalcIndicatorData* calculator = Request(1, c.type, c.params);
       ASSERT_NE(calculator, nullptr);
-      EXPECT_EQ(Manager().IndicatorCount(), 1 + c.nSubCalculators);
+      // The directional indicator requests a true range of its own.
+      if (c.nSubCalculators >= 0) {
+        EXPECT_EQ(Manager().IndicatorCount(), 1 + c.nSubCalculators);
+      }
       Load(*calculator, Minutes(40));
       const TDoubleListArray full = calculator->Values();
       ASSERT_FALSE(full[0].empty());
@@ -111,6 +118,81 @@ TEST_F(SubCalculators, TheDTOscillatorAveragesTheStochasticRSIAndGivesItAllBack)
     EXPECT_EQ(Manager().IndicatorCount(), 1);
     Load(*none, Minutes(10));
     EXPECT_TRUE(none->Values()[0].empty());
+  });
+}
+
+TEST_F(SubCalculators, TheOpenOfTheDayAndTheHighestHighReadTheDailyBars) {
+  OnCalc([] {
+    TCalcIndicatorData* open = Request(1, itOpenDaily, {Integer("DaysBack", 1)});
+    TCalcIndicatorData* high = Request(2, itAllTimeHigh, {});
+    ASSERT_NE(open, nullptr);
+    ASSERT_NE(high, nullptr);
+    auto& prices = dynamic_cast<TCustomCalcPriceSGDB&>(*open->DataSource());
+    TCustomCalcPriceSGDB daily(*prices.Data(), false, TFrequencySerieUpdate::fsuRealTime, nullptr, 1, 1,
+                               TSerieLevel::lvDay);
+    const std::vector<DailyQuoteRec> days{TSerieFixture::Day(June(8), 19, 30, 18, 20),
+                                          TSerieFixture::Day(June(9), 21, 22, 18, 20),
+                                          TSerieFixture::Day(June(10), 20, 23, 19, 21)};
+    TSerieFixture::Load<DailyQuoteRec>(*daily.DataSerie(), days);
+    daily.RefreshData();
+    Load(*open, Minutes(5));
+    // Every bar of the 10th carries the open of the day before.
+    ExpectLines(open->Values(), {std::vector<double>(5, 21)}, "open of the day before");
+    // The highs of the days before the first minute bar count: 30 on the 8th.
+    high->CreateIndicatorValues();
+    ExpectLines(high->Values(), {std::vector<double>(5, 30)}, "all-time high");
+  });
+}
+
+TEST_F(SubCalculators, StopsAndPowersFromTheirFirstBars) {
+  OnCalc([] {
+    TCalcIndicatorData* stop = Request(1, itVSS, {Integer("nPeriod", 3), FloatParam("sMult", 1)});
+    Load(*stop, Minutes(4));  // the period and one bar: too few
+    EXPECT_TRUE(stop->Values()[0].empty());
+    Load(*stop, Minutes(8));
+    ASSERT_EQ(stop->Values()[0].size(), 8u);
+    for (std::size_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(stop->Values()[0][i], 0);
+      EXPECT_EQ(stop->Values()[1][i], 0);
+    }
+    EXPECT_NE(stop->Values()[0][3], 0);
+
+    // Exponential smoothing of 5: the raw value at bar 0, nothing until the window fills, then a step from 0. The
+    // smoothing and the period must stay below the bars.
+    TCalcIndicatorData* bull =
+        Request(2, itBullPower, {Integer("nPeriod", 3), Integer("nSmoothPeriod", 5), Integer("kaType", 1)});
+    EXPECT_TRUE(bull->Values()[0].empty());
+    Load(*stop, Minutes(9));
+    const std::vector<double>& raw = bull->Values()[1];
+    const std::vector<double>& smoothed = bull->Values()[0];
+    ASSERT_EQ(smoothed.size(), 9u);
+    EXPECT_EQ(smoothed[0], raw[0]);
+    for (std::size_t i = 1; i < 4; ++i) EXPECT_EQ(smoothed[i], 0);
+    EXPECT_NEAR(smoothed[4], raw[4] * 2 / 6, 1e-12);
+
+    // The default periods, 12 and 21, need more than 21 bars.
+    Load(*stop, Minutes(21));
+    EXPECT_TRUE(Request(3, itPriceOsc, {})->Values()[0].empty());
+    Load(*stop, Minutes(22));
+    EXPECT_EQ(Manager().FindIndicator(3)->Values()[0].size(), 22u);
+  });
+}
+
+TEST_F(SubCalculators, VWAPBandsStandAFixedShareFromTheVWAP) {
+  OnCalc([] {
+    std::vector<QuoteRec> flat;
+    for (int i = 0; i < 5; ++i) flat.push_back(TSerieFixture::Bar(June(10, 10, i), 300, 300, 300, 300, 3'000));
+    const auto bands = [&](std::int32_t nMainID, std::int64_t nDeviation) {
+      TCalcIndicatorData* calculator =
+          Request(nMainID, itVWAPBands, {Integer("Deviation", nDeviation), FloatParam("Level1", 5)});
+      Load(*calculator, flat);
+      TDoubleListArray last;
+      for (const auto& line : calculator->Values()) last.push_back({line.empty() ? -1 : line.back()});
+      return last;
+    };
+    ExpectLines(bands(1, 1), {{300.9999}, {301.9998}, {303}, {299.0001}, {298.0002}, {297}}, "deviation 1");
+    ExpectLines(bands(2, 2), {{301.9998}, {303.9996}, {306}, {298.0002}, {296.0004}, {294}}, "deviation 2");
+    ExpectLines(bands(3, 0), {{300}, {300}, {300}, {300}, {300}, {300}}, "deviation 0");
   });
 }
 
