@@ -204,6 +204,29 @@ TEST_F(SubCalculators, VWAPBandsStandAFixedShareFromTheVWAP) {
   });
 }
 
+TEST_F(SubCalculators, TwapWeighsEachMeanByTheTimeItsBarLasted) {
+  OnCalc([] {
+    TCalcIndicatorData* twap = Request(1, itTWAP, {});
+    QuoteRec idle = TSerieFixture::Bar(June(10, 10, 2), 90, 90, 90, 90);
+    idle.nNegocios = 0;
+    // The last bar lasts until the clock, 11:00.
+    Load(*twap,
+         {TSerieFixture::Bar(June(10, 10, 0), 10, 10, 10, 10), TSerieFixture::Bar(June(10, 10, 1), 20, 20, 20, 20),
+          idle, TSerieFixture::Bar(June(10, 10, 3), 30, 30, 30, 30)});
+    const double before = 10.0 * 60 + 20.0 * 60;
+    ExpectLines(twap->Values(), {{10, before / 120, before / 120, (before + 30.0 * 57 * 60) / (120 + 57 * 60)}},
+                "one day");
+  });
+}
+
+TEST_F(SubCalculators, AProjectionOfMinuteBarsKeepsTheirVolume) {
+  OnCalc([] {
+    TCalcIndicatorData* volume = Request(1, itVolume, {Integer("bVolProj", 1)});
+    Load(*volume, Minutes(3));
+    ExpectLines(volume->Values(), {{1'000, 1'010, 1'020}}, "minute volumes");
+  });
+}
+
 TEST_F(SubCalculators, BearPowerIsTheLowLessTheAverageFromItsFirstCalculation) {
   OnCalc([] {
     TCalcIndicatorData* bear = Request(1, itBearPower, {Integer("nPeriod", 3)});
