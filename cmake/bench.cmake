@@ -5,6 +5,11 @@
 add_executable(velmar-bench bench/host.cpp)
 target_link_libraries(velmar-bench PRIVATE VelmarDLL fmt::fmt Threads::Threads)
 
+# The classic calculators over series held in memory, built as the library builds them, beside the host.
+add_executable(velmar-bench-indicators bench/indicators.cpp)
+target_include_directories(velmar-bench-indicators PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+target_link_libraries(velmar-bench-indicators PRIVATE ${VELMAR_LAYER_OF_indicators/classic})
+
 add_executable(velmar-bench-server bench/server.cpp)
 target_link_libraries(velmar-bench-server PRIVATE velmar_sandbox)
 

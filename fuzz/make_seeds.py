@@ -45,6 +45,11 @@ for frame_id in range(0, 40):
     write("info_frames", f"id_{frame_id:02}", [record(frame_id, bytes(n)) for n in (0, 1, 8, 24)] +
           [record(frame_id, b"\x01" * 40), record(0, clock())])
 
+# Info: every sub-type of the notification centre, with room for its fixed fields.
+write("info_frames", "notification_center",
+      [record(22, bytes([t]) + bytes(n)) for t in (1, 6, 7, 8, 11, 12, 13, 15) for n in (0, 24, 60)] +
+      [record(22, bytes([13]) + struct.pack("<qBqH", 1, 1, 2, 3) + bytes(40)), record(0, clock())])
+
 # Zephel: every id; the harness gives each the length field that its id calls for.
 for frame_id in range(0, 120):
     write("zephel_frames", f"id_{frame_id:03}", [record(frame_id, bytes(n)) for n in (0, 1, 8, 24)] +
@@ -123,3 +128,42 @@ sessions = ["//01/06/2026 00:00:00.000,2", "// início,fim,padrão,dia,sessões,
             "01/01/2024,31/12/2026,WIN*,1,1,0,09:00,18:25,2,1,0,09:00,18:25,0", "0,0,DOL*,7,1,0,23:00,23:59"]
 write_file("market_hours_v2", 10, text_file(sessions))
 write_file("market_hours_v2_utf16", 10, text_file(sessions[:3], "utf-16-be"))
+
+# A notification history: layout 3 with one record, and the same record under layouts 0 and 7.
+def utf8_7bit(text):
+    data = text.encode("utf-8")
+    return bytes([len(data)]) + data
+
+
+def notification(version):
+    record_bytes = struct.pack("<qqd", 4, 9, 45000.5) + utf8_7bit("text") + utf8_7bit("title") + \
+        struct.pack("<ddB", 45000.5, 0, 1) + utf8_7bit("a.pdf") + struct.pack("<q", 3) + utf8_7bit("") + utf8_7bit("")
+    if version in (1, 2, 3):
+        record_bytes += b"\x01"
+    if version in (2, 3):
+        record_bytes += b"\x00"
+    if version == 3:
+        record_bytes += utf8_7bit("https://x.com") + utf8_7bit("x")
+    return bytes([version]) + struct.pack("<i", 1) + record_bytes
+
+
+for version in (0, 3, 7):
+    write_file(f"notification_history_v{version}", 11, notification(version))
+
+
+# A chat history: one message of each layout, and an unknown version.
+def chat_history(version):
+    message = struct.pack("<qqqd", 4, -7, 9, 45000.5) + utf8_7bit("a *b* [x](https://x.com) site.com") + \
+        bytes([1, 0, 0]) + utf8_7bit("") + struct.pack("<q", 0)
+    if version in (1, 2, 3):
+        message += utf8_7bit("")
+    message += utf8_7bit("") + struct.pack("<9i", *range(9))
+    if version == 3:
+        message += b"\x02"
+    if version in (2, 3):
+        message += b"\x01"
+    return bytes([version]) + struct.pack("<i", 1) + message
+
+
+for version in (0, 1, 2, 3, 9):
+    write_file(f"chat_history_v{version}", 12, chat_history(version))

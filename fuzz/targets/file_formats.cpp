@@ -8,10 +8,12 @@
 
 #include "assets/record_frames.h"
 #include "assets/ticker_info_file.h"
+#include "chat/channel_message_history.h"
 #include "core/sectioned_binary.h"
 #include "core/user_folder.h"
 #include "fuzz/client_harness.h"
 #include "fuzz/fuzz_target.h"
+#include "info/notification_message_history.h"
 #include "loaders/files_manager.h"
 #include "loaders/loader_files.h"
 #include "loaders/main_after_date_manager.h"
@@ -134,9 +136,25 @@ void ReadMarketHours(TByteSpan file, bool version2) {
 void ReadMarketHoursV1(TByteSpan file) { ReadMarketHours(file, false); }
 void ReadMarketHoursV2(TByteSpan file) { ReadMarketHours(file, true); }
 
-constexpr fuzz::TFileReader c_Readers[] = {ReadSections,    ReadTradeFile,     ReadOrderBlocks,  ReadOrderRecords,
-                                           ReadSubAccounts, ReadTickerInfo,    ReadStrategies,   ReadStops,
-                                           ReadHolidays,    ReadMarketHoursV1, ReadMarketHoursV2};
+// A notification channel's ".chl" history, loaded as the history manager loads it.
+void ReadNotificationHistory(TByteSpan file) {
+  const NotificationChannelIdentifier channel{1, 2};
+  ReplaceFile(TNotificationMessageHistory::PermanentPath(channel), file);
+  const TNotificationMessageHistory history(channel, false, false);
+  (void)history.Clone();
+}
+
+// A chat channel's ".ch3" history, loaded as the chat protocol loads it, then shown.
+void ReadChatHistory(TByteSpan file) {
+  ReplaceFile(GetUserDirPath() + "database/chat/channel/1/2/h.ch3", file);
+  TChannelMessageHistory history(false, "h", false, 1, 2);
+  for (const auto& message : history.InnerList()) (void)message->GetDisplayText();
+}
+
+constexpr fuzz::TFileReader c_Readers[] = {
+    ReadSections,      ReadTradeFile,           ReadOrderBlocks, ReadOrderRecords, ReadSubAccounts,
+    ReadTickerInfo,    ReadStrategies,          ReadStops,       ReadHolidays,     ReadMarketHoursV1,
+    ReadMarketHoursV2, ReadNotificationHistory, ReadChatHistory};
 
 }  // namespace
 }  // namespace velmar

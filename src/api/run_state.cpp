@@ -15,6 +15,7 @@
 #include "platform/registry.h"
 #include "routing/accounts/roteamento_basic_account.h"
 #include "routing/manager/routing_subscribers.h"
+#include "strategy/compiler/language_texts.h"
 
 namespace velmar {
 namespace {
@@ -33,6 +34,7 @@ constexpr void (*c_arResets[])() = {
     [] { g_bOptionalRoutingLog = true; },
     ResetReportTimeoutNotice,
     ResetFinancialResultNotifyCount,
+    ReleaseLanguageTables,
     // Last, because the others may use them.
     ReleaseTranslator,
     CloseRegistry,

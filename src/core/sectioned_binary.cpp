@@ -60,21 +60,25 @@ std::size_t TSectionedBinaryReader::SectionRemaining() const {
   return m_bInsideSection && m_nEndSection > 0 && Position() < SectionEnd() ? SectionEnd() - Position() : 0;
 }
 
-std::int32_t TSectionedBinaryReader::StringByteCount() {
+std::int32_t Read7BitCount(TByteReader& in) {
   std::uint32_t count = 0;
   for (int i = 0; i < c_nMaxCountBytes; ++i) {
-    const std::uint8_t group = Byte();
+    const std::uint8_t group = in.Byte();
     count |= (group & 0x7FU) << (7 * i);
     if (group < 0x80) return static_cast<std::int32_t>(count);
   }
   throw EStreamError("Invalid 7 bit integer stream encoding");
 }
 
-std::string TSectionedBinaryReader::String() {
-  const std::int32_t count = StringByteCount();
+std::string Read7BitString(TByteReader& in, TTextEncoding encoding) {
+  const std::int32_t count = Read7BitCount(in);
   if (count < 0) throw EStreamError("Invalid string length");
-  return TByteReader(Bytes(count)).Chars(count / sizeof(char16_t), TTextEncoding::Utf16);
+  const auto bytes = in.Bytes(static_cast<std::size_t>(count));
+  const std::size_t units = encoding == TTextEncoding::Utf16 ? bytes.size() / sizeof(char16_t) : bytes.size();
+  return TByteReader(bytes).Chars(units, encoding);
 }
+
+std::string TSectionedBinaryReader::String() { return Read7BitString(*this, TTextEncoding::Utf16); }
 
 TVelmarFileHelper::TVelmarFileHelper(std::string fileName, bool doLog)
     : m_strFileName(std::move(fileName)), m_bLog(doLog) {

@@ -16,6 +16,9 @@ namespace velmar {
 // The text's byte count in groups of 7 bits, lowest first, with the top bit set on all but the last; then its bytes.
 // Unlike the protocols' VarInt, the count is unsigned and never counts characters.
 void Write7BitString(TByteWriter& out, std::string_view text, TTextEncoding encoding);
+// The reverse; a count of more than five groups is an EStreamError, and a text cut off is the reader's short read.
+std::int32_t Read7BitCount(TByteReader& in);
+std::string Read7BitString(TByteReader& in, TTextEncoding encoding);
 
 // Builds a file in memory; save it with `ReplaceFile(path, out.Written())`.
 class TSectionedBinaryWriter : public TByteWriter {
@@ -50,7 +53,6 @@ class TSectionedBinaryReader : public TByteReader {
 
  private:
   std::size_t SectionEnd() const;
-  std::int32_t StringByteCount();
 
   std::size_t m_nStartSection = 0;  // of the first byte after the length field
   std::int32_t m_nEndSection = 0;   // the length, as stored

@@ -22,6 +22,7 @@
 #include "core/message_queue.h"
 #include "core/translator.h"
 #include "hub/pending_request.h"
+#include "info/notification_center_data_types.h"
 #include "info/shop_services_data_types.h"
 #include "model/ports/data_feed_manager.h"
 #include "model/ports/market_data_feed.h"
@@ -158,6 +159,14 @@ class TDataFeedManager final : public IDataFeedManager, public IMarketDataFeed, 
   void RequestQvlARRGData(const std::string& ticker);
   void RequestQvlATVSubscriber(const std::string& ticker, bool bSubscribe);
   void RequestQvlATVHistoryData(const std::string& ticker);
+  void NotificationCenterChannelRequest(const NotificationChannelIdentifier& channel, TChannelRequestType type,
+                                        std::int64_t nID, std::int64_t nValue);
+  void NotificationCenterChannelHistory(const NotificationChannelIdentifier& channel, bool bServ);
+  void NotificationCenterDownloadFile(NotificationFileDownloadRequest request);
+  void NotificationCenterMessageAction(const NotificationChannelIdentifier& channel, std::int64_t nMsgID,
+                                       TNotificationMessageAction action);
+  void NotificationCenterMarkPopedUp(const NotificationChannelIdentifier& channel, std::vector<std::int64_t> lstMsgID);
+  void NotificationCenterMarkPopedUp(const NotificationChannelIdentifier& channel, std::int64_t nMsgID);
 
   // IMarketDataFeed.
 

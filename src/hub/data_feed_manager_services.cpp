@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "core/safe_post.h"
 #include "hub/data_feed_manager.h"
 #include "hub/info/info_client.h"
 #include "hub/info/info_frames.h"
@@ -193,6 +194,40 @@ void TDataFeedManager::RequestQvlATVSubscriber(const std::string& ticker, bool b
 
 void TDataFeedManager::RequestQvlATVHistoryData(const std::string& ticker) {
   m_InfoClient->SendRequestQvlATVHistoryData(ticker);
+}
+
+void TDataFeedManager::NotificationCenterChannelRequest(const NotificationChannelIdentifier& channel,
+                                                        TChannelRequestType type, std::int64_t nID,
+                                                        std::int64_t nValue) {
+  m_InfoClient->NotificationCenterChannelRequest(channel, type, nID, nValue);
+}
+
+void TDataFeedManager::NotificationCenterChannelHistory(const NotificationChannelIdentifier& channel, bool bServ) {
+  m_InfoClient->NotificationCenterChannelHistory(channel, bServ);
+}
+
+void TDataFeedManager::NotificationCenterDownloadFile(NotificationFileDownloadRequest request) {
+  SafePostThreadMessage(m_InfoClient->ThreadID(), WM_NOTIFICATIONCENTER_DOWNLOAD_FILE, std::move(request));
+}
+
+void TDataFeedManager::NotificationCenterMessageAction(const NotificationChannelIdentifier& channel,
+                                                       std::int64_t nMsgID, TNotificationMessageAction action) {
+  SafePostThreadMessage(m_InfoClient->ThreadID(), WM_NOTIFICATIONCENTER_MESSAGE_ACTION,
+                        NotificationMessageActionToSendRec{.nBrokerID = channel.nBrokerID,
+                                                           .nChannelID = channel.nChannelID,
+                                                           .nMsgID = nMsgID,
+                                                           .Action = action,
+                                                           .nValue1 = -1});
+}
+
+void TDataFeedManager::NotificationCenterMarkPopedUp(const NotificationChannelIdentifier& channel,
+                                                     std::vector<std::int64_t> lstMsgID) {
+  m_InfoClient->NotificationCenterMarkPopedUp(channel, std::move(lstMsgID));
+}
+
+void TDataFeedManager::NotificationCenterMarkPopedUp(const NotificationChannelIdentifier& channel,
+                                                     std::int64_t nMsgID) {
+  NotificationCenterMarkPopedUp(channel, std::vector<std::int64_t>{nMsgID});
 }
 
 }  // namespace velmar

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,7 @@
 namespace velmar {
 
 class TCalcData;
+class TCalcIndicatorData;
 class TCustomDataSerie;
 
 class TCustomCalcPriceSGDB : public TCustomCalcSGDB, public IPriceSerieView, public ILanguageDataSerie {
@@ -51,6 +53,8 @@ class TCustomCalcPriceSGDB : public TCustomCalcSGDB, public IPriceSerieView, pub
   bool bDolCheck() const { return m_bDolar; }
   void SetDolCheck(bool Value) { m_bDolar = Value; }
   double IndexMultiply() const { return m_sIndexMultiply; }
+  // The accumulated percent of an inflation or interest index that deflates the view; null otherwise.
+  TCalcIndicatorData* PercentIndex() const;
 
   // Cursor. It never leaves 0 .. size - 1.
 
@@ -274,7 +278,14 @@ class TCustomCalcPriceSGDB : public TCustomCalcSGDB, public IPriceSerieView, pub
   TDateTime ServerClock() const;
   bool IsReplayAsset() const;
 
+  // An inflation or interest index: the accumulated-percent calculator over a daily view of the index, both owned.
+  struct TPercentIndex;
+  struct TPercentIndexDeleter {
+    void operator()(TPercentIndex* Index) const noexcept;
+  };
+
   TCalcData* m_DadosIndexador = nullptr;
+  std::unique_ptr<TPercentIndex, TPercentIndexDeleter> m_PercentIndex;
   TCustomDataSerie* m_DataSerieIndexer = nullptr;
   std::int32_t m_nIndexIndex = 0;
   bool m_bIndexed = false;

@@ -11,6 +11,7 @@
 #include "calc/calc_log.h"
 #include "core/guarded.h"
 #include "core/translator.h"
+#include "indicators/framework/calc_indicator_manager.h"
 #include "logging/log.h"
 #include "model/calendar/working_days.h"
 #include "platform/date_time.h"
@@ -199,10 +200,26 @@ bool TCustomCalcPriceSGDB::GetIndicatorValues(const TCustomCalcSGDB*, std::vecto
 
 // Indexing.
 
+struct TCustomCalcPriceSGDB::TPercentIndex {
+  TAssetIdentifier AssetID;
+  std::string strTicker;
+  std::unique_ptr<TCustomCalcPriceSGDB> DailyView;  // the calculator's base: it goes after it
+  TCalcIndicatorPtr Calculator;
+};
+
+void TCustomCalcPriceSGDB::TPercentIndexDeleter::operator()(TPercentIndex* Index) const noexcept {
+  std::unique_ptr<TPercentIndex>{Index}.reset();
+}
+
+TCalcIndicatorData* TCustomCalcPriceSGDB::PercentIndex() const {
+  return m_PercentIndex ? m_PercentIndex->Calculator.get() : nullptr;
+}
+
 void TCustomCalcPriceSGDB::ReleaseIndex() {
   if (m_DataSerieIndexer && m_DadosIndexador) m_DadosIndexador->Unreg(m_DataSerieIndexer, this);
   m_DataSerieIndexer = nullptr;
   m_DadosIndexador = nullptr;
+  m_PercentIndex.reset();
 }
 
 void TCustomCalcPriceSGDB::SetIndex(const TAssetIdentifier& AssetID, bool bChangeType, TIndexingType itIndexingType,
@@ -221,9 +238,22 @@ void TCustomCalcPriceSGDB::SetIndex(const TAssetIdentifier& AssetID, bool bChang
   TCalcData* data = indexer->CalcData();
   const std::string& segment = indexer->Segmento();
   const bool bRateIndex = segment == Translate(c_strUnit, "Inflation") || segment == Translate(c_strUnit, "Interest");
-  if (!data || bRateIndex) {
-    // An inflation or interest index deflates by its accumulated percent, which no calculation here provides.
+  if (!data) {
     m_bIndexed = false;
+  } else if (bRateIndex) {
+    // An inflation or interest index deflates by its percentages accumulated day by day.
+    auto index = std::unique_ptr<TPercentIndex, TPercentIndexDeleter>(std::make_unique<TPercentIndex>().release());
+    index->AssetID = AssetID;
+    index->strTicker = indexer->Ticker();
+    index->DailyView = std::make_unique<TCustomCalcPriceSGDB>(*data, false, TFrequencySerieUpdate::fsuUnknown, nullptr,
+                                                              1, 1, TSerieLevel::lvDay);
+    index->Calculator = TCalcIndicatorManager::CreateIndicatorByType(
+        -1, index->DailyView.get(), IndicatorType::itPercentAcum, {}, TBaseSerieReference::bsrNone);
+    if (index->Calculator) {
+      m_PercentIndex = std::move(index);
+    } else {
+      m_bIndexed = false;
+    }
   } else {
     const bool bOwnLevel = AssetID.strTicker != c_strDollar || IsDailyOrLongerLevel(m_nLevel);
     m_DadosIndexador = data;
@@ -240,9 +270,19 @@ void TCustomCalcPriceSGDB::SetIndex(const TAssetIdentifier& AssetID, bool bChang
 }
 
 double TCustomCalcPriceSGDB::IndexValue(double x) {
-  if (!m_bIndexed || !m_DataSerieIndexer) return x;
+  if (!m_bIndexed || (!m_DataSerieIndexer && !m_PercentIndex)) return x;
   const double v = x * m_nAssetMultiplier;
-  const double y = m_DataSerieIndexer->GetClose(m_nIndexIndex) * m_nIndexerMultiplier;
+  double y = 0;
+  double m = m_sIndexMultiply;
+  if (m_PercentIndex) {
+    // A day without an accumulated percent counts as no change.
+    double dPercent = 0;
+    if (!m_PercentIndex->Calculator->GetValue(this, dPercent)) dPercent = 0;
+    y = dPercent * m_nIndexerMultiplier / 100 + 1;
+    m = m_sIndexMultiply / 100 + 1;
+  } else {
+    y = m_DataSerieIndexer->GetClose(m_nIndexIndex) * m_nIndexerMultiplier;
+  }
   if (y == 0) return v;
   double r = 0;
   switch (m_itIndexingType) {
@@ -251,12 +291,20 @@ double TCustomCalcPriceSGDB::IndexValue(double x) {
     case TIndexingType::itSum: r = v + y; break;
     case TIndexingType::itMultiplication: r = v * y; break;
   }
-  return m_sIndexMultiply * r;
+  return m * r;
 }
 
 // A currency indexer other than the dollar quote gives its last daily close as multiplier.
 void TCustomCalcPriceSGDB::RefreshIndexMultiply() {
   m_sIndexMultiply = 1.0;
+  // The percent accumulated up to the index's last day; without one, no change at all.
+  if (m_bIndexed && m_PercentIndex) {
+    TCalcIndicatorData& percent = *m_PercentIndex->Calculator;
+    percent.NextAll();
+    double dPercent = 0;
+    m_sIndexMultiply = percent.GetValue(this, dPercent) ? dPercent : 0;
+    return;
+  }
   if (!m_bIndexed || !m_DataSerieIndexer || !m_DadosIndexador) return;
   const TCustomAsset& indexer = m_DadosIndexador->ParentAsset();
   if (indexer.Segmento() == Translate(c_strUnit, "Currencies") && indexer.Ticker() != c_strDollar) {
@@ -265,6 +313,14 @@ void TCustomCalcPriceSGDB::RefreshIndexMultiply() {
 }
 
 void TCustomCalcPriceSGDB::AtualizaIndexIndex() {
+  if (m_bIndexed && m_Dados && m_PercentIndex) {
+    TCalcIndicatorData& percent = *m_PercentIndex->Calculator;
+    const TQuoteIdentifier cursor = GetQuoteID();
+    std::int32_t nDelta = 0;
+    percent.DeltaBetweenActualData(cursor.dtDate, cursor.nQuoteNumber, nDelta);
+    nDelta > 0 ? percent.NextN(nDelta) : percent.PriorN(-nDelta);
+    return;
+  }
   if (!m_bIndexed || !m_Dados || !m_DataSerieIndexer || !m_DataSerie) return;
   const std::int32_t nSize = m_DataSerieIndexer->GetSize();
   m_nIndexIndex = std::max(nSize - 1, 0);
@@ -276,6 +332,7 @@ void TCustomCalcPriceSGDB::AtualizaIndexIndex() {
 }
 
 TAssetIdentifier TCustomCalcPriceSGDB::IndexAssetID() const {
+  if (m_PercentIndex) return m_PercentIndex->AssetID;
   return m_DadosIndexador ? m_DadosIndexador->AssetID() : TAssetIdentifier{};
 }
 
@@ -334,6 +391,7 @@ double TCustomCalcPriceSGDB::DesajustaDado(double dValue, TDateTime dtDate) {
 std::string TCustomCalcPriceSGDB::GetName() {
   if (m_nLevel == TSerieLevel::lvBookMap) return Translate(c_strUnit, "BookMap") + " - " + m_Ticker;
   std::string description = m_Dados ? m_Dados->ParentAsset().Description() : std::string{};
+  if (m_bIndexed && m_PercentIndex) return description + "/" + m_PercentIndex->strTicker;
   if (!m_bIndexed || !m_DadosIndexador) return description;
   const TCustomAsset& indexer = m_DadosIndexador->ParentAsset();
   if (indexer.Ticker() == c_strDollar) return description + Translate(c_strUnit, "Dollarized");

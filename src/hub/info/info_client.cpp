@@ -94,6 +94,24 @@ void TInfoClient::SendRequestQvlATVHistoryData(std::string a_strTicker) {
   PostToClient(WM_REQUEST_Qvl_ATV_HISTORY_DATA, std::move(a_strTicker));
 }
 
+void TInfoClient::NotificationCenterChannelRequest(const NotificationChannelIdentifier& channel,
+                                                   TChannelRequestType type, std::int64_t nID, std::int64_t nValue) {
+  PostToClient(WM_NOTIFICATIONCENTER_CHANNEL_REQUEST, NotificationChannelRequestRec{.nBrokerID = channel.nBrokerID,
+                                                                                    .nChannelID = channel.nChannelID,
+                                                                                    .ReqType = type,
+                                                                                    .nID = nID,
+                                                                                    .nValue1 = nValue});
+}
+
+void TInfoClient::NotificationCenterChannelHistory(const NotificationChannelIdentifier& a_nciChannel, bool bServ) {
+  PostToClient(WM_NOTIFICATIONCENTER_CHANNEL_HISTORY, a_nciChannel, bServ);
+}
+
+void TInfoClient::NotificationCenterMarkPopedUp(const NotificationChannelIdentifier& a_nciChannel,
+                                                std::vector<std::int64_t> a_lstMsgID) {
+  PostToClient(WM_NOTIFICATIONCENTER_MARK_POPEDUP, a_nciChannel, std::move(a_lstMsgID));
+}
+
 void TInfoClient::SendNpsAnswer(std::int32_t nNota, std::string strFeedback) {
   PostToClient(WM_NPS_ANSWER, TNpsAnswer{nNota, std::move(strFeedback)});
 }
@@ -139,8 +157,36 @@ bool TInfoClient::DispatchShopRequest(TMessage& message) {
   return true;
 }
 
+bool TInfoClient::DispatchNotificationCenterRequest(TMessage& message) {
+  auto& decoder = InfoProcessor().NotificationCenterDecoder();
+  auto& history = decoder.HistoryManager();
+  switch (message.ID()) {
+    case WM_NOTIFICATIONCENTER_CHANNEL_REQUEST:
+      decoder.ChannelRequest(message.Take<NotificationChannelRequestRec>());
+      break;
+    case WM_NOTIFICATIONCENTER_MESSAGE_ACTION:
+      decoder.ChannelMessageAction(message.Take<NotificationMessageActionToSendRec>());
+      break;
+    case WM_NOTIFICATIONCENTER_CHANNEL_HISTORY: {
+      const auto& [channel, bServ] = message.Get<NotificationChannelIdentifier, bool>();
+      history.RequestHistory(channel, false, bServ);
+      break;
+    }
+    case WM_NOTIFICATIONCENTER_DOWNLOAD_FILE:
+      history.DownloadFileRequest(message.Take<NotificationFileDownloadRequest>());
+      break;
+    case WM_NOTIFICATIONCENTER_MARK_POPEDUP: {
+      const auto& [channel, ids] = message.Get<NotificationChannelIdentifier, std::vector<std::int64_t>>();
+      for (const std::int64_t id : ids) history.MarkPopedUp(channel, id);
+      break;
+    }
+    default: return false;
+  }
+  return true;
+}
+
 void TInfoClient::Dispatch(TMessage& message) {
-  if (DispatchShopRequest(message)) return;
+  if (DispatchShopRequest(message) || DispatchNotificationCenterRequest(message)) return;
   auto& processor = InfoProcessor();
   switch (message.ID()) {
     case WM_SSO_REQUEST_TOKEN: return HandleRequestSSOToken(message.Take<TSSOInfo>());

@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/translator.h"
 #include "hub/info/info_records.h"
+#include "info/notification_center_data_types.h"
 #include "info/shop_services_data_types.h"
 #include "model/session/login_types.h"
 #include "model/session/server_version.h"
@@ -53,6 +55,14 @@ class TInfoClient final : public TCustomClient {
   void SendRequestQvlATVSubscriber(std::string a_strTicker, bool a_bSubscribe);
   void SendRequestQvlATVHistoryData(std::string a_strTicker);
 
+  // The notification centre. The download request and the message action come from the hub's own posts.
+
+  void NotificationCenterChannelRequest(const NotificationChannelIdentifier& channel, TChannelRequestType type,
+                                        std::int64_t nID, std::int64_t nValue);
+  void NotificationCenterChannelHistory(const NotificationChannelIdentifier& a_nciChannel, bool bServ);
+  void NotificationCenterMarkPopedUp(const NotificationChannelIdentifier& a_nciChannel,
+                                     std::vector<std::int64_t> a_lstMsgID);
+
   // Surveys.
 
   void SendNpsAnswer(std::int32_t nNota, std::string strFeedback);
@@ -67,6 +77,7 @@ class TInfoClient final : public TCustomClient {
   void Dispatch(TMessage& message);
   // False for a message that is not a shop request.
   bool DispatchShopRequest(TMessage& message);
+  bool DispatchNotificationCenterRequest(TMessage& message);
   void HandleRequestSSOToken(TSSOInfo infoSSO);
   void HandleResetSSOToken();
   void HandleBypassRetry(bool bRetry);

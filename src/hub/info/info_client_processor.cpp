@@ -63,6 +63,7 @@ void TInfoClientProcessor::Disconnect() {
       [this] {
         m_lstGenerateToken.Clear();
         m_FilesDecoder.Disconnect();
+        m_NotificationCenterDecoder.Disconnect();
         ClearLogRequests();
         PostLiraelState(TServiceConnectionState::scsDisconnected);
       },
@@ -119,6 +120,7 @@ bool TInfoClientProcessor::Dispatch(TByteSpan frame, TInfoMessage id) {
     case Ord(MsgFromInfoQuotationGridFile):
     case Ord(MsgFromInfoMarketHoursFileByExchange): m_FilesDecoder.ProcessFileMessage(frame, id); break;
     case Ord(MsgFromInfoLogRequest): ProcessInfoLogRequest(in); break;
+    case Ord(MsgFromInfoNotificationCenterMessage): m_NotificationCenterDecoder.ProcessMessage(frame); break;
     case Ord(MsgFromInfoShopMessage): m_ShopDecoder.ProcessShopMessage(frame); break;
     case Ord(MsgFromInfoPasswordChange): ProcessPasswordChangeResult(in); break;
     case Ord(MsgFromInfoPasswordRecover): ProcessPasswordRecoverResult(in); break;

@@ -24,6 +24,7 @@
 #include "hub/info/files_protocol_decoder.h"
 #include "hub/info/info_frames.h"
 #include "hub/info/info_records.h"
+#include "info/notification_center_protocol_decoder.h"
 #include "info/shop_protocol_decoder.h"
 #include "net/custom_client_processor.h"
 #include "platform/message.h"
@@ -73,6 +74,10 @@ class TInfoClientProcessor final : public TCustomClientProcessor {
   // Shop services.
 
   TShopProtocolDecoder& ShopDecoder() { return m_ShopDecoder; }
+
+  // The notification centre.
+
+  TNotificationCenterProtocolDecoder& NotificationCenterDecoder() { return m_NotificationCenterDecoder; }
 
   // None when there is no such manager.
   TWindowHandle GetDataFeedManagerHandle() const;
@@ -150,6 +155,7 @@ class TInfoClientProcessor final : public TCustomClientProcessor {
   static VideoLiveRec ProcessYoutubeLive(TByteReader& in);
 
   TFilesProtocolDecoder m_FilesDecoder;
+  TNotificationCenterProtocolDecoder m_NotificationCenterDecoder{*this};
   TShopProtocolDecoder m_ShopDecoder{*this};
 
   TVelmarTimer m_LoginTimeout;

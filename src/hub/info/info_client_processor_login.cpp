@@ -132,6 +132,7 @@ void TInfoClientProcessor::AcceptLogin() {
   m_bHardLogin = false;
   TConnectionUtils::SendConnectionState(TConnectionState::csConnectedLogged, c_strResultSender, m_Parent);
   StartDataRequest();
+  m_NotificationCenterDecoder.Connect();
 }
 
 void TInfoClientProcessor::RefuseLogin(const LoginInfoType& info) {

@@ -2,33 +2,13 @@
 
 #include <cmath>
 
+#include "indicators/classic/progress_steps.h"
 #include "series/custom_calc_price_sgdb.h"
 
 namespace velmar {
 namespace {
 
 using enum RuvAverageType;
-
-// Reports a share of the work as whole percentages, each once, as it rises.
-class TProgressSteps {
- public:
-  TProgressSteps(TCalcIndicatorData* Target, double dFrom, double dSpan)
-      : m_Target(Target), m_dFrom(dFrom), m_dSpan(dSpan) {}
-
-  void Report(double dDone, double dTotal) {
-    if (!m_Target || dTotal <= 0) return;
-    const auto nValue = static_cast<std::int32_t>(std::lround(m_dFrom + dDone * m_dSpan / dTotal));
-    if (nValue <= m_nLast) return;
-    m_nLast = nValue;
-    m_Target->NotificaProgress(nValue);
-  }
-
- private:
-  TCalcIndicatorData* m_Target;
-  double m_dFrom;
-  double m_dSpan;
-  std::int32_t m_nLast = -1;
-};
 
 bool IsRecursive(RuvAverageType Kind) { return IsOneOf(Kind, kaExponential, kaWelles, kaADX, kaMirto); }
 
@@ -118,7 +98,6 @@ void TAverageCalcSGDB::CalcAverageList(std::vector<double>& List, std::int32_t n
 double TAverageCalcSGDB::CalcAverageAt(const std::vector<double>& List, std::int32_t i, std::int32_t n,
                                        RuvAverageType Kind, double prior) {
   if (i >= std::ssize(List) || n < 1 || i < n - 1) return 0;
-  if (Kind == kaMirto) return 0;
   if (IsRecursive(Kind)) return Step(Kind, List[i], n, prior);
   double sum = 0;
   for (std::int32_t m = 0; m < n; ++m) {

@@ -102,4 +102,21 @@ inline double BarValueAt(TCustomCalcSGDB& Serie, std::int32_t nPos, TSerieValueT
   return dValue;
 }
 
+// The first bar of Serie dated at or after dtDate, by its dates in ascending order; the size when there is none.
+inline std::int32_t FirstBarFrom(TCustomCalcSGDB& Serie, TDateTime dtDate) {
+  std::int32_t nLow = 0;
+  std::int32_t nHigh = Serie.GetSize();
+  while (nLow < nHigh) {
+    const std::int32_t nMiddle = nLow + (nHigh - nLow) / 2;
+    TDateTime dtBar = 0;
+    Serie.GetBasicDate(nMiddle, dtBar, false, false);
+    if (dtBar < dtDate) {
+      nLow = nMiddle + 1;
+    } else {
+      nHigh = nMiddle;
+    }
+  }
+  return nLow;
+}
+
 }  // namespace velmar

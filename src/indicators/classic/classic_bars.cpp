@@ -51,14 +51,6 @@ std::vector<std::vector<double>> ReadValues(TCustomCalcSGDB& Serie, const std::v
   return values;
 }
 
-void TPercentProgress::Report(double dDone, double dTotal) {
-  if (!m_Target || dTotal <= 0) return;
-  const auto nValue = static_cast<std::int32_t>(std::nearbyint(m_dFrom + dDone * m_dSpan / dTotal));
-  if (nValue <= m_nLast || nValue >= 100) return;
-  m_nLast = nValue;
-  m_Target->NotificaProgress(nValue);
-}
-
 void SmoothTail(TLineChanges& Changes, std::size_t nLine, const std::vector<double>& Line,
                 const std::vector<double>& Raw, std::int32_t nRawFirst, std::int32_t j0, std::int32_t n,
                 std::uint8_t Kind) {

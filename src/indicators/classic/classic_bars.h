@@ -1,11 +1,11 @@
 // What the classic calculators share beyond the framework: reading the bars of their series in one walk of its cursor,
-// smoothing the tail of a line again, and reporting progress as whole percentages. Used on
-// the calculation thread only.
+// and smoothing the tail of a line again. Used on the calculation thread only.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "indicators/classic/progress_steps.h"
 #include "indicators/framework/line_changes.h"
 #include "series/custom_calc_sgdb.h"
 
@@ -24,7 +24,9 @@ inline constexpr TSerieValueType Volume = 5;             // financial volume
 inline constexpr TSerieValueType Quantity = 6;           // times the asset's quantity increment
 inline constexpr TSerieValueType AggressorVolume = 7;    // bought plus sold by aggressors
 inline constexpr TSerieValueType AggressorQuantity = 8;  // the raw quantities, not converted
+inline constexpr TSerieValueType OpenInterest = 9;
 inline constexpr TSerieValueType Typical = 10;           // (high + low + close) / 3
+inline constexpr TSerieValueType FinancialAverage = 14;  // financial volume per quantity
 }  // namespace bar
 
 struct TBarOHLC {
@@ -42,18 +44,11 @@ std::vector<double> ReadValues(TCustomCalcSGDB& Serie, TSerieValueType Kind, std
 std::vector<std::vector<double>> ReadValues(TCustomCalcSGDB& Serie, const std::vector<TSerieValueType>& Kinds,
                                             std::int32_t nFrom, std::int32_t nTo);
 
-// Reports Round(from + done / total × span) to the calculator whenever it grows and stays below 100.
-class TPercentProgress {
+// Progress of a whole calculation, from 0 to 100 unless told otherwise.
+class TPercentProgress : public TProgressSteps {
  public:
   explicit TPercentProgress(TCalcIndicatorData* Target, double dFrom = 0, double dSpan = 100)
-      : m_Target(Target), m_dFrom(dFrom), m_dSpan(dSpan) {}
-  void Report(double dDone, double dTotal);
-
- private:
-  TCalcIndicatorData* m_Target;
-  double m_dFrom;
-  double m_dSpan;
-  std::int32_t m_nLast = -1;
+      : TProgressSteps(Target, dFrom, dSpan) {}
 };
 
 // The entries of a line that moving averages of period n and kind Kind give for the raw entries, where Raw holds

@@ -4,16 +4,28 @@
 #include "indicators/classic/break_lines_calc.h"
 #include "indicators/classic/cci_calc_sgdb.h"
 #include "indicators/classic/extremes_calc_sgdb.h"
+#include "indicators/classic/heikin_ashi_calc_sgdb.h"
 #include "indicators/classic/hilo_calc_sgdb.h"
 #include "indicators/classic/hsi_calc_sgdb.h"
+#include "indicators/classic/ichimoku_calc_sgdb.h"
 #include "indicators/classic/money_flow_calc_sgdb.h"
+#include "indicators/classic/obv_money_flow_calc_sgdb.h"
 #include "indicators/classic/parabolic_sar_calc_sgdb.h"
+#include "indicators/classic/percent_acum_calc_sgdb.h"
+#include "indicators/classic/price_line_calc_sgdb.h"
 #include "indicators/classic/range_oscillator_calc_sgdb.h"
+#include "indicators/classic/renko_calc_sgdb.h"
 #include "indicators/classic/rsi_calc_sgdb.h"
+#include "indicators/classic/rsi_stochastic_calc_sgdb.h"
 #include "indicators/classic/safe_zone_calc_sgdb.h"
+#include "indicators/classic/setup_calc_sgdb.h"
+#include "indicators/classic/smooth_calc_indicator.h"
+#include "indicators/classic/smoothed_oscillator_calc_sgdb.h"
+#include "indicators/classic/volatility_calc_sgdb.h"
 #include "indicators/classic/volume_accumulation_calc.h"
 #include "indicators/classic/volume_calc_sgdb.h"
 #include "indicators/classic/volume_force_calc_sgdb.h"
+#include "indicators/classic/vwap_calc_sgbd.h"
 #include "indicators/classic/williams_ravi_calc_sgdb.h"
 #include "indicators/framework/calc_indicator_manager.h"
 
@@ -44,9 +56,21 @@ TCalculatorConstructor LinesRow() {
   };
 }
 
+// A row for a class told whether its type is the averaged one.
+template <class TCalc, bool bAvg>
+TCalculatorConstructor AvgRow() {
+  return [](std::int32_t nID, IndicatorType, TCustomCalcSGDB* a_pdbData, ParamArray lstParams) {
+    return MakeCalculator<TCalc>(nID, a_pdbData, std::move(lstParams), bAvg);
+  };
+}
+
 TCalcIndicatorPtr NewAverage(std::int32_t nID, IndicatorType a_itType, TCustomCalcSGDB* a_pdbData,
                              ParamArray lstParams) {
   return MakeCalculator<TAverageCalcSGDB>(nID, a_itType, a_pdbData, std::move(lstParams), 1, 0);
+}
+
+TCalcIndicatorPtr NewTrix(std::int32_t nID, IndicatorType a_itType, TCustomCalcSGDB* a_pdbData, ParamArray lstParams) {
+  return MakeCalculator<TTRIXCalcSGDB>(nID, a_itType, a_pdbData, std::move(lstParams), 1);
 }
 
 }  // namespace
@@ -57,6 +81,20 @@ void RegisterClassicCalculators() {
   RegisterIndicatorCalculator(itAverage, NewAverage);
   RegisterIndicatorCalculator(itStdDev, Row<TStdDevCalcSGDB>());
   RegisterIndicatorCalculator(itEnvelope, Row<TEnvelopeCalcSGDB>());
+
+  // Heikin-Ashi candles, and the price view that other calculators read them through.
+  RegisterIndicatorCalculator(itHeikinAshi, Row<THeikinAshiCalcSGDB>());
+  RegisterPriceViewConstructor(&TCustomCalcHeikinAshiSGDB::Create);
+
+  // Accumulations over the whole series.
+  RegisterIndicatorCalculator(itPercentAcum, Row<TPercentAcumCalcSGDB>());
+  RegisterIndicatorCalculator(itCMR, Row<TCMRCalcSGDB>());
+
+  // The smoothed family.
+  RegisterIndicatorCalculator(itArmsEase, Row<TArmsEaseCalcSGDB>());
+  RegisterIndicatorCalculator(itTR, Row<TTRCalcSGDB>());
+  RegisterIndicatorCalculator(itTRIX, NewTrix);
+  RegisterIndicatorCalculator(itTrixM, Row<TTRIXMCalcSGDB>());
 
   // Volume and trades.
   for (const IndicatorType type : {itVolume, itQuantidade, itVolumeComCor}) {
@@ -83,6 +121,25 @@ void RegisterClassicCalculators() {
   // Strength index.
   RegisterIndicatorCalculator(itHSI, Row<THsiCalcSGDB>());
 
+  // Smoothed price oscillators and stochastics.
+  RegisterIndicatorCalculator(itMomentum, Row<TMomentumCalcSGDB>());
+  RegisterIndicatorCalculator(itROC, Row<TRocCalcSGDB>());
+  RegisterIndicatorCalculator(itROCH, Row<TRocCalcSGDB>());
+  RegisterIndicatorCalculator(itBalancePower, Row<TBalancePowerCalcSGDB>());
+  RegisterIndicatorCalculator(itForceIndex, Row<TForceIndexCalcSGDB>());
+  for (const IndicatorType type : {itFastStochastic, itSlowStochastic, itFullStochastic, itMomentumStochastic}) {
+    RegisterIndicatorCalculator(type, TypedRow<TFullStochasticCalcSGDB>());
+  }
+
+  // Setups.
+  RegisterIndicatorCalculator(itMM9Exp, Row<TMediaMovel9ExpCalcSGDB>());
+  RegisterIndicatorCalculator(itIFR2, Row<TIFR2Calc>());
+
+  // Price reference lines and the renko channel.
+  RegisterIndicatorCalculator(itHLC, Row<THLCCalcSGDB>());
+  RegisterIndicatorCalculator(itPriceGuide, Row<TPriceGuideCalcSGDB>());
+  RegisterIndicatorCalculator(itRenkoVTwo, Row<TRenkoVTwoCalcSGDB>());
+
   // Trailing stops and channels.
   RegisterIndicatorCalculator(itHiLoActivator, Row<THiLoActivatorCalcSGDB>());
   RegisterIndicatorCalculator(itParabolic, Row<TParabolicSarCalcSGDB>());
@@ -93,17 +150,29 @@ void RegisterClassicCalculators() {
   RegisterIndicatorCalculator(itDonchian, Row<TDonchianCalcSGDB>());
   RegisterIndicatorCalculator(itLowest, Row<TLowestCalcSGDB>());
   RegisterIndicatorCalculator(itHighest, Row<THighestCalcSGDB>());
+  RegisterIndicatorCalculator(itIchimokuCloud, Row<TIchimokuCloudCalcSGDB>());
 
   // Channel oscillators.
   RegisterIndicatorCalculator(itCCI, Row<TCCICalcSGDB>());
   RegisterIndicatorCalculator(itCCIH, Row<TCCICalcSGDB>());
   RegisterIndicatorCalculator(itWilliamsR, Row<TWilliamsRCalcSGDB>());
   RegisterIndicatorCalculator(itRavi, Row<TRaviCalcSGDB>());
+  RegisterIndicatorCalculator(itRSIStoch, Row<TRsiStochasticCalcSGDB>());
+
+  // Volatility.
+  RegisterIndicatorCalculator(itVolatility, AvgRow<TVolatilityCalcSGDB, false>());
+  RegisterIndicatorCalculator(itAvgVolatility, AvgRow<TVolatilityCalcSGDB, true>());
 
   // Volume accumulation.
   RegisterIndicatorCalculator(itAcDist, Row<TAcDistCalcSGDB>());
   RegisterIndicatorCalculator(itPriceVolumeTrend, Row<TPriceVolumeTrendCalc>());
   RegisterIndicatorCalculator(itVWMA, Row<TVWMACalc>());
+  RegisterIndicatorCalculator(itOBV, Row<TObvCalcSGDB>());
+  RegisterIndicatorCalculator(itAvgOBV, Row<TObvCalcSGDB>());
+  RegisterIndicatorCalculator(itChaikinMoneyFlow, Row<TChaikinMoneyFlowCalcSGDB>());
+  for (const IndicatorType type : {itVWAP, itVWAPWeekly, itVWAPMonthly, itVWAPDate}) {
+    RegisterIndicatorCalculator(type, Row<TVWAPCalcSGBD>());
+  }
 }
 
 }  // namespace velmar

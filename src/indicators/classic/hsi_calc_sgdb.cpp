@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "indicators/classic/classic_bars.h"
+#include "indicators/classic/progress_steps.h"
 #include "platform/numbers.h"
 
 namespace velmar {
@@ -182,7 +183,7 @@ std::int32_t THsiCalcSGDB::StepBars(std::int32_t nFrom, bool bFull) {
   line.resize(static_cast<std::size_t>(std::max(s - c_nFirstOutputBar, 0)), 0);
   const auto values = ReadValues(*m_pdbData, {bar::Close, bar::High, bar::Low}, nFrom - 1, s);
   TLineChanges changes(Lines());
-  TPercentProgress progress(bFull ? this : nullptr);
+  TProgressSteps progress(bFull ? this : nullptr, 0, 100);
   for (std::int32_t b = nFrom, k = 1; b < s; ++b, ++k) {
     if (b == s - 1) {
       m_SavedState = m_State;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "indicators/classic/classic_bars.h"
+#include "indicators/classic/progress_steps.h"
 
 namespace velmar {
 
@@ -26,7 +27,7 @@ std::int32_t TMoneyFlowCalcSGDB::CalcFrom(std::int32_t nFromBar, bool bFull) {
   const auto mid = [&](std::int32_t i) { return (values[0][i] + values[1][i]) / 2; };
   double sum = nFromBar >= 2 ? line[static_cast<std::size_t>(nFromBar - 2)] : 0;
   TLineChanges changes(Lines());
-  TPercentProgress progress(bFull ? this : nullptr);
+  TProgressSteps progress(bFull ? this : nullptr, 0, 100);
   for (std::int32_t b = nFromBar, k = 1; b < s; ++b, ++k) {
     const double w = m_bVolume ? values[2][k] : values[2][k] / 1000;
     sum += (mid(k) - mid(k - 1)) * w;
@@ -81,7 +82,7 @@ std::int32_t TMoneyFlowIndexCalcSGDB::CreateIndicatorValuesRT(std::int32_t nStar
   m_arMoneyFlow.assign(static_cast<std::size_t>(p), 0);
   const auto values = ReadValues(*m_pdbData, {m_vtType, bar::Volume}, nFirstBar - 1, s);
   TLineChanges changes(Lines());
-  TPercentProgress progress(bFull ? this : nullptr);
+  TProgressSteps progress(bFull ? this : nullptr, 0, 100);
   for (std::int32_t i = nFirstBar, k = 1; i < s; ++i, ++k) {
     const double price = values[0][k];
     const double sign = price < values[0][k - 1] ? -1 : 1;
@@ -145,7 +146,7 @@ std::int32_t TMfiCalcSGDB::CreateIndicatorValuesRT(std::int32_t nStart) {
   const std::int32_t nFrom = bFull ? 0 : nStart;
   const auto values = ReadValues(*m_pdbData, {bar::High, bar::Low, bar::Volume}, nFrom, s);
   TLineChanges changes(Lines());
-  TPercentProgress progress(bFull ? this : nullptr);
+  TProgressSteps progress(bFull ? this : nullptr, 0, 100);
   for (std::int32_t i = nFrom, k = 0; i < s; ++i, ++k) {
     const double volume = values[2][k];
     const double value = volume > 0 ? (values[0][k] - values[1][k]) / volume * scale : 0;
@@ -172,7 +173,7 @@ std::int32_t TWADCalcSGDB::CalcFrom(std::int32_t nFromBar, bool bFull) {
   line.resize(static_cast<std::size_t>(s), 0);
   const std::vector<TBarOHLC> bars = ReadPrices(*m_pdbData, nFromBar - 1, s);
   TLineChanges changes(Lines());
-  TPercentProgress progress(bFull ? this : nullptr);
+  TProgressSteps progress(bFull ? this : nullptr, 0, 100);
   double sum = line[static_cast<std::size_t>(nFromBar - 1)];
   for (std::int32_t i = nFromBar, k = 1; i < s; ++i, ++k) {
     const TBarOHLC& b = bars[k];

@@ -5,6 +5,7 @@
 #include <deque>
 
 #include "indicators/classic/classic_bars.h"
+#include "indicators/classic/progress_steps.h"
 
 namespace velmar {
 
@@ -34,7 +35,7 @@ std::int32_t TAroonCalcSGDB::CalcFrom(std::int32_t nFromBar, bool bFull) {
   std::deque<std::int32_t> highs;
   std::deque<std::int32_t> lows;
   TLineChanges changes(Lines());
-  TPercentProgress progress(bFull ? this : nullptr);
+  TProgressSteps progress(bFull ? this : nullptr, 0, 100);
   for (std::int32_t t = nFirst; t < s; ++t) {
     const TBarOHLC& bar = bars[static_cast<std::size_t>(t - nFirst)];
     while (!highs.empty() && bars[static_cast<std::size_t>(highs.back() - nFirst)].dHigh < bar.dHigh) highs.pop_back();
@@ -113,7 +114,7 @@ std::int32_t TUltimateOscillatorCalcSGDB::StepFrom(std::int32_t nFrom, bool bFul
     return tr > 0 ? bp / tr : bp;
   };
   TLineChanges changes(Lines());
-  TPercentProgress progress(bFull ? this : nullptr);
+  TProgressSteps progress(bFull ? this : nullptr, 0, 100);
   for (std::int32_t a = nFrom, k = 1; a < v; ++a, ++k) {
     const TBarOHLC& bar = bars[static_cast<std::size_t>(k)];
     const double pc = bars[static_cast<std::size_t>(k - 1)].dClose;

@@ -7,6 +7,7 @@
 #include "calc/calc_asset_quote.h"
 #include "calc/calc_data.h"
 #include "indicators/classic/classic_bars.h"
+#include "indicators/classic/progress_steps.h"
 #include "indicators/framework/projected_volume.h"
 #include "platform/date_time.h"
 #include "series/custom_calc_price_sgdb.h"
@@ -71,7 +72,7 @@ void TVolumeCalcSGDB::CreateIndicatorValues() {
   const std::int32_t v = m_pdbData ? m_pdbData->GetValidSize() : 0;
   line.assign(static_cast<std::size_t>(std::max(v, 0)), NoValue);
   const bool bPrice = IsPriceSerie(m_pdbData);
-  TPercentProgress progress(this, 0, 50);
+  TProgressSteps progress(this, 0, 50);
   for (std::int32_t i = 0; i < v; ++i) {
     double value = 0;
     if (bPrice && GetBasicItem(i, value, 0)) line[static_cast<std::size_t>(i)] = value;

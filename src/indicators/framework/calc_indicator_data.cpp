@@ -7,6 +7,7 @@
 #include <cmath>
 #include <optional>
 #include <ranges>
+#include <typeinfo>
 
 #include "calc/calc_adjust_manager.h"
 #include "calc/calc_asset.h"
@@ -124,6 +125,7 @@ void TCalcIndicatorData::Unregister() noexcept {
         m_arValues.clear();
         m_arBaseValues.clear();
         if (m_AdjustAsset) std::exchange(m_AdjustAsset, nullptr)->RemoveAdjustListSubscriber(this);
+        ReleaseSubCalculators();
         ReleaseCustomSerie();
         ReleaseBaseSerie();
       },
@@ -164,6 +166,42 @@ void TCalcIndicatorData::ReleaseCustomSerie() {
   serie->RemoveNotifiable(this, true);
   if (m_pdbData == serie) m_pdbData = nullptr;
   if (TCalcIndicatorManager* manager = FindCalcIndicatorManager(m_CustomAssetID)) manager->UnrequestPriceSGDB(serie);
+}
+
+// Sub-calculators.
+
+TCalcIndicatorData* TCalcIndicatorData::RequestSubCalculator(IndicatorType a_itType, ParamArray a_lstParams) {
+  if (!m_pdbData) return nullptr;
+  const TAssetIdentifier AssetID = m_pdbData->AssetID();
+  TCalcAsset* asset = FindCalcAsset(AssetID, true);
+  TCalcIndicatorManager* manager = asset && asset->CalcData() ? asset->IndicatorManager() : nullptr;
+  if (!manager) return nullptr;
+  // Only the manager's own price series are shared by identity; a view derived from one is a series of its own.
+  const auto* price = dynamic_cast<const TCustomCalcPriceSGDB*>(m_pdbData);
+  const bool bShared = price && typeid(*price) == typeid(TCustomCalcPriceSGDB);
+  TCalcIndicatorData* calculator =
+      bShared ? manager->RequestIndicatorDataSerie(-1, m_pdbData->GetLevel(), m_pdbData->GetOffset(),
+                                                   m_pdbData->GetFactor(), a_itType, std::move(a_lstParams),
+                                                   price->AssetIndexer())
+              : manager->RequestIndicatorDataSerie(-1, *m_pdbData, a_itType, std::move(a_lstParams),
+                                                   AssetIndexerOf(m_pdbData));
+  if (calculator) m_lstSubCalculators.push_back({calculator, calculator->ID(), AssetID});
+  return calculator;
+}
+
+void TCalcIndicatorData::ReleaseSubCalculator(const TCalcIndicatorData* a_Calculator) {
+  const auto found = std::ranges::find(m_lstSubCalculators, a_Calculator, &TSubCalculator::Calculator);
+  if (!a_Calculator || found == m_lstSubCalculators.end()) return;
+  const TSubCalculator sub = *found;
+  m_lstSubCalculators.erase(found);
+  if (TCalcIndicatorManager* manager = FindCalcIndicatorManager(sub.AssetID)) {
+    manager->UnrequestIndicatorDataSerie(sub.nID);
+  }
+}
+
+// The asset and its manager may have gone first; then there is nothing to give back.
+void TCalcIndicatorData::ReleaseSubCalculators() {
+  while (!m_lstSubCalculators.empty()) ReleaseSubCalculator(m_lstSubCalculators.back().Calculator);
 }
 
 // Parameters.
@@ -218,6 +256,14 @@ void TCalcIndicatorData::UseBaseIndicator() {
   m_pdbData->RemoveNotifiable(this, true);
   if (m_BaseReference == TBaseSerieReference::bsrPriceSerie) manager->UnrequestPriceSGDB(m_pdbData);
   TCalcIndicatorData* base = manager->RequestIndicatorDataSerie(m_nBaseIndicatorID);
+  // A calculator shown as bars is read through its price view, which goes with its last subscriber.
+  if (std::unique_ptr<TCustomCalcSGDB> view = base ? MakePriceView(*base) : nullptr) {
+    m_BaseReference = TBaseSerieReference::bsrNone;
+    m_pdbData = view.release();
+    m_pdbBase = m_pdbData;
+    SetAssetID(m_pdbData->AssetID());
+    return;
+  }
   // A base named by its main-side ID is freed with the manager, so only a calculator ID is given back.
   m_BaseReference =
       base && IsCalculatorID(m_nBaseIndicatorID) ? TBaseSerieReference::bsrCalculator : TBaseSerieReference::bsrNone;

@@ -81,7 +81,8 @@ class TCalcIndicatorData : public TCalcIndicatorSGDB, public IAdjustListNotifiab
   std::int32_t MainID() const { return m_nMainID; }
   // Binds the calculator to another main-side indicator, which receives all lines and 100 % at once; -1 unbinds it.
   void SetMainID(std::int32_t Value);
-  IndicatorType IndType() const { return m_itType; }
+  // A class whose type follows its parameters answers it here, whatever the factory stamped.
+  virtual IndicatorType IndType() const { return m_itType; }
   // The factory stamps the requested type on classes that serve several.
   void SetIndType(IndicatorType Value) { m_itType = Value; }
   bool LastValue() const { return m_bLastValue; }
@@ -202,6 +203,15 @@ class TCalcIndicatorData : public TCalcIndicatorSGDB, public IAdjustListNotifiab
   // Reads the key's value when the list has it; a later entry wins.
   const ParamRec* FindParam(std::string_view Name) const;
 
+  // Sub-calculators. A calculator of type a_itType from the indicator manager of the data series' asset, with no
+  // main-side counterpart: over the data series itself when that is a view of its own (such as Heikin-Ashi candles)
+  // or another calculator, else over the asset's shared price series of the same level, offset, factor and indexer,
+  // so that both read one cursor. Null without a calculation asset, manager or data. It stays requested until
+  // ReleaseSubCalculator or the calculator's end, which gives back, latest first, what was got.
+  TCalcIndicatorData* RequestSubCalculator(IndicatorType a_itType, ParamArray a_lstParams);
+  // Gives one back now; null is ignored.
+  void ReleaseSubCalculator(const TCalcIndicatorData* a_Calculator);
+
   // For stepped calculators.
   void SetContinueCalc(bool Value) { m_bCalcFull = Value; }
   void SetCalcToIndex(std::int32_t Value) { m_nCalcToIndex = Value; }
@@ -236,6 +246,7 @@ class TCalcIndicatorData : public TCalcIndicatorSGDB, public IAdjustListNotifiab
   void ReleaseVMs();
   void FreeParams();
   void ReleaseCustomSerie();
+  void ReleaseSubCalculators();
   void UseBaseIndicator();
   void UseCustomSerie();
   TCustomCalcSGDB* RequestCustomSerie(TCalcAsset& Asset);
@@ -293,6 +304,13 @@ class TCalcIndicatorData : public TCalcIndicatorSGDB, public IAdjustListNotifiab
   std::int32_t m_nArrayValuesQtd = 0;
   bool m_bWaitForNewData = false;
   TCustomCalcSGDB* m_CustomSerie = nullptr;  // the custom asset's series that was taken for this calculator
+  // What RequestSubCalculator got, with the asset whose manager gave it.
+  struct TSubCalculator {
+    const TCalcIndicatorData* Calculator;
+    std::int32_t nID;  // given back by its ID, which finds nothing once the manager freed it
+    TAssetIdentifier AssetID;
+  };
+  std::vector<TSubCalculator> m_lstSubCalculators;
   bool m_bUnregistered = false;
 };
 

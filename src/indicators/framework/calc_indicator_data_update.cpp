@@ -130,7 +130,7 @@ void TCalcIndicatorData::SendWholeToMain() {
   NotifyDelayCalc();
   TBaseDataLoader* main = g_DataLoader;
   if (!main || !m_pdbBase) return;
-  main->AddIndicatorSerieSafe(m_pdbBase->GetDataSerieID(), m_nMainID, m_pdbBase->GetSize(), m_bLastValue, m_itType,
+  main->AddIndicatorSerieSafe(m_pdbBase->GetDataSerieID(), m_nMainID, m_pdbBase->GetSize(), m_bLastValue, IndType(),
                               GetCurrentValues());
 }
 

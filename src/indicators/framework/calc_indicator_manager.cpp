@@ -51,9 +51,11 @@ TCalcIndicatorManager::~TCalcIndicatorManager() {
   m_AdjustmentData.reset();
 }
 
-// From the last to the first; a calculator that fails to go keeps its entry.
+// From the last to the first; a calculator that fails to go keeps its entry. One that goes may give back those it
+// requested, which then leave the list before their turn.
 void TCalcIndicatorManager::FreeIndicators(bool bStrategiesOnly) {
   for (std::size_t i = m_lstIndicators.size(); i-- > 0;) {
+    if (i >= m_lstIndicators.size()) continue;
     TIndicatorEntry& entry = *m_lstIndicators[i];
     if (bStrategiesOnly && entry.Indicator && !IsStrategyKind(entry.Indicator->IndType())) continue;
     TCalcIndicatorPtr indicator = std::move(entry.Indicator);
@@ -102,6 +104,9 @@ TCalcIndicatorData* TCalcIndicatorManager::ShareOrCreate(std::int32_t a_nID, TSe
         !entry->Indicator->Equals(a_Level, a_nOffset, a_nFactor, a_itpIndicator, a_lstParam, a_AssetIndexer)) {
       continue;
     }
+    // Bars shown by a calculator are other bars than the series' own of the same level.
+    const TCustomCalcSGDB* base = entry->Indicator->BaseSource();
+    if ((IsCalculatorPriceView(a_SGDB) || IsCalculatorPriceView(base)) && base != a_SGDB) continue;
     ++entry->nRefCount;
     if (a_nID != -1) Bind(*entry, a_nID);
     return entry->Indicator.get();

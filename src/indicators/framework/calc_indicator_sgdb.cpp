@@ -13,10 +13,36 @@ TCalcIndicatorSGDB::TCalcIndicatorSGDB(TCustomCalcSGDB* a_pdbData) : m_pdbData(a
 
 TCalcIndicatorSGDB::~TCalcIndicatorSGDB() = default;
 
+namespace {
+
+TPriceViewConstructor g_PriceViewConstructor = nullptr;
+
+}  // namespace
+
+void RegisterPriceViewConstructor(TPriceViewConstructor a_Constructor) { g_PriceViewConstructor = a_Constructor; }
+
+std::unique_ptr<TCustomCalcSGDB> MakePriceView(TCalcIndicatorData& Base) {
+  return g_PriceViewConstructor ? g_PriceViewConstructor(Base) : nullptr;
+}
+
 void TCalcIndicatorSGDB::ReleaseBaseSerie() {
   if (!m_pdbBase) return;
   m_pdbBase->RemoveNotifiable(this, true);
   TCustomCalcSGDB* base = std::exchange(m_pdbBase, nullptr);
+  // A price view over a calculator belongs to its subscribers: the last one frees it, and gives the calculator it
+  // showed back to the manager while the asset is there.
+  if (auto* view = dynamic_cast<ICalculatorPriceView*>(base)) {
+    m_BaseReference = TBaseSerieReference::bsrNone;
+    if (m_pdbData == base) m_pdbData = nullptr;
+    if (base->GetNotifiableCount() > 0) return;
+    const TCalcIndicatorData* calculator = view->pdbData();
+    const TAssetIdentifier AssetID = base->AssetID();
+    std::unique_ptr<TCustomCalcSGDB>{base}.reset();
+    if (TCalcIndicatorManager* manager = FindCalcIndicatorManager(AssetID)) {
+      manager->UnrequestIndicatorDataSerie(calculator);
+    }
+    return;
+  }
   // Only what was taken for this calculator goes back.
   const TBaseSerieReference reference = std::exchange(m_BaseReference, TBaseSerieReference::bsrNone);
   if (reference == TBaseSerieReference::bsrNone) return;

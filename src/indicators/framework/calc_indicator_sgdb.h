@@ -6,12 +6,37 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "series/custom_calc_sgdb.h"
 #include "series/serie_listeners.h"
 
 namespace velmar {
+
+class TCalcIndicatorData;
+
+// A price series that shows the lines of a calculator as bars (the Heikin-Ashi candles), so that other calculators
+// compute over them. The calculator that takes it as base builds it through the constructor entered below, and the
+// last of its subscribers frees it and gives the calculator back (TCalcIndicatorSGDB::ReleaseBaseSerie).
+class ICalculatorPriceView {
+ public:
+  // The calculator it shows; not owned.
+  virtual TCalcIndicatorData* pdbData() const = 0;
+
+ protected:
+  ~ICalculatorPriceView() = default;
+};
+
+inline bool IsCalculatorPriceView(const TCustomCalcSGDB* Serie) {
+  return dynamic_cast<const ICalculatorPriceView*>(Serie) != nullptr;
+}
+
+// The price view of a base calculator that is shown as bars, or nothing for any other calculator. The folder of
+// that calculator enters it at start-up, before the calculation thread runs.
+using TPriceViewConstructor = std::unique_ptr<TCustomCalcSGDB> (*)(TCalcIndicatorData& Base);
+void RegisterPriceViewConstructor(TPriceViewConstructor a_Constructor);
+std::unique_ptr<TCustomCalcSGDB> MakePriceView(TCalcIndicatorData& Base);
 
 // The reference that a calculator holds on its base series, and gives back when it goes.
 VELMAR_ENUM(TBaseSerieReference, std::uint8_t, bsrNone, bsrPriceSerie, bsrCalculator);

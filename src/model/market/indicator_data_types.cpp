@@ -1,5 +1,6 @@
 #include "model/market/indicator_data_types.h"
 
+#include <algorithm>
 #include <array>
 #include <numeric>
 #include <span>
@@ -87,6 +88,22 @@ void ApplyMovingAverage(std::vector<double>& values, int period, RuvAverageType 
     }
   }
   values = std::move(averages);
+}
+
+double MovingAverageAt(std::span<const double> values, std::size_t last, int period, RuvAverageType kaType,
+                       double previous) {
+  const auto length = static_cast<std::size_t>(period);
+  const std::span<const double> window = values.subspan(last + 1 - length, length);
+  // After a whole window the newest value decides; a weighted mean always takes its window.
+  if (kaType != kaWeighted && last + 1 > length && previous != NoValue) {
+    const double newest = values[last];
+    if (newest == NoValue) return NoValue;
+    if (kaType == kaArithmetic) return previous + (newest - values[last - length]) / period;
+    return Smoothed(kaType, period, previous, newest);
+  }
+  if (std::ranges::find(window, NoValue) != window.end()) return NoValue;
+  if (kaType == kaWeighted) return WeightedMean(window);
+  return std::accumulate(window.begin(), window.end(), 0.0) / period;
 }
 
 std::uint8_t ConvertValueKind(std::uint8_t nStored) {

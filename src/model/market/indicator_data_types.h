@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,10 @@ std::vector<std::string> AverageTypeNames();
 // Replaces the values by the average of each full window of `period` of them, which leaves period - 1 fewer. A window
 // that holds NoValue gives NoValue, and the average starts afresh after it.
 void ApplyMovingAverage(std::vector<double>& values, int period, RuvAverageType kaType);
+// The one average that ApplyMovingAverage gives for the window of `period` values that ends at `last` (at least
+// period - 1), from the average it gave for the window before (NoValue for none): what a tail update computes again.
+double MovingAverageAt(std::span<const double> values, std::size_t last, int period, RuvAverageType kaType,
+                       double previous);
 
 // The value kind of the VWAP calculator for the number in its "TypeValue" parameter.
 std::uint8_t ConvertValueKind(std::uint8_t nStored);

@@ -2,8 +2,11 @@
 
 #include <fmt/format.h>
 
+#include <nlohmann/json.hpp>
+
 #include <thread>
 
+#include "chat/host_chat_components.h"
 #include "core/globals.h"
 #include "core/guarded.h"
 #include "core/inverted_file.h"
@@ -211,6 +214,7 @@ void TFilesThread::Dispatch(TMessage& message) {
     return Required(m_ApiRoutingAKG, "routing linking client").ProceProcessMessageReturn(message);
   switch (id) {
     case WM_SERVER_FILE_UPDATE: return HandleServerFileUpdate(message);
+    case WM_READ_CHAT_FILE: return HandleReadFile(message.Take<TReadFileRec>());
     case WM_ROTATE_LOGS: return HandleRotateLogs();
     case WM_DOWNLOAD_HTTP_FILE: return Required(m_HTTPManager, "download manager").ProcessMessage(message);
     case WM_API_SET_LOGIN_INFO: return HandleApiSetLoginInfo(message.Take<TLoginRec>());
@@ -259,6 +263,24 @@ void TFilesThread::HandleServerFileUpdate(TMessage& message) {
   }
   AppendLogVelmar("TFilesThread.HandleServerFileUpdate: Service={} Mode={} Count={}",
                   ServerTypeToStr(update.nstService), ConnectionModeToString(update.cmMode), update.lstServers.size());
+}
+
+// A message's file that holds JSON, for the chat's channel manager.
+void TFilesThread::HandleReadFile(const TReadFileRec& request) {
+  if (!FileExists(request.strFullFilePath)) return;
+  std::string text;
+  if (!GuardedLog("TFilesThread.HandleReadFile: Error reading=",
+                  [&] { text = ReadFileText(request.strFullFilePath); })) {
+    return;
+  }
+  auto value = nlohmann::json::parse(text, nullptr, false);
+  if (value.is_discarded()) return;
+  IChatChannelManager* manager = g_ChannelManager;
+  const TWindowHandle window = manager ? manager->WindowHandle() : NoWindow;
+  if (window == NoWindow) return;
+  SafePostMessage(window, WM_CHANNELMANAGER_CHANNEL_UPDATE_ORDER,
+                  TChannelUpdateOrder{request.nMsgID, request.nChannelID,
+                                      std::make_shared<const nlohmann::json>(std::move(value))});
 }
 
 void TFilesThread::HandleMemoryDebugInfo(TMessage& message) {

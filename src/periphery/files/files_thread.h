@@ -6,6 +6,8 @@
 // It takes these thread messages:
 //
 //   WM_SERVER_FILE_UPDATE                 TServerFileUpdateRec
+//   WM_READ_CHAT_FILE                     TReadFileRec; a file that holds JSON goes to the chat's channel manager
+//                                         as WM_CHANNELMANAGER_CHANNEL_UPDATE_ORDER, TChannelUpdateOrder
 //   WM_ROTATE_LOGS                        nothing
 //   WM_DOWNLOAD_HTTP_FILE                 std::shared_ptr<TFileDownloadRequest>
 //   WM_API_SET_LOGIN_INFO                 TLoginRec
@@ -23,6 +25,7 @@
 #include <optional>
 #include <string>
 
+#include "chat/trading_room_data_types.h"
 #include "model/session/login_rec.h"
 #include "platform/message.h"
 #include "platform/thread.h"
@@ -74,6 +77,7 @@ class TFilesThread {
   void HandleLinkingRequest(TMessage& message);
   void HandleApiSetLoginInfo(TLoginRec login);
   void HandleServerFileUpdate(TMessage& message);
+  void HandleReadFile(const TReadFileRec& request);
   void HandleMemoryDebugInfo(TMessage& message);
   void HandleRunDirHousekeeping();
   void HandleRotateLogs();

@@ -4,10 +4,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <optional>
 
 #include "core/mailboxes.h"
 #include "hub/info/info_client.h"
+#include "info/notification_message_history.h"
 #include "net/ping_manager.h"
 #include "net/server_list.h"
 #include "platform/files.h"
@@ -55,6 +57,86 @@ class TStandIn : public TRecordingWindow {
 
  private:
   TWindowMailbox& m_Mailbox;
+};
+
+// The notification centre's listener for as long as it lives. The Info client thread calls it; the test reads copies.
+class TFakeNotificationListener final : public INotificationCenterNotifiable {
+ public:
+  struct TLoadedHistory {
+    NotificationChannelIdentifier channel;
+    std::vector<NotificationMessageRec> messages;
+  };
+
+  TFakeNotificationListener() { g_NotificationCenterListener = this; }
+  ~TFakeNotificationListener() { g_NotificationCenterListener = nullptr; }
+
+  void OnInvalidChannel(const NotificationChannelIdentifier& channel) override {
+    Record([&] { m_lstInvalidChannels.push_back(channel); });
+  }
+  void OnNewMessage(const NotificationChannelIdentifier&, const NotificationMessageRec& message) override {
+    Record([&] { m_lstNewMessages.push_back(message); });
+  }
+  void OnMessageChanged(const NotificationChannelIdentifier&, const NotificationMessageRec& message) override {
+    Record([&] { m_lstChangedMessages.push_back(message); });
+  }
+  void OnChannelList(std::uint16_t, std::vector<std::int64_t> channels, std::int64_t) override {
+    Record([&] { m_lstChannelLists.push_back(std::move(channels)); });
+  }
+  void OnChannelBasicInfo(const NotificationChannelBasicInfoRec&) override {}
+  void OnChannelCreateResult(const ChannelCreateResultRec&) override {}
+  void OnHistoryLoaded(std::unique_ptr<TNotificationMessageHistory> history) override {
+    TLoadedHistory loaded{history->Channel(), {}};
+    for (std::int32_t i = 0; i < history->Count(); ++i) loaded.messages.push_back(*history->GetItem(i));
+    Record([&] { m_lstHistories.push_back(std::move(loaded)); });
+  }
+  void OnFileDownloaded(NotificationFileDownloadResultRec result) override {
+    Record([&] { m_lstFiles.push_back(std::move(result)); });
+  }
+
+  // Copies, taken once `count` of them have arrived; throws when they do not.
+  std::vector<NotificationChannelIdentifier> InvalidChannels(std::size_t count) {
+    return Await(m_lstInvalidChannels, count);
+  }
+  std::vector<NotificationMessageRec> NewMessages(std::size_t count) { return Await(m_lstNewMessages, count); }
+  std::vector<NotificationMessageRec> ChangedMessages(std::size_t count) { return Await(m_lstChangedMessages, count); }
+  std::vector<std::vector<std::int64_t>> ChannelLists(std::size_t count) { return Await(m_lstChannelLists, count); }
+  std::vector<TLoadedHistory> Histories(std::size_t count) { return Await(m_lstHistories, count); }
+  std::vector<NotificationFileDownloadResultRec> Files(std::size_t count) { return Await(m_lstFiles, count); }
+
+ private:
+  template <class Body>
+  void Record(Body&& body) {
+    const std::lock_guard lock(m_Lock);
+    body();
+  }
+
+  // Lets the client thread record while the test waits.
+  bool WaitUntilLocked(const std::function<bool()>& condition) {
+    m_Lock.unlock();
+    const bool met = WaitUntil([&] {
+      const std::lock_guard lock(m_Lock);
+      return condition();
+    });
+    m_Lock.lock();
+    return met;
+  }
+
+  template <class T>
+  std::vector<T> Await(const std::vector<T>& list, std::size_t count) {
+    const std::lock_guard lock(m_Lock);
+    if (!WaitUntilLocked([&] { return list.size() >= count; })) {
+      throw Exception(fmt::format("{} of {} notifications", list.size(), count));
+    }
+    return list;
+  }
+
+  std::mutex m_Lock;
+  std::vector<NotificationChannelIdentifier> m_lstInvalidChannels;
+  std::vector<NotificationMessageRec> m_lstNewMessages;
+  std::vector<NotificationMessageRec> m_lstChangedMessages;
+  std::vector<std::vector<std::int64_t>> m_lstChannelLists;
+  std::vector<TLoadedHistory> m_lstHistories;
+  std::vector<NotificationFileDownloadResultRec> m_lstFiles;
 };
 
 class TInfoFixture : public testing::Test {

@@ -8,42 +8,26 @@
 #include "indicators/classic/average_calc_sgdb.h"
 #include "indicators/classic/classic_calculators.h"
 #include "indicators/classic/rsi_calc_sgdb.h"
+#include "indicators/classic/smooth_calc_indicator.h"
 #include "indicators/framework/calc_indicator_manager.h"
 #include "support/bar_calc_serie.h"
+#include "support/calculator_checks.h"
 
 namespace velmar::test {
 namespace {
 
 using enum IndicatorType;
 
-TCalcIndicatorPtr Calculator(IndicatorType type, TCustomCalcSGDB& serie, ParamArray params) {
-  RegisterClassicCalculators();
-  return TCalcIndicatorManager::CreateIndicatorByType(TCalcIndicatorManager::NewIndicatorID(), &serie, type,
-                                                      std::move(params), TBaseSerieReference::bsrNone);
-}
-
 ParamArray Average(std::int64_t nDays, RuvAverageType kind) {
   return {IntParam("nDays", nDays), IntParam("kaType", static_cast<std::int64_t>(kind))};
 }
 
-ParamArray Rsi(std::int64_t nPeriod, RuvRSIType kind) {
-  return {IntParam("Periodo", nPeriod), IntParam("Tipo", static_cast<std::int64_t>(kind))};
+ParamArray Smooth(std::int64_t nSmoothPeriod, RuvAverageType kind) {
+  return {IntParam("nSmoothPeriod", nSmoothPeriod), IntParam("kaType", static_cast<std::int64_t>(kind))};
 }
 
-void ExpectLines(const TDoubleListArray& actual, const TDoubleListArray& expected, const std::string& where) {
-  ASSERT_EQ(actual.size(), expected.size()) << where;
-  for (std::size_t line = 0; line < expected.size(); ++line) {
-    ASSERT_EQ(actual[line].size(), expected[line].size()) << where << " line " << line;
-    for (std::size_t i = 0; i < expected[line].size(); ++i) {
-      const double a = actual[line][i];
-      const double e = expected[line][i];
-      if (e == NoValue || a == NoValue) {
-        EXPECT_EQ(a, e) << where << " line " << line << " item " << i;
-      } else {
-        EXPECT_NEAR(a, e, 1e-9 * std::max(1.0, std::abs(e))) << where << " line " << line << " item " << i;
-      }
-    }
-  }
+ParamArray Rsi(std::int64_t nPeriod, RuvRSIType kind) {
+  return {IntParam("Periodo", nPeriod), IntParam("Tipo", static_cast<std::int64_t>(kind))};
 }
 
 // Averages.
@@ -253,6 +237,7 @@ struct TFeedCase {
   std::string name;
   IndicatorType type;
   std::function<ParamArray()> params;
+  TSerieLevel level = TSerieLevel::lvMinute;
 };
 
 ParamArray Klinger(IndicatorType type) {
@@ -271,6 +256,35 @@ std::vector<TFeedCase> FeedCases() {
   for (const RuvAverageType kind : {kaArithmetic, kaExponential, kaWelles, kaWeighted, kaADX, kaMirto}) {
     cases.push_back({EnumName(kind), itAverage, [kind] { return Average(4, kind); }});
   }
+  // Heikin-Ashi candles, plain and smoothed over every kind.
+  cases.push_back({"Heikin-Ashi", itHeikinAshi, [] { return ParamArray{}; }});
+  for (const RuvAverageType kind : {kaArithmetic, kaExponential, kaWelles, kaWeighted, kaADX, kaMirto}) {
+    cases.push_back({"Heikin-Ashi " + EnumName(kind), itHeikinAshi, [kind] {
+                       return ParamArray{IntParam("nPeriod", 3), IntParam("kaType", static_cast<std::int64_t>(kind))};
+                     }});
+  }
+  // Accumulations over the whole series.
+  cases.push_back({"Cumulative percentage", itPercentAcum, [] { return ParamArray{}; }});
+  cases.push_back({"Cumulative mean range", itCMR, [] { return ParamArray{}; }});
+  // The smoothed family, over every kind and a period below 2.
+  for (const RuvAverageType kind : {kaArithmetic, kaExponential, kaWelles, kaWeighted, kaADX, kaMirto}) {
+    const std::string name = EnumName(kind);
+    cases.push_back({"TR " + name, itTR, [kind] { return Smooth(3, kind); }});
+    cases.push_back({"TRIX " + name, itTRIX, [kind] { return Smooth(2, kind); }});
+    cases.push_back({"TRIXM " + name, itTrixM, [kind] { return Smooth(2, kind); }});
+    cases.push_back({"ArmsEase " + name, itArmsEase, [kind] { return Smooth(3, kind); }});
+  }
+  for (const std::int64_t n : {0, 1}) {
+    const std::string name = " period " + std::to_string(n);
+    cases.push_back({"TR" + name, itTR, [n] { return Smooth(n, RuvAverageType::kaWeighted); }});
+    cases.push_back({"TRIX" + name, itTRIX, [n] { return Smooth(n, RuvAverageType::kaArithmetic); }});
+    cases.push_back({"ArmsEase" + name, itArmsEase, [n] { return Smooth(n, RuvAverageType::kaExponential); }});
+  }
+  cases.push_back({"ArmsEase quantity", itArmsEase, [] {
+                     ParamArray params = Smooth(2, RuvAverageType::kaArithmetic);
+                     params.push_back(IntParam("bVolume", 0));
+                     return params;
+                   }});
   const std::vector<TFeedCase> volumes{
       {"Volume", itVolume, [] { return ParamArray{}; }},
       {"Quantity by aggressors", itQuantidade, [] { return ParamArray{IntParam("bAggress", 1)}; }},
@@ -287,6 +301,28 @@ std::vector<TFeedCase> FeedCases() {
       {"Ultimate", itUltimateOscillator,
        [] {
          return ParamArray{IntParam("nPeriod1", 2), IntParam("nPeriod2", 4), IntParam("nPeriod3", 6)};
+       }},
+      {"Nine-period setup", itMM9Exp, [] { return ParamArray{IntParam("nShortPeriod", 2)}; }, TSerieLevel::lvDay},
+      {"Nine-period setup, arithmetic and weighted", itMM9Exp,
+       [] {
+         return ParamArray{IntParam("nShortPeriod", 2), IntParam("kaShortType", 0), IntParam("kaLongType", 3)};
+       },
+       TSerieLevel::lvWeek},
+      {"RSI(2) bands", itIFR2,
+       [] {
+         return ParamArray{IntParam("nIFRPeriod", 2), IntParam("nTrendPeriod", 6), IntParam("nShortTrendPeriod", 3),
+                           FloatParam("sIRFbands", 25)};
+       }},
+      {"RSI(2) crossings", itIFR2,
+       [] {
+         return ParamArray{IntParam("nIFRPeriod", 2),        IntParam("nTrendPeriod", 6),
+                           IntParam("nShortTrendPeriod", 3), IntParam("nIFRAveragePeriod", 3),
+                           IntParam("kaIFRAverageType", 1),  IntParam("bFiltred", 1)};
+       }},
+      {"HLC", itHLC, [] { return ParamArray{}; }},
+      {"Renko", itRenkoVTwo,
+       [] {
+         return ParamArray{IntParam("Period", 3), FloatParam("Canal", 0.5)};
        }},
   };
   cases.insert(cases.end(), volumes.begin(), volumes.end());
@@ -335,6 +371,96 @@ std::vector<TFeedCase> FeedCases() {
        }},
   };
   cases.insert(cases.end(), ranges.begin(), ranges.end());
+  const std::vector<TFeedCase> more{
+      {"Volatility", itVolatility, [] { return ParamArray{IntParam("nPeriod", 4)}; }},
+      {"Volatility arithmetic", itVolatility,
+       [] {
+         return ParamArray{IntParam("nPeriod", 4), IntParam("kaType", 0)};
+       }},
+      {"Volatility average", itAvgVolatility,
+       [] {
+         return ParamArray{IntParam("nPeriod", 3), IntParam("nAvgPeriod", 4), IntParam("kaType", 2)};
+       }},
+      {"Stochastic RSI", itRSIStoch,
+       [] {
+         return ParamArray{IntParam("PeriodRSI", 4), IntParam("PeriodoStoch", 5)};
+       }},
+      {"Stochastic RSI smoothed", itRSIStoch,
+       [] {
+         return ParamArray{IntParam("PeriodRSI", 3), IntParam("PeriodoStoch", 4), IntParam("SmoothK", 3),
+                           IntParam("SmoothD", 2), IntParam("ZeroOneScale", 0)};
+       }},
+      {"Ichimoku", itIchimokuCloud,
+       [] {
+         return ParamArray{IntParam("Days1", 3), IntParam("Days2", 5), IntParam("Days5", 8)};
+       }},
+  };
+  cases.insert(cases.end(), more.begin(), more.end());
+  const std::vector<TFeedCase> flows{
+      {"OBV", itOBV, [] { return ParamArray{}; }},
+      {"OBV by volume of aggressors", itOBV,
+       [] {
+         return ParamArray{IntParam("bHideCrossTrades", 1), IntParam("bIndicatorVolume", 1)};
+       }},
+      {"OBV average", itAvgOBV, [] { return ParamArray{IntParam("nAvgPeriod", 4)}; }},
+      {"OBV exponential average", itAvgOBV,
+       [] {
+         return ParamArray{IntParam("nAvgPeriod", 3), IntParam("kaAvgType", 1)};
+       }},
+      {"Chaikin money flow", itChaikinMoneyFlow, [] { return ParamArray{IntParam("Period", 5)}; }},
+      {"Chaikin money flow by volume", itChaikinMoneyFlow,
+       [] {
+         return ParamArray{IntParam("Period", 3), IntParam("bVolume", 1)};
+       }},
+  };
+  cases.insert(cases.end(), flows.begin(), flows.end());
+  const std::vector<TFeedCase> vwaps{
+      {"VWAP of 3 minutes", itVWAP,
+       [] {
+         return ParamArray{IntParam("IntervalType", 1), IntParam("IntradayPeriod", 3)};
+       }},
+      {"VWAP of the day by closes", itVWAP,
+       [] {
+         return ParamArray{IntParam("IntervalType", 2), IntParam("TypeValue", 3)};
+       }},
+      {"VWAP anchored", itVWAPDate,
+       [] {
+         return ParamArray{IntParam("FromTime", 1), FloatParam("FromDateTime", TBarCalcSerie::MinuteDate(5))};
+       }},
+      {"VWAP per bar", itVWAP, [] { return ParamArray{IntParam("BarMode", 1)}; }},
+      {"VWAP last value", itVWAP,
+       [] {
+         return ParamArray{IntParam("IntervalType", 1), IntParam("IntradayPeriod", 4),
+                           IntParam("IndicatorMode", static_cast<std::int64_t>(TIndicatorMode::imGrid))};
+       }},
+  };
+  cases.insert(cases.end(), vwaps.begin(), vwaps.end());
+
+  const auto smoothed = [](std::int64_t nPeriod, std::int64_t nSmooth, RuvAverageType kind) {
+    return [=] {
+      return ParamArray{IntParam("nPeriod", nPeriod), IntParam("nSmoothPeriod", nSmooth),
+                        IntParam("kaType", Ord(kind))};
+    };
+  };
+  const std::vector<TFeedCase> oscillators{
+      {"Momentum, smoothing 0", itMomentum, [] { return ParamArray{IntParam("nPeriod", 3)}; }},
+      {"Momentum exponential", itMomentum, smoothed(3, 4, kaExponential)},
+      {"Rate of change weighted", itROC, smoothed(2, 3, kaWeighted)},
+      {"Rate of change arithmetic", itROCH, smoothed(4, 3, kaArithmetic)},
+      {"Balance of power Mirto", itBalancePower, smoothed(0, 4, kaMirto)},
+      {"Balance of power Welles", itBalancePower, smoothed(0, 3, kaWelles)},
+      {"Force index", itForceIndex, smoothed(0, 1, kaArithmetic)},
+      {"Force index on volume", itForceIndex,
+       [] {
+         return ParamArray{IntParam("nSmoothPeriod", 3), IntParam("kaType", 4), IntParam("Volume", 1)};
+       }},
+      {"Fast stochastic", itFastStochastic, smoothed(5, 0, kaArithmetic)},
+      {"Slow stochastic", itSlowStochastic, smoothed(5, 3, kaExponential)},
+      {"Full stochastic", itFullStochastic, smoothed(4, 3, kaArithmetic)},
+      {"Momentum stochastic", itMomentumStochastic, smoothed(6, 2, kaWeighted)},
+  };
+  cases.insert(cases.end(), oscillators.begin(), oscillators.end());
+
   return cases;
 }
 
@@ -367,10 +493,10 @@ TEST(EveryCalculator, TickByTickEqualsAFullCalculation) {
   constexpr int c_nTicks = 3;
   for (const TFeedCase& c : FeedCases()) {
     SCOPED_TRACE(c.name);
-    TBarCalcSerie serie({FeedBar(0, 0)}, TSerieLevel::lvMinute);
+    TBarCalcSerie serie({FeedBar(0, 0)}, c.level);
     auto live = Calculator(c.type, serie, c.params());
     const auto expectFull = [&](const std::string& where) {
-      TBarCalcSerie copy(serie.Bars(), TSerieLevel::lvMinute);
+      TBarCalcSerie copy(serie.Bars(), c.level);
       auto full = Calculator(c.type, copy, c.params());
       ExpectLines(live->Values(), full->Values(), where);
     };
@@ -398,6 +524,14 @@ TEST(EveryCalculator, TickByTickEqualsAFullCalculation) {
           bar.dVolume += 500;
           serie.ChangeBar(static_cast<std::size_t>(i - 2), bar);
           expectFull(where + " edited");
+        }
+        // A cancelled trade of a bar three back takes its low up.
+        if (k == 2 && i % 6 == 5) {
+          TTestBar bar = serie.Bars()[static_cast<std::size_t>(i - 3)];
+          bar.dLow = std::min(bar.dLow + 0.3, std::min(bar.dOpen, bar.dClose));
+          bar.dVolume -= 50;
+          serie.ChangeBar(static_cast<std::size_t>(i - 3), bar, TDataChangeAction::caDeleted);
+          expectFull(where + " low cancelled");
         }
       }
     }

@@ -38,6 +38,22 @@ class TSliceCalc final : public TCalcIndicatorData {
   void RefreshIndicator() override { ++nRefreshes; }
 };
 
+// Reads an average of its own series, which it requests in phase two.
+class TRequesterCalc final : public TCalcIndicatorData {
+ public:
+  TRequesterCalc(std::int32_t nID, TCustomCalcSGDB* pdbData, ParamArray lstParams)
+      : TCalcIndicatorData(nID, IndicatorType::itADX, pdbData, std::move(lstParams), 1, 2, false) {}
+
+  TCalcIndicatorData* Sub = nullptr;
+
+  void LoadParams() override {
+    TCalcIndicatorData::LoadParams();
+    Sub = RequestSubCalculator(IndicatorType::itAverage, {IntParam("nDays", 3)});
+  }
+  void CreateIndicatorValues() override {}
+  void GiveBack() { ReleaseSubCalculator(std::exchange(Sub, nullptr)); }
+};
+
 class CalcIndicators : public TEngineTest {
  protected:
   CalcIndicators() {
@@ -48,6 +64,10 @@ class CalcIndicators : public TEngineTest {
       RegisterIndicatorCalculator(IndicatorType::itAverage,
                                   [](std::int32_t nID, IndicatorType, TCustomCalcSGDB* data, ParamArray list) {
                                     return MakeCalculator<TSliceCalc>(nID, data, std::move(list));
+                                  });
+      RegisterIndicatorCalculator(IndicatorType::itADX,
+                                  [](std::int32_t nID, IndicatorType, TCustomCalcSGDB* data, ParamArray list) {
+                                    return MakeCalculator<TRequesterCalc>(nID, data, std::move(list));
                                   });
     });
     Flush();
@@ -167,6 +187,29 @@ TEST_F(CalcIndicators, ACalculatorOverAGivenSerieGivesBackNoReferenceItDidNotTak
     EXPECT_EQ(owner->DataSource(), &prices);
     Manager().UnrequestIndicatorDataSerie(1);
     EXPECT_EQ(Manager().SGDBCount(), 0);
+  });
+}
+
+TEST_F(CalcIndicators, ASubCalculatorSharesTheSerieAndGoesBackWithItsRequester) {
+  OnCalc([] {
+    auto* first = dynamic_cast<TRequesterCalc*>(Request(1, {}, IndicatorType::itADX));
+    auto* second = dynamic_cast<TRequesterCalc*>(Request(2, {IntParam("x", 1)}, IndicatorType::itADX));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(first->Sub, nullptr);
+    EXPECT_EQ(first->Sub, second->Sub);  // one average for both
+    EXPECT_EQ(first->Sub->DataSource(), first->DataSource());
+    EXPECT_EQ(first->Sub->MainID(), -1);
+    EXPECT_EQ(Manager().IndicatorCount(), 3);
+    second->GiveBack();
+    Manager().UnrequestIndicatorDataSerie(1);
+    EXPECT_EQ(Manager().IndicatorCount(), 1);  // the second requester; its average it gave back already
+    Manager().UnrequestIndicatorDataSerie(2);
+    EXPECT_EQ(Manager().IndicatorCount(), 0);
+    EXPECT_EQ(Manager().SGDBCount(), 0);
+    // Freed together with the manager's other calculators, a requester finds its average gone or gives it back.
+    Request(3, {}, IndicatorType::itADX);
+    Request(4, {IntParam("y", 1)}, IndicatorType::itADX);
   });
 }
 

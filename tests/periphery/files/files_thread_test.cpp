@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "chat/host_chat_components.h"
 #include "core/inverted_file.h"
 #include "core/mailboxes.h"
 #include "core/messages.h"
@@ -73,6 +74,35 @@ TEST_F(FilesThread, StoresAServerListInvertedAndTheNextRunReadsIt) {
   const auto servers = TServerListManager::GetServerList(BrivantoServiceType::nstInfo, TConnectionMode::cmDefault);
   ASSERT_EQ(servers->lstServers.size(), 1U);
   EXPECT_EQ(servers->lstServers[0].nPort, 4321);
+}
+
+// The chat's channel manager, with a window on the test's thread.
+class ChatFiles : public FilesThread, private IChatChannelManager {
+ protected:
+  ChatFiles() { g_ChannelManager = this; }
+  ~ChatFiles() override { g_ChannelManager = nullptr; }
+
+  TWindowHandle WindowHandle() override { return m_Window.Handle(); }
+
+  TRecordingWindow m_Window;
+};
+
+TEST_F(ChatFiles, AFileThatHoldsJsonGoesToTheChannelManagerWithItsMessageAndChannel) {
+  ReplaceFile(m_Folder.Path("order.json"), std::string_view(R"({"side": "buy", "qty": 3})"));
+  ReplaceFile(m_Folder.Path("note.txt"), std::string_view("not json"));
+  Post(WM_READ_CHAT_FILE, TReadFileRec{1, 2, m_Folder.Path("note.txt")});
+  Post(WM_READ_CHAT_FILE, TReadFileRec{3, 4, m_Folder.Path("missing.json")});
+  Post(WM_READ_CHAT_FILE, TReadFileRec{5, 6, m_Folder.Path("order.json")});
+  auto& messages = m_Window.Messages();
+  ASSERT_TRUE(PumpUntil([&] { return !messages.empty(); }));
+  ASSERT_EQ(messages.size(), 1U);
+  ASSERT_EQ(messages[0].ID(), WM_CHANNELMANAGER_CHANNEL_UPDATE_ORDER);
+  const auto& order = messages[0].Get<TChannelUpdateOrder>();
+  EXPECT_EQ(order.nMsgID, 5);
+  EXPECT_EQ(order.nChannelID, 6);
+  ASSERT_TRUE(order.Value);
+  EXPECT_EQ(order.Value->at("side"), "buy");
+  EXPECT_EQ(order.Value->at("qty"), 3);
 }
 
 class Tokens : public FilesThread {

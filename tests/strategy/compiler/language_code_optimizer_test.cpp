@@ -1,0 +1,322 @@
+// The peephole optimisation and the VM code of hand-made intermediate code: Nops, labels, jumps, dead code, the
+// start-up conversions of indicator arguments and the initialisation bounds.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "strategy/compiler/language_code_generator.h"
+#include "strategy/compiler/language_symbol_table.h"
+
+namespace velmar::test {
+namespace {
+
+using enum InstructionType;
+
+// A generator over a table with a few integer variables; code is written as (instruction, label, target) rows.
+class TCodeFixture : public ::testing::Test {
+ protected:
+  struct TRow {
+    InstructionType Instruction;
+    std::string strLabel;
+    std::string strTarget;
+    PNameRecord ResultOp = nullptr;
+    PNameRecord Op1 = nullptr;
+    PNameRecord Op2 = nullptr;
+  };
+
+  PNameRecord Variable(const std::string& strName) {
+    const PNameRecord name = m_Table.AllocName();
+    name->strName = strName;
+    name->Token = TLanguageToken::tkIdentifier;
+    name->Id_Type = IDType::Variable_Type;
+    name->Id_DataType = TLanguageDataType::dtInteger;
+    m_Table.AddName(name, SymbolTableType::sstLocal);
+    return name;
+  }
+
+  void Write(const std::vector<TRow>& rows) {
+    for (const TRow& row : rows) {
+      m_Coder.AddInstruction(row.Instruction, row.ResultOp, row.Op1, row.Op2, row.strTarget, 1);
+      if (!row.strLabel.empty()) m_Coder.AddLabel(row.strLabel);
+    }
+  }
+
+  // "Instruction label>target" per instruction, so that a failure shows the whole code.
+  std::vector<std::string> Shape() const {
+    std::vector<std::string> shape;
+    for (const auto& code : m_Coder.IntermediateCode()) {
+      VMCode named;
+      named.Instruction = code->Instruction;
+      shape.push_back(InstructionTypeToStr(named) + " " + code->strLabel + ">" + code->strOpLabel);
+    }
+    return shape;
+  }
+
+  TLanguageSymbolTable m_Table;
+  TLanguageCodeGenerator m_Coder{&m_Table};
+  PNameRecord a = Variable("A");
+  PNameRecord b = Variable("B");
+  PNameRecord t1 = Variable("T1");
+  PNameRecord t2 = Variable("T2");
+  PNameRecord t3 = Variable("T3");
+};
+
+using Optimisation = TCodeFixture;
+
+TEST_F(Optimisation, DropsNopsAndPassesTheirLabelsOn) {
+  Write({{JmpIL, "", "L1", nullptr, a, b},
+         {AddI, "", "", t1, a, b},
+         {Nop, "", ""},
+         {AddI, "L1", "", t2, a, b},
+         {Nop, "", ""}});
+  m_Coder.OptimizeCode();
+  EXPECT_EQ(Shape(), (std::vector<std::string>{"JmpIL >L1", "AddI >", "AddI L1>", "Nop >"}));
+}
+
+TEST_F(Optimisation, ALabelledNopGivesItsLabelToTheNextInstruction) {
+  Write({{JmpIL, "", "L1", nullptr, a, b},
+         {AddI, "", "", t1, a, b},
+         {Nop, "L1", ""},
+         {AddI, "", "", t2, a, b},
+         {Nop, "", ""}});
+  m_Coder.OptimizeCode();
+  EXPECT_EQ(Shape(), (std::vector<std::string>{"JmpIL >L1", "AddI >", "AddI L1>", "Nop >"}));
+}
+
+TEST_F(Optimisation, ALabelledNopBeforeALabelSendsItsJumpsThere) {
+  Write({{JmpIL, "", "L1", nullptr, a, b},
+         {AddI, "", "", t1, a, b},
+         {JmpIL, "", "L2", nullptr, b, a},
+         {AddI, "", "", t3, a, b},
+         {Nop, "L1", ""},
+         {AddI, "L2", "", t2, a, b},
+         {Nop, "", ""}});
+  m_Coder.OptimizeCode();
+  EXPECT_EQ(Shape(), (std::vector<std::string>{"JmpIL >L2", "AddI >", "JmpIL >L2", "AddI >", "AddI L2>", "Nop >"}));
+}
+
+TEST_F(Optimisation, AConditionOnOneRecordIsDecidedAndTheUnreachableGoes) {
+  Write({{JmpFGe, "", "L1", nullptr, a, a},
+         {AddI, "", "", t1, a, b},
+         {AddI, "L1", "", t2, a, b},
+         {JmpFL, "", "L3", nullptr, b, b},
+         {JmpE, "", "L3", nullptr, a, b},
+         {AddI, "", "", t3, a, b},
+         {Nop, "L3", ""}});
+  m_Coder.OptimizeCode();
+  // The JmpFGe always jumps, over code that goes with it; the JmpFL never does; the JmpE on two records stays.
+  EXPECT_EQ(Shape(), (std::vector<std::string>{"AddI >", "JmpE >L3", "AddI >", "Nop L3>"}));
+  EXPECT_EQ(m_Coder.IntermediateCode()[0]->ResultOp, t2);
+}
+
+TEST_F(Optimisation, AJumpOverAJumpIsInverted) {
+  Write({{JmpIL, "", "L2", nullptr, a, b},
+         {Jmp, "", "L3"},
+         {AddI, "L2", "", t1, a, b},
+         {AddI, "", "", t2, a, b},
+         {AddI, "L3", "", t3, a, b},
+         {Nop, "", ""}});
+  m_Coder.OptimizeCode();
+  EXPECT_EQ(Shape(), (std::vector<std::string>{"JmpIGe >L3", "AddI >", "AddI >", "AddI L3>", "Nop >"}));
+}
+
+TEST_F(Optimisation, JumpsToJumpsTakeTheFinalTargetAndASelfLoopStays) {
+  Write({{JmpIL, "", "L1", nullptr, a, b},
+         {AddI, "", "", t1, a, b},
+         {Jmp, "L1", "L2"},
+         {AddI, "L2", "", t2, a, b},
+         {JmpIL, "", "L4", nullptr, b, a},
+         {AddI, "", "", t3, a, b},
+         {Jmp, "L4", "L3"},
+         {Jmp, "L3", "L3"}});
+  m_Coder.OptimizeCode();
+  EXPECT_EQ(Shape(), (std::vector<std::string>{"JmpIL >L2", "AddI >", "AddI L2>", "JmpIL >L3", "AddI >", "Jmp L3>L3"}));
+}
+
+TEST_F(Optimisation, DeadCodeRunsToTheNextLabelThatIsJumpedTo) {
+  Write({{JmpIL, "", "L2", nullptr, a, b},
+         {Jmp, "", "L2"},
+         {AddI, "L9", "", t1, a, b},  // nothing jumps to L9
+         {AddI, "", "", t2, a, b},
+         {AddI, "L2", "", t3, a, b},
+         {Nop, "", ""}});
+  m_Coder.OptimizeCode();
+  EXPECT_EQ(Shape(), (std::vector<std::string>{"AddI >", "Nop >"}));
+}
+
+TEST_F(Optimisation, AJumpToTheNextInstructionGoes) {
+  Write({{AddI, "", "", t1, a, b}, {JmpIG, "", "L1", nullptr, a, b}, {AddI, "L1", "", t2, a, b}, {Nop, "", ""}});
+  m_Coder.OptimizeCode();
+  EXPECT_EQ(Shape(), (std::vector<std::string>{"AddI >", "AddI >", "Nop >"}));
+}
+
+// An indicator argument converted from INTEGER: the conversion runs once at start-up and the code's ItoF is blanked.
+class CastLines : public TCodeFixture {
+ protected:
+  CastLines() {
+    m_Indicator->Id_Type = IDType::Indicator_Type;
+    m_Indicator->nOffset = 42;
+    m_Argument->Id_DataType = TLanguageDataType::dtFloat;
+    m_Argument->Id_Type = IDType::Temp_Type;
+  }
+
+  // The start-up ItoF and every ItoF, Nop and AddI of the unit's code.
+  const VMCode* StartUpConversion() const {
+    for (const auto& code : m_Coder.VMCodeList()) {
+      if (code->Instruction == CrtIndCustom) return nullptr;
+      if (code->Instruction == ItoF) return code.get();
+    }
+    return nullptr;
+  }
+
+  PNameRecord m_Indicator = m_Table.AllocName();
+  PNameRecord m_Argument = m_Table.GetTempPlace(TLanguageDataType::dtFloat, SerieType::NoSerie);
+  PNameRecord m_Source = m_Table.GetIntegerConstant(5);
+};
+
+TEST_F(CastLines, ALiveConversionMovesToTheStartUp) {
+  Write({{AddI, "", "", t1, a, b}, {ItoF, "", "", m_Argument, m_Source}, {AddI, "", "", t2, a, b}, {Nop, "", ""}});
+  m_Coder.IndicatorCall(m_Indicator, {m_Argument}, {1}, m_Coder.CreateGenericAsset());
+  m_Coder.OptimizeCode();
+  m_Coder.GenerateVMCode(false);
+  const VMCode* conversion = StartUpConversion();
+  ASSERT_NE(conversion, nullptr);
+  EXPECT_EQ(conversion->ResultOp, m_Argument->nOffset);
+  EXPECT_EQ(conversion->Op1, m_Source->nOffset);
+  EXPECT_EQ(m_Coder.IntermediateCode()[1]->Instruction, Nop);
+  EXPECT_EQ(m_Coder.IntermediateCode()[2]->Instruction, AddI);
+}
+
+TEST_F(CastLines, AConversionThatOptimisationDeletedKeepsItsSourceAndBlanksNothing) {
+  Write({{JmpIL, "", "L3", nullptr, a, b},
+         {AddI, "", "", t3, a, b},
+         {Jmp, "L3", "L2"},
+         {ItoF, "", "", m_Argument, m_Source},  // dead after the Jmp
+         {AddI, "", "", t1, a, b},
+         {AddI, "L2", "", t2, a, b},
+         {Nop, "", ""}});
+  m_Coder.IndicatorCall(m_Indicator, {m_Argument}, {3}, m_Coder.CreateGenericAsset());
+  m_Coder.OptimizeCode();
+  m_Coder.GenerateVMCode(false);
+  const VMCode* conversion = StartUpConversion();
+  ASSERT_NE(conversion, nullptr);
+  EXPECT_EQ(conversion->ResultOp, m_Argument->nOffset);
+  EXPECT_EQ(conversion->Op1, m_Source->nOffset);
+  // Deletions once moved the cast line onto the instructions before it; none of them is touched.
+  EXPECT_EQ(Shape(), (std::vector<std::string>{"JmpIL >L2", "AddI >", "AddI L2>", "Nop >"}));
+  int additions = 0;
+  for (const auto& code : m_Coder.VMCodeList()) additions += code->Instruction == AddI;
+  EXPECT_EQ(additions, 2);
+}
+
+TEST_F(CastLines, CastLinesFollowInsertionsAndMoves) {
+  Write({{AddI, "", "", t1, a, b}, {ItoF, "", "", m_Argument, m_Source}, {AddI, "", "", t2, a, b}});
+  m_Coder.IndicatorCall(m_Indicator, {m_Argument}, {1}, m_Coder.CreateGenericAsset());
+  m_Coder.AddInstruction(CopToVrSr, t3, a, b, {}, 1, -1, 0);  // inserted in front
+  m_Coder.UpdateReallocateLines(2, 0);                        // as if the ItoF moved to the front
+  EXPECT_EQ(m_Coder.Indicators()[0]->lstCastLines[0].nLine, 0);
+  m_Coder.UpdateCastLines(0);
+  EXPECT_EQ(m_Coder.Indicators()[0]->lstCastLines[0].nLine, -1);
+  EXPECT_EQ(m_Coder.Indicators()[0]->lstCastLines[0].Source, m_Source);
+}
+
+TEST_F(CastLines, AnEqualCallSharesItsIndexAndAnotherArgumentDoesNot) {
+  PNameRecord other = m_Table.GetTempPlace(TLanguageDataType::dtFloat, SerieType::NoSerie);
+  const PAssetCallRec generic = m_Coder.CreateGenericAsset();
+  EXPECT_EQ(m_Coder.CreateGenericAsset(), generic);
+  EXPECT_EQ(m_Coder.IndicatorCall(m_Indicator, {m_Argument}, {}, generic), 0);
+  EXPECT_EQ(m_Coder.IndicatorCall(m_Indicator, {m_Argument}, {}, generic), 0);
+  EXPECT_EQ(m_Coder.IndicatorCall(m_Indicator, {other}, {}, generic), 1);
+  EXPECT_EQ(m_Coder.Indicators().size(), 2u);
+}
+
+using Generation = TCodeFixture;
+
+TEST_F(Generation, InitialisationCodeComesFirstAndItsBoundsFollowIt) {
+  Write({{AddI, "", "", t1, a, b}});
+  m_Coder.SetAddingInitSection(true);
+  Write({{AddI, "", "", t2, a, b}, {Nop, "", ""}});
+  m_Coder.SetAddingInitSection(false);
+  Write({{AddI, "", "", t3, a, b}});
+  m_Coder.OptimizeCode();
+  m_Coder.GenerateVMCode(false);
+  const auto& code = m_Coder.VMCodeList();
+  ASSERT_GE(m_Coder.StartInitializationPtr(), 0);
+  EXPECT_EQ(code[m_Coder.StartInitializationPtr()]->ResultOp, t2->nOffset);
+  EXPECT_TRUE(code[m_Coder.StartInitializationPtr()]->bFromInitSection);
+  ASSERT_LT(m_Coder.EndInitializationPtr(), static_cast<int>(code.size()));
+  EXPECT_FALSE(code[m_Coder.EndInitializationPtr()]->bFromInitSection);
+  EXPECT_EQ(code[m_Coder.EndInitializationPtr()]->ResultOp, t1->nOffset);
+}
+
+TEST_F(Generation, CodeThatIsAllInitialisationEndsItsBlockAtZero) {
+  m_Coder.SetAddingInitSection(true);
+  Write({{AddI, "", "", t1, a, b}, {Nop, "", ""}});
+  m_Coder.SetAddingInitSection(false);
+  m_Coder.OptimizeCode();
+  m_Coder.GenerateVMCode(false);
+  EXPECT_GE(m_Coder.StartInitializationPtr(), 0);
+  EXPECT_EQ(m_Coder.EndInitializationPtr(), 0);
+}
+
+TEST_F(Generation, WithoutInitialisationOrFunctionsThereAreNoBoundsAndNoJumpOver) {
+  Write({{AddI, "", "", t1, a, b}, {Nop, "", ""}});
+  m_Coder.OptimizeCode();
+  m_Coder.GenerateVMCode(false);
+  EXPECT_EQ(m_Coder.StartInitializationPtr(), -1);
+  EXPECT_EQ(m_Coder.EndInitializationPtr(), -1);
+  for (const auto& code : m_Coder.VMCodeList()) EXPECT_NE(code->Instruction, Jmp);
+}
+
+TEST_F(Generation, JumpsCarryTheirDistanceAndEmptyOperandsAreMarked) {
+  Write({{JmpIL, "", "L1", nullptr, a, b}, {AddI, "", "", t1, a, b}, {AddI, "L1", "", t2, a, b}, {Nop, "", ""}});
+  m_Coder.OptimizeCode();
+  m_Coder.GenerateVMCode(false);
+  const auto& code = m_Coder.VMCodeList();
+  std::size_t jump = 0;
+  while (jump < code.size() && code[jump]->Instruction != JmpIL) ++jump;
+  ASSERT_LT(jump + 2, code.size());
+  EXPECT_EQ(code[jump]->ResultOp, 2);
+  EXPECT_EQ(code[jump]->Op1, a->nOffset);
+  EXPECT_EQ(code[jump + 2]->ResultOp, t2->nOffset);
+  EXPECT_EQ(code.back()->Op1, c_nNoOperand);
+  EXPECT_EQ(code.back()->nDebugLine, 1);
+}
+
+TEST_F(Generation, AStringConstantTravelsEightBytesARecord) {
+  const PNameRecord text = m_Table.GetStringConstant("abcdefghi");
+  Write({{CopOp, "", "", t1, text}, {Nop, "", ""}});
+  m_Coder.OptimizeCode();
+  m_Coder.GenerateVMCode(false);
+  const auto& code = m_Coder.VMCodeList();
+  std::size_t first = 0;
+  while (first < code.size() && code[first]->Instruction != CopStr) ++first;
+  ASSERT_LT(first + 2, code.size());
+  EXPECT_EQ(code[first]->ResultOp, text->nOffset);
+  EXPECT_EQ(code[first]->Op1, 9);
+  EXPECT_EQ(code[first]->Op2, 0);
+  EXPECT_EQ(code[first + 1]->Op1, 0x64636261);  // "abcd", the first byte lowest
+  EXPECT_EQ(code[first + 1]->Op2, 0x68676665);
+  EXPECT_EQ(code[first + 2]->Op1, 0x69);
+  EXPECT_EQ(code[first + 2]->Op2, 0);
+  EXPECT_EQ(code[first + 2]->ResultOp, 0);
+}
+
+TEST_F(Generation, AFloatConstantTravelsInTwoHalves) {
+  const PNameRecord half = m_Table.GetFloatConstant(-2.5);  // 0xC004000000000000
+  Write({{AddF, "", "", t1, half, half}});
+  m_Coder.OptimizeCode();
+  m_Coder.GenerateVMCode(false);
+  bool found = false;
+  for (const auto& code : m_Coder.VMCodeList()) {
+    if (code->Instruction != CopCt || code->ResultOp != half->nOffset) continue;
+    found = true;
+    EXPECT_EQ(code->Op1, 0);
+    EXPECT_EQ(static_cast<std::uint32_t>(code->Op2), 0xC0040000u);
+  }
+  EXPECT_TRUE(found);
+}
+
+}  // namespace
+}  // namespace velmar::test

@@ -1,0 +1,638 @@
+// Strix programs compiled as a whole: program structure, statements, expressions, calls and declarations, the code
+// they leave and the errors that bad text records with its line and columns.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "strategy/compiler/language_texts.h"
+#include "support/log_capture.h"
+#include "support/strix_fixture.h"
+
+namespace velmar::test {
+namespace {
+
+using enum InstructionType;
+
+const TLanguageParserTexts& Texts() {
+  static const std::shared_ptr<const TLanguageParserTexts> texts = LanguageParserTexts();
+  return *texts;
+}
+
+std::string Formatted(const std::string& strFormat, const std::string& strArgument) {
+  std::string text = strFormat;
+  text.replace(text.find("%s"), 2, strArgument);
+  return text;
+}
+
+std::vector<std::string> Messages(const std::vector<ParseEventRec>& events) {
+  std::vector<std::string> messages;
+  for (const ParseEventRec& event : events) messages.push_back(event.strMessage);
+  return messages;
+}
+
+// For the message of a failed expectation.
+std::string First(const std::vector<ParseEventRec>& events) { return events.empty() ? "" : events[0].strMessage; }
+
+bool Holds(const std::vector<ParseEventRec>& events, const std::string& message) {
+  const auto messages = Messages(events);
+  return std::find(messages.begin(), messages.end(), message) != messages.end();
+}
+
+int IndexOf(const TIntermediateCodeList& code, InstructionType instruction, int from = 0) {
+  for (int i = from; i < static_cast<int>(code.size()); ++i) {
+    if (code[i]->Instruction == instruction) return i;
+  }
+  return -1;
+}
+
+int CountOf(const TVMCodeList& code, InstructionType instruction) {
+  return static_cast<int>(
+      std::count_if(code.begin(), code.end(), [&](const auto& record) { return record->Instruction == instruction; }));
+}
+
+PNameRecord Name(const TStrixCompilation& compiled, const std::string& name) {
+  return compiled.Parser->SymbolTable()->FindName(name);
+}
+
+TStrixOptions Raw() { return {.bGenerate = false}; }
+
+// --- Program structure ---
+
+TEST(StrixProgram, TextWithoutTokensIsEmptyCode) {
+  for (const char* text : {"", "   ", "{ only a comment }"}) {
+    const auto compiled = CompileStrix(text);
+    EXPECT_FALSE(compiled.bParsed) << text;
+    EXPECT_EQ(Messages(compiled.Errors()), std::vector<std::string>{Texts().CodeEmpty}) << text;
+  }
+}
+
+TEST(StrixProgram, TextAfterTheFinalEndIsAWarning) {
+  const auto bare = CompileStrix("BEGIN END;");
+  EXPECT_TRUE(bare.bParsed);
+  EXPECT_TRUE(bare.Warnings().empty());
+  const auto more = CompileStrix("BEGIN END; X");
+  EXPECT_TRUE(more.bParsed);
+  EXPECT_EQ(Messages(more.Warnings()), std::vector<std::string>{Texts().CodeAfterFinalEnd});
+}
+
+TEST(StrixProgram, SectionsOutOfOrderOrMisplacedFail) {
+  struct TCase {
+    const char* text;
+    std::string strError;
+  };
+  const TCase cases[] = {
+      {"INPUT A(1);\nCONST C = 1;\nBEGIN\nEND", Texts().CodeStart},
+      {"FUNCTION F: INTEGER;\nINITIALIZATION BEGIN END;\nBEGIN\nEND;\nBEGIN\nEND",
+       Texts().tr_InitializationIsNotAccepted},
+      {"INITIALIZATION BEGIN END\nBEGIN END;\nINITIALIZATION BEGIN END", Texts().tr_OnlyOneInitialization},
+      {"INITIALIZATION BEGIN END X\nBEGIN END", Texts().tr_InitializationBegin},
+  };
+  for (const TCase& test : cases) {
+    const auto compiled = CompileStrix(test.text);
+    EXPECT_FALSE(compiled.bParsed) << test.text;
+    EXPECT_TRUE(Holds(compiled.Errors(), test.strError)) << test.text;
+    EXPECT_EQ(compiled.Errors().back().strMessage, Texts().CodeStart) << test.text;
+  }
+}
+
+// The lexer's error token bore the keyword's code, so an illegal character opened an initialisation section.
+TEST(StrixProgram, AnIllegalCharacterOpensNoInitialisation) {
+  const auto compiled = CompileStrix("! BEGIN END\nBEGIN END");
+  EXPECT_FALSE(compiled.bParsed);
+  EXPECT_EQ(compiled.Errors().back().strMessage, Texts().CodeStart);
+  EXPECT_FALSE(compiled.Coder().HasInitialization());
+}
+
+TEST(StrixProgram, InitialisationAfterTheMainBlockOpensTheProgramsCode) {
+  const auto compiled =
+      CompileStrix("VAR X: INTEGER;\nBEGIN\n  X := X + 1;\nEND;\nINITIALIZATION\nBEGIN\n  X := 5;\nEND");
+  ASSERT_TRUE(compiled.bParsed) << First(compiled.Errors());
+  const auto& code = compiled.Code();
+  const int start = compiled.Description->StartInitializationPtr();
+  const int end = compiled.Description->EndInitializationPtr();
+  ASSERT_GE(start, 0);
+  ASSERT_GT(end, start);
+  ASSERT_LT(end, static_cast<int>(code.size()));
+  for (int i = 0; i < start; ++i) EXPECT_EQ(code[i]->Instruction, CopCt) << i;  // the constants come first
+  for (int i = 0; i < static_cast<int>(code.size()); ++i) {
+    EXPECT_EQ(code[i]->bFromInitSection, i >= start && i < end) << i;
+  }
+  EXPECT_EQ(code[start]->Instruction, CopOp);
+  EXPECT_EQ(code[start]->Op1, compiled.Parser->SymbolTable()->GetIntegerConstant(5)->nOffset);
+  EXPECT_EQ(code[end]->Instruction, AddI);
+}
+
+TEST(StrixProgram, EveryEventGoesToTheOutputListToo) {
+  const auto compiled = CompileStrix("VAR X: INTEGER;\nBEGIN\n  X := TRUE;\nEND", {.bWithOutput = true});
+  ASSERT_EQ(compiled.Output->size(), compiled.Errors().size());
+  EXPECT_EQ(compiled.Output->front(), "Parser[3,12]: " + Texts().DifferentType);
+}
+
+TEST(StrixProgram, AFailedParseLogsEachError) {
+  TLogCapture log;
+  const auto compiled = CompileStrix("VAR X: INTEGER;\nBEGIN\n  X := TRUE;\nEND");
+  EXPECT_TRUE(log.Contains("TLanguageParser.Parse: Finished parsing Test - Code problems found"));
+  EXPECT_TRUE(log.Contains(std::string(23, ' ') + Texts().DifferentType));
+}
+
+TEST(StrixProgram, TheEarliestBlockWithoutItsEndIsShown) {
+  const auto compiled = CompileStrix("VAR X: INTEGER;\nBEGIN\n  BEGIN\n  X := 1;\nEND");
+  EXPECT_FALSE(compiled.bParsed);
+  EXPECT_EQ(compiled.Parser->OpenBlockLine(), 2);
+}
+
+// Text from a server could nest deeply enough to overflow the stack.
+TEST(StrixProgram, NestingBeyondTheLimitFails) {
+  const auto repeat = [](const std::string& part, int count) {
+    std::string text;
+    for (int k = 0; k < count; ++k) text += part;
+    return text;
+  };
+  const auto blocks = [&](int depth) {
+    std::string body = "X := 1;";
+    for (int k = 0; k < depth; ++k) body = "BEGIN " + body + " END;";
+    return "VAR X: INTEGER;\nBEGIN " + body + " END";
+  };
+  struct TCase {
+    const char* name;
+    std::function<std::string(int)> text;
+  };
+  const TCase cases[] = {
+      {"parentheses",
+       [&](int depth) {
+         return "VAR X: INTEGER;\nBEGIN X := " + repeat("(", depth) + "1" + repeat(")", depth) + "; END";
+       }},
+      {"NOT", [&](int depth) { return "VAR B: BOOLEAN;\nBEGIN B := " + repeat("NOT ", depth) + "TRUE; END"; }},
+      {"IF", [&](int depth) { return "VAR X: INTEGER;\nBEGIN " + repeat("IF X = 1 THEN ", depth) + "X := 2; END"; }},
+      {"BEGIN", blocks},
+  };
+  for (const TCase& test : cases) {
+    const auto deep = CompileStrix(test.text(300));
+    EXPECT_FALSE(deep.bParsed) << test.name;
+    EXPECT_EQ(Messages(deep.Errors()), std::vector<std::string>{Texts().NestingTooDeep}) << test.name;
+    const auto fine = CompileStrix(test.text(200));
+    EXPECT_TRUE(fine.bParsed) << test.name;
+  }
+}
+
+TEST(StrixProgram, EnglishAndPortugueseKeywordsGiveTheSameCode) {
+  const auto english = CompileStrix(
+      "VAR I, S: INTEGER;\n"
+      "BEGIN\n"
+      "  S := 0;\n"
+      "  FOR I := 1 TO 10 DO\n"
+      "    IF I > 5 THEN S := S + I ELSE S := S - 1;\n"
+      "  REPEAT S := S - 1 UNTIL S < 3;\n"
+      "  WHILE (S > 0) AND NOT (S = 7) DO BEGIN S := S - 1; END;\n"
+      "END");
+  const auto portuguese = CompileStrix(
+      "VAR I, S: INTEIRO;\n"
+      "INICIO\n"
+      "  S := 0;\n"
+      "  PARA I := 1 ATE 10 FACA\n"
+      "    SE I > 5 ENTAO S := S + I SENAO S := S - 1;\n"
+      "  REPITA S := S - 1 ATE S < 3;\n"
+      "  ENQUANTO (S > 0) E NAO (S = 7) FACA INICIO S := S - 1; FIM;\n"
+      "FIM");
+  ASSERT_TRUE(english.bParsed);
+  ASSERT_TRUE(portuguese.bParsed) << First(portuguese.Errors());
+  ASSERT_EQ(english.Code().size(), portuguese.Code().size());
+  for (std::size_t i = 0; i < english.Code().size(); ++i) EXPECT_EQ(*english.Code()[i], *portuguese.Code()[i]) << i;
+}
+
+// --- Statements ---
+
+TEST(StrixStatements, TwoBadStatementsAreBothRecordedWithTheirPlaces) {
+  const auto compiled = CompileStrix("VAR X: INTEGER;\nBEGIN\n  X := \"a\" - 1;\n  Y := 2;\nEND");
+  EXPECT_FALSE(compiled.bParsed);
+  struct TEvent {
+    std::string strMessage;
+    int nLine, nStart, nEnd;
+  };
+  const TEvent expected[] = {{"Operador - incompatível com String", 3, 15, 16},
+                             {Texts().DifferentType, 3, 15, 16},
+                             {"Y" + Texts().InvalidIdentifier, 4, 3, 4},
+                             {Texts().CodeStart, 5, 1, 4}};
+  ASSERT_EQ(compiled.Errors().size(), std::size(expected));
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    const ParseEventRec& event = compiled.Errors()[i];
+    EXPECT_EQ(event.strMessage, expected[i].strMessage) << i;
+    EXPECT_EQ(event.nLine, expected[i].nLine) << i;
+    EXPECT_EQ(event.nStartCol, expected[i].nStart) << i;
+    EXPECT_EQ(event.nEndCol, expected[i].nEnd) << i;
+  }
+}
+
+TEST(StrixStatements, BadStatementsRecordTheirError) {
+  struct TCase {
+    const char* statement;
+    std::string strError;
+  };
+  const TCase cases[] = {
+      {"REPEAT A := 1; UNTIL A > 0;", Formatted(Texts().StatementStartingWithInvalidToken, "UNTIL")},
+      {"1 := 2;", Formatted(Texts().StatementStartingWithInvalidToken, "1")},
+      {"K := 2;", Formatted(Texts().StatementStartingWithInvalidToken, "K")},
+      {"P := 2;", Texts().NotPossible + "P"},
+      {"Close := 1;", Texts().CannotCopy + "CLOSE"},
+      {"FOR F := 1 TO 2 DO A := 1;", Texts().VariableWithinFor},
+      {"FOR A := 1.5 TO 2 DO A := 1;", Texts().DistinctTypes},
+      {"FOR A := 1 2 DO A := 1;", Texts().AfterFirstExpression},
+      {"FOR A := 1 TO 2 A := 1;", Texts().AfterSecondExpression},
+      {"IF A THEN A := 1;", Texts().InIf},
+      {"IF A > 1 A := 1;", Texts().AfterIf},
+      {"WHILE A DO A := 1;", Texts().ExpressionAfterWhile},
+      {"REPEAT A := 1 UNTIL A;", Texts().ExpressionAfterUntil},
+      {"REPEAT A := 1 A := 2;", Texts().UntilAfterRepeat},
+      {"A := TRUE;", Texts().DifferentType},
+      {"A 1;", Texts().AfterVariable},
+      {"A := 1 A := 2;", Texts().AfterStatement},
+  };
+  for (const TCase& test : cases) {
+    const std::string text =
+        std::string("CONST K = 3;\nINPUT P(1);\nVAR A: INTEGER;\nF: FLOAT;\nBEGIN\n  ") + test.statement + "\nEND";
+    const auto compiled = CompileStrix(text);
+    EXPECT_FALSE(compiled.bParsed) << test.statement;
+    EXPECT_TRUE(Holds(compiled.Errors(), test.strError)) << test.statement << ": " << First(compiled.Errors());
+  }
+}
+
+TEST(StrixStatements, AFloatValueOfAnIntegerIsTruncatedBeforeTheCopy) {
+  const auto floating = CompileStrix("VAR X: FLOAT;\nBEGIN\n  X := 7 / 2;\nEND", Raw());
+  ASSERT_TRUE(floating.bParsed);
+  const auto& code = floating.Coder().IntermediateCode();
+  ASSERT_EQ(code[0]->Instruction, DivI);
+  EXPECT_EQ(code[0]->ResultOp->Id_DataType, TLanguageDataType::dtFloat);
+  EXPECT_EQ(code[0]->ResultOp->Id_Type, IDType::Temp_Type);
+  EXPECT_EQ(code[1]->Instruction, CopOp);
+  EXPECT_EQ(code[1]->Op1, code[0]->ResultOp);
+
+  const auto integer = CompileStrix("VAR X: INTEGER;\nBEGIN\n  X := 7 / 2;\nEND", Raw());
+  ASSERT_TRUE(integer.bParsed);
+  const auto& truncated = integer.Coder().IntermediateCode();
+  ASSERT_EQ(truncated[0]->Instruction, DivI);
+  ASSERT_EQ(truncated[1]->Instruction, FtoI);
+  EXPECT_EQ(truncated[1]->Op1, truncated[0]->ResultOp);
+  EXPECT_EQ(truncated[1]->ResultOp->Id_DataType, TLanguageDataType::dtInteger);
+  ASSERT_EQ(truncated[2]->Instruction, CopOp);
+  EXPECT_EQ(truncated[2]->ResultOp, Name(integer, "X"));
+  EXPECT_EQ(truncated[2]->Op1, truncated[1]->ResultOp);
+}
+
+TEST(StrixStatements, AVariableReadWithAnOffsetIsASeriesFromTheSecondPass) {
+  TLogCapture log;
+  const auto compiled = CompileStrix("VAR X: FLOAT;\nBEGIN\n  X := X[1] + Close;\nEND");
+  ASSERT_TRUE(compiled.bParsed);
+  EXPECT_TRUE(log.Contains("TLanguageParser.Parse: Reparsing Test Count=1"));
+  const PNameRecord x = Name(compiled, "X");
+  EXPECT_EQ(x->Serie, SerieType::VariableSerie);
+  TLanguageSymbolTable& table = *compiled.Parser->SymbolTable();
+  const auto& code = compiled.Coder().IntermediateCode();
+  const int read = IndexOf(code, CopFrVrSr);
+  ASSERT_GE(read, 0);
+  EXPECT_EQ(code[read]->Op1, x);
+  EXPECT_EQ(code[read]->Op2, table.GetIntegerConstant(1));
+  const int write = IndexOf(code, CopToVrSr);
+  ASSERT_GE(write, 0);
+  EXPECT_EQ(code[write]->ResultOp, x);
+  EXPECT_EQ(code[write]->Op1, table.GetIntegerConstant(0));
+  EXPECT_EQ(CountOf(compiled.Code(), CrtSr), 1);
+  for (const auto& record : compiled.Code()) {
+    if (record->Instruction == CrtSr) {
+      EXPECT_EQ(record->Op1, 1);
+    }
+  }
+}
+
+TEST(StrixStatements, WithoutReparsingTheFirstPassStands) {
+  TLogCapture log;
+  const auto compiled = CompileStrix("VAR X: FLOAT;\nBEGIN\n  X := X[1] + Close;\nEND", {.bReParse = false});
+  EXPECT_TRUE(compiled.bParsed);
+  EXPECT_FALSE(log.Contains("Reparsing"));
+}
+
+// --- Expressions ---
+
+TEST(StrixExpressions, BadExpressionsRecordTheirError) {
+  struct TCase {
+    const char* statement;
+    std::string strError;
+  };
+  const TCase cases[] = {
+      {"B := NOT A;", Texts().AfterNot},
+      {"B := A > 1 AND A > 2;", Texts().AfterStatement},
+      {"A := A * -1;", Texts().InvalidIdentifierType},
+      {"A := 2 * (A > 1);", Texts().MultiplicationAndDivision},
+      {"A := -B;", Texts().TypeNumericAfter},
+      {"A := Z + 1;", Texts().InvalidName + "Z"},
+      {"A := V[1.5];", Texts().IndexArray},
+      {"A := P[1];", Texts().AreOnlyAllowed},
+      {"B := A > TRUE;", Texts().ComparisonBetween},
+      {"B := (A > 1;", Texts().Missed},
+      {"B := B OR A;", Texts().LogicalOperationsMust},
+      {"S := S - 1;", "Operador - incompatível com String"},
+  };
+  for (const TCase& test : cases) {
+    const std::string text =
+        std::string("INPUT P(1);\nVAR A: INTEGER;\nB: BOOLEAN;\nS: STRING;\nV: ARRAY[0..4] OF INTEGER;\nBEGIN\n  ") +
+        test.statement + "\nEND";
+    const auto compiled = CompileStrix(text);
+    EXPECT_FALSE(compiled.bParsed) << test.statement;
+    EXPECT_TRUE(Holds(compiled.Errors(), test.strError)) << test.statement << ": " << First(compiled.Errors());
+  }
+}
+
+TEST(StrixExpressions, AnErrorInsideATailIsFollowedByTheEnclosingRulesOwn) {
+  const auto compiled = CompileStrix("VAR A: INTEGER;\nBEGIN\n  A := 2 * (A > 1);\nEND");
+  const auto messages = Messages(compiled.Errors());
+  ASSERT_GE(messages.size(), 2u);
+  EXPECT_EQ(messages[0], Texts().MultiplicationAndDivision);
+  EXPECT_EQ(messages[1], Texts().DifferentType);
+}
+
+TEST(StrixExpressions, ComparisonsInParenthesesJoinWithAndAndOr) {
+  for (const char* condition : {"(A > 1) AND (A < 5)", "(A > 1) OR (A < 5)", "NOT (A > 1)", "A - 1 * 2 <> -A"}) {
+    const auto compiled = CompileStrix(std::string("VAR A: INTEGER;\nB: BOOLEAN;\nBEGIN\n  B := ") + condition +
+                                       ";\n  IF " + condition + " THEN A := 1;\nEND");
+    EXPECT_TRUE(compiled.bParsed) << condition << ": " << First(compiled.Errors());
+  }
+}
+
+TEST(StrixExpressions, ANegativeIndexWarnsAndAnArrayWithAnotherStartIsRebased) {
+  const auto compiled = CompileStrix("VAR A: INTEGER;\nV: ARRAY[-2..2] OF INTEGER;\nBEGIN\n  A := V[-2];\nEND", Raw());
+  ASSERT_TRUE(compiled.bParsed);
+  EXPECT_TRUE(Holds(compiled.Warnings(), Texts().WarningNegativeDes));
+  const auto& code = compiled.Coder().IntermediateCode();
+  const int read = IndexOf(code, CopFromAr);
+  ASSERT_GT(read, 0);
+  EXPECT_EQ(code[read - 1]->Instruction, SubI);
+  EXPECT_EQ(code[read - 1]->Op2, compiled.Parser->SymbolTable()->GetIntegerConstant(-2));
+  EXPECT_EQ(code[read]->Op2, code[read - 1]->ResultOp);
+
+  const auto zero = CompileStrix("VAR A: INTEGER;\nV: ARRAY[0..4] OF INTEGER;\nBEGIN\n  A := V[3];\nEND", Raw());
+  const auto& plain = zero.Coder().IntermediateCode();
+  EXPECT_EQ(plain[0]->Instruction, CopFromAr);
+  EXPECT_EQ(plain[0]->Op2, zero.Parser->SymbolTable()->GetIntegerConstant(3));
+}
+
+TEST(StrixExpressions, StringsConcatenateNumbers) {
+  const auto compiled = CompileStrix("VAR S: STRING;\nBEGIN\n  S := \"n=\" + 2;\nEND", Raw());
+  ASSERT_TRUE(compiled.bParsed);
+  const auto& code = compiled.Coder().IntermediateCode();
+  EXPECT_EQ(code[0]->Instruction, ItoStr);
+  EXPECT_EQ(code[1]->Instruction, AddStr);
+  EXPECT_EQ(code[1]->Op2, code[0]->ResultOp);
+}
+
+// --- Declarations ---
+
+TEST(StrixDeclarations, InputsLieBelowTheFrameAndBecomeParameters) {
+  const auto compiled = CompileStrix("INPUT A(1); B(CLOSE); C(2);\nBEGIN\nEND");
+  ASSERT_TRUE(compiled.bParsed);
+  EXPECT_EQ(Name(compiled, "A")->nOffset, -7);
+  EXPECT_EQ(Name(compiled, "B")->nOffset, -6);
+  EXPECT_EQ(Name(compiled, "C")->nOffset, -4);
+  const ParamArray& params = compiled.Description->Parameters();
+  ASSERT_EQ(params.size(), 3u);
+  EXPECT_EQ(params[0].Name, "A");
+  EXPECT_EQ(params[0].DefaultValue, 1);
+  EXPECT_EQ(params[1].Name, "B");
+  EXPECT_EQ(params[1].ParamType, TLanguageDataType::dtSerie);
+  EXPECT_EQ(params[1].DefaultValue, 0);
+  EXPECT_EQ(params[2].Name, "C");
+}
+
+TEST(StrixDeclarations, BadInputValues) {
+  struct TCase {
+    const char* input;
+    std::vector<std::string> errors;
+  };
+  const TCase cases[] = {
+      {"A();", {Texts().EmptyParameter}},
+      {"A(-);", {Texts().SingleMinus}},
+      {"A(-clRed);", {Texts().InvalidValue, Texts().AfterValueMust}},
+      {"A, B(X);", {Texts().InvalidValue, Texts().InvalidValue, Texts().AfterValueMust}},
+      {"A(1;", {Texts().AfterValueMust}},
+      {"A(1)", {Texts().After}},
+  };
+  for (const TCase& test : cases) {
+    const auto compiled = CompileStrix(std::string("INPUT ") + test.input + "\nBEGIN\nEND");
+    EXPECT_FALSE(compiled.bParsed) << test.input;
+    auto messages = Messages(compiled.Errors());
+    messages.resize(std::min(messages.size(), test.errors.size()));
+    EXPECT_EQ(messages, test.errors) << test.input;
+  }
+}
+
+// 64-bit bounds once wrapped in the array's 32-bit fields.
+TEST(StrixDeclarations, ArrayBounds) {
+  struct TCase {
+    const char* type;
+    std::string strError;  // empty: declared
+    int nInitial = 0;
+    int nSize = 0;
+  };
+  const TCase cases[] = {
+      {"ARRAY[0..3000000000] OF INTEGER", Texts().IntervalOfArrayInteger},
+      {"ARRAY[-3000000000..0] OF INTEGER", Texts().IntervalOfArrayInteger},
+      {"ARRAY[-2147483648..-1] OF INTEGER", Texts().IntervalOfArrayInteger},
+      {"ARRAY[1..2147483647] OF INTEGER", "", 1, 2147483647},
+      {"ARRAY[5..1] OF INTEGER", Texts().IntervalOfArrayIncreasing},
+      {"ARRAY[1.5..3] OF INTEGER", Texts().IntervalOfArrayInteger},
+      {"ARRAY[2..2] OF FLOAT", "", 2, 1},
+      {"ARRAY[-2..2] OF INTEGER", "", -2, 5},
+      {"ARRAY(1..2) OF INTEGER", Texts().AfterArrayMust + "("},
+      {"ARRAY[1 2] OF INTEGER", Texts().ArrayAfterFirst},
+      {"ARRAY[1..2 OF INTEGER", Texts().AfterDefinitionInterval},
+      {"ARRAY[1..2] INTEGER", Texts().DefinitionOfArray},
+      {"ARRAY[1..2] OF 3", Texts().AfterOf},
+  };
+  for (const TCase& test : cases) {
+    const auto compiled = CompileStrix(std::string("VAR V: ") + test.type + ";\nBEGIN\nEND");
+    if (test.strError.empty()) {
+      ASSERT_TRUE(compiled.bParsed) << test.type;
+      EXPECT_EQ(Name(compiled, "V")->nArrayInitial, test.nInitial) << test.type;
+      EXPECT_EQ(Name(compiled, "V")->nArraySize, test.nSize) << test.type;
+    } else {
+      EXPECT_FALSE(compiled.bParsed) << test.type;
+      EXPECT_TRUE(Holds(compiled.Errors(), test.strError)) << test.type << ": " << First(compiled.Errors());
+    }
+  }
+}
+
+TEST(StrixDeclarations, ARedeclaredVariableIsReportedAndTheSectionGoesOn) {
+  const auto compiled = CompileStrix("VAR X: INTEGER;\nX: FLOAT;\nY: INTEGER;\nBEGIN\nEND");
+  EXPECT_FALSE(compiled.bParsed);
+  EXPECT_EQ(compiled.Errors()[0].strMessage, Texts().Variable + "X" + Texts().RedeclaredA);
+  EXPECT_EQ(Name(compiled, "Y")->Id_Type, IDType::Variable_Type);
+  EXPECT_EQ(Name(compiled, "X")->Id_DataType, TLanguageDataType::dtInteger);
+}
+
+TEST(StrixDeclarations, ALocalNameHidesABuiltInOne) {
+  const auto compiled = CompileStrix("VAR Close: INTEGER;\nBEGIN\n  Close := 1;\nEND");
+  ASSERT_TRUE(compiled.bParsed);
+  EXPECT_EQ(Name(compiled, "CLOSE")->Id_DataType, TLanguageDataType::dtInteger);
+  EXPECT_EQ(compiled.Parser->SymbolTable()->FindName("CLOSE", true)->Serie, SerieType::DataSerie);
+}
+
+TEST(StrixDeclarations, ConstantsTakeTheirValue) {
+  const auto compiled = CompileStrix("CONST N = -3; Pi = 3.5; T = \"x\";\nBEGIN\nEND");
+  ASSERT_TRUE(compiled.bParsed);
+  EXPECT_EQ(Name(compiled, "N")->nValue, -3);
+  EXPECT_EQ(Name(compiled, "PI")->dValue, 3.5);
+  EXPECT_EQ(Name(compiled, "T")->strValue, "x");
+  const auto twice = CompileStrix("CONST N = 1; N = 2;\nBEGIN\nEND");
+  ASSERT_GE(twice.Errors().size(), 2u);
+  EXPECT_EQ(Messages(twice.Errors())[0], Texts().Constant + "N" + Texts().RedeclaredA);
+  EXPECT_EQ(Messages(twice.Errors())[1], Texts().InvalidToken + "=");
+}
+
+TEST(StrixDeclarations, BadRoutines) {
+  struct TCase {
+    const char* text;
+    std::string strError;
+  };
+  const TCase cases[] = {
+      {"VAR X: INTEGER;\nPROCEDURE P;\nBEGIN\n  X := 1;\nEND;\nBEGIN\nEND", "X" + Texts().InvalidIdentifier},
+      {"PROCEDURE P(A: INTEGER; VAR B: INTEGER);\nBEGIN\nEND;\nBEGIN\nEND", Texts().ParametersStatement},
+      {"VAR P: INTEGER;\nPROCEDURE P;\nBEGIN\nEND;\nBEGIN\nEND", Texts().Procedure + "P" + Texts().RedeclaredA + "."},
+      {"PROCEDURE P(Close: INTEGER);\nBEGIN\nEND;\nBEGIN\nEND", Texts().Variable + "CLOSE" + Texts().RedeclaredA},
+      {"FUNCTION F(A: INTEGER) INTEGER;\nBEGIN\nEND;\nBEGIN\nEND", Texts().AfterFunctionParameters},
+      {"FUNCTION F: 3;\nBEGIN\nEND;\nBEGIN\nEND", "3" + Texts().InvalidType},
+      {"FUNCTION F: INTEGER\nBEGIN\nEND;\nBEGIN\nEND", Texts().AfterFunctionType},
+      {"FUNCTION F: INTEGER;\nBEGIN\nEND\nBEGIN\nEND", Texts().AfterFunctionBody},
+      {"PROCEDURE 1;\nBEGIN\nEND;\nBEGIN\nEND", Texts().AfterProcedure},
+  };
+  for (const TCase& test : cases) {
+    const auto compiled = CompileStrix(test.text);
+    EXPECT_FALSE(compiled.bParsed) << test.text;
+    EXPECT_TRUE(Holds(compiled.Errors(), test.strError)) << test.text << ": " << First(compiled.Errors());
+  }
+  const auto emptyGroup = CompileStrix("PROCEDURE P(A: INTEGER;; VAR B: INTEGER);\nBEGIN\nEND;\nBEGIN\nEND");
+  EXPECT_TRUE(emptyGroup.bParsed) << First(emptyGroup.Errors());
+}
+
+// --- Routines and calls ---
+
+const char* const c_strTwoParameters =
+    "VAR Y: FLOAT;\n"
+    "FUNCTION F(A: FLOAT; B: FLOAT): FLOAT;\n"
+    "BEGIN\n"
+    "  Result := A + B;\n"
+    "  F := Result;\n"
+    "END;\n"
+    "BEGIN\n"
+    "  Y := F(1, 2);\n"
+    "END";
+
+TEST(StrixCalls, AFunctionsParametersAndResultLieBelowItsFrame) {
+  const auto compiled = CompileStrix(c_strTwoParameters);
+  ASSERT_TRUE(compiled.bParsed) << First(compiled.Errors());
+  const PNameRecord function = Name(compiled, "F");
+  ASSERT_EQ(function->Id_Type, IDType::Function_Type);
+  ASSERT_TRUE(function->FunctionDesc && function->FunctionDesc->DebugInfo());
+  EXPECT_TRUE(function->bInnerFunction);
+  EXPECT_EQ(function->FunctionDesc->ParamCount(), 2);
+  std::map<std::string, std::int32_t> offsets;
+  for (const auto& name : function->FunctionDesc->DebugInfo()->lstNames) offsets[name->strName] = name->nOffset;
+  EXPECT_EQ(offsets["A"], -5);
+  EXPECT_EQ(offsets["B"], -4);
+  EXPECT_EQ(offsets["RESULT"], -6);
+  EXPECT_EQ(offsets["F"], -6);
+}
+
+TEST(StrixCalls, FunctionCodeFollowsOneJumpOverIt) {
+  const auto compiled = CompileStrix(c_strTwoParameters);
+  ASSERT_TRUE(compiled.bParsed);
+  const auto& code = compiled.Coder().VMCodeList();
+  std::vector<std::size_t> jumps;
+  for (std::size_t i = 0; i < code.size(); ++i) {
+    if (code[i]->Instruction == Jmp && code[i]->nDebugLine == -1) jumps.push_back(i);
+  }
+  ASSERT_EQ(jumps.size(), 1u);
+  // The jump lands on the program's own code, whose range the generator adds last.
+  const auto& ranges = compiled.Coder().FunctionRanges();
+  ASSERT_FALSE(ranges.empty());
+  const int jump = static_cast<int>(jumps[0]);
+  EXPECT_EQ(jump + code[jump]->ResultOp, ranges.back().nStart);
+  const int call = static_cast<int>(
+      std::find_if(code.begin(), code.end(), [](const auto& record) { return record->Instruction == Call; }) -
+      code.begin());
+  ASSERT_LT(call, static_cast<int>(code.size()));
+  EXPECT_GT(call, ranges.back().nStart);
+  // A call continues one past its target: the function's first instruction, right after the jump.
+  EXPECT_EQ(call + code[call]->ResultOp + 1, jump + 1);
+}
+
+TEST(StrixCalls, AnOffsetInsideAConditionWarnsAndWritesTheSeriesBeforeCallEnd) {
+  const auto compiled = CompileStrix(
+      "VAR Y: FLOAT;\nFUNCTION F(A: FLOAT): FLOAT;\nBEGIN\n  Result := A;\nEND;\nBEGIN\n"
+      "  IF Y = 0 THEN Y := F(Y)[1];\nEND",
+      Raw());
+  ASSERT_TRUE(compiled.bParsed) << First(compiled.Errors());
+  EXPECT_TRUE(Holds(compiled.Warnings(), Texts().WarningSubscopeSeries));
+  EXPECT_TRUE(compiled.Parser->HasSubScopeWarning());
+  const auto& code = compiled.Coder().IntermediateCode();
+  const int end = IndexOf(code, CallEnd);
+  ASSERT_GT(end, 0);
+  EXPECT_EQ(code[end - 1]->Instruction, CopToVrSr);
+  EXPECT_EQ(code[end - 1]->ResultOp->Serie, SerieType::VariableSerie);
+  EXPECT_EQ(code[end + 1]->Instruction, CopFrVrSr);
+  EXPECT_EQ(code[end + 1]->Op1, code[end - 1]->ResultOp);
+}
+
+// The selector's code once ran after the CallBgn that reads it.
+TEST(StrixCalls, TheOutputSelectorIsComputedBeforeTheCall) {
+  const auto compiled = CompileStrix(
+      "VAR N, Y: INTEGER;\nFUNCTION F(A: INTEGER): INTEGER;\nBEGIN\n  Result := A;\nEND;\nBEGIN\n"
+      "  Y := F(1)|N + 1|;\n  Y := F(2)|2|;\nEND",
+      Raw());
+  ASSERT_TRUE(compiled.bParsed) << First(compiled.Errors());
+  const auto& code = compiled.Coder().IntermediateCode();
+  const int add = IndexOf(code, AddI);
+  const int begin = IndexOf(code, CallBgn);
+  ASSERT_GE(add, 0);
+  ASSERT_GT(begin, add);
+  EXPECT_EQ(code[add]->Op1, Name(compiled, "N"));
+  EXPECT_EQ(code[begin]->Op2, code[add]->ResultOp);
+  const int second = IndexOf(code, CallBgn, begin + 1);
+  ASSERT_GT(second, begin);
+  EXPECT_EQ(code[second]->Op2, compiled.Parser->SymbolTable()->GetIntegerConstant(2));
+}
+
+TEST(StrixCalls, BadCalls) {
+  struct TCase {
+    const char* statement;
+    std::string strError;
+  };
+  const TCase cases[] = {
+      {"Y := F(1);", Texts().WrongNumberParameters + "F"},
+      {"Y := F(1, 2, 3);", Texts().EndOfFunction},
+      {"Y := F(1; 2);", Texts().AfterFunctionParametersMust},
+      {"P[1];", Texts().ProcedureHistorical},
+      {"P();", ""},
+      {"Y := F(1, 2)|1.5|;", Texts().IndexArray},
+      {"Y := F(1, 2)|1;", Texts().IsMissingModule},
+      {"F(1, 2);", Formatted(Texts().StatementStartingWithReturningFunctionCall, "F")},
+  };
+  for (const TCase& test : cases) {
+    const std::string text =
+        std::string(
+            "VAR Y: INTEGER;\nFUNCTION F(A: INTEGER; B: INTEGER): INTEGER;\nBEGIN\n  Result := A;\n"
+            "END;\nPROCEDURE P;\nBEGIN\nEND;\nBEGIN\n  ") +
+        test.statement + "\nEND";
+    const auto compiled = CompileStrix(text);
+    if (test.strError.empty()) {
+      EXPECT_TRUE(compiled.bParsed) << test.statement << ": " << First(compiled.Errors());
+    } else {
+      EXPECT_FALSE(compiled.bParsed) << test.statement;
+      EXPECT_TRUE(Holds(compiled.Errors(), test.strError)) << test.statement << ": " << First(compiled.Errors());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace velmar::test

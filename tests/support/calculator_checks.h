@@ -1,0 +1,38 @@
+// What the tests of the classic calculators share: a calculator built by the factory over a series, and the
+// comparison of lines to the precision that a tail update keeps.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "indicators/classic/classic_calculators.h"
+#include "indicators/framework/calc_indicator_manager.h"
+
+namespace velmar::test {
+
+inline TCalcIndicatorPtr Calculator(IndicatorType type, TCustomCalcSGDB& serie, ParamArray params) {
+  RegisterClassicCalculators();
+  return TCalcIndicatorManager::CreateIndicatorByType(TCalcIndicatorManager::NewIndicatorID(), &serie, type,
+                                                      std::move(params), TBaseSerieReference::bsrNone);
+}
+
+inline void ExpectLines(const TDoubleListArray& actual, const TDoubleListArray& expected, const std::string& where) {
+  ASSERT_EQ(actual.size(), expected.size()) << where;
+  for (std::size_t line = 0; line < expected.size(); ++line) {
+    ASSERT_EQ(actual[line].size(), expected[line].size()) << where << " line " << line;
+    for (std::size_t i = 0; i < expected[line].size(); ++i) {
+      const double a = actual[line][i];
+      const double e = expected[line][i];
+      if (e == NoValue || a == NoValue) {
+        EXPECT_EQ(a, e) << where << " line " << line << " item " << i;
+      } else {
+        EXPECT_NEAR(a, e, 1e-9 * std::max(1.0, std::abs(e))) << where << " line " << line << " item " << i;
+      }
+    }
+  }
+}
+
+}  // namespace velmar::test
