@@ -14,4 +14,10 @@ std::string TMD5::AsGUID() {
 
 std::string GetMD5Text(std::string_view text) { return HexDigest(THashAlgorithm::haMD5, Utf8ToAnsi(text)); }
 
+std::string GetMD5TextUpper(std::string_view text) {
+  TMD5 md5;
+  md5.Update(Utf8ToAnsi(text));
+  return md5.AsString();
+}
+
 }  // namespace velmar

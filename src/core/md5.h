@@ -26,5 +26,7 @@ class TMD5 {
 
 // Of the text's ANSI bytes, in lower case.
 std::string GetMD5Text(std::string_view text);
+// The same digest in upper case, as the strategy fingerprints show it.
+std::string GetMD5TextUpper(std::string_view text);
 
 }  // namespace velmar

@@ -9,6 +9,7 @@
 #include "core/text_utils.h"
 #include "core/timer.h"
 #include "logging/log.h"
+#include "logging/usage_statistics.h"
 
 namespace velmar {
 namespace {
@@ -284,7 +285,7 @@ std::string TStatisticWriter::IdentityFields() const {
 std::string TStatisticWriter::UsageDocument(const TStatisticRec& record) const {
   return fmt::format(R"({{"x64":false,{},"type":"{}","message":"{}","value":"{}","value2":"{}",{},)"
                      R"("messageAsNumber":{},"valueAsNumber":{},"valueAsNumber2":{}}})",
-                     TimestampField(), EnumName(record.stType).substr(2), JsonEscapeText(record.strMessage),
+                     TimestampField(), StatisticTypeName(record.stType), JsonEscapeText(record.strMessage),
                      JsonEscapeText(record.strValue), JsonEscapeText(record.strValue2), IdentityFields(),
                      NumberOrZero(record.strMessage), NumberOrZero(record.strValue), NumberOrZero(record.strValue2));
 }

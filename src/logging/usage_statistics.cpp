@@ -28,6 +28,11 @@ void SendNumberedStatistic(int type, const std::string& message, const std::stri
 
 }  // namespace
 
+std::string StatisticTypeName(TVelmarStatisticType type) {
+  if (!IsKnownEnum(type)) return std::to_string(static_cast<unsigned>(type));
+  return EnumName(type).substr(2);
+}
+
 void SendStatistic(TVelmarStatisticType type, std::string_view message, std::string_view value,
                    std::string_view value2) noexcept {
   if (const TStatisticCallback diversion = g_StatisticDiversion) return diversion(type, message, value, value2);

@@ -2,6 +2,7 @@
 // writer, or the setting "statistics.server" is empty, it does nothing.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "logging/statistic_types.h"
@@ -12,6 +13,9 @@ class TServerTimeMarker;
 
 void SendStatistic(TVelmarStatisticType type, std::string_view message, std::string_view value = {},
                    std::string_view value2 = {}) noexcept;
+// The name under which the service receives a type: the member's name less its "st", or the number of a value that
+// has no name.
+std::string StatisticTypeName(TVelmarStatisticType type);
 
 // Names the installation in the documents that are built from now on.
 void RefreshStatisticInfo(std::string_view product, bool bIsDeveloper);

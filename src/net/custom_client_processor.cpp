@@ -46,7 +46,6 @@ void TCustomClientProcessor::ExecuteDestroy() { m_TimerImAlive.SetEnabled(false)
 void TCustomClientProcessor::Connected() {
   m_nBufSize = 0;
   m_bBufferError = false;
-  m_bLoopBufferError = false;
   OnImAliveTimer();
   m_TimerImAlive.Restart();
   // The Info protocol reports this state itself.

@@ -201,9 +201,6 @@ class TCustomClientProcessor {
   std::int32_t m_nLastDecodedMsg = -1;
   std::size_t m_nLastDecodedMsgSize = 0;
   std::int64_t m_nFrameTime = 0;
-  bool m_bLoopBufferError = false;
-  std::optional<TStopwatch> m_SinceBufferError;
-  std::int32_t m_nBufferErrorCount = 0;
 
   TVelmarTimer m_TimerImAlive;
   TStopwatch m_SinceAliveSent;

@@ -19,9 +19,6 @@ namespace {
 // What every protocol's length rule may read.
 constexpr std::size_t c_nFrameHeadSize = 4;
 constexpr std::int64_t c_nSlowMessageTime = 500 * NanosPerMilli;
-// Buffer errors that follow each other within this time count as a loop.
-constexpr std::int64_t c_nBufferErrorLoopTime = 10 * NanosPerSecond;
-constexpr std::int32_t c_nReportedBufferErrorCount = 5;
 
 }  // namespace
 
@@ -45,9 +42,6 @@ void TCustomClientProcessor::ProcessBuffer(TByteSpan data) {
     }
   }
   VerifyLastAliveSent();
-  if (m_bLoopBufferError && m_nBufferErrorCount == c_nReportedBufferErrorCount && MainWindowHandle != NoWindow) {
-    SafePostMessage(MainWindowHandle, WM_LOOP_CONNECTION_ERROR);
-  }
 }
 
 // Returns how many bytes it consumed. A handler may empty the buffer, so its size is read anew for each frame.
@@ -147,10 +141,7 @@ void TCustomClientProcessor::HandleCorruptBuffer(std::size_t position) {
 }
 
 void TCustomClientProcessor::HandleBufferError(TCloseReasonType reason) {
-  m_bLoopBufferError = m_SinceBufferError && m_SinceBufferError->ElapsedNanos() < c_nBufferErrorLoopTime;
   m_bBufferError = true;
-  m_SinceBufferError.emplace();
-  m_nBufferErrorCount = m_bLoopBufferError ? m_nBufferErrorCount + 1 : 1;
   SendCloseReason(reason, "");
   if (auto* socket = SocketThread()) socket->EnqueueCommand(TSocketCommand::CreateDisconnect());
 }

@@ -85,7 +85,6 @@ std::string UntrustedAuthorityHint(BrivantoServiceType service, std::string_view
 }  // namespace
 
 void TSocketThread::TWorker::Execute() {
-  m_Log("TSocketThread.InternalBuildSocket: Ok");
   m_Owner.m_pWorker = this;
   m_Owner.m_evReady.Set();
   auto& loop = m_Owner.m_Thread.Loop();
@@ -153,8 +152,11 @@ void TSocketThread::TWorker::ExecuteConnect(const TSocketCommand& command) {
 
 void TSocketThread::TWorker::ExecuteDisconnect() {
   LogIfFails("ExecuteDisconnect", [&] {
-    // Sends and commands travel in different queues, and the close must not overtake a farewell.
-    while (const auto item = m_Owner.m_qOutbound.Get()) SendItem(*item);
+    // Sends and commands travel in different queues, and a drain cut short by its batch limit wakes again behind the
+    // close: what was queued before the close goes first, or a farewell would be lost.
+    while (const auto item = m_Owner.m_qOutbound.Get()) {
+      if (!SendItem(*item)) break;
+    }
     ClearFlags();
     m_bClosedByClient = true;
     if (m_Socket) m_Socket->CloseDelayed();
@@ -185,7 +187,7 @@ void TSocketThread::TWorker::DrainOutboundQueue() {
   const TStopwatch batch;
   int count = 0;
   while (const auto item = m_Owner.m_qOutbound.Get()) {
-    SendItem(*item);
+    if (!SendItem(*item)) return;
     if (++count < c_nMaxSendBatchItems && batch.ElapsedNanos() < c_nMaxSendBatchTime) continue;
     const bool resent = m_Owner.m_qOutbound.Resend();
     return m_Log.Performance(
@@ -194,26 +196,27 @@ void TSocketThread::TWorker::DrainOutboundQueue() {
   }
 }
 
-void TSocketThread::TWorker::SendItem(const TSocketSendItem& item) {
+bool TSocketThread::TWorker::SendItem(const TSocketSendItem& item) {
   const auto epoch = m_Owner.GetEpoch();
   if (item.nEpoch != epoch) {
     if (const auto count = m_DiscardedOutboundByEpoch.Add()) {
       m_Log("TSocketThread.DrainOutboundQueue: DiscardedByEpoch={} ItemEpoch={} CurrentEpoch={} Len={}", *count,
             item.nEpoch, epoch, item.arData.size());
     }
-    return;
+    return true;
   }
-  if (!m_Owner.IsConnected()) return;
+  if (!m_Owner.IsConnected()) return true;
   const auto sent = m_Socket->Send(item.arData);
-  if (sent == item.arData.size()) return;
+  if (sent == item.arData.size()) return true;
 
   const auto text =
       fmt::format("TSocketThread.DrainOutboundQueue: SendFailed Sent={} Expected={} Epoch={} Service={} ClientIndex={}",
                   sent, item.arData.size(), epoch, ServerTypeToStr(m_Owner.m_nstService), m_Owner.m_nClientIndex);
   AppendLogError(text);
   TExceptionObject::SilentException(&m_Owner, text);
-  // The server has gone. An abort would lose what it said last; the socket reads that and then closes by itself.
-  ClearFlags();
+  // The session is broken: it ends here, and what is still queued is released at the next connect.
+  LogIfFails("DrainOutboundQueue", [&] { m_Socket->Abort(); });
+  return false;
 }
 
 void TSocketThread::TWorker::EnqueueEvent(TSocketEvent event) {

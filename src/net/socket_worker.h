@@ -22,7 +22,8 @@ class TSocketThread::TWorker final : private ISocketNotifiable {
   void ClearFlags();
   void SetEndpoint(const std::string& address, const std::string& port);
   void DrainOutboundQueue();
-  void SendItem(const TSocketSendItem& item);
+  // False once a send has failed, which ends the session.
+  bool SendItem(const TSocketSendItem& item);
   void EnqueueEvent(TSocketEvent event);
 
   void OnSessionConnected(TSocketError error) override;

@@ -124,6 +124,23 @@ TEST_F(SocketThread, AClientThatFallsBehindHoldsTheServerBackAndLosesNothing) {
   EXPECT_TRUE(received == sent);
 }
 
+// A drain cut short by its batch limit wakes again behind a close queued meanwhile: the close sends what was queued
+// before it, so that a farewell is not lost, and then closes.
+TEST_F(SocketThread, ADisconnectSendsWhatWasQueuedBeforeItThenCloses) {
+  Connect();
+  auto peer = m_Server.Accept();
+  ASSERT_TRUE(WaitUntilConnected());
+  {
+    const TThreadPause pause(m_Socket.ThreadID());
+    for (int i = 1; i <= 150; ++i) m_Socket.EnqueueSend(TextFrame(MsgText, std::to_string(i)));
+    m_Socket.EnqueueCommand(TSocketCommand::CreateDisconnect());
+  }
+  for (int i = 1; i <= 150; ++i) peer.Expect(TextFrame(MsgText, std::to_string(i)));
+  EXPECT_THAT(peer.ExpectClosed(), testing::IsEmpty());
+  EXPECT_EQ(m_Log.Count("DrainOutboundQueue: BatchLimit Count=100 Resend=True"), 1);
+  EXPECT_FALSE(m_Socket.IsConnected());
+}
+
 TEST_F(SocketThread, AnEmptySendIsRefusedAndAConfigureChangesNothing) {
   Connect();
   auto peer = m_Server.Accept();

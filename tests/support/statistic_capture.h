@@ -3,6 +3,7 @@
 
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "logging/usage_statistics.h"
@@ -18,6 +19,17 @@ class TStatisticCapture {
     DivertStatistics(m_Previous);
     const std::scoped_lock lock(s_Lock);
     s_lstSent.clear();
+  }
+
+  // "message|value|value2" for each statistic that the service receives under that name ("AlgoFinancial", say),
+  // oldest first.
+  std::vector<std::string> Named(std::string_view name) const {
+    const std::scoped_lock lock(s_Lock);
+    std::vector<std::string> texts;
+    for (const auto& [sentType, text] : s_lstSent) {
+      if (StatisticTypeName(sentType) == name) texts.push_back(text);
+    }
+    return texts;
   }
 
   // "message|value|value2" for each statistic of that type, oldest first.

@@ -265,7 +265,11 @@ bool TEnvelopeCalcSGDB::GetBasicItem(std::int32_t nPos, double& dValue, std::int
 // The standard deviation.
 
 TStdDevCalcSGDB::TStdDevCalcSGDB(std::int32_t nID, TCustomCalcSGDB* a_pdbData, ParamArray lstParams)
-    : TAverageCalcSGDB(nID, IndicatorType::itStdDev, a_pdbData, std::move(lstParams), 2, 0) {}
+    : TStdDevCalcSGDB(nID, IndicatorType::itStdDev, a_pdbData, std::move(lstParams)) {}
+
+TStdDevCalcSGDB::TStdDevCalcSGDB(std::int32_t nID, IndicatorType a_itType, TCustomCalcSGDB* a_pdbData,
+                                 ParamArray lstParams)
+    : TAverageCalcSGDB(nID, a_itType, a_pdbData, std::move(lstParams), 2, 0) {}
 
 double TStdDevCalcSGDB::DeviationInput() {
   if (IsPriceSerie(m_pdbData)) return m_pdbData->GetValueByType(m_vtType);

@@ -51,6 +51,17 @@ std::vector<std::vector<double>> ReadValues(TCustomCalcSGDB& Serie, const std::v
   return values;
 }
 
+bool CalculatorValueAt(TCustomCalcSGDB& Serie, TCustomCalcSGDB& Calculator, std::int32_t nPos, double& dValue) {
+  dValue = 0;
+  return Serie.GoToIndex(nPos) && Calculator.GetValue(&Serie, dValue);
+}
+
+bool CalculatorValuesAt(TCustomCalcSGDB& Serie, TCustomCalcSGDB& Calculator, std::int32_t nPos, double& dValue1,
+                        double& dValue2) {
+  dValue1 = dValue2 = 0;
+  return Serie.GoToIndex(nPos) && Calculator.GetDoubleValue(&Serie, dValue1, dValue2);
+}
+
 void SmoothTail(TLineChanges& Changes, std::size_t nLine, const std::vector<double>& Line,
                 const std::vector<double>& Raw, std::int32_t nRawFirst, std::int32_t j0, std::int32_t n,
                 std::uint8_t Kind) {

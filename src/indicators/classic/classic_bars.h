@@ -44,6 +44,13 @@ std::vector<double> ReadValues(TCustomCalcSGDB& Serie, TSerieValueType Kind, std
 std::vector<std::vector<double>> ReadValues(TCustomCalcSGDB& Serie, const std::vector<TSerieValueType>& Kinds,
                                             std::int32_t nFrom, std::int32_t nTo);
 
+// A sub-calculator's value at bar nPos of the series it shares with its requester, whose cursor moves there; false
+// and 0 when it has none.
+bool CalculatorValueAt(TCustomCalcSGDB& Serie, TCustomCalcSGDB& Calculator, std::int32_t nPos, double& dValue);
+// Its lines 0 and 1 there.
+bool CalculatorValuesAt(TCustomCalcSGDB& Serie, TCustomCalcSGDB& Calculator, std::int32_t nPos, double& dValue1,
+                        double& dValue2);
+
 // Progress of a whole calculation, from 0 to 100 unless told otherwise.
 class TPercentProgress : public TProgressSteps {
  public:

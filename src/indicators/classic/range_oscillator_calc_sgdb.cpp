@@ -153,4 +153,61 @@ std::int32_t TUltimateOscillatorCalcSGDB::CreateIndicatorValuesRT(std::int32_t n
   return StepFrom(e, false);
 }
 
+// DT oscillator.
+
+TDTOscillatorCalc::TDTOscillatorCalc(std::int32_t nID, TCustomCalcSGDB* a_pdbData, ParamArray lstParams)
+    : TCalcIndicatorData(nID, itDTOscillator, a_pdbData, std::move(lstParams), 2, 2, false) {
+  SetDoubleValued(true);
+}
+
+void TDTOscillatorCalc::LoadParams() {
+  TCalcIndicatorData::LoadParams();
+  if (const ParamRec* p = FindParam("nPeriodStoch")) m_nPeriodStoch = p->AsInteger();
+  if (const ParamRec* p = FindParam("nKSmooth")) m_nKSmooth = p->AsInteger();
+  if (const ParamRec* p = FindParam("nDSmooth")) m_nDSmooth = p->AsInteger();
+  if (const ParamRec* p = FindParam("kaKType")) m_kaKType = static_cast<RuvAverageType>(p->AsInteger());
+  if (const ParamRec* p = FindParam("kaDType")) m_kaDType = static_cast<RuvAverageType>(p->AsInteger());
+  // Periods of 0 would give the sub-calculators none.
+  if (m_nPeriodStoch < 1 || m_nKSmooth < 1 || m_nDSmooth < 1) return;
+  const auto integer = [](std::string strName, std::int64_t nValue) {
+    return ParamRec{.Name = std::move(strName), .ParamType = TLanguageDataType::dtInteger, .Value = nValue};
+  };
+  m_RSIStochastic =
+      RequestSubCalculator(itRSIStoch, {integer("PeriodRSI", m_nPeriodStoch), integer("PeriodoStoch", m_nPeriodStoch)});
+  if (!m_RSIStochastic) return;
+  m_KAverage = RequestSubCalculator(itAverage, {integer("nDays", m_nKSmooth), integer("kaType", Ord(m_kaKType)),
+                                                integer("BaseIndicatorID", m_RSIStochastic->ID())});
+  if (!m_KAverage) return;
+  m_DAverage = RequestSubCalculator(itAverage, {integer("nDays", m_nDSmooth), integer("kaType", Ord(m_kaDType)),
+                                                integer("BaseIndicatorID", m_KAverage->ID())});
+}
+
+std::int32_t TDTOscillatorCalc::CreateIndicatorValuesRT(std::int32_t nStart) {
+  TDoubleListArray& lines = Lines();
+  const std::int32_t s = m_pdbData ? m_pdbData->GetSize() : 0;
+  if (!m_DAverage || s == 0) {
+    for (auto& line : lines) line.clear();
+    if (nStart == 0) NotificaProgress(100);
+    return nStart == 0 ? 0 : -1;
+  }
+  const std::int32_t nBack = m_pdbData->GetActualIndex();
+  TLineChanges changes(lines);
+  TCalcIndicatorData* averages[] = {m_KAverage, m_DAverage};
+  for (std::size_t k = 0; k < 2; ++k) {
+    std::vector<double>& line = lines[k];
+    const std::int32_t nCount = averages[k]->GetSize();
+    line.resize(static_cast<std::size_t>(std::max(nCount, 0)), 0);
+    TProgressSteps progress(nStart == 0 ? this : nullptr, 50.0 * static_cast<double>(k), 50);
+    const std::int32_t nFirst = std::max(nCount - (s - nStart), 0);
+    for (std::int32_t e = nCount - 1, b = s - 1; e >= nFirst; --e, --b) {
+      double value = 0;
+      if (CalculatorValueAt(*m_pdbData, *averages[k], b, value)) changes.Write(k, e, value * 100 * 2);
+      progress.Report(nCount - e, nCount - nFirst);
+    }
+  }
+  m_pdbData->GoToIndex(nBack);
+  if (nStart == 0) NotificaProgress(100);
+  return nStart == 0 ? 0 : changes.Result();
+}
+
 }  // namespace velmar

@@ -49,4 +49,24 @@ class TUltimateOscillatorCalcSGDB final : public TCalcIndicatorData {
   std::vector<double> m_lstTR;  // prefix sums of the true range
 };
 
+// Line 0 from the K average of the stochastic RSI, line 1 from the D average of the K average, both × 200.
+class TDTOscillatorCalc final : public TCalcIndicatorData {
+ public:
+  TDTOscillatorCalc(std::int32_t nID, TCustomCalcSGDB* a_pdbData, ParamArray lstParams);
+
+  void LoadParams() override;
+  void CreateIndicatorValues() override { CreateIndicatorValuesRT(0); }
+  std::int32_t CreateIndicatorValuesRT(std::int32_t nStart) override;
+
+ private:
+  std::int32_t m_nPeriodStoch = 0;
+  std::int32_t m_nKSmooth = 0;
+  std::int32_t m_nDSmooth = 0;
+  RuvAverageType m_kaKType = RuvAverageType::kaArithmetic;
+  RuvAverageType m_kaDType = RuvAverageType::kaArithmetic;
+  TCalcIndicatorData* m_RSIStochastic = nullptr;  // the manager's
+  TCalcIndicatorData* m_KAverage = nullptr;
+  TCalcIndicatorData* m_DAverage = nullptr;
+};
+
 }  // namespace velmar

@@ -18,32 +18,6 @@ constexpr TSerieValueType c_vtLow = 3;
 constexpr TSerieValueType c_vtVolume = 5;
 constexpr TSerieValueType c_vtQuantityConverted = 6;
 
-// The tail of one line that an update rewrites: it takes its new length, writes only the values that differ and
-// answers with the first changed index, counting every position the line gained.
-class TTail {
- public:
-  TTail(std::vector<double>& Line, std::size_t nLength) : m_Line(Line), m_nOld(static_cast<std::int32_t>(Line.size())) {
-    Line.resize(nLength, 0);
-  }
-  std::int32_t Size() const { return static_cast<std::int32_t>(m_Line.size()); }
-  double At(std::int32_t j) const { return m_Line[static_cast<std::size_t>(j)]; }
-  void Write(std::int32_t j, double dValue) {
-    double& dStored = m_Line[static_cast<std::size_t>(j)];
-    if (dStored == dValue) return;
-    dStored = dValue;
-    if (m_nFirst < 0 || j < m_nFirst) m_nFirst = j;
-  }
-  std::int32_t Result() const {
-    if (Size() <= m_nOld) return m_nFirst;
-    return m_nFirst < 0 ? m_nOld : std::min(m_nFirst, m_nOld);
-  }
-
- private:
-  std::vector<double>& m_Line;
-  std::int32_t m_nOld;
-  std::int32_t m_nFirst = -1;
-};
-
 void RequirePriceSerie(TCustomCalcSGDB* Serie) {
   if (!IsPriceSerie(Serie)) ThrowInvalidCast();
 }
@@ -85,7 +59,7 @@ void TSmoothCalcIndicator::CreateIndicatorValues() {
 std::int32_t TSmoothCalcIndicator::SmoothInto(const std::vector<double>& Raw, std::int32_t k, std::int32_t n,
                                               RuvAverageType Kind, std::vector<double>& Line) {
   if (n < 2) {
-    TTail tail(Line, Raw.size());
+    TLineTail tail(Line, Raw.size());
     for (std::int32_t j = std::max(k, 0); j < tail.Size(); ++j) tail.Write(j, Raw[static_cast<std::size_t>(j)]);
     return tail.Result();
   }
@@ -93,7 +67,7 @@ std::int32_t TSmoothCalcIndicator::SmoothInto(const std::vector<double>& Raw, st
     Line.clear();
     return -1;
   }
-  TTail tail(Line, Raw.size() - static_cast<std::size_t>(n) + 1);
+  TLineTail tail(Line, Raw.size() - static_cast<std::size_t>(n) + 1);
   for (std::int32_t j = std::max(k - n + 1, 0); j < tail.Size(); ++j) {
     const double dPrevious = j > 0 ? tail.At(j - 1) : NoValue;
     tail.Write(j, MovingAverageAt(Raw, static_cast<std::size_t>(j + n - 1), n, Kind, dPrevious));
@@ -216,7 +190,7 @@ void TTRIXCalcSGDB::KeepStageEnds() {
 
 std::int32_t TTRIXCalcSGDB::WriteTrixFrom(std::int32_t e) {
   const std::vector<double>& average = m_arStages[3];
-  TTail tail(TrixLine(), average.empty() ? 0 : average.size() - 1);
+  TLineTail tail(TrixLine(), average.empty() ? 0 : average.size() - 1);
   for (std::int32_t i = std::max(e - 1, 0); i < tail.Size(); ++i) {
     const double dBefore = average[static_cast<std::size_t>(i)];
     tail.Write(i, dBefore != 0 ? 100 * (average[static_cast<std::size_t>(i) + 1] - dBefore) / dBefore : 0);
@@ -295,7 +269,7 @@ TTRIXMCalcSGDB::TTRIXMCalcSGDB(std::int32_t nID, TCustomCalcSGDB* a_pdbData, Par
 
 std::int32_t TTRIXMCalcSGDB::WriteMomentumFrom(std::int32_t c) {
   const std::vector<double>& trix = Lines()[1];
-  TTail tail(Lines()[0], trix.empty() ? 0 : trix.size() - 1);
+  TLineTail tail(Lines()[0], trix.empty() ? 0 : trix.size() - 1);
   for (std::int32_t j = std::max(c - 1, 0); j < tail.Size(); ++j) {
     tail.Write(j, trix[static_cast<std::size_t>(j) + 1] - trix[static_cast<std::size_t>(j)]);
   }

@@ -115,4 +115,123 @@ std::int32_t TKVOCalcSGDB::CreateIndicatorValuesRT(std::int32_t nStart) {
   return std::max(nFromBar - 1 - nLead, 0);
 }
 
+// On-balance true range.
+
+namespace {
+
+ParamRec Integer(std::string strName, std::int64_t nValue) {
+  return ParamRec{.Name = std::move(strName), .ParamType = TLanguageDataType::dtInteger, .Value = nValue};
+}
+
+}  // namespace
+
+TOBTRCalcSGDB::TOBTRCalcSGDB(std::int32_t nID, TCustomCalcSGDB* a_pdbData, ParamArray lstParams)
+    : TCalcIndicatorData(nID, itOBTR, a_pdbData, std::move(lstParams), 1, 1, false) {}
+
+void TOBTRCalcSGDB::LoadParams() {
+  TCalcIndicatorData::LoadParams();
+  m_TR = RequestSubCalculator(itTR, {Integer("nSmoothPeriod", 1), Integer("kaType", 1)});
+}
+
+std::int32_t TOBTRCalcSGDB::CalcFrom(std::int32_t nFromBar) {
+  const std::int32_t s = m_pdbData->GetSize();
+  std::vector<double>& line = Lines()[0];
+  line.resize(static_cast<std::size_t>(s - 1), 0);
+  const std::vector<double> closes = ReadValues(*m_pdbData, bar::Close, nFromBar - 1, s);
+  const std::int32_t nBack = m_pdbData->GetActualIndex();
+  double sum = nFromBar >= 2 ? line[static_cast<std::size_t>(nFromBar - 2)] : 0;
+  TLineChanges changes(Lines());
+  TProgressSteps progress(nFromBar == 1 ? this : nullptr, 0, 100);
+  for (std::int32_t b = nFromBar, k = 1; b < s; ++b, ++k) {
+    double tr = 0;
+    CalculatorValueAt(*m_pdbData, *m_TR, b, tr);
+    if (closes[k] > closes[k - 1]) {
+      sum += tr;
+    } else if (closes[k] < closes[k - 1]) {
+      sum -= tr;
+    }
+    changes.Write(0, b - 1, sum);
+    progress.Report(b - 1, s - 1);
+  }
+  m_pdbData->GoToIndex(nBack);
+  return changes.Result();
+}
+
+void TOBTRCalcSGDB::CreateIndicatorValues() {
+  std::vector<double>& line = Lines()[0];
+  if (!m_TR || !m_pdbData || m_pdbData->GetSize() <= 2) {
+    line.clear();
+    return NotificaProgress(100);
+  }
+  line.assign(static_cast<std::size_t>(m_pdbData->GetSize() - 1), 0);
+  CalcFrom(1);
+  NotificaProgress(100);
+}
+
+std::int32_t TOBTRCalcSGDB::CreateIndicatorValuesRT(std::int32_t nStart) {
+  if (nStart < 2 || !m_TR || !m_pdbData || m_pdbData->GetSize() <= 2 || std::ssize(Lines()[0]) < nStart - 1) {
+    CreateIndicatorValues();
+    return 0;
+  }
+  return CalcFrom(nStart);
+}
+
+// Chaikin oscillator.
+
+TChaikinOscilatorCalcSGDB::TChaikinOscilatorCalcSGDB(std::int32_t nID, TCustomCalcSGDB* a_pdbData, ParamArray lstParams)
+    : TCalcIndicatorData(nID, itChaikinOsc, a_pdbData, std::move(lstParams), 1, 1, false) {}
+
+void TChaikinOscilatorCalcSGDB::LoadParams() {
+  TCalcIndicatorData::LoadParams();
+  if (const ParamRec* p = FindParam("nSlow")) m_nSlow = p->AsInteger();
+  if (const ParamRec* p = FindParam("nFast")) m_nFast = p->AsInteger();
+  // Without periods the averages would have none.
+  if (m_nSlow < 1 || m_nFast < 1) return;
+  m_AcDistSGDB = RequestSubCalculator(itAcDist, {});
+  if (!m_AcDistSGDB) return;
+  const auto average = [&](std::int32_t nDays) {
+    return RequestSubCalculator(
+        itAverage, {Integer("nDays", nDays), Integer("kaType", 1), Integer("BaseIndicatorID", m_AcDistSGDB->ID())});
+  };
+  m_SlowAverage = average(m_nSlow);
+  m_FastAverage = average(m_nFast);
+}
+
+std::int32_t TChaikinOscilatorCalcSGDB::CalcFrom(std::int32_t nFrom) {
+  const std::int32_t s = m_pdbData->GetSize();
+  const std::int32_t L = m_SlowAverage->GetValidSize();
+  std::vector<double>& line = Lines()[0];
+  line.resize(static_cast<std::size_t>(std::max(L, 0)), 0);
+  const std::int32_t nBack = m_pdbData->GetActualIndex();
+  TLineChanges changes(Lines());
+  TProgressSteps progress(nFrom == 0 ? this : nullptr, 0, 100);
+  for (std::int32_t j = std::max(nFrom, 0); j < L; ++j) {
+    double slow = 0;
+    double fast = 0;
+    const std::int32_t b = s - L + j;
+    if (CalculatorValueAt(*m_pdbData, *m_SlowAverage, b, slow) &&
+        CalculatorValueAt(*m_pdbData, *m_FastAverage, b, fast)) {
+      changes.Write(0, j, fast - slow);
+    }
+    progress.Report(j, L);
+  }
+  m_pdbData->GoToIndex(nBack);
+  return changes.Result();
+}
+
+void TChaikinOscilatorCalcSGDB::CreateIndicatorValues() {
+  Lines()[0].clear();
+  if (Ready() && m_pdbData) CalcFrom(0);
+  NotificaProgress(100);
+}
+
+std::int32_t TChaikinOscilatorCalcSGDB::CreateIndicatorValuesRT(std::int32_t nStart) {
+  const std::int32_t s = m_pdbData ? m_pdbData->GetSize() : 0;
+  if (!Ready() || Lines()[0].size() <= 1 || nStart < s - m_SlowAverage->GetValidSize()) {
+    CreateIndicatorValues();
+    return 0;
+  }
+  return CalcFrom(nStart + m_SlowAverage->GetValidSize() - s);
+}
+
 }  // namespace velmar

@@ -1,6 +1,7 @@
 // Oscillators of volume force: the Klinger volume oscillator, the difference of two averages of each bar's volume
-// signed by the move of its typical price, with an optional trigger average and histogram. The indicator manager of
-// the asset owns each calculator; only the calculation thread touches one.
+// signed by the move of its typical price, with an optional trigger average and histogram; the on-balance true range;
+// and the Chaikin oscillator, the difference of two averages of the accumulation/distribution line. The indicator
+// manager of the asset owns each calculator and the calculators they read; only the calculation thread touches one.
 #pragma once
 
 #include <cstdint>
@@ -49,6 +50,43 @@ class TKVOCalcSGDB final : public TCalcIndicatorData {
   std::vector<double> m_arSlow;
   std::vector<double> m_arLine;
   std::vector<double> m_arTrigger;
+};
+
+// Entry i belongs to bar i + 1: the running sum of the true ranges, signed by the close's move.
+class TOBTRCalcSGDB final : public TCalcIndicatorData {
+ public:
+  TOBTRCalcSGDB(std::int32_t nID, TCustomCalcSGDB* a_pdbData, ParamArray lstParams);
+
+  void LoadParams() override;
+  void CreateIndicatorValues() override;
+  std::int32_t CreateIndicatorValuesRT(std::int32_t nStart) override;
+
+ private:
+  // The entries of bars nFromBar (at least 1) to the last, from the entry before them.
+  std::int32_t CalcFrom(std::int32_t nFromBar);
+
+  TCalcIndicatorData* m_TR = nullptr;  // the manager's
+};
+
+// The fast average of the accumulation/distribution line less its slow average.
+class TChaikinOscilatorCalcSGDB final : public TCalcIndicatorData {
+ public:
+  TChaikinOscilatorCalcSGDB(std::int32_t nID, TCustomCalcSGDB* a_pdbData, ParamArray lstParams);
+
+  void LoadParams() override;
+  void CreateIndicatorValues() override;
+  std::int32_t CreateIndicatorValuesRT(std::int32_t nStart) override;
+
+ private:
+  // The entries from entry nFrom, of the bar where the slow average's line begins plus nFrom.
+  std::int32_t CalcFrom(std::int32_t nFrom);
+  bool Ready() const { return m_AcDistSGDB && m_SlowAverage && m_FastAverage && m_nSlow >= 1 && m_nFast >= 1; }
+
+  std::int32_t m_nSlow = 0;
+  std::int32_t m_nFast = 0;
+  TCalcIndicatorData* m_AcDistSGDB = nullptr;  // the manager's
+  TCalcIndicatorData* m_SlowAverage = nullptr;
+  TCalcIndicatorData* m_FastAverage = nullptr;
 };
 
 }  // namespace velmar

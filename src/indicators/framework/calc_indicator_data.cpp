@@ -168,6 +168,12 @@ void TCalcIndicatorData::ReleaseCustomSerie() {
   if (TCalcIndicatorManager* manager = FindCalcIndicatorManager(m_CustomAssetID)) manager->UnrequestPriceSGDB(serie);
 }
 
+void TCalcIndicatorData::SetLineCount(std::size_t nCount) {
+  m_arValues.assign(nCount, {});
+  if (m_bCustomSGDB) m_arBaseValues.assign(nCount, {});
+  m_arInterpolation.assign(nCount, {});
+}
+
 // Sub-calculators.
 
 TCalcIndicatorData* TCalcIndicatorData::RequestSubCalculator(IndicatorType a_itType, ParamArray a_lstParams) {

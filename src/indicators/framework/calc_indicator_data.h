@@ -219,6 +219,9 @@ class TCalcIndicatorData : public TCalcIndicatorSGDB, public IAdjustListNotifiab
   std::int32_t OffSet() const { return m_nOffSet; }
   void SetDoubleValued(bool Value) { m_bDoubleValued = Value; }
   void SetRobotIndicator(bool Value) { m_bRobotIndicator = Value; }
+  // For a calculator whose parameters decide how many lines it has: nCount fresh lines, and as many base-aligned ones
+  // with a custom asset.
+  void SetLineCount(std::size_t nCount);
 
  private:
   friend struct TCalcIndicatorDeleter;

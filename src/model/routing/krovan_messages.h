@@ -81,7 +81,6 @@
 //   WM_KROVAN_LST_ROUTES                           KrovanRouteListRec
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -114,8 +113,5 @@ struct KrovanRouteListRec {
   std::vector<std::string> lstRoutes;
   std::uint8_t nRouteFlag = 0;  // as received
 };
-
-// The history orders that arrived outside the period asked for; the memory report prints it.
-inline constinit std::atomic<std::int64_t> g_nInvalidOrderCount{0};
 
 }  // namespace velmar

@@ -35,7 +35,7 @@ namespace velmar {
 namespace {
 
 constexpr std::int64_t c_nSlowMessage = NanosPerSecond;
-constexpr TVelmarStatisticType c_stSlowHandling{65};
+constexpr auto c_stSlowHandling = TVelmarStatisticType::stDelayFiles;
 
 std::string DurationBand(std::int64_t nanos) {
   if (nanos >= 10 * NanosPerSecond) return "10sec";

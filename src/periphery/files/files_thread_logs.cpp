@@ -48,8 +48,8 @@ constexpr int c_nDumpCompressDays = 2;
 constexpr std::int64_t c_nMaxDesktopLogSize = 1'000'000'000;
 constexpr std::int64_t c_nSlowRotation = NanosPerSecond;
 constexpr std::int64_t c_nSlowSizeCheck = 30 * NanosPerMilli;
-constexpr TVelmarStatisticType c_stSlowHandling{65};
-constexpr TVelmarStatisticType c_stLogSizes{129};
+constexpr auto c_stSlowHandling = TVelmarStatisticType::stDelayFiles;
+constexpr auto c_stLogSizes = TVelmarStatisticType::stLogSize;
 
 std::string LogsFolder() { return JoinPath(GetUserDirPath(), "Logs/"); }
 

@@ -70,10 +70,9 @@ void TFilesThread::HandleAPIAuthTokenRefresh(const TApiTokenRequest& request) {
   AppendLogApi("TApiAuthManager.RefreshToken. TFilesThread.HandleAPIAuthTokenRefresh");
 }
 
-// The token manager takes the answer through a front end's main window, which the library does not have.
+// The token manager lives on this thread and takes the answer here.
 void TFilesThread::OnTokenAuthRestRequestDone(const THttpResponse& response) {
   AppendLogApi("TApiAuthManager.OnTokenAuthRestRequestDone. Status={}", response.nStatus);
-  if (MainWindowHandle == NoWindow) return;
   TApiTokenResponse answer{.nHttpStatusCode = response.nStatus, .strResponseRaw = response.strBody};
   if (response.nStatus == c_nStatusOK) {
     const auto json = nlohmann::json::parse(response.strBody, nullptr, false);
@@ -84,7 +83,7 @@ void TFilesThread::OnTokenAuthRestRequestDone(const THttpResponse& response) {
     }
     answer.nTimeout = static_cast<std::uint32_t>(THttpRequest{}.nTimeoutMs);
   }
-  SafePostMessage(MainWindowHandle, WM_REQUEST_API_AUTH_TOKEN_RESPONSE, std::move(answer));
+  if (TApiAuthManager* auth = g_ApiAuthManager) auth->TakeTokenResponse(answer);
 }
 
 }  // namespace velmar

@@ -15,6 +15,13 @@ namespace {
 std::string ProductionAuthUrl() { return SettingText("api_gateway.auth_url"); }
 std::string StagingAuthUrl() { return SettingText("api_gateway.staging_auth_url"); }
 
+constexpr std::int32_t c_nStatusOK = 200;
+
+// A refused login says that the user's data is wrong; anything else, that the user should log in again.
+TApiAuthResult FailureOf(std::int32_t nStatus) {
+  return nStatus >= 400 && nStatus < 500 ? TApiAuthResult::aarAuthFailed : TApiAuthResult::aarAuthError;
+}
+
 bool HasCredentials() {
   const TFilesThread* files = g_FilesThread;
   return files && !files->User().empty() && !files->Password().empty();
@@ -50,24 +57,60 @@ void TApiAuthManager::ClearToken() {
 
 void TApiAuthManager::GetNewToken() {
   ClearToken();
+  // Without a gateway the user's name and password go nowhere.
+  std::string url = m_bFromDev ? StagingAuthUrl() : ProductionAuthUrl();
+  if (url.empty()) {
+    m_LastAuthResult = TApiAuthResult::aarAuthFailed;
+    return AppendLogApi("TApiAuthManager.GetNewToken Failed: no gateway address is set");
+  }
   if (!HasCredentials()) {
     m_LastAuthResult = TApiAuthResult::aarAuthFailed;
     return AppendLogApi("TApiAuthManager.GetNewToken Failed: User or Password are empty");
   }
-  SafePostThreadMessage(g_FilesThreadID, WM_REQUEST_API_AUTH_TOKEN_REQUEST,
-                        TApiTokenRequest{.strUrl = m_bFromDev ? StagingAuthUrl() : ProductionAuthUrl()});
+  SafePostThreadMessage(g_FilesThreadID, WM_REQUEST_API_AUTH_TOKEN_REQUEST, TApiTokenRequest{.strUrl = std::move(url)});
   AppendLogApi("TApiAuthManager.GetNewToken : WM_REQUEST_API_AUTH_TOKEN_REQUEST");
   m_LastAuthResult = TApiAuthResult::aarNeedToken;
 }
 
 // A refresh always goes to the production gateway, whichever gave the token.
 void TApiAuthManager::RefreshToken() {
+  // A refresh that is never sent would never end: without a gateway nothing is asked for.
+  std::string url = ProductionAuthUrl();
+  if (url.empty()) {
+    m_LastAuthResult = TApiAuthResult::aarAuthFailed;
+    return AppendLogApi("TApiAuthManager.RefreshToken Failed: no gateway address is set");
+  }
   m_bRequesting = true;
   SafePostThreadMessage(
       g_FilesThreadID, WM_REQUEST_API_AUTH_TOKEN_REFRESH,
-      TApiTokenRequest{.strUrl = ProductionAuthUrl(), .strPrevToken = AuthorizationHeader(m_ApiAuthToken)});
+      TApiTokenRequest{.strUrl = std::move(url), .strPrevToken = AuthorizationHeader(m_ApiAuthToken)});
   AppendLogApi("TApiAuthManager.RefreshToken, sent to filesthread");
   m_LastAuthResult = TApiAuthResult::aarNeedToken;
+}
+
+// The token is refreshed halfway through its life, which leaves the second half for the refresh to come back.
+void TApiAuthManager::TakeTokenResponse(const TApiTokenResponse& answer) {
+  m_bRequesting = false;
+  if (answer.nHttpStatusCode == c_nStatusOK && !answer.strAccessToken.empty() && answer.nExpiresIn > 0) {
+    const TDateTime now = Now();
+    m_ApiAuthToken = {.access_token = answer.strAccessToken,
+                      .token_type = answer.strTokenType,
+                      .expires_in = answer.nExpiresIn,
+                      .dtCreationTime = now,
+                      .dtRefreshTime = IncSecond(now, answer.nExpiresIn / 2),
+                      .dtValidUntil = IncSecond(now, answer.nExpiresIn)};
+    m_LastAuthResult = TApiAuthResult::aarAuthOK;
+  } else {
+    ClearToken();
+    m_LastAuthResult =
+        answer.nHttpStatusCode == c_nStatusOK ? TApiAuthResult::aarAuthError : FailureOf(answer.nHttpStatusCode);
+  }
+  AppendLogApi("TApiAuthManager.TakeTokenResponse Status={} Result={}", answer.nHttpStatusCode,
+               ApiAuthResultToString(m_LastAuthResult));
+  const TApiAuthResult result = m_LastAuthResult;
+  const std::string message = result == TApiAuthResult::aarAuthOK ? std::string() : answer.strResponseRaw;
+  m_lstSubscribers.ForEachSubscriber("TApiAuthManager.TakeTokenResponse", TWalkOrder::Forward,
+                                     [&](IApiAuthNotifiable& listener) { listener.AuthTokenReady(result, message); });
 }
 
 std::string TApiAuthManager::AuthorizationHeader(const TAuthToken& token) {

@@ -62,6 +62,9 @@ class TApiAuthManager {
   void ClearToken();
   void GetNewToken();
   void RefreshToken();
+  // The gateway's answer to either request, which the files thread hands over on its own thread: a token is kept from
+  // a status of 200, the refresh ends either way, and every listener hears the outcome.
+  void TakeTokenResponse(const TApiTokenResponse& answer);
   void AddTokenReadySubscriber(IApiAuthNotifiable* listener) { m_lstSubscribers.Add(listener); }
   void RemoveTokenReadySubscriber(IApiAuthNotifiable* listener) { m_lstSubscribers.Remove(listener); }
   TListSubscriber<IApiAuthNotifiable>& Subscribers() { return m_lstSubscribers; }
@@ -71,11 +74,6 @@ class TApiAuthManager {
   bool Requesting() const { return m_bRequesting; }
   TApiAuthResult LastAuthResult() const { return m_LastAuthResult; }
   const TAuthToken& Token() const { return m_ApiAuthToken; }
-  // Stands in for the answer that the gateway would give; the library never takes one in.
-  void SetToken(TAuthToken token, TApiAuthResult result) {
-    m_ApiAuthToken = std::move(token);
-    m_LastAuthResult = result;
-  }
 
   // "Authorization: Bearer <token>"; a type other than "bearer" stands as it is.
   static std::string AuthorizationHeader(const TAuthToken& token);

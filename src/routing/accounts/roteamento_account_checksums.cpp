@@ -20,7 +20,7 @@
 namespace velmar {
 namespace {
 
-constexpr auto c_stTradeChecksumError = TVelmarStatisticType{105};
+constexpr auto c_stTradeChecksumError = TVelmarStatisticType::stKrovanTradesChecksum;
 
 // An order the server never took. An order awaiting its cancel or change stays.
 bool IsNeverTaken(const TRoteamentoOrder& order) {

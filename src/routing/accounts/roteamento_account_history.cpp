@@ -26,7 +26,7 @@
 namespace velmar {
 namespace {
 
-constexpr auto c_stOrdersOfInterval = TVelmarStatisticType{193};
+constexpr auto c_stOrdersOfInterval = TVelmarStatisticType::stRequestOrdersHistory;
 constexpr std::int64_t c_nSlowHistoryNs = 5'000'000;
 // Merged history requests stay under this many days.
 constexpr int c_nMaxRequestDays = 8;

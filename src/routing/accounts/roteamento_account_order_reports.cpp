@@ -21,7 +21,7 @@
 namespace velmar {
 namespace {
 
-constexpr auto c_stOrderResult = TVelmarStatisticType{220};
+constexpr auto c_stOrderResult = TVelmarStatisticType::stStatusOrders;
 // One report this slow or slower goes to the performance log.
 constexpr std::int64_t c_nSlowReportNs = 500'000;
 // A rejection is told with its text only while it is fresh, or once the routing connection has settled.

@@ -148,6 +148,10 @@ TRoteamentoOrder* TRoteamentoAccount::AddOrderChange(const std::string& strClOrd
                                                      TDateTime dtNewDate, TOrderOrigin Origin) {
   TRoteamentoOrder* order = GetOrder(strClOrdID, -1, -1);
   strMessage.clear();
+  if (order && !AreSendablePrices({dNewPrice, dNewStopPrice})) {
+    strMessage = InvalidPriceText();
+    return nullptr;
+  }
   const bool pricesValid = order && ValidateStrategyPrices(strMessage);
   using enum TOrderStatus;
   if (pricesValid && order->CloseDate() == 0 &&
@@ -232,8 +236,8 @@ TRoteamentoOrder* TRoteamentoAccount::AddZeroPositionMessage(const TAccountDescr
   const TOrderType type = CanSendMarketOrder(AssetID) ? TOrderType::botMarket : TOrderType::botLimit;
   auto order = std::make_unique<TRoteamentoOrder>(this, nMessageID, nVelmarID, AccDesc.strSubAccountID, AssetID,
                                                   GetMarketOrderPrice(AssetID, Ord(side)), qtd, 0, type, side, Validade,
-                                                  dtValidityDate, 0, 0, 0, 0, TStopType{200}, TradeStrategy, false,
-                                                  AccDesc.nWalletID, nHedgeID);
+                                                  dtValidityDate, 0, 0, 0, 0, TStopType::sttUnknown, TradeStrategy,
+                                                  false, AccDesc.nWalletID, nHedgeID);
   return FileZeroOrder(*position, std::move(order), Origin);
 }
 
@@ -269,7 +273,7 @@ TRoteamentoOrder* TRoteamentoAccount::AddReversePositionMessage(const TAccountDe
   const auto validity = static_cast<TOrderValidity>(GetSupportedValidity(AssetID.nBolsa, AccDesc.nCorretoraID, 200));
   auto order = std::make_unique<TRoteamentoOrder>(
       this, nMessageID, nVelmarID, AccDesc.strSubAccountID, AssetID, GetMarketOrderPrice(AssetID, Ord(side)), qtd, 0,
-      type, side, validity, 0, 0, 0, 0, 0, TStopType{200}, TradeStrategy, false, AccDesc.nWalletID, 0);
+      type, side, validity, 0, 0, 0, 0, 0, TStopType::sttUnknown, TradeStrategy, false, AccDesc.nWalletID, 0);
   return FileZeroOrder(*position, std::move(order), Origin);
 }
 

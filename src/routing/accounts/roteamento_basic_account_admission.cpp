@@ -51,7 +51,8 @@ bool TRoteamentoBasicAccount::CanSendOrder(const TAssetIdentifier& AssetID, cons
                    orderTypes);
     return false;
   }
-  if (OrderType != static_cast<std::uint8_t>(TOrderType::botMarket) && !IsValidOrderPrice(AssetID, false, dPrice)) {
+  if (!AreSendablePrices({dPrice, dStopPrice}) ||
+      (OrderType != static_cast<std::uint8_t>(TOrderType::botMarket) && !IsValidOrderPrice(AssetID, false, dPrice))) {
     strMessage = Text("ErrorOrderPriceInvalid");
     return false;
   }

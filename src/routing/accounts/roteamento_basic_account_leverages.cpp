@@ -156,12 +156,14 @@ void TRoteamentoBasicAccount::AccountPositionConfig(const TAssetIdentifier& Asse
   m_Corretora->SendAccountPositionConfigRequest(m_strAccountID, AssetID.nBolsa, AssetID.strTicker);
 }
 
+// The assets pending now, from the last to the first. Each call may put its asset back, when the broker is still not
+// up: that one waits for the next call instead of being taken again here.
 void TRoteamentoBasicAccount::RequestPendingConfigTicker() {
-  while (m_lstPendingModeConfig && !m_lstPendingModeConfig->empty()) {
-    const auto last = std::prev(m_lstPendingModeConfig->end());
-    const std::string asset = *last;  // NOLINT(performance-unnecessary-copy-initialization): it outlives the erase
-    m_lstPendingModeConfig->erase(last);
-    AccountPositionConfig(TAssetIdentifier::FromString(asset), false);
+  if (!m_lstPendingModeConfig) return;
+  const std::set<std::string> pending = *m_lstPendingModeConfig;
+  for (auto asset = pending.rbegin(); asset != pending.rend(); ++asset) {
+    if (m_lstPendingModeConfig) m_lstPendingModeConfig->erase(*asset);
+    AccountPositionConfig(TAssetIdentifier::FromString(*asset), false);
   }
 }
 

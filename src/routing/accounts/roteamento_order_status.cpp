@@ -26,7 +26,7 @@ constexpr std::int64_t c_nNoStrategyID = -2;
 
 constexpr std::uint8_t c_nNoExecType = 200;
 // The usage statistic of a canceled order that reports trades.
-constexpr auto c_stCanceledWithTrades = TVelmarStatisticType{259};
+constexpr auto c_stCanceledWithTrades = TVelmarStatisticType::stWarnToDeveloper;
 
 bool IsGarbageReport(const KrovanOrderRec& report, std::int32_t nOrderHedgeID) {
   const std::int64_t units = report.curBrokerage.nUnits;

@@ -72,6 +72,8 @@ struct TReferenceValues {
 // The first check that fails names the message; empty when all pass.
 std::string OrderLevelFault(const BasketOrdersRec& order, const TReferenceValues& reference) {
   std::string message;
+  // Even a price that is not used goes on the wire.
+  if (!AreSendablePrices({order.Price, order.dStopPrice})) return BasketText("InvalidPrice");
   const bool bPriceFree = order.TipoOrdem == 1 || order.sotBestOffer == 1 || order.sotBestOffer == 2;
   if (!bPriceFree && !ValidateOrderPrice(message, order.Side, reference.nFloatDigits, order.Price, order.dStopPrice,
                                          reference.dLastPrice, reference.dMinIncrement, order.AssetID,

@@ -42,9 +42,9 @@ TAccountType AccountTypeOfKind(std::uint8_t nKind) {
   switch (nKind) {
     case 0:
     case 1:
-    case 2: return TAccountType{3};
-    case 3: return TAccountType{2};
-    case 4: return TAccountType{1};
+    case 2: return TAccountType::atB3;
+    case 3: return TAccountType::atCash;
+    case 4: return TAccountType::atMargin;
     default: return c_atUndefined;
   }
 }
@@ -214,7 +214,7 @@ void TCorretora::ReadBrokerFile(TByteReader& in, std::int32_t nVersion) {
   m_bHasOCOSupport = FromVersion(nVersion, 1, false, flag);
   m_bAssumeControl = FromVersion(nVersion, 1, false, flag);
   m_bServerHalvard = FromVersion(nVersion, 7, false, flag);
-  m_mtMarginAllowed = FromVersion(nVersion, 8, TMarginType{255}, [&] { return TMarginType{in.Byte()}; });
+  m_mtMarginAllowed = FromVersion(nVersion, 8, TMarginType::mtNone, [&] { return TMarginType{in.Byte()}; });
   m_pmPositionAllowed = FromVersion(nVersion, 8, TPositionMode{255}, [&] { return TPositionMode{in.Byte()}; });
   m_bAuthenticatePasswd = FromVersion(nVersion, 9, true, flag);
 

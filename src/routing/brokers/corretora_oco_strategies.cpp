@@ -31,7 +31,7 @@ SpecialOrderRec NewLeg() {
   SpecialOrderRec leg;
   leg.nMessageID = -1;
   leg.nVelmarID = -1;
-  leg.Status = TOrderStatus{200};
+  leg.Status = TOrderStatus::bstUnknown;
   leg.Side = TOrderSide::bosUnknown;
   leg.OrderType = TOrderType{200};
   return leg;

@@ -38,7 +38,7 @@ namespace {
 using enum TBrokerConnectionState;
 
 // The server takes the stop of an order from its prices.
-constexpr TStopType c_NoStopType{200};
+constexpr TStopType c_NoStopType = TStopType::sttUnknown;
 
 TAsset* LoadedAsset(const TAssetIdentifier& AssetID) {
   TBaseDataLoader* loader = g_DataLoader;
@@ -169,6 +169,10 @@ TRoteamentoOrder* TCorretora::SendOrder(const SendOrderRec& OrderRec, std::strin
 bool TCorretora::PassesNewOrderRules(const SendOrderRec& request, std::string& strMessage) const {
   if (request.ClientDefinition) {
     const StrategyDefinitionRec* definition = &*request.ClientDefinition;
+    if (!AreSendableLegs(*definition)) {
+      strMessage = InvalidPriceText();
+      return false;
+    }
     const TSpecialOrderManager* special = m_Roteamento ? m_Roteamento->SpecialOrderManager() : nullptr;
     const bool bValid =
         special ? special->ValidateGainLoss(request.nQtd, request.AssetID, definition, strMessage, request.dPrice)

@@ -17,7 +17,7 @@ namespace {
 
 using enum TBrokerConnectionState;
 
-constexpr auto c_stChangePriceOrder = TVelmarStatisticType{259};
+constexpr auto c_stChangePriceOrder = TVelmarStatisticType::stWarnToDeveloper;
 // Ten seconds after the routing connection came up, zero orders may go whatever the wallets know.
 constexpr std::int64_t c_nZeroOrderWaitNs = 10 * NanosPerSecond;
 constexpr std::uint8_t c_nNoOCOExchange = 99;

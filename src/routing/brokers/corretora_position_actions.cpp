@@ -388,6 +388,11 @@ TRoteamentoOrder* TCorretora::ZeroPositionByOrder(const TAccountDescription& Acc
                                                   TBrokerStrategyType Strategy, TOrderValidity btfValidity,
                                                   std::int64_t nParcQtd, double dPrice, TDateTime dtValidityDate,
                                                   TPositionType ptPositionType, const std::string& strRoute) {
+  // A zero at a limit goes out at its price, which nothing else checks.
+  if (!IsSendablePrice(dPrice)) {
+    strMessage = InvalidPriceText();
+    return nullptr;
+  }
   TRoteamentoAccount* account = PositionActionAccount(AccDesc, strMessage);
   if (!account) return nullptr;
   const std::int64_t nMessageID = GetNewMessageID(AccDesc.strAccountID, 0);

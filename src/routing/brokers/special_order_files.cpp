@@ -24,8 +24,8 @@ constexpr std::uint16_t c_nMaxLegs = 300;
 constexpr TTextForm c_NameIn = Str16;
 constexpr TTextForm c_NameOut = AnsiStr16;
 
-constexpr auto c_otLimit = TOrderType{2};
-constexpr auto c_otStopLimit = TOrderType{4};
+constexpr auto c_otLimit = TOrderType::botLimit;
+constexpr auto c_otStopLimit = TOrderType::botStopLimit;
 
 enum class TNameForm : std::uint8_t { Bytes, Utf16 };
 

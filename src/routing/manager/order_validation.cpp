@@ -1,5 +1,6 @@
 #include "routing/manager/order_validation.h"
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <exception>
@@ -12,6 +13,7 @@
 #include "model/market/test_tickers.h"
 #include "model/market/ticker_info.h"
 #include "model/routing/order_requests.h"
+#include "model/routing/strategy_definition.h"
 #include "platform/number_text.h"
 #include "platform/numbers.h"
 #include "platform/text.h"
@@ -115,6 +117,10 @@ void LogPriceRefusal(const std::string& Message, std::uint8_t Side, int nFloatDi
 
 bool CheckOrderPrice(std::string& Message, std::uint8_t Side, int nFloatDigits, double dPreco, double dStopPrice,
                      double dTick, const TAssetIdentifier& AssetID, TPriceCheckOptions options) {
+  if (!AreSendablePrices({dPreco, dStopPrice})) {
+    Message = InvalidPriceText();
+    return false;
+  }
   if (IsTestTicker(AssetID)) return true;
   if (Exceeds(dPreco, c_dMaxOrderValue)) {
     Message = RotText("ErroMaxPrice");
@@ -145,7 +151,8 @@ bool CheckOrderPrice(std::string& Message, std::uint8_t Side, int nFloatDigits, 
     }
     return true;
   }
-  if (AllowsNegativePrice(AssetID) || dStopPrice == c_dNoStopPrice || SignOf(dStopPrice) >= 0) {
+  if (IsSendablePrice(dStopPrice) &&
+      (AllowsNegativePrice(AssetID) || dStopPrice == c_dNoStopPrice || SignOf(dStopPrice) >= 0)) {
     if (!grid.bOnGrid) Message = RoundingNotice(grid, dTick, nFloatDigits);
     return true;
   }
@@ -249,7 +256,27 @@ double GetNoPriceValue(const TAssetIdentifier& AssetID) {
   return AllowsNegativePrice(AssetID) ? c_dNegativeNoPrice : -1;
 }
 
+bool IsSendablePrice(double dPrice) {
+  constexpr long double c_dInt64Limit = 0x1p63L;
+  return std::isfinite(dPrice) && std::fabs(static_cast<long double>(dPrice) * 10'000.0L) < c_dInt64Limit;
+}
+
+bool AreSendablePrices(std::initializer_list<double> prices) {
+  return std::ranges::all_of(prices, [](double price) { return IsSendablePrice(price); });
+}
+
+bool AreSendableLegs(const StrategyDefinitionRec& Definition) {
+  const auto sendable = [](const StrategyOrderRule& leg) {
+    return AreSendablePrices({leg.dQtdRatio, leg.dPriceDelta, leg.dStopDelta, leg.dStopOffset});
+  };
+  return std::ranges::all_of(Definition.lstProfitRules, sendable) &&
+         std::ranges::all_of(Definition.lstLossRules, sendable);
+}
+
+const std::string& InvalidPriceText() { return RotText("InvalidPrice"); }
+
 bool IsValidOrderPrice(const TAssetIdentifier& AssetID, bool bAllowZero, double dPrice) {
+  if (!IsSendablePrice(dPrice)) return false;
   if (AllowsNegativePrice(AssetID)) return dPrice != c_dNegativeNoPrice;
   return bAllowZero ? SignOf(dPrice) >= 0 : SignOf(dPrice) > 0;
 }
@@ -275,6 +302,10 @@ bool ValidateOrderStopPrice(std::string& Message, std::uint8_t Side, int nFloatD
                             double dLastPrice, double dMinPriceIncrement, const TAssetIdentifier& AssetID,
                             bool bAllowRounding) {
   Message.clear();
+  if (!IsSendablePrice(dStopPrice)) {
+    Message = InvalidPriceText();
+    return false;
+  }
   if (IsTestTicker(AssetID)) return true;
   const TGridCheck grid = CheckGrid(nFloatDigits, dStopPrice, dMinPriceIncrement, bAllowRounding);
   if (!IsValidOrderPrice(AssetID, false, dStopPrice)) {

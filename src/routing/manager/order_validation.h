@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "model/market/asset_identifier.h"
@@ -16,6 +17,7 @@ namespace velmar {
 
 class TCustomAsset;
 struct SendOrderRec;
+struct StrategyDefinitionRec;
 
 // The largest price, stop price and total value that an order may carry: 2^31 - 1.
 inline constexpr double c_dMaxOrderValue = 2147483647.0;
@@ -31,6 +33,15 @@ double PriceToSendOrder(int nFloatDigits, double dPrice, double dMinPriceIncreme
 bool AllowsNegativePrice(const TAssetIdentifier& AssetID);
 double GetNoPriceValue(const TAssetIdentifier& AssetID);
 bool IsValidOrderPrice(const TAssetIdentifier& AssetID, bool bAllowZero, double dPrice);
+// A number that can go out as a price: finite, with its ten-thousandths within an Int64, the unit in which prices are
+// rounded and carried. Anything else is refused before it is rounded or sent, whatever the kind of order.
+bool IsSendablePrice(double dPrice);
+// Whether every price and stop of an order, and every delta of its strategy's legs, can go out.
+bool AreSendablePrices(std::initializer_list<double> prices);
+// Whether every delta of a strategy's legs, from which their prices are worked out, can go out.
+bool AreSendableLegs(const StrategyDefinitionRec& Definition);
+// The text of a price that cannot go out.
+const std::string& InvalidPriceText();
 
 struct TPriceCheckOptions {
   bool bIsStop = false;

@@ -14,8 +14,8 @@
 namespace velmar {
 namespace {
 
-constexpr auto c_stRLPAccepted = TVelmarStatisticType{196};
-constexpr auto c_stAccountNotFound = TVelmarStatisticType{199};
+constexpr auto c_stRLPAccepted = TVelmarStatisticType::stRLPClick;
+constexpr auto c_stAccountNotFound = TVelmarStatisticType::stRotAccountNotFound;
 
 const std::string& ManagerText(std::string_view key) { return RotText(std::string("RoteamentoManagerU.").append(key)); }
 

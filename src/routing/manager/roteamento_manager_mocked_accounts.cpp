@@ -29,7 +29,7 @@
 namespace velmar {
 namespace {
 
-constexpr auto c_stMockedAccount = TVelmarStatisticType{257};
+constexpr auto c_stMockedAccount = TVelmarStatisticType::stVirtualPosition;
 constexpr std::size_t c_nMaxMockedAccounts = 20;
 // The exchange of a stored account that names none.
 constexpr std::uint8_t c_nDefaultMockedExchange = 81;

@@ -17,7 +17,7 @@
 namespace velmar {
 namespace {
 
-constexpr auto c_stAccountNotFound = TVelmarStatisticType{199};
+constexpr auto c_stAccountNotFound = TVelmarStatisticType::stRotAccountNotFound;
 // The result types of an active-strategies answer that the Krovan client hands over.
 constexpr std::uint8_t c_arActiveResultTypes[] = {1, 4};
 

@@ -37,6 +37,17 @@ const std::string& ManagerText(std::string_view key) { return RotText(std::strin
 
 std::string LogPrice(double value) { return FloatToStrF(value, TFloatFormat::ffNumber, 18, 4); }
 
+// Why a follower wallet's order is left to the copy service.
+const std::string& FollowerWalletText(TWalletType type) {
+  return ManagerText(type == TWalletType::wtFollowerMAM ? "ErrorFollowWalletLink" : "ErrorFollowWallet");
+}
+
+// Whether the order, when there is one, belongs to a follower wallet, and of which type.
+bool IsFollowerOrder(const TRoteamentoOrder* order, TWalletType& type) {
+  type = TWalletType::wtUnknown;
+  return order && IsFollowerWalletOrder(order->AccDesc(), type);
+}
+
 void SetShowLoginMessage() {
   if (g_RotConfigManager) g_RotConfigManager->SetShowLoginMessage(true);
 }
@@ -97,7 +108,9 @@ TRoteamentoOrder* TRoteamentoManager::SendOrder(SendOrderRec OrderRec, bool bSki
   const bool bFollower = IsFollowerWalletOrder(request.AccDesc, walletType);
   std::string walletRefusal;
   const bool bWalletAccepts = ValidateWalletAsset(request.AccDesc, request.AssetID, walletRefusal);
-  if (broker && confirmed && request.nQtd > 0 && !bFollower && bWalletAccepts) {
+  // A price that cannot be carried is refused here, before anything rounds it or values the order by it.
+  const bool bPricesSendable = AreSendablePrices({request.dPrice, request.dStopPrice});
+  if (broker && confirmed && request.nQtd > 0 && !bFollower && bWalletAccepts && bPricesSendable) {
     passwordState = GetSenhaMD5(request.Sender, request.AccDesc, bSkipConfirm, request.strPassword, broker->FeedID());
     mark = GetNanoTickCount();
     const bool totalAccepted = AcceptsCriptoMarketValue(request, error);
@@ -123,9 +136,11 @@ TRoteamentoOrder* TRoteamentoManager::SendOrder(SendOrderRec OrderRec, bool bSki
     } else if (!confirmed) {
       error = ManagerText("ErrorUserAbort");
     } else if (bFollower) {
-      error = ManagerText(walletType == TWalletType::wtFollowerMAM ? "ErrorFollowWalletLink" : "ErrorFollowWallet");
+      error = FollowerWalletText(walletType);
     } else if (!bWalletAccepts) {
       error = walletRefusal;
+    } else if (!bPricesSendable) {
+      error = InvalidPriceText();
     } else if (error == c_strIntercepted) {
       error.clear();
     }
@@ -206,18 +221,21 @@ std::int64_t TRoteamentoManager::SendCancel(const CancelOrderRec& coOrderRec, bo
   std::uint8_t passwordState = c_nPasswordReady;
   std::string error;
   const TRoteamentoOrder* order = GetOrder(coOrderRec.strClOrdID, -1);
+  // Only the copy service cancels a follower wallet's order: it counts as confirmed and never reaches the broker.
+  TWalletType walletType{};
+  const bool bFollower = IsFollowerOrder(order, walletType);
   SetShowLoginMessage();
 
   // An order that is not known here goes to the broker as it is: only the server can refuse it.
   const std::int64_t start = GetNanoTickCount();
   const bool needed = !bIgnoreConfirmation && RotSetting(&TRotConfigManager::ConfirmCancel);
-  const bool confirmed = !needed || !order;
+  const bool confirmed = !needed || !order || bFollower;
   m_nTimeInConfirmOrder += GetNanoTickCount() - start;
   AppendLogRoteamento("TRoteamentoManager.SendCancel : Origem={} Janela= ConfirmForm=False Confirmed={}",
                       OrderOriginToString(coOrderRec.ostOrderSource), BoolToLogText(confirmed));
 
   TCorretora* broker = GetCorretoraByID(coOrderRec.AccDesc.nCorretoraID, false);
-  if (broker && confirmed) {
+  if (broker && confirmed && !bFollower) {
     const TAccountDescription accDesc =
         order ? order->AccDesc() : broker->GetAccDescByID(coOrderRec.AccDesc.strAccountID, {});
     passwordState = SendWithPassword(*this, *broker, coOrderRec.Sender, accDesc, coOrderRec.strPassword,
@@ -230,6 +248,8 @@ std::int64_t TRoteamentoManager::SendCancel(const CancelOrderRec& coOrderRec, bo
       error = ManagerText("PasswordMustNotBeEmpty");
     } else if (!confirmed) {
       error = ManagerText("ErrorUserAbort");
+    } else if (bFollower) {
+      error = FollowerWalletText(walletType);
     }
     AppendLogRoteamento(
         "TRoteamentoManager.SendCancel : Corretora={} BrokerID={} Conta={} ClOrdID={} TaskID=-1 Origem={} ERROR={}",
@@ -266,11 +286,14 @@ std::int64_t TRoteamentoManager::SendOrderChange(const ChangeOrderRec& coOrderRe
   std::uint8_t passwordState = c_nPasswordReady;
   std::string error;
   const TRoteamentoOrder* order = GetOrder(coOrderRec.strClOrdID, -1);
+  TWalletType walletType{};
+  const bool bFollower = IsFollowerOrder(order, walletType);
   SetShowLoginMessage();
 
-  // A stop whose price the broker cannot edit is refused here, and the order counts as missing from now on.
+  // A stop whose price the broker cannot edit, and a follower wallet's order, which only the copy service changes,
+  // are refused here: the order counts as missing from now on.
   const bool bStopOrder = order && IsOneOf(order->TipoOrdem(), TOrderType::botStop, TOrderType::botStopLimit);
-  const bool refused = order && bStopOrder && !order->CanEditStopPrice();
+  const bool refused = order && (bFollower || (bStopOrder && !order->CanEditStopPrice()));
   if (refused) order = nullptr;
   bool confirmed = false;
   if (order) {
@@ -284,7 +307,11 @@ std::int64_t TRoteamentoManager::SendOrderChange(const ChangeOrderRec& coOrderRe
 
   TCorretora* broker = GetCorretoraByID(coOrderRec.AccDesc.nCorretoraID, false);
   bool totalAccepted = true;
-  if (broker && order) {
+  if (broker && order && !AreSendablePrices({coOrderRec.dNewPrice, coOrderRec.dNewStopPrice})) {
+    // The markers that keep the order's price and stop are numbers; what cannot be carried is no price at all.
+    totalAccepted = false;
+    error = InvalidPriceText();
+  } else if (broker && order) {
     const std::int64_t nQtd = coOrderRec.nNewQtd == -1 ? order->Qtd() : coOrderRec.nNewQtd;
     const double dPrice =
         coOrderRec.dNewPrice == GetNoPriceValue(order->AssetID()) ? order->Price() : coOrderRec.dNewPrice;
@@ -295,7 +322,9 @@ std::int64_t TRoteamentoManager::SendOrderChange(const ChangeOrderRec& coOrderRe
     }
   }
   if (result == -1) {
-    if (refused) {
+    if (bFollower) {
+      error = FollowerWalletText(walletType);
+    } else if (refused) {
       error = ManagerText("CannotChangeStop");
     } else if (!broker || !order) {
       error = ManagerText("ErrorSendModify");

@@ -24,7 +24,7 @@ namespace {
 constexpr std::int64_t c_nRunBudgetNs = 200 * NanosPerMilli;
 constexpr std::uint32_t c_nPauseMs = 100;
 constexpr std::int64_t c_nSlowItemNs = 500'000;
-constexpr auto c_stAccountNotFound = TVelmarStatisticType{199};
+constexpr auto c_stAccountNotFound = TVelmarStatisticType::stRotAccountNotFound;
 
 // Statuses of an order whose request is still on its way.
 bool IsTravelling(TOrderStatus status) {

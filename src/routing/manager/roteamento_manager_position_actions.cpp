@@ -20,6 +20,7 @@
 #include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/corretora.h"
 #include "routing/brokers/rot_config_manager.h"
+#include "routing/manager/order_validation.h"
 #include "routing/manager/request_password.h"
 #include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_texts.h"
@@ -225,9 +226,8 @@ bool TRoteamentoManager::TryZeroByWalletTransfer(const TRoteamentoBasicAsset* Po
                                         strError);
 }
 
+// No form asks anybody here, so no time is spent in the confirmation.
 bool TRoteamentoManager::ConfirmeZero(const ZeroOrderRec& Request) {
-  const std::int64_t start = GetNanoTickCount();
-  m_nTimeInConfirmOrder += GetNanoTickCount() - start;
   AppendLogRoteamento(
       "TRoteamentoManager.ConfirmeZero : Origem={} Janela= ConfirmForm=False Confirmed=True ZeroSwing=False "
       "AuctionConfirm=False ConfirmWallet=False",
@@ -236,8 +236,6 @@ bool TRoteamentoManager::ConfirmeZero(const ZeroOrderRec& Request) {
 }
 
 bool TRoteamentoManager::ConfirmeReverse(TOrderOrigin Origin) {
-  const std::int64_t start = GetNanoTickCount();
-  m_nTimeInConfirmOrder += GetNanoTickCount() - start;
   AppendLogRoteamento("TRoteamentoManager.ConfirmeReverse : Origem={} Janela= ConfirmForm=False Confirmed=True",
                       OrderOriginToString(Origin));
   return true;
@@ -413,6 +411,7 @@ void LeaveZeroPending(TRoteamentoBasicAsset& position, const ZeroOrderRec& reque
 
 bool TRoteamentoManager::CancelThenZeroPositionByOrder(const ZeroOrderRec& zoZero, TRoteamentoOrder*& a_Order,
                                                        bool bSkipConfirm) {
+  a_Order = nullptr;
   TCancelThenZero action{.request = zoZero};
   const ZeroOrderRec& request = action.request;
   action.broker = GetCorretoraByID(request.AccDesc.nCorretoraID, false);
@@ -465,11 +464,11 @@ bool TRoteamentoManager::CancelThenZeroPositionByOrder(const ZeroOrderRec& zoZer
 bool TRoteamentoManager::CancelThenZeroConfirmed(TCancelThenZero& action, bool bSelectOrders,
                                                  TRoteamentoOrder*& a_Order) {
   const ZeroOrderRec& request = action.request;
-  // The password is asked for only once there is a position to zero.
+  // The password is asked for only once there is a position to zero, and kept only when it was asked for.
+  const bool bAsked = action.position && action.broker;
   const std::uint8_t passwordState =
-      action.position && action.broker
-          ? GetSenhaMD5(request.Sender, request.AccDesc, false, request.strPassword, action.broker->FeedID())
-          : c_nPasswordReady;
+      bAsked ? GetSenhaMD5(request.Sender, request.AccDesc, false, request.strPassword, action.broker->FeedID())
+             : c_nPasswordReady;
   bool result = false;
   if (!action.position) {
     action.error = RotText("ErrorNoPosition");
@@ -485,7 +484,7 @@ bool TRoteamentoManager::CancelThenZeroConfirmed(TCancelThenZero& action, bool b
       result = ZeroAtOnce(request, a_Order);
     }
   }
-  if (action.broker && passwordState != c_nPasswordCancelled && !request.strPassword.empty()) {
+  if (bAsked && passwordState != c_nPasswordCancelled && !request.strPassword.empty()) {
     SetPassword(request.strPassword);
   }
   return result;
@@ -507,7 +506,9 @@ bool TRoteamentoManager::CancelOrdersThenZero(TCancelThenZero& action) {
     action.account->AddPendingCancelOrders(action.lstPending.get(), request.ostOrderSource, request.strPassword,
                                            request.AccDesc.strSubAccountID);
   }
-  if (!action.bNetted) LeaveZeroPending(*action.position, request);
+  // The zero waits for what was sent or is still to be cancelled; with nothing of either, no answer would ever come to
+  // send it, and the next report of the asset would send it while the orders it was to cancel are live.
+  if (!action.bNetted && (nSent > 0 || nPending > 0)) LeaveZeroPending(*action.position, request);
   StopCopyStrategiesAfterZero();
   if (!action.lstToCancel.empty()) {
     AppendLogRoteamento(
@@ -553,7 +554,6 @@ bool TRoteamentoManager::ZeroAtOnce(const ZeroOrderRec& request, TRoteamentoOrde
 bool TRoteamentoManager::ConfirmeCancelThenZero(const ZeroOrderRec& Request, TOrderSide Side, bool bSkipConfirm,
                                                 std::unique_ptr<std::vector<std::string>>& lstClOrdIDs,
                                                 std::unique_ptr<std::vector<TRoteamentoOrder*>>& lstOrders) {
-  const std::int64_t start = GetNanoTickCount();
   bool confirmed = true;
   bool swing = false;
   bool auction = false;
@@ -582,7 +582,6 @@ bool TRoteamentoManager::ConfirmeCancelThenZero(const ZeroOrderRec& Request, TOr
       }
     }
   }
-  m_nTimeInConfirmOrder += GetNanoTickCount() - start;
   AppendLogRoteamento(
       "TRoteamentoManager.ConfirmeCancelThenZero : Origem={} Janela= ConfirmForm=False Confirmed={} ZeroSwing={} "
       "AuctionConfirm={} ConfirmWallet={}",
@@ -610,9 +609,11 @@ bool TRoteamentoManager::AddOCOToPosition(OCOToPositionRec& opOCO, bool) {
       broker ? broker->GetBasicAccountByID(opOCO.AccDesc.strAccountID, opOCO.AccDesc.strSubAccountID) : nullptr;
   std::uint8_t passwordState = c_nPasswordReady;
   if (account && !bFollower) {
-    TRoteamentoBasicAsset* position = DescribedPosition(opOCO.AccDesc, opOCO.AssetID, opOCO.nHedgeID);
+    TRoteamentoBasicAsset* position = GetBasicAssetByDesc(opOCO.AccDesc, opOCO.AssetID, opOCO.nHedgeID);
     if (!position || !position->HasOpenPosition(TPositionType::ptUndefined)) {
       error = ManagerText("ErrorNoOpenPosition");
+    } else if (definition && !AreSendableLegs(*definition)) {
+      error = InvalidPriceText();
     } else {
       passwordState = GetSenhaMD5(opOCO.Sender, opOCO.AccDesc, false, opOCO.strPassword, broker->FeedID());
       if (passwordState == c_nPasswordReady && definition) {
@@ -660,6 +661,8 @@ bool TRoteamentoManager::AddOCOToPosition(OCOToPositionRec& opOCO, bool) {
       error = ManagerText("ErrorAddOCO");
     } else if (passwordState == c_nPasswordMissing) {
       error = ManagerText("PasswordMustNotBeEmpty");
+    } else if (bFollower) {
+      error = FollowerWalletRefusal(opOCO.AccDesc);
     } else if (bOutOfSession) {
       error = ManagerText("ErrorMarketSession");
     }

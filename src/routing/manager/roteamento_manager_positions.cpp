@@ -34,7 +34,6 @@ namespace {
 constexpr std::int64_t c_nFullPositionSliceNs = 100 * NanosPerMilli;
 constexpr std::uint32_t c_nPositionResendMs = 100;
 constexpr std::size_t c_nPositionListsPerRun = 1000;
-constexpr std::uint32_t c_nUsageStatisticAccountNotFound = 199;
 
 // Every run ends by re-arming its queue, also one that returns early or fails: what is left is tried again later.
 template <class Queue>
@@ -104,7 +103,7 @@ void TRoteamentoManager::ProcessAccountOpenPosition(TMessage& Message) {
       TRoteamentoAccount* account = broker->GetAccountByID(record->strAccountID, false, "");
       broker->ReceivedPosition(record->strAccountID);
       if (!account) {
-        SendStatistic(static_cast<TVelmarStatisticType>(c_nUsageStatisticAccountNotFound), "ProcessAccountOpenPosition",
+        SendStatistic(TVelmarStatisticType::stRotAccountNotFound, "ProcessAccountOpenPosition",
                       std::to_string(m_nAccountListProcessed), std::to_string(m_nAccountListTotal));
         missing += " AccountID=" + record->strAccountID;
         AppendLogError(
@@ -148,9 +147,8 @@ void TRoteamentoManager::ProcessAccountDailyPosition(TMessage& Message) {
       if (!broker) return;
       TRoteamentoAccount* account = broker->GetAccountByID(record->strAccountID, false, "");
       if (!account) {
-        SendStatistic(static_cast<TVelmarStatisticType>(c_nUsageStatisticAccountNotFound),
-                      "ProcessAccountDailyPosition", std::to_string(m_nAccountListProcessed),
-                      std::to_string(m_nAccountListTotal));
+        SendStatistic(TVelmarStatisticType::stRotAccountNotFound, "ProcessAccountDailyPosition",
+                      std::to_string(m_nAccountListProcessed), std::to_string(m_nAccountListTotal));
         AppendLogError(
             "TRoteamentoManager.ProcessAccountDailyPosition : AccountNotFound : BrokerID={} Conta={} SubConta={}",
             record->nBrokerID, record->strAccountID, record->strSubAccountID);

@@ -200,7 +200,7 @@ class TRoteamentoAccountAsset final : public TRoteamentoBasicAsset {
   TRoteamentoAccount* m_Account = nullptr;        // not owned; a sub-account's master account
   TRoteamentoSubAccount* m_SubAccount = nullptr;  // not owned
   std::int32_t m_nCorretoraID = -1;
-  TFeedType m_ftFeedID = static_cast<TFeedType>(255);
+  TFeedType m_ftFeedID = TFeedType::ftUnknown;
   std::string m_strAccount;
   std::string m_strSubAccount;                                  // empty for an account position
   Currency m_curTodayServerBrokerage{};                         // -1.0000 when the server gives none

@@ -56,7 +56,7 @@ bool TRoteamentoAccountAsset::UpdateOpenPosition(const AccountOpenPositionRec& P
       stored.strAccount = m_strAccount;
       stored.strName = Titular();
       stored.nCorretora = m_Corretora ? m_nCorretoraID : -1;
-      stored.ftFeed = m_Corretora ? m_ftFeedID : static_cast<TFeedType>(255);
+      stored.ftFeed = m_Corretora ? m_ftFeedID : TFeedType::ftUnknown;
       TakeOpenPosition(stored, PPosition);
       // A coin priced in itself is worth one of itself.
       if (m_Asset && m_Asset->IsCriptoSpot() && m_Asset->BaseAsset() == m_Asset->CurrencyAsset())

@@ -67,7 +67,7 @@ bool TRoteamentoWalletAsset::UpdateOpenPosition(const AccountOpenPositionRec& PP
       stored.strAccount.clear();
       stored.strName.clear();
       stored.nCorretora = -1;
-      stored.ftFeed = static_cast<TFeedType>(0);
+      stored.ftFeed = TFeedType::ftDefault;
       TakeOpenPosition(stored, PPosition);
       // The coin in which the wallet's balances are held is worth one of itself.
       if (IsAccountCurrencyCoin()) stored.apConsolidated.dAvgPrice = 1.0;

@@ -132,7 +132,6 @@ void CheckHistoryPeriod(const KrovanOrderRec& order, TDateTime dtStart, TDateTim
   AppendLogError("Should not received this order | BrokerID={} Conta={} dtLastUpdate={} dtStart={} dtEnd={}",
                  order.nBrokerID, order.strAccountID, DateTimeToLogStr(order.dtLastUpdate), DateTimeToLogStr(dtStart),
                  DateTimeToLogStr(dtEnd));
-  ++g_nInvalidOrderCount;
 }
 
 }  // namespace

@@ -169,7 +169,7 @@ void DecodeTypeStg(TKrovanReader& in, TParticipativaRec& p) {
 
 void DecodeStyle(TKrovanReader& in, TParticipativaRec& p) {
   TBlock block(in, "TDumbarProtocolDecoder.DecodeStyle");
-  p.btfValidity = TOrderValidity{200};  // none
+  p.btfValidity = TOrderValidity::btfUnknown;  // none
   if (p.aesStyle == TExecutionStyle::aesFixedPrice) in.Fields(p.btfValidity);
   block.ByPassBytes();
 }

@@ -132,7 +132,7 @@ void TDumbarProtocolDecoder::ProcessDumbarTask(std::int32_t nBrokerID, TKrovanRe
   TTaskRec task;
   task.Status.emplace();
   task.nCorretoraID = nBrokerID;
-  task.ftFeedID = TFeedType{0};
+  task.ftFeedID = TFeedType::ftDefault;
   DecodeDumbarTask(in, task);
   AppendLogAlgoritmos("TDumbarProtocolDecoder.ProcessDumbarTask :{}", task.ToString());
   if (task.bHistory) {
@@ -149,7 +149,7 @@ void TDumbarProtocolDecoder::ProcessDumbarTaskStatus(std::int32_t nBrokerID, TKr
   TTaskRec task;
   task.Status.emplace();
   task.nCorretoraID = nBrokerID;
-  task.ftFeedID = TFeedType{0};
+  task.ftFeedID = TFeedType::ftDefault;
   DecodeDumbarTaskStatus(in, task);
   AppendLogAlgoritmos(
       "TDumbarProtocolDecoder.ProcessDumbarTaskStatus : BrokerID={} Conta={} MessageID={} VelmarID={} TaskID={} "

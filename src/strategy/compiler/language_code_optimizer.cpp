@@ -1,6 +1,7 @@
 // The generator's peephole optimisation over jumps and labels, then use counts and storage offsets. Every pass is
 // linear in the instructions: steps that drop instructions rebuild the list once and remap the cast lines once.
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -106,13 +107,14 @@ int TLanguageCodeGenerator::PassConstantConditions() {
 }
 
 int TLanguageCodeGenerator::PassJumpToJump() {
-  std::unordered_map<std::string, ThreeAddresCode*> jumps;
+  // Keyed by the jumps' own labels, which this step leaves as they are.
+  std::unordered_map<std::string_view, ThreeAddresCode*> jumps;
   for (auto& code : m_lstIntermediateCode) {
     if (code->Instruction != Jmp || code->strLabel.empty()) continue;
     if (!jumps.emplace(code->strLabel, code.get()).second) {
       TExceptionObject::SilentException(
           this, "TLanguageCodeGenerator.OptimizeCode: Optimizing jump to jump duplicated label Error=Duplicate label " +
-                    code->strLabel);
+                    std::string(code->strLabel));
       return 0;
     }
   }
@@ -128,10 +130,14 @@ int TLanguageCodeGenerator::PassJumpToJump() {
 }
 
 void TLanguageCodeGenerator::PassClearUnusedLabels() {
-  std::unordered_set<std::string> targets;
-  for (const auto& code : m_lstIntermediateCode) targets.insert(code->strOpLabel);
+  // Views of the targets, which this step does not change.
+  std::unordered_set<std::string_view> targets;
+  targets.reserve(m_lstIntermediateCode.size());
+  for (const auto& code : m_lstIntermediateCode) {
+    if (!code->strOpLabel.empty()) targets.insert(code->strOpLabel);
+  }
   for (auto& code : m_lstIntermediateCode) {
-    if (!targets.contains(code->strLabel)) code->strLabel.clear();
+    if (!code->strLabel.empty() && !targets.contains(code->strLabel)) code->strLabel.clear();
   }
 }
 

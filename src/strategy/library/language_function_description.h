@@ -277,7 +277,4 @@ class TLanguageFunctionDescription : public ILanguageFunctionDescription {
   bool m_bUseDailyOperations = false;
 };
 
-// The upper-case hexadecimal MD5 of the text's ANSI bytes.
-std::string GetMD5TextUpper(std::string_view text);
-
 }  // namespace velmar

@@ -73,12 +73,6 @@ std::string InstructionText(const VMCode& code) {
 
 }  // namespace
 
-std::string GetMD5TextUpper(std::string_view text) {
-  TMD5 md5;
-  md5.Update(Utf8ToAnsi(text));
-  return md5.AsString();
-}
-
 void TLanguageFunctionDescription::ResetFunctionIDs(std::vector<std::int32_t>& lstIDs) {
   const std::vector<std::int32_t> lstBefore = lstIDs;
   const auto largest = [&] { return lstIDs.empty() ? -1 : *std::ranges::max_element(lstIDs); };

@@ -178,6 +178,19 @@ TEST_F(InfoNotificationCenter, AnAnswerMergesIntoTheStoredFileAndADifferingDayRe
   ASSERT_EQ(IdsOf(replaced.messages), Range(1, 15));
   EXPECT_TRUE(replaced.messages[1].bIsRead);
   EXPECT_FALSE(replaced.messages[2].bIsRead);
+
+  // Reading a message marks it here at once, and tells the server.
+  Post(WM_NOTIFICATIONCENTER_MESSAGE_ACTION,
+       NotificationMessageActionToSendRec{.nBrokerID = c_Channel.nBrokerID,
+                                          .nChannelID = c_Channel.nChannelID,
+                                          .nMsgID = 4,
+                                          .Action = TNotificationMessageAction::nmaMsgRead});
+  auto action = ExpectRequest(peer, 3);
+  EXPECT_EQ(action.fields.I64(), c_Channel.nChannelID);
+  EXPECT_EQ(action.fields.I64(), 4);
+  EXPECT_EQ(action.fields.U8(), 0);
+  m_Client->NotificationCenterChannelHistory(c_Channel, false);
+  EXPECT_TRUE(m_Listener.Histories(3).back().messages[3].bIsRead);
   ExpectSilence(peer);
 
   // A later run finds it all in the channel's file.
@@ -249,6 +262,38 @@ TEST_F(InfoNotificationCenter, AThumbnailAskedDuringATransferWaitsFirstInLineAnd
   EXPECT_EQ(TNotificationCenterProtocolDecoder::ImageKindToExtension(
                 TNotificationCenterProtocolDecoder::GetImageKindFromSignature(jpeg)),
             ".jpg");
+}
+
+TEST_F(InfoNotificationCenter, AFileCutOffByADisconnectionStartsOverWhenAnotherFileTookItsPlace) {
+  auto peer = LogIn();
+  m_Client->NotificationCenterChannelRequest(c_Channel, TChannelRequestType::crtPhotoDownload, 0, 0);
+  const auto photo = ExpectRequest(peer, 1);
+  peer.Send(ChunkFrame({photo.nRequestID, 1, 1000, "face.png", Filled(400, 0)}));
+  ASSERT_EQ(m_Listener.Files(1).back().nProgress, 40);
+  peer.Close();
+  ASSERT_TRUE(m_Log.WaitFor("TNotificationCenterProtocolDecoder.Reset: ClearPending False"));
+
+  Settle(m_Client->ThreadID());
+  m_Clock.Advance(std::chrono::seconds(5));
+  auto again = m_Server.Accept();
+  again.Ignore({0});
+  again.ExpectId(13);
+  again.Send(Frame(1, AcceptedLogin()));
+  again.SkipTo(32);
+  // A thumbnail goes first, and its file takes the place of the photo's in the stream.
+  m_Client->NotificationCenterChannelRequest(c_Channel, TChannelRequestType::crtFileThumbnailDownload, 7, 0);
+  const auto thumbnail = ExpectRequest(again, 1);
+  again.Send(ChunkFrame({thumbnail.nRequestID, 0, 3, "t", {1, 2, 3}, false, true}));
+  auto resumed = ExpectRequest(again, 1);
+  EXPECT_EQ(resumed.nRequestID, photo.nRequestID);
+  resumed.fields.Skip(8 + 1 + 8);
+  EXPECT_EQ(resumed.fields.I64(), 0);  // what it had is gone
+  const TBytes file = Filled(1000, 7);
+  again.Send(ChunkFrame({photo.nRequestID, 1, 1000, "face.png", file, false, true}));
+  const auto last = m_Listener.Files(2).back();
+  EXPECT_EQ(last.nProgress, 100);
+  ASSERT_TRUE(last.FileMemory.has_value());
+  EXPECT_EQ(*last.FileMemory, file);
 }
 
 TEST_F(InfoNotificationCenter, AnInvalidChannelResultEndsTheHistoryInFlightOnlyWhenItNamesThatHistory) {

@@ -148,6 +148,32 @@ TEST_F(Tokens, ANormalAndASocialLoginAskOnTheirPathsWithTheirBodies) {
   EXPECT_FALSE(m_Log.Contains("pw\"")) << "no password in the log";
 }
 
+// The thread hands the gateway's answer to the token manager, which keeps the token that it carries.
+TEST_F(FilesThread, TheGatewaysTokenReachesTheTokenManager) {
+  THttpsServer gateway{m_Authority.Issue(), [](const TSeenHttpRequest&) {
+                         return THttpAnswer{200, R"({"access_token":"abc","token_type":"bearer","expires_in":3600})"};
+                       }};
+  TApiAuthManager manager;
+  // The thread stops before the manager goes, whatever the test's outcome.
+  struct TInstalled {
+    TInstalled(TApiAuthManager& manager, std::optional<TFilesThread>& thread) : m_Thread(thread) {
+      g_ApiAuthManager = &manager;
+    }
+    ~TInstalled() {
+      m_Thread.reset();
+      g_ApiAuthManager = nullptr;
+    }
+    std::optional<TFilesThread>& m_Thread;
+  } installed{manager, m_Thread};
+  SetLogin(TLoginType::nltEmail, "ana@x.com", "pw");
+  Post(WM_REQUEST_API_AUTH_TOKEN_REQUEST, TApiTokenRequest{.strUrl = gateway.Url("/auth/")});
+  ASSERT_TRUE(m_Log.WaitFor("TApiAuthManager.TakeTokenResponse Status=200 Result=AuthOK")) << m_Log.Text();
+  m_Thread.reset();
+  EXPECT_EQ(manager.LastAuthResult(), TApiAuthResult::aarAuthOK);
+  EXPECT_EQ(TApiAuthManager::AuthorizationHeader(manager.Token()), "Authorization: Bearer abc");
+  EXPECT_EQ(manager.Token().expires_in, 3600);
+}
+
 TEST_F(Tokens, ARefreshCarriesTheCurrentTokenAsItsOnlyExtraLine) {
   Post(WM_REQUEST_API_AUTH_TOKEN_REFRESH,
        TApiTokenRequest{.strUrl = m_Gateway.Url("/auth/"), .strPrevToken = "Authorization: Bearer abc"});

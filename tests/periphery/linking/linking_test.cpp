@@ -295,30 +295,58 @@ class ApiAuth : public testing::Test {
     return posted;
   }
 
+  // What the listeners of the token hear.
+  struct TTokenListener final : IApiAuthNotifiable {
+    void AuthTokenReady(TApiAuthResult result, const std::string& message) override {
+      lstResults.push_back(result);
+      lstMessages.push_back(message);
+    }
+    std::vector<TApiAuthResult> lstResults;
+    std::vector<std::string> lstMessages;
+  };
+
+  TLeftoversDropped m_Leftovers;
   TTempDataFolder m_Folder;
+  TLogCapture m_Log;
   TTestClock m_Clock{45'000.5};
+  TTokenListener m_Listener;
   TApiAuthManager m_Auth;
 };
 
 TEST_F(ApiAuth, WithoutCredentialsNothingIsAskedFor) {
+  m_Folder.WriteConfig("settings.json", R"({"api_gateway": {"auth_url": "https://gw/auth/"}})");
   std::string header = "old";
   EXPECT_EQ(m_Auth.GetToken(header), TApiAuthResult::aarAuthFailed);
   EXPECT_EQ(header, "");
   EXPECT_TRUE(Posted().empty());
+  EXPECT_TRUE(m_Log.Contains("TApiAuthManager.GetNewToken Failed: User or Password are empty"));
+}
+
+// A gateway's answer of 200 carrying a token of an hour: refreshed after half an hour, new after the hour.
+TApiTokenResponse Answer(std::int32_t nStatus, std::string token = "abc") {
+  return {.nHttpStatusCode = nStatus,
+          .strAccessToken = std::move(token),
+          .strTokenType = "bearer",
+          .strResponseRaw = "raw",
+          .nExpiresIn = 3600};
 }
 
 TEST_F(ApiAuth, AUsableTokenServesUntilItsRefreshTimeAndIsThenRefreshedOnce) {
   m_Folder.WriteConfig("settings.json", R"({"api_gateway": {"auth_url": "https://gw/auth/"}})");
-  m_Auth.SetToken({.access_token = "abc", .token_type = "bearer", .dtRefreshTime = 45'000.6, .dtValidUntil = 45'001},
-                  TApiAuthResult::aarAuthOK);
+  m_Auth.AddTokenReadySubscriber(&m_Listener);
+  m_Auth.TakeTokenResponse(Answer(200));
+  EXPECT_EQ(m_Listener.lstResults, std::vector<TApiAuthResult>{TApiAuthResult::aarAuthOK});
   std::string header;
   EXPECT_EQ(m_Auth.GetToken(header), TApiAuthResult::aarAuthOK);
   EXPECT_EQ(header, "Authorization: Bearer abc");
+  m_Clock.SetLocal(45'000.5 + 29 * OneMinute);
+  EXPECT_EQ(m_Auth.GetToken(header), TApiAuthResult::aarAuthOK);
   EXPECT_TRUE(Posted().empty());
 
-  m_Clock.SetLocal(45'000.7);
+  m_Clock.SetLocal(45'000.5 + 31 * OneMinute);
   EXPECT_EQ(m_Auth.GetToken(header), TApiAuthResult::aarNeedToken);
   EXPECT_EQ(header, "");
+  EXPECT_TRUE(m_Auth.Requesting());
   EXPECT_EQ(m_Auth.GetToken(header), TApiAuthResult::aarNeedToken);
   auto posted = Posted();
   ASSERT_EQ(posted.size(), 1U);
@@ -326,6 +354,47 @@ TEST_F(ApiAuth, AUsableTokenServesUntilItsRefreshTimeAndIsThenRefreshedOnce) {
   const auto& request = posted[0].Get<TApiTokenRequest>();
   EXPECT_EQ(request.strUrl, "https://gw/auth/");
   EXPECT_EQ(request.strPrevToken, "Authorization: Bearer abc");
+
+  // The refreshed token ends the refresh and serves from then on.
+  m_Auth.TakeTokenResponse(Answer(200, "def"));
+  EXPECT_FALSE(m_Auth.Requesting());
+  EXPECT_EQ(m_Auth.GetToken(header), TApiAuthResult::aarAuthOK);
+  EXPECT_EQ(header, "Authorization: Bearer def");
+  m_Auth.RemoveTokenReadySubscriber(&m_Listener);
+}
+
+TEST_F(ApiAuth, ARefusedAnswerEndsTheRefreshAndKeepsNoToken) {
+  m_Folder.WriteConfig("settings.json", R"({"api_gateway": {"auth_url": "https://gw/auth/"}})");
+  m_Auth.AddTokenReadySubscriber(&m_Listener);
+  m_Auth.TakeTokenResponse(Answer(200));
+  m_Clock.SetLocal(45'000.5 + 31 * OneMinute);
+  std::string header;
+  m_Auth.GetToken(header);
+  ASSERT_TRUE(m_Auth.Requesting());
+  m_Auth.TakeTokenResponse(Answer(401, ""));
+  EXPECT_FALSE(m_Auth.Requesting());
+  EXPECT_EQ(m_Auth.LastAuthResult(), TApiAuthResult::aarAuthFailed);
+  EXPECT_EQ(m_Auth.Token().access_token, "");
+  m_Auth.TakeTokenResponse(Answer(0, ""));
+  EXPECT_EQ(m_Listener.lstResults,
+            (std::vector<TApiAuthResult>{TApiAuthResult::aarAuthOK, TApiAuthResult::aarAuthFailed,
+                                         TApiAuthResult::aarAuthError}));
+  EXPECT_EQ(m_Listener.lstMessages.back(), "raw");
+  m_Auth.RemoveTokenReadySubscriber(&m_Listener);
+}
+
+// Without a gateway address neither a new token nor a refresh is asked for, and the refresh does not stay under way.
+TEST_F(ApiAuth, WithoutAGatewayNothingIsAskedForAndNothingStaysUnderWay) {
+  std::string header;
+  EXPECT_EQ(m_Auth.GetToken(header), TApiAuthResult::aarAuthFailed);
+  EXPECT_EQ(m_Log.Count("TApiAuthManager.GetNewToken Failed: no gateway address is set"), 1);
+
+  m_Auth.TakeTokenResponse(Answer(200));
+  m_Clock.SetLocal(45'000.5 + 31 * OneMinute);
+  EXPECT_EQ(m_Auth.GetToken(header), TApiAuthResult::aarAuthFailed);
+  EXPECT_FALSE(m_Auth.Requesting());
+  EXPECT_EQ(m_Log.Count("TApiAuthManager.RefreshToken Failed: no gateway address is set"), 1);
+  EXPECT_TRUE(Posted().empty());
 }
 
 TEST_F(ApiAuth, AHeaderNamesTheTokensTypeAsItIsUnlessItIsBearer) {

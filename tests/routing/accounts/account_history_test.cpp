@@ -237,8 +237,10 @@ TEST_F(AccountHistory, AServerSumTakenBeforeItSawACancelOrChangeIsNoDifference) 
 TEST_F(AccountHistory, TwentyUnknownDaysAreAskedInRequestsOfEightEightAndFourOneAtATime) {
   const TDateTime first = c_dtToday - 20;
   const TDateTime last = c_dtToday - 1;
+  const TStatisticCapture statistics;
   EXPECT_FALSE(m_Account->HasOrdersInInterval(first, EndOfTheDay(last), "Test"));
   ASSERT_EQ(m_Account->DatesPending().size(), 3U);
+  EXPECT_EQ(statistics.Named("RequestOrdersHistory"), std::vector<std::string>{"Test|19|"});
   const std::pair<TDateTime, TDateTime> spans[] = {{first, first + 7}, {first + 8, first + 15}, {first + 16, last}};
   for (const auto& [start, end] : spans) {
     const auto sent = Sent();
@@ -341,7 +343,7 @@ TEST_F(AccountHistory, TheTradeChecksumCoversTheNewestTradesAndADifferenceAsksFo
   const auto asked = m_Feed.TakeAll<KrovanTradeHistoryRec>(WM_KROVAN_TRADE_HISTORY);
   ASSERT_EQ(asked.size(), 1U);
   EXPECT_EQ(asked[0].dtDate, 0);
-  EXPECT_EQ(statistics.Of(TVelmarStatisticType{105}).size(), 1U);
+  EXPECT_EQ(statistics.Named("KrovanTradesChecksum").size(), 1U);
 
   // The rebuilt list replaces the old one, and no checksum follows a rebuild.
   KrovanTradeHistoryListRec rebuilt;

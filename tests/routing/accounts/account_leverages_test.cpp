@@ -178,6 +178,30 @@ TEST_F(AccountLeverages, AConfigAskedWhileDisconnectedIsSentOnceTheAccountDataIs
   EXPECT_EQ(feed.Take().size(), 1u);
 }
 
+// While the broker is not up each asset goes back to the pending list: one pass over them ends all the same, and the
+// next, once the broker is up, sends them all.
+TEST_F(AccountLeverages, PendingConfigsAskedWhileTheBrokerIsStillDownWaitForTheNextPass) {
+  test::TRecordingRoutingFeed feed;
+  const auto account = NewAccount(m_Broker);
+  account->AccountPositionConfig(Asset("BTCUSDT"), false);
+  account->AccountPositionConfig(Asset("ETHUSDT"), false);
+  m_Broker.ChangeConnectionState(TBrokerConnectionState::hcsConnecting, 0);
+  feed.Take();
+  account->RequestPendingConfigTicker();
+  EXPECT_TRUE(feed.TakeAll<TPositionModeRequest>(WM_BACKOFFICE_ACCOUNT_CONFIG).empty());
+  ASSERT_NE(account->PendingModeConfig(), nullptr);
+  EXPECT_EQ(account->PendingModeConfig()->size(), 2u);
+
+  m_Broker.ChangeConnectionState(TBrokerConnectionState::hcsConnected, 0);
+  feed.Take();
+  account->RequestPendingConfigTicker();
+  const auto sent = feed.TakeAll<TPositionModeRequest>(WM_BACKOFFICE_ACCOUNT_CONFIG);
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].strTicker, "ETHUSDT") << "from the last to the first";
+  EXPECT_EQ(sent[1].strTicker, "BTCUSDT");
+  EXPECT_TRUE(account->PendingModeConfig()->empty());
+}
+
 TEST_F(AccountLeverages, BackOfficeLeveragesTakeTheirMarginAndKeepTheMode) {
   const auto account = NewAccount(m_Broker);
   EXPECT_FALSE(account->UpdateBackOfficeLeverages(nullptr));

@@ -16,7 +16,7 @@ namespace velmar::test {
 namespace {
 
 constexpr TDateTime c_dtNow = 46'020.5;
-constexpr auto c_stOrderResult = TVelmarStatisticType{220};
+constexpr std::string_view c_stOrderResult = "StatusOrders";
 
 KrovanOrderRec Report(const std::string& clOrdID, std::int64_t nMessageID, TOrderStatus status,
                       TDateTime lastUpdate = c_dtNow) {
@@ -234,7 +234,7 @@ TEST_F(AccountRequests, ARejectionUndoesAChangeOnlyWhenItNamesTheCurrentRequestA
     EXPECT_EQ(order->ChangingQtd(), test.changingQtd) << test.name;
     EXPECT_EQ(order->Qtd(), 100) << test.name;
     EXPECT_EQ(m_Account->Checksum(), SumOfToday()) << test.name;
-    EXPECT_THAT(statistics.Of(c_stOrderResult), testing::ElementsAre("no|Corretora|Unknown - Market")) << test.name;
+    EXPECT_THAT(statistics.Named(c_stOrderResult), testing::ElementsAre("no|Corretora|Unknown - Market")) << test.name;
   }
 }
 
@@ -248,7 +248,7 @@ TEST_F(AccountRequests, ARejectedNewOrderEndsIn204WithACloseDate) {
   EXPECT_EQ(fresh->Status(), TOrderStatus::bstOrderNotCreated);
   EXPECT_NE(fresh->CloseDate(), 0);
   EXPECT_EQ(m_Account->Checksum(), SumOfToday());
-  EXPECT_THAT(statistics.Of(c_stOrderResult), testing::ElementsAre("refused|Corretora|OrderListRotForm - Market"));
+  EXPECT_THAT(statistics.Named(c_stOrderResult), testing::ElementsAre("refused|Corretora|OrderListRotForm - Market"));
   EXPECT_TRUE(m_Log.Contains("NewMessageResult Rejected : Message=refused VelmarID=300")) << m_Log.Text();
 }
 
@@ -276,8 +276,8 @@ TEST_F(AccountRequests, AFillSeenFirstCreatesTheOrderAndSendsTheSuccessStatistic
   fill.nEventID = 2;
   EXPECT_EQ(m_Account->NewOrderFull(fill, type, changed), order);
   EXPECT_EQ(type, TOrderUpdateType::outUpdate);
-  EXPECT_EQ(statistics.Of(c_stOrderResult).size(), 1U);
-  EXPECT_EQ(statistics.Of(c_stOrderResult)[0], "Success|Corretora|Unknown - Market");
+  EXPECT_EQ(statistics.Named(c_stOrderResult).size(), 1U);
+  EXPECT_EQ(statistics.Named(c_stOrderResult)[0], "Success|Corretora|Unknown - Market");
 }
 
 TEST_F(AccountRequests, AStaleRejectionSoonAfterTheConnectionCameUpIsToldWithoutText) {

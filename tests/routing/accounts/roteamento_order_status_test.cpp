@@ -302,8 +302,7 @@ TEST_F(OrderStatus, CanceledReportWithTradesIsReportedOnce) {
   const auto order = FromReport(report);
   ASSERT_NE(order->ExecutionList(), nullptr);
   EXPECT_EQ(order->ExecutionList()->size(), 2U);
-  EXPECT_EQ(statistics.Of(TVelmarStatisticType{259}),
-            std::vector<std::string>{"Ordem cancelada com trades na lista|C1|"});
+  EXPECT_EQ(statistics.Named("WarnToDeveloper"), std::vector<std::string>{"Ordem cancelada com trades na lista|C1|"});
 }
 
 TEST_F(OrderStatus, CustomTextReplacesTheServerText) {

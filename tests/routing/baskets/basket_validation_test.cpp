@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "routing/baskets/order_basket.h"
 #include "routing/manager/order_entry_fixture.h"
 
@@ -52,6 +54,26 @@ TEST_F(BasketValidation, TheFirstFailingCheckNamesTheOrder) {
          o.Price = 0;
        },
        ""},
+      {"an infinite price", [](BasketOrdersRec& o, TDateTime) { o.Price = INFINITY; }, "Invalid Price"},
+      {"a market order's price still goes out",
+       [](BasketOrdersRec& o, TDateTime) {
+         o.TipoOrdem = 1;
+         o.Price = NAN;
+       },
+       "Invalid Price"},
+      {"a stop of minus infinity",
+       [](BasketOrdersRec& o, TDateTime) {
+         o.TipoOrdem = 4;
+         o.dStopPrice = -INFINITY;
+       },
+       "Invalid Price"},
+      {"a test ticker's price too large to carry",
+       [](BasketOrdersRec& o, TDateTime) {
+         o.AssetID.strTicker = "TF483";
+         o.Qtd = 1;
+         o.Price = 1e300;
+       },
+       "Invalid Price"},
       {"no quantity", [](BasketOrdersRec& o, TDateTime) { o.Qtd = 0; }, "Invalid Qty"},
       {"part of a lot", [](BasketOrdersRec& o, TDateTime) { o.Qtd = 150; }, "Invalid Qty"},
       {"an asset nobody loaded", [](BasketOrdersRec& o, TDateTime) { o.AssetID.strTicker = "NONE3"; }, "Invalid Asset"},

@@ -6,6 +6,7 @@
 #include "platform/registry.h"
 #include "routing/positions/roteamento_account_position.h"
 #include "routing/positions/roteamento_basic_asset.h"
+#include "support/statistic_capture.h"
 #include "tests/routing/manager/order_entry_fixture.h"
 
 namespace velmar::test {
@@ -38,7 +39,9 @@ class MockedAccountsTest : public OrderEntryFixture {
 };
 
 TEST_F(MockedAccountsTest, AnEmptyIdTakesTheFirstFreeNumber) {
+  const TStatisticCapture statistics;
   EXPECT_EQ(Add("Ana"), "1");
+  EXPECT_EQ(statistics.Named("VirtualPosition"), std::vector<std::string>{"AddMockedAccount||"});
   Add("Bia", "3");
   EXPECT_EQ(Add("Caio"), "2");
   EXPECT_EQ(Add("Duda"), "4");

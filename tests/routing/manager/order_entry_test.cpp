@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <future>
@@ -141,11 +142,11 @@ TEST_F(OrderEntryTest, AnOrderGoesOutOnTheGridWithTheDigestAndARisingVelmarID) {
   EXPECT_EQ(sent[0].nVelmarID, first->VelmarID());
   EXPECT_EQ(sent[0].nMessageID, first->GetLastMessageID());
   EXPECT_EQ(sent[0].strClOrdID, "");
-  EXPECT_EQ(sent[0].TipoStop, TStopType{200});
+  EXPECT_EQ(sent[0].TipoStop, TStopType::sttUnknown);
   EXPECT_DOUBLE_EQ(sent[0].dLossPrice, -1);
   EXPECT_DOUBLE_EQ(sent[0].dStopGainPrice, -1);
   EXPECT_EQ(sent[1].nVelmarID, sent[0].nVelmarID + 1);
-  EXPECT_EQ(statistics.Of(TVelmarStatisticType{259}).size(), 1u);
+  EXPECT_EQ(statistics.Named("WarnToDeveloper").size(), 1u);
   EXPECT_TRUE(
       m_Log.Contains("TCorretora.CheckAndChangePriceOrder : ERRO : Change Price Order : AssetID=PETR4_B_0 "
                      "Price=10.037 NewPrice=10.03"))
@@ -165,7 +166,7 @@ TEST_F(OrderEntryTest, AStopLimitOrderSendsItsStopAsBothStopPricesAndItsLimitAsT
   EXPECT_DOUBLE_EQ(order->LossPrice(), 10.50);
   const auto sent = SentOrders();
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].TipoStop, TStopType{200});
+  EXPECT_EQ(sent[0].TipoStop, TStopType::sttUnknown);
   EXPECT_DOUBLE_EQ(sent[0].dStopPrice, 10.40);
   EXPECT_DOUBLE_EQ(sent[0].dStopLossPrice, 10.40);
   EXPECT_DOUBLE_EQ(sent[0].dLossPrice, 10.50);
@@ -220,6 +221,39 @@ StrategyDefinitionRec PercentBracket(double dGain, double dLoss) {
                            .dPriceDelta = dLoss,
                            .PriceAdjust = PriceAdjustType::paPercent}};
   return bracket;
+}
+
+// A price or stop that cannot be carried is refused here, before anything rounds it or values the order by it: a new
+// order, a stop limit, a change of price or of stop and a bracket's leg alike send nothing and say why.
+TEST_F(OrderEntryTest, PricesThatCannotBeCarriedAreRefusedBeforeAnythingGoesOut) {
+  TRoteamentoOrder* order = m_Manager->SendOrder(Limit(10.00), false, false, nullptr);
+  ASSERT_NE(order, nullptr);
+  m_Manager->SafeAddFullOrder(Report(*order, "C1", TOrderStatus::bstNew, order->GetLastMessageID(), -1));
+  PumpMessages();
+  m_Feed.Take();
+  m_Log.Take();
+  const double bad[] = {INFINITY, -INFINITY, NAN, 1e300};
+  for (const double value : bad) {
+    EXPECT_EQ(m_Manager->SendOrder(Limit(value), false, false, nullptr), nullptr) << value;
+    SendOrderRec stop = Limit(10.50);
+    stop.TipoOrdem = TOrderType::botStopLimit;
+    stop.dStopPrice = value;
+    EXPECT_EQ(m_Manager->SendOrder(stop, false, false, nullptr), nullptr) << value;
+    SendOrderRec bracketed = Limit(10.00);
+    bracketed.ClientDefinition = PercentBracket(0.5, 0.5);
+    bracketed.ClientDefinition->lstLossRules[0].dStopDelta = value;
+    EXPECT_EQ(m_Manager->SendOrder(bracketed, false, false, nullptr), nullptr) << value;
+    for (const auto& [price, stopPrice] : {std::pair{value, -1.0}, std::pair{10.10, value}}) {
+      EXPECT_EQ(m_Manager->SendOrderChange(TAccountDescription(10, "A1"), m_strDigest, "C1", price, stopPrice, -1, -1,
+                                           -1, TOrderOrigin{99}, nullptr, true, ""),
+                -1)
+          << value;
+    }
+    EXPECT_TRUE(m_Feed.Take().empty()) << value;
+  }
+  EXPECT_EQ(m_Log.Count("Route= ERROR=Invalid price"), 12) << m_Log.Text();
+  EXPECT_EQ(m_Log.Count("ClOrdID=C1 TaskID=-1 Origem=DLL ERROR=Invalid price Order nil=False"), 8);
+  EXPECT_EQ(order->Status(), TOrderStatus::bstNew) << "the order is left as it was";
 }
 
 // The exported functions name a stored strategy; it goes with the order where the broker places brackets.
@@ -558,7 +592,7 @@ TEST_F(OrderEntryTest, AReportForAnAccountThatIsNotThereIsDropped) {
   PumpMessages();
   EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.ProcessOrderFul : Error : AccountNotFound BrokerID=10 Conta=GONE"))
       << m_Log.Text();
-  EXPECT_EQ(statistics.Of(TVelmarStatisticType{199}), (std::vector<std::string>{"ProcessOrderFull:OrderFullType|0|0"}));
+  EXPECT_EQ(statistics.Named("RotAccountNotFound"), (std::vector<std::string>{"ProcessOrderFull:OrderFullType|0|0"}));
   EXPECT_TRUE(m_Listener.lstChanges.empty());
 }
 
@@ -574,7 +608,7 @@ TEST_F(OrderEntryTest, AHistoryOfEveryAccountClosesEachAccountsDayAndTellsTheHos
       m_Log.Contains("TRoteamentoManager.ProcessOrderFull : Error : AccountNotFound BrokerID=10 WalletID=0 "
                      "Conta=GONE"))
       << m_Log.Text();
-  EXPECT_EQ(statistics.Of(TVelmarStatisticType{199}),
+  EXPECT_EQ(statistics.Named("RotAccountNotFound"),
             (std::vector<std::string>{"ProcessOrderFull:OrderHistoryType|0|0"}));
   EXPECT_TRUE(m_Log.Contains("TCorretora.OrderHistoryReceived: Broker=10"));
   EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.ProcessOrderFull: OrderHistoryEndAll | BrokerID=10"));

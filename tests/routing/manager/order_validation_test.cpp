@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 
 #include "core/log_text.h"
@@ -106,7 +107,14 @@ TEST_F(OrderValidationTest, PriceRefusalsInTheirOrder) {
   };
   const TCase cases[] = {
       {1, 3e9, -1, false, false, "ErroMaxPrice"},
-      {1, NAN, -1, false, false, "ErroMaxPrice"},
+      // What cannot be carried is no price at all, as price or as stop.
+      {1, NAN, -1, false, false, "InvalidPrice"},
+      {1, INFINITY, -1, false, false, "InvalidPrice"},
+      {1, -INFINITY, -1, false, false, "InvalidPrice"},
+      {1, 1e300, -1, false, false, "InvalidPrice"},
+      {1, 10, NAN, true, false, "InvalidPrice"},
+      {2, 10, INFINITY, false, false, "InvalidPrice"},
+      {2, 10, -INFINITY, true, false, "InvalidPrice"},
       {1, 0, -1, false, false, "PriceMustBeGreaterZero"},
       {1, -5, -1, false, false, "PriceMustBeGreaterZero"},
       {2, 10, 3e9, true, false, "ErroMaxStopPrice"},
@@ -185,6 +193,30 @@ TEST_F(OrderValidationTest, NegativePricesOfSpreadsAndRolls) {
 
   std::string message;
   EXPECT_TRUE(ValidateOrderPrice(message, 1, 1, -20, -5, 0, 0.5, rollID, {}));
+}
+
+// A price goes out in ten-thousandths of an Int64: what is not finite, or does not fit, is no price for any asset.
+TEST_F(OrderValidationTest, APriceThatCannotBeCarriedIsNeverValid) {
+  TNewTickerInfo roll = test::TTestLoader::FutureInfo("WDOF25G25", 0.5, 10);
+  roll.ssSecuritySubType = TSecuritySubType::ssUnknown;
+  const TAssetIdentifier rollID = m_Market.Add(roll).AssetID();
+  for (const double price :
+       std::initializer_list<double>{INFINITY, -INFINITY, NAN, DBL_MAX, 1e300, 9.3e18, 9.3e14, -9.3e14}) {
+    EXPECT_FALSE(IsSendablePrice(price)) << price;
+    EXPECT_FALSE(IsValidOrderPrice(m_Stock.AssetID(), true, price)) << price;
+    EXPECT_FALSE(IsValidOrderPrice(rollID, false, price)) << price;
+  }
+  // 922,337,203,685,477.5807 is the last that fits.
+  for (const double price : {9.2e14, -9.2e14, -1.0, 0.0}) EXPECT_TRUE(IsSendablePrice(price)) << price;
+  EXPECT_TRUE(IsValidOrderPrice(rollID, false, -9.2e14));
+
+  // The tickers of tests pass every check, but not with a number that cannot be carried.
+  const TAssetIdentifier test{"TF473", 'B'};
+  std::string message;
+  EXPECT_FALSE(ValidateOrderPrice(message, 1, 2, INFINITY, -1, 0, 0.01, test, {}));
+  EXPECT_EQ(message, "Invalid price");
+  EXPECT_FALSE(ValidateOrderStopPrice(message, 1, 2, NAN, 10, 0.01, test, false));
+  EXPECT_EQ(message, "Invalid price");
 }
 
 TEST_F(OrderValidationTest, TestTickersPassEveryCheck) {

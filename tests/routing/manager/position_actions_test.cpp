@@ -2,6 +2,8 @@
 // receives.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "core/md5.h"
 #include "loaders/asset.h"
 #include "model/routing/krovan_order_requests.h"
@@ -241,6 +243,7 @@ TEST_F(PositionActionsTest, RefusedZeroesSendNothingAndSayWhy) {
       {"no account", [](ZeroOrderRec& r) { r.AccDesc.strAccountID = "B9"; }, "ERROR=Can not find account"},
       {"no position", [&](ZeroOrderRec& r) { r.AssetID = m_Market.AddStock("VALE3").AssetID(); },
        "ERROR=There is no position for this asset"},
+      {"a limit that cannot be carried", [](ZeroOrderRec& r) { r.dPrice = INFINITY; }, "ERROR=Invalid price"},
   };
   for (const TCase& entry : cases) {
     ZeroOrderRec request = Zero();
@@ -370,22 +373,40 @@ TEST_F(PositionActionsTest, RefusedCancelThenZeroesSayWhy) {
   EXPECT_TRUE(m_Feed.Take().empty());
 }
 
-// Cancels that the broker refuses fail the action with its text; the zero is left pending on the position all the same.
+// Cancels that the broker refuses fail the action with its text and leave no zero waiting: with nothing sent, no answer
+// would come for it, and a later report of the asset would zero the position while its orders are live.
 TEST_F(PositionActionsTest, CancelsThatTheBrokerRefusesFailTheCancelThenZero) {
   HoldPosition(TOrderSide::bosBuy, 300);
-  OpenOrder("C1");
+  TRoteamentoOrder& first = OpenOrder("C1");
   OpenOrder("C2");
   m_Broker.ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnecting, 3);
 
-  TRoteamentoOrder* zero = nullptr;
+  TRoteamentoOrder* zero = &first;
   EXPECT_FALSE(m_Manager->CancelThenZeroPosition(Zero(), zero, false));
+  EXPECT_EQ(zero, nullptr) << "the caller's pointer is cleared";
   EXPECT_TRUE(SentCancels().empty());
   EXPECT_EQ(m_Log.Count("TRoteamentoManager.CancelThenZeroPositionByOrder SendCancel Error Msg=No broker connection"),
             2)
       << m_Log.Text();
-  EXPECT_TRUE(m_Log.Contains("OrderToCancel=2 SentCancels=0 PendingCancels=0 PendingType=ZeroPosition"));
+  EXPECT_TRUE(m_Log.Contains("OrderToCancel=2 SentCancels=0 PendingCancels=0 PendingType=Unknown")) << m_Log.Text();
   EXPECT_TRUE(m_Log.Contains("Ativo=PETR4 HedgeIdD=0 Bolsa=B Origem=DLL ERROR=No broker connection"));
   EXPECT_FALSE(m_Manager->HasCanceledOrders());
+  EXPECT_EQ(PositionAsset().PendingType(), TPendingOrderType::potUnknown);
+
+  m_Broker.ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnected, 3);
+  Report(first, "C1", TOrderStatus::bstPartiallyFilled);
+  Report(first, "C1", TOrderStatus::bstFilled);
+  EXPECT_TRUE(SentOrders().empty());
+}
+
+// A request without a position asks for no password, so none is kept from it.
+TEST_F(PositionActionsTest, ACancelThenZeroWithoutAPositionKeepsNoPassword) {
+  ZeroOrderRec request = Zero();
+  request.strPassword = GetMD5Text("other");
+  TRoteamentoOrder* zero = nullptr;
+  EXPECT_FALSE(m_Manager->CancelThenZeroPosition(request, zero, false));
+  EXPECT_TRUE(m_Log.Contains("ERROR=There is no position for this asset")) << m_Log.Text();
+  EXPECT_NE(m_Manager->Password(), request.strPassword);
 }
 
 // A long bitcoin position with open orders: a BTC/USDT buy, a BTC/BRL buy and an ETH/BTC buy, which spends bitcoins.

@@ -14,6 +14,7 @@
 #include "routing/positions/roteamento_basic_asset.h"
 #include "support/log_capture.h"
 #include "support/loops.h"
+#include "support/statistic_capture.h"
 #include "support/temp_data_folder.h"
 #include "support/test_clock.h"
 #include "support/test_loader.h"
@@ -222,8 +223,11 @@ TEST_F(PositionResults, ACustodyListOfAnUnknownAccountIsHeldAndAKnownOneIsTaken)
 }
 
 TEST_F(PositionResults, AnOpenRecordOfAnUnknownAccountIsDroppedWithItsLine) {
+  const TStatisticCapture statistics;
   m_Manager->SafeAddOpenPosition(Open("Z", "PETR4", 100));
   PumpMessages();
+  ASSERT_EQ(statistics.Named("RotAccountNotFound").size(), 1u);
+  EXPECT_TRUE(statistics.Named("RotAccountNotFound")[0].starts_with("ProcessAccountOpenPosition|"));
   EXPECT_TRUE(
       m_Log.Contains("TRoteamentoManager.ProcessAccountOpenPosition : AccountNotFound : BrokerID=88 Conta=Z "
                      "SubConta="))

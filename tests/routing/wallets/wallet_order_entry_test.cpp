@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "routing/manager/order_entry_fixture.h"
@@ -79,6 +80,63 @@ TEST_F(WalletOrderEntry, AFollowerWalletsCancelThenZeroSaysWhyItSendsNothing) {
     EXPECT_FALSE(m_Log.Contains("Trade canceled by user")) << c.nWalletID;
   }
   EXPECT_TRUE(m_Feed.Take().empty());
+}
+
+// Only the copy service touches a follower wallet's orders: a cancel or a change of one counts as confirmed, answers
+// -1, sends nothing and says why, whatever the confirmation settings ask.
+TEST_F(WalletOrderEntry, AFollowerWalletsOrderIsNeitherCancelledNorChanged) {
+  constexpr std::string_view c_strFollower =
+      "This wallet doesnt allow you to send orders. To control follower wallets positions, access Talveno tool.";
+  constexpr std::string_view c_strLink =
+      "This wallet does not allow sending orders. To control the position of follower wallets, access "
+      "Account/Wallet Management.";
+  const struct {
+    std::int64_t nWalletID;
+    TWalletType Type;
+    std::string_view strText;
+  } cases[] = {
+      {7, TWalletType::wtSignalFollower, c_strFollower},
+      {8, TWalletType::wtSubAccountFollower, c_strFollower},
+      {9, TWalletType::wtFollowerMAM, c_strLink},
+  };
+  m_Settings.SetConfirmCancel(true);
+  m_Settings.SetConfirmChange(true);
+  for (const auto& c : cases) {
+    ASSERT_NE(AddWallet(c.nWalletID, c.Type), nullptr);
+    const std::string clOrdID = "F" + std::to_string(c.nWalletID);
+    KrovanOrderRec report;
+    report.nBrokerID = 12;
+    report.strAccountID = "A1";
+    report.nWalletID = c.nWalletID;
+    report.AssetID = m_Stock->AssetID();
+    report.strClOrdID = clOrdID;
+    report.Side = TOrderSide::bosBuy;
+    report.TipoOrdem = TOrderType::botLimit;
+    report.Validade = TOrderValidity::btfDay;
+    report.Status = TOrderStatus::bstNew;
+    report.nQtd = report.nLeavesQtd = 100;
+    report.dPrice = 10;
+    report.dtCreationDate = report.dtLastUpdate = Now();
+    report.nTaskID = -1;
+    m_Manager->SafeAddFullOrder(std::move(report));
+    PumpMessages();
+    ASSERT_NE(m_Manager->GetOrder(clOrdID, -1), nullptr) << clOrdID;
+    m_Feed.Take();
+    m_Log.Take();
+
+    const TAccountDescription account(12, "A1");
+    EXPECT_EQ(m_Manager->SendCancel(account, "digest", clOrdID, TOrderOrigin{99}, nullptr, false, ""), -1);
+    EXPECT_TRUE(m_Log.Contains(fmt::format("ClOrdID={} TaskID=-1 Origem=DLL ERROR={}", clOrdID, c.strText)))
+        << m_Log.Text();
+    EXPECT_EQ(m_Manager->SendOrderChange(account, "digest", clOrdID, 10.5, -1, 200, -1, -1, TOrderOrigin{99}, nullptr,
+                                         false, ""),
+              -1);
+    EXPECT_TRUE(
+        m_Log.Contains(fmt::format("ClOrdID={} TaskID=-1 Origem=DLL ERROR={} Order nil=True", clOrdID, c.strText)))
+        << m_Log.Text();
+    EXPECT_FALSE(m_Log.Contains("Trade canceled by user")) << m_Log.Text();
+    EXPECT_TRUE(m_Feed.Take().empty()) << clOrdID;
+  }
 }
 
 TEST_F(WalletOrderEntry, ASignalWalletOfACopyInstanceTradesOnlyItsAllowedAssets) {

@@ -567,6 +567,34 @@ TEST(StrixCalls, FunctionCodeFollowsOneJumpOverIt) {
   EXPECT_EQ(call + code[call]->ResultOp + 1, jump + 1);
 }
 
+TEST(StrixCalls, EachCalledFunctionGetsItsOwnIdAndSeriesNumber) {
+  const auto compiled = CompileStrix(
+      "VAR Y: FLOAT;\n"
+      "FUNCTION F(A: FLOAT): FLOAT;\n"
+      "VAR S: FLOAT;\n"
+      "BEGIN\n"
+      "  S := A;\n"
+      "  Result := S[1];\n"
+      "END;\n"
+      "FUNCTION G(A: FLOAT): FLOAT;\n"
+      "BEGIN\n"
+      "  Result := A * 2;\n"
+      "END;\n"
+      "BEGIN\n"
+      "  Y := F(1) + G(2) + Y[1];\n"
+      "END");
+  ASSERT_TRUE(compiled.bParsed) << First(compiled.Errors());
+  std::vector<std::int32_t> calls;
+  std::vector<std::int32_t> series;
+  for (const auto& record : compiled.Code()) {
+    if (record->Instruction == Call) calls.push_back(record->Op2);
+    if (record->Instruction == CrtSr) series.push_back(record->ResultOp);
+  }
+  EXPECT_EQ(calls, (std::vector<std::int32_t>{1, 2}));
+  // The program's own series first, with the start-up code; then the copy of F's.
+  EXPECT_EQ(series, (std::vector<std::int32_t>{0, 1}));
+}
+
 TEST(StrixCalls, AnOffsetInsideAConditionWarnsAndWritesTheSeriesBeforeCallEnd) {
   const auto compiled = CompileStrix(
       "VAR Y: FLOAT;\nFUNCTION F(A: FLOAT): FLOAT;\nBEGIN\n  Result := A;\nEND;\nBEGIN\n"
@@ -636,3 +664,145 @@ TEST(StrixCalls, BadCalls) {
 
 }  // namespace
 }  // namespace velmar::test
+
+namespace velmar {
+
+// Single rules, on a parser whose components exist: its tables are those of its last parse.
+class TLanguageParserProbe {
+ public:
+  static bool CheckRecursion(TLanguageParser& parser, PNameRecord name) { return parser.CheckRecursion(name); }
+  static TStrings& FunctionStack(TLanguageParser& parser) { return parser.m_lstFunctionStack; }
+  static bool Call(TLanguageParser& parser, PNameRecord name) {
+    parser.m_LookAhead = name;
+    TLanguageDataType type{};
+    PNameRecord operand = nullptr;
+    return parser.ParseFunctionCall(type, operand);
+  }
+};
+
+namespace test {
+namespace {
+
+const TStrings c_lstEmptyProgram = {"BEGIN", "END"};
+
+// A function of the library, outside the program, that carries its source text.
+struct TLibraryFunction {
+  explicit TLibraryFunction(TLanguageParser& parser, const TStrings& source) : lstSource(source) {
+    EXPECT_TRUE(parser.Parse());
+    Description = std::make_shared<TLanguageFunctionDescription>("LIBF", StrategyKind::skUser, nullptr, nullptr,
+                                                                 nullptr, nullptr, "LibF", "LibF");
+    Description->SetSourceCode(&lstSource);
+    TLanguageSymbolTable& table = *parser.SymbolTable();
+    Name = table.AllocName();
+    Name->strName = "LIBF";
+    Name->Token = TLanguageToken::tkIdentifier;
+    Name->Id_Type = IDType::Function_Type;
+    Name->Id_DataType = TLanguageDataType::dtFloat;
+    Name->FunctionDesc = Description;
+    table.AddName(Name, SymbolTableType::sstSeries);
+  }
+
+  TStrings lstSource;
+  std::shared_ptr<TLanguageFunctionDescription> Description;
+  PNameRecord Name = nullptr;
+};
+
+TEST(StrixLibraryCalls, ALibraryFunctionIsCompiledOnItsFirstCall) {
+  TLanguageParser parser(&c_lstEmptyProgram, nullptr, false);
+  TLibraryFunction library(parser, {"INPUT N(3);", "VAR X: INTEGER;", "BEGIN", "  X := N + 1;", "END"});
+  ASSERT_TRUE(TLanguageParserProbe::CheckRecursion(parser, library.Name));
+  const std::shared_ptr<TLanguageFunctionDescription> compiled = library.Name->FunctionDesc;
+  ASSERT_NE(compiled, library.Description);
+  EXPECT_EQ(compiled->Name(), "LIBF");
+  EXPECT_EQ(compiled->SourceFileName(), "LibF");
+  EXPECT_GT(compiled->CodeCount(), 0);
+  EXPECT_TRUE(compiled->HasDebugInfo());
+  EXPECT_EQ(compiled->ParamCount(), 1);
+  // Compiled once: the next call finds it so.
+  ASSERT_TRUE(TLanguageParserProbe::CheckRecursion(parser, library.Name));
+  EXPECT_EQ(library.Name->FunctionDesc, compiled);
+}
+
+TEST(StrixLibraryCalls, ALibraryFunctionsErrorsBecomeTheCallersAndItsCallsMayNotLoop) {
+  TLanguageParser parser(&c_lstEmptyProgram, nullptr, false);
+  TLibraryFunction broken(parser, {"BEGIN", "  X := 1;", "END"});
+  EXPECT_FALSE(TLanguageParserProbe::CheckRecursion(parser, broken.Name));
+  EXPECT_TRUE(Holds(parser.Errors(), "X" + Texts().InvalidIdentifier));
+  EXPECT_EQ(broken.Name->FunctionDesc, broken.Description);
+
+  TLanguageParser caller(&c_lstEmptyProgram, nullptr, false);
+  TLibraryFunction looping(caller, {"BEGIN", "END"});
+  TLanguageParserProbe::FunctionStack(caller).push_back("LIBF");
+  EXPECT_FALSE(TLanguageParserProbe::CheckRecursion(caller, looping.Name));
+  EXPECT_EQ(Messages(caller.Errors()), std::vector<std::string>{Texts().NoRecursionAllowed});
+}
+
+TEST(StrixLibraryCalls, CodeOfANewerCompilerIsRefused) {
+  TLanguageParser parser(&c_lstEmptyProgram, nullptr, false);
+  TLibraryFunction newer(parser, {"BEGIN", "END"});
+  newer.Description->SetCompiledVersion(6);
+  EXPECT_FALSE(TLanguageParserProbe::Call(parser, newer.Name));
+  EXPECT_EQ(Messages(parser.Errors()), std::vector<std::string>{Formatted(Texts().NewerCompilerCode, "LIBF")});
+}
+
+TEST(StrixBuiltInCalls, OmittedOptionalParametersPushTheirDefaults) {
+  const auto compiled =
+      CompileStrix("VAR X: FLOAT;\nBEGIN\n  X := AskPrice;\n  BuyAtMarket;\n  X := Sqrt(4);\nEND", Raw());
+  ASSERT_TRUE(compiled.bParsed) << First(compiled.Errors());
+  TLanguageSymbolTable& table = *compiled.Parser->SymbolTable();
+  const auto& code = compiled.Coder().IntermediateCode();
+  int lib = IndexOf(code, CallLib);
+  ASSERT_GT(lib, 0);
+  EXPECT_EQ(code[lib]->Op1, table.FindName("ASKPRICE"));
+  ASSERT_EQ(code[lib - 1]->Instruction, Push);
+  EXPECT_EQ(code[lib - 1]->Op1->Id_DataType, TLanguageDataType::dtAsset);  // the program's own asset
+  EXPECT_EQ(code[lib - 1]->Op1->nValue, c_nNoValue);
+  EXPECT_EQ(code[lib + 1]->Instruction, Pop);
+  lib = IndexOf(code, CallLib, lib + 1);
+  ASSERT_GT(lib, 0);
+  EXPECT_EQ(code[lib]->Op1, table.FindName("BUYATMARKET"));
+  EXPECT_EQ(code[lib - 1]->Op1, table.GetFloatConstant(-9999.0));
+  lib = IndexOf(code, CallLib, lib + 1);
+  ASSERT_GT(lib, 1);
+  EXPECT_EQ(code[lib - 2]->Instruction, ItoF);  // the INTEGER 4 for a FLOAT parameter
+  EXPECT_EQ(code[lib - 1]->Op1, code[lib - 2]->ResultOp);
+}
+
+TEST(StrixBuiltInCalls, BadBuiltInCalls) {
+  struct TCase {
+    const char* statement;
+    std::string strError;
+    bool bWarning = false;
+  };
+  const TCase cases[] = {
+      {"X := Round;", Texts().WrongNumberParameters + "Round"},
+      {"X := Round(1.5)|2|;", Texts().InvalidValue},
+      {"X := CurrentBar(1);", Texts().Missed},
+      {"X := Sqrt(\"a\");", Texts().DifferentType},
+      {"ConsoleLog(X > 1);", Texts().IncompleteString},
+      {"X := AskPrice[1];", Texts().WarningFunctionWithPosContext, true},
+      {"IF X > 0 THEN X := Sqrt(X)[2];", Texts().WarningSubscopeSeries, true},
+      {"X := NumberOfPendingOrders;", Texts().WarningHasFunctionConditionOnly, true},
+  };
+  for (const TCase& test : cases) {
+    const auto compiled = CompileStrix(std::string("VAR X: FLOAT;\nBEGIN\n  ") + test.statement + "\nEND");
+    EXPECT_EQ(compiled.bParsed, test.bWarning) << test.statement << ": " << First(compiled.Errors());
+    EXPECT_TRUE(Holds(test.bWarning ? compiled.Warnings() : compiled.Errors(), test.strError)) << test.statement;
+  }
+}
+
+TEST(StrixDeclarations, AnInputTravelsInTheParameterStream) {
+  const auto compiled = CompileStrix("INPUT Period(14);\nBEGIN\nEND");
+  ASSERT_TRUE(compiled.bParsed);
+  TBytes stream(1, 0xFF);
+  std::int32_t start = 0;
+  compiled.Description->ParametersToStream(stream, start);
+  const TBytes expected = {0x01, 0x01, 0x00, 0x06, 0x00, 'P',  'e',  'r',  'i',  'o',
+                           'd',  0x00, 0x0E, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+  EXPECT_EQ(stream, expected);
+  EXPECT_EQ(start, 20);
+}
+
+}  // namespace
+}  // namespace test
+}  // namespace velmar

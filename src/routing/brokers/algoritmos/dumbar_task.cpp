@@ -26,7 +26,7 @@ constexpr std::string_view c_strModule = "DumbarTaskU";
 // Spot and option instruments lead the ticker text of a task.
 constexpr std::uint8_t c_nLeadingSecurityTypes[] = {5, 15};
 constexpr std::size_t c_nOptionsPrefix = 4;  // the underlying's root, which the options form leaves out
-constexpr auto c_stTaskFinancial = TVelmarStatisticType{10};
+constexpr auto c_stTaskFinancial = TVelmarStatisticType::stAlgoFinancial;
 
 // A held asset as it is; a missing one is created with its data.
 TAsset* LoadedAsset(const TAssetIdentifier& AssetID) {

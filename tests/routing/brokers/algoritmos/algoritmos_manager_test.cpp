@@ -178,7 +178,7 @@ TEST_F(AlgoritmosManager, AMessageOfAMillisecondIsLoggedAsSlowAndADoneTaskSendsI
                             .lstAssets = {{.AssetID = {"PETR4", 'B'}, .nExecutedQtd = 300, .dAveragePrice = -10.25}}};
   Post(WM_DUMBAR_TASK_RESULT_RETURN, task);
   EXPECT_TRUE(m_Log.Contains("TAlgoritmosManager.ProcessMessage : Message=WM_DUMBAR_TASK_RESULT_RETURN"));
-  EXPECT_THAT(statistics.Of(TVelmarStatisticType{10}), ElementsAre("TOTAL|1234.50|300", "PETR4_B_0|10.25|300"));
+  EXPECT_THAT(statistics.Named("AlgoFinancial"), ElementsAre("TOTAL|1234.50|300", "PETR4_B_0|10.25|300"));
 }
 
 TEST_F(AlgoritmosManager, ADayChangeOfAnUnlistedTimeZoneOnlyLogs) {
