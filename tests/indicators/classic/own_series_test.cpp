@@ -70,6 +70,14 @@ TEST_F(OwnSeries, PivotsOfTheDayBefore) {
     ASSERT_NE(dynamic_cast<TPivotCalcSGDB&>(*pivot).GreaterSerie(), nullptr);
     // The first day has none; every bar of the next shows P, R2, S2, R1, S1 of high 12, low 8, close 10.
     ExpectLines(pivot->Values(), {{10, 10, 10}, {14, 14, 14}, {6, 6, 6}, {12, 12, 12}, {8, 8, 8}}, "classic");
+    // An update of the day's bars goes on from the stored levels and finds nothing to change.
+    const TDoubleListArray before = pivot->Values();
+    EXPECT_LT(pivot->CreateIndicatorValuesRT(3), 0);
+    EXPECT_EQ(pivot->Values(), before);
+    std::vector<double> levels;
+    pivot->DataSource()->NextAll();
+    ASSERT_TRUE(dynamic_cast<TPivotCalcSGDB&>(*pivot).GetPivotDoubleValue(nullptr, levels));
+    EXPECT_EQ(levels, (std::vector<double>{10, 14, 6, 12, 8}));
     Manager().UnrequestIndicatorDataSerie(pivot);
   });
 }
@@ -86,6 +94,8 @@ TEST_F(OwnSeries, TheCloseOfTheDayBefore) {
     ASSERT_NE(close, nullptr);
     ASSERT_NE(dynamic_cast<TPriorCoteCalcSGDB&>(*close).GreaterSerie(), nullptr);
     ExpectLines(close->Values(), {{10, 10}}, "the close of 8 June");
+    EXPECT_LT(close->CreateIndicatorValuesRT(3), 0);
+    ExpectLines(close->Values(), {{10, 10}}, "after an update");
     TCalcIndicatorData* high = Request(itPriorCote, {IntParam("PriorCoteType", 2)});
     ExpectLines(high->Values(), {{12, 12}}, "the high");
     TCalcIndicatorData* none = Request(itPriorCote, {IntParam("PriorCoteType", 7)});
@@ -114,6 +124,9 @@ TEST_F(OwnSeries, ProjectionsStandOnTheLastBarOfTheirDay) {
     ExpectLines(projections->Values(),
                 {{NoValue, 12, NoValue, NoValue}, {NoValue, NoValue, NoValue, 9}, none, none, none, none, none, none},
                 "two days");
+    const TDoubleListArray before = projections->Values();
+    EXPECT_LT(projections->CreateIndicatorValuesRT(3), 0);
+    EXPECT_EQ(projections->Values(), before);
     Manager().UnrequestIndicatorDataSerie(projections);
   });
 }
@@ -166,6 +179,8 @@ TEST_F(OwnSeries, AdvancesLessDeclinesOfTheListedAssets) {
     TCalcIndicatorData* listed = Request(itLineAdvDec, {IntParam(c_Vale.ToString(), 0), IntParam("ZZZZ9_B_0", 0)});
     EXPECT_EQ(dynamic_cast<TLineAdvDecCalc&>(*listed).ComponentCount(), 1u);
     ExpectLines(listed->Values(), {{0, 0, 1, 0}}, "VALE3");
+    EXPECT_LT(listed->CreateIndicatorValuesRT(2), 0);
+    ExpectLines(listed->Values(), {{0, 0, 1, 0}}, "VALE3 after an update");
     Manager().UnrequestIndicatorDataSerie(alone);
     Manager().UnrequestIndicatorDataSerie(listed);
   });
