@@ -290,13 +290,15 @@ TEST_F(SubCalculators, TwapWeighsEachMeanByTheTimeItsBarLasted) {
     TCalcIndicatorData* twap = Request(1, itTWAP, {});
     QuoteRec idle = TSerieFixture::Bar(June(10, 10, 2), 90, 90, 90, 90);
     idle.nNegocios = 0;
-    // The last bar lasts until the clock, 11:00.
+    // The last bar lasts until the server's clock, which runs on: about 57 minutes.
     Load(*twap,
          {TSerieFixture::Bar(June(10, 10, 0), 10, 10, 10, 10), TSerieFixture::Bar(June(10, 10, 1), 20, 20, 20, 20),
           idle, TSerieFixture::Bar(June(10, 10, 3), 30, 30, 30, 30)});
     const double before = 10.0 * 60 + 20.0 * 60;
-    ExpectLines(twap->Values(), {{10, before / 120, before / 120, (before + 30.0 * 57 * 60) / (120 + 57 * 60)}},
-                "one day");
+    const std::vector<double>& line = twap->Values()[0];
+    ASSERT_EQ(line.size(), 4u);
+    ExpectLines({{line[0], line[1], line[2]}}, {{10, before / 120, before / 120}}, "one day");
+    EXPECT_NEAR(line[3], (before + 30.0 * 57 * 60) / (120 + 57 * 60), 0.01);
   });
 }
 
