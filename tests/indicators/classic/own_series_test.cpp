@@ -82,6 +82,26 @@ TEST_F(OwnSeries, PivotsOfTheDayBefore) {
   });
 }
 
+// The day that the chart's bars reached before the daily series did takes its levels once the daily bar arrives.
+TEST_F(OwnSeries, PivotsFollowALateDay) {
+  OnCalc([&] {
+    Load<DailyQuoteRec>(TSerieLevel::lvDay, {TSerieFixture::Day(June(5), 9, 12, 8, 10, 1000),
+                                             TSerieFixture::Day(June(8), 10, 16, 10, 13, 1000)});
+    Load<QuoteRec>(TSerieLevel::lvMinute,
+                   {TSerieFixture::Bar(June(5, 10, 0), 9, 10, 8, 9), TSerieFixture::Bar(June(8, 10, 0), 9, 12, 9, 10),
+                    TSerieFixture::Bar(June(9, 10, 0), 10, 11, 9, 11)});
+    TCalcIndicatorData* pivot = Request(itPivot, {});
+    ASSERT_NE(pivot, nullptr);
+    // Without its daily bar, the 9th counts in the period of the 8th.
+    EXPECT_EQ(pivot->Values()[0], (std::vector<double>{10, 10}));
+    Load<DailyQuoteRec>(TSerieLevel::lvDay, {TSerieFixture::Day(June(5), 9, 12, 8, 10, 1000),
+                                             TSerieFixture::Day(June(8), 10, 16, 10, 13, 1000),
+                                             TSerieFixture::Day(June(9), 10, 11, 9, 11, 1000)});
+    EXPECT_EQ(pivot->Values()[0], (std::vector<double>{10, 13}));
+    Manager().UnrequestIndicatorDataSerie(pivot);
+  });
+}
+
 TEST_F(OwnSeries, TheCloseOfTheDayBefore) {
   OnCalc([&] {
     Load<DailyQuoteRec>(TSerieLevel::lvDay, {TSerieFixture::Day(June(8), 9, 12, 8, 10, 1000),
@@ -183,6 +203,23 @@ TEST_F(OwnSeries, AdvancesLessDeclinesOfTheListedAssets) {
     ExpectLines(listed->Values(), {{0, 0, 1, 0}}, "VALE3 after an update");
     Manager().UnrequestIndicatorDataSerie(alone);
     Manager().UnrequestIndicatorDataSerie(listed);
+  });
+}
+
+// The test sessions open at 10:00: blocks of 7 minutes start at 10:00 and 10:07, not at 10:02 as from midnight.
+TEST_F(OwnSeries, VwapBlocksCountFromTheSessionsOpening) {
+  OnCalc([&] {
+    std::vector<QuoteRec> bars;
+    for (int i = 0; i < 12; ++i)
+      bars.push_back(TSerieFixture::Bar(June(9, 10, i), 10 + i, 10 + i, 10 + i, 10 + i, 100));
+    Load<QuoteRec>(TSerieLevel::lvMinute, bars);
+    TCalcIndicatorData* vwap =
+        Request(itVWAP, {IntParam("IntervalType", 1), IntParam("IntradayPeriod", 7), IntParam("TypeValue", 3)});
+    ASSERT_NE(vwap, nullptr);
+    std::vector<double> expected;
+    for (int i = 0; i < 12; ++i) expected.push_back(i < 7 ? 10 + i / 2.0 : 17 + (i - 7) / 2.0);
+    ExpectLines(vwap->Values(), {expected}, "blocks of 7 minutes");
+    Manager().UnrequestIndicatorDataSerie(vwap);
   });
 }
 
