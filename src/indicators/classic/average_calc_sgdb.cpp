@@ -248,10 +248,7 @@ bool TEnvelopeCalcSGDB::GetDoubleValue(const TCustomCalcSGDB* Sender, double& a_
 
 bool TEnvelopeCalcSGDB::GetBasicItem(std::int32_t nPos, double& dValue, std::int64_t nItemIndex) {
   dValue = 0;
-  TCustomCalcSGDB* serie = ReferenceSerie();
-  if (!serie || nPos < 0 || nPos >= serie->GetValidSize()) return false;
-  serie->PriorAll();
-  serie->NextN(nPos);
+  if (!MoveReferenceTo(nPos)) return false;
   double upper = 0;
   double lower = 0;
   if (!GetDoubleValue(nullptr, upper, lower)) return false;

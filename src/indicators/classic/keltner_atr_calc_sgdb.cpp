@@ -98,10 +98,7 @@ bool TKeltnerCalcSGDB::GetDoubleValue(const TCustomCalcSGDB* Sender, double& a_d
 
 bool TKeltnerCalcSGDB::GetBasicItem(std::int32_t nPos, double& dValue, std::int64_t nItemIndex) {
   dValue = 0;
-  TCustomCalcSGDB* serie = ReferenceSerie();
-  if (!serie || nPos < 0 || nPos >= serie->GetValidSize()) return false;
-  serie->PriorAll();
-  serie->NextN(nPos);
+  if (!MoveReferenceTo(nPos)) return false;
   double upper = 0;
   double lower = 0;
   if (nItemIndex == 2) {
@@ -228,10 +225,7 @@ bool TATRCalcSGDB::GetIsAbove(const TCustomCalcSGDB*, bool& a_bResult) {
 
 bool TATRCalcSGDB::GetBasicItem(std::int32_t nPos, double& dValue, std::int64_t nItemIndex) {
   dValue = 0;
-  TCustomCalcSGDB* serie = ReferenceSerie();
-  if (!serie || nPos < 0 || nPos >= serie->GetValidSize()) return false;
-  serie->PriorAll();
-  serie->NextN(nPos);
+  if (!MoveReferenceTo(nPos)) return false;
   if (nItemIndex == 1) {
     bool bAbove = false;
     dValue = GetIsAbove(nullptr, bAbove) && bAbove ? 1.0 : 0.0;

@@ -26,14 +26,19 @@ class SubCalculators : public TEngineTest {
  protected:
   SubCalculators() {
     AddStock(c_Petr);
+    AddStock(c_Vale);
     OnCalc([] {
       Loader().CreateData(*Loader().GetAsset(c_Petr));
+      Loader().CreateData(*Loader().GetAsset(c_Vale));
       RegisterClassicCalculators();
     });
     Flush();
   }
   ~SubCalculators() override {
-    OnCalc([] { Loader().GetAsset(c_Petr)->DestroyIndicators(); });
+    OnCalc([] {
+      Loader().GetAsset(c_Petr)->DestroyIndicators();
+      Loader().GetAsset(c_Vale)->DestroyIndicators();
+    });
   }
 
   static TCalcIndicatorManager& Manager() { return *Loader().GetAsset(c_Petr)->IndicatorManager(); }
@@ -68,6 +73,82 @@ struct TSubCase {
 };
 
 ParamRec Integer(std::string name, std::int64_t value) { return IntParam(std::move(name), value); }
+
+// Bar i after tick k: a swing with ranges and volumes that grow by tick.
+TTestBar Swing(int i, int k) {
+  const double close = 50 + 4 * std::sin(i * 0.45) + 0.3 * k - (i % 6 == 2 ? 1.5 : 0);
+  const double open = 50 + 4 * std::sin(i * 0.45);
+  const double volume = 2'000 + 250.0 * k + 90.0 * (i % 5);
+  return {.dtDate = TBarCalcSerie::MinuteDate(static_cast<std::size_t>(i)),
+          .dOpen = open,
+          .dHigh = std::max(open, close) + 0.4 + 0.2 * (i % 3),
+          .dLow = std::min(open, close) - 0.3,
+          .dClose = close,
+          .dVolume = volume,
+          .dQuantity = volume / 4,
+          .dTrades = 3.0 + k};
+}
+
+// Over a series of the test, the calculator and what it requests read one cursor; the full calculation to compare
+// with runs on another asset, so that it shares nothing with the live one.
+TEST_F(SubCalculators, TickByTickEqualsAFullCalculation) {
+  const TSubCase cases[] = {
+      {"VSS", itVSS, {Integer("nPeriod", 5), FloatParam("sMult", 1.5)}, 1},
+      {"OBTR", itOBTR, {}, 1},
+      {"Chaikin", itChaikinOsc, {Integer("nSlow", 6), Integer("nFast", 3)}, 3},
+      {"Bull power", itBullPower, {Integer("nPeriod", 5), Integer("nSmoothPeriod", 3), Integer("kaType", 1)}, 1},
+      {"Bear power", itBearPower, {Integer("nPeriod", 4), Integer("nSmoothPeriod", 2), Integer("kaType", 3)}, 1},
+      {"Price oscillator", itPriceOsc, {Integer("Period1", 3), Integer("Period2", 7)}, 2},
+      {"ADX", itADX, {Integer("nPeriod", 4), Integer("nSmoothPeriod", 3), Integer("kaType", 0)}, -1},
+      {"ADX, Mirto", itADX, {Integer("nPeriod", 4), Integer("nSmoothPeriod", 3), Integer("bMirto", 1)}, -1},
+      {"VWAP bands", itVWAPBands, {Integer("Deviation", 2)}, 1},
+  };
+  constexpr int c_nBars = 30;
+  for (const TSubCase& c : cases) {
+    OnCalc([&] {
+      TBarCalcSerie live({Swing(0, 0)}, TSerieLevel::lvMinute);
+      TCalcIndicatorData* calculator = Manager().RequestIndicatorDataSerie(1, live, c.type, c.params, nullptr);
+      ASSERT_NE(calculator, nullptr) << c.name;
+      TCalcIndicatorManager& other = *Loader().GetAsset(c_Vale)->IndicatorManager();
+      const auto expectFull = [&](const std::string& where) {
+        TBarCalcSerie copy(live.Bars(), TSerieLevel::lvMinute);
+        copy.SetAssetID(c_Vale);
+        TCalcIndicatorData* full = other.RequestIndicatorDataSerie(2, copy, c.type, c.params, nullptr);
+        ExpectLines(calculator->Values(), full->Values(), std::string(c.name) + " " + where);
+        other.UnrequestIndicatorDataSerie(2);
+      };
+      for (int i = 0; i < c_nBars; ++i) {
+        for (int k = 0; k < 3; ++k) {
+          const std::string where = "bar " + std::to_string(i) + " tick " + std::to_string(k);
+          if (k == 0 && i > 0) {
+            live.AddBar(Swing(i, k));
+          } else if (k > 0) {
+            live.ChangeBar(static_cast<std::size_t>(i), Swing(i, k));
+          }
+          expectFull(where);
+          if (k == 1 && i % 4 == 1) {  // a cancelled trade takes the high back
+            TTestBar bar = Swing(i, k);
+            bar.dHigh = std::max(bar.dOpen, bar.dClose);
+            bar.dVolume -= 300;
+            live.ChangeBar(static_cast<std::size_t>(i), bar, TDataChangeAction::caDeleted);
+            expectFull(where + " cancelled");
+          }
+          if (k == 2 && i % 5 == 4) {  // an edited trade two bars back
+            TTestBar bar = live.Bars()[static_cast<std::size_t>(i - 2)];
+            bar.dClose += 0.7;
+            bar.dLow -= 0.8;
+            bar.dVolume += 400;
+            live.ChangeBar(static_cast<std::size_t>(i - 2), bar);
+            expectFull(where + " edited");
+          }
+        }
+      }
+      EXPECT_FALSE(calculator->Values()[0].empty()) << c.name;
+      Manager().UnrequestIndicatorDataSerie(1);
+      EXPECT_EQ(Manager().IndicatorCount(), 0) << c.name;
+    });
+  }
+}
 
 TEST_F(SubCalculators, UpdatesFromAnyBarKeepTheFullCalculation) {
   const TSubCase cases[] = {
@@ -209,13 +290,15 @@ TEST_F(SubCalculators, TwapWeighsEachMeanByTheTimeItsBarLasted) {
     TCalcIndicatorData* twap = Request(1, itTWAP, {});
     QuoteRec idle = TSerieFixture::Bar(June(10, 10, 2), 90, 90, 90, 90);
     idle.nNegocios = 0;
-    // The last bar lasts until the clock, 11:00.
+    // The last bar lasts until the server's clock, which runs on: about 57 minutes.
     Load(*twap,
          {TSerieFixture::Bar(June(10, 10, 0), 10, 10, 10, 10), TSerieFixture::Bar(June(10, 10, 1), 20, 20, 20, 20),
           idle, TSerieFixture::Bar(June(10, 10, 3), 30, 30, 30, 30)});
     const double before = 10.0 * 60 + 20.0 * 60;
-    ExpectLines(twap->Values(), {{10, before / 120, before / 120, (before + 30.0 * 57 * 60) / (120 + 57 * 60)}},
-                "one day");
+    const std::vector<double>& line = twap->Values()[0];
+    ASSERT_EQ(line.size(), 4u);
+    ExpectLines({{line[0], line[1], line[2]}}, {{10, before / 120, before / 120}}, "one day");
+    EXPECT_NEAR(line[3], (before + 30.0 * 57 * 60) / (120 + 57 * 60), 0.01);
   });
 }
 
@@ -224,6 +307,28 @@ TEST_F(SubCalculators, AProjectionOfMinuteBarsKeepsTheirVolume) {
     TCalcIndicatorData* volume = Request(1, itVolume, {Integer("bVolProj", 1)});
     Load(*volume, Minutes(3));
     ExpectLines(volume->Values(), {{1'000, 1'010, 1'020}}, "minute volumes");
+  });
+}
+
+TEST_F(SubCalculators, BidAndAskSideBySide) {
+  const TAssetIdentifier ask{"PETR4.V", 'B'};
+  AddStock(ask);
+  OnCalc([&] {
+    Loader().CreateData(*Loader().GetAsset(ask));
+    TCustomCalcPriceSGDB askView(*Loader().GetAsset(ask)->CalcData(), false, TFrequencySerieUpdate::fsuRealTime,
+                                 nullptr, 1, 1, TSerieLevel::lvMinute);
+    // Asks at 10:00 and 10:02 only.
+    const std::vector<QuoteRec> asks{TSerieFixture::Bar(June(10, 10, 0), 31, 31, 31, 31),
+                                     TSerieFixture::Bar(June(10, 10, 2), 33, 33, 33, 33)};
+    TSerieFixture::Load<QuoteRec>(*askView.DataSerie(), asks);
+    askView.RefreshData();
+    TCalcIndicatorData* bidAsk = Request(1, itBidAsk, {});
+    ASSERT_NE(bidAsk, nullptr);
+    Load(*bidAsk,
+         {TSerieFixture::Bar(June(10, 10, 0), 20, 20, 20, 20), TSerieFixture::Bar(June(10, 10, 1), 21, 21, 21, 21),
+          TSerieFixture::Bar(June(10, 10, 2), 22, 22, 22, 22)});
+    ASSERT_EQ(bidAsk->Values().size(), 3u);
+    ExpectLines({bidAsk->Values()[0], bidAsk->Values()[1]}, {{20, 21, 22}, {31, 21, 33}}, "bid and ask");
   });
 }
 
