@@ -42,8 +42,8 @@ void TTradingRoomProtocolDecoder::ChannelRequest(ChannelRequestRec request, Pend
   if (!msg) {
     if (request.ReqType == TChannelRequestType::crtBasicInfo &&
         std::ranges::any_of(m_lstPendingMessages, [&](const auto& other) {
-          return other->IsChannelBasicInfo() && other->template Data<ChannelRequestRec>()->nChannelID ==
-                                                    request.nChannelID;
+          return other->IsChannelBasicInfo() &&
+                 other->template Data<ChannelRequestRec>()->nChannelID == request.nChannelID;
         })) {
       return;
     }
@@ -166,10 +166,8 @@ void TTradingRoomProtocolDecoder::TimerChannelCreateProc() {
     return;
   }
   AppendLogChat("TTradingRoomProtocolDecoder.TimerChannelCreateProc: Timeout | {}", msg->ToString());
-  ChannelCreateResultRec result{.nChannelID = -1,
-                                .nRequestID = msg->nRequestID,
-                                .bResult = false,
-                                .nPendingChannelID = data->nPendingChannelID};
+  ChannelCreateResultRec result{
+      .nChannelID = -1, .nRequestID = msg->nRequestID, .bResult = false, .nPendingChannelID = data->nPendingChannelID};
   if (auto* daemon = g_ChatDaemon.load()) daemon->ChannelCreateResult(std::move(result), TChatErrorType{0});
   RequestDone(m_MsgChannelCreateRequest);
   m_MsgChannelCreateRequest = -1;
@@ -245,8 +243,9 @@ void TTradingRoomProtocolDecoder::ProcessChannelBasicInfo(TFrameReader& in) {
     const std::size_t count = in.CheckedCount(info.nSubgroupCount, sizeof(std::int64_t));
     for (std::size_t i = 0; i < count; ++i) info.lstSubgroupIDs.push_back(in.Int64());
   }
-  AppendLogChat("TTradingRoomProtocolDecoder.ProcessChannelBasicInfo: ChannelID: {} ChannelName: {} ChannelParentID: {}",
-                info.nChannelID, info.strName, info.nParentChannelID);
+  AppendLogChat(
+      "TTradingRoomProtocolDecoder.ProcessChannelBasicInfo: ChannelID: {} ChannelName: {} ChannelParentID: {}",
+      info.nChannelID, info.strName, info.nParentChannelID);
   if (in.BeforeEnd()) info.bOngoingCall = in.Boolean();
   if (in.BeforeEnd()) {
     info.eltLiveType = in.Read<TEmbeddedLiveType>();
@@ -273,7 +272,8 @@ void TTradingRoomProtocolDecoder::ProcessChannelBasicInfo(TFrameReader& in) {
   }
   if (in.BeforeEnd()) info.bBlockSendLinks = in.Boolean();
   if (auto* daemon = g_ChatDaemon.load()) daemon->ChannelBasicInfo(info);
-  if (nRequestID == -1) AppendLogChat("TTradingRoomProtocolDecoder.ProcessChannelBasicInfo: Channel: {}", info.nChannelID);
+  if (nRequestID == -1)
+    AppendLogChat("TTradingRoomProtocolDecoder.ProcessChannelBasicInfo: Channel: {}", info.nChannelID);
   RequestDone(nRequestID);
   PumpChannelBasicInfo();
 }
@@ -353,7 +353,8 @@ void TTradingRoomProtocolDecoder::ProcessChannelList(TFrameReader& in) {
     if (inside(1)) channel.cusUserState = ReadUserState(in);
     if (inside(10)) {
       channel.nLastReadMsgID = in.Int64();
-      if (const std::uint8_t state = in.Byte(); state <= 1) channel.cnsNotificationState = TChannelNotificationState{state};
+      if (const std::uint8_t state = in.Byte(); state <= 1)
+        channel.cnsNotificationState = TChannelNotificationState{state};
       if (const std::uint8_t type = in.Byte(); type <= 3) channel.cutUserType = TChannelUserType{type};
     }
     in.Seek(std::max(end, in.Position()));
@@ -399,7 +400,8 @@ void TTradingRoomProtocolDecoder::ProcessPinnedList(TFrameReader& in) {
   if (!bLast) return;
   PinnedChannelsListRec list{.nRequestID = -1, .nUserID = nUserID, .lstChannels = std::move(*m_lstPinnedList)};
   m_lstPinnedList.reset();
-  AppendLogChat("TTradingRoomProtocolDecoder.ProcessPinnedList: PinnedCount: {} | {}", list.lstChannels.size(), nUserID);
+  AppendLogChat("TTradingRoomProtocolDecoder.ProcessPinnedList: PinnedCount: {} | {}", list.lstChannels.size(),
+                nUserID);
   if (auto* daemon = g_ChatDaemon.load()) daemon->PinnedList(std::move(list));
 }
 

@@ -102,9 +102,7 @@ std::string ChannelRequestRec::ToString() const {
       break;
     case crtMessageReadList: text += fmt::format(" MsgID={}", nID); break;
     case crtChannelNameCheck: text += fmt::format(" Name=\"{}\" ParentChannel={}", strName, nValue1); break;
-    case crtUpdateUsersType:
-      text += " Type=" + ChannelUserTypeToString(LowByte<TChannelUserType>(nValue1));
-      break;
+    case crtUpdateUsersType: text += " Type=" + ChannelUserTypeToString(LowByte<TChannelUserType>(nValue1)); break;
     default: break;
   }
   return text;
@@ -138,8 +136,8 @@ std::string ChannelNewMessageToSendRec::ToString() const {
 }
 
 std::string ChannelMessageActionToSendRec::ToString() const {
-  std::string text = fmt::format("Channel: {} MsgID: {} Action: {}", nChannelID, nMsgID,
-                                 ChannelMessageActionToString(Action));
+  std::string text =
+      fmt::format("Channel: {} MsgID: {} Action: {}", nChannelID, nMsgID, ChannelMessageActionToString(Action));
   if (Action == TChannelMessageAction::cmaChangeReaction) {
     return text + " Reaction: " + ReactionTypeToString(LowByte<TReactionType>(nValue1));
   }
@@ -204,8 +202,9 @@ ChannelMessageHistoryRequest ChannelMessageHistoryRequest::CopyWithoutHistory() 
 }
 
 std::string ChannelMessageHistoryRequest::ToString() const {
-  return fmt::format("{}{} | {} to {} | Count: {} | Request: {}", bChecksumRequest ? "[Checksum] Channel: " : "Channel: ",
-                     nChannelID, DateTimeToLogStr(dtStart), DateTimeToLogStr(dtEnd), nDesiredCount, nRequestID);
+  return fmt::format("{}{} | {} to {} | Count: {} | Request: {}",
+                     bChecksumRequest ? "[Checksum] Channel: " : "Channel: ", nChannelID, DateTimeToLogStr(dtStart),
+                     DateTimeToLogStr(dtEnd), nDesiredCount, nRequestID);
 }
 
 }  // namespace velmar

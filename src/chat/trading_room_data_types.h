@@ -47,8 +47,8 @@ enum class TChannelNotificationState : std::uint8_t { Enabled, Disabled, Unknown
 VELMAR_ENUM(TUserRequestType, std::uint8_t, urtBasicInfo, urtBasicInfoSubscribe, urtBasicInfoUnsubscribe,
             urtExtendedInfo, urtPhotoDownload, urtSmallPhotoDownload, urtFileHistory, urtFileDelete, urtUserNameCheck,
             urtUnknown = 255);
-VELMAR_ENUM(TChannelMessageAction, std::uint8_t, cmaMsgRead, cmaMsgEdit, cmaMsgDelete, cmaChangeReaction,
-            cmaForwardMsg, cmaUnknown = 255);
+VELMAR_ENUM(TChannelMessageAction, std::uint8_t, cmaMsgRead, cmaMsgEdit, cmaMsgDelete, cmaChangeReaction, cmaForwardMsg,
+            cmaUnknown = 255);
 // The one attribute that a users-attribute change carries.
 inline constexpr std::uint8_t tatUserType = 1;
 // The error type that the server attaches to a request result.
@@ -261,7 +261,7 @@ struct ChannelFileDownloadResultRec {
   std::int64_t nUserID = 0;
   std::int32_t nProgress = 0;  // 0 to 100
   bool bCanceled = false;
-  std::uint8_t RequestType = 0;  // carried as received
+  std::uint8_t RequestType = 0;      // carried as received
   std::optional<TBytes> FileMemory;  // the whole file once complete
   std::string strFileExtension;
   std::string strFullPath;
@@ -334,7 +334,7 @@ struct ChannelMessageHistoryRequest {
   std::int32_t nDesiredCount = 0;
   std::int64_t nRequestID = 0;
   bool bChecksumRequest = false;
-  std::int64_t dtRequest = 0;  // the nanosecond clock when sent, later the time the answer took
+  std::int64_t dtRequest = 0;                          // the nanosecond clock when sent, later the time the answer took
   std::unique_ptr<TChannelMessageHistory> lstHistory;  // collects the answer
 
   // The request without its history.

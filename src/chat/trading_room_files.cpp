@@ -73,7 +73,8 @@ void TTradingRoomProtocolDecoder::UploadFile(std::int64_t nRequestID) {
 
 void TTradingRoomProtocolDecoder::ReportUploadProgress(const PendingSendMsg& entry, double progress,
                                                        bool bCanceled) const {
-  const auto* message = entry.MsgType == TPendingMessageType::ChannelNewMessage ? entry.Data<ChannelNewMessageToSendRec>() : nullptr;
+  const auto* message =
+      entry.MsgType == TPendingMessageType::ChannelNewMessage ? entry.Data<ChannelNewMessageToSendRec>() : nullptr;
   auto* manager = g_ChannelManager.load();
   if (!message || !manager) return;
   manager->UploadProgress({.nChannelID = message->nChannelID,
@@ -106,7 +107,9 @@ void TTradingRoomProtocolDecoder::UploadEntry(PendingSendMsg& entry) {
     return;
   }
   // Only a finished photo waits here: its answer is the request result.
-  if (entry.nFileSize > 0 && entry.nFilePos >= entry.nFileSize && entry.MsgType != TPendingMessageType::ChannelNewMessage) return;
+  if (entry.nFileSize > 0 && entry.nFilePos >= entry.nFileSize &&
+      entry.MsgType != TPendingMessageType::ChannelNewMessage)
+    return;
   try {
     TFile file(entry.strPath, TFileMode::fmOpenRead);
     if (entry.nFileSize == 0) {
@@ -120,7 +123,8 @@ void TTradingRoomProtocolDecoder::UploadEntry(PendingSendMsg& entry) {
     const std::string name = UploadFileName(fullName);
     if (name != fullName) {
       AppendLogChat(
-          "TTradingRoomProtocolDecoder.BuildChannelFileUploadMsg: FileNameSliced | From: {} To: {} RequestID={} MsgID={}",
+          "TTradingRoomProtocolDecoder.BuildChannelFileUploadMsg: FileNameSliced | From: {} To: {} RequestID={} "
+          "MsgID={}",
           fullName, name, entry.nRequestID, target);
     }
     const std::size_t room = c_nChunkRoom > name.size() ? c_nChunkRoom - name.size() : 0;
@@ -186,7 +190,8 @@ void TTradingRoomProtocolDecoder::UploadEntry(PendingSendMsg& entry) {
 }
 
 void TTradingRoomProtocolDecoder::StartNextUpload(std::string_view logLine) {
-  const auto next = std::ranges::find_if(m_lstPendingMessages, [](const auto& msg) { return msg->IsUpload() && !msg->bSent; });
+  const auto next =
+      std::ranges::find_if(m_lstPendingMessages, [](const auto& msg) { return msg->IsUpload() && !msg->bSent; });
   if (next == m_lstPendingMessages.end()) return;
   auto& entry = **next;
   if (logLine.empty()) {
@@ -241,7 +246,8 @@ void TTradingRoomProtocolDecoder::ProcessChannelFileDownload(TFrameReader& in) {
   const TByteSpan chunk = in.Bytes(length);
   const bool bLast = in.Boolean();
   auto* entry = FindPendingMessage(nRequestID);
-  if (entry && type == TDownloadType::dwtMessageFile && entry->ChannelReq == TChannelRequestType::crtFileThumbnailDownload) {
+  if (entry && type == TDownloadType::dwtMessageFile &&
+      entry->ChannelReq == TChannelRequestType::crtFileThumbnailDownload) {
     type = TDownloadType::dwtMessageThumbnail;
   }
   if (!entry) {
@@ -301,7 +307,8 @@ void TTradingRoomProtocolDecoder::ProcessChannelFileDownload(TFrameReader& in) {
   }
   if (bLast || entry->bRemove) {
     AppendLogChat(
-        "TTradingRoomProtocolDecoder.ProcessChannelFileDownload: ServerFileName: \"{}\" DownloadType: {} | FileSize: {} / "
+        "TTradingRoomProtocolDecoder.ProcessChannelFileDownload: ServerFileName: \"{}\" DownloadType: {} | FileSize: "
+        "{} / "
         "{} | {} | Remove={}",
         serverName, DownloadTypeToString(type), nTotal, entry->nFileSize, entry->ToString(), BoolToStr(entry->bRemove));
     RequestDone(nRequestID);
@@ -328,13 +335,15 @@ void TTradingRoomProtocolDecoder::CancelFileDownloadRequest(const CancelRequestR
       break;
     }
     const auto* request = msg->ChannelRequestData();
-    if (request && request->nChannelID == cancel.nChannelID && (cancel.bChannelDeleted || request->nID == cancel.nMsgID)) {
+    if (request && request->nChannelID == cancel.nChannelID &&
+        (cancel.bChannelDeleted || request->nID == cancel.nMsgID)) {
       msg->bRemove = true;
       if (!msg->bSent) finished.push_back(msg->nRequestID);
       if (!cancel.bChannelDeleted) break;
       continue;
     }
-    const auto* message = msg->MsgType == TPendingMessageType::ChannelNewMessage ? msg->Data<ChannelNewMessageToSendRec>() : nullptr;
+    const auto* message =
+        msg->MsgType == TPendingMessageType::ChannelNewMessage ? msg->Data<ChannelNewMessageToSendRec>() : nullptr;
     if (message && message->nChannelID == cancel.nChannelID && message->nPendingMsgID == cancel.nMsgID) {
       msg->bRemove = true;
       break;
@@ -407,7 +416,8 @@ void TTradingRoomProtocolDecoder::ProcessFileHistory(TFrameReader& in) {
       SafePostMessage(window, WM_CHANNELMANAGER_FILE_HISTORY, std::move(result),
                       static_cast<std::int32_t>(request->nChannelID & 0xFFFFFFFF));
     } else {
-      TExceptionObject::SilentException(this, "TTradingRoomProtocolDecoder.ProcessFileHistoryChannel : Target Handle = 0");
+      TExceptionObject::SilentException(this,
+                                        "TTradingRoomProtocolDecoder.ProcessFileHistoryChannel : Target Handle = 0");
     }
   } else {
     AppendLogError(

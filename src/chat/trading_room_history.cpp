@@ -31,8 +31,8 @@ std::unique_ptr<TChannelMessageHistory> NewTemporaryHistory(std::int64_t nChanne
 }  // namespace
 
 void TTradingRoomProtocolDecoder::ChannelMessageHistory(ChannelMessageHistoryRequest request) {
-  auto& queued = *m_lstMsgHistoryRequests.emplace_back(
-      std::make_unique<ChannelMessageHistoryRequest>(std::move(request)));
+  auto& queued =
+      *m_lstMsgHistoryRequests.emplace_back(std::make_unique<ChannelMessageHistoryRequest>(std::move(request)));
   AppendLogChat("TTradingRoomProtocolDecoder.ChannelMessageHistory: Added request {} | Total: {}", queued.ToString(),
                 m_lstMsgHistoryRequests.size());
   if (m_lstMsgHistoryRequests.size() == 1) SendNextHistoryRequest();
@@ -163,14 +163,16 @@ void TTradingRoomProtocolDecoder::ProcessChannelMessageHistory(TFrameReader& in)
   RequestDone(nRequestID);
   if (!current || !current->lstHistory) {
     if (m_tmrHistory) m_tmrHistory->SetEnabled(true);
-    AppendLogChat("TTradingRoomProtocolDecoder.ProcessChannelMessageHistory: Last Packet | No History | Channel: {} | "
-                  "Request: {}",
-                  nChannelID, current ? current->ToString() : "nil");
+    AppendLogChat(
+        "TTradingRoomProtocolDecoder.ProcessChannelMessageHistory: Last Packet | No History | Channel: {} | "
+        "Request: {}",
+        nChannelID, current ? current->ToString() : "nil");
     return;
   }
-  AppendLogChat("TTradingRoomProtocolDecoder.ProcessChannelMessageHistory: Last Packet | {} | Channel: {} | Messages: {}",
-                current->bChecksumRequest ? "Checksum History" : "Normal History", current->nChannelID,
-                current->lstHistory->Count());
+  AppendLogChat(
+      "TTradingRoomProtocolDecoder.ProcessChannelMessageHistory: Last Packet | {} | Channel: {} | Messages: {}",
+      current->bChecksumRequest ? "Checksum History" : "Normal History", current->nChannelID,
+      current->lstHistory->Count());
   auto request = std::move(m_pCurrentHistoryRequest);
   if (const auto thread = ChatDaemonThread(); thread != 0) {
     SafePostThreadMessage(thread, WM_CHANNELMANAGER_CHANNEL_MESSAGE_HISTORY, std::move(*request));
@@ -197,10 +199,12 @@ void TTradingRoomProtocolDecoder::ProcessChannelMessageChecksum(TFrameReader& in
   }
   auto days = std::move(*m_lstChannelMessageChecksum);
   m_lstChannelMessageChecksum.reset();
-  AppendLogChat("TTradingRoomProtocolDecoder.ProcessChannelMessageChecksum: Channel: {} | ChecksumCount: {} | Request: {}",
-                nChannelID, days.size(), nRequestID);
+  AppendLogChat(
+      "TTradingRoomProtocolDecoder.ProcessChannelMessageChecksum: Channel: {} | ChecksumCount: {} | Request: {}",
+      nChannelID, days.size(), nRequestID);
   if (const auto thread = ChatDaemonThread(); thread != 0) {
-    SafePostThreadMessage(thread, WM_CHANNELMANAGER_CHANNEL_MESSAGE_CHECKSUM, std::move(days), std::int64_t{nChannelID});
+    SafePostThreadMessage(thread, WM_CHANNELMANAGER_CHANNEL_MESSAGE_CHECKSUM, std::move(days),
+                          std::int64_t{nChannelID});
   }
   if (!m_lstMsgChecksumRequests.empty()) m_lstMsgChecksumRequests.pop_front();
   if (!m_pCurrentHistoryRequest) SendNextHistoryRequest();

@@ -98,8 +98,9 @@ void TTradingRoomProtocolDecoder::ProcessChannelSearchMember(TFrameReader& in) {
   if (!bLast) return;
   auto list = std::move(members);
   m_dctChannelUserSearch.erase(nRequestID);
-  AppendLogChat("TTradingRoomProtocolDecoder.ProcessChannelSearchMember: Automatic response | Count={} ChannelID={} Users={}",
-                list.size(), nChannelID, users);
+  AppendLogChat(
+      "TTradingRoomProtocolDecoder.ProcessChannelSearchMember: Automatic response | Count={} ChannelID={} Users={}",
+      list.size(), nChannelID, users);
   RequestDone(nRequestID);
   if (auto* manager = g_ChannelManager.load()) manager->MemberSearchResult(std::move(list), nChannelID);
 }

@@ -22,7 +22,7 @@ void CutMessageText(std::string& text) {
   if (Utf16Length(text) > c_nMessageTextLimit) text = std::string(CutToUnits(text, c_nMessageTextLimit));
 }
 
-constexpr std::array c_arFirstReactions = {TReactionType::ratLike,  TReactionType::ratDislike, TReactionType::ratHeart,
+constexpr std::array c_arFirstReactions = {TReactionType::ratLike,  TReactionType::ratDislike,  TReactionType::ratHeart,
                                            TReactionType::ratLaugh, TReactionType::ratSurprise, TReactionType::ratSad,
                                            TReactionType::ratAngry};
 
@@ -168,25 +168,24 @@ void TTradingRoomProtocolDecoder::ProcessChannelMessageReactionList(TFrameReader
   if (!bLast) return;
   auto users = std::move(*m_lstMsgReactionList);
   m_lstMsgReactionList.reset();
-  if (const auto* request = FindPendingMessage(nRequestID) ? FindPendingMessage(nRequestID)->ChannelRequestData()
-                                                           : nullptr) {
+  if (const auto* request =
+          FindPendingMessage(nRequestID) ? FindPendingMessage(nRequestID)->ChannelRequestData() : nullptr) {
     if (const auto thread = ChatDaemonThread(); thread != 0) {
       const auto reaction = TReactionType{static_cast<std::uint8_t>(request->nValue1 & 0xFF)};
       AppendLogChat(
           "TTradingRoomProtocolDecoder.ProcessChannelMessageReactionList: Channel: {} | MsgID: {} | {}: {} users | "
           "Request: {}",
           nChannelID, request->nID, ReactionTypeToString(reaction), users.size(), nRequestID);
-      SafePostThreadMessage(thread, WM_CHANNELMANAGER_CHANNEL_REACTION_LIST,
-                            ChannelReactionListRec{.nChannelID = nChannelID,
-                                                   .nMsgID = request->nID,
-                                                   .Reaction = reaction,
-                                                   .lstUsers = std::move(users)});
+      SafePostThreadMessage(
+          thread, WM_CHANNELMANAGER_CHANNEL_REACTION_LIST,
+          ChannelReactionListRec{
+              .nChannelID = nChannelID, .nMsgID = request->nID, .Reaction = reaction, .lstUsers = std::move(users)});
     } else {
       AppendLogChat("TTradingRoomProtocolDecoder.ProcessChannelMessageReactionList: g_ChatDaemon Invalid");
     }
   } else {
-    AppendLogChat("TTradingRoomProtocolDecoder.ProcessChannelMessageReactionList: Channel: {} | Request: {}", nChannelID,
-                  nRequestID);
+    AppendLogChat("TTradingRoomProtocolDecoder.ProcessChannelMessageReactionList: Channel: {} | Request: {}",
+                  nChannelID, nRequestID);
   }
   RequestDone(nRequestID);
 }

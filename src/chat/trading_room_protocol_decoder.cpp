@@ -90,12 +90,15 @@ bool TTradingRoomProtocolDecoder::PendingSendMsg::IsChannelBasicInfo() const {
 std::string TTradingRoomProtocolDecoder::PendingSendMsg::ToString() const {
   std::string text;
   switch (MsgType) {
-    case TPendingMessageType::UserRequest: text = fmt::format("[UserRequest] | User={} UserReq={}", nID, UserRequestTypeToString(UserReq)); break;
+    case TPendingMessageType::UserRequest:
+      text = fmt::format("[UserRequest] | User={} UserReq={}", nID, UserRequestTypeToString(UserReq));
+      break;
     case UserChangeInfo:
       text = "[UserChangeInfo] | " + (Data<UserExtendedInfoRec>() ? Data<UserExtendedInfoRec>()->ToString() : "");
       break;
     case UserPhotoUpdate:
-      text = fmt::format("[UserPhotoUpdate] | User={} Path=\"{}\" FileID={} FilePos={}", nID, strPath, nFileID, nFilePos);
+      text =
+          fmt::format("[UserPhotoUpdate] | User={} Path=\"{}\" FileID={} FilePos={}", nID, strPath, nFileID, nFilePos);
       break;
     case TPendingMessageType::SearchUser:
       text = fmt::format("[SearchUser] | Path=\"{}\" StartPos={} ItemCount={} Filter={}", strPath, nStartPos,
@@ -105,12 +108,12 @@ std::string TTradingRoomProtocolDecoder::PendingSendMsg::ToString() const {
       text = "[ChannelRequest] | " + (Data<ChannelRequestRec>() ? Data<ChannelRequestRec>()->ToString() : "");
       break;
     case ChannelChangeInfo:
-      text = "[ChannelChangeInfo] | " +
-             (Data<ChannelExtendedInfoRec>() ? Data<ChannelExtendedInfoRec>()->ToString() : "");
+      text =
+          "[ChannelChangeInfo] | " + (Data<ChannelExtendedInfoRec>() ? Data<ChannelExtendedInfoRec>()->ToString() : "");
       break;
     case ChannelCreate:
-      text = "[ChannelCreate] | " +
-             (Data<ChannelCreateRequestRec>() ? Data<ChannelCreateRequestRec>()->ToString() : "");
+      text =
+          "[ChannelCreate] | " + (Data<ChannelCreateRequestRec>() ? Data<ChannelCreateRequestRec>()->ToString() : "");
       break;
     case TPendingMessageType::ChannelNewMessage:
       text = fmt::format("[NewMessage] | FileID={} FilePos={} | {}", nFileID, nFilePos,
@@ -140,8 +143,8 @@ std::string TTradingRoomProtocolDecoder::PendingSendMsg::ToString() const {
       break;
     case ChannelSearchMember:
       if (const auto* request = Data<ChannelMemberSearchRequest>()) {
-        text = fmt::format("[ChannelSearchMember] | Channel: {}StartItem={}ItemCount={} Key=\"{}\"", request->nChannelID,
-                           request->nStartItem, request->nItemCount, request->strSearchKey);
+        text = fmt::format("[ChannelSearchMember] | Channel: {}StartItem={}ItemCount={} Key=\"{}\"",
+                           request->nChannelID, request->nStartItem, request->nItemCount, request->strSearchKey);
       } else {
         text = "[ChannelSearchMember]";
       }
@@ -312,10 +315,14 @@ void TTradingRoomProtocolDecoder::ResendPendingMessages() {
   auto old = std::exchange(m_lstPendingMessages, {});
   for (auto& entry : old) {
     switch (entry->MsgType) {
-      case TPendingMessageType::UserRequest: this->UserRequest(entry->UserReq, nullptr, entry->strName, 0, entry->nID); break;
+      case TPendingMessageType::UserRequest:
+        this->UserRequest(entry->UserReq, nullptr, entry->strName, 0, entry->nID);
+        break;
       case UserPhotoUpdate: RequestUserPhotoUpdate(entry->strPath, entry->nID); break;
       case ChannelPhotoUpdate: RequestChannelPhotoUpdate(entry->strPath, entry->nID); break;
-      case STUNServerRequest: RequestSTUNServerList(entry->Data<std::int32_t>() ? *entry->Data<std::int32_t>() : 0); break;
+      case STUNServerRequest:
+        RequestSTUNServerList(entry->Data<std::int32_t>() ? *entry->Data<std::int32_t>() : 0);
+        break;
       case UserChangeInfo: RequestUserChangeInfo(std::move(*entry->Data<UserExtendedInfoRec>())); break;
       case TPendingMessageType::SearchUser: {
         auto request = std::move(*entry->Data<SearchRequestRec>());
@@ -323,10 +330,14 @@ void TTradingRoomProtocolDecoder::ResendPendingMessages() {
         this->SearchUser(std::move(request));
         break;
       }
-      case TPendingMessageType::ChannelRequest: this->ChannelRequest(std::move(*entry->Data<ChannelRequestRec>()), nullptr); break;
+      case TPendingMessageType::ChannelRequest:
+        this->ChannelRequest(std::move(*entry->Data<ChannelRequestRec>()), nullptr);
+        break;
       case ChannelChangeInfo: RequestChannelChangeInfo(std::move(*entry->Data<ChannelExtendedInfoRec>())); break;
       case ChannelCreate: RequestChannelCreate(std::move(*entry->Data<ChannelCreateRequestRec>())); break;
-      case TPendingMessageType::ChannelNewMessage: this->ChannelNewMessage(std::move(*entry->Data<ChannelNewMessageToSendRec>())); break;
+      case TPendingMessageType::ChannelNewMessage:
+        this->ChannelNewMessage(std::move(*entry->Data<ChannelNewMessageToSendRec>()));
+        break;
       case TPendingMessageType::ChannelMessageAction:
         this->ChannelMessageAction(std::move(*entry->Data<ChannelMessageActionToSendRec>()));
         break;
@@ -352,7 +363,8 @@ void TTradingRoomProtocolDecoder::ResetTradingRoom(bool a_bClearPendingMessages)
   } else {
     std::erase_if(m_lstPendingMessages, [](const auto& msg) {
       return msg->MsgType == TPendingMessageType::ChannelNewMessage ||
-             (msg->MsgType == TPendingMessageType::ChannelRequest && msg->ChannelReq == TChannelRequestType::crtMessageTyping);
+             (msg->MsgType == TPendingMessageType::ChannelRequest &&
+              msg->ChannelReq == TChannelRequestType::crtMessageTyping);
     });
   }
   m_dictHistoryFilesChannel.clear();

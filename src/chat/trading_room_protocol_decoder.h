@@ -30,10 +30,10 @@ class TChannelMessage;
 class TInfoClientProcessor;
 class TInfoClient;
 
-VELMAR_ENUM(TPendingMessageType, std::uint8_t, UserRequest, UserChangeInfo, UserPhotoUpdate, SearchUser,
-            ChannelRequest, ChannelChangeInfo, ChannelCreate, ChannelNewMessage, ChannelPhotoUpdate,
-            ChannelMessageAction, FileHistory, StreamingInfo, STUNServerRequest, ChannelSearchMember,
-            UserStatusRequest = 20, UserChecksumRequest, Unknown = 255);
+VELMAR_ENUM(TPendingMessageType, std::uint8_t, UserRequest, UserChangeInfo, UserPhotoUpdate, SearchUser, ChannelRequest,
+            ChannelChangeInfo, ChannelCreate, ChannelNewMessage, ChannelPhotoUpdate, ChannelMessageAction, FileHistory,
+            StreamingInfo, STUNServerRequest, ChannelSearchMember, UserStatusRequest = 20, UserChecksumRequest,
+            Unknown = 255);
 
 // A timer that its thread creates and frees.
 class TThreadTimer {
@@ -59,20 +59,20 @@ class TTradingRoomProtocolDecoder {
  public:
   // One request that awaits its answer, or waits to be sent.
   struct PendingSendMsg {
-    using TData = std::variant<std::monostate, UserExtendedInfoRec, SearchRequestRec, ChannelRequestRec,
-                               ChannelExtendedInfoRec, ChannelCreateRequestRec, ChannelNewMessageToSendRec,
-                               ChannelMessageActionToSendRec, TChannelFileHistoryRequest, TStreamingInfoRec,
-                               std::int32_t, ChannelMemberSearchRequest, TUserStatusRequest,
-                               std::vector<TUserInfoChecksum>>;
+    using TData =
+        std::variant<std::monostate, UserExtendedInfoRec, SearchRequestRec, ChannelRequestRec, ChannelExtendedInfoRec,
+                     ChannelCreateRequestRec, ChannelNewMessageToSendRec, ChannelMessageActionToSendRec,
+                     TChannelFileHistoryRequest, TStreamingInfoRec, std::int32_t, ChannelMemberSearchRequest,
+                     TUserStatusRequest, std::vector<TUserInfoChecksum>>;
 
     std::int64_t nRequestID = -1;
     TPendingMessageType MsgType = TPendingMessageType::Unknown;
-    TData pData;   // by kind: see the request operations
+    TData pData;            // by kind: see the request operations
     std::int64_t nID = -1;  // user id (user requests, user photo), channel id (channel photo)
     TUserRequestType UserReq = TUserRequestType::urtUnknown;
     TChannelRequestType ChannelReq = TChannelRequestType::crtUnknown;
-    bool bSent = false;  // went out; its answer is awaited
-    std::string strPath;  // an upload's file, or a user search's key
+    bool bSent = false;          // went out; its answer is awaited
+    std::string strPath;         // an upload's file, or a user search's key
     std::int64_t nFileSize = 0;  // upload: the file's size; download: bytes received so far
     std::int64_t nFilePos = 0;   // upload: what the server has been sent of the file
     std::int64_t nFileID = -1;   // the server's id of an uploaded file
@@ -120,8 +120,8 @@ class TTradingRoomProtocolDecoder {
 
   // The requests, each from its thread message. `SendMsg` names an entry of the pending list that is sent again.
   void SearchUser(SearchRequestRec request);
-  void UserRequest(TUserRequestType ReqType, PendingSendMsg* SendMsg, const std::string& strName,
-                   std::int64_t offset, std::int64_t nUserID);
+  void UserRequest(TUserRequestType ReqType, PendingSendMsg* SendMsg, const std::string& strName, std::int64_t offset,
+                   std::int64_t nUserID);
   void RequestUserChangeInfo(UserExtendedInfoRec info);
   void RequestUserPhotoUpdate(const std::string& strPath, std::int64_t nUserID);
   void SendRequestPinnedList(PinnedChannelsListRec& record);

@@ -32,11 +32,14 @@ void TTradingRoomProtocolDecoder::ProcessRequestResult(TFrameReader& in) {
   PendingSendMsg* entry = FindPendingMessage(nRequestID);
   const bool success = result == TChatRequestResult::Success;
   const auto* channelRequest = entry ? entry->ChannelRequestData() : nullptr;
-  const auto* newMessage = entry && entry->MsgType == TPendingMessageType::ChannelNewMessage ? entry->Data<ChannelNewMessageToSendRec>()
-                                                                        : nullptr;
-  const auto* action =
-      entry && entry->MsgType == TPendingMessageType::ChannelMessageAction ? entry->Data<ChannelMessageActionToSendRec>() : nullptr;
-  if (entry && entry->MsgType == TPendingMessageType::UserRequest && entry->UserReq == TUserRequestType::urtUserNameCheck) {
+  const auto* newMessage = entry && entry->MsgType == TPendingMessageType::ChannelNewMessage
+                               ? entry->Data<ChannelNewMessageToSendRec>()
+                               : nullptr;
+  const auto* action = entry && entry->MsgType == TPendingMessageType::ChannelMessageAction
+                           ? entry->Data<ChannelMessageActionToSendRec>()
+                           : nullptr;
+  if (entry && entry->MsgType == TPendingMessageType::UserRequest &&
+      entry->UserReq == TUserRequestType::urtUserNameCheck) {
     if (const auto window = UserManagerWindow(); window != NoWindow) {
       SafePostMessage(window, WM_USERMANAGER_USERNAME_CHECK, std::int32_t{success ? 1 : 0});
     }
@@ -123,7 +126,8 @@ void TTradingRoomProtocolDecoder::RequestResultGeneralCase(PendingSendMsg* entry
   std::unique_ptr<ChannelMessageHistoryRequest> history;
   bool bWasCurrent = false;
   const auto takeFrom = [&](auto& list) {
-    const auto found = std::ranges::find_if(list, [&](const auto& request) { return request->nRequestID == nRequestID; });
+    const auto found =
+        std::ranges::find_if(list, [&](const auto& request) { return request->nRequestID == nRequestID; });
     if (found == list.end()) return false;
     history = std::move(*found);
     list.erase(found);
@@ -134,7 +138,8 @@ void TTradingRoomProtocolDecoder::RequestResultGeneralCase(PendingSendMsg* entry
     history = std::move(m_pCurrentHistoryRequest);
     bWasCurrent = true;
   } else if (!takeFrom(m_lstMsgHistoryRequests) && !takeFrom(m_lstTimeoutedRequests)) {
-    const auto found = std::ranges::find(m_lstMsgChecksumRequests, nRequestID, &ChannelMessageChecksumRequest::nRequestID);
+    const auto found =
+        std::ranges::find(m_lstMsgChecksumRequests, nRequestID, &ChannelMessageChecksumRequest::nRequestID);
     if (found != m_lstMsgChecksumRequests.end()) {
       checksum = *found;
       m_lstMsgChecksumRequests.erase(found);

@@ -278,7 +278,9 @@ bool TInfoClient::DispatchTradingRoomRequest(TMessage& message) {
     case WM_TRADINGROOM_CHANNEL_SEARCH_MEMBER:
       decoder.RequestChannelSearchMember(message.Take<ChannelMemberSearchRequest>());
       break;
-    case WM_TRADINGROOM_CHANNEL_NEW_MESSAGE: decoder.ChannelNewMessage(message.Take<ChannelNewMessageToSendRec>()); break;
+    case WM_TRADINGROOM_CHANNEL_NEW_MESSAGE:
+      decoder.ChannelNewMessage(message.Take<ChannelNewMessageToSendRec>());
+      break;
     case WM_TRADINGROOM_CHANNEL_MESSAGE_ACTION:
       decoder.ChannelMessageAction(message.Take<ChannelMessageActionToSendRec>());
       break;

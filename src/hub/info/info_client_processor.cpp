@@ -6,9 +6,9 @@
 #include <fmt/format.h>
 
 #include "core/log_text.h"
-#include "hub/info/info_client.h"
 #include "core/mailboxes.h"
 #include "core/safe_post.h"
+#include "hub/info/info_client.h"
 #include "logging/silent_error.h"
 #include "model/market/server_files.h"
 #include "net/connection_utils.h"

@@ -19,12 +19,12 @@
 #include <optional>
 #include <string>
 
+#include "chat/trading_room_protocol_decoder.h"
 #include "core/list_map.h"
 #include "core/translator.h"
 #include "hub/info/files_protocol_decoder.h"
 #include "hub/info/info_frames.h"
 #include "hub/info/info_records.h"
-#include "chat/trading_room_protocol_decoder.h"
 #include "info/notification_center_protocol_decoder.h"
 #include "info/shop_protocol_decoder.h"
 #include "net/custom_client_processor.h"

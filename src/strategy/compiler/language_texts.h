@@ -23,12 +23,13 @@ struct TLanguageLexerTexts {
   X(AfterType)                                                                                                         \
   X(After)                                                                                                             \
   X(AfterValueMust)                                                                                                    \
-  X(InvalidValue) X(InvalidToken) X(InputDeclaration) X(Variable) X(RedeclaredA) X(VariableDeclaration) X(Constant) X( \
-      AfterValue) X(ConstantDeclaration) X(AfterProcedureParameters) X(Procedure) X(Function) X(AfterProcedure)        \
-      X(AfterFunctionBody) X(AfterFunctionType) X(InvalidType) X(AfterFunctionParameters) X(AfterComeName) X(          \
-          ParameterDeclaration) X(IsNotIdentifier) X(ParametersStatement) X(IsNotAType) X(AfterOf)                     \
-          X(DefinitionOfArray) X(AfterDefinitionInterval) X(IntervalOfArrayIncreasing) X(IntervalOfArrayInteger) X(    \
-              ArrayAfterFirst) X(AfterArrayMust) X(InvalidIdentifier) X(NotPossible) X(CannotCopy) X(NotPossibleWrite) \
+  X(InvalidValue)                                                                                                      \
+  X(InvalidToken) X(InputDeclaration) X(Variable) X(RedeclaredA) X(VariableDeclaration) X(Constant) X(AfterValue) X(   \
+      ConstantDeclaration) X(AfterProcedureParameters) X(Procedure) X(Function) X(AfterProcedure) X(AfterFunctionBody) \
+      X(AfterFunctionType) X(InvalidType) X(AfterFunctionParameters) X(AfterComeName) X(ParameterDeclaration) X(       \
+          IsNotIdentifier) X(ParametersStatement) X(IsNotAType) X(AfterOf) X(DefinitionOfArray)                        \
+          X(AfterDefinitionInterval) X(IntervalOfArrayIncreasing) X(IntervalOfArrayInteger) X(ArrayAfterFirst) X(      \
+              AfterArrayMust) X(InvalidIdentifier) X(NotPossible) X(CannotCopy) X(NotPossibleWrite)                    \
               X(NotPossibleAssign) X(AfterVariable) X(InIf) X(AfterIf) X(ExpressionAfterUntil) X(ExpressionAfterWhile) \
                   X(DistinctTypes) X(AfterSecondExpression) X(AfterFirstExpression) X(VariableWithinFor) X(            \
                       DifferentType) X(IndexArray) X(IsMissing) X(IsMissingModule) X(AreOnlyAllowed) X(IsNotVariable)  \

@@ -93,9 +93,9 @@ TEST(RangeOscillators, AroonCountsTheOlderExtremeAndTheUltimateOscillatorTops) {
   // Highs 5, 9, 7, 9, 6: the older 9 stands 3 bars back; lows rise, so the lowest is the oldest bar.
   TBarCalcSerie serie(Ohlc({{5, 5, 1, 5}, {9, 9, 2, 9}, {7, 7, 3, 7}, {9, 9, 4, 9}, {6, 6, 5, 6}}),
                       TSerieLevel::lvMinute);
-  ExpectLines(Calculator(itAroonOscLine, serie, {IntParam("nPeriod", 4), IntParam("itType", Ord(itAroonOscLine))})
-                  ->Values(),
-              {{25}, {0}}, "Aroon lines");
+  ExpectLines(
+      Calculator(itAroonOscLine, serie, {IntParam("nPeriod", 4), IntParam("itType", Ord(itAroonOscLine))})->Values(),
+      {{25}, {0}}, "Aroon lines");
   ExpectLines(Calculator(itAroonOsc, serie, {IntParam("nPeriod", 4)})->Values(), {{25}}, "Aroon");
   TBarCalcSerie flat(std::vector<double>(6, 5.0));
   ExpectLines(Calculator(itAroonOscLine, flat, {IntParam("nPeriod", 4)})->Values(), {{0, 0}, {0, 0}}, "flat");
@@ -195,9 +195,8 @@ TEST(PriceLines, TheSixPricesOfABar) {
 
 TEST(SmoothedOscillators, RawValuesAndShortSeries) {
   TBarCalcSerie twelve(std::vector<double>(12, 3.0));
-  EXPECT_TRUE(Calculator(itMomentum, twelve, {IntParam("nPeriod", 10), IntParam("nSmoothPeriod", 1)})
-                  ->Values()[0]
-                  .empty());
+  EXPECT_TRUE(
+      Calculator(itMomentum, twelve, {IntParam("nPeriod", 10), IntParam("nSmoothPeriod", 1)})->Values()[0].empty());
   // Smoothing 0 gives the raw line, as 1 does.
   TBarCalcSerie closes(std::vector<double>{1, 2, 4, 7, 11});
   ExpectLines(Calculator(itMomentum, closes, {})->Values(), {{1, 2, 3, 4}}, "momentum");
