@@ -10,6 +10,10 @@ add_executable(velmar-bench-indicators bench/indicators.cpp)
 target_include_directories(velmar-bench-indicators PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 target_link_libraries(velmar-bench-indicators PRIVATE ${VELMAR_LAYER_OF_indicators/classic})
 
+# The strategy compiler has no export: it is measured on its layer.
+add_executable(velmar-bench-strategy bench/strategy.cpp)
+target_link_libraries(velmar-bench-strategy PRIVATE ${VELMAR_LAYER_OF_strategy})
+
 add_executable(velmar-bench-server bench/server.cpp)
 target_link_libraries(velmar-bench-server PRIVATE velmar_sandbox)
 

@@ -27,6 +27,7 @@ struct TTestBar {
   double dTrades = 0;
   double dAggressorVolume = 0;  // bought and sold by aggressors
   double dAggressorQuantity = 0;
+  double dOpenInterest = 0;
 };
 
 class TBarCalcSerie final : public TCustomCalcSGDB {
@@ -162,6 +163,7 @@ class TBarCalcSerie final : public TCustomCalcSGDB {
       case 6: return bar.dQuantity;
       case 7: return bar.dAggressorVolume;
       case 8: return bar.dAggressorQuantity;
+      case 9: return bar.dOpenInterest;
       case 10: return (bar.dHigh + bar.dLow + bar.dClose) / 3;
       case 11: return (bar.dOpen + bar.dHigh + bar.dLow + bar.dClose) / 4;
       case 12: return (bar.dHigh + bar.dLow) / 2;

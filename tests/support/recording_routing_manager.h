@@ -28,11 +28,56 @@ class TRecordingRoutingManager final : public IRoteamentoManager {
   TRecordingRoutingManager() { g_IRoteamento = this; }
   ~TRecordingRoutingManager() { g_IRoteamento = nullptr; }
 
-  // The records of that type handed over so far, which are then forgotten.
+  // Every operation that hands a record over, each recorded apart: two that hand over records of one type are told
+  // apart by the operation that a test names.
+  enum class TOperation : TMessageID {
+    SafeAddBackofficeAccountDescription = 1,
+    SafeAddBackOfficeAccountLeverages,
+    SafeAddBackOfficeAccountExposure,
+    SafeAddBackOfficeTarnisExtrato,
+    SafeAddBackOfficeTags,
+    SafeAddFinancialBalanceResult,
+    SafeAddTesouroUserTitles,
+    SafeAddAccountDesc,
+    SafeAddPositionMode,
+    SafeAddAccountConfig,
+    SafeAddSubAccountResultCode,
+    SafeAddRealTimeMargin,
+    SafeAddRealTimeBalance,
+    SafeAddOrderResult,
+    SafeAddFullOrder,
+    SafeAddOrderHistory,
+    SafeAddOrderChecksum,
+    SafeAddActiveStrategies,
+    SafeAddFullStrategy,
+    SafeAddStrategyOrder,
+    SafeAddOCOStrategyModification,
+    SafeAddPositionFull,
+    SafeAddAccountPositionList,
+    SafeAddOpenPosition,
+    SafeAddDailyPosition,
+    SafeAddPerformanceHistoryResult,
+    SafeAddPerformanceUpdateResult,
+    SafeAddSimRiskUpdateResponse,
+    SafeAddSimAssetRuleResponse,
+    SafeAddSimAssetGroupsResponse,
+    AlgoritmosManagerSafeAddDumbarTaskReturn,
+    AlgoritmosManagerSafeAddDumbarCareReturn,
+    WalletManagerSafeAddWalletOpenPosition,
+    WalletManagerSafeAddWalletDailyPosition,
+    WalletManagerSafeAddWalletPositionFull,
+    WalletManagerSafeAddWalletHistoryFull,
+    WalletManagerSafeAddWalletStrategyHistoryFull,
+    WalletManagerSafeAddWalletStrategySingle,
+    WalletManagerSafeAddWalletStrategyFull,
+    WalletManagerSafeAddRealTimeData,
+  };
+
+  // The records that this operation handed over so far, which are then forgotten.
   template <class Record>
-  std::vector<Record> Take() {
+  std::vector<Record> Take(TOperation operation) {
     const std::lock_guard lock(m_Lock);
-    return TakeFrom<Record>(m_lstRecords, 0);
+    return TakeFrom<Record>(m_lstRecords, static_cast<TMessageID>(operation));
   }
 
   // The same for the payloads posted under that number.
@@ -55,58 +100,130 @@ class TRecordingRoutingManager final : public IRoteamentoManager {
   TWindowHandle GetAlgoritmosHandle() const override { return GetHandle(); }
   TWindowHandle GetWalletHandle() const override { return GetHandle(); }
   void SafeAddBackofficeAccountDescription(std::int32_t, BackOfficeAccountDesc&& record) override {
-    Keep(std::move(record));
+    Keep(TOperation::SafeAddBackofficeAccountDescription, std::move(record));
   }
   void SafeAddBackOfficeAccountLeverages(std::int32_t, BackOfficeAccountLeverage&& record) override {
-    Keep(std::move(record));
+    Keep(TOperation::SafeAddBackOfficeAccountLeverages, std::move(record));
   }
-  void SafeAddBackOfficeAccountExposure(std::int32_t, TAccountExposure&& record) override { Keep(std::move(record)); }
-  void SafeAddBackOfficeTarnisExtrato(std::int32_t, TTarnisExtratoList&& record) override { Keep(std::move(record)); }
-  void SafeAddBackOfficeTags(std::int32_t, TAccountBackOfficeTags&& record) override { Keep(std::move(record)); }
-  void SafeAddFinancialBalanceResult(KrovanBalanceReturnMsgRec&& record) override { Keep(std::move(record)); }
-  void SafeAddTesouroUserTitles(TesouroAccountListRec&& record) override { Keep(std::move(record)); }
-  void SafeAddAccountDesc(std::int32_t, AccountDesc&& record) override { Keep(std::move(record)); }
-  void SafeAddPositionMode(std::int32_t, TPositionModeRequest&& record) override { Keep(std::move(record)); }
-  void SafeAddAccountConfig(std::int32_t, TPositionAccoutConfig&& record) override { Keep(std::move(record)); }
-  void SafeAddSubAccountResultCode(KrovanMessageResultRec&& record) override { Keep(std::move(record)); }
-  void SafeAddRealTimeMargin(TKrovanExposureUpdate&& record) override { Keep(std::move(record)); }
-  void SafeAddRealTimeBalance(TKrovanExposureUpdate&& record) override { Keep(std::move(record)); }
-  void SafeAddOrderResult(KrovanMessageResultRec&& record) override { Keep(std::move(record)); }
-  void SafeAddFullOrder(KrovanOrderRec&& record) override { Keep(std::move(record)); }
-  void SafeAddOrderHistory(KrovanOrderHistoryListRec&& record) override { Keep(std::move(record)); }
-  void SafeAddOrderChecksum(KrovanOrderHistoryChecksumRec&& record) override { Keep(std::move(record)); }
-  void SafeAddActiveStrategies(ActiveStrategiesRec&& record, TKrovanResultType) override { Keep(std::move(record)); }
-  void SafeAddFullStrategy(StrategyResultRec&& record) override { Keep(std::move(record)); }
-  void SafeAddStrategyOrder(StrategyOrderRec&& record) override { Keep(std::move(record)); }
-  void SafeAddOCOStrategyModification(StrategyReturnRec&& record) override { Keep(std::move(record)); }
-  void SafeAddPositionFull(KrovanOrderHistoryListRec&& record, TKrovanResultType) override { Keep(std::move(record)); }
-  void SafeAddAccountPositionList(KrovanAccountPositionReturnRec&& record) override { Keep(std::move(record)); }
-  void SafeAddOpenPosition(AccountOpenPositionRec&& record) override { Keep(std::move(record)); }
-  void SafeAddDailyPosition(AccountTotalPositionRec&& record) override { Keep(std::move(record)); }
-  void SafeAddPerformanceHistoryResult(KrovanReportPerformance&& record) override { Keep(std::move(record)); }
-  void SafeAddPerformanceUpdateResult(KrovanReportPerformance&& record) override { Keep(std::move(record)); }
-  void SafeAddSimRiskUpdateResponse(TKrovanSimRiskUpdateRec&& record) override { Keep(std::move(record)); }
-  void SafeAddSimAssetRuleResponse(TKrovanSimAssetRuleResponse&& record) override { Keep(std::move(record)); }
-  void SafeAddSimAssetGroupsResponse(TKrovanSimAssetGroupsResponse&& record) override { Keep(std::move(record)); }
-  void AlgoritmosManagerSafeAddDumbarTaskReturn(KrovanTaskHistoryListRec&& record) override { Keep(std::move(record)); }
-  void AlgoritmosManagerSafeAddDumbarCareReturn(KrovanTaskHistoryListRec&& record) override { Keep(std::move(record)); }
-  void WalletManagerSafeAddWalletOpenPosition(AccountOpenPositionRec&& record) override { Keep(std::move(record)); }
-  void WalletManagerSafeAddWalletDailyPosition(AccountTotalPositionRec&& record) override { Keep(std::move(record)); }
-  void WalletManagerSafeAddWalletPositionFull(WalletHistoryListRec&& record) override { Keep(std::move(record)); }
-  void WalletManagerSafeAddWalletHistoryFull(WalletHistoryListRec&& record) override { Keep(std::move(record)); }
+  void SafeAddBackOfficeAccountExposure(std::int32_t, TAccountExposure&& record) override {
+    Keep(TOperation::SafeAddBackOfficeAccountExposure, std::move(record));
+  }
+  void SafeAddBackOfficeTarnisExtrato(std::int32_t, TTarnisExtratoList&& record) override {
+    Keep(TOperation::SafeAddBackOfficeTarnisExtrato, std::move(record));
+  }
+  void SafeAddBackOfficeTags(std::int32_t, TAccountBackOfficeTags&& record) override {
+    Keep(TOperation::SafeAddBackOfficeTags, std::move(record));
+  }
+  void SafeAddFinancialBalanceResult(KrovanBalanceReturnMsgRec&& record) override {
+    Keep(TOperation::SafeAddFinancialBalanceResult, std::move(record));
+  }
+  void SafeAddTesouroUserTitles(TesouroAccountListRec&& record) override {
+    Keep(TOperation::SafeAddTesouroUserTitles, std::move(record));
+  }
+  void SafeAddAccountDesc(std::int32_t, AccountDesc&& record) override {
+    Keep(TOperation::SafeAddAccountDesc, std::move(record));
+  }
+  void SafeAddPositionMode(std::int32_t, TPositionModeRequest&& record) override {
+    Keep(TOperation::SafeAddPositionMode, std::move(record));
+  }
+  void SafeAddAccountConfig(std::int32_t, TPositionAccoutConfig&& record) override {
+    Keep(TOperation::SafeAddAccountConfig, std::move(record));
+  }
+  void SafeAddSubAccountResultCode(KrovanMessageResultRec&& record) override {
+    Keep(TOperation::SafeAddSubAccountResultCode, std::move(record));
+  }
+  void SafeAddRealTimeMargin(TKrovanExposureUpdate&& record) override {
+    Keep(TOperation::SafeAddRealTimeMargin, std::move(record));
+  }
+  void SafeAddRealTimeBalance(TKrovanExposureUpdate&& record) override {
+    Keep(TOperation::SafeAddRealTimeBalance, std::move(record));
+  }
+  void SafeAddOrderResult(KrovanMessageResultRec&& record) override {
+    Keep(TOperation::SafeAddOrderResult, std::move(record));
+  }
+  void SafeAddFullOrder(KrovanOrderRec&& record) override { Keep(TOperation::SafeAddFullOrder, std::move(record)); }
+  void SafeAddOrderHistory(KrovanOrderHistoryListRec&& record) override {
+    Keep(TOperation::SafeAddOrderHistory, std::move(record));
+  }
+  void SafeAddOrderChecksum(KrovanOrderHistoryChecksumRec&& record) override {
+    Keep(TOperation::SafeAddOrderChecksum, std::move(record));
+  }
+  void SafeAddActiveStrategies(ActiveStrategiesRec&& record, TKrovanResultType) override {
+    Keep(TOperation::SafeAddActiveStrategies, std::move(record));
+  }
+  void SafeAddFullStrategy(StrategyResultRec&& record) override {
+    Keep(TOperation::SafeAddFullStrategy, std::move(record));
+  }
+  void SafeAddStrategyOrder(StrategyOrderRec&& record) override {
+    Keep(TOperation::SafeAddStrategyOrder, std::move(record));
+  }
+  void SafeAddOCOStrategyModification(StrategyReturnRec&& record) override {
+    Keep(TOperation::SafeAddOCOStrategyModification, std::move(record));
+  }
+  void SafeAddPositionFull(KrovanOrderHistoryListRec&& record, TKrovanResultType) override {
+    Keep(TOperation::SafeAddPositionFull, std::move(record));
+  }
+  void SafeAddAccountPositionList(KrovanAccountPositionReturnRec&& record) override {
+    Keep(TOperation::SafeAddAccountPositionList, std::move(record));
+  }
+  void SafeAddOpenPosition(AccountOpenPositionRec&& record) override {
+    Keep(TOperation::SafeAddOpenPosition, std::move(record));
+  }
+  void SafeAddDailyPosition(AccountTotalPositionRec&& record) override {
+    Keep(TOperation::SafeAddDailyPosition, std::move(record));
+  }
+  void SafeAddPerformanceHistoryResult(KrovanReportPerformance&& record) override {
+    Keep(TOperation::SafeAddPerformanceHistoryResult, std::move(record));
+  }
+  void SafeAddPerformanceUpdateResult(KrovanReportPerformance&& record) override {
+    Keep(TOperation::SafeAddPerformanceUpdateResult, std::move(record));
+  }
+  void SafeAddSimRiskUpdateResponse(TKrovanSimRiskUpdateRec&& record) override {
+    Keep(TOperation::SafeAddSimRiskUpdateResponse, std::move(record));
+  }
+  void SafeAddSimAssetRuleResponse(TKrovanSimAssetRuleResponse&& record) override {
+    Keep(TOperation::SafeAddSimAssetRuleResponse, std::move(record));
+  }
+  void SafeAddSimAssetGroupsResponse(TKrovanSimAssetGroupsResponse&& record) override {
+    Keep(TOperation::SafeAddSimAssetGroupsResponse, std::move(record));
+  }
+  void AlgoritmosManagerSafeAddDumbarTaskReturn(KrovanTaskHistoryListRec&& record) override {
+    Keep(TOperation::AlgoritmosManagerSafeAddDumbarTaskReturn, std::move(record));
+  }
+  void AlgoritmosManagerSafeAddDumbarCareReturn(KrovanTaskHistoryListRec&& record) override {
+    Keep(TOperation::AlgoritmosManagerSafeAddDumbarCareReturn, std::move(record));
+  }
+  void WalletManagerSafeAddWalletOpenPosition(AccountOpenPositionRec&& record) override {
+    Keep(TOperation::WalletManagerSafeAddWalletOpenPosition, std::move(record));
+  }
+  void WalletManagerSafeAddWalletDailyPosition(AccountTotalPositionRec&& record) override {
+    Keep(TOperation::WalletManagerSafeAddWalletDailyPosition, std::move(record));
+  }
+  void WalletManagerSafeAddWalletPositionFull(WalletHistoryListRec&& record) override {
+    Keep(TOperation::WalletManagerSafeAddWalletPositionFull, std::move(record));
+  }
+  void WalletManagerSafeAddWalletHistoryFull(WalletHistoryListRec&& record) override {
+    Keep(TOperation::WalletManagerSafeAddWalletHistoryFull, std::move(record));
+  }
   void WalletManagerSafeAddWalletStrategyHistoryFull(WalletHistoryListRec&& record) override {
-    Keep(std::move(record));
+    Keep(TOperation::WalletManagerSafeAddWalletStrategyHistoryFull, std::move(record));
   }
-  void WalletManagerSafeAddWalletStrategySingle(WalletStrategyRec&& record) override { Keep(std::move(record)); }
-  void WalletManagerSafeAddWalletStrategyFull(WalletStrategyListRec&& record) override { Keep(std::move(record)); }
-  void WalletManagerSafeAddRealTimeData(RealTimePacket&& record) override { Keep(std::move(record)); }
+  void WalletManagerSafeAddWalletStrategySingle(WalletStrategyRec&& record) override {
+    Keep(TOperation::WalletManagerSafeAddWalletStrategySingle, std::move(record));
+  }
+  void WalletManagerSafeAddWalletStrategyFull(WalletStrategyListRec&& record) override {
+    Keep(TOperation::WalletManagerSafeAddWalletStrategyFull, std::move(record));
+  }
+  void WalletManagerSafeAddRealTimeData(RealTimePacket&& record) override {
+    Keep(TOperation::WalletManagerSafeAddRealTimeData, std::move(record));
+  }
   void WalletDisconnect() override {}
   void Disconnect() override {}
 
  private:
-  void Keep(auto record) {
+  void Keep(TOperation operation, auto record) {
     const std::lock_guard lock(m_Lock);
-    m_lstRecords.emplace_back(0, std::move(record));
+    m_lstRecords.emplace_back(static_cast<TMessageID>(operation), std::move(record));
   }
 
   template <class... Values>

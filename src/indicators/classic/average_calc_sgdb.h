@@ -80,6 +80,8 @@ class TEnvelopeCalcSGDB final : public TAverageCalcSGDB {
 class TStdDevCalcSGDB : public TAverageCalcSGDB {
  public:
   TStdDevCalcSGDB(std::int32_t nID, TCustomCalcSGDB* a_pdbData, ParamArray lstParams);
+  // For the calculators that read the two lines their own way.
+  TStdDevCalcSGDB(std::int32_t nID, IndicatorType a_itType, TCustomCalcSGDB* a_pdbData, ParamArray lstParams);
 
   // The mean at the cursor.
   bool GetMean(double& a_sValue);

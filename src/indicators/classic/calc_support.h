@@ -12,6 +12,7 @@
 #include "indicators/classic/average_calc_sgdb.h"
 #include "indicators/classic/classic_bars.h"
 #include "indicators/framework/calc_indicator_data.h"
+#include "series/custom_calc_price_sgdb.h"
 
 namespace velmar {
 
@@ -51,7 +52,7 @@ class TWindowExtreme {
 // The series that a calculator reads prices and volumes from: a price series or a view over one. Any other is an
 // invalid cast, which the framework's notification handling catches and logs.
 inline TCustomCalcSGDB& PriceSerieOf(TCustomCalcSGDB* Serie) {
-  if (!IsPriceSerie(Serie)) throw std::bad_cast();
+  if (!Serie || !IsPriceSerie(Serie)) throw std::bad_cast();
   return *Serie;
 }
 
@@ -118,5 +119,39 @@ inline std::int32_t FirstBarFrom(TCustomCalcSGDB& Serie, TDateTime dtDate) {
   }
   return nLow;
 }
+
+// A price series of the chart's asset at another level that a calculator creates for itself, listens to and frees.
+class TOwnedPriceSerie {
+ public:
+  TOwnedPriceSerie() = default;
+  TOwnedPriceSerie(const TOwnedPriceSerie&) = delete;
+  TOwnedPriceSerie& operator=(const TOwnedPriceSerie&) = delete;
+  ~TOwnedPriceSerie() { Release(); }
+
+  // Over the calculation data of Chart, which must be a price series, at its update frequency; Listener hears it at
+  // priority 0. Null when the chart has no calculation data.
+  TCustomCalcPriceSGDB* Create(TCustomCalcSGDB* Chart, TSerieLevel Level, std::int32_t nFactor,
+                               ICalcSGDBNotifiable* Listener) {
+    Release();
+    auto* chart = dynamic_cast<TCustomCalcPriceSGDB*>(&PriceSerieOf(Chart));
+    if (!chart || !chart->Data()) return nullptr;
+    m_Serie = std::make_unique<TCustomCalcPriceSGDB>(*chart->Data(), false, chart->GetCurrentFrequency(), nullptr,
+                                                     nFactor, 1, Level);
+    m_Listener = Listener;
+    m_Serie->AddNotifiable(Listener, 0);
+    return m_Serie.get();
+  }
+  void Release() {
+    if (m_Serie) m_Serie->RemoveNotifiable(m_Listener, true);
+    m_Serie.reset();
+  }
+  TCustomCalcPriceSGDB* get() const { return m_Serie.get(); }
+  TCustomCalcPriceSGDB* operator->() const { return m_Serie.get(); }
+  explicit operator bool() const { return m_Serie != nullptr; }
+
+ private:
+  std::unique_ptr<TCustomCalcPriceSGDB> m_Serie;
+  ICalcSGDBNotifiable* m_Listener = nullptr;
+};
 
 }  // namespace velmar

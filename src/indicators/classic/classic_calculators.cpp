@@ -2,19 +2,29 @@
 
 #include "indicators/classic/average_calc_sgdb.h"
 #include "indicators/classic/average_price_calc_sgdb.h"
+#include "indicators/classic/bollinger_calc_sgdb.h"
+#include "indicators/classic/breadth_calc_sgdb.h"
 #include "indicators/classic/break_lines_calc.h"
+#include "indicators/classic/candle_calc_sgdb.h"
 #include "indicators/classic/cci_calc_sgdb.h"
+#include "indicators/classic/daily_projections_calc_sgdb.h"
+#include "indicators/classic/directional_calc_sgdb.h"
 #include "indicators/classic/extremes_calc_sgdb.h"
 #include "indicators/classic/heikin_ashi_calc_sgdb.h"
 #include "indicators/classic/hilo_calc_sgdb.h"
 #include "indicators/classic/hsi_calc_sgdb.h"
+#include "indicators/classic/hull_adaptive_calc.h"
 #include "indicators/classic/ichimoku_calc_sgdb.h"
+#include "indicators/classic/keltner_atr_calc_sgdb.h"
+#include "indicators/classic/macd_calc_sgdb.h"
 #include "indicators/classic/money_flow_calc_sgdb.h"
 #include "indicators/classic/obv_money_flow_calc_sgdb.h"
 #include "indicators/classic/parabolic_sar_calc_sgdb.h"
 #include "indicators/classic/percent_acum_calc_sgdb.h"
+#include "indicators/classic/pivot_calc_sgdb.h"
 #include "indicators/classic/power_calc_sgdb.h"
 #include "indicators/classic/price_line_calc_sgdb.h"
+#include "indicators/classic/prior_levels_calc_sgdb.h"
 #include "indicators/classic/range_oscillator_calc_sgdb.h"
 #include "indicators/classic/renko_calc_sgdb.h"
 #include "indicators/classic/rsi_calc_sgdb.h"
@@ -23,6 +33,7 @@
 #include "indicators/classic/setup_calc_sgdb.h"
 #include "indicators/classic/smooth_calc_indicator.h"
 #include "indicators/classic/smoothed_oscillator_calc_sgdb.h"
+#include "indicators/classic/tillson_calc_sgdb.h"
 #include "indicators/classic/volatility_calc_sgdb.h"
 #include "indicators/classic/volatility_stop_calc_sgdb.h"
 #include "indicators/classic/volume_accumulation_calc.h"
@@ -30,6 +41,7 @@
 #include "indicators/classic/volume_force_calc_sgdb.h"
 #include "indicators/classic/vwap_calc_sgbd.h"
 #include "indicators/classic/williams_ravi_calc_sgdb.h"
+#include "indicators/classic/wma_calc.h"
 #include "indicators/framework/calc_indicator_manager.h"
 
 namespace velmar {
@@ -89,6 +101,26 @@ void RegisterClassicCalculators() {
   RegisterIndicatorCalculator(itHeikinAshi, Row<THeikinAshiCalcSGDB>());
   RegisterPriceViewConstructor(&TCustomCalcHeikinAshiSGDB::Create);
 
+  // Averages built on the average and deviation lines, and the chained and weighted averages.
+  RegisterIndicatorCalculator(itBollingerBands, Row<TBollingerBandsCalcSGDB>());
+  RegisterIndicatorCalculator(itBollingerBandWidth, Row<TBollingerBandWidthCalcSGDB>());
+  RegisterIndicatorCalculator(itBollingerBPercent, Row<TBollingerBPercentCalcSGDB>());
+  RegisterIndicatorCalculator(itWMA, Row<TWMACalc>());
+  RegisterIndicatorCalculator(itTillsonMA, Row<TTillsonMACalcSGDB>());
+
+  // Channels and stops on the true range, and lines derived from sub-averages.
+  RegisterIndicatorCalculator(itKeltner, Row<TKeltnerCalcSGDB>());
+  RegisterIndicatorCalculator(itATR, Row<TATRCalcSGDB>());
+  RegisterIndicatorCalculator(itHullMovingAvg, Row<THullMovingAverageCalc>());
+  RegisterIndicatorCalculator(itAdaptiveMovingAvg, Row<TAdaptiveMovingAverageCalc>());
+  RegisterIndicatorCalculator(itAvgSeparation, Row<TAverageSeparationCalc>());
+
+  // MACD.
+  RegisterIndicatorCalculator(itMACDHisto, LinesRow<TMACDCalcSGDB, 1>());
+  RegisterIndicatorCalculator(itMACDLine, LinesRow<TMACDCalcSGDB, 1>());
+  RegisterIndicatorCalculator(itMACDHistoAndLine, LinesRow<TMACDCalcSGDB, 2>());
+  RegisterIndicatorCalculator(itMACDDifusor, LinesRow<TMACDCalcSGDB, 1>());
+
   // Accumulations over the whole series.
   RegisterIndicatorCalculator(itPercentAcum, Row<TPercentAcumCalcSGDB>());
   RegisterIndicatorCalculator(itCMR, Row<TCMRCalcSGDB>());
@@ -104,6 +136,8 @@ void RegisterClassicCalculators() {
     RegisterIndicatorCalculator(type, TypedRow<TVolumeCalcSGDB>());
   }
   RegisterIndicatorCalculator(itNegocios, LinesRow<TNegociosCalcSGDB, 0>());
+  RegisterIndicatorCalculator(itTimeCandle, Row<TTimeCandleCalc>());
+  RegisterIndicatorCalculator(itContadorCandle, Row<TContadorCandleCalcSGDBU>());
 
   // Money flow.
   RegisterIndicatorCalculator(itMoneyFlow, Row<TMoneyFlowCalcSGDB>());
@@ -155,6 +189,10 @@ void RegisterClassicCalculators() {
   // Price reference lines and the renko channel.
   RegisterIndicatorCalculator(itHLC, Row<THLCCalcSGDB>());
   RegisterIndicatorCalculator(itPriceGuide, Row<TPriceGuideCalcSGDB>());
+  RegisterIndicatorCalculator(itOpenDaily, Row<TOpenDailyCalcSGDB>());
+  RegisterIndicatorCalculator(itAllTimeHigh, Row<TAllTimehighCalc>());
+  RegisterIndicatorCalculator(itAllTimeLow, Row<TAllTimeLowCalc>());
+  RegisterIndicatorCalculator(itBidAsk, Row<TBidAskCalc>());
   RegisterIndicatorCalculator(itRenkoVTwo, Row<TRenkoVTwoCalcSGDB>());
 
   // Trailing stops and channels.
@@ -169,12 +207,24 @@ void RegisterClassicCalculators() {
   RegisterIndicatorCalculator(itHighest, Row<THighestCalcSGDB>());
   RegisterIndicatorCalculator(itIchimokuCloud, Row<TIchimokuCloudCalcSGDB>());
 
+  // Levels of a longer period.
+  RegisterIndicatorCalculator(itPivot, Row<TPivotCalcSGDB>());
+  RegisterIndicatorCalculator(itPriorCote, Row<TPriorCoteCalcSGDB>());
+  RegisterIndicatorCalculator(itAdjustPriorCote, Row<TPriorCoteCalcSGDB>());
+  RegisterIndicatorCalculator(itPNB, Row<TPNBCalcSGDB>());
+
+  // Breadth and open interest.
+  RegisterIndicatorCalculator(itLineAdvDec, Row<TLineAdvDecCalc>());
+  RegisterIndicatorCalculator(itContratosAbertos, LinesRow<TContratosAbertosCalcSGDB, 0>());
+
   // Channel oscillators.
   RegisterIndicatorCalculator(itCCI, Row<TCCICalcSGDB>());
   RegisterIndicatorCalculator(itCCIH, Row<TCCICalcSGDB>());
   RegisterIndicatorCalculator(itWilliamsR, Row<TWilliamsRCalcSGDB>());
   RegisterIndicatorCalculator(itRavi, Row<TRaviCalcSGDB>());
   RegisterIndicatorCalculator(itRSIStoch, Row<TRsiStochasticCalcSGDB>());
+  RegisterIndicatorCalculator(itDI, Row<TDICalcSGDB>());
+  RegisterIndicatorCalculator(itDI_ADX, Row<TDICalcSGDB>());
 
   // Volatility.
   RegisterIndicatorCalculator(itVolatility, AvgRow<TVolatilityCalcSGDB, false>());

@@ -95,7 +95,7 @@ void TMediaMovel9ExpCalcSGDB::CreateIndicatorValues() {
   const std::int32_t L = m_nLongPeriod;
   const std::int32_t S = m_nShortPeriod;
   TDoubleListArray& lines = Lines();
-  if (L == 0 || L >= v || S >= v) {
+  if (!m_pdbData || L == 0 || L >= v || S >= v) {
     for (auto& line : lines) line.clear();
     return NotificaProgress(100);
   }
@@ -119,7 +119,7 @@ std::int32_t TMediaMovel9ExpCalcSGDB::CreateIndicatorValuesRT(std::int32_t nStar
   const std::int32_t L = m_nLongPeriod;
   const std::int32_t S = m_nShortPeriod;
   TDoubleListArray& lines = Lines();
-  if (L == 0 || L >= v || S >= v) {
+  if (!m_pdbData || L == 0 || L >= v || S >= v) {
     for (auto& line : lines) line.clear();
     return -1;
   }
@@ -192,7 +192,7 @@ TIFR2Calc::TIFR2Calc(std::int32_t nID, TCustomCalcSGDB* a_pdbData, ParamArray ls
 
 void TIFR2Calc::LoadParams() {
   TCalcIndicatorData::LoadParams();
-  if (const ParamRec* p = FindParam("vtType")) m_vtType = static_cast<TSerieValueType>(p->AsInteger());
+  if (const ParamRec* p = FindParam("vtType")) m_vtType = static_cast<TValueType>(p->AsInteger());
   if (const ParamRec* p = FindParam("nTrendPeriod")) m_nTrendPeriod = p->AsInteger();
   if (const ParamRec* p = FindParam("kaTrendType")) m_kaTrendType = AverageKind(*p);
   if (const ParamRec* p = FindParam("nShortTrendPeriod")) m_nShortTrendPeriod = p->AsInteger();
@@ -236,7 +236,8 @@ void TIFR2Calc::CreateIndicatorValues() {
   TDoubleListArray& lines = Lines();
   const std::int32_t v = m_pdbData ? m_pdbData->GetValidSize() : 0;
   const std::int32_t nFirst = m_pdbData ? m_pdbData->GetSize() - v : 0;
-  const auto values = v > 0 ? ReadValues(*m_pdbData, {bar::Close, PriceKind(m_vtType)}, nFirst, nFirst + v)
+  // The enumeration follows the value codes: close, open, high, low.
+  const auto values = v > 0 ? ReadValues(*m_pdbData, {bar::Close, PriceKind(Ord(m_vtType))}, nFirst, nFirst + v)
                             : std::vector<std::vector<double>>(2);
   CalcIFR(values[0]);
   const std::int32_t T = m_nTrendPeriod;

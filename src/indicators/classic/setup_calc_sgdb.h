@@ -11,6 +11,9 @@
 
 namespace velmar {
 
+// The price that the RSI(2) setup averages.
+VELMAR_ENUM(TValueType, std::uint8_t, vtClose, vtOpen, vtMax, vtMin);
+
 // Lines: 0 long average, 1 short average, 2 short below long, 3 state code, 4 slope of the short average.
 class TMediaMovel9ExpCalcSGDB final : public TCalcIndicatorData {
  public:
@@ -83,7 +86,7 @@ class TIFR2Calc final : public TCalcIndicatorData {
   // The entry of a line at the cursor, nPeriod - 1 entries behind its bar; false when there is none.
   bool EntryAtCursor(std::size_t nLine, std::int32_t nPeriod, double& a_sValue);
 
-  TSerieValueType m_vtType = 0;  // close, open, high or low
+  TValueType m_vtType = TValueType::vtClose;
   std::int32_t m_nTrendPeriod = 0;
   RuvAverageType m_kaTrendType = RuvAverageType::kaArithmetic;
   std::int32_t m_nShortTrendPeriod = 0;

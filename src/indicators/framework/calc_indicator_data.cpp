@@ -168,6 +168,12 @@ void TCalcIndicatorData::ReleaseCustomSerie() {
   if (TCalcIndicatorManager* manager = FindCalcIndicatorManager(m_CustomAssetID)) manager->UnrequestPriceSGDB(serie);
 }
 
+void TCalcIndicatorData::SetLineCount(std::size_t nCount) {
+  m_arValues.assign(nCount, {});
+  if (m_bCustomSGDB) m_arBaseValues.assign(nCount, {});
+  m_arInterpolation.assign(nCount, {});
+}
+
 // Sub-calculators.
 
 TCalcIndicatorData* TCalcIndicatorData::RequestSubCalculator(IndicatorType a_itType, ParamArray a_lstParams) {
@@ -366,6 +372,14 @@ std::int32_t TCalcIndicatorData::GetValidSize() {
   const TDoubleListArray& lines = GetCurrentValues();
   if (!lines.empty()) return static_cast<std::int32_t>(lines[0].size());
   return m_pdbData ? m_pdbData->GetValidSize() : 0;
+}
+
+bool TCalcIndicatorData::MoveReferenceTo(std::int32_t nPos) {
+  TCustomCalcSGDB* serie = ReferenceSerie();
+  if (!serie || nPos < 0 || nPos >= serie->GetValidSize()) return false;
+  serie->PriorAll();
+  serie->NextN(nPos);
+  return true;
 }
 
 std::int32_t TCalcIndicatorData::GetActualValueIndex(std::int32_t a_nLine) {

@@ -193,6 +193,9 @@ class TCalcIndicatorData : public TCalcIndicatorSGDB, public IAdjustListNotifiab
   // The index in current line a_nLine of the value under the cursor of the reference series: count + cursor - size,
   // at most count - 1; 0 without that line or series.
   std::int32_t GetActualValueIndex(std::int32_t a_nLine);
+  // Puts the cursor of the reference series on its first bar plus nPos; false, leaving it, when nPos lies outside its
+  // valid size.
+  bool MoveReferenceTo(std::int32_t nPos);
   bool HasNoMain() const { return m_nMainID < 0; }
   // Delivery after a calculation: dataIndex is the first changed index of the output lines, index that of the
   // current lines, notifyStart 0 for a delivery of everything.
@@ -219,6 +222,9 @@ class TCalcIndicatorData : public TCalcIndicatorSGDB, public IAdjustListNotifiab
   std::int32_t OffSet() const { return m_nOffSet; }
   void SetDoubleValued(bool Value) { m_bDoubleValued = Value; }
   void SetRobotIndicator(bool Value) { m_bRobotIndicator = Value; }
+  // For a calculator whose parameters decide how many lines it has: nCount fresh lines, and as many base-aligned ones
+  // with a custom asset.
+  void SetLineCount(std::size_t nCount);
 
  private:
   friend struct TCalcIndicatorDeleter;

@@ -17,6 +17,33 @@
 
 namespace velmar {
 
+// The tail of one line that an update rewrites: the line takes its new length, only the values that differ are
+// written, and the result is the first changed index, counting every position that the line gained.
+class TLineTail {
+ public:
+  TLineTail(std::vector<double>& a_Line, std::size_t nLength)
+      : m_Line(a_Line), m_nOld(static_cast<std::int32_t>(a_Line.size())) {
+    a_Line.resize(nLength, 0);
+  }
+  std::int32_t Size() const { return static_cast<std::int32_t>(m_Line.size()); }
+  double At(std::int32_t j) const { return m_Line[static_cast<std::size_t>(j)]; }
+  void Write(std::int32_t j, double dValue) {
+    double& dStored = m_Line[static_cast<std::size_t>(j)];
+    if (dStored == dValue) return;
+    dStored = dValue;
+    if (m_nFirst < 0 || j < m_nFirst) m_nFirst = j;
+  }
+  std::int32_t Result() const {
+    if (Size() <= m_nOld) return m_nFirst;
+    return m_nFirst < 0 ? m_nOld : std::min(m_nFirst, m_nOld);
+  }
+
+ private:
+  std::vector<double>& m_Line;
+  std::int32_t m_nOld;
+  std::int32_t m_nFirst = -1;
+};
+
 class TLineChanges {
  public:
   explicit TLineChanges(TDoubleListArray& a_Lines) : m_Lines(a_Lines), m_arFirst(a_Lines.size(), -1) {}

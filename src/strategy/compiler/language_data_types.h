@@ -15,6 +15,7 @@
 #include "model/market/param_rec.h"
 #include "platform/date_time.h"
 #include "platform/numbers.h"
+#include "series/language_data_serie.h"
 
 namespace velmar {
 
@@ -125,11 +126,6 @@ using TVMCodeList = std::vector<std::unique_ptr<VMCode>>;
 
 // The name of the instruction; empty for a code above 55.
 std::string InstructionTypeToStr(const VMCode& code);
-
-struct SeriesRec {
-  TDateTime dtDate = 0;
-  double dValue = 0;
-};
 
 // Pen styles: 0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot.
 using TPenStyle = std::uint8_t;

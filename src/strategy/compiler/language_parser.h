@@ -77,6 +77,7 @@ class TLanguageParser final : public IAssetInfoNotifiable {
   std::function<void()> OnNeedReparse;
 
  private:
+  friend class TLanguageParserProbe;  // the tests' view of single rules
   using TType = TLanguageDataType;
   struct TNestingTooDeep {};
   // One level of nesting for as long as it lives; beyond the limit it records the error and ends the parse.

@@ -151,7 +151,9 @@ void TLanguageSymbolTable::RegisterKeywords() {
     std::vector<PNameRecord> records;
     records.reserve(shape.lstPositions.size());
     for (const auto position : shape.lstPositions) records.push_back(&m_Arena[base + position]);
-    target.CopyShape(*shape.pDictionary, std::move(records));
+    if (target.Count() == 0) return target.CopyShape(*shape.pDictionary, std::move(records));
+    // Registered again over names of a live table: the language's records take their keys.
+    for (const auto record : records) target.Store(record);
   };
   copy(m_dctDefaultSymbols, language->Default);
   copy(m_dctIndicators, language->Indicators);

@@ -59,8 +59,9 @@ void TLanguageCodeGenerator::GenerateVMCode(bool bStrategyAsFunction) {
     if (!label.empty()) m_dctLabelIndex.emplace(label, i);
   }
   m_dctFunctions.clear();
+  // Only the functions that a Call names can be targets; the built-ins are reached by CallLib.
   for (const PNameRecord name : m_Table->Names()) {
-    if (name->Id_Type == IDType::Function_Type) m_dctFunctions.emplace(name->strName, name);
+    if (name->Id_Type == IDType::Function_Type && name->nUse > 0) m_dctFunctions.emplace(name->strName, name);
   }
   EmitConstants(bStrategyAsFunction);
   EmitCustomAssets();

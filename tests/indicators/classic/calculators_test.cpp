@@ -256,12 +256,30 @@ std::vector<TFeedCase> FeedCases() {
   for (const RuvAverageType kind : {kaArithmetic, kaExponential, kaWelles, kaWeighted, kaADX, kaMirto}) {
     cases.push_back({EnumName(kind), itAverage, [kind] { return Average(4, kind); }});
   }
+  // A period below 2 gives the inputs themselves in both paths.
+  cases.push_back({"Average of period 0", itAverage, [] { return Average(0, RuvAverageType::kaWeighted); }});
   // Heikin-Ashi candles, plain and smoothed over every kind.
   cases.push_back({"Heikin-Ashi", itHeikinAshi, [] { return ParamArray{}; }});
   for (const RuvAverageType kind : {kaArithmetic, kaExponential, kaWelles, kaWeighted, kaADX, kaMirto}) {
     cases.push_back({"Heikin-Ashi " + EnumName(kind), itHeikinAshi, [kind] {
                        return ParamArray{IntParam("nPeriod", 3), IntParam("kaType", static_cast<std::int64_t>(kind))};
                      }});
+  }
+  // Averages built on the average and deviation lines, the weighted and T3 averages, and the MACD variants.
+  cases.push_back({"Bollinger bands", itBollingerBands, [] {
+                     ParamArray params = Average(4, RuvAverageType::kaExponential);
+                     params.push_back(FloatParam("sDevs", 2));
+                     return params;
+                   }});
+  cases.push_back({"Bollinger width", itBollingerBandWidth, [] { return Average(3, RuvAverageType::kaArithmetic); }});
+  cases.push_back({"Bollinger %B", itBollingerBPercent, [] { return Average(3, RuvAverageType::kaWeighted); }});
+  cases.push_back({"Weighted average", itWMA, [] { return ParamArray{IntParam("nWindowSize", 4)}; }});
+  cases.push_back({"T3", itTillsonMA, [] { return ParamArray{IntParam("nPeriod", 3), FloatParam("sFactor", 0.7)}; }});
+  for (const IndicatorType type : {itMACDLine, itMACDHisto, itMACDHistoAndLine, itMACDDifusor}) {
+    cases.push_back(
+        {EnumName(type), type, [] {
+           return ParamArray{IntParam("nFastPeriod", 3), IntParam("nSlowPeriod", 5), IntParam("nTriggerPeriod", 3)};
+         }});
   }
   // Accumulations over the whole series.
   cases.push_back({"Cumulative percentage", itPercentAcum, [] { return ParamArray{}; }});
@@ -435,6 +453,7 @@ std::vector<TFeedCase> FeedCases() {
        }},
   };
   cases.insert(cases.end(), vwaps.begin(), vwaps.end());
+  cases.push_back({"Advance/decline of the chart alone", itLineAdvDec, [] { return ParamArray{}; }});
 
   const auto smoothed = [](std::int64_t nPeriod, std::int64_t nSmooth, RuvAverageType kind) {
     return [=] {
@@ -460,6 +479,16 @@ std::vector<TFeedCase> FeedCases() {
       {"Momentum stochastic", itMomentumStochastic, smoothed(6, 2, kaWeighted)},
   };
   cases.insert(cases.end(), oscillators.begin(), oscillators.end());
+  const std::vector<TFeedCase> bars{
+      {"Candle duration", itTimeCandle, [] { return ParamArray{}; }},
+      {"Candle counter", itContadorCandle, [] { return ParamArray{}; }},
+      {"Candle counter, daily", itContadorCandle, [] { return ParamArray{}; }, TSerieLevel::lvDay},
+      {"TWAP", itTWAP, [] { return ParamArray{}; }},
+      {"All-time high", itAllTimeHigh, [] { return ParamArray{}; }},
+      {"All-time low", itAllTimeLow, [] { return ParamArray{}; }, TSerieLevel::lvDay},
+      {"Bid and ask", itBidAsk, [] { return ParamArray{}; }},
+  };
+  cases.insert(cases.end(), bars.begin(), bars.end());
 
   return cases;
 }

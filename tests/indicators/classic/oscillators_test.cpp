@@ -234,5 +234,50 @@ TEST(Stochastics, WhereTheCloseStandsInTheRange) {
   EXPECT_FALSE(calc.GetOriginalValue(value));
 }
 
+std::vector<TTestBar> Dated(const std::vector<TDateTime>& dates) {
+  std::vector<TTestBar> bars;
+  for (const TDateTime date : dates) bars.push_back({.dtDate = date, .dOpen = 1, .dHigh = 1, .dLow = 1, .dClose = 1});
+  return bars;
+}
+
+TEST(CandleCounter, StartsAgainEachDayOrYear) {
+  const TDateTime day = EncodeDate(2026, 6, 10);
+  TBarCalcSerie intraday(Dated({day + 0.4, day + 0.5, day + 1.4, day + 1.5, day + 1.6}), TSerieLevel::lvMinute);
+  auto counter = Calculator(itContadorCandle, intraday, {});
+  ExpectLines(counter->Values(), {{1, 2, 1, 2, 3}}, "intraday");
+  intraday.AddBar({.dtDate = day + 2.4, .dOpen = 1, .dHigh = 1, .dLow = 1, .dClose = 1});
+  intraday.AddBar({.dtDate = day + 2.5, .dOpen = 1, .dHigh = 1, .dLow = 1, .dClose = 1});
+  ExpectLines(counter->Values(), {{1, 2, 1, 2, 3, 1, 2}}, "new bars");
+
+  TBarCalcSerie daily(
+      Dated({EncodeDate(2025, 12, 30), EncodeDate(2025, 12, 31), EncodeDate(2026, 1, 2), EncodeDate(2026, 1, 5)}),
+      TSerieLevel::lvDay);
+  auto days = Calculator(itContadorCandle, daily, {});
+  ExpectLines(days->Values(), {{1, 2, 1, 2}}, "daily");
+  EXPECT_EQ(days->CreateIndicatorValuesRT(2), 2);
+  ExpectLines(days->Values(), {{1, 2, 1, 2}}, "daily update");
+
+  TBarCalcSerie yearly(Dated({EncodeDate(2024, 1, 1), EncodeDate(2025, 1, 1), EncodeDate(2026, 1, 1)}),
+                       TSerieLevel::lvYear);
+  auto years = Calculator(itContadorCandle, yearly, {});
+  ExpectLines(years->Values(), {{1, 2, 3}}, "yearly");
+  EXPECT_EQ(years->CreateIndicatorValuesRT(1), 1);
+  ExpectLines(years->Values(), {{1, 2, 3}}, "yearly update");
+}
+
+TEST(CandleDuration, SecondsUntilTheNextBarCappedAtTheBarLength) {
+  const TDateTime day = EncodeDate(2026, 6, 10);
+  // Five-minute bars, the third 12 minutes after the second.
+  TBarCalcSerie serie(Dated({day + 10.0 / 24, day + 10.0 / 24 + 5.0 / 1440, day + 10.0 / 24 + 17.0 / 1440}),
+                      TSerieLevel::lvMinute);
+  serie.SetOffset(5);
+  auto duration = Calculator(itTimeCandle, serie, {});
+  const std::vector<double>& line = duration->Values()[0];
+  ASSERT_EQ(line.size(), 3u);
+  EXPECT_EQ(line[0], 300);
+  EXPECT_EQ(line[1], 300);  // 720 seconds, capped
+  for (const double seconds : line) EXPECT_LE(seconds, 300);
+}
+
 }  // namespace
 }  // namespace velmar::test

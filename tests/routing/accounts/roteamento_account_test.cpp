@@ -110,14 +110,21 @@ TEST_F(RoutingAccount, AResetOfASubAccountLeavesTheAccountsOrders) {
   EXPECT_THAT(*account->WaitingToCancelOrders(), ElementsAre(&kept));
 }
 
+// The waiting list only points at orders that the account owns: destroying the account frees each of them once, the
+// one waiting for its cancel too, and forgets it before it is freed (under the sanitizers, a freed order read through
+// the list would show here).
 TEST_F(RoutingAccount, DestroyingAnAccountWithWaitingCancelsFreesThemInOrder) {
+  const std::int64_t nLiveBefore = TRoteamentoOrder::LiveCount();
   auto account = NewAccount();
   auto& a = AddToday(*account, {.strClOrdID = "A"});
+  AddToday(*account, {.strClOrdID = "B"});
   const std::vector<TRoteamentoOrder*> pending{&a};
   account->AddPendingCancelOrders(&pending, TOrderOrigin{}, "", "");
   account->AddPendingCancelOrders(nullptr, TOrderOrigin{}, "", "");
-  EXPECT_EQ(account->WaitingToCancelOrders()->size(), 1U);
-  account.reset();  // under the sanitizers, a freed order read through the list would show here
+  EXPECT_THAT(*account->WaitingToCancelOrders(), ElementsAre(&a));
+  EXPECT_EQ(TRoteamentoOrder::LiveCount(), nLiveBefore + 2);
+  account.reset();
+  EXPECT_EQ(TRoteamentoOrder::LiveCount(), nLiveBefore);
 }
 
 class SubAccountStore : public AccountFixture {

@@ -1,5 +1,6 @@
 // The order alarm hears every notification of the routing manager and, switched off, changes nothing; the OCO preview
 // of a position forgets nothing that it was not waiting for.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "routing/accounts/roteamento_order.h"
@@ -16,6 +17,11 @@ TEST_F(OrderAlarmTest, TheManagerSubscribesItsAlarmWhichFindsNoTrackedOrder) {
   m_Manager->AfterCreate();
   TRoteamentoAlarm* alarm = m_Manager->RoteamentoAlarm();
   ASSERT_NE(alarm, nullptr);
+  // The manager's listeners name each one by its address.
+  const IRoutingListener* listener = alarm;
+  EXPECT_TRUE(m_Log.Contains(fmt::format("RoteamentoManager.AddRoteamentoSubscriber: TRoteamentoAlarm Object={:08X}",
+                                         reinterpret_cast<std::uintptr_t>(listener))))
+      << m_Log.Text();
   TCorretora& broker = Broker(10);
   TRoteamentoAccount* account = broker.GetAccountByID("A1", false, {});
   TRoteamentoOrder order(account, 5, 6, {}, {"PETR4", 'B'}, 10, 100, 0, TOrderType::botLimit, TOrderSide::bosBuy,

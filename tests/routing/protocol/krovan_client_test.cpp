@@ -73,7 +73,8 @@ class KrovanClient : public TKrovanFixture {
 
   void ExpectResult(TMessageResultCode code, std::string_view text, std::int64_t nVelmarID = 77) {
     Settle(m_Client->ThreadID());
-    const auto results = m_Manager.Take<KrovanMessageResultRec>();
+    const auto results =
+        m_Manager.Take<KrovanMessageResultRec>(TRecordingRoutingManager::TOperation::SafeAddOrderResult);
     ASSERT_EQ(results.size(), 1U);
     EXPECT_EQ(results[0].ResultCode, code);
     EXPECT_EQ(results[0].strMessage, text);
@@ -215,7 +216,9 @@ TEST_F(KrovanClient, DownloadsTenOrderHistoriesAtATime) {
 
   Receive(SeriesEnd("3", 0, 3));
   peer.Expect(HistoryFrame(12));
-  EXPECT_TRUE(m_Manager.Take<KrovanOrderHistoryListRec>().at(0).bHistory);
+  EXPECT_TRUE(m_Manager.Take<KrovanOrderHistoryListRec>(TRecordingRoutingManager::TOperation::SafeAddOrderHistory)
+                  .at(0)
+                  .bHistory);
 
   // The end of an unknown download must not stop the watch over the others.
   Receive(SeriesEnd("x", 0, 500));
@@ -226,7 +229,9 @@ TEST_F(KrovanClient, DownloadsTenOrderHistoriesAtATime) {
   // A late end still finds its download among those that timed out.
   m_Manager.Discard();
   Receive(SeriesEnd("1", 0, 1));
-  EXPECT_TRUE(m_Manager.Take<KrovanOrderHistoryListRec>().at(0).bHistory);
+  EXPECT_TRUE(m_Manager.Take<KrovanOrderHistoryListRec>(TRecordingRoutingManager::TOperation::SafeAddOrderHistory)
+                  .at(0)
+                  .bHistory);
   EXPECT_TRUE(m_Log.Contains("OrderHistoryReceived: TimedOut | Broker=12 Conta=1 "));
 }
 
@@ -268,7 +273,10 @@ TEST_F(KrovanClient, HoldsChecksumRequestsWhileOneIsUnanswered) {
   RoteamentoRequestOrderChecksum(c_nBroker, "B", 2);
   ExpectSilence(peer);
   Receive(BrokerMessage(6, TFields().Text8("A").I32(5).Text8("")));
-  EXPECT_EQ(m_Manager.Take<KrovanOrderHistoryChecksumRec>().at(0).nOrderCount, -1);
+  EXPECT_EQ(m_Manager.Take<KrovanOrderHistoryChecksumRec>(TRecordingRoutingManager::TOperation::SafeAddOrderChecksum)
+                .at(0)
+                .nOrderCount,
+            -1);
   m_Clock.Advance(600ms);
   peer.Expect(BrokerRequest(7, 2, TFields().Text8("B")));
 }

@@ -7,6 +7,7 @@ namespace velmar::test {
 namespace {
 
 using testing::ElementsAre;
+using testing::ElementsAreArray;
 using testing::Field;
 
 struct TReport {
@@ -194,7 +195,8 @@ class KrovanDecoder : public TKrovanFixture {
 
 TEST_F(KrovanDecoder, AReportThatEndsEarlyGetsTheDefaults) {
   Receive(3, Report());
-  const KrovanOrderRec order = m_Manager.Take<KrovanOrderRec>().at(0);
+  const KrovanOrderRec order =
+      m_Manager.Take<KrovanOrderRec>(TRecordingRoutingManager::TOperation::SafeAddFullOrder).at(0);
   EXPECT_EQ(std::tuple(order.dPrice, order.nCumQtd, order.nLeavesQtd, order.nTaskID, order.strMessage),
             std::tuple(10.5, 60, 40, 9, "€"));
   EXPECT_EQ(order.TradeStrategy, TBrokerStrategyType::stDayTrade);
@@ -255,7 +257,8 @@ TEST_F(KrovanDecoder, ReadsAWholeReport) {
                  .Text8("")
                  .Text8("Ana")
                  .I64(11));
-  const KrovanOrderRec order = m_Manager.Take<KrovanOrderRec>().at(0);
+  const KrovanOrderRec order =
+      m_Manager.Take<KrovanOrderRec>(TRecordingRoutingManager::TOperation::SafeAddFullOrder).at(0);
   EXPECT_EQ(std::tuple(order.nVelmarID, order.nMessageID, order.nWalletID, order.nHedgeID, order.strMEMO,
                        order.dCommissionValue, order.nGroupID),
             std::tuple(77, 5, -1, 2, "memo", 1.5, 11));
@@ -268,7 +271,7 @@ TEST_F(KrovanDecoder, AReportWaitsForItsLastExecution) {
   Receive(5, Execution("E2", true));
   Receive(5, Execution("E3", true));
   EXPECT_THAT(
-      m_Manager.Take<KrovanOrderRec>(),
+      m_Manager.Take<KrovanOrderRec>(TRecordingRoutingManager::TOperation::SafeAddFullOrder),
       ElementsAre(Field(&KrovanOrderRec::lstTrade, ElementsAre(Field(&KrovanTradeRec::strExecID, "E1"),
                                                                Field(&KrovanTradeRec::dCommissionValue, 0.5)))));
 }
@@ -279,7 +282,7 @@ TEST_F(KrovanDecoder, ForgetsAWaitingOrderWhenTheConnectionDrops) {
   peer.Close();
   ASSERT_TRUE(m_Log.WaitFor("TCustomClient.ControlLoopReconnection"));
   Receive(5, Execution("E1", true));
-  EXPECT_TRUE(m_Manager.Take<KrovanOrderRec>().empty());
+  EXPECT_TRUE(m_Manager.Take<KrovanOrderRec>(TRecordingRoutingManager::TOperation::SafeAddFullOrder).empty());
 }
 
 TEST_F(KrovanDecoder, CollectsTheEventsOfOneOrder) {
@@ -308,16 +311,28 @@ TEST_F(KrovanDecoder, SortsAHistoryIntoItsListsWithClosedOrdersFirst) {
   Receive(3, Report({"replay open", 45'000.2, 0, false, true, "A", 'r'}));
   Receive(3, Report({"replay closed", 44'999.6, 44'999.6, false, true, "A", 'r'}));
   Receive(SeriesEnd("A", 0, 7));
-  const auto history = m_Manager.Take<KrovanOrderHistoryListRec>().at(0);
+  const auto history =
+      m_Manager.Take<KrovanOrderHistoryListRec>(TRecordingRoutingManager::TOperation::SafeAddOrderHistory).at(0);
   const auto is = [](const char* id) { return Field(&KrovanOrderRec::strClOrdID, id); };
   EXPECT_THAT(history.lstOrderToday, ElementsAre(is("early"), is("late"), is("open")));
   EXPECT_THAT(history.lstOrderHistory, ElementsAre(is("old")));
   EXPECT_THAT(history.lstOrderReplay, ElementsAre(is("replay closed"), is("replay open")));
 }
 
+// Each result goes to its own operation: the sub-account codes to the sub-account results, an order's to the order
+// results, and the others are posted under their message.
 TEST_F(KrovanDecoder, RoutesResultsByTheirCode) {
-  for (const int code : {10, 53, 61, 83}) Receive(2, TFields().I64(code).U8(code).Text8("C").Text8("text"));
-  EXPECT_EQ(m_Manager.Take<KrovanMessageResultRec>().size(), 2U);
+  constexpr int c_arSubAccountCodes[] = {50, 51, 52, 53, 54, 55, 56, 74, 75, 79, 80};
+  for (const int code : c_arSubAccountCodes) Receive(2, TFields().I64(code).U8(code).Text8("C").Text8("text"));
+  for (const int code : {10, 61, 83}) Receive(2, TFields().I64(code).U8(code).Text8("C").Text8("text"));
+  std::vector<std::int64_t> subAccounts;
+  for (const auto& result :
+       m_Manager.Take<KrovanMessageResultRec>(TRecordingRoutingManager::TOperation::SafeAddSubAccountResultCode))
+    subAccounts.push_back(result.nMessageID);
+  EXPECT_THAT(subAccounts, ElementsAreArray(c_arSubAccountCodes));
+  const auto orders = m_Manager.Take<KrovanMessageResultRec>(TRecordingRoutingManager::TOperation::SafeAddOrderResult);
+  ASSERT_EQ(orders.size(), 1U);
+  EXPECT_EQ(orders[0].nMessageID, 10);
   EXPECT_EQ(m_Manager.TakePosted<KrovanMessageResultRec>(WM_KROVAN_RISK_RESULT_CODE).at(0).nMessageID, 61);
   EXPECT_EQ(m_Manager.TakePosted<KrovanMessageResultRec>(WM_ACTION_MESSAGE_RESULT).at(0).nMessageID, 83);
 }
@@ -336,8 +351,11 @@ TEST_F(KrovanDecoder, JoinsAnOperationFromItsParts) {
   Receive(27, OperationHistory(Operation(false, 1)));
   Receive(27, OperationHistory(Operation(true, 2)));
   Receive(SeriesEnd("A", 6, 7));
-  EXPECT_THAT(m_Manager.Take<KrovanReportPerformance>().at(0).lstOperation,
-              ElementsAre(Field(&OperationPerformance::lstTrades, testing::SizeIs(2))));
+  EXPECT_THAT(
+      m_Manager.Take<KrovanReportPerformance>(TRecordingRoutingManager::TOperation::SafeAddPerformanceHistoryResult)
+          .at(0)
+          .lstOperation,
+      ElementsAre(Field(&OperationPerformance::lstTrades, testing::SizeIs(2))));
   EXPECT_EQ(m_Manager.TakePosted<KrovanReportPerformanceProgress>(WM_PERFORMANCE_HISTORY_PROGRESS).size(), 1U);
 }
 
@@ -402,7 +420,8 @@ TEST_F(KrovanDecoder, CollectsPositionsUntilTheirEnd) {
                   .I64(6));
   Receive(25, TFields().Text8("A").Text8("").U8(1).Text8("T").U8('B').Zeros(50).Double(7).Double(8));
   Receive(SeriesEnd("A", 4, 1));
-  const auto positions = m_Manager.Take<KrovanOrderHistoryListRec>().at(0);
+  const auto positions =
+      m_Manager.Take<KrovanOrderHistoryListRec>(TRecordingRoutingManager::TOperation::SafeAddPositionFull).at(0);
   const auto& open = positions.lstOpen.at(0);
   EXPECT_EQ(std::tuple(open.apIntraday.nQtd, open.apConsolidated.Side, open.dtPositionDate, open.nLastEventID),
             std::tuple(5, TOrderSide::bosUnknown, 44'999.0, 6));

@@ -34,7 +34,8 @@ class BackOfficeStatements : public TSubProtocolFixture<7> {};
 
 TEST_F(BackOfficeStatements, AShortBalanceGoesAtOnceWithoutTextsOrReport) {
   Receive(106, Balance("C1", false, std::nullopt));
-  const auto balances = m_Manager.Take<KrovanBalanceReturnMsgRec>();
+  const auto balances =
+      m_Manager.Take<KrovanBalanceReturnMsgRec>(TRecordingRoutingManager::TOperation::SafeAddFinancialBalanceResult);
   ASSERT_EQ(balances.size(), 1U);
   EXPECT_EQ(balances[0].nBrokerID, c_nBroker);
   EXPECT_EQ(balances[0].Balance.strClientCode, "C1");
@@ -49,12 +50,15 @@ TEST_F(BackOfficeStatements, AShortBalanceGoesAtOnceWithoutTextsOrReport) {
 TEST_F(BackOfficeStatements, ABalanceWithEventsWaitsForTheirLastPacket) {
   Receive(136, Events(true, {{"ignored", 1}}));  // nothing is pending
   Receive(106, Balance("C1", true, true));
-  EXPECT_TRUE(m_Manager.Take<KrovanBalanceReturnMsgRec>().empty());
+  EXPECT_TRUE(
+      m_Manager.Take<KrovanBalanceReturnMsgRec>(TRecordingRoutingManager::TOperation::SafeAddFinancialBalanceResult)
+          .empty());
   Receive(136, Events(false, {{"Taxa", 1.5}}));
   Receive(136, Events(true, {{"IR", -2}, {"Juros", 3}}));
   Receive(136, Events(true, {{"late", 4}}));  // nothing is pending any more
 
-  const auto balances = m_Manager.Take<KrovanBalanceReturnMsgRec>();
+  const auto balances =
+      m_Manager.Take<KrovanBalanceReturnMsgRec>(TRecordingRoutingManager::TOperation::SafeAddFinancialBalanceResult);
   ASSERT_EQ(balances.size(), 1U);
   const KrovanBalanceReturnRec& balance = balances[0].Balance;
   EXPECT_EQ(balance.strCorretoraNome, "XP");
@@ -87,7 +91,8 @@ TEST_F(BackOfficeStatements, AZlibBatchOfThreeBalancesGivesThreeResults) {
   }
   const TBytes packed = Deflate(records.Bytes());
   Receive(131, TFields().I32(99'999).I32(3).U16(packed.size()).Raw(packed).U8(1));
-  const auto balances = m_Manager.Take<KrovanBalanceReturnMsgRec>();
+  const auto balances =
+      m_Manager.Take<KrovanBalanceReturnMsgRec>(TRecordingRoutingManager::TOperation::SafeAddFinancialBalanceResult);
   ASSERT_EQ(balances.size(), 3U);
   EXPECT_EQ(balances[2].Balance.strClientCode, "C3");
   EXPECT_EQ(balances[2].Balance.curRendaFixaDiariaLiquido, 8);

@@ -180,11 +180,14 @@ TFields Custody(std::string_view account, bool bLast, const TFields& lines, doub
 TEST_F(BackOffice, GivesEachAccountItsCustodyOnTheLastPacket) {
   Receive(100, Custody("A", false, PositionLine("PETR4", 100), 1));
   Receive(100, Custody("B", false, PositionLine("VALE3", 7), 2));
-  EXPECT_TRUE(m_Manager.Take<KrovanAccountPositionReturnRec>().empty());
+  EXPECT_TRUE(
+      m_Manager.Take<KrovanAccountPositionReturnRec>(TRecordingRoutingManager::TOperation::SafeAddAccountPositionList)
+          .empty());
   Receive(100, Custody("A", true, PositionLine("ITUB4", 200).Append(PositionLine("BBAS3", 300)), 3));
   Receive(100, Custody("B", true, {}, 4));
 
-  const auto lists = m_Manager.Take<KrovanAccountPositionReturnRec>();
+  const auto lists =
+      m_Manager.Take<KrovanAccountPositionReturnRec>(TRecordingRoutingManager::TOperation::SafeAddAccountPositionList);
   ASSERT_EQ(lists.size(), 2U);
   EXPECT_EQ(lists[0].strAccountID, "A");
   EXPECT_EQ(lists[0].nBrokerID, c_nBroker);
@@ -205,7 +208,8 @@ TEST_F(BackOffice, ADisconnectionDiscardsTheCustodyReceived) {
   peer.Close();
   ASSERT_TRUE(m_Log.WaitFor("TCustomClient.ControlLoopReconnection"));
   Receive(100, Custody("A", true, PositionLine("VALE3", 7), 2));
-  const auto lists = m_Manager.Take<KrovanAccountPositionReturnRec>();
+  const auto lists =
+      m_Manager.Take<KrovanAccountPositionReturnRec>(TRecordingRoutingManager::TOperation::SafeAddAccountPositionList);
   ASSERT_EQ(lists.size(), 1U);
   EXPECT_THAT(lists[0].lstPosition, ElementsAre(Field(&KrovanAccountPositionRec::nQtd, 7)));
 }
@@ -214,7 +218,8 @@ TEST_F(BackOffice, APacketThatRunsPastItsFrameAddsNothing) {
   Receive(100, Custody("A", false, PositionLine("PETR4", 100), 1));
   Receive(100, TFields().Text8("A").U8(0).Text16("VALE3").U8('B').I64(7).Zeros(20));  // the line is cut off
   Receive(100, Custody("A", true, {}, 2));
-  const auto lists = m_Manager.Take<KrovanAccountPositionReturnRec>();
+  const auto lists =
+      m_Manager.Take<KrovanAccountPositionReturnRec>(TRecordingRoutingManager::TOperation::SafeAddAccountPositionList);
   ASSERT_EQ(lists.size(), 1U);
   EXPECT_THAT(lists[0].lstPosition, ElementsAre(Field(&KrovanAccountPositionRec::nQtd, 100)));
 }
@@ -266,7 +271,8 @@ TFields Title(std::string_view name, double dValue) {
 TEST_F(BackOffice, RoundsTreasuryValuesToFourDecimals) {
   Receive(110, TFields().Text8("A").U8(0).Append(Title("LTN", 1.5)));
   Receive(110, TFields().Text8("A").U8(1).Append(Title("NTN-B", 0.00004)).Append(Title("LFT", 0.00006)));
-  const auto lists = m_Manager.Take<TesouroAccountListRec>();
+  const auto lists =
+      m_Manager.Take<TesouroAccountListRec>(TRecordingRoutingManager::TOperation::SafeAddTesouroUserTitles);
   ASSERT_EQ(lists.size(), 1U);
   ASSERT_EQ(lists[0].lstData.size(), 3U);
   EXPECT_EQ(lists[0].lstData[0].strName, "LTN");
@@ -301,7 +307,8 @@ TEST_F(BackOffice, HandsOverEveryRecordOfACompressedBatch) {
   }
   const TBytes packed = Deflate(records.Bytes());
   Receive(134, TFields().I32(records.Size()).I32(3).U16(packed.size()).Raw(packed).U8(0));
-  const auto accounts = m_Manager.Take<BackOfficeAccountDesc>();
+  const auto accounts =
+      m_Manager.Take<BackOfficeAccountDesc>(TRecordingRoutingManager::TOperation::SafeAddBackofficeAccountDescription);
   EXPECT_THAT(accounts, ElementsAre(Field(&BackOfficeAccountDesc::strAccountID, "A"),
                                     Field(&BackOfficeAccountDesc::strAccountID, "B"),
                                     Field(&BackOfficeAccountDesc::strAccountID, "C")));
@@ -319,7 +326,10 @@ TEST_F(BackOffice, ABatchLongerThanItsBufferGivesTheRecordsThatFit) {
   }
   const TBytes packed = Deflate(records.Bytes());
   Receive(134, TFields().I32(100).I32(100).U16(packed.size()).Raw(packed).U8(1));
-  EXPECT_EQ(m_Manager.Take<BackOfficeAccountDesc>().size(), 68U);
+  EXPECT_EQ(
+      m_Manager.Take<BackOfficeAccountDesc>(TRecordingRoutingManager::TOperation::SafeAddBackofficeAccountDescription)
+          .size(),
+      68U);
   EXPECT_TRUE(m_Log.Contains("TBackOfficeProtocolDecoder.ProcessBackOfficeAccountInfoHistory : "));
 }
 
@@ -327,7 +337,8 @@ TEST_F(BackOffice, AnOutsideStatementWithoutEntriesGivesOneEmptyEntry) {
   const TFields entry = TFields().U8(1).I64(50).Text8("T1").Text8("BTC").Double(9).U8('C');
   Receive(125, TFields().I32(0).Text8("A").I32(300).U8(0).Text8("").U8(1).Append(entry));
   Receive(125, TFields().I32(0).Text8("A").I32(301).U8(3).Text8("falhou").U8(1).Append(entry));
-  const auto lists = m_Manager.Take<TTarnisExtratoList>();
+  const auto lists =
+      m_Manager.Take<TTarnisExtratoList>(TRecordingRoutingManager::TOperation::SafeAddBackOfficeTarnisExtrato);
   ASSERT_EQ(lists.size(), 2U);
   ASSERT_EQ(lists[0].size(), 1U);
   EXPECT_FALSE(lists[0][0].bIsEmpty);
@@ -381,7 +392,7 @@ TEST_F(BackOffice, ReadsTheFundingRateTagsAndSkipsUnknownOnes) {
                    .U16(6)
                    .U8(8)
                    .Double(-0.5));
-  const auto tags = m_Manager.Take<TAccountBackOfficeTags>();
+  const auto tags = m_Manager.Take<TAccountBackOfficeTags>(TRecordingRoutingManager::TOperation::SafeAddBackOfficeTags);
   ASSERT_EQ(tags.size(), 1U);
   ASSERT_TRUE(tags[0].accFundingRate);
   EXPECT_EQ(tags[0].accFundingRate->AssetID.strTicker, "BTCUSDT");

@@ -248,7 +248,8 @@ TEST_F(CopyTradeReplies, ACopyWalletListCutOffByADisconnectionIsNotInTheNextList
   Decoder().Disconnect();
   Receive(5, FollowerWallet(2, true));
   Receive(6, TFields().U8(0).U8(12));
-  const auto lists = m_Manager.Take<WalletHistoryListRec>();
+  const auto lists = m_Manager.Take<WalletHistoryListRec>(
+      TRecordingRoutingManager::TOperation::WalletManagerSafeAddWalletStrategyHistoryFull);
   ASSERT_EQ(lists.size(), 1U);
   EXPECT_EQ(lists[0].nInstanceID, c_nInstance);
   ASSERT_EQ(lists[0].lstWallets.size(), 1U);

@@ -71,7 +71,11 @@ TEST_F(DumbarClient, AtMostTenHistoriesDownloadAtOnce) {
   peer.Expect(DumbarRequest(5, 110, HistoryBody("A10")));
   Settle(m_Client->ThreadID());
   EXPECT_TRUE(m_Log.Contains("TKrovanClientProcessor.TaskHistoryReceived : nBrokerID =12 Conta=A3 Remaining=9"));
-  EXPECT_EQ(m_Manager.Take<KrovanTaskHistoryListRec>().size(), 1u);
+  EXPECT_EQ(m_Manager
+                .Take<KrovanTaskHistoryListRec>(
+                    TRecordingRoutingManager::TOperation::AlgoritmosManagerSafeAddDumbarTaskReturn)
+                .size(),
+            1u);
 
   // Removing a broker's requests frees their places.
   PostKrovanRequest(TMessage(WM_DUMBAR_REMOVE_HISTORY_REQUEST, TTaskHistoryRequest{.nBrokerID = c_nBroker}));
@@ -87,7 +91,11 @@ TEST_F(DumbarClient, CareHistoriesHaveTheirOwnQueue) {
   // The end crosses the socket thread first, so wait for its line rather than for the client thread alone.
   ASSERT_TRUE(m_Log.WaitFor("TKrovanClientProcessor.CareHistoryReceived : nBrokerID =12 Conta=C"));
   Settle(m_Client->ThreadID());
-  EXPECT_EQ(m_Manager.Take<KrovanTaskHistoryListRec>().size(), 1u);
+  EXPECT_EQ(m_Manager
+                .Take<KrovanTaskHistoryListRec>(
+                    TRecordingRoutingManager::TOperation::AlgoritmosManagerSafeAddDumbarCareReturn)
+                .size(),
+            1u);
 }
 
 }  // namespace

@@ -241,7 +241,8 @@ TEST_F(DumbarReplies, HistoryTasksWaitForTheirEndAndGoByTheServersDay) {
   EXPECT_TRUE(TakeTasks(WM_DUMBAR_TASK_FULL_RETURN).empty());
 
   Receive(Dumbar(4, TFields().Text8("A").I64(701)));
-  auto lists = m_Manager.Take<KrovanTaskHistoryListRec>();
+  auto lists = m_Manager.Take<KrovanTaskHistoryListRec>(
+      TRecordingRoutingManager::TOperation::AlgoritmosManagerSafeAddDumbarTaskReturn);
   ASSERT_EQ(lists.size(), 1u);
   EXPECT_EQ(lists[0].strAccountID, "A");
   EXPECT_THAT(lists[0].lstTaskToday, ElementsAre(Field(&TTaskRec::dtClose, 44'999.2)));
@@ -251,13 +252,15 @@ TEST_F(DumbarReplies, HistoryTasksWaitForTheirEndAndGoByTheServersDay) {
   // Without an account, every account's lists are gathered, and none is kept; without an id, the id is -1.
   Receive(TaskFrame({.bHistory = true, .strAccount = "A"}));
   Receive(Dumbar(4, TFields().Text8("")));
-  lists = m_Manager.Take<KrovanTaskHistoryListRec>();
+  lists = m_Manager.Take<KrovanTaskHistoryListRec>(
+      TRecordingRoutingManager::TOperation::AlgoritmosManagerSafeAddDumbarTaskReturn);
   ASSERT_EQ(lists.size(), 1u);
   EXPECT_THAT(lists[0].lstTaskToday,
               ElementsAre(Field(&TTaskRec::strAccountID, "A"), Field(&TTaskRec::strAccountID, "B")));
   EXPECT_TRUE(m_Log.Contains("nMsgID=-1 BrokerID=12 Conta= TaskCountToday=2 TaskCountHistory=0"));
   Receive(Dumbar(4, TFields().Text8("")));
-  lists = m_Manager.Take<KrovanTaskHistoryListRec>();
+  lists = m_Manager.Take<KrovanTaskHistoryListRec>(
+      TRecordingRoutingManager::TOperation::AlgoritmosManagerSafeAddDumbarTaskReturn);
   ASSERT_EQ(lists.size(), 1u);
   EXPECT_TRUE(lists[0].lstTaskToday.empty());
 }
@@ -268,7 +271,8 @@ TEST_F(DumbarReplies, ADroppedConnectionLosesTheHistoryReceived) {
   peer.Close();
   ASSERT_TRUE(m_Log.WaitFor("TCustomClient.ControlLoopReconnection"));
   Receive(Dumbar(4, TFields().Text8("A")));
-  const auto lists = m_Manager.Take<KrovanTaskHistoryListRec>();
+  const auto lists = m_Manager.Take<KrovanTaskHistoryListRec>(
+      TRecordingRoutingManager::TOperation::AlgoritmosManagerSafeAddDumbarTaskReturn);
   ASSERT_EQ(lists.size(), 1u);
   EXPECT_TRUE(lists[0].lstTaskToday.empty());
 }
@@ -324,7 +328,8 @@ TEST_F(DumbarReplies, CareOrdersLiveAndInHistory) {
   Receive(Dumbar(6, Care(true, "S", 0)));
   Receive(Dumbar(6, Care(true, "S", 40'000)));
   Receive(Dumbar(7, TFields().Text8("S").I64(55)));
-  const auto lists = m_Manager.Take<KrovanTaskHistoryListRec>();
+  const auto lists = m_Manager.Take<KrovanTaskHistoryListRec>(
+      TRecordingRoutingManager::TOperation::AlgoritmosManagerSafeAddDumbarCareReturn);
   ASSERT_EQ(lists.size(), 1u);
   EXPECT_EQ(lists[0].lstCareToday.size(), 1u);
   EXPECT_EQ(lists[0].lstCareHistory.size(), 1u);

@@ -63,9 +63,13 @@ class SarvellReplies : public testing::Test {
 TEST_F(SarvellReplies, ASearchDeliversOneListWithItsLastMessage) {
   Receive(1, Strategy(0, 3, false));
   Receive(1, Strategy(0, 3, false));
-  EXPECT_TRUE(m_Manager.Take<WalletStrategyListRec>().empty());
+  EXPECT_TRUE(
+      m_Manager
+          .Take<WalletStrategyListRec>(TRecordingRoutingManager::TOperation::WalletManagerSafeAddWalletStrategyFull)
+          .empty());
   Receive(1, EmptyResult(3, true));
-  const auto lists = m_Manager.Take<WalletStrategyListRec>();
+  const auto lists = m_Manager.Take<WalletStrategyListRec>(
+      TRecordingRoutingManager::TOperation::WalletManagerSafeAddWalletStrategyFull);
   ASSERT_EQ(lists.size(), 1U);
   EXPECT_EQ(lists[0].nRequestID, 3);
   EXPECT_EQ(lists[0].lstWallets.size(), 2U);
@@ -75,14 +79,16 @@ TEST_F(SarvellReplies, ASearchDeliversOneListWithItsLastMessage) {
 
 TEST_F(SarvellReplies, ASearchWithoutStrategiesDeliversAnEmptyList) {
   Receive(1, EmptyResult(4, true));
-  const auto lists = m_Manager.Take<WalletStrategyListRec>();
+  const auto lists = m_Manager.Take<WalletStrategyListRec>(
+      TRecordingRoutingManager::TOperation::WalletManagerSafeAddWalletStrategyFull);
   ASSERT_EQ(lists.size(), 1U);
   EXPECT_TRUE(lists[0].lstWallets.empty());
 }
 
 TEST_F(SarvellReplies, TheFirstFormatHasAPlanFlagAndNoCost) {
   Receive(1, Strategy(0, -1, false, 7).I32(40));
-  const auto strategies = m_Manager.Take<WalletStrategyRec>();
+  const auto strategies =
+      m_Manager.Take<WalletStrategyRec>(TRecordingRoutingManager::TOperation::WalletManagerSafeAddWalletStrategySingle);
   ASSERT_EQ(strategies.size(), 1U);
   const WalletStrategyRec& strategy = strategies[0];
   EXPECT_EQ(std::tuple(strategy.ptPlanType, strategy.dFollowCost, strategy.nStars, strategy.nMaxFollowers,
@@ -104,7 +110,8 @@ TEST_F(SarvellReplies, EachFormatVersionAddsItsFields) {
   Receive(1,
           Strategy(5, -1, false).Append(cost).I32(4).I32(8).I32(40).Double(1).Double(2).Double(3).U16(2).U8(1).U8(3));
   Receive(1, Strategy(6, -1, false).Append(cost).I32(4).I32(8).I32(40));
-  const auto strategies = m_Manager.Take<WalletStrategyRec>();
+  const auto strategies =
+      m_Manager.Take<WalletStrategyRec>(TRecordingRoutingManager::TOperation::WalletManagerSafeAddWalletStrategySingle);
   ASSERT_EQ(strategies.size(), 3U);
   EXPECT_EQ(std::tuple(strategies[0].dFollowCost, strategies[0].nStars, strategies[0].nRatingAmount,
                        strategies[0].nMaxFollowers, strategies[0].dYearlyPips),
@@ -135,7 +142,8 @@ TEST_F(SarvellReplies, ALivePositionIsHandedOver) {
                  .Double(119'000)
                  .Double(121'000));
   Receive(2, TFields().U8(6));
-  const auto packets = m_Manager.Take<RealTimePacket>();
+  const auto packets =
+      m_Manager.Take<RealTimePacket>(TRecordingRoutingManager::TOperation::WalletManagerSafeAddRealTimeData);
   ASSERT_EQ(packets.size(), 1U);
   EXPECT_EQ(std::tuple(packets[0].nMsgID, packets[0].AssetID.strTicker, packets[0].bosOpenSide, packets[0].nOpenQtd,
                        packets[0].nDailyBuyQtd, packets[0].nDailySellQtd, packets[0].dDailySellAvgPrice),

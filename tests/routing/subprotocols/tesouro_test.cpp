@@ -81,7 +81,8 @@ TEST_F(Tesouro, PostsLiveOrdersAtOnceAndHistoryOnItsListEnd) {
 
 TEST_F(Tesouro, AListEndOfTheUsersTitlesHandsOverAnEmptyList) {
   Receive(5, TFields().U8(2).Text16("A"));
-  const auto lists = m_Manager.Take<TesouroAccountListRec>();
+  const auto lists =
+      m_Manager.Take<TesouroAccountListRec>(TRecordingRoutingManager::TOperation::SafeAddTesouroUserTitles);
   ASSERT_EQ(lists.size(), 1U);
   EXPECT_EQ(lists[0].strAccountID, "A");
   EXPECT_TRUE(lists[0].lstData.empty());

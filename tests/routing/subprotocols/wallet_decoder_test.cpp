@@ -121,7 +121,8 @@ TEST_F(WalletDecoder, AWalletListCutOffByADisconnectionIsNotInTheNextList) {
   m_Decoder.Disconnect();
   Receive(WalletFrame(12, 9, WalletDefinition(2, true).I32(0)));
   Receive(WalletFrame(12, 1, TFields().Text8("A").U8(12)));
-  const auto lists = m_Manager.Take<WalletHistoryListRec>();
+  const auto lists =
+      m_Manager.Take<WalletHistoryListRec>(TRecordingRoutingManager::TOperation::WalletManagerSafeAddWalletHistoryFull);
   ASSERT_EQ(lists.size(), 1U);
   ASSERT_EQ(lists[0].lstWallets.size(), 1U);
   EXPECT_EQ(lists[0].lstWallets[0].nWalletID, 2);

@@ -85,7 +85,8 @@ class WalletReplies : public TKrovanFixture {
 TEST_F(WalletReplies, AnOpenPositionWithoutItsOptionalFieldsGetsTheDefaults) {
   Receive(2, BareOpenPosition(false));
   Receive(2, BareOpenPosition(false).Double(0).I64(3).I64(4).U8(1).I32(-2).I64(99));
-  const auto positions = m_Manager.Take<AccountOpenPositionRec>();
+  const auto positions = m_Manager.Take<AccountOpenPositionRec>(
+      TRecordingRoutingManager::TOperation::WalletManagerSafeAddWalletOpenPosition);
   ASSERT_EQ(positions.size(), 2U);
   const AccountOpenPositionRec& bare = positions[0];
   for (const TAccPosRec& part : {bare.apIntraday, bare.apConsolidated, bare.apYeasterdayCons}) {
@@ -121,10 +122,17 @@ TEST_F(WalletReplies, PositionsOfAFullListWaitForTheirEnd) {
                  .Double(0)
                  .Double(0)
                  .I32(5));
-  EXPECT_TRUE(m_Manager.Take<AccountOpenPositionRec>().empty());
-  EXPECT_TRUE(m_Manager.Take<AccountTotalPositionRec>().empty());
+  EXPECT_TRUE(
+      m_Manager
+          .Take<AccountOpenPositionRec>(TRecordingRoutingManager::TOperation::WalletManagerSafeAddWalletOpenPosition)
+          .empty());
+  EXPECT_TRUE(
+      m_Manager
+          .Take<AccountTotalPositionRec>(TRecordingRoutingManager::TOperation::WalletManagerSafeAddWalletDailyPosition)
+          .empty());
   Receive(1, TFields().Text8("A").U8(4).Text8("S").I64(8).Text8("77").I32(5));
-  const auto lists = m_Manager.Take<WalletHistoryListRec>();
+  const auto lists = m_Manager.Take<WalletHistoryListRec>(
+      TRecordingRoutingManager::TOperation::WalletManagerSafeAddWalletPositionFull);
   ASSERT_EQ(lists.size(), 1U);
   EXPECT_EQ(std::tuple(lists[0].nBrokerID, lists[0].nInstanceID, lists[0].strAccountID, lists[0].strSubAccountID,
                        lists[0].nWalletID, lists[0].lstOpen.size(), lists[0].lstDaily.size()),
@@ -160,7 +168,8 @@ TEST_F(WalletReplies, OnlyWalletsWithAStrategyReadTheirStrategyBlock) {
 
 TEST_F(WalletReplies, AnEmptyWalletListIsStillHandedOver) {
   Receive(1, ListEnd(12));
-  const auto lists = m_Manager.Take<WalletHistoryListRec>();
+  const auto lists =
+      m_Manager.Take<WalletHistoryListRec>(TRecordingRoutingManager::TOperation::WalletManagerSafeAddWalletHistoryFull);
   ASSERT_EQ(lists.size(), 1U);
   EXPECT_EQ(lists[0].ResultType, TKrovanResultType::hrtWalletHistoryEnd);
   EXPECT_TRUE(lists[0].lstWallets.empty());

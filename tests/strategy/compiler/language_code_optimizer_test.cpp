@@ -151,6 +151,40 @@ TEST_F(Optimisation, AJumpToTheNextInstructionGoes) {
   EXPECT_EQ(Shape(), (std::vector<std::string>{"AddI >", "AddI >", "Nop >"}));
 }
 
+TEST_F(Optimisation, EveryConditionInvertsIntoItsOpposite) {
+  const std::pair<InstructionType, InstructionType> pairs[] = {
+      {JmpFGe, JmpFL}, {JmpFG, JmpFLE}, {JmpE, JmpD},    {JmpFLE, JmpFG}, {JmpFL, JmpFGe},    {JmpD, JmpE},
+      {JmpIL, JmpIGe}, {JmpIGe, JmpIL}, {JmpIG, JmpILE}, {JmpILE, JmpIG}, {JmpStrE, JmpStrD}, {JmpStrD, JmpStrE}};
+  for (const auto& [condition, opposite] : pairs) {
+    TLanguageCodeGenerator coder(&m_Table);
+    for (const TRow& row : std::vector<TRow>{{condition, "", "L2", nullptr, a, b},
+                                             {Jmp, "", "L3"},
+                                             {AddI, "L2", "", t1, a, b},
+                                             {AddI, "L3", "", t3, a, b},
+                                             {Nop, "", ""}}) {
+      coder.AddInstruction(row.Instruction, row.ResultOp, row.Op1, row.Op2, row.strTarget, 1);
+      if (!row.strLabel.empty()) coder.AddLabel(row.strLabel);
+    }
+    coder.OptimizeCode();
+    ASSERT_EQ(coder.IntermediateCode().size(), 4u);
+    EXPECT_EQ(coder.IntermediateCode()[0]->Instruction, opposite) << static_cast<int>(condition);
+    EXPECT_EQ(coder.IntermediateCode()[0]->strOpLabel, "L3");
+  }
+}
+
+TEST_F(Optimisation, ADecidedConditionKeepsNoOperands) {
+  Write({{AddI, "L1", "", t1, a, b},
+         {JmpIL, "", "L3", nullptr, a, b},
+         {AddI, "", "", t2, a, b},
+         {JmpFGe, "", "L1", nullptr, a, a},
+         {AddI, "L3", "", t3, a, b},
+         {Nop, "", ""}});
+  m_Coder.OptimizeCode();
+  EXPECT_EQ(Shape(), (std::vector<std::string>{"AddI L1>", "JmpIL >L3", "AddI >", "Jmp >L1", "AddI L3>", "Nop >"}));
+  EXPECT_EQ(m_Coder.IntermediateCode()[3]->Op1, nullptr);
+  EXPECT_EQ(m_Coder.IntermediateCode()[3]->Op2, nullptr);
+}
+
 // An indicator argument converted from INTEGER: the conversion runs once at start-up and the code's ItoF is blanked.
 class CastLines : public TCodeFixture {
  protected:
@@ -229,6 +263,43 @@ TEST_F(CastLines, AnEqualCallSharesItsIndexAndAnotherArgumentDoesNot) {
   EXPECT_EQ(m_Coder.IndicatorCall(m_Indicator, {m_Argument}, {}, generic), 0);
   EXPECT_EQ(m_Coder.IndicatorCall(m_Indicator, {other}, {}, generic), 1);
   EXPECT_EQ(m_Coder.Indicators().size(), 2u);
+}
+
+TEST_F(CastLines, AnIndicatorIsCreatedAtStartUpWithItsAssetAndArguments) {
+  const PNameRecord serie = m_Table.AllocName();
+  serie->Id_Type = IDType::Input_Type;
+  serie->Serie = SerieType::VariableSerie;
+  serie->nEntryPos = 3;
+  Write({{ItoF, "", "", m_Argument, m_Source}});
+  const PAssetCallRec generic = m_Coder.CreateGenericAsset();
+  m_Coder.IndicatorCall(m_Indicator, {m_Source}, {}, generic);
+  const int index = m_Coder.IndicatorCall(m_Indicator, {m_Argument, serie}, {0}, generic);
+  ASSERT_EQ(index, 1);
+  m_Coder.AddInstruction(CopFrInd, t1, m_Indicator, nullptr, {}, 2, index);
+  m_Coder.OptimizeCode();
+  m_Coder.GenerateVMCode(false);
+  const auto& code = m_Coder.VMCodeList();
+  std::size_t create = 0;
+  while (create < code.size() && !(code[create]->Instruction == CrtIndCustom && code[create]->Op2 == 2)) ++create;
+  ASSERT_LT(create, code.size());
+  ASSERT_GE(create, 7u);
+  EXPECT_EQ(code[create]->Op1, 42);
+  EXPECT_EQ(code[create - 1]->Instruction, PushIpSr);
+  EXPECT_EQ(code[create - 1]->Op1, 3);
+  EXPECT_EQ(code[create - 2]->Instruction, Push);
+  EXPECT_EQ(code[create - 2]->Op1, m_Argument->nOffset);
+  EXPECT_EQ(code[create - 3]->Instruction, ItoF);
+  for (std::size_t k = create - 7; k < create - 3; ++k) {
+    EXPECT_EQ(code[k]->Instruction, Push) << k;
+    EXPECT_EQ(code[k]->Op1, generic->lstConstants[k - (create - 7)]->nOffset) << k;
+  }
+  for (std::size_t k = create + 1; k < create + 7; ++k) EXPECT_EQ(code[k]->Instruction, Pop) << k;
+  EXPECT_EQ(code.back()->Instruction, CopFrInd);
+  EXPECT_EQ(code.back()->Op1, 1);  // the indicator call's index
+  const auto& blanked = *code[code.size() - 2];
+  EXPECT_EQ(blanked.Instruction, Nop);  // the code's own ItoF, which now runs at start-up
+  EXPECT_EQ(blanked.Op1, c_nNoOperand);
+  EXPECT_EQ(blanked.ResultOp, c_nNoOperand);
 }
 
 using Generation = TCodeFixture;
@@ -316,6 +387,46 @@ TEST_F(Generation, AFloatConstantTravelsInTwoHalves) {
     EXPECT_EQ(static_cast<std::uint32_t>(code->Op2), 0xC0040000u);
   }
   EXPECT_TRUE(found);
+}
+
+TEST_F(Generation, AnAssetIsKeyedSharedWhenAnonymousAndCreatedAtStartUp) {
+  const PNameRecord ticker = m_Table.GetStringConstant("PETR4");
+  const PNameRecord interval = m_Table.GetIntegerConstant(2);
+  const PNameRecord offset = m_Table.GetIntegerConstant(0);
+  const PNameRecord factor = m_Table.GetIntegerConstant(1);
+  const PNameRecord other = Variable("O");
+  const PNameRecord input = Variable("I");
+  EXPECT_EQ(m_Coder.AssetCall(a, "PETR4", "B", ticker, interval, offset, factor, true, false), a);
+  EXPECT_EQ(a->Id_DataType, TLanguageDataType::dtAsset);
+  EXPECT_EQ(a->strValue, "PETR4_B_2_0_1");
+  EXPECT_EQ(m_Coder.AssetCall(other, "PETR4", "B", ticker, interval, offset, factor, true, false), a);
+  EXPECT_EQ(other->strValue, "PETR4_B_2_0_1");
+  // An input is never shared.
+  EXPECT_EQ(m_Coder.AssetCall(input, "VALE3", "B", ticker, interval, offset, factor, false, true), input);
+  EXPECT_EQ(m_Coder.AssetCall(b, "VALE3", "B", ticker, interval, offset, factor, true, false), b);
+  EXPECT_EQ(m_Coder.Assets().size(), 3u);
+  EXPECT_EQ(m_Coder.FindAsset(other)->Place, a);
+  Write({{SetAsset, "", "", nullptr, a}, {SetAsset, "", "", nullptr, input}, {Nop, "", ""}});
+  m_Coder.OptimizeCode();
+  m_Coder.GenerateVMCode(false);
+  const auto& code = m_Coder.VMCodeList();
+  std::vector<std::size_t> creations;
+  for (std::size_t k = 0; k < code.size(); ++k) {
+    if (code[k]->Instruction == CrtAssetCustom) creations.push_back(k);
+  }
+  ASSERT_EQ(creations.size(), 2u);  // b has no use
+  EXPECT_EQ(m_Coder.AssetCount(), 2);
+  const std::size_t first = creations[0];
+  ASSERT_GE(first, 4u);
+  EXPECT_EQ(code[first]->Op1, a->nOffset);
+  EXPECT_EQ(code[first]->Op2, 0);
+  EXPECT_EQ(code[creations[1]]->Op2, 1);  // the input
+  const PNameRecord constants[] = {ticker, interval, offset, factor};
+  for (std::size_t k = 0; k < 4; ++k) {
+    EXPECT_EQ(code[first - 4 + k]->Instruction, Push);
+    EXPECT_EQ(code[first - 4 + k]->Op1, constants[k]->nOffset);
+    EXPECT_EQ(code[first + 1 + k]->Instruction, Pop);
+  }
 }
 
 }  // namespace

@@ -57,6 +57,11 @@ TEST_F(LanguageLexer, ReadsOperatorsAsSingleTokens) {
       {"1..5", {27, 37, 27}},
       {"end.", {11, 25}},
       {"\"text\"", {43}},
+      {"a\tb\x08"
+       "c\x0B"
+       "d\x0C"
+       "g\rh",
+       {28, 28, 28, 28, 28, 28}},
   };
   for (const auto& test : cases) {
     Read({test.strText});

@@ -378,6 +378,102 @@ TEST(StrixExpressions, ANegativeIndexWarnsAndAnArrayWithAnotherStartIsRebased) {
   EXPECT_EQ(plain[0]->Op2, zero.Parser->SymbolTable()->GetIntegerConstant(3));
 }
 
+TEST(StrixExpressions, AStringComparesWithNumbersAsTextAndHasNoOrder) {
+  const auto compiled =
+      CompileStrix("VAR S: STRING;\nB: BOOLEAN;\nBEGIN\n  B := S = 1;\n  B := S < \"x\";\nEND", Raw());
+  ASSERT_TRUE(compiled.bParsed) << First(compiled.Errors());
+  const auto& code = compiled.Coder().IntermediateCode();
+  const int text = IndexOf(code, ItoStr);
+  const int equal = IndexOf(code, JmpStrE);
+  ASSERT_GE(text, 0);
+  ASSERT_GT(equal, text);
+  EXPECT_EQ(code[equal]->Op1, Name(compiled, "S"));
+  EXPECT_EQ(code[equal]->Op2, code[text]->ResultOp);
+  EXPECT_EQ(IndexOf(code, JmpStrE, equal + 1), -1);
+  EXPECT_EQ(IndexOf(code, JmpStrD), -1);
+  const int second = IndexOf(code, CopOp, IndexOf(code, CopOp, IndexOf(code, CopOp) + 1) + 1);  // past B := (S = 1)
+  ASSERT_GT(second, equal);
+  for (int i = second; i < static_cast<int>(code.size()); ++i) {
+    EXPECT_FALSE(code[i]->Instruction == JmpIL || code[i]->Instruction == JmpFL) << i;
+  }
+}
+
+// "Instruction label>target" for each instruction the parser emitted.
+std::vector<std::string> Shape(const TStrixCompilation& compiled) {
+  std::vector<std::string> shape;
+  for (const auto& code : compiled.Coder().IntermediateCode()) {
+    VMCode named;
+    named.Instruction = code->Instruction;
+    shape.push_back(InstructionTypeToStr(named) + " " + code->strLabel + ">" + code->strOpLabel);
+  }
+  return shape;
+}
+
+TEST(StrixExpressions, BooleansCompileToJumps) {
+  struct TCase {
+    const char* statement;
+    std::vector<std::string> shape;
+  };
+  const TCase cases[] = {
+      {"B := C;",
+       {"JmpE >L1", "Jmp >L2", "Nop L1>", "Jmp >L3", "Nop L4>", "Nop L2>", "Jmp >L5", "CopOp L3>", "Jmp >L6",
+        "CopOp L5>", "Nop L6>", "CopOp >", "Nop >"}},
+      // Both operands of AND are evaluated: each keeps its value, and the chain tests them all.
+      {"B := C AND D;", {"JmpE >L1", "Jmp >L2",   "Nop L1>",  "CopOp >",    "Jmp >L3",  "Nop L2>", "CopOp >",
+                         "Nop L3>",  "JmpE >L5",  "Jmp >L4",  "Nop L5>",    "CopOp >",  "Jmp >L6", "Nop L4>",
+                         "CopOp >",  "Nop L6>",   "JmpE >L9", "JmpE >L9",   "Jmp >L8",  "Nop L9>", "Nop L7>",
+                         "Jmp >L10", "CopOp L8>", "Jmp >L11", "CopOp L10>", "Nop L11>", "CopOp >", "Nop >"}},
+      // OR jumps to its true label at the first operand that holds.
+      {"B := C OR D;",
+       {"JmpE >L1", "Jmp >L2", "Nop L1>", "Jmp >L3", "Nop L4>", "Nop L2>", "JmpE >L6", "Jmp >L5", "Nop L6>", "Jmp >L3",
+        "Nop L7>", "Nop L5>", "Jmp >L8", "CopOp L3>", "Jmp >L9", "CopOp L8>", "Nop L9>", "CopOp >", "Nop >"}},
+  };
+  for (const TCase& test : cases) {
+    const auto compiled =
+        CompileStrix(std::string("VAR B, C, D: BOOLEAN;\nBEGIN\n  ") + test.statement + "\nEND", Raw());
+    ASSERT_TRUE(compiled.bParsed) << test.statement << ": " << First(compiled.Errors());
+    EXPECT_EQ(Shape(compiled), test.shape) << test.statement;
+  }
+  const auto chained = CompileStrix("VAR B, C, D: BOOLEAN;\nBEGIN\n  B := C AND D;\nEND", Raw());
+  const auto& code = chained.Coder().IntermediateCode();
+  const PNameRecord falseValue = chained.Parser->SymbolTable()->FindName("FALSE");
+  EXPECT_EQ(code[0]->Op1, Name(chained, "C"));
+  EXPECT_EQ(code[8]->Op1, Name(chained, "D"));
+  EXPECT_EQ(code[16]->Op1, code[3]->ResultOp);
+  EXPECT_EQ(code[16]->Op2, falseValue);
+  EXPECT_EQ(code[17]->Op1, code[11]->ResultOp);
+  EXPECT_EQ(code[6]->Op1, falseValue);
+}
+
+TEST(StrixExpressions, ArithmeticConvertsTheIntegerSide) {
+  struct TCase {
+    const char* statement;
+    std::vector<InstructionType> code;
+  };
+  const TCase cases[] = {
+      {"F := F + 1;", {ItoF, AddF, CopOp}}, {"F := 1 + F;", {ItoF, AddF, CopOp}},
+      {"F := F - A;", {ItoF, SubF, CopOp}}, {"A := A + 1;", {AddI, CopOp}},
+      {"A := 7 * 2;", {MulI, CopOp}},       {"F := F * 2;", {ItoF, MulF, CopOp}},
+      {"F := F / F;", {DivF, CopOp}},       {"A := -A;", {SubI, CopOp}},
+      {"F := -F;", {SubF, CopOp}},          {"A := A - 1 * 2;", {MulI, SubI, CopOp}},
+  };
+  for (const TCase& test : cases) {
+    const auto compiled =
+        CompileStrix(std::string("VAR A: INTEGER;\nF: FLOAT;\nBEGIN\n  ") + test.statement + "\nEND", Raw());
+    ASSERT_TRUE(compiled.bParsed) << test.statement << ": " << First(compiled.Errors());
+    const auto& code = compiled.Coder().IntermediateCode();
+    ASSERT_EQ(code.size(), test.code.size() + 1) << test.statement;
+    for (std::size_t i = 0; i < test.code.size(); ++i) EXPECT_EQ(code[i]->Instruction, test.code[i]) << test.statement;
+  }
+  const auto left = CompileStrix("VAR F: FLOAT;\nBEGIN\n  F := 1 + F;\nEND", Raw());
+  const auto& code = left.Coder().IntermediateCode();
+  EXPECT_EQ(code[0]->Op1, left.Parser->SymbolTable()->GetIntegerConstant(1));
+  EXPECT_EQ(code[1]->Op1, code[0]->ResultOp);
+  EXPECT_EQ(code[1]->Op2, Name(left, "F"));
+  const auto negated = CompileStrix("VAR F: FLOAT;\nBEGIN\n  F := -F;\nEND", Raw());
+  EXPECT_EQ(negated.Coder().IntermediateCode()[0]->Op1, negated.Parser->SymbolTable()->GetFloatConstant(0.0));
+}
+
 TEST(StrixExpressions, StringsConcatenateNumbers) {
   const auto compiled = CompileStrix("VAR S: STRING;\nBEGIN\n  S := \"n=\" + 2;\nEND", Raw());
   ASSERT_TRUE(compiled.bParsed);
@@ -403,6 +499,19 @@ TEST(StrixDeclarations, InputsLieBelowTheFrameAndBecomeParameters) {
   EXPECT_EQ(params[1].ParamType, TLanguageDataType::dtSerie);
   EXPECT_EQ(params[1].DefaultValue, 0);
   EXPECT_EQ(params[2].Name, "C");
+}
+
+TEST(StrixDeclarations, InputsTakeTheirValuesSign) {
+  const auto compiled = CompileStrix("INPUT A(-5); B(-2.5); C(\"t\"); D(TRUE); K(clRed);\nBEGIN\nEND");
+  ASSERT_TRUE(compiled.bParsed) << First(compiled.Errors());
+  EXPECT_EQ(Name(compiled, "A")->nValue, -5);
+  EXPECT_EQ(Name(compiled, "A")->Id_DataType, TLanguageDataType::dtInteger);
+  EXPECT_EQ(Name(compiled, "B")->dValue, -2.5);
+  EXPECT_EQ(Name(compiled, "B")->Id_DataType, TLanguageDataType::dtFloat);
+  EXPECT_EQ(Name(compiled, "C")->strValue, "t");
+  EXPECT_EQ(Name(compiled, "D")->Id_DataType, TLanguageDataType::dtBoolean);
+  EXPECT_EQ(Name(compiled, "D")->nValue, 1);
+  EXPECT_EQ(Name(compiled, "K")->nValue, 0x3030CC);
 }
 
 TEST(StrixDeclarations, BadInputValues) {
@@ -567,6 +676,62 @@ TEST(StrixCalls, FunctionCodeFollowsOneJumpOverIt) {
   EXPECT_EQ(call + code[call]->ResultOp + 1, jump + 1);
 }
 
+TEST(StrixCalls, AUserCallReservesItsResultPassesItsArgumentsAndEndsTheCall) {
+  const auto compiled = CompileStrix(c_strTwoParameters, Raw());
+  ASSERT_TRUE(compiled.bParsed) << First(compiled.Errors());
+  const auto& code = compiled.Coder().IntermediateCode();
+  std::vector<std::string> shape;
+  for (const auto& instruction : code) {
+    VMCode named;
+    named.Instruction = instruction->Instruction;
+    shape.push_back(InstructionTypeToStr(named));
+  }
+  EXPECT_EQ(shape, (std::vector<std::string>{"CallBgn", "Push", "ItoF", "Push", "ItoF", "Push", "Call", "Pop", "Pop",
+                                             "Pop", "CallEnd", "CopOp", "Nop"}));
+  ASSERT_EQ(shape.size(), 13u);
+  TLanguageSymbolTable& table = *compiled.Parser->SymbolTable();
+  const PNameRecord function = Name(compiled, "F");
+  EXPECT_EQ(code[0]->Op1, table.GetIntegerConstant(5));
+  EXPECT_EQ(code[0]->Op2, table.GetIntegerConstant(1));
+  EXPECT_EQ(code[1]->Op1, nullptr);  // the result's slot
+  EXPECT_EQ(code[3]->Op1, code[2]->ResultOp);
+  EXPECT_EQ(code[5]->Op1, code[4]->ResultOp);
+  EXPECT_EQ(code[6]->Op1, table.GetIntegerConstant(function->FunctionDesc->DataSize()));
+  EXPECT_EQ(code[6]->Op2, function);
+  EXPECT_EQ(code[6]->strOpLabel, "F");
+  EXPECT_EQ(code[7]->ResultOp, nullptr);
+  EXPECT_EQ(code[9]->ResultOp, code[11]->Op1);
+  EXPECT_EQ(code[10]->Op1, table.GetIntegerConstant(5));
+}
+
+TEST(StrixCalls, EachCalledFunctionGetsItsOwnIdAndSeriesNumber) {
+  const auto compiled = CompileStrix(
+      "VAR Y: FLOAT;\n"
+      "FUNCTION F(A: FLOAT): FLOAT;\n"
+      "VAR S: FLOAT;\n"
+      "BEGIN\n"
+      "  S := A;\n"
+      "  Result := S[1];\n"
+      "END;\n"
+      "FUNCTION G(A: FLOAT): FLOAT;\n"
+      "BEGIN\n"
+      "  Result := A * 2;\n"
+      "END;\n"
+      "BEGIN\n"
+      "  Y := F(1) + G(2) + Y[1];\n"
+      "END");
+  ASSERT_TRUE(compiled.bParsed) << First(compiled.Errors());
+  std::vector<std::int32_t> calls;
+  std::vector<std::int32_t> series;
+  for (const auto& record : compiled.Code()) {
+    if (record->Instruction == Call) calls.push_back(record->Op2);
+    if (record->Instruction == CrtSr) series.push_back(record->ResultOp);
+  }
+  EXPECT_EQ(calls, (std::vector<std::int32_t>{1, 2}));
+  // The program's own series first, with the start-up code; then the copy of F's.
+  EXPECT_EQ(series, (std::vector<std::int32_t>{0, 1}));
+}
+
 TEST(StrixCalls, AnOffsetInsideAConditionWarnsAndWritesTheSeriesBeforeCallEnd) {
   const auto compiled = CompileStrix(
       "VAR Y: FLOAT;\nFUNCTION F(A: FLOAT): FLOAT;\nBEGIN\n  Result := A;\nEND;\nBEGIN\n"
@@ -636,3 +801,179 @@ TEST(StrixCalls, BadCalls) {
 
 }  // namespace
 }  // namespace velmar::test
+
+namespace velmar {
+
+// Single rules, on a parser whose components exist: its tables are those of its last parse.
+class TLanguageParserProbe {
+ public:
+  static bool CheckRecursion(TLanguageParser& parser, PNameRecord name) { return parser.CheckRecursion(name); }
+  static TStrings& FunctionStack(TLanguageParser& parser) { return parser.m_lstFunctionStack; }
+  static bool Call(TLanguageParser& parser, PNameRecord name) {
+    parser.m_LookAhead = name;
+    TLanguageDataType type{};
+    PNameRecord operand = nullptr;
+    return parser.ParseFunctionCall(type, operand);
+  }
+};
+
+namespace test {
+namespace {
+
+const TStrings c_lstEmptyProgram = {"BEGIN", "END"};
+
+// A function of the library, outside the program, that carries its source text.
+struct TLibraryFunction {
+  explicit TLibraryFunction(TLanguageParser& parser, const TStrings& source) : lstSource(source) {
+    EXPECT_TRUE(parser.Parse());
+    Description = std::make_shared<TLanguageFunctionDescription>("LIBF", StrategyKind::skUser, nullptr, nullptr,
+                                                                 nullptr, nullptr, "LibF", "LibF");
+    Description->SetSourceCode(&lstSource);
+    TLanguageSymbolTable& table = *parser.SymbolTable();
+    Name = table.AllocName();
+    Name->strName = "LIBF";
+    Name->Token = TLanguageToken::tkIdentifier;
+    Name->Id_Type = IDType::Function_Type;
+    Name->Id_DataType = TLanguageDataType::dtFloat;
+    Name->FunctionDesc = Description;
+    table.AddName(Name, SymbolTableType::sstSeries);
+  }
+
+  TStrings lstSource;
+  std::shared_ptr<TLanguageFunctionDescription> Description;
+  PNameRecord Name = nullptr;
+};
+
+TEST(StrixLibraryCalls, ALibraryFunctionIsCompiledOnItsFirstCall) {
+  TLanguageParser parser(&c_lstEmptyProgram, nullptr, false);
+  TLibraryFunction library(parser, {"INPUT N(3);", "VAR X: INTEGER;", "BEGIN", "  X := N + 1;", "END"});
+  ASSERT_TRUE(TLanguageParserProbe::CheckRecursion(parser, library.Name));
+  const std::shared_ptr<TLanguageFunctionDescription> compiled = library.Name->FunctionDesc;
+  ASSERT_NE(compiled, library.Description);
+  EXPECT_EQ(compiled->Name(), "LIBF");
+  EXPECT_EQ(compiled->SourceFileName(), "LibF");
+  EXPECT_GT(compiled->CodeCount(), 0);
+  EXPECT_TRUE(compiled->HasDebugInfo());
+  EXPECT_EQ(compiled->ParamCount(), 1);
+  // Compiled once: the next call finds it so.
+  ASSERT_TRUE(TLanguageParserProbe::CheckRecursion(parser, library.Name));
+  EXPECT_EQ(library.Name->FunctionDesc, compiled);
+}
+
+TEST(StrixLibraryCalls, ALibraryFunctionsErrorsBecomeTheCallersAndItsCallsMayNotLoop) {
+  TLanguageParser parser(&c_lstEmptyProgram, nullptr, false);
+  TLibraryFunction broken(parser, {"BEGIN", "  X := 1;", "END"});
+  EXPECT_FALSE(TLanguageParserProbe::CheckRecursion(parser, broken.Name));
+  EXPECT_TRUE(Holds(parser.Errors(), "X" + Texts().InvalidIdentifier));
+  EXPECT_EQ(broken.Name->FunctionDesc, broken.Description);
+
+  TLanguageParser caller(&c_lstEmptyProgram, nullptr, false);
+  TLibraryFunction looping(caller, {"BEGIN", "END"});
+  TLanguageParserProbe::FunctionStack(caller).push_back("LIBF");
+  EXPECT_FALSE(TLanguageParserProbe::CheckRecursion(caller, looping.Name));
+  EXPECT_EQ(Messages(caller.Errors()), std::vector<std::string>{Texts().NoRecursionAllowed});
+}
+
+TEST(StrixLibraryCalls, CodeOfANewerCompilerIsRefused) {
+  TLanguageParser parser(&c_lstEmptyProgram, nullptr, false);
+  TLibraryFunction newer(parser, {"BEGIN", "END"});
+  newer.Description->SetCompiledVersion(6);
+  EXPECT_FALSE(TLanguageParserProbe::Call(parser, newer.Name));
+  EXPECT_EQ(Messages(parser.Errors()), std::vector<std::string>{Formatted(Texts().NewerCompilerCode, "LIBF")});
+}
+
+TEST(StrixBuiltInCalls, OmittedOptionalParametersPushTheirDefaults) {
+  const auto compiled =
+      CompileStrix("VAR X: FLOAT;\nBEGIN\n  X := AskPrice;\n  BuyAtMarket;\n  X := Sqrt(4);\nEND", Raw());
+  ASSERT_TRUE(compiled.bParsed) << First(compiled.Errors());
+  TLanguageSymbolTable& table = *compiled.Parser->SymbolTable();
+  const auto& code = compiled.Coder().IntermediateCode();
+  int lib = IndexOf(code, CallLib);
+  ASSERT_GT(lib, 0);
+  EXPECT_EQ(code[lib]->Op1, table.FindName("ASKPRICE"));
+  ASSERT_EQ(code[lib - 1]->Instruction, Push);
+  EXPECT_EQ(code[lib - 1]->Op1->Id_DataType, TLanguageDataType::dtAsset);  // the program's own asset
+  EXPECT_EQ(code[lib - 1]->Op1->nValue, c_nNoValue);
+  EXPECT_EQ(code[lib + 1]->Instruction, Pop);
+  lib = IndexOf(code, CallLib, lib + 1);
+  ASSERT_GT(lib, 0);
+  EXPECT_EQ(code[lib]->Op1, table.FindName("BUYATMARKET"));
+  EXPECT_EQ(code[lib - 1]->Op1, table.GetFloatConstant(-9999.0));
+  lib = IndexOf(code, CallLib, lib + 1);
+  ASSERT_GT(lib, 1);
+  EXPECT_EQ(code[lib - 2]->Instruction, ItoF);  // the INTEGER 4 for a FLOAT parameter
+  EXPECT_EQ(code[lib - 1]->Op1, code[lib - 2]->ResultOp);
+}
+
+TEST(StrixBuiltInCalls, AVarParameterIsCopiedBack) {
+  const auto compiled = CompileStrix("VAR N, M: INTEGER;\nBEGIN\n  N := Random(M);\nEND", Raw());
+  ASSERT_TRUE(compiled.bParsed) << First(compiled.Errors());
+  const auto& code = compiled.Coder().IntermediateCode();
+  const int lib = IndexOf(code, CallLib);
+  ASSERT_EQ(lib, 1);
+  EXPECT_EQ(code[0]->Instruction, Push);
+  EXPECT_EQ(code[0]->Op1, Name(compiled, "M"));
+  EXPECT_EQ(code[2]->Instruction, Pop);
+  EXPECT_EQ(code[2]->ResultOp, Name(compiled, "M"));
+  EXPECT_EQ(code[3]->Op1, code[1]->ResultOp);
+}
+
+TEST(StrixBuiltInCalls, TradeHistoryAndPendingOrdersAreFlagged) {
+  const auto flags = [](const char* statement) {
+    const auto compiled = CompileStrix(std::string("VAR X: FLOAT;\nBEGIN\n  ") + statement + "\nEND");
+    EXPECT_TRUE(compiled.bParsed) << statement << ": " << First(compiled.Errors());
+    return std::vector<bool>{compiled.Parser->HasOperationsHistory(), compiled.Parser->HasOperationsDaily(),
+                             compiled.Parser->HasFunctionConditionOnly()};
+  };
+  EXPECT_EQ(flags("X := LastTradeResult;"), (std::vector<bool>{true, false, false}));
+  EXPECT_EQ(flags("X := AutomationResult;"), (std::vector<bool>{true, false, false}));
+  EXPECT_EQ(flags("X := AvgTradeResultDaily;"), (std::vector<bool>{false, true, false}));
+  EXPECT_EQ(flags("X := NumberOfPendingOrders;"), (std::vector<bool>{false, false, true}));
+  EXPECT_EQ(flags("X := Sqrt(2);"), (std::vector<bool>{false, false, false}));
+}
+
+TEST(StrixBuiltInCalls, ABadTextArgumentIsReportedAsAnUnclosedString) {
+  const auto compiled = CompileStrix("VAR X: FLOAT;\nBEGIN\n  ConsoleLog(X > 1);\nEND");
+  ASSERT_FALSE(compiled.Errors().empty());
+  EXPECT_EQ(compiled.Errors()[0].strMessage, Texts().IncompleteString);
+  EXPECT_FALSE(Holds(compiled.Errors(), Texts().DifferentType));
+}
+
+TEST(StrixBuiltInCalls, BadBuiltInCalls) {
+  struct TCase {
+    const char* statement;
+    std::string strError;
+    bool bWarning = false;
+  };
+  const TCase cases[] = {
+      {"X := Round;", Texts().WrongNumberParameters + "Round"},
+      {"X := Round(1.5)|2|;", Texts().InvalidValue},
+      {"X := CurrentBar(1);", Texts().Missed},
+      {"X := Sqrt(\"a\");", Texts().DifferentType},
+      {"ConsoleLog(X > 1);", Texts().IncompleteString},
+      {"X := AskPrice[1];", Texts().WarningFunctionWithPosContext, true},
+      {"IF X > 0 THEN X := Sqrt(X)[2];", Texts().WarningSubscopeSeries, true},
+      {"X := NumberOfPendingOrders;", Texts().WarningHasFunctionConditionOnly, true},
+  };
+  for (const TCase& test : cases) {
+    const auto compiled = CompileStrix(std::string("VAR X: FLOAT;\nBEGIN\n  ") + test.statement + "\nEND");
+    EXPECT_EQ(compiled.bParsed, test.bWarning) << test.statement << ": " << First(compiled.Errors());
+    EXPECT_TRUE(Holds(test.bWarning ? compiled.Warnings() : compiled.Errors(), test.strError)) << test.statement;
+  }
+}
+
+TEST(StrixDeclarations, AnInputTravelsInTheParameterStream) {
+  const auto compiled = CompileStrix("INPUT Period(14);\nBEGIN\nEND");
+  ASSERT_TRUE(compiled.bParsed);
+  TBytes stream(1, 0xFF);
+  std::int32_t start = 0;
+  compiled.Description->ParametersToStream(stream, start);
+  const TBytes expected = {0x01, 0x01, 0x00, 0x06, 0x00, 'P',  'e',  'r',  'i',  'o',
+                           'd',  0x00, 0x0E, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+  EXPECT_EQ(stream, expected);
+  EXPECT_EQ(start, 20);
+}
+
+}  // namespace
+}  // namespace test
+}  // namespace velmar

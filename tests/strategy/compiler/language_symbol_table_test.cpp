@@ -191,6 +191,20 @@ TEST_F(LanguageSymbolTable, ChainsADifferentFunctionOfTheSameName) {
   EXPECT_EQ(first->pOverloadRecord, second);
 }
 
+TEST_F(LanguageSymbolTable, ChainsADifferentLocalNameOntoTheLocalOne) {
+  const auto first = m_Table.AllocName();
+  first->strName = "P";
+  first->Id_Type = IDType::Input_Type;
+  m_Table.AddName(first, SymbolTableType::sstLocal);
+  const auto second = m_Table.AllocName();
+  second->strName = "p";
+  second->Id_Type = IDType::Input_Type;
+  second->Id_DataType = TLanguageDataType::dtFloat;
+  m_Table.AddName(second, SymbolTableType::sstLocal);
+  EXPECT_EQ(m_Table.FindName("P"), first);
+  EXPECT_EQ(first->pOverloadRecord, second);
+}
+
 TEST_F(LanguageSymbolTable, ReplacesARedeclaredVariableAndKeepsTheOldRecordValid) {
   const auto first = Variable("X");
   first->nUse = 7;
@@ -210,7 +224,9 @@ TEST_F(LanguageSymbolTable, ReusesReleasedTemporariesOfTheSameType) {
   EXPECT_EQ(m_Table.GetTempPlace(TLanguageDataType::dtInteger, SerieType::NoSerie)->strName, "_T3");
   EXPECT_EQ(m_Table.GetTempPlace(TLanguageDataType::dtFloat, SerieType::NoSerie), t1);
   EXPECT_EQ(m_Table.GetTempPlace(TLanguageDataType::dtFloat, SerieType::NoSerie)->strName, "_T4");
-  // Series temporaries are never reused.
+  // Series temporaries are never reused, nor made of released plain ones.
+  m_Table.ReleaseTempPlace(t2);
+  EXPECT_NE(m_Table.GetTempPlace(TLanguageDataType::dtFloat, SerieType::VariableSerie), t2);
   const auto serie = m_Table.GetTempPlace(TLanguageDataType::dtFloat, SerieType::VariableSerie);
   m_Table.ReleaseTempPlace(serie);
   EXPECT_NE(m_Table.GetTempPlace(TLanguageDataType::dtFloat, SerieType::VariableSerie), serie);
@@ -304,6 +320,16 @@ TEST_F(LanguageSymbolTable, ListsNamesDictionaryByDictionaryInInsertionOrder) {
   EXPECT_EQ(other.FindName("ATE")->pOverloadRecord->Token, TLanguageToken::tkUntil);
   EXPECT_NE(other.FindName("ATE")->pOverloadRecord, m_Table.FindName("ATE")->pOverloadRecord);
   EXPECT_EQ(other.FindName("A"), nullptr);
+}
+
+TEST_F(LanguageSymbolTable, KeepsTheProgramNamesWhenTheLanguageIsRegisteredAgain) {
+  const auto x = Variable("X");
+  const auto oldClose = m_Table.FindName("CLOSE");
+  m_Table.RegisterKeywords();
+  EXPECT_EQ(m_Table.FindName("X"), x);
+  EXPECT_NE(m_Table.FindName("CLOSE"), oldClose);
+  EXPECT_EQ(m_Table.FindName("CLOSE")->nEntryPos, 0);
+  EXPECT_EQ(m_Table.DefaultSymbols().Count(), TLanguageSymbolTable().DefaultSymbols().Count());
 }
 
 }  // namespace

@@ -157,6 +157,20 @@ TEST_F(LanguageFunctionDescription, WritesTextParametersAsAnsiBytes) {
   EXPECT_EQ(nStart, 1);
 }
 
+// A 16-bit length cannot count more: a longer text is cut rather than let the length wrap.
+TEST_F(LanguageFunctionDescription, CutsATextTooLongForItsLength) {
+  const auto text = Input("T", -4, TLanguageDataType::dtString);
+  text->strValue = std::string(40'000, 'x');
+  const auto description = Program({}, &m_Table);
+  TBytes stream = {0x00};
+  std::int32_t nStart = 0;
+  description->ParametersToStream(stream, nStart);
+  ASSERT_EQ(stream.size(), 1u + 2 + 2 + 1 + 1 + 2 + 32'767);
+  EXPECT_EQ(stream[7], 0xFF);
+  EXPECT_EQ(stream[8], 0x7F);
+  EXPECT_EQ(nStart, static_cast<std::int32_t>(stream.size()));
+}
+
 TEST_F(LanguageFunctionDescription, RenumbersCollidingFunctionIds) {
   const auto program = Program(Code({{.Instruction = Call, .ResultOp = 3, .Op2 = 1},
                                      {.Instruction = Call, .ResultOp = 2, .Op2 = 1},
@@ -204,6 +218,14 @@ TEST_F(LanguageFunctionDescription, RemovesSpecialCallsAndMendsTheJumps) {
   EXPECT_EQ(program->CodeList()[1]->ResultOp, 1);
   EXPECT_EQ(program->CodeList()[3]->ResultOp, -4);
   EXPECT_EQ(program->CodeList()[4]->nDebugLine, 0);
+  const auto last = Program(Code({{.Instruction = CopOp, .nDebugLine = 3}, Pushed(1), LibraryCall(29)}));
+  last->ConvertSerieToFunction(true);
+  EXPECT_EQ(Instructions(*last), (std::vector{CopOp, Ret}));
+  EXPECT_EQ(last->CodeList()[1]->nDebugLine, 3);
+  const auto unnamed = Program(Code({{.Instruction = Nop}, Pushed(1), LibraryCall(28)}));
+  unnamed->ConvertSerieToFunction(true);
+  EXPECT_EQ(Instructions(*unnamed), (std::vector{Nop, PushMRet, Push, CopMRet, Pop, Ret}));
+  EXPECT_EQ(unnamed->CodeList()[1]->Op1, 1);
   const auto kept = Program(Code({Pushed(1), LibraryCall(5), Pushed(2)}));
   kept->ConvertSerieToFunction(false);
   EXPECT_EQ(Instructions(*kept), (std::vector{Push, CallLib, Push, Ret}));
@@ -258,7 +280,9 @@ TEST_F(LanguageFunctionDescription, FingerprintsTheCode) {
   EXPECT_EQ(program->CodeAsMD5(), GetMD5TextUpper("AddICallLib"));
   EXPECT_EQ(GetMD5TextUpper("abc"), "900150983CD24FB0D6963F7D28E17F72");
   EXPECT_EQ(program->CodeAsMD5V2(), GetMD5TextUpper("AddI 1 2 -3\nCallLib 0 0 -9999\n") + " (legacy bytecode)");
-  program->SetCompiledVersion(5);
+  program->SetCompiledVersion(2);
+  EXPECT_TRUE(program->CodeAsMD5V2().ends_with(" (legacy bytecode)"));
+  program->SetCompiledVersion(3);
   ParamRec param;
   param.Name = "P";
   param.DefaultValue = 7;
@@ -332,8 +356,18 @@ TEST_F(LanguageFunctionDescription, CopiesUsedNamesAndClonesTheirFunctions) {
   EXPECT_EQ(program->GetDebugInfo(4), names[1]->FunctionDesc->DebugInfo());
   EXPECT_EQ(program->GetFunctionName(4), nullptr);  // the clone has no debug table of its own
 
+  program->SetHelp("Page.htm");
+  program->SetSummary({"line"});
+  program->SetCategories({"Mine"});
+  ParamRec param;
+  param.Name = "Length";
+  program->AddParameter(param);
   const auto clone = program->Clone();
   EXPECT_EQ(clone->ID(), 5);
+  EXPECT_EQ(clone->Help(), "Page.htm");
+  EXPECT_EQ(clone->Summary(), TStrings{"line"});
+  EXPECT_EQ(clone->Categories(), TStrings{"Mine"});
+  EXPECT_EQ(clone->Parameters(), program->Parameters());
   ASSERT_EQ(clone->DebugInfo()->lstNames.size(), names.size());
   EXPECT_NE(clone->DebugInfo()->lstNames[0].get(), names[0].get());
   EXPECT_EQ(clone->IntermediateCode()[0]->ResultOp, clone->DebugInfo()->lstNames[0].get());
