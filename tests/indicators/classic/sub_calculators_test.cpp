@@ -310,6 +310,28 @@ TEST_F(SubCalculators, AProjectionOfMinuteBarsKeepsTheirVolume) {
   });
 }
 
+TEST_F(SubCalculators, BidAndAskSideBySide) {
+  const TAssetIdentifier ask{"PETR4.V", 'B'};
+  AddStock(ask);
+  OnCalc([&] {
+    Loader().CreateData(*Loader().GetAsset(ask));
+    TCustomCalcPriceSGDB askView(*Loader().GetAsset(ask)->CalcData(), false, TFrequencySerieUpdate::fsuRealTime,
+                                 nullptr, 1, 1, TSerieLevel::lvMinute);
+    // Asks at 10:00 and 10:02 only.
+    const std::vector<QuoteRec> asks{TSerieFixture::Bar(June(10, 10, 0), 31, 31, 31, 31),
+                                     TSerieFixture::Bar(June(10, 10, 2), 33, 33, 33, 33)};
+    TSerieFixture::Load<QuoteRec>(*askView.DataSerie(), asks);
+    askView.RefreshData();
+    TCalcIndicatorData* bidAsk = Request(1, itBidAsk, {});
+    ASSERT_NE(bidAsk, nullptr);
+    Load(*bidAsk,
+         {TSerieFixture::Bar(June(10, 10, 0), 20, 20, 20, 20), TSerieFixture::Bar(June(10, 10, 1), 21, 21, 21, 21),
+          TSerieFixture::Bar(June(10, 10, 2), 22, 22, 22, 22)});
+    ASSERT_EQ(bidAsk->Values().size(), 3u);
+    ExpectLines({bidAsk->Values()[0], bidAsk->Values()[1]}, {{20, 21, 22}, {31, 21, 33}}, "bid and ask");
+  });
+}
+
 TEST_F(SubCalculators, BearPowerIsTheLowLessTheAverageFromItsFirstCalculation) {
   OnCalc([] {
     TCalcIndicatorData* bear = Request(1, itBearPower, {Integer("nPeriod", 3)});

@@ -3,6 +3,7 @@
 
 #include "routing/manager/order_entry_fixture.h"
 #include "routing/manager/routing_utils.h"
+#include "routing/positions/wallet_asset_position.h"
 #include "routing/positions/wallet_manager.h"
 #include "routing/positions/wallet_position.h"
 
@@ -137,6 +138,34 @@ TEST_F(WalletOrderEntry, AFollowerWalletsOrderIsNeitherCancelledNorChanged) {
     EXPECT_FALSE(m_Log.Contains("Trade canceled by user")) << m_Log.Text();
     EXPECT_TRUE(m_Feed.Take().empty()) << clOrdID;
   }
+}
+
+// A bracket on a wallet's position: a follower wallet's is refused with the follower rule's text, and another wallet's
+// position is the one of the request's hedge.
+TEST_F(WalletOrderEntry, ABracketOnAWalletsPositionNamesTheFollowerRuleAndLooksUnderTheRequestsHedge) {
+  ASSERT_NE(AddWallet(7, TWalletType::wtSignalFollower), nullptr);
+  TWalletPosition* own = AddWallet(8, TWalletType::wtCreatedByUser);
+  ASSERT_NE(own, nullptr);
+  for (TWalletPosition* wallet : {m_Manager->GetWalletManager()->GetWalletByDescription(Buy(7).AccDesc), own}) {
+    AccountOpenPositionRec open;
+    open.AssetID = m_Stock->AssetID();
+    open.apIntraday = open.apConsolidated = {TOrderSide::bosBuy, 100, 10};
+    ASSERT_TRUE(wallet->GetAsset(m_Stock->AssetID())->UpdateOpenPosition(open));
+  }
+  OCOToPositionRec request;
+  request.AccDesc = Buy(7).AccDesc;
+  request.AssetID = m_Stock->AssetID();
+  request.strPassword = "digest";
+  request.ostOrderSource = TOrderOrigin{99};
+  request.ClientDefinition = StrategyDefinitionRec{};
+  EXPECT_FALSE(m_Manager->AddOCOToPosition(request, false));
+  EXPECT_TRUE(m_Log.Contains("Error=\"This wallet doesnt allow you to send orders.")) << m_Log.Text();
+
+  request.AccDesc = Buy(8).AccDesc;
+  request.nHedgeID = 2;
+  EXPECT_FALSE(m_Manager->AddOCOToPosition(request, false));
+  EXPECT_TRUE(m_Log.Contains("Error=\"There are no open positions\"")) << m_Log.Text();
+  EXPECT_TRUE(m_Feed.Take().empty());
 }
 
 TEST_F(WalletOrderEntry, ASignalWalletOfACopyInstanceTradesOnlyItsAllowedAssets) {
