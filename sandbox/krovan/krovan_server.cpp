@@ -59,6 +59,11 @@ void TKrovanServer::SetBrokerState(TBrokerState state) {
   Broadcast(BrokerStateFrame(state));
 }
 
+void TKrovanServer::AnnounceWallet(const TWallet& wallet) {
+  const auto lock = m_Venue.Lock();
+  Broadcast(WalletFrame(wallet));
+}
+
 std::vector<TOrder> TKrovanServer::Orders() const {
   const auto lock = m_Venue.Lock();
   return {m_lstOrders.begin(), m_lstOrders.end()};

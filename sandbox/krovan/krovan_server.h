@@ -56,6 +56,8 @@ class TKrovanServer final : public TFrameServer {
   void RejectNextRequest(std::string text);
   void SetBrokerState(TBrokerState state);
 
+  // Tells every client that is logged in of a wallet of one of the accounts.
+  void AnnounceWallet(const TWallet& wallet);
   // An order that came in through another door, such as the broker's desk. Returns its client order id.
   std::string PlaceOrder(TOrder order);
   // These throw unless the order is open. A fill is dated now unless a time is given.

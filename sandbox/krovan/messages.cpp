@@ -7,7 +7,14 @@
 namespace velmar::sandbox {
 namespace {
 
-enum TOuterReply : std::uint8_t { orLoginResult = 1, orServiceState = 4, orBroker = 5, orResult = 6, orBackOffice = 7 };
+enum TOuterReply : std::uint8_t {
+  orLoginResult = 1,
+  orServiceState = 4,
+  orBroker = 5,
+  orResult = 6,
+  orBackOffice = 7,
+  orWallet = 16
+};
 
 enum TBrokerReply : std::uint8_t {
   brLoginResult = 0,
@@ -269,6 +276,14 @@ TOrderRequest ReadCancel(TFieldReader& in) {
 TBytes LoginResultFrame(TLoginCode code) {
   if (code != TLoginCode::lcOK) return Frame(orLoginResult, TFields().U8(Code(code)).Text16("Login refused").U16(0));
   return Frame(orLoginResult, TFields().U8(Code(code)).Text16("").U16(1).I32(kBrokerID).U16(0));
+}
+
+TBytes WalletFrame(const TWallet& wallet) {
+  constexpr std::uint8_t kWalletDefinition = 9, kRunning = 2;
+  TFields out;
+  out.I64(wallet.nUserID).I32(kBrokerID).Text8(wallet.strAccount).Text16("").I64(wallet.nWalletID).U8(wallet.nType);
+  out.Text8(wallet.strName).U8(kRunning).U8(false).U8(false).I32(0);  // not removed, not of a list, no strategy
+  return Frame(orWallet, TFields().U16(kBrokerID).U8(kWalletDefinition).Append(out));
 }
 
 TBytes BrokerStateFrame(TBrokerState state) { return ServiceStateFrame(0, state, kProtocolVersion); }

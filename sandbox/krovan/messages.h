@@ -36,6 +36,8 @@ TBytes BrokerStateFrame(TBrokerState state);
 TBytes BrokerIntroductionFrames(const std::vector<TAccount>& accounts);
 TBytes SubAccountFrames(const TAccount& account);
 TBytes PasswordResultFrame(bool accepted);
+// One wallet, as the wallet service announces a change outside a full list.
+TBytes WalletFrame(const TWallet& wallet);
 TBytes SeriesEndFrame(TSeriesEnd end, const std::string& account, const std::string& subAccount,
                       std::int64_t messageID);
 

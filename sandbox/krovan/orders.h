@@ -14,6 +14,16 @@ struct TAccount {
   std::vector<std::string> SubAccounts;
 };
 
+// A wallet of an account at the broker, as the wallet service names it. Its type numbers are the service's: 2 a copy
+// of a signal, 10 a copy managed from the user's account.
+struct TWallet {
+  std::int64_t nWalletID = 0;
+  std::uint8_t nType = 0;
+  std::string strName;
+  std::string strAccount = kAccountID;
+  std::int64_t nUserID = 0;
+};
+
 enum class TOrderKind : std::uint8_t { okMarket = 1, okLimit, okStop, okStopLimit };
 
 enum class TValidity : std::uint8_t {

@@ -250,7 +250,7 @@ class TAssetQuote final : public TCustomAssetQuote {
     double dVolProj = 0;
     std::int64_t nLastQtd = 0;
     double dLastVol = 0;
-    TTradeType TradeType{32};  // no trade yet
+    TTradeType TradeType = TTradeType::ttNone;  // no trade yet
     bool bQuoteToday = false;
     TQuoteType qtType{};
     TExtendedSessionQuote Pre;

@@ -33,7 +33,12 @@ TServicoDeConsultaDosIndicesDasBolsas& TServicoDeConsultaDosIndicesDasBolsas::Ge
 bool HasIndexCompositionService() { return Instance() != nullptr; }
 
 void DestroyIndexCompositionService() {
-  GuardedSilent("TServicoDeConsultaDosIndicesDasBolsas.Destroy: ERROR=Exception : ", [] { Instance().reset(); });
+  Guarded([] { Instance().reset(); },
+          [](const std::string& error) {
+            TExceptionObject::SilentException(
+                nullptr, fmt::format("TServicoDeConsultaDosIndicesDasBolsas.Destroy: ERROR={} : {}",
+                                     CurrentExceptionClassName(), error));
+          });
 }
 
 TServicoDeConsultaDosIndicesDasBolsas::TServicoDeConsultaDosIndicesDasBolsas(TKey)
@@ -57,19 +62,20 @@ void TServicoDeConsultaDosIndicesDasBolsas::WndProc(TMessage& message) {
   }
 }
 
-void TServicoDeConsultaDosIndicesDasBolsas::ForEachListener(auto call) {
-  for (auto* listener : std::vector(m_lstNotifiable)) call(*listener);
+// A listener that leaves during the walk is not called after it; the callers hand over copies, which outlive a
+// listener that takes the last one away and with it the indexes.
+void TServicoDeConsultaDosIndicesDasBolsas::ForEachListener(std::string_view strFunction, auto call) {
+  m_lstNotifiable.ForEachSubscriber(strFunction, TWalkOrder::Forward, call);
 }
 
 void TServicoDeConsultaDosIndicesDasBolsas::AddNotifiable(IIndexServiceNotifiable* a_iNotifiable) {
-  if (!a_iNotifiable || std::ranges::count(m_lstNotifiable, a_iNotifiable) > 0) return;
-  m_lstNotifiable.push_back(a_iNotifiable);
+  if (m_lstNotifiable.Add(a_iNotifiable) < 0) return;
   if (m_lstIndices) return a_iNotifiable->ListaDeIndices(GetIndexList());
   if (auto* hub = g_MarketDataFeed.load()) hub->RequestIndexList();
 }
 
 void TServicoDeConsultaDosIndicesDasBolsas::RemoveNotifiable(const IIndexServiceNotifiable* Item) {
-  if (std::erase(m_lstNotifiable, Item) == 0 || !m_lstNotifiable.empty()) return;
+  if (m_lstNotifiable.Remove(Item) < 0 || !m_lstNotifiable.IsEmpty()) return;
   m_lstIndices.reset();
 }
 
@@ -89,13 +95,15 @@ const std::vector<TAtivoDeUmIndice>* TServicoDeConsultaDosIndicesDasBolsas::GetI
 void TServicoDeConsultaDosIndicesDasBolsas::RequestIndexComposition(const std::string& strIndice) {
   if (!m_lstIndices) return m_lstIndicesRequisitadosNaoEnviados.push_back(strIndice);
   if (!m_lstIndices->contains(strIndice)) {
-    return ForEachListener([&](IIndexServiceNotifiable& listener) { listener.IndiceSolicitadoInvalido(strIndice); });
+    const std::string name = strIndice;
+    return ForEachListener("TServicoDeConsultaDosIndicesDasBolsas.IndiceSolicitadoInvalido",
+                           [&](IIndexServiceNotifiable& listener) { listener.IndiceSolicitadoInvalido(name); });
   }
   if (auto* hub = g_MarketDataFeed.load()) hub->RequestIndexComposition(strIndice);
 }
 
 void TServicoDeConsultaDosIndicesDasBolsas::HandleIndexList(std::vector<std::string> lstReceived) {
-  if (m_lstNotifiable.empty()) return;
+  if (m_lstNotifiable.IsEmpty()) return;
   bool changed = !m_lstIndices;
   auto& known = m_lstIndices ? *m_lstIndices : m_lstIndices.emplace();
   std::erase_if(known, [&](const auto& index) {
@@ -112,7 +120,8 @@ void TServicoDeConsultaDosIndicesDasBolsas::HandleIndexList(std::vector<std::str
 
 void TServicoDeConsultaDosIndicesDasBolsas::NotifyList() {
   const auto names = GetIndexList();
-  ForEachListener([&](IIndexServiceNotifiable& listener) { listener.ListaDeIndices(names); });
+  ForEachListener("TServicoDeConsultaDosIndicesDasBolsas.ListaDeIndices",
+                  [&](IIndexServiceNotifiable& listener) { listener.ListaDeIndices(names); });
 }
 
 void TServicoDeConsultaDosIndicesDasBolsas::ServeWaitingRequests() {
@@ -124,10 +133,12 @@ void TServicoDeConsultaDosIndicesDasBolsas::HandleIndexComposition(const TFatorR
   if (!m_lstIndices) return;
   const auto index = m_lstIndices->find(Header.strIndice);
   if (index == m_lstIndices->end()) throw EServicoDeConsultaDosIndicesDasBolsas("Indice informado não encontrado");
-  auto& stored = index->second.emplace(std::move(lstComposicao));
+  index->second.emplace(lstComposicao);
   m_dicReducers[Header.strIndice] = Header.dRedutor;
-  ForEachListener(
-      [&](IIndexServiceNotifiable& listener) { listener.ComposicaoDeUmIndice(index->first, stored, Header.dRedutor); });
+  const std::string name = index->first;
+  ForEachListener("TServicoDeConsultaDosIndicesDasBolsas.ComposicaoDeUmIndice", [&](IIndexServiceNotifiable& listener) {
+    listener.ComposicaoDeUmIndice(name, lstComposicao, Header.dRedutor);
+  });
 }
 
 }  // namespace velmar

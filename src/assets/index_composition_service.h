@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/mailboxes.h"
+#include "core/subscriber_list.h"
 #include "model/market/rankings.h"
 #include "platform/exceptions.h"
 #include "platform/text.h"
@@ -48,7 +49,8 @@ class TServicoDeConsultaDosIndicesDasBolsas {
   TServicoDeConsultaDosIndicesDasBolsas(const TServicoDeConsultaDosIndicesDasBolsas&) = delete;
   TServicoDeConsultaDosIndicesDasBolsas& operator=(const TServicoDeConsultaDosIndicesDasBolsas&) = delete;
 
-  // Not owned. A listener added after the list came hears it at once; before, the list is asked for.
+  // Not owned. A listener added after the list came hears it at once; before, the list is asked for. A listener may
+  // leave during a call; one that throws is taken out.
   void AddNotifiable(IIndexServiceNotifiable* a_iNotifiable);
   // With the last listener the indexes are forgotten.
   void RemoveNotifiable(const IIndexServiceNotifiable* Item);
@@ -70,11 +72,11 @@ class TServicoDeConsultaDosIndicesDasBolsas {
   void WndProc(TMessage& message);
   void NotifyList();
   void ServeWaitingRequests();
-  void ForEachListener(auto call);
+  void ForEachListener(std::string_view strFunction, auto call);
 
   TPublishedWindow m_hHandle;
   std::optional<TIndices> m_lstIndices;
-  std::vector<IIndexServiceNotifiable*> m_lstNotifiable;
+  TListSubscriber<IIndexServiceNotifiable> m_lstNotifiable;
   std::vector<std::string> m_lstIndicesRequisitadosNaoEnviados;
   std::map<std::string, double, TTextLess> m_dicReducers;
 };

@@ -88,12 +88,17 @@ std::int64_t GetNextUniqueID() {
   return ++counter;
 }
 
-bool IsComputerInListedDomain() {
-  const std::string host = HostName();
-  const std::size_t dot = host.find('.');
-  if (dot == host.npos) return false;
-  return std::ranges::any_of(Split(SettingText("listed_domains"), ','),
-                             [&](const std::string& domain) { return Trim(domain) == host.substr(dot + 1); });
+bool IsComputerInListedDomain(const IDomainResolver& resolver) {
+  const std::vector<std::string> listed = Split(SettingText("listed_domains"), ',');
+  const auto isListed = [&](const std::string& domain) {
+    return !domain.empty() &&
+           std::ranges::any_of(listed, [&](const std::string& entry) { return Trim(entry) == domain; });
+  };
+  // The host name alone is often short; the canonical name carries the domain after its first label.
+  const std::string canonical = resolver.CanonicalHostName();
+  const std::size_t dot = canonical.find('.');
+  if (dot != canonical.npos && isListed(canonical.substr(dot + 1))) return true;
+  return isListed(resolver.SearchDomain());
 }
 
 std::size_t GrownCapacity(std::size_t capacity, std::size_t needed) {

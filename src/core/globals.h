@@ -7,6 +7,7 @@
 
 #include "core/enum_names.h"
 #include "core/time_markers.h"
+#include "platform/name_lookup.h"
 
 namespace velmar {
 
@@ -65,8 +66,9 @@ void ResetRuntimeGlobals();
 
 std::int64_t GetNextUniqueID();
 
-// Whether the machine's DNS domain is one of the setting "listed_domains".
-bool IsComputerInListedDomain();
+// Whether the machine's DNS domain, from its canonical name, or else the resolver's search domain, is exactly one of
+// the setting "listed_domains".
+bool IsComputerInListedDomain(const IDomainResolver& resolver = SystemDomainResolver());
 
 // The capacity that a list of `capacity` items grows to in order to hold `needed`.
 std::size_t GrownCapacity(std::size_t capacity, std::size_t needed);

@@ -1,10 +1,13 @@
 #include "platform/name_lookup.h"
 
 #include <netdb.h>
+#include <resolv.h>
 
 #include <algorithm>
 #include <array>
 #include <memory>
+
+#include "platform/process.h"
 
 namespace velmar {
 namespace {
@@ -25,7 +28,33 @@ std::vector<std::string> Lookup(const std::string& host, int family) {
   return addresses;
 }
 
+class TSystemDomainResolver final : public IDomainResolver {
+ public:
+  std::string CanonicalHostName() const override {
+    const std::string host = HostName();
+    if (host.empty()) return {};
+    const addrinfo wanted{.ai_flags = AI_CANONNAME, .ai_family = AF_UNSPEC, .ai_socktype = SOCK_STREAM};
+    addrinfo* first = nullptr;
+    if (getaddrinfo(host.c_str(), nullptr, &wanted, &first) != 0) return {};
+    const std::unique_ptr<addrinfo, void (*)(addrinfo*)> results(first, freeaddrinfo);
+    return first && first->ai_canonname ? first->ai_canonname : "";
+  }
+
+  std::string SearchDomain() const override {
+    struct __res_state state {};
+    if (res_ninit(&state) != 0) return {};
+    std::string domain = state.dnsrch[0] ? state.dnsrch[0] : state.defdname;
+    res_nclose(&state);
+    return domain;
+  }
+};
+
 }  // namespace
+
+const IDomainResolver& SystemDomainResolver() {
+  static const TSystemDomainResolver resolver;
+  return resolver;
+}
 
 std::vector<std::string> LookupAddresses(const std::string& host) {
   auto addresses = Lookup(host, AF_UNSPEC);

@@ -11,4 +11,17 @@ namespace velmar {
 std::vector<std::string> LookupAddresses(const std::string& host);
 std::optional<std::string> LookupIPv4Address(const std::string& host);
 
+// What the resolver says of this machine. Each answer is empty when it knows none.
+class IDomainResolver {
+ public:
+  virtual ~IDomainResolver() = default;
+  // The fully qualified name of the host, as a lookup of its name with its canonical name gives it.
+  virtual std::string CanonicalHostName() const = 0;
+  // The first domain of the resolver's search list: its "domain" or first "search" entry.
+  virtual std::string SearchDomain() const = 0;
+};
+
+// The system's resolver.
+const IDomainResolver& SystemDomainResolver();
+
 }  // namespace velmar

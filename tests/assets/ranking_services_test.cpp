@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
+
 #include "assets/asset_ranking_service.h"
 #include "assets/index_composition_service.h"
 #include "support/idle_market_data_feed.h"
@@ -129,12 +131,21 @@ TEST_F(AssetRankingServiceTest, AnObserverMustBeThere) {
 
 class TIndexListener final : public IIndexServiceNotifiable {
  public:
-  void ListaDeIndices(const std::vector<std::string>& lstIndices) override { lstLists.push_back(lstIndices); }
+  void ListaDeIndices(const std::vector<std::string>& lstIndices) override {
+    lstLists.push_back(lstIndices);
+    if (OnCall) OnCall();
+  }
   void ComposicaoDeUmIndice(const std::string& strIndice, const std::vector<TAtivoDeUmIndice>& lstComposicao,
                             double dRedutor) override {
+    if (OnCall) OnCall();
     lstCompositions.emplace_back(strIndice, lstComposicao.size(), dRedutor);
   }
-  void IndiceSolicitadoInvalido(const std::string& strIndice) override { lstInvalid.push_back(strIndice); }
+  void IndiceSolicitadoInvalido(const std::string& strIndice) override {
+    if (OnCall) OnCall();
+    lstInvalid.push_back(strIndice);
+  }
+
+  std::function<void()> OnCall;  // runs in each call, before the call records what it was given
 
   std::vector<std::vector<std::string>> lstLists;
   std::vector<std::tuple<std::string, std::size_t, double>> lstCompositions;
@@ -188,6 +199,44 @@ TEST_F(IndexCompositionServiceTest, AnUnchangedListKeepsItsCompositionsAndAShort
   } catch (const EServicoDeConsultaDosIndicesDasBolsas& error) {
     EXPECT_STREQ(error.what(), "Indice informado não encontrado");
   }
+}
+
+// A listener that takes others away during a call: they are not called after they left, and one that takes the
+// last away, and with it the indexes, leaves the others what they are given. The fault that this mends: the
+// listeners were called from a copy of the list, so the ones taken away were called all the same, with a name and a
+// composition that had been freed.
+TEST_F(IndexCompositionServiceTest, ListenersTakenAwayDuringACallAreNotCalled) {
+  TIndexListener third;
+  for (auto* listener : {&m_First, &m_Second, &third}) Service().AddNotifiable(listener);
+  Service().HandleIndexList({"IBOV"});
+  m_First.OnCall = [&] { Service().RemoveNotifiable(&m_Second); };
+  Service().HandleIndexComposition({"IBOV", 2.5}, {{.AssetID = A}, {.AssetID = B}});
+  EXPECT_THAT(m_First.lstCompositions, ElementsAre(std::tuple("IBOV", 2U, 2.5)));
+  EXPECT_THAT(m_Second.lstCompositions, IsEmpty());
+  EXPECT_THAT(third.lstCompositions, ElementsAre(std::tuple("IBOV", 2U, 2.5)));
+
+  // The last one to stay takes the list and the compositions along, in the middle of a walk.
+  Service().AddNotifiable(&m_Second);
+  m_First.OnCall = [&] {
+    for (auto* listener : {&third, &m_Second, &m_First}) Service().RemoveNotifiable(listener);
+  };
+  Service().HandleIndexComposition({"IBOV", 4}, {{.AssetID = A}});
+  EXPECT_THAT(m_First.lstCompositions, ElementsAre(std::tuple("IBOV", 2U, 2.5), std::tuple("IBOV", 1U, 4.0)));
+  EXPECT_EQ(third.lstCompositions.size(), 1U);
+  EXPECT_THAT(m_Second.lstCompositions, IsEmpty());
+  EXPECT_TRUE(Service().GetIndexList().empty());
+}
+
+// A listener that throws is taken out; the others still hear.
+TEST_F(IndexCompositionServiceTest, AListenerThatThrowsIsTakenOut) {
+  Service().AddNotifiable(&m_First);
+  Service().AddNotifiable(&m_Second);
+  m_First.OnCall = [] { throw Exception("refused"); };
+  Service().HandleIndexList({"IBOV"});
+  EXPECT_EQ(m_Second.lstLists.size(), 1U);
+  Service().HandleIndexList({"IBXX"});
+  EXPECT_EQ(m_Second.lstLists.size(), 2U);
+  EXPECT_EQ(m_First.lstLists.size(), 1U) << "called once, and then taken out";
 }
 
 TEST_F(IndexCompositionServiceTest, TheLastListenerTakesTheListAlong) {

@@ -11,6 +11,7 @@
 #include "core/pseudo_rng.h"
 #include "core/service_codes.h"
 #include "platform/system_critical.h"
+#include "support/temp_data_folder.h"
 #include "support/test_clock.h"
 
 namespace velmar {
@@ -59,6 +60,48 @@ TEST(Globals, CapacityGrowsInThreeRegimes) {
   EXPECT_EQ(GrownCapacity(65, 66), 97U);
   EXPECT_EQ(GrownCapacity(20, 5), 20U);
   EXPECT_THROW(GrownCapacity(100, SIZE_MAX), std::bad_alloc);
+}
+
+// A resolver that answers what the test says.
+class TStandInResolver final : public IDomainResolver {
+ public:
+  TStandInResolver(std::string strCanonical, std::string strSearch)
+      : m_strCanonical(std::move(strCanonical)), m_strSearch(std::move(strSearch)) {}
+  std::string CanonicalHostName() const override { return m_strCanonical; }
+  std::string SearchDomain() const override { return m_strSearch; }
+
+ private:
+  std::string m_strCanonical;
+  std::string m_strSearch;
+};
+
+// The fault that this mends: the domain was taken from the host name alone, which on Linux is mostly a short name,
+// so no machine was ever found in a listed domain.
+TEST(Globals, TheDomainComesFromTheCanonicalNameThenTheSearchDomain) {
+  const TTempDataFolder folder;
+  folder.WriteConfig("settings.json", R"({"listed_domains": "corp.example.com, lab.example.org"})");
+  struct TCase {
+    const char* strName;
+    const char* strCanonical;
+    const char* strSearch;
+    bool bListed;
+  };
+  const TCase cases[] = {
+      {"the canonical name's domain", "desk7.corp.example.com", "", true},
+      {"the second entry, spaces trimmed", "desk7.lab.example.org", "", true},
+      {"the search domain of a short canonical name", "desk7", "corp.example.com", true},
+      {"the search domain when the canonical one is not listed", "desk7.home.example.net", "lab.example.org", true},
+      {"no name known", "", "", false},
+      {"a domain inside a listed one", "desk7.eu.corp.example.com", "", false},
+      {"a listed name that is the host itself", "corp.example.com", "", false},
+      {"letters of another case", "desk7.CORP.example.com", "Lab.example.org", false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.strName);
+    EXPECT_EQ(IsComputerInListedDomain(TStandInResolver(c.strCanonical, c.strSearch)), c.bListed);
+  }
+  folder.WriteConfig("settings.json", "{}");
+  EXPECT_FALSE(IsComputerInListedDomain(TStandInResolver("desk7.corp.example.com", "corp.example.com")));
 }
 
 TEST(Codes, HaveTextsAlsoWhenUnlisted) {

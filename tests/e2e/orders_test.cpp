@@ -3,7 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 
@@ -344,6 +347,128 @@ TEST_F(Orders, TheRecordsAreCheckedFieldByField) {
   EXPECT_EQ(stop.MessageID, -7) << "version 0 gets no message id";
   EXPECT_EQ(m_Sandbox.Krovan().WaitForOrder().Terms.Kind, sandbox::TOrderKind::okStopLimit);
   EXPECT_EQ(m_Sandbox.Krovan().RequestCount(sandbox::TKrovanServer::bqNewOrder), 1);
+}
+
+// The routing lines of the log, once DLLFinalize has put every line on the disk.
+std::vector<std::string> LogLinesWith(const std::filesystem::path& folder, std::string_view part) {
+  std::vector<std::string> lines;
+  for (const auto& entry : std::filesystem::directory_iterator(folder / "Logs")) {
+    if (!entry.path().filename().string().starts_with("LogDesktop_")) continue;
+    std::ifstream file(entry.path());
+    for (std::string line; std::getline(file, line);) {
+      if (line.find(part) != std::string::npos) lines.push_back(line);
+    }
+  }
+  return lines;
+}
+
+// Only the copy service touches a follower wallet's orders: the host's cancel and change of one are refused with the
+// follower rule's text, and the server hears of neither. A wallet managed from the account gets the text that points
+// there.
+TEST_F(Orders, AFollowerWalletsOrdersAreNeitherCancelledNorChangedByTheHost) {
+  m_Sandbox.Krovan().SetOrderHandling(TOrderHandling::ohRest);
+  constexpr uint8_t c_nSignalFollower = 2, c_nFollowerMAM = 10;
+  const struct {
+    int64_t nWalletID;
+    uint8_t nType;
+    std::string_view strText;
+  } cases[] = {
+      {7, c_nSignalFollower,
+       "This wallet doesnt allow you to send orders. To control follower wallets positions, access Talveno tool."},
+      {9, c_nFollowerMAM,
+       "This wallet does not allow sending orders. To control the position of follower wallets, access "
+       "Account/Wallet Management."},
+  };
+  for (const auto& c : cases) {
+    m_Sandbox.Krovan().AnnounceWallet({.nWalletID = c.nWalletID, .nType = c.nType, .strName = "Copy"});
+  }
+  // The wallets reach the library ahead of the answer to an order of the host's own: once that is seen, they are held.
+  TConnectorSendOrder own = Order(1, 28.0, 100);
+  ASSERT_FALSE(WaitForClOrdID(SendOrder(&own)).empty()) << m_Host.Text();
+
+  std::vector<std::string> clOrdIDs;
+  for (const auto& c : cases) {
+    sandbox::TOrder order{.strTicker = "PETR4",
+                          .Terms = {.Side = sandbox::TSide::sdBuy, .dPrice = 29.0, .nQuantity = 100},
+                          .nWalletID = static_cast<int32_t>(c.nWalletID)};
+    const std::string clOrdID = m_Sandbox.Krovan().PlaceOrder(order);
+    m_Sandbox.Krovan().AcceptOrder(clOrdID);
+    clOrdIDs.push_back(clOrdID);
+    const std::u16string id = Wide(clOrdID);
+    // The order is the host's to see as soon as the library holds it.
+    ASSERT_TRUE(WaitUntil([&] {
+      TConnectorOrderOut out{.Version = 1};
+      out.OrderID.ClOrderID = id.c_str();
+      out.OrderID.LocalOrderID = -1;
+      return GetOrderDetails(&out) == BV_OK && out.OrderStatus == 0;
+    })) << m_Host.Text();
+
+    TConnectorCancelOrder cancel{.Version = 1,
+                                 .AccountID = Account(),
+                                 .OrderID = {.Version = 0, .LocalOrderID = -1, .ClOrderID = id.c_str()},
+                                 .Password = m_strPassword.c_str(),
+                                 .MessageID = -7};
+    EXPECT_EQ(SendCancelOrderV2(&cancel), BV_INVALID_ARGS) << c.nWalletID;
+    EXPECT_EQ(cancel.MessageID, -7);
+    TConnectorChangeOrder change{.Version = 1,
+                                 .AccountID = Account(),
+                                 .OrderID = {.Version = 0, .LocalOrderID = -1, .ClOrderID = id.c_str()},
+                                 .Password = m_strPassword.c_str(),
+                                 .Price = 29.5,
+                                 .StopPrice = -1,
+                                 .Quantity = 100,
+                                 .MessageID = -7};
+    EXPECT_EQ(SendChangeOrderV2(&change), BV_INVALID_ARGS) << c.nWalletID;
+    EXPECT_EQ(change.MessageID, -7);
+  }
+  EXPECT_EQ(m_Sandbox.Krovan().RequestCount(sandbox::TKrovanServer::bqCancel), 0);
+  EXPECT_EQ(m_Sandbox.Krovan().RequestCount(sandbox::TKrovanServer::bqChange), 0);
+  for (const sandbox::TOrder& order : m_Sandbox.Krovan().Orders()) EXPECT_EQ(order.State, TOrderState::osNew);
+
+  ASSERT_EQ(DLLFinalize(), BV_OK);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const auto cancels = LogLinesWith(m_Sandbox.Setup().DataFolder(), fmt::format("ClOrdID={} TaskID=-1", clOrdIDs[i]));
+    EXPECT_THAT(cancels, testing::Contains(testing::HasSubstr(fmt::format("Origem=DLL ERROR={}", cases[i].strText))))
+        << clOrdIDs[i];
+    EXPECT_THAT(cancels,
+                testing::Contains(testing::HasSubstr(fmt::format("ERROR={} Order nil=True", cases[i].strText))));
+  }
+}
+
+// A price or a stop that cannot be carried never leaves the library: the order and the change are refused with the
+// invalid-price text, and the server sees neither.
+TEST_F(Orders, APriceOrStopThatCannotBeCarriedIsRefusedAndNothingIsSent) {
+  m_Sandbox.Krovan().SetOrderHandling(TOrderHandling::ohRest);
+  TConnectorSendOrder resting = Order(1, 29.0, 100);
+  const int64_t localID = SendOrder(&resting);
+  ASSERT_GT(localID, 0) << m_Host.Text();
+  ASSERT_FALSE(WaitForClOrdID(localID).empty()) << m_Host.Text();
+
+  const double bad[] = {INFINITY, -INFINITY, NAN, 1e300};
+  for (const double value : bad) {
+    TConnectorSendOrder limit = Order(1, value, 100);
+    EXPECT_EQ(static_cast<int32_t>(SendOrder(&limit)), BV_INVALID_ARGS) << value;
+    TConnectorSendOrder stop = Order(1, 30.0, 100);
+    stop.OrderType = 4, stop.StopPrice = value;
+    EXPECT_EQ(static_cast<int32_t>(SendOrder(&stop)), BV_INVALID_ARGS) << value;
+    for (const auto& [price, stopPrice] : {std::pair{value, -1.0}, std::pair{29.5, value}}) {
+      TConnectorChangeOrder change{.Version = 1,
+                                   .AccountID = Account(),
+                                   .OrderID = {.Version = 0, .LocalOrderID = localID, .ClOrderID = nullptr},
+                                   .Password = m_strPassword.c_str(),
+                                   .Price = price,
+                                   .StopPrice = stopPrice,
+                                   .Quantity = 100,
+                                   .MessageID = -7};
+      EXPECT_EQ(SendChangeOrderV2(&change), BV_INVALID_ARGS) << value;
+    }
+  }
+  EXPECT_EQ(m_Sandbox.Krovan().RequestCount(sandbox::TKrovanServer::bqNewOrder), 1);
+  EXPECT_EQ(m_Sandbox.Krovan().RequestCount(sandbox::TKrovanServer::bqChange), 0);
+  ASSERT_EQ(DLLFinalize(), BV_OK);
+  EXPECT_EQ(LogLinesWith(m_Sandbox.Setup().DataFolder(), "Route= ERROR=Invalid price").size(), 2 * std::size(bad));
+  EXPECT_EQ(LogLinesWith(m_Sandbox.Setup().DataFolder(), "ERROR=Invalid price Order nil=False").size(),
+            2 * std::size(bad));
 }
 
 // The loopback server answers the login at once, before the library may be ready for it: nothing of it is lost.

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <functional>
+#include <limits>
 
 #include "assets/adjustment_data.h"
 #include "core/guarded.h"
@@ -13,6 +15,7 @@
 #include "loaders/indicator_result_store.h"
 #include "main_loader_fixture.h"
 #include "support/bar_calc_serie.h"
+#include "support/idle_calc_engine.h"
 
 namespace velmar::test {
 namespace {
@@ -254,6 +257,8 @@ class FlowResults : public IndicatorResults {
     holders.push_back(holder);
     return dynamic_cast<Holder&>(*holder);
   }
+  std::vector<std::pair<TAsset*, TIndicatorData*>> attached;  // released by the test that attached them
+
   static std::vector<std::pair<double, std::int64_t>> Rows(const CandleAgressorRec& candle) {
     std::vector<std::pair<double, std::int64_t>> rows;
     for (const CandlePriceRec& row : candle.lstPrices) rows.emplace_back(row.dPrice, row.nQtd);
@@ -428,22 +433,108 @@ TEST_F(FlowResults, StructureResultsArriveAHundredOrThreeHundredMillisecondsAMes
   holder.RemoveSubscriber(&slow);
 }
 
-// Producers wake the handler only for an empty store, so a handler that ends in an exception still wakes for the rest.
-TEST_F(IndicatorResults, AStoreWakesItsHandlerAgainAfterAThrow) {
-  std::vector<int> handled;
-  std::function<void()> drain;
-  const TMessageWindow window([&](TMessage&) { Guarded(drain, [](const std::string&) {}); });
-  TIndicatorResultStore<int> store(window.Handle(), WM_INDICATOR_SERIE);
-  drain = [&] {
-    const TResendOnExit resend(store);
-    while (auto item = store.TakeFirst()) {
-      if (*item == 1) throw Exception("refused");
-      handled.push_back(*item);
-    }
+// A data manager that refuses what a delivery may ask of it on its way: a recalculation, the end of a subscription.
+class TRefusingDataManager final : public TIdleDataManager {
+ public:
+  void RefreshIndicator(const TAssetIdentifier&, std::int32_t) override { throw Exception("refused"); }
+  void UnrequestAdjustmentData(const TAssetIdentifier&) override { throw Exception("refused"); }
+};
+
+// Producers wake a handler only for a store that was empty, so a handler whose delivery ends in an exception must
+// wake itself again for what still waits. In each case the delivery for the first asset throws, and a result for the
+// second waits behind it.
+struct TThrowCase {
+  const char* strName;
+  // Sends both and gives what tells that the second one arrived.
+  std::function<std::function<bool()>(TAsset& first, TAsset& second)> send;
+};
+
+TEST_F(FlowResults, EachHandlerWakesAgainAfterADeliveryThatThrows) {
+  const TRefusingDataManager refusing;
+  constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+  const auto attach = [&]<class Holder>(TAsset& on, IndicatorType type) -> Holder& {
+    TIndicatorData* holder = on.IndicatorManager().GetIndicatorDataSerie(
+        {.Level = TSerieLevel::lvMinute, .nOffset = 1, .nFactor = 1, .itpIndicator = type}, &counter);
+    attached.emplace_back(&on, holder);
+    return dynamic_cast<Holder&>(*holder);
   };
-  for (int item = 1; item <= 3; ++item) store.Edit([&](auto& entries) { entries.push_back(item); });
+  const std::vector<TThrowCase> cases{
+      {"candles by aggressor: a row without a price",
+       [&](TAsset& first, TAsset& second) -> std::function<bool()> {
+         auto& failing = attach.operator()<TCandleAgressorData>(first, IndicatorType::itCandleAgressor);
+         auto& next = attach.operator()<TCandleAgressorData>(second, IndicatorType::itCandleAgressor);
+         market->AddCandleAgressorPartialSafe(first.AssetID(), failing.ID(), 0, {{.dPrice = nan}}, {});
+         market->AddCandleAgressorFullSafe(second.AssetID(), next.ID(), std::vector<CandleAgressorRec>(3));
+         return [&next] { return next.Candles().size() == 3; };
+       }},
+      {"trade detector: a row without a price",
+       [&](TAsset& first, TAsset& second) -> std::function<bool()> {
+         auto& failing = attach.operator()<TTradeDetectorData>(first, IndicatorType::itTradeDetectorPrice);
+         auto& next = attach.operator()<TTradeDetectorData>(second, IndicatorType::itTradeDetectorPrice);
+         market->AddTradeDetectorPartialSafe(first.AssetID(), failing.ID(), 0, {{.dPrice = nan}}, {});
+         market->AddTradeDetectorFullSafe(second.AssetID(), next.ID(), std::vector<CandleDetectorRec>(3));
+         return [&next] { return next.Candles().size() == 3; };
+       }},
+      {"volume profile: a row without a price",
+       [&](TAsset& first, TAsset& second) -> std::function<bool()> {
+         auto& failing = attach.operator()<TVolumeProfileData>(first, IndicatorType::itVolumeProfile);
+         auto& next = attach.operator()<TVolumeProfileData>(second, IndicatorType::itVolumeProfile);
+         VolumeProfileRec day;
+         day.lstPrices = {{.curPrice = 10.00}};
+         market->AddVolumeProfileFullSafe(first.AssetID(), failing.ID(), {day});
+         market->AddVolumeProfilePartialSafe(first.AssetID(), failing.ID(), 0, 0, 0, 0, 0, 0, {{.curPrice = nan}});
+         market->AddVolumeProfileFullSafe(second.AssetID(), next.ID(), {day, day});
+         return [&next] { return next.Profiles().size() == 2; };
+       }},
+      {"market profile: a row without a price",
+       [&](TAsset& first, TAsset& second) -> std::function<bool()> {
+         auto& failing = attach.operator()<TTPOProfileData>(first, IndicatorType::itTPOProfile);
+         auto& next = attach.operator()<TTPOProfileData>(second, IndicatorType::itTPOProfile);
+         const MarketProfileRec session{.lstPrices = {{.curPrice = 10.00}}};
+         market->AddMarketProfileFullSafe(first.AssetID(), failing.ID(), {session});
+         market->AddMarketProfilePartialSafe(first.AssetID(), failing.ID(), 0, 0, 0, 0, 0, 0, 0, 0,
+                                             {{.curPrice = nan}});
+         market->AddMarketProfileFullSafe(second.AssetID(), next.ID(), {session, session});
+         return [&next] { return next.Profiles().size() == 2; };
+       }},
+      {"agent timeline: an agent twice",
+       [&](TAsset& first, TAsset& second) -> std::function<bool()> {
+         auto& failing = attach.operator()<TAgentAssetTimelineData>(first, IndicatorType::itAgentAssetTimeLine);
+         auto& next = attach.operator()<TAgentAssetTimelineData>(second, IndicatorType::itAgentAssetTimeLine);
+         market->AddAgentAssetTimelineFullSafe(first.AssetID(), failing.ID(), {}, {{.nAgentID = 7}, {.nAgentID = 7}});
+         market->AddAgentAssetTimelineFullSafe(second.AssetID(), next.ID(), std::vector<TimeRec>(4), {});
+         return [&next] { return next.TimeRows().size() == 4; };
+       }},
+      {"large orders: a gap whose recalculation is refused",
+       [&](TAsset& first, TAsset& second) -> std::function<bool()> {
+         auto& failing = attach.operator()<TBoletadaData>(first, IndicatorType::itBoletada);
+         auto& next = attach.operator()<TBoletadaData>(second, IndicatorType::itBoletada);
+         market->AddBoletadaPartialSafe(first.AssetID(), failing.ID(), 5, {.nQtd = 1});
+         market->AddBoletadaFullSafe(second.AssetID(), next.ID(), std::vector<BoletadaRec>(3));
+         return [&next] { return next.Boletadas().size() == 3; };
+       }},
+      {"settlement prices: the end of a subscription is refused",
+       [&](TAsset&, TAsset&) -> std::function<bool()> {
+         TAsset& future = market.AddFuture("WINFUT");
+         TAsset& dollar = market.AddFuture("WDOFUT");
+         PumpMessages();
+         market->AddAdjustmentDataSafe(future.AssetID(), false, 120'000);
+         market->AddAdjustmentDataSafe(dollar.AssetID(), false, 5'000);
+         TAdjustmentData* data = dollar.IndicatorManager().AdjustmentData();
+         return [data] { return data && data->Adjustment() == 5'000; };
+       }},
+  };
+  TAsset& other = market.AddStock("VALE3");
   PumpMessages();
-  EXPECT_THAT(handled, ElementsAre(2, 3));
+  for (const TThrowCase& c : cases) {
+    SCOPED_TRACE(c.strName);
+    log.Take();
+    const std::function<bool()> delivered = c.send(asset, other);
+    PumpMessages();
+    EXPECT_TRUE(delivered());
+    EXPECT_TRUE(log.Contains("TBaseDataLoader.ProcessMessage (")) << "the first delivery threw: " << log.Text();
+  }
+  for (auto [on, holder] : attached) on->IndicatorManager().ReleaseIndicatorDataSerie(holder, &counter, true);
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ double TAverageCalcSGDB::ValueAtBar(std::int32_t nPos) {
 void TAverageCalcSGDB::CreateIndicatorValues() {
   std::vector<double>& line = Lines()[0];
   const std::int32_t v = m_pdbData ? m_pdbData->GetValidSize() : 0;
-  if (!m_pdbData || m_nDays >= v) {
+  if (!m_pdbData || std::max(m_nDays, 1) >= v) {
     line.clear();
     return NotificaProgress(100);
   }
@@ -131,7 +131,8 @@ double TAverageCalcSGDB::Seed(std::int32_t nEnd, std::int32_t n, bool bWeighted)
 
 // Only the outputs whose windows end at bar nStart or later are computed again, from the stored previous output.
 std::int32_t TAverageCalcSGDB::CreateIndicatorValuesRT(std::int32_t nStart) {
-  const std::int32_t n = m_nDays;
+  // A period below 2 gives the inputs themselves, placed as for 1.
+  const std::int32_t n = std::max(m_nDays, 1);
   const std::int32_t v = m_pdbData ? m_pdbData->GetValidSize() : 0;
   const std::int32_t s = m_pdbData ? m_pdbData->GetSize() : 0;
   std::vector<double>& line = Lines()[0];
@@ -247,10 +248,7 @@ bool TEnvelopeCalcSGDB::GetDoubleValue(const TCustomCalcSGDB* Sender, double& a_
 
 bool TEnvelopeCalcSGDB::GetBasicItem(std::int32_t nPos, double& dValue, std::int64_t nItemIndex) {
   dValue = 0;
-  TCustomCalcSGDB* serie = ReferenceSerie();
-  if (!serie || nPos < 0 || nPos >= serie->GetValidSize()) return false;
-  serie->PriorAll();
-  serie->NextN(nPos);
+  if (!MoveReferenceTo(nPos)) return false;
   double upper = 0;
   double lower = 0;
   if (!GetDoubleValue(nullptr, upper, lower)) return false;

@@ -33,10 +33,7 @@ bool TBollingerBaseCalcSGDB::ItemAtCursor(std::int64_t, double& dValue) { return
 
 bool TBollingerBaseCalcSGDB::GetBasicItem(std::int32_t nPos, double& dValue, std::int64_t nItemIndex) {
   dValue = 0;
-  TCustomCalcSGDB* serie = ReferenceSerie();
-  if (!serie || nPos < 0 || nPos >= serie->GetValidSize()) return false;
-  serie->PriorAll();
-  serie->NextN(nPos);
+  if (!MoveReferenceTo(nPos)) return false;
   if (ItemAtCursor(nItemIndex, dValue)) return true;
   dValue = 0;
   return false;

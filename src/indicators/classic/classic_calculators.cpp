@@ -13,7 +13,9 @@
 #include "indicators/classic/heikin_ashi_calc_sgdb.h"
 #include "indicators/classic/hilo_calc_sgdb.h"
 #include "indicators/classic/hsi_calc_sgdb.h"
+#include "indicators/classic/hull_adaptive_calc.h"
 #include "indicators/classic/ichimoku_calc_sgdb.h"
+#include "indicators/classic/keltner_atr_calc_sgdb.h"
 #include "indicators/classic/macd_calc_sgdb.h"
 #include "indicators/classic/money_flow_calc_sgdb.h"
 #include "indicators/classic/obv_money_flow_calc_sgdb.h"
@@ -105,6 +107,13 @@ void RegisterClassicCalculators() {
   RegisterIndicatorCalculator(itBollingerBPercent, Row<TBollingerBPercentCalcSGDB>());
   RegisterIndicatorCalculator(itWMA, Row<TWMACalc>());
   RegisterIndicatorCalculator(itTillsonMA, Row<TTillsonMACalcSGDB>());
+
+  // Channels and stops on the true range, and lines derived from sub-averages.
+  RegisterIndicatorCalculator(itKeltner, Row<TKeltnerCalcSGDB>());
+  RegisterIndicatorCalculator(itATR, Row<TATRCalcSGDB>());
+  RegisterIndicatorCalculator(itHullMovingAvg, Row<THullMovingAverageCalc>());
+  RegisterIndicatorCalculator(itAdaptiveMovingAvg, Row<TAdaptiveMovingAverageCalc>());
+  RegisterIndicatorCalculator(itAvgSeparation, Row<TAverageSeparationCalc>());
 
   // MACD.
   RegisterIndicatorCalculator(itMACDHisto, LinesRow<TMACDCalcSGDB, 1>());

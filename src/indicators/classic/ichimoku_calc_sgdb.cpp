@@ -17,8 +17,8 @@ void TIchimokuCloudCalcSGDB::LoadParams() {
   if (const ParamRec* p = FindParam("Days5")) m_nDays5 = p->AsInteger();
 }
 
-// Value j covers valid bars j .. j + P - 1. A window whose oldest bar held both extremes of the window before only
-// widens them by its newest bar; any other window is scanned.
+// Value j covers valid bars j .. j + P - 1; the window's extremes come from monotonic queues, so a pass is linear
+// whatever the period, and the cache keeps those of the last window.
 void TIchimokuCloudCalcSGDB::Midpoints(std::size_t nLine, std::int32_t P, std::int32_t j0, TExtremes& Cache,
                                        TLineChanges& Changes) {
   TCustomCalcSGDB& serie = *m_pdbData;
@@ -30,22 +30,17 @@ void TIchimokuCloudCalcSGDB::Midpoints(std::size_t nLine, std::int32_t P, std::i
   line.resize(static_cast<std::size_t>(v - P + 1));
   j0 = std::clamp(j0, 0, static_cast<std::int32_t>(line.size()));
   if (j0 == std::ssize(line)) return;
-  // One value before j0 as well, for the shortcut's cache.
-  const std::int32_t nRead = std::max(j0 - 1, 0);
-  const std::vector<TBarOHLC> bars = ReadPrices(serie, nFirst + nRead, serie.GetSize());
-  const auto barAt = [&](std::int32_t k) -> const TBarOHLC& { return bars[static_cast<std::size_t>(k - nRead)]; };
-  for (std::int32_t j = nRead; j < std::ssize(line); ++j) {
-    const TBarOHLC& oldest = barAt(j);
-    const TBarOHLC& newest = barAt(j + P - 1);
-    if (j > nRead && Cache.dMax >= 0 && oldest.dHigh >= Cache.dMax && oldest.dLow <= Cache.dMin) {
-      Cache = {std::max(Cache.dMax, newest.dHigh), std::min(Cache.dMin, newest.dLow)};
-    } else {
-      Cache = {oldest.dHigh, oldest.dLow};
-      for (std::int32_t k = j + 1; k < j + P; ++k) {
-        Cache = {std::max(Cache.dMax, barAt(k).dHigh), std::min(Cache.dMin, barAt(k).dLow)};
-      }
-    }
-    if (j >= j0) Changes.Write(nLine, j, (Cache.dMax + Cache.dMin) / 2);
+  const std::vector<TBarOHLC> bars = ReadPrices(serie, nFirst + j0, serie.GetSize());
+  TWindowExtreme highest(true);
+  TWindowExtreme lowest(false);
+  for (std::int32_t k = 0; k < std::ssize(bars); ++k) {
+    highest.Push(bars[k].dHigh, k);
+    lowest.Push(bars[k].dLow, k);
+    if (k < P - 1) continue;
+    highest.ExpireBefore(k - P + 1);
+    lowest.ExpireBefore(k - P + 1);
+    Cache = {highest.Value(), lowest.Value()};
+    Changes.Write(nLine, j0 + k - P + 1, (Cache.dMax + Cache.dMin) / 2);
   }
 }
 

@@ -144,8 +144,8 @@ double TAllTimeCalc::StartingValue(double dFirst) {
     daily->RequestSerieValues(m_pdbData->GetQuoteID(), TQuoteIdentifier{0, 0},
                               m_bHighest ? "TAllTimehighCalc" : "TAllTimeLowCalc", 2'147'483'647);
   }
+  if (!m_DailyPdbData || m_DailyPdbData->GetSize() == 0) return dFirst;
   TCustomCalcPriceSGDB& daily = *m_DailyPdbData.get();
-  if (daily.GetSize() == 0) return dFirst;
   const TDateTime dtFirst = m_pdbData->GetDate();
   daily.PriorAll();
   double value = BarValue(daily);
@@ -171,7 +171,7 @@ void TAllTimeCalc::CreateIndicatorValues() {
 std::int32_t TAllTimeCalc::CreateIndicatorValuesRT(std::int32_t nStart) {
   std::vector<double>& line = Lines()[0];
   const std::int32_t s = m_pdbData ? m_pdbData->GetSize() : 0;
-  if (nStart <= 0 || line.empty()) {
+  if (!m_pdbData || nStart <= 0 || line.empty()) {
     CreateIndicatorValues();
     return 0;
   }

@@ -95,7 +95,7 @@ void TMediaMovel9ExpCalcSGDB::CreateIndicatorValues() {
   const std::int32_t L = m_nLongPeriod;
   const std::int32_t S = m_nShortPeriod;
   TDoubleListArray& lines = Lines();
-  if (L == 0 || L >= v || S >= v) {
+  if (!m_pdbData || L == 0 || L >= v || S >= v) {
     for (auto& line : lines) line.clear();
     return NotificaProgress(100);
   }
@@ -119,7 +119,7 @@ std::int32_t TMediaMovel9ExpCalcSGDB::CreateIndicatorValuesRT(std::int32_t nStar
   const std::int32_t L = m_nLongPeriod;
   const std::int32_t S = m_nShortPeriod;
   TDoubleListArray& lines = Lines();
-  if (L == 0 || L >= v || S >= v) {
+  if (!m_pdbData || L == 0 || L >= v || S >= v) {
     for (auto& line : lines) line.clear();
     return -1;
   }

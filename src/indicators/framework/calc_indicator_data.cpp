@@ -374,6 +374,14 @@ std::int32_t TCalcIndicatorData::GetValidSize() {
   return m_pdbData ? m_pdbData->GetValidSize() : 0;
 }
 
+bool TCalcIndicatorData::MoveReferenceTo(std::int32_t nPos) {
+  TCustomCalcSGDB* serie = ReferenceSerie();
+  if (!serie || nPos < 0 || nPos >= serie->GetValidSize()) return false;
+  serie->PriorAll();
+  serie->NextN(nPos);
+  return true;
+}
+
 std::int32_t TCalcIndicatorData::GetActualValueIndex(std::int32_t a_nLine) {
   const TDoubleListArray& lines = GetCurrentValues();
   TCustomCalcSGDB* serie = ReferenceSerie();

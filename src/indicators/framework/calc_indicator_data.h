@@ -193,6 +193,9 @@ class TCalcIndicatorData : public TCalcIndicatorSGDB, public IAdjustListNotifiab
   // The index in current line a_nLine of the value under the cursor of the reference series: count + cursor - size,
   // at most count - 1; 0 without that line or series.
   std::int32_t GetActualValueIndex(std::int32_t a_nLine);
+  // Puts the cursor of the reference series on its first bar plus nPos; false, leaving it, when nPos lies outside its
+  // valid size.
+  bool MoveReferenceTo(std::int32_t nPos);
   bool HasNoMain() const { return m_nMainID < 0; }
   // Delivery after a calculation: dataIndex is the first changed index of the output lines, index that of the
   // current lines, notifyStart 0 for a delivery of everything.

@@ -1,9 +1,11 @@
 // The generator's peephole optimisation over jumps and labels, then use counts and storage offsets. Every pass is
 // linear in the instructions: steps that drop instructions rebuild the list once and remap the cast lines once.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "logging/silent_error.h"
 #include "strategy/compiler/language_code_generator.h"
@@ -47,6 +49,19 @@ InstructionType Inverted(InstructionType Instruction) {
     case JmpILE: return JmpIG;
     default: return Instruction;
   }
+}
+
+// The number of a label of the form "L" and digits without a leading zero, as the symbol table makes them.
+std::optional<std::size_t> LabelNumber(std::string_view strLabel) {
+  if (strLabel.size() < 2 || strLabel.size() > 10 || strLabel[0] != 'L' || strLabel[1] == '0') return std::nullopt;
+  std::size_t number = 0;
+  for (const char digit : strLabel.substr(1)) {
+    if (digit < '0' || digit > '9') return std::nullopt;
+    number = number * 10 + static_cast<std::size_t>(digit - '0');
+  }
+  // Only as many as a table hands out; a text that names more is kept by its name.
+  if (number > (1u << 24)) return std::nullopt;
+  return number;
 }
 
 }  // namespace
@@ -130,14 +145,23 @@ int TLanguageCodeGenerator::PassJumpToJump() {
 }
 
 void TLanguageCodeGenerator::PassClearUnusedLabels() {
-  // Views of the targets, which this step does not change.
-  std::unordered_set<std::string_view> targets;
-  targets.reserve(m_lstIntermediateCode.size());
+  // The labels are "L" and a number, so their targets fit a bit set; a Call names its function instead.
+  std::vector<bool> numbered;
+  std::unordered_set<std::string_view> named;
   for (const auto& code : m_lstIntermediateCode) {
-    if (!code->strOpLabel.empty()) targets.insert(code->strOpLabel);
+    if (code->strOpLabel.empty()) continue;
+    if (const auto number = LabelNumber(code->strOpLabel)) {
+      if (*number >= numbered.size()) numbered.resize(*number + 1);
+      numbered[*number] = true;
+    } else {
+      named.insert(code->strOpLabel);
+    }
   }
   for (auto& code : m_lstIntermediateCode) {
-    if (!code->strLabel.empty() && !targets.contains(code->strLabel)) code->strLabel.clear();
+    if (code->strLabel.empty()) continue;
+    const auto number = LabelNumber(code->strLabel);
+    const bool target = number ? *number < numbered.size() && numbered[*number] : named.contains(code->strLabel);
+    if (!target) code->strLabel.clear();
   }
 }
 

@@ -256,6 +256,8 @@ std::vector<TFeedCase> FeedCases() {
   for (const RuvAverageType kind : {kaArithmetic, kaExponential, kaWelles, kaWeighted, kaADX, kaMirto}) {
     cases.push_back({EnumName(kind), itAverage, [kind] { return Average(4, kind); }});
   }
+  // A period below 2 gives the inputs themselves in both paths.
+  cases.push_back({"Average of period 0", itAverage, [] { return Average(0, RuvAverageType::kaWeighted); }});
   // Heikin-Ashi candles, plain and smoothed over every kind.
   cases.push_back({"Heikin-Ashi", itHeikinAshi, [] { return ParamArray{}; }});
   for (const RuvAverageType kind : {kaArithmetic, kaExponential, kaWelles, kaWeighted, kaADX, kaMirto}) {

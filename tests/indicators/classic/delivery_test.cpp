@@ -35,17 +35,16 @@ class IndicatorDelivery : public testing::Test {
 
   // The holder of the main side and the calculator over `serie` that serves it.
   void Bind(TIndicatorMode mode) {
-    ParamArray params{IntParam("nDays", 3), IntParam("kaType", static_cast<std::int64_t>(RuvAverageType::kaArithmetic)),
-                      IntParam("IndicatorMode", static_cast<std::int64_t>(mode))};
-    holder = asset.IndicatorManager().GetIndicatorDataSerie({.Level = TSerieLevel::lvMinute,
-                                                             .nOffset = 1,
-                                                             .nFactor = 1,
-                                                             .itpIndicator = IndicatorType::itAverage,
-                                                             .lstParam = params},
-                                                            &listener);
-    calculator = TCalcIndicatorManager::CreateIndicatorByType(TCalcIndicatorManager::NewIndicatorID(), &serie,
-                                                              IndicatorType::itAverage, std::move(params),
-                                                              TBaseSerieReference::bsrNone);
+    Bind(IndicatorType::itAverage,
+         {IntParam("nDays", 3), IntParam("kaType", static_cast<std::int64_t>(RuvAverageType::kaArithmetic)),
+          IntParam("IndicatorMode", static_cast<std::int64_t>(mode))});
+  }
+  void Bind(IndicatorType type, ParamArray params) {
+    holder = asset.IndicatorManager().GetIndicatorDataSerie(
+        {.Level = TSerieLevel::lvMinute, .nOffset = 1, .nFactor = 1, .itpIndicator = type, .lstParam = params},
+        &listener);
+    calculator = TCalcIndicatorManager::CreateIndicatorByType(TCalcIndicatorManager::NewIndicatorID(), &serie, type,
+                                                              std::move(params), TBaseSerieReference::bsrNone);
     calculator->SetMainID(holder->ID());
     PumpMessages();
   }
@@ -90,6 +89,16 @@ TEST_F(IndicatorDelivery, ANewBarWorthZeroReachesTheHolder) {
   serie.AddBar(1);  // (2 - 3 + 1) / 3
   PumpMessages();
   EXPECT_THAT(holder->Data()[0], testing::ElementsAre(DoubleEq(8.0 / 3), 0, 0));
+}
+
+// Rising closes keep Williams %R at the window's high: every new bar is worth 0, and the holder grows all the same.
+TEST_F(IndicatorDelivery, ANewBarWhosePercentRIsZeroReachesTheHolder) {
+  Bind(IndicatorType::itWilliamsR, {IntParam("nPeriod", 2)});
+  EXPECT_THAT(holder->Data()[0], testing::ElementsAre(0, 0, 0, 0));
+  serie.AddBar(6);
+  PumpMessages();
+  EXPECT_THAT(holder->Data()[0], testing::ElementsAre(0, 0, 0, 0, 0));
+  EXPECT_EQ(holder->Data(), calculator->Values());
 }
 
 TEST_F(IndicatorDelivery, InAGridOnlyTheLastValueTravels) {

@@ -6,6 +6,7 @@
 #include "calc/calc_data.h"
 #include "calc/engine.h"
 #include "indicators/classic/heikin_ashi_calc_sgdb.h"
+#include "indicators/classic/keltner_atr_calc_sgdb.h"
 #include "support/bar_calc_serie.h"
 #include "support/calculator_checks.h"
 #include "support/serie_fixture.h"
@@ -143,6 +144,16 @@ TEST_F(HeikinAshiView, AnAverageOverTheCandlesReadsThemAndTheViewGoesWithItsLast
     EXPECT_NE(plain, opens);
     EXPECT_THAT(plain->Values()[0], ElementsAre(10, 20));
     Manager().UnrequestIndicatorDataSerie(plain);
+
+    // A calculator over the candles takes its own sub-calculators over the view too.
+    ParamArray keltner{IntParam("BaseIndicatorID", candles->ID()), IntParam("nDays", 1)};
+    auto* channel = dynamic_cast<TKeltnerCalcSGDB*>(Request(itKeltner, std::move(keltner)));
+    ASSERT_NE(channel, nullptr);
+    ASSERT_NE(channel->TrueRange(), nullptr);
+    EXPECT_TRUE(dynamic_cast<TCustomCalcHeikinAshiSGDB*>(channel->TrueRange()->DataSource()));
+    // (high, low) 14, 8 then 20, 11 from the close 11: the candles' true range of bar 1 is 9.
+    EXPECT_THAT(channel->Values()[1], ElementsAre(9, 9));
+    Manager().UnrequestIndicatorDataSerie(channel);
 
     const std::int32_t nCount = Manager().IndicatorCount();
     Manager().UnrequestIndicatorDataSerie(closes);

@@ -60,6 +60,28 @@ PNameRecord Name(const TStrixCompilation& compiled, const std::string& name) {
 
 TStrixOptions Raw() { return {.bGenerate = false}; }
 
+const char* const c_strTwoParameters =
+    "VAR Y: FLOAT;\n"
+    "FUNCTION F(A: FLOAT; B: FLOAT): FLOAT;\n"
+    "BEGIN\n"
+    "  Result := A + B;\n"
+    "  F := Result;\n"
+    "END;\n"
+    "BEGIN\n"
+    "  Y := F(1, 2);\n"
+    "END";
+
+// "Instruction label>target" for each instruction the parser emitted.
+std::vector<std::string> Shape(const TStrixCompilation& compiled) {
+  std::vector<std::string> shape;
+  for (const auto& code : compiled.Coder().IntermediateCode()) {
+    VMCode named;
+    named.Instruction = code->Instruction;
+    shape.push_back(InstructionTypeToStr(named) + " " + code->strLabel + ">" + code->strOpLabel);
+  }
+  return shape;
+}
+
 // --- Program structure ---
 
 TEST(StrixProgram, TextWithoutTokensIsEmptyCode) {
@@ -124,6 +146,29 @@ TEST(StrixProgram, InitialisationAfterTheMainBlockOpensTheProgramsCode) {
   EXPECT_EQ(code[start]->Instruction, CopOp);
   EXPECT_EQ(code[start]->Op1, compiled.Parser->SymbolTable()->GetIntegerConstant(5)->nOffset);
   EXPECT_EQ(code[end]->Instruction, AddI);
+}
+
+TEST(StrixProgram, InitialisationBeforeTheMainBlockMarksOnlyItsOwnCode) {
+  const auto compiled = CompileStrix("VAR X: INTEGER;\nINITIALIZATION BEGIN X := 5; END;\nBEGIN\n  X := X - 1;\nEND");
+  ASSERT_TRUE(compiled.bParsed) << First(compiled.Errors());
+  const auto& code = compiled.Code();
+  const int start = compiled.Description->StartInitializationPtr();
+  const int end = compiled.Description->EndInitializationPtr();
+  ASSERT_GE(start, 0);
+  ASSERT_GT(end, start);
+  for (int i = 0; i < static_cast<int>(code.size()); ++i) {
+    EXPECT_EQ(code[i]->bFromInitSection, i >= start && i < end) << i;
+  }
+  EXPECT_FALSE(std::any_of(code.begin(), code.end(),
+                           [](const auto& record) { return record->Instruction == SubI && record->bFromInitSection; }));
+}
+
+TEST(StrixProgram, AFailedParseKeepsTheLexersWarnings) {
+  const auto compiled = CompileStrix("VAR X: INTEGER;\nBEGIN\n  X := 1;\n{ never closed");
+  EXPECT_FALSE(compiled.bParsed);
+  EXPECT_TRUE(Holds(compiled.Warnings(), LanguageLexerTexts()->WarningEndStreamWithinComment));
+  const auto replaced = CompileStrix("VAR X: FLOAT;\nBEGIN\n  ConsoleLog(X > 1);\nEND", {.bWithOutput = true});
+  EXPECT_EQ(replaced.Output->size(), replaced.Errors().size());
 }
 
 TEST(StrixProgram, EveryEventGoesToTheOutputListToo) {
@@ -260,6 +305,28 @@ TEST(StrixStatements, BadStatementsRecordTheirError) {
   }
 }
 
+TEST(StrixStatements, ForLoopsCountInTheVariableOrInTheElement) {
+  struct TCase {
+    const char* statement;
+    std::vector<std::string> shape;
+  };
+  const TCase cases[] = {
+      {"FOR I := 1 TO 3 DO S := S + I;",
+       {"CopOp >", "JmpIG L1>L2", "AddI >", "CopOp >", "AddI >", "Jmp >L1", "Nop L2>", "Nop >"}},
+      {"FOR I := 3 DOWNTO 1 DO S := 1;",
+       {"CopOp >", "JmpIL L1>L2", "CopOp >", "SubI >", "Jmp >L1", "Nop L2>", "Nop >"}},
+      {"FOR V[1] := 1 TO 3 DO S := 1;",
+       {"CopToAr >", "CopFromAr L1>", "JmpIG >L2", "CopOp >", "CopFromAr >", "AddI >", "CopToAr >", "Jmp >L1",
+        "Nop L2>", "Nop >"}},
+  };
+  for (const TCase& test : cases) {
+    const auto compiled = CompileStrix(
+        std::string("VAR I, S: INTEGER;\nV: ARRAY[0..2] OF INTEGER;\nBEGIN\n  ") + test.statement + "\nEND", Raw());
+    ASSERT_TRUE(compiled.bParsed) << test.statement << ": " << First(compiled.Errors());
+    EXPECT_EQ(Shape(compiled), test.shape) << test.statement;
+  }
+}
+
 TEST(StrixStatements, AFloatValueOfAnIntegerIsTruncatedBeforeTheCopy) {
   const auto floating = CompileStrix("VAR X: FLOAT;\nBEGIN\n  X := 7 / 2;\nEND", Raw());
   ASSERT_TRUE(floating.bParsed);
@@ -376,6 +443,127 @@ TEST(StrixExpressions, ANegativeIndexWarnsAndAnArrayWithAnotherStartIsRebased) {
   const auto& plain = zero.Coder().IntermediateCode();
   EXPECT_EQ(plain[0]->Instruction, CopFromAr);
   EXPECT_EQ(plain[0]->Op2, zero.Parser->SymbolTable()->GetIntegerConstant(3));
+  EXPECT_EQ(plain[0]->ResultOp->Id_Type, IDType::Temp_Type);
+  EXPECT_EQ(plain[1]->Op1, plain[0]->ResultOp);
+}
+
+TEST(StrixExpressions, AStringComparesWithNumbersAsTextAndHasNoOrder) {
+  const auto compiled =
+      CompileStrix("VAR S: STRING;\nB: BOOLEAN;\nBEGIN\n  B := S = 1;\n  B := S < \"x\";\nEND", Raw());
+  ASSERT_TRUE(compiled.bParsed) << First(compiled.Errors());
+  const auto& code = compiled.Coder().IntermediateCode();
+  const int text = IndexOf(code, ItoStr);
+  const int equal = IndexOf(code, JmpStrE);
+  ASSERT_GE(text, 0);
+  ASSERT_GT(equal, text);
+  EXPECT_EQ(code[equal]->Op1, Name(compiled, "S"));
+  EXPECT_EQ(code[equal]->Op2, code[text]->ResultOp);
+  EXPECT_EQ(IndexOf(code, JmpStrE, equal + 1), -1);
+  EXPECT_EQ(IndexOf(code, JmpStrD), -1);
+  const int second = IndexOf(code, CopOp, IndexOf(code, CopOp, IndexOf(code, CopOp) + 1) + 1);  // past B := (S = 1)
+  ASSERT_GT(second, equal);
+  for (int i = second; i < static_cast<int>(code.size()); ++i) {
+    EXPECT_FALSE(code[i]->Instruction == JmpIL || code[i]->Instruction == JmpFL) << i;
+  }
+}
+
+TEST(StrixExpressions, BooleansCompileToJumps) {
+  struct TCase {
+    const char* statement;
+    std::vector<std::string> shape;
+  };
+  const TCase cases[] = {
+      {"B := C;",
+       {"JmpE >L1", "Jmp >L2", "Nop L1>", "Jmp >L3", "Nop L4>", "Nop L2>", "Jmp >L5", "CopOp L3>", "Jmp >L6",
+        "CopOp L5>", "Nop L6>", "CopOp >", "Nop >"}},
+      // Both operands of AND are evaluated: each keeps its value, and the chain tests them all.
+      {"B := C AND D;", {"JmpE >L1", "Jmp >L2",   "Nop L1>",  "CopOp >",    "Jmp >L3",  "Nop L2>", "CopOp >",
+                         "Nop L3>",  "JmpE >L5",  "Jmp >L4",  "Nop L5>",    "CopOp >",  "Jmp >L6", "Nop L4>",
+                         "CopOp >",  "Nop L6>",   "JmpE >L9", "JmpE >L9",   "Jmp >L8",  "Nop L9>", "Nop L7>",
+                         "Jmp >L10", "CopOp L8>", "Jmp >L11", "CopOp L10>", "Nop L11>", "CopOp >", "Nop >"}},
+      // OR jumps to its true label at the first operand that holds.
+      {"B := C OR D;",
+       {"JmpE >L1", "Jmp >L2", "Nop L1>", "Jmp >L3", "Nop L4>", "Nop L2>", "JmpE >L6", "Jmp >L5", "Nop L6>", "Jmp >L3",
+        "Nop L7>", "Nop L5>", "Jmp >L8", "CopOp L3>", "Jmp >L9", "CopOp L8>", "Nop L9>", "CopOp >", "Nop >"}},
+  };
+  for (const TCase& test : cases) {
+    const auto compiled =
+        CompileStrix(std::string("VAR B, C, D: BOOLEAN;\nBEGIN\n  ") + test.statement + "\nEND", Raw());
+    ASSERT_TRUE(compiled.bParsed) << test.statement << ": " << First(compiled.Errors());
+    EXPECT_EQ(Shape(compiled), test.shape) << test.statement;
+  }
+  const auto chained = CompileStrix("VAR B, C, D: BOOLEAN;\nBEGIN\n  B := C AND D;\nEND", Raw());
+  const auto& code = chained.Coder().IntermediateCode();
+  const PNameRecord falseValue = chained.Parser->SymbolTable()->FindName("FALSE");
+  EXPECT_EQ(code[0]->Op1, Name(chained, "C"));
+  EXPECT_EQ(code[8]->Op1, Name(chained, "D"));
+  EXPECT_EQ(code[16]->Op1, code[3]->ResultOp);
+  EXPECT_EQ(code[16]->Op2, falseValue);
+  EXPECT_EQ(code[17]->Op1, code[11]->ResultOp);
+  EXPECT_EQ(code[6]->Op1, falseValue);
+}
+
+// Every label stands on one instruction, and every jump lands on one.
+TEST(StrixExpressions, LabelsAreUniqueAndEveryJumpLands) {
+  const char* const programs[] = {
+      "VAR B, C, D: BOOLEAN;\nBEGIN\n  B := (C = D) OR NOT (C <> (D AND C));\n  B := C = D;\nEND",
+      "VAR I, S: INTEGER;\nBEGIN\n  FOR I := 1 TO 10 DO IF (I > 5) AND (S < 3) THEN S := S + I ELSE S := S - 1;\n"
+      "  REPEAT S := S - 1 UNTIL (S < 3) OR (S > 9);\n  WHILE NOT (S = 0) DO S := S - 1;\nEND",
+      c_strTwoParameters,
+  };
+  for (const char* text : programs) {
+    const auto compiled = CompileStrix(text, Raw());
+    ASSERT_TRUE(compiled.bParsed) << text << ": " << First(compiled.Errors());
+    std::map<std::string, int> labels;
+    for (const auto& code : compiled.Coder().IntermediateCode()) {
+      if (!code->strLabel.empty()) ++labels[code->strLabel];
+    }
+    for (const auto& [label, count] : labels) EXPECT_EQ(count, 1) << label << " in " << text;
+    for (const auto& code : compiled.Coder().IntermediateCode()) {
+      if (code->strOpLabel.empty() || code->Instruction == Call) continue;
+      EXPECT_TRUE(labels.contains(code->strOpLabel)) << code->strOpLabel << " in " << text;
+    }
+  }
+}
+
+TEST(StrixExpressions, TextThatEndsInsideAnExpression) {
+  for (const char* statement : {"X := ", "X := 1 +", "X := (1", "X := CurrentBar", "X := V[", "X := 2 *"}) {
+    const auto compiled =
+        CompileStrix(std::string("VAR X: INTEGER;\nV: ARRAY[0..2] OF INTEGER;\nBEGIN\n  ") + statement);
+    EXPECT_FALSE(compiled.bParsed) << statement;
+    EXPECT_TRUE(Holds(compiled.Errors(), Texts().IncompleteCode) || Holds(compiled.Errors(), Texts().IncompleteBlock))
+        << statement << ": " << First(compiled.Errors());
+    EXPECT_EQ(compiled.Errors().back().strMessage, Texts().IncompleteBlock) << statement;
+  }
+}
+
+TEST(StrixExpressions, ArithmeticConvertsTheIntegerSide) {
+  struct TCase {
+    const char* statement;
+    std::vector<InstructionType> code;
+  };
+  const TCase cases[] = {
+      {"F := F + 1;", {ItoF, AddF, CopOp}}, {"F := 1 + F;", {ItoF, AddF, CopOp}},
+      {"F := F - A;", {ItoF, SubF, CopOp}}, {"A := A + 1;", {AddI, CopOp}},
+      {"A := 7 * 2;", {MulI, CopOp}},       {"F := F * 2;", {ItoF, MulF, CopOp}},
+      {"F := F / F;", {DivF, CopOp}},       {"A := -A;", {SubI, CopOp}},
+      {"F := -F;", {SubF, CopOp}},          {"A := A - 1 * 2;", {MulI, SubI, CopOp}},
+  };
+  for (const TCase& test : cases) {
+    const auto compiled =
+        CompileStrix(std::string("VAR A: INTEGER;\nF: FLOAT;\nBEGIN\n  ") + test.statement + "\nEND", Raw());
+    ASSERT_TRUE(compiled.bParsed) << test.statement << ": " << First(compiled.Errors());
+    const auto& code = compiled.Coder().IntermediateCode();
+    ASSERT_EQ(code.size(), test.code.size() + 1) << test.statement;
+    for (std::size_t i = 0; i < test.code.size(); ++i) EXPECT_EQ(code[i]->Instruction, test.code[i]) << test.statement;
+  }
+  const auto left = CompileStrix("VAR F: FLOAT;\nBEGIN\n  F := 1 + F;\nEND", Raw());
+  const auto& code = left.Coder().IntermediateCode();
+  EXPECT_EQ(code[0]->Op1, left.Parser->SymbolTable()->GetIntegerConstant(1));
+  EXPECT_EQ(code[1]->Op1, code[0]->ResultOp);
+  EXPECT_EQ(code[1]->Op2, Name(left, "F"));
+  const auto negated = CompileStrix("VAR F: FLOAT;\nBEGIN\n  F := -F;\nEND", Raw());
+  EXPECT_EQ(negated.Coder().IntermediateCode()[0]->Op1, negated.Parser->SymbolTable()->GetFloatConstant(0.0));
 }
 
 TEST(StrixExpressions, StringsConcatenateNumbers) {
@@ -403,6 +591,19 @@ TEST(StrixDeclarations, InputsLieBelowTheFrameAndBecomeParameters) {
   EXPECT_EQ(params[1].ParamType, TLanguageDataType::dtSerie);
   EXPECT_EQ(params[1].DefaultValue, 0);
   EXPECT_EQ(params[2].Name, "C");
+}
+
+TEST(StrixDeclarations, InputsTakeTheirValuesSign) {
+  const auto compiled = CompileStrix("INPUT A(-5); B(-2.5); C(\"t\"); D(TRUE); K(clRed);\nBEGIN\nEND");
+  ASSERT_TRUE(compiled.bParsed) << First(compiled.Errors());
+  EXPECT_EQ(Name(compiled, "A")->nValue, -5);
+  EXPECT_EQ(Name(compiled, "A")->Id_DataType, TLanguageDataType::dtInteger);
+  EXPECT_EQ(Name(compiled, "B")->dValue, -2.5);
+  EXPECT_EQ(Name(compiled, "B")->Id_DataType, TLanguageDataType::dtFloat);
+  EXPECT_EQ(Name(compiled, "C")->strValue, "t");
+  EXPECT_EQ(Name(compiled, "D")->Id_DataType, TLanguageDataType::dtBoolean);
+  EXPECT_EQ(Name(compiled, "D")->nValue, 1);
+  EXPECT_EQ(Name(compiled, "K")->nValue, 0x3030CC);
 }
 
 TEST(StrixDeclarations, BadInputValues) {
@@ -505,6 +706,22 @@ TEST(StrixDeclarations, BadRoutines) {
       {"FUNCTION F: INTEGER\nBEGIN\nEND;\nBEGIN\nEND", Texts().AfterFunctionType},
       {"FUNCTION F: INTEGER;\nBEGIN\nEND\nBEGIN\nEND", Texts().AfterFunctionBody},
       {"PROCEDURE 1;\nBEGIN\nEND;\nBEGIN\nEND", Texts().AfterProcedure},
+      {"PROCEDURE P(A: INTEGER B: INTEGER);\nBEGIN\nEND;\nBEGIN\nEND", Texts().AfterComeName},
+      {"PROCEDURE P(A, 1: INTEGER);\nBEGIN\nEND;\nBEGIN\nEND", Texts().ParameterDeclaration},
+      {"PROCEDURE P(1: INTEGER);\nBEGIN\nEND;\nBEGIN\nEND", "1" + Texts().IsNotIdentifier},
+      {"PROCEDURE P(A INTEGER);\nBEGIN\nEND;\nBEGIN\nEND", Texts().InvalidToken + "INTEGER"},
+      {"PROCEDURE P(A: INTEGER;\nBEGIN\nEND;\nBEGIN\nEND", Texts().ParameterDeclaration},
+      {"CONST N = X;\nBEGIN\nEND", "X" + Texts().IsNotConstant},
+      {"CONST N 1;\nBEGIN\nEND", Texts().InvalidToken + "1"},
+      {"CONST N = 1\nBEGIN\nEND", Texts().AfterValue},
+      {"CONST 1 = 1;\nBEGIN\nEND", Texts().ConstantDeclaration},
+      {"VAR 1: INTEGER;\nBEGIN\nEND", Texts().VariableDeclaration},
+      {"VAR X INTEGER;\nBEGIN\nEND", Texts().InvalidToken + "INTEGER"},
+      {"VAR X: 3;\nBEGIN\nEND", "3" + Texts().IsNotAType},
+      {"VAR X: INTEGER\nBEGIN\nEND", Texts().AfterType},
+      {"INPUT 1;\nBEGIN\nEND", Texts().InputDeclaration},
+      {"INPUT A 1;\nBEGIN\nEND", Texts().InvalidToken + "1"},
+      {"INPUT A: INTEGER;\nA: FLOAT;\nBEGIN\nEND", "Input A" + Texts().Redeclared},
   };
   for (const TCase& test : cases) {
     const auto compiled = CompileStrix(test.text);
@@ -516,17 +733,6 @@ TEST(StrixDeclarations, BadRoutines) {
 }
 
 // --- Routines and calls ---
-
-const char* const c_strTwoParameters =
-    "VAR Y: FLOAT;\n"
-    "FUNCTION F(A: FLOAT; B: FLOAT): FLOAT;\n"
-    "BEGIN\n"
-    "  Result := A + B;\n"
-    "  F := Result;\n"
-    "END;\n"
-    "BEGIN\n"
-    "  Y := F(1, 2);\n"
-    "END";
 
 TEST(StrixCalls, AFunctionsParametersAndResultLieBelowItsFrame) {
   const auto compiled = CompileStrix(c_strTwoParameters);
@@ -565,6 +771,34 @@ TEST(StrixCalls, FunctionCodeFollowsOneJumpOverIt) {
   EXPECT_GT(call, ranges.back().nStart);
   // A call continues one past its target: the function's first instruction, right after the jump.
   EXPECT_EQ(call + code[call]->ResultOp + 1, jump + 1);
+}
+
+TEST(StrixCalls, AUserCallReservesItsResultPassesItsArgumentsAndEndsTheCall) {
+  const auto compiled = CompileStrix(c_strTwoParameters, Raw());
+  ASSERT_TRUE(compiled.bParsed) << First(compiled.Errors());
+  const auto& code = compiled.Coder().IntermediateCode();
+  std::vector<std::string> shape;
+  for (const auto& instruction : code) {
+    VMCode named;
+    named.Instruction = instruction->Instruction;
+    shape.push_back(InstructionTypeToStr(named));
+  }
+  EXPECT_EQ(shape, (std::vector<std::string>{"CallBgn", "Push", "ItoF", "Push", "ItoF", "Push", "Call", "Pop", "Pop",
+                                             "Pop", "CallEnd", "CopOp", "Nop"}));
+  ASSERT_EQ(shape.size(), 13u);
+  TLanguageSymbolTable& table = *compiled.Parser->SymbolTable();
+  const PNameRecord function = Name(compiled, "F");
+  EXPECT_EQ(code[0]->Op1, table.GetIntegerConstant(5));
+  EXPECT_EQ(code[0]->Op2, table.GetIntegerConstant(1));
+  EXPECT_EQ(code[1]->Op1, nullptr);  // the result's slot
+  EXPECT_EQ(code[3]->Op1, code[2]->ResultOp);
+  EXPECT_EQ(code[5]->Op1, code[4]->ResultOp);
+  EXPECT_EQ(code[6]->Op1, table.GetIntegerConstant(function->FunctionDesc->DataSize()));
+  EXPECT_EQ(code[6]->Op2, function);
+  EXPECT_EQ(code[6]->strOpLabel, "F");
+  EXPECT_EQ(code[7]->ResultOp, nullptr);
+  EXPECT_EQ(code[9]->ResultOp, code[11]->Op1);
+  EXPECT_EQ(code[10]->Op1, table.GetIntegerConstant(5));
 }
 
 TEST(StrixCalls, EachCalledFunctionGetsItsOwnIdAndSeriesNumber) {
@@ -766,6 +1000,40 @@ TEST(StrixBuiltInCalls, OmittedOptionalParametersPushTheirDefaults) {
   ASSERT_GT(lib, 1);
   EXPECT_EQ(code[lib - 2]->Instruction, ItoF);  // the INTEGER 4 for a FLOAT parameter
   EXPECT_EQ(code[lib - 1]->Op1, code[lib - 2]->ResultOp);
+}
+
+TEST(StrixBuiltInCalls, AVarParameterIsCopiedBack) {
+  const auto compiled = CompileStrix("VAR N, M: INTEGER;\nBEGIN\n  N := Random(M);\nEND", Raw());
+  ASSERT_TRUE(compiled.bParsed) << First(compiled.Errors());
+  const auto& code = compiled.Coder().IntermediateCode();
+  const int lib = IndexOf(code, CallLib);
+  ASSERT_EQ(lib, 1);
+  EXPECT_EQ(code[0]->Instruction, Push);
+  EXPECT_EQ(code[0]->Op1, Name(compiled, "M"));
+  EXPECT_EQ(code[2]->Instruction, Pop);
+  EXPECT_EQ(code[2]->ResultOp, Name(compiled, "M"));
+  EXPECT_EQ(code[3]->Op1, code[1]->ResultOp);
+}
+
+TEST(StrixBuiltInCalls, TradeHistoryAndPendingOrdersAreFlagged) {
+  const auto flags = [](const char* statement) {
+    const auto compiled = CompileStrix(std::string("VAR X: FLOAT;\nBEGIN\n  ") + statement + "\nEND");
+    EXPECT_TRUE(compiled.bParsed) << statement << ": " << First(compiled.Errors());
+    return std::vector<bool>{compiled.Parser->HasOperationsHistory(), compiled.Parser->HasOperationsDaily(),
+                             compiled.Parser->HasFunctionConditionOnly()};
+  };
+  EXPECT_EQ(flags("X := LastTradeResult;"), (std::vector<bool>{true, false, false}));
+  EXPECT_EQ(flags("X := AutomationResult;"), (std::vector<bool>{true, false, false}));
+  EXPECT_EQ(flags("X := AvgTradeResultDaily;"), (std::vector<bool>{false, true, false}));
+  EXPECT_EQ(flags("X := NumberOfPendingOrders;"), (std::vector<bool>{false, false, true}));
+  EXPECT_EQ(flags("X := Sqrt(2);"), (std::vector<bool>{false, false, false}));
+}
+
+TEST(StrixBuiltInCalls, ABadTextArgumentIsReportedAsAnUnclosedString) {
+  const auto compiled = CompileStrix("VAR X: FLOAT;\nBEGIN\n  ConsoleLog(X > 1);\nEND");
+  ASSERT_FALSE(compiled.Errors().empty());
+  EXPECT_EQ(compiled.Errors()[0].strMessage, Texts().IncompleteString);
+  EXPECT_FALSE(Holds(compiled.Errors(), Texts().DifferentType));
 }
 
 TEST(StrixBuiltInCalls, BadBuiltInCalls) {
