@@ -102,6 +102,10 @@ TEST_F(SubCalculators, TickByTickEqualsAFullCalculation) {
       {"ADX", itADX, {Integer("nPeriod", 4), Integer("nSmoothPeriod", 3), Integer("kaType", 0)}, -1},
       {"ADX, Mirto", itADX, {Integer("nPeriod", 4), Integer("nSmoothPeriod", 3), Integer("bMirto", 1)}, -1},
       {"VWAP bands", itVWAPBands, {Integer("Deviation", 2)}, 1},
+      {"DT",
+       itDTOscillator,
+       {Integer("nPeriodStoch", 5), Integer("nKSmooth", 3), Integer("nDSmooth", 2), Integer("kaDType", 1)},
+       3},
   };
   constexpr int c_nBars = 30;
   for (const TSubCase& c : cases) {
