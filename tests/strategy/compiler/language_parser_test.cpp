@@ -327,6 +327,29 @@ TEST(StrixStatements, ForLoopsCountInTheVariableOrInTheElement) {
   }
 }
 
+// A counter that is a series variable is read and written at offset 0.
+TEST(StrixStatements, AForOverASeriesVariableCountsInItsCurrentValue) {
+  const auto compiled =
+      CompileStrix("VAR I, K: INTEGER;\nBEGIN\n  K := I[1];\n  FOR I := 1 TO 3 DO K := 1;\nEND", Raw());
+  ASSERT_TRUE(compiled.bParsed) << First(compiled.Errors());
+  EXPECT_EQ(Shape(compiled),
+            (std::vector<std::string>{"CopFrVrSr >", "CopOp >", "CopToVrSr >", "CopFrVrSr L1>", "JmpIG >L2", "CopOp >",
+                                      "CopFrVrSr >", "AddI >", "CopToVrSr >", "Jmp >L1", "Nop L2>", "Nop >"}));
+  const auto& code = compiled.Coder().IntermediateCode();
+  const PNameRecord zero = compiled.Parser->SymbolTable()->GetIntegerConstant(0);
+  EXPECT_EQ(code[2]->ResultOp, Name(compiled, "I"));
+  EXPECT_EQ(code[2]->Op1, zero);
+  EXPECT_EQ(code[3]->Op1, Name(compiled, "I"));
+  EXPECT_EQ(code[3]->Op2, zero);
+}
+
+TEST(StrixDeclarations, TheTypeSerieDeclaresAPlainFloat) {
+  const auto compiled = CompileStrix("VAR S: SERIE;\nBEGIN\n  S := 1.5;\nEND");
+  ASSERT_TRUE(compiled.bParsed) << First(compiled.Errors());
+  EXPECT_EQ(Name(compiled, "S")->Id_DataType, TLanguageDataType::dtFloat);
+  EXPECT_EQ(Name(compiled, "S")->Serie, SerieType::NoSerie);
+}
+
 TEST(StrixStatements, AFloatValueOfAnIntegerIsTruncatedBeforeTheCopy) {
   const auto floating = CompileStrix("VAR X: FLOAT;\nBEGIN\n  X := 7 / 2;\nEND", Raw());
   ASSERT_TRUE(floating.bParsed);
