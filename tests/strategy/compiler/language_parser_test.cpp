@@ -404,6 +404,35 @@ TEST(StrixStatements, WithoutReparsingTheFirstPassStands) {
   EXPECT_FALSE(log.Contains("Reparsing"));
 }
 
+TEST(StrixStatements, ASecondPassNeverAsksForAThird) {
+  // The routine's variable turns into a series in both passes: the program's VAR section, which comes first,
+  // empties the list of such variables before the routine's is read.
+  TLogCapture log;
+  const auto compiled = CompileStrix(
+      "VAR Y: FLOAT;\nFUNCTION F(A: FLOAT): FLOAT;\nVAR S: FLOAT;\nBEGIN\n  S := A;\n  Result := S[1];\nEND;\n"
+      "BEGIN\n  Y := F(1);\nEND");
+  ASSERT_TRUE(compiled.bParsed) << First(compiled.Errors());
+  EXPECT_EQ(log.Count("TLanguageParser.Parse: Reparsing Test"), 1);
+  EXPECT_EQ(log.Count("TLanguageParser.Parse: Finished parsing Test"), 1);
+}
+
+TEST(StrixStatements, ParsingAgainGivesTheSameCode) {
+  const TStrings lines = StrixLines("VAR X: FLOAT;\nBEGIN\n  X := X[1] + 7 / 2;\n  IF X > 1 THEN X := 0;\nEND");
+  TLanguageParser parser(&lines, nullptr, false);
+  const auto shape = [&] {
+    std::vector<std::string> result;
+    for (const auto& code : parser.Coder()->IntermediateCode()) {
+      result.push_back(std::to_string(static_cast<int>(code->Instruction)) + code->strLabel + ">" + code->strOpLabel);
+    }
+    return result;
+  };
+  ASSERT_TRUE(parser.Parse());
+  const std::vector<std::string> first = shape();
+  ASSERT_TRUE(parser.Parse());
+  EXPECT_EQ(shape(), first);
+  EXPECT_TRUE(parser.Errors().empty());
+}
+
 // --- Expressions ---
 
 TEST(StrixExpressions, BadExpressionsRecordTheirError) {
