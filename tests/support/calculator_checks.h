@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "indicators/classic/classic_calculators.h"
 #include "indicators/framework/calc_indicator_manager.h"
@@ -34,5 +36,17 @@ inline void ExpectLines(const TDoubleListArray& actual, const TDoubleListArray& 
     }
   }
 }
+
+// Records where the series it listens to said its items changed.
+class TNewDataListener final : public ICalcSGDBNotifiable {
+ public:
+  std::vector<std::pair<std::int32_t, TDataChangeAction>> lstNewData;
+  void OnNewData(TCustomCalcSGDB&, std::int32_t a_nStart, TDataChangeAction a_atType, std::int32_t) override {
+    lstNewData.emplace_back(a_nStart, a_atType);
+  }
+  void OnNewProgress(std::int32_t) override {}
+  void OnDataConsistent(TCustomCalcSGDB&, bool) override {}
+  void FullProgress() override {}
+};
 
 }  // namespace velmar::test

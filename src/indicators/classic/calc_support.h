@@ -52,7 +52,7 @@ class TWindowExtreme {
 // The series that a calculator reads prices and volumes from: a price series or a view over one. Any other is an
 // invalid cast, which the framework's notification handling catches and logs.
 inline TCustomCalcSGDB& PriceSerieOf(TCustomCalcSGDB* Serie) {
-  if (!IsPriceSerie(Serie)) throw std::bad_cast();
+  if (!Serie || !IsPriceSerie(Serie)) throw std::bad_cast();
   return *Serie;
 }
 

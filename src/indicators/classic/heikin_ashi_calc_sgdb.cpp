@@ -50,23 +50,23 @@ void THeikinAshiCalcSGDB::CleanCandle(std::int32_t i) {
   const double dHigh = m_pdbData->GetValueByType(c_vtHigh);
   const double dLow = m_pdbData->GetValueByType(c_vtLow);
   const double dClose = m_pdbData->GetValueByType(c_vtClose);
-  const double dCandleOpen = i == 0 ? (dOpen + dClose) / 2 : (m_arClean[0][at - 1] + m_arClean[1][at - 1]) / 2;
-  m_arClean[0][at] = dCandleOpen;
-  m_arClean[1][at] = (dClose + dHigh + dOpen + dLow) / 4;
-  m_arClean[2][at] = dCandleOpen <= dHigh ? dHigh : dCandleOpen;
-  m_arClean[3][at] = dCandleOpen >= dLow ? dLow : dCandleOpen;
+  const double dCandleOpen = i == 0 ? (dOpen + dClose) / 2 : (Clean(0)[at - 1] + Clean(1)[at - 1]) / 2;
+  Clean(0)[at] = dCandleOpen;
+  Clean(1)[at] = (dClose + dHigh + dOpen + dLow) / 4;
+  Clean(2)[at] = dCandleOpen <= dHigh ? dHigh : dCandleOpen;
+  Clean(3)[at] = dCandleOpen >= dLow ? dLow : dCandleOpen;
 }
 
 // A series without bars leaves the candles as they were.
 void THeikinAshiCalcSGDB::CreateIndicatorValues() {
   if (!m_pdbData) {
     for (auto& line : Lines()) line.clear();
-    for (auto& line : m_arClean) line.clear();
+    for (std::size_t l = 0; l < 4; ++l) Clean(l).clear();
     return NotificaProgress(100);
   }
   const std::int32_t nSize = m_pdbData->GetSize();
   if (nSize == 0) return NotificaProgress(100);
-  for (auto& line : m_arClean) line.assign(static_cast<std::size_t>(nSize), 0);
+  for (std::size_t l = 0; l < 4; ++l) Clean(l).assign(static_cast<std::size_t>(nSize), 0);
   TProgressSteps progress(this, 0, 100);
   m_pdbData->PriorAll();
   for (std::int32_t i = 0; i < nSize; ++i) {
@@ -74,8 +74,8 @@ void THeikinAshiCalcSGDB::CreateIndicatorValues() {
     m_pdbData->Next();
     progress.Report(i, nSize);
   }
-  for (std::size_t l = 0; l < m_arClean.size(); ++l) {
-    Lines()[l] = m_arClean[l];
+  for (std::size_t l = 0; l < 4; ++l) {
+    Lines()[l] = Clean(l);
     if (m_nSmoothPeriod > 1) TAverageCalcSGDB::CalcAverageList(Lines()[l], m_nSmoothPeriod, m_kaType, nullptr);
   }
   NotificaProgress(100);
@@ -84,19 +84,19 @@ void THeikinAshiCalcSGDB::CreateIndicatorValues() {
 // The candles of the bars from a_nStart on, then the outputs whose windows hold them, for every kind.
 std::int32_t THeikinAshiCalcSGDB::CreateIndicatorValuesRT(std::int32_t a_nStart) {
   const std::int32_t nSize = m_pdbData ? m_pdbData->GetSize() : 0;
-  if (!m_pdbData || a_nStart < 1 || a_nStart > std::ssize(m_arClean[0]) || a_nStart >= nSize) {
+  if (!m_pdbData || a_nStart < 1 || a_nStart > std::ssize(Clean(0)) || a_nStart >= nSize) {
     CreateIndicatorValues();
     return 0;
   }
-  for (auto& line : m_arClean) line.resize(static_cast<std::size_t>(nSize), 0);
+  for (std::size_t l = 0; l < 4; ++l) Clean(l).resize(static_cast<std::size_t>(nSize), 0);
   m_pdbData->GoToIndex(a_nStart);
   for (std::int32_t j = a_nStart; j < nSize; ++j) {
     CleanCandle(j);
     m_pdbData->Next();
   }
   std::vector<std::int32_t> arFirst;
-  for (std::size_t l = 0; l < m_arClean.size(); ++l) {
-    arFirst.push_back(TSmoothCalcIndicator::SmoothInto(m_arClean[l], a_nStart, m_nSmoothPeriod, m_kaType, Lines()[l]));
+  for (std::size_t l = 0; l < 4; ++l) {
+    arFirst.push_back(TSmoothCalcIndicator::SmoothInto(Clean(l), a_nStart, m_nSmoothPeriod, m_kaType, Lines()[l]));
   }
   return TLineChanges::EarliestChange(Lines(), arFirst);
 }

@@ -25,7 +25,7 @@ class THeikinAshiCalcSGDB final : public TCalcIndicatorData {
   std::int32_t SmoothPeriod() const { return m_nSmoothPeriod; }
   RuvAverageType AverageKind() const { return m_kaType; }
   // The unsmoothed open of every bar.
-  const std::vector<double>& OpenCleanValues() const { return m_arClean[0]; }
+  const std::vector<double>& OpenCleanValues() const { return m_arOpenCleanValues; }
 
   // The candle of the bar under the base series' cursor (the last candle beyond them); false before the first candle
   // or without candles, the outputs left as they were.
@@ -51,8 +51,11 @@ class THeikinAshiCalcSGDB final : public TCalcIndicatorData {
 
   std::int32_t m_nSmoothPeriod = 1;
   RuvAverageType m_kaType = RuvAverageType::kaArithmetic;
-  // The unsmoothed candles, line by line: the clean open, the close, the high and the low.
-  std::array<std::vector<double>, 4> m_arClean;
+  // The unsmoothed candle values of line l: the clean open, the close, the high and the low.
+  std::vector<double>& Clean(std::size_t l) { return l == 0 ? m_arOpenCleanValues : m_arCleanCandles[l - 1]; }
+
+  std::vector<double> m_arOpenCleanValues;              // the unsmoothed open of every bar
+  std::array<std::vector<double>, 3> m_arCleanCandles;  // the unsmoothed close, high and low
 };
 
 // The Heikin-Ashi candles as a price series: the cursor moves its own series and the calculator's together, and the

@@ -71,14 +71,27 @@ std::int32_t THullMovingAverageCalc::CreateIndicatorValuesRT(std::int32_t nStart
     changes.Write(1, i, bBoth ? 2 * h - f : 0);
     m_pdbData->Next();
   }
+  // The weighted sum W and the plain sum S of line 1's window roll on: W - S + q·newest and S - oldest + newest.
   const double D = q * (q + 1) / 2.0;
+  const auto x = [&raw](std::int32_t i) { return raw[static_cast<std::size_t>(i)]; };
+  double W = 0;
+  double S = 0;
+  bool bWindow = false;
   TProgressSteps progress(bFull ? this : nullptr, 0, 100);
   for (std::int32_t i = nFrom; i < nValid; ++i) {
     double dValue = 0;
     if (i > q) {
-      double dSum = 0;
-      for (std::int32_t j = 0; j < q; ++j) dSum += (q - j) * raw[static_cast<std::size_t>(i - j)];
-      dValue = dSum / D;
+      if (!bWindow) {
+        for (std::int32_t j = 0; j < q; ++j) {
+          W += (q - j) * x(i - j);
+          S += x(i - j);
+        }
+        bWindow = true;
+      } else {
+        W = W - S + q * x(i);
+        S = S - x(i - q) + x(i);
+      }
+      dValue = W / D;
     }
     changes.Write(0, i, dValue);
     progress.Report(i, nValid);
@@ -122,6 +135,11 @@ std::int32_t TAdaptiveMovingAverageCalc::CreateIndicatorValuesRT(std::int32_t nS
   std::vector<double>& weighted = Lines()[1];
   adaptive.resize(static_cast<std::size_t>(nValid), 0);
   weighted.resize(static_cast<std::size_t>(nValid), 0);
+  const auto step = [&weighted](std::int32_t i) {
+    return std::abs(weighted[static_cast<std::size_t>(i)] - weighted[static_cast<std::size_t>(i) - 1]);
+  };
+  double dVolatility = 0;
+  bool bSteps = false;
   TProgressSteps progress(bFull ? this : nullptr, 0, 100);
   m_pdbData->GoToIndex(nFrom);
   for (std::int32_t i = nFrom; i < nValid; ++i) {
@@ -130,10 +148,13 @@ std::int32_t TAdaptiveMovingAverageCalc::CreateIndicatorValuesRT(std::int32_t nS
     double er = 0;
     if (i >= p) {
       const double dChange = std::abs(weighted[at] - weighted[at - static_cast<std::size_t>(p)]);
-      double dVolatility = 0;
-      for (std::int32_t n = 0; n < p && i - n - 1 >= 0; ++n) {
-        dVolatility +=
-            std::abs(weighted[at - static_cast<std::size_t>(n)] - weighted[at - static_cast<std::size_t>(n) - 1]);
+      // The sum of the last p steps rolls on: the newest step enters and the oldest leaves.
+      if (!bSteps) {
+        dVolatility = 0;
+        for (std::int32_t n = 0; n < p; ++n) dVolatility += step(i - n);
+        bSteps = true;
+      } else {
+        dVolatility += step(i) - step(i - p);
       }
       er = dVolatility != 0 ? dChange / dVolatility : 0;
     }

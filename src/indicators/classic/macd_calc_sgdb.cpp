@@ -59,9 +59,9 @@ bool TMACDCalcSGDB::DataSuffice() {
 }
 
 void TMACDCalcSGDB::Clear() {
-  for (auto* list : {&m_arSource, &m_arSlow, &m_arFast, &m_arMacd, &m_arSignal, &m_arHistogram}) list->clear();
+  for (auto* list : {&m_arSlow, &m_arFast, &m_arMacd, &m_arSignal, &m_arHistogram}) list->clear();
   for (auto& line : Lines()) line.clear();
-  m_nFirstSourceBar = -1;
+  m_Source.Clear();
 }
 
 void TMACDCalcSGDB::KeepLastAverages() {
@@ -80,8 +80,10 @@ std::int32_t TMACDCalcSGDB::CalcFrom(std::int32_t k) {
   const std::int32_t s = Placed(m_nSlowPeriod);
   const std::int32_t f = Placed(m_nFastPeriod);
   const std::int32_t t = Placed(m_nTriggerPeriod);
-  const std::int32_t nSlow = TSmoothCalcIndicator::SmoothInto(m_arSource, k, m_nSlowPeriod, c_kaExponential, m_arSlow);
-  const std::int32_t nFast = TSmoothCalcIndicator::SmoothInto(m_arSource, k, m_nFastPeriod, c_kaExponential, m_arFast);
+  const std::int32_t nSlow =
+      TSmoothCalcIndicator::SmoothInto(m_Source.Values(), k, m_nSlowPeriod, c_kaExponential, m_arSlow);
+  const std::int32_t nFast =
+      TSmoothCalcIndicator::SmoothInto(m_Source.Values(), k, m_nFastPeriod, c_kaExponential, m_arFast);
   std::int32_t nMacd = -1;
   {
     const std::int32_t nFrom = std::min(nSlow < 0 ? INT32_MAX : nSlow, nFast < 0 ? INT32_MAX : nFast - (s - f));
@@ -123,16 +125,8 @@ void TMACDCalcSGDB::CreateIndicatorValues() {
     return NotificaProgress(100);
   }
   m_nNumeroDeValoresJaCalculados = m_pdbData->GetSize();
-  bool bGap = false;
-  m_pdbData->PriorAll();
-  do {
-    double x = 0;
-    if (!m_pdbData->GetValue(this, x)) continue;
-    if (m_arSource.empty()) m_nFirstSourceBar = m_pdbData->GetActualIndex();
-    bGap = bGap || m_nFirstSourceBar + std::ssize(m_arSource) != m_pdbData->GetActualIndex();
-    m_arSource.push_back(x);
-  } while (m_pdbData->Next());
-  if (bGap) m_nFirstSourceBar = -1;
+  m_Source.ReadAll(
+      *m_pdbData, [this](double& x) { return m_pdbData->GetValue(this, x); }, [](std::int32_t) {});
   CalcFrom(0);
   NotificaProgress(100);
 }
@@ -140,20 +134,15 @@ void TMACDCalcSGDB::CreateIndicatorValues() {
 // The values from bar nStart on and what follows from them; a change that the kept values cannot place is a full
 // calculation.
 std::int32_t TMACDCalcSGDB::CreateIndicatorValuesRT(std::int32_t nStart) {
-  const std::int32_t k = nStart - m_nFirstSourceBar;
   const auto full = [this] {
     CreateIndicatorValues();
     return 0;
   };
   if (!m_pdbData || !DataSuffice() || m_nFastPeriod >= m_nSlowPeriod || m_nTriggerPeriod <= 0) return full();
-  if (m_nFirstSourceBar < 0 || k <= 0 || k > std::ssize(m_arSource) || Lines()[0].empty()) return full();
-  m_arSource.resize(static_cast<std::size_t>(k));
-  m_pdbData->GoToIndex(nStart);
-  do {
-    double x = 0;
-    if (!m_pdbData->GetValue(this, x)) return full();
-    m_arSource.push_back(x);
-  } while (m_pdbData->Next());
+  if (Lines()[0].empty()) return full();
+  const std::int32_t k =
+      m_Source.ReadFrom(*m_pdbData, nStart, [this](double& x) { return m_pdbData->GetValue(this, x); });
+  if (k < 0) return full();
   m_nNumeroDeValoresJaCalculados = m_pdbData->GetSize();
   return CalcFrom(k);
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "indicators/classic/smooth_calc_indicator.h"
 #include "indicators/framework/calc_indicator_data.h"
 #include "indicators/framework/indicator_catalogue.h"
 
@@ -63,8 +64,7 @@ class TMACDCalcSGDB final : public TCalcIndicatorData {
   double m_dTriggerLastButOneAverage = 0;
 
   // The values of the bars that have one, the two averages, the MACD line, its signal and the histogram.
-  std::vector<double> m_arSource;
-  std::int32_t m_nFirstSourceBar = -1;  // -1 when the values are not the consecutive bars from it
+  TSourceValues m_Source;
   std::vector<double> m_arSlow;
   std::vector<double> m_arFast;
   std::vector<double> m_arMacd;

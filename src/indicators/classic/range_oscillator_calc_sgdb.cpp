@@ -190,12 +190,20 @@ std::int32_t TDTOscillatorCalc::CreateIndicatorValuesRT(std::int32_t nStart) {
     if (nStart == 0) NotificaProgress(100);
     return nStart == 0 ? 0 : -1;
   }
+  TCalcIndicatorData* averages[] = {m_KAverage, m_DAverage};
+  // An average that gained values before the new bars, as one does when its window first fills, is read again whole.
+  const std::int32_t nAdded = s - m_nLastSize;
+  for (std::size_t k = 0; k < 2; ++k) {
+    if (averages[k]->GetValidSize() - m_arLastValid[k] > std::max(nAdded, 0)) nStart = 0;
+  }
+  m_nLastSize = s;
+  for (std::size_t k = 0; k < 2; ++k) m_arLastValid[k] = averages[k]->GetValidSize();
   const std::int32_t nBack = m_pdbData->GetActualIndex();
   TLineChanges changes(lines);
-  TCalcIndicatorData* averages[] = {m_KAverage, m_DAverage};
   for (std::size_t k = 0; k < 2; ++k) {
     std::vector<double>& line = lines[k];
     const std::int32_t nCount = averages[k]->GetSize();
+    if (nStart == 0) line.clear();
     line.resize(static_cast<std::size_t>(std::max(nCount, 0)), 0);
     TProgressSteps progress(nStart == 0 ? this : nullptr, 50.0 * static_cast<double>(k), 50);
     const std::int32_t nFirst = std::max(nCount - (s - nStart), 0);

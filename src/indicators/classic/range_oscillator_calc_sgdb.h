@@ -67,6 +67,9 @@ class TDTOscillatorCalc final : public TCalcIndicatorData {
   TCalcIndicatorData* m_RSIStochastic = nullptr;  // the manager's
   TCalcIndicatorData* m_KAverage = nullptr;
   TCalcIndicatorData* m_DAverage = nullptr;
+  // As the last calculation found them: the bars, and the values of each average.
+  std::int32_t m_nLastSize = 0;
+  std::int32_t m_arLastValid[2] = {0, 0};
 };
 
 }  // namespace velmar

@@ -24,6 +24,10 @@ class TRsiStochasticCalcSGDB final : public TCalcIndicatorData {
 
   // %K alone without %D, else %K and %D.
   bool GetIndicatorValues(const TCustomCalcSGDB* Sender, std::vector<double>& a_arValues) override;
+  // What an average built on this calculator averages: line 0, the stochastic itself.
+  bool GetAvgIndicatorValues(const TCustomCalcSGDB* Sender, double& a_sValue) override {
+    return TCalcIndicatorData::GetValue(Sender, a_sValue);
+  }
   void CreateIndicatorValues() override;
   std::int32_t CreateIndicatorValuesRT(std::int32_t nStart) override;
   void LoadParams() override;

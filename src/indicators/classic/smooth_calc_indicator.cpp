@@ -176,12 +176,12 @@ bool TTRIXCalcSGDB::SourceValue(double& Value) {
 void TTRIXCalcSGDB::Clear() {
   for (auto& stage : m_arStages) stage.clear();
   TrixLine().clear();
-  m_nFirstSourceBar = -1;
+  m_Source.Clear();
 }
 
 void TTRIXCalcSGDB::KeepStageEnds() {
   for (std::size_t i = 0; i < 3; ++i) {
-    const std::vector<double>& stage = m_arStages[i + 1];
+    const std::vector<double>& stage = m_arStages[i];
     if (stage.size() < 2) continue;
     m_dPrevExp[i] = stage[stage.size() - 2];
     m_dAfterExp[i] = stage.back();
@@ -189,7 +189,7 @@ void TTRIXCalcSGDB::KeepStageEnds() {
 }
 
 std::int32_t TTRIXCalcSGDB::WriteTrixFrom(std::int32_t e) {
-  const std::vector<double>& average = m_arStages[3];
+  const std::vector<double>& average = m_arStages[2];
   TLineTail tail(TrixLine(), average.empty() ? 0 : average.size() - 1);
   for (std::int32_t i = std::max(e - 1, 0); i < tail.Size(); ++i) {
     const double dBefore = average[static_cast<std::size_t>(i)];
@@ -198,30 +198,19 @@ std::int32_t TTRIXCalcSGDB::WriteTrixFrom(std::int32_t e) {
   return tail.Result();
 }
 
-// The source values are those the bars have; a calculator base has none over its warm-up. A gap further on leaves
-// the bars unmapped, and every update then calculates in full.
 void TTRIXCalcSGDB::CalcTrix() {
   Clear();
   const std::int32_t nSize = m_pdbData ? m_pdbData->GetSize() : 0;
   if (!m_pdbData || 3 * m_nSmoothPeriod + 1 >= nSize) return;
-  std::vector<double>& source = m_arStages[0];
-  bool bGap = false;
   TProgressSteps progress(this, 0, 50);
-  m_pdbData->PriorAll();
-  do {
-    double x = 0;
-    if (SourceValue(x)) {
-      if (source.empty()) m_nFirstSourceBar = m_pdbData->GetActualIndex();
-      bGap = bGap || m_nFirstSourceBar + std::ssize(source) != m_pdbData->GetActualIndex();
-      source.push_back(x);
-    }
-    progress.Report(m_pdbData->GetActualIndex(), nSize);
-  } while (m_pdbData->Next());
+  m_Source.ReadAll(
+      *m_pdbData, [this](double& x) { return SourceValue(x); }, [&](std::int32_t i) { progress.Report(i, nSize); });
   m_nLastIndex = m_pdbData->GetActualIndex();
-  if (bGap) m_nFirstSourceBar = -1;
-  for (std::size_t i = 1; i < m_arStages.size(); ++i) {
-    m_arStages[i] = m_arStages[i - 1];
-    TAverageCalcSGDB::CalcAverageList(m_arStages[i], m_nSmoothPeriod, m_kaType, nullptr);
+  const std::vector<double>* input = &m_Source.Values();
+  for (std::vector<double>& stage : m_arStages) {
+    stage = *input;
+    TAverageCalcSGDB::CalcAverageList(stage, m_nSmoothPeriod, m_kaType, nullptr);
+    input = &stage;
   }
   KeepStageEnds();
   WriteTrixFrom(0);
@@ -230,26 +219,19 @@ void TTRIXCalcSGDB::CalcTrix() {
 std::int32_t TTRIXCalcSGDB::UpdateTrix(std::int32_t nStart) {
   const std::int32_t nSize = m_pdbData ? m_pdbData->GetSize() : 0;
   if (m_pdbData && nStart >= nSize) return -1;
-  const std::int32_t k = nStart - m_nFirstSourceBar;
-  std::vector<double>& source = m_arStages[0];
-  const auto full = [this] {
+  const std::int32_t k = m_pdbData && 3 * m_nSmoothPeriod + 1 < nSize
+                             ? m_Source.ReadFrom(*m_pdbData, nStart, [this](double& x) { return SourceValue(x); })
+                             : -1;
+  if (k < 0) {
     CalcTrix();
     return 0;
-  };
-  if (!m_pdbData || 3 * m_nSmoothPeriod + 1 >= nSize || m_nFirstSourceBar < 0 || k <= 0 || k > std::ssize(source)) {
-    return full();
   }
-  source.resize(static_cast<std::size_t>(k));
-  m_pdbData->GoToIndex(nStart);
-  do {
-    double x = 0;
-    if (!SourceValue(x)) return full();
-    source.push_back(x);
-  } while (m_pdbData->Next());
   m_nLastIndex = m_pdbData->GetActualIndex();
   std::int32_t nChanged = k;
-  for (std::size_t i = 1; i < m_arStages.size() && nChanged >= 0; ++i) {
-    nChanged = SmoothInto(m_arStages[i - 1], nChanged, m_nSmoothPeriod, m_kaType, m_arStages[i]);
+  const std::vector<double>* input = &m_Source.Values();
+  for (std::size_t i = 0; i < m_arStages.size() && nChanged >= 0; ++i) {
+    nChanged = SmoothInto(*input, nChanged, m_nSmoothPeriod, m_kaType, m_arStages[i]);
+    input = &m_arStages[i];
   }
   KeepStageEnds();
   return nChanged < 0 ? -1 : WriteTrixFrom(nChanged);

@@ -16,6 +16,56 @@
 
 namespace velmar {
 
+// The values a calculator takes from its data series, one per bar that has one. A calculator base has none over its
+// warm-up, so the values belong to the bars from the first that has one; a bar further on without one leaves them
+// unplaced, and every update then calculates in full. The calculator keeps it, on the calculation thread.
+class TSourceValues {
+ public:
+  std::vector<double>& Values() { return m_arValues; }
+  std::int32_t FirstBar() const { return m_nFirstBar; }
+  void Clear() {
+    m_arValues.clear();
+    m_nFirstBar = -1;
+  }
+
+  // Every bar of the series, from the first; read(value) answers whether the bar under the cursor has a value, and
+  // then writes it. Each bar's index goes to step, for the progress.
+  template <class Read, class Step>
+  void ReadAll(TCustomCalcSGDB& Serie, Read&& read, Step&& step) {
+    Clear();
+    bool bGap = false;
+    Serie.PriorAll();
+    do {
+      double x = 0;
+      if (read(x)) {
+        if (m_arValues.empty()) m_nFirstBar = Serie.GetActualIndex();
+        bGap = bGap || m_nFirstBar + std::ssize(m_arValues) != Serie.GetActualIndex();
+        m_arValues.push_back(x);
+      }
+      step(Serie.GetActualIndex());
+    } while (Serie.Next());
+    if (bGap) m_nFirstBar = -1;
+  }
+  // The bars from nStart on, in place of what they held: the index of bar nStart's value, or -1 when the values kept
+  // cannot take them (the caller then calculates in full).
+  template <class Read>
+  std::int32_t ReadFrom(TCustomCalcSGDB& Serie, std::int32_t nStart, Read&& read) {
+    const std::int32_t k = nStart - m_nFirstBar;
+    if (m_nFirstBar < 0 || k <= 0 || k > std::ssize(m_arValues) || !Serie.GoToIndex(nStart)) return -1;
+    m_arValues.resize(static_cast<std::size_t>(k));
+    do {
+      double x = 0;
+      if (!read(x)) return -1;
+      m_arValues.push_back(x);
+    } while (Serie.Next());
+    return k;
+  }
+
+ private:
+  std::vector<double> m_arValues;
+  std::int32_t m_nFirstBar = -1;
+};
+
 class TSmoothCalcIndicator : public TCalcIndicatorData {
  public:
   TSmoothCalcIndicator(std::int32_t nID, std::int32_t nPriority, std::int32_t nArrayValuesQtd, ParamArray lstParams,
@@ -112,9 +162,8 @@ class TTRIXCalcSGDB : public TSmoothCalcIndicator {
   std::array<double, 3> m_dAfterExp{};
   std::int32_t m_nLastIndex = 0;
   TSerieValueType m_vtType = 0;
-  // The source values, then each of the three stages.
-  std::array<std::vector<double>, 4> m_arStages;
-  std::int32_t m_nFirstSourceBar = 0;  // the bar of the first source value
+  TSourceValues m_Source;
+  std::array<std::vector<double>, 3> m_arStages;  // the three averages
 };
 
 // Line 0 the one-bar change of TRIX, line 1 TRIX.

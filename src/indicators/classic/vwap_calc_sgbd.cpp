@@ -135,11 +135,11 @@ std::int32_t TVWAPCalcSGBD::RestartIndex(std::int32_t nBar) {
   return nBar;
 }
 
-double TVWAPCalcSGBD::Weight() {
-  if (m_vtType != bar::FinancialAverage) return m_pdbData->GetValueByType(bar::Volume);
-  if (auto* price = dynamic_cast<TCustomCalcPriceSGDB*>(m_pdbData))
+double TVWAPCalcSGBD::Weight(TCustomCalcSGDB& Serie) const {
+  if (m_vtType != bar::FinancialAverage) return Serie.GetValueByType(bar::Volume);
+  if (auto* price = dynamic_cast<TCustomCalcPriceSGDB*>(&Serie))
     return static_cast<double>(price->QuantidadeExtended());
-  return m_pdbData->GetValueByType(bar::Quantity);
+  return Serie.GetValueByType(bar::Quantity);
 }
 
 std::vector<double>& TVWAPCalcSGBD::PerBar() { return LastValue() && m_bFromTime ? m_FromTimeValueList : Lines()[0]; }
@@ -162,7 +162,7 @@ void TVWAPCalcSGBD::Accumulate() {
     }
     m_vsState = {W, S, i - 1};
     const double p = serie.GetValueByType(m_vtType);
-    const double q = Weight();
+    const double q = Weight(serie);
     W += q;
     S += q * p;
     const double value = W != 0 ? S / W : p;

@@ -42,7 +42,7 @@ class TVWAPCalcSGBD final : public TCalcIndicatorData {
   void PushBreak(std::int32_t nBar);
   std::int32_t RestartIndex(std::int32_t nBar);
   // The weight of the cursor's bar: its quantity for the financial average price, else its financial volume.
-  double Weight();
+  double Weight(TCustomCalcSGDB& Serie) const;
   void Accumulate();
   void SizeLines();
   // The list that holds a value per bar: the line, or the anchored list in last-value mode.

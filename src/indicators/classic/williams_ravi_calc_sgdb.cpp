@@ -110,7 +110,7 @@ void TRaviCalcSGDB::CreateIndicatorValues() {
   const std::int32_t nSize = m_pdbData ? m_pdbData->GetSize() : 0;
   line.clear();
   m_nLead = 0;
-  if (!Computes(nSize)) return NotificaProgress(100);
+  if (!m_pdbData || !Computes(nSize)) return NotificaProgress(100);
   m_pdbData->PriorAll();
   for (std::int32_t t = 0; t < nSize; ++t) {
     if (t > 0) m_pdbData->Next();

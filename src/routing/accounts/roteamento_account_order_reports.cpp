@@ -212,22 +212,37 @@ void TRoteamentoAccount::VerifyWaitingToCancel(const KrovanOrderRec& KrovanOrder
                                                                  : order->VelmarID() == KrovanOrder.nVelmarID;
                                                     })
                              : waiting.end();
+  TRoteamentoAccountAsset* refused = nullptr;
   if (match != waiting.end()) {
     // Only an order that is still open gets its cancel; a closed one just leaves the list.
     if (std::floor(KrovanOrder.dtCloseDate) == 0 && passwordState == c_nPasswordReady && m_Corretora) {
       std::string message;
       const TOrderOrigin origin = m_ostOrderSourceToCancel != TOrderOrigin{} ? c_ostCancelThenZero : TOrderOrigin{};
-      m_Corretora->SendCancel(m_strAccountID, KrovanOrder.strClOrdID, digest, origin, KrovanOrder.strOperatorID,
-                              KrovanOrder.nWalletID, message);
+      const std::int64_t nMessageID =
+          m_Corretora->SendCancel(m_strAccountID, KrovanOrder.strClOrdID, digest, origin, KrovanOrder.strOperatorID,
+                                  KrovanOrder.nWalletID, message);
       AppendLogRoteamento(
           "TRoteamentoAccount.VerifyWaitingToCancel SendCancel : CorretoraID={} AccountID={} ClOrdID={} VelmarID={} "
           "Status={}",
           m_nCorretoraID, m_strAccountID, KrovanOrder.strClOrdID, KrovanOrder.nVelmarID, ToString(KrovanOrder.Status));
+      // Only a cancel that went out is answered; the zero waits for nothing else.
       if (TRoteamentoAccountAsset* asset = CancelThenZeroAsset(KrovanOrder.AssetID)) {
-        asset->AddToPendingCancelResponse(KrovanOrder.strClOrdID);
+        if (nMessageID != -1) {
+          asset->AddToPendingCancelResponse(KrovanOrder.strClOrdID);
+        } else {
+          refused = asset;
+        }
       }
     }
     waiting.erase(match);
+  }
+  // A zero that nothing is awaited for any more would go with the next report of the asset, while the order whose
+  // cancel did not go is live: it waits no more.
+  if (refused && !refused->PendingCancelResponse() && !HasPendingCancelOrders(KrovanOrder.AssetID, 0)) {
+    AppendLogRoteamento(
+        "TRoteamentoAccount.VerifyWaitingToCancel CancelNotSent : CorretoraID={} AccountID={} ClOrdID={}",
+        m_nCorretoraID, m_strAccountID, KrovanOrder.strClOrdID);
+    refused->ResetPendingRequest();
   }
   if (waiting.empty()) {
     ClearCancelThenZero();

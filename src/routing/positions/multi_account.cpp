@@ -344,9 +344,9 @@ void TMultiAccountManagementManager::EnqueueRequest(TParamRequestPool rpParam, T
 }
 
 void TMultiAccountManagementManager::AuthResult(std::uint8_t Result, const std::string& /*Password*/) {
-  while (!m_lstRequestPool.empty()) {
-    TProcedureRequestPool waiting = std::move(m_lstRequestPool.front());
-    m_lstRequestPool.pop_front();
+  // The requests that wait now: one that a procedure queues again waits for the next result.
+  std::deque<TProcedureRequestPool> pool = std::exchange(m_lstRequestPool, {});
+  for (TProcedureRequestPool& waiting : pool) {
     const bool bAuthorized = Result == 0 && !m_Routing.Password().empty();
     waiting.rpProcedure(waiting.rpParam, bAuthorized);
   }

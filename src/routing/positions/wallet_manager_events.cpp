@@ -46,10 +46,10 @@ void TWalletManager::RunOrQueueRequest(TParamRequestPool Param, TRequestProcedur
   m_lstRequestPool.push_back({std::move(Param), std::move(Procedure)});
 }
 
+// The requests that wait now: one that a procedure queues again waits for the next result.
 void TWalletManager::AuthResult(std::uint8_t Result, const std::string& /*Password*/) {
-  while (!m_lstRequestPool.empty()) {
-    TProcedureRequestPool request = std::move(m_lstRequestPool.front());
-    m_lstRequestPool.pop_front();
+  std::deque<TProcedureRequestPool> waiting = std::exchange(m_lstRequestPool, {});
+  for (TProcedureRequestPool& request : waiting) {
     request.rpProcedure(request.rpParam, Result == 0 && !m_Manager.Password().empty());
   }
 }

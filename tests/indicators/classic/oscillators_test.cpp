@@ -240,6 +240,17 @@ std::vector<TTestBar> Dated(const std::vector<TDateTime>& dates) {
   return bars;
 }
 
+TEST(PriceLines, TheAllTimeLowFallsWithANewLowOnTheLastBar) {
+  TBarCalcSerie serie(Ohlc({{10, 11, 9, 10}, {10, 12, 8, 10}, {10, 11, 9, 10}}), TSerieLevel::lvDay);
+  auto low = Calculator(itAllTimeLow, serie, {});
+  auto high = Calculator(itAllTimeHigh, serie, {});
+  ExpectLines(low->Values(), {{9, 8, 8}}, "low");
+  ExpectLines(high->Values(), {{11, 12, 12}}, "high");
+  serie.ChangeBar(2, Bar(2, 10, 11, 7, 10));
+  ExpectLines(low->Values(), {{9, 8, 7}}, "a lower low");
+  EXPECT_EQ(low->CreateIndicatorValuesRT(2), 2);
+}
+
 TEST(CandleCounter, StartsAgainEachDayOrYear) {
   const TDateTime day = EncodeDate(2026, 6, 10);
   TBarCalcSerie intraday(Dated({day + 0.4, day + 0.5, day + 1.4, day + 1.5, day + 1.6}), TSerieLevel::lvMinute);
@@ -277,6 +288,9 @@ TEST(CandleDuration, SecondsUntilTheNextBarCappedAtTheBarLength) {
   EXPECT_EQ(line[0], 300);
   EXPECT_EQ(line[1], 300);  // 720 seconds, capped
   for (const double seconds : line) EXPECT_LE(seconds, 300);
+
+  TBarCalcSerie one(Dated({day + 10.0 / 24}), TSerieLevel::lvMinute);
+  ASSERT_EQ(Calculator(itTimeCandle, one, {})->Values()[0].size(), 1u);
 }
 
 }  // namespace

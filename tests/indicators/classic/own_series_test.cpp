@@ -82,6 +82,109 @@ TEST_F(OwnSeries, PivotsOfTheDayBefore) {
   });
 }
 
+// The levels of high 12, low 8, close 10 and open 9, with the next day opening at 11, by every method.
+TEST_F(OwnSeries, PivotMethods) {
+  OnCalc([&] {
+    Load<DailyQuoteRec>(TSerieLevel::lvDay, {TSerieFixture::Day(June(8), 9, 12, 8, 10, 1000),
+                                             TSerieFixture::Day(June(9), 11, 13, 10, 12, 1000)});
+    Load<QuoteRec>(TSerieLevel::lvMinute, {TSerieFixture::Bar(June(8, 10, 0), 9, 10, 8, 9),
+                                           TSerieFixture::Bar(June(9, 10, 0), 11, 12, 10, 11)});
+    const double T = 1.1 * 4;
+    struct TCase {
+      const char* name;
+      ParamArray params;
+      std::vector<double> levels;
+    };
+    const TCase cases[] = {
+        {"three pairs", {IntParam("PivotbThreeLines", 0)}, {10, 18, 2, 14, 6, 12, 8}},
+        {"with the open", {IntParam("PivotbNormal", 0)}, {9.75, 13.75, 5.75, 11.5, 7.5}},
+        {"traditional", {IntParam("PivotMethod", 1), IntParam("PivotLines", 1)}, {10, 16, 4, 14, 6, 12, 8}},
+        {"Woodie", {IntParam("PivotMethod", 2)}, {10.5, 21, 1, 17, 5, 14.5, 6.5, 13, 9}},
+        {"Camarilla", {IntParam("PivotMethod", 3)}, {10, 10 + T / 6, 10 - T / 6, 10 + T / 12, 10 - T / 12}},
+        {"Camarilla of five",
+         {IntParam("PivotMethod", 3), IntParam("PivotLines", 4)},
+         {10, 15, 5, 10 + T / 2, 10 - T / 2, 10 + T / 4, 10 - T / 4, 10 + T / 6, 10 - T / 6, 10 + T / 12, 10 - T / 12}},
+        {"DeMark", {IntParam("PivotMethod", 4)}, {10.5, 13, 9}},
+        {"Fibonacci of five",
+         {IntParam("PivotMethod", 5), IntParam("PivotLines", 4)},
+         {10, 10 + 1.618 * 4, 10 - 1.618 * 4, 14, 6, 10 + 0.618 * 4, 10 - 0.618 * 4, 12, 8, 10 + 0.381 * 4,
+          10 - 0.381 * 4}},
+        {"Tavrin", {IntParam("PivotMethod", 6)}, {10, 13, 9, 11 + 2 * 0.618, 11 - 2 * 0.618}},
+        {"Tavrin of three ratios",
+         {IntParam("PivotMethod", 6), IntParam("PivotRatios", 3), FloatParam("RatioItem0", 0.5),
+          FloatParam("RatioItem1", 1), FloatParam("RatioItem2", 2)},
+         {10, 15, 7, 13, 9, 12, 10}},
+        {"two lines of pairs outside the four", {IntParam("PivotLines", 2)}, {10, 14, 6, 12, 8}},
+    };
+    for (const TCase& c : cases) {
+      TCalcIndicatorData* pivot = Request(itPivot, c.params);
+      ASSERT_NE(pivot, nullptr) << c.name;
+      TDoubleListArray expected;
+      for (const double level : c.levels) expected.push_back({level});
+      ExpectLines(pivot->Values(), expected, c.name);
+      Manager().UnrequestIndicatorDataSerie(pivot);
+    }
+  });
+}
+
+TEST_F(OwnSeries, ALongerPeriodForEachChart) {
+  OnCalc([&] {
+    struct TCase {
+      TSerieLevel level;
+      std::int32_t nOffset;
+      TSerieLevel expected;
+    };
+    using enum TSerieLevel;
+    for (const TCase& c : {TCase{lvMinute, 5, lvDay}, TCase{lvDay, 1, lvWeek}, TCase{lvDay, 7, lvMonth},
+                           TCase{lvWeek, 1, lvMonth}, TCase{lvMonth, 1, lvYear}}) {
+      TCalcIndicatorData* pivot = Manager().RequestIndicatorDataSerie(-1, c.level, c.nOffset, 1, itPivot, {}, nullptr);
+      ASSERT_NE(pivot, nullptr);
+      EXPECT_EQ(dynamic_cast<TPivotCalcSGDB&>(*pivot).GreaterSerie()->GetLevel(), c.expected)
+          << EnumName(c.level) << " " << c.nOffset;
+      Manager().UnrequestIndicatorDataSerie(pivot);
+    }
+    // The prior-period levels, automatic (1) or chosen.
+    struct TPriorCase {
+      TSerieLevel level;
+      std::int32_t nOffset;
+      std::int64_t nInterval;
+      TSerieLevel expected;
+    };
+    for (const TPriorCase& c :
+         {TPriorCase{lvMinute, 1, 1, lvDay}, TPriorCase{lvDay, 1, 1, lvWeek}, TPriorCase{lvDay, 10, 1, lvMonth},
+          TPriorCase{lvWeek, 1, 1, lvMonth}, TPriorCase{lvYear, 1, 1, lvYear}, TPriorCase{lvDay, 1, 5, lvYear},
+          TPriorCase{lvDay, 5, 2, lvMonth}, TPriorCase{lvDay, 4, 3, lvWeek}, TPriorCase{lvWeek, 1, 3, lvMonth},
+          TPriorCase{lvMinute, 1, 4, lvMonth}}) {
+      TCalcIndicatorData* prior = Manager().RequestIndicatorDataSerie(
+          -1, c.level, c.nOffset, 1, itPriorCote, {IntParam("PriorCotePriorInterval", c.nInterval)}, nullptr);
+      ASSERT_NE(prior, nullptr);
+      EXPECT_EQ(dynamic_cast<TPriorCoteCalcSGDB&>(*prior).GreaterSerie()->GetLevel(), c.expected)
+          << EnumName(c.level) << " " << c.nOffset << " " << c.nInterval;
+      Manager().UnrequestIndicatorDataSerie(prior);
+    }
+  });
+}
+
+// The day that the chart's bars reached before the daily series did takes its levels once the daily bar arrives.
+TEST_F(OwnSeries, PivotsFollowALateDay) {
+  OnCalc([&] {
+    Load<DailyQuoteRec>(TSerieLevel::lvDay, {TSerieFixture::Day(June(5), 9, 12, 8, 10, 1000),
+                                             TSerieFixture::Day(June(8), 10, 16, 10, 13, 1000)});
+    Load<QuoteRec>(TSerieLevel::lvMinute,
+                   {TSerieFixture::Bar(June(5, 10, 0), 9, 10, 8, 9), TSerieFixture::Bar(June(8, 10, 0), 9, 12, 9, 10),
+                    TSerieFixture::Bar(June(9, 10, 0), 10, 11, 9, 11)});
+    TCalcIndicatorData* pivot = Request(itPivot, {});
+    ASSERT_NE(pivot, nullptr);
+    // Without its daily bar, the 9th counts in the period of the 8th.
+    EXPECT_EQ(pivot->Values()[0], (std::vector<double>{10, 10}));
+    Load<DailyQuoteRec>(TSerieLevel::lvDay, {TSerieFixture::Day(June(5), 9, 12, 8, 10, 1000),
+                                             TSerieFixture::Day(June(8), 10, 16, 10, 13, 1000),
+                                             TSerieFixture::Day(June(9), 10, 11, 9, 11, 1000)});
+    EXPECT_EQ(pivot->Values()[0], (std::vector<double>{10, 13}));
+    Manager().UnrequestIndicatorDataSerie(pivot);
+  });
+}
+
 TEST_F(OwnSeries, TheCloseOfTheDayBefore) {
   OnCalc([&] {
     Load<DailyQuoteRec>(TSerieLevel::lvDay, {TSerieFixture::Day(June(8), 9, 12, 8, 10, 1000),
@@ -183,6 +286,23 @@ TEST_F(OwnSeries, AdvancesLessDeclinesOfTheListedAssets) {
     ExpectLines(listed->Values(), {{0, 0, 1, 0}}, "VALE3 after an update");
     Manager().UnrequestIndicatorDataSerie(alone);
     Manager().UnrequestIndicatorDataSerie(listed);
+  });
+}
+
+// The test sessions open at 10:00: blocks of 7 minutes start at 10:00 and 10:07, not at 10:02 as from midnight.
+TEST_F(OwnSeries, VwapBlocksCountFromTheSessionsOpening) {
+  OnCalc([&] {
+    std::vector<QuoteRec> bars;
+    for (int i = 0; i < 12; ++i)
+      bars.push_back(TSerieFixture::Bar(June(9, 10, i), 10 + i, 10 + i, 10 + i, 10 + i, 100));
+    Load<QuoteRec>(TSerieLevel::lvMinute, bars);
+    TCalcIndicatorData* vwap =
+        Request(itVWAP, {IntParam("IntervalType", 1), IntParam("IntradayPeriod", 7), IntParam("TypeValue", 3)});
+    ASSERT_NE(vwap, nullptr);
+    std::vector<double> expected;
+    for (int i = 0; i < 12; ++i) expected.push_back(i < 7 ? 10 + i / 2.0 : 17 + (i - 7) / 2.0);
+    ExpectLines(vwap->Values(), {expected}, "blocks of 7 minutes");
+    Manager().UnrequestIndicatorDataSerie(vwap);
   });
 }
 

@@ -102,6 +102,10 @@ TEST_F(SubCalculators, TickByTickEqualsAFullCalculation) {
       {"ADX", itADX, {Integer("nPeriod", 4), Integer("nSmoothPeriod", 3), Integer("kaType", 0)}, -1},
       {"ADX, Mirto", itADX, {Integer("nPeriod", 4), Integer("nSmoothPeriod", 3), Integer("bMirto", 1)}, -1},
       {"VWAP bands", itVWAPBands, {Integer("Deviation", 2)}, 1},
+      {"DT",
+       itDTOscillator,
+       {Integer("nPeriodStoch", 5), Integer("nKSmooth", 3), Integer("nDSmooth", 2), Integer("kaDType", 1)},
+       3},
   };
   constexpr int c_nBars = 30;
   for (const TSubCase& c : cases) {
@@ -290,13 +294,15 @@ TEST_F(SubCalculators, TwapWeighsEachMeanByTheTimeItsBarLasted) {
     TCalcIndicatorData* twap = Request(1, itTWAP, {});
     QuoteRec idle = TSerieFixture::Bar(June(10, 10, 2), 90, 90, 90, 90);
     idle.nNegocios = 0;
-    // The last bar lasts until the clock, 11:00.
+    // The last bar lasts until the server's clock, which runs on: about 57 minutes.
     Load(*twap,
          {TSerieFixture::Bar(June(10, 10, 0), 10, 10, 10, 10), TSerieFixture::Bar(June(10, 10, 1), 20, 20, 20, 20),
           idle, TSerieFixture::Bar(June(10, 10, 3), 30, 30, 30, 30)});
     const double before = 10.0 * 60 + 20.0 * 60;
-    ExpectLines(twap->Values(), {{10, before / 120, before / 120, (before + 30.0 * 57 * 60) / (120 + 57 * 60)}},
-                "one day");
+    const std::vector<double>& line = twap->Values()[0];
+    ASSERT_EQ(line.size(), 4u);
+    ExpectLines({{line[0], line[1], line[2]}}, {{10, before / 120, before / 120}}, "one day");
+    EXPECT_NEAR(line[3], (before + 30.0 * 57 * 60) / (120 + 57 * 60), 0.01);
   });
 }
 
@@ -305,6 +311,28 @@ TEST_F(SubCalculators, AProjectionOfMinuteBarsKeepsTheirVolume) {
     TCalcIndicatorData* volume = Request(1, itVolume, {Integer("bVolProj", 1)});
     Load(*volume, Minutes(3));
     ExpectLines(volume->Values(), {{1'000, 1'010, 1'020}}, "minute volumes");
+  });
+}
+
+TEST_F(SubCalculators, BidAndAskSideBySide) {
+  const TAssetIdentifier ask{"PETR4.V", 'B'};
+  AddStock(ask);
+  OnCalc([&] {
+    Loader().CreateData(*Loader().GetAsset(ask));
+    TCustomCalcPriceSGDB askView(*Loader().GetAsset(ask)->CalcData(), false, TFrequencySerieUpdate::fsuRealTime,
+                                 nullptr, 1, 1, TSerieLevel::lvMinute);
+    // Asks at 10:00 and 10:02 only.
+    const std::vector<QuoteRec> asks{TSerieFixture::Bar(June(10, 10, 0), 31, 31, 31, 31),
+                                     TSerieFixture::Bar(June(10, 10, 2), 33, 33, 33, 33)};
+    TSerieFixture::Load<QuoteRec>(*askView.DataSerie(), asks);
+    askView.RefreshData();
+    TCalcIndicatorData* bidAsk = Request(1, itBidAsk, {});
+    ASSERT_NE(bidAsk, nullptr);
+    Load(*bidAsk,
+         {TSerieFixture::Bar(June(10, 10, 0), 20, 20, 20, 20), TSerieFixture::Bar(June(10, 10, 1), 21, 21, 21, 21),
+          TSerieFixture::Bar(June(10, 10, 2), 22, 22, 22, 22)});
+    ASSERT_EQ(bidAsk->Values().size(), 3u);
+    ExpectLines({bidAsk->Values()[0], bidAsk->Values()[1]}, {{20, 21, 22}, {31, 21, 33}}, "bid and ask");
   });
 }
 

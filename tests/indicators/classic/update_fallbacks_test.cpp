@@ -93,22 +93,13 @@ TEST(UpdateFallbacks, TooFewBarsLeaveNoLine) {
 
 // The changed bar of a tick is told in the indexes of line 0, so that it reaches those who listen.
 TEST(UpdateFallbacks, ATickOnTheCloudIsTold) {
-  class TListener final : public ICalcSGDBNotifiable {
-   public:
-    std::vector<std::int32_t> lstStarts;
-    void OnNewData(TCustomCalcSGDB&, std::int32_t a_nStart, TDataChangeAction, std::int32_t) override {
-      lstStarts.push_back(a_nStart);
-    }
-    void OnNewProgress(std::int32_t) override {}
-    void OnDataConsistent(TCustomCalcSGDB&, bool) override {}
-    void FullProgress() override {}
-  };
   TBarCalcSerie serie({10, 11, 12, 13, 14, 15, 16, 17});
   auto cloud = Calculator(itIchimokuCloud, serie, {IntParam("Days1", 2), IntParam("Days2", 3), IntParam("Days5", 4)});
-  TListener listener;
+  TNewDataListener listener;
   cloud->AddNotifiable(&listener, 0);
   serie.SetLastClose(20);
-  EXPECT_EQ(listener.lstStarts, std::vector<std::int32_t>{7});
+  EXPECT_EQ(listener.lstNewData,
+            (std::vector<std::pair<std::int32_t, TDataChangeAction>>{{7, TDataChangeAction::caEdited}}));
   cloud->RemoveNotifiable(&listener, true);
 }
 

@@ -359,6 +359,29 @@ TEST_F(PositionActionsTest, CancelThenZeroWithOnlyUnconfirmedOrdersSendsNothingY
   EXPECT_FALSE(m_Manager->HasCanceledOrders());
 }
 
+// An order that waited to be confirmed gets its cancel once it is; when that cancel cannot go, the order stays live and
+// the zero that waited for it waits no more: no later report of the asset sends it.
+TEST_F(PositionActionsTest, AWaitingCancelThatCannotGoLeavesNoZeroWaiting) {
+  HoldPosition(TOrderSide::bosBuy, 300);
+  TRoteamentoOrder& waiting = UnconfirmedOrderIn(m_Stock, TOrderSide::bosBuy);
+  TRoteamentoOrder* zero = nullptr;
+  ASSERT_TRUE(m_Manager->CancelThenZeroPosition(Zero(), zero, false));
+  ASSERT_EQ(PositionAsset().PendingType(), TPendingOrderType::potZeroPosition);
+
+  m_Broker.ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnecting, 3);
+  Report(waiting, "W1", TOrderStatus::bstNew);
+  EXPECT_TRUE(SentCancels().empty());
+  EXPECT_EQ(PositionAsset().PendingType(), TPendingOrderType::potUnknown);
+  EXPECT_TRUE(
+      m_Log.Contains("TRoteamentoAccount.VerifyWaitingToCancel CancelNotSent : CorretoraID=10 AccountID=A1 "
+                     "ClOrdID=W1"))
+      << m_Log.Text();
+
+  m_Broker.ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnected, 3);
+  Report(waiting, "W1", TOrderStatus::bstFilled);
+  EXPECT_TRUE(SentOrders().empty());
+}
+
 TEST_F(PositionActionsTest, RefusedCancelThenZeroesSayWhy) {
   HoldPosition(TOrderSide::bosBuy, 5);
   ZeroOrderRec request = Zero();

@@ -400,6 +400,22 @@ TEST_F(WalletManagerTest, ARequestWaitsForThePasswordResultOnlyWhenItsAccountCan
   EXPECT_EQ(calls.size(), 2U);
 }
 
+// A request whose procedure queues it again waits for the next result instead of running on in the same one.
+TEST_F(WalletManagerTest, ARequestQueuedAgainByItsProcedureWaitsForTheNextResult) {
+  g_Roteamento = &m_Manager;
+  int nCalls = 0;
+  std::function<void(TParamRequestPool&, bool)> retry = [&](TParamRequestPool& param, bool) {
+    ++nCalls;
+    Wallets().RunOrQueueRequest(std::move(param), retry);
+  };
+  Wallets().RunOrQueueRequest({.AccDesc = TAccountDescription(42, "A")}, retry);
+  Wallets().AuthResult(1, {});
+  EXPECT_EQ(nCalls, 1);
+  Wallets().AuthResult(1, {});
+  EXPECT_EQ(nCalls, 2);
+  g_Roteamento = nullptr;
+}
+
 // Orders.
 
 TEST_F(WalletManagerTest, AnOrderWithoutWalletCountsForEveryWalletOfAnAccountWithAGeneralWallet) {

@@ -429,5 +429,62 @@ TEST_F(Generation, AnAssetIsKeyedSharedWhenAnonymousAndCreatedAtStartUp) {
   }
 }
 
+TEST_F(Generation, AVariableThatTurnsIntoASeriesIsReadAndWrittenThroughIt) {
+  const PNameRecord zero = m_Table.GetIntegerConstant(0);
+  const PNameRecord temp = m_Table.GetTempPlace(TLanguageDataType::dtInteger, SerieType::NoSerie);
+  Write({{CopOp, "", "", a, t1},  // a := t1
+         {CopOp, "", "", t2, a},  // t2 := a
+         {AddI, "", "", t3, a, a},
+         {Pop, "", "", a},
+         {CallEnd, "", ""},
+         {CopOp, "", "", temp, b}});
+  m_Coder.SetSerie(a);
+  m_Coder.SetSerie(temp);
+  const auto& code = m_Coder.IntermediateCode();
+  ASSERT_EQ(code.size(), 8u);
+  EXPECT_EQ(code[0]->Instruction, CopToVrSr);
+  EXPECT_EQ(code[0]->ResultOp, a);
+  EXPECT_EQ(code[0]->Op1, zero);
+  EXPECT_EQ(code[0]->Op2, t1);
+  EXPECT_EQ(code[1]->Instruction, CopFrVrSr);
+  EXPECT_EQ(code[1]->ResultOp, t2);
+  EXPECT_EQ(code[1]->Op1, a);
+  EXPECT_EQ(code[1]->Op2, zero);
+  // Both operands of one instruction through one read.
+  EXPECT_EQ(code[2]->Instruction, CopFrVrSr);
+  EXPECT_EQ(code[2]->Op1, a);
+  EXPECT_EQ(code[2]->Op2, zero);
+  EXPECT_EQ(code[3]->Instruction, AddI);
+  EXPECT_EQ(code[3]->Op1, code[2]->ResultOp);
+  EXPECT_EQ(code[3]->Op2, code[2]->ResultOp);
+  // A pop lands in a temporary that is then written to the series.
+  EXPECT_EQ(code[4]->Instruction, Pop);
+  EXPECT_NE(code[4]->ResultOp, a);
+  EXPECT_EQ(code[5]->Instruction, CopToVrSr);
+  EXPECT_EQ(code[5]->ResultOp, a);
+  EXPECT_EQ(code[5]->Op1, zero);
+  EXPECT_EQ(code[5]->Op2, code[4]->ResultOp);
+  // A temporary's write moves in front of the CallEnd before it.
+  EXPECT_EQ(code[6]->Instruction, CopToVrSr);
+  EXPECT_EQ(code[6]->ResultOp, temp);
+  EXPECT_EQ(code[6]->Op2, b);
+  EXPECT_EQ(code[7]->Instruction, CallEnd);
+}
+
+TEST_F(CastLines, MovingCodeInFrontOfACallTakesItsCastLinesAlong) {
+  Write({{ItoF, "", "", m_Argument, m_Source},    // 0, stays
+         {CallBgn, "", ""},                       // 1, moves to 3
+         {AddI, "", "", t1, a, b},                // 2, moves to 4
+         {ItoF, "L1", "", m_Argument, m_Source},  // 3, moves to 1
+         {AddI, "", "", t2, a, b}});              // 4, moves to 2
+  m_Coder.IndicatorCall(m_Indicator, {m_Argument}, {2}, m_Coder.CreateGenericAsset());
+  m_Coder.IndicatorCall(m_Indicator, {m_Argument, m_Argument}, {3, 0}, m_Coder.CreateGenericAsset());
+  m_Coder.MoveTailBefore(3, 1);
+  EXPECT_EQ(Shape(), (std::vector<std::string>{"ItoF >", "ItoF L1>", "AddI >", "CallBgn >", "AddI >"}));
+  EXPECT_EQ(m_Coder.Indicators()[0]->lstCastLines[0].nLine, 4);
+  EXPECT_EQ(m_Coder.Indicators()[1]->lstCastLines[0].nLine, 1);
+  EXPECT_EQ(m_Coder.Indicators()[1]->lstCastLines[1].nLine, 0);
+}
+
 }  // namespace
 }  // namespace velmar::test

@@ -60,6 +60,28 @@ PNameRecord Name(const TStrixCompilation& compiled, const std::string& name) {
 
 TStrixOptions Raw() { return {.bGenerate = false}; }
 
+const char* const c_strTwoParameters =
+    "VAR Y: FLOAT;\n"
+    "FUNCTION F(A: FLOAT; B: FLOAT): FLOAT;\n"
+    "BEGIN\n"
+    "  Result := A + B;\n"
+    "  F := Result;\n"
+    "END;\n"
+    "BEGIN\n"
+    "  Y := F(1, 2);\n"
+    "END";
+
+// "Instruction label>target" for each instruction the parser emitted.
+std::vector<std::string> Shape(const TStrixCompilation& compiled) {
+  std::vector<std::string> shape;
+  for (const auto& code : compiled.Coder().IntermediateCode()) {
+    VMCode named;
+    named.Instruction = code->Instruction;
+    shape.push_back(InstructionTypeToStr(named) + " " + code->strLabel + ">" + code->strOpLabel);
+  }
+  return shape;
+}
+
 // --- Program structure ---
 
 TEST(StrixProgram, TextWithoutTokensIsEmptyCode) {
@@ -124,6 +146,29 @@ TEST(StrixProgram, InitialisationAfterTheMainBlockOpensTheProgramsCode) {
   EXPECT_EQ(code[start]->Instruction, CopOp);
   EXPECT_EQ(code[start]->Op1, compiled.Parser->SymbolTable()->GetIntegerConstant(5)->nOffset);
   EXPECT_EQ(code[end]->Instruction, AddI);
+}
+
+TEST(StrixProgram, InitialisationBeforeTheMainBlockMarksOnlyItsOwnCode) {
+  const auto compiled = CompileStrix("VAR X: INTEGER;\nINITIALIZATION BEGIN X := 5; END;\nBEGIN\n  X := X - 1;\nEND");
+  ASSERT_TRUE(compiled.bParsed) << First(compiled.Errors());
+  const auto& code = compiled.Code();
+  const int start = compiled.Description->StartInitializationPtr();
+  const int end = compiled.Description->EndInitializationPtr();
+  ASSERT_GE(start, 0);
+  ASSERT_GT(end, start);
+  for (int i = 0; i < static_cast<int>(code.size()); ++i) {
+    EXPECT_EQ(code[i]->bFromInitSection, i >= start && i < end) << i;
+  }
+  EXPECT_FALSE(std::any_of(code.begin(), code.end(),
+                           [](const auto& record) { return record->Instruction == SubI && record->bFromInitSection; }));
+}
+
+TEST(StrixProgram, AFailedParseKeepsTheLexersWarnings) {
+  const auto compiled = CompileStrix("VAR X: INTEGER;\nBEGIN\n  X := 1;\n{ never closed");
+  EXPECT_FALSE(compiled.bParsed);
+  EXPECT_TRUE(Holds(compiled.Warnings(), LanguageLexerTexts()->WarningEndStreamWithinComment));
+  const auto replaced = CompileStrix("VAR X: FLOAT;\nBEGIN\n  ConsoleLog(X > 1);\nEND", {.bWithOutput = true});
+  EXPECT_EQ(replaced.Output->size(), replaced.Errors().size());
 }
 
 TEST(StrixProgram, EveryEventGoesToTheOutputListToo) {
@@ -260,6 +305,28 @@ TEST(StrixStatements, BadStatementsRecordTheirError) {
   }
 }
 
+TEST(StrixStatements, ForLoopsCountInTheVariableOrInTheElement) {
+  struct TCase {
+    const char* statement;
+    std::vector<std::string> shape;
+  };
+  const TCase cases[] = {
+      {"FOR I := 1 TO 3 DO S := S + I;",
+       {"CopOp >", "JmpIG L1>L2", "AddI >", "CopOp >", "AddI >", "Jmp >L1", "Nop L2>", "Nop >"}},
+      {"FOR I := 3 DOWNTO 1 DO S := 1;",
+       {"CopOp >", "JmpIL L1>L2", "CopOp >", "SubI >", "Jmp >L1", "Nop L2>", "Nop >"}},
+      {"FOR V[1] := 1 TO 3 DO S := 1;",
+       {"CopToAr >", "CopFromAr L1>", "JmpIG >L2", "CopOp >", "CopFromAr >", "AddI >", "CopToAr >", "Jmp >L1",
+        "Nop L2>", "Nop >"}},
+  };
+  for (const TCase& test : cases) {
+    const auto compiled = CompileStrix(
+        std::string("VAR I, S: INTEGER;\nV: ARRAY[0..2] OF INTEGER;\nBEGIN\n  ") + test.statement + "\nEND", Raw());
+    ASSERT_TRUE(compiled.bParsed) << test.statement << ": " << First(compiled.Errors());
+    EXPECT_EQ(Shape(compiled), test.shape) << test.statement;
+  }
+}
+
 TEST(StrixStatements, AFloatValueOfAnIntegerIsTruncatedBeforeTheCopy) {
   const auto floating = CompileStrix("VAR X: FLOAT;\nBEGIN\n  X := 7 / 2;\nEND", Raw());
   ASSERT_TRUE(floating.bParsed);
@@ -376,6 +443,8 @@ TEST(StrixExpressions, ANegativeIndexWarnsAndAnArrayWithAnotherStartIsRebased) {
   const auto& plain = zero.Coder().IntermediateCode();
   EXPECT_EQ(plain[0]->Instruction, CopFromAr);
   EXPECT_EQ(plain[0]->Op2, zero.Parser->SymbolTable()->GetIntegerConstant(3));
+  EXPECT_EQ(plain[0]->ResultOp->Id_Type, IDType::Temp_Type);
+  EXPECT_EQ(plain[1]->Op1, plain[0]->ResultOp);
 }
 
 TEST(StrixExpressions, AStringComparesWithNumbersAsTextAndHasNoOrder) {
@@ -396,17 +465,6 @@ TEST(StrixExpressions, AStringComparesWithNumbersAsTextAndHasNoOrder) {
   for (int i = second; i < static_cast<int>(code.size()); ++i) {
     EXPECT_FALSE(code[i]->Instruction == JmpIL || code[i]->Instruction == JmpFL) << i;
   }
-}
-
-// "Instruction label>target" for each instruction the parser emitted.
-std::vector<std::string> Shape(const TStrixCompilation& compiled) {
-  std::vector<std::string> shape;
-  for (const auto& code : compiled.Coder().IntermediateCode()) {
-    VMCode named;
-    named.Instruction = code->Instruction;
-    shape.push_back(InstructionTypeToStr(named) + " " + code->strLabel + ">" + code->strOpLabel);
-  }
-  return shape;
 }
 
 TEST(StrixExpressions, BooleansCompileToJumps) {
@@ -443,6 +501,40 @@ TEST(StrixExpressions, BooleansCompileToJumps) {
   EXPECT_EQ(code[16]->Op2, falseValue);
   EXPECT_EQ(code[17]->Op1, code[11]->ResultOp);
   EXPECT_EQ(code[6]->Op1, falseValue);
+}
+
+// Every label stands on one instruction, and every jump lands on one.
+TEST(StrixExpressions, LabelsAreUniqueAndEveryJumpLands) {
+  const char* const programs[] = {
+      "VAR B, C, D: BOOLEAN;\nBEGIN\n  B := (C = D) OR NOT (C <> (D AND C));\n  B := C = D;\nEND",
+      "VAR I, S: INTEGER;\nBEGIN\n  FOR I := 1 TO 10 DO IF (I > 5) AND (S < 3) THEN S := S + I ELSE S := S - 1;\n"
+      "  REPEAT S := S - 1 UNTIL (S < 3) OR (S > 9);\n  WHILE NOT (S = 0) DO S := S - 1;\nEND",
+      c_strTwoParameters,
+  };
+  for (const char* text : programs) {
+    const auto compiled = CompileStrix(text, Raw());
+    ASSERT_TRUE(compiled.bParsed) << text << ": " << First(compiled.Errors());
+    std::map<std::string, int> labels;
+    for (const auto& code : compiled.Coder().IntermediateCode()) {
+      if (!code->strLabel.empty()) ++labels[code->strLabel];
+    }
+    for (const auto& [label, count] : labels) EXPECT_EQ(count, 1) << label << " in " << text;
+    for (const auto& code : compiled.Coder().IntermediateCode()) {
+      if (code->strOpLabel.empty() || code->Instruction == Call) continue;
+      EXPECT_TRUE(labels.contains(code->strOpLabel)) << code->strOpLabel << " in " << text;
+    }
+  }
+}
+
+TEST(StrixExpressions, TextThatEndsInsideAnExpression) {
+  for (const char* statement : {"X := ", "X := 1 +", "X := (1", "X := CurrentBar", "X := V[", "X := 2 *"}) {
+    const auto compiled =
+        CompileStrix(std::string("VAR X: INTEGER;\nV: ARRAY[0..2] OF INTEGER;\nBEGIN\n  ") + statement);
+    EXPECT_FALSE(compiled.bParsed) << statement;
+    EXPECT_TRUE(Holds(compiled.Errors(), Texts().IncompleteCode) || Holds(compiled.Errors(), Texts().IncompleteBlock))
+        << statement << ": " << First(compiled.Errors());
+    EXPECT_EQ(compiled.Errors().back().strMessage, Texts().IncompleteBlock) << statement;
+  }
 }
 
 TEST(StrixExpressions, ArithmeticConvertsTheIntegerSide) {
@@ -614,6 +706,22 @@ TEST(StrixDeclarations, BadRoutines) {
       {"FUNCTION F: INTEGER\nBEGIN\nEND;\nBEGIN\nEND", Texts().AfterFunctionType},
       {"FUNCTION F: INTEGER;\nBEGIN\nEND\nBEGIN\nEND", Texts().AfterFunctionBody},
       {"PROCEDURE 1;\nBEGIN\nEND;\nBEGIN\nEND", Texts().AfterProcedure},
+      {"PROCEDURE P(A: INTEGER B: INTEGER);\nBEGIN\nEND;\nBEGIN\nEND", Texts().AfterComeName},
+      {"PROCEDURE P(A, 1: INTEGER);\nBEGIN\nEND;\nBEGIN\nEND", Texts().ParameterDeclaration},
+      {"PROCEDURE P(1: INTEGER);\nBEGIN\nEND;\nBEGIN\nEND", "1" + Texts().IsNotIdentifier},
+      {"PROCEDURE P(A INTEGER);\nBEGIN\nEND;\nBEGIN\nEND", Texts().InvalidToken + "INTEGER"},
+      {"PROCEDURE P(A: INTEGER;\nBEGIN\nEND;\nBEGIN\nEND", Texts().ParameterDeclaration},
+      {"CONST N = X;\nBEGIN\nEND", "X" + Texts().IsNotConstant},
+      {"CONST N 1;\nBEGIN\nEND", Texts().InvalidToken + "1"},
+      {"CONST N = 1\nBEGIN\nEND", Texts().AfterValue},
+      {"CONST 1 = 1;\nBEGIN\nEND", Texts().ConstantDeclaration},
+      {"VAR 1: INTEGER;\nBEGIN\nEND", Texts().VariableDeclaration},
+      {"VAR X INTEGER;\nBEGIN\nEND", Texts().InvalidToken + "INTEGER"},
+      {"VAR X: 3;\nBEGIN\nEND", "3" + Texts().IsNotAType},
+      {"VAR X: INTEGER\nBEGIN\nEND", Texts().AfterType},
+      {"INPUT 1;\nBEGIN\nEND", Texts().InputDeclaration},
+      {"INPUT A 1;\nBEGIN\nEND", Texts().InvalidToken + "1"},
+      {"INPUT A: INTEGER;\nA: FLOAT;\nBEGIN\nEND", "Input A" + Texts().Redeclared},
   };
   for (const TCase& test : cases) {
     const auto compiled = CompileStrix(test.text);
@@ -625,17 +733,6 @@ TEST(StrixDeclarations, BadRoutines) {
 }
 
 // --- Routines and calls ---
-
-const char* const c_strTwoParameters =
-    "VAR Y: FLOAT;\n"
-    "FUNCTION F(A: FLOAT; B: FLOAT): FLOAT;\n"
-    "BEGIN\n"
-    "  Result := A + B;\n"
-    "  F := Result;\n"
-    "END;\n"
-    "BEGIN\n"
-    "  Y := F(1, 2);\n"
-    "END";
 
 TEST(StrixCalls, AFunctionsParametersAndResultLieBelowItsFrame) {
   const auto compiled = CompileStrix(c_strTwoParameters);
