@@ -403,5 +403,100 @@ TEST_F(InfoTradingRoom, ALongMessageTextIsCutBeforeTheCharacterThatDoesNotFit) {
   EXPECT_EQ(exact.fields.Text16(), head + "\u00e9");
 }
 
+TEST_F(InfoTradingRoom, AfterAReconnectionAHalfDoneDownloadAsksFromTheStartAndAnUploadSendsItsFirstChunkAgain) {
+  auto peer = LogInToChat();
+  ExpectUserRequest(peer);
+  m_Client->TradingRoomChannelRequest(TChannelRequestType::crtPhotoDownload, "", 70, 0, 0);
+  const std::int64_t download = ExpectRequest(peer, 6).fields.I64();
+  peer.Send(DownloadPart(download, 1, 1000, Filled(400, 0), true, false));
+  auto rest = ExpectRequest(peer, 6);
+  rest.fields.Skip(8 + 8 + 1 + 8);
+  EXPECT_EQ(rest.fields.I64(), 400);  // the rest, from what it holds
+  const std::string path = m_Folder.Path("me.jpg");
+  const TBytes photo = Filled(20'000, 9);
+  ReplaceFile(path, photo);
+  m_Client->ChangeUserPhoto(c_nSelf, path);
+  for (int i = 1; i <= 4; ++i) {
+    auto chunk = ExpectRequest(peer, 13);
+    chunk.fields.Skip(8);
+    EXPECT_EQ(chunk.fields.U8(), 3);  // the user's photo
+    EXPECT_EQ(chunk.fields.I64(), c_nSelf);
+    EXPECT_EQ(chunk.fields.U8(), i == 1 ? 1 : 0);
+    EXPECT_EQ(chunk.fields.U8(), i == 4 ? 1 : 0) << "the fourth chunk waits for its acknowledgement";
+    EXPECT_EQ(chunk.fields.U8(), 0);
+  }
+  peer.Close();
+  ASSERT_TRUE(m_Log.WaitFor("TTradingRoomProtocolDecoder.Reset: ClearPending False"));
+  Settle(m_Client->ThreadID());
+  m_Clock.Advance(std::chrono::seconds(5));
+  auto again = m_Server.Accept();
+  again.Ignore({0});
+  again.ExpectId(13);
+  again.Send(Frame(1, AcceptedLogin()));
+  again.SkipTo(32);
+  StartChat(again);
+  EXPECT_EQ(ExpectUserRequest(again).nType, 3);  // the extended information, unanswered before, goes first
+  auto asked = ExpectRequest(again, 6);
+  EXPECT_NE(asked.fields.I64(), download);
+  EXPECT_EQ(asked.fields.I64(), 70);
+  EXPECT_EQ(asked.fields.U8(), static_cast<std::uint8_t>(TChannelRequestType::crtPhotoDownload));
+  asked.fields.Skip(8);
+  EXPECT_EQ(asked.fields.I64(), 0) << "a download asked again starts at its head";
+  auto first = ExpectRequest(again, 13);
+  first.fields.Skip(8 + 1 + 8);
+  EXPECT_EQ(first.fields.U8(), 1);
+  first.fields.Skip(1 + 1 + 8);
+  first.fields.Text16();
+  const std::uint16_t length = first.fields.U16();
+  EXPECT_EQ(first.fields.Raw(length), TBytes(photo.begin(), photo.begin() + length));
+}
+
+TEST_F(InfoTradingRoom, ALongFileNameKeepsItsExtensionAndIsCutBeforeTheCharacterThatDoesNotFit) {
+  auto peer = LogInToChat();
+  ExpectUserRequest(peer);
+  // 95 + 2 + 4 units: the emoji does not fit in the 96 that the extension leaves.
+  const std::string name = std::string(95, 'n') + "\U0001F600.txt";
+  const std::string path = m_Folder.Path(name);
+  ReplaceFile(path, std::string_view("hello"));
+  PostToClient(TMessage(WM_TRADINGROOM_CHANNEL_NEW_MESSAGE,
+                        ChannelNewMessageToSendRec{.nChannelID = 70, .strFilePath = path, .nRequestID = 904}));
+  auto chunk = ExpectRequest(peer, 13);
+  chunk.fields.Skip(8 + 1 + 8 + 3 + 8);
+  EXPECT_EQ(chunk.fields.Text16(), std::string(95, 'n') + ".txt");
+  EXPECT_EQ(chunk.fields.U16(), 5);
+  EXPECT_TRUE(m_Log.Contains("BuildChannelFileUploadMsg: FileNameSliced"));
+  // A burst asked for by the id of an upload that is gone sends nothing.
+  PostToClient(TMessage(WM_TRADINGROOM_UPLOAD_FILE, std::int64_t{123'456}));
+  ExpectSilence(peer);
+}
+
+TEST_F(InfoTradingRoom, ASTUNListInCompressedPartsIsHandedOverOnceWhole) {
+  auto peer = LogInToChat();
+  ExpectUserRequest(peer);
+  m_Client->RequestSTUNServerList(4);
+  auto request = ExpectRequest(peer, 15);
+  EXPECT_EQ(request.fields.I32(), 4);
+  EXPECT_TRUE(request.fields.AtEnd());
+  const auto block = [](std::string_view text) {
+    TBytes out(compressBound(text.size()));
+    uLongf size = out.size();
+    compress(out.data(), &size, reinterpret_cast<const Bytef*>(text.data()), text.size());
+    out.resize(size);
+    return out;
+  };
+  // The first part ends inside the "ã".
+  const std::string text = "stun:s\u00e3o.example:3478";
+  const auto first = block(std::string_view(text).substr(0, 7));
+  const auto second = block(std::string_view(text).substr(7));
+  peer.Send(Answer(21, TFields().I32(static_cast<std::int32_t>(first.size())).Raw(first).U8(0)));
+  peer.Send(Answer(21, TFields().I32(static_cast<std::int32_t>(second.size())).Raw(second).U8(1)));
+  peer.Send(Answer(21, TFields().I32(0).U8(1)));
+  const auto lists =
+      m_Chat.Await([](auto& calls) { return !calls.lstSTUN.empty(); }, [](auto& calls) { return calls.lstSTUN; });
+  ExpectSilence(peer);
+  EXPECT_EQ(lists, std::vector<std::string>{text});
+  EXPECT_EQ(m_Chat.Await([](auto&) { return true; }, [](auto& calls) { return calls.lstSTUN.size(); }), 1U);
+}
+
 }  // namespace
 }  // namespace velmar::test
