@@ -28,9 +28,10 @@ struct TLanguageLexerTexts {
   X(InputDeclaration)                                                                                                  \
   X(Variable)                                                                                                          \
   X(RedeclaredA)                                                                                                       \
-  X(VariableDeclaration) X(Constant) X(AfterValue) X(ConstantDeclaration) X(AfterProcedureParameters) X(Procedure) X(  \
-      Function) X(AfterProcedure) X(AfterFunctionBody) X(AfterFunctionType) X(InvalidType) X(AfterFunctionParameters)  \
-      X(AfterComeName) X(ParameterDeclaration) X(IsNotIdentifier) X(ParametersStatement) X(IsNotAType) X(AfterOf)      \
+  X(VariableDeclaration)                                                                                               \
+  X(Constant) X(AfterValue) X(ConstantDeclaration) X(AfterProcedureParameters) X(Procedure) X(Function)                \
+      X(AfterProcedure) X(AfterFunctionBody) X(AfterFunctionType) X(InvalidType) X(AfterFunctionParameters) X(         \
+          AfterComeName) X(ParameterDeclaration) X(IsNotIdentifier) X(ParametersStatement) X(IsNotAType) X(AfterOf)    \
           X(DefinitionOfArray) X(AfterDefinitionInterval) X(IntervalOfArrayIncreasing) X(IntervalOfArrayInteger) X(    \
               ArrayAfterFirst) X(AfterArrayMust) X(InvalidIdentifier) X(NotPossible) X(CannotCopy) X(NotPossibleWrite) \
               X(NotPossibleAssign) X(AfterVariable) X(InIf) X(AfterIf) X(ExpressionAfterUntil) X(ExpressionAfterWhile) \
