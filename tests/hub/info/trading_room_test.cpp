@@ -498,5 +498,128 @@ TEST_F(InfoTradingRoom, ASTUNListInCompressedPartsIsHandedOverOnceWhole) {
   EXPECT_EQ(m_Chat.Await([](auto&) { return true; }, [](auto& calls) { return calls.lstSTUN.size(); }), 1U);
 }
 
+TEST_F(InfoTradingRoom, NameChecksAnswerTheirManagerWithTheResultAndNothingElse) {
+  auto peer = LogInToChat();
+  ExpectUserRequest(peer);
+  m_Client->TradingRoomUserRequest(TUserRequestType::urtUserNameCheck, "ana.b", -1);
+  auto user = ExpectRequest(peer, 1);
+  const std::int64_t userCheck = user.fields.I64();
+  user.fields.Skip(8 + 1 + 8);
+  EXPECT_EQ(user.fields.Text16(), "ana.b");
+  m_Client->TradingRoomChannelRequest(TChannelRequestType::crtChannelNameCheck, "Ops", 0, 0, 3);
+  auto channel = ExpectRequest(peer, 6);
+  const std::int64_t channelCheck = channel.fields.I64();
+  channel.fields.Skip(8 + 1 + 8 + 8);
+  EXPECT_EQ(channel.fields.Text16(), "Ops");
+  peer.Send(RequestResult(userCheck, 3));  // banned, but a name check only tells of the name
+  peer.Send(RequestResult(channelCheck, 0));
+  EXPECT_EQ(m_Chat.m_Users.Window.Await(WM_USERMANAGER_USERNAME_CHECK).Get<std::int32_t>(), 0);
+  EXPECT_EQ(m_Chat.m_Channels.Window.Await(WM_CHANNELMANAGER_CHANNEL_NAME_CHECK_RESULT).Get<std::int32_t>(), 1);
+  ExpectSilence(peer);
+  EXPECT_THAT(m_Chat.m_Users.Window.TakeIDs(), testing::IsEmpty());
+  EXPECT_TRUE(m_Log.Contains("RequestDone: [UserRequest] | User=-1 UserReq=urtUserNameCheck"));
+}
+
+TEST_F(InfoTradingRoom, AnInvalidChannelResultOfAChannelRequestTellsTheDaemonAndTheChannelManager) {
+  auto peer = LogInToChat();
+  ExpectUserRequest(peer);
+  m_Client->TradingRoomChannelRequest(TChannelRequestType::crtExtendedInfo, "", 70, 0, 0);
+  const std::int64_t id = ExpectRequest(peer, 6).fields.I64();
+  peer.Send(RequestResult(id, 2));
+  auto posted = m_Chat.m_Channels.Window.Await(WM_INVALID_CHANNEL);
+  const auto& [channel, flag] = posted.Get<std::int64_t, std::int32_t>();
+  EXPECT_EQ(channel, 70);
+  EXPECT_EQ(flag, 1);
+  EXPECT_EQ(m_Chat.DaemonMessages(WM_INVALID_CHANNEL, 1)[0].Get<std::int64_t>(), 70);
+}
+
+TEST_F(InfoTradingRoom, ABasicInformationThatEndsAfterItsChecksumsTakesTheDefaultsOfItsType) {
+  auto peer = LogInToChat();
+  ExpectUserRequest(peer);
+  for (const std::uint8_t type : {1, 3}) {
+    peer.Send(Answer(8, TFields().I64(60 + type).I64(-1).Text16("Ops").U8(type).U32(1).I64(0).U32(2)));
+  }
+  const auto channels = m_Chat.Await([](auto& calls) { return calls.lstChannels.size() >= 2; },
+                                     [](auto& calls) { return calls.lstChannels; });
+  for (const auto& info : channels) {
+    EXPECT_EQ(info.cutDefaultUserType, TChannelUserType::cutUser);
+    EXPECT_TRUE(info.bBlockListenerReactions);
+    EXPECT_EQ(info.nParentChannelID, -1);
+    EXPECT_EQ(info.pmPinnedMessage.nMsgID, -1);
+  }
+  EXPECT_FALSE(channels[0].bCanHaveSubgroups);
+  EXPECT_TRUE(channels[1].bCanHaveSubgroups);  // a paid channel
+}
+
+TEST_F(InfoTradingRoom, AChannelCreationWithoutAnswerFailsAfterTenSeconds) {
+  auto peer = LogInToChat();
+  ExpectUserRequest(peer);
+  PostToClient(TMessage(WM_TRADINGROOM_CHANNEL_CREATE_REQUEST,
+                        ChannelCreateRequestRec{.strName = "Desk",
+                                                .ChannelType = TChannelType::chtDirect,
+                                                .nDirectUserID = (std::int64_t{1} << 33) + 5,
+                                                .nPendingChannelID = -9}));
+  auto sent = ExpectRequest(peer, 5);
+  const std::int64_t id = sent.fields.I64();
+  EXPECT_EQ(sent.fields.Text16(), "Desk");
+  EXPECT_EQ(sent.fields.U8(), 0);
+  EXPECT_EQ(sent.fields.I64(), (std::int64_t{1} << 33) + 5);
+  Settle(m_Client->ThreadID());
+  m_Clock.Advance(std::chrono::milliseconds(9'999));
+  Settle(m_Client->ThreadID());
+  EXPECT_FALSE(m_Log.Contains("TimerChannelCreateProc"));
+  m_Clock.Advance(std::chrono::milliseconds(1));
+  const auto created =
+      m_Chat.Await([](auto& calls) { return !calls.lstCreated.empty(); }, [](auto& calls) { return calls.lstCreated; });
+  EXPECT_EQ(created[0].nChannelID, -1);
+  EXPECT_FALSE(created[0].bResult);
+  EXPECT_EQ(created[0].nRequestID, id);
+  EXPECT_EQ(created[0].nPendingChannelID, -9);
+  EXPECT_TRUE(m_Log.WaitFor("TTradingRoomProtocolDecoder.RequestDone: [ChannelCreate]"));
+}
+
+TEST_F(InfoTradingRoom, ABanOfTheUserDropsTheChannelsHeldRequestsAndLeavesTheSentOnesWaiting) {
+  auto peer = LogInToChat();
+  ExpectUserRequest(peer);
+  m_Client->TradingRoomChannelRequest(TChannelRequestType::crtFileDownload, "", 70, 1, 0);
+  const std::int64_t sent = ExpectRequest(peer, 6).fields.I64();
+  m_Client->TradingRoomChannelRequest(TChannelRequestType::crtFileDownload, "", 70, 2, 0);
+  m_Client->TradingRoomChannelRequest(TChannelRequestType::crtFileDownload, "", 71, 3, 0);
+  ASSERT_TRUE(m_Log.WaitFor("ChannelRequest: Delayed [ChannelRequest] | Channel: 71"));
+  const auto status = [](std::int64_t user, std::uint8_t state) {
+    return Answer(16, TFields().I64(70).I64(user).I64(5).I64(4).U8(0).U8(state).U8(0).I64(-1).U8(2));
+  };
+  peer.Send(status(31, 3));  // another user removed: nothing is dropped
+  peer.Send(status(c_nSelf, 4));
+  ASSERT_TRUE(m_Log.WaitFor("CleanPendingRequestsFromChannel: Removed Pending Message=[ChannelRequest] | Channel: 70"));
+  EXPECT_EQ(m_Log.Count("CleanPendingRequestsFromChannel: Removed"), 1);
+  const auto statuses = m_Chat.Await([](auto& calls) { return calls.lstStatus.size() >= 2; },
+                                     [](auto& calls) { return calls.lstStatus; });
+  EXPECT_EQ(statuses[1].nUserChecksum, 0U);  // the message ends after the user type
+  EXPECT_FALSE(statuses[1].bInCall);
+  // The sent download still ends, and the next one left is the other channel's.
+  peer.Send(DownloadPart(sent, 0, 3, Filled(3, 0), false, true));
+  auto next = ExpectRequest(peer, 6);
+  next.fields.Skip(8);
+  EXPECT_EQ(next.fields.I64(), 71);
+}
+
+TEST_F(InfoTradingRoom, AUsersAttributeChangeInPartsIsPostedOnceWithAllItsUsers) {
+  auto peer = LogInToChat();
+  ExpectUserRequest(peer);
+  peer.Send(Answer(22, TFields().I64(70).U8(1).U8(1).U8(0).I32(6).I64(1).I64(2).I64(3)));
+  peer.Send(Answer(22, TFields().I64(70).U8(1).U8(1).U8(1).I32(6).I64(4).I64(5)));
+  auto posted = m_Chat.m_Channels.Window.Await(WM_CHANNELMANAGER_CHANNEL_USERS_ATTRIBUTE_CHANGED);
+  const auto& change = posted.Get<ChannelUsersAttributeRec>();
+  EXPECT_EQ(change.nChannelID, 70);
+  EXPECT_THAT(change.lstUsers, testing::ElementsAre(1, 2, 3, 4, 5));
+  EXPECT_EQ(change.Value, 1);
+  EXPECT_TRUE(m_Log.Contains("Number of users received dont match. Expected 6 Received 5"));
+  peer.Send(Answer(22, TFields().I64(70).U8(2).U8(1).I32(1).I64(1)));
+  ASSERT_TRUE(m_Log.WaitFor("ProcessUpdateUsersAttribute: Unkown Attribute: Invalid Attribute Type"));
+  ExpectSilence(peer);
+  EXPECT_THAT(m_Chat.m_Channels.Window.TakeIDs(), testing::IsEmpty());
+}
+
 }  // namespace
 }  // namespace velmar::test
