@@ -213,6 +213,10 @@ class TCustomLanguageVirtualMachine : public IVMNotifiable, public IAssetBookNot
   const std::vector<TIndicatorEntry>& Indicators() const { return m_lstIndicators; }
   std::map<std::int32_t, TWarningEntry>& WarningFunctions() { return m_dicWarningFunctions; }
   std::int32_t LogErrorAntiflood() const { return m_nLogErrorAntiflood; }
+  // Instructions that a run, or the replay of one call, may execute: c_nInstructionBudget unless a fuzzer, which runs
+  // thousands of programs, asks for fewer.
+  std::int64_t InstructionBudget() const { return m_nInstructionBudget; }
+  void SetInstructionBudget(std::int64_t Value) { m_nInstructionBudget = Value; }
 
   // Receivers, borrowed; null when absent.
   IIndicatorStrategyInterface* IndicatorStrategy() const { return m_IndicatorStrategy; }
@@ -395,6 +399,7 @@ class TCustomLanguageVirtualMachine : public IVMNotifiable, public IAssetBookNot
   bool m_bDestroyingAsset = false;
   bool m_bSendMaxAssetError = false;
   std::int64_t m_nRandomState = 0;
+  std::int64_t m_nInstructionBudget = c_nInstructionBudget;
   std::map<std::int32_t, TWarningEntry> m_dicWarningFunctions;
 
   IIndicatorStrategyInterface* m_IndicatorStrategy = nullptr;

@@ -40,7 +40,7 @@ bool TCustomLanguageVirtualMachine::Run() {
       m_nFunctionCallStackEnd = 0;
       if (m_TradeStrategy) m_TradeStrategy->OnBeginLooping(CurrentQuoteID(), m_nCurrentPos);
       m_strErrorMessage.clear();
-      while (Inside(m_nInstructionPtr, m_nProgramCodeCount) && nLoop < c_nInstructionBudget) {
+      while (Inside(m_nInstructionPtr, m_nProgramCodeCount) && nLoop < m_nInstructionBudget) {
         ++nLoop;
         std::uint16_t nFlags = vmflags::c_nContinuous;
         const VMCode& code = m_ProgramCode[static_cast<std::size_t>(m_nInstructionPtr)];
@@ -78,7 +78,7 @@ bool TCustomLanguageVirtualMachine::Run() {
         ExecuteMissingCalls(m_nInstructionStart, m_nProgramCodeCount - 1);
         ResetFunctionCalls();
       }
-      if (nLoop >= c_nInstructionBudget) throw ELanguageVMError(LanguageVMTexts()->InfiniteLoop);
+      if (nLoop >= m_nInstructionBudget) throw ELanguageVMError(LanguageVMTexts()->InfiniteLoop);
     } catch (const std::exception& error) {
       FailRun(error.what(), nLoop, nCallDepth);
     }
@@ -171,7 +171,7 @@ bool TCustomLanguageVirtualMachine::ExecuteMissingCalls(std::int32_t nFrom, std:
       std::int32_t nCallDepth = 0;
       std::int64_t nLoop = 0;
       bool bEnded = false;
-      while (!bEnded && Inside(m_nInstructionPtr, m_nProgramCodeCount) && nLoop < c_nInstructionBudget) {
+      while (!bEnded && Inside(m_nInstructionPtr, m_nProgramCodeCount) && nLoop < m_nInstructionBudget) {
         ++nLoop;
         const VMCode& code = m_ProgramCode[static_cast<std::size_t>(m_nInstructionPtr)];
         std::uint16_t nFlags = 0;
@@ -180,7 +180,7 @@ bool TCustomLanguageVirtualMachine::ExecuteMissingCalls(std::int32_t nFrom, std:
       }
       m_bOnMissingCalls = bWasReplaying;
       m_nInstructionPtr = nKeptPointer;
-      if (!bEnded && nLoop >= c_nInstructionBudget) {
+      if (!bEnded && nLoop >= m_nInstructionBudget) {
         m_execErrorMsg = LanguageVMTexts()->InfiniteLoop;
         m_bForceStopped = true;
         throw ELanguageVMError(m_execErrorMsg);

@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "model/market/ticker_info.h"
 #include "strategy/compiler/language_texts.h"
 #include "support/log_capture.h"
+#include "support/serie_fixture.h"
 #include "support/strix_fixture.h"
 
 namespace velmar::test {
@@ -1029,6 +1031,35 @@ TEST(StrixLibraryCalls, CodeOfANewerCompilerIsRefused) {
   newer.Description->SetCompiledVersion(6);
   EXPECT_FALSE(TLanguageParserProbe::Call(parser, newer.Name));
   EXPECT_EQ(Messages(parser.Errors()), std::vector<std::string>{Formatted(Texts().NewerCompilerCode, "LIBF")});
+}
+
+TEST(StrixLibraryCalls, AnAwaitedAssetAsksForAnotherParseOnceItIsKnown) {
+  TSerieFixture fixture;
+  TCustomAsset& asset = fixture.Asset();
+  int reparses = 0;
+  {
+    TLanguageParser parser(&c_lstEmptyProgram, nullptr, false);
+    parser.OnNeedReparse = [&] { ++reparses; };
+    parser.WaitForAssetInfo(asset);
+    parser.AssetInfoChange(asset);  // not from the server yet
+    EXPECT_EQ(reparses, 0);
+    TNewTickerInfo info;
+    info.AssetID = asset.AssetID();
+    info.bFromServer = true;
+    asset.AddDescription(info);
+    asset.SetIsValid(false);
+    asset.SetIsValid(true);
+    EXPECT_EQ(reparses, 1);
+    // No longer awaited: the parser has left the asset's listeners.
+    asset.SetIsValid(false);
+    asset.SetIsValid(true);
+    EXPECT_EQ(reparses, 1);
+    parser.WaitForAssetInfo(asset);
+  }
+  // A parser that goes while it waits leaves the listeners too.
+  asset.SetIsValid(false);
+  asset.SetIsValid(true);
+  EXPECT_EQ(reparses, 1);
 }
 
 TEST(StrixBuiltInCalls, OmittedOptionalParametersPushTheirDefaults) {
