@@ -417,5 +417,23 @@ TEST_F(StrixMachine, ATradeStrategyHearsOfEachBarAndEachBuiltInCall) {
   EXPECT_EQ(trade.calls, (std::vector<std::string>{"OnBeginLooping 1", "OnEndLooping 1"}));
 }
 
+TEST_F(StrixMachine, TheInitializationSectionRunsOnTheFirstBarOnly) {
+  TStrixRun run("VAR X: INTEGER;\nINITIALIZATION BEGIN X := 5; END;\nBEGIN\n  X := X + 1;\nEND", {10, 11, 12});
+  ASSERT_TRUE(run.compiled.bParsed);
+  std::vector<std::int64_t> values;
+  for (int bar = 0; bar < 3; ++bar) {
+    ASSERT_TRUE(run.RunBar(bar));
+    values.push_back(run.Slot("X"));
+  }
+  EXPECT_EQ(values, (std::vector<std::int64_t>{6, 7, 8}));
+  EXPECT_TRUE(run.vm.InitializationExecuted());
+  // Bar 0 again runs it again, unless the bar is a re-run.
+  ASSERT_TRUE(run.RunBar(0));
+  EXPECT_EQ(run.Slot("X"), 6);
+  run.vm.SetShouldRevaluate(true);
+  ASSERT_TRUE(run.RunBar(0));
+  EXPECT_EQ(run.Slot("X"), 7);
+}
+
 }  // namespace
 }  // namespace velmar
