@@ -59,8 +59,8 @@ std::string EmbeddedLiveTypeToString(TEmbeddedLiveType value) {
   return "Invalid Live Type";
 }
 
-std::string AttributeTypeToString(std::uint8_t type, std::uint8_t value) {
-  if (type != tatUserType) return "Invalid Attribute Type";
+std::string AttributeTypeToString(TAttributeType type, std::uint8_t value) {
+  if (type != TAttributeType::tatUserType) return "Invalid Attribute Type";
   return "tatUserType - " + ChannelUserTypeToString(TChannelUserType{value});
 }
 

@@ -49,8 +49,8 @@ VELMAR_ENUM(TUserRequestType, std::uint8_t, urtBasicInfo, urtBasicInfoSubscribe,
             urtUnknown = 255);
 VELMAR_ENUM(TChannelMessageAction, std::uint8_t, cmaMsgRead, cmaMsgEdit, cmaMsgDelete, cmaChangeReaction, cmaForwardMsg,
             cmaUnknown = 255);
-// The one attribute that a users-attribute change carries.
-inline constexpr std::uint8_t tatUserType = 1;
+// What a users-attribute change sets; the user type is the only one.
+VELMAR_ENUM(TAttributeType, std::uint8_t, tatUserType = 1);
 // The error type that the server attaches to a request result.
 VELMAR_ENUM(TChatErrorType, std::uint8_t, UnknownText, SentAFile, SentAnImage, InvRequest, FullSpace,
             NotReceiveFileCurrently, UnknownUser, EmptyName, NameTooLong, EmptyEmail, EmailTooLong, InvEmail,
@@ -433,7 +433,7 @@ struct ChannelUserStatusRec {
 struct ChannelUsersAttributeRec {
   std::int64_t nChannelID = 0;
   std::vector<std::int64_t> lstUsers;
-  std::uint8_t AttributeType = tatUserType;
+  TAttributeType AttributeType = TAttributeType::tatUserType;
   std::uint8_t Value = 0;  // for the user type, a TChannelUserType
 };
 
@@ -487,6 +487,6 @@ std::string ChatErrorTypeToString(TChatErrorType value);
 // Any other value gives "Invalid Live Type".
 std::string EmbeddedLiveTypeToString(TEmbeddedLiveType value);
 // The user-type attribute names its value's user type; any other gives "Invalid Attribute Type".
-std::string AttributeTypeToString(std::uint8_t type, std::uint8_t value);
+std::string AttributeTypeToString(TAttributeType type, std::uint8_t value);
 
 }  // namespace velmar

@@ -106,6 +106,12 @@ void TTradingRoomProtocolDecoder::UploadEntry(PendingSendMsg& entry) {
     StartNextUpload({});
     return;
   }
+  // While the connection is down the upload waits for the resend after the next login, rather than post itself again
+  // and again.
+  if (!CanSendRequest()) {
+    entry.bSent = false;
+    return;
+  }
   // Only a finished photo waits here: its answer is the request result.
   if (entry.nFileSize > 0 && entry.nFilePos >= entry.nFileSize &&
       entry.MsgType != TPendingMessageType::ChannelNewMessage)

@@ -160,8 +160,8 @@ void TTradingRoomProtocolDecoder::ProcessAllUserChannelStatus(TFrameReader& in) 
 
 void TTradingRoomProtocolDecoder::ProcessUpdateUsersAttribute(TFrameReader& in) {
   const std::int64_t nChannelID = in.Int64();
-  const std::uint8_t type = in.Byte();
-  const std::uint8_t value = type == tatUserType ? in.Byte() : 0;
+  const auto type = in.Read<TAttributeType>();
+  const std::uint8_t value = type == TAttributeType::tatUserType ? in.Byte() : 0;
   const bool bLast = in.Boolean();
   const std::int32_t expected = in.Int32();
   auto& users = m_dctUserAttributeChange[nChannelID];
@@ -172,7 +172,7 @@ void TTradingRoomProtocolDecoder::ProcessUpdateUsersAttribute(TFrameReader& in) 
   const std::string attribute = AttributeTypeToString(type, value);
   AppendLogChat("TTradingRoomProtocolDecoder.ProcessUpdateUsersAttribute: AttributeType: {} | Channel {}", attribute,
                 nChannelID);
-  if (type != tatUserType) {
+  if (type != TAttributeType::tatUserType) {
     AppendLogError("TTradingRoomProtocolDecoder.ProcessUpdateUsersAttribute: Unkown Attribute: {}", attribute);
     return;
   }
