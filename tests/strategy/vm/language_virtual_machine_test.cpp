@@ -449,6 +449,22 @@ TEST_F(StrixMachine, AReplayLeavesOutThePlots) {
   EXPECT_TRUE(run.vm.exceptions.empty());
 }
 
+// The start-up block builds the input's text as a constant; the user's text replaces it before the first bar.
+TEST_F(StrixMachine, AStringInputTakesTheUsersText) {
+  const auto compiled = test::CompileStrix("INPUT T(\"abc\");\nVAR S: STRING;\nBEGIN\n  S := T;\nEND");
+  ASSERT_TRUE(compiled.bParsed);
+  ASSERT_EQ(compiled.Description->ParamCount(), 1);
+  compiled.Description->Parameters()[0].ValueStr = "xyz";
+  test::TStrixSerie bars({10});
+  test::TRecordingMachine vm;
+  vm.SetDataSerie(&bars);
+  vm.AddProgram(compiled.Description.get());
+  ASSERT_TRUE(vm.Run());
+  const PNameRecord name = compiled.Parser->SymbolTable()->FindName("S");
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(vm.GetString(vm.ControlStack()[static_cast<std::size_t>(vm.StackTop() + name->nOffset)]), "xyz");
+}
+
 TEST_F(StrixMachine, TheInitializationSectionRunsOnTheFirstBarOnly) {
   TStrixRun run("VAR X: INTEGER;\nINITIALIZATION BEGIN X := 5; END;\nBEGIN\n  X := X + 1;\nEND", {10, 11, 12});
   ASSERT_TRUE(run.compiled.bParsed);
