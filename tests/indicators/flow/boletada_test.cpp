@@ -1,30 +1,19 @@
 // The large-print sweep detector over the real trade series of an asset on the calculation thread: runs of one
 // aggressor within a second, the side and quantity filters, and what reaches the main-side holder.
-#include "calc/calc_asset.h"
-#include "calc/calc_data.h"
-#include "calc/engine.h"
 #include "indicators/flow/boletada_calc.h"
-#include "indicators/framework/asset_indicator_manager.h"
-#include "indicators/framework/calc_indicator_manager.h"
 #include "indicators/framework/flow_result_data.h"
-#include "loaders/asset.h"
-#include "series/custom_calc_price_sgdb.h"
-#include "support/serie_fixture.h"
+#include "tests/indicators/flow/trade_calc_test.h"
 
 namespace velmar::test {
 namespace {
 
 using enum TTradeType;
 
-// 10 June 2026 at 10:00, plus seconds and milliseconds.
-TDateTime At(int second, int milli) { return EncodeDateTime(2026, 6, 10, 10, 0, second, milli); }
+TDateTime At(int second, int milli) { return test::At(0, second, milli); }
 
 IntraSignal Aggression(TDateTime date, std::uint32_t number, double price, std::int64_t qtd, TTradeType type,
                        std::int32_t buyer, std::int32_t seller) {
-  IntraSignal trade = TSerieFixture::Trade(date, number, price, qtd, type);
-  trade.nBuyAgent = buyer;
-  trade.nSellAgent = seller;
-  return trade;
+  return Deal(date, number, price, qtd, type, buyer, seller);
 }
 
 struct TRunShape {
@@ -47,53 +36,13 @@ std::ostream& operator<<(std::ostream& out, const TRunShape& run) {
              << static_cast<int>(run.Trade) << "}";
 }
 
-class Boletadas : public TEngineTest {
+class Boletadas : public TTradeCalcTest {
  protected:
-  Boletadas() : m_Stock(AddStock(c_Petr)) {
-    OnCalc([] { Loader().CreateData(*Loader().GetAsset(c_Petr)); });
-    Flush();
-  }
-  ~Boletadas() override {
-    if (m_Holder) m_Stock.IndicatorManager().ReleaseIndicatorDataSerie(m_Holder, nullptr, true);
-    OnCalc([&] {
-      m_lstCalcs.clear();
-      m_Trades.reset();
-    });
-  }
-
-  static TCalcData& DataOf() { return *Loader().GetAsset(c_Petr)->CalcData(); }
-
-  // On the calculation thread.
-  void LoadTrades(const std::vector<IntraSignal>& trades) {
-    m_Trades = std::make_unique<TCustomCalcPriceSGDB>(DataOf(), false, TFrequencySerieUpdate::fsuRealTime, nullptr, 1,
-                                                      1, TSerieLevel::lvTrade);
-    TSerieFixture::Load<IntraSignal>(*m_Trades->DataSerie(), trades);
-    m_Trades->RefreshData();
-  }
   TBoletadaCalc& Detector(ParamArray params, std::int32_t nMainID = -1) {
-    auto calc =
-        MakeCalculator<TBoletadaCalc>(TCalcIndicatorManager::NewIndicatorID(), m_Trades.get(), std::move(params));
-    if (nMainID >= 0) calc->SetMainID(nMainID);
-    calc->Initialize();
-    m_lstCalcs.push_back(std::move(calc));
-    return dynamic_cast<TBoletadaCalc&>(*m_lstCalcs.back());
+    return Make<TBoletadaCalc>(std::move(params), nMainID);
   }
-  // A holder on the main side, which the detector delivers to.
-  TBoletadaData& Holder() {
-    m_Holder = m_Stock.IndicatorManager().GetIndicatorDataSerie(
-        {.Level = TSerieLevel::lvMinute, .nOffset = 1, .nFactor = 1, .itpIndicator = IndicatorType::itBoletada},
-        nullptr);
-    return dynamic_cast<TBoletadaData&>(*m_Holder);
-  }
-  static ParamRec Int(std::string name, std::int64_t value) {
-    return {.Name = std::move(name), .ParamType = TLanguageDataType::dtInteger, .Value = value};
-  }
-
-  TCalcDataRefusalLifted m_Lifted;
-  velmar::TAsset& m_Stock;
-  TIndicatorData* m_Holder = nullptr;
-  std::unique_ptr<TCustomCalcPriceSGDB> m_Trades;
-  std::vector<TCalcIndicatorPtr> m_lstCalcs;
+  TBoletadaData& Holder() { return TTradeCalcTest::Holder<TBoletadaData>(IndicatorType::itBoletada); }
+  static ParamRec Int(std::string name, std::int64_t value) { return IntParam(std::move(name), value); }
 };
 
 TEST_F(Boletadas, ARunGrowsWithinTheSecondOfItsFirstTradeWhileThePriceHolds) {

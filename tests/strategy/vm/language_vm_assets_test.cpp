@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include "indicators/framework/custom_price_sgdb.h"
+#include "strategy/vm/language_virtual_machine.h"
+#include "support/strix_price_fixture.h"
+
+namespace velmar {
+namespace {
+
+using IT = InstructionType;
+
+class StrixMachineAssets : public test::TStrixPriceTest {};
+
+TEST_F(StrixMachineAssets, ThePriceSeriesOfAnotherAssetComesFromTheLoader) {
+  Bars(3);
+  test::TRecordingMachine vm;
+  vm.SetDataSerie(view.get());
+  market.AddStock("VALE3");
+  std::string error;
+  const auto other = vm.CreateAssetSerie("VALE3_B", 255, error, -1, -1);
+  ASSERT_NE(other, nullptr) << error;
+  EXPECT_EQ(other->GetAssetID(), (TAssetIdentifier{"VALE3", 'B'}));
+  EXPECT_EQ(other->GetInterval(), TSerieLevel::lvDay);
+  EXPECT_EQ(other->Period(), 1);
+
+  const auto current = vm.CreateAssetSerie("@CURRENTASSET", 1, error, -1, 5);
+  ASSERT_NE(current, nullptr) << error;
+  EXPECT_EQ(current->GetAssetID(), asset.AssetID());
+  EXPECT_EQ(current->GetInterval(), TSerieLevel::lvMinute);
+  EXPECT_EQ(current->Period(), 5);
+
+  EXPECT_EQ(vm.CreateAssetSerie("VALE3", 255, error, -1, -1), nullptr);
+  EXPECT_EQ(error, "Asset format incorrect: (VALE3)");
+}
+
+TEST_F(StrixMachineAssets, AProgramReadsItsOwnBars) {
+  Bars(5);
+  test::TRecordingMachine vm;
+  vm.SetDataSerie(view.get());
+  const auto program = test::HandMadeProgram(
+      {test::CopCtOf(0, std::int64_t{1}), {.Instruction = IT::CopFrDtSr, .ResultOp = 1, .Op1 = 0, .Op2 = 0}}, 2);
+  vm.AddProgram(program.get());
+  vm.SetCurrentPos(4);
+  EXPECT_TRUE(vm.Run());
+  EXPECT_EQ(std::bit_cast<double>(vm.ControlStack()[static_cast<std::size_t>(vm.StackTop() + 1)]), 13);
+}
+
+// A machine whose other assets are views without data.
+class TEmptyAssetMachine final : public TLanguageVirtualMachine {
+ public:
+  std::unique_ptr<TCustomPriceSGDB> CreateAssetSerie(const std::string& strText, std::uint8_t, std::string&,
+                                                     std::int32_t, std::int32_t) override {
+    requested.push_back(strText);
+    return std::make_unique<TCustomPriceSGDB>(nullptr, TSerieLevel::lvDay, 1, 1, 5, TFrequencySerieUpdate::fsuUnknown);
+  }
+  std::vector<std::string> requested;
+};
+
+// A string constant of at most eight bytes into slot 0.
+void AddText(std::vector<VMCode>& code, std::string_view text) {
+  std::uint32_t halves[2] = {0, 0};
+  for (std::size_t i = 0; i < text.size(); ++i)
+    halves[i / 4] |= std::uint32_t{static_cast<std::uint8_t>(text[i])} << (8 * (i % 4));
+  code.push_back({.Instruction = IT::CopStr, .ResultOp = 0, .Op1 = static_cast<std::int32_t>(text.size())});
+  code.push_back({.Instruction = IT::CopStr,
+                  .ResultOp = 0,
+                  .Op1 = static_cast<std::int32_t>(halves[0]),
+                  .Op2 = static_cast<std::int32_t>(halves[1])});
+}
+
+TEST_F(StrixMachineAssets, TheThirtyFirstAssetIsMadeAndFlagged) {
+  std::vector<VMCode> code;
+  for (int i = 0; i < 31; ++i) {
+    AddText(code, "A" + std::to_string(i) + "_B_X");
+    code.push_back({.Instruction = IT::CrtAsset, .Op1 = 0});
+  }
+  AddText(code, "A3_B_X");
+  code.push_back({.Instruction = IT::CrtAsset, .Op1 = 0});  // known: nothing
+  AddText(code, "PETR4");
+  code.push_back({.Instruction = IT::CrtAsset, .Op1 = 0});
+  AddText(code, "Z_B");
+  code.push_back({.Instruction = IT::SetAsset, .Op1 = 0});
+  const auto program = test::HandMadeProgram(code, 1);
+  test::TRecordingTradeStrategy trade;
+  {
+    test::TStrixSerie bars({10, 11});
+    TEmptyAssetMachine vm;
+    vm.SetTradeStrategy(&trade);
+    vm.SetDataSerie(&bars);
+    vm.AddProgram(program.get());
+    EXPECT_TRUE(vm.Run());
+    EXPECT_EQ(vm.AssetDict().size(), 31u);
+    EXPECT_EQ(vm.requested.front(), "A0_B");
+    EXPECT_EQ(vm.requested.size(), 31u);
+    EXPECT_NE(vm.FindAssetSerie("A30_B_X"), nullptr);
+    EXPECT_TRUE(vm.FindAssetSerie("A30_B_X")->GetCustom() == false);
+    EXPECT_TRUE(vm.SendMaxAssetError());
+    EXPECT_EQ(log.Count("Max limit of 30 multiple assets exceeded"), 1) << log.Text();
+    EXPECT_TRUE(log.Contains("Asset format incorrect: (PETR4)")) << log.Text();
+    EXPECT_TRUE(log.Contains("Internal Error. SetAsset (Z_B)")) << log.Text();
+    EXPECT_EQ(std::ranges::count(trade.calls, std::string("OnAddIndicator 99999999")), 31);
+  }
+  // Let go with the machine, each told.
+  EXPECT_EQ(std::ranges::count(trade.calls, std::string("OnDelIndicator")), 31);
+}
+
+TEST(StrixMachineWithoutLoader, HasNoOtherAssets) {
+  test::TEnglishLanguage english;
+  test::TStrixSerie bars({10});
+  test::TRecordingMachine vm;
+  vm.SetDataSerie(&bars);
+  std::string error;
+  EXPECT_EQ(vm.CreateAssetSerie("VALE3_B", 255, error, -1, -1), nullptr);
+  EXPECT_EQ(error, "Asset (VALE3_B) not found");
+}
+
+}  // namespace
+}  // namespace velmar
