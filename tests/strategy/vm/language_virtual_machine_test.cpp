@@ -185,6 +185,13 @@ TEST_F(StrixMachine, HostileCodeEndsTheRun) {
       {"string of absurd length", {{.Instruction = IT::CopStr, .ResultOp = 0, .Op1 = 0, .Op2 = 0x7FFFFFFF}}},
       {"NaN to an integer", {CopCtOf(0, NaN), {.Instruction = IT::FtoI, .ResultOp = 1, .Op1 = 0}}},
       {"negative series variables", {{.Instruction = IT::CrtSr, .ResultOp = 0, .Op1 = -1}}},
+      // Its frame size is the slot below each frame: 0 in the main program, then the saved return position, 1.
+      {"a call into itself", {{}, {.Instruction = IT::Call, .ResultOp = -1, .Op1 = -3}}},
+      {"a text that doubles",
+       {{.Instruction = IT::CopStr, .ResultOp = 0, .Op1 = 1, .Op2 = 0},
+        {.Instruction = IT::CopStr, .ResultOp = 0, .Op1 = 0x61, .Op2 = 0},
+        {.Instruction = IT::AddStr, .ResultOp = 0, .Op1 = 0, .Op2 = 0},
+        {.Instruction = IT::Jmp, .ResultOp = -1}}},
   };
   for (const TCase& test : cases) {
     SCOPED_TRACE(test.strName);
