@@ -783,5 +783,22 @@ TEST_F(InfoTradingRoom, AMessageGoesOnceIsConfirmedByItsEchoAndIsNeverHeldWhileD
   ASSERT_TRUE(m_Log.WaitFor("ChannelNewMessage: Cant Send Channel: 70 PendingMsgID: -4"));
 }
 
+TEST_F(InfoTradingRoom, AFirstHistoryPartAfterMoreThanTwoTenthsOfASecondWritesADownloadLine) {
+  auto peer = LogInToChat();
+  ExpectUserRequest(peer);
+  for (const auto& [id, delay] : {std::pair{8301, 100}, std::pair{8302, 300}}) {
+    ChannelMessageHistoryRequest request;
+    request.nChannelID = 70;
+    request.nRequestID = id;
+    PostToClient(TMessage(WM_TRADINGROOM_CHANNEL_MESSAGE_HISTORY, std::move(request)));
+    EXPECT_EQ(ExpectRequest(peer, 12).fields.I64(), id);
+    Settle(m_Client->ThreadID());
+    m_Clock.Advance(std::chrono::milliseconds(delay));
+    peer.Send(Answer(13, TFields().I64(70).U8(1).I64(id).Append(HistoryMessage(1, "a"))));
+    m_Chat.DaemonMessages(WM_CHANNELMANAGER_CHANNEL_MESSAGE_HISTORY, 1);
+    EXPECT_EQ(m_Log.Count("TTradingRoomProtocolDecoder.ProcessChannelMessageHistory : "), delay > 200 ? 1 : 0) << delay;
+  }
+}
+
 }  // namespace
 }  // namespace velmar::test
