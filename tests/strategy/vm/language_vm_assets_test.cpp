@@ -104,6 +104,50 @@ TEST_F(StrixMachineAssets, TheThirtyFirstAssetIsMadeAndFlagged) {
   EXPECT_EQ(std::ranges::count(trade.calls, std::string("OnDelIndicator")), 31);
 }
 
+// A machine whose other asset is a view that the test made before its bars arrived.
+class TPreparedAssetMachine final : public TLanguageVirtualMachine {
+ public:
+  std::unique_ptr<TCustomPriceSGDB> CreateAssetSerie(const std::string&, std::uint8_t, std::string&, std::int32_t,
+                                                     std::int32_t) override {
+    return std::move(prepared);
+  }
+  std::unique_ptr<TCustomPriceSGDB> prepared;
+};
+
+// The other asset's bars begin two days earlier, so that its close at a date is two more than the main series'.
+TEST_F(StrixMachineAssets, AnotherAssetIsReadAtTheDateOfTheCurrentBar) {
+  Bars(5);
+  TAsset& vale = market.AddStock("VALE3");
+  TData& valeData = *market->GetData(vale.AssetID(), true);
+  TPreparedAssetMachine vm;
+  vm.prepared =
+      std::make_unique<TCustomPriceSGDB>(&valeData, TSerieLevel::lvDay, 1, 1, 5, TFrequencySerieUpdate::fsuUnknown);
+  const auto id = TDataSerieIdentifier::CreateDailySerie(vale.AssetID());
+  const auto bars = Days(7, -2);
+  valeData.AddQuoteSerie({.DataSerieID = id,
+                          .Serie = test::TSerieFixture::Batch(id, std::span<const DailyQuoteRec>(bars)),
+                          .dtDelay = GetNanoTickCount()},
+                         false);
+  std::vector<VMCode> code;
+  AddText(code, "VALE3_B");
+  code.push_back({.Instruction = IT::CrtAsset, .Op1 = 0});
+  code.push_back({.Instruction = IT::SetAsset, .Op1 = 0});
+  code.push_back(test::CopCtOf(1, std::int64_t{1}));
+  code.push_back({.Instruction = IT::CopFrDtSr, .ResultOp = 2, .Op1 = 0, .Op2 = 1});
+  code.push_back({.Instruction = IT::SetAsset, .Op1 = c_nNoOperand});
+  code.push_back({.Instruction = IT::CopFrDtSr, .ResultOp = 3, .Op1 = 0, .Op2 = 1});
+  const auto program = test::HandMadeProgram(code, 4);
+  vm.SetDataSerie(view.get());
+  vm.AddProgram(program.get());
+  vm.SetCurrentPos(4);
+  ASSERT_TRUE(vm.Run());
+  const auto slot = [&](int k) {
+    return std::bit_cast<double>(vm.ControlStack()[static_cast<std::size_t>(vm.StackTop() + k)]);
+  };
+  EXPECT_EQ(slot(2), 15);
+  EXPECT_EQ(slot(3), 13);
+}
+
 TEST(StrixMachineWithoutLoader, HasNoOtherAssets) {
   test::TEnglishLanguage english;
   test::TStrixSerie bars({10});
