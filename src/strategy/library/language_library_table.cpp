@@ -42,7 +42,7 @@ constexpr TLibraryFunctionTable MakeLibraryFunctionTable() {
 
 }  // namespace
 
-constexpr TLibraryFunctionTable g_LibraryFunctionTable = MakeLibraryFunctionTable();
+constexpr TLibraryFunctionTable LibraryFunctionTable = MakeLibraryFunctionTable();
 
 bool IsAllowedOnMissingCalls(std::int32_t nID) {
   const TLibraryFunctionRow* row = GetLibraryFunction(nID);
