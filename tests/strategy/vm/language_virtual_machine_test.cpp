@@ -139,6 +139,24 @@ TEST_F(StrixMachine, AReplayThatNeverEndsFailsTheRun) {
   EXPECT_EQ(run.vm.ExecError(), "Code with possible infinite loop!");
 }
 
+// MOD by 0 is a run-time error of its body, here inside a call that the bar skipped.
+TEST_F(StrixMachine, AReplayThatFailsInsideACallLeavesTheMainFrame) {
+  TStrixRun run(
+      "VAR A, B: INTEGER;\nFUNCTION F(V: INTEGER): INTEGER;\nBEGIN\n  Result := MOD(V, 0);\nEND;\n"
+      "BEGIN\n  B := B + 1;\n  IF Close > 100 THEN\n    A := F(1);\nEND",
+      {10, 11});
+  ASSERT_TRUE(run.compiled.bParsed);
+  const std::int64_t base = run.vm.StackTop();
+  const std::size_t length = run.vm.ControlStack().size();
+  EXPECT_FALSE(run.RunBar(0));
+  EXPECT_FALSE(run.vm.ForceStoped());
+  EXPECT_EQ(run.vm.StackTop(), base);
+  EXPECT_EQ(run.vm.ControlStack().size(), length);
+  EXPECT_FALSE(run.RunBar(1));
+  EXPECT_EQ(run.Slot("B"), 2);
+  EXPECT_TRUE(log.Contains("TCustomLanguageVirtualMachine.ExecuteMissingCalls : Exception=")) << log.Text();
+}
+
 TEST_F(StrixMachine, AnArrayIndexOutsideTheStackChangesNothing) {
   TStrixRun run(
       "VAR A: ARRAY[0..2] OF INTEGER;\nX: INTEGER;\nBEGIN\n  A[1] := 7;\n  A[1000000] := 5;\n"
@@ -394,6 +412,23 @@ TEST_F(StrixMachine, ABarRunAgainAfterRestoreSeesTheSavedState) {
   EXPECT_EQ(run.vm.InstructionPtr(), run.vm.InstructionStart());
   ASSERT_TRUE(run.RunBar(1));
   EXPECT_EQ(run.Slot("N"), 2);
+
+  // The generated strings come back too.
+  const std::int64_t key = run.vm.AddVarString("before");
+  run.vm.Save();
+  run.vm.AddVarString("after");
+  run.vm.Restore();
+  EXPECT_EQ(run.vm.GetString(key), "before");
+}
+
+TEST_F(StrixMachine, ASeriesInputIsReadBarsBack) {
+  TStrixRun run("INPUT P(HIGH);\nVAR X, Y: FLOAT;\nN: INTEGER;\nBEGIN\n  X := P[1];\n  N := -1;\n  Y := P[N];\nEND",
+                {10, 11, 12});
+  ASSERT_TRUE(run.compiled.bParsed);
+  EXPECT_TRUE(run.RunAll());
+  EXPECT_EQ(run.Float("X"), 12);
+  EXPECT_EQ(run.Float("Y"), 0);
+  EXPECT_TRUE(log.Contains("Negative value not allowed when indexing an input serie (-1)")) << log.Text();
 }
 
 TEST_F(StrixMachine, ALibraryExceptionStopsOnlyWhenAsked) {
@@ -435,8 +470,12 @@ TEST_F(StrixMachine, ABuiltInReadsItsArgumentsInPlace) {
       {.Instruction = IT::CallLib, .ResultOp = 2, .Op1 = 24},
   };
   THandRun run(program, 3);
+  test::TRecordingTradeStrategy trade;
+  run.vm.SetTradeStrategy(&trade);
   // RANDOM's argument is missing: its call is refused after the state is set.
   EXPECT_FALSE(run.Run(2));
+  // Each call's place is told first.
+  EXPECT_EQ(trade.lines, (std::vector<std::int32_t>{2, 4}));
   EXPECT_EQ(run.DataFloat(1), 4.0);
   EXPECT_EQ(run.vm.ControlStack().size(), 6u);
   // |seed + bar * 13 + pointer * 17|, in 32 bits.
