@@ -759,5 +759,46 @@ TEST_F(InfoTradingRoom, ALongSearchKeyGoesWholeWhileTheResultCarriesItsFirstHund
   EXPECT_EQ(keys[0], std::string(99, 'a'));
 }
 
+TEST_F(InfoTradingRoom, AMessageGoesOnceIsConfirmedByItsEchoAndIsNeverHeldWhileDisconnected) {
+  auto peer = LogInToChat();
+  ExpectUserRequest(peer);
+  const ChannelNewMessageToSendRec message{.nChannelID = 70, .nPendingMsgID = -4, .strText = "hi", .nRequestID = 905};
+  PostToClient(TMessage(WM_TRADINGROOM_CHANNEL_NEW_MESSAGE, message));
+  PostToClient(TMessage(WM_TRADINGROOM_CHANNEL_NEW_MESSAGE, message));
+  EXPECT_EQ(ExpectRequest(peer, 9).fields.I64(), 905);
+  ASSERT_TRUE(m_Log.WaitFor("ChannelNewMessage: Discard duplicate request | Channel: 70 PendingMsgID: -4"));
+  ExpectSilence(peer);
+  // The echo: channel and request id, then the word and the message block that histories carry too.
+  peer.Send(Answer(11, TFields().I64(70).I64(905).Append(HistoryMessage(31, "hi"))));
+  auto posted = m_Chat.DaemonMessages(WM_CHANNELMANAGER_CHANNEL_NEW_MESSAGE, 1);
+  auto& [received, channel] = posted[0].Get<std::unique_ptr<TChannelMessage>, std::int64_t>();
+  EXPECT_EQ(channel, 70);
+  EXPECT_EQ(received->nMsgID(), 31);
+  EXPECT_EQ(received->nRequestID(), 905);
+  EXPECT_TRUE(received->bConfirmed());
+  ASSERT_TRUE(m_Log.WaitFor("RequestDone: [NewMessage] | FileID=-1 FilePos=0 | Channel: 70 PendingMsgID: -4"));
+  peer.Close();
+  ASSERT_TRUE(m_Log.WaitFor("TTradingRoomProtocolDecoder.Reset: ClearPending False"));
+  PostToClient(TMessage(WM_TRADINGROOM_CHANNEL_NEW_MESSAGE, message));
+  ASSERT_TRUE(m_Log.WaitFor("ChannelNewMessage: Cant Send Channel: 70 PendingMsgID: -4"));
+}
+
+TEST_F(InfoTradingRoom, AFirstHistoryPartAfterMoreThanTwoTenthsOfASecondWritesADownloadLine) {
+  auto peer = LogInToChat();
+  ExpectUserRequest(peer);
+  for (const auto& [id, delay] : {std::pair{8301, 100}, std::pair{8302, 300}}) {
+    ChannelMessageHistoryRequest request;
+    request.nChannelID = 70;
+    request.nRequestID = id;
+    PostToClient(TMessage(WM_TRADINGROOM_CHANNEL_MESSAGE_HISTORY, std::move(request)));
+    EXPECT_EQ(ExpectRequest(peer, 12).fields.I64(), id);
+    Settle(m_Client->ThreadID());
+    m_Clock.Advance(std::chrono::milliseconds(delay));
+    peer.Send(Answer(13, TFields().I64(70).U8(1).I64(id).Append(HistoryMessage(1, "a"))));
+    m_Chat.DaemonMessages(WM_CHANNELMANAGER_CHANNEL_MESSAGE_HISTORY, 1);
+    EXPECT_EQ(m_Log.Count("TTradingRoomProtocolDecoder.ProcessChannelMessageHistory : "), delay > 200 ? 1 : 0) << delay;
+  }
+}
+
 }  // namespace
 }  // namespace velmar::test

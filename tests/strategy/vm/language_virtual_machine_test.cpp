@@ -185,6 +185,13 @@ TEST_F(StrixMachine, HostileCodeEndsTheRun) {
       {"string of absurd length", {{.Instruction = IT::CopStr, .ResultOp = 0, .Op1 = 0, .Op2 = 0x7FFFFFFF}}},
       {"NaN to an integer", {CopCtOf(0, NaN), {.Instruction = IT::FtoI, .ResultOp = 1, .Op1 = 0}}},
       {"negative series variables", {{.Instruction = IT::CrtSr, .ResultOp = 0, .Op1 = -1}}},
+      // Its frame size is the slot below each frame: 0 in the main program, then the saved return position, 1.
+      {"a call into itself", {{}, {.Instruction = IT::Call, .ResultOp = -1, .Op1 = -3}}},
+      {"a text that doubles",
+       {{.Instruction = IT::CopStr, .ResultOp = 0, .Op1 = 1, .Op2 = 0},
+        {.Instruction = IT::CopStr, .ResultOp = 0, .Op1 = 0x61, .Op2 = 0},
+        {.Instruction = IT::AddStr, .ResultOp = 0, .Op1 = 0, .Op2 = 0},
+        {.Instruction = IT::Jmp, .ResultOp = -1}}},
   };
   for (const TCase& test : cases) {
     SCOPED_TRACE(test.strName);
@@ -387,6 +394,23 @@ TEST_F(StrixMachine, ABarRunAgainAfterRestoreSeesTheSavedState) {
   EXPECT_EQ(run.vm.InstructionPtr(), run.vm.InstructionStart());
   ASSERT_TRUE(run.RunBar(1));
   EXPECT_EQ(run.Slot("N"), 2);
+
+  // The generated strings come back too.
+  const std::int64_t key = run.vm.AddVarString("before");
+  run.vm.Save();
+  run.vm.AddVarString("after");
+  run.vm.Restore();
+  EXPECT_EQ(run.vm.GetString(key), "before");
+}
+
+TEST_F(StrixMachine, ASeriesInputIsReadBarsBack) {
+  TStrixRun run("INPUT P(HIGH);\nVAR X, Y: FLOAT;\nN: INTEGER;\nBEGIN\n  X := P[1];\n  N := -1;\n  Y := P[N];\nEND",
+                {10, 11, 12});
+  ASSERT_TRUE(run.compiled.bParsed);
+  EXPECT_TRUE(run.RunAll());
+  EXPECT_EQ(run.Float("X"), 12);
+  EXPECT_EQ(run.Float("Y"), 0);
+  EXPECT_TRUE(log.Contains("Negative value not allowed when indexing an input serie (-1)")) << log.Text();
 }
 
 TEST_F(StrixMachine, ALibraryExceptionStopsOnlyWhenAsked) {
@@ -428,8 +452,12 @@ TEST_F(StrixMachine, ABuiltInReadsItsArgumentsInPlace) {
       {.Instruction = IT::CallLib, .ResultOp = 2, .Op1 = 24},
   };
   THandRun run(program, 3);
+  test::TRecordingTradeStrategy trade;
+  run.vm.SetTradeStrategy(&trade);
   // RANDOM's argument is missing: its call is refused after the state is set.
   EXPECT_FALSE(run.Run(2));
+  // Each call's place is told first.
+  EXPECT_EQ(trade.lines, (std::vector<std::int32_t>{2, 4}));
   EXPECT_EQ(run.DataFloat(1), 4.0);
   EXPECT_EQ(run.vm.ControlStack().size(), 6u);
   // |seed + bar * 13 + pointer * 17|, in 32 bits.

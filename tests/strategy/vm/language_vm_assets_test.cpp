@@ -48,12 +48,18 @@ TEST_F(StrixMachineAssets, AProgramReadsItsOwnBars) {
 // A machine whose other assets are views without data.
 class TEmptyAssetMachine final : public TLanguageVirtualMachine {
  public:
-  std::unique_ptr<TCustomPriceSGDB> CreateAssetSerie(const std::string& strText, std::uint8_t, std::string&,
-                                                     std::int32_t, std::int32_t) override {
+  std::unique_ptr<TCustomPriceSGDB> CreateAssetSerie(const std::string& strText, std::uint8_t nLevel, std::string&,
+                                                     std::int32_t nFactor, std::int32_t nOffset) override {
     requested.push_back(strText);
+    shapes.push_back({nLevel, nFactor, nOffset});
     return std::make_unique<TCustomPriceSGDB>(nullptr, TSerieLevel::lvDay, 1, 1, 5, TFrequencySerieUpdate::fsuUnknown);
   }
+  struct TShape {
+    std::int32_t nLevel, nFactor, nOffset;
+    bool operator==(const TShape&) const = default;
+  };
   std::vector<std::string> requested;
+  std::vector<TShape> shapes;
 };
 
 // A string constant of at most eight bytes into slot 0.
@@ -102,6 +108,98 @@ TEST_F(StrixMachineAssets, TheThirtyFirstAssetIsMadeAndFlagged) {
   }
   // Let go with the machine, each told.
   EXPECT_EQ(std::ranges::count(trade.calls, std::string("OnDelIndicator")), 31);
+}
+
+// A machine whose other asset is a view that the test made before its bars arrived.
+class TPreparedAssetMachine final : public TLanguageVirtualMachine {
+ public:
+  std::unique_ptr<TCustomPriceSGDB> CreateAssetSerie(const std::string&, std::uint8_t, std::string&, std::int32_t,
+                                                     std::int32_t) override {
+    return std::move(prepared);
+  }
+  std::unique_ptr<TCustomPriceSGDB> prepared;
+};
+
+// The other asset's bars begin two days earlier, so that its close at a date is two more than the main series'.
+TEST_F(StrixMachineAssets, AnotherAssetIsReadAtTheDateOfTheCurrentBar) {
+  Bars(5);
+  TAsset& vale = market.AddStock("VALE3");
+  TData& valeData = *market->GetData(vale.AssetID(), true);
+  TPreparedAssetMachine vm;
+  vm.prepared =
+      std::make_unique<TCustomPriceSGDB>(&valeData, TSerieLevel::lvDay, 1, 1, 5, TFrequencySerieUpdate::fsuUnknown);
+  const auto id = TDataSerieIdentifier::CreateDailySerie(vale.AssetID());
+  const auto bars = Days(7, -2);
+  valeData.AddQuoteSerie({.DataSerieID = id,
+                          .Serie = test::TSerieFixture::Batch(id, std::span<const DailyQuoteRec>(bars)),
+                          .dtDelay = GetNanoTickCount()},
+                         false);
+  std::vector<VMCode> code;
+  AddText(code, "VALE3_B");
+  code.push_back({.Instruction = IT::CrtAsset, .Op1 = 0});
+  code.push_back({.Instruction = IT::SetAsset, .Op1 = 0});
+  code.push_back(test::CopCtOf(1, std::int64_t{1}));
+  code.push_back({.Instruction = IT::CopFrDtSr, .ResultOp = 2, .Op1 = 0, .Op2 = 1});
+  code.push_back({.Instruction = IT::SetAsset, .Op1 = c_nNoOperand});
+  code.push_back({.Instruction = IT::CopFrDtSr, .ResultOp = 3, .Op1 = 0, .Op2 = 1});
+  const auto program = test::HandMadeProgram(code, 4);
+  vm.SetDataSerie(view.get());
+  vm.AddProgram(program.get());
+  vm.SetCurrentPos(4);
+  ASSERT_TRUE(vm.Run());
+  const auto slot = [&](int k) {
+    return std::bit_cast<double>(vm.ControlStack()[static_cast<std::size_t>(vm.StackTop() + k)]);
+  };
+  EXPECT_EQ(slot(2), 15);
+  EXPECT_EQ(slot(3), 13);
+}
+
+// The start-up block: key and asset text "PETR4_B", then the asset's level, offset and factor pushed, then the request.
+std::vector<VMCode> CustomAssetStartUp() {
+  std::vector<VMCode> code;
+  AddText(code, "PETR4_B");
+  AddText(code, "PETR4_B");
+  code.back().ResultOp = code[code.size() - 2].ResultOp = 1;
+  code.push_back({.Instruction = IT::Push, .Op1 = 1});
+  code.push_back(test::CopCtOf(2, std::int64_t{255}));
+  code.push_back({.Instruction = IT::Push, .Op1 = 2});
+  code.push_back(test::CopCtOf(3, std::int64_t{-1}));
+  code.push_back({.Instruction = IT::Push, .Op1 = 3});
+  code.push_back({.Instruction = IT::Push, .Op1 = 3});
+  code.push_back({.Instruction = IT::CrtAssetCustom, .Op1 = 0, .Op2 = 1});
+  for (VMCode& instruction : code) instruction.nDebugLine = -1;
+  return code;
+}
+
+TEST_F(StrixMachineAssets, AnAssetInputGivesTheAssetItsSeriesShape) {
+  const auto program = test::HandMadeProgram(CustomAssetStartUp(), 4);
+  program->AddParameter(
+      {.Name = "A", .ParamType = TLanguageDataType::dtAsset, .DefaultStr = "PETR4_B", .ValueStr = "VALE3_B_1_5_2"});
+  test::TStrixSerie bars({10});
+  TEmptyAssetMachine vm;
+  vm.SetDataSerie(&bars);
+  vm.AddProgram(program.get());
+  EXPECT_FALSE(vm.ForceStoped());
+  ASSERT_EQ(vm.requested, (std::vector<std::string>{"VALE3_B"}));
+  EXPECT_EQ(vm.shapes[0], (TEmptyAssetMachine::TShape{1, 2, 5}));
+  ASSERT_NE(vm.FindAssetSerie("VALE3_B_1_5_2"), nullptr);
+  EXPECT_TRUE(vm.FindAssetSerie("VALE3_B_1_5_2")->GetCustom());
+}
+
+TEST_F(StrixMachineAssets, AnAssetInputOfThreePartsStopsTheMachine) {
+  const auto program = test::HandMadeProgram(CustomAssetStartUp(), 4);
+  program->AddParameter(
+      {.Name = "A", .ParamType = TLanguageDataType::dtAsset, .DefaultStr = "PETR4_B", .ValueStr = "VALE3_B_1"});
+  test::TStrixSerie bars({10});
+  TEmptyAssetMachine vm;
+  vm.SetDataSerie(&bars);
+  vm.AddProgram(program.get());
+  EXPECT_TRUE(vm.ForceStoped());
+  EXPECT_TRUE(vm.requested.empty());
+  EXPECT_TRUE(
+      log.Contains("TLanguageVirtualMachine.ExecuteInitialInstructions: Message: Asset format incorrect: "
+                   "(VALE3_B_1) Recoverable: False"))
+      << log.Text();
 }
 
 TEST(StrixMachineWithoutLoader, HasNoOtherAssets) {
