@@ -139,6 +139,24 @@ TEST_F(StrixMachine, AReplayThatNeverEndsFailsTheRun) {
   EXPECT_EQ(run.vm.ExecError(), "Code with possible infinite loop!");
 }
 
+// MOD by 0 is a run-time error of its body, here inside a call that the bar skipped.
+TEST_F(StrixMachine, AReplayThatFailsInsideACallLeavesTheMainFrame) {
+  TStrixRun run(
+      "VAR A, B: INTEGER;\nFUNCTION F(V: INTEGER): INTEGER;\nBEGIN\n  Result := MOD(V, 0);\nEND;\n"
+      "BEGIN\n  B := B + 1;\n  IF Close > 100 THEN\n    A := F(1);\nEND",
+      {10, 11});
+  ASSERT_TRUE(run.compiled.bParsed);
+  const std::int64_t base = run.vm.StackTop();
+  const std::size_t length = run.vm.ControlStack().size();
+  EXPECT_FALSE(run.RunBar(0));
+  EXPECT_FALSE(run.vm.ForceStoped());
+  EXPECT_EQ(run.vm.StackTop(), base);
+  EXPECT_EQ(run.vm.ControlStack().size(), length);
+  EXPECT_FALSE(run.RunBar(1));
+  EXPECT_EQ(run.Slot("B"), 2);
+  EXPECT_TRUE(log.Contains("TCustomLanguageVirtualMachine.ExecuteMissingCalls : Exception=")) << log.Text();
+}
+
 TEST_F(StrixMachine, AnArrayIndexOutsideTheStackChangesNothing) {
   TStrixRun run(
       "VAR A: ARRAY[0..2] OF INTEGER;\nX: INTEGER;\nBEGIN\n  A[1] := 7;\n  A[1000000] := 5;\n"
