@@ -389,6 +389,23 @@ TEST_F(StrixMachine, StringsAreBuiltFromTheirRecords) {
   EXPECT_EQ(run.vm.GetString(run.Data(9)), "-42");
 }
 
+// An empty constant copies what its slot referred to.
+TEST_F(StrixMachine, AnEmptyStringConstantTakesTheTextOfItsSlot) {
+  const std::vector<VMCode> program = {
+      {.Instruction = IT::CopStr, .ResultOp = 0, .Op1 = 2, .Op2 = 0},
+      {.Instruction = IT::CopStr, .ResultOp = 0, .Op1 = 0x6261, .Op2 = 0},
+      {.Instruction = IT::CopOp, .ResultOp = 1, .Op1 = 0},
+      {.Instruction = IT::CopStr, .ResultOp = 1, .Op1 = 0, .Op2 = 0},
+      {.Instruction = IT::CopStr, .ResultOp = 2, .Op1 = 0, .Op2 = 0},
+  };
+  THandRun run(program, 3);
+  EXPECT_TRUE(run.Run());
+  EXPECT_EQ(run.Data(1), 2);
+  EXPECT_EQ(run.vm.GetString(2), "ab");
+  EXPECT_EQ(run.Data(2), 3);
+  EXPECT_EQ(run.vm.GetString(3), "");
+}
+
 TEST_F(StrixMachine, AResultNumberOutsideItsRangeIsReported) {
   const std::vector<VMCode> program = {
       CopCtOf(0, std::int64_t{100}),
