@@ -77,7 +77,7 @@ void TAverageAgressorCalc::BarAverages(std::size_t& nPrint, const TQuoteIdentifi
 }
 
 void TAverageAgressorCalc::WriteBar(std::int32_t i, std::size_t& nPrint, const TQuoteIdentifier& qidNext, bool bLast,
-                                    TCounters& Counters, std::int32_t& nFirstChanged) {
+                                    TCounters& Counters, std::int32_t& nFirstChanged, bool bClearMarks) {
   TDoubleListArray& lines = Lines();
   const auto at = [&](std::size_t nLine, std::int32_t j) -> double& {
     return lines[nLine][static_cast<std::size_t>(j)];
@@ -88,8 +88,14 @@ void TAverageAgressorCalc::WriteBar(std::int32_t i, std::size_t& nPrint, const T
   if (at(0, i) != dBuy && (nFirstChanged < 0 || i < nFirstChanged)) nFirstChanged = i;
   at(0, i) = dBuy;
   if (i > 0) Counters.nFall = Falls(at(0, i - 1), at(0, i)) ? Counters.nFall + 1 : 0;
-  if (Counters.nFall >= m_nNumVar) at(1, i) = 1.0;
+  const auto mark = [&](std::size_t nLine, bool bSet) {
+    const double dMark = bSet ? 1.0 : bClearMarks ? 0.0 : at(nLine, i);
+    if (at(nLine, i) != dMark && (nFirstChanged < 0 || i < nFirstChanged)) nFirstChanged = i;
+    at(nLine, i) = dMark;
+  };
+  mark(1, Counters.nFall >= m_nNumVar);
   if (!IsBuySell() || lines.size() < 4) return;
+  if (at(2, i) != dSell && (nFirstChanged < 0 || i < nFirstChanged)) nFirstChanged = i;
   at(2, i) = dSell;
   double& d0 = at(0, i);
   double& d2 = at(2, i);
@@ -117,16 +123,18 @@ void TAverageAgressorCalc::WriteBar(std::int32_t i, std::size_t& nPrint, const T
       }
       break;
   }
-  if (Counters.nSide >= m_nNumVar) at(3, i) = 1.0;
+  mark(3, Counters.nSide >= m_nNumVar);
 }
 
 void TAverageAgressorCalc::CreateIndicatorValues() {
   m_bFullCalc = true;
   const std::int32_t nSize = m_pdbData ? m_pdbData->GetSize() : 0;
   for (std::size_t n = 0; n < Lines().size(); ++n) Lines()[n].assign(static_cast<std::size_t>(nSize), 0);
+  m_nWindowStart = 0;
   if (nSize > 0 && m_Boletada) {
     const std::int32_t k = MonthWindowSteps(*m_pdbData, nSize);
     const std::int32_t nFirst = nSize - 1 - k;
+    m_nWindowStart = nFirst;
     std::size_t nPrint = 0;
     TCounters counters;
     std::int32_t nChanged = -1;
@@ -134,7 +142,7 @@ void TAverageAgressorCalc::CreateIndicatorValues() {
     for (std::int32_t i = nFirst; i < nSize; ++i) {
       m_pdbData->GoToIndex(std::min(i + 1, nSize - 1));
       const TQuoteIdentifier qidNext = m_pdbData->GetQuoteID();
-      WriteBar(i, nPrint, qidNext, i == nSize - 1, counters, nChanged);
+      WriteBar(i, nPrint, qidNext, i == nSize - 1, counters, nChanged, false);
       const auto nNew = static_cast<std::int32_t>(
           std::lround(static_cast<double>(i - nFirst + 1) / static_cast<double>(std::max(k, 1)) * 100));
       if (nNew > nProgress && nNew < 100) {
@@ -147,25 +155,44 @@ void TAverageAgressorCalc::CreateIndicatorValues() {
   NotificaProgress(100);
 }
 
+// The bars from the one that changed, and the bar that was last before, are computed again as the full calculation
+// computes them, marks included, so that the lines stay what a full calculation gives.
 std::int32_t TAverageAgressorCalc::CreateIndicatorValuesRT(std::int32_t a_nStart) {
   const std::int32_t nSize = m_pdbData ? m_pdbData->GetSize() : 0;
   if (nSize == 0 || !m_Boletada || m_Boletada->lstValues().empty()) return -1;
+  const auto nOld = static_cast<std::int32_t>(Lines()[0].size());
   for (std::vector<double>& line : Lines()) line.resize(static_cast<std::size_t>(nSize), 0);
-  const std::int32_t s = std::clamp(a_nStart, 0, nSize - 1);
+  const std::int32_t s = std::clamp(std::min(a_nStart, nOld - 1), m_nWindowStart, nSize - 1);
   m_pdbData->GoToIndex(s);
   const TQuoteIdentifier qidBar = m_pdbData->GetQuoteID();
-  // The scan starts after the last print that began before bar s.
+  // The scan starts after the last print that began before bar s; the window's first bar takes every earlier one.
   const std::vector<BoletadaRec>& prints = m_Boletada->lstValues();
   std::size_t nPrint = prints.size();
   while (nPrint > 0 && !(prints[nPrint - 1].qidFirst < qidBar)) --nPrint;
-  TCounters counters;
+  if (s == m_nWindowStart) nPrint = 0;
+  TCounters counters = CountersBefore(s);
   std::int32_t nChanged = -1;
   for (std::int32_t i = s; i < nSize; ++i) {
     m_pdbData->GoToIndex(std::min(i + 1, nSize - 1));
     const TQuoteIdentifier qidNext = m_pdbData->GetQuoteID();
-    WriteBar(i, nPrint, qidNext, i == nSize - 1, counters, nChanged);
+    WriteBar(i, nPrint, qidNext, i == nSize - 1, counters, nChanged, true);
   }
   return nChanged;
+}
+
+TAverageAgressorCalc::TCounters TAverageAgressorCalc::CountersBefore(std::int32_t i) const {
+  TCounters counters;
+  const TDoubleListArray& lines = Values();
+  const auto at = [&](std::size_t nLine, std::int32_t j) { return lines[nLine][static_cast<std::size_t>(j)]; };
+  // The run of falls that ends at bar i - 1; the bars before the window hold 0.
+  for (std::int32_t j = i - 1; j > 0 && j >= m_nWindowStart && Falls(at(0, j - 1), at(0, j)); --j) ++counters.nFall;
+  if (IsBuySell() && m_absBuySell == TAgressBuySell::absBuySell && lines.size() >= 4) {
+    for (std::int32_t j = i - 1; j > 0 && j >= m_nWindowStart && Falls(std::abs(at(2, j - 1)), std::abs(at(2, j)));
+         --j) {
+      ++counters.nSide;
+    }
+  }
+  return counters;
 }
 
 void TAverageAgressorCalc::OnNewData(TCustomCalcSGDB* Sender, std::int32_t a_nStart, TDataChangeAction a_atType,

@@ -41,7 +41,9 @@ class TAverageAgressorCalc final : public TCalcIndicatorData {
   void BarAverages(std::size_t& nPrint, const TQuoteIdentifier& qidNext, bool bLast, double& dBuy, double& dSell);
   // Bar i: its averages, its marks and, side by side, the combination of the two.
   void WriteBar(std::int32_t i, std::size_t& nPrint, const TQuoteIdentifier& qidNext, bool bLast, TCounters& Counters,
-                std::int32_t& nFirstChanged);
+                std::int32_t& nFirstChanged, bool bClearMarks);
+  // The counters as a walk from the window's first bar would have left them before bar i.
+  TCounters CountersBefore(std::int32_t i) const;
 
   TAgressVolType m_avtVolType = TAgressVolType::avtQtd;
   TAgressBuySell m_absBuySell = TAgressBuySell::absBuySell;
@@ -51,6 +53,7 @@ class TAverageAgressorCalc final : public TCalcIndicatorData {
   std::int32_t m_nNumVar = 1;
   std::int32_t m_nMinBoletada = 0;
   bool m_bFullCalc = false;
+  std::int32_t m_nWindowStart = 0;  // the first bar of the full calculation's window
 };
 
 }  // namespace velmar

@@ -6,6 +6,7 @@
 #include "calc/engine.h"
 #include "indicators/flow/average_agressor_calc.h"
 #include "indicators/flow/boletada_calc.h"
+#include "indicators/flow/time_agressor_calc.h"
 #include "indicators/framework/calc_indicator_manager.h"
 #include "platform/bytes.h"
 #include "series/custom_calc_price_sgdb.h"
@@ -23,8 +24,8 @@ using enum IndicatorType;
 TDateTime At(int minute, int second) { return EncodeDateTime(2026, 6, 10, 10, minute, second, 0); }
 
 // A print of its own: each trade has another aggressor.
-IntraSignal Print(int minute, int second, std::uint32_t number, std::int64_t qtd, TTradeType type) {
-  IntraSignal trade = TSerieFixture::Trade(At(minute, second), number, 10, qtd, type);
+IntraSignal Print(int minute, int second, std::uint32_t number, std::int64_t qtd, TTradeType type, int milli = 0) {
+  IntraSignal trade = TSerieFixture::Trade(At(minute, second) + milli * OneMillisecond, number, 10, qtd, type);
   trade.nBuyAgent = trade.nSellAgent = static_cast<std::int32_t>(number);
   return trade;
 }
@@ -72,6 +73,45 @@ class AggressorPrints : public TEngineTest {
     calc->Initialize();
     m_lstCalcs.push_back(std::move(calc));
     return dynamic_cast<TAverageAgressorCalc&>(*m_lstCalcs.back());
+  }
+
+  TTimeAgressorCalc& Time(IndicatorType type, ParamArray params = {}) {
+    params.push_back(IntParam("itType", static_cast<std::int64_t>(type)));
+    const bool bTwo = IsOneOf(type, itTimeAgressBuySell, itTimeAgressSellBuy);
+    auto calc = MakeCalculator<TTimeAgressorCalc>(TCalcIndicatorManager::NewIndicatorID(), m_Bars.get(),
+                                                  std::move(params), bTwo ? 4 : 2);
+    calc->Initialize();
+    m_lstCalcs.push_back(std::move(calc));
+    return dynamic_cast<TTimeAgressorCalc&>(*m_lstCalcs.back());
+  }
+  // Trades arrive one by one, a new minute bar with the first trade of its minute; after every few the live lines
+  // equal those of a calculator made then.
+  template <class TMake>
+  void TickByTick(TMake make) {
+    static constexpr TTradeType arSides[] = {ttBuyer, ttSeller, ttSeller, ttBuyer, ttNone, ttBuyer, ttSeller};
+    OnCalc([&] {
+      Load({Print(0, 1, 1, 100, ttBuyer)}, 1);
+      TCalcIndicatorData& live = make();
+      int nBars = 1;
+      for (std::uint32_t n = 2; n <= 60; ++n) {
+        const int nMinute = static_cast<int>(n / 8);
+        IntraSignal trade =
+            Print(nMinute, static_cast<int>(n % 8) * 7 + 1, n, static_cast<std::int64_t>(n % 9 + 1) * 30,
+                  arSides[n % 7], static_cast<int>(n * 37 % 1000));
+        // Every third trade goes on the print before it.
+        if (n % 3 == 0) trade.nBuyAgent = trade.nSellAgent = static_cast<std::int32_t>(n - 1);
+        m_Trades->DataSerie()->AddQuote(RecordBytes(trade), true);
+        if (nMinute >= nBars) {
+          m_Bars->DataSerie()->AddQuote(RecordBytes(TSerieFixture::Bar(At(nMinute, 0), 10, 10, 10, 10)), true);
+          ++nBars;
+        }
+        if (n % 4 != 0) continue;
+        const TDoubleListArray lines = live.Values();
+        EXPECT_EQ(lines, make().Values()) << "trade " << n;
+        m_lstCalcs.pop_back();
+      }
+      EXPECT_EQ(live.Values()[0].size(), 8U);
+    });
   }
 
   TCalcDataRefusalLifted m_Lifted;
@@ -142,6 +182,64 @@ TEST_F(AggressorPrints, ANewPrintUpdatesTheBarThatHoldsIt) {
     ASSERT_EQ(calc.Boletada()->lstValues().size(), 5U);
     EXPECT_EQ(calc.Values()[0], (std::vector<double>{10, 0, 70, 0, 0, 0}));
   });
+}
+
+// Time between prints.
+
+TEST_F(AggressorPrints, TheTimeBetweenPrintsDropsTheirMilliseconds) {
+  OnCalc([&] {
+    Load({Print(0, 1, 1, 10, ttBuyer, 900), Print(0, 5, 2, 10, ttBuyer, 100), Print(0, 11, 3, 10, ttBuyer),
+          Print(1, 1, 4, 10, ttBuyer)},
+         2);
+    // A bar with a single print has no interval.
+    EXPECT_EQ(Time(itTimeAgressCompra).Values()[0], (std::vector<double>{5, 0}));
+  });
+}
+
+// Prints of 200, 50 and 200 at 0, 10 and 30 s: only the interval that ends at a large print counts.
+TEST_F(AggressorPrints, ASmallPrintAddsNoIntervalButMovesTheLastTime) {
+  OnCalc([&] {
+    Load({Print(0, 0, 1, 200, ttBuyer), Print(0, 10, 2, 50, ttBuyer), Print(0, 30, 3, 200, ttBuyer)}, 1);
+    EXPECT_EQ(Time(itTimeAgressTotal, {IntParam("nMinBoletada", 100)}).Values()[0], (std::vector<double>{10}));
+  });
+}
+
+// Sells every 8 s, buys every 3 s.
+TEST_F(AggressorPrints, SellBuyPutsTheSellsFirstAndTheBuysNegative) {
+  OnCalc([&] {
+    Load({Print(0, 0, 1, 10, ttSeller), Print(0, 1, 2, 10, ttBuyer), Print(0, 4, 3, 10, ttBuyer),
+          Print(0, 8, 4, 10, ttSeller), Print(0, 16, 5, 10, ttSeller)},
+         1);
+    const TTimeAgressorCalc& calc = Time(itTimeAgressSellBuy);
+    EXPECT_EQ(calc.Values()[0][0], 8);
+    EXPECT_EQ(calc.Values()[2][0], -3);
+    EXPECT_TRUE(calc.DoubleValued());
+  });
+}
+
+// Line 0 of 5, 5, 6 with "nNumVar" 1: an equal value resets the counter.
+TEST_F(AggressorPrints, TheRiseMarkNeedsARise) {
+  OnCalc([&] {
+    Load({Print(0, 0, 1, 10, ttBuyer), Print(0, 5, 2, 10, ttBuyer), Print(1, 0, 3, 10, ttBuyer),
+          Print(1, 5, 4, 10, ttBuyer), Print(2, 0, 5, 10, ttBuyer), Print(2, 6, 6, 10, ttBuyer)},
+         3);
+    const TTimeAgressorCalc& calc = Time(itTimeAgressCompra);
+    EXPECT_EQ(calc.Values()[0], (std::vector<double>{5, 5, 6}));
+    EXPECT_EQ(calc.Values()[1], (std::vector<double>{0, 0, 1}));
+  });
+}
+
+TEST_F(AggressorPrints, TickByTickAverageTotal) {
+  TickByTick([&]() -> TCalcIndicatorData& { return Average(itAvgAgressTotal, {IntParam("nNumVar", 1)}); });
+}
+TEST_F(AggressorPrints, TickByTickAverageSideBySide) {
+  TickByTick([&]() -> TCalcIndicatorData& { return Average(itAvgAgressBuySell); });
+}
+TEST_F(AggressorPrints, TickByTickTimeTotal) {
+  TickByTick([&]() -> TCalcIndicatorData& { return Time(itTimeAgressTotal); });
+}
+TEST_F(AggressorPrints, TickByTickTimeBuySell) {
+  TickByTick([&]() -> TCalcIndicatorData& { return Time(itTimeAgressBuySell, {IntParam("nNumVar", 2)}); });
 }
 
 }  // namespace
