@@ -6,6 +6,7 @@ are mode 0xFC: framed, in blocks of 256 bytes, not cut.
 """
 import os
 import struct
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 BROKER = 12
@@ -49,6 +50,21 @@ for frame_id in range(0, 40):
 write("info_frames", "notification_center",
       [record(22, bytes([t]) + bytes(n)) for t in (1, 6, 7, 8, 11, 12, 13, 15) for n in (0, 24, 60)] +
       [record(22, bytes([13]) + struct.pack("<qBqH", 1, 1, 2, 3) + bytes(40)), record(0, clock())])
+
+# Info: every sub-type of the trading room, with room for its fixed fields, and the entries, chunks and blocks that
+# its handlers walk: a search entry whose size would not move the walk on, a signal cut inside a character, and a
+# STUN list in two compressed parts.
+write("info_frames", "trading_room",
+      [record(21, bytes([t]) + bytes(n)) for t in range(1, 30) for n in (0, 24, 60)] +
+      [record(21, bytes([5, 1]) + struct.pack("<qH", -1, 0) + bytes(20)),
+       record(21, bytes([5, 1]) + struct.pack("<qH", -1, 12) + struct.pack("<H", 1) + b"x" + struct.pack("<qBB", 3, 0, 1)),
+       record(21, bytes([20]) + struct.pack("<qqH", 1, 2, 3) + "é".encode() + b"\xc3" + bytes([0])),
+       record(21, bytes([20]) + struct.pack("<qqH", 1, 2, 1) + b"\xa9" + bytes([1])),
+       record(21, bytes([21]) + struct.pack("<i", len(zlib.compress(b"stun:a"))) + zlib.compress(b"stun:a") + bytes([0])),
+       record(21, bytes([21]) + struct.pack("<i", 0) + bytes([1])),
+       record(21, bytes([15]) + struct.pack("<qBqqq", 1, 2, 70, 9, 10) + struct.pack("<H", 1) + b"p" + bytes([0]) +
+              struct.pack("<H", 8) + bytes([0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A]) + bytes([1])),
+       record(0, clock())])
 
 # Zephel: every id; the harness gives each the length field that its id calls for.
 for frame_id in range(0, 120):

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "chat/trading_room_data_types.h"
 #include "core/mailboxes.h"
 #include "core/message_queue.h"
 #include "core/translator.h"
@@ -159,6 +160,45 @@ class TDataFeedManager final : public IDataFeedManager, public IMarketDataFeed, 
   void RequestQvlARRGData(const std::string& ticker);
   void RequestQvlATVSubscriber(const std::string& ticker, bool bSubscribe);
   void RequestQvlATVHistoryData(const std::string& ticker);
+  // The trading room (data_feed_manager_trading_room.cpp). A negative channel id asks for nothing.
+  void SearchTradingRoomUser(const std::string& strKey, std::int32_t nStartPos, std::int32_t nItemCount,
+                             TSearchFilterType Filter);
+  // The server has no such search; nothing is asked.
+  void TradingRoomSearchUsername(const std::string& strKey);
+  void TradingRoomUserRequest(TUserRequestType ReqType, const std::string& strName, std::int64_t nUserID);
+  void ChangeUserExtendedInfo(UserExtendedInfoRec Info);
+  void ChangeUserPhoto(std::int64_t nUserID, const std::string& strPath);
+  void ChangePinnedList(PinnedChannelsListRec a_pInfo);
+  void TradingRoomChannelRequest(TChannelRequestType ReqType, const std::string& strName, std::int64_t nChannelID,
+                                 std::int64_t nID, std::int64_t nValue);
+  void ValidateChannelName(const std::string& strName, std::int64_t nParentChannelID);
+  void TradingRoomCancelFileDownloadRequest(std::int64_t nChannelID, std::int64_t nMsgID, std::int64_t nRequestID,
+                                            bool bChannelDeleted);
+  void ChangeChannelExtendedInfo(ChannelExtendedInfoRec Info);
+  void ChannelCreateRequest(ChannelCreateRequestRec Request);
+  void ChannelDeleteRequest(std::int64_t nChannelID, std::int64_t nUserID);
+  void ChannelNewMessage(ChannelNewMessageToSendRec Message);
+  void ChannelMessageAction(ChannelMessageActionToSendRec Action);
+  void ChannelMessageReaction(std::int64_t nChannelID, std::int64_t nMsgID, TReactionType Reaction);
+  void ChannelMessageHistory(std::int64_t nChannelID, TDateTime dtStart, TDateTime dtEnd, std::int32_t nDesiredCount,
+                             bool bChecksumRequest);
+  void ChannelMessageChecksum(const ChannelMessageChecksumRequest& Request);
+  void ChannelMessageSingle(std::int64_t nChannelID, std::int64_t nMsgID);
+  // A desired count of 0 asks for all.
+  void ChannelFileHistory(std::int64_t nChannelID, std::int64_t nFinalMsgID, std::int32_t nDesiredCount);
+  void ChannelMessageReactionList(std::int64_t nChannelID, std::int64_t nMsgID, TReactionType Reaction);
+  void ChannelMessageReadList(std::int64_t nChannelID, std::int64_t nMsgID);
+  void ChangeChannelPhoto(std::int64_t nChannelID, const std::string& strPath);
+  void ChangeChannelTyping(std::int64_t nChannelID, bool bTyping);
+  void ChangeChannelUserState(std::int64_t nChannelID, std::int64_t nUserID, TChannelUserState State);
+  void ChangeChannelNotification(std::int64_t nChannelID, TChannelNotificationState State);
+  void SendStreamingData(std::int64_t nUserID, std::int64_t nChannelID, const std::string& strData);
+  void RequestSTUNServerList(std::int32_t nVersion);
+  void ChannelSearchMemberRequest(ChannelMemberSearchRequest Request);
+  void TradingRoomSendUserStatusRequest(TUserStatusRequest Request);
+  void TradingRoomSendUserChecksumRequest(std::vector<TUserInfoChecksum> lstUser);
+  void DisableCreateChannelTimer();
+
   void NotificationCenterChannelRequest(const NotificationChannelIdentifier& channel, TChannelRequestType type,
                                         std::int64_t nID, std::int64_t nValue);
   void NotificationCenterChannelHistory(const NotificationChannelIdentifier& channel, bool bServ);

@@ -24,8 +24,6 @@ std::atomic<std::int64_t> g_nChecksumRepairs = 0;
 constexpr std::int32_t c_nLocalBuildItems = 100'000;
 // RecomputeIndicators(false) reports from here; the report clamps it to the series.
 constexpr std::int32_t c_nRecomputeIndex = 18;
-// The replay action that takes the series back to a date; it has no name among the others.
-constexpr auto c_repGoBack = static_cast<TReplayAction>(9);
 
 // Runs a build step, then the step that must follow it in any case, and only then lets the build's error go on.
 template <class Build, class Always>
@@ -225,7 +223,7 @@ void TCustomDataSerie::RecomputeIndicators(bool bFull) {
 }
 
 void TCustomDataSerie::PrepareReplayAction(const ReplayActionRec& a_repActionRec) {
-  if (a_repActionRec.repAction != c_repGoBack) {
+  if (a_repActionRec.repAction != repGoBack) {
     return UpdateLastConsistent("TCustomDataSerie.PrepareReplayAction", GetLastQuoteID());
   }
   if (!a_repActionRec.bCanGoBack || !m_DataSerie) return;

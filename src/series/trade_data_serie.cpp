@@ -30,8 +30,6 @@ constexpr std::int64_t c_nThreadDelayNs = NanosPerSecond;
 constexpr std::int32_t c_nMaxDaysToRequest = 10;
 constexpr std::int32_t c_nWorkingDaysToKeep = 2;
 constexpr double c_dTradeStartFactor = 2.0;
-// The replay action that takes the clock back.
-constexpr auto c_repGoBack = static_cast<TReplayAction>(9);
 
 // The payload's identifier, for a trade or a cancellation.
 TQuoteIdentifier SignalQuoteID(const QuoteAssetSignal& signal) {
@@ -529,7 +527,7 @@ void TTradeDataSerie::PrepareReplayAction(const ReplayActionRec& a_repActionRec)
   TCustomDataSerie::PrepareReplayAction(a_repActionRec);
   m_qidFirstQuote = TQuoteIdentifier::Invalid();
   m_bRequestFromReplayAction = true;
-  if (a_repActionRec.repAction != c_repGoBack || !a_repActionRec.bCanGoBack || !m_DataSerie) return;
+  if (a_repActionRec.repAction != repGoBack || !a_repActionRec.bCanGoBack || !m_DataSerie) return;
   if (m_DataSerie->Count() > 0) {
     NotificaDataSeries(*m_DataSerie, m_DataSerie->Count() - 1, TDataChangeAction::caFull);
     return;

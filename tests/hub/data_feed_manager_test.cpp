@@ -364,3 +364,41 @@ TEST_F(Hub, AReplayExchangeIsServedByAReplayClient) {
 
 }  // namespace
 }  // namespace velmar::test
+
+namespace velmar::test {
+namespace {
+
+TEST_F(Hub, TradingRoomOperationsReachTheInfoServerWithTheirFixedCodesAndANegativeChannelAsksNothing) {
+  auto& hub = Create();
+  LogIn(hub);
+  Info().WaitForLogins();
+  hub.ChangeChannelTyping(-1, true);
+  hub.ChannelMessageReadList(-4, 9);
+  hub.ChannelMessageReactionList(70, 9, TReactionType::ratHeart);
+  hub.ChangeChannelTyping(71, true);
+  hub.ChannelFileHistory(72, 5, 0);
+  constexpr std::uint8_t c_nTradingRoom = 22;
+  auto reaction = sandbox::ReadBody(Info().WaitForFrame(c_nTradingRoom, 1));
+  EXPECT_EQ(reaction.U8(), 6);
+  reaction.Skip(1 + 8);
+  EXPECT_EQ(reaction.I64(), 70);
+  EXPECT_EQ(reaction.U8(), 9);  // the reaction list
+  EXPECT_EQ(reaction.I64(), 9);
+  EXPECT_EQ(reaction.I64(), 2);  // of hearts
+  auto typing = sandbox::ReadBody(Info().WaitForFrame(c_nTradingRoom, 2));
+  typing.Skip(1 + 1 + 8);
+  EXPECT_EQ(typing.I64(), 71);
+  EXPECT_EQ(typing.U8(), 6);
+  typing.Skip(8);
+  EXPECT_EQ(typing.I64(), 1);
+  auto history = sandbox::ReadBody(Info().WaitForFrame(c_nTradingRoom, 3));
+  EXPECT_EQ(history.U8(), 16);
+  history.Skip(1 + 8);
+  EXPECT_EQ(history.I64(), 72);
+  EXPECT_EQ(history.I64(), 5);
+  EXPECT_EQ(history.U32(), 0xFFFFFFFFU);  // a count of 0 asks for all
+  EXPECT_EQ(Info().Received(c_nTradingRoom).size(), 3U);
+}
+
+}  // namespace
+}  // namespace velmar::test

@@ -5,8 +5,16 @@
 //   const auto compiled = test::CompileStrix("VAR X: FLOAT;\nBEGIN X := 7 / 2; END");
 //   EXPECT_TRUE(compiled.bParsed);
 //   EXPECT_EQ(compiled.Code()[0].Instruction, InstructionType::CopCt);
+//
+// And runs it bar by bar in a machine over a series of closes, recording what it plots:
+//
+//   test::TStrixRun run("VAR S: FLOAT; BEGIN S := S[1] + Close; Plot(S); END", {10, 11, 12});
+//   EXPECT_TRUE(run.RunAll());
+//   EXPECT_EQ(run.result.Line(0), (std::vector<double>{10, 21, 33}));
 #pragma once
 
+#include <bit>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,7 +22,9 @@
 
 #include "strategy/compiler/language_code_generator.h"
 #include "strategy/compiler/language_parser.h"
+#include "strategy/compiler/language_symbol_table.h"
 #include "strategy/library/language_function_description.h"
+#include "strategy/vm/language_virtual_machine.h"
 
 namespace velmar::test {
 
@@ -67,5 +77,294 @@ inline TStrixCompilation CompileStrix(std::string_view text, const TStrixOptions
   result.Description = coder.GetProgramDescription({}, {}, {});
   return result;
 }
+
+// A daily series of bars in memory: the close given, open one less, high one more, low two less, volume 1000 + bar.
+// As a result series it records the values that the program writes, by bar and line.
+class TStrixSerie final : public ILanguageDataSerie {
+ public:
+  explicit TStrixSerie(std::vector<double> closes = {}, std::string ticker = "PETR4")
+      : m_arCloses(std::move(closes)), m_AssetID{std::move(ticker), 'B'} {}
+
+  // The bar that AddValue records for.
+  void SetBar(std::int32_t nBar) { m_nBar = nBar; }
+  // Line 0 is the first plot. Bars with no value read NaN.
+  std::vector<double> Line(std::int32_t nLine) const {
+    std::vector<double> values;
+    for (const auto& [key, value] : m_dctValues) {
+      if (key.second != nLine) continue;
+      while (static_cast<std::int32_t>(values.size()) < key.first) values.push_back(NaN);
+      values.push_back(value);
+    }
+    return values;
+  }
+  struct TAdded {
+    std::int32_t nBar;
+    std::int32_t nLine;
+    double dValue;
+  };
+  const std::vector<TAdded>& Added() const { return m_lstAdded; }
+  void SetUniqueHash(std::uint64_t nHash) { m_nHash = nHash; }
+
+  TLanguageSerieObject GetObject() override { return static_cast<TCustomPriceSGDB*>(nullptr); }
+  std::string GetName() override { return "Strix"; }
+  const TAssetIdentifier& GetAssetID() const override { return m_AssetID; }
+  TCustomAsset* GetCustomAsset() override { return nullptr; }
+  std::int32_t Period() override { return 1; }
+  TSerieLevel GetInterval() override { return TSerieLevel::lvDay; }
+  std::string Description() override { return {}; }
+  std::int64_t GetRotLote() override { return 100; }
+  std::int64_t GetMinRotOrderQtd() override { return 100; }
+  std::int64_t GetMaxRotOrderQtd() override { return 0; }
+  double GetRotIncrement() override { return 1; }
+  double GetPriceIncrement() override { return 0.01; }
+  std::int32_t GetValidSize() override { return Count(); }
+  std::uint64_t GetUniqueHash() override { return m_nHash; }
+  std::int64_t GetMinOrderQty() override { return 100; }
+  double GetQtdIncrement() override { return 1; }
+  double GetMinOrderIncrement() override { return 100; }
+  std::int32_t Count() override { return static_cast<std::int32_t>(m_arCloses.size()); }
+  std::int32_t CurrIndex() const override { return m_nIndex; }
+  void SetCurrIndex(std::int32_t nIndex) override { m_nIndex = nIndex; }
+  bool GetBidPrice(double& dValue) override { return (dValue = 0) != 0; }
+  bool GetBidSize(double& dValue) override { return (dValue = 0) != 0; }
+  bool GetAskPrice(double& dValue) override { return (dValue = 0) != 0; }
+  bool GetAskSize(double& dValue) override { return (dValue = 0) != 0; }
+  bool GetBookSpread(double& dValue) override { return (dValue = 0) != 0; }
+  TDateTime IncSessions(TDateTime dtDate, std::int32_t nCount, bool) override { return dtDate + nCount; }
+  TDateTime CachedIncSessions(TDateTime dtDate, std::int32_t nCount, bool) override { return dtDate + nCount; }
+  TDateTime DateOfMarket(TDateTime dtDate) override { return dtDate; }
+  bool GoToQuoteID(const TQuoteIdentifier& a_QuoteID) override {
+    std::int32_t nPos = 0;
+    const bool found = GetIndex(a_QuoteID, nPos);
+    m_nIndex = nPos;
+    return found;
+  }
+  bool GoToNext() override { return ++m_nIndex < Count(); }
+  bool GoToPrior() override { return --m_nIndex >= 0; }
+  bool GetBasicDate(std::int32_t nPos, TDateTime& dtDate, bool, bool) override {
+    if (nPos < 0 || nPos >= Count()) return false;
+    dtDate = c_dtFirst + nPos;
+    return true;
+  }
+  bool GetBasicQuoteID(std::int32_t nPos, TQuoteIdentifier& qidPos) override {
+    if (nPos < 0 || nPos >= Count()) return false;
+    qidPos = {c_dtFirst + nPos, 0};
+    return true;
+  }
+  bool GetBasicItem(std::int32_t nPos, double& dValue, std::int64_t nItemIndex) override {
+    if (nPos < 0 || nPos >= Count()) return false;
+    const double close = m_arCloses[static_cast<std::size_t>(nPos)];
+    switch (nItemIndex) {
+      case 0: dValue = close; return true;
+      case 1: dValue = 1000 + nPos; return true;
+      case 2: dValue = 100; return true;
+      case 3: dValue = close - 1; return true;
+      case 4: dValue = close + 1; return true;
+      case 5: dValue = close - 2; return true;
+      default: return false;
+    }
+  }
+  bool GetNeg(std::int32_t, std::int64_t& nValue) override { return (nValue = 0) != 0; }
+  bool GetIndex(TDateTime dtDate, std::int32_t& nPos) override {
+    nPos = static_cast<std::int32_t>(dtDate - c_dtFirst);
+    return nPos >= 0 && nPos < Count();
+  }
+  bool GetIndex(const TQuoteIdentifier& qidPos, std::int32_t& nPos) override { return GetIndex(qidPos.dtDate, nPos); }
+  void SetBasicItem(std::int32_t, const SeriesRec&, std::int64_t) override {}
+  void AddValue(double dValue, std::int32_t nItemPos) override {
+    m_lstAdded.push_back({m_nBar, nItemPos, dValue});
+    m_dctValues[{m_nBar, nItemPos}] = dValue;
+  }
+  void Reset() override {
+    m_lstAdded.clear();
+    m_dctValues.clear();
+  }
+  bool GetCustom() const override { return m_bCustom; }
+  void SetCustom(bool Value) override { m_bCustom = Value; }
+
+  // 2 January 2023.
+  static constexpr TDateTime c_dtFirst = 44928;
+
+ private:
+  std::vector<double> m_arCloses;
+  TAssetIdentifier m_AssetID;
+  std::int32_t m_nIndex = 0;
+  std::int32_t m_nBar = 0;
+  std::uint64_t m_nHash = 0x5EED;
+  bool m_bCustom = false;
+  std::vector<TAdded> m_lstAdded;
+  std::map<std::pair<std::int32_t, std::int32_t>, double> m_dctValues;
+};
+
+// A machine that records what it reports.
+class TRecordingMachine final : public TLanguageVirtualMachine {
+ public:
+  void NotifyExecutionException(const std::string& strException) override { exceptions.push_back(strException); }
+  std::vector<std::string> exceptions;
+};
+
+// A program compiled and loaded into a machine over a series of closes, which is also its result series.
+struct TStrixRun {
+  explicit TStrixRun(std::string_view text, std::vector<double> closes, const TStrixOptions& options = {})
+      : compiled(CompileStrix(text, options)), data(std::move(closes)) {
+    vm.SetDataSerie(&data);
+    vm.SetResultSerie(&result);
+    if (compiled.Description) vm.AddProgram(compiled.Description.get());
+  }
+
+  // One bar; true when its run completed.
+  bool RunBar(std::int32_t nBar) {
+    result.SetBar(nBar);
+    vm.SetCurrentPos(nBar);
+    return vm.Run();
+  }
+  // Every bar of the series; true when each run completed.
+  bool RunAll() {
+    bool bAll = true;
+    for (std::int32_t bar = 0; bar < data.Count(); ++bar) bAll = RunBar(bar) && bAll;
+    return bAll;
+  }
+
+  // A variable of the main program, between runs.
+  std::int64_t Slot(std::string_view strName) {
+    const PNameRecord name = compiled.Parser->SymbolTable()->FindName(strName);
+    if (!name) return -1;
+    return vm.ControlStack().at(static_cast<std::size_t>(vm.StackTop() + name->nOffset));
+  }
+  double Float(std::string_view strName) { return std::bit_cast<double>(Slot(strName)); }
+
+  TStrixCompilation compiled;
+  TStrixSerie data;
+  TStrixSerie result;
+  TRecordingMachine vm;
+};
+
+// Machine code written by hand, as a program compiled elsewhere could bring it.
+inline std::unique_ptr<TLanguageFunctionDescription> HandMadeProgram(const std::vector<VMCode>& code,
+                                                                     std::int32_t nDataSize,
+                                                                     std::int32_t nVersion = 5) {
+  auto program = std::make_unique<TLanguageFunctionDescription>("HandMade", StrategyKind::skUser, nullptr, nullptr,
+                                                                nullptr, nullptr, "", "HandMade");
+  for (const VMCode& instruction : code) program->CodeList().push_back(std::make_unique<VMCode>(instruction));
+  program->SetDataSize(nDataSize);
+  program->SetCompiledVersion(nVersion);
+  return program;
+}
+
+// A double's bits as the two halves of CopCt.
+inline VMCode CopCtOf(std::int32_t nResult, std::int64_t nValue) {
+  const auto bits = static_cast<std::uint64_t>(nValue);
+  return {.Instruction = InstructionType::CopCt,
+          .ResultOp = nResult,
+          .Op1 = static_cast<std::int32_t>(static_cast<std::uint32_t>(bits)),
+          .Op2 = static_cast<std::int32_t>(static_cast<std::uint32_t>(bits >> 32))};
+}
+inline VMCode CopCtOf(std::int32_t nResult, double dValue) {
+  return CopCtOf(nResult, std::bit_cast<std::int64_t>(dValue));
+}
+
+// The receivers of plot settings and texts, recording each call as one text.
+struct TRecordingIndicatorStrategy final : IIndicatorStrategyInterface {
+  void SetPlotWidth(std::int32_t nPosition, std::int32_t nPlot, std::int32_t nWidth) override {
+    calls.push_back("SetPlotWidth " + std::to_string(nPosition) + " " + std::to_string(nPlot) + " " +
+                    std::to_string(nWidth));
+  }
+  std::int32_t GetPlotWidth(std::int32_t, std::int32_t) override { return nWidth; }
+  void SetPlotColor(std::int32_t nPosition, std::int32_t nPlot, TColor nColor) override {
+    calls.push_back("SetPlotColor " + std::to_string(nPosition) + " " + std::to_string(nPlot) + " " +
+                    std::to_string(nColor));
+  }
+  TColor GetPlotColor(std::int32_t, std::int32_t) override { return nColor; }
+  void SetPlotType(std::int32_t nPlot, std::int32_t nType) override {
+    calls.push_back("SetPlotType " + std::to_string(nPlot) + " " + std::to_string(nType));
+  }
+  void SetPlotStyle(std::int32_t nPlot, std::int32_t nStyle) override {
+    calls.push_back("SetPlotStyle " + std::to_string(nPlot) + " " + std::to_string(nStyle));
+  }
+
+  std::int32_t nWidth = -1;
+  TColor nColor = 0;
+  std::vector<std::string> calls;
+};
+
+struct TRecordingTextStrategy final : ITextStrategyEngineInterface {
+  void AddText(std::int32_t nPosition, TColor nColor, const std::string& strText, std::int32_t nTextPosition,
+               std::int32_t nFontSize, double dPrice) override {
+    texts.push_back({nPosition, nColor, strText, nTextPosition, nFontSize, dPrice});
+  }
+  struct TText {
+    std::int32_t nPosition;
+    TColor nColor;
+    std::string strText;
+    std::int32_t nTextPosition;
+    std::int32_t nFontSize;
+    double dPrice;
+  };
+  std::vector<TText> texts;
+};
+
+// A trade strategy that answers every query with 0 and records the machine's calls and the series it is told of.
+struct TRecordingTradeStrategy final : ITradeStrategyEngineInterface, IStrategyIndicatorNotifiable {
+  using Q = const TQuoteIdentifier&;
+  using I = std::int32_t;
+  TCustomLanguageVirtualMachine* GetVirtualMachine() override { return nullptr; }
+  bool SendOrder(Q, I, double, double, std::int64_t, std::int64_t, std::int64_t) override { return Call("SendOrder"); }
+  bool BuyLimit(Q, I, double, std::int64_t, bool, bool) override { return Call("BuyLimit"); }
+  bool SellShortLimit(Q, I, double, std::int64_t, bool, bool) override { return Call("SellShortLimit"); }
+  bool BuyToCoverLimit(Q, I, double, std::int64_t, bool, bool) override { return Call("BuyToCoverLimit"); }
+  bool SellToCoverLimit(Q, I, double, std::int64_t, bool, bool) override { return Call("SellToCoverLimit"); }
+  bool BuyStop(Q, I, double, double, std::int64_t, bool, bool) override { return Call("BuyStop"); }
+  bool SellShortStop(Q, I, double, double, std::int64_t, bool, bool) override { return Call("SellShortStop"); }
+  bool BuyToCoverStop(Q, I, double, double, std::int64_t, bool, bool) override { return Call("BuyToCoverStop"); }
+  bool SellToCoverStop(Q, I, double, double, std::int64_t, bool, bool) override { return Call("SellToCoverStop"); }
+  bool BuyAtMarket(Q, I, std::int64_t, bool) override { return Call("BuyAtMarket"); }
+  bool SellShortAtMarket(Q, I, std::int64_t, bool) override { return Call("SellShortAtMarket"); }
+  bool BuyToCoverAtMarket(Q, I, std::int64_t, bool, bool) override { return Call("BuyToCoverAtMarket"); }
+  bool SellToCoverAtMarket(Q, I, std::int64_t, bool, bool) override { return Call("SellToCoverAtMarket"); }
+  bool ClosePosition(Q, I) override { return Call("ClosePosition"); }
+  bool ReversePosition(Q, I) override { return Call("ReversePosition"); }
+  bool CancelPendingOrders(Q, I) override { return Call("CancelPendingOrders"); }
+  std::int32_t NumberOfPendingOrders(Q, I) override { return 0; }
+  bool HasPendingOrders(Q, I) override { return false; }
+  bool IsBought(Q, I) override { return false; }
+  bool IsSold(Q, I) override { return false; }
+  double BuyPrice(Q, I) override { return 0; }
+  double SellPrice(Q, I) override { return 0; }
+  bool HasPosition(Q, I) override { return false; }
+  std::int64_t PositionLote(Q, I) override { return 0; }
+  std::int64_t BuyPositionLote(Q, I) override { return 0; }
+  std::int64_t SellPositionLote(Q, I) override { return 0; }
+  std::int64_t PositionQty(Q, I) override { return 0; }
+  std::int64_t BuyPositionQty(Q, I) override { return 0; }
+  std::int64_t SellPositionQty(Q, I) override { return 0; }
+  double Price(Q, I) override { return 0; }
+  bool XRay(const std::string& strValue, bool, double, TColor, TColor, const std::string&) override {
+    return Call("XRay " + strValue);
+  }
+  double DailyResult(Q, I, bool) override { return 0; }
+  double OpenResult(Q, I) override { return 0; }
+  double GetOpenResult(Q, I) override { return 0; }
+  void ResetTrades() override {}
+  void ClearTradesFrom(Q, I) override {}
+  void OnBeginLooping(Q, I nBarPos) override { Call("OnBeginLooping " + std::to_string(nBarPos)); }
+  void OnEndLooping(Q, I nBarPos) override { Call("OnEndLooping " + std::to_string(nBarPos)); }
+  void SetLine(I nLine) override { lines.push_back(nLine); }
+  void ConsoleLog(Q, const std::string& strMessage, TColor) override { Call("ConsoleLog " + strMessage); }
+  double LastTradeResult(Q, I) override { return 0; }
+  double AvgTradesResult(Q, I, bool) override { return 0; }
+  double AvgTradesResultDaily(Q, I, bool) override { return 0; }
+  double AutomationResult(Q, I, bool) override { return 0; }
+  void OnAddIndicator(TCustomSGDB&, std::int32_t nPriority) override {
+    Call("OnAddIndicator " + std::to_string(nPriority));
+  }
+  void OnDelIndicator(TCustomSGDB&) override { Call("OnDelIndicator"); }
+
+  bool Call(std::string strCall) {
+    calls.push_back(std::move(strCall));
+    return true;
+  }
+  std::vector<std::string> calls;
+  std::vector<std::int32_t> lines;
+};
 
 }  // namespace velmar::test

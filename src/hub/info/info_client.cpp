@@ -94,6 +94,69 @@ void TInfoClient::SendRequestQvlATVHistoryData(std::string a_strTicker) {
   PostToClient(WM_REQUEST_Qvl_ATV_HISTORY_DATA, std::move(a_strTicker));
 }
 
+void TInfoClient::SearchTradingRoomUser(const std::string& strKey, std::int32_t nStartPos, std::int32_t nItemCount,
+                                        TSearchFilterType Filter) {
+  PostToClient(WM_TRADINGROOM_SEARCH_USER, SearchRequestRec{strKey, nStartPos, nItemCount, Filter});
+}
+
+void TInfoClient::TradingRoomUserRequest(TUserRequestType ReqType, const std::string& strName, std::int64_t nUserID) {
+  PostToClient(WM_TRADINGROOM_USER_REQUEST, UserRequest{.nUserID = nUserID, .ReqType = ReqType, .strName = strName});
+}
+
+void TInfoClient::ChangeUserExtendedInfo(UserExtendedInfoRec Info) {
+  PostToClient(WM_TRADINGROOM_USER_CHANGE_INFO, std::move(Info));
+}
+
+void TInfoClient::ChangeUserPhoto(std::int64_t nUserID, const std::string& strPath) {
+  PostToClient(WM_TRADINGROOM_UPDATE_USER_PHOTO, std::int64_t{nUserID}, strPath);
+}
+
+void TInfoClient::ChangePinnedList(PinnedChannelsListRec a_pInfo) {
+  PostToClient(WM_TRADINGROOM_UPDATE_PINNED_LIST, std::move(a_pInfo));
+}
+
+void TInfoClient::TradingRoomChannelRequest(TChannelRequestType ReqType, const std::string& strName,
+                                            std::int64_t nChannelID, std::int64_t nID, std::int64_t nValue) {
+  PostToClient(WM_TRADINGROOM_CHANNEL_REQUEST,
+               ChannelRequestRec{
+                   .nChannelID = nChannelID, .ReqType = ReqType, .nID = nID, .nValue1 = nValue, .strName = strName});
+}
+
+void TInfoClient::ChannelSearchMember(ChannelMemberSearchRequest a_Request) {
+  PostToClient(WM_TRADINGROOM_CHANNEL_SEARCH_MEMBER, std::move(a_Request));
+}
+
+void TInfoClient::ChangeChannelPhoto(std::int64_t nChannelID, const std::string& strPath) {
+  PostToClient(WM_TRADINGROOM_CHANNEL_PHOTO_UPDATE, std::int64_t{nChannelID}, strPath);
+}
+
+void TInfoClient::TradingRoomCancelFileDownloadRequest(std::int64_t nChannelID, std::int64_t nMsgID,
+                                                       std::int64_t nRequestID, bool bChannelDeleted) {
+  PostToClient(WM_TRADINGROOM_CANCEL_FILE_DOWNLOAD, CancelRequestRec{nChannelID, nMsgID, nRequestID, bChannelDeleted});
+}
+
+void TInfoClient::TradingRoomUploadFile(std::int64_t nRequestID) {
+  PostToClient(WM_TRADINGROOM_UPLOAD_FILE, std::int64_t{nRequestID});
+}
+
+void TInfoClient::DisableCreateChannelTimer() { PostToClient(WM_TRADINGROOM_DISABLE_TIMER); }
+
+void TInfoClient::TradingRoomSendUserStatusRequest(TUserStatusRequest a_pRequest) {
+  PostToClient(WM_TRADINGROOM_USER_STATUS_REQUEST, a_pRequest);
+}
+
+void TInfoClient::TradingRoomSendUserChecksumRequest(std::vector<TUserInfoChecksum> a_lstUser) {
+  PostToClient(WM_USER_INFO_CHECKSUM, std::move(a_lstUser));
+}
+
+void TInfoClient::SendStreamingData(std::int64_t nUserID, std::int64_t nChannelID, const std::string& strData) {
+  PostToClient(WM_STREAMING_INFO_REMOTE, TStreamingInfoRec{nUserID, nChannelID, strData});
+}
+
+void TInfoClient::RequestSTUNServerList(std::int32_t nVersion) {
+  PostToClient(WM_UPDATE_STUN_SERVER_LIST, std::int32_t{nVersion});
+}
+
 void TInfoClient::NotificationCenterChannelRequest(const NotificationChannelIdentifier& channel,
                                                    TChannelRequestType type, std::int64_t nID, std::int64_t nValue) {
   PostToClient(WM_NOTIFICATIONCENTER_CHANNEL_REQUEST, NotificationChannelRequestRec{.nBrokerID = channel.nBrokerID,
@@ -185,8 +248,77 @@ bool TInfoClient::DispatchNotificationCenterRequest(TMessage& message) {
   return true;
 }
 
+// Every record is passed on to the decoder, except those whose handler says otherwise.
+bool TInfoClient::DispatchTradingRoomRequest(TMessage& message) {
+  auto& decoder = InfoProcessor().TradingRoomDecoder();
+  switch (message.ID()) {
+    case WM_TRADINGROOM_SEARCH_USER: decoder.SearchUser(message.Take<SearchRequestRec>()); break;
+    case WM_TRADINGROOM_USER_REQUEST: {
+      const auto request = message.Take<UserRequest>();
+      decoder.UserRequest(request.ReqType, nullptr, request.strName, 0, request.nUserID);
+      break;
+    }
+    case WM_TRADINGROOM_USER_CHANGE_INFO: decoder.RequestUserChangeInfo(message.Take<UserExtendedInfoRec>()); break;
+    case WM_TRADINGROOM_UPDATE_USER_PHOTO: {
+      const auto& [nUserID, strPath] = message.Get<std::int64_t, std::string>();
+      decoder.RequestUserPhotoUpdate(strPath, nUserID);
+      break;
+    }
+    case WM_TRADINGROOM_UPDATE_PINNED_LIST: decoder.SendRequestPinnedList(message.Get<PinnedChannelsListRec>()); break;
+    case WM_TRADINGROOM_CHANNEL_REQUEST: decoder.ChannelRequest(message.Take<ChannelRequestRec>(), nullptr); break;
+    case WM_TRADINGROOM_CHANNEL_MESSAGE_SINGLE:
+      decoder.SendRequestChannelMessageSingle(message.Get<ChannelMessageSingleRec>());
+      break;
+    case WM_TRADINGROOM_CHANNEL_CHANGE_INFO:
+      decoder.RequestChannelChangeInfo(message.Take<ChannelExtendedInfoRec>());
+      break;
+    case WM_TRADINGROOM_CHANNEL_CREATE_REQUEST:
+      decoder.RequestChannelCreate(message.Take<ChannelCreateRequestRec>());
+      break;
+    case WM_TRADINGROOM_CHANNEL_SEARCH_MEMBER:
+      decoder.RequestChannelSearchMember(message.Take<ChannelMemberSearchRequest>());
+      break;
+    case WM_TRADINGROOM_CHANNEL_NEW_MESSAGE:
+      decoder.ChannelNewMessage(message.Take<ChannelNewMessageToSendRec>());
+      break;
+    case WM_TRADINGROOM_CHANNEL_MESSAGE_ACTION:
+      decoder.ChannelMessageAction(message.Take<ChannelMessageActionToSendRec>());
+      break;
+    case WM_TRADINGROOM_CHANNEL_MESSAGE_HISTORY:
+      decoder.ChannelMessageHistory(message.Take<ChannelMessageHistoryRequest>());
+      break;
+    case WM_TRADINGROOM_CHANNEL_MESSAGE_CHECKSUM:
+      decoder.ChannelMessageChecksum(message.Take<ChannelMessageChecksumRequest>());
+      break;
+    case WM_TRADINGROOM_CHANNEL_FILE_HISTORY:
+      decoder.RequestChannelFileHistory(message.Take<TChannelFileHistoryRequest>(), nullptr);
+      break;
+    case WM_TRADINGROOM_CHANNEL_PHOTO_UPDATE: {
+      const auto& [nChannelID, strPath] = message.Get<std::int64_t, std::string>();
+      decoder.RequestChannelPhotoUpdate(strPath, nChannelID);
+      break;
+    }
+    case WM_TRADINGROOM_CANCEL_FILE_DOWNLOAD: decoder.CancelFileDownloadRequest(message.Get<CancelRequestRec>()); break;
+    case WM_TRADINGROOM_UPLOAD_FILE: decoder.UploadFile(message.Get<std::int64_t>()); break;
+    case WM_TRADINGROOM_DISABLE_TIMER: decoder.DisableChannelCreateTimer(); break;
+    case WM_TRADINGROOM_USER_STATUS_REQUEST:
+      decoder.SendUserStatusRequest(message.Get<TUserStatusRequest>(), nullptr);
+      break;
+    case WM_USER_INFO_CHECKSUM:
+      decoder.SendUserChecksumRequest(message.Take<std::vector<TUserInfoChecksum>>(), nullptr);
+      break;
+    case WM_STREAMING_INFO_REMOTE: decoder.SendStreamingInfo(message.Take<TStreamingInfoRec>()); break;
+    case WM_UPDATE_STUN_SERVER_LIST: decoder.RequestSTUNServerList(message.Get<std::int32_t>()); break;
+    default: return false;
+  }
+  return true;
+}
+
 void TInfoClient::Dispatch(TMessage& message) {
-  if (DispatchShopRequest(message) || DispatchNotificationCenterRequest(message)) return;
+  if (DispatchShopRequest(message) || DispatchNotificationCenterRequest(message) ||
+      DispatchTradingRoomRequest(message)) {
+    return;
+  }
   auto& processor = InfoProcessor();
   switch (message.ID()) {
     case WM_SSO_REQUEST_TOKEN: return HandleRequestSSOToken(message.Take<TSSOInfo>());

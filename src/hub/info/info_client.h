@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "chat/trading_room_data_types.h"
 #include "core/translator.h"
 #include "hub/info/info_records.h"
 #include "info/notification_center_data_types.h"
@@ -55,6 +56,29 @@ class TInfoClient final : public TCustomClient {
   void SendRequestQvlATVSubscriber(std::string a_strTicker, bool a_bSubscribe);
   void SendRequestQvlATVHistoryData(std::string a_strTicker);
 
+  // The trading room: each request goes to the trading-room decoder, which keeps its record until it is answered. The
+  // messages, histories, checksums, file histories and changes of channels come from the hub's own posts.
+
+  void SearchTradingRoomUser(const std::string& strKey, std::int32_t nStartPos, std::int32_t nItemCount,
+                             TSearchFilterType Filter);
+  void TradingRoomUserRequest(TUserRequestType ReqType, const std::string& strName, std::int64_t nUserID);
+  void ChangeUserExtendedInfo(UserExtendedInfoRec Info);
+  void ChangeUserPhoto(std::int64_t nUserID, const std::string& strPath);
+  void ChangePinnedList(PinnedChannelsListRec a_pInfo);
+  void TradingRoomChannelRequest(TChannelRequestType ReqType, const std::string& strName, std::int64_t nChannelID,
+                                 std::int64_t nID, std::int64_t nValue);
+  void ChannelSearchMember(ChannelMemberSearchRequest a_Request);
+  void ChangeChannelPhoto(std::int64_t nChannelID, const std::string& strPath);
+  void TradingRoomCancelFileDownloadRequest(std::int64_t nChannelID, std::int64_t nMsgID, std::int64_t nRequestID,
+                                            bool bChannelDeleted);
+  // Hands an upload, by its request id, back to the client thread for its next burst.
+  void TradingRoomUploadFile(std::int64_t nRequestID);
+  void DisableCreateChannelTimer();
+  void TradingRoomSendUserStatusRequest(TUserStatusRequest a_pRequest);
+  void TradingRoomSendUserChecksumRequest(std::vector<TUserInfoChecksum> a_lstUser);
+  void SendStreamingData(std::int64_t nUserID, std::int64_t nChannelID, const std::string& strData);
+  void RequestSTUNServerList(std::int32_t nVersion);
+
   // The notification centre. The download request and the message action come from the hub's own posts.
 
   void NotificationCenterChannelRequest(const NotificationChannelIdentifier& channel, TChannelRequestType type,
@@ -78,6 +102,7 @@ class TInfoClient final : public TCustomClient {
   // False for a message that is not a shop request.
   bool DispatchShopRequest(TMessage& message);
   bool DispatchNotificationCenterRequest(TMessage& message);
+  bool DispatchTradingRoomRequest(TMessage& message);
   void HandleRequestSSOToken(TSSOInfo infoSSO);
   void HandleResetSSOToken();
   void HandleBypassRetry(bool bRetry);

@@ -8,6 +8,7 @@
 #include "core/log_text.h"
 #include "core/mailboxes.h"
 #include "core/safe_post.h"
+#include "hub/info/info_client.h"
 #include "logging/silent_error.h"
 #include "model/market/server_files.h"
 #include "net/connection_utils.h"
@@ -35,6 +36,7 @@ void PostLiraelState(TServiceConnectionState state) {
 
 TInfoClientProcessor::TInfoClientProcessor(TCustomClient& parent)
     : TCustomClientProcessor(parent, BrivantoServiceType::nstInfo),
+      m_TradingRoomDecoder(*this, static_cast<TInfoClient&>(parent)),
       m_LoginTimeout(TVelmarTimer::Disabled("TInfoClientProcessor.m_LoginTimeout", c_nLoginTimeout,
                                             [this] { OnLoginTimeoutProc(); })),
       m_tmrJWTRefresh(
@@ -42,9 +44,15 @@ TInfoClientProcessor::TInfoClientProcessor(TCustomClient& parent)
   m_nSendAliveInterval = c_nSendAliveInterval;
 }
 
+void TInfoClientProcessor::ExecuteCreate() {
+  TCustomClientProcessor::ExecuteCreate();
+  m_TradingRoomDecoder.ExecuteCreate();
+}
+
 void TInfoClientProcessor::ExecuteDestroy() {
   m_LoginTimeout.SetEnabled(false);
   m_tmrJWTRefresh.SetEnabled(false);
+  m_TradingRoomDecoder.ExecuteDestroy();
   TCustomClientProcessor::ExecuteDestroy();
 }
 
@@ -63,6 +71,7 @@ void TInfoClientProcessor::Disconnect() {
       [this] {
         m_lstGenerateToken.Clear();
         m_FilesDecoder.Disconnect();
+        m_TradingRoomDecoder.Disconnect();
         m_NotificationCenterDecoder.Disconnect();
         ClearLogRequests();
         PostLiraelState(TServiceConnectionState::scsDisconnected);
@@ -73,6 +82,34 @@ void TInfoClientProcessor::Disconnect() {
 TWindowHandle TInfoClientProcessor::GetDataFeedManagerHandle() const { return m_Parent.ParentHandle(); }
 
 TWindowHandle TInfoClientProcessor::GetProfileManagerHandle() const { return g_ProfileManagerHandle; }
+
+TWindowHandle TInfoClientProcessor::GetUserManagerHandle() const {
+  if (m_UserManagerHandle == NoWindow) {
+    if (auto* manager = g_UserManager.load()) m_UserManagerHandle = manager->WindowHandle();
+  }
+  return m_UserManagerHandle;
+}
+
+TWindowHandle TInfoClientProcessor::GetChannelManagerHandle() const {
+  if (m_ChannelManagerHandle == NoWindow) {
+    if (auto* manager = g_ChannelManager.load()) m_ChannelManagerHandle = manager->WindowHandle();
+  }
+  return m_ChannelManagerHandle;
+}
+
+TThreadID TInfoClientProcessor::GetChatDaemonThread() const {
+  if (m_nChatDaemonThread == 0) {
+    if (auto* daemon = g_ChatDaemon.load()) m_nChatDaemonThread = daemon->ThreadID();
+  }
+  return m_nChatDaemonThread;
+}
+
+void TInfoClientProcessor::SetBypassRetry(bool value) {
+  if (value == m_BypassRetry) return;
+  m_BypassRetry = value;
+  if (!value) return;
+  if (auto* daemon = g_ChatDaemon.load()) daemon->BypassRetry();
+}
 
 void TInfoClientProcessor::Report(const std::string& text) const {
   m_Log.Write(text);
@@ -120,6 +157,7 @@ bool TInfoClientProcessor::Dispatch(TByteSpan frame, TInfoMessage id) {
     case Ord(MsgFromInfoQuotationGridFile):
     case Ord(MsgFromInfoMarketHoursFileByExchange): m_FilesDecoder.ProcessFileMessage(frame, id); break;
     case Ord(MsgFromInfoLogRequest): ProcessInfoLogRequest(in); break;
+    case Ord(MsgFromInfoTradingRoomMessage): m_TradingRoomDecoder.ProcessMessage(frame); break;
     case Ord(MsgFromInfoNotificationCenterMessage): m_NotificationCenterDecoder.ProcessMessage(frame); break;
     case Ord(MsgFromInfoShopMessage): m_ShopDecoder.ProcessShopMessage(frame); break;
     case Ord(MsgFromInfoPasswordChange): ProcessPasswordChangeResult(in); break;
@@ -192,6 +230,9 @@ void TInfoClientProcessor::ProcessServiceState(TByteReader& in) {
   const auto service = in.Read<TFileService>();
   const auto state = in.Read<TServiceConnectionState>();
   if (service == TFileService::fsLiraels) PostLiraelState(state);
+  if (service == TFileService::fsTradingRoom && state == TServiceConnectionState::scsServiceConnected) {
+    m_TradingRoomDecoder.ServiceConnected();
+  }
   m_Log("TInfoClientProcessor.ProcessServiceState : {} State={}", FileServiceToStr(service),
         ServiceStateToString(state));
 }

@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 
+#include "chat/trading_room_protocol_decoder.h"
 #include "core/list_map.h"
 #include "core/translator.h"
 #include "hub/info/files_protocol_decoder.h"
@@ -42,6 +43,7 @@ class TInfoClientProcessor final : public TCustomClientProcessor {
   std::string GetMessageName(std::uint8_t id) const override;
   void Connected() override;
   void Disconnect() override;
+  void ExecuteCreate() override;
   void ExecuteDestroy() override;
   void SendAckRequest() override;
   void SendCloseReason(TCloseReasonType reason, const std::string& text) override;
@@ -51,8 +53,8 @@ class TInfoClientProcessor final : public TCustomClientProcessor {
   // The session.
 
   void SendChangeLanguage(TVelmarLanguage language);
-  // The flag travels in the login results until one succeeds.
-  void SetBypassRetry(bool value) { m_BypassRetry = value; }
+  // The flag travels in the login results until one succeeds. When it turns on, the chat daemon retries too.
+  void SetBypassRetry(bool value);
   void SetSSOInfo(TSSOInfo info) { m_ssoInfo = std::move(info); }
   const std::optional<LoginInfoType>& LastLoginResult() const { return m_LastLoginResult; }
   void SendGenerateToken(TLoginTokenType kind);
@@ -75,6 +77,10 @@ class TInfoClientProcessor final : public TCustomClientProcessor {
 
   TShopProtocolDecoder& ShopDecoder() { return m_ShopDecoder; }
 
+  // The trading room.
+
+  TTradingRoomProtocolDecoder& TradingRoomDecoder() { return m_TradingRoomDecoder; }
+
   // The notification centre.
 
   TNotificationCenterProtocolDecoder& NotificationCenterDecoder() { return m_NotificationCenterDecoder; }
@@ -82,6 +88,10 @@ class TInfoClientProcessor final : public TCustomClientProcessor {
   // None when there is no such manager.
   TWindowHandle GetDataFeedManagerHandle() const;
   TWindowHandle GetProfileManagerHandle() const;
+  // Asked once of the chat components and kept while not none.
+  TWindowHandle GetUserManagerHandle() const;
+  TWindowHandle GetChannelManagerHandle() const;
+  TThreadID GetChatDaemonThread() const;
 
  private:
   enum class TSurveyRequestKind : std::uint8_t { Nps = 1, AvailableSurvey = 2, Answers = 3, AnswersResult = 128 };
@@ -155,12 +165,16 @@ class TInfoClientProcessor final : public TCustomClientProcessor {
   static VideoLiveRec ProcessYoutubeLive(TByteReader& in);
 
   TFilesProtocolDecoder m_FilesDecoder;
+  TTradingRoomProtocolDecoder m_TradingRoomDecoder;
   TNotificationCenterProtocolDecoder m_NotificationCenterDecoder{*this};
   TShopProtocolDecoder m_ShopDecoder{*this};
 
   TVelmarTimer m_LoginTimeout;
   std::optional<LoginInfoType> m_LastLoginResult;
   bool m_BypassRetry = false;
+  mutable TWindowHandle m_UserManagerHandle = NoWindow;
+  mutable TWindowHandle m_ChannelManagerHandle = NoWindow;
+  mutable TThreadID m_nChatDaemonThread = 0;
   std::int64_t m_nDelayLogout = 0;  // GetNanoTickCount of the last close reason
   TSSOInfo m_ssoInfo;
 

@@ -132,6 +132,7 @@ void TInfoClientProcessor::AcceptLogin() {
   m_bHardLogin = false;
   TConnectionUtils::SendConnectionState(TConnectionState::csConnectedLogged, c_strResultSender, m_Parent);
   StartDataRequest();
+  m_TradingRoomDecoder.Connected();
   m_NotificationCenterDecoder.Connect();
 }
 

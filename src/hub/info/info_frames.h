@@ -41,6 +41,7 @@ enum class TInfoRequest : std::uint8_t {
   Login = 13,
   ChangePassword = 14,
   RecoverPassword = 15,
+  TradingRoom = 22,
   NotificationCenter = 23,
   Shop = 24,
   TimeZoneVersion = 27,

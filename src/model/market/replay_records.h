@@ -14,6 +14,8 @@ namespace velmar {
 
 VELMAR_ENUM(TReplayAction, std::uint8_t, repPlay, repPause, repStop, repForward, repGoTo, repNextTrade, repNextOffer,
             repNextOfferBuy, repNextOfferSell, repUnknown = 255);
+// The seek back to a date. It has no name among the others, so that its texts show its number.
+inline constexpr TReplayAction repGoBack{9};
 VELMAR_ENUM(TReplayStatus, std::uint8_t, resWaiting, resOk, resNotAvailable, resPaused, resPlaying, resWaitingGoTo,
             resUnknown = 255);
 VELMAR_ENUM(TReplayRoomAction, std::uint8_t, rraListRooms, rraEnterRoom, rraExitRoom, rraDestroyRoom, rraAcceptEnter,

@@ -34,8 +34,6 @@ using enum TReplayStatus;
 
 constexpr TMessageID c_nLastNamedMessage = 2274;
 constexpr std::int64_t c_nSlowMessage = NanosPerMilli;
-// Actions above this have no name of their own in the log.
-constexpr TReplayAction repGoBack{9};
 constexpr std::string_view c_strNextOfferMissing = "Unable to find the next offer";
 
 const std::string& ReplayText(std::string_view key) { return Translate("ReplayManagerU", key); }

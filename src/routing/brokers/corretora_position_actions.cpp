@@ -537,8 +537,9 @@ bool TCorretora::TCancelWalk::Matches(const TRoteamentoOrder& Order) const {
   if (!strSubAccountID.empty() && strSubAccountID != Order.SubConta()) return false;
   if (AccDesc.nWalletID != 0 && AccDesc.nWalletID != Order.WalletID()) return false;
   if (Order.CloseDate() != 0 || Order.Status() == TOrderStatus::bstFilled) return false;
-  // Cancelling all orders passes over those of follower wallets, which only the copy service sends.
-  if (bAllOrders) return !IsFollowerWalletOrder(Order.AccDesc());
+  // Every cancel passes over the orders of follower wallets, which only the copy service sends and cancels.
+  if (IsFollowerWalletOrder(Order.AccDesc())) return false;
+  if (bAllOrders) return true;
   return IsSamePositionAsset(Order.AssetID(), AssetID) && (Side == TOrderSide::bosUnknown || Side == Order.Side()) &&
          Order.HedgeID() == nHedgeID;
 }

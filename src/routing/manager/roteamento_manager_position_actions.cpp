@@ -367,9 +367,10 @@ struct TRoteamentoManager::TCancelThenZero {
 
 namespace {
 
-// Whether an open order is one that a cancel then zero of the request cancels.
+// Whether an open order is one that a cancel then zero of the request cancels. A follower wallet's order is the copy
+// service's to cancel.
 bool IsOrderOfTheZero(const ZeroOrderRec& request, const TRoteamentoOrder& order) {
-  return order.Status() != TOrderStatus::bstFilled &&
+  return order.Status() != TOrderStatus::bstFilled && !IsFollowerWalletOrder(order.AccDesc()) &&
          (request.bosSide == TOrderSide::bosUnknown || request.bosSide == order.Side()) &&
          (!request.bOCOOnly || order.IsOCO()) &&
          (request.AccDesc.strSubAccountID.empty() || request.AccDesc.strSubAccountID == order.SubConta()) &&

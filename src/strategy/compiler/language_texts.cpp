@@ -6,6 +6,7 @@
 #include "strategy/compiler/run_table.h"
 #include "strategy/library/language_basic_library.h"
 #include "strategy/library/language_function_description_texts.h"
+#include "strategy/vm/language_virtual_machine.h"
 
 namespace velmar {
 namespace {
@@ -42,6 +43,7 @@ void ReleaseLanguageTables() {
   ReleaseRegisteredLanguage();
   ReleaseBasicLibrary();
   ReleaseFunctionDescriptionTexts();
+  ReleaseLanguageVMTexts();
   ProcessWide<TParserTexts>().Release();
   ProcessWide<TLexerTexts>().Release();
 }

@@ -72,6 +72,8 @@ struct TLanguageVMTexts {
   std::string InfiniteLoop, VerifyLine, ExceptionMessage, FatalHighMemoryUsage, CompilationAborted;
 };
 std::shared_ptr<const TLanguageVMTexts> LanguageVMTexts();
+// For the end of a run: the next use fetches them in the language of that moment.
+void ReleaseLanguageVMTexts();
 
 // One variable-series block: the per-bar history of the series variables of one call path over one result series.
 // A value is kept as the bits of its slot.
@@ -211,6 +213,10 @@ class TCustomLanguageVirtualMachine : public IVMNotifiable, public IAssetBookNot
   const std::vector<TIndicatorEntry>& Indicators() const { return m_lstIndicators; }
   std::map<std::int32_t, TWarningEntry>& WarningFunctions() { return m_dicWarningFunctions; }
   std::int32_t LogErrorAntiflood() const { return m_nLogErrorAntiflood; }
+  // Instructions that a run, or the replay of one call, may execute: c_nInstructionBudget unless a fuzzer, which runs
+  // thousands of programs, asks for fewer.
+  std::int64_t InstructionBudget() const { return m_nInstructionBudget; }
+  void SetInstructionBudget(std::int64_t Value) { m_nInstructionBudget = Value; }
 
   // Receivers, borrowed; null when absent.
   IIndicatorStrategyInterface* IndicatorStrategy() const { return m_IndicatorStrategy; }
@@ -229,8 +235,9 @@ class TCustomLanguageVirtualMachine : public IVMNotifiable, public IAssetBookNot
   void SetStudyStrategy(IStudyStrategyInterface* Value) { m_StudyStrategy = Value; }
 
  protected:
-  // For the derived machines' release: the asset series and indicators in their order.
-  TAssetSeries& AssetSeries() { return m_dctAssetSeries; }
+  // For the derived machine's release, which tells the strategies: each asset series goes, told by
+  // NotifyDelIndicator.
+  void ReleaseAssetSeries();
   std::vector<TIndicatorEntry>& IndicatorList() { return m_lstIndicators; }
   // Writes the error line of a failed or reporting step.
   void WriteErrorLine(std::string_view strPrefix, const std::string& strMessage, bool bRecoverable);
@@ -248,6 +255,7 @@ class TCustomLanguageVirtualMachine : public IVMNotifiable, public IAssetBookNot
   struct TFrameCheck {
     std::int64_t nReturn = 0;
     std::int64_t nBase = 0;
+    std::int64_t nCallerFloor = 0;
   };
   struct TSavedState;
 
@@ -258,9 +266,12 @@ class TCustomLanguageVirtualMachine : public IVMNotifiable, public IAssetBookNot
   void GrowStack(std::int64_t nSlots);
   void PushSlot(std::int64_t nValue);
   void PopSlots(std::int64_t nCount);
+  // Slot len - k, which must lie above the running frame's data.
+  std::int64_t& TopSlot(std::int64_t k);
 
   // Loading.
-  void LayOutInputs();
+  // False when the inputs and data pass the slot cap.
+  bool LayOutInputs();
   void RebaseIndicatorOrders();
   void ExecuteInitialInstructions();
   void ApplyStringParameter(std::int64_t nSlot, std::vector<std::int32_t>& lstUsed);
@@ -326,6 +337,8 @@ class TCustomLanguageVirtualMachine : public IVMNotifiable, public IAssetBookNot
   // Memory.
   TControlStack m_arControlStack;
   std::int64_t m_nStackTop = 0;
+  // The end of the running frame's data: pops and argument reads stay above it.
+  std::int64_t m_nFrameFloor = 0;
 
   // Series.
   ILanguageDataSerie* m_DataSerie = nullptr;
@@ -357,6 +370,8 @@ class TCustomLanguageVirtualMachine : public IVMNotifiable, public IAssetBookNot
   std::int64_t m_nFunctionCallStackStart = 0;
   std::int64_t m_nFunctionCallStackEnd = 0;
   bool m_bOnMissingCalls = false;
+  std::int32_t m_nReplayDepth = 0;  // replays nested through Ret
+  bool m_bReplayFailed = false;     // in this run
 
   // Indicators.
   std::vector<TIndicatorEntry> m_lstIndicators;
@@ -384,6 +399,7 @@ class TCustomLanguageVirtualMachine : public IVMNotifiable, public IAssetBookNot
   bool m_bDestroyingAsset = false;
   bool m_bSendMaxAssetError = false;
   std::int64_t m_nRandomState = 0;
+  std::int64_t m_nInstructionBudget = c_nInstructionBudget;
   std::map<std::int32_t, TWarningEntry> m_dicWarningFunctions;
 
   IIndicatorStrategyInterface* m_IndicatorStrategy = nullptr;
@@ -396,6 +412,15 @@ class TCustomLanguageVirtualMachine : public IVMNotifiable, public IAssetBookNot
 
   std::unique_ptr<TSavedState> m_Saved;
 };
+
+inline std::int64_t& TCustomLanguageVirtualMachine::SlotAt(std::int64_t nIndex) {
+  if (static_cast<std::uint64_t>(nIndex) >= m_arControlStack.size()) SlotFault(nIndex);
+  return m_arControlStack[static_cast<std::size_t>(nIndex)];
+}
+
+inline std::int64_t& TCustomLanguageVirtualMachine::Slot(std::int32_t nOperand) {
+  return SlotAt(m_nStackTop + nOperand);
+}
 
 // The machine this system uses: other assets' series come from the data loader, indicators read 0, and the
 // attached strategies hear of every series it adds or lets go.

@@ -6,7 +6,11 @@
 
 #include <mutex>
 #include <optional>
+#include <thread>
 
+#include "chat/channel_message.h"
+#include "chat/channel_message_history.h"
+#include "chat/host_chat_components.h"
 #include "core/mailboxes.h"
 #include "hub/info/info_client.h"
 #include "info/notification_message_history.h"
@@ -36,6 +40,22 @@ inline TFields LoginResultHead(std::uint8_t code, std::string_view message = "")
 inline TFields AcceptedLogin(std::string_view token = "t") {
   return LoginResultHead(0).Text16("").U8(0).Zeros(9 + 2).Text16("").Text16(token);
 }
+
+// A window on the test's thread that keeps what is posted to it.
+class TStandInWindow : public TRecordingWindow {
+ public:
+  // The next message of that number; those before it are dropped.
+  TMessage Await(TMessageID id) {
+    auto& messages = Messages();
+    const auto find = [&] { return std::ranges::find(messages, id, &TMessage::ID); };
+    if (!PumpUntil([&] { return find() != messages.end(); }))
+      throw Exception("Not posted: " + GetWindowMessageName(id));
+    const auto found = find();
+    auto message = std::move(*found);
+    messages.erase(messages.begin(), found + 1);
+    return message;
+  }
+};
 
 // A window that stands in a manager's mailbox.
 class TStandIn : public TRecordingWindow {
@@ -137,6 +157,154 @@ class TFakeNotificationListener final : public INotificationCenterNotifiable {
   std::vector<std::vector<std::int64_t>> m_lstChannelLists;
   std::vector<TLoadedHistory> m_lstHistories;
   std::vector<NotificationFileDownloadResultRec> m_lstFiles;
+};
+
+// The four chat components of the host for as long as they live. The Info client thread calls them; the test reads
+// copies. The daemon's thread and the managers' windows record what is posted to them.
+class TFakeChat final : public IChatDaemon, public IChatStreamingManager {
+ public:
+  struct TCalls;
+
+  // A manager with a window on the test's thread.
+  class TChannelManager final : public IChatChannelManager {
+   public:
+    explicit TChannelManager(TFakeChat& chat) : m_Chat(chat) {}
+    TWindowHandle WindowHandle() override { return Window.Handle(); }
+    void InvalidLink(std::int64_t) override {}
+    void UploadProgress(const ChannelFileUploadResultRec& progress) override { m_Chat.Upload(progress); }
+    void MemberSearchResult(std::vector<ChannelMemberSearchedRec>, std::int64_t) override {}
+    void BigGroupReactionsDisabled() override {}
+
+    TStandInWindow Window;
+
+   private:
+    TFakeChat& m_Chat;
+  };
+
+  class TUserManager final : public IChatUserManager {
+   public:
+    TWindowHandle WindowHandle() override { return Window.Handle(); }
+    bool WasBanned() override { return false; }
+    bool Banned() override { return false; }
+    void UserBasicInfo(const UserBasicInfoRec&) override {}
+
+    TStandInWindow Window;
+  };
+
+  // What reached the components, in order, as texts.
+  struct TCalls {
+    std::vector<ChannelFileDownloadResultRec> lstDownloads;
+    std::vector<TStreamingInfoRec> lstSignals;
+    std::vector<std::string> lstSTUN;
+    std::vector<UserBasicInfoRec> lstUsers;
+    std::vector<std::vector<ChatSearchInfoRec>> lstSearches;
+    std::vector<ChannelFileUploadResultRec> lstUploads;
+    std::vector<ChannelBasicInfoRec> lstChannels;
+    std::vector<ChannelCreateResultRec> lstCreated;
+    std::vector<ChannelUserStatusRec> lstStatus;
+    std::vector<TMessage> lstDaemonMessages;  // posted to the daemon's thread
+  };
+
+  TFakeChat() {
+    g_ChatDaemon = this;
+    g_ChannelManager = &m_Channels;
+    g_UserManager = &m_Users;
+    g_StreamingManager = this;
+  }
+  ~TFakeChat() {
+    g_ChatDaemon = nullptr;
+    g_ChannelManager = nullptr;
+    g_UserManager = nullptr;
+    g_StreamingManager = nullptr;
+  }
+
+  TThreadID ThreadID() override { return m_Daemon.ThreadID(); }
+  void MessageRemovedForLink(std::int64_t, std::int64_t) override {}
+  void UserBasicInfo(const UserBasicInfoRec& info) override {
+    Record([&](TCalls& calls) { calls.lstUsers.push_back(info); });
+  }
+  void LoggedUserKnown(std::int64_t) override {}
+  void ChannelList(std::vector<ChannelUpdateRec>, std::int64_t) override {}
+  void PinnedList(PinnedChannelsListRec) override {}
+  void ChannelBasicInfo(const ChannelBasicInfoRec& info) override {
+    Record([&](TCalls& calls) { calls.lstChannels.push_back(info); });
+  }
+  void MessageFileDownloaded(ChannelFileDownloadResultRec result) override { Download(std::move(result)); }
+  void ChannelPhotoDownloaded(ChannelFileDownloadResultRec result) override { Download(std::move(result)); }
+  void UserPhotoDownloaded(ChannelFileDownloadResultRec result) override { Download(std::move(result)); }
+  void ChannelCreateResult(ChannelCreateResultRec result, TChatErrorType) override {
+    Record([&](TCalls& calls) { calls.lstCreated.push_back(std::move(result)); });
+  }
+  void MemberStatus(const ChannelUserStatusRec& status) override {
+    Record([&](TCalls& calls) { calls.lstStatus.push_back(status); });
+  }
+  void UserSearchResult(std::vector<ChatSearchInfoRec> hits, std::string) override {
+    Record([&](TCalls& calls) { calls.lstSearches.push_back(std::move(hits)); });
+  }
+  void SingleMessage(std::unique_ptr<TChannelMessage>, std::int64_t) override {}
+  void BypassRetry() override {}
+
+  void CallSignalReceived(const TStreamingInfoRec& signal) override {
+    Record([&](TCalls& calls) { calls.lstSignals.push_back(signal); });
+  }
+  void CallSignalFailed(const TStreamingInfoRec&) override {}
+  void STUNServerList(const std::string& text) override {
+    Record([&](TCalls& calls) { calls.lstSTUN.push_back(text); });
+  }
+
+  // Waits until `ready` holds of what was recorded, then runs `read` on it; throws when it never holds.
+  template <class Ready, class Read>
+  auto Await(Ready&& ready, Read&& read) {
+    if (!WaitUntil([&] {
+          const std::lock_guard lock(m_Lock);
+          return ready(m_Calls);
+        })) {
+      throw Exception("The chat components did not get what was awaited");
+    }
+    const std::lock_guard lock(m_Lock);
+    return read(m_Calls);
+  }
+
+  // The messages of that number that reached the daemon's thread, once there are `count` of them.
+  std::vector<TMessage> DaemonMessages(TMessageID id, std::size_t count) {
+    return Await(
+        [&](TCalls& calls) {
+          return std::ranges::count(calls.lstDaemonMessages, id, &TMessage::ID) >= static_cast<std::ptrdiff_t>(count);
+        },
+        [&](TCalls& calls) {
+          std::vector<TMessage> found;
+          for (auto& message : calls.lstDaemonMessages) {
+            if (message.ID() == id) found.push_back(std::move(message));
+          }
+          std::erase_if(calls.lstDaemonMessages, [&](const TMessage& message) { return message.ID() == id; });
+          return found;
+        });
+  }
+
+ private:
+  template <class Body>
+  void Record(Body&& body) {
+    const std::lock_guard lock(m_Lock);
+    body(m_Calls);
+  }
+  void Upload(const ChannelFileUploadResultRec& progress) {
+    Record([&](TCalls& calls) { calls.lstUploads.push_back(progress); });
+  }
+  void Download(ChannelFileDownloadResultRec result) {
+    Record([&](TCalls& calls) { calls.lstDownloads.push_back(std::move(result)); });
+  }
+
+  std::mutex m_Lock;
+  TCalls m_Calls;
+
+ public:
+  TChannelManager m_Channels{*this};
+  TUserManager m_Users;
+
+ private:
+  TLoopThread m_Daemon{[this](TMessage& message) {
+    Record([&](TCalls& calls) { calls.lstDaemonMessages.push_back(std::move(message)); });
+  }};
 };
 
 class TInfoFixture : public testing::Test {

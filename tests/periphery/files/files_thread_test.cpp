@@ -83,6 +83,10 @@ class ChatFiles : public FilesThread, private IChatChannelManager {
   ~ChatFiles() override { g_ChannelManager = nullptr; }
 
   TWindowHandle WindowHandle() override { return m_Window.Handle(); }
+  void InvalidLink(std::int64_t) override {}
+  void UploadProgress(const ChannelFileUploadResultRec&) override {}
+  void MemberSearchResult(std::vector<ChannelMemberSearchedRec>, std::int64_t) override {}
+  void BigGroupReactionsDisabled() override {}
 
   TRecordingWindow m_Window;
 };

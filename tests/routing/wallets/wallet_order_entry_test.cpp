@@ -1,8 +1,12 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "model/routing/krovan_order_requests.h"
+#include "model/routing/position_records.h"
+#include "routing/accounts/roteamento_account.h"
 #include "routing/manager/order_entry_fixture.h"
 #include "routing/manager/routing_utils.h"
+#include "routing/positions/roteamento_account_position.h"
 #include "routing/positions/wallet_asset_position.h"
 #include "routing/positions/wallet_manager.h"
 #include "routing/positions/wallet_position.h"
@@ -166,6 +170,64 @@ TEST_F(WalletOrderEntry, ABracketOnAWalletsPositionNamesTheFollowerRuleAndLooksU
   EXPECT_FALSE(m_Manager->AddOCOToPosition(request, false));
   EXPECT_TRUE(m_Log.Contains("Error=\"There are no open positions\"")) << m_Log.Text();
   EXPECT_TRUE(m_Feed.Take().empty());
+}
+
+// Cancelling the orders of an asset, and a cancel then zero, pass over a follower wallet's order of that asset.
+TEST_F(WalletOrderEntry, CancelsOfAnAssetPassOverAFollowerWalletsOrder) {
+  ASSERT_NE(AddWallet(7, TWalletType::wtSignalFollower), nullptr);
+  std::int64_t nEvent = 0;
+  const auto report = [&](const char* clOrdID, std::int64_t nWalletID, TOrderStatus status) {
+    KrovanOrderRec report;
+    report.nBrokerID = 12;
+    report.strAccountID = "A1";
+    report.nWalletID = nWalletID;
+    report.AssetID = m_Stock->AssetID();
+    report.strClOrdID = clOrdID;
+    report.Side = TOrderSide::bosBuy;
+    report.TipoOrdem = TOrderType::botLimit;
+    report.Validade = TOrderValidity::btfDay;
+    report.Status = status;
+    report.nQtd = 100;
+    report.nLeavesQtd = status == TOrderStatus::bstNew ? 100 : 0;
+    report.dPrice = 10;
+    report.dtCreationDate = report.dtLastUpdate = Now() + static_cast<double>(++nEvent) / 86'400'000.0;
+    if (status != TOrderStatus::bstNew) report.dtCloseDate = report.dtLastUpdate;
+    report.nEventID = nEvent;
+    report.nTaskID = -1;
+    m_Manager->SafeAddFullOrder(std::move(report));
+    PumpMessages();
+  };
+  report("F7", 7, TOrderStatus::bstNew);
+  report("P1", 0, TOrderStatus::bstNew);
+  m_Feed.Take();
+  const auto cancelled = [&] {
+    std::vector<std::string> ids;
+    for (const auto& cancel : m_Feed.TakeAll<KrovanOrderCancelRec>(WM_KROVAN_ORDER_CANCEL))
+      ids.push_back(cancel.strClOrdID);
+    return ids;
+  };
+  EXPECT_TRUE(m_Manager->CancelOrders(TAccountDescription(12, "A1"), "digest", m_Stock->AssetID(), 0, TOrderOrigin{99},
+                                      nullptr, TOrderSide::bosUnknown, false));
+  EXPECT_EQ(cancelled(), std::vector<std::string>{"P1"});
+  report("P1", 0, TOrderStatus::bstCanceled);
+  report("P2", 0, TOrderStatus::bstNew);
+
+  AccountOpenPositionRec open;
+  open.nBrokerID = 12;
+  open.strAccountID = "A1";
+  open.AssetID = m_Stock->AssetID();
+  open.apIntraday = open.apConsolidated = {TOrderSide::bosBuy, 200, 10};
+  open.nLastEventID = 1;
+  TRoteamentoAccount* account = m_Manager->GetCorretoraByID(12, false)->GetAccountByID("A1", false, {});
+  ASSERT_EQ(account->Position()->UpdateOpenPosition(open), TRotResultType::rrSucess);
+  ZeroOrderRec zero;
+  zero.AccDesc = TAccountDescription(12, "A1");
+  zero.AssetID = m_Stock->AssetID();
+  zero.strPassword = "digest";
+  zero.ostOrderSource = TOrderOrigin{99};
+  TRoteamentoOrder* order = nullptr;
+  EXPECT_TRUE(m_Manager->CancelThenZeroPosition(zero, order, false)) << m_Log.Text();
+  EXPECT_EQ(cancelled(), std::vector<std::string>{"P2"});
 }
 
 TEST_F(WalletOrderEntry, ASignalWalletOfACopyInstanceTradesOnlyItsAllowedAssets) {

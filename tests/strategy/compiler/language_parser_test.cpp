@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "model/market/ticker_info.h"
 #include "strategy/compiler/language_texts.h"
 #include "support/log_capture.h"
+#include "support/serie_fixture.h"
 #include "support/strix_fixture.h"
 
 namespace velmar::test {
@@ -327,6 +329,29 @@ TEST(StrixStatements, ForLoopsCountInTheVariableOrInTheElement) {
   }
 }
 
+// A counter that is a series variable is read and written at offset 0.
+TEST(StrixStatements, AForOverASeriesVariableCountsInItsCurrentValue) {
+  const auto compiled =
+      CompileStrix("VAR I, K: INTEGER;\nBEGIN\n  K := I[1];\n  FOR I := 1 TO 3 DO K := 1;\nEND", Raw());
+  ASSERT_TRUE(compiled.bParsed) << First(compiled.Errors());
+  EXPECT_EQ(Shape(compiled),
+            (std::vector<std::string>{"CopFrVrSr >", "CopOp >", "CopToVrSr >", "CopFrVrSr L1>", "JmpIG >L2", "CopOp >",
+                                      "CopFrVrSr >", "AddI >", "CopToVrSr >", "Jmp >L1", "Nop L2>", "Nop >"}));
+  const auto& code = compiled.Coder().IntermediateCode();
+  const PNameRecord zero = compiled.Parser->SymbolTable()->GetIntegerConstant(0);
+  EXPECT_EQ(code[2]->ResultOp, Name(compiled, "I"));
+  EXPECT_EQ(code[2]->Op1, zero);
+  EXPECT_EQ(code[3]->Op1, Name(compiled, "I"));
+  EXPECT_EQ(code[3]->Op2, zero);
+}
+
+TEST(StrixDeclarations, TheTypeSerieDeclaresAPlainFloat) {
+  const auto compiled = CompileStrix("VAR S: SERIE;\nBEGIN\n  S := 1.5;\nEND");
+  ASSERT_TRUE(compiled.bParsed) << First(compiled.Errors());
+  EXPECT_EQ(Name(compiled, "S")->Id_DataType, TLanguageDataType::dtFloat);
+  EXPECT_EQ(Name(compiled, "S")->Serie, SerieType::NoSerie);
+}
+
 TEST(StrixStatements, AFloatValueOfAnIntegerIsTruncatedBeforeTheCopy) {
   const auto floating = CompileStrix("VAR X: FLOAT;\nBEGIN\n  X := 7 / 2;\nEND", Raw());
   ASSERT_TRUE(floating.bParsed);
@@ -379,6 +404,35 @@ TEST(StrixStatements, WithoutReparsingTheFirstPassStands) {
   const auto compiled = CompileStrix("VAR X: FLOAT;\nBEGIN\n  X := X[1] + Close;\nEND", {.bReParse = false});
   EXPECT_TRUE(compiled.bParsed);
   EXPECT_FALSE(log.Contains("Reparsing"));
+}
+
+TEST(StrixStatements, ASecondPassNeverAsksForAThird) {
+  // The routine's variable turns into a series in both passes: the program's VAR section, which comes first,
+  // empties the list of such variables before the routine's is read.
+  TLogCapture log;
+  const auto compiled = CompileStrix(
+      "VAR Y: FLOAT;\nFUNCTION F(A: FLOAT): FLOAT;\nVAR S: FLOAT;\nBEGIN\n  S := A;\n  Result := S[1];\nEND;\n"
+      "BEGIN\n  Y := F(1);\nEND");
+  ASSERT_TRUE(compiled.bParsed) << First(compiled.Errors());
+  EXPECT_EQ(log.Count("TLanguageParser.Parse: Reparsing Test"), 1);
+  EXPECT_EQ(log.Count("TLanguageParser.Parse: Finished parsing Test"), 1);
+}
+
+TEST(StrixStatements, ParsingAgainGivesTheSameCode) {
+  const TStrings lines = StrixLines("VAR X: FLOAT;\nBEGIN\n  X := X[1] + 7 / 2;\n  IF X > 1 THEN X := 0;\nEND");
+  TLanguageParser parser(&lines, nullptr, false);
+  const auto shape = [&] {
+    std::vector<std::string> result;
+    for (const auto& code : parser.Coder()->IntermediateCode()) {
+      result.push_back(std::to_string(static_cast<int>(code->Instruction)) + code->strLabel + ">" + code->strOpLabel);
+    }
+    return result;
+  };
+  ASSERT_TRUE(parser.Parse());
+  const std::vector<std::string> first = shape();
+  ASSERT_TRUE(parser.Parse());
+  EXPECT_EQ(shape(), first);
+  EXPECT_TRUE(parser.Errors().empty());
 }
 
 // --- Expressions ---
@@ -977,6 +1031,35 @@ TEST(StrixLibraryCalls, CodeOfANewerCompilerIsRefused) {
   newer.Description->SetCompiledVersion(6);
   EXPECT_FALSE(TLanguageParserProbe::Call(parser, newer.Name));
   EXPECT_EQ(Messages(parser.Errors()), std::vector<std::string>{Formatted(Texts().NewerCompilerCode, "LIBF")});
+}
+
+TEST(StrixLibraryCalls, AnAwaitedAssetAsksForAnotherParseOnceItIsKnown) {
+  TSerieFixture fixture;
+  TCustomAsset& asset = fixture.Asset();
+  int reparses = 0;
+  {
+    TLanguageParser parser(&c_lstEmptyProgram, nullptr, false);
+    parser.OnNeedReparse = [&] { ++reparses; };
+    parser.WaitForAssetInfo(asset);
+    parser.AssetInfoChange(asset);  // not from the server yet
+    EXPECT_EQ(reparses, 0);
+    TNewTickerInfo info;
+    info.AssetID = asset.AssetID();
+    info.bFromServer = true;
+    asset.AddDescription(info);
+    asset.SetIsValid(false);
+    asset.SetIsValid(true);
+    EXPECT_EQ(reparses, 1);
+    // No longer awaited: the parser has left the asset's listeners.
+    asset.SetIsValid(false);
+    asset.SetIsValid(true);
+    EXPECT_EQ(reparses, 1);
+    parser.WaitForAssetInfo(asset);
+  }
+  // A parser that goes while it waits leaves the listeners too.
+  asset.SetIsValid(false);
+  asset.SetIsValid(true);
+  EXPECT_EQ(reparses, 1);
 }
 
 TEST(StrixBuiltInCalls, OmittedOptionalParametersPushTheirDefaults) {

@@ -1,0 +1,625 @@
+// The trading-room chat: requests as Info frames of type 22, answers and pushed messages of type 21, and what reaches
+// the host's chat components.
+#include <zlib.h>
+
+#include "chat/trading_room_protocol_decoder.h"
+#include "core/safe_post.h"
+#include "info_fixture.h"
+#include "platform/encodings.h"
+#include "platform/files.h"
+
+namespace velmar::test {
+namespace {
+
+constexpr std::uint8_t c_nRequest = 22;
+constexpr std::uint8_t c_nAnswer = 21;
+constexpr std::int64_t c_nSelf = 500;
+
+struct TRequest {
+  std::uint8_t nSubType;
+  sandbox::TFieldReader fields;  // after the version byte
+};
+
+TRequest ExpectRequest(sandbox::TScriptedPeer& peer, std::uint8_t subType) {
+  auto in = sandbox::ReadBody(peer.ExpectId(c_nRequest));
+  const std::uint8_t found = in.U8();
+  EXPECT_EQ(found, subType);
+  in.U8();
+  return {found, std::move(in)};
+}
+
+TBytes Answer(std::uint8_t subType, const TFields& fields) {
+  return Frame(c_nAnswer, TFields().U8(subType).Append(fields));
+}
+
+TBytes SelfBasicInfo(std::int64_t nUserID = c_nSelf) {
+  return Answer(2, TFields().I64(-1).I64(nUserID).U8(1).Text16("ana").Text16("Ana").U32(0).U8(0).U32(0));
+}
+
+TBytes BasicInfo(std::int64_t nRequestID, std::int64_t nUserID) {
+  return Answer(2, TFields().I64(nRequestID).I64(nUserID).U8(0).Text16("bo").Text16("Bo").U32(0).U8(0).U32(0));
+}
+
+TBytes RequestResult(std::int64_t nRequestID, std::uint8_t result, std::uint8_t error = 255) {
+  return Answer(1, TFields().I64(nRequestID).U8(result).Text16("").Text16("").U8(error));
+}
+
+// A user request as the server reads it.
+struct TUserRequestFrame {
+  std::int64_t nRequestID;
+  std::int64_t nUserID;
+  std::uint8_t nType;
+  std::int64_t nOffset;
+};
+
+TUserRequestFrame ExpectUserRequest(sandbox::TScriptedPeer& peer) {
+  auto request = ExpectRequest(peer, 1);
+  TUserRequestFrame frame{request.fields.I64(), request.fields.I64(), request.fields.U8(), request.fields.I64()};
+  request.fields.Text16();
+  EXPECT_TRUE(request.fields.AtEnd());
+  return frame;
+}
+
+TBytes Filled(std::size_t size, std::uint8_t first) {
+  TBytes bytes(size);
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(first + i * 7);
+  return bytes;
+}
+
+// A part of a download.
+TBytes DownloadPart(std::int64_t nRequestID, std::uint8_t type, std::int64_t total, TByteSpan chunk, bool more,
+                    bool last) {
+  return Answer(15, TFields()
+                        .I64(nRequestID)
+                        .U8(type)
+                        .I64(70)
+                        .I64(9)
+                        .I64(total)
+                        .Text16("server.bin")
+                        .U8(more)
+                        .U16(static_cast<std::uint16_t>(chunk.size()))
+                        .Raw(chunk)
+                        .U8(last));
+}
+
+// A message of a history answer.
+TFields HistoryMessage(std::int64_t nMsgID, std::string_view text) {
+  return TFields()
+      .U16(0)
+      .I64(nMsgID)
+      .I64(-1)
+      .I64(9)
+      .Double(45'000)
+      .U8(0)
+      .U8(0)
+      .U8(0)
+      .Zeros(7 * 4)
+      .Text16(text)
+      .Text16("")
+      .I64(0)
+      .I32(0)
+      .I32(0)
+      .U8(255);
+}
+
+class InfoTradingRoom : public TInfoFixture {
+ protected:
+  ~InfoTradingRoom() override { m_Client.reset(); }
+
+  // Logged in, with the trading room connected and the user known.
+  sandbox::TScriptedPeer LogInToChat() {
+    auto peer = LogIn();
+    StartChat(peer);
+    return peer;
+  }
+
+  // The service comes up and names its user; the user's extended information is asked for.
+  void StartChat(sandbox::TScriptedPeer& peer) {
+    peer.Send(Frame(17, TFields().U8(5).U8(5)));
+    peer.Send(SelfBasicInfo());
+  }
+
+  void PostToClient(TMessage message) { SafePost(m_Client->ThreadID(), std::move(message)); }
+
+  TFakeChat m_Chat;
+};
+
+TEST_F(InfoTradingRoom, HeldRequestsSurviveADisconnectionAndGoOnceWithNewIdsAfterTheUsersOwnInformation) {
+  auto peer = LogIn();
+  m_Client->TradingRoomUserRequest(TUserRequestType::urtBasicInfo, "", 41);
+  const auto first = ExpectUserRequest(peer);
+  EXPECT_EQ(first.nUserID, 41);
+  peer.Close();
+  ASSERT_TRUE(m_Log.WaitFor("TTradingRoomProtocolDecoder.Reset: ClearPending False"));
+  m_Client->TradingRoomUserRequest(TUserRequestType::urtBasicInfo, "", 42);
+  ASSERT_TRUE(m_Log.WaitFor("TTradingRoomProtocolDecoder.UserRequest: Delayed [UserRequest] | User=42"));
+
+  Settle(m_Client->ThreadID());
+  m_Clock.Advance(std::chrono::seconds(5));
+  auto again = m_Server.Accept();
+  again.Ignore({0});
+  again.ExpectId(13);
+  again.Send(Frame(1, AcceptedLogin()));
+  again.SkipTo(32);
+  StartChat(again);
+  const auto resent41 = ExpectUserRequest(again);
+  const auto resent42 = ExpectUserRequest(again);
+  const auto extended = ExpectUserRequest(again);
+  EXPECT_EQ(resent41.nUserID, 41);
+  EXPECT_NE(resent41.nRequestID, first.nRequestID);
+  EXPECT_EQ(resent42.nUserID, 42);
+  EXPECT_EQ(extended.nUserID, c_nSelf);
+  EXPECT_EQ(extended.nType, static_cast<std::uint8_t>(TUserRequestType::urtExtendedInfo));
+  // Once the flag is down, the user's own information sends nothing again.
+  again.Send(SelfBasicInfo());
+  ExpectSilence(again);
+}
+
+TEST_F(InfoTradingRoom, TheTwentySixthUserBasicInformationRequestWaitsForAnAnswer) {
+  auto peer = LogInToChat();
+  ExpectUserRequest(peer);  // the user's extended information
+  for (std::int64_t user = 1; user <= 26; ++user) {
+    m_Client->TradingRoomUserRequest(TUserRequestType::urtBasicInfo, "", user);
+  }
+  std::vector<TUserRequestFrame> sent;
+  for (int i = 0; i < 25; ++i) sent.push_back(ExpectUserRequest(peer));
+  ASSERT_TRUE(m_Log.WaitFor("TTradingRoomProtocolDecoder.UserRequest: Delayed [UserRequest] | User=26"));
+  ExpectSilence(peer);
+  peer.Send(BasicInfo(sent[3].nRequestID, 4));
+  EXPECT_EQ(ExpectUserRequest(peer).nUserID, 26);
+}
+
+TEST_F(InfoTradingRoom, AnAttachmentGoesUpInChunksAndItsMessageCarriesTheServersFileID) {
+  auto peer = LogInToChat();
+  ExpectUserRequest(peer);
+  const std::string path = m_Folder.Path("a.bin");
+  const TBytes file = Filled(10'000, 3);
+  ReplaceFile(path, file);
+  PostToClient(
+      TMessage(WM_TRADINGROOM_CHANNEL_NEW_MESSAGE,
+               ChannelNewMessageToSendRec{
+                   .nChannelID = 70, .nPendingMsgID = -3, .strText = "see", .strFilePath = path, .nRequestID = 901}));
+  TBytes received;
+  const std::vector<std::size_t> sizes = {3015, 3015, 3015, 955};
+  for (std::size_t i = 0; i < sizes.size(); ++i) {
+    auto chunk = ExpectRequest(peer, 13);
+    EXPECT_EQ(chunk.fields.I64(), 901);
+    EXPECT_EQ(chunk.fields.U8(), 0);    // an attachment
+    EXPECT_EQ(chunk.fields.I64(), -1);  // of no user or channel
+    EXPECT_EQ(chunk.fields.U8(), i == 0 ? 1 : 0);
+    EXPECT_EQ(chunk.fields.U8(), 0) << "no chunk waits: the fourth is the last";
+    EXPECT_EQ(chunk.fields.U8(), i == 3 ? 1 : 0);
+    EXPECT_EQ(chunk.fields.I64(), 10'000);
+    EXPECT_EQ(chunk.fields.Text16(), "a.bin");
+    const std::uint16_t length = chunk.fields.U16();
+    EXPECT_EQ(length, sizes[i]);
+    const TBytes bytes = chunk.fields.Raw(length);
+    received.insert(received.end(), bytes.begin(), bytes.end());
+  }
+  EXPECT_EQ(received, file);
+  ExpectSilence(peer);
+  peer.Send(Answer(14, TFields().I64(901).I64(777).U8(1)));
+  auto message = ExpectRequest(peer, 9);
+  EXPECT_EQ(message.fields.I64(), 901);
+  EXPECT_EQ(message.fields.I64(), 70);
+  EXPECT_EQ(message.fields.I64(), -1);
+  EXPECT_EQ(message.fields.Text16(), "see");
+  EXPECT_EQ(message.fields.I64(), 777);
+  const auto progress =
+      m_Chat.Await([](auto& calls) { return !calls.lstUploads.empty() && calls.lstUploads.back().sProgress == 100; },
+                   [](auto& calls) { return calls.lstUploads; });
+  // 30.15 %, 60.3 % and 90.45 % of the file, each to its nearest whole percent; then the end.
+  ASSERT_EQ(progress.size(), 5U);
+  EXPECT_EQ(progress[0].sProgress, 30);
+  EXPECT_EQ(progress[1].sProgress, 60);
+  EXPECT_EQ(progress[2].sProgress, 90);
+  EXPECT_EQ(progress[3].sProgress, 99);  // all is sent, but not yet acknowledged
+  EXPECT_EQ(progress[0].nPendingMsgID, -3);
+}
+
+TEST_F(InfoTradingRoom, APngSmallPhotoInThreePartsArrivesWholeAsPng) {
+  auto peer = LogInToChat();
+  ExpectUserRequest(peer);
+  m_Client->TradingRoomChannelRequest(TChannelRequestType::crtSmallPhotoDownload, "", 70, 0, 0);
+  auto request = ExpectRequest(peer, 6);
+  const std::int64_t id = request.fields.I64();
+  TBytes file = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
+  const TBytes rest = Filled(1000 - file.size(), 1);
+  file.insert(file.end(), rest.begin(), rest.end());
+  const auto part = [&](std::size_t from, std::size_t to) { return TByteSpan(file).subspan(from, to - from); };
+  peer.Send(DownloadPart(id, 2, 1000, part(0, 400), false, false));
+  peer.Send(DownloadPart(id, 2, 1000, part(400, 800), false, false));
+  peer.Send(DownloadPart(id, 2, 1000, part(800, 1000), false, true));
+  const auto downloads = m_Chat.Await([](auto& calls) { return calls.lstDownloads.size() >= 3; },
+                                      [](auto& calls) { return calls.lstDownloads; });
+  EXPECT_EQ(downloads[0].nProgress, 40);
+  EXPECT_EQ(downloads[1].nProgress, 80);
+  EXPECT_FALSE(downloads[1].FileMemory.has_value());
+  const auto& last = downloads[2];
+  EXPECT_EQ(last.nProgress, 100);
+  EXPECT_EQ(last.strFileExtension, ".png");
+  ASSERT_TRUE(last.FileMemory.has_value());
+  EXPECT_EQ(*last.FileMemory, file);
+}
+
+TEST_F(InfoTradingRoom, ADownloadReportsTruncatedProgressAndAsksForTheRestFromWhatItHolds) {
+  auto peer = LogInToChat();
+  ExpectUserRequest(peer);
+  m_Client->TradingRoomChannelRequest(TChannelRequestType::crtFileDownload, "", 70, 9, 0);
+  const std::int64_t id = ExpectRequest(peer, 6).fields.I64();
+  peer.Send(DownloadPart(id, 0, 10'000, Filled(3333, 0), false, false));
+  // 6667 bytes of 10,000, and the server waits to be asked for the rest.
+  peer.Send(DownloadPart(id, 0, 10'000, Filled(3334, 0), true, false));
+  auto again = ExpectRequest(peer, 6);
+  EXPECT_EQ(again.fields.I64(), id);
+  again.fields.Skip(8 + 1 + 8);
+  EXPECT_EQ(again.fields.I64(), 6667);
+  const auto downloads = m_Chat.Await([](auto& calls) { return calls.lstDownloads.size() >= 2; },
+                                      [](auto& calls) { return calls.lstDownloads; });
+  EXPECT_EQ(downloads[0].nProgress, 33);
+  EXPECT_EQ(downloads[1].nProgress, 66);  // truncated, not rounded
+}
+
+TEST_F(InfoTradingRoom, ADownloadOfUnknownSizeReportsFullPartsAndItsLastPartCarriesTheWholeFile) {
+  auto peer = LogInToChat();
+  ExpectUserRequest(peer);
+  m_Client->TradingRoomChannelRequest(TChannelRequestType::crtFileDownload, "", 70, 9, 0);
+  const std::int64_t id = ExpectRequest(peer, 6).fields.I64();
+  const TBytes first = Filled(300, 1);
+  const TBytes second = Filled(200, 5);
+  peer.Send(DownloadPart(id, 0, 0, first, false, false));
+  peer.Send(DownloadPart(id, 0, 0, second, false, true));
+  const auto downloads = m_Chat.Await([](auto& calls) { return calls.lstDownloads.size() >= 2; },
+                                      [](auto& calls) { return calls.lstDownloads; });
+  EXPECT_EQ(downloads[0].nProgress, 100);
+  EXPECT_FALSE(downloads[0].FileMemory.has_value());
+  EXPECT_EQ(downloads[0].strFileExtension, ".bin");
+  ASSERT_TRUE(downloads[1].FileMemory.has_value());
+  TBytes file = first;
+  file.insert(file.end(), second.begin(), second.end());
+  EXPECT_EQ(*downloads[1].FileMemory, file);
+}
+
+TEST_F(InfoTradingRoom, AHistoryAnsweredAfterItsTimeoutGivesAnEmptyHistoryFirstAndTheFullOneAtItsLastPart) {
+  auto peer = LogInToChat();
+  ExpectUserRequest(peer);
+  ChannelMessageHistoryRequest request;
+  request.nChannelID = 70;
+  request.nDesiredCount = 50;
+  request.nRequestID = 8001;
+  PostToClient(TMessage(WM_TRADINGROOM_CHANNEL_MESSAGE_HISTORY, std::move(request)));
+  auto sent = ExpectRequest(peer, 12);
+  EXPECT_EQ(sent.fields.I64(), 8001);
+  Settle(m_Client->ThreadID());
+  m_Clock.Advance(std::chrono::seconds(21));
+  auto empty = m_Chat.DaemonMessages(WM_CHANNELMANAGER_CHANNEL_MESSAGE_HISTORY, 1);
+  {
+    auto& history = empty[0].Get<ChannelMessageHistoryRequest>();
+    EXPECT_EQ(history.nRequestID, 8001);
+    ASSERT_TRUE(history.lstHistory);
+    EXPECT_EQ(history.lstHistory->Count(), 0);
+  }
+  peer.Send(Answer(
+      13, TFields().I64(70).U8(0).I64(8001).Append(HistoryMessage(11, "one")).Append(HistoryMessage(-5, "bad"))));
+  peer.Send(Answer(13, TFields().I64(70).U8(1).I64(8001).Append(HistoryMessage(12, "two"))));
+  auto full = m_Chat.DaemonMessages(WM_CHANNELMANAGER_CHANNEL_MESSAGE_HISTORY, 1);
+  auto& history = full[0].Get<ChannelMessageHistoryRequest>();
+  ASSERT_TRUE(history.lstHistory);
+  ASSERT_EQ(history.lstHistory->Count(), 2);
+  EXPECT_EQ(history.lstHistory->InnerList()[0]->nMsgID(), 11);
+  EXPECT_EQ(history.lstHistory->InnerList()[1]->strText(), "two");
+  EXPECT_TRUE(m_Log.Contains("ProcessChannelMessageHistory: ID < 0 -5 bad Channel:70"));
+}
+
+TEST_F(InfoTradingRoom, AnInvalidChannelResultForAHistoryIsIgnoredAndTheNextHistoryGoesOut) {
+  auto peer = LogInToChat();
+  ExpectUserRequest(peer);
+  for (const std::int64_t id : {8101, 8102}) {
+    ChannelMessageHistoryRequest request;
+    request.nChannelID = id - 8000;
+    request.nRequestID = id;
+    PostToClient(TMessage(WM_TRADINGROOM_CHANNEL_MESSAGE_HISTORY, std::move(request)));
+  }
+  EXPECT_EQ(ExpectRequest(peer, 12).fields.I64(), 8101);
+  peer.Send(RequestResult(8101, 2));
+  EXPECT_EQ(ExpectRequest(peer, 12).fields.I64(), 8102);
+  EXPECT_TRUE(
+      m_Log.Contains("ProcessRequestResult: [InvalidChannel] | ignored because history | Channel=101 RequestID=8101"));
+  // The history was told of the channel, not the managers.
+  EXPECT_TRUE(m_Chat.DaemonMessages(WM_INVALID_CHANNEL, 0).empty());
+}
+
+TEST_F(InfoTradingRoom, ASignalGoesOutInChunksOfBytesAndComesBackWholeFromChunksCutInsideCharacters) {
+  auto peer = LogInToChat();
+  ExpectUserRequest(peer);
+  // 3500 two-byte characters: 7000 bytes.
+  std::string text;
+  for (int i = 0; i < 3500; ++i) text += "é";
+  m_Client->SendStreamingData(31, 70, text);
+  std::string sent;
+  const std::vector<std::size_t> sizes = {3038, 3038, 924};
+  for (std::size_t i = 0; i < sizes.size(); ++i) {
+    auto chunk = ExpectRequest(peer, 14);
+    chunk.fields.I64();
+    EXPECT_EQ(chunk.fields.I64(), 31);
+    EXPECT_EQ(chunk.fields.I64(), 70);
+    const std::uint16_t length = chunk.fields.U16();
+    EXPECT_EQ(length, sizes[i]);
+    sent += chunk.fields.Text(length);
+    EXPECT_EQ(chunk.fields.U8(), i == 2 ? 1 : 0);
+  }
+  EXPECT_EQ(sent, text);
+
+  // The server's chunks are cut at odd bytes: each of the first two ends inside a character.
+  const std::string_view whole = text;
+  const auto chunk = [&](std::size_t from, std::size_t to, bool last) {
+    return Answer(20, TFields().I64(31).I64(70).Text16(whole.substr(from, to - from)).U8(last));
+  };
+  peer.Send(chunk(0, 1001, false));
+  peer.Send(chunk(1001, 4003, false));
+  peer.Send(chunk(4003, 7000, true));
+  const auto signals =
+      m_Chat.Await([](auto& calls) { return !calls.lstSignals.empty(); }, [](auto& calls) { return calls.lstSignals; });
+  ExpectSilence(peer);
+  ASSERT_EQ(m_Chat.Await([](auto&) { return true; }, [](auto& calls) { return calls.lstSignals.size(); }), 1U);
+  EXPECT_EQ(signals[0].strData, text);
+  EXPECT_EQ(signals[0].nUserID, 31);
+}
+
+TEST_F(InfoTradingRoom, ASearchEntrySmallerThanItsSizeFieldIsADecodingError) {
+  auto peer = LogInToChat();
+  ExpectUserRequest(peer);
+  for (const std::uint16_t size : {0, 1}) {
+    const int before = m_Log.Count("TTradingRoomProtocolDecoder.ProcessMessage : 5 : ERROR=");
+    peer.Send(Answer(5, TFields().U8(1).I64(-1).U16(size).Text16("x").I64(3).U8(0).U8(0).Text16("x")));
+    ASSERT_TRUE(m_Log.WaitFor("TTradingRoomProtocolDecoder.ProcessMessage : 5 : ERROR=", before + 1)) << size;
+  }
+  // A good entry after that still arrives.
+  peer.Send(
+      Answer(5, TFields().U8(1).I64(-1).U16(2 + 5 + 8 + 1 + 1 + 4).Text16("bob").I64(3).U8(0).U8(0).Text16("bo")));
+  const auto searches = m_Chat.Await([](auto& calls) { return !calls.lstSearches.empty(); },
+                                     [](auto& calls) { return calls.lstSearches; });
+  ASSERT_EQ(searches.back().size(), 1U);
+  EXPECT_EQ(searches.back()[0].nUserID, 3);
+  EXPECT_EQ(searches.back()[0].strUsername, "bo");
+}
+
+TEST_F(InfoTradingRoom, ALongMessageTextIsCutBeforeTheCharacterThatDoesNotFit) {
+  auto peer = LogInToChat();
+  ExpectUserRequest(peer);
+  const std::string head(829, 'a');
+  // An emoji takes two UTF-16 units and would end at the 831st.
+  PostToClient(
+      TMessage(WM_TRADINGROOM_CHANNEL_NEW_MESSAGE,
+               ChannelNewMessageToSendRec{.nChannelID = 70, .strText = head + "\U0001F600b", .nRequestID = 902}));
+  auto message = ExpectRequest(peer, 9);
+  message.fields.Skip(8 * 3);
+  EXPECT_EQ(message.fields.Text16(), head);
+  // Exactly 830 units go whole.
+  PostToClient(TMessage(WM_TRADINGROOM_CHANNEL_NEW_MESSAGE,
+                        ChannelNewMessageToSendRec{.nChannelID = 70, .strText = head + "\u00e9", .nRequestID = 903}));
+  auto exact = ExpectRequest(peer, 9);
+  exact.fields.Skip(8 * 3);
+  EXPECT_EQ(exact.fields.Text16(), head + "\u00e9");
+}
+
+TEST_F(InfoTradingRoom, AfterAReconnectionAHalfDoneDownloadAsksFromTheStartAndAnUploadSendsItsFirstChunkAgain) {
+  auto peer = LogInToChat();
+  ExpectUserRequest(peer);
+  m_Client->TradingRoomChannelRequest(TChannelRequestType::crtPhotoDownload, "", 70, 0, 0);
+  const std::int64_t download = ExpectRequest(peer, 6).fields.I64();
+  peer.Send(DownloadPart(download, 1, 1000, Filled(400, 0), true, false));
+  auto rest = ExpectRequest(peer, 6);
+  rest.fields.Skip(8 + 8 + 1 + 8);
+  EXPECT_EQ(rest.fields.I64(), 400);  // the rest, from what it holds
+  const std::string path = m_Folder.Path("me.jpg");
+  const TBytes photo = Filled(20'000, 9);
+  ReplaceFile(path, photo);
+  m_Client->ChangeUserPhoto(c_nSelf, path);
+  for (int i = 1; i <= 4; ++i) {
+    auto chunk = ExpectRequest(peer, 13);
+    chunk.fields.Skip(8);
+    EXPECT_EQ(chunk.fields.U8(), 3);  // the user's photo
+    EXPECT_EQ(chunk.fields.I64(), c_nSelf);
+    EXPECT_EQ(chunk.fields.U8(), i == 1 ? 1 : 0);
+    EXPECT_EQ(chunk.fields.U8(), i == 4 ? 1 : 0) << "the fourth chunk waits for its acknowledgement";
+    EXPECT_EQ(chunk.fields.U8(), 0);
+  }
+  peer.Close();
+  ASSERT_TRUE(m_Log.WaitFor("TTradingRoomProtocolDecoder.Reset: ClearPending False"));
+  Settle(m_Client->ThreadID());
+  m_Clock.Advance(std::chrono::seconds(5));
+  auto again = m_Server.Accept();
+  again.Ignore({0});
+  again.ExpectId(13);
+  again.Send(Frame(1, AcceptedLogin()));
+  again.SkipTo(32);
+  StartChat(again);
+  EXPECT_EQ(ExpectUserRequest(again).nType, 3);  // the extended information, unanswered before, goes first
+  auto asked = ExpectRequest(again, 6);
+  EXPECT_NE(asked.fields.I64(), download);
+  EXPECT_EQ(asked.fields.I64(), 70);
+  EXPECT_EQ(asked.fields.U8(), static_cast<std::uint8_t>(TChannelRequestType::crtPhotoDownload));
+  asked.fields.Skip(8);
+  EXPECT_EQ(asked.fields.I64(), 0) << "a download asked again starts at its head";
+  auto first = ExpectRequest(again, 13);
+  first.fields.Skip(8 + 1 + 8);
+  EXPECT_EQ(first.fields.U8(), 1);
+  first.fields.Skip(1 + 1 + 8);
+  first.fields.Text16();
+  const std::uint16_t length = first.fields.U16();
+  EXPECT_EQ(first.fields.Raw(length), TBytes(photo.begin(), photo.begin() + length));
+}
+
+TEST_F(InfoTradingRoom, ALongFileNameKeepsItsExtensionAndIsCutBeforeTheCharacterThatDoesNotFit) {
+  auto peer = LogInToChat();
+  ExpectUserRequest(peer);
+  // 95 + 2 + 4 units: the emoji does not fit in the 96 that the extension leaves.
+  const std::string name = std::string(95, 'n') + "\U0001F600.txt";
+  const std::string path = m_Folder.Path(name);
+  ReplaceFile(path, std::string_view("hello"));
+  PostToClient(TMessage(WM_TRADINGROOM_CHANNEL_NEW_MESSAGE,
+                        ChannelNewMessageToSendRec{.nChannelID = 70, .strFilePath = path, .nRequestID = 904}));
+  auto chunk = ExpectRequest(peer, 13);
+  chunk.fields.Skip(8 + 1 + 8 + 3 + 8);
+  EXPECT_EQ(chunk.fields.Text16(), std::string(95, 'n') + ".txt");
+  EXPECT_EQ(chunk.fields.U16(), 5);
+  EXPECT_TRUE(m_Log.Contains("BuildChannelFileUploadMsg: FileNameSliced"));
+  // A burst asked for by the id of an upload that is gone sends nothing.
+  PostToClient(TMessage(WM_TRADINGROOM_UPLOAD_FILE, std::int64_t{123'456}));
+  ExpectSilence(peer);
+}
+
+TEST_F(InfoTradingRoom, ASTUNListInCompressedPartsIsHandedOverOnceWhole) {
+  auto peer = LogInToChat();
+  ExpectUserRequest(peer);
+  m_Client->RequestSTUNServerList(4);
+  auto request = ExpectRequest(peer, 15);
+  EXPECT_EQ(request.fields.I32(), 4);
+  EXPECT_TRUE(request.fields.AtEnd());
+  const auto block = [](std::string_view text) {
+    TBytes out(compressBound(text.size()));
+    uLongf size = out.size();
+    compress(out.data(), &size, reinterpret_cast<const Bytef*>(text.data()), text.size());
+    out.resize(size);
+    return out;
+  };
+  // The first part ends inside the "ã".
+  const std::string text = "stun:s\u00e3o.example:3478";
+  const auto first = block(std::string_view(text).substr(0, 7));
+  const auto second = block(std::string_view(text).substr(7));
+  peer.Send(Answer(21, TFields().I32(static_cast<std::int32_t>(first.size())).Raw(first).U8(0)));
+  peer.Send(Answer(21, TFields().I32(static_cast<std::int32_t>(second.size())).Raw(second).U8(1)));
+  peer.Send(Answer(21, TFields().I32(0).U8(1)));
+  const auto lists =
+      m_Chat.Await([](auto& calls) { return !calls.lstSTUN.empty(); }, [](auto& calls) { return calls.lstSTUN; });
+  ExpectSilence(peer);
+  EXPECT_EQ(lists, std::vector<std::string>{text});
+  EXPECT_EQ(m_Chat.Await([](auto&) { return true; }, [](auto& calls) { return calls.lstSTUN.size(); }), 1U);
+}
+
+TEST_F(InfoTradingRoom, NameChecksAnswerTheirManagerWithTheResultAndNothingElse) {
+  auto peer = LogInToChat();
+  ExpectUserRequest(peer);
+  m_Client->TradingRoomUserRequest(TUserRequestType::urtUserNameCheck, "ana.b", -1);
+  auto user = ExpectRequest(peer, 1);
+  const std::int64_t userCheck = user.fields.I64();
+  user.fields.Skip(8 + 1 + 8);
+  EXPECT_EQ(user.fields.Text16(), "ana.b");
+  m_Client->TradingRoomChannelRequest(TChannelRequestType::crtChannelNameCheck, "Ops", 0, 0, 3);
+  auto channel = ExpectRequest(peer, 6);
+  const std::int64_t channelCheck = channel.fields.I64();
+  channel.fields.Skip(8 + 1 + 8 + 8);
+  EXPECT_EQ(channel.fields.Text16(), "Ops");
+  peer.Send(RequestResult(userCheck, 3));  // banned, but a name check only tells of the name
+  peer.Send(RequestResult(channelCheck, 0));
+  EXPECT_EQ(m_Chat.m_Users.Window.Await(WM_USERMANAGER_USERNAME_CHECK).Get<std::int32_t>(), 0);
+  EXPECT_EQ(m_Chat.m_Channels.Window.Await(WM_CHANNELMANAGER_CHANNEL_NAME_CHECK_RESULT).Get<std::int32_t>(), 1);
+  ExpectSilence(peer);
+  EXPECT_THAT(m_Chat.m_Users.Window.TakeIDs(), testing::IsEmpty());
+  EXPECT_TRUE(m_Log.Contains("RequestDone: [UserRequest] | User=-1 UserReq=urtUserNameCheck"));
+}
+
+TEST_F(InfoTradingRoom, AnInvalidChannelResultOfAChannelRequestTellsTheDaemonAndTheChannelManager) {
+  auto peer = LogInToChat();
+  ExpectUserRequest(peer);
+  m_Client->TradingRoomChannelRequest(TChannelRequestType::crtExtendedInfo, "", 70, 0, 0);
+  const std::int64_t id = ExpectRequest(peer, 6).fields.I64();
+  peer.Send(RequestResult(id, 2));
+  auto posted = m_Chat.m_Channels.Window.Await(WM_INVALID_CHANNEL);
+  const auto& [channel, flag] = posted.Get<std::int64_t, std::int32_t>();
+  EXPECT_EQ(channel, 70);
+  EXPECT_EQ(flag, 1);
+  EXPECT_EQ(m_Chat.DaemonMessages(WM_INVALID_CHANNEL, 1)[0].Get<std::int64_t>(), 70);
+}
+
+TEST_F(InfoTradingRoom, ABasicInformationThatEndsAfterItsChecksumsTakesTheDefaultsOfItsType) {
+  auto peer = LogInToChat();
+  ExpectUserRequest(peer);
+  for (const std::uint8_t type : {1, 3}) {
+    peer.Send(Answer(8, TFields().I64(60 + type).I64(-1).Text16("Ops").U8(type).U32(1).I64(0).U32(2)));
+  }
+  const auto channels = m_Chat.Await([](auto& calls) { return calls.lstChannels.size() >= 2; },
+                                     [](auto& calls) { return calls.lstChannels; });
+  for (const auto& info : channels) {
+    EXPECT_EQ(info.cutDefaultUserType, TChannelUserType::cutUser);
+    EXPECT_TRUE(info.bBlockListenerReactions);
+    EXPECT_EQ(info.nParentChannelID, -1);
+    EXPECT_EQ(info.pmPinnedMessage.nMsgID, -1);
+  }
+  EXPECT_FALSE(channels[0].bCanHaveSubgroups);
+  EXPECT_TRUE(channels[1].bCanHaveSubgroups);  // a paid channel
+}
+
+TEST_F(InfoTradingRoom, AChannelCreationWithoutAnswerFailsAfterTenSeconds) {
+  auto peer = LogInToChat();
+  ExpectUserRequest(peer);
+  PostToClient(TMessage(WM_TRADINGROOM_CHANNEL_CREATE_REQUEST,
+                        ChannelCreateRequestRec{.strName = "Desk",
+                                                .ChannelType = TChannelType::chtDirect,
+                                                .nDirectUserID = (std::int64_t{1} << 33) + 5,
+                                                .nPendingChannelID = -9}));
+  auto sent = ExpectRequest(peer, 5);
+  const std::int64_t id = sent.fields.I64();
+  EXPECT_EQ(sent.fields.Text16(), "Desk");
+  EXPECT_EQ(sent.fields.U8(), 0);
+  EXPECT_EQ(sent.fields.I64(), (std::int64_t{1} << 33) + 5);
+  Settle(m_Client->ThreadID());
+  m_Clock.Advance(std::chrono::milliseconds(9'999));
+  Settle(m_Client->ThreadID());
+  EXPECT_FALSE(m_Log.Contains("TimerChannelCreateProc"));
+  m_Clock.Advance(std::chrono::milliseconds(1));
+  const auto created =
+      m_Chat.Await([](auto& calls) { return !calls.lstCreated.empty(); }, [](auto& calls) { return calls.lstCreated; });
+  EXPECT_EQ(created[0].nChannelID, -1);
+  EXPECT_FALSE(created[0].bResult);
+  EXPECT_EQ(created[0].nRequestID, id);
+  EXPECT_EQ(created[0].nPendingChannelID, -9);
+  EXPECT_TRUE(m_Log.WaitFor("TTradingRoomProtocolDecoder.RequestDone: [ChannelCreate]"));
+}
+
+TEST_F(InfoTradingRoom, ABanOfTheUserDropsTheChannelsHeldRequestsAndLeavesTheSentOnesWaiting) {
+  auto peer = LogInToChat();
+  ExpectUserRequest(peer);
+  m_Client->TradingRoomChannelRequest(TChannelRequestType::crtFileDownload, "", 70, 1, 0);
+  const std::int64_t sent = ExpectRequest(peer, 6).fields.I64();
+  m_Client->TradingRoomChannelRequest(TChannelRequestType::crtFileDownload, "", 70, 2, 0);
+  m_Client->TradingRoomChannelRequest(TChannelRequestType::crtFileDownload, "", 71, 3, 0);
+  ASSERT_TRUE(m_Log.WaitFor("ChannelRequest: Delayed [ChannelRequest] | Channel: 71"));
+  const auto status = [](std::int64_t user, std::uint8_t state) {
+    return Answer(16, TFields().I64(70).I64(user).I64(5).I64(4).U8(0).U8(state).U8(0).I64(-1).U8(2));
+  };
+  peer.Send(status(31, 3));  // another user removed: nothing is dropped
+  peer.Send(status(c_nSelf, 4));
+  ASSERT_TRUE(m_Log.WaitFor("CleanPendingRequestsFromChannel: Removed Pending Message=[ChannelRequest] | Channel: 70"));
+  EXPECT_EQ(m_Log.Count("CleanPendingRequestsFromChannel: Removed"), 1);
+  const auto statuses = m_Chat.Await([](auto& calls) { return calls.lstStatus.size() >= 2; },
+                                     [](auto& calls) { return calls.lstStatus; });
+  EXPECT_EQ(statuses[1].nUserChecksum, 0U);  // the message ends after the user type
+  EXPECT_FALSE(statuses[1].bInCall);
+  // The sent download still ends, and the next one left is the other channel's.
+  peer.Send(DownloadPart(sent, 0, 3, Filled(3, 0), false, true));
+  auto next = ExpectRequest(peer, 6);
+  next.fields.Skip(8);
+  EXPECT_EQ(next.fields.I64(), 71);
+}
+
+TEST_F(InfoTradingRoom, AUsersAttributeChangeInPartsIsPostedOnceWithAllItsUsers) {
+  auto peer = LogInToChat();
+  ExpectUserRequest(peer);
+  peer.Send(Answer(22, TFields().I64(70).U8(1).U8(1).U8(0).I32(6).I64(1).I64(2).I64(3)));
+  peer.Send(Answer(22, TFields().I64(70).U8(1).U8(1).U8(1).I32(6).I64(4).I64(5)));
+  auto posted = m_Chat.m_Channels.Window.Await(WM_CHANNELMANAGER_CHANNEL_USERS_ATTRIBUTE_CHANGED);
+  const auto& change = posted.Get<ChannelUsersAttributeRec>();
+  EXPECT_EQ(change.nChannelID, 70);
+  EXPECT_THAT(change.lstUsers, testing::ElementsAre(1, 2, 3, 4, 5));
+  EXPECT_EQ(change.Value, 1);
+  EXPECT_TRUE(m_Log.Contains("Number of users received dont match. Expected 6 Received 5"));
+  peer.Send(Answer(22, TFields().I64(70).U8(2).U8(1).I32(1).I64(1)));
+  ASSERT_TRUE(m_Log.WaitFor("ProcessUpdateUsersAttribute: Unkown Attribute: Invalid Attribute Type"));
+  ExpectSilence(peer);
+  EXPECT_THAT(m_Chat.m_Channels.Window.TakeIDs(), testing::IsEmpty());
+}
+
+}  // namespace
+}  // namespace velmar::test

@@ -1,0 +1,196 @@
+// The large-print sweep detector over the real trade series of an asset on the calculation thread: runs of one
+// aggressor within a second, the side and quantity filters, and what reaches the main-side holder.
+#include "calc/calc_asset.h"
+#include "calc/calc_data.h"
+#include "calc/engine.h"
+#include "indicators/flow/boletada_calc.h"
+#include "indicators/framework/asset_indicator_manager.h"
+#include "indicators/framework/calc_indicator_manager.h"
+#include "indicators/framework/flow_result_data.h"
+#include "loaders/asset.h"
+#include "series/custom_calc_price_sgdb.h"
+#include "support/serie_fixture.h"
+
+namespace velmar::test {
+namespace {
+
+using enum TTradeType;
+
+// 10 June 2026 at 10:00, plus seconds and milliseconds.
+TDateTime At(int second, int milli) { return EncodeDateTime(2026, 6, 10, 10, 0, second, milli); }
+
+IntraSignal Aggression(TDateTime date, std::uint32_t number, double price, std::int64_t qtd, TTradeType type,
+                       std::int32_t buyer, std::int32_t seller) {
+  IntraSignal trade = TSerieFixture::Trade(date, number, price, qtd, type);
+  trade.nBuyAgent = buyer;
+  trade.nSellAgent = seller;
+  return trade;
+}
+
+struct TRunShape {
+  std::int64_t nQtd;
+  double sFirstPrice;
+  double dPrice;
+  std::int32_t nAgent;
+  TTradeType Trade;
+  bool operator==(const TRunShape&) const = default;
+};
+
+std::vector<TRunShape> Shapes(const std::vector<BoletadaRec>& runs) {
+  std::vector<TRunShape> shapes;
+  for (const BoletadaRec& run : runs) shapes.push_back({run.nQtd, run.sFirstPrice, run.dPrice, run.nAgent, run.Trade});
+  return shapes;
+}
+
+std::ostream& operator<<(std::ostream& out, const TRunShape& run) {
+  return out << "{" << run.nQtd << " " << run.sFirstPrice << ".." << run.dPrice << " agent " << run.nAgent << " "
+             << static_cast<int>(run.Trade) << "}";
+}
+
+class Boletadas : public TEngineTest {
+ protected:
+  Boletadas() : m_Stock(AddStock(c_Petr)) {
+    OnCalc([] { Loader().CreateData(*Loader().GetAsset(c_Petr)); });
+    Flush();
+  }
+  ~Boletadas() override {
+    if (m_Holder) m_Stock.IndicatorManager().ReleaseIndicatorDataSerie(m_Holder, nullptr, true);
+    OnCalc([&] {
+      m_lstCalcs.clear();
+      m_Trades.reset();
+    });
+  }
+
+  static TCalcData& DataOf() { return *Loader().GetAsset(c_Petr)->CalcData(); }
+
+  // On the calculation thread.
+  void LoadTrades(const std::vector<IntraSignal>& trades) {
+    m_Trades = std::make_unique<TCustomCalcPriceSGDB>(DataOf(), false, TFrequencySerieUpdate::fsuRealTime, nullptr, 1,
+                                                      1, TSerieLevel::lvTrade);
+    TSerieFixture::Load<IntraSignal>(*m_Trades->DataSerie(), trades);
+    m_Trades->RefreshData();
+  }
+  TBoletadaCalc& Detector(ParamArray params, std::int32_t nMainID = -1) {
+    auto calc =
+        MakeCalculator<TBoletadaCalc>(TCalcIndicatorManager::NewIndicatorID(), m_Trades.get(), std::move(params));
+    if (nMainID >= 0) calc->SetMainID(nMainID);
+    calc->Initialize();
+    m_lstCalcs.push_back(std::move(calc));
+    return dynamic_cast<TBoletadaCalc&>(*m_lstCalcs.back());
+  }
+  // A holder on the main side, which the detector delivers to.
+  TBoletadaData& Holder() {
+    m_Holder = m_Stock.IndicatorManager().GetIndicatorDataSerie(
+        {.Level = TSerieLevel::lvMinute, .nOffset = 1, .nFactor = 1, .itpIndicator = IndicatorType::itBoletada},
+        nullptr);
+    return dynamic_cast<TBoletadaData&>(*m_Holder);
+  }
+  static ParamRec Int(std::string name, std::int64_t value) {
+    return {.Name = std::move(name), .ParamType = TLanguageDataType::dtInteger, .Value = value};
+  }
+
+  TCalcDataRefusalLifted m_Lifted;
+  velmar::TAsset& m_Stock;
+  TIndicatorData* m_Holder = nullptr;
+  std::unique_ptr<TCustomCalcPriceSGDB> m_Trades;
+  std::vector<TCalcIndicatorPtr> m_lstCalcs;
+};
+
+TEST_F(Boletadas, ARunGrowsWithinTheSecondOfItsFirstTradeWhileThePriceHolds) {
+  OnCalc([&] {
+    LoadTrades({Aggression(At(5, 100), 1, 20.00, 100, ttBuyer, 3, 8),
+                Aggression(At(5, 200), 2, 20.02, 70, ttCrossTrade, 5, 6),  // passes over the run
+                Aggression(At(5, 400), 3, 20.05, 200, ttBuyer, 3, 9),
+                Aggression(At(5, 900), 4, 20.05, 50, ttBuyer, 3, 8),
+                Aggression(At(6, 0), 5, 20.05, 10, ttBuyer, 3, 8),     // the next second
+                Aggression(At(6, 100), 6, 19.95, 20, ttBuyer, 3, 8),   // the price fell
+                Aggression(At(6, 200), 7, 19.95, 30, ttBuyer, 4, 8),   // another aggressor
+                Aggression(At(6, 300), 8, 19.90, 40, ttSeller, 7, 4),  // the other side
+                Aggression(At(6, 400), 9, 19.85, 5, ttSeller, 7, 4)});
+    const TBoletadaCalc& calc = Detector({});
+    EXPECT_THAT(Shapes(calc.lstValues()),
+                ElementsAre(TRunShape{350, 20.00, 20.05, 3, ttBuyer}, TRunShape{10, 20.05, 20.05, 3, ttBuyer},
+                            TRunShape{20, 19.95, 19.95, 3, ttBuyer}, TRunShape{30, 19.95, 19.95, 4, ttBuyer},
+                            TRunShape{45, 19.90, 19.85, 4, ttSeller}));
+    ASSERT_FALSE(calc.lstValues().empty());
+    EXPECT_EQ(calc.lstValues()[0].qidFirst, (TQuoteIdentifier{At(5, 100), 1}));
+    EXPECT_EQ(calc.lstValues()[0].qidLast, (TQuoteIdentifier{At(5, 900), 4}));
+    EXPECT_EQ(calc.Progress(), 100);
+  });
+}
+
+TEST_F(Boletadas, TheSideFilterKeepsOneSideAndTheOtherStillEndsARun) {
+  struct TCase {
+    std::int64_t nSide;
+    std::vector<TRunShape> lstRuns;
+  };
+  const std::vector<TCase> cases{
+      {1, {{100, 20, 20, 3, ttBuyer}, {200, 20, 20, 3, ttBuyer}}},
+      {-1, {{5, 20, 20, 3, ttSeller}}},
+      {0, {{100, 20, 20, 3, ttBuyer}, {5, 20, 20, 3, ttSeller}, {200, 20, 20, 3, ttBuyer}}},
+  };
+  OnCalc([&] {
+    LoadTrades({Aggression(At(5, 100), 1, 20, 100, ttBuyer, 3, 8), Aggression(At(5, 200), 2, 20, 5, ttSeller, 8, 3),
+                Aggression(At(5, 300), 3, 20, 200, ttBuyer, 3, 8)});
+    for (const TCase& c : cases) {
+      EXPECT_EQ(Shapes(Detector({Int("BoletadaTradeType", c.nSide)}).lstValues()), c.lstRuns) << c.nSide;
+    }
+  });
+}
+
+TEST_F(Boletadas, RunsUnderTheQuantityFilterGoWhenTheNextStartsAndTheGrowingOneIsNotSent) {
+  TBoletadaData& holder = Holder();
+  OnCalc([&] {
+    LoadTrades({Aggression(At(1, 0), 1, 10, 300, ttBuyer, 3, 8),   // 300 < 500: removed by the next run
+                Aggression(At(2, 0), 2, 10, 600, ttBuyer, 4, 8),   // kept
+                Aggression(At(3, 0), 3, 10, 200, ttSeller, 8, 5),  // growing, short of 500
+                Aggression(At(3, 10), 4, 10, 100, ttSeller, 8, 5)});
+    ASSERT_EQ(m_Trades->Lote(), 100);
+    const TBoletadaCalc& calc =
+        Detector({Int("BoletadaQtdFilter", 5), Int("BoletadaQtdFilterType", 4)}, m_Holder->ID());
+    EXPECT_THAT(Shapes(calc.lstValues()),
+                ElementsAre(TRunShape{600, 10, 10, 4, ttBuyer}, TRunShape{300, 10, 10, 5, ttSeller}));
+  });
+  Flush();
+  EXPECT_THAT(Shapes(holder.Boletadas()), ElementsAre(TRunShape{600, 10, 10, 4, ttBuyer}));
+}
+
+TEST_F(Boletadas, AQuantityFilterComparesAsItsTypeSays) {
+  struct TCase {
+    std::int64_t nType;
+    std::vector<std::int64_t> lstKept;  // of the finished runs of 400, 500 and 600, and the last of 700
+  };
+  const std::vector<TCase> cases{{0, {500, 700}}, {1, {400, 700}},      {2, {400, 500, 700}},
+                                 {3, {600, 700}}, {4, {500, 600, 700}}, {5, {700}}};
+  OnCalc([&] {
+    LoadTrades({Aggression(At(1, 0), 1, 10, 400, ttBuyer, 3, 8), Aggression(At(2, 0), 2, 10, 500, ttBuyer, 3, 8),
+                Aggression(At(3, 0), 3, 10, 600, ttBuyer, 3, 8), Aggression(At(4, 0), 4, 10, 700, ttBuyer, 3, 8)});
+    for (const TCase& c : cases) {
+      std::vector<std::int64_t> kept;
+      for (const BoletadaRec& run :
+           Detector({Int("BoletadaQtdFilter", 5), Int("BoletadaQtdFilterType", c.nType)}).lstValues()) {
+        kept.push_back(run.nQtd);
+      }
+      EXPECT_EQ(kept, c.lstKept) << c.nType;
+    }
+  });
+}
+
+// A holder that kept runs hears that they are gone when a calculation finds none.
+TEST_F(Boletadas, AnEmptyListReachesTheHolder) {
+  TBoletadaData& holder = Holder();
+  std::vector<BoletadaResultRec> earlier;
+  earlier.push_back(
+      {.AssetID = c_Petr, .nID = holder.ID(), .lstBoletada = std::vector<BoletadaRec>(2), .nItemIndex = -1});
+  m_Stock.IndicatorManager().AddBoletada(std::move(earlier));
+  ASSERT_EQ(holder.Boletadas().size(), 2U);
+  OnCalc([&] {
+    LoadTrades({Aggression(At(1, 0), 1, 10, 400, ttCrossTrade, 3, 8)});
+    EXPECT_TRUE(Detector({}, m_Holder->ID()).lstValues().empty());
+  });
+  Flush();
+  EXPECT_TRUE(holder.Boletadas().empty());
+}
+
+}  // namespace
+}  // namespace velmar::test
