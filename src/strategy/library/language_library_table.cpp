@@ -3,6 +3,8 @@
 
 #include <initializer_list>
 
+#include "strategy/library/language_math_functions.h"
+
 namespace velmar {
 
 namespace {
@@ -15,7 +17,7 @@ constexpr std::int32_t c_arReplaySkipped[][2] = {{0, 0},     {5, 13},    {18, 20
                                                  {318, 319}, {322, 322}, {338, 341}};
 
 // The groups of built-ins, each a constexpr array of entries from its own header.
-constexpr std::initializer_list<std::span<const TLibraryFunctionEntry>> c_lstLibraryGroups = {};
+constexpr std::initializer_list<std::span<const TLibraryFunctionEntry>> c_lstLibraryGroups = {c_arMathFunctions};
 
 constexpr TLibraryFunctionTable MakeLibraryFunctionTable() {
   TLibraryFunctionTable table{};
@@ -38,7 +40,7 @@ constexpr TLibraryFunctionTable MakeLibraryFunctionTable() {
 
 }  // namespace
 
-constexpr TLibraryFunctionTable g_LibraryFunctionTable = MakeLibraryFunctionTable();
+constexpr TLibraryFunctionTable LibraryFunctionTable = MakeLibraryFunctionTable();
 
 bool IsAllowedOnMissingCalls(std::int32_t nID) {
   const TLibraryFunctionRow* row = GetLibraryFunction(nID);

@@ -12,6 +12,7 @@
 #include "core/enum_names.h"
 #include "model/market/asset_identifier.h"
 #include "platform/bytes.h"
+#include "platform/date_time.h"
 
 namespace velmar {
 
@@ -19,6 +20,32 @@ class TFile;
 class TLanguageFunctionDescription;
 
 VELMAR_ENUM(TDebugEventType, std::uint8_t, dmpEventNone, dmpEventVMInfo, dmpEventSetEnable, dmpEventEndLoop);
+
+// The machine state that a dmpEventVMInfo event describes. The six prices are those that the debugging machine shows
+// in place of the series' own.
+struct TDebugEventVM {
+  TDateTime dtDate = 0;
+  TDateTime dtServerDate = 0;
+  std::int32_t nInstructionPtr = 0;
+  std::int32_t nInstructionStart = 0;
+  std::int32_t nCurrentPos = 0;
+  std::int32_t nFunctionCallStackStart = 0;
+  std::int32_t nFunctionCallStackEnd = 0;
+  std::int64_t nDefaultQty = 0;
+  std::int64_t nRotCrossLote = 0;
+  bool bClosedCandle = false;
+  std::int32_t nComparationLimit = 0;
+  bool bOnMissingCalls = false;
+  double dClose = 0;
+  double dOpen = 0;
+  double dMax = 0;
+  double dMin = 0;
+  double dVolume = 0;
+  double dQtd = 0;
+  std::int32_t nStackTop = 0;
+  std::vector<std::int64_t> arStack;
+  std::vector<std::vector<std::vector<double>>> arTempValues;
+};
 
 // The file stops taking events at this size; a statistic tells of it, and once of passing the warning size.
 inline constexpr std::int64_t c_nDumpFileCap = 26'214'400;

@@ -81,9 +81,10 @@ bool TCustomLanguageVirtualMachine::Run() {
       if (nLoop >= m_nInstructionBudget) throw ELanguageVMError(LanguageVMTexts()->InfiniteLoop);
     } catch (const std::exception& error) {
       FailRun(error.what(), nLoop, nCallDepth);
+      bResult = false;
     }
-    // A replay that failed, or a built-in that stopped the machine, fails the run too.
-    if (m_bReplayFailed || m_bForceStopped) bResult = false;
+    // A replay that failed fails the run too.
+    if (m_bReplayFailed) bResult = false;
   }
   m_nInstructionPtr = m_nInstructionStart;
   m_dtCurrentDate = 0;

@@ -200,6 +200,8 @@ class TFakeChat final : public IChatDaemon, public IChatStreamingManager {
     std::vector<std::vector<ChatSearchInfoRec>> lstSearches;
     std::vector<ChannelFileUploadResultRec> lstUploads;
     std::vector<ChannelBasicInfoRec> lstChannels;
+    std::vector<std::vector<ChannelUpdateRec>> lstChannelLists;
+    std::vector<std::string> lstSearchKeys;
     std::vector<ChannelCreateResultRec> lstCreated;
     std::vector<ChannelUserStatusRec> lstStatus;
     std::vector<TMessage> lstDaemonMessages;  // posted to the daemon's thread
@@ -224,7 +226,9 @@ class TFakeChat final : public IChatDaemon, public IChatStreamingManager {
     Record([&](TCalls& calls) { calls.lstUsers.push_back(info); });
   }
   void LoggedUserKnown(std::int64_t) override {}
-  void ChannelList(std::vector<ChannelUpdateRec>, std::int64_t) override {}
+  void ChannelList(std::vector<ChannelUpdateRec> channels, std::int64_t) override {
+    Record([&](TCalls& calls) { calls.lstChannelLists.push_back(std::move(channels)); });
+  }
   void PinnedList(PinnedChannelsListRec) override {}
   void ChannelBasicInfo(const ChannelBasicInfoRec& info) override {
     Record([&](TCalls& calls) { calls.lstChannels.push_back(info); });
@@ -238,8 +242,11 @@ class TFakeChat final : public IChatDaemon, public IChatStreamingManager {
   void MemberStatus(const ChannelUserStatusRec& status) override {
     Record([&](TCalls& calls) { calls.lstStatus.push_back(status); });
   }
-  void UserSearchResult(std::vector<ChatSearchInfoRec> hits, std::string) override {
-    Record([&](TCalls& calls) { calls.lstSearches.push_back(std::move(hits)); });
+  void UserSearchResult(std::vector<ChatSearchInfoRec> hits, std::string strKey) override {
+    Record([&](TCalls& calls) {
+      calls.lstSearches.push_back(std::move(hits));
+      calls.lstSearchKeys.push_back(std::move(strKey));
+    });
   }
   void SingleMessage(std::unique_ptr<TChannelMessage>, std::int64_t) override {}
   void BypassRetry() override {}

@@ -175,6 +175,7 @@ TEST_F(StrixMachine, HostileCodeEndsTheRun) {
       {"built-in outside the table", {{.Instruction = IT::CallLib, .ResultOp = 0, .Op1 = 343}}},
       {"negative built-in", {{.Instruction = IT::CallLib, .ResultOp = 0, .Op1 = -1}}},
       {"the empty built-in", {{.Instruction = IT::CallLib, .ResultOp = 0, .Op1 = 265}}},
+      {"built-in without its argument", {{.Instruction = IT::CallLib, .ResultOp = 0, .Op1 = 4}}},
       {"result number with no stack", {{.Instruction = IT::CopMRet, .ResultOp = 0}}},
       {"custom asset with nothing pushed", {{.Instruction = IT::CrtAssetCustom, .Op1 = 0}}},
       {"custom indicator below the stack", {{.Instruction = IT::CrtIndCustom, .Op1 = 1, .Op2 = 1000}}},
@@ -184,6 +185,13 @@ TEST_F(StrixMachine, HostileCodeEndsTheRun) {
       {"string of absurd length", {{.Instruction = IT::CopStr, .ResultOp = 0, .Op1 = 0, .Op2 = 0x7FFFFFFF}}},
       {"NaN to an integer", {CopCtOf(0, NaN), {.Instruction = IT::FtoI, .ResultOp = 1, .Op1 = 0}}},
       {"negative series variables", {{.Instruction = IT::CrtSr, .ResultOp = 0, .Op1 = -1}}},
+      // Its frame size is the slot below each frame: 0 in the main program, then the saved return position, 1.
+      {"a call into itself", {{}, {.Instruction = IT::Call, .ResultOp = -1, .Op1 = -3}}},
+      {"a text that doubles",
+       {{.Instruction = IT::CopStr, .ResultOp = 0, .Op1 = 1, .Op2 = 0},
+        {.Instruction = IT::CopStr, .ResultOp = 0, .Op1 = 0x61, .Op2 = 0},
+        {.Instruction = IT::AddStr, .ResultOp = 0, .Op1 = 0, .Op2 = 0},
+        {.Instruction = IT::Jmp, .ResultOp = -1}}},
   };
   for (const TCase& test : cases) {
     SCOPED_TRACE(test.strName);
@@ -386,6 +394,23 @@ TEST_F(StrixMachine, ABarRunAgainAfterRestoreSeesTheSavedState) {
   EXPECT_EQ(run.vm.InstructionPtr(), run.vm.InstructionStart());
   ASSERT_TRUE(run.RunBar(1));
   EXPECT_EQ(run.Slot("N"), 2);
+
+  // The generated strings come back too.
+  const std::int64_t key = run.vm.AddVarString("before");
+  run.vm.Save();
+  run.vm.AddVarString("after");
+  run.vm.Restore();
+  EXPECT_EQ(run.vm.GetString(key), "before");
+}
+
+TEST_F(StrixMachine, ASeriesInputIsReadBarsBack) {
+  TStrixRun run("INPUT P(HIGH);\nVAR X, Y: FLOAT;\nN: INTEGER;\nBEGIN\n  X := P[1];\n  N := -1;\n  Y := P[N];\nEND",
+                {10, 11, 12});
+  ASSERT_TRUE(run.compiled.bParsed);
+  EXPECT_TRUE(run.RunAll());
+  EXPECT_EQ(run.Float("X"), 12);
+  EXPECT_EQ(run.Float("Y"), 0);
+  EXPECT_TRUE(log.Contains("Negative value not allowed when indexing an input serie (-1)")) << log.Text();
 }
 
 TEST_F(StrixMachine, ALibraryExceptionStopsOnlyWhenAsked) {
@@ -415,6 +440,75 @@ TEST_F(StrixMachine, ATradeStrategyHearsOfEachBarAndEachBuiltInCall) {
   run.vm.SetTradeStrategy(&trade);
   ASSERT_TRUE(run.RunBar(1));
   EXPECT_EQ(trade.calls, (std::vector<std::string>{"OnBeginLooping 1", "OnEndLooping 1"}));
+}
+
+// SQRT (id 4) reads its one argument at the top of the stack; the code pops it afterwards.
+TEST_F(StrixMachine, ABuiltInReadsItsArgumentsInPlace) {
+  const std::vector<VMCode> program = {
+      CopCtOf(0, 16.0),
+      {.Instruction = IT::Push, .Op1 = 0},
+      {.Instruction = IT::CallLib, .ResultOp = 1, .Op1 = 4},
+      {.Instruction = IT::Pop, .ResultOp = c_nNoOperand},
+      {.Instruction = IT::CallLib, .ResultOp = 2, .Op1 = 24},
+  };
+  THandRun run(program, 3);
+  test::TRecordingTradeStrategy trade;
+  run.vm.SetTradeStrategy(&trade);
+  // RANDOM's argument is missing: its call is refused after the state is set.
+  EXPECT_FALSE(run.Run(2));
+  // Each call's place is told first.
+  EXPECT_EQ(trade.lines, (std::vector<std::int32_t>{2, 4}));
+  EXPECT_EQ(run.DataFloat(1), 4.0);
+  EXPECT_EQ(run.vm.ControlStack().size(), 6u);
+  // |seed + bar * 13 + pointer * 17|, in 32 bits.
+  const std::int32_t state = run.program->RandomSeed() + 2 * 13 + 4 * 17;
+  EXPECT_EQ(run.vm.RandomState(), state < 0 ? -std::int64_t{state} : state);
+  EXPECT_TRUE(run.vm.exceptions.at(0).starts_with("Exception in code line 4.")) << run.vm.exceptions[0];
+}
+
+TEST_F(StrixMachine, AReplayLeavesOutThePlots) {
+  TStrixRun run(
+      "VAR A: FLOAT;\nFUNCTION F(V: FLOAT): FLOAT;\nBEGIN\n  Plot(V);\n  Result := V;\nEND;\n"
+      "BEGIN\n  IF Close > 100 THEN\n    A := F(1);\nEND",
+      {10, 11});
+  ASSERT_TRUE(run.compiled.bParsed);
+  EXPECT_TRUE(run.RunAll());
+  EXPECT_TRUE(run.result.Added().empty());
+  EXPECT_TRUE(run.vm.exceptions.empty());
+}
+
+// The start-up block builds the input's text as a constant; the user's text replaces it before the first bar.
+TEST_F(StrixMachine, AStringInputTakesTheUsersText) {
+  const auto compiled = test::CompileStrix("INPUT T(\"abc\");\nVAR S: STRING;\nBEGIN\n  S := T;\nEND");
+  ASSERT_TRUE(compiled.bParsed);
+  ASSERT_EQ(compiled.Description->ParamCount(), 1);
+  compiled.Description->Parameters()[0].ValueStr = "xyz";
+  test::TStrixSerie bars({10});
+  test::TRecordingMachine vm;
+  vm.SetDataSerie(&bars);
+  vm.AddProgram(compiled.Description.get());
+  ASSERT_TRUE(vm.Run());
+  const PNameRecord name = compiled.Parser->SymbolTable()->FindName("S");
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(vm.GetString(vm.ControlStack()[static_cast<std::size_t>(vm.StackTop() + name->nOffset)]), "xyz");
+}
+
+TEST_F(StrixMachine, TheInitializationSectionRunsOnTheFirstBarOnly) {
+  TStrixRun run("VAR X: INTEGER;\nINITIALIZATION BEGIN X := 5; END;\nBEGIN\n  X := X + 1;\nEND", {10, 11, 12});
+  ASSERT_TRUE(run.compiled.bParsed);
+  std::vector<std::int64_t> values;
+  for (int bar = 0; bar < 3; ++bar) {
+    ASSERT_TRUE(run.RunBar(bar));
+    values.push_back(run.Slot("X"));
+  }
+  EXPECT_EQ(values, (std::vector<std::int64_t>{6, 7, 8}));
+  EXPECT_TRUE(run.vm.InitializationExecuted());
+  // Bar 0 again runs it again, unless the bar is a re-run.
+  ASSERT_TRUE(run.RunBar(0));
+  EXPECT_EQ(run.Slot("X"), 6);
+  run.vm.SetShouldRevaluate(true);
+  ASSERT_TRUE(run.RunBar(0));
+  EXPECT_EQ(run.Slot("X"), 7);
 }
 
 }  // namespace
