@@ -19,6 +19,7 @@
 #include "indicators/classic/classic_calculators.h"
 #include "indicators/flow/flow_calculators.h"
 #include "indicators/framework/indicator_catalogue.h"
+#include "indicators/market/market_calculators.h"
 #include "loaders/agent_manager.h"
 #include "loaders/base_data_loader.h"
 #include "loaders/currency_converter.h"
@@ -110,6 +111,7 @@ TInitializationManager::TInitializationManager(const TThread& connector) : m_Con
   InitIndicatorCatalogue();
   RegisterClassicCalculators();
   RegisterFlowCalculators();
+  RegisterMarketCalculators();
   EmptyDatabaseTempFolder();
   InstallRoutingServices();
 }
