@@ -1,6 +1,7 @@
 #include "indicators/market/market_calculators.h"
 
 #include "indicators/framework/calc_indicator_manager.h"
+#include "indicators/market/top_bottom_detector_calc_sgdb.h"
 #include "indicators/market/zigzag_calc_sgdb.h"
 
 namespace velmar {
@@ -34,6 +35,7 @@ TCalculatorConstructor LinesPriorityRow() {
 void RegisterSwingCalculators() {
   using enum IndicatorType;
   RegisterIndicatorCalculator(itZigZag, Row<TZigZagCalcSGDB>());
+  RegisterIndicatorCalculator(itTopBottomDetector, Row<TTopBottomDetectorCalcSGDB>());
 }
 
 }  // namespace
