@@ -6,10 +6,10 @@
 #include <utility>
 
 #include "calc/calc_daemon.h"
+#include "indicators/flow/flow_slices.h"
 #include "loaders/base_data_loader.h"
 #include "logging/log.h"
 #include "logging/silent_error.h"
-#include "indicators/flow/flow_slices.h"
 #include "platform/clock.h"
 #include "series/custom_calc_price_sgdb.h"
 #include "series/custom_data_serie.h"

@@ -10,8 +10,8 @@
 #include "calc/calc_daemon.h"
 #include "calc/calc_data.h"
 #include "core/number_utils.h"
-#include "indicators/flow/flow_slices.h"
 #include "indicators/classic/classic_bars.h"
+#include "indicators/flow/flow_slices.h"
 #include "loaders/base_data_loader.h"
 #include "logging/log.h"
 #include "logging/silent_error.h"
@@ -45,8 +45,8 @@ TCandleAgressorCalc::TCandleAgressorCalc(std::int32_t nID, TCustomCalcSGDB* a_pd
   auto* base = dynamic_cast<TCustomCalcPriceSGDB*>(a_pdbData);
   if (!base || !base->Data()) return;
   m_Asset = dynamic_cast<TCalcAsset*>(&base->Data()->ParentAsset());
-  m_pdbTradeData = std::make_unique<TCustomCalcPriceSGDB>(*base->Data(), false, base->CurrentFrequency(), nullptr, 1,
-                                                          1, TSerieLevel::lvTrade);
+  m_pdbTradeData = std::make_unique<TCustomCalcPriceSGDB>(*base->Data(), false, base->CurrentFrequency(), nullptr, 1, 1,
+                                                          TSerieLevel::lvTrade);
   m_pdbTradeData->AddNotifiable(this, 0);
   m_dContractMult = base->ContractMult();
 }
@@ -274,7 +274,8 @@ void TCandleAgressorCalc::UpdateBoletada(CandleAgressorRec& C, double p, const I
   } else {
     if (m_bBoletadaAlert && B.nQtd >= m_nBoletadaQtd &&
         (B.Trade == TTradeType::ttBuyer || B.Trade == TTradeType::ttSeller)) {
-      if (CandlePriceRec* row = FindCandlePrice(C, B.dPrice)) (B.Trade == TTradeType::ttBuyer ? row->nBolBuy : row->nBolSell)++;
+      if (CandlePriceRec* row = FindCandlePrice(C, B.dPrice))
+        (B.Trade == TTradeType::ttBuyer ? row->nBolBuy : row->nBolSell)++;
     }
     B.dPrice = p;
     B.nQtd = Trade.nQtd;
@@ -436,8 +437,8 @@ void TCandleAgressorCalc::CreateIndicatorValues() {
         }
         const IntraSignal trade = read(t);
         if (!IsOffExchangeTradeType(trade.TradeType) && !candle.lstPrices.empty()) {
-          const double dPrice = RoundPrice(bAdjust ? m_pdbTradeData->AjustaDado(trade.dPrice, trade.dtDate, true)
-                                                   : trade.dPrice);
+          const double dPrice =
+              RoundPrice(bAdjust ? m_pdbTradeData->AjustaDado(trade.dPrice, trade.dtDate, true) : trade.dPrice);
           if (!row || row->dPrice != dPrice) row = FindCandlePrice(candle, dPrice);
           if (row) {
             AddTradeToCandle(candle, *row, row->dPrice, trade);
@@ -727,8 +728,7 @@ void TCandleAgressorCalc::OnNewData(TCustomCalcSGDB* Sender, std::int32_t a_nSta
   if (!bFromTrades && Sender != m_pdbData) return;
   if (!m_pdbData || m_pdbData->GetSize() == 0) return NotificaProgress(100);
   if ((a_nStart == 0 && a_atType == TDataChangeAction::caFull) || (m_lstCandles.empty() && !ContinueCalc())) {
-    AppendLogError("TCandleAgressorCalc.OnNewData Full{} Candles={}", GetDataSerieID().ToString(),
-                   m_lstCandles.size());
+    AppendLogError("TCandleAgressorCalc.OnNewData Full{} Candles={}", GetDataSerieID().ToString(), m_lstCandles.size());
     SetContinueCalc(false);
     m_atAddedType = TDataChangeAction::caFull;
     CreateIndicatorValues();

@@ -73,9 +73,9 @@ void TPowerMeterCalc::LoadParams() {
   }
 }
 
-std::unique_ptr<TCustomCalcPriceSGDB> TPowerMeterCalc::NewSource(TSerieLevel a_Level,
-                                                                 TFrequencySerieUpdate a_Frequency, TDateTime a_dtEnd,
-                                                                 TDateTime a_dtStart, std::int32_t a_nPriority) {
+std::unique_ptr<TCustomCalcPriceSGDB> TPowerMeterCalc::NewSource(TSerieLevel a_Level, TFrequencySerieUpdate a_Frequency,
+                                                                 TDateTime a_dtEnd, TDateTime a_dtStart,
+                                                                 std::int32_t a_nPriority) {
   auto source = std::make_unique<TCustomCalcPriceSGDB>(*m_pdbPrice->Data(), false, a_Frequency, a_dtEnd, a_dtStart,
                                                        m_pdbPrice->AssetIndexer(), 1, 1, a_Level);
   source->AddNotifiable(this, a_nPriority);
@@ -86,9 +86,7 @@ void TPowerMeterCalc::CreateSourceSeries() {
   FreeSourceSeries();
   if (!m_pdbPrice || !m_pdbPrice->Data()) return;
   switch (m_ptPeriodType) {
-    case ptToday:
-      m_pdbToday = NewSource(TSerieLevel::lvDay, m_pdbPrice->GetCurrentFrequency(), 0, 0, 0);
-      return;
+    case ptToday: m_pdbToday = NewSource(TSerieLevel::lvDay, m_pdbPrice->GetCurrentFrequency(), 0, 0, 0); return;
     case ptCustom:
       if (IsWholeMinute(m_qidStart) && IsWholeMinute(m_qidEnd)) {
         m_pdbVolume =
@@ -154,8 +152,8 @@ void TPowerMeterCalc::OnNewData(TCustomCalcSGDB* Sender, std::int32_t a_nStart, 
     // The series' notification carries no earlier version of the trade.
     SingleQuoteIndicatorUpdate(a_nStart, a_atType, nullptr);
   } else if (a_atType == TDataChangeAction::caNothing) {
-    AppendLogError("TPowerMeterCalc.OnNewData ( {} ) : AddedType = atNothing - Start: {} Size: {}",
-                   AssetID().strTicker, a_nStart, m_pdbPrice ? m_pdbPrice->GetSize() : 0);
+    AppendLogError("TPowerMeterCalc.OnNewData ( {} ) : AddedType = atNothing - Start: {} Size: {}", AssetID().strTicker,
+                   a_nStart, m_pdbPrice ? m_pdbPrice->GetSize() : 0);
   }
   SendPowerMeter();
 }
@@ -356,7 +354,8 @@ void TPowerMeterCalc::CreateIndicatorValues() {
           nFrom = IndexOfQuote(m_qidStart);
           m_nStartIndex = nFrom;
         }
-        if (const std::optional<IntraSignal> first = TradeAt(nFrom); bResume || (first && !(first->QuoteID() < m_qidStart))) {
+        if (const std::optional<IntraSignal> first = TradeAt(nFrom);
+            bResume || (first && !(first->QuoteID() < m_qidStart))) {
           if (!WalkTrades(nFrom, watch, false)) return;
         }
         SetContinueCalc(false);
@@ -393,8 +392,7 @@ std::int32_t TPowerMeterCalc::CreateIndicatorValuesRT(std::int32_t nStart) {
       for (std::int32_t i = std::max(nStart, 0); i < m_pdbTrade->GetSize(); ++i) {
         const std::optional<IntraSignal> trade = TradeAt(i);
         if (!trade) break;
-        if (!bWindow && ((!IsZeroQuote(m_qidEnd) && !(trade->QuoteID() < m_qidEnd)) ||
-                         trade->QuoteID() < m_qidStart)) {
+        if (!bWindow && ((!IsZeroQuote(m_qidEnd) && !(trade->QuoteID() < m_qidEnd)) || trade->QuoteID() < m_qidStart)) {
           break;
         }
         CountTrade(*trade, 1);
@@ -440,12 +438,12 @@ void TPowerMeterCalc::SingleQuoteIndicatorUpdate(std::int32_t nIndex, TDataChang
     }
   }
   if (m_nAgressorBuyQtd < 0 || m_nAgressorSellQtd < 0) {
-    AppendLogPerformance(fmt::format("TPowerMeterCalc.SingleQuoteIndicatorUpdate: [{}] | {} | {} | dtRef: {} qidStart: "
-                                     "{}{} qidEnd: {}",
-                                     AssetText(), ChangeActionToStr(a_atKind), TradeRecToStr(old), DateTimeToStr(dtRef),
-                                     qidBefore.ToString(), bMoved ? " -> " + m_qidStart.ToString() : std::string(),
-                                     m_qidEnd.ToString()),
-                         PerformanceLogType::pltCalc, 0);
+    AppendLogPerformance(
+        fmt::format("TPowerMeterCalc.SingleQuoteIndicatorUpdate: [{}] | {} | {} | dtRef: {} qidStart: "
+                    "{}{} qidEnd: {}",
+                    AssetText(), ChangeActionToStr(a_atKind), TradeRecToStr(old), DateTimeToStr(dtRef),
+                    qidBefore.ToString(), bMoved ? " -> " + m_qidStart.ToString() : std::string(), m_qidEnd.ToString()),
+        PerformanceLogType::pltCalc, 0);
   }
 }
 

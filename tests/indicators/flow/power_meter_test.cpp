@@ -78,7 +78,8 @@ TEST_F(PowerMeter, TheWindowDropsTradesAsTheClockMoves) {
     return EncodeDateTime(2026, 6, 10, hour, minute, second, milli);
   };
   OnCalc([&] {
-    LoadTrades({Deal(at(10, 55, 42, 100), 1, 10.01, 7, ttBuyer, 1, 2), Deal(at(10, 55, 44, 0), 2, 10.03, 3, ttSeller, 1, 2),
+    LoadTrades({Deal(at(10, 55, 42, 100), 1, 10.01, 7, ttBuyer, 1, 2),
+                Deal(at(10, 55, 44, 0), 2, 10.03, 3, ttSeller, 1, 2),
                 Deal(at(11, 0, 42, 300), 3, 10.07, 5, ttBuyer, 1, 2)});
     TPowerMeterCalc& calc =
         Make<TPowerMeterCalc>({IntParam("PowerMeterType", 0), IntParam("PowerMeterMinutesInterval", 5)});

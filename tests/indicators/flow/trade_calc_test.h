@@ -108,9 +108,9 @@ inline std::vector<IntraSignal> ManyTrades(std::size_t n, TDateTime first) {
     seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
     const auto r = static_cast<std::int64_t>(seed >> 33);
     nSteps = std::clamp<std::int64_t>(nSteps + r % 3 - 1, -20, 20);
-    IntraSignal trade = TSerieFixture::Trade(first + static_cast<double>(i) / 8'640'000.0,
-                                             static_cast<std::uint32_t>(i + 1), 100 + static_cast<double>(nSteps) * 0.01,
-                                             1 + r % 50, c_Types[static_cast<std::size_t>((r >> 7) % 4)]);
+    IntraSignal trade = TSerieFixture::Trade(
+        first + static_cast<double>(i) / 8'640'000.0, static_cast<std::uint32_t>(i + 1),
+        100 + static_cast<double>(nSteps) * 0.01, 1 + r % 50, c_Types[static_cast<std::size_t>((r >> 7) % 4)]);
     trade.nBuyAgent = static_cast<std::int32_t>(1 + (r >> 9) % 9);
     trade.nSellAgent = static_cast<std::int32_t>(1 + (r >> 13) % 9);
     trades.push_back(trade);
