@@ -18,6 +18,7 @@
 #include "hub/qvl_data_manager.h"
 #include "indicators/classic/classic_calculators.h"
 #include "indicators/framework/indicator_catalogue.h"
+#include "indicators/market/market_calculators.h"
 #include "loaders/agent_manager.h"
 #include "loaders/base_data_loader.h"
 #include "loaders/currency_converter.h"
@@ -108,6 +109,7 @@ TInitializationManager::TInitializationManager(const TThread& connector) : m_Con
   SetLanguageFormatSettings();
   InitIndicatorCatalogue();
   RegisterClassicCalculators();
+  RegisterMarketCalculators();
   EmptyDatabaseTempFolder();
   InstallRoutingServices();
 }

@@ -3,6 +3,7 @@
 
 #include <initializer_list>
 
+#include "strategy/library/language_date_functions.h"
 #include "strategy/library/language_math_functions.h"
 
 namespace velmar {
@@ -17,7 +18,8 @@ constexpr std::int32_t c_arReplaySkipped[][2] = {{0, 0},     {5, 13},    {18, 20
                                                  {318, 319}, {322, 322}, {338, 341}};
 
 // The groups of built-ins, each a constexpr array of entries from its own header.
-constexpr std::initializer_list<std::span<const TLibraryFunctionEntry>> c_lstLibraryGroups = {c_arMathFunctions};
+constexpr std::initializer_list<std::span<const TLibraryFunctionEntry>> c_lstLibraryGroups = {c_arMathFunctions,
+                                                                                              c_arDateFunctions};
 
 constexpr TLibraryFunctionTable MakeLibraryFunctionTable() {
   TLibraryFunctionTable table{};

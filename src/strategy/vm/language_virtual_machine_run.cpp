@@ -153,6 +153,15 @@ bool TCustomLanguageVirtualMachine::ExecuteMissingCalls(std::int32_t nFrom, std:
   constexpr std::int32_t c_nMaxReplayDepth = 64;
   const bool bHasRanges = !m_Program->FuncRanges().empty();
   const bool bWasReplaying = m_bOnMissingCalls;
+  // A replay that fails inside a call leaves its frame: the frame it started from comes back.
+  const std::size_t nStackLength = m_arControlStack.size();
+  const std::int64_t nStackTop = m_nStackTop;
+  const std::int64_t nFrameFloor = m_nFrameFloor;
+  const std::int32_t nCodeVersion = m_nCodeVersion;
+  const std::size_t nStarters = m_lstFunctionStarters.size();
+  const std::size_t nControlStrings = m_arControlString.size();
+  const std::size_t nCtrlFunctions = m_arCtrlFunctions.size();
+  const std::int32_t nKeptPointer = m_nInstructionPtr;
   try {
     if (m_nReplayDepth >= c_nMaxReplayDepth) throw ELanguageVMError("Function replays nested too deeply");
     ++m_nReplayDepth;
@@ -166,7 +175,6 @@ bool TCustomLanguageVirtualMachine::ExecuteMissingCalls(std::int32_t nFrom, std:
       const bool bQualifies =
           bHasRanges ? IsInFunctionRange(call.nCallBegin) : nFrom <= call.nCallBegin && call.nCallBegin <= nTo;
       if (!bQualifies) continue;
-      const std::int32_t nKeptPointer = m_nInstructionPtr;
       m_nInstructionPtr = call.nCallBegin;
       m_bOnMissingCalls = true;
       std::int32_t nCallDepth = 0;
@@ -190,6 +198,23 @@ bool TCustomLanguageVirtualMachine::ExecuteMissingCalls(std::int32_t nFrom, std:
     return true;
   } catch (const std::exception& error) {
     m_bOnMissingCalls = bWasReplaying;
+    m_nInstructionPtr = nKeptPointer;
+    if (m_arControlStack.size() > nStackLength) m_arControlStack.resize(nStackLength);
+    m_nStackTop = nStackTop;
+    m_nFrameFloor = nFrameFloor;
+    m_nCodeVersion = nCodeVersion;
+    if (m_lstFunctionStarters.size() > nStarters) {
+      m_lstFunctionStarters.resize(nStarters);
+      m_lstFunctionReturnCalls.resize(nStarters);
+      m_lstFrameChecks.resize(nStarters);
+    }
+    if (m_arControlString.size() > nControlStrings) {
+      // The constants made inside the calls that did not return go with them.
+      const auto start = static_cast<std::size_t>(std::max(m_arControlString[nControlStrings], 0));
+      if (start < m_lstConstStrings.size()) m_lstConstStrings.resize(start);
+      m_arControlString.resize(nControlStrings);
+    }
+    if (m_arCtrlFunctions.size() > nCtrlFunctions) m_arCtrlFunctions.resize(nCtrlFunctions);
     if (TakeLogBudget())
       AppendLogLanguage("TCustomLanguageVirtualMachine.ExecuteMissingCalls : Exception={}", error.what());
     m_bReplayFailed = true;

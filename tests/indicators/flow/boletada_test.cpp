@@ -2,6 +2,8 @@
 // aggressor within a second, the side and quantity filters, and what reaches the main-side holder.
 #include "indicators/flow/boletada_calc.h"
 #include "indicators/framework/flow_result_data.h"
+#include "platform/bytes.h"
+#include "support/calculator_checks.h"
 #include "tests/indicators/flow/trade_calc_test.h"
 
 namespace velmar::test {
@@ -139,6 +141,41 @@ TEST_F(Boletadas, AnEmptyListReachesTheHolder) {
   });
   Flush();
   EXPECT_TRUE(holder.Boletadas().empty());
+}
+
+// New trades extend the growing run or start runs, and the listeners hear from the first run that changed.
+TEST_F(Boletadas, NewTradesGrowTheLastRunOrStartOthers) {
+  OnCalc([&] {
+    LoadTrades(
+        {Aggression(At(5, 100), 1, 20.00, 100, ttBuyer, 3, 8), Aggression(At(6, 0), 2, 20.00, 10, ttSeller, 8, 4)});
+    TBoletadaCalc& calc = Detector({});
+    TNewDataListener listener;
+    calc.AddNotifiable(&listener, 0);
+    m_Trades->DataSerie()->AddQuote(RecordBytes(Aggression(At(6, 500), 3, 19.99, 20, ttSeller, 8, 4)), true);
+    m_Trades->DataSerie()->AddQuote(RecordBytes(Aggression(At(7, 0), 4, 20.01, 5, ttBuyer, 3, 8)), true);
+    EXPECT_THAT(Shapes(calc.lstValues()),
+                ElementsAre(TRunShape{100, 20.00, 20.00, 3, ttBuyer}, TRunShape{30, 20.00, 19.99, 4, ttSeller},
+                            TRunShape{5, 20.01, 20.01, 3, ttBuyer}));
+    EXPECT_THAT(listener.lstNewData,
+                ElementsAre(std::pair{1, TDataChangeAction::caNothing}, std::pair{2, TDataChangeAction::caNothing}));
+    calc.RemoveNotifiable(&listener, true);
+  });
+}
+
+// A trade that arrives late joins the run of its second, or splits a run that it interrupts.
+TEST_F(Boletadas, ALateTradeJoinsOrSplitsARun) {
+  OnCalc([&] {
+    LoadTrades({Aggression(At(5, 100), 1, 20.00, 100, ttBuyer, 3, 8),
+                Aggression(At(5, 300), 3, 20.05, 200, ttBuyer, 3, 8),
+                Aggression(At(5, 600), 5, 20.05, 50, ttBuyer, 3, 8)});
+    const TBoletadaCalc& calc = Detector({});
+    m_Trades->DataSerie()->AddQuote(RecordBytes(Aggression(At(5, 200), 2, 20.02, 7, ttBuyer, 3, 8)), true);
+    EXPECT_THAT(Shapes(calc.lstValues()), ElementsAre(TRunShape{357, 20.00, 20.05, 3, ttBuyer}));
+    m_Trades->DataSerie()->AddQuote(RecordBytes(Aggression(At(5, 400), 4, 20.05, 9, ttSeller, 6, 4)), true);
+    EXPECT_THAT(Shapes(calc.lstValues()),
+                ElementsAre(TRunShape{307, 20.00, 20.05, 3, ttBuyer}, TRunShape{9, 20.05, 20.05, 4, ttSeller},
+                            TRunShape{50, 20.05, 20.05, 3, ttBuyer}));
+  });
 }
 
 }  // namespace

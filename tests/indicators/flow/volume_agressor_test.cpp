@@ -3,8 +3,10 @@
 #include "calc/calc_asset.h"
 #include "calc/calc_data.h"
 #include "calc/engine.h"
+#include "indicators/flow/volume_agressor_acc_calc.h"
 #include "indicators/flow/volume_agressor_calc.h"
 #include "indicators/framework/calc_indicator_manager.h"
+#include "platform/bytes.h"
 #include "series/custom_calc_price_sgdb.h"
 #include "support/bar_calc_serie.h"
 #include "support/serie_fixture.h"
@@ -70,18 +72,35 @@ class AggressorVolumes : public TEngineTest {
                                                       1, TSerieLevel::lvTrade);
     TSerieFixture::Load<IntraSignal>(*m_Trades->DataSerie(), trades);
     m_Trades->RefreshData();
+    LoadBars(bars);
+  }
+  template <class TBar = QuoteRec>
+  void LoadBars(const std::vector<TBar>& bars, TSerieLevel level = TSerieLevel::lvMinute) {
     m_Bars = std::make_unique<TCustomCalcPriceSGDB>(DataOf(), false, TFrequencySerieUpdate::fsuRealTime, nullptr, 1, 1,
-                                                    TSerieLevel::lvMinute);
-    TSerieFixture::Load<QuoteRec>(*m_Bars->DataSerie(), bars);
+                                                    level);
+    TSerieFixture::Load<TBar>(*m_Bars->DataSerie(), bars);
     m_Bars->RefreshData();
   }
-  TVolumeAgressorCalc& Calculator(IndicatorType type, ParamArray params) {
-    auto calc = MakeCalculator<TVolumeAgressorCalc>(TCalcIndicatorManager::NewIndicatorID(), type, m_Bars.get(),
-                                                    std::move(params), type == itVolAgressSaldo ? 3 : 1);
+  // A trade arrives in real time, then its bar as it now stands. On the calculation thread.
+  void Arrive(const IntraSignal& trade, const QuoteRec& bar) {
+    m_Trades->DataSerie()->AddQuote(RecordBytes(trade), true);
+    m_Bars->DataSerie()->AddQuote(RecordBytes(bar), true);
+  }
+  template <class TCalc = TVolumeAgressorCalc>
+  TCalc& Calculator(IndicatorType type, ParamArray params) {
+    TCalcIndicatorPtr calc;
+    if constexpr (std::is_same_v<TCalc, TVolumeAgressorCalc>) {
+      calc = MakeCalculator<TVolumeAgressorCalc>(TCalcIndicatorManager::NewIndicatorID(), type, m_Bars.get(),
+                                                 std::move(params), type == itVolAgressSaldo ? 3 : 1);
+    } else {
+      calc = MakeCalculator<TCalc>(TCalcIndicatorManager::NewIndicatorID(), m_Bars.get(), std::move(params));
+    }
     calc->Initialize();
     m_lstCalcs.push_back(std::move(calc));
-    return dynamic_cast<TVolumeAgressorCalc&>(*m_lstCalcs.back());
+    return dynamic_cast<TCalc&>(*m_lstCalcs.back());
   }
+
+  void TickByTick(IndicatorType type, const ParamArray& params, bool bAcc = false);
 
   TCalcDataRefusalLifted m_Lifted;
   std::unique_ptr<TCustomCalcPriceSGDB> m_Trades;
@@ -160,6 +179,120 @@ TEST_F(AggressorVolumes, AStartDateKeepsExactlyTheBarsFromThatDayEachOnItsBar) {
         Calculator(itVolAgressVenda, {IntParam("avtVolType", 1), FloatParam("dtStartDate", At(0, 0) + 1)});
     EXPECT_TRUE(later.Values()[0].empty());
   });
+}
+
+// Bars of the minutes given on a day of June 2026, each with its aggressor quantities.
+std::vector<QuoteRec> BalanceBars(int day, const std::vector<std::pair<std::int64_t, std::int64_t>>& sides,
+                                  int nFirstMinute = 0) {
+  std::vector<QuoteRec> bars;
+  for (std::size_t i = 0; i < sides.size(); ++i) {
+    QuoteRec bar =
+        TSerieFixture::Bar(EncodeDateTime(2026, 6, day, 10, nFirstMinute + static_cast<int>(i), 0, 0), 10, 10, 10, 10);
+    bar.nAgrQtdBuy = sides[i].first;
+    bar.nAgrQtdSell = sides[i].second;
+    bar.nAgrNegBuy = sides[i].first != 0 ? 1 : 0;
+    bar.nAgrNegSell = sides[i].second != 0 ? 1 : 0;
+    bars.push_back(bar);
+  }
+  return bars;
+}
+
+std::vector<QuoteRec> Join(std::vector<QuoteRec> a, const std::vector<QuoteRec>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+TEST_F(AggressorVolumes, TheAccumulatedBalanceRestartsAtEachSession) {
+  OnCalc([&] {
+    LoadBars(Join(BalanceBars(9, {{3, 0}, {0, 1}, {2, 0}}), BalanceBars(10, {{4, 0}, {1, 0}})));
+    EXPECT_EQ(Calculator<TVolumeAgressorAccCalc>(itVolAccAgressSaldo, {}).Values()[0],
+              (std::vector<double>{3, 2, 4, 4, 5}));
+  });
+}
+
+TEST_F(AggressorVolumes, TheBrakeRestartsTheSumAtEverySecondActiveBar) {
+  OnCalc([&] {
+    LoadBars(BalanceBars(10, {{1, 0}, {1, 0}, {0, 0}, {1, 0}, {1, 0}, {1, 0}}));
+    // The inactive bar adds 0 and is not counted.
+    EXPECT_EQ(Calculator<TVolumeAgressorAccCalc>(itVolAccAgressSaldo, {IntParam("brakePeriod", 2)}).Values()[0],
+              (std::vector<double>{1, 2, 2, 1, 2, 1}));
+  });
+}
+
+TEST_F(AggressorVolumes, AFixedDateZeroesTheBarsBeforeItAndRunsAcrossSessions) {
+  OnCalc([&] {
+    LoadBars(Join(BalanceBars(9, {{3, 0}, {0, 1}, {2, 0}}), BalanceBars(10, {{4, 0}, {1, 0}})));
+    const ParamArray params{IntParam("bFixedDate", 1), FloatParam("dtDate", EncodeDateTime(2026, 6, 9, 10, 1, 0, 0))};
+    EXPECT_EQ(Calculator<TVolumeAgressorAccCalc>(itVolAccAgressSaldo, params).Values()[0],
+              (std::vector<double>{0, -1, 1, 5, 6}));
+  });
+}
+
+TEST_F(AggressorVolumes, OnDailyBarsEachValueIsTheDaysOwnBalance) {
+  OnCalc([&] {
+    std::vector<DailyQuoteRec> days;
+    for (const QuoteRec& bar :
+         Join(BalanceBars(8, {{3, 0}}), Join(BalanceBars(9, {{0, 1}}), BalanceBars(10, {{2, 0}})))) {
+      DailyQuoteRec day = TSerieFixture::Day(DateOf(bar.dtDate), 10, 10, 10, 10);
+      day.nAgrQtdBuy = bar.nAgrQtdBuy;
+      day.nAgrQtdSell = bar.nAgrQtdSell;
+      days.push_back(day);
+    }
+    LoadBars(days, TSerieLevel::lvDay);
+    EXPECT_EQ(Calculator<TVolumeAgressorAccCalc>(itVolAccAgressSaldo, {}).Values()[0], (std::vector<double>{3, -1, 2}));
+  });
+}
+
+TEST_F(AggressorVolumes, InAlarmModeTheLineHoldsTheLastBarsBalance) {
+  OnCalc([&] {
+    LoadBars(BalanceBars(10, {{3, 0}, {0, 1}, {5, 2}}));
+    EXPECT_EQ(Calculator<TVolumeAgressorAccCalc>(itVolAccAgressSaldo, {IntParam("bTrevaneAlarm", 1)}).Values()[0],
+              (std::vector<double>{3}));
+  });
+}
+
+// Every trade arrives on its own and its bar is updated; after each the live lines equal those of a calculator made
+// then. Each case runs on a fresh asset, since the trades stay in its calculation data.
+void AggressorVolumes::TickByTick(IndicatorType type, const ParamArray& params, bool bAcc) {
+  static constexpr TTradeType arSides[] = {ttBuyer, ttSeller, ttSeller, ttBuyer, ttNone, ttBuyer, ttSeller};
+  const auto make = [&]() -> TCalcIndicatorData& {
+    if (bAcc) return Calculator<TVolumeAgressorAccCalc>(type, params);
+    return Calculator(type, params);
+  };
+  OnCalc([&] {
+    const IntraSignal first = Aggression(At(0, 1), 1, 5, ttBuyer);
+    Load({{first}});
+    TCalcIndicatorData& live = make();
+    std::vector<std::vector<IntraSignal>> minutes{{first}};
+    for (std::uint32_t n = 2; n <= 40; ++n) {
+      const int nMinute = static_cast<int>(n / 6);
+      const IntraSignal trade =
+          Aggression(At(nMinute, static_cast<int>(n % 6) + 1), n, static_cast<std::int64_t>(n % 9 + 1), arSides[n % 7]);
+      if (nMinute >= static_cast<int>(minutes.size())) minutes.emplace_back();
+      minutes.back().push_back(trade);
+      Arrive(trade, BarOf(nMinute, minutes.back()));
+      // A new calculator's request makes the trade series tell everyone in full: the live lines are taken first,
+      // and only after a few updates in a row.
+      if (n % 3 != 0 && n != 40) continue;
+      const TDoubleListArray lines = live.Values();
+      EXPECT_EQ(lines, make().Values()) << "trade " << n;
+      m_lstCalcs.pop_back();
+    }
+    EXPECT_EQ(live.Values()[0].size(), 7U);
+  });
+}
+
+TEST_F(AggressorVolumes, TickByTickBuyQuantity) { TickByTick(itVolAgressCompra, {IntParam("avtVolType", 1)}); }
+TEST_F(AggressorVolumes, TickByTickBalanceOfTrades) { TickByTick(itVolAgressSaldo, {IntParam("avtVolType", 2)}); }
+TEST_F(AggressorVolumes, TickByTickBalanceExtremes) {
+  TickByTick(itVolAgressSaldo, {IntParam("bBalanceMaxMin", 1), IntParam("avtVolType", 1)});
+}
+TEST_F(AggressorVolumes, TickByTickFinancialExtremes) {
+  TickByTick(itVolAgressSaldo, {IntParam("bBalanceMaxMin", 1), IntParam("avtVolType", 0)});
+}
+TEST_F(AggressorVolumes, TickByTickAccumulated) { TickByTick(itVolAccAgressSaldo, {}, true); }
+TEST_F(AggressorVolumes, TickByTickAccumulatedWithBrake) {
+  TickByTick(itVolAccAgressSaldo, {IntParam("brakePeriod", 3)}, true);
 }
 
 }  // namespace

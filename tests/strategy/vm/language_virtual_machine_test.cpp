@@ -139,6 +139,24 @@ TEST_F(StrixMachine, AReplayThatNeverEndsFailsTheRun) {
   EXPECT_EQ(run.vm.ExecError(), "Code with possible infinite loop!");
 }
 
+// MOD by 0 is a run-time error of its body, here inside a call that the bar skipped.
+TEST_F(StrixMachine, AReplayThatFailsInsideACallLeavesTheMainFrame) {
+  TStrixRun run(
+      "VAR A, B: INTEGER;\nFUNCTION F(V: INTEGER): INTEGER;\nBEGIN\n  Result := MOD(V, 0);\nEND;\n"
+      "BEGIN\n  B := B + 1;\n  IF Close > 100 THEN\n    A := F(1);\nEND",
+      {10, 11});
+  ASSERT_TRUE(run.compiled.bParsed);
+  const std::int64_t base = run.vm.StackTop();
+  const std::size_t length = run.vm.ControlStack().size();
+  EXPECT_FALSE(run.RunBar(0));
+  EXPECT_FALSE(run.vm.ForceStoped());
+  EXPECT_EQ(run.vm.StackTop(), base);
+  EXPECT_EQ(run.vm.ControlStack().size(), length);
+  EXPECT_FALSE(run.RunBar(1));
+  EXPECT_EQ(run.Slot("B"), 2);
+  EXPECT_TRUE(log.Contains("TCustomLanguageVirtualMachine.ExecuteMissingCalls : Exception=")) << log.Text();
+}
+
 TEST_F(StrixMachine, AnArrayIndexOutsideTheStackChangesNothing) {
   TStrixRun run(
       "VAR A: ARRAY[0..2] OF INTEGER;\nX: INTEGER;\nBEGIN\n  A[1] := 7;\n  A[1000000] := 5;\n"
@@ -369,6 +387,23 @@ TEST_F(StrixMachine, StringsAreBuiltFromTheirRecords) {
   EXPECT_EQ(run.Data(7), -10);
   EXPECT_EQ(run.vm.GetString(run.Data(7)), "abcdefghij0.00");
   EXPECT_EQ(run.vm.GetString(run.Data(9)), "-42");
+}
+
+// An empty constant copies what its slot referred to.
+TEST_F(StrixMachine, AnEmptyStringConstantTakesTheTextOfItsSlot) {
+  const std::vector<VMCode> program = {
+      {.Instruction = IT::CopStr, .ResultOp = 0, .Op1 = 2, .Op2 = 0},
+      {.Instruction = IT::CopStr, .ResultOp = 0, .Op1 = 0x6261, .Op2 = 0},
+      {.Instruction = IT::CopOp, .ResultOp = 1, .Op1 = 0},
+      {.Instruction = IT::CopStr, .ResultOp = 1, .Op1 = 0, .Op2 = 0},
+      {.Instruction = IT::CopStr, .ResultOp = 2, .Op1 = 0, .Op2 = 0},
+  };
+  THandRun run(program, 3);
+  EXPECT_TRUE(run.Run());
+  EXPECT_EQ(run.Data(1), 2);
+  EXPECT_EQ(run.vm.GetString(2), "ab");
+  EXPECT_EQ(run.Data(2), 3);
+  EXPECT_EQ(run.vm.GetString(3), "");
 }
 
 TEST_F(StrixMachine, AResultNumberOutsideItsRangeIsReported) {

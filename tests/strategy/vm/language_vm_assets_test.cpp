@@ -48,12 +48,18 @@ TEST_F(StrixMachineAssets, AProgramReadsItsOwnBars) {
 // A machine whose other assets are views without data.
 class TEmptyAssetMachine final : public TLanguageVirtualMachine {
  public:
-  std::unique_ptr<TCustomPriceSGDB> CreateAssetSerie(const std::string& strText, std::uint8_t, std::string&,
-                                                     std::int32_t, std::int32_t) override {
+  std::unique_ptr<TCustomPriceSGDB> CreateAssetSerie(const std::string& strText, std::uint8_t nLevel, std::string&,
+                                                     std::int32_t nFactor, std::int32_t nOffset) override {
     requested.push_back(strText);
+    shapes.push_back({nLevel, nFactor, nOffset});
     return std::make_unique<TCustomPriceSGDB>(nullptr, TSerieLevel::lvDay, 1, 1, 5, TFrequencySerieUpdate::fsuUnknown);
   }
+  struct TShape {
+    std::int32_t nLevel, nFactor, nOffset;
+    bool operator==(const TShape&) const = default;
+  };
   std::vector<std::string> requested;
+  std::vector<TShape> shapes;
 };
 
 // A string constant of at most eight bytes into slot 0.
@@ -146,6 +152,54 @@ TEST_F(StrixMachineAssets, AnotherAssetIsReadAtTheDateOfTheCurrentBar) {
   };
   EXPECT_EQ(slot(2), 15);
   EXPECT_EQ(slot(3), 13);
+}
+
+// The start-up block: key and asset text "PETR4_B", then the asset's level, offset and factor pushed, then the request.
+std::vector<VMCode> CustomAssetStartUp() {
+  std::vector<VMCode> code;
+  AddText(code, "PETR4_B");
+  AddText(code, "PETR4_B");
+  code.back().ResultOp = code[code.size() - 2].ResultOp = 1;
+  code.push_back({.Instruction = IT::Push, .Op1 = 1});
+  code.push_back(test::CopCtOf(2, std::int64_t{255}));
+  code.push_back({.Instruction = IT::Push, .Op1 = 2});
+  code.push_back(test::CopCtOf(3, std::int64_t{-1}));
+  code.push_back({.Instruction = IT::Push, .Op1 = 3});
+  code.push_back({.Instruction = IT::Push, .Op1 = 3});
+  code.push_back({.Instruction = IT::CrtAssetCustom, .Op1 = 0, .Op2 = 1});
+  for (VMCode& instruction : code) instruction.nDebugLine = -1;
+  return code;
+}
+
+TEST_F(StrixMachineAssets, AnAssetInputGivesTheAssetItsSeriesShape) {
+  const auto program = test::HandMadeProgram(CustomAssetStartUp(), 4);
+  program->AddParameter(
+      {.Name = "A", .ParamType = TLanguageDataType::dtAsset, .DefaultStr = "PETR4_B", .ValueStr = "VALE3_B_1_5_2"});
+  test::TStrixSerie bars({10});
+  TEmptyAssetMachine vm;
+  vm.SetDataSerie(&bars);
+  vm.AddProgram(program.get());
+  EXPECT_FALSE(vm.ForceStoped());
+  ASSERT_EQ(vm.requested, (std::vector<std::string>{"VALE3_B"}));
+  EXPECT_EQ(vm.shapes[0], (TEmptyAssetMachine::TShape{1, 2, 5}));
+  ASSERT_NE(vm.FindAssetSerie("VALE3_B_1_5_2"), nullptr);
+  EXPECT_TRUE(vm.FindAssetSerie("VALE3_B_1_5_2")->GetCustom());
+}
+
+TEST_F(StrixMachineAssets, AnAssetInputOfThreePartsStopsTheMachine) {
+  const auto program = test::HandMadeProgram(CustomAssetStartUp(), 4);
+  program->AddParameter(
+      {.Name = "A", .ParamType = TLanguageDataType::dtAsset, .DefaultStr = "PETR4_B", .ValueStr = "VALE3_B_1"});
+  test::TStrixSerie bars({10});
+  TEmptyAssetMachine vm;
+  vm.SetDataSerie(&bars);
+  vm.AddProgram(program.get());
+  EXPECT_TRUE(vm.ForceStoped());
+  EXPECT_TRUE(vm.requested.empty());
+  EXPECT_TRUE(
+      log.Contains("TLanguageVirtualMachine.ExecuteInitialInstructions: Message: Asset format incorrect: "
+                   "(VALE3_B_1) Recoverable: False"))
+      << log.Text();
 }
 
 TEST(StrixMachineWithoutLoader, HasNoOtherAssets) {
