@@ -1,6 +1,7 @@
 #include "indicators/market/market_calculators.h"
 
 #include "indicators/framework/calc_indicator_manager.h"
+#include "indicators/market/smc_calc_sgdb.h"
 #include "indicators/market/zigzag_calc_sgdb.h"
 
 namespace velmar {
@@ -36,8 +37,17 @@ void RegisterSwingCalculators() {
   RegisterIndicatorCalculator(itZigZag, Row<TZigZagCalcSGDB>());
 }
 
+// Market structure.
+void RegisterStructureCalculators() {
+  using enum IndicatorType;
+  RegisterIndicatorCalculator(itSMC, Row<TSMCCalcSGDB>());
+}
+
 }  // namespace
 
-void RegisterMarketCalculators() { RegisterSwingCalculators(); }
+void RegisterMarketCalculators() {
+  RegisterSwingCalculators();
+  RegisterStructureCalculators();
+}
 
 }  // namespace velmar

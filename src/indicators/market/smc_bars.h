@@ -8,10 +8,10 @@
 
 namespace velmar {
 
-class TCustomCalcPriceSGDB;
+class TCustomCalcSGDB;
 
 // The first of bars 0 .. nCount - 1 whose identifier is later than q (bLater) or not earlier than q; nCount when
 // there is none.
-std::int32_t SMCFirstBar(TCustomCalcPriceSGDB& Serie, const TQuoteIdentifier& q, std::int32_t nCount, bool bLater);
+std::int32_t SMCFirstBar(TCustomCalcSGDB& Serie, const TQuoteIdentifier& q, std::int32_t nCount, bool bLater);
 
 }  // namespace velmar

@@ -24,8 +24,7 @@ bool ThreadEnding() {
 std::int32_t Low32(const ParamRec& p) { return static_cast<std::int32_t>(p.Value); }
 
 // The last nMax unmitigated blocks of the list, in list order; none for a maximum of 0 or less.
-void AppendUnmitigated(std::vector<TSMCOrderBlock>& out, const std::vector<TSMCOrderBlock>& blocks,
-                       std::int32_t nMax) {
+void AppendUnmitigated(std::vector<TSMCOrderBlock>& out, const std::vector<TSMCOrderBlock>& blocks, std::int32_t nMax) {
   if (nMax <= 0) return;
   std::vector<const TSMCOrderBlock*> open;
   for (const TSMCOrderBlock& b : blocks)
@@ -79,7 +78,8 @@ void TSMCCalcSGDB::LoadParams() {
   m_EqualHLDetector.reset();
   m_PreviousHLDetector.reset();
   m_PremiumDiscountCalc.reset();
-  if (auto* prices = dynamic_cast<TCustomCalcPriceSGDB*>(m_pdbData)) {
+  if (m_pdbData) {
+    TCustomCalcSGDB* prices = m_pdbData;
     m_SwingDetector = std::make_unique<TSMCSwingDetector>(m_nSwingLength, *prices);
     m_InternalDetector = std::make_unique<TSMCSwingDetector>(c_nInternalSwingLength, *prices);
     m_SwingStructure = std::make_unique<TSMCMarketStructure>(TSMCStructureLevel::slSwing, *prices, false);

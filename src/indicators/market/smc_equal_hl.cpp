@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "indicators/classic/classic_bars.h"
 #include "model/market/indicator_data_types.h"
-#include "series/custom_calc_price_sgdb.h"
 
 namespace velmar {
 namespace {
@@ -16,8 +16,7 @@ void DropDetectedAfter(std::vector<T>& list, const TQuoteIdentifier& q) {
 
 }  // namespace
 
-TSMCEqualHLDetector::TSMCEqualHLDetector(std::int32_t a_nBarsConfirm, double a_dThreshold,
-                                         TCustomCalcPriceSGDB& a_pdbData)
+TSMCEqualHLDetector::TSMCEqualHLDetector(std::int32_t a_nBarsConfirm, double a_dThreshold, TCustomCalcSGDB& a_pdbData)
     : m_nBarsConfirm(a_nBarsConfirm), m_dThreshold(a_dThreshold), m_pdbData(a_pdbData) {
   // The 200-bar average true range, with Welles' smoothing.
   m_Threshold = std::make_unique<TSMCSubCalculator>(
@@ -45,7 +44,7 @@ void TSMCEqualHLDetector::Detect(std::int32_t a_nStart) {
     start = std::max(m_nLastProcessed + 1, 2 * N);
   } else {
     m_pdbData.GoToIndex(a_nStart - 1);
-    const TQuoteIdentifier q = m_pdbData.QuoteID();
+    const TQuoteIdentifier q = m_pdbData.GetQuoteID();
     DropDetectedAfter(m_lstEqualHL, q);
     DropDetectedAfter(m_lstHighPivots, q);
     DropDetectedAfter(m_lstLowPivots, q);
@@ -54,21 +53,21 @@ void TSMCEqualHLDetector::Detect(std::int32_t a_nStart) {
   const std::int32_t Count = m_pdbData.GetSize();
   for (std::int32_t i = start; i < Count; ++i) {
     m_pdbData.GoToIndex(i);
-    const TQuoteIdentifier qidI = m_pdbData.QuoteID();
+    const TQuoteIdentifier qidI = m_pdbData.GetQuoteID();
     const double atr = m_Threshold->ValueAt(i);
     const double t = atr > 0 ? atr * m_dThreshold : 0;
     const std::int32_t c = i - N;
     m_pdbData.GoToIndex(c);
-    const double high = m_pdbData.Max();
-    const double low = m_pdbData.Min();
-    const TQuoteIdentifier qidC = m_pdbData.QuoteID();
+    const double high = m_pdbData.GetValueByType(bar::High);
+    const double low = m_pdbData.GetValueByType(bar::Low);
+    const TQuoteIdentifier qidC = m_pdbData.GetQuoteID();
     bool bHigh = true;
     bool bLow = true;
     for (std::int32_t j = c - N; j <= i && (bHigh || bLow); ++j) {
       if (j == c) continue;
       m_pdbData.GoToIndex(j);
-      if (!(high > m_pdbData.Max())) bHigh = false;
-      if (!(low < m_pdbData.Min())) bLow = false;
+      if (!(high > m_pdbData.GetValueByType(bar::High))) bHigh = false;
+      if (!(low < m_pdbData.GetValueByType(bar::Low))) bLow = false;
     }
     const auto pivot = [&](std::vector<TSMCPivot>& pivots, double price, bool bIsHigh) {
       if (!pivots.empty() && t > 0 && std::abs(price - pivots.back().dPrice) < t) {

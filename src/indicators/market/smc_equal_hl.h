@@ -12,7 +12,7 @@
 
 namespace velmar {
 
-class TCustomCalcPriceSGDB;
+class TCustomCalcSGDB;
 
 struct TSMCPivot {
   TQuoteIdentifier QuoteID;        // the pivot bar
@@ -22,7 +22,7 @@ struct TSMCPivot {
 
 class TSMCEqualHLDetector {
  public:
-  TSMCEqualHLDetector(std::int32_t a_nBarsConfirm, double a_dThreshold, TCustomCalcPriceSGDB& a_pdbData);
+  TSMCEqualHLDetector(std::int32_t a_nBarsConfirm, double a_dThreshold, TCustomCalcSGDB& a_pdbData);
 
   void Clear();
   // Brings the lists up to date from bar a_nStart (0 or less: from scratch).
@@ -36,7 +36,7 @@ class TSMCEqualHLDetector {
   std::vector<TSMCEqualHL> m_lstEqualHL;
   std::int32_t m_nBarsConfirm = 0;
   double m_dThreshold = 0;
-  TCustomCalcPriceSGDB& m_pdbData;
+  TCustomCalcSGDB& m_pdbData;
   std::unique_ptr<TSMCSubCalculator> m_Threshold;
   std::int32_t m_nLastProcessed = -1;
   std::vector<TSMCPivot> m_lstHighPivots;

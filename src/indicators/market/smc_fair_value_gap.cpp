@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "indicators/classic/classic_bars.h"
 #include "indicators/market/smc_bars.h"
-#include "series/custom_calc_price_sgdb.h"
 
 namespace velmar {
 
-TSMCFairValueGapDetector::TSMCFairValueGapDetector(bool a_bAutoThreshold, TCustomCalcPriceSGDB& a_pdbData)
+TSMCFairValueGapDetector::TSMCFairValueGapDetector(bool a_bAutoThreshold, TCustomCalcSGDB& a_pdbData)
     : m_bAutoThreshold(a_bAutoThreshold), m_pdbData(a_pdbData) {}
 
 void TSMCFairValueGapDetector::Clear() {
@@ -18,9 +18,9 @@ void TSMCFairValueGapDetector::Clear() {
 }
 
 bool TSMCFairValueGapDetector::MoveAtCursor(double& dMove) {
-  const double open = m_pdbData.Open();
+  const double open = m_pdbData.GetValueByType(bar::Open);
   if (open == 0) return false;
-  dMove = (m_pdbData.Close() - open) / open * 100;
+  dMove = (m_pdbData.GetValueByType(bar::Close) - open) / open * 100;
   return true;
 }
 
@@ -33,7 +33,7 @@ void TSMCFairValueGapDetector::Detect(std::int32_t a_nStart) {
     i0 = std::max(m_nLastProcessed + 1, 2);
   } else {
     m_pdbData.GoToIndex(a_nStart - 1);
-    const TQuoteIdentifier q = m_pdbData.QuoteID();
+    const TQuoteIdentifier q = m_pdbData.GetQuoteID();
     while (!m_lstGaps.empty() && m_lstGaps.back().QuoteIDCreated > q) m_lstGaps.pop_back();
     i0 = std::max(a_nStart, 2);
     // The moves that the earlier passes added for the middle bars examined again.
@@ -47,8 +47,8 @@ void TSMCFairValueGapDetector::Detect(std::int32_t a_nStart) {
   const std::int32_t Count = m_pdbData.GetSize();
   for (std::int32_t i = i0; i < Count; ++i) {
     m_pdbData.GoToIndex(i - 1);
-    const double closeMid = m_pdbData.Close();
-    const TQuoteIdentifier qidMid = m_pdbData.QuoteID();
+    const double closeMid = m_pdbData.GetValueByType(bar::Close);
+    const TQuoteIdentifier qidMid = m_pdbData.GetQuoteID();
     double move = 0;
     double threshold = 0;
     bool bMoved = true;
@@ -60,12 +60,12 @@ void TSMCFairValueGapDetector::Detect(std::int32_t a_nStart) {
       }
     }
     m_pdbData.GoToIndex(i - 2);
-    const double high1 = m_pdbData.Max();
-    const double low1 = m_pdbData.Min();
+    const double high1 = m_pdbData.GetValueByType(bar::High);
+    const double low1 = m_pdbData.GetValueByType(bar::Low);
     m_pdbData.GoToIndex(i);
-    const double high3 = m_pdbData.Max();
-    const double low3 = m_pdbData.Min();
-    const TQuoteIdentifier qid3 = m_pdbData.QuoteID();
+    const double high3 = m_pdbData.GetValueByType(bar::High);
+    const double low3 = m_pdbData.GetValueByType(bar::Low);
+    const TQuoteIdentifier qid3 = m_pdbData.GetQuoteID();
     const bool bBigUp = !m_bAutoThreshold || (bMoved && move > threshold);
     const bool bBigDown = !m_bAutoThreshold || (bMoved && -move > threshold);
     if (low3 > high1 && closeMid > high1 && bBigUp) {
@@ -97,7 +97,7 @@ void TSMCFairValueGapDetector::UpdateFill(std::int32_t a_nStart, std::int32_t a_
   const std::int32_t nBack = m_pdbData.GetActualIndex();
   if (start > 0) {
     m_pdbData.GoToIndex(start - 1);
-    const TQuoteIdentifier q = m_pdbData.QuoteID();
+    const TQuoteIdentifier q = m_pdbData.GetQuoteID();
     for (TSMCFairValueGap& gap : m_lstGaps) {
       if (gap.bMitigated && gap.QuoteIDMitigated > q) {
         gap.bMitigated = false;
@@ -112,9 +112,9 @@ void TSMCFairValueGapDetector::UpdateFill(std::int32_t a_nStart, std::int32_t a_
     const std::int32_t first = std::max(start, SMCFirstBar(m_pdbData, gap.QuoteIDCreated, a_nCount, true));
     for (std::int32_t i = first; i < a_nCount; ++i) {
       m_pdbData.GoToIndex(i);
-      if (bBull ? m_pdbData.Min() <= gap.dLow : m_pdbData.Max() >= gap.dHigh) {
+      if (bBull ? m_pdbData.GetValueByType(bar::Low) <= gap.dLow : m_pdbData.GetValueByType(bar::High) >= gap.dHigh) {
         gap.bMitigated = true;
-        gap.QuoteIDMitigated = m_pdbData.QuoteID();
+        gap.QuoteIDMitigated = m_pdbData.GetQuoteID();
         break;
       }
     }

@@ -12,11 +12,11 @@
 
 namespace velmar {
 
-class TCustomCalcPriceSGDB;
+class TCustomCalcSGDB;
 
 class TSMCFairValueGapDetector {
  public:
-  TSMCFairValueGapDetector(bool a_bAutoThreshold, TCustomCalcPriceSGDB& a_pdbData);
+  TSMCFairValueGapDetector(bool a_bAutoThreshold, TCustomCalcSGDB& a_pdbData);
 
   void Clear();
   // Appends the gaps completed by the bars from a_nStart on (0 or less: from scratch).
@@ -33,7 +33,7 @@ class TSMCFairValueGapDetector {
 
   std::vector<TSMCFairValueGap> m_lstGaps;
   bool m_bAutoThreshold = false;
-  TCustomCalcPriceSGDB& m_pdbData;
+  TCustomCalcSGDB& m_pdbData;
   std::int32_t m_nLastProcessed = -1;
   double m_dCumAbsDelta = 0;  // the absolute percentage moves of the middle bars examined so far
 };

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "series/custom_calc_price_sgdb.h"
+#include "indicators/classic/classic_bars.h"
 
 namespace velmar {
 
-TSMCMarketStructure::TSMCMarketStructure(TSMCStructureLevel a_Level, TCustomCalcPriceSGDB& a_pdbData,
+TSMCMarketStructure::TSMCMarketStructure(TSMCStructureLevel a_Level, TCustomCalcSGDB& a_pdbData,
                                          bool a_bConfluenceFilter)
     : m_pdbData(a_pdbData), m_Level(a_Level), m_bConfluenceFilter(a_bConfluenceFilter) {
   Clear();
@@ -41,8 +41,7 @@ void TSMCMarketStructure::ConsumeOwn(const std::vector<TSMCSwingPoint>& a_lstSwi
   }
 }
 
-void TSMCMarketStructure::ConsumeSwingLevel(const std::vector<TSMCSwingPoint>& a_lstSwings,
-                                            const TQuoteIdentifier& q) {
+void TSMCMarketStructure::ConsumeSwingLevel(const std::vector<TSMCSwingPoint>& a_lstSwings, const TQuoteIdentifier& q) {
   for (; m_nSwingSwingIdx < a_lstSwings.size() && !(a_lstSwings[m_nSwingSwingIdx].QuoteIDDetected > q);
        ++m_nSwingSwingIdx) {
     const TSMCSwingPoint& p = a_lstSwings[m_nSwingSwingIdx];
@@ -61,8 +60,8 @@ void TSMCMarketStructure::Analyze(const std::vector<TSMCSwingPoint>& a_lstSwings
   } else {
     // Back to the state at the bar before the start.
     m_pdbData.GoToIndex(a_nStart - 1);
-    const TQuoteIdentifier q = m_pdbData.QuoteID();
-    m_dPrevClose = m_pdbData.Close();
+    const TQuoteIdentifier q = m_pdbData.GetQuoteID();
+    m_dPrevClose = m_pdbData.GetValueByType(bar::Close);
     while (!m_lstBreaks.empty() && m_lstBreaks.back().QuoteIDBreak > q) m_lstBreaks.pop_back();
     m_dTopY = m_dBtmY = 0;
     m_nSwingIdx = 0;
@@ -94,11 +93,11 @@ void TSMCMarketStructure::Analyze(const std::vector<TSMCSwingPoint>& a_lstSwings
   const std::int32_t Count = m_pdbData.GetSize();
   for (std::int32_t i = start; i < Count; ++i) {
     m_pdbData.GoToIndex(i);
-    const TQuoteIdentifier q = m_pdbData.QuoteID();
-    const double close = m_pdbData.Close();
-    const double open = m_pdbData.Open();
-    const double high = m_pdbData.Max();
-    const double low = m_pdbData.Min();
+    const TQuoteIdentifier q = m_pdbData.GetQuoteID();
+    const double close = m_pdbData.GetValueByType(bar::Close);
+    const double open = m_pdbData.GetValueByType(bar::Open);
+    const double high = m_pdbData.GetValueByType(bar::High);
+    const double low = m_pdbData.GetValueByType(bar::Low);
     bool bBullAllowed = true;
     bool bBearAllowed = true;
     if (m_bConfluenceFilter) {

@@ -12,11 +12,11 @@
 
 namespace velmar {
 
-class TCustomCalcPriceSGDB;
+class TCustomCalcSGDB;
 
 class TSMCMarketStructure {
  public:
-  TSMCMarketStructure(TSMCStructureLevel a_Level, TCustomCalcPriceSGDB& a_pdbData, bool a_bConfluenceFilter);
+  TSMCMarketStructure(TSMCStructureLevel a_Level, TCustomCalcSGDB& a_pdbData, bool a_bConfluenceFilter);
 
   void Clear();
   // Brings the breaks up to date from bar a_nStart (0 or less: from scratch), consuming the swings of its own level
@@ -38,7 +38,7 @@ class TSMCMarketStructure {
   void ConsumeOwn(const std::vector<TSMCSwingPoint>& a_lstSwings, const TQuoteIdentifier& q);
   void ConsumeSwingLevel(const std::vector<TSMCSwingPoint>& a_lstSwings, const TQuoteIdentifier& q);
 
-  TCustomCalcPriceSGDB& m_pdbData;
+  TCustomCalcSGDB& m_pdbData;
   std::vector<TSMCStructureBreak> m_lstBreaks;  // in bar order
   TSMCStructureLevel m_Level{};
   std::int32_t m_nTrend = 0;

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "indicators/classic/classic_bars.h"
 #include "indicators/market/smc_bars.h"
 #include "model/market/indicator_data_types.h"
-#include "series/custom_calc_price_sgdb.h"
 
 namespace velmar {
 namespace {
@@ -12,14 +12,16 @@ namespace {
 ParamArray FilterParams(TSMCOBFilter Filter) {
   if (Filter == TSMCOBFilter::obfCMR) return {};
   return {ParamRec{.Name = "nSmoothPeriod", .ParamType = TLanguageDataType::dtInteger, .Value = 200},
-          ParamRec{.Name = "kaType", .ParamType = TLanguageDataType::dtInteger, .Value = static_cast<std::int64_t>(RuvAverageType::kaWelles)}};
+          ParamRec{.Name = "kaType",
+                   .ParamType = TLanguageDataType::dtInteger,
+                   .Value = static_cast<std::int64_t>(RuvAverageType::kaWelles)}};
 }
 
 }  // namespace
 
 TSMCOrderBlockDetector::TSMCOrderBlockDetector(std::int32_t a_nMaxBlocks, TSMCStructureLevel a_Level,
                                                TSMCOBMitigation a_OBMitigation, TSMCOBFilter a_OBFilter,
-                                               TCustomCalcPriceSGDB& a_pdbData)
+                                               TCustomCalcSGDB& a_pdbData)
     : m_nMaxBlocks(a_nMaxBlocks),
       m_Level(a_Level),
       m_OBMitigation(a_OBMitigation),
@@ -43,7 +45,7 @@ void TSMCOrderBlockDetector::Detect(const std::vector<TSMCStructureBreak>& a_lst
     Clear();
   } else if (a_nStart <= m_nLastProcessed) {
     m_pdbData.GoToIndex(a_nStart - 1);
-    const TQuoteIdentifier q = m_pdbData.QuoteID();
+    const TQuoteIdentifier q = m_pdbData.GetQuoteID();
     while (!m_lstBlocks.empty() && m_lstBlocks.back().QuoteIDCreated > q) m_lstBlocks.pop_back();
     m_nBreakCursor = std::min(m_nBreakCursor, a_lstBreaks.size());
     while (m_nBreakCursor > 0 && a_lstBreaks[m_nBreakCursor - 1].QuoteIDBreak > q) --m_nBreakCursor;
@@ -58,10 +60,10 @@ void TSMCOrderBlockDetector::Detect(const std::vector<TSMCStructureBreak>& a_lst
     bool bFound = false;
     for (std::int32_t n = SMCFirstBar(m_pdbData, b.QuoteIDBreak, Count, false) - 1; n >= 0; --n) {
       m_pdbData.GoToIndex(n);
-      const TQuoteIdentifier q = m_pdbData.QuoteID();
+      const TQuoteIdentifier q = m_pdbData.GetQuoteID();
       if (!(q > b.QuoteIDStart)) break;
-      const double high = m_pdbData.Max();
-      const double low = m_pdbData.Min();
+      const double high = m_pdbData.GetValueByType(bar::High);
+      const double low = m_pdbData.GetValueByType(bar::Low);
       const double t = m_Threshold->ValueAt(n);
       if (!(t > 0 && high - low < 2 * t)) continue;
       if (bBull ? low < bestLow : high > bestHigh) {
@@ -93,7 +95,7 @@ void TSMCOrderBlockDetector::UpdateMitigation(std::int32_t a_nStart, std::int32_
   const std::int32_t nBack = m_pdbData.GetActualIndex();
   if (start > 0) {
     m_pdbData.GoToIndex(start - 1);
-    const TQuoteIdentifier q = m_pdbData.QuoteID();
+    const TQuoteIdentifier q = m_pdbData.GetQuoteID();
     for (TSMCOrderBlock& block : m_lstBlocks) {
       if (block.bMitigated && block.QuoteIDMitigated > q) {
         block.bMitigated = false;
@@ -109,9 +111,10 @@ void TSMCOrderBlockDetector::UpdateMitigation(std::int32_t a_nStart, std::int32_
     const std::int32_t first = std::max(start, SMCFirstBar(m_pdbData, block.QuoteIDCreated, a_nCount, true));
     for (std::int32_t i = first; i < a_nCount; ++i) {
       m_pdbData.GoToIndex(i);
-      const TQuoteIdentifier q = m_pdbData.QuoteID();
-      const bool bHit = bBull ? (bClose ? m_pdbData.Close() : m_pdbData.Min()) < block.dLow
-                              : (bClose ? m_pdbData.Close() : m_pdbData.Max()) > block.dHigh;
+      const TQuoteIdentifier q = m_pdbData.GetQuoteID();
+      const bool bHit =
+          bBull ? (bClose ? m_pdbData.GetValueByType(bar::Close) : m_pdbData.GetValueByType(bar::Low)) < block.dLow
+                : (bClose ? m_pdbData.GetValueByType(bar::Close) : m_pdbData.GetValueByType(bar::High)) > block.dHigh;
       if (bHit) {
         block.bMitigated = true;
         block.QuoteIDMitigated = q;

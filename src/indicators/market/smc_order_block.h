@@ -14,12 +14,12 @@
 
 namespace velmar {
 
-class TCustomCalcPriceSGDB;
+class TCustomCalcSGDB;
 
 class TSMCOrderBlockDetector {
  public:
   TSMCOrderBlockDetector(std::int32_t a_nMaxBlocks, TSMCStructureLevel a_Level, TSMCOBMitigation a_OBMitigation,
-                         TSMCOBFilter a_OBFilter, TCustomCalcPriceSGDB& a_pdbData);
+                         TSMCOBFilter a_OBFilter, TCustomCalcSGDB& a_pdbData);
 
   void Clear();
   // Examines the breaks not yet examined, after rolling back to bar a_nStart when it lies inside the bars already
@@ -39,7 +39,7 @@ class TSMCOrderBlockDetector {
   TSMCStructureLevel m_Level{};
   TSMCOBMitigation m_OBMitigation{};
   TSMCOBFilter m_OBFilter{};
-  TCustomCalcPriceSGDB& m_pdbData;
+  TCustomCalcSGDB& m_pdbData;
   std::unique_ptr<TSMCSubCalculator> m_Threshold;
   std::int32_t m_nLastProcessed = -1;
   std::size_t m_nBreakCursor = 0;  // breaks already examined

@@ -11,12 +11,9 @@ namespace {
 // Days: the whole-day part; weeks from Monday to Sunday; months of their year.
 bool SamePeriod(TSMCTimeframe Timeframe, TDateTime a, TDateTime b) {
   switch (Timeframe) {
-    case TSMCTimeframe::tfDaily:
-      return std::floor(a) == std::floor(b);
-    case TSMCTimeframe::tfWeekly:
-      return std::floor(a) - DayOfTheWeek(a) == std::floor(b) - DayOfTheWeek(b);
-    case TSMCTimeframe::tfMonthly:
-      return YearOf(a) == YearOf(b) && MonthOf(a) == MonthOf(b);
+    case TSMCTimeframe::tfDaily: return std::floor(a) == std::floor(b);
+    case TSMCTimeframe::tfWeekly: return std::floor(a) - DayOfTheWeek(a) == std::floor(b) - DayOfTheWeek(b);
+    case TSMCTimeframe::tfMonthly: return YearOf(a) == YearOf(b) && MonthOf(a) == MonthOf(b);
   }
   return false;
 }

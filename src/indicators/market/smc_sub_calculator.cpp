@@ -17,17 +17,18 @@ TCalcIndicatorManager* ManagerOf(const TAssetIdentifier& AssetID) {
 
 }  // namespace
 
-TSMCSubCalculator::TSMCSubCalculator(TCustomCalcPriceSGDB& a_pdbData, IndicatorType a_itType, ParamArray a_lstParams)
+TSMCSubCalculator::TSMCSubCalculator(TCustomCalcSGDB& a_pdbData, IndicatorType a_itType, ParamArray a_lstParams)
     : m_pdbData(a_pdbData), m_AssetID(a_pdbData.AssetID()) {
   TCalcIndicatorManager* manager = ManagerOf(m_AssetID);
   if (!manager) return;
   // Only the manager's own price series are shared by identity; a view derived from one is a series of its own.
-  const bool bShared = typeid(a_pdbData) == typeid(TCustomCalcPriceSGDB);
+  const auto* price = dynamic_cast<const TCustomCalcPriceSGDB*>(&a_pdbData);
+  const bool bShared = price && typeid(*price) == typeid(TCustomCalcPriceSGDB);
   m_Calculator = bShared ? manager->RequestIndicatorDataSerie(-1, a_pdbData.GetLevel(), a_pdbData.GetOffset(),
                                                               a_pdbData.GetFactor(), a_itType, std::move(a_lstParams),
-                                                              a_pdbData.AssetIndexer())
+                                                              price->AssetIndexer())
                          : manager->RequestIndicatorDataSerie(-1, a_pdbData, a_itType, std::move(a_lstParams),
-                                                              a_pdbData.AssetIndexer());
+                                                              AssetIndexerOf(&a_pdbData));
   if (m_Calculator) m_nID = m_Calculator->ID();
 }
 

@@ -12,13 +12,13 @@
 namespace velmar {
 
 class TCalcIndicatorData;
-class TCustomCalcPriceSGDB;
+class TCustomCalcSGDB;
 
 class TSMCSubCalculator {
  public:
   // Over the asset's shared price series of the base series' level, offset, factor and indexer, or over the base
   // series itself when it is a view of its own; none when the asset, its data or its manager is missing.
-  TSMCSubCalculator(TCustomCalcPriceSGDB& a_pdbData, IndicatorType a_itType, ParamArray a_lstParams);
+  TSMCSubCalculator(TCustomCalcSGDB& a_pdbData, IndicatorType a_itType, ParamArray a_lstParams);
   ~TSMCSubCalculator();
   TSMCSubCalculator(const TSMCSubCalculator&) = delete;
   TSMCSubCalculator& operator=(const TSMCSubCalculator&) = delete;
@@ -28,7 +28,7 @@ class TSMCSubCalculator {
   double ValueAt(std::int32_t nPos) const;
 
  private:
-  TCustomCalcPriceSGDB& m_pdbData;
+  TCustomCalcSGDB& m_pdbData;
   TCalcIndicatorData* m_Calculator = nullptr;
   std::int32_t m_nID = -1;  // given back by its ID, which finds nothing once the manager freed it
   TAssetIdentifier m_AssetID;

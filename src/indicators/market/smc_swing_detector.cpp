@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "series/custom_calc_price_sgdb.h"
+#include "indicators/classic/classic_bars.h"
 
 namespace velmar {
 namespace {
@@ -17,7 +17,7 @@ bool Below(double a, double b) { return !(a >= b); }
 
 }  // namespace
 
-TSMCSwingDetector::TSMCSwingDetector(std::int32_t a_nSwingLength, TCustomCalcPriceSGDB& a_pdbData)
+TSMCSwingDetector::TSMCSwingDetector(std::int32_t a_nSwingLength, TCustomCalcSGDB& a_pdbData)
     : m_nSwingLength(a_nSwingLength), m_pdbData(a_pdbData) {
   // Without the asset on this side neither is had; both then read 0 at every bar.
   m_Highest = std::make_unique<TSMCSubCalculator>(a_pdbData, IndicatorType::itHighest, PeriodParams(a_nSwingLength));
@@ -61,11 +61,11 @@ std::int32_t TSMCSwingDetector::Detect(std::int32_t a_nStart) {
     const double Hmax = m_Highest->ValueAt(a);
     const double Lmin = m_Lowest->ValueAt(a);
     m_pdbData.GoToIndex(a);
-    const TQuoteIdentifier qidA = m_pdbData.QuoteID();
+    const TQuoteIdentifier qidA = m_pdbData.GetQuoteID();
     m_pdbData.GoToIndex(a - N);
-    const double high = m_pdbData.Max();
-    const double low = m_pdbData.Min();
-    const TQuoteIdentifier qidP = m_pdbData.QuoteID();
+    const double high = m_pdbData.GetValueByType(bar::High);
+    const double low = m_pdbData.GetValueByType(bar::Low);
+    const TQuoteIdentifier qidP = m_pdbData.GetQuoteID();
     const TSMCSwingType S = m_OSType;
     if (Above(high, Hmax))
       m_OSType = TSMCSwingType::stSwingHigh;

@@ -13,11 +13,11 @@
 
 namespace velmar {
 
-class TCustomCalcPriceSGDB;
+class TCustomCalcSGDB;
 
 class TSMCSwingDetector {
  public:
-  TSMCSwingDetector(std::int32_t a_nSwingLength, TCustomCalcPriceSGDB& a_pdbData);
+  TSMCSwingDetector(std::int32_t a_nSwingLength, TCustomCalcSGDB& a_pdbData);
 
   void Clear();
   // Brings the list up to date from bar a_nStart (0 or less: from scratch). The result is the number of swings held
@@ -32,7 +32,7 @@ class TSMCSwingDetector {
 
   std::int32_t m_nSwingLength = 0;
   std::vector<TSMCSwingPoint> m_lstSwings;  // in order of confirmation
-  TCustomCalcPriceSGDB& m_pdbData;
+  TCustomCalcSGDB& m_pdbData;
   std::unique_ptr<TSMCSubCalculator> m_Highest;
   std::unique_ptr<TSMCSubCalculator> m_Lowest;
   TSMCSwingType m_OSType = TSMCSwingType::stSwingHigh;
