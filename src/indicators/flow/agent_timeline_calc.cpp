@@ -481,13 +481,20 @@ void TAgentAssetTimeLineCalc::CreateIndicatorValues() {
           bEnded = true;
           break;
         }
-        AgentAssetTimelineRec& buyer = CachedTimeline(lstBuyers, trade.nBuyAgent);
-        AgentAssetTimelineRec& seller = CachedTimeline(lstSellers, trade.nSellAgent);
-        AdvanceTimeBuckets(trade.dtDate);
-        ApplyToTimeline(buyer, seller, Continued(trade, preceding), trade,
-                        static_cast<std::int32_t>(buyer.lstTimeLine.size()) - 1,
-                        static_cast<std::int32_t>(seller.lstTimeLine.size()) - 1, 1, false);
-        ApplyToTimeRec(static_cast<std::int32_t>(m_lstTimeRec.size()) - 1, trade, 1, false);
+        try {
+          AgentAssetTimelineRec& buyer = CachedTimeline(lstBuyers, trade.nBuyAgent);
+          AgentAssetTimelineRec& seller = CachedTimeline(lstSellers, trade.nSellAgent);
+          AdvanceTimeBuckets(trade.dtDate);
+          ApplyToTimeline(buyer, seller, Continued(trade, preceding), trade,
+                          static_cast<std::int32_t>(buyer.lstTimeLine.size()) - 1,
+                          static_cast<std::int32_t>(seller.lstTimeLine.size()) - 1, 1, false);
+          ApplyToTimeRec(static_cast<std::int32_t>(m_lstTimeRec.size()) - 1, trade, 1, false);
+        } catch (const std::exception&) {
+          TExceptionObject::SilentException(
+              this,
+              fmt::format("TAgentAssetTimeLineCalc.CreateIndicatorValues Invalid Agent {} {} {}", AssetID().ToString(),
+                          static_cast<std::int32_t>(trade.nBuyAgent), static_cast<std::int32_t>(trade.nSellAgent)));
+        }
         preceding = PrecedingOf(trade);
       }
       if (nSize > m_nStartIndex) {

@@ -2,6 +2,7 @@
 
 #include "indicators/framework/calc_indicator_manager.h"
 #include "indicators/market/smc_calc_sgdb.h"
+#include "indicators/market/top_bottom_detector_calc_sgdb.h"
 #include "indicators/market/zigzag_calc_sgdb.h"
 
 namespace velmar {
@@ -35,6 +36,7 @@ TCalculatorConstructor LinesPriorityRow() {
 void RegisterSwingCalculators() {
   using enum IndicatorType;
   RegisterIndicatorCalculator(itZigZag, Row<TZigZagCalcSGDB>());
+  RegisterIndicatorCalculator(itTopBottomDetector, Row<TTopBottomDetectorCalcSGDB>());
 }
 
 // Market structure.

@@ -13,6 +13,12 @@ namespace velmar {
 // Stands, exactly, at a position that has no value.
 inline constexpr double NoValue = -1.0E16;
 
+// The high and the low of one bar.
+struct TMaxMin {
+  double dMax = 0;
+  double dMin = 0;
+};
+
 VELMAR_ENUM(RuvAverageType, std::uint8_t, kaArithmetic, kaExponential, kaWelles, kaWeighted, kaADX, kaMirto);
 VELMAR_ENUM(TAgressAccVolType, std::uint8_t, accFinanc, accQtd, accNegocios);
 VELMAR_ENUM(TPriorType, std::uint8_t, ptClose, ptOpen, ptMax, ptMin, ptAjuste);

@@ -81,6 +81,25 @@ TEST_F(StrixMachine, ASeriesVariableKeepsItsValueOfEachBar) {
   EXPECT_EQ(AsFloats(run.vm.TempValues()[0].arVariables[0]), (std::vector<double>{10, 21, 33, 46, 60}));
 }
 
+TEST_F(StrixMachine, ASeriesVariablePlotsItsRunningSum) {
+  TStrixRun run("VAR S: FLOAT;\nBEGIN\n  S := S[1] + Close;\n  Plot(S);\nEND", {10, 11, 12, 13, 14});
+  ASSERT_TRUE(run.compiled.bParsed);
+  EXPECT_TRUE(run.RunAll());
+  EXPECT_EQ(run.result.Line(0), (std::vector<double>{10, 21, 33, 46, 60}));
+  EXPECT_EQ(run.result.Added().size(), 5u);
+}
+
+TEST_F(StrixMachine, EachCallOfAFunctionPlotsItsOwnSeries) {
+  TStrixRun run(
+      "FUNCTION Acc(V: FLOAT): FLOAT;\nVAR T: FLOAT;\nBEGIN\n  T := T[1] + V;\n  Result := T;\nEND;\n"
+      "BEGIN\n  Plot(Acc(1));\n  Plot2(Acc(10));\nEND",
+      {10, 11, 12});
+  ASSERT_TRUE(run.compiled.bParsed) << (run.compiled.Errors().empty() ? "" : run.compiled.Errors()[0].strMessage);
+  EXPECT_TRUE(run.RunAll());
+  EXPECT_EQ(run.result.Line(0), (std::vector<double>{1, 2, 3}));
+  EXPECT_EQ(run.result.Line(1), (std::vector<double>{10, 20, 30}));
+}
+
 // Each call site keeps its own series inside the function.
 TEST_F(StrixMachine, TwoCallSitesOfAFunctionKeepTwoSeries) {
   TStrixRun run(
