@@ -295,10 +295,11 @@ void TMarketThermometerCalc::CreateAgentsValues(TCustomCalcPriceSGDB* Sender) {
           bContinue = true;
           nCalcToIndex = trades.CurrIndex();
           if (TCalcDaemon* daemon = g_CalcDaemon) daemon->AddContinueSerie(ID(), AssetID(), 0, false);
-          AppendLogVelmar("{} Index={}",
-                          bFull ? "TMarketThermometerCalc.CreateIndicatorValuesContinueFull"
-                                : "TMarketThermometerCalc.CreateIndicatorValuesContinueMini",
-                          nCalcToIndex);
+          if (bFull) {
+            AppendLogVelmar("TMarketThermometerCalc.CreateIndicatorValuesContinueFull Index={}", nCalcToIndex);
+          } else {
+            AppendLogVelmar("TMarketThermometerCalc.CreateIndicatorValuesContinueMini Index={}", nCalcToIndex);
+          }
           SetContinueCalc(m_bContinueFull || m_bContinueMini);
           return;
         }

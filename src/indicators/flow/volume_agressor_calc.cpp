@@ -176,9 +176,11 @@ bool TVolumeAgressorCalc::YieldBefore(const TStopwatch& Watch, std::int32_t i) {
   const bool bTrades = WalksTrades();
   if (bTrades) m_nCalcToIndexTrade = m_TradeSGDB->CurrIndex();
   if (const std::int64_t ns = Watch.ElapsedNanos(); ns > c_nSlowStepNs) {
-    AppendLogPerformance(fmt::format("TVolumeAgressorCalc.CreateIndicatorValues {} ContinueCalc : CalcIndex={}",
-                                     bTrades ? "TradeSGDB" : "pdbData", m_pdbData->GetActualIndex()),
-                         PerformanceLogType::pltCalc, ns);
+    const std::int32_t nIndex = m_pdbData->GetActualIndex();
+    AppendLogPerformance(
+        bTrades ? fmt::format("TVolumeAgressorCalc.CreateIndicatorValues TradeSGDB ContinueCalc : CalcIndex={}", nIndex)
+                : fmt::format("TVolumeAgressorCalc.CreateIndicatorValues pdbData ContinueCalc : CalcIndex={}", nIndex),
+        PerformanceLogType::pltCalc, ns);
   }
   if (TCalcDaemon* daemon = g_CalcDaemon) daemon->AddContinueSerie(ID(), AssetID(), 0, false);
   return true;

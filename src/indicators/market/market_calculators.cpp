@@ -1,6 +1,7 @@
 #include "indicators/market/market_calculators.h"
 
 #include "indicators/framework/calc_indicator_manager.h"
+#include "indicators/market/darvas_box_calc.h"
 #include "indicators/market/smc_calc_sgdb.h"
 #include "indicators/market/top_bottom_detector_calc_sgdb.h"
 #include "indicators/market/zigzag_calc_sgdb.h"
@@ -37,6 +38,7 @@ void RegisterSwingCalculators() {
   using enum IndicatorType;
   RegisterIndicatorCalculator(itZigZag, Row<TZigZagCalcSGDB>());
   RegisterIndicatorCalculator(itTopBottomDetector, Row<TTopBottomDetectorCalcSGDB>());
+  RegisterIndicatorCalculator(itDarvasBox, Row<TDarvasBoxCalc>());
 }
 
 // Market structure.

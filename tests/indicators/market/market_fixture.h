@@ -18,6 +18,12 @@
 
 namespace velmar::test {
 
+// Minute bar i with a high and a low, opened and closed halfway.
+inline TTestBar HighLow(std::size_t i, double dHigh, double dLow) {
+  const double close = (dHigh + dLow) / 2;
+  return {.dtDate = TBarCalcSerie::MinuteDate(i), .dOpen = close, .dHigh = dHigh, .dLow = dLow, .dClose = close};
+}
+
 class TMarketTest : public TEngineTest {
  protected:
   TMarketTest() {
@@ -59,11 +65,6 @@ class TMarketTest : public TEngineTest {
   // A series that outlives the calculators over it, which the fixture's end frees first.
   TBarCalcSerie& Serie(std::vector<TTestBar> bars) {
     return m_lstSeries.emplace_back(std::move(bars), TSerieLevel::lvMinute);
-  }
-
-  static TTestBar HighLow(std::size_t i, double dHigh, double dLow) {
-    const double close = (dHigh + dLow) / 2;
-    return {.dtDate = TBarCalcSerie::MinuteDate(i), .dOpen = close, .dHigh = dHigh, .dLow = dLow, .dClose = close};
   }
 
   TCalcDataRefusalLifted m_Lifted;
