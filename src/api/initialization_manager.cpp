@@ -17,6 +17,7 @@
 #include "hub/data_feed_manager.h"
 #include "hub/qvl_data_manager.h"
 #include "indicators/classic/classic_calculators.h"
+#include "indicators/flow/flow_calculators.h"
 #include "indicators/framework/indicator_catalogue.h"
 #include "indicators/market/market_calculators.h"
 #include "loaders/agent_manager.h"
@@ -109,6 +110,7 @@ TInitializationManager::TInitializationManager(const TThread& connector) : m_Con
   SetLanguageFormatSettings();
   InitIndicatorCatalogue();
   RegisterClassicCalculators();
+  RegisterFlowCalculators();
   RegisterMarketCalculators();
   EmptyDatabaseTempFolder();
   InstallRoutingServices();
