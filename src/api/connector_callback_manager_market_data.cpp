@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "api/connector_callback_manager.h"
+#include "api/delivered_trade.h"
 #include "api/marshalling.h"
 #include "loaders/asset.h"
 #include "model/market/ticker_info.h"
@@ -68,8 +69,10 @@ void TConnectorCallbackManager::InvokeTradeCallbackV2(const TDataSerieQuote& a_d
   const auto callback = m_Callbacks.m_TradeCallbackV2.load();
   if (!callback) return;
   const auto flags = EditFlag(a_dsQuote, a_Serie);
+  const void* trade = a_dsQuote.pQuote.Bytes().data();
+  const TDeliveredTrade delivered(trade);
   CallHost("TConnectorCallbackManager.InvokeTradeCallbackV2",
-           [&] { callback(a_Asset.m_HostAsset.Identifier(), a_dsQuote.pQuote.Bytes().data(), flags); });
+           [&] { callback(a_Asset.m_HostAsset.Identifier(), trade, flags); });
 }
 
 // Only a later trade at another price is a change of price.
@@ -108,8 +111,10 @@ void TConnectorCallbackManager::InvokeHistoryTradeCallbackV2(const TDataSerieQuo
                                                              const THostAsset& a_Asset) {
   const auto callback = m_Callbacks.m_HistoryTradeCallbackV2.load();
   if (!callback) return;
+  const void* trade = a_dsQuote.pQuote.Bytes().data();
+  const TDeliveredTrade delivered(trade);
   CallHost("TConnectorCallbackManager.InvokeHistoryTradeCallbackV2",
-           [&] { callback(a_Asset.Identifier(), a_dsQuote.pQuote.Bytes().data(), LastFlag(a_dsQuote)); });
+           [&] { callback(a_Asset.Identifier(), trade, LastFlag(a_dsQuote)); });
 }
 
 void TConnectorCallbackManager::InvokeQuoteHistoryCallback(const TDataSerieQuote& a_dsQuote,
