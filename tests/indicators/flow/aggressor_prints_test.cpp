@@ -311,5 +311,40 @@ TEST_F(AggressorPrints, AnEmptyListAtSetUpScansFromTheFirstPrint) {
   });
 }
 
+// Tick 0.01 and "nFactor" 3: a print that moved two ticks spans three levels, one that moved one tick two.
+TEST_F(AggressorPrints, ASweepNeedsThatManyPriceLevels) {
+  OnCalc([&] {
+    Load({ByAgent(1, 0, 1, 10, 1)}, 1);
+    ASSERT_EQ(m_Bars->PriceIncrement(), 0.01);
+    TTrevaneAlarmCalc& calc = Alarm({IntParam("satAlarmType", 9), IntParam("nFactor", 3), IntParam("nQtdX", 100)});
+    Append(ByAgent(3, 0, 2, 100, 5, ttBuyer, 10.00));
+    Append(ByAgent(3, 100, 3, 100, 5, ttBuyer, 10.01));
+    EXPECT_EQ(calc.AlarmCount(), 0);
+    Append(ByAgent(3, 200, 4, 100, 5, ttBuyer, 10.02));
+    ASSERT_EQ(calc.AlarmCount(), 1);
+    EXPECT_EQ(calc.LastAlarm()->strPrice, "10.02");
+  });
+}
+
+// Four rising closes with X 3: a sell print of at least Z is against the run, a buy print is not.
+TEST_F(AggressorPrints, AReversalPrintGoesAgainstTheRun) {
+  OnCalc([&] {
+    Load({ByAgent(1, 0, 1, 10, 1)}, 0);
+    std::vector<QuoteRec> bars;
+    for (int m = 0; m < 5; ++m) bars.push_back(TSerieFixture::Bar(At(m, 0), 10, 20, 5, 10 + m));
+    TSerieFixture::Load<QuoteRec>(*m_Bars->DataSerie(), bars);
+    m_Bars->RefreshData();
+    TTrevaneAlarmCalc& calc = Alarm({IntParam("satAlarmType", 2), IntParam("nQtdX", 3), IntParam("nLotez", 200)});
+    Append(ByAgent(3, 0, 2, 500, 5, ttBuyer));
+    EXPECT_EQ(calc.AlarmCount(), 0);
+    Append(ByAgent(5, 0, 3, 100, 6, ttSeller));
+    EXPECT_EQ(calc.AlarmCount(), 0);
+    Append(ByAgent(7, 0, 4, 300, 7, ttSeller));
+    ASSERT_EQ(calc.AlarmCount(), 1);
+    EXPECT_FALSE(calc.LastAlarm()->bIsBuyAlarm);
+    EXPECT_EQ(calc.LastAlarm()->dAlarmValue, 300);
+  });
+}
+
 }  // namespace
 }  // namespace velmar::test
