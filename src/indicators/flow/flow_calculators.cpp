@@ -1,12 +1,14 @@
 #include "indicators/flow/flow_calculators.h"
 
 #include "indicators/flow/average_agressor_calc.h"
+#include "indicators/flow/flow_histogram_calc_sgdb.h"
 #include "indicators/flow/flow_slices.h"
 #include "indicators/flow/market_thermometer_calc.h"
 #include "indicators/flow/time_agressor_calc.h"
 #include "indicators/flow/trevane_alarm_calc.h"
 #include "indicators/flow/volume_agressor_acc_calc.h"
 #include "indicators/flow/volume_agressor_calc.h"
+#include "indicators/flow/volume_profile_calc.h"
 #include "indicators/framework/calc_indicator_manager.h"
 #include "indicators/framework/calculator_rows.h"
 
@@ -51,6 +53,17 @@ const TFlowSliceBudget& FlowSliceBudget() { return Budget(); }
 void SetFlowSliceBudget(const TFlowSliceBudget& a_Budget) { Budget() = a_Budget; }
 
 // One block of rows per family of calculators.
-void RegisterFlowCalculators() { RegisterAggressorCalculators(); }
+void RegisterFlowCalculators() {
+  using enum IndicatorType;
+  RegisterAggressorCalculators();
+
+  // Profiles of the trades by price.
+  RegisterIndicatorCalculator(itVolumeProfile, Row<TVolumeProfileCalc>());
+
+  // Bar by bar over the aggressor figures of the chart.
+  RegisterIndicatorCalculator(itFlowHistogram, Row<TFlowHistogramCalcSGDB>());
+  RegisterIndicatorCalculator(itCumulativeDelta, Row<TCumulativeDeltaCalc>());
+  RegisterIndicatorCalculator(itMarketWatchColorRule, Row<TMarketWatchColorRuleCalcSGDB>());
+}
 
 }  // namespace velmar
