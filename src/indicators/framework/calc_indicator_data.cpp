@@ -201,6 +201,8 @@ void TCalcIndicatorData::ReleaseSubCalculator(const TCalcIndicatorData* a_Calcul
   const TSubCalculator sub = *found;
   m_lstSubCalculators.erase(found);
   if (TCalcIndicatorManager* manager = FindCalcIndicatorManager(sub.AssetID)) {
+    // A calculator that listens to its sub-calculator stops before giving it back, which may leave it alive.
+    if (TCalcIndicatorData* live = manager->FindIndicator(sub.nID)) live->RemoveNotifiable(this, true);
     manager->UnrequestIndicatorDataSerie(sub.nID);
   }
 }

@@ -197,6 +197,10 @@ class TCalcIndicatorData : public TCalcIndicatorSGDB, public IAdjustListNotifiab
   // valid size.
   bool MoveReferenceTo(std::int32_t nPos);
   bool HasNoMain() const { return m_nMainID < 0; }
+  // Whether progress below 100 may still be reported: the first calculation has not ended.
+  bool FirstCalc() const { return m_bFirstCalc; }
+  // The asset of the custom series the calculator runs on; empty when it runs on its own asset.
+  TAssetIdentifier CustomAssetID() const { return m_bCustomSGDB ? m_CustomAssetID : TAssetIdentifier{}; }
   // Delivery after a calculation: dataIndex is the first changed index of the output lines, index that of the
   // current lines, notifyStart 0 for a delivery of everything.
   void NotifyNewValues(std::int32_t dataIndex, std::int32_t index, std::int32_t notifyStart, TDataChangeAction reason);
@@ -212,7 +216,7 @@ class TCalcIndicatorData : public TCalcIndicatorSGDB, public IAdjustListNotifiab
   // so that both read one cursor. Null without a calculation asset, manager or data. It stays requested until
   // ReleaseSubCalculator or the calculator's end, which gives back, latest first, what was got.
   TCalcIndicatorData* RequestSubCalculator(IndicatorType a_itType, ParamArray a_lstParams);
-  // Gives one back now; null is ignored.
+  // Gives one back now, no longer listening to it; null is ignored.
   void ReleaseSubCalculator(const TCalcIndicatorData* a_Calculator);
 
   // For stepped calculators.
