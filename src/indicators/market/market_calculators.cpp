@@ -2,6 +2,7 @@
 
 #include "indicators/framework/calc_indicator_manager.h"
 #include "indicators/market/darvas_box_calc.h"
+#include "indicators/market/regression_calc.h"
 #include "indicators/market/top_bottom_detector_calc_sgdb.h"
 #include "indicators/market/zigzag_calc_sgdb.h"
 

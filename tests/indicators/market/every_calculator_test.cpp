@@ -48,6 +48,8 @@ TTestBar FeedBar(int i, int k) {
 TEST_F(EveryCalculator, TickByTickEqualsAFullCalculation) {
   const TFeedCase cases[] = {
       {"Darvas box", itDarvasBox, {}},
+      {"Regression, line", itRegression, {IntParam("nPeriod", 12)}},
+      {"Regression, quadratic, highs", itRegression, {IntParam("nPeriod", 20), IntParam("Type", 4), IntParam("vType", 2)}},
   };
   constexpr int c_nBars = 80;
   constexpr int c_nTicks = 3;
