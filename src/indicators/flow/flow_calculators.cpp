@@ -1,10 +1,17 @@
 #include "indicators/flow/flow_calculators.h"
 
+#include "indicators/flow/agent_asset_calc.h"
+#include "indicators/flow/agent_timeline_calc.h"
 #include "indicators/flow/average_agressor_calc.h"
+#include "indicators/flow/boletada_calc.h"
+#include "indicators/flow/candle_agressor_calc.h"
 #include "indicators/flow/flow_histogram_calc_sgdb.h"
 #include "indicators/flow/flow_slices.h"
 #include "indicators/flow/market_thermometer_calc.h"
+#include "indicators/flow/power_meter_calc.h"
+#include "indicators/flow/spread_calc_sgdb.h"
 #include "indicators/flow/time_agressor_calc.h"
+#include "indicators/flow/trade_detector_calc.h"
 #include "indicators/flow/trevane_alarm_calc.h"
 #include "indicators/flow/volume_agressor_acc_calc.h"
 #include "indicators/flow/volume_agressor_calc.h"
@@ -47,6 +54,18 @@ void RegisterAggressorCalculators() {
   RegisterIndicatorCalculator(itMarketThermometer, Row<TMarketThermometerCalc>());
 }
 
+// Candles by price, the large rows of each bar, agents, large prints and the aggression power meter.
+void RegisterCandleAndAgentCalculators() {
+  using enum IndicatorType;
+  RegisterIndicatorCalculator(itCandleAgressor, Row<TCandleAgressorCalc>());
+  RegisterIndicatorCalculator(itTradeDetectorPrice, Row<TTradeDetectorCalc>());
+  RegisterIndicatorCalculator(itSpread, Row<TSpreadCalcSGDB>());
+  RegisterIndicatorCalculator(itAgentAsset, Row<TAgentAssetCalc>());
+  RegisterIndicatorCalculator(itAgentAssetTimeLine, Row<TAgentAssetTimeLineCalc>());
+  RegisterIndicatorCalculator(itBoletada, Row<TBoletadaCalc>());
+  RegisterIndicatorCalculator(itPowerMeter, Row<TPowerMeterCalc>());
+}
+
 }  // namespace
 
 const TFlowSliceBudget& FlowSliceBudget() { return Budget(); }
@@ -56,6 +75,7 @@ void SetFlowSliceBudget(const TFlowSliceBudget& a_Budget) { Budget() = a_Budget;
 void RegisterFlowCalculators() {
   using enum IndicatorType;
   RegisterAggressorCalculators();
+  RegisterCandleAndAgentCalculators();
 
   // Profiles of the trades by price.
   RegisterIndicatorCalculator(itVolumeProfile, Row<TVolumeProfileCalc>());
