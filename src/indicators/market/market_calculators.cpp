@@ -7,6 +7,7 @@
 #include "indicators/market/regression_calc.h"
 #include "indicators/market/smc_calc_sgdb.h"
 #include "indicators/market/top_bottom_detector_calc_sgdb.h"
+#include "indicators/market/weis_wave_calc_sgdb.h"
 #include "indicators/market/zigzag_calc_sgdb.h"
 
 namespace velmar {
@@ -42,6 +43,8 @@ void RegisterSwingCalculators() {
   RegisterIndicatorCalculator(itZigZag, Row<TZigZagCalcSGDB>());
   RegisterIndicatorCalculator(itTopBottomDetector, Row<TTopBottomDetectorCalcSGDB>());
   RegisterIndicatorCalculator(itDarvasBox, Row<TDarvasBoxCalc>());
+  RegisterIndicatorCalculator(itWeisWave, LinesRow<TWeisWaveCalcSGDB, 1>());
+  RegisterIndicatorCalculator(itWeisWaveForm, LinesRow<TWeisWaveCalcSGDB, 3>());
 }
 
 // Market structure.
