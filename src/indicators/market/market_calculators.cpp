@@ -4,8 +4,10 @@
 #include "indicators/market/auto_fibo_calc_sgdb.h"
 #include "indicators/market/darvas_box_calc.h"
 #include "indicators/market/linear_regression_channel_calc_sgdb.h"
+#include "indicators/market/regression_calc.h"
 #include "indicators/market/smc_calc_sgdb.h"
 #include "indicators/market/top_bottom_detector_calc_sgdb.h"
+#include "indicators/market/weis_wave_calc_sgdb.h"
 #include "indicators/market/zigzag_calc_sgdb.h"
 
 namespace velmar {
@@ -41,6 +43,8 @@ void RegisterSwingCalculators() {
   RegisterIndicatorCalculator(itZigZag, Row<TZigZagCalcSGDB>());
   RegisterIndicatorCalculator(itTopBottomDetector, Row<TTopBottomDetectorCalcSGDB>());
   RegisterIndicatorCalculator(itDarvasBox, Row<TDarvasBoxCalc>());
+  RegisterIndicatorCalculator(itWeisWave, LinesRow<TWeisWaveCalcSGDB, 1>());
+  RegisterIndicatorCalculator(itWeisWaveForm, LinesRow<TWeisWaveCalcSGDB, 3>());
 }
 
 // Market structure.
@@ -54,6 +58,7 @@ void RegisterChannelCalculators() {
   using enum IndicatorType;
   RegisterIndicatorCalculator(itLinearRegressionChannel, Row<TLinearRegressionChannelCalcSGDB>());
   RegisterIndicatorCalculator(itAutoFibo, Row<TAutoFiboCalcSGDB>());
+  RegisterIndicatorCalculator(itRegression, Row<TRegressionCalc>());
 }
 
 }  // namespace
