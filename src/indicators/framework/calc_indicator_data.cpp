@@ -195,6 +195,21 @@ TCalcIndicatorData* TCalcIndicatorData::RequestSubCalculator(IndicatorType a_itT
   return calculator;
 }
 
+TCalcIndicatorData* TCalcIndicatorData::RequestSubCalculator(IndicatorType a_itType, ParamArray a_lstParams,
+                                                             TSerieLevel a_Level, std::int32_t a_nOffset,
+                                                             std::int32_t a_nFactor,
+                                                             const TAssetIndexer* a_AssetIndexer) {
+  if (!m_pdbData) return nullptr;
+  const TAssetIdentifier AssetID = m_pdbData->AssetID();
+  TCalcAsset* asset = FindCalcAsset(AssetID, true);
+  TCalcIndicatorManager* manager = asset && asset->CalcData() ? asset->IndicatorManager() : nullptr;
+  if (!manager) return nullptr;
+  TCalcIndicatorData* calculator = manager->RequestIndicatorDataSerie(-1, a_Level, a_nOffset, a_nFactor, a_itType,
+                                                                      std::move(a_lstParams), a_AssetIndexer);
+  if (calculator) m_lstSubCalculators.push_back({calculator, calculator->ID(), AssetID});
+  return calculator;
+}
+
 void TCalcIndicatorData::ReleaseSubCalculator(const TCalcIndicatorData* a_Calculator) {
   const auto found = std::ranges::find(m_lstSubCalculators, a_Calculator, &TSubCalculator::Calculator);
   if (!a_Calculator || found == m_lstSubCalculators.end()) return;

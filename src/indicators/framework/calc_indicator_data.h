@@ -216,6 +216,10 @@ class TCalcIndicatorData : public TCalcIndicatorSGDB, public IAdjustListNotifiab
   // so that both read one cursor. Null without a calculation asset, manager or data. It stays requested until
   // ReleaseSubCalculator or the calculator's end, which gives back, latest first, what was got.
   TCalcIndicatorData* RequestSubCalculator(IndicatorType a_itType, ParamArray a_lstParams);
+  // The same over the asset's shared price series of another level, offset, factor and indexer.
+  TCalcIndicatorData* RequestSubCalculator(IndicatorType a_itType, ParamArray a_lstParams, TSerieLevel a_Level,
+                                           std::int32_t a_nOffset, std::int32_t a_nFactor,
+                                           const TAssetIndexer* a_AssetIndexer);
   // Gives one back now, no longer listening to it; null is ignored.
   void ReleaseSubCalculator(const TCalcIndicatorData* a_Calculator);
 

@@ -1,5 +1,7 @@
 #include "indicators/partner/drusk_calc_sgdb.h"
 
+#include "indicators/framework/serie_cursor.h"
+
 #include "indicators/classic/average_calc_sgdb.h"
 #include "indicators/classic/classic_bars.h"
 
@@ -44,6 +46,7 @@ void TDruskCalcSGDB::CreateIndicatorValues() {
   }
   std::vector<double>& first = lines[0];
   std::vector<double>& second = lines[1];
+  TSerieCursorKeeper keep(*m_pdbData);
   first.assign(static_cast<std::size_t>(nSize), 0);
   m_pdbData->GoToIndex(0);
   for (std::int32_t b = 0; b < nSize; ++b) {
@@ -100,9 +103,7 @@ double TDruskCalcSGDB::StepAverage(std::int32_t nPeriod, RuvAverageType& Kind, d
       m_pdbData->GetValue(this, dValue);
       return TAverageCalcSGDB::MovingExponential(dValue, nPeriod, dPrevious);
     case kaWelles:
-    case kaADX:
-      m_pdbData->GetValue(this, dValue);
-      return TAverageCalcSGDB::MovingWelles(dValue, nPeriod, dPrevious);
+    case kaADX: m_pdbData->GetValue(this, dValue); return TAverageCalcSGDB::MovingWelles(dValue, nPeriod, dPrevious);
     case kaArithmetic:
     case kaWeighted: return CalcWindowAverage(nPeriod, Kind);
     default: Kind = kaArithmetic; return CalcWindowAverage(nPeriod, Kind);
@@ -128,6 +129,7 @@ std::int32_t TDruskCalcSGDB::CreateIndicatorValuesRT(std::int32_t nStart) {
     list->resize(static_cast<std::size_t>(N), 0);
   }
   m_lstAverageRef.resize(static_cast<std::size_t>(nSize + 1 - m_nPeriodRef), 0);
+  TSerieCursorKeeper keep(*m_pdbData);
   if (nStart < 0 || !m_pdbData->GoToIndex(nStart)) return -1;
   std::int32_t nResult = -1;
   for (std::int32_t b = nStart; b < nSize; ++b) {

@@ -1,11 +1,13 @@
 #include "indicators/partner/jvx_calc_sgdb.h"
 
+#include "indicators/framework/serie_cursor.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string_view>
 
 #include "indicators/classic/calc_support.h"
-#include "indicators/partner/partner_params.h"
+#include "indicators/partner/partner_support.h"
 
 namespace velmar {
 namespace {
@@ -23,7 +25,6 @@ double ValueOf(TCalcIndicatorData* Calc) {
 TJvxCalc::TJvxCalc(std::int32_t nID, IndicatorType a_itType, TCustomCalcSGDB* a_pdbData, ParamArray lstParams,
                    std::int32_t nLines)
     : TCalcIndicatorData(nID, a_itType, a_pdbData, std::move(lstParams), nLines, c_nJvxPriority, false) {}
-
 
 TCalcIndicatorData* TJvxCalc::RequestHeard(IndicatorType a_itType, ParamArray a_lstParams) {
   TCalcIndicatorData* calc = RequestSubCalculator(a_itType, std::move(a_lstParams));
@@ -51,6 +52,7 @@ std::int32_t TJvxCalc::ValueCount() {
 void TJvxCalc::CreateIndicatorValues() {
   const std::int32_t nSize = m_pdbData ? m_pdbData->GetSize() : 0;
   if (nSize > 0) {
+    TSerieCursorKeeper keep(*m_pdbData);
     const std::int32_t n = ValueCount();
     for (auto& line : Lines()) line.assign(static_cast<std::size_t>(n), 0);
     TPercentProgress progress(this);
@@ -70,6 +72,7 @@ std::int32_t TJvxCalc::CreateIndicatorValuesRT(std::int32_t nStart) {
   const auto c = static_cast<std::int32_t>(lines[0].size());
   const std::int32_t n = ValueCount();
   if (nStart >= n || nStart < 0) return c - 1;
+  TSerieCursorKeeper keep(*m_pdbData);
   for (auto& line : lines) line.resize(static_cast<std::size_t>(n), 0);
   for (std::int32_t i = nStart; i < n; ++i) {
     m_pdbData->GoToIndex(i);
@@ -122,12 +125,13 @@ void TJvxOsciladorCalcSGDB::LoadParams() {
     const std::string_view ticker = m_pdbData->AssetID().strTicker;
     const TSerieLevel level = m_pdbData->GetLevel();
     const std::int32_t nOffset = m_pdbData->GetOffset();
-    m_bBBFilter = (ticker.starts_with("WIN") || ticker.starts_with("IND")) &&
-                  ((level == TSerieLevel::lvSecond && nOffset <= 60) || (level == TSerieLevel::lvMinute && nOffset == 1));
+    m_bBBFilter =
+        (ticker.starts_with("WIN") || ticker.starts_with("IND")) &&
+        ((level == TSerieLevel::lvSecond && nOffset <= 60) || (level == TSerieLevel::lvMinute && nOffset == 1));
   }
-  m_BollingerBands = RequestHeard(IndicatorType::itBollingerBands,
-                                  {DoubleParam("sDevs", 2.0), IntegerParam("nDays", bRenko ? 50 : 14),
-                                   IntegerParam("kaType", Ord(RuvAverageType::kaArithmetic))});
+  m_BollingerBands =
+      RequestHeard(IndicatorType::itBollingerBands, {DoubleParam("sDevs", 2.0), IntegerParam("nDays", bRenko ? 50 : 14),
+                                                     IntegerParam("kaType", Ord(RuvAverageType::kaArithmetic))});
   m_Rsi = RequestHeard(IndicatorType::itRSI, {IntegerParam("Periodo", bRenko ? 6 : 7), IntegerParam("Tipo", 0)});
 }
 

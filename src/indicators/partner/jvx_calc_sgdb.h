@@ -57,8 +57,7 @@ class TJvxRastreadorCalcSGDB final : public TJvxCalc {
 
 class TJvxOsciladorCalcSGDB final : public TJvxCalc {
  public:
-  TJvxOsciladorCalcSGDB(std::int32_t nID, TCustomCalcSGDB* a_pdbData, ParamArray lstParams,
-                        std::int32_t nPriority = 1);
+  TJvxOsciladorCalcSGDB(std::int32_t nID, TCustomCalcSGDB* a_pdbData, ParamArray lstParams, std::int32_t nPriority = 1);
 
   void LoadParams() override;
   bool BBFilter() const { return m_bBBFilter; }

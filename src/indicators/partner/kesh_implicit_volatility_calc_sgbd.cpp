@@ -47,9 +47,8 @@ void TKeshImplicitVolatilityCalcSGBD::LoadParams() {
     m_vVolatilityChoice = static_cast<TVolatilityType>(static_cast<std::uint8_t>(p->Value));
   }
   // Minutes and hours count only in whole days.
-  m_nUsedDays = static_cast<std::int32_t>(
-                    std::floor((m_nMinutesToExpire + 60.0 * m_nHoursToExpire) / 1440.0)) +
-                m_nDaysToExpire;
+  m_nUsedDays =
+      static_cast<std::int32_t>(std::floor((m_nMinutesToExpire + 60.0 * m_nHoursToExpire) / 1440.0)) + m_nDaysToExpire;
   m_dExpiry = m_nDaysToExpire / 365.0;
 }
 
@@ -77,8 +76,9 @@ double TKeshImplicitVolatilityCalcSGBD::PriceDeviation(const TPrices& prices, st
   const auto nEnd = static_cast<std::size_t>(t - prices.nFirst + 1);
   double dMean = 0;
   double dDeviation = 0;
-  MeanDeviation(std::span<const double>(values).subspan(nEnd - static_cast<std::size_t>(n), static_cast<std::size_t>(n)),
-                dMean, dDeviation);
+  MeanDeviation(
+      std::span<const double>(values).subspan(nEnd - static_cast<std::size_t>(n), static_cast<std::size_t>(n)), dMean,
+      dDeviation);
   return dDeviation;
 }
 
@@ -157,7 +157,8 @@ double TKeshImplicitVolatilityCalcSGBD::ModelSkew(const TPrices& prices, std::in
         double mu = -1;
         double sigma = 0;
         if (std::ssize(list) >= N) MeanDeviation(Last(list, N), mu, sigma);
-        dV = (std::exp(T * mu + std::sqrt(T) * sigma) * shifted[2] - std::exp(T * mu - std::sqrt(T) * sigma) * shifted[2]) /
+        dV = (std::exp(T * mu + std::sqrt(T) * sigma) * shifted[2] -
+              std::exp(T * mu - std::sqrt(T) * sigma) * shifted[2]) /
              (std::sqrt(T / 365) * 4 * shifted[2]) * 100;
       } else {
         list.push_back(0);

@@ -1,12 +1,15 @@
 #include "indicators/partner/kolda_indicator_calc_sgdb.h"
 
+#include "indicators/framework/serie_cursor.h"
+
 #include <cmath>
+#include <utility>
 
 #include "calc/calc_data.h"
 #include "indicators/classic/classic_bars.h"
 #include "indicators/flow/volume_profile_calc.h"
 #include "indicators/framework/calc_indicator_manager.h"
-#include "indicators/partner/partner_params.h"
+#include "indicators/partner/partner_support.h"
 #include "series/custom_calc_price_sgdb.h"
 
 namespace velmar {
@@ -32,38 +35,23 @@ TKoldaIndicatorCalcSGDB::TKoldaIndicatorCalcSGDB(std::int32_t nID, TCustomCalcSG
   // A daily series of its own over the chart's calculation data; without that data there is none.
   auto* chart = dynamic_cast<TCustomCalcPriceSGDB*>(a_pdbData);
   if (chart && chart->Data()) {
-    m_GreaterSGDB = std::make_unique<TCustomCalcPriceSGDB>(*chart->Data(), false, chart->GetCurrentFrequency(),
-                                                           nullptr, 1, 1, TSerieLevel::lvDay);
+    m_GreaterSGDB = std::make_unique<TCustomCalcPriceSGDB>(*chart->Data(), false, chart->GetCurrentFrequency(), nullptr,
+                                                           1, 1, TSerieLevel::lvDay);
     m_GreaterSGDB->AddNotifiable(this, 1);
   }
 }
 
 TKoldaIndicatorCalcSGDB::~TKoldaIndicatorCalcSGDB() {
-  Release(m_vpVolumProfile);
-  Release(m_VWAP);
   if (m_GreaterSGDB) m_GreaterSGDB->RemoveNotifiable(this, true);
 }
 
-TKoldaIndicatorCalcSGDB::THeard TKoldaIndicatorCalcSGDB::Request(IndicatorType a_itType, ParamArray a_lstParams) {
-  TCalcIndicatorManager* manager = m_pdbData ? FindCalcIndicatorManager(m_pdbData->AssetID()) : nullptr;
-  if (!manager || !m_GreaterSGDB) return {};
-  TCalcIndicatorData* calc = manager->RequestIndicatorDataSerie(
-      -1, m_GreaterSGDB->GetLevel(), m_GreaterSGDB->GetOffset(), m_GreaterSGDB->GetFactor(), a_itType,
-      std::move(a_lstParams), m_GreaterSGDB->AssetIndexer());
-  if (!calc) return {};
-  calc->AddNotifiable(this, 0);
-  return {calc, calc->ID()};
-}
-
-// The asset and its manager may have gone first; then there is nothing to give back.
-void TKoldaIndicatorCalcSGDB::Release(THeard& Heard) {
-  if (!Heard.Calc) return;
-  TCalcIndicatorManager* manager = m_pdbData ? FindCalcIndicatorManager(m_pdbData->AssetID()) : nullptr;
-  if (manager) {
-    if (TCalcIndicatorData* live = manager->FindIndicator(Heard.nID)) live->RemoveNotifiable(this, true);
-    manager->UnrequestIndicatorDataSerie(Heard.nID);
-  }
-  Heard = {};
+TCalcIndicatorData* TKoldaIndicatorCalcSGDB::Request(IndicatorType a_itType, ParamArray a_lstParams) {
+  if (!m_GreaterSGDB) return nullptr;
+  TCalcIndicatorData* calc =
+      RequestSubCalculator(a_itType, std::move(a_lstParams), m_GreaterSGDB->GetLevel(), m_GreaterSGDB->GetOffset(),
+                           m_GreaterSGDB->GetFactor(), m_GreaterSGDB->AssetIndexer());
+  if (calc) calc->AddNotifiable(this, 0);
+  return calc;
 }
 
 void TKoldaIndicatorCalcSGDB::LoadParams() {
@@ -72,16 +60,16 @@ void TKoldaIndicatorCalcSGDB::LoadParams() {
   if (const ParamRec* p = FindParam("bReversal")) m_bReversal = p->AsBoolean();
   if (const ParamRec* p = FindParam("bReversalPL")) m_bReversalPL = p->AsBoolean();
   // A reload gives back what the earlier load requested; a first request has the next update compute again.
-  const auto renew = [&](THeard& heard, bool bWanted, IndicatorType type, auto&& params) {
-    if (heard.Calc) {
-      Release(heard);
+  const auto renew = [&](TCalcIndicatorData*& heard, bool bWanted, IndicatorType type, auto&& params) {
+    if (heard) {
+      ReleaseSubCalculator(std::exchange(heard, nullptr));
     } else {
       m_msLastCalc = TMarketSession::Create(32);
     }
     if (bWanted) heard = Request(type, params());
   };
   renew(m_vpVolumProfile, m_bImpulse, IndicatorType::itVolumeProfile, [] {
-    return ParamArray{IntegerParam("Interval", 2),       IntegerParam("Offset", 1),
+    return ParamArray{IntegerParam("Interval", 2),        IntegerParam("Offset", 1),
                       BooleanParam("ShowCross", true),    BooleanParam("ShowComposite", false),
                       BooleanParam("ShowAuction", false), DoubleParam("EndDate", 0),
                       DoubleParam("StartDate", 0),        IntegerParam("Days", 2)};
@@ -104,7 +92,7 @@ bool TKoldaIndicatorCalcSGDB::ToPreviousDay() {
 
 bool TKoldaIndicatorCalcSGDB::GetPointOfControl(double& dPrice) {
   dPrice = -1.0;
-  const auto* profile = dynamic_cast<const TVolumeProfileCalc*>(m_vpVolumProfile.Calc);
+  const auto* profile = dynamic_cast<const TVolumeProfileCalc*>(m_vpVolumProfile);
   if (!profile) return false;
   const VolumeProfileRec* day = profile->GetVolume(1);
   if (!day || day->lstPrices.empty()) return false;
@@ -118,8 +106,8 @@ bool TKoldaIndicatorCalcSGDB::GetPointOfControl(double& dPrice) {
 
 std::int32_t TKoldaIndicatorCalcSGDB::GetCombinedProgress() {
   std::int32_t p = m_GreaterSGDB ? m_GreaterSGDB->GetLoadingProgress() : 100;
-  const auto blend = [&](const THeard& heard, bool bWanted) {
-    if (bWanted && heard.Calc) p = static_cast<std::int32_t>(std::nearbyint(0.6 * heard.Calc->Progress() + 0.4 * p));
+  const auto blend = [&](const TCalcIndicatorData* heard, bool bWanted) {
+    if (bWanted && heard) p = static_cast<std::int32_t>(std::nearbyint(0.6 * heard->Progress() + 0.4 * p));
   };
   blend(m_vpVolumProfile, m_bImpulse);
   blend(m_VWAP, m_bReversal);
@@ -145,12 +133,13 @@ void TKoldaIndicatorCalcSGDB::CreateIndicatorValues() {
       lines[2].clear();
     }
     lines[3].clear();
-    if (m_VWAP.Calc && m_VWAP.Calc->DataSource()) {
-      TCustomCalcSGDB& vwapSerie = *m_VWAP.Calc->DataSource();
+    if (m_VWAP && m_VWAP->DataSource()) {
+      TCustomCalcSGDB& vwapSerie = *m_VWAP->DataSource();
+      TSerieCursorKeeper keep(vwapSerie);
       vwapSerie.NextAll();
       vwapSerie.Prior();
       double dVwap = 0;
-      if (m_VWAP.Calc->GetValue(nullptr, dVwap)) Around(lines[3], dVwap);
+      if (m_VWAP->GetValue(nullptr, dVwap)) Around(lines[3], dVwap);
     }
     lines[4].clear();
     HighLow(lines[4], daily.GetValueByType(bar::High), daily.GetValueByType(bar::Low));
@@ -173,7 +162,7 @@ std::int32_t TKoldaIndicatorCalcSGDB::CreateIndicatorValuesRT(std::int32_t) {
 }
 
 bool TKoldaIndicatorCalcSGDB::IsOwnSender(const TCustomCalcSGDB* Sender) const {
-  return Sender && (Sender == m_GreaterSGDB.get() || Sender == m_vpVolumProfile.Calc || Sender == m_VWAP.Calc);
+  return Sender && (Sender == m_GreaterSGDB.get() || Sender == m_vpVolumProfile || Sender == m_VWAP);
 }
 
 void TKoldaIndicatorCalcSGDB::OnNewData(TCustomCalcSGDB* Sender, std::int32_t a_nStart, TDataChangeAction a_atType,

@@ -33,14 +33,8 @@ class TKoldaIndicatorCalcSGDB final : public TCalcIndicatorData {
   TCustomCalcPriceSGDB* DailySerie() const { return m_GreaterSGDB.get(); }
 
  private:
-  // A sub-calculator over the asset's daily series that the zones listen to.
-  struct THeard {
-    TCalcIndicatorData* Calc = nullptr;  // the manager's
-    std::int32_t nID = 0;
-  };
-
-  THeard Request(IndicatorType a_itType, ParamArray a_lstParams);
-  void Release(THeard& Heard);
+  // A sub-calculator over the asset's daily series that the zones listen to, until the base gives it back.
+  TCalcIndicatorData* Request(IndicatorType a_itType, ParamArray a_lstParams);
   bool IsOwnSender(const TCustomCalcSGDB* Sender) const;
   std::int32_t GetCombinedProgress();
   // The previous daily bar: the one before the last, or the only one.
@@ -48,8 +42,8 @@ class TKoldaIndicatorCalcSGDB final : public TCalcIndicatorData {
   static bool SessionsDiffer(const TMarketSession& a, const TMarketSession& b);
 
   std::unique_ptr<TCustomCalcPriceSGDB> m_GreaterSGDB;
-  THeard m_vpVolumProfile;
-  THeard m_VWAP;
+  TCalcIndicatorData* m_vpVolumProfile = nullptr;  // the manager's
+  TCalcIndicatorData* m_VWAP = nullptr;            // the manager's
   bool m_bImpulse = false;
   bool m_bReversal = false;
   bool m_bReversalPL = false;

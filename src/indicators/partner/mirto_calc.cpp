@@ -1,8 +1,10 @@
 #include "indicators/partner/mirto_calc.h"
 
+#include "indicators/framework/serie_cursor.h"
+
 #include "indicators/classic/classic_bars.h"
 #include "indicators/classic/power_calc_sgdb.h"
-#include "indicators/partner/partner_params.h"
+#include "indicators/partner/partner_support.h"
 
 namespace velmar {
 
@@ -37,6 +39,7 @@ void TMirtoCalc::CreateIndicatorValues() {
   const std::int32_t nValid = m_pdbData ? m_pdbData->GetValidSize() : 0;
   for (auto& line : lines) line.resize(static_cast<std::size_t>(nValid), 0);
   if (nValid > 0) {
+    TSerieCursorKeeper keep(*m_pdbData);
     const std::int32_t s0 = m_pdbData->GetSize() - nValid;
     TPercentProgress progress(this);
     for (std::int32_t i = 0; i < nValid; ++i) {
@@ -66,6 +69,7 @@ std::int32_t TMirtoCalc::CreateIndicatorValuesRT(std::int32_t nStart) {
   const std::int32_t s0 = nValid > 0 ? m_pdbData->GetSize() - nValid : 0;
   const std::int32_t nFirst = nStart - s0;
   if (lines[0].empty() || nFirst >= nValid) return -1;
+  TSerieCursorKeeper keep(*m_pdbData);
   std::int32_t nResult = -1;
   for (std::int32_t i = std::max(nFirst, 0); i < nValid; ++i) {
     m_pdbData->GoToIndex(s0 + i);

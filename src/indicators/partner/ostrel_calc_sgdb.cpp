@@ -1,5 +1,7 @@
 #include "indicators/partner/ostrel_calc_sgdb.h"
 
+#include "indicators/framework/serie_cursor.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,7 +9,7 @@
 #include "calc/calc_data.h"
 #include "indicators/classic/calc_support.h"
 #include "indicators/framework/calc_indicator_manager.h"
-#include "indicators/partner/partner_params.h"
+#include "indicators/partner/partner_support.h"
 #include "model/market/exchange_manager.h"
 #include "series/custom_calc_price_sgdb.h"
 
@@ -16,9 +18,7 @@ namespace {
 
 constexpr std::int32_t c_nRangeDays = 5;
 
-double RangeOf(TCustomCalcSGDB& Serie) {
-  return Serie.GetValueByType(bar::High) - Serie.GetValueByType(bar::Low);
-}
+double RangeOf(TCustomCalcSGDB& Serie) { return Serie.GetValueByType(bar::High) - Serie.GetValueByType(bar::Low); }
 
 }  // namespace
 
@@ -92,6 +92,7 @@ void TOstrelNCNVCalcSGDB::CreateIndicatorValues() {
   if (DailyHasBars() && nValid > 0) {
     TCustomCalcSGDB& serie = PriceSerieOf(m_pdbData);
     const std::int32_t s0 = serie.GetSize() - nValid;
+    TSerieCursorKeeper keep(serie);
     const bool bDaily = serie.GetLevel() == TSerieLevel::lvDay;
     serie.GoToIndex(s0);
     PlaceDailyCursor();
@@ -123,6 +124,7 @@ std::int32_t TOstrelNCNVCalcSGDB::CreateIndicatorValuesRT(std::int32_t nStart) {
   const std::int32_t s0 = serie.GetSize() - nValid;
   const std::int32_t nFirst = std::max(nStart - s0, 0);
   if (nFirst >= nValid) return -1;
+  TSerieCursorKeeper keep(serie);
   const bool bDaily = serie.GetLevel() == TSerieLevel::lvDay;
   serie.GoToIndex(s0 + nFirst);
   TPass pass{.H = serie.GetValueByType(bar::High), .L = serie.GetValueByType(bar::Low)};
@@ -157,17 +159,16 @@ std::int32_t TOstrelNCNVCalcSGDB::CreateIndicatorValuesRT(std::int32_t nStart) {
 
 // The colour rule.
 
-TOstrelColorRuleCalcSGDB::TOstrelColorRuleCalcSGDB(std::int32_t nID, TCustomCalcSGDB* a_pdbData,
-                                                   ParamArray lstParams)
+TOstrelColorRuleCalcSGDB::TOstrelColorRuleCalcSGDB(std::int32_t nID, TCustomCalcSGDB* a_pdbData, ParamArray lstParams)
     : TCalcIndicatorData(nID, IndicatorType::itOstrelColorRule, a_pdbData, std::move(lstParams), 1, 3, false) {}
 
 void TOstrelColorRuleCalcSGDB::LoadParams() {
   TCalcIndicatorData::LoadParams();
   if (const ParamRec* p = FindParam("Points")) m_nPoints = p->AsInteger();
   // A VWAP that restarts every day.
-  m_VWAPSGDB = RequestSubCalculator(IndicatorType::itVWAP,
-                                    {IntegerParam("IntervalType", 2), IntegerParam("IntradayPeriod", 1),
-                                     BooleanParam("BarMode", false), BooleanParam("FromTime", false)});
+  m_VWAPSGDB =
+      RequestSubCalculator(IndicatorType::itVWAP, {IntegerParam("IntervalType", 2), IntegerParam("IntradayPeriod", 1),
+                                                   BooleanParam("BarMode", false), BooleanParam("FromTime", false)});
   m_AverageSGDB = RequestSubCalculator(
       IndicatorType::itAverage, {IntegerParam("nDays", 20), IntegerParam("kaType", Ord(RuvAverageType::kaArithmetic))});
 }
@@ -219,6 +220,7 @@ void TOstrelColorRuleCalcSGDB::CreateIndicatorValues() {
   if (nValid > 0 && m_VWAPSGDB && m_AverageSGDB && IsPriceSerie(m_pdbData)) {
     TCustomCalcSGDB& serie = *m_pdbData;
     const std::int32_t s0 = serie.GetSize() - nValid;
+    TSerieCursorKeeper keep(serie);
     std::vector<double>& line = Lines()[0];
     line.resize(static_cast<std::size_t>(nValid), 0);
     serie.GoToIndex(s0);
@@ -250,6 +252,7 @@ std::int32_t TOstrelColorRuleCalcSGDB::CreateIndicatorValuesRT(std::int32_t nSta
   std::vector<double>& line = Lines()[0];
   line.resize(static_cast<std::size_t>(nValid), 0);
   if (s >= nValid) return -1;
+  TSerieCursorKeeper keep(serie);
   TPass pass{.A = m_dMaxVwap, .B = m_dMinVwap};
   serie.GoToIndex(s0 + s);
   pass.dtPrior = serie.GetDate();

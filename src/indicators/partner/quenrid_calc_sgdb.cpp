@@ -1,18 +1,14 @@
 #include "indicators/partner/quenrid_calc_sgdb.h"
 
+#include "indicators/framework/serie_cursor.h"
+
 #include <algorithm>
 #include <cmath>
 
 #include "indicators/classic/calc_support.h"
-#include "indicators/partner/partner_params.h"
+#include "indicators/partner/partner_support.h"
 
 namespace velmar {
-namespace {
-
-bool Differs(double a, double b) { return !(a == b); }
-
-}  // namespace
-
 // ATR stop.
 
 TQuenridATRCalcSGDB::TQuenridATRCalcSGDB(std::int32_t nID, TCustomCalcSGDB* a_pdbData, ParamArray lstParams)
@@ -97,6 +93,7 @@ void TQuenridATRCalcSGDB::CreateIndicatorValues() {
   m_arPeriodMax.assign(static_cast<std::size_t>(m_nPeriod), 0);
   m_arPeriodMin.assign(static_cast<std::size_t>(m_nPeriod), 0);
   m_nMaxMinIndex = -1;
+  TSerieCursorKeeper keep(serie);
   const std::int32_t n = std::max(m_nPeriod, m_nATRPeriod);
   const std::int32_t nCount = nValid - n;
   TDoubleListArray& lines = Lines();
@@ -138,6 +135,7 @@ std::int32_t TQuenridATRCalcSGDB::CreateIndicatorValuesRT(std::int32_t nStart) {
   if (nCount < std::ssize(lines[0])) return -1;
   for (auto& line : lines) line.resize(static_cast<std::size_t>(nCount), 0);
   if (s >= nCount) return -1;
+  TSerieCursorKeeper keep(serie);
   serie.GoToIndex(nStart);
   // The ATR restarts at an older bar; the last bar seen again takes back its earlier contribution.
   if (nStart < m_nLastIndex || nStart != nSize - 1) {
@@ -223,6 +221,7 @@ void TQuenridVHCalcSGDB::CreateIndicatorValues() {
   }
   const std::int32_t nCount = nValid - std::max(m_nPeriod, 0);
   for (auto& line : lines) line.assign(static_cast<std::size_t>(nCount), 0);
+  TSerieCursorKeeper keep(serie);
   serie.GoToIndex(s0 + std::max(m_nPeriod, 0));
   TPercentProgress progress(this);
   for (std::int32_t i = 0; i < nCount; ++i) {
@@ -249,6 +248,7 @@ std::int32_t TQuenridVHCalcSGDB::CreateIndicatorValuesRT(std::int32_t nStart) {
   TDoubleListArray& lines = Lines();
   if (nCount == std::ssize(lines[0])) return -1;
   for (auto& line : lines) line.resize(static_cast<std::size_t>(nCount), 0);
+  TSerieCursorKeeper keep(serie);
   serie.GoToIndex(nStart);
   if (s >= nCount) return -1;
   std::int32_t nResult = -1;

@@ -1,5 +1,7 @@
 #include "indicators/partner/qzv_calc.h"
 
+#include "indicators/framework/serie_cursor.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -28,6 +30,7 @@ std::int32_t TQzvCalc::CreateIndicatorValuesRT(std::int32_t nStart) {
   const std::int32_t nSize = m_pdbData->GetSize();
   for (auto& line : lines) line.resize(static_cast<std::size_t>(std::max(nSize, 0)), 0);
   if (lines[qzv::Level].empty() || nStart < 0 || nStart >= nSize) return -1;
+  TSerieCursorKeeper keep(*m_pdbData);
   std::int32_t nResult = nSize != nOld ? nStart : -1;
   m_pdbData->GoToIndex(nStart);
   for (std::int32_t i = nStart; i < nSize; ++i) {
@@ -97,8 +100,8 @@ double TQzvCalc::SumSequenceOf(std::int32_t i, double dLimit) const {
 // Threshold setups.
 
 TQzvThresholdCalc::TQzvThresholdCalc(std::int32_t nID, IndicatorType a_itType, TCustomCalcSGDB* a_pdbData,
-                                     ParamArray lstParams, std::string_view a_strClass, double a_dEntry,
-                                     double a_dHold, TCodes a_Codes, bool a_bSwitchesSide)
+                                     ParamArray lstParams, std::string_view a_strClass, double a_dEntry, double a_dHold,
+                                     TCodes a_Codes, bool a_bSwitchesSide)
     : TQzvCalc(nID, a_itType, a_pdbData, std::move(lstParams)),
       m_strClass(a_strClass),
       m_dEntry(a_dEntry),

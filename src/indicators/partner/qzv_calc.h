@@ -62,8 +62,7 @@ class TQzvThresholdCalc : public TQzvCalc {
   };
 
   TQzvThresholdCalc(std::int32_t nID, IndicatorType a_itType, TCustomCalcSGDB* a_pdbData, ParamArray lstParams,
-                    std::string_view a_strClass, double a_dEntry, double a_dHold, TCodes a_Codes,
-                    bool a_bSwitchesSide);
+                    std::string_view a_strClass, double a_dEntry, double a_dHold, TCodes a_Codes, bool a_bSwitchesSide);
 
   std::int32_t GetPosition(std::int32_t i) override;
   double GetCurrentValue() override { return m_CurrentValue; }

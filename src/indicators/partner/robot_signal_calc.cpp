@@ -1,11 +1,13 @@
 #include "indicators/partner/robot_signal_calc.h"
 
+#include "indicators/framework/serie_cursor.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "indicators/classic/classic_bars.h"
-#include "indicators/partner/partner_params.h"
+#include "indicators/partner/partner_support.h"
 #include "indicators/partner/qzv_calc.h"
 #include "platform/date_time.h"
 
@@ -44,6 +46,7 @@ std::int32_t TRobotSignalCalc::CreateIndicatorValuesRT(std::int32_t nStart) {
   const bool bAll = nStart == 0;
   std::int32_t nResult = bAll ? 0 : (nSize != nOld ? nStart : -1);
   const std::int32_t nFirst = bAll ? 0 : std::clamp(FirstBar(nStart, nOld), 0, nStart);
+  TSerieCursorKeeper keep(*m_pdbData);
   std::vector<double> values(lines.size(), 0);
   for (std::int32_t i = nFirst; i < nSize; ++i) {
     m_pdbData->GoToIndex(i);
@@ -91,9 +94,8 @@ void TQzvRobotCalc::ComputeBar(std::int32_t, std::vector<double>& arValues) {
     std::int32_t nBelow;  // approach codes: the close under the buy trigger, over the sell trigger
     std::int32_t nAbove;
   };
-  const TSetup setups[] = {{m_qzv0800, m_bUse0800, 1, 4, 2, 1},
-                           {m_qzv1200, m_bUse1300, 2, 5, 4, 3},
-                           {m_qzv1800, m_bUse1800, 3, 6, 6, 5}};
+  const TSetup setups[] = {
+      {m_qzv0800, m_bUse0800, 1, 4, 2, 1}, {m_qzv1200, m_bUse1300, 2, 5, 4, 3}, {m_qzv1800, m_bUse1800, 3, 6, 6, 5}};
   const double dClose = m_pdbData->GetValueByType(bar::Close);
   const auto read = [](TCalcIndicatorData& calc, double& dLevel) {
     double dState = 0;
@@ -148,12 +150,12 @@ void TUlvaneRobotCalc::LoadParams() {
   // A reload gives back what the earlier load requested.
   ReleaseSubCalculator(m_ExpMean);
   ReleaseSubCalculator(m_KeltnerCh);
-  m_ExpMean = RequestSubCalculator(IndicatorType::itAverage, {IntegerParam("nDays", m_nAveragePeriod),
-                                                              IntegerParam("kaType", Ord(m_katAverageMode)),
-                                                              IntegerParam("vType", 0)});
-  m_KeltnerCh = RequestSubCalculator(IndicatorType::itKeltner, {IntegerParam("nDays", m_nKeltnerPeriod),
-                                                                IntegerParam("kaType", Ord(m_katKeltnerMode)),
-                                                                DoubleParam("sKeltnerMult", m_dKeltnerDeviation)});
+  m_ExpMean = RequestSubCalculator(
+      IndicatorType::itAverage, {IntegerParam("nDays", m_nAveragePeriod), IntegerParam("kaType", Ord(m_katAverageMode)),
+                                 IntegerParam("vType", 0)});
+  m_KeltnerCh = RequestSubCalculator(
+      IndicatorType::itKeltner, {IntegerParam("nDays", m_nKeltnerPeriod), IntegerParam("kaType", Ord(m_katKeltnerMode)),
+                                 DoubleParam("sKeltnerMult", m_dKeltnerDeviation)});
 }
 
 void TUlvaneRobotCalc::CreateIndicatorValues() {

@@ -1,5 +1,7 @@
 #include "indicators/partner/wendro_calc_sgdb.h"
 
+#include "indicators/framework/serie_cursor.h"
+
 #include <algorithm>
 
 #include "indicators/classic/calc_support.h"
@@ -43,14 +45,14 @@ void TWendroWindow::Slide(double dHigh, double dLow) {
   Add(dHigh, dLow);
 }
 
-void TWendroWindow::Widen(double dHigh, double dLow) {
+void TWendroWindow::Replace(double dHigh, double dLow) {
   if (m_lstMaxPricePeriod.empty()) return Add(dHigh, dLow);
-  if (dHigh > m_lstMaxPricePeriod.back()) {
+  if (dHigh != m_lstMaxPricePeriod.back()) {
     Remove(m_lstSortedMax, m_lstMaxPricePeriod.back());
     m_lstMaxPricePeriod.back() = dHigh;
     Insert(m_lstSortedMax, dHigh);
   }
-  if (dLow < m_lstMinPricePeriod.back()) {
+  if (dLow != m_lstMinPricePeriod.back()) {
     Remove(m_lstSortedMin, m_lstMinPricePeriod.back());
     m_lstMinPricePeriod.back() = dLow;
     Insert(m_lstSortedMin, dLow);
@@ -70,18 +72,17 @@ void TWendroRangeCalc::Store(std::vector<double>& Line, std::int32_t i, double d
   dStored = dValue;
 }
 
-void TWendroRangeCalc::TakeBar(std::int32_t i, bool bSeenAgain) {
+void TWendroRangeCalc::TakeBar(bool bSeenAgain) {
   TCustomCalcSGDB& serie = PriceSerieOf(m_pdbData);
   const double dHigh = serie.GetValueByType(bar::High);
   const double dLow = serie.GetValueByType(bar::Low);
   if (bSeenAgain && m_Window.Count() > 0) {
-    m_Window.Widen(dHigh, dLow);
+    m_Window.Replace(dHigh, dLow);
   } else if (m_Window.Count() < m_nPeriod) {
     m_Window.Add(dHigh, dLow);
   } else {
     m_Window.Slide(dHigh, dLow);
   }
-  (void)i;
 }
 
 void TWendroRangeCalc::CreateIndicatorValues() {
@@ -94,13 +95,14 @@ void TWendroRangeCalc::CreateIndicatorValues() {
   }
   if (SkipsFullPass(nValid)) return NotificaProgress(100);
   for (auto& line : Lines()) line.resize(static_cast<std::size_t>(nValid), 0);
+  TSerieCursorKeeper keep(serie);
   m_Window.Clear();
   const std::int32_t s0 = serie.GetSize() - nValid;
   TPercentProgress progress(this);
   std::int32_t nIgnored = -1;
   for (std::int32_t i = 0; i < nValid; ++i) {
     serie.GoToIndex(s0 + i);
-    TakeBar(i, false);
+    TakeBar(false);
     WriteLevels(i, m_Window.Highest(), m_Window.Lowest(), false, nIgnored);
     progress.Report(i, nValid);
   }
@@ -126,6 +128,7 @@ std::int32_t TWendroRangeCalc::CreateIndicatorValuesRT(std::int32_t nStart) {
     return -1;
   }
   for (auto& line : lines) line.resize(static_cast<std::size_t>(nValid), 0);
+  TSerieCursorKeeper keep(serie);
   std::int32_t nFirst = std::max(nStart - s0, 0);
   // Older bars changed, or bars came that the window never took: it is filled again from the bars before.
   if (nFirst < m_nLastIndex || nFirst > m_nLastIndex + 1) {
@@ -147,7 +150,7 @@ std::int32_t TWendroRangeCalc::CreateIndicatorValuesRT(std::int32_t nStart) {
   std::int32_t nResult = -1;
   for (std::int32_t i = nFirst; i < nValid; ++i) {
     serie.GoToIndex(s0 + i);
-    TakeBar(i, i == m_nLastIndex);
+    TakeBar(i == m_nLastIndex);
     WriteLevels(i, m_Window.Highest(), m_Window.Lowest(), true, nResult);
   }
   m_nLastIndex = nValid - 1;
@@ -191,8 +194,7 @@ void TWendroSerieCalcSGDB::LoadParams() {
   if (const ParamRec* p = FindParam("nPeriod")) m_nPeriod = p->AsInteger();
 }
 
-void TWendroSerieCalcSGDB::WriteLevels(std::int32_t i, double H, double L, bool bCompare,
-                                       std::int32_t& nFirstChanged) {
+void TWendroSerieCalcSGDB::WriteLevels(std::int32_t i, double H, double L, bool bCompare, std::int32_t& nFirstChanged) {
   TDoubleListArray& lines = Lines();
   Store(lines[0], i, H, bCompare, nFirstChanged);
   Store(lines[1], i, L, bCompare, nFirstChanged);

@@ -20,8 +20,8 @@ class TWendroWindow {
   void Add(double dHigh, double dLow);
   // Drops the oldest bar and adds the new one.
   void Slide(double dHigh, double dLow);
-  // The newest bar was seen again: its entry only widens.
-  void Widen(double dHigh, double dLow);
+  // The newest bar was seen again: its entry takes the bar's range, which a cancelled trade may also narrow.
+  void Replace(double dHigh, double dLow);
   double Highest() const { return m_lstSortedMax.back(); }
   double Lowest() const { return m_lstSortedMin.front(); }
 
@@ -58,7 +58,8 @@ class TWendroRangeCalc : public TCalcIndicatorData {
   std::int32_t m_nPeriod = 1;
 
  private:
-  void TakeBar(std::int32_t i, bool bSeenAgain);
+  // The bar under the cursor into the window: a bar seen again only changes its own entry.
+  void TakeBar(bool bSeenAgain);
 
   TWendroWindow m_Window;
   std::int32_t m_nLastIndex = 0;  // the last value index computed

@@ -1,9 +1,11 @@
 #include "indicators/partner/yarvo_sossegado_calc_sgdb.h"
 
+#include "indicators/framework/serie_cursor.h"
+
 #include <cmath>
 
 #include "indicators/classic/calc_support.h"
-#include "indicators/partner/partner_params.h"
+#include "indicators/partner/partner_support.h"
 
 namespace velmar {
 namespace {
@@ -38,7 +40,8 @@ double TYarvoSossegadoCalcSGDB::Step(std::int32_t i) {
   if (DateOf(dtDate) != DateOf(m_dtCurrentDate)) {
     m_dtCurrentDate = dtDate;
     const TSerieLevel level = serie.GetLevel();
-    m_nStep = IsOneOf(level, TSerieLevel::lvDay, TSerieLevel::lvWeek, TSerieLevel::lvMonth, TSerieLevel::lvYear) ? 2 : 1;
+    m_nStep =
+        IsOneOf(level, TSerieLevel::lvDay, TSerieLevel::lvWeek, TSerieLevel::lvMonth, TSerieLevel::lvYear) ? 2 : 1;
     m_dHigh = serie.GetValueByType(bar::High);
     m_dLow = serie.GetValueByType(bar::Low);
   }
@@ -77,6 +80,7 @@ double TYarvoSossegadoCalcSGDB::Step(std::int32_t i) {
 void TYarvoSossegadoCalcSGDB::CreateIndicatorValues() {
   ResizeLines();
   if (Usable()) {
+    TSerieCursorKeeper keep(*m_pdbData);
     TCustomCalcSGDB& serie = *m_pdbData;
     const std::int32_t nValid = serie.GetValidSize();
     const std::int32_t s0 = serie.GetSize() - nValid;
@@ -97,6 +101,7 @@ void TYarvoSossegadoCalcSGDB::CreateIndicatorValues() {
 std::int32_t TYarvoSossegadoCalcSGDB::CreateIndicatorValuesRT(std::int32_t nStart) {
   ResizeLines();
   if (!Usable()) return -1;
+  TSerieCursorKeeper keep(*m_pdbData);
   TCustomCalcSGDB& serie = *m_pdbData;
   const std::int32_t nValid = serie.GetValidSize();
   const std::int32_t s0 = serie.GetSize() - nValid;
