@@ -1,6 +1,7 @@
 #include "indicators/market/market_calculators.h"
 
 #include "indicators/framework/calc_indicator_manager.h"
+#include "indicators/market/asset_price_overlay_calc.h"
 #include "indicators/market/auto_fibo_calc_sgdb.h"
 #include "indicators/market/darvas_box_calc.h"
 #include "indicators/market/linear_regression_channel_calc_sgdb.h"
@@ -56,12 +57,19 @@ void RegisterChannelCalculators() {
   RegisterIndicatorCalculator(itAutoFibo, Row<TAutoFiboCalcSGDB>());
 }
 
+// Other assets drawn on the chart, pairs and their statistics.
+void RegisterCrossAssetCalculators() {
+  using enum IndicatorType;
+  RegisterIndicatorCalculator(itAssetPriceOverlay, Row<TAssetPriceOverlayCalc>());
+}
+
 }  // namespace
 
 void RegisterMarketCalculators() {
   RegisterSwingCalculators();
   RegisterStructureCalculators();
   RegisterChannelCalculators();
+  RegisterCrossAssetCalculators();
 }
 
 }  // namespace velmar
