@@ -12,16 +12,26 @@
 namespace velmar {
 namespace {
 
-enum TOverlayLine : std::size_t { olOpen, olClose, olHigh, olLow, olVolume, olQuantity, olTrades, olOpenInterest,
-                                  olSettlement, olDate };
+enum TOverlayLine : std::size_t {
+  olOpen,
+  olClose,
+  olHigh,
+  olLow,
+  olVolume,
+  olQuantity,
+  olTrades,
+  olOpenInterest,
+  olSettlement,
+  olDate
+};
 
 TDateTime DayOf(TCustomCalcSGDB& Serie) { return std::floor(Serie.GetDate()); }
 
 }  // namespace
 
 TAssetPriceOverlayCalc::TAssetPriceOverlayCalc(std::int32_t nID, TCustomCalcSGDB* a_pdbData, ParamArray lstParams)
-    : TCalcIndicatorData(nID, IndicatorType::itAssetPriceOverlay, a_pdbData, std::move(lstParams), c_nLines, 0,
-                         false) {}
+    : TCalcIndicatorData(nID, IndicatorType::itAssetPriceOverlay, a_pdbData, std::move(lstParams), c_nLines, 0, false) {
+}
 
 TAssetPriceOverlayCalc::~TAssetPriceOverlayCalc() {
   LeaveAdjustments();
@@ -77,10 +87,10 @@ TFrequencySerieUpdate TAssetPriceOverlayCalc::AssetFrequency() const {
 // Without an interval, with offset 0 or a factor below 1 there is no other series.
 void TAssetPriceOverlayCalc::OpenAssetSerie(TFrequencySerieUpdate Frequency) {
   if (!m_Asset || !m_Asset->CalcData() || m_nItvOffset == 0 || m_itInterval == c_nNoInterval || m_nFactor <= 0) return;
-  m_AssetSGDB = TListenedSerie(std::make_unique<TCustomCalcPriceSGDB>(
-                                   *m_Asset->CalcData(), false, Frequency, AssetIndexerOf(m_pdbData), FactorCode(),
-                                   m_nItvOffset, static_cast<TSerieLevel>(m_itInterval)),
-                               this);
+  m_AssetSGDB = TListenedSerie(
+      std::make_unique<TCustomCalcPriceSGDB>(*m_Asset->CalcData(), false, Frequency, AssetIndexerOf(m_pdbData),
+                                             FactorCode(), m_nItvOffset, static_cast<TSerieLevel>(m_itInterval)),
+      this);
 }
 
 void TAssetPriceOverlayCalc::AdjustListChange(TCustomAdjustAsset& a_Sender) {
@@ -392,8 +402,8 @@ bool TAssetPriceOverlayCalc::GetAvgIndicatorValues(const TCustomCalcSGDB*, doubl
   a_sValue = 0;
   const std::vector<double>& closes = Lines()[olClose];
   if (Lines()[olOpen].empty() || !m_pdbData) return false;
-  const std::int32_t nIndex = m_pdbData->GetActualIndex() + (static_cast<std::int32_t>(closes.size()) -
-                                                             m_pdbData->GetSize()) - OffSet();
+  const std::int32_t nIndex =
+      m_pdbData->GetActualIndex() + (static_cast<std::int32_t>(closes.size()) - m_pdbData->GetSize()) - OffSet();
   if (nIndex < 0 || nIndex >= std::ssize(closes) || closes[static_cast<std::size_t>(nIndex)] == NoValue) return false;
   a_sValue = closes[static_cast<std::size_t>(nIndex)];
   return true;

@@ -64,7 +64,7 @@ class TAssetPriceOverlayCalc final : public TCalcIndicatorData {
   std::uint8_t m_itInterval = c_nNoInterval;
   std::int32_t m_nItvOffset = 0;
   std::int32_t m_nFactor = 1;
-  TCalcAsset* m_Asset = nullptr;             // not owned
+  TCalcAsset* m_Asset = nullptr;              // not owned
   TCalcAdjustAsset* m_AdjustAsset = nullptr;  // not owned; this calculator hears its list
   TAssetIdentifier m_AssetID;
   std::int32_t m_nLastProgress = 0;

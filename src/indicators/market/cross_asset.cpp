@@ -1,5 +1,6 @@
 #include "indicators/market/cross_asset.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "calc/calc_asset.h"
@@ -50,6 +51,22 @@ TListenedSerie OpenSerie(TCalcAsset& Asset, TCustomCalcSGDB* Base, const TSerieS
   return {std::make_unique<TCustomCalcPriceSGDB>(*data, false, frequency, Indexer, Shape.nFactor, Shape.nOffset,
                                                  Shape.Level),
           Listener};
+}
+
+std::vector<TListenedSerie> OpenNamedSeries(const ParamArray& Params, TCustomCalcSGDB* Base,
+                                            ICalcSGDBNotifiable* Listener) {
+  std::vector<TListenedSerie> series;
+  for (const ParamRec& param : Params) {
+    if (!NamesAsset(param.Name)) continue;
+    TCalcAsset* asset = GetOtherAsset(TAssetIdentifier::FromString(param.Name));
+    if (!asset || !asset->CalcData()) continue;
+    series.push_back(OpenSerie(*asset, Base, ShapeOf(Base), Listener));
+  }
+  return series;
+}
+
+bool IsOneOfSeries(const std::vector<TListenedSerie>& Series, const TCustomCalcSGDB* Sender) {
+  return Sender && std::ranges::any_of(Series, [&](const TListenedSerie& serie) { return serie.get() == Sender; });
 }
 
 }  // namespace velmar

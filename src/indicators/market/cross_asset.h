@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "model/market/asset_identifier.h"
+#include "model/market/param_rec.h"
 #include "model/market/serie_identifier.h"
 #include "series/custom_calc_price_sgdb.h"
 
@@ -55,6 +57,12 @@ TSerieShape ShapeOf(TCustomCalcSGDB* Base);
 // the listener hears at priority 0; empty when the asset has no data.
 TListenedSerie OpenSerie(TCalcAsset& Asset, TCustomCalcSGDB* Base, const TSerieShape& Shape,
                          ICalcSGDBNotifiable* Listener, const TAssetIndexer* Indexer = nullptr);
+
+// A series like the base's on the asset of every parameter whose name names one and that has data, in their order.
+std::vector<TListenedSerie> OpenNamedSeries(const ParamArray& Params, TCustomCalcSGDB* Base,
+                                            ICalcSGDBNotifiable* Listener);
+// Whether the sender is one of the series.
+bool IsOneOfSeries(const std::vector<TListenedSerie>& Series, const TCustomCalcSGDB* Sender);
 
 // The series' cursor on its first bar and nIndex bars on.
 inline void MoveTo(TCustomCalcSGDB& Serie, std::int32_t nIndex) {

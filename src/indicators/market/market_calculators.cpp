@@ -3,8 +3,10 @@
 #include "indicators/framework/calc_indicator_manager.h"
 #include "indicators/market/asset_price_overlay_calc.h"
 #include "indicators/market/auto_fibo_calc_sgdb.h"
+#include "indicators/market/compare_price_calc.h"
 #include "indicators/market/darvas_box_calc.h"
 #include "indicators/market/linear_regression_channel_calc_sgdb.h"
+#include "indicators/market/pair_calcs.h"
 #include "indicators/market/smc_calc_sgdb.h"
 #include "indicators/market/top_bottom_detector_calc_sgdb.h"
 #include "indicators/market/zigzag_calc_sgdb.h"
@@ -61,6 +63,9 @@ void RegisterChannelCalculators() {
 void RegisterCrossAssetCalculators() {
   using enum IndicatorType;
   RegisterIndicatorCalculator(itAssetPriceOverlay, Row<TAssetPriceOverlayCalc>());
+  RegisterIndicatorCalculator(itComparePrice, LinesPriorityRow<TComparePriceCalc, 2, 0>());
+  RegisterIndicatorCalculator(itCorrelation, LinesPriorityRow<TCorrelationCalc, 1, 0>());
+  RegisterIndicatorCalculator(itLSPair, LinesPriorityRow<TLSPairCalc, TLSPairCalc::c_nLines, 0>());
 }
 
 }  // namespace

@@ -49,15 +49,23 @@ TEST_F(AssetPriceOverlay, FromTheLastBarTheFirstBarsOfALongerChartAreEmpty) {
 
 TEST_F(AssetPriceOverlay, MergedByTimeTheBarsBetweenTwoChartBarsFoldIntoTheEarlier) {
   OnCalc([&] {
-    LoadAsset<QuoteRec>(c_Vale, TSerieLevel::lvMinute,
-                        {Other(Minute(0), 20, 100), Other(Minute(1), 25, 200), Other(Minute(2), 18, 300),
-                         Other(Minute(3), 22, 400)});
+    LoadAsset<QuoteRec>(
+        c_Vale, TSerieLevel::lvMinute,
+        {Other(Minute(0), 20, 100), Other(Minute(1), 25, 200), Other(Minute(2), 18, 300), Other(Minute(3), 22, 400)});
     TBarCalcSerie& serie = Serie({HighLow(0, 11, 9), HighLow(3, 12, 10)});
     TCalcIndicatorData* calc = Request(1, serie, itAssetPriceOverlay, Over(1));
     ASSERT_NE(calc, nullptr);
     // Bars 0 to 2 in the first: the first open, the last close, the highest high, the lowest low, volumes summed.
     ExpectLines(calc->Values(),
-                {{20, 22}, {18.5, 22.5}, {26, 23}, {17, 21}, {600, 400}, {0, 0}, {3, 1}, {0, 0}, {0, 0},
+                {{20, 22},
+                 {18.5, 22.5},
+                 {26, 23},
+                 {17, 21},
+                 {600, 400},
+                 {0, 0},
+                 {3, 1},
+                 {0, 0},
+                 {0, 0},
                  {Minute(0), Minute(3)}},
                 "merged");
   });
@@ -75,8 +83,16 @@ TEST_F(AssetPriceOverlay, MergedByTimeDaysOutsideTheOtherSeries) {
     ASSERT_NE(calc, nullptr);
     // The other asset's first bar goes to the chart's first bar of that day, each later one to the next chart bar.
     ExpectLines(calc->Values(),
-                {{NoValue, 20, 21}, {NoValue, 20.5, 21.5}, {NoValue, 21, 22}, {NoValue, 19, 20}, {0, 100, 200},
-                 {0, 0, 0}, {0, 1, 1}, {0, 0, 0}, {0, 0, 0}, {0, Minute(0), Minute(1)}},
+                {{NoValue, 20, 21},
+                 {NoValue, 20.5, 21.5},
+                 {NoValue, 21, 22},
+                 {NoValue, 19, 20},
+                 {0, 100, 200},
+                 {0, 0, 0},
+                 {0, 1, 1},
+                 {0, 0, 0},
+                 {0, 0, 0},
+                 {0, Minute(0), Minute(1)}},
                 "the chart starts earlier");
     Manager().UnrequestIndicatorDataSerie(1);
     // Two days of the other asset before the chart's first day count once, in the first bar.

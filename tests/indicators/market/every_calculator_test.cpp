@@ -71,6 +71,7 @@ TEST_F(EveryCalculator, TickByTickEqualsAFullCalculation) {
   OnCalc([&] { LoadAsset<QuoteRec>(c_Vale, TSerieLevel::lvMinute, OtherBars(90)); });
   const TFeedCase cases[] = {
       {"Asset price overlay, at or after", itAssetPriceOverlay, Overlay(3)},
+      {"Price comparison", itComparePrice, {IntParam(c_Vale.ToString(), 0)}},
       {"Darvas box", itDarvasBox, {}},
       {"Linear regression channel", itLinearRegressionChannel, {IntParam("Length", 20)}},
       {"Linear regression channel, two points and excursions",
