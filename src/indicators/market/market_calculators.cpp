@@ -7,8 +7,10 @@
 #include "indicators/market/darvas_box_calc.h"
 #include "indicators/market/linear_regression_channel_calc_sgdb.h"
 #include "indicators/market/pair_calcs.h"
+#include "indicators/market/regression_calc.h"
 #include "indicators/market/smc_calc_sgdb.h"
 #include "indicators/market/top_bottom_detector_calc_sgdb.h"
+#include "indicators/market/weis_wave_calc_sgdb.h"
 #include "indicators/market/zigzag_calc_sgdb.h"
 
 namespace velmar {
@@ -44,6 +46,8 @@ void RegisterSwingCalculators() {
   RegisterIndicatorCalculator(itZigZag, Row<TZigZagCalcSGDB>());
   RegisterIndicatorCalculator(itTopBottomDetector, Row<TTopBottomDetectorCalcSGDB>());
   RegisterIndicatorCalculator(itDarvasBox, Row<TDarvasBoxCalc>());
+  RegisterIndicatorCalculator(itWeisWave, LinesRow<TWeisWaveCalcSGDB, 1>());
+  RegisterIndicatorCalculator(itWeisWaveForm, LinesRow<TWeisWaveCalcSGDB, 3>());
 }
 
 // Market structure.
@@ -57,6 +61,7 @@ void RegisterChannelCalculators() {
   using enum IndicatorType;
   RegisterIndicatorCalculator(itLinearRegressionChannel, Row<TLinearRegressionChannelCalcSGDB>());
   RegisterIndicatorCalculator(itAutoFibo, Row<TAutoFiboCalcSGDB>());
+  RegisterIndicatorCalculator(itRegression, Row<TRegressionCalc>());
 }
 
 // Other assets drawn on the chart, pairs and their statistics.
