@@ -4,6 +4,7 @@
 #include "indicators/market/auto_fibo_calc_sgdb.h"
 #include "indicators/market/darvas_box_calc.h"
 #include "indicators/market/linear_regression_channel_calc_sgdb.h"
+#include "indicators/market/regression_calc.h"
 #include "indicators/market/smc_calc_sgdb.h"
 #include "indicators/market/top_bottom_detector_calc_sgdb.h"
 #include "indicators/market/zigzag_calc_sgdb.h"
@@ -54,6 +55,7 @@ void RegisterChannelCalculators() {
   using enum IndicatorType;
   RegisterIndicatorCalculator(itLinearRegressionChannel, Row<TLinearRegressionChannelCalcSGDB>());
   RegisterIndicatorCalculator(itAutoFibo, Row<TAutoFiboCalcSGDB>());
+  RegisterIndicatorCalculator(itRegression, Row<TRegressionCalc>());
 }
 
 }  // namespace

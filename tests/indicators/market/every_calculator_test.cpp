@@ -52,6 +52,10 @@ TEST_F(EveryCalculator, TickByTickEqualsAFullCalculation) {
       {"Linear regression channel, two points and excursions",
        itLinearRegressionChannel,
        {IntParam("Length", 12), IntParam("TwoPoints", 1), IntParam("UseUpperDev", 0), IntParam("UseLowerDev", 0)}},
+      {"Regression, line", itRegression, {IntParam("nPeriod", 12)}},
+      {"Regression, quadratic, highs",
+       itRegression,
+       {IntParam("nPeriod", 20), IntParam("Type", 4), IntParam("vType", 2)}},
   };
   constexpr int c_nBars = 80;
   constexpr int c_nTicks = 3;
