@@ -2,6 +2,7 @@
 
 #include "indicators/framework/calc_indicator_manager.h"
 #include "indicators/market/auto_fibo_calc_sgdb.h"
+#include "indicators/market/candle_code_calc_sgdb.h"
 #include "indicators/market/darvas_box_calc.h"
 #include "indicators/market/linear_regression_channel_calc_sgdb.h"
 #include "indicators/market/regression_calc.h"
@@ -47,6 +48,12 @@ void RegisterSwingCalculators() {
   RegisterIndicatorCalculator(itWeisWaveForm, LinesRow<TWeisWaveCalcSGDB, 3>());
 }
 
+// Candles.
+void RegisterCandleCalculators() {
+  using enum IndicatorType;
+  RegisterIndicatorCalculator(itCandleCodeIndicator, Row<TCandleCodeCalcSGDB>());
+}
+
 // Market structure.
 void RegisterStructureCalculators() {
   using enum IndicatorType;
@@ -65,6 +72,7 @@ void RegisterChannelCalculators() {
 
 void RegisterMarketCalculators() {
   RegisterSwingCalculators();
+  RegisterCandleCalculators();
   RegisterStructureCalculators();
   RegisterChannelCalculators();
 }
