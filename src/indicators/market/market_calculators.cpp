@@ -2,11 +2,13 @@
 
 #include "indicators/framework/calc_indicator_manager.h"
 #include "indicators/market/auto_fibo_calc_sgdb.h"
+#include "indicators/market/candle_code_calc_sgdb.h"
 #include "indicators/market/darvas_box_calc.h"
 #include "indicators/market/linear_regression_channel_calc_sgdb.h"
 #include "indicators/market/regression_calc.h"
 #include "indicators/market/smc_calc_sgdb.h"
 #include "indicators/market/top_bottom_detector_calc_sgdb.h"
+#include "indicators/market/weis_wave_calc_sgdb.h"
 #include "indicators/market/zigzag_calc_sgdb.h"
 
 namespace velmar {
@@ -42,6 +44,14 @@ void RegisterSwingCalculators() {
   RegisterIndicatorCalculator(itZigZag, Row<TZigZagCalcSGDB>());
   RegisterIndicatorCalculator(itTopBottomDetector, Row<TTopBottomDetectorCalcSGDB>());
   RegisterIndicatorCalculator(itDarvasBox, Row<TDarvasBoxCalc>());
+  RegisterIndicatorCalculator(itWeisWave, LinesRow<TWeisWaveCalcSGDB, 1>());
+  RegisterIndicatorCalculator(itWeisWaveForm, LinesRow<TWeisWaveCalcSGDB, 3>());
+}
+
+// Candles.
+void RegisterCandleCalculators() {
+  using enum IndicatorType;
+  RegisterIndicatorCalculator(itCandleCodeIndicator, Row<TCandleCodeCalcSGDB>());
 }
 
 // Market structure.
@@ -62,6 +72,7 @@ void RegisterChannelCalculators() {
 
 void RegisterMarketCalculators() {
   RegisterSwingCalculators();
+  RegisterCandleCalculators();
   RegisterStructureCalculators();
   RegisterChannelCalculators();
 }
