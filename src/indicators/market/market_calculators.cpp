@@ -3,6 +3,7 @@
 #include "indicators/framework/calc_indicator_manager.h"
 #include "indicators/market/asset_price_overlay_calc.h"
 #include "indicators/market/auto_fibo_calc_sgdb.h"
+#include "indicators/market/candle_code_calc_sgdb.h"
 #include "indicators/market/compare_price_calc.h"
 #include "indicators/market/darvas_box_calc.h"
 #include "indicators/market/linear_regression_channel_calc_sgdb.h"
@@ -50,6 +51,12 @@ void RegisterSwingCalculators() {
   RegisterIndicatorCalculator(itWeisWaveForm, LinesRow<TWeisWaveCalcSGDB, 3>());
 }
 
+// Candles.
+void RegisterCandleCalculators() {
+  using enum IndicatorType;
+  RegisterIndicatorCalculator(itCandleCodeIndicator, Row<TCandleCodeCalcSGDB>());
+}
+
 // Market structure.
 void RegisterStructureCalculators() {
   using enum IndicatorType;
@@ -77,6 +84,7 @@ void RegisterCrossAssetCalculators() {
 
 void RegisterMarketCalculators() {
   RegisterSwingCalculators();
+  RegisterCandleCalculators();
   RegisterStructureCalculators();
   RegisterChannelCalculators();
   RegisterCrossAssetCalculators();

@@ -67,6 +67,28 @@ ParamArray Overlay(std::int64_t adjust) {
           IntParam("Offset", 1), IntParam("Factor", 1)};
 }
 
+// The candle code's period, kind and sixteen weights, each of its own size.
+ParamArray CandleCode(std::int64_t nPeriod, std::int64_t nKind) {
+  ParamArray params{IntParam("c_strPeriodoDeCalculoDaMediaMovel", nPeriod), IntParam("c_strTipoDeMedia", nKind)};
+  const char* weights[] = {"c_strSombrasIguaisOuSuperiorMaior",
+                           "c_strSombraInferiorMaiorQueSuperior",
+                           "c_strPesoCorpoCor",
+                           "c_strPesoCorpoPequeno",
+                           "c_strPesoCorpoMedio",
+                           "c_strPesoCorpoGrande",
+                           "c_strPesosSombraSuperiorSem",
+                           "c_strPesosSombraSuperiorPequena",
+                           "c_strPesosSombraSuperiorMedia",
+                           "c_strPesosSombraSuperiorGrande",
+                           "c_strPesosSombraInferiorSem",
+                           "c_strPesosSombraInferiorPequena",
+                           "c_strPesosSombraInferiorMedia",
+                           "c_strPesosSombraInferiorGrande"};
+  std::int64_t nWeight = 1;
+  for (const char* name : weights) params.push_back(IntParam(name, nWeight++ * 3 % 17));
+  return params;
+}
+
 TEST_F(EveryCalculator, TickByTickEqualsAFullCalculation) {
   OnCalc([&] { LoadAsset<QuoteRec>(c_Vale, TSerieLevel::lvMinute, OtherBars(90)); });
   const TFeedCase cases[] = {
@@ -77,6 +99,13 @@ TEST_F(EveryCalculator, TickByTickEqualsAFullCalculation) {
       {"Linear regression channel, two points and excursions",
        itLinearRegressionChannel,
        {IntParam("Length", 12), IntParam("TwoPoints", 1), IntParam("UseUpperDev", 0), IntParam("UseLowerDev", 0)}},
+      {"Candle code, arithmetic", itCandleCodeIndicator, CandleCode(3, 0)},
+      {"Candle code, exponential", itCandleCodeIndicator, CandleCode(4, 1)},
+      {"Candle code, Welles", itCandleCodeIndicator, CandleCode(3, 2)},
+      {"Candle code, weighted", itCandleCodeIndicator, CandleCode(5, 3)},
+      {"Candle code, ADX", itCandleCodeIndicator, CandleCode(3, 4)},
+      {"Candle code, Mirto", itCandleCodeIndicator, CandleCode(2, 5)},
+      {"Candle code, one bar", itCandleCodeIndicator, CandleCode(1, 1)},
       {"Regression, line", itRegression, {IntParam("nPeriod", 12)}},
       {"Regression, quadratic, highs",
        itRegression,
