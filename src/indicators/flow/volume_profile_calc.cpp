@@ -68,9 +68,8 @@ TVolumeProfileCalc::~TVolumeProfileCalc() {
   if (m_pdbVolume) m_pdbVolume->RemoveNotifiable(this, true);
   m_pdbTrade.reset();
   m_pdbVolume.reset();
-  if (auto* price = dynamic_cast<TCustomCalcPriceSGDB*>(m_pdbData); price && price->Data()) {
-    price->Data()->RemoveNotifiable(this);
-  }
+  // The data series may have gone with the last reference to it; the data it belongs to outlives it.
+  if (m_HeardData) m_HeardData->RemoveNotifiable(this);
 }
 
 std::string TVolumeProfileCalc::AssetText() const { return m_Asset ? m_Asset->AssetID().ToString() : std::string(); }
@@ -260,7 +259,10 @@ void TVolumeProfileCalc::CreateSeries() {
       OnNewData(self, 0, TDataChangeAction::caFull, 0);
     }
   }
-  if (m_nMinutesInterval > 0) price->Data()->AddNotifiable(this, 0);
+  if (m_nMinutesInterval > 0) {
+    m_HeardData = price->Data();
+    m_HeardData->AddNotifiable(this, 0);
+  }
   if (m_bMustUseVolumeSerie && m_pdbVolume) {
     if (!m_pdbVolume->RequestSerieValues({m_dtStartDate, 0}, {m_dtEndDate, 0}, "TVolumeProfileCalc", 0)) {
       AppendLogVelmar("TVolumeProfileCalc.Create VolumeSerie cache hit, OnNewData imediato. VolumeSize={} Asset={}",

@@ -23,6 +23,7 @@
 namespace velmar {
 
 class TCalcAsset;
+class TCalcData;
 class TCustomCalcPriceSGDB;
 struct TMarketSession;
 
@@ -130,6 +131,7 @@ class TVolumeProfileCalc final : public TCalcIndicatorData {
   TCalcAsset* m_Asset = nullptr;  // not owned
   std::unique_ptr<TCustomCalcPriceSGDB> m_pdbTrade;
   std::unique_ptr<TCustomCalcPriceSGDB> m_pdbVolume;
+  TCalcData* m_HeardData = nullptr;  // the calculation data that tells of the minutes; not owned
   std::vector<VolumeProfileRec> m_lstVolume;
   std::int32_t m_nFloatDigits = 2;
   double m_sMinIncrement = 0.01;

@@ -48,7 +48,11 @@ void TCalcIndicatorSGDB::ReleaseBaseSerie() {
   if (reference == TBaseSerieReference::bsrNone) return;
   TCalcIndicatorManager* manager = FindCalcIndicatorManager(base->AssetID());
   if (!manager) return;
-  if (reference == TBaseSerieReference::bsrPriceSerie) return manager->UnrequestPriceSGDB(base);
+  if (reference == TBaseSerieReference::bsrPriceSerie) {
+    // The last reference frees the series, which the calculator must not read afterwards.
+    if (m_pdbData == base) m_pdbData = nullptr;
+    return manager->UnrequestPriceSGDB(base);
+  }
   if (IsCalculatorID(m_nBaseIndicatorID)) manager->UnrequestIndicatorDataSerie(m_nBaseIndicatorID);
 }
 

@@ -120,7 +120,8 @@ std::int32_t TDruskCalcSGDB::CreateIndicatorValuesRT(std::int32_t nStart) {
   const std::int32_t nSize = m_pdbData ? m_pdbData->GetSize() : 0;
   const std::int32_t M = LargestPeriod();
   TDoubleListArray& lines = Lines();
-  if (M >= nSize || lines[0].empty()) {
+  // The first value starts every average; an update that reaches it is a whole calculation.
+  if (M >= nSize || lines[0].empty() || nStart - M + 1 < 1) {
     CreateIndicatorValues();
     return 0;
   }

@@ -46,7 +46,9 @@ double Percent(double dClose, double dReference) {
 TEcocardiogramaCalcSGDB::TEcocardiogramaCalcSGDB(std::int32_t nID, TCustomCalcSGDB* a_pdbData, ParamArray lstParams)
     : TCalcIndicatorData(nID, IndicatorType::itEcocardiograma, a_pdbData, ParamArray(lstParams),
                          std::max(CountAssets(lstParams), 1) + 1, 0, false),
-      m_nDelayConsistent(GetNanoTickCount() - 5'000'000'000) {}
+      m_nDelayConsistent(GetNanoTickCount() - 5'000'000'000) {
+  if (a_pdbData) m_ChartAssetID = a_pdbData->AssetID();
+}
 
 TEcocardiogramaCalcSGDB::~TEcocardiogramaCalcSGDB() {
   ReleaseSubCalculator(std::exchange(m_VWAP, nullptr));
@@ -96,7 +98,7 @@ void TEcocardiogramaCalcSGDB::LoadParams() {
         static_cast<IndicatorType>(m_nIndicatorLine),
         {IntegerParam("IntervalType", bMonthly ? 4 : 2), IntegerParam("IntradayPeriod", 1),
          BooleanParam("BarMode", false), BooleanParam("FromTime", false), DoubleParam("FromDateTime", 0.0)});
-    if (TCalcIndicatorManager* manager = m_pdbData ? FindCalcIndicatorManager(m_pdbData->AssetID()) : nullptr) {
+    if (TCalcIndicatorManager* manager = FindCalcIndicatorManager(m_ChartAssetID)) {
       m_DailySGBDInterval = manager->RequestPriceSGDB(TSerieLevel::lvDay, 1, 1, nullptr, false);
     }
   }
@@ -115,7 +117,7 @@ void TEcocardiogramaCalcSGDB::ReleaseAsset(std::size_t i) {
 
 void TEcocardiogramaCalcSGDB::ReleaseSeries() {
   if (m_DailySGBDInterval) {
-    if (TCalcIndicatorManager* manager = m_pdbData ? FindCalcIndicatorManager(m_pdbData->AssetID()) : nullptr) {
+    if (TCalcIndicatorManager* manager = FindCalcIndicatorManager(m_ChartAssetID)) {
       manager->UnrequestPriceSGDB(m_DailySGBDInterval);
     }
     m_DailySGBDInterval = nullptr;
@@ -175,7 +177,7 @@ TQuoteIdentifier TEcocardiogramaCalcSGDB::ToAssetTime(std::size_t i) {
 }
 
 bool TEcocardiogramaCalcSGDB::IsChartAsset(std::size_t i) const {
-  return m_pdbData && m_IntervalPriceSGDBs[i]->AssetID() == m_pdbData->AssetID();
+  return m_IntervalPriceSGDBs[i]->AssetID() == m_ChartAssetID;
 }
 
 double TEcocardiogramaCalcSGDB::PriorClose(TCustomCalcSGDB& Serie) {

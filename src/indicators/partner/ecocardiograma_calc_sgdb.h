@@ -70,6 +70,7 @@ class TEcocardiogramaCalcSGDB final : public TCalcIndicatorData {
   bool ReferenceYearly() const;
   void ResizeLines();
 
+  TAssetIdentifier m_ChartAssetID;                                // whose manager gave the chart's daily series
   std::vector<std::unique_ptr<TCustomCalcPriceSGDB>> m_lstSGBDs;  // one private series per asset
   std::vector<TCustomCalcPriceSGDB*> m_IntervalPriceSGDBs;        // their managers' reference series
   bool m_bUseCustomDate = false;

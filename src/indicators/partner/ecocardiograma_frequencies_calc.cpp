@@ -25,13 +25,15 @@ TSerieLevel OpenLevel(std::uint8_t nInterval) {
 
 TEcocardiogramaFrequenciesCalc::TEcocardiogramaFrequenciesCalc(std::int32_t nID, TCustomCalcSGDB* a_pdbData,
                                                                ParamArray lstParams)
-    : TCalcIndicatorData(nID, IndicatorType::itEcocardiogramaFreq, a_pdbData, std::move(lstParams), 1, 0, false) {}
+    : TCalcIndicatorData(nID, IndicatorType::itEcocardiogramaFreq, a_pdbData, std::move(lstParams), 1, 0, false) {
+  if (a_pdbData) m_AssetID = a_pdbData->AssetID();
+}
 
 TEcocardiogramaFrequenciesCalc::~TEcocardiogramaFrequenciesCalc() { ReleaseOpenSerie(); }
 
 void TEcocardiogramaFrequenciesCalc::ReleaseOpenSerie() {
   if (!m_OpenSGBDInterval) return;
-  if (TCalcIndicatorManager* manager = m_pdbData ? FindCalcIndicatorManager(m_pdbData->AssetID()) : nullptr) {
+  if (TCalcIndicatorManager* manager = FindCalcIndicatorManager(m_AssetID)) {
     manager->UnrequestPriceSGDB(m_OpenSGBDInterval);
   }
   m_OpenSGBDInterval = nullptr;
@@ -70,7 +72,7 @@ void TEcocardiogramaFrequenciesCalc::LoadParams() {
          BooleanParam("PriorCoteShowAllLines", bShowAllLines), IntegerParam("PriorCoteItType", nItType),
          BooleanParam("UseCustomDate", m_bUseCustomDate), DoubleParam("CustomDate", m_dtCustomDate)});
   }
-  if (TCalcIndicatorManager* manager = m_pdbData ? FindCalcIndicatorManager(m_pdbData->AssetID()) : nullptr) {
+  if (TCalcIndicatorManager* manager = FindCalcIndicatorManager(m_AssetID)) {
     m_OpenSGBDInterval = manager->RequestPriceSGDB(OpenLevel(nInterval), 1, 1, nullptr, false);
   }
 }

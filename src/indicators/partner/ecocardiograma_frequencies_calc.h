@@ -30,6 +30,7 @@ class TEcocardiogramaFrequenciesCalc final : public TCalcIndicatorData {
   double ValueOfBar();
   void ReleaseOpenSerie();
 
+  TAssetIdentifier m_AssetID;                          // of the chart, whose manager gave the series
   TCalcIndicatorData* m_VWAP = nullptr;                // the manager's
   TCalcIndicatorData* m_PriorCote = nullptr;           // the manager's
   TCustomCalcPriceSGDB* m_OpenSGBDInterval = nullptr;  // the manager's

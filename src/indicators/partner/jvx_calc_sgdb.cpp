@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string_view>
+#include <utility>
 
 #include "indicators/classic/calc_support.h"
 #include "indicators/partner/partner_support.h"
@@ -35,12 +36,23 @@ TCalcIndicatorData* TJvxCalc::RequestHeard(IndicatorType a_itType, ParamArray a_
   return calc;
 }
 
+// A sub-calculator that tells of a new bar before the others have it would have them read out of line, since every
+// line ends at the last bar: while the series is ahead of the last pass, what the sub-calculators tell waits for the
+// series' own notification, which comes after theirs.
 void TJvxCalc::OnNewData(TCustomCalcSGDB* Sender, std::int32_t a_nStart, TDataChangeAction a_atType,
                          std::int32_t a_nExtra) {
   if (!std::ranges::all_of(m_lstHeard, [](const TCalcIndicatorData* calc) { return calc->Progress() == 100; })) {
     return;
   }
-  TCalcIndicatorData::OnNewData(Sender, a_nStart, a_atType, a_nExtra);
+  const bool bFromSub = Sender && Sender != m_pdbData;
+  if (bFromSub && a_atType != TDataChangeAction::caFull && m_pdbData && !Lines()[0].empty() &&
+      m_pdbData->GetSize() != m_nComputedSize) {
+    m_nPendingStart = m_nPendingStart < 0 ? a_nStart : std::min(m_nPendingStart, a_nStart);
+    return;
+  }
+  std::int32_t nStart = a_nStart;
+  if (!bFromSub && m_nPendingStart >= 0) nStart = std::min(nStart, std::exchange(m_nPendingStart, -1));
+  TCalcIndicatorData::OnNewData(Sender, nStart, a_atType, a_nExtra);
 }
 
 std::int32_t TJvxCalc::ValueCount() {
@@ -62,6 +74,7 @@ void TJvxCalc::CreateIndicatorValues() {
       progress.Report(m_pdbData->GetActualIndex(), nSize);
     }
   }
+  m_nComputedSize = nSize;
   NotificaProgress(100);
 }
 
@@ -71,6 +84,7 @@ std::int32_t TJvxCalc::CreateIndicatorValuesRT(std::int32_t nStart) {
   TDoubleListArray& lines = Lines();
   const auto c = static_cast<std::int32_t>(lines[0].size());
   const std::int32_t n = ValueCount();
+  m_nComputedSize = m_pdbData ? m_pdbData->GetSize() : 0;
   if (nStart >= n || nStart < 0) return c - 1;
   TSerieCursorKeeper keep(*m_pdbData);
   for (auto& line : lines) line.resize(static_cast<std::size_t>(n), 0);

@@ -36,6 +36,8 @@ class TJvxCalc : public TCalcIndicatorData {
   std::int32_t ValueCount();
 
   std::vector<TCalcIndicatorData*> m_lstHeard;  // the manager's
+  std::int32_t m_nComputedSize = -1;            // the series' size at the last pass
+  std::int32_t m_nPendingStart = -1;            // what sub-calculators told of while the series was ahead
 };
 
 class TJvxRastreadorCalcSGDB final : public TJvxCalc {

@@ -26,14 +26,15 @@ double RangeOf(TCustomCalcSGDB& Serie) { return Serie.GetValueByType(bar::High) 
 
 TOstrelNCNVCalcSGDB::TOstrelNCNVCalcSGDB(std::int32_t nID, TCustomCalcSGDB* a_pdbData, ParamArray lstParams)
     : TCalcIndicatorData(nID, IndicatorType::itOstrelNCNV, a_pdbData, std::move(lstParams), 6, 0, false) {
-  if (TCalcIndicatorManager* manager = a_pdbData ? FindCalcIndicatorManager(a_pdbData->AssetID()) : nullptr) {
+  if (a_pdbData) m_AssetID = a_pdbData->AssetID();
+  if (TCalcIndicatorManager* manager = a_pdbData ? FindCalcIndicatorManager(m_AssetID) : nullptr) {
     m_DailyPriceSGDB = manager->RequestPriceSGDB(TSerieLevel::lvDay, 1, 1, nullptr, false);
   }
 }
 
 TOstrelNCNVCalcSGDB::~TOstrelNCNVCalcSGDB() {
-  if (!m_DailyPriceSGDB || !m_pdbData) return;
-  if (TCalcIndicatorManager* manager = FindCalcIndicatorManager(m_pdbData->AssetID())) {
+  if (!m_DailyPriceSGDB) return;
+  if (TCalcIndicatorManager* manager = FindCalcIndicatorManager(m_AssetID)) {
     manager->UnrequestPriceSGDB(m_DailyPriceSGDB);
   }
 }

@@ -43,6 +43,7 @@ class TOstrelNCNVCalcSGDB final : public TCalcIndicatorData {
   void FiveDayRange(TPass& pass);
   static void Levels(const TPass& pass, double (&arValues)[6]);
 
+  TAssetIdentifier m_AssetID;                        // whose manager gave the daily series
   TCustomCalcPriceSGDB* m_DailyPriceSGDB = nullptr;  // the manager's
   std::int32_t m_nLastStart = -1;
 };

@@ -2,10 +2,23 @@
 
 #include "indicators/framework/calc_indicator_manager.h"
 #include "indicators/framework/calculator_rows.h"
+#include "indicators/partner/drusk_calc_sgdb.h"
+#include "indicators/partner/ecocardiograma_calc_sgdb.h"
+#include "indicators/partner/ecocardiograma_frequencies_calc.h"
+#include "indicators/partner/jvx_calc_sgdb.h"
+#include "indicators/partner/kesh_implicit_volatility_calc_sgbd.h"
+#include "indicators/partner/kolda_indicator_calc_sgdb.h"
+#include "indicators/partner/mirto_calc.h"
 #include "indicators/partner/nerav_band_calc_sgdb.h"
 #include "indicators/partner/nerav_calc_sgdb.h"
 #include "indicators/partner/nerav_roc_calc_sgdb.h"
+#include "indicators/partner/ostrel_calc_sgdb.h"
+#include "indicators/partner/quenrid_calc_sgdb.h"
+#include "indicators/partner/qzv_calc.h"
+#include "indicators/partner/robot_signal_calc.h"
 #include "indicators/partner/vessak_calc_sgdb.h"
+#include "indicators/partner/wendro_calc_sgdb.h"
+#include "indicators/partner/yarvo_sossegado_calc_sgdb.h"
 
 namespace velmar {
 namespace {
@@ -22,10 +35,61 @@ void RegisterNeravCalculators() {
   RegisterIndicatorCalculator(itNeravBand, Row<TNeravBandCalcSGDB>());
 }
 
+// A class whose constructor takes a subscriber priority it does not use.
+template <class TCalc, std::int32_t nPriority>
+TCalculatorConstructor PriorityRow() {
+  return [](std::int32_t nID, IndicatorType, TCustomCalcSGDB* a_pdbData, ParamArray lstParams) {
+    return MakeCalculator<TCalc>(nID, a_pdbData, std::move(lstParams), nPriority);
+  };
+}
+
+// The Qzv setups and the robots that read their own or other calculators.
+void RegisterRobotCalculators() {
+  using enum IndicatorType;
+  RegisterIndicatorCalculator(itQzv0800, Row<TQzv0800Calc>());
+  RegisterIndicatorCalculator(itQzv1200, Row<TQzv1200Calc>());
+  RegisterIndicatorCalculator(itQzv1800, Row<TQzv1800Calc>());
+  RegisterIndicatorCalculator(itQzvAlaskaSquare, Row<TQzvAlaskaSquareCalc>());
+  RegisterIndicatorCalculator(itQzvRobot, Row<TQzvRobotCalc>());
+  RegisterIndicatorCalculator(itUlvaneRobot, Row<TUlvaneRobotCalc>());
+  RegisterIndicatorCalculator(itMorvaneRobot, Row<TMorvaneRobotCalc>());
+}
+
+// Levels from the range of the last bars, from averages and from the directional index.
+void RegisterRangeCalculators() {
+  using enum IndicatorType;
+  RegisterIndicatorCalculator(itQuenridATR, Row<TQuenridATRCalcSGDB>());
+  RegisterIndicatorCalculator(itQuenridVH, Row<TQuenridVHCalcSGDB>());
+  RegisterIndicatorCalculator(itDrusk, Row<TDruskCalcSGDB>());
+  RegisterIndicatorCalculator(itMirto, Row<TMirtoCalc>());
+  RegisterIndicatorCalculator(itWendroSerie, Row<TWendroSerieCalcSGDB>());
+  RegisterIndicatorCalculator(itWendro, LinesRow<TWendroCalcSGDB, 1>());
+  RegisterIndicatorCalculator(itWendroDouble, LinesRow<TWendroCalcSGDB, 2>());
+}
+
+// Candle colours, volatility figures, the levels of the day and the panels that read other series.
+void RegisterPanelCalculators() {
+  using enum IndicatorType;
+  RegisterIndicatorCalculator(itYarvoSossegado, Row<TYarvoSossegadoCalcSGDB>());
+  RegisterIndicatorCalculator(itOstrelNCNV, Row<TOstrelNCNVCalcSGDB>());
+  RegisterIndicatorCalculator(itOstrelColorRule, Row<TOstrelColorRuleCalcSGDB>());
+  RegisterIndicatorCalculator(itEcocardiograma, Row<TEcocardiogramaCalcSGDB>());
+  RegisterIndicatorCalculator(itEcocardiogramaFreq, Row<TEcocardiogramaFrequenciesCalc>());
+  RegisterIndicatorCalculator(itKeshImplicitVolatility, Row<TKeshImplicitVolatilityCalcSGBD>());
+  RegisterIndicatorCalculator(itJvxOscilador, PriorityRow<TJvxOsciladorCalcSGDB, 1>());
+  RegisterIndicatorCalculator(itJvxRastreador, PriorityRow<TJvxRastreadorCalcSGDB, 1>());
+  RegisterIndicatorCalculator(itKoldaIndicator, Row<TKoldaIndicatorCalcSGDB>());
+}
+
 }  // namespace
 
 // One block of rows per family of calculators. The Zorvik standard indicator and the display variants of the Nerav
 // band (itZorvikStandard, itNeravBandSAR, itNeravBandSuperSAR) have no calculator: the factory gives nil for them.
-void RegisterPartnerCalculators() { RegisterNeravCalculators(); }
+void RegisterPartnerCalculators() {
+  RegisterNeravCalculators();
+  RegisterRobotCalculators();
+  RegisterRangeCalculators();
+  RegisterPanelCalculators();
+}
 
 }  // namespace velmar

@@ -76,6 +76,13 @@ double TYarvoSossegadoCalcSGDB::Step(std::int32_t i) {
   return dCode;
 }
 
+std::int32_t TYarvoSossegadoCalcSGDB::FirstValuedBar(std::int32_t& nHiLo, std::int32_t& nAverage) const {
+  const std::int32_t nSize = m_pdbData->GetSize();
+  nHiLo = m_HiloSGDB ? nSize - m_HiloSGDB->GetValidSize() : nSize;
+  nAverage = m_Average8SGDB ? nSize - m_Average8SGDB->GetValidSize() : nSize;
+  return std::min(nHiLo, nAverage);
+}
+
 // Every full pass starts afresh, so that its first day does not inherit the phase of the last one.
 void TYarvoSossegadoCalcSGDB::CreateIndicatorValues() {
   ResizeLines();
@@ -84,6 +91,7 @@ void TYarvoSossegadoCalcSGDB::CreateIndicatorValues() {
     TCustomCalcSGDB& serie = *m_pdbData;
     const std::int32_t nValid = serie.GetValidSize();
     const std::int32_t s0 = serie.GetSize() - nValid;
+    FirstValuedBar(m_nFirstHiLoBar, m_nFirstAverageBar);
     m_nStep = 1;
     m_dtCurrentDate = 0.0;
     m_lstStates.assign(static_cast<std::size_t>(nValid), {});
@@ -105,7 +113,15 @@ std::int32_t TYarvoSossegadoCalcSGDB::CreateIndicatorValuesRT(std::int32_t nStar
   TCustomCalcSGDB& serie = *m_pdbData;
   const std::int32_t nValid = serie.GetValidSize();
   const std::int32_t s0 = serie.GetSize() - nValid;
-  const std::int32_t nFirst = std::max(nStart - s0, 0);
+  std::int32_t nHiLo = 0;
+  std::int32_t nAverage = 0;
+  FirstValuedBar(nHiLo, nAverage);
+  std::int32_t nFrom = nStart;
+  if (nHiLo < m_nFirstHiLoBar) nFrom = std::min(nFrom, nHiLo);
+  if (nAverage < m_nFirstAverageBar) nFrom = std::min(nFrom, nAverage);
+  m_nFirstHiLoBar = nHiLo;
+  m_nFirstAverageBar = nAverage;
+  const std::int32_t nFirst = std::max(nFrom - s0, 0);
   if (nFirst >= nValid) return -1;
   m_lstStates.resize(static_cast<std::size_t>(nValid));
   // The state that the bar before left; a first bar starts a day of its own.

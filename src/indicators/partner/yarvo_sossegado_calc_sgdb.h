@@ -33,6 +33,8 @@ class TYarvoSossegadoCalcSGDB final : public TCalcIndicatorData {
   double Step(std::int32_t i);
   void ResizeLines();
   bool Usable();
+  // The first bar of each sub-calculator's values now; notes them for the next pass.
+  std::int32_t FirstValuedBar(std::int32_t& nHiLo, std::int32_t& nAverage) const;
 
   TCalcIndicatorData* m_HiloSGDB = nullptr;      // the manager's
   TCalcIndicatorData* m_Average8SGDB = nullptr;  // the manager's
@@ -42,6 +44,10 @@ class TYarvoSossegadoCalcSGDB final : public TCalcIndicatorData {
   double m_dLow = 0;
   // The state after each bar, so that an update of a bar starts from the state of the bar before it.
   std::vector<TDayState> m_lstStates;
+  // The first bar with a value of each sub-calculator at the last pass: one that ends its warm-up gives earlier bars
+  // values too.
+  std::int32_t m_nFirstHiLoBar = 0;
+  std::int32_t m_nFirstAverageBar = 0;
 };
 
 }  // namespace velmar

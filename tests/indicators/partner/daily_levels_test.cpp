@@ -44,8 +44,11 @@ class DailyLevels : public TPartnerTest {
     day.sAjuste = settlement;
     return day;
   }
+  // A minute bar of 1000 traded at its close.
   static QuoteRec Minute(TDateTime date, double low, double high, double close) {
-    return TSerieFixture::Bar(date, close, high, low, close, 1'000);
+    QuoteRec bar = TSerieFixture::Bar(date, close, high, low, close, 1'000 * close);
+    bar.nQtd = 1'000;
+    return bar;
   }
 
   std::vector<std::unique_ptr<TCustomCalcPriceSGDB>> m_lstViews;
@@ -125,17 +128,18 @@ TEST_F(DailyLevels, OstrelLevelsFromTheDailyRanges) {
 TEST_F(DailyLevels, OstrelColourFollowsTheVwapFromItsExtreme) {
   OnCalc([&] {
     std::vector<QuoteRec> bars;
-    for (int i = 0; i < 10; ++i) bars.push_back(Minute(June(9, 10, i), 100, 100, 100));
-    for (int i = 10; i < 30; ++i) bars.push_back(Minute(June(9, 10, i), 100 + i - 10, 100 + i - 10, 100 + i - 10));
+    for (int i = 0; i < 11; ++i) bars.push_back(Minute(June(9, 10, i), 100, 100, 100));
+    for (int i = 11; i < 30; ++i) bars.push_back(Minute(June(9, 10, i), 100 + i - 10, 100 + i - 10, 100 + i - 10));
     Load<QuoteRec>(TSerieLevel::lvMinute, bars);
     TCalcIndicatorData* colour = RequestMinutes(1, itOstrelColorRule, {IntParam("Points", 10)});
     ASSERT_NE(colour, nullptr);
     const std::vector<double>& line = colour->Values()[0];
     ASSERT_EQ(line.size(), 30U);
-    // Flat: neutral. Rising: the close leads the VWAP, which leaves its session low; once it has risen ten ticks
-    // the value is minus that rise, in ticks, while no 20-bar average stands above the close.
-    for (std::size_t i = 0; i < 10; ++i) EXPECT_EQ(line[i], 0.5) << i;
-    EXPECT_LE(line.back(), -10);
+    // Flat: neutral. Rising: the close leads the VWAP, which leaves its session low of 100; once it has risen ten
+    // ticks of 0.01 the value is minus that rise, in ticks, while no 20-bar average stands above the close.
+    for (std::size_t i = 0; i < 12; ++i) EXPECT_EQ(line[i], 0.5) << i;  // bar 11: a VWAP of 1201 / 12
+    EXPECT_NEAR(line[12], (100 - 1303.0 / 13) / 0.01, 1e-6);
+    EXPECT_NEAR(line[29], (100 - 3190.0 / 30) / 0.01, 1e-6);
     Manager().UnrequestIndicatorDataSerie(1);
     EXPECT_EQ(Manager().IndicatorCount(), 0);
   });

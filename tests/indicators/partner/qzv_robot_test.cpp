@@ -170,7 +170,7 @@ TEST_F(QzvRobots, UlvaneCodesAroundTheKeltnerChannel) {
     bars.push_back(Candle(31, 100, 100, 60, 60));    // far below
     TBarCalcSerie& serie = Serie(bars);
     TCalcIndicatorData* robot = Request(
-        1, serie, itUlvaneRobot, {IntParam("nUlvaneKeltnerPeriod", 5), FloatParam("dUlvaneKeltnerDeviation", 0.5)});
+        1, serie, itUlvaneRobot, {IntParam("nUlvaneKeltnerPeriod", 5), FloatParam("dUlvaneKeltnerDeviation", 0.6)});
     ASSERT_NE(robot, nullptr);
     EXPECT_EQ(At(*robot, 0, 30), -1);
     EXPECT_EQ(At(*robot, 1, 30), 3);

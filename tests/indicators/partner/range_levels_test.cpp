@@ -34,12 +34,15 @@ TEST_F(RangeLevels, WendroLevelsInsideAWindowFrom100To110) {
     TCalcIndicatorData* own = Request(2, serie, itWendroSerie, {});
     EXPECT_EQ(own->Values()[4], (std::vector<double>{102, 106.5, 105}));
 
-    TCalcIndicatorData* pair =
-        Request(3, serie, itWendroDouble,
-                {IntParam("nPeriod", 3), IntParam("sFirstMultiplier", 786), IntParam("sSecondMultiplier", 214)});
+    // The Wendro line computes nothing while its window is not shorter than the series.
+    const ParamArray ratios{IntParam("nPeriod", 3), IntParam("sFirstMultiplier", 786),
+                            IntParam("sSecondMultiplier", 214)};
+    TCalcIndicatorData* pair = Request(3, serie, itWendroDouble, ratios);
     ASSERT_EQ(pair->Values().size(), 2U);
-    EXPECT_NEAR(pair->Values()[0][2], 107.86, 1e-9);
-    EXPECT_NEAR(pair->Values()[1][2], 102.14, 1e-9);
+    EXPECT_TRUE(pair->Values()[0].empty());
+    serie.AddBar(Range(3, 106, 104.5, 105));
+    EXPECT_NEAR(pair->Values()[0][3], 103 + 0.786 * 7, 1e-9);  // bars 1 to 3: 110 to 103
+    EXPECT_NEAR(pair->Values()[1][3], 103 + 0.214 * 7, 1e-9);
     for (const std::int32_t key : {1, 2, 3}) Manager().UnrequestIndicatorDataSerie(key);
   });
 }
@@ -47,18 +50,18 @@ TEST_F(RangeLevels, WendroLevelsInsideAWindowFrom100To110) {
 // The variant is the requested type: a parameter that names the other one neither adds a line nor writes one.
 TEST_F(RangeLevels, WendroTakesItsVariantFromTheRequestedType) {
   OnCalc([&] {
-    TBarCalcSerie& serie = Serie({Range(0, 110, 100, 105), Range(1, 108, 102, 105)});
+    TBarCalcSerie& serie = Serie({Range(0, 110, 100, 105), Range(1, 108, 102, 105), Range(2, 107, 103, 105)});
     TCalcIndicatorData* single =
         Request(1, serie, itWendro, {IntParam("nPeriod", 2), IntParam("itType", Ord(itWendroDouble))});
     ASSERT_NE(single, nullptr);
     EXPECT_EQ(single->Values().size(), 1U);
-    EXPECT_EQ(single->Values()[0], (std::vector<double>{105, 105}));
+    EXPECT_EQ(single->Values()[0], (std::vector<double>{105, 105, 105}));
     serie.SetLastClose(120);
-    EXPECT_EQ(single->Values()[0], (std::vector<double>{105, 110}));
+    EXPECT_EQ(single->Values()[0], (std::vector<double>{105, 105, 111}));
     TCalcIndicatorData* pair =
         Request(2, serie, itWendroDouble, {IntParam("nPeriod", 2), IntParam("itType", Ord(itWendro))});
     ASSERT_EQ(pair->Values().size(), 2U);
-    EXPECT_EQ(pair->Values()[1], (std::vector<double>{105, 110}));
+    EXPECT_EQ(pair->Values()[1], (std::vector<double>{105, 105, 111}));
     Manager().UnrequestIndicatorDataSerie(1);
     Manager().UnrequestIndicatorDataSerie(2);
   });
@@ -71,7 +74,7 @@ TEST_F(RangeLevels, ABarSeenAgainKeepsOneEntryInTheWindow) {
     TBarCalcSerie& serie = Serie({Range(0, 101, 99, 100)});
     const ParamArray params{IntParam("nPeriod", 3)};
     TCalcIndicatorData* live = Request(1, serie, itWendroSerie, params);
-    for (const double high : {102.0, 103, 104}) serie.ChangeBar(0, Range(0, high, 99, 100));
+    for (const double high : {102.0, 103.0, 104.0}) serie.ChangeBar(0, Range(0, high, 99, 100));
     serie.AddBar(Range(1, 100, 98, 99));
     serie.AddBar(Range(2, 100, 97, 99));
     serie.AddBar(Range(3, 100, 96, 99));  // bar 0 leaves the window
