@@ -20,7 +20,7 @@ TTestBar Candle(TDateTime date, double open, double high, double low, double clo
 }
 
 // Minute bars on the 5th of June and the 5th of July: the first day stays inside its first bar's range, the second
-// breaks out of it at its fourth bar.
+// breaks out of its own at its fourth bar, though not out of the first day's.
 std::vector<TTestBar> FifthToFifth() {
   std::vector<TTestBar> bars;
   const TDateTime june = EncodeDate(2026, 6, 5) + 10.0 / 24;
@@ -29,7 +29,7 @@ std::vector<TTestBar> FifthToFifth() {
   for (int i = 1; i < 12; ++i) bars.push_back(Candle(june + i / 1440.0, 100, 104, 96, i % 2 ? 103 : 97));
   bars.push_back(Candle(july, 100, 102, 98, 101));
   for (int i = 1; i < 12; ++i) {
-    const double close = i < 3 ? 99 : 110 + i;
+    const double close = i < 3 ? 99 : 104 + (i % 2);  // above the 5th of July's first bar, inside the 5th of June's
     bars.push_back(Candle(july + i / 1440.0, close - 1, close + 1, close - 2, close));
   }
   return bars;
