@@ -2,6 +2,7 @@
 
 #include "indicators/framework/calc_indicator_manager.h"
 #include "indicators/market/auto_fibo_calc_sgdb.h"
+#include "indicators/market/bottom_pullback_finder_calc_sgdb.h"
 #include "indicators/market/candle_code_calc_sgdb.h"
 #include "indicators/market/darvas_box_calc.h"
 #include "indicators/market/linear_regression_channel_calc_sgdb.h"
@@ -54,6 +55,13 @@ void RegisterCandleCalculators() {
   RegisterIndicatorCalculator(itCandleCodeIndicator, Row<TCandleCodeCalcSGDB>());
 }
 
+// Signals combined from classic oscillators.
+void RegisterOscillatorCalculators() {
+  using enum IndicatorType;
+  RegisterIndicatorCalculator(itBottomFinder, Row<TBottomFinderCalcSGDB>());
+  RegisterIndicatorCalculator(itPullbackFinder, Row<TPullbackFinderCalcSGDB>());
+}
+
 // Market structure.
 void RegisterStructureCalculators() {
   using enum IndicatorType;
@@ -73,6 +81,7 @@ void RegisterChannelCalculators() {
 void RegisterMarketCalculators() {
   RegisterSwingCalculators();
   RegisterCandleCalculators();
+  RegisterOscillatorCalculators();
   RegisterStructureCalculators();
   RegisterChannelCalculators();
 }
