@@ -45,6 +45,28 @@ TTestBar FeedBar(int i, int k) {
           .dAggressorQuantity = volume / 20};
 }
 
+// The minute bars of the second asset that the cross-asset calculators read: every third minute missing, two bars
+// in some others' place half a minute on, and a day before the chart's first.
+std::vector<QuoteRec> OtherBars(int nBars) {
+  std::vector<QuoteRec> bars;
+  bars.push_back(TSerieFixture::Bar(TBarCalcSerie::MinuteDate(0) - 1, 40, 41, 39, 40.5, 900));
+  for (int i = 0; i < nBars; ++i) {
+    if (i % 3 == 2) continue;
+    const double close = 50 + 4 * std::sin(i * 0.4) + (i % 4) * 0.2;
+    const TDateTime date = TBarCalcSerie::MinuteDate(static_cast<std::size_t>(i));
+    bars.push_back(TSerieFixture::Bar(date, close - 0.2, close + 0.7, close - 0.9, close, 100.0 + i));
+    if (i % 7 == 4) bars.push_back(TSerieFixture::Bar(date + 0.5 / 1440, close, close + 1, close - 1, close + 0.3, 7));
+  }
+  return bars;
+}
+
+// Merged by time, an update cannot take back the tail that a calculation folded into the last bar, and aligned from
+// the last bar every bar moves when the chart grows alone: only the alignment at or after each bar follows ticks.
+ParamArray Overlay(std::int64_t adjust) {
+  return {TextParam("AssetName", c_Vale.ToString()), IntParam("Adjust", adjust), IntParam("Interval", 1),
+          IntParam("Offset", 1), IntParam("Factor", 1)};
+}
+
 // The candle code's period, kind and sixteen weights, each of its own size.
 ParamArray CandleCode(std::int64_t nPeriod, std::int64_t nKind) {
   ParamArray params{IntParam("c_strPeriodoDeCalculoDaMediaMovel", nPeriod), IntParam("c_strTipoDeMedia", nKind)};
@@ -68,7 +90,10 @@ ParamArray CandleCode(std::int64_t nPeriod, std::int64_t nKind) {
 }
 
 TEST_F(EveryCalculator, TickByTickEqualsAFullCalculation) {
+  OnCalc([&] { LoadAsset<QuoteRec>(c_Vale, TSerieLevel::lvMinute, OtherBars(90)); });
   const TFeedCase cases[] = {
+      {"Asset price overlay, at or after", itAssetPriceOverlay, Overlay(3)},
+      {"Price comparison", itComparePrice, {IntParam(c_Vale.ToString(), 0)}},
       {"Darvas box", itDarvasBox, {}},
       {"Linear regression channel", itLinearRegressionChannel, {IntParam("Length", 20)}},
       {"Linear regression channel, two points and excursions",
