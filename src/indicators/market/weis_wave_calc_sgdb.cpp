@@ -5,6 +5,7 @@
 #include "calc/calc_daemon.h"
 #include "calc/calc_data.h"
 #include "indicators/classic/classic_bars.h"
+#include "indicators/framework/serie_cursor.h"
 #include "indicators/market/market_params.h"
 #include "indicators/market/top_bottom_detector_calc_sgdb.h"
 #include "series/custom_calc_price_sgdb.h"
@@ -18,19 +19,6 @@ constexpr std::size_t c_nFalling = 3;
 constexpr std::size_t c_nSlots = 6;
 // The table is built from the seven latest pivots: six waves.
 constexpr std::int32_t c_nTablePivots = 7;
-
-// The cursor of the shared series goes back to where it stood.
-class TCursorKeeper {
- public:
-  explicit TCursorKeeper(TCustomCalcSGDB& Serie) : m_Serie(Serie), m_nIndex(Serie.GetActualIndex()) {}
-  ~TCursorKeeper() { m_Serie.GoToIndex(m_nIndex); }
-  TCursorKeeper(const TCursorKeeper&) = delete;
-  TCursorKeeper& operator=(const TCursorKeeper&) = delete;
-
- private:
-  TCustomCalcSGDB& m_Serie;
-  std::int32_t m_nIndex;
-};
 
 // Moves one group of the table a slot down, the oldest wave dropping out, and writes the new one first.
 void PushWave(TDoubleListArray& lines, std::size_t nFirst, double dVolume, double dTravel) {
@@ -81,7 +69,7 @@ void TWeisWaveCalcSGDB::CreateIndicatorValues() {
     m_bRTLock = false;
     return NotificaProgress(100);
   }
-  const TCursorKeeper keep(*serie);
+  const TSerieCursorKeeper keep(*serie);
   if (IndType() == IndicatorType::itWeisWaveForm) {
     CalcWaveTable(*serie);
   } else {
@@ -94,7 +82,7 @@ void TWeisWaveCalcSGDB::CreateIndicatorValues() {
 std::int32_t TWeisWaveCalcSGDB::CreateIndicatorValuesRT(std::int32_t nStart) {
   auto* serie = dynamic_cast<TCustomCalcPriceSGDB*>(m_pdbData);
   if (m_bRTLock || !serie || !m_ToposFundosSGDB) return -1;
-  const TCursorKeeper keep(*serie);
+  const TSerieCursorKeeper keep(*serie);
   if (IndType() == IndicatorType::itWeisWaveForm) return UpdateWaveTable(*serie, nStart);
   return UpdateWaveLine(*serie);
 }

@@ -45,13 +45,69 @@ TTestBar FeedBar(int i, int k) {
           .dAggressorQuantity = volume / 20};
 }
 
+// The minute bars of the second asset that the cross-asset calculators read: every third minute missing, two bars
+// in some others' place half a minute on, and a day before the chart's first.
+std::vector<QuoteRec> OtherBars(int nBars) {
+  std::vector<QuoteRec> bars;
+  bars.push_back(TSerieFixture::Bar(TBarCalcSerie::MinuteDate(0) - 1, 40, 41, 39, 40.5, 900));
+  for (int i = 0; i < nBars; ++i) {
+    if (i % 3 == 2) continue;
+    const double close = 50 + 4 * std::sin(i * 0.4) + (i % 4) * 0.2;
+    const TDateTime date = TBarCalcSerie::MinuteDate(static_cast<std::size_t>(i));
+    bars.push_back(TSerieFixture::Bar(date, close - 0.2, close + 0.7, close - 0.9, close, 100.0 + i));
+    if (i % 7 == 4) bars.push_back(TSerieFixture::Bar(date + 0.5 / 1440, close, close + 1, close - 1, close + 0.3, 7));
+  }
+  return bars;
+}
+
+// Merged by time, an update cannot take back the tail that a calculation folded into the last bar, and aligned from
+// the last bar every bar moves when the chart grows alone: only the alignment at or after each bar follows ticks.
+ParamArray Overlay(std::int64_t adjust) {
+  return {TextParam("AssetName", c_Vale.ToString()), IntParam("Adjust", adjust), IntParam("Interval", 1),
+          IntParam("Offset", 1), IntParam("Factor", 1)};
+}
+
+// The candle code's period, kind and sixteen weights, each of its own size.
+ParamArray CandleCode(std::int64_t nPeriod, std::int64_t nKind) {
+  ParamArray params{IntParam("c_strPeriodoDeCalculoDaMediaMovel", nPeriod), IntParam("c_strTipoDeMedia", nKind)};
+  const char* weights[] = {"c_strSombrasIguaisOuSuperiorMaior",
+                           "c_strSombraInferiorMaiorQueSuperior",
+                           "c_strPesoCorpoCor",
+                           "c_strPesoCorpoPequeno",
+                           "c_strPesoCorpoMedio",
+                           "c_strPesoCorpoGrande",
+                           "c_strPesosSombraSuperiorSem",
+                           "c_strPesosSombraSuperiorPequena",
+                           "c_strPesosSombraSuperiorMedia",
+                           "c_strPesosSombraSuperiorGrande",
+                           "c_strPesosSombraInferiorSem",
+                           "c_strPesosSombraInferiorPequena",
+                           "c_strPesosSombraInferiorMedia",
+                           "c_strPesosSombraInferiorGrande"};
+  std::int64_t nWeight = 1;
+  for (const char* name : weights) params.push_back(IntParam(name, nWeight++ * 3 % 17));
+  return params;
+}
+
 TEST_F(EveryCalculator, TickByTickEqualsAFullCalculation) {
+  OnCalc([&] { LoadAsset<QuoteRec>(c_Vale, TSerieLevel::lvMinute, OtherBars(90)); });
   const TFeedCase cases[] = {
+      {"Asset price overlay, at or after", itAssetPriceOverlay, Overlay(3)},
+      {"Price comparison", itComparePrice, {IntParam(c_Vale.ToString(), 0)}},
       {"Darvas box", itDarvasBox, {}},
       {"Linear regression channel", itLinearRegressionChannel, {IntParam("Length", 20)}},
       {"Linear regression channel, two points and excursions",
        itLinearRegressionChannel,
        {IntParam("Length", 12), IntParam("TwoPoints", 1), IntParam("UseUpperDev", 0), IntParam("UseLowerDev", 0)}},
+      {"Candle code, arithmetic", itCandleCodeIndicator, CandleCode(3, 0)},
+      {"Candle code, exponential", itCandleCodeIndicator, CandleCode(4, 1)},
+      {"Candle code, Welles", itCandleCodeIndicator, CandleCode(3, 2)},
+      {"Candle code, weighted", itCandleCodeIndicator, CandleCode(5, 3)},
+      {"Candle code, ADX", itCandleCodeIndicator, CandleCode(3, 4)},
+      {"Candle code, Mirto", itCandleCodeIndicator, CandleCode(2, 5)},
+      {"Candle code, one bar", itCandleCodeIndicator, CandleCode(1, 1)},
+      {"Bottom finder", itBottomFinder, {}},
+      {"Pullback finder", itPullbackFinder, {IntParam("nPeriod", 5), IntParam("Periodo", 6)}},
       {"Regression, line", itRegression, {IntParam("nPeriod", 12)}},
       {"Regression, quadratic, highs",
        itRegression,

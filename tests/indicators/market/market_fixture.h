@@ -44,8 +44,26 @@ class TMarketTest : public TEngineTest {
     OnCalc([&] {
       Loader().GetAsset(c_Petr)->DestroyIndicators();
       Loader().GetAsset(c_Vale)->DestroyIndicators();
+      for (const TAssetIdentifier& AssetID : m_lstOtherAssets) {
+        if (TCalcAsset* asset = Loader().GetAsset(AssetID)) asset->DestroyIndicators();
+      }
       m_lstViews.clear();
+      m_lstAssetViews.clear();
     });
+  }
+
+  // The asset's series of that level holds these items from now on; call on the calculation thread. The asset is
+  // created with its data when the calculation thread lacks it.
+  template <class T>
+  TCustomCalcPriceSGDB& LoadAsset(const TAssetIdentifier& AssetID, TSerieLevel level, const std::vector<T>& items,
+                                  std::int32_t offset = 1) {
+    TCalcAsset* asset = Loader().GetAsset(AssetID, {.bCreateAsset = true, .bCreateData = true});
+    if (AssetID != c_Petr && AssetID != c_Vale) m_lstOtherAssets.push_back(AssetID);
+    auto view = std::make_unique<TCustomCalcPriceSGDB>(*asset->CalcData(), false, TFrequencySerieUpdate::fsuRealTime,
+                                                       nullptr, 1, offset, level);
+    TSerieFixture::Load<T>(*view->DataSerie(), items);
+    view->RefreshData();
+    return *m_lstAssetViews.emplace_back(std::move(view));
   }
 
   static TCalcIndicatorManager& Manager() { return *Loader().GetAsset(c_Petr)->IndicatorManager(); }
@@ -92,6 +110,8 @@ class TMarketTest : public TEngineTest {
 
   TCalcDataRefusalLifted m_Lifted;
   std::deque<TBarCalcSerie> m_lstSeries;
+  std::vector<std::unique_ptr<TCustomCalcPriceSGDB>> m_lstAssetViews;
+  std::vector<TAssetIdentifier> m_lstOtherAssets;
 
  private:
   TCustomCalcPriceSGDB& View(TSerieLevel level) {
