@@ -7,6 +7,7 @@
 #include "indicators/market/candle_code_calc_sgdb.h"
 #include "indicators/market/compare_price_calc.h"
 #include "indicators/market/darvas_box_calc.h"
+#include "indicators/market/grafico_ajuste_calc_sgdb.h"
 #include "indicators/market/linear_regression_channel_calc_sgdb.h"
 #include "indicators/market/pair_calcs.h"
 #include "indicators/market/regression_calc.h"
@@ -79,6 +80,12 @@ void RegisterChannelCalculators() {
   RegisterIndicatorCalculator(itRegression, Row<TRegressionCalc>());
 }
 
+// Reference prices.
+void RegisterReferenceCalculators() {
+  using enum IndicatorType;
+  RegisterIndicatorCalculator(itGraficoAjuste, Row<TGraficoAjusteCalcSGDB>());
+}
+
 // Other assets drawn on the chart, pairs and their statistics.
 void RegisterCrossAssetCalculators() {
   using enum IndicatorType;
@@ -96,6 +103,7 @@ void RegisterMarketCalculators() {
   RegisterOscillatorCalculators();
   RegisterStructureCalculators();
   RegisterChannelCalculators();
+  RegisterReferenceCalculators();
   RegisterCrossAssetCalculators();
 }
 
