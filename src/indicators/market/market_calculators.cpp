@@ -1,10 +1,15 @@
 #include "indicators/market/market_calculators.h"
 
 #include "indicators/framework/calc_indicator_manager.h"
+#include "indicators/market/asset_price_overlay_calc.h"
 #include "indicators/market/auto_fibo_calc_sgdb.h"
+#include "indicators/market/bottom_pullback_finder_calc_sgdb.h"
 #include "indicators/market/candle_code_calc_sgdb.h"
+#include "indicators/market/compare_price_calc.h"
 #include "indicators/market/darvas_box_calc.h"
+#include "indicators/market/grafico_ajuste_calc_sgdb.h"
 #include "indicators/market/linear_regression_channel_calc_sgdb.h"
+#include "indicators/market/pair_calcs.h"
 #include "indicators/market/regression_calc.h"
 #include "indicators/market/smc_calc_sgdb.h"
 #include "indicators/market/top_bottom_detector_calc_sgdb.h"
@@ -54,6 +59,13 @@ void RegisterCandleCalculators() {
   RegisterIndicatorCalculator(itCandleCodeIndicator, Row<TCandleCodeCalcSGDB>());
 }
 
+// Signals combined from classic oscillators.
+void RegisterOscillatorCalculators() {
+  using enum IndicatorType;
+  RegisterIndicatorCalculator(itBottomFinder, Row<TBottomFinderCalcSGDB>());
+  RegisterIndicatorCalculator(itPullbackFinder, Row<TPullbackFinderCalcSGDB>());
+}
+
 // Market structure.
 void RegisterStructureCalculators() {
   using enum IndicatorType;
@@ -68,13 +80,31 @@ void RegisterChannelCalculators() {
   RegisterIndicatorCalculator(itRegression, Row<TRegressionCalc>());
 }
 
+// Reference prices.
+void RegisterReferenceCalculators() {
+  using enum IndicatorType;
+  RegisterIndicatorCalculator(itGraficoAjuste, Row<TGraficoAjusteCalcSGDB>());
+}
+
+// Other assets drawn on the chart, pairs and their statistics.
+void RegisterCrossAssetCalculators() {
+  using enum IndicatorType;
+  RegisterIndicatorCalculator(itAssetPriceOverlay, Row<TAssetPriceOverlayCalc>());
+  RegisterIndicatorCalculator(itComparePrice, LinesPriorityRow<TComparePriceCalc, 2, 0>());
+  RegisterIndicatorCalculator(itCorrelation, LinesPriorityRow<TCorrelationCalc, 1, 0>());
+  RegisterIndicatorCalculator(itLSPair, LinesPriorityRow<TLSPairCalc, TLSPairCalc::c_nLines, 0>());
+}
+
 }  // namespace
 
 void RegisterMarketCalculators() {
   RegisterSwingCalculators();
   RegisterCandleCalculators();
+  RegisterOscillatorCalculators();
   RegisterStructureCalculators();
   RegisterChannelCalculators();
+  RegisterReferenceCalculators();
+  RegisterCrossAssetCalculators();
 }
 
 }  // namespace velmar

@@ -45,6 +45,28 @@ TTestBar FeedBar(int i, int k) {
           .dAggressorQuantity = volume / 20};
 }
 
+// The minute bars of the second asset that the cross-asset calculators read: every third minute missing, two bars
+// in some others' place half a minute on, and a day before the chart's first.
+std::vector<QuoteRec> OtherBars(int nBars) {
+  std::vector<QuoteRec> bars;
+  bars.push_back(TSerieFixture::Bar(TBarCalcSerie::MinuteDate(0) - 1, 40, 41, 39, 40.5, 900));
+  for (int i = 0; i < nBars; ++i) {
+    if (i % 3 == 2) continue;
+    const double close = 50 + 4 * std::sin(i * 0.4) + (i % 4) * 0.2;
+    const TDateTime date = TBarCalcSerie::MinuteDate(static_cast<std::size_t>(i));
+    bars.push_back(TSerieFixture::Bar(date, close - 0.2, close + 0.7, close - 0.9, close, 100.0 + i));
+    if (i % 7 == 4) bars.push_back(TSerieFixture::Bar(date + 0.5 / 1440, close, close + 1, close - 1, close + 0.3, 7));
+  }
+  return bars;
+}
+
+// Merged by time, an update cannot take back the tail that a calculation folded into the last bar, and aligned from
+// the last bar every bar moves when the chart grows alone: only the alignment at or after each bar follows ticks.
+ParamArray Overlay(std::int64_t adjust) {
+  return {TextParam("AssetName", c_Vale.ToString()), IntParam("Adjust", adjust), IntParam("Interval", 1),
+          IntParam("Offset", 1), IntParam("Factor", 1)};
+}
+
 // The candle code's period, kind and sixteen weights, each of its own size.
 ParamArray CandleCode(std::int64_t nPeriod, std::int64_t nKind) {
   ParamArray params{IntParam("c_strPeriodoDeCalculoDaMediaMovel", nPeriod), IntParam("c_strTipoDeMedia", nKind)};
@@ -68,7 +90,10 @@ ParamArray CandleCode(std::int64_t nPeriod, std::int64_t nKind) {
 }
 
 TEST_F(EveryCalculator, TickByTickEqualsAFullCalculation) {
+  OnCalc([&] { LoadAsset<QuoteRec>(c_Vale, TSerieLevel::lvMinute, OtherBars(90)); });
   const TFeedCase cases[] = {
+      {"Asset price overlay, at or after", itAssetPriceOverlay, Overlay(3)},
+      {"Price comparison", itComparePrice, {IntParam(c_Vale.ToString(), 0)}},
       {"Darvas box", itDarvasBox, {}},
       {"Linear regression channel", itLinearRegressionChannel, {IntParam("Length", 20)}},
       {"Linear regression channel, two points and excursions",
@@ -81,6 +106,8 @@ TEST_F(EveryCalculator, TickByTickEqualsAFullCalculation) {
       {"Candle code, ADX", itCandleCodeIndicator, CandleCode(3, 4)},
       {"Candle code, Mirto", itCandleCodeIndicator, CandleCode(2, 5)},
       {"Candle code, one bar", itCandleCodeIndicator, CandleCode(1, 1)},
+      {"Bottom finder", itBottomFinder, {}},
+      {"Pullback finder", itPullbackFinder, {IntParam("nPeriod", 5), IntParam("Periodo", 6)}},
       {"Regression, line", itRegression, {IntParam("nPeriod", 12)}},
       {"Regression, quadratic, highs",
        itRegression,
@@ -139,6 +166,104 @@ TEST_F(EveryCalculator, TickByTickEqualsAFullCalculation) {
       }
       // The table proves nothing for a calculator that never computed.
       EXPECT_TRUE(bAnyValue);
+      Manager().UnrequestIndicatorDataSerie(nMainID++);
+    });
+  }
+}
+
+// Minute bar i of the real series after tick k: the prices and volumes above with the aggressors' quantities, thirty
+// bars a day from Monday the 8th.
+QuoteRec RealBar(int i, int k) {
+  const TTestBar b = FeedBar(i, k);
+  QuoteRec bar = TSerieFixture::Bar(June(8 + i / 30, 10, i % 30), b.dOpen, b.dHigh, b.dLow, b.dClose, b.dVolume);
+  bar.nQtd = static_cast<std::int64_t>(b.dQuantity);
+  bar.nAgrQtdBuy = static_cast<std::int64_t>(b.dAggressorQuantity) + 3 * (i % 5);
+  bar.nAgrQtdSell = static_cast<std::int64_t>(b.dAggressorQuantity) + 2 * (i % 7) + k;
+  return bar;
+}
+
+// The days of the real series with their settlements; the last one is not published.
+std::vector<DailyQuoteRec> RealDays() {
+  std::vector<DailyQuoteRec> days;
+  for (const auto& [nDay, dAjuste] : {std::pair{5, 99.5}, {8, 100.25}, {9, 101.5}, {10, 0.0}}) {
+    DailyQuoteRec day = TSerieFixture::Day(June(nDay), 100, 104, 96, 101, 50'000);
+    day.sAjuste = dAjuste;
+    days.push_back(day);
+  }
+  return days;
+}
+
+struct TRealCase {
+  const char* name;
+  IndicatorType type;
+  ParamArray params;
+  bool bValues = true;  // false for a calculator whose lines hold only 0
+};
+
+// The same rule over the asset's own minute series, for the calculators that read more than a bar's prices: each
+// tick, cancellation and edit arrives as the series' own item, and a calculation over the same bars of the other
+// asset is the reference.
+TEST_F(EveryCalculator, TickByTickOverRealMinutesEqualsAFullCalculation) {
+  const TRealCase cases[] = {
+      {"Settlement line", itGraficoAjuste, {}},
+      {"Bottom finder over the shared minutes", itBottomFinder, {}},
+      {"Pullback finder over the shared minutes", itPullbackFinder, {IntParam("nPeriod", 5), IntParam("Periodo", 6)}},
+      {"Candle code over the shared minutes", itCandleCodeIndicator, CandleCode(3, 1)},
+  };
+  constexpr int c_nBars = 80;
+  constexpr int c_nTicks = 3;
+  std::int32_t nMainID = 1;
+  for (const TRealCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    OnCalc([&] {
+      std::vector<QuoteRec> bars{RealBar(0, 0)};
+      for (const TAssetIdentifier& AssetID : {c_Petr, c_Vale}) {
+        Load<DailyQuoteRec>(TSerieLevel::lvDay, RealDays(), AssetID);
+        Load<QuoteRec>(TSerieLevel::lvMinute, bars, AssetID);
+      }
+      TCalcIndicatorData* live = RequestMinutes(nMainID, c.type, c.params);
+      ASSERT_NE(live, nullptr);
+      const auto expectFull = [&](const std::string& where) {
+        Load<QuoteRec>(TSerieLevel::lvMinute, bars, c_Vale);
+        TCalcIndicatorData* full =
+            Other().RequestIndicatorDataSerie(99, TSerieLevel::lvMinute, 1, 1, c.type, c.params, nullptr);
+        ASSERT_NE(full, nullptr) << where;
+        ExpectLines(live->Values(), full->Values(), where);
+        Other().UnrequestIndicatorDataSerie(99);
+      };
+      const auto arrive = [&](std::size_t i, const QuoteRec& bar) {
+        if (i == bars.size()) bars.push_back(bar);
+        bars[i] = bar;
+        Arrive(TSerieLevel::lvMinute, bar);
+      };
+      for (int i = 0; i < c_nBars; ++i) {
+        for (int k = 0; k < c_nTicks; ++k) {
+          const std::string where = "bar " + std::to_string(i) + " tick " + std::to_string(k);
+          if (i > 0 || k > 0) arrive(static_cast<std::size_t>(i), RealBar(i, k));
+          expectFull(where);
+          // A cancelled trade takes the last bar's high back; an edited one changes a bar two back.
+          if (k == 1 && i % 4 == 2) {
+            QuoteRec bar = bars.back();
+            bar.dMax = std::max(bar.dOpen, bar.dClose);
+            bar.nAgrQtdBuy -= 5;
+            arrive(bars.size() - 1, bar);
+            expectFull(where + " cancelled");
+          }
+          if (k == 2 && i % 5 == 3) {
+            QuoteRec bar = bars[static_cast<std::size_t>(i - 2)];
+            bar.dClose += 0.4;
+            bar.dMin -= 1;
+            bar.nQtd += 50;
+            arrive(static_cast<std::size_t>(i - 2), bar);
+            expectFull(where + " edited");
+          }
+        }
+      }
+      bool bAnyValue = false;
+      for (const std::vector<double>& line : live->Values()) {
+        for (const double value : line) bAnyValue = bAnyValue || (value != 0 && value != NoValue);
+      }
+      EXPECT_EQ(bAnyValue, c.bValues);
       Manager().UnrequestIndicatorDataSerie(nMainID++);
     });
   }

@@ -44,8 +44,26 @@ class TMarketTest : public TEngineTest {
     OnCalc([&] {
       Loader().GetAsset(c_Petr)->DestroyIndicators();
       Loader().GetAsset(c_Vale)->DestroyIndicators();
+      for (const TAssetIdentifier& AssetID : m_lstOtherAssets) {
+        if (TCalcAsset* asset = Loader().GetAsset(AssetID)) asset->DestroyIndicators();
+      }
       m_lstViews.clear();
+      m_lstAssetViews.clear();
     });
+  }
+
+  // The asset's series of that level holds these items from now on; call on the calculation thread. The asset is
+  // created with its data when the calculation thread lacks it.
+  template <class T>
+  TCustomCalcPriceSGDB& LoadAsset(const TAssetIdentifier& AssetID, TSerieLevel level, const std::vector<T>& items,
+                                  std::int32_t offset = 1) {
+    TCalcAsset* asset = Loader().GetAsset(AssetID, {.bCreateAsset = true, .bCreateData = true});
+    if (AssetID != c_Petr && AssetID != c_Vale) m_lstOtherAssets.push_back(AssetID);
+    auto view = std::make_unique<TCustomCalcPriceSGDB>(*asset->CalcData(), false, TFrequencySerieUpdate::fsuRealTime,
+                                                       nullptr, 1, offset, level);
+    TSerieFixture::Load<T>(*view->DataSerie(), items);
+    view->RefreshData();
+    return *m_lstAssetViews.emplace_back(std::move(view));
   }
 
   static TCalcIndicatorManager& Manager() { return *Loader().GetAsset(c_Petr)->IndicatorManager(); }
@@ -71,11 +89,11 @@ class TMarketTest : public TEngineTest {
     return m_lstSeries.emplace_back(std::move(bars), TSerieLevel::lvMinute);
   }
 
-  // The first asset's series of that level holds these items, as the whole answer to a request; the calculators
-  // over it hear of them. Call on the calculation thread.
+  // The asset's series of that level holds these items, as the whole answer to a request; the calculators over it
+  // hear of them. Call on the calculation thread.
   template <class T>
-  TCustomCalcPriceSGDB& Load(TSerieLevel level, const std::vector<T>& items) {
-    TCustomCalcPriceSGDB& view = View(level);
+  TCustomCalcPriceSGDB& Load(TSerieLevel level, const std::vector<T>& items, const TAssetIdentifier& AssetID = c_Petr) {
+    TCustomCalcPriceSGDB& view = View(level, AssetID);
     TSerieFixture::Load<T>(*view.DataSerie(), items);
     view.RefreshData();
     return view;
@@ -92,13 +110,15 @@ class TMarketTest : public TEngineTest {
 
   TCalcDataRefusalLifted m_Lifted;
   std::deque<TBarCalcSerie> m_lstSeries;
+  std::vector<std::unique_ptr<TCustomCalcPriceSGDB>> m_lstAssetViews;
+  std::vector<TAssetIdentifier> m_lstOtherAssets;
 
  private:
-  TCustomCalcPriceSGDB& View(TSerieLevel level) {
+  TCustomCalcPriceSGDB& View(TSerieLevel level, const TAssetIdentifier& AssetID = c_Petr) {
     for (const std::unique_ptr<TCustomCalcPriceSGDB>& view : m_lstViews) {
-      if (view->GetLevel() == level) return *view;
+      if (view->GetLevel() == level && view->AssetID() == AssetID) return *view;
     }
-    TCalcData& data = *Loader().GetAsset(c_Petr)->CalcData();
+    TCalcData& data = *Loader().GetAsset(AssetID)->CalcData();
     return *m_lstViews.emplace_back(
         std::make_unique<TCustomCalcPriceSGDB>(data, false, TFrequencySerieUpdate::fsuRealTime, nullptr, 1, 1, level));
   }
