@@ -72,6 +72,7 @@ class TTradeStrategyTest : public TAssetDataTest, private TEnglishLanguage {
 
   // One bar as the machine runs it.
   void Bar(int i, const std::function<void()>& verbs = {}) {
+    if (TLanguageVirtualMachine* vm = strategy->VirtualMachine()) vm->SetCurrentPos(i);
     strategy->OnBeginLooping(Q(i), i);
     if (verbs) verbs();
     strategy->OnEndLooping(Q(i), i);
