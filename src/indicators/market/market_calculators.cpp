@@ -3,9 +3,11 @@
 #include "indicators/framework/calc_indicator_manager.h"
 #include "indicators/market/asset_price_overlay_calc.h"
 #include "indicators/market/auto_fibo_calc_sgdb.h"
+#include "indicators/market/beta_index_calc.h"
 #include "indicators/market/candle_code_calc_sgdb.h"
 #include "indicators/market/compare_price_calc.h"
 #include "indicators/market/darvas_box_calc.h"
+#include "indicators/market/index_pair_calc.h"
 #include "indicators/market/linear_regression_channel_calc_sgdb.h"
 #include "indicators/market/pair_calcs.h"
 #include "indicators/market/regression_calc.h"
@@ -78,6 +80,8 @@ void RegisterCrossAssetCalculators() {
   RegisterIndicatorCalculator(itComparePrice, LinesPriorityRow<TComparePriceCalc, 2, 0>());
   RegisterIndicatorCalculator(itCorrelation, LinesPriorityRow<TCorrelationCalc, 1, 0>());
   RegisterIndicatorCalculator(itLSPair, LinesPriorityRow<TLSPairCalc, TLSPairCalc::c_nLines, 0>());
+  RegisterIndicatorCalculator(itIndexPair, Row<TIndexPairCalc>());
+  RegisterIndicatorCalculator(itBetaIndex, Row<TBetaIndexCalc>());
 }
 
 }  // namespace
