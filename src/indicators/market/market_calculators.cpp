@@ -6,6 +6,7 @@
 #include "indicators/market/beta_index_calc.h"
 #include "indicators/market/candle_code_calc_sgdb.h"
 #include "indicators/market/compare_price_calc.h"
+#include "indicators/market/cripto_spot_calcs.h"
 #include "indicators/market/darvas_box_calc.h"
 #include "indicators/market/index_pair_calc.h"
 #include "indicators/market/linear_regression_channel_calc_sgdb.h"
@@ -84,6 +85,17 @@ void RegisterCrossAssetCalculators() {
   RegisterIndicatorCalculator(itBetaIndex, Row<TBetaIndexCalc>());
 }
 
+// Crypto futures against their coin's spot price, and the metrics of crypto assets.
+void RegisterCriptoCalculators() {
+  using enum IndicatorType;
+  RegisterIndicatorCalculator(itBTCSpread, Row<TBTCSpreadCalc>());
+  RegisterIndicatorCalculator(itBTCPrice, Row<TBTCPriceCalc>());
+  RegisterIndicatorCalculator(itETHSpread, Row<TETHSpreadCalc>());
+  RegisterIndicatorCalculator(itETHPrice, Row<TETHPriceCalc>());
+  RegisterIndicatorCalculator(itSOLSpread, Row<TSOLSpreadCalc>());
+  RegisterIndicatorCalculator(itSOLPrice, Row<TSOLPriceCalc>());
+}
+
 }  // namespace
 
 void RegisterMarketCalculators() {
@@ -92,6 +104,7 @@ void RegisterMarketCalculators() {
   RegisterStructureCalculators();
   RegisterChannelCalculators();
   RegisterCrossAssetCalculators();
+  RegisterCriptoCalculators();
 }
 
 }  // namespace velmar

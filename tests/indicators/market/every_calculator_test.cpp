@@ -111,11 +111,19 @@ TEST_F(EveryCalculator, TickByTickEqualsAFullCalculation) {
     std::vector<QuoteRec> indexBars = OtherBars(85);
     for (QuoteRec& bar : indexBars) bar.dClose = bar.dClose / 2 + 3;
     LoadAsset<QuoteRec>(index, TSerieLevel::lvMinute, indexBars);
+    // A future and its coin's spot pair, the spot missing some minutes of its own.
+    LoadAsset<QuoteRec>({"BITFUT", 'F'}, TSerieLevel::lvMinute, OtherBars(88));
+    std::vector<QuoteRec> spotBars = OtherBars(86);
+    std::erase_if(spotBars, [&](const QuoteRec& bar) { return std::fmod(bar.dClose, 1) < 0.1; });
+    for (QuoteRec& bar : spotBars) bar.dClose -= 1.5;
+    LoadAsset<QuoteRec>({"BTC/BRL", 16}, TSerieLevel::lvMinute, spotBars);
   });
   const TFeedCase cases[] = {
       {"Asset price overlay, at or after", itAssetPriceOverlay, Overlay(3)},
       {"Price comparison", itComparePrice, {IntParam(c_Vale.ToString(), 0)}},
       {"Index pair", itIndexPair, {IntParam(c_Vale.ToString(), 0), IntParam(index.ToString(), 1)}},
+      {"Bitcoin future and spot prices", itBTCPrice, {}},
+      {"Bitcoin spread", itBTCSpread, {IntParam("SignalType", 0)}},
       {"Beta index", itBetaIndex, {IntParam("Period", 6), IntParam(c_Vale.ToString(), 0)}, TSerieLevel::lvDay},
       {"Darvas box", itDarvasBox, {}},
       {"Linear regression channel", itLinearRegressionChannel, {IntParam("Length", 20)}},
