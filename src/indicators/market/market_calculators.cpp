@@ -4,6 +4,7 @@
 #include "indicators/market/asset_price_overlay_calc.h"
 #include "indicators/market/auto_fibo_calc_sgdb.h"
 #include "indicators/market/beta_index_calc.h"
+#include "indicators/market/bottom_pullback_finder_calc_sgdb.h"
 #include "indicators/market/candle_code_calc_sgdb.h"
 #include "indicators/market/compare_price_calc.h"
 #include "indicators/market/cripto_spot_calcs.h"
@@ -60,6 +61,13 @@ void RegisterCandleCalculators() {
   RegisterIndicatorCalculator(itCandleCodeIndicator, Row<TCandleCodeCalcSGDB>());
 }
 
+// Signals combined from classic oscillators.
+void RegisterOscillatorCalculators() {
+  using enum IndicatorType;
+  RegisterIndicatorCalculator(itBottomFinder, Row<TBottomFinderCalcSGDB>());
+  RegisterIndicatorCalculator(itPullbackFinder, Row<TPullbackFinderCalcSGDB>());
+}
+
 // Market structure.
 void RegisterStructureCalculators() {
   using enum IndicatorType;
@@ -101,6 +109,7 @@ void RegisterCriptoCalculators() {
 void RegisterMarketCalculators() {
   RegisterSwingCalculators();
   RegisterCandleCalculators();
+  RegisterOscillatorCalculators();
   RegisterStructureCalculators();
   RegisterChannelCalculators();
   RegisterCrossAssetCalculators();

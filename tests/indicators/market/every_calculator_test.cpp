@@ -137,6 +137,8 @@ TEST_F(EveryCalculator, TickByTickEqualsAFullCalculation) {
       {"Candle code, ADX", itCandleCodeIndicator, CandleCode(3, 4)},
       {"Candle code, Mirto", itCandleCodeIndicator, CandleCode(2, 5)},
       {"Candle code, one bar", itCandleCodeIndicator, CandleCode(1, 1)},
+      {"Bottom finder", itBottomFinder, {}},
+      {"Pullback finder", itPullbackFinder, {IntParam("nPeriod", 5), IntParam("Periodo", 6)}},
       {"Regression, line", itRegression, {IntParam("nPeriod", 12)}},
       {"Regression, quadratic, highs",
        itRegression,
