@@ -9,6 +9,7 @@
 #include "indicators/market/compare_price_calc.h"
 #include "indicators/market/cripto_spot_calcs.h"
 #include "indicators/market/darvas_box_calc.h"
+#include "indicators/market/grafico_ajuste_calc_sgdb.h"
 #include "indicators/market/index_pair_calc.h"
 #include "indicators/market/linear_regression_channel_calc_sgdb.h"
 #include "indicators/market/pair_calcs.h"
@@ -82,6 +83,12 @@ void RegisterChannelCalculators() {
   RegisterIndicatorCalculator(itRegression, Row<TRegressionCalc>());
 }
 
+// Reference prices.
+void RegisterReferenceCalculators() {
+  using enum IndicatorType;
+  RegisterIndicatorCalculator(itGraficoAjuste, Row<TGraficoAjusteCalcSGDB>());
+}
+
 // Other assets drawn on the chart, pairs and their statistics.
 void RegisterCrossAssetCalculators() {
   using enum IndicatorType;
@@ -112,6 +119,7 @@ void RegisterMarketCalculators() {
   RegisterOscillatorCalculators();
   RegisterStructureCalculators();
   RegisterChannelCalculators();
+  RegisterReferenceCalculators();
   RegisterCrossAssetCalculators();
   RegisterCriptoCalculators();
 }

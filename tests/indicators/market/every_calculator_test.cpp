@@ -207,5 +207,103 @@ TEST_F(EveryCalculator, TickByTickEqualsAFullCalculation) {
   }
 }
 
+// Minute bar i of the real series after tick k: the prices and volumes above with the aggressors' quantities, thirty
+// bars a day from Monday the 8th.
+QuoteRec RealBar(int i, int k) {
+  const TTestBar b = FeedBar(i, k);
+  QuoteRec bar = TSerieFixture::Bar(June(8 + i / 30, 10, i % 30), b.dOpen, b.dHigh, b.dLow, b.dClose, b.dVolume);
+  bar.nQtd = static_cast<std::int64_t>(b.dQuantity);
+  bar.nAgrQtdBuy = static_cast<std::int64_t>(b.dAggressorQuantity) + 3 * (i % 5);
+  bar.nAgrQtdSell = static_cast<std::int64_t>(b.dAggressorQuantity) + 2 * (i % 7) + k;
+  return bar;
+}
+
+// The days of the real series with their settlements; the last one is not published.
+std::vector<DailyQuoteRec> RealDays() {
+  std::vector<DailyQuoteRec> days;
+  for (const auto& [nDay, dAjuste] : {std::pair{5, 99.5}, {8, 100.25}, {9, 101.5}, {10, 0.0}}) {
+    DailyQuoteRec day = TSerieFixture::Day(June(nDay), 100, 104, 96, 101, 50'000);
+    day.sAjuste = dAjuste;
+    days.push_back(day);
+  }
+  return days;
+}
+
+struct TRealCase {
+  const char* name;
+  IndicatorType type;
+  ParamArray params;
+  bool bValues = true;  // false for a calculator whose lines hold only 0
+};
+
+// The same rule over the asset's own minute series, for the calculators that read more than a bar's prices: each
+// tick, cancellation and edit arrives as the series' own item, and a calculation over the same bars of the other
+// asset is the reference.
+TEST_F(EveryCalculator, TickByTickOverRealMinutesEqualsAFullCalculation) {
+  const TRealCase cases[] = {
+      {"Settlement line", itGraficoAjuste, {}},
+      {"Bottom finder over the shared minutes", itBottomFinder, {}},
+      {"Pullback finder over the shared minutes", itPullbackFinder, {IntParam("nPeriod", 5), IntParam("Periodo", 6)}},
+      {"Candle code over the shared minutes", itCandleCodeIndicator, CandleCode(3, 1)},
+  };
+  constexpr int c_nBars = 80;
+  constexpr int c_nTicks = 3;
+  std::int32_t nMainID = 1;
+  for (const TRealCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    OnCalc([&] {
+      std::vector<QuoteRec> bars{RealBar(0, 0)};
+      for (const TAssetIdentifier& AssetID : {c_Petr, c_Vale}) {
+        Load<DailyQuoteRec>(TSerieLevel::lvDay, RealDays(), AssetID);
+        Load<QuoteRec>(TSerieLevel::lvMinute, bars, AssetID);
+      }
+      TCalcIndicatorData* live = RequestMinutes(nMainID, c.type, c.params);
+      ASSERT_NE(live, nullptr);
+      const auto expectFull = [&](const std::string& where) {
+        Load<QuoteRec>(TSerieLevel::lvMinute, bars, c_Vale);
+        TCalcIndicatorData* full =
+            Other().RequestIndicatorDataSerie(99, TSerieLevel::lvMinute, 1, 1, c.type, c.params, nullptr);
+        ASSERT_NE(full, nullptr) << where;
+        ExpectLines(live->Values(), full->Values(), where);
+        Other().UnrequestIndicatorDataSerie(99);
+      };
+      const auto arrive = [&](std::size_t i, const QuoteRec& bar) {
+        if (i == bars.size()) bars.push_back(bar);
+        bars[i] = bar;
+        Arrive(TSerieLevel::lvMinute, bar);
+      };
+      for (int i = 0; i < c_nBars; ++i) {
+        for (int k = 0; k < c_nTicks; ++k) {
+          const std::string where = "bar " + std::to_string(i) + " tick " + std::to_string(k);
+          if (i > 0 || k > 0) arrive(static_cast<std::size_t>(i), RealBar(i, k));
+          expectFull(where);
+          // A cancelled trade takes the last bar's high back; an edited one changes a bar two back.
+          if (k == 1 && i % 4 == 2) {
+            QuoteRec bar = bars.back();
+            bar.dMax = std::max(bar.dOpen, bar.dClose);
+            bar.nAgrQtdBuy -= 5;
+            arrive(bars.size() - 1, bar);
+            expectFull(where + " cancelled");
+          }
+          if (k == 2 && i % 5 == 3) {
+            QuoteRec bar = bars[static_cast<std::size_t>(i - 2)];
+            bar.dClose += 0.4;
+            bar.dMin -= 1;
+            bar.nQtd += 50;
+            arrive(static_cast<std::size_t>(i - 2), bar);
+            expectFull(where + " edited");
+          }
+        }
+      }
+      bool bAnyValue = false;
+      for (const std::vector<double>& line : live->Values()) {
+        for (const double value : line) bAnyValue = bAnyValue || (value != 0 && value != NoValue);
+      }
+      EXPECT_EQ(bAnyValue, c.bValues);
+      Manager().UnrequestIndicatorDataSerie(nMainID++);
+    });
+  }
+}
+
 }  // namespace
 }  // namespace velmar::test

@@ -90,11 +90,11 @@ class TMarketTest : public TEngineTest {
     return m_lstSeries.emplace_back(std::move(bars), level);
   }
 
-  // The first asset's series of that level holds these items, as the whole answer to a request; the calculators
-  // over it hear of them. Call on the calculation thread.
+  // The asset's series of that level holds these items, as the whole answer to a request; the calculators over it
+  // hear of them. Call on the calculation thread.
   template <class T>
-  TCustomCalcPriceSGDB& Load(TSerieLevel level, const std::vector<T>& items) {
-    TCustomCalcPriceSGDB& view = View(level);
+  TCustomCalcPriceSGDB& Load(TSerieLevel level, const std::vector<T>& items, const TAssetIdentifier& AssetID = c_Petr) {
+    TCustomCalcPriceSGDB& view = View(level, AssetID);
     TSerieFixture::Load<T>(*view.DataSerie(), items);
     view.RefreshData();
     return view;
@@ -115,11 +115,11 @@ class TMarketTest : public TEngineTest {
   std::vector<TAssetIdentifier> m_lstOtherAssets;
 
  private:
-  TCustomCalcPriceSGDB& View(TSerieLevel level) {
+  TCustomCalcPriceSGDB& View(TSerieLevel level, const TAssetIdentifier& AssetID = c_Petr) {
     for (const std::unique_ptr<TCustomCalcPriceSGDB>& view : m_lstViews) {
-      if (view->GetLevel() == level) return *view;
+      if (view->GetLevel() == level && view->AssetID() == AssetID) return *view;
     }
-    TCalcData& data = *Loader().GetAsset(c_Petr)->CalcData();
+    TCalcData& data = *Loader().GetAsset(AssetID)->CalcData();
     return *m_lstViews.emplace_back(
         std::make_unique<TCustomCalcPriceSGDB>(data, false, TFrequencySerieUpdate::fsuRealTime, nullptr, 1, 1, level));
   }
