@@ -10,6 +10,7 @@
 #include "indicators/market/cripto_spot_calcs.h"
 #include "indicators/market/darvas_box_calc.h"
 #include "indicators/market/grafico_ajuste_calc_sgdb.h"
+#include "indicators/market/implicit_volatility_calc_sgdb.h"
 #include "indicators/market/index_pair_calc.h"
 #include "indicators/market/linear_regression_channel_calc_sgdb.h"
 #include "indicators/market/pair_calcs.h"
@@ -88,6 +89,7 @@ void RegisterChannelCalculators() {
 void RegisterReferenceCalculators() {
   using enum IndicatorType;
   RegisterIndicatorCalculator(itGraficoAjuste, Row<TGraficoAjusteCalcSGDB>());
+  RegisterIndicatorCalculator(itImplicitVolatility, Row<TImplicitVolatilityCalcSGDB>());
   for (const IndicatorType type : {itPTAX, itPTAXFuturo, itTRPTAX, itTRPTAXFuturo}) {
     RegisterIndicatorCalculator(type, Row<TPTAXCalcSGDB>());
   }
