@@ -17,6 +17,7 @@ struct TFeedCase {
   const char* name;
   IndicatorType type;
   ParamArray params;
+  TSerieLevel level = TSerieLevel::lvMinute;  // daily bars are a day apart
 };
 
 // A close for bar i and tick k that rises and falls in swings, with flat stretches.
@@ -62,6 +63,19 @@ std::vector<QuoteRec> OtherBars(int nBars) {
 
 // Merged by time, an update cannot take back the tail that a calculation folded into the last bar, and aligned from
 // the last bar every bar moves when the chart grows alone: only the alignment at or after each bar follows ticks.
+// Day i of the daily form of the feed.
+TDateTime DayDate(int i) { return std::floor(TBarCalcSerie::MinuteDate(0)) + i; }
+
+// Daily closes of the reference that the beta reads, a day apart from the chart's first day.
+std::vector<DailyQuoteRec> ReferenceDays(int nDays) {
+  std::vector<DailyQuoteRec> days;
+  for (int i = 0; i < nDays; ++i) {
+    const double close = 80 + 3 * std::sin(i * 0.7) + (i % 3) * 0.4;
+    days.push_back(TSerieFixture::Day(DayDate(i), close, close + 1, close - 1, close, 1000));
+  }
+  return days;
+}
+
 ParamArray Overlay(std::int64_t adjust) {
   return {TextParam("AssetName", c_Vale.ToString()), IntParam("Adjust", adjust), IntParam("Interval", 1),
           IntParam("Offset", 1), IntParam("Factor", 1)};
@@ -90,10 +104,27 @@ ParamArray CandleCode(std::int64_t nPeriod, std::int64_t nKind) {
 }
 
 TEST_F(EveryCalculator, TickByTickEqualsAFullCalculation) {
-  OnCalc([&] { LoadAsset<QuoteRec>(c_Vale, TSerieLevel::lvMinute, OtherBars(90)); });
+  const TAssetIdentifier index{"ITUB4", 'B'};
+  OnCalc([&] {
+    LoadAsset<QuoteRec>(c_Vale, TSerieLevel::lvMinute, OtherBars(90));
+    LoadAsset<DailyQuoteRec>(c_Vale, TSerieLevel::lvDay, ReferenceDays(90));
+    std::vector<QuoteRec> indexBars = OtherBars(85);
+    for (QuoteRec& bar : indexBars) bar.dClose = bar.dClose / 2 + 3;
+    LoadAsset<QuoteRec>(index, TSerieLevel::lvMinute, indexBars);
+    // A future and its coin's spot pair, the spot missing some minutes of its own.
+    LoadAsset<QuoteRec>({"BITFUT", 'F'}, TSerieLevel::lvMinute, OtherBars(88));
+    std::vector<QuoteRec> spotBars = OtherBars(86);
+    std::erase_if(spotBars, [&](const QuoteRec& bar) { return std::fmod(bar.dClose, 1) < 0.1; });
+    for (QuoteRec& bar : spotBars) bar.dClose -= 1.5;
+    LoadAsset<QuoteRec>({"BTC/BRL", 16}, TSerieLevel::lvMinute, spotBars);
+  });
   const TFeedCase cases[] = {
       {"Asset price overlay, at or after", itAssetPriceOverlay, Overlay(3)},
       {"Price comparison", itComparePrice, {IntParam(c_Vale.ToString(), 0)}},
+      {"Index pair", itIndexPair, {IntParam(c_Vale.ToString(), 0), IntParam(index.ToString(), 1)}},
+      {"Bitcoin future and spot prices", itBTCPrice, {}},
+      {"Bitcoin spread", itBTCSpread, {IntParam("SignalType", 0)}},
+      {"Beta index", itBetaIndex, {IntParam("Period", 6), IntParam(c_Vale.ToString(), 0)}, TSerieLevel::lvDay},
       {"Darvas box", itDarvasBox, {}},
       {"Linear regression channel", itLinearRegressionChannel, {IntParam("Length", 20)}},
       {"Linear regression channel, two points and excursions",
@@ -119,25 +150,30 @@ TEST_F(EveryCalculator, TickByTickEqualsAFullCalculation) {
   for (const TFeedCase& c : cases) {
     SCOPED_TRACE(c.name);
     OnCalc([&] {
-      TBarCalcSerie& serie = Serie({FeedBar(0, 0)});
+      const auto Bar = [&](int i, int k) {
+        TTestBar bar = FeedBar(i, k);
+        if (c.level == TSerieLevel::lvDay) bar.dtDate = DayDate(i);
+        return bar;
+      };
+      TBarCalcSerie& serie = Serie({Bar(0, 0)}, c.level);
       TCalcIndicatorData* live = Request(nMainID, serie, c.type, c.params);
       ASSERT_NE(live, nullptr);
       const auto expectFull = [&](const std::string& where) {
-        ExpectLines(live->Values(), FullLines(serie, c.type, c.params), where);
+        ExpectLines(live->Values(), FullLines(serie, c.type, c.params, c.level), where);
       };
       bool bAnyValue = false;
       for (int i = 0; i < c_nBars; ++i) {
         for (int k = 0; k < c_nTicks; ++k) {
           const std::string where = "bar " + std::to_string(i) + " tick " + std::to_string(k);
           if (k == 0 && i > 0) {
-            serie.AddBar(FeedBar(i, k));
+            serie.AddBar(Bar(i, k));
           } else if (k > 0) {
-            serie.ChangeBar(static_cast<std::size_t>(i), FeedBar(i, k));
+            serie.ChangeBar(static_cast<std::size_t>(i), Bar(i, k));
           }
           expectFull(where);
           // A cancelled trade takes the last bar's high back; an edited one changes a bar two back.
           if (k == 1 && i % 4 == 2) {
-            TTestBar bar = FeedBar(i, k);
+            TTestBar bar = Bar(i, k);
             bar.dHigh = std::max(bar.dOpen, bar.dClose);
             bar.dVolume -= 100;
             serie.ChangeBar(static_cast<std::size_t>(i), bar, TDataChangeAction::caDeleted);

@@ -75,8 +75,9 @@ class TMarketTest : public TEngineTest {
     return Manager().RequestIndicatorDataSerie(nMainID, serie, type, params, nullptr);
   }
   // The lines that a calculation from scratch over a copy of the bars gives, on the other asset.
-  static TDoubleListArray FullLines(const TBarCalcSerie& serie, IndicatorType type, const ParamArray& params) {
-    TBarCalcSerie copy(serie.Bars(), TSerieLevel::lvMinute);
+  static TDoubleListArray FullLines(const TBarCalcSerie& serie, IndicatorType type, const ParamArray& params,
+                                    TSerieLevel level = TSerieLevel::lvMinute) {
+    TBarCalcSerie copy(serie.Bars(), level);
     copy.SetAssetID(c_Vale);
     TCalcIndicatorData* full = Other().RequestIndicatorDataSerie(99, copy, type, params, nullptr);
     TDoubleListArray lines = full ? full->Values() : TDoubleListArray{};
@@ -85,8 +86,8 @@ class TMarketTest : public TEngineTest {
   }
 
   // A series that outlives the calculators over it, which the fixture's end frees first.
-  TBarCalcSerie& Serie(std::vector<TTestBar> bars) {
-    return m_lstSeries.emplace_back(std::move(bars), TSerieLevel::lvMinute);
+  TBarCalcSerie& Serie(std::vector<TTestBar> bars, TSerieLevel level = TSerieLevel::lvMinute) {
+    return m_lstSeries.emplace_back(std::move(bars), level);
   }
 
   // The asset's series of that level holds these items, as the whole answer to a request; the calculators over it
