@@ -14,6 +14,7 @@
 #include "indicators/market/index_pair_calc.h"
 #include "indicators/market/linear_regression_channel_calc_sgdb.h"
 #include "indicators/market/pair_calcs.h"
+#include "indicators/market/ptax_calc_sgdb.h"
 #include "indicators/market/regression_calc.h"
 #include "indicators/market/smc_calc_sgdb.h"
 #include "indicators/market/top_bottom_detector_calc_sgdb.h"
@@ -88,6 +89,9 @@ void RegisterChannelCalculators() {
 void RegisterReferenceCalculators() {
   using enum IndicatorType;
   RegisterIndicatorCalculator(itGraficoAjuste, Row<TGraficoAjusteCalcSGDB>());
+  for (const IndicatorType type : {itPTAX, itPTAXFuturo, itTRPTAX, itTRPTAXFuturo}) {
+    RegisterIndicatorCalculator(type, Row<TPTAXCalcSGDB>());
+  }
 }
 
 // Other assets drawn on the chart, pairs and their statistics.
