@@ -9,6 +9,7 @@
 #include "indicators/market/compare_price_calc.h"
 #include "indicators/market/cripto_spot_calcs.h"
 #include "indicators/market/darvas_box_calc.h"
+#include "indicators/market/exchange_evolution_calc_sgdb.h"
 #include "indicators/market/grafico_ajuste_calc_sgdb.h"
 #include "indicators/market/implicit_volatility_calc_sgdb.h"
 #include "indicators/market/index_pair_calc.h"
@@ -104,6 +105,7 @@ void RegisterCrossAssetCalculators() {
   RegisterIndicatorCalculator(itLSPair, LinesPriorityRow<TLSPairCalc, TLSPairCalc::c_nLines, 0>());
   RegisterIndicatorCalculator(itIndexPair, Row<TIndexPairCalc>());
   RegisterIndicatorCalculator(itBetaIndex, Row<TBetaIndexCalc>());
+  RegisterIndicatorCalculator(itExchangeEvolution, Row<TExchangeEvolutionCalcSGDB>());
 }
 
 // Crypto futures against their coin's spot price, and the metrics of crypto assets.
