@@ -11,6 +11,7 @@
 #include "indicators/market/darvas_box_calc.h"
 #include "indicators/market/exchange_evolution_calc_sgdb.h"
 #include "indicators/market/grafico_ajuste_calc_sgdb.h"
+#include "indicators/market/implicit_volatility_calc_sgdb.h"
 #include "indicators/market/index_pair_calc.h"
 #include "indicators/market/linear_regression_channel_calc_sgdb.h"
 #include "indicators/market/pair_calcs.h"
@@ -89,6 +90,7 @@ void RegisterChannelCalculators() {
 void RegisterReferenceCalculators() {
   using enum IndicatorType;
   RegisterIndicatorCalculator(itGraficoAjuste, Row<TGraficoAjusteCalcSGDB>());
+  RegisterIndicatorCalculator(itImplicitVolatility, Row<TImplicitVolatilityCalcSGDB>());
   for (const IndicatorType type : {itPTAX, itPTAXFuturo, itTRPTAX, itTRPTAXFuturo}) {
     RegisterIndicatorCalculator(type, Row<TPTAXCalcSGDB>());
   }
