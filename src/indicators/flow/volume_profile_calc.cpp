@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "assets/custom_asset.h"
 #include "calc/calc_adjust_manager.h"
@@ -68,8 +69,8 @@ TVolumeProfileCalc::~TVolumeProfileCalc() {
   if (m_pdbVolume) m_pdbVolume->RemoveNotifiable(this, true);
   m_pdbTrade.reset();
   m_pdbVolume.reset();
-  // The data series may have gone with the last reference to it; the data it belongs to outlives it.
-  if (m_HeardData) m_HeardData->RemoveNotifiable(this);
+  // The base series is already given back by now: the interval listener is taken off the data it joined.
+  if (m_IntervalData) std::exchange(m_IntervalData, nullptr)->RemoveNotifiable(this);
 }
 
 std::string TVolumeProfileCalc::AssetText() const { return m_Asset ? m_Asset->AssetID().ToString() : std::string(); }
@@ -260,8 +261,8 @@ void TVolumeProfileCalc::CreateSeries() {
     }
   }
   if (m_nMinutesInterval > 0) {
-    m_HeardData = price->Data();
-    m_HeardData->AddNotifiable(this, 0);
+    m_IntervalData = price->Data();
+    m_IntervalData->AddNotifiable(this, 0);
   }
   if (m_bMustUseVolumeSerie && m_pdbVolume) {
     if (!m_pdbVolume->RequestSerieValues({m_dtStartDate, 0}, {m_dtEndDate, 0}, "TVolumeProfileCalc", 0)) {

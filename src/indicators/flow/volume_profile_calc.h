@@ -128,10 +128,10 @@ class TVolumeProfileCalc final : public TCalcIndicatorData {
   TDateTime WindowCutoff(TDateTime dtLast) const;
   bool HasWindow() const { return m_nMinutesInterval > 0; }
 
-  TCalcAsset* m_Asset = nullptr;  // not owned
+  TCalcAsset* m_Asset = nullptr;        // not owned
+  TCalcData* m_IntervalData = nullptr;  // told of the window's interval; not owned
   std::unique_ptr<TCustomCalcPriceSGDB> m_pdbTrade;
   std::unique_ptr<TCustomCalcPriceSGDB> m_pdbVolume;
-  TCalcData* m_HeardData = nullptr;  // the calculation data that tells of the minutes; not owned
   std::vector<VolumeProfileRec> m_lstVolume;
   std::int32_t m_nFloatDigits = 2;
   double m_sMinIncrement = 0.01;
