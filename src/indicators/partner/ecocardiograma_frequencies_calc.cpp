@@ -102,9 +102,17 @@ double TEcocardiogramaFrequenciesCalc::ValueOfBar() {
 
 void TEcocardiogramaFrequenciesCalc::CreateIndicatorValues() { CreateIndicatorValuesRT(0); }
 
+std::int32_t TEcocardiogramaFrequenciesCalc::FirstValuedBar() const {
+  if (!m_PriorCote || !m_pdbData) return 0;
+  return m_pdbData->GetSize() - m_PriorCote->GetValidSize();
+}
+
 std::int32_t TEcocardiogramaFrequenciesCalc::CreateIndicatorValuesRT(std::int32_t nStart) {
   std::vector<double>& line = Lines()[0];
   if (line.empty()) nStart = 0;
+  const std::int32_t nFirstValued = FirstValuedBar();
+  if (nFirstValued < m_nFirstValuedBar) nStart = std::min(nStart, std::max(nFirstValued, 0));
+  m_nFirstValuedBar = nFirstValued;
   const auto nOld = static_cast<std::int32_t>(line.size());
   const std::int32_t nSize = m_pdbData ? m_pdbData->GetSize() : 0;
   line.resize(static_cast<std::size_t>(nSize), 0);

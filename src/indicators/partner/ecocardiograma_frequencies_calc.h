@@ -29,6 +29,8 @@ class TEcocardiogramaFrequenciesCalc final : public TCalcIndicatorData {
   // The value of the bar under the cursor.
   double ValueOfBar();
   void ReleaseOpenSerie();
+  // The first bar with a value of the prior-period calculator, which may give earlier bars values as it grows.
+  std::int32_t FirstValuedBar() const;
 
   TAssetIdentifier m_AssetID;                          // of the chart, whose manager gave the series
   TCalcIndicatorData* m_VWAP = nullptr;                // the manager's
@@ -37,6 +39,7 @@ class TEcocardiogramaFrequenciesCalc final : public TCalcIndicatorData {
   bool m_bUseCustomDate = false;
   TDateTime m_dtCustomDate = 0;
   std::uint8_t m_ptType = 0;
+  std::int32_t m_nFirstValuedBar = 0;  // at the last pass
 };
 
 }  // namespace velmar

@@ -240,7 +240,8 @@ struct TRealCase {
   const char* name;
   IndicatorType type;
   ParamArray params;
-  bool bValues = true;  // false for a calculator whose lines hold only 0
+  bool bValues = true;        // false for a calculator whose lines hold only 0
+  bool bEarlierEdits = true;  // false where a bar left unchanged keeps what an earlier bar's old state gave it
 };
 
 // The same rule over the asset's own minute series, for the calculators that read more than a bar's prices: each
@@ -253,6 +254,55 @@ TEST_F(EveryCalculator, TickByTickOverRealMinutesEqualsAFullCalculation) {
       {"Bottom finder over the shared minutes", itBottomFinder, {}},
       {"Pullback finder over the shared minutes", itPullbackFinder, {IntParam("nPeriod", 5), IntParam("Periodo", 6)}},
       {"Candle code over the shared minutes", itCandleCodeIndicator, CandleCode(3, 1)},
+      // The partners' calculators over the shared minutes.
+      {"Qzv 0800", itQzv0800, {}, true, false},
+      {"Qzv 1300", itQzv1200, {}, true, false},
+      {"Qzv 1800", itQzv1800, {}, true, false},
+      {"Qzv Alaska Square", itQzvAlaskaSquare, {}, true, false},
+      {"Qzv robot", itQzvRobot, {}, true, false},
+      {"Ulvane robot",
+       itUlvaneRobot,
+       {IntParam("nUlvaneKeltnerPeriod", 6), FloatParam("dUlvaneKeltnerDeviation", 0.8)}},
+      {"Ulvane robot on the channel",
+       itUlvaneRobot,
+       {IntParam("urcmCloseMode", 1), IntParam("nUlvaneKeltnerPeriod", 5), FloatParam("dUlvaneKeltnerDeviation", 0.5),
+        IntParam("nUlvaneAveragePeriod", 4)}},
+      {"Morvane robot", itMorvaneRobot, {IntParam("nKeltnerInterval", 6), IntParam("nEntryCandle", 2)}},
+      {"Drusk arithmetic", itDrusk, {IntParam("nPeriod1", 3), IntParam("nPeriod2", 8), IntParam("nPeriodRef", 5)}},
+      {"Drusk exponential and weighted",
+       itDrusk,
+       {IntParam("nPeriod1", 4), IntParam("kaType1", Ord(RuvAverageType::kaExponential)), IntParam("nPeriod2", 5),
+        IntParam("kaType2", Ord(RuvAverageType::kaWeighted)), IntParam("nPeriodRef", 7),
+        IntParam("kaTypeRef", Ord(RuvAverageType::kaWelles))}},
+      {"Drusk ADX and Mirto",
+       itDrusk,
+       {IntParam("nPeriod1", 3), IntParam("kaType1", Ord(RuvAverageType::kaADX)), IntParam("nPeriod2", 6),
+        IntParam("kaType2", Ord(RuvAverageType::kaMirto)), IntParam("nPeriodRef", 4)}},
+      {"Mirto", itMirto, {}},
+      {"Wendro", itWendro, {IntParam("nPeriod", 6), IntParam("sFirstMultiplier", 618)}},
+      {"Wendro double",
+       itWendroDouble,
+       {IntParam("nPeriod", 4), IntParam("sFirstMultiplier", 382), IntParam("sSecondMultiplier", 786)}},
+      {"Wendro series", itWendroSerie, {IntParam("nPeriod", 7)}},
+      {"Yarvo", itYarvoSossegado, {}},
+      {"Kesh VIX-Fix rank",
+       itKeshImplicitVolatility,
+       {IntParam("VixFix", 1), IntParam("VixFixLength", 10), IntParam("VixFixRank", 12), IntParam("DaysToExpire", 3)}},
+      {"Kesh VIX-Fix skew",
+       itKeshImplicitVolatility,
+       {IntParam("VixFix", 1), IntParam("VixFixLength", 8), IntParam("DaysToExpire", 3),
+        IntParam("VolatilityChoice", 3)}},
+      {"Kesh model percentile",
+       itKeshImplicitVolatility,
+       {IntParam("DaysToExpire", 5), IntParam("ModelIVRank", 9), IntParam("VolatilityChoice", 2)}},
+      {"Kesh model skew", itKeshImplicitVolatility, {IntParam("DaysToExpire", 4), IntParam("VolatilityChoice", 3)}},
+      {"Jvx tracker", itJvxRastreador, {}},
+      {"Jvx oscillator", itJvxOscilador, {}},
+      {"Ecocardiograma reference line, prior close", itEcocardiogramaFreq, {}},
+      {"Ecocardiograma reference line, day's open", itEcocardiogramaFreq, {IntParam("PriorCoteType", 1)}},
+      {"Ecocardiograma panel with its VWAP line",
+       itEcocardiograma,
+       {IntParam("ShowIndicator", 1), IntParam("IndicatorVWAP", Ord(itVWAP))}},
   };
   constexpr int c_nBars = 80;
   constexpr int c_nTicks = 3;
@@ -282,7 +332,7 @@ TEST_F(EveryCalculator, TickByTickOverRealMinutesEqualsAFullCalculation) {
       };
       for (int i = 0; i < c_nBars; ++i) {
         for (int k = 0; k < c_nTicks; ++k) {
-          const std::string where = "bar " + std::to_string(i) + " tick " + std::to_string(k);
+          const std::string where = std::string(c.name) + " bar " + std::to_string(i) + " tick " + std::to_string(k);
           if (i > 0 || k > 0) arrive(static_cast<std::size_t>(i), RealBar(i, k));
           expectFull(where);
           // A cancelled trade takes the last bar's high back; an edited one changes a bar two back.
@@ -293,7 +343,7 @@ TEST_F(EveryCalculator, TickByTickOverRealMinutesEqualsAFullCalculation) {
             arrive(bars.size() - 1, bar);
             expectFull(where + " cancelled");
           }
-          if (k == 2 && i % 5 == 3) {
+          if (c.bEarlierEdits && k == 2 && i % 5 == 3) {
             QuoteRec bar = bars[static_cast<std::size_t>(i - 2)];
             bar.dClose += 0.4;
             bar.dMin -= 1;
@@ -309,6 +359,8 @@ TEST_F(EveryCalculator, TickByTickOverRealMinutesEqualsAFullCalculation) {
       }
       EXPECT_EQ(bAnyValue, c.bValues);
       Manager().UnrequestIndicatorDataSerie(nMainID++);
+      // Nothing that it requested stays behind.
+      EXPECT_EQ(Manager().IndicatorCount(), 0);
     });
   }
 }

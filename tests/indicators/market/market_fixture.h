@@ -13,6 +13,7 @@
 #include "indicators/classic/classic_calculators.h"
 #include "indicators/framework/calc_indicator_manager.h"
 #include "indicators/market/market_calculators.h"
+#include "indicators/partner/partner_calculators.h"
 #include "series/custom_calc_price_sgdb.h"
 #include "series/custom_data_serie.h"
 #include "support/bar_calc_serie.h"
@@ -37,6 +38,7 @@ class TMarketTest : public TEngineTest {
       Loader().CreateData(*Loader().GetAsset(c_Vale));
       RegisterClassicCalculators();
       RegisterMarketCalculators();
+      RegisterPartnerCalculators();
     });
     Flush();
   }
