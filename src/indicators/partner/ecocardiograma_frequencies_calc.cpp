@@ -114,7 +114,9 @@ std::int32_t TEcocardiogramaFrequenciesCalc::CreateIndicatorValuesRT(std::int32_
   if (nFirstValued < m_nFirstValuedBar) nStart = std::min(nStart, std::max(nFirstValued, 0));
   m_nFirstValuedBar = nFirstValued;
   const auto nOld = static_cast<std::int32_t>(line.size());
-  const std::int32_t nSize = m_pdbData ? m_pdbData->GetSize() : 0;
+  // Without the calculator or the series that it reads, the line stays empty.
+  const bool bSources = (m_VWAP || m_PriorCote) && m_OpenSGBDInterval;
+  const std::int32_t nSize = m_pdbData && bSources ? m_pdbData->GetSize() : 0;
   line.resize(static_cast<std::size_t>(nSize), 0);
   if (line.empty() || nStart < 0 || nStart >= nSize) {
     if (nStart == 0) NotificaProgress(100);

@@ -29,6 +29,7 @@ TJvxCalc::TJvxCalc(std::int32_t nID, IndicatorType a_itType, TCustomCalcSGDB* a_
 
 TCalcIndicatorData* TJvxCalc::RequestHeard(IndicatorType a_itType, ParamArray a_lstParams) {
   TCalcIndicatorData* calc = RequestSubCalculator(a_itType, std::move(a_lstParams));
+  ++m_nRequested;
   if (calc) {
     calc->AddNotifiable(this, 0);
     m_lstHeard.push_back(calc);
@@ -55,8 +56,9 @@ void TJvxCalc::OnNewData(TCustomCalcSGDB* Sender, std::int32_t a_nStart, TDataCh
   TCalcIndicatorData::OnNewData(Sender, nStart, a_atType, a_nExtra);
 }
 
+// Without every sub-calculator there is nothing to show.
 std::int32_t TJvxCalc::ValueCount() {
-  std::int32_t n = m_pdbData ? m_pdbData->GetValidSize() : 0;
+  std::int32_t n = m_pdbData && m_lstHeard.size() == m_nRequested ? m_pdbData->GetValidSize() : 0;
   for (TCalcIndicatorData* calc : m_lstHeard) n = std::min(n, calc->Count());
   return std::max(n, 0);
 }

@@ -36,6 +36,7 @@ class TJvxCalc : public TCalcIndicatorData {
   std::int32_t ValueCount();
 
   std::vector<TCalcIndicatorData*> m_lstHeard;  // the manager's
+  std::size_t m_nRequested = 0;                 // of which some may not have been had
   std::int32_t m_nComputedSize = -1;            // the series' size at the last pass
   std::int32_t m_nPendingStart = -1;            // what sub-calculators told of while the series was ahead
 };

@@ -36,7 +36,8 @@ bool TMirtoCalc::Step(double& dSlope, double& dPlus, double& dMinus, bool& bDI) 
 
 void TMirtoCalc::CreateIndicatorValues() {
   TDoubleListArray& lines = Lines();
-  const std::int32_t nValid = m_pdbData ? m_pdbData->GetValidSize() : 0;
+  // Without its index there is nothing to show.
+  const std::int32_t nValid = m_pdbData && m_ADX ? m_pdbData->GetValidSize() : 0;
   for (auto& line : lines) line.resize(static_cast<std::size_t>(nValid), 0);
   if (nValid > 0) {
     TSerieCursorKeeper keep(*m_pdbData);
@@ -64,7 +65,7 @@ void TMirtoCalc::CreateIndicatorValues() {
 // A bar whose index is missing keeps its stored values.
 std::int32_t TMirtoCalc::CreateIndicatorValuesRT(std::int32_t nStart) {
   TDoubleListArray& lines = Lines();
-  const std::int32_t nValid = m_pdbData ? m_pdbData->GetValidSize() : 0;
+  const std::int32_t nValid = m_pdbData && m_ADX ? m_pdbData->GetValidSize() : 0;
   for (auto& line : lines) line.resize(static_cast<std::size_t>(nValid), 0);
   const std::int32_t s0 = nValid > 0 ? m_pdbData->GetSize() - nValid : 0;
   const std::int32_t nFirst = nStart - s0;

@@ -215,7 +215,7 @@ void TQuenridVHCalcSGDB::CreateIndicatorValues() {
   const std::int32_t nValid = serie.GetValidSize();
   const std::int32_t s0 = serie.GetSize() - nValid;
   TDoubleListArray& lines = Lines();
-  if (nValid <= m_nPeriod) {
+  if (nValid <= m_nPeriod || !m_VH) {
     for (auto& line : lines) line.clear();
     return NotificaProgress(100);
   }
@@ -239,7 +239,7 @@ std::int32_t TQuenridVHCalcSGDB::CreateIndicatorValuesRT(std::int32_t nStart) {
   const std::int32_t s0 = serie.GetSize() - nValid;
   const std::int32_t nPeriod = std::max(m_nPeriod, 0);
   const std::int32_t s = nStart - s0 - nPeriod;
-  if (m_nPeriod >= nValid) return -1;
+  if (m_nPeriod >= nValid || !m_VH) return -1;
   if (s < 0) {
     CreateIndicatorValues();
     return 0;

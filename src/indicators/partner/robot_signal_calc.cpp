@@ -39,6 +39,10 @@ void TRobotSignalCalc::WriteDate(std::vector<double>& arValues, std::size_t nFir
 std::int32_t TRobotSignalCalc::CreateIndicatorValuesRT(std::int32_t nStart) {
   TDoubleListArray& lines = Lines();
   if (!m_pdbData || lines.empty()) return -1;
+  if (!HasSubCalculators()) {
+    for (auto& line : lines) line.clear();
+    return -1;
+  }
   const std::int32_t nOld = static_cast<std::int32_t>(lines[0].size());
   const std::int32_t nSize = m_pdbData->GetSize();
   for (auto& line : lines) line.resize(static_cast<std::size_t>(std::max(nSize, 0)), 0);

@@ -25,6 +25,8 @@ class TRobotSignalCalc : public TCalcIndicatorData {
  protected:
   // The values of bar i, whose cursor the series is on, one per line; the cursor ends where it started.
   virtual void ComputeBar(std::int32_t i, std::vector<double>& arValues) = 0;
+  // Whether every sub-calculator it reads could be had; without them the lines stay empty.
+  virtual bool HasSubCalculators() const = 0;
   // The first bar to compute when the series grew from nOld bars and was notified from nStart.
   virtual std::int32_t FirstBar(std::int32_t nStart, std::int32_t) const { return nStart; }
   // The day, time of day and milliseconds of the bar under the cursor into three values from nFirst.
@@ -40,6 +42,7 @@ class TQzvRobotCalc final : public TRobotSignalCalc {
 
  protected:
   void ComputeBar(std::int32_t i, std::vector<double>& arValues) override;
+  bool HasSubCalculators() const override { return m_qzv0800 && m_qzv1200 && m_qzv1800 && m_qzvAlaskaSquare; }
 
  private:
   TCalcIndicatorData* m_qzv0800 = nullptr;  // the manager's, as are the three others
@@ -61,6 +64,7 @@ class TUlvaneRobotCalc final : public TRobotSignalCalc {
 
  protected:
   void ComputeBar(std::int32_t i, std::vector<double>& arValues) override;
+  bool HasSubCalculators() const override { return m_KeltnerCh && m_ExpMean; }
 
  private:
   TCalcIndicatorData* m_KeltnerCh = nullptr;  // the manager's
@@ -85,6 +89,7 @@ class TMorvaneRobotCalc final : public TRobotSignalCalc {
   void ComputeBar(std::int32_t i, std::vector<double>& arValues) override;
   // The levels belong to the last bar alone, so the bar that was last is computed again when the series grows.
   std::int32_t FirstBar(std::int32_t nStart, std::int32_t nOld) const override;
+  bool HasSubCalculators() const override { return m_KeltnerCh != nullptr; }
 
  private:
   // 1 above the upper band, 2 below the lower one, else 0, for the bar under the cursor; false without bands.

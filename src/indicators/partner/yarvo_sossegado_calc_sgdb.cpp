@@ -25,11 +25,14 @@ void TYarvoSossegadoCalcSGDB::LoadParams() {
       {IntegerParam("nDays", c_nAveragePeriod), IntegerParam("kaType", Ord(RuvAverageType::kaArithmetic))});
 }
 
-bool TYarvoSossegadoCalcSGDB::Usable() { return m_pdbData && IsPriceSerie(m_pdbData) && !Lines()[0].empty(); }
+bool TYarvoSossegadoCalcSGDB::Usable() {
+  return m_pdbData && IsPriceSerie(m_pdbData) && m_HiloSGDB && m_Average8SGDB && !Lines()[0].empty();
+}
 
 void TYarvoSossegadoCalcSGDB::ResizeLines() {
   TDoubleListArray& lines = Lines();
-  lines[0].resize(static_cast<std::size_t>(m_pdbData ? m_pdbData->GetValidSize() : 0), 0);
+  const bool bSubs = m_HiloSGDB && m_Average8SGDB;
+  lines[0].resize(static_cast<std::size_t>(m_pdbData && bSubs ? m_pdbData->GetValidSize() : 0), 0);
   lines[1].resize(static_cast<std::size_t>(m_Average8SGDB ? m_Average8SGDB->GetValidSize() : 0), 0);
 }
 

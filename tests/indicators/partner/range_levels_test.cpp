@@ -249,3 +249,31 @@ TEST_F(RangeLevels, MirtoSlopeOfItsIndex) {
 
 }  // namespace
 }  // namespace velmar::test
+
+namespace velmar::test {
+namespace {
+
+// Over a series of no asset nothing can be requested: no line gets a value, and nothing
+// is read of what is missing.
+TEST_F(RangeLevels, WithoutSubCalculatorsTheLinesStayEmpty) {
+  const IndicatorType types[] = {itQzvRobot,        itUlvaneRobot,       itMorvaneRobot,  itQuenridVH,
+                                 itMirto,           itYarvoSossegado,    itJvxRastreador, itJvxOscilador,
+                                 itOstrelColorRule, itEcocardiogramaFreq};
+  for (const IndicatorType type : types) {
+    OnCalc([&] {
+      TBarCalcSerie& serie = Serie(std::vector<double>(40, 100));
+      serie.SetAssetID(TAssetIdentifier::Clear());
+      TCalcIndicatorData* calc = Request(1, serie, type, {});
+      ASSERT_NE(calc, nullptr) << Ord(type);
+      EXPECT_EQ(Manager().IndicatorCount(), 1) << Ord(type);
+      EXPECT_EQ(calc->Progress(), 100) << Ord(type);
+      serie.SetLastClose(101);
+      serie.AddBar(102);
+      for (const auto& line : calc->Values()) EXPECT_TRUE(line.empty()) << Ord(type);
+      Manager().UnrequestIndicatorDataSerie(1);
+    });
+  }
+}
+
+}  // namespace
+}  // namespace velmar::test
