@@ -80,7 +80,6 @@ class TBasicStrategy : public IAssetCotationNotifiable,
 
   // Null while the program has no code.
   TLanguageVirtualMachine* VirtualMachine() const { return m_VM.get(); }
-  TLanguageVirtualMachine* GetVirtualMachine() const { return m_VM.get(); }
   TBasicStrategy& GetObject() { return *this; }
   // Null after the program was deleted.
   TLanguageFunctionDescription* FunctionDescription() const { return m_Description.get(); }

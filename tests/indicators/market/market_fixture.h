@@ -75,8 +75,9 @@ class TMarketTest : public TEngineTest {
     return Manager().RequestIndicatorDataSerie(nMainID, serie, type, params, nullptr);
   }
   // The lines that a calculation from scratch over a copy of the bars gives, on the other asset.
-  static TDoubleListArray FullLines(const TBarCalcSerie& serie, IndicatorType type, const ParamArray& params) {
-    TBarCalcSerie copy(serie.Bars(), TSerieLevel::lvMinute);
+  static TDoubleListArray FullLines(const TBarCalcSerie& serie, IndicatorType type, const ParamArray& params,
+                                    TSerieLevel level = TSerieLevel::lvMinute) {
+    TBarCalcSerie copy(serie.Bars(), level);
     copy.SetAssetID(c_Vale);
     TCalcIndicatorData* full = Other().RequestIndicatorDataSerie(99, copy, type, params, nullptr);
     TDoubleListArray lines = full ? full->Values() : TDoubleListArray{};
@@ -85,15 +86,15 @@ class TMarketTest : public TEngineTest {
   }
 
   // A series that outlives the calculators over it, which the fixture's end frees first.
-  TBarCalcSerie& Serie(std::vector<TTestBar> bars) {
-    return m_lstSeries.emplace_back(std::move(bars), TSerieLevel::lvMinute);
+  TBarCalcSerie& Serie(std::vector<TTestBar> bars, TSerieLevel level = TSerieLevel::lvMinute) {
+    return m_lstSeries.emplace_back(std::move(bars), level);
   }
 
-  // The first asset's series of that level holds these items, as the whole answer to a request; the calculators
-  // over it hear of them. Call on the calculation thread.
+  // The asset's series of that level holds these items, as the whole answer to a request; the calculators over it
+  // hear of them. Call on the calculation thread.
   template <class T>
-  TCustomCalcPriceSGDB& Load(TSerieLevel level, const std::vector<T>& items) {
-    TCustomCalcPriceSGDB& view = View(level);
+  TCustomCalcPriceSGDB& Load(TSerieLevel level, const std::vector<T>& items, const TAssetIdentifier& AssetID = c_Petr) {
+    TCustomCalcPriceSGDB& view = View(level, AssetID);
     TSerieFixture::Load<T>(*view.DataSerie(), items);
     view.RefreshData();
     return view;
@@ -114,11 +115,11 @@ class TMarketTest : public TEngineTest {
   std::vector<TAssetIdentifier> m_lstOtherAssets;
 
  private:
-  TCustomCalcPriceSGDB& View(TSerieLevel level) {
+  TCustomCalcPriceSGDB& View(TSerieLevel level, const TAssetIdentifier& AssetID = c_Petr) {
     for (const std::unique_ptr<TCustomCalcPriceSGDB>& view : m_lstViews) {
-      if (view->GetLevel() == level) return *view;
+      if (view->GetLevel() == level && view->AssetID() == AssetID) return *view;
     }
-    TCalcData& data = *Loader().GetAsset(c_Petr)->CalcData();
+    TCalcData& data = *Loader().GetAsset(AssetID)->CalcData();
     return *m_lstViews.emplace_back(
         std::make_unique<TCustomCalcPriceSGDB>(data, false, TFrequencySerieUpdate::fsuRealTime, nullptr, 1, 1, level));
   }
