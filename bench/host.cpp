@@ -42,6 +42,7 @@
 #else
 #define CALLGRIND_START_INSTRUMENTATION
 #define CALLGRIND_STOP_INSTRUMENTATION
+#define RUNNING_ON_VALGRIND 0
 #endif
 
 extern char** environ;
@@ -73,10 +74,11 @@ double Percentile(std::vector<double> values, double share) {
   return values[std::min(values.size() - 1, static_cast<std::size_t>(share * static_cast<double>(values.size())))];
 }
 
-// Waits, without taking the processor from the threads that are measured, until the condition holds.
+// Waits, without taking the processor from the threads that are measured, until the condition holds. Under valgrind,
+// which runs the threads one at a time and far slower, it waits ten times as long.
 template <class Condition>
 bool WaitUntil(Condition condition, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
-  const auto deadline = TClock::now() + limit;
+  const auto deadline = TClock::now() + limit * (RUNNING_ON_VALGRIND ? 10 : 1);
   while (!condition()) {
     if (TClock::now() > deadline) return false;
     std::this_thread::sleep_for(std::chrono::microseconds(50));
@@ -280,7 +282,7 @@ class TBench {
     if (DLLInitializeLogin(user.c_str(), password.c_str(), OnState, nullptr, OnOrderChange, nullptr, nullptr, nullptr,
                            nullptr, nullptr, nullptr, nullptr, nullptr) != BV_OK)
       throw std::runtime_error("the library did not start");
-    if (!WaitUntil([] { return g_Seen.bAccounts.load(); })) throw std::runtime_error("no login within 30 s");
+    if (!WaitUntil([] { return g_Seen.bAccounts.load(); })) throw std::runtime_error("no login in time");
   }
 
   // Resident memory and processor use once logged in, before any subscription.
