@@ -88,7 +88,32 @@ ILogSink* SetLogSink(TLogFile file, ILogSink* sink) { return SlotOf(file).Exchan
 
 bool TLogCategory::Enabled() const noexcept { return SlotOf(m_File).IsSet() && (!m_pEnabled || *m_pEnabled); }
 
-void TLogCategory::operator()(std::string_view text) const noexcept { Write("{}", fmt::make_format_args(text)); }
+std::string TLogText::Text() const {
+  fmt::memory_buffer line;
+  FormatTo(line);
+  return fmt::to_string(line);
+}
+
+void TLogCategory::operator()(std::string_view text) const noexcept {
+  if (!Enabled()) return;
+  std::unique_ptr<TLogText> line;
+  try {
+    line = std::make_unique<log_detail::TDeferredText<std::string>>(m_strTag, "{}", text);
+  } catch (const std::exception& error) {
+    return Fail(error);
+  }
+  Defer(std::move(line));
+}
+
+void TLogCategory::Defer(std::unique_ptr<TLogText> text) const noexcept {
+  Guarded([&] { SlotOf(m_File).With([&](ILogSink& sink) { sink.WriteText(std::move(text)); }); },
+          [](const std::string& error) { ReportSilentError(nullptr, "TEventWriter.WriteMsg : ERROR=" + error); });
+}
+
+void TLogCategory::Fail(const std::exception& error) noexcept {
+  Guarded([&] { ReportSilentError(nullptr, std::string("TEventWriter.WriteMsg : ERROR=") + error.what()); },
+          [](const std::string&) {});
+}
 
 void TLogCategory::Write(fmt::string_view format, fmt::format_args args) const noexcept {
   if (!Enabled()) return;
