@@ -1,6 +1,7 @@
-// velmar-bench-strategy: what a Strix compilation costs, on the strategy layer alone. It compiles a generated program
-// of 2,000 lines with 20 functions (parse, optimise, generate the machine code) and makes new symbol tables, each
-// holding every built-in name. Prints its figures and adds them to the JSON file that velmar-bench wrote.
+// velmar-bench-strategy: what a Strix compilation and a run cost, on the strategy layer alone. It compiles a generated
+// program of 2,000 lines with 20 functions (parse, optimise, generate the machine code), makes new symbol tables, each
+// holding every built-in name, runs a loop of arithmetic, array reads and jumps in the machine, and computes a 20-bar
+// average over 100,000 bars. Prints its figures and adds them to the JSON file that velmar-bench wrote.
 //
 // Usage: velmar-bench-strategy OUTPUT.json [--brief]
 #include <fmt/format.h>
@@ -12,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -19,6 +21,8 @@
 #include "strategy/compiler/language_code_generator.h"
 #include "strategy/compiler/language_parser.h"
 #include "strategy/compiler/language_symbol_table.h"
+#include "strategy/vm/language_virtual_machine.h"
+#include "support/strix_fixture.h"
 
 namespace {
 
@@ -97,6 +101,39 @@ double SymbolTableMicroseconds() {
          });
 }
 
+// An endless loop of integer and float arithmetic, array reads and jumps, which the budget ends after exactly that
+// many instructions.
+double MachineMillionsPerSecond() {
+  constexpr std::int64_t c_nInstructions = 20'000'000;
+  test::TStrixRun run(
+      "VAR I, J: INTEGER;\nX: FLOAT;\nA: ARRAY[0..15] OF FLOAT;\nBEGIN\n  WHILE TRUE DO\n  BEGIN\n"
+      "    I := I + 3;\n    J := J + 1;\n    IF J > 15 THEN J := 0;\n    X := X * 0.5 + A[J] + I;\n  END;\nEND",
+      {10});
+  if (!run.compiled.bParsed) throw std::runtime_error("the loop does not compile");
+  run.vm.SetInstructionBudget(c_nInstructions);
+  const double seconds = Seconds([&] {
+    if (run.RunBar(0)) throw std::runtime_error("the loop ended before its budget");
+  });
+  return c_nInstructions / seconds / 1e6;
+}
+
+// A 20-bar average of the closes by a FOR loop, plotted at each of 100,000 bars; microseconds per bar. Null when the
+// run fails, as it does before PLOT has its body.
+std::optional<double> IndicatorBarMicroseconds() {
+  constexpr int c_nBars = 100'000;
+  std::vector<double> closes;
+  for (int bar = 0; bar < c_nBars; ++bar) closes.push_back(10 + (bar * 7 % 13) * 0.25);
+  test::TStrixRun run(
+      "VAR I: INTEGER;\nS: FLOAT;\nBEGIN\n  S := 0;\n  FOR I := 0 TO 19 DO\n    S := S + Close[I];\n"
+      "  Plot(S / 20);\nEND",
+      std::move(closes));
+  if (!run.compiled.bParsed) throw std::runtime_error("the average does not compile");
+  bool bRan = true;
+  const double seconds = Seconds([&] { bRan = run.RunAll(); });
+  if (!bRan) return std::nullopt;
+  return 1e6 * seconds / c_nBars;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -112,8 +149,18 @@ int main(int argc, char** argv) {
     std::vector<double> tables;
     for (int round = 0; round < (brief ? 3 : 21); ++round) compiles.push_back(CompileMilliseconds(program));
     for (int round = 0; round < (brief ? 50 : 1001); ++round) tables.push_back(SymbolTableMicroseconds());
-    const std::map<std::string, double> figures = {{"strix_compile_ms", Median(compiles)},
-                                                   {"strix_symbol_table_us", Median(tables)}};
+    std::vector<double> machine;
+    for (int round = 0; round < (brief ? 3 : 11); ++round) machine.push_back(MachineMillionsPerSecond());
+    std::map<std::string, double> figures = {{"strix_compile_ms", Median(compiles)},
+                                             {"strix_symbol_table_us", Median(tables)},
+                                             {"strix_vm_minstr_per_s", Median(machine)}};
+    std::vector<double> bars;
+    for (int round = 0; round < (brief ? 3 : 11); ++round) {
+      const auto figure = IndicatorBarMicroseconds();
+      if (!figure) break;
+      bars.push_back(*figure);
+    }
+    if (!bars.empty()) figures["strix_indicator_bar_us"] = Median(bars);
     nlohmann::ordered_json json = nlohmann::ordered_json::object();
     if (std::ifstream existing(argv[1]); existing) {
       json = nlohmann::ordered_json::parse(existing, nullptr, false);
@@ -122,13 +169,24 @@ int main(int argc, char** argv) {
     struct TRow {
       const char* strKey;
       double dTarget;
+      bool bAtLeast;
     };
-    static const TRow rows[] = {{"strix_compile_ms", 50}, {"strix_symbol_table_us", 100}};
+    static const TRow rows[] = {{"strix_compile_ms", 50, false},
+                                {"strix_symbol_table_us", 100, false},
+                                {"strix_vm_minstr_per_s", 50, true},
+                                {"strix_indicator_bar_us", 5, false}};
     for (const TRow& row : rows) {
-      const double value = figures.at(row.strKey);
+      const auto found = figures.find(row.strKey);
+      if (found == figures.end()) {
+        fmt::print("{:<26} {:>12}  {} {:<4} not measured: its program does not run\n", row.strKey, "-",
+                   row.bAtLeast ? "at least" : "at most ", row.dTarget);
+        continue;
+      }
+      const double value = found->second;
       json[row.strKey] = std::stod(fmt::format("{:.4g}", value));
-      fmt::print("{:<26} {:>12.3g}  at most {:<4} {}\n", row.strKey, value, row.dTarget,
-                 value <= row.dTarget ? "met" : "missed");
+      const bool bMet = row.bAtLeast ? value >= row.dTarget : value <= row.dTarget;
+      fmt::print("{:<26} {:>12.3g}  {} {:<4} {}\n", row.strKey, value, row.bAtLeast ? "at least" : "at most ",
+                 row.dTarget, bMet ? "met" : "missed");
     }
     std::ofstream(argv[1]) << json.dump(2) << "\n";
   } catch (const std::exception& error) {

@@ -10,8 +10,10 @@ add_executable(velmar-bench-indicators bench/indicators.cpp)
 target_include_directories(velmar-bench-indicators PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 target_link_libraries(velmar-bench-indicators PRIVATE ${VELMAR_LAYER_OF_indicators/classic})
 
-# The strategy compiler has no export: it is measured on its layer.
+# The strategy compiler and machine have no export: they are measured on their layer, the machine over the series of
+# the test fixture.
 add_executable(velmar-bench-strategy bench/strategy.cpp)
+target_include_directories(velmar-bench-strategy PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 target_link_libraries(velmar-bench-strategy PRIVATE ${VELMAR_LAYER_OF_strategy})
 
 add_executable(velmar-bench-server bench/server.cpp)

@@ -17,7 +17,9 @@
 #include "hub/data_feed_manager.h"
 #include "hub/qvl_data_manager.h"
 #include "indicators/classic/classic_calculators.h"
+#include "indicators/flow/flow_calculators.h"
 #include "indicators/framework/indicator_catalogue.h"
+#include "indicators/market/market_calculators.h"
 #include "loaders/agent_manager.h"
 #include "loaders/base_data_loader.h"
 #include "loaders/currency_converter.h"
@@ -108,6 +110,8 @@ TInitializationManager::TInitializationManager(const TThread& connector) : m_Con
   SetLanguageFormatSettings();
   InitIndicatorCatalogue();
   RegisterClassicCalculators();
+  RegisterFlowCalculators();
+  RegisterMarketCalculators();
   EmptyDatabaseTempFolder();
   InstallRoutingServices();
 }

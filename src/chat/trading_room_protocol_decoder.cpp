@@ -324,12 +324,7 @@ void TTradingRoomProtocolDecoder::ResendPendingMessages() {
         RequestSTUNServerList(entry->Data<std::int32_t>() ? *entry->Data<std::int32_t>() : 0);
         break;
       case UserChangeInfo: RequestUserChangeInfo(std::move(*entry->Data<UserExtendedInfoRec>())); break;
-      case TPendingMessageType::SearchUser: {
-        auto request = std::move(*entry->Data<SearchRequestRec>());
-        request.strKey = entry->strPath;
-        this->SearchUser(std::move(request));
-        break;
-      }
+      case TPendingMessageType::SearchUser: this->SearchUser(std::move(*entry->Data<SearchRequestRec>())); break;
       case TPendingMessageType::ChannelRequest:
         this->ChannelRequest(std::move(*entry->Data<ChannelRequestRec>()), nullptr);
         break;

@@ -5,6 +5,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -47,6 +48,14 @@ T CeilToMultiple(T value, std::type_identity_t<T> step) {
 template <std::floating_point T>
 T RoundToMultiple(T value, std::type_identity_t<T> step) {
   return step * std::rint(value / step);
+}
+
+// A sum of sizes that stays at the largest (or smallest) Int64 instead of wrapping past it.
+inline std::int64_t SafeAdd(std::int64_t a, std::int64_t b) {
+  std::int64_t sum = 0;
+  if (__builtin_add_overflow(a, b, &sum))
+    return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+  return sum;
 }
 
 // From a base of 0, any change is 100 % either way.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "core/coin_colors.h"
 #include "core/inverted_file.h"
 #include "core/log_text.h"
@@ -83,6 +85,17 @@ TEST(NumberUtils, Texts) {
   EXPECT_EQ(FormatAbbreviatedNumber(0, 5e15), "5,000T");
   EXPECT_EQ(CountDecimalDigits(0.125), 3);
   EXPECT_EQ(CountDecimalDigits(100), 0);
+}
+
+TEST(NumberUtils, SafeAddStopsAtTheEndsOfInt64) {
+  constexpr std::int64_t nMax = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t nMin = std::numeric_limits<std::int64_t>::min();
+  EXPECT_EQ(SafeAdd(40, 2), 42);
+  EXPECT_EQ(SafeAdd(nMax - 1, 1), nMax);
+  EXPECT_EQ(SafeAdd(nMax - 1, 5), nMax);
+  EXPECT_EQ(SafeAdd(nMax, nMax), nMax);
+  EXPECT_EQ(SafeAdd(nMin, -1), nMin);
+  EXPECT_EQ(SafeAdd(nMax, -1), nMax - 1);
 }
 
 TEST(NumberUtils, Arithmetic) {

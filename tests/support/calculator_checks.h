@@ -1,4 +1,4 @@
-// What the tests of the classic calculators share: a calculator built by the factory over a series, and the
+// What the tests of the calculators share: a calculator built by the factory over a series, and the
 // comparison of lines to the precision that a tail update keeps.
 #pragma once
 
@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "indicators/classic/classic_calculators.h"
+#include "indicators/flow/flow_calculators.h"
 #include "indicators/framework/calc_indicator_manager.h"
 
 namespace velmar::test {
 
 inline TCalcIndicatorPtr Calculator(IndicatorType type, TCustomCalcSGDB& serie, ParamArray params) {
   RegisterClassicCalculators();
+  RegisterFlowCalculators();
   return TCalcIndicatorManager::CreateIndicatorByType(TCalcIndicatorManager::NewIndicatorID(), &serie, type,
                                                       std::move(params), TBaseSerieReference::bsrNone);
 }

@@ -43,33 +43,10 @@
 #include "indicators/classic/williams_ravi_calc_sgdb.h"
 #include "indicators/classic/wma_calc.h"
 #include "indicators/framework/calc_indicator_manager.h"
+#include "indicators/framework/calculator_rows.h"
 
 namespace velmar {
 namespace {
-
-// The factory's rows: each class with the constants that its types need.
-template <class TCalc>
-TCalculatorConstructor Row() {
-  return [](std::int32_t nID, IndicatorType, TCustomCalcSGDB* a_pdbData, ParamArray lstParams) {
-    return MakeCalculator<TCalc>(nID, a_pdbData, std::move(lstParams));
-  };
-}
-
-// A row for a class that serves several types and is told which.
-template <class TCalc>
-TCalculatorConstructor TypedRow() {
-  return [](std::int32_t nID, IndicatorType a_itType, TCustomCalcSGDB* a_pdbData, ParamArray lstParams) {
-    return MakeCalculator<TCalc>(nID, a_itType, a_pdbData, std::move(lstParams));
-  };
-}
-
-// A row for a class whose types differ in their number of lines.
-template <class TCalc, std::int32_t nLines>
-TCalculatorConstructor LinesRow() {
-  return [](std::int32_t nID, IndicatorType, TCustomCalcSGDB* a_pdbData, ParamArray lstParams) {
-    return MakeCalculator<TCalc>(nID, a_pdbData, std::move(lstParams), nLines);
-  };
-}
 
 // A row for a class told whether its type is the averaged one.
 template <class TCalc, bool bAvg>

@@ -34,6 +34,7 @@ std::pair<bool, bool> Matches(const ParamRec& p, const ParamRec& q) {
     const int group = ModeGroup(p.Value);
     return {p.Value == q.Value || (group >= 0 && group == ModeGroup(q.Value)), false};
   }
+  if (p.ValueList || q.ValueList) return {p.SameList(q), !p.SameList(q)};
   return {p.Value == q.Value, p.Value != q.Value};
 }
 

@@ -104,6 +104,8 @@ class TCustomAfterDateManager {
   const MkSession* V2_FindSession(std::uint8_t nBolsa, std::string_view ticker, TDateTime dtDay) const;
   std::uint8_t V1_GetMarketDays(std::uint8_t nBolsa, std::string_view ticker, bool bAllMarketDays,
                                 TDateTime dtDate) const;
+  // The days of the definition whose period holds the day, whether or not the day itself trades.
+  std::uint8_t V2_GetMarketDays(std::uint8_t nBolsa, std::string_view ticker, TDateTime dtDay) const;
   bool HasV2Data(std::uint8_t nBolsa) const;
   std::uint8_t ResolveMarketDays(std::uint8_t nBolsa, std::string_view ticker, int nMarketDays, TDateTime dtDate) const;
 

@@ -90,11 +90,8 @@ std::uint8_t TCustomAfterDateManager::GetMarketDays(std::uint8_t nBolsa, std::st
   std::uint8_t mask = 0;
   Guarded(
       [&] {
-        if (!HasV2Data(nBolsa)) {
-          mask = V1_GetMarketDays(nBolsa, ticker, bAllMarketDays, dtDate);
-        } else if (const MkSession* definition = V2_FindSession(nBolsa, ticker, DateOf(dtDate))) {
-          mask = definition->nMarketDays;
-        }
+        mask = HasV2Data(nBolsa) ? V2_GetMarketDays(nBolsa, ticker, DateOf(dtDate))
+                                 : V1_GetMarketDays(nBolsa, ticker, bAllMarketDays, dtDate);
       },
       [&](const std::string& error) {
         TExceptionObject::SilentException(
@@ -111,6 +108,17 @@ std::uint8_t TCustomAfterDateManager::V1_GetMarketDays(std::uint8_t nBolsa, std:
   const std::vector<AfterRecord>* own = m_pHours->AfterTreeFind(nBolsa, ticker, DateOf(dtDate));
   if (own && (bAllMarketDays || HasSingleMarketDays(*own))) return AllMarketDaysUpTo(*own, DateOf(dtDate));
   return NewestMarketDays(own ? *own : all->second, ticker, dtDate);
+}
+
+std::uint8_t TCustomAfterDateManager::V2_GetMarketDays(std::uint8_t nBolsa, std::string_view ticker,
+                                                       TDateTime dtDay) const {
+  const std::vector<MkSession>* definitions = m_pHours->V2_AfterTreeFind(nBolsa, ticker, dtDay);
+  if (!definitions) return 0;
+  for (const MkSession& definition : *definitions | std::views::reverse) {
+    if (!definition.IsOpenEnded() && definition.dtEnd <= dtDay) break;
+    if (definition.dtStart <= dtDay) return definition.nMarketDays;
+  }
+  return 0;
 }
 
 std::uint8_t TCustomAfterDateManager::ResolveMarketDays(std::uint8_t nBolsa, std::string_view ticker, int nMarketDays,

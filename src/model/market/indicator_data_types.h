@@ -13,8 +13,16 @@ namespace velmar {
 // Stands, exactly, at a position that has no value.
 inline constexpr double NoValue = -1.0E16;
 
+// The high and the low of one bar.
+struct TMaxMin {
+  double dMax = 0;
+  double dMin = 0;
+};
+
 VELMAR_ENUM(RuvAverageType, std::uint8_t, kaArithmetic, kaExponential, kaWelles, kaWeighted, kaADX, kaMirto);
 VELMAR_ENUM(TAgressAccVolType, std::uint8_t, accFinanc, accQtd, accNegocios);
+// What an aggressor calculator measures: financial volume, quantity or number of trades.
+VELMAR_ENUM(TAgressVolType, std::uint8_t, avtFinanc, avtQtd, avtNegocios);
 VELMAR_ENUM(TPriorType, std::uint8_t, ptClose, ptOpen, ptMax, ptMin, ptAjuste);
 
 // How the main side shows an indicator.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -152,11 +153,15 @@ static_assert(sizeof(PriceActionRec) == 88);
 // One price of a volume-at-price series. Such a series is ordered by price.
 struct VolumeQuoteRec {
   // One of the three classes of trades that the server totals apart.
+  // The server writes a financial volume and a quantity, both in 8 bytes, then the number of trades.
   struct TTotals {
-    std::array<std::uint64_t, 2> arAmounts{};  // stored as received; nothing reads them
+    std::array<std::uint64_t, 2> arAmounts{};  // the bits of a Double volume, then an Int64 quantity
     std::uint32_t nTrades = 0;
     TItemPadding<4> Padding;
 
+    double Volume() const { return std::bit_cast<double>(arAmounts[0]); }
+    std::int64_t Quantity() const { return static_cast<std::int64_t>(arAmounts[1]); }
+    std::uint32_t Trades() const { return nTrades; }
     bool operator==(const TTotals&) const = default;
   };
 
@@ -172,6 +177,10 @@ struct VolumeQuoteRec {
   std::uint32_t nAgrNegBuy = 0;
   std::uint32_t nAgrNegSell = 0;
 
+  // The three classes of arTotals, in their order.
+  const TTotals& Standard() const { return arTotals[0]; }  // neither buyer- nor seller-initiated
+  const TTotals& Cross() const { return arTotals[1]; }
+  const TTotals& Auction() const { return arTotals[2]; }
   TQuoteIdentifier QuoteID() const { return {dtDate, nQuoteNumber}; }
   bool operator==(const VolumeQuoteRec&) const = default;
 };

@@ -306,16 +306,15 @@ std::int64_t TRoteamentoManager::SendOrderChange(const ChangeOrderRec& coOrderRe
   const std::int64_t nTaskID = order ? order->TaskID() : -1;
 
   TCorretora* broker = GetCorretoraByID(coOrderRec.AccDesc.nCorretoraID, false);
-  bool totalAccepted = true;
   if (broker && order && !AreSendablePrices({coOrderRec.dNewPrice, coOrderRec.dNewStopPrice})) {
     // The markers that keep the order's price and stop are numbers; what cannot be carried is no price at all.
-    totalAccepted = false;
     error = InvalidPriceText();
   } else if (broker && order) {
     const std::int64_t nQtd = coOrderRec.nNewQtd == -1 ? order->Qtd() : coOrderRec.nNewQtd;
     const double dPrice =
         coOrderRec.dNewPrice == GetNoPriceValue(order->AssetID()) ? order->Price() : coOrderRec.dNewPrice;
-    totalAccepted = ValidateTotalValueOrder(error, order->AssetID(), coOrderRec.AccDesc.nCorretoraID, dPrice, nQtd);
+    const bool totalAccepted =
+        ValidateTotalValueOrder(error, order->AssetID(), coOrderRec.AccDesc.nCorretoraID, dPrice, nQtd);
     if (totalAccepted && confirmed) {
       passwordState = SendWithPassword(*this, *broker, coOrderRec.Sender, order->AccDesc(), coOrderRec.strPassword,
                                        [&] { result = broker->SendOrderChange(coOrderRec, error); });

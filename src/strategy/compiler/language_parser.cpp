@@ -234,17 +234,25 @@ bool TLanguageParser::ParseInitialization(bool bBeforeMain) {
 }
 
 void TLanguageParser::AssetInfoChange(TCustomAsset& Sender) {
-  const auto awaited = m_dctWaitingData.find(Sender.AssetID().ToString());
-  if (awaited == m_dctWaitingData.end() || !Sender.IsValidFromServer()) return;
-  for (auto& [text, asset] : m_dctWaitingData) {
+  std::map<std::string, TCustomAsset*> awaited;
+  {
+    const std::lock_guard lock(m_csWaitingData);
+    const auto found = m_dctWaitingData.find(Sender.AssetID().ToString());
+    if (found == m_dctWaitingData.end() || !Sender.IsValidFromServer()) return;
+    awaited.swap(m_dctWaitingData);
+  }
+  for (auto& [text, asset] : awaited) {
     if (asset) asset->RemoveInfoSubscriber(this);
   }
-  m_dctWaitingData.clear();
   if (OnNeedReparse) OnNeedReparse();
 }
 
 void TLanguageParser::WaitForAssetInfo(TCustomAsset& Asset) {
-  const auto [place, added] = m_dctWaitingData.emplace(Asset.AssetID().ToString(), &Asset);
+  bool added = false;
+  {
+    const std::lock_guard lock(m_csWaitingData);
+    added = m_dctWaitingData.emplace(Asset.AssetID().ToString(), &Asset).second;
+  }
   if (added) Asset.AddInfoSubscriber(this);
 }
 

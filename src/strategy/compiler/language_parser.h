@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,13 @@ class TLanguageParser final : public IAssetInfoNotifiable {
   bool ParseIndexOrOffset(PNameRecord Name, PNameRecord& Index);
   bool ParseAssetMember(PNameRecord Asset, TType& Type, PNameRecord& Operand);
   bool ParseConstant(TType& Type, PNameRecord& Operand, bool bAnonymousAsset);
+  // ASSET "(" arguments ")", and the checks and registration of the asset that the arguments give.
+  bool ParseAssetLiteral(TType& Type, PNameRecord& Operand, bool bAnonymousAsset);
+  bool ParseAssetCall(const std::vector<PNameRecord>& lstArguments, TType& Type, bool bInput, bool bAnonymousAsset,
+                      int nStartCol, int nLine, PNameRecord& Name);
+  // Warns of an asset that the data loader does not hold as valid, and waits for its information. False for an
+  // exchange text that is neither one character nor a number from 0 to 255.
+  bool CheckAssetRegistry(const std::string& strTicker, const std::string& strExchange, int nStartCol, int nLine);
   PNameRecord BooleanToValue(std::string& F, std::string& T);
   PNameRecord ReadSerieValue(PNameRecord Name, PNameRecord Offset, int nLine);
   PNameRecord Convert(PNameRecord Value, InstructionType Instruction, TType Into);
@@ -212,6 +220,8 @@ class TLanguageParser final : public IAssetInfoNotifiable {
   bool m_bReParse = true;
   int m_nAnonymAssetId = 0;
   // The assets whose information the parser awaits, by identifier text; the parser is among their subscribers.
+  // AssetInfoChange comes on the connector thread: a leaf lock of its own.
+  std::mutex m_csWaitingData;
   std::map<std::string, TCustomAsset*> m_dctWaitingData;
   int m_nEndCount = 0;
   int m_nBeginCount = 0;

@@ -455,6 +455,12 @@ bool TLanguageParser::FactorBody(TType& Type, PNameRecord& Operand, std::string&
   } else if (token->Id_Type == IDType::Function_Type) {
     Operand = nullptr;
     ok = ParseFunctionCall(Type, Operand);
+  } else if (token->Token == tkAsset) {
+    m_ConstantStack.push_back(token);
+    ok = ParseAssetLiteral(Type, Operand, true);
+    m_ConstantStack.pop_back();
+    if (ok && IsText(".")) return ParseAssetMember(Operand, Type, Operand);
+    return ok;
   } else if (token->Id_Type == IDType::Constant_Type && token->Token != tkAsset) {
     m_ConstantStack.push_back(token);
     ok = ParseConstant(Type, Operand, true);
@@ -603,7 +609,11 @@ bool TLanguageParser::ParseAssetMember(PNameRecord Asset, TType& Type, PNameReco
 }
 
 bool TLanguageParser::ParseConstant(TType& Type, PNameRecord& Operand, bool bAnonymousAsset) {
-  (void)bAnonymousAsset;  // names an ASSET(...) value, which the asset calls read
+  if (Is(tkAsset)) {
+    if (!ParseAssetLiteral(Type, Operand, bAnonymousAsset)) return false;
+    if (IsText(".")) return ParseAssetMember(Operand, Type, Operand);
+    return true;
+  }
   bool minus = false;
   if (Is(tkAdditive)) {
     minus = IsText("-");

@@ -359,7 +359,10 @@ void TLanguageSymbolTable::CalcOffsets() {
     if (!IsOneOf(name->Id_Type, IDType::Variable_Type, IDType::Constant_Type, IDType::Temp_Type)) continue;
     if (name->nUse <= 0) continue;
     if (name->nOffset >= 0 && name->Serie == SerieType::NoSerie) {
-      name->nOffset = static_cast<std::int32_t>(nSlot);
+      // Past the 32-bit range an offset stays at its top, never wrapping to a negative one, which would name a
+      // parameter's slot; the data size stops there too, beyond what any machine loads.
+      name->nOffset =
+          static_cast<std::int32_t>(std::min<std::int64_t>(nSlot, std::numeric_limits<std::int32_t>::max()));
       nSlot += name->nArraySize >= 2 ? name->nArraySize : 1;
     } else if (name->Serie == SerieType::VariableSerie) {
       name->nOffset = nSerie++;

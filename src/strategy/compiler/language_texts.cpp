@@ -6,6 +6,7 @@
 #include "strategy/compiler/run_table.h"
 #include "strategy/library/language_basic_library.h"
 #include "strategy/library/language_function_description_texts.h"
+#include "strategy/library/language_indicator_parameters.h"
 #include "strategy/vm/language_virtual_machine.h"
 
 namespace velmar {
@@ -42,6 +43,7 @@ void ReleaseLanguageTables() {
   // The registered language holds the built-in descriptions, which hold the library's texts.
   ReleaseRegisteredLanguage();
   ReleaseBasicLibrary();
+  ReleaseIndicatorParameterNames();
   ReleaseFunctionDescriptionTexts();
   ReleaseLanguageVMTexts();
   ProcessWide<TParserTexts>().Release();

@@ -1,7 +1,13 @@
 // The built-in function table, merged from the groups' rows at compile time.
 #include "strategy/library/language_library_table.h"
 
+#include <array>
 #include <initializer_list>
+
+#include "strategy/library/language_bar_functions.h"
+#include "strategy/library/language_date_functions.h"
+#include "strategy/library/language_math_functions.h"
+#include "strategy/library/language_plot_functions.h"
 
 namespace velmar {
 
@@ -15,20 +21,25 @@ constexpr std::int32_t c_arReplaySkipped[][2] = {{0, 0},     {5, 13},    {18, 20
                                                  {318, 319}, {322, 322}, {338, 341}};
 
 // The groups of built-ins, each a constexpr array of entries from its own header.
-constexpr std::initializer_list<std::span<const TLibraryFunctionEntry>> c_lstLibraryGroups = {};
+constexpr std::initializer_list<std::span<const TLibraryFunctionEntry>> c_lstLibraryGroups = {
+    c_arMathFunctions, c_arDateFunctions, c_arPlotFunctions, c_arNumberedPlotFunctions, c_arBarFunctions};
 
 constexpr TLibraryFunctionTable MakeLibraryFunctionTable() {
   TLibraryFunctionTable table{};
+  // Kept apart from the bodies: a compiler with sanitizers cannot compare a function's address during constant
+  // evaluation.
+  std::array<bool, c_nLibraryFunctionCount> arFilled{};
   for (const auto& range : c_arReplaySkipped)
     for (std::int32_t id = range[0]; id <= range[1]; ++id) table[static_cast<std::size_t>(id)].bSkippedOnReplay = true;
   for (const auto group : c_lstLibraryGroups) {
     for (const TLibraryFunctionEntry& entry : group) {
       // No id outside the table, none twice, and 265 stays empty.
-      if (entry.nID < 0 || entry.nID >= c_nLibraryFunctionCount || entry.nID == 265 || entry.Body == nullptr ||
-          entry.nArgCells < 0)
+      if (entry.nID < 0 || entry.nID >= c_nLibraryFunctionCount || entry.nID == 265 || entry.nArgCells < 0)
         throw "bad built-in row";
-      TLibraryFunctionRow& row = table[static_cast<std::size_t>(entry.nID)];
-      if (row.Body != nullptr) throw "built-in id filled twice";
+      const auto index = static_cast<std::size_t>(entry.nID);
+      if (arFilled[index]) throw "built-in id filled twice";
+      arFilled[index] = true;
+      TLibraryFunctionRow& row = table[index];
       row.Body = entry.Body;
       row.nArgCells = entry.nArgCells;
     }
@@ -38,7 +49,7 @@ constexpr TLibraryFunctionTable MakeLibraryFunctionTable() {
 
 }  // namespace
 
-constexpr TLibraryFunctionTable g_LibraryFunctionTable = MakeLibraryFunctionTable();
+constexpr TLibraryFunctionTable LibraryFunctionTable = MakeLibraryFunctionTable();
 
 bool IsAllowedOnMissingCalls(std::int32_t nID) {
   const TLibraryFunctionRow* row = GetLibraryFunction(nID);

@@ -40,12 +40,12 @@ struct TLibraryFunctionEntry {
 using TLibraryFunctionTable = std::array<TLibraryFunctionRow, c_nLibraryFunctionCount>;
 
 // Defined constexpr in language_library_table.cpp.
-extern const TLibraryFunctionTable g_LibraryFunctionTable;
+extern const TLibraryFunctionTable LibraryFunctionTable;
 
 // The row of an id, or null for one outside 0 to 342.
 inline const TLibraryFunctionRow* GetLibraryFunction(std::int64_t nID) {
   if (nID < 0 || nID >= c_nLibraryFunctionCount) return nullptr;
-  return &g_LibraryFunctionTable[static_cast<std::size_t>(nID)];
+  return &LibraryFunctionTable[static_cast<std::size_t>(nID)];
 }
 
 // Whether a built-in may run while skipped calls are replayed.

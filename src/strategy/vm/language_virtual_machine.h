@@ -91,6 +91,8 @@ struct TWarningEntry {
 class TCustomLanguageVirtualMachine : public IVMNotifiable, public IAssetBookNotifiable {
  public:
   using TControlStack = std::vector<std::int64_t>;
+  // What the debugger reads of the stack: the same array.
+  using TStackDebugArray = TControlStack;
 
   // Another asset's series, made by CrtAsset or CrtAssetCustom and owned by the machine.
   struct TAssetSerie {
@@ -163,7 +165,7 @@ class TCustomLanguageVirtualMachine : public IVMNotifiable, public IAssetBookNot
   ILanguageDataSerie* DataSerie() const { return m_DataSerie; }
   void SetDataSerie(ILanguageDataSerie* Value);
   // The value stack itself; the slots a built-in reads lie at its end.
-  const TControlStack& ControlStack() const { return m_arControlStack; }
+  const TStackDebugArray& ControlStack() const { return m_arControlStack; }
   std::string ExecWarning() const;
   bool IsInsideFunciton() const { return !m_lstFunctionStarters.empty(); }
   const std::string& WarningMsg() const { return m_strWarningMsg; }
@@ -213,6 +215,10 @@ class TCustomLanguageVirtualMachine : public IVMNotifiable, public IAssetBookNot
   const std::vector<TIndicatorEntry>& Indicators() const { return m_lstIndicators; }
   std::map<std::int32_t, TWarningEntry>& WarningFunctions() { return m_dicWarningFunctions; }
   std::int32_t LogErrorAntiflood() const { return m_nLogErrorAntiflood; }
+  // Instructions that a run, or the replay of one call, may execute: c_nInstructionBudget unless a fuzzer, which runs
+  // thousands of programs, asks for fewer.
+  std::int64_t InstructionBudget() const { return m_nInstructionBudget; }
+  void SetInstructionBudget(std::int64_t Value) { m_nInstructionBudget = Value; }
 
   // Receivers, borrowed; null when absent.
   IIndicatorStrategyInterface* IndicatorStrategy() const { return m_IndicatorStrategy; }
@@ -299,6 +305,8 @@ class TCustomLanguageVirtualMachine : public IVMNotifiable, public IAssetBookNot
   void DoCrtSr(const VMCode& Code, std::uint16_t& nFlags);
   std::vector<std::int64_t>* VariableList(std::int64_t nBlock, std::int64_t nVariable);
   std::uint64_t CallChainHash(std::uint64_t nSeed) const;
+  std::uint64_t TempValuesKey(std::int32_t nSeed, ILanguageDataSerie* Serie) const;
+  std::int32_t AddTempValues(std::uint64_t nKey, std::int32_t nVariables);
 
   // Strings.
   void DoCopStr(const VMCode& Code);
@@ -395,6 +403,7 @@ class TCustomLanguageVirtualMachine : public IVMNotifiable, public IAssetBookNot
   bool m_bDestroyingAsset = false;
   bool m_bSendMaxAssetError = false;
   std::int64_t m_nRandomState = 0;
+  std::int64_t m_nInstructionBudget = c_nInstructionBudget;
   std::map<std::int32_t, TWarningEntry> m_dicWarningFunctions;
 
   IIndicatorStrategyInterface* m_IndicatorStrategy = nullptr;

@@ -12,6 +12,8 @@ namespace {
 
 constexpr std::int32_t c_nRandomID = 24;
 constexpr std::int32_t c_nPlotTextID = 264;
+// Strix functions call no other function; only code made elsewhere nests this deep.
+constexpr std::int32_t c_nMaxCallDepth = 65'536;
 
 }  // namespace
 
@@ -26,6 +28,7 @@ void TCustomLanguageVirtualMachine::DoCall(const VMCode& Code, std::int32_t& nCa
   const std::int64_t nFrame = Slot(Code.Op1);
   const std::int64_t nTarget = std::int64_t{m_nInstructionPtr} + Code.ResultOp + 1;
   if (nFrame < 0) throw ELanguageVMError(fmt::format("Negative frame size {}", nFrame));
+  if (nCallDepth >= c_nMaxCallDepth) throw ELanguageVMError("Calls nested too deeply");
   const auto l0 = static_cast<std::int64_t>(m_arControlStack.size());
   GrowStack(nFrame + 3);
   m_nFunctionCallStackEnd = l0;

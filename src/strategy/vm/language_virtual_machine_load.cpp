@@ -57,7 +57,7 @@ void TCustomLanguageVirtualMachine::AddProgram(TLanguageFunctionDescription* Pro
     NotifyExecutionException(LanguageVMTexts()->ProgramTooLarge);
     return;
   }
-  if (m_Program->HasBookFunctions() && m_DataSerie) {
+  if (m_Program->HasBookFunctions() && m_DataSerie && !m_bDataBookListener) {
     RegisterBook(*m_DataSerie, true);
     m_bDataBookListener = true;
   }

@@ -40,7 +40,7 @@ bool TCustomLanguageVirtualMachine::Run() {
       m_nFunctionCallStackEnd = 0;
       if (m_TradeStrategy) m_TradeStrategy->OnBeginLooping(CurrentQuoteID(), m_nCurrentPos);
       m_strErrorMessage.clear();
-      while (Inside(m_nInstructionPtr, m_nProgramCodeCount) && nLoop < c_nInstructionBudget) {
+      while (Inside(m_nInstructionPtr, m_nProgramCodeCount) && nLoop < m_nInstructionBudget) {
         ++nLoop;
         std::uint16_t nFlags = vmflags::c_nContinuous;
         const VMCode& code = m_ProgramCode[static_cast<std::size_t>(m_nInstructionPtr)];
@@ -78,12 +78,13 @@ bool TCustomLanguageVirtualMachine::Run() {
         ExecuteMissingCalls(m_nInstructionStart, m_nProgramCodeCount - 1);
         ResetFunctionCalls();
       }
-      if (nLoop >= c_nInstructionBudget) throw ELanguageVMError(LanguageVMTexts()->InfiniteLoop);
+      if (nLoop >= m_nInstructionBudget) throw ELanguageVMError(LanguageVMTexts()->InfiniteLoop);
     } catch (const std::exception& error) {
       FailRun(error.what(), nLoop, nCallDepth);
+      bResult = false;
     }
-    // A replay that failed, or a built-in that stopped the machine, fails the run too.
-    if (m_bReplayFailed || m_bForceStopped) bResult = false;
+    // A replay that failed fails the run too.
+    if (m_bReplayFailed) bResult = false;
   }
   m_nInstructionPtr = m_nInstructionStart;
   m_dtCurrentDate = 0;
@@ -152,6 +153,15 @@ bool TCustomLanguageVirtualMachine::ExecuteMissingCalls(std::int32_t nFrom, std:
   constexpr std::int32_t c_nMaxReplayDepth = 64;
   const bool bHasRanges = !m_Program->FuncRanges().empty();
   const bool bWasReplaying = m_bOnMissingCalls;
+  // A replay that fails inside a call leaves its frame: the frame it started from comes back.
+  const std::size_t nStackLength = m_arControlStack.size();
+  const std::int64_t nStackTop = m_nStackTop;
+  const std::int64_t nFrameFloor = m_nFrameFloor;
+  const std::int32_t nCodeVersion = m_nCodeVersion;
+  const std::size_t nStarters = m_lstFunctionStarters.size();
+  const std::size_t nControlStrings = m_arControlString.size();
+  const std::size_t nCtrlFunctions = m_arCtrlFunctions.size();
+  const std::int32_t nKeptPointer = m_nInstructionPtr;
   try {
     if (m_nReplayDepth >= c_nMaxReplayDepth) throw ELanguageVMError("Function replays nested too deeply");
     ++m_nReplayDepth;
@@ -165,13 +175,12 @@ bool TCustomLanguageVirtualMachine::ExecuteMissingCalls(std::int32_t nFrom, std:
       const bool bQualifies =
           bHasRanges ? IsInFunctionRange(call.nCallBegin) : nFrom <= call.nCallBegin && call.nCallBegin <= nTo;
       if (!bQualifies) continue;
-      const std::int32_t nKeptPointer = m_nInstructionPtr;
       m_nInstructionPtr = call.nCallBegin;
       m_bOnMissingCalls = true;
       std::int32_t nCallDepth = 0;
       std::int64_t nLoop = 0;
       bool bEnded = false;
-      while (!bEnded && Inside(m_nInstructionPtr, m_nProgramCodeCount) && nLoop < c_nInstructionBudget) {
+      while (!bEnded && Inside(m_nInstructionPtr, m_nProgramCodeCount) && nLoop < m_nInstructionBudget) {
         ++nLoop;
         const VMCode& code = m_ProgramCode[static_cast<std::size_t>(m_nInstructionPtr)];
         std::uint16_t nFlags = 0;
@@ -180,7 +189,7 @@ bool TCustomLanguageVirtualMachine::ExecuteMissingCalls(std::int32_t nFrom, std:
       }
       m_bOnMissingCalls = bWasReplaying;
       m_nInstructionPtr = nKeptPointer;
-      if (!bEnded && nLoop >= c_nInstructionBudget) {
+      if (!bEnded && nLoop >= m_nInstructionBudget) {
         m_execErrorMsg = LanguageVMTexts()->InfiniteLoop;
         m_bForceStopped = true;
         throw ELanguageVMError(m_execErrorMsg);
@@ -189,6 +198,23 @@ bool TCustomLanguageVirtualMachine::ExecuteMissingCalls(std::int32_t nFrom, std:
     return true;
   } catch (const std::exception& error) {
     m_bOnMissingCalls = bWasReplaying;
+    m_nInstructionPtr = nKeptPointer;
+    if (m_arControlStack.size() > nStackLength) m_arControlStack.resize(nStackLength);
+    m_nStackTop = nStackTop;
+    m_nFrameFloor = nFrameFloor;
+    m_nCodeVersion = nCodeVersion;
+    if (m_lstFunctionStarters.size() > nStarters) {
+      m_lstFunctionStarters.resize(nStarters);
+      m_lstFunctionReturnCalls.resize(nStarters);
+      m_lstFrameChecks.resize(nStarters);
+    }
+    if (m_arControlString.size() > nControlStrings) {
+      // The constants made inside the calls that did not return go with them.
+      const auto start = static_cast<std::size_t>(std::max(m_arControlString[nControlStrings], 0));
+      if (start < m_lstConstStrings.size()) m_lstConstStrings.resize(start);
+      m_arControlString.resize(nControlStrings);
+    }
+    if (m_arCtrlFunctions.size() > nCtrlFunctions) m_arCtrlFunctions.resize(nCtrlFunctions);
     if (TakeLogBudget())
       AppendLogLanguage("TCustomLanguageVirtualMachine.ExecuteMissingCalls : Exception={}", error.what());
     m_bReplayFailed = true;

@@ -118,28 +118,32 @@ std::uint64_t TCustomLanguageVirtualMachine::CallChainHash(std::uint64_t nSeed) 
   return Fmix64(h + static_cast<std::uint64_t>(std::int64_t{m_nInstructionPtr}));
 }
 
+// Every distinct call path to a function, over every distinct result series, keeps its own block.
+std::uint64_t TCustomLanguageVirtualMachine::TempValuesKey(std::int32_t nSeed, ILanguageDataSerie* Serie) const {
+  const std::uint64_t hash = Serie ? Serie->GetUniqueHash() : 0;
+  return Fmix64(CallChainHash(static_cast<std::uint64_t>(std::int64_t{nSeed})) + hash);
+}
+
+std::int32_t TCustomLanguageVirtualMachine::AddTempValues(std::uint64_t nKey, std::int32_t nVariables) {
+  if (static_cast<std::int64_t>(m_arTempValues.size()) >= c_nMaxStackSlots)
+    throw ELanguageVMError("Too many variable series");
+  const std::size_t count = m_DataSerie ? static_cast<std::size_t>(std::max(m_DataSerie->Count(), 0)) : 0;
+  TempValueRec block{.nHash = nKey};
+  block.arVariables.assign(static_cast<std::size_t>(nVariables), std::vector<std::int64_t>(count, 0));
+  const auto index = static_cast<std::int32_t>(m_arTempValues.size());
+  m_arTempValues.push_back(std::move(block));
+  m_dicTempValues.emplace(nKey, index);
+  ++m_nCountCrtSr;
+  return index;
+}
+
 void TCustomLanguageVirtualMachine::DoCrtSr(const VMCode& Code, std::uint16_t& nFlags) {
   constexpr std::size_t c_nWarnBlocks = 1000;
   if (Code.Op1 < 0) throw ELanguageVMError("Negative number of series variables");
-  ILanguageDataSerie* serie = ResultSerie() ? ResultSerie() : m_DataSerie;
-  const std::uint64_t hash = serie ? serie->GetUniqueHash() : 0;
-  const std::uint64_t key = Fmix64(CallChainHash(static_cast<std::uint64_t>(std::int64_t{Code.ResultOp})) + hash);
+  const std::uint64_t key = TempValuesKey(Code.ResultOp, ResultSerie() ? ResultSerie() : m_DataSerie);
   std::int64_t& blockSlot = Slot(-1);
   const auto found = m_dicTempValues.find(key);
-  if (found != m_dicTempValues.end()) {
-    blockSlot = found->second;
-  } else {
-    const std::size_t count = m_DataSerie ? static_cast<std::size_t>(std::max(m_DataSerie->Count(), 0)) : 0;
-    if (static_cast<std::int64_t>(m_arTempValues.size()) >= c_nMaxStackSlots)
-      throw ELanguageVMError("Too many variable series");
-    TempValueRec block{.nHash = key};
-    block.arVariables.assign(static_cast<std::size_t>(Code.Op1), std::vector<std::int64_t>(count, 0));
-    const auto index = static_cast<std::int32_t>(m_arTempValues.size());
-    m_arTempValues.push_back(std::move(block));
-    m_dicTempValues.emplace(key, index);
-    ++m_nCountCrtSr;
-    blockSlot = index;
-  }
+  blockSlot = found != m_dicTempValues.end() ? found->second : AddTempValues(key, Code.Op1);
   if (m_arTempValues.size() > c_nWarnBlocks) nFlags |= vmflags::c_nTooManySeries;
 }
 

@@ -115,8 +115,13 @@ void TCustomLanguageVirtualMachine::DoFtoStr(const VMCode& Code) {
   result = AddVarString(FloatToStrF(value, TFloatFormat::ffNumber, 10, decimals));
 }
 
+// A text that doubles in a loop would reach any size within the budget.
 void TCustomLanguageVirtualMachine::DoAddStr(const VMCode& Code) {
-  const std::string text = ReferencedString(Slot(Code.Op1)) + ReferencedString(Slot(Code.Op2));
+  const std::string left = ReferencedString(Slot(Code.Op1));
+  const std::string right = ReferencedString(Slot(Code.Op2));
+  if (static_cast<std::int64_t>(left.size() + right.size()) > c_nMaxStringBytes)
+    throw ELanguageVMError(fmt::format("A text of {} bytes", left.size() + right.size()));
+  const std::string text = left + right;
   Slot(Code.ResultOp) = AddVarString(text);
 }
 

@@ -41,6 +41,22 @@ inline TFields AcceptedLogin(std::string_view token = "t") {
   return LoginResultHead(0).Text16("").U8(0).Zeros(9 + 2).Text16("").Text16(token);
 }
 
+// A window on the test's thread that keeps what is posted to it.
+class TStandInWindow : public TRecordingWindow {
+ public:
+  // The next message of that number; those before it are dropped.
+  TMessage Await(TMessageID id) {
+    auto& messages = Messages();
+    const auto find = [&] { return std::ranges::find(messages, id, &TMessage::ID); };
+    if (!PumpUntil([&] { return find() != messages.end(); }))
+      throw Exception("Not posted: " + GetWindowMessageName(id));
+    const auto found = find();
+    auto message = std::move(*found);
+    messages.erase(messages.begin(), found + 1);
+    return message;
+  }
+};
+
 // A window that stands in a manager's mailbox.
 class TStandIn : public TRecordingWindow {
  public:
@@ -145,11 +161,36 @@ class TFakeNotificationListener final : public INotificationCenterNotifiable {
 
 // The four chat components of the host for as long as they live. The Info client thread calls them; the test reads
 // copies. The daemon's thread and the managers' windows record what is posted to them.
-class TFakeChat final : public IChatDaemon,
-                        public IChatChannelManager,
-                        public IChatUserManager,
-                        public IChatStreamingManager {
+class TFakeChat final : public IChatDaemon, public IChatStreamingManager {
  public:
+  struct TCalls;
+
+  // A manager with a window on the test's thread.
+  class TChannelManager final : public IChatChannelManager {
+   public:
+    explicit TChannelManager(TFakeChat& chat) : m_Chat(chat) {}
+    TWindowHandle WindowHandle() override { return Window.Handle(); }
+    void InvalidLink(std::int64_t) override {}
+    void UploadProgress(const ChannelFileUploadResultRec& progress) override { m_Chat.Upload(progress); }
+    void MemberSearchResult(std::vector<ChannelMemberSearchedRec>, std::int64_t) override {}
+    void BigGroupReactionsDisabled() override {}
+
+    TStandInWindow Window;
+
+   private:
+    TFakeChat& m_Chat;
+  };
+
+  class TUserManager final : public IChatUserManager {
+   public:
+    TWindowHandle WindowHandle() override { return Window.Handle(); }
+    bool WasBanned() override { return false; }
+    bool Banned() override { return false; }
+    void UserBasicInfo(const UserBasicInfoRec&) override {}
+
+    TStandInWindow Window;
+  };
+
   // What reached the components, in order, as texts.
   struct TCalls {
     std::vector<ChannelFileDownloadResultRec> lstDownloads;
@@ -158,13 +199,18 @@ class TFakeChat final : public IChatDaemon,
     std::vector<UserBasicInfoRec> lstUsers;
     std::vector<std::vector<ChatSearchInfoRec>> lstSearches;
     std::vector<ChannelFileUploadResultRec> lstUploads;
+    std::vector<ChannelBasicInfoRec> lstChannels;
+    std::vector<std::vector<ChannelUpdateRec>> lstChannelLists;
+    std::vector<std::string> lstSearchKeys;
+    std::vector<ChannelCreateResultRec> lstCreated;
+    std::vector<ChannelUserStatusRec> lstStatus;
     std::vector<TMessage> lstDaemonMessages;  // posted to the daemon's thread
   };
 
   TFakeChat() {
     g_ChatDaemon = this;
-    g_ChannelManager = this;
-    g_UserManager = this;
+    g_ChannelManager = &m_Channels;
+    g_UserManager = &m_Users;
     g_StreamingManager = this;
   }
   ~TFakeChat() {
@@ -180,30 +226,30 @@ class TFakeChat final : public IChatDaemon,
     Record([&](TCalls& calls) { calls.lstUsers.push_back(info); });
   }
   void LoggedUserKnown(std::int64_t) override {}
-  void ChannelList(std::vector<ChannelUpdateRec>, std::int64_t) override {}
+  void ChannelList(std::vector<ChannelUpdateRec> channels, std::int64_t) override {
+    Record([&](TCalls& calls) { calls.lstChannelLists.push_back(std::move(channels)); });
+  }
   void PinnedList(PinnedChannelsListRec) override {}
-  void ChannelBasicInfo(const ChannelBasicInfoRec&) override {}
+  void ChannelBasicInfo(const ChannelBasicInfoRec& info) override {
+    Record([&](TCalls& calls) { calls.lstChannels.push_back(info); });
+  }
   void MessageFileDownloaded(ChannelFileDownloadResultRec result) override { Download(std::move(result)); }
   void ChannelPhotoDownloaded(ChannelFileDownloadResultRec result) override { Download(std::move(result)); }
   void UserPhotoDownloaded(ChannelFileDownloadResultRec result) override { Download(std::move(result)); }
-  void ChannelCreateResult(ChannelCreateResultRec, TChatErrorType) override {}
-  void MemberStatus(const ChannelUserStatusRec&) override {}
-  void UserSearchResult(std::vector<ChatSearchInfoRec> hits, std::string) override {
-    Record([&](TCalls& calls) { calls.lstSearches.push_back(std::move(hits)); });
+  void ChannelCreateResult(ChannelCreateResultRec result, TChatErrorType) override {
+    Record([&](TCalls& calls) { calls.lstCreated.push_back(std::move(result)); });
+  }
+  void MemberStatus(const ChannelUserStatusRec& status) override {
+    Record([&](TCalls& calls) { calls.lstStatus.push_back(status); });
+  }
+  void UserSearchResult(std::vector<ChatSearchInfoRec> hits, std::string strKey) override {
+    Record([&](TCalls& calls) {
+      calls.lstSearches.push_back(std::move(hits));
+      calls.lstSearchKeys.push_back(std::move(strKey));
+    });
   }
   void SingleMessage(std::unique_ptr<TChannelMessage>, std::int64_t) override {}
   void BypassRetry() override {}
-
-  TWindowHandle WindowHandle() override { return NoWindow; }
-  void InvalidLink(std::int64_t) override {}
-  void UploadProgress(const ChannelFileUploadResultRec& progress) override {
-    Record([&](TCalls& calls) { calls.lstUploads.push_back(progress); });
-  }
-  void MemberSearchResult(std::vector<ChannelMemberSearchedRec>, std::int64_t) override {}
-  void BigGroupReactionsDisabled() override {}
-
-  bool WasBanned() override { return false; }
-  bool Banned() override { return false; }
 
   void CallSignalReceived(const TStreamingInfoRec& signal) override {
     Record([&](TCalls& calls) { calls.lstSignals.push_back(signal); });
@@ -248,12 +294,21 @@ class TFakeChat final : public IChatDaemon,
     const std::lock_guard lock(m_Lock);
     body(m_Calls);
   }
+  void Upload(const ChannelFileUploadResultRec& progress) {
+    Record([&](TCalls& calls) { calls.lstUploads.push_back(progress); });
+  }
   void Download(ChannelFileDownloadResultRec result) {
     Record([&](TCalls& calls) { calls.lstDownloads.push_back(std::move(result)); });
   }
 
   std::mutex m_Lock;
   TCalls m_Calls;
+
+ public:
+  TChannelManager m_Channels{*this};
+  TUserManager m_Users;
+
+ private:
   TLoopThread m_Daemon{[this](TMessage& message) {
     Record([&](TCalls& calls) { calls.lstDaemonMessages.push_back(std::move(message)); });
   }};

@@ -498,5 +498,307 @@ TEST_F(InfoTradingRoom, ASTUNListInCompressedPartsIsHandedOverOnceWhole) {
   EXPECT_EQ(m_Chat.Await([](auto&) { return true; }, [](auto& calls) { return calls.lstSTUN.size(); }), 1U);
 }
 
+TEST_F(InfoTradingRoom, NameChecksAnswerTheirManagerWithTheResultAndNothingElse) {
+  auto peer = LogInToChat();
+  ExpectUserRequest(peer);
+  m_Client->TradingRoomUserRequest(TUserRequestType::urtUserNameCheck, "ana.b", -1);
+  auto user = ExpectRequest(peer, 1);
+  const std::int64_t userCheck = user.fields.I64();
+  user.fields.Skip(8 + 1 + 8);
+  EXPECT_EQ(user.fields.Text16(), "ana.b");
+  m_Client->TradingRoomChannelRequest(TChannelRequestType::crtChannelNameCheck, "Ops", 0, 0, 3);
+  auto channel = ExpectRequest(peer, 6);
+  const std::int64_t channelCheck = channel.fields.I64();
+  channel.fields.Skip(8 + 1 + 8 + 8);
+  EXPECT_EQ(channel.fields.Text16(), "Ops");
+  peer.Send(RequestResult(userCheck, 3));  // banned, but a name check only tells of the name
+  peer.Send(RequestResult(channelCheck, 0));
+  EXPECT_EQ(m_Chat.m_Users.Window.Await(WM_USERMANAGER_USERNAME_CHECK).Get<std::int32_t>(), 0);
+  EXPECT_EQ(m_Chat.m_Channels.Window.Await(WM_CHANNELMANAGER_CHANNEL_NAME_CHECK_RESULT).Get<std::int32_t>(), 1);
+  ExpectSilence(peer);
+  EXPECT_THAT(m_Chat.m_Users.Window.TakeIDs(), testing::IsEmpty());
+  EXPECT_TRUE(m_Log.Contains("RequestDone: [UserRequest] | User=-1 UserReq=urtUserNameCheck"));
+}
+
+TEST_F(InfoTradingRoom, AnInvalidChannelResultOfAChannelRequestTellsTheDaemonAndTheChannelManager) {
+  auto peer = LogInToChat();
+  ExpectUserRequest(peer);
+  m_Client->TradingRoomChannelRequest(TChannelRequestType::crtExtendedInfo, "", 70, 0, 0);
+  const std::int64_t id = ExpectRequest(peer, 6).fields.I64();
+  peer.Send(RequestResult(id, 2));
+  auto posted = m_Chat.m_Channels.Window.Await(WM_INVALID_CHANNEL);
+  const auto& [channel, flag] = posted.Get<std::int64_t, std::int32_t>();
+  EXPECT_EQ(channel, 70);
+  EXPECT_EQ(flag, 1);
+  EXPECT_EQ(m_Chat.DaemonMessages(WM_INVALID_CHANNEL, 1)[0].Get<std::int64_t>(), 70);
+}
+
+TEST_F(InfoTradingRoom, ABasicInformationThatEndsAfterItsChecksumsTakesTheDefaultsOfItsType) {
+  auto peer = LogInToChat();
+  ExpectUserRequest(peer);
+  for (const std::uint8_t type : {1, 3}) {
+    peer.Send(Answer(8, TFields().I64(60 + type).I64(-1).Text16("Ops").U8(type).U32(1).I64(0).U32(2)));
+  }
+  const auto channels = m_Chat.Await([](auto& calls) { return calls.lstChannels.size() >= 2; },
+                                     [](auto& calls) { return calls.lstChannels; });
+  for (const auto& info : channels) {
+    EXPECT_EQ(info.cutDefaultUserType, TChannelUserType::cutUser);
+    EXPECT_TRUE(info.bBlockListenerReactions);
+    EXPECT_EQ(info.nParentChannelID, -1);
+    EXPECT_EQ(info.pmPinnedMessage.nMsgID, -1);
+  }
+  EXPECT_FALSE(channels[0].bCanHaveSubgroups);
+  EXPECT_TRUE(channels[1].bCanHaveSubgroups);  // a paid channel
+}
+
+TEST_F(InfoTradingRoom, AChannelCreationWithoutAnswerFailsAfterTenSeconds) {
+  auto peer = LogInToChat();
+  ExpectUserRequest(peer);
+  PostToClient(TMessage(WM_TRADINGROOM_CHANNEL_CREATE_REQUEST,
+                        ChannelCreateRequestRec{.strName = "Desk",
+                                                .ChannelType = TChannelType::chtDirect,
+                                                .nDirectUserID = (std::int64_t{1} << 33) + 5,
+                                                .nPendingChannelID = -9}));
+  auto sent = ExpectRequest(peer, 5);
+  const std::int64_t id = sent.fields.I64();
+  EXPECT_EQ(sent.fields.Text16(), "Desk");
+  EXPECT_EQ(sent.fields.U8(), 0);
+  EXPECT_EQ(sent.fields.I64(), (std::int64_t{1} << 33) + 5);
+  Settle(m_Client->ThreadID());
+  m_Clock.Advance(std::chrono::milliseconds(9'999));
+  Settle(m_Client->ThreadID());
+  EXPECT_FALSE(m_Log.Contains("TimerChannelCreateProc"));
+  m_Clock.Advance(std::chrono::milliseconds(1));
+  const auto created =
+      m_Chat.Await([](auto& calls) { return !calls.lstCreated.empty(); }, [](auto& calls) { return calls.lstCreated; });
+  EXPECT_EQ(created[0].nChannelID, -1);
+  EXPECT_FALSE(created[0].bResult);
+  EXPECT_EQ(created[0].nRequestID, id);
+  EXPECT_EQ(created[0].nPendingChannelID, -9);
+  EXPECT_TRUE(m_Log.WaitFor("TTradingRoomProtocolDecoder.RequestDone: [ChannelCreate]"));
+}
+
+TEST_F(InfoTradingRoom, ABanOfTheUserDropsTheChannelsHeldRequestsAndLeavesTheSentOnesWaiting) {
+  auto peer = LogInToChat();
+  ExpectUserRequest(peer);
+  m_Client->TradingRoomChannelRequest(TChannelRequestType::crtFileDownload, "", 70, 1, 0);
+  const std::int64_t sent = ExpectRequest(peer, 6).fields.I64();
+  m_Client->TradingRoomChannelRequest(TChannelRequestType::crtFileDownload, "", 70, 2, 0);
+  m_Client->TradingRoomChannelRequest(TChannelRequestType::crtFileDownload, "", 71, 3, 0);
+  ASSERT_TRUE(m_Log.WaitFor("ChannelRequest: Delayed [ChannelRequest] | Channel: 71"));
+  const auto status = [](std::int64_t user, std::uint8_t state) {
+    return Answer(16, TFields().I64(70).I64(user).I64(5).I64(4).U8(0).U8(state).U8(0).I64(-1).U8(2));
+  };
+  peer.Send(status(31, 3));  // another user removed: nothing is dropped
+  peer.Send(status(c_nSelf, 4));
+  ASSERT_TRUE(m_Log.WaitFor("CleanPendingRequestsFromChannel: Removed Pending Message=[ChannelRequest] | Channel: 70"));
+  EXPECT_EQ(m_Log.Count("CleanPendingRequestsFromChannel: Removed"), 1);
+  const auto statuses = m_Chat.Await([](auto& calls) { return calls.lstStatus.size() >= 2; },
+                                     [](auto& calls) { return calls.lstStatus; });
+  EXPECT_EQ(statuses[1].nUserChecksum, 0U);  // the message ends after the user type
+  EXPECT_FALSE(statuses[1].bInCall);
+  // The sent download still ends, and the next one left is the other channel's.
+  peer.Send(DownloadPart(sent, 0, 3, Filled(3, 0), false, true));
+  auto next = ExpectRequest(peer, 6);
+  next.fields.Skip(8);
+  EXPECT_EQ(next.fields.I64(), 71);
+}
+
+TEST_F(InfoTradingRoom, AUsersAttributeChangeInPartsIsPostedOnceWithAllItsUsers) {
+  auto peer = LogInToChat();
+  ExpectUserRequest(peer);
+  peer.Send(Answer(22, TFields().I64(70).U8(1).U8(1).U8(0).I32(6).I64(1).I64(2).I64(3)));
+  peer.Send(Answer(22, TFields().I64(70).U8(1).U8(1).U8(1).I32(6).I64(4).I64(5)));
+  auto posted = m_Chat.m_Channels.Window.Await(WM_CHANNELMANAGER_CHANNEL_USERS_ATTRIBUTE_CHANGED);
+  const auto& change = posted.Get<ChannelUsersAttributeRec>();
+  EXPECT_EQ(change.nChannelID, 70);
+  EXPECT_THAT(change.lstUsers, testing::ElementsAre(1, 2, 3, 4, 5));
+  EXPECT_EQ(change.Value, 1);
+  EXPECT_TRUE(m_Log.Contains("Number of users received dont match. Expected 6 Received 5"));
+  peer.Send(Answer(22, TFields().I64(70).U8(2).U8(1).I32(1).I64(1)));
+  ASSERT_TRUE(m_Log.WaitFor("ProcessUpdateUsersAttribute: Unkown Attribute: Invalid Attribute Type"));
+  ExpectSilence(peer);
+  EXPECT_THAT(m_Chat.m_Channels.Window.TakeIDs(), testing::IsEmpty());
+}
+
+TEST_F(InfoTradingRoom, ARequestThatWouldNotFitItsFrameIsNotSentAndEnds) {
+  auto peer = LogInToChat();
+  ExpectUserRequest(peer);
+  m_Client->SearchTradingRoomUser(std::string(3100, 'k'), 0, 10, TSearchFilterType::sftAll);
+  ASSERT_TRUE(m_Log.WaitFor("#Log#Error       TTradingRoomProtocolDecoder.SearchUser: TooLarge | [SearchUser]"));
+  ASSERT_TRUE(m_Log.WaitFor("TTradingRoomProtocolDecoder.RequestDone: [SearchUser]"));
+  std::vector<TUserInfoChecksum> users(306);
+  for (std::size_t i = 0; i < users.size(); ++i) users[i].nUserID = static_cast<std::int64_t>(i);
+  m_Client->TradingRoomSendUserChecksumRequest(users);
+  ASSERT_TRUE(m_Log.WaitFor("SendUserChecksumRequest: TooLarge | [UserChecksumRequest] | Count=306"));
+  // 305 users fit: 17 + 10 × 305 bytes.
+  users.pop_back();
+  m_Client->TradingRoomSendUserChecksumRequest(users);
+  auto request = ExpectRequest(peer, 21);
+  request.fields.I64();
+  EXPECT_EQ(request.fields.U16(), 305);
+  ExpectSilence(peer);
+}
+
+TEST_F(InfoTradingRoom, AChannelListKeepsOnlyTheStatesThatItKnowsAndArrivesWholeAtItsLastPart) {
+  auto peer = LogInToChat();
+  ExpectUserRequest(peer);
+  const auto entry = [](std::int64_t channel, std::uint8_t state, std::uint8_t notification, std::uint8_t type) {
+    return TFields()
+        .U16(2 + 8 * 4 + 1 + 10)
+        .I64(channel)
+        .I64(9)
+        .Double(1)
+        .Double(2)
+        .U8(state)
+        .I64(8)
+        .U8(notification)
+        .U8(type);
+  };
+  peer.Send(Answer(24, TFields().U8(0).I64(c_nSelf).U16(1).Append(entry(70, 12, 2, 4))));
+  // An entry that ends after the channel id keeps the rest unknown.
+  peer.Send(Answer(24, TFields().U8(1).I64(c_nSelf).U16(2).Append(entry(71, 4, 1, 3)).U16(10).I64(72)));
+  const auto lists = m_Chat.Await([](auto& calls) { return !calls.lstChannelLists.empty(); },
+                                  [](auto& calls) { return calls.lstChannelLists; });
+  ASSERT_EQ(lists.size(), 1U);
+  const auto& channels = lists[0];
+  ASSERT_EQ(channels.size(), 3U);
+  EXPECT_EQ(channels[0].cusUserState, TChannelUserState::cusUnknown);
+  EXPECT_EQ(channels[0].cnsNotificationState, TChannelNotificationState::Unknown);
+  EXPECT_EQ(channels[0].cutUserType, TChannelUserType::cutUnknown);
+  EXPECT_EQ(channels[0].nLastReadMsgID, 8);
+  EXPECT_EQ(channels[1].cusUserState, TChannelUserState::cusBanned);
+  EXPECT_EQ(channels[1].cnsNotificationState, TChannelNotificationState::Disabled);
+  EXPECT_EQ(channels[1].cutUserType, TChannelUserType::cutListener);
+  EXPECT_EQ(channels[2].nChannelID, 72);
+  EXPECT_EQ(channels[2].nLastMsgId, -1);
+}
+
+TEST_F(InfoTradingRoom, ReactionAndChecksumListsInTwoPartsReachTheDaemonOnce) {
+  auto peer = LogInToChat();
+  ExpectUserRequest(peer);
+  m_Client->TradingRoomChannelRequest(TChannelRequestType::crtMessageReactionList, "", 70, 9, 2);
+  const std::int64_t id = ExpectRequest(peer, 6).fields.I64();
+  peer.Send(Answer(17, TFields().I64(70).U8(0).I64(id).I64(1).I64(2)));
+  peer.Send(Answer(17, TFields().I64(70).U8(1).I64(id).I64(3)));
+  auto reactions = m_Chat.DaemonMessages(WM_CHANNELMANAGER_CHANNEL_REACTION_LIST, 1);
+  const auto& list = reactions[0].Get<ChannelReactionListRec>();
+  EXPECT_EQ(list.nMsgID, 9);
+  EXPECT_EQ(list.Reaction, TReactionType::ratHeart);
+  EXPECT_THAT(list.lstUsers, testing::ElementsAre(1, 2, 3));
+
+  PostToClient(TMessage(WM_TRADINGROOM_CHANNEL_MESSAGE_CHECKSUM, ChannelMessageChecksumRequest{70, 45'000, 8201}));
+  auto request = ExpectRequest(peer, 11);
+  EXPECT_EQ(request.fields.I64(), 8201);
+  EXPECT_EQ(request.fields.I64(), 70);
+  peer.Send(Answer(12, TFields().I64(70).U8(0).I64(8201).Double(45'000).U32(11)));
+  peer.Send(Answer(12, TFields().I64(70).U8(1).I64(8201).Double(45'001).U32(12)));
+  auto checksums = m_Chat.DaemonMessages(WM_CHANNELMANAGER_CHANNEL_MESSAGE_CHECKSUM, 1);
+  const auto& [days, channel] = checksums[0].Get<std::vector<ChannelMessageChecksumRec>, std::int64_t>();
+  EXPECT_EQ(channel, 70);
+  ASSERT_EQ(days.size(), 2U);
+  EXPECT_EQ(days[1].nChecksum, 12U);
+  EXPECT_EQ(days[1].nFirstMsgID, -1);
+}
+
+TEST_F(InfoTradingRoom, AHangUpEndsEveryOutstandingSignalOfItsChannelAndADescriptionDoesNot) {
+  auto peer = LogInToChat();
+  ExpectUserRequest(peer);
+  m_Client->SendStreamingData(31, 7, R"({"description":{"type":"offer"}})");
+  ExpectRequest(peer, 14);
+  m_Client->SendStreamingData(31, 8, R"({"description":{"type":"offer"}})");
+  ExpectRequest(peer, 14);
+  m_Client->SendStreamingData(31, 7, R"({"hangup":true})");
+  ExpectRequest(peer, 14);
+  ASSERT_TRUE(m_Log.WaitFor("TTradingRoomProtocolDecoder.RequestDone: [StreamingInfo] | User: 31 Channel: 7", 2));
+  ExpectSilence(peer);
+  EXPECT_EQ(m_Log.Count("RequestDone: [StreamingInfo] | User: 31 Channel: 7 | Hangup"), 1);
+  EXPECT_EQ(m_Log.Count("RequestDone: [StreamingInfo] | User: 31 Channel: 8"), 0);
+}
+
+TEST_F(InfoTradingRoom, ACancelOfADeletedChannelEndsItsHeldRequestsAndMarksTheSentOne) {
+  auto peer = LogInToChat();
+  ExpectUserRequest(peer);
+  m_Client->TradingRoomChannelRequest(TChannelRequestType::crtFileDownload, "", 70, 1, 0);
+  const std::int64_t sent = ExpectRequest(peer, 6).fields.I64();
+  m_Client->TradingRoomChannelRequest(TChannelRequestType::crtFileDownload, "", 70, 2, 0);
+  m_Client->TradingRoomChannelRequest(TChannelRequestType::crtFileThumbnailDownload, "", 70, 3, 0);
+  m_Client->TradingRoomCancelFileDownloadRequest(70, 0, -1, true);
+  ASSERT_TRUE(m_Log.WaitFor("TTradingRoomProtocolDecoder.RequestDone: [ChannelRequest] | Channel: 70", 2));
+  // The sent one ends at its next part, cancelled unless it is the last.
+  peer.Send(DownloadPart(sent, 0, 10, Filled(4, 0), true, false));
+  const auto downloads = m_Chat.Await([](auto& calls) { return !calls.lstDownloads.empty(); },
+                                      [](auto& calls) { return calls.lstDownloads; });
+  EXPECT_TRUE(downloads[0].bCanceled);
+  ASSERT_TRUE(m_Log.WaitFor("Remove=True | Remove=True"));
+  ExpectSilence(peer);
+}
+
+TEST_F(InfoTradingRoom, AFileHistoryOfAnotherVersionIsOnlyLogged) {
+  auto peer = LogInToChat();
+  ExpectUserRequest(peer);
+  peer.Send(Answer(25, TFields().U8(1).U8(1).I64(5).U16(0).I32(0)));
+  ASSERT_TRUE(m_Log.WaitFor("ProcessFileHistory : Versão de protocolo recebida não é suportada. Version= 1"));
+  EXPECT_FALSE(m_Log.Contains("ProcessFileHistoryChannel"));
+  EXPECT_FALSE(m_Log.Contains("RequestDone: RequestID=5"));
+}
+
+TEST_F(InfoTradingRoom, ALongSearchKeyGoesWholeWhileTheResultCarriesItsFirstHundredCharactersTrimmed) {
+  auto peer = LogInToChat();
+  ExpectUserRequest(peer);
+  const std::string key = " " + std::string(99, 'a') + " " + std::string(50, 'b');
+  m_Client->SearchTradingRoomUser(key, 0, 10, TSearchFilterType::sftPeople);
+  auto request = ExpectRequest(peer, 4);
+  const std::int64_t id = request.fields.I64();
+  EXPECT_EQ(request.fields.Text16(), key);
+  request.fields.Skip(8);
+  EXPECT_EQ(request.fields.U8(), 1);
+  peer.Send(Answer(5, TFields().U8(1).I64(id)));
+  const auto keys = m_Chat.Await([](auto& calls) { return !calls.lstSearchKeys.empty(); },
+                                 [](auto& calls) { return calls.lstSearchKeys; });
+  EXPECT_EQ(keys[0], std::string(99, 'a'));
+}
+
+TEST_F(InfoTradingRoom, AMessageGoesOnceIsConfirmedByItsEchoAndIsNeverHeldWhileDisconnected) {
+  auto peer = LogInToChat();
+  ExpectUserRequest(peer);
+  const ChannelNewMessageToSendRec message{.nChannelID = 70, .nPendingMsgID = -4, .strText = "hi", .nRequestID = 905};
+  PostToClient(TMessage(WM_TRADINGROOM_CHANNEL_NEW_MESSAGE, message));
+  PostToClient(TMessage(WM_TRADINGROOM_CHANNEL_NEW_MESSAGE, message));
+  EXPECT_EQ(ExpectRequest(peer, 9).fields.I64(), 905);
+  ASSERT_TRUE(m_Log.WaitFor("ChannelNewMessage: Discard duplicate request | Channel: 70 PendingMsgID: -4"));
+  ExpectSilence(peer);
+  // The echo: channel and request id, then the word and the message block that histories carry too.
+  peer.Send(Answer(11, TFields().I64(70).I64(905).Append(HistoryMessage(31, "hi"))));
+  auto posted = m_Chat.DaemonMessages(WM_CHANNELMANAGER_CHANNEL_NEW_MESSAGE, 1);
+  auto& [received, channel] = posted[0].Get<std::unique_ptr<TChannelMessage>, std::int64_t>();
+  EXPECT_EQ(channel, 70);
+  EXPECT_EQ(received->nMsgID(), 31);
+  EXPECT_EQ(received->nRequestID(), 905);
+  EXPECT_TRUE(received->bConfirmed());
+  ASSERT_TRUE(m_Log.WaitFor("RequestDone: [NewMessage] | FileID=-1 FilePos=0 | Channel: 70 PendingMsgID: -4"));
+  peer.Close();
+  ASSERT_TRUE(m_Log.WaitFor("TTradingRoomProtocolDecoder.Reset: ClearPending False"));
+  PostToClient(TMessage(WM_TRADINGROOM_CHANNEL_NEW_MESSAGE, message));
+  ASSERT_TRUE(m_Log.WaitFor("ChannelNewMessage: Cant Send Channel: 70 PendingMsgID: -4"));
+}
+
+TEST_F(InfoTradingRoom, AFirstHistoryPartAfterMoreThanTwoTenthsOfASecondWritesADownloadLine) {
+  auto peer = LogInToChat();
+  ExpectUserRequest(peer);
+  for (const auto& [id, delay] : {std::pair{8301, 100}, std::pair{8302, 300}}) {
+    ChannelMessageHistoryRequest request;
+    request.nChannelID = 70;
+    request.nRequestID = id;
+    PostToClient(TMessage(WM_TRADINGROOM_CHANNEL_MESSAGE_HISTORY, std::move(request)));
+    EXPECT_EQ(ExpectRequest(peer, 12).fields.I64(), id);
+    Settle(m_Client->ThreadID());
+    m_Clock.Advance(std::chrono::milliseconds(delay));
+    peer.Send(Answer(13, TFields().I64(70).U8(1).I64(id).Append(HistoryMessage(1, "a"))));
+    m_Chat.DaemonMessages(WM_CHANNELMANAGER_CHANNEL_MESSAGE_HISTORY, 1);
+    EXPECT_EQ(m_Log.Count("TTradingRoomProtocolDecoder.ProcessChannelMessageHistory : "), delay > 200 ? 1 : 0) << delay;
+  }
+}
+
 }  // namespace
 }  // namespace velmar::test

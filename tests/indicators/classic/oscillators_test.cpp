@@ -225,7 +225,8 @@ TEST(Stochastics, WhereTheCloseStandsInTheRange) {
   EXPECT_TRUE(Calculator(itSlowStochastic, fifteen, {IntParam("nPeriod", 14), IntParam("nSmoothPeriod", 3)})
                   ->Values()[0]
                   .empty());
-  auto& calc = dynamic_cast<TFullStochasticCalcSGDB&>(*Calculator(itFastStochastic, serie, three));
+  const auto owned = Calculator(itFastStochastic, serie, three);
+  auto& calc = dynamic_cast<TFullStochasticCalcSGDB&>(*owned);
   serie.GoToIndex(2);
   double value = 0;
   ASSERT_TRUE(calc.GetOriginalValue(value));

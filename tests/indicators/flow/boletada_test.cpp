@@ -1,30 +1,21 @@
 // The large-print sweep detector over the real trade series of an asset on the calculation thread: runs of one
 // aggressor within a second, the side and quantity filters, and what reaches the main-side holder.
-#include "calc/calc_asset.h"
-#include "calc/calc_data.h"
-#include "calc/engine.h"
 #include "indicators/flow/boletada_calc.h"
-#include "indicators/framework/asset_indicator_manager.h"
-#include "indicators/framework/calc_indicator_manager.h"
 #include "indicators/framework/flow_result_data.h"
-#include "loaders/asset.h"
-#include "series/custom_calc_price_sgdb.h"
-#include "support/serie_fixture.h"
+#include "platform/bytes.h"
+#include "support/calculator_checks.h"
+#include "tests/indicators/flow/trade_calc_test.h"
 
 namespace velmar::test {
 namespace {
 
 using enum TTradeType;
 
-// 10 June 2026 at 10:00, plus seconds and milliseconds.
-TDateTime At(int second, int milli) { return EncodeDateTime(2026, 6, 10, 10, 0, second, milli); }
+TDateTime At(int second, int milli) { return test::At(0, second, milli); }
 
 IntraSignal Aggression(TDateTime date, std::uint32_t number, double price, std::int64_t qtd, TTradeType type,
                        std::int32_t buyer, std::int32_t seller) {
-  IntraSignal trade = TSerieFixture::Trade(date, number, price, qtd, type);
-  trade.nBuyAgent = buyer;
-  trade.nSellAgent = seller;
-  return trade;
+  return Deal(date, number, price, qtd, type, buyer, seller);
 }
 
 struct TRunShape {
@@ -47,53 +38,13 @@ std::ostream& operator<<(std::ostream& out, const TRunShape& run) {
              << static_cast<int>(run.Trade) << "}";
 }
 
-class Boletadas : public TEngineTest {
+class Boletadas : public TTradeCalcTest {
  protected:
-  Boletadas() : m_Stock(AddStock(c_Petr)) {
-    OnCalc([] { Loader().CreateData(*Loader().GetAsset(c_Petr)); });
-    Flush();
-  }
-  ~Boletadas() override {
-    if (m_Holder) m_Stock.IndicatorManager().ReleaseIndicatorDataSerie(m_Holder, nullptr, true);
-    OnCalc([&] {
-      m_lstCalcs.clear();
-      m_Trades.reset();
-    });
-  }
-
-  static TCalcData& DataOf() { return *Loader().GetAsset(c_Petr)->CalcData(); }
-
-  // On the calculation thread.
-  void LoadTrades(const std::vector<IntraSignal>& trades) {
-    m_Trades = std::make_unique<TCustomCalcPriceSGDB>(DataOf(), false, TFrequencySerieUpdate::fsuRealTime, nullptr, 1,
-                                                      1, TSerieLevel::lvTrade);
-    TSerieFixture::Load<IntraSignal>(*m_Trades->DataSerie(), trades);
-    m_Trades->RefreshData();
-  }
   TBoletadaCalc& Detector(ParamArray params, std::int32_t nMainID = -1) {
-    auto calc =
-        MakeCalculator<TBoletadaCalc>(TCalcIndicatorManager::NewIndicatorID(), m_Trades.get(), std::move(params));
-    if (nMainID >= 0) calc->SetMainID(nMainID);
-    calc->Initialize();
-    m_lstCalcs.push_back(std::move(calc));
-    return dynamic_cast<TBoletadaCalc&>(*m_lstCalcs.back());
+    return Make<TBoletadaCalc>(std::move(params), nMainID);
   }
-  // A holder on the main side, which the detector delivers to.
-  TBoletadaData& Holder() {
-    m_Holder = m_Stock.IndicatorManager().GetIndicatorDataSerie(
-        {.Level = TSerieLevel::lvMinute, .nOffset = 1, .nFactor = 1, .itpIndicator = IndicatorType::itBoletada},
-        nullptr);
-    return dynamic_cast<TBoletadaData&>(*m_Holder);
-  }
-  static ParamRec Int(std::string name, std::int64_t value) {
-    return {.Name = std::move(name), .ParamType = TLanguageDataType::dtInteger, .Value = value};
-  }
-
-  TCalcDataRefusalLifted m_Lifted;
-  velmar::TAsset& m_Stock;
-  TIndicatorData* m_Holder = nullptr;
-  std::unique_ptr<TCustomCalcPriceSGDB> m_Trades;
-  std::vector<TCalcIndicatorPtr> m_lstCalcs;
+  TBoletadaData& Holder() { return TTradeCalcTest::Holder<TBoletadaData>(IndicatorType::itBoletada); }
+  static ParamRec Int(std::string name, std::int64_t value) { return IntParam(std::move(name), value); }
 };
 
 TEST_F(Boletadas, ARunGrowsWithinTheSecondOfItsFirstTradeWhileThePriceHolds) {
@@ -190,6 +141,41 @@ TEST_F(Boletadas, AnEmptyListReachesTheHolder) {
   });
   Flush();
   EXPECT_TRUE(holder.Boletadas().empty());
+}
+
+// New trades extend the growing run or start runs, and the listeners hear from the first run that changed.
+TEST_F(Boletadas, NewTradesGrowTheLastRunOrStartOthers) {
+  OnCalc([&] {
+    LoadTrades(
+        {Aggression(At(5, 100), 1, 20.00, 100, ttBuyer, 3, 8), Aggression(At(6, 0), 2, 20.00, 10, ttSeller, 8, 4)});
+    TBoletadaCalc& calc = Detector({});
+    TNewDataListener listener;
+    calc.AddNotifiable(&listener, 0);
+    m_Trades->DataSerie()->AddQuote(RecordBytes(Aggression(At(6, 500), 3, 19.99, 20, ttSeller, 8, 4)), true);
+    m_Trades->DataSerie()->AddQuote(RecordBytes(Aggression(At(7, 0), 4, 20.01, 5, ttBuyer, 3, 8)), true);
+    EXPECT_THAT(Shapes(calc.lstValues()),
+                ElementsAre(TRunShape{100, 20.00, 20.00, 3, ttBuyer}, TRunShape{30, 20.00, 19.99, 4, ttSeller},
+                            TRunShape{5, 20.01, 20.01, 3, ttBuyer}));
+    EXPECT_THAT(listener.lstNewData,
+                ElementsAre(std::pair{1, TDataChangeAction::caNothing}, std::pair{2, TDataChangeAction::caNothing}));
+    calc.RemoveNotifiable(&listener, true);
+  });
+}
+
+// A trade that arrives late joins the run of its second, or splits a run that it interrupts.
+TEST_F(Boletadas, ALateTradeJoinsOrSplitsARun) {
+  OnCalc([&] {
+    LoadTrades({Aggression(At(5, 100), 1, 20.00, 100, ttBuyer, 3, 8),
+                Aggression(At(5, 300), 3, 20.05, 200, ttBuyer, 3, 8),
+                Aggression(At(5, 600), 5, 20.05, 50, ttBuyer, 3, 8)});
+    const TBoletadaCalc& calc = Detector({});
+    m_Trades->DataSerie()->AddQuote(RecordBytes(Aggression(At(5, 200), 2, 20.02, 7, ttBuyer, 3, 8)), true);
+    EXPECT_THAT(Shapes(calc.lstValues()), ElementsAre(TRunShape{357, 20.00, 20.05, 3, ttBuyer}));
+    m_Trades->DataSerie()->AddQuote(RecordBytes(Aggression(At(5, 400), 4, 20.05, 9, ttSeller, 6, 4)), true);
+    EXPECT_THAT(Shapes(calc.lstValues()),
+                ElementsAre(TRunShape{307, 20.00, 20.05, 3, ttBuyer}, TRunShape{9, 20.05, 20.05, 4, ttSeller},
+                            TRunShape{50, 20.05, 20.05, 3, ttBuyer}));
+  });
 }
 
 }  // namespace

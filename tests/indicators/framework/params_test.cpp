@@ -23,6 +23,10 @@ struct TDescription final : ILanguageFunctionDescription {
   }
 };
 
+ParamRec Agents(std::vector<std::int32_t> codes) {
+  return ParamRec{.Name = "MonitoredAgents", .ValueList = std::make_shared<const std::vector<std::int32_t>>(codes)};
+}
+
 ParamRec Strategy(std::shared_ptr<ILanguageFunctionDescription> description) {
   return ParamRec{.Name = "StrategyDescription", .Description = std::move(description)};
 }
@@ -73,11 +77,26 @@ TEST(EqualParams, ComparesEachParameterOfTheFirstList) {
       {"one absent description", {Strategy(one)}, {Strategy(nullptr)}, false, false},
       {"equal descriptions", {Strategy(one)}, {Strategy(std::make_shared<TDescription>("one"))}, true, true},
       {"other descriptions", {Strategy(one)}, {Strategy(std::make_shared<TDescription>("two"))}, false, false},
+      // Lists of agents are compared by what they hold, never by where.
+      {"the same agents", {Agents({3, 72})}, {Agents({3, 72})}, true, true},
+      {"other agents", {Agents({3, 72})}, {Agents({3, 73})}, false, false},
+      {"fewer agents", {Agents({3, 72})}, {Agents({3})}, false, false},
+      {"an empty list and none", {Agents({})}, {ParamRec{.Name = "MonitoredAgents"}}, true, true},
   };
   for (const TEqualCase& c : cases) {
     EXPECT_EQ(EqualParams(c.a, c.b, false), c.bStrict) << c.name;
     EXPECT_EQ(EqualParams(c.a, c.b, true), c.bLenient) << c.name;
   }
+}
+
+TEST(ParamRec, ComparesItsListByContent) {
+  const ParamRec a = Agents({3, 72});
+  ParamRec copy = a;
+  EXPECT_EQ(copy.ValueList, a.ValueList);  // copies share the list
+  EXPECT_EQ(a, Agents({3, 72}));
+  EXPECT_NE(a, Agents({72, 3}));
+  EXPECT_NE(a, (ParamRec{.Name = "MonitoredAgents"}));
+  EXPECT_EQ(Agents({}), (ParamRec{.Name = "MonitoredAgents"}));
 }
 
 // A calculator over nothing: every series operation gives its default.

@@ -138,7 +138,13 @@ TEST_F(Sessions, V2SpansMakeUpTheWindows) {
   LoadHolidays("70:202401150000000::");
   EXPECT_EQ(ForDay('F', "WINZ24", Jan(15)), "default 15 09:00 to 15 18:00");
   EXPECT_EQ(manager.GetMarketDays('F', "WINZ24", true, Jan(8)), 0x01);
-  EXPECT_EQ(manager.GetMarketDays('F', "WINZ24", true, Jan(15)), 0);
+  // A holiday or a day that the definition does not list has the definition's days all the same, so that a walk over
+  // working days passes it.
+  EXPECT_EQ(manager.GetMarketDays('F', "WINZ24", true, Jan(15)), 0x01);
+  EXPECT_EQ(manager.GetMarketDays('F', "WINZ24", true, Jan(13)), 0x01);
+  EXPECT_FALSE(manager.IsWorkingDay('F', "WINZ24", TCustomAfterDateManager::c_nOwnMarketDays, Jan(15)));
+  EXPECT_FALSE(manager.IsWorkingDay('F', "WINZ24", TCustomAfterDateManager::c_nOwnMarketDays, Jan(13)));
+  EXPECT_TRUE(manager.IsWorkingDay('F', "WINZ24", TCustomAfterDateManager::c_nOwnMarketDays, Jan(22)));
 }
 
 TEST_F(Sessions, ANewFileTakesEffectAtOnce) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <numeric>
 
 #include "core/byte_reader.h"
@@ -58,6 +59,23 @@ TEST(PackedItems, KeepAgentsUpToAMillion) {
     EXPECT_EQ(trade.nBuyAgent, 0);
     EXPECT_EQ(trade.nSellAgent, sign * 1'000'000);
   }
+}
+
+TEST(PackedItems, AVolumeItemsTotalsReadAVolumeAQuantityAndACount) {
+  TBytes item(136);
+  const double dCross = 1234.5;
+  const std::int64_t nAuction = -7;
+  std::memcpy(&item[48], &dCross, 8);
+  item[56] = 9;
+  std::memcpy(&item[80], &nAuction, 8);
+  item[40] = 3;
+  VolumeQuoteRec read;  // as a stored item holds it
+  std::memcpy(&read, item.data(), sizeof read);
+  EXPECT_EQ(read.Cross().Volume(), 1234.5);
+  EXPECT_EQ(read.Cross().Quantity(), 9);
+  EXPECT_EQ(read.Auction().Quantity(), -7);
+  EXPECT_EQ(read.Standard().Trades(), 3u);
+  EXPECT_EQ(read.Standard().Volume(), 0);
 }
 
 TEST(PackedItems, CountAVolumeItemsTradesFromItsThreeCounters) {

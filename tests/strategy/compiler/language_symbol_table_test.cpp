@@ -306,6 +306,17 @@ TEST_F(LanguageSymbolTable, CountsOffsetsBeyondThirtyTwoBits) {
   EXPECT_EQ(m_Table.DataSize(), INT32_MAX);
 }
 
+// Two arrays that fill the 32-bit range leave the name after them at the range's top, not at a negative offset.
+TEST_F(LanguageSymbolTable, AnOffsetPastThirtyTwoBitsNeverTurnsNegative) {
+  const auto a = Variable("A", 0x7FFF'FFFF);
+  const auto b = Variable("B", 0x7FFF'FFFF);
+  const auto c = Variable("C");
+  a->nUse = b->nUse = c->nUse = 1;
+  m_Table.CalcOffsets();
+  EXPECT_EQ(c->nOffset, INT32_MAX);
+  EXPECT_EQ(m_Table.DataSize(), INT32_MAX);
+}
+
 TEST_F(LanguageSymbolTable, ListsNamesDictionaryByDictionaryInInsertionOrder) {
   const auto z = Variable("Z");
   const auto a = Variable("A");

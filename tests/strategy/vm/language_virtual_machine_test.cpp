@@ -81,6 +81,25 @@ TEST_F(StrixMachine, ASeriesVariableKeepsItsValueOfEachBar) {
   EXPECT_EQ(AsFloats(run.vm.TempValues()[0].arVariables[0]), (std::vector<double>{10, 21, 33, 46, 60}));
 }
 
+TEST_F(StrixMachine, ASeriesVariablePlotsItsRunningSum) {
+  TStrixRun run("VAR S: FLOAT;\nBEGIN\n  S := S[1] + Close;\n  Plot(S);\nEND", {10, 11, 12, 13, 14});
+  ASSERT_TRUE(run.compiled.bParsed);
+  EXPECT_TRUE(run.RunAll());
+  EXPECT_EQ(run.result.Line(0), (std::vector<double>{10, 21, 33, 46, 60}));
+  EXPECT_EQ(run.result.Added().size(), 5u);
+}
+
+TEST_F(StrixMachine, EachCallOfAFunctionPlotsItsOwnSeries) {
+  TStrixRun run(
+      "FUNCTION Acc(V: FLOAT): FLOAT;\nVAR T: FLOAT;\nBEGIN\n  T := T[1] + V;\n  Result := T;\nEND;\n"
+      "BEGIN\n  Plot(Acc(1));\n  Plot2(Acc(10));\nEND",
+      {10, 11, 12});
+  ASSERT_TRUE(run.compiled.bParsed) << (run.compiled.Errors().empty() ? "" : run.compiled.Errors()[0].strMessage);
+  EXPECT_TRUE(run.RunAll());
+  EXPECT_EQ(run.result.Line(0), (std::vector<double>{1, 2, 3}));
+  EXPECT_EQ(run.result.Line(1), (std::vector<double>{10, 20, 30}));
+}
+
 // Each call site keeps its own series inside the function.
 TEST_F(StrixMachine, TwoCallSitesOfAFunctionKeepTwoSeries) {
   TStrixRun run(
@@ -139,6 +158,24 @@ TEST_F(StrixMachine, AReplayThatNeverEndsFailsTheRun) {
   EXPECT_EQ(run.vm.ExecError(), "Code with possible infinite loop!");
 }
 
+// MOD by 0 is a run-time error of its body, here inside a call that the bar skipped.
+TEST_F(StrixMachine, AReplayThatFailsInsideACallLeavesTheMainFrame) {
+  TStrixRun run(
+      "VAR A, B: INTEGER;\nFUNCTION F(V: INTEGER): INTEGER;\nBEGIN\n  Result := MOD(V, 0);\nEND;\n"
+      "BEGIN\n  B := B + 1;\n  IF Close > 100 THEN\n    A := F(1);\nEND",
+      {10, 11});
+  ASSERT_TRUE(run.compiled.bParsed);
+  const std::int64_t base = run.vm.StackTop();
+  const std::size_t length = run.vm.ControlStack().size();
+  EXPECT_FALSE(run.RunBar(0));
+  EXPECT_FALSE(run.vm.ForceStoped());
+  EXPECT_EQ(run.vm.StackTop(), base);
+  EXPECT_EQ(run.vm.ControlStack().size(), length);
+  EXPECT_FALSE(run.RunBar(1));
+  EXPECT_EQ(run.Slot("B"), 2);
+  EXPECT_TRUE(log.Contains("TCustomLanguageVirtualMachine.ExecuteMissingCalls : Exception=")) << log.Text();
+}
+
 TEST_F(StrixMachine, AnArrayIndexOutsideTheStackChangesNothing) {
   TStrixRun run(
       "VAR A: ARRAY[0..2] OF INTEGER;\nX: INTEGER;\nBEGIN\n  A[1] := 7;\n  A[1000000] := 5;\n"
@@ -175,6 +212,7 @@ TEST_F(StrixMachine, HostileCodeEndsTheRun) {
       {"built-in outside the table", {{.Instruction = IT::CallLib, .ResultOp = 0, .Op1 = 343}}},
       {"negative built-in", {{.Instruction = IT::CallLib, .ResultOp = 0, .Op1 = -1}}},
       {"the empty built-in", {{.Instruction = IT::CallLib, .ResultOp = 0, .Op1 = 265}}},
+      {"built-in without its argument", {{.Instruction = IT::CallLib, .ResultOp = 0, .Op1 = 4}}},
       {"result number with no stack", {{.Instruction = IT::CopMRet, .ResultOp = 0}}},
       {"custom asset with nothing pushed", {{.Instruction = IT::CrtAssetCustom, .Op1 = 0}}},
       {"custom indicator below the stack", {{.Instruction = IT::CrtIndCustom, .Op1 = 1, .Op2 = 1000}}},
@@ -184,6 +222,13 @@ TEST_F(StrixMachine, HostileCodeEndsTheRun) {
       {"string of absurd length", {{.Instruction = IT::CopStr, .ResultOp = 0, .Op1 = 0, .Op2 = 0x7FFFFFFF}}},
       {"NaN to an integer", {CopCtOf(0, NaN), {.Instruction = IT::FtoI, .ResultOp = 1, .Op1 = 0}}},
       {"negative series variables", {{.Instruction = IT::CrtSr, .ResultOp = 0, .Op1 = -1}}},
+      // Its frame size is the slot below each frame: 0 in the main program, then the saved return position, 1.
+      {"a call into itself", {{}, {.Instruction = IT::Call, .ResultOp = -1, .Op1 = -3}}},
+      {"a text that doubles",
+       {{.Instruction = IT::CopStr, .ResultOp = 0, .Op1 = 1, .Op2 = 0},
+        {.Instruction = IT::CopStr, .ResultOp = 0, .Op1 = 0x61, .Op2 = 0},
+        {.Instruction = IT::AddStr, .ResultOp = 0, .Op1 = 0, .Op2 = 0},
+        {.Instruction = IT::Jmp, .ResultOp = -1}}},
   };
   for (const TCase& test : cases) {
     SCOPED_TRACE(test.strName);
@@ -363,6 +408,23 @@ TEST_F(StrixMachine, StringsAreBuiltFromTheirRecords) {
   EXPECT_EQ(run.vm.GetString(run.Data(9)), "-42");
 }
 
+// An empty constant copies what its slot referred to.
+TEST_F(StrixMachine, AnEmptyStringConstantTakesTheTextOfItsSlot) {
+  const std::vector<VMCode> program = {
+      {.Instruction = IT::CopStr, .ResultOp = 0, .Op1 = 2, .Op2 = 0},
+      {.Instruction = IT::CopStr, .ResultOp = 0, .Op1 = 0x6261, .Op2 = 0},
+      {.Instruction = IT::CopOp, .ResultOp = 1, .Op1 = 0},
+      {.Instruction = IT::CopStr, .ResultOp = 1, .Op1 = 0, .Op2 = 0},
+      {.Instruction = IT::CopStr, .ResultOp = 2, .Op1 = 0, .Op2 = 0},
+  };
+  THandRun run(program, 3);
+  EXPECT_TRUE(run.Run());
+  EXPECT_EQ(run.Data(1), 2);
+  EXPECT_EQ(run.vm.GetString(2), "ab");
+  EXPECT_EQ(run.Data(2), 3);
+  EXPECT_EQ(run.vm.GetString(3), "");
+}
+
 TEST_F(StrixMachine, AResultNumberOutsideItsRangeIsReported) {
   const std::vector<VMCode> program = {
       CopCtOf(0, std::int64_t{100}),
@@ -386,6 +448,23 @@ TEST_F(StrixMachine, ABarRunAgainAfterRestoreSeesTheSavedState) {
   EXPECT_EQ(run.vm.InstructionPtr(), run.vm.InstructionStart());
   ASSERT_TRUE(run.RunBar(1));
   EXPECT_EQ(run.Slot("N"), 2);
+
+  // The generated strings come back too.
+  const std::int64_t key = run.vm.AddVarString("before");
+  run.vm.Save();
+  run.vm.AddVarString("after");
+  run.vm.Restore();
+  EXPECT_EQ(run.vm.GetString(key), "before");
+}
+
+TEST_F(StrixMachine, ASeriesInputIsReadBarsBack) {
+  TStrixRun run("INPUT P(HIGH);\nVAR X, Y: FLOAT;\nN: INTEGER;\nBEGIN\n  X := P[1];\n  N := -1;\n  Y := P[N];\nEND",
+                {10, 11, 12});
+  ASSERT_TRUE(run.compiled.bParsed);
+  EXPECT_TRUE(run.RunAll());
+  EXPECT_EQ(run.Float("X"), 12);
+  EXPECT_EQ(run.Float("Y"), 0);
+  EXPECT_TRUE(log.Contains("Negative value not allowed when indexing an input serie (-1)")) << log.Text();
 }
 
 TEST_F(StrixMachine, ALibraryExceptionStopsOnlyWhenAsked) {
@@ -415,6 +494,75 @@ TEST_F(StrixMachine, ATradeStrategyHearsOfEachBarAndEachBuiltInCall) {
   run.vm.SetTradeStrategy(&trade);
   ASSERT_TRUE(run.RunBar(1));
   EXPECT_EQ(trade.calls, (std::vector<std::string>{"OnBeginLooping 1", "OnEndLooping 1"}));
+}
+
+// SQRT (id 4) reads its one argument at the top of the stack; the code pops it afterwards.
+TEST_F(StrixMachine, ABuiltInReadsItsArgumentsInPlace) {
+  const std::vector<VMCode> program = {
+      CopCtOf(0, 16.0),
+      {.Instruction = IT::Push, .Op1 = 0},
+      {.Instruction = IT::CallLib, .ResultOp = 1, .Op1 = 4},
+      {.Instruction = IT::Pop, .ResultOp = c_nNoOperand},
+      {.Instruction = IT::CallLib, .ResultOp = 2, .Op1 = 24},
+  };
+  THandRun run(program, 3);
+  test::TRecordingTradeStrategy trade;
+  run.vm.SetTradeStrategy(&trade);
+  // RANDOM's argument is missing: its call is refused after the state is set.
+  EXPECT_FALSE(run.Run(2));
+  // Each call's place is told first.
+  EXPECT_EQ(trade.lines, (std::vector<std::int32_t>{2, 4}));
+  EXPECT_EQ(run.DataFloat(1), 4.0);
+  EXPECT_EQ(run.vm.ControlStack().size(), 6u);
+  // |seed + bar * 13 + pointer * 17|, in 32 bits.
+  const std::int32_t state = run.program->RandomSeed() + 2 * 13 + 4 * 17;
+  EXPECT_EQ(run.vm.RandomState(), state < 0 ? -std::int64_t{state} : state);
+  EXPECT_TRUE(run.vm.exceptions.at(0).starts_with("Exception in code line 4.")) << run.vm.exceptions[0];
+}
+
+TEST_F(StrixMachine, AReplayLeavesOutThePlots) {
+  TStrixRun run(
+      "VAR A: FLOAT;\nFUNCTION F(V: FLOAT): FLOAT;\nBEGIN\n  Plot(V);\n  Result := V;\nEND;\n"
+      "BEGIN\n  IF Close > 100 THEN\n    A := F(1);\nEND",
+      {10, 11});
+  ASSERT_TRUE(run.compiled.bParsed);
+  EXPECT_TRUE(run.RunAll());
+  EXPECT_TRUE(run.result.Added().empty());
+  EXPECT_TRUE(run.vm.exceptions.empty());
+}
+
+// The start-up block builds the input's text as a constant; the user's text replaces it before the first bar.
+TEST_F(StrixMachine, AStringInputTakesTheUsersText) {
+  const auto compiled = test::CompileStrix("INPUT T(\"abc\");\nVAR S: STRING;\nBEGIN\n  S := T;\nEND");
+  ASSERT_TRUE(compiled.bParsed);
+  ASSERT_EQ(compiled.Description->ParamCount(), 1);
+  compiled.Description->Parameters()[0].ValueStr = "xyz";
+  test::TStrixSerie bars({10});
+  test::TRecordingMachine vm;
+  vm.SetDataSerie(&bars);
+  vm.AddProgram(compiled.Description.get());
+  ASSERT_TRUE(vm.Run());
+  const PNameRecord name = compiled.Parser->SymbolTable()->FindName("S");
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(vm.GetString(vm.ControlStack()[static_cast<std::size_t>(vm.StackTop() + name->nOffset)]), "xyz");
+}
+
+TEST_F(StrixMachine, TheInitializationSectionRunsOnTheFirstBarOnly) {
+  TStrixRun run("VAR X: INTEGER;\nINITIALIZATION BEGIN X := 5; END;\nBEGIN\n  X := X + 1;\nEND", {10, 11, 12});
+  ASSERT_TRUE(run.compiled.bParsed);
+  std::vector<std::int64_t> values;
+  for (int bar = 0; bar < 3; ++bar) {
+    ASSERT_TRUE(run.RunBar(bar));
+    values.push_back(run.Slot("X"));
+  }
+  EXPECT_EQ(values, (std::vector<std::int64_t>{6, 7, 8}));
+  EXPECT_TRUE(run.vm.InitializationExecuted());
+  // Bar 0 again runs it again, unless the bar is a re-run.
+  ASSERT_TRUE(run.RunBar(0));
+  EXPECT_EQ(run.Slot("X"), 6);
+  run.vm.SetShouldRevaluate(true);
+  ASSERT_TRUE(run.RunBar(0));
+  EXPECT_EQ(run.Slot("X"), 7);
 }
 
 }  // namespace
