@@ -721,7 +721,8 @@ VELMAR_API int32_t GetAgentName(int32_t capacity, int32_t agentID, char16_t* buf
 /* The second generation. A null asset or output answers BV_INVALID_ARGS, an output record of another Version
    BV_VERSION_NOT_SUPPORTED. */
 
-/* Takes apart a trade that a TConnectorTradeCallback received, during that call. */
+/* Takes apart a trade that a TConnectorTradeCallback received, during that call and on its thread; any other pointer
+   answers BV_INVALID_ARGS. */
 VELMAR_API int32_t TranslateTrade(const void* trade, TConnectorTrade* result);
 
 /* The price book by notifications only (TConnectorPriceDepthCallback), after which the host reads the levels with

@@ -77,7 +77,7 @@ class THostArray {
 
 void WriteOffer(TByteWriter& out, const BookOffer& offer, const std::string& date, TGeneration generation) {
   out.Double(offer.dPrice);
-  generation == TGeneration::V1 ? out.Int32(static_cast<std::int32_t>(offer.nQtd)) : out.Int64(offer.nQtd);
+  generation == TGeneration::V1 ? out.Int32(SaturatedInt32(offer.nQtd)) : out.Int64(offer.nQtd);
   out.Int32(offer.nAgent);
   out.Int64(offer.nOfferID);
   out.Text(date, AnsiStr16);
@@ -85,7 +85,7 @@ void WriteOffer(TByteWriter& out, const BookOffer& offer, const std::string& dat
 
 void WriteLevel(TByteWriter& out, const BookPriceGroup& level, TGeneration generation) {
   out.Double(level.dPrice);
-  generation == TGeneration::V1 ? out.Int32(static_cast<std::int32_t>(level.nQtd)) : out.Int64(level.nQtd);
+  generation == TGeneration::V1 ? out.Int32(SaturatedInt32(level.nQtd)) : out.Int64(level.nQtd);
   out.Int32(level.nCount);
 }
 
@@ -183,11 +183,10 @@ void TConnectorCallbackManager::InvokeOfferBookCallback(const BookOfferUpdateSig
   const auto& signal = a_OfferBook;
   const auto date = FormatConnectorDateTimeUtf16(signal.dtDate);
   CallHost("TConnectorCallbackManager.InvokeOfferBookCallback", [&] {
-    callback(a_Asset.IDRec(), Ord(signal.Action), signal.nPosition, Ord(signal.Side),
-             static_cast<std::int32_t>(signal.nQtd), static_cast<std::int32_t>(signal.nAgent), signal.nOfferID,
-             signal.dPrice, CharFlag(signal.bHasPrice), CharFlag(signal.bHasQtd), CharFlag(signal.bHasDate),
-             CharFlag(signal.bHasOfferID), CharFlag(signal.bHasAgent), date.c_str(), a_Arrays.Sell.pV1,
-             a_Arrays.Buy.pV1);
+    callback(a_Asset.IDRec(), Ord(signal.Action), signal.nPosition, Ord(signal.Side), SaturatedInt32(signal.nQtd),
+             static_cast<std::int32_t>(signal.nAgent), signal.nOfferID, signal.dPrice, CharFlag(signal.bHasPrice),
+             CharFlag(signal.bHasQtd), CharFlag(signal.bHasDate), CharFlag(signal.bHasOfferID),
+             CharFlag(signal.bHasAgent), date.c_str(), a_Arrays.Sell.pV1, a_Arrays.Buy.pV1);
   });
 }
 
@@ -221,9 +220,8 @@ void TConnectorCallbackManager::InvokePriceBookCallback(const BookPriceDepthUpda
   if (!KeepArrays(callback, a_Arrays.Sell.pV1, a_Arrays.Buy.pV1)) return;
   const auto& change = a_PriceBook;
   CallHost("TConnectorCallbackManager.InvokePriceBookCallback", [&] {
-    callback(a_Asset.IDRec(), Ord(change.Action), change.nPosition, Ord(change.Side),
-             static_cast<std::int32_t>(change.nQtd), static_cast<std::int32_t>(change.nCount), change.dPrice,
-             a_Arrays.Sell.pV1, a_Arrays.Buy.pV1);
+    callback(a_Asset.IDRec(), Ord(change.Action), change.nPosition, Ord(change.Side), SaturatedInt32(change.nQtd),
+             SaturatedInt32(change.nCount), change.dPrice, a_Arrays.Sell.pV1, a_Arrays.Buy.pV1);
   });
 }
 

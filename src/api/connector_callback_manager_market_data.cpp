@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "api/connector_callback_manager.h"
+#include "api/delivered_trade.h"
 #include "api/marshalling.h"
 #include "loaders/asset.h"
 #include "model/market/ticker_info.h"
@@ -22,9 +23,6 @@ constexpr double c_dNoMultiplier = -9999.0;
 std::u16string DateText(TDateTime value) { return FormatConnectorDateTimeUtf16(value); }
 
 char16_t CharFlag(bool value) { return value ? 1 : 0; }
-
-// Integer arguments carry the low 32 bits of wider values.
-constexpr std::int32_t Low32(std::int64_t value) { return static_cast<std::int32_t>(value); }
 
 TQuoteIdentifier QuoteIDOf(const TDataSerieIdentifier& serie, const TSerieItem& item) {
   return serie.VisitItemType([&](auto type) { return ItemAs<typename decltype(type)::type>(item.Bytes()).QuoteID(); });
@@ -49,7 +47,7 @@ void CallTrade(std::string_view where, Callback callback, const THostAsset& asse
                auto... more) {
   const auto date = DateText(trade.dtDate);
   CallHost(where, [&] {
-    callback(asset.IDRec(), date.c_str(), trade.nTradeNumber, trade.dPrice, trade.sVol, Low32(trade.nQtd),
+    callback(asset.IDRec(), date.c_str(), trade.nTradeNumber, trade.dPrice, trade.sVol, SaturatedInt32(trade.nQtd),
              trade.nBuyAgent, trade.nSellAgent, static_cast<std::int32_t>(trade.TradeType), more...);
   });
 }
@@ -71,8 +69,10 @@ void TConnectorCallbackManager::InvokeTradeCallbackV2(const TDataSerieQuote& a_d
   const auto callback = m_Callbacks.m_TradeCallbackV2.load();
   if (!callback) return;
   const auto flags = EditFlag(a_dsQuote, a_Serie);
+  const void* trade = a_dsQuote.pQuote.Bytes().data();
+  const TDeliveredTrade delivered(trade);
   CallHost("TConnectorCallbackManager.InvokeTradeCallbackV2",
-           [&] { callback(a_Asset.m_HostAsset.Identifier(), a_dsQuote.pQuote.Bytes().data(), flags); });
+           [&] { callback(a_Asset.m_HostAsset.Identifier(), trade, flags); });
 }
 
 // Only a later trade at another price is a change of price.
@@ -111,8 +111,10 @@ void TConnectorCallbackManager::InvokeHistoryTradeCallbackV2(const TDataSerieQuo
                                                              const THostAsset& a_Asset) {
   const auto callback = m_Callbacks.m_HistoryTradeCallbackV2.load();
   if (!callback) return;
+  const void* trade = a_dsQuote.pQuote.Bytes().data();
+  const TDeliveredTrade delivered(trade);
   CallHost("TConnectorCallbackManager.InvokeHistoryTradeCallbackV2",
-           [&] { callback(a_Asset.Identifier(), a_dsQuote.pQuote.Bytes().data(), LastFlag(a_dsQuote)); });
+           [&] { callback(a_Asset.Identifier(), trade, LastFlag(a_dsQuote)); });
 }
 
 void TConnectorCallbackManager::InvokeQuoteHistoryCallback(const TDataSerieQuote& a_dsQuote,
@@ -152,9 +154,10 @@ void TConnectorCallbackManager::InvokeDailyCallback(const TDLLAssetRegister& a_A
   const double close = a_Quote.GetClose();
   CallHost("TConnectorCallbackManager.InvokeDailyCallback", [&] {
     callback(a_Asset.m_HostAsset.IDRec(), date.c_str(), a_Quote.Open(), a_Quote.Max(), a_Quote.Min(), close,
-             a_Quote.Volume(), a_Quote.Ajuste(), 0, 0, a_Quote.VolBuyer(), a_Quote.VolSeller(), Low32(a_Quote.Qtd()),
-             Low32(a_Quote.Negocios()), Low32(a_Quote.ContratosOpen()), Low32(a_Quote.QtdBuyer()),
-             Low32(a_Quote.QtdSeller()), Low32(a_Quote.NegociosBuyer()), Low32(a_Quote.NegociosSeller()));
+             a_Quote.Volume(), a_Quote.Ajuste(), 0, 0, a_Quote.VolBuyer(), a_Quote.VolSeller(),
+             SaturatedInt32(a_Quote.Qtd()), SaturatedInt32(a_Quote.Negocios()), SaturatedInt32(a_Quote.ContratosOpen()),
+             SaturatedInt32(a_Quote.QtdBuyer()), SaturatedInt32(a_Quote.QtdSeller()),
+             SaturatedInt32(a_Quote.NegociosBuyer()), SaturatedInt32(a_Quote.NegociosSeller()));
   });
 }
 
@@ -181,7 +184,7 @@ void TConnectorCallbackManager::InvokeTinyBookCallback(const TDLLAssetRegister& 
   if (!callback) return;
   const bool buy = a_Side == bsBuy;
   const double price = buy ? a_Quote.BuyOfferPrice() : a_Quote.SellOfferPrice();
-  const auto quantity = Low32(buy ? a_Quote.BuyOfferQtd() : a_Quote.SellOfferQtd());
+  const auto quantity = SaturatedInt32(buy ? a_Quote.BuyOfferQtd() : a_Quote.SellOfferQtd());
   CallHost("TConnectorCallbackManager.InvokeTinyBookCallback",
            [&] { callback(a_Asset.m_HostAsset.IDRec(), price, quantity, buy ? 0 : 1); });
 }

@@ -16,9 +16,6 @@
 namespace velmar {
 namespace {
 
-// Counts and sides go to the host as 32-bit integers, which keep the low half of a wider value.
-std::int32_t Low32(std::int64_t value) { return static_cast<std::int32_t>(value); }
-
 std::u16string DateText(TDateTime value) { return FormatConnectorDateTimeUtf16(value); }
 
 // The holder of an account that the routing manager knows, else empty.
@@ -36,9 +33,9 @@ std::string HolderOf(std::int32_t nBrokerID, const std::string& strAccountID) {
 TConnectorCallbackManager::TOrderCallbackArgs::TOrderCallbackArgs(const TRoteamentoOrder& order)
     : Asset(order.AssetID()),
       nCorretora(order.Corretora()),
-      nQtd(Low32(order.Qtd())),
-      nTradedQtd(Low32(order.TradedQtd())),
-      nLeavesQtd(Low32(order.LeavesQtd())),
+      nQtd(SaturatedInt32(order.Qtd())),
+      nTradedQtd(SaturatedInt32(order.TradedQtd())),
+      nLeavesQtd(SaturatedInt32(order.LeavesQtd())),
       nSide(Ord(order.Side())),
       nValidity(Ord(order.Validade())),
       sPrice(order.Price()),
@@ -61,9 +58,9 @@ TConnectorCallbackManager::TOrderCallbackArgs::TOrderCallbackArgs(const TRoteame
 TConnectorCallbackManager::TOrderCallbackArgs::TOrderCallbackArgs(const KrovanOrderRec& report)
     : Asset(report.AssetID),
       nCorretora(report.nBrokerID),
-      nQtd(Low32(report.nQtd)),
-      nTradedQtd(Low32(report.nCumQtd)),
-      nLeavesQtd(Low32(report.nLeavesQtd)),
+      nQtd(SaturatedInt32(report.nQtd)),
+      nTradedQtd(SaturatedInt32(report.nCumQtd)),
+      nLeavesQtd(SaturatedInt32(report.nLeavesQtd)),
       nSide(Ord(report.Side)),
       nValidity(Ord(report.Validade)),
       sPrice(report.dPrice),

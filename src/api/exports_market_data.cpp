@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "api/connector_callback_manager.h"
+#include "api/delivered_trade.h"
 #include "api/export_support.h"
 #include "api/marshalling.h"
 #include "assets/book.h"
@@ -350,7 +351,8 @@ int32_t GetAgentName(int32_t capacity, int32_t agentID, char16_t* buffer, uint32
 int32_t TranslateTrade(const void* trade, TConnectorTrade* result) {
   return ConnectorExport(__func__, [&] {
     if (!IsConnectorReady()) return BV_NOT_INITIALIZED;
-    if (!trade || !result) return BV_INVALID_ARGS;
+    // Only the trade of the callback under way: any other pointer may name freed memory or none at all.
+    if (!result || !TDeliveredTrade::IsDelivering(trade)) return BV_INVALID_ARGS;
     if (result->Version != 0) return BV_VERSION_NOT_SUPPORTED;
     IntraSignal signal;
     std::memcpy(static_cast<void*>(&signal), trade, sizeof signal);

@@ -1,7 +1,9 @@
 // Conversions between the records and texts of the public header and the library's own. Any thread.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +37,13 @@ void CopyOverPresetText(std::string_view text, char16_t* buffer);
 // One element of an account array: the element is read, filled and written back; the ids go inline.
 void FillTradingAccountOut(TConnectorTradingAccountOut& element, std::int32_t nBrokerID, std::string_view accountID,
                            std::string_view subAccountID);
+
+// The first-generation callbacks take quantities as 32-bit integers: a wider value is given as the nearest end of that
+// range, never as its low half, which could read as a small or negative quantity.
+constexpr std::int32_t SaturatedInt32(std::int64_t value) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
+                                                            std::numeric_limits<std::int32_t>::max()));
+}
 
 constexpr void IncludeFlagIf(std::uint32_t& flags, std::uint32_t flag, bool condition) {
   if (condition) flags |= flag;

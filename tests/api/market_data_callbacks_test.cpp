@@ -163,8 +163,8 @@ TEST_F(MarketDataCallbacks, AFullOfferBookIsCutIntoChunksOf610OffersASide) {
   EXPECT_EQ(OfferArrayHead(calls[0].lstArrays[1]), "610/29902/2");
   EXPECT_EQ(OfferArrayHead(calls[1].lstArrays[0]), "0/12/1");
   EXPECT_EQ(OfferArrayHead(calls[1].lstArrays[1]), "90/4422/1");
-  // Position, side, the low 32 bits of the quantity, agent, id, price, the five flags, date and arrays.
-  EXPECT_EQ(calls[2].Text(), "offerBook PETR4/B/0 4 4 0 705032704 0 0 0 0 1 0 0 0 01/01/1990 00:00:00.000 null null");
+  // Position, side, the quantity held to the 32-bit maximum, agent, id, price, the five flags, date and arrays.
+  EXPECT_EQ(calls[2].Text(), "offerBook PETR4/B/0 4 4 0 2147483647 0 0 0 0 1 0 0 0 01/01/1990 00:00:00.000 null null");
 }
 
 TEST_F(MarketDataCallbacks, PriceLevelsBecomeArraysOfBothGenerations) {
@@ -183,9 +183,9 @@ TEST_F(MarketDataCallbacks, PriceLevelsBecomeArraysOfBothGenerations) {
 
   const auto v1 = host.Calls("priceBook");
   ASSERT_EQ(v1.size(), 1u) << host.Text();
-  EXPECT_THAT(v1[0].lstArguments, ElementsAre("PETR4/B/0", "4", "0", "0", "1705032704", "3", "0", "null", "array"));
+  EXPECT_THAT(v1[0].lstArguments, ElementsAre("PETR4/B/0", "4", "0", "0", "2147483647", "3", "0", "null", "array"));
   EXPECT_EQ(v1[0].lstArrays[1], Bytes(std::int32_t{2}, std::int32_t{40}, 10.0, std::int32_t{300}, std::int32_t{2}, 9.5,
-                                      std::int32_t{705032704}, std::int32_t{1}));
+                                      std::int32_t{2'147'483'647}, std::int32_t{1}));
   const auto v2 = host.Calls("priceBook2");
   ASSERT_EQ(v2.size(), 1u);
   EXPECT_EQ(v2[0].lstArguments[4], "6000000000");

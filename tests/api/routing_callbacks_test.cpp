@@ -199,6 +199,34 @@ TEST_F(OrderCallbacks, AnOrderChangeGivesBothGenerationsAndThenTheOrderIdentifie
                   "order 42/CL-7"));
 }
 
+// 2^32 + 100 once read as 100, and 2^31 + 100 as a negative quantity.
+TEST_F(OrderCallbacks, AQuantityBeyondThirtyTwoBitsIsGivenAsTheNearestEndOfTheRange) {
+  SetOrderCallback(nullptr);
+  SetOrderChangeCallback(THost::Record<"orderChange">);
+  KrovanOrderRec report = Report("1001", "BIG", 42);
+  report.nQtd = 4'294'967'396;
+  report.nCumQtd = 2'147'483'748;
+  report.nLeavesQtd = -4'294'967'396;
+  const std::string values = " 77 2147483647 2147483647 -2147483648 2 ";
+  TRoteamentoOrder* order = nullptr;
+  RunOn(g_nConnectorThreadID, [&] {
+    auto owned = std::make_unique<TRoteamentoOrder>(m_Ana, &report);
+    order = owned.get();
+    m_Ana->GetTodayOrders().push_back(std::move(owned));
+  });
+  const auto changes =
+      Notify([&](auto& s) { s.NotifyOrderChange(m_Setenta, false, TOrderUpdateType::outUpdate, order, m_Ana); });
+  ASSERT_EQ(changes.size(), 2U);
+  for (const std::string& text : changes) EXPECT_THAT(text, testing::HasSubstr(values));
+
+  SetHistoryCallback(THost::Record<"history">);
+  KrovanOrderHistoryListRec history;
+  history.lstOrderToday.push_back(report);
+  const auto histories = Deliver([&](auto& m) { m.DoOrderHistory(history); });
+  ASSERT_EQ(histories.size(), 2U);
+  for (const std::string& text : histories) EXPECT_THAT(text, testing::HasSubstr(values));
+}
+
 TEST_F(OrderCallbacks, AHistoryAnswerGoesOrderByOrderTodayFirstUnlessTheHostEnumerates) {
   SetHistoryCallbackV2(nullptr);
   SetOrderChangeCallbackV2(nullptr);

@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <set>
@@ -22,8 +24,12 @@ using testing::IsEmpty;
 const char16_t* const c_Petr4 = u"PETR4";
 const char16_t* const c_Bovespa = u"B";
 
+// The last trade pointer a callback was given, as a careless host would keep it.
+std::atomic<const void*> g_pKeptTrade = nullptr;
+
 // Reads the trade back through the library, as a host that keeps none of its layout would.
 void OnTradeV2(const TConnectorAssetIdentifier* asset, const void* trade, uint32_t flags) {
+  g_pKeptTrade = trade;
   TConnectorTrade fields{};
   const int32_t result = TranslateTrade(trade, &fields);
   THost::Record<"trade2">(asset, result, fields.TradeNumber, fields.Price, fields.Quantity, fields.BuyAgent,
@@ -176,6 +182,24 @@ TEST_F(MarketData, HistoryGoesBackThirtyDaysAndMiniContractsTenAtMost) {
   EXPECT_EQ(m_Sandbox.Zephel().Received(TZephelServer::rqHistory).size(), 1u);
 }
 
+// Only the trade of the callback under way can be taken apart: a kept pointer may name freed memory.
+TEST_F(MarketData, ATradeCanBeTakenApartOnlyDuringItsCallback) {
+  ASSERT_EQ(SubscribeTicker(c_Petr4, c_Bovespa), BV_OK);
+  m_Sandbox.Zephel().WaitForSubscription("PETR4", TStream::stTrades);
+  m_Sandbox.Zephel().AddTrade("PETR4", {.dPrice = 10, .nQuantity = 100, .nBuyAgent = 3});
+  ASSERT_TRUE(m_Host.WaitFor("trade2")) << m_Host.Text();
+  EXPECT_EQ(m_Host.Calls("trade2")[0].lstArguments[1], "0");
+
+  TConnectorTrade fields{};
+  const std::array<char, 64> stackBytes{};
+  for (const void* trade : {g_pKeptTrade.load(), static_cast<const void*>(stackBytes.data())}) {
+    EXPECT_EQ(TranslateTrade(trade, &fields), BV_INVALID_ARGS);
+  }
+  TConnectorTrade newer{.Version = 1};
+  EXPECT_EQ(TranslateTrade(stackBytes.data(), &newer), BV_INVALID_ARGS);
+  EXPECT_EQ(fields.TradeNumber, 0u);
+}
+
 TEST_F(MarketData, ArgumentsAreCheckedBeforeAnythingIsAsked) {
   EXPECT_EQ(SubscribeTicker(c_Petr4, u"0"), BV_INVALID_ARGS);
   EXPECT_EQ(SubscribeTicker(u"", c_Bovespa), BV_INVALID_ARGS);
@@ -183,9 +207,7 @@ TEST_F(MarketData, ArgumentsAreCheckedBeforeAnythingIsAsked) {
   EXPECT_EQ(SubscribeAdjustHistory(c_Petr4, c_Bovespa), BV_NOT_INITIALIZED);
   EXPECT_EQ(RequestTickerInfo(c_Petr4, c_Bovespa), BV_NOT_INITIALIZED);
   EXPECT_EQ(SubscribePriceDepth(nullptr), BV_INVALID_ARGS);
-  TConnectorTrade trade{.Version = 1};
-  const char bytes[45]{};
-  EXPECT_EQ(TranslateTrade(bytes, &trade), BV_VERSION_NOT_SUPPORTED);
+  TConnectorTrade trade{};
   EXPECT_EQ(TranslateTrade(nullptr, &trade), BV_INVALID_ARGS);
   const TConnectorAssetIdentifier unknown{.Ticker = u"NONE3", .Exchange = c_Bovespa};
   TConnectorPriceGroup group{};

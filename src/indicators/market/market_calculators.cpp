@@ -2,6 +2,7 @@
 
 #include "indicators/framework/calc_indicator_manager.h"
 #include "indicators/market/darvas_box_calc.h"
+#include "indicators/market/smc_calc_sgdb.h"
 #include "indicators/market/top_bottom_detector_calc_sgdb.h"
 #include "indicators/market/zigzag_calc_sgdb.h"
 
@@ -40,8 +41,17 @@ void RegisterSwingCalculators() {
   RegisterIndicatorCalculator(itDarvasBox, Row<TDarvasBoxCalc>());
 }
 
+// Market structure.
+void RegisterStructureCalculators() {
+  using enum IndicatorType;
+  RegisterIndicatorCalculator(itSMC, Row<TSMCCalcSGDB>());
+}
+
 }  // namespace
 
-void RegisterMarketCalculators() { RegisterSwingCalculators(); }
+void RegisterMarketCalculators() {
+  RegisterSwingCalculators();
+  RegisterStructureCalculators();
+}
 
 }  // namespace velmar

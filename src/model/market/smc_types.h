@@ -18,6 +18,10 @@ VELMAR_ENUM(TSMCStructureType, std::uint8_t, stBOS, stCHoCH);
 VELMAR_ENUM(TSMCStructureLevel, std::uint8_t, slInternal, slSwing);
 VELMAR_ENUM(TSMCTrend, std::uint8_t, trBullish, trBearish);
 VELMAR_ENUM(TSMCTimeframe, std::uint8_t, tfDaily, tfWeekly, tfMonthly);
+// Range filter of order-block candidates: against the 200-bar average true range or the cumulative mean range.
+VELMAR_ENUM(TSMCOBFilter, std::uint8_t, obfATR, obfCMR);
+// A block is mitigated when a later bar's low or high trades through it, or only when a later close does.
+VELMAR_ENUM(TSMCOBMitigation, std::uint8_t, obmHighLow, obmClose);
 
 struct TSMCSwingPoint {
   TQuoteIdentifier QuoteID;

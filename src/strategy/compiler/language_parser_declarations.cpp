@@ -195,7 +195,29 @@ bool TLanguageParser::ParseInputValue(const std::vector<PNameRecord>& lstNames) 
       input->nEntryPos = value.nEntryPos;
     }
   }
+  const int line = m_Lexer->LinePos();
+  const int startCol = m_Lexer->StartPos();
   Next();
+  // Further values make an asset input: the input, carrying the first value, and the values are its arguments.
+  std::vector<PNameRecord> arguments;
+  while (Is(tkComma)) {
+    Next();
+    if (!m_LookAhead) {
+      AddError(Text().IncompleteCode);
+      return false;
+    }
+    arguments.push_back(m_LookAhead);
+    Next();
+  }
+  bool assetOk = true;
+  if (!arguments.empty() && !lstNames.empty()) {
+    arguments.insert(arguments.begin(), lstNames.begin(), lstNames.end());
+    PNameRecord input = lstNames.front();
+    TLanguageDataType type{};
+    assetOk = ParseAssetCall(arguments, type, true, false, startCol, line, input);
+    for (std::size_t k = lstNames.size(); k < arguments.size(); ++k)
+      if (arguments[k]->Token != tkIdentifier) arguments[k]->Id_Type = IDType::Constant_Type;
+  }
   if (!Is(tkCloseParen)) {
     AddError(m_LookAhead ? Text().AfterValueMust : Text().IncompleteCode);
     return false;
@@ -206,7 +228,7 @@ bool TLanguageParser::ParseInputValue(const std::vector<PNameRecord>& lstNames) 
     return false;
   }
   Next();
-  return true;
+  return assetOk;
 }
 
 bool TLanguageParser::ParseVarDeclarations() {

@@ -7,6 +7,7 @@
 #include "indicators/flow/average_agressor_calc.h"
 #include "indicators/flow/boletada_calc.h"
 #include "indicators/flow/time_agressor_calc.h"
+#include "indicators/flow/trevane_alarm_calc.h"
 #include "indicators/framework/calc_indicator_manager.h"
 #include "platform/bytes.h"
 #include "series/custom_calc_price_sgdb.h"
@@ -84,6 +85,14 @@ class AggressorPrints : public TEngineTest {
     m_lstCalcs.push_back(std::move(calc));
     return dynamic_cast<TTimeAgressorCalc&>(*m_lstCalcs.back());
   }
+  TTrevaneAlarmCalc& Alarm(ParamArray params) {
+    auto calc =
+        MakeCalculator<TTrevaneAlarmCalc>(TCalcIndicatorManager::NewIndicatorID(), m_Bars.get(), std::move(params));
+    calc->Initialize();
+    m_lstCalcs.push_back(std::move(calc));
+    return dynamic_cast<TTrevaneAlarmCalc&>(*m_lstCalcs.back());
+  }
+  void Append(const IntraSignal& trade) { m_Trades->DataSerie()->AddQuote(RecordBytes(trade), true); }
   // Trades arrive one by one, a new minute bar with the first trade of its minute; after every few the live lines
   // equal those of a calculator made then.
   template <class TMake>
@@ -240,6 +249,101 @@ TEST_F(AggressorPrints, TickByTickTimeTotal) {
 }
 TEST_F(AggressorPrints, TickByTickTimeBuySell) {
   TickByTick([&]() -> TCalcIndicatorData& { return Time(itTimeAgressBuySell, {IntParam("nNumVar", 2)}); });
+}
+
+// Alarms on large prints.
+
+IntraSignal ByAgent(int second, int milli, std::uint32_t number, std::int64_t qtd, std::int32_t agent,
+                    TTradeType type = ttBuyer, double price = 10) {
+  IntraSignal trade = TSerieFixture::Trade(At(0, second) + milli * OneMillisecond, number, price, qtd, type);
+  trade.nBuyAgent = trade.nSellAgent = agent;
+  return trade;
+}
+
+// Agent 42's print grows from 300 to 600 and then 800 within its second; X is 500.
+TEST_F(AggressorPrints, AGrowingPrintOfTheAgentAlarmsOnceWithSoundThenSilently) {
+  OnCalc([&] {
+    Load({ByAgent(1, 0, 1, 1'000, 1)}, 1);
+    TTrevaneAlarmCalc& calc = Alarm({IntParam("satAlarmType", 0), IntParam("nPlayerID", 42), IntParam("nQtdX", 500)});
+    ASSERT_NE(calc.Boletada(), nullptr);
+    EXPECT_EQ(calc.Priority(), 1'000'001 - 500);
+    Append(ByAgent(5, 0, 2, 300, 42));
+    EXPECT_EQ(calc.AlarmCount(), 0);
+    Append(ByAgent(5, 100, 3, 300, 42));
+    ASSERT_EQ(calc.AlarmCount(), 1);
+    EXPECT_TRUE(calc.LastAlarm()->bSound);
+    EXPECT_TRUE(calc.LastAlarm()->bIsBuyAlarm);
+    EXPECT_EQ(calc.LastAlarm()->dAlarmValue, 600);
+    Append(ByAgent(5, 200, 4, 200, 42));
+    ASSERT_EQ(calc.AlarmCount(), 2);
+    EXPECT_FALSE(calc.LastAlarm()->bSound);
+    EXPECT_EQ(calc.LastAlarm()->dAlarmValue, 800);
+    // Another agent's print raises nothing.
+    Append(ByAgent(7, 0, 5, 900, 7, ttSeller));
+    EXPECT_EQ(calc.AlarmCount(), 2);
+  });
+}
+
+// A print of more than 32 bits is told whole.
+TEST_F(AggressorPrints, AnyLargePrintAlarmsWithItsIndexAsTrigger) {
+  OnCalc([&] {
+    Load({ByAgent(1, 0, 1, 10, 1)}, 1);
+    TTrevaneAlarmCalc& calc = Alarm({IntParam("satAlarmType", 1), IntParam("nQtdX", 5'000'000'000)});
+    EXPECT_EQ(calc.Priority(), 1);
+    Append(ByAgent(3, 0, 2, 6'000'000'000, 8, ttSeller, 12.5));
+    ASSERT_EQ(calc.AlarmCount(), 1);
+    EXPECT_EQ(calc.LastAlarm()->dAlarmValue, 6'000'000'000.0);
+    EXPECT_EQ(calc.LastAlarm()->nTriggerId, 1);
+    EXPECT_FALSE(calc.LastAlarm()->bIsBuyAlarm);
+    EXPECT_EQ(calc.LastAlarm()->strPrice, "12.50");
+  });
+}
+
+// An empty list at set-up: the scan starts at the first print, not before it.
+TEST_F(AggressorPrints, AnEmptyListAtSetUpScansFromTheFirstPrint) {
+  OnCalc([&] {
+    Load({ByAgent(1, 0, 1, 10, 1, ttNone)}, 1);
+    TTrevaneAlarmCalc& calc = Alarm({IntParam("satAlarmType", 0), IntParam("nPlayerID", 42), IntParam("nQtdX", 100)});
+    ASSERT_TRUE(calc.Boletada()->lstValues().empty());
+    Append(ByAgent(2, 0, 2, 50, 3));
+    Append(ByAgent(4, 0, 3, 200, 42));
+    EXPECT_EQ(calc.AlarmCount(), 1);
+  });
+}
+
+// Tick 0.01 and "nFactor" 3: a print that moved two ticks spans three levels, one that moved one tick two.
+TEST_F(AggressorPrints, ASweepNeedsThatManyPriceLevels) {
+  OnCalc([&] {
+    Load({ByAgent(1, 0, 1, 10, 1)}, 1);
+    ASSERT_EQ(m_Bars->PriceIncrement(), 0.01);
+    TTrevaneAlarmCalc& calc = Alarm({IntParam("satAlarmType", 9), IntParam("nFactor", 3), IntParam("nQtdX", 100)});
+    Append(ByAgent(3, 0, 2, 100, 5, ttBuyer, 10.00));
+    Append(ByAgent(3, 100, 3, 100, 5, ttBuyer, 10.01));
+    EXPECT_EQ(calc.AlarmCount(), 0);
+    Append(ByAgent(3, 200, 4, 100, 5, ttBuyer, 10.02));
+    ASSERT_EQ(calc.AlarmCount(), 1);
+    EXPECT_EQ(calc.LastAlarm()->strPrice, "10.02");
+  });
+}
+
+// Four rising closes with X 3: a sell print of at least Z is against the run, a buy print is not.
+TEST_F(AggressorPrints, AReversalPrintGoesAgainstTheRun) {
+  OnCalc([&] {
+    Load({ByAgent(1, 0, 1, 10, 1)}, 0);
+    std::vector<QuoteRec> bars;
+    for (int m = 0; m < 5; ++m) bars.push_back(TSerieFixture::Bar(At(m, 0), 10, 20, 5, 10 + m));
+    TSerieFixture::Load<QuoteRec>(*m_Bars->DataSerie(), bars);
+    m_Bars->RefreshData();
+    TTrevaneAlarmCalc& calc = Alarm({IntParam("satAlarmType", 2), IntParam("nQtdX", 3), IntParam("nLotez", 200)});
+    Append(ByAgent(3, 0, 2, 500, 5, ttBuyer));
+    EXPECT_EQ(calc.AlarmCount(), 0);
+    Append(ByAgent(5, 0, 3, 100, 6, ttSeller));
+    EXPECT_EQ(calc.AlarmCount(), 0);
+    Append(ByAgent(7, 0, 4, 300, 7, ttSeller));
+    ASSERT_EQ(calc.AlarmCount(), 1);
+    EXPECT_FALSE(calc.LastAlarm()->bIsBuyAlarm);
+    EXPECT_EQ(calc.LastAlarm()->dAlarmValue, 300);
+  });
 }
 
 }  // namespace

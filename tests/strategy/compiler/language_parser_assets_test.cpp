@@ -74,6 +74,24 @@ TEST_F(StrixAssetLiterals, AnAssetThatNoLoaderKnowsIsWarnedOf) {
   EXPECT_EQ(text->strValue, "petr4");
 }
 
+TEST_F(StrixAssetLiterals, AssetInputs) {
+  const auto compiled = CompileStrix("INPUT A(\"PETR4\", \"B\"); N(\"PETR4\");\nBEGIN Plot(A.Close); END");
+  EXPECT_TRUE(compiled.bParsed) << (compiled.Errors().empty() ? "" : compiled.Errors().front().strMessage);
+  EXPECT_EQ(Messages(compiled.Warnings()), std::vector<std::string>{Texts().UnknownAsset});
+  const PNameRecord input = compiled.Parser->SymbolTable()->FindName("A");
+  ASSERT_TRUE(input);
+  EXPECT_EQ(input->Id_Type, IDType::Input_Type);
+  EXPECT_EQ(input->Id_DataType, TLanguageDataType::dtAsset);
+  const PNameRecord text = compiled.Parser->SymbolTable()->FindName("N");
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->Id_DataType, TLanguageDataType::dtString);
+
+  const auto refused = CompileStrix("INPUT A(\"PETR4\", \"B\", 1);\nBEGIN END");
+  EXPECT_FALSE(refused.bParsed);
+  ASSERT_FALSE(refused.Errors().empty());
+  EXPECT_EQ(refused.Errors().front().strMessage, Texts().tr_RequiredOffset);
+}
+
 class StrixAssetRegistry : public StrixAssetLiterals {
  protected:
   TTempDataFolder folder;
