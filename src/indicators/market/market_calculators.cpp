@@ -2,6 +2,7 @@
 
 #include "indicators/framework/calc_indicator_manager.h"
 #include "indicators/market/darvas_box_calc.h"
+#include "indicators/market/linear_regression_channel_calc_sgdb.h"
 #include "indicators/market/smc_calc_sgdb.h"
 #include "indicators/market/top_bottom_detector_calc_sgdb.h"
 #include "indicators/market/zigzag_calc_sgdb.h"
@@ -47,11 +48,18 @@ void RegisterStructureCalculators() {
   RegisterIndicatorCalculator(itSMC, Row<TSMCCalcSGDB>());
 }
 
+// Channels and levels.
+void RegisterChannelCalculators() {
+  using enum IndicatorType;
+  RegisterIndicatorCalculator(itLinearRegressionChannel, Row<TLinearRegressionChannelCalcSGDB>());
+}
+
 }  // namespace
 
 void RegisterMarketCalculators() {
   RegisterSwingCalculators();
   RegisterStructureCalculators();
+  RegisterChannelCalculators();
 }
 
 }  // namespace velmar

@@ -48,6 +48,10 @@ TTestBar FeedBar(int i, int k) {
 TEST_F(EveryCalculator, TickByTickEqualsAFullCalculation) {
   const TFeedCase cases[] = {
       {"Darvas box", itDarvasBox, {}},
+      {"Linear regression channel", itLinearRegressionChannel, {IntParam("Length", 20)}},
+      {"Linear regression channel, two points and excursions",
+       itLinearRegressionChannel,
+       {IntParam("Length", 12), IntParam("TwoPoints", 1), IntParam("UseUpperDev", 0), IntParam("UseLowerDev", 0)}},
   };
   constexpr int c_nBars = 80;
   constexpr int c_nTicks = 3;
