@@ -112,6 +112,7 @@ TInitializationManager::TInitializationManager(const TThread& connector) : m_Con
   RegisterClassicCalculators();
   RegisterFlowCalculators();
   RegisterMarketCalculators();
+  MakeTreePrivate(GetUserDirPath());
   EmptyDatabaseTempFolder();
   InstallRoutingServices();
 }

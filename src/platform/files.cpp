@@ -23,8 +23,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr mode_t kDefaultPermissions = 0666;  // less the host's umask
+// What the library writes is the user's alone, whatever the host's umask: the day's orders and the logs among it.
 constexpr mode_t kPrivatePermissions = 0600;
+constexpr mode_t kPrivateFolderPermissions = 0700;
 
 std::string ErrorText(int error) { return std::generic_category().message(error); }
 
@@ -140,10 +141,35 @@ bool DirectoryExists(const std::string& path) {
 
 void ForceDirectories(const std::string& path) {
   if (path.empty()) return;
-  std::error_code error;
-  fs::create_directories(path, error);
-  if (error) throw EInOutError(FailureText("create folder", path, error.value()));
+  fs::path partial;
+  for (const fs::path& part : fs::path(path)) {
+    partial /= part;
+    if (part.empty() || DirectoryExists(partial)) continue;
+    if (mkdir(partial.c_str(), kPrivateFolderPermissions) != 0 && errno != EEXIST) {
+      throw EInOutError(FailureText("create folder", path, errno));
+    }
+    // A folder that another thread made meanwhile is taken as it is; a file of that name is not a folder.
+    if (!DirectoryExists(partial)) throw EInOutError(FailureText("create folder", path, ENOTDIR));
+  }
 }
+
+void MakeTreePrivate(const std::string& path) {
+  std::error_code error;
+  if (!fs::is_directory(fs::symlink_status(path, error))) return;
+  chmod(path.c_str(), kPrivateFolderPermissions);
+  for (fs::recursive_directory_iterator entry(path, fs::directory_options::skip_permission_denied, error);
+       !error && entry != fs::recursive_directory_iterator(); entry.increment(error)) {
+    const fs::file_status status = entry->symlink_status(error);
+    if (error) break;
+    if (fs::is_directory(status)) {
+      chmod(entry->path().c_str(), kPrivateFolderPermissions);
+    } else if (fs::is_regular_file(status)) {
+      chmod(entry->path().c_str(), kPrivatePermissions);
+    }
+  }
+}
+
+void MakeFilePrivate(const std::string& path) { chmod(path.c_str(), kPrivatePermissions); }
 
 bool CanWriteFolder(const std::string& path) { return access(path.c_str(), W_OK | X_OK) == 0; }
 
@@ -158,8 +184,11 @@ bool RenameFile(const std::string& from, const std::string& to) { return rename(
 bool CopyFile(const std::string& from, const std::string& to) {
   if (!FileExists(from)) return false;
   try {
-    TStagedFile staged(to, kDefaultPermissions);
-    return fs::copy_file(from, staged.Path(), fs::copy_options::overwrite_existing) && staged.MoveTo(to);
+    TStagedFile staged(to, kPrivatePermissions);
+    // The copy takes the source's permissions.
+    if (!fs::copy_file(from, staged.Path(), fs::copy_options::overwrite_existing)) return false;
+    MakeFilePrivate(staged.Path());
+    return staged.MoveTo(to);
   } catch (const std::exception&) {
     return false;
   }
@@ -233,7 +262,7 @@ std::string ReadFileText(const std::string& path) { return ReadWholeFile<std::st
 void ReplaceFile(const std::string& path, TByteSpan content, TReplaceMode mode) {
   // Most saves at release find what the last save or load left, and the disk's flush is the slow part of a save.
   if (FileHolds(path, content)) return;
-  TStagedFile staged(path, kDefaultPermissions);
+  TStagedFile staged(path, kPrivatePermissions);
   staged.Fill(content, mode);
   if (!staged.MoveTo(path)) throw EFCreateError(FailureText("create file", path, errno));
 }
@@ -255,12 +284,12 @@ bool CreatePrivateFile(const std::string& path, TByteSpan content) {
 }
 
 std::string CreateUniqueFile(const std::string& folder, std::string_view prefix) {
-  return CreateUnique(folder, prefix, kDefaultPermissions);
+  return CreateUnique(folder, prefix, kPrivatePermissions);
 }
 
 TFile::TFile(std::string path, TFileMode mode, TFileShare share) : m_strPath(std::move(path)) {
   const int flags = OpenFlags(mode);
-  m_nDescriptor = TEMP_FAILURE_RETRY(open(m_strPath.c_str(), flags | O_CLOEXEC, kDefaultPermissions));
+  m_nDescriptor = TEMP_FAILURE_RETRY(open(m_strPath.c_str(), flags | O_CLOEXEC, kPrivatePermissions));
   // Emptied only after the lock is ours, so that a refused open leaves the owner's content alone.
   const bool opened = m_nDescriptor >= 0 &&
                       (share == TFileShare::fsShared || flock(m_nDescriptor, LOCK_EX | LOCK_NB) == 0) &&

@@ -33,7 +33,13 @@ bool MatchesFileMask(std::string_view name, std::string_view mask);
 
 bool FileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);
+// Folders it makes are the user's alone (0700), as every file that this library creates is (0600).
 void ForceDirectories(const std::string& path);
+// Brings a tree that an earlier version or another program left to those permissions: folders 0700, files 0600.
+// Links are left alone, and what cannot be changed is skipped.
+void MakeTreePrivate(const std::string& path);
+// For a file that another library has created.
+void MakeFilePrivate(const std::string& path);
 // Whether this process may make files in the folder, which exists.
 bool CanWriteFolder(const std::string& path);
 

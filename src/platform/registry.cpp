@@ -151,7 +151,10 @@ class TStore {
     } catch (const EInOutError& error) {
       throw ERegistryException(error.what());
     }
-    m_State.Database.emplace(JoinPath(folder, "registry.db"));
+    const std::string path = JoinPath(folder, "registry.db");
+    // The database takes the permissions of an empty file made first, and its journals those of the database.
+    if (!FileExists(path)) static_cast<void>(TFile(path, TFileMode::fmOpenOrCreate));
+    m_State.Database.emplace(path);
     m_State.strFolder = folder;
   }
 

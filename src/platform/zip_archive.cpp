@@ -64,6 +64,7 @@ void TZipWriter::Close() {
   zip_t* archive = Handle(m_Archive);
   if (zip_close(archive) != 0) Fail(archive, "Cannot write the archive", m_strPath);
   static_cast<void>(m_Archive.release());  // zip_close has freed it
+  MakeFilePrivate(m_strPath);
 }
 
 std::vector<TZipEntry> ReadZipArchive(const std::string& path) {

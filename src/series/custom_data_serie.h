@@ -128,6 +128,8 @@ class TCustomDataSerie : public IAssetStateNotifiable,
   std::int32_t Count() const { return GetSize(); }
   // All items of the frame that holds the item, or none.
   TByteSpan GetDataFrame(std::int32_t nIndex, std::int32_t& nPosWithinFrame, std::int32_t& nFrameItemCount);
+  // While the views hear of an edited or deleted item, its earlier version; empty at any other time.
+  TByteSpan NotifiedOldItem() const { return m_pNotifiedOldItem; }
   // True with the index of the item that has exactly this key; else false with the one before it.
   bool IndexOf(const TQuoteIdentifier& QuoteID, std::int32_t& nIndex) const;
   bool IndexOf(TDateTime dtDate, std::uint32_t nTradeNumber, std::int32_t& nIndex) const {
@@ -419,6 +421,7 @@ class TCustomDataSerie : public IAssetStateNotifiable,
   TFrequencySerieUpdate m_fsuCurrentFrequency = TFrequencySerieUpdate::fsuRealTime;
   std::int64_t m_nQuoteDelayCnt = 0;
   bool m_bLogEditFail = true;
+  TByteSpan m_pNotifiedOldItem;
 
  private:
   // The steps of creation that call the virtual operations.

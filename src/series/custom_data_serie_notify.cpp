@@ -16,6 +16,8 @@
 #include "series/calc_adjust_asset.h"
 #include "series/custom_data_serie.h"
 
+#include <utility>
+
 namespace velmar {
 namespace {
 
@@ -80,7 +82,15 @@ void TCustomDataSerie::NotificaNewData(std::int32_t nIndex, TDataChangeAction ac
   NotifyMain(*serie, c, action);
   const std::int64_t nMainNs = main.ElapsedNanos();
   const TStopwatch series;
-  RefreshViews(c, action);
+  {
+    // Views and their listeners may read the earlier version while they hear of the change.
+    struct TOldItemScope {
+      TByteSpan& Slot;
+      TByteSpan Saved;
+      ~TOldItemScope() { Slot = Saved; }
+    } scope{m_pNotifiedOldItem, std::exchange(m_pNotifiedOldItem, pOldItem)};
+    RefreshViews(c, action);
+  }
   NotificaDataSeries(*serie, c, action, pOldItem, false);
   const std::int64_t nSeriesNs = series.ElapsedNanos();
   if (total.ElapsedNanos() >= c_nSlowReportNs) {

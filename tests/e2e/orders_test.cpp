@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -215,6 +217,50 @@ TEST_F(Orders, AStopLimitChangeKeepsTheDistanceOfItsLimitAndGoesWithTheDigest) {
   const sandbox::TOrder changed = m_Sandbox.Krovan().Orders().back();
   EXPECT_EQ(changed.Terms.dPrice, 11.5);
   EXPECT_EQ(changed.State, TOrderState::osNew);
+}
+
+// The day's orders and the logs are the user's alone, under a umask that would give them to every user.
+class PrivateFiles : public Orders {
+ protected:
+  PrivateFiles() : m_nHostUmask(umask(022)) {
+    // What an earlier version left, before the library starts.
+    std::filesystem::create_directories(m_Sandbox.Setup().DataFolder() / "Logs" / "old");
+    std::ofstream(m_Sandbox.Setup().DataFolder() / "Logs" / "old" / "left.log") << "an old line";
+  }
+  ~PrivateFiles() override { umask(m_nHostUmask); }
+
+  // Every entry under the data folder whose permissions are not those of a private file or folder.
+  std::vector<std::string> Exposed() const {
+    std::vector<std::string> exposed;
+    const auto root = m_Sandbox.Setup().DataFolder();
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+      const auto perms = entry.symlink_status().permissions();
+      const auto expected = std::filesystem::perms(entry.is_directory() ? 0700 : 0600);
+      if (perms != expected) {
+        exposed.push_back(
+            fmt::format("{} {:o}", entry.path().lexically_relative(root).string(), static_cast<unsigned>(perms)));
+      }
+    }
+    return exposed;
+  }
+
+  const mode_t m_nHostUmask;
+};
+
+TEST_F(PrivateFiles, EveryFileAndFolderOfTheDataFolderIsTheUsersAlone) {
+  TConnectorSendOrder order = Order(1, 30.0, 100);
+  const int64_t localID = SendOrder(&order);
+  ASSERT_GT(localID, 0) << m_Host.Text();
+  ASSERT_FALSE(WaitForClOrdID(localID).empty()) << m_Host.Text();
+  ASSERT_EQ(DLLFinalize(), BV_OK);
+
+  std::size_t files = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(m_Sandbox.Setup().DataFolder())) {
+    files += entry.is_regular_file();
+  }
+  EXPECT_GT(files, 3u) << "the logs, the account's orders and the registry at least";
+  EXPECT_THAT(Exposed(), IsEmpty());
+  EXPECT_EQ(std::filesystem::status(m_Sandbox.Setup().DataFolder()).permissions(), std::filesystem::perms(0700));
 }
 
 TEST_F(Orders, ACancelEndsTheOrderAndAnUnknownOrderIsNotFound) {

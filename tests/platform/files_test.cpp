@@ -1,7 +1,9 @@
 #include "platform/files.h"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <thread>
@@ -85,6 +87,54 @@ TEST_F(Files, AReaderNeverSeesHalfOfAReplacement) {
     EXPECT_EQ(ReadFileText(m_strFile), contents[0]);
     EXPECT_EQ(ListFiles(m_Folder.Path()).size(), 1u);
   }
+}
+
+std::filesystem::perms PermissionsOf(const std::string& path) {
+  return std::filesystem::symlink_status(path).permissions();
+}
+
+// Under a umask that leaves files readable by every user, what the library makes is the user's alone.
+TEST_F(Files, WhatIsCreatedIsTheUsersAloneWhateverTheUmask) {
+  const mode_t host = umask(022);
+  const std::string deep = m_Folder.Path("a/b/c");
+  ForceDirectories(deep);
+  ReplaceFile(JoinPath(deep, "replaced.dat"), "bytes");
+  { const TFile opened(m_Folder.Path("a/opened.dat"), TFileMode::fmOpenOrCreate); }
+  const std::string source = m_Folder.Path("source.txt");
+  ::close(::open(source.c_str(), O_CREAT | O_WRONLY, 0644));
+  ASSERT_TRUE(CopyFile(source, m_Folder.Path("a/copied.txt")));
+  const std::string unique = CreateUniqueFile(m_Folder.Path("a"), "u");
+  umask(host);
+
+  const auto folder = std::filesystem::perms(0700);
+  const auto file = std::filesystem::perms(0600);
+  for (const std::string& path : {m_Folder.Path("a"), m_Folder.Path("a/b"), deep}) {
+    EXPECT_EQ(PermissionsOf(path), folder) << path;
+  }
+  for (const std::string& path :
+       {JoinPath(deep, "replaced.dat"), m_Folder.Path("a/opened.dat"), m_Folder.Path("a/copied.txt"), unique}) {
+    EXPECT_EQ(PermissionsOf(path), file) << path;
+  }
+}
+
+TEST_F(Files, ATreeLeftOpenIsTightenedAndItsLinksAreLeftAlone) {
+  const std::string folder = m_Folder.Path("old/inner");
+  std::filesystem::create_directories(folder);
+  const std::string file = JoinPath(folder, "left.log");
+  ::close(::open(file.c_str(), O_CREAT | O_WRONLY, 0644));
+  const std::string outside = m_Folder.Path("outside.txt");
+  ::close(::open(outside.c_str(), O_CREAT | O_WRONLY, 0644));
+  std::filesystem::permissions(outside, std::filesystem::perms(0644));
+  std::filesystem::create_symlink(outside, JoinPath(folder, "link"));
+  std::filesystem::permissions(m_Folder.Path("old"), std::filesystem::perms(0755));
+  std::filesystem::permissions(folder, std::filesystem::perms(0775));
+  std::filesystem::permissions(file, std::filesystem::perms(0664));
+
+  MakeTreePrivate(m_Folder.Path("old"));
+  EXPECT_EQ(PermissionsOf(m_Folder.Path("old")), std::filesystem::perms(0700));
+  EXPECT_EQ(PermissionsOf(folder), std::filesystem::perms(0700));
+  EXPECT_EQ(PermissionsOf(file), std::filesystem::perms(0600));
+  EXPECT_EQ(PermissionsOf(outside), std::filesystem::perms(0644));
 }
 
 TEST_F(Files, AReplacementWithTheSameBytesWritesNothing) {

@@ -98,18 +98,14 @@ class TFlowTest : public TEngineTest {
   void UseSmallSlices() {
     OnCalc([] { SetFlowSliceBudget(c_SmallSlices); });
   }
-  // Lets the calculation thread run the continuations of a stepped calculation until it ends; the number of slices
-  // that it took after the first. From the test's thread.
-  int FinishSlices(const TCalcIndicatorData* calc) {
-    int nSlices = 0;
-    for (bool bRunning = true; bRunning; ++nSlices) {
+  // Lets the calculation thread run the continuations of a stepped calculation until it ends. From the test's
+  // thread; a calculator that is still computing (ContinueCalc) right after its request was cut into slices.
+  void FinishSlices(const TCalcIndicatorData* calc) {
+    for (bool bRunning = true; bRunning;) {
       OnCalc([&] { bRunning = calc->ContinueCalc(); });
-      if (!bRunning) break;
-      m_Clock.RunFor(std::chrono::milliseconds(50), std::chrono::milliseconds(5));
-      if (nSlices > 1'000'000) break;
+      if (bRunning) m_Clock.RunFor(std::chrono::milliseconds(50), std::chrono::milliseconds(5));
     }
     Flush();
-    return nSlices;
   }
 
   TCalcDataRefusalLifted m_Lifted;

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "indicators/classic/progress_steps.h"
+#include "indicators/framework/progress_steps.h"
 #include "series/custom_calc_price_sgdb.h"
 
 namespace velmar {

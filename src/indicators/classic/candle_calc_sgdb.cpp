@@ -5,9 +5,9 @@
 
 #include "assets/custom_asset.h"
 #include "calc/calc_daemon.h"
-#include "indicators/classic/progress_steps.h"
 #include "indicators/framework/calc_indicator_manager.h"
 #include "indicators/framework/line_changes.h"
+#include "indicators/framework/progress_steps.h"
 #include "model/market/exchange_manager.h"
 #include "model/market/market_session.h"
 #include "platform/clock.h"

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "indicators/classic/progress_steps.h"
 #include "indicators/framework/line_changes.h"
+#include "indicators/framework/progress_steps.h"
 #include "series/custom_calc_sgdb.h"
 
 namespace velmar {

@@ -2,10 +2,10 @@
 
 #include "calc/calc_asset.h"
 #include "indicators/classic/average_calc_sgdb.h"
-#include "indicators/classic/progress_steps.h"
 #include "indicators/classic/smooth_calc_indicator.h"
 #include "indicators/framework/calc_indicator_manager.h"
 #include "indicators/framework/line_changes.h"
+#include "indicators/framework/progress_steps.h"
 
 namespace velmar {
 namespace {

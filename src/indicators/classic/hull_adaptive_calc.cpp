@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "indicators/classic/progress_steps.h"
 #include "indicators/framework/line_changes.h"
+#include "indicators/framework/progress_steps.h"
 
 namespace velmar {
 namespace {

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "indicators/classic/average_calc_sgdb.h"
-#include "indicators/classic/progress_steps.h"
 #include "indicators/classic/smooth_calc_indicator.h"
 #include "indicators/framework/line_changes.h"
+#include "indicators/framework/progress_steps.h"
 
 namespace velmar {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "indicators/classic/progress_steps.h"
+#include "indicators/framework/progress_steps.h"
 
 namespace velmar {
 namespace {

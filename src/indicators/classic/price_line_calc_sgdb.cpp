@@ -5,9 +5,9 @@
 #include "calc/calc_asset.h"
 #include "calc/calc_data.h"
 #include "indicators/classic/classic_bars.h"
-#include "indicators/classic/progress_steps.h"
 #include "indicators/framework/calc_indicator_manager.h"
 #include "indicators/framework/line_changes.h"
+#include "indicators/framework/progress_steps.h"
 #include "model/market/exchange_manager.h"
 #include "series/custom_calc_price_sgdb.h"
 

@@ -5,7 +5,7 @@
 #include <deque>
 
 #include "indicators/classic/classic_bars.h"
-#include "indicators/classic/progress_steps.h"
+#include "indicators/framework/progress_steps.h"
 
 namespace velmar {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "indicators/classic/classic_bars.h"
-#include "indicators/classic/progress_steps.h"
+#include "indicators/framework/progress_steps.h"
 #include "platform/date_time.h"
 #include "platform/numbers.h"
 

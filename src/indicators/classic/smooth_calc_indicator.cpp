@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "indicators/classic/average_calc_sgdb.h"
-#include "indicators/classic/progress_steps.h"
 #include "indicators/framework/line_changes.h"
+#include "indicators/framework/progress_steps.h"
 #include "platform/date_time.h"
 #include "platform/exceptions.h"
 

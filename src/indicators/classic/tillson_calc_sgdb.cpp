@@ -1,7 +1,7 @@
 #include "indicators/classic/tillson_calc_sgdb.h"
 
 #include "indicators/classic/average_calc_sgdb.h"
-#include "indicators/classic/progress_steps.h"
+#include "indicators/framework/progress_steps.h"
 
 namespace velmar {
 namespace {

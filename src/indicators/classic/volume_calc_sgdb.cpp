@@ -7,7 +7,7 @@
 #include "calc/calc_asset_quote.h"
 #include "calc/calc_data.h"
 #include "indicators/classic/classic_bars.h"
-#include "indicators/classic/progress_steps.h"
+#include "indicators/framework/progress_steps.h"
 #include "indicators/framework/projected_volume.h"
 #include "platform/date_time.h"
 #include "series/custom_calc_price_sgdb.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "indicators/classic/average_calc_sgdb.h"
-#include "indicators/classic/progress_steps.h"
+#include "indicators/framework/progress_steps.h"
 
 namespace velmar {
 

@@ -7,6 +7,7 @@
 #include "calc/calc_asset.h"
 #include "calc/calc_daemon.h"
 #include "calc/calc_data.h"
+#include "indicators/flow/flow_slices.h"
 #include "loaders/base_data_loader.h"
 #include "logging/log.h"
 #include "logging/silent_error.h"
@@ -20,8 +21,6 @@
 namespace velmar {
 namespace {
 
-constexpr std::int64_t c_nSliceNs = 30'000'000;
-constexpr std::int64_t c_nSliceTrades = 409'600;
 constexpr std::int32_t c_nLargestCode = 10'000'000;  // above: agent 0 in the full walk
 constexpr std::size_t c_nCacheSize = 10'000;
 
@@ -331,7 +330,6 @@ void TAgentAssetCalc::RemoveTrade(const IntraSignal& Trade, bool bContinued) {
 // Full calculation.
 
 void TAgentAssetCalc::CreateIndicatorValues() {
-  const TStopwatch watch;
   if (!ContinueCalc()) {
     ClearAgents();
     m_nQuantidadeTotal = 0;
@@ -359,10 +357,11 @@ void TAgentAssetCalc::CreateIndicatorValues() {
     std::vector<AgentAssetRec*> lstSellers(c_nCacheSize, nullptr);
     const bool bEnd = m_qidEnd.dtDate > 0;
     const bool bStopAtEnd = !bWindow && !IsZeroQuote(m_qidEnd);
-    std::int64_t nProcessed = 0;
+    TFlowSlice slice;
+    bool bSpent = false;
     bool bEnded = false;
     while (i < nSize && !bEnded) {
-      if (nProcessed > c_nSliceTrades && watch.ElapsedNanos() >= c_nSliceNs) {
+      if (bSpent) {
         SetContinueCalc(true);
         SetCalcToIndex(i);
         if (TCalcDaemon* daemon = g_CalcDaemon) daemon->AddContinueSerie(ID(), AssetID(), 0, false);
@@ -375,7 +374,8 @@ void TAgentAssetCalc::CreateIndicatorValues() {
       if (nCount <= 0 || nPos >= nCount) break;
       const std::size_t nItemSize = frame.size() / static_cast<std::size_t>(nCount);
       if (nItemSize < sizeof(IntraSignal)) break;
-      for (; nPos < nCount && i < nSize; ++nPos, ++i, ++nProcessed) {
+      const std::int32_t nPageStart = i;
+      for (; nPos < nCount && i < nSize; ++nPos, ++i) {
         IntraSignal trade;
         std::memcpy(&trade, frame.data() + static_cast<std::size_t>(nPos) * nItemSize, sizeof(IntraSignal));
         if ((bEnd || bStopAtEnd) && trade.QuoteID() > m_qidEnd) {
@@ -390,6 +390,7 @@ void TAgentAssetCalc::CreateIndicatorValues() {
         AddTradeToAgentsList(buyer, seller, Continued(trade, preceding), trade.nQtd, Volume(trade), trade.TradeType);
         preceding = PrecedingOf(trade);
       }
+      bSpent = slice.PageDone(i - nPageStart);
       if (nSize > m_nStartIndex) {
         const auto nProgress = static_cast<std::int32_t>(
             std::lround(static_cast<double>(i - m_nStartIndex) / static_cast<double>(nSize - m_nStartIndex) * 100));

@@ -7,6 +7,7 @@
 #include "calc/calc_asset.h"
 #include "calc/calc_daemon.h"
 #include "calc/calc_data.h"
+#include "indicators/flow/flow_slices.h"
 #include "loaders/base_data_loader.h"
 #include "logging/log.h"
 #include "logging/silent_error.h"
@@ -20,8 +21,6 @@
 namespace velmar {
 namespace {
 
-constexpr std::int64_t c_nSliceNs = 30'000'000;
-constexpr std::int64_t c_nSliceTrades = 409'600;
 constexpr std::int32_t c_nLargestCachedCode = 10'000'000;
 constexpr std::size_t c_nCacheSize = 10'000;
 constexpr double c_dMinute = 1.0 / 1440;
@@ -421,7 +420,6 @@ bool TAgentAssetTimeLineCalc::Continued(const IntraSignal& Trade, const TPrecedi
 // Full calculation.
 
 void TAgentAssetTimeLineCalc::CreateIndicatorValues() {
-  const TStopwatch watch;
   if (ContinueCalc() && m_bPendingFullRecalc) {
     AppendLogCalc("TAgentAssetTimeLineCalc.CreateIndicatorValues: [PendingFullRecalc] AssetID={} ID={}",
                   AssetID().strTicker, ID());
@@ -458,10 +456,11 @@ void TAgentAssetTimeLineCalc::CreateIndicatorValues() {
     std::vector<AgentAssetTimelineRec*> lstSellers(c_nCacheSize, nullptr);
     const bool bEnd = m_qidEnd.dtDate > 0;
     const bool bStopAtEnd = !bWindow && !IsZeroQuote(m_qidEnd);
-    std::int64_t nProcessed = 0;
+    TFlowSlice slice;
+    bool bSpent = false;
     bool bEnded = false;
     while (i < nSize && !bEnded) {
-      if (nProcessed > c_nSliceTrades && watch.ElapsedNanos() >= c_nSliceNs) {
+      if (bSpent) {
         SetContinueCalc(true);
         SetCalcToIndex(i);
         if (TCalcDaemon* daemon = g_CalcDaemon) daemon->AddContinueSerie(ID(), AssetID(), 0, false);
@@ -474,7 +473,8 @@ void TAgentAssetTimeLineCalc::CreateIndicatorValues() {
       if (nCount <= 0 || nPos >= nCount) break;
       const std::size_t nItemSize = frame.size() / static_cast<std::size_t>(nCount);
       if (nItemSize < sizeof(IntraSignal)) break;
-      for (; nPos < nCount && i < nSize; ++nPos, ++i, ++nProcessed) {
+      const std::int32_t nPageStart = i;
+      for (; nPos < nCount && i < nSize; ++nPos, ++i) {
         IntraSignal trade;
         std::memcpy(&trade, frame.data() + static_cast<std::size_t>(nPos) * nItemSize, sizeof(IntraSignal));
         if ((bEnd || bStopAtEnd) && trade.QuoteID() > m_qidEnd) {
@@ -497,6 +497,7 @@ void TAgentAssetTimeLineCalc::CreateIndicatorValues() {
         }
         preceding = PrecedingOf(trade);
       }
+      bSpent = slice.PageDone(i - nPageStart);
       if (nSize > m_nStartIndex) {
         const auto nProgress = static_cast<std::int32_t>(
             std::lround(static_cast<double>(i - m_nStartIndex) / static_cast<double>(nSize - m_nStartIndex) * 100));

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "calc/calc_daemon.h"
+#include "indicators/flow/flow_slices.h"
 #include "loaders/base_data_loader.h"
 #include "logging/log.h"
 #include "logging/silent_error.h"
@@ -14,10 +16,6 @@
 
 namespace velmar {
 namespace {
-
-// A full scan yields after this long, once more trades than c_nSliceTrades were walked in the call.
-constexpr std::int64_t c_nSliceNs = 30'000'000;
-constexpr std::int64_t c_nSliceTrades = 40'959;
 
 bool IsZeroQuote(const TQuoteIdentifier& qid) { return qid.dtDate == 0 && qid.nQuoteNumber == 0; }
 
@@ -62,6 +60,10 @@ void TBoletadaCalc::LoadParams() {
   AppendLogPerformance(fmt::format("TBoletadaCalc.LoadParams : Asset={} Qtd={} Start={} End={}", AssetText(),
                                    m_nQtdFilter, DateTimeToStr(m_qidStart.dtDate), DateTimeToStr(m_qidEnd.dtDate)),
                        PerformanceLogType::pltCalc, 0);
+  // Null and an empty list both mean every agent.
+  if (const ParamRec* p = FindParam("BoletadaAgentFilter"); p && !p->List().empty()) {
+    m_lstAgentFilter.emplace(p->List().begin(), p->List().end());
+  }
   // A start asks the series for the trades from there on; the calculation follows when they arrive.
   if (m_TradeSGDB && !IsZeroQuote(m_qidStart)) m_TradeSGDB->RequestSerieValues(m_qidStart, {}, "TBoletadaCalc", 0);
 }
@@ -199,8 +201,8 @@ std::int32_t TBoletadaCalc::CreateIndicatorValuesRT(std::int32_t nStart) {
   return scan.nFirst;
 }
 
-bool TBoletadaCalc::YieldAt(const TStopwatch& Watch, std::int64_t nWalked, std::int32_t nIndex) {
-  if (!m_bFullRequest || nWalked <= c_nSliceTrades || Watch.ElapsedNanos() < c_nSliceNs) return false;
+bool TBoletadaCalc::YieldAt(TFlowSlice& Slice, std::int64_t nWalked, std::int32_t nIndex) {
+  if (!m_bFullRequest || nWalked == 0 || !Slice.ItemsDone(nWalked)) return false;
   SetContinueCalc(true);
   SetCalcToIndex(nIndex);
   if (TCalcDaemon* daemon = g_CalcDaemon) daemon->AddContinueSerie(ID(), AssetID(), 0, false);
@@ -218,11 +220,10 @@ void TBoletadaCalc::NotifyScanProgress(TScan& Scan, std::int32_t nIndex, std::in
 
 // The result is the index where the walk stopped: the size when it reached the end.
 std::int32_t TBoletadaCalc::ScanTradesByCursor(TScan& Scan) {
-  const TStopwatch watch;
+  TFlowSlice slice;
   const std::int32_t nSize = m_TradeSGDB->GetSize();
-  std::int64_t nWalked = 0;
-  for (std::int32_t i = Scan.nStart; i < nSize; ++i, ++nWalked) {
-    if (YieldAt(watch, nWalked, i)) return i;
+  for (std::int32_t i = Scan.nStart; i < nSize; ++i) {
+    if (YieldAt(slice, i > Scan.nStart ? 1 : 0, i)) return i;
     const std::optional<IntraSignal> trade = TradeAt(i);
     if (!trade) continue;
     ScanTrade(Scan, *trade, CloseAt(i));
@@ -232,13 +233,13 @@ std::int32_t TBoletadaCalc::ScanTradesByCursor(TScan& Scan) {
 }
 
 std::int32_t TBoletadaCalc::ScanTradesByPage(TScan& Scan) {
-  const TStopwatch watch;
+  TFlowSlice slice;
   const std::int32_t nSize = m_TradeSGDB->GetSize();
   const bool bAdjust = m_TradeSGDB->HasAjuste();
   std::int64_t nWalked = 0;
   std::int32_t i = Scan.nStart;
   while (i < nSize) {
-    if (YieldAt(watch, nWalked, i)) return i;
+    if (YieldAt(slice, std::exchange(nWalked, 0), i)) return i;
     m_TradeSGDB->SetCurrIndex(i);
     std::int32_t nPos = 0;
     std::int32_t nCount = 0;

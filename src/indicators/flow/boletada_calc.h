@@ -13,11 +13,11 @@
 
 #include "indicators/framework/calc_indicator_data.h"
 #include "model/market/calc_records.h"
-#include "platform/clock.h"
 
 namespace velmar {
 
 class TCustomCalcPriceSGDB;
+class TFlowSlice;
 
 class TBoletadaCalc final : public TCalcIndicatorData {
  public:
@@ -65,7 +65,7 @@ class TBoletadaCalc final : public TCalcIndicatorData {
   void ScanTrade(TScan& Scan, const IntraSignal& Trade, double P);
   void NotifyScanProgress(TScan& Scan, std::int32_t nIndex, std::int32_t nSize);
   // The slice is spent: the scan goes on later from nIndex.
-  bool YieldAt(const TStopwatch& Watch, std::int64_t nWalked, std::int32_t nIndex);
+  bool YieldAt(TFlowSlice& Slice, std::int64_t nWalked, std::int32_t nIndex);
   std::int32_t ScanTradesByCursor(TScan& Scan);
   std::int32_t ScanTradesByPage(TScan& Scan);
   std::optional<IntraSignal> TradeAt(std::int32_t nIndex);

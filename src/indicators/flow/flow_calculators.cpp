@@ -1,12 +1,21 @@
 #include "indicators/flow/flow_calculators.h"
 
+#include "indicators/flow/agent_asset_calc.h"
+#include "indicators/flow/agent_timeline_calc.h"
 #include "indicators/flow/average_agressor_calc.h"
+#include "indicators/flow/boletada_calc.h"
+#include "indicators/flow/candle_agressor_calc.h"
+#include "indicators/flow/flow_histogram_calc_sgdb.h"
 #include "indicators/flow/flow_slices.h"
 #include "indicators/flow/market_thermometer_calc.h"
+#include "indicators/flow/power_meter_calc.h"
+#include "indicators/flow/spread_calc_sgdb.h"
 #include "indicators/flow/time_agressor_calc.h"
+#include "indicators/flow/trade_detector_calc.h"
 #include "indicators/flow/trevane_alarm_calc.h"
 #include "indicators/flow/volume_agressor_acc_calc.h"
 #include "indicators/flow/volume_agressor_calc.h"
+#include "indicators/flow/volume_profile_calc.h"
 #include "indicators/framework/calc_indicator_manager.h"
 #include "indicators/framework/calculator_rows.h"
 
@@ -45,12 +54,36 @@ void RegisterAggressorCalculators() {
   RegisterIndicatorCalculator(itMarketThermometer, Row<TMarketThermometerCalc>());
 }
 
+// Candles by price, the large rows of each bar, agents, large prints and the aggression power meter.
+void RegisterCandleAndAgentCalculators() {
+  using enum IndicatorType;
+  RegisterIndicatorCalculator(itCandleAgressor, Row<TCandleAgressorCalc>());
+  RegisterIndicatorCalculator(itTradeDetectorPrice, Row<TTradeDetectorCalc>());
+  RegisterIndicatorCalculator(itSpread, Row<TSpreadCalcSGDB>());
+  RegisterIndicatorCalculator(itAgentAsset, Row<TAgentAssetCalc>());
+  RegisterIndicatorCalculator(itAgentAssetTimeLine, Row<TAgentAssetTimeLineCalc>());
+  RegisterIndicatorCalculator(itBoletada, Row<TBoletadaCalc>());
+  RegisterIndicatorCalculator(itPowerMeter, Row<TPowerMeterCalc>());
+}
+
 }  // namespace
 
 const TFlowSliceBudget& FlowSliceBudget() { return Budget(); }
 void SetFlowSliceBudget(const TFlowSliceBudget& a_Budget) { Budget() = a_Budget; }
 
 // One block of rows per family of calculators.
-void RegisterFlowCalculators() { RegisterAggressorCalculators(); }
+void RegisterFlowCalculators() {
+  using enum IndicatorType;
+  RegisterAggressorCalculators();
+  RegisterCandleAndAgentCalculators();
+
+  // Profiles of the trades by price.
+  RegisterIndicatorCalculator(itVolumeProfile, Row<TVolumeProfileCalc>());
+
+  // Bar by bar over the aggressor figures of the chart.
+  RegisterIndicatorCalculator(itFlowHistogram, Row<TFlowHistogramCalcSGDB>());
+  RegisterIndicatorCalculator(itCumulativeDelta, Row<TCumulativeDeltaCalc>());
+  RegisterIndicatorCalculator(itMarketWatchColorRule, Row<TMarketWatchColorRuleCalcSGDB>());
+}
 
 }  // namespace velmar

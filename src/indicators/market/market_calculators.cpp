@@ -1,6 +1,7 @@
 #include "indicators/market/market_calculators.h"
 
 #include "indicators/framework/calc_indicator_manager.h"
+#include "indicators/market/auto_fibo_calc_sgdb.h"
 #include "indicators/market/darvas_box_calc.h"
 #include "indicators/market/linear_regression_channel_calc_sgdb.h"
 #include "indicators/market/smc_calc_sgdb.h"
@@ -52,6 +53,7 @@ void RegisterStructureCalculators() {
 void RegisterChannelCalculators() {
   using enum IndicatorType;
   RegisterIndicatorCalculator(itLinearRegressionChannel, Row<TLinearRegressionChannelCalcSGDB>());
+  RegisterIndicatorCalculator(itAutoFibo, Row<TAutoFiboCalcSGDB>());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The agent totals over the real trade series of an asset on the calculation thread: the sides of each trade, the
 // averages and the gross result, continued aggressions, the rolling window and what reaches the main-side holder.
 #include "indicators/flow/agent_asset_calc.h"
+#include "indicators/flow/flow_slices.h"
 #include "indicators/framework/flow_result_data.h"
 #include "tests/indicators/flow/trade_calc_test.h"
 
@@ -103,6 +104,43 @@ TEST_F(AgentTotals, TheSelfTestApprovesAFullPassAgainstARealTimeOne) {
     EXPECT_EQ(Agent(calc, 7).nBuyQtd, 8);  // the live table is back
   });
   EXPECT_TRUE(m_Log.Contains("TCalcIndicatorData.CompareCalcHistRT: Test APPROVED - AgentAsset"));
+}
+
+}  // namespace
+}  // namespace velmar::test
+
+namespace velmar::test {
+namespace {
+
+// Two million trades: a walk cut into many slices ends with the table of one pass.
+TEST_F(AgentTotals, AHistoryInSlicesGivesWhatOnePassGives) {
+  const std::vector<IntraSignal> trades = ManyTrades(2'000'000, At(0, 0, 0));
+  OnCalc([&] {
+    LoadTrades(trades);
+    const TAgentAssetCalc& whole = Make<TAgentAssetCalc>(Custom());
+    ASSERT_FALSE(whole.ContinueCalc());
+    SetFlowSliceBudget({.nNanos = 0, .nPages = 1, .nTrades = 1'000, .nItems = 1'000});
+    TAgentAssetCalc& sliced = Make<TAgentAssetCalc>(Custom());
+    int nSlices = 1;
+    for (; sliced.ContinueCalc(); ++nSlices) sliced.ContinueCreateIndicatorValues();
+    SetFlowSliceBudget({});
+    EXPECT_GT(nSlices, 100);
+    EXPECT_EQ(sliced.QuantidadeTotal(), whole.QuantidadeTotal());
+    ASSERT_EQ(sliced.Agents().size(), whole.Agents().size());
+    std::int64_t nBought = 0;
+    for (const auto& [nCode, agent] : whole.Agents()) {
+      const AgentAssetRec& other = sliced.Agents().at(nCode);
+      EXPECT_EQ(other.nBuyQtd, agent.nBuyQtd) << nCode;
+      EXPECT_EQ(other.nAgrSellQtd, agent.nAgrSellQtd) << nCode;
+      EXPECT_EQ(other.nActBuyQtd, agent.nActBuyQtd) << nCode;
+      EXPECT_NEAR(other.curVol, agent.curVol, 1e-6 * agent.curVol) << nCode;
+      nBought += agent.nBuyQtd;
+    }
+    std::int64_t nAll = 0;
+    for (const IntraSignal& trade : trades) nAll += trade.nQtd;
+    EXPECT_EQ(nBought, nAll);
+    EXPECT_EQ(whole.QuantidadeTotal(), nAll);
+  });
 }
 
 }  // namespace

@@ -178,5 +178,20 @@ TEST_F(Boletadas, ALateTradeJoinsOrSplitsARun) {
   });
 }
 
+TEST_F(Boletadas, OnlyTheListedAgentsAggressionsCount) {
+  OnCalc([&] {
+    LoadTrades(
+        {Aggression(At(5, 100), 1, 20.00, 100, ttBuyer, 3, 8), Aggression(At(5, 200), 2, 20.00, 40, ttBuyer, 5, 8),
+         Aggression(At(5, 300), 3, 20.00, 7, ttSeller, 9, 5), Aggression(At(5, 400), 4, 20.00, 9, ttSeller, 9, 4)});
+    ParamRec filter{.Name = "BoletadaAgentFilter", .ParamType = TLanguageDataType::dtInteger};
+    filter.ValueList = std::make_shared<const std::vector<std::int32_t>>(std::vector<std::int32_t>{5, 4});
+    EXPECT_THAT(Shapes(Detector({filter}).lstValues()),
+                ElementsAre(TRunShape{40, 20, 20, 5, ttBuyer}, TRunShape{7, 20, 20, 5, ttSeller},
+                            TRunShape{9, 20, 20, 4, ttSeller}));
+    filter.ValueList = std::make_shared<const std::vector<std::int32_t>>();  // empty: every agent
+    EXPECT_EQ(Detector({filter}).lstValues().size(), 4U);
+  });
+}
+
 }  // namespace
 }  // namespace velmar::test

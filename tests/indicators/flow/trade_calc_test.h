@@ -3,6 +3,8 @@
 // over it with or without a main-side holder, and trades with their agents.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <memory>
 #include <ostream>
 #include <utility>
@@ -88,5 +90,32 @@ class TTradeCalcTest : public TEngineTest {
   std::unique_ptr<TCustomCalcPriceSGDB> m_Trades;
   std::vector<TCalcIndicatorPtr> m_lstCalcs;
 };
+
+}  // namespace velmar::test
+
+namespace velmar::test {
+
+// n trades from `first`, 10 ms apart, at prices that wander over a few increments of 0.01 around 100, quantities 1
+// to 50, aggressor sides and agents changing from trade to trade.
+inline std::vector<IntraSignal> ManyTrades(std::size_t n, TDateTime first) {
+  std::vector<IntraSignal> trades;
+  trades.reserve(n);
+  std::uint64_t seed = 0x2545F4914F6CDD1DULL;
+  std::int64_t nSteps = 0;
+  constexpr std::array<TTradeType, 4> c_Types{TTradeType::ttBuyer, TTradeType::ttSeller, TTradeType::ttBuyer,
+                                              TTradeType::ttCrossTrade};
+  for (std::size_t i = 0; i < n; ++i) {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    const auto r = static_cast<std::int64_t>(seed >> 33);
+    nSteps = std::clamp<std::int64_t>(nSteps + r % 3 - 1, -20, 20);
+    IntraSignal trade = TSerieFixture::Trade(
+        first + static_cast<double>(i) / 8'640'000.0, static_cast<std::uint32_t>(i + 1),
+        100 + static_cast<double>(nSteps) * 0.01, 1 + r % 50, c_Types[static_cast<std::size_t>((r >> 7) % 4)]);
+    trade.nBuyAgent = static_cast<std::int32_t>(1 + (r >> 9) % 9);
+    trade.nSellAgent = static_cast<std::int32_t>(1 + (r >> 13) % 9);
+    trades.push_back(trade);
+  }
+  return trades;
+}
 
 }  // namespace velmar::test
