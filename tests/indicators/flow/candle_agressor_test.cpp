@@ -160,6 +160,10 @@ TEST_F(CandleAggressor, NewAndLateTradesReachTheirCandles) {
 // Two million trades: a pass in steps ends with the candles of one pass, and the rows hold every aggressor's trade.
 TEST_F(CandleAggressor, AHistoryInStepsGivesWhatOnePassGives) {
   const std::vector<IntraSignal> trades = ManyTrades(2'000'000, At(0, 0, 0) + 1e-6);
+  std::int64_t nExpected = 0;
+  for (const IntraSignal& trade : trades) {
+    if (trade.TradeType == ttBuyer || trade.TradeType == ttSeller) nExpected += trade.nQtd;
+  }
   std::vector<QuoteRec> bars;
   for (int m = 0; m <= 334; ++m) {
     QuoteRec bar = Bar(0, 99.70, 100.30);
@@ -189,10 +193,6 @@ TEST_F(CandleAggressor, AHistoryInStepsGivesWhatOnePassGives) {
         EXPECT_EQ(b.lstPrices[r].nQtd, a.lstPrices[r].nQtd) << c << " " << r;
         nAggressors += a.lstPrices[r].nQtdBuy + a.lstPrices[r].nQtdSell;
       }
-    }
-    std::int64_t nExpected = 0;
-    for (const IntraSignal& trade : trades) {
-      if (trade.TradeType == ttBuyer || trade.TradeType == ttSeller) nExpected += trade.nQtd;
     }
     EXPECT_EQ(nAggressors, nExpected);
   });

@@ -160,8 +160,11 @@ TEST_F(FilesThread, TheGatewaysTokenReachesTheTokenManager) {
   TApiAuthManager manager;
   // The thread stops before the manager goes, whatever the test's outcome.
   struct TInstalled {
+    // The thread reads the manager as it starts, so it starts again after the manager is in place.
     TInstalled(TApiAuthManager& manager, std::optional<TFilesThread>& thread) : m_Thread(thread) {
+      m_Thread.reset();
       g_ApiAuthManager = &manager;
+      m_Thread.emplace();
     }
     ~TInstalled() {
       m_Thread.reset();
