@@ -180,6 +180,17 @@ int64_t SendMarketSellOrder(const char16_t* account, const char16_t* broker, con
                          {TOrderType::botMarket, TOrderSide::bosSell}, c_dNoPrice, c_dNoPrice, quantity);
 }
 
+namespace {
+
+// Whether the account's broker is connected through a logged-in routing session.
+bool IsBrokerConnected(const TRoteamentoBasicAccount& account) {
+  std::string ignored;
+  const TCorretora* broker = account.Corretora();
+  return broker && broker->CheckConnected(ignored);
+}
+
+}  // namespace
+
 int64_t SendOrder(TConnectorSendOrder* order) {
   return ReportedExport(
       "ConnectorTradingLibraryU.SendOrder",
@@ -197,7 +208,7 @@ int64_t SendOrder(TConnectorSendOrder* order) {
             SendOrderViaRoutingManager(account->GetAccountDescription(), order->Password,
                                        ConnectorAssetIdentifierToAssetIdentifier(order->AssetID), {*type, *side},
                                        order->Quantity, order->StopPrice, order->Price);
-        if (!sent) return OrderResult(BV_INVALID_ARGS);
+        if (!sent) return OrderResult(IsBrokerConnected(*account) ? BV_INVALID_ARGS : BV_NO_LOGIN);
         if (order->Version >= c_nSendOrderMessageIDVersion) order->MessageID = sent->MessageID();
         return sent->VelmarID();
       },
@@ -262,7 +273,14 @@ int32_t SendCancelOrderV2(TConnectorCancelOrder* cancel) {
     if (const auto code = CheckRoutingRecord(cancel, c_nChangeOrCancelVersion, account); code != BV_OK) return code;
     const TRoteamentoOrder* order = FindRecordOrder(*account, cancel->OrderID);
     if (!order) return BV_NOT_FOUND;
-    const auto sent = CancelOrder(account->GetAccountDescription(), cancel->Password, order->ClOrdID());
+    // Until the server acknowledges the order it has no client order id by which it could be cancelled.
+    std::string clOrdID;
+    {
+      const TRoteamentoOrder::TDataLock lock;
+      clOrdID = order->ClOrdID();
+    }
+    if (clOrdID.empty()) return BV_WAITING_SERVER;
+    const auto sent = CancelOrder(account->GetAccountDescription(), cancel->Password, clOrdID);
     if (sent == -1) return BV_INVALID_ARGS;
     if (cancel->Version >= c_nChangeOrCancelMessageIDVersion) cancel->MessageID = sent;
     return BV_OK;

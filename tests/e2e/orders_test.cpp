@@ -285,6 +285,27 @@ TEST_F(Orders, ACancelEndsTheOrderAndAnUnknownOrderIsNotFound) {
   EXPECT_EQ(SendCancelOrderV2(&again), BV_NOT_FOUND);
 }
 
+TEST_F(Orders, ACancelBeforeTheServerAcknowledgesWaitsAndAnOrderLoggedOutIsNoLogin) {
+  m_Sandbox.Krovan().SetOrderHandling(TOrderHandling::ohRest);
+  m_Sandbox.Krovan().SetStalled(true);
+  TConnectorSendOrder order = Order(2, 31.0, 200);
+  const int64_t localID = SendOrder(&order);
+  ASSERT_GT(localID, 0) << m_Host.Text();
+  TConnectorCancelOrder cancel{.Version = 1,
+                               .AccountID = Account(),
+                               .OrderID = {.Version = 0, .LocalOrderID = localID, .ClOrderID = nullptr},
+                               .Password = m_strPassword.c_str(),
+                               .MessageID = -7};
+  EXPECT_EQ(SendCancelOrderV2(&cancel), BV_WAITING_SERVER);
+  m_Sandbox.Krovan().SetStalled(false);
+
+  m_Sandbox.Krovan().RefuseLogins(sandbox::TLoginCode::lcError);
+  m_Sandbox.Krovan().HardLogout();
+  TConnectorSendOrder late = Order(1, 30.0, 100);
+  EXPECT_TRUE(m_Host.WaitUntil([&] { return static_cast<int32_t>(SendOrder(&late)) == BV_NO_LOGIN; }, "state"))
+      << m_Host.Text();
+}
+
 TEST_F(Orders, ARejectedNewOrderEndsNotCreatedAndTheHostReadsWhy) {
   m_Sandbox.Krovan().RejectNextRequest("Sem limite");
   TConnectorSendOrder order = Order(1, 30.0, 100);
