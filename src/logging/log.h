@@ -46,7 +46,17 @@ class TLogText {
   std::string Text() const;
 };
 
+// A class whose value a line may keep until its writer formats it: a copy of it must hold all that its text depends
+// on, and it has a fmt formatter. Such a class says `using TLogByValue = void;`, or specialises this for itself.
+template <class T>
+inline constexpr bool c_bLogByValue = requires {
+  typename T::TLogByValue;
+};
+
 namespace log_detail {
+
+// Whether each file has a sink now. Set by SetLogSink alone.
+inline std::atomic<bool> g_arFileOpen[2] = {};
 
 // An argument that a line may keep and format later: its text depends on its value alone. Texts are kept as copies
 // of their own; any other class may be a view of what the caller destroys next, and is formatted at the call.
@@ -54,7 +64,7 @@ template <class T>
 inline constexpr bool c_bKeepable =
     std::is_arithmetic_v<T> || std::is_enum_v<T> || std::is_same_v<T, std::string> ||
     std::is_same_v<T, std::string_view> || std::is_same_v<T, const char*> || std::is_same_v<T, char*> ||
-    std::is_same_v<T, const void*> || std::is_same_v<T, void*> || std::is_same_v<T, std::nullptr_t>;
+    std::is_same_v<T, const void*> || std::is_same_v<T, void*> || std::is_same_v<T, std::nullptr_t> || c_bLogByValue<T>;
 
 template <class T>
 using TKept = std::conditional_t<
@@ -89,10 +99,15 @@ class TLogCategory {
                                   const std::atomic<bool>* enabled = nullptr)
       : m_strTag(tag), m_File(file), m_pEnabled(enabled) {}
 
-  // Whether a line would be written now. Ask before computing costly arguments.
-  bool Enabled() const noexcept;
+  // Whether a line would be written now: one flag, for most categories. Ask before computing costly arguments.
+  bool Enabled() const noexcept {
+    return log_detail::g_arFileOpen[static_cast<std::size_t>(m_File)].load(std::memory_order_relaxed) &&
+           (!m_pEnabled || m_pEnabled->load(std::memory_order_relaxed));
+  }
 
-  void operator()(std::string_view text) const noexcept;
+  void operator()(std::string_view text) const noexcept {
+    if (Enabled()) DeferText(text);
+  }
 
   // The writer formats the line, in its place in the file as of this call, when every argument may be kept until
   // then (numbers, enumerations, dates and texts, which are copied); otherwise it is formatted here.
@@ -118,6 +133,7 @@ class TLogCategory {
  private:
   void Write(fmt::string_view format, fmt::format_args args) const noexcept;
   void Defer(std::unique_ptr<TLogText> text) const noexcept;
+  void DeferText(std::string_view text) const noexcept;
   static void Fail(const std::exception& error) noexcept;
 
   std::string_view m_strTag;

@@ -7,9 +7,11 @@
 #include <random>
 #include <thread>
 
+#include "core/log_text.h"
 #include "core/messages.h"
 #include "core/time_markers.h"
 #include "logging/log_lifecycle.h"
+#include "platform/number_text.h"
 #include "platform/text.h"
 #include "support/loops.h"
 #include "support/temp_data_folder.h"
@@ -271,8 +273,8 @@ TEST_F(EventLog, LinesBuiltByTheWriterAreWholeInOrderAndAfterTheirCauses) {
         char buffer[32];
         for (int i = 0; i < c_nLines; ++i) {
           *fmt::format_to_n(buffer, sizeof buffer - 1, "view{}", i).out = '\0';
-          AppendLog("cause {} {} {} {} {:.2f}", cause, i, std::string(20, static_cast<char>('a' + cause)),
-                    std::string_view(buffer), i / 4.0);
+          AppendLog("cause {} {} {} {} {:.2f} {} {}", cause, i, std::string(20, static_cast<char>('a' + cause)),
+                    std::string_view(buffer), i / 4.0, TLogNumber(i / 8.0), TLogDate::WithMs(45'000 + i / 86'400.0));
           std::fill(std::begin(buffer), std::end(buffer), '#');
           logged[cause].store(i + 1, std::memory_order_release);
         }
@@ -295,7 +297,8 @@ TEST_F(EventLog, LinesBuiltByTheWriterAreWholeInOrderAndAfterTheirCauses) {
     const std::string& text = texts[at];
     if (text.starts_with("cause ")) {
       const int cause = text[6] - '0', i = nextCause[cause]++;
-      ASSERT_EQ(text, fmt::format("cause {} {} {} view{} {:.2f}", cause, i, std::string(20, 'a' + cause), i, i / 4.0));
+      ASSERT_EQ(text, fmt::format("cause {} {} {} view{} {:.2f} {} {}", cause, i, std::string(20, 'a' + cause), i,
+                                  i / 4.0, FloatToStr(i / 8.0), DateTimeMsToLogStr(45'000 + i / 86'400.0)));
       causeAt[{cause, i}] = at;
     } else if (text.starts_with("effect ")) {
       const int cause = text[16] - '0', i = nextEffect[cause]++;

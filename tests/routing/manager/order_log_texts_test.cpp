@@ -5,6 +5,7 @@
 
 #include "core/md5.h"
 #include "model/routing/krovan_messages.h"
+#include "model/routing/live_counts.h"
 #include "routing/accounts/roteamento_order.h"
 #include "support/loops.h"
 #include "support/routing_log_lines.h"
@@ -15,7 +16,16 @@ namespace {
 
 class ManagerOrderLogTexts : public OrderEntryFixture {
  protected:
-  ManagerOrderLogTexts() { TTestLoader::SetPrice(m_Stock, 10.00); }
+  // The detailed lines, as a run with few accounts has them, whatever earlier tests left.
+  ManagerOrderLogTexts() {
+    TTestLoader::SetPrice(m_Stock, 10.00);
+    m_bDetailed = g_bDetailedAccountLog.exchange(true);
+    m_bOptional = g_bOptionalRoutingLog.exchange(true);
+  }
+  ~ManagerOrderLogTexts() override {
+    g_bDetailedAccountLog = m_bDetailed;
+    g_bOptionalRoutingLog = m_bOptional;
+  }
 
   SendOrderRec Limit(double dPrice, std::int64_t nQtd) const {
     SendOrderRec request;
@@ -76,6 +86,7 @@ class ManagerOrderLogTexts : public OrderEntryFixture {
     m_Clock.Advance(std::chrono::milliseconds(125));
   }
 
+  bool m_bDetailed = true, m_bOptional = true;
   const std::int64_t m_nStart = GetNanoTickCount();  // the clock stands still from the fixture's start
   const TDateTime m_dtStart = Now();
   const std::string m_strDigest = GetMD5Text("secret");

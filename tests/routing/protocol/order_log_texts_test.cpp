@@ -70,16 +70,8 @@ TFields Report(const TState& state) {
 }
 
 TFields Execution(std::string_view id, std::int64_t quantity, bool bLast) {
-  return TFields()
-      .Text8("A")
-      .Text8("C1")
-      .U8(bLast)
-      .Double(45'000.4)
-      .I64(quantity)
-      .Double(10.25)
-      .U8(0)
-      .Text8(id)
-      .Double(0.5);
+  return TFields().Text8("A").Text8("C1").U8(bLast).Double(45'000.4).I64(quantity).Double(10.25).U8(0).Text8(id).Double(
+      0.5);
 }
 
 TFields Result(std::int64_t messageID, TMessageResultCode code, std::string_view text) {
