@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 #include <vector>
 
 #include "calc/calc_log.h"
@@ -428,7 +429,7 @@ void TTradeDataSerie::ApplyEdits(const std::vector<const QuoteAssetSignal*>& lst
 
 // Change reports.
 
-void TTradeDataSerie::NotificaNewData(std::int32_t nIndex, TDataChangeAction action, TByteSpan) {
+void TTradeDataSerie::NotificaNewData(std::int32_t nIndex, TDataChangeAction action, TByteSpan pOldItem) {
   if (!m_DataSerie) return AppendLogError("TTradeDataSerie.NotificaNewData: {} | DataSerie is nil", ToString());
   TPageDataSerie& serie = *m_DataSerie;
   const TStopwatch stopwatch;
@@ -448,11 +449,23 @@ void TTradeDataSerie::NotificaNewData(std::int32_t nIndex, TDataChangeAction act
     ResetLastAccessedQuote();
   }
   if (serie.Count() == 0 && action != TDataChangeAction::caDeleted) return;
-  for (auto view = m_lstSGDB.rbegin(); view != m_lstSGDB.rend(); ++view) {
-    if (c == 0 || (*view)->AssetID() == m_DataSerieID.AssetID) {
-      (*view)->RefreshData(false, c, action, 0);
-    } else {
-      (*view)->RefreshData(false, GetQuoteID(c), action, 0);
+  {
+    // The views and their listeners may read the earlier version of an edited or cancelled trade while they hear of
+    // it; what an insertion or an append passes is not a version of the trade told.
+    struct TOldItemScope {
+      TByteSpan& Slot;
+      TByteSpan Saved;
+      ~TOldItemScope() { Slot = Saved; }
+    } scope{m_pNotifiedOldItem,
+            std::exchange(m_pNotifiedOldItem, IsOneOf(action, TDataChangeAction::caEdited, TDataChangeAction::caDeleted)
+                                                  ? pOldItem
+                                                  : TByteSpan{})};
+    for (auto view = m_lstSGDB.rbegin(); view != m_lstSGDB.rend(); ++view) {
+      if (c == 0 || (*view)->AssetID() == m_DataSerieID.AssetID) {
+        (*view)->RefreshData(false, c, action, 0);
+      } else {
+        (*view)->RefreshData(false, GetQuoteID(c), action, 0);
+      }
     }
   }
   if (const std::int64_t elapsed = stopwatch.ElapsedNanos(); elapsed >= c_nSlowNs) {

@@ -11,8 +11,13 @@
 
 namespace velmar::test {
 
-// Real time, whatever the test clock says. Long, because only a failing test ever waits that long.
+// Real time, whatever the test clock says. Long, because only a failing test ever waits that long; longer still in
+// the sanitizer builds, where a calculation over a few million trades takes the calculation thread most of a minute.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+inline constexpr std::chrono::seconds WaitLimit{180};
+#else
 inline constexpr std::chrono::seconds WaitLimit{30};
+#endif
 
 // Handles everything that is waiting or due on the calling thread; returns how many messages that was.
 std::size_t PumpMessages(const TMessageHandler& onThreadMessage = {});

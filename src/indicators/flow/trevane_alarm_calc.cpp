@@ -37,9 +37,10 @@ TTrevaneAlarmCalc::TTrevaneAlarmCalc(std::int32_t nID, TCustomCalcSGDB* a_pdbDat
     : TCalcIndicatorData(nID, IndicatorType::itTrevaneAlarm, a_pdbData, lstParams, 0, PriorityOf(lstParams), false) {}
 
 TTrevaneAlarmCalc::~TTrevaneAlarmCalc() {
+  TCalcAsset* asset = CalcAssetOf(AssetID());
+  ReleaseBalance(asset);
   if (!m_Boletada) return;
   m_Boletada->RemoveNotifiable(this, false);
-  TCalcAsset* asset = CalcAssetOf(AssetID());
   if (asset && asset->IndicatorManager()) asset->IndicatorManager()->UnrequestIndicatorDataSerie(m_Boletada);
   m_Boletada = nullptr;
 }
@@ -89,6 +90,9 @@ void TTrevaneAlarmCalc::LoadParams() {
         }
       }
       break;
+    case satAccBalance:
+    case satAccBalanceTurn:
+    case satBarBalance: RequestBalance(*asset); break;
     case satStackedImbalance:
     case satEdgeImbalance:
       if (!m_PriceSGDBAux) {
@@ -110,8 +114,11 @@ void TTrevaneAlarmCalc::LoadParams() {
 
 // Dispatch.
 
-void TTrevaneAlarmCalc::OnNewData(TCustomCalcSGDB* Sender, std::int32_t a_nStart, TDataChangeAction, std::int32_t) {
-  if (m_Boletada && Sender == m_Boletada) {
+void TTrevaneAlarmCalc::OnNewData(TCustomCalcSGDB* Sender, std::int32_t a_nStart, TDataChangeAction a_atType,
+                                  std::int32_t) {
+  if (Sender && Sender == m_pdbData && IsPriceSerie(Sender)) {
+    OnBaseData(a_nStart, a_atType);
+  } else if (m_Boletada && Sender == m_Boletada) {
     const auto nCount = static_cast<std::int32_t>(m_Boletada->lstValues().size());
     // A full reload moves the scan to the last print without raising anything.
     if (a_nStart == 0 && nCount > 0) m_nLastIndexBoletada = nCount - 1;

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "assets/custom_asset.h"
 #include "calc/calc_adjust_manager.h"
@@ -68,9 +69,8 @@ TVolumeProfileCalc::~TVolumeProfileCalc() {
   if (m_pdbVolume) m_pdbVolume->RemoveNotifiable(this, true);
   m_pdbTrade.reset();
   m_pdbVolume.reset();
-  if (auto* price = dynamic_cast<TCustomCalcPriceSGDB*>(m_pdbData); price && price->Data()) {
-    price->Data()->RemoveNotifiable(this);
-  }
+  // The base series is already given back by now: the interval listener is taken off the data it joined.
+  if (m_IntervalData) std::exchange(m_IntervalData, nullptr)->RemoveNotifiable(this);
 }
 
 std::string TVolumeProfileCalc::AssetText() const { return m_Asset ? m_Asset->AssetID().ToString() : std::string(); }
@@ -260,7 +260,10 @@ void TVolumeProfileCalc::CreateSeries() {
       OnNewData(self, 0, TDataChangeAction::caFull, 0);
     }
   }
-  if (m_nMinutesInterval > 0) price->Data()->AddNotifiable(this, 0);
+  if (m_nMinutesInterval > 0) {
+    m_IntervalData = price->Data();
+    m_IntervalData->AddNotifiable(this, 0);
+  }
   if (m_bMustUseVolumeSerie && m_pdbVolume) {
     if (!m_pdbVolume->RequestSerieValues({m_dtStartDate, 0}, {m_dtEndDate, 0}, "TVolumeProfileCalc", 0)) {
       AppendLogVelmar("TVolumeProfileCalc.Create VolumeSerie cache hit, OnNewData imediato. VolumeSize={} Asset={}",

@@ -23,6 +23,7 @@
 namespace velmar {
 
 class TCalcAsset;
+class TCalcData;
 class TCustomCalcPriceSGDB;
 struct TMarketSession;
 
@@ -127,7 +128,8 @@ class TVolumeProfileCalc final : public TCalcIndicatorData {
   TDateTime WindowCutoff(TDateTime dtLast) const;
   bool HasWindow() const { return m_nMinutesInterval > 0; }
 
-  TCalcAsset* m_Asset = nullptr;  // not owned
+  TCalcAsset* m_Asset = nullptr;        // not owned
+  TCalcData* m_IntervalData = nullptr;  // told of the window's interval; not owned
   std::unique_ptr<TCustomCalcPriceSGDB> m_pdbTrade;
   std::unique_ptr<TCustomCalcPriceSGDB> m_pdbVolume;
   std::vector<VolumeProfileRec> m_lstVolume;

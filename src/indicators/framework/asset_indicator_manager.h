@@ -80,6 +80,9 @@ class TAssetIndicatorManager final : public IAssetReleasable {
   // To the holder of its indicator when that holder shows alarms; nothing otherwise.
   void NotifyAlarm(const AlarmResultRec& Indicator);
   void NotifySelectStrategy(const IndicatorSelectResultRec& Indicator);
+  // To the holder of a trading strategy's results; nothing for another holder.
+  void NotifyTradeStrategy(const IndicatorTradeResultRec& Indicator);
+  void NotifyStrategyXRay(const IndicatorXRaysRec& Indicator);
 
   // The next main-side indicator ID of the process.
   static std::int32_t NewMainIndicatorID();

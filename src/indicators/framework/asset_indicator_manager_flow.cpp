@@ -27,6 +27,7 @@ std::unique_ptr<TIndicatorData> TAssetIndicatorManager::NewHolder(TIndicatorData
     case itSMC: return Make<TSMCData>(m_Asset, this, std::move(a_Request));
     case itAlarmStrategy: return Make<TAlarmStrategyData>(m_Asset, this, std::move(a_Request));
     case itSelectStrategy: return Make<TSelectStrategyData>(m_Asset, this, std::move(a_Request));
+    case itTradeStrategy: return Make<TTradeStrategyData>(m_Asset, this, std::move(a_Request));
     case itCandleAgressor: return Make<TCandleAgressorData>(m_Asset, this, std::move(a_Request));
     case itTradeDetectorPrice: return Make<TTradeDetectorData>(m_Asset, this, std::move(a_Request));
     case itBoletada: return Make<TBoletadaData>(m_Asset, this, std::move(a_Request));
@@ -100,6 +101,14 @@ void TAssetIndicatorManager::NotifyAlarm(const AlarmResultRec& Indicator) {
 
 void TAssetIndicatorManager::NotifySelectStrategy(const IndicatorSelectResultRec& Indicator) {
   if (auto* holder = HolderAs<TSelectStrategyData>(Indicator.nID)) holder->SetSelected(Indicator.Selected);
+}
+
+void TAssetIndicatorManager::NotifyTradeStrategy(const IndicatorTradeResultRec& Indicator) {
+  if (auto* holder = HolderAs<TTradeStrategyData>(Indicator.nID)) holder->SetTrades(Indicator);
+}
+
+void TAssetIndicatorManager::NotifyStrategyXRay(const IndicatorXRaysRec& Indicator) {
+  if (auto* holder = HolderAs<TTradeStrategyData>(Indicator.nID)) holder->SetXRayVars(Indicator);
 }
 
 }  // namespace velmar

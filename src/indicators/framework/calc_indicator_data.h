@@ -221,6 +221,8 @@ class TCalcIndicatorData : public TCalcIndicatorSGDB, public IAdjustListNotifiab
   void SetOffSet(std::int32_t Value) { m_nOffSet = Value; }
   std::int32_t OffSet() const { return m_nOffSet; }
   void SetDoubleValued(bool Value) { m_bDoubleValued = Value; }
+  // A calculator whose lines are whole sets, not series, hands over every line even where the mode asks for the last.
+  void SetLastValue(bool Value) { m_bLastValue = Value; }
   void SetRobotIndicator(bool Value) { m_bRobotIndicator = Value; }
   // For a calculator whose parameters decide how many lines it has: nCount fresh lines, and as many base-aligned ones
   // with a custom asset.

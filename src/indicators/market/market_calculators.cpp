@@ -1,11 +1,22 @@
 #include "indicators/market/market_calculators.h"
 
 #include "indicators/framework/calc_indicator_manager.h"
+#include "indicators/market/asset_price_overlay_calc.h"
 #include "indicators/market/auto_fibo_calc_sgdb.h"
+#include "indicators/market/beta_index_calc.h"
+#include "indicators/market/bottom_pullback_finder_calc_sgdb.h"
+#include "indicators/market/candle_code_calc_sgdb.h"
+#include "indicators/market/compare_price_calc.h"
+#include "indicators/market/cripto_spot_calcs.h"
 #include "indicators/market/darvas_box_calc.h"
+#include "indicators/market/grafico_ajuste_calc_sgdb.h"
+#include "indicators/market/index_pair_calc.h"
 #include "indicators/market/linear_regression_channel_calc_sgdb.h"
+#include "indicators/market/pair_calcs.h"
+#include "indicators/market/regression_calc.h"
 #include "indicators/market/smc_calc_sgdb.h"
 #include "indicators/market/top_bottom_detector_calc_sgdb.h"
+#include "indicators/market/weis_wave_calc_sgdb.h"
 #include "indicators/market/zigzag_calc_sgdb.h"
 
 namespace velmar {
@@ -41,6 +52,21 @@ void RegisterSwingCalculators() {
   RegisterIndicatorCalculator(itZigZag, Row<TZigZagCalcSGDB>());
   RegisterIndicatorCalculator(itTopBottomDetector, Row<TTopBottomDetectorCalcSGDB>());
   RegisterIndicatorCalculator(itDarvasBox, Row<TDarvasBoxCalc>());
+  RegisterIndicatorCalculator(itWeisWave, LinesRow<TWeisWaveCalcSGDB, 1>());
+  RegisterIndicatorCalculator(itWeisWaveForm, LinesRow<TWeisWaveCalcSGDB, 3>());
+}
+
+// Candles.
+void RegisterCandleCalculators() {
+  using enum IndicatorType;
+  RegisterIndicatorCalculator(itCandleCodeIndicator, Row<TCandleCodeCalcSGDB>());
+}
+
+// Signals combined from classic oscillators.
+void RegisterOscillatorCalculators() {
+  using enum IndicatorType;
+  RegisterIndicatorCalculator(itBottomFinder, Row<TBottomFinderCalcSGDB>());
+  RegisterIndicatorCalculator(itPullbackFinder, Row<TPullbackFinderCalcSGDB>());
 }
 
 // Market structure.
@@ -54,14 +80,48 @@ void RegisterChannelCalculators() {
   using enum IndicatorType;
   RegisterIndicatorCalculator(itLinearRegressionChannel, Row<TLinearRegressionChannelCalcSGDB>());
   RegisterIndicatorCalculator(itAutoFibo, Row<TAutoFiboCalcSGDB>());
+  RegisterIndicatorCalculator(itRegression, Row<TRegressionCalc>());
+}
+
+// Reference prices.
+void RegisterReferenceCalculators() {
+  using enum IndicatorType;
+  RegisterIndicatorCalculator(itGraficoAjuste, Row<TGraficoAjusteCalcSGDB>());
+}
+
+// Other assets drawn on the chart, pairs and their statistics.
+void RegisterCrossAssetCalculators() {
+  using enum IndicatorType;
+  RegisterIndicatorCalculator(itAssetPriceOverlay, Row<TAssetPriceOverlayCalc>());
+  RegisterIndicatorCalculator(itComparePrice, LinesPriorityRow<TComparePriceCalc, 2, 0>());
+  RegisterIndicatorCalculator(itCorrelation, LinesPriorityRow<TCorrelationCalc, 1, 0>());
+  RegisterIndicatorCalculator(itLSPair, LinesPriorityRow<TLSPairCalc, TLSPairCalc::c_nLines, 0>());
+  RegisterIndicatorCalculator(itIndexPair, Row<TIndexPairCalc>());
+  RegisterIndicatorCalculator(itBetaIndex, Row<TBetaIndexCalc>());
+}
+
+// Crypto futures against their coin's spot price, and the metrics of crypto assets.
+void RegisterCriptoCalculators() {
+  using enum IndicatorType;
+  RegisterIndicatorCalculator(itBTCSpread, Row<TBTCSpreadCalc>());
+  RegisterIndicatorCalculator(itBTCPrice, Row<TBTCPriceCalc>());
+  RegisterIndicatorCalculator(itETHSpread, Row<TETHSpreadCalc>());
+  RegisterIndicatorCalculator(itETHPrice, Row<TETHPriceCalc>());
+  RegisterIndicatorCalculator(itSOLSpread, Row<TSOLSpreadCalc>());
+  RegisterIndicatorCalculator(itSOLPrice, Row<TSOLPriceCalc>());
 }
 
 }  // namespace
 
 void RegisterMarketCalculators() {
   RegisterSwingCalculators();
+  RegisterCandleCalculators();
+  RegisterOscillatorCalculators();
   RegisterStructureCalculators();
   RegisterChannelCalculators();
+  RegisterReferenceCalculators();
+  RegisterCrossAssetCalculators();
+  RegisterCriptoCalculators();
 }
 
 }  // namespace velmar

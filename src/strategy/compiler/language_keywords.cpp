@@ -8,6 +8,7 @@
 
 #include "platform/numbers.h"
 #include "strategy/compiler/language_symbol_table.h"
+#include "strategy/library/language_indicator_functions.h"
 
 namespace velmar {
 
@@ -307,8 +308,9 @@ void TLanguageSymbolTable::RegisterLanguage() {
   // 8. No broker constants come with this build. 9. Comparison results.
   for (const auto& constant : c_arComparisonResults) addInteger(constant.strName, constant.nValue);
 
-  // 10. The built-in functions.
+  // 10. The built-in functions, and last the built-in indicators.
   RegisterBasicFunctions();
+  RegisterIndicatorFunctions(*this);
 }
 
 }  // namespace velmar

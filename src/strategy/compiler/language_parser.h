@@ -171,6 +171,12 @@ class TLanguageParser final : public IAssetInfoNotifiable {
   // Warns of an asset that the data loader does not hold as valid, and waits for its information. False for an
   // exchange text that is neither one character nor a number from 0 to 255.
   bool CheckAssetRegistry(const std::string& strTicker, const std::string& strExchange, int nStartCol, int nLine);
+  // A built-in indicator with constant arguments, computed on the asset of AssetRec (the program's own asset
+  // through the generic record).
+  bool ParseIndicatorCall(TType& Type, PNameRecord& Operand, PAssetCallRec AssetRec);
+  // One argument of an indicator call: an input, a named constant, TRUE, FALSE or a number, with an optional sign.
+  bool ParseConstantArgument(TType& Type, PNameRecord& Operand);
+  PNameRecord NegatedConstant(PNameRecord Constant);
   PNameRecord BooleanToValue(std::string& F, std::string& T);
   PNameRecord ReadSerieValue(PNameRecord Name, PNameRecord Offset, int nLine);
   PNameRecord Convert(PNameRecord Value, InstructionType Instruction, TType Into);

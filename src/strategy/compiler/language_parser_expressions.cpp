@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "indicators/framework/indicator_catalogue.h"
 #include "logging/silent_error.h"
 #include "strategy/compiler/language_parser.h"
 
@@ -483,6 +484,8 @@ bool TLanguageParser::FactorBody(TType& Type, PNameRecord& Operand, std::string&
       return false;
     }
     return true;
+  } else if (token->Id_Type == IDType::Indicator_Type) {
+    ok = ParseIndicatorCall(Type, Operand, m_Coder->CreateGenericAsset());
   } else if (token->Token == tkIdentifier) {
     AddError(Text().InvalidName + token->strPrettyName);
     Type = TType::dtError;
@@ -600,12 +603,40 @@ bool TLanguageParser::ParseAssetMember(PNameRecord Asset, TType& Type, PNameReco
     Emit(SetAsset, nullptr, nullptr, nullptr);
     return true;
   }
+  if (member->Id_Type == IDType::Indicator_Type) {
+    m_bHasCustomAssetOrIndicator = true;
+    if (const PAssetCallRec record = m_Coder->FindAsset(Asset)) {
+      if (!IsCustomAssetIndicatorType(static_cast<IndicatorType>(member->nOffset))) {
+        AddError(Text().IndicatorNotSupport);
+        Type = TType::dtError;
+        return false;
+      }
+      Emit(SetAsset, nullptr, Asset, nullptr);
+      if (!ParseIndicatorCall(Type, Operand, record)) return false;
+      Emit(SetAsset, nullptr, nullptr, nullptr);
+      return true;
+    }
+  }
   if (member->Id_Type == IDType::Function_Type &&
       std::find(std::begin(c_arAssetMemberFunctions), std::end(c_arAssetMemberFunctions), member->strName) !=
           std::end(c_arAssetMemberFunctions)) {
     return ParseFunctionCall(Type, Operand);
   }
   return true;
+}
+
+PNameRecord TLanguageParser::NegatedConstant(PNameRecord Constant) {
+  const std::string name = "-" + Constant->strName;
+  if (const PNameRecord found = m_SymbolTable->FindName(name, false)) return found;
+  const PNameRecord negated = m_SymbolTable->AllocName();
+  *negated = *Constant;
+  negated->strName = name;
+  negated->strPrettyName = name;
+  negated->nValue = Negated(Constant->nValue);
+  negated->dValue = -Constant->dValue;
+  negated->pOverloadRecord = nullptr;
+  m_SymbolTable->AddName(negated, SymbolTableType::sstLocal);
+  return negated;
 }
 
 bool TLanguageParser::ParseConstant(TType& Type, PNameRecord& Operand, bool bAnonymousAsset) {
@@ -638,22 +669,7 @@ bool TLanguageParser::ParseConstant(TType& Type, PNameRecord& Operand, bool bAno
     Type = TType::dtError;
     return false;
   }
-  Operand = token;
-  if (minus) {
-    const std::string name = "-" + token->strName;
-    Operand = m_SymbolTable->FindName(name, false);
-    if (!Operand) {
-      const PNameRecord negated = m_SymbolTable->AllocName();
-      *negated = *token;
-      negated->strName = name;
-      negated->strPrettyName = name;
-      negated->nValue = Negated(token->nValue);
-      negated->dValue = -token->dValue;
-      negated->pOverloadRecord = nullptr;
-      m_SymbolTable->AddName(negated, SymbolTableType::sstLocal);
-      Operand = negated;
-    }
-  }
+  Operand = minus ? NegatedConstant(token) : token;
   Type = Operand->Id_DataType;
   Next();
   if (IsText(".")) {

@@ -166,6 +166,8 @@ class TCustomLanguageVirtualMachine : public IVMNotifiable, public IAssetBookNot
   void SetDataSerie(ILanguageDataSerie* Value);
   // The value stack itself; the slots a built-in reads lie at its end.
   const TStackDebugArray& ControlStack() const { return m_arControlStack; }
+  // A built-in's output to a var parameter: the argument cell, which the call's Pop then copies into the variable.
+  void SetStackCell(std::int64_t nIndex, std::int64_t nValue) { SlotAt(nIndex) = nValue; }
   std::string ExecWarning() const;
   bool IsInsideFunciton() const { return !m_lstFunctionStarters.empty(); }
   const std::string& WarningMsg() const { return m_strWarningMsg; }

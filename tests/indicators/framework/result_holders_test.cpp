@@ -244,5 +244,63 @@ TEST_F(ResultHolders, TotalsPowerMeterAndStrategies) {
   EXPECT_EQ(meter.AgressorBuyQtd(), 12);
 }
 
+TEST_F(ResultHolders, TradeListsAreReplacedBySideAndTheirListenersHearFromZeroOn) {
+  auto& manager = stock.IndicatorManager();
+  auto& trades = Attach<TTradeStrategyData>(stock, IndicatorType::itTradeStrategy);
+  const auto trade = [](std::int64_t nQtd) {
+    auto record = std::make_shared<TradeStgRec>();
+    record->nQtd = nQtd;
+    return record;
+  };
+  const auto quantities = [&](LanguageTradeType side) {
+    std::vector<std::int64_t> result;
+    for (const auto& record : trades.Trades(side)) result.push_back(record->nQtd);
+    return result;
+  };
+  listener.lstStarts.clear();
+  using enum LanguageTradeType;
+  manager.NotifyTradeStrategy(
+      {.nID = trades.ID(), .Serie = {trade(1), trade(2), trade(3)}, .Index = 0, .Side = lttOpen});
+  manager.NotifyTradeStrategy({.nID = trades.ID(), .Serie = {trade(7)}, .Index = 0, .Side = lttClose});
+  // From position 1 on: the old second and third go.
+  manager.NotifyTradeStrategy({.nID = trades.ID(), .Serie = {trade(5)}, .Index = 1, .Side = lttOpen});
+  EXPECT_THAT(quantities(lttOpen), ElementsAre(1, 5));
+  // -1 empties only the list of its side.
+  manager.NotifyTradeStrategy({.nID = trades.ID(), .Index = -1, .Side = lttClose});
+  EXPECT_TRUE(quantities(lttClose).empty());
+  EXPECT_THAT(quantities(lttOpen), ElementsAre(1, 5));
+  manager.NotifyTradeStrategy({.nID = trades.ID(), .Serie = {trade(4)}, .Index = -5, .Side = lttPending});
+  EXPECT_THAT(quantities(lttPending), ElementsAre(4));
+  EXPECT_THAT(listener.lstStarts, ElementsAre(0, 0, 1, 0, 0));
+
+  // A full load is told once, when all three lists came.
+  trades.WaitForFullLoad();
+  listener.lstStarts.clear();
+  manager.NotifyTradeStrategy({.nID = trades.ID(), .Serie = {trade(8)}, .Index = 0, .Side = lttOpen});
+  manager.NotifyTradeStrategy({.nID = trades.ID(), .Serie = {trade(9)}, .Index = 0, .Side = lttOpen});
+  manager.NotifyTradeStrategy({.nID = trades.ID(), .Index = -1, .Side = lttClose});
+  EXPECT_TRUE(listener.lstStarts.empty());
+  manager.NotifyTradeStrategy({.nID = trades.ID(), .Index = -1, .Side = lttPending});
+  EXPECT_THAT(listener.lstStarts, ElementsAre(0));
+  EXPECT_EQ(trades.LoadingProgress(), 100);
+  EXPECT_FALSE(trades.WaitingFullLoad());
+
+  // Variables replace by position and append the rest.
+  listener.lstStarts.clear();
+  manager.NotifyStrategyXRay({.nID = trades.ID(), .lstVars = {{.strName = "a"}, {.strName = "b"}}});
+  manager.NotifyStrategyXRay({.nID = trades.ID(), .lstVars = {{.strName = "c"}}});
+  ASSERT_EQ(trades.XRayVars().size(), 2U);
+  EXPECT_EQ(trades.XRayVars()[0].strName, "c");
+  EXPECT_EQ(trades.XRayVars()[1].strName, "b");
+  EXPECT_THAT(listener.lstStarts, ElementsAre(0, 0));
+
+  // Another holder's class hears nothing of them.
+  auto& select = Attach<TSelectStrategyData>(stock, IndicatorType::itSelectStrategy);
+  listener.lstStarts.clear();
+  manager.NotifyStrategyXRay({.nID = select.ID(), .lstVars = {{.strName = "x"}}});
+  manager.NotifyTradeStrategy({.nID = select.ID(), .Index = -1, .Side = lttOpen});
+  EXPECT_TRUE(listener.lstStarts.empty());
+}
+
 }  // namespace
 }  // namespace velmar::test

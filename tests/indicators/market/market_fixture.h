@@ -13,8 +13,11 @@
 #include "indicators/classic/classic_calculators.h"
 #include "indicators/framework/calc_indicator_manager.h"
 #include "indicators/market/market_calculators.h"
+#include "series/custom_calc_price_sgdb.h"
+#include "series/custom_data_serie.h"
 #include "support/bar_calc_serie.h"
 #include "support/calculator_checks.h"
+#include "support/serie_fixture.h"
 
 namespace velmar::test {
 
@@ -38,10 +41,29 @@ class TMarketTest : public TEngineTest {
     Flush();
   }
   ~TMarketTest() override {
-    OnCalc([] {
+    OnCalc([&] {
       Loader().GetAsset(c_Petr)->DestroyIndicators();
       Loader().GetAsset(c_Vale)->DestroyIndicators();
+      for (const TAssetIdentifier& AssetID : m_lstOtherAssets) {
+        if (TCalcAsset* asset = Loader().GetAsset(AssetID)) asset->DestroyIndicators();
+      }
+      m_lstViews.clear();
+      m_lstAssetViews.clear();
     });
+  }
+
+  // The asset's series of that level holds these items from now on; call on the calculation thread. The asset is
+  // created with its data when the calculation thread lacks it.
+  template <class T>
+  TCustomCalcPriceSGDB& LoadAsset(const TAssetIdentifier& AssetID, TSerieLevel level, const std::vector<T>& items,
+                                  std::int32_t offset = 1) {
+    TCalcAsset* asset = Loader().GetAsset(AssetID, {.bCreateAsset = true, .bCreateData = true});
+    if (AssetID != c_Petr && AssetID != c_Vale) m_lstOtherAssets.push_back(AssetID);
+    auto view = std::make_unique<TCustomCalcPriceSGDB>(*asset->CalcData(), false, TFrequencySerieUpdate::fsuRealTime,
+                                                       nullptr, 1, offset, level);
+    TSerieFixture::Load<T>(*view->DataSerie(), items);
+    view->RefreshData();
+    return *m_lstAssetViews.emplace_back(std::move(view));
   }
 
   static TCalcIndicatorManager& Manager() { return *Loader().GetAsset(c_Petr)->IndicatorManager(); }
@@ -53,8 +75,9 @@ class TMarketTest : public TEngineTest {
     return Manager().RequestIndicatorDataSerie(nMainID, serie, type, params, nullptr);
   }
   // The lines that a calculation from scratch over a copy of the bars gives, on the other asset.
-  static TDoubleListArray FullLines(const TBarCalcSerie& serie, IndicatorType type, const ParamArray& params) {
-    TBarCalcSerie copy(serie.Bars(), TSerieLevel::lvMinute);
+  static TDoubleListArray FullLines(const TBarCalcSerie& serie, IndicatorType type, const ParamArray& params,
+                                    TSerieLevel level = TSerieLevel::lvMinute) {
+    TBarCalcSerie copy(serie.Bars(), level);
     copy.SetAssetID(c_Vale);
     TCalcIndicatorData* full = Other().RequestIndicatorDataSerie(99, copy, type, params, nullptr);
     TDoubleListArray lines = full ? full->Values() : TDoubleListArray{};
@@ -63,12 +86,45 @@ class TMarketTest : public TEngineTest {
   }
 
   // A series that outlives the calculators over it, which the fixture's end frees first.
-  TBarCalcSerie& Serie(std::vector<TTestBar> bars) {
-    return m_lstSeries.emplace_back(std::move(bars), TSerieLevel::lvMinute);
+  TBarCalcSerie& Serie(std::vector<TTestBar> bars, TSerieLevel level = TSerieLevel::lvMinute) {
+    return m_lstSeries.emplace_back(std::move(bars), level);
+  }
+
+  // The asset's series of that level holds these items, as the whole answer to a request; the calculators over it
+  // hear of them. Call on the calculation thread.
+  template <class T>
+  TCustomCalcPriceSGDB& Load(TSerieLevel level, const std::vector<T>& items, const TAssetIdentifier& AssetID = c_Petr) {
+    TCustomCalcPriceSGDB& view = View(level, AssetID);
+    TSerieFixture::Load<T>(*view.DataSerie(), items);
+    view.RefreshData();
+    return view;
+  }
+  // One item of that level arrives in real time: a new bar, or the last one again. On the calculation thread.
+  template <class T>
+  void Arrive(TSerieLevel level, const T& item) {
+    View(level).DataSerie()->AddQuote(RecordBytes(item), true);
+  }
+  // A calculator of the first asset's manager over its shared minute series. On the calculation thread.
+  static TCalcIndicatorData* RequestMinutes(std::int32_t nMainID, IndicatorType type, ParamArray params) {
+    return Manager().RequestIndicatorDataSerie(nMainID, TSerieLevel::lvMinute, 1, 1, type, std::move(params), nullptr);
   }
 
   TCalcDataRefusalLifted m_Lifted;
   std::deque<TBarCalcSerie> m_lstSeries;
+  std::vector<std::unique_ptr<TCustomCalcPriceSGDB>> m_lstAssetViews;
+  std::vector<TAssetIdentifier> m_lstOtherAssets;
+
+ private:
+  TCustomCalcPriceSGDB& View(TSerieLevel level, const TAssetIdentifier& AssetID = c_Petr) {
+    for (const std::unique_ptr<TCustomCalcPriceSGDB>& view : m_lstViews) {
+      if (view->GetLevel() == level && view->AssetID() == AssetID) return *view;
+    }
+    TCalcData& data = *Loader().GetAsset(AssetID)->CalcData();
+    return *m_lstViews.emplace_back(
+        std::make_unique<TCustomCalcPriceSGDB>(data, false, TFrequencySerieUpdate::fsuRealTime, nullptr, 1, 1, level));
+  }
+
+  std::vector<std::unique_ptr<TCustomCalcPriceSGDB>> m_lstViews;
 };
 
 }  // namespace velmar::test
