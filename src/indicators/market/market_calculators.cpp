@@ -9,10 +9,14 @@
 #include "indicators/market/compare_price_calc.h"
 #include "indicators/market/cripto_spot_calcs.h"
 #include "indicators/market/darvas_box_calc.h"
+#include "indicators/market/divergence_detector_calc_sgdb.h"
+#include "indicators/market/exchange_evolution_calc_sgdb.h"
 #include "indicators/market/grafico_ajuste_calc_sgdb.h"
+#include "indicators/market/implicit_volatility_calc_sgdb.h"
 #include "indicators/market/index_pair_calc.h"
 #include "indicators/market/linear_regression_channel_calc_sgdb.h"
 #include "indicators/market/pair_calcs.h"
+#include "indicators/market/ptax_calc_sgdb.h"
 #include "indicators/market/regression_calc.h"
 #include "indicators/market/smc_calc_sgdb.h"
 #include "indicators/market/top_bottom_detector_calc_sgdb.h"
@@ -67,6 +71,7 @@ void RegisterOscillatorCalculators() {
   using enum IndicatorType;
   RegisterIndicatorCalculator(itBottomFinder, Row<TBottomFinderCalcSGDB>());
   RegisterIndicatorCalculator(itPullbackFinder, Row<TPullbackFinderCalcSGDB>());
+  RegisterIndicatorCalculator(itDivergenceDetector, Row<TDivergenceDetectorCalcSGDB>());
 }
 
 // Market structure.
@@ -87,6 +92,10 @@ void RegisterChannelCalculators() {
 void RegisterReferenceCalculators() {
   using enum IndicatorType;
   RegisterIndicatorCalculator(itGraficoAjuste, Row<TGraficoAjusteCalcSGDB>());
+  RegisterIndicatorCalculator(itImplicitVolatility, Row<TImplicitVolatilityCalcSGDB>());
+  for (const IndicatorType type : {itPTAX, itPTAXFuturo, itTRPTAX, itTRPTAXFuturo}) {
+    RegisterIndicatorCalculator(type, Row<TPTAXCalcSGDB>());
+  }
 }
 
 // Other assets drawn on the chart, pairs and their statistics.
@@ -98,6 +107,7 @@ void RegisterCrossAssetCalculators() {
   RegisterIndicatorCalculator(itLSPair, LinesPriorityRow<TLSPairCalc, TLSPairCalc::c_nLines, 0>());
   RegisterIndicatorCalculator(itIndexPair, Row<TIndexPairCalc>());
   RegisterIndicatorCalculator(itBetaIndex, Row<TBetaIndexCalc>());
+  RegisterIndicatorCalculator(itExchangeEvolution, Row<TExchangeEvolutionCalcSGDB>());
 }
 
 // Crypto futures against their coin's spot price, and the metrics of crypto assets.

@@ -7,6 +7,7 @@
 #include "strategy/library/language_basic_library.h"
 #include "strategy/library/language_function_description_texts.h"
 #include "strategy/library/language_indicator_parameters.h"
+#include "strategy/library/language_indicators_library.h"
 #include "strategy/vm/language_virtual_machine.h"
 
 namespace velmar {
@@ -44,6 +45,7 @@ void ReleaseLanguageTables() {
   ReleaseRegisteredLanguage();
   ReleaseBasicLibrary();
   ReleaseIndicatorParameterNames();
+  ReleaseLanguageIndicatorsLibraryTexts();
   ReleaseFunctionDescriptionTexts();
   ReleaseLanguageVMTexts();
   ProcessWide<TParserTexts>().Release();

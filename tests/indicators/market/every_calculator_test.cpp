@@ -117,6 +117,9 @@ TEST_F(EveryCalculator, TickByTickEqualsAFullCalculation) {
     std::erase_if(spotBars, [&](const QuoteRec& bar) { return std::fmod(bar.dClose, 1) < 0.1; });
     for (QuoteRec& bar : spotBars) bar.dClose -= 1.5;
     LoadAsset<QuoteRec>({"BTC/BRL", 16}, TSerieLevel::lvMinute, spotBars);
+    std::vector<DailyQuoteRec> futureDays = ReferenceDays(70);
+    std::erase_if(futureDays, [](const DailyQuoteRec& day) { return static_cast<int>(day.dClose * 10) % 4 == 0; });
+    LoadAsset<DailyQuoteRec>({"BITFUT", 'F'}, TSerieLevel::lvDay, futureDays);
   });
   const TFeedCase cases[] = {
       {"Asset price overlay, at or after", itAssetPriceOverlay, Overlay(3)},
@@ -124,6 +127,10 @@ TEST_F(EveryCalculator, TickByTickEqualsAFullCalculation) {
       {"Index pair", itIndexPair, {IntParam(c_Vale.ToString(), 0), IntParam(index.ToString(), 1)}},
       {"Bitcoin future and spot prices", itBTCPrice, {}},
       {"Bitcoin spread", itBTCSpread, {IntParam("SignalType", 0)}},
+      {"Volume evolution by exchange",
+       itExchangeEvolution,
+       {IntParam("vType", 0), IntParam(c_Vale.ToString(), 0), IntParam("BITFUT_F_0", 0)},
+       TSerieLevel::lvDay},
       {"Beta index", itBetaIndex, {IntParam("Period", 6), IntParam(c_Vale.ToString(), 0)}, TSerieLevel::lvDay},
       {"Darvas box", itDarvasBox, {}},
       {"Linear regression channel", itLinearRegressionChannel, {IntParam("Length", 20)}},
@@ -242,6 +249,7 @@ struct TRealCase {
 TEST_F(EveryCalculator, TickByTickOverRealMinutesEqualsAFullCalculation) {
   const TRealCase cases[] = {
       {"Settlement line", itGraficoAjuste, {}},
+      {"Implied volatility of a series that is no option's", itImplicitVolatility, {}, false},
       {"Bottom finder over the shared minutes", itBottomFinder, {}},
       {"Pullback finder over the shared minutes", itPullbackFinder, {IntParam("nPeriod", 5), IntParam("Periodo", 6)}},
       {"Candle code over the shared minutes", itCandleCodeIndicator, CandleCode(3, 1)},

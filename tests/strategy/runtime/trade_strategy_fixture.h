@@ -31,6 +31,8 @@ class TTradeStrategyTest : public TAssetDataTest, private TEnglishLanguage {
     return Minutes(data, bars, std::move(dates));
   }
   TLanguageTradeStrategy& Minutes(TData& target, const std::vector<TOHLC>& bars, std::vector<TDateTime> dates = {}) {
+    // A strategy goes before its series.
+    strategy.reset();
     view =
         std::make_unique<TCustomPriceSGDB>(&target, TSerieLevel::lvMinute, 1, 1, 5, TFrequencySerieUpdate::fsuUnknown);
     std::vector<QuoteRec> items;
@@ -48,6 +50,7 @@ class TTradeStrategyTest : public TAssetDataTest, private TEnglishLanguage {
 
   // Daily bars on consecutive days from 2 January 2023.
   TLanguageTradeStrategy& Dailies(const std::vector<TOHLC>& bars) {
+    strategy.reset();
     view = std::make_unique<TCustomPriceSGDB>(&data, TSerieLevel::lvDay, 1, 1, 5, TFrequencySerieUpdate::fsuUnknown);
     std::vector<DailyQuoteRec> items;
     for (std::size_t i = 0; i < bars.size(); ++i) {
