@@ -131,11 +131,14 @@ void TNeravBandCalcSGDB::ComputeBar(std::int32_t a, const std::vector<std::int32
   }
 }
 
+std::vector<TCustomCalcSGDB*> TNeravBandCalcSGDB::Sources() const { return {m_lstNeravs.begin(), m_lstNeravs.end()}; }
+
 void TNeravBandCalcSGDB::CreateIndicatorValues() {
   if (!Ready()) {
     for (auto& line : Lines()) line.clear();
     return NotificaProgress(100);
   }
+  m_WarmUps.Start(0, m_pdbData, Sources());
   PrepareLines();
   CalcWidths();
   const std::vector<std::int32_t> warmUps = WarmUps();
@@ -162,7 +165,7 @@ std::int32_t TNeravBandCalcSGDB::CreateIndicatorValuesRT(std::int32_t a_nStart) 
   CalcWidths();
   const std::vector<std::int32_t> warmUps = WarmUps();
   const auto nCount = static_cast<std::int32_t>(Lines()[0].size());
-  const std::int32_t nStart = std::max(a_nStart, 0);
+  const std::int32_t nStart = m_WarmUps.Start(a_nStart, m_pdbData, Sources());
   if (nStart >= nCount) return -1;
   const TCursorGuard guard(m_pdbData);
   m_pdbData->PriorAll();

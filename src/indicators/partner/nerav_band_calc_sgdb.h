@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "indicators/framework/calc_indicator_data.h"
+#include "indicators/partner/partner_support.h"
 
 namespace velmar {
 
@@ -41,7 +42,10 @@ class TNeravBandCalcSGDB final : public TCalcIndicatorData {
   std::vector<TCalcIndicatorData*> m_lstNeravs;       // the manager's, in the order of the intervals
   TCalcIndicatorData* m_ExpAverageMaxSGDB = nullptr;  // the manager's
   TCalcIndicatorData* m_ExpAverageMinSGDB = nullptr;
+  std::vector<TCustomCalcSGDB*> Sources() const;
+
   std::vector<double> m_lstBlocks;  // the envelope width, smoothed
+  TWarmUpWatch m_WarmUps;
 };
 
 }  // namespace velmar

@@ -12,11 +12,16 @@
 #include "indicators/partner/nerav_band_calc_sgdb.h"
 #include "indicators/partner/nerav_calc_sgdb.h"
 #include "indicators/partner/nerav_roc_calc_sgdb.h"
+#include "indicators/partner/nerav_sar_calc_sgdb.h"
 #include "indicators/partner/ostrel_calc_sgdb.h"
+#include "indicators/partner/pvpc_calc_sgdb.h"
 #include "indicators/partner/quenrid_calc_sgdb.h"
 #include "indicators/partner/qzv_calc.h"
 #include "indicators/partner/robot_signal_calc.h"
+#include "indicators/partner/vessak_band_calc_sgdb.h"
 #include "indicators/partner/vessak_calc_sgdb.h"
+#include "indicators/partner/vol_skav_index_calc.h"
+#include "indicators/partner/vyk_calc.h"
 #include "indicators/partner/wendro_calc_sgdb.h"
 #include "indicators/partner/yarvo_sossegado_calc_sgdb.h"
 
@@ -33,6 +38,24 @@ void RegisterNeravCalculators() {
   RegisterIndicatorCalculator(itRocNerav, Row<TRocNeravCalcSGDB>());
   RegisterIndicatorCalculator(itVessak, Row<TVessakCalcSGDB>());
   RegisterIndicatorCalculator(itNeravBand, Row<TNeravBandCalcSGDB>());
+  RegisterIndicatorCalculator(itNeravSar, LinesRow<TNeravSarCalcSGDB, 12>());
+  RegisterIndicatorCalculator(itVessakNeravSar, LinesRow<TNeravSarCalcSGDB, 13>());
+  RegisterIndicatorCalculator(itNeravSuperSar, Row<TNeravSuperSarCalcSGDB>());
+  RegisterIndicatorCalculator(itPVPC, LinesRow<THalvetPVPCCalcSGDB, 6>());
+  RegisterIndicatorCalculator(itPVPCFull, LinesRow<THalvetPVPCCalcSGDB, 16>());
+  RegisterIndicatorCalculator(itVessakBanda, LinesRow<THalvetVessakBandaCalcSGDB, 6>());
+  RegisterIndicatorCalculator(itVessakDecisao, LinesRow<THalvetVessakBandaCalcSGDB, 2>());
+}
+
+// The Skav index and the Vyk family.
+void RegisterSkavVykCalculators() {
+  using enum IndicatorType;
+  RegisterIndicatorCalculator(itVolSkavIndex, Row<TVolSkavIndexCalc>());
+  RegisterIndicatorCalculator(itVykCloud, Row<TVykCloudCalcSGDB>());
+  RegisterIndicatorCalculator(itVykZones, Row<TVykZonesCalcSGDB>());
+  RegisterIndicatorCalculator(itMACDVyk, LinesRow<TMACDVykCalcSGDB, 2>());
+  RegisterIndicatorCalculator(itMACDVykIntraday, LinesRow<TMACDVykCalcSGDB, 2>());
+  RegisterIndicatorCalculator(itVykVolFrequency, Row<TVykVolFrequencyCalcSGDB>());
 }
 
 // A class whose constructor takes a subscriber priority it does not use.
@@ -87,6 +110,7 @@ void RegisterPanelCalculators() {
 // band (itZorvikStandard, itNeravBandSAR, itNeravBandSuperSAR) have no calculator: the factory gives nil for them.
 void RegisterPartnerCalculators() {
   RegisterNeravCalculators();
+  RegisterSkavVykCalculators();
   RegisterRobotCalculators();
   RegisterRangeCalculators();
   RegisterPanelCalculators();

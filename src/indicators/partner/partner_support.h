@@ -3,6 +3,7 @@
 // cursor back. Used on the calculation thread only.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -51,6 +52,28 @@ inline void StoreChanged(std::vector<double>& Line, std::int32_t nPos, double dV
   Line[nPos] = dValue;
   if (nFirst < 0 || nPos < nFirst) nFirst = nPos;
 }
+
+// A sub-calculator may gain its first values one bar after the bars they belong to (a line that needs more bars than
+// its period is empty until then), so an update of the requester that starts at the new bar would miss them. This
+// keeps each sub-calculator's count of leading bars without a value and lowers a start to the first bar of any whose
+// count shrank since the last pass.
+class TWarmUpWatch {
+ public:
+  std::int32_t Start(std::int32_t a_nStart, TCustomCalcSGDB* Serie, const std::vector<TCustomCalcSGDB*>& Calculators) {
+    if (m_arWarmUps.size() != Calculators.size()) m_arWarmUps.assign(Calculators.size(), -1);
+    std::int32_t nStart = a_nStart;
+    for (std::size_t k = 0; k < Calculators.size(); ++k) {
+      if (!Calculators[k]) continue;
+      const std::int32_t nWarmUp = WarmUp(Calculators[k], Serie);
+      if (m_arWarmUps[k] >= 0 && nWarmUp < m_arWarmUps[k]) nStart = std::min(nStart, nWarmUp);
+      m_arWarmUps[k] = nWarmUp;
+    }
+    return std::max(nStart, 0);
+  }
+
+ private:
+  std::vector<std::int32_t> m_arWarmUps;
+};
 
 // Puts the cursor of a series back where it stood when the guard was made.
 class TCursorGuard {

@@ -18,7 +18,7 @@ struct TFeedCase {
   const char* name;
   IndicatorType type;
   ParamArray params;
-  bool bEarlierEdits = true;  // false where an update of an earlier bar is taken as one of the last
+  int nBars = 120;
 };
 
 // A close for bar i and tick k that rises and falls in swings, with flat stretches.
@@ -58,8 +58,19 @@ TEST_F(EveryCalculator, TickByTickEqualsAFullCalculation) {
       // The first value of the line is never computed again: with interval 5 it falls on bar 20, whose close no tick
       // changes.
       {"Vessak", itVessak, {IntParam("nPeriod", 5), IntParam("nAvgPeriod", 4)}},
+      {"Nerav band", itNeravBand, {}},
+      // The oscillator of 72 that the first lines wait for needs 300 bars.
+      {"Nerav SAR", itNeravSar, {}, 420},
+      // Over the Vessak line of interval 5, whose first value, never computed again, falls on bar 20.
+      {"Vessak Nerav SAR", itVessakNeravSar, {IntParam("nFractal", 5)}},
+      {"Nerav super SAR", itNeravSuperSar, {}},
+      {"Vessak band", itVessakBanda, {IntParam("nFractal", 5), IntParam("nBand1", 2), IntParam("nBand2", 4)}},
+      {"Vessak decision", itVessakDecisao, {IntParam("nFractal", 5), IntParam("nBand1", 2), IntParam("nBand2", 4)}},
+      {"Skav index", itVolSkavIndex, {}},
+      {"Vyk MACD", itMACDVyk, {IntParam("nFast", 3), IntParam("nSlow", 7), IntParam("nTrigger", 4)}},
+      {"Vyk MACD intraday", itMACDVykIntraday, {IntParam("nFast", 2), IntParam("nSlow", 5), IntParam("nTrigger", 1)}},
+      {"Vyk volume frequency", itVykVolFrequency, {}},
   };
-  constexpr int c_nBars = 120;
   constexpr int c_nTicks = 3;
   std::int32_t nMainID = 1;
   for (const TFeedCase& c : cases) {
@@ -71,7 +82,7 @@ TEST_F(EveryCalculator, TickByTickEqualsAFullCalculation) {
       const auto expectFull = [&](const std::string& where) {
         ExpectLines(live->Values(), FullLines(serie, c.type, c.params), where);
       };
-      for (int i = 0; i < c_nBars; ++i) {
+      for (int i = 0; i < c.nBars; ++i) {
         for (int k = 0; k < c_nTicks; ++k) {
           const std::string where = std::string(c.name) + " bar " + std::to_string(i) + " tick " + std::to_string(k);
           if (k == 0 && i > 0) {
@@ -89,7 +100,7 @@ TEST_F(EveryCalculator, TickByTickEqualsAFullCalculation) {
             expectFull(where + " cancelled");
           }
           // An edited trade changes a bar two back.
-          if (c.bEarlierEdits && k == 2 && i % 5 == 3) {
+          if (k == 2 && i % 5 == 3) {
             TTestBar bar = serie.Bars()[static_cast<std::size_t>(i - 2)];
             bar.dClose += 0.4;
             bar.dLow -= 1;
@@ -104,7 +115,7 @@ TEST_F(EveryCalculator, TickByTickEqualsAFullCalculation) {
         for (const double value : line) bAnyValue = bAnyValue || (value != 0 && value != NoValue && value != -1);
       }
       // The table proves nothing for a calculator that never computed.
-      EXPECT_TRUE(bAnyValue);
+      EXPECT_TRUE(bAnyValue) << c.name;
       Manager().UnrequestIndicatorDataSerie(nMainID++);
       EXPECT_EQ(Manager().IndicatorCount(), 0);
       EXPECT_EQ(Manager().SGDBCount(), 0);
