@@ -9,6 +9,7 @@
 #include "indicators/market/compare_price_calc.h"
 #include "indicators/market/cripto_spot_calcs.h"
 #include "indicators/market/darvas_box_calc.h"
+#include "indicators/market/divergence_detector_calc_sgdb.h"
 #include "indicators/market/exchange_evolution_calc_sgdb.h"
 #include "indicators/market/grafico_ajuste_calc_sgdb.h"
 #include "indicators/market/implicit_volatility_calc_sgdb.h"
@@ -70,6 +71,7 @@ void RegisterOscillatorCalculators() {
   using enum IndicatorType;
   RegisterIndicatorCalculator(itBottomFinder, Row<TBottomFinderCalcSGDB>());
   RegisterIndicatorCalculator(itPullbackFinder, Row<TPullbackFinderCalcSGDB>());
+  RegisterIndicatorCalculator(itDivergenceDetector, Row<TDivergenceDetectorCalcSGDB>());
 }
 
 // Market structure.
