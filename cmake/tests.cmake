@@ -5,9 +5,13 @@ include(GoogleTest)
 
 add_library(velmar_test_dependencies INTERFACE)
 target_include_directories(velmar_test_dependencies INTERFACE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR})
-target_link_libraries(velmar_test_dependencies INTERFACE GTest::gmock GTest::gtest_main fmt::fmt)
+target_link_libraries(velmar_test_dependencies INTERFACE GTest::gmock GTest::gtest fmt::fmt)
 # Optimising test bodies would double the time of a release build and show nothing.
 target_compile_options(velmar_test_dependencies INTERFACE -O0)
+
+# The main of every test program that brings none of its own: each run in a data folder of its own.
+add_library(velmar_test_main OBJECT tests/support/main/test_main.cpp)
+target_link_libraries(velmar_test_main PRIVATE velmar_test_dependencies)
 
 velmar_add_precompiled_header(velmar_test_pch <fmt/format.h> <gmock/gmock.h> <gtest/gtest.h>)
 target_link_libraries(velmar_test_pch PRIVATE velmar_test_dependencies)
@@ -38,6 +42,9 @@ function(velmar_add_test_program folder)
   add_executable(${name} ${sources})
   target_precompile_headers(${name} REUSE_FROM velmar_test_pch)
   target_link_libraries(${name} PRIVATE velmar_test_dependencies)
+  if(NOT EXISTS ${PROJECT_SOURCE_DIR}/tests/${folder}/main.cpp)
+    target_link_libraries(${name} PRIVATE velmar_test_main)
+  endif()
 
   if(folder MATCHES "^e2e")
     # These see what a host sees: the public header and the shared library.
@@ -62,6 +69,11 @@ endforeach()
 
 set_source_files_properties(tests/platform/files_test.cpp PROPERTIES
                             COMPILE_DEFINITIONS VELMAR_RESOURCE_DIR="${PROJECT_SOURCE_DIR}/resources")
+
+set_source_files_properties(tests/routing/protocol/order_log_texts_test.cpp PROPERTIES COMPILE_DEFINITIONS
+                            VELMAR_EXPECTED_ORDER_LOGS="${PROJECT_SOURCE_DIR}/tests/routing/protocol/order_logs.txt")
+set_source_files_properties(tests/routing/manager/order_log_texts_test.cpp PROPERTIES COMPILE_DEFINITIONS
+                            VELMAR_EXPECTED_MANAGER_ORDER_LOGS="${PROJECT_SOURCE_DIR}/tests/routing/manager/order_logs.txt")
 
 # The hostile-argument table must name every export of the header.
 set_source_files_properties(tests/e2e/faults/exports_test.cpp PROPERTIES

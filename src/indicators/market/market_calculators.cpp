@@ -10,9 +10,11 @@
 #include "indicators/market/cripto_metric_calc_sgdb.h"
 #include "indicators/market/cripto_spot_calcs.h"
 #include "indicators/market/darvas_box_calc.h"
+#include "indicators/market/divergence_detector_calc_sgdb.h"
 #include "indicators/market/dividend_yield_calc_sgdb.h"
 #include "indicators/market/exchange_evolution_calc_sgdb.h"
 #include "indicators/market/grafico_ajuste_calc_sgdb.h"
+#include "indicators/market/implicit_volatility_calc_sgdb.h"
 #include "indicators/market/index_pair_calc.h"
 #include "indicators/market/linear_regression_channel_calc_sgdb.h"
 #include "indicators/market/market_dominance_calc.h"
@@ -73,6 +75,7 @@ void RegisterOscillatorCalculators() {
   using enum IndicatorType;
   RegisterIndicatorCalculator(itBottomFinder, Row<TBottomFinderCalcSGDB>());
   RegisterIndicatorCalculator(itPullbackFinder, Row<TPullbackFinderCalcSGDB>());
+  RegisterIndicatorCalculator(itDivergenceDetector, Row<TDivergenceDetectorCalcSGDB>());
 }
 
 // Market structure.
@@ -93,6 +96,7 @@ void RegisterChannelCalculators() {
 void RegisterReferenceCalculators() {
   using enum IndicatorType;
   RegisterIndicatorCalculator(itGraficoAjuste, Row<TGraficoAjusteCalcSGDB>());
+  RegisterIndicatorCalculator(itImplicitVolatility, Row<TImplicitVolatilityCalcSGDB>());
   for (const IndicatorType type : {itPTAX, itPTAXFuturo, itTRPTAX, itTRPTAXFuturo}) {
     RegisterIndicatorCalculator(type, Row<TPTAXCalcSGDB>());
   }

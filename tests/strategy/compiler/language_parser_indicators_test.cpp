@@ -202,6 +202,12 @@ TEST_F(StrixIndicatorCalls, OnAnotherAsset) {
   ASSERT_NE(indicators[0]->AssetRec, nullptr);
   EXPECT_EQ(indicators[0]->AssetRec->strTicker, "VALE3");
 
+  const auto input = CompileStrix("INPUT A(\"VALE3\", \"B\");\nBEGIN Plot(A.RSI(12, 1)); END");
+  ASSERT_TRUE(input.bParsed) << FirstError(input);
+  ASSERT_EQ(input.Coder().Indicators().size(), 1u);
+  ASSERT_NE(input.Coder().Indicators()[0]->AssetRec, nullptr);
+  EXPECT_TRUE(input.Coder().Indicators()[0]->AssetRec->bInput);
+
   const auto refused = CompileStrix("CONST A = ASSET(\"VALE3\", \"B\");\nBEGIN Plot(A.PowerMeter(0)); END");
   EXPECT_FALSE(refused.bParsed);
   EXPECT_EQ(FirstError(refused), Texts().IndicatorNotSupport);

@@ -62,13 +62,13 @@ std::vector<TStrixBar> HammerAfter(double dFirstClose, double dSecondClose) {
 TEST(StrixCandles, HammerBelowTheAverageCloseAndHangingManAbove) {
   // Closes 28, 26, 25: their average lies above the last close, a downtrend.
   auto falling = Bars(HammerAfter(28, 26));
-  const TPair hammer = RunPair("C_Hammer_HangingMan(3, 2, A, B)", falling);
+  const TPair hammer = RunPair("C_Hammer_HangingMan(10, 2, A, B)", falling);
   EXPECT_EQ(hammer.result, (std::vector<double>{0, 0, 1}));
   EXPECT_EQ(hammer.first, (std::vector<double>{0, 0, 1}));
   EXPECT_EQ(hammer.second, (std::vector<double>{0, 0, 0}));
 
   auto rising = Bars(HammerAfter(20, 22));
-  const TPair hangingMan = RunPair("C_Hammer_HangingMan(3, 2, A, B)", rising);
+  const TPair hangingMan = RunPair("C_Hammer_HangingMan(10, 2, A, B)", rising);
   EXPECT_EQ(hangingMan.result, (std::vector<double>{0, 0, 1}));
   EXPECT_EQ(hangingMan.first, (std::vector<double>{0, 0, 0}));
   EXPECT_EQ(hangingMan.second, (std::vector<double>{0, 0, 1}));

@@ -92,7 +92,7 @@ TEST(StrixOscillators, Volumes) {
 
 TEST(StrixOscillators, Volatility) {
   auto bars = Bars({{.C = 10}, {.C = 20}, {.C = 10}});
-  // Terms (10 + 20) / 20 and (20 + 10) / 10: mean 2.25, sample deviation sqrt(1.125).
+  // Terms (10 + 20) / 20 and (20 + 10) / 10: mean 9/4, sample variance 9/8.
   ExpectNear(Plotted("Volatility(2)", bars), {0, 0, 100 * std::sqrt(252.0) * std::sqrt(1.125)}, "Volatility(2)");
   ExpectNear(Plotted("Volatility(1)", bars), {0, 0, 0}, "Volatility(1)");
 }

@@ -222,6 +222,17 @@ TEST(StrixPeriods, ClosesOfEarlierPeriods) {
   EXPECT_EQ(Plotted("VolumeM(1000000)", bars).back(), -1);
 }
 
+// A week back covers Monday to Saturday for its highs, and up to Sunday's end for its close.
+TEST(StrixPeriods, SundayBarsOfTheWeekBefore) {
+  TStrixBars bars;
+  bars.Add(At(2024, 3, 4, 10), {.H = 10, .C = 1});
+  bars.Add(At(2024, 3, 10, 10), {.H = 50, .C = 2});  // a Sunday
+  bars.Add(At(2024, 3, 11, 10), {.H = 12, .C = 3});
+  EXPECT_EQ(Plotted("HighW(1)", bars).back(), 10);
+  EXPECT_EQ(Plotted("CloseW(1)", bars).back(), 2);
+  EXPECT_EQ(Plotted("HighW(0)", bars), (std::vector<double>{10, 50, 12}));
+}
+
 TEST(StrixPeriods, VolumesOfWeeksMonthsAndYears) {
   auto bars = YearEnd();
   const auto sum = [&](auto&& member) {
