@@ -71,14 +71,23 @@ std::vector<TTestBar> Bars(std::size_t nCount) {
 // The keys that the calculators read for their periods, at values that give every one of them lines.
 ParamArray Params(IndicatorType type) {
   const auto integer = [](std::string name, std::int64_t value) { return test::IntParam(std::move(name), value); };
-  return {integer("nPeriod", 14),      integer("nDays", 14),
-          integer("Periodo", 14),      integer("nSmoothPeriod", 3),
-          integer("kaType", 1),        integer("nShortPeriod", 2),
-          integer("nTrendPeriod", 20), integer("nShortTrendPeriod", 5),
-          integer("nIFRPeriod", 2),    integer("nFastPeriod", 5),
-          integer("nSlowPeriod", 20),  integer("nTriggerPeriod", 5),
-          integer("Period", 14),       integer("PeriodRSI", 14),
-          integer("PeriodoStoch", 14), integer("itType", Ord(type))};
+  return {integer("nPeriod", 14),
+          integer("nDays", 14),
+          integer("Periodo", 14),
+          integer("nSmoothPeriod", 3),
+          integer("kaType", 1),
+          integer("nShortPeriod", 2),
+          integer("nTrendPeriod", 20),
+          integer("nShortTrendPeriod", 5),
+          integer("nIFRPeriod", 2),
+          integer("nFastPeriod", 5),
+          integer("nSlowPeriod", 20),
+          integer("nTriggerPeriod", 5),
+          integer("Period", 14),
+          integer("PeriodRSI", 14),
+          integer("PeriodoStoch", 14),
+          integer("itType", Ord(type)),
+          integer("c_strPeriodoDeCalculoDaMediaMovel", 3)};
 }
 
 TCalcIndicatorPtr Create(IndicatorType type, TBarCalcSerie& serie) {
