@@ -18,12 +18,15 @@
 #include "indicators/partner/quenrid_calc_sgdb.h"
 #include "indicators/partner/qzv_calc.h"
 #include "indicators/partner/robot_signal_calc.h"
+#include "indicators/partner/sepkin_calc.h"
 #include "indicators/partner/vessak_band_calc_sgdb.h"
 #include "indicators/partner/vessak_calc_sgdb.h"
 #include "indicators/partner/vol_skav_index_calc.h"
 #include "indicators/partner/vyk_calc.h"
 #include "indicators/partner/wendro_calc_sgdb.h"
 #include "indicators/partner/yarvo_sossegado_calc_sgdb.h"
+#include "indicators/partner/zorvik_power_calc.h"
+#include "indicators/partner/zorvik_scalp_calc.h"
 
 namespace velmar {
 namespace {
@@ -56,6 +59,15 @@ void RegisterSkavVykCalculators() {
   RegisterIndicatorCalculator(itMACDVyk, LinesRow<TMACDVykCalcSGDB, 2>());
   RegisterIndicatorCalculator(itMACDVykIntraday, LinesRow<TMACDVykCalcSGDB, 2>());
   RegisterIndicatorCalculator(itVykVolFrequency, Row<TVykVolFrequencyCalcSGDB>());
+}
+
+// The Zorvik family and the Sepkin signal.
+void RegisterZorvikCalculators() {
+  using enum IndicatorType;
+  RegisterIndicatorCalculator(itZorvikPowerAvg, Row<TZorvikPowerAverageCalc>());
+  RegisterIndicatorCalculator(itZorvikPower, Row<TZorvikPowerCalc>());
+  RegisterIndicatorCalculator(itZorvikScalp, Row<TZorvikScalpCalc>());
+  RegisterIndicatorCalculator(itSepkin, Row<TSepkinCalc>());
 }
 
 // A class whose constructor takes a subscriber priority it does not use.
@@ -111,6 +123,7 @@ void RegisterPanelCalculators() {
 void RegisterPartnerCalculators() {
   RegisterNeravCalculators();
   RegisterSkavVykCalculators();
+  RegisterZorvikCalculators();
   RegisterRobotCalculators();
   RegisterRangeCalculators();
   RegisterPanelCalculators();
