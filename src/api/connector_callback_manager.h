@@ -110,6 +110,7 @@ class TConnectorCallbackManager final : public TBaseCallbackManager,
   // Orders and their history, for the routing manager and for the query exports, which call them on the host's thread.
   void InvokeTradingMessageResultCallback(const KrovanMessageResultRec& a_Result) override;
   void DoOrderHistory(const KrovanOrderHistoryListRec& a_OrderHistory) override;
+  void DoOrderChangedByHistory(const TRoteamentoOrder& a_Order) override;
   void InvokeOrderChangeCallback(const TRoteamentoOrder& a_Order);
   void InvokeOrderChangeCallbackV2(const TRoteamentoOrder& a_Order);
   void InvokeOrderCallback(const TRoteamentoOrder& a_Order);

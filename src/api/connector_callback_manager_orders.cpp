@@ -117,6 +117,11 @@ void TConnectorCallbackManager::DoOrderHistory(const KrovanOrderHistoryListRec& 
   }
 }
 
+void TConnectorCallbackManager::DoOrderChangedByHistory(const TRoteamentoOrder& a_Order) {
+  InvokeOrderChangeCallback(a_Order);
+  InvokeOrderChangeCallbackV2(a_Order);
+}
+
 void TConnectorCallbackManager::InvokeOrderHistoryCallback(const KrovanOrderHistoryListRec& a_OrderHistory) {
   const auto callback = m_Callbacks.m_OrderHistoryCallback.load();
   if (!callback) return;

@@ -36,6 +36,18 @@ std::string CountText(std::string_view name, const std::vector<KrovanOrderRec>& 
   return fmt::format(" {}={}", name, list.size());
 }
 
+// Each order is looked up again: a host callback before it may have led to its rebuild.
+void NotifyOrdersChangedByHistory(const TRoteamentoManager& Manager,
+                                  const std::vector<TRoteamentoAccount::THistoryChangedOrder>& lstChanged) {
+  for (const TRoteamentoAccount::THistoryChangedOrder& item : lstChanged) {
+    IConnectorCallbacks* callbacks = g_ConnectorCallbacks;
+    if (!callbacks) return;
+    if (const TRoteamentoOrder* order = Manager.GetOrder(item.strClOrdID, item.nVelmarID)) {
+      callbacks->DoOrderChangedByHistory(*order);
+    }
+  }
+}
+
 }  // namespace
 
 void TRoteamentoManager::ProcessOrderFull(TMessage&) {
@@ -148,6 +160,7 @@ void TRoteamentoManager::ProcessOrderHistorySignal(KrovanOrderHistoryListRec& Hi
       History.strAccountID.empty()
           ? nullptr
           : broker->GetAccountByID(History.strAccountID, false, "TRoteamentoManager.ProcessOrderFull:OrderHistoryType");
+  std::vector<TRoteamentoAccount::THistoryChangedOrder> changed;
   if (account) {
     AppendLogRotOptional("TRoteamentoManager.ProcessOrderFull : OrderHistoryType : BrokerID={} Conta={} Type={}{}{}{}",
                          History.nBrokerID, History.strAccountID, EnumName(History.ResultType),
@@ -155,6 +168,7 @@ void TRoteamentoManager::ProcessOrderHistorySignal(KrovanOrderHistoryListRec& Hi
                          CountText("lstOrderHistory", History.lstOrderHistory),
                          CountText("lstOrderReplay", History.lstOrderReplay));
     if (account->OrderHistory(History, 0)) m_Subscribers.NotifyOrderListChange(broker, account);
+    changed = account->TakeOrdersChangedByHistory();
   } else if (History.ResultType != TKrovanResultType::hrtOrderHistoryEndAll) {
     SendStatistic(c_stAccountNotFound, "ProcessOrderFull:OrderHistoryType", std::to_string(m_nAccountListProcessed),
                   std::to_string(m_nAccountListTotal));
@@ -170,6 +184,7 @@ void TRoteamentoManager::ProcessOrderHistorySignal(KrovanOrderHistoryListRec& Hi
     for (const std::string& id : ids) {
       if (TRoteamentoAccount* item = broker->GetAccountByID(id, false, "TRoteamentoManager.ProcessOrderFull")) {
         item->OrderHistory(History, today);
+        std::ranges::move(item->TakeOrdersChangedByHistory(), std::back_inserter(changed));
       }
     }
     AppendLogPerformance(fmt::format("TRoteamentoManager.ProcessOrderFull : OrderHistory {}", ids.size()),
@@ -178,6 +193,7 @@ void TRoteamentoManager::ProcessOrderHistorySignal(KrovanOrderHistoryListRec& Hi
     AppendLogRoteamento("TRoteamentoManager.ProcessOrderFull: OrderHistoryEndAll | BrokerID={}", History.nBrokerID);
   }
   if (IConnectorCallbacks* callbacks = g_ConnectorCallbacks) callbacks->DoOrderHistory(History);
+  NotifyOrdersChangedByHistory(*this, changed);
 }
 
 void TRoteamentoManager::ProcessOrderChecksumSignal(KrovanOrderHistoryChecksumRec& Checksum) {
