@@ -70,6 +70,11 @@ endforeach()
 set_source_files_properties(tests/platform/files_test.cpp PROPERTIES
                             COMPILE_DEFINITIONS VELMAR_RESOURCE_DIR="${PROJECT_SOURCE_DIR}/resources")
 
+set_source_files_properties(tests/routing/protocol/order_log_texts_test.cpp PROPERTIES COMPILE_DEFINITIONS
+                            VELMAR_EXPECTED_ORDER_LOGS="${PROJECT_SOURCE_DIR}/tests/routing/protocol/order_logs.txt")
+set_source_files_properties(tests/routing/manager/order_log_texts_test.cpp PROPERTIES COMPILE_DEFINITIONS
+                            VELMAR_EXPECTED_MANAGER_ORDER_LOGS="${PROJECT_SOURCE_DIR}/tests/routing/manager/order_logs.txt")
+
 # The hostile-argument table must name every export of the header.
 set_source_files_properties(tests/e2e/faults/exports_test.cpp PROPERTIES
                             COMPILE_DEFINITIONS VELMAR_PUBLIC_HEADER="${PROJECT_SOURCE_DIR}/include/velmar/velmar.h")

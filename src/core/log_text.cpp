@@ -5,6 +5,7 @@
 
 #include "core/constant_texts.h"
 #include "core/translator.h"
+#include "platform/number_text.h"
 #include "platform/numbers.h"
 
 namespace velmar {
@@ -35,16 +36,31 @@ const std::string& LogDateMask(TLogDateMask mask) {
 
 }  // namespace
 
-std::string DateTimeToLogStr(TDateTime value) {
+TLogDate TLogDate::Of(TDateTime value) {
   using enum TLogDateMask;
-  if (std::isnan(value)) return "NAN";
-  if (!IsDateInRange(value)) return value == 0 ? c_ZeroDateText : OutOfRangeText(value);
-  return FormatDateTime(LogDateMask(Frac(value) != 0 ? ldmDateTime : ldmDate), value);
+  if (!IsDateInRange(value)) return {value, nullptr};
+  return {value, &LogDateMask(Frac(value) != 0 ? ldmDateTime : ldmDate)};
 }
 
-std::string DateTimeMsToLogStr(TDateTime value) {
-  if (IsDateInRange(value)) return FormatDateTime(LogDateMask(TLogDateMask::ldmDateTimeMs), value);
-  return std::isnan(value) || IsZero(value) ? c_ZeroDateText : OutOfRangeText(value);
+TLogDate TLogDate::WithMs(TDateTime value) {
+  TLogDate date(value, IsDateInRange(value) ? &LogDateMask(TLogDateMask::ldmDateTimeMs) : nullptr);
+  date.m_bMs = true;
+  return date;
 }
+
+std::string TLogDate::Text() const {
+  if (m_pMask) return FormatDateTime(*m_pMask, m_dtValue, *m_pSettings);
+  if (m_bMs) return std::isnan(m_dtValue) || IsZero(m_dtValue) ? c_ZeroDateText : OutOfRangeText(m_dtValue);
+  if (std::isnan(m_dtValue)) return "NAN";
+  return m_dtValue == 0 ? c_ZeroDateText : OutOfRangeText(m_dtValue);
+}
+
+std::string TLogNumber::Text() const {
+  return m_bAmount ? CurrToStr(m_Amount, *m_pSettings) : FloatToStr(m_Value, *m_pSettings);
+}
+
+std::string DateTimeToLogStr(TDateTime value) { return TLogDate::Of(value).Text(); }
+
+std::string DateTimeMsToLogStr(TDateTime value) { return TLogDate::WithMs(value).Text(); }
 
 }  // namespace velmar

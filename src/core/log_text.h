@@ -2,9 +2,13 @@
 // thread.
 #pragma once
 
+#include <fmt/format.h>
+
 #include <string>
+#include <string_view>
 
 #include "platform/date_time.h"
+#include "platform/numbers.h"
 
 namespace velmar {
 
@@ -22,7 +26,59 @@ constexpr TDateTime ValidDateOrSentinel(TDateTime value) {
 std::string DateTimeToLogStr(TDateTime value);
 std::string DateTimeMsToLogStr(TDateTime value);
 
+// A date that a log line keeps for its writer to format: its text is the one that DateTimeToLogStr, or with
+// milliseconds DateTimeMsToLogStr, gives at the moment it is taken, in the language and settings of then.
+class TLogDate {
+ public:
+  using TLogByValue = void;
+
+  static TLogDate Of(TDateTime value);
+  static TLogDate WithMs(TDateTime value);
+
+  std::string Text() const;
+
+ private:
+  TLogDate(TDateTime value, const std::string* mask) : m_dtValue(value), m_pMask(mask) {}
+
+  TDateTime m_dtValue;
+  const std::string* m_pMask;  // null where the text does not depend on the language
+  const TFormatSettings* m_pSettings = &FormatSettings();
+  bool m_bMs = false;
+};
+
+// A number that a log line keeps for its writer to format, as FloatToStr, or for an amount CurrToStr, gives it with
+// the settings of the moment it is taken.
+class TLogNumber {
+ public:
+  using TLogByValue = void;
+
+  explicit TLogNumber(Extended value) : m_Value(value) {}
+  explicit TLogNumber(Currency amount) : m_Amount(amount), m_bAmount(true) {}
+
+  std::string Text() const;
+
+ private:
+  Extended m_Value = 0;
+  Currency m_Amount;
+  bool m_bAmount = false;
+  const TFormatSettings* m_pSettings = &FormatSettings();
+};
+
 // The same in every language. Unlike the two above, it throws for a value that is no date.
 inline std::string DateToDMYStr(TDateTime value) { return FormatDateTime("dd/mm/yyyy", value); }
 
 }  // namespace velmar
+
+template <>
+struct fmt::formatter<velmar::TLogDate> : fmt::formatter<std::string_view> {
+  auto format(const velmar::TLogDate& date, fmt::format_context& context) const {
+    return fmt::formatter<std::string_view>::format(date.Text(), context);
+  }
+};
+
+template <>
+struct fmt::formatter<velmar::TLogNumber> : fmt::formatter<std::string_view> {
+  auto format(const velmar::TLogNumber& number, fmt::format_context& context) const {
+    return fmt::formatter<std::string_view>::format(number.Text(), context);
+  }
+};

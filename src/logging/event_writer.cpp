@@ -41,7 +41,14 @@ TEventWriter::TEventWriter(std::string strRadical, std::string strLogDirectory, 
 }
 
 void TEventWriter::WriteMsg(std::string strMessage) {
-  TEventMessageRec event{GetTickCount64(), GetCurrentThreadID(), std::move(strMessage)};
+  Queue({GetTickCount64(), GetCurrentThreadID(), std::move(strMessage), nullptr});
+}
+
+void TEventWriter::WriteText(std::unique_ptr<TLogText> text) {
+  Queue({GetTickCount64(), GetCurrentThreadID(), {}, std::move(text)});
+}
+
+void TEventWriter::Queue(TEventMessageRec event) {
   std::unique_lock lock(m_csEvents);
   m_lstEvents.push_back(std::move(event));
   const std::size_t waiting = m_lstEvents.size();
@@ -104,7 +111,7 @@ void TEventWriter::HandleEventMessage() {
   }
   m_lstBatch.clear();
   // After a flood, the memory goes rather than stays with both lists.
-  if (m_lstBatch.capacity() > c_nKeptBatchCapacity) m_lstBatch = {};
+  if (m_lstBatch.capacity() > c_nKeptBatchCapacity) std::vector<TEventMessageRec>().swap(m_lstBatch);
   std::unique_lock lock(m_csEvents);
   if (m_lstEvents.empty()) {
     m_bTaking = false;
@@ -134,7 +141,10 @@ void TEventWriter::WriteEvent(const TEventMessageRec& event) {
                           TicksSinceStart(now), GetTickCount(), now),
               ThreadID(), event.Time);
   }
-  WriteLine(event.Msg, event.ThreadID, event.Time);
+  if (!event.Text) return WriteLine(event.Msg, event.ThreadID, event.Time);
+  m_TextBuffer.clear();
+  event.Text->FormatTo(m_TextBuffer);
+  WriteLine({m_TextBuffer.data(), m_TextBuffer.size()}, event.ThreadID, event.Time);
 }
 
 void TEventWriter::WriteLine(std::string_view text, TThreadID thread, TWindowsTick time) {

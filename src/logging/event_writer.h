@@ -1,5 +1,5 @@
-// The thread that owns one daily text log. Any thread queues texts; the writer formats them and follows the server's
-// date from file to file. InitializeLogs creates the library's two, and FinalizeLogs ends them.
+// The thread that owns one daily text log. Any thread queues texts, or what makes them; the writer formats them and
+// follows the server's date from file to file. InitializeLogs creates the library's two, and FinalizeLogs ends them.
 //
 // A line joins the queue at once, in the order of the calls. A thread that writes several while it handles one message
 // of its own loop wakes the writer once, when that message is done, or as soon as a batch is waiting for a writer that
@@ -7,6 +7,7 @@
 // to its loop, are taken at the writer's next tick.
 #pragma once
 
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@ struct TEventMessageRec {
   TWindowsTick Time = 0;
   TThreadID ThreadID = 0;
   std::string Msg;
+  std::unique_ptr<TLogText> Text;  // when set, the line's text, which the writer builds in place of Msg
 };
 
 // "2024_03_09", as the names of log files have it.
@@ -39,12 +41,14 @@ class TEventWriter final : public ILogSink {
   TThreadID ThreadID() const { return m_Thread.ThreadID(); }
 
   void WriteMsg(std::string strMessage) override;
+  void WriteText(std::unique_ptr<TLogText> text) override;
 
  private:
   void Execute();
   void HandleMessage(TMessage& message);
   void HandleEventMessage();
   void HandleTick();
+  void Queue(TEventMessageRec event);
   void Wake();
 
   bool HasQueuedEvents();
@@ -71,6 +75,7 @@ class TEventWriter final : public ILogSink {
 
   // The writer thread's own.
   std::vector<TEventMessageRec> m_lstBatch;  // kept to hand its memory back to the queue
+  fmt::memory_buffer m_TextBuffer;           // where the texts that the writer builds are made
   TEventLogFile m_File;
   TDateTime m_dtAtualLog = 0;
   TServerTimeMarker m_stmLastServerTime = TServerTimeMarker::Default();

@@ -28,16 +28,34 @@ constinit TSinkSlot<ILogSink> g_arSinks[2];
 
 TSinkSlot<ILogSink>& SlotOf(TLogFile file) { return g_arSinks[Ord(file)]; }
 
-// Builds the line only when there is a sink.
+// A line that its writer builds by calling what the call left, which holds copies of all that the line shows.
 template <class BuildLine>
-void Deliver(TLogFile file, const BuildLine& buildLine) noexcept {
-  if (!SlotOf(file).IsSet()) return;
+class TBuiltText final : public TLogText {
+ public:
+  explicit TBuiltText(BuildLine buildLine) : m_BuildLine(std::move(buildLine)) {}
+  void FormatTo(fmt::memory_buffer& line) const override {
+    const std::string text = m_BuildLine();
+    line.append(text);
+  }
+
+ private:
+  BuildLine m_BuildLine;
+};
+
+void ReportWriteError(const std::string& error) {
+  ReportSilentError(nullptr, "TEventWriter.WriteMsg : ERROR=" + error);
+}
+
+// Queues the line only when there is a sink; `buildLine` must own what it reads, as its writer calls it later.
+template <class BuildLine>
+void Deliver(TLogFile file, BuildLine buildLine) noexcept {
+  if (!log_detail::g_arFileOpen[Ord(file)].load(std::memory_order_relaxed)) return;
   Guarded(
       [&] {
-        std::string line = buildLine();
-        SlotOf(file).With([&](ILogSink& sink) { sink.WriteMsg(std::move(line)); });
+        std::unique_ptr<TLogText> line = std::make_unique<TBuiltText<BuildLine>>(std::move(buildLine));
+        SlotOf(file).With([&](ILogSink& sink) { sink.WriteText(std::move(line)); });
       },
-      [](const std::string& error) { ReportSilentError(nullptr, "TEventWriter.WriteMsg : ERROR=" + error); });
+      ReportWriteError);
 }
 
 // "#Family#Category", padded with spaces to the tag's width. Names are ASCII, where a character is a column; anything
@@ -74,81 +92,134 @@ std::string ServerTag(std::string_view family, BrivantoServiceType kind, int con
   return PaddedTag(family, CategoryOf(ServerTypeToPerfLogType(kind), connection));
 }
 
-std::string TimeSuffix(std::int64_t ns, std::string_view unit, std::string_view slowMark) {
+// MicrosecondsToLogText with the settings of the call.
+std::string MicrosecondsText(std::int64_t ns, const TFormatSettings& settings) {
+  const std::int64_t micros = Round(ns / 1000.0L);
+  const fmt::format_int digits(micros);
+  const std::string_view text(digits.data(), digits.size());
+  const std::size_t sign = micros < 0 ? 1 : 0;
+  const char separator = settings.ThousandSeparator;
+  std::string grouped(text.substr(0, sign));
+  grouped.reserve(text.size() + text.size() / 3);
+  for (std::size_t i = sign; i < text.size(); ++i) {
+    grouped += text[i];
+    const std::size_t remaining = text.size() - i - 1;
+    if (separator && remaining > 0 && remaining % 3 == 0) grouped += separator;
+  }
+  return grouped;
+}
+
+std::string TimeSuffix(std::int64_t ns, std::string_view unit, std::string_view slowMark,
+                       const TFormatSettings& settings) {
   if (ns == 0) return "";
   std::string suffix = " Time=";
-  suffix.append(MicrosecondsToLogText(ns)).append(unit);
+  suffix.append(MicrosecondsText(ns, settings)).append(unit);
   if (ns > c_nSlowSampleNs) suffix.append(slowMark);
   return suffix;
 }
 
 }  // namespace
 
-ILogSink* SetLogSink(TLogFile file, ILogSink* sink) { return SlotOf(file).Exchange(sink); }
+ILogSink* SetLogSink(TLogFile file, ILogSink* sink) {
+  ILogSink* previous = SlotOf(file).Exchange(sink);
+  log_detail::g_arFileOpen[Ord(file)] = sink != nullptr;
+  return previous;
+}
 
-bool TLogCategory::Enabled() const noexcept { return SlotOf(m_File).IsSet() && (!m_pEnabled || *m_pEnabled); }
+std::string TLogText::Text() const {
+  fmt::memory_buffer line;
+  FormatTo(line);
+  return fmt::to_string(line);
+}
 
-void TLogCategory::operator()(std::string_view text) const noexcept { Write("{}", fmt::make_format_args(text)); }
+void TLogCategory::DeferText(std::string_view text) const noexcept {
+  std::unique_ptr<TLogText> line;
+  try {
+    line = std::make_unique<log_detail::TDeferredText<std::string>>(m_strTag, "{}", text);
+  } catch (const std::exception& error) {
+    return Fail(error);
+  }
+  Defer(std::move(line));
+}
+
+void TLogCategory::Defer(std::unique_ptr<TLogText> text) const noexcept {
+  Guarded([&] { SlotOf(m_File).With([&](ILogSink& sink) { sink.WriteText(std::move(text)); }); }, ReportWriteError);
+}
+
+void TLogCategory::Fail(const std::exception& error) noexcept {
+  Guarded([&] { ReportSilentError(nullptr, std::string("TEventWriter.WriteMsg : ERROR=") + error.what()); },
+          [](const std::string&) {});
+}
 
 void TLogCategory::Write(fmt::string_view format, fmt::format_args args) const noexcept {
   if (!Enabled()) return;
-  Deliver(m_File, [&] {
-    fmt::memory_buffer line;
-    line.append(m_strTag);
-    fmt::vformat_to(fmt::appender(line), format, args);
-    return fmt::to_string(line);
-  });
+  Guarded(
+      [&] {
+        fmt::memory_buffer line;
+        line.append(m_strTag);
+        fmt::vformat_to(fmt::appender(line), format, args);
+        std::string text = fmt::to_string(line);
+        SlotOf(m_File).With([&](ILogSink& sink) { sink.WriteMsg(std::move(text)); });
+      },
+      ReportWriteError);
 }
 
 void AppendLogServerError(std::string_view text, BrivantoServiceType kind, int connection) noexcept {
   if (!HasServerTag(kind)) return;
-  Deliver(TLogFile::lfDesktop, [&] { return ServerTag("Error", kind, connection).append(text); });
+  Deliver(TLogFile::lfDesktop,
+          [text = std::string(text), kind, connection] { return ServerTag("Error", kind, connection).append(text); });
 }
 
 void AppendLogServerException(std::string_view context, const std::exception& error, BrivantoServiceType kind,
                               int connection) noexcept {
-  Deliver(TLogFile::lfDesktop, [&] {
+  // The exception is gone by the time the line is built.
+  Deliver(TLogFile::lfDesktop, [context = std::string(context), className = std::string(ExceptionClassName(error)),
+                                what = std::string(error.what()), kind, connection] {
     return fmt::format("{}{}: [{}] | Message=\"{}\"", HasServerTag(kind) ? ServerTag("Error", kind, connection) : "",
-                       context, ExceptionClassName(error), error.what());
+                       context, className, what);
   });
 }
 
 void AppendLogConnection(std::string_view text, BrivantoServiceType kind, int connection) noexcept {
   if (!IsKnownEnum(kind)) return;
-  Deliver(TLogFile::lfDesktop, [&] { return ServerTag("Con", kind, connection).append(text); });
+  Deliver(TLogFile::lfDesktop,
+          [text = std::string(text), kind, connection] { return ServerTag("Con", kind, connection).append(text); });
 }
 
 void AppendLogResponseTime(std::string_view text, BrivantoServiceType kind, int connection, std::int64_t responseNs,
                            std::int64_t creationNs) noexcept {
   if (!HasServerTag(kind)) return;
-  Deliver(TLogFile::lfDesktop, [&] {
-    return fmt::format("{}{} | ResponseTime={} (us) CreationTime={} (us)", ServerTag("Per", kind, connection), text,
-                       MicrosecondsToLogText(responseNs), MicrosecondsToLogText(creationNs));
-  });
+  Deliver(TLogFile::lfDesktop,
+          [text = std::string(text), kind, connection, responseNs, creationNs, settings = &FormatSettings()] {
+            return fmt::format("{}{} | ResponseTime={} (us) CreationTime={} (us)", ServerTag("Per", kind, connection),
+                               text, MicrosecondsText(responseNs, *settings), MicrosecondsText(creationNs, *settings));
+          });
 }
 
 void AppendLogPerformance(std::string_view text, PerformanceLogType area, std::int64_t ns,
                           TPerformanceOptions options) noexcept {
-  Deliver(TLogFile::lfDesktop, [&] {
+  Deliver(TLogFile::lfDesktop, [text = std::string(text), area, ns, options, settings = &FormatSettings()] {
     const char* slowMark = options.bAggregated ? " (AGGREGATED)" : options.bExceeded ? " (EXCEEDED)" : "";
     const char* bar = ns == 0 || text.ends_with(" |") ? "" : " |";
-    const std::string_view firstLine = text.substr(0, text.find("\r\n"));
+    const std::string_view firstLine = std::string_view(text).substr(0, text.find("\r\n"));
     return PaddedTag("Per", CategoryOf(area, options.nConnection))
         .append(firstLine)
         .append(bar)
-        .append(TimeSuffix(ns, " (us)", slowMark))
-        .append(text.substr(firstLine.size()));
+        .append(TimeSuffix(ns, " (us)", slowMark, *settings))
+        .append(std::string_view(text).substr(firstLine.size()));
   });
 }
 
 void AppendLogComponentsPerformance(std::string_view text, std::int64_t ns) noexcept {
-  Deliver(TLogFile::lfDesktop,
-          [&] { return fmt::format("#Per#Components  {}{}", text, TimeSuffix(ns, "", " (EXCEEDED)")); });
+  Deliver(TLogFile::lfDesktop, [text = std::string(text), ns, settings = &FormatSettings()] {
+    return fmt::format("#Per#Components  {}{}", text, TimeSuffix(ns, "", " (EXCEEDED)", *settings));
+  });
 }
 
 void AppendLogDownload(std::string_view text, std::int64_t ns) noexcept {
-  Deliver(TLogFile::lfDesktop,
-          [&] { return fmt::format("#Serv#Download   {}{}", text, TimeSuffix(ns, " (us)", " (DOWNLOAD DELAY)")); });
+  Deliver(TLogFile::lfDesktop, [text = std::string(text), ns, settings = &FormatSettings()] {
+    return fmt::format("#Serv#Download   {}{}", text, TimeSuffix(ns, " (us)", " (DOWNLOAD DELAY)", *settings));
+  });
 }
 
 PerformanceLogType ServerTypeToPerfLogType(BrivantoServiceType kind) {
@@ -168,21 +239,7 @@ std::string PerformanceLogTypeToStr(PerformanceLogType area) {
 std::string ComponentMessageIdToName(std::uint32_t number) { return std::to_string(number); }
 
 // The mask "#,##0" on the whole microseconds, written out: many performance lines carry one or two of these.
-std::string MicrosecondsToLogText(std::int64_t ns) {
-  const std::int64_t micros = Round(ns / 1000.0L);
-  const fmt::format_int digits(micros);
-  const std::string_view text(digits.data(), digits.size());
-  const std::size_t sign = micros < 0 ? 1 : 0;
-  const char separator = FormatSettings().ThousandSeparator;
-  std::string grouped(text.substr(0, sign));
-  grouped.reserve(text.size() + text.size() / 3);
-  for (std::size_t i = sign; i < text.size(); ++i) {
-    grouped += text[i];
-    const std::size_t remaining = text.size() - i - 1;
-    if (separator && remaining > 0 && remaining % 3 == 0) grouped += separator;
-  }
-  return grouped;
-}
+std::string MicrosecondsToLogText(std::int64_t ns) { return MicrosecondsText(ns, FormatSettings()); }
 
 std::string ClassNameOf(const std::type_info& type) {
   const std::unique_ptr<char, decltype(&std::free)> demangled(

@@ -7,14 +7,17 @@
 // The binary log of protocol traffic is in logging/structured_log.h.
 #pragma once
 
-#include <fmt/core.h>
+#include <fmt/format.h>
 
 #include <atomic>
 #include <cstdint>
 #include <exception>
 #include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <type_traits>
 #include <typeinfo>
 
 #include "core/enum_names.h"
@@ -35,6 +38,60 @@ inline std::atomic<bool> g_bOptionalRoutingLog = true;
 
 enum class TLogFile : std::uint8_t { lfDesktop, lfMessages };
 
+// A line whose text its writer builds: what the call gave, held by value until then.
+class TLogText {
+ public:
+  virtual ~TLogText() = default;
+  virtual void FormatTo(fmt::memory_buffer& line) const = 0;
+  std::string Text() const;
+};
+
+// A class whose value a line may keep until its writer formats it: a copy of it must hold all that its text depends
+// on, and it has a fmt formatter. Such a class says `using TLogByValue = void;`, or specialises this for itself.
+template <class T>
+inline constexpr bool c_bLogByValue = requires {
+  typename T::TLogByValue;
+};
+
+namespace log_detail {
+
+// Whether each file has a sink now. Set by SetLogSink alone.
+inline std::atomic<bool> g_arFileOpen[2] = {};
+
+// An argument that a line may keep and format later: its text depends on its value alone. Texts are kept as copies
+// of their own; any other class may be a view of what the caller destroys next, and is formatted at the call.
+template <class T>
+inline constexpr bool c_bKeepable =
+    std::is_arithmetic_v<T> || std::is_enum_v<T> || std::is_same_v<T, std::string> ||
+    std::is_same_v<T, std::string_view> || std::is_same_v<T, const char*> || std::is_same_v<T, char*> ||
+    std::is_same_v<T, const void*> || std::is_same_v<T, void*> || std::is_same_v<T, std::nullptr_t> || c_bLogByValue<T>;
+
+template <class T>
+using TKept = std::conditional_t<
+    std::is_same_v<T, std::string_view> || std::is_same_v<T, const char*> || std::is_same_v<T, char*>, std::string, T>;
+
+template <class... Kept>
+class TDeferredText final : public TLogText {
+ public:
+  template <class... Args>
+  TDeferredText(std::string_view tag, fmt::string_view format, const Args&... args)
+      : m_strTag(tag), m_Format(format), m_Args(args...) {}
+
+  void FormatTo(fmt::memory_buffer& line) const override {
+    line.append(m_strTag);
+    std::apply(
+        [&](const Kept&... args) { fmt::vformat_to(fmt::appender(line), m_Format, fmt::make_format_args(args...)); },
+        m_Args);
+  }
+
+ private:
+  std::string_view m_strTag;
+  fmt::string_view m_Format;  // a literal, checked where it is written
+  std::tuple<Kept...> m_Args;
+};
+
+}  // namespace log_detail
+
 // One category of lines: the tag in front of them and the file that they go to.
 class TLogCategory {
  public:
@@ -42,19 +99,42 @@ class TLogCategory {
                                   const std::atomic<bool>* enabled = nullptr)
       : m_strTag(tag), m_File(file), m_pEnabled(enabled) {}
 
-  // Whether a line would be written now. Ask before computing costly arguments.
-  bool Enabled() const noexcept;
+  // Whether a line would be written now: one flag, for most categories. Ask before computing costly arguments.
+  bool Enabled() const noexcept {
+    return log_detail::g_arFileOpen[static_cast<std::size_t>(m_File)].load(std::memory_order_relaxed) &&
+           (!m_pEnabled || m_pEnabled->load(std::memory_order_relaxed));
+  }
 
-  void operator()(std::string_view text) const noexcept;
+  void operator()(std::string_view text) const noexcept {
+    if (Enabled()) DeferText(text);
+  }
 
+  // The writer formats the line, in its place in the file as of this call, when every argument may be kept until
+  // then (numbers, enumerations, dates and texts, which are copied); otherwise it is formatted here.
   template <class First, class... Rest>
   void operator()(fmt::format_string<const First&, const Rest&...> format, const First& first,
                   const Rest&... rest) const noexcept {
-    Write(format, fmt::make_format_args(first, rest...));
+    if (!Enabled()) return;
+    using namespace log_detail;
+    if constexpr ((c_bKeepable<std::decay_t<First>> && ... && c_bKeepable<std::decay_t<Rest>>)) {
+      std::unique_ptr<TLogText> text;
+      try {
+        text = std::make_unique<TDeferredText<TKept<std::decay_t<First>>, TKept<std::decay_t<Rest>>...>>(
+            m_strTag, fmt::string_view(format), first, rest...);
+      } catch (const std::exception& error) {
+        return Fail(error);
+      }
+      Defer(std::move(text));
+    } else {
+      Write(format, fmt::make_format_args(first, rest...));
+    }
   }
 
  private:
   void Write(fmt::string_view format, fmt::format_args args) const noexcept;
+  void Defer(std::unique_ptr<TLogText> text) const noexcept;
+  void DeferText(std::string_view text) const noexcept;
+  static void Fail(const std::exception& error) noexcept;
 
   std::string_view m_strTag;
   TLogFile m_File;

@@ -3,6 +3,7 @@
 // it once it has been replaced.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "logging/log.h"
@@ -16,6 +17,9 @@ class ILogSink {
 
   // Called from any thread, under a lock of the front-ends: it must be quick and must not log.
   virtual void WriteMsg(std::string strMessage) = 0;
+  // The same for a line whose text is built later, in its place as of this call. Unless the sink queues it, it is
+  // built here.
+  virtual void WriteText(std::unique_ptr<TLogText> text) { WriteMsg(text->Text()); }
 };
 
 // Sends one file's lines to `sink` (not owned; null drops them) and returns the sink that had them. Once this has

@@ -197,5 +197,19 @@ TEST_F(LanguageFormats, LogDates) {
   EXPECT_EQ(DateTimeMsToLogStr(25'570), "01/02/1970 00:00:00.000");
 }
 
+// What a log line keeps for its writer reads as the date and number did when the line was written, whatever the
+// language and the settings are by the time the writer formats it.
+TEST_F(LanguageFormats, KeptDatesAndNumbersReadAsWhenTheyWereTaken) {
+  UseLanguage(TVelmarLanguage::EN_US);
+  SetLanguageFormatSettings();
+  const TLogDate date = TLogDate::Of(25'570.75), zero = TLogDate::WithMs(0), precise = TLogDate::WithMs(25'570);
+  const TLogNumber number(1'234.5), amount(Currency{-12'345});
+  UseLanguage(TVelmarLanguage::ES_ES);
+  SetLanguageFormatSettings();
+  EXPECT_EQ(fmt::format("{} | {} | {} | {} | {}", date, zero, precise, number, amount),
+            "01/02/1970 18:00:00 | 30/12/1899 | 01/02/1970 00:00:00.000 | 1234.5 | -1.2345");
+  EXPECT_EQ(fmt::format("{} {}", TLogNumber(1'234.5), TLogDate::Of(25'570)), "1234,5 02/01/1970");
+}
+
 }  // namespace
 }  // namespace velmar

@@ -3,12 +3,15 @@
 #include <gmock/gmock.h>
 
 #include <future>
+#include <map>
 #include <random>
 #include <thread>
 
+#include "core/log_text.h"
 #include "core/messages.h"
 #include "core/time_markers.h"
 #include "logging/log_lifecycle.h"
+#include "platform/number_text.h"
 #include "platform/text.h"
 #include "support/loops.h"
 #include "support/temp_data_folder.h"
@@ -255,6 +258,58 @@ TEST_F(EventLog, EveryLineOfManyThreadsIsOnDiskAfterFinalize) {
   std::vector<std::string> lines = Lines();
   lines.erase(lines.begin() + 100);
   EXPECT_FALSE(Verifies(lines));
+}
+
+// The writer builds the lines long after the calls, whose texts are gone by then. Eight threads write to one file:
+// four write causes, and each of the other four writes an effect of its partner's cause once that cause was logged.
+TEST_F(EventLog, LinesBuiltByTheWriterAreWholeInOrderAndAfterTheirCauses) {
+  constexpr int c_nLines = 400;
+  InitializeLogs();
+  {
+    std::atomic<int> logged[4] = {};
+    std::vector<std::jthread> threads;
+    for (int cause = 0; cause < 4; ++cause) {
+      threads.emplace_back([cause, &logged] {
+        char buffer[32];
+        for (int i = 0; i < c_nLines; ++i) {
+          *fmt::format_to_n(buffer, sizeof buffer - 1, "view{}", i).out = '\0';
+          AppendLog("cause {} {} {} {} {:.2f} {} {}", cause, i, std::string(20, static_cast<char>('a' + cause)),
+                    std::string_view(buffer), i / 4.0, TLogNumber(i / 8.0), TLogDate::WithMs(45'000 + i / 86'400.0));
+          std::fill(std::begin(buffer), std::end(buffer), '#');
+          logged[cause].store(i + 1, std::memory_order_release);
+        }
+      });
+      threads.emplace_back([cause, &logged] {
+        for (int i = 0; i < c_nLines; ++i) {
+          while (logged[cause].load(std::memory_order_acquire) <= i) std::this_thread::yield();
+          const std::string why = fmt::format("of cause {} {}", cause, i);
+          AppendLog("effect {}", why);
+        }
+      });
+    }
+  }
+  FinalizeLogs();
+
+  const std::vector<std::string> texts = Texts();
+  std::map<std::pair<int, int>, std::size_t> causeAt;
+  int nextCause[4] = {}, nextEffect[4] = {};
+  for (std::size_t at = 0; at < texts.size(); ++at) {
+    const std::string& text = texts[at];
+    if (text.starts_with("cause ")) {
+      const int cause = text[6] - '0', i = nextCause[cause]++;
+      ASSERT_EQ(text, fmt::format("cause {} {} {} view{} {:.2f} {} {}", cause, i, std::string(20, 'a' + cause), i,
+                                  i / 4.0, FloatToStr(i / 8.0), DateTimeMsToLogStr(45'000 + i / 86'400.0)));
+      causeAt[{cause, i}] = at;
+    } else if (text.starts_with("effect ")) {
+      const int cause = text[16] - '0', i = nextEffect[cause]++;
+      ASSERT_EQ(text, fmt::format("effect of cause {} {}", cause, i));
+      ASSERT_TRUE(causeAt.contains({cause, i})) << text << " before its cause";
+    }
+  }
+  for (int cause = 0; cause < 4; ++cause) {
+    EXPECT_EQ(nextCause[cause], c_nLines);
+    EXPECT_EQ(nextEffect[cause], c_nLines);
+  }
 }
 
 // A thread's lines wait for the end of its message, and those of a message that outlasts a batch go out in batches;

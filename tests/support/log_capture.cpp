@@ -37,24 +37,42 @@ TLogCapture::~TLogCapture() {
 void TLogCapture::WriteMsg(std::string strMessage) {
   const std::scoped_lock lock(m_csLines);
   m_lstLines.push_back(std::move(strMessage));
+  m_lstTexts.emplace_back();
   m_Logged.notify_all();
+}
+
+void TLogCapture::WriteText(std::unique_ptr<TLogText> text) {
+  const std::scoped_lock lock(m_csLines);
+  m_lstLines.emplace_back();
+  m_lstTexts.push_back(std::move(text));
+  m_Logged.notify_all();
+}
+
+void TLogCapture::BuildLocked() const {
+  for (std::size_t i = 0; i < m_lstTexts.size(); ++i) {
+    if (m_lstTexts[i]) m_lstLines[i] = std::exchange(m_lstTexts[i], nullptr)->Text();
+  }
 }
 
 void TLogCapture::AppendLog(TFmtBlock block, const TBaseLogEntry&) { WriteMsg("#Structured#" + block.ToString()); }
 
 std::vector<std::string> TLogCapture::Lines() const {
   const std::scoped_lock lock(m_csLines);
+  BuildLocked();
   return m_lstLines;
 }
 
 std::vector<std::string> TLogCapture::Take() {
   const std::scoped_lock lock(m_csLines);
+  BuildLocked();
+  m_lstTexts.clear();
   return std::exchange(m_lstLines, {});
 }
 
 std::string TLogCapture::Text() const { return Join(Lines(), "\n"); }
 
 int TLogCapture::CountLocked(std::string_view part) const {
+  BuildLocked();
   return static_cast<int>(std::ranges::count_if(m_lstLines, [&](const auto& line) { return ContainsStr(line, part); }));
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -16,7 +17,9 @@
 
 namespace velmar {
 
-// Text lines arrive with their tag, those of both files in one list. A silent exception arrives, unthrottled, as
+// Text lines arrive with their tag, those of both files in one list. A line that its writer would build is built only
+// when the lines are read, as the writer would long after the call: what the call gave must be held by value. A silent
+// exception arrives, unthrottled, as
 // "#Silent#" and its text, and a structured entry as "#Structured#" and its formatted text.
 class TLogCapture : private ILogSink, private IStructuredLogSink {
  public:
@@ -36,12 +39,17 @@ class TLogCapture : private ILogSink, private IStructuredLogSink {
 
  private:
   void WriteMsg(std::string strMessage) override;
+  void WriteText(std::unique_ptr<TLogText> text) override;
   void AppendLog(TFmtBlock block, const TBaseLogEntry& entry) override;
   int CountLocked(std::string_view part) const;
+  // Builds the lines that wait to be built.
+  void BuildLocked() const;
 
   mutable std::mutex m_csLines;
   mutable std::condition_variable m_Logged;
-  std::vector<std::string> m_lstLines;
+  mutable std::vector<std::string> m_lstLines;
+  // Beside each line, what builds it while it has not been built yet.
+  mutable std::vector<std::unique_ptr<TLogText>> m_lstTexts;
 
   // What had the logs before, and gets them back.
   ILogSink* m_pDesktopSink;

@@ -773,6 +773,11 @@ void TCandleAgressorCalc::OnNewProgress(std::int32_t) {
   if (nLoading > 0 && nLoading < 100 && m_bDownloading) NotificaProgress(Progress());
 }
 
+bool TCandleAgressorCalc::OwnSerieProgress(TCustomCalcSGDB*& a_pdbOwn) const {
+  a_pdbOwn = m_pdbTradeData.get();
+  return true;
+}
+
 void TCandleAgressorCalc::FullProgress() {
   if (m_atAddedType == TDataChangeAction::caFull && Progress() < 100 && !ContinueCalc()) NotificaProgress(100);
 }

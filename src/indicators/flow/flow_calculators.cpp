@@ -11,6 +11,7 @@
 #include "indicators/flow/power_meter_calc.h"
 #include "indicators/flow/spread_calc_sgdb.h"
 #include "indicators/flow/time_agressor_calc.h"
+#include "indicators/flow/tpo_profile_calc.h"
 #include "indicators/flow/tr_decision_points_calc_sgdb.h"
 #include "indicators/flow/trade_detector_calc.h"
 #include "indicators/flow/trevane_alarm_calc.h"
@@ -81,6 +82,7 @@ void RegisterFlowCalculators() {
   // Profiles of the trades by price.
   RegisterIndicatorCalculator(itVolumeProfile, Row<TVolumeProfileCalc>());
   RegisterIndicatorCalculator(itTRDecisionPoints, LinesRow<TTRDecisionPointsCalcSGDBU, 4>());
+  RegisterIndicatorCalculator(itTPOProfile, Row<TTPOProfileCalc>());
 
   // Bar by bar over the aggressor figures of the chart.
   RegisterIndicatorCalculator(itFlowHistogram, Row<TFlowHistogramCalcSGDB>());

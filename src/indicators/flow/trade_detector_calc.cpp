@@ -473,6 +473,11 @@ void TTradeDetectorCalc::OnNewProgress(std::int32_t) {
   if (nLoading > 0 && nLoading < 100 && m_bDownloading) NotificaProgress(Progress());
 }
 
+bool TTradeDetectorCalc::OwnSerieProgress(TCustomCalcSGDB*& a_pdbOwn) const {
+  a_pdbOwn = m_pdbTradeData.get();
+  return true;
+}
+
 void TTradeDetectorCalc::FullProgress() {
   if (m_atAddedType == TDataChangeAction::caFull && Progress() < 100) NotificaProgress(100);
 }

@@ -29,6 +29,8 @@ class TTradeDetectorCalc final : public TCalcIndicatorData {
 
   void OnNewProgress(std::int32_t nProgress) override;
   void FullProgress() override;
+  // Progress weighs the loading of its trade series.
+  bool OwnSerieProgress(TCustomCalcSGDB*& a_pdbOwn) const override;
   using TCalcIndicatorData::OnNewData;
   void OnNewData(TCustomCalcSGDB* Sender, std::int32_t a_nStart, TDataChangeAction a_atType,
                  std::int32_t a_nExtra) override;

@@ -117,7 +117,8 @@ class TCalcIndicatorData : public TCalcIndicatorSGDB, public IAdjustListNotifiab
   // Delivers all current lines to the main side.
   void NotifyFullDataToMain();
   // The progress that goes to the main side now: 100 once computed, before that 0.8 of the base series' loading and
-  // 0.2 of the calculation's own; -1 when none goes (no main side, partial progress silenced, or a last-value mode).
+  // 0.2 of the calculation's own (weighted otherwise for a series of its own, OwnSerieProgress); -1 when none goes (no
+  // main side, partial progress silenced, or a last-value mode).
   std::int32_t MainProgress() const;
   // The listeners of the strategy runtime, told when the calculator goes. They are not owned.
   void AddVMNotifiable(IVMNotifiable* a_Notifiable) { m_lstVMs.Add(a_Notifiable); }
@@ -163,6 +164,13 @@ class TCalcIndicatorData : public TCalcIndicatorSGDB, public IAdjustListNotifiab
   virtual std::string StrategyNameLog() const { return {}; }
   // Records the calculation's own progress, 0 to 100.
   virtual void NotificaProgress(std::int32_t nProgress);
+  // A calculator that computes over a series of its own answers true, with that series or null while it has none;
+  // the main side then sees 0.4 of that series' loading, 0.1 of the base's and 0.5 of the calculation's own, or
+  // without it 0.4 of the base's loading and 0.6 of the calculation's own.
+  virtual bool OwnSerieProgress(TCustomCalcSGDB*& a_pdbOwn) const {
+    a_pdbOwn = nullptr;
+    return false;
+  }
   // Whether this calculator serves a request for that type over a price series of that level, offset, factor and
   // indexer, with those parameters.
   virtual bool Equals(TSerieLevel a_Level, std::int32_t a_nOffset, std::int32_t a_nFactor, IndicatorType a_itType,

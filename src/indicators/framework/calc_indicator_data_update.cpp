@@ -196,6 +196,10 @@ std::int32_t TCalcIndicatorData::MainProgress() const {
   if (m_nProgress == 100) return 100;
   if (!m_bFirstCalc || m_bLastValue) return -1;
   const std::int32_t nLoading = m_pdbBase ? m_pdbBase->GetLoadingProgress() : 0;
+  if (TCustomCalcSGDB* own = nullptr; OwnSerieProgress(own)) {
+    if (!own) return static_cast<std::int32_t>(Round(0.4 * nLoading + 0.6 * m_nProgress));
+    return static_cast<std::int32_t>(Round(0.4 * own->GetLoadingProgress() + 0.1 * nLoading + 0.5 * m_nProgress));
+  }
   return static_cast<std::int32_t>(Round(0.8 * nLoading + 0.2 * m_nProgress));
 }
 

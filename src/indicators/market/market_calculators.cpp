@@ -9,8 +9,10 @@
 #include "indicators/market/compare_price_calc.h"
 #include "indicators/market/cripto_spot_calcs.h"
 #include "indicators/market/darvas_box_calc.h"
+#include "indicators/market/divergence_detector_calc_sgdb.h"
 #include "indicators/market/exchange_evolution_calc_sgdb.h"
 #include "indicators/market/grafico_ajuste_calc_sgdb.h"
+#include "indicators/market/implicit_volatility_calc_sgdb.h"
 #include "indicators/market/index_pair_calc.h"
 #include "indicators/market/linear_regression_channel_calc_sgdb.h"
 #include "indicators/market/pair_calcs.h"
@@ -69,6 +71,7 @@ void RegisterOscillatorCalculators() {
   using enum IndicatorType;
   RegisterIndicatorCalculator(itBottomFinder, Row<TBottomFinderCalcSGDB>());
   RegisterIndicatorCalculator(itPullbackFinder, Row<TPullbackFinderCalcSGDB>());
+  RegisterIndicatorCalculator(itDivergenceDetector, Row<TDivergenceDetectorCalcSGDB>());
 }
 
 // Market structure.
@@ -89,6 +92,7 @@ void RegisterChannelCalculators() {
 void RegisterReferenceCalculators() {
   using enum IndicatorType;
   RegisterIndicatorCalculator(itGraficoAjuste, Row<TGraficoAjusteCalcSGDB>());
+  RegisterIndicatorCalculator(itImplicitVolatility, Row<TImplicitVolatilityCalcSGDB>());
   for (const IndicatorType type : {itPTAX, itPTAXFuturo, itTRPTAX, itTRPTAXFuturo}) {
     RegisterIndicatorCalculator(type, Row<TPTAXCalcSGDB>());
   }

@@ -22,6 +22,7 @@ namespace velmar {
 class TKrovanClientProcessor;
 struct KrovanConnectionStateRec;
 struct KrovanOrderRec;
+struct TKrovanOrderDescription;
 
 class TKrovanProtocolDecoder {
  public:
@@ -74,7 +75,7 @@ class TKrovanProtocolDecoder {
   TDecode ProcessMessageResult, ProcessOrder, ProcessOrderTradeList, ProcessOrderEventList, ProcessOrderChecksum,
       ProcessConfirmationRequest;
   bool IsOfToday(const KrovanOrderRec& order) const;
-  std::string DescribeOrder(const KrovanOrderRec& order) const;
+  TKrovanOrderDescription DescribeOrder(const KrovanOrderRec& order) const;
   void DeliverOrder(AccountDecodingRec& account, KrovanOrderRec&& order);
 
   // krovan_decoder_history.cpp

@@ -7,6 +7,49 @@
 #include "routing/protocol/shared_layouts.h"
 
 namespace velmar {
+
+// What the routing log says of a report, kept for the log's writer to format: the description of each report that
+// arrives costs its thread only these copies.
+struct TKrovanOrderDescription {
+  using TLogByValue = void;
+
+  std::int32_t nBrokerID;
+  std::string strAccountID, strSubAccountID, strClOrdID;
+  std::int64_t nMessageID, nVelmarID;
+  TOrderStatus Status;
+  TOrderOrigin Origin;
+  TLogDate Creation, LastUpdate, Close;
+  std::int64_t nQtd, nCumQtd, nLeavesQtd;
+  TLogNumber Price, AvgPrice, Brokerage;
+  TDumbarSourceType Source;
+  TAssetIdentifier AssetID;
+  TLogDate Server, Exchange;  // the exchange's time is the server's where no offset is known, as in a test
+  std::string strRoute;
+  std::int64_t nTimeStamp;
+};
+
+}  // namespace velmar
+
+template <>
+struct fmt::formatter<velmar::TKrovanOrderDescription> {
+  constexpr auto parse(fmt::format_parse_context& context) { return context.begin(); }
+  auto format(const velmar::TKrovanOrderDescription& order, fmt::format_context& context) const {
+    using namespace velmar;
+    return fmt::format_to(
+        context.out(),
+        FMT_COMPILE(
+            "BrokerID={} Conta={} SubConta={} ClOrdID={} MessageID={} VelmarID={} Status={} Origin={} Creation={} "
+            "LastUpdate={} Close={} Qtd={} CumQtd={} LeavesQtd={} Price={} AvgPrice={} Brokerage={} Source={} "
+            "AssetID={} ServerDate={} ExchangeDate={} Route={} TimeStamp={}"),
+        order.nBrokerID, order.strAccountID, order.strSubAccountID, order.strClOrdID, order.nMessageID, order.nVelmarID,
+        ToString(order.Status), OrderOriginToString(order.Origin), order.Creation.Text(), order.LastUpdate.Text(),
+        order.Close.Text(), order.nQtd, order.nCumQtd, order.nLeavesQtd, order.Price.Text(), order.AvgPrice.Text(),
+        order.Brokerage.Text(), EnumName(order.Source), order.AssetID.ToString(), order.Server.Text(),
+        order.Exchange.Text(), order.strRoute, order.nTimeStamp);
+  }
+};
+
+namespace velmar {
 namespace {
 
 constexpr std::uint8_t c_nFirstVersionWithTaskID = 2;
@@ -202,24 +245,32 @@ bool TKrovanProtocolDecoder::IsOfToday(const KrovanOrderRec& order) const {
   return order.dtCloseDate == 0 || std::trunc(order.dtCloseDate) == std::trunc(m_Parent.GetServerDateTime());
 }
 
-std::string TKrovanProtocolDecoder::DescribeOrder(const KrovanOrderRec& order) const {
+TKrovanOrderDescription TKrovanProtocolDecoder::DescribeOrder(const KrovanOrderRec& order) const {
   const TDateTime dtServer = m_Parent.GetServerDateTime();
-  // The exchange's time is the server's where no offset is known, as in a test, and the line that says so names the
-  // server's time too: its text is written once for the three.
-  const std::string serverText = DateTimeToLogStr(dtServer);
-  const TDateTime dtExchange = m_Parent.ServerToExchangeTime(order.AssetID.nBolsa, dtServer, serverText);
-  // Each report that arrives is described: its text is parsed at compile time.
-  return fmt::format(
-      FMT_COMPILE(
-          "BrokerID={} Conta={} SubConta={} ClOrdID={} MessageID={} VelmarID={} Status={} Origin={} Creation={} "
-          "LastUpdate={} Close={} Qtd={} CumQtd={} LeavesQtd={} Price={} AvgPrice={} Brokerage={} Source={} AssetID={} "
-          "ServerDate={} ExchangeDate={} Route={} TimeStamp={}"),
-      order.nBrokerID, order.strAccountID, order.strSubAccountID, order.strClOrdID, order.nMessageID, order.nVelmarID,
-      ToString(order.Status), OrderOriginToString(order.ostOrigin), DateTimeMsToLogStr(order.dtCreationDate),
-      DateTimeMsToLogStr(order.dtLastUpdate), DateTimeMsToLogStr(order.dtCloseDate), order.nQtd, order.nCumQtd,
-      order.nLeavesQtd, FloatToStr(order.dPrice), FloatToStr(order.sAvgPrice), CurrToStr(order.curBrokerage),
-      EnumName(order.cstDumbarSource), order.AssetID.ToString(), serverText,
-      dtExchange == dtServer ? serverText : DateTimeToLogStr(dtExchange), order.strRoute, GetNanoTickCount());
+  const TDateTime dtExchange = m_Parent.ServerToExchangeTime(order.AssetID.nBolsa, dtServer);
+  return {.nBrokerID = order.nBrokerID,
+          .strAccountID = order.strAccountID,
+          .strSubAccountID = order.strSubAccountID,
+          .strClOrdID = order.strClOrdID,
+          .nMessageID = order.nMessageID,
+          .nVelmarID = order.nVelmarID,
+          .Status = order.Status,
+          .Origin = order.ostOrigin,
+          .Creation = TLogDate::WithMs(order.dtCreationDate),
+          .LastUpdate = TLogDate::WithMs(order.dtLastUpdate),
+          .Close = TLogDate::WithMs(order.dtCloseDate),
+          .nQtd = order.nQtd,
+          .nCumQtd = order.nCumQtd,
+          .nLeavesQtd = order.nLeavesQtd,
+          .Price = TLogNumber(order.dPrice),
+          .AvgPrice = TLogNumber(order.sAvgPrice),
+          .Brokerage = TLogNumber(order.curBrokerage),
+          .Source = order.cstDumbarSource,
+          .AssetID = order.AssetID,
+          .Server = TLogDate::Of(dtServer),
+          .Exchange = TLogDate::Of(dtExchange),
+          .strRoute = order.strRoute,
+          .nTimeStamp = GetNanoTickCount()};
 }
 
 void TKrovanProtocolDecoder::DeliverOrder(AccountDecodingRec& account, KrovanOrderRec&& order) {

@@ -204,8 +204,7 @@ class TKrovanClientProcessor final : public TCustomClientProcessor {
   void AddExchangeTimeZoneOffset(const ExchangeOffset& offset) {
     m_dicExchangeTimeZoneOffset[offset.nBolsa] = offset.nOffset;
   }
-  // serverText, when given, is dtServer in the log's date mask (DateTimeToLogStr), for the line of a missing offset.
-  TDateTime ServerToExchangeTime(std::uint8_t nBolsa, TDateTime dtServer, std::string_view serverText = {}) const;
+  TDateTime ServerToExchangeTime(std::uint8_t nBolsa, TDateTime dtServer) const;
 
  private:
   // A queued request for order history.

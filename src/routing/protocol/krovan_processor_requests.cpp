@@ -196,16 +196,15 @@ void TKrovanClientProcessor::ProcessSimMwResponse(bool bSuccess, std::int32_t nB
   if (popUp) SafePostMessage(MainWindowHandle, WM_NEW_POPUP, std::move(*popUp));
 }
 
-TDateTime TKrovanClientProcessor::ServerToExchangeTime(std::uint8_t nBolsa, TDateTime dtServer,
-                                                       std::string_view serverText) const {
+TDateTime TKrovanClientProcessor::ServerToExchangeTime(std::uint8_t nBolsa, TDateTime dtServer) const {
   if (const auto offset = m_dicExchangeTimeZoneOffset.find(nBolsa); offset != m_dicExchangeTimeZoneOffset.end()) {
     return IncSecond(dtServer, std::int64_t{offset->second} * -60);
   }
-  const std::string strDate = serverText.empty() ? DateTimeToLogStr(dtServer) : std::string(serverText);
+  const TLogDate date = TLogDate::Of(dtServer);
   AppendLogRoteamento(
       "TKrovanClientProcessor.ServerToExchangeTime : ExchangeTimeZoneOffset={} Found=False Exchange={} Offset=0 "
       "DateTime={} Result={}",
-      BoolToStr(!m_dicExchangeTimeZoneOffset.empty()), nBolsa, strDate, strDate);
+      BoolToStr(!m_dicExchangeTimeZoneOffset.empty()), nBolsa, date, date);
   return dtServer;
 }
 

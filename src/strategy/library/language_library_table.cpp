@@ -4,6 +4,7 @@
 #include <array>
 #include <initializer_list>
 
+#include "strategy/library/language_asset_functions.h"
 #include "strategy/library/language_bar_functions.h"
 #include "strategy/library/language_candle_functions.h"
 #include "strategy/library/language_date_functions.h"
@@ -26,9 +27,9 @@ constexpr std::int32_t c_arReplaySkipped[][2] = {{0, 0},     {5, 13},    {18, 20
 
 // The groups of built-ins, each a constexpr array of entries from its own header.
 constexpr std::initializer_list<std::span<const TLibraryFunctionEntry>> c_lstLibraryGroups = {
-    c_arMathFunctions,  c_arDateFunctions,    c_arPlotFunctions,   c_arNumberedPlotFunctions,
-    c_arBarFunctions,   c_arCandleFunctions,  c_arPeriodFunctions, c_arOscillatorFunctions,
-    c_arOrderFunctions, c_arPositionFunctions};
+    c_arMathFunctions,  c_arDateFunctions,     c_arPlotFunctions,   c_arNumberedPlotFunctions,
+    c_arBarFunctions,   c_arCandleFunctions,   c_arPeriodFunctions, c_arOscillatorFunctions,
+    c_arOrderFunctions, c_arPositionFunctions, c_arAssetFunctions};
 
 constexpr TLibraryFunctionTable MakeLibraryFunctionTable() {
   TLibraryFunctionTable table{};

@@ -203,13 +203,15 @@ class TLanguageTradeStrategy : public TBasicStrategy,
 
   // The machine with the receivers of this strategy; the descendants add theirs.
   void AttachReceivers(TLanguageVirtualMachine& vm);
+  // Around the last bars the machine saves its state before a bar, or restores the state it saved.
+  void SaveOrRestoreMachine(std::int32_t i, std::int32_t nCount, bool bBeforeSave);
+  // The bar runs again when the exits of a position opened within it must be judged.
+  void RunSecondTime(std::int32_t i);
+  const TQuoteIdentifier& LastEvaluated() const { return m_qidLastEvaluated; }
+  void SetLastEvaluated(const TQuoteIdentifier& Value) { m_qidLastEvaluated = Value; }
 
  private:
-  friend class TLanguageTradeStrategyTestAccess;
-
   // language_trade_strategy.cpp
-  void SaveOrRestoreMachine(std::int32_t i, std::int32_t nCount, bool bBeforeSave);
-  void RunSecondTime(std::int32_t i);
   TCustomPriceSGDB* MachinePriceSerie() const;
   TCustomAsset* Asset() const;
   void CreatePriceActionSerie();

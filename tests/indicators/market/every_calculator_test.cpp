@@ -249,6 +249,7 @@ struct TRealCase {
 TEST_F(EveryCalculator, TickByTickOverRealMinutesEqualsAFullCalculation) {
   const TRealCase cases[] = {
       {"Settlement line", itGraficoAjuste, {}},
+      {"Implied volatility of a series that is no option's", itImplicitVolatility, {}, false},
       {"Bottom finder over the shared minutes", itBottomFinder, {}},
       {"Pullback finder over the shared minutes", itPullbackFinder, {IntParam("nPeriod", 5), IntParam("Periodo", 6)}},
       {"Candle code over the shared minutes", itCandleCodeIndicator, CandleCode(3, 1)},

@@ -101,8 +101,8 @@ class TMarketTest : public TEngineTest {
   }
   // One item of that level arrives in real time: a new bar, or the last one again. On the calculation thread.
   template <class T>
-  void Arrive(TSerieLevel level, const T& item) {
-    View(level).DataSerie()->AddQuote(RecordBytes(item), true);
+  void Arrive(TSerieLevel level, const T& item, const TAssetIdentifier& AssetID = c_Petr) {
+    View(level, AssetID).DataSerie()->AddQuote(RecordBytes(item), true);
   }
   // A calculator of the first asset's manager over its shared minute series. On the calculation thread.
   static TCalcIndicatorData* RequestMinutes(std::int32_t nMainID, IndicatorType type, ParamArray params) {

@@ -1,0 +1,134 @@
+// The routing log and the structured log of the routing manager's side of one order's life, as they stood before
+// their writers took over the formatting: a send, its acceptance, a change, a fill and a cancel, byte for byte and in
+// their order.
+#include <gtest/gtest.h>
+
+#include "core/md5.h"
+#include "model/routing/krovan_messages.h"
+#include "model/routing/live_counts.h"
+#include "routing/accounts/roteamento_order.h"
+#include "support/loops.h"
+#include "support/routing_log_lines.h"
+#include "tests/routing/manager/order_entry_fixture.h"
+
+namespace velmar::test {
+namespace {
+
+class ManagerOrderLogTexts : public OrderEntryFixture {
+ protected:
+  // The detailed lines, as a run with few accounts has them, whatever earlier tests left.
+  ManagerOrderLogTexts() {
+    TTestLoader::SetPrice(m_Stock, 10.00);
+    m_bDetailed = g_bDetailedAccountLog.exchange(true);
+    m_bOptional = g_bOptionalRoutingLog.exchange(true);
+  }
+  ~ManagerOrderLogTexts() override {
+    g_bDetailedAccountLog = m_bDetailed;
+    g_bOptionalRoutingLog = m_bOptional;
+  }
+
+  SendOrderRec Limit(double dPrice, std::int64_t nQtd) const {
+    SendOrderRec request;
+    request.AccDesc = TAccountDescription(10, "A1");
+    request.AssetID = m_Stock.AssetID();
+    request.strPassword = m_strDigest;
+    request.dPrice = dPrice;
+    request.dStopPrice = -1;
+    request.nQtd = nQtd;
+    request.TipoOrdem = TOrderType::botLimit;
+    request.Side = TOrderSide::bosBuy;
+    request.bifValidade = TOrderValidity::btfDay;
+    request.ostOrderSource = TOrderOrigin{99};
+    request.nCallID = -1;
+    return request;
+  }
+
+  // The server's report of the order with `cumQtd` of it filled, `minutes` after the clock's start.
+  KrovanOrderRec Report(const TRoteamentoOrder& order, TOrderStatus status, double price, std::int64_t cumQtd,
+                        int minutes) const {
+    KrovanOrderRec report;
+    report.nBrokerID = 10;
+    report.strAccountID = "A1";
+    report.AssetID = order.AssetID();
+    report.strClOrdID = "C1";
+    report.nMessageID = order.GetLastMessageID();
+    report.nVelmarID = order.VelmarID();
+    report.Side = order.Side();
+    report.TipoOrdem = order.TipoOrdem();
+    report.Validade = order.Validade();
+    report.Status = status;
+    report.nQtd = 100;
+    report.nCumQtd = cumQtd;
+    report.nLeavesQtd = status == TOrderStatus::bstCanceled ? 0 : 100 - cumQtd;
+    report.dPrice = price;
+    report.sAvgPrice = cumQtd ? 10.25 : 0;
+    report.dtCreationDate = m_dtStart;
+    report.dtLastUpdate = m_dtStart + minutes / 1440.0;
+    report.nTaskID = -1;
+    report.nEventID = minutes;
+    if (status == TOrderStatus::bstCanceled) report.dtCloseDate = report.dtLastUpdate;
+    return report;
+  }
+
+  KrovanMessageResultRec Result(std::int64_t nMessageID, TMessageResultCode code) const {
+    KrovanMessageResultRec result;
+    result.nBrokerID = 10;
+    result.nMessageID = nMessageID;
+    result.ResultCode = code;
+    result.strClOrdID = "C1";
+    result.strMessage = "server says " + EnumName(code);
+    result.nVelmarID = -1;
+    return result;
+  }
+
+  void Step() {
+    PumpMessages();
+    m_Clock.Advance(std::chrono::milliseconds(125));
+  }
+
+  bool m_bDetailed = true, m_bOptional = true;
+  const std::int64_t m_nStart = GetNanoTickCount();  // the clock stands still from the fixture's start
+  const TDateTime m_dtStart = Now();
+  const std::string m_strDigest = GetMD5Text("secret");
+  TAsset& m_Stock = m_Market.AddStock("PETR4");
+  TCorretora& m_Broker = Broker(10);
+};
+
+TEST_F(ManagerOrderLogTexts, AnOrderItsChangeFillAndCancelAreLoggedAsBefore) {
+  m_Log.Take();
+  TRoteamentoOrder* order = m_Manager->SendOrder(Limit(10.00, 100), false, false, nullptr);
+  ASSERT_NE(order, nullptr);
+  const std::int64_t sent = order->GetLastMessageID();
+  m_Manager->SafeAddOrderResult(Result(order->GetLastMessageID(), TMessageResultCode::mrcSentToKrovan));
+  m_Manager->SafeAddFullOrder(Report(*order, TOrderStatus::bstNew, 10.00, 0, 1));
+  Step();
+
+  const std::int64_t change = m_Manager->SendOrderChange(TAccountDescription(10, "A1"), m_strDigest, "C1", 10.25, -1,
+                                                         100, 0, 0, TOrderOrigin{99}, nullptr, true, "");
+  ASSERT_NE(change, -1);
+  m_Manager->SafeAddOrderResult(Result(change, TMessageResultCode::mrcAccepted));
+  m_Manager->SafeAddFullOrder(Report(*order, TOrderStatus::bstReplaced, 10.25, 0, 2));
+  Step();
+
+  KrovanOrderRec fill = Report(*order, TOrderStatus::bstPartiallyFilled, 10.25, 40, 3);
+  fill.lstTrade.push_back({.dtDate = fill.dtLastUpdate, .dPrice = 10.25, .nQtd = 40, .strExecID = "E1"});
+  m_Manager->SafeAddFullOrder(std::move(fill));
+  Step();
+
+  const std::int64_t cancel =
+      m_Manager->SendCancel(TAccountDescription(10, "A1"), m_strDigest, "C1", TOrderOrigin{99}, nullptr, true, "");
+  ASSERT_NE(cancel, -1);
+  m_Manager->SafeAddOrderResult(Result(cancel, TMessageResultCode::mrcAccepted));
+  m_Manager->SafeAddFullOrder(Report(*order, TOrderStatus::bstCanceled, 10.25, 40, 4));
+  Step();
+
+  // The ids that a run draws.
+  const std::vector<std::pair<std::string, std::string>> ids = {{std::to_string(order->VelmarID()), "VELMARID"},
+                                                                {std::to_string(sent), "SENDID"},
+                                                                {std::to_string(change), "CHANGEID"},
+                                                                {std::to_string(cancel), "CANCELID"}};
+  EXPECT_EQ(RoutingLogLines(m_Log.Lines(), m_nStart, ids), FileText(VELMAR_EXPECTED_MANAGER_ORDER_LOGS));
+}
+
+}  // namespace
+}  // namespace velmar::test
