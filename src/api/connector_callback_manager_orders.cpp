@@ -83,6 +83,7 @@ void TConnectorCallbackManager::OnOrderChange(TCorretora* /*Corretora*/, TRoteam
   InvokeOrderChangeCallback(*Order);
   InvokeOrderChangeCallbackV2(*Order);
   InvokeOrderCallback(*Order);
+  if (m_bOrderChangesWatched.load(std::memory_order_relaxed)) m_evOrderChanged.Set();
 }
 
 void TConnectorCallbackManager::InvokeTradingMessageResultCallback(const KrovanMessageResultRec& a_Result) {
