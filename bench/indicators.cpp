@@ -1,8 +1,9 @@
-// velmar-bench-indicators: how the classic calculators scale with the history. For every type that the factory
-// builds with output lines it times ticks on the last bar and full calculations over series of 1,000, 10,000 and
-// 100,000 bars, and adds the ratios to the figures of velmar-bench in OUTPUT.json. A tick must cost the same whatever
-// the history (an update works on the changed bars and their windows), and a full calculation must grow with the
-// history alone, whatever the period.
+// velmar-bench-indicators: how the classic and the market calculators scale with the history. For every type that
+// the factory builds with output lines it times ticks on the last bar and full calculations over series of 1,000,
+// 10,000 and 100,000 bars, and adds the ratios to the figures of velmar-bench in OUTPUT.json. A tick must cost the same
+// whatever the history (an update works on the changed bars and their windows), and a full calculation must grow with
+// the history alone, whatever the period. The calculators run without a calculation thread, so a market type that
+// needs one (sub-calculators, series of its own, other assets) computes nothing here and is left out.
 //
 // Usage: velmar-bench-indicators OUTPUT.json [--brief]
 #include <fmt/format.h>
@@ -20,6 +21,7 @@
 #include "indicators/classic/classic_calculators.h"
 #include "indicators/framework/calc_indicator_manager.h"
 #include "indicators/framework/indicator_catalogue.h"
+#include "indicators/market/market_calculators.h"
 #include "support/bar_calc_serie.h"
 
 namespace {
@@ -69,14 +71,23 @@ std::vector<TTestBar> Bars(std::size_t nCount) {
 // The keys that the calculators read for their periods, at values that give every one of them lines.
 ParamArray Params(IndicatorType type) {
   const auto integer = [](std::string name, std::int64_t value) { return test::IntParam(std::move(name), value); };
-  return {integer("nPeriod", 14),      integer("nDays", 14),
-          integer("Periodo", 14),      integer("nSmoothPeriod", 3),
-          integer("kaType", 1),        integer("nShortPeriod", 2),
-          integer("nTrendPeriod", 20), integer("nShortTrendPeriod", 5),
-          integer("nIFRPeriod", 2),    integer("nFastPeriod", 5),
-          integer("nSlowPeriod", 20),  integer("nTriggerPeriod", 5),
-          integer("Period", 14),       integer("PeriodRSI", 14),
-          integer("PeriodoStoch", 14), integer("itType", Ord(type))};
+  return {integer("nPeriod", 14),
+          integer("nDays", 14),
+          integer("Periodo", 14),
+          integer("nSmoothPeriod", 3),
+          integer("kaType", 1),
+          integer("nShortPeriod", 2),
+          integer("nTrendPeriod", 20),
+          integer("nShortTrendPeriod", 5),
+          integer("nIFRPeriod", 2),
+          integer("nFastPeriod", 5),
+          integer("nSlowPeriod", 20),
+          integer("nTriggerPeriod", 5),
+          integer("Period", 14),
+          integer("PeriodRSI", 14),
+          integer("PeriodoStoch", 14),
+          integer("itType", Ord(type)),
+          integer("c_strPeriodoDeCalculoDaMediaMovel", 3)};
 }
 
 TCalcIndicatorPtr Create(IndicatorType type, TBarCalcSerie& serie) {
@@ -121,27 +132,26 @@ TTypeFigures Measure(IndicatorType type, const std::vector<TTestBar>& bars, int 
   return {Median(ticks), Median(fulls)};
 }
 
-int Run(const std::string& strOutput, bool bBrief) {
-  RegisterClassicCalculators();
+// Whether a calculator over the bars gives a line with values.
+bool Computes(IndicatorType type, const std::vector<TTestBar>& bars) {
+  TBarCalcSerie probe(bars, TSerieLevel::lvMinute);
+  TCalcIndicatorPtr calculator = Create(type, probe);
+  if (!calculator || calculator->Values().empty()) return false;
+  return std::ranges::any_of(calculator->Values(), [](const std::vector<double>& line) { return !line.empty(); });
+}
+
+// The figures of one family, under its prefix.
+void MeasureFamily(const std::string& strPrefix, const std::vector<IndicatorType>& types, int nTicks, int nFulls,
+                   bool bBrief, std::map<std::string, double>& figures) {
   const std::vector<TTestBar> b1k = Bars(1'000);
   const std::vector<TTestBar> b10k = Bars(10'000);
   const std::vector<TTestBar> b100k = Bars(100'000);
-  const int nTicks = bBrief ? 15 : 200;
-  const int nFulls = bBrief ? 1 : 5;
-
   std::vector<double> ticks1k;
   std::vector<double> ticks100k;
   double dFull10k = 0;
   double dFull100k = 0;
   int nTypes = 0;
-  for (int t = 0; t < c_nIndicatorTypeCount; ++t) {
-    const auto type = static_cast<IndicatorType>(t);
-    if (!HasIndicatorCalculator(type)) continue;
-    {
-      TBarCalcSerie probe(b1k, TSerieLevel::lvMinute);
-      TCalcIndicatorPtr calculator = Create(type, probe);
-      if (!calculator || calculator->Values().empty()) continue;
-    }
+  for (const IndicatorType type : types) {
     ++nTypes;
     const TTypeFigures small = Measure(type, b1k, nTicks, 0);
     const TTypeFigures middle = Measure(type, b10k, 0, nFulls);
@@ -155,20 +165,50 @@ int Run(const std::string& strOutput, bool bBrief) {
                  small.dTickUs, large.dTickUs, middle.dFullMs, large.dFullMs);
     }
   }
+  figures[strPrefix + "_types_measured"] = nTypes;
+  figures[strPrefix + "_tick_1k_us"] = Median(ticks1k);
+  figures[strPrefix + "_tick_100k_us"] = Median(ticks100k);
+  figures[strPrefix + "_full_10k_ms"] = dFull10k;
+  figures[strPrefix + "_full_100k_ms"] = dFull100k;
+  figures[strPrefix + "_tick_100k_vs_1k"] = Median(ticks100k) / Median(ticks1k);
+  figures[strPrefix + "_full_100k_vs_10k"] = dFull100k / dFull10k;
+}
 
-  std::map<std::string, double> figures{
-      {"classic_types_measured", nTypes},          {"classic_tick_1k_us", Median(ticks1k)},
-      {"classic_tick_100k_us", Median(ticks100k)}, {"classic_full_10k_ms", dFull10k},
-      {"classic_full_100k_ms", dFull100k},
-  };
-  figures["classic_tick_100k_vs_1k"] = figures["classic_tick_100k_us"] / figures["classic_tick_1k_us"];
-  figures["classic_full_100k_vs_10k"] = dFull100k / dFull10k;
+int Run(const std::string& strOutput, bool bBrief) {
+  const int nTicks = bBrief ? 15 : 200;
+  const int nFulls = bBrief ? 1 : 5;
+  const std::vector<TTestBar> probe = Bars(1'000);
+  // The classic types first; those that the market families add come after.
+  RegisterClassicCalculators();
+  std::vector<IndicatorType> classic;
+  for (int t = 0; t < c_nIndicatorTypeCount; ++t) {
+    const auto type = static_cast<IndicatorType>(t);
+    if (!HasIndicatorCalculator(type)) continue;
+    TBarCalcSerie serie(probe, TSerieLevel::lvMinute);
+    if (TCalcIndicatorPtr calculator = Create(type, serie); calculator && !calculator->Values().empty()) {
+      classic.push_back(type);
+    }
+  }
+  RegisterMarketCalculators();
+  std::vector<IndicatorType> market;
+  for (int t = 0; t < c_nIndicatorTypeCount; ++t) {
+    const auto type = static_cast<IndicatorType>(t);
+    if (HasIndicatorCalculator(type) && std::ranges::find(classic, type) == classic.end() && Computes(type, probe)) {
+      market.push_back(type);
+    }
+  }
+  std::map<std::string, double> figures;
+  MeasureFamily("classic", classic, nTicks, nFulls, bBrief, figures);
+  MeasureFamily("market", market, nTicks, nFulls, bBrief, figures);
 
   struct TRow {
     const char* strKey;
     double dAtMost;
   };
-  static const TRow rows[] = {{"classic_tick_100k_vs_1k", 2}, {"classic_full_100k_vs_10k", 12}};
+  static const TRow rows[] = {{"classic_tick_100k_vs_1k", 2},
+                              {"classic_full_100k_vs_10k", 12},
+                              {"market_tick_100k_vs_1k", 2},
+                              {"market_full_100k_vs_10k", 12}};
   fmt::print("\n{:<26} {:>12}  {:<12} {}\n", "figure", "measured", "target", "");
   for (const TRow& row : rows) {
     const double value = figures[row.strKey];

@@ -1,13 +1,15 @@
 // velmar-bench-strategy: what a Strix compilation and a run cost, on the strategy layer alone. It compiles a generated
 // program of 2,000 lines with 20 functions (parse, optimise, generate the machine code), makes new symbol tables, each
 // holding every built-in name, runs a loop of arithmetic, array reads and jumps in the machine, and computes a 20-bar
-// average over 100,000 bars. Prints its figures and adds them to the JSON file that velmar-bench wrote.
+// average over 100,000 bars, and runs a trading strategy over 1,000,000 minute bars. Prints its figures and adds them
+// to the JSON file that velmar-bench wrote.
 //
 // Usage: velmar-bench-strategy OUTPUT.json [--brief]
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -21,7 +23,9 @@
 #include "strategy/compiler/language_code_generator.h"
 #include "strategy/compiler/language_parser.h"
 #include "strategy/compiler/language_symbol_table.h"
+#include "strategy/runtime/language_trade_strategy.h"
 #include "strategy/vm/language_virtual_machine.h"
+#include "support/asset_data_fixture.h"
 #include "support/strix_fixture.h"
 
 namespace {
@@ -134,6 +138,45 @@ std::optional<double> IndicatorBarMicroseconds() {
   return 1e6 * seconds / c_nBars;
 }
 
+// A crossover of two averages that buys, sells short and protects its position with a stop, over 1,000,000 minute
+// bars of the asset-data fixture; bars a second for the whole run from the first bar.
+double StrategyBarsPerSecond() {
+  constexpr int c_nBars = 1'000'000;
+  TTempDataFolder folder;
+  test::TTestClock clock{EncodeDateTime(2024, 1, 17, 12, 0, 0, 0)};
+  test::TTestLoader market;
+  TAssetDataRefusalLifted lifted;
+  test::TRecordingDataManager calc;
+  TAsset& asset = market.AddStock("PETR4");
+  TData& data = *market->GetData(asset.AssetID(), true);
+  TCustomPriceSGDB view(&data, TSerieLevel::lvMinute, 1, 1, 5, TFrequencySerieUpdate::fsuUnknown);
+  std::vector<QuoteRec> bars;
+  bars.reserve(c_nBars);
+  const TDateTime start = EncodeDateTime(2020, 1, 1, 0, 0, 0, 0);
+  for (int bar = 0; bar < c_nBars; ++bar) {
+    const double close = 20 + 5 * std::sin(bar / 300.0) + (bar * 7 % 13) * 0.01;
+    bars.push_back(test::TSerieFixture::Bar(start + bar * OneMinute, close, close + 0.05, close - 0.05, close, 1000));
+  }
+  const TDataSerieIdentifier id{asset.AssetID(), TSerieLevel::lvMinute, 1, 1};
+  data.AddQuoteSerie(
+      {.DataSerieID = id, .Serie = test::TSerieFixture::Batch(id, std::span<const QuoteRec>(bars)), .dtDelay = 0},
+      false);
+  if (view.Count() != c_nBars) throw std::runtime_error("the minute bars did not arrive");
+  auto compiled = test::CompileStrix(
+      "VAR I: INTEGER;\nF, S: FLOAT;\nBEGIN\n  F := 0;\n  S := 0;\n"
+      "  FOR I := 0 TO 8 DO F := F + Close[I];\n  FOR I := 0 TO 20 DO S := S + Close[I];\n"
+      "  F := F / 9;\n  S := S / 21;\n"
+      "  IF (F > S) AND NOT IsBought THEN BuyAtMarket(100);\n"
+      "  IF (F < S) AND NOT IsSold THEN SellShortAtMarket(100);\n"
+      "  IF IsBought THEN SellToCoverStop(BuyPrice - 1);\n"
+      "  IF IsSold THEN BuyToCoverStop(SellPrice + 1);\nEND");
+  if (!compiled.bParsed) throw std::runtime_error("the crossover does not compile");
+  auto strategy = TLanguageTradeStrategy::Create(&view, std::move(compiled.Description), false, 1);
+  const double seconds = Seconds([&] { strategy->OnNewData(nullptr, 0, TBasicStrategy::c_atOwnRun); });
+  if (strategy->CloseTradeCount() == 0) throw std::runtime_error("the crossover did not trade");
+  return c_nBars / seconds;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -161,6 +204,9 @@ int main(int argc, char** argv) {
       bars.push_back(*figure);
     }
     if (!bars.empty()) figures["strix_indicator_bar_us"] = Median(bars);
+    std::vector<double> strategy;
+    for (int round = 0; round < (brief ? 1 : 3); ++round) strategy.push_back(StrategyBarsPerSecond());
+    figures["strix_strategy_bars_per_s"] = Median(strategy);
     nlohmann::ordered_json json = nlohmann::ordered_json::object();
     if (std::ifstream existing(argv[1]); existing) {
       json = nlohmann::ordered_json::parse(existing, nullptr, false);
@@ -174,7 +220,8 @@ int main(int argc, char** argv) {
     static const TRow rows[] = {{"strix_compile_ms", 50, false},
                                 {"strix_symbol_table_us", 100, false},
                                 {"strix_vm_minstr_per_s", 50, true},
-                                {"strix_indicator_bar_us", 5, false}};
+                                {"strix_indicator_bar_us", 5, false},
+                                {"strix_strategy_bars_per_s", 100'000, true}};
     for (const TRow& row : rows) {
       const auto found = figures.find(row.strKey);
       if (found == figures.end()) {

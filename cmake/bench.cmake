@@ -14,7 +14,8 @@ target_link_libraries(velmar-bench-indicators PRIVATE ${VELMAR_LAYER_OF_indicato
 # the test fixture.
 add_executable(velmar-bench-strategy bench/strategy.cpp)
 target_include_directories(velmar-bench-strategy PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-target_link_libraries(velmar-bench-strategy PRIVATE ${VELMAR_LAYER_OF_strategy})
+# The trading strategy runs over the asset-data fixture of the tests.
+target_link_libraries(velmar-bench-strategy PRIVATE ${VELMAR_LAYER_OF_strategy} velmar_test_support)
 
 add_executable(velmar-bench-server bench/server.cpp)
 target_link_libraries(velmar-bench-server PRIVATE velmar_sandbox)

@@ -20,6 +20,7 @@
 #include "indicators/flow/flow_calculators.h"
 #include "indicators/framework/indicator_catalogue.h"
 #include "indicators/market/market_calculators.h"
+#include "indicators/partner/partner_calculators.h"
 #include "loaders/agent_manager.h"
 #include "loaders/base_data_loader.h"
 #include "loaders/currency_converter.h"
@@ -112,6 +113,7 @@ TInitializationManager::TInitializationManager(const TThread& connector) : m_Con
   RegisterClassicCalculators();
   RegisterFlowCalculators();
   RegisterMarketCalculators();
+  RegisterPartnerCalculators();
   MakeTreePrivate(GetUserDirPath());
   EmptyDatabaseTempFolder();
   InstallRoutingServices();

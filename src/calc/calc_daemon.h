@@ -164,6 +164,8 @@ class TCalcDaemon final : public ICalcDaemon {
   // Null outside the thread's run, and when their creation failed.
   TCalcAdjustManager* AdjustManager() const { return m_AdjustManager.get(); }
   TRuvTimeZoneManager* TimeZoneManager() const { return m_TimeZoneManager.get(); }
+  // The Qvl fundamentals answers of this thread; null outside the thread's run.
+  TBaseQvlDataManager* QvlDataManager() const { return m_QvlDataManager.get(); }
   bool Destroying() const { return m_bDestroying; }
   // Time that a window of this thread spent on a message, for the load report.
   void AddMsgLoad(std::int64_t nNanos) { m_nMsgsLoad += nNanos; }

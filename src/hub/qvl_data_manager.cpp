@@ -164,12 +164,6 @@ void DestroyQvlDataManager() {
   const std::unique_ptr<TQvlDataManager> manager(std::exchange(g_QvlDataManager, nullptr));
 }
 
-int GetQvlQuadrant(float direction, float acceleration) {
-  if (direction == 0 && acceleration == 0) return 101;
-  const bool rising = direction > 0 || std::isnan(direction);
-  const bool accelerating = acceleration >= 0;
-  if (rising) return accelerating ? 3 : 1;
-  return accelerating ? 2 : 0;
-}
+int GetQvlQuadrant(float direction, float acceleration) { return QvlQuadrantCode(direction, acceleration); }
 
 }  // namespace velmar

@@ -129,11 +129,14 @@ template <class Read>
 auto TData::ReadItem(std::string_view strGetter, std::int32_t nIndex, std::int32_t nRegId, Read&& read) {
   using Result = std::invoke_result_t<Read, const TBar&>;
   Result result{};
-  GuardedSilent(ReaderErrorPrefix(strGetter, nRegId), [&] {
-    const TItemRef ref = Locate(strGetter, nIndex, nRegId);
-    if (ref.nIndex >= 0)
-      result = read(ReadBar(m_lstCompositeLists[nRegId].DataSerieID, ref.Serie->GetItem(ref.nIndex)));
-  });
+  // The report's prefix is built only on a failure: readers run for every bar of every strategy.
+  Guarded(
+      [&] {
+        const TItemRef ref = Locate(strGetter, nIndex, nRegId);
+        if (ref.nIndex >= 0)
+          result = read(ReadBar(m_lstCompositeLists[nRegId].DataSerieID, ref.Serie->GetItem(ref.nIndex)));
+      },
+      [&](const std::string&) { detail::ReportCurrentException(nullptr, ReaderErrorPrefix(strGetter, nRegId)); });
   return result;
 }
 

@@ -231,6 +231,11 @@ int HourOf(TDateTime value) { return DecodeTime(value).nHour; }
 int MinuteOf(TDateTime value) { return DecodeTime(value).nMinute; }
 int SecondOf(TDateTime value) { return DecodeTime(value).nSecond; }
 int MilliSecondOf(TDateTime value) { return DecodeTime(value).nMilliSecond; }
+void SplitDateTime(TDateTime value, double& dDay, double& dTime, double& dMilliseconds) {
+  dDay = DateOf(value);
+  dTime = TimeOf(value);
+  dMilliseconds = MilliSecondOf(value);
+}
 int DayOfWeek(TDateTime value) { return DayOfTheWeek(value) % 7 + 1; }
 int DayOfTheWeek(TDateTime value) { return IsoWeekday(DayNumber(value)); }
 int DayOfTheYear(TDateTime value) { return static_cast<int>(DayNumber(value) - DayNumber(StartOfTheYear(value))) + 1; }

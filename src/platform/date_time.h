@@ -101,6 +101,8 @@ int DayOfTheWeek(TDateTime value);  // Monday 1 to Sunday 7.
 int DayOfTheYear(TDateTime value);
 int SecondOfTheDay(TDateTime value);
 int MilliSecondOfTheDay(TDateTime value);
+// The whole part, the fraction and the millisecond of the second, as the robot calculators store a bar's date.
+void SplitDateTime(TDateTime value, double& dDay, double& dTime, double& dMilliseconds);
 
 bool IsLeapYear(int year);
 int DaysInAYear(int year);

@@ -51,6 +51,16 @@ TEST(DateTime, FieldsEncodeToTheirDayAndMillisecond) {
   EXPECT_FALSE(TryEncodeDateTime(10'000, 1, 1, 0, 0, 0, 0));
 }
 
+TEST(DateTime, SplitGivesTheDayTheTimeAndTheMillisecond) {
+  double day = 0;
+  double time = 0;
+  double ms = 0;
+  SplitDateTime(46'385.75 + 250 * OneMillisecond, day, time, ms);
+  EXPECT_EQ(day, 46'385);
+  EXPECT_NEAR(time, 0.75 + 250 * OneMillisecond, 1e-9);
+  EXPECT_EQ(ms, 250);
+}
+
 TEST(DateTime, InvalidValuesAreRefused) {
   EXPECT_TRUE(TryEncodeDate(2000, 2, 29));
   EXPECT_FALSE(TryEncodeDate(1900, 2, 29));

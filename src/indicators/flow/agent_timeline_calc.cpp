@@ -8,6 +8,7 @@
 #include "calc/calc_daemon.h"
 #include "calc/calc_data.h"
 #include "indicators/flow/flow_slices.h"
+#include "indicators/flow/flow_trades.h"
 #include "loaders/base_data_loader.h"
 #include "logging/log.h"
 #include "logging/silent_error.h"
@@ -137,8 +138,11 @@ void TAgentAssetTimeLineCalc::OnNewData(TCustomCalcSGDB*, std::int32_t a_nStart,
     case TDataChangeAction::caEdited:
     case TDataChangeAction::caDeleted:
     case TDataChangeAction::caInserted:
-      // The series' notification carries no earlier version of the trade.
-      SingleQuoteIndicatorUpdate(a_nStart, a_atType, nullptr);
+      if (const std::optional<IntraSignal> old = m_pdbTrade ? NotifiedOldTrade(*m_pdbTrade) : std::nullopt) {
+        SingleQuoteIndicatorUpdate(a_nStart, a_atType, &*old);
+      } else {
+        SingleQuoteIndicatorUpdate(a_nStart, a_atType, nullptr);
+      }
       break;
     case TDataChangeAction::caNothing:
       AppendLogError("TAgentAssetTimeLineCalc.OnNewData ( {} ) : AddedType = atNothing", AssetID().strTicker);

@@ -7,6 +7,7 @@
 
 #include "calc/calc_daemon.h"
 #include "indicators/flow/flow_slices.h"
+#include "indicators/flow/flow_trades.h"
 #include "loaders/base_data_loader.h"
 #include "logging/log.h"
 #include "logging/silent_error.h"
@@ -117,8 +118,11 @@ void TBoletadaCalc::OnNewData(TCustomCalcSGDB*, std::int32_t a_nStart, TDataChan
     case TDataChangeAction::caEdited:
     case TDataChangeAction::caDeleted:
     case TDataChangeAction::caInserted:
-      // The series' notification carries no earlier version of the trade.
-      SingleQuoteIndicatorUpdate(a_nStart, a_atType, nullptr);
+      if (const std::optional<IntraSignal> old = m_TradeSGDB ? NotifiedOldTrade(*m_TradeSGDB) : std::nullopt) {
+        SingleQuoteIndicatorUpdate(a_nStart, a_atType, &*old);
+      } else {
+        SingleQuoteIndicatorUpdate(a_nStart, a_atType, nullptr);
+      }
       break;
     case TDataChangeAction::caNothing:
       AppendLogError("TBoletadaCalc.OnNewData ( {} ) : AddedType = atNothing - Start: {} Size: {}", AssetID().strTicker,

@@ -12,6 +12,7 @@
 #include "core/number_utils.h"
 #include "indicators/classic/classic_bars.h"
 #include "indicators/flow/flow_slices.h"
+#include "indicators/flow/flow_trades.h"
 #include "loaders/base_data_loader.h"
 #include "logging/log.h"
 #include "logging/silent_error.h"
@@ -752,8 +753,8 @@ void TCandleAgressorCalc::OnNewData(TCustomCalcSGDB* Sender, std::int32_t a_nSta
     CreateIndicatorValuesRT(a_nStart);
   } else if (a_atType == TDataChangeAction::caEdited || a_atType == TDataChangeAction::caDeleted ||
              a_atType == TDataChangeAction::caInserted) {
-    // The series' notification carries no earlier version of the trade.
-    ApplyTradeChange(a_nStart, a_atType, nullptr);
+    const std::optional<IntraSignal> old = NotifiedOldTrade(Sender);
+    ApplyTradeChange(a_nStart, a_atType, old ? &*old : nullptr);
   }
   if (a_nStart >= 0 && !ContinueCalc()) {
     std::int32_t nBase = a_nStart;

@@ -40,11 +40,19 @@ inline std::optional<IntraSignal> CursorTrade(TCustomCalcPriceSGDB& Serie) {
   return page.At(page.nPos);
 }
 
-// The earlier version of the trade that the notification under way edited or deleted; none at any other time.
+// The earlier version of the trade that the notification under way edited or deleted; none at any other time, and
+// none from a series of anything but trades.
 inline std::optional<IntraSignal> NotifiedOldTrade(const TCustomCalcPriceSGDB& Serie) {
   const TCustomDataSerie* data = Serie.DataSerie();
-  if (!data || data->NotifiedOldItem().size() < sizeof(IntraSignal)) return std::nullopt;
+  if (!data || !data->DataSerieID().IsTradeSerie() || data->NotifiedOldItem().size() < sizeof(IntraSignal)) {
+    return std::nullopt;
+  }
   return ItemAs<IntraSignal>(data->NotifiedOldItem());
+}
+// The same for the series that sent a notification; none from a calculator.
+inline std::optional<IntraSignal> NotifiedOldTrade(const TCustomCalcSGDB* Sender) {
+  const auto* serie = dynamic_cast<const TCustomCalcPriceSGDB*>(Sender);
+  return serie ? NotifiedOldTrade(*serie) : std::nullopt;
 }
 
 }  // namespace velmar

@@ -6,6 +6,7 @@
 
 #include "calc/calc_asset.h"
 #include "calc/calc_daemon.h"
+#include "indicators/flow/flow_trades.h"
 #include "indicators/framework/calc_indicator_manager.h"
 #include "loaders/base_data_loader.h"
 #include "loaders/calc_data_loader.h"
@@ -193,10 +194,11 @@ void TMarketThermometerCalc::OnNewData(TCustomCalcSGDB* Sender, std::int32_t a_n
     case TDataChangeAction::caAdded: CreateAgentsValuesRT(serie, a_nStart); break;
     case TDataChangeAction::caEdited:
     case TDataChangeAction::caDeleted:
-    case TDataChangeAction::caInserted:
-      // The series' notification carries no earlier version of the trade.
-      SingleQuoteAgentUpdate(serie, a_nStart, nullptr, a_atType);
+    case TDataChangeAction::caInserted: {
+      const std::optional<IntraSignal> old = NotifiedOldTrade(*serie);
+      SingleQuoteAgentUpdate(serie, a_nStart, old ? &*old : nullptr, a_atType);
       break;
+    }
     case TDataChangeAction::caNothing:
       AppendLogError("TMarketThermometerCalc.OnNewData: {} | AddedType = atNothing - Start: {} Size: {}",
                      m_pdbData ? m_pdbData->GetDataSerieID().ToString() : std::string(), a_nStart,

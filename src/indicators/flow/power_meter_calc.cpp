@@ -9,6 +9,7 @@
 #include "calc/calc_data.h"
 #include "core/number_utils.h"
 #include "indicators/flow/flow_slices.h"
+#include "indicators/flow/flow_trades.h"
 #include "loaders/base_data_loader.h"
 #include "logging/log.h"
 #include "model/market/serie_item_texts.h"
@@ -149,8 +150,8 @@ void TPowerMeterCalc::OnNewData(TCustomCalcSGDB* Sender, std::int32_t a_nStart, 
     CreateIndicatorValuesRT(a_nStart);
   } else if (a_atType == TDataChangeAction::caEdited || a_atType == TDataChangeAction::caDeleted ||
              a_atType == TDataChangeAction::caInserted) {
-    // The series' notification carries no earlier version of the trade.
-    SingleQuoteIndicatorUpdate(a_nStart, a_atType, nullptr);
+    const std::optional<IntraSignal> old = NotifiedOldTrade(Sender);
+    SingleQuoteIndicatorUpdate(a_nStart, a_atType, old ? &*old : nullptr);
   } else if (a_atType == TDataChangeAction::caNothing) {
     AppendLogError("TPowerMeterCalc.OnNewData ( {} ) : AddedType = atNothing - Start: {} Size: {}", AssetID().strTicker,
                    a_nStart, m_pdbPrice ? m_pdbPrice->GetSize() : 0);

@@ -206,12 +206,13 @@ std::int32_t TTPOProfileCalc::FindMarketPrice(MarketProfileRec& Profile, double 
     const std::int64_t nNow = watch.ElapsedNanos();
     if (nNow - nLastReport <= c_nSlowNs) return;
     const std::string strDate = m_SGDB ? DateTimeToStr(m_SGDB->Date()) : std::string();
-    LogCalcPerformance(
-        fmt::format("TTPOProfileCalc.FindMarketPrice{}: DataSerieID={} Increment={} Date={} Current={} "
-                    "{}={} nPos={}",
-                    bDown ? 1 : 2, SerieLogText(), FloatToStr(inc), strDate, FloatToStr(p), bDown ? "Min" : "Max",
-                    FloatToStr(bDown ? rows.front().curPrice : rows.back().curPrice), dSteps),
-        nNow - nLastReport);
+    const std::string strHead = fmt::format("DataSerieID={} Increment={} Date={} Current={}", SerieLogText(),
+                                            FloatToStr(inc), strDate, FloatToStr(p));
+    LogCalcPerformance(bDown ? fmt::format("TTPOProfileCalc.FindMarketPrice1: {} Min={} nPos={}", strHead,
+                                           FloatToStr(rows.front().curPrice), dSteps)
+                             : fmt::format("TTPOProfileCalc.FindMarketPrice2: {} Max={} nPos={}", strHead,
+                                           FloatToStr(rows.back().curPrice), dSteps),
+                       nNow - nLastReport);
     nLastReport = nNow;
   };
   if (dSteps < 0) {

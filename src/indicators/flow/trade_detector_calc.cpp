@@ -8,6 +8,7 @@
 #include "calc/calc_daemon.h"
 #include "calc/calc_data.h"
 #include "indicators/classic/classic_bars.h"
+#include "indicators/flow/flow_trades.h"
 #include "loaders/base_data_loader.h"
 #include "logging/log.h"
 #include "logging/silent_error.h"
@@ -460,8 +461,8 @@ void TTradeDetectorCalc::OnNewData(TCustomCalcSGDB* Sender, std::int32_t a_nStar
   }
   if (a_atType == TDataChangeAction::caEdited || a_atType == TDataChangeAction::caDeleted ||
       a_atType == TDataChangeAction::caInserted) {
-    // The series' notification carries no earlier version of the trade.
-    ApplyTradeChange(a_nStart, a_atType, nullptr);
+    const std::optional<IntraSignal> old = NotifiedOldTrade(Sender);
+    ApplyTradeChange(a_nStart, a_atType, old ? &*old : nullptr);
   } else if (a_atType == TDataChangeAction::caAdded) {
     CreateIndicatorValuesRT(a_nStart);
   }

@@ -7,16 +7,20 @@
 #include "indicators/market/bottom_pullback_finder_calc_sgdb.h"
 #include "indicators/market/candle_code_calc_sgdb.h"
 #include "indicators/market/compare_price_calc.h"
+#include "indicators/market/cripto_metric_calc_sgdb.h"
 #include "indicators/market/cripto_spot_calcs.h"
 #include "indicators/market/darvas_box_calc.h"
 #include "indicators/market/divergence_detector_calc_sgdb.h"
+#include "indicators/market/dividend_yield_calc_sgdb.h"
 #include "indicators/market/exchange_evolution_calc_sgdb.h"
 #include "indicators/market/grafico_ajuste_calc_sgdb.h"
 #include "indicators/market/implicit_volatility_calc_sgdb.h"
 #include "indicators/market/index_pair_calc.h"
 #include "indicators/market/linear_regression_channel_calc_sgdb.h"
+#include "indicators/market/market_dominance_calc.h"
 #include "indicators/market/pair_calcs.h"
 #include "indicators/market/ptax_calc_sgdb.h"
+#include "indicators/market/qvl_arrg_calc_sgdb.h"
 #include "indicators/market/regression_calc.h"
 #include "indicators/market/smc_calc_sgdb.h"
 #include "indicators/market/top_bottom_detector_calc_sgdb.h"
@@ -119,6 +123,19 @@ void RegisterCriptoCalculators() {
   RegisterIndicatorCalculator(itETHPrice, Row<TETHPriceCalc>());
   RegisterIndicatorCalculator(itSOLSpread, Row<TSOLSpreadCalc>());
   RegisterIndicatorCalculator(itSOLPrice, Row<TSOLPriceCalc>());
+  RegisterIndicatorCalculator(itCriptoMarketDominance, Row<TMarketDominanceCalc>());
+  for (int n = 0; n < c_nIndicatorTypeCount; ++n) {
+    const auto type = static_cast<IndicatorType>(n);
+    if (TCriptoCalcSGDB::IsMetricType(type)) RegisterIndicatorCalculator(type, Row<TCriptoCalcSGDB>());
+  }
+}
+
+// Fundamentals: corporate-event yields and the Qvl service's answers.
+void RegisterFundamentalsCalculators() {
+  using enum IndicatorType;
+  RegisterIndicatorCalculator(itDividendYield, Row<TDividendYieldCalcSGDB>());
+  RegisterIndicatorCalculator(itQvlARRGFlat, Row<TQvlARRGCalcSGDB>());
+  RegisterIndicatorCalculator(itQvlARRG, Row<TQvlARRGCalcSGDB>());
 }
 
 }  // namespace
@@ -132,6 +149,7 @@ void RegisterMarketCalculators() {
   RegisterReferenceCalculators();
   RegisterCrossAssetCalculators();
   RegisterCriptoCalculators();
+  RegisterFundamentalsCalculators();
 }
 
 }  // namespace velmar

@@ -2,6 +2,7 @@
 // keep them. Plain values.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -61,6 +62,16 @@ struct TQvlATVHistoryDataResponse {
 using TQvlErrorCode = std::uint8_t;
 inline constexpr TQvlErrorCode c_qvlAnswered = 0;
 inline constexpr TQvlErrorCode c_qvlPending = 1;
+
+// The quadrant of a quarter in the direction/acceleration plane, both taken in single precision: 101 at the origin,
+// else 3 rising and accelerating, 1 rising and slowing, 2 falling and accelerating, 0 falling and slowing.
+inline int QvlQuadrantCode(float direction, float acceleration) {
+  if (direction == 0 && acceleration == 0) return 101;
+  const bool rising = direction > 0 || std::isnan(direction);
+  const bool accelerating = acceleration >= 0;
+  if (rising) return accelerating ? 3 : 1;
+  return accelerating ? 2 : 0;
+}
 
 // Told of every answer. The records are lent for the call; null means that there is no answer.
 class IQvlSubscriber {

@@ -346,8 +346,7 @@ double TLanguageTradeStrategy::AutomationResult(const TQuoteIdentifier&, std::in
 bool TLanguageTradeStrategy::GetSignal(const TQuoteIdentifier& a_qidPos,
                                        std::vector<std::unique_ptr<SignalStgRec>>& lstSignals) {
   TQuoteIdentifier qidPos = a_qidPos;
-  const TCustomAsset* asset = Asset();
-  if (TRuvTimeZoneManager::ShowLocalTime() && IsIntraday() && asset && m_pdbData->GetAssetID().IsForeignMarket()) {
+  if (Asset() && TRuvTimeZoneManager::ShowLocalTime() && IsIntraday() && m_pdbData->GetAssetID().IsForeignMarket()) {
     if (TRuvTimeZoneManager* zones = g_TimeZoneManager.load())
       qidPos.dtDate = zones->ToLocalTime(qidPos.dtDate, m_pdbData->GetAssetID().nBolsa);
   }

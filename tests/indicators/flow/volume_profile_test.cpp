@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "indicators/flow/volume_profile_calc.h"
+#include "series/trade_data_serie.h"
 #include "support/bar_calc_serie.h"
 #include "support/flow_fixture.h"
 
@@ -161,6 +162,55 @@ TEST_F(VolumeProfile, AppendedTradesGoToTheirLevelOrOpenAPeriod) {
     ASSERT_EQ(profile->Periods().size(), 2u);
     EXPECT_EQ(profile->Periods()[1].nQuantidade, 5);
     EXPECT_EQ(profile->Periods()[1].dtDate, June(10, 10, 5));
+  });
+}
+
+// Trades of 10 at 10.00, 20 at 10.01 and 30 at 10.02; trade 2 becomes 25 at 10.02. A window of 0 minutes is no window:
+// the edit takes the quantity from its old level and puts it on the new one, in every mode.
+TEST_F(VolumeProfile, AnEditMovesQuantityBetweenLevelsAndAnOlderTradeKeepsTheLastDate) {
+  for (const std::int64_t nWindow : {-1, 0}) {
+    SCOPED_TRACE(nWindow);
+    OnCalc([&] {
+      LoadTrades({TSerieFixture::Trade(June(10, 10, 1), 1, 10.00, 10),
+                  TSerieFixture::Trade(June(10, 10, 2), 2, 10.01, 20),
+                  TSerieFixture::Trade(June(10, 10, 3), 3, 10.02, 30)});
+      TVolumeProfileCalc* profile = Profile({IntParam("MinutesInterval", nWindow)});
+      ASSERT_NE(profile, nullptr);
+      ASSERT_EQ(profile->Periods().size(), 1u);
+      auto& series = dynamic_cast<TTradeDataSerie&>(*Trades().DataSerie());
+      series.AddTrade(TSerieFixture::Trade(June(10, 10, 2), 2, 10.02, 25), true);
+      const VolumeProfileRec& period = profile->Periods()[0];
+      ASSERT_EQ(period.lstPrices.size(), 3u);
+      EXPECT_EQ(period.lstPrices[1].nQtd, 0);
+      EXPECT_EQ(period.lstPrices[2].nQtd, 55);
+      EXPECT_EQ(period.nQtdMax, 55);
+      EXPECT_EQ(LevelsQuantity(period), 65);
+      // An older trade told late leaves the period's last trade where it was.
+      series.AddTrade(TSerieFixture::Trade(June(10, 10, 2) + OneSecond, 9, 10.00, 5), true);
+      EXPECT_EQ(profile->Periods()[0].lstPrices[0].nQtd, 15);
+      EXPECT_EQ(profile->Periods()[0].dtLastTrade, June(10, 10, 3));
+      Manager().UnrequestIndicatorDataSerie(profile);
+    });
+  }
+}
+
+// A window of 5 minutes: the timer empties the levels of the trades that left it, and the largest level is the
+// largest of those that stay.
+TEST_F(VolumeProfile, TheWindowTimerEmptiesTheOldTradesLevels) {
+  OnCalc([&] {
+    // The clock stands at 11:00.
+    LoadTrades({TSerieFixture::Trade(June(10, 10, 56) + OneSecond, 1, 10.00, 50),
+                TSerieFixture::Trade(June(10, 10, 59), 2, 10.01, 20)});
+    TVolumeProfileCalc* profile = Profile({IntParam("MinutesInterval", 5)});
+    ASSERT_NE(profile, nullptr);
+    ASSERT_EQ(profile->Periods().size(), 1u);
+    ASSERT_EQ(profile->Periods()[0].nQtdMax, 50);
+    profile->OnIntervalChange(June(10, 11, 2));
+    const VolumeProfileRec& period = profile->Periods()[0];
+    EXPECT_EQ(LevelsQuantity(period), 20);
+    EXPECT_EQ(period.lstPrices[0].nQtd, 0);
+    EXPECT_EQ(period.nQtdMax, 20);
+    EXPECT_EQ(period.nQtdMaxPrice, 10.01);
   });
 }
 

@@ -4,7 +4,9 @@
 
 #include <cmath>
 
+#include "calc/calc_data.h"
 #include "indicators/market/market_fixture.h"
+#include "series/calc_adjust_asset.h"
 
 namespace velmar::test {
 namespace {
@@ -120,6 +122,18 @@ TEST_F(EveryCalculator, TickByTickEqualsAFullCalculation) {
     std::vector<DailyQuoteRec> futureDays = ReferenceDays(70);
     std::erase_if(futureDays, [](const DailyQuoteRec& day) { return static_cast<int>(day.dClose * 10) % 4 == 0; });
     LoadAsset<DailyQuoteRec>({"BITFUT", 'F'}, TSerieLevel::lvDay, futureDays);
+    // The same dividends on the chart's asset and on the one that computes from scratch.
+    for (const TAssetIdentifier& AssetID : {c_Petr, c_Vale}) {
+      std::vector<TAdjustmentRec> events;
+      for (int month = 0; month < 6; ++month) {
+        events.push_back({.AssetID = AssetID,
+                          .atTipo = AdjustType::ajtDividendo,
+                          .dValue = 0.2 + 0.05 * month,
+                          .dtAjuste = IncMonth(DayDate(0), -8 + month * 2) + 3,
+                          .bAfetaPreco = true});
+      }
+      Loader().GetAsset(AssetID)->CalcData()->AdjustAsset()->AddAdjustList(events, ListChecksum(events));
+    }
   });
   const TFeedCase cases[] = {
       {"Asset price overlay, at or after", itAssetPriceOverlay, Overlay(3)},
@@ -131,6 +145,14 @@ TEST_F(EveryCalculator, TickByTickEqualsAFullCalculation) {
        itExchangeEvolution,
        {IntParam("vType", 0), IntParam(c_Vale.ToString(), 0), IntParam("BITFUT_F_0", 0)},
        TSerieLevel::lvDay},
+      {"Crypto market dominance",
+       itCriptoMarketDominance,
+       {IntParam(c_Vale.ToString(), 0), IntParam("BITFUT_F_0", 0), IntParam("ITUB4_B_0", -1)},
+       TSerieLevel::lvDay},
+      {"Crypto metric, daily", itCriptoHashRate, {IntParam(c_Vale.ToString(), 0)}, TSerieLevel::lvDay},
+      {"Crypto metric, intraday", itCriptoMarketCap, {IntParam(c_Vale.ToString(), 0)}},
+      {"Dividend yield", itDividendYield, {}, TSerieLevel::lvDay},
+      {"Dividend yield, annualised", itDividendYield, {IntParam("TypeTime", 2)}, TSerieLevel::lvDay},
       {"Beta index", itBetaIndex, {IntParam("Period", 6), IntParam(c_Vale.ToString(), 0)}, TSerieLevel::lvDay},
       {"Darvas box", itDarvasBox, {}},
       {"Linear regression channel", itLinearRegressionChannel, {IntParam("Length", 20)}},
@@ -208,7 +230,7 @@ TEST_F(EveryCalculator, TickByTickEqualsAFullCalculation) {
         for (const double value : line) bAnyValue = bAnyValue || (value != 0 && value != NoValue);
       }
       // The table proves nothing for a calculator that never computed.
-      EXPECT_TRUE(bAnyValue);
+      EXPECT_TRUE(bAnyValue) << c.name;
       Manager().UnrequestIndicatorDataSerie(nMainID++);
     });
   }

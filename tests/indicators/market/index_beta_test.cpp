@@ -90,7 +90,8 @@ TEST_F(IndexBeta, PairWithoutItsMainAssetIsEmpty) {
 TEST_F(IndexBeta, ReturnsTwiceTheReferencesGiveBetaTwo) {
   OnCalc([&] {
     const std::vector<double> index = Index(40);
-    LoadDaily(c_Vale, index);
+    // The reference's last day comes later, with the chart's.
+    LoadDaily(c_Vale, {index.begin(), index.end() - 1});
     std::vector<double> closes = Times(index, 2);
     const double last = closes.back();
     closes.pop_back();
@@ -105,6 +106,7 @@ TEST_F(IndexBeta, ReturnsTwiceTheReferencesGiveBetaTwo) {
     ASSERT_EQ(line.size(), 38u);
     for (std::size_t p = 0; p < 5; ++p) EXPECT_EQ(line[p], 0) << p;
     for (std::size_t p = 5; p < line.size(); ++p) EXPECT_NEAR(line[p], 2, 1e-9) << p;
+    LoadDaily(c_Vale, index);
     chart.AddBar({.dtDate = Day(39), .dOpen = last, .dHigh = last, .dLow = last, .dClose = last});
     ASSERT_EQ(line.size(), 39u);
     EXPECT_NEAR(line.back(), 2, 1e-9);

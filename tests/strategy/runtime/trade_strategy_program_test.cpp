@@ -135,6 +135,17 @@ TEST_F(TradeStrategyProgram, AQuantityGoesDownToWholeCrossLots) {
   EXPECT_EQ(crypto.calls[0].nQtd, 12);
 }
 
+// A step of 0 divided by 0 before, and every order of such an asset ended the run.
+TEST_F(TradeStrategyProgram, APriceStepOfZeroLeavesThePrice) {
+  TNewTickerInfo info = test::TTestLoader::StockInfo("ZEROX");
+  info.AssetID.nBolsa = '!';
+  info.sMinPriceIncrement = 0;
+  TRecordingOrders& orders = Record(*market->GetData(market.Add(info).AssetID(), true), OnFirstBar("BuyLimit(10.037)"));
+  ASSERT_EQ(view->GetPriceIncrement(), 0);
+  EXPECT_EQ(RoundToPriceStep(*orders.VirtualMachine(), 10.037), 10.037);
+  EXPECT_TRUE(orders.VirtualMachine()->Run());
+}
+
 TEST_F(TradeStrategyProgram, WithoutATradeStrategyOrdersDoNothingAndQueriesAnswerZero) {
   test::TStrixRun run(
       "BEGIN BuyAtMarket(1); IF IsBought OR HasPosition THEN Plot(1) ELSE Plot(Position + BuyPrice); END",
