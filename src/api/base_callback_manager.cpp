@@ -14,7 +14,12 @@ void TBaseCallbackManager::ExecuteDestroy() { m_Window.reset(); }
 std::shared_ptr<TDLLSerieRegister> TBaseCallbackManager::FindActiveSerie(
     const TDataSerieIdentifier& a_DataSerieID) const {
   const auto* asset = m_dctAssets.Find(a_DataSerieID.AssetID);
-  const auto* serie = asset ? (*asset)->m_DataSeries.Find(a_DataSerieID) : nullptr;
+  return asset ? FindActiveSerie(**asset, a_DataSerieID) : nullptr;
+}
+
+std::shared_ptr<TDLLSerieRegister> TBaseCallbackManager::FindActiveSerie(const TDLLAssetRegister& asset,
+                                                                         const TDataSerieIdentifier& a_DataSerieID) {
+  const auto* serie = asset.m_DataSeries.Find(a_DataSerieID);
   return serie && IsSubscriptionActive((*serie)->m_State) ? *serie : nullptr;
 }
 

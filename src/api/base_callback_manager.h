@@ -32,6 +32,9 @@ class TBaseCallbackManager : public IConnectorCallbacks {
 
   // Null unless the host wants that series now.
   std::shared_ptr<TDLLSerieRegister> FindActiveSerie(const TDataSerieIdentifier& a_DataSerieID) const;
+  // The same, of its asset's register that the caller has found already.
+  static std::shared_ptr<TDLLSerieRegister> FindActiveSerie(const TDLLAssetRegister& asset,
+                                                            const TDataSerieIdentifier& a_DataSerieID);
 
   THostCallbacks m_Callbacks;
   TListMap<TAssetIdentifier, std::shared_ptr<TDLLAssetRegister>> m_dctAssets;

@@ -91,9 +91,11 @@ void TConnectorCallbackManager::Dispatch(TMessageID id) {
 // A live item reaches the host while its series is subscribed, and is then what the next one is compared with.
 void TConnectorCallbackManager::ProcessQuoteQueue() {
   Drain(m_Queues->m_mhQuoteSignal, c_nQuotesPerWakeUp, [this](TDataSerieQuote& quote) {
+    // The asset is looked up once, and its series in it.
     const auto asset = FindAsset(quote.DataSerieID.AssetID);
-    const auto serie = FindActiveSerie(quote.DataSerieID);
-    if (!asset || !serie) return;
+    if (!asset) return;
+    const auto serie = FindActiveSerie(*asset, quote.DataSerieID);
+    if (!serie) return;
     if (quote.DataSerieID.IsTradeSerie()) {
       InvokeTradeCallback(quote, *asset, *serie);
       InvokeTradeCallbackV2(quote, *asset, *serie);

@@ -12,6 +12,7 @@
 #include "model/market/packed_items.h"
 #include "model/market/serie_item_texts.h"
 #include "platform/clock.h"
+#include "platform/frame_clock.h"
 #include "platform/text.h"
 
 namespace velmar {
@@ -309,7 +310,7 @@ void TZephelProtocolAsset::ProcessDaily(TProtocolFieldDecoder& Decoder, std::uin
 }
 
 void TZephelProtocolAsset::LogDailyPeriodically(const DailyQuoteSignalRec& bar, const TDataSerieIdentifier& serie) {
-  const auto now = GetNanoTickCount();
+  const auto now = FrameNanoTickCount();
   if (now - m_dtDailyLogs < c_nDailyLogInterval) return;
   m_dtDailyLogs = now;
   try {

@@ -11,6 +11,7 @@
 #include "net/custom_client_processor.h"
 #include "net/ping_manager.h"
 #include "net/socket_thread.h"
+#include "platform/frame_clock.h"
 #include "platform/text.h"
 
 namespace velmar {
@@ -114,8 +115,9 @@ TCustomClientProcessor::TFrameVerdict TCustomClientProcessor::Discard(TByteSpan 
 }
 
 void TCustomClientProcessor::DispatchFrame(TByteSpan frame, std::uint8_t id) {
-  // One reading of the clock serves the ping manager and the handler's timings.
+  // One reading of the clock serves the ping manager, the handler's timings and all that the frame's handling asks.
   m_nFrameTime = GetNanoTickCount();
+  const TFrameClock frameClock(m_nFrameTime);
   m_Parent.PingManager().UpdateLastRecvMsgAt(m_nFrameTime);
   try {
     m_Received.AddMessage(id, frame.size(), ProcessMessage(frame, id));

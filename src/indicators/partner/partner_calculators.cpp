@@ -7,10 +7,13 @@
 #include "indicators/partner/nerav_roc_calc_sgdb.h"
 #include "indicators/partner/nerav_sar_calc_sgdb.h"
 #include "indicators/partner/pvpc_calc_sgdb.h"
+#include "indicators/partner/sepkin_calc.h"
 #include "indicators/partner/vessak_band_calc_sgdb.h"
 #include "indicators/partner/vessak_calc_sgdb.h"
 #include "indicators/partner/vol_skav_index_calc.h"
 #include "indicators/partner/vyk_calc.h"
+#include "indicators/partner/zorvik_power_calc.h"
+#include "indicators/partner/zorvik_scalp_calc.h"
 
 namespace velmar {
 namespace {
@@ -45,6 +48,15 @@ void RegisterSkavVykCalculators() {
   RegisterIndicatorCalculator(itVykVolFrequency, Row<TVykVolFrequencyCalcSGDB>());
 }
 
+// The Zorvik family and the Sepkin signal.
+void RegisterZorvikCalculators() {
+  using enum IndicatorType;
+  RegisterIndicatorCalculator(itZorvikPowerAvg, Row<TZorvikPowerAverageCalc>());
+  RegisterIndicatorCalculator(itZorvikPower, Row<TZorvikPowerCalc>());
+  RegisterIndicatorCalculator(itZorvikScalp, Row<TZorvikScalpCalc>());
+  RegisterIndicatorCalculator(itSepkin, Row<TSepkinCalc>());
+}
+
 }  // namespace
 
 // One block of rows per family of calculators. The Zorvik standard indicator and the display variants of the Nerav
@@ -52,6 +64,7 @@ void RegisterSkavVykCalculators() {
 void RegisterPartnerCalculators() {
   RegisterNeravCalculators();
   RegisterSkavVykCalculators();
+  RegisterZorvikCalculators();
 }
 
 }  // namespace velmar

@@ -11,8 +11,9 @@ namespace velmar {
 
 namespace {
 
-// The statistic under which tick-by-tick backtests are counted.
-constexpr auto c_stTickTickBacktest = static_cast<TVelmarStatisticType>(275);
+// The statistic under which tick-by-tick backtests are counted: the backtest kind, by name (the raw number that the
+// statistic was once given names another kind in this list).
+constexpr auto c_stTickTickBacktest = TVelmarStatisticType::stBacktest;
 constexpr std::uint32_t c_nPriceActionProgressMs = 500;
 
 }  // namespace

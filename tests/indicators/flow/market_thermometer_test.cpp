@@ -9,6 +9,7 @@
 #include "platform/bytes.h"
 #include "series/custom_calc_price_sgdb.h"
 #include "series/custom_data_serie.h"
+#include "series/trade_data_serie.h"
 #include "support/bar_calc_serie.h"
 #include "support/serie_fixture.h"
 
@@ -156,6 +157,21 @@ TEST_F(Thermometers, TheSharedSeriesOfBothContractsAreGivenBack) {
     m_Calc.reset();
     EXPECT_EQ(Manager(c_Win).SGDBCount(), nWin);
     EXPECT_EQ(Manager(c_Ind).SGDBCount(), nInd);
+  });
+}
+
+// A cancelled or corrected trade is taken back in its earlier version.
+TEST_F(Thermometers, CancelledAndCorrectedTradesAreTakenBack) {
+  OnCalc([&] {
+    TCustomCalcPriceSGDB& petr =
+        Trades(c_Petr, {Deal(1, 1, 5, 99, 99), Deal(2, 2, 1'000, 10, 99), Deal(3, 3, 300, 10, 99)});
+    TMarketThermometerCalc& calc = Thermometer(petr);
+    ASSERT_EQ(calc.MiniAgent(10)->nBuyQtd, 1'300);
+    auto& trades = dynamic_cast<TTradeDataSerie&>(*petr.DataSerie());
+    ASSERT_GE(trades.DelTrade({.dtDate = At(2), .nTradeNumber = 2}), 0);
+    EXPECT_EQ(calc.MiniAgent(10)->nBuyQtd, 300);
+    ASSERT_GE(trades.AddTrade(Deal(3, 3, 50, 10, 99), true), 0);
+    EXPECT_EQ(calc.MiniAgent(10)->nBuyQtd, 50);
   });
 }
 

@@ -70,6 +70,13 @@ TEST_F(EveryCalculator, TickByTickEqualsAFullCalculation) {
       {"Vyk MACD", itMACDVyk, {IntParam("nFast", 3), IntParam("nSlow", 7), IntParam("nTrigger", 4)}},
       {"Vyk MACD intraday", itMACDVykIntraday, {IntParam("nFast", 2), IntParam("nSlow", 5), IntParam("nTrigger", 1)}},
       {"Vyk volume frequency", itVykVolFrequency, {}},
+      {"Sepkin", itSepkin, {}},
+      {"Sepkin with its filters",
+       itSepkin,
+       {IntParam("bCloseATR", 1), IntParam("nSmoothPeriod", 5), IntParam("bUseAvg", 1), IntParam("nAvgPeriod", 5),
+        IntParam("bUseHILO", 1), IntParam("nHiLoPeriod", 4), IntParam("bUseMACD", 1), IntParam("nFastMACD", 3),
+        IntParam("nSlowMACD", 7), IntParam("nTriggerMACD", 3), IntParam("bUseIFR", 1), IntParam("nPeriodIFR", 5),
+        IntParam("rfRisk", 1)}},
   };
   constexpr int c_nTicks = 3;
   std::int32_t nMainID = 1;

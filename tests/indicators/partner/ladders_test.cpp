@@ -32,10 +32,11 @@ std::vector<TTestBar> Swings(int count) {
 }
 
 TEST_F(Ladders, ACalculatorWithoutItsAssetsManagerKeepsEmptyLines) {
-  const IndicatorType types[] = {itNerav,    itNeravSerie, itNeravRoc,    itNeravRocSerie,  itRocNerav,
-                                 itVessak,   itNeravBand,  itNeravSar,    itVessakNeravSar, itNeravSuperSar,
-                                 itPVPC,     itPVPCFull,   itVessakBanda, itVessakDecisao,  itVolSkavIndex,
-                                 itVykCloud, itVykZones,   itMACDVyk,     itMACDVykIntraday};
+  const IndicatorType types[] = {itNerav,       itNeravSerie,    itNeravRoc,    itNeravRocSerie,   itRocNerav,
+                                 itVessak,      itNeravBand,     itNeravSar,    itVessakNeravSar,  itNeravSuperSar,
+                                 itPVPC,        itPVPCFull,      itVessakBanda, itVessakDecisao,   itVolSkavIndex,
+                                 itVykCloud,    itVykZones,      itMACDVyk,     itMACDVykIntraday, itSepkin,
+                                 itZorvikPower, itZorvikPowerAvg};
   OnCalc([&] {
     // No calculation asset of this ticker: no manager serves the sub-calculators.
     TBarCalcSerie serie(Swings(40), TSerieLevel::lvMinute);

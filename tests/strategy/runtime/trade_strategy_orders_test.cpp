@@ -2,6 +2,7 @@
 // make each rule show.
 #include <gmock/gmock.h>
 
+#include "support/statistic_capture.h"
 #include "trade_strategy_fixture.h"
 
 namespace velmar {
@@ -245,6 +246,14 @@ TEST_F(TradeStrategyOrders, AStopExitThatTheMarketPassedBecomesALimitAndBlocksTh
   ASSERT_EQ(strategy->ClosedTrades().size(), 1U);
   EXPECT_DOUBLE_EQ(strategy->ClosedTrades()[0]->dEndPrice, 10.0);
   EXPECT_EQ(strategy->ClosedTrades()[0]->osOrderCover->otOrder, OrderType::otSellToCover);
+}
+
+TEST_F(TradeStrategyOrders, ARunOverThePriceActionSeriesCountsAsABacktest) {
+  Minutes({{10, 11, 9, 10}, {10, 11, 9, 10}});
+  const TStatisticCapture statistics;
+  strategy->SetConfigs({.bExecuteonPriceAction = true});
+  EXPECT_THAT(statistics.Named("Backtest"), ElementsAre("TickTickBacktest|" + data.AssetID().ToString() + "|"));
+  EXPECT_THAT(statistics.Named("VelmarAITools"), testing::IsEmpty());
 }
 
 }  // namespace
