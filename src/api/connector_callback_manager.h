@@ -2,6 +2,7 @@
 // start-up sequencer. It lives on the connector thread, under the engine lock, except where a member says otherwise.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <shared_mutex>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "model/market/asset_listeners.h"
 #include "model/ports/connector_sender.h"
 #include "net/login/login_listeners.h"
+#include "platform/locks.h"
 #include "routing/manager/routing_listeners.h"
 
 namespace velmar {
@@ -110,6 +112,7 @@ class TConnectorCallbackManager final : public TBaseCallbackManager,
   // Orders and their history, for the routing manager and for the query exports, which call them on the host's thread.
   void InvokeTradingMessageResultCallback(const KrovanMessageResultRec& a_Result) override;
   void DoOrderHistory(const KrovanOrderHistoryListRec& a_OrderHistory) override;
+  void DoOrderChangedByHistory(const TRoteamentoOrder& a_Order) override;
   void InvokeOrderChangeCallback(const TRoteamentoOrder& a_Order);
   void InvokeOrderChangeCallbackV2(const TRoteamentoOrder& a_Order);
   void InvokeOrderCallback(const TRoteamentoOrder& a_Order);
@@ -130,6 +133,10 @@ class TConnectorCallbackManager final : public TBaseCallbackManager,
 
   // From any thread, without the engine lock.
   void InvokeStateCallback(TConnectorStateType a_nStateType, std::int32_t a_nValue) override;
+  // For DLLFinalize: once the watch begins, each order change is a reason to count again what is left to answer.
+  // False when the time ran out with no order change.
+  void WatchOrderChanges() { m_bOrderChangesWatched = true; }
+  bool WaitForOrderChange(std::int64_t a_nMilliseconds) { return m_evOrderChanged.WaitFor(a_nMilliseconds); }
   TSystemHealthState GetHealthState() const;
   bool HasAssetListCallback() const;
   bool HasAdjustHistoryCallback() const;
@@ -143,6 +150,9 @@ class TConnectorCallbackManager final : public TBaseCallbackManager,
   void AddInvalidTicker(const TAssetIdentifier& a_AssetID) override;
 
  private:
+  std::atomic<bool> m_bOrderChangesWatched = false;
+  TEvent m_evOrderChanged{TEventReset::Auto};
+
   struct TQueues {
     TWindowHandle m_Window;
     TMessageQueueHandler<TDataSerieQuote> m_mhQuoteSignal{m_Window, WM_CONNECTOR_QUOTE};

@@ -83,6 +83,7 @@ void TConnectorCallbackManager::OnOrderChange(TCorretora* /*Corretora*/, TRoteam
   InvokeOrderChangeCallback(*Order);
   InvokeOrderChangeCallbackV2(*Order);
   InvokeOrderCallback(*Order);
+  if (m_bOrderChangesWatched.load(std::memory_order_relaxed)) m_evOrderChanged.Set();
 }
 
 void TConnectorCallbackManager::InvokeTradingMessageResultCallback(const KrovanMessageResultRec& a_Result) {
@@ -115,6 +116,11 @@ void TConnectorCallbackManager::DoOrderHistory(const KrovanOrderHistoryListRec& 
       InvokeOrderCallback(order);
     }
   }
+}
+
+void TConnectorCallbackManager::DoOrderChangedByHistory(const TRoteamentoOrder& a_Order) {
+  InvokeOrderChangeCallback(a_Order);
+  InvokeOrderChangeCallbackV2(a_Order);
 }
 
 void TConnectorCallbackManager::InvokeOrderHistoryCallback(const KrovanOrderHistoryListRec& a_OrderHistory) {

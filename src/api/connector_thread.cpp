@@ -175,6 +175,10 @@ void TConnectorThread::ProcessMessage(TMessage& message) {
 // However far the start-up came, and whichever step fails here, the others still run.
 void TConnectorThread::ExecuteDestroy() {
   const TEngineLock lock;
+  // Before the callbacks stop, the host hears what became of every order that it sent, and may still read it back.
+  if (TRoteamentoManager* routing = g_Roteamento) {
+    GuardedLog(c_strExecuteFailed, [&] { routing->EndUnacknowledgedOrders(); });
+  }
   m_bInitialized = false;
   if (TDataFeedManager* hub = DataFeedManager()) GuardedLog(c_strExecuteFailed, [&] { hub->SendLogout(false); });
   if (g_LoginManager) g_LoginManager->RemoveLoginSubscriber(this);

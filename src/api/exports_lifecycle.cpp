@@ -10,14 +10,17 @@
 #include "api/run_state.h"
 #include "api/watchdogs.h"
 #include "core/build_profile.h"
+#include "core/engine_lock.h"
 #include "core/globals.h"
 #include "core/registry_keys.h"
 #include "logging/log_lifecycle.h"
 #include "logging/usage_statistics.h"
 #include "net/openssl_wrapper.h"
+#include "platform/clock.h"
 #include "platform/encodings.h"
 #include "platform/process.h"
 #include "platform/settings.h"
+#include "routing/manager/roteamento_manager.h"
 
 using namespace velmar;
 
@@ -121,9 +124,39 @@ void ReportDisconnected() {
   manager->InvokeStateCallback(TConnectorStateType::cstMarketData, VELMAR_CONNECTION_DISCONNECTED);
 }
 
+// How long DLLFinalize waits for the routing server to acknowledge the orders that the host sent.
+constexpr std::int64_t c_nRoutingDrainMs = 5'000;
+
+std::int64_t UnacknowledgedOrders() {
+  const TEngineLock lock;
+  const TRoteamentoManager* routing = g_Roteamento;
+  return routing ? routing->CountUnacknowledgedOrders() : 0;
+}
+
+// Orders that the host sent just before finalising are on their way to the routing server: they get a bounded time to
+// be acknowledged. Those still unanswered when the connector thread ends are reported as not sent (see
+// TConnectorThread::ExecuteDestroy).
+void DrainRoutingSendQueue() {
+  const auto manager = GetConnectorCallback();
+  std::int64_t left = UnacknowledgedOrders();
+  if (!manager || left == 0) return;
+  const std::int64_t first = left;
+  const TStopwatch watch;
+  manager->WatchOrderChanges();
+  while (left > 0) {
+    const std::int64_t remaining = c_nRoutingDrainMs - watch.ElapsedNanos() / NanosPerMilli;
+    if (remaining <= 0) break;
+    manager->WaitForOrderChange(remaining);
+    left = UnacknowledgedOrders();
+  }
+  AppendLogDLL("ConnectorLibrary.DLLFinalize: RoutingSendQueue Unacknowledged={} Left={} WaitedMs={}", first, left,
+               watch.ElapsedNanos() / NanosPerMilli);
+}
+
 void StopConnector() {
   const std::unique_ptr<TConnectorThread> connector(g_ConnectorThread);
   if (!connector) return;
+  DrainRoutingSendQueue();
   ReportDisconnected();
   connector->Stop();
   // Until these end, the callbacks that hold them may still call exports, which use the thread's object.

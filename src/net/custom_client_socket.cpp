@@ -64,7 +64,9 @@ bool TCustomClient::ReceiveItem(const TSocketRecvItem& item) {
 
 void TCustomClient::NoteDataReceived() {
   if (!IsSocketConnected()) return m_AliveTimer.Restart();
-  if (m_Phase == ccpOpening) {
+  // Only the login's result ends the login: a heartbeat that comes while the login frame is lost or unanswered, as
+  // after a server's stall, leaves the login timer to reconnect.
+  if (m_Phase == ccpOpening && (m_Processor->Logged() || m_Processor->HardLogout())) {
     m_LoginTimer.SetEnabled(false);
     SetPhase(ccpReady);
   }

@@ -166,6 +166,32 @@ TEST_F(Connection, AnUnansweredLoginIsGivenUpAfterTenSeconds) {
   peer.ExpectClosed();
 }
 
+// Only the login's answer ends the login. A server that wakes from a stall with the login frame lost sends heartbeats
+// and nothing else: the login timer still gives the login up, and the next connection logs in.
+TEST_F(Connection, AHeartbeatIsNoAnswerToTheLogin) {
+  StoreServers(nstZephelReplay, {LocalServer(m_Server.Port())});
+  StartClient().Login(LoginOf("ana@x.com"));
+  {
+    auto peer = AcceptLogin(m_Server);
+    peer.Send(TextFrame(MsgAlive));
+    Settle(m_Client->ThreadID());
+    m_Clock.Advance(9s);
+    peer.Send(TextFrame(MsgAlive));
+    Settle(m_Client->ThreadID());
+    EXPECT_FALSE(m_Log.Contains("SetPhase: Opening to Ready")) << m_Log.Text();
+    m_Clock.Advance(1s);
+    peer.Expect(CloseReasonFrame(crReconnectConnection));
+    peer.ExpectClosed();
+  }
+  EXPECT_TRUE(m_Log.WaitFor("TCustomClient.OnLoginTimerProc: Login timeout")) << m_Log.Text();
+
+  ASSERT_TRUE(m_Log.WaitFor("TCustomClient.ControlLoopReconnection")) << m_Log.Text();
+  m_Clock.Advance(10s);
+  auto again = AcceptLogin(m_Server);
+  again.Send(TextFrame(MsgLogin));
+  EXPECT_TRUE(WaitUntil([&] { return m_Client->Logged(); }));
+}
+
 TEST_F(Connection, ASocketThatDoesNotCloseIsTreatedAsClosedAfterTenSeconds) {
   auto peer = LogIn(m_Server);
   RunOn(m_Client->SocketThread()->ThreadID(), [&] {

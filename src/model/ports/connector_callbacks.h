@@ -13,6 +13,7 @@ struct BookPriceDepthUpdateSignal;
 struct KrovanMessageResultRec;
 struct KrovanOrderHistoryListRec;
 struct KrovanTextMessageRec;
+class TRoteamentoOrder;
 
 // The first argument of the host's state callback.
 enum class TConnectorStateType : std::uint8_t { cstLogin, cstRouting, cstMarketData };
@@ -29,6 +30,9 @@ class IConnectorCallbacks {
   // for them need not take them.
   virtual void InvokeTradingMessageResultCallback(const KrovanMessageResultRec& /*a_Result*/) {}
   virtual void DoOrderHistory(const KrovanOrderHistoryListRec& /*a_OrderHistory*/) {}
+  // An order of the day that a history changed, after DoOrderHistory: the order-change callbacks hear of it whatever
+  // history callbacks are set, as they would of its own report.
+  virtual void DoOrderChangedByHistory(const TRoteamentoOrder& /*a_Order*/) {}
 
  protected:
   ~IConnectorCallbacks() = default;

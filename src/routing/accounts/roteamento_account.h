@@ -256,6 +256,15 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
 
   // Order and trade history. dtToday 0 is the day of the routing server's clock.
   bool OrderHistory(KrovanOrderHistoryListRec& History, TDateTime dtToday);
+  // An order of the day that a history changed, by its keys: the order itself may be rebuilt or freed before the host
+  // hears of it.
+  struct THistoryChangedOrder {
+    std::string strClOrdID;
+    std::int64_t nVelmarID = 0;
+  };
+  // The orders of the day that the histories since the last call changed, each once, in the order of their first
+  // change.
+  std::vector<THistoryChangedOrder> TakeOrdersChangedByHistory();
   bool TradeHistory(KrovanTradeHistoryListRec& Trades);
   bool HasOrdersInInterval(TDateTime dtStart, TDateTime dtEnd, const std::string& strOrigem);
   using TOrdersByAsset = std::unordered_map<TAssetIdentifier, std::vector<TRoteamentoOrder*>>;
@@ -441,6 +450,7 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
 
   // Order and trade history.
   bool ProcessTodayOrders(std::vector<KrovanOrderRec>& lstOrders, bool bReplace);
+  void NoteChangedByHistory(const TRoteamentoOrder& Order);
   bool ProcessHistoryOrders(std::vector<KrovanOrderRec>* lstOrders);
   bool ProcessReplayOrders(std::vector<KrovanOrderRec>* lstOrders);
   void ReplayPendingOrderFull();
@@ -520,6 +530,7 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   bool m_bFirstNotify = true;
   std::int32_t m_nDatesRequested = 0;
   std::unique_ptr<std::unordered_map<std::string, TOrderRestoreSnapshot>> m_dctRestoreSnapshots;
+  std::vector<THistoryChangedOrder> m_lstChangedByHistory;
 
   // Positions.
   std::unique_ptr<std::vector<TPedingPosition>> m_lstPendingListPosition;

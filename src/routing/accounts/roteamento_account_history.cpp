@@ -3,7 +3,10 @@
 // applied afterwards.
 #include <cmath>
 #include <memory>
+#include <set>
 #include <span>
+#include <unordered_map>
+#include <utility>
 
 #include "core/globals.h"
 #include "core/guarded.h"
@@ -185,6 +188,8 @@ bool TRoteamentoAccount::ProcessTodayOrders(std::vector<KrovanOrderRec>& lstOrde
   bool result = m_bRestoreOrders;
   const bool rebuilding = m_bRestoreOrders;
   TWalletManager* wallets = g_Roteamento ? g_Roteamento->GetWalletManager() : nullptr;
+  // What each order of a rebuilt day read before, so that the host hears of those that the server's list changed.
+  std::unordered_map<std::string, std::string> termsBeforeRebuild;
   if (bReplace && rebuilding) {
     if (wallets) wallets->RestoreTradesByAccID(m_strAccountID);
     m_dctRestoreSnapshots = std::make_unique<std::unordered_map<std::string, TOrderRestoreSnapshot>>();
@@ -192,6 +197,8 @@ bool TRoteamentoAccount::ProcessTodayOrders(std::vector<KrovanOrderRec>& lstOrde
       m_dctRestoreSnapshots->insert_or_assign(
           order->ClOrdID(), TOrderRestoreSnapshot{order->Qtd(), order->Price(), order->LastQueueEvent()});
     }
+    for (const auto& order : m_lstOrdersToday)
+      termsBeforeRebuild.insert_or_assign(order->ClOrdID(), order->ChecksumTerms());
     // An order sent while the rebuild was asked for may be missing from the server's list only because the server
     // took it after it had answered; its own report, or the next checksum, decides.
     TOrderList awaiting = TakeOrdersAwaitingFirstAnswer();
@@ -222,6 +229,7 @@ bool TRoteamentoAccount::ProcessTodayOrders(std::vector<KrovanOrderRec>& lstOrde
       m_nChecksum += order->Checksum() - before;
       VerifyWaitingToCancel(report);
       changed = order->ChecksumTerms() != termsBefore;
+      if (changed) NoteChangedByHistory(*order);
     } else {
       auto created = std::make_unique<TRoteamentoOrder>(this, &report);
       order = created.get();
@@ -229,6 +237,8 @@ bool TRoteamentoAccount::ProcessTodayOrders(std::vector<KrovanOrderRec>& lstOrde
       m_lstOrdersToday.push_back(std::move(created));
       RepositionOrder(m_lstOrdersToday, static_cast<std::int32_t>(m_lstOrdersToday.size()) - 1);
       if (m_Roteamento) m_Roteamento->AddPendingStrategies(order);
+      const auto before = termsBeforeRebuild.find(order->ClOrdID());
+      if (before != termsBeforeRebuild.end() && before->second != order->ChecksumTerms()) NoteChangedByHistory(*order);
     }
     if (changed) {
       result = true;
@@ -242,6 +252,19 @@ bool TRoteamentoAccount::ProcessTodayOrders(std::vector<KrovanOrderRec>& lstOrde
     RequestActiveOCOStrategies();
   }
   return result;
+}
+
+void TRoteamentoAccount::NoteChangedByHistory(const TRoteamentoOrder& Order) {
+  m_lstChangedByHistory.push_back({.strClOrdID = Order.ClOrdID(), .nVelmarID = Order.VelmarID()});
+}
+
+std::vector<TRoteamentoAccount::THistoryChangedOrder> TRoteamentoAccount::TakeOrdersChangedByHistory() {
+  std::vector<THistoryChangedOrder> changed = std::exchange(m_lstChangedByHistory, {});
+  std::set<std::pair<std::string, std::int64_t>> seen;
+  std::erase_if(changed, [&](const THistoryChangedOrder& order) {
+    return !seen.emplace(order.strClOrdID, order.nVelmarID).second;
+  });
+  return changed;
 }
 
 TRoteamentoOrder& TRoteamentoAccount::UpdateOrAppend(TOrderList& List, std::int32_t nIndex, KrovanOrderRec& Report) {

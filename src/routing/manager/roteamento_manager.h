@@ -210,6 +210,11 @@ class TRoteamentoManager final : public IRoteamentoManager, public IAssetRemoval
   // Order results.
   // Drains the order results once; true when none is left.
   bool HasProcessAllPendingOrders();
+  // New orders that the routing server has not acknowledged yet, in every account.
+  std::int64_t CountUnacknowledgedOrders() const;
+  // At the end of a run, once the connector thread's loop has ended: the results that the server sent are taken, and
+  // every new order that it never acknowledged ends as not sent, each told to the listeners and the host.
+  void EndUnacknowledgedOrders();
   // The order's request has its answer.
   void ReleasePendingOrder(const TRoteamentoOrder& Order);
   void RefreshProgress();
@@ -529,6 +534,7 @@ class TRoteamentoManager final : public IRoteamentoManager, public IAssetRemoval
 
   // Order results: the drain of the ordered list, one handler per kind of item.
   void ProcessOrderFull(TMessage& Message);
+  void ProcessPendingOrderSignal(PendingOrderSignalRec& Item, std::string& strStatusText);
   void ProcessMessageResultSignal(KrovanMessageResultRec& Result);
   void ProcessOrderFullSignal(KrovanOrderRec& Report, std::string& strStatusText);
   void ProcessOrderHistorySignal(KrovanOrderHistoryListRec& History);

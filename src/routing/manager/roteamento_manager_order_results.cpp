@@ -3,7 +3,9 @@
 // the window to other messages for 100 ms. Connector thread; the list's lock is held only to take an item.
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <type_traits>
+#include <vector>
 
 #include "core/guarded.h"
 #include "logging/log.h"
@@ -17,6 +19,7 @@
 #include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/corretora.h"
 #include "routing/manager/roteamento_manager.h"
+#include "routing/protocol/krovan_processor.h"
 
 namespace velmar {
 namespace {
@@ -36,6 +39,18 @@ std::string CountText(std::string_view name, const std::vector<KrovanOrderRec>& 
   return fmt::format(" {}={}", name, list.size());
 }
 
+// Each order is looked up again: a host callback before it may have led to its rebuild.
+void NotifyOrdersChangedByHistory(const TRoteamentoManager& Manager,
+                                  const std::vector<TRoteamentoAccount::THistoryChangedOrder>& lstChanged) {
+  for (const TRoteamentoAccount::THistoryChangedOrder& item : lstChanged) {
+    IConnectorCallbacks* callbacks = g_ConnectorCallbacks;
+    if (!callbacks) return;
+    if (const TRoteamentoOrder* order = Manager.GetOrder(item.strClOrdID, item.nVelmarID)) {
+      callbacks->DoOrderChangedByHistory(*order);
+    }
+  }
+}
+
 }  // namespace
 
 void TRoteamentoManager::ProcessOrderFull(TMessage&) {
@@ -52,24 +67,7 @@ void TRoteamentoManager::ProcessOrderFull(TMessage&) {
     if (!item) return;
     const std::int64_t itemStart = GetNanoTickCount();
     const TPendingOrderSignalType kind = item->SignalType;
-    std::visit(
-        [&](auto& record) {
-          Guarded(
-              [&] {
-                using TRecord = std::decay_t<decltype(record)>;
-                if constexpr (std::is_same_v<TRecord, KrovanMessageResultRec>) {
-                  ProcessMessageResultSignal(record);
-                } else if constexpr (std::is_same_v<TRecord, KrovanOrderRec>) {
-                  ProcessOrderFullSignal(record, strStatusText);
-                } else if constexpr (std::is_same_v<TRecord, KrovanOrderHistoryListRec>) {
-                  ProcessOrderHistorySignal(record);
-                } else {
-                  ProcessOrderChecksumSignal(record);
-                }
-              },
-              [&](const std::string& error) { ReportFailedSignal(record, error); });
-        },
-        item->pData);
+    ProcessPendingOrderSignal(*item, strStatusText);
     const std::int64_t elapsed = GetNanoTickCount() - itemStart;
     if (elapsed > c_nSlowItemNs) {
       AppendLogPerformance(fmt::format("TRoteamentoManager.ProcessOrderFull {} {} | ", EnumName(kind), strStatusText),
@@ -79,6 +77,27 @@ void TRoteamentoManager::ProcessOrderFull(TMessage&) {
 }
 
 // One item of each kind.
+
+void TRoteamentoManager::ProcessPendingOrderSignal(PendingOrderSignalRec& Item, std::string& strStatusText) {
+  std::visit(
+      [&](auto& record) {
+        Guarded(
+            [&] {
+              using TRecord = std::decay_t<decltype(record)>;
+              if constexpr (std::is_same_v<TRecord, KrovanMessageResultRec>) {
+                ProcessMessageResultSignal(record);
+              } else if constexpr (std::is_same_v<TRecord, KrovanOrderRec>) {
+                ProcessOrderFullSignal(record, strStatusText);
+              } else if constexpr (std::is_same_v<TRecord, KrovanOrderHistoryListRec>) {
+                ProcessOrderHistorySignal(record);
+              } else {
+                ProcessOrderChecksumSignal(record);
+              }
+            },
+            [&](const std::string& error) { ReportFailedSignal(record, error); });
+      },
+      Item.pData);
+}
 
 void TRoteamentoManager::ProcessMessageResultSignal(KrovanMessageResultRec& Result) {
   TCorretora* broker = GetCorretoraByID(Result.nBrokerID, true);
@@ -148,6 +167,7 @@ void TRoteamentoManager::ProcessOrderHistorySignal(KrovanOrderHistoryListRec& Hi
       History.strAccountID.empty()
           ? nullptr
           : broker->GetAccountByID(History.strAccountID, false, "TRoteamentoManager.ProcessOrderFull:OrderHistoryType");
+  std::vector<TRoteamentoAccount::THistoryChangedOrder> changed;
   if (account) {
     AppendLogRotOptional("TRoteamentoManager.ProcessOrderFull : OrderHistoryType : BrokerID={} Conta={} Type={}{}{}{}",
                          History.nBrokerID, History.strAccountID, EnumName(History.ResultType),
@@ -155,6 +175,7 @@ void TRoteamentoManager::ProcessOrderHistorySignal(KrovanOrderHistoryListRec& Hi
                          CountText("lstOrderHistory", History.lstOrderHistory),
                          CountText("lstOrderReplay", History.lstOrderReplay));
     if (account->OrderHistory(History, 0)) m_Subscribers.NotifyOrderListChange(broker, account);
+    changed = account->TakeOrdersChangedByHistory();
   } else if (History.ResultType != TKrovanResultType::hrtOrderHistoryEndAll) {
     SendStatistic(c_stAccountNotFound, "ProcessOrderFull:OrderHistoryType", std::to_string(m_nAccountListProcessed),
                   std::to_string(m_nAccountListTotal));
@@ -170,6 +191,7 @@ void TRoteamentoManager::ProcessOrderHistorySignal(KrovanOrderHistoryListRec& Hi
     for (const std::string& id : ids) {
       if (TRoteamentoAccount* item = broker->GetAccountByID(id, false, "TRoteamentoManager.ProcessOrderFull")) {
         item->OrderHistory(History, today);
+        std::ranges::move(item->TakeOrdersChangedByHistory(), std::back_inserter(changed));
       }
     }
     AppendLogPerformance(fmt::format("TRoteamentoManager.ProcessOrderFull : OrderHistory {}", ids.size()),
@@ -178,6 +200,7 @@ void TRoteamentoManager::ProcessOrderHistorySignal(KrovanOrderHistoryListRec& Hi
     AppendLogRoteamento("TRoteamentoManager.ProcessOrderFull: OrderHistoryEndAll | BrokerID={}", History.nBrokerID);
   }
   if (IConnectorCallbacks* callbacks = g_ConnectorCallbacks) callbacks->DoOrderHistory(History);
+  NotifyOrdersChangedByHistory(*this, changed);
 }
 
 void TRoteamentoManager::ProcessOrderChecksumSignal(KrovanOrderHistoryChecksumRec& Checksum) {
@@ -242,6 +265,57 @@ bool TRoteamentoManager::HasProcessAllPendingOrders() {
   if (m_PendingOrderSignals.Count() == 0) return true;
   AppendLogRoteamento("TRoteamentoManager.HasProcessAllPendingOrders : Resend");
   return false;
+}
+
+namespace {
+
+// Each broker's new orders that still wait for their first answer, as the not-sent results that end them.
+std::vector<KrovanMessageResultRec> UnacknowledgedOrders(const TRoteamentoManager& Manager) {
+  std::vector<KrovanMessageResultRec> results;
+  for (const auto& [id, broker] : Manager.CorretoraItems()) {
+    for (const auto& [accountID, account] : broker->AccountItems()) {
+      for (const auto& order : account->OrdersToday()) {
+        if (!order->AwaitsFirstAnswer()) continue;
+        results.push_back({.nBrokerID = broker->CorretoraID(),
+                           .nMessageID = order->MessageID(),
+                           .ResultCode = TMessageResultCode::mrcNotConnectedServer,
+                           .strMessage = KrovanText("NotConnectedToServer"),
+                           .nVelmarID = order->VelmarID()});
+      }
+    }
+  }
+  return results;
+}
+
+}  // namespace
+
+std::int64_t TRoteamentoManager::CountUnacknowledgedOrders() const {
+  std::int64_t count = 0;
+  for (const auto& [id, broker] : m_dctCorretora) {
+    for (const auto& [accountID, account] : broker->AccountItems()) {
+      count +=
+          std::ranges::count_if(account->OrdersToday(), [](const auto& order) { return order->AwaitsFirstAnswer(); });
+    }
+  }
+  return count;
+}
+
+void TRoteamentoManager::EndUnacknowledgedOrders() {
+  const TStopwatch watch;
+  // Everything that the server answered before the end counts, however long it takes.
+  while (std::optional<PendingOrderSignalRec> item = m_PendingOrderSignals.Take()) {
+    std::string strStatusText;
+    ProcessPendingOrderSignal(*item, strStatusText);
+  }
+  std::vector<KrovanMessageResultRec> unsent = UnacknowledgedOrders(*this);
+  for (KrovanMessageResultRec& result : unsent) {
+    AppendLogRoteamento("TRoteamentoManager.EndUnacknowledgedOrders : BrokerID={} MessageID={} VelmarID={}",
+                        result.nBrokerID, result.nMessageID, result.nVelmarID);
+    Guarded([&] { ProcessMessageResultSignal(result); },
+            [&](const std::string& error) { ReportFailedSignal(result, error); });
+  }
+  AppendLogPerformance(fmt::format("TRoteamentoManager.EndUnacknowledgedOrders NotSent={}", unsent.size()),
+                       PerformanceLogType::pltRoteamento, watch.ElapsedNanos());
 }
 
 void TRoteamentoManager::RefreshProgress() {
