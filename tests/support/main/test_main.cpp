@@ -22,7 +22,8 @@ class TRunDataFolder {
       m_strRoot = inherited;
       return;
     }
-    m_strRoot = (std::filesystem::temp_directory_path() / "velmar-run-XXXXXX").string();
+    // mkdtemp replaces the six trailing characters with a unique name.
+    m_strRoot = (std::filesystem::temp_directory_path() / ("velmar-run-" + std::string(6, 'X'))).string();
     if (!mkdtemp(m_strRoot.data())) {
       std::perror("velmar-run data folder");
       std::exit(2);
