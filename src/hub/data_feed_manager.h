@@ -23,6 +23,7 @@
 #include "core/message_queue.h"
 #include "core/translator.h"
 #include "hub/pending_request.h"
+#include "info/alarm_data_types.h"
 #include "info/notification_center_data_types.h"
 #include "info/shop_services_data_types.h"
 #include "model/ports/data_feed_manager.h"
@@ -207,6 +208,9 @@ class TDataFeedManager final : public IDataFeedManager, public IMarketDataFeed, 
                                        TNotificationMessageAction action);
   void NotificationCenterMarkPopedUp(const NotificationChannelIdentifier& channel, std::vector<std::int64_t> lstMsgID);
   void NotificationCenterMarkPopedUp(const NotificationChannelIdentifier& channel, std::int64_t nMsgID);
+
+  // Server alarms: the request's data passes to the alarm decoder.
+  void AlarmRequest(TAlarmRequestType type, TAlarmRequestData data);
 
   // IMarketDataFeed.
 

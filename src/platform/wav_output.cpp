@@ -27,7 +27,9 @@ constexpr std::uint32_t c_nFormatSize = 16;
 constexpr unsigned c_nLatencyMicros = 200'000;
 constexpr snd_pcm_uframes_t c_nFramesAWrite = 2048;
 
-std::uint16_t Word(TByteSpan bytes, std::size_t at) { return static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8); }
+std::uint16_t Word(TByteSpan bytes, std::size_t at) {
+  return static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8);
+}
 std::uint32_t Long(TByteSpan bytes, std::size_t at) {
   return static_cast<std::uint32_t>(Word(bytes, at)) | static_cast<std::uint32_t>(Word(bytes, at + 2)) << 16;
 }

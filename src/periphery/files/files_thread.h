@@ -15,20 +15,29 @@
 //   WM_MEMORY_DEBUG_INFO                  TMemoryDebugInfo, TStackAddresses
 //   WM_RUN_DIR_HOUSEKEEPING               nothing
 //   WM_WINDOWS_OBJECT_COUNT_MONITOR_REQUEST   bool
+//   WM_API_NOTIFICATION_READ, WM_PLAY_WAV  nothing: the sounds that AddPendingSound left are played
+//   WM_CHECK_CLOSE_CRASH_REASON           nothing
+//   WM_POPUPS_EVENTS_HISTORY              nothing: the pop-up history of the login's user is loaded again
 //   the requests and answers of account linking, as periphery/linking/api_routing_client.h and
 //   api_routing_krovan_client.h list them, and the shop answers of info/shop_protocol_decoder.h
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "chat/trading_room_data_types.h"
 #include "model/session/login_rec.h"
+#include "periphery/files/popup_history.h"
+#include "periphery/files/resource_monitor.h"
 #include "platform/message.h"
 #include "platform/thread.h"
+#include "platform/wav_output.h"
 
 namespace velmar {
 
@@ -36,13 +45,29 @@ class THTTPManager;
 class THttpClient;
 class TApiRoutingClient;
 class TLogRequestManager;
+class TSoundManager;
+class TMixingSoundManager;
 struct THttpResponse;
 struct TApiTokenRequest;
+
+// A sound that another thread wants played.
+struct TWavSound {
+  std::string strFile;
+  bool bPlayAnyway = false;  // play the copy in the program's sound folder
+  std::string strSource;     // empty: queued to be heard in turn; else mixed with what plays
+  bool bPrioritizeNew = false;
+};
+
+// Where the thread plays its sounds and reads the machine; tests give their own.
+struct TFilesThreadDevices {
+  std::function<std::unique_ptr<IWavOutput>()> MakeWavOutput = CreateWavOutput;
+  std::function<std::unique_ptr<IResourceReadings>()> MakeReadings = CreateMachineReadings;
+};
 
 class TFilesThread {
  public:
   // Starts at once.
-  TFilesThread();
+  explicit TFilesThread(TFilesThreadDevices devices = {});
   // Stops the thread and waits for it.
   ~TFilesThread();
 
@@ -56,6 +81,10 @@ class TFilesThread {
   static void ApiRoutingGetAccountList();
   static void ApiRoutingStatusAccount(std::int32_t nRequestID);
   static void SafeRotateLogs();
+  // Any thread; a WM_PLAY_WAV plays what was left.
+  void AddPendingSound(TWavSound sound);
+  // Any thread: the last disk-time percentage.
+  double DiskUsage() const { return m_Monitor.DiskUsage(); }
 
   // On the thread only: the texts of the last login that was set, empty without one.
   std::string User() const;
@@ -81,6 +110,7 @@ class TFilesThread {
   void HandleMemoryDebugInfo(TMessage& message);
   void HandleRunDirHousekeeping();
   void HandleRotateLogs();
+  void HandlePlayPendingSounds();
   // files_thread_tokens.cpp
   void HandleAPIAuthTokenRequest(const TApiTokenRequest& request);
   void HandleAPIAuthTokenRefresh(const TApiTokenRequest& request);
@@ -97,8 +127,14 @@ class TFilesThread {
   std::atomic<TMessageID> m_nMessageProcessing = 0;
   std::atomic<std::int64_t> m_nMsgClock = 0;
   const int m_nLogicalCoreCount;
-  TDateTime m_dtLogSizeLastChecked = 0;
-  bool m_bLogSizeExceeded = false;
+  const std::unique_ptr<IWavOutput> m_WavOutput;
+  std::unique_ptr<TSoundManager> m_SoundManager;
+  std::unique_ptr<TMixingSoundManager> m_MixSoundManager;
+  std::vector<TWavSound> m_lstPendingSounds;
+  std::mutex m_csPendingSounds;
+  TPopupHistoryLoader m_PopupHistory;
+  const std::unique_ptr<IResourceReadings> m_Readings;
+  TResourceMonitor m_Monitor;
   TThread m_Thread{"Velmar.TFilesThread", [this] { Execute(); }};
 };
 

@@ -60,7 +60,8 @@ std::int32_t TMixingSoundManager::GetLength(const std::string& alias) {
 }
 
 bool TMixingSoundManager::IsWithinDuration(const TActiveSound& sound) {
-  return sound.m_nSoundDuration > 0 && MillisecondsSince(sound.m_dtStartTime) < sound.m_nSoundDuration + c_nDurationSlack;
+  return sound.m_nSoundDuration > 0 &&
+         MillisecondsSince(sound.m_dtStartTime) < sound.m_nSoundDuration + c_nDurationSlack;
 }
 
 std::string TMixingSoundManager::GetCompleteFilePath(const std::string& file) {

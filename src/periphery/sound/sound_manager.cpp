@@ -47,7 +47,8 @@ std::string SoundFolder() { return JoinPath(GetUserDirPath(), "sons"); }
 
 TSoundManager::TSoundManager(IWavOutput& output)
     : m_Output(output),
-      m_tmPlayTimer(TVelmarTimer::Disabled("TSoundManager.m_tmPlayTimer", c_nPlayTimerInterval, [this] { OnPlayTimer(); })) {}
+      m_tmPlayTimer(
+          TVelmarTimer::Disabled("TSoundManager.m_tmPlayTimer", c_nPlayTimerInterval, [this] { OnPlayTimer(); })) {}
 
 void TSoundManager::QueueWavToPlay(const std::string& strFilename, bool bPlayFallback) {
   if (m_lstWavQueue.size() < static_cast<std::size_t>(m_nQueueLimit)) {
@@ -109,7 +110,8 @@ void TSoundManager::ProcessQueue() {
                         PlayStatusToString(status), DateTimeToLogStr(m_dtLastPlay));
       },
       [&](const std::string& error) {
-        TExceptionObject::SilentException(this, "TSoundManager.ProcessQueue : Failed to process sound Queue Error=" + error);
+        TExceptionObject::SilentException(this,
+                                          "TSoundManager.ProcessQueue : Failed to process sound Queue Error=" + error);
       });
 }
 

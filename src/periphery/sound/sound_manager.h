@@ -59,7 +59,7 @@ class TSoundManager {
   void OnPlayTimer();
 
   IWavOutput& m_Output;
-  std::deque<TWavPlayRequest> m_lstWavQueue;  // oldest first
+  std::deque<TWavPlayRequest> m_lstWavQueue;          // oldest first
   std::map<std::string, TWavFileInfo> m_dicWavFiles;  // by path
   std::int32_t m_nQueueLimit = 16;
   TDateTime m_dtLastPlay = 0;

@@ -36,7 +36,9 @@ TBytes Wav(const TWavShape& shape) {
   TFields chunks;
   if (!shape.strExtraChunk.empty()) chunks.Raw(shape.strExtraChunk).U32(2).U16(0);
   chunks.Raw("fmt ").U32(shape.nFormatSize).U16(shape.nFormatTag).U16(shape.nChannels).U32(shape.nSampleRate);
-  chunks.U32(shape.nSampleRate * shape.nChannels * shape.nBits / 8).U16(shape.nChannels * shape.nBits / 8).U16(shape.nBits);
+  chunks.U32(shape.nSampleRate * shape.nChannels * shape.nBits / 8)
+      .U16(shape.nChannels * shape.nBits / 8)
+      .U16(shape.nBits);
   chunks.Zeros(shape.nFormatSize - 16);
   chunks.Raw("data").U32(shape.nDataSize).Zeros(shape.nDataSize);
   return TFields().Raw(shape.strRiff).U32(chunks.Size() + 4).Raw(shape.strWave).Append(chunks).Bytes();
@@ -77,7 +79,8 @@ class TFakeWavOutput final : public IWavOutput {
   bool bBusy = false;
   bool bOpenFails = false;
   std::int32_t nLength = 1000;
-  TAudioDeviceState Device{.Name = {true, 0}, .Volume = {true, 0}, .Mute = {true, 0}, .strName = "Card", .dVolume = 0.75};
+  TAudioDeviceState Device{
+      .Name = {true, 0}, .Volume = {true, 0}, .Mute = {true, 0}, .strName = "Card", .dVolume = 0.75};
 };
 
 class Sounds : public testing::Test {
@@ -102,7 +105,7 @@ TEST_F(Sounds, TheHeaderSaysHowLongAFilePlaysOrWhyItCannot) {
     std::int64_t nMs;
   };
   const TCase cases[] = {
-      {"mono 16 bits", {}, 0, 250},                                             // 2000 frames at 8 kHz
+      {"mono 16 bits", {}, 0, 250},                                                   // 2000 frames at 8 kHz
       {"stereo 8 bits", {.nChannels = 2, .nSampleRate = 11025, .nBits = 8}, 0, 181},  // 181.4
       {"no RIFF", {.strRiff = "RIFX"}, 1, -1},
       {"no WAVE", {.strWave = "AVI "}, 2, -1},
@@ -131,7 +134,8 @@ TEST_F(Sounds, QueuedSoundsPlayOneAfterAnotherAndTheSeventeenthIsDropped) {
   manager.QueueWavToPlay(first, false);
   for (int i = 0; i < 15; ++i) manager.QueueWavToPlay(second, false);
   manager.QueueWavToPlay("extra.wav", false);
-  EXPECT_TRUE(m_Log.Contains("TSoundManager.QueueWavToPlay: Failed to queue sound extra.wav queue is full. QueueSize=16"));
+  EXPECT_TRUE(
+      m_Log.Contains("TSoundManager.QueueWavToPlay: Failed to queue sound extra.wav queue is full. QueueSize=16"));
   EXPECT_EQ(manager.QueueSize(), 16U);
 
   manager.ProcessQueue();
