@@ -59,6 +59,7 @@ void TInfoClientProcessor::ExecuteDestroy() {
 void TInfoClientProcessor::Connected() {
   TCustomClientProcessor::Connected();
   m_ShopDecoder.ClearWaitingResponses();
+  m_LiraelDecoder.Connected();
   TConnectionUtils::SendConnectionState(TConnectionState::csConnectedWaiting, "TInfoClientProcessor.Connected",
                                         m_Parent);
   m_Parent.PingManager().TestIpv6Connectivity();
@@ -72,6 +73,7 @@ void TInfoClientProcessor::Disconnect() {
         m_lstGenerateToken.Clear();
         m_FilesDecoder.Disconnect();
         m_TradingRoomDecoder.Disconnect();
+        m_LiraelDecoder.Disconnect();
         m_NotificationCenterDecoder.Disconnect();
         ClearLogRequests();
         PostLiraelState(TServiceConnectionState::scsDisconnected);
@@ -160,6 +162,7 @@ bool TInfoClientProcessor::Dispatch(TByteSpan frame, TInfoMessage id) {
     case Ord(MsgFromInfoTradingRoomMessage): m_TradingRoomDecoder.ProcessMessage(frame); break;
     case Ord(MsgFromInfoNotificationCenterMessage): m_NotificationCenterDecoder.ProcessMessage(frame); break;
     case Ord(MsgFromInfoShopMessage): m_ShopDecoder.ProcessShopMessage(frame); break;
+    case Ord(MsgLiraelResponse): m_LiraelDecoder.ProcessMessage(frame); break;
     case Ord(MsgFromInfoPasswordChange): ProcessPasswordChangeResult(in); break;
     case Ord(MsgFromInfoPasswordRecover): ProcessPasswordRecoverResult(in); break;
     case Ord(MsgFromInfoYoutubeLive): ProcessYoutubeLive(in); break;
@@ -229,7 +232,10 @@ void TInfoClientProcessor::SendChangeLanguage(TVelmarLanguage language) {
 void TInfoClientProcessor::ProcessServiceState(TByteReader& in) {
   const auto service = in.Read<TFileService>();
   const auto state = in.Read<TServiceConnectionState>();
-  if (service == TFileService::fsLiraels) PostLiraelState(state);
+  if (service == TFileService::fsLiraels) {
+    m_LiraelDecoder.ConnectionStatusChanged(state);
+    PostLiraelState(state);
+  }
   if (service == TFileService::fsTradingRoom && state == TServiceConnectionState::scsServiceConnected) {
     m_TradingRoomDecoder.ServiceConnected();
   }

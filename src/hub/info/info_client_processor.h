@@ -25,6 +25,7 @@
 #include "hub/info/files_protocol_decoder.h"
 #include "hub/info/info_frames.h"
 #include "hub/info/info_records.h"
+#include "info/lirael_protocol_decoder.h"
 #include "info/notification_center_protocol_decoder.h"
 #include "info/shop_protocol_decoder.h"
 #include "net/custom_client_processor.h"
@@ -84,6 +85,10 @@ class TInfoClientProcessor final : public TCustomClientProcessor {
   // The notification centre.
 
   TNotificationCenterProtocolDecoder& NotificationCenterDecoder() { return m_NotificationCenterDecoder; }
+
+  // The Lirael data service.
+
+  TLiraelProtocolDecoder& LiraelDecoder() { return m_LiraelDecoder; }
 
   // None when there is no such manager.
   TWindowHandle GetDataFeedManagerHandle() const;
@@ -168,6 +173,7 @@ class TInfoClientProcessor final : public TCustomClientProcessor {
   TTradingRoomProtocolDecoder m_TradingRoomDecoder;
   TNotificationCenterProtocolDecoder m_NotificationCenterDecoder{*this};
   TShopProtocolDecoder m_ShopDecoder{*this};
+  TLiraelProtocolDecoder m_LiraelDecoder{*this};
 
   TVelmarTimer m_LoginTimeout;
   std::optional<LoginInfoType> m_LastLoginResult;

@@ -177,6 +177,13 @@ void TInfoClientProcessor::StartDataRequest() {
   if (m_LoginRec.LoginType == TLoginType::nltSAMLToken) SendGenerateToken(lttJWTToken);
   SendDataFilesVersion();
   SendGetAvailableSurvey(CurrentLanguage());
+  try {
+    m_LiraelDecoder.SendAllPendingMessages();
+  } catch (const std::exception& error) {
+    throw Exception(
+        std::string("TInfoClientProcessor.StartDataRequest : m_LiraelProtocolDecoder.SendAllPendingMessages") +
+        error.what());
+  }
 }
 
 void TInfoClientProcessor::ProcessLogout(TByteReader& in) {
