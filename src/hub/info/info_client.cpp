@@ -317,7 +317,7 @@ bool TInfoClient::DispatchTradingRoomRequest(TMessage& message) {
 
 void TInfoClient::Dispatch(TMessage& message) {
   if (DispatchShopRequest(message) || DispatchNotificationCenterRequest(message) ||
-      DispatchTradingRoomRequest(message) || DispatchLiraelRequest(message)) {
+      DispatchTradingRoomRequest(message) || DispatchAlarmRequest(message) || DispatchLiraelRequest(message)) {
     return;
   }
   auto& processor = InfoProcessor();

@@ -10,6 +10,7 @@
 #include "core/message_queue.h"
 #include "core/translator.h"
 #include "hub/info/info_records.h"
+#include "info/alarm_data_types.h"
 #include "info/economic_calendar_data_types.h"
 #include "info/financials_data_types.h"
 #include "info/insider_data_types.h"
@@ -125,6 +126,10 @@ class TInfoClient final : public TCustomClient {
   void NotificationCenterMarkPopedUp(const NotificationChannelIdentifier& a_nciChannel,
                                      std::vector<std::int64_t> a_lstMsgID);
 
+  // Server alarms: the data passes to the alarm decoder, which keeps it until answered.
+
+  void AlarmRequest(TAlarmRequestType type, TAlarmRequestData data);
+
   // Surveys.
 
   void SendNpsAnswer(std::int32_t nNota, std::string strFeedback);
@@ -144,6 +149,7 @@ class TInfoClient final : public TCustomClient {
   bool DispatchLiraelRequest(TMessage& message);
   // Hands at most 40 queued ATV subscriptions to the Lirael decoder, and wakes itself again for the rest.
   void HandleSendQvlATVSubscriber();
+  bool DispatchAlarmRequest(TMessage& message);  // info_client_alarms.cpp
   void HandleRequestSSOToken(TSSOInfo infoSSO);
   void HandleResetSSOToken();
   void HandleBypassRetry(bool bRetry);

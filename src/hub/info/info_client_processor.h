@@ -25,6 +25,7 @@
 #include "hub/info/files_protocol_decoder.h"
 #include "hub/info/info_frames.h"
 #include "hub/info/info_records.h"
+#include "info/alarm_protocol_decoder.h"
 #include "info/lirael_protocol_decoder.h"
 #include "info/notification_center_protocol_decoder.h"
 #include "info/shop_protocol_decoder.h"
@@ -85,6 +86,10 @@ class TInfoClientProcessor final : public TCustomClientProcessor {
   // The notification centre.
 
   TNotificationCenterProtocolDecoder& NotificationCenterDecoder() { return m_NotificationCenterDecoder; }
+
+  // Server alarms.
+
+  TAlarmProtocolDecoder& AlarmDecoder() { return m_AlarmDecoder; }
 
   // The Lirael data service.
 
@@ -174,6 +179,7 @@ class TInfoClientProcessor final : public TCustomClientProcessor {
   TNotificationCenterProtocolDecoder m_NotificationCenterDecoder{*this};
   TShopProtocolDecoder m_ShopDecoder{*this};
   TLiraelProtocolDecoder m_LiraelDecoder{*this};
+  TAlarmProtocolDecoder m_AlarmDecoder{*this};
 
   TVelmarTimer m_LoginTimeout;
   std::optional<LoginInfoType> m_LastLoginResult;

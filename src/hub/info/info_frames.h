@@ -45,6 +45,7 @@ enum class TInfoRequest : std::uint8_t {
   NotificationCenter = 23,
   Shop = 24,
   Lirael = 25,
+  Alarm = 26,
   TimeZoneVersion = 27,
   MarketHoursVersion = 28,
   LiraelCrypto = 31,
