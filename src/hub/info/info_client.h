@@ -9,7 +9,9 @@
 #include "chat/trading_room_data_types.h"
 #include "core/translator.h"
 #include "hub/info/info_records.h"
+#include "info/news_data_types.h"
 #include "info/notification_center_data_types.h"
+#include "info/profile_data_types.h"
 #include "info/shop_services_data_types.h"
 #include "model/session/login_types.h"
 #include "model/session/server_version.h"
@@ -87,6 +89,37 @@ class TInfoClient final : public TCustomClient {
   void NotificationCenterMarkPopedUp(const NotificationChannelIdentifier& a_nciChannel,
                                      std::vector<std::int64_t> a_lstMsgID);
 
+  // News (info_client_news_profiles.cpp).
+
+  void SendRequestNewsHistory(std::int64_t a_nMessageID, std::uint8_t a_nSource, std::uint8_t a_nAgency,
+                              std::int32_t a_nMaxQtd, TDateTime a_dtStart, TDateTime a_dtEnd);
+  void SendRequestNewsBody(std::int64_t a_nMessageID, std::uint8_t a_nAgency, std::uint8_t a_nSource,
+                           const std::string& a_strMsgPostID, TDateTime a_dtCreation);
+  void SendRequestNewsAgencies(std::int64_t a_nMessageID, TDateTime a_dtLastUpdate);
+  void SendSubscribeNewsAgency(bool a_bSubscribe, std::uint8_t a_AgencyCode);
+  // The tickers that news items are matched against.
+  void SendTickersList(std::vector<TAssetIdentifier> lstTickers);
+
+  // Profiles.
+
+  void RequestProfileConfig(std::uint16_t nProfileID, std::int64_t nRequestID, std::int32_t nProtocolVersion,
+                            std::int32_t nFileVersion, TDateTime dtDate);
+  // Asks for the first download again.
+  void ContinueRequestProfileConfig();
+  // Forgets the downloads not yet done; the client thread, which owns them, does it.
+  void ClearRequestProfileConfig();
+  void SendProfileConfig(std::uint16_t nProfileType, const std::string& strProfileName, std::int64_t nRequestID,
+                         std::int32_t nProtocolVersion, std::int32_t nFileVersion, TBytes msContent,
+                         const std::string& strDeviceName, TProfileDeviceType nDeviceType);
+  void DeleteProfileConfig(std::uint16_t nProfileType, const std::string& strProfileName, std::int64_t nRequestID,
+                           std::int32_t nProtocolVersion, std::int32_t nFileVersion, const std::string& strDeviceName,
+                           TProfileDeviceType nDeviceType);
+  void RequestProfileHasFiles(std::int64_t nRequestID, std::int32_t nProtocolVersion);
+  void RequestSubscriberProfiles(std::int64_t nRequestID, std::int32_t nProtocolVersion,
+                                 const std::string& strProfiles);
+  // The profile manager's window, or none when it goes.
+  void RefreshProfileState(TWindowHandle Handle);
+
   // Surveys.
 
   void SendNpsAnswer(std::int32_t nNota, std::string strFeedback);
@@ -103,6 +136,8 @@ class TInfoClient final : public TCustomClient {
   bool DispatchShopRequest(TMessage& message);
   bool DispatchNotificationCenterRequest(TMessage& message);
   bool DispatchTradingRoomRequest(TMessage& message);
+  bool DispatchNewsRequest(TMessage& message);
+  bool DispatchProfileRequest(TMessage& message);
   void HandleRequestSSOToken(TSSOInfo infoSSO);
   void HandleResetSSOToken();
   void HandleBypassRetry(bool bRetry);

@@ -36,6 +36,7 @@ void PostLiraelState(TServiceConnectionState state) {
 
 TInfoClientProcessor::TInfoClientProcessor(TCustomClient& parent)
     : TCustomClientProcessor(parent, BrivantoServiceType::nstInfo),
+      m_ProfileDecoder(std::make_unique<TProfileProtocolDecoder>(*this)),
       m_TradingRoomDecoder(*this, static_cast<TInfoClient&>(parent)),
       m_LoginTimeout(TVelmarTimer::Disabled("TInfoClientProcessor.m_LoginTimeout", c_nLoginTimeout,
                                             [this] { OnLoginTimeoutProc(); })),
@@ -72,8 +73,10 @@ void TInfoClientProcessor::Disconnect() {
         m_lstGenerateToken.Clear();
         m_FilesDecoder.Disconnect();
         m_TradingRoomDecoder.Disconnect();
+        if (m_ProfileDecoder) m_ProfileDecoder->Disconnect();
         m_NotificationCenterDecoder.Disconnect();
         ClearLogRequests();
+        DropProfilePutRequests(true);
         PostLiraelState(TServiceConnectionState::scsDisconnected);
       },
       [this](const std::string&) { Report("TInfoClientProcessor.Disconnect : ERROR=" + DescribeCurrentException()); });
@@ -81,7 +84,9 @@ void TInfoClientProcessor::Disconnect() {
 
 TWindowHandle TInfoClientProcessor::GetDataFeedManagerHandle() const { return m_Parent.ParentHandle(); }
 
-TWindowHandle TInfoClientProcessor::GetProfileManagerHandle() const { return g_ProfileManagerHandle; }
+TWindowHandle TInfoClientProcessor::GetProfileManagerHandle() const {
+  return m_ProfileManagerHandle != NoWindow ? m_ProfileManagerHandle : g_ProfileManagerHandle.load();
+}
 
 TWindowHandle TInfoClientProcessor::GetUserManagerHandle() const {
   if (m_UserManagerHandle == NoWindow) {
@@ -157,6 +162,10 @@ bool TInfoClientProcessor::Dispatch(TByteSpan frame, TInfoMessage id) {
     case Ord(MsgFromInfoQuotationGridFile):
     case Ord(MsgFromInfoMarketHoursFileByExchange): m_FilesDecoder.ProcessFileMessage(frame, id); break;
     case Ord(MsgFromInfoLogRequest): ProcessInfoLogRequest(in); break;
+    case Ord(MsgFromClientNews): m_NewsDecoder.ProcessNewsMessage(frame); break;
+    case Ord(MsgFromInfoProfileMessage):
+      if (m_ProfileDecoder) m_ProfileDecoder->ProcessProfileMessage(frame);
+      break;
     case Ord(MsgFromInfoTradingRoomMessage): m_TradingRoomDecoder.ProcessMessage(frame); break;
     case Ord(MsgFromInfoNotificationCenterMessage): m_NotificationCenterDecoder.ProcessMessage(frame); break;
     case Ord(MsgFromInfoShopMessage): m_ShopDecoder.ProcessShopMessage(frame); break;
