@@ -26,6 +26,7 @@
 #include "info/notification_center_data_types.h"
 #include "info/profile_data_types.h"
 #include "info/shop_services_data_types.h"
+#include "info/strategy_store_data_types.h"
 #include "model/ports/data_feed_manager.h"
 #include "model/ports/market_data_feed.h"
 #include "model/ports/routing_feed.h"
@@ -231,6 +232,21 @@ class TDataFeedManager final : public IDataFeedManager, public IMarketDataFeed, 
   void RequestSubscriberProfiles(std::int64_t nRequestID, std::int32_t nProtocolVersion,
                                  const std::string& strProfiles);
   void RefreshProfileState(TWindowHandle Handle);
+
+  // The strategy store (data_feed_manager_store.cpp).
+  void StrategyStoreRequestStrategyList();
+  void StrategyStoreRequestMediaFile(std::int64_t nStrategyID);
+  void StrategyStoreRequestEditOrCreatePlan(TPlanDescription plan);
+  // The file's bytes go whole; the server is given the name part of the path.
+  void StrategyStoreRequestUploadMedia(std::int64_t nStrategyID, const std::string& strStrategyName, TMediaType type,
+                                       const std::string& strFilePath, TBytes arFile);
+  void StrategyStoreRequestPlanAction(TPlanActionRequest action);
+  void StrategyStoreRequestDeleteMedia(std::int64_t nStrategyID, const std::string& strFileName);
+  void StrategyStoreRequestSearchStrategy(TStrategySearchQuery query);
+  void StrategyStoreNameCheck(TNameCheckRequest check);
+  void StrategyStoreRequestStratetyContract(std::int64_t nStrategyID);
+  void StrategyStoreRequestStratetyContractSign(std::int64_t nStrategyID);
+  void StrategyStoreRequestGalleryMedia(std::int64_t nStrategyID);
 
   // IMarketDataFeed.
 

@@ -9,10 +9,12 @@
 #include "chat/trading_room_data_types.h"
 #include "core/translator.h"
 #include "hub/info/info_records.h"
+#include "info/alarm_data_types.h"
 #include "info/news_data_types.h"
 #include "info/notification_center_data_types.h"
 #include "info/profile_data_types.h"
 #include "info/shop_services_data_types.h"
+#include "info/strategy_store_data_types.h"
 #include "model/session/login_types.h"
 #include "model/session/server_version.h"
 #include "net/custom_client.h"
@@ -119,6 +121,23 @@ class TInfoClient final : public TCustomClient {
                                  const std::string& strProfiles);
   // The profile manager's window, or none when it goes.
   void RefreshProfileState(TWindowHandle Handle);
+  // Server alarms: the data passes to the alarm decoder, which keeps it until answered.
+
+  void AlarmRequest(TAlarmRequestType type, TAlarmRequestData data);
+
+  // The strategy store (info_client_store.cpp): the decoder keeps each record until its answer.
+
+  void StrategyStoreRequestMediaFile(std::int64_t a_nStrategyID);
+  void StrategyStoreRequestStrategyList();
+  void StrategyStoreRequestEditOrCreatePlan(TPlanDescription cprPlan);
+  void StrategyStoreRequestUploadMedia(TUploadMediaReq pMedia);
+  void StrategyStoreRequestPlanAction(TPlanActionRequest a_pPlanAction);
+  void StrategyStoreRequestDeleteMedia(std::int64_t a_nStrategyID, const std::string& a_strFileName);
+  void StrategyStoreRequestSearchStrategy(TStrategySearchQuery ssqQuery);
+  void StrategyStoreNameCheck(TNameCheckRequest a_pNameCheck);
+  void StrategyStoreRequestStratetyContract(std::int64_t nStrategyID);
+  void StrategyStoreRequestStratetyContractSign(std::int64_t nStrategyID);
+  void StrategyStoreRequestGalleryMedia(std::int64_t nStrategyID);
 
   // Surveys.
 
@@ -138,6 +157,8 @@ class TInfoClient final : public TCustomClient {
   bool DispatchTradingRoomRequest(TMessage& message);
   bool DispatchNewsRequest(TMessage& message);
   bool DispatchProfileRequest(TMessage& message);
+  bool DispatchStrategyStoreRequest(TMessage& message);
+  bool DispatchAlarmRequest(TMessage& message);  // info_client_alarms.cpp
   void HandleRequestSSOToken(TSSOInfo infoSSO);
   void HandleResetSSOToken();
   void HandleBypassRetry(bool bRetry);

@@ -38,6 +38,7 @@ TInfoClientProcessor::TInfoClientProcessor(TCustomClient& parent)
     : TCustomClientProcessor(parent, BrivantoServiceType::nstInfo),
       m_ProfileDecoder(std::make_unique<TProfileProtocolDecoder>(*this)),
       m_TradingRoomDecoder(*this, static_cast<TInfoClient&>(parent)),
+      m_StrategyStoreDecoder(*this, static_cast<TInfoClient&>(parent)),
       m_LoginTimeout(TVelmarTimer::Disabled("TInfoClientProcessor.m_LoginTimeout", c_nLoginTimeout,
                                             [this] { OnLoginTimeoutProc(); })),
       m_tmrJWTRefresh(
@@ -54,6 +55,7 @@ void TInfoClientProcessor::ExecuteDestroy() {
   m_LoginTimeout.SetEnabled(false);
   m_tmrJWTRefresh.SetEnabled(false);
   m_TradingRoomDecoder.ExecuteDestroy();
+  m_AlarmDecoder.ExecuteDestroy();
   TCustomClientProcessor::ExecuteDestroy();
 }
 
@@ -73,6 +75,7 @@ void TInfoClientProcessor::Disconnect() {
         m_lstGenerateToken.Clear();
         m_FilesDecoder.Disconnect();
         m_TradingRoomDecoder.Disconnect();
+        m_StrategyStoreDecoder.Disconnect();
         if (m_ProfileDecoder) m_ProfileDecoder->Disconnect();
         m_NotificationCenterDecoder.Disconnect();
         ClearLogRequests();
@@ -169,6 +172,8 @@ bool TInfoClientProcessor::Dispatch(TByteSpan frame, TInfoMessage id) {
     case Ord(MsgFromInfoTradingRoomMessage): m_TradingRoomDecoder.ProcessMessage(frame); break;
     case Ord(MsgFromInfoNotificationCenterMessage): m_NotificationCenterDecoder.ProcessMessage(frame); break;
     case Ord(MsgFromInfoShopMessage): m_ShopDecoder.ProcessShopMessage(frame); break;
+    case Ord(MsgFromInfoStrategyStoreMessage): m_StrategyStoreDecoder.ProcessMessage(frame); break;
+    case Ord(MsgInfoAlarmRequest): m_AlarmDecoder.ProcessMessage(frame); break;
     case Ord(MsgFromInfoPasswordChange): ProcessPasswordChangeResult(in); break;
     case Ord(MsgFromInfoPasswordRecover): ProcessPasswordRecoverResult(in); break;
     case Ord(MsgFromInfoYoutubeLive): ProcessYoutubeLive(in); break;
@@ -242,6 +247,10 @@ void TInfoClientProcessor::ProcessServiceState(TByteReader& in) {
   if (service == TFileService::fsTradingRoom && state == TServiceConnectionState::scsServiceConnected) {
     m_TradingRoomDecoder.ServiceConnected();
   }
+  if (service == TFileService::fsStrategyStore && state == TServiceConnectionState::scsServiceConnected) {
+    m_StrategyStoreDecoder.Connected();
+  }
+  if (service == TFileService::fsPriceAlarm) m_AlarmDecoder.SetConnectedState(state);
   m_Log("TInfoClientProcessor.ProcessServiceState : {} State={}", FileServiceToStr(service),
         ServiceStateToString(state));
 }

@@ -27,10 +27,12 @@
 #include "hub/info/files_protocol_decoder.h"
 #include "hub/info/info_frames.h"
 #include "hub/info/info_records.h"
+#include "info/alarm_protocol_decoder.h"
 #include "info/news_protocol_decoder.h"
 #include "info/notification_center_protocol_decoder.h"
 #include "info/profile_protocol_decoder.h"
 #include "info/shop_protocol_decoder.h"
+#include "info/strategy_store_protocol_decoder.h"
 #include "net/custom_client_processor.h"
 #include "platform/message.h"
 
@@ -85,6 +87,10 @@ class TInfoClientProcessor final : public TCustomClientProcessor {
 
   TTradingRoomProtocolDecoder& TradingRoomDecoder() { return m_TradingRoomDecoder; }
 
+  // The strategy store.
+
+  TStrategyStoreProtocolDecoder& StrategyStoreDecoder() { return m_StrategyStoreDecoder; }
+
   // The notification centre.
 
   TNotificationCenterProtocolDecoder& NotificationCenterDecoder() { return m_NotificationCenterDecoder; }
@@ -120,6 +126,9 @@ class TInfoClientProcessor final : public TCustomClientProcessor {
   TProfileProtocolDecoder* ProfileDecoder() { return m_ProfileDecoder.get(); }
   const std::deque<ProfileGetFileRequest>& ProfileGetRequests() const { return m_lstProfileGetRequests; }
   const std::deque<ProfilePutFileRequest>& ProfilePutRequests() const { return m_lstProfilePutRequests; }
+  // Server alarms.
+
+  TAlarmProtocolDecoder& AlarmDecoder() { return m_AlarmDecoder; }
 
   // None when there is no such manager.
   TWindowHandle GetDataFeedManagerHandle() const;
@@ -217,8 +226,10 @@ class TInfoClientProcessor final : public TCustomClientProcessor {
   TNewsProtocolDecoder m_NewsDecoder{*this};
   std::unique_ptr<TProfileProtocolDecoder> m_ProfileDecoder;
   TTradingRoomProtocolDecoder m_TradingRoomDecoder;
+  TStrategyStoreProtocolDecoder m_StrategyStoreDecoder;
   TNotificationCenterProtocolDecoder m_NotificationCenterDecoder{*this};
   TShopProtocolDecoder m_ShopDecoder{*this};
+  TAlarmProtocolDecoder m_AlarmDecoder{*this};
 
   TVelmarTimer m_LoginTimeout;
   std::optional<LoginInfoType> m_LastLoginResult;
