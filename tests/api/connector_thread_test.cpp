@@ -94,9 +94,10 @@ TEST_F(ConnectorThread, StartsAndReleasesItsManagersInOrder) {
                                                         "30 CreateManagers2",   "30 LoadReplay",
                                                         "30 CreateBlurManager", "31 LoadMainInfos3",
                                                         "32 CreateDDE",         "33 CreateFrames"}},
-      // Every manager exists by now but the update thread, so only its "Release" step is skipped.
+      // Every manager exists by now, so no step is skipped.
       {"TInitializationManager.DestroyManagers : ",
-       {"g_FilesThread Release", "g_AgentSummaryManager",  "g_DataFeeder Release", "g_DataManager Release",
+       {"g_FilesThread Release", "g_NewUpdateThread Release", "g_AgentSummaryManager", "g_DataFeeder Release",
+        "g_DataManager Release",
         "g_TimeZoneManager",     "g_HolidayManager",       "g_AgentManager",       "g_ReplayManager",
         "g_CurrencyConverter",   "g_Roteamento",           "g_RotConfigManager",   "g_LanguageMgm",
         "g_FilesThread",         "g_NewUpdateThread",      "g_DataFeeder",         "g_ZephelManager",
