@@ -11,6 +11,7 @@
 #include "core/array_utils.h"
 #include "core/json_integer.h"
 #include "platform/crypto.h"
+#include "platform/exceptions.h"
 #include "platform/numbers.h"
 
 namespace velmar {
@@ -118,7 +119,9 @@ std::optional<TUpdateProvider> TUpdateConfig::ExtractRandomProvider(const TRando
   SortProviders();
   std::int64_t total = 0;
   for (TUpdateProvider& provider : m_lstProviders) {
-    total += Round(provider.m_dWeight * c_dWeightPoints);
+    if (__builtin_add_overflow(total, Round(provider.m_dWeight * c_dWeightPoints), &total)) {
+      throw EConvertError("The weights of the providers do not add up");
+    }
     provider.m_nCumulativeWeight = total;
   }
   const std::int64_t index = total > 0 ? FindProviderIndex(random(total) + 1)

@@ -33,6 +33,11 @@ constexpr std::int32_t c_nProgressScale = 70;
 constexpr std::string_view c_strEmptyList = "Erro no download.";
 constexpr std::string_view c_strWriteDenied = "Erro ao escrever arquivo. Acesso negado.";
 
+// The counts are 32-bit; a version of more than 2 GiB shows as full.
+std::int32_t Saturated(std::int64_t bytes) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(bytes, 0, INT32_MAX));
+}
+
 bool OffersNothing(TUpdateQueryResult result) {
   return IsOneOf(result, TUpdateQueryResult::uqNotAvailable, TUpdateQueryResult::uqError,
                  TUpdateQueryResult::uqUnknown);
@@ -77,7 +82,9 @@ void TNewUpdateManager::FilterDownloadList() {
   std::erase_if(m_lstFiles, [&](const TVelmarVersionFile& file) {
     return file.bInstall || IsLocalFileUpToDate(file) || IsNeverDownloaded(file);
   });
-  for (const TVelmarVersionFile& file : m_lstFiles) m_nDownloadSize += static_cast<std::int32_t>(file.nFileSize);
+  std::int64_t size = 0;
+  for (const TVelmarVersionFile& file : m_lstFiles) size += file.nFileSize;
+  m_nDownloadSize = Saturated(size);
   AppendLogUpdater(
       "TNewUpdateManager.FilterDownloadList : Updater will download {} files from the list (unfiltered = {} items)",
       m_lstFiles.size(), m_lstFilesTemp->size());
@@ -166,7 +173,7 @@ void TNewUpdateManager::DownloadFileDone(const THttpResponse& response) {
                   std::to_string(file->nFileSize));
     m_lstFiles.pop_back();
     if (m_lstFiles.empty()) return EndDownloadRun(true, "");
-    m_nTotalDownloaded += static_cast<std::int32_t>(response.nReceived);
+    m_nTotalDownloaded = Saturated(std::int64_t{m_nTotalDownloaded} + response.nReceived);
     DownloadNextFile();
   });
 }

@@ -87,7 +87,7 @@ TEST_F(UpdateCheck, PollsOnceAnHourTwiceOrSixTimesByTheBuildsChannel) {
 
 TEST_F(UpdateCheck, TheLatestVersionIsReportedAsTheRunningOne) {
   MakeWithVersionHost();
-  m_Version.Serve("/version/", {200, OfferedVersion(nlohmann::json::array(), false, true)});
+  m_Version.Serve("/version/", {200, OfferedVersion({}, false, true)});
   Handle(TMessage(WM_VERIFY_UPDATE));
   ASSERT_TRUE(PumpUntilMain(WM_VERIFY_UPDATE_RETURN));
   const auto& info = Find(WM_VERIFY_UPDATE_RETURN)->Get<UpdateInfoRec>();
@@ -103,7 +103,7 @@ TEST_F(UpdateCheck, TheLatestVersionIsReportedAsTheRunningOne) {
 
 TEST_F(UpdateCheck, ABugVersionWithoutNotesIsNecessaryAndAsksTheSecondWindowToSave) {
   MakeWithVersionHost();
-  m_Version.Serve("/version/", {200, OfferedVersion(nlohmann::json::array(), true, false, nlohmann::json::array())});
+  m_Version.Serve("/version/", {200, OfferedVersion({}, true, false, nlohmann::json::array())});
   Handle(TMessage(WM_VERIFY_UPDATE));
   ASSERT_TRUE(PumpUntilMain(WM_VERIFY_UPDATE_RETURN));
   const auto& info = Find(WM_VERIFY_UPDATE_RETURN)->Get<UpdateInfoRec>();
@@ -126,7 +126,7 @@ TEST_F(UpdateCheck, ABugVersionWithoutNotesIsNecessaryAndAsksTheSecondWindowToSa
 
 TEST_F(UpdateCheck, ANewChannelIsCheckedAtOnce) {
   MakeWithVersionHost();
-  m_Version.Serve("/version/", {200, OfferedVersion(nlohmann::json::array())});
+  m_Version.Serve("/version/", {200, OfferedVersion({})});
   Handle(TMessage(WM_REFRESH_UPDATE_TYPE, TVelmarVersionType::putStable));
   ASSERT_TRUE(PumpUntilMain(WM_VERIFY_UPDATE_RETURN));
   EXPECT_TRUE(m_Log.Contains(
@@ -157,7 +157,7 @@ TEST_F(UpdateCheck, TheCheckGoesToTheDrawnHostOfTheManifest) {
                                        {"providers", {{{"url", listed.Host() + "/"}, {"weight", 1.0}},
                                                       {{"url", "unused.test/"}, {"weight", 0.0}}}}}
                             .dump()});
-  for (TUpdateHost* host : {&listed, &embedded}) host->Serve("/version/", {200, OfferedVersion(nlohmann::json::array())});
+  for (TUpdateHost* host : {&listed, &embedded}) host->Serve("/version/", {200, OfferedVersion({})});
   TUpdateManagerSetup setup = BaseSetup();
   setup.Hosts.lstManifestHosts = {manifests.Host(), "127.0.0.1:1"};
   setup.Hosts.lstProviderHosts = {embedded.Host()};

@@ -55,11 +55,11 @@ class TUpdateHost {
 };
 
 // The answer of the version service that offers version 2.0.0.0 with these files.
-inline std::string OfferedVersion(const nlohmann::json& files, bool bugged = false, bool latest = false,
+inline std::string OfferedVersion(const std::vector<nlohmann::json>& files, bool bugged = false, bool latest = false,
                                   const nlohmann::json& changes = nlohmann::json::array({"Faster"})) {
   return nlohmann::json{{"major", 2},       {"minor", 0},         {"release", 0},        {"build", 0},
                         {"video", "vid"},   {"changes", changes}, {"version_type", "beta"},
-                        {"bugged", bugged}, {"is_latest", latest}, {"files", files}}
+                        {"bugged", bugged}, {"is_latest", latest}, {"files", nlohmann::json(files)}}
       .dump();
 }
 
@@ -113,7 +113,7 @@ class UpdateManagerTest : public testing::Test {
   }
 
   // A check that finds version 2.0.0.0 with these files, through the version host.
-  void Offer(const nlohmann::json& files) {
+  void Offer(const std::vector<nlohmann::json>& files) {
     m_Version.Serve("/version/", {200, OfferedVersion(files)});
     Handle(TMessage(WM_VERIFY_UPDATE));
     Pump();
