@@ -90,10 +90,6 @@ std::string VersionNumbersText(const TVelmarVersion& version) {
   return fmt::format("{}.{}.{}.{}", version.nMajor, version.nMinor, version.nRelease, version.nBuild);
 }
 
-std::string FileVersionToStr(const TFileVersionRec& version) {
-  return fmt::format("{}.{}.{}.{}", version.Major, version.Minor, version.Release, version.Build);
-}
-
 TRandomSource SystemRandomSource() {
   std::uint64_t seed = 0;
   FillRandom(std::span(reinterpret_cast<std::uint8_t*>(&seed), sizeof(seed)));

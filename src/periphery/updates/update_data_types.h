@@ -11,6 +11,7 @@
 
 #include "core/build_profile.h"
 #include "core/enum_names.h"
+#include "model/market/file_version.h"
 
 namespace velmar {
 
@@ -72,15 +73,6 @@ std::optional<std::string> RelativeUpdatePath(std::string_view name, char separa
 
 // "1.2.3.4".
 std::string VersionNumbersText(const TVelmarVersion& version);
-
-struct TFileVersionRec {
-  std::uint32_t Major = 0;
-  std::uint32_t Minor = 0;
-  std::uint32_t Release = 0;
-  std::uint32_t Build = 0;
-};
-
-std::string FileVersionToStr(const TFileVersionRec& version);
 
 // A number from 0 to below `range`, which is positive. The updater's draws come from one such source.
 using TRandomSource = std::function<std::int64_t(std::int64_t range)>;

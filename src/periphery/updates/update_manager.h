@@ -179,7 +179,7 @@ class TNewUpdateManager final : public TBaseUpdateManager {
   updater::TUpdateStatus m_UpdateStatus = updater::TUpdateStatus::usUnknown;
   bool m_bArchx64;
   const bool m_bDeveloper;
-  std::int64_t m_nLastProgressTick = 0;
+  TDateTime m_dtLastReceivedTime = 0;  // of the last progress message
   std::optional<TFile> m_UpdateFile;
   std::int64_t m_nFileReceived = 0;
   std::int32_t m_nRetriesVerify = 0;

@@ -209,8 +209,8 @@ void TNewUpdateManager::OnDownloadFailed(const TVelmarVersionFile* file, const T
 }
 
 void TNewUpdateManager::OnDownloadProgress(std::int64_t received) {
-  const std::int64_t now = GetTickCount64();
-  if (now - m_nLastProgressTick <= c_nProgressIntervalMs) return;
+  const TDateTime now = Now();
+  if ((now - m_dtLastReceivedTime) * MSecsPerDay <= c_nProgressIntervalMs) return;
   std::int64_t bytes = 0;
   std::int32_t progress = 0;
   if (m_nDownloadSize > 0) {
@@ -220,7 +220,7 @@ void TNewUpdateManager::OnDownloadProgress(std::int64_t received) {
   }
   // A plain post: a progress report that cannot be delivered is not worth keeping.
   static_cast<void>(Post(m_MainWindow, WM_DOWNLOAD_PROGRESS_RETURN, bytes, progress));
-  m_nLastProgressTick = now;
+  m_dtLastReceivedTime = now;
 }
 
 // Every run ends here, with one answer to the host.
