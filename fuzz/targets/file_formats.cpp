@@ -165,8 +165,8 @@ void ReadUpdateManifest(TByteSpan file) {
 }
 
 constexpr fuzz::TFileReader c_Readers[] = {
-    ReadSections,      ReadTradeFile,           ReadOrderBlocks, ReadOrderRecords, ReadSubAccounts,
-    ReadTickerInfo,    ReadStrategies,          ReadStops,       ReadHolidays,     ReadMarketHoursV1,
+    ReadSections,      ReadTradeFile,           ReadOrderBlocks, ReadOrderRecords,  ReadSubAccounts,
+    ReadTickerInfo,    ReadStrategies,          ReadStops,       ReadHolidays,      ReadMarketHoursV1,
     ReadMarketHoursV2, ReadNotificationHistory, ReadChatHistory, ReadUpdateManifest};
 
 }  // namespace

@@ -32,16 +32,26 @@ std::optional<std::string> TryGetJSONString(const nlohmann::json& value, std::st
 // The names by which the converters know the integer types of a field map.
 template <class T>
 inline constexpr std::string_view c_strJsonTypeName = [] {
-  if constexpr (std::is_same_v<T, TWindowHandle>) return "HWND";
-  else if constexpr (std::is_same_v<T, std::uint8_t>) return "Byte";
-  else if constexpr (std::is_same_v<T, std::uint16_t>) return "Word";
-  else if constexpr (std::is_same_v<T, std::uint32_t>) return "Cardinal";
-  else if constexpr (std::is_same_v<T, std::uint64_t>) return "UInt64";
-  else if constexpr (std::is_same_v<T, std::int8_t>) return "ShortInt";
-  else if constexpr (std::is_same_v<T, std::int16_t>) return "SmallInt";
-  else if constexpr (std::is_same_v<T, std::int32_t>) return "Integer";
-  else if constexpr (std::is_same_v<T, std::int64_t>) return "Int64";
-  else static_assert(sizeof(T) == 0, "no converter knows this type");
+  if constexpr (std::is_same_v<T, TWindowHandle>)
+    return "HWND";
+  else if constexpr (std::is_same_v<T, std::uint8_t>)
+    return "Byte";
+  else if constexpr (std::is_same_v<T, std::uint16_t>)
+    return "Word";
+  else if constexpr (std::is_same_v<T, std::uint32_t>)
+    return "Cardinal";
+  else if constexpr (std::is_same_v<T, std::uint64_t>)
+    return "UInt64";
+  else if constexpr (std::is_same_v<T, std::int8_t>)
+    return "ShortInt";
+  else if constexpr (std::is_same_v<T, std::int16_t>)
+    return "SmallInt";
+  else if constexpr (std::is_same_v<T, std::int32_t>)
+    return "Integer";
+  else if constexpr (std::is_same_v<T, std::int64_t>)
+    return "Int64";
+  else
+    static_assert(sizeof(T) == 0, "no converter knows this type");
 }();
 
 // An integer on its way between JSON and a field, widened: signed types as signed, the others as unsigned.
@@ -151,9 +161,12 @@ class TBrivantoJsonSerializer {
  private:
   template <class T>
   static TJsonInteger Widened(T value) {
-    if constexpr (std::is_same_v<T, TWindowHandle>) return std::uint64_t{static_cast<std::uint32_t>(value)};
-    else if constexpr (std::is_signed_v<T>) return std::int64_t{value};
-    else return std::uint64_t{value};
+    if constexpr (std::is_same_v<T, TWindowHandle>)
+      return std::uint64_t{static_cast<std::uint32_t>(value)};
+    else if constexpr (std::is_signed_v<T>)
+      return std::int64_t{value};
+    else
+      return std::uint64_t{value};
   }
   // Throws when no converter takes the type.
   const TJsonConverter& ConverterFor(std::string_view typeName) const;
@@ -221,9 +234,8 @@ TJsonField<Record> Objects(std::string_view key, std::vector<Element> Record::*m
   return {key,
           [member, fields](const TBrivantoJsonSerializer& s, const nlohmann::json& v, Record& r) {
             std::vector<Element> elements;
-            TBrivantoJsonSerializer::ForEachElement(v, [&](const nlohmann::json& item) {
-              s.Read(item, elements.emplace_back(), fields);
-            });
+            TBrivantoJsonSerializer::ForEachElement(
+                v, [&](const nlohmann::json& item) { s.Read(item, elements.emplace_back(), fields); });
             r.*member = std::move(elements);
           },
           [member, fields, key](const TBrivantoJsonSerializer& s, const Record& r, nlohmann::json& object) {

@@ -87,7 +87,8 @@ TEST(JsonSerializer, ReadsEachWidthWithItsOwnRange) {
 
 TEST(JsonSerializer, WritesPlainNumbersThatReadBack) {
   const TBrivantoJsonSerializer serializer;
-  const TWidths widths{.nByte = 255, .nUInt64 = 18446744073709551615ULL, .nInteger = -1, .Window = TWindowHandle{4000000000U}};
+  const TWidths widths{
+      .nByte = 255, .nUInt64 = 18446744073709551615ULL, .nInteger = -1, .Window = TWindowHandle{4000000000U}};
   nlohmann::json written;
   serializer.Write<TWidths>(widths, c_arWidthFields, written);
   EXPECT_EQ(written["hwnd"], nlohmann::json(4000000000U));

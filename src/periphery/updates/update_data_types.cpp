@@ -23,8 +23,8 @@ namespace {
 // A provider's share of the draw, in hundred-thousandths.
 constexpr double c_dWeightPoints = 100'000.0;
 
-constexpr const char* c_arQueryResultTexts[] = {"Necessary", "Available", "Rollback", "NotAvailable", "Error",
-                                                "Unknown"};
+constexpr const char* c_arQueryResultTexts[] = {"Necessary",    "Available", "Rollback",
+                                                "NotAvailable", "Error",     "Unknown"};
 
 using namespace json_field;
 
@@ -72,10 +72,9 @@ std::optional<std::string> RelativeUpdatePath(std::string_view name, char separa
   for (std::string_view rest = name;;) {
     const std::size_t end = std::min(rest.find(separator), rest.size());
     const std::string_view step = rest.substr(0, end);
-    const bool plain = !step.empty() && step != "." && step != ".." &&
-                       std::ranges::none_of(step, [](char c) {
-                         return c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 0x20;
-                       });
+    const bool plain = !step.empty() && step != "." && step != ".." && std::ranges::none_of(step, [](char c) {
+      return c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 0x20;
+    });
     if (!plain) return std::nullopt;
     path.append(step);
     if (end == rest.size()) break;
@@ -120,8 +119,8 @@ std::optional<TUpdateProvider> TUpdateConfig::ExtractRandomProvider(const TRando
     }
     provider.m_nCumulativeWeight = total;
   }
-  const std::int64_t index = total > 0 ? FindProviderIndex(random(total) + 1)
-                                       : random(static_cast<std::int64_t>(m_lstProviders.size()));
+  const std::int64_t index =
+      total > 0 ? FindProviderIndex(random(total) + 1) : random(static_cast<std::int64_t>(m_lstProviders.size()));
   TUpdateProvider chosen = m_lstProviders[static_cast<std::size_t>(index)];
   TArrayUtils::Delete(m_lstProviders, static_cast<std::size_t>(index), 1);
   return chosen;
@@ -129,7 +128,9 @@ std::optional<TUpdateProvider> TUpdateConfig::ExtractRandomProvider(const TRando
 
 std::int32_t TUpdateConfig::FindProviderIndex(std::int64_t value) const {
   if (m_lstProviders.empty()) return -1;
-  const auto cumulative = [&](std::int32_t i) { return m_lstProviders[static_cast<std::size_t>(i)].m_nCumulativeWeight; };
+  const auto cumulative = [&](std::int32_t i) {
+    return m_lstProviders[static_cast<std::size_t>(i)].m_nCumulativeWeight;
+  };
   std::int32_t low = 0;
   std::int32_t high = static_cast<std::int32_t>(m_lstProviders.size()) - 1;
   std::int32_t mid = 0;

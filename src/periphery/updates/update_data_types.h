@@ -17,8 +17,7 @@ namespace velmar {
 
 class TBrivantoJsonSerializer;
 
-VELMAR_ENUM(TUpdateQueryResult, std::uint8_t, uqNecessary, uqAvailable, uqRollback, uqNotAvailable, uqError,
-            uqUnknown);
+VELMAR_ENUM(TUpdateQueryResult, std::uint8_t, uqNecessary, uqAvailable, uqRollback, uqNotAvailable, uqError, uqUnknown);
 // Apart from the login's TUpdateStatus, which says whether the servers accept this version.
 namespace updater {
 VELMAR_ENUM(TUpdateStatus, std::uint8_t, usInstalled, usInstalling, usDownloading, usAvailable, usVerifying, usError,

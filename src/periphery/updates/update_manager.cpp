@@ -106,8 +106,8 @@ TNewUpdateManager::TNewUpdateManager(TUpdateManagerSetup setup)
       // This platform is 64-bit throughout.
       m_bArchx64(sizeof(void*) == 8),
       m_bDeveloper(setup.bDeveloper),
-      m_tmrPooling(TVelmarTimer::Disabled("TNewUpdateManager.m_tmrPooling", c_nPollingInterval,
-                                          [this] { OnPollingTimer(); })),
+      m_tmrPooling(
+          TVelmarTimer::Disabled("TNewUpdateManager.m_tmrPooling", c_nPollingInterval, [this] { OnPollingTimer(); })),
       m_tmrRetryVerify(TVelmarTimer::Disabled("TNewUpdateManager.m_tmrRetryVerify", c_nMaxRetryWait, [this] {
         m_tmrRetryVerify.SetEnabled(false);
         if (!Terminating()) PostToSelf(TMessage(WM_VERIFY_UPDATE));
@@ -256,7 +256,8 @@ void TNewUpdateManager::OnVerifyFailed(TVelmarVersion& version, std::string& err
       AppendLogError("TNewUpdateManager.WMVerifyUpdate: [LimitReached] | {}", error);
     }
   } else {
-    const auto wait = std::min<std::int64_t>(static_cast<std::int64_t>(std::pow(10.0, m_nRetriesVerify)), c_nMaxRetryWait);
+    const auto wait =
+        std::min<std::int64_t>(static_cast<std::int64_t>(std::pow(10.0, m_nRetriesVerify)), c_nMaxRetryWait);
     AppendLogError("TNewUpdateManager.WMVerifyUpdate: [Failed] | Attempt={} MaxAttempts={} Wait={} Error=\"{}\"",
                    m_nRetriesVerify, c_nMaxVerifyAttempts, wait, error);
     m_tmrRetryVerify.Restart(static_cast<std::uint32_t>(wait));

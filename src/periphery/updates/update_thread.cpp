@@ -97,9 +97,9 @@ void TNewUpdateThread::CreateUpdateManager() {
   const bool created = Guarded(
       [&] {
         m_UpdateManager = std::make_unique<TNewUpdateManager>(TUpdateManagerSetup{
-            .UpdateChannel = c_BuildUpdateChannel,
-            .bDeveloper = m_bDeveloper,
-            .Terminating = [this] { return m_Thread.Terminated(); }});
+            .UpdateChannel = c_BuildUpdateChannel, .bDeveloper = m_bDeveloper, .Terminating = [this] {
+              return m_Thread.Terminated();
+            }});
       },
       [&](const std::string& error) {
         SendStatistic(TVelmarStatisticType::stUpdateNewCreate, "CriticalError", "TNewUpdateThread.Execute : " + error);

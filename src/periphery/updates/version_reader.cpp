@@ -169,8 +169,8 @@ TVersionReadResult ReadVersionDocument(const std::string& url, TVelmarVersion& v
     result.nResponseSize = static_cast<std::int64_t>(response.strBody.size());
     const json document = json::parse(response.strBody, nullptr, false);
     if (document.is_discarded()) {
-      result.strError = fmt::format("StatusCode={} ResponseText={} (JSON nil) {}", response.nStatus,
-                                    response.strReason, result.strError);
+      result.strError = fmt::format("StatusCode={} ResponseText={} (JSON nil) {}", response.nStatus, response.strReason,
+                                    result.strError);
       return result;
     }
     ReadVersion(document, version);

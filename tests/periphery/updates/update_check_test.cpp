@@ -96,8 +96,9 @@ TEST_F(UpdateCheck, TheLatestVersionIsReportedAsTheRunningOne) {
   EXPECT_EQ(info.strNewVersion, "1.0.0.1");
   EXPECT_EQ(info.nDownloadSize, 2147483647);
   EXPECT_EQ(m_Version.Paths().front(), "/version/velmardll/beta/1.0.0.1/to/latest/en-US_x64");
-  EXPECT_TRUE(m_Log.Contains("TNewUpdateManager.WMVerifyUpdate: 2.0.0.0 Video=vid Header= Footer= strType=beta "
-                             "BugVersion=False IsLatest=True URL="));
+  EXPECT_TRUE(
+      m_Log.Contains("TNewUpdateManager.WMVerifyUpdate: 2.0.0.0 Video=vid Header= Footer= strType=beta "
+                     "BugVersion=False IsLatest=True URL="));
   EXPECT_EQ(m_Statistics.Named("UpdateConnection"), std::vector<std::string>{"WMVerifyUpdate|Success|"});
 }
 
@@ -152,11 +153,13 @@ TEST_F(UpdateCheck, TheCheckGoesToTheDrawnHostOfTheManifest) {
   TUpdateHost manifests{m_Authority};
   TUpdateHost listed{m_Authority};
   TUpdateHost embedded{m_Authority};
-  manifests.Serve("/desktop/brivanto/ota/providers.json",
-                  {200, nlohmann::json{{"version", 3},
-                                       {"providers", {{{"url", listed.Host() + "/"}, {"weight", 1.0}},
-                                                      {{"url", "unused.test/"}, {"weight", 0.0}}}}}
-                            .dump()});
+  manifests.Serve(
+      "/desktop/brivanto/ota/providers.json",
+      {200,
+       nlohmann::json{
+           {"version", 3},
+           {"providers", {{{"url", listed.Host() + "/"}, {"weight", 1.0}}, {{"url", "unused.test/"}, {"weight", 0.0}}}}}
+           .dump()});
   for (TUpdateHost* host : {&listed, &embedded}) host->Serve("/version/", {200, OfferedVersion({})});
   TUpdateManagerSetup setup = BaseSetup();
   setup.Hosts.lstManifestHosts = {manifests.Host(), "127.0.0.1:1"};
@@ -164,8 +167,9 @@ TEST_F(UpdateCheck, TheCheckGoesToTheDrawnHostOfTheManifest) {
   Make(setup);
   Handle(TMessage(WM_VERIFY_UPDATE));
   Pump();
-  EXPECT_TRUE(m_Log.Contains("TNewUpdateManager.TryGetManifestFromURL: [Remote] | URL=\"https://127.0.0.1:1/"
-                             "desktop/brivanto/ota/providers.json\" Error=\""))
+  EXPECT_TRUE(
+      m_Log.Contains("TNewUpdateManager.TryGetManifestFromURL: [Remote] | URL=\"https://127.0.0.1:1/"
+                     "desktop/brivanto/ota/providers.json\" Error=\""))
       << "the last location is drawn first";
   ASSERT_EQ(manifests.Paths().size(), 1U);
   EXPECT_EQ(listed.Paths().size(), 1U);

@@ -68,8 +68,7 @@ TEST_F(UpdateDownload, AFileThatAlwaysFailsTriesEveryHostThenGivesUp) {
   DownloadAll();
 
   const std::string file = "/files/FileUpd.exe.zip";
-  EXPECT_EQ(first.Paths(),
-            (std::vector<std::string>{"/version/velmardll/beta/1.0.0.1/to/latest/en-US_x64", file}));
+  EXPECT_EQ(first.Paths(), (std::vector<std::string>{"/version/velmardll/beta/1.0.0.1/to/latest/en-US_x64", file}));
   EXPECT_EQ(second.Paths(), std::vector<std::string>{file});
   EXPECT_EQ(reserve.Paths(), (std::vector<std::string>{file, file}));
   EXPECT_EQ(Answer(WM_DOWNLOAD_UPDATE_RETURN),
@@ -112,7 +111,8 @@ TEST_F(UpdateDownload, FetchesOnlyWhatIsMissingThenInstallsIt) {
   ReplaceFile(Data("same.dll"), "same");
   ReplaceFile(Data("FileUpd.exe"), "old updater");
   Offer({Listed("FileUpd.exe", "new updater", updater.size(), "u.zip"),
-         Listed("bin/a.dll", "library", library.size(), "a.zip"), Listed("same.dll", "same", 4, "same.zip"),
+         Listed("bin/a.dll", "library", library.size(), "a.zip"),
+         Listed("same.dll", "same", 4, "same.zip"),
          Listed("never.dll", "never", 5, "never.zip"),
          {{"file", "other.dll"}, {"md5", MD5("o")}, {"size", 1}, {"url", "o.zip"}, {"install", true}}});
   DownloadAll();
@@ -136,8 +136,9 @@ TEST_F(UpdateDownload, FetchesOnlyWhatIsMissingThenInstallsIt) {
   EXPECT_FALSE(FileExists(Download("FileUpd.exe")));
   EXPECT_TRUE(ListArchivesLeft().empty());
   EXPECT_EQ(m_Manager->UpdateStatus(), TUpdateStatus::usInstalled);
-  EXPECT_TRUE(m_Log.Contains("TNewUpdateManager.InstallUpdate : Install finalizado. Result = True. UpdateStatus = "
-                             "usInstalled"));
+  EXPECT_TRUE(
+      m_Log.Contains("TNewUpdateManager.InstallUpdate : Install finalizado. Result = True. UpdateStatus = "
+                     "usInstalled"));
 }
 
 TEST_F(UpdateDownload, NothingMissingEndsAtOnce) {
@@ -178,13 +179,24 @@ TEST_F(UpdateDownload, InstallsOnlyListedFilesWithTheirDigests) {
     bool bResult = false;
     std::string strError;
   } cases[] = {
-      {"an entry that climbs out", {{"../x", "x"}, {"FileUpd.exe", "new updater"}}, "FileUpd.exe.zip", false, "File ../x is corrupted."},
+      {"an entry that climbs out",
+       {{"../x", "x"}, {"FileUpd.exe", "new updater"}},
+       "FileUpd.exe.zip",
+       false,
+       "File ../x is corrupted."},
       {"an absolute entry", {{"/tmp/x", "x"}}, "FileUpd.exe.zip", false, "File /tmp/x is corrupted."},
       {"a wrong digest", {{"FileUpd.exe", "tampered"}}, "FileUpd.exe.zip", false, "File FileUpd.exe is corrupted."},
-      {"an unlisted file", {{"FileUpd.exe", "new updater"}, {"other.dll", "o"}}, "FileUpd.exe.zip", false,
+      {"an unlisted file",
+       {{"FileUpd.exe", "new updater"}, {"other.dll", "o"}},
+       "FileUpd.exe.zip",
+       false,
        "File other.dll is corrupted."},
       {"a listed name in another folder", {{"b.dll", "b"}}, "FileUpd.exe.zip", false, "File b.dll is corrupted."},
-      {"an entry that cannot be written", {{"locked.dll", "locked"}, {"FileUpd.exe", "new updater"}}, "FileUpd.exe.zip", false, denied},
+      {"an entry that cannot be written",
+       {{"locked.dll", "locked"}, {"FileUpd.exe", "new updater"}},
+       "FileUpd.exe.zip",
+       false,
+       denied},
       {"the listed files", {{"FileUpd.exe", "new updater"}}, "FileUpd.exe.zip", true, ""},
       {"a folder of the list", {{"b.dll", "b"}}, "sub/b.dll.zip", true, ""},
   };
@@ -198,8 +210,8 @@ TEST_F(UpdateDownload, InstallsOnlyListedFilesWithTheirDigests) {
     Handle(TMessage(WM_INSTALL_UPDATE));
     ASSERT_TRUE(PumpUntilMain(WM_INSTALL_UPDATE_RETURN));
     EXPECT_EQ(Answer(WM_INSTALL_UPDATE_RETURN), std::make_tuple(c.bResult, c.strError));
-    EXPECT_EQ(ReadFileText(Data("FileUpd.exe")), c.bResult && c.strArchive == "FileUpd.exe.zip" ? "new updater"
-                                                                                                 : "old updater");
+    EXPECT_EQ(ReadFileText(Data("FileUpd.exe")),
+              c.bResult && c.strArchive == "FileUpd.exe.zip" ? "new updater" : "old updater");
     EXPECT_FALSE(FileExists(m_Folder.Path("x")));
     EXPECT_FALSE(FileExists("/tmp/x") && ReadFileText("/tmp/x") == "x");
     EXPECT_FALSE(FileExists(Download("FileUpd.exe")) && ReadFileText(Download("FileUpd.exe")) == "tampered");

@@ -57,9 +57,16 @@ class TUpdateHost {
 // The answer of the version service that offers version 2.0.0.0 with these files.
 inline std::string OfferedVersion(const std::vector<nlohmann::json>& files, bool bugged = false, bool latest = false,
                                   const nlohmann::json& changes = nlohmann::json::array({"Faster"})) {
-  return nlohmann::json{{"major", 2},       {"minor", 0},         {"release", 0},        {"build", 0},
-                        {"video", "vid"},   {"changes", changes}, {"version_type", "beta"},
-                        {"bugged", bugged}, {"is_latest", latest}, {"files", nlohmann::json(files)}}
+  return nlohmann::json{{"major", 2},
+                        {"minor", 0},
+                        {"release", 0},
+                        {"build", 0},
+                        {"video", "vid"},
+                        {"changes", changes},
+                        {"version_type", "beta"},
+                        {"bugged", bugged},
+                        {"is_latest", latest},
+                        {"files", nlohmann::json(files)}}
       .dump();
 }
 

@@ -50,7 +50,8 @@ TEST(UpdateManifest, DrawsInProportionToTheWeights) {
 }
 
 TEST(UpdateManifest, TheLastProviderIsHandedOverAndAllZeroWeightsDrawEvenly) {
-  TUpdateConfig config = Manifest(R"({"version": 1, "providers": [{"url": "a/", "weight": 0}, {"url": "b/", "weight": 0},
+  TUpdateConfig config =
+      Manifest(R"({"version": 1, "providers": [{"url": "a/", "weight": 0}, {"url": "b/", "weight": 0},
                                       {"url": "c/", "weight": 0}]})");
   std::int64_t asked = 0;
   const auto uniform = [&](std::int64_t range) {
@@ -78,14 +79,20 @@ TEST(UpdateManifest, DeleteRefusesWhatLiesOutsideTheArray) {
 }
 
 TEST(UpdateManifest, OnlyPlainRelativeNamesLeadIntoTheUpdateFolder) {
-  const std::pair<std::string_view, std::optional<std::string>> files[] = {
-      {"FileUpd.exe", "FileUpd.exe"}, {"bin\\win\\a.dll", "bin/win/a.dll"}, {"..\\x", {}}, {"a\\..\\..\\x", {}},
-      {"\\etc\\passwd", {}},          {"C:\\x", {}},                       {"a\\\\b", {}}, {"a/b", {}},
-      {".", {}},                      {"", {}}};
+  const std::pair<std::string_view, std::optional<std::string>> files[] = {{"FileUpd.exe", "FileUpd.exe"},
+                                                                           {"bin\\win\\a.dll", "bin/win/a.dll"},
+                                                                           {"..\\x", {}},
+                                                                           {"a\\..\\..\\x", {}},
+                                                                           {"\\etc\\passwd", {}},
+                                                                           {"C:\\x", {}},
+                                                                           {"a\\\\b", {}},
+                                                                           {"a/b", {}},
+                                                                           {".", {}},
+                                                                           {"", {}}};
   for (const auto& [name, path] : files) EXPECT_EQ(RelativeUpdatePath(name, '\\'), path) << name;
   const std::pair<std::string_view, std::optional<std::string>> entries[] = {
-      {"a.dll", "a.dll"}, {"sub/", "sub/"}, {"sub/a.dll", "sub/a.dll"}, {"../x", {}}, {"/tmp/x", {}},
-      {"a\\..\\x", {}},   {"./a", {}},      {"a//b", {}}};
+      {"a.dll", "a.dll"}, {"sub/", "sub/"}, {"sub/a.dll", "sub/a.dll"}, {"../x", {}}, {"/tmp/x", {}}, {"a\\..\\x", {}},
+      {"./a", {}},        {"a//b", {}}};
   for (const auto& [name, path] : entries) EXPECT_EQ(RelativeUpdatePath(name, '/'), path) << name;
 }
 
@@ -94,8 +101,9 @@ TEST(UpdateManifest, TextsOfResultsAndStatuses) {
   EXPECT_EQ(UpdateQueryResultToString(TUpdateQueryResult{9}), "9");
   EXPECT_EQ(UpdateStatusToText(updater::TUpdateStatus::usDownloading), "Downloading");
   EXPECT_EQ(UpdateStatusToText(updater::TUpdateStatus::usVerifying), "4");
-  EXPECT_EQ(UpdateInfoToString({TUpdateQueryResult::uqAvailable, updater::TUpdateStatus::usAvailable, "2.0.0.0", "v", 5}),
-            "UpdateResult=Available UpdateStatus=Available LastVideo=v LastVideo=v DownloadSize=5");
+  EXPECT_EQ(
+      UpdateInfoToString({TUpdateQueryResult::uqAvailable, updater::TUpdateStatus::usAvailable, "2.0.0.0", "v", 5}),
+      "UpdateResult=Available UpdateStatus=Available LastVideo=v LastVideo=v DownloadSize=5");
 }
 
 }  // namespace

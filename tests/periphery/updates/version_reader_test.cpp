@@ -99,7 +99,8 @@ TEST_F(VersionDocument, SaysWhyAnAnswerIsRefused) {
       {{200, "<html>"}, "StatusCode=200 ResponseText=OK (JSON nil) " + url},
       {{404, "{}"}, "StatusCode=404 ResponseText=Not OK " + url},
       {{200, "{" + whole + "}"}, "Exception=\"The key \"major\" is missing\" LastErrorCode=0 " + url},
-      {{200, R"({"major": "1", )" + whole + "}"}, "Exception=\"The key \"major\" holds no integer\" LastErrorCode=0 " + url},
+      {{200, R"({"major": "1", )" + whole + "}"},
+       "Exception=\"The key \"major\" holds no integer\" LastErrorCode=0 " + url},
   };
   for (const TCase& c : cases) {
     m_Answer = c.Answer;
