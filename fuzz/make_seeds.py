@@ -197,3 +197,6 @@ def chat_history(version):
 
 for version in (0, 1, 2, 3, 9):
     write_file(f"chat_history_v{version}", 12, chat_history(version))
+
+write_file("update_manifest", 13, b'{"version": 1, "providers": [{"url": "a.test/", "weight": 0.7}, '
+           b'{"url": "b.test/", "weight": 0.3}, {"url": "c.test/", "weight": 0.0}]}')
