@@ -317,7 +317,8 @@ bool TInfoClient::DispatchTradingRoomRequest(TMessage& message) {
 
 void TInfoClient::Dispatch(TMessage& message) {
   if (DispatchShopRequest(message) || DispatchNotificationCenterRequest(message) ||
-      DispatchTradingRoomRequest(message) || DispatchAlarmRequest(message) || DispatchLiraelRequest(message)) {
+      DispatchTradingRoomRequest(message) || DispatchAlarmRequest(message) || DispatchNewsRequest(message) ||
+      DispatchProfileRequest(message) || DispatchStrategyStoreRequest(message) || DispatchLiraelRequest(message)) {
     return;
   }
   auto& processor = InfoProcessor();
