@@ -190,8 +190,6 @@ class TDataFeedManager final : public IDataFeedManager, public IMarketDataFeed, 
                              TIconDimension nDimensions, TIconTheme nTheme);
   // Asks for the piece of the icon's file that begins at its nFileStart, and the pieces after it.
   void RequestServerIconFile(TServerIconFileData pLogoData);
-  // The tickers whose news are followed.
-  void SendTickersListToInfo(std::vector<TAssetIdentifier> lstTickers);
   // The trading room (data_feed_manager_trading_room.cpp). A negative channel id asks for nothing.
   void SearchTradingRoomUser(const std::string& strKey, std::int32_t nStartPos, std::int32_t nItemCount,
                              TSearchFilterType Filter);

@@ -65,8 +65,4 @@ void TDataFeedManager::RequestServerIconFile(TServerIconFileData pLogoData) {
   m_InfoClient->RequestServerIconFile(std::move(pLogoData));
 }
 
-void TDataFeedManager::SendTickersListToInfo(std::vector<TAssetIdentifier> lstTickers) {
-  m_InfoClient->SendTickersList(std::move(lstTickers));
-}
-
 }  // namespace velmar

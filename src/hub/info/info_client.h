@@ -95,8 +95,6 @@ class TInfoClient final : public TCustomClient {
   void RequestInsiderScreening(TInsiderServerScreening pRequest);
   void SendInsiderAlarmUpdate(TInsiderServerAlarm pAlarm);
   void RequestInsiderAlarmSummary(TInsiderServerSummary pRequest);
-  // Nothing once the thread has been asked to end.
-  void SendTickersList(std::vector<TAssetIdentifier> lstTickers);
 
   // The trading room: each request goes to the trading-room decoder, which keeps its record until it is answered. The
   // messages, histories, checksums, file histories and changes of channels come from the hub's own posts.

@@ -115,10 +115,6 @@ void TInfoClient::RequestInsiderAlarmSummary(TInsiderServerSummary pRequest) {
   PostToClient(WM_REQUEST_INSIDER_SUMMARY, std::move(pRequest));
 }
 
-void TInfoClient::SendTickersList(std::vector<TAssetIdentifier> lstTickers) {
-  if (!IsTerminated()) PostToClient(WM_INFO_TICKERS, std::move(lstTickers));
-}
-
 // Every record is the decoder's from here on: it keeps it with its request.
 bool TInfoClient::DispatchLiraelRequest(TMessage& message) {
   auto& lirael = InfoProcessor().LiraelDecoder();
