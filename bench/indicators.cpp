@@ -19,9 +19,9 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -195,7 +195,8 @@ void MeasureFamily(const std::string& strPrefix, const std::vector<IndicatorType
 // Whether some line holds a value that is neither 0 nor the empty value.
 bool HasValues(const TDoubleListArray& lines) {
   return std::ranges::any_of(lines, [](const std::vector<double>& line) {
-    return std::ranges::any_of(line, [](double value) { return std::isfinite(value) && value != 0 && value != NoValue; });
+    return std::ranges::any_of(line,
+                               [](double value) { return std::isfinite(value) && value != 0 && value != NoValue; });
   });
 }
 
@@ -455,10 +456,9 @@ std::vector<IntraSignal> Trades(std::size_t n, TDateTime first) {
     state = state * 6364136223846793005ULL + 1442695040888963407ULL;
     const auto r = static_cast<std::int64_t>(state >> 33);
     nSteps = std::clamp<std::int64_t>(nSteps + r % 3 - 1, -30, 30);
-    IntraSignal trade = test::TSerieFixture::Trade(first + static_cast<double>(i) / 8'640'000.0,
-                                                   static_cast<std::uint32_t>(i + 1),
-                                                   100 + static_cast<double>(nSteps) * 0.01, 1 + r % 50,
-                                                   arTypes[static_cast<std::size_t>((r >> 7) % 4)]);
+    IntraSignal trade = test::TSerieFixture::Trade(
+        first + static_cast<double>(i) / 8'640'000.0, static_cast<std::uint32_t>(i + 1),
+        100 + static_cast<double>(nSteps) * 0.01, 1 + r % 50, arTypes[static_cast<std::size_t>((r >> 7) % 4)]);
     trade.nBuyAgent = static_cast<std::int32_t>(1 + (r >> 9) % 40);
     trade.nSellAgent = static_cast<std::int32_t>(1 + (r >> 15) % 40);
     trades.push_back(trade);
@@ -612,11 +612,10 @@ int Run(const std::string& strOutput, bool bBrief) {
     const char* strKey;
     double dAtMost;
   };
-  static const TRow rows[] = {{"classic_tick_100k_vs_1k", 2}, {"classic_full_100k_vs_10k", 12},
-                              {"market_tick_100k_vs_1k", 2},  {"market_full_100k_vs_10k", 12},
-                              {"partner_tick_100k_vs_1k", 2}, {"partner_full_100k_vs_10k", 12},
-                              {"flow_trade_2m_vs_20k", 2},    {"flow_full_2m_vs_20k", 1.5},
-                              {"flow_longest_slice_ms", 60}};
+  static const TRow rows[] = {
+      {"classic_tick_100k_vs_1k", 2},  {"classic_full_100k_vs_10k", 12}, {"market_tick_100k_vs_1k", 2},
+      {"market_full_100k_vs_10k", 12}, {"partner_tick_100k_vs_1k", 2},   {"partner_full_100k_vs_10k", 12},
+      {"flow_trade_2m_vs_20k", 2},     {"flow_full_2m_vs_20k", 1.5},     {"flow_longest_slice_ms", 60}};
   fmt::print("\n{:<26} {:>12}  {:<12} {}\n", "figure", "measured", "target", "");
   for (const TRow& row : rows) {
     const double value = figures[row.strKey];
