@@ -316,7 +316,8 @@ bool TInfoClient::DispatchTradingRoomRequest(TMessage& message) {
 
 void TInfoClient::Dispatch(TMessage& message) {
   if (DispatchShopRequest(message) || DispatchNotificationCenterRequest(message) ||
-      DispatchTradingRoomRequest(message) || DispatchAlarmRequest(message)) {
+      DispatchTradingRoomRequest(message) || DispatchAlarmRequest(message) || DispatchNewsRequest(message) ||
+      DispatchProfileRequest(message) || DispatchStrategyStoreRequest(message)) {
     return;
   }
   auto& processor = InfoProcessor();

@@ -41,6 +41,9 @@ enum class TInfoRequest : std::uint8_t {
   Login = 13,
   ChangePassword = 14,
   RecoverPassword = 15,
+  News = 18,
+  NewsSubscribe = 19,
+  Profile = 20,
   TradingRoom = 22,
   NotificationCenter = 23,
   Shop = 24,
@@ -48,6 +51,7 @@ enum class TInfoRequest : std::uint8_t {
   TimeZoneVersion = 27,
   MarketHoursVersion = 28,
   Survey = 32,
+  StrategyStore = 33,
   GenerateToken = 35,
   PasswordRules = 50,
 };
