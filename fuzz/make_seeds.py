@@ -109,6 +109,20 @@ write("info_frames", "lirael",
        lirael(0, 6, bytes([0]) + struct.pack("<i", 5000) + bytes(10)),
        record(17, bytes([7, 5])), record(0, clock())])
 
+# Info: every sub-type of the strategy store, with a search entry without its optional fields, a media packet whose
+# chunk passes the frame, and a gallery item.
+store_entry = (struct.pack("<Hqqq", 80, 5, 6, 7) + struct.pack("<H", 5) + b"Alpha" + struct.pack("<H", 2) + b"P1" +
+               struct.pack("<H", 0) + bytes(6) + bytes([1, 0]) + struct.pack("<dddBIi", 1, 2, 3, 4, 5, 6))
+write("info_frames", "strategy_store",
+      [record(31, bytes([t, 0]) + bytes(n)) for t in (1, 2, 3, 4, 5, 6, 7, 8, 14) for n in (0, 24, 60)] +
+      [record(31, bytes([6, 0]) + struct.pack("<qBH", 1, 1, 1) + store_entry),
+       record(31, bytes([4, 1]) + struct.pack("<qqBBq", 1, 2, 1, 0, 6) + struct.pack("<H", 4) + b"../x" +
+              struct.pack("<H", 3) + b"abc" + bytes([1])),
+       record(31, bytes([4, 1]) + struct.pack("<qqBBq", 1, 2, 1, 0, 6) + struct.pack("<H", 0) + struct.pack("<H", 900)),
+       record(31, bytes([8, 0, 1]) + struct.pack("<qqH", 1, 2, 1) + struct.pack("<H", 8) + struct.pack("<H", 1) + b"a" +
+              struct.pack("<H", 1) + b"u"),
+       record(0, clock())])
+
 # Zephel: every id; the harness gives each the length field that its id calls for.
 for frame_id in range(0, 120):
     write("zephel_frames", f"id_{frame_id:03}", [record(frame_id, bytes(n)) for n in (0, 1, 8, 24)] +
