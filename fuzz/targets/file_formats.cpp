@@ -9,6 +9,7 @@
 #include "assets/record_frames.h"
 #include "assets/ticker_info_file.h"
 #include "chat/channel_message_history.h"
+#include "core/json_integer.h"
 #include "core/sectioned_binary.h"
 #include "core/user_folder.h"
 #include "fuzz/client_harness.h"
@@ -21,6 +22,7 @@
 #include "model/market/exchange_manager.h"
 #include "model/routing/order_records.h"
 #include "periphery/files/popup_history.h"
+#include "periphery/updates/update_data_types.h"
 #include "platform/files.h"
 #include "platform/wav_output.h"
 #include "routing/accounts/account_order_files.h"
@@ -153,6 +155,17 @@ void ReadChatHistory(TByteSpan file) {
   for (const auto& message : history.InnerList()) (void)message->GetDisplayText();
 }
 
+// A manifest of download hosts, as the updater reads it, then drawn from until no host is left.
+void ReadUpdateManifest(TByteSpan file) {
+  static const TBrivantoJsonSerializer serializer;
+  TUpdateConfig config =
+      DeserializeUpdateConfig(serializer, std::string_view(reinterpret_cast<const char*>(file.data()), file.size()));
+  std::int64_t draws = 0;
+  const TRandomSource random = [&](std::int64_t range) { return range <= 0 ? 0 : draws++ % range; };
+  while (config.ExtractRandomProvider(random)) {
+  }
+}
+
 // A sound's header, as the play-time estimate and the player read it.
 void ReadWavHeader(TByteSpan file) {
   (void)ReadWavFormat(file).SampleFrames();
@@ -166,9 +179,10 @@ void ReadPopupHistoryFile(TByteSpan file) {
 }
 
 constexpr fuzz::TFileReader c_Readers[] = {
-    ReadSections,      ReadTradeFile,           ReadOrderBlocks, ReadOrderRecords, ReadSubAccounts,
-    ReadTickerInfo,    ReadStrategies,          ReadStops,       ReadHolidays,     ReadMarketHoursV1,
-    ReadMarketHoursV2, ReadNotificationHistory, ReadChatHistory, ReadWavHeader,    ReadPopupHistoryFile};
+    ReadSections,      ReadTradeFile,           ReadOrderBlocks, ReadOrderRecords,   ReadSubAccounts,
+    ReadTickerInfo,    ReadStrategies,          ReadStops,       ReadHolidays,       ReadMarketHoursV1,
+    ReadMarketHoursV2, ReadNotificationHistory, ReadChatHistory, ReadUpdateManifest, ReadWavHeader,
+    ReadPopupHistoryFile};
 
 }  // namespace
 }  // namespace velmar
