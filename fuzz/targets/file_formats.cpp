@@ -179,10 +179,10 @@ void ReadPopupHistoryFile(TByteSpan file) {
 }
 
 constexpr fuzz::TFileReader c_Readers[] = {
-    ReadSections,      ReadTradeFile,           ReadOrderBlocks, ReadOrderRecords,   ReadSubAccounts,
-    ReadTickerInfo,    ReadStrategies,          ReadStops,       ReadHolidays,       ReadMarketHoursV1,
-    ReadMarketHoursV2, ReadNotificationHistory, ReadChatHistory, ReadUpdateManifest, ReadWavHeader,
-    ReadPopupHistoryFile};
+    ReadSections,    ReadTradeFile,      ReadOrderBlocks,   ReadOrderRecords,
+    ReadSubAccounts, ReadTickerInfo,     ReadStrategies,    ReadStops,
+    ReadHolidays,    ReadMarketHoursV1,  ReadMarketHoursV2, ReadNotificationHistory,
+    ReadChatHistory, ReadUpdateManifest, ReadWavHeader,     ReadPopupHistoryFile};
 
 }  // namespace
 }  // namespace velmar
