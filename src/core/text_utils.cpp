@@ -81,9 +81,32 @@ std::string UTF8BufferToStr(TByteSpan buffer, std::size_t start, std::size_t cou
 
 std::size_t StrToUTF8Buffer(std::string_view text, std::span<std::uint8_t> buffer, std::size_t index) {
   if (index >= buffer.size()) return 0;
-  const auto fitting = AsBytes(text.substr(0, buffer.size() - index));
+  const auto fitting = AsBytes(text.substr(0, Utf8FitBytes(text, buffer.size() - index)));
   std::ranges::copy(fitting, buffer.subspan(index).begin());
   return fitting.size();
+}
+
+std::size_t Utf8FitBytes(std::string_view text, std::size_t max_bytes) {
+  if (text.size() <= max_bytes) return text.size();
+  std::size_t end = max_bytes;
+  // Back over the continuation bytes of the character that the limit cuts.
+  while (end > 0 && (static_cast<std::uint8_t>(text[end]) & 0xC0) == 0x80) --end;
+  return end;
+}
+
+std::size_t Utf8FitUnits(std::string_view text, std::size_t max_units) {
+  std::size_t units = 0;
+  std::size_t end = 0;
+  while (end < text.size()) {
+    const auto lead = static_cast<std::uint8_t>(text[end]);
+    std::size_t next = end + 1;
+    while (next < text.size() && (static_cast<std::uint8_t>(text[next]) & 0xC0) == 0x80) ++next;
+    const std::size_t width = lead >= 0xF0 ? 2 : 1;
+    if (units + width > max_units) break;
+    units += width;
+    end = next;
+  }
+  return end;
 }
 
 bool IsNumberText(std::string_view text) {

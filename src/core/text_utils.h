@@ -38,8 +38,13 @@ std::string BytesToAnsiStr(TByteSpan bytes);
 // The same for the bytes `first` to `last`, trimmed. This and the next throw EReadError for a range past the end.
 std::string AnsiBytesToStr(TByteSpan buffer, std::ptrdiff_t first, std::ptrdiff_t last);
 std::string UTF8BufferToStr(TByteSpan buffer, std::size_t start, std::size_t count);
-// Copies as much as fits from `index` on, even part of a character, and returns the number of bytes.
+// Copies the whole characters that fit from `index` on and returns the number of bytes.
 std::size_t StrToUTF8Buffer(std::string_view text, std::span<std::uint8_t> buffer, std::size_t index);
+// Where a UTF-8 text may be cut: the bytes of its longest start that holds whole characters only and is at most
+// `max_bytes` long, or at most `max_units` UTF-16 units long (a character beyond the basic plane counts two, so a
+// surrogate pair is never split). A character that does not fit is left out whole.
+std::size_t Utf8FitBytes(std::string_view text, std::size_t max_bytes);
+std::size_t Utf8FitUnits(std::string_view text, std::size_t max_units);
 
 // An optional minus and digits without a leading zero, with at most one point between them.
 bool IsNumberText(std::string_view text);

@@ -76,6 +76,36 @@ TEST(TextUtils, ListsAndByteRuns) {
   TBytes buffer(4, '.');
   EXPECT_EQ(StrToUTF8Buffer("çab", buffer, 1), 3U);
   EXPECT_EQ(UTF8BufferToStr(buffer, 0, 4), ".ça");
+  // Only whole characters go in: ç takes two bytes and does not fit in the one left after "a".
+  TBytes small(3, '.');
+  EXPECT_EQ(StrToUTF8Buffer("açb", small, 1), 1U);
+  EXPECT_EQ(UTF8BufferToStr(small, 0, 3), ".a.");
+}
+
+TEST(TextUtils, CutsFallBetweenCharacters) {
+  struct TCase {
+    std::string_view text;
+    std::size_t limit;
+    std::size_t byBytes;  // the bytes kept with `limit` bytes
+    std::size_t byUnits;  // the bytes kept with `limit` UTF-16 units
+  };
+  // "€" is 3 bytes and 1 unit; "𝄞" is 4 bytes and a surrogate pair.
+  for (const TCase& c : std::initializer_list<TCase>{
+           {"abc", 5, 3, 3},
+           {"abc", 2, 2, 2},
+           {"a€b", 2, 1, 4},
+           {"a€b", 3, 1, 5},
+           {"a€b", 4, 4, 5},
+           {"a𝄞b", 2, 1, 1},
+           {"a𝄞b", 3, 1, 5},
+           {"a𝄞b", 4, 1, 6},
+           {"a𝄞b", 5, 5, 6},
+           {"𝄞", 1, 0, 0},
+           {"", 3, 0, 0},
+       }) {
+    EXPECT_EQ(Utf8FitBytes(c.text, c.limit), c.byBytes) << c.text << " " << c.limit;
+    EXPECT_EQ(Utf8FitUnits(c.text, c.limit), c.byUnits) << c.text << " " << c.limit;
+  }
 }
 
 TEST(NumberUtils, Texts) {

@@ -42,6 +42,7 @@ struct TGarbage {
 const TGarbage c_Garbage[] = {
     {{'j', 'u', 'n', 'k'}, "PACOTE SEM STX"},
     {{STX, 99, 5, 0, ETX}, "ID FORA DO PROTOCOLO : 99 Count:-1"},
+    {{STX, MsgText, 0, 0, ETX}, "ID FORA DO PROTOCOLO : 6 Count:0"},
     {{STX, MsgText, 0x01, 0x20}, "PACOTE MAIOR QUE BUFFER : ID=6 Count:8193 BufferSize:8192"},
     {{STX, MsgText, 5, 0, 'x'}, "PACOTE SEM ETX:6"},
 };
@@ -51,7 +52,7 @@ TEST_F(Framing, GarbageBehindAGoodFrameIsSkipped) {
     Feed(Concat({TextFrame(MsgText, "a"), garbage, TextFrame(MsgText, "b")}));
     EXPECT_TRUE(m_Log.Contains(line)) << line;
   }
-  EXPECT_THAT(Texts(), ElementsAre("a", "b", "a", "b", "a", "b", "a", "b"));
+  EXPECT_THAT(Texts(), ElementsAre("a", "b", "a", "b", "a", "b", "a", "b", "a", "b"));
   EXPECT_FALSE(m_Log.Contains("BufferCorrupted"));
 }
 

@@ -60,6 +60,16 @@ TEST_F(Ping, AReplyAnyDataOrAStopAvertsIt) {
   EXPECT_EQ(Disconnects(), 0);
 }
 
+TEST_F(Ping, APieceOfAFrameIsTrafficToo) {
+  const auto frame = TextFrame(MsgText, "abc");
+  AskForAck();
+  Pass(4000ms);
+  m_Client->Run([&] { m_Client->Protocol().ProcessBuffer(TByteSpan(frame).first(3)); });
+  Pass(200ms);
+  EXPECT_EQ(Disconnects(), 0);
+  EXPECT_TRUE(m_Client->Protocol().Texts().empty());
+}
+
 TEST_F(Ping, AFrameCountsFromTheTimeThatItArrived) {
   const auto start = GetNanoTickCount();
   AskForAck();

@@ -316,7 +316,7 @@ bool TInfoClient::DispatchTradingRoomRequest(TMessage& message) {
 
 void TInfoClient::Dispatch(TMessage& message) {
   if (DispatchShopRequest(message) || DispatchNotificationCenterRequest(message) ||
-      DispatchTradingRoomRequest(message)) {
+      DispatchTradingRoomRequest(message) || DispatchAlarmRequest(message)) {
     return;
   }
   auto& processor = InfoProcessor();

@@ -9,6 +9,7 @@
 #include "chat/trading_room_data_types.h"
 #include "core/translator.h"
 #include "hub/info/info_records.h"
+#include "info/alarm_data_types.h"
 #include "info/notification_center_data_types.h"
 #include "info/shop_services_data_types.h"
 #include "model/session/login_types.h"
@@ -87,6 +88,10 @@ class TInfoClient final : public TCustomClient {
   void NotificationCenterMarkPopedUp(const NotificationChannelIdentifier& a_nciChannel,
                                      std::vector<std::int64_t> a_lstMsgID);
 
+  // Server alarms: the data passes to the alarm decoder, which keeps it until answered.
+
+  void AlarmRequest(TAlarmRequestType type, TAlarmRequestData data);
+
   // Surveys.
 
   void SendNpsAnswer(std::int32_t nNota, std::string strFeedback);
@@ -103,6 +108,7 @@ class TInfoClient final : public TCustomClient {
   bool DispatchShopRequest(TMessage& message);
   bool DispatchNotificationCenterRequest(TMessage& message);
   bool DispatchTradingRoomRequest(TMessage& message);
+  bool DispatchAlarmRequest(TMessage& message);  // info_client_alarms.cpp
   void HandleRequestSSOToken(TSSOInfo infoSSO);
   void HandleResetSSOToken();
   void HandleBypassRetry(bool bRetry);

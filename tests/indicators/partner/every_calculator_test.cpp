@@ -67,6 +67,7 @@ TEST_F(EveryCalculator, TickByTickEqualsAFullCalculation) {
       {"Vessak band", itVessakBanda, {IntParam("nFractal", 5), IntParam("nBand1", 2), IntParam("nBand2", 4)}},
       {"Vessak decision", itVessakDecisao, {IntParam("nFractal", 5), IntParam("nBand1", 2), IntParam("nBand2", 4)}},
       {"Skav index", itVolSkavIndex, {}},
+      {"Vyk cloud", itVykCloud, {}},
       {"Vyk MACD", itMACDVyk, {IntParam("nFast", 3), IntParam("nSlow", 7), IntParam("nTrigger", 4)}},
       {"Vyk MACD intraday", itMACDVykIntraday, {IntParam("nFast", 2), IntParam("nSlow", 5), IntParam("nTrigger", 1)}},
       {"Vyk volume frequency", itVykVolFrequency, {}},
