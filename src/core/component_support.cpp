@@ -357,6 +357,8 @@ void InitializeComponentUnits() {
     Units().Functions = {};
     Units().Font = {"Tahoma", 8};
   }
+  // The registry routines would bind the key-renaming function of the desktop system's registry library, which only
+  // exists there; the Brazilian number format is built here.
   PtBRFormatSettings();
 }
 
