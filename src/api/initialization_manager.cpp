@@ -42,6 +42,7 @@
 #include "periphery/linking/account_manager.h"
 #include "periphery/linking/api_auth_manager.h"
 #include "periphery/replay/replay_manager.h"
+#include "periphery/updates/update_thread.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "routing/manager/backoffice/tesouro_manager.h"
@@ -160,6 +161,8 @@ void TInitializationManager::CreateBeforeLogin(TStepTimer& steps) {
   CreateApiAuthManager();
   RegisterLogFileProvider();
   CreateFilesThread();
+  CreateNewUpdateThread();
+  if (g_NewUpdateThread) g_NewUpdateThread->Start();
   CreateAgentSummaryManager();
   CreateExchangeManager();
   steps.Done("CreateExchangeManager");

@@ -30,6 +30,7 @@
 #include "periphery/linking/account_manager.h"
 #include "periphery/linking/api_auth_manager.h"
 #include "periphery/replay/replay_manager.h"
+#include "periphery/updates/update_thread.h"
 #include "routing/manager/backoffice/notas_corretagem_dll.h"
 #include "routing/manager/backoffice/tesouro_manager.h"
 #include "routing/manager/roteamento_manager.h"
@@ -72,6 +73,7 @@ void ReleaseExceptionThread() {
 // Threads are first stopped and waited for (the "... Release" steps), and freed only after the managers that they call.
 constexpr TReleaseStep c_arReleaseSteps[] = {
     {"g_FilesThread Release", StopFilesThread, [] { return g_FilesThread != nullptr; }},
+    {"g_NewUpdateThread Release", StopNewUpdateThread, [] { return g_NewUpdateThread != nullptr; }},
     {"g_AgentSummaryManager", DestroyAgentSummaryManager},
     {"TServicoDeConsultaDosIndicesDasBolsas", DestroyIndexCompositionService, HasIndexCompositionService},
     {"TServicoDeConsultaDoRankingDeAtivos", DestroyAssetRankingService, HasAssetRankingService},
@@ -88,7 +90,7 @@ constexpr TReleaseStep c_arReleaseSteps[] = {
     {"g_FilesThread", DestroyFilesThread},
     {"g_AccountManager", DestroyAccountManager, [] { return g_AccountManager != nullptr; }},
     {"g_ApiAuthManager", DestroyApiAuthManager, [] { return g_ApiAuthManager != nullptr; }},
-    {"g_NewUpdateThread"},
+    {"g_NewUpdateThread", DestroyNewUpdateThread},
     {"g_DataFeeder", DestroyDataFeeder},
     {"g_ZephelManager", DestroyZephelManager},
     {"g_DataLoader", DestroyDataLoader},

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "indicators/framework/calc_indicator_data.h"
@@ -32,6 +33,23 @@ inline ParamRec DoubleParam(std::string Name, double Value) {
 inline ParamArray BalanceParams(TAgressAccVolType Kind) {
   return {IntegerParam("avtVolType", Ord(Kind)), BooleanParam("bFixedDate", false), DoubleParam("dtDate", 0),
           BooleanParam("bTrevaneAlarm", false), BooleanParam("bLastValue", false)};
+}
+
+// Reads a parameter into its field when the list has the key (`Param` is null otherwise): integers, switches and
+// reals as they are stored, enumerations by their ordinal.
+inline void ReadParam(const ParamRec* Param, std::int32_t& Field) {
+  if (Param) Field = Param->AsInteger();
+}
+inline void ReadParam(const ParamRec* Param, bool& Field) {
+  if (Param) Field = Param->AsBoolean();
+}
+inline void ReadParam(const ParamRec* Param, double& Field) {
+  if (Param) Field = Param->AsDouble();
+}
+template <class TEnum>
+requires std::is_enum_v<TEnum>
+inline void ReadParam(const ParamRec* Param, TEnum& Field) {
+  if (Param) Field = static_cast<TEnum>(Param->AsInteger());
 }
 
 // A sub-calculator's value at the bar under the shared cursor; false and 0 when it has none or is missing.
