@@ -1,5 +1,6 @@
 // The Lirael data service: requests as Info frames of type 25 (31 for crypto calendars) with their ids at byte 4,
 // throttled Qvl queues, and the answers that reach the calendar, insider, Qvl and files-thread stand-ins.
+#include "core/log_text.h"
 #include "info/lirael_protocol_decoder.h"
 #include "info_fixture.h"
 
@@ -264,6 +265,22 @@ TEST_F(InfoLirael, AnIconFileInThreePiecesIsAskedForUnderOneRequestAndReachesThe
   ExpectSilence(peer);
 }
 
+TEST_F(InfoLirael, AnIconInfoErrorReachesTheFilesThreadAndALateAnswerIsOnlyLogged) {
+  auto peer = ServiceUp();
+  m_Client->RequestServerIconInfo("WEGE3", TIconType::itCompany, TIconFormat::ifPNG, TIconDimension::id64x64,
+                                  TIconTheme::ithBlack);
+  auto request = ExpectRequest(peer);
+  peer.Send(Answer(request.nRequestID, 0, TFields().Text16("unknown icon")));
+  auto icon = AwaitFilesThread(WM_SERVER_ICON_ERROR).Take<TServerIconFileData>();
+  EXPECT_EQ(icon.strName, "WEGE3");
+  EXPECT_EQ(icon.nFormat, TIconFormat::ifPNG);
+  EXPECT_TRUE(m_Log.WaitFor("ProcessError: MsgType: artServerIconInfo | ERROR: unknown icon"));
+
+  peer.Send(Answer(request.nRequestID, 5, TFields().Text16("wege3.png").I32(10).U32(1)));
+  EXPECT_TRUE(m_Log.WaitFor(
+      fmt::format("TLiraelProtocolDecoder.ProcessIconInfo | Error: pRequest = nil Request={}", request.nRequestID)));
+}
+
 // A piece that is negative, runs past its frame, or is empty without being the last would be trusted, and the last
 // of them would ask for the same piece for ever.
 TEST_F(InfoLirael, AnImpossiblePieceEndsTheIconDownload) {
@@ -426,6 +443,14 @@ TEST_F(InfoLirael, AnATVSubscriptionWaitsForTheServiceAndItsSignalsReachTheQvlMa
   EXPECT_EQ(signal.dShortTermSignal, 1.5);
   EXPECT_EQ(signal.dLongTermSignal, -2);
   EXPECT_TRUE(m_Log.WaitFor("TLiraelProtocolDecoder.RequestDone: [QvlATVSubscriber]"));
+
+  m_Client->SendRequestQvlATVSubscriber("XXXX3", true);
+  auto refused = ExpectRequest(peer);
+  peer.Send(Answer(refused.nRequestID, 14, TFields().U8(0).Text16("XXXX3").U8('B').Text16("unknown")));
+  auto [errorTicker, code] = m_Qvl.Await(WM_Qvl_ATV_DATA_ERROR).Take<std::string, TQvlErrorCode>();
+  EXPECT_EQ(errorTicker, "XXXX3");
+  EXPECT_EQ(code, 2);
+  EXPECT_TRUE(m_Log.WaitFor("ProcessQvlATVSubscriber: XXXX3_B Error: unknown"));
 }
 
 TFields InsiderMove(std::uint8_t day, std::int32_t quantity) {
@@ -517,6 +542,231 @@ TEST_F(InfoLirael, AnInsiderRequestTooLargeForItsFrameEndsWithoutBeingSent) {
   EXPECT_EQ(request.nType, 19);
   EXPECT_EQ(request.nLength, 3068U);
   EXPECT_EQ(request.nRequestID, 3);
+}
+
+TEST_F(InfoLirael, ACryptoEventKeepsTheLowHalfOfItsIdAndARelevanceOfOnePlusItsMarks) {
+  auto peer = ServiceUp();
+  m_Client->RequestCryptoEventsList(TVelmarLanguage::ES_ES, c_dtFrom, c_dtTo, "btc,eth", 0, std::nullopt, 12);
+  auto request = ExpectRequest(peer, c_nCrypto);
+  EXPECT_EQ(request.nType, 3);
+  auto& in = request.fields;
+  EXPECT_EQ(in.U8(), 2);
+  EXPECT_EQ(in.U8(), 2);  // the language
+  EXPECT_EQ(in.Double(), c_dtFrom);
+  EXPECT_EQ(in.Double(), c_dtTo);
+  EXPECT_EQ(in.Text16(), "BTC,ETH");
+  EXPECT_EQ(in.U8(), 0);
+  EXPECT_TRUE(in.AtEnd());
+
+  const auto event = [](std::int64_t id, bool marked, std::string_view title) {
+    return TFields()
+        .U8(1)
+        .Double(45'000)
+        .Double(45'001)
+        .U8(1)
+        .U8(0)
+        .I64(id)
+        .Text16(title)
+        .Text16("d")
+        .Text16("p")
+        .Text16("s")
+        .Text16("o")
+        .Double(0.75)
+        .I32(12)
+        .U8(marked)
+        .I32(1)
+        .U8(marked)
+        .I32(2)
+        .U8(marked)
+        .I32(3)
+        .Text16("BTC")
+        .U8(1)
+        .U8(6);
+  };
+  const std::string title(300, 't');
+  peer.Send(Answer(request.nRequestID, 3, TFields().U8(0).Append(event((std::int64_t{1} << 32) + 7, true, title))));
+  peer.Send(Answer(request.nRequestID, 3, TFields().U8(1).Append(event(8, false, "halving"))));
+  auto [events, calendar] =
+      m_Calendar.Await(WM_CRYPTOCALENDAR_EVENTS).Take<std::vector<CryptoCalendarEventRec>, std::int32_t>();
+  EXPECT_EQ(calendar, 12);
+  ASSERT_EQ(events.size(), 2U);
+  EXPECT_EQ(events[0].nID, 7);
+  EXPECT_EQ(events[0].nRelevance, 3);
+  EXPECT_EQ(events[0].strTitle, title);
+  EXPECT_EQ(events[0].nVotes, 12);
+  EXPECT_EQ(events[0].nSignificantIndex, 3);
+  EXPECT_EQ(events[0].lstCategoriesIDs, (std::vector<std::uint8_t>{6}));
+  EXPECT_EQ(events[1].nRelevance, 1);
+  EXPECT_EQ(events[1].strTitle, "halving");
+  EXPECT_TRUE(m_Log.WaitFor("ProcessCryptoCalendarEvents: Count: 2 | RequestID: 1"));
+}
+
+// Alarms and screenings that could not go are not sent again when the service comes up; the rest are.
+TEST_F(InfoLirael, TheServiceComingUpSendsWhatWaitedButAlarmsAndScreenings) {
+  auto peer = LogIn();
+  m_Client->SendInsiderAlarmUpdate({});
+  m_Client->RequestInsiderScreening({});
+  m_Client->RequestInsiderAlarmSummary({.dtLastUpdate = c_dtFrom});
+  m_Client->RequestCalendarCategoriesList();
+  ExpectSilence(peer);
+  StartService(peer);
+  auto summary = ExpectRequest(peer);
+  EXPECT_EQ(summary.nType, 20);
+  EXPECT_EQ(summary.nRequestID, 3);
+  EXPECT_EQ(summary.nLength, 27U);
+  EXPECT_EQ(ExpectRequest(peer).nType, 11);
+  ExpectSilence(peer);
+  // A second report of the same state sends nothing again.
+  peer.Send(Frame(17, TFields().U8(7).U8(5)));
+  ExpectSilence(peer);
+}
+
+TEST_F(InfoLirael, AnAlarmSummaryIsPostedOnlyWhenItTellsSomethingNew) {
+  auto peer = ServiceUp();
+  const auto summary = [&](std::int32_t alarms, bool full, TDateTime date) {
+    m_Client->RequestInsiderAlarmSummary({.dtLastUpdate = c_dtFrom});
+    auto request = ExpectRequest(peer);
+    TFields body = TFields().U8(0).I64(request.nRequestID).I32(99).U8(full).Double(date).I32(alarms);
+    for (std::int32_t i = 0; i < alarms; ++i) {
+      body.I32(0)
+          .I64(500 + i)
+          .U8(0)
+          .U8(1)
+          .Text16("alarm")
+          .I32(255)
+          .Text16("ding")
+          .Text16("mine")
+          .I32(1)
+          .I32(17)
+          .U8(2)
+          .Double(1e6)
+          .Double(0.5);
+    }
+    peer.Send(Answer(request.nRequestID, 20, body));
+    EXPECT_TRUE(
+        m_Log.WaitFor(fmt::format("TLiraelProtocolDecoder.RequestDone: [InsiderSummary] | LastUpdate: {} | "
+                                  "RequestID={}",
+                                  DateTimeToLogStr(c_dtFrom), request.nRequestID)));
+  };
+  summary(0, false, c_dtFrom);
+  ExpectSilence(peer);
+  EXPECT_TRUE(m_Insider.Messages().empty());
+  summary(0, true, c_dtFrom);
+  EXPECT_TRUE(m_Insider.Await(WM_REQUEST_INSIDER_SUMMARY).Take<TInsiderServerSummary>().bFull);
+  summary(0, false, c_dtTo);
+  EXPECT_EQ(m_Insider.Await(WM_REQUEST_INSIDER_SUMMARY).Take<TInsiderServerSummary>().dtLastUpdate, c_dtTo);
+  summary(1, false, c_dtFrom);
+  auto posted = m_Insider.Await(WM_REQUEST_INSIDER_SUMMARY).Take<TInsiderServerSummary>();
+  ASSERT_EQ(posted.lstData.size(), 1U);
+  EXPECT_EQ(posted.lstData[0].nAlarmID, 500);
+  EXPECT_EQ(posted.lstData[0].iaAction, TInsiderActionAlarm::iaEdit);
+  EXPECT_EQ(posted.lstData[0].strSound, "ding");
+  ASSERT_EQ(posted.lstData[0].lstData.size(), 1U);
+  EXPECT_EQ(posted.lstData[0].lstData[0].gtPlayer, TInsiderInformationGroupType::igtDiretoria);
+  EXPECT_EQ(posted.lstData[0].lstData[0].dQtdPct, 0.5);
+}
+
+TEST_F(InfoLirael, AnAlarmAnswerCarriesACopyOfTheAlarmWithTheServersIdOnlyForACreation) {
+  auto peer = ServiceUp();
+  for (const auto action : {TInsiderActionAlarm::iaCreate, TInsiderActionAlarm::iaEdit}) {
+    TInsiderServerAlarm alarm{.iaAction = action, .nAlarmID = 40, .strDescription = "big buys"};
+    alarm.lstData.push_back({TInsiderInformationGroupType::igtDiretoria, 1e6, 0.5});
+    m_Client->SendInsiderAlarmUpdate(alarm);
+    auto request = ExpectRequest(peer);
+    EXPECT_EQ(request.nType, 19);
+    auto& in = request.fields;
+    EXPECT_EQ(in.U8(), 0);
+    EXPECT_EQ(in.I64(), request.nRequestID);
+    EXPECT_EQ(in.U8(), static_cast<std::uint8_t>(action));
+    EXPECT_EQ(in.I64(), 40);
+    in.Skip(2);
+    EXPECT_EQ(in.Text16(), "big buys");
+    in.Skip(4 + 2 + 2);
+    EXPECT_EQ(in.I32(), 1);
+    EXPECT_EQ(in.I32(), 17);
+    EXPECT_EQ(in.U8(), 2);
+
+    peer.Send(Answer(request.nRequestID, 19, TFields().U8(0).I64(request.nRequestID).I64(77).U8(1).Text16("ok")));
+    auto answer = m_Insider.Await(WM_REQUEST_INSIDER_ALARM).Take<TInsiderAlarmResponse>();
+    EXPECT_EQ(answer.nAlarmID, 77);
+    EXPECT_EQ(answer.rtResult, TInsiderResultType::rtSuccess);
+    EXPECT_EQ(answer.strResult, "ok");
+    EXPECT_EQ(answer.saRequest.nAlarmID, action == TInsiderActionAlarm::iaCreate ? 77 : 40);
+    EXPECT_EQ(answer.saRequest.lstData.size(), 1U);
+  }
+}
+
+TEST_F(InfoLirael, ARankingAndAScreeningArePostedWithWhatTheirRequestsAsked) {
+  auto peer = ServiceUp();
+  m_Client->RequestInsiderRanking(5, 'B', 1, c_dtFrom, c_dtTo);
+  auto ranking = ExpectRequest(peer);
+  EXPECT_EQ(ranking.nLength, 29U);
+  const auto entry = [](std::uint8_t group, double volume) {
+    return Sized(TFields().U8(group).Double(volume).Double(0.1));
+  };
+  const auto rank = [&](std::string_view ticker, const std::vector<TFields>& entries) {
+    TFields body = TFields().Text16(ticker).U16(entries.size());
+    for (const auto& item : entries) body.Append(item);
+    return Sized(body);
+  };
+  peer.Send(Answer(ranking.nRequestID, 18, TFields().U8(3).U8(0).U16(1).Append(rank("PETR4", {entry(0, 10)}))));
+  peer.Send(Answer(ranking.nRequestID, 18,
+                   TFields().U8(3).U8(1).U16(2).Append(rank("PETR4", {entry(2, 20)})).Append(rank("VALE3", {}))));
+  auto posted = m_Insider.Await(WM_REQUEST_INSIDER_RANKING).Take<TInsiderRankingResponse>();
+  EXPECT_EQ(posted.nInsiderID, 5);
+  EXPECT_EQ(posted.nBolsaID, 'B');
+  EXPECT_EQ(posted.nCountryID, 1);
+  EXPECT_EQ(posted.dtEnd, c_dtTo);
+  ASSERT_EQ(posted.lstData.size(), 2U);
+  ASSERT_EQ(posted.lstData[0].lstData.size(), 2U);
+  EXPECT_EQ(posted.lstData[0].lstData[1].dVolume, 20);
+  EXPECT_EQ(posted.lstData[1].strTicker, "VALE3");
+
+  TInsiderServerScreening screening;
+  screening.strDescription = "all";
+  screening.dctFilters.emplace();
+  (*screening.dctFilters)[TInsiderInformationGroupType::igtDiretoria] = {TInsiderInformationGroupType::igtDiretoria, 5,
+                                                                         0.2};
+  m_Client->RequestInsiderScreening(screening);
+  auto request = ExpectRequest(peer);
+  EXPECT_EQ(request.nType, 21);
+  EXPECT_EQ(request.nLength, 8U + 2 + 8 + 2 + 2 + 3 + 16 + 12 + 21 + 1);
+  const auto item = [](std::string_view ticker) {
+    TFields fields = TFields().I32(0).Text16(ticker).U8('B').Double(45'002).U8(1);
+    for (int i = 0; i < 6; ++i) fields.Text16("x");
+    return fields.I32(8).Text16("C").U8(0).I64(1000).Double(1).Double(2).Double(3).Double(4).Double(5);
+  };
+  peer.Send(Answer(request.nRequestID, 21,
+                   TFields().U8(0).I64(request.nRequestID).U8(0).I32(2).I32(1).Append(item("PETR4"))));
+  peer.Send(Answer(request.nRequestID, 21,
+                   TFields().U8(0).I64(request.nRequestID).U8(1).I32(2).I32(1).Append(item("VALE3"))));
+  auto result = m_Insider.Await(WM_REQUEST_INSIDER_SCREENING).Take<TInsiderServerScreening>();
+  EXPECT_EQ(result.strDescription, "all");
+  EXPECT_EQ(result.nTotalCount, 2);
+  ASSERT_TRUE(result.lstData.has_value());
+  ASSERT_EQ(result.lstData->size(), 2U);
+  EXPECT_EQ((*result.lstData)[1].strTicker, "VALE3");
+  EXPECT_EQ((*result.lstData)[1].nQtd, 1000);
+  EXPECT_EQ((*result.lstData)[1].dMarketValue, 5);
+}
+
+TEST_F(InfoLirael, AnUnsubscriptionEndsOnceSentAndAnAlarmThatFiresIsPosted) {
+  auto peer = ServiceUp();
+  m_Client->SubsUnsSubscribeInsiderInformation(3, {"PETR4", 'B'}, TInsiderInformationDataType::idtBalance, false,
+                                               false);
+  auto request = ExpectRequest(peer);
+  EXPECT_EQ(request.nType, 17);
+  EXPECT_EQ(request.nLength, 16U + 5U);
+  EXPECT_EQ(request.fields.Raw(3), (TBytes{1, 0, 1}));
+  EXPECT_TRUE(m_Log.WaitFor("TLiraelProtocolDecoder.RequestDone: [InsiderSubscribe]"));
+
+  peer.Send(Answer(-1, 22, TFields().U8(0).I64(9).Text16("PETR4 sold")));
+  auto fired = m_Insider.Await(WM_TRIGGER_INSIDER_ALARM).Take<TInsiderAlarmTrigger>();
+  EXPECT_EQ(fired.nAlarmID, 9);
+  EXPECT_EQ(fired.strMessage, "PETR4 sold");
+  EXPECT_EQ(fired.dtDate, 0);
+  peer.Send(Answer(-1, 22, TFields().U8(0).I64(10).Text16("again").Double(45'003)));
+  EXPECT_EQ(m_Insider.Await(WM_TRIGGER_INSIDER_ALARM).Take<TInsiderAlarmTrigger>().dtDate, 45'003);
 }
 
 }  // namespace
