@@ -252,7 +252,7 @@ def wav():
     return b"RIFF" + struct.pack("<I", len(body)) + body
 
 
-write_file("wav_pcm", 14, wav())
+write_file("wav_pcm", 15, wav())
 
 
 # A day's pop-ups, each record with the fields of its version.
@@ -267,4 +267,4 @@ def popup(version):
 
 
 for version in (1, 4):
-    write_file(f"popup_history_v{version}", 15, popup(version))
+    write_file(f"popup_history_v{version}", 16, popup(version))

@@ -22,6 +22,7 @@
 #include "model/market/exchange_manager.h"
 #include "model/routing/order_records.h"
 #include "periphery/files/popup_history.h"
+#include "periphery/icons/file_icon_manager.h"
 #include "periphery/updates/update_data_types.h"
 #include "platform/files.h"
 #include "platform/wav_output.h"
@@ -166,6 +167,13 @@ void ReadUpdateManifest(TByteSpan file) {
   }
 }
 
+// The icon store's table, "AssetIconV2.dat", and its older form, "AssetIcon.dat".
+void ReadIconInfos(TByteSpan file) {
+  const auto entries = DecodeIconInfoFile(file);
+  for (const auto& entry : entries) (void)entry->ToString();
+  (void)DecodeOldIconInfoFile(file, 0);
+}
+
 // A sound's header, as the play-time estimate and the player read it.
 void ReadWavHeader(TByteSpan file) {
   (void)ReadWavFormat(file).SampleFrames();
@@ -182,7 +190,8 @@ constexpr fuzz::TFileReader c_Readers[] = {
     ReadSections,    ReadTradeFile,      ReadOrderBlocks,   ReadOrderRecords,
     ReadSubAccounts, ReadTickerInfo,     ReadStrategies,    ReadStops,
     ReadHolidays,    ReadMarketHoursV1,  ReadMarketHoursV2, ReadNotificationHistory,
-    ReadChatHistory, ReadUpdateManifest, ReadWavHeader,     ReadPopupHistoryFile};
+    ReadChatHistory, ReadUpdateManifest, ReadIconInfos,     ReadWavHeader,
+    ReadPopupHistoryFile};
 
 }  // namespace
 }  // namespace velmar

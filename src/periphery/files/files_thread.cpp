@@ -18,12 +18,12 @@
 #include "logging/error_report.h"
 #include "logging/log.h"
 #include "logging/silent_error.h"
-#include "logging/system_info_flags.h"
 #include "logging/usage_statistics.h"
 #include "model/market/server_files.h"
 #include "net/connection_rules.h"
 #include "periphery/files/http_manager.h"
 #include "periphery/files/log_request_manager.h"
+#include "periphery/icons/file_icon_manager.h"
 #include "periphery/linking/api_auth_manager.h"
 #include "periphery/linking/api_routing_krovan_client.h"
 #include "periphery/sound/mixing_sound_manager.h"
@@ -133,6 +133,7 @@ TFilesThread::~TFilesThread() {
   AppendLogVelmar("TFilesThread.Destroy ThreadID={}", m_Thread.ThreadID());
   m_Thread.Stop();
   if (g_FilesThreadID == m_Thread.ThreadID()) g_FilesThreadID = 0;
+  m_FileIconManager.reset();
 }
 
 void TFilesThread::Release() { m_Thread.Terminate(); }
@@ -185,9 +186,8 @@ void TFilesThread::CreateServices() {
              "TFilesThread.Execute : Failed to create ApiRouting Error=", [&] {
                m_ApiRoutingWeb = std::make_unique<TApiRoutingRestClient>();
              });
+  CreateFileIconManager();
   GuardedSilent("TPopupManager.Create : LoadPopupHistoryFromFile : Error=", [&] { m_PopupHistory.Load(0, User()); });
-  // Old Windows is never what this runs on.
-  SetSystemInfoFlag(TSystemInfoFlag::spfOldWindows, false);
   m_Monitor.Start();
   CreateStep("", "TFilesThread.Execute : Failed to create SoundManager Error=", [&] {
     m_SoundManager = std::make_unique<TSoundManager>(*m_WavOutput);
@@ -250,6 +250,10 @@ void TFilesThread::Dispatch(TMessage& message) {
     case WM_POPUPS_EVENTS_HISTORY: return m_PopupHistory.Load(1, User());
     case WM_REQUEST_API_AUTH_TOKEN_REFRESH: return HandleAPIAuthTokenRefresh(message.Take<TApiTokenRequest>());
     case WM_REQUEST_API_AUTH_TOKEN_REQUEST: return HandleAPIAuthTokenRequest(message.Take<TApiTokenRequest>());
+    case WM_SERVER_ICON_INFO: return HandleRequestIcon();
+    case WM_SERVER_ICON_INFO_RETURN:
+    case WM_SERVER_ICON_FILE_RETURN:
+    case WM_SERVER_ICON_ERROR: return HandleIconStoreMessage(message);
     default: return;
   }
 }

@@ -18,6 +18,9 @@
 //   WM_API_NOTIFICATION_READ, WM_PLAY_WAV  nothing: the sounds that AddPendingSound left are played
 //   WM_CHECK_CLOSE_CRASH_REASON           nothing
 //   WM_POPUPS_EVENTS_HISTORY              nothing: the pop-up history of the login's user is loaded again
+//   WM_SERVER_ICON_INFO                   nothing: icon requests wait in the queue of RequestIcon
+//   WM_SERVER_ICON_INFO_RETURN, WM_SERVER_ICON_FILE_RETURN, WM_SERVER_ICON_ERROR   for the icon store, as
+//                                         periphery/icons/file_icon_manager.h lists them
 //   the requests and answers of account linking, as periphery/linking/api_routing_client.h and
 //   api_routing_krovan_client.h list them, and the shop answers of info/shop_protocol_decoder.h
 #pragma once
@@ -32,6 +35,8 @@
 #include <vector>
 
 #include "chat/trading_room_data_types.h"
+#include "core/message_queue.h"
+#include "model/market/icon_types.h"
 #include "model/session/login_rec.h"
 #include "periphery/files/popup_history.h"
 #include "periphery/files/resource_monitor.h"
@@ -47,6 +52,7 @@ class TApiRoutingClient;
 class TLogRequestManager;
 class TSoundManager;
 class TMixingSoundManager;
+class TFileIconManager;
 struct THttpResponse;
 struct TApiTokenRequest;
 
@@ -85,6 +91,8 @@ class TFilesThread {
   void AddPendingSound(TWavSound sound);
   // Any thread: the last disk-time percentage.
   double DiskUsage() const { return m_Monitor.DiskUsage(); }
+  // From any thread: an icon for the icon store to serve.
+  void RequestIcon(TIconIdentifier a_irRequest) { m_mhRequestIcons.Send(std::move(a_irRequest)); }
 
   // On the thread only: the texts of the last login that was set, empty without one.
   std::string User() const;
@@ -111,6 +119,10 @@ class TFilesThread {
   void HandleRunDirHousekeeping();
   void HandleRotateLogs();
   void HandlePlayPendingSounds();
+  // files_thread_icons.cpp
+  void CreateFileIconManager();
+  void HandleRequestIcon();
+  void HandleIconStoreMessage(TMessage& message);
   // files_thread_tokens.cpp
   void HandleAPIAuthTokenRequest(const TApiTokenRequest& request);
   void HandleAPIAuthTokenRefresh(const TApiTokenRequest& request);
@@ -135,7 +147,10 @@ class TFilesThread {
   TPopupHistoryLoader m_PopupHistory;
   const std::unique_ptr<IResourceReadings> m_Readings;
   TResourceMonitor m_Monitor;
+  // Made by the thread when it starts, freed with the object, so that it writes its table last.
+  std::unique_ptr<TFileIconManager> m_FileIconManager;
   TThread m_Thread{"Velmar.TFilesThread", [this] { Execute(); }};
+  TMessageQueueHandler<TIconIdentifier> m_mhRequestIcons{m_Thread.ThreadID(), WM_SERVER_ICON_INFO};
 };
 
 // Null outside the run. Only the start-up sequence sets and clears it.

@@ -265,6 +265,22 @@ TEST_F(InfoLirael, AnIconFileInThreePiecesIsAskedForUnderOneRequestAndReachesThe
   ExpectSilence(peer);
 }
 
+TEST_F(InfoLirael, AnIconInfoErrorReachesTheFilesThreadAndALateAnswerIsOnlyLogged) {
+  auto peer = ServiceUp();
+  m_Client->RequestServerIconInfo("WEGE3", TIconType::itCompany, TIconFormat::ifPNG, TIconDimension::id64x64,
+                                  TIconTheme::ithBlack);
+  auto request = ExpectRequest(peer);
+  peer.Send(Answer(request.nRequestID, 0, TFields().Text16("unknown icon")));
+  auto icon = AwaitFilesThread(WM_SERVER_ICON_ERROR).Take<TServerIconFileData>();
+  EXPECT_EQ(icon.strName, "WEGE3");
+  EXPECT_EQ(icon.nFormat, TIconFormat::ifPNG);
+  EXPECT_TRUE(m_Log.WaitFor("ProcessError: MsgType: artServerIconInfo | ERROR: unknown icon"));
+
+  peer.Send(Answer(request.nRequestID, 5, TFields().Text16("wege3.png").I32(10).U32(1)));
+  EXPECT_TRUE(m_Log.WaitFor(
+      fmt::format("TLiraelProtocolDecoder.ProcessIconInfo | Error: pRequest = nil Request={}", request.nRequestID)));
+}
+
 // A piece that is negative, runs past its frame, or is empty without being the last would be trusted, and the last
 // of them would ask for the same piece for ever.
 TEST_F(InfoLirael, AnImpossiblePieceEndsTheIconDownload) {
@@ -427,6 +443,14 @@ TEST_F(InfoLirael, AnATVSubscriptionWaitsForTheServiceAndItsSignalsReachTheQvlMa
   EXPECT_EQ(signal.dShortTermSignal, 1.5);
   EXPECT_EQ(signal.dLongTermSignal, -2);
   EXPECT_TRUE(m_Log.WaitFor("TLiraelProtocolDecoder.RequestDone: [QvlATVSubscriber]"));
+
+  m_Client->SendRequestQvlATVSubscriber("XXXX3", true);
+  auto refused = ExpectRequest(peer);
+  peer.Send(Answer(refused.nRequestID, 14, TFields().U8(0).Text16("XXXX3").U8('B').Text16("unknown")));
+  auto [errorTicker, code] = m_Qvl.Await(WM_Qvl_ATV_DATA_ERROR).Take<std::string, TQvlErrorCode>();
+  EXPECT_EQ(errorTicker, "XXXX3");
+  EXPECT_EQ(code, 2);
+  EXPECT_TRUE(m_Log.WaitFor("ProcessQvlATVSubscriber: XXXX3_B Error: unknown"));
 }
 
 TFields InsiderMove(std::uint8_t day, std::int32_t quantity) {

@@ -341,6 +341,36 @@ TEST_F(InfoStrategyStore, ANewPlanAsksForItsContractAndAResendFlagSendsPendingRe
   EXPECT_EQ(resent, (std::set<std::uint8_t>{5, 10}));
 }
 
+TEST_F(InfoStrategyStore, GalleriesEmptySearchesAndListsTheServerSendsOnItsOwn) {
+  auto peer = LogIn();
+  m_Client->StrategyStoreRequestGalleryMedia(77);
+  TBytes rest;
+  const std::int64_t gallery = ExpectRequest(peer, 11, 0, &rest);
+  EXPECT_EQ(rest, TFields().I64(77).Bytes());
+  const TFields item = TFields().U16(2 + 2 + 5 + 2 + 8).Text16("a.png").Text16("http://u");
+  peer.Send(Frame(c_nStoreAnswer, TFields().U8(8).U8(0).U8(1).I64(gallery).I64(77).U16(1).Append(item)));
+  ASSERT_TRUE(AwaitPosted("WM_STRATEGY_STORE_NOTIFY_GALLERY_MEDIA", 1));
+  EXPECT_TRUE(
+      m_Log.Contains("ProcessGalleryMedia: ReceiveMedia | Strategy ID=77 | [Name=\"a.png\" | Url=\"http://u\"]"));
+  // Not pending: the message still goes, without a record.
+  peer.Send(Frame(c_nStoreAnswer, TFields().U8(8).U8(0).U8(1).I64(gallery)));
+  ASSERT_TRUE(AwaitPosted("WM_STRATEGY_STORE_NOTIFY_GALLERY_MEDIA", 2));
+
+  m_Client->StrategyStoreRequestSearchStrategy({.strKey = "none"});
+  const std::int64_t search = ExpectRequest(peer, 7, 2);
+  peer.Send(Frame(c_nStoreAnswer, TFields().U8(6).U8(0).I64(search).U8(1).U16(0)));
+  ASSERT_TRUE(AwaitPosted("WM_STRATEGY_STORE_NOTIFY_SEARCHED_PLANS", 1));
+  EXPECT_TRUE(
+      m_Log.WaitFor(fmt::format("ProcessSearchStrategyResult : 0 strategies received from RequestID={}", search)));
+
+  m_Client->StrategyStoreRequestStrategyList();
+  const std::int64_t list = ExpectRequest(peer, 1, 0);
+  peer.Send(Frame(c_nStoreAnswer, TFields().U8(2).U8(0).I64(-1).U8(1).U16(0).U8(0)));
+  ASSERT_TRUE(m_Log.WaitFor("ProcessStrategyList: Automatic response | Count: 0"));
+  ExpectSilence(peer);
+  EXPECT_FALSE(m_Log.Contains("RequestDone: [StrategyList] | RequestID=" + std::to_string(list)));
+}
+
 TEST_F(InfoStrategyStore, ANameTooLongForTheFrameIsNotSent) {
   auto peer = LogIn();
   m_Client->StrategyStoreNameCheck({.ntType = TNameType::ntPlan, .strName = std::string(3'100, 'n')});
