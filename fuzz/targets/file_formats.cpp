@@ -187,11 +187,10 @@ void ReadPopupHistoryFile(TByteSpan file) {
 }
 
 constexpr fuzz::TFileReader c_Readers[] = {
-    ReadSections,    ReadTradeFile,      ReadOrderBlocks,   ReadOrderRecords,
-    ReadSubAccounts, ReadTickerInfo,     ReadStrategies,    ReadStops,
-    ReadHolidays,    ReadMarketHoursV1,  ReadMarketHoursV2, ReadNotificationHistory,
-    ReadChatHistory, ReadUpdateManifest, ReadIconInfos,     ReadWavHeader,
-    ReadPopupHistoryFile};
+    ReadSections,      ReadTradeFile,           ReadOrderBlocks, ReadOrderRecords,   ReadSubAccounts,
+    ReadTickerInfo,    ReadStrategies,          ReadStops,       ReadHolidays,       ReadMarketHoursV1,
+    ReadMarketHoursV2, ReadNotificationHistory, ReadChatHistory, ReadUpdateManifest, ReadIconInfos,
+    ReadWavHeader,     ReadPopupHistoryFile};
 
 }  // namespace
 }  // namespace velmar
