@@ -258,6 +258,9 @@ TEST_F(Zorvik, TheForceWaitsForItsPowerAndHearsWhenItsDataIsConsistent) {
     // The power hears that its base series is consistent and lets the force calculate.
     serie.NotificaDataConsistent();
     EXPECT_TRUE(force->ForceCalculated());
+    // A power average's new data reaches the force through its power.
+    force->Power()->Averages()[1]->OnNewData(nullptr, 5, TDataChangeAction::caNothing, 0);
+    EXPECT_EQ(force->Values()[1], (std::vector<double>{6, 6, 0, 4, 6, 1}));
     serie.AddBar(8);
     // The bar that came while it waited is computed too.
     EXPECT_EQ(force->Values()[1], (std::vector<double>{6, 6, 0, 4, 6, 1, 3}));
