@@ -453,6 +453,36 @@ TEST_F(InfoLirael, AnATVSubscriptionWaitsForTheServiceAndItsSignalsReachTheQvlMa
   EXPECT_TRUE(m_Log.WaitFor("ProcessQvlATVSubscriber: XXXX3_B Error: unknown"));
 }
 
+// A ticker goes as one Windows-1252 byte per UTF-16 unit, so each half of a surrogate pair is a "?".
+TEST_F(InfoLirael, AnATVHistoryAsksWithSingleByteCharactersAndItsPointsReachTheQvlManager) {
+  auto peer = ServiceUp();
+  m_Client->SendRequestQvlATVHistoryData("PETR4\u20AC\U0001F600");
+  auto request = ExpectRequest(peer);
+  EXPECT_EQ(request.nType, 15);
+  EXPECT_EQ(request.fields.U8(), 0);
+  EXPECT_EQ(request.fields.Text16(), "PETR4\x80??");
+  EXPECT_TRUE(request.fields.AtEnd());
+
+  const auto points = [](TDateTime first, int count) {
+    TFields fields = TFields().U8(static_cast<std::uint8_t>(count));
+    for (int i = 0; i < count; ++i) fields.Double(first - i).Double(0.5 * i).Double(-0.5 * i);
+    return fields;
+  };
+  peer.Send(Answer(request.nRequestID, 16, TFields().U8(0).U8(0).Text16("PETR4").U8('B').Append(points(45'010, 2))));
+  peer.Send(Answer(request.nRequestID, 16, TFields().U8(0).U8(1).Text16("PETR4").U8('B').Append(points(45'008, 1))));
+  auto [ticker, history] = m_Qvl.Await(WM_Qvl_ATV_HISTORY_DATA).Take<std::string, TQvlATVHistoryDataResponse>();
+  EXPECT_EQ(ticker, "PETR4");
+  EXPECT_EQ(history.nExchangeID, 'B');
+  ASSERT_EQ(history.lstHistory.size(), 3U);
+  EXPECT_EQ(history.lstHistory[1].dShortValue, 0.5);
+  EXPECT_EQ(history.lstHistory[2].dtDate, 45'008);
+  EXPECT_TRUE(m_Log.WaitFor(fmt::format("ProcessQvlATVHistoryData: PETR4 dtStart={} dtEnd={}", DateTimeToLogStr(45'008),
+                                        DateTimeToLogStr(45'010))));
+  // ATV history goes to the main side only.
+  EXPECT_TRUE(std::ranges::none_of(m_CalcQvl.Messages(),
+                                   [](const TMessage& message) { return message.ID() == WM_Qvl_ATV_HISTORY_DATA; }));
+}
+
 TFields InsiderMove(std::uint8_t day, std::int32_t quantity) {
   return Sized(TFields()
                    .U8(day)
