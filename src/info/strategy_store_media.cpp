@@ -26,6 +26,8 @@ namespace {
 constexpr int c_nFramesPerBatch = 4;
 // Room that an upload frame leaves after its chunk.
 constexpr std::size_t c_nUploadTail = 16;
+// Where an upload frame's file name begins.
+constexpr std::size_t c_nUploadNameAt = 34;
 
 std::string UploadText(const TUploadMediaReq& upload) {
   return fmt::format("StrategyID={} MediaType={} FileName=\"{}\" FileLength={}", upload.nStrategyID,
@@ -140,6 +142,11 @@ void TStrategyStoreProtocolDecoder::UploadMedia(TPendingRequest& request) {
         this, "TStrategyStoreProtocolDecoder.UploadMedia: File doesnt exist | " + UploadText(upload));
     return RequestDone(nRequestID);
   }
+  // The name goes whole, so it must leave room for a chunk.
+  if (c_nUploadNameAt + sizeof(std::uint16_t) + upload.strFileName.size() + c_nUploadTail >= c_nFrameBuffer) {
+    AppendLogError("TStrategyStoreProtocolDecoder.UploadMedia: TooLarge | {}", request.ToString());
+    return RequestDone(nRequestID);
+  }
   try {
     if (upload.nFilePos == 0) {
       AppendLogStgStore("TStrategyStoreProtocolDecoder.UploadMedia: First Message | {}", request.ToString());
@@ -162,10 +169,6 @@ void TStrategyStoreProtocolDecoder::UploadMedia(TPendingRequest& request) {
       out.Int64(upload.nFileSize);
       BufferWriteString2UTF8(out, upload.strFileName);
       const std::size_t chunkAt = out.Position();
-      if (chunkAt + c_nUploadTail >= c_nFrameBuffer) {
-        AppendLogError("TStrategyStoreProtocolDecoder.UploadMedia: TooLarge | {}", request.ToString());
-        return RequestDone(nRequestID);
-      }
       const std::int64_t left = std::max<std::int64_t>(
           std::min<std::int64_t>(upload.nFileSize, std::ssize(upload.arFile)) - upload.nFilePos, 0);
       const auto length = static_cast<std::size_t>(

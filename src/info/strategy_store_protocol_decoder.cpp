@@ -19,6 +19,7 @@
 #include "model/market/notifications.h"
 #include "model/market/packed_items.h"
 #include "net/custom_client_processor.h"
+#include "net/socket_thread.h"
 #include "platform/clock.h"
 #include "platform/exceptions.h"
 #include "platform/files.h"
@@ -201,7 +202,10 @@ TPendingRequest* TStrategyStoreProtocolDecoder::Find(std::int64_t nRequestID) {
   return const_cast<TPendingRequest*>(FindRequest(nRequestID));
 }
 
-bool TStrategyStoreProtocolDecoder::IsConnected() const { return m_Parent.IsSocketConnected(); }
+bool TStrategyStoreProtocolDecoder::IsConnected() const {
+  const auto* socket = m_Parent.SocketThread();
+  return socket && socket->IsConnected();
+}
 
 void TStrategyStoreProtocolDecoder::AddRequest(TStrategyStoreRequest type, TPendingRequest::TData data) {
   auto request = std::make_unique<TPendingRequest>(

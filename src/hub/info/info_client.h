@@ -7,14 +7,20 @@
 #include <vector>
 
 #include "chat/trading_room_data_types.h"
+#include "core/message_queue.h"
 #include "core/translator.h"
 #include "hub/info/info_records.h"
 #include "info/alarm_data_types.h"
+#include "info/economic_calendar_data_types.h"
+#include "info/financials_data_types.h"
+#include "info/insider_data_types.h"
 #include "info/news_data_types.h"
 #include "info/notification_center_data_types.h"
 #include "info/profile_data_types.h"
 #include "info/shop_services_data_types.h"
 #include "info/strategy_store_data_types.h"
+#include "model/market/icon_types.h"
+#include "model/market/qvl_records.h"
 #include "model/session/login_types.h"
 #include "model/session/server_version.h"
 #include "net/custom_client.h"
@@ -59,6 +65,36 @@ class TInfoClient final : public TCustomClient {
   void SendRequestQvlARRGData(std::string a_strTicker);
   void SendRequestQvlATVSubscriber(std::string a_strTicker, bool a_bSubscribe);
   void SendRequestQvlATVHistoryData(std::string a_strTicker);
+
+  // The Lirael data service (info_client_lirael.cpp): each record goes to the Lirael decoder, which keeps it with its
+  // request.
+
+  void RequestCountriesList(std::int32_t nCalendarID, TDateTime DateTimeVersion);
+  void RequestEventsList(std::vector<std::int32_t> lstCalendarID, TImpact tiRelevance, TDateTime dtStart,
+                         TDateTime dtEnd, TVelmarLanguage plLanguage, std::vector<std::string> lstCountriesCodes,
+                         TCalendarCategoryIDs lstCategories);
+  void RequestCryptoEventsList(TVelmarLanguage plLanguage, TDateTime dtStart, TDateTime dtEnd, std::string strCoins,
+                               std::int32_t nCategories, TCalendarCategoryIDs lstCategoriesIDs,
+                               std::int32_t nCalendarID);
+  void RequestCalendarCategoriesList();
+  void RequestCryptoCalendarCategoriesList();
+  void RequestCalendarCryptoList(std::int32_t CryptoListRequestID, std::int32_t nMinRank, std::int32_t nMaxRank);
+  void FinancialsBasicDataRequest(TDateTime a_dtFromYear, TDateTime a_dtToYear, const TAssetIdentifier& a_AssetID);
+  void FinancialsFullDataRequest(TDateTime a_dtFromYear, TDateTime a_dtToYear,
+                                 TFinancialsFrequencyType a_fftFrequencyType, TFinancialsReportType a_fttReportType,
+                                 const TAssetIdentifier& a_AssetID);
+  void RequestServerIconInfo(const std::string& strTicker, TIconType nType, TIconFormat nFormat,
+                             TIconDimension nDimensions, TIconTheme nTheme);
+  void RequestServerIconFile(TServerIconFileData pLogoData);
+  void SubsUnsSubscribeInsiderInformation(std::int64_t nInsiderID, const TAssetIdentifier& AssetID,
+                                          TInsiderInformationDataType idtType, bool bSubscribe, bool bChangeDate);
+  void RequestInsiderInformation(std::int64_t nInsiderID, const TAssetIdentifier& AssetID,
+                                 TInsiderInformationDataType idtType, TDateTime dtBegin, TDateTime dtEnd);
+  void RequestInsiderRanking(std::int64_t nInsiderID, std::uint8_t nBolsa, std::uint8_t nCountryID, TDateTime dtBegin,
+                             TDateTime dtEnd);
+  void RequestInsiderScreening(TInsiderServerScreening pRequest);
+  void SendInsiderAlarmUpdate(TInsiderServerAlarm pAlarm);
+  void RequestInsiderAlarmSummary(TInsiderServerSummary pRequest);
 
   // The trading room: each request goes to the trading-room decoder, which keeps its record until it is answered. The
   // messages, histories, checksums, file histories and changes of channels come from the hub's own posts.
@@ -155,6 +191,9 @@ class TInfoClient final : public TCustomClient {
   bool DispatchShopRequest(TMessage& message);
   bool DispatchNotificationCenterRequest(TMessage& message);
   bool DispatchTradingRoomRequest(TMessage& message);
+  bool DispatchLiraelRequest(TMessage& message);
+  // Hands at most 40 queued ATV subscriptions to the Lirael decoder, and wakes itself again for the rest.
+  void HandleSendQvlATVSubscriber();
   bool DispatchNewsRequest(TMessage& message);
   bool DispatchProfileRequest(TMessage& message);
   bool DispatchStrategyStoreRequest(TMessage& message);
@@ -162,6 +201,8 @@ class TInfoClient final : public TCustomClient {
   void HandleRequestSSOToken(TSSOInfo infoSSO);
   void HandleResetSSOToken();
   void HandleBypassRetry(bool bRetry);
+
+  TMessageQueueHandler<TQvlATVSubscriberReq> m_mqhQvlATVSubscriber;
 };
 
 }  // namespace velmar

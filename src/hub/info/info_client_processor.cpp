@@ -62,6 +62,7 @@ void TInfoClientProcessor::ExecuteDestroy() {
 void TInfoClientProcessor::Connected() {
   TCustomClientProcessor::Connected();
   m_ShopDecoder.ClearWaitingResponses();
+  m_LiraelDecoder.Connected();
   TConnectionUtils::SendConnectionState(TConnectionState::csConnectedWaiting, "TInfoClientProcessor.Connected",
                                         m_Parent);
   m_Parent.PingManager().TestIpv6Connectivity();
@@ -77,6 +78,7 @@ void TInfoClientProcessor::Disconnect() {
         m_TradingRoomDecoder.Disconnect();
         m_StrategyStoreDecoder.Disconnect();
         if (m_ProfileDecoder) m_ProfileDecoder->Disconnect();
+        m_LiraelDecoder.Disconnect();
         m_NotificationCenterDecoder.Disconnect();
         ClearLogRequests();
         DropProfilePutRequests(true);
@@ -172,6 +174,7 @@ bool TInfoClientProcessor::Dispatch(TByteSpan frame, TInfoMessage id) {
     case Ord(MsgFromInfoTradingRoomMessage): m_TradingRoomDecoder.ProcessMessage(frame); break;
     case Ord(MsgFromInfoNotificationCenterMessage): m_NotificationCenterDecoder.ProcessMessage(frame); break;
     case Ord(MsgFromInfoShopMessage): m_ShopDecoder.ProcessShopMessage(frame); break;
+    case Ord(MsgLiraelResponse): m_LiraelDecoder.ProcessMessage(frame); break;
     case Ord(MsgFromInfoStrategyStoreMessage): m_StrategyStoreDecoder.ProcessMessage(frame); break;
     case Ord(MsgInfoAlarmRequest): m_AlarmDecoder.ProcessMessage(frame); break;
     case Ord(MsgFromInfoPasswordChange): ProcessPasswordChangeResult(in); break;
@@ -243,7 +246,10 @@ void TInfoClientProcessor::SendChangeLanguage(TVelmarLanguage language) {
 void TInfoClientProcessor::ProcessServiceState(TByteReader& in) {
   const auto service = in.Read<TFileService>();
   const auto state = in.Read<TServiceConnectionState>();
-  if (service == TFileService::fsLiraels) PostLiraelState(state);
+  if (service == TFileService::fsLiraels) {
+    m_LiraelDecoder.ConnectionStatusChanged(state);
+    PostLiraelState(state);
+  }
   if (service == TFileService::fsTradingRoom && state == TServiceConnectionState::scsServiceConnected) {
     m_TradingRoomDecoder.ServiceConnected();
   }

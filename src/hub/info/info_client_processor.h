@@ -28,6 +28,7 @@
 #include "hub/info/info_frames.h"
 #include "hub/info/info_records.h"
 #include "info/alarm_protocol_decoder.h"
+#include "info/lirael_protocol_decoder.h"
 #include "info/news_protocol_decoder.h"
 #include "info/notification_center_protocol_decoder.h"
 #include "info/profile_protocol_decoder.h"
@@ -130,6 +131,10 @@ class TInfoClientProcessor final : public TCustomClientProcessor {
 
   TAlarmProtocolDecoder& AlarmDecoder() { return m_AlarmDecoder; }
 
+  // The Lirael data service.
+
+  TLiraelProtocolDecoder& LiraelDecoder() { return m_LiraelDecoder; }
+
   // None when there is no such manager.
   TWindowHandle GetDataFeedManagerHandle() const;
   TWindowHandle GetProfileManagerHandle() const;
@@ -229,6 +234,7 @@ class TInfoClientProcessor final : public TCustomClientProcessor {
   TStrategyStoreProtocolDecoder m_StrategyStoreDecoder;
   TNotificationCenterProtocolDecoder m_NotificationCenterDecoder{*this};
   TShopProtocolDecoder m_ShopDecoder{*this};
+  TLiraelProtocolDecoder m_LiraelDecoder{*this};
   TAlarmProtocolDecoder m_AlarmDecoder{*this};
 
   TVelmarTimer m_LoginTimeout;

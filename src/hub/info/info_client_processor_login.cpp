@@ -180,6 +180,13 @@ void TInfoClientProcessor::StartDataRequest() {
   SendDataFilesVersion();
   SendGetAvailableSurvey(CurrentLanguage());
   ResendNewsBody();
+  try {
+    m_LiraelDecoder.SendAllPendingMessages();
+  } catch (const std::exception& error) {
+    throw Exception(
+        std::string("TInfoClientProcessor.StartDataRequest : m_LiraelProtocolDecoder.SendAllPendingMessages") +
+        error.what());
+  }
 }
 
 void TInfoClientProcessor::ProcessLogout(TByteReader& in) {
