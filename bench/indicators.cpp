@@ -126,26 +126,41 @@ struct TTypeFigures {
   double dFullMs = 0;  // median full calculation
 };
 
-// Ticks change the last bar; every fifth one opens a new bar.
+// Every fifth tick opens a new bar.
+bool OpensBar(int k) { return k % 5 == 4; }
+// What tick k makes of the last bar: the next bar at that close, or the last one closing there, its range widened and
+// its volume grown.
+TTestBar TickBar(const TTestBar& last, std::size_t nNext, int k, double close) {
+  if (OpensBar(k)) return Bar(nNext, close);
+  TTestBar bar = last;
+  bar.dClose = close;
+  bar.dHigh = std::max(bar.dHigh, close);
+  bar.dLow = std::min(bar.dLow, close);
+  bar.dVolume += 1'000;
+  return bar;
+}
+double NextClose(double close, int k) { return close + (k % 3 == 0 ? 0.05 : -0.03); }
+
+// A tick on the series' last bar, timed.
+double TimedTick(TBarCalcSerie& serie, int k, double close) {
+  const TTestBar bar = TickBar(serie.Bars().back(), serie.Bars().size(), k, close);
+  const auto start = TClock::now();
+  if (OpensBar(k)) {
+    serie.AddBar(bar);
+  } else {
+    serie.ChangeBar(serie.Bars().size() - 1, bar);
+  }
+  return Microseconds(TClock::now() - start);
+}
+
 TTypeFigures Measure(IndicatorType type, const std::vector<TTestBar>& bars, int nTicks, int nFulls) {
   TBarCalcSerie serie(bars, TSerieLevel::lvMinute);
   TCalcIndicatorPtr calculator = Create(type, serie);
   std::vector<double> ticks;
   double close = bars.back().dClose;
   for (int k = 0; k < nTicks; ++k) {
-    close += (k % 3 == 0 ? 0.05 : -0.03);
-    const auto start = TClock::now();
-    if (k % 5 == 4) {
-      serie.AddBar(Bar(serie.Bars().size(), close));
-    } else {
-      TTestBar bar = serie.Bars().back();
-      bar.dClose = close;
-      bar.dHigh = std::max(bar.dHigh, close);
-      bar.dLow = std::min(bar.dLow, close);
-      bar.dVolume += 1'000;
-      serie.ChangeBar(serie.Bars().size() - 1, bar);
-    }
-    ticks.push_back(Microseconds(TClock::now() - start));
+    close = NextClose(close, k);
+    ticks.push_back(TimedTick(serie, k, close));
   }
   // The calculation alone, without the delivery that follows it.
   serie.Reload(bars);
@@ -192,11 +207,11 @@ void MeasureFamily(const std::string& strPrefix, const std::vector<IndicatorType
   figures[strPrefix + "_full_100k_vs_10k"] = dFull100k / dFull10k;
 }
 
-// Whether some line holds a value that is neither 0 nor the empty value.
-bool HasValues(const TDoubleListArray& lines) {
-  return std::ranges::any_of(lines, [](const std::vector<double>& line) {
-    return std::ranges::any_of(line,
-                               [](double value) { return std::isfinite(value) && value != 0 && value != NoValue; });
+// Whether some line holds a value that is not the empty value, nor 0 unless zeros count.
+bool HasValues(const TDoubleListArray& lines, bool bZeros = false) {
+  return std::ranges::any_of(lines, [&](const std::vector<double>& line) {
+    return std::ranges::any_of(
+        line, [&](double value) { return std::isfinite(value) && (bZeros || value != 0) && value != NoValue; });
   });
 }
 
@@ -207,6 +222,14 @@ class TBenchFeed final : public test::TIdleMarketDataFeed {
 
 const TAssetIdentifier c_Chart{"PETR4", 'B'};
 const TAssetIdentifier c_Other{"VALE3", 'B'};
+// The assets whose own minute series hold 1,000, 10,000 and 100,000 bars, for the calculators that read them.
+const TAssetIdentifier c_Own1k{"BBAS3", 'B'};
+const TAssetIdentifier c_Own10k{"ITUB4", 'B'};
+const TAssetIdentifier c_Own100k{"BBDC4", 'B'};
+
+const TAssetIdentifier& OwnAsset(std::size_t nBars) {
+  return nBars <= 1'000 ? c_Own1k : nBars <= 10'000 ? c_Own10k : c_Own100k;
+}
 
 // The calculation thread with its data loader, and the main side's loader on this thread, as the library runs them;
 // the data refusal is lifted, so that the assets' series run for real without servers. The wall clock stands on the
@@ -271,6 +294,13 @@ class TEngine {
     view->RefreshData();
     return *m_lstViews.emplace_back(std::move(view));
   }
+  // The view of that level that Load made last. On the calculation thread.
+  TCustomCalcPriceSGDB& View(const TAssetIdentifier& AssetID, TSerieLevel level) {
+    for (auto view = m_lstViews.rbegin(); view != m_lstViews.rend(); ++view) {
+      if ((*view)->AssetID() == AssetID && (*view)->GetLevel() == level) return **view;
+    }
+    throw std::runtime_error("no series of " + AssetID.ToString());
+  }
   // Gives back the asset's calculators and views. On the calculation thread.
   void Release(const TAssetIdentifier& AssetID) {
     Loader().GetAsset(AssetID)->DestroyIndicators();
@@ -293,10 +323,11 @@ QuoteRec MinuteRec(const TTestBar& bar) {
   return rec;
 }
 
-// The series that the calculators of the market and partner families read besides their chart: the chart asset's
-// days, and the minutes and days of a second asset, over the dates of the longest chart.
-void LoadReferenceSeries(TEngine& engine, std::size_t nBars) {
-  const std::vector<TTestBar> other = Bars(nBars + 100);
+// The series that the calculators of the market and partner families read besides their chart: the minutes and days
+// of a second asset, and the days, with their settlements, of the chart asset and of those whose own minutes are
+// read, over the dates of the longest chart; the minutes of those assets are the chart's bars.
+void LoadReferenceSeries(TEngine& engine) {
+  const std::vector<TTestBar> other = Bars(100'100);
   TEngine::OnCalc([&] {
     std::vector<QuoteRec> minutes;
     minutes.reserve(other.size());
@@ -309,15 +340,22 @@ void LoadReferenceSeries(TEngine& engine, std::size_t nBars) {
       minutes.push_back(MinuteRec(moved));
     }
     engine.Load(c_Other, TSerieLevel::lvMinute, minutes);
-    for (const TAssetIdentifier& AssetID : {c_Chart, c_Other}) {
+    for (const TAssetIdentifier& AssetID : {c_Chart, c_Other, c_Own1k, c_Own10k, c_Own100k}) {
       std::vector<DailyQuoteRec> days;
       const double dFirst = std::floor(TBarCalcSerie::MinuteDate(0)) - 40;
-      const double dLast = TBarCalcSerie::MinuteDate(nBars) + 2;
+      const double dLast = TBarCalcSerie::MinuteDate(100'100) + 2;
       for (double day = dFirst; day <= dLast; ++day) {
-        const double close = (AssetID == c_Chart ? 100 : 60) + 5 * std::sin(day * 0.3);
-        days.push_back(test::TSerieFixture::Day(day, close - 1, close + 2, close - 2, close, 1'000'000));
+        const double close = (AssetID == c_Other ? 60 : 100) + 5 * std::sin(day * 0.3);
+        DailyQuoteRec rec = test::TSerieFixture::Day(day, close - 1, close + 2, close - 2, close, 1'000'000);
+        rec.sAjuste = close - 0.5;
+        days.push_back(rec);
       }
       engine.Load(AssetID, TSerieLevel::lvDay, days);
+    }
+    for (const std::size_t nBars : {1'000U, 10'000U, 100'000U}) {
+      std::vector<QuoteRec> own;
+      for (const TTestBar& bar : Bars(nBars)) own.push_back(MinuteRec(bar));
+      engine.Load(OwnAsset(nBars), TSerieLevel::lvMinute, own);
     }
   });
   TEngine::Flush();
@@ -338,19 +376,8 @@ TTypeFigures MeasureOnEngine(IndicatorType type, const ParamArray& params, const
     if (!manager.RequestIndicatorDataSerie(nMainID, serie, type, params, nullptr)) return;
     double close = bars.back().dClose;
     for (int k = 0; k < nTicks; ++k) {
-      close += (k % 3 == 0 ? 0.05 : -0.03);
-      const auto start = TClock::now();
-      if (k % 5 == 4) {
-        serie.AddBar(Bar(serie.Bars().size(), close));
-      } else {
-        TTestBar bar = serie.Bars().back();
-        bar.dClose = close;
-        bar.dHigh = std::max(bar.dHigh, close);
-        bar.dLow = std::min(bar.dLow, close);
-        bar.dVolume += 1'000;
-        serie.ChangeBar(serie.Bars().size() - 1, bar);
-      }
-      ticks.push_back(Microseconds(TClock::now() - start));
+      close = NextClose(close, k);
+      ticks.push_back(TimedTick(serie, k, close));
     }
     for (int r = 0; r < nFulls; ++r) {
       const auto start = TClock::now();
@@ -364,36 +391,125 @@ TTypeFigures MeasureOnEngine(IndicatorType type, const ParamArray& params, const
   return {Median(ticks), Median(fulls)};
 }
 
+// Ticks and full calculations of a calculator that reads its asset's own minute series: requested from the manager of
+// the asset whose minutes hold the bars, it hears each tick as that series' own item.
+TTypeFigures MeasureOnOwnMinutes(TEngine& engine, IndicatorType type, const ParamArray& params, std::size_t nBars,
+                                 int nTicks, int nFulls) {
+  static std::int32_t s_nMainID = 0;
+  const std::int32_t nMainID = ++s_nMainID;
+  const TAssetIdentifier& AssetID = OwnAsset(nBars);
+  std::vector<double> ticks;
+  std::vector<double> fulls;
+  TEngine::OnCalc([&] {
+    TCalcIndicatorManager& manager = TEngine::Manager(AssetID);
+    TCalcIndicatorData* calculator =
+        manager.RequestIndicatorDataSerie(nMainID, TSerieLevel::lvMinute, 1, 1, type, params, nullptr);
+    if (!calculator) return;
+    TCustomCalcPriceSGDB& minutes = engine.View(AssetID, TSerieLevel::lvMinute);
+    TCustomDataSerie& serie = *minutes.DataSerie();
+    double close = serie.GetClose(serie.Count() - 1);
+    for (int k = 0; k < nTicks; ++k) {
+      const std::int32_t nLast = serie.Count() - 1;
+      const TTestBar last{.dtDate = serie.GetDate(nLast),
+                          .dOpen = serie.GetOpen(nLast),
+                          .dHigh = serie.GetMax(nLast),
+                          .dLow = serie.GetMin(nLast),
+                          .dClose = serie.GetClose(nLast),
+                          .dVolume = serie.GetVolume(nLast),
+                          .dQuantity = static_cast<double>(serie.GetQuantidade(nLast)),
+                          .dTrades = 50};
+      close = NextClose(close, k);
+      const QuoteRec rec = MinuteRec(TickBar(last, static_cast<std::size_t>(nLast + 1), k, close));
+      const auto start = TClock::now();
+      serie.AddQuote(RecordBytes(rec), true);
+      ticks.push_back(Microseconds(TClock::now() - start));
+    }
+    for (int r = 0; r < nFulls; ++r) {
+      const auto start = TClock::now();
+      calculator->CreateIndicatorValues();
+      fulls.push_back(Microseconds(TClock::now() - start) / 1000);
+    }
+    manager.UnrequestIndicatorDataSerie(nMainID);
+  });
+  test::PumpMessages();
+  return {Median(ticks), Median(fulls)};
+}
+
+// Where a type computes on the engine, and under which parameters.
 struct TEngineType {
   IndicatorType type;
   ParamArray params;
-  std::string strClass;  // the calculator's class
+  bool bOwnMinutes = false;  // over its asset's own minute series, not over a chart's bars
+  std::string strClass;      // the calculator's class
 };
 
-// The parameters under which a type computes on the engine: those of every type, or with them the second asset; none
-// when it computes nothing either way.
-std::optional<TEngineType> EngineType(IndicatorType type, const std::vector<TTestBar>& probe) {
+// Whether the calculator computed: some line holds a value, or it has no lines and hands a record instead.
+bool Computed(const TCalcIndicatorData* calculator, bool bZeros) {
+  return calculator && (calculator->Values().empty() || HasValues(calculator->Values(), bZeros));
+}
+
+// The keys of the market and partner calculators' periods, beside those of every type.
+ParamArray EngineParams(IndicatorType type) {
   ParamArray params = Params(type);
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    if (attempt == 1) params.push_back(test::IntParam(c_Other.ToString(), 0));
-    std::optional<TEngineType> found;
-    TEngine::OnCalc([&] {
-      TBarCalcSerie serie(probe, TSerieLevel::lvMinute);
-      TCalcIndicatorManager& manager = TEngine::Manager(c_Chart);
-      const TCalcIndicatorData* calculator = manager.RequestIndicatorDataSerie(-7, serie, type, params, nullptr);
-      if (calculator && HasValues(calculator->Values())) found = TEngineType{type, params, typeid(*calculator).name()};
-      manager.UnrequestIndicatorDataSerie(-7);
-    });
-    test::PumpMessages();
-    if (found) return found;
+  for (const auto& [name, value] : {std::pair<const char*, std::int64_t>{"nFast", 3},
+                                    {"nSlow", 7},
+                                    {"nTrigger", 4},
+                                    {"nPeriod1", 3},
+                                    {"nPeriod2", 8},
+                                    {"nPeriodRef", 5},
+                                    {"SwingLength", 5},
+                                    {"Length", 20}}) {
+    params.push_back(test::IntParam(name, value));
+  }
+  return params;
+}
+// Those keys with the second asset, named twice as a compared series (a pair of the asset with itself) and as the
+// asset of an overlay.
+ParamArray WithOtherAsset(ParamArray params) {
+  for (int n = 0; n < 2; ++n) params.push_back(test::IntParam(c_Other.ToString(), 0));
+  params.push_back(test::TextParam("AssetName", c_Other.ToString()));
+  for (const char* name : {"Interval", "Offset", "Factor"}) params.push_back(test::IntParam(name, 1));
+  return params;
+}
+
+// How a type computes on the engine: over a chart's bars, then with the second asset, then over its asset's own
+// minutes with either. The first of these that gives values other than 0 wins; else the first that gives values,
+// zeros included (a calculator that computes 0 as it should); none when none gives any.
+std::optional<TEngineType> EngineType(IndicatorType type, const std::vector<TTestBar>& probe) {
+  const ParamArray plain = EngineParams(type);
+  const ParamArray other = WithOtherAsset(plain);
+  const TEngineType attempts[] = {{type, plain, false}, {type, other, false}, {type, plain, true}, {type, other, true}};
+  for (const bool bZeros : {false, true}) {
+    for (const TEngineType& attempt : attempts) {
+      std::optional<TEngineType> found;
+      TEngine::OnCalc([&] {
+        const auto check = [&](TCalcIndicatorManager& manager, const TCalcIndicatorData* calculator) {
+          if (Computed(calculator, bZeros)) {
+            found = TEngineType{type, attempt.params, attempt.bOwnMinutes, typeid(*calculator).name()};
+          }
+          manager.UnrequestIndicatorDataSerie(-7);
+        };
+        if (attempt.bOwnMinutes) {
+          TCalcIndicatorManager& manager = TEngine::Manager(OwnAsset(probe.size()));
+          check(manager,
+                manager.RequestIndicatorDataSerie(-7, TSerieLevel::lvMinute, 1, 1, type, attempt.params, nullptr));
+        } else {
+          TBarCalcSerie serie(probe, TSerieLevel::lvMinute);
+          TCalcIndicatorManager& manager = TEngine::Manager(c_Chart);
+          check(manager, manager.RequestIndicatorDataSerie(-7, serie, type, attempt.params, nullptr));
+        }
+      });
+      test::PumpMessages();
+      if (found) return found;
+    }
   }
   return std::nullopt;
 }
 
 // The figures of a family of types on the engine, under its prefix; `apart` is measured alone, under its own name,
 // and stays out of the family's median. A brief run measures one type of each class.
-void MeasureEngineFamily(const std::string& strPrefix, const std::vector<IndicatorType>& types, IndicatorType apart,
-                         const std::string& strApart, int nTicks, int nFulls, bool bBrief,
+void MeasureEngineFamily(TEngine& engine, const std::string& strPrefix, const std::vector<IndicatorType>& types,
+                         IndicatorType apart, const std::string& strApart, int nTicks, int nFulls, bool bBrief,
                          std::map<std::string, double>& figures) {
   const std::vector<TTestBar> b1k = Bars(1'000);
   const std::vector<TTestBar> b10k = Bars(10'000);
@@ -413,12 +529,17 @@ void MeasureEngineFamily(const std::string& strPrefix, const std::vector<Indicat
     }
     if (bBrief && std::ranges::find(lstClasses, found->strClass) != lstClasses.end()) continue;
     lstClasses.push_back(found->strClass);
-    const TTypeFigures small = MeasureOnEngine(type, found->params, b1k, nTicks, 0);
-    const TTypeFigures middle = MeasureOnEngine(type, found->params, b10k, 0, nFulls);
-    const TTypeFigures large = MeasureOnEngine(type, found->params, b100k, nTicks, nFulls);
+    const auto measure = [&](const std::vector<TTestBar>& bars, int nTypeTicks, int nTypeFulls) {
+      return found->bOwnMinutes ? MeasureOnOwnMinutes(engine, type, found->params, bars.size(), nTypeTicks, nTypeFulls)
+                                : MeasureOnEngine(type, found->params, bars, nTypeTicks, nTypeFulls);
+    };
+    const TTypeFigures small = measure(b1k, nTicks, 0);
+    const TTypeFigures middle = measure(b10k, 0, nFulls);
+    const TTypeFigures large = measure(b100k, nTicks, nFulls);
     if (!bBrief) {
-      fmt::print("{:<26} tick {:>9.2f} / {:>9.2f} us   full {:>8.2f} / {:>8.2f} ms\n", IndicatorTypeToStr(type),
-                 small.dTickUs, large.dTickUs, middle.dFullMs, large.dFullMs);
+      fmt::print("{:<26} tick {:>9.2f} / {:>9.2f} us   full {:>8.2f} / {:>8.2f} ms{}\n", IndicatorTypeToStr(type),
+                 small.dTickUs, large.dTickUs, middle.dFullMs, large.dFullMs,
+                 found->bOwnMinutes ? "   (own minutes)" : "");
     }
     if (type == apart) {
       figures[strApart + "_tick_100k_vs_1k"] = large.dTickUs / small.dTickUs;
@@ -431,7 +552,8 @@ void MeasureEngineFamily(const std::string& strPrefix, const std::vector<Indicat
     dFull100k += large.dFullMs;
   }
   if (!lstSkipped.empty()) {
-    fmt::print("{}: no values over a chart's bars, not measured: {}\n", strPrefix, fmt::join(lstSkipped, ", "));
+    fmt::print("{}: no values over a chart's bars nor its asset's minutes, not measured: {}\n", strPrefix,
+               fmt::join(lstSkipped, ", "));
   }
   figures[strPrefix + "_types_measured"] = nTypes;
   figures[strPrefix + "_types_skipped"] = static_cast<double>(lstSkipped.size());
@@ -601,10 +723,11 @@ int Run(const std::string& strOutput, bool bBrief) {
       market = Registered(RegisterMarketCalculators);
       partner = Registered(RegisterPartnerCalculators);
     });
-    LoadReferenceSeries(engine, 100'000);
-    MeasureEngineFamily("market", market, IndicatorType::itSMC, "market_smc", nTicks, nFulls, bBrief, figures);
-    MeasureEngineFamily("partner", partner, IndicatorType::itNeravBand, "partner_nerav_band", nTicks, nFulls, bBrief,
-                        figures);
+    for (const TAssetIdentifier& AssetID : {c_Own1k, c_Own10k, c_Own100k}) engine.AddStock(AssetID);
+    LoadReferenceSeries(engine);
+    MeasureEngineFamily(engine, "market", market, IndicatorType::itSMC, "market_smc", nTicks, nFulls, bBrief, figures);
+    MeasureEngineFamily(engine, "partner", partner, IndicatorType::itNeravBand, "partner_nerav_band", nTicks, nFulls,
+                        bBrief, figures);
     MeasureFlowFamily(engine, bBrief, figures);
   }
 

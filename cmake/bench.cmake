@@ -18,6 +18,10 @@ target_include_directories(velmar-bench-strategy PRIVATE ${PROJECT_SOURCE_DIR}/t
 # The trading strategy runs over the asset-data fixture of the tests.
 target_link_libraries(velmar-bench-strategy PRIVATE ${VELMAR_LAYER_OF_strategy} velmar_test_support)
 
+# The screen blur, on the periphery layer.
+add_executable(velmar-bench-images bench/images.cpp)
+target_link_libraries(velmar-bench-images PRIVATE ${VELMAR_LAYER_OF_periphery})
+
 add_executable(velmar-bench-server bench/server.cpp)
 target_link_libraries(velmar-bench-server PRIVATE velmar_sandbox)
 

@@ -21,6 +21,7 @@
 #include "model/calendar/holiday_manager.h"
 #include "model/market/exchange_manager.h"
 #include "model/routing/order_records.h"
+#include "periphery/icons/file_icon_manager.h"
 #include "periphery/updates/update_data_types.h"
 #include "platform/files.h"
 #include "routing/accounts/account_order_files.h"
@@ -164,10 +165,17 @@ void ReadUpdateManifest(TByteSpan file) {
   }
 }
 
+// The icon store's table, "AssetIconV2.dat", and its older form, "AssetIcon.dat".
+void ReadIconInfos(TByteSpan file) {
+  const auto entries = DecodeIconInfoFile(file);
+  for (const auto& entry : entries) (void)entry->ToString();
+  (void)DecodeOldIconInfoFile(file, 0);
+}
+
 constexpr fuzz::TFileReader c_Readers[] = {
-    ReadSections,      ReadTradeFile,           ReadOrderBlocks, ReadOrderRecords,  ReadSubAccounts,
-    ReadTickerInfo,    ReadStrategies,          ReadStops,       ReadHolidays,      ReadMarketHoursV1,
-    ReadMarketHoursV2, ReadNotificationHistory, ReadChatHistory, ReadUpdateManifest};
+    ReadSections,      ReadTradeFile,           ReadOrderBlocks, ReadOrderRecords,   ReadSubAccounts,
+    ReadTickerInfo,    ReadStrategies,          ReadStops,       ReadHolidays,       ReadMarketHoursV1,
+    ReadMarketHoursV2, ReadNotificationHistory, ReadChatHistory, ReadUpdateManifest, ReadIconInfos};
 
 }  // namespace
 }  // namespace velmar

@@ -38,6 +38,7 @@
 #include "net/ping_manager.h"
 #include "periphery/files/files_thread.h"
 #include "periphery/files/log_archive.h"
+#include "periphery/icons/icon_manager.h"
 #include "periphery/linking/account_manager.h"
 #include "periphery/linking/api_auth_manager.h"
 #include "periphery/replay/replay_manager.h"
@@ -197,6 +198,7 @@ void TInitializationManager::CreateAfterLogin(TStepTimer& steps) {
   steps.Done("01 VelmarConfigManager");
   steps.Done("03 SetTheme");
   steps.Done("05 LoadCursor");
+  CreateIconManager();
 
   CreateSecurityListManager();
   CreateContractSeriesSearchManager();

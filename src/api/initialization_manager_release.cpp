@@ -26,6 +26,7 @@
 #include "model/market/zephel_manager.h"
 #include "net/login/login_manager.h"
 #include "periphery/files/files_thread.h"
+#include "periphery/icons/icon_manager.h"
 #include "periphery/linking/account_manager.h"
 #include "periphery/linking/api_auth_manager.h"
 #include "periphery/replay/replay_manager.h"
@@ -101,7 +102,7 @@ constexpr TReleaseStep c_arReleaseSteps[] = {
     {"g_FilesManager", DestroyFilesManager},
     {"g_ExchangeManager", ReleaseExchangeManager},
     {"g_TesouroManager", DestroyTesouroManager},
-    {"g_IconManager"},
+    {"g_IconManager", DestroyIconManager},
     {"g_QvlDataManager", DestroyQvlDataManager, [] { return g_QvlDataManager != nullptr; }},
     {"g_NotasDLL", DestroyNotasCorretagemDLL, [] { return g_NotasDLL != nullptr; }},
     {"g_StatisticWriter", FreeStatisticWriter},

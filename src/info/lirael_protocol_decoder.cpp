@@ -183,10 +183,7 @@ TLiraelProtocolDecoder::TLiraelProtocolDecoder(TCustomClientProcessor& parent)
                       TVelmarTimer::Disabled("TLiraelProtocolDecoder.m_tmrQvlATVHistoryTimer", 2000,
                                              [this] { TimeoutQueue(m_QvlATVHistory); })} {}
 
-TLiraelProtocolDecoder::~TLiraelProtocolDecoder() {
-  m_QvlARRG.tmrTimeout.SetEnabled(false);
-  m_QvlATVHistory.tmrTimeout.SetEnabled(false);
-}
+TLiraelProtocolDecoder::~TLiraelProtocolDecoder() = default;
 
 void TLiraelProtocolDecoder::Log(std::string_view text) const { m_Parent.Log().Write(text); }
 

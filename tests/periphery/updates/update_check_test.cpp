@@ -137,6 +137,18 @@ TEST_F(UpdateCheck, ANewChannelIsCheckedAtOnce) {
   EXPECT_EQ(m_Manager->UpdateStatus(), TUpdateStatus::usAvailable);
 }
 
+TEST_F(UpdateCheck, ARefusedCertificateIsCountedApart) {
+  sandbox::TAuthority stranger;
+  THttpsServer untrusted{stranger.Issue(), [](const TSeenHttpRequest&) { return THttpAnswer{200, "{}"}; }};
+  TUpdateManagerSetup setup = BaseSetup();
+  setup.Hosts.strVersionURL = untrusted.Url();
+  Make(setup);
+  Handle(TMessage(WM_VERIFY_UPDATE));
+  Pump();
+  EXPECT_EQ(m_Statistics.Named("UpdateHttpFail"), std::vector<std::string>{"CertError|12175|"});
+  EXPECT_TRUE(m_Log.Contains("[Failed] | Attempt=1 MaxAttempts=5 Wait=10 Error=\"Exception="));
+}
+
 // Without the version service or a download host, a check asks nobody and waits for nothing.
 TEST_F(UpdateCheck, NothingConfiguredMeansNoRequest) {
   Make(BaseSetup());

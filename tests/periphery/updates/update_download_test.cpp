@@ -1,6 +1,8 @@
 // Downloading and installing an offered version, against loopback download hosts.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+
 #include "core/registry_keys.h"
 #include "core/user_folder.h"
 #include "platform/crypto.h"
@@ -162,6 +164,44 @@ TEST_F(UpdateDownload, ANameThatLeavesTheUpdateFolderFailsTheRun) {
   DownloadAll();
   EXPECT_EQ(Answer(WM_DOWNLOAD_UPDATE_RETURN), std::make_tuple(false, std::string("File ..\\evil.dll is corrupted.")));
   EXPECT_TRUE(host.Paths().empty());
+}
+
+// The host holds the file back until the user has aborted; the run then ends as cancelled, and nothing is retried.
+TEST_F(UpdateDownload, AnAbortedRunEndsAsCanceled) {
+  std::mutex lock;
+  std::condition_variable changed;
+  bool asked = false;
+  bool released = false;
+  THttpsServer slow(m_Authority.Issue(), [&](const TSeenHttpRequest&) {
+    std::unique_lock held(lock);
+    asked = true;
+    changed.notify_all();
+    changed.wait(held, [&] { return released; });
+    return THttpAnswer{200, "x"};
+  });
+  TUpdateManagerSetup setup = BaseSetup();
+  setup.Hosts.strVersionURL = m_Version.Url();
+  setup.Hosts.strDefaultDownloadHost = "127.0.0.1:" + std::to_string(slow.Port());
+  Make(setup);
+  Offer({Listed("a.dll", "x", 1, "a.zip")});
+  Handle(TMessage(WM_DOWNLOAD_UPDATE));
+  ASSERT_TRUE(PumpUntil([&] {
+    const std::scoped_lock held(lock);
+    return asked;
+  }));
+  Handle(TMessage(WM_ABORT_UPDATE));
+  ASSERT_TRUE(PumpUntilMain(WM_DOWNLOAD_UPDATE_RETURN));
+  {
+    const std::scoped_lock held(lock);
+    released = true;
+  }
+  changed.notify_all();
+  EXPECT_EQ(Answer(WM_DOWNLOAD_UPDATE_RETURN), std::make_tuple(false, std::string("Update Canceled.")));
+  EXPECT_EQ(CountMain(WM_DOWNLOAD_UPDATE_RETURN), 1);
+  EXPECT_TRUE(m_Log.Contains("TNewUpdateManager.WMAbortUpdate : Update abortado pelo usuário"));
+  EXPECT_EQ(m_Statistics.Named("UpdateAborted"), std::vector<std::string>{"1.0.0.1||"});
+  EXPECT_TRUE(m_Statistics.Named("FileDownloadFail").empty()) << "a cancelled file is no failure";
+  EXPECT_EQ(m_Manager->UpdateStatus(), TUpdateStatus::usError);
 }
 
 // Every unpacked file must be a listed one with its digest, or nothing is moved and the install fails.
