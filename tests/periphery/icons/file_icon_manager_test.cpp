@@ -162,6 +162,22 @@ TEST_F(IconStore, AFileWhoseSumKeepsDifferingIsFetchedSixTimes) {
   EXPECT_TRUE(m_Icons.lstIcons.empty());
 }
 
+// An SVG icon reaches the icon manager as its document, which nothing here renders.
+TEST_F(IconStore, AnSVGIconIsHandedOnAsItsDocument) {
+  const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\"/>";
+  TServerIconFileData info = Description("XYZ", "xyz.svg", AsBytes(svg));
+  info.nFormat = TIconFormat::ifSVG;
+  Deliver(WM_SERVER_ICON_INFO_RETURN, info);
+  ASSERT_EQ(m_lstFileRequests.size(), 1U);
+  DeliverFile(m_lstFileRequests[0], AsBytes(svg));
+  ASSERT_EQ(m_Icons.lstIcons.size(), 1U);
+  ASSERT_NE(m_Icons.lstIcons[0].SVG, nullptr);
+  EXPECT_EQ(m_Icons.lstIcons[0].SVG->Text(), svg);
+  EXPECT_EQ(m_Icons.lstIcons[0].Icon, nullptr);
+  EXPECT_EQ(m_Icons.lstIcons[0].IconID.IconFormat, TIconFormat::ifSVG);
+  EXPECT_TRUE(FileExists(m_Folder.Path("database/asseticon/Company/SVG/16x16/Colored/xyz.svg")));
+}
+
 TEST_F(IconStore, ALocalFileThatMatchesIsServedAndOneThatDoesNotIsFetchedAgain) {
   const TBytes png = PngFile();
   ForceDirectories(ExtractFilePath(IconPath("abc.png")));
