@@ -184,6 +184,10 @@ class TDataFeedManager final : public IDataFeedManager, public IMarketDataFeed, 
   // Company logos come as server icons now; these two ask for nothing.
   void RequestCompanyLogoInfo(const std::string& strTicker);
   void RequestCompanyLogoFile(const TCompanyLogoFileData& pLogoData);
+  // The events calendar has no service on the Info connection: these three ask nothing.
+  void RequestCalendar();
+  void RequestGetSubscriptions();
+  void RequestSubscribeInEvent();
   // Asks for an icon's description, which comes back to the files thread. False, and nothing asked, while the Info
   // service is down.
   bool RequestServerIconInfo(const TIconIdentifier& a_IconID);
