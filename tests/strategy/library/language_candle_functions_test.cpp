@@ -5,18 +5,18 @@
 #include <string>
 #include <vector>
 
-#include "support/strix_bars.h"
+#include "support/strix_fixture.h"
 
 namespace velmar {
 namespace {
 
 using test::TStrixBar;
-using test::TStrixBars;
-using test::TStrixBarsRun;
+using test::TStrixRun;
+using test::TStrixSerie;
 
 // Daily bars from 2 January 2024, one a day.
-TStrixBars Bars(const std::vector<TStrixBar>& lstBars) {
-  TStrixBars bars(TSerieLevel::lvDay);
+TStrixSerie Bars(const std::vector<TStrixBar>& lstBars) {
+  TStrixSerie bars(TSerieLevel::lvDay);
   for (std::size_t i = 0; i < lstBars.size(); ++i)
     bars.Add(EncodeDate(2024, 1, 2) + static_cast<double>(i), lstBars[i]);
   return bars;
@@ -26,16 +26,16 @@ TStrixBars Bars(const std::vector<TStrixBar>& lstBars) {
 struct TPair {
   std::vector<double> result, first, second;
 };
-TPair RunPair(const std::string& strCall, TStrixBars& bars) {
-  TStrixBarsRun run(
-      "VAR R, A, B: INTEGER;\nBEGIN A := 5; B := 5; R := " + strCall + "; Plot(R); Plot2(A); Plot3(B); END", bars);
+TPair RunPair(const std::string& strCall, TStrixSerie& bars) {
+  TStrixRun run("VAR R, A, B: INTEGER;\nBEGIN A := 5; B := 5; R := " + strCall + "; Plot(R); Plot2(A); Plot3(B); END",
+                bars);
   EXPECT_TRUE(run.compiled.bParsed) << strCall << ": " << run.FirstError();
   EXPECT_TRUE(run.RunAll()) << strCall;
   return {run.result.Line(0), run.result.Line(1), run.result.Line(2)};
 }
 
-std::vector<double> RunSingle(const std::string& strCall, TStrixBars& bars) {
-  TStrixBarsRun run("BEGIN Plot(" + strCall + "); END", bars);
+std::vector<double> RunSingle(const std::string& strCall, TStrixSerie& bars) {
+  TStrixRun run("BEGIN Plot(" + strCall + "); END", bars);
   EXPECT_TRUE(run.compiled.bParsed) << strCall << ": " << run.FirstError();
   EXPECT_TRUE(run.RunAll()) << strCall;
   return run.result.Line(0);
@@ -167,7 +167,7 @@ TEST(StrixCandles, ThreeWhiteSoldiersAndThreeBlackCrows) {
 // The harami detector has an id but no name: machine code calls it.
 TEST(StrixCandles, HaramiNeedsAPreviousBodyOfOnePointThreeTimes) {
   const auto harami = [](double dBody0, double dBody1) {
-    TStrixBars bars(TSerieLevel::lvDay);
+    TStrixSerie bars(TSerieLevel::lvDay);
     // A black bar, a long black one of body1, then a white body0 inside it.
     bars.Add(EncodeDate(2024, 1, 2), {.O = 40, .H = 40, .L = 39, .C = 39});
     bars.Add(EncodeDate(2024, 1, 3), {.O = 30, .H = 30, .L = 30 - dBody1, .C = 30 - dBody1});

@@ -6,24 +6,24 @@
 #include <string>
 #include <vector>
 
-#include "support/strix_bars.h"
+#include "support/strix_fixture.h"
 
 namespace velmar {
 namespace {
 
 using test::TStrixBar;
-using test::TStrixBars;
-using test::TStrixBarsRun;
+using test::TStrixRun;
+using test::TStrixSerie;
 
-TStrixBars Bars(const std::vector<TStrixBar>& lstBars) {
-  TStrixBars bars(TSerieLevel::lvDay);
+TStrixSerie Bars(const std::vector<TStrixBar>& lstBars) {
+  TStrixSerie bars(TSerieLevel::lvDay);
   for (std::size_t i = 0; i < lstBars.size(); ++i)
     bars.Add(EncodeDate(2024, 1, 2) + static_cast<double>(i), lstBars[i]);
   return bars;
 }
 
-std::vector<double> Plotted(const std::string& strExpression, TStrixBars& bars) {
-  TStrixBarsRun run("BEGIN Plot(" + strExpression + "); END", bars);
+std::vector<double> Plotted(const std::string& strExpression, TStrixSerie& bars) {
+  TStrixRun run("BEGIN Plot(" + strExpression + "); END", bars);
   EXPECT_TRUE(run.compiled.bParsed) << strExpression << ": " << run.FirstError();
   EXPECT_TRUE(run.RunAll()) << strExpression;
   return run.result.Line(0);
@@ -35,7 +35,7 @@ void ExpectNear(const std::vector<double>& actual, const std::vector<double>& ex
 }
 
 // High, low and close of three bars; each window of three takes its extremes from its own bars.
-TStrixBars Three() { return Bars({{.H = 10, .L = 5, .C = 7}, {.H = 12, .L = 6, .C = 9}, {.H = 11, .L = 8, .C = 10}}); }
+TStrixSerie Three() { return Bars({{.H = 10, .L = 5, .C = 7}, {.H = 12, .L = 6, .C = 9}, {.H = 11, .L = 8, .C = 10}}); }
 
 TEST(StrixOscillators, Stochastics) {
   auto bars = Three();
@@ -73,7 +73,7 @@ TEST(StrixOscillators, UltimateOscillator) {
   ExpectNear(Plotted("UltimateOscillator(0, 2, 3)", bars), {-1, -1, -1, -1, -1}, "(0, 2, 3)");
 
   // 7, 14 and 28 need 29 bars: on bar 28 no value, on bar 29 one. Rising closes with a range of 2 press 1 in 2.
-  TStrixBars rising(TSerieLevel::lvDay);
+  TStrixSerie rising(TSerieLevel::lvDay);
   for (int i = 0; i < 30; ++i) rising.Add(EncodeDate(2024, 1, 2) + i, {.H = 11.0 + i, .L = 9.0 + i, .C = 10.0 + i});
   const auto values = Plotted("UltimateOscillator(7, 14, 28)", rising);
   ASSERT_EQ(values.size(), 30u);
