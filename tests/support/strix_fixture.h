@@ -298,6 +298,13 @@ class TStrixSerie final : public ILanguageDataSerie {
   std::map<std::pair<std::int32_t, std::int32_t>, double> m_dctValues;
 };
 
+// Daily bars, one a day from dtFirst.
+inline TStrixSerie StrixDays(const std::vector<TStrixBar>& lstBars, TDateTime dtFirst = EncodeDate(2024, 1, 2)) {
+  TStrixSerie bars(TSerieLevel::lvDay);
+  for (std::size_t i = 0; i < lstBars.size(); ++i) bars.Add(dtFirst + static_cast<double>(i), lstBars[i]);
+  return bars;
+}
+
 // A machine that records what it reports.
 class TRecordingMachine final : public TLanguageVirtualMachine {
  public:
