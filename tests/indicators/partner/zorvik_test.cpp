@@ -286,21 +286,37 @@ TEST_F(Zorvik, TheForceWaitsForItsPowerAndHearsWhenItsDataIsConsistent) {
     // Before the power is ready nothing is calculated and the lines stay as they are.
     force->SetForceCalculated(false);
     serie.AddBar(9);
+    serie.AddBar(8);
     EXPECT_EQ(force->Values()[1].size(), 5U);
     EXPECT_EQ(force->CreateIndicatorValuesRT(0), -1);
     // The power hears that its base series is consistent and lets the force calculate.
     serie.NotificaDataConsistent();
     EXPECT_TRUE(force->ForceCalculated());
-    // A power average's new data reaches the force through its power.
-    force->Power()->Averages()[1]->OnNewData(nullptr, 5, TDataChangeAction::caNothing, 0);
-    EXPECT_EQ(force->Values()[1], (std::vector<double>{6, 6, 0, 4, 6, 1}));
-    serie.AddBar(8);
-    // The bar that came while it waited is computed too.
+    // A power average's news of the last bar reaches the force through its power, and the force computes the bars
+    // that came while it waited too.
+    force->Power()->Averages()[1]->OnNewData(nullptr, 6, TDataChangeAction::caNothing, 0);
     EXPECT_EQ(force->Values()[1], (std::vector<double>{6, 6, 0, 4, 6, 1, 3}));
     Manager().UnrequestIndicatorDataSerie(1);
     EXPECT_EQ(Manager().IndicatorCount(), 0);
   });
   EXPECT_TRUE(log.Contains("TZorvikPowerCalc.OnDataConsistent : ")) << log.Text();
+}
+
+TEST_F(Zorvik, BarsThatCameWhileTheForceWaitedAreComputedByItsNextUpdate) {
+  OnCalc([&] {
+    std::vector<double> closes;
+    for (int i = 0; i < 40; ++i) closes.push_back(100 + (i % 7) - (i % 3));
+    TBarCalcSerie& serie = Serie(closes);
+    auto* force = dynamic_cast<TZorvikForceCalc*>(Request(1, serie, itZorvikForce, Trevane()));
+    ASSERT_NE(force, nullptr);
+    force->SetForceCalculated(false);
+    serie.AddBar(95);
+    serie.AddBar(97);
+    force->SetForceCalculated(true);
+    force->CreateIndicatorValuesRT(41);
+    ExpectLines(force->Values(), FullLines(serie, itZorvikForce, Trevane()), "after the wait");
+    Manager().UnrequestIndicatorDataSerie(1);
+  });
 }
 
 TEST_F(Zorvik, APowerOutlivingItsForceForgetsIt) {
