@@ -296,6 +296,24 @@ TEST_F(Zorvik, EachFilterRefusesAFreshEntryWithItsOwnCode) {
        Traded({10, 10, 10, 9}, {}),
        Trevane({IntParam("UseEntryIFR", 1), IntParam("EntryPeriodIFR", 2)}),
        {6, 6, 6, 16}},
+      // Wilder's RSI of 2 bars: a fall of 1 then a rise of 1.5 gives 75, above the default 70; a rise of 1 then a fall
+      // of 1.5 gives 25, below the default 30.
+      {"entry RSI of 75 over a buy",
+       Traded({10, 9, 9, 10.5}, {}),
+       Trevane({IntParam("UseEntryIFR", 1), IntParam("EntryPeriodIFR", 2)}),
+       {6, 6, 6, 16}},
+      {"entry RSI of 75 under a higher bound",
+       Traded({10, 9, 9, 10.5}, {}),
+       Trevane({IntParam("UseEntryIFR", 1), IntParam("EntryPeriodIFR", 2), IntParam("EntryIFRSup", 80)}),
+       {6, 6, 6, 0}},
+      {"entry RSI of 25 under a sell",
+       Traded({10, 11, 11, 9.5}, {}),
+       Trevane({IntParam("UseEntryIFR", 1), IntParam("EntryPeriodIFR", 2)}),
+       {6, 6, 6, 16}},
+      {"entry RSI of 25 over a lower bound",
+       Traded({10, 11, 11, 9.5}, {}),
+       Trevane({IntParam("UseEntryIFR", 1), IntParam("EntryPeriodIFR", 2), IntParam("EntryIFRInf", 20)}),
+       {6, 6, 6, 1}},
       {"entry RSI at its upper bound",
        Traded({10, 10, 10, 11}, {}),
        Trevane({IntParam("UseEntryIFR", 1), IntParam("EntryPeriodIFR", 2), IntParam("EntryIFRSup", 100)}),
@@ -377,6 +395,9 @@ TEST_F(Zorvik, TheCloseSignalTellsWhereTheCloseRsiStands) {
        {IntParam("UseCloseIFR", 1), IntParam("ClosePeriodIFR", 2), IntParam("CloseIFRSup", 100),
         IntParam("CloseIFRInf", 0)},
        {6, 6, 6, 6}},
+      // After a fall of 1, 0 and then 75; after a rise of 1, 100 and then 25: beyond the default bounds.
+      {{10, 9, 9, 10.5}, {IntParam("UseCloseIFR", 1), IntParam("ClosePeriodIFR", 2)}, {6, 6, 18, 17}},
+      {{10, 11, 11, 9.5}, {IntParam("UseCloseIFR", 1), IntParam("ClosePeriodIFR", 2)}, {6, 6, 17, 18}},
       // The entry RSI gives no close signal.
       {{10, 10, 10, 9}, {IntParam("UseEntryIFR", 1), IntParam("EntryPeriodIFR", 2)}, {6, 6, 6, 6}},
   };
@@ -687,31 +708,103 @@ TEST_F(ZorvikSeries, AFilterSwitchedOnAloneTakesItsDefaults) {
 // quantity; the default bands are 0.15 % wide.
 TEST_F(ZorvikSeries, TheVolatilityModeSellsAboveTheBarsVwap) {
   OnCalc([&] {
-    // Closes of 100 over VWAPs of 100, 100, 99.9, 99.8 and 100.2.
+    // Closes of 100 over VWAPs of 100, 100, 99.9, 99.8, 100.2 and 100.
     std::vector<QuoteRec> minutes;
-    for (const double dVWAP : {100.0, 100.0, 99.9, 99.8, 100.2}) {
+    for (const double dVWAP : {100.0, 100.0, 99.9, 99.8, 100.2, 100.0}) {
       QuoteRec bar =
           TSerieFixture::Bar(June(10, 10, static_cast<int>(minutes.size())), 100, 100, 100, 100, 1'000 * dVWAP);
       bar.nQtd = 1'000;
       minutes.push_back(bar);
     }
     Load<QuoteRec>(TSerieLevel::lvMinute, minutes);
-    TCalcIndicatorData* force =
-        RequestMinutes(1, itZorvikForce, {IntParam("fmCalcMode", Ord(TForceMode::fmVolatility))});
-    ASSERT_NE(force, nullptr);
-    // Long: leaves above VWAP x 0.9985, that is 99.75 and 99.65, not 100.05.
-    EXPECT_EQ(force->Values()[1], (std::vector<double>{6, 6, 4, 4, 2}));
+    const ParamArray volatility{IntParam("fmCalcMode", Ord(TForceMode::fmVolatility))};
+    TCalcIndicatorData* force = RequestMinutes(1, itZorvikForce, volatility);
+    ParamArray level = volatility;
+    level.push_back(FloatParam("VolFactorPos", 0));
+    TCalcIndicatorData* atLevel = RequestMinutes(2, itZorvikForce, level);
+    ASSERT_TRUE(force && atLevel);
+    // Long: leaves above VWAP x 0.9985, that is 99.75, 99.65 and 99.85, not 100.05.
+    EXPECT_EQ(force->Values()[1], (std::vector<double>{6, 6, 4, 4, 2, 4}));
     force->CreateIndicatorValues();
-    EXPECT_EQ(force->Values()[1], (std::vector<double>{6, 6, 6, 6, 2}));
-    // The entry: a sell from VWAP x 1.0015, 100.05 and 99.95.
+    EXPECT_EQ(force->Values()[1], (std::vector<double>{6, 6, 6, 6, 2, 6}));
+    // The entry: a sell from VWAP x 1.0015, 100.05, 99.95 and 100.15; with no band, from the VWAP itself.
     force->CreateIndicatorValues();
-    EXPECT_EQ(force->Values()[1], (std::vector<double>{6, 6, 6, 1, 2}));
+    EXPECT_EQ(force->Values()[1], (std::vector<double>{6, 6, 6, 1, 2, 6}));
+    atLevel->CreateIndicatorValues();
+    atLevel->CreateIndicatorValues();
+    EXPECT_EQ(atLevel->Values()[1], (std::vector<double>{6, 6, 1, 1, 2, 1}));
     // Short: left below VWAP x 1.0015 only.
     force->CreateIndicatorValues();
-    EXPECT_EQ(force->Values()[1], (std::vector<double>{6, 6, 6, 3, 2}));
+    EXPECT_EQ(force->Values()[1], (std::vector<double>{6, 6, 6, 3, 2, 6}));
     Manager().UnrequestIndicatorDataSerie(1);
+    Manager().UnrequestIndicatorDataSerie(2);
     EXPECT_EQ(Manager().IndicatorCount(), 0);
   });
+}
+
+// The power meter of the last minutes refuses entries only in updates: a full calculation has no running totals.
+TEST_F(ZorvikSeries, ThePowerMeterRefusesEntriesOnlyInUpdates) {
+  using enum TTradeType;
+  struct TDeal {
+    double dPrice;
+    std::int64_t nQtd;
+    TTradeType Type;
+  };
+  // One buy of 50 at 1 against two sells of 10 at 100: more bought, fewer trades, less money.
+  const std::vector<TDeal> fewBuys{{1, 50, ttBuyer}, {100, 10, ttSeller}, {100, 10, ttSeller}};
+  // Three buys of 1 at 1000 against one sell of 10 at 1: less bought, more trades, more money.
+  const std::vector<TDeal> manyBuys{{1000, 1, ttBuyer}, {1000, 1, ttBuyer}, {1000, 1, ttBuyer}, {1, 10, ttSeller}};
+  // Even on both sides.
+  const std::vector<TDeal> even{{100, 10, ttBuyer}, {100, 10, ttSeller}};
+  const std::vector<double> buy{103, 103, 103, 104};
+  const std::vector<double> sell{105, 105, 105, 104};
+  struct TCase {
+    const std::vector<TDeal>* trades;
+    TAgressAccVolType kind;
+    const std::vector<double>* closes;
+    double dState;
+  };
+  using enum TAgressAccVolType;
+  const TCase cases[] = {
+      {&fewBuys, accQtd, &buy, 0},   {&fewBuys, accNegocios, &buy, 14}, {&fewBuys, accFinanc, &buy, 14},
+      {&manyBuys, accQtd, &buy, 14}, {&manyBuys, accNegocios, &buy, 0}, {&manyBuys, accFinanc, &buy, 0},
+      {&fewBuys, accQtd, &sell, 14}, {&fewBuys, accNegocios, &sell, 1}, {&manyBuys, accFinanc, &sell, 14},
+      {&even, accQtd, &buy, 0},      {&even, accFinanc, &sell, 1},
+  };
+  // Each case trades a second apart from 11:00 plus ten minutes a case, so that the cases before it have left the
+  // window of five minutes.
+  std::uint32_t nNumber = 0;
+  TDateTime dtCase = June(10, 11);
+  for (const TCase& c : cases) {
+    std::vector<IntraSignal> trades;
+    for (const TDeal& deal : *c.trades) {
+      const TDateTime dtDate = dtCase + static_cast<double>(trades.size()) / 86'400;
+      trades.push_back(TSerieFixture::Trade(dtDate, ++nNumber, deal.dPrice, deal.nQtd, deal.Type));
+    }
+    dtCase += 10.0 / 1'440;
+    const std::string name = std::to_string(c.trades->size()) + " trades, kind " + std::to_string(Ord(c.kind)) +
+                             ", close " + std::to_string(c.closes->back());
+    OnCalc([&] {
+      // The meter stands on the day's series and reads the asset's trades.
+      Load<IntraSignal>(TSerieLevel::lvTrade, trades);
+      Load<DailyQuoteRec>(TSerieLevel::lvDay, {Day(June(10), 100, 105, 95, 104)});
+      std::vector<QuoteRec> minutes;
+      for (const double dClose : *c.closes) {
+        minutes.push_back(Minute(June(10, 10, static_cast<int>(minutes.size())), dClose, dClose, dClose));
+      }
+      Load<QuoteRec>(TSerieLevel::lvMinute, minutes);
+      TCalcIndicatorData* force = RequestMinutes(
+          1, itZorvikForce,
+          Trevane({IntParam("bUseAccAgres", 1), IntParam("nTimeAgress", 5), IntParam("avtVolType", Ord(c.kind))}));
+      ASSERT_NE(force, nullptr) << name;
+      const double dEntry = c.closes == &buy ? 0 : 1;
+      EXPECT_EQ(force->Values()[1].back(), dEntry) << name;
+      EXPECT_EQ(force->CreateIndicatorValuesRT(3), c.dState == dEntry ? -1 : 3) << name;
+      EXPECT_EQ(force->Values()[1].back(), c.dState) << name;
+      Manager().UnrequestIndicatorDataSerie(1);
+      m_lstViews.clear();
+    });
+  }
 }
 
 }  // namespace
