@@ -23,6 +23,7 @@
 #include "core/message_queue.h"
 #include "core/translator.h"
 #include "hub/pending_request.h"
+#include "info/alarm_data_types.h"
 #include "info/economic_calendar_data_types.h"
 #include "info/financials_data_types.h"
 #include "info/notification_center_data_types.h"
@@ -279,6 +280,8 @@ class TDataFeedManager final : public IDataFeedManager, public IMarketDataFeed, 
   void StrategyStoreRequestStratetyContract(std::int64_t nStrategyID);
   void StrategyStoreRequestStratetyContractSign(std::int64_t nStrategyID);
   void StrategyStoreRequestGalleryMedia(std::int64_t nStrategyID);
+  // Server alarms: the request's data passes to the alarm decoder.
+  void AlarmRequest(TAlarmRequestType type, TAlarmRequestData data);
 
   // IMarketDataFeed.
 
