@@ -256,8 +256,9 @@ std::int32_t TZorvikPowerCalc::CreateIndicatorValuesRT(std::int32_t a_nStart) {
       // The earliest of the three minute bars that hold the start bar.
       std::optional<TQuoteIdentifier> earliest;
       for (TZorvikPowerAverageCalc* average : m_arAverages) {
+        // A minute series that holds nothing has no bar to hold the start: searching it would restart from bar 0.
         TCustomCalcPriceSGDB* prices = average->PriceSerie();
-        if (!prices) continue;
+        if (!prices || prices->GetSize() <= 0) continue;
         const TCursorGuard back(prices);
         prices->GoToQuoteID(m_pdbData->GetQuoteID());
         const TQuoteIdentifier qid = prices->GetQuoteID();
