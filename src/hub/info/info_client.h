@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "chat/trading_room_data_types.h"
+#include "chat/velmar_ai_protocol_data_types.h"
 #include "core/translator.h"
 #include "hub/info/info_records.h"
 #include "info/notification_center_data_types.h"
@@ -87,6 +89,19 @@ class TInfoClient final : public TCustomClient {
   void NotificationCenterMarkPopedUp(const NotificationChannelIdentifier& a_nciChannel,
                                      std::vector<std::int64_t> a_lstMsgID);
 
+  // The assistant: each request goes to the assistant decoder, which takes it over.
+
+  void SendVelmarAIInferenceRequest(std::unique_ptr<TVelmarAIInferenceRequest> a_Request);
+  void SendVelmarAIFeedbackRequest(std::unique_ptr<TVelmarAIFeedbackRequest> a_Request);
+  void SendVelmarAINewSessionRequest(std::unique_ptr<TVlemarAINewSessionRequest> a_Request);
+  void SendVelmarAIAgentLimitRequest(std::unique_ptr<TVlemarAIAgentLimitRequest> a_Request);
+  void SendVelmarAIGetSessionsRequest(std::unique_ptr<TVelmarAIGetSessionsRequest> a_Request);
+  void SendVelmarAISummaryRequest(std::unique_ptr<TVelmarAISummaryRequest> a_Request);
+  void SendVelmarAISendLocalSummaryRequest(std::unique_ptr<TVelmarAISendLocalSummaryRequest> a_Request);
+  void SendVelmarAISendLocalSessionRequest(std::unique_ptr<TVelmarAISendLocalSessionRequest> a_Request);
+  void SendVelmarAIHistoricOutputCallbackRequest(std::unique_ptr<TVelmarAIHistoricOutputCallbackRequest> a_Request);
+  void SendVelmarAIDeleteHistoricSessionRequest(std::unique_ptr<TVelmarAIDeleteHistoricSessionRequest> a_Request);
+
   // Surveys.
 
   void SendNpsAnswer(std::int32_t nNota, std::string strFeedback);
@@ -103,6 +118,7 @@ class TInfoClient final : public TCustomClient {
   bool DispatchShopRequest(TMessage& message);
   bool DispatchNotificationCenterRequest(TMessage& message);
   bool DispatchTradingRoomRequest(TMessage& message);
+  bool DispatchVelmarAIRequest(TMessage& message);
   void HandleRequestSSOToken(TSSOInfo infoSSO);
   void HandleResetSSOToken();
   void HandleBypassRetry(bool bRetry);

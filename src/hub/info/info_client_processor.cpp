@@ -37,6 +37,7 @@ void PostLiraelState(TServiceConnectionState state) {
 TInfoClientProcessor::TInfoClientProcessor(TCustomClient& parent)
     : TCustomClientProcessor(parent, BrivantoServiceType::nstInfo),
       m_TradingRoomDecoder(*this, static_cast<TInfoClient&>(parent)),
+      m_VelmarAIProtocolDecoder(*this, static_cast<TInfoClient&>(parent)),
       m_LoginTimeout(TVelmarTimer::Disabled("TInfoClientProcessor.m_LoginTimeout", c_nLoginTimeout,
                                             [this] { OnLoginTimeoutProc(); })),
       m_tmrJWTRefresh(
@@ -59,6 +60,8 @@ void TInfoClientProcessor::ExecuteDestroy() {
 void TInfoClientProcessor::Connected() {
   TCustomClientProcessor::Connected();
   m_ShopDecoder.ClearWaitingResponses();
+  // The assistant reports itself there before its service state arrives.
+  m_VelmarAIProtocolDecoder.Connected();
   TConnectionUtils::SendConnectionState(TConnectionState::csConnectedWaiting, "TInfoClientProcessor.Connected",
                                         m_Parent);
   m_Parent.PingManager().TestIpv6Connectivity();
@@ -73,6 +76,7 @@ void TInfoClientProcessor::Disconnect() {
         m_FilesDecoder.Disconnect();
         m_TradingRoomDecoder.Disconnect();
         m_NotificationCenterDecoder.Disconnect();
+        m_VelmarAIProtocolDecoder.Disconnect();
         ClearLogRequests();
         PostLiraelState(TServiceConnectionState::scsDisconnected);
       },
@@ -172,6 +176,7 @@ bool TInfoClientProcessor::Dispatch(TByteSpan frame, TInfoMessage id) {
     case Ord(MsgFromInfoHardLogout): ProcessHardlogout(in); break;
     case Ord(MsgFromInfoServerConfigAck): ProcessServerConfigAck(in); break;
     case Ord(MsgFromInfoPasswordRules): ProcessPasswordRules(in); break;
+    case Ord(MsgFromInfoVelmarAIMessage): m_VelmarAIProtocolDecoder.ProcessMessage(frame); break;
     default: return IsReserved(id);
   }
   return true;
@@ -233,6 +238,7 @@ void TInfoClientProcessor::ProcessServiceState(TByteReader& in) {
   if (service == TFileService::fsTradingRoom && state == TServiceConnectionState::scsServiceConnected) {
     m_TradingRoomDecoder.ServiceConnected();
   }
+  if (service == TFileService::fsVelmarAI) m_VelmarAIProtocolDecoder.SetConnectionState(state);
   m_Log("TInfoClientProcessor.ProcessServiceState : {} State={}", FileServiceToStr(service),
         ServiceStateToString(state));
 }

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "chat/trading_room_protocol_decoder.h"
+#include "chat/velmar_ai_protocol_decoder.h"
 #include "core/list_map.h"
 #include "core/translator.h"
 #include "hub/info/files_protocol_decoder.h"
@@ -84,6 +85,10 @@ class TInfoClientProcessor final : public TCustomClientProcessor {
   // The notification centre.
 
   TNotificationCenterProtocolDecoder& NotificationCenterDecoder() { return m_NotificationCenterDecoder; }
+
+  // The assistant.
+
+  TVelmarAIProtocolDecoder& VelmarAIDecoder() { return m_VelmarAIProtocolDecoder; }
 
   // None when there is no such manager.
   TWindowHandle GetDataFeedManagerHandle() const;
@@ -168,6 +173,7 @@ class TInfoClientProcessor final : public TCustomClientProcessor {
   TTradingRoomProtocolDecoder m_TradingRoomDecoder;
   TNotificationCenterProtocolDecoder m_NotificationCenterDecoder{*this};
   TShopProtocolDecoder m_ShopDecoder{*this};
+  TVelmarAIProtocolDecoder m_VelmarAIProtocolDecoder;
 
   TVelmarTimer m_LoginTimeout;
   std::optional<LoginInfoType> m_LastLoginResult;
