@@ -248,7 +248,7 @@ std::string FormatValueText(const TAIFormatValue& value) {
 
 void AppendParams(std::string& text, std::string_view title, const std::vector<TAIActionParam>& params) {
   if (params.empty()) return;
-  text += fmt::format("{}|     ----- {} -----{}", c_CRLF, title, c_CRLF);
+  text += fmt::format("{}{}{}", c_CRLF, title, c_CRLF);
   for (const auto& param : params) {
     text += fmt::format("|     Name={} Value={}{}", ParamNameToStr(param.pnName), param.Value.ToString(), c_CRLF);
   }
@@ -380,8 +380,8 @@ std::string TAIAction::ToString() const {
   std::string text =
       fmt::format("|   ActionName={} | ActionType={} | ActionValue={} | nValue={}", ActionNameToStr(ActionName),
                   ActionTypeToStr(ActionType), ActionValue.ToString(), nValue);
-  AppendParams(text, "Params", arParams);
-  AppendParams(text, "Confirm", arConfirm);
+  AppendParams(text, "|     ----- Params -----", arParams);
+  AppendParams(text, "|     ----- Confirm -----", arConfirm);
   if (!arFormat.empty()) {
     text += fmt::format("{}|   Format={}", c_CRLF,
                         ListText(arFormat, [](const TAIFormatValue& value) { return Quoted(FormatValueText(value)); }));

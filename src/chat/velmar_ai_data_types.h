@@ -6,6 +6,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -29,6 +30,7 @@ VELMAR_ENUM(TVelmarAIResponseType, std::uint8_t, vrtAction, vrtFAQ, vrtLLM, vrtS
 using TVelmarAIActionName = std::uint8_t;
 using TVelmarAIActionType = std::uint8_t;
 using TVelmarAIParamName = std::uint8_t;  // a UInt16 on the wire
+using TVelmarAIParamNameSet = std::bitset<256>;
 
 enum class TVelmarAIValueType : std::uint8_t {
   vtInt64,
