@@ -57,6 +57,7 @@ inline constinit TWindowMailbox g_EquitiesManagerHandle;
 inline constinit TWindowMailbox g_TrevaneRankingHandle;
 inline constinit TWindowMailbox g_ExchangeRankingHandle;
 inline constinit TWindowMailbox g_IVRankWindowHandle;
+inline constinit TWindowMailbox g_AlarmManager;
 
 // There is never a main window.
 inline constexpr TWindowHandle MainWindowHandle = NoWindow;

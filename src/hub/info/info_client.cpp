@@ -397,7 +397,7 @@ bool TInfoClient::DispatchVelmarAIRequest(TMessage& message) {
 
 void TInfoClient::Dispatch(TMessage& message) {
   if (DispatchShopRequest(message) || DispatchNotificationCenterRequest(message) ||
-      DispatchTradingRoomRequest(message) || DispatchVelmarAIRequest(message)) {
+      DispatchTradingRoomRequest(message) || DispatchAlarmRequest(message) || DispatchVelmarAIRequest(message)) {
     return;
   }
   auto& processor = InfoProcessor();

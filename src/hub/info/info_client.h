@@ -11,6 +11,7 @@
 #include "chat/velmar_ai_protocol_data_types.h"
 #include "core/translator.h"
 #include "hub/info/info_records.h"
+#include "info/alarm_data_types.h"
 #include "info/notification_center_data_types.h"
 #include "info/shop_services_data_types.h"
 #include "model/session/login_types.h"
@@ -89,6 +90,10 @@ class TInfoClient final : public TCustomClient {
   void NotificationCenterMarkPopedUp(const NotificationChannelIdentifier& a_nciChannel,
                                      std::vector<std::int64_t> a_lstMsgID);
 
+  // Server alarms: the data passes to the alarm decoder, which keeps it until answered.
+
+  void AlarmRequest(TAlarmRequestType type, TAlarmRequestData data);
+
   // The assistant: each request goes to the assistant decoder, which takes it over.
 
   void SendVelmarAIInferenceRequest(std::unique_ptr<TVelmarAIInferenceRequest> a_Request);
@@ -118,6 +123,7 @@ class TInfoClient final : public TCustomClient {
   bool DispatchShopRequest(TMessage& message);
   bool DispatchNotificationCenterRequest(TMessage& message);
   bool DispatchTradingRoomRequest(TMessage& message);
+  bool DispatchAlarmRequest(TMessage& message);  // info_client_alarms.cpp
   bool DispatchVelmarAIRequest(TMessage& message);
   void HandleRequestSSOToken(TSSOInfo infoSSO);
   void HandleResetSSOToken();

@@ -54,6 +54,7 @@ void TInfoClientProcessor::ExecuteDestroy() {
   m_LoginTimeout.SetEnabled(false);
   m_tmrJWTRefresh.SetEnabled(false);
   m_TradingRoomDecoder.ExecuteDestroy();
+  m_AlarmDecoder.ExecuteDestroy();
   TCustomClientProcessor::ExecuteDestroy();
 }
 
@@ -164,6 +165,7 @@ bool TInfoClientProcessor::Dispatch(TByteSpan frame, TInfoMessage id) {
     case Ord(MsgFromInfoTradingRoomMessage): m_TradingRoomDecoder.ProcessMessage(frame); break;
     case Ord(MsgFromInfoNotificationCenterMessage): m_NotificationCenterDecoder.ProcessMessage(frame); break;
     case Ord(MsgFromInfoShopMessage): m_ShopDecoder.ProcessShopMessage(frame); break;
+    case Ord(MsgInfoAlarmRequest): m_AlarmDecoder.ProcessMessage(frame); break;
     case Ord(MsgFromInfoPasswordChange): ProcessPasswordChangeResult(in); break;
     case Ord(MsgFromInfoPasswordRecover): ProcessPasswordRecoverResult(in); break;
     case Ord(MsgFromInfoYoutubeLive): ProcessYoutubeLive(in); break;
@@ -238,6 +240,7 @@ void TInfoClientProcessor::ProcessServiceState(TByteReader& in) {
   if (service == TFileService::fsTradingRoom && state == TServiceConnectionState::scsServiceConnected) {
     m_TradingRoomDecoder.ServiceConnected();
   }
+  if (service == TFileService::fsPriceAlarm) m_AlarmDecoder.SetConnectedState(state);
   if (service == TFileService::fsVelmarAI) m_VelmarAIProtocolDecoder.SetConnectionState(state);
   m_Log("TInfoClientProcessor.ProcessServiceState : {} State={}", FileServiceToStr(service),
         ServiceStateToString(state));

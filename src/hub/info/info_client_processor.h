@@ -26,6 +26,7 @@
 #include "hub/info/files_protocol_decoder.h"
 #include "hub/info/info_frames.h"
 #include "hub/info/info_records.h"
+#include "info/alarm_protocol_decoder.h"
 #include "info/notification_center_protocol_decoder.h"
 #include "info/shop_protocol_decoder.h"
 #include "net/custom_client_processor.h"
@@ -85,6 +86,10 @@ class TInfoClientProcessor final : public TCustomClientProcessor {
   // The notification centre.
 
   TNotificationCenterProtocolDecoder& NotificationCenterDecoder() { return m_NotificationCenterDecoder; }
+
+  // Server alarms.
+
+  TAlarmProtocolDecoder& AlarmDecoder() { return m_AlarmDecoder; }
 
   // The assistant.
 
@@ -173,6 +178,7 @@ class TInfoClientProcessor final : public TCustomClientProcessor {
   TTradingRoomProtocolDecoder m_TradingRoomDecoder;
   TNotificationCenterProtocolDecoder m_NotificationCenterDecoder{*this};
   TShopProtocolDecoder m_ShopDecoder{*this};
+  TAlarmProtocolDecoder m_AlarmDecoder{*this};
   TVelmarAIProtocolDecoder m_VelmarAIProtocolDecoder;
 
   TVelmarTimer m_LoginTimeout;

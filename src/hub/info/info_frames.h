@@ -45,6 +45,7 @@ enum class TInfoRequest : std::uint8_t {
   TradingRoom = 22,
   NotificationCenter = 23,
   Shop = 24,
+  Alarm = 26,
   TimeZoneVersion = 27,
   MarketHoursVersion = 28,
   Survey = 32,

@@ -25,6 +25,8 @@
 #include "indicators/partner/vyk_calc.h"
 #include "indicators/partner/wendro_calc_sgdb.h"
 #include "indicators/partner/yarvo_sossegado_calc_sgdb.h"
+#include "indicators/partner/zorvik_calc_sgdb.h"
+#include "indicators/partner/zorvik_force_calc.h"
 #include "indicators/partner/zorvik_power_calc.h"
 #include "indicators/partner/zorvik_scalp_calc.h"
 
@@ -67,6 +69,8 @@ void RegisterZorvikCalculators() {
   RegisterIndicatorCalculator(itZorvikPowerAvg, Row<TZorvikPowerAverageCalc>());
   RegisterIndicatorCalculator(itZorvikPower, Row<TZorvikPowerCalc>());
   RegisterIndicatorCalculator(itZorvikScalp, Row<TZorvikScalpCalc>());
+  RegisterIndicatorCalculator(itZorvikForce, Row<TZorvikForceCalc>());
+  RegisterIndicatorCalculator(itZorvik, Row<TZorvikCalcSGDB>());
   RegisterIndicatorCalculator(itSepkin, Row<TSepkinCalc>());
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "indicators/framework/calc_indicator_data.h"
+#include "model/market/indicator_data_types.h"
 #include "platform/numbers.h"
 
 namespace velmar {
@@ -24,6 +25,12 @@ inline ParamRec BooleanParam(std::string Name, bool Value) {
 inline ParamRec DoubleParam(std::string Name, double Value) {
   return {
       .Name = std::move(Name), .ParamType = TLanguageDataType::dtFloat, .Value = std::bit_cast<std::int64_t>(Value)};
+}
+
+// The parameters of an aggressor balance of the given kind, accumulated over the whole series.
+inline ParamArray BalanceParams(TAgressAccVolType Kind) {
+  return {IntegerParam("avtVolType", Ord(Kind)), BooleanParam("bFixedDate", false), DoubleParam("dtDate", 0),
+          BooleanParam("bTrevaneAlarm", false), BooleanParam("bLastValue", false)};
 }
 
 // A sub-calculator's value at the bar under the shared cursor; false and 0 when it has none or is missing.

@@ -26,11 +26,6 @@ constexpr std::array<std::int32_t, 4> c_arPeriods{17, 34, 72, 144};
 bool IsSellSide(std::int32_t nState) { return nState == c_nSell || nState == c_nShort; }
 bool IsBuySide(std::int32_t nState) { return nState == c_nBuy || nState == c_nLong; }
 
-ParamArray BalanceParams(TAgressAccVolType Kind) {
-  return {IntegerParam("avtVolType", Ord(Kind)), BooleanParam("bFixedDate", false), DoubleParam("dtDate", 0),
-          BooleanParam("bTrevaneAlarm", false), BooleanParam("bLastValue", false)};
-}
-
 // The side of a stop or HiLo at the cursor; a failed read leaves the flag its calculator gives, 1.
 bool SideFlag(TCalcIndicatorData* Calculator, const TCustomCalcSGDB* Sender) {
   bool bFlag = true;

@@ -10,6 +10,8 @@
 #include "indicators/framework/calc_indicator_manager.h"
 #include "indicators/framework/progress_steps.h"
 #include "indicators/partner/partner_support.h"
+#include "indicators/partner/zorvik_force_calc.h"
+#include "logging/log.h"
 #include "model/market/serie_identifier.h"
 #include "model/market/serie_items.h"
 #include "platform/clock.h"
@@ -117,7 +119,10 @@ void TZorvikPowerAverageCalc::OnNewData(TCustomCalcSGDB* Sender, std::int32_t a_
     a_atType = TDataChangeAction::caFull;
   }
   CreateIndicatorValuesRT(a_nStart);
-  if (TZorvikPowerCalc* parent = Parent()) parent->OnNewData(Sender, a_nStart, TDataChangeAction::caNothing, 0);
+  if (TZorvikPowerCalc* parent = Parent()) {
+    parent->OnNewData(Sender, a_nStart, TDataChangeAction::caNothing, 0);
+    if (TZorvikForceCalc* force = parent->Parent()) force->OnNewData(Sender, a_nStart, TDataChangeAction::caNothing, 0);
+  }
   if (a_nStart >= 0) NotifyNewValues(a_nStart, a_nStart, a_nStart, a_atType);
   if (a_atType == TDataChangeAction::caFull || a_nStart == 0) NotificaProgress(100);
   if (m_pdbData) {
@@ -209,6 +214,21 @@ void TZorvikPowerCalc::LoadParams() {
       if (average) average->OnNewData(m_pdbData, 0, TDataChangeAction::caFull, 0);
     }
   }
+}
+
+TZorvikForceCalc* TZorvikPowerCalc::Parent() const {
+  TCalcIndicatorManager* manager =
+      m_nParentID >= 0 && m_pdbData ? FindCalcIndicatorManager(m_pdbData->AssetID()) : nullptr;
+  return manager ? dynamic_cast<TZorvikForceCalc*>(manager->FindIndicator(m_nParentID)) : nullptr;
+}
+
+void TZorvikPowerCalc::OnDataConsistent(TCustomCalcSGDB* Sender, bool bConsistent) {
+  TZorvikForceCalc* force = Parent();
+  if (force && Sender && Sender == m_pdbData) {
+    force->SetForceCalculated(true);
+    AppendLogRoteamento("TZorvikPowerCalc.OnDataConsistent : {}", ToString());
+  }
+  TCalcIndicatorData::OnDataConsistent(Sender, bConsistent);
 }
 
 void TZorvikPowerCalc::CreateIndicatorValues() {

@@ -15,6 +15,7 @@
 namespace velmar {
 
 class TCustomCalcPriceSGDB;
+class TZorvikForceCalc;
 class TZorvikPowerCalc;
 
 class TZorvikPowerAverageCalc final : public TCalcIndicatorData {
@@ -61,12 +62,19 @@ class TZorvikPowerCalc final : public TCalcIndicatorData {
   static double PowerValue(double a1, double a2, double a3) { return a1 == a2 && a1 == a3 ? a1 : 0; }
 
   bool ForceCalculated() const { return m_bForceCalculated; }
+  // The force that requested it, by its calculator ID (-1: none), which finds nothing once the force has gone.
+  void SetParent(std::int32_t a_nParentID) { m_nParentID = a_nParentID; }
+  std::int32_t ParentID() const { return m_nParentID; }
+  TZorvikForceCalc* Parent() const;
 
+  // Its base series' data became consistent: the force may calculate from now on.
+  void OnDataConsistent(TCustomCalcSGDB* Sender, bool bConsistent) override;
   void CreateIndicatorValues() override;
   std::int32_t CreateIndicatorValuesRT(std::int32_t a_nStart) override;
   void LoadParams() override;
 
  private:
+  std::int32_t m_nParentID = -1;
   std::int32_t m_nFirstPeriod = 0;
   std::int32_t m_nSecondPeriod = 0;
   std::int32_t m_nThirdPeriod = 0;

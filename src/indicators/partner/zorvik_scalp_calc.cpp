@@ -8,15 +8,6 @@ namespace velmar {
 
 using enum IndicatorType;
 
-namespace {
-
-ParamArray BalanceParams(TAgressAccVolType Kind) {
-  return {IntegerParam("avtVolType", Ord(Kind)), BooleanParam("bFixedDate", false), DoubleParam("dtDate", 0),
-          BooleanParam("bTrevaneAlarm", false), BooleanParam("bLastValue", false)};
-}
-
-}  // namespace
-
 TZorvikScalpCalc::TZorvikScalpCalc(std::int32_t nID, TCustomCalcSGDB* a_pdbData, ParamArray lstParams)
     : TCalcIndicatorData(nID, itZorvikScalp, a_pdbData, std::move(lstParams), 1, 0, false) {}
 

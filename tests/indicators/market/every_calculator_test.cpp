@@ -276,7 +276,9 @@ TEST_F(EveryCalculator, TickByTickOverRealMinutesEqualsAFullCalculation) {
       {"Bottom finder over the shared minutes", itBottomFinder, {}},
       {"Pullback finder over the shared minutes", itPullbackFinder, {IntParam("nPeriod", 5), IntParam("Periodo", 6)}},
       {"Candle code over the shared minutes", itCandleCodeIndicator, CandleCode(3, 1)},
-      // The partners' calculators over the shared minutes.
+      // The partners' calculators over the shared minutes. The Zorvik force only with its defaults: the volatility
+      // mode reads a bar's own old state and the power meter filter counts only in updates.
+      {"Zorvik force", itZorvikForce, {}},
       {"Qzv 0800", itQzv0800, {}, true, false},
       {"Qzv 1300", itQzv1200, {}, true, false},
       {"Qzv 1800", itQzv1800, {}, true, false},
@@ -379,7 +381,7 @@ TEST_F(EveryCalculator, TickByTickOverRealMinutesEqualsAFullCalculation) {
       for (const std::vector<double>& line : live->Values()) {
         for (const double value : line) bAnyValue = bAnyValue || (value != 0 && value != NoValue);
       }
-      EXPECT_EQ(bAnyValue, c.bValues);
+      EXPECT_EQ(bAnyValue, c.bValues) << c.name;
       Manager().UnrequestIndicatorDataSerie(nMainID++);
       // Nothing that it requested stays behind.
       EXPECT_EQ(Manager().IndicatorCount(), 0);

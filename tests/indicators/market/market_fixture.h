@@ -11,6 +11,7 @@
 #include "calc/calc_data.h"
 #include "calc/engine.h"
 #include "indicators/classic/classic_calculators.h"
+#include "indicators/flow/flow_calculators.h"
 #include "indicators/framework/calc_indicator_manager.h"
 #include "indicators/market/market_calculators.h"
 #include "indicators/partner/partner_calculators.h"
@@ -37,6 +38,7 @@ class TMarketTest : public TEngineTest {
       Loader().CreateData(*Loader().GetAsset(c_Petr));
       Loader().CreateData(*Loader().GetAsset(c_Vale));
       RegisterClassicCalculators();
+      RegisterFlowCalculators();
       RegisterMarketCalculators();
       RegisterPartnerCalculators();
     });

@@ -4,8 +4,10 @@
 
 #include "indicators/partner/partner_fixture.h"
 #include "indicators/partner/sepkin_calc.h"
+#include "indicators/partner/zorvik_force_calc.h"
 #include "indicators/partner/zorvik_power_calc.h"
 #include "indicators/partner/zorvik_scalp_calc.h"
+#include "support/log_capture.h"
 
 namespace velmar::test {
 namespace {
@@ -104,6 +106,188 @@ TEST_F(Zorvik, TheSepkinEntryHoldsOnceTheRiskFilterHasSeenItsBars) {
   EXPECT_TRUE(TSepkinCalc::RsiPasses(true, 31));
   EXPECT_TRUE(TSepkinCalc::RsiPasses(false, 70));
   EXPECT_FALSE(TSepkinCalc::RsiPasses(true, 70));
+}
+
+// The Zorvik force: its states, its filters, its wait for the power and what it gives back.
+
+// A force whose only parameters are the trevane mode and those given.
+ParamArray Trevane(ParamArray params = {}) {
+  params.insert(params.begin(), IntParam("fmCalcMode", Ord(TForceMode::fmTrevane)));
+  return params;
+}
+
+TEST_F(Zorvik, TheForceStartsItsStatesAtTheThirdBarAndItsForceAtTheSecond) {
+  OnCalc([&] {
+    TBarCalcSerie& serie = Serie(std::vector<double>{10, 11});
+    auto* force = dynamic_cast<TZorvikForceCalc*>(Request(1, serie, itZorvikForce, {}));
+    ASSERT_NE(force, nullptr);
+    EXPECT_TRUE(force->ForceCalculated());
+    const TDoubleListArray& lines = force->Values();
+    ASSERT_EQ(lines.size(), 7U);
+    EXPECT_EQ(lines[1], (std::vector<double>{6, 6}));
+    EXPECT_EQ(lines[6], (std::vector<double>{6, 6}));
+    // No MACD bar before the first: no force; the second bar votes.
+    EXPECT_EQ(lines[0][0], 0);
+    EXPECT_NE(lines[0][1], 0);
+    // The bar's date: day, time of day, milliseconds.
+    EXPECT_EQ(lines[2][1], 46'183);
+    EXPECT_NEAR(lines[3][1], 10.0 / 24 + 1.0 / 1440, 1e-9);
+    EXPECT_EQ(lines[4][1], 0);
+    // The power, the MACDs, averages, stops, balance, prior close, VWAPs, TRIX and RSI.
+    EXPECT_GT(Manager().IndicatorCount(), 19);
+    Manager().UnrequestIndicatorDataSerie(1);
+    EXPECT_EQ(Manager().IndicatorCount(), 0);
+    EXPECT_EQ(Manager().SGDBCount(), 0);
+  });
+}
+
+TEST_F(Zorvik, TheForceStatesEnterHoldAndLeave) {
+  struct TCase {
+    const char* name;
+    std::vector<double> closes;
+    ParamArray params;
+    std::vector<double> states;
+  };
+  const TCase cases[] = {
+      // The first rise buys, the next rising bar holds, the first fall leaves and the one after waits.
+      {"trevane", {10, 10, 10, 11, 12, 11, 11}, Trevane(), {6, 6, 6, 0, 2, 4, 6}},
+      {"trevane short", {10, 10, 10, 9, 8, 9, 9}, Trevane(), {6, 6, 6, 1, 3, 5, 6}},
+      // A fixed trigger keeps a buy only above its price; a refused entry is tried again on the next bar.
+      {"trigger above",
+       {10, 10, 10, 11, 12},
+       Trevane({IntParam("UseTriggerBuy", 1), FloatParam("TriggerBuy", 10.5),
+                IntParam("zttTriggerType", Ord(TZorvikTriggerType::zttFixed))}),
+       {6, 6, 6, 0, 2}},
+      {"trigger at the close",
+       {10, 10, 10, 11, 12},
+       Trevane({IntParam("UseTriggerBuy", 1), FloatParam("TriggerBuy", 11),
+                IntParam("zttTriggerType", Ord(TZorvikTriggerType::zttFixed))}),
+       {6, 6, 6, 15, 0}},
+      // A fixed oscillation price of 100 refuses every sell below 100, and only those.
+      {"oscillation",
+       {102, 102, 102, 101, 102, 99, 98},
+       Trevane({IntParam("bUseOscillationSell", 1), FloatParam("dPercOscillationSell", 100),
+                IntParam("zotValueOscillator", Ord(TZorvikOscilationType::zotFixed))}),
+       {6, 6, 6, 1, 5, 6, 11}},
+      // A trigger for the other side changes nothing.
+      {"sell trigger on a buy",
+       {10, 10, 10, 11, 12},
+       Trevane({IntParam("UseTriggerSell", 1), FloatParam("TriggerSell", 50),
+                IntParam("zttTriggerType", Ord(TZorvikTriggerType::zttFixed))}),
+       {6, 6, 6, 0, 2}},
+  };
+  std::int32_t nMainID = 1;
+  for (const TCase& c : cases) {
+    std::vector<double> states;
+    OnCalc([&] {
+      TBarCalcSerie& serie = Serie(c.closes);
+      TCalcIndicatorData* force = Request(nMainID, serie, itZorvikForce, c.params);
+      if (force) states = force->Values()[1];
+      Manager().UnrequestIndicatorDataSerie(nMainID++);
+    });
+    EXPECT_EQ(states, c.states) << c.name;
+  }
+}
+
+TEST_F(Zorvik, TheForceFiltersRefuseEntriesByTheirRules) {
+  using F = TZorvikForceCalc;
+  // With the alignment at 6 a buy needs a force of 6 and a sell one of -6.
+  EXPECT_EQ(F::AlignedState(F::c_nBuy, 5, 6), F::c_nNothing);
+  EXPECT_EQ(F::AlignedState(F::c_nBuy, 6, 6), F::c_nBuy);
+  EXPECT_EQ(F::AlignedState(F::c_nSell, -5, 6), F::c_nNothing);
+  EXPECT_EQ(F::AlignedState(F::c_nSell, -6, 6), F::c_nSell);
+  EXPECT_EQ(F::AlignedState(F::c_nLong, 0, 6), F::c_nLong);
+  // A trigger of 1 % over a prior close of 100: a buy stays only above 101, a sell only below 99.
+  EXPECT_EQ(F::TriggerState(F::c_nBuy, 1.01 * 100, 101.5), F::c_nBuy);
+  EXPECT_EQ(F::TriggerState(F::c_nBuy, 1.01 * 100, 101), F::c_nRefusedTrigger);
+  EXPECT_EQ(F::TriggerState(F::c_nBuy, 1.01 * 100, 100.5), F::c_nRefusedTrigger);
+  EXPECT_EQ(F::TriggerState(F::c_nSell, 0.99 * 100, 98), F::c_nSell);
+  EXPECT_EQ(F::TriggerState(F::c_nSell, 0.99 * 100, 99), F::c_nRefusedTrigger);
+  EXPECT_EQ(F::TriggerState(F::c_nLong, 200, 100), F::c_nLong);
+  // The oscillation refuses a sell below its reference and a buy above it, and nothing at it.
+  EXPECT_EQ(F::OscillationState(F::c_nSell, 100, 99.99), F::c_nRefusedPrior);
+  EXPECT_EQ(F::OscillationState(F::c_nSell, 100, 100), F::c_nSell);
+  EXPECT_EQ(F::OscillationState(F::c_nBuy, 100, 100.01), F::c_nRefusedPrior);
+  EXPECT_EQ(F::OscillationState(F::c_nBuy, 100, 100), F::c_nBuy);
+}
+
+TEST_F(Zorvik, TheVolatilityModeStartsFromTheStateStoredAtTheBarItself) {
+  OnCalc([&] {
+    std::vector<double> closes;
+    for (int i = 0; i < 30; ++i) closes.push_back(100 + (i % 6) - (i % 4));
+    TBarCalcSerie& serie = Serie(closes);
+    auto* force = dynamic_cast<TZorvikForceCalc*>(
+        Request(1, serie, itZorvikForce, {IntParam("fmCalcMode", Ord(TForceMode::fmVolatility))}));
+    ASSERT_NE(force, nullptr);
+    // A bar computed for the first time reads 0 at its own place, so it takes the long branch.
+    const std::vector<double> first = force->Values()[1];
+    ASSERT_EQ(first.size(), closes.size());
+    bool bExits = false;
+    for (std::size_t i = 2; i < first.size(); ++i) {
+      EXPECT_TRUE(first[i] == 2 || first[i] == 4) << i << ": " << first[i];
+      bExits = bExits || first[i] == 4;
+    }
+    EXPECT_TRUE(bExits);
+    // Computed again, a bar that left the long side waits.
+    force->CreateIndicatorValues();
+    const std::vector<double>& second = force->Values()[1];
+    for (std::size_t i = 2; i < first.size(); ++i) {
+      if (first[i] == 4) {
+        EXPECT_EQ(second[i], 6) << i;
+      }
+    }
+    Manager().UnrequestIndicatorDataSerie(1);
+  });
+}
+
+TEST_F(Zorvik, TheForceWaitsForItsPowerAndHearsWhenItsDataIsConsistent) {
+  TLogCapture log;
+  OnCalc([&] {
+    TBarCalcSerie& serie = Serie(std::vector<double>{10, 11, 12, 11, 12});
+    auto* force = dynamic_cast<TZorvikForceCalc*>(Request(1, serie, itZorvikForce, Trevane()));
+    ASSERT_NE(force, nullptr);
+    ASSERT_NE(force->Power(), nullptr);
+    EXPECT_EQ(force->Power()->ParentID(), force->ID());
+    // Recomputing bars that did not change tells nothing.
+    EXPECT_EQ(force->CreateIndicatorValuesRT(3), -1);
+    // Before the power is ready nothing is calculated and the lines stay as they are.
+    force->SetForceCalculated(false);
+    serie.AddBar(9);
+    EXPECT_EQ(force->Values()[1].size(), 5U);
+    EXPECT_EQ(force->CreateIndicatorValuesRT(0), -1);
+    // The power hears that its base series is consistent and lets the force calculate.
+    serie.NotificaDataConsistent();
+    EXPECT_TRUE(force->ForceCalculated());
+    serie.AddBar(8);
+    // The bar that came while it waited is computed too.
+    EXPECT_EQ(force->Values()[1], (std::vector<double>{6, 6, 0, 4, 6, 1, 3}));
+    Manager().UnrequestIndicatorDataSerie(1);
+    EXPECT_EQ(Manager().IndicatorCount(), 0);
+  });
+  EXPECT_TRUE(log.Contains("TZorvikPowerCalc.OnDataConsistent : ")) << log.Text();
+}
+
+TEST_F(Zorvik, APowerOutlivingItsForceForgetsIt) {
+  OnCalc([&] {
+    TBarCalcSerie& serie = Serie(std::vector<double>{10, 11, 12});
+    const ParamArray power{IntParam("nFirstPeriod", 2), IntParam("nSecondPeriod", 5), IntParam("nThirdPeriod", 15),
+                           IntParam("nAverage", 17),    IntParam("nVTypeH", 2),       IntParam("nVTypeL", 3)};
+    // The force's power with its defaults, requested by a holder of its own first.
+    auto* held = dynamic_cast<TZorvikPowerCalc*>(Request(1, serie, itZorvikPower, power));
+    ASSERT_NE(held, nullptr);
+    auto* force = dynamic_cast<TZorvikForceCalc*>(Request(2, serie, itZorvikForce, {}));
+    ASSERT_NE(force, nullptr);
+    EXPECT_EQ(force->Power(), held);
+    EXPECT_EQ(held->Parent(), force);
+    Manager().UnrequestIndicatorDataSerie(2);
+    EXPECT_EQ(held->Parent(), nullptr);
+    EXPECT_EQ(held->ParentID(), -1);
+    // Its averages' news no longer reach a force.
+    serie.AddBar(13);
+    Manager().UnrequestIndicatorDataSerie(1);
+    EXPECT_EQ(Manager().IndicatorCount(), 0);
+    EXPECT_EQ(Manager().SGDBCount(), 0);
+  });
 }
 
 }  // namespace
