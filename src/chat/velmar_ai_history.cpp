@@ -144,8 +144,17 @@ std::vector<TVelmarAIHistoryMessage> ReadHistoryMessages(TByteReader& in, std::u
   return messages;
 }
 
-// The body with its offsets from the version byte.
-TByteReader BodyReader(TByteSpan body) { return TByteReader(body); }
+// Reads the version of a history answer, which any but 0 passes; the two that carry messages log their bytes first.
+bool ReadHistoryVersion(std::string_view handler, TByteReader& in, std::uint8_t& version, bool logRaw) {
+  if (logRaw) {
+    const TByteSpan body = in.Rest();
+    AppendLogVelmar("TVelmarAIProtocolDecoder.{} RAW (len={}): {}", handler, body.size(), RawText(body));
+  }
+  version = in.Byte();
+  if (version != 0) return true;
+  AppendLogVelmar("TVelmarAIProtocolDecoder.{}: version inválida={}", handler, version);
+  return false;
+}
 
 }  // namespace
 
@@ -266,13 +275,9 @@ void TVelmarAIProtocolDecoder::SendDeleteHistoricSessionRequest(
 }
 
 void TVelmarAIProtocolDecoder::ProcessGetSessionsResponse(TByteSpan body) {
-  AppendLogVelmar("TVelmarAIProtocolDecoder.ProcessGetSessionsResponse RAW (len={}): {}", body.size(), RawText(body));
-  auto in = BodyReader(body);
-  const std::uint8_t version = in.Byte();
-  if (version == 0) {
-    AppendLogVelmar("TVelmarAIProtocolDecoder.ProcessGetSessionsResponse: version inválida={}", version);
-    return;
-  }
+  TByteReader in(body);
+  std::uint8_t version = 0;
+  if (!ReadHistoryVersion("ProcessGetSessionsResponse", in, version, true)) return;
   auto response = std::make_unique<TVelmarAIGetSessionsResponse>();
   const bool read = GuardedLog("TVelmarAIProtocolDecoder.ProcessGetSessionsResponse parse failed: ", [&] {
     response->SessionID = in.Text(AnsiStr8);
@@ -293,13 +298,9 @@ void TVelmarAIProtocolDecoder::ProcessGetSessionsResponse(TByteSpan body) {
 }
 
 void TVelmarAIProtocolDecoder::ProcessSummaryResponse(TByteSpan body) {
-  AppendLogVelmar("TVelmarAIProtocolDecoder.ProcessSummaryResponse RAW (len={}): {}", body.size(), RawText(body));
-  auto in = BodyReader(body);
-  const std::uint8_t version = in.Byte();
-  if (version == 0) {
-    AppendLogVelmar("TVelmarAIProtocolDecoder.ProcessSummaryResponse: version inválida={}", version);
-    return;
-  }
+  TByteReader in(body);
+  std::uint8_t version = 0;
+  if (!ReadHistoryVersion("ProcessSummaryResponse", in, version, true)) return;
   auto response = std::make_unique<TVelmarAISummaryResponse>();
   const bool read = GuardedLog("TVelmarAIProtocolDecoder.ProcessSummaryResponse parse failed: ", [&] {
     response->HistoricResponseType = in.Read<THistoricResponseType>();
@@ -327,12 +328,9 @@ void TVelmarAIProtocolDecoder::ProcessSummaryResponse(TByteSpan body) {
 }
 
 void TVelmarAIProtocolDecoder::ProcessDeleteHistoricSessionResponse(TByteSpan body) {
-  auto in = BodyReader(body);
-  const std::uint8_t version = in.Byte();
-  if (version == 0) {
-    AppendLogVelmar("TVelmarAIProtocolDecoder.ProcessDeleteHistoricSessionResponse: version inválida={}", version);
-    return;
-  }
+  TByteReader in(body);
+  std::uint8_t version = 0;
+  if (!ReadHistoryVersion("ProcessDeleteHistoricSessionResponse", in, version, false)) return;
   auto response = std::make_unique<TVelmarAIDeleteHistoricSessionResponse>();
   const bool read = GuardedLog("TVelmarAIProtocolDecoder.ProcessDeleteHistoricSessionResponse parse failed: ", [&] {
     response->SessionID = in.Text(AnsiStr8);
