@@ -5,10 +5,11 @@
 add_executable(velmar-bench bench/host.cpp)
 target_link_libraries(velmar-bench PRIVATE VelmarDLL fmt::fmt Threads::Threads)
 
-# The classic calculators over series held in memory, built as the library builds them, beside the host.
+# The indicator calculators over series held in memory, built as the library builds them, beside the host.
 add_executable(velmar-bench-indicators bench/indicators.cpp)
 target_include_directories(velmar-bench-indicators PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-target_link_libraries(velmar-bench-indicators PRIVATE ${VELMAR_LAYER_OF_indicators/classic})
+# The market, partner and trade-flow calculators run on a calculation thread with the data loaders of the tests.
+target_link_libraries(velmar-bench-indicators PRIVATE ${VELMAR_LAYER_OF_indicators/partner} velmar_test_support)
 
 # The strategy compiler and machine have no export: they are measured on their layer, the machine over the series of
 # the test fixture.
@@ -16,6 +17,10 @@ add_executable(velmar-bench-strategy bench/strategy.cpp)
 target_include_directories(velmar-bench-strategy PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 # The trading strategy runs over the asset-data fixture of the tests.
 target_link_libraries(velmar-bench-strategy PRIVATE ${VELMAR_LAYER_OF_strategy} velmar_test_support)
+
+# The screen blur, on the periphery layer.
+add_executable(velmar-bench-images bench/images.cpp)
+target_link_libraries(velmar-bench-images PRIVATE ${VELMAR_LAYER_OF_periphery})
 
 add_executable(velmar-bench-server bench/server.cpp)
 target_link_libraries(velmar-bench-server PRIVATE velmar_sandbox)

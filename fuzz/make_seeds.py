@@ -66,6 +66,61 @@ write("info_frames", "trading_room",
               struct.pack("<H", 8) + bytes([0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A]) + bytes([1])),
        record(0, clock())])
 
+# Info: every sub-type of the news, with a history item whose headline counts UTF-16 units, and of the profiles, with
+# a file in two chunks and one that passes its announced size.
+news_item = (bytes([3, 4]) + struct.pack("<H", 1) + b"a" + struct.pack("<H", 1) + b"p" + bytes([0, 1, 1]) +
+             struct.pack("<H", 2) + "éa".encode("utf-16-le") + struct.pack("<HH", 1, 4) + b"PETR" +
+             struct.pack("<dd", 1, 2) + bytes([1]) + struct.pack("<H", 0) + bytes([1]) + bytes(7) + bytes([1]))
+profile_get = lambda total, chunk, last: (bytes([1]) + struct.pack("<HHH", 3, 1, 1) + b"d" + struct.pack("<qBdiH", 7, 2, 1, total, len(chunk)) +
+                                          chunk + bytes([last]) + struct.pack("<H", 0) + bytes([0, 1, 0]))
+write("info_frames", "news_profiles",
+      [record(18, bytes([t]) + bytes(n)) for t in range(0, 4) for n in (0, 24, 60)] +
+      [record(18, bytes([1, 0]) + struct.pack("<qBH", 1, 2, 1) + news_item + bytes([1])),
+       record(19, profile_get(6, b"abc", 0)), record(19, profile_get(6, b"def", 1)),
+       record(19, profile_get(2, b"abc", 1)), record(19, profile_get(-1, b"", 1))] +
+      [record(19, bytes([t]) + bytes(n)) for t in range(1, 6) for n in (0, 24)] + [record(0, clock())])
+
+# Info: every message of the Lirael data service, sent on its own (id -1) or naming no request (id 0), with room for
+# its fixed fields, and the answers whose nested sizes and counts its reader walks: an insider history with an item and
+# a move, an alarm that fires, an ARRG answer whose quarter record is longer than the fields it knows, and an icon
+# piece that claims more bytes than it holds.
+def lirael(request_id, message, fields=b""):
+    return record(25, struct.pack("<iB", request_id, message) + fields)
+
+
+def sized(body):
+    return struct.pack("<H", len(body) + 2) + body
+
+
+def text16(data):
+    return struct.pack("<H", len(data)) + data
+
+
+insider_move = sized(bytes([3]) + text16(b"ON") + text16(b"D") + text16(b"C") + struct.pack("<i", 3) + text16(b"B") +
+                     bytes([0]) + struct.pack("<i", 100) + struct.pack("<4d", 1, 2, 3, 4))
+insider_item = sized(struct.pack("<dB", 45000, 5) + text16(b"Ana") + text16(b"1") + text16(b"Q") +
+                     struct.pack("<H", 1) + insider_move)
+write("info_frames", "lirael",
+      [lirael(i, t, bytes(n)) for i in (-1, 0) for t in range(0, 23) for n in (0, 24, 60)] +
+      [lirael(-1, 17, bytes([1, 1]) + text16(b"PETR4") + bytes([66, 0]) + struct.pack("<H", 1) + insider_item),
+       lirael(-1, 22, bytes([0]) + struct.pack("<q", 9) + text16(b"alarm")),
+       lirael(0, 12, bytes([0, 1]) + text16(b"PETR4") + bytes([1, 56]) + struct.pack("<6d", 45000, 1, 2, 3, 4, 45001) +
+              bytes(8) + bytes([0])),
+       lirael(0, 6, bytes([0]) + struct.pack("<i", 5000) + bytes(10)),
+       record(17, bytes([7, 5])), record(0, clock())])
+
+# Info: every sub-type of the strategy store, with a search entry without its optional fields, a media packet whose
+# chunk passes the frame, and a gallery item.
+store_entry = (struct.pack("<Hqqq", 80, 5, 6, 7) + struct.pack("<H", 5) + b"Alpha" + struct.pack("<H", 2) + b"P1" +
+               struct.pack("<H", 0) + bytes(6) + bytes([1, 0]) + struct.pack("<dddBIi", 1, 2, 3, 4, 5, 6))
+write("info_frames", "strategy_store",
+      [record(31, bytes([t, 0]) + bytes(n)) for t in (1, 2, 3, 4, 5, 6, 7, 8, 14) for n in (0, 24, 60)] +
+      [record(31, bytes([6, 0]) + struct.pack("<qBH", 1, 1, 1) + store_entry),
+       record(31, bytes([4, 1]) + struct.pack("<qqBBq", 1, 2, 1, 0, 6) + struct.pack("<H", 4) + b"../x" +
+              struct.pack("<H", 3) + b"abc" + bytes([1])),
+       record(31, bytes([4, 1]) + struct.pack("<qqBBq", 1, 2, 1, 0, 6) + struct.pack("<H", 0) + struct.pack("<H", 900)),
+       record(31, bytes([8, 0, 1]) + struct.pack("<qqH", 1, 2, 1) + struct.pack("<H", 8) + struct.pack("<H", 1) + b"a" +
+              struct.pack("<H", 1) + b"u"),
 # Info: every message of the assistant at its version, and answers in several packets whose kind an earlier packet
 # set: actions with parameters, and code items that continue the last one.
 def assistant_head(request_id, details, last):
@@ -207,3 +262,6 @@ def chat_history(version):
 
 for version in (0, 1, 2, 3, 9):
     write_file(f"chat_history_v{version}", 12, chat_history(version))
+
+write_file("update_manifest", 13, b'{"version": 1, "providers": [{"url": "a.test/", "weight": 0.7}, '
+           b'{"url": "b.test/", "weight": 0.3}, {"url": "c.test/", "weight": 0.0}]}')

@@ -9,6 +9,7 @@
 #include "assets/record_frames.h"
 #include "assets/ticker_info_file.h"
 #include "chat/channel_message_history.h"
+#include "core/json_integer.h"
 #include "core/sectioned_binary.h"
 #include "core/user_folder.h"
 #include "fuzz/client_harness.h"
@@ -20,6 +21,8 @@
 #include "model/calendar/holiday_manager.h"
 #include "model/market/exchange_manager.h"
 #include "model/routing/order_records.h"
+#include "periphery/icons/file_icon_manager.h"
+#include "periphery/updates/update_data_types.h"
 #include "platform/files.h"
 #include "routing/accounts/account_order_files.h"
 #include "routing/accounts/roteamento_order.h"
@@ -151,10 +154,28 @@ void ReadChatHistory(TByteSpan file) {
   for (const auto& message : history.InnerList()) (void)message->GetDisplayText();
 }
 
+// A manifest of download hosts, as the updater reads it, then drawn from until no host is left.
+void ReadUpdateManifest(TByteSpan file) {
+  static const TBrivantoJsonSerializer serializer;
+  TUpdateConfig config =
+      DeserializeUpdateConfig(serializer, std::string_view(reinterpret_cast<const char*>(file.data()), file.size()));
+  std::int64_t draws = 0;
+  const TRandomSource random = [&](std::int64_t range) { return range <= 0 ? 0 : draws++ % range; };
+  while (config.ExtractRandomProvider(random)) {
+  }
+}
+
+// The icon store's table, "AssetIconV2.dat", and its older form, "AssetIcon.dat".
+void ReadIconInfos(TByteSpan file) {
+  const auto entries = DecodeIconInfoFile(file);
+  for (const auto& entry : entries) (void)entry->ToString();
+  (void)DecodeOldIconInfoFile(file, 0);
+}
+
 constexpr fuzz::TFileReader c_Readers[] = {
-    ReadSections,      ReadTradeFile,           ReadOrderBlocks, ReadOrderRecords, ReadSubAccounts,
-    ReadTickerInfo,    ReadStrategies,          ReadStops,       ReadHolidays,     ReadMarketHoursV1,
-    ReadMarketHoursV2, ReadNotificationHistory, ReadChatHistory};
+    ReadSections,      ReadTradeFile,           ReadOrderBlocks, ReadOrderRecords,   ReadSubAccounts,
+    ReadTickerInfo,    ReadStrategies,          ReadStops,       ReadHolidays,       ReadMarketHoursV1,
+    ReadMarketHoursV2, ReadNotificationHistory, ReadChatHistory, ReadUpdateManifest, ReadIconInfos};
 
 }  // namespace
 }  // namespace velmar

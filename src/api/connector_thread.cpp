@@ -6,6 +6,7 @@
 #include "api/export_support.h"
 #include "api/initialization_manager.h"
 #include "core/globals.h"
+#include "core/machine_identifier.h"
 #include "core/process_formats.h"
 #include "core/user_folder.h"
 #include "hub/data_feed_manager.h"
@@ -116,6 +117,7 @@ void TConnectorThread::Execute() {
 
 void TConnectorThread::ExecuteCreate() {
   const TEngineLock lock;
+  SetMachineIdentifierText(ComputeMachineIdentifierText());
   m_InitializationManager = std::make_unique<TInitializationManager>(m_Thread);
   m_InitializationManager->InitializeBeforeLogin();
   TFilesThread::SafeRotateLogs();

@@ -10,12 +10,14 @@
 #include "api/run_state.h"
 #include "api/watchdogs.h"
 #include "core/build_profile.h"
+#include "core/component_support.h"
 #include "core/engine_lock.h"
 #include "core/globals.h"
 #include "core/registry_keys.h"
 #include "logging/log_lifecycle.h"
 #include "logging/usage_statistics.h"
 #include "net/openssl_wrapper.h"
+#include "periphery/images/image_units.h"
 #include "platform/clock.h"
 #include "platform/encodings.h"
 #include "platform/process.h"
@@ -96,6 +98,8 @@ int32_t Initialize(const TInitializer& initializer) {
   LoadSettings();
   if (!ExtractOpenSSLLibraries()) return BV_INTERNAL_ERROR;
   InitializeLogs();
+  InitializeComponentUnits();
+  InitializeImageUnits();
   if (const std::string error = SettingsError(); !error.empty()) AppendLogError("settings.json was ignored: {}", error);
   StartConnector(initializer);
   LogStart(initializer);
@@ -222,6 +226,8 @@ int32_t DLLFinalize() {
     if (InHostCallback()) throw Exception("Called from a callback, whose thread it would wait for");
     FreeStatisticWriter();
     StopConnector();
+    FinalizeImageUnits();
+    FinalizeComponentUnits();
     // The connector thread has closed the logs, unless an initialiser failed before it ran.
     FinalizeLogs();
     ResetRunState();

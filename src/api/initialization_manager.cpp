@@ -38,9 +38,11 @@
 #include "net/ping_manager.h"
 #include "periphery/files/files_thread.h"
 #include "periphery/files/log_archive.h"
+#include "periphery/icons/icon_manager.h"
 #include "periphery/linking/account_manager.h"
 #include "periphery/linking/api_auth_manager.h"
 #include "periphery/replay/replay_manager.h"
+#include "periphery/updates/update_thread.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "routing/manager/backoffice/tesouro_manager.h"
@@ -162,6 +164,8 @@ void TInitializationManager::CreateBeforeLogin(TStepTimer& steps) {
   CreateApiAuthManager();
   RegisterLogFileProvider();
   CreateFilesThread();
+  CreateNewUpdateThread();
+  if (g_NewUpdateThread) g_NewUpdateThread->Start();
   CreateAgentSummaryManager();
   CreateExchangeManager();
   steps.Done("CreateExchangeManager");
@@ -197,6 +201,7 @@ void TInitializationManager::CreateAfterLogin(TStepTimer& steps) {
   steps.Done("01 VelmarConfigManager");
   steps.Done("03 SetTheme");
   steps.Done("05 LoadCursor");
+  CreateIconManager();
 
   CreateSecurityListManager();
   CreateContractSeriesSearchManager();

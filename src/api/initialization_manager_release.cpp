@@ -27,9 +27,11 @@
 #include "model/ports/velmar_ai_strix_compiler.h"
 #include "net/login/login_manager.h"
 #include "periphery/files/files_thread.h"
+#include "periphery/icons/icon_manager.h"
 #include "periphery/linking/account_manager.h"
 #include "periphery/linking/api_auth_manager.h"
 #include "periphery/replay/replay_manager.h"
+#include "periphery/updates/update_thread.h"
 #include "routing/manager/backoffice/notas_corretagem_dll.h"
 #include "routing/manager/backoffice/tesouro_manager.h"
 #include "routing/manager/roteamento_manager.h"
@@ -78,6 +80,7 @@ void ReleaseExceptionThread() {
 // Threads are first stopped and waited for (the "... Release" steps), and freed only after the managers that they call.
 constexpr TReleaseStep c_arReleaseSteps[] = {
     {"g_FilesThread Release", StopFilesThread, [] { return g_FilesThread != nullptr; }},
+    {"g_NewUpdateThread Release", StopNewUpdateThread, [] { return g_NewUpdateThread != nullptr; }},
     {"g_AgentSummaryManager", DestroyAgentSummaryManager},
     {"TServicoDeConsultaDosIndicesDasBolsas", DestroyIndexCompositionService, HasIndexCompositionService},
     {"TServicoDeConsultaDoRankingDeAtivos", DestroyAssetRankingService, HasAssetRankingService},
@@ -94,7 +97,7 @@ constexpr TReleaseStep c_arReleaseSteps[] = {
     {"g_FilesThread", DestroyFilesThread},
     {"g_AccountManager", DestroyAccountManager, [] { return g_AccountManager != nullptr; }},
     {"g_ApiAuthManager", DestroyApiAuthManager, [] { return g_ApiAuthManager != nullptr; }},
-    {"g_NewUpdateThread"},
+    {"g_NewUpdateThread", DestroyNewUpdateThread},
     {"g_DataFeeder", DestroyDataFeederAndItsCompiler},
     {"g_ZephelManager", DestroyZephelManager},
     {"g_DataLoader", DestroyDataLoader},
@@ -106,7 +109,7 @@ constexpr TReleaseStep c_arReleaseSteps[] = {
     {"g_FilesManager", DestroyFilesManager},
     {"g_ExchangeManager", ReleaseExchangeManager},
     {"g_TesouroManager", DestroyTesouroManager},
-    {"g_IconManager"},
+    {"g_IconManager", DestroyIconManager},
     {"g_QvlDataManager", DestroyQvlDataManager, [] { return g_QvlDataManager != nullptr; }},
     {"g_NotasDLL", DestroyNotasCorretagemDLL, [] { return g_NotasDLL != nullptr; }},
     {"g_StatisticWriter", FreeStatisticWriter},

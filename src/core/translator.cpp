@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "core/component_support.h"
 #include "core/guarded.h"
 #include "core/translation_tables.h"
 #include "logging/log.h"
@@ -71,11 +72,20 @@ const TTranslator& TranslatorOf(TVelmarLanguage language) {
   }
 }
 
+// The components get their texts from the translator in use.
+void InstallComponentsTranslateHook(const TTranslator& translator) {
+  SetComponentsTranslateEvent(
+      translator.Language(), &translator,
+      [](const TTranslator* owner, std::string_view identification, std::string_view key, std::string& text,
+         bool bErrorWindow) { text = owner->Translate(identification, key, bErrorWindow); });
+}
+
 // No lock is held here: a registry failure is reported with a date, whose format is itself a translated text.
 const TTranslator& CurrentTranslator() {
   if (!g_Translator) {
     const TTranslator* none = nullptr;
-    g_Translator.compare_exchange_strong(none, &TranslatorOf(GetLanguageFromRegistry()));
+    const TTranslator& chosen = TranslatorOf(GetLanguageFromRegistry());
+    if (g_Translator.compare_exchange_strong(none, &chosen)) InstallComponentsTranslateHook(chosen);
   }
   const TTranslator* translator = g_Translator;
   return translator ? *translator : CurrentTranslator();
@@ -195,9 +205,16 @@ const std::string& Translate(std::string_view identification, std::string_view k
 
 TVelmarLanguage CurrentLanguage() { return CurrentTranslator().Language(); }
 
-void UseLanguage(TVelmarLanguage language) { g_Translator = &TranslatorOf(language); }
+void UseLanguage(TVelmarLanguage language) {
+  const TTranslator& chosen = TranslatorOf(language);
+  g_Translator = &chosen;
+  InstallComponentsTranslateHook(chosen);
+}
 
-void ReleaseTranslator() { g_Translator = nullptr; }
+void ReleaseTranslator() {
+  g_Translator = nullptr;
+  SetComponentsTranslateEvent(TVelmarLanguage::PT_BR, nullptr, {});
+}
 
 TVelmarLanguage GetLanguageFromRegistry() {
   bool bOpened = false;

@@ -23,8 +23,13 @@
 #include "core/message_queue.h"
 #include "core/translator.h"
 #include "hub/pending_request.h"
+#include "info/economic_calendar_data_types.h"
+#include "info/financials_data_types.h"
 #include "info/notification_center_data_types.h"
+#include "info/profile_data_types.h"
 #include "info/shop_services_data_types.h"
+#include "info/strategy_store_data_types.h"
+#include "model/market/icon_types.h"
 #include "model/ports/data_feed_manager.h"
 #include "model/ports/market_data_feed.h"
 #include "model/ports/routing_feed.h"
@@ -171,6 +176,31 @@ class TDataFeedManager final : public IDataFeedManager, public IMarketDataFeed, 
   void RequestQvlARRGData(const std::string& ticker);
   void RequestQvlATVSubscriber(const std::string& ticker, bool bSubscribe);
   void RequestQvlATVHistoryData(const std::string& ticker);
+  // The Lirael data service (data_feed_manager_lirael.cpp): calendars, financial statements and server icons.
+  void RequestCountriesList(std::int32_t nCalendarID, TDateTime DateTimeVersion);
+  void RequestEventsList(std::vector<std::int32_t> lstCalendarID, TImpact tiRelevance, TDateTime dtStart,
+                         TDateTime dtEnd, TVelmarLanguage plLanguage, std::vector<std::string> lstCountriesCodes,
+                         TCalendarCategoryIDs lstCategories);
+  void RequestCryptoEventsList(TVelmarLanguage plLanguage, TDateTime dtStart, TDateTime dtEnd, std::string strCoins,
+                               std::int32_t nCategories, TCalendarCategoryIDs lstCategoriesIDs,
+                               std::int32_t nCalendarID);
+  void RequestCalendarCategoriesList();
+  void RequestCryptoCalendarCategoriesList();
+  void RequestCalendarCryptoList(std::int32_t CryptoListRequestID, std::int32_t nMinRank, std::int32_t nMaxRank);
+  void FinancialsBasicDataRequest(TDateTime a_dtFromYear, TDateTime a_dtToYear, const TAssetIdentifier& a_AssetID);
+  void FinancialsFullDataRequest(TDateTime a_dtFromYear, TDateTime a_dtToYear,
+                                 TFinancialsFrequencyType a_fftFrequencyType, TFinancialsReportType a_fttReportType,
+                                 const TAssetIdentifier& a_AssetID);
+  // Company logos come as server icons now; these two ask for nothing.
+  void RequestCompanyLogoInfo(const std::string& strTicker);
+  void RequestCompanyLogoFile(const TCompanyLogoFileData& pLogoData);
+  // Asks for an icon's description, which comes back to the files thread. False, and nothing asked, while the Info
+  // service is down.
+  bool RequestServerIconInfo(const TIconIdentifier& a_IconID);
+  bool RequestServerIconInfo(const std::string& strTicker, TIconType nType, TIconFormat nFormat,
+                             TIconDimension nDimensions, TIconTheme nTheme);
+  // Asks for the piece of the icon's file that begins at its nFileStart, and the pieces after it.
+  void RequestServerIconFile(TServerIconFileData pLogoData);
   // The trading room (data_feed_manager_trading_room.cpp). A negative channel id asks for nothing.
   void SearchTradingRoomUser(const std::string& strKey, std::int32_t nStartPos, std::int32_t nItemCount,
                              TSearchFilterType Filter);
@@ -218,6 +248,44 @@ class TDataFeedManager final : public IDataFeedManager, public IMarketDataFeed, 
                                        TNotificationMessageAction action);
   void NotificationCenterMarkPopedUp(const NotificationChannelIdentifier& channel, std::vector<std::int64_t> lstMsgID);
   void NotificationCenterMarkPopedUp(const NotificationChannelIdentifier& channel, std::int64_t nMsgID);
+
+  // News and profiles (data_feed_manager_news_profiles.cpp).
+  void RequestNewsHistory(std::int64_t nMessageID, std::uint8_t nSource, std::uint8_t nAgency, std::int32_t nMaxQtd,
+                          TDateTime dtStart, TDateTime dtEnd);
+  void RequestNewsBody(std::int64_t nMessageID, std::uint8_t nAgency, std::uint8_t nSource,
+                       const std::string& strMsgPostID, TDateTime dtCreation);
+  void RequestNewsAgencies(std::int64_t nMessageID, TDateTime dtLastUpdate);
+  void SendSubscribeNewsAgency(bool bSubscribe, std::uint8_t nAgencyCode);
+  void SendTickersListToInfo(std::vector<TAssetIdentifier> lstTickers);
+  void RequestProfileConfig(std::uint16_t nProfileID, std::int64_t nRequestID, std::int32_t nProtocolVersion,
+                            std::int32_t nFileVersion, TDateTime dtDate);
+  void ContinueProfileRequestConfig();
+  void ClearRequestProfileConfig();
+  void SendProfileConfig(std::uint16_t nProfileType, const std::string& strProfileName, std::int64_t nRequestID,
+                         std::int32_t nProtocolVersion, std::int32_t nFileVersion, TBytes msContent,
+                         const std::string& strDeviceName, TProfileDeviceType nDeviceType);
+  void DeleteProfileConfig(std::uint16_t nProfileType, const std::string& strProfileName, std::int64_t nRequestID,
+                           std::int32_t nProtocolVersion, std::int32_t nFileVersion, const std::string& strDeviceName,
+                           TProfileDeviceType nDeviceType);
+  void RequestProfileHasFiles(std::int64_t nRequestID, std::int32_t nProtocolVersion);
+  void RequestSubscriberProfiles(std::int64_t nRequestID, std::int32_t nProtocolVersion,
+                                 const std::string& strProfiles);
+  void RefreshProfileState(TWindowHandle Handle);
+
+  // The strategy store (data_feed_manager_store.cpp).
+  void StrategyStoreRequestStrategyList();
+  void StrategyStoreRequestMediaFile(std::int64_t nStrategyID);
+  void StrategyStoreRequestEditOrCreatePlan(TPlanDescription plan);
+  // The file's bytes go whole; the server is given the name part of the path.
+  void StrategyStoreRequestUploadMedia(std::int64_t nStrategyID, const std::string& strStrategyName, TMediaType type,
+                                       const std::string& strFilePath, TBytes arFile);
+  void StrategyStoreRequestPlanAction(TPlanActionRequest action);
+  void StrategyStoreRequestDeleteMedia(std::int64_t nStrategyID, const std::string& strFileName);
+  void StrategyStoreRequestSearchStrategy(TStrategySearchQuery query);
+  void StrategyStoreNameCheck(TNameCheckRequest check);
+  void StrategyStoreRequestStratetyContract(std::int64_t nStrategyID);
+  void StrategyStoreRequestStratetyContractSign(std::int64_t nStrategyID);
+  void StrategyStoreRequestGalleryMedia(std::int64_t nStrategyID);
 
   // The assistant: each request goes to the Info client, which hands it to the assistant decoder.
   void RequestVelmarAIInference(std::unique_ptr<TVelmarAIInferenceRequest> Request);

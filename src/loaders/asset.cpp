@@ -15,6 +15,7 @@
 #include "model/calendar/time_zone_manager.h"
 #include "model/market/ticker_info.h"
 #include "model/ports/data_manager.h"
+#include "model/ports/icon_manager.h"
 #include "platform/number_text.h"
 #include "platform/text.h"
 
@@ -46,13 +47,17 @@ TAsset::TAsset(TExchangeManager& a_ExchangeManager, const TAssetIdentifier& Asse
   m_Indicator = std::make_unique<TAssetIndicatorManager>(*this);
   if (DecimalPriceVar()) m_Quote->AddLevelSubscriber(this);
   a_ExchangeManager.AddInfoSubscriber(Bolsa(), this, /*a_bPriority=*/true);
+  if (IIconManager* icons = g_IconManager) icons->AddSubscriber(this);
   ++s_nLiveAssets;
 }
 
 TAsset::~TAsset() {
   BeginDestroy();
   GuardedSilent("TAsset.Destroy RemoveLevelSubscriber Error=", [this] { m_Quote->RemoveLevelSubscriber(this); });
-  GuardedSilent("TAsset.Destroy Subscribers Error=", [this] { ExchangeManager().RemoveInfoSubscriberAll(this); });
+  GuardedSilent("TAsset.Destroy Subscribers Error=", [this] {
+    ExchangeManager().RemoveInfoSubscriberAll(this);
+    if (IIconManager* icons = g_IconManager) icons->RemoveSubscriber(this);
+  });
   GuardedSilent("TAsset.Destroy m_Indicator Error=", [this] { m_Indicator.reset(); });
   GuardedSilent("TAsset.Destroy m_Quote Error=", [this] { m_Quote.reset(); });
   GuardedSilent("TAsset.Destroy m_Data Error=", [this] { m_Data.reset(); });
@@ -225,9 +230,13 @@ std::string_view TAsset::RoleOfIcon(const TIconIdentifier& a_IconID) const {
   return SameIcon(m_CurrencyIconID, a_IconID) ? "Currency" : "";
 }
 
-void TAsset::UpdateIconChange(const TIconIdentifier& a_IconID) {
+// The library keeps no pictures, so a change forgets none; it only tells the listeners.
+void TAsset::UpdateIconChange(const TIconIdentifier& a_IconID, const std::shared_ptr<TPicture>&,
+                              const TImageDescription&) {
+  m_bIconChanged = false;
   const std::string_view role = RoleOfIcon(a_IconID);
   if (role.empty()) return;
+  m_bIconChanged = true;
   AppendLogVelmar("TAsset.UpdateIconChange: [{}] AssetID={} IconID={}", role, AssetID().ToString(),
                   a_IconID.ToString());
   NotifyIconSubscribers();

@@ -16,7 +16,10 @@ namespace velmar {
 class TAssetIndicatorManager;
 class TData;
 
-class TAsset final : public TCustomAsset, public IFrequencyUpdater, public IExchangeInfoNotifiable {
+class TAsset final : public TCustomAsset,
+                     public IFrequencyUpdater,
+                     public IExchangeInfoNotifiable,
+                     public IIconNotifiable {
  public:
   // Both managers must outlive the asset.
   TAsset(TExchangeManager& a_ExchangeManager, const TAssetIdentifier& AssetID,
@@ -79,9 +82,18 @@ class TAsset final : public TCustomAsset, public IFrequencyUpdater, public IExch
   const TIconIdentifier& CurrencyIconID() const { return m_CurrencyIconID; }
   bool HasCurrencyIcon() const { return m_bHasCurrencyIcon; }
   TIconDecoration GetIconDecoration() const;
+  // Where the asset's and its exchange's icons are drawn from; none while nothing was drawn.
+  const TImageDescription& IconDesc() const { return m_IconDesc; }
+  const TImageDescription& ExchangeDesc() const { return m_ExchangeDesc; }
+  // The default picture stands in for the asset's own.
+  bool IconDefault() const { return m_bIconDefault; }
   // Tells the listeners when the icon is one of this asset's.
-  void UpdateIconChange(const TIconIdentifier& a_IconID);
-  void ResetIcons() { m_CurrencyIconID = {}; }
+  void UpdateIconChange(const TIconIdentifier& a_IconID, const std::shared_ptr<TPicture>& a_Icon = nullptr,
+                        const TImageDescription& a_IconDesc = {}) override;
+  void ResetIcons() {
+    m_bIconChanged = false;
+    m_CurrencyIconID = {};
+  }
   // Listeners are not owned.
   void AddIconSubscriber(IAssetIconNotifiable* a_Notifiable) { m_lstIconSubscribers.Add(a_Notifiable); }
   void RemoveIconSubscriber(const IAssetIconNotifiable* a_Notifiable) { m_lstIconSubscribers.Remove(a_Notifiable); }
@@ -103,6 +115,10 @@ class TAsset final : public TCustomAsset, public IFrequencyUpdater, public IExch
   const bool m_bIsFRC;
   const bool m_bHasCurrencyIcon;
   TIconIdentifier m_CurrencyIconID;
+  TImageDescription m_IconDesc;
+  TImageDescription m_ExchangeDesc;
+  bool m_bIconDefault = false;
+  bool m_bIconChanged = false;  // the icon change being handled is one of this asset's
   TListSubscriber<IAssetIconNotifiable> m_lstIconSubscribers;
 };
 

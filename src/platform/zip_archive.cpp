@@ -87,4 +87,51 @@ std::vector<TZipEntry> ReadZipArchive(const std::string& path) {
   return entries;
 }
 
+namespace {
+
+zip_t* OpenForReading(const std::string& path) {
+  int error = 0;
+  zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+  if (!archive) throw EInOutError(fmt::format("Cannot open the archive \"{}\": error {}", path, error));
+  return archive;
+}
+
+}  // namespace
+
+TZipReader::TZipReader(const std::string& path)
+    : m_Archive(OpenForReading(path), [](void* archive) { zip_discard(static_cast<zip_t*>(archive)); }),
+      m_strPath(path) {}
+
+TZipReader::~TZipReader() = default;
+
+std::size_t TZipReader::Count() const {
+  const zip_int64_t count = zip_get_num_entries(Handle(m_Archive), 0);
+  return count < 0 ? 0 : static_cast<std::size_t>(count);
+}
+
+std::string TZipReader::Name(std::size_t index) const {
+  const char* name = zip_get_name(Handle(m_Archive), index, ZIP_FL_ENC_GUESS);
+  if (!name) Fail(Handle(m_Archive), "Cannot read", m_strPath);
+  return name;
+}
+
+void TZipReader::Extract(std::size_t index, const std::function<void(TByteSpan piece)>& sink) const {
+  zip_t* archive = Handle(m_Archive);
+  zip_stat_t stat;
+  if (zip_stat_index(archive, index, 0, &stat) != 0) Fail(archive, "Cannot read", m_strPath);
+  zip_file_t* file = zip_fopen_index(archive, index, 0);
+  if (!file) Fail(archive, "Cannot open an entry of", m_strPath);
+  const std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> owner(file, zip_fclose);
+  std::uint8_t buffer[64 * 1024];
+  zip_uint64_t total = 0;
+  for (;;) {
+    const zip_int64_t read = zip_fread(file, buffer, sizeof(buffer));
+    if (read < 0) Fail(archive, "Cannot inflate an entry of", m_strPath);
+    if (read == 0) break;
+    total += static_cast<zip_uint64_t>(read);
+    sink(TByteSpan(buffer, static_cast<std::size_t>(read)));
+  }
+  if ((stat.valid & ZIP_STAT_SIZE) && total != stat.size) Fail(archive, "Cannot inflate an entry of", m_strPath);
+}
+
 }  // namespace velmar

@@ -1,6 +1,8 @@
 // Zip archives of files, deflated. One archive is used by one thread at a time; failures throw EInOutError.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,5 +39,24 @@ struct TZipEntry {
 
 // Every entry, inflated.
 std::vector<TZipEntry> ReadZipArchive(const std::string& path);
+
+// Reads the entries of an archive one by one, in pieces, so that none need fit in memory.
+class TZipReader {
+ public:
+  explicit TZipReader(const std::string& path);
+  ~TZipReader();
+  TZipReader(const TZipReader&) = delete;
+  TZipReader& operator=(const TZipReader&) = delete;
+
+  std::size_t Count() const;
+  // As the archive names it, with "/" between the steps; a folder's name ends in "/".
+  std::string Name(std::size_t index) const;
+  // Hands the inflated bytes to `sink` piece by piece; throws when the entry does not inflate whole or `sink` does.
+  void Extract(std::size_t index, const std::function<void(TByteSpan piece)>& sink) const;
+
+ private:
+  std::unique_ptr<void, void (*)(void*)> m_Archive;
+  std::string m_strPath;
+};
 
 }  // namespace velmar

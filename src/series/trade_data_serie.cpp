@@ -397,27 +397,15 @@ void TTradeDataSerie::AppendTrades(const TDelivery& delivery, TDeliveryOutcome& 
   Report(first, TDataChangeAction::caAdded);
 }
 
-// The trades that change what the series holds, told once; then the cancellations, each told by DelTrade.
+// The trades that change what the series holds, then the cancellations. Each is told at its own index as it is
+// applied, an edit with its earlier version, so that a listener can take that version back: told once from the
+// smallest index, a corrected trade would be heard as one more trade.
 void TTradeDataSerie::ApplyEdits(const std::vector<const QuoteAssetSignal*>& lstEdit, TDeliveryOutcome& outcome) {
-  const std::int32_t nCountBefore = m_DataSerie->Count();
-  bool bEditsChanged = false;
   for (const QuoteAssetSignal* signal : lstEdit) {
     const auto* trade = std::get_if<IntraSignal>(&signal->Signal);
     if (!trade) continue;
     ++outcome.nEdited;
-    const std::int32_t index = AddTrade(*trade, false);
-    if (index < 0) continue;
-    bEditsChanged = true;
-    outcome.NoteChange(index);
-  }
-  // From the smallest index that anything of this delivery changed.
-  if (bEditsChanged || outcome.nAppended > 0) {
-    const std::int32_t b = std::min(nCountBefore, outcome.nFirstChanged);
-    if (b > 0) {
-      Report(b, TDataChangeAction::caInserted);
-    } else if (b == 0) {
-      Report(0, TDataChangeAction::caFull);
-    }
+    outcome.NoteChange(AddTrade(*trade, true));
   }
   for (const QuoteAssetSignal* signal : lstEdit) {
     const auto* cancel = std::get_if<TradeCancel>(&signal->Signal);

@@ -339,6 +339,19 @@ TEST(TickerInfoRepo, AsksForOneTickerAtATime) {
   EXPECT_THAT(feed.lstAsked, ElementsAre("PETR4", "VALE3"));
 }
 
+// The files thread asks for icons only while the Info connection can carry the question.
+TEST_F(Hub, AServerIconIsAskedForOnlyWhileTheInfoServiceIsUp) {
+  auto& hub = Create();
+  const auto icon = TIconIdentifier::Create("PETR4", TIconType::itCompany, TIconDimension::id32x32,
+                                            TIconTheme::ithColor, TIconFormat::ifSVG);
+  EXPECT_FALSE(hub.RequestServerIconInfo(icon));
+  LogIn(hub);
+  Info().WaitForLogins();
+  ASSERT_TRUE(PumpUntil([&] { return hub.RequestServerIconInfo(icon); }));
+  AwaitLine("#Log#Velmar      TInfoClient.RequestServerIconInfo: [Requested] PETR4 - Company - SVG - 32x32 - ");
+  EXPECT_EQ(m_Log.Count("TInfoClient.RequestServerIconInfo: [Requested]"), 1);
+}
+
 }  // namespace
 }  // namespace velmar::test
 

@@ -1,5 +1,6 @@
 #include "core/globals.h"
 #include "main_loader_fixture.h"
+#include "model/ports/icon_manager.h"
 #include "support/idle_calc_engine.h"
 #include "support/idle_market_data_feed.h"
 
@@ -139,6 +140,26 @@ TEST_F(LiveAsset, OnlyItsOwnIconsConcernItsListeners) {
   stock.UpdateIconChange(TIconIdentifier::CreateExchange('F'));
   EXPECT_EQ(listener.nCalls, 2);
   EXPECT_TRUE(log.Contains("[Exchange] AssetID=PETR4_B_0 IconID=Exchange66 | Exchange | 16x16 | PNG | Normal"));
+}
+
+// An asset follows its icons for as long as the icon manager exists.
+TEST_F(LiveAsset, AnAssetListensToTheIconManagerWhileItLives) {
+  struct TIcons final : IIconManager {
+    void AddSubscriber(IIconNotifiable* a_Subscriber) override { lstListeners.push_back(a_Subscriber); }
+    void RemoveSubscriber(const IIconNotifiable* a_Subscriber) override { std::erase(lstListeners, a_Subscriber); }
+    void EnqueueIcon(TNotifyIcon) override {}
+    void NotifyNoLogo(const TIconIdentifier&) override {}
+    std::vector<const IIconNotifiable*> lstListeners;
+  } icons;
+  g_IconManager = &icons;
+  TAsset& stock = market.AddStock("VALE3");
+  ASSERT_EQ(icons.lstListeners.size(), 1U);
+  EXPECT_EQ(icons.lstListeners[0], static_cast<const IIconNotifiable*>(&stock));
+  EXPECT_EQ(stock.IconDesc().ImageIndex, -1);
+  EXPECT_FALSE(stock.IconDefault());
+  market->RemoveAsset(stock.AssetID(), {}, false);
+  EXPECT_TRUE(icons.lstListeners.empty());
+  g_IconManager = nullptr;
 }
 
 }  // namespace

@@ -79,12 +79,14 @@ class TRecordingView : public IPriceSerieView {
 class TRecordingListener : public IDataSerieNotifiable {
  public:
   std::vector<std::string> lstCalls;
+  std::vector<std::vector<std::uint8_t>> lstOldItems;  // what each call passed as the earlier item
   bool bThrow = false;
   std::function<void()> OnCall = [] {};
 
  private:
-  void OnNewData(TCustomDataSerie&, std::int32_t nIndex, TDataChangeAction action, TByteSpan) override {
+  void OnNewData(TCustomDataSerie&, std::int32_t nIndex, TDataChangeAction action, TByteSpan pOldItem) override {
     lstCalls.push_back(fmt::format("{} {}", ChangeActionToStr(action), nIndex));
+    lstOldItems.emplace_back(pOldItem.begin(), pOldItem.end());
     OnCall();
     if (bThrow) throw Exception("listener failed");
   }

@@ -93,25 +93,34 @@ TEST_F(TTradeSerieTest, ACancellationRemovesTheTradeOrNothing) {
   EXPECT_EQ(Stored(), (Pairs{{2, 11}}));
 }
 
-// Edits after one that changes nothing are still told, from the smallest index that they changed.
-TEST_F(TTradeSerieTest, EditsAreToldFromTheSmallestIndexTheyChanged) {
+// A correction from the feed is told at its own index with the trade it replaced, so that a listener can take that
+// version back; a trade that was not there is told as inserted at its place. Edits after one that changes nothing are
+// still told, and a delivery that changes nothing is not.
+TEST_F(TTradeSerieTest, EachCorrectionIsToldAtItsIndexWithTheTradeItReplaced) {
   Start({At(0, 1, 10), At(1, 2, 11), At(2, 3, 12), At(3, 4, 13)});
   Listen();
-  EXPECT_EQ(Deliver({Signal(At(3, 4, 13)), Signal(At(1, 2, 11.5))}), 1);
-  EXPECT_THAT(Heard(), ElementsAre("Inserted 1"));
-  EXPECT_EQ(Deliver({Signal(At(0, 1, 9))}), 0);
-  EXPECT_THAT(Heard(), ElementsAre("Full 0"));
+  EXPECT_EQ(Deliver({Signal(At(3, 4, 13)), Signal(At(1, 2, 11.5)), Signal(At(2, 3, 12.25))}), 1);
+  EXPECT_THAT(Heard(), ElementsAre("Edited 1", "Edited 2"));
+  ASSERT_EQ(m_Listener.lstOldItems.size(), 2U);
+  EXPECT_EQ(ItemAs<IntraSignal>(m_Listener.lstOldItems[0]).dPrice, 11);
+  EXPECT_EQ(ItemAs<IntraSignal>(m_Listener.lstOldItems[1]).dPrice, 12);
+  m_Listener.lstOldItems.clear();
+  EXPECT_EQ(Deliver({Signal(At(0, 1, 9)), Signal(At(1, 7, 11.75))}), 0);
+  EXPECT_THAT(Heard(), ElementsAre("Edited 0", "Inserted 2"));
+  ASSERT_EQ(m_Listener.lstOldItems.size(), 2U);
+  EXPECT_EQ(ItemAs<IntraSignal>(m_Listener.lstOldItems[0]).dPrice, 10);
+  EXPECT_EQ(Stored(), (Pairs{{1, 9}, {2, 11.5}, {7, 11.75}, {3, 12.25}, {4, 13}}));
   // Nothing changed: nothing is told.
-  EXPECT_EQ(Deliver({Signal(At(2, 3, 12))}), -1);
+  EXPECT_EQ(Deliver({Signal(At(2, 3, 12.25))}), -1);
   EXPECT_THAT(Heard(), IsEmpty());
 }
 
-// The appended trades are told first, then the edits from the smallest index, then each cancellation.
+// The appended trades are told first, then each edit, then each cancellation.
 TEST_F(TTradeSerieTest, AMixedDeliveryAppendsThenEditsThenCancels) {
   Start({At(0, 1, 10), At(1, 2, 11), At(2, 3, 12), At(3, 4, 13)});
   Listen();
   EXPECT_EQ(Deliver({Signal(At(4, 5, 14)), Signal(At(1, 2, 11.5)), Cancel(At(0, 1, 10)), Signal(At(5, 6, 15))}), 0);
-  EXPECT_THAT(Heard(), ElementsAre("Added 4", "Inserted 1", "Deleted 0"));
+  EXPECT_THAT(Heard(), ElementsAre("Added 4", "Edited 1", "Deleted 0"));
   EXPECT_EQ(Stored(), (Pairs{{2, 11.5}, {3, 12}, {4, 13}, {5, 14}, {6, 15}}));
 }
 

@@ -26,10 +26,10 @@ namespace velmar::test {
 // A budget that yields at every check, which comes after every page or thousand items.
 inline constexpr TFlowSliceBudget c_SmallSlices{.nNanos = 0, .nPages = 1, .nTrades = 1'000, .nItems = 1'000};
 
-// n trades from `first`, one every second, at prices that wander over a few dozen increments of `dIncrement` around
-// `dBase`, of quantities 1 to 50, the aggressor side and the agents changing from trade to trade.
+// n trades from `first`, one every `dSecondsApart`, at prices that wander over a few dozen increments of `dIncrement`
+// around `dBase`, of quantities 1 to 50, the aggressor side and the agents changing from trade to trade.
 inline std::vector<IntraSignal> TradeSeries(std::size_t n, TDateTime first, double dBase = 100,
-                                            double dIncrement = 0.01) {
+                                            double dIncrement = 0.01, double dSecondsApart = 1) {
   std::vector<IntraSignal> trades;
   trades.reserve(n);
   std::uint64_t seed = 0x9E3779B97F4A7C15ULL;
@@ -41,7 +41,7 @@ inline std::vector<IntraSignal> TradeSeries(std::size_t n, TDateTime first, doub
     const double dPrice = dBase + static_cast<double>(nSteps) * dIncrement;
     const std::int64_t nQtd = 1 + r % 50;
     static constexpr TTradeType arTypes[] = {TTradeType::ttBuyer, TTradeType::ttSeller, TTradeType::ttNone};
-    IntraSignal trade = TSerieFixture::Trade(first + static_cast<double>(i) / 86'400.0,
+    IntraSignal trade = TSerieFixture::Trade(first + static_cast<double>(i) * dSecondsApart / 86'400.0,
                                              static_cast<std::uint32_t>(i + 1), dPrice, nQtd, arTypes[(r >> 7) % 3]);
     trade.nBuyAgent = static_cast<std::int32_t>(1 + (r >> 9) % 7);
     trade.nSellAgent = static_cast<std::int32_t>(1 + (r >> 12) % 7);

@@ -19,7 +19,8 @@ constexpr std::int64_t c_nSlowMessageTime = 500 * NanosPerMilli;
 }  // namespace
 
 TInfoClient::TInfoClient(TWindowHandle ParentHandle, IPingManager& Ping, TConnectionMode a_cmPreferedMode)
-    : TCustomClient(ParentHandle, Ping, BrivantoServiceType::nstInfo, a_cmPreferedMode, 0) {
+    : TCustomClient(ParentHandle, Ping, BrivantoServiceType::nstInfo, a_cmPreferedMode, 0),
+      m_mqhQvlATVSubscriber(TReceiver(ThreadID()), WM_SEND_Qvl_ATV_SUBSCRIBER) {
   AppendLogMessages("TInfoClient            Thread:{0} (#{0:08X})", ThreadID());
   m_ServerManager = std::make_unique<TServerListManager>(m_nstService, ConnectionMode(), m_nClientIndex);
   m_Processor = std::make_unique<TInfoClientProcessor>(*this);
@@ -397,7 +398,9 @@ bool TInfoClient::DispatchVelmarAIRequest(TMessage& message) {
 
 void TInfoClient::Dispatch(TMessage& message) {
   if (DispatchShopRequest(message) || DispatchNotificationCenterRequest(message) ||
-      DispatchTradingRoomRequest(message) || DispatchAlarmRequest(message) || DispatchVelmarAIRequest(message)) {
+      DispatchTradingRoomRequest(message) || DispatchAlarmRequest(message) || DispatchNewsRequest(message) ||
+      DispatchProfileRequest(message) || DispatchStrategyStoreRequest(message) || DispatchLiraelRequest(message) ||
+      DispatchVelmarAIRequest(message)) {
     return;
   }
   auto& processor = InfoProcessor();

@@ -8,12 +8,21 @@
 #include <vector>
 
 #include "chat/trading_room_data_types.h"
+#include "core/message_queue.h"
 #include "chat/velmar_ai_protocol_data_types.h"
 #include "core/translator.h"
 #include "hub/info/info_records.h"
 #include "info/alarm_data_types.h"
+#include "info/economic_calendar_data_types.h"
+#include "info/financials_data_types.h"
+#include "info/insider_data_types.h"
+#include "info/news_data_types.h"
 #include "info/notification_center_data_types.h"
+#include "info/profile_data_types.h"
 #include "info/shop_services_data_types.h"
+#include "info/strategy_store_data_types.h"
+#include "model/market/icon_types.h"
+#include "model/market/qvl_records.h"
 #include "model/session/login_types.h"
 #include "model/session/server_version.h"
 #include "net/custom_client.h"
@@ -59,6 +68,36 @@ class TInfoClient final : public TCustomClient {
   void SendRequestQvlATVSubscriber(std::string a_strTicker, bool a_bSubscribe);
   void SendRequestQvlATVHistoryData(std::string a_strTicker);
 
+  // The Lirael data service (info_client_lirael.cpp): each record goes to the Lirael decoder, which keeps it with its
+  // request.
+
+  void RequestCountriesList(std::int32_t nCalendarID, TDateTime DateTimeVersion);
+  void RequestEventsList(std::vector<std::int32_t> lstCalendarID, TImpact tiRelevance, TDateTime dtStart,
+                         TDateTime dtEnd, TVelmarLanguage plLanguage, std::vector<std::string> lstCountriesCodes,
+                         TCalendarCategoryIDs lstCategories);
+  void RequestCryptoEventsList(TVelmarLanguage plLanguage, TDateTime dtStart, TDateTime dtEnd, std::string strCoins,
+                               std::int32_t nCategories, TCalendarCategoryIDs lstCategoriesIDs,
+                               std::int32_t nCalendarID);
+  void RequestCalendarCategoriesList();
+  void RequestCryptoCalendarCategoriesList();
+  void RequestCalendarCryptoList(std::int32_t CryptoListRequestID, std::int32_t nMinRank, std::int32_t nMaxRank);
+  void FinancialsBasicDataRequest(TDateTime a_dtFromYear, TDateTime a_dtToYear, const TAssetIdentifier& a_AssetID);
+  void FinancialsFullDataRequest(TDateTime a_dtFromYear, TDateTime a_dtToYear,
+                                 TFinancialsFrequencyType a_fftFrequencyType, TFinancialsReportType a_fttReportType,
+                                 const TAssetIdentifier& a_AssetID);
+  void RequestServerIconInfo(const std::string& strTicker, TIconType nType, TIconFormat nFormat,
+                             TIconDimension nDimensions, TIconTheme nTheme);
+  void RequestServerIconFile(TServerIconFileData pLogoData);
+  void SubsUnsSubscribeInsiderInformation(std::int64_t nInsiderID, const TAssetIdentifier& AssetID,
+                                          TInsiderInformationDataType idtType, bool bSubscribe, bool bChangeDate);
+  void RequestInsiderInformation(std::int64_t nInsiderID, const TAssetIdentifier& AssetID,
+                                 TInsiderInformationDataType idtType, TDateTime dtBegin, TDateTime dtEnd);
+  void RequestInsiderRanking(std::int64_t nInsiderID, std::uint8_t nBolsa, std::uint8_t nCountryID, TDateTime dtBegin,
+                             TDateTime dtEnd);
+  void RequestInsiderScreening(TInsiderServerScreening pRequest);
+  void SendInsiderAlarmUpdate(TInsiderServerAlarm pAlarm);
+  void RequestInsiderAlarmSummary(TInsiderServerSummary pRequest);
+
   // The trading room: each request goes to the trading-room decoder, which keeps its record until it is answered. The
   // messages, histories, checksums, file histories and changes of channels come from the hub's own posts.
 
@@ -90,9 +129,53 @@ class TInfoClient final : public TCustomClient {
   void NotificationCenterMarkPopedUp(const NotificationChannelIdentifier& a_nciChannel,
                                      std::vector<std::int64_t> a_lstMsgID);
 
+  // News (info_client_news_profiles.cpp).
+
+  void SendRequestNewsHistory(std::int64_t a_nMessageID, std::uint8_t a_nSource, std::uint8_t a_nAgency,
+                              std::int32_t a_nMaxQtd, TDateTime a_dtStart, TDateTime a_dtEnd);
+  void SendRequestNewsBody(std::int64_t a_nMessageID, std::uint8_t a_nAgency, std::uint8_t a_nSource,
+                           const std::string& a_strMsgPostID, TDateTime a_dtCreation);
+  void SendRequestNewsAgencies(std::int64_t a_nMessageID, TDateTime a_dtLastUpdate);
+  void SendSubscribeNewsAgency(bool a_bSubscribe, std::uint8_t a_AgencyCode);
+  // The tickers that news items are matched against.
+  void SendTickersList(std::vector<TAssetIdentifier> lstTickers);
+
+  // Profiles.
+
+  void RequestProfileConfig(std::uint16_t nProfileID, std::int64_t nRequestID, std::int32_t nProtocolVersion,
+                            std::int32_t nFileVersion, TDateTime dtDate);
+  // Asks for the first download again.
+  void ContinueRequestProfileConfig();
+  // Forgets the downloads not yet done; the client thread, which owns them, does it.
+  void ClearRequestProfileConfig();
+  void SendProfileConfig(std::uint16_t nProfileType, const std::string& strProfileName, std::int64_t nRequestID,
+                         std::int32_t nProtocolVersion, std::int32_t nFileVersion, TBytes msContent,
+                         const std::string& strDeviceName, TProfileDeviceType nDeviceType);
+  void DeleteProfileConfig(std::uint16_t nProfileType, const std::string& strProfileName, std::int64_t nRequestID,
+                           std::int32_t nProtocolVersion, std::int32_t nFileVersion, const std::string& strDeviceName,
+                           TProfileDeviceType nDeviceType);
+  void RequestProfileHasFiles(std::int64_t nRequestID, std::int32_t nProtocolVersion);
+  void RequestSubscriberProfiles(std::int64_t nRequestID, std::int32_t nProtocolVersion,
+                                 const std::string& strProfiles);
+  // The profile manager's window, or none when it goes.
+  void RefreshProfileState(TWindowHandle Handle);
   // Server alarms: the data passes to the alarm decoder, which keeps it until answered.
 
   void AlarmRequest(TAlarmRequestType type, TAlarmRequestData data);
+
+  // The strategy store (info_client_store.cpp): the decoder keeps each record until its answer.
+
+  void StrategyStoreRequestMediaFile(std::int64_t a_nStrategyID);
+  void StrategyStoreRequestStrategyList();
+  void StrategyStoreRequestEditOrCreatePlan(TPlanDescription cprPlan);
+  void StrategyStoreRequestUploadMedia(TUploadMediaReq pMedia);
+  void StrategyStoreRequestPlanAction(TPlanActionRequest a_pPlanAction);
+  void StrategyStoreRequestDeleteMedia(std::int64_t a_nStrategyID, const std::string& a_strFileName);
+  void StrategyStoreRequestSearchStrategy(TStrategySearchQuery ssqQuery);
+  void StrategyStoreNameCheck(TNameCheckRequest a_pNameCheck);
+  void StrategyStoreRequestStratetyContract(std::int64_t nStrategyID);
+  void StrategyStoreRequestStratetyContractSign(std::int64_t nStrategyID);
+  void StrategyStoreRequestGalleryMedia(std::int64_t nStrategyID);
 
   // The assistant: each request goes to the assistant decoder, which takes it over.
 
@@ -123,11 +206,19 @@ class TInfoClient final : public TCustomClient {
   bool DispatchShopRequest(TMessage& message);
   bool DispatchNotificationCenterRequest(TMessage& message);
   bool DispatchTradingRoomRequest(TMessage& message);
+  bool DispatchLiraelRequest(TMessage& message);
+  // Hands at most 40 queued ATV subscriptions to the Lirael decoder, and wakes itself again for the rest.
+  void HandleSendQvlATVSubscriber();
+  bool DispatchNewsRequest(TMessage& message);
+  bool DispatchProfileRequest(TMessage& message);
+  bool DispatchStrategyStoreRequest(TMessage& message);
   bool DispatchAlarmRequest(TMessage& message);  // info_client_alarms.cpp
   bool DispatchVelmarAIRequest(TMessage& message);
   void HandleRequestSSOToken(TSSOInfo infoSSO);
   void HandleResetSSOToken();
   void HandleBypassRetry(bool bRetry);
+
+  TMessageQueueHandler<TQvlATVSubscriberReq> m_mqhQvlATVSubscriber;
 };
 
 }  // namespace velmar

@@ -36,7 +36,9 @@ void PostLiraelState(TServiceConnectionState state) {
 
 TInfoClientProcessor::TInfoClientProcessor(TCustomClient& parent)
     : TCustomClientProcessor(parent, BrivantoServiceType::nstInfo),
+      m_ProfileDecoder(std::make_unique<TProfileProtocolDecoder>(*this)),
       m_TradingRoomDecoder(*this, static_cast<TInfoClient&>(parent)),
+      m_StrategyStoreDecoder(*this, static_cast<TInfoClient&>(parent)),
       m_VelmarAIProtocolDecoder(*this, static_cast<TInfoClient&>(parent)),
       m_LoginTimeout(TVelmarTimer::Disabled("TInfoClientProcessor.m_LoginTimeout", c_nLoginTimeout,
                                             [this] { OnLoginTimeoutProc(); })),
@@ -61,6 +63,7 @@ void TInfoClientProcessor::ExecuteDestroy() {
 void TInfoClientProcessor::Connected() {
   TCustomClientProcessor::Connected();
   m_ShopDecoder.ClearWaitingResponses();
+  m_LiraelDecoder.Connected();
   // The assistant reports itself there before its service state arrives.
   m_VelmarAIProtocolDecoder.Connected();
   TConnectionUtils::SendConnectionState(TConnectionState::csConnectedWaiting, "TInfoClientProcessor.Connected",
@@ -76,9 +79,13 @@ void TInfoClientProcessor::Disconnect() {
         m_lstGenerateToken.Clear();
         m_FilesDecoder.Disconnect();
         m_TradingRoomDecoder.Disconnect();
+        m_StrategyStoreDecoder.Disconnect();
+        if (m_ProfileDecoder) m_ProfileDecoder->Disconnect();
+        m_LiraelDecoder.Disconnect();
         m_NotificationCenterDecoder.Disconnect();
         m_VelmarAIProtocolDecoder.Disconnect();
         ClearLogRequests();
+        DropProfilePutRequests(true);
         PostLiraelState(TServiceConnectionState::scsDisconnected);
       },
       [this](const std::string&) { Report("TInfoClientProcessor.Disconnect : ERROR=" + DescribeCurrentException()); });
@@ -86,7 +93,9 @@ void TInfoClientProcessor::Disconnect() {
 
 TWindowHandle TInfoClientProcessor::GetDataFeedManagerHandle() const { return m_Parent.ParentHandle(); }
 
-TWindowHandle TInfoClientProcessor::GetProfileManagerHandle() const { return g_ProfileManagerHandle; }
+TWindowHandle TInfoClientProcessor::GetProfileManagerHandle() const {
+  return m_ProfileManagerHandle != NoWindow ? m_ProfileManagerHandle : g_ProfileManagerHandle.load();
+}
 
 TWindowHandle TInfoClientProcessor::GetUserManagerHandle() const {
   if (m_UserManagerHandle == NoWindow) {
@@ -162,9 +171,15 @@ bool TInfoClientProcessor::Dispatch(TByteSpan frame, TInfoMessage id) {
     case Ord(MsgFromInfoQuotationGridFile):
     case Ord(MsgFromInfoMarketHoursFileByExchange): m_FilesDecoder.ProcessFileMessage(frame, id); break;
     case Ord(MsgFromInfoLogRequest): ProcessInfoLogRequest(in); break;
+    case Ord(MsgFromClientNews): m_NewsDecoder.ProcessNewsMessage(frame); break;
+    case Ord(MsgFromInfoProfileMessage):
+      if (m_ProfileDecoder) m_ProfileDecoder->ProcessProfileMessage(frame);
+      break;
     case Ord(MsgFromInfoTradingRoomMessage): m_TradingRoomDecoder.ProcessMessage(frame); break;
     case Ord(MsgFromInfoNotificationCenterMessage): m_NotificationCenterDecoder.ProcessMessage(frame); break;
     case Ord(MsgFromInfoShopMessage): m_ShopDecoder.ProcessShopMessage(frame); break;
+    case Ord(MsgLiraelResponse): m_LiraelDecoder.ProcessMessage(frame); break;
+    case Ord(MsgFromInfoStrategyStoreMessage): m_StrategyStoreDecoder.ProcessMessage(frame); break;
     case Ord(MsgInfoAlarmRequest): m_AlarmDecoder.ProcessMessage(frame); break;
     case Ord(MsgFromInfoPasswordChange): ProcessPasswordChangeResult(in); break;
     case Ord(MsgFromInfoPasswordRecover): ProcessPasswordRecoverResult(in); break;
@@ -236,9 +251,15 @@ void TInfoClientProcessor::SendChangeLanguage(TVelmarLanguage language) {
 void TInfoClientProcessor::ProcessServiceState(TByteReader& in) {
   const auto service = in.Read<TFileService>();
   const auto state = in.Read<TServiceConnectionState>();
-  if (service == TFileService::fsLiraels) PostLiraelState(state);
+  if (service == TFileService::fsLiraels) {
+    m_LiraelDecoder.ConnectionStatusChanged(state);
+    PostLiraelState(state);
+  }
   if (service == TFileService::fsTradingRoom && state == TServiceConnectionState::scsServiceConnected) {
     m_TradingRoomDecoder.ServiceConnected();
+  }
+  if (service == TFileService::fsStrategyStore && state == TServiceConnectionState::scsServiceConnected) {
+    m_StrategyStoreDecoder.Connected();
   }
   if (service == TFileService::fsPriceAlarm) m_AlarmDecoder.SetConnectedState(state);
   if (service == TFileService::fsVelmarAI) m_VelmarAIProtocolDecoder.SetConnectionState(state);

@@ -16,7 +16,9 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "chat/trading_room_protocol_decoder.h"
@@ -27,8 +29,12 @@
 #include "hub/info/info_frames.h"
 #include "hub/info/info_records.h"
 #include "info/alarm_protocol_decoder.h"
+#include "info/lirael_protocol_decoder.h"
+#include "info/news_protocol_decoder.h"
 #include "info/notification_center_protocol_decoder.h"
+#include "info/profile_protocol_decoder.h"
 #include "info/shop_protocol_decoder.h"
+#include "info/strategy_store_protocol_decoder.h"
 #include "net/custom_client_processor.h"
 #include "platform/message.h"
 
@@ -83,13 +89,52 @@ class TInfoClientProcessor final : public TCustomClientProcessor {
 
   TTradingRoomProtocolDecoder& TradingRoomDecoder() { return m_TradingRoomDecoder; }
 
+  // The strategy store.
+
+  TStrategyStoreProtocolDecoder& StrategyStoreDecoder() { return m_StrategyStoreDecoder; }
+
   // The notification centre.
 
   TNotificationCenterProtocolDecoder& NotificationCenterDecoder() { return m_NotificationCenterDecoder; }
 
+  // News (info_client_processor_news.cpp). The caller keeps the records.
+
+  void SendRequestNewsHistory(const NewsHistoryRequestRec& request);
+  // Kept, and asked for again after every login until it is answered.
+  void SendRequestNewsBody(NewsBodyRequestRec request);
+  void SendRequestNewsAgencies(const NewsAgenciesRequestRec& request);
+  void SendSubscribeNewsAgency(bool bSubscribe, std::uint8_t nAgencyCode);
+  void UpdateTickersList(std::span<const TAssetIdentifier> assets);
+  TNewsProtocolDecoder& NewsDecoder() { return m_NewsDecoder; }
+  // Whether the Info client thread has been asked to end.
+  bool ClientTerminated() const;
+
+  // Profiles (info_client_processor_profiles.cpp). Downloads go one at a time in request order, uploads one at a time.
+
+  void RequestProfileConfig(ProfileGetFileRequest request);
+  void SendRequestProfileConfigToServer(const ProfileGetFileRequest& request);
+  // The first download is done (or, after a failure, asked for again); the next one is asked for.
+  void RequestProfileConfigDone(bool bSuccess);
+  void ClearRequestProfileConfig();
+  void SendProfileConfig(ProfilePutFileRequest request);
+  void SendNextProfileConfig();
+  void ProfilePutRequestDone(std::int64_t nRequestID);
+  void DeleteProfileConfig(const ProfileDeleteFileRequest& request);
+  void HasFilesProfileConfig(const ProfileHasFilesFileRequest& request);
+  void SubscriberProfiles(const ProfileSubscribersRequest& request);
+  // A window makes the profile decoder, none frees it.
+  void RefreshProfileState(TWindowHandle window);
+  // Null while there is no profile manager.
+  TProfileProtocolDecoder* ProfileDecoder() { return m_ProfileDecoder.get(); }
+  const std::deque<ProfileGetFileRequest>& ProfileGetRequests() const { return m_lstProfileGetRequests; }
+  const std::deque<ProfilePutFileRequest>& ProfilePutRequests() const { return m_lstProfilePutRequests; }
   // Server alarms.
 
   TAlarmProtocolDecoder& AlarmDecoder() { return m_AlarmDecoder; }
+
+  // The Lirael data service.
+
+  TLiraelProtocolDecoder& LiraelDecoder() { return m_LiraelDecoder; }
 
   // The assistant.
 
@@ -163,6 +208,19 @@ class TInfoClientProcessor final : public TCustomClientProcessor {
   void FailSSOToken(std::string_view reason, std::int32_t errorID = -1);
   void ProcessLoginCountMessage(TByteReader& in);
 
+  // info_client_processor_news.cpp
+  void ResendNewsBody();
+
+  // info_client_processor_profiles.cpp
+  // The frames of the upload, all at once; returns their count.
+  int SendProfilePutFrames(const ProfilePutFileRequest& request);
+  // Of the first queued upload; returns the frames sent.
+  int SendFirstProfilePut(std::string_view operation);
+  // False when nothing went: no decoder, or a frame too large, which is logged with `text`.
+  template <class Request, class Build>
+  bool SendProfileFrame(std::string_view operation, const Request& request, Build&& build, std::string_view text);
+  void DropProfilePutRequests(bool bMarkDirty);
+
   // info_client_processor_surveys.cpp: surveys and live videos.
   bool SendSurveyRequest(TSurveyRequestKind kind, const std::function<void(TByteWriter&)>& writePayload);
   void ProcessSurveyMessage(TByteReader& in);
@@ -175,15 +233,22 @@ class TInfoClientProcessor final : public TCustomClientProcessor {
   static VideoLiveRec ProcessYoutubeLive(TByteReader& in);
 
   TFilesProtocolDecoder m_FilesDecoder;
+  TNewsProtocolDecoder m_NewsDecoder{*this};
+  std::unique_ptr<TProfileProtocolDecoder> m_ProfileDecoder;
   TTradingRoomProtocolDecoder m_TradingRoomDecoder;
+  TStrategyStoreProtocolDecoder m_StrategyStoreDecoder;
   TNotificationCenterProtocolDecoder m_NotificationCenterDecoder{*this};
   TShopProtocolDecoder m_ShopDecoder{*this};
+  TLiraelProtocolDecoder m_LiraelDecoder{*this};
   TAlarmProtocolDecoder m_AlarmDecoder{*this};
   TVelmarAIProtocolDecoder m_VelmarAIProtocolDecoder;
 
   TVelmarTimer m_LoginTimeout;
   std::optional<LoginInfoType> m_LastLoginResult;
   bool m_BypassRetry = false;
+  TWindowHandle m_ProfileManagerHandle = NoWindow;  // the one registered last
+  std::deque<ProfileGetFileRequest> m_lstProfileGetRequests;
+  std::deque<ProfilePutFileRequest> m_lstProfilePutRequests;
   mutable TWindowHandle m_UserManagerHandle = NoWindow;
   mutable TWindowHandle m_ChannelManagerHandle = NoWindow;
   mutable TThreadID m_nChatDaemonThread = 0;

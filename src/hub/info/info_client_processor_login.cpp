@@ -130,6 +130,8 @@ void TInfoClientProcessor::AcceptLogin() {
   m_bWasLogged = true;
   m_bHardLogout = false;
   m_bHardLogin = false;
+  // What was being uploaded belongs to the session before; the profile manager sends it again if it still wants to.
+  DropProfilePutRequests(false);
   TConnectionUtils::SendConnectionState(TConnectionState::csConnectedLogged, c_strResultSender, m_Parent);
   StartDataRequest();
   m_TradingRoomDecoder.Connected();
@@ -177,6 +179,14 @@ void TInfoClientProcessor::StartDataRequest() {
   if (m_LoginRec.LoginType == TLoginType::nltSAMLToken) SendGenerateToken(lttJWTToken);
   SendDataFilesVersion();
   SendGetAvailableSurvey(CurrentLanguage());
+  ResendNewsBody();
+  try {
+    m_LiraelDecoder.SendAllPendingMessages();
+  } catch (const std::exception& error) {
+    throw Exception(
+        std::string("TInfoClientProcessor.StartDataRequest : m_LiraelProtocolDecoder.SendAllPendingMessages") +
+        error.what());
+  }
 }
 
 void TInfoClientProcessor::ProcessLogout(TByteReader& in) {

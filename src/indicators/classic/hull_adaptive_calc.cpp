@@ -1,5 +1,6 @@
 #include "indicators/classic/hull_adaptive_calc.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "indicators/framework/line_changes.h"
@@ -36,6 +37,10 @@ void TDerivedAverageCalc::ClearLines() {
   for (auto& line : Lines()) line.clear();
 }
 
+std::int32_t TDerivedAverageCalc::FormerLength() {
+  return Lines().empty() ? 0 : static_cast<std::int32_t>(Lines()[0].size());
+}
+
 // Hull.
 
 THullMovingAverageCalc::THullMovingAverageCalc(std::int32_t nID, TCustomCalcSGDB* a_pdbData, ParamArray lstParams)
@@ -56,7 +61,9 @@ std::int32_t THullMovingAverageCalc::CreateIndicatorValuesRT(std::int32_t nStart
     ClearLines();
     return -1;
   }
-  const std::int32_t nFrom = std::min(nStart, nValid - 1);
+  // Bars that came while the series was too short have no values yet, nor those whose averages gained theirs late.
+  const std::int32_t nWatched = m_WarmUps.Start(nStart, m_pdbData, {m_Average, m_AverageHalf});
+  const std::int32_t nFrom = std::min({nWatched, FormerLength(), nValid - 1});
   const bool bFull = nStart == 0;
   TLineChanges changes(Lines());
   std::vector<double>& hull = Lines()[0];
@@ -129,7 +136,8 @@ std::int32_t TAdaptiveMovingAverageCalc::CreateIndicatorValuesRT(std::int32_t nS
   const double fast = 2.0 / (m_nFastSC + 1);
   const double slow = 2.0 / (m_nSlowSC + 1);
   const bool bFull = nStart == 0;
-  const std::int32_t nFrom = std::min(std::max(nStart, 0), nValid - 1);
+  // Bars that came while the series was too short have no values yet.
+  const std::int32_t nFrom = std::min({std::max(nStart, 0), FormerLength(), nValid - 1});
   TLineChanges changes(Lines());
   std::vector<double>& adaptive = Lines()[0];
   std::vector<double>& weighted = Lines()[1];

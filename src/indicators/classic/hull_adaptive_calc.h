@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "indicators/framework/calc_indicator_data.h"
+#include "indicators/framework/warm_up_watch.h"
 
 namespace velmar {
 
@@ -23,6 +24,8 @@ class TDerivedAverageCalc : public TCalcIndicatorData {
   // The sub-average's value of the bar under the shared cursor; 0 when it has none.
   double AverageAtCursor(TCalcIndicatorData* Average);
   void ClearLines();
+  // The bars that line 0 holds before the running calculation.
+  std::int32_t FormerLength();
 
   std::int32_t m_nPeriod = 4;
 };
@@ -42,6 +45,7 @@ class THullMovingAverageCalc final : public TDerivedAverageCalc {
   std::int32_t m_nSqrtPeriod = 2;
   TCalcIndicatorData* m_Average = nullptr;      // from the manager
   TCalcIndicatorData* m_AverageHalf = nullptr;  // from the manager
+  TWarmUpWatch m_WarmUps;
 };
 
 // Line 0 the adaptive average, line 1 the weighted average it follows.

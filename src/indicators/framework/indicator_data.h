@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/component_support.h"
 #include "core/subscriber_list.h"
 #include "model/market/asset_keys.h"
 #include "model/market/indicator_data_types.h"
@@ -105,7 +106,7 @@ class IIndicatorAlarmHolder {
   virtual void AddAlarm(const AlarmResultRec& Alarm) = 0;
 };
 
-class TIndicatorData : public ILibraryIndicatorData {
+class TIndicatorData : public ILibraryIndicatorData, public IAnimationCaller {
  public:
   // The asset and the manager outlive the holder.
   TIndicatorData(TCustomAsset& a_Asset, TAssetIndicatorManager* a_IndicatorManager, TIndicatorDataRequest a_Request);
@@ -158,7 +159,7 @@ class TIndicatorData : public ILibraryIndicatorData {
   // A progress report of the calculation, 0 to 100; shown between 10 and 100.
   void AddProgress(std::int32_t nProgress);
   // A step of the progress animation that the holder started.
-  void Animate(std::int32_t nAnimationID, std::int32_t nValue, bool bLast, std::int32_t nProg);
+  void Animate(std::int32_t nAnimationID, std::int32_t nValue, bool bLast, std::int32_t nProg) override;
   // The extremes of item nIndexCandle over the lines; only strategy-language indicators have them.
   void CalculateMaxMin(std::int32_t nIndexCandle, double& dMaxPrice, double& dMinPrice, bool bResetToZero);
   double DataMax(std::int32_t nIndex) const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 namespace velmar {
 
@@ -67,7 +68,9 @@ std::int32_t TComparePriceCalc::UpdateFrom(std::int32_t nStart) {
 void TComparePriceCalc::OnNewData(TCustomCalcSGDB* Sender, std::int32_t a_nStart, TDataChangeAction a_atType,
                                   std::int32_t) {
   if (!m_pdbData) return;
-  const bool bFilled = std::ranges::none_of(Values(), [](const std::vector<double>& line) { return line.empty(); });
+  // The lines that have a series; those left without one stay empty and would make every tick a full calculation.
+  const auto written = std::span(Values()).first(WrittenSeries());
+  const bool bFilled = std::ranges::none_of(written, [](const std::vector<double>& line) { return line.empty(); });
   std::int32_t nStart = 0;
   if (a_nStart != 0 && bFilled && a_atType != TDataChangeAction::caFull) {
     nStart = a_nStart;

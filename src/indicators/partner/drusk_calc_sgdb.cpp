@@ -8,13 +8,8 @@
 namespace velmar {
 
 TDruskCalcSGDB::TDruskCalcSGDB(std::int32_t nID, TCustomCalcSGDB* a_pdbData, ParamArray lstParams)
-    : TCalcIndicatorData(nID, IndicatorType::itDrusk, a_pdbData, std::move(lstParams), 2, 0, false) {
+    : TSmoothedUpdateCalc(nID, IndicatorType::itDrusk, a_pdbData, std::move(lstParams), 2, 0, false) {
   SetDoubleValued(true);
-}
-
-void TDruskCalcSGDB::OnNewData(TCustomCalcSGDB* Sender, std::int32_t a_nStart, TDataChangeAction a_atType,
-                               std::int32_t a_nExtra) {
-  OnNewDataSmoothArray(Sender, a_nStart, a_atType, a_nExtra);
 }
 
 void TDruskCalcSGDB::LoadParams() {

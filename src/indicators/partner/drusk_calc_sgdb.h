@@ -8,16 +8,14 @@
 #include <vector>
 
 #include "indicators/framework/calc_indicator_data.h"
+#include "indicators/framework/smoothed_update_calc.h"
 
 namespace velmar {
 
-class TDruskCalcSGDB final : public TCalcIndicatorData {
+class TDruskCalcSGDB final : public TSmoothedUpdateCalc {
  public:
   TDruskCalcSGDB(std::int32_t nID, TCustomCalcSGDB* a_pdbData, ParamArray lstParams);
 
-  using TCalcIndicatorData::OnNewData;
-  void OnNewData(TCustomCalcSGDB* Sender, std::int32_t a_nStart, TDataChangeAction a_atType,
-                 std::int32_t a_nExtra) override;
   void LoadParams() override;
   void CreateIndicatorValues() override;
   std::int32_t CreateIndicatorValuesRT(std::int32_t nStart) override;

@@ -13,7 +13,7 @@ using enum IndicatorType;
 // The line.
 
 TNeravCalcSGDB::TNeravCalcSGDB(std::int32_t nID, TCustomCalcSGDB* a_pdbData, ParamArray lstParams)
-    : TCalcIndicatorData(nID, itNerav, a_pdbData, std::move(lstParams), 1, 2, false) {}
+    : TSmoothedUpdateCalc(nID, itNerav, a_pdbData, std::move(lstParams), 1, 2, false) {}
 
 double TNeravCalcSGDB::MovingNerav(std::int32_t n, double& dLastFast, double& dLastSlow, double dValue) {
   dLastFast = TAverageCalcSGDB::MovingExponential(dValue, StretchedPeriod(n, c_dNeravFastFactor), dLastFast);

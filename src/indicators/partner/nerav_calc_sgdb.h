@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "indicators/framework/calc_indicator_data.h"
+#include "indicators/framework/smoothed_update_calc.h"
 
 namespace velmar {
 
@@ -18,6 +19,17 @@ struct NeravAverageState {
   double dPriorSlow = 0;
   double dLastFast = 0;
   double dLastSlow = 0;
+
+  // Before a bar is smoothed: a bar seen before starts again from the state before it, a new bar moves it on.
+  void Roll(bool bSeenBefore) {
+    if (bSeenBefore) {
+      dLastFast = dPriorFast;
+      dLastSlow = dPriorSlow;
+    } else {
+      dPriorFast = dLastFast;
+      dPriorSlow = dLastSlow;
+    }
+  }
 };
 
 // The fractal intervals of the family.
@@ -27,7 +39,7 @@ inline constexpr std::array<std::int32_t, 6> NeravSeriePeriods{17, 34, 72, 144, 
 inline constexpr long double c_dNeravFastFactor = 2.118L;
 inline constexpr long double c_dNeravSlowFactor = 4.236L;
 
-class TNeravCalcSGDB final : public TCalcIndicatorData {
+class TNeravCalcSGDB final : public TSmoothedUpdateCalc {
  public:
   TNeravCalcSGDB(std::int32_t nID, TCustomCalcSGDB* a_pdbData, ParamArray lstParams);
 
@@ -42,11 +54,6 @@ class TNeravCalcSGDB final : public TCalcIndicatorData {
 
   // The value at the bar under the cursor: whatever the line holds there, the empty value included.
   bool GetValue(const TCustomCalcSGDB* Sender, double& a_dValue) override;
-  using TCalcIndicatorData::OnNewData;
-  void OnNewData(TCustomCalcSGDB* Sender, std::int32_t a_nStart, TDataChangeAction a_atType,
-                 std::int32_t a_nExtra) override {
-    OnNewDataSmoothArray(Sender, a_nStart, a_atType, a_nExtra);
-  }
   void CreateIndicatorValues() override;
   std::int32_t CreateIndicatorValuesRT(std::int32_t a_nStart) override;
   void LoadParams() override;

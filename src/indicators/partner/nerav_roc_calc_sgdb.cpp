@@ -19,7 +19,7 @@ constexpr std::int32_t c_nTriggerPeriod = 4;
 // The oscillator.
 
 TNeravRocCalcSGDB::TNeravRocCalcSGDB(std::int32_t nID, TCustomCalcSGDB* a_pdbData, ParamArray lstParams)
-    : TCalcIndicatorData(nID, itNeravRoc, a_pdbData, std::move(lstParams), 1, 3, false) {}
+    : TSmoothedUpdateCalc(nID, itNeravRoc, a_pdbData, std::move(lstParams), 1, 3, false) {}
 
 void TNeravRocCalcSGDB::LoadParams() {
   TCalcIndicatorData::LoadParams();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "indicators/framework/smoothed_update_calc.h"
 #include "indicators/partner/nerav_calc_sgdb.h"
 
 namespace velmar {
@@ -14,15 +15,10 @@ namespace velmar {
 // The intervals of the smoothings of the oscillator.
 inline constexpr std::array<std::int32_t, 11> RocNeravPeriods{2, 4, 8, 17, 34, 72, 144, 305, 610, 1292, 2584};
 
-class TNeravRocCalcSGDB final : public TCalcIndicatorData {
+class TNeravRocCalcSGDB final : public TSmoothedUpdateCalc {
  public:
   TNeravRocCalcSGDB(std::int32_t nID, TCustomCalcSGDB* a_pdbData, ParamArray lstParams);
 
-  using TCalcIndicatorData::OnNewData;
-  void OnNewData(TCustomCalcSGDB* Sender, std::int32_t a_nStart, TDataChangeAction a_atType,
-                 std::int32_t a_nExtra) override {
-    OnNewDataSmoothArray(Sender, a_nStart, a_atType, a_nExtra);
-  }
   void CreateIndicatorValues() override;
   std::int32_t CreateIndicatorValuesRT(std::int32_t a_nStart) override;
   void LoadParams() override;

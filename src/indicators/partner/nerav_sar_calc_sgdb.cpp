@@ -59,6 +59,24 @@ void TNeravLadder::MakeTriggers() {
   }
 }
 
+void TNeravLadder::Fill(TCustomCalcSGDB& Serie, const TCustomCalcSGDB* Sender,
+                        const std::vector<TCalcIndicatorData*>& Neravs) {
+  const std::int32_t nValid = std::max(Serie.GetValidSize(), 0);
+  for (auto& list : arNeravs) list.clear();
+  {
+    const TCursorGuard guard(&Serie);
+    Serie.PriorAll();
+    for (std::int32_t i = 0; i < nValid; ++i) {
+      for (std::size_t k = 0; k < c_nLevels; ++k) {
+        double value = 0;
+        if (Neravs[k]->GetValue(Sender, value)) arNeravs[k].push_back(value);
+      }
+      if (!Serie.Next()) break;
+    }
+  }
+  MakeTriggers();
+}
+
 void TNeravLadder::StepLevel(std::size_t k, std::int32_t nValid, std::int32_t i, double dValue) {
   std::vector<double>& neravs = arNeravs[k];
   std::vector<double>& triggers = arTriggers[k];
@@ -80,7 +98,7 @@ void TNeravLadder::StepLevel(std::size_t k, std::int32_t nValid, std::int32_t i,
 
 TNeravSarCalcSGDB::TNeravSarCalcSGDB(std::int32_t nID, TCustomCalcSGDB* a_pdbData, ParamArray lstParams,
                                      std::int32_t nIndicators)
-    : TCalcIndicatorData(nID, itNeravSar, a_pdbData, std::move(lstParams), nIndicators, 4, false) {}
+    : TSmoothedUpdateCalc(nID, itNeravSar, a_pdbData, std::move(lstParams), nIndicators, 4, false) {}
 
 // The variant is the factory's type; an "itType" that names the other one is ignored, so that the passes read what
 // was requested.
@@ -168,21 +186,6 @@ void TNeravSarCalcSGDB::WriteLevel(std::size_t i, std::int32_t p, double dValue,
   }
 }
 
-void TNeravSarCalcSGDB::FillCloseLadder() {
-  const std::int32_t nValid = m_pdbData->GetValidSize();
-  for (auto& list : m_Ladder.arNeravs) list.clear();
-  const TCursorGuard guard(m_pdbData);
-  m_pdbData->PriorAll();
-  for (std::int32_t i = 0; i < nValid; ++i) {
-    for (std::size_t k = 0; k < TNeravLadder::c_nLevels; ++k) {
-      double value = 0;
-      if (m_lstCloseNeravs[k]->GetValue(this, value)) m_Ladder.arNeravs[k].push_back(value);
-    }
-    if (!m_pdbData->Next()) break;
-  }
-  m_Ladder.MakeTriggers();
-}
-
 void TNeravSarCalcSGDB::BuildVessakLadder() {
   const std::int32_t nValid = m_pdbData->GetValidSize();
   std::vector<double>& fractal = m_arVessakFractal;
@@ -249,7 +252,7 @@ void TNeravSarCalcSGDB::CreateIndicatorValues() {
   if (IsVessak()) {
     BuildVessakLadder();
   } else {
-    FillCloseLadder();
+    m_Ladder.Fill(*m_pdbData, this, m_lstCloseNeravs);
   }
   for (std::size_t i = 0; i < c_nShown; ++i) {
     const std::size_t nCount =
@@ -277,11 +280,12 @@ std::int32_t TNeravSarCalcSGDB::CreateIndicatorValuesRT(std::int32_t a_nStart) {
   return nResult;
 }
 
-std::int32_t TNeravSarCalcSGDB::UpdateClose(std::int32_t a_nStart) {
+// Before an update: each level's values, its triggers and its two lines as long as the level's count of values now,
+// with the running slots and flags forgotten.
+void TNeravSarCalcSGDB::SizeLevels(const std::array<std::int32_t, TNeravLadder::c_nLevels>& arCounts) {
   TDoubleListArray& lines = Lines();
-  const std::int32_t nValid = m_pdbData->GetValidSize();
   for (std::size_t k = 0; k < TNeravLadder::c_nLevels; ++k) {
-    const std::int32_t nCount = std::max(m_lstCloseNeravs[k]->GetValidSize(), 0);
+    const std::int32_t nCount = std::max(arCounts[k], 0);
     m_Ladder.arNeravs[k].resize(static_cast<std::size_t>(nCount), 0);
     m_Ladder.arTriggers[k].resize(static_cast<std::size_t>(std::max(nCount - (c_nTriggerPeriod - 1), 0)), 0);
     if (k >= c_nFirstShown) {
@@ -291,7 +295,20 @@ std::int32_t TNeravSarCalcSGDB::UpdateClose(std::int32_t a_nStart) {
   }
   m_Ladder.ClearSlots();
   m_Flags = {};
-  const std::int32_t j = std::max(a_nStart - (m_pdbData->GetSize() - nValid), 0);
+}
+
+// The valid bar at which an update from bar a_nStart of the series starts.
+std::int32_t TNeravSarCalcSGDB::UpdatedBar(std::int32_t a_nStart, std::int32_t nValid) {
+  return std::max(a_nStart - (m_pdbData->GetSize() - nValid), 0);
+}
+
+std::int32_t TNeravSarCalcSGDB::UpdateClose(std::int32_t a_nStart) {
+  TDoubleListArray& lines = Lines();
+  const std::int32_t nValid = m_pdbData->GetValidSize();
+  std::array<std::int32_t, TNeravLadder::c_nLevels> counts{};
+  for (std::size_t k = 0; k < TNeravLadder::c_nLevels; ++k) counts[k] = m_lstCloseNeravs[k]->GetValidSize();
+  SizeLevels(counts);
+  const std::int32_t j = UpdatedBar(a_nStart, nValid);
   if (j >= nValid) return -1;
   const TCursorGuard guard(m_pdbData);
   m_pdbData->PriorAll();
@@ -322,16 +339,7 @@ std::vector<NeravAverageState*> TNeravSarCalcSGDB::States() {
 
 // A bar seen before starts again from the states before it; a new bar moves them on.
 void TNeravSarCalcSGDB::RollStates(std::int32_t i) {
-  const bool bSeenBefore = i < m_nCalculatedValues;
-  for (NeravAverageState* state : States()) {
-    if (bSeenBefore) {
-      state->dLastFast = state->dPriorFast;
-      state->dLastSlow = state->dPriorSlow;
-    } else {
-      state->dPriorFast = state->dLastFast;
-      state->dPriorSlow = state->dLastSlow;
-    }
-  }
+  for (NeravAverageState* state : States()) state->Roll(i < m_nCalculatedValues);
 }
 
 std::int32_t TNeravSarCalcSGDB::UpdateVessak(std::int32_t a_nStart) {
@@ -340,18 +348,12 @@ std::int32_t TNeravSarCalcSGDB::UpdateVessak(std::int32_t a_nStart) {
   const std::int32_t nFractal = std::max(m_Vessak->GetValidSize() - c_nFractalLoss, 0);
   m_arVessakFractal.resize(static_cast<std::size_t>(nFractal), 0);
   lines[2 * c_nShown].resize(static_cast<std::size_t>(nFractal), 0);
+  std::array<std::int32_t, TNeravLadder::c_nLevels> counts{};
   for (std::size_t k = 0; k < TNeravLadder::c_nLevels; ++k) {
-    const std::int32_t nCount = std::max(nFractal - StretchedPeriod(NeravSarPeriods[k], c_dNeravSlowFactor) + 1, 0);
-    m_Ladder.arNeravs[k].resize(static_cast<std::size_t>(nCount), 0);
-    m_Ladder.arTriggers[k].resize(static_cast<std::size_t>(std::max(nCount - (c_nTriggerPeriod - 1), 0)), 0);
-    if (k >= c_nFirstShown) {
-      lines[k - c_nFirstShown].resize(static_cast<std::size_t>(nCount), 0);
-      lines[k - c_nFirstShown + c_nShown].resize(static_cast<std::size_t>(nCount), 0);
-    }
+    counts[k] = nFractal - StretchedPeriod(NeravSarPeriods[k], c_dNeravSlowFactor) + 1;
   }
-  m_Ladder.ClearSlots();
-  m_Flags = {};
-  const std::int32_t s = std::max(a_nStart - (m_pdbData->GetSize() - nValid), 0);
+  SizeLevels(counts);
+  const std::int32_t s = UpdatedBar(a_nStart, nValid);
   if (s >= nValid) return -1;
   const TCursorGuard guard(m_pdbData);
   m_pdbData->PriorAll();
@@ -390,7 +392,7 @@ std::int32_t TNeravSarCalcSGDB::UpdateVessak(std::int32_t a_nStart) {
 // The super SAR.
 
 TNeravSuperSarCalcSGDB::TNeravSuperSarCalcSGDB(std::int32_t nID, TCustomCalcSGDB* a_pdbData, ParamArray lstParams)
-    : TCalcIndicatorData(nID, itNeravSuperSar, a_pdbData, std::move(lstParams), 2 * c_nShown, 3, false) {}
+    : TSmoothedUpdateCalc(nID, itNeravSuperSar, a_pdbData, std::move(lstParams), 2 * c_nShown, 3, false) {}
 
 void TNeravSuperSarCalcSGDB::LoadParams() {
   TCalcIndicatorData::LoadParams();
@@ -487,19 +489,7 @@ void TNeravSuperSarCalcSGDB::CreateIndicatorValues() {
   PrepareLines();
   m_WarmUps.Start(0, m_pdbData, Sources());
   const std::int32_t nValid = std::max(m_pdbData->GetValidSize(), 0);
-  for (auto& list : m_Ladder.arNeravs) list.clear();
-  {
-    const TCursorGuard guard(m_pdbData);
-    m_pdbData->PriorAll();
-    for (std::int32_t i = 0; i < nValid; ++i) {
-      for (std::size_t k = 0; k < TNeravLadder::c_nLevels; ++k) {
-        double value = 0;
-        if (m_lstCloseNeravs[k]->GetValue(this, value)) m_Ladder.arNeravs[k].push_back(value);
-      }
-      if (!m_pdbData->Next()) break;
-    }
-  }
-  m_Ladder.MakeTriggers();
+  m_Ladder.Fill(*m_pdbData, this, m_lstCloseNeravs);
   m_Ladder.ClearSlots();
   m_Flags = {};
   const TCursorGuard guard(m_pdbData);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "indicators/framework/smoothed_update_calc.h"
 #include "indicators/partner/nerav_calc_sgdb.h"
 #include "indicators/partner/partner_support.h"
 
@@ -37,20 +38,18 @@ struct TNeravLadder {
   void ClearSlots();
   // The trigger lists as the full passes make them: the exponential average of period 4 of the Nerav values.
   void MakeTriggers();
+  // Each level's values read from its Nerav line over the valid bars of the series, then the triggers; Sender reads
+  // under the series' shared cursor, which comes back.
+  void Fill(TCustomCalcSGDB& Serie, const TCustomCalcSGDB* Sender, const std::vector<TCalcIndicatorData*>& Neravs);
   // Stores level k's value at bar i and steps its trigger from the one before; the first trigger is the mean of the
   // first four values, as the full pass seeds it.
   void StepLevel(std::size_t k, std::int32_t nValid, std::int32_t i, double dValue);
 };
 
-class TNeravSarCalcSGDB final : public TCalcIndicatorData {
+class TNeravSarCalcSGDB final : public TSmoothedUpdateCalc {
  public:
   TNeravSarCalcSGDB(std::int32_t nID, TCustomCalcSGDB* a_pdbData, ParamArray lstParams, std::int32_t nIndicators);
 
-  using TCalcIndicatorData::OnNewData;
-  void OnNewData(TCustomCalcSGDB* Sender, std::int32_t a_nStart, TDataChangeAction a_atType,
-                 std::int32_t a_nExtra) override {
-    OnNewDataSmoothArray(Sender, a_nStart, a_atType, a_nExtra);
-  }
   void CreateIndicatorValues() override;
   std::int32_t CreateIndicatorValuesRT(std::int32_t a_nStart) override;
   void LoadParams() override;
@@ -73,9 +72,10 @@ class TNeravSarCalcSGDB final : public TCalcIndicatorData {
   bool IsLineShown(std::size_t i, bool bRising) const;
   // Writes M(L) or 0 into the two lines of level L = i + 3 at bar p; bChanged stores only what differs.
   void WriteLevel(std::size_t i, std::int32_t p, double dValue, bool bChanged, std::int32_t& nFirst);
-  void FillCloseLadder();
   void BuildVessakLadder();
   void FullWalk();
+  void SizeLevels(const std::array<std::int32_t, TNeravLadder::c_nLevels>& arCounts);
+  std::int32_t UpdatedBar(std::int32_t a_nStart, std::int32_t nValid);
   std::int32_t UpdateClose(std::int32_t a_nStart);
   std::int32_t UpdateVessak(std::int32_t a_nStart);
   void RollStates(std::int32_t i);
@@ -96,15 +96,10 @@ class TNeravSarCalcSGDB final : public TCalcIndicatorData {
   TWarmUpWatch m_WarmUps;
 };
 
-class TNeravSuperSarCalcSGDB final : public TCalcIndicatorData {
+class TNeravSuperSarCalcSGDB final : public TSmoothedUpdateCalc {
  public:
   TNeravSuperSarCalcSGDB(std::int32_t nID, TCustomCalcSGDB* a_pdbData, ParamArray lstParams);
 
-  using TCalcIndicatorData::OnNewData;
-  void OnNewData(TCustomCalcSGDB* Sender, std::int32_t a_nStart, TDataChangeAction a_atType,
-                 std::int32_t a_nExtra) override {
-    OnNewDataSmoothArray(Sender, a_nStart, a_atType, a_nExtra);
-  }
   void CreateIndicatorValues() override;
   std::int32_t CreateIndicatorValuesRT(std::int32_t a_nStart) override;
   void LoadParams() override;

@@ -1,5 +1,5 @@
 // What the partner calculators share: parameter lists for their requests, null-safe reads of a sub-calculator at the
-// shared cursor, the warm-up of a sub-calculator, the rounding of the family's periods, and a guard that puts the
+// shared cursor, the rounding of the family's periods, and a guard that puts the
 // cursor back. Used on the calculation thread only.
 #pragma once
 
@@ -8,9 +8,11 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "indicators/framework/calc_indicator_data.h"
+#include "indicators/framework/warm_up_watch.h"
 #include "model/market/indicator_data_types.h"
 #include "platform/numbers.h"
 
@@ -33,16 +35,27 @@ inline ParamArray BalanceParams(TAgressAccVolType Kind) {
           BooleanParam("bTrevaneAlarm", false), BooleanParam("bLastValue", false)};
 }
 
+// Reads a parameter into its field when the list has the key (`Param` is null otherwise): integers, switches and
+// reals as they are stored, enumerations by their ordinal.
+inline void ReadParam(const ParamRec* Param, std::int32_t& Field) {
+  if (Param) Field = Param->AsInteger();
+}
+inline void ReadParam(const ParamRec* Param, bool& Field) {
+  if (Param) Field = Param->AsBoolean();
+}
+inline void ReadParam(const ParamRec* Param, double& Field) {
+  if (Param) Field = Param->AsDouble();
+}
+template <class TEnum>
+requires std::is_enum_v<TEnum>
+inline void ReadParam(const ParamRec* Param, TEnum& Field) {
+  if (Param) Field = static_cast<TEnum>(Param->AsInteger());
+}
+
 // A sub-calculator's value at the bar under the shared cursor; false and 0 when it has none or is missing.
 inline bool SubValue(TCustomCalcSGDB* Calculator, const TCustomCalcSGDB* Sender, double& dValue) {
   dValue = 0;
   return Calculator && Calculator->GetValue(Sender, dValue);
-}
-
-// The leading bars of the series for which a sub-calculator stores no value; the whole series when it is missing.
-inline std::int32_t WarmUp(TCustomCalcSGDB* Calculator, TCustomCalcSGDB* Serie) {
-  if (!Calculator) return Serie ? Serie->GetSize() : 0;
-  return Calculator->GetSize() - Calculator->GetValidSize();
 }
 
 // An interval stretched by a factor of the family, formed in extended precision and rounded half to even.
@@ -59,28 +72,6 @@ inline void StoreChanged(std::vector<double>& Line, std::int32_t nPos, double dV
   Line[nPos] = dValue;
   if (nFirst < 0 || nPos < nFirst) nFirst = nPos;
 }
-
-// A sub-calculator may gain its first values one bar after the bars they belong to (a line that needs more bars than
-// its period is empty until then), so an update of the requester that starts at the new bar would miss them. This
-// keeps each sub-calculator's count of leading bars without a value and lowers a start to the first bar of any whose
-// count shrank since the last pass.
-class TWarmUpWatch {
- public:
-  std::int32_t Start(std::int32_t a_nStart, TCustomCalcSGDB* Serie, const std::vector<TCustomCalcSGDB*>& Calculators) {
-    if (m_arWarmUps.size() != Calculators.size()) m_arWarmUps.assign(Calculators.size(), -1);
-    std::int32_t nStart = a_nStart;
-    for (std::size_t k = 0; k < Calculators.size(); ++k) {
-      if (!Calculators[k]) continue;
-      const std::int32_t nWarmUp = WarmUp(Calculators[k], Serie);
-      if (m_arWarmUps[k] >= 0 && nWarmUp < m_arWarmUps[k]) nStart = std::min(nStart, nWarmUp);
-      m_arWarmUps[k] = nWarmUp;
-    }
-    return std::max(nStart, 0);
-  }
-
- private:
-  std::vector<std::int32_t> m_arWarmUps;
-};
 
 // Puts the cursor of a series back where it stood when the guard was made.
 class TCursorGuard {

@@ -64,39 +64,33 @@ void TSepkinCalc::ReadParams() {
   m_nSlowMACD = 12;
   m_nTriggerMACD = 9;
   m_nPeriodIFR = 9;
-  const auto integer = [&](std::string_view key, std::int32_t& field) {
-    if (const ParamRec* p = FindParam(key)) field = p->AsInteger();
-  };
-  const auto boolean = [&](std::string_view key, bool& field) {
-    if (const ParamRec* p = FindParam(key)) field = p->AsBoolean();
-  };
-  if (const ParamRec* p = FindParam("rfRisk")) m_rfRisk = static_cast<TRiskFilter>(p->AsInteger());
-  boolean("bUseVWAP", m_bUseVWAP);
-  integer("IntervalType", m_nIntervalType);
-  integer("IntradayPeriod", m_nIntradayPeriod);
-  boolean("BarMode", m_bBarMode);
-  boolean("FromTime", m_bFromTime);
-  if (const ParamRec* p = FindParam("FromDateTime")) m_dtFromDateTime = p->AsDouble();
-  boolean("bCloseATR", m_bCloseATR);
-  if (const ParamRec* p = FindParam("sDevs")) m_dDevs = p->AsDouble();
-  integer("kaType", m_nKaType);
-  integer("nSmoothPeriod", m_nSmoothPeriod);
-  boolean("bUseAvg", m_bUseAvg);
-  integer("nAvgPeriod", m_nAvgPeriod);
-  integer("kaAvgCalcMode", m_nKaAvgCalcMode);
-  boolean("bUsePriorCote", m_bUsePriorCote);
-  integer("ptPriorType", m_nPriorType);
-  integer("piPriorInterval", m_nPriorInterval);
-  boolean("bUseHILO", m_bUseHILO);
-  integer("nHiLoPeriod", m_nHiLoPeriod);
-  boolean("bUseMACD", m_bUseMACD);
-  integer("nFastMACD", m_nFastMACD);
-  integer("nSlowMACD", m_nSlowMACD);
-  integer("nTriggerMACD", m_nTriggerMACD);
-  boolean("bUseIFR", m_bUseIFR);
-  integer("nPeriodIFR", m_nPeriodIFR);
-  boolean("bUseTRTotal", m_bUseTRTotal);
-  boolean("bUseTRBuySell", m_bUseTRBuySell);
+  ReadParam(FindParam("rfRisk"), m_rfRisk);
+  ReadParam(FindParam("bUseVWAP"), m_bUseVWAP);
+  ReadParam(FindParam("IntervalType"), m_nIntervalType);
+  ReadParam(FindParam("IntradayPeriod"), m_nIntradayPeriod);
+  ReadParam(FindParam("BarMode"), m_bBarMode);
+  ReadParam(FindParam("FromTime"), m_bFromTime);
+  ReadParam(FindParam("FromDateTime"), m_dtFromDateTime);
+  ReadParam(FindParam("bCloseATR"), m_bCloseATR);
+  ReadParam(FindParam("sDevs"), m_dDevs);
+  ReadParam(FindParam("kaType"), m_nKaType);
+  ReadParam(FindParam("nSmoothPeriod"), m_nSmoothPeriod);
+  ReadParam(FindParam("bUseAvg"), m_bUseAvg);
+  ReadParam(FindParam("nAvgPeriod"), m_nAvgPeriod);
+  ReadParam(FindParam("kaAvgCalcMode"), m_nKaAvgCalcMode);
+  ReadParam(FindParam("bUsePriorCote"), m_bUsePriorCote);
+  ReadParam(FindParam("ptPriorType"), m_nPriorType);
+  ReadParam(FindParam("piPriorInterval"), m_nPriorInterval);
+  ReadParam(FindParam("bUseHILO"), m_bUseHILO);
+  ReadParam(FindParam("nHiLoPeriod"), m_nHiLoPeriod);
+  ReadParam(FindParam("bUseMACD"), m_bUseMACD);
+  ReadParam(FindParam("nFastMACD"), m_nFastMACD);
+  ReadParam(FindParam("nSlowMACD"), m_nSlowMACD);
+  ReadParam(FindParam("nTriggerMACD"), m_nTriggerMACD);
+  ReadParam(FindParam("bUseIFR"), m_bUseIFR);
+  ReadParam(FindParam("nPeriodIFR"), m_nPeriodIFR);
+  ReadParam(FindParam("bUseTRTotal"), m_bUseTRTotal);
+  ReadParam(FindParam("bUseTRBuySell"), m_bUseTRBuySell);
 }
 
 void TSepkinCalc::RequestCalculators() {

@@ -61,16 +61,7 @@ std::vector<NeravAverageState*> THalvetVessakBandaCalcSGDB::States() {
 }
 
 void THalvetVessakBandaCalcSGDB::RollStates(std::int32_t i) {
-  const bool bSeenBefore = i < m_nCalculatedValues;
-  for (NeravAverageState* state : States()) {
-    if (bSeenBefore) {
-      state->dLastFast = state->dPriorFast;
-      state->dLastSlow = state->dPriorSlow;
-    } else {
-      state->dPriorFast = state->dLastFast;
-      state->dPriorSlow = state->dLastSlow;
-    }
-  }
+  for (NeravAverageState* state : States()) state->Roll(i < m_nCalculatedValues);
 }
 
 THalvetVessakBandaCalcSGDB::TStep THalvetVessakBandaCalcSGDB::StepBar(double v) {

@@ -24,7 +24,7 @@ double SignalSeed(const std::vector<double>& Line, std::int32_t n) {
 }  // namespace
 
 TVessakCalcSGDB::TVessakCalcSGDB(std::int32_t nID, TCustomCalcSGDB* a_pdbData, ParamArray lstParams)
-    : TCalcIndicatorData(nID, itVessak, a_pdbData, std::move(lstParams), 2, 3, false) {
+    : TSmoothedUpdateCalc(nID, itVessak, a_pdbData, std::move(lstParams), 2, 3, false) {
   SetDoubleValued(true);
 }
 

@@ -6,21 +6,17 @@
 #include <cstdint>
 
 #include "indicators/framework/calc_indicator_data.h"
+#include "indicators/framework/smoothed_update_calc.h"
 
 namespace velmar {
 
-class TVessakCalcSGDB final : public TCalcIndicatorData {
+class TVessakCalcSGDB final : public TSmoothedUpdateCalc {
  public:
   TVessakCalcSGDB(std::int32_t nID, TCustomCalcSGDB* a_pdbData, ParamArray lstParams);
 
   std::int32_t Period() const { return m_nPeriod; }
   std::int32_t HalfPeriod() const { return m_nPeriodAvg05; }
 
-  using TCalcIndicatorData::OnNewData;
-  void OnNewData(TCustomCalcSGDB* Sender, std::int32_t a_nStart, TDataChangeAction a_atType,
-                 std::int32_t a_nExtra) override {
-    OnNewDataSmoothArray(Sender, a_nStart, a_atType, a_nExtra);
-  }
   void CreateIndicatorValues() override;
   std::int32_t CreateIndicatorValuesRT(std::int32_t a_nStart) override;
   void LoadParams() override;

@@ -8,22 +8,18 @@
 #include <vector>
 
 #include "indicators/framework/calc_indicator_data.h"
+#include "indicators/framework/smoothed_update_calc.h"
 #include "indicators/partner/partner_support.h"
 
 namespace velmar {
 
 // Serves itMACDVyk and itMACDVykIntraday alike.
-class TMACDVykCalcSGDB final : public TCalcIndicatorData {
+class TMACDVykCalcSGDB final : public TSmoothedUpdateCalc {
  public:
   TMACDVykCalcSGDB(std::int32_t nID, TCustomCalcSGDB* a_pdbData, ParamArray lstParams, std::int32_t nArrayValuesQtd);
 
   bool GetAvgIndicatorValues(const TCustomCalcSGDB* Sender, double& a_sValue) override {
     return GetValue(Sender, a_sValue);
-  }
-  using TCalcIndicatorData::OnNewData;
-  void OnNewData(TCustomCalcSGDB* Sender, std::int32_t a_nStart, TDataChangeAction a_atType,
-                 std::int32_t a_nExtra) override {
-    OnNewDataSmoothArray(Sender, a_nStart, a_atType, a_nExtra);
   }
   void CreateIndicatorValues() override;
   std::int32_t CreateIndicatorValuesRT(std::int32_t a_nStart) override;

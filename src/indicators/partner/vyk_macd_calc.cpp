@@ -14,7 +14,7 @@ using enum IndicatorType;
 // MACD.
 
 TMACDVykCalcSGDB::TMACDVykCalcSGDB(std::int32_t nID, TCustomCalcSGDB* a_pdbData, ParamArray lstParams, std::int32_t)
-    : TCalcIndicatorData(nID, itMACDVyk, a_pdbData, std::move(lstParams), 2, 1, false) {
+    : TSmoothedUpdateCalc(nID, itMACDVyk, a_pdbData, std::move(lstParams), 2, 1, false) {
   SetDoubleValued(true);
 }
 

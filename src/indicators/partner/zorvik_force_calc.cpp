@@ -140,82 +140,66 @@ void TZorvikForceCalc::ReadParams() {
   m_nClosePeriodIFR = 20;
   m_nCloseIFRSup = 70;
   m_nCloseIFRInf = 30;
-  const auto integer = [&](std::string_view key, std::int32_t& field) {
-    if (const ParamRec* p = FindParam(key)) field = p->AsInteger();
-  };
-  const auto boolean = [&](std::string_view key, bool& field) {
-    if (const ParamRec* p = FindParam(key)) field = p->AsBoolean();
-  };
-  const auto real = [&](std::string_view key, double& field) {
-    if (const ParamRec* p = FindParam(key)) field = p->AsDouble();
-  };
-  const auto average = [&](std::string_view key, RuvAverageType& field) {
-    if (const ParamRec* p = FindParam(key)) field = static_cast<RuvAverageType>(p->AsInteger());
-  };
-  if (const ParamRec* p = FindParam("fmCalcMode")) m_fmCalcMode = static_cast<TForceMode>(p->AsInteger());
-  integer("nFirstPeriod", m_nFirstPeriod);
-  integer("nSecondPeriod", m_nSecondPeriod);
-  integer("nThirdPeriod", m_nThirdPeriod);
-  integer("nAverage", m_nAverage);
-  integer("nVTypeH", m_nVTypeH);
-  integer("nVTypeL", m_nVTypeL);
-  integer("nLastAlert", m_nLastAlert);
-  boolean("bUseAvg", m_bUseAvg);
-  integer("nAvgPeriod", m_nAvgPeriod);
-  average("ruvAvgCalcMode", m_kaAvgCalcMode);
-  boolean("UseAvg2", m_bUseAvg2);
-  integer("nAvgPeriod2", m_nAvgPeriod2);
-  average("AvgCalcMode2", m_kaAvgCalcMode2);
-  boolean("bUsePriorCote", m_bUsePriorCote);
-  integer("PriorCoteType", m_nPriorCoteType);
+  ReadParam(FindParam("fmCalcMode"), m_fmCalcMode);
+  ReadParam(FindParam("nFirstPeriod"), m_nFirstPeriod);
+  ReadParam(FindParam("nSecondPeriod"), m_nSecondPeriod);
+  ReadParam(FindParam("nThirdPeriod"), m_nThirdPeriod);
+  ReadParam(FindParam("nAverage"), m_nAverage);
+  ReadParam(FindParam("nVTypeH"), m_nVTypeH);
+  ReadParam(FindParam("nVTypeL"), m_nVTypeL);
+  ReadParam(FindParam("nLastAlert"), m_nLastAlert);
+  ReadParam(FindParam("bUseAvg"), m_bUseAvg);
+  ReadParam(FindParam("nAvgPeriod"), m_nAvgPeriod);
+  ReadParam(FindParam("ruvAvgCalcMode"), m_kaAvgCalcMode);
+  ReadParam(FindParam("UseAvg2"), m_bUseAvg2);
+  ReadParam(FindParam("nAvgPeriod2"), m_nAvgPeriod2);
+  ReadParam(FindParam("AvgCalcMode2"), m_kaAvgCalcMode2);
+  ReadParam(FindParam("bUsePriorCote"), m_bUsePriorCote);
+  ReadParam(FindParam("PriorCoteType"), m_nPriorCoteType);
   if (const ParamRec* p = FindParam("PriorCotePriorInterval")) {
     m_nPriorCotePriorInterval = static_cast<std::uint8_t>(p->AsInteger());
   }
-  boolean("bUseVWAP", m_bUseVWAP);
+  ReadParam(FindParam("bUseVWAP"), m_bUseVWAP);
   if (const ParamRec* p = FindParam("VWAPInterval")) m_nVWAPInterval = static_cast<std::uint8_t>(p->AsInteger());
-  integer("VWAPMinutes", m_nVWAPMinutes);
-  boolean("bCloseATR", m_bCloseATR);
-  real("sDevs", m_dDevs);
-  average("kaType", m_kaType);
-  integer("nSmoothPeriod", m_nSmoothPeriod);
-  boolean("bUseHILO", m_bUseHILO);
-  integer("nHiLoPeriod", m_nHiLoPeriod);
-  boolean("bUseCloseHilo", m_bUseCloseHilo);
-  integer("nCloseHilo", m_nCloseHilo);
-  boolean("bUseMACD", m_bUseMACD);
-  integer("nFastPeriod", m_nFastPeriod);
-  integer("nSlowPeriod", m_nSlowPeriod);
-  integer("nTriggerPeriod", m_nTriggerPeriod);
-  integer("nDifusorPeriod", m_nDifusorPeriod);
-  boolean("bUseAccAgres", m_bUseAccAgres);
-  if (const ParamRec* p = FindParam("avtVolType")) m_avtVolType = static_cast<TAgressAccVolType>(p->AsInteger());
-  integer("nTimeAgress", m_nTimeAgress);
-  boolean("bUseOscillationBuy", m_bUseOscillationBuy);
-  boolean("bUseOscillationSell", m_bUseOscillationSell);
-  real("dPercOscillationBuy", m_dPercOscillationBuy);
-  real("dPercOscillationSell", m_dPercOscillationSell);
-  if (const ParamRec* p = FindParam("zotValueOscillator")) {
-    m_zotValueOscillator = static_cast<TZorvikOscilationType>(p->AsInteger());
-  }
-  boolean("UseTriggerBuy", m_bUseTriggerBuy);
-  boolean("UseTriggerSell", m_bUseTriggerSell);
-  real("TriggerBuy", m_dTriggerBuy);
-  real("TriggerSell", m_dTriggerSell);
-  if (const ParamRec* p = FindParam("zttTriggerType")) {
-    m_zttTriggerType = static_cast<TZorvikTriggerType>(p->AsInteger());
-  }
-  real("VolFactorPos", m_dVolFactorPos);
-  real("VolFactorNeg", m_dVolFactorNeg);
-  boolean("bAlignment", m_bAlignment);
-  integer("FilterAlign", m_nFilterAlign);
-  boolean("UseEntryIFR", m_bUseEntryIFR);
-  integer("EntryPeriodIFR", m_nEntryPeriodIFR);
-  integer("EntryIFRSup", m_nEntryIFRSup);
-  integer("EntryIFRInf", m_nEntryIFRInf);
-  boolean("UseCloseIFR", m_bUseCloseIFR);
-  integer("ClosePeriodIFR", m_nClosePeriodIFR);
-  integer("CloseIFRSup", m_nCloseIFRSup);
-  integer("CloseIFRInf", m_nCloseIFRInf);
+  ReadParam(FindParam("VWAPMinutes"), m_nVWAPMinutes);
+  ReadParam(FindParam("bCloseATR"), m_bCloseATR);
+  ReadParam(FindParam("sDevs"), m_dDevs);
+  ReadParam(FindParam("kaType"), m_kaType);
+  ReadParam(FindParam("nSmoothPeriod"), m_nSmoothPeriod);
+  ReadParam(FindParam("bUseHILO"), m_bUseHILO);
+  ReadParam(FindParam("nHiLoPeriod"), m_nHiLoPeriod);
+  ReadParam(FindParam("bUseCloseHilo"), m_bUseCloseHilo);
+  ReadParam(FindParam("nCloseHilo"), m_nCloseHilo);
+  ReadParam(FindParam("bUseMACD"), m_bUseMACD);
+  ReadParam(FindParam("nFastPeriod"), m_nFastPeriod);
+  ReadParam(FindParam("nSlowPeriod"), m_nSlowPeriod);
+  ReadParam(FindParam("nTriggerPeriod"), m_nTriggerPeriod);
+  ReadParam(FindParam("nDifusorPeriod"), m_nDifusorPeriod);
+  ReadParam(FindParam("bUseAccAgres"), m_bUseAccAgres);
+  ReadParam(FindParam("avtVolType"), m_avtVolType);
+  ReadParam(FindParam("nTimeAgress"), m_nTimeAgress);
+  ReadParam(FindParam("bUseOscillationBuy"), m_bUseOscillationBuy);
+  ReadParam(FindParam("bUseOscillationSell"), m_bUseOscillationSell);
+  ReadParam(FindParam("dPercOscillationBuy"), m_dPercOscillationBuy);
+  ReadParam(FindParam("dPercOscillationSell"), m_dPercOscillationSell);
+  ReadParam(FindParam("zotValueOscillator"), m_zotValueOscillator);
+  ReadParam(FindParam("UseTriggerBuy"), m_bUseTriggerBuy);
+  ReadParam(FindParam("UseTriggerSell"), m_bUseTriggerSell);
+  ReadParam(FindParam("TriggerBuy"), m_dTriggerBuy);
+  ReadParam(FindParam("TriggerSell"), m_dTriggerSell);
+  ReadParam(FindParam("zttTriggerType"), m_zttTriggerType);
+  ReadParam(FindParam("VolFactorPos"), m_dVolFactorPos);
+  ReadParam(FindParam("VolFactorNeg"), m_dVolFactorNeg);
+  ReadParam(FindParam("bAlignment"), m_bAlignment);
+  ReadParam(FindParam("FilterAlign"), m_nFilterAlign);
+  ReadParam(FindParam("UseEntryIFR"), m_bUseEntryIFR);
+  ReadParam(FindParam("EntryPeriodIFR"), m_nEntryPeriodIFR);
+  ReadParam(FindParam("EntryIFRSup"), m_nEntryIFRSup);
+  ReadParam(FindParam("EntryIFRInf"), m_nEntryIFRInf);
+  ReadParam(FindParam("UseCloseIFR"), m_bUseCloseIFR);
+  ReadParam(FindParam("ClosePeriodIFR"), m_nClosePeriodIFR);
+  ReadParam(FindParam("CloseIFRSup"), m_nCloseIFRSup);
+  ReadParam(FindParam("CloseIFRInf"), m_nCloseIFRInf);
   // The minutes count only for an interval of minutes.
   if (m_nVWAPInterval != 1) m_nVWAPMinutes = 1;
   // Percentages, unless the reference is a price.

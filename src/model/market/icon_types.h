@@ -13,6 +13,7 @@
 
 namespace velmar {
 
+class TBrivantoImageList;
 class TPicture;
 class TSVGDocument;
 
@@ -105,6 +106,26 @@ struct TNotifyIcon {
   std::string strFrom;
   bool bDefault = false;  // a placeholder, not the asset's own icon
   std::shared_ptr<TSVGDocument> SVG;
+};
+
+// One image of one image list; the lists live as long as the process.
+struct TImageDescription {
+  std::int32_t ImageIndex = -1;
+  TBrivantoImageList* ImageList = nullptr;
+
+  static TImageDescription Create(std::int32_t a_ImageIndex, TBrivantoImageList* a_ImageList) {
+    return {a_ImageIndex, a_ImageList};
+  }
+};
+
+// Told on the connector thread that an icon has a new picture, which may be absent.
+class IIconNotifiable {
+ public:
+  virtual void UpdateIconChange(const TIconIdentifier& a_IconID, const std::shared_ptr<TPicture>& a_Icon,
+                                const TImageDescription& a_IconDesc) = 0;
+
+ protected:
+  ~IIconNotifiable() = default;
 };
 
 }  // namespace velmar

@@ -23,6 +23,7 @@
 #include "net/connection_rules.h"
 #include "periphery/files/http_manager.h"
 #include "periphery/files/log_request_manager.h"
+#include "periphery/icons/file_icon_manager.h"
 #include "periphery/linking/api_auth_manager.h"
 #include "periphery/linking/api_routing_krovan_client.h"
 #include "platform/clock.h"
@@ -127,6 +128,7 @@ TFilesThread::~TFilesThread() {
   AppendLogVelmar("TFilesThread.Destroy ThreadID={}", m_Thread.ThreadID());
   m_Thread.Stop();
   if (g_FilesThreadID == m_Thread.ThreadID()) g_FilesThreadID = 0;
+  m_FileIconManager.reset();
 }
 
 void TFilesThread::Release() { m_Thread.Terminate(); }
@@ -179,6 +181,7 @@ void TFilesThread::CreateServices() {
              "TFilesThread.Execute : Failed to create ApiRouting Error=", [&] {
                m_ApiRoutingWeb = std::make_unique<TApiRoutingRestClient>();
              });
+  CreateFileIconManager();
   CreateStep("", "TFilesThread.Execute : Failed to create g_LogRequestManager Error=", [&] {
     m_LogRequestManager = std::make_unique<TLogRequestManager>();
   });
@@ -227,6 +230,10 @@ void TFilesThread::Dispatch(TMessage& message) {
     case WM_WINDOWS_OBJECT_COUNT_MONITOR_REQUEST: m_bWindowsObjectCountMonitorFlag = message.Get<bool>(); return;
     case WM_REQUEST_API_AUTH_TOKEN_REFRESH: return HandleAPIAuthTokenRefresh(message.Take<TApiTokenRequest>());
     case WM_REQUEST_API_AUTH_TOKEN_REQUEST: return HandleAPIAuthTokenRequest(message.Take<TApiTokenRequest>());
+    case WM_SERVER_ICON_INFO: return HandleRequestIcon();
+    case WM_SERVER_ICON_INFO_RETURN:
+    case WM_SERVER_ICON_FILE_RETURN:
+    case WM_SERVER_ICON_ERROR: return HandleIconStoreMessage(message);
     default: return;
   }
 }

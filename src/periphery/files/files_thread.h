@@ -15,6 +15,9 @@
 //   WM_MEMORY_DEBUG_INFO                  TMemoryDebugInfo, TStackAddresses
 //   WM_RUN_DIR_HOUSEKEEPING               nothing
 //   WM_WINDOWS_OBJECT_COUNT_MONITOR_REQUEST   bool
+//   WM_SERVER_ICON_INFO                   nothing: icon requests wait in the queue of RequestIcon
+//   WM_SERVER_ICON_INFO_RETURN, WM_SERVER_ICON_FILE_RETURN, WM_SERVER_ICON_ERROR   for the icon store, as
+//                                         periphery/icons/file_icon_manager.h lists them
 //   the requests and answers of account linking, as periphery/linking/api_routing_client.h and
 //   api_routing_krovan_client.h list them, and the shop answers of info/shop_protocol_decoder.h
 #pragma once
@@ -26,6 +29,8 @@
 #include <string>
 
 #include "chat/trading_room_data_types.h"
+#include "core/message_queue.h"
+#include "model/market/icon_types.h"
 #include "model/session/login_rec.h"
 #include "platform/message.h"
 #include "platform/thread.h"
@@ -36,6 +41,7 @@ class THTTPManager;
 class THttpClient;
 class TApiRoutingClient;
 class TLogRequestManager;
+class TFileIconManager;
 struct THttpResponse;
 struct TApiTokenRequest;
 
@@ -56,6 +62,8 @@ class TFilesThread {
   static void ApiRoutingGetAccountList();
   static void ApiRoutingStatusAccount(std::int32_t nRequestID);
   static void SafeRotateLogs();
+  // From any thread: an icon for the icon store to serve.
+  void RequestIcon(TIconIdentifier a_irRequest) { m_mhRequestIcons.Send(std::move(a_irRequest)); }
 
   // On the thread only: the texts of the last login that was set, empty without one.
   std::string User() const;
@@ -81,6 +89,10 @@ class TFilesThread {
   void HandleMemoryDebugInfo(TMessage& message);
   void HandleRunDirHousekeeping();
   void HandleRotateLogs();
+  // files_thread_icons.cpp
+  void CreateFileIconManager();
+  void HandleRequestIcon();
+  void HandleIconStoreMessage(TMessage& message);
   // files_thread_tokens.cpp
   void HandleAPIAuthTokenRequest(const TApiTokenRequest& request);
   void HandleAPIAuthTokenRefresh(const TApiTokenRequest& request);
@@ -99,7 +111,10 @@ class TFilesThread {
   const int m_nLogicalCoreCount;
   TDateTime m_dtLogSizeLastChecked = 0;
   bool m_bLogSizeExceeded = false;
+  // Made by the thread when it starts, freed with the object, so that it writes its table last.
+  std::unique_ptr<TFileIconManager> m_FileIconManager;
   TThread m_Thread{"Velmar.TFilesThread", [this] { Execute(); }};
+  TMessageQueueHandler<TIconIdentifier> m_mhRequestIcons{m_Thread.ThreadID(), WM_SERVER_ICON_INFO};
 };
 
 // Null outside the run. Only the start-up sequence sets and clears it.

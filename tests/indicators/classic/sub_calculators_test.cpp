@@ -102,6 +102,9 @@ TEST_F(SubCalculators, TickByTickEqualsAFullCalculation) {
       {"ADX", itADX, {Integer("nPeriod", 4), Integer("nSmoothPeriod", 3), Integer("kaType", 0)}, -1},
       {"ADX, Mirto", itADX, {Integer("nPeriod", 4), Integer("nSmoothPeriod", 3), Integer("bMirto", 1)}, -1},
       {"VWAP bands", itVWAPBands, {Integer("Deviation", 2)}, 1},
+      // Their lines appear only once the series is longer than the period: the first update must fill every bar.
+      {"Adaptive", itAdaptiveMovingAvg, {Integer("Period", 4), Integer("nFastSC", 2), Integer("nSlowSC", 20)}, 1},
+      {"Hull", itHullMovingAvg, {Integer("Period", 9)}, 2},
       {"DT",
        itDTOscillator,
        {Integer("nPeriodStoch", 5), Integer("nKSmooth", 3), Integer("nDSmooth", 2), Integer("kaDType", 1)},

@@ -6,6 +6,7 @@
 #include "indicators/flow/tpo_profile_calc.h"
 #include "platform/bytes.h"
 #include "support/flow_fixture.h"
+#include "support/test_loader.h"
 
 namespace velmar::test {
 namespace {
@@ -288,6 +289,52 @@ TEST_F(TPOProfile, ProgressWeighsTheLoadingOfTheCalculatorsOwnSeries) {
       Manager().UnrequestIndicatorDataSerie(calc);
     }
   });
+}
+
+// The distance between two rows follows the asset: an index steps by ten points unless its book steps by more, a
+// crypto asset by its quantity step when that is larger than its book's, and any other asset by a thousandth at least.
+TEST_F(TPOProfile, TheRowsStepByTheIncrementOfTheirKindOfAsset) {
+  struct TCase {
+    const char* name;
+    TAssetIdentifier AssetID;
+    double dBookStep;
+    double dQtdStep;
+    double dIncrement;
+  };
+  const TCase cases[] = {
+      {"an index whose book steps by 5", {"IBOV", 'B'}, 5, 1, 10},
+      {"an index whose book steps by 10", {"IBOV", 'B'}, 10, 1, 10},
+      {"an index whose book steps by 25", {"IBOV", 'B'}, 25, 1, 25},
+      {"the other index", {"DJI", 'B'}, 0.01, 1, 10},
+      {"a stock of tiny steps", {"ITSA4", 'B'}, 0.0001, 1, 0.001},
+      {"a stock at the floor", {"BBAS3", 'B'}, 0.001, 1, 0.001},
+      {"a stock above the floor", {"BBDC4", 'B'}, 0.002, 1, 0.002},
+      {"a crypto pair of a larger quantity step", {"BTC/BRL", 16}, 0.01, 0.5, 0.5},
+      {"a crypto pair of a smaller quantity step, below the floor", {"ETH/BRL", 16}, 0.0001, 0.00001, 0.0001},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    OnCalc([&] {
+      TCalcAsset& asset = *Loader().GetAsset(c.AssetID, {.bCreateAsset = true, .bCreateData = true});
+      TNewTickerInfo info = TTestLoader::StockInfo(c.AssetID.strTicker);
+      info.AssetID = c.AssetID;
+      info.dPriceBookInc = c.dBookStep;
+      info.dQtdIncrement = c.dQtdStep;
+      asset.AddDescription(info);
+      ASSERT_EQ(asset.PriceBookIncrement(), c.dBookStep);
+      ASSERT_EQ(asset.IsCripto(), c.AssetID.nBolsa == 16);
+      auto minutes = std::make_unique<TCustomCalcPriceSGDB>(
+          *asset.CalcData(), false, TFrequencySerieUpdate::fsuRealTime, nullptr, 1, 1, TSerieLevel::lvMinute);
+      TSerieFixture::Load<QuoteRec>(*minutes->DataSerie(),
+                                    std::vector{TSerieFixture::Bar(June(10, 10), 100, 100, 100, 100, 10)});
+      minutes->RefreshData();
+      auto* profile = dynamic_cast<TTPOProfileCalc*>(asset.IndicatorManager()->RequestIndicatorDataSerie(
+          -1, TSerieLevel::lvMinute, 1, 1, IndicatorType::itTPOProfile, {Int("Interval", 1)}, nullptr));
+      ASSERT_NE(profile, nullptr);
+      EXPECT_DOUBLE_EQ(profile->MinIncrement(), c.dIncrement);
+      asset.IndicatorManager()->UnrequestIndicatorDataSerie(profile);
+    });
+  }
 }
 
 }  // namespace

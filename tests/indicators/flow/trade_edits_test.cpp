@@ -166,5 +166,49 @@ TEST_F(TradeEdits, TradeDetector) {
                             });
 }
 
+// The feed's corrections arrive as one delivery of trades that the series already holds: trade 3 becomes a sale of 5
+// at 10.01 by agent 8 and trade 6 a purchase of 25. Each calculator counts every corrected trade once, in its new
+// version alone.
+TEST_F(TradeEdits, CorrectionsFromTheFeedCountOnce) {
+  OnCalc([&] {
+    LoadTrades(c_lstTrades);
+    TAgentAssetCalc& agents = Make<TAgentAssetCalc>({IntParam("AgentAssetPeriodType", 1)});
+    TPowerMeterCalc& power =
+        Make<TPowerMeterCalc>({IntParam("PowerMeterType", 1), DateParam("PowerMeterStartDate", At(0, 0, 500))});
+    TCandleAgressorCalc& candles = OverBars<TCandleAgressorCalc>({});
+    const std::vector<QuoteAssetSignal> delivery{
+        {.QuoteType = TQuoteSignalKind::qskTrade, .Signal = c_Corrected},
+        {.QuoteType = TQuoteSignalKind::qskTrade, .Signal = Deal(At(0, 6, 0), 6, 10.02, 25, ttBuyer, 7, 3)}};
+    EXPECT_EQ(TradeData().AddQuotes(delivery, true), 2);
+
+    // 30 + 20 + 5 + 10 + 60 + 25 traded; agent 7 bought 30 and 25 and sold 10, agent 8 bought 60 and sold 20 and 5,
+    // agent 4 bought 5.
+    EXPECT_EQ(agents.QuantidadeTotal(), 150);
+    const auto agent = [&](std::int32_t nCode) {
+      const AgentAssetRec& rec = agents.Agents().at(nCode);
+      return std::vector<std::int64_t>{rec.nBuyQtd, rec.nSellQtd};
+    };
+    EXPECT_EQ(agent(7), (std::vector<std::int64_t>{55, 10}));
+    EXPECT_EQ(agent(8), (std::vector<std::int64_t>{60, 25}));
+    EXPECT_EQ(agent(4), (std::vector<std::int64_t>{5, 0}));
+
+    // Bought by aggressors 30, 60 and 25; sold 20, 5 and 10.
+    EXPECT_EQ(power.AgressorBuyQtd(), 115);
+    EXPECT_EQ(power.AgressorSellQtd(), 35);
+    EXPECT_EQ(power.AgressorBuyNeg(), 3);
+    EXPECT_EQ(power.AgressorSellNeg(), 3);
+
+    ASSERT_EQ(candles.Candles().size(), 1U);
+    const CandleAgressorRec& candle = candles.Candles()[0];
+    EXPECT_EQ(candle.nSaldoQtd, 115 - 35);
+    std::vector<std::vector<double>> rows;
+    for (const CandlePriceRec& row : candle.lstPrices) {
+      rows.push_back({row.dPrice, static_cast<double>(row.nQtdBuy), static_cast<double>(row.nQtdSell)});
+    }
+    std::ranges::sort(rows);
+    EXPECT_EQ(rows, (std::vector<std::vector<double>>{{10.00, 30, 0}, {10.01, 0, 35}, {10.02, 25, 0}, {10.03, 60, 0}}));
+  });
+}
+
 }  // namespace
 }  // namespace velmar::test

@@ -96,8 +96,10 @@ TEST_F(VolumeProfile, ALaterWiderStepMergesTheLadder) {
   });
 }
 
+// Two million trades over three days, ten a second: a pass cut into many slices gives the periods of one pass, and
+// its levels hold every trade.
 TEST_F(VolumeProfile, ALongHistoryInSlicesGivesWhatOnePassGives) {
-  const std::vector<IntraSignal> trades = TradeSeries(200'000, June(8, 10), 100, 0.01);
+  const std::vector<IntraSignal> trades = TradeSeries(2'000'000, June(8, 10), 100, 0.01, 0.1);
   TVolumeProfileCalc* whole = nullptr;
   OnCalc([&] {
     LoadTrades(trades);

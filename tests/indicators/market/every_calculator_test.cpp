@@ -7,6 +7,7 @@
 #include "calc/calc_data.h"
 #include "indicators/market/market_fixture.h"
 #include "series/calc_adjust_asset.h"
+#include "support/tick_feed.h"
 
 namespace velmar::test {
 namespace {
@@ -191,41 +192,7 @@ TEST_F(EveryCalculator, TickByTickEqualsAFullCalculation) {
         ExpectLines(live->Values(), FullLines(serie, c.type, c.params, c.level), where);
       };
       bool bAnyValue = false;
-      for (int i = 0; i < c_nBars; ++i) {
-        for (int k = 0; k < c_nTicks; ++k) {
-          const std::string where = "bar " + std::to_string(i) + " tick " + std::to_string(k);
-          if (k == 0 && i > 0) {
-            serie.AddBar(Bar(i, k));
-          } else if (k > 0) {
-            serie.ChangeBar(static_cast<std::size_t>(i), Bar(i, k));
-          }
-          expectFull(where);
-          // A cancelled trade takes the last bar's high back; an edited one changes a bar two back.
-          if (k == 1 && i % 4 == 2) {
-            TTestBar bar = Bar(i, k);
-            bar.dHigh = std::max(bar.dOpen, bar.dClose);
-            bar.dVolume -= 100;
-            serie.ChangeBar(static_cast<std::size_t>(i), bar, TDataChangeAction::caDeleted);
-            expectFull(where + " cancelled");
-          }
-          if (k == 2 && i % 5 == 3) {
-            TTestBar bar = serie.Bars()[static_cast<std::size_t>(i - 2)];
-            bar.dClose += 0.4;
-            bar.dLow -= 1;
-            bar.dVolume += 500;
-            serie.ChangeBar(static_cast<std::size_t>(i - 2), bar);
-            expectFull(where + " edited");
-          }
-          // A cancelled trade of a bar three back takes its low up.
-          if (k == 2 && i % 6 == 5) {
-            TTestBar bar = serie.Bars()[static_cast<std::size_t>(i - 3)];
-            bar.dLow = std::min(bar.dLow + 0.3, std::min(bar.dOpen, bar.dClose));
-            bar.dVolume -= 50;
-            serie.ChangeBar(static_cast<std::size_t>(i - 3), bar, TDataChangeAction::caDeleted);
-            expectFull(where + " low cancelled");
-          }
-        }
-      }
+      FeedTickByTick(serie, {.nBars = c_nBars, .nTicks = c_nTicks}, Bar, expectFull);
       for (const std::vector<double>& line : live->Values()) {
         for (const double value : line) bAnyValue = bAnyValue || (value != 0 && value != NoValue);
       }

@@ -51,6 +51,12 @@ TEST_F(PairCalcs, ComparedClosesByDate) {
     TCalcIndicatorData* one = Request(2, chart, itComparePrice, {Asset(c_Vale), IntParam("Periodo", 1)});
     ASSERT_NE(one, nullptr);
     ExpectLines(one->Values(), {{20, 21, 22}, {}}, "one asset");
+    // A tick recomputes from its bar on, though the second line has no asset: what lies before it stays as it was.
+    const_cast<std::vector<double>&>(one->Values()[0])[0] = 12'345;
+    TTestBar last = chart.Bars().back();
+    last.dClose += 0.5;
+    chart.ChangeBar(2, last);
+    ExpectLines(one->Values(), {{12'345, 21, 22}, {}}, "one asset after a tick");
   });
 }
 

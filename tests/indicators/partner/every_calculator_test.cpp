@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "indicators/partner/partner_fixture.h"
+#include "support/tick_feed.h"
 
 namespace velmar::test {
 namespace {
@@ -67,6 +68,7 @@ TEST_F(EveryCalculator, TickByTickEqualsAFullCalculation) {
       {"Vessak band", itVessakBanda, {IntParam("nFractal", 5), IntParam("nBand1", 2), IntParam("nBand2", 4)}},
       {"Vessak decision", itVessakDecisao, {IntParam("nFractal", 5), IntParam("nBand1", 2), IntParam("nBand2", 4)}},
       {"Skav index", itVolSkavIndex, {}},
+      {"Vyk cloud", itVykCloud, {}},
       {"Vyk MACD", itMACDVyk, {IntParam("nFast", 3), IntParam("nSlow", 7), IntParam("nTrigger", 4)}},
       {"Vyk MACD intraday", itMACDVykIntraday, {IntParam("nFast", 2), IntParam("nSlow", 5), IntParam("nTrigger", 1)}},
       {"Vyk volume frequency", itVykVolFrequency, {}},
@@ -89,34 +91,8 @@ TEST_F(EveryCalculator, TickByTickEqualsAFullCalculation) {
       const auto expectFull = [&](const std::string& where) {
         ExpectLines(live->Values(), FullLines(serie, c.type, c.params), where);
       };
-      for (int i = 0; i < c.nBars; ++i) {
-        for (int k = 0; k < c_nTicks; ++k) {
-          const std::string where = std::string(c.name) + " bar " + std::to_string(i) + " tick " + std::to_string(k);
-          if (k == 0 && i > 0) {
-            serie.AddBar(FeedBar(i, k));
-          } else if (k > 0) {
-            serie.ChangeBar(static_cast<std::size_t>(i), FeedBar(i, k));
-          }
-          expectFull(where);
-          // A cancelled trade takes the last bar's high back.
-          if (k == 1 && i % 4 == 2) {
-            TTestBar bar = FeedBar(i, k);
-            bar.dHigh = std::max(bar.dOpen, bar.dClose);
-            bar.dVolume -= 100;
-            serie.ChangeBar(static_cast<std::size_t>(i), bar, TDataChangeAction::caDeleted);
-            expectFull(where + " cancelled");
-          }
-          // An edited trade changes a bar two back.
-          if (k == 2 && i % 5 == 3) {
-            TTestBar bar = serie.Bars()[static_cast<std::size_t>(i - 2)];
-            bar.dClose += 0.4;
-            bar.dLow -= 1;
-            bar.dVolume += 500;
-            serie.ChangeBar(static_cast<std::size_t>(i - 2), bar);
-            expectFull(where + " edited");
-          }
-        }
-      }
+      FeedTickByTick(serie, {.nBars = c.nBars, .nTicks = c_nTicks, .bLowCancels = false}, FeedBar,
+                     [&](const std::string& where) { expectFull(std::string(c.name) + " " + where); });
       bool bAnyValue = false;
       for (const std::vector<double>& line : live->Values()) {
         for (const double value : line) bAnyValue = bAnyValue || (value != 0 && value != NoValue && value != -1);

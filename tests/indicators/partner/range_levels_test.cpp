@@ -67,6 +67,45 @@ TEST_F(RangeLevels, WendroTakesItsVariantFromTheRequestedType) {
   });
 }
 
+// Every window of the PVPC levels ends at a bar from 100 to 110 and holds bars inside that range: each window's upper
+// level is 100 + 0.786 x 10, its lower one 100 + 0.214 x 10, with the eight windows of the full type up to 2584 bars.
+TEST_F(RangeLevels, PVPCLevelsOfEveryWindowInsideARangeFrom100To110) {
+  OnCalc([&] {
+    std::vector<TTestBar> bars;
+    for (std::size_t i = 0; i < 2599; ++i) {
+      const double mid = 105 + 3 * std::sin(static_cast<double>(i) * 0.05);
+      bars.push_back(Range(i, mid + 1.5, mid - 1.5, mid));
+    }
+    bars.push_back(Range(2599, 110, 100, 105));
+    TBarCalcSerie& serie = Serie(bars);
+    struct TCase {
+      IndicatorType type;
+      std::size_t nLines;
+    };
+    std::int32_t nMainID = 1;
+    for (const TCase c : {TCase{itPVPCFull, 16}, TCase{itPVPC, 6}}) {
+      // Without "itType" the full type still has its eight windows.
+      TCalcIndicatorData* levels = Request(nMainID, serie, c.type, {});
+      ASSERT_NE(levels, nullptr);
+      const TDoubleListArray& lines = levels->Values();
+      ASSERT_EQ(lines.size(), c.nLines);
+      for (std::size_t k = 0; k < c.nLines; ++k) {
+        ASSERT_EQ(lines[k].size(), bars.size()) << Ord(c.type) << " line " << k;
+        EXPECT_NEAR(lines[k].back(), k % 2 == 0 ? 107.86 : 102.14, 1e-9) << Ord(c.type) << " line " << k;
+      }
+      // A trade that lifts the last bar's high to 112 moves every window's levels.
+      serie.ChangeBar(bars.size() - 1, Range(bars.size() - 1, 112, 100, 105));
+      for (std::size_t k = 0; k < c.nLines; ++k) {
+        EXPECT_NEAR(lines[k].back(), k % 2 == 0 ? 109.432 : 102.568, 1e-9) << Ord(c.type) << " line " << k;
+      }
+      serie.ChangeBar(bars.size() - 1, bars.back());
+      ExpectLines(lines, FullLines(serie, c.type, {}), "after the ticks");
+      Manager().UnrequestIndicatorDataSerie(nMainID++);
+      EXPECT_EQ(Manager().IndicatorCount(), 0);
+    }
+  });
+}
+
 // Ticks of the last bar before the window is full change that bar's entry only, so the later slides drop the bars
 // they should.
 TEST_F(RangeLevels, ABarSeenAgainKeepsOneEntryInTheWindow) {

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "core/component_support.h"
 #include "core/guarded.h"
 #include "core/registry_keys.h"
 #include "logging/log.h"
@@ -570,10 +571,12 @@ void TAlgoritmosConfigManager::SetBasketDefaultStratType(std::uint8_t Value) {
   AppendLogAlgoritmos("TAlgoritmosConfigManager.SetBasketDefaultStratType={}", Value);
 }
 
-// This library has no visual components to take the extra keys.
+// The components hear the value whether or not it changed.
 void TAlgoritmosConfigManager::SetExtraKeys(bool Value) {
-  if (!Store("ExtraKeys", Value, m_bExtraKeys)) return;
-  AppendLogAlgoritmos("TAlgoritmosConfigManager.SetExtraKeys={}", ValueText(Value));
+  if (Store("ExtraKeys", Value, m_bExtraKeys)) {
+    AppendLogAlgoritmos("TAlgoritmosConfigManager.SetExtraKeys={}", ValueText(Value));
+  }
+  if (TCustomBrivantoComponentManager* components = CustomBrivantoComponentManager()) components->SetExtraKeys(Value);
 }
 
 void TAlgoritmosConfigManager::KeepDefault(TAlgoDefaultConfig& Field, TAlgoDefaultConfig Config,

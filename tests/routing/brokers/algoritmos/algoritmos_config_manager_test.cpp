@@ -7,6 +7,7 @@
 
 #include <stdexcept>
 
+#include "core/component_support.h"
 #include "core/translator.h"
 #include "platform/registry.h"
 #include "support/log_capture.h"
@@ -125,6 +126,26 @@ TEST_F(AlgoritmosConfigManager, ASetterWritesAndNotifiesOnlyAChange) {
   EXPECT_TRUE(m_Log.Contains("TAlgoritmosConfigManager.SetDefaultIceberg=3"));
   EXPECT_TRUE(m_Log.Contains("TAlgoritmosConfigManager.CancelEncilhadoOnPause=True"));
   config.RemoveAlgoConfigSubscriber(&listener);
+}
+
+// The components hear the extra keys every time, changed or not; the log tells only a change.
+TEST_F(AlgoritmosConfigManager, TheExtraKeysReachTheComponentsEveryTime) {
+  struct TComponent final : ICustomBrivantoComponentNotifiable {
+    void OnHighContrastChange(bool) override {}
+    void OnOnlyFocussedScrollChange(bool) override {}
+    void OnExtraKeysChange(bool value) override { lstValues.push_back(value); }
+    std::vector<bool> lstValues;
+  } component;
+  InitializeCustomBrivantoComponentManager();
+  TAlgoritmosConfigManager config;
+  CustomBrivantoComponentManager()->AddSubscriber(&component);
+  const bool initial = config.ExtraKeys();
+  config.SetExtraKeys(!initial);
+  config.SetExtraKeys(!initial);
+  EXPECT_EQ(component.lstValues, (std::vector<bool>{!initial, !initial}));
+  EXPECT_EQ(m_Log.Count("TAlgoritmosConfigManager.SetExtraKeys="), 1);
+  FinalizeCustomBrivantoComponentManager();
+  config.SetExtraKeys(initial);
 }
 
 TEST_F(AlgoritmosConfigManager, AListenerThatLeavesAndThenThrowsTakesNoOtherListenerWithIt) {

@@ -1,0 +1,803 @@
+// The Lirael data service: requests as Info frames of type 25 (31 for crypto calendars) with their ids at byte 4,
+// throttled Qvl queues, and the answers that reach the calendar, insider, Qvl and files-thread stand-ins.
+#include "core/log_text.h"
+#include "info/lirael_protocol_decoder.h"
+#include "info_fixture.h"
+
+namespace velmar::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::uint8_t c_nLirael = 25;
+constexpr std::uint8_t c_nCrypto = 31;
+constexpr TDateTime c_dtFrom = 45'000;
+constexpr TDateTime c_dtTo = 45'030;
+
+struct TLiraelRequest {
+  std::int32_t nRequestID;
+  std::uint8_t nType;
+  sandbox::TFieldReader fields;  // after the message type
+  std::size_t nLength;
+};
+
+TLiraelRequest ExpectRequest(sandbox::TScriptedPeer& peer, std::uint8_t infoType = c_nLirael) {
+  const TBytes frame = peer.ExpectId(infoType);
+  auto in = sandbox::ReadBody(frame);
+  const std::int32_t id = in.I32();
+  const std::uint8_t type = in.U8();
+  return {id, type, std::move(in), frame.size()};
+}
+
+TBytes Answer(std::int32_t id, std::uint8_t type, const TFields& fields = {}) {
+  return Frame(c_nLirael, TFields().I32(id).U8(type).Append(fields));
+}
+
+// A nested record counts its own two-byte size.
+TFields Sized(const TFields& fields) { return TFields().U16(fields.Size() + 2).Append(fields); }
+
+class InfoLirael : public TInfoFixture {
+ protected:
+  InfoLirael() { g_FilesThreadID = GetCurrentThreadID(); }
+  ~InfoLirael() override { g_FilesThreadID = 0; }
+
+  // Logged in, with the Lirael service up.
+  sandbox::TScriptedPeer ServiceUp() {
+    auto peer = LogIn();
+    StartService(peer);
+    return peer;
+  }
+
+  void StartService(sandbox::TScriptedPeer& peer) {
+    const int count = m_Log.Count("TLiraelProtocolDecoder.ConnectionStatusChanged: ");
+    peer.Send(Frame(17, TFields().U8(7).U8(5)));
+    ASSERT_TRUE(m_Log.WaitFor("TLiraelProtocolDecoder.ConnectionStatusChanged: ", count + 1));
+  }
+
+  // The next thread message of that number posted to the files thread; the others are kept.
+  TMessage AwaitFilesThread(TMessageID id) {
+    std::optional<TMessage> found;
+    const auto keep = [&](TMessage& message) {
+      if (!found && message.ID() == id) found = std::move(message);
+    };
+    if (!PumpUntil([&] { return found.has_value(); }, keep)) throw Exception("Not posted: " + GetWindowMessageName(id));
+    return std::move(*found);
+  }
+
+  TStandIn m_Calendar{g_CalendarManagerHandle};
+  TStandIn m_Insider{g_InsiderInformationManagerHandle};
+  TStandIn m_Qvl{g_QvlDataManagerHandle};
+  TStandIn m_CalcQvl{g_CalcQvlDataManagerHandle};
+};
+
+TEST_F(InfoLirael, TheFirstRequestHasIdOneAndAnAnswerNamingALaterIdIsDropped) {
+  auto peer = ServiceUp();
+  m_Client->RequestCalendarCategoriesList();
+  auto request = ExpectRequest(peer);
+  EXPECT_EQ(request.nRequestID, 1);
+  EXPECT_EQ(request.nType, 11);
+  EXPECT_EQ(request.nLength, 11U);
+
+  peer.Send(Answer(2, 11, TFields().U8(1).U8(1).U8(4).Text16("Juros")));
+  ASSERT_TRUE(m_Log.WaitFor("#Silent#TLiraelProtocolDecoder.ProcessMessage: MsgID=11 RequestID=2 > 1"));
+  peer.Send(Answer(1, 11, TFields().U8(0).U8(1).U8(4).Text16("Juros")));
+  peer.Send(Answer(1, 11, TFields().U8(1).U8(1).U8(9).Text16("PIB")));
+  auto [categories, second] =
+      m_Calendar.Await(WM_CALENDAR_CATEGORIES).Take<std::vector<CalendarCategoryRec>, std::int32_t>();
+  ASSERT_EQ(categories.size(), 2U);
+  EXPECT_EQ(categories[0].nID, 4);
+  EXPECT_EQ(categories[0].strName, "Juros");
+  EXPECT_EQ(categories[1].strName, "PIB");
+  EXPECT_EQ(second, 0);
+}
+
+TEST_F(InfoLirael, EconomicEventRequestsWithEqualFiltersShareOneFrameAndTheAnswerNamesEveryCalendar) {
+  auto peer = ServiceUp();
+  m_Client->RequestEventsList({3}, TImpact::tiHigh, c_dtFrom, c_dtTo, TVelmarLanguage::EN_US, {"BR", "US"}, {});
+  auto request = ExpectRequest(peer);
+  EXPECT_EQ(request.nType, 3);
+  auto& in = request.fields;
+  EXPECT_EQ(in.U8(), 3);
+  EXPECT_EQ(in.U8(), 1);  // the language
+  EXPECT_EQ(in.U8(), 3);  // the relevance
+  EXPECT_EQ(in.Double(), c_dtFrom);
+  EXPECT_EQ(in.Double(), c_dtTo);
+  EXPECT_EQ(in.U8(), 2);
+  EXPECT_EQ(in.Text(4), "BRUS");
+  EXPECT_EQ(in.U8(), 0);  // no categories
+  EXPECT_TRUE(in.AtEnd());
+
+  m_Client->RequestEventsList({5, 1}, TImpact::tiHigh, c_dtFrom, c_dtTo, TVelmarLanguage::EN_US, {"BR", "US"}, {});
+  ASSERT_TRUE(m_Log.WaitFor("SendCalendarEventsRequest: Appended | [EconomicCalendarEventsData] | CalendarID=1, 3, 5"));
+  ExpectSilence(peer);
+
+  const auto event = [](std::uint8_t feeling, std::string_view period) {
+    return TFields()
+        .Double(45'010.5)
+        .U8(0)
+        .U8(2)
+        .Text16("BR")
+        .Text16("Selic")
+        .Text16("10.5")
+        .Text16("10.75")
+        .Text16("10.6")
+        .Text16("10.5")
+        .U8(feeling)
+        .Text16(period)
+        .U8(2)
+        .U8(7)
+        .U8(8);
+  };
+  peer.Send(Answer(request.nRequestID, 3, TFields().U8(0).Append(event(5, "Q1"))));
+  peer.Send(Answer(request.nRequestID, 3, TFields().U8(1).Append(event(2, ""))));
+  auto [events, ids] =
+      m_Calendar.Await(WM_ECONCALENDAR_EVENTS).Take<std::vector<EconCalendarEventRec>, std::vector<std::int32_t>>();
+  EXPECT_EQ(ids, (std::vector<std::int32_t>{1, 3, 5}));
+  ASSERT_EQ(events.size(), 2U);
+  EXPECT_EQ(events[0].strEvent, "Selic (Q1)");
+  EXPECT_EQ(events[0].efFeeling, 1);
+  EXPECT_EQ(events[1].strEvent, "Selic");
+  EXPECT_EQ(events[1].efFeeling, 2);
+  EXPECT_EQ(events[1].dtDate, 45'010.5);
+  EXPECT_EQ(events[1].strTEForecast, "10.6");
+  EXPECT_EQ(events[1].strForecast, "10.5");
+  EXPECT_EQ(events[1].lstCategoriesIDs, (std::vector<std::uint8_t>{7, 8}));
+  EXPECT_TRUE(m_Log.WaitFor("TLiraelProtocolDecoder.RequestDone: [EconomicCalendarEventsData]"));
+}
+
+TEST_F(InfoLirael, AnEventRequestWithoutCountriesAsksForTheNineDefaultsAndAnErrorEndsItWithWhatCame) {
+  auto peer = ServiceUp();
+  m_Client->RequestEventsList({4}, TImpact::tiAll, c_dtFrom, c_dtTo, TVelmarLanguage::PT_BR, {}, {});
+  auto request = ExpectRequest(peer);
+  request.fields.Skip(2 + 1 + 16);
+  EXPECT_EQ(request.fields.U8(), 9);
+  EXPECT_EQ(request.fields.Text(18), "USDEBRCNFRJPGBRUEA");
+  EXPECT_TRUE(m_Log.Contains("Country list empty sending dummy : US,DE,BR,CN,FR,JP,GB,RU,EA"));
+
+  peer.Send(Answer(request.nRequestID, 3,
+                   TFields()
+                       .U8(0)
+                       .Double(45'010)
+                       .U8(0)
+                       .U8(1)
+                       .Text16("US")
+                       .Text16("CPI")
+                       .Text16("")
+                       .Text16("")
+                       .Text16("")
+                       .Text16("")
+                       .U8(0)
+                       .Text16("")
+                       .U8(0)));
+  peer.Send(Answer(request.nRequestID, 0, TFields().Text16("busy")));
+  auto [events, ids] =
+      m_Calendar.Await(WM_ECONCALENDAR_EVENTS).Take<std::vector<EconCalendarEventRec>, std::vector<std::int32_t>>();
+  ASSERT_EQ(events.size(), 1U);
+  EXPECT_EQ(events[0].strEvent, "CPI");
+  EXPECT_EQ(ids, (std::vector<std::int32_t>{4}));
+  EXPECT_TRUE(m_Log.WaitFor("ProcessError: MsgType: artEconomicCalendarEvents | ERROR: busy"));
+  EXPECT_TRUE(m_Log.WaitFor("TLiraelProtocolDecoder.RequestDone: [EconomicCalendarEventsData]"));
+}
+
+// The coin list's id is the caller's: an answer to it must not end a pending request that happens to share it.
+TEST_F(InfoLirael, TheCoinListEndsNoPendingRequest) {
+  auto peer = ServiceUp();
+  m_Client->RequestCountriesList(42, c_dtFrom);
+  auto countries = ExpectRequest(peer);
+  ASSERT_EQ(countries.nRequestID, 1);
+  EXPECT_EQ(countries.nLength, 19U);
+
+  m_Client->RequestCalendarCryptoList(1, 1, 300);
+  const TBytes list = peer.ExpectId(c_nCrypto);
+  EXPECT_EQ(list, sandbox::FromHex("02 1F 0E 00 01 00 00 00 08 01 00 2C 01 03"));
+  peer.Send(Answer(1, 8, TFields().U8(1).U16(1).Text16("bitcoin").Text16("Bitcoin").Text16("BTC").U16(1)));
+  auto [coins, zero] =
+      m_Calendar.Await(WM_CRYPTOCALENDAR_CRYPTOS_LIST).Take<std::vector<CalendarCryptoRec>, std::int32_t>();
+  ASSERT_EQ(coins.size(), 1U);
+  EXPECT_EQ(coins[0].strSymbol, "BTC");
+
+  peer.Send(Answer(1, 4, TFields().U8(1).Raw("BR").Text16("Brasil").Text16("Brazil")));
+  auto [list2, calendar] =
+      m_Calendar.Await(WM_ECONCALENDAR_COUNTRIES_LIST).Take<std::vector<EconCalendarCountryRec>, std::int32_t>();
+  EXPECT_EQ(calendar, 42);
+  ASSERT_EQ(list2.size(), 1U);
+  EXPECT_EQ(list2[0].strCode, "BR");
+  EXPECT_EQ(list2[0].strENName, "Brazil");
+}
+
+TEST_F(InfoLirael, AFinancialsRequestUpperCasesItsTickerAndWaitsForTheService) {
+  auto peer = LogIn();
+  m_Client->FinancialsBasicDataRequest(c_dtFrom, c_dtTo, {"abc3", 'B'});
+  ExpectSilence(peer);
+  StartService(peer);
+  auto request = ExpectRequest(peer);
+  EXPECT_EQ(request.nLength, 33U);
+  EXPECT_EQ(request.nType, 1);
+  auto& in = request.fields;
+  EXPECT_EQ(in.U8(), 1);
+  EXPECT_EQ(in.Double(), c_dtFrom);
+  EXPECT_EQ(in.Double(), c_dtTo);
+  EXPECT_EQ(in.Text16(), "ABC3");
+  EXPECT_TRUE(in.AtEnd());
+}
+
+TEST_F(InfoLirael, AnIconFileInThreePiecesIsAskedForUnderOneRequestAndReachesTheFilesThread) {
+  auto peer = ServiceUp();
+  m_Client->RequestServerIconInfo("PETR4", TIconType::itCompany, TIconFormat::ifSVG, TIconDimension::id32x32,
+                                  TIconTheme::ithColor);
+  auto info = ExpectRequest(peer);
+  EXPECT_EQ(info.nType, 5);
+  EXPECT_EQ(info.nLength, 22U);
+  EXPECT_EQ(info.fields.U8(), 2);
+  EXPECT_EQ(info.fields.Text16(), "PETR4");
+  EXPECT_EQ(info.fields.Raw(4), (TBytes{1, 1, 3, 3}));
+  peer.Send(Answer(info.nRequestID, 5, TFields().Text16("petr4.svg").I32(2200).U32(98'112)));
+  auto icon = AwaitFilesThread(WM_SERVER_ICON_INFO_RETURN).Take<TServerIconFileData>();
+  EXPECT_EQ(icon.strFileName, "petr4.svg");
+  EXPECT_EQ(icon.nFileSize, 2200);
+  EXPECT_EQ(icon.nChecksum, 98'112U);
+
+  m_Client->RequestServerIconFile(icon);
+  std::int32_t id = 0;
+  const std::array<std::int32_t, 3> sizes = {1000, 1000, 200};
+  std::int32_t start = 0;
+  for (std::size_t piece = 0; piece < sizes.size(); ++piece) {
+    auto request = ExpectRequest(peer);
+    EXPECT_EQ(request.nType, 6);
+    if (piece == 0) id = request.nRequestID;
+    EXPECT_EQ(request.nRequestID, id);
+    request.fields.Skip(1 + 2 + 5 + 4);
+    EXPECT_EQ(request.fields.I32(), start);
+    const bool last = piece + 1 == sizes.size();
+    const std::string bytes(static_cast<std::size_t>(sizes[piece]), static_cast<char>('a' + piece));
+    peer.Send(Answer(id, 6, TFields().U8(last).I32(sizes[piece]).Raw(bytes)));
+
+    auto received = AwaitFilesThread(WM_SERVER_ICON_FILE_RETURN).Take<TServerIconProcessData>();
+    EXPECT_EQ(received.nFileContentSize, sizes[piece]);
+    EXPECT_EQ(received.bLastPacket, last);
+    ASSERT_EQ(received.nIndex, 5);
+    ASSERT_GE(received.arrByteBuffer.size(), 5U + bytes.size());
+    EXPECT_EQ(received.arrByteBuffer[5], static_cast<std::uint8_t>('a' + piece));
+    EXPECT_EQ(received.ServerIconFD.strTempFileName, "temp_petr4.svg");
+    start += sizes[piece];
+  }
+  EXPECT_TRUE(m_Log.WaitFor("TLiraelProtocolDecoder.RequestDone: [PAssetIconFileData]", 2));
+  ExpectSilence(peer);
+}
+
+TEST_F(InfoLirael, AnIconInfoErrorReachesTheFilesThreadAndALateAnswerIsOnlyLogged) {
+  auto peer = ServiceUp();
+  m_Client->RequestServerIconInfo("WEGE3", TIconType::itCompany, TIconFormat::ifPNG, TIconDimension::id64x64,
+                                  TIconTheme::ithBlack);
+  auto request = ExpectRequest(peer);
+  peer.Send(Answer(request.nRequestID, 0, TFields().Text16("unknown icon")));
+  auto icon = AwaitFilesThread(WM_SERVER_ICON_ERROR).Take<TServerIconFileData>();
+  EXPECT_EQ(icon.strName, "WEGE3");
+  EXPECT_EQ(icon.nFormat, TIconFormat::ifPNG);
+  EXPECT_TRUE(m_Log.WaitFor("ProcessError: MsgType: artServerIconInfo | ERROR: unknown icon"));
+
+  peer.Send(Answer(request.nRequestID, 5, TFields().Text16("wege3.png").I32(10).U32(1)));
+  EXPECT_TRUE(m_Log.WaitFor(
+      fmt::format("TLiraelProtocolDecoder.ProcessIconInfo | Error: pRequest = nil Request={}", request.nRequestID)));
+}
+
+// A piece that is negative, runs past its frame, or is empty without being the last would be trusted, and the last
+// of them would ask for the same piece for ever.
+TEST_F(InfoLirael, AnImpossiblePieceEndsTheIconDownload) {
+  auto peer = ServiceUp();
+  struct TCase {
+    std::int32_t nSize;
+    bool bLast;
+    std::size_t nBytes;
+  };
+  const std::array<TCase, 3> cases = {{{-1, false, 10}, {11, true, 10}, {0, false, 0}}};
+  int ended = 0;
+  for (const TCase& item : cases) {
+    TServerIconFileData icon;
+    icon.strName = "VALE3";
+    icon.strFileName = "vale3.png";
+    m_Client->RequestServerIconFile(icon);
+    auto request = ExpectRequest(peer);
+    peer.Send(
+        Answer(request.nRequestID, 6, TFields().U8(item.bLast).I32(item.nSize).Raw(std::string(item.nBytes, 'x'))));
+    ASSERT_TRUE(
+        m_Log.WaitFor("TLiraelProtocolDecoder.ProcessIconFile: InvalidChunk | [PAssetIconFileData] | VALE3", ++ended));
+    ExpectSilence(peer);
+  }
+  EXPECT_EQ(m_Log.Count("TLiraelProtocolDecoder.RequestDone: [PAssetIconFileData]"), 3);
+}
+
+TFields Quarter(TDateTime date, double quality) {
+  return TFields().Double(date).Double(quality).Double(0.5).Double(-0.25).Double(1.5);
+}
+
+TBytes ARRGAnswer(std::int32_t id, std::string_view ticker, bool final, const TFields& body) {
+  return Answer(id, 12, TFields().U8(0).U8(final).Text16(ticker).Append(body));
+}
+
+TEST_F(InfoLirael, ThreeARRGRequestsAreInFlightAtATimeAndEachAnswerOrTimeOutSendsTheNext) {
+  auto peer = ServiceUp();
+  for (const char* ticker : {"AAAA3", "BBBB3", "CCCC3", "DDDD3", "EEEE3"}) m_Client->SendRequestQvlARRGData(ticker);
+  std::vector<std::int32_t> ids;
+  for (const char* ticker : {"AAAA3", "BBBB3", "CCCC3"}) {
+    auto request = ExpectRequest(peer);
+    EXPECT_EQ(request.nType, 12);
+    EXPECT_EQ(request.nLength, 13U + 5U);
+    EXPECT_EQ(request.fields.U8(), 0);
+    EXPECT_EQ(request.fields.Text16(), ticker);
+    ids.push_back(request.nRequestID);
+  }
+  for (const int slots : {2, 1, 0}) {
+    EXPECT_TRUE(m_Log.WaitFor(fmt::format("Sent=True | AvailableRequests={}", slots))) << slots;
+  }
+  ExpectSilence(peer);
+
+  // An answer in two messages: quarter records of 40 bytes, then of 56 with a field that this client does not know.
+  peer.Send(ARRGAnswer(ids[0], "AAAA3", false, TFields().U8(1).U8(40).Append(Quarter(45'100, 7))));
+  peer.Send(ARRGAnswer(ids[0], "AAAA3", true,
+                       TFields()
+                           .U8(1)
+                           .U8(56)
+                           .Append(Quarter(45'010, 6))
+                           .Double(45'020)
+                           .Double(99)
+                           .U8(1)
+                           .Append(Quarter(45'190, 8))
+                           .Double(1)
+                           .Double(2)
+                           .Double(3)));
+  auto [ticker, answer] = m_Qvl.Await(WM_Qvl_ARRG_DATA).Take<std::string, TARRGDataResponse>();
+  EXPECT_EQ(ticker, "AAAA3");
+  ASSERT_EQ(answer.lstQuarters.size(), 2U);
+  EXPECT_EQ(answer.lstQuarters[0].dCompanyQuality, 7);
+  EXPECT_EQ(answer.lstQuarters[0].dtResults, 45'100);
+  EXPECT_EQ(answer.lstQuarters[1].dtResults, 45'020);
+  ASSERT_TRUE(answer.pForecast.has_value());
+  EXPECT_EQ(answer.pForecast->qvlQuarter.dtResults, 45'190);
+  EXPECT_EQ(answer.pForecast->sKelqRadiusOptimistic, 3);
+  auto [calcTicker, copy] = m_CalcQvl.Await(WM_Qvl_ARRG_DATA).Take<std::string, TARRGDataResponse>();
+  EXPECT_EQ(copy.lstQuarters.size(), 2U);
+
+  auto fourth = ExpectRequest(peer);
+  EXPECT_EQ(fourth.fields.Skip(1).Text16(), "DDDD3");
+
+  // No answer within 2 s: the oldest goes to the back, unsent, and its slot lets the last one go.
+  Settle(m_Client->ThreadID());
+  m_Clock.Advance(1999ms);
+  ExpectSilence(peer);
+  Settle(m_Client->ThreadID());
+  m_Clock.Advance(1ms);
+  auto fifth = ExpectRequest(peer);
+  EXPECT_EQ(fifth.fields.Skip(1).Text16(), "EEEE3");
+}
+
+// Requests in flight at a drop never come back, so their slots have to: otherwise nothing would go again.
+TEST_F(InfoLirael, AfterADropWithThreeARRGRequestsInFlightTheQueueWorksAgain) {
+  auto peer = ServiceUp();
+  for (const char* ticker : {"AAAA3", "BBBB3", "CCCC3"}) m_Client->SendRequestQvlARRGData(ticker);
+  std::int32_t last = 0;
+  for (int i = 0; i < 3; ++i) last = ExpectRequest(peer).nRequestID;
+  peer.Close();
+  ASSERT_TRUE(PumpUntil([&] {
+    return std::ranges::any_of(m_Qvl.Messages(), [](TMessage& message) {
+      const auto* state = message.Find<TServiceConnectionState>();
+      return state && *state == TServiceConnectionState::scsDisconnected;
+    });
+  }));
+
+  Settle(m_Client->ThreadID());
+  m_Clock.Advance(5s);
+  auto again = m_Server.Accept();
+  again.Ignore({0});
+  again.ExpectId(13);
+  again.Send(Frame(1, AcceptedLogin()));
+  again.SkipTo(32);
+  // The service's state outlives the connection, so the next requests go as soon as the login is through.
+  for (const char* ticker : {"FFFF3", "GGGG3", "HHHH3"}) m_Client->SendRequestQvlARRGData(ticker);
+  for (const char* ticker : {"FFFF3", "GGGG3", "HHHH3"}) {
+    auto request = ExpectRequest(again);
+    EXPECT_GT(request.nRequestID, last);
+    EXPECT_EQ(request.fields.Skip(1).Text16(), ticker);
+  }
+}
+
+TEST_F(InfoLirael, AnARRGAnswerWithoutQuartersAndAnErrorBothReportTwoAndFreeTheirSlot) {
+  auto peer = ServiceUp();
+  m_Client->SendRequestQvlARRGData("AAAA3");
+  m_Client->SendRequestQvlATVHistoryData("BBBB3");
+  const auto arrg = ExpectRequest(peer);
+  const auto history = ExpectRequest(peer);
+  EXPECT_EQ(history.nType, 15);
+
+  peer.Send(ARRGAnswer(arrg.nRequestID, "AAAA3", true, TFields().U8(0).U8(0)));
+  for (TStandIn* window : {&m_Qvl, &m_CalcQvl}) {
+    auto [ticker, code] = window->Await(WM_Qvl_ARRG_DATA_ERROR).Take<std::string, TQvlErrorCode>();
+    EXPECT_EQ(ticker, "AAAA3");
+    EXPECT_EQ(code, 2);
+  }
+  EXPECT_TRUE(m_Log.WaitFor("ProcessQvlARRGData: AAAA3 | EmptyList"));
+
+  peer.Send(Answer(history.nRequestID, 0, TFields().Text16("no data")));
+  auto [ticker, code] = m_Qvl.Await(WM_Qvl_ATV_HISTORY_DATA_ERROR).Take<std::string, TQvlErrorCode>();
+  EXPECT_EQ(ticker, "BBBB3");
+  EXPECT_EQ(code, 2);
+  EXPECT_TRUE(m_Log.WaitFor("ProcessError: MsgType: artQvlATVHistory | ERROR: no data"));
+}
+
+TEST_F(InfoLirael, AnATVSubscriptionWaitsForTheServiceAndItsSignalsReachTheQvlManager) {
+  auto peer = LogIn();
+  m_Client->SendRequestQvlATVSubscriber("PETR4", true);
+  ExpectSilence(peer);
+  StartService(peer);
+  auto request = ExpectRequest(peer);
+  EXPECT_EQ(request.nType, 13);
+  EXPECT_EQ(request.nLength, 14U + 5U);
+  EXPECT_EQ(request.fields.U8(), 0);
+  EXPECT_EQ(request.fields.U8(), 1);
+  EXPECT_EQ(request.fields.Text16(), "PETR4");
+
+  peer.Send(Answer(request.nRequestID, 13, TFields().U8(0).Text16("PETR4").U8('B').Double(1.5).Double(-2)));
+  auto [ticker, signal] = m_Qvl.Await(WM_Qvl_ATV_DATA).Take<std::string, TQvlATVSubscriber>();
+  EXPECT_EQ(ticker, "PETR4");
+  EXPECT_EQ(signal.nExchangeID, 'B');
+  EXPECT_EQ(signal.dShortTermSignal, 1.5);
+  EXPECT_EQ(signal.dLongTermSignal, -2);
+  EXPECT_TRUE(m_Log.WaitFor("TLiraelProtocolDecoder.RequestDone: [QvlATVSubscriber]"));
+
+  m_Client->SendRequestQvlATVSubscriber("XXXX3", true);
+  auto refused = ExpectRequest(peer);
+  peer.Send(Answer(refused.nRequestID, 14, TFields().U8(0).Text16("XXXX3").U8('B').Text16("unknown")));
+  auto [errorTicker, code] = m_Qvl.Await(WM_Qvl_ATV_DATA_ERROR).Take<std::string, TQvlErrorCode>();
+  EXPECT_EQ(errorTicker, "XXXX3");
+  EXPECT_EQ(code, 2);
+  EXPECT_TRUE(m_Log.WaitFor("ProcessQvlATVSubscriber: XXXX3_B Error: unknown"));
+}
+
+// A ticker goes as one Windows-1252 byte per UTF-16 unit, so each half of a surrogate pair is a "?".
+TEST_F(InfoLirael, AnATVHistoryAsksWithSingleByteCharactersAndItsPointsReachTheQvlManager) {
+  auto peer = ServiceUp();
+  m_Client->SendRequestQvlATVHistoryData("PETR4\u20AC\U0001F600");
+  auto request = ExpectRequest(peer);
+  EXPECT_EQ(request.nType, 15);
+  EXPECT_EQ(request.fields.U8(), 0);
+  EXPECT_EQ(request.fields.Text16(), "PETR4\x80??");
+  EXPECT_TRUE(request.fields.AtEnd());
+
+  const auto points = [](TDateTime first, int count) {
+    TFields fields = TFields().U8(static_cast<std::uint8_t>(count));
+    for (int i = 0; i < count; ++i) fields.Double(first - i).Double(0.5 * i).Double(-0.5 * i);
+    return fields;
+  };
+  peer.Send(Answer(request.nRequestID, 16, TFields().U8(0).U8(0).Text16("PETR4").U8('B').Append(points(45'010, 2))));
+  peer.Send(Answer(request.nRequestID, 16, TFields().U8(0).U8(1).Text16("PETR4").U8('B').Append(points(45'008, 1))));
+  auto [ticker, history] = m_Qvl.Await(WM_Qvl_ATV_HISTORY_DATA).Take<std::string, TQvlATVHistoryDataResponse>();
+  EXPECT_EQ(ticker, "PETR4");
+  EXPECT_EQ(history.nExchangeID, 'B');
+  ASSERT_EQ(history.lstHistory.size(), 3U);
+  EXPECT_EQ(history.lstHistory[1].dShortValue, 0.5);
+  EXPECT_EQ(history.lstHistory[2].dtDate, 45'008);
+  EXPECT_TRUE(m_Log.WaitFor(fmt::format("ProcessQvlATVHistoryData: PETR4 dtStart={} dtEnd={}", DateTimeToLogStr(45'008),
+                                        DateTimeToLogStr(45'010))));
+  // ATV history goes to the main side only.
+  EXPECT_TRUE(std::ranges::none_of(m_CalcQvl.Messages(),
+                                   [](const TMessage& message) { return message.ID() == WM_Qvl_ATV_HISTORY_DATA; }));
+}
+
+TFields InsiderMove(std::uint8_t day, std::int32_t quantity) {
+  return Sized(TFields()
+                   .U8(day)
+                   .Text16("ON")
+                   .Text16("Direta")
+                   .Text16("Corretora")
+                   .I32(3)
+                   .Text16("Compra")
+                   .U8(0)
+                   .I32(quantity)
+                   .Double(10)
+                   .Double(1000)
+                   .Double(0.1)
+                   .Double(0.2));
+}
+
+TFields InsiderItem(std::uint8_t group, std::string_view name, const std::vector<TFields>& moves) {
+  TFields item = TFields().Double(45'005).U8(group).Text16(name).Text16("123").Text16("Dir").U16(moves.size());
+  for (const auto& move : moves) item.Append(move);
+  return Sized(item);
+}
+
+TBytes HistoryAnswer(std::int32_t id, std::uint8_t version, bool final, std::string_view ticker,
+                     const std::vector<TFields>& items) {
+  TFields body = TFields().U8(version).U8(final).Text16(ticker).U8('B').U8(0).U16(items.size());
+  for (const auto& item : items) body.Append(item);
+  return Answer(id, 17, body);
+}
+
+TEST_F(InfoLirael, AnInsiderHistoryInTwoMessagesJoinsEqualItemsAndAPushIsPostedWithoutAnInsider) {
+  auto peer = ServiceUp();
+  m_Client->RequestInsiderInformation(77, {"PETR4", 'B'}, TInsiderInformationDataType::idtMove, c_dtFrom, c_dtTo);
+  auto request = ExpectRequest(peer);
+  EXPECT_EQ(request.nType, 16);
+  EXPECT_EQ(request.nLength, 31U + 5U);
+  // The same question for another insider is not asked again.
+  m_Client->RequestInsiderInformation(78, {"PETR4", 'B'}, TInsiderInformationDataType::idtMove, c_dtFrom, c_dtTo);
+  ASSERT_TRUE(m_Log.WaitFor("SendRequestInsiderInformation: Already Requested InsiderID=78 AssetID=PETR4"));
+  ExpectSilence(peer);
+
+  peer.Send(HistoryAnswer(request.nRequestID, 1, false, "PETR4", {InsiderItem(5, "Ana", {InsiderMove(3, 100)})}));
+  peer.Send(HistoryAnswer(request.nRequestID, 1, true, "PETR4",
+                          {InsiderItem(5, "Ana", {InsiderMove(4, 200)}), InsiderItem(1, "Bia", {})}));
+  auto history = m_Insider.Await(WM_REQUEST_INSIDER_INFORMATION).Take<TInsiderInformationResponse>();
+  EXPECT_EQ(history.nInsiderID, 77);
+  ASSERT_EQ(history.lstData.size(), 2U);
+  ASSERT_EQ(history.lstData[0].lstMove.size(), 2U);
+  EXPECT_EQ(history.lstData[0].lstMove[0].nDay, 3);
+  EXPECT_EQ(history.lstData[0].lstMove[1].idBalanceMove.nQtd, 200);
+  EXPECT_EQ(history.lstData[0].lstMove[1].idBalanceMove.strPlayer, "Ana");
+  EXPECT_EQ(history.lstData[0].lstMove[1].nAgent, 3);
+  EXPECT_EQ(history.lstData[1].strName, "Bia");
+  EXPECT_EQ(history.lstData[1].igtGroup, TInsiderInformationGroupType::igtConselhoAdmin);
+
+  peer.Send(HistoryAnswer(-1, 1, true, "VALE3", {InsiderItem(9, "Cai", {InsiderMove(1, 5)})}));
+  auto pushed = m_Insider.Await(WM_REQUEST_INSIDER_INFORMATION).Take<TInsiderInformationResponse>();
+  EXPECT_EQ(pushed.nInsiderID, 0);
+  EXPECT_EQ(pushed.AssetID.strTicker, "VALE3");
+  ASSERT_EQ(pushed.lstData.size(), 1U);
+  EXPECT_EQ(pushed.lstData[0].igtGroup, TInsiderInformationGroupType::igtOutros);
+
+  peer.Send(HistoryAnswer(-1, 2, true, "VALE3", {}));
+  ASSERT_TRUE(m_Log.WaitFor("#Silent#TLiraelProtocolDecoder.ProcessInsiderHistory: Version not allowed=2"));
+  ExpectSilence(peer);
+  EXPECT_TRUE(m_Insider.Messages().empty());
+}
+
+// A screening or an alarm whose frame would pass its 3071 bytes is not built at all.
+TEST_F(InfoLirael, AnInsiderRequestTooLargeForItsFrameEndsWithoutBeingSent) {
+  auto peer = ServiceUp();
+  TInsiderServerScreening screening;
+  screening.strDescription = std::string(3100, 'd');
+  m_Client->RequestInsiderScreening(screening);
+  TInsiderServerAlarm alarm;
+  alarm.lstData.resize(145);  // 3089 bytes
+  m_Client->SendInsiderAlarmUpdate(alarm);
+  ASSERT_TRUE(
+      m_Log.WaitFor("TLiraelProtocolDecoder.SendInsiderScreeningRequest: TooLarge | [InsiderScreening] | Side="));
+  ASSERT_TRUE(m_Log.WaitFor("TLiraelProtocolDecoder.SendInsiderAlarmRequest: TooLarge | [InsiderAlarm] | Create ID=0"));
+  EXPECT_TRUE(m_Log.WaitFor("TLiraelProtocolDecoder.RequestDone: [InsiderScreening]"));
+  EXPECT_TRUE(m_Log.WaitFor("TLiraelProtocolDecoder.RequestDone: [InsiderAlarm]"));
+  ExpectSilence(peer);
+
+  alarm.lstData.resize(144);  // 3068 bytes
+  m_Client->SendInsiderAlarmUpdate(alarm);
+  auto request = ExpectRequest(peer);
+  EXPECT_EQ(request.nType, 19);
+  EXPECT_EQ(request.nLength, 3068U);
+  EXPECT_EQ(request.nRequestID, 3);
+}
+
+TEST_F(InfoLirael, ACryptoEventKeepsTheLowHalfOfItsIdAndARelevanceOfOnePlusItsMarks) {
+  auto peer = ServiceUp();
+  m_Client->RequestCryptoEventsList(TVelmarLanguage::ES_ES, c_dtFrom, c_dtTo, "btc,eth", 0, std::nullopt, 12);
+  auto request = ExpectRequest(peer, c_nCrypto);
+  EXPECT_EQ(request.nType, 3);
+  auto& in = request.fields;
+  EXPECT_EQ(in.U8(), 2);
+  EXPECT_EQ(in.U8(), 2);  // the language
+  EXPECT_EQ(in.Double(), c_dtFrom);
+  EXPECT_EQ(in.Double(), c_dtTo);
+  EXPECT_EQ(in.Text16(), "BTC,ETH");
+  EXPECT_EQ(in.U8(), 0);
+  EXPECT_TRUE(in.AtEnd());
+
+  const auto event = [](std::int64_t id, bool marked, std::string_view title) {
+    return TFields()
+        .U8(1)
+        .Double(45'000)
+        .Double(45'001)
+        .U8(1)
+        .U8(0)
+        .I64(id)
+        .Text16(title)
+        .Text16("d")
+        .Text16("p")
+        .Text16("s")
+        .Text16("o")
+        .Double(0.75)
+        .I32(12)
+        .U8(marked)
+        .I32(1)
+        .U8(marked)
+        .I32(2)
+        .U8(marked)
+        .I32(3)
+        .Text16("BTC")
+        .U8(1)
+        .U8(6);
+  };
+  const std::string title(300, 't');
+  peer.Send(Answer(request.nRequestID, 3, TFields().U8(0).Append(event((std::int64_t{1} << 32) + 7, true, title))));
+  peer.Send(Answer(request.nRequestID, 3, TFields().U8(1).Append(event(8, false, "halving"))));
+  auto [events, calendar] =
+      m_Calendar.Await(WM_CRYPTOCALENDAR_EVENTS).Take<std::vector<CryptoCalendarEventRec>, std::int32_t>();
+  EXPECT_EQ(calendar, 12);
+  ASSERT_EQ(events.size(), 2U);
+  EXPECT_EQ(events[0].nID, 7);
+  EXPECT_EQ(events[0].nRelevance, 3);
+  EXPECT_EQ(events[0].strTitle, title);
+  EXPECT_EQ(events[0].nVotes, 12);
+  EXPECT_EQ(events[0].nSignificantIndex, 3);
+  EXPECT_EQ(events[0].lstCategoriesIDs, (std::vector<std::uint8_t>{6}));
+  EXPECT_EQ(events[1].nRelevance, 1);
+  EXPECT_EQ(events[1].strTitle, "halving");
+  EXPECT_TRUE(m_Log.WaitFor("ProcessCryptoCalendarEvents: Count: 2 | RequestID: 1"));
+}
+
+// Alarms and screenings that could not go are not sent again when the service comes up; the rest are.
+TEST_F(InfoLirael, TheServiceComingUpSendsWhatWaitedButAlarmsAndScreenings) {
+  auto peer = LogIn();
+  m_Client->SendInsiderAlarmUpdate({});
+  m_Client->RequestInsiderScreening({});
+  m_Client->RequestInsiderAlarmSummary({.dtLastUpdate = c_dtFrom});
+  m_Client->RequestCalendarCategoriesList();
+  ExpectSilence(peer);
+  StartService(peer);
+  auto summary = ExpectRequest(peer);
+  EXPECT_EQ(summary.nType, 20);
+  EXPECT_EQ(summary.nRequestID, 3);
+  EXPECT_EQ(summary.nLength, 27U);
+  EXPECT_EQ(ExpectRequest(peer).nType, 11);
+  ExpectSilence(peer);
+  // A second report of the same state sends nothing again.
+  peer.Send(Frame(17, TFields().U8(7).U8(5)));
+  ExpectSilence(peer);
+}
+
+TEST_F(InfoLirael, AnAlarmSummaryIsPostedOnlyWhenItTellsSomethingNew) {
+  auto peer = ServiceUp();
+  const auto summary = [&](std::int32_t alarms, bool full, TDateTime date) {
+    m_Client->RequestInsiderAlarmSummary({.dtLastUpdate = c_dtFrom});
+    auto request = ExpectRequest(peer);
+    TFields body = TFields().U8(0).I64(request.nRequestID).I32(99).U8(full).Double(date).I32(alarms);
+    for (std::int32_t i = 0; i < alarms; ++i) {
+      body.I32(0)
+          .I64(500 + i)
+          .U8(0)
+          .U8(1)
+          .Text16("alarm")
+          .I32(255)
+          .Text16("ding")
+          .Text16("mine")
+          .I32(1)
+          .I32(17)
+          .U8(2)
+          .Double(1e6)
+          .Double(0.5);
+    }
+    peer.Send(Answer(request.nRequestID, 20, body));
+    EXPECT_TRUE(
+        m_Log.WaitFor(fmt::format("TLiraelProtocolDecoder.RequestDone: [InsiderSummary] | LastUpdate: {} | "
+                                  "RequestID={}",
+                                  DateTimeToLogStr(c_dtFrom), request.nRequestID)));
+  };
+  summary(0, false, c_dtFrom);
+  ExpectSilence(peer);
+  EXPECT_TRUE(m_Insider.Messages().empty());
+  summary(0, true, c_dtFrom);
+  EXPECT_TRUE(m_Insider.Await(WM_REQUEST_INSIDER_SUMMARY).Take<TInsiderServerSummary>().bFull);
+  summary(0, false, c_dtTo);
+  EXPECT_EQ(m_Insider.Await(WM_REQUEST_INSIDER_SUMMARY).Take<TInsiderServerSummary>().dtLastUpdate, c_dtTo);
+  summary(1, false, c_dtFrom);
+  auto posted = m_Insider.Await(WM_REQUEST_INSIDER_SUMMARY).Take<TInsiderServerSummary>();
+  ASSERT_EQ(posted.lstData.size(), 1U);
+  EXPECT_EQ(posted.lstData[0].nAlarmID, 500);
+  EXPECT_EQ(posted.lstData[0].iaAction, TInsiderActionAlarm::iaEdit);
+  EXPECT_EQ(posted.lstData[0].strSound, "ding");
+  ASSERT_EQ(posted.lstData[0].lstData.size(), 1U);
+  EXPECT_EQ(posted.lstData[0].lstData[0].gtPlayer, TInsiderInformationGroupType::igtDiretoria);
+  EXPECT_EQ(posted.lstData[0].lstData[0].dQtdPct, 0.5);
+}
+
+TEST_F(InfoLirael, AnAlarmAnswerCarriesACopyOfTheAlarmWithTheServersIdOnlyForACreation) {
+  auto peer = ServiceUp();
+  for (const auto action : {TInsiderActionAlarm::iaCreate, TInsiderActionAlarm::iaEdit}) {
+    TInsiderServerAlarm alarm{.iaAction = action, .nAlarmID = 40, .strDescription = "big buys"};
+    alarm.lstData.push_back({TInsiderInformationGroupType::igtDiretoria, 1e6, 0.5});
+    m_Client->SendInsiderAlarmUpdate(alarm);
+    auto request = ExpectRequest(peer);
+    EXPECT_EQ(request.nType, 19);
+    auto& in = request.fields;
+    EXPECT_EQ(in.U8(), 0);
+    EXPECT_EQ(in.I64(), request.nRequestID);
+    EXPECT_EQ(in.U8(), static_cast<std::uint8_t>(action));
+    EXPECT_EQ(in.I64(), 40);
+    in.Skip(2);
+    EXPECT_EQ(in.Text16(), "big buys");
+    in.Skip(4 + 2 + 2);
+    EXPECT_EQ(in.I32(), 1);
+    EXPECT_EQ(in.I32(), 17);
+    EXPECT_EQ(in.U8(), 2);
+
+    peer.Send(Answer(request.nRequestID, 19, TFields().U8(0).I64(request.nRequestID).I64(77).U8(1).Text16("ok")));
+    auto answer = m_Insider.Await(WM_REQUEST_INSIDER_ALARM).Take<TInsiderAlarmResponse>();
+    EXPECT_EQ(answer.nAlarmID, 77);
+    EXPECT_EQ(answer.rtResult, TInsiderResultType::rtSuccess);
+    EXPECT_EQ(answer.strResult, "ok");
+    EXPECT_EQ(answer.saRequest.nAlarmID, action == TInsiderActionAlarm::iaCreate ? 77 : 40);
+    EXPECT_EQ(answer.saRequest.lstData.size(), 1U);
+  }
+}
+
+TEST_F(InfoLirael, ARankingAndAScreeningArePostedWithWhatTheirRequestsAsked) {
+  auto peer = ServiceUp();
+  m_Client->RequestInsiderRanking(5, 'B', 1, c_dtFrom, c_dtTo);
+  auto ranking = ExpectRequest(peer);
+  EXPECT_EQ(ranking.nLength, 29U);
+  const auto entry = [](std::uint8_t group, double volume) {
+    return Sized(TFields().U8(group).Double(volume).Double(0.1));
+  };
+  const auto rank = [&](std::string_view ticker, const std::vector<TFields>& entries) {
+    TFields body = TFields().Text16(ticker).U16(entries.size());
+    for (const auto& item : entries) body.Append(item);
+    return Sized(body);
+  };
+  peer.Send(Answer(ranking.nRequestID, 18, TFields().U8(3).U8(0).U16(1).Append(rank("PETR4", {entry(0, 10)}))));
+  peer.Send(Answer(ranking.nRequestID, 18,
+                   TFields().U8(3).U8(1).U16(2).Append(rank("PETR4", {entry(2, 20)})).Append(rank("VALE3", {}))));
+  auto posted = m_Insider.Await(WM_REQUEST_INSIDER_RANKING).Take<TInsiderRankingResponse>();
+  EXPECT_EQ(posted.nInsiderID, 5);
+  EXPECT_EQ(posted.nBolsaID, 'B');
+  EXPECT_EQ(posted.nCountryID, 1);
+  EXPECT_EQ(posted.dtEnd, c_dtTo);
+  ASSERT_EQ(posted.lstData.size(), 2U);
+  ASSERT_EQ(posted.lstData[0].lstData.size(), 2U);
+  EXPECT_EQ(posted.lstData[0].lstData[1].dVolume, 20);
+  EXPECT_EQ(posted.lstData[1].strTicker, "VALE3");
+
+  TInsiderServerScreening screening;
+  screening.strDescription = "all";
+  screening.dctFilters.emplace();
+  (*screening.dctFilters)[TInsiderInformationGroupType::igtDiretoria] = {TInsiderInformationGroupType::igtDiretoria, 5,
+                                                                         0.2};
+  m_Client->RequestInsiderScreening(screening);
+  auto request = ExpectRequest(peer);
+  EXPECT_EQ(request.nType, 21);
+  EXPECT_EQ(request.nLength, 8U + 2 + 8 + 2 + 2 + 3 + 16 + 12 + 21 + 1);
+  const auto item = [](std::string_view ticker) {
+    TFields fields = TFields().I32(0).Text16(ticker).U8('B').Double(45'002).U8(1);
+    for (int i = 0; i < 6; ++i) fields.Text16("x");
+    return fields.I32(8).Text16("C").U8(0).I64(1000).Double(1).Double(2).Double(3).Double(4).Double(5);
+  };
+  peer.Send(Answer(request.nRequestID, 21,
+                   TFields().U8(0).I64(request.nRequestID).U8(0).I32(2).I32(1).Append(item("PETR4"))));
+  peer.Send(Answer(request.nRequestID, 21,
+                   TFields().U8(0).I64(request.nRequestID).U8(1).I32(2).I32(1).Append(item("VALE3"))));
+  auto result = m_Insider.Await(WM_REQUEST_INSIDER_SCREENING).Take<TInsiderServerScreening>();
+  EXPECT_EQ(result.strDescription, "all");
+  EXPECT_EQ(result.nTotalCount, 2);
+  ASSERT_TRUE(result.lstData.has_value());
+  ASSERT_EQ(result.lstData->size(), 2U);
+  EXPECT_EQ((*result.lstData)[1].strTicker, "VALE3");
+  EXPECT_EQ((*result.lstData)[1].nQtd, 1000);
+  EXPECT_EQ((*result.lstData)[1].dMarketValue, 5);
+}
+
+TEST_F(InfoLirael, AnUnsubscriptionEndsOnceSentAndAnAlarmThatFiresIsPosted) {
+  auto peer = ServiceUp();
+  m_Client->SubsUnsSubscribeInsiderInformation(3, {"PETR4", 'B'}, TInsiderInformationDataType::idtBalance, false,
+                                               false);
+  auto request = ExpectRequest(peer);
+  EXPECT_EQ(request.nType, 17);
+  EXPECT_EQ(request.nLength, 16U + 5U);
+  EXPECT_EQ(request.fields.Raw(3), (TBytes{1, 0, 1}));
+  EXPECT_TRUE(m_Log.WaitFor("TLiraelProtocolDecoder.RequestDone: [InsiderSubscribe]"));
+
+  peer.Send(Answer(-1, 22, TFields().U8(0).I64(9).Text16("PETR4 sold")));
+  auto fired = m_Insider.Await(WM_TRIGGER_INSIDER_ALARM).Take<TInsiderAlarmTrigger>();
+  EXPECT_EQ(fired.nAlarmID, 9);
+  EXPECT_EQ(fired.strMessage, "PETR4 sold");
+  EXPECT_EQ(fired.dtDate, 0);
+  peer.Send(Answer(-1, 22, TFields().U8(0).I64(10).Text16("again").Double(45'003)));
+  EXPECT_EQ(m_Insider.Await(WM_TRIGGER_INSIDER_ALARM).Take<TInsiderAlarmTrigger>().dtDate, 45'003);
+}
+
+}  // namespace
+}  // namespace velmar::test

@@ -1,0 +1,427 @@
+// News (Info types 18 and 19) and profiles (Info types 20 and 19): the frames that go out, and what reaches the news
+// and profile managers' windows.
+#include "core/machine_identifier.h"
+#include "info/news_data_types.h"
+#include "info/profile_data_types.h"
+#include "info_fixture.h"
+
+namespace velmar::test {
+namespace {
+
+constexpr std::uint8_t c_nNews = 18;
+constexpr std::uint8_t c_nProfileAnswer = 19;
+constexpr std::uint8_t c_nProfileRequest = 20;
+
+// One item of a history page, with what a test varies.
+struct TItem {
+  std::uint8_t nAgency = 1;
+  std::uint8_t nPriority = 2;
+  std::vector<std::string> lstTickers;
+  std::uint8_t nFeeling = 0;
+  std::string strHeadline = "Head";
+};
+
+TFields Texts(const std::vector<std::string>& texts) {
+  TFields fields;
+  fields.U16(static_cast<std::uint16_t>(texts.size()));
+  for (const auto& text : texts) fields.Text16(text);
+  return fields;
+}
+
+TFields Item(const TItem& item) {
+  return TFields()
+      .U8(item.nAgency)
+      .U8(4)
+      .Text16("Ana")
+      .Text16("post-1")
+      .U8(item.nPriority)
+      .U8(1)
+      .U8(0)
+      .Text16(item.strHeadline)
+      .Append(Texts({"B", ""}))
+      .Append(Texts(item.lstTickers))
+      .Double(45'000)
+      .Double(45'001)
+      .U8(1)
+      .Text16("http://x")
+      .U8(item.nFeeling)
+      .Zeros(7)
+      .U8(1);
+}
+
+TBytes HistoryPage(std::uint8_t source, const std::vector<TItem>& items, bool complete) {
+  TFields fields = TFields().U8(1).U8(0).I64(99).U8(source).U16(static_cast<std::uint16_t>(items.size()));
+  for (const auto& item : items) fields.Append(Item(item));
+  return Frame(c_nNews, fields.U8(complete));
+}
+
+class InfoNews : public TInfoFixture {
+ protected:
+  TStandIn m_News{g_NewsManagerHandle};
+};
+
+TEST_F(InfoNews, RootTickersNameTheFollowedOnesAndAPageWaitsForTheOneThatCompletesIt) {
+  auto peer = LogIn();
+  m_Client->SendTickersList({{.strTicker = "PETR4"}, {.strTicker = "PETR3"}, {.strTicker = "PETR4"}});
+  ExpectSilence(peer);
+
+  peer.Send(HistoryPage(4, {{.nAgency = 3, .nPriority = 0, .lstTickers = {"PETR", "VALE3"}, .nFeeling = 7}}, false));
+  ExpectSilence(peer);
+  EXPECT_TRUE(
+      std::ranges::none_of(m_News.Messages(), [](const TMessage& m) { return m.ID() == WM_NEWS_HISTORY_RESULT; }));
+
+  peer.Send(HistoryPage(5, {{.nAgency = 1, .nPriority = 0, .lstTickers = {"VALE3"}, .nFeeling = 255}}, true));
+  auto page = m_News.Await(WM_NEWS_HISTORY_RESULT).Take<NewsHistoryResultRec>();
+  EXPECT_EQ(page.Request.nAgencyCode, 1);  // of the last item
+  EXPECT_EQ(page.Request.nSourceCode, 5);
+  ASSERT_EQ(page.lstNews.size(), 2U);
+  const auto& first = page.lstNews[0];
+  EXPECT_EQ(first.lstTicker, (std::vector<std::string>{"PETR", "PETR3", "PETR4", "VALE3"}));
+  EXPECT_EQ(first.lstBolsa, std::vector<std::string>{"B"});
+  EXPECT_EQ(first.nPriority, 3);  // agency 3 sends none
+  EXPECT_EQ(first.nfFeeling, 0);
+  EXPECT_EQ(first.strPublishedBy, "Ana");
+  EXPECT_EQ(first.Language, TLanguage::Lang_enus);
+  EXPECT_EQ(first.dtLastUpdate, 45'001);
+  EXPECT_TRUE(first.bHasBody);
+  const auto& second = page.lstNews[1];
+  EXPECT_EQ(second.nPriority, 0);  // agency 1 keeps its own
+  EXPECT_EQ(second.nfFeeling, 255);
+  EXPECT_EQ(second.lstTicker, std::vector<std::string>{"VALE3"});
+}
+
+TEST_F(InfoNews, AWideHeadlineCountsUnitsAndAnEmptyPageNamesNoAgency) {
+  auto peer = LogIn();
+  peer.Send(Frame(c_nNews, TFields()
+                               .U8(1)
+                               .U8(0)
+                               .I64(1)
+                               .U8(2)
+                               .U16(1)
+                               .U8(0)
+                               .U8(2)
+                               .Text16("")
+                               .Text16("p")
+                               .U8(1)
+                               .U8(0)
+                               .U8(1)
+                               .U16(2)
+                               .Raw(sandbox::FromHex("E9 00 61 00"))
+                               .U16(0)
+                               .U16(0)
+                               .Double(1)
+                               .Double(2)
+                               .U8(0)
+                               .Text16("")
+                               .Zeros(8)
+                               .U8(0)
+                               .U8(1)));
+  const auto page = m_News.Await(WM_NEWS_HISTORY_RESULT).Take<NewsHistoryResultRec>();
+  ASSERT_EQ(page.lstNews.size(), 1U);
+  EXPECT_EQ(page.lstNews[0].strHeadline, "éa");
+  EXPECT_TRUE(page.lstNews[0].bUnicode);
+  EXPECT_TRUE(page.lstNews[0].lstTicker.empty());
+
+  peer.Send(HistoryPage(6, {}, true));
+  const auto empty = m_News.Await(WM_NEWS_HISTORY_RESULT).Take<NewsHistoryResultRec>();
+  EXPECT_EQ(empty.Request.nAgencyCode, 255);
+  EXPECT_TRUE(empty.lstNews.empty());
+}
+
+TEST_F(InfoNews, RequestFramesAsLaidOut) {
+  auto peer = LogIn();
+  m_Client->SendRequestNewsHistory(0x0102030405060708, 9, 7, 50, 45'000, 45'002);
+  peer.Expect(
+      Frame(c_nNews, TFields().U8(7).U8(1).U8(0).I64(0x0102030405060708).U8(7).Double(45'000).Double(45'002).I32(50)));
+  m_Client->SendRequestNewsAgencies(33, 45'003);
+  peer.Expect(Frame(c_nNews, TFields().U8(250).U8(0).U8(1).I64(33).Double(45'003)));
+  m_Client->SendSubscribeNewsAgency(true, 12);
+  peer.Expect(sandbox::FromHex("02 13 08 00 00 0C 01 03"));
+  m_Client->SendRequestNewsBody(34, 7, 8, "café", 45'004);
+  const TBytes body = peer.ExpectId(c_nNews);
+  EXPECT_EQ(body.size(), 28U + 4);  // four characters of one byte each
+  EXPECT_EQ(
+      body,
+      Frame(
+          c_nNews,
+          TFields().U8(7).U8(2).U8(0).I64(34).U8(7).U8(8).U16(4).Raw(sandbox::FromHex("63 61 66 E9")).Double(45'004)));
+}
+
+TEST_F(InfoNews, AnUnansweredBodyRequestIsAskedForAgainByTheNextLogin) {
+  m_Client->Start();
+  m_Client->SendRequestNewsBody(34, 7, 8, "p", 1);
+  auto peer = LogIn();
+  auto in = sandbox::ReadBody(peer.ExpectId(c_nNews));
+  EXPECT_EQ(in.U8(), 7);
+  EXPECT_EQ(in.U8(), 2);
+  EXPECT_EQ(in.Skip(1).I64(), 34);
+}
+
+TEST_F(InfoNews, ABodyInPartsIsJoinedAndCommentsOfANewItemDropThoseOfTheOneBefore) {
+  auto peer = LogIn();
+  const auto bodyPart = [](std::string_view text, bool last, std::uint16_t total) {
+    return Frame(c_nNews,
+                 TFields().U8(2).U8(0).I64(0).U8(7).U8(8).Text16("p").U16(total).U8(0).Text16(text).U8(last).U8(1));
+  };
+  peer.Send(bodyPart("Hello, ", false, 9));
+  peer.Send(bodyPart("world", true, 2));
+  const auto body = m_News.Await(WM_NEWS_BODY_RESULT).Take<NewsBodyResultRec>();
+  EXPECT_EQ(body.strBodyText, "Hello, world");
+  EXPECT_EQ(body.nTotalComments, 2);
+  EXPECT_EQ(body.bdtBodyType, TBodyType::bdtHTML);
+  EXPECT_EQ(body.strMsgPostID, "p");
+
+  const auto comment = [](std::int64_t item, std::string_view text) {
+    return Frame(c_nNews, TFields()
+                              .U8(3)
+                              .U8(0)
+                              .I64(item)
+                              .U8(7)
+                              .U8(8)
+                              .Text16("c")
+                              .Text16("root")
+                              .U8(0)
+                              .Text16(text)
+                              .Double(1)
+                              .Double(2)
+                              .U8(1)
+                              .U8(1));
+  };
+  peer.Send(comment(5, "first"));
+  peer.Send(comment(6, "second"));
+  const auto comments = m_News.Await(WM_NEWS_COMMENT_RESULT).Take<CommentResultRec>();
+  ASSERT_EQ(comments.lstComments.size(), 1U);
+  EXPECT_EQ(comments.lstComments[0].strText, "second");
+  EXPECT_EQ(comments.strMsgRootID, "root");
+}
+
+using InfoWithoutNewsManager = TInfoFixture;
+
+TEST_F(InfoWithoutNewsManager, AnswersAreLoggedNotDecoded) {
+  auto peer = LogIn();
+  peer.Send(HistoryPage(4, {{}}, true));
+  peer.Send(Frame(c_nNews, TFields().U8(0).U8(0).I64(1).Text16("file")));
+  ASSERT_TRUE(
+      m_Log.WaitFor("TInfoClientProcessor.ProcessNewsHistory Application.Terminated=False NewsManagerNIL=True"));
+  ASSERT_TRUE(m_Log.WaitFor("TInfoClientProcessor.ProcessNewsAgencies g_NewsManager=NIL"));
+}
+
+// Plays the profile manager.
+class InfoProfiles : public TInfoFixture {
+ protected:
+  InfoProfiles() { SetMachineIdentifierText("0123456789abcdef0123456789abcdef:velmar"); }
+  ~InfoProfiles() override { SetMachineIdentifierText(""); }
+
+  struct TPutFrame {
+    std::int64_t nRequestID = 0;
+    std::string strName;
+    std::int32_t nTotal = 0;
+    TBytes arChunk;
+    bool bLast = false;
+  };
+
+  static TPutFrame ExpectPut(sandbox::TScriptedPeer& peer) {
+    auto in = sandbox::ReadBody(peer.ExpectId(c_nProfileRequest));
+    TPutFrame put;
+    EXPECT_EQ(in.U8(), 2);
+    EXPECT_EQ(in.U8(), 1);  // the protocol version
+    put.nRequestID = in.I64();
+    EXPECT_EQ(in.U16(), 3);  // the profile type
+    EXPECT_EQ(in.U16(), 6);  // the file version
+    put.strName = in.Text16();
+    put.nTotal = in.I32();
+    put.arChunk = in.Raw(in.U16());
+    put.bLast = in.U8() != 0;
+    EXPECT_EQ(in.Text16(), "PC");
+    EXPECT_EQ(in.U8(), 0);
+    EXPECT_TRUE(in.AtEnd());
+    return put;
+  }
+
+  static TBytes GetAnswer(std::uint16_t type, std::int32_t total, std::string_view chunk, bool lastChunk,
+                          bool lastProfile) {
+    return Frame(c_nProfileAnswer, TFields()
+                                       .U8(1)
+                                       .U16(type)
+                                       .U16(4)
+                                       .Text16("desk")
+                                       .I64(70)
+                                       .U8(2)
+                                       .Double(45'000)
+                                       .I32(total)
+                                       .Text16(chunk)
+                                       .U8(lastChunk)
+                                       .Text16("Phone")
+                                       .U8(2)
+                                       .U8(lastProfile)
+                                       .U8(1));
+  }
+
+  static TBytes PutAnswer(std::int64_t id) {
+    return Frame(c_nProfileAnswer, TFields().U8(2).U16(3).U16(6).I64(id).U8(1).Double(45'000));
+  }
+
+  void Put(std::int64_t id, std::size_t size) {
+    TBytes content(size);
+    for (std::size_t i = 0; i < size; ++i) content[i] = static_cast<std::uint8_t>(i % 251);
+    m_Client->SendProfileConfig(3, "Study", id, 1, 6, std::move(content), "PC", 0);
+  }
+
+  TStandIn m_Profiles{g_ProfileManagerHandle};
+};
+
+TEST_F(InfoProfiles, AnUploadGoesInChunksOf3550AndTheNextWaitsForItsAnswer) {
+  auto peer = LogIn();
+  Put(11, 8'000);
+  Put(12, 3'550);
+  std::vector<TPutFrame> frames;
+  for (int i = 0; i < 3; ++i) frames.push_back(ExpectPut(peer));
+  EXPECT_EQ(frames[0].arChunk.size(), 3'550U);
+  EXPECT_EQ(frames[1].arChunk.size(), 3'550U);
+  EXPECT_EQ(frames[2].arChunk.size(), 900U);
+  EXPECT_FALSE(frames[0].bLast);
+  EXPECT_FALSE(frames[1].bLast);
+  EXPECT_TRUE(frames[2].bLast);
+  EXPECT_EQ(frames[2].nTotal, 8'000);
+  EXPECT_EQ(frames[1].arChunk[0], 3'550 % 251);
+  EXPECT_EQ(frames[0].nRequestID, 11);
+  ExpectSilence(peer);  // the second waits
+
+  peer.Send(PutAnswer(11));
+  const auto done = m_Profiles.Await(WM_PROFILE_PUT_STUDY_RESULT).Get<ProfileFileChangeResult>();
+  EXPECT_EQ(done.nRequestId, 11);
+  EXPECT_EQ(done.nStatus, 1);
+  const auto second = ExpectPut(peer);
+  EXPECT_EQ(second.nRequestID, 12);
+  EXPECT_EQ(second.arChunk.size(), 3'550U);
+  EXPECT_TRUE(second.bLast);
+
+  Put(13, 0);
+  peer.Send(PutAnswer(12));
+  const auto empty = ExpectPut(peer);
+  EXPECT_TRUE(empty.arChunk.empty());
+  EXPECT_TRUE(empty.bLast);
+}
+
+TEST_F(InfoProfiles, ADownloadInTwoChunksReachesTheManagerWholeAndTheLastFileEndsTheRequest) {
+  auto peer = LogIn();
+  m_Client->RequestProfileConfig(3, 70, 1, 2, 45'000);
+  m_Client->RequestProfileConfig(3, 70, 1, 2, 45'000);  // the same request: queued once
+  m_Client->RequestProfileConfig(7, 71, 1, 2, 45'000);
+  peer.Expect(Frame(c_nProfileRequest, TFields().U8(1).U8(1).I64(70).U16(3).U16(2).Double(45'000)));
+  ExpectSilence(peer);
+
+  peer.Send(GetAnswer(3, 9, "abcd", false, false));
+  peer.Send(GetAnswer(3, 9, "efghi", true, false));
+  auto file = m_Profiles.Await(WM_PROFILE_GET_STUDY_RESULT).Take<ProfileGetFileResult>();
+  EXPECT_EQ(AsChars(file.arrContent), "abcdefghi");
+  EXPECT_EQ(file.strProfileName, "desk");
+  EXPECT_EQ(file.strDeviceName, "Phone");
+  EXPECT_EQ(file.Status, TProfileGetStatus::pgsFound);
+  EXPECT_EQ(file.FileStatus, TProfileFileStatus::psfDeleted);
+  ExpectSilence(peer);  // more files follow
+
+  // Type 7 has no message, but its last file still ends the request; then the next one goes.
+  peer.Send(GetAnswer(7, 1, "z", true, true));
+  ASSERT_TRUE(m_Log.WaitFor("TInfoClientProcessor.RequestProfileConfigDone MsgID=70 Type=3 ProfileGetRequestsCount=2"));
+  auto in = sandbox::ReadBody(peer.ExpectId(c_nProfileRequest));
+  EXPECT_EQ(in.Skip(2).I64(), 71);
+  peer.Send(GetAnswer(7, 0, "", true, true));
+  ASSERT_TRUE(m_Log.WaitFor("TInfoClientProcessor.RequestProfileConfigDone: All Config Requests Received"));
+}
+
+// A file that cannot be joined is reported, and the failure ends the connection as a corrupt frame would.
+TEST_F(InfoProfiles, AChunkPastTheAnnouncedSizeFailsTheFile) {
+  auto peer = LogIn();
+  m_Client->RequestProfileConfig(3, 70, 1, 2, 0);
+  peer.ExpectId(c_nProfileRequest);
+  peer.Send(GetAnswer(3, 9, "ab", false, false));
+  peer.Send(GetAnswer(3, 9, "cdefghijk", true, true));
+  ASSERT_TRUE(
+      m_Log.WaitFor("TProfileProtocolDecoder.ProcessGetResult : Filename=desk TotalSize=9 ChunkSize=9 Index=2"));
+  peer.ExpectClosed();
+  EXPECT_TRUE(std::ranges::none_of(m_Profiles.Messages(),
+                                   [](const TMessage& m) { return m.ID() == WM_PROFILE_GET_STUDY_RESULT; }));
+}
+
+TEST_F(InfoProfiles, ANegativeSizeFailsTheFile) {
+  auto peer = LogIn();
+  m_Client->RequestProfileConfig(3, 70, 1, 2, 0);
+  peer.ExpectId(c_nProfileRequest);
+  peer.Send(GetAnswer(3, -1, "", true, true));
+  ASSERT_TRUE(
+      m_Log.WaitFor("TProfileProtocolDecoder.ProcessGetResult : Filename=desk TotalSize=-1 ChunkSize=0 Index=0"));
+  peer.ExpectClosed();
+}
+
+TEST_F(InfoProfiles, QuestionsDeletionsAndTheMachineIdentifier) {
+  auto peer = LogIn();
+  m_Client->RequestSubscriberProfiles(5, 2, "A;B");
+  peer.Expect(
+      Frame(c_nProfileRequest,
+            TFields().U8(5).U8(2).I64(5).U8(0).Text16("0123456789abcdef0123456789abcdef:velmar").Text16("A;B")));
+  m_Client->RequestProfileHasFiles(6, 2);
+  peer.Expect(Frame(c_nProfileRequest, TFields().U8(4).U8(2).I64(6)));
+  m_Client->DeleteProfileConfig(4, "Lay", 8, 1, 3, "PC", -1);
+  peer.Expect(Frame(c_nProfileRequest, TFields().U8(3).U8(1).I64(8).U16(4).U16(3).Text16("Lay").Text16("PC").U8(0xFF)));
+
+  peer.Send(Frame(c_nProfileAnswer, TFields().U8(4).U8(1)));
+  EXPECT_EQ(m_Profiles.Await(WM_PROFILE_HAS_FILES_RESULT).Get<std::uint8_t>(), 1);
+  peer.Send(Frame(c_nProfileAnswer, TFields().U8(3).U16(4).U16(3).I64(8).U8(0).Double(2)));
+  EXPECT_EQ(m_Profiles.Await(WM_PROFILE_DELETE_LAYOUT_RESULT).Get<ProfileFileChangeResult>().nRequestId, 8);
+
+  // A name too long for the frame sends nothing.
+  m_Client->DeleteProfileConfig(4, std::string(4'000, 'n'), 9, 1, 3, "PC", 0);
+  ASSERT_TRUE(m_Log.WaitFor("TInfoClientProcessor.DeleteProfileConfig: TooLarge | Name="));
+  ExpectSilence(peer);
+}
+
+TEST_F(InfoProfiles, ALostConnectionMarksEveryPendingUploadDirty) {
+  auto peer = LogIn();
+  Put(11, 10);
+  Put(12, 10);
+  ExpectPut(peer);
+  peer.Close();
+  EXPECT_EQ(m_Profiles.Await(WM_PROFILE_SET_DIRTY).Get<std::uint16_t>(), 3);
+  EXPECT_EQ(m_Profiles.Await(WM_PROFILE_SET_DIRTY).Get<std::uint16_t>(), 3);
+}
+
+TEST_F(InfoProfiles, ALoginDropsTheUploadsQueuedBeforeIt) {
+  m_Client->Start();
+  Put(11, 10);
+  Put(12, 10);
+  ASSERT_TRUE(m_Log.WaitFor("TInfoClientProcessor.SendProfileConfig: delayed send | Study"));
+  auto peer = LogIn();
+  Put(13, 10);
+  EXPECT_EQ(ExpectPut(peer).nRequestID, 13);
+}
+
+TEST_F(InfoProfiles, WithoutAManagerWindowThereIsNoDecoderAndTheListOfDownloadsCanBeCleared) {
+  auto peer = LogIn();
+  m_Client->RefreshProfileState(NoWindow);
+  m_Client->SendProfileConfig(3, "Study", 1, 1, 6, TBytes(5), "PC", 0);
+  ASSERT_TRUE(m_Log.WaitFor("TInfoClientProcessor.SendProfileConfig ProfileDecoder=nil"));
+  m_Client->RefreshProfileState(m_Profiles.Handle());
+
+  m_Client->RequestProfileConfig(3, 70, 1, 2, 0);
+  peer.ExpectId(c_nProfileRequest);
+  m_Client->RequestProfileConfig(3, 71, 1, 2, 0);
+  m_Client->ClearRequestProfileConfig();
+  ASSERT_TRUE(m_Log.WaitFor("TInfoClientProcessor.ClearRequestProfileConfig: Limpando 2 GetRequests da fila"));
+  m_Client->ContinueRequestProfileConfig();
+  ExpectSilence(peer);
+}
+
+TEST(MachineIdentifier, IsTheDigestOfTheMachinesIdOrOfTheHostName) {
+  TTempDataFolder folder;
+  const std::string path = folder.Path("machine-id");
+  ReplaceFile(path, std::string_view("x\n"));
+  // The SHA-256 digest of "x" begins 2d711642b726b04401627ca9fbac32f5.
+  EXPECT_EQ(ComputeMachineIdentifierText(path), "2d711642b726b04401627ca9fbac32f5:velmar");
+  const std::string fromHost = ComputeMachineIdentifierText(folder.Path("none"));
+  EXPECT_EQ(fromHost.size(), 32U + 7);
+  EXPECT_EQ(fromHost, ComputeMachineIdentifierText(folder.Path("none")));
+}
+
+}  // namespace
+}  // namespace velmar::test
