@@ -121,6 +121,8 @@ write("info_frames", "strategy_store",
        record(31, bytes([4, 1]) + struct.pack("<qqBBq", 1, 2, 1, 0, 6) + struct.pack("<H", 0) + struct.pack("<H", 900)),
        record(31, bytes([8, 0, 1]) + struct.pack("<qqH", 1, 2, 1) + struct.pack("<H", 8) + struct.pack("<H", 1) + b"a" +
               struct.pack("<H", 1) + b"u"),
+       record(0, clock())])
+
 # Info: every message of the assistant at its version, and answers in several packets whose kind an earlier packet
 # set: actions with parameters, and code items that continue the last one.
 def assistant_head(request_id, details, last):
