@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "chat/trading_room_data_types.h"
-#include "core/message_queue.h"
 #include "chat/velmar_ai_protocol_data_types.h"
+#include "core/message_queue.h"
 #include "core/translator.h"
 #include "hub/info/info_records.h"
 #include "info/alarm_data_types.h"
