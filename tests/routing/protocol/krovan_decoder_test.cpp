@@ -1,6 +1,7 @@
 #include "core/translator.h"
 #include "krovan_fixture.h"
 #include "model/market/exchange_manager.h"
+#include "model/routing/live_counts.h"
 #include "platform/compression.h"
 
 namespace velmar::test {
@@ -346,6 +347,27 @@ TEST_F(KrovanDecoder, EachReportOfAHistoryRestartsItsWait) {
   EXPECT_FALSE(m_Log.Contains("OnOrderHistoryTimeout")) << m_Log.Text();
   Pass(peer, 40s);
   EXPECT_TRUE(m_Log.Contains("TKrovanClientProcessor.OnOrderHistoryTimeout: ")) << m_Log.Text();
+}
+
+// A closed order of a history download that was last updated outside the period asked for is counted and logged, and
+// delivered all the same; an open one, or one within the period, is not counted.
+TEST_F(KrovanDecoder, CountsTheHistoryOrdersOutsideTheirPeriod) {
+  auto peer = LogIn();
+  Receive(BrokerState(5, 3));
+  RoteamentoOrderHistory(c_nBroker, "A", "", 45'000, 45'001, false, true, 1, false);
+  peer.Expect(BrokerRequest(4, 1, TFields().Text8("A").Double(45'000).Double(45'001).U8(0).Text8("").U8(1)));
+  const std::int64_t nBefore = g_nInvalidOrderCount;
+  Receive(3, Report({"inside", 45'000.4, 45'000.4, false, true}));
+  Receive(3, Report({"open", 44'999.5, 0, false, true}));
+  EXPECT_EQ(g_nInvalidOrderCount, nBefore);
+  Receive(3, Report({"before", 44'999.5, 44'999.5, false, true}));
+  Receive(3, Report({"after", 45'001.5, 45'001.5, false, true}));
+  EXPECT_EQ(g_nInvalidOrderCount, nBefore + 2);
+  EXPECT_EQ(m_Log.Count("Should not received this order | BrokerID=12 Conta=A dtLastUpdate="), 2) << m_Log.Text();
+  Receive(SeriesEnd("A", 0, 1));
+  const auto history =
+      m_Manager.Take<KrovanOrderHistoryListRec>(TRecordingRoutingManager::TOperation::SafeAddOrderHistory).at(0);
+  EXPECT_EQ(history.lstOrderToday.size() + history.lstOrderHistory.size(), 4U);
 }
 
 TEST_F(KrovanDecoder, ForgetsAWaitingOrderWhenTheConnectionDrops) {
