@@ -5,6 +5,7 @@
 #include "info/alarm_data_types.h"
 #include "info/alarm_protocol_decoder.h"
 #include "info_fixture.h"
+#include "model/market/display_types.h"
 
 namespace velmar::test {
 namespace {

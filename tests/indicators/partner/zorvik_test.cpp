@@ -7,6 +7,7 @@
 #include "indicators/partner/zorvik_force_calc.h"
 #include "indicators/partner/zorvik_power_calc.h"
 #include "indicators/partner/zorvik_scalp_calc.h"
+#include "series/custom_calc_price_sgdb.h"
 #include "support/log_capture.h"
 
 namespace velmar::test {
@@ -169,6 +170,12 @@ TEST_F(Zorvik, TheForceStatesEnterHoldAndLeave) {
        Trevane({IntParam("bUseOscillationSell", 1), FloatParam("dPercOscillationSell", 100),
                 IntParam("zotValueOscillator", Ord(TZorvikOscilationType::zotFixed))}),
        {6, 6, 6, 1, 5, 6, 11}},
+      // A fixed oscillation price of 10.5 refuses every buy above it, the one tried again on the next bar too.
+      {"oscillation of the buys",
+       {10, 10, 10, 11, 12},
+       Trevane({IntParam("bUseOscillationBuy", 1), FloatParam("dPercOscillationBuy", 10.5),
+                IntParam("zotValueOscillator", Ord(TZorvikOscilationType::zotFixed))}),
+       {6, 6, 6, 11, 11}},
       // A trigger for the other side changes nothing.
       {"sell trigger on a buy",
        {10, 10, 10, 11, 12},
@@ -209,6 +216,32 @@ TEST_F(Zorvik, TheForceFiltersRefuseEntriesByTheirRules) {
   EXPECT_EQ(F::OscillationState(F::c_nSell, 100, 100), F::c_nSell);
   EXPECT_EQ(F::OscillationState(F::c_nBuy, 100, 100.01), F::c_nRefusedPrior);
   EXPECT_EQ(F::OscillationState(F::c_nBuy, 100, 100), F::c_nBuy);
+}
+
+TEST_F(Zorvik, TheSideFlagIsTheUserHiLosAndThePowerTakesTheForcesPeriods) {
+  OnCalc([&] {
+    // With price above its HiLo the flag is 1, below it 0. The two series are asked one after the other: the manager
+    // shares calculators of equal requests over series of one level.
+    const ParamArray params{IntParam("bUseHILO", 1), IntParam("nHiLoPeriod", 2), IntParam("nThirdPeriod", 30),
+                            IntParam("nAverage", 5)};
+    struct TCase {
+      std::vector<double> closes;
+      double dFlag;
+    };
+    for (const TCase& c : {TCase{{10, 11, 12, 13, 14, 15}, 1}, TCase{{15, 14, 13, 12, 11, 10}, 0}}) {
+      auto* force = dynamic_cast<TZorvikForceCalc*>(Request(1, Serie(c.closes), itZorvikForce, params));
+      ASSERT_NE(force, nullptr);
+      EXPECT_EQ(force->Values()[5].back(), c.dFlag);
+      // The third power average looks at bars of 30 minutes, the first at bars of 2.
+      const auto& averages = force->Power()->Averages();
+      ASSERT_TRUE(averages[0] && averages[2] && averages[0]->PriceSerie() && averages[2]->PriceSerie());
+      EXPECT_EQ(averages[2]->PriceSerie()->GetOffset(), 30);
+      EXPECT_EQ(averages[0]->PriceSerie()->GetOffset(), 2);
+      Manager().UnrequestIndicatorDataSerie(1);
+      EXPECT_EQ(Manager().IndicatorCount(), 0);
+      EXPECT_EQ(Manager().SGDBCount(), 0);
+    }
+  });
 }
 
 TEST_F(Zorvik, TheVolatilityModeStartsFromTheStateStoredAtTheBarItself) {
@@ -253,18 +286,37 @@ TEST_F(Zorvik, TheForceWaitsForItsPowerAndHearsWhenItsDataIsConsistent) {
     // Before the power is ready nothing is calculated and the lines stay as they are.
     force->SetForceCalculated(false);
     serie.AddBar(9);
+    serie.AddBar(8);
     EXPECT_EQ(force->Values()[1].size(), 5U);
     EXPECT_EQ(force->CreateIndicatorValuesRT(0), -1);
     // The power hears that its base series is consistent and lets the force calculate.
     serie.NotificaDataConsistent();
     EXPECT_TRUE(force->ForceCalculated());
-    serie.AddBar(8);
-    // The bar that came while it waited is computed too.
+    // A power average's news of the last bar reaches the force through its power, and the force computes the bars
+    // that came while it waited too.
+    force->Power()->Averages()[1]->OnNewData(nullptr, 6, TDataChangeAction::caNothing, 0);
     EXPECT_EQ(force->Values()[1], (std::vector<double>{6, 6, 0, 4, 6, 1, 3}));
     Manager().UnrequestIndicatorDataSerie(1);
     EXPECT_EQ(Manager().IndicatorCount(), 0);
   });
   EXPECT_TRUE(log.Contains("TZorvikPowerCalc.OnDataConsistent : ")) << log.Text();
+}
+
+TEST_F(Zorvik, BarsThatCameWhileTheForceWaitedAreComputedByItsNextUpdate) {
+  OnCalc([&] {
+    std::vector<double> closes;
+    for (int i = 0; i < 40; ++i) closes.push_back(100 + (i % 7) - (i % 3));
+    TBarCalcSerie& serie = Serie(closes);
+    auto* force = dynamic_cast<TZorvikForceCalc*>(Request(1, serie, itZorvikForce, Trevane()));
+    ASSERT_NE(force, nullptr);
+    force->SetForceCalculated(false);
+    serie.AddBar(95);
+    serie.AddBar(97);
+    force->SetForceCalculated(true);
+    force->CreateIndicatorValuesRT(41);
+    ExpectLines(force->Values(), FullLines(serie, itZorvikForce, Trevane()), "after the wait");
+    Manager().UnrequestIndicatorDataSerie(1);
+  });
 }
 
 TEST_F(Zorvik, APowerOutlivingItsForceForgetsIt) {
