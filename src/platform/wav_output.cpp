@@ -48,6 +48,7 @@ enum TWavError : std::uint32_t {
 };
 
 // libasound, loaded at first use. Without it every sound fails and nothing else happens.
+// NOLINTBEGIN(bugprone-macro-parentheses): the macros name members and functions, which cannot be parenthesised.
 struct TAlsa {
 #define VELMAR_ALSA(name) decltype(&::name) name = nullptr
   VELMAR_ALSA(snd_lib_error_set_handler);
@@ -82,7 +83,8 @@ struct TAlsa {
   }
 
  private:
-  static void Quiet(const char*, int, const char*, int, const char*, ...) {}
+  // The library's handler type is a C variadic function.
+  static void Quiet(const char*, int, const char*, int, const char*, ...) {}  // NOLINT(cert-dcl50-cpp)
 
   static TAlsa Load() {
     TAlsa alsa;
@@ -126,6 +128,7 @@ struct TAlsa {
     return alsa;
   }
 };
+// NOLINTEND(bugprone-macro-parentheses)
 
 std::optional<snd_pcm_format_t> SampleFormat(const TWavFormat& format) {
   switch (format.nBitsPerSample) {

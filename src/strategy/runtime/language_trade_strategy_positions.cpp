@@ -216,26 +216,25 @@ const TradeStgRec* TLanguageTradeStrategy::NewestClosedOnDayOf(const TQuoteIdent
   return DayOf(newest->qidEnd) == DayOf(qid) ? newest : nullptr;
 }
 
-bool TLanguageTradeStrategy::GetOpenResult(std::int32_t nBarPos, double& a_dResult) {
+bool TLanguageTradeStrategy::OpenResultFrom(double (TLanguageTradeStrategy::*Entry)(const TQuoteIdentifier&,
+                                                                                    std::int32_t),
+                                            std::int32_t nBarPos, double& a_dResult) {
   a_dResult = 0;
   const std::int64_t position = RecalculatePosition();
   TCustomPriceSGDB* serie = MachinePriceSerie();
   if (position == 0 || !serie) return false;
   double C = 0;
   serie->GetBasicItem(nBarPos, C, c_nClose);
-  a_dResult = (C - ReferencePrice({}, nBarPos)) * PointValue(static_cast<double>(position));
+  a_dResult = (C - (this->*Entry)({}, nBarPos)) * PointValue(static_cast<double>(position));
   return true;
 }
 
+bool TLanguageTradeStrategy::GetOpenResult(std::int32_t nBarPos, double& a_dResult) {
+  return OpenResultFrom(&TLanguageTradeStrategy::ReferencePrice, nBarPos, a_dResult);
+}
+
 bool TLanguageTradeStrategy::GetOpenResultGeneral(std::int32_t nBarPos, double& a_dResult) {
-  a_dResult = 0;
-  const std::int64_t position = RecalculatePosition();
-  TCustomPriceSGDB* serie = MachinePriceSerie();
-  if (position == 0 || !serie) return false;
-  double C = 0;
-  serie->GetBasicItem(nBarPos, C, c_nClose);
-  a_dResult = (C - Price({}, nBarPos)) * PointValue(static_cast<double>(position));
-  return true;
+  return OpenResultFrom(&TLanguageTradeStrategy::Price, nBarPos, a_dResult);
 }
 
 double TLanguageTradeStrategy::OpenResult(const TQuoteIdentifier&, std::int32_t nBarPos) {
