@@ -23,6 +23,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <typeinfo>
 #include <vector>
 
@@ -173,38 +174,58 @@ TTypeFigures Measure(IndicatorType type, const std::vector<TTestBar>& bars, int 
   return {Median(ticks), Median(fulls)};
 }
 
-// The figures of one family, under its prefix.
+// Prints one type's figures: its median ticks over 1,000 and 100,000 bars, its full calculations over 10,000 and
+// 100,000.
+void PrintType(IndicatorType type, const TTypeFigures& small, const TTypeFigures& middle, const TTypeFigures& large,
+               std::string_view strNote = {}) {
+  fmt::print("{:<26} tick {:>9.2f} / {:>9.2f} us   full {:>8.2f} / {:>8.2f} ms{}\n", IndicatorTypeToStr(type),
+             small.dTickUs, large.dTickUs, middle.dFullMs, large.dFullMs, strNote);
+}
+
+// The figures of a family: the median of its types' ticks, the sum of their full calculations.
+class TFamilyFigures {
+ public:
+  void Add(const TTypeFigures& small, const TTypeFigures& middle, const TTypeFigures& large) {
+    ++m_nTypes;
+    m_lstTicks1k.push_back(small.dTickUs);
+    m_lstTicks100k.push_back(large.dTickUs);
+    m_dFull10k += middle.dFullMs;
+    m_dFull100k += large.dFullMs;
+  }
+  // Under the family's prefix.
+  void Write(const std::string& strPrefix, std::map<std::string, double>& figures) const {
+    figures[strPrefix + "_types_measured"] = m_nTypes;
+    figures[strPrefix + "_tick_1k_us"] = Median(m_lstTicks1k);
+    figures[strPrefix + "_tick_100k_us"] = Median(m_lstTicks100k);
+    figures[strPrefix + "_full_10k_ms"] = m_dFull10k;
+    figures[strPrefix + "_full_100k_ms"] = m_dFull100k;
+    figures[strPrefix + "_tick_100k_vs_1k"] = Median(m_lstTicks100k) / Median(m_lstTicks1k);
+    figures[strPrefix + "_full_100k_vs_10k"] = m_dFull100k / m_dFull10k;
+  }
+
+ private:
+  std::vector<double> m_lstTicks1k;
+  std::vector<double> m_lstTicks100k;
+  double m_dFull10k = 0;
+  double m_dFull100k = 0;
+  int m_nTypes = 0;
+};
+
+// The figures of the classic family, under its prefix.
 void MeasureFamily(const std::string& strPrefix, const std::vector<IndicatorType>& types, int nTicks, int nFulls,
                    bool bBrief, std::map<std::string, double>& figures) {
   const std::vector<TTestBar> b1k = Bars(1'000);
   const std::vector<TTestBar> b10k = Bars(10'000);
   const std::vector<TTestBar> b100k = Bars(100'000);
-  std::vector<double> ticks1k;
-  std::vector<double> ticks100k;
-  double dFull10k = 0;
-  double dFull100k = 0;
-  int nTypes = 0;
+  TFamilyFigures family;
   for (const IndicatorType type : types) {
-    ++nTypes;
     const TTypeFigures small = Measure(type, b1k, nTicks, 0);
     const TTypeFigures middle = Measure(type, b10k, 0, nFulls);
     const TTypeFigures large = Measure(type, b100k, nTicks, nFulls);
-    ticks1k.push_back(small.dTickUs);
-    ticks100k.push_back(large.dTickUs);
-    dFull10k += middle.dFullMs;
-    dFull100k += large.dFullMs;
-    if (!bBrief) {
-      fmt::print("{:<26} tick {:>9.2f} / {:>9.2f} us   full {:>8.2f} / {:>8.2f} ms\n", IndicatorTypeToStr(type),
-                 small.dTickUs, large.dTickUs, middle.dFullMs, large.dFullMs);
-    }
+    family.Add(small, middle, large);
+    if (!bBrief) PrintType(type, small, middle, large);
   }
-  figures[strPrefix + "_types_measured"] = nTypes;
-  figures[strPrefix + "_tick_1k_us"] = Median(ticks1k);
-  figures[strPrefix + "_tick_100k_us"] = Median(ticks100k);
-  figures[strPrefix + "_full_10k_ms"] = dFull10k;
-  figures[strPrefix + "_full_100k_ms"] = dFull100k;
-  figures[strPrefix + "_tick_100k_vs_1k"] = Median(ticks100k) / Median(ticks1k);
-  figures[strPrefix + "_full_100k_vs_10k"] = dFull100k / dFull10k;
+  family.Write(strPrefix, figures);
 }
 
 // Whether some line holds a value that is not the empty value, nor 0 unless zeros count.
@@ -514,11 +535,7 @@ void MeasureEngineFamily(TEngine& engine, const std::string& strPrefix, const st
   const std::vector<TTestBar> b1k = Bars(1'000);
   const std::vector<TTestBar> b10k = Bars(10'000);
   const std::vector<TTestBar> b100k = Bars(100'000);
-  std::vector<double> ticks1k;
-  std::vector<double> ticks100k;
-  double dFull10k = 0;
-  double dFull100k = 0;
-  int nTypes = 0;
+  TFamilyFigures family;
   std::vector<std::string> lstSkipped;
   std::vector<std::string> lstClasses;
   for (const IndicatorType type : types) {
@@ -536,33 +553,19 @@ void MeasureEngineFamily(TEngine& engine, const std::string& strPrefix, const st
     const TTypeFigures small = measure(b1k, nTicks, 0);
     const TTypeFigures middle = measure(b10k, 0, nFulls);
     const TTypeFigures large = measure(b100k, nTicks, nFulls);
-    if (!bBrief) {
-      fmt::print("{:<26} tick {:>9.2f} / {:>9.2f} us   full {:>8.2f} / {:>8.2f} ms{}\n", IndicatorTypeToStr(type),
-                 small.dTickUs, large.dTickUs, middle.dFullMs, large.dFullMs,
-                 found->bOwnMinutes ? "   (own minutes)" : "");
-    }
+    if (!bBrief) PrintType(type, small, middle, large, found->bOwnMinutes ? "   (own minutes)" : "");
     if (type == apart) {
       figures[strApart + "_tick_100k_vs_1k"] = large.dTickUs / small.dTickUs;
-      continue;
+    } else {
+      family.Add(small, middle, large);
     }
-    ++nTypes;
-    ticks1k.push_back(small.dTickUs);
-    ticks100k.push_back(large.dTickUs);
-    dFull10k += middle.dFullMs;
-    dFull100k += large.dFullMs;
   }
   if (!lstSkipped.empty()) {
     fmt::print("{}: no values over a chart's bars nor its asset's minutes, not measured: {}\n", strPrefix,
                fmt::join(lstSkipped, ", "));
   }
-  figures[strPrefix + "_types_measured"] = nTypes;
+  family.Write(strPrefix, figures);
   figures[strPrefix + "_types_skipped"] = static_cast<double>(lstSkipped.size());
-  figures[strPrefix + "_tick_1k_us"] = Median(ticks1k);
-  figures[strPrefix + "_tick_100k_us"] = Median(ticks100k);
-  figures[strPrefix + "_full_10k_ms"] = dFull10k;
-  figures[strPrefix + "_full_100k_ms"] = dFull100k;
-  figures[strPrefix + "_tick_100k_vs_1k"] = Median(ticks100k) / Median(ticks1k);
-  figures[strPrefix + "_full_100k_vs_10k"] = dFull100k / dFull10k;
 }
 
 // n trades 10 ms apart from `first`, at prices that wander over a few dozen increments of 0.01 around 100, of

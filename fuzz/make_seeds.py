@@ -243,3 +243,28 @@ for version in (0, 1, 2, 3, 9):
 
 write_file("update_manifest", 13, b'{"version": 1, "providers": [{"url": "a.test/", "weight": 0.7}, '
            b'{"url": "b.test/", "weight": 0.3}, {"url": "c.test/", "weight": 0.0}]}')
+
+
+# A PCM sound with a chunk of its own before its format, padded to an even size.
+def wav():
+    fmt = b"fmt " + struct.pack("<IHHIIHH", 16, 1, 2, 22050, 88200, 4, 16)
+    body = b"WAVE" + b"LIST" + struct.pack("<I", 3) + b"abc\0" + fmt + b"data" + struct.pack("<I", 8) + bytes(8)
+    return b"RIFF" + struct.pack("<I", len(body)) + body
+
+
+write_file("wav_pcm", 15, wav())
+
+
+# A day's pop-ups, each record with the fields of its version.
+def popup(version):
+    record = bytes([1]) + utf16_7bit("Alarm") + utf16_7bit("PETR4 above 30") + utf16_7bit("")
+    record += struct.pack("<di", 45300.5, 255)
+    if version >= 1:
+        record += struct.pack("<q", 1234567) + utf16_7bit("strategy") + utf16_7bit("") + utf16_7bit("sender")
+    if version >= 4:
+        record += utf16_7bit("PETR4") + utf16_7bit("buy")
+    return struct.pack("<i", version) + record * (2 if version >= 4 else 1)
+
+
+for version in (1, 4):
+    write_file(f"popup_history_v{version}", 16, popup(version))

@@ -21,9 +21,11 @@
 #include "model/calendar/holiday_manager.h"
 #include "model/market/exchange_manager.h"
 #include "model/routing/order_records.h"
+#include "periphery/files/popup_history.h"
 #include "periphery/icons/file_icon_manager.h"
 #include "periphery/updates/update_data_types.h"
 #include "platform/files.h"
+#include "platform/wav_output.h"
 #include "routing/accounts/account_order_files.h"
 #include "routing/accounts/roteamento_order.h"
 #include "routing/accounts/sub_account_file.h"
@@ -172,10 +174,23 @@ void ReadIconInfos(TByteSpan file) {
   (void)DecodeOldIconInfoFile(file, 0);
 }
 
+// A sound's header, as the play-time estimate and the player read it.
+void ReadWavHeader(TByteSpan file) {
+  (void)ReadWavFormat(file).SampleFrames();
+  (void)ReadWavFormat(file, TWavReading::wrLenient).SampleFrames();
+}
+
+// A day's pop-up history, under a name with a version mark and under one without.
+void ReadPopupHistoryFile(TByteSpan file) {
+  (void)ReadPopupHistory(file, true);
+  (void)ReadPopupHistory(file, false);
+}
+
 constexpr fuzz::TFileReader c_Readers[] = {
     ReadSections,      ReadTradeFile,           ReadOrderBlocks, ReadOrderRecords,   ReadSubAccounts,
     ReadTickerInfo,    ReadStrategies,          ReadStops,       ReadHolidays,       ReadMarketHoursV1,
-    ReadMarketHoursV2, ReadNotificationHistory, ReadChatHistory, ReadUpdateManifest, ReadIconInfos};
+    ReadMarketHoursV2, ReadNotificationHistory, ReadChatHistory, ReadUpdateManifest, ReadIconInfos,
+    ReadWavHeader,     ReadPopupHistoryFile};
 
 }  // namespace
 }  // namespace velmar

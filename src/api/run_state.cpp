@@ -8,6 +8,7 @@
 #include "logging/connection_diagnostics.h"
 #include "logging/log.h"
 #include "logging/log_hints.h"
+#include "logging/system_info_flags.h"
 #include "model/calendar/working_days.h"
 #include "model/routing/agent_table.h"
 #include "net/login/login_store.h"
@@ -24,6 +25,7 @@ namespace {
 constexpr void (*c_arResets[])() = {
     ResetSafePosting,
     ResetRuntimeGlobals,
+    [] { SystemInfoFlags = 0; },
     ResetWorkingDaysCache,
     LoginStore::Clear,
     TServerListManager::Finalize,

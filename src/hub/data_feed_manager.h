@@ -23,6 +23,7 @@
 #include "core/message_queue.h"
 #include "core/translator.h"
 #include "hub/pending_request.h"
+#include "info/alarm_data_types.h"
 #include "info/economic_calendar_data_types.h"
 #include "info/financials_data_types.h"
 #include "info/notification_center_data_types.h"
@@ -183,6 +184,10 @@ class TDataFeedManager final : public IDataFeedManager, public IMarketDataFeed, 
   // Company logos come as server icons now; these two ask for nothing.
   void RequestCompanyLogoInfo(const std::string& strTicker);
   void RequestCompanyLogoFile(const TCompanyLogoFileData& pLogoData);
+  // The events calendar has no service on the Info connection: these three ask nothing.
+  void RequestCalendar();
+  void RequestGetSubscriptions();
+  void RequestSubscribeInEvent();
   // Asks for an icon's description, which comes back to the files thread. False, and nothing asked, while the Info
   // service is down.
   bool RequestServerIconInfo(const TIconIdentifier& a_IconID);
@@ -275,6 +280,8 @@ class TDataFeedManager final : public IDataFeedManager, public IMarketDataFeed, 
   void StrategyStoreRequestStratetyContract(std::int64_t nStrategyID);
   void StrategyStoreRequestStratetyContractSign(std::int64_t nStrategyID);
   void StrategyStoreRequestGalleryMedia(std::int64_t nStrategyID);
+  // Server alarms: the request's data passes to the alarm decoder.
+  void AlarmRequest(TAlarmRequestType type, TAlarmRequestData data);
 
   // IMarketDataFeed.
 

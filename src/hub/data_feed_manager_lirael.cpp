@@ -49,6 +49,12 @@ void TDataFeedManager::RequestCompanyLogoInfo(const std::string&) {}
 
 void TDataFeedManager::RequestCompanyLogoFile(const TCompanyLogoFileData&) {}
 
+void TDataFeedManager::RequestCalendar() {}
+
+void TDataFeedManager::RequestGetSubscriptions() {}
+
+void TDataFeedManager::RequestSubscribeInEvent() {}
+
 bool TDataFeedManager::RequestServerIconInfo(const TIconIdentifier& a_IconID) {
   return RequestServerIconInfo(a_IconID.strIcon, a_IconID.IconType, a_IconID.IconFormat, a_IconID.IconDimension,
                                a_IconID.IconTheme);

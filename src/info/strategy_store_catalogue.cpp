@@ -82,8 +82,7 @@ void TStrategyStoreProtocolDecoder::ProcessStrategyList(TByteReader& in) {
   } else {
     RequestDone(nRequestID);
   }
-  if (MainWindowHandle != NoWindow)
-    PostToMainWindow(WM_STRATEGY_STORE_NOTIFY_PURCHASED_PLANS, std::move(list), nListFlag);
+  PostListToMainWindow(WM_STRATEGY_STORE_NOTIFY_PURCHASED_PLANS, std::move(list), nListFlag);
   m_dctStrategyList.erase(nRequestID);
 }
 
@@ -103,7 +102,7 @@ void TStrategyStoreProtocolDecoder::ProcessPlanList(TByteReader& in) {
   } else {
     RequestDone(nRequestID);
   }
-  if (MainWindowHandle != NoWindow) PostToMainWindow(WM_STRATEGY_STORE_NOTIFY_CREATED_PLANS, std::move(list), nResend);
+  PostListToMainWindow(WM_STRATEGY_STORE_NOTIFY_CREATED_PLANS, std::move(list), nResend);
   m_dctPlanList.erase(nRequestID);
   if (nResend != 0) ResendPendingRequests();
 }

@@ -34,6 +34,12 @@ void PostToMainWindow(TMessageID id, Values&&... payload) {
   SafePostMessage(MainWindowHandle, id, std::forward<Values>(payload)...);
 }
 
+// A whole list goes only to a window that exists; without one it is dropped here.
+template <class List>
+void PostListToMainWindow(TMessageID id, List&& list, std::uint8_t flag) {
+  if (MainWindowHandle != NoWindow) PostToMainWindow(id, std::forward<List>(list), flag);
+}
+
 // A text as long as fits before the buffer's end, cut between characters; its count is of the bytes written.
 void WriteCutText(TByteWriter& out, std::string_view text);
 

@@ -35,6 +35,8 @@ bool IsReleasedLongEnough(TDateTime dtRelease) {
   return dtRelease != 0 && DateTimeToMilliseconds(Now()) - DateTimeToMilliseconds(dtRelease) >= c_nReleaseDelayMs;
 }
 
+constinit std::atomic<std::int64_t> g_nDataCount{0};
+
 }  // namespace
 
 bool AssetDataRefused() { return ZaDideverOZO() && g_nRefusalLifted.load() == 0; }
@@ -56,9 +58,13 @@ TData::TData(const std::string& strPathToFile, const TAssetIdentifier& AssetID,
     m_AdjustAsset = g_AdjustManager->GetAdjustAsset(AssetID);
     if (m_AdjustAsset) m_AdjustAsset->AddAdjustListSubscriber(this);
   }
+  ++g_nDataCount;
 }
 
+std::int64_t TData::LiveCount() { return g_nDataCount; }
+
 TData::~TData() {
+  --g_nDataCount;
   m_bIsRemoving = true;
   if (TBaseDataLoader* loader = g_DataLoader) loader->RemoveReleaseSubscriber(this);
   m_lstCompositeLists.clear();

@@ -79,6 +79,8 @@ class TData final : public IFrequencyUpdater, public IAssetReleasable, public IA
         TAsset* a_ParentAsset, bool bCreateStudies);
   ~TData();
   TData(const TData&) = delete;
+  // How many exist in the process.
+  static std::int64_t LiveCount();
   TData& operator=(const TData&) = delete;
 
   TAsset* ParentAsset() const { return m_ParentAsset; }

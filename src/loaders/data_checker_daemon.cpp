@@ -274,6 +274,7 @@ void TDataCheckerDaemon::CompareChecksums(const DataSerieChecksumRequest& Reques
     }
     LogChecksum(text + fmt::format(" | InvalidDate: {} | qidLastServ: {}", BoolToLogText(bInvalid),
                                    Answer.qidLastServ.ToString()));
+    ++g_nDataserieChecksumFAIL;
     return SendRebuildRequest(serie, Reply.nRebuildCount);
   }
 
@@ -285,6 +286,7 @@ void TDataCheckerDaemon::CompareChecksums(const DataSerieChecksumRequest& Reques
     ++g_nDataserieChecksumOK;
     return Post(WM_CHECK_ASSET_CHECKSUM);
   }
+  ++g_nDataserieChecksumFAIL;
   const std::size_t nMaxFixes = bYearly ? c_nMaxYearlyFixes : c_nMaxDailyFixes;
   if (!server.empty() && !bTrades && check.lstFix.size() > nMaxFixes) {
     LogChecksum(fmt::format("  Rebuild : {} | Fixing {} files from {} to {}", serie.ToString(), check.lstFix.size(),

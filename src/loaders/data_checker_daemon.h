@@ -33,6 +33,8 @@ struct DataSerieChecksumReplyRec {
 
 // The series checks that passed, for the periodic statistics line.
 inline std::atomic<std::int64_t> g_nDataserieChecksumOK = 0;
+// Those that found differences, whether they were fixed or rebuilt.
+inline std::atomic<std::int64_t> g_nDataserieChecksumFAIL = 0;
 
 // The folder whose page files are checked and repaired: the one that the series use.
 std::string GetCheckedSerieFilePath();

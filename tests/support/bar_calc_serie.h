@@ -130,10 +130,10 @@ class TBarCalcSerie final : public TCustomCalcSGDB {
     m_nIndex = nIndex;
     return true;
   }
-  // Absent: the cursor stays on the bar before, as a price series does.
+  // Absent: the cursor stays on the bar before, as a price series does. The bars are in date order, and a price series
+  // finds a date by bisection too.
   bool GoToQuoteID(const TQuoteIdentifier& a_QuoteID) override {
-    const auto after =
-        std::ranges::find_if(m_lstBars, [&](const TTestBar& bar) { return bar.dtDate > a_QuoteID.dtDate; });
+    const auto after = std::ranges::upper_bound(m_lstBars, a_QuoteID.dtDate, {}, &TTestBar::dtDate);
     const auto found = std::max<std::int32_t>(static_cast<std::int32_t>(after - m_lstBars.begin()) - 1, 0);
     m_nIndex = found;
     return !m_lstBars.empty() && m_lstBars[found].dtDate == a_QuoteID.dtDate;

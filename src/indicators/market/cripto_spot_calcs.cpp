@@ -75,8 +75,20 @@ TCriptoSpotCalc::TTargets TCriptoSpotCalc::TargetsOfBar() {
   return {Shifted(qid, m_nDifBMF), Shifted(qid, m_nDifCripto), Shifted(qid, m_nDifOXR)};
 }
 
-void TCriptoSpotCalc::SizeLines() {
-  for (std::vector<double>& line : Lines()) line.resize(static_cast<std::size_t>(std::max(m_pdbData->GetSize(), 0)), 0);
+// Without the future or the spot there is nothing to draw.
+bool TCriptoSpotCalc::PrepareLines(std::int32_t nFrom) {
+  const std::int32_t nSize = m_pdbData->GetSize();
+  for (std::vector<double>& line : Lines()) line.resize(static_cast<std::size_t>(std::max(nSize, 0)), 0);
+  if (CanCompute()) return true;
+  for (std::int32_t i = std::max(nFrom, 0); i < nSize; ++i) WriteEmpty(i);
+  return false;
+}
+
+void TCriptoSpotCalc::RewindAll() {
+  m_pdbData->PriorAll();
+  m_PriceFutureSGDB->PriorAll();
+  m_PriceSignalSGDB->PriorAll();
+  if (m_PriceConvertSGDB) m_PriceConvertSGDB->PriorAll();
 }
 
 // A spread member has only the difference.
@@ -127,19 +139,11 @@ void TCriptoSpotCalc::CreateIndicatorValues() {
 
 void TCriptoSpotCalc::FullByTime() {
   TCustomCalcSGDB& B = *m_pdbData;
-  SizeLines();
+  if (!PrepareLines(0)) return;
   const std::int32_t nSize = B.GetSize();
-  // Without the future or the spot there is nothing to draw.
-  if (!CanCompute()) {
-    for (std::int32_t i = 0; i < nSize; ++i) WriteEmpty(i);
-    return;
-  }
   TCustomCalcPriceSGDB& F = *m_PriceFutureSGDB;
   TCustomCalcPriceSGDB& S = *m_PriceSignalSGDB;
-  B.PriorAll();
-  F.PriorAll();
-  S.PriorAll();
-  if (m_PriceConvertSGDB) m_PriceConvertSGDB->PriorAll();
+  RewindAll();
   const TTargets first = TargetsOfBar();
   F.GoToDate(first.qidFuture.dtDate);
   S.GoToDate(first.qidSpot.dtDate);
@@ -166,12 +170,8 @@ void TCriptoSpotCalc::FullByTime() {
 
 std::int32_t TCriptoSpotCalc::UpdateByTime(TCustomCalcSGDB* Sender, std::int32_t s) {
   TCustomCalcSGDB& B = *m_pdbData;
-  SizeLines();
+  if (!PrepareLines(s)) return s;
   const std::int32_t nSize = B.GetSize();
-  if (!CanCompute()) {
-    for (std::int32_t i = std::max(s, 0); i < nSize; ++i) WriteEmpty(i);
-    return s;
-  }
   TCustomCalcPriceSGDB& F = *m_PriceFutureSGDB;
   TCustomCalcPriceSGDB& S = *m_PriceSignalSGDB;
   TCalcDaemon* daemon = g_CalcDaemon;
@@ -222,16 +222,9 @@ void TCriptoSpotCalc::WriteByQuote(std::int32_t i) {
 
 void TCriptoSpotCalc::FullByQuote() {
   TCustomCalcSGDB& B = *m_pdbData;
-  SizeLines();
+  if (!PrepareLines(0)) return;
   const std::int32_t nSize = B.GetSize();
-  if (!CanCompute()) {
-    for (std::int32_t i = 0; i < nSize; ++i) WriteEmpty(i);
-    return;
-  }
-  B.PriorAll();
-  m_PriceFutureSGDB->PriorAll();
-  m_PriceSignalSGDB->PriorAll();
-  if (m_PriceConvertSGDB) m_PriceConvertSGDB->PriorAll();
+  RewindAll();
   std::int32_t nSent = 0;
   for (std::int32_t i = 0; i < nSize; ++i) {
     WriteByQuote(i);
@@ -243,12 +236,8 @@ void TCriptoSpotCalc::FullByQuote() {
 // The start is taken as a bar of the chart, whichever series told it: on these charts bars have no moment to match.
 std::int32_t TCriptoSpotCalc::UpdateByQuote(TCustomCalcSGDB* Sender, std::int32_t s) {
   TCustomCalcSGDB& B = *m_pdbData;
-  SizeLines();
+  if (!PrepareLines(s)) return s;
   const std::int32_t nSize = B.GetSize();
-  if (!CanCompute()) {
-    for (std::int32_t i = std::max(s, 0); i < nSize; ++i) WriteEmpty(i);
-    return s;
-  }
   if (Sender &&
       (Sender == m_PriceFutureSGDB.get() || Sender == m_PriceSignalSGDB.get() || Sender == m_PriceConvertSGDB.get())) {
     MoveTo(*Sender, s);

@@ -71,7 +71,10 @@ class TCriptoSpotCalc : public TCalcIndicatorData {
            m_PriceSignalSGDB->GetSize() > 0;
   }
   TTargets TargetsOfBar();
-  void SizeLines();
+  // Sizes the lines to the chart; false, with the bars from nFrom on left empty, when it cannot compute.
+  bool PrepareLines(std::int32_t nFrom);
+  // The chart and the references back to their first bars.
+  void RewindAll();
   void WriteBar(std::int32_t i, double dFuture, double dSpot);
   void WriteEmpty(std::int32_t i);
   double TimeAlignedSpot(const TTargets& Targets);

@@ -20,6 +20,16 @@ void BothNext(TCustomCalcPriceSGDB& A, TCustomCalcPriceSGDB& B) {
   B.Next();
 }
 
+// Steps both series back to the bar before a window of n bars, reads its closes and steps on to the window's first
+// bar; false when either could not go back the whole way, a close read is 0 or the window is empty.
+bool OpenWindow(TCustomCalcPriceSGDB& A, TCustomCalcPriceSGDB& B, std::int32_t n, double& pa, double& pb) {
+  if (!BothBack(A, B, n + 1)) return false;
+  pa = A.Close();
+  pb = B.Close();
+  BothNext(A, B);
+  return pa != 0 && pb != 0 && n != 0;
+}
+
 // The same value, a not-a-number on either side counting as a difference.
 bool Same(double a, double b) { return a == b; }
 
@@ -93,11 +103,9 @@ double TCorrelationCalc::Correlation() {
   };
   TCustomCalcPriceSGDB& a_ = A();
   TCustomCalcPriceSGDB& b_ = B();
-  if (!BothBack(a_, b_, n + 1)) return failed();
-  double pa = a_.Close();
-  double pb = b_.Close();
-  BothNext(a_, b_);
-  if (pa == 0 || pb == 0 || n == 0) return failed();
+  double pa = 0;
+  double pb = 0;
+  if (!OpenWindow(a_, b_, n, pa, pb)) return failed();
   double sa = 0;
   double sb = 0;
   for (std::int32_t k = 0; k < n; ++k) {
@@ -150,60 +158,45 @@ TLSPairCalc::TLSPairCalc(std::int32_t nID, TCustomCalcSGDB* a_pdbData, ParamArra
 
 void TLSPairCalc::LoadParams() {
   TCalcIndicatorData::LoadParams();
-  m_nPeriod = 20;
-  m_bUseZScoreLeft = true;
-  m_dZScoreLeft = -0.1;
-  m_bUseZScoreRight = true;
-  m_dZScoreRight = 0.1;
-  m_bUseMinCorrelation = true;
-  m_dMinCorrelation = 0.5;
-  m_bUseMaxCorrelation = true;
-  m_dMaxCorrelation = 1.0;
-  m_bUseMinRatio = true;
-  m_dMinRatio = -10;
-  m_bUseMaxRatio = true;
-  m_dMaxRatio = 10;
-  m_bUseCointegration = true;
-  m_nConfidenceInterval = 90;
-  m_bUseMaxHalfLife = true;
-  m_dMaxHalfLife = 100;
-  m_bUseMinDifferential = true;
-  m_dMinDifferential = -100;
-  m_bUseMaxDifferential = true;
-  m_dMaxDifferential = 100;
-  m_lstPriceSGBD.clear();
-  LoadPair();
   struct TFlag {
     const char* key;
     bool TLSPairCalc::*field;
+    bool bDefault;
   };
   struct TNumber {
     const char* key;
     double TLSPairCalc::*field;
+    double dDefault;
   };
   static constexpr TFlag c_Flags[] = {
-      {"bUseZScoreLeft", &TLSPairCalc::m_bUseZScoreLeft},
-      {"bUseZScoreRight", &TLSPairCalc::m_bUseZScoreRight},
-      {"bUseMinCorrelation", &TLSPairCalc::m_bUseMinCorrelation},
-      {"bUseMaxCorrelation", &TLSPairCalc::m_bUseMaxCorrelation},
-      {"bUseMinRatio", &TLSPairCalc::m_bUseMinRatio},
-      {"bUseMaxRatio", &TLSPairCalc::m_bUseMaxRatio},
-      {"bUseCointegration", &TLSPairCalc::m_bUseCointegration},
-      {"bUseMaxHalfLife", &TLSPairCalc::m_bUseMaxHalfLife},
-      {"bUseMinDifferential", &TLSPairCalc::m_bUseMinDifferential},
-      {"bUseMaxDifferential", &TLSPairCalc::m_bUseMaxDifferential},
+      {"bUseZScoreLeft", &TLSPairCalc::m_bUseZScoreLeft, true},
+      {"bUseZScoreRight", &TLSPairCalc::m_bUseZScoreRight, true},
+      {"bUseMinCorrelation", &TLSPairCalc::m_bUseMinCorrelation, true},
+      {"bUseMaxCorrelation", &TLSPairCalc::m_bUseMaxCorrelation, true},
+      {"bUseMinRatio", &TLSPairCalc::m_bUseMinRatio, true},
+      {"bUseMaxRatio", &TLSPairCalc::m_bUseMaxRatio, true},
+      {"bUseCointegration", &TLSPairCalc::m_bUseCointegration, true},
+      {"bUseMaxHalfLife", &TLSPairCalc::m_bUseMaxHalfLife, true},
+      {"bUseMinDifferential", &TLSPairCalc::m_bUseMinDifferential, true},
+      {"bUseMaxDifferential", &TLSPairCalc::m_bUseMaxDifferential, true},
   };
   static constexpr TNumber c_Numbers[] = {
-      {"dZScoreLeft", &TLSPairCalc::m_dZScoreLeft},
-      {"dZScoreRight", &TLSPairCalc::m_dZScoreRight},
-      {"dMinCorrelation", &TLSPairCalc::m_dMinCorrelation},
-      {"dMaxCorrelation", &TLSPairCalc::m_dMaxCorrelation},
-      {"dMinRatio", &TLSPairCalc::m_dMinRatio},
-      {"dMaxRatio", &TLSPairCalc::m_dMaxRatio},
-      {"dMaxHalfLife", &TLSPairCalc::m_dMaxHalfLife},
-      {"dMinDifferential", &TLSPairCalc::m_dMinDifferential},
-      {"dMaxDifferential", &TLSPairCalc::m_dMaxDifferential},
+      {"dZScoreLeft", &TLSPairCalc::m_dZScoreLeft, -0.1},
+      {"dZScoreRight", &TLSPairCalc::m_dZScoreRight, 0.1},
+      {"dMinCorrelation", &TLSPairCalc::m_dMinCorrelation, 0.5},
+      {"dMaxCorrelation", &TLSPairCalc::m_dMaxCorrelation, 1.0},
+      {"dMinRatio", &TLSPairCalc::m_dMinRatio, -10},
+      {"dMaxRatio", &TLSPairCalc::m_dMaxRatio, 10},
+      {"dMaxHalfLife", &TLSPairCalc::m_dMaxHalfLife, 100},
+      {"dMinDifferential", &TLSPairCalc::m_dMinDifferential, -100},
+      {"dMaxDifferential", &TLSPairCalc::m_dMaxDifferential, 100},
   };
+  m_nPeriod = 20;
+  m_nConfidenceInterval = 90;
+  for (const TFlag& flag : c_Flags) this->*flag.field = flag.bDefault;
+  for (const TNumber& number : c_Numbers) this->*number.field = number.dDefault;
+  m_lstPriceSGBD.clear();
+  LoadPair();
   for (const ParamRec& param : Params()) {
     if (NamesAsset(param.Name)) continue;
     if (param.Name == "nPeriod") m_nPeriod = param.AsInteger();
@@ -271,11 +264,9 @@ TLSPairCalc::TStatistics TLSPairCalc::Statistics() {
   };
   TCustomCalcPriceSGDB& a_ = A();
   TCustomCalcPriceSGDB& b_ = B();
-  if (!BothBack(a_, b_, n + 1)) return failed();
-  double pa = a_.Close();
-  double pb = b_.Close();
-  BothNext(a_, b_);
-  if (pa == 0 || pb == 0 || n == 0) return failed();
+  double pa = 0;
+  double pb = 0;
+  if (!OpenWindow(a_, b_, n, pa, pb)) return failed();
   double Sa = 0, Sb = 0, Ra = 0, Rb = 0, Sr = 0;
   for (std::int32_t k = 0; k < n; ++k) {
     const double a = a_.Close();
@@ -340,31 +331,31 @@ void TLSPairCalc::Cointegration(double dAlpha, double dBeta, TStatistics& Stats)
   const std::int32_t n = m_nPeriod;
   TCustomCalcPriceSGDB& a_ = A();
   TCustomCalcPriceSGDB& b_ = B();
-  BothBack(a_, b_, n + 1);
-  double e = Residual(dAlpha, dBeta);
-  BothNext(a_, b_);
+  // Each step of the window, from the bar before it: the residual there and at the next bar.
+  const auto steps = [&](auto&& Step) {
+    BothBack(a_, b_, n + 1);
+    double e = Residual(dAlpha, dBeta);
+    BothNext(a_, b_);
+    for (std::int32_t k = 0; k < n; ++k) {
+      const double next = Residual(dAlpha, dBeta);
+      BothNext(a_, b_);
+      Step(e, next);
+      e = next;
+    }
+  };
   double S1 = 0, S2 = 0, Sd = 0;
-  for (std::int32_t k = 0; k < n; ++k) {
+  steps([&](double e, double next) {
     S1 += e * e;
     S2 += e;
-    const double next = Residual(dAlpha, dBeta);
-    BothNext(a_, b_);
     Sd += next - e;
-    e = next;
-  }
+  });
   const double s = std::sqrt(S1 / n);
-  BothBack(a_, b_, n + 1);
-  e = Residual(dAlpha, dBeta);
-  BothNext(a_, b_);
   double Syy = 0, Sxy = 0;
-  for (std::int32_t k = 0; k < n; ++k) {
+  steps([&](double e, double next) {
     const double y = e - S2 / n;
     Syy += y * y;
-    const double next = Residual(dAlpha, dBeta);
-    BothNext(a_, b_);
     Sxy += y * ((next - e) - Sd / n);
-    e = next;
-  }
+  });
   if (Syy == 0) return;
   const double gamma = Sxy / Syy;
   Stats.dHalfLife = HalfLifeOf(gamma);

@@ -62,6 +62,8 @@ class TZorvikPowerCalc final : public TCalcIndicatorData {
   static double PowerValue(double a1, double a2, double a3) { return a1 == a2 && a1 == a3 ? a1 : 0; }
 
   bool ForceCalculated() const { return m_bForceCalculated; }
+  // Its three power averages, first to third; the manager's.
+  const std::array<TZorvikPowerAverageCalc*, 3>& Averages() const { return m_arAverages; }
   // The force that requested it, by its calculator ID (-1: none), which finds nothing once the force has gone.
   void SetParent(std::int32_t a_nParentID) { m_nParentID = a_nParentID; }
   std::int32_t ParentID() const { return m_nParentID; }

@@ -26,6 +26,8 @@
 #include "periphery/icons/file_icon_manager.h"
 #include "periphery/linking/api_auth_manager.h"
 #include "periphery/linking/api_routing_krovan_client.h"
+#include "periphery/sound/mixing_sound_manager.h"
+#include "periphery/sound/sound_manager.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/https.h"
@@ -111,14 +113,17 @@ std::string StackText(const TStackAddresses& stack) {
 
 }  // namespace
 
-TFilesThread::TFilesThread()
-    : m_bDeveloper(IsDeveloperMode()), m_nLogicalCoreCount(static_cast<int>(std::thread::hardware_concurrency())) {
+TFilesThread::TFilesThread(TFilesThreadDevices devices)
+    : m_bDeveloper(IsDeveloperMode()),
+      m_nLogicalCoreCount(static_cast<int>(std::thread::hardware_concurrency())),
+      m_WavOutput(devices.MakeWavOutput()),
+      m_Readings(devices.MakeReadings()),
+      m_Monitor(*m_Readings, m_bDeveloper, m_bWindowsObjectCountMonitorFlag) {
   GuardedSilent(this, "TFilesThread.Create :", [this] {
     AppendLogMessages("TFilesThread           Thread:{0} (#{0:08x})", m_Thread.ThreadID());
     g_FilesThreadID = m_Thread.ThreadID();
     m_Thread.SetPriority(TThreadPriority::tpLower);
     SetCriticalErrorHandle(MainWindowHandle, WM_CRITICAL_ERROR);
-    m_dtLogSizeLastChecked = GetServerDateTime();
     AppendLogMessages("TFilesThread           Creation Completed");
   });
   m_Thread.Start();
@@ -182,6 +187,14 @@ void TFilesThread::CreateServices() {
                m_ApiRoutingWeb = std::make_unique<TApiRoutingRestClient>();
              });
   CreateFileIconManager();
+  GuardedSilent("TPopupManager.Create : LoadPopupHistoryFromFile : Error=", [&] { m_PopupHistory.Load(0, User()); });
+  m_Monitor.Start();
+  CreateStep("", "TFilesThread.Execute : Failed to create SoundManager Error=", [&] {
+    m_SoundManager = std::make_unique<TSoundManager>(*m_WavOutput);
+  });
+  CreateStep("", "TFilesThread.Execute : Failed to create MixingManager Error=", [&] {
+    m_MixSoundManager = std::make_unique<TMixingSoundManager>(*m_WavOutput);
+  });
   CreateStep("", "TFilesThread.Execute : Failed to create g_LogRequestManager Error=", [&] {
     m_LogRequestManager = std::make_unique<TLogRequestManager>();
   });
@@ -196,6 +209,9 @@ void TFilesThread::ReleaseServices() {
     client->reset();
   }
   m_LogRequestManager.reset();
+  m_Monitor.Stop();
+  m_SoundManager.reset();
+  m_MixSoundManager.reset();
   m_ApiAuthRestClient.reset();
 }
 
@@ -228,6 +244,10 @@ void TFilesThread::Dispatch(TMessage& message) {
       if (MainWindowHandle != NoWindow) SafePost(MainWindowHandle, std::move(message));
       return;
     case WM_WINDOWS_OBJECT_COUNT_MONITOR_REQUEST: m_bWindowsObjectCountMonitorFlag = message.Get<bool>(); return;
+    case WM_API_NOTIFICATION_READ:
+    case WM_PLAY_WAV: return HandlePlayPendingSounds();
+    case WM_CHECK_CLOSE_CRASH_REASON: return HandleCheckCloseCrashReason();
+    case WM_POPUPS_EVENTS_HISTORY: return m_PopupHistory.Load(1, User());
     case WM_REQUEST_API_AUTH_TOKEN_REFRESH: return HandleAPIAuthTokenRefresh(message.Take<TApiTokenRequest>());
     case WM_REQUEST_API_AUTH_TOKEN_REQUEST: return HandleAPIAuthTokenRequest(message.Take<TApiTokenRequest>());
     case WM_SERVER_ICON_INFO: return HandleRequestIcon();
@@ -244,6 +264,27 @@ void TFilesThread::HandleLinkingRequest(TMessage& message) {
       message.ID() == WM_API_ROUTING_ADD_ACCOUNT && std::get<1>(message.Get<TApiAddAcount, bool>());
   auto& client = throughRouting ? m_ApiRoutingAKG : m_ApiRoutingWeb;
   Required(client, "linking client").ProcessMessage(message);
+}
+
+void TFilesThread::AddPendingSound(TWavSound sound) {
+  const std::lock_guard lock(m_csPendingSounds);
+  m_lstPendingSounds.push_back(std::move(sound));
+}
+
+void TFilesThread::HandlePlayPendingSounds() {
+  std::vector<TWavSound> sounds;
+  {
+    const std::lock_guard lock(m_csPendingSounds);
+    sounds.swap(m_lstPendingSounds);
+  }
+  for (const TWavSound& sound : sounds) {
+    if (sound.strSource.empty()) {
+      Required(m_SoundManager, "sound manager").QueueWavToPlay(sound.strFile, sound.bPlayAnyway);
+    } else {
+      Required(m_MixSoundManager, "mixing sound manager").Play(sound.strFile, sound.bPlayAnyway, sound.bPrioritizeNew);
+    }
+  }
+  Required(m_SoundManager, "sound manager").ProcessQueue();
 }
 
 void TFilesThread::HandleApiSetLoginInfo(TLoginRec login) {

@@ -15,6 +15,9 @@
 //   WM_MEMORY_DEBUG_INFO                  TMemoryDebugInfo, TStackAddresses
 //   WM_RUN_DIR_HOUSEKEEPING               nothing
 //   WM_WINDOWS_OBJECT_COUNT_MONITOR_REQUEST   bool
+//   WM_API_NOTIFICATION_READ, WM_PLAY_WAV  nothing: the sounds that AddPendingSound left are played
+//   WM_CHECK_CLOSE_CRASH_REASON           nothing
+//   WM_POPUPS_EVENTS_HISTORY              nothing: the pop-up history of the login's user is loaded again
 //   WM_SERVER_ICON_INFO                   nothing: icon requests wait in the queue of RequestIcon
 //   WM_SERVER_ICON_INFO_RETURN, WM_SERVER_ICON_FILE_RETURN, WM_SERVER_ICON_ERROR   for the icon store, as
 //                                         periphery/icons/file_icon_manager.h lists them
@@ -24,16 +27,22 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "chat/trading_room_data_types.h"
 #include "core/message_queue.h"
 #include "model/market/icon_types.h"
 #include "model/session/login_rec.h"
+#include "periphery/files/popup_history.h"
+#include "periphery/files/resource_monitor.h"
 #include "platform/message.h"
 #include "platform/thread.h"
+#include "platform/wav_output.h"
 
 namespace velmar {
 
@@ -41,14 +50,30 @@ class THTTPManager;
 class THttpClient;
 class TApiRoutingClient;
 class TLogRequestManager;
+class TSoundManager;
+class TMixingSoundManager;
 class TFileIconManager;
 struct THttpResponse;
 struct TApiTokenRequest;
 
+// A sound that another thread wants played.
+struct TWavSound {
+  std::string strFile;
+  bool bPlayAnyway = false;  // play the copy in the program's sound folder
+  std::string strSource;     // empty: queued to be heard in turn; else mixed with what plays
+  bool bPrioritizeNew = false;
+};
+
+// Where the thread plays its sounds and reads the machine; tests give their own.
+struct TFilesThreadDevices {
+  std::function<std::unique_ptr<IWavOutput>()> MakeWavOutput = CreateWavOutput;
+  std::function<std::unique_ptr<IResourceReadings>()> MakeReadings = CreateMachineReadings;
+};
+
 class TFilesThread {
  public:
   // Starts at once.
-  TFilesThread();
+  explicit TFilesThread(TFilesThreadDevices devices = {});
   // Stops the thread and waits for it.
   ~TFilesThread();
 
@@ -62,6 +87,10 @@ class TFilesThread {
   static void ApiRoutingGetAccountList();
   static void ApiRoutingStatusAccount(std::int32_t nRequestID);
   static void SafeRotateLogs();
+  // Any thread; a WM_PLAY_WAV plays what was left.
+  void AddPendingSound(TWavSound sound);
+  // Any thread: the last disk-time percentage.
+  double DiskUsage() const { return m_Monitor.DiskUsage(); }
   // From any thread: an icon for the icon store to serve.
   void RequestIcon(TIconIdentifier a_irRequest) { m_mhRequestIcons.Send(std::move(a_irRequest)); }
 
@@ -89,6 +118,7 @@ class TFilesThread {
   void HandleMemoryDebugInfo(TMessage& message);
   void HandleRunDirHousekeeping();
   void HandleRotateLogs();
+  void HandlePlayPendingSounds();
   // files_thread_icons.cpp
   void CreateFileIconManager();
   void HandleRequestIcon();
@@ -109,8 +139,14 @@ class TFilesThread {
   std::atomic<TMessageID> m_nMessageProcessing = 0;
   std::atomic<std::int64_t> m_nMsgClock = 0;
   const int m_nLogicalCoreCount;
-  TDateTime m_dtLogSizeLastChecked = 0;
-  bool m_bLogSizeExceeded = false;
+  const std::unique_ptr<IWavOutput> m_WavOutput;
+  std::unique_ptr<TSoundManager> m_SoundManager;
+  std::unique_ptr<TMixingSoundManager> m_MixSoundManager;
+  std::vector<TWavSound> m_lstPendingSounds;
+  std::mutex m_csPendingSounds;
+  TPopupHistoryLoader m_PopupHistory;
+  const std::unique_ptr<IResourceReadings> m_Readings;
+  TResourceMonitor m_Monitor;
   // Made by the thread when it starts, freed with the object, so that it writes its table last.
   std::unique_ptr<TFileIconManager> m_FileIconManager;
   TThread m_Thread{"Velmar.TFilesThread", [this] { Execute(); }};

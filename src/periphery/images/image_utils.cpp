@@ -77,9 +77,9 @@ std::unique_ptr<TBitmap32> FromGraphic(TBitmapKind kind, const TPicture& picture
 template <class T, class Free>
 void FreeCache(std::optional<TCache<T>>& cache, std::string_view strFailure, Free&& free) {
   if (!cache) return;
-  for (auto& [name, object] : *cache) {
-    Guarded([&] { free(object); },
-            [&, &key = name](const std::string&) { AppendLogCompError("{}\"{}\"", strFailure, key); });
+  for (auto& entry : *cache) {
+    Guarded([&] { free(entry.second); },
+            [&](const std::string&) { AppendLogCompError("{}\"{}\"", strFailure, entry.first); });
   }
   cache.reset();
 }

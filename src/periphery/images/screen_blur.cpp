@@ -32,7 +32,7 @@ void BlurLine(std::vector<std::uint32_t>& line, std::int32_t radius) {
     const std::int32_t wantLast = std::min(j + radius, n - 1);
     while (last < wantLast) add(source[static_cast<std::size_t>(++last)], 1);
     while (first < wantFirst) add(source[static_cast<std::size_t>(first++)], -1);
-    const auto count = static_cast<std::uint32_t>(last - first + 1);
+    const auto count = static_cast<std::uint32_t>(std::max(last - first + 1, 1));
     std::uint32_t value = 0;
     for (std::size_t c = 0; c < 4; ++c) value |= ((sums[c] / count) & 0xFF) << (8 * c);
     line[static_cast<std::size_t>(j)] = value;
@@ -49,6 +49,7 @@ void BoxBlur(TBitmap32& a_Bitmap, const TBlurRect& a_Rect, std::int32_t a_nRadiu
   const std::int32_t right = std::min(a_Rect.Right, a_Bitmap.Width() - 1);
   const std::int32_t bottom = std::min(a_Rect.Bottom, a_Bitmap.Height() - 1);
   if (right < left || bottom < top) return;
+  a_nRadius = std::max(a_nRadius, 0);
   const auto width = static_cast<std::size_t>(a_Bitmap.Width());
   std::span<std::uint32_t> pixels = a_Bitmap.Pixels();
   const auto at = [&](std::int32_t x, std::int32_t y) -> std::uint32_t& {

@@ -42,8 +42,11 @@ class TCandles {
  public:
   explicit TCandles(TCustomLanguageVirtualMachine& VM) : m_Serie(VM.DataSerie()), m_nPos(VM.CurrentPos()) {}
 
-  std::int32_t Position() const { return m_nPos; }
   bool HasSerie() const { return m_Serie != nullptr; }
+  // A series with at least nBefore bars before the current one, and a length of at least 1.
+  bool Enough(std::int32_t nBefore, std::int64_t nLength) const {
+    return HasSerie() && m_nPos >= nBefore && nLength >= 1;
+  }
 
   bool Read(std::int32_t nBack, TCandle& Candle) const {
     const std::int32_t pos = m_nPos - nBack;
@@ -99,6 +102,44 @@ std::int64_t Pair(TCustomLanguageVirtualMachine& VM, std::int32_t nTop, bool bFi
 bool Downtrend(double dAverageClose, const TCandle& Bar0) { return dAverageClose > Bar0.C; }
 bool Uptrend(double dAverageClose, const TCandle& Bar0) { return dAverageClose < Bar0.C; }
 
+// What a pattern over the current bar and the one before reads first: the bars, the mean close and the
+// mean bodies of the windows that end at each of the two bars. Ready is false without a series, with fewer than
+// nBefore bars before the current one, or with a length below 1.
+struct TTwoBars {
+  TTwoBars(TCustomLanguageVirtualMachine& VM, std::int64_t nLength, std::int32_t nBefore)
+      : Candles(VM), Ready(Candles.Enough(nBefore, nLength)) {
+    if (!Ready) return;
+    Bar0 = Candles.Bar(0);
+    Bar1 = Candles.Bar(1);
+    AverageClose = Candles.AverageClose(nLength);
+    AverageBody0 = Candles.AverageBody(0, nLength, false);
+    AverageBody1 = Candles.AverageBody(1, nLength, false);
+  }
+
+  // The closes fell to a white bar that follows a black one, or rose to a black bar that follows a white one.
+  bool BullishTurn() const { return Downtrend(AverageClose, Bar0) && Bar0.White() && Bar1.Black(); }
+  bool BearishTurn() const { return Uptrend(AverageClose, Bar0) && Bar0.Black() && Bar1.White(); }
+
+  const TCandles Candles;
+  const bool Ready;
+  TCandle Bar0, Bar1;
+  double AverageClose = 0, AverageBody0 = 0, AverageBody1 = 0;
+};
+
+// The morning and the evening star: a long bar 2, a star at bar 1 that gaps away from its body, and bar 0 of the other
+// colour closing back into it. How long and how small is for the caller to say.
+std::int64_t Stars(TCustomLanguageVirtualMachine& VM, std::int32_t nTop, const TCandles& Candles, bool bLongFirst,
+                   bool bStar) {
+  const TCandle bar0 = Candles.Bar(0);
+  const TCandle bar1 = Candles.Bar(1);
+  const TCandle bar2 = Candles.Bar(2);
+  const bool morning =
+      bar2.Black() && bLongFirst && bar2.Bottom() > bar1.Top() && bStar && bar0.White() && bar0.Top() > bar2.Bottom();
+  const bool evening = !morning && bar2.White() && bLongFirst && bar2.Top() < bar1.Bottom() && bStar && bar0.Black() &&
+                       bar0.Bottom() < bar2.Top();
+  return Pair(VM, nTop, morning, evening);
+}
+
 }  // namespace
 
 namespace candlelib {
@@ -114,7 +155,7 @@ std::int64_t ShootingStar(TCustomLanguageVirtualMachine& VM, const std::int64_t*
   const std::int64_t length = LibArg(Stack, nTop, 2, 1);
   const double factor = LibArgFloat(Stack, nTop, 2, 2);
   const TCandles candles(VM);
-  if (!candles.HasSerie() || candles.Position() <= 0 || length < 1) return 0;
+  if (!candles.Enough(1, length)) return 0;
   const TCandle bar0 = candles.Bar(0);
   const TCandle bar1 = candles.Bar(1);
   const double body0 = bar0.Body();
@@ -129,7 +170,7 @@ std::int64_t HammerHangingMan(TCustomLanguageVirtualMachine& VM, const std::int6
   const std::int64_t length = LibArg(Stack, nTop, 4, 1);
   const auto factor = static_cast<double>(LibArg(Stack, nTop, 4, 2));
   const TCandles candles(VM);
-  if (!candles.HasSerie() || length < 1) return Pair(VM, nTop, false, false);
+  if (!candles.Enough(0, length)) return Pair(VM, nTop, false, false);
   const TCandle bar0 = candles.Bar(0);
   const double body0 = bar0.Body();
   const double averageClose = candles.AverageClose(length);
@@ -139,55 +180,41 @@ std::int64_t HammerHangingMan(TCustomLanguageVirtualMachine& VM, const std::int6
 }
 
 std::int64_t Engulfing(TCustomLanguageVirtualMachine& VM, const std::int64_t* Stack, std::int32_t nTop) {
-  const std::int64_t length = LibArg(Stack, nTop, 3, 1);
-  const TCandles candles(VM);
-  if (!candles.HasSerie() || candles.Position() <= 1 || length < 1) return Pair(VM, nTop, false, false);
-  const TCandle bar0 = candles.Bar(0);
-  const TCandle bar1 = candles.Bar(1);
-  const double averageClose = candles.AverageClose(length);
-  const double averageBody = candles.AverageBody(0, length, false);
-  const double averageBody1 = candles.AverageBody(1, length, false);
-  const bool bullish = Downtrend(averageClose, bar0) && bar0.White() && bar0.Body() > averageBody && bar1.Black() &&
-                       bar1.Body() < averageBody1 && AtLeast(bar0.C, bar1.O) && AtMost(bar0.O, bar1.C) &&
+  const TTwoBars w(VM, LibArg(Stack, nTop, 3, 1), 2);
+  if (!w.Ready) return Pair(VM, nTop, false, false);
+  const TCandle& bar0 = w.Bar0;
+  const TCandle& bar1 = w.Bar1;
+  const bool longShort = bar0.Body() > w.AverageBody0 && bar1.Body() < w.AverageBody1;
+  const bool bullish = w.BullishTurn() && longShort && AtLeast(bar0.C, bar1.O) && AtMost(bar0.O, bar1.C) &&
                        (bar1.O < bar0.C || bar1.C > bar0.O);
-  const bool bearish = !bullish && Uptrend(averageClose, bar0) && bar0.Black() && bar0.Body() > averageBody &&
-                       bar1.White() && bar1.Body() < averageBody1 && AtMost(bar0.C, bar1.O) &&
-                       AtLeast(bar0.O, bar1.C) && (bar1.O > bar0.C || bar1.C < bar0.O);
+  const bool bearish = !bullish && w.BearishTurn() && longShort && AtMost(bar0.C, bar1.O) && AtLeast(bar0.O, bar1.C) &&
+                       (bar1.O > bar0.C || bar1.C < bar0.O);
   return Pair(VM, nTop, bullish, bearish);
 }
 
 std::int64_t Harami(TCustomLanguageVirtualMachine& VM, const std::int64_t* Stack, std::int32_t nTop) {
-  const std::int64_t length = LibArg(Stack, nTop, 3, 1);
-  const TCandles candles(VM);
-  if (!candles.HasSerie() || candles.Position() <= 0 || length < 1) return Pair(VM, nTop, false, false);
-  const TCandle bar0 = candles.Bar(0);
-  const TCandle bar1 = candles.Bar(1);
-  const double averageClose = candles.AverageClose(length);
-  const double averageBody = candles.AverageBody(0, length, false);
-  const double averageBody1 = candles.AverageBody(1, length, false);
-  const bool bullish = Downtrend(averageClose, bar0) && bar0.White() && bar0.Body() < averageBody && bar1.Black() &&
-                       bar1.Body() > averageBody1 && bar0.C <= bar1.O && bar0.O >= bar1.C &&
-                       bar1.Body() / bar0.Body() >= 1.3;
-  const bool bearish = !bullish && Uptrend(averageClose, bar0) && bar0.Black() && bar0.Body() < averageBody &&
-                       bar1.White() && bar1.Body() > averageBody1 && bar0.C >= bar1.O && bar0.O <= bar1.C &&
-                       bar1.Body() / bar0.Body() >= 1.3;
+  const TTwoBars w(VM, LibArg(Stack, nTop, 3, 1), 1);
+  if (!w.Ready) return Pair(VM, nTop, false, false);
+  const TCandle& bar0 = w.Bar0;
+  const TCandle& bar1 = w.Bar1;
+  const bool shortLong =
+      bar0.Body() < w.AverageBody0 && bar1.Body() > w.AverageBody1 && bar1.Body() / bar0.Body() >= 1.3;
+  const bool bullish = w.BullishTurn() && shortLong && bar0.C <= bar1.O && bar0.O >= bar1.C;
+  const bool bearish = !bullish && w.BearishTurn() && shortLong && bar0.C >= bar1.O && bar0.O <= bar1.C;
   return Pair(VM, nTop, bullish, bearish);
 }
 
 std::int64_t PiercingLineDarkCloud(TCustomLanguageVirtualMachine& VM, const std::int64_t* Stack, std::int32_t nTop) {
-  const std::int64_t length = LibArg(Stack, nTop, 3, 1);
-  const TCandles candles(VM);
-  if (!candles.HasSerie() || candles.Position() <= 0 || length < 1) return Pair(VM, nTop, false, false);
-  const TCandle bar0 = candles.Bar(0);
-  const TCandle bar1 = candles.Bar(1);
-  const double averageClose = candles.AverageClose(length);
+  const TTwoBars w(VM, LibArg(Stack, nTop, 3, 1), 1);
+  if (!w.Ready) return Pair(VM, nTop, false, false);
+  const TCandle& bar0 = w.Bar0;
+  const TCandle& bar1 = w.Bar1;
   const double body1 = bar1.Body();
-  const bool longBar1 =
-      body1 > candles.AverageBody(1, length, false) && bar1.UpperShadow() < body1 && bar1.LowerShadow() < body1;
+  const bool longBar1 = body1 > w.AverageBody1 && bar1.UpperShadow() < body1 && bar1.LowerShadow() < body1;
   const double halfway = bar1.Bottom() + 0.5 * body1;
-  const bool piercing = longBar1 && Downtrend(averageClose, bar0) && bar1.Black() && bar0.O < bar1.L &&
+  const bool piercing = longBar1 && Downtrend(w.AverageClose, bar0) && bar1.Black() && bar0.O < bar1.L &&
                         bar0.C < bar1.Top() && bar0.C > halfway;
-  const bool darkCloud = !piercing && longBar1 && Uptrend(averageClose, bar0) && bar1.White() && bar0.O > bar1.H &&
+  const bool darkCloud = !piercing && longBar1 && Uptrend(w.AverageClose, bar0) && bar1.White() && bar0.O > bar1.H &&
                          bar0.C > bar1.Bottom() && bar0.C < halfway;
   return Pair(VM, nTop, piercing, darkCloud);
 }
@@ -195,42 +222,27 @@ std::int64_t PiercingLineDarkCloud(TCustomLanguageVirtualMachine& VM, const std:
 std::int64_t MorningEveningStar(TCustomLanguageVirtualMachine& VM, const std::int64_t* Stack, std::int32_t nTop) {
   const std::int64_t length = LibArg(Stack, nTop, 3, 1);
   const TCandles candles(VM);
-  if (!candles.HasSerie() || candles.Position() <= 1 || length < 1) return Pair(VM, nTop, false, false);
-  const TCandle bar0 = candles.Bar(0);
-  const TCandle bar1 = candles.Bar(1);
-  const TCandle bar2 = candles.Bar(2);
-  const bool smallStar = bar1.Body() < candles.AverageBody(1, length, true);
-  const bool longFirst = bar2.Body() > candles.AverageBody(2, length, true);
-  const bool morning = bar2.Black() && longFirst && bar2.Bottom() > bar1.Top() && smallStar && bar0.White() &&
-                       bar0.Top() > bar2.Bottom();
-  const bool evening = !morning && bar2.White() && longFirst && bar2.Top() < bar1.Bottom() && smallStar &&
-                       bar0.Black() && bar0.Bottom() < bar2.Top();
-  return Pair(VM, nTop, morning, evening);
+  if (!candles.Enough(2, length)) return Pair(VM, nTop, false, false);
+  return Stars(VM, nTop, candles, candles.Bar(2).Body() > candles.AverageBody(2, length, true),
+               candles.Bar(1).Body() < candles.AverageBody(1, length, true));
 }
 
 std::int64_t MorningEveningDojiStar(TCustomLanguageVirtualMachine& VM, const std::int64_t* Stack, std::int32_t nTop) {
   const std::int64_t length = LibArg(Stack, nTop, 4, 1);
   const double percent = LibArgFloat(Stack, nTop, 4, 2);
   const TCandles candles(VM);
-  if (!candles.HasSerie() || candles.Position() <= 1 || length < 1) return Pair(VM, nTop, false, false);
-  const TCandle bar0 = candles.Bar(0);
+  if (!candles.Enough(2, length)) return Pair(VM, nTop, false, false);
   const TCandle bar1 = candles.Bar(1);
-  const TCandle bar2 = candles.Bar(2);
-  const bool longFirst = bar2.Body() > candles.AverageBody(2, length, false);
   // The percent is scaled by a tenth, not a hundredth.
-  const bool doji = AtMost(bar1.Body(), bar1.Range() * percent * 0.1);
-  const bool morning =
-      bar2.Black() && longFirst && bar2.Bottom() > bar1.Top() && doji && bar0.White() && bar0.Top() > bar2.Bottom();
-  const bool evening = !morning && bar2.White() && longFirst && bar2.Top() < bar1.Bottom() && doji && bar0.Black() &&
-                       bar0.Bottom() < bar2.Top();
-  return Pair(VM, nTop, morning, evening);
+  return Stars(VM, nTop, candles, candles.Bar(2).Body() > candles.AverageBody(2, length, false),
+               AtMost(bar1.Body(), bar1.Range() * percent * 0.1));
 }
 
 std::int64_t SoldiersCrows(TCustomLanguageVirtualMachine& VM, const std::int64_t* Stack, std::int32_t nTop) {
   const std::int64_t length = LibArg(Stack, nTop, 4, 1);
   const double ratio = static_cast<std::int32_t>(LibArg(Stack, nTop, 4, 2)) / 100.0;
   const TCandles candles(VM);
-  if (!candles.HasSerie() || candles.Position() <= 1 || length < 1) return Pair(VM, nTop, false, false);
+  if (!candles.Enough(2, length)) return Pair(VM, nTop, false, false);
   const TCandle bars[3] = {candles.Bar(0), candles.Bar(1), candles.Bar(2)};
   bool longBodies = true;
   for (std::int32_t k = 0; k < 3; ++k) longBodies = longBodies && bars[k].Body() > candles.AverageBody(k, length, true);

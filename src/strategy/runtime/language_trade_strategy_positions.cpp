@@ -216,26 +216,25 @@ const TradeStgRec* TLanguageTradeStrategy::NewestClosedOnDayOf(const TQuoteIdent
   return DayOf(newest->qidEnd) == DayOf(qid) ? newest : nullptr;
 }
 
-bool TLanguageTradeStrategy::GetOpenResult(std::int32_t nBarPos, double& a_dResult) {
+bool TLanguageTradeStrategy::OpenResultFrom(double (TLanguageTradeStrategy::*Entry)(const TQuoteIdentifier&,
+                                                                                    std::int32_t),
+                                            std::int32_t nBarPos, double& a_dResult) {
   a_dResult = 0;
   const std::int64_t position = RecalculatePosition();
   TCustomPriceSGDB* serie = MachinePriceSerie();
   if (position == 0 || !serie) return false;
   double C = 0;
   serie->GetBasicItem(nBarPos, C, c_nClose);
-  a_dResult = (C - ReferencePrice({}, nBarPos)) * PointValue(static_cast<double>(position));
+  a_dResult = (C - (this->*Entry)({}, nBarPos)) * PointValue(static_cast<double>(position));
   return true;
 }
 
+bool TLanguageTradeStrategy::GetOpenResult(std::int32_t nBarPos, double& a_dResult) {
+  return OpenResultFrom(&TLanguageTradeStrategy::ReferencePrice, nBarPos, a_dResult);
+}
+
 bool TLanguageTradeStrategy::GetOpenResultGeneral(std::int32_t nBarPos, double& a_dResult) {
-  a_dResult = 0;
-  const std::int64_t position = RecalculatePosition();
-  TCustomPriceSGDB* serie = MachinePriceSerie();
-  if (position == 0 || !serie) return false;
-  double C = 0;
-  serie->GetBasicItem(nBarPos, C, c_nClose);
-  a_dResult = (C - Price({}, nBarPos)) * PointValue(static_cast<double>(position));
-  return true;
+  return OpenResultFrom(&TLanguageTradeStrategy::Price, nBarPos, a_dResult);
 }
 
 double TLanguageTradeStrategy::OpenResult(const TQuoteIdentifier&, std::int32_t nBarPos) {
@@ -311,29 +310,28 @@ double TLanguageTradeStrategy::LastTradeResult(const TQuoteIdentifier&, std::int
 }
 
 namespace {
-double Average(double dTotal, std::int32_t nCount) { return nCount != 0 ? dTotal / nCount : 0; }
+// The mean of nCount results that add up to dTotal, with the open trade's result as one more when bOpenResult asks for
+// it and ReadOpen finds one; 0 without any.
+template <class TReadOpen>
+double AverageWithOpen(double dTotal, std::int32_t nCount, bool bOpenResult, TReadOpen&& ReadOpen) {
+  double open = 0;
+  if (bOpenResult && ReadOpen(open)) {
+    dTotal += open;
+    ++nCount;
+  }
+  return nCount != 0 ? dTotal / nCount : 0;
+}
 }  // namespace
 
 double TLanguageTradeStrategy::AvgTradesResult(const TQuoteIdentifier&, std::int32_t nBarPos, bool bOpenResult) {
-  double total = m_pInfoClosedTrades->dHistoryClosedTradesResult;
-  std::int32_t count = m_pInfoClosedTrades->nCountHistoryClosedTrades;
-  double open = 0;
-  if (bOpenResult && GetOpenResult(nBarPos, open)) {
-    total += open;
-    ++count;
-  }
-  return Average(total, count);
+  return AverageWithOpen(m_pInfoClosedTrades->dHistoryClosedTradesResult,
+                         m_pInfoClosedTrades->nCountHistoryClosedTrades, bOpenResult,
+                         [&](double& dOpen) { return GetOpenResult(nBarPos, dOpen); });
 }
 
 double TLanguageTradeStrategy::AvgTradesResultDaily(const TQuoteIdentifier&, std::int32_t nBarPos, bool bOpenResult) {
-  double total = m_pInfoClosedTrades->dDailyClosedTradesResult;
-  std::int32_t count = m_pInfoClosedTrades->nCountDailyClosedTrades;
-  double open = 0;
-  if (bOpenResult && GetOpenResult(nBarPos, open)) {
-    total += open;
-    ++count;
-  }
-  return Average(total, count);
+  return AverageWithOpen(m_pInfoClosedTrades->dDailyClosedTradesResult, m_pInfoClosedTrades->nCountDailyClosedTrades,
+                         bOpenResult, [&](double& dOpen) { return GetOpenResult(nBarPos, dOpen); });
 }
 
 double TLanguageTradeStrategy::AutomationResult(const TQuoteIdentifier&, std::int32_t nBarPos, bool bOpenResult) {

@@ -1,5 +1,7 @@
 // The Lirael data service: requests as Info frames of type 25 (31 for crypto calendars) with their ids at byte 4,
 // throttled Qvl queues, and the answers that reach the calendar, insider, Qvl and files-thread stand-ins.
+#include <semaphore>
+
 #include "core/log_text.h"
 #include "info/lirael_protocol_decoder.h"
 #include "info_fixture.h"
@@ -481,6 +483,76 @@ TEST_F(InfoLirael, AnATVHistoryAsksWithSingleByteCharactersAndItsPointsReachTheQ
   // ATV history goes to the main side only.
   EXPECT_TRUE(std::ranges::none_of(m_CalcQvl.Messages(),
                                    [](const TMessage& message) { return message.ID() == WM_Qvl_ATV_HISTORY_DATA; }));
+}
+
+// A chat daemon that holds the Info client thread inside its bypass-retry call until the test lets it go, so that
+// what the test posts meanwhile waits in the thread's queue, in order.
+class TBlockingChatDaemon final : public IChatDaemon {
+ public:
+  TBlockingChatDaemon() { g_ChatDaemon = this; }
+  ~TBlockingChatDaemon() {
+    Release();
+    g_ChatDaemon = nullptr;
+  }
+
+  void AwaitHeld() { m_Entered.acquire(); }
+  void Release() {
+    if (!m_bReleased.exchange(true)) m_Gate.release();
+  }
+
+  void BypassRetry() override {
+    m_Entered.release();
+    m_Gate.acquire();
+  }
+  TThreadID ThreadID() override { return 0; }
+  void MessageRemovedForLink(std::int64_t, std::int64_t) override {}
+  void UserBasicInfo(const UserBasicInfoRec&) override {}
+  void LoggedUserKnown(std::int64_t) override {}
+  void ChannelList(std::vector<ChannelUpdateRec>, std::int64_t) override {}
+  void PinnedList(PinnedChannelsListRec) override {}
+  void ChannelBasicInfo(const ChannelBasicInfoRec&) override {}
+  void MessageFileDownloaded(ChannelFileDownloadResultRec) override {}
+  void ChannelPhotoDownloaded(ChannelFileDownloadResultRec) override {}
+  void UserPhotoDownloaded(ChannelFileDownloadResultRec) override {}
+  void ChannelCreateResult(ChannelCreateResultRec, TChatErrorType) override {}
+  void MemberStatus(const ChannelUserStatusRec&) override {}
+  void UserSearchResult(std::vector<ChatSearchInfoRec>, std::string) override {}
+  void SingleMessage(std::unique_ptr<TChannelMessage>, std::int64_t) override {}
+
+ private:
+  std::binary_semaphore m_Entered{0};
+  std::binary_semaphore m_Gate{0};
+  std::atomic<bool> m_bReleased = false;
+};
+
+TEST_F(InfoLirael, ATVSubscriptionsGoFortyAWakeUpAHundredMillisecondsApart) {
+  TBlockingChatDaemon daemon;
+  auto peer = ServiceUp();
+  m_Client->SetBypassRetry(true);
+  daemon.AwaitHeld();
+  for (int i = 0; i < 100; ++i) m_Client->SendRequestQvlATVSubscriber(fmt::format("T{:03}", i), true);
+  daemon.Release();
+
+  int next = 0;
+  const auto expectBatch = [&](int count) {
+    for (int i = 0; i < count; ++i, ++next) {
+      auto request = ExpectRequest(peer);
+      ASSERT_EQ(request.nType, 13);
+      EXPECT_EQ(request.fields.Skip(2).Text16(), fmt::format("T{:03}", next));
+    }
+    ExpectSilence(peer);
+    Settle(m_Client->ThreadID());
+  };
+  expectBatch(40);
+  EXPECT_TRUE(m_Log.Contains("TInfoClient.HandleSendQvlATVSubscriber : Count=60"));
+  m_Clock.Advance(100ms);
+  expectBatch(40);
+  EXPECT_TRUE(m_Log.Contains("TInfoClient.HandleSendQvlATVSubscriber : Count=20"));
+  m_Clock.Advance(100ms);
+  expectBatch(20);
+  m_Clock.Advance(100ms);
+  ExpectSilence(peer);
+  EXPECT_EQ(m_Log.Count("TInfoClient.HandleSendQvlATVSubscriber : Count="), 2);
 }
 
 TFields InsiderMove(std::uint8_t day, std::int32_t quantity) {

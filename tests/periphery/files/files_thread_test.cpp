@@ -229,6 +229,62 @@ TEST_F(Downloads, AWholeBodyIsKeptAndOneCutShortLeavesNoFile) {
   EXPECT_TRUE(m_Log.Contains("THTTPManager.RequestDone : Link="));
 }
 
+// An output on which the files thread plays, for the test to read.
+class TRecordingWavOutput final : public IWavOutput {
+ public:
+  bool PlaySound(const std::string& path) override { return Record("PlaySound " + path), true; }
+  std::uint32_t SendCommand(std::string_view command, std::string& reply) override {
+    Record(std::string(command));
+    if (command.find("length") != std::string_view::npos) reply = "100";
+    return 0;
+  }
+  std::string ErrorText(std::uint32_t) override { return {}; }
+  TAudioDeviceState DefaultDevice() override { return {}; }
+
+  std::vector<std::string> Calls(std::size_t count) {
+    EXPECT_TRUE(WaitUntil([&] {
+      const std::scoped_lock lock(m_Lock);
+      return m_lstCalls.size() >= count;
+    }));
+    const std::scoped_lock lock(m_Lock);
+    return m_lstCalls;
+  }
+
+ private:
+  void Record(std::string call) {
+    const std::scoped_lock lock(m_Lock);
+    m_lstCalls.push_back(std::move(call));
+  }
+
+  std::mutex m_Lock;
+  std::vector<std::string> m_lstCalls;
+};
+
+TEST(FilesThreadSounds, PendingSoundsAreQueuedOrMixedByTheirSource) {
+  TTempDataFolder folder;
+  TLogCapture log;
+  TRecordingWavOutput* output = nullptr;  // the thread's
+  const std::string wav = folder.Path("ding.wav");
+  ReplaceFile(wav, std::string_view("RIFF\x24\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x40\x1f\0\0\x80\x3e\0\0\x02\0\x10\0"
+                                    "data\0\0\0\0",
+                                    44));
+  {
+    TFilesThread thread({.MakeWavOutput = [&] {
+      auto made = std::make_unique<TRecordingWavOutput>();
+      output = made.get();
+      return std::unique_ptr<IWavOutput>(std::move(made));
+    }});
+    thread.AddPendingSound({.strFile = wav});
+    thread.AddPendingSound({.strFile = wav, .strSource = "alarm"});
+    SafePostThreadMessage(g_FilesThreadID, WM_PLAY_WAV);
+    const auto calls = output->Calls(4);
+    EXPECT_EQ(calls[0], "open \"" + wav + "\" type waveaudio alias Snd_1");
+    EXPECT_EQ(calls[2], "play Snd_1");
+    EXPECT_EQ(calls[3], "PlaySound " + wav);
+  }
+  ResetSafePosting();
+}
+
 TEST(HttpStatus, ClassifiesCodesAndTheUnresolvedHost) {
   const std::tuple<int, std::string_view, int> cases[] = {
       {150, "", 0},

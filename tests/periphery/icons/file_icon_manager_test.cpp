@@ -143,6 +143,44 @@ TEST_F(IconStore, ADownloadedIconIsServedFromDiskAfterARestart) {
   EXPECT_EQ(m_Icons.lstIcons[1].IconID, PngIcon("ABC"));
 }
 
+// Pieces after the first join the end of the temporary file; only the last one has the sum checked.
+TEST_F(IconStore, AFileInThreePiecesIsJoinedInOrder) {
+  TBytes content(2200);
+  for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<std::uint8_t>(i * 7);
+  TServerIconFileData info = Description("ABC", "abc.png", content);
+  info.strTempFileName = "temp_abc.png";
+  for (const auto& [start, size] : {std::pair(0, 1000), std::pair(1000, 1000), std::pair(2000, 200)}) {
+    TServerIconProcessData piece;
+    piece.ServerIconFD = info;
+    piece.ServerIconFD.nFileStart = start;
+    piece.arrByteBuffer.assign(5, 0xEE);
+    piece.arrByteBuffer.insert(piece.arrByteBuffer.end(), content.begin() + start, content.begin() + start + size);
+    piece.nIndex = 5;
+    piece.nFileContentSize = size;
+    piece.bLastPacket = start == 2000;
+    Deliver(WM_SERVER_ICON_FILE_RETURN, std::move(piece));
+    EXPECT_EQ(FileExists(IconPath("abc.png")), start == 2000);
+  }
+  EXPECT_EQ(ReadFileBytes(IconPath("abc.png")), content);
+  EXPECT_TRUE(m_lstFileRequests.empty());
+  ASSERT_EQ(m_Store->Entries().size(), 1U);
+  EXPECT_TRUE(m_Store->Entries()[0]->bCompleted);
+}
+
+// A piece that claims more bytes than it carries is refused, and writes nothing.
+TEST_F(IconStore, APieceShorterThanItSaysWritesNothing) {
+  TServerIconProcessData piece;
+  piece.ServerIconFD = Description("ABC", "abc.png", ToBytes("x"));
+  piece.ServerIconFD.strTempFileName = "temp_abc.png";
+  piece.arrByteBuffer.assign(10, 1);
+  piece.nIndex = 5;
+  piece.nFileContentSize = 6;
+  piece.bLastPacket = true;
+  Deliver(WM_SERVER_ICON_FILE_RETURN, std::move(piece));
+  EXPECT_FALSE(FileExists(JoinPath(TFileIconManager::TempFolder(), "temp_abc.png")));
+  EXPECT_FALSE(FileExists(IconPath("abc.png")));
+}
+
 // The first download and five more; then the failure is logged and the file given up.
 TEST_F(IconStore, AFileWhoseSumKeepsDifferingIsFetchedSixTimes) {
   const TBytes png = PngFile();
@@ -160,6 +198,22 @@ TEST_F(IconStore, AFileWhoseSumKeepsDifferingIsFetchedSixTimes) {
             1);
   EXPECT_FALSE(FileExists(IconPath("abc.png")));
   EXPECT_TRUE(m_Icons.lstIcons.empty());
+}
+
+// An SVG icon reaches the icon manager as its document, which nothing here renders.
+TEST_F(IconStore, AnSVGIconIsHandedOnAsItsDocument) {
+  const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\"/>";
+  TServerIconFileData info = Description("XYZ", "xyz.svg", AsBytes(svg));
+  info.nFormat = TIconFormat::ifSVG;
+  Deliver(WM_SERVER_ICON_INFO_RETURN, info);
+  ASSERT_EQ(m_lstFileRequests.size(), 1U);
+  DeliverFile(m_lstFileRequests[0], AsBytes(svg));
+  ASSERT_EQ(m_Icons.lstIcons.size(), 1U);
+  ASSERT_NE(m_Icons.lstIcons[0].SVG, nullptr);
+  EXPECT_EQ(m_Icons.lstIcons[0].SVG->Text(), svg);
+  EXPECT_EQ(m_Icons.lstIcons[0].Icon, nullptr);
+  EXPECT_EQ(m_Icons.lstIcons[0].IconID.IconFormat, TIconFormat::ifSVG);
+  EXPECT_TRUE(FileExists(m_Folder.Path("database/asseticon/Company/SVG/16x16/Colored/xyz.svg")));
 }
 
 TEST_F(IconStore, ALocalFileThatMatchesIsServedAndOneThatDoesNotIsFetchedAgain) {
