@@ -19,7 +19,7 @@ std::string NameAt(const std::array<std::string_view, N>& names, std::size_t ind
 
 std::string Price(double value) { return FormatFloat("#,##0.0000", value); }
 std::string Date(TDateTime value) { return DateTimeToStr(value); }
-std::string Color(std::int32_t value) { return IntToHex(static_cast<std::uint32_t>(value), 8); }
+std::string Color(TColor value) { return IntToHex(static_cast<std::uint32_t>(value), 8); }
 std::string Quoted(std::string_view text) { return fmt::format("\"{}\"", text); }
 
 }  // namespace

@@ -10,13 +10,11 @@
 
 #include "core/enum_names.h"
 #include "model/market/asset_identifier.h"
+#include "model/market/display_types.h"
 #include "model/market/serie_identifier.h"
 #include "platform/date_time.h"
 
 namespace velmar {
-
-// The chart annotations of model/market/display_types.h; its names are printed by AnnotationTypeToStr.
-enum class TAnnotationType : std::uint8_t;
 
 // How a line alarm's line goes on beyond its two points.
 VELMAR_ENUM(TAlarmExtended, std::uint8_t, aeNotExtended, aeExtendedLeft, aeExtendedRight, aeFullyExtended);
@@ -69,9 +67,9 @@ struct TAssetAlarmDataRec {
   TServerAlarmStatus AlarmStatus = TServerAlarmStatus::sasDisabled;
   std::string strMsg;
   std::string strSound;
-  std::int32_t clColor = 0;  // 0x00BBGGRR
+  TColor clColor = 0;
   bool bNotify = false;
-  TAnnotationType atVelmarAlarmType{};  // the chart annotation that drew it
+  TAnnotationType atVelmarAlarmType = TAnnotationType::atValue;  // the chart annotation that drew it
   std::uint16_t nLanguage = 0;
   std::int64_t nLocalAlarmID = 0;  // the alarm manager's own
   TAssetIdentifier AssetID = TAssetIdentifier::Clear();
@@ -105,9 +103,9 @@ struct TTimeAlarmDataRec {
   TServerAlarmStatus AlarmStatus = TServerAlarmStatus::sasDisabled;
   std::string strMsg;
   std::string strSound;
-  std::int32_t clColor = 0;  // 0x00BBGGRR
+  TColor clColor = 0;
   bool bNotify = false;
-  TAnnotationType atVelmarAlarmType{};
+  TAnnotationType atVelmarAlarmType = TAnnotationType::atValue;
   std::uint16_t nLanguage = 0;
   std::int64_t nLocalAlarmID = 0;
   TDateTime dtTime = 0;

@@ -233,8 +233,9 @@ TAlarmRequest* TAlarmProtocolDecoder::QueueNewRequest(TAlarmRequestType type, TA
                    DateTimeToStr(wanted ? wanted->dtLastUpdate : 0));
     return nullptr;
   }
+  const std::int32_t nRequestID = RequestIDOf(data);
   auto request = std::make_unique<TAlarmRequest>(
-      TAlarmRequest{.nRequestID = RequestIDOf(data), .alrtType = type, .pData = std::move(data), .bSent = false});
+      TAlarmRequest{.nRequestID = nRequestID, .alrtType = type, .pData = std::move(data), .bSent = false});
   if (auto* wanted = std::get_if<TAlarmGetRequestRec>(&request->pData); get && wanted) {
     // A new request for the user's alarms replaces the whole queue, and asks from the earliest date that it held.
     for (auto it = m_lstPendingMessages.rbegin(); it != m_lstPendingMessages.rend(); ++it) {

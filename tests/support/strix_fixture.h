@@ -13,13 +13,17 @@
 //   EXPECT_EQ(run.result.Line(0), (std::vector<double>{10, 21, 33}));
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/date_time.h"
 #include "strategy/compiler/language_code_generator.h"
 #include "strategy/compiler/language_parser.h"
 #include "strategy/compiler/language_symbol_table.h"
@@ -78,12 +82,61 @@ inline TStrixCompilation CompileStrix(std::string_view text, const TStrixOptions
   return result;
 }
 
-// A daily series of bars in memory: the close given, open one less, high one more, low two less, volume 1000 + bar.
-// As a result series it records the values that the program writes, by bar and line.
+// A bar of a Strix test series.
+struct TStrixBar {
+  double O = 0, H = 0, L = 0, C = 0;
+  double dVolume = 1000;
+  double dQuantity = 100;
+  std::int64_t nTrades = 1;
+  TDateTime dtDate = 0;
+};
+
+// The series of bars that Strix tests run over, and the result series that a program plots to.
+//
+// Built from closes it is a daily series from c_dtFirst, one bar a day: the close given, open one less, high one more,
+// low two less, volume 1000 + bar, no trades, and a session every day. Otherwise its bars are written out one by one
+// on a calendar of weekdays without the holidays given:
+//
+//   test::TStrixSerie bars(TSerieLevel::lvMinute);
+//   bars.Add(EncodeDateTime(2024, 1, 2, 10, 0, 0, 0), {.O = 10, .H = 12, .L = 9, .C = 11});
+//   test::TStrixRun run("BEGIN Plot(HighD(0)); END", bars);
+//
+// The strategy slots 6 to 13, where the period built-ins keep their memo, are kept beside the bars. As a result series
+// it records the values that the program writes, by bar and line.
 class TStrixSerie final : public ILanguageDataSerie {
  public:
   explicit TStrixSerie(std::vector<double> closes = {}, std::string ticker = "PETR4")
-      : m_arCloses(std::move(closes)), m_AssetID{std::move(ticker), 'B'} {}
+      : m_Level(TSerieLevel::lvDay), m_AssetID{std::move(ticker), 'B'}, m_bEveryDay(true) {
+    for (std::size_t i = 0; i < closes.size(); ++i) {
+      const double close = closes[i];
+      const auto n = static_cast<double>(i);
+      m_lstBars.push_back({.O = close - 1,
+                           .H = close + 1,
+                           .L = close - 2,
+                           .C = close,
+                           .dVolume = 1000 + n,
+                           .dQuantity = 100,
+                           .nTrades = 0,
+                           .dtDate = c_dtFirst + n});
+    }
+  }
+  explicit TStrixSerie(TSerieLevel Level) : m_Level(Level), m_AssetID{"PETR4", 'B'}, m_bEveryDay(false) {}
+
+  void Add(TDateTime dtDate, TStrixBar Bar) {
+    Bar.dtDate = dtDate;
+    m_lstBars.push_back(Bar);
+  }
+  void AddHoliday(TDateTime dtDay) { m_setHolidays.insert(DateOf(dtDay)); }
+  const TStrixBar& Bar(std::int32_t nPos) const { return m_lstBars.at(static_cast<std::size_t>(nPos)); }
+  bool IsTradingDay(TDateTime dtDay) const {
+    return m_bEveryDay || (DayOfTheWeek(dtDay) <= 5 && !m_setHolidays.contains(DateOf(dtDay)));
+  }
+  // What the program kept beside a bar, 0 when nothing.
+  double Kept(std::int32_t nPos, std::int64_t nSlot) {
+    double value = 0;
+    GetBasicItem(nPos, value, nSlot);
+    return value;
+  }
 
   // The bar that AddValue records for.
   void SetBar(std::int32_t nBar) { m_nBar = nBar; }
@@ -110,7 +163,7 @@ class TStrixSerie final : public ILanguageDataSerie {
   const TAssetIdentifier& GetAssetID() const override { return m_AssetID; }
   TCustomAsset* GetCustomAsset() override { return nullptr; }
   std::int32_t Period() override { return 1; }
-  TSerieLevel GetInterval() override { return TSerieLevel::lvDay; }
+  TSerieLevel GetInterval() override { return m_Level; }
   std::string Description() override { return {}; }
   std::int64_t GetRotLote() override { return 100; }
   std::int64_t GetMinRotOrderQtd() override { return 100; }
@@ -122,7 +175,7 @@ class TStrixSerie final : public ILanguageDataSerie {
   std::int64_t GetMinOrderQty() override { return 100; }
   double GetQtdIncrement() override { return 1; }
   double GetMinOrderIncrement() override { return 100; }
-  std::int32_t Count() override { return static_cast<std::int32_t>(m_arCloses.size()); }
+  std::int32_t Count() override { return static_cast<std::int32_t>(m_lstBars.size()); }
   std::int32_t CurrIndex() const override { return m_nIndex; }
   void SetCurrIndex(std::int32_t nIndex) override { m_nIndex = nIndex; }
   bool GetBidPrice(double& dValue) override { return (dValue = 0) != 0; }
@@ -130,47 +183,91 @@ class TStrixSerie final : public ILanguageDataSerie {
   bool GetAskPrice(double& dValue) override { return (dValue = 0) != 0; }
   bool GetAskSize(double& dValue) override { return (dValue = 0) != 0; }
   bool GetBookSpread(double& dValue) override { return (dValue = 0) != 0; }
-  TDateTime IncSessions(TDateTime dtDate, std::int32_t nCount, bool) override { return dtDate + nCount; }
-  TDateTime CachedIncSessions(TDateTime dtDate, std::int32_t nCount, bool) override { return dtDate + nCount; }
+  TDateTime IncSessions(TDateTime dtDate, std::int32_t nCount, bool b) override {
+    return CachedIncSessions(dtDate, nCount, b);
+  }
+  // |nCount| sessions later, or earlier for a negative count, at the same time of day.
+  TDateTime CachedIncSessions(TDateTime dtDate, std::int32_t nCount, bool) override {
+    if (m_bEveryDay) return dtDate + nCount;
+    const int step = nCount < 0 ? -1 : 1;
+    TDateTime date = dtDate;
+    for (std::int64_t left = nCount < 0 ? -std::int64_t{nCount} : nCount; left > 0;) {
+      date = IncDay(date, step);
+      if (IsTradingDay(date)) --left;
+      if (YearOf(date) < 1900) return date;
+    }
+    return date;
+  }
   TDateTime DateOfMarket(TDateTime dtDate) override { return dtDate; }
   bool GoToQuoteID(const TQuoteIdentifier& a_QuoteID) override {
     std::int32_t nPos = 0;
     const bool found = GetIndex(a_QuoteID, nPos);
-    m_nIndex = nPos;
+    m_nIndex = std::max(nPos, 0);
     return found;
   }
-  bool GoToNext() override { return ++m_nIndex < Count(); }
-  bool GoToPrior() override { return --m_nIndex >= 0; }
+  bool GoToNext() override {
+    if (m_nIndex + 1 >= Count()) return false;
+    ++m_nIndex;
+    return true;
+  }
+  bool GoToPrior() override {
+    if (m_nIndex <= 0) return false;
+    --m_nIndex;
+    return true;
+  }
   bool GetBasicDate(std::int32_t nPos, TDateTime& dtDate, bool, bool) override {
     if (nPos < 0 || nPos >= Count()) return false;
-    dtDate = c_dtFirst + nPos;
+    dtDate = Bar(nPos).dtDate;
     return true;
   }
   bool GetBasicQuoteID(std::int32_t nPos, TQuoteIdentifier& qidPos) override {
     if (nPos < 0 || nPos >= Count()) return false;
-    qidPos = {c_dtFirst + nPos, 0};
+    qidPos = {Bar(nPos).dtDate, 0};
     return true;
   }
   bool GetBasicItem(std::int32_t nPos, double& dValue, std::int64_t nItemIndex) override {
-    if (nPos < 0 || nPos >= Count()) return false;
-    const double close = m_arCloses[static_cast<std::size_t>(nPos)];
+    if (nPos < 0) return false;
+    if (nItemIndex >= 6 && nItemIndex <= 13) {
+      const auto& slot = m_arSlots[static_cast<std::size_t>(nItemIndex - 6)];
+      dValue = 0;
+      if (nPos >= static_cast<std::int32_t>(slot.size())) return false;
+      dValue = slot[static_cast<std::size_t>(nPos)];
+      return true;
+    }
+    if (nPos >= Count()) return false;
+    const TStrixBar& bar = Bar(nPos);
     switch (nItemIndex) {
-      case 0: dValue = close; return true;
-      case 1: dValue = 1000 + nPos; return true;
-      case 2: dValue = 100; return true;
-      case 3: dValue = close - 1; return true;
-      case 4: dValue = close + 1; return true;
-      case 5: dValue = close - 2; return true;
+      case 0: dValue = bar.C; return true;
+      case 1: dValue = bar.dVolume; return true;
+      case 2: dValue = bar.dQuantity; return true;
+      case 3: dValue = bar.O; return true;
+      case 4: dValue = bar.H; return true;
+      case 5: dValue = bar.L; return true;
       default: return false;
     }
   }
-  bool GetNeg(std::int32_t, std::int64_t& nValue) override { return (nValue = 0) != 0; }
+  bool GetNeg(std::int32_t nPos, std::int64_t& nValue) override {
+    if (nPos < 0 || nPos >= Count()) return false;
+    nValue = Bar(nPos).nTrades;
+    return true;
+  }
+  // The last bar at or before the date; found when its date is the one asked for.
   bool GetIndex(TDateTime dtDate, std::int32_t& nPos) override {
-    nPos = static_cast<std::int32_t>(dtDate - c_dtFirst);
-    return nPos >= 0 && nPos < Count();
+    nPos = -1;
+    for (std::int32_t i = 0; i < Count(); ++i) {
+      if (Bar(i).dtDate > dtDate) break;
+      nPos = i;
+    }
+    return nPos >= 0 && Bar(nPos).dtDate == dtDate;
   }
   bool GetIndex(const TQuoteIdentifier& qidPos, std::int32_t& nPos) override { return GetIndex(qidPos.dtDate, nPos); }
-  void SetBasicItem(std::int32_t, const SeriesRec&, std::int64_t) override {}
+  void SetBasicItem(std::int32_t nPos, const SeriesRec& Item, std::int64_t nItemIndex) override {
+    if (nItemIndex < 6 || nItemIndex > 13) return;
+    auto& slot = m_arSlots[static_cast<std::size_t>(nItemIndex - 6)];
+    slot.resize(static_cast<std::size_t>(Count()), 0.0);
+    if (nPos < 0 || nPos >= Count()) return;
+    slot[static_cast<std::size_t>(nPos)] = Item.dValue;
+  }
   void AddValue(double dValue, std::int32_t nItemPos) override {
     m_lstAdded.push_back({m_nBar, nItemPos, dValue});
     m_dctValues[{m_nBar, nItemPos}] = dValue;
@@ -178,6 +275,7 @@ class TStrixSerie final : public ILanguageDataSerie {
   void Reset() override {
     m_lstAdded.clear();
     m_dctValues.clear();
+    for (auto& slot : m_arSlots) slot.clear();
   }
   bool GetCustom() const override { return m_bCustom; }
   void SetCustom(bool Value) override { m_bCustom = Value; }
@@ -186,8 +284,12 @@ class TStrixSerie final : public ILanguageDataSerie {
   static constexpr TDateTime c_dtFirst = 44928;
 
  private:
-  std::vector<double> m_arCloses;
+  TSerieLevel m_Level;
   TAssetIdentifier m_AssetID;
+  bool m_bEveryDay;
+  std::vector<TStrixBar> m_lstBars;
+  std::set<TDateTime> m_setHolidays;
+  std::array<std::vector<double>, 8> m_arSlots;
   std::int32_t m_nIndex = 0;
   std::int32_t m_nBar = 0;
   std::uint64_t m_nHash = 0x5EED;
@@ -196,6 +298,13 @@ class TStrixSerie final : public ILanguageDataSerie {
   std::map<std::pair<std::int32_t, std::int32_t>, double> m_dctValues;
 };
 
+// Daily bars, one a day from dtFirst.
+inline TStrixSerie StrixDays(const std::vector<TStrixBar>& lstBars, TDateTime dtFirst = EncodeDate(2024, 1, 2)) {
+  TStrixSerie bars(TSerieLevel::lvDay);
+  for (std::size_t i = 0; i < lstBars.size(); ++i) bars.Add(dtFirst + static_cast<double>(i), lstBars[i]);
+  return bars;
+}
+
 // A machine that records what it reports.
 class TRecordingMachine final : public TLanguageVirtualMachine {
  public:
@@ -203,14 +312,19 @@ class TRecordingMachine final : public TLanguageVirtualMachine {
   std::vector<std::string> exceptions;
 };
 
-// A program compiled and loaded into a machine over a series of closes, which is also its result series.
+// A program compiled and loaded into a machine over a series, its own one of closes or bars that the test keeps,
+// plotting to a result series.
 struct TStrixRun {
   explicit TStrixRun(std::string_view text, std::vector<double> closes, const TStrixOptions& options = {})
-      : compiled(CompileStrix(text, options)), data(std::move(closes)) {
-    vm.SetDataSerie(&data);
-    vm.SetResultSerie(&result);
-    if (compiled.Description) vm.AddProgram(compiled.Description.get());
+      : compiled(CompileStrix(text, options)), own(std::move(closes)), data(own) {
+    Load();
   }
+  TStrixRun(std::string_view text, TStrixSerie& Bars, const TStrixOptions& options = {})
+      : compiled(CompileStrix(text, options)), data(Bars) {
+    Load();
+  }
+  TStrixRun(const TStrixRun&) = delete;
+  TStrixRun& operator=(const TStrixRun&) = delete;
 
   // One bar; true when its run completed.
   bool RunBar(std::int32_t nBar) {
@@ -225,6 +339,8 @@ struct TStrixRun {
     return bAll;
   }
 
+  std::string FirstError() const { return compiled.Errors().empty() ? "" : compiled.Errors().front().strMessage; }
+
   // A variable of the main program, between runs.
   std::int64_t Slot(std::string_view strName) {
     const PNameRecord name = compiled.Parser->SymbolTable()->FindName(strName);
@@ -233,8 +349,16 @@ struct TStrixRun {
   }
   double Float(std::string_view strName) { return std::bit_cast<double>(Slot(strName)); }
 
+  void Load() {
+    vm.SetDataSerie(&data);
+    vm.SetResultSerie(&result);
+    if (compiled.Description) vm.AddProgram(compiled.Description.get());
+  }
+
   TStrixCompilation compiled;
-  TStrixSerie data;
+  // The series of closes given, when the test keeps no series of its own.
+  TStrixSerie own;
+  TStrixSerie& data;
   TStrixSerie result;
   TRecordingMachine vm;
 };

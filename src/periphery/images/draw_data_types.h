@@ -6,11 +6,10 @@
 #include <span>
 
 #include "core/enum_names.h"
+#include "model/market/display_types.h"
 
 namespace velmar {
 
-// A colour of the window library: 0x00BBGGRR, red in the low byte.
-using TColor = std::uint32_t;
 inline constexpr TColor clNone = 0x1FFFFFFF;
 inline constexpr TColor clDefault = 0x20000000;
 
@@ -40,7 +39,7 @@ struct TBrivantoColor {
 
   // Opaque.
   static TBrivantoColor Create(TColor color);
-  TColor ToColor() const { return Red + Green * 256U + Blue * 65536U; }
+  TColor ToColor() const { return Red + Green * 256 + Blue * 65536; }
   bool operator==(const TBrivantoColor&) const = default;
 };
 static_assert(sizeof(TBrivantoColor) == 4);

@@ -281,6 +281,9 @@ class TLanguageTradeStrategy : public TBasicStrategy,
   void UpdateDayReport(TradeStgRec& trade);
   bool GetOpenResult(std::int32_t nBarPos, double& a_dResult);
   bool GetOpenResultGeneral(std::int32_t nBarPos, double& a_dResult);
+  // The open position's result at the bar's close, from the price that Entry gives; false without a position.
+  bool OpenResultFrom(double (TLanguageTradeStrategy::*Entry)(const TQuoteIdentifier&, std::int32_t),
+                      std::int32_t nBarPos, double& a_dResult);
   struct TDayStats {
     double dResult = 0, dMaxGain = 0, dMaxLoss = 0;
   };

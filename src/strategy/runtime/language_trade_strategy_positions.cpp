@@ -9,20 +9,19 @@
 #include "platform/numbers.h"
 #include "routing/brokers/rot_config_manager.h"
 #include "strategy/runtime/language_trade_strategy.h"
+#include "strategy/runtime/language_trade_strategy_items.h"
 
 namespace velmar {
 
+using tradeitems::c_nClose;
+using tradeitems::c_nHigh;
+using tradeitems::c_nLow;
+using tradeitems::c_nOpen;
+using tradeitems::DayOf;
+using tradeitems::MaxOf;
+using tradeitems::MinOf;
+
 namespace {
-
-constexpr std::int32_t c_nClose = 0;
-constexpr std::int32_t c_nOpen = 3;
-constexpr std::int32_t c_nHigh = 4;
-constexpr std::int32_t c_nLow = 5;
-
-TDateTime DayOf(const TQuoteIdentifier& qid) { return DateOf(qid.dtDate); }
-
-double MaxOf(double a, double b) { return a > b ? a : b; }
-double MinOf(double a, double b) { return a < b ? a : b; }
 
 double SignedQty(const TradeStgRec& trade) {
   return trade.Side == TradeSide::Buy ? static_cast<double>(trade.nQtd) : -static_cast<double>(trade.nQtd);
@@ -216,26 +215,25 @@ const TradeStgRec* TLanguageTradeStrategy::NewestClosedOnDayOf(const TQuoteIdent
   return DayOf(newest->qidEnd) == DayOf(qid) ? newest : nullptr;
 }
 
-bool TLanguageTradeStrategy::GetOpenResult(std::int32_t nBarPos, double& a_dResult) {
+bool TLanguageTradeStrategy::OpenResultFrom(double (TLanguageTradeStrategy::*Entry)(const TQuoteIdentifier&,
+                                                                                    std::int32_t),
+                                            std::int32_t nBarPos, double& a_dResult) {
   a_dResult = 0;
   const std::int64_t position = RecalculatePosition();
   TCustomPriceSGDB* serie = MachinePriceSerie();
   if (position == 0 || !serie) return false;
   double C = 0;
   serie->GetBasicItem(nBarPos, C, c_nClose);
-  a_dResult = (C - ReferencePrice({}, nBarPos)) * PointValue(static_cast<double>(position));
+  a_dResult = (C - (this->*Entry)({}, nBarPos)) * PointValue(static_cast<double>(position));
   return true;
 }
 
+bool TLanguageTradeStrategy::GetOpenResult(std::int32_t nBarPos, double& a_dResult) {
+  return OpenResultFrom(&TLanguageTradeStrategy::ReferencePrice, nBarPos, a_dResult);
+}
+
 bool TLanguageTradeStrategy::GetOpenResultGeneral(std::int32_t nBarPos, double& a_dResult) {
-  a_dResult = 0;
-  const std::int64_t position = RecalculatePosition();
-  TCustomPriceSGDB* serie = MachinePriceSerie();
-  if (position == 0 || !serie) return false;
-  double C = 0;
-  serie->GetBasicItem(nBarPos, C, c_nClose);
-  a_dResult = (C - Price({}, nBarPos)) * PointValue(static_cast<double>(position));
-  return true;
+  return OpenResultFrom(&TLanguageTradeStrategy::Price, nBarPos, a_dResult);
 }
 
 double TLanguageTradeStrategy::OpenResult(const TQuoteIdentifier&, std::int32_t nBarPos) {

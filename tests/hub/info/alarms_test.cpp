@@ -2,6 +2,7 @@
 // the alarm manager's window.
 #include "core/build_profile.h"
 #include "core/globals.h"
+#include "core/translator.h"
 #include "info/alarm_data_types.h"
 #include "info/alarm_protocol_decoder.h"
 #include "info_fixture.h"
@@ -471,6 +472,8 @@ TEST(AlarmTexts, NamesOfValuesWithoutOne) {
   EXPECT_EQ(ServerAlarmTypeToStr(TServerAlarmType{7}), "Unknown");
   EXPECT_EQ(AlarmMessageKindToStr(TAlarmMessageKind{8}), "Unkown");
   EXPECT_EQ(AlarmExtendedToStr(TAlarmExtended{4}), "4");
+  // What replaces a message that cannot be read.
+  EXPECT_EQ(Translate("AlarmIncluirFormU", "EditMensagem.Text"), "Alarm triggered");
   const TAlarmRequest get{.nRequestID = 4,
                           .alrtType = TAlarmRequestType::alrtGetUserAlarms,
                           .pData = TAlarmGetRequestRec{.nRequestID = 4, .dtLastUpdate = 45'000.5}};

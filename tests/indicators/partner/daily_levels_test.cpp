@@ -3,56 +3,17 @@
 // the Ecocardiograma reference line and panel.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <vector>
 
 #include "indicators/partner/ecocardiograma_calc_sgdb.h"
 #include "indicators/partner/partner_fixture.h"
-#include "series/custom_calc_price_sgdb.h"
-#include "support/serie_fixture.h"
 
 namespace velmar::test {
 namespace {
 
 using enum IndicatorType;
 
-class DailyLevels : public TPartnerTest {
- protected:
-  ~DailyLevels() override {
-    OnCalc([&] {
-      Loader().GetAsset(c_Petr)->DestroyIndicators();
-      Loader().GetAsset(c_Vale)->DestroyIndicators();
-      m_lstViews.clear();
-    });
-  }
-
-  // The asset's series of that level holds these items. On the calculation thread.
-  template <class T>
-  void Load(TSerieLevel level, const std::vector<T>& items, const TAssetIdentifier& AssetID = c_Petr) {
-    TCalcData& data = *Loader().GetAsset(AssetID)->CalcData();
-    auto view =
-        std::make_unique<TCustomCalcPriceSGDB>(data, false, TFrequencySerieUpdate::fsuRealTime, nullptr, 1, 1, level);
-    TSerieFixture::Load<T>(*view->DataSerie(), items);
-    view->RefreshData();
-    m_lstViews.push_back(std::move(view));
-  }
-  static TCalcIndicatorData* RequestMinutes(std::int32_t nMainID, IndicatorType type, ParamArray params) {
-    return Manager().RequestIndicatorDataSerie(nMainID, TSerieLevel::lvMinute, 1, 1, type, std::move(params), nullptr);
-  }
-  static DailyQuoteRec Day(TDateTime date, double open, double high, double low, double close, double settlement = 0) {
-    DailyQuoteRec day = TSerieFixture::Day(date, open, high, low, close, 10'000);
-    day.sAjuste = settlement;
-    return day;
-  }
-  // A minute bar of 1000 traded at its close.
-  static QuoteRec Minute(TDateTime date, double low, double high, double close) {
-    QuoteRec bar = TSerieFixture::Bar(date, close, high, low, close, 1'000 * close);
-    bar.nQtd = 1'000;
-    return bar;
-  }
-
-  std::vector<std::unique_ptr<TCustomCalcPriceSGDB>> m_lstViews;
-};
+class DailyLevels : public TPartnerSeriesTest {};
 
 void ExpectLevels(const std::vector<double>& actual, const std::vector<double>& expected, const std::string& where) {
   ASSERT_EQ(actual.size(), expected.size()) << where;

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "calc/calc_asset.h"
 #include "calc/calc_data.h"
@@ -14,8 +16,10 @@
 #include "indicators/flow/flow_calculators.h"
 #include "indicators/framework/calc_indicator_manager.h"
 #include "indicators/partner/partner_calculators.h"
+#include "series/custom_calc_price_sgdb.h"
 #include "support/bar_calc_serie.h"
 #include "support/calculator_checks.h"
+#include "support/serie_fixture.h"
 
 namespace velmar::test {
 
@@ -66,6 +70,46 @@ class TPartnerTest : public TEngineTest {
 
   TCalcDataRefusalLifted m_Lifted;
   std::deque<TBarCalcSerie> m_lstSeries;
+};
+
+// The same over the real series of the test assets: the bars of a level are loaded into the asset's data, and the
+// calculators are requested on that level as the host requests them.
+class TPartnerSeriesTest : public TPartnerTest {
+ protected:
+  ~TPartnerSeriesTest() override {
+    OnCalc([&] {
+      Loader().GetAsset(c_Petr)->DestroyIndicators();
+      Loader().GetAsset(c_Vale)->DestroyIndicators();
+      m_lstViews.clear();
+    });
+  }
+
+  // The asset's series of that level holds these items. On the calculation thread.
+  template <class T>
+  void Load(TSerieLevel level, const std::vector<T>& items, const TAssetIdentifier& AssetID = c_Petr) {
+    TCalcData& data = *Loader().GetAsset(AssetID)->CalcData();
+    auto view =
+        std::make_unique<TCustomCalcPriceSGDB>(data, false, TFrequencySerieUpdate::fsuRealTime, nullptr, 1, 1, level);
+    TSerieFixture::Load<T>(*view->DataSerie(), items);
+    view->RefreshData();
+    m_lstViews.push_back(std::move(view));
+  }
+  static TCalcIndicatorData* RequestMinutes(std::int32_t nMainID, IndicatorType type, ParamArray params) {
+    return Manager().RequestIndicatorDataSerie(nMainID, TSerieLevel::lvMinute, 1, 1, type, std::move(params), nullptr);
+  }
+  static DailyQuoteRec Day(TDateTime date, double open, double high, double low, double close, double settlement = 0) {
+    DailyQuoteRec day = TSerieFixture::Day(date, open, high, low, close, 10'000);
+    day.sAjuste = settlement;
+    return day;
+  }
+  // A minute bar of 1000 traded at its close.
+  static QuoteRec Minute(TDateTime date, double low, double high, double close) {
+    QuoteRec bar = TSerieFixture::Bar(date, close, high, low, close, 1'000 * close);
+    bar.nQtd = 1'000;
+    return bar;
+  }
+
+  std::vector<std::unique_ptr<TCustomCalcPriceSGDB>> m_lstViews;
 };
 
 }  // namespace velmar::test

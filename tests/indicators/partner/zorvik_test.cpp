@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "indicators/partner/partner_fixture.h"
+#include "indicators/partner/partner_support.h"
 #include "indicators/partner/sepkin_calc.h"
 #include "indicators/partner/zorvik_force_calc.h"
 #include "indicators/partner/zorvik_power_calc.h"
@@ -196,6 +197,222 @@ TEST_F(Zorvik, TheForceStatesEnterHoldAndLeave) {
   }
 }
 
+// Closes one minute apart, each traded with the given quantity: the day's VWAP weighs them by it.
+std::vector<TTestBar> Traded(const std::vector<double>& closes, const std::vector<double>& quantities) {
+  std::vector<TTestBar> bars;
+  for (std::size_t i = 0; i < closes.size(); ++i) {
+    TTestBar bar = TBarCalcSerie::BarAt(i, closes[i]);
+    bar.dQuantity = i < quantities.size() ? quantities[i] : 1;
+    bars.push_back(bar);
+  }
+  return bars;
+}
+
+// Twenty level closes, then these: every average and MACD line stands at 10 before them, whatever its periods.
+std::vector<TTestBar> AfterTwentyLevel(const std::vector<double>& closes) {
+  std::vector<double> all(20, 10);
+  all.insert(all.end(), closes.begin(), closes.end());
+  return Traded(all, {});
+}
+
+TEST_F(Zorvik, EachFilterRefusesAFreshEntryWithItsOwnCode) {
+  struct TCase {
+    const char* name;
+    std::vector<TTestBar> bars;
+    ParamArray params;
+    std::vector<double> states;
+  };
+  // Bar 2 repeats bar 1 in most fixtures, so that bar 3 is the first entry; level quantities unless given.
+  const auto zttFixed = IntParam("zttTriggerType", Ord(TZorvikTriggerType::zttFixed));
+  const auto zttVWAP = IntParam("zttTriggerType", Ord(TZorvikTriggerType::zttVWAP));
+  const auto zotVWAP = IntParam("zotValueOscillator", Ord(TZorvikOscilationType::zotVWAP));
+  const auto macd = [](ParamArray params) {
+    for (ParamRec p : {IntParam("bUseMACD", 1), IntParam("nFastPeriod", 2), IntParam("nSlowPeriod", 4),
+                       IntParam("nTriggerPeriod", 3), IntParam("nDifusorPeriod", 3)}) {
+      params.push_back(p);
+    }
+    return Trevane(params);
+  };
+  const auto average = [](const char* use, const char* period, const char* kind) {
+    return Trevane({IntParam(use, 1), IntParam(period, 3), IntParam(kind, Ord(RuvAverageType::kaArithmetic))});
+  };
+  const std::vector<double> level20(20, 6);
+  const auto states = [&](std::vector<double> tail) {
+    std::vector<double> all = level20;
+    all.insert(all.end(), tail.begin(), tail.end());
+    return all;
+  };
+  const TCase cases[] = {
+      // The user averages of the last three closes, valid from the third bar on, where the first entry is tried: a
+      // buy refused below (20 + 10 + 11) / 3 = 13.67, a sell above (4 + 10 + 9) / 3 = 7.67, a buy kept above 10.33.
+      {"average over a buy",
+       Traded({20, 10, 11, 11, 11}, {}),
+       average("bUseAvg", "nAvgPeriod", "ruvAvgCalcMode"),
+       {6, 6, 10, 6, 6}},
+      {"average under a sell",
+       Traded({4, 10, 9, 9, 9}, {}),
+       average("bUseAvg", "nAvgPeriod", "ruvAvgCalcMode"),
+       {6, 6, 10, 6, 6}},
+      {"average under a buy",
+       Traded({10, 10, 11, 11, 11}, {}),
+       average("bUseAvg", "nAvgPeriod", "ruvAvgCalcMode"),
+       {6, 6, 0, 2, 2}},
+      {"second average over a buy",
+       Traded({20, 10, 11, 11, 11}, {}),
+       average("UseAvg2", "nAvgPeriod2", "AvgCalcMode2"),
+       {6, 6, 10, 6, 6}},
+      {"second average under a sell",
+       Traded({4, 10, 9, 9, 9}, {}),
+       average("UseAvg2", "nAvgPeriod2", "AvgCalcMode2"),
+       {6, 6, 10, 6, 6}},
+      // An average without a value yet is read as 0: below every sell, under every buy.
+      {"average of more bars than there are, on a sell",
+       Traded({10, 10, 10, 9}, {}),
+       Trevane({IntParam("bUseAvg", 1), IntParam("nAvgPeriod", 50), IntParam("ruvAvgCalcMode", 0)}),
+       {6, 6, 6, 10}},
+      {"average of more bars than there are, on a buy",
+       Traded({10, 10, 10, 11}, {}),
+       Trevane({IntParam("bUseAvg", 1), IntParam("nAvgPeriod", 50), IntParam("ruvAvgCalcMode", 0)}),
+       {6, 6, 6, 0}},
+      // The day's VWAP: (3 x 20 + 10 + 10 + 11) / 6 = 15.17 over a buy at 11, (3 x 4 + 10 + 10 + 9) / 6 = 6.83 under
+      // a sell at 9, 10.25 under a buy at 11.
+      {"VWAP over a buy", Traded({20, 10, 10, 11}, {3, 1, 1, 1}), Trevane({IntParam("bUseVWAP", 1)}), {6, 6, 6, 9}},
+      {"VWAP under a sell", Traded({4, 10, 10, 9}, {3, 1, 1, 1}), Trevane({IntParam("bUseVWAP", 1)}), {6, 6, 6, 9}},
+      {"VWAP under a buy", Traded({10, 10, 10, 11}, {}), Trevane({IntParam("bUseVWAP", 1)}), {6, 6, 6, 0}},
+      // The histogram follows a jump with the jump's sign: a buy after a rise passes; after a fall a buy is refused,
+      // and after a rise a sell, the first move's entry being refused by a fixed trigger.
+      {"MACD after a rise", AfterTwentyLevel({15}), macd({}), states({0})},
+      {"MACD after a fall", AfterTwentyLevel({5, 5.01}),
+       macd({IntParam("UseTriggerSell", 1), FloatParam("TriggerSell", 1), zttFixed}), states({15, 12})},
+      {"MACD after a rise, on a sell", AfterTwentyLevel({15, 14.99}),
+       macd({IntParam("UseTriggerBuy", 1), FloatParam("TriggerBuy", 1000), zttFixed}), states({15, 12})},
+      // An RSI of 2 bars is 100 while nothing fell and 0 while nothing rose. A refusal by the RSI is no state an
+      // entry follows: the next bar waits.
+      {"entry RSI over a buy",
+       Traded({10, 10, 10, 11, 12, 13}, {}),
+       Trevane({IntParam("UseEntryIFR", 1), IntParam("EntryPeriodIFR", 2)}),
+       {6, 6, 6, 16, 6, 16}},
+      {"entry RSI under a sell",
+       Traded({10, 10, 10, 9}, {}),
+       Trevane({IntParam("UseEntryIFR", 1), IntParam("EntryPeriodIFR", 2)}),
+       {6, 6, 6, 16}},
+      // Wilder's RSI of 2 bars: a fall of 1 then a rise of 1.5 gives 75, above the default 70; a rise of 1 then a fall
+      // of 1.5 gives 25, below the default 30.
+      {"entry RSI of 75 over a buy",
+       Traded({10, 9, 9, 10.5}, {}),
+       Trevane({IntParam("UseEntryIFR", 1), IntParam("EntryPeriodIFR", 2)}),
+       {6, 6, 6, 16}},
+      {"entry RSI of 75 under a higher bound",
+       Traded({10, 9, 9, 10.5}, {}),
+       Trevane({IntParam("UseEntryIFR", 1), IntParam("EntryPeriodIFR", 2), IntParam("EntryIFRSup", 80)}),
+       {6, 6, 6, 0}},
+      {"entry RSI of 25 under a sell",
+       Traded({10, 11, 11, 9.5}, {}),
+       Trevane({IntParam("UseEntryIFR", 1), IntParam("EntryPeriodIFR", 2)}),
+       {6, 6, 6, 16}},
+      {"entry RSI of 25 over a lower bound",
+       Traded({10, 11, 11, 9.5}, {}),
+       Trevane({IntParam("UseEntryIFR", 1), IntParam("EntryPeriodIFR", 2), IntParam("EntryIFRInf", 20)}),
+       {6, 6, 6, 1}},
+      {"entry RSI at its upper bound",
+       Traded({10, 10, 10, 11}, {}),
+       Trevane({IntParam("UseEntryIFR", 1), IntParam("EntryPeriodIFR", 2), IntParam("EntryIFRSup", 100)}),
+       {6, 6, 6, 0}},
+      {"entry RSI at its lower bound",
+       Traded({10, 10, 10, 9}, {}),
+       Trevane({IntParam("UseEntryIFR", 1), IntParam("EntryPeriodIFR", 2), IntParam("EntryIFRInf", 0)}),
+       {6, 6, 6, 1}},
+      {"close RSI over a buy",
+       Traded({10, 10, 10, 11}, {}),
+       Trevane({IntParam("UseCloseIFR", 1), IntParam("ClosePeriodIFR", 2)}),
+       {6, 6, 6, 16}},
+      {"close RSI under a sell",
+       Traded({10, 10, 10, 9}, {}),
+       Trevane({IntParam("UseCloseIFR", 1), IntParam("ClosePeriodIFR", 2)}),
+       {6, 6, 6, 16}},
+      {"close RSI at its upper bound",
+       Traded({10, 10, 10, 11}, {}),
+       Trevane({IntParam("UseCloseIFR", 1), IntParam("ClosePeriodIFR", 2), IntParam("CloseIFRSup", 100)}),
+       {6, 6, 6, 0}},
+      // Trigger and oscillation around the day's VWAP of 10.25 (a buy at 11) and 9.75 (a sell at 9), in percent.
+      {"trigger 10 % over the VWAP",
+       Traded({10, 10, 10, 11}, {}),
+       Trevane({IntParam("UseTriggerBuy", 1), FloatParam("TriggerBuy", 10), zttVWAP}),
+       {6, 6, 6, 15}},
+      {"trigger 5 % over the VWAP",
+       Traded({10, 10, 10, 11}, {}),
+       Trevane({IntParam("UseTriggerBuy", 1), FloatParam("TriggerBuy", 5), zttVWAP}),
+       {6, 6, 6, 0}},
+      {"trigger 5 % under the VWAP",
+       Traded({10, 10, 10, 9}, {}),
+       Trevane({IntParam("UseTriggerSell", 1), FloatParam("TriggerSell", 5), zttVWAP}),
+       {6, 6, 6, 1}},
+      {"trigger 10 % under the VWAP",
+       Traded({10, 10, 10, 9}, {}),
+       Trevane({IntParam("UseTriggerSell", 1), FloatParam("TriggerSell", 10), zttVWAP}),
+       {6, 6, 6, 15}},
+      {"oscillation 5 % over the VWAP",
+       Traded({10, 10, 10, 11}, {}),
+       Trevane({IntParam("bUseOscillationBuy", 1), FloatParam("dPercOscillationBuy", 5), zotVWAP}),
+       {6, 6, 6, 11}},
+      {"oscillation 10 % over the VWAP",
+       Traded({10, 10, 10, 11}, {}),
+       Trevane({IntParam("bUseOscillationBuy", 1), FloatParam("dPercOscillationBuy", 10), zotVWAP}),
+       {6, 6, 6, 0}},
+      {"oscillation 5 % under the VWAP",
+       Traded({10, 10, 10, 9}, {}),
+       Trevane({IntParam("bUseOscillationSell", 1), FloatParam("dPercOscillationSell", 5), zotVWAP}),
+       {6, 6, 6, 11}},
+      {"oscillation 10 % under the VWAP",
+       Traded({10, 10, 10, 9}, {}),
+       Trevane({IntParam("bUseOscillationSell", 1), FloatParam("dPercOscillationSell", 10), zotVWAP}),
+       {6, 6, 6, 1}},
+  };
+  std::int32_t nMainID = 1;
+  for (const TCase& c : cases) {
+    std::vector<double> found;
+    OnCalc([&] {
+      TBarCalcSerie& serie = Serie(c.bars, TSerieLevel::lvMinute);
+      TCalcIndicatorData* force = Request(nMainID, serie, itZorvikForce, c.params);
+      if (force) found = force->Values()[1];
+      Manager().UnrequestIndicatorDataSerie(nMainID++);
+    });
+    EXPECT_EQ(found, c.states) << c.name;
+  }
+}
+
+TEST_F(Zorvik, TheCloseSignalTellsWhereTheCloseRsiStands) {
+  struct TCase {
+    std::vector<double> closes;
+    ParamArray params;
+    std::vector<double> signals;
+  };
+  // An RSI of 2 bars: 100 while nothing fell (17 above 70), 0 once only falls are left (18 below 30).
+  const TCase cases[] = {
+      {{10, 10, 10, 11}, {IntParam("UseCloseIFR", 1), IntParam("ClosePeriodIFR", 2)}, {6, 6, 17, 17}},
+      {{10, 10, 10, 9}, {IntParam("UseCloseIFR", 1), IntParam("ClosePeriodIFR", 2)}, {6, 6, 17, 18}},
+      {{10, 10, 10, 9},
+       {IntParam("UseCloseIFR", 1), IntParam("ClosePeriodIFR", 2), IntParam("CloseIFRSup", 100),
+        IntParam("CloseIFRInf", 0)},
+       {6, 6, 6, 6}},
+      // After a fall of 1, 0 and then 75; after a rise of 1, 100 and then 25: beyond the default bounds.
+      {{10, 9, 9, 10.5}, {IntParam("UseCloseIFR", 1), IntParam("ClosePeriodIFR", 2)}, {6, 6, 18, 17}},
+      {{10, 11, 11, 9.5}, {IntParam("UseCloseIFR", 1), IntParam("ClosePeriodIFR", 2)}, {6, 6, 17, 18}},
+      // The entry RSI gives no close signal.
+      {{10, 10, 10, 9}, {IntParam("UseEntryIFR", 1), IntParam("EntryPeriodIFR", 2)}, {6, 6, 6, 6}},
+  };
+  std::int32_t nMainID = 1;
+  for (const TCase& c : cases) {
+    std::vector<double> found;
+    OnCalc([&] {
+      TCalcIndicatorData* force = Request(nMainID, Serie(c.closes), itZorvikForce, Trevane(c.params));
+      if (force) found = force->Values()[6];
+      Manager().UnrequestIndicatorDataSerie(nMainID++);
+    });
+    EXPECT_EQ(found, c.signals) << c.closes.back() << " " << c.params.size();
+  }
+}
+
 TEST_F(Zorvik, TheForceFiltersRefuseEntriesByTheirRules) {
   using F = TZorvikForceCalc;
   // With the alignment at 6 a buy needs a force of 6 and a sell one of -6.
@@ -340,6 +557,254 @@ TEST_F(Zorvik, APowerOutlivingItsForceForgetsIt) {
     EXPECT_EQ(Manager().IndicatorCount(), 0);
     EXPECT_EQ(Manager().SGDBCount(), 0);
   });
+}
+
+// The force over the asset's own minute and daily series.
+class ZorvikSeries : public TPartnerSeriesTest {
+ protected:
+  // The last bar's state of a force over these minutes of 10 June, after days 9 and 10 closed at 100 and 104, the
+  // 9th settled at 101 and the 10th opened at 102.
+  std::vector<double> StatesAfterTwoDays(const std::vector<double>& closes, const ParamArray& params) {
+    std::vector<double> states;
+    OnCalc([&] {
+      Load<DailyQuoteRec>(TSerieLevel::lvDay, {Day(June(9), 98, 104, 96, 100, 101), Day(June(10), 102, 106, 96, 104)});
+      std::vector<QuoteRec> minutes;
+      for (std::size_t i = 0; i < closes.size(); ++i) {
+        minutes.push_back(Minute(June(10, 10, static_cast<int>(i)), closes[i], closes[i], closes[i]));
+      }
+      Load<QuoteRec>(TSerieLevel::lvMinute, minutes);
+      TCalcIndicatorData* force = RequestMinutes(1, itZorvikForce, params);
+      if (force) states = force->Values()[1];
+      Manager().UnrequestIndicatorDataSerie(1);
+      m_lstViews.clear();
+    });
+    return states;
+  }
+};
+
+TEST_F(ZorvikSeries, TriggerAndOscillationMeasureFromThePriorCloseTheSettlementOrTheOpen) {
+  struct TCase {
+    const char* name;
+    std::vector<double> closes;
+    ParamArray params;
+    double dState;
+  };
+  const auto trigger = [](TZorvikTriggerType Type, double dPct) {
+    return Trevane(
+        {IntParam("UseTriggerBuy", 1), FloatParam("TriggerBuy", dPct), IntParam("zttTriggerType", Ord(Type))});
+  };
+  const auto oscillation = [](TZorvikOscilationType Type, double dPct) {
+    return Trevane({IntParam("bUseOscillationBuy", 1), FloatParam("dPercOscillationBuy", dPct),
+                    IntParam("zotValueOscillator", Ord(Type))});
+  };
+  const auto prior = [](std::int32_t nType) {
+    return Trevane({IntParam("bUsePriorCote", 1), IntParam("PriorCoteType", nType),
+                    IntParam("PriorCotePriorInterval", Ord(TSerieLevel::lvDay))});
+  };
+  using enum TZorvikTriggerType;
+  using enum TZorvikOscilationType;
+  // A buy at 104 after 103: the prior close 100, the settlement 101 and the open 102 give different references.
+  const std::vector<double> rise{103, 103, 103, 104};
+  const TCase cases[] = {
+      {"trigger 3 % over the close", rise, trigger(zttLastClose, 3), 0},         // 103
+      {"trigger 5 % over the close", rise, trigger(zttLastClose, 5), 15},        // 105
+      {"trigger 3 % over the settlement", rise, trigger(zttLastAdjust, 3), 15},  // 104.03
+      {"trigger 2 % over the settlement", rise, trigger(zttLastAdjust, 2), 0},   // 103.02
+      {"trigger 2 % over the open", rise, trigger(zttOpen, 2), 15},              // 104.04
+      {"trigger 1 % over the open", rise, trigger(zttOpen, 1), 0},               // 103.02
+      {"oscillation 3 % over the close", rise, oscillation(zotLastClose, 3), 11},
+      {"oscillation 3 % over the settlement", rise, oscillation(zotLastAdjust, 3), 0},
+      {"oscillation 2 % over the open", rise, oscillation(zotOpen, 2), 0},
+      {"oscillation 1 % over the open", rise, oscillation(zotOpen, 1), 11},
+      // The prior-close filter: the prior close 100 over a buy at 98 refuses it, under a sell at 105 too; the prior
+      // open 98 is not above 98.
+      {"prior close over a buy", {97, 97, 97, 98}, prior(Ord(TPriorType::ptClose)), 11},
+      {"prior close under a sell", {106, 106, 106, 105}, prior(Ord(TPriorType::ptClose)), 11},
+      {"prior close under a buy", rise, prior(Ord(TPriorType::ptClose)), 0},
+      {"prior open at a buy", {97, 97, 97, 98}, prior(Ord(TPriorType::ptOpen)), 0},
+  };
+  for (const TCase& c : cases) {
+    const std::vector<double> states = StatesAfterTwoDays(c.closes, c.params);
+    ASSERT_EQ(states.size(), c.closes.size()) << c.name;
+    EXPECT_EQ(states.back(), c.dState) << c.name;
+  }
+  OnCalc([&] {
+    EXPECT_EQ(Manager().IndicatorCount(), 0);
+    EXPECT_EQ(Manager().SGDBCount(), 0);
+  });
+}
+
+// What each filter requests when only its switch is given, against the same request made here: the manager shares an
+// equal calculator, so the count stays.
+TEST_F(ZorvikSeries, AFilterSwitchedOnAloneTakesItsDefaults) {
+  struct TCase {
+    const char* name;
+    ParamArray force;
+    IndicatorType type;
+    ParamArray expected;
+  };
+  const auto prior = [](std::int32_t nType, std::int32_t nInterval) {
+    return ParamArray{IntegerParam("PriorCoteType", nType), IntegerParam("PriorCotePriorInterval", nInterval),
+                      BooleanParam("PriorCoteShowAllLines", false)};
+  };
+  const auto vwap = [](std::int32_t nInterval, std::int32_t nPeriod) {
+    return ParamArray{IntegerParam("IntervalType", nInterval), IntegerParam("IntradayPeriod", nPeriod),
+                      BooleanParam("BarMode", false), BooleanParam("FromTime", false), DoubleParam("FromDateTime", 0)};
+  };
+  const auto rsi = ParamArray{IntegerParam("Periodo", 20), IntegerParam("Tipo", 0)};
+  const TCase cases[] = {
+      {"average", {IntParam("bUseAvg", 1)}, itAverage, {IntegerParam("nDays", 20), IntegerParam("kaType", 1)}},
+      {"second average", {IntParam("UseAvg2", 1)}, itAverage, {IntegerParam("nDays", 0), IntegerParam("kaType", 1)}},
+      // The minutes count only with an interval of minutes.
+      {"VWAP of 15 minutes", {IntParam("bUseVWAP", 1), IntParam("VWAPInterval", 1)}, itVWAP, vwap(1, 15)},
+      {"weekly VWAP",
+       {IntParam("bUseVWAP", 1), IntParam("VWAPInterval", 3), IntParam("VWAPMinutes", 5)},
+       itVWAP,
+       vwap(3, 1)},
+      {"ATR stop",
+       {IntParam("bCloseATR", 1)},
+       itATR,
+       {DoubleParam("sDevs", 2.0), IntegerParam("kaType", 1), IntegerParam("nSmoothPeriod", 20)}},
+      {"MACD",
+       {IntParam("bUseMACD", 1)},
+       itMACDHisto,
+       {IntegerParam("nFastPeriod", 10), IntegerParam("nSlowPeriod", 0), IntegerParam("nTriggerPeriod", 0),
+        IntegerParam("nDifusorPeriod", 0), IntegerParam("itType", 6)}},
+      {"entry RSI", {IntParam("UseEntryIFR", 1)}, itRSI, rsi},
+      {"close RSI", {IntParam("UseCloseIFR", 1)}, itRSI, rsi},
+      {"close HiLo", {IntParam("bUseCloseHilo", 1)}, itHiLoActivator, {IntegerParam("nPeriod", 0)}},
+      {"prior close", {IntParam("bUsePriorCote", 1)}, itPriorCote, prior(0, 0)},
+      {"trigger from the close", {IntParam("UseTriggerBuy", 1)}, itPriorCote, prior(0, 2)},
+      {"trigger from the settlement",
+       {IntParam("UseTriggerSell", 1), IntParam("zttTriggerType", 1)},
+       itPriorCote,
+       prior(4, 2)},
+      {"oscillation from the settlement",
+       {IntParam("bUseOscillationSell", 1), IntParam("zotValueOscillator", 1)},
+       itPriorCote,
+       prior(4, 2)},
+      {"aggressor balance", {IntParam("bUseAccAgres", 1)}, itVolAccAgressSaldo, BalanceParams(TAgressAccVolType{0})},
+  };
+  OnCalc([&] {
+    std::vector<QuoteRec> minutes;
+    for (int i = 0; i < 5; ++i) minutes.push_back(Minute(June(10, 10, i), 100, 100, 100 + i));
+    Load<QuoteRec>(TSerieLevel::lvMinute, minutes);
+    for (const TCase& c : cases) {
+      ASSERT_NE(RequestMinutes(1, itZorvikForce, c.force), nullptr) << c.name;
+      const std::int32_t nCount = Manager().IndicatorCount();
+      EXPECT_NE(Manager().RequestIndicatorDataSerie(2, TSerieLevel::lvMinute, 1, 1, c.type, c.expected, nullptr),
+                nullptr)
+          << c.name;
+      EXPECT_EQ(Manager().IndicatorCount(), nCount) << c.name;
+      Manager().UnrequestIndicatorDataSerie(2);
+      Manager().UnrequestIndicatorDataSerie(1);
+      EXPECT_EQ(Manager().IndicatorCount(), 0) << c.name;
+    }
+  });
+}
+
+// In the volatility mode a bar starts from the state stored at its own place, so a bar reaches the entry rule only on
+// its third calculation: once it left the long side and then waited. The bar's VWAP is its financial volume over its
+// quantity; the default bands are 0.15 % wide.
+TEST_F(ZorvikSeries, TheVolatilityModeSellsAboveTheBarsVwap) {
+  OnCalc([&] {
+    // Closes of 100 over VWAPs of 100, 100, 99.9, 99.8, 100.2 and 100.
+    std::vector<QuoteRec> minutes;
+    for (const double dVWAP : {100.0, 100.0, 99.9, 99.8, 100.2, 100.0}) {
+      QuoteRec bar =
+          TSerieFixture::Bar(June(10, 10, static_cast<int>(minutes.size())), 100, 100, 100, 100, 1'000 * dVWAP);
+      bar.nQtd = 1'000;
+      minutes.push_back(bar);
+    }
+    Load<QuoteRec>(TSerieLevel::lvMinute, minutes);
+    const ParamArray volatility{IntParam("fmCalcMode", Ord(TForceMode::fmVolatility))};
+    TCalcIndicatorData* force = RequestMinutes(1, itZorvikForce, volatility);
+    ParamArray level = volatility;
+    level.push_back(FloatParam("VolFactorPos", 0));
+    TCalcIndicatorData* atLevel = RequestMinutes(2, itZorvikForce, level);
+    ASSERT_TRUE(force && atLevel);
+    // Long: leaves above VWAP x 0.9985, that is 99.75, 99.65 and 99.85, not 100.05.
+    EXPECT_EQ(force->Values()[1], (std::vector<double>{6, 6, 4, 4, 2, 4}));
+    force->CreateIndicatorValues();
+    EXPECT_EQ(force->Values()[1], (std::vector<double>{6, 6, 6, 6, 2, 6}));
+    // The entry: a sell from VWAP x 1.0015, 100.05, 99.95 and 100.15; with no band, from the VWAP itself.
+    force->CreateIndicatorValues();
+    EXPECT_EQ(force->Values()[1], (std::vector<double>{6, 6, 6, 1, 2, 6}));
+    atLevel->CreateIndicatorValues();
+    atLevel->CreateIndicatorValues();
+    EXPECT_EQ(atLevel->Values()[1], (std::vector<double>{6, 6, 1, 1, 2, 1}));
+    // Short: left below VWAP x 1.0015 only.
+    force->CreateIndicatorValues();
+    EXPECT_EQ(force->Values()[1], (std::vector<double>{6, 6, 6, 3, 2, 6}));
+    Manager().UnrequestIndicatorDataSerie(1);
+    Manager().UnrequestIndicatorDataSerie(2);
+    EXPECT_EQ(Manager().IndicatorCount(), 0);
+  });
+}
+
+// The power meter of the last minutes refuses entries only in updates: a full calculation has no running totals.
+TEST_F(ZorvikSeries, ThePowerMeterRefusesEntriesOnlyInUpdates) {
+  using enum TTradeType;
+  struct TDeal {
+    double dPrice;
+    std::int64_t nQtd;
+    TTradeType Type;
+  };
+  // One buy of 50 at 1 against two sells of 10 at 100: more bought, fewer trades, less money.
+  const std::vector<TDeal> fewBuys{{1, 50, ttBuyer}, {100, 10, ttSeller}, {100, 10, ttSeller}};
+  // Three buys of 1 at 1000 against one sell of 10 at 1: less bought, more trades, more money.
+  const std::vector<TDeal> manyBuys{{1000, 1, ttBuyer}, {1000, 1, ttBuyer}, {1000, 1, ttBuyer}, {1, 10, ttSeller}};
+  // Even on both sides.
+  const std::vector<TDeal> even{{100, 10, ttBuyer}, {100, 10, ttSeller}};
+  const std::vector<double> buy{103, 103, 103, 104};
+  const std::vector<double> sell{105, 105, 105, 104};
+  struct TCase {
+    const std::vector<TDeal>* trades;
+    TAgressAccVolType kind;
+    const std::vector<double>* closes;
+    double dState;
+  };
+  using enum TAgressAccVolType;
+  const TCase cases[] = {
+      {&fewBuys, accQtd, &buy, 0},   {&fewBuys, accNegocios, &buy, 14}, {&fewBuys, accFinanc, &buy, 14},
+      {&manyBuys, accQtd, &buy, 14}, {&manyBuys, accNegocios, &buy, 0}, {&manyBuys, accFinanc, &buy, 0},
+      {&fewBuys, accQtd, &sell, 14}, {&fewBuys, accNegocios, &sell, 1}, {&manyBuys, accFinanc, &sell, 14},
+      {&even, accQtd, &buy, 0},      {&even, accFinanc, &sell, 1},
+  };
+  // Each case trades a second apart from 11:00 plus ten minutes a case, so that the cases before it have left the
+  // window of five minutes.
+  std::uint32_t nNumber = 0;
+  TDateTime dtCase = June(10, 11);
+  for (const TCase& c : cases) {
+    std::vector<IntraSignal> trades;
+    for (const TDeal& deal : *c.trades) {
+      const TDateTime dtDate = dtCase + static_cast<double>(trades.size()) / 86'400;
+      trades.push_back(TSerieFixture::Trade(dtDate, ++nNumber, deal.dPrice, deal.nQtd, deal.Type));
+    }
+    dtCase += 10.0 / 1'440;
+    const std::string name = std::to_string(c.trades->size()) + " trades, kind " + std::to_string(Ord(c.kind)) +
+                             ", close " + std::to_string(c.closes->back());
+    OnCalc([&] {
+      // The meter stands on the day's series and reads the asset's trades.
+      Load<IntraSignal>(TSerieLevel::lvTrade, trades);
+      Load<DailyQuoteRec>(TSerieLevel::lvDay, {Day(June(10), 100, 105, 95, 104)});
+      std::vector<QuoteRec> minutes;
+      for (const double dClose : *c.closes) {
+        minutes.push_back(Minute(June(10, 10, static_cast<int>(minutes.size())), dClose, dClose, dClose));
+      }
+      Load<QuoteRec>(TSerieLevel::lvMinute, minutes);
+      TCalcIndicatorData* force = RequestMinutes(
+          1, itZorvikForce,
+          Trevane({IntParam("bUseAccAgres", 1), IntParam("nTimeAgress", 5), IntParam("avtVolType", Ord(c.kind))}));
+      ASSERT_NE(force, nullptr) << name;
+      const double dEntry = c.closes == &buy ? 0 : 1;
+      EXPECT_EQ(force->Values()[1].back(), dEntry) << name;
+      EXPECT_EQ(force->CreateIndicatorValuesRT(3), c.dState == dEntry ? -1 : 3) << name;
+      EXPECT_EQ(force->Values()[1].back(), c.dState) << name;
+      Manager().UnrequestIndicatorDataSerie(1);
+      m_lstViews.clear();
+    });
+  }
 }
 
 }  // namespace

@@ -275,6 +275,35 @@ TEST_F(OrderStatus, AReportValuesItsQuantitiesAndKeepsWhatItBringsNoNewsOf) {
   EXPECT_EQ(order->Memo(), "");
 }
 
+// A report carries the order's hedge and task, its stops and gains; a hedge id above 5 is kept when the order had one.
+TEST_F(OrderStatus, AReportBringsItsHedgeTaskStopsAndGains) {
+  KrovanOrderRec first = Report(7, c_dtFirstReport);
+  first.nHedgeID = 2;
+  const auto order = FromReport(first);
+  ASSERT_EQ(order->HedgeID(), 2);
+
+  KrovanOrderRec report = Report(8, c_dtFirstReport);
+  report.nHedgeID = 9;
+  report.nTaskID = 44;
+  report.sStopPrice = 9.6;
+  report.sStopLossPrice = 9.5;
+  report.sLossPrice = 9.4;
+  report.sStopGainPrice = 11.5;
+  report.sGainPrice = 11.6;
+  report.StopTriggeredSide = 2;
+  order->UpdateOrder(report);
+  EXPECT_EQ(order->HedgeID(), 9);
+  EXPECT_EQ(report.nHedgeID, 9);
+  EXPECT_EQ(m_Log.Count("#Silent#"), 0) << m_Log.Text();
+  EXPECT_EQ(order->TaskID(), 44);
+  EXPECT_EQ(order->StopPrice(), 9.6);
+  EXPECT_EQ(order->StopLossPrice(), 9.5);
+  EXPECT_EQ(order->LossPrice(), 9.4);
+  EXPECT_EQ(order->StopGainPrice(), 11.5);
+  EXPECT_EQ(order->GainPrice(), 11.6);
+  EXPECT_EQ(order->StopTriggeredSide(), 2);
+}
+
 TEST_F(OrderStatus, GarbageHedgeIDIsReportedOnceAndReplacedByZero) {
   KrovanOrderRec report = Report(7, c_dtFirstReport);
   report.nHedgeID = 7;

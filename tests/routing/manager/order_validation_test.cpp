@@ -195,6 +195,31 @@ TEST_F(OrderValidationTest, NegativePricesOfSpreadsAndRolls) {
   EXPECT_TRUE(ValidateOrderPrice(message, 1, 1, -20, -5, 0, 0.5, rollID, {}));
 }
 
+// Spreads and roll-overs may trade below zero by their sub-type; without one (sub-type 17) only a roll between two
+// contracts of the futures exchange may.
+TEST_F(OrderValidationTest, NegativePricesBySubType) {
+  struct TCase {
+    std::string strTicker;
+    int nSubType;
+    bool bAllows;
+  };
+  const TCase cases[] = {
+      {"SPREAD1", 14, true},    {"SPREAD1", 15, true},    {"SPREAD1", 88, true},   {"SPREAD1", 13, false},
+      {"SPREAD1", 16, false},   {"SPREAD1", 0, false},    {"SPREAD1", 17, false},  {"WDOF25G25", 17, true},
+      {"WDOF25G25", 14, true},  {"WDOF25G25", 1, false},  {"WDOF25X25", 17, true}, {"WDOA25G25", 17, false},
+      {"WDOF2AG25", 17, false}, {"WDOF25G2A", 17, false}, {"WDOF25G2", 17, false},
+  };
+  for (const TCase& entry : cases) {
+    TNewTickerInfo info = test::TTestLoader::FutureInfo(entry.strTicker, 0.5, 10);
+    info.ssSecuritySubType = static_cast<TSecuritySubType>(entry.nSubType);
+    const TAssetIdentifier id = m_Market.Add(info).AssetID();
+    const std::string label = entry.strTicker + " " + std::to_string(entry.nSubType);
+    EXPECT_EQ(AllowsNegativePrice(id), entry.bAllows) << label;
+    EXPECT_EQ(GetNoPriceValue(id), entry.bAllows ? -999999 : -1) << label;
+    EXPECT_EQ(IsValidOrderPrice(id, false, -20), entry.bAllows) << label;
+  }
+}
+
 // A price goes out in ten-thousandths of an Int64: what is not finite, or does not fit, is no price for any asset.
 TEST_F(OrderValidationTest, APriceThatCannotBeCarriedIsNeverValid) {
   TNewTickerInfo roll = test::TTestLoader::FutureInfo("WDOF25G25", 0.5, 10);
@@ -310,6 +335,58 @@ TEST_F(OrderValidationTest, MarketOrderByTotalBuysAtTheBestOffer) {
   EXPECT_EQ(GetMarketOrderQtd(request), 1);
 }
 
+// A crypto asset is bought by whole lots of the value over the price; a contract by its contracts' worth, cut to the
+// quantity digits: a linear one at the price times the multiplier, an inverse one at the multiplier alone.
+TEST_F(OrderValidationTest, QuantityFromAValueOfCryptoAssetsAndContracts) {
+  TNewTickerInfo spotInfo = test::TTestLoader::PairInfo("BTC/USDT", 'Q');
+  spotInfo.nQtdDigits = 3;
+  spotInfo.nLote = 10;
+  spotInfo.dQtdIncrement = 0.001;
+  const TAsset& spot = m_Market.Add(spotInfo);
+  const auto contract = [this](const std::string& ticker, const std::string& currency) -> const TAsset& {
+    TNewTickerInfo info = test::TTestLoader::PairInfo(ticker, 13);
+    info.ctCryptoType = TCryptoType::ctFutures;
+    info.strCurrency = currency;
+    info.sContractMultiplier = 10;
+    info.nQtdDigits = 3;
+    info.dQtdIncrement = 0.001;
+    return m_Market.Add(info);
+  };
+  const TAsset& linear = contract("BTCUSDT13", "USDT");
+  const TAsset& inverse = contract("BTCUSD13", "USD");
+  ASSERT_TRUE(spot.IsCripto() && !spot.IsContractBased());
+  ASSERT_DOUBLE_EQ(spot.LoteDouble(), 0.01);
+  ASSERT_TRUE(linear.IsContractBased() && !linear.IsInverseContract());
+  ASSERT_TRUE(inverse.IsInverseContract());
+  ASSERT_EQ(linear.RealQtdDigits(), 3);
+  ASSERT_EQ(inverse.RealQtdDigits(), 3);
+
+  struct TCase {
+    const TAsset& Asset;
+    double dPrice;
+    double dValue;
+    std::int64_t nExpected;
+  };
+  const TCase cases[] = {
+      // 1030 / 20000 is 5.15 lots of 0.01: 5 lots, 50 steps of 0.001; 1110 is 5.55 lots: 6.
+      {spot, 20000, 1030, 50},
+      {spot, 20000, 1110, 60},
+      {spot, 0, 1030, 0},
+      // 1190 / (10 x 20000) is 0.00595, cut to 3 digits: 0.005, 5 steps.
+      {linear, 20000, 1190, 5},
+      {linear, 20000, 1030, 5},
+      {linear, 0, 1030, 0},
+      // 0.0595 / 10 is 0.00595 whatever the price: 0.005.
+      {inverse, 20000, 0.0595, 5},
+      {inverse, 40000, 0.0595, 5},
+      {inverse, 20000, 1030, 103'000},
+  };
+  for (const TCase& entry : cases) {
+    EXPECT_EQ(QtdFromValue(entry.Asset, entry.dPrice, entry.dValue), entry.nExpected)
+        << entry.Asset.Ticker() << " " << entry.dPrice << " " << entry.dValue;
+  }
+}
+
 // The configured maximum; -1 means no limit also as the default maximum.
 TEST_F(OrderValidationTest, TheConfiguredMaximumQuantity) {
   TRotConfigManager settings;
@@ -337,6 +414,47 @@ TEST_F(OrderValidationTest, TheConfiguredMaximumQuantity) {
     EXPECT_EQ(ValidateOrderQtd(message, id, false, entry.nQtd, 0, 100, 100), entry.bExpected) << entry.dMaxQtd;
     EXPECT_EQ(message, entry.strMessage) << entry.dMaxQtd;
   }
+  g_RotConfigManager = nullptr;
+}
+
+// An international asset's default maximum counts whole quantity units in routing steps, and is no limit it can carry
+// when that product does not fit.
+TEST_F(OrderValidationTest, TheDefaultMaximumOfAnInternationalAsset) {
+  TRotConfigManager settings;
+  g_RotConfigManager = &settings;
+  TNewTickerInfo info = test::TTestLoader::PairInfo("BTC/USD", 'Q');
+  info.nQtdDigits = 1;
+  info.dQtdIncrement = 0.01;
+  const TAsset& pair = m_Market.Add(info);
+  ASSERT_DOUBLE_EQ(pair.QtdIncrement(), 0.1);
+  ASSERT_TRUE(pair.IsInternational());
+  const TAssetIdentifier& id = pair.AssetID();
+  settings.SetMaxDefaultQtdEnabled(true);
+  struct TCase {
+    double dMaxQtd;
+    std::int64_t nQtd;
+    bool bExpected;
+    std::string strMessage;
+  };
+  const TCase cases[] = {
+      // Round(0.1 / 0.01) x Round(5.04 / 0.1) = 10 x 50 = 500 steps of 0.01.
+      {5.04, 500, true, ""},
+      {5.04, 501, false, "The chosen quantity cannot be higher than the configured max quantity (5.0)"},
+      // 5.06 / 0.1 rounds up to 51: 510 steps.
+      {5.06, 510, true, ""},
+      {5.06, 511, false, "The chosen quantity cannot be higher than the configured max quantity (5.1)"},
+      // 10 x 1e19 does not fit in 64 bits.
+      {1e18, 100, false, RotText("SymbolBlocked")},
+  };
+  for (const TCase& entry : cases) {
+    settings.SetMaxQtd(entry.dMaxQtd);
+    std::string message = "stale";
+    EXPECT_EQ(ValidateOrderQtd(message, id, false, entry.nQtd, 0, 1, 1), entry.bExpected) << entry.dMaxQtd;
+    EXPECT_EQ(message, entry.strMessage) << entry.dMaxQtd;
+  }
+  std::string message;
+  EXPECT_FALSE(ValidateOrderQtd(message, {"NOSUCH/USD", 'Q'}, false, 100, 0, 1, 1));
+  EXPECT_EQ(message, RotText("SymbolBlocked"));
   g_RotConfigManager = nullptr;
 }
 

@@ -20,6 +20,13 @@ class RiskAdmission : public RiskFixture {
     m_Position.AddAsset(c_Petr4).SetOpen(side, nQtd, 10);
   }
 
+  // From the order value limit to the position value limit alone.
+  void UsePositionLimitOnly(double dLimit) {
+    m_Position.Rules().bEnableBatchQty = false;
+    m_Position.Rules().bEnableBatchPos = true;
+    m_Position.Rules().dBatchPos = dLimit;
+  }
+
   TTestLoader m_Market;
   TRiskPosition m_Position;
 };
@@ -434,9 +441,7 @@ TEST_F(RiskAdmission, AnInternationalAssetsLimitsCountUnitsInQuantitySteps) {
             "limit: R$ 2,000.00.");
 
   // Long 6 steps (3 units) and a buy of 4 steps (2 units) make 5 units, worth 5,000 at the last price.
-  m_Position.Rules().bEnableBatchQty = false;
-  m_Position.Rules().bEnableBatchPos = true;
-  m_Position.Rules().dBatchPos = 5000;
+  UsePositionLimitOnly(5000);
   m_Position.AddAsset(es).SetOpen(TOrderSide::bosBuy, 6, 20);
   EXPECT_TRUE(Admits(m_Position, es, c_nBuy, 3, 20)) << m_strMessage;
   EXPECT_FALSE(Admits(m_Position, es, c_nBuy, 4, 20));
@@ -445,6 +450,67 @@ TEST_F(RiskAdmission, AnInternationalAssetsLimitsCountUnitsInQuantitySteps) {
   EXPECT_EQ(m_strMessage,
             "Blocked due to reaching the maximum financial position limit per asset. Price reached: ≈ R$ 5,000.00. "
             "Current price limit: R$ 5,000.00.");
+}
+
+// Against the open position each buy side covers a short and each sell side a long, and adds exposure only past it;
+// on the position's own side any quantity adds to it.
+TEST_F(RiskAdmission, OnlyWhatGoesPastTheOpenPositionAddsExposure) {
+  TTestLoader::SetPrice(m_Market.AddStock("PETR4"), 20);
+  m_Position.Rules().bEnableBatchQty = true;
+  m_Position.Rules().dBatchQty = 1000;
+  TRiskAsset& held = m_Position.AddAsset(c_Petr4);
+  struct TCase {
+    TOrderSide PositionSide;
+    std::uint8_t Side;
+    std::int64_t nQtd;
+    bool bAdmitted;
+  };
+  // Every order is worth at least 1,000 at 20, the limit.
+  const TCase cases[] = {
+      {TOrderSide::bosSell, 1, 100, true},  {TOrderSide::bosSell, 1, 101, false}, {TOrderSide::bosSell, 3, 100, true},
+      {TOrderSide::bosSell, 3, 101, false}, {TOrderSide::bosBuy, 2, 100, true},   {TOrderSide::bosBuy, 2, 101, false},
+      {TOrderSide::bosBuy, 4, 100, true},   {TOrderSide::bosBuy, 4, 101, false},  {TOrderSide::bosBuy, 1, 50, false},
+      {TOrderSide::bosBuy, 3, 50, false},   {TOrderSide::bosSell, 2, 50, false},  {TOrderSide::bosSell, 4, 50, false},
+  };
+  for (const TCase& entry : cases) {
+    held.SetOpen(entry.PositionSide, 100, 20);
+    const bool admitted = Admits(m_Position, c_Petr4, entry.Side, entry.nQtd, 20);
+    EXPECT_EQ(admitted, entry.bAdmitted) << static_cast<int>(entry.PositionSide) << " " << int{entry.Side} << " "
+                                         << entry.nQtd;
+    if (!admitted) {
+      EXPECT_EQ(m_nReason, 8) << int{entry.Side} << " " << entry.nQtd;
+    }
+  }
+}
+
+// The limits of an asset of another currency are measured in the risk currency: here a dollar is five reais.
+TEST_F(RiskAdmission, AnAssetOfAnotherCurrencyIsMeasuredInTheRiskCurrency) {
+  TTestLoader::SetPrice(m_Market.Add(TTestLoader::PairInfo("BRL/USD", 'Q')), 0.2);
+  TNewTickerInfo info = TTestLoader::PairInfo("BTC/USD", 'Q');
+  info.dQtdIncrement = 0.01;
+  TAsset& pair = m_Market.Add(info);
+  ASSERT_TRUE(pair.IsInternational());
+  ASSERT_EQ(pair.CurrencyCode(), "USD");
+  ASSERT_DOUBLE_EQ(pair.ContractMultiplier(), 1);
+  TTestLoader::SetPrice(pair, 100);
+  const TAssetIdentifier id = pair.AssetID();
+  m_Position.Rules().strRiskCurrency = "BRL";
+
+  // 100 steps of 0.01 are 1 unit: at 100 dollars, 500 reais.
+  m_Position.Rules().bEnableBatchQty = true;
+  m_Position.Rules().dBatchQty = 500;
+  EXPECT_TRUE(Admits(m_Position, id, c_nBuy, 99, 100)) << m_strMessage;
+  EXPECT_FALSE(Admits(m_Position, id, c_nBuy, 100, 100));
+  EXPECT_EQ(m_nReason, 8);
+  EXPECT_THAT(m_strMessage, HasSubstr("Price reached: ≈ R$ 500.00. Current limit: R$ 500.00."));
+
+  // Long 2 units and a buy of 1 make 3, worth 1,500 reais at the last price.
+  UsePositionLimitOnly(1500);
+  m_Position.AddAsset(id).SetOpen(TOrderSide::bosBuy, 200, 100);
+  EXPECT_TRUE(Admits(m_Position, id, c_nBuy, 99, 100)) << m_strMessage;
+  EXPECT_FALSE(Admits(m_Position, id, c_nBuy, 100, 100));
+  EXPECT_EQ(m_nReason, 9);
+  EXPECT_THAT(m_strMessage, HasSubstr("Price reached: ≈ R$ 1,500.00. Current price limit: R$ 1,500.00."));
 }
 
 TEST_F(RiskAdmission, WithoutRiskLocalValidationTheLocalLimitsAreOff) {

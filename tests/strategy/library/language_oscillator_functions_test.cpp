@@ -6,24 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "support/strix_bars.h"
+#include "support/strix_fixture.h"
 
 namespace velmar {
 namespace {
 
+using test::StrixDays;
 using test::TStrixBar;
-using test::TStrixBars;
-using test::TStrixBarsRun;
+using test::TStrixRun;
+using test::TStrixSerie;
 
-TStrixBars Bars(const std::vector<TStrixBar>& lstBars) {
-  TStrixBars bars(TSerieLevel::lvDay);
-  for (std::size_t i = 0; i < lstBars.size(); ++i)
-    bars.Add(EncodeDate(2024, 1, 2) + static_cast<double>(i), lstBars[i]);
-  return bars;
-}
-
-std::vector<double> Plotted(const std::string& strExpression, TStrixBars& bars) {
-  TStrixBarsRun run("BEGIN Plot(" + strExpression + "); END", bars);
+std::vector<double> Plotted(const std::string& strExpression, TStrixSerie& bars) {
+  TStrixRun run("BEGIN Plot(" + strExpression + "); END", bars);
   EXPECT_TRUE(run.compiled.bParsed) << strExpression << ": " << run.FirstError();
   EXPECT_TRUE(run.RunAll()) << strExpression;
   return run.result.Line(0);
@@ -35,7 +29,9 @@ void ExpectNear(const std::vector<double>& actual, const std::vector<double>& ex
 }
 
 // High, low and close of three bars; each window of three takes its extremes from its own bars.
-TStrixBars Three() { return Bars({{.H = 10, .L = 5, .C = 7}, {.H = 12, .L = 6, .C = 9}, {.H = 11, .L = 8, .C = 10}}); }
+TStrixSerie Three() {
+  return StrixDays({{.H = 10, .L = 5, .C = 7}, {.H = 12, .L = 6, .C = 9}, {.H = 11, .L = 8, .C = 10}});
+}
 
 TEST(StrixOscillators, Stochastics) {
   auto bars = Three();
@@ -62,18 +58,18 @@ TEST(StrixOscillators, RangesAndRatios) {
 }
 
 TEST(StrixOscillators, UltimateOscillator) {
-  auto bars = Bars({{.H = 10, .L = 8, .C = 9},
-                    {.H = 11, .L = 9, .C = 10},
-                    {.H = 12, .L = 9, .C = 9.5},
-                    {.H = 10, .L = 8, .C = 8.5},
-                    {.H = 11, .L = 9, .C = 10.5}});
+  auto bars = StrixDays({{.H = 10, .L = 8, .C = 9},
+                         {.H = 11, .L = 9, .C = 10},
+                         {.H = 12, .L = 9, .C = 9.5},
+                         {.H = 10, .L = 8, .C = 8.5},
+                         {.H = 11, .L = 9, .C = 10.5}});
   // On bar 4, buying pressures 2, 0.5, 0.5 over true ranges 2.5, 2, 3; weights 3, 1.5 and 1.
   const double expected = 100 * (3 * (2 / 2.5) + 1.5 * (2.5 / 4.5) + 1 * (3 / 7.5)) / 5.5;
   ExpectNear(Plotted("UltimateOscillator(1, 2, 3)", bars), {-1, -1, -1, -1, expected}, "(1, 2, 3)");
   ExpectNear(Plotted("UltimateOscillator(0, 2, 3)", bars), {-1, -1, -1, -1, -1}, "(0, 2, 3)");
 
   // 7, 14 and 28 need 29 bars: on bar 28 no value, on bar 29 one. Rising closes with a range of 2 press 1 in 2.
-  TStrixBars rising(TSerieLevel::lvDay);
+  TStrixSerie rising(TSerieLevel::lvDay);
   for (int i = 0; i < 30; ++i) rising.Add(EncodeDate(2024, 1, 2) + i, {.H = 11.0 + i, .L = 9.0 + i, .C = 10.0 + i});
   const auto values = Plotted("UltimateOscillator(7, 14, 28)", rising);
   ASSERT_EQ(values.size(), 30u);
@@ -82,16 +78,16 @@ TEST(StrixOscillators, UltimateOscillator) {
 }
 
 TEST(StrixOscillators, Volumes) {
-  auto bars = Bars({{.C = 10, .dVolume = 100}, {.C = 20, .dVolume = 300}, {.C = 10, .dVolume = 150}});
+  auto bars = StrixDays({{.C = 10, .dVolume = 100}, {.C = 20, .dVolume = 300}, {.C = 10, .dVolume = 150}});
   ExpectNear(Plotted("VolumeOsc(1, 2)", bars), {-1, 300 - 200, 150 - 225}, "VolumeOsc(1, 2)");
   ExpectNear(Plotted("VolumeOsc(10, 10)", bars), {-1, -1, -1}, "VolumeOsc(10, 10)");
   ExpectNear(Plotted("VolumeROC(2)", bars), {-1, -1, 50}, "VolumeROC(2)");
-  auto silent = Bars({{.C = 10, .dVolume = 0}, {.C = 20, .dVolume = 300}});
+  auto silent = StrixDays({{.C = 10, .dVolume = 0}, {.C = 20, .dVolume = 300}});
   ExpectNear(Plotted("VolumeROC(1)", silent), {-1, -1}, "after no volume");
 }
 
 TEST(StrixOscillators, Volatility) {
-  auto bars = Bars({{.C = 10}, {.C = 20}, {.C = 10}});
+  auto bars = StrixDays({{.C = 10}, {.C = 20}, {.C = 10}});
   // Terms (10 + 20) / 20 and (20 + 10) / 10: mean 9/4, sample variance 9/8.
   ExpectNear(Plotted("Volatility(2)", bars), {0, 0, 100 * std::sqrt(252.0) * std::sqrt(1.125)}, "Volatility(2)");
   ExpectNear(Plotted("Volatility(1)", bars), {0, 0, 0}, "Volatility(1)");

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "support/strix_bars.h"
+#include "support/strix_fixture.h"
 
 namespace velmar {
 namespace {
 
 using test::TStrixBar;
-using test::TStrixBars;
-using test::TStrixBarsRun;
+using test::TStrixRun;
+using test::TStrixSerie;
 
 TDateTime At(int year, int month, int day, int hour, int minute = 0) {
   return EncodeDateTime(year, month, day, hour, minute, 0, 0);
@@ -22,8 +22,8 @@ TDateTime At(int year, int month, int day, int hour, int minute = 0) {
 
 // Three bars a trading day from Monday 18 December 2023 to Friday 12 January 2024, over the year end; Christmas and
 // New Year's Day are holidays without bars. Prices and volumes vary from bar to bar.
-TStrixBars YearEnd() {
-  TStrixBars bars;
+TStrixSerie YearEnd() {
+  TStrixSerie bars(TSerieLevel::lvMinute);
   bars.AddHoliday(EncodeDate(2023, 12, 25));
   bars.AddHoliday(EncodeDate(2024, 1, 1));
   int i = 0;
@@ -45,7 +45,7 @@ TStrixBars YearEnd() {
 // ---- The same values by a scan of every bar, as the period rules define them ----
 
 struct TBrute {
-  TStrixBars& bars;
+  TStrixSerie& bars;
 
   TDateTime Date(int p) const { return bars.Bar(p).dtDate; }
   int Count() { return bars.Count(); }
@@ -106,7 +106,7 @@ TEST(StrixPeriods, MatchAScanOfEveryBarOverAYearEndAndHolidays) {
     for (const int n : offsets)
       program += "  PlotN(" + std::to_string(line++) + ", " + function + "(" + std::to_string(n) + "));\n";
   program += "END";
-  TStrixBarsRun run(program, bars);
+  TStrixRun run(program, bars);
   ASSERT_TRUE(run.compiled.bParsed) << run.FirstError();
   TBrute brute{bars};
   for (int pass = 0; pass < 2; ++pass) {
@@ -133,8 +133,8 @@ TEST(StrixPeriods, MatchAScanOfEveryBarOverAYearEndAndHolidays) {
   }
 }
 
-std::vector<double> Plotted(const std::string& strExpression, TStrixBars& bars) {
-  TStrixBarsRun run("BEGIN Plot(" + strExpression + "); END", bars);
+std::vector<double> Plotted(const std::string& strExpression, TStrixSerie& bars) {
+  TStrixRun run("BEGIN Plot(" + strExpression + "); END", bars);
   EXPECT_TRUE(run.compiled.bParsed) << strExpression << ": " << run.FirstError();
   EXPECT_TRUE(run.RunAll()) << strExpression;
   return run.result.Line(0);
@@ -153,7 +153,7 @@ TEST(StrixPeriods, NegativeOffsets) {
 // A year back by a negative count starts from -1.0; a later scan of the current year must not meet that.
 TEST(StrixPeriods, ANegativeYearKeepsNothingForLaterScans) {
   auto bars = YearEnd();
-  TStrixBarsRun run("BEGIN Plot(LowY(0)); Plot2(LowY(-1)); END", bars);
+  TStrixRun run("BEGIN Plot(LowY(0)); Plot2(LowY(-1)); END", bars);
   ASSERT_TRUE(run.RunAll());
   const auto current = run.result.Line(0);
   const auto negative = run.result.Line(1);
@@ -168,12 +168,12 @@ TEST(StrixPeriods, ANegativeYearKeepsNothingForLaterScans) {
 
 // A trading day without bars: the value found is another day's, and is not kept where that day's scans meet it.
 TEST(StrixPeriods, ADayWithoutBarsKeepsNothingForTheDayBefore) {
-  TStrixBars bars;
+  TStrixSerie bars(TSerieLevel::lvMinute);
   bars.Add(At(2024, 3, 4, 10), {.O = 10, .H = 20, .L = 9, .C = 10});
   bars.Add(At(2024, 3, 4, 16), {.O = 10, .H = 15, .L = 9, .C = 10});
   // Tuesday 5 March has no bars.
   bars.Add(At(2024, 3, 6, 10), {.O = 10, .H = 12, .L = 9, .C = 10});
-  TStrixBarsRun run("BEGIN Plot(HighD(1)); Plot2(HighD(2)); END", bars);
+  TStrixRun run("BEGIN Plot(HighD(1)); Plot2(HighD(2)); END", bars);
   ASSERT_TRUE(run.RunAll());
   // On Wednesday: Tuesday's high is the last bar's before it, Monday's the highest of Monday's bars.
   EXPECT_EQ(run.result.Line(0).back(), 15);
@@ -182,7 +182,7 @@ TEST(StrixPeriods, ADayWithoutBarsKeepsNothingForTheDayBefore) {
 }
 
 TEST(StrixPeriods, FirstBarsAndQuantities) {
-  TStrixBars bars;
+  TStrixSerie bars(TSerieLevel::lvMinute);
   bars.Add(At(2024, 3, 4, 9), {.O = 11, .H = 30, .L = 5, .C = 12, .dQuantity = 0, .nTrades = 0});
   bars.Add(At(2024, 3, 4, 10), {.O = 13, .H = 14, .L = 8, .C = 13});
   bars.Add(At(2024, 3, 4, 11), {.O = 14, .H = 15, .L = 9, .C = 14});
@@ -199,7 +199,7 @@ TEST(StrixPeriods, FirstBarsAndQuantities) {
 }
 
 TEST(StrixPeriods, ClosesOfEarlierPeriods) {
-  TStrixBars bars;
+  TStrixSerie bars(TSerieLevel::lvMinute);
   bars.Add(At(2024, 1, 30, 10), {.C = 1});
   bars.Add(At(2024, 1, 31, 17), {.C = 2});
   bars.Add(At(2024, 2, 29, 10), {.C = 3});
@@ -213,7 +213,7 @@ TEST(StrixPeriods, ClosesOfEarlierPeriods) {
   EXPECT_EQ(Plotted("CloseW(1)", bars).back(), 4);
   EXPECT_EQ(Plotted("CloseY(1)", bars).back(), -1);
   // A month back beyond the calendar ends the run.
-  TStrixBarsRun far("BEGIN Plot(CloseM(1000000)); END", bars);
+  TStrixRun far("BEGIN Plot(CloseM(1000000)); END", bars);
   EXPECT_FALSE(far.RunBar(4));
   ASSERT_EQ(far.vm.exceptions.size(), 1u);
   EXPECT_TRUE(far.vm.exceptions[0].starts_with("Exception in code line ")) << far.vm.exceptions[0];
@@ -224,7 +224,7 @@ TEST(StrixPeriods, ClosesOfEarlierPeriods) {
 
 // A week back covers Monday to Saturday for its highs, and up to Sunday's end for its close.
 TEST(StrixPeriods, SundayBarsOfTheWeekBefore) {
-  TStrixBars bars;
+  TStrixSerie bars(TSerieLevel::lvMinute);
   bars.Add(At(2024, 3, 4, 10), {.H = 10, .C = 1});
   bars.Add(At(2024, 3, 10, 10), {.H = 50, .C = 2});  // a Sunday
   bars.Add(At(2024, 3, 11, 10), {.H = 12, .C = 3});
