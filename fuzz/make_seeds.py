@@ -123,6 +123,30 @@ write("info_frames", "strategy_store",
               struct.pack("<H", 1) + b"u"),
        record(0, clock())])
 
+# Info: every message of the assistant at its version, and answers in several packets whose kind an earlier packet
+# set: actions with parameters, and code items that continue the last one.
+def assistant_head(request_id, details, last):
+    return bytes([0, 7]) + struct.pack("<qi", request_id, 5) + bytes([2]) + b"s1" + bytes([details, last]) + \
+        struct.pack("<H", 1) + b"A"
+
+
+assistant_param = struct.pack("<HH", 2 + 2 + 3 + 2, 1) + bytes([1]) + struct.pack("<H", 0) + bytes(2)
+assistant_action = bytes([12, 2]) + bytes([255]) + bytes([1]) + b"x" + struct.pack("<H", 1) + assistant_param + \
+    struct.pack("<H", 0)
+write("info_frames", "velmar_ai",
+      [record(46, bytes([t, v]) + bytes(n)) for t in (0, 1, 2, 3, 4, 6, 8, 9, 12) for v in (0, 1, 2, 7)
+       for n in (0, 24, 60)] +
+      [record(46, assistant_head(1, 1, 0) + bytes([0, 0, 1]) + struct.pack("<H", 0) + struct.pack("<H", 1) +
+              struct.pack("<H", 2 + len(assistant_action)) + assistant_action),
+       record(46, assistant_head(1, 0, 1) + struct.pack("<H", 0)),
+       record(46, assistant_head(2, 1, 0) + bytes([3, 0, 5]) + struct.pack("<HB", 1, 0) + struct.pack("<HBH", 6, 1, 1) +
+              b"B"),
+       record(46, assistant_head(2, 0, 1) + struct.pack("<HB", 1, 1) + struct.pack("<HBH", 6, 2, 1) + b"C"),
+       record(46, bytes([9, 2, 2]) + b"s1" + bytes([1, 1]) + struct.pack("<i", 1) + struct.pack("<iiBB", 1, -2, 1, 1) +
+              struct.pack("<d", 45000.5) + bytes([0, 0, 0]) + struct.pack("<H", 0) + struct.pack("<HH", 0, 0) +
+              struct.pack("<i", 0) + struct.pack("<HB", 0, 0) + struct.pack("<iBB", 0, 1, 0)),
+       record(0, clock())])
+
 # Zephel: every id; the harness gives each the length field that its id calls for.
 for frame_id in range(0, 120):
     write("zephel_frames", f"id_{frame_id:03}", [record(frame_id, bytes(n)) for n in (0, 1, 8, 24)] +

@@ -48,6 +48,7 @@
 #include "routing/manager/backoffice/tesouro_manager.h"
 #include "routing/manager/routing_services.h"
 #include "series/adjust_manager.h"
+#include "strategy/assistant/velmar_ai_strix_adapter.h"
 
 namespace velmar {
 
@@ -148,6 +149,8 @@ void TInitializationManager::CreateBeforeLogin(TStepTimer& steps) {
   if (g_ExceptionObjectThread) g_ExceptionObjectThread->Start();
   steps.Done("ExceptionObjectThread");
 
+  // The assistant's code items compile on the Info client's side, which is created with the hub.
+  g_VelmarAIStrixCompiler = &VelmarAIStrixCompiler();
   CreateDataFeeder(std::make_unique<TPingManager>());
   steps.Done("CreateDataFeeder");
 

@@ -24,6 +24,7 @@
 #include "model/calendar/time_zone_manager.h"
 #include "model/market/exchange_manager.h"
 #include "model/market/zephel_manager.h"
+#include "model/ports/velmar_ai_strix_compiler.h"
 #include "net/login/login_manager.h"
 #include "periphery/files/files_thread.h"
 #include "periphery/icons/icon_manager.h"
@@ -61,6 +62,12 @@ void StopDataFeeder() {
   DataFeedManager()->WaitFor();
 }
 
+// The assistant's compiler serves the Info client, which went with the hub.
+void DestroyDataFeederAndItsCompiler() {
+  DestroyDataFeeder();
+  g_VelmarAIStrixCompiler = nullptr;
+}
+
 void StopFilesThread() {
   g_FilesThread->Release();
   g_FilesThread->WaitFor();
@@ -91,7 +98,7 @@ constexpr TReleaseStep c_arReleaseSteps[] = {
     {"g_AccountManager", DestroyAccountManager, [] { return g_AccountManager != nullptr; }},
     {"g_ApiAuthManager", DestroyApiAuthManager, [] { return g_ApiAuthManager != nullptr; }},
     {"g_NewUpdateThread", DestroyNewUpdateThread},
-    {"g_DataFeeder", DestroyDataFeeder},
+    {"g_DataFeeder", DestroyDataFeederAndItsCompiler},
     {"g_ZephelManager", DestroyZephelManager},
     {"g_DataLoader", DestroyDataLoader},
     {"g_DataManager", DestroyDataManager},

@@ -16,8 +16,9 @@ inline std::atomic<bool> g_bStartupComplete = false;  // the after-login start-u
 inline std::atomic<bool> g_bMarketDataOnly = false;   // initialised without routing
 
 // Start-up and interface flags of the desktop program that this library never sets.
-inline std::atomic<bool> FreshInstall = false;   // the installation is new
-inline std::atomic<bool> DarkThemeFlag = false;  // the interface has the dark theme
+inline std::atomic<bool> FreshInstall = false;     // the installation is new
+inline std::atomic<bool> DarkThemeFlag = false;    // the interface has the dark theme
+inline std::atomic<bool> DarkStyleActive = false;  // the visual components have a dark style
 
 VELMAR_ENUM(TExtendedHoursType, std::uint8_t, ehNotShow, ehShow, ehGrouped);
 VELMAR_ENUM(TExtendedDailyHoursType, std::uint8_t, edNotShow, edLast, edShow);

@@ -40,6 +40,17 @@
 
 namespace velmar {
 
+class TVelmarAIInferenceRequest;
+class TVelmarAIFeedbackRequest;
+class TVlemarAINewSessionRequest;
+class TVlemarAIAgentLimitRequest;
+class TVelmarAIGetSessionsRequest;
+class TVelmarAISummaryRequest;
+class TVelmarAISendLocalSummaryRequest;
+class TVelmarAISendLocalSessionRequest;
+class TVelmarAIHistoricOutputCallbackRequest;
+class TVelmarAIDeleteHistoricSessionRequest;
+
 class IPingManager;
 class TCustomClient;
 class TInfoClient;
@@ -282,6 +293,18 @@ class TDataFeedManager final : public IDataFeedManager, public IMarketDataFeed, 
   void StrategyStoreRequestGalleryMedia(std::int64_t nStrategyID);
   // Server alarms: the request's data passes to the alarm decoder.
   void AlarmRequest(TAlarmRequestType type, TAlarmRequestData data);
+
+  // The assistant: each request goes to the Info client, which hands it to the assistant decoder.
+  void RequestVelmarAIInference(std::unique_ptr<TVelmarAIInferenceRequest> Request);
+  void RequestVelmarAIFeedback(std::unique_ptr<TVelmarAIFeedbackRequest> Request);
+  void RequestVelmarAINewSession(std::unique_ptr<TVlemarAINewSessionRequest> Request);
+  void RequestVelmarAIAgentLimit(std::unique_ptr<TVlemarAIAgentLimitRequest> Request);
+  void RequestVelmarAIGetSessions(std::unique_ptr<TVelmarAIGetSessionsRequest> Request);
+  void RequestVelmarAISummary(std::unique_ptr<TVelmarAISummaryRequest> Request);
+  void RequestVelmarAISendLocalSummary(std::unique_ptr<TVelmarAISendLocalSummaryRequest> Request);
+  void RequestVelmarAISendLocalSession(std::unique_ptr<TVelmarAISendLocalSessionRequest> Request);
+  void RequestVelmarAIHistoricOutputCallback(std::unique_ptr<TVelmarAIHistoricOutputCallbackRequest> Request);
+  void RequestVelmarAIDeleteHistoricSession(std::unique_ptr<TVelmarAIDeleteHistoricSessionRequest> Request);
 
   // IMarketDataFeed.
 

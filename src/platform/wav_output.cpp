@@ -47,33 +47,37 @@ enum TWavError : std::uint32_t {
   weAliasInUse,
 };
 
-// libasound, loaded at first use. Without it every sound fails and nothing else happens.
 // NOLINTBEGIN(bugprone-macro-parentheses): the macros name members and functions, which cannot be parenthesised.
+// The functions that we take from the library.
+#define VELMAR_ALSA_FUNCTIONS(X)               \
+  X(snd_lib_error_set_handler)                 \
+  X(snd_strerror)                              \
+  X(snd_pcm_open)                              \
+  X(snd_pcm_set_params)                        \
+  X(snd_pcm_writei)                            \
+  X(snd_pcm_recover)                           \
+  X(snd_pcm_drain)                             \
+  X(snd_pcm_drop)                              \
+  X(snd_pcm_close)                             \
+  X(snd_mixer_open)                            \
+  X(snd_mixer_attach)                          \
+  X(snd_mixer_selem_register)                  \
+  X(snd_mixer_load)                            \
+  X(snd_mixer_close)                           \
+  X(snd_mixer_first_elem)                      \
+  X(snd_mixer_elem_next)                       \
+  X(snd_mixer_selem_get_name)                  \
+  X(snd_mixer_selem_get_playback_volume_range) \
+  X(snd_mixer_selem_get_playback_volume)       \
+  X(snd_mixer_selem_has_playback_switch)       \
+  X(snd_mixer_selem_get_playback_switch)       \
+  X(snd_card_next)                             \
+  X(snd_card_get_name)
+
+// libasound, loaded at first use. Without it every sound fails and nothing else happens.
 struct TAlsa {
-#define VELMAR_ALSA(name) decltype(&::name) name = nullptr
-  VELMAR_ALSA(snd_lib_error_set_handler);
-  VELMAR_ALSA(snd_strerror);
-  VELMAR_ALSA(snd_pcm_open);
-  VELMAR_ALSA(snd_pcm_set_params);
-  VELMAR_ALSA(snd_pcm_writei);
-  VELMAR_ALSA(snd_pcm_recover);
-  VELMAR_ALSA(snd_pcm_drain);
-  VELMAR_ALSA(snd_pcm_drop);
-  VELMAR_ALSA(snd_pcm_close);
-  VELMAR_ALSA(snd_mixer_open);
-  VELMAR_ALSA(snd_mixer_attach);
-  VELMAR_ALSA(snd_mixer_selem_register);
-  VELMAR_ALSA(snd_mixer_load);
-  VELMAR_ALSA(snd_mixer_close);
-  VELMAR_ALSA(snd_mixer_first_elem);
-  VELMAR_ALSA(snd_mixer_elem_next);
-  VELMAR_ALSA(snd_mixer_selem_get_name);
-  VELMAR_ALSA(snd_mixer_selem_get_playback_volume_range);
-  VELMAR_ALSA(snd_mixer_selem_get_playback_volume);
-  VELMAR_ALSA(snd_mixer_selem_has_playback_switch);
-  VELMAR_ALSA(snd_mixer_selem_get_playback_switch);
-  VELMAR_ALSA(snd_card_next);
-  VELMAR_ALSA(snd_card_get_name);
+#define VELMAR_ALSA(name) decltype(&::name) name = nullptr;
+  VELMAR_ALSA_FUNCTIONS(VELMAR_ALSA)
 #undef VELMAR_ALSA
   bool bLoaded = false;
 
@@ -95,30 +99,8 @@ struct TAlsa {
       function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
       all = all && function != nullptr;
     };
-#define VELMAR_ALSA(name) take(alsa.name, #name)
-    VELMAR_ALSA(snd_lib_error_set_handler);
-    VELMAR_ALSA(snd_strerror);
-    VELMAR_ALSA(snd_pcm_open);
-    VELMAR_ALSA(snd_pcm_set_params);
-    VELMAR_ALSA(snd_pcm_writei);
-    VELMAR_ALSA(snd_pcm_recover);
-    VELMAR_ALSA(snd_pcm_drain);
-    VELMAR_ALSA(snd_pcm_drop);
-    VELMAR_ALSA(snd_pcm_close);
-    VELMAR_ALSA(snd_mixer_open);
-    VELMAR_ALSA(snd_mixer_attach);
-    VELMAR_ALSA(snd_mixer_selem_register);
-    VELMAR_ALSA(snd_mixer_load);
-    VELMAR_ALSA(snd_mixer_close);
-    VELMAR_ALSA(snd_mixer_first_elem);
-    VELMAR_ALSA(snd_mixer_elem_next);
-    VELMAR_ALSA(snd_mixer_selem_get_name);
-    VELMAR_ALSA(snd_mixer_selem_get_playback_volume_range);
-    VELMAR_ALSA(snd_mixer_selem_get_playback_volume);
-    VELMAR_ALSA(snd_mixer_selem_has_playback_switch);
-    VELMAR_ALSA(snd_mixer_selem_get_playback_switch);
-    VELMAR_ALSA(snd_card_next);
-    VELMAR_ALSA(snd_card_get_name);
+#define VELMAR_ALSA(name) take(alsa.name, #name);
+    VELMAR_ALSA_FUNCTIONS(VELMAR_ALSA)
 #undef VELMAR_ALSA
     // The library is kept for the rest of the process: sounds may still be playing as it ends.
     if (!all) return TAlsa{};
@@ -129,6 +111,7 @@ struct TAlsa {
   }
 };
 // NOLINTEND(bugprone-macro-parentheses)
+#undef VELMAR_ALSA_FUNCTIONS
 
 std::optional<snd_pcm_format_t> SampleFormat(const TWavFormat& format) {
   switch (format.nBitsPerSample) {

@@ -93,6 +93,102 @@ TEST_F(PriceBook, AnAuctionThatNoLevelCrossesIsSearchedFromTheTop) {
   EXPECT_EQ(m_Book.GetMaxBMQtd(), 60);
 }
 
+TEST_F(PriceBook, SearchesByPriceWithinHalfTheLastDecimal) {
+  enum TSearch { Exact, Count, Closest };
+  struct TCase {
+    double dTheoric;
+    TBookSide Side;
+    TSearch Search;
+    double dPrice;
+    std::int64_t nExpected;
+  };
+  // Buy 10.2, 10.1, 9.9 and sell 10, 10.3, 10.4, best first; at 10 the auction crosses two buy levels and one sell.
+  const TCase cases[] = {
+      {INVALID_PRICE, bsBuy, Exact, 10.2, 0},
+      {INVALID_PRICE, bsBuy, Exact, 10.1, 1},
+      {INVALID_PRICE, bsBuy, Exact, 9.904, 2},
+      {INVALID_PRICE, bsBuy, Exact, 9.906, -1},
+      {INVALID_PRICE, bsBuy, Exact, 10, -1},
+      {INVALID_PRICE, bsBuy, Count, 10.1, 2},
+      {INVALID_PRICE, bsBuy, Count, 10, 0},
+      {INVALID_PRICE, bsBuy, Closest, 10.206, -1},
+      {INVALID_PRICE, bsBuy, Closest, 10.196, 0},
+      {INVALID_PRICE, bsBuy, Closest, 10.104, 1},
+      {INVALID_PRICE, bsBuy, Closest, 9.95, 1},
+      {INVALID_PRICE, bsBuy, Closest, 9, 2},
+      {INVALID_PRICE, bsSell, Closest, 9.99, -1},
+      {INVALID_PRICE, bsSell, Closest, 10.004, 0},
+      {INVALID_PRICE, bsSell, Closest, 11, 2},
+      {10, bsBuy, Exact, 10.2, -1},
+      {10, bsBuy, Exact, 9.9, 2},
+      {10, bsBuy, Count, 9.9, 4},
+      {10, bsBuy, Closest, 10.15, -1},
+      {10, bsBuy, Closest, 9, 2},
+      {10, bsSell, Exact, 10, 0},
+      {10, bsSell, Closest, 10.35, 1},
+  };
+  for (const auto& [theoric, side, search, price, expected] : cases) {
+    m_Asset.SetTheoricPrice(theoric);
+    const std::int64_t found = search == Exact   ? m_Book.FindPrice(side, price)
+                               : search == Count ? std::int64_t{m_Book.FindCount(side, price)}
+                                                 : m_Book.FindClosestPrice(side, price);
+    EXPECT_EQ(found, expected) << theoric << " " << BookSideToStr(side) << " " << search << " " << price;
+  }
+
+  // Theoretical levels at the top before the auction's price is known: they are below every price.
+  m_Asset.SetTheoricPrice(INVALID_PRICE);
+  Apply(m_Asset, {FullBook({{INVALID_PRICE, 5, 1}, {10.2, 70, 1}}, {})});
+  EXPECT_EQ(m_Book.FindBuyPrice(10.2), 1);
+  EXPECT_EQ(m_Book.FindClosestBuyPrice(10.15), -1);
+}
+
+TEST_F(PriceBook, DuringAnAuctionEachUpdateSeesTheCrossedLevelsThatTheOnesBeforeLeft) {
+  m_Asset.SetTheoricPrice(10);
+  m_Listener.Take();
+  // 10.05 joins 10.2 and 10.1 in the merged level, so 9.9 moves up to index 1.
+  Apply(m_Asset, {Update(atAdd, bsBuy, 2, 10.05, 5, 1), Update(atEdit, bsBuy, 3, 0, 1)});
+  EXPECT_EQ(m_Listener.Take(), (TLines{"Prepare None 0", "Insert Buy 0", "Edit Buy 1", "Flush None 0", "Add Buy 0"}));
+  EXPECT_EQ(m_Book.GetBuyCount(), 2);
+  EXPECT_EQ(m_Book.GetBuyGroupData(0), (TGroupData{10, 4, 105, true}));
+
+  // Removing 10.2 and 10.1 leaves 10.05 alone in the merged level.
+  Apply(m_Asset, {Update(atDeleteFrom, bsBuy, 1), Update(atEdit, bsBuy, 1, 0, 1)});
+  EXPECT_EQ(m_Listener.Take(), (TLines{"Prepare None 0", "Edit Buy 0", "Edit Buy 1", "Flush None 0", "Add Buy 0"}));
+  EXPECT_EQ(m_Book.GetBuyCount(), 2);
+  EXPECT_EQ(m_Book.GetBuyGroupData(1), (TGroupData{9.9, 4, 502, false}));
+}
+
+TEST_F(PriceBook, ADeleteFromTheBestLevelOutsideAnAuctionIsADeletion) {
+  m_Listener.Take();
+  Apply(m_Asset, {Update(atDeleteFrom, bsBuy, 0)});
+  EXPECT_EQ(m_Listener.Take(), (TLines{"Delete Buy 0", "Add Buy 0"}));
+  EXPECT_EQ(m_Book.GetBuyCount(), 2);
+  EXPECT_EQ(m_Book.GetBuyGroupData(0), (TGroupData{10.1, 2, 30, false}));
+}
+
+TEST_F(PriceBook, TheOverbalanceCoversTheLevelsThatMakeUpTheDifference) {
+  EXPECT_EQ(m_Book.GetAuctionOverbalance(false), std::nullopt);
+  EXPECT_FALSE(m_Book.IsAuctionOverbalanceIndex(1, bsSell, false));
+
+  m_Asset.SetTheoricPrice(10);
+  // The merged buy level holds 100; the merged sell level 60, changed by the edit; behind it sell 30, 20, buy 500.
+  const std::pair<std::int64_t, TAuctionOverbalance> cases[] = {
+      {0, {bsSell, 3}}, {20, {bsSell, 2}}, {40, {bsBuy, 1}}, {140, {bsBuy, 2}}, {-50, {bsSell, 3}}};
+  std::int64_t sold = 60;
+  for (const auto& [change, expected] : cases) {
+    Apply(m_Asset, {Update(atEdit, bsSell, 0, 0, change + 60 - sold)});
+    sold = 60 + change;
+    EXPECT_EQ(m_Book.GetAuctionOverbalance(false), expected) << change;
+    for (const TBookSide side : {bsBuy, bsSell}) {
+      for (int index = 0; index <= 3; ++index) {
+        const bool inside = side == expected.Side && index > 0 && index < expected.nPosition;
+        EXPECT_EQ(m_Book.IsAuctionOverbalanceIndex(index, side, false), inside)
+            << change << " " << BookSideToStr(side) << " " << index;
+      }
+    }
+  }
+}
+
 TEST_F(PriceBook, RepairsANegativeCountAndSaturatesTotals) {
   Apply(m_Asset, {Update(atEdit, bsBuy, 1, 0, -10, -3)});
   EXPECT_EQ(m_Book.GetBuyGroupData(1), (TGroupData{10.1, 0, 20}));

@@ -145,6 +145,49 @@ TEST_F(ZephelRealTime, EditsAndDeletionsOfBothBooks) {
               ElementsAre(FieldsAre(10.0, 200, 3), FieldsAre(INVALID_PRICE, 300, 2), FieldsAre(INVALID_PRICE, 300, 2)));
 }
 
+TEST_F(ZephelRealTime, BookMessagesForAnUnknownAssetNumberAreDropped) {
+  // Asset number 9 was never announced.
+  Push({FromHex("02 26 09 89 08 01 82 84 03"), FromHex("02 27 08 89 00 83 01 03"),
+        FromHex("02 25 0C 89 1F 83 81 81 81 81 81 03"), FromHex("02 0F 000C 89 01 00 18 6987 81 03"),
+        FromHex("02 29 0B 89 01 81 6887 82 83 03"), FromHex("02 2A 09 89 00 81 85 84 03"),
+        FromHex("02 2E 0A 89 01 6887 85 01 03")});
+  EXPECT_THAT(m_Recorder.Take<BookOfferUpdateSignal>(), IsEmpty());
+  EXPECT_THAT(m_Recorder.Take<BookPriceDepthUpdateSignal>(), IsEmpty());
+  EXPECT_THAT(m_Recorder.Take<NewTinyBookSignal>(), IsEmpty());
+  EXPECT_TRUE(m_Log.Contains("TZephelClientRTProcessor.ProcessNewTinyBook Asset not found= 9"));
+  EXPECT_FALSE(m_Log.Contains(": ERROR :")) << "nothing closes the connection";
+
+  Push({FromHex("02 26 09 87 08 01 82 84 03"), FromHex("02 29 0B 87 01 81 6887 82 83 03")});
+  EXPECT_EQ(m_Recorder.TakeOne<BookOfferUpdateSignal>().AssetID, PETR4);
+  EXPECT_EQ(m_Recorder.TakeOne<BookPriceDepthUpdateSignal>().AssetID, PETR4);
+}
+
+TEST_F(ZephelRealTime, AnOfferBookSubscribedAfterTheAssetWasAnnouncedIsKept) {
+  Announce(VALE3, 8);
+  const auto edit = FromHex("02 26 09 88 08 01 82 84 03");
+  Push({edit});
+  EXPECT_THAT(m_Recorder.Take<BookOfferUpdateSignal>(), IsEmpty()) << "no offer book asked for";
+
+  m_Client->SubscribeOfferBook(VALE3);
+  EXPECT_THAT(IdsOf(Sent()), ElementsAre(48));
+  Push({edit});
+  const auto offer = m_Recorder.TakeOne<BookOfferUpdateSignal>();
+  EXPECT_EQ(std::tie(offer.AssetID, offer.Action, offer.nQtd), std::tuple(VALE3, TActionType::atEdit, 4));
+}
+
+TEST_F(ZephelRealTime, ATinyBookFreesTheRequestSlotOfItsAsset) {
+  m_Client->SubscribeTinyBook(PETR4);
+  for (int i = 1; i <= 30; ++i) m_Client->SubscribeTinyBook({fmt::format("S{}", i), 'B'});
+  ASSERT_EQ(Sent().size(), 30U);
+
+  Push({FromHex("02 2E 0A 87 01 6887 85 01 03")});
+  const auto next = Sent();
+  ASSERT_THAT(IdsOf(next), ElementsAre(79));
+  auto in = ReadZephelRequest(next[0]);
+  in.Skip(1);
+  EXPECT_EQ(in.Text16(), "S30");
+}
+
 TEST_F(ZephelRealTime, TinyBooksAddUpBySideAndALaggingOneIsReported) {
   const TAssetIdentifier future{"WINJ24", 'F'};
   const auto difference = FromHex("02 2E 08 87 01 81 FF 03");

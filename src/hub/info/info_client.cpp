@@ -176,6 +176,48 @@ void TInfoClient::NotificationCenterMarkPopedUp(const NotificationChannelIdentif
   PostToClient(WM_NOTIFICATIONCENTER_MARK_POPEDUP, a_nciChannel, std::move(a_lstMsgID));
 }
 
+void TInfoClient::SendVelmarAIInferenceRequest(std::unique_ptr<TVelmarAIInferenceRequest> a_Request) {
+  PostToClient(WM_VELMAR_AI_SEND_INFERENCE_REQUEST, std::move(a_Request));
+}
+
+void TInfoClient::SendVelmarAIFeedbackRequest(std::unique_ptr<TVelmarAIFeedbackRequest> a_Request) {
+  PostToClient(WM_VELMAR_AI_SEND_FEEDBACK_REQUEST, std::move(a_Request));
+}
+
+void TInfoClient::SendVelmarAINewSessionRequest(std::unique_ptr<TVlemarAINewSessionRequest> a_Request) {
+  PostToClient(WM_VELMAR_AI_NEW_SESSION_REQUEST, std::move(a_Request));
+}
+
+void TInfoClient::SendVelmarAIAgentLimitRequest(std::unique_ptr<TVlemarAIAgentLimitRequest> a_Request) {
+  PostToClient(WM_VELMAR_AI_AGENT_LIMIT_REQUEST, std::move(a_Request));
+}
+
+void TInfoClient::SendVelmarAIGetSessionsRequest(std::unique_ptr<TVelmarAIGetSessionsRequest> a_Request) {
+  PostToClient(WM_VELMAR_AI_GET_SESSIONS_REQUEST, std::move(a_Request));
+}
+
+void TInfoClient::SendVelmarAISummaryRequest(std::unique_ptr<TVelmarAISummaryRequest> a_Request) {
+  PostToClient(WM_VELMAR_AI_SUMMARY_REQUEST, std::move(a_Request));
+}
+
+void TInfoClient::SendVelmarAISendLocalSummaryRequest(std::unique_ptr<TVelmarAISendLocalSummaryRequest> a_Request) {
+  PostToClient(WM_VELMAR_AI_SEND_LOCAL_SUMMARY_REQUEST, std::move(a_Request));
+}
+
+void TInfoClient::SendVelmarAISendLocalSessionRequest(std::unique_ptr<TVelmarAISendLocalSessionRequest> a_Request) {
+  PostToClient(WM_VELMAR_AI_SEND_LOCAL_SESSION_REQUEST, std::move(a_Request));
+}
+
+void TInfoClient::SendVelmarAIHistoricOutputCallbackRequest(
+    std::unique_ptr<TVelmarAIHistoricOutputCallbackRequest> a_Request) {
+  PostToClient(WM_VELMAR_AI_HISTORIC_OUTPUT_CALLBACK_REQUEST, std::move(a_Request));
+}
+
+void TInfoClient::SendVelmarAIDeleteHistoricSessionRequest(
+    std::unique_ptr<TVelmarAIDeleteHistoricSessionRequest> a_Request) {
+  PostToClient(WM_VELMAR_AI_DELETE_SESSION_REQUEST, std::move(a_Request));
+}
+
 void TInfoClient::SendNpsAnswer(std::int32_t nNota, std::string strFeedback) {
   PostToClient(WM_NPS_ANSWER, TNpsAnswer{nNota, std::move(strFeedback)});
 }
@@ -315,10 +357,50 @@ bool TInfoClient::DispatchTradingRoomRequest(TMessage& message) {
   return true;
 }
 
+bool TInfoClient::DispatchVelmarAIRequest(TMessage& message) {
+  auto& decoder = InfoProcessor().VelmarAIDecoder();
+  switch (message.ID()) {
+    case WM_VELMAR_AI_SEND_INFERENCE_REQUEST:
+      decoder.SendInferenceRequest(message.Take<std::unique_ptr<TVelmarAIInferenceRequest>>());
+      break;
+    case WM_VELMAR_AI_SEND_FEEDBACK_REQUEST:
+      decoder.SendFeedbackRequest(message.Take<std::unique_ptr<TVelmarAIFeedbackRequest>>());
+      break;
+    case WM_VELMAR_AI_NEW_SESSION_REQUEST:
+      decoder.SendNewSessionRequest(message.Take<std::unique_ptr<TVlemarAINewSessionRequest>>());
+      break;
+    case WM_VELMAR_AI_AGENT_LIMIT_REQUEST:
+      decoder.SendAgentLimitRequest(message.Take<std::unique_ptr<TVlemarAIAgentLimitRequest>>());
+      break;
+    case WM_VELMAR_AI_GET_SESSIONS_REQUEST:
+      decoder.SendGetSessionsRequest(message.Take<std::unique_ptr<TVelmarAIGetSessionsRequest>>());
+      break;
+    case WM_VELMAR_AI_SUMMARY_REQUEST:
+      decoder.SendSummaryRequest(message.Take<std::unique_ptr<TVelmarAISummaryRequest>>());
+      break;
+    case WM_VELMAR_AI_SEND_LOCAL_SUMMARY_REQUEST:
+      decoder.SendSendLocalSummaryRequest(message.Take<std::unique_ptr<TVelmarAISendLocalSummaryRequest>>());
+      break;
+    case WM_VELMAR_AI_SEND_LOCAL_SESSION_REQUEST:
+      decoder.SendSendLocalSessionRequest(message.Take<std::unique_ptr<TVelmarAISendLocalSessionRequest>>());
+      break;
+    case WM_VELMAR_AI_HISTORIC_OUTPUT_CALLBACK_REQUEST:
+      decoder.SendHistoricOutputCallbackRequest(
+          message.Take<std::unique_ptr<TVelmarAIHistoricOutputCallbackRequest>>());
+      break;
+    case WM_VELMAR_AI_DELETE_SESSION_REQUEST:
+      decoder.SendDeleteHistoricSessionRequest(message.Take<std::unique_ptr<TVelmarAIDeleteHistoricSessionRequest>>());
+      break;
+    default: return false;
+  }
+  return true;
+}
+
 void TInfoClient::Dispatch(TMessage& message) {
   if (DispatchShopRequest(message) || DispatchNotificationCenterRequest(message) ||
       DispatchTradingRoomRequest(message) || DispatchAlarmRequest(message) || DispatchNewsRequest(message) ||
-      DispatchProfileRequest(message) || DispatchStrategyStoreRequest(message) || DispatchLiraelRequest(message)) {
+      DispatchProfileRequest(message) || DispatchStrategyStoreRequest(message) || DispatchLiraelRequest(message) ||
+      DispatchVelmarAIRequest(message)) {
     return;
   }
   auto& processor = InfoProcessor();

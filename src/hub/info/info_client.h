@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "chat/trading_room_data_types.h"
+#include "chat/velmar_ai_protocol_data_types.h"
 #include "core/message_queue.h"
 #include "core/translator.h"
 #include "hub/info/info_records.h"
@@ -175,6 +177,19 @@ class TInfoClient final : public TCustomClient {
   void StrategyStoreRequestStratetyContractSign(std::int64_t nStrategyID);
   void StrategyStoreRequestGalleryMedia(std::int64_t nStrategyID);
 
+  // The assistant: each request goes to the assistant decoder, which takes it over.
+
+  void SendVelmarAIInferenceRequest(std::unique_ptr<TVelmarAIInferenceRequest> a_Request);
+  void SendVelmarAIFeedbackRequest(std::unique_ptr<TVelmarAIFeedbackRequest> a_Request);
+  void SendVelmarAINewSessionRequest(std::unique_ptr<TVlemarAINewSessionRequest> a_Request);
+  void SendVelmarAIAgentLimitRequest(std::unique_ptr<TVlemarAIAgentLimitRequest> a_Request);
+  void SendVelmarAIGetSessionsRequest(std::unique_ptr<TVelmarAIGetSessionsRequest> a_Request);
+  void SendVelmarAISummaryRequest(std::unique_ptr<TVelmarAISummaryRequest> a_Request);
+  void SendVelmarAISendLocalSummaryRequest(std::unique_ptr<TVelmarAISendLocalSummaryRequest> a_Request);
+  void SendVelmarAISendLocalSessionRequest(std::unique_ptr<TVelmarAISendLocalSessionRequest> a_Request);
+  void SendVelmarAIHistoricOutputCallbackRequest(std::unique_ptr<TVelmarAIHistoricOutputCallbackRequest> a_Request);
+  void SendVelmarAIDeleteHistoricSessionRequest(std::unique_ptr<TVelmarAIDeleteHistoricSessionRequest> a_Request);
+
   // Surveys.
 
   void SendNpsAnswer(std::int32_t nNota, std::string strFeedback);
@@ -198,6 +213,7 @@ class TInfoClient final : public TCustomClient {
   bool DispatchProfileRequest(TMessage& message);
   bool DispatchStrategyStoreRequest(TMessage& message);
   bool DispatchAlarmRequest(TMessage& message);  // info_client_alarms.cpp
+  bool DispatchVelmarAIRequest(TMessage& message);
   void HandleRequestSSOToken(TSSOInfo infoSSO);
   void HandleResetSSOToken();
   void HandleBypassRetry(bool bRetry);

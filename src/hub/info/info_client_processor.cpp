@@ -39,6 +39,7 @@ TInfoClientProcessor::TInfoClientProcessor(TCustomClient& parent)
       m_ProfileDecoder(std::make_unique<TProfileProtocolDecoder>(*this)),
       m_TradingRoomDecoder(*this, static_cast<TInfoClient&>(parent)),
       m_StrategyStoreDecoder(*this, static_cast<TInfoClient&>(parent)),
+      m_VelmarAIProtocolDecoder(*this, static_cast<TInfoClient&>(parent)),
       m_LoginTimeout(TVelmarTimer::Disabled("TInfoClientProcessor.m_LoginTimeout", c_nLoginTimeout,
                                             [this] { OnLoginTimeoutProc(); })),
       m_tmrJWTRefresh(
@@ -63,6 +64,8 @@ void TInfoClientProcessor::Connected() {
   TCustomClientProcessor::Connected();
   m_ShopDecoder.ClearWaitingResponses();
   m_LiraelDecoder.Connected();
+  // The assistant reports itself there before its service state arrives.
+  m_VelmarAIProtocolDecoder.Connected();
   TConnectionUtils::SendConnectionState(TConnectionState::csConnectedWaiting, "TInfoClientProcessor.Connected",
                                         m_Parent);
   m_Parent.PingManager().TestIpv6Connectivity();
@@ -80,6 +83,7 @@ void TInfoClientProcessor::Disconnect() {
         if (m_ProfileDecoder) m_ProfileDecoder->Disconnect();
         m_LiraelDecoder.Disconnect();
         m_NotificationCenterDecoder.Disconnect();
+        m_VelmarAIProtocolDecoder.Disconnect();
         ClearLogRequests();
         DropProfilePutRequests(true);
         PostLiraelState(TServiceConnectionState::scsDisconnected);
@@ -189,6 +193,7 @@ bool TInfoClientProcessor::Dispatch(TByteSpan frame, TInfoMessage id) {
     case Ord(MsgFromInfoHardLogout): ProcessHardlogout(in); break;
     case Ord(MsgFromInfoServerConfigAck): ProcessServerConfigAck(in); break;
     case Ord(MsgFromInfoPasswordRules): ProcessPasswordRules(in); break;
+    case Ord(MsgFromInfoVelmarAIMessage): m_VelmarAIProtocolDecoder.ProcessMessage(frame); break;
     default: return IsReserved(id);
   }
   return true;
@@ -257,6 +262,7 @@ void TInfoClientProcessor::ProcessServiceState(TByteReader& in) {
     m_StrategyStoreDecoder.Connected();
   }
   if (service == TFileService::fsPriceAlarm) m_AlarmDecoder.SetConnectedState(state);
+  if (service == TFileService::fsVelmarAI) m_VelmarAIProtocolDecoder.SetConnectionState(state);
   m_Log("TInfoClientProcessor.ProcessServiceState : {} State={}", FileServiceToStr(service),
         ServiceStateToString(state));
 }

@@ -22,6 +22,7 @@
 #include <string>
 
 #include "chat/trading_room_protocol_decoder.h"
+#include "chat/velmar_ai_protocol_decoder.h"
 #include "core/list_map.h"
 #include "core/translator.h"
 #include "hub/info/files_protocol_decoder.h"
@@ -135,6 +136,10 @@ class TInfoClientProcessor final : public TCustomClientProcessor {
 
   TLiraelProtocolDecoder& LiraelDecoder() { return m_LiraelDecoder; }
 
+  // The assistant.
+
+  TVelmarAIProtocolDecoder& VelmarAIDecoder() { return m_VelmarAIProtocolDecoder; }
+
   // None when there is no such manager.
   TWindowHandle GetDataFeedManagerHandle() const;
   TWindowHandle GetProfileManagerHandle() const;
@@ -236,6 +241,7 @@ class TInfoClientProcessor final : public TCustomClientProcessor {
   TShopProtocolDecoder m_ShopDecoder{*this};
   TLiraelProtocolDecoder m_LiraelDecoder{*this};
   TAlarmProtocolDecoder m_AlarmDecoder{*this};
+  TVelmarAIProtocolDecoder m_VelmarAIProtocolDecoder;
 
   TVelmarTimer m_LoginTimeout;
   std::optional<LoginInfoType> m_LastLoginResult;

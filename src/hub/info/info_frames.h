@@ -26,6 +26,7 @@ VELMAR_ENUM(TInfoMessage, std::uint8_t, MsgFromInfoImAlive, MsgFromInfoLoginResu
 // These go by their numbers in logs, so they are no enumerators.
 inline constexpr TInfoMessage MsgFromInfoHardLogout{41};
 inline constexpr TInfoMessage MsgFromInfoServerConfigAck{43};
+inline constexpr TInfoMessage MsgFromInfoVelmarAIMessage{46};
 inline constexpr TInfoMessage MsgFromInfoPasswordRules{51};
 inline constexpr TInfoMessage c_LastInfoMessage = MsgFromInfoPasswordRules;
 
@@ -55,6 +56,7 @@ enum class TInfoRequest : std::uint8_t {
   Survey = 32,
   StrategyStore = 33,
   GenerateToken = 35,
+  VelmarAI = 45,
   PasswordRules = 50,
 };
 

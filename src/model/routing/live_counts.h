@@ -15,6 +15,8 @@ inline constinit std::atomic<std::int64_t> g_nSubAccountCount{0};
 inline constinit std::atomic<std::int64_t> g_nWalletAssetCount{0};
 // Accounts of proprietary-trading offices and their managers.
 inline constinit std::atomic<std::int64_t> g_nOfficeOrManagerAccountCount{0};
+// Orders of a history download that fell outside the period asked for: the memory log's " InvalidOrderCount=".
+inline constinit std::atomic<std::int64_t> g_nInvalidOrderCount{0};
 
 // Per-order lines of the accounts. Off for good once more than this many accounts, or sub-accounts, are alive.
 inline constexpr std::int64_t c_nMaxDetailedLogAccounts = 100;

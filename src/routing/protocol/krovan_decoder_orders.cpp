@@ -2,6 +2,7 @@
 #include <fmt/compile.h>
 
 #include "core/log_text.h"
+#include "model/routing/live_counts.h"
 #include "platform/text.h"
 #include "routing/protocol/decoding_state.h"
 #include "routing/protocol/shared_layouts.h"
@@ -175,6 +176,7 @@ void CheckHistoryPeriod(const KrovanOrderRec& order, TDateTime dtStart, TDateTim
   AppendLogError("Should not received this order | BrokerID={} Conta={} dtLastUpdate={} dtStart={} dtEnd={}",
                  order.nBrokerID, order.strAccountID, DateTimeToLogStr(order.dtLastUpdate), DateTimeToLogStr(dtStart),
                  DateTimeToLogStr(dtEnd));
+  ++g_nInvalidOrderCount;
 }
 
 }  // namespace

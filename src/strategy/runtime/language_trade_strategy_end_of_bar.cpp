@@ -8,16 +8,17 @@
 #include "indicators/framework/custom_price_sgdb.h"
 #include "platform/number_text.h"
 #include "strategy/runtime/language_trade_strategy.h"
+#include "strategy/runtime/language_trade_strategy_items.h"
 
 namespace velmar {
+
+using tradeitems::c_nClose;
+using tradeitems::MaxOf;
+using tradeitems::MinOf;
 
 namespace {
 
 constexpr TColor c_clReviewText = 255;
-constexpr std::int32_t c_nClose = 0;
-
-double MaxOf(double a, double b) { return a > b ? a : b; }
-double MinOf(double a, double b) { return a < b ? a : b; }
 
 bool IsExitRecord(const TradeStgRec& record) {
   const OrderStgRec* exit = record.osOrderCover.get();

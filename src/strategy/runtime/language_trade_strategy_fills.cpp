@@ -6,22 +6,22 @@
 #include "indicators/framework/custom_price_sgdb.h"
 #include "model/market/serie_items.h"
 #include "strategy/runtime/language_trade_strategy.h"
+#include "strategy/runtime/language_trade_strategy_items.h"
 
 namespace velmar {
+
+using tradeitems::c_nClose;
+using tradeitems::c_nHigh;
+using tradeitems::c_nLow;
+using tradeitems::c_nOpen;
+using tradeitems::c_nVolume;
+using tradeitems::MaxOf;
+using tradeitems::MinOf;
 
 namespace {
 
 // The exchanges whose buy-side prices carry the ask spread.
 constexpr std::string_view c_strSpreadExchanges = "MNRY\\`bdeghijlmntuvw";
-
-constexpr std::int32_t c_nClose = 0;
-constexpr std::int32_t c_nVolume = 1;
-constexpr std::int32_t c_nOpen = 3;
-constexpr std::int32_t c_nHigh = 4;
-constexpr std::int32_t c_nLow = 5;
-
-double MaxOf(double a, double b) { return a > b ? a : b; }
-double MinOf(double a, double b) { return a < b ? a : b; }
 
 }  // namespace
 

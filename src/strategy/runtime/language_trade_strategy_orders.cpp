@@ -6,8 +6,12 @@
 
 #include "indicators/framework/custom_price_sgdb.h"
 #include "strategy/runtime/language_trade_strategy.h"
+#include "strategy/runtime/language_trade_strategy_items.h"
 
 namespace velmar {
+
+using tradeitems::MaxOf;
+using tradeitems::MinOf;
 
 namespace {
 
@@ -19,8 +23,6 @@ constexpr std::int32_t c_nSideBuy = 1;
 constexpr std::int32_t c_nSideSell = 2;
 
 // Delphi's Max and Min, whose NaN behaviour the prices rely on.
-double MaxOf(double a, double b) { return a > b ? a : b; }
-double MinOf(double a, double b) { return a < b ? a : b; }
 
 bool SameFamily(OrderType queued, OrderType entry) {
   if (IsMarketOrder(queued)) return true;

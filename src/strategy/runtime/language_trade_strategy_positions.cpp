@@ -9,20 +9,19 @@
 #include "platform/numbers.h"
 #include "routing/brokers/rot_config_manager.h"
 #include "strategy/runtime/language_trade_strategy.h"
+#include "strategy/runtime/language_trade_strategy_items.h"
 
 namespace velmar {
 
+using tradeitems::c_nClose;
+using tradeitems::c_nHigh;
+using tradeitems::c_nLow;
+using tradeitems::c_nOpen;
+using tradeitems::DayOf;
+using tradeitems::MaxOf;
+using tradeitems::MinOf;
+
 namespace {
-
-constexpr std::int32_t c_nClose = 0;
-constexpr std::int32_t c_nOpen = 3;
-constexpr std::int32_t c_nHigh = 4;
-constexpr std::int32_t c_nLow = 5;
-
-TDateTime DayOf(const TQuoteIdentifier& qid) { return DateOf(qid.dtDate); }
-
-double MaxOf(double a, double b) { return a > b ? a : b; }
-double MinOf(double a, double b) { return a < b ? a : b; }
 
 double SignedQty(const TradeStgRec& trade) {
   return trade.Side == TradeSide::Buy ? static_cast<double>(trade.nQtd) : -static_cast<double>(trade.nQtd);

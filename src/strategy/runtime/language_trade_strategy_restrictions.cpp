@@ -11,8 +11,16 @@
 #include "platform/numbers.h"
 #include "routing/brokers/rot_config_manager.h"
 #include "strategy/runtime/language_trade_strategy.h"
+#include "strategy/runtime/language_trade_strategy_items.h"
 
 namespace velmar {
+
+using tradeitems::c_nClose;
+using tradeitems::c_nHigh;
+using tradeitems::c_nLow;
+using tradeitems::DayOf;
+using tradeitems::MaxOf;
+using tradeitems::MinOf;
 
 namespace {
 
@@ -20,15 +28,6 @@ constexpr double c_dGoalTolerance = 0.001;
 // Rounding up or down to the increment forgives this much of a binary fraction.
 constexpr double c_dStepTolerance = 1e-9;
 constexpr std::uint8_t c_nViewExchange = 79;  // 'O'
-
-constexpr std::int32_t c_nClose = 0;
-constexpr std::int32_t c_nHigh = 4;
-constexpr std::int32_t c_nLow = 5;
-
-TDateTime DayOf(const TQuoteIdentifier& qid) { return DateOf(qid.dtDate); }
-
-double MaxOf(double a, double b) { return a > b ? a : b; }
-double MinOf(double a, double b) { return a < b ? a : b; }
 
 }  // namespace
 

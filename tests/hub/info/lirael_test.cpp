@@ -446,13 +446,13 @@ TEST_F(InfoLirael, AnATVSubscriptionWaitsForTheServiceAndItsSignalsReachTheQvlMa
   EXPECT_EQ(signal.dLongTermSignal, -2);
   EXPECT_TRUE(m_Log.WaitFor("TLiraelProtocolDecoder.RequestDone: [QvlATVSubscriber]"));
 
-  m_Client->SendRequestQvlATVSubscriber("XXXX3", true);
+  m_Client->SendRequestQvlATVSubscriber("ZQWY3", true);
   auto refused = ExpectRequest(peer);
-  peer.Send(Answer(refused.nRequestID, 14, TFields().U8(0).Text16("XXXX3").U8('B').Text16("unknown")));
+  peer.Send(Answer(refused.nRequestID, 14, TFields().U8(0).Text16("ZQWY3").U8('B').Text16("unknown")));
   auto [errorTicker, code] = m_Qvl.Await(WM_Qvl_ATV_DATA_ERROR).Take<std::string, TQvlErrorCode>();
-  EXPECT_EQ(errorTicker, "XXXX3");
+  EXPECT_EQ(errorTicker, "ZQWY3");
   EXPECT_EQ(code, 2);
-  EXPECT_TRUE(m_Log.WaitFor("ProcessQvlATVSubscriber: XXXX3_B Error: unknown"));
+  EXPECT_TRUE(m_Log.WaitFor("ProcessQvlATVSubscriber: ZQWY3_B Error: unknown"));
 }
 
 // A ticker goes as one Windows-1252 byte per UTF-16 unit, so each half of a surrogate pair is a "?".

@@ -650,6 +650,162 @@ TEST_F(OrderEntryTest, GetOrderAsksNoBrokerForNothing) {
   EXPECT_EQ(found, order);
 }
 
+// Orders are found at whichever broker holds them, the first of the map or a later one.
+TEST_F(OrderEntryTest, GetOrderFindsTheOrderOfEachBroker) {
+  Broker(11);
+  TRoteamentoOrder* first = m_Manager->SendOrder(Limit(10.00, 100, 10), false, false, nullptr);
+  TRoteamentoOrder* second = m_Manager->SendOrder(Limit(10.00, 100, 11), false, false, nullptr);
+  ASSERT_NE(first, nullptr) << m_Log.Text();
+  ASSERT_NE(second, nullptr) << m_Log.Text();
+  EXPECT_EQ(m_Manager->GetOrder("", first->VelmarID()), first);
+  EXPECT_EQ(m_Manager->GetOrder("", second->VelmarID()), second);
+  EXPECT_EQ(m_Manager->GetOrder("", second->VelmarID() + 1), nullptr);
+}
+
+// A change is valued at its new price and quantity, each of which the order keeps when the change leaves it out; a
+// value over the limit is refused before anything goes out.
+TEST_F(OrderEntryTest, AChangeIsValuedAtWhatItWillBeAgainstTheLimit) {
+  TRoteamentoOrder* order = m_Manager->SendOrder(Limit(10.00), false, false, nullptr);
+  ASSERT_NE(order, nullptr);
+  m_Manager->SafeAddFullOrder(Report(*order, "C1", TOrderStatus::bstNew, order->GetLastMessageID(), -1));
+  PumpMessages();
+  m_Feed.Take();
+  struct TCase {
+    double dNewPrice;
+    std::int64_t nNewQtd;
+    bool bSent;
+  };
+  const TCase cases[] = {
+      {30'000'000, -1, false},   // 100 at 30,000,000 is 3,000,000,000
+      {-1, 300'000'000, false},  // 300,000,000 at the order's 10.00 is 3,000,000,000 too
+      {20'000'000, -1, true},    // 2,000,000,000, within the limit of 2,147,483,647; the order then awaits it
+  };
+  for (const TCase& entry : cases) {
+    m_Log.Take();
+    const std::int64_t nChange =
+        m_Manager->SendOrderChange(TAccountDescription(10, "A1"), m_strDigest, "C1", entry.dNewPrice, -1, entry.nNewQtd,
+                                   -1, -1, TOrderOrigin{99}, nullptr, true, "");
+    const auto changes = m_Feed.TakeAll<KrovanNewOrderRec>(WM_KROVAN_ORDER_CHANGE);
+    EXPECT_EQ(nChange != -1, entry.bSent) << entry.dNewPrice << " " << entry.nNewQtd << m_Log.Text();
+    EXPECT_EQ(changes.size(), entry.bSent ? 1u : 0u) << entry.dNewPrice << " " << entry.nNewQtd;
+    if (!entry.bSent) {
+      EXPECT_TRUE(m_Log.Contains("ERROR=Total order value exceeds the allowed limit. Order nil=False"))
+          << entry.dNewPrice << m_Log.Text();
+    }
+  }
+}
+
+// A named strategy's legs take the stop templates that they name, in the order and on the wire.
+TEST_F(OrderEntryTest, ANamedStrategysLegsTakeTheStopTemplatesTheyName) {
+  BrokerDesc withBrackets = Definition(10);
+  withBrackets.bHasOCOSupport = true;
+  m_Broker.UpdateBrokerDefinition(withBrackets);
+  m_Broker.ChangeBrenicState(TBrokerConnectionState::hcsBrokerConnected);
+  const StopOrderRule trail{.bEnabledTrail = true, .dTrailTrigger = 5, .dTrailOffset = 2, .dTrailFreq = 1};
+  m_Manager->SpecialOrderManager()->AddStopDefinition("Trail", StopDefinitionRec{.strName = "Trail", .StopRule = trail},
+                                                      true);
+  StrategyDefinitionRec bracket = PercentBracket(0.5, 0.5);
+  bracket.lstLossRules[0].strStopRule = "Trail";
+  m_Manager->SpecialOrderManager()->AddDefinition("Trailed", bracket, true);
+  m_Feed.Take();
+
+  const TRoteamentoOrder* order = m_Manager->SendOrder(Limit(10.00), "Trailed");
+  ASSERT_NE(order, nullptr) << m_Log.Text();
+  // The order keeps the definition as it went, stop rules and all.
+  ASSERT_NE(order->OCOStrategy(), nullptr);
+  const StrategyOrderRule& kept = order->OCOStrategy()->lstLossRules.at(0);
+  EXPECT_TRUE(kept.bUseStopRule);
+  EXPECT_EQ(kept.StopRule.dTrailTrigger, 5.0);
+  auto bracketed = m_Feed.TakeAll<KrovanNewOrderRec, std::optional<StrategyDefinitionRec>>(WM_OCO_STRATEGY_ORDER);
+  ASSERT_EQ(bracketed.size(), 1u);
+  const auto& definition = std::get<1>(bracketed[0]);
+  ASSERT_TRUE(definition.has_value());
+  const StrategyOrderRule& loss = definition->lstLossRules.at(0);
+  EXPECT_TRUE(loss.bUseStopRule);
+  EXPECT_EQ(std::tuple(loss.StopRule.bEnabledTrail, loss.StopRule.dTrailTrigger, loss.StopRule.dTrailOffset),
+            std::tuple(true, 5.0, 2.0));
+  EXPECT_FALSE(definition->lstProfitRules.at(0).bUseStopRule);
+}
+
+// A coin in whole units of one, at a close of 250 and best offers of 240 and 250.
+class CriptoOrderEntryTest : public OrderEntryTest {
+ protected:
+  CriptoOrderEntryTest() {
+    TTestLoader::SetPrice(m_Coin, 250);
+    TTestLoader::SetBestOffers(m_Coin, 240, 250);
+  }
+
+  static TNewTickerInfo CoinInfo() {
+    TNewTickerInfo info = TTestLoader::PairInfo("BTC/USDT", '$');
+    info.nLote = info.nMinOrderQtd = 1;
+    info.nQtdDigits = 0;
+    info.dQtdIncrement = 1;
+    return info;
+  }
+
+  SendOrderRec OnCoin(TOrderType type, double dPrice, std::int64_t nQtd) const {
+    SendOrderRec request = Limit(dPrice, nQtd);
+    request.AssetID = m_Coin.AssetID();
+    request.TipoOrdem = type;
+    if (type != TOrderType::botLimit && type != TOrderType::botMarket) request.dStopPrice = dPrice;
+    return request;
+  }
+
+  TAsset& m_Coin = m_Market.Add(CoinInfo());
+};
+
+// A market buy given by its value buys what the best offer gives for it, in whole units; one given by its quantity
+// goes as it is.
+TEST_F(CriptoOrderEntryTest, AMarketOrderGivenByValueBuysWhatTheBestOfferGives) {
+  ASSERT_TRUE(m_Coin.IsCripto());
+  struct TCase {
+    double dPrice;  // the value of each unit of the request
+    std::int64_t nQtd;
+    bool bIsFinancial;
+    std::int64_t nSent;
+  };
+  const TCase cases[] = {
+      {1000, 1, true, 4},   // 1,000 at 250
+      {1100, 1, true, 4},   // 4.4 coins, in whole ones
+      {500, 3, true, 6},    // 1,500 at 250
+      {1000, 3, false, 3},  // a quantity stays one
+  };
+  for (const TCase& entry : cases) {
+    SendOrderRec request = OnCoin(TOrderType::botMarket, entry.dPrice, entry.nQtd);
+    request.bIsFinancial = entry.bIsFinancial;
+    ASSERT_NE(m_Manager->SendOrder(request, false, false, nullptr), nullptr) << entry.dPrice << m_Log.Text();
+    const auto sent = SentOrders();
+    ASSERT_EQ(sent.size(), 1u) << entry.dPrice;
+    EXPECT_EQ(sent[0].nQtd, entry.nSent) << entry.dPrice << " " << entry.nQtd;
+  }
+}
+
+// A coin knows no plain stop: a stop goes as a stop limit, and other types as they are; a stock's stop stays one.
+TEST_F(CriptoOrderEntryTest, ACoinsStopGoesAsAStopLimit) {
+  struct TCase {
+    bool bCoin;
+    TOrderType Type;
+    TOrderType Sent;
+  };
+  using enum TOrderType;
+  const TCase cases[] = {
+      {true, botStop, botStopLimit}, {true, botStopLimit, botStopLimit}, {true, botLimit, botLimit},
+      {true, botMarket, botMarket},  {false, botStop, botStop},
+  };
+  for (const TCase& entry : cases) {
+    SendOrderRec request = OnCoin(entry.Type, 250, 1);
+    if (!entry.bCoin) {
+      request.AssetID = m_Stock.AssetID();
+      request.dPrice = request.dStopPrice = 10.00;
+      request.nQtd = 100;
+    }
+    ASSERT_NE(m_Manager->SendOrder(request, false, false, nullptr), nullptr) << EnumName(entry.Type) << m_Log.Text();
+    const auto sent = SentOrders();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].TipoOrdem, entry.Sent) << entry.bCoin << " " << EnumName(entry.Type);
+  }
+}
+
 }  // namespace
 }  // namespace velmar::test
 

@@ -1,6 +1,7 @@
 #include "core/translator.h"
 #include "krovan_fixture.h"
 #include "model/market/exchange_manager.h"
+#include "model/routing/live_counts.h"
 #include "platform/compression.h"
 
 namespace velmar::test {
@@ -18,10 +19,16 @@ struct TReport {
   bool bHistory = false;
   std::string strAccount = "A";
   std::uint8_t nBolsa = 'B';
+  std::uint8_t nVersion = 3;  // the broker's protocol version, which shapes the price and the task id
 };
 
-// At protocol version 3, up to the history flag.
+// Up to the history flag, at the broker's protocol version: below 3 the price is in ten-thousandths, and below 2 there
+// is no task id.
 TFields Report(const TReport& report = {}) {
+  TFields price;
+  report.nVersion >= 3 ? price.Double(10.5) : price.I64(105'000);
+  TFields taskID;
+  if (report.nVersion >= 2) taskID.I64(9);
   return TFields()
       .Text8(report.strAccount)
       .Text8("PETR4")
@@ -29,7 +36,7 @@ TFields Report(const TReport& report = {}) {
       .Text8(report.strClOrdID)
       .Text8("O")
       .Text8("X")
-      .Double(10.5)
+      .Append(price)
       .I64(100)
       .U8(0)
       .Double(0)
@@ -48,7 +55,7 @@ TFields Report(const TReport& report = {}) {
       .Text16("S")
       .Text16("\x80")
       .I64(0)
-      .I64(9)
+      .Append(taskID)
       .U8(0)
       .U8(report.bHasTrades)
       .U8(report.bHistory);
@@ -274,6 +281,93 @@ TEST_F(KrovanDecoder, AReportWaitsForItsLastExecution) {
       m_Manager.Take<KrovanOrderRec>(TRecordingRoutingManager::TOperation::SafeAddFullOrder),
       ElementsAre(Field(&KrovanOrderRec::lstTrade, ElementsAre(Field(&KrovanTradeRec::strExecID, "E1"),
                                                                Field(&KrovanTradeRec::dCommissionValue, 0.5)))));
+}
+
+// The broker's protocol version says how a report carries its price and whether it carries a task id.
+TEST_F(KrovanDecoder, AReportIsReadAtItsBrokersProtocolVersion) {
+  struct TCase {
+    std::uint8_t nVersion;
+    std::int64_t nTaskID;
+  };
+  for (const TCase& entry : {TCase{1, -1}, TCase{2, 9}, TCase{3, 9}}) {
+    Receive(BrokerState(5, entry.nVersion));
+    m_Manager.Discard();
+    Receive(3, Report({.nVersion = entry.nVersion}));
+    const auto orders = m_Manager.Take<KrovanOrderRec>(TRecordingRoutingManager::TOperation::SafeAddFullOrder);
+    ASSERT_EQ(orders.size(), 1U) << int{entry.nVersion};
+    EXPECT_EQ(std::tuple(orders[0].dPrice, orders[0].nTaskID, orders[0].nCumQtd, orders[0].strMessage),
+              std::tuple(10.5, entry.nTaskID, 60, "€"))
+        << int{entry.nVersion};
+  }
+}
+
+// A new report of the account drops the order that was still waiting for its executions.
+TEST_F(KrovanDecoder, ANewReportDropsTheOrderStillWaitingForItsExecutions) {
+  Receive(3, Report({.bHasTrades = true}));
+  Receive(3, Report({.strClOrdID = "C2"}));
+  Receive(5, Execution("E1", true));
+  EXPECT_THAT(m_Manager.Take<KrovanOrderRec>(TRecordingRoutingManager::TOperation::SafeAddFullOrder),
+              ElementsAre(Field(&KrovanOrderRec::strClOrdID, "C2")));
+}
+
+// The server's own result of a request, outside any broker message, goes to the order results whether the request is
+// still under way or done.
+TEST_F(KrovanDecoder, TheResultOfARequestGoesToTheOrderResults) {
+  for (const int code : {4, 10}) {
+    Receive(Frame(6, TFields().U16(c_nBroker).I64(100 + code).U8(code).Text8("said")));
+  }
+  const auto results = m_Manager.Take<KrovanMessageResultRec>(TRecordingRoutingManager::TOperation::SafeAddOrderResult);
+  ASSERT_EQ(results.size(), 2U);
+  for (const auto& [result, code] : {std::pair{results[0], 4}, std::pair{results[1], 10}}) {
+    EXPECT_EQ(
+        std::tuple(result.nBrokerID, result.nMessageID, Ord(result.ResultCode), result.strClOrdID, result.strMessage),
+        std::tuple(c_nBroker, 100 + code, code, "", "said"));
+  }
+}
+
+TEST_F(KrovanDecoder, PostsTheServersQuestionForAConfirmation) {
+  Receive(26, TFields().Text8("A").Text8("R7").Text16("Send it?"));
+  const auto questions = m_Manager.TakePosted<ConfirmationRec>(WM_KROVAN_ORDER_CONFIRMATION);
+  ASSERT_EQ(questions.size(), 1U);
+  const ConfirmationRec& question = questions[0];
+  EXPECT_EQ(std::tuple(question.nBrokerID, question.strAccount, question.strResultID, question.strMessage,
+                       question.bConfirm, question.nMessageID),
+            std::tuple(c_nBroker, "A", "R7", "Send it?", false, 0));
+}
+
+// Each report of a history download restarts the wait for the rest of it, which gives up after 90 seconds of silence.
+TEST_F(KrovanDecoder, EachReportOfAHistoryRestartsItsWait) {
+  auto peer = LogIn();
+  Receive(BrokerState(5, 3));
+  RoteamentoOrderHistory(c_nBroker, "A", "", 100, 101, false, true, 1, false);
+  peer.Expect(BrokerRequest(4, 1, TFields().Text8("A").Double(100).Double(101).U8(0).Text8("").U8(1)));
+  Pass(peer, 60s);
+  Receive(3, Report({.bHistory = true}));
+  Pass(peer, 60s);
+  EXPECT_FALSE(m_Log.Contains("OnOrderHistoryTimeout")) << m_Log.Text();
+  Pass(peer, 40s);
+  EXPECT_TRUE(m_Log.Contains("TKrovanClientProcessor.OnOrderHistoryTimeout: ")) << m_Log.Text();
+}
+
+// A closed order of a history download that was last updated outside the period asked for is counted and logged, and
+// delivered all the same; an open one, or one within the period, is not counted.
+TEST_F(KrovanDecoder, CountsTheHistoryOrdersOutsideTheirPeriod) {
+  auto peer = LogIn();
+  Receive(BrokerState(5, 3));
+  RoteamentoOrderHistory(c_nBroker, "A", "", 45'000, 45'001, false, true, 1, false);
+  peer.Expect(BrokerRequest(4, 1, TFields().Text8("A").Double(45'000).Double(45'001).U8(0).Text8("").U8(1)));
+  const std::int64_t nBefore = g_nInvalidOrderCount;
+  Receive(3, Report({"inside", 45'000.4, 45'000.4, false, true}));
+  Receive(3, Report({"open", 44'999.5, 0, false, true}));
+  EXPECT_EQ(g_nInvalidOrderCount, nBefore);
+  Receive(3, Report({"before", 44'999.5, 44'999.5, false, true}));
+  Receive(3, Report({"after", 45'001.5, 45'001.5, false, true}));
+  EXPECT_EQ(g_nInvalidOrderCount, nBefore + 2);
+  EXPECT_EQ(m_Log.Count("Should not received this order | BrokerID=12 Conta=A dtLastUpdate="), 2) << m_Log.Text();
+  Receive(SeriesEnd("A", 0, 1));
+  const auto history =
+      m_Manager.Take<KrovanOrderHistoryListRec>(TRecordingRoutingManager::TOperation::SafeAddOrderHistory).at(0);
+  EXPECT_EQ(history.lstOrderToday.size() + history.lstOrderHistory.size(), 4U);
 }
 
 TEST_F(KrovanDecoder, ForgetsAWaitingOrderWhenTheConnectionDrops) {

@@ -1,0 +1,587 @@
+// The assistant: requests as Info frames of type 45, the service's messages of type 46, and what reaches the
+// assistant window.
+#include "chat/velmar_ai_protocol_decoder.h"
+#include "info_fixture.h"
+
+namespace velmar::test {
+namespace {
+
+constexpr std::uint8_t c_nRequest = 45;
+constexpr std::uint8_t c_nAnswer = 46;
+
+struct TRequest {
+  std::uint8_t nType;
+  std::uint8_t nVersion;
+  sandbox::TFieldReader fields;  // after the version byte
+  std::size_t nSize;             // of the whole frame
+};
+
+TRequest ExpectRequest(sandbox::TScriptedPeer& peer) {
+  const auto frame = peer.ExpectId(c_nRequest);
+  auto in = sandbox::ReadBody(frame);
+  const std::uint8_t type = in.U8();
+  const std::uint8_t version = in.U8();
+  return {type, version, std::move(in), frame.size()};
+}
+
+TBytes Answer(std::uint8_t type, const TFields& fields) { return Frame(c_nAnswer, TFields().U8(type).Append(fields)); }
+
+// An inference packet up to its output.
+TFields InferenceHead(std::int64_t nRequestID, bool details, bool last, std::string_view output,
+                      std::uint8_t version = 7) {
+  return TFields().U8(version).I64(nRequestID).I32(5).Text8("s1").U8(details).U8(last).Text16(output);
+}
+
+// An entry whose length counts itself, with `padding` bytes that a newer server would add.
+TFields Entry(const TFields& fields, std::size_t padding = 0) {
+  return TFields().U16(static_cast<std::uint16_t>(2 + fields.Size() + padding)).Append(fields).Zeros(padding);
+}
+
+std::unique_ptr<TVelmarAIInferenceRequest> Inference(std::string input,
+                                                     TVelmarAIAgentType agent = TVelmarAIAgentType::vatTools) {
+  auto request = std::make_unique<TVelmarAIInferenceRequest>();
+  request->MessageID = 5;
+  request->SessionID = "s1";
+  request->Input = std::move(input);
+  request->Agent = agent;
+  request->Mode = 3;
+  return request;
+}
+
+template <class Response, class... Rest>
+auto& Posted(TMessage& message) {
+  return message.Get<std::unique_ptr<Response>, Rest...>();
+}
+
+class InfoVelmarAI : public TInfoFixture {
+ protected:
+  ~InfoVelmarAI() override { m_Client.reset(); }
+
+  // Sends an inference request and returns its request id, once its one frame has gone out.
+  std::int64_t SendInference(sandbox::TScriptedPeer& peer, TVelmarAIAgentType agent = TVelmarAIAgentType::vatTools) {
+    m_Client->SendVelmarAIInferenceRequest(Inference("question", agent));
+    auto sent = ExpectRequest(peer);
+    EXPECT_EQ(sent.nType, 0);
+    return sent.fields.I64();
+  }
+
+  void WaitIdleThenAdvance(std::chrono::nanoseconds duration) {
+    Settle(m_Client->ThreadID());
+    m_Clock.Advance(duration);
+  }
+
+  TStandIn m_Assistant{g_AssistantWindowHandle};
+};
+
+TEST_F(InfoVelmarAI, AnInputOf5121UnitsGoesAsThreeFramesOfOneRequestWithOnlyTheLastFlagged) {
+  auto peer = LogIn();
+  m_Client->SendVelmarAIInferenceRequest(Inference(std::string(5121, 'a')));
+  std::vector<std::int64_t> ids;
+  std::vector<std::uint8_t> lasts;
+  std::vector<std::size_t> sizes;
+  for (int i = 0; i < 3; ++i) {
+    auto sent = ExpectRequest(peer);
+    EXPECT_EQ(sent.nType, 0);
+    EXPECT_EQ(sent.nVersion, 7);
+    ids.push_back(sent.fields.I64());
+    EXPECT_EQ(sent.fields.I32(), 5);
+    EXPECT_EQ(sent.fields.Text8(), "s1");
+    lasts.push_back(sent.fields.U8());
+    EXPECT_EQ(sent.fields.U8(), Ord(TVelmarAIAgentType::vatTools));
+    EXPECT_EQ(sent.fields.U8(), 3);
+    sizes.push_back(sent.fields.Text16().size());
+    EXPECT_TRUE(sent.fields.AtEnd());
+  }
+  EXPECT_EQ(ids[0], ids[1]);
+  EXPECT_EQ(ids[1], ids[2]);
+  EXPECT_EQ(lasts, (std::vector<std::uint8_t>{0, 0, 1}));
+  EXPECT_EQ(sizes, (std::vector<std::size_t>{2560, 2560, 1}));
+  ASSERT_TRUE(m_Log.WaitFor("SendInferenceRequest: Progress=(5121/5121) Last=True RequestID="));
+  EXPECT_TRUE(m_Log.Contains("SendInferenceRequest: Progress=(2560/5121) Last=False RequestID="));
+  EXPECT_TRUE(m_Log.Contains("SendInferenceRequest: Progress=(5120/5121) Last=False RequestID="));
+}
+
+TEST_F(InfoVelmarAI, AChunkEndsBeforeASurrogatePairThatWouldNotFitWhole) {
+  auto peer = LogIn();
+  m_Client->SendVelmarAIInferenceRequest(Inference(std::string(2559, 'a') + "\xF0\x9F\x98\x80" + "b"));
+  auto first = ExpectRequest(peer);
+  first.fields.Skip(8 + 4).Text8();
+  EXPECT_EQ(first.fields.U8(), 0);
+  first.fields.Skip(2);
+  EXPECT_EQ(first.fields.Text16(), std::string(2559, 'a'));
+  auto second = ExpectRequest(peer);
+  second.fields.Skip(8 + 4).Text8();
+  EXPECT_EQ(second.fields.U8(), 1);
+  second.fields.Skip(2);
+  EXPECT_EQ(second.fields.Text16(),
+            "\xF0\x9F\x98\x80"
+            "b");
+  ASSERT_TRUE(m_Log.WaitFor("Progress=(2562/2562) Last=True"));
+  EXPECT_TRUE(m_Log.Contains("Progress=(2559/2562) Last=False"));
+}
+
+TEST_F(InfoVelmarAI, AnAnswerThatMissesItsTwentySecondsIsATimeoutAndTheLateOneCarriesItsFlag) {
+  auto peer = LogIn();
+  const std::int64_t id = SendInference(peer, TVelmarAIAgentType::vatStrix);
+  WaitIdleThenAdvance(std::chrono::seconds(21));
+  auto timedOut = m_Assistant.Await(WM_VELMAR_AI_INFERENCE_RESPONSE);
+  {
+    auto& [response, status] = Posted<TVelmarAIInferenceResponse, std::uint8_t>(timedOut);
+    EXPECT_EQ(status, 254);
+    EXPECT_TRUE(response->Timeout);
+    EXPECT_EQ(response->MessageID, 5);
+    EXPECT_EQ(response->SessionID, "s1");
+    EXPECT_EQ(response->AgentType, TVelmarAIAgentType::vatStrix);
+  }
+  peer.Send(Answer(0, InferenceHead(id, true, true, "late").U8(1).U8(0).U8(2)));
+  auto late = m_Assistant.Await(WM_VELMAR_AI_INFERENCE_RESPONSE);
+  auto& [response, status] = Posted<TVelmarAIInferenceResponse, std::uint8_t>(late);
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(response->Timeout);
+  EXPECT_EQ(response->Output, "late");
+  EXPECT_EQ(response->ResponseType, TVelmarAIResponseType::vrtFAQ);
+  EXPECT_TRUE(m_Log.WaitFor(fmt::format("TVelmarAIProtocolDecoder.RequestDone RequestID={} not found", id)));
+}
+
+TEST_F(InfoVelmarAI, EachPacketGivesTheAnswerTenSecondsMore) {
+  auto peer = LogIn();
+  const std::int64_t id = SendInference(peer);
+  WaitIdleThenAdvance(std::chrono::seconds(15));
+  peer.Send(Answer(0, InferenceHead(id, true, false, "part").U8(1).U8(0).U8(1)));
+  ExpectSilence(peer);
+  WaitIdleThenAdvance(std::chrono::seconds(6));  // 21 s after sending, 6 after the packet
+  Settle(m_Client->ThreadID());
+  EXPECT_EQ(m_Log.Count(fmt::format("RequestDone RequestID={}", id)), 0);
+  WaitIdleThenAdvance(std::chrono::seconds(5));
+  auto timedOut = m_Assistant.Await(WM_VELMAR_AI_INFERENCE_RESPONSE);
+  EXPECT_EQ((std::get<1>(Posted<TVelmarAIInferenceResponse, std::uint8_t>(timedOut))), 254);
+}
+
+TEST_F(InfoVelmarAI, PacketsJoinTheirTextsAndCodeItemsAndReadByTheKindThatAnEarlierPacketSet) {
+  auto peer = LogIn();
+  const std::int64_t id = SendInference(peer);
+  const auto item = [](std::uint8_t type, std::string_view text, std::size_t padding = 0) {
+    return Entry(TFields().U8(type).Text16(text), padding);
+  };
+  peer.Send(Answer(0, InferenceHead(id, true, false, "A")
+                          .U8(3)
+                          .U8(0)
+                          .U8(5)
+                          .U16(2)
+                          .U8(0)
+                          .Append(item(0, "intro", 3))
+                          .Append(item(1, "BEGIN"))));
+  peer.Send(Answer(0, InferenceHead(id, false, false, "B").U16(1).U8(1).Append(item(2, " END"))));
+  peer.Send(Answer(0, InferenceHead(id, false, true, "C").U16(1).U8(0).Append(item(0, "bye"))));
+  auto posted = m_Assistant.Await(WM_VELMAR_AI_INFERENCE_RESPONSE);
+  auto& [response, status] = Posted<TVelmarAIInferenceResponse, std::uint8_t>(posted);
+  EXPECT_EQ(status, 0);
+  EXPECT_FALSE(response->Timeout);
+  EXPECT_EQ(response->Output, "ABC");
+  EXPECT_EQ(response->AgentType, TVelmarAIAgentType::vatStrix);
+  ASSERT_EQ(response->Strix.size(), 3u);
+  EXPECT_EQ(response->Strix[0]->RawText(), "intro");
+  EXPECT_EQ(response->Strix[1]->ItemType(), 2);
+  EXPECT_EQ(response->Strix[1]->RawText(), "BEGIN END");
+  EXPECT_EQ(response->Strix[2]->RawText(), "bye");
+  EXPECT_EQ(response->Strix[2]->SessionID(), "s1");
+  EXPECT_TRUE(m_Log.WaitFor("TVelmarAIProtocolDecoder.ProcessInferenceReponse: Last=True | MessageID=5"));
+}
+
+TEST_F(InfoVelmarAI, ActionsAreReadWithTheirParametersAndWhatANewerServerAddsIsSkipped) {
+  auto peer = LogIn();
+  const std::int64_t id = SendInference(peer);
+  const auto buy = Entry(TFields()
+                             .U8(12)
+                             .U8(5)
+                             .U8(0)
+                             .I64(100)
+                             .U16(1)
+                             .Append(Entry(TFields().U16(1).U8(1).Text16("PETR4"), 4))
+                             .U16(1)
+                             .Append(Entry(TFields().U16(63).U8(3).Double(31.5))),
+                         2);
+  const auto connect = Entry(TFields().U8(0).U8(2).U8(255).Text8("go").U16(0).U16(0));
+  peer.Send(Answer(0, InferenceHead(id, true, true, "done")
+                          .U8(0)
+                          .U8(0)
+                          .U8(1)
+                          .U16(1)
+                          .Text16("buy petr4")
+                          .U16(2)
+                          .Append(buy)
+                          .Append(connect)));
+  auto posted = m_Assistant.Await(WM_VELMAR_AI_INFERENCE_RESPONSE);
+  auto& response = std::get<0>(Posted<TVelmarAIInferenceResponse, std::uint8_t>(posted));
+  EXPECT_EQ(response->StrippedInput, (std::vector<std::string>{"buy petr4"}));
+  ASSERT_EQ(response->Actions.size(), 2u);
+  const auto& first = *response->Actions[0];
+  EXPECT_EQ(first.ActionName, 12);
+  EXPECT_EQ(first.nValue, 100);
+  ASSERT_EQ(first.arParams.size(), 1u);
+  EXPECT_EQ(first.arParams[0].pnName, 1);
+  EXPECT_EQ(first.arParams[0].Value.strValue, "PETR4");
+  ASSERT_EQ(first.arConfirm.size(), 1u);
+  EXPECT_EQ(first.arConfirm[0].Value.dValue, 31.5);
+  const auto& second = *response->Actions[1];
+  EXPECT_EQ(second.strActionText, "go");
+  EXPECT_EQ(second.nValue, -1);
+}
+
+TEST_F(InfoVelmarAI, AnInferenceAnswerBelowItsVersionIsIgnoredAndTheRequestStaysPending) {
+  auto peer = LogIn();
+  const std::int64_t id = SendInference(peer);
+  peer.Send(Answer(0, InferenceHead(id, true, true, "old", 6).U8(1).U8(0).U8(1)));
+  ExpectSilence(peer);
+  EXPECT_TRUE(m_Log.Contains("TVelmarAIProtocolDecoder.ProcessMessage: ProtocolType=Inference"));
+  EXPECT_EQ(m_Log.Count(fmt::format("RequestDone RequestID={}", id)), 0);
+  WaitIdleThenAdvance(std::chrono::seconds(21));
+  auto timedOut = m_Assistant.Await(WM_VELMAR_AI_INFERENCE_RESPONSE);
+  EXPECT_EQ((std::get<1>(Posted<TVelmarAIInferenceResponse, std::uint8_t>(timedOut))), 254);
+}
+
+TEST_F(InfoVelmarAI, WhileTheServiceIsDownTheWindowLearnsThatInferenceAndFeedbackCannotGo) {
+  auto peer = LogIn();
+  EXPECT_TRUE(m_Assistant.Await(WM_VELMAR_AI_CONNECTION_STATE).Get<bool>());
+  peer.Send(Frame(17, TFields().U8(21).U8(3)));
+  EXPECT_FALSE(m_Assistant.Await(WM_VELMAR_AI_CONNECTION_STATE).Get<bool>());
+  m_Client->SendVelmarAIInferenceRequest(Inference("q"));
+  auto refused = m_Assistant.Await(WM_VELMAR_AI_INFERENCE_RESPONSE);
+  auto& [response, status] = Posted<TVelmarAIInferenceResponse, std::uint8_t>(refused);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(response->MessageID, 5);
+  EXPECT_EQ(response->SessionID, "s1");
+  m_Client->SendVelmarAIFeedbackRequest(std::make_unique<TVelmarAIFeedbackRequest>());
+  auto feedback = m_Assistant.Await(WM_VELMAR_AI_FEEDBACK_RESPONSE);
+  auto& [none, code] = Posted<TVlemarAIFeedbackResponse, std::uint8_t>(feedback);
+  EXPECT_EQ(none, nullptr);
+  EXPECT_EQ(code, 1);
+  EXPECT_TRUE(m_Log.Contains("TVelmarAIProtocolDecoder.SetConnectionState: ConnectionState=ServiceDisconnected"));
+  EXPECT_TRUE(
+      m_Log.Contains("TVelmarAIProtocolDecoder.SendInferenceRequest: CanSend=False | SocketConnected: True | "
+                     "ConnectionState: ServiceDisconnected"));
+  EXPECT_TRUE(m_Log.Contains("TVelmarAIProtocolDecoder.SendFeedbackRequest: CanSend=False"));
+
+  peer.Send(Frame(17, TFields().U8(21).U8(5)));
+  EXPECT_TRUE(m_Assistant.Await(WM_VELMAR_AI_CONNECTION_STATE).Get<bool>());
+  SendInference(peer);
+}
+
+TEST_F(InfoVelmarAI, FeedbackCarriesItsMessageOnlyForTheMessageKindAndCountsUnitsOfTheRatedText) {
+  auto peer = LogIn();
+  for (const auto type : {TVelmarAIFeedbackType::vftPositive, TVelmarAIFeedbackType::vftMessage}) {
+    auto request = std::make_unique<TVelmarAIFeedbackRequest>();
+    request->MessageID = 8;
+    request->SessionID = "s1";
+    request->FeedbackType = type;
+    request->Inference = "a\xF0\x9F\x98\x80\xC3\xA9";  // a, a pair beyond the basic plane, e acute
+    request->FeedbackMessage = "why";
+    m_Client->SendVelmarAIFeedbackRequest(std::move(request));
+    auto sent = ExpectRequest(peer);
+    EXPECT_EQ(sent.nType, 1);
+    EXPECT_EQ(sent.nVersion, 4);
+    sent.fields.I64();
+    EXPECT_EQ(sent.fields.I32(), 8);
+    EXPECT_EQ(sent.fields.Text8(), "s1");
+    EXPECT_EQ(sent.fields.U8(), Ord(type));
+    EXPECT_EQ(sent.fields.Text16(), "a??\xE9");
+    if (type == TVelmarAIFeedbackType::vftMessage) {
+      EXPECT_EQ(sent.fields.Text16(), "why");
+    }
+    EXPECT_TRUE(sent.fields.AtEnd());
+  }
+}
+
+TEST_F(InfoVelmarAI, TheAgentLimitRequestIsSevenBytesAndItsAnswerListsEachAgent) {
+  auto peer = LogIn();
+  m_Client->SendVelmarAIAgentLimitRequest(std::make_unique<TVlemarAIAgentLimitRequest>());
+  peer.Expect(sandbox::FromHex("02 2D 07 00 06 01 03"));
+  peer.Send(Answer(6, TFields()
+                          .U8(1)
+                          .U8(2)
+                          .Append(Entry(TFields().U8(2).I32(50).I32(7), 1))
+                          .Append(Entry(TFields().U8(5).I32(10).I32(10)))));
+  auto posted = m_Assistant.Await(WM_VELMAR_AI_AGENT_LIMIT_RESPONSE);
+  auto& response = Posted<TVlemarAIAgentLimitResponse>(posted);
+  ASSERT_EQ(response->AgentLimit.size(), 2u);
+  EXPECT_EQ(response->AgentLimit.at(TVelmarAIAgentType::vatQuestion).nMaxLimit, 50);
+  EXPECT_EQ(response->AgentLimit.at(TVelmarAIAgentType::vatQuestion).nCurrentUse, 7);
+  EXPECT_TRUE(m_Log.Contains("ProcessAgentLimitResponse: Agent=Strix CurrentUse=10 MaxLimit=10"));
+}
+
+TEST_F(InfoVelmarAI, ANewSessionTeachesEachAgentsTimeoutWhichTheAgentNoticeThenGivesTheRequest) {
+  auto peer = LogIn();
+  auto session = std::make_unique<TVlemarAINewSessionRequest>();
+  session->SessionID = "s1";
+  session->AgentType = {TVelmarAIAgentType::vatStrix, TVelmarAIAgentType::vatChart};
+  m_Client->SendVelmarAINewSessionRequest(std::move(session));
+  auto sent = ExpectRequest(peer);
+  EXPECT_EQ(sent.nType, 4);
+  const std::int64_t sessionID = sent.fields.I64();
+  EXPECT_EQ(sent.fields.Text8(), "s1");
+  EXPECT_EQ(sent.fields.U8(), 2);
+  EXPECT_EQ(sent.fields.U8(), 5);
+  EXPECT_EQ(sent.fields.U8(), 6);
+  EXPECT_TRUE(sent.fields.AtEnd());
+  peer.Send(Answer(4, TFields().U8(1).I64(sessionID).Text8("s1").U8(1).Append(Entry(TFields().U8(5).I32(40)))));
+  auto created = m_Assistant.Await(WM_VELMAR_AI_NEW_SESSION_RESPONSE);
+  EXPECT_EQ(Posted<TVlemarAINewSessionResponse>(created)->AgentTimeout.at(TVelmarAIAgentType::vatStrix), 40);
+
+  const std::int64_t id = SendInference(peer);
+  peer.Send(Answer(3, TFields().U8(1).I64(id).I32(5).Text8("s1").U8(5)));
+  auto notice = m_Assistant.Await(WM_VELMAR_AI_AGENT_TYPE_RESPONSE);
+  EXPECT_EQ(Posted<TVlemarAIAgentTypeResponse>(notice)->AgentType, TVelmarAIAgentType::vatStrix);
+  EXPECT_TRUE(
+      m_Log.Contains("ProcessAgentTypeResponse: MessageID=5 | SessionID=s1 | Type=AgentInfo AgentType=Strix "
+                     "Timeout=40"));
+  WaitIdleThenAdvance(std::chrono::seconds(30));
+  Settle(m_Client->ThreadID());
+  EXPECT_EQ(m_Log.Count(fmt::format("RequestDone RequestID={}", id)), 0);
+  WaitIdleThenAdvance(std::chrono::seconds(11));
+  auto timedOut = m_Assistant.Await(WM_VELMAR_AI_INFERENCE_RESPONSE);
+  EXPECT_EQ((std::get<1>(Posted<TVelmarAIInferenceResponse, std::uint8_t>(timedOut))), 254);
+}
+
+TEST_F(InfoVelmarAI, AnInfoErrorEndsItsRequest) {
+  auto peer = LogIn();
+  const std::int64_t id = SendInference(peer);
+  peer.Send(Answer(2, TFields().U8(1).I64(id).I32(5).Text8("s1").U8(4).Text16("busy")));
+  auto posted = m_Assistant.Await(WM_VELMAR_AI_ERROR_RESPONSE);
+  auto& error = Posted<TVlemarAIInfoErrorResponse>(posted);
+  EXPECT_EQ(error->ErrorType, 4);
+  EXPECT_EQ(error->Error, "busy");
+  EXPECT_TRUE(m_Log.WaitFor(fmt::format("TVelmarAIProtocolDecoder.RequestDone RequestID={} | ", id)));
+}
+
+TEST_F(InfoVelmarAI, AFeedbackAnswerGoesWithItsStatusAsReceived) {
+  auto peer = LogIn();
+  m_Client->SendVelmarAIFeedbackRequest(std::make_unique<TVelmarAIFeedbackRequest>());
+  const std::int64_t id = ExpectRequest(peer).fields.I64();
+  peer.Send(Answer(1, TFields().U8(4).I64(id).I32(-1).Text8("").U8(1)));
+  auto posted = m_Assistant.Await(WM_VELMAR_AI_FEEDBACK_RESPONSE);
+  auto& [response, status] = Posted<TVlemarAIFeedbackResponse, std::uint8_t>(posted);
+  EXPECT_EQ(status, 255);
+  EXPECT_EQ(response->FeedbackType, TVelmarAIFeedbackType::vftPositive);
+}
+
+// History.
+
+TFields HistoryMessage(std::int32_t nAuthorID, bool first, std::uint8_t version) {
+  TFields fields;
+  fields.I32(11).I32(nAuthorID).U8(first).U8(1);
+  if (first) {
+    fields.Double(46'000.5).U8(2).U8(5);
+    if (nAuthorID == -2) fields.U8(1);
+  }
+  fields.Text16("text");
+  if (version > 1) fields.U16(1).Append(Entry(TFields().Text16("url").Text16("t").Text16("d").Text16("src")));
+  fields.U16(1).Append(Entry(TFields().U8(3).Text16("ctx").Text16("lnk"), 2));
+  if (first) fields.I32(7);
+  fields.U16(1).U8(1).Append(Entry(TFields().U8(1).Text16("code")));
+  if (first) fields.I32(9).U8(1).U8(1);
+  return fields;
+}
+
+TEST_F(InfoVelmarAI, SessionsAnswersReadLinksFromVersionTwoAndTheHeaderFieldsOnlyOfAFirstPacket) {
+  auto peer = LogIn();
+  for (const std::uint8_t version : {1, 2}) {
+    peer.Send(Answer(9, TFields()
+                            .U8(version)
+                            .Text8("s1")
+                            .U8(1)
+                            .U8(1)
+                            .I32(2)
+                            .Append(HistoryMessage(-2, true, version))
+                            .Append(HistoryMessage(40, false, version))));
+    auto posted = m_Assistant.Await(WM_VELMAR_AI_GET_SESSIONS_RESPONSE);
+    auto& response = Posted<TVelmarAIGetSessionsResponse>(posted);
+    EXPECT_EQ(response->SessionID, "s1");
+    EXPECT_TRUE(response->Last);
+    ASSERT_EQ(response->Messages.size(), 2u);
+    const auto& answer = response->Messages[0];
+    EXPECT_EQ(answer.SentDate, 46'000.5);
+    EXPECT_EQ(answer.RequestAgent, 5);
+    EXPECT_EQ(answer.Reaction, 1);
+    EXPECT_EQ(answer.arLinks.size(), version > 1 ? 1u : 0u);
+    ASSERT_EQ(answer.arContexts.size(), 1u);
+    EXPECT_EQ(answer.arContexts[0].ContextLink, "lnk");
+    EXPECT_EQ(answer.SelectedContextID, 7);
+    EXPECT_TRUE(answer.StrixContinue);
+    EXPECT_EQ(answer.arStrixItems.at(0).StrixText, "code");
+    EXPECT_EQ(answer.SelectedStrixID, 9);
+    EXPECT_TRUE(answer.Pending);
+    EXPECT_TRUE(answer.Error);
+    const auto& question = response->Messages[1];
+    EXPECT_EQ(question.SentDate, 0);
+    EXPECT_EQ(question.SelectedContextID, 0);
+    EXPECT_FALSE(question.Pending);
+    EXPECT_EQ(question.InputOutputText, "text");
+  }
+}
+
+TEST_F(InfoVelmarAI, HistoryAnswersAreLoggedRawAndAVersionZeroOrACutOneIsDropped) {
+  auto peer = LogIn();
+  peer.Send(Answer(9, TFields().U8(0).Zeros(299)));
+  ASSERT_TRUE(m_Log.WaitFor("ProcessGetSessionsResponse: version inválida=0"));
+  const auto lines = m_Log.Lines();
+  const auto raw = std::ranges::find_if(lines, [](const std::string& line) {
+    return line.find("ProcessGetSessionsResponse RAW (len=300): 00 ") != std::string::npos;
+  });
+  ASSERT_NE(raw, lines.end());
+  EXPECT_NE(raw->find("00 ... (44 more bytes)"), std::string::npos);
+  std::size_t values = 0;
+  for (std::size_t at = raw->find("00 "); at != std::string::npos; at = raw->find("00 ", at + 3)) ++values;
+  EXPECT_EQ(values, 256u);
+
+  peer.Send(Answer(9, TFields().U8(2).Text8("s1").U8(1).U8(1).I32(1).I32(11)));
+  ASSERT_TRUE(m_Log.WaitFor("ProcessGetSessionsResponse parse failed: "));
+  peer.Send(Answer(8, TFields().U8(2).U8(0)));
+  auto summary = m_Assistant.Await(WM_VELMAR_AI_SUMMARY_RESPONSE);
+  EXPECT_TRUE(Posted<TVelmarAISummaryResponse>(summary)->Summaries.empty());
+  EXPECT_EQ(m_Assistant.Messages().size(), 0u);  // the cut answer posted nothing before it
+
+  peer.Send(Answer(12, TFields().U8(1).Text8("s1").U8(1)));
+  auto deleted = m_Assistant.Await(WM_VELMAR_AI_DELETE_SESSION_RESPONSE);
+  EXPECT_EQ(Posted<TVelmarAIDeleteHistoricSessionResponse>(deleted)->DeleteResult,
+            THistoricSessionDeleteResult::hsdrFail);
+}
+
+TEST_F(InfoVelmarAI, ASummaryAnswerReadsItsSessionsWithTheirMessages) {
+  auto peer = LogIn();
+  peer.Send(Answer(8, TFields()
+                          .U8(2)
+                          .U8(1)
+                          .U8(0)
+                          .U16(2)
+                          .Text8("a")
+                          .U8(1)
+                          .I32(1)
+                          .Append(HistoryMessage(40, true, 2))
+                          .Text8("b")
+                          .U8(0)
+                          .I32(0)));
+  auto posted = m_Assistant.Await(WM_VELMAR_AI_SUMMARY_RESPONSE);
+  auto& response = Posted<TVelmarAISummaryResponse>(posted);
+  ASSERT_EQ(response->Summaries.size(), 2u);
+  EXPECT_EQ(response->Summaries[0].Messages.size(), 1u);
+  EXPECT_EQ(response->Summaries[1].SessionID, "b");
+  EXPECT_TRUE(m_Log.Contains("ProcessSummaryResponse: Session=a MessageCount=1"));
+}
+
+TEST_F(InfoVelmarAI, TheChecksumRequestsAndTheDeleteGoWithTheirBodiesAndAreNotKept) {
+  auto peer = LogIn();
+  auto summary = std::make_unique<TVelmarAISummaryRequest>();
+  summary->Checksum = 0xA1B2C3D4;
+  m_Client->SendVelmarAISummaryRequest(std::move(summary));
+  peer.Expect(Frame(c_nRequest, TFields().U8(8).U8(2).U32(0xA1B2C3D4)));
+  auto sessions = std::make_unique<TVelmarAIGetSessionsRequest>();
+  sessions->SessionID = "s9";
+  sessions->Checksum = 3;
+  m_Client->SendVelmarAIGetSessionsRequest(std::move(sessions));
+  peer.Expect(Frame(c_nRequest, TFields().U8(9).U8(2).Text8("s9").U32(3)));
+  auto remove = std::make_unique<TVelmarAIDeleteHistoricSessionRequest>();
+  remove->SessionID = "s9";
+  m_Client->SendVelmarAIDeleteHistoricSessionRequest(std::move(remove));
+  peer.Expect(Frame(c_nRequest, TFields().U8(12).U8(1).Text8("s9")));
+  ASSERT_TRUE(m_Log.WaitFor("SendDeleteHistoricSessionRequest: RequestID="));
+  EXPECT_TRUE(m_Log.Contains("| Sent=True SessionID=s9 Bytes=10"));
+  WaitIdleThenAdvance(std::chrono::seconds(25));
+  ExpectSilence(peer);
+  EXPECT_FALSE(m_Log.Contains("TVelmarAIProtocolDecoder.RequestDone"));
+}
+
+TEST_F(InfoVelmarAI, TheOutputCallbackWritesWhatItsStatusCallsFor) {
+  auto peer = LogIn();
+  struct TCase {
+    THistoricOutputCallbackStatus status;
+    bool first;
+    TFields tail;  // after the status
+  };
+  const TFields contexts = TFields().U16(1).Append(Entry(TFields().U8(1).Text16("c").Text16("l")));
+  const std::vector<TCase> cases = {
+      {THistoricOutputCallbackStatus::hocsNewMessage, true,
+       TFields().U8(1).U8(0).I32(70).U8(1).U8(6).U8(9).Text16("out").Append(contexts)},
+      {THistoricOutputCallbackStatus::hocsMessageUpdate, true,
+       TFields().U8(1).U8(0).U8(9).Text16("out").Append(contexts)},
+      {THistoricOutputCallbackStatus::hocsNewMessage, false, TFields().U8(0).U8(0).Text16("out").Append(contexts)},
+      {THistoricOutputCallbackStatus::hocsSelectionUpdate, true, TFields().U8(1).I32(44)},
+      {THistoricOutputCallbackStatus::hocsDelete, true, TFields()},
+  };
+  for (const auto& item : cases) {
+    auto request = std::make_unique<TVelmarAIHistoricOutputCallbackRequest>();
+    request->MessageID = 3;
+    request->SessionID = "s";
+    request->Status = item.status;
+    request->First = item.first;
+    request->InputHistoricID = 70;
+    request->TemporaryMessage = true;
+    request->AgentType = TVelmarAIAgentType::vatChart;
+    request->MessageType = 9;
+    request->Output = "out";
+    request->Contexts = {{1, "c", "l"}};
+    request->SelectedIDType = TVelmarAISelectedType::pstStrix;
+    request->SelectedID = 44;
+    m_Client->SendVelmarAIHistoricOutputCallbackRequest(std::move(request));
+    peer.Expect(Frame(c_nRequest, TFields().U8(7).U8(2).I32(3).Text8("s").U8(Ord(item.status)).Append(item.tail)));
+  }
+}
+
+TEST_F(InfoVelmarAI, ALocalSessionGoesInItsSentFormAndAnUploadBeyondAWidthIsNotBuilt) {
+  auto peer = LogIn();
+  TVelmarAIHistoryMessage answer;
+  answer.HistoricID = 2;
+  answer.AuthorID = -2;
+  answer.MessageFirst = true;
+  answer.MessageLast = true;
+  answer.SentDate = 46'000;
+  answer.MessageType = 1;
+  answer.RequestAgent = 5;
+  answer.ResponseType = 3;
+  answer.Reaction = 1;
+  answer.InputHistoricID = 1;
+  answer.InputOutputText = "x";
+  answer.arLinks = {{"u", "t", "d", "s"}};
+  answer.SelectedContextID = 4;
+  answer.arStrixItems = {{1, "c"}};
+  answer.SelectedStrixID = 6;
+  answer.Pending = true;
+  auto session = std::make_unique<TVelmarAISendLocalSessionRequest>();
+  session->SessionID = "s";
+  session->Last = true;
+  session->Messages = {answer};
+  m_Client->SendVelmarAISendLocalSessionRequest(std::move(session));
+  peer.Expect(Frame(c_nRequest, TFields()
+                                    .U8(11)
+                                    .U8(2)
+                                    .Text8("s")
+                                    .U8(1)
+                                    .I32(1)
+                                    .I32(2)
+                                    .I32(-2)
+                                    .U8(1)
+                                    .U8(1)
+                                    .Double(46'000)
+                                    .U8(1)
+                                    .U8(5)
+                                    .U8(3)
+                                    .U8(1)
+                                    .I32(1)
+                                    .Text16("x")
+                                    .U16(1)
+                                    .Append(Entry(TFields().Text16("u").Text16("t").Text16("d").Text16("s")))
+                                    .U16(0)
+                                    .I32(4)
+                                    .U16(1)
+                                    .U8(0)
+                                    .Append(Entry(TFields().U8(1).Text16("c")))
+                                    .I32(6)));
+
+  auto summary = std::make_unique<TVelmarAISendLocalSummaryRequest>();
+  summary->Summaries.push_back({"s", true, std::vector<TVelmarAIHistoryMessage>(256)});
+  m_Client->SendVelmarAISendLocalSummaryRequest(std::move(summary));
+  ASSERT_TRUE(m_Log.WaitFor("TVelmarAIProtocolDecoder.SendSendLocalSummaryRequest: TooLarge | "));
+  ExpectSilence(peer);
+}
+
+}  // namespace
+}  // namespace velmar::test
