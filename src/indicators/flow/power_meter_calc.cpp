@@ -38,7 +38,8 @@ TPowerMeterCalc::TPowerMeterCalc(std::int32_t nID, TCustomCalcSGDB* a_pdbData, P
       m_pdbPrice(dynamic_cast<TCustomCalcPriceSGDB*>(a_pdbData)) {}
 
 TPowerMeterCalc::~TPowerMeterCalc() {
-  if (m_bIntervalListener && m_pdbPrice && m_pdbPrice->Data()) m_pdbPrice->Data()->RemoveNotifiable(this);
+  // The base series may be gone by now: its last reference went back as the calculator was unregistered.
+  if (m_pIntervalData) m_pIntervalData->RemoveNotifiable(this);
   FreeSourceSeries();
 }
 
@@ -68,9 +69,9 @@ void TPowerMeterCalc::LoadParams() {
     if (m_pdbVolume) m_pdbVolume->RequestSerieValues(m_qidStart, m_qidEnd, "TPowerMeterCalc", 0);
     if (m_pdbTrade) m_pdbTrade->RequestSerieValues(m_qidStart, {}, "TPowerMeterCalc", 0);
   }
-  if (m_nMinutesInterval > 0 && m_pdbPrice && m_pdbPrice->Data() && !m_bIntervalListener) {
-    m_pdbPrice->Data()->AddNotifiable(this, 0);
-    m_bIntervalListener = true;
+  if (m_nMinutesInterval > 0 && m_pdbPrice && m_pdbPrice->Data() && !m_pIntervalData) {
+    m_pIntervalData = m_pdbPrice->Data();
+    m_pIntervalData->AddNotifiable(this, 0);
   }
 }
 

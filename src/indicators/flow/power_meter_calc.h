@@ -15,6 +15,8 @@
 
 namespace velmar {
 
+class TCalcData;
+
 class TCustomCalcPriceSGDB;
 class TFlowSlice;
 
@@ -95,7 +97,7 @@ class TPowerMeterCalc final : public TCalcIndicatorData {
   std::unique_ptr<TCustomCalcPriceSGDB> m_pdbTrade;
   std::unique_ptr<TCustomCalcPriceSGDB> m_pdbVolume;
   std::unique_ptr<TCustomCalcPriceSGDB> m_pdbToday;
-  bool m_bIntervalListener = false;
+  TCalcData* m_pIntervalData = nullptr;  // the asset's data that tells the minutes; it outlives the base series
 };
 
 }  // namespace velmar

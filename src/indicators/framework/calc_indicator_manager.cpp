@@ -121,6 +121,11 @@ TCalcIndicatorData* TCalcIndicatorManager::ShareOrCreate(std::int32_t a_nID, TSe
   if (!base) {
     base = RequestPriceSGDB(a_Level, a_nOffset, a_nFactor, a_AssetIndexer, a_nID != -1);
     reference = TBaseSerieReference::bsrPriceSerie;
+  } else if (TSGDBEntry* shared = FindPriceSGDB(base)) {
+    // A calculator may be shared by requesters that did not give its series, and outlive the one that did: it keeps
+    // the shared price series with a reference of its own.
+    ++shared->nRefCount;
+    reference = TBaseSerieReference::bsrPriceSerie;
   }
   TCalcIndicatorPtr indicator;
   try {
@@ -221,6 +226,13 @@ TCustomCalcPriceSGDB* TCalcIndicatorManager::RequestPriceSGDB(TSerieLevel a_Leve
   TCustomCalcPriceSGDB* result = serie.get();
   m_lstSGDBs.push_back({std::move(serie), 1});
   return result;
+}
+
+TCalcIndicatorManager::TSGDBEntry* TCalcIndicatorManager::FindPriceSGDB(const TCustomCalcSGDB* a_SGDB) {
+  const auto found = std::ranges::find_if(m_lstSGDBs, [&](const TSGDBEntry& entry) {
+    return a_SGDB && static_cast<const TCustomCalcSGDB*>(entry.SGDB.get()) == a_SGDB;
+  });
+  return found == m_lstSGDBs.end() ? nullptr : &*found;
 }
 
 void TCalcIndicatorManager::UnrequestPriceSGDB(const TCustomCalcSGDB* a_SGDB) {

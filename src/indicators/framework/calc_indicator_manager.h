@@ -114,6 +114,7 @@ class TCalcIndicatorManager {
   TCalcIndicatorData* ShareOrCreate(std::int32_t a_nID, TSerieLevel a_Level, std::int32_t a_nOffset,
                                     std::int32_t a_nFactor, IndicatorType a_itpIndicator, ParamArray a_lstParam,
                                     const TAssetIndexer* a_AssetIndexer, TCustomCalcSGDB* a_SGDB);
+  TSGDBEntry* FindPriceSGDB(const TCustomCalcSGDB* a_SGDB);
   TIndicatorList::iterator FindEntry(std::int32_t a_nKey);
   TIndicatorList::iterator FindEntry(const TCalcIndicatorData* a_Indicator);
   void DropReference(TIndicatorList::iterator Entry, std::int32_t a_nMainID);
