@@ -1,5 +1,9 @@
 #include <gmock/gmock.h>
 
+#include <fmt/format.h>
+
+#include <random>
+
 #include "account_fixture.h"
 #include "support/test_clock.h"
 
@@ -122,6 +126,78 @@ TEST_F(AccountOrders, MovesOneOrderToItsPlaceAmongClosedThenOpenOrders) {
     for (const auto& fields : item.orders) list.push_back(NewOrder(*m_Owner, fields));
     TRoteamentoBasicAccount::RepositionOrder(list, item.index);
     EXPECT_EQ(Ids(list), item.expected) << item.expected.front();
+  }
+}
+
+// A pass of many reports looks orders up and puts them back in place through an index of the list: whatever the
+// reports do to the orders, it must answer and order the list as the walks from the end do.
+TEST_F(AccountOrders, AnIndexOfTheListAnswersAndOrdersAsTheWalksDo) {
+  std::mt19937 random(20261230);
+  // Few ids and few moments, so that ids are shared, times are equal and searches stop early.
+  const auto someFields = [&] {
+    const bool closed = random() % 3 == 0;
+    const TDateTime update = 46'000 + static_cast<double>(random() % 6);
+    return TOrderFields{.strClOrdID = random() % 4 == 0 ? "" : "C" + std::to_string(random() % 40),
+                        .nMessageID = random() % 2 ? -1 : static_cast<std::int64_t>(random() % 40),
+                        .nVelmarID = random() % 2 ? -1 : static_cast<std::int64_t>(random() % 40),
+                        .dtLastUpdate = update,
+                        .dtCloseDate = closed ? update : 0};
+  };
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    // Two lists of the same orders, one walked and one indexed: in the sorted order, or in every other round as
+    // they came.
+    const bool sorted = round % 2 == 0;
+    TRoteamentoBasicAccount::TOrderList walked;
+    TRoteamentoBasicAccount::TOrderList indexed;
+    for (int count = 0; count < 30; ++count) {
+      const TOrderFields fields = someFields();
+      for (auto* list : {&walked, &indexed}) {
+        list->push_back(NewOrder(*m_Owner, fields));
+        if (sorted) TRoteamentoBasicAccount::RepositionOrder(*list, static_cast<std::int32_t>(list->size()) - 1);
+      }
+    }
+    TRoteamentoBasicAccount::TOrderIndex index(indexed);
+    for (int step = 0; step < 200; ++step) {
+      const TOrderFields sought = someFields();
+      const TDateTime creation = 46'000 + static_cast<double>(random() % 7) - 0.5;
+      ASSERT_EQ(index.FindOrder(m_Account, sought.strClOrdID, creation, sought.nVelmarID, sought.nMessageID),
+                m_Account.FindOrder(walked, sought.strClOrdID, creation, sought.nVelmarID, sought.nMessageID))
+          << step;
+      ASSERT_EQ(index.IndexOfOrder(sought.strClOrdID, sought.nVelmarID, sought.nMessageID),
+                TRoteamentoBasicAccount::IndexOfOrder(walked, sought.strClOrdID, sought.nVelmarID, sought.nMessageID))
+          << step;
+      // A report changes an order, or brings a new one.
+      TOrderFields changed = someFields();
+      auto at = static_cast<std::int32_t>(random() % walked.size());
+      if (random() % 4 == 0) {
+        walked.push_back(NewOrder(*m_Owner, changed));
+        indexed.push_back(NewOrder(*m_Owner, changed));
+        index.Appended(*indexed.back());
+        at = static_cast<std::int32_t>(walked.size()) - 1;
+      } else {
+        changed.strClOrdID = walked[at]->ClOrdID();
+        for (auto* list : {&walked, &indexed}) {
+          KrovanOrderRec report = ReportOf(m_Owner->AccountID(), changed);
+          (*list)[at]->UpdateOrder(report);
+          ASSERT_EQ((*list)[at]->LastUpdate(), changed.dtLastUpdate);
+          ASSERT_EQ((*list)[at]->CloseDate(), changed.dtCloseDate);
+        }
+      }
+      const TRoteamentoOrder& moved = *indexed[at];
+      TRoteamentoBasicAccount::RepositionOrder(walked, at);
+      index.RepositionOrder(at);
+      index.Updated(moved);
+      std::vector<std::string> walkedOrder;
+      std::vector<std::string> indexedOrder;
+      for (std::size_t item = 0; item < walked.size(); ++item) {
+        walkedOrder.push_back(
+            fmt::format("{}/{}/{}", walked[item]->ClOrdID(), walked[item]->LastUpdate(), walked[item]->CloseDate()));
+        indexedOrder.push_back(
+            fmt::format("{}/{}/{}", indexed[item]->ClOrdID(), indexed[item]->LastUpdate(), indexed[item]->CloseDate()));
+      }
+      ASSERT_EQ(indexedOrder, walkedOrder) << step;
+    }
   }
 }
 
