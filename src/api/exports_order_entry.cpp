@@ -130,14 +130,25 @@ TRoteamentoOrder* FindRecordOrder(const TRoteamentoBasicAccount& account, const 
 std::int64_t ChangeOrder(const TAccountDescription& AccDesc, const char16_t* password, const std::string& clOrdID,
                          double dPrice, double dStopPrice, std::int64_t nQtd) {
   const std::scoped_lock lock(g_csOrderEntry);
-  return RoutingManager()->SendOrderChange(AccDesc, PasswordDigest(password), clOrdID, dPrice, dStopPrice, nQtd, -1,
-                                           Today(), TOrderOrigin::ostDLL, nullptr, true, {});
+  const ChangeOrderRec request{.AccDesc = AccDesc,
+                               .strPassword = PasswordDigest(password),
+                               .strClOrdID = clOrdID,
+                               .dNewPrice = dPrice,
+                               .dNewStopPrice = dStopPrice,
+                               .nNewQtd = nQtd,
+                               .nNewMaxFloor = ChangeOrderRec::c_nKeep,
+                               .dtNewDate = Today(),
+                               .ostOrderSource = TOrderOrigin::ostDLL};
+  return RoutingManager()->SendOrderChange(request, {.bIgnoreConfirmation = true});
 }
 
 std::int64_t CancelOrder(const TAccountDescription& AccDesc, const char16_t* password, const std::string& clOrdID) {
   const std::scoped_lock lock(g_csOrderEntry);
-  return RoutingManager()->SendCancel(AccDesc, PasswordDigest(password), clOrdID, TOrderOrigin::ostDLL, nullptr, true,
-                                      {});
+  const CancelOrderRec request{.AccDesc = AccDesc,
+                               .strClOrdID = clOrdID,
+                               .strPassword = PasswordDigest(password),
+                               .ostOrderSource = TOrderOrigin::ostDLL};
+  return RoutingManager()->SendCancel(request, {.bIgnoreConfirmation = true});
 }
 
 }  // namespace
