@@ -125,7 +125,7 @@ class TKrovanWriter {
     return *this;
   }
 
-  // A ticker and its exchange, as the server knows the asset: a replay asset goes by the exchange's own.
+  // A ticker and its exchange, as the server knows the asset (ServerAssetID).
   TKrovanWriter& Asset(const TAssetIdentifier& AssetID);
   // Ends the frame and gives its whole length.
   std::size_t Finish();
@@ -159,7 +159,8 @@ class TBrokerRequest : public TKrovanWriter {
       : TBrokerRequest(buffer, innerType, request.nBrokerID, request.nMessageID) {}
 };
 
-// The asset as the server knows it: a replay asset goes by the exchange's own, and no feed is named.
+// The asset as the server knows it: one that the library knows by a replay's translation goes by the replay's own,
+// and no feed is named.
 TAssetIdentifier ServerAssetID(const TAssetIdentifier& AssetID);
 
 // The server takes a blank for "no exchange".
