@@ -210,6 +210,44 @@ TEST_F(DebugTextStrategy, NewDataOnTheLastBarStopsAtABreakpoint) {
   EXPECT_EQ(stops, 1);
 }
 
+TEST_F(DebugTextStrategy, TheLoadingOfThePriceActionSeriesIsReportedUntilItHasLoaded) {
+  Minutes({{10, 11, 9, 10}, {10, 11, 9, 10}});
+  strategy.reset();
+  auto created = TLanguageDebugTextStrategy::Create(view.get(), test::CompileStrix("BEGIN\nEND").Description, false, 1);
+  std::vector<std::int32_t> reports;
+  created->DebugMachine()->SetOnProgressUpdatePriceAction([&](std::int32_t nProgress, TDateTime dtDay) {
+    EXPECT_EQ(dtDay, 0) << "no tick yet";
+    reports.push_back(nProgress);
+  });
+  created->SetConfigs({.bExecuteonPriceAction = true});
+  ASSERT_NE(created->PriceActionSerie(), nullptr);
+  const std::int32_t progress = created->PriceActionSerie()->GetLoadingProgress();
+  ASSERT_LT(progress, 100);
+  EXPECT_THAT(reports, ElementsAre(progress));
+  // Every half second while it loads.
+  clock.RunFor(std::chrono::milliseconds(1001));
+  EXPECT_THAT(reports, ElementsAre(progress, progress, progress));
+  strategy = std::move(created);
+}
+
+TEST_F(DebugTextStrategy, AFullRecalculationWaitsForItsTimerAndNewDataWaitForIt) {
+  Debug(c_strCounting, 8);
+  debug->Run();
+  int stops = 0;
+  debug->SetOnVMStopped([&](TLanguageDebugTextStrategy&) { ++stops; });
+  debug->AddLineBreakpoint(3, "Test");
+  debug->OnNewData(view.get(), 0, TDataChangeAction::caEdited);
+  EXPECT_TRUE(debug->FullRecalcScheduled());
+  debug->OnNewData(view.get(), 7, TDataChangeAction::caEdited);
+  EXPECT_EQ(stops, 0) << "ignored while the recalculation waits";
+  EXPECT_FALSE(debug->Stopped());
+  clock.RunFor(std::chrono::milliseconds(TLanguageDebugTextStrategy::c_nFullRecalcMs + 1));
+  EXPECT_FALSE(debug->FullRecalcScheduled());
+  EXPECT_EQ(stops, 1);
+  EXPECT_TRUE(debug->Stopped());
+  EXPECT_EQ(debug->GetCalculatingPos(), 7);
+}
+
 TEST_F(DebugTextStrategy, AListenerThatThrowsIsDroppedAndTheOthersHear) {
   TLogCapture log;
   Debug("BEGIN\nEND", 3);
