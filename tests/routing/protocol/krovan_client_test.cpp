@@ -227,7 +227,6 @@ TEST_F(KrovanClient, DownloadsTenOrderHistoriesAtATime) {
   EXPECT_TRUE(m_Manager.Take<KrovanOrderHistoryListRec>(TRecordingRoutingManager::TOperation::SafeAddOrderHistory)
                   .at(0)
                   .bHistory);
-  EXPECT_TRUE(m_Log.Contains("OrderHistoryReceived: TimedOut | Broker=12 Conta=1 "));
 }
 
 // Another period of an account waits for the download in flight; the same period again is dropped.

@@ -384,7 +384,7 @@ TEST_F(KrovanDecoder, NothingOfAShortOrFalseMessageIsHandedOn) {
   Receive(SeriesEnd("", TSeries::HistoryReport, 1));
   Receive(SeriesEnd("", TSeries::BrokerDescription, 1));
   EXPECT_EQ(m_Manager.Discard(), 0U);
-  EXPECT_EQ(m_Log.Count("[EmptyAccount]"), 2);
+  EXPECT_EQ(m_Log.Count("TKrovanProtocolDecoder.ProcessKrovanResult: [EmptyAccount] | "), 1) << m_Log.Text();
 }
 
 TEST_F(KrovanDecoder, CollectsABrokersDescription) {

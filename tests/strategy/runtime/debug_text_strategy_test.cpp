@@ -184,6 +184,29 @@ TEST_F(DebugTextStrategy, ALongRunPausesEveryTenthOfASecondAndGoesOn) {
   EXPECT_EQ(console.lines.size(), 1000u);
 }
 
+TEST_F(DebugTextStrategy, ACancelEndsALongRunAtTheNextReport) {
+  Debug("BEGIN\n  ConsoleLog(\"bar\", 255);\nEND", 1000);
+  TConsole console;
+  console.pClock = &clock;
+  debug->AddSubscriber(&console);
+  std::atomic<bool> cancel = false;
+  std::vector<std::int32_t> progress;
+  debug->DebugMachine()->SetCancelFlag(&cancel);
+  debug->DebugMachine()->SetOnProgressUpdate(
+      [&](std::int32_t nProgress, const std::string&) { progress.push_back(nProgress); });
+  // The sixth slice, from bar 505, reports from bar 510 on and pauses at 606.
+  for (int run = 0; run < 6; ++run) debug->Run();
+  ASSERT_EQ(debug->GetCalculatingPos(), 606);
+  ASSERT_FALSE(progress.empty());
+  cancel = true;
+  debug->Run();
+  EXPECT_EQ(debug->GetCalculatingPos(), 610);
+  EXPECT_EQ(progress.back(), 100);
+  EXPECT_FALSE(debug->ChunkPaused());
+  EXPECT_TRUE(debug->FatalError());
+  EXPECT_EQ(debug->GetFatalErrorMsg(), "Execution aborted by the user");
+}
+
 TEST_F(DebugTextStrategy, ARunThatRunsShortOfMemoryEndsWithAFatalError) {
   Debug(c_strCounting, 8);
   debug->DebugMachine()->SetMemoryQuery([] { return std::int64_t{200} * 1024 * 1024; });
