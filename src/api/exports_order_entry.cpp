@@ -92,9 +92,8 @@ std::int64_t SendLegacyOrder(std::string_view name, const char16_t* account, con
         TRoteamentoAccount* found = nullptr;
         if (const auto code = LegacyAccount(account, broker, BV_INVALID_ARGS, found); code != BV_OK)
           return OrderResult(code);
-        const TRoteamentoOrder* sent =
-            SendOrderViaRoutingManager(found->GetAccountDescription(), password,
-                                       TextsToAssetIdentifier(ticker, exchange), order);
+        const TRoteamentoOrder* sent = SendOrderViaRoutingManager(found->GetAccountDescription(), password,
+                                                                  TextsToAssetIdentifier(ticker, exchange), order);
         return sent ? sent->VelmarID() : OrderResult(BV_INVALID_ARGS);
       },
       OrderResult(BV_INTERNAL_ERROR));
@@ -158,39 +157,63 @@ std::int64_t CancelOrder(const TAccountDescription& AccDesc, const char16_t* pas
 int64_t SendBuyOrder(const char16_t* account, const char16_t* broker, const char16_t* password, const char16_t* ticker,
                      const char16_t* exchange, double price, int32_t quantity) {
   return SendLegacyOrder(__func__, account, broker, password, ticker, exchange,
-                         {.Type = TOrderType::botLimit, .Side = TOrderSide::bosBuy, .dPrice = price, .dStopPrice = c_dNoPrice, .nQtd = quantity});
+                         {.Type = TOrderType::botLimit,
+                          .Side = TOrderSide::bosBuy,
+                          .dPrice = price,
+                          .dStopPrice = c_dNoPrice,
+                          .nQtd = quantity});
 }
 
 int64_t SendSellOrder(const char16_t* account, const char16_t* broker, const char16_t* password, const char16_t* ticker,
                       const char16_t* exchange, double price, int32_t quantity) {
   return SendLegacyOrder(__func__, account, broker, password, ticker, exchange,
-                         {.Type = TOrderType::botLimit, .Side = TOrderSide::bosSell, .dPrice = price, .dStopPrice = c_dNoPrice, .nQtd = quantity});
+                         {.Type = TOrderType::botLimit,
+                          .Side = TOrderSide::bosSell,
+                          .dPrice = price,
+                          .dStopPrice = c_dNoPrice,
+                          .nQtd = quantity});
 }
 
 int64_t SendStopBuyOrder(const char16_t* account, const char16_t* broker, const char16_t* password,
                          const char16_t* ticker, const char16_t* exchange, double price, double stopPrice,
                          int32_t quantity) {
   return SendLegacyOrder(__func__, account, broker, password, ticker, exchange,
-                         {.Type = TOrderType::botStopLimit, .Side = TOrderSide::bosBuy, .dPrice = price, .dStopPrice = stopPrice, .nQtd = quantity});
+                         {.Type = TOrderType::botStopLimit,
+                          .Side = TOrderSide::bosBuy,
+                          .dPrice = price,
+                          .dStopPrice = stopPrice,
+                          .nQtd = quantity});
 }
 
 int64_t SendStopSellOrder(const char16_t* account, const char16_t* broker, const char16_t* password,
                           const char16_t* ticker, const char16_t* exchange, double price, double stopPrice,
                           int32_t quantity) {
   return SendLegacyOrder(__func__, account, broker, password, ticker, exchange,
-                         {.Type = TOrderType::botStopLimit, .Side = TOrderSide::bosSell, .dPrice = price, .dStopPrice = stopPrice, .nQtd = quantity});
+                         {.Type = TOrderType::botStopLimit,
+                          .Side = TOrderSide::bosSell,
+                          .dPrice = price,
+                          .dStopPrice = stopPrice,
+                          .nQtd = quantity});
 }
 
 int64_t SendMarketBuyOrder(const char16_t* account, const char16_t* broker, const char16_t* password,
                            const char16_t* ticker, const char16_t* exchange, int32_t quantity) {
   return SendLegacyOrder(__func__, account, broker, password, ticker, exchange,
-                         {.Type = TOrderType::botMarket, .Side = TOrderSide::bosBuy, .dPrice = c_dNoPrice, .dStopPrice = c_dNoPrice, .nQtd = quantity});
+                         {.Type = TOrderType::botMarket,
+                          .Side = TOrderSide::bosBuy,
+                          .dPrice = c_dNoPrice,
+                          .dStopPrice = c_dNoPrice,
+                          .nQtd = quantity});
 }
 
 int64_t SendMarketSellOrder(const char16_t* account, const char16_t* broker, const char16_t* password,
                             const char16_t* ticker, const char16_t* exchange, int32_t quantity) {
   return SendLegacyOrder(__func__, account, broker, password, ticker, exchange,
-                         {.Type = TOrderType::botMarket, .Side = TOrderSide::bosSell, .dPrice = c_dNoPrice, .dStopPrice = c_dNoPrice, .nQtd = quantity});
+                         {.Type = TOrderType::botMarket,
+                          .Side = TOrderSide::bosSell,
+                          .dPrice = c_dNoPrice,
+                          .dStopPrice = c_dNoPrice,
+                          .nQtd = quantity});
 }
 
 namespace {
@@ -217,10 +240,14 @@ int64_t SendOrder(TConnectorSendOrder* order) {
         if (!type || !side) return OrderResult(BV_OUT_OF_RANGE);
         if (Trim(Utf16ToUtf8(order->AssetID.Ticker)).empty() || Trim(Utf16ToUtf8(order->AssetID.Exchange)).empty())
           return OrderResult(BV_INVALID_ARGS);
-        const TRoteamentoOrder* sent = SendOrderViaRoutingManager(
-            account->GetAccountDescription(), order->Password, ConnectorAssetIdentifierToAssetIdentifier(order->AssetID),
-            {.Type = *type, .Side = *side, .dPrice = order->Price, .dStopPrice = order->StopPrice,
-             .nQtd = order->Quantity});
+        const TRoteamentoOrder* sent =
+            SendOrderViaRoutingManager(account->GetAccountDescription(), order->Password,
+                                       ConnectorAssetIdentifierToAssetIdentifier(order->AssetID),
+                                       {.Type = *type,
+                                        .Side = *side,
+                                        .dPrice = order->Price,
+                                        .dStopPrice = order->StopPrice,
+                                        .nQtd = order->Quantity});
         if (!sent) return OrderResult(IsBrokerConnected(*account) ? BV_INVALID_ARGS : BV_NO_LOGIN);
         if (order->Version >= c_nSendOrderMessageIDVersion) order->MessageID = sent->MessageID();
         return sent->VelmarID();
