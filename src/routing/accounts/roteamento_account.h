@@ -535,6 +535,10 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   // answer that lacked it may be followed by one that has it, changed, and the host must hear of that. Emptied with
   // the day's orders.
   std::unordered_map<std::string, std::string> m_dctTermsBeforeRebuild;
+  // The own ids of the orders that a checksum took for never taken and that the host heard of as not created, until a
+  // history brings one back: the server may have taken it after all, and the host must hear of that too. Emptied
+  // with the day's orders.
+  std::set<std::int64_t> m_lstReportedNotCreated;
   // The day asked of the machine's clock before the server's clock was known, and whether a failed checksum asked it.
   struct TGuessedDayRequest {
     TDateTime dtDay = 0;

@@ -107,6 +107,7 @@ bool TRoteamentoAccount::RemoveExcludedOrders() {
     // Nothing may keep pointing at the order once it is freed.
     ForgetWaitingToCancel(order.get());
     order->UpdateOrderStatus(TOrderStatus::bstOrderNotCreated);
+    if (order->VelmarID() > 0) m_lstReportedNotCreated.insert(order->VelmarID());
     if (m_Roteamento) m_Roteamento->RefreshOrderStatus(m_Corretora, this, order.get());
     if (TRoteamentoAccountAsset* asset = CancelThenZeroAsset(order->AssetID())) {
       asset->RemovePendingCancelResponse(order->ClOrdID());

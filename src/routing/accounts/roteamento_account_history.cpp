@@ -243,6 +243,7 @@ bool TRoteamentoAccount::ProcessTodayOrders(std::vector<KrovanOrderRec>& lstOrde
         if (before->second != order->ChecksumTerms()) NoteChangedByHistory(*order);
         m_dctTermsBeforeRebuild.erase(before);
       }
+      if (m_lstReportedNotCreated.erase(order->VelmarID()) > 0) NoteChangedByHistory(*order);
     }
     if (changed) {
       result = true;

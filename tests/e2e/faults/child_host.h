@@ -38,34 +38,21 @@ inline void Require(bool condition, std::string_view step) {
 int ExitWithoutFinalising(const std::string& mode);
 int SaveUntilStopped(const std::string& mode);
 int AnswerHostileCalls(const std::string& mode);
+int FollowFirstGenerationCallbacksThroughDrops(const std::string& mode);
 
 class TChildHost {
  public:
   // `name` is one of the children that main knows; `mode` reaches its body.
   TChildHost(const std::string& name, const sandbox::TSandbox& servers, const std::string& mode = {}) {
-    // The threads and heap that a killed or exiting host leaves are the point, so the sanitizers are not to count
-    // them.
-    std::vector<std::string> environment;
-    for (char** variable = environ; *variable; ++variable) environment.emplace_back(*variable);
-    Append(environment, "TSAN_OPTIONS", "report_thread_leaks=0");
-    Append(environment, "ASAN_OPTIONS", "detect_leaks=0");
-    environment.push_back("VELMAR_FAULTS_CHILD_LOGIN=" + servers.User().strLogin);
-    environment.push_back("VELMAR_FAULTS_CHILD_PASSWORD=" + servers.User().strPassword);
-    environment.push_back("VELMAR_FAULTS_CHILD_ROUTING=" + servers.User().strRoutingPassword);
-    environment.push_back("VELMAR_FAULTS_CHILD_MODE=" + mode);
-    std::vector<char*> envp;
-    for (std::string& variable : environment) envp.push_back(variable.data());
-    envp.push_back(nullptr);
-    std::string program = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::string child = std::string(c_strChildOption) + name;
-    char* argv[] = {program.data(), child.data(), nullptr};
-
-    m_nPid = fork();
-    if (m_nPid == 0) {
-      execve(argv[0], argv, envp.data());
-      _exit(127);
-    }
-    if (m_nPid > 0) m_nHandle = static_cast<int>(syscall(SYS_pidfd_open, m_nPid, 0));
+    Start(name, mode,
+          {"VELMAR_FAULTS_CHILD_LOGIN=" + servers.User().strLogin,
+           "VELMAR_FAULTS_CHILD_PASSWORD=" + servers.User().strPassword,
+           "VELMAR_FAULTS_CHILD_ROUTING=" + servers.User().strRoutingPassword},
+          {});
+  }
+  // A child with servers of its own, whose command line also holds `arguments`, which the library reads.
+  TChildHost(const std::string& name, const std::string& mode, const std::vector<std::string>& arguments) {
+    Start(name, mode, {}, arguments);
   }
   ~TChildHost() {
     if (m_nPid > 0 && !m_Status) {
@@ -96,6 +83,33 @@ class TChildHost {
   }
 
  private:
+  void Start(const std::string& name, const std::string& mode, const std::vector<std::string>& login,
+             std::vector<std::string> arguments) {
+    // The threads and heap that a killed or exiting host leaves are the point, so the sanitizers are not to count
+    // them.
+    std::vector<std::string> environment;
+    for (char** variable = environ; *variable; ++variable) environment.emplace_back(*variable);
+    Append(environment, "TSAN_OPTIONS", "report_thread_leaks=0");
+    Append(environment, "ASAN_OPTIONS", "detect_leaks=0");
+    environment.insert(environment.end(), login.begin(), login.end());
+    environment.push_back("VELMAR_FAULTS_CHILD_MODE=" + mode);
+    std::vector<char*> envp;
+    for (std::string& variable : environment) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    arguments.insert(arguments.begin(),
+                     {std::filesystem::read_symlink("/proc/self/exe").string(), std::string(c_strChildOption) + name});
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    m_nPid = fork();
+    if (m_nPid == 0) {
+      execve(argv[0], argv.data(), envp.data());
+      _exit(127);
+    }
+    if (m_nPid > 0) m_nHandle = static_cast<int>(syscall(SYS_pidfd_open, m_nPid, 0));
+  }
+
   static void Append(std::vector<std::string>& environment, std::string_view name, std::string_view value) {
     const std::string prefix = fmt::format("{}=", name);
     const auto found = std::ranges::find_if(environment, [&](const std::string& v) { return v.starts_with(prefix); });

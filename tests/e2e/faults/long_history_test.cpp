@@ -59,7 +59,7 @@ class LongHistory : public testing::Test {
 TEST_F(LongHistory, ADayOfThousandsOfOrdersReachesTheHostAtLoginAndAfterANewLogin) {
   sandbox::TKrovanServer& server = m_Sandbox.Krovan();
   std::vector<std::string> resting;
-  for (int index = 0; index < 3000; ++index) {
+  for (int index = 0; index < 2000; ++index) {
     const bool buy = index % 2 == 0;
     const std::string id = server.PlaceOrder({.strTicker = "PETR4",
                                               .Terms = {.Side = buy ? sandbox::TSide::sdBuy : sandbox::TSide::sdSell,

@@ -19,6 +19,7 @@ constexpr TChild c_Children[] = {
     {"exit", ExitWithoutFinalising},
     {"saves", SaveUntilStopped},
     {"exports", AnswerHostileCalls},
+    {"firstGenerationDrops", FollowFirstGenerationCallbacksThroughDrops},
 };
 
 int RunChild(std::string_view name) {
@@ -40,7 +41,8 @@ int RunChild(std::string_view name) {
 }  // namespace velmar::test
 
 int main(int argc, char** argv) {
-  if (argc == 2 && std::string_view(argv[1]).starts_with(velmar::test::c_strChildOption)) {
+  // A child's further arguments are the library's, which reads them from the process's command line.
+  if (argc >= 2 && std::string_view(argv[1]).starts_with(velmar::test::c_strChildOption)) {
     return velmar::test::RunChild(std::string_view(argv[1]).substr(velmar::test::c_strChildOption.size()));
   }
   testing::InitGoogleMock(&argc, argv);
