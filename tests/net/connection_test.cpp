@@ -279,6 +279,25 @@ TEST_F(Connection, ReconnectAndClearLoginWaitForTheClientThreadInCallOrder) {
   AcceptLogin(m_Server, "ana@x.com:");
 }
 
+// The protocol of this client has no password requests, so the one sent on a logged-in session throws in its handler.
+TEST_F(Connection, AHandlerThatThrowsLeavesTheThreadRunning) {
+  auto peer = LogIn(m_Server);
+  TChangePasswordRequest request;
+  request.Login.SetText("ana@x.com");
+  m_Client->ChangePassword(request);
+  ASSERT_TRUE(
+      m_Log.WaitFor("TCustomClient.ProcessMessage : MsgID=WM_CHANGE_PASS_REQUEST "
+                    "ERROR=ENotSupportedException : Change password not supported on this service"))
+      << m_Log.Text();
+  m_Client->Run([&] {
+    const auto* waiting = m_Client->Protocol().WaitingPasswordRequest();
+    ASSERT_NE(waiting, nullptr);
+    EXPECT_EQ(waiting->Login.GetText(), "ana@x.com");
+  });
+  m_Client->AckRequest();
+  peer.Expect(TextFrame(MsgAck));
+}
+
 TEST_F(Connection, ARefusedTokenIsRenewedFiveTimes) {
   TRecordingHub hub;
   auto peer = LogIn(m_Server);
