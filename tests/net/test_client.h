@@ -79,6 +79,8 @@ class TTestClient final : public TCustomClient {
   TTestClient(TWindowHandle parent, IPingManager& ping, BrivantoServiceType service);
   ~TTestClient() override { StopThread(); }
 
+  using TCustomClient::AfterCloseSocket;
+
   TTestProcessor& Protocol() const { return static_cast<TTestProcessor&>(Processor()); }
   void Run(const std::function<void()>& task) const { RunOn(ThreadID(), task); }
 };
