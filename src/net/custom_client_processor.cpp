@@ -9,6 +9,7 @@
 #include "logging/usage_statistics.h"
 #include "model/market/exchange_manager.h"
 #include "model/ports/data_feed_manager.h"
+#include "net/client_version.h"
 #include "net/connection_utils.h"
 #include "net/custom_client.h"
 #include "net/ping_manager.h"
@@ -107,7 +108,7 @@ std::int64_t TCustomClientProcessor::GetServerMillisecondsAtFrame() const {
   return m_stmLastServerTime.ProjectToMilliseconds(m_nFrameTime / NanosPerMilli);
 }
 
-TLibraryVersion TCustomClientProcessor::GetClientVersionBytes(const TProductProfile& profile) {
+TLibraryVersion ClientVersionOf(const TProductProfile& profile) {
   if (!profile.bAPIProduct) return c_LibraryVersion;
   const auto parts = Split(SettingText("api.client_version"), '.');
   if (parts.size() != 4) return c_LibraryVersion;
@@ -120,6 +121,8 @@ TLibraryVersion TCustomClientProcessor::GetClientVersionBytes(const TProductProf
   if (bytes == std::array<std::uint8_t, 4>{}) return c_LibraryVersion;
   return {bytes[0], bytes[1], bytes[2], bytes[3]};
 }
+
+TLibraryVersion TCustomClientProcessor::GetClientVersionBytes() { return ClientVersionOf(c_ProductProfile); }
 
 std::string TCustomClientProcessor::GetStatusText() const {
   const auto* socket = SocketThread();

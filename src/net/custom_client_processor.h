@@ -20,7 +20,6 @@
 #include "model/session/login_types.h"
 #include "model/session/password_requests.h"
 #include "net/connection_log.h"
-#include "net/connection_rules.h"
 #include "net/message_statistics.h"
 #include "platform/bytes.h"
 
@@ -122,9 +121,7 @@ class TCustomClientProcessor {
   // The server's time in milliseconds when the frame in hand arrived.
   std::int64_t GetServerMillisecondsAtFrame() const;
   std::int32_t LastDecodedMsg() const { return m_nLastDecodedMsg; }
-  // What the protocols send as the client's version: the library's, or in the API product the setting
-  // "api.client_version" ("a.b.c.d") when it gives four numbers of a byte each, not all zero.
-  static TLibraryVersion GetClientVersionBytes(const TProductProfile& profile = c_ProductProfile);
+  static TLibraryVersion GetClientVersionBytes();
 
   const TConnectionLog& Log() const { return m_Log; }
   // " Connected=True Logged=False"

@@ -1,6 +1,7 @@
 #include <fmt/format.h>
 
 #include "core/password_hash.h"
+#include "net/client_version.h"
 #include "net/test_client.h"
 #include "support/temp_data_folder.h"
 
@@ -182,7 +183,7 @@ TEST(ClientVersion, TheAPIProductMaySendAVersionOfItsOwn) {
   const TProductProfile api{.bAPIProduct = true};
   const auto versionOf = [&](std::string_view setting, const TProductProfile& profile) {
     folder.WriteConfig("settings.json", fmt::format(R"({{"api": {{"client_version": "{}"}}}})", setting));
-    const auto [major, minor, release, build] = TCustomClientProcessor::GetClientVersionBytes(profile);
+    const auto [major, minor, release, build] = ClientVersionOf(profile);
     return std::vector<int>{major, minor, release, build};
   };
   const std::vector<int> library = {c_LibraryVersion.nMajor, c_LibraryVersion.nMinor, c_LibraryVersion.nRelease,
