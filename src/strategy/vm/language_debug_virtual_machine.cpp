@@ -92,11 +92,14 @@ void TLanguageDebugVirtualMachine::EnterFunctionHook(const VMCode& Code) { m_arD
 
 void TLanguageDebugVirtualMachine::LeaveFunctionHook(std::int32_t nCallDepth, bool bContinuous, bool bStepping) {
   if (m_arDebugFunctionStack.size() > 1) m_arDebugFunctionStack.pop_back();
-  m_nReturnTarget = InstructionPtr();
-  // A step over that leaves the function finishes the caller's line.
-  if (nCallDepth != 0 || bContinuous || bStepping) return;
-  m_nPreviousCallCount = nCallDepth;
+  const std::int32_t target = InstructionPtr();
+  m_nReturnTarget = target;
+  // A step over that leaves the function finishes the caller's line, over the calls that the line still makes.
+  if (nCallDepth != 0 || bContinuous || bStepping || !Inside(target)) return;
+  m_nCodeLine = CodeAt(target).nDebugLine;
+  m_nLineDepth = m_arDebugFunctionStack.size();
   DebugExecute(TDebugMode::dmNone);
+  m_nReturnTarget = target;
 }
 
 bool TLanguageDebugVirtualMachine::Run() {
@@ -156,8 +159,10 @@ bool TLanguageDebugVirtualMachine::DebugExecute(TDebugMode Mode) {
     // A bar begins only where its code begins: going on from a breakpoint is no new bar for the trade strategy.
     const bool bBarStart = InstructionPtr() == InstructionStart();
     std::int32_t nStartLine = m_nCodeLine;
-    const std::int32_t nStartDepth = m_nPreviousCallCount;
-    std::int32_t nDepth = nStartDepth;
+    // A run nested in a return goes on at the depth of the run that returned.
+    const std::int32_t nStartDepth = bOutermost ? m_nPreviousCallCount : m_nRunDepth;
+    std::int32_t& nDepth = m_nRunDepth;
+    nDepth = nStartDepth;
     m_nCodeLine = LineAt(InstructionPtr());
     ResizeTempValues();
     if (bOutermost && bBarStart) BeginRun();
@@ -199,6 +204,16 @@ bool TLanguageDebugVirtualMachine::DebugExecute(TDebugMode Mode) {
         bResult = false;
         break;
       }
+      // A run nested in the step stopped: so does this one.
+      if (const TNestedStop stop = std::exchange(m_NestedStop, TNestedStop::nsNone); stop != TNestedStop::nsNone) {
+        if (stop == TNestedStop::nsError) {
+          bResult = false;
+          break;
+        }
+        if (!bOutermost) m_NestedStop = stop;
+        m_nPreviousCallCount = nDepth;
+        return true;
+      }
       bool bOk = IsStepOk(nFlags);
       if (bOk && nSteps > InstructionBudget()) {
         bOk = false;
@@ -228,14 +243,16 @@ bool TLanguageDebugVirtualMachine::DebugExecute(TDebugMode Mode) {
           if (IsBreakpoint(line)) {
             m_nPreviousCallCount = nDepth;
             SetForceStoped(true);
+            if (!bOutermost) m_NestedStop = TNestedStop::nsBreakpoint;
             return true;
           }
         }
       }
       if (bSingle) break;
     }
+    if (!bResult && !bOutermost) m_NestedStop = TNestedStop::nsError;
     // A step until the return stops before the Ret, still inside the function: the depth stays, as after the others.
-    m_nPreviousCallCount = bRunAll ? 0 : nDepth;
+    if (bOutermost) m_nPreviousCallCount = bRunAll ? 0 : nDepth;
     if (bOutermost && TradeStrategy() && (bRunAll || InstructionPtr() >= ProgramCodeCount()))
       TradeStrategy()->OnEndLooping(CurrentQuoteID(), CurrentPos());
     if (bOutermost && InstructionPtr() >= ProgramCodeCount()) {
@@ -246,6 +263,7 @@ bool TLanguageDebugVirtualMachine::DebugExecute(TDebugMode Mode) {
     if (AppendLogLanguage.Enabled())
       AppendLogLanguage("TLanguageDebugVirtualMachine.DebugExecute : Exception={}", error.what());
     SetForceStoped(true);
+    if (!bOutermost) m_NestedStop = TNestedStop::nsError;
     bResult = false;
   }
   return bResult;

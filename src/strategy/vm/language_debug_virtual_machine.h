@@ -152,8 +152,12 @@ class TLanguageDebugVirtualMachine : public TLanguageVirtualMachine {
   std::size_t m_nLineDepth = 1;
   // Where the last return went.
   std::int32_t m_nReturnTarget = -1;
-  // The runs nested in a return of a step over; the outermost alone begins and ends the bar.
+  // The runs nested in a return of a step over; the outermost alone begins and ends the bar. They share the call
+  // depth, and one that stops tells the run it is nested in.
   std::int32_t m_nNesting = 0;
+  std::int32_t m_nRunDepth = 0;
+  enum class TNestedStop : std::uint8_t { nsNone, nsBreakpoint, nsError };
+  TNestedStop m_NestedStop = TNestedStop::nsNone;
   bool m_bRunningStartUp = false;
   // A built-in reported an error during the step.
   bool m_bLibraryError = false;

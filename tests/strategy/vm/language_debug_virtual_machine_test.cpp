@@ -147,6 +147,78 @@ TEST_F(DebugMachine, StepsStopOnTheirLines) {
   EXPECT_EQ(run.Float("A"), 22);
 }
 
+TEST_F(DebugMachine, AStepOverOutOfAFunctionStepsOverTheCallsLeftOnTheCallersLine) {
+  TDebugRun run(
+      "VAR A, B: FLOAT;\nFUNCTION Acc(V: FLOAT): FLOAT;\nVAR T: FLOAT;\nBEGIN\n  T := T[1] + V;\n  Result := T;\nEND;\n"
+      "BEGIN\n  A := Close;\n  B := Acc(A) + Acc(1);\n  A := B + 1;\nEND",
+      {10});
+  run.vm.AddBreakpoint(10, "Test");
+  ASSERT_TRUE(run.RunBar(0));
+  EXPECT_FALSE(run.vm.RunInto());
+  EXPECT_EQ(run.vm.CodeLine(), 5);
+  EXPECT_FALSE(run.vm.RunUntilReturn());
+  EXPECT_EQ(run.vm.CodeLine(), 7);
+  // Out of the first call, over the second.
+  EXPECT_FALSE(run.vm.RunOver());
+  EXPECT_EQ(run.vm.CodeLine(), 11);
+  EXPECT_EQ(run.vm.DebugFunctionStack().size(), 1u);
+  EXPECT_EQ(run.Float("B"), 11);
+  // A breakpoint in the second call stops that step in it.
+  run.vm.AddBreakpoint(6, "Test");
+  EXPECT_TRUE(run.vm.Run());
+  ASSERT_TRUE(run.RunBar(0));
+  ASSERT_EQ(run.vm.CodeLine(), 10);
+  EXPECT_FALSE(run.vm.RunInto());
+  EXPECT_FALSE(run.vm.RunUntilReturn());
+  EXPECT_EQ(run.vm.CodeLine(), 6) << "the breakpoint in the first call";
+  EXPECT_FALSE(run.vm.RunOver());
+  EXPECT_EQ(run.vm.CodeLine(), 7);
+  EXPECT_FALSE(run.vm.RunOver());
+  EXPECT_EQ(run.vm.CodeLine(), 6) << "the breakpoint in the second call";
+  EXPECT_EQ(run.vm.DebugFunctionStack().size(), 2u);
+  EXPECT_FALSE(run.vm.RunOver());
+  EXPECT_EQ(run.vm.CodeLine(), 7);
+  EXPECT_FALSE(run.vm.RunOver());
+  EXPECT_EQ(run.vm.CodeLine(), 11);
+  EXPECT_EQ(run.vm.DebugFunctionStack().size(), 1u);
+  EXPECT_EQ(run.Float("B"), 11) << "bar 0 again: T[1] is still nothing";
+}
+
+TEST_F(DebugMachine, GoingOnFromABreakpointOfTheFirstBarRunsNoInitializationAgain) {
+  TDebugRun run("VAR X: INTEGER;\nINITIALIZATION BEGIN X := 5; END;\nBEGIN\n  X := X + 1;\n  X := X + 1;\nEND",
+                {10, 11});
+  ASSERT_TRUE(run.compiled.bParsed);
+  run.vm.AddBreakpoint(5, "Test");
+  ASSERT_TRUE(run.RunBar(0));
+  ASSERT_EQ(run.vm.CodeLine(), 5);
+  EXPECT_TRUE(run.vm.Run());
+  EXPECT_FALSE(run.vm.Stopped());
+  EXPECT_EQ(std::bit_cast<std::int64_t>(run.Float("X")), 7);
+  // Bar 0 from its start runs it again.
+  run.vm.ClearBreakpoints();
+  ASSERT_TRUE(run.RunBar(0));
+  EXPECT_EQ(std::bit_cast<std::int64_t>(run.Float("X")), 7);
+}
+
+TEST_F(DebugMachine, ManySeriesBlocksAreAWarningThatNamesTheFunction) {
+  // 1001 creation points of one series variable each: the last passes the 1000 blocks.
+  std::vector<VMCode> code;
+  for (std::int32_t i = 0; i < 1001; ++i)
+    code.push_back({.Instruction = InstructionType::CrtSr, .ResultOp = i, .Op1 = 1, .Op2 = 0, .nDebugLine = 1});
+  const auto program = test::HandMadeProgram(code, 1);
+  test::TStrixSerie data({10, 11});
+  TLanguageDebugVirtualMachine vm;
+  vm.SetDataSerie(&data);
+  vm.AddProgram(program.get());
+  vm.SetCurrentPos(0);
+  EXPECT_TRUE(vm.Run());
+  EXPECT_FALSE(vm.Stopped());
+  EXPECT_EQ(vm.ExecWarning(),
+            "Excessive data serie creation could cause high memory footprint. Potential culprit calls detected: "
+            "HandMade");
+  EXPECT_EQ(vm.CountCrtSr(), 0u) << "taken by the warning";
+}
+
 TEST_F(DebugMachine, AnInstructionStepRunsOneInstruction) {
   TDebugRun run("VAR A: FLOAT;\nBEGIN\n  A := A + 1;\nEND", {10});
   run.vm.AddBreakpoint(3, "Test");
