@@ -94,6 +94,30 @@ TEST_F(Framing, TheReportListsTheTrafficByMessageAndStartsOver) {
   });
 }
 
+// The heartbeat's timer cannot fire while the client thread is busy with received data, so the receipt sends it itself
+// once the interval has passed, and re-arms the timer.
+TEST_F(Framing, AThreadBusyWithDataStillSendsItsHeartbeat) {
+  const auto& protocol = m_Client->Protocol();
+  const int before = protocol.ImAlives();
+  const auto frame = TextFrame(MsgText, "a");
+  m_Client->Run([&] {
+    m_Clock.Advance(10s);
+    m_Client->Protocol().ProcessBuffer(frame);
+    EXPECT_EQ(protocol.ImAlives(), before);
+    m_Clock.Advance(1ms);
+    m_Client->Protocol().ProcessBuffer(frame);
+    EXPECT_EQ(protocol.ImAlives(), before + 1);
+  });
+  Settle(m_Client->ThreadID());
+  EXPECT_EQ(protocol.ImAlives(), before + 1);
+  m_Clock.Advance(10s - 1ms);
+  Settle(m_Client->ThreadID());
+  EXPECT_EQ(protocol.ImAlives(), before + 1);
+  m_Clock.Advance(1ms);
+  Settle(m_Client->ThreadID());
+  EXPECT_EQ(protocol.ImAlives(), before + 2);
+}
+
 TEST_F(Framing, AFrameWithoutAConnectionIsDroppedAndLoggedOnceASecond) {
   const auto send = [&] {
     m_Client->Run([&] { EXPECT_FALSE(m_Client->Protocol().SendMessageToServer(TextFrame(MsgText))); });

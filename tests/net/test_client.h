@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 
+#include <atomic>
 #include <mutex>
 
 #include "core/mailboxes.h"
@@ -41,10 +42,15 @@ class TTestProcessor final : public TCustomClientProcessor {
 
   // The bodies of the MsgText frames so far. Any thread.
   std::vector<std::string> Texts() const;
+  // How many heartbeats went out, whether the socket took them or not. Any thread.
+  int ImAlives() const { return m_nImAlives; }
 
   std::int32_t GetMessageSize(TByteSpan data, std::uint8_t id) override;
   std::int64_t ProcessMessage(TByteSpan frame, std::uint8_t id) override;
-  void SendImAlive(const std::string&, TDateTime) override { SendMessageToServer(TextFrame(MsgAlive)); }
+  void SendImAlive(const std::string&, TDateTime) override {
+    ++m_nImAlives;
+    SendMessageToServer(TextFrame(MsgAlive));
+  }
   void DoLogIn(std::string_view) override;
   void SendAckRequest() override { SendMessageToServer(TextFrame(MsgAck)); }
   void SendCloseReason(TCloseReasonType reason, const std::string& text) override;
@@ -52,6 +58,7 @@ class TTestProcessor final : public TCustomClientProcessor {
  private:
   mutable std::mutex m_Lock;
   std::vector<std::string> m_lstTexts;
+  std::atomic<int> m_nImAlives = 0;
 };
 
 class TTestClient final : public TCustomClient {
