@@ -29,11 +29,41 @@ class TByteReader;
 class TByteWriter;
 class TRoteamentoAccount;
 struct PreviewOrders;
+struct SendOrderRec;
 struct StrategyDefinitionRec;
 struct StrategyResultRec;
 
 // An order's role in an OCO strategy.
 VELMAR_ENUM(TOCOType, std::uint8_t, ocoExit, ocoStart, ocoNone);
+
+// The identifiers that a broker draws for a new request before its account records it.
+struct TNewOrderIDs {
+  std::int64_t nMessageID = 0;
+  std::int64_t nVelmarID = 0;
+};
+
+// The terms of an order that the account records for a request of its own, before the server has seen it.
+struct TNewOrderTerms {
+  TNewOrderIDs IDs;
+  std::string strSubAccountID;
+  TAssetIdentifier AssetID;
+  double dPrice = 0;
+  std::int64_t nQtd = 0;
+  std::int64_t nMaxFloor = 0;
+  TOrderType TipoOrdem{};
+  TOrderSide Side{};
+  TOrderValidity Validade{};
+  TDateTime dtValidityDate = 0;
+  TStopType TipoStop = TStopType::sttUnknown;
+  double dStopPrice = 0;  // the trigger, and the stop-loss price too
+  double dLossPrice = 0;
+  double dStopGainPrice = 0;
+  double dGainPrice = 0;
+  TBrokerStrategyType TradeStrategy{};
+  TOCOType OCOType = TOCOType::ocoNone;
+  std::int64_t nWalletID = 0;
+  std::int32_t nHedgeID = 0;
+};
 
 class TRoteamentoOrder final : public IAssetInfoNotifiable {
  public:
@@ -50,12 +80,9 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
   // Lifetime: from a report of the server, or empty (null report) for `FromStream` to fill.
   TRoteamentoOrder(TRoteamentoAccount* Account, KrovanOrderRec* KrovanOrder);
   // Lifetime: for a new request of the account; the order waits for the server's first report.
-  TRoteamentoOrder(TRoteamentoAccount* Account, std::int64_t nMessageID, std::int64_t nVelmarID,
-                   const std::string& strSubAccountID, const TAssetIdentifier& AssetID, double dPrice,
-                   std::int64_t nQtd, std::int64_t nMaxFloor, TOrderType TipoOrdem, TOrderSide Side,
-                   TOrderValidity Validade, TDateTime dtValidityDate, double dLossPrice, double dStopPrice,
-                   double dGainPrice, double dStopGainPrice, TStopType TipoStop, TBrokerStrategyType TradeStrategy,
-                   bool bOCOExit, std::int64_t nWalletID, std::int32_t nHedgeID);
+  TRoteamentoOrder(TRoteamentoAccount* Account, const TNewOrderTerms& Terms);
+  // The same for a new order of the host or a service, with the terms that its request gives.
+  TRoteamentoOrder(TRoteamentoAccount* Account, const SendOrderRec& Request, const TNewOrderIDs& IDs);
   ~TRoteamentoOrder();
   TRoteamentoOrder(const TRoteamentoOrder&) = delete;
   TRoteamentoOrder& operator=(const TRoteamentoOrder&) = delete;
