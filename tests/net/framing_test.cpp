@@ -1,3 +1,4 @@
+#include "core/password_hash.h"
 #include "net/test_client.h"
 
 namespace velmar::test {
@@ -128,6 +129,49 @@ TEST_F(Framing, AFrameWithoutAConnectionIsDroppedAndLoggedOnceASecond) {
   send();
   EXPECT_EQ(m_Log.Count("Dropped Len=5 Connected=False Logged=False"), 2);
   EXPECT_TRUE(m_Log.Contains("DroppedByMsgID MsgID=6:2"));
+}
+
+// A failed key exchange ends the session, and the keys with it, unless an earlier exchange of this connection succeeded
+// and none is under way.
+TEST_F(Framing, AFailedKeyExchangeLogsOutForGoodUnlessAnEarlierOneHolds) {
+  struct TCase {
+    bool bSuccess;
+    std::int32_t nAttempts;
+    bool bEnds;
+  };
+  for (const auto [bSuccess, nAttempts, bEnds] : {TCase{false, 0, true}, TCase{true, 1, true}, TCase{true, 0, false}}) {
+    m_Client->Run([&] {
+      auto& protocol = m_Client->Protocol();
+      protocol.MarkHardLogout(false);
+      protocol.SetKeyExchange(bSuccess, nAttempts);
+      protocol.HandleErrorRSAExchange();
+      EXPECT_FALSE(protocol.Logged());
+      EXPECT_FALSE(protocol.QuasiLogged());
+      EXPECT_EQ(protocol.HardLogout(), bEnds) << bSuccess << nAttempts;
+      EXPECT_EQ(protocol.HoldsKeys(), !bEnds) << bSuccess << nAttempts;
+    });
+  }
+  EXPECT_EQ(m_Log.Count("TCustomClientProcessor.SetHardLogout: Sender=TCustomClientProcessor.HandleErrorRSAExchange"),
+            2);
+}
+
+TEST_F(Framing, AServiceWithoutPasswordRequestsRefusesThem) {
+  m_Client->Run([&] {
+    TChangePasswordRequest change;
+    TRecoverPasswordRequest recover;
+    try {
+      m_Client->Protocol().SendChangePassword(change);
+      ADD_FAILURE() << "no refusal";
+    } catch (const ENotSupportedException& error) {
+      EXPECT_STREQ(error.what(), "Change password not supported on this service");
+    }
+    try {
+      m_Client->Protocol().SendRecoverPassword(recover);
+      ADD_FAILURE() << "no refusal";
+    } catch (const ENotSupportedException& error) {
+      EXPECT_STREQ(error.what(), "Recover password not supported on this service");
+    }
+  });
 }
 
 }  // namespace
