@@ -42,6 +42,8 @@ class TRegistryKey;
 class TRoteamentoAccountAsset;
 class TRoteamentoBasicAsset;
 class TRoteamentoBasicPosition;
+struct SendOrderRec;
+struct TNewOrderIDs;
 struct TPositionResult;
 
 // A position answer waiting to be applied: the intraday and the daily record.
@@ -221,13 +223,8 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   std::string AccountFilePath(std::string_view strEnding) const;
 
   // Order requests. A refused request records nothing, answers null or false and leaves a text for the user.
-  TRoteamentoOrder* AddOrderMessage(const std::string& strSubAccountID, const TAssetIdentifier& AssetID,
-                                    std::int64_t nMessageID, std::int64_t nVelmarID, std::int64_t nWalletID,
-                                    std::int32_t nHedgeID, double dPrice, std::int64_t nQtd, std::int64_t nMaxFloor,
-                                    TOrderType TipoOrdem, TOrderSide Side, TOrderValidity Validade,
-                                    TDateTime dtValidityDate, double dLossPrice, double dStopPrice,
-                                    double dStopGainPrice, double dGainPrice, TStopType TipoStop,
-                                    TBrokerStrategyType TradeStrategy, std::string& strMessage, TOrderOrigin Origin);
+  // The request's order, with the identifiers that its broker drew.
+  TRoteamentoOrder* AddOrderMessage(const SendOrderRec& Request, const TNewOrderIDs& IDs, std::string& strMessage);
   bool AddOrderCancel(const std::string& strClOrdID, std::string& strMessage, std::int64_t nMessageID,
                       TOrderOrigin Origin);
   TRoteamentoOrder* AddOrderChange(const std::string& strClOrdID, std::string& strMessage, std::int64_t nMessageID,
@@ -286,8 +283,13 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   bool RemoveExcludedOrders();
   // The day's sum with each order that awaits the report of its cancel or change counted as it was before.
   std::uint32_t ConfirmedChecksum() const;
+  // The sum of the new orders still on their way to the server on the connection that is up.
+  std::uint32_t ChecksumOnItsWay() const;
   void RequestOrders(bool bFromFailedChecksum);
   void RequestOrderHistory(bool bFromFailedChecksum);
+  // The process's server clock has just taken its first report from a server. A day's history asked before then was
+  // asked of the machine's clock; when that day is not the server's, the server's day is rebuilt.
+  void ServerClockSynchronized();
   void RequestedOrderHistory(TDateTime a_dtRef, std::int64_t a_nMessageID);
   void RequestReplayHistory();
   void RequestTradeHistory();
@@ -531,6 +533,16 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   std::int32_t m_nDatesRequested = 0;
   std::unique_ptr<std::unordered_map<std::string, TOrderRestoreSnapshot>> m_dctRestoreSnapshots;
   std::vector<THistoryChangedOrder> m_lstChangedByHistory;
+  // What each order read when a rebuild of the day freed it, by client order id, until a history brings it back: an
+  // answer that lacked it may be followed by one that has it, changed, and the host must hear of that. Emptied with
+  // the day's orders.
+  std::unordered_map<std::string, std::string> m_dctTermsBeforeRebuild;
+  // The day asked of the machine's clock before the server's clock was known, and whether a failed checksum asked it.
+  struct TGuessedDayRequest {
+    TDateTime dtDay = 0;
+    bool bFromFailedChecksum = false;
+  };
+  std::optional<TGuessedDayRequest> m_GuessedDayRequest;
 
   // Positions.
   std::unique_ptr<std::vector<TPedingPosition>> m_lstPendingListPosition;

@@ -2,6 +2,7 @@
 // orders of a date interval, and the account's small requests.
 #include <cmath>
 #include <unordered_set>
+#include <utility>
 
 #include "core/globals.h"
 #include "logging/log.h"
@@ -22,10 +23,14 @@ namespace {
 
 constexpr auto c_stTradeChecksumError = TVelmarStatisticType::stKrovanTradesChecksum;
 
-// An order the server never took. An order awaiting its cancel or change stays.
+// An order the server never took. An order awaiting its cancel or change stays, and so does a new one on the connection
+// that is up: the server answers each order that reaches it, and this one may still be on its way there, behind
+// others in the routing client's queue, when the server sums the day.
 bool IsNeverTaken(const TRoteamentoOrder& order) {
-  return order.Status() == TOrderStatus::bstOrderNotCreated || order.AwaitsFirstAnswer();
+  return order.Status() == TOrderStatus::bstOrderNotCreated || order.AwaitsAnswerOfLostConnection();
 }
+
+bool IsOnItsWay(const TRoteamentoOrder& order) { return order.AwaitsFirstAnswer() && !IsNeverTaken(order); }
 
 // Both ends included, to the millisecond.
 bool WithinInterval(TDateTime moment, TDateTime start, TDateTime end) {
@@ -49,8 +54,12 @@ void TRoteamentoAccount::OrderChecksum(const KrovanOrderHistoryChecksumRec& Chec
   // Any answer makes the account consistent, a disagreeing one too.
   m_bOrdersConsistent = true;
   if (m_Roteamento) m_Roteamento->RefreshProgress();
-  // The server's sum may have been taken before it saw a cancel or change that is still out; that is no difference.
-  const auto agrees = [&] { return Checksum.nChecksum == m_nChecksum || Checksum.nChecksum == ConfirmedChecksum(); };
+  // The server's sum may have been taken before it saw a cancel, change or new order that is still out; that is no
+  // difference.
+  const auto agrees = [&] {
+    return Checksum.nChecksum == m_nChecksum || Checksum.nChecksum == ConfirmedChecksum() ||
+           Checksum.nChecksum == ConfirmedChecksum() - ChecksumOnItsWay();
+  };
   if (agrees()) return;
   const bool removed = RemoveExcludedOrders();
   if (!agrees()) {
@@ -86,6 +95,14 @@ void TRoteamentoAccount::OrderChecksum(const KrovanOrderHistoryChecksumRec& Chec
 std::uint32_t TRoteamentoAccount::ConfirmedChecksum() const {
   std::uint32_t sum = m_nChecksum;
   for (const auto& order : m_lstOrdersToday) sum += order->ConfirmedChecksum() - order->Checksum();
+  return sum;
+}
+
+std::uint32_t TRoteamentoAccount::ChecksumOnItsWay() const {
+  std::uint32_t sum = 0;
+  for (const auto& order : m_lstOrdersToday) {
+    if (IsOnItsWay(*order)) sum += order->Checksum();
+  }
   return sum;
 }
 
@@ -181,8 +198,26 @@ void TRoteamentoAccount::RequestOrderHistory(bool bFromFailedChecksum) {
     request.dtEnd = EndOfTheDay(estimate);
     AppendLogError("TRoteamentoAccount.RequestOrderHistory : ServerClock=0");
   }
+  // Until a server has told its time, the server's clock is the machine's, whose date may be another.
+  m_GuessedDayRequest.reset();
+  if (!GetServerTimeMarker().IsSynchronized()) {
+    m_GuessedDayRequest = TGuessedDayRequest{std::floor(request.dtEnd), bFromFailedChecksum};
+  }
   m_lstDatesPending.push_back(request);
   RequestOrders(bFromFailedChecksum);
+}
+
+void TRoteamentoAccount::ServerClockSynchronized() {
+  const std::optional<TGuessedDayRequest> guessed = std::exchange(m_GuessedDayRequest, std::nullopt);
+  if (!guessed) return;
+  const TDateTime serverDay = std::floor(AccountServerClock());
+  if (serverDay == guessed->dtDay) return;
+  AppendLogRoteamento(
+      "TRoteamentoAccount.ServerClockSynchronized : Corretora={} BrokerID={} Conta={} AskedDay={} ServerDay={}",
+      GetCorretoraName(), m_nCorretoraID, m_strAccountID, DateTimeToStr(guessed->dtDay), DateTimeToStr(serverDay));
+  // What the other day's answers left of today's orders is no view of the server's day: it is rebuilt whole.
+  m_bRestoreOrders = true;
+  RequestOrderHistory(guessed->bFromFailedChecksum);
 }
 
 void TRoteamentoAccount::RequestedOrderHistory(TDateTime a_dtRef, std::int64_t a_nMessageID) {
@@ -248,6 +283,7 @@ void TRoteamentoAccount::ClearRequests() {
   // went with the old connection, and the next day's history tells whether the server had it.
   for (const auto& order : m_lstOrdersToday) order->MarkRequestOfLostConnection();
   std::vector<TOrderRequestRec>().swap(m_lstDatesPending);
+  m_GuessedDayRequest.reset();
   m_lstWaitingToCancelOrders.reset();
   m_lstWaitingModeConfig.reset();
   m_dctAllocationHistory.reset();
