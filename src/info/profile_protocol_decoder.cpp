@@ -173,8 +173,8 @@ void TProfileProtocolDecoder::ProcessGetResult(TByteReader& in, std::uint16_t nP
     // The file is whole only with every byte that it announced: filling the rest in would let a frame of a few bytes
     // claim a buffer of up to 2 GiB.
     if (bLastChunk && m_nAuxIndex != result.nTotalContentLength) {
-      throw EReadError(fmt::format("The last chunk ends the file at {} of its {} bytes", m_nAuxIndex,
-                                   result.nTotalContentLength));
+      throw EReadError(
+          fmt::format("The last chunk ends the file at {} of its {} bytes", m_nAuxIndex, result.nTotalContentLength));
     }
     nDeviceNameLength = in.Word();
     detail = fmt::format(" DeviceName={} DeviceNameLength={}", result.strDeviceName, nDeviceNameLength);
