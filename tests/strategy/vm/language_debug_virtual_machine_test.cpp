@@ -254,6 +254,20 @@ TEST_F(DebugMachine, AnInstructionErrorStopsTheProgram) {
   EXPECT_EQ(plain.Float("B"), 5);
 }
 
+TEST_F(DebugMachine, ABuiltInsErrorStopsTheProgramWithItsText) {
+  constexpr std::string_view text = "VAR B: FLOAT;\nBEGIN\n  PlotN(0, 5);\n  B := 5;\nEND";
+  TDebugRun run(text, {10});
+  ASSERT_TRUE(run.compiled.bParsed) << run.compiled.Errors().at(0).strMessage;
+  EXPECT_FALSE(run.RunBar(0));
+  EXPECT_TRUE(run.vm.Stopped());
+  EXPECT_EQ(run.vm.ExecError(), "Invalid index for plot found. Valid indexes are from 1 up to 99");
+  EXPECT_EQ(run.Float("B"), 0);
+  // The plain machine keeps the text and goes on.
+  test::TStrixRun plain(text, {10});
+  EXPECT_TRUE(plain.RunBar(0));
+  EXPECT_EQ(plain.Float("B"), 5);
+}
+
 TEST_F(DebugMachine, AnEndlessLineStopsWithItsNumber) {
   TDebugRun run("VAR A: INTEGER;\nBEGIN\n  A := 1;\n  WHILE TRUE DO BEGIN END;\nEND", {10});
   run.vm.SetInstructionBudget(10'000);
