@@ -17,9 +17,10 @@ constexpr uint8_t c_nClientCreated = 203;
 constexpr uint8_t c_nNotCreated = 204;
 constexpr uint8_t c_nGone = 255;  // the library no longer knows the order
 
-// Under a sanitizer an order costs the library many times what it costs in a release build, and the burst is cut to a
-// tenth, so that the whole fault program keeps to its time; other builds send the full ten thousand.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// Each answer of the server costs the library time in proportion to the orders of the account, so the burst is cut
+// to a tenth in the builds without optimisation and under a sanitizer, where it would take minutes and the whole
+// fault program would not keep to its time; the release build sends the full ten thousand.
+#if !defined(__OPTIMIZE__) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr int c_nOrdersPerThread = 125;
 #else
 constexpr int c_nOrdersPerThread = 1250;

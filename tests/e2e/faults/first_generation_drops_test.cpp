@@ -103,9 +103,9 @@ class TDropsHost {
       // What the library itself reads tells a callback left out from an order gone wrong.
       TConnectorOrderOut out{.Version = 1};
       out.OrderID.LocalOrderID = order.nLocalID;
-      const int32_t found = GetOrderDetails(&out);
+      const int32_t answer = GetOrderDetails(&out);
       text += fmt::format("order {}: heard {}, the server has {}; the library answers {} with status {}\n",
-                          order.nLocalID, heard, expected, found, int{out.OrderStatus});
+                          order.nLocalID, heard, expected, answer, int{out.OrderStatus});
     }
     for (const int64_t localID : m_lstSent) {
       if (atServer.contains(localID)) continue;
