@@ -26,12 +26,12 @@ constexpr std::int64_t c_nSlowMessageNs = 100 * NanosPerMilli;
 constexpr std::int64_t c_nSlowTradesNs = 50 * NanosPerMilli;
 constexpr std::int64_t c_nSlowNs = 30 * NanosPerMilli;
 
-// Writes the line when the run took at least the threshold.
-template <class Run>
-void Timed(std::int64_t nThreshold, std::string_view strLine, Run&& run) {
+// Writes the line when the run took at least the threshold. `line` makes its text, only then.
+template <class Line, class Run>
+void Timed(std::int64_t nThreshold, Line&& line, Run&& run) {
   const TStopwatch stopwatch;
   run();
-  if (const std::int64_t ns = stopwatch.ElapsedNanos(); ns >= nThreshold) LogCalcPerformance(strLine, ns);
+  if (const std::int64_t ns = stopwatch.ElapsedNanos(); ns >= nThreshold) LogCalcPerformance(line(), ns);
 }
 
 bool SameAsset(const TAssetIdentifier& a, const TAssetIdentifier& b) {
@@ -84,7 +84,7 @@ void TPlayerTradeSerie::CancelTrade(const TPlayerTradeCancel& cancel) {
 void TPlayerTradeSerie::NotifyMainNew() {
   TPlayerTradeReceiver* receiver = g_PlayerTradeReceiver;
   if (!receiver || !HasPendingNotify() || m_lstMessages.Count() == 0) return;
-  Timed(c_nSlowTradesNs, "TPlayerTradeSerie.NotifyMainNew: | " + m_PlayerSerieID.ToString(), [&] {
+  Timed(c_nSlowTradesNs, [&] { return "TPlayerTradeSerie.NotifyMainNew: | " + m_PlayerSerieID.ToString(); }, [&] {
     const std::int32_t nTold = std::max(m_nLastNotify, 0);
     TPlayerSerieUpdate update{.nAgent = m_PlayerSerieID.nAgent, .nBolsa = m_PlayerSerieID.nBolsa, .nIndex = -1};
     if (nTold == 0) {
@@ -103,7 +103,7 @@ void TPlayerTradeSerie::NotifyMainNew() {
 void TPlayerTradeSerie::NotifyMainCancel() {
   TPlayerTradeReceiver* receiver = g_PlayerTradeReceiver;
   if (!receiver || !HasPendingNotify()) return;
-  Timed(c_nSlowTradesNs, "TPlayerTradeSerie.NotifyMainCancel: |", [&] {
+  Timed(c_nSlowTradesNs, [] { return std::string("TPlayerTradeSerie.NotifyMainCancel: |"); }, [&] {
     for (const std::int32_t nIndex : m_listToCancel) {
       receiver->Cancels().Send({.nAgent = m_PlayerSerieID.nAgent, .nBolsa = m_PlayerSerieID.nBolsa, .nIndex = nIndex});
       --m_nLastNotify;
@@ -141,8 +141,7 @@ TPlayerTradeSerie* TPlayerTradeManager::GetPlayerTrade(std::int32_t nAgent, std:
 
 void TPlayerTradeManager::ProcessMessage(TMessage& message) {
   const TMessageID id = message.ID();
-  const std::string name = GetWindowMessageName(id);
-  Timed(c_nSlowMessageNs, "TPlayerTradeManager.ProcessMessage: " + name, [&] {
+  Timed(c_nSlowMessageNs, [id] { return "TPlayerTradeManager.ProcessMessage: " + GetWindowMessageName(id); }, [&] {
     Guarded(
         [&] {
           switch (id) {
@@ -160,7 +159,7 @@ void TPlayerTradeManager::ProcessMessage(TMessage& message) {
 }
 
 void TPlayerTradeManager::ProcessNewPlayerTrade(TMessage& message) {
-  Timed(c_nSlowTradesNs, "TPlayerTradeManager.ProcessNewPlayerTrade: " + GetWindowMessageName(message.ID()), [&] {
+  Timed(c_nSlowTradesNs, [&] { return "TPlayerTradeManager.ProcessNewPlayerTrade: " + GetWindowMessageName(message.ID()); }, [&] {
     Guarded(
         [&] {
           for (std::size_t n = 0; n < c_nMaxPerWakeUp; ++n) {
@@ -181,7 +180,7 @@ void TPlayerTradeManager::ProcessNewPlayerTrade(TMessage& message) {
 }
 
 void TPlayerTradeManager::ProcessNewPlayerTradeCancel(TMessage& message) {
-  Timed(c_nSlowNs, "TPlayerTradeManager.ProcessCancelPlayerTrade: " + GetWindowMessageName(message.ID()), [&] {
+  Timed(c_nSlowNs, [&] { return "TPlayerTradeManager.ProcessCancelPlayerTrade: " + GetWindowMessageName(message.ID()); }, [&] {
     Guarded(
         [&] {
           for (std::size_t n = 0; n < c_nMaxPerWakeUp; ++n) {
@@ -202,7 +201,7 @@ void TPlayerTradeManager::ProcessNewPlayerTradeCancel(TMessage& message) {
 }
 
 void TPlayerTradeManager::ProcessHistoryMessage(TMessage& message) {
-  Timed(c_nSlowNs, "TPlayerTradeManager.ProcessHistoryMessage: " + GetWindowMessageName(message.ID()), [&] {
+  Timed(c_nSlowNs, [&] { return "TPlayerTradeManager.ProcessHistoryMessage: " + GetWindowMessageName(message.ID()); }, [&] {
     const PlayerHistory history = message.Take<PlayerHistory>();
     TPlayerTradeSerie* serie = GetPlayerTrade(history.nAgent, history.nBolsa, false);
     if (!serie) return;
@@ -238,14 +237,14 @@ void TPlayerTradeManager::AddHeldTrades(TPlayerTradeSerie& serie, std::uint8_t n
 }
 
 void TPlayerTradeManager::ProcessNewPlayer(TMessage& message) {
-  Timed(c_nSlowNs, "TPlayerTradeManager.ProcessNewPlayer: " + GetWindowMessageName(message.ID()), [&] {
+  Timed(c_nSlowNs, [&] { return "TPlayerTradeManager.ProcessNewPlayer: " + GetWindowMessageName(message.ID()); }, [&] {
     const auto id = message.Get<TPlayerSerieIdentifier>();
     GetPlayerTrade(id.nAgent, id.nBolsa, true);
   });
 }
 
 void TPlayerTradeManager::ProcessRemovePlayer(TMessage& message) {
-  Timed(c_nSlowNs, "TPlayerTradeManager.ProcessRemovePlayer: " + GetWindowMessageName(message.ID()), [&] {
+  Timed(c_nSlowNs, [&] { return "TPlayerTradeManager.ProcessRemovePlayer: " + GetWindowMessageName(message.ID()); }, [&] {
     const auto id = message.Get<TPlayerSerieIdentifier>();
     for (auto it = m_lstPlayerSeries.rbegin(); it != m_lstPlayerSeries.rend(); ++it) {
       if (!(*it)->SameFilter(id.nAgent, id.nBolsa)) continue;
