@@ -36,6 +36,7 @@
 #include "indicators/framework/indicator_catalogue.h"
 #include "indicators/market/market_calculators.h"
 #include "indicators/partner/partner_calculators.h"
+#include "indicators/partner/zorvik_calc_sgdb.h"
 #include "loaders/calc_data_loader.h"
 #include "model/session/server_exchange.h"
 #include "platform/bytes.h"
@@ -597,9 +598,18 @@ struct TFlowFigures {
   double dLongestSliceMs = 0;  // the longest slice of those passes
 };
 
-// A volume profile, a candle aggressor and an agent table of the asset over n trades and the minute bars that hold
-// them: their full passes in slices, each continued as the calculation thread would, then appended trades.
-TFlowFigures MeasureFlow(TEngine& engine, const TAssetIdentifier& AssetID, std::size_t nTrades, int nAppends) {
+// Whether a calculator counted the asset's trades: the Zorvik window keeps totals, the others lines or records.
+bool CountedTrades(const TCalcIndicatorData* calculator) {
+  if (const auto* window = dynamic_cast<const TZorvikCalcSGDB*>(calculator)) {
+    return window->AgressorBuy() + window->AgressorSell() > 0;
+  }
+  return Computed(calculator, false);
+}
+
+// Calculators of the asset over n trades and the minute bars that hold them: their full passes in slices, each
+// continued as the calculation thread would, then appended trades, each timed to the end of every update it causes.
+TFlowFigures MeasureFlow(TEngine& engine, const TAssetIdentifier& AssetID, std::size_t nTrades, int nAppends,
+                         std::initializer_list<IndicatorType> types) {
   const TDateTime first = EncodeDateTime(2026, 6, 10, 10, 0, 0, 0);
   std::vector<IntraSignal> trades = Trades(nTrades + static_cast<std::size_t>(nAppends), first);
   const std::vector<IntraSignal> appended(trades.end() - nAppends, trades.end());
@@ -622,8 +632,8 @@ TFlowFigures MeasureFlow(TEngine& engine, const TAssetIdentifier& AssetID, std::
   TFlowFigures figures;
   double dFullNs = 0;
   std::int32_t nMainID = 0;
-  for (const IndicatorType type :
-       {IndicatorType::itVolumeProfile, IndicatorType::itCandleAgressor, IndicatorType::itAgentAsset}) {
+  std::vector<TCalcIndicatorData*> calculators;
+  for (const IndicatorType type : types) {
     TCalcIndicatorData* calculator = nullptr;
     const auto slice = [&](const std::function<void()>& step) {
       const auto start = TClock::now();
@@ -639,6 +649,7 @@ TFlowFigures MeasureFlow(TEngine& engine, const TAssetIdentifier& AssetID, std::
       });
     });
     if (!calculator) throw std::runtime_error("no calculator of type " + IndicatorTypeToStr(type));
+    calculators.push_back(calculator);
     for (bool bRunning = true; bRunning;) {
       TEngine::OnCalc([&] {
         bRunning = calculator->ContinueCalc();
@@ -660,15 +671,26 @@ TFlowFigures MeasureFlow(TEngine& engine, const TAssetIdentifier& AssetID, std::
     test::PumpMessages();
   }
   figures.dTradeUs = Median(ticks);
+  std::string strIdle;
+  TEngine::OnCalc([&] {
+    for (const TCalcIndicatorData* calculator : calculators) {
+      if (!CountedTrades(calculator)) strIdle = IndicatorTypeToStr(calculator->IndType());
+    }
+  });
+  if (!strIdle.empty()) throw std::runtime_error("nothing counted by " + strIdle);
   TEngine::OnCalc([&] { engine.Release(AssetID); });
   TEngine::Flush();
   return figures;
 }
 
+// A volume profile, a candle aggressor and an agent table together; then the Zorvik window alone, whose output is
+// what it counts of the asset's trades, so that a trade is its tick.
 void MeasureFlowFamily(TEngine& engine, bool bBrief, std::map<std::string, double>& figures) {
   const int nAppends = bBrief ? 15 : 200;
-  const TFlowFigures small = MeasureFlow(engine, {"ABEV3", 'B'}, 20'000, nAppends);
-  const TFlowFigures large = MeasureFlow(engine, {"ITSA4", 'B'}, 2'000'000, nAppends);
+  static constexpr auto flow = {IndicatorType::itVolumeProfile, IndicatorType::itCandleAgressor,
+                                IndicatorType::itAgentAsset};
+  const TFlowFigures small = MeasureFlow(engine, {"ABEV3", 'B'}, 20'000, nAppends, flow);
+  const TFlowFigures large = MeasureFlow(engine, {"ITSA4", 'B'}, 2'000'000, nAppends, flow);
   if (!bBrief) {
     fmt::print("{:<26} trade {:>8.2f} / {:>8.2f} us   full {:>7.1f} / {:>7.1f} ns a trade   slice {:.1f} ms\n",
                "flow (20,000 / 2,000,000)", small.dTradeUs, large.dTradeUs, small.dFullNsPerTrade,
@@ -681,6 +703,17 @@ void MeasureFlowFamily(TEngine& engine, bool bBrief, std::map<std::string, doubl
   figures["flow_trade_2m_vs_20k"] = large.dTradeUs / small.dTradeUs;
   figures["flow_full_2m_vs_20k"] = large.dFullNsPerTrade / small.dFullNsPerTrade;
   figures["flow_longest_slice_ms"] = std::max(small.dLongestSliceMs, large.dLongestSliceMs);
+
+  const TFlowFigures window = MeasureFlow(engine, {"BBAS3", 'B'}, 20'000, nAppends, {IndicatorType::itZorvik});
+  const TFlowFigures longer = MeasureFlow(engine, {"ITUB4", 'B'}, 2'000'000, nAppends, {IndicatorType::itZorvik});
+  if (!bBrief) {
+    fmt::print("{:<26} trade {:>8.2f} / {:>8.2f} us   full {:>7.1f} / {:>7.1f} ns a trade\n",
+               "Zorvik (20,000 / 2,000,000)", window.dTradeUs, longer.dTradeUs, window.dFullNsPerTrade,
+               longer.dFullNsPerTrade);
+  }
+  figures["partner_zorvik_trade_20k_us"] = window.dTradeUs;
+  figures["partner_zorvik_trade_2m_us"] = longer.dTradeUs;
+  figures["partner_zorvik_trade_2m_vs_20k"] = longer.dTradeUs / window.dTradeUs;
 }
 
 // The types that a family's registration adds to those registered before it.
@@ -726,6 +759,8 @@ int Run(const std::string& strOutput, bool bBrief) {
       market = Registered(RegisterMarketCalculators);
       partner = Registered(RegisterPartnerCalculators);
     });
+    // The Zorvik window counts the asset's trades and draws no line over bars: it is measured with the trades.
+    std::erase(partner, IndicatorType::itZorvik);
     for (const TAssetIdentifier& AssetID : {c_Own1k, c_Own10k, c_Own100k}) engine.AddStock(AssetID);
     LoadReferenceSeries(engine);
     MeasureEngineFamily(engine, "market", market, IndicatorType::itSMC, "market_smc", nTicks, nFulls, bBrief, figures);
@@ -738,10 +773,11 @@ int Run(const std::string& strOutput, bool bBrief) {
     const char* strKey;
     double dAtMost;
   };
-  static const TRow rows[] = {
-      {"classic_tick_100k_vs_1k", 2},  {"classic_full_100k_vs_10k", 12}, {"market_tick_100k_vs_1k", 2},
-      {"market_full_100k_vs_10k", 12}, {"partner_tick_100k_vs_1k", 2},   {"partner_full_100k_vs_10k", 12},
-      {"flow_trade_2m_vs_20k", 2},     {"flow_full_2m_vs_20k", 1.5},     {"flow_longest_slice_ms", 60}};
+  static const TRow rows[] = {{"classic_tick_100k_vs_1k", 2}, {"classic_full_100k_vs_10k", 12},
+                              {"market_tick_100k_vs_1k", 2},  {"market_full_100k_vs_10k", 12},
+                              {"partner_tick_100k_vs_1k", 2}, {"partner_full_100k_vs_10k", 12},
+                              {"flow_trade_2m_vs_20k", 2},    {"flow_full_2m_vs_20k", 1.5},
+                              {"flow_longest_slice_ms", 60},  {"partner_zorvik_trade_2m_vs_20k", 2}};
   fmt::print("\n{:<26} {:>12}  {:<12} {}\n", "figure", "measured", "target", "");
   for (const TRow& row : rows) {
     const double value = figures[row.strKey];

@@ -11,6 +11,7 @@
 #include "model/ports/calc_daemon.h"
 #include "platform/number_text.h"
 #include "platform/thread.h"
+#include "routing/manager/roteamento_manager.h"
 
 namespace velmar {
 
@@ -34,7 +35,10 @@ void TClockManager::ProcessMessage(TMessage& message) {
 
 void TClockManager::HandleClock(const TServerTimeMarker& marker) {
   LogCpuUsage();
+  // Until the first report the process's server clock is the machine's, and what was asked of it may be of another day.
+  const bool bFirstReport = marker.IsSynchronized() && !GetServerTimeMarker().IsSynchronized();
   SetServerTimeMarker(marker);
+  if (TRoteamentoManager* routing = g_Roteamento; bFirstReport && routing) routing->ServerClockSynchronized();
   VerifyLoopThreads();
 }
 

@@ -63,8 +63,6 @@ void WriteAnsiText(TByteWriter& out, std::string_view text) {
   out.Chars(ansi);
 }
 
-std::int32_t Low32(std::int64_t value) { return static_cast<std::int32_t>(value); }
-
 // The first generation's buffer: its count and size, then the position when there is one. The host frees it.
 void* PositionBuffer(const TRoteamentoAccount& account, const TAssetIdentifier& asset,
                      TRoteamentoAccountAsset* position) {
@@ -77,13 +75,13 @@ void* PositionBuffer(const TRoteamentoAccount& account, const TAssetIdentifier& 
     WriteAnsiText(out, account.AccountID());
     WriteAnsiText(out, account.NomeTitular());
     WriteAnsiText(out, asset.strTicker);
-    out.Int32(Low32(values.nOpenQuantity));
+    out.Int32(SaturatedInt32(values.nOpenQuantity));
     out.Double(values.dOpenAveragePrice);
     out.Double(values.dDailyAverageSellPrice);
-    out.Int32(Low32(values.nDailySellQuantity));
+    out.Int32(SaturatedInt32(values.nDailySellQuantity));
     out.Double(values.dDailyAverageBuyPrice);
-    out.Int32(Low32(values.nDailyBuyQuantity));
-    for (const std::int64_t quantity : values.arCustody) out.Int32(Low32(quantity));
+    out.Int32(SaturatedInt32(values.nDailyBuyQuantity));
+    for (const std::int64_t quantity : values.arCustody) out.Int32(SaturatedInt32(quantity));
     out.Byte(values.nOpenSide);
   }
   TBytes bytes = out.Take();

@@ -25,8 +25,6 @@ namespace {
 constexpr std::int32_t c_nLargestCode = 10'000'000;  // above: agent 0 in the full walk
 constexpr std::size_t c_nCacheSize = 10'000;
 
-bool IsZeroQuote(const TQuoteIdentifier& qid) { return qid.dtDate == 0 && qid.nQuoteNumber == 0; }
-
 // Seconds and milliseconds cleared.
 TDateTime WholeMinute(TDateTime dtDate) {
   const std::int64_t nMillis = std::llround(dtDate * 86'400'000.0);
@@ -269,52 +267,8 @@ void TAgentAssetCalc::UpdateResults(std::int32_t nStopIndex) {
 
 // Trades.
 
-std::optional<IntraSignal> TAgentAssetCalc::TradeAt(std::int32_t nIndex) {
-  if (!m_pdbTrade || !m_pdbTrade->DataSerie() || nIndex < 0 || nIndex >= m_pdbTrade->GetSize()) return {};
-  TByteSpan item;
-  if (!m_pdbTrade->DataSerie()->GetData(nIndex, item) || item.size() < sizeof(IntraSignal)) return {};
-  IntraSignal trade;
-  std::memcpy(&trade, item.data(), sizeof(IntraSignal));
-  return trade;
-}
-
-std::int32_t TAgentAssetCalc::IndexOfQuote(const TQuoteIdentifier& qid) {
-  if (!m_pdbTrade || m_pdbTrade->GetSize() == 0) return 0;
-  if (IsZeroQuote(qid)) return 0;
-  m_pdbTrade->GoToQuoteID(qid);
-  std::int32_t nIndex = m_pdbTrade->CurrIndex();
-  if (m_pdbTrade->GetQuoteID() < qid) ++nIndex;
-  return nIndex;
-}
-
-std::int32_t TAgentAssetCalc::IndexOfDate(TDateTime dtDate) {
-  if (!m_pdbTrade || m_pdbTrade->GetSize() == 0) return 0;
-  m_pdbTrade->GoToQuoteID({dtDate, 0});
-  std::int32_t nIndex = m_pdbTrade->CurrIndex();
-  if (CompareDateTimeMS(m_pdbTrade->GetDate(), dtDate) < 0) ++nIndex;
-  return nIndex;
-}
-
 double TAgentAssetCalc::Volume(const IntraSignal& Trade) const {
   return m_Asset ? m_Asset->NormalizeVolume(Trade.sVol) : Trade.sVol;
-}
-
-TAgentAssetCalc::TPreceding TAgentAssetCalc::PrecedingOf(const IntraSignal& Trade) {
-  const std::int32_t nAggressor = Trade.TradeType == TTradeType::ttBuyer    ? Trade.nBuyAgent
-                                  : Trade.TradeType == TTradeType::ttSeller ? Trade.nSellAgent
-                                                                            : 0;
-  return {Trade.dPrice, nAggressor};
-}
-
-bool TAgentAssetCalc::Continued(const IntraSignal& Trade, const TPreceding& Preceding) {
-  if (Preceding.nAggressor == 0) return false;
-  if (Trade.TradeType == TTradeType::ttBuyer) {
-    return Trade.nBuyAgent == Preceding.nAggressor && Trade.dPrice > Preceding.dPrice;
-  }
-  if (Trade.TradeType == TTradeType::ttSeller) {
-    return Trade.nSellAgent == Preceding.nAggressor && Trade.dPrice < Preceding.dPrice;
-  }
-  return false;
 }
 
 void TAgentAssetCalc::AddTrade(const IntraSignal& Trade, bool bContinued) {
@@ -346,17 +300,17 @@ void TAgentAssetCalc::CreateIndicatorValues() {
       i = CalcToIndex();
       SetCalcToIndex(0);
     } else if (!bWindow) {
-      i = IndexOfQuote(m_qidStart);
+      i = IndexOfQuote(m_pdbTrade, m_qidStart);
       m_nStartIndex = i;
     } else {
-      const std::optional<IntraSignal> last = TradeAt(nSize - 1);
+      const std::optional<IntraSignal> last = TradeAt(m_pdbTrade, nSize - 1);
       const TDateTime W = IncMinute(WholeMinute(last ? last->dtDate : 0), -m_nMinutesInterval);
-      i = IndexOfDate(W);
+      i = IndexOfDate(m_pdbTrade, W);
       m_qidStart = {W, 0};
       m_nStartIndex = i;
     }
-    TPreceding preceding;
-    if (const std::optional<IntraSignal> before = TradeAt(i - 1)) preceding = PrecedingOf(*before);
+    TAggressorRun preceding;
+    if (const std::optional<IntraSignal> before = TradeAt(m_pdbTrade, i - 1)) preceding = TAggressorRun::Of(*before);
     std::vector<AgentAssetRec*> lstBuyers(c_nCacheSize, nullptr);
     std::vector<AgentAssetRec*> lstSellers(c_nCacheSize, nullptr);
     const bool bEnd = m_qidEnd.dtDate > 0;
@@ -391,8 +345,8 @@ void TAgentAssetCalc::CreateIndicatorValues() {
         const std::int32_t nSeller = trade.nSellAgent > c_nLargestCode ? 0 : trade.nSellAgent;
         AgentAssetRec& buyer = CachedRec(lstBuyers, nBuyer);
         AgentAssetRec& seller = CachedRec(lstSellers, nSeller);
-        AddTradeToAgentsList(buyer, seller, Continued(trade, preceding), trade.nQtd, Volume(trade), trade.TradeType);
-        preceding = PrecedingOf(trade);
+        AddTradeToAgentsList(buyer, seller, preceding.ContinuedBy(trade), trade.nQtd, Volume(trade), trade.TradeType);
+        preceding = TAggressorRun::Of(trade);
       }
       bSpent = slice.PageDone(i - nPageStart);
       if (nSize > m_nStartIndex) {
@@ -414,9 +368,10 @@ std::int32_t TAgentAssetCalc::CreateIndicatorValuesRT(std::int32_t nStart) {
   if (ContinueCalc() || !m_pdbTrade) return -1;
   const std::int32_t nSize = m_pdbTrade->GetSize();
   std::int32_t i = std::max(nStart, 0);
-  const std::optional<IntraSignal> atStart = TradeAt(i);
+  const std::optional<IntraSignal> atStart = TradeAt(m_pdbTrade, i);
   if (!atStart) return -1;
-  TPreceding preceding = PrecedingOf(nStart >= 1 ? TradeAt(nStart - 1).value_or(*atStart) : *atStart);
+  TAggressorRun preceding =
+      TAggressorRun::Of(nStart >= 1 ? TradeAt(m_pdbTrade, nStart - 1).value_or(*atStart) : *atStart);
   bool bChanged = false;
   const bool bWindow = m_nMinutesInterval > 0;
   if (m_ptPeriodType == TTradesPeriodType::ptToday && m_dtNextSession != 0 && !IsZeroQuote(m_qidStart) &&
@@ -430,24 +385,24 @@ std::int32_t TAgentAssetCalc::CreateIndicatorValuesRT(std::int32_t nStart) {
   } else if (IsZeroQuote(m_qidStart) || !(atStart->QuoteID() < m_qidStart)) {
     const bool bStopAtEnd = !bWindow && !IsZeroQuote(m_qidEnd);
     for (; i < nSize; ++i) {
-      const std::optional<IntraSignal> trade = TradeAt(i);
+      const std::optional<IntraSignal> trade = TradeAt(m_pdbTrade, i);
       if (!trade || (bStopAtEnd && trade->QuoteID() > m_qidEnd)) break;
-      AddTrade(*trade, Continued(*trade, preceding));
-      preceding = PrecedingOf(*trade);
+      AddTrade(*trade, preceding.ContinuedBy(*trade));
+      preceding = TAggressorRun::Of(*trade);
       bChanged = true;
     }
   }
   if (bWindow) {
-    const std::optional<IntraSignal> last = TradeAt(nSize - 1);
+    const std::optional<IntraSignal> last = TradeAt(m_pdbTrade, nSize - 1);
     const TDateTime W = IncMinute(WholeMinute(last ? last->dtDate : 0), -m_nMinutesInterval);
-    std::int32_t k = IndexOfQuote(m_qidStart);
-    for (std::optional<IntraSignal> trade = TradeAt(k); trade && CompareDateTimeMS(trade->dtDate, W) < 0;
-         trade = TradeAt(++k)) {
-      const std::optional<IntraSignal> before = TradeAt(k - 1);
-      RemoveTrade(*trade, before && Continued(*trade, PrecedingOf(*before)));
+    std::int32_t k = IndexOfQuote(m_pdbTrade, m_qidStart);
+    for (std::optional<IntraSignal> trade = TradeAt(m_pdbTrade, k); trade && CompareDateTimeMS(trade->dtDate, W) < 0;
+         trade = TradeAt(m_pdbTrade, ++k)) {
+      const std::optional<IntraSignal> before = TradeAt(m_pdbTrade, k - 1);
+      RemoveTrade(*trade, before && TAggressorRun::Of(*before).ContinuedBy(*trade));
       bChanged = true;
     }
-    if (const std::optional<IntraSignal> at = TradeAt(k)) m_qidStart = at->QuoteID();
+    if (const std::optional<IntraSignal> at = TradeAt(m_pdbTrade, k)) m_qidStart = at->QuoteID();
   }
   if (bChanged) {
     UpdateResults(i);
@@ -467,10 +422,10 @@ bool TAgentAssetCalc::CountsInUpdate(const IntraSignal& Trade, TDateTime dtWindo
 void TAgentAssetCalc::SingleQuoteIndicatorUpdate(std::int32_t nIndex, TDataChangeAction a_atKind,
                                                  const IntraSignal* OldTrade) {
   if (!m_pdbTrade || m_pdbTrade->GetSize() == 0) return;
-  const std::optional<IntraSignal> last = TradeAt(m_pdbTrade->GetSize() - 1);
+  const std::optional<IntraSignal> last = TradeAt(m_pdbTrade, m_pdbTrade->GetSize() - 1);
   // Seconds kept here, unlike the walks.
   const TDateTime dtWindow = IncMinute(RecodeMilliSecond(last ? last->dtDate : 0, 0), -m_nMinutesInterval);
-  const std::optional<IntraSignal> current = TradeAt(nIndex);
+  const std::optional<IntraSignal> current = TradeAt(m_pdbTrade, nIndex);
   bool bCounted = false;
   if ((a_atKind == TDataChangeAction::caEdited || a_atKind == TDataChangeAction::caInserted) && current &&
       CountsInUpdate(*current, dtWindow)) {
@@ -479,8 +434,8 @@ void TAgentAssetCalc::SingleQuoteIndicatorUpdate(std::int32_t nIndex, TDataChang
   }
   if ((a_atKind == TDataChangeAction::caEdited || a_atKind == TDataChangeAction::caDeleted) && OldTrade &&
       CountsInUpdate(*OldTrade, dtWindow)) {
-    const std::optional<IntraSignal> before = TradeAt(nIndex - 1);
-    RemoveTrade(*OldTrade, current && before && Continued(*current, PrecedingOf(*before)));
+    const std::optional<IntraSignal> before = TradeAt(m_pdbTrade, nIndex - 1);
+    RemoveTrade(*OldTrade, current && before && TAggressorRun::Of(*before).ContinuedBy(*current));
     bCounted = true;
     if (a_atKind == TDataChangeAction::caDeleted) {
       AppendLogVelmar(
@@ -490,7 +445,8 @@ void TAgentAssetCalc::SingleQuoteIndicatorUpdate(std::int32_t nIndex, TDataChang
           FloatToStr(OldTrade->sVol), TradeTypeToStr(OldTrade->TradeType));
     }
     if (m_nMinutesInterval > 0 && OldTrade->QuoteID() == m_qidStart) {
-      if (const std::optional<IntraSignal> at = TradeAt(IndexOfQuote(m_qidStart))) m_qidStart = at->QuoteID();
+      if (const std::optional<IntraSignal> at = TradeAt(m_pdbTrade, IndexOfQuote(m_pdbTrade, m_qidStart)))
+        m_qidStart = at->QuoteID();
     }
   }
   if (!bCounted) return;

@@ -57,29 +57,16 @@ class TAgentAssetCalc final : public TCalcIndicatorData {
   static void CalcGrossResult(AgentAssetRec& Agent, double dPrice, double dMultiplier);
 
  private:
-  // The aggressor of the trade before, for the continued flag.
-  struct TPreceding {
-    double dPrice = 0;
-    std::int32_t nAggressor = 0;
-  };
-
   void ClearAgents();
   AgentAssetRec& AgentRec(std::int32_t nCode);
   // Through the cache of the full walk; a negative code goes to the dictionary alone.
   AgentAssetRec& CachedRec(std::vector<AgentAssetRec*>& Cache, std::int32_t nCode);
-  static bool Continued(const IntraSignal& Trade, const TPreceding& Preceding);
-  static TPreceding PrecedingOf(const IntraSignal& Trade);
   double Volume(const IntraSignal& Trade) const;
   void AddTrade(const IntraSignal& Trade, bool bContinued);
   void RemoveTrade(const IntraSignal& Trade, bool bContinued);
   // Averages and gross results of every record, marked at the reference price.
   void UpdateResults(std::int32_t nStopIndex);
   void NotificaNewDataFull();
-  std::optional<IntraSignal> TradeAt(std::int32_t nIndex);
-  // The index of the first trade at or after qid.
-  std::int32_t IndexOfQuote(const TQuoteIdentifier& qid);
-  // The index of the first trade not earlier than dtDate, to the millisecond.
-  std::int32_t IndexOfDate(TDateTime dtDate);
   TDateTime SessionAfter(TDateTime dtDate);
   std::string SerieText();
   // Whether a single trade counts: before the end, and inside the window or after the start.

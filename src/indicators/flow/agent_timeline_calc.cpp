@@ -26,8 +26,6 @@ constexpr std::int32_t c_nLargestCachedCode = 10'000'000;
 constexpr std::size_t c_nCacheSize = 10'000;
 constexpr double c_dMinute = 1.0 / 1440;
 
-bool IsZeroQuote(const TQuoteIdentifier& qid) { return qid.dtDate == 0 && qid.nQuoteNumber == 0; }
-
 TDateTime WholeMinute(TDateTime dtDate) {
   const std::int64_t nMillis = std::llround(dtDate * 86'400'000.0);
   return static_cast<double>(nMillis - nMillis % 60'000) / 86'400'000.0;
@@ -373,52 +371,8 @@ bool TAgentAssetTimeLineCalc::DropBucketsBefore(TDateTime W) {
 
 // Trades.
 
-std::optional<IntraSignal> TAgentAssetTimeLineCalc::TradeAt(std::int32_t nIndex) {
-  if (!m_pdbTrade || !m_pdbTrade->DataSerie() || nIndex < 0 || nIndex >= m_pdbTrade->GetSize()) return {};
-  TByteSpan item;
-  if (!m_pdbTrade->DataSerie()->GetData(nIndex, item) || item.size() < sizeof(IntraSignal)) return {};
-  IntraSignal trade;
-  std::memcpy(&trade, item.data(), sizeof(IntraSignal));
-  return trade;
-}
-
-std::int32_t TAgentAssetTimeLineCalc::IndexOfQuote(const TQuoteIdentifier& qid) {
-  if (!m_pdbTrade || m_pdbTrade->GetSize() == 0) return 0;
-  if (IsZeroQuote(qid)) return 0;
-  m_pdbTrade->GoToQuoteID(qid);
-  std::int32_t nIndex = m_pdbTrade->CurrIndex();
-  if (m_pdbTrade->GetQuoteID() < qid) ++nIndex;
-  return nIndex;
-}
-
-std::int32_t TAgentAssetTimeLineCalc::IndexOfDate(TDateTime dtDate) {
-  if (!m_pdbTrade || m_pdbTrade->GetSize() == 0) return 0;
-  m_pdbTrade->GoToQuoteID({dtDate, 0});
-  std::int32_t nIndex = m_pdbTrade->CurrIndex();
-  if (CompareDateTimeMS(m_pdbTrade->GetDate(), dtDate) < 0) ++nIndex;
-  return nIndex;
-}
-
 double TAgentAssetTimeLineCalc::Volume(const IntraSignal& Trade) const {
   return m_Asset ? m_Asset->NormalizeVolume(Trade.sVol) : Trade.sVol;
-}
-
-TAgentAssetTimeLineCalc::TPreceding TAgentAssetTimeLineCalc::PrecedingOf(const IntraSignal& Trade) {
-  const std::int32_t nAggressor = Trade.TradeType == TTradeType::ttBuyer    ? Trade.nBuyAgent
-                                  : Trade.TradeType == TTradeType::ttSeller ? Trade.nSellAgent
-                                                                            : 0;
-  return {Trade.dPrice, nAggressor};
-}
-
-bool TAgentAssetTimeLineCalc::Continued(const IntraSignal& Trade, const TPreceding& Preceding) {
-  if (Preceding.nAggressor == 0) return false;
-  if (Trade.TradeType == TTradeType::ttBuyer) {
-    return Trade.nBuyAgent == Preceding.nAggressor && Trade.dPrice > Preceding.dPrice;
-  }
-  if (Trade.TradeType == TTradeType::ttSeller) {
-    return Trade.nSellAgent == Preceding.nAggressor && Trade.dPrice < Preceding.dPrice;
-  }
-  return false;
 }
 
 // Full calculation.
@@ -442,19 +396,19 @@ void TAgentAssetTimeLineCalc::CreateIndicatorValues() {
       i = CalcToIndex();
       SetCalcToIndex(0);
     } else if (!bWindow) {
-      i = IndexOfQuote(m_qidStart);
+      i = IndexOfQuote(m_pdbTrade, m_qidStart);
       m_nStartIndex = i;
     } else {
-      const std::optional<IntraSignal> last = TradeAt(nSize - 1);
+      const std::optional<IntraSignal> last = TradeAt(m_pdbTrade, nSize - 1);
       const TDateTime W = IncMinute(WholeMinute(last ? last->dtDate : 0), -m_nMinutesInterval);
-      i = IndexOfDate(W);
+      i = IndexOfDate(m_pdbTrade, W);
       m_qidStart = {W, 0};
       m_nStartIndex = i;
     }
-    TPreceding preceding;
-    if (const std::optional<IntraSignal> first = TradeAt(i)) preceding.dPrice = first->dPrice;
+    TAggressorRun preceding;
+    if (const std::optional<IntraSignal> first = TradeAt(m_pdbTrade, i)) preceding.dPrice = first->dPrice;
     if (bResume) {
-      if (const std::optional<IntraSignal> before = TradeAt(i - 1)) preceding = PrecedingOf(*before);
+      if (const std::optional<IntraSignal> before = TradeAt(m_pdbTrade, i - 1)) preceding = TAggressorRun::Of(*before);
     }
     std::vector<AgentAssetTimelineRec*> lstBuyers(c_nCacheSize, nullptr);
     std::vector<AgentAssetTimelineRec*> lstSellers(c_nCacheSize, nullptr);
@@ -489,7 +443,7 @@ void TAgentAssetTimeLineCalc::CreateIndicatorValues() {
           AgentAssetTimelineRec& buyer = CachedTimeline(lstBuyers, trade.nBuyAgent);
           AgentAssetTimelineRec& seller = CachedTimeline(lstSellers, trade.nSellAgent);
           AdvanceTimeBuckets(trade.dtDate);
-          ApplyToTimeline(buyer, seller, Continued(trade, preceding), trade,
+          ApplyToTimeline(buyer, seller, preceding.ContinuedBy(trade), trade,
                           static_cast<std::int32_t>(buyer.lstTimeLine.size()) - 1,
                           static_cast<std::int32_t>(seller.lstTimeLine.size()) - 1, 1, false);
           ApplyToTimeRec(static_cast<std::int32_t>(m_lstTimeRec.size()) - 1, trade, 1, false);
@@ -499,7 +453,7 @@ void TAgentAssetTimeLineCalc::CreateIndicatorValues() {
               fmt::format("TAgentAssetTimeLineCalc.CreateIndicatorValues Invalid Agent {} {} {}", AssetID().ToString(),
                           static_cast<std::int32_t>(trade.nBuyAgent), static_cast<std::int32_t>(trade.nSellAgent)));
         }
-        preceding = PrecedingOf(trade);
+        preceding = TAggressorRun::Of(trade);
       }
       bSpent = slice.PageDone(i - nPageStart);
       if (nSize > m_nStartIndex) {
@@ -520,9 +474,10 @@ std::int32_t TAgentAssetTimeLineCalc::CreateIndicatorValuesRT(std::int32_t nStar
   if (ContinueCalc() || !m_pdbTrade) return -1;
   const std::int32_t nSize = m_pdbTrade->GetSize();
   std::int32_t i = std::max(nStart, 0);
-  const std::optional<IntraSignal> atStart = TradeAt(i);
+  const std::optional<IntraSignal> atStart = TradeAt(m_pdbTrade, i);
   if (!atStart) return -1;
-  TPreceding preceding = PrecedingOf(nStart >= 1 ? TradeAt(nStart - 1).value_or(*atStart) : *atStart);
+  TAggressorRun preceding =
+      TAggressorRun::Of(nStart >= 1 ? TradeAt(m_pdbTrade, nStart - 1).value_or(*atStart) : *atStart);
   std::int32_t nFirst = -1;
   bool bAdded = false;
   if (m_ptPeriodType == TTradesPeriodType::ptToday && m_dtNextSession != 0 && !IsZeroQuote(m_qidStart) &&
@@ -545,7 +500,7 @@ std::int32_t TAgentAssetTimeLineCalc::CreateIndicatorValuesRT(std::int32_t nStar
   } else if (IsZeroQuote(m_qidStart) || !(atStart->QuoteID() < m_qidStart)) {
     const bool bStopAtEnd = m_nMinutesInterval <= 0 && !IsZeroQuote(m_qidEnd);
     for (; i < nSize; ++i) {
-      const std::optional<IntraSignal> trade = TradeAt(i);
+      const std::optional<IntraSignal> trade = TradeAt(m_pdbTrade, i);
       if (!trade || (bStopAtEnd && trade->QuoteID() > m_qidEnd)) break;
       bool bNewBuyer = false;
       bool bNewSeller = false;
@@ -561,15 +516,15 @@ std::int32_t TAgentAssetTimeLineCalc::CreateIndicatorValuesRT(std::int32_t nStar
         nFirst = std::min(nFirst, nBuyerLast);
       }
       if (bNewBuyer || bNewSeller) nFirst = 0;
-      ApplyToTimeline(buyer, seller, Continued(*trade, preceding), *trade, nBuyerLast,
+      ApplyToTimeline(buyer, seller, preceding.ContinuedBy(*trade), *trade, nBuyerLast,
                       static_cast<std::int32_t>(seller.lstTimeLine.size()) - 1, 1, false);
       ApplyToTimeRec(static_cast<std::int32_t>(m_lstTimeRec.size()) - 1, *trade, 1, false);
-      preceding = PrecedingOf(*trade);
+      preceding = TAggressorRun::Of(*trade);
       bAdded = true;
     }
   }
   if (m_nMinutesInterval > 0) {
-    const std::optional<IntraSignal> last = TradeAt(nSize - 1);
+    const std::optional<IntraSignal> last = TradeAt(m_pdbTrade, nSize - 1);
     if (DropBucketsBefore(IncMinute(WholeMinute(last ? last->dtDate : 0), -m_nMinutesInterval))) nFirst = 0;
   }
   if (bAdded) {
@@ -594,9 +549,9 @@ bool TAgentAssetTimeLineCalc::CountsInUpdate(const IntraSignal& Trade, TDateTime
 void TAgentAssetTimeLineCalc::SingleQuoteIndicatorUpdate(std::int32_t nIndex, TDataChangeAction a_atKind,
                                                          const IntraSignal* OldTrade) {
   if (!m_pdbTrade || m_pdbTrade->GetSize() == 0) return;
-  const std::optional<IntraSignal> last = TradeAt(m_pdbTrade->GetSize() - 1);
+  const std::optional<IntraSignal> last = TradeAt(m_pdbTrade, m_pdbTrade->GetSize() - 1);
   const TDateTime dtWindow = IncMinute(RecodeMilliSecond(last ? last->dtDate : 0, 0), -m_nMinutesInterval);
-  const std::optional<IntraSignal> current = TradeAt(nIndex);
+  const std::optional<IntraSignal> current = TradeAt(m_pdbTrade, nIndex);
   std::int32_t nFirst = -1;
   bool bCounted = false;
   if ((a_atKind == TDataChangeAction::caEdited || a_atKind == TDataChangeAction::caInserted) && current &&

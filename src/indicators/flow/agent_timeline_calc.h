@@ -51,11 +51,6 @@ class TAgentAssetTimeLineCalc final : public TCalcIndicatorData {
   static TDateTime MinuteOf(TDateTime dtDate);
 
  private:
-  struct TPreceding {
-    double dPrice = 0;
-    std::int32_t nAggressor = 0;
-  };
-
   void ClearAgents();
   // The agent's record; a new one gets an empty bucket for every minute of the asset's line.
   AgentAssetTimelineRec& GetAgentTimeline(std::int32_t nCode, bool& bCreated);
@@ -75,12 +70,7 @@ class TAgentAssetTimeLineCalc final : public TCalcIndicatorData {
   bool DropBucketsBefore(TDateTime W);
   void NotificaNewDataFull();
   void NotificaNewDataPartial(std::int32_t nIndex);
-  static bool Continued(const IntraSignal& Trade, const TPreceding& Preceding);
-  static TPreceding PrecedingOf(const IntraSignal& Trade);
   double Volume(const IntraSignal& Trade) const;
-  std::optional<IntraSignal> TradeAt(std::int32_t nIndex);
-  std::int32_t IndexOfQuote(const TQuoteIdentifier& qid);
-  std::int32_t IndexOfDate(TDateTime dtDate);
   TDateTime SessionAfter(TDateTime dtDate);
   bool CountsInUpdate(const IntraSignal& Trade, TDateTime dtWindow) const;
   std::string SerieText();

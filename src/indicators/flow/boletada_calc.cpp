@@ -18,8 +18,6 @@
 namespace velmar {
 namespace {
 
-bool IsZeroQuote(const TQuoteIdentifier& qid) { return qid.dtDate == 0 && qid.nQuoteNumber == 0; }
-
 bool IsAggression(TTradeType type) { return type == TTradeType::ttBuyer || type == TTradeType::ttSeller; }
 
 std::int32_t AggressorOf(const IntraSignal& trade) {
@@ -160,15 +158,6 @@ void TBoletadaCalc::RefreshIndicator() {
 
 // Reading the series.
 
-std::optional<IntraSignal> TBoletadaCalc::TradeAt(std::int32_t nIndex) {
-  if (!m_TradeSGDB || !m_TradeSGDB->DataSerie() || nIndex < 0 || nIndex >= m_TradeSGDB->GetSize()) return {};
-  TByteSpan item;
-  if (!m_TradeSGDB->DataSerie()->GetData(nIndex, item) || item.size() < sizeof(IntraSignal)) return {};
-  IntraSignal trade;
-  std::memcpy(&trade, item.data(), sizeof(IntraSignal));
-  return trade;
-}
-
 double TBoletadaCalc::CloseAt(std::int32_t nIndex) {
   m_TradeSGDB->SetCurrIndex(nIndex);
   return m_TradeSGDB->Close();
@@ -176,10 +165,7 @@ double TBoletadaCalc::CloseAt(std::int32_t nIndex) {
 
 std::int32_t TBoletadaCalc::IndexOfQuote(const TQuoteIdentifier& qid) {
   if (!m_TradeSGDB || m_TradeSGDB->GetSize() == 0) return -1;
-  if (IsZeroQuote(qid)) return 0;
-  m_TradeSGDB->GoToQuoteID(qid);
-  std::int32_t nIndex = m_TradeSGDB->CurrIndex();
-  if (m_TradeSGDB->GetQuoteID() < qid) ++nIndex;
+  const std::int32_t nIndex = velmar::IndexOfQuote(m_TradeSGDB, qid);
   return nIndex < m_TradeSGDB->GetSize() ? nIndex : -1;
 }
 
@@ -191,7 +177,7 @@ std::int32_t TBoletadaCalc::CreateIndicatorValuesRT(std::int32_t nStart) {
   scan.nStart = std::max(nStart, 0);
   scan.bWasEmpty = m_lstValues.empty();
   if (nStart > 0 && !m_lstValues.empty()) {
-    const std::optional<IntraSignal> before = TradeAt(nStart - 1);
+    const std::optional<IntraSignal> before = TradeAt(m_TradeSGDB, nStart - 1);
     const TTradeType type = before ? before->TradeType : TTradeType{};
     if (!(m_nTradeType == 1 && type == TTradeType::ttSeller) && !(m_nTradeType == -1 && type == TTradeType::ttBuyer)) {
       scan.nCandidate = static_cast<std::int32_t>(m_lstValues.size()) - 1;
@@ -228,7 +214,7 @@ std::int32_t TBoletadaCalc::ScanTradesByCursor(TScan& Scan) {
   const std::int32_t nSize = m_TradeSGDB->GetSize();
   for (std::int32_t i = Scan.nStart; i < nSize; ++i) {
     if (YieldAt(slice, i > Scan.nStart ? 1 : 0, i)) return i;
-    const std::optional<IntraSignal> trade = TradeAt(i);
+    const std::optional<IntraSignal> trade = TradeAt(m_TradeSGDB, i);
     if (!trade) continue;
     ScanTrade(Scan, *trade, CloseAt(i));
     if (IsAggression(trade->TradeType)) NotifyScanProgress(Scan, i, nSize);
@@ -385,7 +371,7 @@ void TBoletadaCalc::DeleteQuoteFromIndicator(const IntraSignal& Old) {
       } else if (run.qidLast == qid) {
         // The trade itself when it was edited, else the one before the gap it left.
         std::int32_t nLast = nAt < 0 ? m_TradeSGDB->GetSize() - 1 : nAt;
-        if (const std::optional<IntraSignal> at = TradeAt(nLast); at && at->QuoteID() != qid) --nLast;
+        if (const std::optional<IntraSignal> at = TradeAt(m_TradeSGDB, nLast); at && at->QuoteID() != qid) --nLast;
         if (nLast >= 0) {
           run.dPrice = CloseAt(nLast);
           run.qidLast = m_TradeSGDB->GetQuoteID();
@@ -406,7 +392,7 @@ std::optional<BoletadaRec> TBoletadaCalc::RunOf(std::int32_t nFrom, std::int32_t
                                                 std::int32_t nAgent) {
   std::optional<BoletadaRec> run;
   for (std::int32_t i = nFrom; i <= nTo; ++i) {
-    const std::optional<IntraSignal> trade = TradeAt(i);
+    const std::optional<IntraSignal> trade = TradeAt(m_TradeSGDB, i);
     if (!trade || trade->TradeType != type || AggressorOf(*trade) != nAgent) continue;
     const double dClose = CloseAt(i);
     if (!run) {
@@ -429,7 +415,7 @@ std::optional<BoletadaRec> TBoletadaCalc::RunOf(std::int32_t nFrom, std::int32_t
 void TBoletadaCalc::AddQuoteToIndicator(std::int32_t nIndex) {
   try {
     if (m_lstValues.empty()) return;
-    const std::optional<IntraSignal> found = TradeAt(nIndex);
+    const std::optional<IntraSignal> found = TradeAt(m_TradeSGDB, nIndex);
     if (!found) return;
     const IntraSignal& T = *found;
     const TQuoteIdentifier qid = T.QuoteID();
@@ -488,7 +474,7 @@ void TBoletadaCalc::AddQuoteToIndicator(std::int32_t nIndex) {
     }
     if (PassesQtdFilter(T.nQtd)) lstParts.push_back(alone);
     if (nLastOfR > nIndex) {
-      const std::optional<IntraSignal> next = TradeAt(nIndex + 1);
+      const std::optional<IntraSignal> next = TradeAt(m_TradeSGDB, nIndex + 1);
       const std::int32_t nNextAgent = next ? AggressorOf(*next) : R.nAgent;
       // The remainder is judged on its total, as every other run.
       if (const std::optional<BoletadaRec> tail = RunOf(nIndex + 1, nLastOfR, R.Trade, nNextAgent);

@@ -68,7 +68,6 @@ class TBoletadaCalc final : public TCalcIndicatorData {
   bool YieldAt(TFlowSlice& Slice, std::int64_t nWalked, std::int32_t nIndex);
   std::int32_t ScanTradesByCursor(TScan& Scan);
   std::int32_t ScanTradesByPage(TScan& Scan);
-  std::optional<IntraSignal> TradeAt(std::int32_t nIndex);
   // The index of the trade at qid, or of the first one after it; -1 past the end.
   std::int32_t IndexOfQuote(const TQuoteIdentifier& qid);
   double CloseAt(std::int32_t nIndex);

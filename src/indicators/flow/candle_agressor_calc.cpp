@@ -116,15 +116,6 @@ double TCandleAgressorCalc::Increment() const {
   return m_Asset ? RoundTo(m_Asset->PriceBookIncrement(), -m_Asset->DisplayDigits()) : 0;
 }
 
-std::optional<IntraSignal> TCandleAgressorCalc::TradeAt(std::int32_t nIndex) {
-  if (!m_pdbTradeData || !m_pdbTradeData->DataSerie() || nIndex < 0 || nIndex >= m_pdbTradeData->GetSize()) return {};
-  TByteSpan item;
-  if (!m_pdbTradeData->DataSerie()->GetData(nIndex, item) || item.size() < sizeof(IntraSignal)) return {};
-  IntraSignal trade;
-  std::memcpy(&trade, item.data(), sizeof(IntraSignal));
-  return trade;
-}
-
 // Candles and rows.
 
 CandleAgressorRec TCandleAgressorCalc::InitializeCandle() {
@@ -345,7 +336,7 @@ void TCandleAgressorCalc::OpenCandle(const CandleAgressorRec* Before, std::int32
   m_Candle = InitializeCandle();
   if (Before) {
     m_Candle->PBoletada = Before->PBoletada;
-  } else if (const std::optional<IntraSignal> trade = TradeAt(nTrade)) {
+  } else if (const std::optional<IntraSignal> trade = TradeAt(m_pdbTradeData.get(), nTrade)) {
     StartBoletada(*m_Candle, *trade);
   }
 }
@@ -494,8 +485,10 @@ std::int32_t TCandleAgressorCalc::CreateIndicatorValuesRT(std::int32_t nStart) {
   const std::int32_t nCount = m_pdbTradeData->GetSize();
   m_pdbTradeData->GoToQuoteID(m_qidLast);
   std::int32_t t = m_pdbTradeData->CurrIndex() + 1;
-  while (t < nCount - 1 && TradeAt(t) && IsOffExchangeTradeType(TradeAt(t)->TradeType)) ++t;
-  std::optional<IntraSignal> trade = TradeAt(t);
+  while (t < nCount - 1 && TradeAt(m_pdbTradeData.get(), t) &&
+         IsOffExchangeTradeType(TradeAt(m_pdbTradeData.get(), t)->TradeType))
+    ++t;
+  std::optional<IntraSignal> trade = TradeAt(m_pdbTradeData.get(), t);
   if (!trade || !(trade->QuoteID() > m_qidLast)) return nStart;
   if (m_lstCandles.empty()) {
     ResetStartDate();
@@ -546,7 +539,7 @@ std::int32_t TCandleAgressorCalc::CreateIndicatorValuesRT(std::int32_t nStart) {
       candle.qidLast = trade->QuoteID();
       bMoved = t + 1 < nCount;
       if (bMoved) ++t;
-      trade = bMoved ? TradeAt(t) : std::nullopt;
+      trade = bMoved ? TradeAt(m_pdbTradeData.get(), t) : std::nullopt;
       if (trade && IsTradePastCandle(*trade)) break;
     }
     if (!arChanged.empty()) SendPartialCandle(candle, arChanged, static_cast<std::int32_t>(m_lstCandles.size()) - 1);
@@ -591,7 +584,7 @@ void TCandleAgressorCalc::ApplyTradeChange(std::int32_t nIndex, TDataChangeActio
 }
 
 void TCandleAgressorCalc::InsertTrade(std::int32_t nIndex) {
-  const std::optional<IntraSignal> trade = TradeAt(nIndex);
+  const std::optional<IntraSignal> trade = TradeAt(m_pdbTradeData.get(), nIndex);
   if (!trade || IsOffExchangeTradeType(trade->TradeType)) return;
   m_pdbTradeData->SetCurrIndex(nIndex);
   const std::int32_t c = FindCandle(trade->QuoteID());
@@ -672,7 +665,7 @@ void TCandleAgressorCalc::RemoveTrade(const IntraSignal& Old) {
   burst.nQtd -= q;
   if (candle.qidLast == Old.QuoteID()) {
     m_pdbTradeData->GoToQuoteID(Old.QuoteID());
-    if (const std::optional<IntraSignal> at = TradeAt(m_pdbTradeData->CurrIndex())) {
+    if (const std::optional<IntraSignal> at = TradeAt(m_pdbTradeData.get(), m_pdbTradeData->CurrIndex())) {
       burst.dPrice = RoundPrice(at->dPrice);
       candle.qidLast = at->QuoteID();
       candle.bLastBuy = at->TradeType == TTradeType::ttBuyer && at->nQtd > 0;
@@ -759,7 +752,7 @@ void TCandleAgressorCalc::OnNewData(TCustomCalcSGDB* Sender, std::int32_t a_nSta
   if (a_nStart >= 0 && !ContinueCalc()) {
     std::int32_t nBase = a_nStart;
     if (bFromTrades) {
-      if (const std::optional<IntraSignal> trade = TradeAt(a_nStart)) {
+      if (const std::optional<IntraSignal> trade = TradeAt(m_pdbTradeData.get(), a_nStart)) {
         m_pdbData->GoToQuoteID(trade->QuoteID());
         nBase = m_pdbData->GetActualIndex();
       }

@@ -72,7 +72,6 @@ class TCandleAgressorCalc final : public TCalcIndicatorData {
   bool IsAgentTrade(const IntraSignal& Trade) const;
   bool IsTradeInCandle(const IntraSignal& Trade, const TQuoteIdentifier& qidNext);
   bool IsTradePastCandle(const IntraSignal& Trade);
-  std::optional<IntraSignal> TradeAt(std::int32_t nIndex);
   void ResetStartDate();
   bool PlaceCursors();
   // A new candle for the bar at the base cursor, after the candle before it.

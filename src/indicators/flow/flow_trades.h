@@ -1,5 +1,6 @@
-// Reading trades of a trade series on the calculation thread: the trade at the cursor, a page of trades at once, and
-// the earlier version of a trade that a notification under way edited or deleted.
+// Reading trades of a trade series on the calculation thread: a trade by index or at the cursor, a page of trades at
+// once, the index of a quote or a date, the earlier version of a trade that a notification under way edited or deleted,
+// and the aggressor runs that the agent tables count.
 #pragma once
 
 #include <cstdint>
@@ -7,10 +8,64 @@
 #include <optional>
 
 #include "model/market/serie_items.h"
+#include "platform/date_time.h"
 #include "series/custom_calc_price_sgdb.h"
 #include "series/custom_data_serie.h"
 
 namespace velmar {
+
+// The quote that stands for none: a start before the first trade.
+inline bool IsZeroQuote(const TQuoteIdentifier& qid) { return qid.dtDate == 0 && qid.nQuoteNumber == 0; }
+
+// The trade at an index of the series; none outside it or without a series.
+inline std::optional<IntraSignal> TradeAt(TCustomCalcPriceSGDB* Serie, std::int32_t nIndex) {
+  if (!Serie || !Serie->DataSerie() || nIndex < 0 || nIndex >= Serie->GetSize()) return std::nullopt;
+  TByteSpan item;
+  if (!Serie->DataSerie()->GetData(nIndex, item) || item.size() < sizeof(IntraSignal)) return std::nullopt;
+  IntraSignal trade;
+  std::memcpy(static_cast<void*>(&trade), item.data(), sizeof(IntraSignal));
+  return trade;
+}
+
+// The index of the first trade at or after a quote, which may be the series' size; 0 for the zero quote and for an
+// empty series. Moves the cursor.
+inline std::int32_t IndexOfQuote(TCustomCalcPriceSGDB* Serie, const TQuoteIdentifier& qid) {
+  if (!Serie || Serie->GetSize() == 0 || IsZeroQuote(qid)) return 0;
+  Serie->GoToQuoteID(qid);
+  std::int32_t nIndex = Serie->CurrIndex();
+  if (Serie->GetQuoteID() < qid) ++nIndex;
+  return nIndex;
+}
+
+// The index of the first trade at or after a date, to the millisecond; 0 for an empty series. Moves the cursor.
+inline std::int32_t IndexOfDate(TCustomCalcPriceSGDB* Serie, TDateTime dtDate) {
+  if (!Serie || Serie->GetSize() == 0) return 0;
+  Serie->GoToQuoteID({dtDate, 0});
+  std::int32_t nIndex = Serie->CurrIndex();
+  if (CompareDateTimeMS(Serie->GetDate(), dtDate) < 0) ++nIndex;
+  return nIndex;
+}
+
+// A trade's aggressor and price, against which the next trade is told to continue its run: the same agent buying at a
+// higher price, or selling at a lower one. A trade without an aggressor starts no run.
+struct TAggressorRun {
+  double dPrice = 0;
+  std::int32_t nAggressor = 0;
+
+  static TAggressorRun Of(const IntraSignal& Trade) {
+    const std::int32_t nAggressor = Trade.TradeType == TTradeType::ttBuyer    ? Trade.nBuyAgent
+                                    : Trade.TradeType == TTradeType::ttSeller ? Trade.nSellAgent
+                                                                              : 0;
+    return {Trade.dPrice, nAggressor};
+  }
+
+  bool ContinuedBy(const IntraSignal& Trade) const {
+    if (nAggressor == 0) return false;
+    if (Trade.TradeType == TTradeType::ttBuyer) return Trade.nBuyAgent == nAggressor && Trade.dPrice > dPrice;
+    if (Trade.TradeType == TTradeType::ttSeller) return Trade.nSellAgent == nAggressor && Trade.dPrice < dPrice;
+    return false;
+  }
+};
 
 // The trades of the page that holds the cursor's trade, with the cursor's place in it.
 struct TTradePage {

@@ -30,8 +30,6 @@ constexpr std::int64_t c_nLogSeconds = 19;
 constexpr double c_dNoMin = 9'999'999;
 constexpr double c_dResetMin = 999'999;
 
-bool IsZeroQuote(const TQuoteIdentifier& qid) { return qid.dtDate == 0 && qid.nQuoteNumber == 0; }
-
 std::string JoinCodes(const std::vector<std::int32_t>& codes) {
   std::string text;
   for (const std::int32_t nCode : codes) {

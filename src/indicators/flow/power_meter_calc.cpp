@@ -21,8 +21,6 @@ namespace {
 
 using enum TTradesPeriodType;
 
-bool IsZeroQuote(const TQuoteIdentifier& qid) { return qid.dtDate == 0 && qid.nQuoteNumber == 0; }
-
 // A whole minute: trade number 0, seconds and milliseconds 0.
 bool IsWholeMinute(const TQuoteIdentifier& qid) {
   if (qid.nQuoteNumber != 0) return false;
@@ -237,24 +235,6 @@ void TPowerMeterCalc::SendPowerMeter() {
   }
 }
 
-std::optional<IntraSignal> TPowerMeterCalc::TradeAt(std::int32_t nIndex) {
-  if (!m_pdbTrade || !m_pdbTrade->DataSerie() || nIndex < 0 || nIndex >= m_pdbTrade->GetSize()) return {};
-  TByteSpan item;
-  if (!m_pdbTrade->DataSerie()->GetData(nIndex, item) || item.size() < sizeof(IntraSignal)) return {};
-  IntraSignal trade;
-  std::memcpy(&trade, item.data(), sizeof(IntraSignal));
-  return trade;
-}
-
-std::int32_t TPowerMeterCalc::IndexOfQuote(const TQuoteIdentifier& qid) {
-  if (!m_pdbTrade || m_pdbTrade->GetSize() == 0) return 0;
-  if (IsZeroQuote(qid)) return 0;
-  m_pdbTrade->GoToQuoteID(qid);
-  std::int32_t nIndex = m_pdbTrade->CurrIndex();
-  if (m_pdbTrade->GetQuoteID() < qid) ++nIndex;
-  return nIndex;
-}
-
 bool TPowerMeterCalc::YieldAt(TFlowSlice& Slice, std::int64_t nWalked, std::int32_t nIndex) {
   if (nWalked == 0 || !Slice.ItemsDone(nWalked)) return false;
   SetContinueCalc(true);
@@ -330,11 +310,11 @@ void TPowerMeterCalc::CreateIndicatorValues() {
               m_pdbTrade->GoToQuoteID(m_pdbVolume->LastTrade());
               nFrom = m_pdbTrade->CurrIndex() + (m_pdbTrade->GetQuoteID() > m_pdbVolume->LastTrade() ? 0 : 1);
             } else {
-              nFrom = IndexOfQuote(m_qidStart);
+              nFrom = IndexOfQuote(m_pdbTrade.get(), m_qidStart);
             }
             m_nStartIndex = nFrom;
           }
-          const std::optional<IntraSignal> first = TradeAt(nFrom);
+          const std::optional<IntraSignal> first = TradeAt(m_pdbTrade.get(), nFrom);
           if (bResume || (first && !(m_qidStart > first->QuoteID()))) {
             if (!WalkTrades(nFrom, watch, true)) return;
           }
@@ -353,10 +333,10 @@ void TPowerMeterCalc::CreateIndicatorValues() {
         if (!m_pdbTrade) break;
         if (!bResume) {
           m_qidStart = {WindowStart(ServerClock()), 0};
-          nFrom = IndexOfQuote(m_qidStart);
+          nFrom = IndexOfQuote(m_pdbTrade.get(), m_qidStart);
           m_nStartIndex = nFrom;
         }
-        if (const std::optional<IntraSignal> first = TradeAt(nFrom);
+        if (const std::optional<IntraSignal> first = TradeAt(m_pdbTrade.get(), nFrom);
             bResume || (first && !(first->QuoteID() < m_qidStart))) {
           if (!WalkTrades(nFrom, watch, false)) return;
         }
@@ -392,7 +372,7 @@ std::int32_t TPowerMeterCalc::CreateIndicatorValuesRT(std::int32_t nStart) {
       if (!m_pdbTrade) break;
       const bool bWindow = m_nMinutesInterval > 0;
       for (std::int32_t i = std::max(nStart, 0); i < m_pdbTrade->GetSize(); ++i) {
-        const std::optional<IntraSignal> trade = TradeAt(i);
+        const std::optional<IntraSignal> trade = TradeAt(m_pdbTrade.get(), i);
         if (!trade) break;
         if (!bWindow && ((!IsZeroQuote(m_qidEnd) && !(trade->QuoteID() < m_qidEnd)) || trade->QuoteID() < m_qidStart)) {
           break;
@@ -418,7 +398,7 @@ void TPowerMeterCalc::SingleQuoteIndicatorUpdate(std::int32_t nIndex, TDataChang
   const bool bWindow = m_nMinutesInterval > 0;
   const TDateTime dtRef = WindowStart(ServerClock());
   const bool bEnd = !IsZeroQuote(m_qidEnd);
-  const std::optional<IntraSignal> current = TradeAt(nIndex);
+  const std::optional<IntraSignal> current = TradeAt(m_pdbTrade.get(), nIndex);
   const auto counts = [&](const IntraSignal& trade) {
     if (bEnd && !(trade.QuoteID() < m_qidEnd)) return false;
     return bWindow ? CompareDateTimeMS(trade.dtDate, dtRef) >= 0 : !(trade.QuoteID() < m_qidStart);
@@ -433,8 +413,8 @@ void TPowerMeterCalc::SingleQuoteIndicatorUpdate(std::int32_t nIndex, TDataChang
   const TQuoteIdentifier qidBefore = m_qidStart;
   bool bMoved = false;
   if (bWindow && old.QuoteID() == m_qidStart) {
-    const std::int32_t nAt = IndexOfQuote(m_qidStart);
-    if (const std::optional<IntraSignal> at = TradeAt(nAt)) {
+    const std::int32_t nAt = IndexOfQuote(m_pdbTrade.get(), m_qidStart);
+    if (const std::optional<IntraSignal> at = TradeAt(m_pdbTrade.get(), nAt)) {
       m_qidStart = at->QuoteID();
       bMoved = true;
     }
@@ -454,19 +434,19 @@ void TPowerMeterCalc::SingleQuoteIndicatorUpdate(std::int32_t nIndex, TDataChang
 void TPowerMeterCalc::TrimWindow(TDateTime dtNow) {
   if (m_ptPeriodType != ptHour || !m_pdbTrade || m_pdbTrade->GetSize() == 0) return;
   if (dtNow == 0) {
-    const std::optional<IntraSignal> last = TradeAt(m_pdbTrade->GetSize() - 1);
+    const std::optional<IntraSignal> last = TradeAt(m_pdbTrade.get(), m_pdbTrade->GetSize() - 1);
     if (!last) return;
     dtNow = last->dtDate;
   }
   const TDateTime dtWindow = WindowStart(dtNow);
-  std::int32_t i = IndexOfQuote(m_qidStart);
-  const std::optional<IntraSignal> first = TradeAt(i);
+  std::int32_t i = IndexOfQuote(m_pdbTrade.get(), m_qidStart);
+  const std::optional<IntraSignal> first = TradeAt(m_pdbTrade.get(), i);
   if (first && CompareDateTimeMS(first->dtDate, m_qidStart.dtDate) < 0) return;
   for (std::optional<IntraSignal> trade = first; trade && CompareDateTimeMS(trade->dtDate, dtWindow) < 0;
-       trade = TradeAt(++i)) {
+       trade = TradeAt(m_pdbTrade.get(), ++i)) {
     CountTrade(*trade, -1);
   }
-  const std::optional<IntraSignal> at = TradeAt(i);
+  const std::optional<IntraSignal> at = TradeAt(m_pdbTrade.get(), i);
   if (at && (m_nAgressorBuyNeg > 0 || m_nAgressorSellNeg > 0)) {
     m_qidStart = at->QuoteID();
   } else {

@@ -67,9 +67,6 @@ class TPowerMeterCalc final : public TCalcIndicatorData {
   // The aggressor totals of the source's last bar.
   void ReadBar(TCustomCalcPriceSGDB& Source);
   void SendPowerMeter();
-  std::optional<IntraSignal> TradeAt(std::int32_t nIndex);
-  // The index of the trade at qid, or of the first one after it.
-  std::int32_t IndexOfQuote(const TQuoteIdentifier& qid);
   TDateTime ServerClock() const;
   // The window's start before dtNow: milliseconds cleared, minus the window.
   TDateTime WindowStart(TDateTime dtNow) const;

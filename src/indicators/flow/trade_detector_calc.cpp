@@ -93,15 +93,6 @@ double TTradeDetectorCalc::RoundPrice(double dPrice) const {
   return RoundTo(dPrice, -m_Asset->DisplayDigits());
 }
 
-std::optional<IntraSignal> TTradeDetectorCalc::TradeAt(std::int32_t nIndex) {
-  if (!m_pdbTradeData || !m_pdbTradeData->DataSerie() || nIndex < 0 || nIndex >= m_pdbTradeData->GetSize()) return {};
-  TByteSpan item;
-  if (!m_pdbTradeData->DataSerie()->GetData(nIndex, item) || item.size() < sizeof(IntraSignal)) return {};
-  IntraSignal trade;
-  std::memcpy(&trade, item.data(), sizeof(IntraSignal));
-  return trade;
-}
-
 // Candles and rows.
 
 CandleDetectorRec TTradeDetectorCalc::InitializeCandle() {
@@ -224,7 +215,7 @@ void TTradeDetectorCalc::CreateIndicatorValues() {
       CandleDetectorRec candle = InitializeCandle();
       PriceDetectorRec* row = nullptr;
       const auto belongs = [&] {
-        const std::optional<IntraSignal> trade = TradeAt(m_pdbTradeData->CurrIndex());
+        const std::optional<IntraSignal> trade = TradeAt(m_pdbTradeData.get(), m_pdbTradeData->CurrIndex());
         return trade && IsTradeInCandle(*trade, qidNext);
       };
       while (bGoesOn && (bLast || belongs())) {
@@ -280,7 +271,7 @@ std::int32_t TTradeDetectorCalc::CreateIndicatorValuesRT(std::int32_t nStart) {
   if (!m_pdbTradeData || !m_pdbData || m_pdbTradeData->GetSize() == 0) return nStart;
   m_pdbTradeData->GoToQuoteID(m_qidLast);
   bool bMoved = m_pdbTradeData->Next();
-  std::optional<IntraSignal> trade = TradeAt(m_pdbTradeData->CurrIndex());
+  std::optional<IntraSignal> trade = TradeAt(m_pdbTradeData.get(), m_pdbTradeData->CurrIndex());
   if (!trade || !(trade->QuoteID() > m_qidLast)) return nStart;
   if (m_lstCandles.empty()) {
     ResetStartDate();
@@ -288,7 +279,7 @@ std::int32_t TTradeDetectorCalc::CreateIndicatorValuesRT(std::int32_t nStart) {
     m_lstCandles.push_back(InitializeCandle());
     m_pdbTradeData->GoToQuoteID(m_qidLast);
     bMoved = m_pdbTradeData->Next();
-    trade = TradeAt(m_pdbTradeData->CurrIndex());
+    trade = TradeAt(m_pdbTradeData.get(), m_pdbTradeData->CurrIndex());
   }
   m_pdbData->GoToQuoteID(m_lstCandles.back().qidCandle);
   if (m_pdbData->GetQuoteID() < m_lstCandles.back().qidCandle) m_pdbData->Next();
@@ -325,7 +316,7 @@ std::int32_t TTradeDetectorCalc::CreateIndicatorValuesRT(std::int32_t nStart) {
       }
       candle.qidLast = trade->QuoteID();
       bMoved = m_pdbTradeData->Next();
-      trade = bMoved ? TradeAt(m_pdbTradeData->CurrIndex()) : std::nullopt;
+      trade = bMoved ? TradeAt(m_pdbTradeData.get(), m_pdbTradeData->CurrIndex()) : std::nullopt;
       bTrades = trade.has_value();
       if (bTrades && IsTradePastCandle(*trade)) break;
     }
@@ -361,7 +352,7 @@ void TTradeDetectorCalc::ApplyTradeChange(std::int32_t nIndex, TDataChangeAction
 }
 
 void TTradeDetectorCalc::InsertTrade(std::int32_t nIndex) {
-  const std::optional<IntraSignal> trade = TradeAt(nIndex);
+  const std::optional<IntraSignal> trade = TradeAt(m_pdbTradeData.get(), nIndex);
   if (!trade) return;
   m_pdbTradeData->SetCurrIndex(nIndex);
   const std::int32_t c = FindCandle(trade->QuoteID());

@@ -55,7 +55,6 @@ class TTradeDetectorCalc final : public TCalcIndicatorData {
   bool IsTradePastCandle(const IntraSignal& Trade);
   static void AddQuantities(CandleDetectorRec& Candle, PriceDetectorRec& Row, std::int64_t nBuy, std::int64_t nSell);
   static void AddSides(CandleDetectorRec& Candle, PriceDetectorRec& Row, const IntraSignal& Trade);
-  std::optional<IntraSignal> TradeAt(std::int32_t nIndex);
   TDateTime ResetStartDate();
   void RequestHistory();
   // Puts both cursors at the start date; false when there is nothing to walk.

@@ -288,6 +288,9 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   std::uint32_t ConfirmedChecksum() const;
   void RequestOrders(bool bFromFailedChecksum);
   void RequestOrderHistory(bool bFromFailedChecksum);
+  // The process's server clock has just taken its first report from a server. A day's history asked before then was
+  // asked of the machine's clock; when that day is not the server's, the server's day is rebuilt.
+  void ServerClockSynchronized();
   void RequestedOrderHistory(TDateTime a_dtRef, std::int64_t a_nMessageID);
   void RequestReplayHistory();
   void RequestTradeHistory();
@@ -531,6 +534,16 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   std::int32_t m_nDatesRequested = 0;
   std::unique_ptr<std::unordered_map<std::string, TOrderRestoreSnapshot>> m_dctRestoreSnapshots;
   std::vector<THistoryChangedOrder> m_lstChangedByHistory;
+  // What each order read when a rebuild of the day freed it, by client order id, until a history brings it back: an
+  // answer that lacked it may be followed by one that has it, changed, and the host must hear of that. Emptied with
+  // the day's orders.
+  std::unordered_map<std::string, std::string> m_dctTermsBeforeRebuild;
+  // The day asked of the machine's clock before the server's clock was known, and whether a failed checksum asked it.
+  struct TGuessedDayRequest {
+    TDateTime dtDay = 0;
+    bool bFromFailedChecksum = false;
+  };
+  std::optional<TGuessedDayRequest> m_GuessedDayRequest;
 
   // Positions.
   std::unique_ptr<std::vector<TPedingPosition>> m_lstPendingListPosition;

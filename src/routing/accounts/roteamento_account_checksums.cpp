@@ -2,6 +2,7 @@
 // orders of a date interval, and the account's small requests.
 #include <cmath>
 #include <unordered_set>
+#include <utility>
 
 #include "core/globals.h"
 #include "logging/log.h"
@@ -181,8 +182,26 @@ void TRoteamentoAccount::RequestOrderHistory(bool bFromFailedChecksum) {
     request.dtEnd = EndOfTheDay(estimate);
     AppendLogError("TRoteamentoAccount.RequestOrderHistory : ServerClock=0");
   }
+  // Until a server has told its time, the server's clock is the machine's, whose date may be another.
+  m_GuessedDayRequest.reset();
+  if (!GetServerTimeMarker().IsSynchronized()) {
+    m_GuessedDayRequest = TGuessedDayRequest{std::floor(request.dtEnd), bFromFailedChecksum};
+  }
   m_lstDatesPending.push_back(request);
   RequestOrders(bFromFailedChecksum);
+}
+
+void TRoteamentoAccount::ServerClockSynchronized() {
+  const std::optional<TGuessedDayRequest> guessed = std::exchange(m_GuessedDayRequest, std::nullopt);
+  if (!guessed) return;
+  const TDateTime serverDay = std::floor(AccountServerClock());
+  if (serverDay == guessed->dtDay) return;
+  AppendLogRoteamento(
+      "TRoteamentoAccount.ServerClockSynchronized : Corretora={} BrokerID={} Conta={} AskedDay={} ServerDay={}",
+      GetCorretoraName(), m_nCorretoraID, m_strAccountID, DateTimeToStr(guessed->dtDay), DateTimeToStr(serverDay));
+  // What the other day's answers left of today's orders is no view of the server's day: it is rebuilt whole.
+  m_bRestoreOrders = true;
+  RequestOrderHistory(guessed->bFromFailedChecksum);
 }
 
 void TRoteamentoAccount::RequestedOrderHistory(TDateTime a_dtRef, std::int64_t a_nMessageID) {
@@ -248,6 +267,7 @@ void TRoteamentoAccount::ClearRequests() {
   // went with the old connection, and the next day's history tells whether the server had it.
   for (const auto& order : m_lstOrdersToday) order->MarkRequestOfLostConnection();
   std::vector<TOrderRequestRec>().swap(m_lstDatesPending);
+  m_GuessedDayRequest.reset();
   m_lstWaitingToCancelOrders.reset();
   m_lstWaitingModeConfig.reset();
   m_dctAllocationHistory.reset();

@@ -188,8 +188,6 @@ bool TRoteamentoAccount::ProcessTodayOrders(std::vector<KrovanOrderRec>& lstOrde
   bool result = m_bRestoreOrders;
   const bool rebuilding = m_bRestoreOrders;
   TWalletManager* wallets = g_Roteamento ? g_Roteamento->GetWalletManager() : nullptr;
-  // What each order of a rebuilt day read before, so that the host hears of those that the server's list changed.
-  std::unordered_map<std::string, std::string> termsBeforeRebuild;
   if (bReplace && rebuilding) {
     if (wallets) wallets->RestoreTradesByAccID(m_strAccountID);
     m_dctRestoreSnapshots = std::make_unique<std::unordered_map<std::string, TOrderRestoreSnapshot>>();
@@ -197,8 +195,9 @@ bool TRoteamentoAccount::ProcessTodayOrders(std::vector<KrovanOrderRec>& lstOrde
       m_dctRestoreSnapshots->insert_or_assign(
           order->ClOrdID(), TOrderRestoreSnapshot{order->Qtd(), order->Price(), order->LastQueueEvent()});
     }
+    // What each order of a rebuilt day read before, so that the host hears of those that the server's list changed.
     for (const auto& order : m_lstOrdersToday)
-      termsBeforeRebuild.insert_or_assign(order->ClOrdID(), order->ChecksumTerms());
+      m_dctTermsBeforeRebuild.insert_or_assign(order->ClOrdID(), order->ChecksumTerms());
     // An order sent while the rebuild was asked for may be missing from the server's list only because the server
     // took it after it had answered; its own report, or the next checksum, decides.
     TOrderList awaiting = TakeOrdersAwaitingFirstAnswer();
@@ -237,8 +236,10 @@ bool TRoteamentoAccount::ProcessTodayOrders(std::vector<KrovanOrderRec>& lstOrde
       m_lstOrdersToday.push_back(std::move(created));
       RepositionOrder(m_lstOrdersToday, static_cast<std::int32_t>(m_lstOrdersToday.size()) - 1);
       if (m_Roteamento) m_Roteamento->AddPendingStrategies(order);
-      const auto before = termsBeforeRebuild.find(order->ClOrdID());
-      if (before != termsBeforeRebuild.end() && before->second != order->ChecksumTerms()) NoteChangedByHistory(*order);
+      if (const auto before = m_dctTermsBeforeRebuild.find(order->ClOrdID()); before != m_dctTermsBeforeRebuild.end()) {
+        if (before->second != order->ChecksumTerms()) NoteChangedByHistory(*order);
+        m_dctTermsBeforeRebuild.erase(before);
+      }
     }
     if (changed) {
       result = true;

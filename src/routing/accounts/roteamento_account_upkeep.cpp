@@ -134,6 +134,7 @@ void TRoteamentoAccount::DateChanged() {
   // The new day's checksum decides what became of an order still on its way.
   TOrderList awaiting = TakeOrdersAwaitingFirstAnswer();
   FreeTodayOrders();
+  m_dctTermsBeforeRebuild.clear();
   const TDateTime today = std::floor(m_Roteamento ? m_Roteamento->ServerClock() : GetServerDateTime());
   // Yesterday and today are asked again; older days stay known.
   std::erase_if(m_lstDatesRequested, [&](TDateTime day) { return day >= today - 1; });

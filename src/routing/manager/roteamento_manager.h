@@ -317,6 +317,10 @@ class TRoteamentoManager final : public IRoteamentoManager, public IAssetRemoval
   void ProcessAlive(TMessage& Message);
   void ServerClockMessage(std::int32_t nTimeZoneOffset, TDateTime NewServerClock, TDateTime LastServerClock);
   void DateChanged(bool bUTC, std::int32_t nCustomTimeZoneOffset);
+  // The process-wide server clock has taken its first report from a server; until then it was the machine's clock.
+  // Called by the clock manager, on the connector thread.
+  void ServerClockSynchronized();
+  // Until a server reports its time, the machine's local time.
   TDateTime KrovanClock(bool bReplay = false) const;
   TDateTime ServerClock(bool bReplay = false) const;
   TDateTime ServerToExchangeTime(std::uint8_t nBolsa, bool bReplay = false) const;

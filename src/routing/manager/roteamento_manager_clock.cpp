@@ -67,6 +67,14 @@ void TRoteamentoManager::DateChanged(bool bUTC, std::int32_t nCustomTimeZoneOffs
   AppendLogRoteamento("TRoteamentoManager.DateChanged : End. NotifyAlways=True CorretorasIDs=Screens=");
 }
 
+void TRoteamentoManager::ServerClockSynchronized() {
+  if (g_bMarketDataOnly) return;
+  AppendLogRoteamento("TRoteamentoManager.ServerClockSynchronized : ServerClock={}", DateTimeToStr(ServerClock(false)));
+  for (const auto& [id, broker] : m_dctCorretora) {
+    for (const auto& [accountID, account] : broker->AccountItems()) account->ServerClockSynchronized();
+  }
+}
+
 void TRoteamentoManager::StartTradingDay(std::int32_t nBrokerID) {
   const TCorretora* broker = GetCorretoraByID(nBrokerID, false);
   if (!broker) return;

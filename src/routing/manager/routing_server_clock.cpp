@@ -36,7 +36,8 @@ std::optional<TRoutingServerClock::TAcceptedAlive> TRoutingServerClock::AcceptAl
 void TRoutingServerClock::CheckDayChange(const TAcceptedAlive& alive, const std::function<void(bool)>& dateChanged) {
   const auto [zone, newClock, lastClock] = alive;
   // Until the first alive the kept marker is the machine's UTC time less the stored delta, an estimate that is hours
-  // off the server's local time on a first run: a date between it and the server's first report is no new day.
+  // off the server's local time on a first run: a date between it and the server's first report is no new day. The
+  // process-wide clock is no better until the market-data server first reports: it is the machine's local time.
   const bool bReported = m_stmLastServerTime.IsSynchronized();
   m_bDateChanged = m_bDateChanged || (bReported && DateOf(lastClock) != DateOf(newClock));
   m_bUTCDateChanged = m_bUTCDateChanged || (bReported && UTCDateOf(lastClock, zone) != UTCDateOf(newClock, zone));

@@ -38,7 +38,7 @@ void MoveToEnd(std::vector<T>& list, std::vector<T>& items) {
 
 // The entry of a decoder's dispatch table for an inner type, or none for a type it does not decode.
 template <class TEntry, std::size_t N>
-const TEntry* FindByInnerType(const TEntry (&table)[N], std::uint8_t innerType) {
+const TEntry* FindByInnerType(const TEntry (&table)[N], decltype(TEntry::nInnerType) innerType) {
   const auto* found = std::ranges::find(table, innerType, &TEntry::nInnerType);
   return found != std::end(table) ? found : nullptr;
 }

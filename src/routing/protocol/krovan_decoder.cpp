@@ -6,8 +6,6 @@
 namespace velmar {
 namespace {
 
-constexpr std::uint8_t MsgKrovanResult = 10;
-
 // Only the first of its two length bytes counts, and two more bytes follow the characters.
 std::string ReadRobotsText(TKrovanReader& in) {
   std::uint8_t nLength = 0;
@@ -20,75 +18,76 @@ std::string ReadRobotsText(TKrovanReader& in) {
 }  // namespace
 
 struct TKrovanProtocolDecoder::TInnerDecoder {
-  std::uint8_t nInnerType;
+  TKrovanBrokerMessage nInnerType;
   TDecode TKrovanProtocolDecoder::*Decode;
   // With one, a bad message is reported under it and dropped, and the connection stays up.
   std::string_view strErrorPrefix = {};
 };
 
-auto TKrovanProtocolDecoder::FindInnerDecoder(std::uint8_t innerType) -> const TInnerDecoder* {
+auto TKrovanProtocolDecoder::FindInnerDecoder(TKrovanBrokerMessage innerType) -> const TInnerDecoder* {
   using TDecoder = TKrovanProtocolDecoder;
-  // The real-time balance (47) and the traded total (58) are of no use here.
+  using enum TKrovanBrokerMessage;
+  // The real-time balance and the traded total are of no use here.
   static constexpr TInnerDecoder c_arDecoders[] = {
-      {0, &TDecoder::ProcessLoginResultSignal},
-      {1, &TDecoder::ProcessAccountInfo},
-      {2, &TDecoder::ProcessMessageResult},
-      {3, &TDecoder::ProcessOrder},
-      {4, &TDecoder::ProcessOrderEventList},
-      {5, &TDecoder::ProcessOrderTradeList},
-      {6, &TDecoder::ProcessOrderChecksum},
-      {7, &TDecoder::ProcessBrokerInfo},
-      {8, &TDecoder::ProcessChangePasswordResult},
-      {11, &TDecoder::ProcessSubAccountInfo},
-      {12, &TDecoder::ProcessSubAccountPlan},
-      {14, &TDecoder::ProcessTradeChecksum},
-      {15, &TDecoder::ProcessRiskAccount},
-      {16, &TDecoder::ProcessRiskPrefix},
-      {17, &TDecoder::ProcessRiskGroup},
-      {18, &TDecoder::ProcessRiskHistoryResult},
-      {19, &TDecoder::ProcessSubAccountBrokerage},
-      {20, &TDecoder::ProcessSubAccountBrokeragePrefixResult},
-      {21, &TDecoder::ProcessSubAccountGroup},
-      {22, &TDecoder::ProcessSubAccountProp},
-      {24, &TDecoder::ProcessOpenPosition},
-      {25, &TDecoder::ProcessDailyPosition},
-      {26, &TDecoder::ProcessConfirmationRequest},
-      {27, &TDecoder::ProcessHistoryOperation},
-      {28, &TDecoder::ProcessUpdateOperation},
-      {29, &TDecoder::ProcessStrategyResult},
-      {31, &TDecoder::ProcessSubAccountPrefix},
-      {32, &TDecoder::ProcessRiskInfoMargem},
-      {37, &TDecoder::ProcessActiveOCOStrategyReturnDeprecated},
-      {38, &TDecoder::ProcessStrategyOrder},
-      {39, &TDecoder::ProcessStrategyChange},
-      {40, &TDecoder::ProcessStrategyPosition},
-      {45, &TDecoder::ProcessSubAccountLosses},
-      {46, &TDecoder::ProcessBrokerPermissionPacket},
-      {48, &TDecoder::ProcessInvalidateOperation},
-      {50, &TDecoder::ProcessUpdateRiskLimits},
-      {51, &TDecoder::ProcessSubAccountAssetClass},
-      {52, &TDecoder::ProcessSubAccountPnlBlock},
-      {53, &TDecoder::ProcessSubAccountAssetRisk},
-      {54, &TDecoder::ProcessSimAccountResetResult, "ProcessSimAccountResetResult: "},
-      {55, &TDecoder::ProcessSubAccountCriptoBrokerageResult},
-      {56, &TDecoder::ProcessPositionModeChange},
-      {57, &TDecoder::ProcessAccountConfig},
-      {59, &TDecoder::ProcessGHPInfo},
-      {61, &TDecoder::ProcessVelmarRiskInnerSummary},
-      {62, &TDecoder::ProcessVelmarRiskInnerInfo},
-      {63, &TDecoder::ProcessSubAccountPlanAssetList},
-      {64, &TDecoder::ProcessAllActiveStrategies},
-      {65, &TDecoder::ProcessRealTimeMargin, "ProcessRealTimeMargin: "},
-      {68, &TDecoder::ProcessTradeHistory},
-      {69, &TDecoder::ProcessAccountInfoList},
-      {70, &TDecoder::ProcessQuote, "ProcessQuote: "},
-      {71, &TDecoder::ProcessEasyToBorrowAssets},
-      {72, &TDecoder::ProcessSimRiskUpdate, "ProcessSimRiskUpdate: "},
-      {73, &TDecoder::ProcessSimAssetRuleUpdate, "ProcessSimAssetRuleUpdate: "},
-      {74, &TDecoder::ProcessAssetGroupsUpdate, "ProcessAssetGroupsUpdate: "},
-      {75, &TDecoder::ProcessRoutes},
-      {76, &TDecoder::ProcessSinacorWalletList},
-      {84, &TDecoder::ProcessRiskZeroingMonitor, "ProcessRiskZeroingMonitor: "},
+      {MsgKrovanLoginResultSignal, &TDecoder::ProcessLoginResultSignal},
+      {MsgKrovanAccountInfoSignal, &TDecoder::ProcessAccountInfo},
+      {MsgKrovanMessageResultSignal, &TDecoder::ProcessMessageResult},
+      {MsgKrovanOrder, &TDecoder::ProcessOrder},
+      {MsgKrovanOrderEventList, &TDecoder::ProcessOrderEventList},
+      {MsgKrovanOrderTradeList, &TDecoder::ProcessOrderTradeList},
+      {MsgKrovanOrderChecksumResult, &TDecoder::ProcessOrderChecksum},
+      {MsgKrovanBrokerInfo, &TDecoder::ProcessBrokerInfo},
+      {MsgKrovanChangePasswordResult, &TDecoder::ProcessChangePasswordResult},
+      {MsgKrovanSubAccountInfoSignal, &TDecoder::ProcessSubAccountInfo},
+      {MsgKrovanSubAccountPlanSignal, &TDecoder::ProcessSubAccountPlan},
+      {MsgKrovanTradeChecksumResult, &TDecoder::ProcessTradeChecksum},
+      {MsgKrovanRiskAccount, &TDecoder::ProcessRiskAccount},
+      {MsgKrovanRiskPrefix, &TDecoder::ProcessRiskPrefix},
+      {MsgKrovanRiskGroup, &TDecoder::ProcessRiskGroup},
+      {MsgKrovanRiskHistoryResult, &TDecoder::ProcessRiskHistoryResult},
+      {MsgKrovanSubAccountBrokerageResult, &TDecoder::ProcessSubAccountBrokerage},
+      {MsgKrovanSubAccountBrokeragePrefixResult, &TDecoder::ProcessSubAccountBrokeragePrefixResult},
+      {MsgKrovanSubAccountGroupSignal, &TDecoder::ProcessSubAccountGroup},
+      {MsgKrovanSubAccountPropSignal, &TDecoder::ProcessSubAccountProp},
+      {MsgKrovanOpenPosition, &TDecoder::ProcessOpenPosition},
+      {MsgKrovanResultPosition, &TDecoder::ProcessDailyPosition},
+      {MsgKrovanConfirmationRequest, &TDecoder::ProcessConfirmationRequest},
+      {MsgKrovanHistoryOperation, &TDecoder::ProcessHistoryOperation},
+      {MsgKrovanUpdateOperation, &TDecoder::ProcessUpdateOperation},
+      {MsgKrovanOCOStrategy, &TDecoder::ProcessStrategyResult},
+      {MsgKrovanSubAccountPrefix, &TDecoder::ProcessSubAccountPrefix},
+      {MsgKrovanUpdateInfoRisk, &TDecoder::ProcessRiskInfoMargem},
+      {MsgKrovanActiveOCOStrategyReturnDeprecated, &TDecoder::ProcessActiveOCOStrategyReturnDeprecated},
+      {MsgKrovanOCOStrategyOrder, &TDecoder::ProcessStrategyOrder},
+      {MsgKrovanOCOStrategyReturn, &TDecoder::ProcessStrategyChange},
+      {MsgKrovanOCOPositionReturn, &TDecoder::ProcessStrategyPosition},
+      {MsgKrovanSubAccountLosses, &TDecoder::ProcessSubAccountLosses},
+      {MsgKrovanBrokerPermission, &TDecoder::ProcessBrokerPermissionPacket},
+      {RealTimeOperationHistoryChanged, &TDecoder::ProcessInvalidateOperation},
+      {MsgKrovanUpdateRiskLimits, &TDecoder::ProcessUpdateRiskLimits},
+      {MsgKrovanSubAccountAssetClass, &TDecoder::ProcessSubAccountAssetClass},
+      {MsgKrovanSubAccountPnlBlock, &TDecoder::ProcessSubAccountPnlBlock},
+      {MsgKrovanSubAccountAssetRisk, &TDecoder::ProcessSubAccountAssetRisk},
+      {CryptoSimAccountResetReturn, &TDecoder::ProcessSimAccountResetResult, "ProcessSimAccountResetResult: "},
+      {MsgKrovanSubAccountCriptoBrokerageResult, &TDecoder::ProcessSubAccountCriptoBrokerageResult},
+      {MsgCryptoSimPositionModeResult, &TDecoder::ProcessPositionModeChange},
+      {MsgCryptoSimConfigResult, &TDecoder::ProcessAccountConfig},
+      {MsgKrovanOperadorInfo, &TDecoder::ProcessGHPInfo},
+      {MsgKrovanVelmarRiskInnerSummary, &TDecoder::ProcessVelmarRiskInnerSummary},
+      {MsgKrovanVelmarRiskInnerInfo, &TDecoder::ProcessVelmarRiskInnerInfo},
+      {MsgKrovanSubAccountAssetList, &TDecoder::ProcessSubAccountPlanAssetList},
+      {MsgKrovanAllActiveStrategies, &TDecoder::ProcessAllActiveStrategies},
+      {MsgKrovanRealTimeMargin, &TDecoder::ProcessRealTimeMargin, "ProcessRealTimeMargin: "},
+      {MsgKrovanNewTradeHistoryList, &TDecoder::ProcessTradeHistory},
+      {MsgKrovanAccountInfoList, &TDecoder::ProcessAccountInfoList},
+      {MsgKrovanQuoteResponse, &TDecoder::ProcessQuote, "ProcessQuote: "},
+      {MsgKrovanEasyToBorrowAssets, &TDecoder::ProcessEasyToBorrowAssets},
+      {SimRiskUpdate, &TDecoder::ProcessSimRiskUpdate, "ProcessSimRiskUpdate: "},
+      {SimAssetRuleUpdate, &TDecoder::ProcessSimAssetRuleUpdate, "ProcessSimAssetRuleUpdate: "},
+      {AssetGroupsUpdate, &TDecoder::ProcessAssetGroupsUpdate, "ProcessAssetGroupsUpdate: "},
+      {Routes, &TDecoder::ProcessRoutes},
+      {SinacorWalletList, &TDecoder::ProcessSinacorWalletList},
+      {MsgKrovanRiskZeroingMonitor, &TDecoder::ProcessRiskZeroingMonitor, "ProcessRiskZeroingMonitor: "},
   };
   return FindByInnerType(c_arDecoders, innerType);
 }
@@ -127,8 +126,8 @@ void TKrovanProtocolDecoder::ProcessBrokerMessage(TByteSpan frame) {
   const TStopwatch watch;
   TKrovanReader in = TKrovanReader::OfFrame(frame);
   BrokerDecodingRec& broker = GetBrokerDecodingRec(in.Word());
-  const std::uint8_t innerType = in.Byte();
-  if (innerType == MsgKrovanResult) {
+  const auto innerType = in.Read<TKrovanBrokerMessage>();
+  if (innerType == TKrovanBrokerMessage::MsgKrovanResult) {
     const TKrovanResultType subType = ProcessKrovanResult(broker, in);
     m_MsgTimeHistogram.Add(c_nFirstResultSlot + Ord(subType), watch.ElapsedNanos(), frame.size());
   } else if (const TInnerDecoder* decoder = FindInnerDecoder(innerType)) {
@@ -139,7 +138,7 @@ void TKrovanProtocolDecoder::ProcessBrokerMessage(TByteSpan frame) {
       GuardedSilent(decoder->strErrorPrefix, decode);
     }
   }
-  m_MsgTimeHistogram.Add(innerType, watch.ElapsedNanos(), frame.size());
+  m_MsgTimeHistogram.Add(Ord(innerType), watch.ElapsedNanos(), frame.size());
 }
 
 void TKrovanProtocolDecoder::ProcessProtocolMessage(TByteSpan frame) {

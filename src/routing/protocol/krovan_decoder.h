@@ -57,7 +57,7 @@ class TKrovanProtocolDecoder {
   using TDecode = void(BrokerDecodingRec& broker, TKrovanReader& in);
 
   // krovan_decoder.cpp
-  static const TInnerDecoder* FindInnerDecoder(std::uint8_t innerType);
+  static const TInnerDecoder* FindInnerDecoder(TKrovanBrokerMessage innerType);
   BrokerDecodingRec& GetBrokerDecodingRec(std::int32_t nBrokerID);
   // Null for an empty account id, which the second logs as a dropped message.
   static AccountDecodingRec* GetAccountDecodingRec(BrokerDecodingRec& broker, const std::string& strAccountID);

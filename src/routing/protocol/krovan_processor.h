@@ -83,11 +83,11 @@ class TKrovanClientProcessor final : public TCustomClientProcessor {
   }
 
   // Orders and strategies. They are recorded as pending; the first five also give the routing manager a result at once.
-  void KrovanNewOrder(KrovanNewOrderRec& order);
+  void KrovanNewOrder(const KrovanNewOrderRec& order);
   void KrovanBoletaDireta(const TSendBoletaDireta& ticket);
-  void KrovanOrderStrategy(KrovanNewOrderRec& order, std::optional<StrategyDefinitionRec>& definition);
+  void KrovanOrderStrategy(const KrovanNewOrderRec& order, std::optional<StrategyDefinitionRec>& definition);
   void KrovanOrderCancel(const KrovanOrderCancelRec& cancel);
-  void KrovanOrderChange(KrovanNewOrderRec& order);
+  void KrovanOrderChange(const KrovanNewOrderRec& order);
   void KrovanPositionStrategy(StrategyPositionRec& request, TOrderValidity validity);
   void KrovanOCOStrategyChange(StrategyModifyRec& change);
   void RequestOCOStrategies(const KrovanOrderHistoryRec& request);
@@ -178,7 +178,7 @@ class TKrovanClientProcessor final : public TCustomClientProcessor {
   void WalletAction(KrovanActionRec& action);
   void SendNewWallet(const TNewWallet& wallet);
   bool SendChangeWalletStatus(const TWalletStatusChange& change);
-  bool TransferWalletAsset(TransferWalletAssetRec& transfer);
+  bool TransferWalletAsset(const TransferWalletAssetRec& transfer);
   bool WalletPerformanceReportRequest(RequestPerformance& request);
   bool WalletSubscribeTodayOperations(const RequestPerformance& request);
   bool SendCopyCreateEditSignalWallet(TStrategyAdminConfig& request);

@@ -52,14 +52,14 @@ bool TKrovanClientProcessor::TrackOrder(TSendOutcome outcome, const auto& reques
   return bSent;
 }
 
-void TKrovanClientProcessor::KrovanNewOrder(KrovanNewOrderRec& order) {
+void TKrovanClientProcessor::KrovanNewOrder(const KrovanNewOrderRec& order) {
   TSendOutcome outcome = TrySendRequest(BuildNewOrderPacket, order, m_KrovanDecoder.ProtocolVersion(order.nBrokerID));
   if (!TrackOrder(std::move(outcome), order, order.nVelmarID, "OrderSentToKrovanProxy")) return;
   AppendLogRoteamento(
       "TKrovanClientProcessor.KrovanNewOrder : BrokerID={} Conta={} ClOrdID={} MessageID={} VelmarID={} Ticker={} "
       "CallID={}",
       order.nBrokerID, order.strAccountID, order.strClOrdID, order.nMessageID, order.nVelmarID,
-      order.AssetID.ToString(), order.nCallID);
+      ServerAssetID(order.AssetID).ToString(), order.nCallID);
 }
 
 void TKrovanClientProcessor::KrovanBoletaDireta(const TSendBoletaDireta& ticket) {
@@ -69,7 +69,7 @@ void TKrovanClientProcessor::KrovanBoletaDireta(const TSendBoletaDireta& ticket)
                       ticket.nBrokerID, ticket.nMessageID, ticket.nVelmarID, ticket.AssetID.ToString());
 }
 
-void TKrovanClientProcessor::KrovanOrderStrategy(KrovanNewOrderRec& order,
+void TKrovanClientProcessor::KrovanOrderStrategy(const KrovanNewOrderRec& order,
                                                  std::optional<StrategyDefinitionRec>& definition) {
   TSendOutcome outcome = TrySendRequest(BuildOrderStrategyPacket, order, definition);
   if (!TrackOrder(std::move(outcome), order, order.nVelmarID, "OrderSentToKrovanProxy")) return;
@@ -77,7 +77,7 @@ void TKrovanClientProcessor::KrovanOrderStrategy(KrovanNewOrderRec& order,
       "TKrovanClientProcessor.KrovanOrderStrategy : BrokerID={} Conta={} ClOrdID={} MessageID={} VelmarID={} "
       "OCODefinition={} Ticker={}",
       order.nBrokerID, order.strAccountID, order.strClOrdID, order.nMessageID, order.nVelmarID,
-      definition ? definition->strName : "", order.AssetID.ToString());
+      definition ? definition->strName : "", ServerAssetID(order.AssetID).ToString());
 }
 
 // The routing manager hears of every attempt as an order of the user's.
@@ -109,22 +109,22 @@ void TKrovanClientProcessor::KrovanOrderCancel(const KrovanOrderCancelRec& cance
       cancel.nBrokerID, cancel.strAccountID, cancel.strClOrdID, cancel.nMessageID);
 }
 
-void TKrovanClientProcessor::KrovanOrderChange(KrovanNewOrderRec& order) {
+void TKrovanClientProcessor::KrovanOrderChange(const KrovanNewOrderRec& order) {
   TSendOutcome outcome = TrySendRequest<c_nMaxAmendmentSize>(BuildOrderChangePacket, order,
                                                              m_KrovanDecoder.ProtocolVersion(order.nBrokerID));
   if (!TrackOrder(std::move(outcome), order, order.nVelmarID, "ModificationSentToKrovanProxy")) return;
   AppendLogRoteamento(
       "TKrovanClientProcessor.KrovanOrderChange : BrokerID={} Conta={} ClOrdID={} MessageID={} VelmarID={} Ticker={}",
       order.nBrokerID, order.strAccountID, order.strClOrdID, order.nMessageID, order.nVelmarID,
-      order.AssetID.ToString());
+      ServerAssetID(order.AssetID).ToString());
 }
 
 void TKrovanClientProcessor::KrovanPositionStrategy(StrategyPositionRec& request, TOrderValidity validity) {
   if (!Track(TrySendRequest(BuildPositionStrategyPacket, request, validity), request.nBrokerID, request.nMessageID))
     return;
   AppendLogRoteamento("TKrovanClientProcessor.KrovanPosition : BrokerID={} Conta={} MessageID={} Ticker={} Hedge={}",
-                      request.nBrokerID, request.strAccountID, request.nMessageID, request.AssetID.ToString(),
-                      request.nHedgeID);
+                      request.nBrokerID, request.strAccountID, request.nMessageID,
+                      ServerAssetID(request.AssetID).ToString(), request.nHedgeID);
 }
 
 void TKrovanClientProcessor::KrovanOCOStrategyChange(StrategyModifyRec& change) {
@@ -145,7 +145,7 @@ void TKrovanClientProcessor::KrovanAction(KrovanActionRec& action) {
       "TKrovanClientProcessor.KrovanAction : BrokerID={} Conta={} WalletID={} MessageID={} VelmarID={} Ticker={} "
       "Text={}",
       account.nBrokerID, account.strAccountID, account.nWalletID, action.nMessageID, action.nVelmarID,
-      action.AssetID.ToString(), bSent ? KrovanText("ModificationSentToKrovanProxy") : outcome.strText);
+      ServerAssetID(action.AssetID).ToString(), bSent ? KrovanText("ModificationSentToKrovanProxy") : outcome.strText);
 }
 
 // Pending requests.

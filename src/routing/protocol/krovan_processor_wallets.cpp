@@ -34,7 +34,7 @@ void TKrovanClientProcessor::WalletAction(KrovanActionRec& action) {
       "TKrovanClientProcessor.WalletAction : BrokerID={} Conta={} WalletID={} MessageID={} VelmarID={} Ticker={} "
       "Text={}",
       account.nBrokerID, account.strAccountID, account.nWalletID, action.nMessageID, action.nVelmarID,
-      action.AssetID.ToString(), bSent ? KrovanText("ModificationSentToKrovanProxy") : outcome.strText);
+      ServerAssetID(action.AssetID).ToString(), bSent ? KrovanText("ModificationSentToKrovanProxy") : outcome.strText);
 }
 
 void TKrovanClientProcessor::SendNewWallet(const TNewWallet& wallet) {
@@ -75,7 +75,7 @@ bool TKrovanClientProcessor::SendChangeWalletStatus(const TWalletStatusChange& c
   return outcome.IsSent();
 }
 
-bool TKrovanClientProcessor::TransferWalletAsset(TransferWalletAssetRec& transfer) {
+bool TKrovanClientProcessor::TransferWalletAsset(const TransferWalletAssetRec& transfer) {
   const TSendOutcome outcome = SendWalletRequest(&TWalletProtocolDecoder::BuildWalletTransferPacket, transfer);
   AppendLogRoteamento("TKrovanClientProcessor.TransferWalletAsset : nWalletSenderID={} nWalletReceiverID={} strText={}",
                       transfer.nWalletSenderID, transfer.nWalletReceiverID, OutcomeText(outcome));

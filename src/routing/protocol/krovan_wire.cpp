@@ -41,10 +41,16 @@ TKrovanWriter::TKrovanWriter(TFrameBuffer buffer, std::uint8_t outerID) : m_Out(
   Fields(STX, outerID, Reserved{sizeof(std::uint16_t)});
 }
 
-TKrovanWriter& TKrovanWriter::Asset(TAssetIdentifier& AssetID) {
-  if (const TZephelManager* manager = g_ZephelManager) AssetID = manager->DeTranslateAssetID(AssetID);
-  AssetID.ftFeed = TFeedType::ftDefault;
-  return Fields(AssetID.strTicker, ExchangeOrBlank(AssetID.nBolsa));
+TAssetIdentifier ServerAssetID(const TAssetIdentifier& AssetID) {
+  const TZephelManager* manager = g_ZephelManager;
+  TAssetIdentifier ServerID = manager ? manager->DeTranslateAssetID(AssetID) : AssetID;
+  ServerID.ftFeed = TFeedType::ftDefault;
+  return ServerID;
+}
+
+TKrovanWriter& TKrovanWriter::Asset(const TAssetIdentifier& AssetID) {
+  const TAssetIdentifier ServerID = ServerAssetID(AssetID);
+  return Fields(ServerID.strTicker, ExchangeOrBlank(ServerID.nBolsa));
 }
 
 std::size_t TKrovanWriter::Finish() {
@@ -53,7 +59,7 @@ std::size_t TKrovanWriter::Finish() {
   return m_Out.Position();
 }
 
-TBrokerRequest::TBrokerRequest(TFrameBuffer buffer, std::uint8_t innerType, std::int64_t nBrokerID,
+TBrokerRequest::TBrokerRequest(TFrameBuffer buffer, TKrovanBrokerRequest innerType, std::int64_t nBrokerID,
                                std::int64_t nMessageID)
     : TKrovanWriter(buffer, MsgToKrovanBrokerRequest) {
   Fields(As<std::uint16_t>(nBrokerID), nMessageID, innerType, nMessageID);

@@ -19,6 +19,7 @@
 #include "model/market/asset_identifier.h"
 #include "platform/exceptions.h"
 #include "platform/numbers.h"
+#include "routing/protocol/krovan_inner_types.h"
 
 namespace velmar {
 
@@ -124,8 +125,8 @@ class TKrovanWriter {
     return *this;
   }
 
-  // A ticker and its exchange, as the server knows the asset. The identifier is left in that form.
-  TKrovanWriter& Asset(TAssetIdentifier& AssetID);
+  // A ticker and its exchange, as the server knows the asset: a replay asset goes by the exchange's own.
+  TKrovanWriter& Asset(const TAssetIdentifier& AssetID);
   // Ends the frame and gives its whole length.
   std::size_t Finish();
 
@@ -153,10 +154,13 @@ class TKrovanWriter {
 // A request to a broker: its low 16 bits, the message id, the inner type and the message id again.
 class TBrokerRequest : public TKrovanWriter {
  public:
-  TBrokerRequest(TFrameBuffer buffer, std::uint8_t innerType, std::int64_t nBrokerID, std::int64_t nMessageID);
-  TBrokerRequest(TFrameBuffer buffer, std::uint8_t innerType, const auto& request)
+  TBrokerRequest(TFrameBuffer buffer, TKrovanBrokerRequest innerType, std::int64_t nBrokerID, std::int64_t nMessageID);
+  TBrokerRequest(TFrameBuffer buffer, TKrovanBrokerRequest innerType, const auto& request)
       : TBrokerRequest(buffer, innerType, request.nBrokerID, request.nMessageID) {}
 };
+
+// The asset as the server knows it: a replay asset goes by the exchange's own, and no feed is named.
+TAssetIdentifier ServerAssetID(const TAssetIdentifier& AssetID);
 
 // The server takes a blank for "no exchange".
 constexpr std::uint8_t ExchangeOrBlank(std::uint8_t nBolsa) { return nBolsa == 0 ? ' ' : nBolsa; }

@@ -1,10 +1,12 @@
 #include "routing/protocol/message_histogram.h"
 
 #include <algorithm>
+#include <iterator>
 #include <span>
 
 #include "platform/clock.h"
 #include "platform/number_text.h"
+#include "routing/protocol/krovan_inner_types.h"
 
 namespace velmar {
 namespace {
@@ -14,63 +16,65 @@ struct TMessageName {
   std::string_view strName;
 };
 
-constexpr TMessageName KrovanBrokerMessageNames[] = {{0, "MsgKrovanLoginResultSignal"},
-                                                     {1, "MsgKrovanAccountInfoSignal"},
-                                                     {2, "MsgKrovanMessageResultSignal"},
-                                                     {3, "MsgKrovanOrder"},
-                                                     {4, "MsgKrovanOrderEventList"},
-                                                     {5, "MsgKrovanOrderTradeList"},
-                                                     {6, "MsgKrovanOrderChecksumResult"},
-                                                     {7, "MsgKrovanBrokerInfo"},
-                                                     {8, "MsgKrovanChangePasswordResult"},
-                                                     {10, "MsgKrovanResult"},
-                                                     {11, "MsgKrovanSubAccountInfoSignal"},
-                                                     {12, "MsgKrovanSubAccountPlanSignal"},
-                                                     {14, "MsgKrovanTradeChecksumResult"},
-                                                     {15, "MsgKrovanRiskAccount"},
-                                                     {16, "MsgKrovanRiskPrefix"},
-                                                     {17, "MsgKrovanRiskGroup"},
-                                                     {18, "MsgKrovanRiskHistoryResult"},
-                                                     {19, "MsgKrovanSubAccountBrokerageResult"},
-                                                     {20, "MsgKrovanSubAccountBrokeragePrefixResult"},
-                                                     {21, "MsgKrovanSubAccountGroupSignal"},
-                                                     {22, "MsgKrovanSubAccountPropSignal"},
-                                                     {24, "MsgKrovanOpenPosition"},
-                                                     {25, "MsgKrovanResultPosition"},
-                                                     {26, "MsgKrovanConfirmationRequest"},
-                                                     {27, "MsgKrovanHistoryOperation"},
-                                                     {28, "MsgKrovanUpdateOperation"},
-                                                     {29, "MsgKrovanOCOStrategy"},
-                                                     {31, "MsgKrovanSubAccountPrefix"},
-                                                     {32, "MsgKrovanUpdateInfoRisk"},
-                                                     {37, "MsgKrovanActiveOCOStrategyReturnDeprecated"},
-                                                     {38, "MsgKrovanOCOStrategyOrder"},
-                                                     {39, "MsgKrovanOCOStrategyReturn"},
-                                                     {40, "MsgKrovanOCOPositionReturn"},
-                                                     {45, "MsgKrovanSubAccountLosses"},
-                                                     {46, "MsgKrovanBrokerPermission"},
-                                                     {47, "MsgKrovanRealTimeBalance"},
-                                                     {48, "RealTimeOperationHistoryChanged"},
-                                                     {50, "MsgKrovanUpdateRiskLimits"},
-                                                     {51, "MsgKrovanSubAccountAssetClass"},
-                                                     {52, "MsgKrovanSubAccountPnlBlock"},
-                                                     {53, "MsgKrovanSubAccountAssetRisk"},
-                                                     {54, "CryptoSimAccountResetReturn"},
-                                                     {55, "MsgKrovanSubAccountCriptoBrokerageResult"},
-                                                     {56, "MsgCryptoSimPositionModeResult"},
-                                                     {57, "MsgCryptoSimConfigResult"},
-                                                     {58, "MsgKrovanTotalTraded"},
-                                                     {59, "MsgKrovanOperadorInfo"},
-                                                     {61, "MsgKrovanVelmarRiskInnerSummary"},
-                                                     {62, "MsgKrovanVelmarRiskInnerInfo"},
-                                                     {63, "MsgKrovanSubAccountAssetList"},
-                                                     {64, "MsgKrovanAllActiveStrategies"},
-                                                     {65, "MsgKrovanRealTimeMargin"},
-                                                     {68, "MsgKrovanNewTradeHistoryList"},
-                                                     {69, "MsgKrovanAccountInfoList"},
-                                                     {70, "MsgKrovanQuoteResponse"},
-                                                     {71, "MsgKrovanEasyToBorrowAssets"},
-                                                     {84, "MsgKrovanRiskZeroingMonitor"}};
+// The broker messages that the report names; the others go by their number.
+using enum TKrovanBrokerMessage;
+constexpr TKrovanBrokerMessage KrovanBrokerMessageNames[] = {MsgKrovanLoginResultSignal,
+                                                             MsgKrovanAccountInfoSignal,
+                                                             MsgKrovanMessageResultSignal,
+                                                             MsgKrovanOrder,
+                                                             MsgKrovanOrderEventList,
+                                                             MsgKrovanOrderTradeList,
+                                                             MsgKrovanOrderChecksumResult,
+                                                             MsgKrovanBrokerInfo,
+                                                             MsgKrovanChangePasswordResult,
+                                                             MsgKrovanResult,
+                                                             MsgKrovanSubAccountInfoSignal,
+                                                             MsgKrovanSubAccountPlanSignal,
+                                                             MsgKrovanTradeChecksumResult,
+                                                             MsgKrovanRiskAccount,
+                                                             MsgKrovanRiskPrefix,
+                                                             MsgKrovanRiskGroup,
+                                                             MsgKrovanRiskHistoryResult,
+                                                             MsgKrovanSubAccountBrokerageResult,
+                                                             MsgKrovanSubAccountBrokeragePrefixResult,
+                                                             MsgKrovanSubAccountGroupSignal,
+                                                             MsgKrovanSubAccountPropSignal,
+                                                             MsgKrovanOpenPosition,
+                                                             MsgKrovanResultPosition,
+                                                             MsgKrovanConfirmationRequest,
+                                                             MsgKrovanHistoryOperation,
+                                                             MsgKrovanUpdateOperation,
+                                                             MsgKrovanOCOStrategy,
+                                                             MsgKrovanSubAccountPrefix,
+                                                             MsgKrovanUpdateInfoRisk,
+                                                             MsgKrovanActiveOCOStrategyReturnDeprecated,
+                                                             MsgKrovanOCOStrategyOrder,
+                                                             MsgKrovanOCOStrategyReturn,
+                                                             MsgKrovanOCOPositionReturn,
+                                                             MsgKrovanSubAccountLosses,
+                                                             MsgKrovanBrokerPermission,
+                                                             MsgKrovanRealTimeBalance,
+                                                             RealTimeOperationHistoryChanged,
+                                                             MsgKrovanUpdateRiskLimits,
+                                                             MsgKrovanSubAccountAssetClass,
+                                                             MsgKrovanSubAccountPnlBlock,
+                                                             MsgKrovanSubAccountAssetRisk,
+                                                             CryptoSimAccountResetReturn,
+                                                             MsgKrovanSubAccountCriptoBrokerageResult,
+                                                             MsgCryptoSimPositionModeResult,
+                                                             MsgCryptoSimConfigResult,
+                                                             MsgKrovanTotalTraded,
+                                                             MsgKrovanOperadorInfo,
+                                                             MsgKrovanVelmarRiskInnerSummary,
+                                                             MsgKrovanVelmarRiskInnerInfo,
+                                                             MsgKrovanSubAccountAssetList,
+                                                             MsgKrovanAllActiveStrategies,
+                                                             MsgKrovanRealTimeMargin,
+                                                             MsgKrovanNewTradeHistoryList,
+                                                             MsgKrovanAccountInfoList,
+                                                             MsgKrovanQuoteResponse,
+                                                             MsgKrovanEasyToBorrowAssets,
+                                                             MsgKrovanRiskZeroingMonitor};
 
 constexpr TMessageName BackOfficeMessageNames[] = {{2, "MsgBackOfficeErrorMessageResult"},
                                                    {100, "MsgBackOfficePositionList"},
@@ -94,14 +98,19 @@ constexpr TMessageName BackOfficeMessageNames[] = {{2, "MsgBackOfficeErrorMessag
                                                    {131, "MsgBackOfficeBalanceHistoryResult"},
                                                    {134, "MsgBackOfficeAccountInfoHistory"}};
 
+std::string UnnamedMessage(int innerType) { return "(MsgID=" + std::to_string(innerType) + ")"; }
+
 std::string NameIn(std::span<const TMessageName> names, int innerType) {
   const auto found = std::ranges::find(names, innerType, &TMessageName::nInnerType);
-  return found != names.end() ? std::string(found->strName) : "(MsgID=" + std::to_string(innerType) + ")";
+  return found != names.end() ? std::string(found->strName) : UnnamedMessage(innerType);
 }
 
 }  // namespace
 
-std::string KrovanBrokerMessageName(int innerType) { return NameIn(KrovanBrokerMessageNames, innerType); }
+std::string KrovanBrokerMessageName(int innerType) {
+  const auto found = std::ranges::find(KrovanBrokerMessageNames, innerType, [](auto named) { return int{Ord(named)}; });
+  return found != std::end(KrovanBrokerMessageNames) ? EnumName(*found) : UnnamedMessage(innerType);
+}
 std::string BackOfficeMessageName(int innerType) { return NameIn(BackOfficeMessageNames, innerType); }
 
 void TMessageHistogram::Add(std::size_t slot, std::int64_t nanoseconds, std::size_t bytes) {

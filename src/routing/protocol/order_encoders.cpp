@@ -42,9 +42,9 @@ void WriteRules(TKrovanWriter& out, const std::vector<StrategyOrderRule>& rules,
 
 }  // namespace
 
-std::size_t BuildNewOrderPacket(TFrameBuffer buffer, KrovanNewOrderRec& order, std::uint8_t protocolVersion) {
+std::size_t BuildNewOrderPacket(TFrameBuffer buffer, const KrovanNewOrderRec& order, std::uint8_t protocolVersion) {
   constexpr double c_dUnusedPrice = -1;
-  TBrokerRequest out(buffer, 1, order);
+  TBrokerRequest out(buffer, TKrovanBrokerRequest::NewOrder, order);
   out.Fields(order.strAccountID, order.strSenha).Asset(order.AssetID);
   WriteTerms(out, order, protocolVersion);
   out.Fields(As<std::int32_t>(order.TradeStrategy), Ansi16(order.strSubAccountID), order.nVelmarID, order.nMaxFloor,
@@ -56,8 +56,8 @@ std::size_t BuildNewOrderPacket(TFrameBuffer buffer, KrovanNewOrderRec& order, s
   return out.Finish();
 }
 
-std::size_t BuildOrderChangePacket(TFrameBuffer buffer, KrovanNewOrderRec& order, std::uint8_t protocolVersion) {
-  TBrokerRequest out(buffer, 3, order);
+std::size_t BuildOrderChangePacket(TFrameBuffer buffer, const KrovanNewOrderRec& order, std::uint8_t protocolVersion) {
+  TBrokerRequest out(buffer, TKrovanBrokerRequest::OrderChange, order);
   out.Fields(order.strAccountID, order.strSenha).Asset(order.AssetID).Fields(order.strClOrdID);
   WriteTerms(out, order, protocolVersion);
   out.Fields(order.nMaxFloor, order.ostOrigin, order.strOperatorID);
@@ -66,7 +66,7 @@ std::size_t BuildOrderChangePacket(TFrameBuffer buffer, KrovanNewOrderRec& order
 }
 
 std::size_t BuildOrderCancelPacket(TFrameBuffer buffer, const KrovanOrderCancelRec& cancel) {
-  TBrokerRequest out(buffer, 2, cancel);
+  TBrokerRequest out(buffer, TKrovanBrokerRequest::OrderCancel, cancel);
   out.Fields(cancel.strAccountID, cancel.strSenha, cancel.strClOrdID, cancel.ostOrigin, cancel.strOperatorID);
   AppendLogRoteamento(
       "TKrovanProtocolDecoder.BuildOrderCancelPacket : BrokerID={} Conta={} ClOrdID={} MessageID={} VelmarID= "
@@ -76,7 +76,7 @@ std::size_t BuildOrderCancelPacket(TFrameBuffer buffer, const KrovanOrderCancelR
 }
 
 std::size_t BuildBoletaDireta(TFrameBuffer buffer, const TSendBoletaDireta& ticket) {
-  TBrokerRequest out(buffer, 62, ticket);
+  TBrokerRequest out(buffer, TKrovanBrokerRequest::BoletaDireta, ticket);
   // Unlike that of the other orders, the asset goes out just as it is held.
   out.Fields(ticket.nVelmarID, ticket.strPassword, ticket.AssetID.strTicker, ticket.AssetID.nBolsa, ticket.dPrice,
              ticket.nQtd, ticket.strInvestorID, ticket.strDeskID, ticket.strMemoID, ticket.BuyAccDesc.strAccountID,
@@ -90,7 +90,7 @@ std::size_t BuildOrderActionPacket(TFrameBuffer buffer, KrovanActionRec& action)
   using enum TActionRequestType;
   constexpr std::uint8_t c_nLayoutVersion = 2;
   const TBasicAccDesc& account = action.AccDesc;
-  TBrokerRequest out(buffer, 72, account.nBrokerID, action.nMessageID);
+  TBrokerRequest out(buffer, TKrovanBrokerRequest::OrderAction, account.nBrokerID, action.nMessageID);
   out.Fields(c_nLayoutVersion, account.strAccountID, account.strSubAccID, action.strOperatorID, account.nWalletID,
              action.strDeskID, action.strMemoID, action.strSenha, action.ostOrderSource, action.artAction);
   out.Asset(action.AssetID).Fields(account.nHedge);
@@ -104,17 +104,20 @@ std::size_t BuildOrderActionPacket(TFrameBuffer buffer, KrovanActionRec& action)
   AppendLogRoteamento(
       "TKrovanProtocolDecoder.BuildOrderActionPacket : BrokerID={} Conta={} MessageID={} VelmarID={} AssetID={} "
       "artAction={} HasOCO={} TimeStamp={}",
-      account.nBrokerID, account.strAccountID, action.nMessageID, action.nVelmarID, action.AssetID.ToString(),
-      EnumName(action.artAction), BoolToStr(action.pStrategy.has_value()), GetNanoTickCount());
+      account.nBrokerID, account.strAccountID, action.nMessageID, action.nVelmarID,
+      ServerAssetID(action.AssetID).ToString(), EnumName(action.artAction), BoolToStr(action.pStrategy.has_value()),
+      GetNanoTickCount());
   return out.Finish();
 }
 
 std::size_t BuildConfirmOrderPacket(TFrameBuffer buffer, const ConfirmationRec& answer) {
-  return TBrokerRequest(buffer, 28, answer).Fields(answer.strAccount, answer.strResultID, answer.bConfirm).Finish();
+  return TBrokerRequest(buffer, TKrovanBrokerRequest::ConfirmOrder, answer)
+      .Fields(answer.strAccount, answer.strResultID, answer.bConfirm)
+      .Finish();
 }
 
 std::size_t BuildRequestQuote(TFrameBuffer buffer, const TKrovanQuoteRequest& request) {
-  return TBrokerRequest(buffer, 70, request)
+  return TBrokerRequest(buffer, TKrovanBrokerRequest::Quote, request)
       .Fields(request.nRequestID, request.strAccountID, request.strSymbol, request.nOrderQty)
       .Finish();
 }
@@ -127,9 +130,9 @@ void EncodeOCOStrategy(TKrovanWriter& out, StrategyDefinitionRec& definition) {
   WriteRules(out, definition.lstLossRules, &StrategyOrderRule::dStopDelta);
 }
 
-std::size_t BuildOrderStrategyPacket(TFrameBuffer buffer, KrovanNewOrderRec& order,
+std::size_t BuildOrderStrategyPacket(TFrameBuffer buffer, const KrovanNewOrderRec& order,
                                      std::optional<StrategyDefinitionRec>& definition) {
-  TBrokerRequest out(buffer, 36, order);
+  TBrokerRequest out(buffer, TKrovanBrokerRequest::OrderStrategy, order);
   out.Fields(order.strAccountID, order.strSubAccountID, order.strSenha, order.nVelmarID).Asset(order.AssetID);
   out.Fields(order.dPrice, order.dStopPrice, order.nQtd, order.nMaxFloor, order.Validade, order.dtValidityDate,
              order.TipoOrdem, order.Side, order.ostOrigin, As<std::int32_t>(order.TradeStrategy),
@@ -146,7 +149,7 @@ std::size_t BuildOrderStrategyPacket(TFrameBuffer buffer, KrovanNewOrderRec& ord
 }
 
 std::size_t BuildPositionStrategyPacket(TFrameBuffer buffer, StrategyPositionRec& request, TOrderValidity validity) {
-  TBrokerRequest out(buffer, 35, request);
+  TBrokerRequest out(buffer, TKrovanBrokerRequest::PositionStrategy, request);
   out.Fields(request.strAccountID, request.strSubAccountID, request.strPassword).Asset(request.AssetID);
   out.Fields(As<std::int32_t>(request.stStrategy));
   EncodeOCOStrategy(out, request.Strategy);
@@ -163,7 +166,7 @@ std::size_t BuildPositionStrategyPacket(TFrameBuffer buffer, StrategyPositionRec
 }
 
 std::size_t BuildOCOStrategyChange(TFrameBuffer buffer, StrategyModifyRec& change) {
-  TBrokerRequest out(buffer, 39, change);
+  TBrokerRequest out(buffer, TKrovanBrokerRequest::OCOStrategyChange, change);
   out.Fields(change.strAccountID, change.strSubAccountID, change.strPassword, change.strClOrdID);
   EncodeOCOStrategy(out, change.Strategy);
   AppendLogRoteamento("TKrovanProtocolDecoder.BuildOCOPreviewChange : StrategyID={}", change.Strategy.nStrategyID);
@@ -171,7 +174,7 @@ std::size_t BuildOCOStrategyChange(TFrameBuffer buffer, StrategyModifyRec& chang
 }
 
 std::size_t BuildRequestOCOStrategiesPacket(TFrameBuffer buffer, const KrovanOrderHistoryRec& request) {
-  return TBrokerRequest(buffer, 40, request).Fields(request.strAccountID).Finish();
+  return TBrokerRequest(buffer, TKrovanBrokerRequest::OCOStrategies, request).Fields(request.strAccountID).Finish();
 }
 
 }  // namespace velmar

@@ -1,8 +1,7 @@
 // The encoders of the requests to brokers and to the risk service. They keep no state; the client thread runs them.
 //
 // Each builds one whole frame in the buffer and returns its length, or throws EEncodeOverflow. One that takes its
-// record without const leaves it as it was sent: the asset as the server knows it, an impossible closing hour switched
-// off.
+// record without const leaves its strategy as it was sent, with an impossible closing hour switched off.
 #pragma once
 
 #include <optional>
@@ -28,15 +27,15 @@
 namespace velmar {
 
 // Orders and OCO strategies.
-std::size_t BuildNewOrderPacket(TFrameBuffer buffer, KrovanNewOrderRec& order, std::uint8_t protocolVersion);
-std::size_t BuildOrderChangePacket(TFrameBuffer buffer, KrovanNewOrderRec& order, std::uint8_t protocolVersion);
+std::size_t BuildNewOrderPacket(TFrameBuffer buffer, const KrovanNewOrderRec& order, std::uint8_t protocolVersion);
+std::size_t BuildOrderChangePacket(TFrameBuffer buffer, const KrovanNewOrderRec& order, std::uint8_t protocolVersion);
 std::size_t BuildOrderCancelPacket(TFrameBuffer buffer, const KrovanOrderCancelRec& cancel);
 std::size_t BuildBoletaDireta(TFrameBuffer buffer, const TSendBoletaDireta& ticket);
 std::size_t BuildOrderActionPacket(TFrameBuffer buffer, KrovanActionRec& action);
 std::size_t BuildConfirmOrderPacket(TFrameBuffer buffer, const ConfirmationRec& answer);
 std::size_t BuildRequestQuote(TFrameBuffer buffer, const TKrovanQuoteRequest& request);
 void EncodeOCOStrategy(TKrovanWriter& out, StrategyDefinitionRec& definition);
-std::size_t BuildOrderStrategyPacket(TFrameBuffer buffer, KrovanNewOrderRec& order,
+std::size_t BuildOrderStrategyPacket(TFrameBuffer buffer, const KrovanNewOrderRec& order,
                                      std::optional<StrategyDefinitionRec>& definition);
 std::size_t BuildPositionStrategyPacket(TFrameBuffer buffer, StrategyPositionRec& request, TOrderValidity validity);
 std::size_t BuildOCOStrategyChange(TFrameBuffer buffer, StrategyModifyRec& change);
@@ -63,8 +62,8 @@ std::size_t BuildClientCurrencyPacket(TFrameBuffer buffer, const KrovanPositionC
 std::size_t BuildPairPositionPacket(TFrameBuffer buffer, const KrovanPairPositionRequest& request);
 std::size_t BuildPositionModeChange(TFrameBuffer buffer, const TPositionModeRequest& request);
 std::size_t BuildAccountConfigRequest(TFrameBuffer buffer, const TPositionModeRequest& request);
-std::size_t BuildSetTradePricePacket(TFrameBuffer buffer, ChangeTradePrice& request);
-std::size_t BuildCloseSubPacket(TFrameBuffer buffer, SimulatedTradeToKrovan& request);
+std::size_t BuildSetTradePricePacket(TFrameBuffer buffer, const ChangeTradePrice& request);
+std::size_t BuildCloseSubPacket(TFrameBuffer buffer, const SimulatedTradeToKrovan& request);
 std::size_t BuildSimBalanceVariation(TFrameBuffer buffer, const TSimBalanceVariation& request);
 std::size_t BuildSimResetAccount(TFrameBuffer buffer, const TSimResetAccount& request);
 

@@ -14,7 +14,7 @@ constexpr std::uint8_t MsgToKrovanRiskService = 21;
 
 class TRiskServiceRequest : public TKrovanWriter {
  public:
-  TRiskServiceRequest(TFrameBuffer buffer, std::uint8_t innerType, const auto& request)
+  TRiskServiceRequest(TFrameBuffer buffer, TKrovanRiskServiceRequest innerType, const auto& request)
       : TKrovanWriter(buffer, MsgToKrovanRiskService) {
     Fields(request.nMessageID, innerType, request.nMessageID);
     // The simulator's requests are those that name an instance, and have a header of their own.
@@ -30,19 +30,23 @@ class TRiskServiceRequest : public TKrovanWriter {
 }  // namespace
 
 std::size_t BuildRiskSubscribePacket(TFrameBuffer buffer, const KrovanRiskSubscribeRec& request) {
-  return TBrokerRequest(buffer, 15, request).Finish();
+  return TBrokerRequest(buffer, TKrovanBrokerRequest::RiskSubscribe, request).Finish();
 }
 
 std::size_t BuildRiskRequestAllocationPacket(TFrameBuffer buffer, const KrovanRiskAllocationRec& request) {
-  return TBrokerRequest(buffer, 93, request).Fields(request.strAccountID, request.bSendHistory).Finish();
+  return TBrokerRequest(buffer, TKrovanBrokerRequest::RiskAllocation, request)
+      .Fields(request.strAccountID, request.bSendHistory)
+      .Finish();
 }
 
 std::size_t BuildRiskLimitsSubscribePacket(TFrameBuffer buffer, const KrovanRiskLimitsSubscribeRec& request) {
-  return TBrokerRequest(buffer, 53, request).Fields(request.strAccount, request.bSubscribe).Finish();
+  return TBrokerRequest(buffer, TKrovanBrokerRequest::RiskLimitsSubscribe, request)
+      .Fields(request.strAccount, request.bSubscribe)
+      .Finish();
 }
 
 std::size_t BuildRiskAccountEditPacket(TFrameBuffer buffer, const KrovanRiskAccountRec& request) {
-  TBrokerRequest out(buffer, 16, request);
+  TBrokerRequest out(buffer, TKrovanBrokerRequest::RiskAccountEdit, request);
   out.Fields(request.strPassword, request.strAccount);
   RiskAccountFields(out, request);
   out.Fields(As<std::int64_t>(request.nBalanceLimitRatio), As<std::int64_t>(request.nPositionLimitRatio),
@@ -53,7 +57,7 @@ std::size_t BuildRiskAccountEditPacket(TFrameBuffer buffer, const KrovanRiskAcco
 }
 
 std::size_t BuildRiskPrefixEditPacket(TFrameBuffer buffer, const KrovanRiskPrefixRec& request) {
-  TBrokerRequest out(buffer, 17, request);
+  TBrokerRequest out(buffer, TKrovanBrokerRequest::RiskPrefixEdit, request);
   out.Fields(request.strPassword, request.strAccount, request.strPrefix, request.nBolsa, request.bValid,
              request.bEnabled, request.nQtdPerOrder, request.nQtdLongLimit, request.nQtdShortLimit, request.curMargin,
              request.bRendaFixa);
@@ -63,7 +67,7 @@ std::size_t BuildRiskPrefixEditPacket(TFrameBuffer buffer, const KrovanRiskPrefi
 }
 
 std::size_t BuildRiskGroupEditPacket(TFrameBuffer buffer, const KrovanRiskGroupRec& request) {
-  TBrokerRequest out(buffer, 18, request);
+  TBrokerRequest out(buffer, TKrovanBrokerRequest::RiskGroupEdit, request);
   out.Fields(request.strPassword, request.nGroupID, Ansi16(request.strName));
   RiskGroupFlags(out, request);
   ZeroingFields(out, request);
@@ -74,23 +78,25 @@ std::size_t BuildRiskGroupEditPacket(TFrameBuffer buffer, const KrovanRiskGroupR
 }
 
 std::size_t BuildRequestVelmarRiskInnerCreate(TFrameBuffer buffer, const TVelmarRiskInner& request) {
-  TBrokerRequest out(buffer, 63, request);
+  TBrokerRequest out(buffer, TKrovanBrokerRequest::VelmarRiskInnerCreate, request);
   RiskRuleFields(out, request);
   return out.Finish();
 }
 
 std::size_t BuildRequestVelmarRiskInnerAction(TFrameBuffer buffer, const TVelmarRiskInnerAction& request) {
-  return TBrokerRequest(buffer, 64, request)
+  return TBrokerRequest(buffer, TKrovanBrokerRequest::VelmarRiskInnerAction, request)
       .Fields(Reserved{1}, Ansi16(request.strAccount), Ansi16(request.strSubAccount), request.nWalletID, request.Action)
       .Finish();
 }
 
 std::size_t BuildRequestChangeSimBalance(TFrameBuffer buffer, const TSimBalanceChangeToKrovan& request) {
-  return TRiskServiceRequest(buffer, 0, request).Fields(request.dPrice).Finish();
+  return TRiskServiceRequest(buffer, TKrovanRiskServiceRequest::ChangeSimBalance, request)
+      .Fields(request.dPrice)
+      .Finish();
 }
 
 std::size_t BuildRequestSimRiskUpdate(TFrameBuffer buffer, const TSimRiskUpdateToKrovan& request) {
-  TRiskServiceRequest out(buffer, 2, request);
+  TRiskServiceRequest out(buffer, TKrovanRiskServiceRequest::SimRiskUpdate, request);
   out.Fields(request.nProfileID, request.dLossRule, request.dGainRule, request.dStopOutRule, request.nLeverage);
   out.Fields(request.bLoss, request.bGain, request.bContractExposure, request.bCommissions, request.bSwap,
              request.bFinancialExposure, request.dFinancialExposure, request.bTrailing, request.bRiskEnabled);
@@ -98,7 +104,7 @@ std::size_t BuildRequestSimRiskUpdate(TFrameBuffer buffer, const TSimRiskUpdateT
 }
 
 std::size_t BuildRequestAssetRuleUpdate(TFrameBuffer buffer, const TSimAssetRuleUpdateToKrovan& request) {
-  TRiskServiceRequest out(buffer, 4, request);
+  TRiskServiceRequest out(buffer, TKrovanRiskServiceRequest::AssetRuleUpdate, request);
   if (request.lstMultipliers.size() > UINT8_MAX) ThrowEncodeOverflow();
   out.Fields(true, request.nGroupID, request.nExposureQty, request.dBaseCommission, request.ctCommissionType,
              request.dBuySwap, request.dSellSwap, request.stSwapType,
@@ -109,7 +115,7 @@ std::size_t BuildRequestAssetRuleUpdate(TFrameBuffer buffer, const TSimAssetRule
 
 std::size_t BuildAccountChallengeSubscribePacket(TFrameBuffer buffer,
                                                  const KrovanAccountChallengeSubscribeRec& request) {
-  TRiskServiceRequest out(buffer, 12, request);
+  TRiskServiceRequest out(buffer, TKrovanRiskServiceRequest::AccountChallengeSubscribe, request);
   const std::string strRequestID = std::to_string(request.nMessageID);
   out.Fields(Ansi16(strRequestID), Ansi16(request.strAccount), request.bSubscribe);
   AppendLogRoteamento(
@@ -120,7 +126,7 @@ std::size_t BuildAccountChallengeSubscribePacket(TFrameBuffer buffer,
 }
 
 std::size_t BuildAccountExchangeLimitRequest(TFrameBuffer buffer, const KrovanAccountExchangeLimitRequestRec& request) {
-  TRiskServiceRequest out(buffer, 5, request);
+  TRiskServiceRequest out(buffer, TKrovanRiskServiceRequest::AccountExchangeLimit, request);
   out.Fields(Ansi16(request.strRequestID), Ansi16(request.strAccountID), request.dLimit, request.dMaxAcptLoss);
   AppendLogRoteamento(
       "TKrovanProtocolDecoder.BuildAccountExchangeLimitRequest : BrokerID={} Account={} RequestID=\"{}\" MessageID={} "
@@ -132,7 +138,7 @@ std::size_t BuildAccountExchangeLimitRequest(TFrameBuffer buffer, const KrovanAc
 
 std::size_t BuildGetAccountExchangeLimitRequest(TFrameBuffer buffer,
                                                 const TKrovanAccountExchangeLimitValueRec& request) {
-  TRiskServiceRequest out(buffer, 7, request);
+  TRiskServiceRequest out(buffer, TKrovanRiskServiceRequest::GetAccountExchangeLimit, request);
   out.Fields(Ansi16(request.strRequestID), Ansi16(request.strAccountID));
   AppendLogRoteamento(
       "TKrovanProtocolDecoder.BuildGetAccountExchangeLimitRequest : BrokerID={} Account={} RequestID=\"{}\" "
@@ -142,7 +148,7 @@ std::size_t BuildGetAccountExchangeLimitRequest(TFrameBuffer buffer,
 }
 
 std::size_t BuildGetExchangeLimitTerms(TFrameBuffer buffer, const TKrovanAccountExchangeLimitTermsRequestRec& request) {
-  TRiskServiceRequest out(buffer, 8, request);
+  TRiskServiceRequest out(buffer, TKrovanRiskServiceRequest::GetExchangeLimitTerms, request);
   out.Fields(Ansi16(request.strRequestID));
   AppendLogRoteamento("TKrovanProtocolDecoder.BuildGetExchangeLimitTerms : BrokerID={} RequestID=\"{}\" MessageID={}",
                       request.nBrokerID, request.strRequestID, request.nMessageID);
@@ -151,11 +157,10 @@ std::size_t BuildGetExchangeLimitTerms(TFrameBuffer buffer, const TKrovanAccount
 
 std::size_t BuildCopyTradeSearchQuery(TFrameBuffer buffer, const SearchQueryRequestRec& query) {
   constexpr std::uint8_t c_nLayoutVersion = 1;
-  constexpr std::uint8_t c_nSearchQuery = 5;
   TKrovanWriter out(buffer, MsgToKrovanSearch);
-  out.Fields(c_nLayoutVersion, c_nSearchQuery, As<std::int32_t>(query.nMessageID), query.nColumnSort, query.bAscending,
-             query.nIndexStart, query.nCount, Ansi16(query.strSearchQuery), query.nPaid, query.nBrokerID,
-             query.AssetID.strTicker, query.AssetID.nBolsa, query.nCopyInstance, query.rtRequestType);
+  out.Fields(c_nLayoutVersion, TKrovanSearchRequest::SearchQuery, As<std::int32_t>(query.nMessageID), query.nColumnSort,
+             query.bAscending, query.nIndexStart, query.nCount, Ansi16(query.strSearchQuery), query.nPaid,
+             query.nBrokerID, query.AssetID.strTicker, query.AssetID.nBolsa, query.nCopyInstance, query.rtRequestType);
   AppendLogRoteamento(
       "TKrovanProtocolDecoder.BuildCopyTradeSearchQuery : nRequestID={} rtRequestType={} AssetID={} bAscen={} "
       "strQuery={} nIndexStart={} nCount={}",

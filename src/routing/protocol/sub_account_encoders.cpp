@@ -8,24 +8,24 @@
 namespace velmar {
 
 std::size_t BuildSubAccountPacket(TFrameBuffer buffer, const KrovanOrderHistoryRec& request) {
-  return TBrokerRequest(buffer, 10, request).Fields(request.strAccountID).Finish();
+  return TBrokerRequest(buffer, TKrovanBrokerRequest::SubAccount, request).Fields(request.strAccountID).Finish();
 }
 
 std::size_t BuildSubAccountDescPacket(TFrameBuffer buffer, const SubAccountEditRequest& request) {
-  return TBrokerRequest(buffer, 8, request)
+  return TBrokerRequest(buffer, TKrovanBrokerRequest::SubAccountDesc, request)
       .Fields(request.strAccountID, request.strSubAccountID, Ansi16BE(request.strNomeTitular), request.bValid,
               request.bHabilitado, request.nSubAccountPlanoID)
       .Finish();
 }
 
 std::size_t BuildSubAccountLimitResetPacket(TFrameBuffer buffer, const SubAccountEditRequest& request) {
-  return TBrokerRequest(buffer, 11, request)
+  return TBrokerRequest(buffer, TKrovanBrokerRequest::SubAccountLimitReset, request)
       .Fields(request.strAccountID, request.strSubAccountID, request.ResetType)
       .Finish();
 }
 
 std::size_t BuildSubAccountPlanDescPacket(TFrameBuffer buffer, const SubAccountPlanEditRequest& request) {
-  TBrokerRequest out(buffer, 9, request);
+  TBrokerRequest out(buffer, TKrovanBrokerRequest::SubAccountPlanDesc, request);
   out.Fields(request.strAccountID, Ansi16BE(request.strNome));
   PlanLimitFields(out, request);
   out.Fields(request.nPosicaoMaximaDIBMF);
@@ -36,31 +36,33 @@ std::size_t BuildSubAccountPlanDescPacket(TFrameBuffer buffer, const SubAccountP
 }
 
 std::size_t BuildSubAccountPlanPrefixPacket(TFrameBuffer buffer, const ForexPrefixRequest& request) {
-  return TBrokerRequest(buffer, 38, request)
+  return TBrokerRequest(buffer, TKrovanBrokerRequest::SubAccountPlanPrefix, request)
       .Fields(request.nPlanoID, As<std::uint16_t>(request.nBrokerID), request.strAccountID, request.nBolsa,
               request.strPrefix, request.bHabilitado, request.nQtd, request.bValid, Reserved{1})
       .Finish();
 }
 
 std::size_t BuildSubAccountGroupDescPacket(TFrameBuffer buffer, const SubAccountGroupEditRequest& request) {
-  return TBrokerRequest(buffer, 22, request)
+  return TBrokerRequest(buffer, TKrovanBrokerRequest::SubAccountGroupDesc, request)
       .Fields(request.strAccountID, request.strSubAccountID, Ansi16BE(request.strName), request.nSubAccountGroupID,
               request.bValid)
       .Finish();
 }
 
 std::size_t BuildSubAccountGroupInsertionPacket(TFrameBuffer buffer, const SubAccountGroupEditRequest& request) {
-  return TBrokerRequest(buffer, 23, request)
+  return TBrokerRequest(buffer, TKrovanBrokerRequest::SubAccountGroupInsertion, request)
       .Fields(request.strAccountID, request.strSubAccountID, request.nSubAccountGroupID, request.bValid)
       .Finish();
 }
 
 std::size_t BuildSubAccountPropEditPacket(TFrameBuffer buffer, const SubAccountPropEditRequest& request) {
-  return TBrokerRequest(buffer, 24, request).Fields(request.strAccountID, request.bBlocked).Finish();
+  return TBrokerRequest(buffer, TKrovanBrokerRequest::SubAccountPropEdit, request)
+      .Fields(request.strAccountID, request.bBlocked)
+      .Finish();
 }
 
 std::size_t BuildSubAccountBrokeragePacket(TFrameBuffer buffer, const KrovanSubAccountBrokerageRec& request) {
-  TBrokerRequest out(buffer, 20, request);
+  TBrokerRequest out(buffer, TKrovanBrokerRequest::SubAccountBrokerage, request);
   out.Fields(request.strAccountID);
   BrokerageFields(out, request);
   return out.Finish();
@@ -68,7 +70,7 @@ std::size_t BuildSubAccountBrokeragePacket(TFrameBuffer buffer, const KrovanSubA
 
 std::size_t BuildSubAccountBrokeragePrefixPacket(TFrameBuffer buffer,
                                                  const KrovanSubAccountBrokeragePrefixRec& request) {
-  TBrokerRequest out(buffer, 21, request);
+  TBrokerRequest out(buffer, TKrovanBrokerRequest::SubAccountBrokeragePrefix, request);
   out.Fields(request.strAccountID, request.nBolsa, request.strPrefix, request.bValid, request.bPerOrder);
   BrokerageFields(out, request);
   return out.Finish();
@@ -76,14 +78,14 @@ std::size_t BuildSubAccountBrokeragePrefixPacket(TFrameBuffer buffer,
 
 std::size_t BuildSubAccountCriptoBrokeragePacket(TFrameBuffer buffer,
                                                  const KrovanSubAccountCriptoBrokerageRec& request) {
-  TBrokerRequest out(buffer, 57, request);
+  TBrokerRequest out(buffer, TKrovanBrokerRequest::SubAccountCriptoBrokerage, request);
   out.Fields(request.strAccountID, request.nAssetClass, request.CostCurrency);
   BrokerageFields(out, request);
   return out.Finish();
 }
 
 std::size_t BuildSubAccountAssetClassPacket(TFrameBuffer buffer, const SubAccountAsset& request) {
-  TBrokerRequest out(buffer, 54, request);
+  TBrokerRequest out(buffer, TKrovanBrokerRequest::SubAccountAssetClass, request);
   out.Fields(Reserved{1});
   AssetClassFields(out, request);
   AppendLogRoteamento(
@@ -96,7 +98,7 @@ std::size_t BuildSubAccountAssetClassPacket(TFrameBuffer buffer, const SubAccoun
 }
 
 std::size_t BuildSubAccountPnlBlockPacket(TFrameBuffer buffer, const SubAccountPlanEditRequest& request) {
-  TBrokerRequest out(buffer, 55, request);
+  TBrokerRequest out(buffer, TKrovanBrokerRequest::SubAccountPnlBlock, request);
   out.Fields(Reserved{1});
   PnlBlockFields(out, request);
   AppendLogRoteamento(
@@ -109,7 +111,7 @@ std::size_t BuildSubAccountPnlBlockPacket(TFrameBuffer buffer, const SubAccountP
 }
 
 std::size_t BuildSubAccountAssetRiskPacket(TFrameBuffer buffer, const SubAssetRisk& request) {
-  TBrokerRequest out(buffer, 56, request);
+  TBrokerRequest out(buffer, TKrovanBrokerRequest::SubAccountAssetRisk, request);
   out.Fields(Reserved{1}, request.strAccountID, request.nProfileID, request.acAssetClass, request.strAssetName,
              request.bEnabled, request.bDelete, request.rpRiskPermission);
   AppendLogRoteamento(
@@ -121,7 +123,7 @@ std::size_t BuildSubAccountAssetRiskPacket(TFrameBuffer buffer, const SubAssetRi
 }
 
 std::size_t BuildSubAccountPlanAssetListPacket(TFrameBuffer buffer, const SubAccountPlanListRequest& request) {
-  TBrokerRequest out(buffer, 65, request);
+  TBrokerRequest out(buffer, TKrovanBrokerRequest::SubAccountPlanAssetList, request);
   constexpr std::int32_t c_nLayoutVersion = 1;
   const auto& assets = request.lstAssetsAllowed;
   out.Fields(c_nLayoutVersion, request.strAccountID, request.nProfileID, static_cast<std::int32_t>(assets.size()));

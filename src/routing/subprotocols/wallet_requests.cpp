@@ -10,7 +10,6 @@
 namespace velmar {
 namespace {
 
-constexpr std::uint8_t MsgToKrovanBrokerRequest = 4;
 constexpr std::uint8_t MsgToKrovanWalletRequest = 18;
 constexpr std::uint8_t MsgToKrovanReplayWalletRequest = 22;
 
@@ -113,19 +112,18 @@ std::size_t TWalletProtocolDecoder::BuildBrokerSubscribeTodayOperationsPacket(TF
   });
 }
 
-std::size_t TWalletProtocolDecoder::BuildWalletTransferPacket(TFrameBuffer buffer, TransferWalletAssetRec& transfer) {
+std::size_t TWalletProtocolDecoder::BuildWalletTransferPacket(TFrameBuffer buffer,
+                                                              const TransferWalletAssetRec& transfer) {
   return Encode("BuildWalletTransferPacket", [&] {
-    constexpr std::uint8_t c_nWalletTransfer = 51;
-    TKrovanWriter out(buffer, MsgToKrovanBrokerRequest);
-    out.Fields(As<std::uint16_t>(transfer.nBrokerID), transfer.nMessageID, c_nWalletTransfer, transfer.nMessageID,
-               transfer.strAccountID, transfer.strSenha);
+    TBrokerRequest out(buffer, TKrovanBrokerRequest::WalletTransfer, transfer);
+    out.Fields(transfer.strAccountID, transfer.strSenha);
     out.Asset(transfer.AssetID)
         .Fields(transfer.dPrice, transfer.nQtd, transfer.Side, Ansi16(transfer.strSubAccountID), transfer.nVelmarID,
                 As<std::int32_t>(transfer.nWalletSenderID), As<std::int32_t>(transfer.nWalletReceiverID));
     AppendLogRoteamento(
         "TWalletProtocolDecoder.BuildWalletTransferPacket : nWalletSenderID={} nWalletReceiverID={} Asset={} nQtd={} "
         "dPrice={} MessageID={} VelmarId={}",
-        transfer.nWalletSenderID, transfer.nWalletReceiverID, transfer.AssetID.ToString(), transfer.nQtd,
+        transfer.nWalletSenderID, transfer.nWalletReceiverID, ServerAssetID(transfer.AssetID).ToString(), transfer.nQtd,
         transfer.dPrice, transfer.nMessageID, transfer.nVelmarID);
     return out.Finish();
   });
@@ -154,7 +152,7 @@ std::size_t TWalletProtocolDecoder::BuildWalletActionPacket(TFrameBuffer buffer,
         "TWalletProtocolDecoder.BuildWalletActionPacket : BrokerID={} Conta={} WalletID={} MessageID={} VelmarID={} "
         "AssetID={} artAction={} HasOCO={} HasStrategy={} HasDecoder={} TimeStamp={}",
         account.nBrokerID, account.strAccountID, account.nWalletID, action.nMessageID, action.nVelmarID,
-        action.AssetID.ToString(), EnumNameOr(action.artAction, "artUnknown"), BoolToStr(bHasOCO),
+        ServerAssetID(action.AssetID).ToString(), EnumNameOr(action.artAction, "artUnknown"), BoolToStr(bHasOCO),
         BoolToStr(action.pStrategy.has_value()), BoolToStr(bHasDecoder), GetNanoTickCount());
     return out.Finish();
   });

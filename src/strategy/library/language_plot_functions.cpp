@@ -12,6 +12,7 @@
 #include "strategy/library/language_basic_library.h"
 #include "strategy/library/language_date_functions.h"
 #include "strategy/library/language_function_description.h"
+#include "strategy/runtime/language_debug_text_strategy.h"
 #include "strategy/vm/language_virtual_machine.h"
 #include "strategy/vm/strategy_interfaces.h"
 
@@ -300,6 +301,9 @@ std::int64_t Select(TCustomLanguageVirtualMachine& VM, const std::int64_t*, std:
 }
 
 std::int64_t ConsoleLog(TCustomLanguageVirtualMachine& VM, const std::int64_t* Stack, std::int32_t nTop) {
+  // The debugger shows the line, and the trade strategy hears of it too.
+  if (auto* debug = dynamic_cast<TLanguageDebugTextStrategy*>(VM.TextStrategy()))
+    debug->PushBackDebugText(Text(VM, Stack, nTop, 2, 1), Color(Stack, nTop, 2, 2));
   if (ITradeStrategyEngineInterface* trade = VM.TradeStrategy())
     trade->ConsoleLog(VM.CurrentQuoteID(), Text(VM, Stack, nTop, 2, 1), Color(Stack, nTop, 2, 2));
   return 0;

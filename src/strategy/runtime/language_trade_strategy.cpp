@@ -6,6 +6,7 @@
 
 #include "indicators/framework/custom_price_sgdb.h"
 #include "logging/usage_statistics.h"
+#include "strategy/vm/language_debug_virtual_machine.h"
 
 namespace velmar {
 
@@ -173,8 +174,19 @@ void TLanguageTradeStrategy::CreatePriceActionSerie() {
   OnLoadingProgress(*m_pdbPriceAction);
 }
 
-// Only the debugging machine shows the loading of the price-action series; this machine has no display for it.
-void TLanguageTradeStrategy::OnLoadingProgress(TCustomSGDB&) {}
+// Only the debugging machine shows the loading of the price-action series: its owner hears of the progress and of the
+// day of the first tick until the series has loaded.
+void TLanguageTradeStrategy::OnLoadingProgress(TCustomSGDB&) {
+  if (!m_dgConfigs.bExecuteonPriceAction || !m_pdbPriceAction) return;
+  const auto* debug = dynamic_cast<const TLanguageDebugVirtualMachine*>(m_VM.get());
+  if (!debug || !debug->OnProgressUpdatePriceAction()) return;
+  m_pdbPriceAction->FirstBefore();
+  TDateTime first = 0;
+  if (!m_pdbPriceAction->GetBasicDate(0, first, false, false)) first = 0;
+  const std::int32_t progress = m_pdbPriceAction->GetLoadingProgress();
+  debug->OnProgressUpdatePriceAction()(progress, DateOf(first));
+  m_tmrUpdatePA.SetEnabled(progress < 100);
+}
 
 std::int32_t TLanguageTradeStrategy::GetSerieCount() { return m_pdbData ? m_pdbData->Count() : 0; }
 

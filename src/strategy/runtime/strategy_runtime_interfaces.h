@@ -10,11 +10,15 @@
 
 #include "model/market/strategy_records.h"
 #include "platform/bytes.h"
+#include "platform/date_time.h"
 #include "strategy/library/language_function_description.h"
+#include "strategy/vm/debug_vm_dump.h"
+#include "strategy/vm/language_virtual_machine.h"
 
 namespace velmar {
 
 class TBasicStrategy;
+class TLanguageDebugTextStrategy;
 
 // Told when a strategy ran again from nStart on.
 class ILanguageStrategyNotifiable {
@@ -60,6 +64,45 @@ class ITradeStrategyInterface {
 
  protected:
   ~ITradeStrategyInterface() = default;
+};
+
+// Told whenever the program run under the debugger writes a console line; the line is the strategy's ConsoleText.
+class ILanguageDebugTextNotifiable {
+ public:
+  virtual void OnDebugText(TLanguageDebugTextStrategy& Sender) = 0;
+
+ protected:
+  ~ILanguageDebugTextNotifiable() = default;
+};
+
+// The controls of a program run under the debugger: the bar it stands on, its breakpoints by bar and by source line,
+// what the debugger shows and the runs and steps.
+class ILanguageDebugEngine {
+ public:
+  virtual std::int32_t GetCalculatingPos() = 0;
+  virtual void AddDateBreakpoint(const TQuoteIdentifier& qidPos) = 0;
+  virtual void DeleteDateBreakpoint(const TQuoteIdentifier& qidPos) = 0;
+  virtual void ClearDateBreakpoints() = 0;
+  virtual void AddLineBreakpoint(std::int32_t nLine, const std::string& strFileName) = 0;
+  virtual void DeleteLineBreakpoint(std::int32_t nLine, const std::string& strFileName) = 0;
+  virtual void ClearLineBreakpoints() = 0;
+  virtual std::int32_t GetLocalVariablesCount(bool bIsWatchList) = 0;
+  virtual bool GetLocalVariable(std::int32_t nIndex, std::string& strName, std::string& strValue,
+                                bool bIsWatchList) = 0;
+  // False unless stopped; then the source line and the date of the bar.
+  virtual bool GetExecutingPos(std::int32_t& nLine, TDateTime& dtDate) = 0;
+  virtual std::string GetDebugFileName() = 0;
+  virtual TCustomLanguageVirtualMachine::TStackDebugArray GetExecutionStack() = 0;
+  virtual void OverwriteWithDebugEvent(const TDebugEventVM& dbgEvent, bool bSetValue) = 0;
+  virtual void Run() = 0;
+  virtual void Stop() = 0;
+  virtual void TraceInto() = 0;
+  virtual void StepOver() = 0;
+  virtual void RunUntilReturn() = 0;
+  virtual void StepInstruction() = 0;
+
+ protected:
+  ~ILanguageDebugEngine() = default;
 };
 
 }  // namespace velmar

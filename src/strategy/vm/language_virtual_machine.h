@@ -239,6 +239,12 @@ class TCustomLanguageVirtualMachine : public IVMNotifiable, public IAssetBookNot
   void SetStudyStrategy(IStudyStrategyInterface* Value) { m_StudyStrategy = Value; }
 
  protected:
+  // What the start-up block's string inputs need between its instructions.
+  struct TStartUpInputs {
+    std::vector<std::int32_t> lstUsed;
+    std::int64_t nStringSlot = -1;
+  };
+
   // For the derived machine's release, which tells the strategies: each asset series goes, told by
   // NotifyDelIndicator.
   void ReleaseAssetSeries();
@@ -246,6 +252,35 @@ class TCustomLanguageVirtualMachine : public IVMNotifiable, public IAssetBookNot
   // Writes the error line of a failed or reporting step.
   void WriteErrorLine(std::string_view strPrefix, const std::string& strMessage, bool bRecoverable);
   std::string GetErrorText(std::uint16_t nFlags, std::int32_t nLine) const;
+
+  // What a machine that runs the program a step at a time (the debugger) drives. The run loop of this class calls
+  // none of it through a virtual call, so that a plain run costs the same.
+
+  // Runs the start-up block at load, from the pointer at the first instruction.
+  virtual void RunStartUpBlock() { ExecuteInitialInstructions(); }
+  void Step(const VMCode& Code, std::int32_t& nCallDepth, std::uint16_t& nFlags);
+  static bool IsStepOk(std::uint16_t nFlags);
+  void CheckInitializationSection(const VMCode& Code);
+  void ResizeTempValues();
+  bool ExecuteMissingCalls(std::int32_t nFrom, std::int32_t nTo);
+  void ResetFunctionCalls();
+  // The inputs of a start-up block instruction: an asset input before it runs, a string input after.
+  TStartUpInputs BeginStartUpInputs();
+  void ApplyInputsBefore(const VMCode& Code);
+  void ApplyInputsAfter(const VMCode& Code, TStartUpInputs& Inputs);
+  // A run begins: the error text of the last step and the frame marks of the calls go.
+  void BeginRun() {
+    m_nFunctionCallStackStart = 0;
+    m_nFunctionCallStackEnd = 0;
+    m_strErrorMessage.clear();
+  }
+  const std::string& StepErrorMessage() const { return m_strErrorMessage; }
+  void SetStepErrorMessage(const std::string& Value) { m_strErrorMessage = Value; }
+  std::int32_t ProgramCodeCount() const { return m_nProgramCodeCount; }
+  // The instruction at nPointer, which must lie inside the code.
+  const VMCode& CodeAt(std::int32_t nPointer) const { return m_ProgramCode[static_cast<std::size_t>(nPointer)]; }
+  void SetInstructionPtr(std::int32_t Value) { m_nInstructionPtr = Value; }
+  bool OverwrittenByEvent() const { return m_bOverwrittenByEvent; }
 
  private:
   friend struct TVMHandlers;
@@ -284,13 +319,7 @@ class TCustomLanguageVirtualMachine : public IVMNotifiable, public IAssetBookNot
   void InitFunctionCalls();
 
   // Running.
-  void Step(const VMCode& Code, std::int32_t& nCallDepth, std::uint16_t& nFlags);
-  static bool IsStepOk(std::uint16_t nFlags);
-  void CheckInitializationSection(const VMCode& Code);
-  void ResizeTempValues();
-  bool ExecuteMissingCalls(std::int32_t nFrom, std::int32_t nTo);
   bool IsInFunctionRange(std::int32_t nRecord) const;
-  void ResetFunctionCalls();
   void MarkFunctionCalled(std::int32_t nPointer);
   void FailRun(const std::string& strText, std::int64_t nLoop, std::int32_t nCallDepth);
   void DumpDebugVMInformation(std::int32_t nCallDepth, const VMCode* Code);

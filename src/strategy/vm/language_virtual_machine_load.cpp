@@ -61,7 +61,7 @@ void TCustomLanguageVirtualMachine::AddProgram(TLanguageFunctionDescription* Pro
     RegisterBook(*m_DataSerie, true);
     m_bDataBookListener = true;
   }
-  ExecuteInitialInstructions();
+  RunStartUpBlock();
   m_nInstructionStart = m_nInstructionPtr;
   ClearFunctionCalls();
   InitFunctionCalls();
@@ -124,15 +124,33 @@ void TCustomLanguageVirtualMachine::RebaseIndicatorOrders() {
   if (scan(false) <= 1) scan(true);
 }
 
+TCustomLanguageVirtualMachine::TStartUpInputs TCustomLanguageVirtualMachine::BeginStartUpInputs() {
+  m_bUsedStackParamIndex = true;
+  return {};
+}
+
+void TCustomLanguageVirtualMachine::ApplyInputsBefore(const VMCode& Code) {
+  if (Code.Instruction == InstructionType::CrtAsset || Code.Instruction == InstructionType::CrtAssetCustom)
+    ApplyAssetParameter(Code);
+}
+
+void TCustomLanguageVirtualMachine::ApplyInputsAfter(const VMCode& Code, TStartUpInputs& Inputs) {
+  if (m_Program->ParamCount() == 0 || Code.Instruction != InstructionType::CopStr) return;
+  if (m_strLen == -1) {
+    ApplyStringParameter(Inputs.nStringSlot, Inputs.lstUsed);
+  } else if (m_bUsedStackParamIndex) {
+    Inputs.nStringSlot = m_nStackTop + Code.ResultOp;
+    m_bUsedStackParamIndex = false;
+    if (m_strLen == 0) ApplyStringParameter(Inputs.nStringSlot, Inputs.lstUsed);
+  }
+}
+
 void TCustomLanguageVirtualMachine::ExecuteInitialInstructions() {
   if (m_nInstructionPtr < 0 || m_nInstructionPtr >= m_nProgramCodeCount) return;
   m_strErrorMessage.clear();
-  m_bUsedStackParamIndex = true;
-  std::vector<std::int32_t> lstUsed;
-  std::int64_t nStringSlot = -1;
+  TStartUpInputs inputs = BeginStartUpInputs();
   std::int32_t nBlockLine = -1;
   std::int32_t nCallDepth = 0;
-  const bool bHasParams = m_Program->ParamCount() > 0;
   const auto writeLine = [this](const std::string& strMessage, bool bRecoverable) {
     WriteErrorLine("TLanguageVirtualMachine.ExecuteInitialInstructions: Message: ", strMessage, bRecoverable);
   };
@@ -140,8 +158,7 @@ void TCustomLanguageVirtualMachine::ExecuteInitialInstructions() {
     while (m_nInstructionPtr >= 0 && m_nInstructionPtr < m_nProgramCodeCount &&
            m_ProgramCode[static_cast<std::size_t>(m_nInstructionPtr)].nDebugLine == nBlockLine) {
       const VMCode& code = m_ProgramCode[static_cast<std::size_t>(m_nInstructionPtr)];
-      if (code.Instruction == InstructionType::CrtAsset || code.Instruction == InstructionType::CrtAssetCustom)
-        ApplyAssetParameter(code);
+      ApplyInputsBefore(code);
       std::uint16_t nFlags = vmflags::c_nContinuous;
       Step(code, nCallDepth, nFlags);
       const bool bOk = IsStepOk(nFlags);
@@ -156,15 +173,7 @@ void TCustomLanguageVirtualMachine::ExecuteInitialInstructions() {
       }
       if (code.Instruction == InstructionType::Ret && m_nInstructionPtr >= 0 && m_nInstructionPtr < m_nProgramCodeCount)
         nBlockLine = m_ProgramCode[static_cast<std::size_t>(m_nInstructionPtr)].nDebugLine;
-      if (bHasParams && code.Instruction == InstructionType::CopStr) {
-        if (m_strLen == -1) {
-          ApplyStringParameter(nStringSlot, lstUsed);
-        } else if (m_bUsedStackParamIndex) {
-          nStringSlot = m_nStackTop + code.ResultOp;
-          m_bUsedStackParamIndex = false;
-          if (m_strLen == 0) ApplyStringParameter(nStringSlot, lstUsed);
-        }
-      }
+      ApplyInputsAfter(code, inputs);
     }
   } catch (const std::exception& error) {
     writeLine(error.what(), false);
