@@ -258,9 +258,9 @@ void SettleLibrary() {
 struct TSettings {
   std::string strBin;
   bool bBrief = false;
-  std::size_t nFlood = 0;      // --flood: this many trades, and nothing else
-  std::size_t nOrders = 0;     // --orders: this many orders with their cancellations, and nothing else
-  bool bToAcceptance = false;  // --acceptances: the same, counted by callgrind only until each is accepted
+  std::size_t nFlood = 0;       // --flood: this many trades, and nothing else
+  std::size_t nOrders = 0;      // --orders: this many orders with their cancellations, and nothing else
+  bool bToAcceptance = false;   // --acceptances: the same, counted by callgrind only until each is accepted
   std::size_t nBookLevels = 0;  // --book: changes at the top of a book this deep, and nothing else
   int Rounds() const { return bBrief ? 1 : 5; }
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "calc/calc_asset.h"
 #include "calc/calc_daemon.h"
@@ -26,12 +27,18 @@ constexpr std::int64_t c_nSlowMessageNs = 100 * NanosPerMilli;
 constexpr std::int64_t c_nSlowTradesNs = 50 * NanosPerMilli;
 constexpr std::int64_t c_nSlowNs = 30 * NanosPerMilli;
 
-// Writes the line when the run took at least the threshold. `line` makes its text, only then.
+// Writes the line when the run took at least the threshold. A line given as a function is made only then.
 template <class Line, class Run>
 void Timed(std::int64_t nThreshold, Line&& line, Run&& run) {
   const TStopwatch stopwatch;
   run();
-  if (const std::int64_t ns = stopwatch.ElapsedNanos(); ns >= nThreshold) LogCalcPerformance(line(), ns);
+  const std::int64_t ns = stopwatch.ElapsedNanos();
+  if (ns < nThreshold) return;
+  if constexpr (std::is_invocable_v<Line&>) {
+    LogCalcPerformance(line(), ns);
+  } else {
+    LogCalcPerformance(line, ns);
+  }
 }
 
 bool SameAsset(const TAssetIdentifier& a, const TAssetIdentifier& b) {
@@ -84,7 +91,7 @@ void TPlayerTradeSerie::CancelTrade(const TPlayerTradeCancel& cancel) {
 void TPlayerTradeSerie::NotifyMainNew() {
   TPlayerTradeReceiver* receiver = g_PlayerTradeReceiver;
   if (!receiver || !HasPendingNotify() || m_lstMessages.Count() == 0) return;
-  Timed(c_nSlowTradesNs, [&] { return "TPlayerTradeSerie.NotifyMainNew: | " + m_PlayerSerieID.ToString(); }, [&] {
+  Timed(c_nSlowTradesNs, "TPlayerTradeSerie.NotifyMainNew: | " + m_PlayerSerieID.ToString(), [&] {
     const std::int32_t nTold = std::max(m_nLastNotify, 0);
     TPlayerSerieUpdate update{.nAgent = m_PlayerSerieID.nAgent, .nBolsa = m_PlayerSerieID.nBolsa, .nIndex = -1};
     if (nTold == 0) {
@@ -103,7 +110,7 @@ void TPlayerTradeSerie::NotifyMainNew() {
 void TPlayerTradeSerie::NotifyMainCancel() {
   TPlayerTradeReceiver* receiver = g_PlayerTradeReceiver;
   if (!receiver || !HasPendingNotify()) return;
-  Timed(c_nSlowTradesNs, [] { return std::string("TPlayerTradeSerie.NotifyMainCancel: |"); }, [&] {
+  Timed(c_nSlowTradesNs, "TPlayerTradeSerie.NotifyMainCancel: |", [&] {
     for (const std::int32_t nIndex : m_listToCancel) {
       receiver->Cancels().Send({.nAgent = m_PlayerSerieID.nAgent, .nBolsa = m_PlayerSerieID.nBolsa, .nIndex = nIndex});
       --m_nLastNotify;
@@ -141,7 +148,8 @@ TPlayerTradeSerie* TPlayerTradeManager::GetPlayerTrade(std::int32_t nAgent, std:
 
 void TPlayerTradeManager::ProcessMessage(TMessage& message) {
   const TMessageID id = message.ID();
-  Timed(c_nSlowMessageNs, [id] { return "TPlayerTradeManager.ProcessMessage: " + GetWindowMessageName(id); }, [&] {
+  const auto line = [id] { return "TPlayerTradeManager.ProcessMessage: " + GetWindowMessageName(id); };
+  Timed(c_nSlowMessageNs, line, [&] {
     Guarded(
         [&] {
           switch (id) {
@@ -159,7 +167,10 @@ void TPlayerTradeManager::ProcessMessage(TMessage& message) {
 }
 
 void TPlayerTradeManager::ProcessNewPlayerTrade(TMessage& message) {
-  Timed(c_nSlowTradesNs, [&] { return "TPlayerTradeManager.ProcessNewPlayerTrade: " + GetWindowMessageName(message.ID()); }, [&] {
+  const auto line = [id = message.ID()] {
+    return "TPlayerTradeManager.ProcessNewPlayerTrade: " + GetWindowMessageName(id);
+  };
+  Timed(c_nSlowTradesNs, line, [&] {
     Guarded(
         [&] {
           for (std::size_t n = 0; n < c_nMaxPerWakeUp; ++n) {
@@ -180,7 +191,7 @@ void TPlayerTradeManager::ProcessNewPlayerTrade(TMessage& message) {
 }
 
 void TPlayerTradeManager::ProcessNewPlayerTradeCancel(TMessage& message) {
-  Timed(c_nSlowNs, [&] { return "TPlayerTradeManager.ProcessCancelPlayerTrade: " + GetWindowMessageName(message.ID()); }, [&] {
+  Timed(c_nSlowNs, "TPlayerTradeManager.ProcessCancelPlayerTrade: " + GetWindowMessageName(message.ID()), [&] {
     Guarded(
         [&] {
           for (std::size_t n = 0; n < c_nMaxPerWakeUp; ++n) {
@@ -201,7 +212,7 @@ void TPlayerTradeManager::ProcessNewPlayerTradeCancel(TMessage& message) {
 }
 
 void TPlayerTradeManager::ProcessHistoryMessage(TMessage& message) {
-  Timed(c_nSlowNs, [&] { return "TPlayerTradeManager.ProcessHistoryMessage: " + GetWindowMessageName(message.ID()); }, [&] {
+  Timed(c_nSlowNs, "TPlayerTradeManager.ProcessHistoryMessage: " + GetWindowMessageName(message.ID()), [&] {
     const PlayerHistory history = message.Take<PlayerHistory>();
     TPlayerTradeSerie* serie = GetPlayerTrade(history.nAgent, history.nBolsa, false);
     if (!serie) return;
@@ -237,14 +248,14 @@ void TPlayerTradeManager::AddHeldTrades(TPlayerTradeSerie& serie, std::uint8_t n
 }
 
 void TPlayerTradeManager::ProcessNewPlayer(TMessage& message) {
-  Timed(c_nSlowNs, [&] { return "TPlayerTradeManager.ProcessNewPlayer: " + GetWindowMessageName(message.ID()); }, [&] {
+  Timed(c_nSlowNs, "TPlayerTradeManager.ProcessNewPlayer: " + GetWindowMessageName(message.ID()), [&] {
     const auto id = message.Get<TPlayerSerieIdentifier>();
     GetPlayerTrade(id.nAgent, id.nBolsa, true);
   });
 }
 
 void TPlayerTradeManager::ProcessRemovePlayer(TMessage& message) {
-  Timed(c_nSlowNs, [&] { return "TPlayerTradeManager.ProcessRemovePlayer: " + GetWindowMessageName(message.ID()); }, [&] {
+  Timed(c_nSlowNs, "TPlayerTradeManager.ProcessRemovePlayer: " + GetWindowMessageName(message.ID()), [&] {
     const auto id = message.Get<TPlayerSerieIdentifier>();
     for (auto it = m_lstPlayerSeries.rbegin(); it != m_lstPlayerSeries.rend(); ++it) {
       if (!(*it)->SameFilter(id.nAgent, id.nBolsa)) continue;
