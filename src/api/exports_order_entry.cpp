@@ -34,17 +34,19 @@ constexpr std::uint8_t c_nChangeOrCancelMessageIDVersion = 1;
 
 bool IsEmptyText(const char16_t* text) { return !text || *text == 0; }
 
-// The kind of a new order.
-struct TOrderKind {
+// The terms of a new order that the host gives.
+struct THostOrder {
   TOrderType Type;
   TOrderSide Side;
+  double dPrice;
+  double dStopPrice;
+  std::int64_t nQtd;
 };
 
 // The step that every send export ends in: the request as the routing manager takes it, sent under the order-entry
 // lock. Null when the routing manager refused it.
 TRoteamentoOrder* SendOrderViaRoutingManager(const TAccountDescription& AccDesc, const char16_t* password,
-                                             const TAssetIdentifier& AssetID, TOrderKind kind, std::int64_t nQtd,
-                                             double dStopPrice, double dPrice) {
+                                             const TAssetIdentifier& AssetID, const THostOrder& order) {
   TRoteamentoManager& routing = *RoutingManager();
   const TBrokerStrategyType strategy = DayTradeStrategy(AccDesc, AssetID);
   const std::scoped_lock lock(g_csOrderEntry);
@@ -52,12 +54,12 @@ TRoteamentoOrder* SendOrderViaRoutingManager(const TAccountDescription& AccDesc,
                        .nHedgeID = 0,
                        .AssetID = AssetID,
                        .strPassword = PasswordDigest(password),
-                       .dPrice = dPrice,
-                       .dStopPrice = dStopPrice,
-                       .nQtd = nQtd,
+                       .dPrice = order.dPrice,
+                       .dStopPrice = order.dStopPrice,
+                       .nQtd = order.nQtd,
                        .nMaxFloor = 0,
-                       .TipoOrdem = kind.Type,
-                       .Side = kind.Side,
+                       .TipoOrdem = order.Type,
+                       .Side = order.Side,
                        .sotPrice = c_nPriceNotGiven,
                        .bifValidade = TOrderValidity::btfDay,
                        .dtValidityDate = 0,
@@ -80,7 +82,7 @@ std::int32_t LegacyAccount(const char16_t* account, const char16_t* broker, std:
 
 std::int64_t SendLegacyOrder(std::string_view name, const char16_t* account, const char16_t* broker,
                              const char16_t* password, const char16_t* ticker, const char16_t* exchange,
-                             TOrderKind kind, double dPrice, double dStopPrice, std::int32_t nQtd) {
+                             const THostOrder& order) {
   return ReportedExport(
       fmt::format("ConnectorLibraryU.{}", name),
       [&] {
@@ -90,10 +92,9 @@ std::int64_t SendLegacyOrder(std::string_view name, const char16_t* account, con
         TRoteamentoAccount* found = nullptr;
         if (const auto code = LegacyAccount(account, broker, BV_INVALID_ARGS, found); code != BV_OK)
           return OrderResult(code);
-        const TRoteamentoOrder* order =
-            SendOrderViaRoutingManager(found->GetAccountDescription(), password,
-                                       TextsToAssetIdentifier(ticker, exchange), kind, nQtd, dStopPrice, dPrice);
-        return order ? order->VelmarID() : OrderResult(BV_INVALID_ARGS);
+        const TRoteamentoOrder* sent = SendOrderViaRoutingManager(found->GetAccountDescription(), password,
+                                                                  TextsToAssetIdentifier(ticker, exchange), order);
+        return sent ? sent->VelmarID() : OrderResult(BV_INVALID_ARGS);
       },
       OrderResult(BV_INTERNAL_ERROR));
 }
@@ -130,14 +131,25 @@ TRoteamentoOrder* FindRecordOrder(const TRoteamentoBasicAccount& account, const 
 std::int64_t ChangeOrder(const TAccountDescription& AccDesc, const char16_t* password, const std::string& clOrdID,
                          double dPrice, double dStopPrice, std::int64_t nQtd) {
   const std::scoped_lock lock(g_csOrderEntry);
-  return RoutingManager()->SendOrderChange(AccDesc, PasswordDigest(password), clOrdID, dPrice, dStopPrice, nQtd, -1,
-                                           Today(), TOrderOrigin::ostDLL, nullptr, true, {});
+  const ChangeOrderRec request{.AccDesc = AccDesc,
+                               .strPassword = PasswordDigest(password),
+                               .strClOrdID = clOrdID,
+                               .dNewPrice = dPrice,
+                               .dNewStopPrice = dStopPrice,
+                               .nNewQtd = nQtd,
+                               .nNewMaxFloor = ChangeOrderRec::c_nKeep,
+                               .dtNewDate = Today(),
+                               .ostOrderSource = TOrderOrigin::ostDLL};
+  return RoutingManager()->SendOrderChange(request, {.bIgnoreConfirmation = true});
 }
 
 std::int64_t CancelOrder(const TAccountDescription& AccDesc, const char16_t* password, const std::string& clOrdID) {
   const std::scoped_lock lock(g_csOrderEntry);
-  return RoutingManager()->SendCancel(AccDesc, PasswordDigest(password), clOrdID, TOrderOrigin::ostDLL, nullptr, true,
-                                      {});
+  const CancelOrderRec request{.AccDesc = AccDesc,
+                               .strClOrdID = clOrdID,
+                               .strPassword = PasswordDigest(password),
+                               .ostOrderSource = TOrderOrigin::ostDLL};
+  return RoutingManager()->SendCancel(request, {.bIgnoreConfirmation = true});
 }
 
 }  // namespace
@@ -145,39 +157,63 @@ std::int64_t CancelOrder(const TAccountDescription& AccDesc, const char16_t* pas
 int64_t SendBuyOrder(const char16_t* account, const char16_t* broker, const char16_t* password, const char16_t* ticker,
                      const char16_t* exchange, double price, int32_t quantity) {
   return SendLegacyOrder(__func__, account, broker, password, ticker, exchange,
-                         {TOrderType::botLimit, TOrderSide::bosBuy}, price, c_dNoPrice, quantity);
+                         {.Type = TOrderType::botLimit,
+                          .Side = TOrderSide::bosBuy,
+                          .dPrice = price,
+                          .dStopPrice = c_dNoPrice,
+                          .nQtd = quantity});
 }
 
 int64_t SendSellOrder(const char16_t* account, const char16_t* broker, const char16_t* password, const char16_t* ticker,
                       const char16_t* exchange, double price, int32_t quantity) {
   return SendLegacyOrder(__func__, account, broker, password, ticker, exchange,
-                         {TOrderType::botLimit, TOrderSide::bosSell}, price, c_dNoPrice, quantity);
+                         {.Type = TOrderType::botLimit,
+                          .Side = TOrderSide::bosSell,
+                          .dPrice = price,
+                          .dStopPrice = c_dNoPrice,
+                          .nQtd = quantity});
 }
 
 int64_t SendStopBuyOrder(const char16_t* account, const char16_t* broker, const char16_t* password,
                          const char16_t* ticker, const char16_t* exchange, double price, double stopPrice,
                          int32_t quantity) {
   return SendLegacyOrder(__func__, account, broker, password, ticker, exchange,
-                         {TOrderType::botStopLimit, TOrderSide::bosBuy}, price, stopPrice, quantity);
+                         {.Type = TOrderType::botStopLimit,
+                          .Side = TOrderSide::bosBuy,
+                          .dPrice = price,
+                          .dStopPrice = stopPrice,
+                          .nQtd = quantity});
 }
 
 int64_t SendStopSellOrder(const char16_t* account, const char16_t* broker, const char16_t* password,
                           const char16_t* ticker, const char16_t* exchange, double price, double stopPrice,
                           int32_t quantity) {
   return SendLegacyOrder(__func__, account, broker, password, ticker, exchange,
-                         {TOrderType::botStopLimit, TOrderSide::bosSell}, price, stopPrice, quantity);
+                         {.Type = TOrderType::botStopLimit,
+                          .Side = TOrderSide::bosSell,
+                          .dPrice = price,
+                          .dStopPrice = stopPrice,
+                          .nQtd = quantity});
 }
 
 int64_t SendMarketBuyOrder(const char16_t* account, const char16_t* broker, const char16_t* password,
                            const char16_t* ticker, const char16_t* exchange, int32_t quantity) {
   return SendLegacyOrder(__func__, account, broker, password, ticker, exchange,
-                         {TOrderType::botMarket, TOrderSide::bosBuy}, c_dNoPrice, c_dNoPrice, quantity);
+                         {.Type = TOrderType::botMarket,
+                          .Side = TOrderSide::bosBuy,
+                          .dPrice = c_dNoPrice,
+                          .dStopPrice = c_dNoPrice,
+                          .nQtd = quantity});
 }
 
 int64_t SendMarketSellOrder(const char16_t* account, const char16_t* broker, const char16_t* password,
                             const char16_t* ticker, const char16_t* exchange, int32_t quantity) {
   return SendLegacyOrder(__func__, account, broker, password, ticker, exchange,
-                         {TOrderType::botMarket, TOrderSide::bosSell}, c_dNoPrice, c_dNoPrice, quantity);
+                         {.Type = TOrderType::botMarket,
+                          .Side = TOrderSide::bosSell,
+                          .dPrice = c_dNoPrice,
+                          .dStopPrice = c_dNoPrice,
+                          .nQtd = quantity});
 }
 
 namespace {
@@ -206,8 +242,12 @@ int64_t SendOrder(TConnectorSendOrder* order) {
           return OrderResult(BV_INVALID_ARGS);
         const TRoteamentoOrder* sent =
             SendOrderViaRoutingManager(account->GetAccountDescription(), order->Password,
-                                       ConnectorAssetIdentifierToAssetIdentifier(order->AssetID), {*type, *side},
-                                       order->Quantity, order->StopPrice, order->Price);
+                                       ConnectorAssetIdentifierToAssetIdentifier(order->AssetID),
+                                       {.Type = *type,
+                                        .Side = *side,
+                                        .dPrice = order->Price,
+                                        .dStopPrice = order->StopPrice,
+                                        .nQtd = order->Quantity});
         if (!sent) return OrderResult(IsBrokerConnected(*account) ? BV_INVALID_ARGS : BV_NO_LOGIN);
         if (order->Version >= c_nSendOrderMessageIDVersion) order->MessageID = sent->MessageID();
         return sent->VelmarID();

@@ -1,3 +1,5 @@
+#include <fmt/format.h>
+
 #include "core/registry_config.h"
 #include "net/socket_thread.h"
 #include "net/test_client.h"
@@ -103,6 +105,37 @@ TEST_F(Connection, RepeatedClosesBackOff) {
     AcceptLogin(m_Server).Close();
     ASSERT_NO_FATAL_FAILURE(PassReconnectDelay(close, close == 1 ? 10ms : close <= 10 ? 800ms : 10'000ms)) << close;
   }
+}
+
+// Closes far beyond what a test can make over the wire: only those that a reset or an abort caused back off past 10 s.
+TEST_F(Connection, ManyQuickClosesBackOffFurtherOnlyWhenTheNetworkCutThem) {
+  StartClient();
+  const auto closeUntil = [&](int count, std::uint16_t errorCode) {
+    m_Client->Run([&] {
+      while (!m_Log.Contains(fmt::format("LoopReconnection={} ", count))) m_Client->AfterCloseSocket(errorCode);
+    });
+  };
+  const auto delayAt = [&](int count, int delay) {
+    return m_Log.Contains(fmt::format("ControlLoopReconnection: LoopReconnection={} AliveInterval={}", count, delay));
+  };
+  closeUntil(250, c_nSocketConnectionReset);
+  EXPECT_TRUE(delayAt(9, 800));
+  EXPECT_TRUE(delayAt(10, 10'000));
+  EXPECT_TRUE(delayAt(189, 10'000));
+  EXPECT_TRUE(delayAt(190, 30'000));
+  EXPECT_TRUE(delayAt(249, 30'000));
+  EXPECT_TRUE(delayAt(250, 60'000));
+  closeUntil(251, c_nSocketConnectionAborted);
+  EXPECT_TRUE(delayAt(251, 60'000));
+  closeUntil(252, 0);
+  EXPECT_TRUE(delayAt(252, 10'000));
+
+  // Seventy seconds of quiet, and a close is the first of its kind again.
+  m_Client->Run([&] {
+    m_Clock.Advance(70s);
+    m_Client->AfterCloseSocket(c_nSocketConnectionReset);
+  });
+  EXPECT_TRUE(delayAt(0, 10));
 }
 
 TEST_F(Connection, TheHostsTimeoutReplacesTheDelays) {
@@ -277,6 +310,25 @@ TEST_F(Connection, ReconnectAndClearLoginWaitForTheClientThreadInCallOrder) {
   peer.Close();
   PassReconnectDelay(1, 800ms);
   AcceptLogin(m_Server, "ana@x.com:");
+}
+
+// The protocol of this client has no password requests, so the one sent on a logged-in session throws in its handler.
+TEST_F(Connection, AHandlerThatThrowsLeavesTheThreadRunning) {
+  auto peer = LogIn(m_Server);
+  TChangePasswordRequest request;
+  request.Login.SetText("ana@x.com");
+  m_Client->ChangePassword(request);
+  ASSERT_TRUE(
+      m_Log.WaitFor("TCustomClient.ProcessMessage : MsgID=WM_CHANGE_PASS_REQUEST "
+                    "ERROR=ENotSupportedException : Change password not supported on this service"))
+      << m_Log.Text();
+  m_Client->Run([&] {
+    const auto* waiting = m_Client->Protocol().WaitingPasswordRequest();
+    ASSERT_NE(waiting, nullptr);
+    EXPECT_EQ(waiting->Login.GetText(), "ana@x.com");
+  });
+  m_Client->AckRequest();
+  peer.Expect(TextFrame(MsgAck));
 }
 
 TEST_F(Connection, ARefusedTokenIsRenewedFiveTimes) {

@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 
+#include <atomic>
 #include <mutex>
 
 #include "core/mailboxes.h"
@@ -37,14 +38,32 @@ TLoginRec LoginOf(std::string_view user, std::string_view password = "pw");
 class TTestProcessor final : public TCustomClientProcessor {
  public:
   using TCustomClientProcessor::GetMessageStatistics;
+  using TCustomClientProcessor::HandleErrorRSAExchange;
   using TCustomClientProcessor::TCustomClientProcessor;
 
   // The bodies of the MsgText frames so far. Any thread.
   std::vector<std::string> Texts() const;
+  // A logged-in session whose key exchange has had this outcome, with keys in hand.
+  void SetKeyExchange(bool bSuccess, std::int32_t nAttempts) {
+    m_bLogged = m_bQuasiLogged = true;
+    m_bEncryptExchangeSuccess = bSuccess;
+    m_nEncryptExchangeAttempts = nAttempts;
+    m_ClientPublicKey = m_ClientPrivateKey = {1, 2, 3};
+    m_strServerPublicKey = "server key";
+  }
+  bool HoldsKeys() const {
+    return !m_ClientPublicKey.empty() && !m_ClientPrivateKey.empty() && !m_strServerPublicKey.empty();
+  }
+  bool QuasiLogged() const { return m_bQuasiLogged; }
+  // How many heartbeats went out, whether the socket took them or not. Any thread.
+  int ImAlives() const { return m_nImAlives; }
 
   std::int32_t GetMessageSize(TByteSpan data, std::uint8_t id) override;
   std::int64_t ProcessMessage(TByteSpan frame, std::uint8_t id) override;
-  void SendImAlive(const std::string&, TDateTime) override { SendMessageToServer(TextFrame(MsgAlive)); }
+  void SendImAlive(const std::string&, TDateTime) override {
+    ++m_nImAlives;
+    SendMessageToServer(TextFrame(MsgAlive));
+  }
   void DoLogIn(std::string_view) override;
   void SendAckRequest() override { SendMessageToServer(TextFrame(MsgAck)); }
   void SendCloseReason(TCloseReasonType reason, const std::string& text) override;
@@ -52,12 +71,15 @@ class TTestProcessor final : public TCustomClientProcessor {
  private:
   mutable std::mutex m_Lock;
   std::vector<std::string> m_lstTexts;
+  std::atomic<int> m_nImAlives = 0;
 };
 
 class TTestClient final : public TCustomClient {
  public:
   TTestClient(TWindowHandle parent, IPingManager& ping, BrivantoServiceType service);
   ~TTestClient() override { StopThread(); }
+
+  using TCustomClient::AfterCloseSocket;
 
   TTestProcessor& Protocol() const { return static_cast<TTestProcessor&>(Processor()); }
   void Run(const std::function<void()>& task) const { RunOn(ThreadID(), task); }

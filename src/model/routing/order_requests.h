@@ -45,14 +45,17 @@ struct SendOrderRec {
 };
 
 struct ChangeOrderRec {
+  // A quantity or apparent quantity that keeps the order's own.
+  static constexpr std::int64_t c_nKeep = -1;
+
   TAccountDescription AccDesc;
   std::string strOperatorID;
   std::string strPassword;
   std::string strClOrdID;
   double dNewPrice = 0;
   double dNewStopPrice = 0;
-  std::int64_t nNewQtd = 0;  // -1 keeps the quantity
-  std::int64_t nNewMaxFloor = 0;
+  std::int64_t nNewQtd = 0;       // c_nKeep keeps the quantity
+  std::int64_t nNewMaxFloor = 0;  // c_nKeep, or any negative, keeps the apparent quantity
   TDateTime dtNewDate = 0;
   TOrderOrigin ostOrderSource{};
   const IRequestSender* Sender = nullptr;

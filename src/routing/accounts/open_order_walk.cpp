@@ -1,4 +1,5 @@
 #include "routing/accounts/open_order_walk.h"
+#include "model/routing/order_status_sets.h"
 
 #include <fmt/format.h>
 
@@ -26,19 +27,7 @@ bool IsCriptoExchange(std::uint8_t exchange) {
 
 }  // namespace
 
-bool IsOpenOrderStatus(TOrderStatus status) {
-  switch (static_cast<std::uint8_t>(status)) {
-    case 0:
-    case 1:
-    case 10:
-    case 201:
-    case 202:
-    case 203:
-    case 206:
-    case 207: return true;
-    default: return false;
-  }
-}
+bool IsOpenOrderStatus(TOrderStatus status) { return c_OpenOrderStatuses.Contains(status); }
 
 TAssetMatch MatchOpenOrderAsset(const TRoteamentoOrder& order, const TAssetIdentifier& asked, std::string_view coin,
                                 TCoinMatchRule rule) {

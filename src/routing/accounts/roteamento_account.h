@@ -42,6 +42,8 @@ class TRegistryKey;
 class TRoteamentoAccountAsset;
 class TRoteamentoBasicAsset;
 class TRoteamentoBasicPosition;
+struct SendOrderRec;
+struct TNewOrderIDs;
 struct TPositionResult;
 
 // A position answer waiting to be applied: the intraday and the daily record.
@@ -221,13 +223,8 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   std::string AccountFilePath(std::string_view strEnding) const;
 
   // Order requests. A refused request records nothing, answers null or false and leaves a text for the user.
-  TRoteamentoOrder* AddOrderMessage(const std::string& strSubAccountID, const TAssetIdentifier& AssetID,
-                                    std::int64_t nMessageID, std::int64_t nVelmarID, std::int64_t nWalletID,
-                                    std::int32_t nHedgeID, double dPrice, std::int64_t nQtd, std::int64_t nMaxFloor,
-                                    TOrderType TipoOrdem, TOrderSide Side, TOrderValidity Validade,
-                                    TDateTime dtValidityDate, double dLossPrice, double dStopPrice,
-                                    double dStopGainPrice, double dGainPrice, TStopType TipoStop,
-                                    TBrokerStrategyType TradeStrategy, std::string& strMessage, TOrderOrigin Origin);
+  // The request's order, with the identifiers that its broker drew.
+  TRoteamentoOrder* AddOrderMessage(const SendOrderRec& Request, const TNewOrderIDs& IDs, std::string& strMessage);
   bool AddOrderCancel(const std::string& strClOrdID, std::string& strMessage, std::int64_t nMessageID,
                       TOrderOrigin Origin);
   TRoteamentoOrder* AddOrderChange(const std::string& strClOrdID, std::string& strMessage, std::int64_t nMessageID,
@@ -286,6 +283,8 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   bool RemoveExcludedOrders();
   // The day's sum with each order that awaits the report of its cancel or change counted as it was before.
   std::uint32_t ConfirmedChecksum() const;
+  // The sum of the new orders still on their way to the server on the connection that is up.
+  std::uint32_t ChecksumOnItsWay() const;
   void RequestOrders(bool bFromFailedChecksum);
   void RequestOrderHistory(bool bFromFailedChecksum);
   // The process's server clock has just taken its first report from a server. A day's history asked before then was

@@ -5,6 +5,8 @@
 #include "core/translator.h"
 #include "logging/log.h"
 #include "model/market/exchange_manager.h"
+#include "model/routing/order_requests.h"
+#include "model/routing/order_status_sets.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/accounts/roteamento_order.h"
 #include "routing/manager/order_validation.h"
@@ -25,13 +27,6 @@ constexpr std::uint8_t c_nExecCancelRequest = 201;
 constexpr std::uint8_t c_arExecAwaitingUpdate[] = {202, 204, 205};
 
 const std::string& AccountText(std::string_view key) { return Translate("RoteamentoAccountU", key); }
-
-bool IsOneOfStatus(TOrderStatus status, std::initializer_list<TOrderStatus> statuses) {
-  for (const TOrderStatus each : statuses) {
-    if (status == each) return true;
-  }
-  return false;
-}
 
 bool IsReplayAsset(const TAssetIdentifier& AssetID) {
   const TExchangeManager* exchanges = g_ExchangeManager;
@@ -88,22 +83,17 @@ TRoteamentoOrder* TRoteamentoAccount::FileNewOrder(std::unique_ptr<TRoteamentoOr
   return order;
 }
 
-TRoteamentoOrder* TRoteamentoAccount::AddOrderMessage(
-    const std::string& strSubAccountID, const TAssetIdentifier& AssetID, std::int64_t nMessageID,
-    std::int64_t nVelmarID, std::int64_t nWalletID, std::int32_t nHedgeID, double dPrice, std::int64_t nQtd,
-    std::int64_t nMaxFloor, TOrderType TipoOrdem, TOrderSide Side, TOrderValidity Validade, TDateTime dtValidityDate,
-    double dLossPrice, double dStopPrice, double dStopGainPrice, double dGainPrice, TStopType TipoStop,
-    TBrokerStrategyType TradeStrategy, std::string& strMessage, TOrderOrigin Origin) {
+TRoteamentoOrder* TRoteamentoAccount::AddOrderMessage(const SendOrderRec& Request, const TNewOrderIDs& IDs,
+                                                      std::string& strMessage) {
+  const std::string& strSubAccountID = Request.AccDesc.strSubAccountID;
   if (!CheckOfficeSubAccount(strSubAccountID, strMessage)) return nullptr;
-  if (!CanSendOrder(AssetID, strSubAccountID, static_cast<std::uint8_t>(Side), dPrice,
-                    static_cast<std::uint8_t>(TipoOrdem), strMessage, Origin, nQtd, dStopPrice)) {
+  if (!CanSendOrder(Request.AssetID, strSubAccountID, static_cast<std::uint8_t>(Request.Side), Request.dPrice,
+                    static_cast<std::uint8_t>(Request.TipoOrdem), strMessage, Request.ostOrderSource, Request.nQtd,
+                    Request.dStopPrice)) {
     return nullptr;
   }
-  auto order =
-      std::make_unique<TRoteamentoOrder>(this, nMessageID, nVelmarID, strSubAccountID, AssetID, dPrice, nQtd, nMaxFloor,
-                                         TipoOrdem, Side, Validade, dtValidityDate, dLossPrice, dStopPrice, dGainPrice,
-                                         dStopGainPrice, TipoStop, TradeStrategy, false, nWalletID, nHedgeID);
-  order->SetLastUserOrigin(Origin);
+  auto order = std::make_unique<TRoteamentoOrder>(this, Request, IDs);
+  order->SetLastUserOrigin(Request.ostOrderSource);
   UpdatePositions(*order, {});
   return FileNewOrder(std::move(order));
 }
@@ -120,8 +110,7 @@ bool TRoteamentoAccount::AddOrderCancel(const std::string& strClOrdID, std::stri
     strMessage = RotText("ErrorOrderClosed");
     return false;
   }
-  using enum TOrderStatus;
-  if (IsOneOfStatus(order->Status(), {bstNew, bstPartiallyFilled, bstPendingNew, bstScheduledOrder})) {
+  if (c_CancellableStatuses.Contains(order->Status())) {
     const std::uint32_t before = order->Checksum();
     order->SetLastUserOrigin(Origin);
     // A cancel or change still waiting for its answer keeps its copy; the new cancel goes out all the same.
@@ -153,9 +142,7 @@ TRoteamentoOrder* TRoteamentoAccount::AddOrderChange(const std::string& strClOrd
     return nullptr;
   }
   const bool pricesValid = order && ValidateStrategyPrices(strMessage);
-  using enum TOrderStatus;
-  if (pricesValid && order->CloseDate() == 0 &&
-      IsOneOfStatus(order->Status(), {bstNew, bstPartiallyFilled, bstSuspended, bstPendingNew})) {
+  if (pricesValid && order->CloseDate() == 0 && c_ChangeableStatuses.Contains(order->Status())) {
     const std::uint32_t before = order->Checksum();
     order->SetLastUserOrigin(Origin);
     order->AddOrderChange(nMessageID, nNewQtd, nNewMaxFloor, dNewPrice, dNewStopPrice, dtNewDate);
@@ -234,10 +221,19 @@ TRoteamentoOrder* TRoteamentoAccount::AddZeroPositionMessage(const TAccountDescr
   const std::int64_t open = std::abs(asset->GetQtdOpenPosition(PositionType));
   const std::int64_t qtd = nQtd != -1 && nQtd <= open ? nQtd : open;
   const TOrderType type = CanSendMarketOrder(AssetID) ? TOrderType::botMarket : TOrderType::botLimit;
-  auto order = std::make_unique<TRoteamentoOrder>(this, nMessageID, nVelmarID, AccDesc.strSubAccountID, AssetID,
-                                                  GetMarketOrderPrice(AssetID, Ord(side)), qtd, 0, type, side, Validade,
-                                                  dtValidityDate, 0, 0, 0, 0, TStopType::sttUnknown, TradeStrategy,
-                                                  false, AccDesc.nWalletID, nHedgeID);
+  auto order =
+      std::make_unique<TRoteamentoOrder>(this, TNewOrderTerms{.IDs = {nMessageID, nVelmarID},
+                                                              .strSubAccountID = AccDesc.strSubAccountID,
+                                                              .AssetID = AssetID,
+                                                              .dPrice = GetMarketOrderPrice(AssetID, Ord(side)),
+                                                              .nQtd = qtd,
+                                                              .TipoOrdem = type,
+                                                              .Side = side,
+                                                              .Validade = Validade,
+                                                              .dtValidityDate = dtValidityDate,
+                                                              .TradeStrategy = TradeStrategy,
+                                                              .nWalletID = AccDesc.nWalletID,
+                                                              .nHedgeID = nHedgeID});
   return FileZeroOrder(*position, std::move(order), Origin);
 }
 
@@ -271,18 +267,40 @@ TRoteamentoOrder* TRoteamentoAccount::AddReversePositionMessage(const TAccountDe
   const TOrderType type = CanSendMarketOrder(AssetID) ? TOrderType::botMarket : TOrderType::botLimit;
   const std::int64_t qtd = nQtd == -1 ? 2 * std::abs(open) : nQtd;
   const auto validity = static_cast<TOrderValidity>(GetSupportedValidity(AssetID.nBolsa, AccDesc.nCorretoraID, 200));
-  auto order = std::make_unique<TRoteamentoOrder>(
-      this, nMessageID, nVelmarID, AccDesc.strSubAccountID, AssetID, GetMarketOrderPrice(AssetID, Ord(side)), qtd, 0,
-      type, side, validity, 0, 0, 0, 0, 0, TStopType::sttUnknown, TradeStrategy, false, AccDesc.nWalletID, 0);
+  auto order =
+      std::make_unique<TRoteamentoOrder>(this, TNewOrderTerms{.IDs = {nMessageID, nVelmarID},
+                                                              .strSubAccountID = AccDesc.strSubAccountID,
+                                                              .AssetID = AssetID,
+                                                              .dPrice = GetMarketOrderPrice(AssetID, Ord(side)),
+                                                              .nQtd = qtd,
+                                                              .TipoOrdem = type,
+                                                              .Side = side,
+                                                              .Validade = validity,
+                                                              .TradeStrategy = TradeStrategy,
+                                                              .nWalletID = AccDesc.nWalletID});
   return FileZeroOrder(*position, std::move(order), Origin);
 }
 
 TRoteamentoOrder* TRoteamentoAccount::NewOrderOCO(const KrovanNewOrderRec& NewOrder) {
-  auto order = std::make_unique<TRoteamentoOrder>(
-      this, NewOrder.nMessageID, NewOrder.nVelmarID, NewOrder.strSubAccountID, NewOrder.AssetID, NewOrder.dPrice,
-      NewOrder.nQtd, NewOrder.nMaxFloor, NewOrder.TipoOrdem, NewOrder.Side, NewOrder.Validade, NewOrder.dtValidityDate,
-      NewOrder.dLossPrice, NewOrder.dStopPrice, NewOrder.dGainPrice, NewOrder.dStopGainPrice, NewOrder.TipoStop,
-      NewOrder.TradeStrategy, true, NewOrder.nWalletID, NewOrder.nHedgeID);
+  auto order = std::make_unique<TRoteamentoOrder>(this, TNewOrderTerms{.IDs = {NewOrder.nMessageID, NewOrder.nVelmarID},
+                                                                       .strSubAccountID = NewOrder.strSubAccountID,
+                                                                       .AssetID = NewOrder.AssetID,
+                                                                       .dPrice = NewOrder.dPrice,
+                                                                       .nQtd = NewOrder.nQtd,
+                                                                       .nMaxFloor = NewOrder.nMaxFloor,
+                                                                       .TipoOrdem = NewOrder.TipoOrdem,
+                                                                       .Side = NewOrder.Side,
+                                                                       .Validade = NewOrder.Validade,
+                                                                       .dtValidityDate = NewOrder.dtValidityDate,
+                                                                       .TipoStop = NewOrder.TipoStop,
+                                                                       .dStopPrice = NewOrder.dStopPrice,
+                                                                       .dLossPrice = NewOrder.dLossPrice,
+                                                                       .dStopGainPrice = NewOrder.dStopGainPrice,
+                                                                       .dGainPrice = NewOrder.dGainPrice,
+                                                                       .TradeStrategy = NewOrder.TradeStrategy,
+                                                                       .OCOType = TOCOType::ocoExit,
+                                                                       .nWalletID = NewOrder.nWalletID,
+                                                                       .nHedgeID = NewOrder.nHedgeID});
   TRoteamentoOrder* filed = FileNewOrder(std::move(order));
   AppendLogRotOptional(
       "TRoteamentoAccount.NewOrderOCO : New : BrokerID={} Conta={} Subconta={} ClOrdID={} MessageID={} VelmarID={} "

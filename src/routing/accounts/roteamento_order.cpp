@@ -10,6 +10,8 @@
 #include "logging/silent_error.h"
 #include "model/calendar/working_days.h"
 #include "model/market/exchange_manager.h"
+#include "model/routing/order_requests.h"
+#include "model/routing/order_status_sets.h"
 #include "model/routing/printable_names.h"
 #include "platform/clock.h"
 #include "platform/date_time.h"
@@ -40,6 +42,31 @@ bool IsGarbageBrokerage(Currency brokerage) {
 
 TExchangeManager* ExchangeManager() { return g_ExchangeManager.load(); }
 
+// A stop order's limit is its loss price; other orders have none. The gain prices belong to an OCO strategy, which the
+// order of a request does not carry itself.
+TNewOrderTerms TermsOfRequest(const SendOrderRec& Request, const TNewOrderIDs& IDs) {
+  const bool bStop = IsOneOf(Request.TipoOrdem, TOrderType::botStop, TOrderType::botStopLimit);
+  return {.IDs = IDs,
+          .strSubAccountID = Request.AccDesc.strSubAccountID,
+          .AssetID = Request.AssetID,
+          .dPrice = Request.dPrice,
+          .nQtd = Request.nQtd,
+          .nMaxFloor = Request.nMaxFloor,
+          .TipoOrdem = Request.TipoOrdem,
+          .Side = Request.Side,
+          .Validade = Request.bifValidade,
+          .dtValidityDate = Request.dtValidityDate,
+          .TipoStop = bStop ? TStopType::sttStopLoss : TStopType::sttUnknown,
+          .dStopPrice = Request.dStopPrice,
+          .dLossPrice = bStop ? Request.dPrice : GetNoPriceValue(Request.AssetID),
+          .dStopGainPrice = -1,
+          .dGainPrice = -1,
+          .TradeStrategy = Request.Strategy,
+          .OCOType = TOCOType::ocoNone,
+          .nWalletID = Request.AccDesc.nWalletID,
+          .nHedgeID = Request.nHedgeID};
+}
+
 }  // namespace
 
 const std::string& TRoteamentoOrder::OrderText(std::string_view key) { return Translate("RoteamentoOrderU", key); }
@@ -68,37 +95,31 @@ TRoteamentoOrder::TRoteamentoOrder(TRoteamentoAccount* Account, KrovanOrderRec* 
   UpdateOrder(*KrovanOrder);
 }
 
-TRoteamentoOrder::TRoteamentoOrder(TRoteamentoAccount* Account, std::int64_t nMessageID, std::int64_t nVelmarID,
-                                   const std::string& strSubAccountID, const TAssetIdentifier& AssetID, double dPrice,
-                                   std::int64_t nQtd, std::int64_t nMaxFloor, TOrderType TipoOrdem, TOrderSide Side,
-                                   TOrderValidity Validade, TDateTime dtValidityDate, double dLossPrice,
-                                   double dStopPrice, double dGainPrice, double dStopGainPrice, TStopType TipoStop,
-                                   TBrokerStrategyType TradeStrategy, bool bOCOExit, std::int64_t nWalletID,
-                                   std::int32_t nHedgeID)
+TRoteamentoOrder::TRoteamentoOrder(TRoteamentoAccount* Account, const TNewOrderTerms& Terms)
     : m_Account(Account),
-      m_strSubAccountID(strSubAccountID),
-      m_AssetID(AssetID),
-      m_CancelingAssetID(AssetID),
-      m_nHedgeID(nHedgeID),
-      m_nMessageID(nMessageID),
-      m_nVelmarID(nVelmarID),
-      m_dPrice(dPrice),
-      m_nQtd(nQtd),
-      m_nMaxFloor(nMaxFloor),
-      m_Validade(Validade),
-      m_dtValidityDate(dtValidityDate),
-      m_TipoOrdem(TipoOrdem),
-      m_Side(Side),
-      m_TipoStop(TipoStop),
-      m_dStopPrice(dStopPrice),
-      m_dStopLossPrice(dStopPrice),
-      m_dLossPrice(dLossPrice),
-      m_dStopGainPrice(dStopGainPrice),
-      m_dGainPrice(dGainPrice),
-      m_TradeStrategy(TradeStrategy),
-      m_nLeavesQtd(nQtd),
-      m_otOCOType(bOCOExit ? TOCOType::ocoExit : TOCOType::ocoNone),
-      m_nWalletID(nWalletID) {
+      m_strSubAccountID(Terms.strSubAccountID),
+      m_AssetID(Terms.AssetID),
+      m_CancelingAssetID(Terms.AssetID),
+      m_nHedgeID(Terms.nHedgeID),
+      m_nMessageID(Terms.IDs.nMessageID),
+      m_nVelmarID(Terms.IDs.nVelmarID),
+      m_dPrice(Terms.dPrice),
+      m_nQtd(Terms.nQtd),
+      m_nMaxFloor(Terms.nMaxFloor),
+      m_Validade(Terms.Validade),
+      m_dtValidityDate(Terms.dtValidityDate),
+      m_TipoOrdem(Terms.TipoOrdem),
+      m_Side(Terms.Side),
+      m_TipoStop(Terms.TipoStop),
+      m_dStopPrice(Terms.dStopPrice),
+      m_dStopLossPrice(Terms.dStopPrice),
+      m_dLossPrice(Terms.dLossPrice),
+      m_dStopGainPrice(Terms.dStopGainPrice),
+      m_dGainPrice(Terms.dGainPrice),
+      m_TradeStrategy(Terms.TradeStrategy),
+      m_nLeavesQtd(Terms.nQtd),
+      m_otOCOType(Terms.OCOType),
+      m_nWalletID(Terms.nWalletID) {
   SelectChecksumMethod();
   m_dTotalValue = CalcOrderValue(m_dPrice, m_nQtd);
   m_nClockLastStatus = GetNanoTickCount();
@@ -120,6 +141,9 @@ TRoteamentoOrder::TRoteamentoOrder(TRoteamentoAccount* Account, std::int64_t nMe
   ++s_nLiveOrders;
   WatchAsset();
 }
+
+TRoteamentoOrder::TRoteamentoOrder(TRoteamentoAccount* Account, const SendOrderRec& Request, const TNewOrderIDs& IDs)
+    : TRoteamentoOrder(Account, TermsOfRequest(Request, IDs)) {}
 
 TRoteamentoOrder::~TRoteamentoOrder() {
   if (m_bWatchesAsset) {
@@ -270,10 +294,8 @@ bool TRoteamentoOrder::IsFinancial() const {
 }
 
 bool TRoteamentoOrder::IsEncilhado() const {
-  using enum TOrderStatus;
   return m_cstDumbarSource == TDumbarSourceType::cstContra && !IsFinalStatus(m_Status) &&
-         !IsOneOf(m_Status, bstPendingCancel, bstPendingNew, bstPendingReplace, bstKrovanCreated, bstBrokerSent,
-                  bstClientCreated, bstDelayFixGateway);
+         !c_TravellingStatuses.Contains(m_Status);
 }
 
 TAccountDescription TRoteamentoOrder::AccDesc() const {

@@ -29,11 +29,41 @@ class TByteReader;
 class TByteWriter;
 class TRoteamentoAccount;
 struct PreviewOrders;
+struct SendOrderRec;
 struct StrategyDefinitionRec;
 struct StrategyResultRec;
 
 // An order's role in an OCO strategy.
 VELMAR_ENUM(TOCOType, std::uint8_t, ocoExit, ocoStart, ocoNone);
+
+// The identifiers that a broker draws for a new request before its account records it.
+struct TNewOrderIDs {
+  std::int64_t nMessageID = 0;
+  std::int64_t nVelmarID = 0;
+};
+
+// The terms of an order that the account records for a request of its own, before the server has seen it.
+struct TNewOrderTerms {
+  TNewOrderIDs IDs;
+  std::string strSubAccountID;
+  TAssetIdentifier AssetID;
+  double dPrice = 0;
+  std::int64_t nQtd = 0;
+  std::int64_t nMaxFloor = 0;
+  TOrderType TipoOrdem{};
+  TOrderSide Side{};
+  TOrderValidity Validade{};
+  TDateTime dtValidityDate = 0;
+  TStopType TipoStop = TStopType::sttUnknown;
+  double dStopPrice = 0;  // the trigger, and the stop-loss price too
+  double dLossPrice = 0;
+  double dStopGainPrice = 0;
+  double dGainPrice = 0;
+  TBrokerStrategyType TradeStrategy{};
+  TOCOType OCOType = TOCOType::ocoNone;
+  std::int64_t nWalletID = 0;
+  std::int32_t nHedgeID = 0;
+};
 
 class TRoteamentoOrder final : public IAssetInfoNotifiable {
  public:
@@ -50,12 +80,9 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
   // Lifetime: from a report of the server, or empty (null report) for `FromStream` to fill.
   TRoteamentoOrder(TRoteamentoAccount* Account, KrovanOrderRec* KrovanOrder);
   // Lifetime: for a new request of the account; the order waits for the server's first report.
-  TRoteamentoOrder(TRoteamentoAccount* Account, std::int64_t nMessageID, std::int64_t nVelmarID,
-                   const std::string& strSubAccountID, const TAssetIdentifier& AssetID, double dPrice,
-                   std::int64_t nQtd, std::int64_t nMaxFloor, TOrderType TipoOrdem, TOrderSide Side,
-                   TOrderValidity Validade, TDateTime dtValidityDate, double dLossPrice, double dStopPrice,
-                   double dGainPrice, double dStopGainPrice, TStopType TipoStop, TBrokerStrategyType TradeStrategy,
-                   bool bOCOExit, std::int64_t nWalletID, std::int32_t nHedgeID);
+  TRoteamentoOrder(TRoteamentoAccount* Account, const TNewOrderTerms& Terms);
+  // The same for a new order of the host or a service, with the terms that its request gives.
+  TRoteamentoOrder(TRoteamentoAccount* Account, const SendOrderRec& Request, const TNewOrderIDs& IDs);
   ~TRoteamentoOrder();
   TRoteamentoOrder(const TRoteamentoOrder&) = delete;
   TRoteamentoOrder& operator=(const TRoteamentoOrder&) = delete;
@@ -103,9 +130,16 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
   bool UndoLastChange();
   // A cancel or change still without its report when the routing connection went: the server may never have had it.
   // The mark goes with the kept copy, so a request made later is not taken for one that went with the connection.
-  void MarkRequestOfLostConnection() { m_bRequestOfLostConnection = m_LastCopy != nullptr; }
+  // A new order without its first answer is marked the same way.
+  void MarkRequestOfLostConnection() {
+    m_bRequestOfLostConnection = m_LastCopy != nullptr;
+    m_bFirstRequestOfLostConnection = m_bFirstRequestOfLostConnection || AwaitsFirstAnswer();
+  }
   // True once for such a request, which is then no longer marked.
   bool TakeRequestOfLostConnection() { return std::exchange(m_bRequestOfLostConnection, false) && m_LastCopy; }
+  // A new order that went with a lost connection and has had no answer since: a server's sum that lacks it tells that
+  // the server never had it. One on the connection that is up may only not have reached the server yet.
+  bool AwaitsAnswerOfLostConnection() const { return AwaitsFirstAnswer() && m_bFirstRequestOfLostConnection; }
   static bool IsFinalStatus(TOrderStatus Status);
   static bool IsRejectingResult(TMessageResultCode Code);
   static bool EndsPendingChange(std::uint8_t ExecType);
@@ -364,7 +398,8 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
   double m_dChangingStopPrice = -1.0;
   std::int64_t m_nChangingQtd = -1;  // 0 while a cancel is pending
   std::unique_ptr<KrovanOrderRec> m_LastCopy;
-  bool m_bRequestOfLostConnection = false;  // of the request that m_LastCopy undoes
+  bool m_bRequestOfLostConnection = false;       // of the request that m_LastCopy undoes
+  bool m_bFirstRequestOfLostConnection = false;  // of the new order, while it awaits its first answer
 
   // Brokerage and checksum.
   Currency m_curBrokerage{-Currency::c_Scale};  // -1.0000 is none

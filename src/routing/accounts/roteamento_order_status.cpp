@@ -9,6 +9,7 @@
 #include "logging/silent_error.h"
 #include "logging/structured_log.h"
 #include "logging/usage_statistics.h"
+#include "model/routing/order_status_sets.h"
 #include "model/routing/printable_names.h"
 #include "platform/clock.h"
 #include "platform/number_text.h"
@@ -37,11 +38,7 @@ bool IsGarbageReport(const KrovanOrderRec& report, std::int32_t nOrderHedgeID) {
 
 }  // namespace
 
-bool TRoteamentoOrder::IsFinalStatus(TOrderStatus Status) {
-  using enum TOrderStatus;
-  return IsOneOf(Status, bstFilled, bstCanceled, bstRejected, bstExpired, bstPartiallyFilledCanceled,
-                 bstPartiallyFilledExpired, bstOrderNotCreated, bstCanceledByAdmin);
-}
+bool TRoteamentoOrder::IsFinalStatus(TOrderStatus Status) { return c_FinalStatuses.Contains(Status); }
 
 bool TRoteamentoOrder::IsRejectingResult(TMessageResultCode Code) {
   using enum TMessageResultCode;

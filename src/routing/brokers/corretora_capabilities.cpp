@@ -159,7 +159,7 @@ bool TCorretora::CanSendKrovanRequest() const {
 
 TCorretora* GetCorretoraOfAccount(const TAccountDescription& Description) {
   if (g_bMarketDataOnly || !g_Roteamento) return nullptr;
-  return g_Roteamento->GetCorretoraByID(Description.nCorretoraID, false);
+  return g_Roteamento->FindBroker(Description.nCorretoraID);
 }
 
 }  // namespace velmar

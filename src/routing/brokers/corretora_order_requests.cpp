@@ -59,38 +59,15 @@ bool IsRobotDefinition(std::string_view name) {
   return std::ranges::find(c_arRobotDefinitions, name) != std::end(c_arRobotDefinitions);
 }
 
-// The stop and loss prices of a new order: a stop order's limit is its loss price; other orders have none.
-struct TStopPrices {
-  TStopType TipoStop;
-  double dLossPrice;
-};
-
-TStopPrices StopPricesOf(const SendOrderRec& request) {
-  if (IsOneOf(request.TipoOrdem, TOrderType::botStop, TOrderType::botStopLimit)) {
-    return {TStopType::sttStopLoss, request.dPrice};
-  }
-  return {c_NoStopType, GetNoPriceValue(request.AssetID)};
-}
-
 }  // namespace
 
 // A new order.
 
 namespace {
 
-// The account's pending order of a request, in status ClientCreated; null, with the account's text, when it declines.
-TRoteamentoOrder* AddPendingOrder(TRoteamentoAccount& account, const SendOrderRec& request, const TStopPrices& stop,
-                                  std::int64_t nMessageID, std::int64_t nVelmarID, std::string& strMessage) {
-  return account.AddOrderMessage(request.AccDesc.strSubAccountID, request.AssetID, nMessageID, nVelmarID,
-                                 request.AccDesc.nWalletID, request.nHedgeID, request.dPrice, request.nQtd,
-                                 request.nMaxFloor, request.TipoOrdem, request.Side, request.bifValidade,
-                                 request.dtValidityDate, stop.dLossPrice, request.dStopPrice, -1, -1, stop.TipoStop,
-                                 request.Strategy, strMessage, request.ostOrderSource);
-}
-
 // What the hub sends for a new order: the terms as the account stored them, the rest from the request.
-KrovanNewOrderRec NewOrderRecord(const SendOrderRec& request, const TRoteamentoOrder& order, const TStopPrices& stop,
-                                 std::int32_t nBrokerID, bool bBrokerIsTest) {
+KrovanNewOrderRec NewOrderRecord(const SendOrderRec& request, const TRoteamentoOrder& order, std::int32_t nBrokerID,
+                                 bool bBrokerIsTest) {
   return {
       .nMessageID = order.GetLastMessageID(),
       .nVelmarID = order.VelmarID(),
@@ -112,7 +89,7 @@ KrovanNewOrderRec NewOrderRecord(const SendOrderRec& request, const TRoteamentoO
       .TipoStop = c_NoStopType,
       .dStopPrice = request.dStopPrice,
       .dStopLossPrice = request.dStopPrice,
-      .dLossPrice = stop.dLossPrice,
+      .dLossPrice = order.LossPrice(),
       .dStopGainPrice = -1,
       .dGainPrice = -1,
       .TradeStrategy = order.TradeStrategy(),
@@ -135,7 +112,6 @@ KrovanNewOrderRec NewOrderRecord(const SendOrderRec& request, const TRoteamentoO
 
 TRoteamentoOrder* TCorretora::SendOrder(const SendOrderRec& OrderRec, std::string& strMessage, const TPriceInfo*) {
   const SendOrderRec& request = OrderRec;
-  const TStopPrices stop = StopPricesOf(request);
   strMessage.clear();
   if (!CheckConnected(strMessage, request.AccDesc.nWalletID != 0)) return nullptr;
   TRoteamentoAccount* account = FindAccount(request.AccDesc.strAccountID);
@@ -150,15 +126,16 @@ TRoteamentoOrder* TCorretora::SendOrder(const SendOrderRec& OrderRec, std::strin
   const bool bValid = PassesNewOrderRules(request, strMessage);
   TRoteamentoOrder* order = nullptr;
   if (bValid) {
-    const std::int64_t nMessageID = GetNewMessageID(request.AccDesc.strAccountID, 0);
-    const std::int64_t nVelmarID = GetNewVelmarID();
-    order = AddPendingOrder(*account, request, stop, nMessageID, nVelmarID, strMessage);
+    const TNewOrderIDs ids{.nMessageID = GetNewMessageID(request.AccDesc.strAccountID, 0),
+                           .nVelmarID = GetNewVelmarID()};
+    // The account's pending order, in status ClientCreated; null, with the account's text, when it declines.
+    order = account->AddOrderMessage(request, ids, strMessage);
   }
   AppendLogRoteamento("TCorretora.SendOrder : bHasStrategy={} IsClientDefinitionNil={} bValid={}",
                       BoolToLogText(bHasStrategy), BoolToLogText(!bHasStrategy), BoolToLogText(bValid));
   if (!order) return nullptr;
 
-  KrovanNewOrderRec record = NewOrderRecord(request, *order, stop, m_nCorretoraID, IsTest());
+  KrovanNewOrderRec record = NewOrderRecord(request, *order, m_nCorretoraID, IsTest());
   CheckAndChangeOrderPrices(record);
   const bool bOCOSupport = bHasStrategy && GetAssetHasOCOSupport(request.AssetID);
   LogNewOrder(request, record, nDigits, bOCOSupport);

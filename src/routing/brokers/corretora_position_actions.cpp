@@ -17,6 +17,7 @@
 #include "model/ports/routing_feed.h"
 #include "model/routing/krovan_order_requests.h"
 #include "model/routing/order_requests.h"
+#include "model/routing/order_status_sets.h"
 #include "platform/clock.h"
 #include "platform/number_text.h"
 #include "routing/accounts/roteamento_account.h"
@@ -81,10 +82,7 @@ bool SameActionTarget(const TCorretora::TActionControlRec& sent, const KrovanAct
 }
 
 // An order that a cancel walk may cancel now, and one that must first reach such a status.
-bool IsCancellableStatus(TOrderStatus Status) {
-  using enum TOrderStatus;
-  return Status == bstNew || Status == bstPartiallyFilled || Status == bstPendingNew || Status == bstScheduledOrder;
-}
+bool IsCancellableStatus(TOrderStatus Status) { return c_CancellableStatuses.Contains(Status); }
 
 // The position of the description's wallet, of its account, or of its sub-account when the account holds it.
 TRoteamentoBasicAsset* DescribedPositionAsset(TRoteamentoAccount& Account, const TAccountDescription& AccDesc,

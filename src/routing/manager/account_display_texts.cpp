@@ -16,7 +16,7 @@ const TRotConfigManager* Settings() { return g_RotConfigManager; }
 
 TCorretora* KnownBroker(std::int32_t nCorretoraID) {
   TRoteamentoManager* manager = g_Roteamento;
-  return manager ? manager->GetCorretoraByID(nCorretoraID, false) : nullptr;
+  return manager ? manager->FindBroker(nCorretoraID) : nullptr;
 }
 
 bool IsBalanceText(const std::string& text) {

@@ -57,6 +57,18 @@ class TOrderBasketManager;
 class TAlgoritmosManager;
 class TWalletManager;
 
+// How a new order is confirmed: as the routing settings ask, unless skipped or forced. The library shows no form.
+struct TSendOrderOptions {
+  bool bSkipConfirm = false;
+  bool bForceShowConfirm = false;
+  const TPriceInfo* pPriceInfo = nullptr;  // the prices that the ticket showed; null when it gave none
+};
+
+// How a cancel or a change is confirmed: as the routing settings ask, unless ignored.
+struct TConfirmOptions {
+  bool bIgnoreConfirmation = false;
+};
+
 class TRoteamentoManager final : public IRoteamentoManager, public IAssetRemovalNotifiable {
  public:
   TRoteamentoManager();
@@ -68,7 +80,13 @@ class TRoteamentoManager final : public IRoteamentoManager, public IAssetRemoval
   bool HasDoneAfterCreate() const { return m_bHasDoneAfterCreate; }
 
   // Brokers. A broker lives from its registration until the manager goes or the server's list drops it.
-  TCorretora* GetCorretoraByID(std::int32_t nCorretoraID, bool bCreate);
+  // The registered broker, or null.
+  TCorretora* FindBroker(std::int32_t nCorretoraID) const;
+  // The registered broker, registered now when it was missing; null when registration refused it.
+  TCorretora* FindOrCreateBroker(std::int32_t nCorretoraID);
+  TCorretora* GetCorretoraByID(std::int32_t nCorretoraID, bool bCreate) {
+    return bCreate ? FindOrCreateBroker(nCorretoraID) : FindBroker(nCorretoraID);
+  }
   bool TryGetBrokerByID(std::int32_t a_BrokerID, TCorretora*& a_Result) const;
   const TListMap<std::int32_t, std::unique_ptr<TCorretora>>& CorretoraItems() const { return m_dctCorretora; }
   bool SingleBroker() const;
@@ -100,21 +118,12 @@ class TRoteamentoManager final : public IRoteamentoManager, public IAssetRemoval
   // Order entry. Host threads come here inside an export, holding the order-entry lock. Nothing is raised: a request
   // that is not sent answers null or -1 after one log line with its one rejection text. The order belongs to its
   // account.
-  TRoteamentoOrder* SendOrder(SendOrderRec OrderRec, bool bSkipConfirm, bool bForceShowConfirm,
-                              const TPriceInfo* pPriceInfo);
+  TRoteamentoOrder* SendOrder(SendOrderRec OrderRec, const TSendOrderOptions& Options = {});
   // The exported functions' form: without a definition in the request, a named strategy's definition goes along.
   TRoteamentoOrder* SendOrder(SendOrderRec OrderRec, const std::string& strStrategy);
   // The message id of the cancel or change, or -1.
-  std::int64_t SendCancel(const CancelOrderRec& coOrderRec, bool bIgnoreConfirmation);
-  std::int64_t SendCancel(const TAccountDescription& AccDesc, const std::string& strPassword,
-                          const std::string& strClOrdID, TOrderOrigin ostOrderSource, const IRequestSender* Sender,
-                          bool bIgnoreConfirmation, const std::string& strOperatorID);
-  std::int64_t SendOrderChange(const ChangeOrderRec& coOrderRec, bool bIgnoreConfirmation);
-  std::int64_t SendOrderChange(const TAccountDescription& AccDesc, const std::string& strPassword,
-                               const std::string& strClOrdID, double dNewPrice, double dNewStopPrice,
-                               std::int64_t nNewQtd, std::int64_t nNewMaxFloor, TDateTime dtNewDate,
-                               TOrderOrigin ostOrderSource, const IRequestSender* Sender, bool bIgnoreConfirmation,
-                               const std::string& strOperatorID);
+  std::int64_t SendCancel(const CancelOrderRec& coOrderRec, const TConfirmOptions& Options = {});
+  std::int64_t SendOrderChange(const ChangeOrderRec& coOrderRec, const TConfirmOptions& Options = {});
   // The answers to the server's confirmation and consent questions; true when they went out.
   bool SendOrderConfirmation(std::int32_t nCorretora, const std::string& strAccountID, const std::string& strResultID,
                              bool bConfirm);

@@ -143,7 +143,7 @@ void TRoteamentoManager::ReportBackOfficeAccountMissing(std::string_view strStat
 void TRoteamentoManager::ProcessBackOfficeAccountDesc(TMessage&) {
   TQueueRunReport run;
   DrainQueue(m_HandOver.m_lstBackOfficeAccDesc, run, [&](TBackOfficeAccountDescCell& cell) {
-    TCorretora* broker = GetCorretoraByID(cell.nBrokerID, true);
+    TCorretora* broker = FindOrCreateBroker(cell.nBrokerID);
     const std::string& id = cell.Account.strAccountID;
     TRoteamentoAccount* account = broker ? broker->GetAccountByID(id, false, "") : nullptr;
     if (!account) {
@@ -163,7 +163,7 @@ void TRoteamentoManager::ProcessBackOfficeAccountLeverages(TMessage&) {
   TQueueRunReport run;
   DrainQueue(m_HandOver.m_lstBackOfficeAccLeverage, run, [&](TBrokerCell<BackOfficeAccountLeverage>& cell) {
     const BackOfficeAccountLeverage& leverage = cell.Record;
-    TCorretora* broker = GetCorretoraByID(leverage.nBrokerID, true);
+    TCorretora* broker = FindOrCreateBroker(leverage.nBrokerID);
     TRoteamentoAccount* account = broker ? broker->GetAccountByID(leverage.strAccountID, false, "") : nullptr;
     if (!account) {
       ReportBackOfficeAccountMissing(
@@ -182,7 +182,7 @@ void TRoteamentoManager::ProcessBackOfficeAccountExposure(TMessage&) {
   TQueueRunReport run;
   DrainQueue(m_HandOver.m_lstBackOfficeAccExposure, run, [&](TBrokerCell<TAccountExposure>& cell) {
     const TAccountExposure& exposure = cell.Record;
-    TCorretora* broker = GetCorretoraByID(exposure.nBrokerID, true);
+    TCorretora* broker = FindOrCreateBroker(exposure.nBrokerID);
     TRoteamentoAccount* account = broker ? broker->GetAccountByID(exposure.strAccountID, false, "") : nullptr;
     if (!account) {
       ReportBackOfficeAccountMissing(
@@ -210,7 +210,7 @@ void TRoteamentoManager::ProcessBackOfficeTarnisExtrato(TMessage&) {
   TQueueRunReport run;
   DrainQueue(m_HandOver.m_lstTarnisExtrato, run, [&](TBrokerCell<std::vector<KrovanTarnisExtrato>>& cell) {
     const std::vector<KrovanTarnisExtrato>& items = cell.Record;
-    TCorretora* broker = items.empty() ? nullptr : GetCorretoraByID(items.front().nBrokerID, true);
+    TCorretora* broker = items.empty() ? nullptr : FindOrCreateBroker(items.front().nBrokerID);
     const std::string accountID = items.empty() ? std::string() : items.front().strAccount;
     TRoteamentoAccount* account = broker ? broker->GetAccountByID(accountID, false, "") : nullptr;
     if (!account) {
@@ -231,7 +231,7 @@ void TRoteamentoManager::ProcessBackOfficeTags(TMessage&) {
   TQueueRunReport run;
   DrainQueue(m_HandOver.m_lstBackOfficeGeneric, run, [&](TBrokerCell<TAccountBackOfficeTags>& cell) {
     const TAccountBackOfficeTags& tags = cell.Record;
-    TCorretora* broker = GetCorretoraByID(tags.nBrokerID, true);
+    TCorretora* broker = FindOrCreateBroker(tags.nBrokerID);
     TRoteamentoAccount* account = broker ? broker->GetAccountByID(tags.strAccountID, false, "") : nullptr;
     if (!account) {
       ReportBackOfficeAccountMissing(
@@ -252,7 +252,7 @@ void TRoteamentoManager::ProcessBackOfficeTags(TMessage&) {
 void TRoteamentoManager::ProcessAddAccountConfig(TMessage& Message) {
   const auto config = Message.Take<TPositionAccoutConfig>();
   if (config.ResultCode != TMessageResultCode::mrcAccepted) return;
-  TCorretora* broker = GetCorretoraByID(config.nBrokerID, true);
+  TCorretora* broker = FindOrCreateBroker(config.nBrokerID);
   TRoteamentoAccount* account = broker ? broker->GetAccountByID(config.strAccountID, false, "") : nullptr;
   if (!account) {
     AppendLogError("TRoteamentoManager.ProcessAddAccountConfig : AccountNotFound : BrokerID={} Conta={}",
@@ -265,7 +265,7 @@ void TRoteamentoManager::ProcessAddAccountConfig(TMessage& Message) {
 void TRoteamentoManager::ProcessAddPositionMode(TMessage& Message) {
   const auto mode = Message.Take<TPositionModeRequest>();
   if (mode.ResultCode != TMessageResultCode::mrcAccepted) return ReportToHost(mode.strMessage);
-  TCorretora* broker = GetCorretoraByID(mode.nBrokerID, true);
+  TCorretora* broker = FindOrCreateBroker(mode.nBrokerID);
   TRoteamentoAccount* account = broker ? broker->GetAccountByID(mode.strAccountID, false, "") : nullptr;
   if (!account) {
     AppendLogError("TRoteamentoManager.ProcessAddPositionMode : AccountNotFound : BrokerID={} Conta={}", mode.nBrokerID,
@@ -279,7 +279,7 @@ void TRoteamentoManager::ProcessAddPositionMode(TMessage& Message) {
 
 void TRoteamentoManager::ProcessBackOfficeNotasListReturn(TMessage& Message) {
   const auto list = Message.Take<KrovanNotasListReturnRec>();
-  TCorretora* broker = GetCorretoraByID(list.nBrokerID, true);
+  TCorretora* broker = FindOrCreateBroker(list.nBrokerID);
   TRoteamentoAccount* account = broker ? broker->GetAccountByID(list.strAccountID, false, "") : nullptr;
   if (!account) {
     return ReportBackOfficeAccountMissing(
@@ -295,7 +295,7 @@ void TRoteamentoManager::ProcessBackOfficeNotasListReturn(TMessage& Message) {
 
 void TRoteamentoManager::ProcessBackOfficeExtratoCCReturn(TMessage& Message) {
   const auto statement = Message.Take<TKrovanExtratoCCReturnRec>();
-  TCorretora* broker = GetCorretoraByID(statement.nBrokerID, true);
+  TCorretora* broker = FindOrCreateBroker(statement.nBrokerID);
   TRoteamentoAccount* account = broker ? broker->GetAccountByID(statement.strAccountID, false, "") : nullptr;
   if (!account) {
     return ReportBackOfficeAccountMissing(
@@ -312,7 +312,7 @@ void TRoteamentoManager::ProcessBackOfficeExtratoCCReturn(TMessage& Message) {
 
 void TRoteamentoManager::ProcessBackOfficeProventosReturn(TMessage& Message) {
   const auto earnings = Message.Take<KrovanProventosReturnRec>();
-  TCorretora* broker = GetCorretoraByID(earnings.nBrokerID, true);
+  TCorretora* broker = FindOrCreateBroker(earnings.nBrokerID);
   TRoteamentoAccount* account = broker ? broker->GetAccountByID(earnings.strAccountID, false, "") : nullptr;
   if (!account) {
     return ReportBackOfficeAccountMissing(
@@ -329,7 +329,7 @@ void TRoteamentoManager::ProcessBackOfficeProventosReturn(TMessage& Message) {
 // A note answer tells the listeners once per exchange list, futures first, each dated by its first note.
 void TRoteamentoManager::ProcessBackOfficeNotasReturn(TMessage& Message) {
   auto notes = Message.Take<KrovanNotasReturnRec>();
-  TCorretora* broker = GetCorretoraByID(notes.nBrokerID, true);
+  TCorretora* broker = FindOrCreateBroker(notes.nBrokerID);
   TRoteamentoAccount* account = broker ? broker->GetAccountByID(notes.strAccountID, false, "") : nullptr;
   if (!account) {
     return ReportBackOfficeAccountMissing(
@@ -366,7 +366,7 @@ void TRoteamentoManager::ProcessBackOfficeBalanceReturn(TMessage&) {
     Guarded(
         [&] {
           KrovanBalanceReturnRec& balance = item->Balance;
-          TCorretora* broker = GetCorretoraByID(item->nBrokerID, true);
+          TCorretora* broker = FindOrCreateBroker(item->nBrokerID);
           TRoteamentoAccount* account = broker ? broker->GetAccountByID(balance.strClientCode, false, "") : nullptr;
           if (!account) {
             LogStructured(
@@ -406,7 +406,7 @@ void TRoteamentoManager::ProcessBackOfficeBalanceReturn(TMessage&) {
 // The result of a back-office request: a leverage change that waits for it, the last transfer, or anything else.
 void TRoteamentoManager::ProcessBackOfficeMsgResult(TMessage& Message) {
   const auto result = Message.Take<KrovanBackOfficeMsgResultRec>();
-  TCorretora* broker = GetCorretoraByID(result.nBrokerID, true);
+  TCorretora* broker = FindOrCreateBroker(result.nBrokerID);
   TRoteamentoAccount* account =
       broker ? broker->GetAccountByID(result.strAccountID, true, "TRoteamentoManager.ProcessBackOfficeMsgResult")
              : nullptr;
@@ -442,7 +442,7 @@ void TRoteamentoManager::ProcessBackOfficeMsgResult(TMessage& Message) {
 
 void TRoteamentoManager::ProcessBackOfficeDesc(TMessage& Message) {
   const auto [nBrokerID, desc] = Message.Take<std::int32_t, BackOfficeDesc>();
-  if (TCorretora* broker = GetCorretoraByID(nBrokerID, true); broker && broker->UpdateBackOfficeDefinition(desc)) {
+  if (TCorretora* broker = FindOrCreateBroker(nBrokerID); broker && broker->UpdateBackOfficeDefinition(desc)) {
     m_Subscribers.NotifyBrokerChanged(broker);
   }
   UpdateShowBackoffice();
@@ -450,7 +450,7 @@ void TRoteamentoManager::ProcessBackOfficeDesc(TMessage& Message) {
 
 void TRoteamentoManager::ProcessBackOfficeCorretagemReturn(TMessage& Message) {
   const auto report = Message.Take<KrovanCorretagemReturnRec>();
-  TCorretora* broker = GetCorretoraByID(report.nBrokerID, true);
+  TCorretora* broker = FindOrCreateBroker(report.nBrokerID);
   m_Subscribers.NotifyRelCorretagem(broker, report);
   AppendLogRoteamento("TRoteamentoManager.ProcessBackOfficeCorretagemReturn : BrokerID={} MessageID={}",
                       report.nBrokerID, report.nMessageID);
@@ -458,7 +458,7 @@ void TRoteamentoManager::ProcessBackOfficeCorretagemReturn(TMessage& Message) {
 
 void TRoteamentoManager::ProcessBackOfficeBrokerInfoReturn(TMessage& Message) {
   const auto info = Message.Take<TKrovanBrokerInfoReturnRec>();
-  TCorretora* broker = GetCorretoraByID(info.nBrokerID, true);
+  TCorretora* broker = FindOrCreateBroker(info.nBrokerID);
   m_Subscribers.NotifyBrokerInfo(broker, info);
   AppendLogRoteamento("TRoteamentoManager.ProcessBackOfficeBrokerInfoReturn : BrokerID={} MessageID={}", info.nBrokerID,
                       info.nMessageID);

@@ -53,7 +53,7 @@ bool TRoteamentoManager::ApplyBrokerState(TCorretora* Corretora, std::string_vie
 // A missing broker is created only when the state is not a disconnection: a disconnection of nothing changes
 // nothing.
 TCorretora* TRoteamentoManager::BrokerOfState(std::int32_t nBrokerID, TBrokerConnectionState State) {
-  return GetCorretoraByID(nBrokerID, State != TBrokerConnectionState::hcsDisconnected);
+  return State == TBrokerConnectionState::hcsDisconnected ? FindBroker(nBrokerID) : FindOrCreateBroker(nBrokerID);
 }
 
 void TRoteamentoManager::ProcessBrokerState(TMessage& Message) {
@@ -125,7 +125,7 @@ void TRoteamentoManager::ProcessBrokerScreenerState(TMessage&) {}
 
 void TRoteamentoManager::ProcessAuthResult(TMessage& Message) {
   const auto [nBrokerID, AuthType, LoginResult] = Message.Take<std::int32_t, TLoginKind, TAuthResult>();
-  TCorretora* broker = GetCorretoraByID(nBrokerID, true);
+  TCorretora* broker = FindOrCreateBroker(nBrokerID);
   AppendLogRoteamento("TRoteamentoManager.ProcessAuthResult : BrokerID={} AuthType={} LoginResult={}", nBrokerID,
                       AuthTypeName(AuthType), ToString(LoginResult));
   if (!broker) return;
@@ -160,7 +160,7 @@ bool TRoteamentoManager::SingleBroker() const { return m_dctCorretora.Count() ==
 
 void TRoteamentoManager::ProcessBrokerDescription(TMessage& Message) {
   auto [nBrokerID, Description] = Message.Take<std::int32_t, BrokerDesc>();
-  TCorretora* broker = GetCorretoraByID(nBrokerID, true);
+  TCorretora* broker = FindOrCreateBroker(nBrokerID);
   if (!broker) return;
   AppendLogRoteamento("TRoteamentoManager.ProcessBrokerDescription : Corretora={} CorretoraID={}", broker->Nome(),
                       nBrokerID);
@@ -258,7 +258,7 @@ void TRoteamentoManager::ProcessAccounts(TMessage&) {
     std::int32_t nBrokerID = 0;
     bool bLastBatch = false;
     const std::vector<AccountDesc> batch = TakeAccountBatch(nBrokerID, bLastBatch);
-    TCorretora* broker = GetCorretoraByID(nBrokerID, true);
+    TCorretora* broker = FindOrCreateBroker(nBrokerID);
     m_nAccountListProcessed += static_cast<std::int64_t>(batch.size());
     bool changed = false;
     if (broker) {
@@ -350,7 +350,7 @@ void TRoteamentoManager::AdaptAccountBatch(std::int64_t nElapsedNs) {
 
 void TRoteamentoManager::RemoveInvalidAccounts(TMessage& Message) {
   const auto nBrokerID = Message.Take<std::int32_t>();
-  TCorretora* broker = GetCorretoraByID(nBrokerID, false);
+  TCorretora* broker = FindBroker(nBrokerID);
   if (!broker) return;
   const bool bPendingList = m_dctAccountHistory.ContainsKey(nBrokerID);
   if (m_bHeavyLoading || bPendingList) {
@@ -386,7 +386,7 @@ void TRoteamentoManager::ProcessRoteamentoSignal(TMessage&) {
 void TRoteamentoManager::ProcessAccountDescription(TAccountDescSignal&& Signal) {
   const std::int32_t nBrokerID = Signal.nBrokerID;
   const AccountDesc& description = Signal.Account;
-  TCorretora* broker = GetCorretoraByID(nBrokerID, true);
+  TCorretora* broker = FindOrCreateBroker(nBrokerID);
   bool changed = false;
   GuardedSilent(fmt::format("TRoteamentoManager.ProcessAccountDescription: BrokerID={} bValid={}", nBrokerID,
                             description.bValid ? 1 : 0),

@@ -76,7 +76,7 @@ void TRoteamentoManager::ServerClockSynchronized() {
 }
 
 void TRoteamentoManager::StartTradingDay(std::int32_t nBrokerID) {
-  const TCorretora* broker = GetCorretoraByID(nBrokerID, false);
+  const TCorretora* broker = FindBroker(nBrokerID);
   if (!broker) return;
   std::vector<std::string> accounts;
   for (const auto& [accountID, account] : broker->AccountItems()) accounts.push_back(accountID);
@@ -84,17 +84,17 @@ void TRoteamentoManager::StartTradingDay(std::int32_t nBrokerID) {
     if (TRoteamentoAccount* account = FindAccountOfBroker(nBrokerID, accountID)) account->DateChanged();
     // A listener may call the host, which may change the brokers; each notice looks the account up again.
     if (TRoteamentoAccount* account = FindAccountOfBroker(nBrokerID, accountID)) {
-      m_Subscribers.NotifyPositionChange(GetCorretoraByID(nBrokerID, false), nullptr, account);
+      m_Subscribers.NotifyPositionChange(FindBroker(nBrokerID), nullptr, account);
     }
     if (TRoteamentoAccount* account = FindAccountOfBroker(nBrokerID, accountID)) {
-      m_Subscribers.NotifyOrderListChange(GetCorretoraByID(nBrokerID, false), account);
+      m_Subscribers.NotifyOrderListChange(FindBroker(nBrokerID), account);
     }
   }
-  if (TCorretora* current = GetCorretoraByID(nBrokerID, false)) current->DateChanged();
+  if (TCorretora* current = FindBroker(nBrokerID)) current->DateChanged();
 }
 
 TRoteamentoAccount* TRoteamentoManager::FindAccountOfBroker(std::int32_t nBrokerID, const std::string& strAccountID) {
-  const TCorretora* broker = GetCorretoraByID(nBrokerID, false);
+  const TCorretora* broker = FindBroker(nBrokerID);
   const auto* account = broker ? broker->AccountItems().Find(strAccountID) : nullptr;
   return account ? account->get() : nullptr;
 }

@@ -25,7 +25,7 @@ const std::string& ManagerText(std::string_view key) { return RotText(std::strin
 
 bool TRoteamentoManager::SendOrderConfirmation(std::int32_t nCorretora, const std::string& strAccountID,
                                                const std::string& strResultID, bool bConfirm) {
-  TCorretora* broker = GetCorretoraByID(nCorretora, false);
+  TCorretora* broker = FindBroker(nCorretora);
   std::string error;
   if (broker && broker->SendOrderConfirmation(strAccountID, strResultID, bConfirm, error) != -1) return true;
   if (!broker) error = ManagerText("ErrorSendCancel");
@@ -37,7 +37,7 @@ bool TRoteamentoManager::SendOrderConfirmation(std::int32_t nCorretora, const st
 
 bool TRoteamentoManager::SendRLPConfirmation(std::int32_t nCorretora, const std::string& strAccountID,
                                              const std::string& strResultID, bool bConfirm) {
-  TCorretora* broker = GetCorretoraByID(nCorretora, false);
+  TCorretora* broker = FindBroker(nCorretora);
   std::string error;
   if (broker && broker->SendRLPConfirmation(strAccountID, strResultID, bConfirm, error) != -1) return true;
   if (!broker) error = ManagerText("ErrorSendCancel");
@@ -77,7 +77,7 @@ bool TRoteamentoManager::DelayConfirmation(TMessage& Message) {
 void TRoteamentoManager::ProcessOrderConfirmation(TMessage& Message) {
   if (DelayConfirmation(Message)) return;
   const ConfirmationRec question = Message.Take<ConfirmationRec>();
-  TCorretora* broker = GetCorretoraByID(question.nBrokerID, false);
+  TCorretora* broker = FindBroker(question.nBrokerID);
   TRoteamentoAccount* account =
       broker ? broker->GetAccountByID(question.strAccount, false, "TRoteamentoManager.ProcessOrderConfirmation")
              : nullptr;
@@ -97,7 +97,7 @@ void TRoteamentoManager::ProcessOrderConfirmation(TMessage& Message) {
 void TRoteamentoManager::ProcessRLPConfirmation(TMessage& Message) {
   if (DelayConfirmation(Message)) return;
   const ConfirmationRec question = Message.Take<ConfirmationRec>();
-  TCorretora* broker = GetCorretoraByID(question.nBrokerID, false);
+  TCorretora* broker = FindBroker(question.nBrokerID);
   TRoteamentoAccount* account =
       broker ? broker->GetAccountByID(question.strAccount, false, "TRoteamentoManager.ProcessRLPConfirmation")
              : nullptr;

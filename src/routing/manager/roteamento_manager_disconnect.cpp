@@ -38,14 +38,14 @@ void TRoteamentoManager::Disconnect() {
 
 void TRoteamentoManager::DisconnectBroker(std::int32_t nBrokerID) {
   using enum TBrokerConnectionState;
-  TCorretora* broker = GetCorretoraByID(nBrokerID, false);
+  TCorretora* broker = FindBroker(nBrokerID);
   if (!broker) return;
   for (const auto& [accountID, account] : broker->AccountItems()) account->SetFullUpdatedPosition(false);
   if (broker->ChangeConnectionState(hcsDisconnected, 0)) {
     m_Subscribers.NotifyBrokerConnectionStateChange(broker, TBrokerConnectionService::csKrovan,
                                                     broker->GetStatusConnection(TBrokerConnectionService::csKrovan));
   }
-  broker = GetCorretoraByID(nBrokerID, false);
+  broker = FindBroker(nBrokerID);
   if (!broker) return;
   if (broker->ChangeBackOfficeState(hcsDisconnected)) {
     m_Subscribers.NotifyBrokerConnectionStateChange(

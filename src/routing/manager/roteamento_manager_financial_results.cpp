@@ -81,7 +81,7 @@ void TRoteamentoManager::ProcessBrokerageChanged(TMessage&) {
     const RotBasicAssetInfo& info = item->second;
     TRoteamentoBasicAsset* asset = GetPositionAssetByDesc(info.AccDesc, info.AssetID, info.nHedgeID);
     if (!asset) continue;
-    TCorretora* broker = GetCorretoraByID(info.AccDesc.nCorretoraID, false);
+    TCorretora* broker = FindBroker(info.AccDesc.nCorretoraID);
     TRoteamentoBasicAccount* account =
         broker ? broker->GetBasicAccountByID(info.AccDesc.strAccountID, info.AccDesc.strSubAccountID) : nullptr;
     m_Subscribers.NotifyFinancialResultChange(broker, true, true, &info.AssetID, account);

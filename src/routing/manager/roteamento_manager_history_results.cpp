@@ -63,7 +63,7 @@ void TRoteamentoManager::ProcessTradeHistory(TMessage& Message) {
     wallets->AddTradesHistory(AccDesc, history.lstTrades);
     return;
   }
-  TCorretora* broker = GetCorretoraByID(history.nBrokerID, true);
+  TCorretora* broker = FindOrCreateBroker(history.nBrokerID);
   TRoteamentoAccount* account = broker ? broker->GetAccountByID(history.strAccount, false, "") : nullptr;
   const std::string summary = TradesSummary(history.lstTrades);
   if (!account) {
@@ -79,7 +79,7 @@ void TRoteamentoManager::ProcessTradeHistory(TMessage& Message) {
 
 void TRoteamentoManager::ProcessTradeChecksum(TMessage& Message) {
   const auto checksum = Message.Take<KrovanTradeHistoryChecksumRec>();
-  TCorretora* broker = GetCorretoraByID(checksum.nBrokerID, true);
+  TCorretora* broker = FindOrCreateBroker(checksum.nBrokerID);
   TRoteamentoAccount* account = broker ? broker->GetAccountByID(checksum.strAccount, false, "") : nullptr;
   if (!account) {
     return ReportBackOfficeAccountMissing(
@@ -94,7 +94,7 @@ void TRoteamentoManager::ProcessTradeChecksum(TMessage& Message) {
 
 void TRoteamentoManager::ProcessEventHistoryReturn(TMessage& Message) {
   const auto events = Message.Take<KrovanOrderEventHistoryReturnRec>();
-  TCorretora* broker = GetCorretoraByID(events.nBrokerID, true);
+  TCorretora* broker = FindOrCreateBroker(events.nBrokerID);
   TRoteamentoAccount* account = broker ? broker->GetAccountByID(events.strAccountID, false, "") : nullptr;
   if (!account) {
     SendStatistic(TVelmarStatisticType::stRotAccountNotFound, "ProcessEventHistoryReturn",
@@ -119,7 +119,7 @@ void TRoteamentoManager::ProcessReleasedResult(TMessage& Message) {
 
 void TRoteamentoManager::ProcessRiskLimitsResult(TMessage& Message) {
   const auto limits = Message.Take<KrovanRiskLimitsUpdateRec>();
-  TCorretora* broker = GetCorretoraByID(limits.nBrokerID, false);
+  TCorretora* broker = FindBroker(limits.nBrokerID);
   TRoteamentoAccount* account = broker ? broker->GetAccountByID(limits.strAccountID, false, "") : nullptr;
   if (account && account->UpdateRiskLimits(&limits)) m_Subscribers.NotifyRiskLimitsUpdate(account);
 }
@@ -142,7 +142,7 @@ void TRoteamentoManager::ProcessTesouroUserTitles(TMessage&) {
     if (!titles) break;
     Guarded(
         [&] {
-          TCorretora* broker = GetCorretoraByID(titles->nBrokerID, false);
+          TCorretora* broker = FindBroker(titles->nBrokerID);
           TRoteamentoAccount* account = broker ? broker->GetAccountByID(titles->strAccountID, false, "") : nullptr;
           if (account) {
             account->UpdateTesouroTitles(&titles->lstData);
@@ -163,7 +163,7 @@ void TRoteamentoManager::ProcessTesouroUserTitles(TMessage&) {
 
 void TRoteamentoManager::ProcessTesouroInfo(TMessage& Message) {
   const auto info = Message.Take<TesouroInfoRec>();
-  TCorretora* broker = GetCorretoraByID(info.nBrokerId, true);
+  TCorretora* broker = FindOrCreateBroker(info.nBrokerId);
   if (!broker) return;
   broker->UpdateTesouroDefinition(info);
   m_Subscribers.NotifyBrokerChanged(broker);
@@ -171,7 +171,7 @@ void TRoteamentoManager::ProcessTesouroInfo(TMessage& Message) {
 
 void TRoteamentoManager::ProcessTesouroUserOrder(TMessage& Message) {
   auto order = Message.Take<TesouroUserOrderRec>();
-  TCorretora* broker = GetCorretoraByID(order.nBrokerID, false);
+  TCorretora* broker = FindBroker(order.nBrokerID);
   if (TRoteamentoAccount* account = broker ? broker->GetAccountByID(order.strAccountID, false, "") : nullptr) {
     account->AddTesouroUserOrder(std::move(order));
     NotifyTesouroUserOrdersChange(this, m_lstTesouroSubscribers, broker, account);
@@ -180,7 +180,7 @@ void TRoteamentoManager::ProcessTesouroUserOrder(TMessage& Message) {
 
 void TRoteamentoManager::ProcessTesouroUserOrderList(TMessage& Message) {
   auto [nBrokerID, strAccountID, orders] = Message.Take<std::int32_t, std::string, std::vector<TesouroUserOrderRec>>();
-  TCorretora* broker = GetCorretoraByID(nBrokerID, false);
+  TCorretora* broker = FindBroker(nBrokerID);
   TRoteamentoAccount* account = broker ? broker->GetAccountByID(strAccountID, false, "") : nullptr;
   if (!account) {
     return ReportBackOfficeAccountMissing(
@@ -194,7 +194,7 @@ void TRoteamentoManager::ProcessTesouroUserOrderList(TMessage& Message) {
 
 void TRoteamentoManager::ProcessTesouroState(TMessage& Message) {
   const auto [nBrokerID, State] = Message.Take<std::int32_t, TBrokerConnectionState>();
-  TCorretora* broker = GetCorretoraByID(nBrokerID, true);
+  TCorretora* broker = FindOrCreateBroker(nBrokerID);
   if (!broker || !broker->ChangeTesouroState(State)) return;
   TTesouroManager* manager = g_TesouroManager;
   if (!manager) return;
@@ -207,7 +207,7 @@ void TRoteamentoManager::ProcessTesouroState(TMessage& Message) {
 
 void TRoteamentoManager::ProcessAccountChallengeResult(TMessage& Message) {
   const auto update = Message.Take<KrovanAccountChallengeUpdateRec>();
-  TCorretora* broker = GetCorretoraByID(update.nBrokerID, false);
+  TCorretora* broker = FindBroker(update.nBrokerID);
   if (TRoteamentoAccount* account = broker ? broker->GetAccountByID(update.strAccount, false, "") : nullptr) {
     account->ApplyChallengeUpdate(update);
     m_Subscribers.NotifyAccountInfoChange(broker, account);
@@ -216,7 +216,7 @@ void TRoteamentoManager::ProcessAccountChallengeResult(TMessage& Message) {
 
 void TRoteamentoManager::ProcessAccountChallengeInfoResult(TMessage& Message) {
   const auto info = Message.Take<KrovanAccountChallengeInfoRec>();
-  TCorretora* broker = GetCorretoraByID(info.nBrokerID, false);
+  TCorretora* broker = FindBroker(info.nBrokerID);
   if (TRoteamentoAccount* account = broker ? broker->GetAccountByID(info.strAccount, false, "") : nullptr) {
     account->ApplyAccountChallengeInfo(info);
     m_Subscribers.NotifyAccountInfoChange(broker, account);
@@ -227,7 +227,7 @@ void TRoteamentoManager::ProcessSimResetAccountResult(TMessage& Message) {
   const auto reset = Message.Take<TSimResetAccount>();
   // The broker id travels in 64 bits; its low half is the id.
   const auto nBrokerID = static_cast<std::int32_t>(static_cast<std::uint32_t>(reset.nBrokerID));
-  if (TCorretora* broker = GetCorretoraByID(nBrokerID, false)) {
+  if (TCorretora* broker = FindBroker(nBrokerID)) {
     broker->CleanOrdersAccountByID(reset.strAccount, reset.strSubAccount);
   }
 }

@@ -210,9 +210,13 @@ void TRoteamentoManager::StoreDeltaTimeWithServer() {
 
 // Brokers.
 
-TCorretora* TRoteamentoManager::GetCorretoraByID(std::int32_t nCorretoraID, bool bCreate) {
-  if (const auto* found = m_dctCorretora.Find(nCorretoraID)) return found->get();
-  if (!bCreate) return nullptr;
+TCorretora* TRoteamentoManager::FindBroker(std::int32_t nCorretoraID) const {
+  const auto* found = m_dctCorretora.Find(nCorretoraID);
+  return found ? found->get() : nullptr;
+}
+
+TCorretora* TRoteamentoManager::FindOrCreateBroker(std::int32_t nCorretoraID) {
+  if (TCorretora* found = FindBroker(nCorretoraID)) return found;
   auto broker = std::make_unique<TCorretora>(this, nCorretoraID);
   broker->AfterCreate();
   AddBroker(nCorretoraID, std::move(broker));
@@ -222,8 +226,7 @@ TCorretora* TRoteamentoManager::GetCorretoraByID(std::int32_t nCorretoraID, bool
 }
 
 bool TRoteamentoManager::TryGetBrokerByID(std::int32_t a_BrokerID, TCorretora*& a_Result) const {
-  const auto* found = m_dctCorretora.Find(a_BrokerID);
-  a_Result = found ? found->get() : nullptr;
+  a_Result = FindBroker(a_BrokerID);
   return a_Result != nullptr;
 }
 
@@ -232,7 +235,7 @@ bool TRoteamentoManager::IsUnknownBrokerID(std::int32_t id) const { return !m_dc
 // The local broker of simulated accounts, for developers.
 void TRoteamentoManager::CreateMockedCorretora() {
   if (!IsDeveloperMode()) return;
-  TCorretora* broker = GetCorretoraByID(TCorretora::c_nMockedBrokerID, true);
+  TCorretora* broker = FindOrCreateBroker(TCorretora::c_nMockedBrokerID);
   if (!broker) return;
   broker->SetNome(RotText("Virtual"));
   broker->SetAuthenticatePasswd(false);

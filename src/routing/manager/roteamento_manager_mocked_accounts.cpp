@@ -69,7 +69,7 @@ std::optional<double> StoredNumber(std::string text) {
 
 bool TRoteamentoManager::AddMockedAccount(const std::string& strName, std::string& strAccountID, std::uint8_t nExchange,
                                           bool bSave) {
-  TCorretora* broker = GetCorretoraByID(TCorretora::c_nMockedBrokerID, false);
+  TCorretora* broker = FindBroker(TCorretora::c_nMockedBrokerID);
   if (!broker) return false;
   const std::string upperName = AnsiUpperCase(strName);
   const bool bNameInUse = std::ranges::any_of(broker->AccountItems().Values(), [&](const auto& account) {
@@ -97,7 +97,7 @@ bool TRoteamentoManager::AddMockedAccount(const std::string& strName, std::strin
 }
 
 void TRoteamentoManager::LoadMockedAccounts() {
-  TCorretora* broker = GetCorretoraByID(TCorretora::c_nMockedBrokerID, false);
+  TCorretora* broker = FindBroker(TCorretora::c_nMockedBrokerID);
   if (!broker) return;
   for (const auto& account : broker->AccountItems().Values()) {
     if (const TRoteamentoAccountPosition* position = account->Position()) {
@@ -203,7 +203,7 @@ void TRoteamentoManager::AddMockedPosition(const std::string& strAccountID, cons
   }
   SafeAddDailyPosition(std::move(daily));
 
-  TCorretora* broker = GetCorretoraByID(TCorretora::c_nMockedBrokerID, false);
+  TCorretora* broker = FindBroker(TCorretora::c_nMockedBrokerID);
   const auto* account = broker ? broker->AccountItems().Find(strAccountID) : nullptr;
   if (bSave && account) {
     WriteMockedAccount(**account);

@@ -112,7 +112,7 @@ void TRoteamentoManager::RemoveListedOutBroker(std::int32_t nBrokerID) {
 void TRoteamentoManager::ProcessRefreshOrderStatus(TMessage& Message) {
   TRoteamentoOrder* order = Message.Take<TRoteamentoOrder*>();
   if (!order) return;
-  TCorretora* broker = GetCorretoraByID(order->Corretora(), false);
+  TCorretora* broker = FindBroker(order->Corretora());
   TRoteamentoAccount* account = broker ? broker->GetAccountByID(order->Conta(), false, {}) : nullptr;
   RefreshOrderStatus(broker, account, order);
 }
@@ -149,7 +149,7 @@ void TRoteamentoManager::ProcessActionMessageResult(TMessage& Message) {
   } else {
     result = Message.Take<KrovanMessageResultRec>();
   }
-  TCorretora* broker = GetCorretoraByID(result.nBrokerID, false);
+  TCorretora* broker = FindBroker(result.nBrokerID);
   if (!broker) {
     return AppendLogError("TRoteamentoManager.ProcessActionMessageResult CorretoraNotFound: nBroker={}",
                           result.nBrokerID);
@@ -169,7 +169,7 @@ void TRoteamentoManager::ProcessGHPUpdate(TMessage& Message) { ProcessOperatorLi
 void TRoteamentoManager::ProcessOperatorList(TMessage& Message, bool bFull) {
   auto [nBrokerID, operators] = Message.Take<std::int32_t, std::vector<OperatorRec>>();
   const std::string_view name = bFull ? "ProcessGHPListFull" : "ProcessGHPUpdate";
-  TCorretora* broker = GetCorretoraByID(nBrokerID, false);
+  TCorretora* broker = FindBroker(nBrokerID);
   if (!broker) return AppendLogRoteamento("TRoteamentoManager.{} : NotFind : BrokerID={}", name, nBrokerID);
   AppendLogRoteamento("TRoteamentoManager.{} : BrokerID={} {}={}", name, nBrokerID,
                       bFull ? "OperatorCount" : "AccountCount", operators.size());
@@ -183,7 +183,7 @@ template <class Request, class Send>
 void TRoteamentoManager::SendChartRequests(std::vector<Request>& requests, const std::string& strPassword,
                                            Send&& send) {
   if (requests.empty()) return;
-  const TCorretora* broker = GetCorretoraByID(requests.front().AccDesc.nCorretoraID, false);
+  const TCorretora* broker = FindBroker(requests.front().AccDesc.nCorretoraID);
   const std::uint8_t feed = broker ? broker->FeedID() : std::uint8_t{255};
   const Request& checked = requests.front();
   if (GetSenhaMD5(checked.Sender, checked.AccDesc, false, strPassword, feed) != c_nPasswordReady) return;
@@ -221,13 +221,15 @@ void TRoteamentoManager::ProcessGraphicZeroCancel(TMessage& Message) {
 void TRoteamentoManager::ProcessGraphicChange(TMessage& Message) {
   auto requests = Message.Take<std::vector<ChangeOrderRec>>();
   const std::string password = requests.empty() ? std::string() : requests.back().strPassword;
-  SendChartRequests(requests, password, [this](const ChangeOrderRec& r) { return SendOrderChange(r, true); });
+  SendChartRequests(requests, password,
+                    [this](const ChangeOrderRec& r) { return SendOrderChange(r, {.bIgnoreConfirmation = true}); });
 }
 
 void TRoteamentoManager::ProcessGraphicCancel(TMessage& Message) {
   auto requests = Message.Take<std::vector<CancelOrderRec>>();
   const std::string password = requests.empty() ? std::string() : requests.front().strPassword;
-  SendChartRequests(requests, password, [this](const CancelOrderRec& r) { return SendCancel(r, true); });
+  SendChartRequests(requests, password,
+                    [this](const CancelOrderRec& r) { return SendCancel(r, {.bIgnoreConfirmation = true}); });
 }
 
 void TRoteamentoManager::OnPauseTimer() {

@@ -48,7 +48,7 @@ void TRoteamentoManager::PutUnderControl(TCorretora& Corretora, const std::strin
 
 void TRoteamentoManager::ProcessOCOStrategyResult(TMessage& Message) {
   const auto result = Message.Take<StrategyResultRec>();
-  TCorretora* broker = GetCorretoraByID(result.nBrokerID, false);
+  TCorretora* broker = FindBroker(result.nBrokerID);
   TRoteamentoAccount* account = broker ? broker->GetAccountByID(result.strAccountID, false, {}) : nullptr;
   if (!account) return;
   const std::int32_t nWalletID = broker->GetWalletByMessageID(result);
@@ -106,7 +106,7 @@ void TRoteamentoManager::ProcessOCOStrategyActive(TMessage&) {
 
 void TRoteamentoManager::ActiveStrategiesOfAccount(TActiveStrategiesCell& Cell, std::string& strMissing) {
   ActiveStrategiesRec& active = Cell.Strategies;
-  TCorretora* broker = GetCorretoraByID(active.nBrokerID, false);
+  TCorretora* broker = FindBroker(active.nBrokerID);
   if (!broker) strMissing += fmt::format(" BrokerID={}", active.nBrokerID);
   TRoteamentoAccount* account = broker ? broker->GetAccountByID(active.strAccountID, false, {}) : nullptr;
   if (!account) {
@@ -166,7 +166,7 @@ void TRoteamentoManager::ActiveStrategiesOfAccount(TActiveStrategiesCell& Cell, 
 
 void TRoteamentoManager::ProcessOCOStrategyUpdate(TMessage& Message) {
   const auto update = Message.Take<StrategyOrderRec>();
-  TCorretora* broker = GetCorretoraByID(update.nBrokerID, false);
+  TCorretora* broker = FindBroker(update.nBrokerID);
   if (!broker) {
     AppendLogRoteamento(
         "TRoteamentoManager.ProcessOCOStrategyUpdate : Error - Broker not found :  BrokerID={} Conta={} "
@@ -208,7 +208,7 @@ void TRoteamentoManager::ProcessOCOStrategyUpdate(TMessage& Message) {
 
 void TRoteamentoManager::ProcessOCOStrategyPosition(TMessage& Message) {
   const auto position = Message.Take<StrategyPositionRec>();
-  TCorretora* broker = GetCorretoraByID(position.nBrokerID, false);
+  TCorretora* broker = FindBroker(position.nBrokerID);
   if (broker && broker->GetAccountByID(position.strAccountID, false, {})) {
     broker->AddStrategyPosition(position.strAccountID, position.strSubAccountID, position.Strategy.nStrategyID,
                                 position);
@@ -230,7 +230,7 @@ void TRoteamentoManager::ProcessOCOStrategyModification(TMessage&) {
     const StrategyReturnRec& modified = *change;
     Guarded(
         [&] {
-          TCorretora* broker = GetCorretoraByID(modified.nBrokerID, false);
+          TCorretora* broker = FindBroker(modified.nBrokerID);
           if (!broker) missing += fmt::format(" BrokerID={}", modified.nBrokerID);
           TRoteamentoAccount* account = broker ? broker->GetAccountByID(modified.strAccountID, false, {}) : nullptr;
           if (!account) {
@@ -277,7 +277,7 @@ void TRoteamentoManager::AddPendingStrategies(TRoteamentoOrder* Order) {
     AppendLogRoteamento("TRoteamentoManager.AddPendingStrategies: ERROR Order=nil");
     return;
   }
-  TCorretora* broker = GetCorretoraByID(Order->AccDesc().nCorretoraID, false);
+  TCorretora* broker = FindBroker(Order->AccDesc().nCorretoraID);
   const auto found = m_dctPendingStrategy.find(Order->ClOrdID());
   if (found == m_dctPendingStrategy.end()) return;
   const ActiveStrategyRec& waiting = found->second;

@@ -86,9 +86,9 @@ void AdjustStopOrders(SendOrderRec& request) {
 
 // A new order.
 
-TRoteamentoOrder* TRoteamentoManager::SendOrder(SendOrderRec OrderRec, bool bSkipConfirm, bool bForceShowConfirm,
-                                                const TPriceInfo* pPriceInfo) {
+TRoteamentoOrder* TRoteamentoManager::SendOrder(SendOrderRec OrderRec, const TSendOrderOptions& Options) {
   SendOrderRec& request = OrderRec;
+  const bool bSkipConfirm = Options.bSkipConfirm;
   TRoteamentoOrder* order = nullptr;
   std::uint8_t passwordState = c_nPasswordReady;
   std::string error;
@@ -98,11 +98,11 @@ TRoteamentoOrder* TRoteamentoManager::SendOrder(SendOrderRec OrderRec, bool bSki
   }
   AdjustStopOrders(request);
   const bool confirmed =
-      bForceShowConfirm ? ConfirmSendOrder(request, true) : bSkipConfirm || ConfirmSendOrder(request, false);
+      Options.bForceShowConfirm ? ConfirmSendOrder(request, true) : bSkipConfirm || ConfirmSendOrder(request, false);
   const bool bPassForm = OrderRec.strPassword.empty();
   std::int64_t mark = GetNanoTickCount();
 
-  TCorretora* broker = GetCorretoraByID(request.AccDesc.nCorretoraID, false);
+  TCorretora* broker = FindBroker(request.AccDesc.nCorretoraID);
   // Only the copy service sends for a follower wallet, and a wallet may restrict what it trades.
   TWalletType walletType{};
   const bool bFollower = IsFollowerWalletOrder(request.AccDesc, walletType);
@@ -115,7 +115,7 @@ TRoteamentoOrder* TRoteamentoManager::SendOrder(SendOrderRec OrderRec, bool bSki
     mark = GetNanoTickCount();
     const bool totalAccepted = AcceptsCriptoMarketValue(request, error);
     if (passwordState == c_nPasswordReady && totalAccepted) {
-      order = broker->SendOrder(request, error, pPriceInfo);
+      order = broker->SendOrder(request, error, Options.pPriceInfo);
       if (order) SetShowLoginMessage();
     }
     if (passwordState != c_nPasswordCancelled && !request.strPassword.empty()) SetPassword(request.strPassword);
@@ -173,7 +173,7 @@ TRoteamentoOrder* TRoteamentoManager::SendOrder(SendOrderRec OrderRec, const std
       OrderRec.ClientDefinition = std::move(definition);
     }
   }
-  return SendOrder(std::move(OrderRec), false, false, nullptr);
+  return SendOrder(std::move(OrderRec));
 }
 
 // Nothing here asks the user. Only a forced confirmation looks at the wallet warning: without one to give, an order of
@@ -202,21 +202,7 @@ bool TRoteamentoManager::ConfirmSendOrder(SendOrderRec& soOrderRec, bool bForceS
 
 // A cancel.
 
-std::int64_t TRoteamentoManager::SendCancel(const TAccountDescription& AccDesc, const std::string& strPassword,
-                                            const std::string& strClOrdID, TOrderOrigin ostOrderSource,
-                                            const IRequestSender* Sender, bool bIgnoreConfirmation,
-                                            const std::string& strOperatorID) {
-  CancelOrderRec request;
-  request.AccDesc = AccDesc;
-  request.strPassword = strPassword;
-  request.strClOrdID = strClOrdID;
-  request.ostOrderSource = ostOrderSource;
-  request.Sender = Sender;
-  request.strOperatorID = strOperatorID;
-  return SendCancel(request, bIgnoreConfirmation);
-}
-
-std::int64_t TRoteamentoManager::SendCancel(const CancelOrderRec& coOrderRec, bool bIgnoreConfirmation) {
+std::int64_t TRoteamentoManager::SendCancel(const CancelOrderRec& coOrderRec, const TConfirmOptions& Options) {
   std::int64_t result = -1;
   std::uint8_t passwordState = c_nPasswordReady;
   std::string error;
@@ -228,13 +214,13 @@ std::int64_t TRoteamentoManager::SendCancel(const CancelOrderRec& coOrderRec, bo
 
   // An order that is not known here goes to the broker as it is: only the server can refuse it.
   const std::int64_t start = GetNanoTickCount();
-  const bool needed = !bIgnoreConfirmation && RotSetting(&TRotConfigManager::ConfirmCancel);
+  const bool needed = !Options.bIgnoreConfirmation && RotSetting(&TRotConfigManager::ConfirmCancel);
   const bool confirmed = !needed || !order || bFollower;
   m_nTimeInConfirmOrder += GetNanoTickCount() - start;
   AppendLogRoteamento("TRoteamentoManager.SendCancel : Origem={} Janela= ConfirmForm=False Confirmed={}",
                       OrderOriginToString(coOrderRec.ostOrderSource), BoolToLogText(confirmed));
 
-  TCorretora* broker = GetCorretoraByID(coOrderRec.AccDesc.nCorretoraID, false);
+  TCorretora* broker = FindBroker(coOrderRec.AccDesc.nCorretoraID);
   if (broker && confirmed && !bFollower) {
     const TAccountDescription accDesc =
         order ? order->AccDesc() : broker->GetAccDescByID(coOrderRec.AccDesc.strAccountID, {});
@@ -261,27 +247,7 @@ std::int64_t TRoteamentoManager::SendCancel(const CancelOrderRec& coOrderRec, bo
 
 // A change.
 
-std::int64_t TRoteamentoManager::SendOrderChange(const TAccountDescription& AccDesc, const std::string& strPassword,
-                                                 const std::string& strClOrdID, double dNewPrice, double dNewStopPrice,
-                                                 std::int64_t nNewQtd, std::int64_t nNewMaxFloor, TDateTime dtNewDate,
-                                                 TOrderOrigin ostOrderSource, const IRequestSender* Sender,
-                                                 bool bIgnoreConfirmation, const std::string& strOperatorID) {
-  ChangeOrderRec request;
-  request.AccDesc = AccDesc;
-  request.strPassword = strPassword;
-  request.strClOrdID = strClOrdID;
-  request.dNewPrice = dNewPrice;
-  request.dNewStopPrice = dNewStopPrice;
-  request.nNewQtd = nNewQtd;
-  request.nNewMaxFloor = nNewMaxFloor;
-  request.dtNewDate = dtNewDate;
-  request.ostOrderSource = ostOrderSource;
-  request.Sender = Sender;
-  request.strOperatorID = strOperatorID;
-  return SendOrderChange(request, bIgnoreConfirmation);
-}
-
-std::int64_t TRoteamentoManager::SendOrderChange(const ChangeOrderRec& coOrderRec, bool bIgnoreConfirmation) {
+std::int64_t TRoteamentoManager::SendOrderChange(const ChangeOrderRec& coOrderRec, const TConfirmOptions& Options) {
   std::int64_t result = -1;
   std::uint8_t passwordState = c_nPasswordReady;
   std::string error;
@@ -298,14 +264,14 @@ std::int64_t TRoteamentoManager::SendOrderChange(const ChangeOrderRec& coOrderRe
   bool confirmed = false;
   if (order) {
     const std::int64_t start = GetNanoTickCount();
-    confirmed = bIgnoreConfirmation || !RotSetting(&TRotConfigManager::ConfirmChange);
+    confirmed = Options.bIgnoreConfirmation || !RotSetting(&TRotConfigManager::ConfirmChange);
     m_nTimeInConfirmOrder += GetNanoTickCount() - start;
     AppendLogRoteamento("TRoteamentoManager.SendOrderChange : Origem={} Janela= ConfirmForm=False Confirmed={}",
                         OrderOriginToString(coOrderRec.ostOrderSource), BoolToLogText(confirmed));
   }
   const std::int64_t nTaskID = order ? order->TaskID() : -1;
 
-  TCorretora* broker = GetCorretoraByID(coOrderRec.AccDesc.nCorretoraID, false);
+  TCorretora* broker = FindBroker(coOrderRec.AccDesc.nCorretoraID);
   if (broker && order && !AreSendablePrices({coOrderRec.dNewPrice, coOrderRec.dNewStopPrice})) {
     // The markers that keep the order's price and stop are numbers; what cannot be carried is no price at all.
     error = InvalidPriceText();

@@ -13,6 +13,7 @@
 #include "logging/structured_log.h"
 #include "logging/usage_statistics.h"
 #include "model/ports/connector_callbacks.h"
+#include "model/routing/order_status_sets.h"
 #include "platform/clock.h"
 #include "platform/number_text.h"
 #include "routing/accounts/roteamento_account.h"
@@ -30,10 +31,7 @@ constexpr std::int64_t c_nSlowItemNs = 500'000;
 constexpr auto c_stAccountNotFound = TVelmarStatisticType::stRotAccountNotFound;
 
 // Statuses of an order whose request is still on its way.
-bool IsTravelling(TOrderStatus status) {
-  using enum TOrderStatus;
-  return IsOneOf(Ord(status), 6, 10, 14, 201, 202, 203, 206);
-}
+bool IsTravelling(TOrderStatus status) { return c_TravellingStatuses.Contains(status); }
 
 std::string CountText(std::string_view name, const std::vector<KrovanOrderRec>& list) {
   return fmt::format(" {}={}", name, list.size());
@@ -100,7 +98,7 @@ void TRoteamentoManager::ProcessPendingOrderSignal(PendingOrderSignalRec& Item, 
 }
 
 void TRoteamentoManager::ProcessMessageResultSignal(KrovanMessageResultRec& Result) {
-  TCorretora* broker = GetCorretoraByID(Result.nBrokerID, true);
+  TCorretora* broker = FindOrCreateBroker(Result.nBrokerID);
   AppendLogRotOptional(
       "TRoteamentoManager.ProcessOrderFull : MessageResultType : BrokerID={} ClOrdID={} MessageID={} Status={} "
       "Message={}",
@@ -118,7 +116,7 @@ void TRoteamentoManager::ProcessMessageResultSignal(KrovanMessageResultRec& Resu
 }
 
 void TRoteamentoManager::ProcessOrderFullSignal(KrovanOrderRec& Report, std::string& strStatusText) {
-  TCorretora* broker = GetCorretoraByID(Report.nBrokerID, true);
+  TCorretora* broker = FindOrCreateBroker(Report.nBrokerID);
   if (!broker) return;
   TRoteamentoAccount* account =
       broker->GetAccountByID(Report.strAccountID, false, "TRoteamentoManager.ProcessOrderFull:OrderFullType");
@@ -161,7 +159,7 @@ void TRoteamentoManager::ProcessOrderFullSignal(KrovanOrderRec& Report, std::str
 }
 
 void TRoteamentoManager::ProcessOrderHistorySignal(KrovanOrderHistoryListRec& History) {
-  TCorretora* broker = GetCorretoraByID(History.nBrokerID, true);
+  TCorretora* broker = FindOrCreateBroker(History.nBrokerID);
   if (!broker) return;
   TRoteamentoAccount* account =
       History.strAccountID.empty()
@@ -204,7 +202,7 @@ void TRoteamentoManager::ProcessOrderHistorySignal(KrovanOrderHistoryListRec& Hi
 }
 
 void TRoteamentoManager::ProcessOrderChecksumSignal(KrovanOrderHistoryChecksumRec& Checksum) {
-  TCorretora* broker = GetCorretoraByID(Checksum.nBrokerID, true);
+  TCorretora* broker = FindOrCreateBroker(Checksum.nBrokerID);
   if (!broker) return;
   TRoteamentoAccount* account =
       broker->GetAccountByID(Checksum.strAccount, false, "TRoteamentoManager.ProcessOrderFull:OrderHistoryChecksum");

@@ -54,7 +54,7 @@ void TRoteamentoManager::ReplayParkedOf(TMessageQueueHandler<std::int32_t>& Queu
                                         const TParkedReplayOptions& Options, std::string_view strErrorText,
                                         Apply&& apply) {
   ReplayParked(
-      Queue, std::move(Entries), Options, [this](std::int32_t id) { return GetCorretoraByID(id, false); },
+      Queue, std::move(Entries), Options, [this](std::int32_t id) { return FindBroker(id); },
       [](TCorretora& broker, const std::string& accountID) {
         return broker.GetAccountByID(accountID, false, "TRoteamentoManager.ReplayParked");
       },
@@ -134,12 +134,11 @@ void TRoteamentoManager::AddRemovePendingAccount(const std::vector<TApiAcountInf
   for (const TRemoval& removal : removals) {
     AppendLogRoteamento("TRoteamentoManager.AddPendingAccount Removing : strAccountID= {} strName= {}",
                         removal.strAccountID, removal.strName);
-    if (TCorretora* broker = GetCorretoraByID(removal.nBrokerID, false))
-      broker->RemoveAccountByID(removal.strAccountID);
+    if (TCorretora* broker = FindBroker(removal.nBrokerID)) broker->RemoveAccountByID(removal.strAccountID);
   }
   for (const TApiAcountInfo& info : *a_lstAccountInfo) {
     if (!IsBeingApproved(info.asStatus)) continue;
-    TCorretora* broker = GetCorretoraByID(info.nEnvironmentID, true);
+    TCorretora* broker = FindOrCreateBroker(info.nEnvironmentID);
     if (!broker) {
       AppendLogRoteamento("TRoteamentoManager.AddPendingAccount Corretora = nil : strAccountID= {} strName= {}",
                           info.strAccount, info.strName);

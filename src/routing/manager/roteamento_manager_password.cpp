@@ -43,7 +43,7 @@ void ReportRefusedPassword(TAuthResult Result) {
 bool NeedsRoutingPassword(const TAccountDescription& AccDesc) {
   TRoteamentoManager* manager = g_Roteamento;
   if (!manager || AccDesc == TAccountDescription::Empty()) return true;
-  const TCorretora* broker = manager->GetCorretoraByID(AccDesc.nCorretoraID, false);
+  const TCorretora* broker = manager->FindBroker(AccDesc.nCorretoraID);
   return broker && broker->AuthenticatePasswd();
 }
 

@@ -32,7 +32,7 @@ void TRoteamentoManager::ProcessPerformanceHistoryResult(TMessage&) {
 // The operation's id is read before the account takes the operation over; an update that names no broker or account
 // that exists is dropped.
 void TRoteamentoManager::ProcessPerformanceReportUpdate(KrovanReportPerformance& Report) {
-  TCorretora* broker = GetCorretoraByID(Report.nBrokerID, false);
+  TCorretora* broker = FindBroker(Report.nBrokerID);
   TRoteamentoBasicAccount* account =
       broker ? broker->GetBasicAccountByID(Report.strAccountID, Report.strSubAccountID) : nullptr;
   if (!account || !Report.FullOperation) return;
@@ -45,7 +45,7 @@ void TRoteamentoManager::ProcessPerformanceReportUpdate(KrovanReportPerformance&
 void TRoteamentoManager::ProcessPerformanceReportHistoryResult(KrovanReportPerformance& Report) {
   Guarded(
       [&] {
-        TCorretora* broker = GetCorretoraByID(Report.nBrokerID, false);
+        TCorretora* broker = FindBroker(Report.nBrokerID);
         TRoteamentoBasicAccount* account = nullptr;
         if (broker) {
           account = Report.strSubAccountID.empty()
@@ -74,7 +74,7 @@ void TRoteamentoManager::ProcessPerformanceReportHistoryResult(KrovanReportPerfo
 
 TRoteamentoBasicAccount* TRoteamentoManager::FindReportAccount(std::int32_t nBrokerID, const std::string& strAccountID,
                                                                const std::string& strSubAccountID) {
-  TCorretora* broker = GetCorretoraByID(nBrokerID, false);
+  TCorretora* broker = FindBroker(nBrokerID);
   if (!broker) return nullptr;
   if (strSubAccountID.empty()) return broker->GetAccountByID(strAccountID, false, "");
   return broker->GetBasicAccountByID(strAccountID, strSubAccountID);
@@ -96,7 +96,7 @@ void TRoteamentoManager::ProcessPerformanceHistoryProgress(TMessage& Message) {
 
 void TRoteamentoManager::ProcessPerformanceHistoryClear(TMessage& Message) {
   const auto desc = Message.Take<TAccountDescription>();
-  TCorretora* broker = GetCorretoraByID(desc.nCorretoraID, false);
+  TCorretora* broker = FindBroker(desc.nCorretoraID);
   if (TRoteamentoBasicAccount* account =
           broker ? broker->GetBasicAccountByID(desc.strAccountID, desc.strSubAccountID) : nullptr) {
     account->ServerClearReportPerformance();
@@ -106,7 +106,7 @@ void TRoteamentoManager::ProcessPerformanceHistoryClear(TMessage& Message) {
 
 void TRoteamentoManager::ProcessPerformanceRequestFailed(TMessage& Message) {
   const auto request = Message.Take<RequestPerformance>();
-  TCorretora* broker = GetCorretoraByID(request.nBrokerID, false);
+  TCorretora* broker = FindBroker(request.nBrokerID);
   if (TRoteamentoBasicAccount* account =
           broker ? broker->GetBasicAccountByID(request.strAccount, request.strSubAccount) : nullptr) {
     account->ServerRequestFailedReportPerformance();

@@ -15,6 +15,7 @@
 #include "logging/log.h"
 #include "model/market/exchange_manager.h"
 #include "model/market/market_session.h"
+#include "model/routing/order_status_sets.h"
 #include "platform/clock.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/accounts/roteamento_order.h"
@@ -152,7 +153,7 @@ bool TRoteamentoManager::ZeroPosition(ZeroOrderRec zorZeroRec, TRoteamentoOrder*
     return false;
   }
   const bool confirmed = ConfirmeZero(request);
-  TCorretora* broker = GetCorretoraByID(request.AccDesc.nCorretoraID, false);
+  TCorretora* broker = FindBroker(request.AccDesc.nCorretoraID);
   std::uint8_t passwordState = c_nPasswordReady;
   if (broker && confirmed && !bFollower) {
     if (position && asset && asset->IsCripto() && !bQtdGiven) {
@@ -262,7 +263,7 @@ bool TRoteamentoManager::ReversePosition(const TAccountDescription& AccDesc, con
   const bool bFollower = IsFollowerWalletOrder(AccDesc);
   SetShowLoginMessage();
   const bool confirmed = ConfirmeReverse(Origin);
-  TCorretora* broker = GetCorretoraByID(AccDesc.nCorretoraID, false);
+  TCorretora* broker = FindBroker(AccDesc.nCorretoraID);
   std::uint8_t passwordState = c_nPasswordReady;
   if (broker && confirmed && !bFollower) {
     passwordState = SendWithPassword(*this, *broker, Sender, AccDesc, strPassword, [&] {
@@ -305,7 +306,7 @@ bool TRoteamentoManager::CancelOrders(const CancelOrdersRec& corParam) {
   const bool confirmed = true;
   AppendLogRoteamento("TRoteamentoManager.CancelOrders : Origem={} Janela= ConfirmForm=False Confirmed={}",
                       OrderOriginToString(corParam.ostOrderSource), BoolToLogText(confirmed));
-  TCorretora* broker = GetCorretoraByID(corParam.AccDesc.nCorretoraID, false);
+  TCorretora* broker = FindBroker(corParam.AccDesc.nCorretoraID);
   std::uint8_t passwordState = c_nPasswordReady;
   if (broker && !bFollower) {
     passwordState = SendWithPassword(*this, *broker, corParam.Sender, corParam.AccDesc, corParam.strPassword,
@@ -329,7 +330,7 @@ bool TRoteamentoManager::CancelAllOrders(const TAccountDescription& AccDesc, con
   const bool confirmed = true;
   AppendLogRoteamento("TRoteamentoManager.CancelAllOrders : Origem={} ConfirmForm=False Confirmed={}",
                       OrderOriginToString(Origin), BoolToLogText(confirmed));
-  TCorretora* broker = GetCorretoraByID(AccDesc.nCorretoraID, false);
+  TCorretora* broker = FindBroker(AccDesc.nCorretoraID);
   std::uint8_t passwordState = c_nPasswordReady;
   if (broker && !bFollower) {
     passwordState = SendWithPassword(*this, *broker, Sender, AccDesc, strPassword,
@@ -390,8 +391,7 @@ void SelectOrdersToCancel(const ZeroOrderRec& request, TRoteamentoAccount& accou
     if (!order) continue;
     if (order->CloseDate() != 0) break;
     if (!IsOrderOfTheZero(request, *order)) continue;
-    using enum TOrderStatus;
-    if (IsOneOf(order->Status(), bstNew, bstPartiallyFilled, bstPendingNew, bstScheduledOrder)) {
+    if (c_CancellableStatuses.Contains(order->Status())) {
       lstToCancel.push_back(order->ClOrdID());
     } else {
       if (!lstPending) lstPending = std::make_unique<std::vector<TRoteamentoOrder*>>();
@@ -415,7 +415,7 @@ bool TRoteamentoManager::CancelThenZeroPositionByOrder(const ZeroOrderRec& zoZer
   a_Order = nullptr;
   TCancelThenZero action{.request = zoZero};
   const ZeroOrderRec& request = action.request;
-  action.broker = GetCorretoraByID(request.AccDesc.nCorretoraID, false);
+  action.broker = FindBroker(request.AccDesc.nCorretoraID);
   const TAsset* asset = LoadedAsset(request.AssetID);
   action.bCriptoSpot = asset && asset->IsCriptoSpot();
   AppendLogRoteamento(
@@ -571,7 +571,7 @@ bool TRoteamentoManager::ConfirmeCancelThenZero(const ZeroOrderRec& Request, TOr
     if (confirmed) {
       const bool plain = !swing && !RotSetting(&TRotConfigManager::ConfirmCancelThenZero);
       const TAsset* asset = LoadedAsset(Request.AssetID);
-      TCorretora* broker = GetCorretoraByID(Request.AccDesc.nCorretoraID, false);
+      TCorretora* broker = FindBroker(Request.AccDesc.nCorretoraID);
       TRoteamentoAccount* account = broker ? broker->GetAccountByID(Request.AccDesc.strAccountID, false, {}) : nullptr;
       // The orders that hold the asset's coins are listed ahead, and no form asks about cancelling them here.
       if (asset && asset->IsCriptoSpot() &&
@@ -605,7 +605,7 @@ bool TRoteamentoManager::AddOCOToPosition(OCOToPositionRec& opOCO, bool) {
     }
   }
   // Confirmed whatever the caller asks: no bracket needs a confirmation here.
-  TCorretora* broker = GetCorretoraByID(opOCO.AccDesc.nCorretoraID, false);
+  TCorretora* broker = FindBroker(opOCO.AccDesc.nCorretoraID);
   TRoteamentoBasicAccount* account =
       broker ? broker->GetBasicAccountByID(opOCO.AccDesc.strAccountID, opOCO.AccDesc.strSubAccountID) : nullptr;
   std::uint8_t passwordState = c_nPasswordReady;

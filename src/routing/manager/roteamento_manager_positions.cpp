@@ -98,7 +98,7 @@ void TRoteamentoManager::ProcessAccountOpenPosition(TMessage& Message) {
   TTouchedAssets touched;
   while (std::optional<AccountOpenPositionRec> record = m_HandOver.m_mhOpenPosition.Get()) {
     try {
-      TCorretora* broker = GetCorretoraByID(record->nBrokerID, true);
+      TCorretora* broker = FindOrCreateBroker(record->nBrokerID);
       if (!broker) continue;
       TRoteamentoAccount* account = broker->GetAccountByID(record->strAccountID, false, "");
       broker->ReceivedPosition(record->strAccountID);
@@ -143,7 +143,7 @@ void TRoteamentoManager::ProcessAccountDailyPosition(TMessage& Message) {
   TTouchedAssets touched;
   while (std::optional<AccountTotalPositionRec> record = m_HandOver.m_mhDailyPosition.Get()) {
     GuardedSilent("TRoteamentoManager.ProcessAccountDailyPosition: Exception=", [&] {
-      TCorretora* broker = GetCorretoraByID(record->nBrokerID, true);
+      TCorretora* broker = FindOrCreateBroker(record->nBrokerID);
       if (!broker) return;
       TRoteamentoAccount* account = broker->GetAccountByID(record->strAccountID, false, "");
       if (!account) {
@@ -173,7 +173,7 @@ void TRoteamentoManager::ProcessAccountDailyPosition(TMessage& Message) {
 void TRoteamentoManager::ProcessAccountPositionFull(KrovanOrderHistoryListRec&& Positions) {
   std::string errors;
   try {
-    TCorretora* broker = GetCorretoraByID(Positions.nBrokerID, true);
+    TCorretora* broker = FindOrCreateBroker(Positions.nBrokerID);
     if (broker && IsEndAll(Positions.ResultType)) {
       std::unique_ptr<std::vector<TRoteamentoAccount*>> cleared;
       broker->ReceivedAllPositions(Positions.ResultType, cleared);
@@ -293,7 +293,7 @@ void TRoteamentoManager::HandleUpdateProcessFullPosition(TMessage& /*Message*/) 
           // Consecutive items mostly belong to one account.
           const bool newBroker = !broker || item->nBrokerID != brokerID;
           if (newBroker) {
-            broker = GetCorretoraByID(item->nBrokerID, true);
+            broker = FindOrCreateBroker(item->nBrokerID);
             brokerID = item->nBrokerID;
           }
           if (broker && (newBroker || !account || account->AccountID() != item->strAccountID)) {
@@ -389,7 +389,7 @@ void TRoteamentoManager::ProcessAccountPositionList(TMessage& /*Message*/) {
     std::optional<KrovanAccountPositionReturnRec> list = m_HandOver.m_lstAccountPositionList.Get();
     if (!list) break;
     try {
-      TCorretora* broker = GetCorretoraByID(list->nBrokerID, true);
+      TCorretora* broker = FindOrCreateBroker(list->nBrokerID);
       TRoteamentoAccount* account = broker ? broker->GetAccountByID(list->strAccountID, false, "") : nullptr;
       if (account) {
         account->PositionList(std::move(*list));

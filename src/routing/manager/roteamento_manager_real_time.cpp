@@ -59,7 +59,7 @@ void TRoteamentoManager::ProcessRealTimeExposure(bool bBalance) {
   Guarded(
       [&] {
         for (int n = 0; n < c_nRealTimeBatch && (update = queue.Get()); ++n) {
-          TCorretora* broker = GetCorretoraByID(update->nBrokerId, false);
+          TCorretora* broker = FindBroker(update->nBrokerId);
           TRoteamentoAccount* account =
               broker ? broker->GetAccountByID(update->strAccountId, false, std::string(kind.strHandler)) : nullptr;
           if (!account) {
@@ -96,7 +96,7 @@ void TRoteamentoManager::DoPendingExposure(TRoteamentoAccount& Account, bool bBa
   std::vector<TKrovanExposureUpdate> taken;
   std::erase_if(pending, [&](TKrovanExposureUpdate& update) {
     if (update.nBrokerId != nBrokerID || update.strAccountId != Account.AccountID()) return false;
-    if (!GetCorretoraByID(update.nBrokerId, false)) return false;
+    if (!FindBroker(update.nBrokerId)) return false;
     taken.push_back(std::move(update));
     return true;
   });
@@ -113,7 +113,7 @@ void TRoteamentoManager::DoPendingExposure(TRoteamentoAccount& Account, bool bBa
 
 void TRoteamentoManager::ProcessSimRiskUpdate(TMessage& Message) {
   const auto risk = Message.Take<TKrovanSimRiskUpdateRec>();
-  TCorretora* broker = GetCorretoraByID(risk.nBrokerID, false);
+  TCorretora* broker = FindBroker(risk.nBrokerID);
   TRoteamentoAccount* account =
       broker ? broker->GetAccountByID(risk.strAccountID, false, "TRoteamentoManager.ProcessSimRiskUpdate") : nullptr;
   if (!account) {
@@ -158,7 +158,7 @@ std::string AssetRuleText(const TKrovanSimAssetRuleConfig& rule) {
 
 void TRoteamentoManager::ProcessSimAssetRuleUpdate(TMessage& Message) {
   const auto rules = Message.Take<TKrovanSimAssetRuleResponse>();
-  TCorretora* broker = GetCorretoraByID(rules.nBrokerId, false);
+  TCorretora* broker = FindBroker(rules.nBrokerId);
   TRoteamentoAccount* account =
       broker ? broker->GetAccountByID(rules.strAccountID, false, "TRoteamentoManager.ProcessSimAssetRuleUpdate")
              : nullptr;
@@ -178,7 +178,7 @@ void TRoteamentoManager::ProcessSimAssetRuleUpdate(TMessage& Message) {
 
 void TRoteamentoManager::ProcessSimAssetGroupsUpdate(TMessage& Message) {
   const auto groups = Message.Take<TKrovanSimAssetGroupsResponse>();
-  TCorretora* broker = GetCorretoraByID(groups.nBrokerId, false);
+  TCorretora* broker = FindBroker(groups.nBrokerId);
   if (!broker) {
     AppendLogError("TRoteamentoManager.ProcessSimAssetGroupsUpdate CorretoraNotFound: nBroker={}", groups.nBrokerId);
     return;

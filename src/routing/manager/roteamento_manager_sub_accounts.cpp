@@ -55,7 +55,7 @@ template <class Update, class Notify>
 void TRoteamentoManager::ApplySubAccountResult(std::int32_t nBrokerID, const std::string& strAccountID,
                                                std::string_view strHandler, const std::string& strDetail,
                                                Update&& update, Notify&& notify) {
-  TCorretora* broker = GetCorretoraByID(nBrokerID, true);
+  TCorretora* broker = FindOrCreateBroker(nBrokerID);
   TRoteamentoAccount* account =
       broker ? broker->GetAccountByID(strAccountID, true, fmt::format("TRoteamentoManager.{}", strHandler)) : nullptr;
   const bool bNotify = account && update(*account);
@@ -149,7 +149,7 @@ void TRoteamentoManager::ProcessSubAccountAssetList(TMessage& Message) {
 
 void TRoteamentoManager::ProcessSubAccountBrokerage(TMessage& Message) {
   const auto [nBrokerID, result] = Message.Take<std::int32_t, KrovanSubAccountBrokerageReturn>();
-  TCorretora* broker = GetCorretoraByID(nBrokerID, true);
+  TCorretora* broker = FindOrCreateBroker(nBrokerID);
   TRoteamentoAccount* account = broker ? broker->GetAccountByID(result.strAccountID, false, "") : nullptr;
   bool bNotify = false;
   if (account) {
@@ -183,7 +183,7 @@ void TRoteamentoManager::ProcessSubAccountBrokerage(TMessage& Message) {
 
 void TRoteamentoManager::ProcessSubAccountPropInfoReturn(TMessage& Message) {
   const auto [prop, nBrokerID] = Message.Take<SubAccountPropDesc, std::int32_t>();
-  TCorretora* broker = GetCorretoraByID(nBrokerID, true);
+  TCorretora* broker = FindOrCreateBroker(nBrokerID);
   TRoteamentoAccount* account = broker ? broker->GetAccountByID(prop.strAccountID, false, "") : nullptr;
   const bool bNotify = account && account->UpdateSubAccountDisable(prop.bBlocked);
   if (bNotify) m_Subscribers.NotifyAccountChange(broker, account);
@@ -193,7 +193,7 @@ void TRoteamentoManager::ProcessSubAccountPropInfoReturn(TMessage& Message) {
 
 void TRoteamentoManager::ProcessSubAccountLosses(TMessage& Message) {
   const auto [nBrokerID, losses] = Message.Take<std::int32_t, std::vector<KrovanSubAccountLosses>>();
-  TCorretora* broker = GetCorretoraByID(nBrokerID, false);
+  TCorretora* broker = FindBroker(nBrokerID);
   if (!broker || losses.empty()) return;
   TRoteamentoAccount* account = broker->GetAccountByID(losses.front().strAccountID, false, "");
   if (account && account->UpdateSubAccountLosses(losses)) m_Subscribers.NotifySubAccountPlan(broker, account);
@@ -213,7 +213,7 @@ void TRoteamentoManager::ProcessRiskAccountList(TMessage& Message) {
                       nBrokerID);
   // A long list is told once for all its accounts.
   const bool bSmall = definitions.size() < 10;
-  TCorretora* broker = GetCorretoraByID(nBrokerID, true);
+  TCorretora* broker = FindOrCreateBroker(nBrokerID);
   if (broker) {
     for (const auto& [id, definition] : definitions) {
       TRoteamentoAccount* account =
@@ -234,7 +234,7 @@ void TRoteamentoManager::ProcessRiskAccountList(TMessage& Message) {
 void TRoteamentoManager::ProcessRiskGroupList(TMessage& Message) {
   auto* payload = Message.Find<std::int32_t, std::vector<KrovanRiskGroupRec>>();
   if (!payload) return;
-  TCorretora* broker = GetCorretoraByID(std::get<0>(*payload), true);
+  TCorretora* broker = FindOrCreateBroker(std::get<0>(*payload));
   if (broker && broker->UpdateRiskGroupsList(std::get<1>(*payload))) m_Subscribers.NotifyRiskGroupChange(broker);
 }
 
@@ -243,7 +243,7 @@ void TRoteamentoManager::ProcessRiskGroupList(TMessage& Message) {
 void TRoteamentoManager::ProcessRiskInfoMargem(TMessage& Message) {
   auto margin = Message.Take<KrovanRiskMargemRec>();
   const std::int32_t nBrokerID = margin.nBrokerID;
-  TCorretora* broker = GetCorretoraByID(nBrokerID, false);
+  TCorretora* broker = FindBroker(nBrokerID);
   TRoteamentoAccount* account =
       broker ? broker->GetAccountByID(margin.strAccountID, true, "TRoteamentoManager.ProcessRiskInfoMargem") : nullptr;
   // Without the account's risk definition a margin state means nothing yet.
@@ -259,7 +259,7 @@ void TRoteamentoManager::ProcessRiskInfoMargem(TMessage& Message) {
 void TRoteamentoManager::ProcessRiskZeroingMonitor(TMessage& Message) {
   auto monitor = Message.Take<KrovanRiskZeroingMonitorRec>();
   const std::int32_t nBrokerID = monitor.nBrokerID;
-  TCorretora* broker = GetCorretoraByID(nBrokerID, false);
+  TCorretora* broker = FindBroker(nBrokerID);
   TRoteamentoAccount* account =
       broker ? broker->GetAccountByID(monitor.strAccount, true, "TRoteamentoManager.ProcessRiskZeroingMonitor")
              : nullptr;
@@ -313,7 +313,7 @@ void TRoteamentoManager::ClearPendingRiskZeroingByBroker(std::int32_t nBrokerID)
 
 bool TRoteamentoManager::RequestRiskAllocation(std::int32_t a_nCorretoraID, const std::string& a_strAccountID,
                                                bool a_bSendHistory) {
-  TCorretora* broker = GetCorretoraByID(a_nCorretoraID, false);
+  TCorretora* broker = FindBroker(a_nCorretoraID);
   if (!broker) return false;
   if (!a_strAccountID.empty()) {
     if (TRoteamentoAccount* account = broker->GetAccountByID(a_strAccountID, false, "")) {
@@ -333,7 +333,7 @@ bool TRoteamentoManager::RequestRiskAllocation(std::int32_t a_nCorretoraID, cons
 
 bool TRoteamentoManager::RequestAccountChallenge(std::int32_t a_nCorretoraID, const std::string& a_strAccountID,
                                                  bool a_bSubscribe) {
-  TCorretora* broker = GetCorretoraByID(a_nCorretoraID, false);
+  TCorretora* broker = FindBroker(a_nCorretoraID);
   if (!broker) return false;
   const std::int64_t nMessageID = broker->GetNewMessageID("", 0);
   if (IRoutingFeed* feed = g_RoutingFeed) {

@@ -15,7 +15,7 @@ namespace {
 
 TCorretora* KnownBroker(std::int32_t nCorretoraID) {
   TRoteamentoManager* manager = g_Roteamento;
-  return manager ? manager->GetCorretoraByID(nCorretoraID, false) : nullptr;
+  return manager ? manager->FindBroker(nCorretoraID) : nullptr;
 }
 
 }  // namespace

@@ -136,7 +136,7 @@ void TCopyTradingManager::DateChanged(bool bUTC, std::int32_t nCustomTZone) {
   AppendLogRoteamento("TCopyTradingManager.DateChanged : Start");
   TRoteamentoManager* routing = g_Roteamento;
   const auto brokerChanged = [&](std::int32_t nBrokerID) {
-    TCorretora* broker = routing ? routing->GetCorretoraByID(nBrokerID, false) : nullptr;
+    TCorretora* broker = routing ? routing->FindBroker(nBrokerID) : nullptr;
     return broker && broker->BrokerUseUTC() == bUTC;
   };
   if (nCustomTZone == -100) {

@@ -289,7 +289,7 @@ void TMultiAccountManagementManager::FollowEdit(std::unique_ptr<FollowStrategyRe
   }
   AppendLogRoteamento("TMultiAccountManagementManager.FollowEdit :  BrokerID={} Conta={} WalletID{}",
                       WalletFollow->nFollowBrokerID, AccDesc.strAccountID, WalletFollow->nSignalWalletID);
-  TCorretora* broker = m_Routing.GetCorretoraByID(AccDesc.nCorretoraID, false);
+  TCorretora* broker = m_Routing.FindBroker(AccDesc.nCorretoraID);
   std::string strMessage;
   if (broker && broker->SendFollowEdit(AccDesc, WalletFollow, strMessage)) return;
   // The broker's refusal text is not used: the hub takes the edit instead.

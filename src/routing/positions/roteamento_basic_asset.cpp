@@ -540,7 +540,7 @@ std::unique_ptr<RotAssetInfo> TRoteamentoBasicAsset::GetRotAssetInfo() const {
   info->AssetID = m_AssetID;
   info->nHedgeID = m_nHedgeID;
   if (g_Roteamento) {
-    if (const TCorretora* broker = g_Roteamento->GetCorretoraByID(GetAccountDesc().nCorretoraID, false)) {
+    if (const TCorretora* broker = g_Roteamento->FindBroker(GetAccountDesc().nCorretoraID)) {
       info->strCorretoraName = broker->GetNome();
       info->bBrokerIsSimulator = broker->IsSimulator();
       info->bBrokerIsMocked = broker->IsMocked();

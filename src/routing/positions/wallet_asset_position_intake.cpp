@@ -38,7 +38,7 @@ std::string SideGroup(const TAccPosRec& position) {
 
 TCorretora* BrokerOf(std::int32_t nBrokerID) {
   TRoteamentoManager* manager = g_Roteamento;
-  return manager ? manager->GetCorretoraByID(nBrokerID, false) : nullptr;
+  return manager ? manager->FindBroker(nBrokerID) : nullptr;
 }
 
 }  // namespace

@@ -185,7 +185,7 @@ const std::vector<std::unique_ptr<TRoteamentoOrder>>* TRoteamentoWalletAsset::Da
   const TWalletPosition* wallet = Wallet();
   TRoteamentoManager* manager = g_Roteamento;
   if (!wallet || !manager) return nullptr;
-  TCorretora* broker = manager->GetCorretoraByID(wallet->BrokerID(), false);
+  TCorretora* broker = manager->FindBroker(wallet->BrokerID());
   TRoteamentoAccount* account =
       broker ? broker->GetAccountByID(wallet->Account(), false, "TRoteamentoWalletAsset") : nullptr;
   if (!account) return nullptr;
@@ -203,7 +203,7 @@ bool TRoteamentoWalletAsset::OrderMatches(const TRoteamentoOrder& Order, TAsset*
            orderID.ftFeed == m_AssetID.ftFeed;
   }
   TRoteamentoManager* manager = g_Roteamento;
-  TCorretora* broker = manager ? manager->GetCorretoraByID(wallet->BrokerID(), false) : nullptr;
+  TCorretora* broker = manager ? manager->FindBroker(wallet->BrokerID()) : nullptr;
   TAssetIdentifier balanceID;
   GetAssetIDSaldo(orderID, broker && broker->GetIsNewTest(wallet->Account()), balanceID);
   if (!LastBalanceAsset || !(LastBalanceID == balanceID)) {
@@ -238,7 +238,7 @@ void TRoteamentoWalletAsset::RefreshOpenBrokerage() {
   const TWalletPosition* wallet = Wallet();
   TRoteamentoManager* manager = g_Roteamento;
   if (!wallet || !manager) return;
-  TCorretora* broker = manager->GetCorretoraByID(wallet->BrokerID(), false);
+  TCorretora* broker = manager->FindBroker(wallet->BrokerID());
   TRoteamentoAccount* account =
       broker ? broker->GetAccountByID(wallet->Account(), false, "TRoteamentoWalletAsset") : nullptr;
   if (!account) return;

@@ -94,7 +94,7 @@ TRotResultType TWalletManager::SendFollowStrategy(const TAccountDescription& Acc
   TRotResultType result = TRotResultType::rrFail;
   if (!bPrivateWallet) strategy = GetStrategyByID(nUserID, nWalletID);
   if (bPrivateWallet || strategy) {
-    broker = m_Manager.GetCorretoraByID(AccDesc.nCorretoraID, false);
+    broker = m_Manager.FindBroker(AccDesc.nCorretoraID);
     if (broker && broker->SendFollowStrategy(AccDesc, nUserID, nWalletID, PWalletStrategyRisk, strMessage)) {
       result = TRotResultType::rrSucess;
       if (bCreate && strategy) AddWaitingCopy(strategy->UserID(), strategy->WalletID(), nInstanceID);
@@ -208,7 +208,7 @@ void TWalletManager::ProcessUpdateFavorite(FavoriteStrat& Favorite) {
 bool TWalletManager::SendStopTrading(const TAccountDescription& AccDesc, std::int64_t nUserID, std::int64_t nInstanceID,
                                      std::int64_t nSignalWalletID, const IRequestSender* Sender, bool bSkipConfirmation,
                                      bool bSkipPass) {
-  TCorretora* broker = m_Manager.GetCorretoraByID(AccDesc.nCorretoraID, false);
+  TCorretora* broker = m_Manager.FindBroker(AccDesc.nCorretoraID);
   AppendLogRoteamento("TWalletManager.SendStopTrading : InstanceID={} UserID={} nSignalWalletID={} nFollowWalletID={}",
                       nInstanceID, nUserID, nSignalWalletID, AccDesc.nWalletID);
   std::string strMessage;
@@ -274,7 +274,7 @@ bool TWalletManager::SendStartTrading(const TAccountDescription& AccDesc, std::i
     AppendLogRoteamento("TWalletManager.SendStartTrading : BlockByRisk : {}", AccDesc.ToString());
     return false;
   }
-  TCorretora* broker = m_Manager.GetCorretoraByID(AccDesc.nCorretoraID, false);
+  TCorretora* broker = m_Manager.FindBroker(AccDesc.nCorretoraID);
   const TDateTime now = Now();
   const bool bFlooding = MilliSecondsBetween(m_dtLastSendAction, now) < c_nFloodMilliseconds;
   AppendLogRoteamento("TWalletManager.SendStartTrading : InstanceID={} UserID={} nSignalWalletID={} nFollowWalletID={}",

@@ -30,7 +30,7 @@ const char* LogFlag(bool value) { return value ? "-1" : "0"; }
 
 TCorretora* BrokerOf(std::int32_t nBrokerID) {
   TRoteamentoManager* manager = g_Roteamento;
-  return manager ? manager->GetCorretoraByID(nBrokerID, false) : nullptr;
+  return manager ? manager->FindBroker(nBrokerID) : nullptr;
 }
 
 }  // namespace

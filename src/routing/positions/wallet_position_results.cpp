@@ -164,7 +164,7 @@ TDateTime TWalletPosition::ServerToday() {
 
 std::int64_t TWalletPosition::GetNewMessageID() const {
   TRoteamentoManager* manager = g_Roteamento;
-  TCorretora* broker = manager ? manager->GetCorretoraByID(m_nCorretora, false) : nullptr;
+  TCorretora* broker = manager ? manager->FindBroker(m_nCorretora) : nullptr;
   return broker ? broker->GetNewMessageID(m_strAccount, m_nWalletID) : GetNextUniqueID();
 }
 

@@ -110,8 +110,13 @@ class TKrovanReader : public TByteReader {
   static constexpr std::size_t LeastSize(const std::string&) { return 1; }
 };
 
-// Builds one frame in the caller's buffer. A text too long for its length field, or a frame too long for the buffer, is
-// an EEncodeOverflow.
+// Builds one frame in the caller's buffer:
+//   0  byte     STX
+//   1  byte     outer id
+//   2  uint16   length of the whole frame, from the STX to the ETX
+//   4           the fields
+//      byte     ETX
+// A text too long for its length field, or a frame too long for the buffer, is an EEncodeOverflow.
 class TKrovanWriter {
  public:
   TKrovanWriter(TFrameBuffer buffer, std::uint8_t outerID);
@@ -125,7 +130,7 @@ class TKrovanWriter {
     return *this;
   }
 
-  // A ticker and its exchange, as the server knows the asset: a replay asset goes by the exchange's own.
+  // A ticker and its exchange, as the server knows the asset (ServerAssetID).
   TKrovanWriter& Asset(const TAssetIdentifier& AssetID);
   // Ends the frame and gives its whole length.
   std::size_t Finish();
@@ -151,7 +156,15 @@ class TKrovanWriter {
   TByteWriter m_Out;
 };
 
-// A request to a broker: its low 16 bits, the message id, the inner type and the message id again.
+// A request to a broker:
+//    0  byte     STX
+//    1  byte     outer id 4
+//    2  uint16   length of the whole frame
+//    4  uint16   broker id, its low 16 bits
+//    6  int64    message id
+//   14  byte     inner type, TKrovanBrokerRequest
+//   15  int64    the message id again
+//   23           the body, and the ETX
 class TBrokerRequest : public TKrovanWriter {
  public:
   TBrokerRequest(TFrameBuffer buffer, TKrovanBrokerRequest innerType, std::int64_t nBrokerID, std::int64_t nMessageID);
@@ -159,7 +172,8 @@ class TBrokerRequest : public TKrovanWriter {
       : TBrokerRequest(buffer, innerType, request.nBrokerID, request.nMessageID) {}
 };
 
-// The asset as the server knows it: a replay asset goes by the exchange's own, and no feed is named.
+// The asset as the server knows it: one that the library knows by a replay's translation goes by the replay's own,
+// and no feed is named.
 TAssetIdentifier ServerAssetID(const TAssetIdentifier& AssetID);
 
 // The server takes a blank for "no exchange".

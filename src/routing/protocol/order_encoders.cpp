@@ -17,7 +17,19 @@ void WritePrice(TKrovanWriter& out, double price, std::uint8_t protocolVersion) 
   }
 }
 
-// What a new order and a change have in common.
+// What a new order and a change have in common, after the asset or the client order id:
+//   price            int64 in ten-thousandths below the broker's version 3, double from it on
+//   quantity         int64
+//   validity         byte           TOrderValidity
+//   validity date    double         a date-time
+//   order type       byte           TOrderType
+//   side             byte           TOrderSide
+//   stop type        byte           TStopType
+//   stop price       double
+//   stop-loss price  double
+//   loss price       double
+//   stop-gain price  double
+//   gain price       double
 void WriteTerms(TKrovanWriter& out, const KrovanNewOrderRec& order, std::uint8_t protocolVersion) {
   WritePrice(out, order.dPrice, protocolVersion);
   out.Fields(order.nQtd, order.Validade, order.dtValidityDate, order.TipoOrdem, order.Side, order.TipoStop,
@@ -30,7 +42,20 @@ void LogOrder(std::string_view encoder, const KrovanNewOrderRec& order) {
       order.nBrokerID, order.strAccountID, order.strClOrdID, order.nMessageID, order.nVelmarID, GetNanoTickCount());
 }
 
-// The one delta that counts for this side of the bracket fills both delta slots.
+// The rules of one side of a bracket:
+//   count                int32
+//   and that many rules:
+//     quantity ratio     double
+//     order type         byte     TOrderType
+//     price delta        double   the gain rule's price delta, or the loss rule's stop delta
+//     stop delta         double   the same again
+//     stop offset        double
+//     price adjustment   byte     PriceAdjustType
+//     stop rule follows  byte
+//     stop rule          only when it follows: break-even and trailing flags, 2 bytes; break-even trigger and
+//                        offset, trailing trigger, offset and step, 5 doubles; price adjustment, byte
+// The one delta that counts for this side of the bracket fills both delta slots; a rule's stop template goes by
+// name only on this side of the wire, and is not sent.
 void WriteRules(TKrovanWriter& out, const std::vector<StrategyOrderRule>& rules, double StrategyOrderRule::*delta) {
   out.Fields(static_cast<std::int32_t>(rules.size()));
   for (const StrategyOrderRule& rule : rules) {
@@ -42,6 +67,31 @@ void WriteRules(TKrovanWriter& out, const std::vector<StrategyOrderRule>& rules,
 
 }  // namespace
 
+// A new order, after the broker header (TBrokerRequest):
+//   account            str8
+//   routing password   str8
+//   ticker             str8     as the server knows the asset (ServerAssetID)
+//   exchange           byte     a blank for none
+//   the terms          (WriteTerms)
+//   trade strategy     int32    the 16 bits of TBrokerStrategyType, zero-extended
+//   sub-account        str16
+//   local order id     int64
+//   maximum floor      int64    the quantity shown
+//   origin             byte     TOrderOrigin
+//   closing kind       byte     TOrderClosingType
+//   unused             double   always -1
+//   financial          byte
+//   wallet id          int32    its low 32 bits
+//   scheduled time     double
+//   hedge id           int32
+//   operator           str8
+//   desk               str8
+//   memo               str8
+//   call id            int64
+//   reserved           8 bytes of zero
+//   quote id           str8
+//   route              str8
+// The server gives the client order id, so none is sent.
 std::size_t BuildNewOrderPacket(TFrameBuffer buffer, const KrovanNewOrderRec& order, std::uint8_t protocolVersion) {
   constexpr double c_dUnusedPrice = -1;
   TBrokerRequest out(buffer, TKrovanBrokerRequest::NewOrder, order);
@@ -56,6 +106,15 @@ std::size_t BuildNewOrderPacket(TFrameBuffer buffer, const KrovanNewOrderRec& or
   return out.Finish();
 }
 
+// An order change, after the broker header:
+//   account            str8
+//   routing password   str8
+//   ticker, exchange   str8, byte   as for a new order
+//   client order id    str8
+//   the terms          (WriteTerms)
+//   maximum floor      int64
+//   origin             byte     TOrderOrigin
+//   operator           str8
 std::size_t BuildOrderChangePacket(TFrameBuffer buffer, const KrovanNewOrderRec& order, std::uint8_t protocolVersion) {
   TBrokerRequest out(buffer, TKrovanBrokerRequest::OrderChange, order);
   out.Fields(order.strAccountID, order.strSenha).Asset(order.AssetID).Fields(order.strClOrdID);
@@ -65,6 +124,12 @@ std::size_t BuildOrderChangePacket(TFrameBuffer buffer, const KrovanNewOrderRec&
   return out.Finish();
 }
 
+// A cancel, after the broker header:
+//   account            str8
+//   routing password   str8
+//   client order id    str8
+//   origin             byte     TOrderOrigin
+//   operator           str8
 std::size_t BuildOrderCancelPacket(TFrameBuffer buffer, const KrovanOrderCancelRec& cancel) {
   TBrokerRequest out(buffer, TKrovanBrokerRequest::OrderCancel, cancel);
   out.Fields(cancel.strAccountID, cancel.strSenha, cancel.strClOrdID, cancel.ostOrigin, cancel.strOperatorID);
@@ -75,6 +140,20 @@ std::size_t BuildOrderCancelPacket(TFrameBuffer buffer, const KrovanOrderCancelR
   return out.Finish();
 }
 
+// A direct ticket, a cross between two accounts of one broker, after the broker header:
+//   local order id     int64
+//   password           str8
+//   ticker             str8     as the record holds it
+//   exchange           byte     as the record holds it, 0 included
+//   price              double
+//   quantity           int64
+//   investor           str8
+//   desk               str8
+//   memo               str8
+//   buying account     str8
+//   selling account    str8
+//   crossed indicator  int32
+//   operator           str8
 std::size_t BuildBoletaDireta(TFrameBuffer buffer, const TSendBoletaDireta& ticket) {
   TBrokerRequest out(buffer, TKrovanBrokerRequest::BoletaDireta, ticket);
   // Unlike that of the other orders, the asset goes out just as it is held.
@@ -86,6 +165,27 @@ std::size_t BuildBoletaDireta(TFrameBuffer buffer, const TSendBoletaDireta& tick
   return out.Finish();
 }
 
+// An order action (cancel the orders of an asset, zero or invert its position), after the broker header:
+//   layout             byte     always 2
+//   account            str8
+//   sub-account        str8
+//   operator           str8
+//   wallet id          int64
+//   desk               str8
+//   memo               str8
+//   routing password   str8
+//   order source       byte     TOrderOrigin
+//   action             byte     TActionRequestType
+//   ticker, exchange   str8, byte   as for a new order
+//   hedge id           int32
+//   from artCancelThenZero to artCancelThenInvert only:
+//     local order id   int64
+//     closing kind     byte     TOrderClosingType
+//     quantity         int64
+//     execution mode   byte     TActionExecutionMode
+//     trade strategy   int32    the 16 bits of TBrokerStrategyType, zero-extended
+//   has strategy       byte     only an inversion takes one
+//   OCO definition     (EncodeOCOStrategy), when it has one
 std::size_t BuildOrderActionPacket(TFrameBuffer buffer, KrovanActionRec& action) {
   using enum TActionRequestType;
   constexpr std::uint8_t c_nLayoutVersion = 2;
@@ -110,18 +210,37 @@ std::size_t BuildOrderActionPacket(TFrameBuffer buffer, KrovanActionRec& action)
   return out.Finish();
 }
 
+// The user's answer to a question of the server, after the broker header:
+//   account            str8
+//   result id          str8     the question's
+//   confirmed          byte
 std::size_t BuildConfirmOrderPacket(TFrameBuffer buffer, const ConfirmationRec& answer) {
   return TBrokerRequest(buffer, TKrovanBrokerRequest::ConfirmOrder, answer)
       .Fields(answer.strAccount, answer.strResultID, answer.bConfirm)
       .Finish();
 }
 
+// A request for a quote, after the broker header:
+//   request id         int64
+//   account            str8
+//   symbol             str8
+//   quantity           int64
 std::size_t BuildRequestQuote(TFrameBuffer buffer, const TKrovanQuoteRequest& request) {
   return TBrokerRequest(buffer, TKrovanBrokerRequest::Quote, request)
       .Fields(request.nRequestID, request.strAccountID, request.strSymbol, request.nOrderQty)
       .Finish();
 }
 
+// An OCO definition, inside another request:
+//   strategy id        int64
+//   name               str8
+//   gain enabled       byte
+//   loss enabled       byte
+//   close at an hour   byte
+//   closing hour       double   a date-time
+//   intraday           byte
+//   gain rules         (WriteRules)
+//   loss rules         (WriteRules)
 void EncodeOCOStrategy(TKrovanWriter& out, StrategyDefinitionRec& definition) {
   CheckDateTimeStrategyError(definition);
   out.Fields(definition.nStrategyID, definition.strName, definition.bEnabledGain, definition.bEnabledLoss,
@@ -130,6 +249,30 @@ void EncodeOCOStrategy(TKrovanWriter& out, StrategyDefinitionRec& definition) {
   WriteRules(out, definition.lstLossRules, &StrategyOrderRule::dStopDelta);
 }
 
+// A new order with a bracket, after the broker header:
+//   account            str8
+//   sub-account        str8
+//   routing password   str8
+//   local order id     int64
+//   ticker, exchange   str8, byte   as for a new order
+//   price              double   whatever the broker's version
+//   stop price         double
+//   quantity           int64
+//   maximum floor      int64
+//   validity           byte     TOrderValidity
+//   validity date      double
+//   order type         byte     TOrderType
+//   side               byte     TOrderSide
+//   origin             byte     TOrderOrigin
+//   trade strategy     int32    the 16 bits of TBrokerStrategyType, zero-extended
+//   has definition     byte
+//   OCO definition     (EncodeOCOStrategy), when it has one
+//   wallet id          int32    its low 32 bits
+//   hedge id           int32
+//   operator           str8
+//   desk               str8
+//   memo               str8
+//   call id            int64
 std::size_t BuildOrderStrategyPacket(TFrameBuffer buffer, const KrovanNewOrderRec& order,
                                      std::optional<StrategyDefinitionRec>& definition) {
   TBrokerRequest out(buffer, TKrovanBrokerRequest::OrderStrategy, order);
@@ -148,6 +291,23 @@ std::size_t BuildOrderStrategyPacket(TFrameBuffer buffer, const KrovanNewOrderRe
   return out.Finish();
 }
 
+// A bracket around an open position, after the broker header:
+//   account            str8
+//   sub-account        str8
+//   routing password   str8
+//   ticker, exchange   str8, byte   as for a new order
+//   strategy type      int32    the 16 bits of TBrokerStrategyType, zero-extended
+//   OCO definition     (EncodeOCOStrategy)
+//   validity           byte     TOrderValidity, the one the broker takes for the exchange
+//   wallet id          int32    its low 32 bits
+//   adjustment allowed byte
+//   hedge id           int32
+//   operator           str8
+//   origin             byte     TOrderOrigin
+//   event id           int64
+//   event date         double
+//   current position   int64
+//   its side           byte     TOrderSide
 std::size_t BuildPositionStrategyPacket(TFrameBuffer buffer, StrategyPositionRec& request, TOrderValidity validity) {
   TBrokerRequest out(buffer, TKrovanBrokerRequest::PositionStrategy, request);
   out.Fields(request.strAccountID, request.strSubAccountID, request.strPassword).Asset(request.AssetID);
@@ -165,6 +325,12 @@ std::size_t BuildPositionStrategyPacket(TFrameBuffer buffer, StrategyPositionRec
   return out.Finish();
 }
 
+// A new definition for an active strategy, after the broker header:
+//   account            str8
+//   sub-account        str8
+//   routing password   str8
+//   client order id    str8
+//   OCO definition     (EncodeOCOStrategy), whose strategy id names the strategy
 std::size_t BuildOCOStrategyChange(TFrameBuffer buffer, StrategyModifyRec& change) {
   TBrokerRequest out(buffer, TKrovanBrokerRequest::OCOStrategyChange, change);
   out.Fields(change.strAccountID, change.strSubAccountID, change.strPassword, change.strClOrdID);
@@ -173,6 +339,8 @@ std::size_t BuildOCOStrategyChange(TFrameBuffer buffer, StrategyModifyRec& chang
   return out.Finish();
 }
 
+// A request for the active strategies of an account, after the broker header:
+//   account            str8
 std::size_t BuildRequestOCOStrategiesPacket(TFrameBuffer buffer, const KrovanOrderHistoryRec& request) {
   return TBrokerRequest(buffer, TKrovanBrokerRequest::OCOStrategies, request).Fields(request.strAccountID).Finish();
 }

@@ -7,10 +7,19 @@
 
 namespace velmar {
 
+// The sub-accounts of an account, after the broker header:
+//   account          str8
 std::size_t BuildSubAccountPacket(TFrameBuffer buffer, const KrovanOrderHistoryRec& request) {
   return TBrokerRequest(buffer, TKrovanBrokerRequest::SubAccount, request).Fields(request.strAccountID).Finish();
 }
 
+// A new or edited sub-account, after the broker header:
+//   account          str8
+//   sub-account      str8
+//   holder's name    str16be
+//   valid            byte
+//   enabled          byte
+//   plan id          int32
 std::size_t BuildSubAccountDescPacket(TFrameBuffer buffer, const SubAccountEditRequest& request) {
   return TBrokerRequest(buffer, TKrovanBrokerRequest::SubAccountDesc, request)
       .Fields(request.strAccountID, request.strSubAccountID, Ansi16BE(request.strNomeTitular), request.bValid,
@@ -18,12 +27,31 @@ std::size_t BuildSubAccountDescPacket(TFrameBuffer buffer, const SubAccountEditR
       .Finish();
 }
 
+// A reset of the loss limits of a sub-account, after the broker header:
+//   account          str8
+//   sub-account      str8
+//   reset kind       byte     TResetType
 std::size_t BuildSubAccountLimitResetPacket(TFrameBuffer buffer, const SubAccountEditRequest& request) {
   return TBrokerRequest(buffer, TKrovanBrokerRequest::SubAccountLimitReset, request)
       .Fields(request.strAccountID, request.strSubAccountID, request.ResetType)
       .Finish();
 }
 
+// A new or edited plan, after the broker header:
+//   account                      str8
+//   plan name                    str16be
+//   limits                       (PlanLimitFields): profile id, maximum mini-contract position, int32 each; daily
+//                                and monthly loss limits, currency each; six market flags, byte each; long and
+//                                short capital position, of stocks and of options, int32 each; daily and monthly
+//                                drawdown limits, currency each; valid, byte
+//   maximum interest-rate position  int32
+//   zeroing                      (ZeroingFields): enabled, for futures, for stocks, byte each; minutes before the
+//                                close, int32
+//   blocks                       (PlanBlockFields): block average-price orders, byte; total loss and gain limits,
+//                                currency each; consecutive losses and operations, int32 each; blocking time,
+//                                double; risk currency, byte
+//   operational limit            currency, from the double to the nearest ten-thousandth
+//   all assets allowed           byte
 std::size_t BuildSubAccountPlanDescPacket(TFrameBuffer buffer, const SubAccountPlanEditRequest& request) {
   TBrokerRequest out(buffer, TKrovanBrokerRequest::SubAccountPlanDesc, request);
   out.Fields(request.strAccountID, Ansi16BE(request.strNome));
@@ -35,6 +63,16 @@ std::size_t BuildSubAccountPlanDescPacket(TFrameBuffer buffer, const SubAccountP
   return out.Finish();
 }
 
+// An asset prefix of a plan, after the broker header:
+//   plan id          int32
+//   broker id        uint16   its low 16 bits, again
+//   account          str8
+//   exchange         byte
+//   prefix           str8
+//   enabled          byte
+//   quantity         int64
+//   valid            byte
+//   reserved         1 byte of zero
 std::size_t BuildSubAccountPlanPrefixPacket(TFrameBuffer buffer, const ForexPrefixRequest& request) {
   return TBrokerRequest(buffer, TKrovanBrokerRequest::SubAccountPlanPrefix, request)
       .Fields(request.nPlanoID, As<std::uint16_t>(request.nBrokerID), request.strAccountID, request.nBolsa,
@@ -42,6 +80,12 @@ std::size_t BuildSubAccountPlanPrefixPacket(TFrameBuffer buffer, const ForexPref
       .Finish();
 }
 
+// A new or edited group, after the broker header:
+//   account          str8
+//   sub-account      str8
+//   group name       str16be
+//   group id         int32
+//   valid            byte
 std::size_t BuildSubAccountGroupDescPacket(TFrameBuffer buffer, const SubAccountGroupEditRequest& request) {
   return TBrokerRequest(buffer, TKrovanBrokerRequest::SubAccountGroupDesc, request)
       .Fields(request.strAccountID, request.strSubAccountID, Ansi16BE(request.strName), request.nSubAccountGroupID,
@@ -49,18 +93,30 @@ std::size_t BuildSubAccountGroupDescPacket(TFrameBuffer buffer, const SubAccount
       .Finish();
 }
 
+// A sub-account put into a group, or taken out, after the broker header:
+//   account          str8
+//   sub-account      str8
+//   group id         int32
+//   valid            byte     whether it belongs
 std::size_t BuildSubAccountGroupInsertionPacket(TFrameBuffer buffer, const SubAccountGroupEditRequest& request) {
   return TBrokerRequest(buffer, TKrovanBrokerRequest::SubAccountGroupInsertion, request)
       .Fields(request.strAccountID, request.strSubAccountID, request.nSubAccountGroupID, request.bValid)
       .Finish();
 }
 
+// An account blocked or unblocked, after the broker header:
+//   account          str8
+//   blocked          byte
 std::size_t BuildSubAccountPropEditPacket(TFrameBuffer buffer, const SubAccountPropEditRequest& request) {
   return TBrokerRequest(buffer, TKrovanBrokerRequest::SubAccountPropEdit, request)
       .Fields(request.strAccountID, request.bBlocked)
       .Finish();
 }
 
+// The brokerage of an account, after the broker header:
+//   account          str8
+//   brokerage        (BrokerageFields): brokerage, currency; service tax and exchange fees, double each; start,
+//                    double
 std::size_t BuildSubAccountBrokeragePacket(TFrameBuffer buffer, const KrovanSubAccountBrokerageRec& request) {
   TBrokerRequest out(buffer, TKrovanBrokerRequest::SubAccountBrokerage, request);
   out.Fields(request.strAccountID);
@@ -68,6 +124,13 @@ std::size_t BuildSubAccountBrokeragePacket(TFrameBuffer buffer, const KrovanSubA
   return out.Finish();
 }
 
+// The brokerage of an asset prefix, after the broker header:
+//   account          str8
+//   exchange         byte
+//   prefix           str8
+//   valid            byte
+//   per order        byte
+//   brokerage        (BrokerageFields)
 std::size_t BuildSubAccountBrokeragePrefixPacket(TFrameBuffer buffer,
                                                  const KrovanSubAccountBrokeragePrefixRec& request) {
   TBrokerRequest out(buffer, TKrovanBrokerRequest::SubAccountBrokeragePrefix, request);
@@ -76,6 +139,11 @@ std::size_t BuildSubAccountBrokeragePrefixPacket(TFrameBuffer buffer,
   return out.Finish();
 }
 
+// The brokerage of an asset class of a crypto account, after the broker header:
+//   account          str8
+//   asset class      byte     TAssetClass
+//   cost currency    byte     TPropRiskCurrency
+//   brokerage        (BrokerageFields)
 std::size_t BuildSubAccountCriptoBrokeragePacket(TFrameBuffer buffer,
                                                  const KrovanSubAccountCriptoBrokerageRec& request) {
   TBrokerRequest out(buffer, TKrovanBrokerRequest::SubAccountCriptoBrokerage, request);
@@ -84,6 +152,11 @@ std::size_t BuildSubAccountCriptoBrokeragePacket(TFrameBuffer buffer,
   return out.Finish();
 }
 
+// The rules of an asset class under a plan, after the broker header:
+//   reserved         1 byte of zero
+//   rules            (AssetClassFields): account, str8; plan name, str16be; profile id, int32; buying and selling
+//                    margins, currency each; delete, asset class, risk currency, allowed, short selling allowed,
+//                    permission, byte each
 std::size_t BuildSubAccountAssetClassPacket(TFrameBuffer buffer, const SubAccountAsset& request) {
   TBrokerRequest out(buffer, TKrovanBrokerRequest::SubAccountAssetClass, request);
   out.Fields(Reserved{1});
@@ -97,6 +170,11 @@ std::size_t BuildSubAccountAssetClassPacket(TFrameBuffer buffer, const SubAccoun
   return out.Finish();
 }
 
+// The result limits of a plan, after the broker header:
+//   reserved         1 byte of zero
+//   limits           (PnlBlockFields): account, str8; plan name, str16be; risk currency, byte; profile id,
+//                    operations and consecutive losses, int32 each; daily loss and drawdown, monthly loss and
+//                    drawdown, total loss and gain limits, currency each; block average-price orders, byte
 std::size_t BuildSubAccountPnlBlockPacket(TFrameBuffer buffer, const SubAccountPlanEditRequest& request) {
   TBrokerRequest out(buffer, TKrovanBrokerRequest::SubAccountPnlBlock, request);
   out.Fields(Reserved{1});
@@ -110,6 +188,15 @@ std::size_t BuildSubAccountPnlBlockPacket(TFrameBuffer buffer, const SubAccountP
   return out.Finish();
 }
 
+// The risk of one asset under a plan, after the broker header:
+//   reserved         1 byte of zero
+//   account          str8
+//   profile id       int32
+//   asset class      byte     TAssetClass
+//   asset            str8
+//   enabled          byte
+//   delete           byte
+//   permission       byte     TAssetRiskPermissions
 std::size_t BuildSubAccountAssetRiskPacket(TFrameBuffer buffer, const SubAssetRisk& request) {
   TBrokerRequest out(buffer, TKrovanBrokerRequest::SubAccountAssetRisk, request);
   out.Fields(Reserved{1}, request.strAccountID, request.nProfileID, request.acAssetClass, request.strAssetName,
@@ -122,6 +209,12 @@ std::size_t BuildSubAccountAssetRiskPacket(TFrameBuffer buffer, const SubAssetRi
   return out.Finish();
 }
 
+// The assets that a plan allows, after the broker header:
+//   layout           int32, always 1
+//   account          str8
+//   profile id       int32
+//   count            int32
+//   and that many:   ticker, str8; exchange, byte; enabled, byte
 std::size_t BuildSubAccountPlanAssetListPacket(TFrameBuffer buffer, const SubAccountPlanListRequest& request) {
   TBrokerRequest out(buffer, TKrovanBrokerRequest::SubAccountPlanAssetList, request);
   constexpr std::int32_t c_nLayoutVersion = 1;

@@ -253,8 +253,8 @@ class TCustomLanguageVirtualMachine : public IVMNotifiable, public IAssetBookNot
   void WriteErrorLine(std::string_view strPrefix, const std::string& strMessage, bool bRecoverable);
   std::string GetErrorText(std::uint16_t nFlags, std::int32_t nLine) const;
 
-  // What a machine that runs the program a step at a time (the debugger) drives. The run loop of this class calls
-  // none of it through a virtual call, so that a plain run costs the same.
+  // What a machine that runs the program a step at a time (the debugger) drives. Only the load makes a virtual call
+  // of it, once, so that a plain run costs the same.
 
   // Runs the start-up block at load, from the pointer at the first instruction.
   virtual void RunStartUpBlock() { ExecuteInitialInstructions(); }
@@ -274,7 +274,6 @@ class TCustomLanguageVirtualMachine : public IVMNotifiable, public IAssetBookNot
     m_nFunctionCallStackEnd = 0;
     m_strErrorMessage.clear();
   }
-  const std::string& StepErrorMessage() const { return m_strErrorMessage; }
   void SetStepErrorMessage(const std::string& Value) { m_strErrorMessage = Value; }
   std::int32_t ProgramCodeCount() const { return m_nProgramCodeCount; }
   // The instruction at nPointer, which must lie inside the code.

@@ -269,7 +269,7 @@ TEST_F(PendingAccountsReachRouting, AnApprovingAccountIsAddedAndAnErrorAnswerRem
                                    .nEnvironmentID = 10}},
       {});
   PumpMessages();
-  TCorretora* broker = m_Manager->GetCorretoraByID(10, false);
+  TCorretora* broker = m_Manager->FindBroker(10);
   ASSERT_NE(broker, nullptr);
   EXPECT_NE(broker->GetAccountByID("P1", false, {}), nullptr);
   TAccountManager::ApiRoutingPendingAccountListReturn(std::nullopt, "down");

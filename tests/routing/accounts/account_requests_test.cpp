@@ -6,6 +6,7 @@
 #include "core/globals.h"
 #include "core/mailboxes.h"
 #include "model/market/exchange_manager.h"
+#include "model/routing/order_requests.h"
 #include "support/loops.h"
 #include "support/recording_routing_feed.h"
 #include "support/statistic_capture.h"
@@ -52,10 +53,18 @@ class AccountRequests : public AccountFixture {
   TRoteamentoOrder* NewMarketOrder(TRoteamentoAccount& account, std::int64_t nMessageID,
                                    TAssetIdentifier asset = {"PETR4", 'B'}, const std::string& subAccount = "") {
     m_strMessage.clear();
-    return account.AddOrderMessage(subAccount, asset, nMessageID, nMessageID * 10, 0, 0, 0, 100, 0,
-                                   TOrderType::botMarket, TOrderSide::bosBuy, TOrderValidity::btfDay, 0, -1, -1, 0, 0,
-                                   TStopType{200}, TBrokerStrategyType::stNormal, m_strMessage,
-                                   TOrderOrigin::ostOrderListRotForm);
+    const SendOrderRec request{
+        .AccDesc = TAccountDescription(account.GetCorretoraID(), account.AccountID(), subAccount),
+        .AssetID = asset,
+        .dPrice = 0,
+        .dStopPrice = -1,
+        .nQtd = 100,
+        .TipoOrdem = TOrderType::botMarket,
+        .Side = TOrderSide::bosBuy,
+        .bifValidade = TOrderValidity::btfDay,
+        .ostOrderSource = TOrderOrigin::ostOrderListRotForm,
+        .Strategy = TBrokerStrategyType::stNormal};
+    return account.AddOrderMessage(request, {.nMessageID = nMessageID, .nVelmarID = nMessageID * 10}, m_strMessage);
   }
 
   // The order of a request, confirmed by a report with its client order id.

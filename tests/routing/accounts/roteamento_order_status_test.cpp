@@ -128,10 +128,17 @@ TEST_F(OrderStatus, AcceptedReportEndsTheUndoSoALaterRejectionMeansNotCreated) {
 }
 
 std::unique_ptr<TRoteamentoOrder> NewRequest(double dStopPrice, std::int32_t nHedgeID = 0) {
-  return std::make_unique<TRoteamentoOrder>(nullptr, 5, 77, "", TAssetIdentifier{"PETR4", 'B'}, 10, 100, 0,
-                                            TOrderType::botStopLimit, TOrderSide::bosBuy, TOrderValidity::btfDay, 0, 0,
-                                            dStopPrice, 0, 0, TStopType::sttUnknown, TBrokerStrategyType::stNormal,
-                                            false, 0, nHedgeID);
+  return std::make_unique<TRoteamentoOrder>(nullptr, TNewOrderTerms{.IDs = {.nMessageID = 5, .nVelmarID = 77},
+                                                                    .AssetID = {"PETR4", 'B'},
+                                                                    .dPrice = 10,
+                                                                    .nQtd = 100,
+                                                                    .TipoOrdem = TOrderType::botStopLimit,
+                                                                    .Side = TOrderSide::bosBuy,
+                                                                    .Validade = TOrderValidity::btfDay,
+                                                                    .TipoStop = TStopType::sttUnknown,
+                                                                    .dStopPrice = dStopPrice,
+                                                                    .TradeStrategy = TBrokerStrategyType::stNormal,
+                                                                    .nHedgeID = nHedgeID});
 }
 
 // Without the asset's details a unit of quantity is one share: 100 at 10 is worth 1000.

@@ -21,10 +21,19 @@ class CorretoraOrderRequestsTest : public OrderEntryFixture {
   // A limit order of the account, as the server confirmed it.
   TRoteamentoOrder& ConfirmedLimit(const std::string& clOrdID, double dStopPrice = -1) {
     std::string message;
+    const SendOrderRec request{.AccDesc = TAccountDescription(10, "A1"),
+                               .AssetID = m_Stock.AssetID(),
+                               .dPrice = 10.00,
+                               .dStopPrice = dStopPrice,
+                               .nQtd = 100,
+                               .TipoOrdem = TOrderType::botLimit,
+                               .Side = TOrderSide::bosBuy,
+                               .bifValidade = TOrderValidity::btfDay,
+                               .dtValidityDate = 46'100,
+                               .ostOrderSource = TOrderOrigin::ostDLL,
+                               .Strategy = TBrokerStrategyType::stNormal};
     TRoteamentoOrder* order = m_Account.AddOrderMessage(
-        "", m_Stock.AssetID(), m_Broker.GetNewMessageID("A1", 0), m_Broker.GetNewVelmarID(), 0, 0, 10.00, 100, 0,
-        TOrderType::botLimit, TOrderSide::bosBuy, TOrderValidity::btfDay, 46'100, -1, dStopPrice, -1, -1,
-        TStopType{200}, TBrokerStrategyType::stNormal, message, TOrderOrigin{99});
+        request, {.nMessageID = m_Broker.GetNewMessageID("A1", 0), .nVelmarID = m_Broker.GetNewVelmarID()}, message);
     EXPECT_NE(order, nullptr) << message;
     KrovanOrderRec report;
     report.nBrokerID = 10;
@@ -164,8 +173,8 @@ TEST_F(CorretoraOrderRequestsTest, ARefusedCancelOrChangeHasTakenItsMessageID) {
 
 TEST_F(CorretoraOrderRequestsTest, BrokersMadeInOneSecondStartTheirVelmarIDsApartByTheirCount) {
   const TDateTime now = Now();
-  TCorretora& first = *m_Manager->GetCorretoraByID(31, true);
-  TCorretora& second = *m_Manager->GetCorretoraByID(32, true);
+  TCorretora& first = *m_Manager->FindOrCreateBroker(31);
+  TCorretora& second = *m_Manager->FindOrCreateBroker(32);
   const std::int64_t a = first.GetNewVelmarID();
   const std::int64_t b = second.GetNewVelmarID();
   EXPECT_EQ(b / 100'000'000'000'000 - a / 100'000'000'000'000, 1);
@@ -176,7 +185,7 @@ TEST_F(CorretoraOrderRequestsTest, BrokersMadeInOneSecondStartTheirVelmarIDsApar
 }
 
 TEST_F(CorretoraOrderRequestsTest, ZeroOrdersWaitTenSecondsAfterTheConnectionUnlessTheWalletsCaughtUp) {
-  TCorretora& broker = *m_Manager->GetCorretoraByID(40, true);
+  TCorretora& broker = *m_Manager->FindOrCreateBroker(40);
   EXPECT_FALSE(broker.CanSendZeroOrderNow(0));
   broker.ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnected, 3);
   const std::int64_t connected = GetNanoTickCount();
@@ -217,7 +226,7 @@ TEST_F(CorretoraOrderRequestsTest, ConsistencyCountsTheAccountsThatAgreeWithTheS
   EXPECT_EQ(count, 3);
   EXPECT_EQ(first, "A1");
   std::string none = "untouched";
-  EXPECT_TRUE(m_Manager->GetCorretoraByID(50, true)->IsConsistent(consistent, count, none));
+  EXPECT_TRUE(m_Manager->FindOrCreateBroker(50)->IsConsistent(consistent, count, none));
   EXPECT_EQ(count, 0);
   EXPECT_EQ(none, "untouched");
 }

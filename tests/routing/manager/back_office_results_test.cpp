@@ -86,7 +86,7 @@ class BackOfficeResults : public OrderEntryFixture {
   }
 
   TRoteamentoAccount& Account(std::int32_t nBrokerID, const std::string& id) {
-    return *m_Manager->GetCorretoraByID(nBrokerID, true)->GetAccountByID(id, false, "Test");
+    return *m_Manager->FindOrCreateBroker(nBrokerID)->GetAccountByID(id, false, "Test");
   }
   void Post(TMessage message) { SafePost(m_Manager->GetHandle(), std::move(message)); }
 
@@ -96,8 +96,8 @@ class BackOfficeResults : public OrderEntryFixture {
 // Money that comes before its account.
 
 TEST_F(BackOfficeResults, BalancesBeforeTheAccountAreHeldAndAppliedToThatBrokersAccountOnly) {
-  m_Manager->GetCorretoraByID(5, true);
-  m_Manager->GetCorretoraByID(6, true);
+  m_Manager->FindOrCreateBroker(5);
+  m_Manager->FindOrCreateBroker(6);
   PumpMessages();
   m_Manager->SafeAddFinancialBalanceResult(BackOfficeBalance(5, "A1", 100));
   m_Manager->SafeAddRealTimeBalance(RealTimeBalance(5, "A1", 10));
@@ -122,7 +122,7 @@ TEST_F(BackOfficeResults, BalancesBeforeTheAccountAreHeldAndAppliedToThatBrokers
 }
 
 TEST_F(BackOfficeResults, EveryHeldMarginOfTheAccountIsAppliedOldestFirst) {
-  m_Manager->GetCorretoraByID(5, true);
+  m_Manager->FindOrCreateBroker(5);
   PumpMessages();
   for (const double value : {1.0, 2.0, 3.0}) m_Manager->SafeAddRealTimeMargin(RealTimeMargin(5, "A1", value));
   m_Manager->SafeAddRealTimeBalance(RealTimeBalance(5, "A1", 7));
@@ -134,7 +134,7 @@ TEST_F(BackOfficeResults, EveryHeldMarginOfTheAccountIsAppliedOldestFirst) {
 }
 
 TEST_F(BackOfficeResults, OfTwoBackOfficeBalancesBeforeTheAccountOnlyTheSecondIsHeld) {
-  m_Manager->GetCorretoraByID(5, true);
+  m_Manager->FindOrCreateBroker(5);
   m_Manager->SafeAddFinancialBalanceResult(BackOfficeBalance(5, "A1", 100));
   m_Manager->SafeAddFinancialBalanceResult(BackOfficeBalance(5, "A1", 200));
   PumpMessages();
@@ -252,7 +252,7 @@ TEST_F(BackOfficeResults, AnAcceptedHedgedLeverageChangeStoresOnlyTheSidesItName
 // History and treasury results.
 
 TEST_F(BackOfficeResults, ATreasuryTitleListBeforeItsAccountWaitsAndANewerOneReplacesIt) {
-  m_Manager->GetCorretoraByID(5, true);
+  m_Manager->FindOrCreateBroker(5);
   for (const std::int32_t code : {1, 2}) {
     TesouroAccountListRec titles{.nBrokerID = 5, .strAccountID = "A1"};
     titles.lstData.push_back({.nCode = code});

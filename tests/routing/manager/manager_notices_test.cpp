@@ -59,7 +59,7 @@ class ManagerNotices : public testing::Test {
   }
 
   TCorretora& Broker(std::int32_t id, std::int32_t agent = 0) {
-    TCorretora& broker = *m_Manager.GetCorretoraByID(id, true);
+    TCorretora& broker = *m_Manager.FindOrCreateBroker(id);
     broker.UpdateBrokerDefinition(BrokerDesc{.strNome = "B" + std::to_string(id), .nAgenteID = agent});
     return broker;
   }
@@ -103,10 +103,10 @@ TEST_F(ManagerNotices, TheLoginsBrokerListRemovesOnlyBrokersThatItLeavesOut) {
   Post(TMessage(WM_LOGIN_BROKER_LIST, std::vector<std::int32_t>{8, 5}));
 
   EXPECT_THAT(m_Deletions.lstDeleted, ElementsAre(7));
-  EXPECT_EQ(m_Manager.GetCorretoraByID(7, false), nullptr);
+  EXPECT_EQ(m_Manager.FindBroker(7), nullptr);
   EXPECT_FALSE(m_Manager.IsWaitingToRecalc(&account)) << "an account leaves the set before it is freed";
   for (const std::int32_t kept : {8, 9, TCorretora::c_nMockedBrokerID})
-    EXPECT_NE(m_Manager.GetCorretoraByID(kept, false), nullptr) << kept;
+    EXPECT_NE(m_Manager.FindBroker(kept), nullptr) << kept;
   EXPECT_FALSE(FileExists(brokerFile));
   EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.UpdateBrokersList :  BrokerID=8 BrokerID=5 ,  IsTest=False"))
       << m_Log.Text();

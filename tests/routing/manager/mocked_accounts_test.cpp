@@ -16,7 +16,7 @@ class MockedAccountsTest : public OrderEntryFixture {
  protected:
   MockedAccountsTest() {
     m_Market.AddStock("PETR4");
-    m_Mocked = m_Manager->GetCorretoraByID(TCorretora::c_nMockedBrokerID, true);
+    m_Mocked = m_Manager->FindOrCreateBroker(TCorretora::c_nMockedBrokerID);
   }
 
   std::string Add(const std::string& strName, std::string strAccountID = {}) {

@@ -44,7 +44,7 @@ class OCOStrategiesTest : public OrderEntryFixture {
     request.bifValidade = TOrderValidity::btfDay;
     request.ostOrderSource = TOrderOrigin{99};
     request.nCallID = -1;
-    TRoteamentoOrder* order = m_Manager->SendOrder(request, false, false, nullptr);
+    TRoteamentoOrder* order = m_Manager->SendOrder(request);
     EXPECT_NE(order, nullptr);
     KrovanOrderRec report;
     report.nBrokerID = 10;

@@ -13,6 +13,18 @@ namespace {
 
 class OrderAlarmTest : public OrderEntryFixture {};
 
+TNewOrderTerms LimitBuy() {
+  return {.IDs = {.nMessageID = 5, .nVelmarID = 6},
+          .AssetID = {"PETR4", 'B'},
+          .dPrice = 10,
+          .nQtd = 100,
+          .TipoOrdem = TOrderType::botLimit,
+          .Side = TOrderSide::bosBuy,
+          .Validade = TOrderValidity::btfDay,
+          .TipoStop = TStopType::sttUnknown,
+          .TradeStrategy = TBrokerStrategyType::stNormal};
+}
+
 TEST_F(OrderAlarmTest, TheManagerSubscribesItsAlarmWhichFindsNoTrackedOrder) {
   m_Manager->AfterCreate();
   TRoteamentoAlarm* alarm = m_Manager->RoteamentoAlarm();
@@ -24,9 +36,7 @@ TEST_F(OrderAlarmTest, TheManagerSubscribesItsAlarmWhichFindsNoTrackedOrder) {
       << m_Log.Text();
   TCorretora& broker = Broker(10);
   TRoteamentoAccount* account = broker.GetAccountByID("A1", false, {});
-  TRoteamentoOrder order(account, 5, 6, {}, {"PETR4", 'B'}, 10, 100, 0, TOrderType::botLimit, TOrderSide::bosBuy,
-                         TOrderValidity::btfDay, 0, 0, 0, 0, 0, TStopType{200}, TBrokerStrategyType::stNormal, false, 0,
-                         0);
+  TRoteamentoOrder order(account, LimitBuy());
   m_Manager->Subscribers().NotifyOrderChange(&broker, true, TOrderUpdateType::outNew, &order, account);
   EXPECT_TRUE(alarm->LocalOrders().empty());
   EXPECT_TRUE(alarm->LocalOrdersEx().empty());
@@ -35,9 +45,7 @@ TEST_F(OrderAlarmTest, TheManagerSubscribesItsAlarmWhichFindsNoTrackedOrder) {
 }
 
 TEST(OrderAlarm, ATrackedOrderIsFoundByMessageIDClientOrderIDOrVelmarID) {
-  TRoteamentoOrder order(nullptr, 5, 6, {}, {"PETR4", 'B'}, 10, 100, 0, TOrderType::botLimit, TOrderSide::bosBuy,
-                         TOrderValidity::btfDay, 0, 0, 0, 0, 0, TStopType{200}, TBrokerStrategyType::stNormal, false, 0,
-                         0);
+  TRoteamentoOrder order(nullptr, LimitBuy());
   std::vector<RecLocalOrder> tracked{{.nMessageID = -1, .nVelmarID = 9, .strClOrdID = ""},
                                      {.nMessageID = -1, .nVelmarID = 6, .strClOrdID = ""}};
   EXPECT_EQ(TRoteamentoAlarm::FindOrder(order, tracked), 1);

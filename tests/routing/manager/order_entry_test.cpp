@@ -128,9 +128,9 @@ class OrderEntryTest : public OrderEntryFixture {
 
 TEST_F(OrderEntryTest, AnOrderGoesOutOnTheGridWithTheDigestAndARisingVelmarID) {
   const TStatisticCapture statistics;
-  TRoteamentoOrder* first = m_Manager->SendOrder(Limit(10.037), false, false, nullptr);
+  TRoteamentoOrder* first = m_Manager->SendOrder(Limit(10.037));
   ASSERT_NE(first, nullptr) << m_Log.Text();
-  TRoteamentoOrder* second = m_Manager->SendOrder(Limit(10.00), false, false, nullptr);
+  TRoteamentoOrder* second = m_Manager->SendOrder(Limit(10.00));
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(first->Status(), TOrderStatus::bstClientCreated);
   EXPECT_EQ(second->VelmarID(), first->VelmarID() + 1);
@@ -160,7 +160,7 @@ TEST_F(OrderEntryTest, AStopLimitOrderSendsItsStopAsBothStopPricesAndItsLimitAsT
   SendOrderRec request = Limit(10.50);
   request.TipoOrdem = TOrderType::botStopLimit;
   request.dStopPrice = 10.40;
-  TRoteamentoOrder* order = m_Manager->SendOrder(request, false, false, nullptr);
+  TRoteamentoOrder* order = m_Manager->SendOrder(request);
   ASSERT_NE(order, nullptr) << m_Log.Text();
   EXPECT_EQ(order->TipoStop(), TStopType::sttStopLoss);
   EXPECT_DOUBLE_EQ(order->LossPrice(), 10.50);
@@ -200,7 +200,7 @@ TEST_F(OrderEntryTest, RefusedOrdersSendNothingAndSayWhy) {
   for (const TCase& entry : cases) {
     SendOrderRec request = Limit(10.00);
     entry.change(request);
-    EXPECT_EQ(m_Manager->SendOrder(request, false, false, nullptr), nullptr) << entry.strName;
+    EXPECT_EQ(m_Manager->SendOrder(request), nullptr) << entry.strName;
     EXPECT_TRUE(m_Feed.Take().empty()) << entry.strName;
     EXPECT_TRUE(m_Log.Contains(fmt::format("Route= ERROR={}", entry.strText))) << entry.strName << m_Log.Text();
   }
@@ -226,7 +226,7 @@ StrategyDefinitionRec PercentBracket(double dGain, double dLoss) {
 // A price or stop that cannot be carried is refused here, before anything rounds it or values the order by it: a new
 // order, a stop limit, a change of price or of stop and a bracket's leg alike send nothing and say why.
 TEST_F(OrderEntryTest, PricesThatCannotBeCarriedAreRefusedBeforeAnythingGoesOut) {
-  TRoteamentoOrder* order = m_Manager->SendOrder(Limit(10.00), false, false, nullptr);
+  TRoteamentoOrder* order = m_Manager->SendOrder(Limit(10.00));
   ASSERT_NE(order, nullptr);
   m_Manager->SafeAddFullOrder(Report(*order, "C1", TOrderStatus::bstNew, order->GetLastMessageID(), -1));
   PumpMessages();
@@ -234,18 +234,26 @@ TEST_F(OrderEntryTest, PricesThatCannotBeCarriedAreRefusedBeforeAnythingGoesOut)
   m_Log.Take();
   const double bad[] = {INFINITY, -INFINITY, NAN, 1e300};
   for (const double value : bad) {
-    EXPECT_EQ(m_Manager->SendOrder(Limit(value), false, false, nullptr), nullptr) << value;
+    EXPECT_EQ(m_Manager->SendOrder(Limit(value)), nullptr) << value;
     SendOrderRec stop = Limit(10.50);
     stop.TipoOrdem = TOrderType::botStopLimit;
     stop.dStopPrice = value;
-    EXPECT_EQ(m_Manager->SendOrder(stop, false, false, nullptr), nullptr) << value;
+    EXPECT_EQ(m_Manager->SendOrder(stop), nullptr) << value;
     SendOrderRec bracketed = Limit(10.00);
     bracketed.ClientDefinition = PercentBracket(0.5, 0.5);
     bracketed.ClientDefinition->lstLossRules[0].dStopDelta = value;
-    EXPECT_EQ(m_Manager->SendOrder(bracketed, false, false, nullptr), nullptr) << value;
+    EXPECT_EQ(m_Manager->SendOrder(bracketed), nullptr) << value;
     for (const auto& [price, stopPrice] : {std::pair{value, -1.0}, std::pair{10.10, value}}) {
-      EXPECT_EQ(m_Manager->SendOrderChange(TAccountDescription(10, "A1"), m_strDigest, "C1", price, stopPrice, -1, -1,
-                                           -1, TOrderOrigin{99}, nullptr, true, ""),
+      EXPECT_EQ(m_Manager->SendOrderChange({.AccDesc = TAccountDescription(10, "A1"),
+                                            .strPassword = m_strDigest,
+                                            .strClOrdID = "C1",
+                                            .dNewPrice = price,
+                                            .dNewStopPrice = stopPrice,
+                                            .nNewQtd = -1,
+                                            .nNewMaxFloor = -1,
+                                            .dtNewDate = -1,
+                                            .ostOrderSource = TOrderOrigin{99}},
+                                           {.bIgnoreConfirmation = true}),
                 -1)
           << value;
     }
@@ -316,8 +324,8 @@ TEST_F(OrderEntryTest, AWalletOrderNeedsTheWalletServiceAndAPlainOneDoesNot) {
 }
 
 TEST_F(OrderEntryTest, AnOrderStaysClientCreatedUntilAReportNamesItsMessageOrVelmarID) {
-  TRoteamentoOrder* byMessage = m_Manager->SendOrder(Limit(10.00), false, false, nullptr);
-  TRoteamentoOrder* byVelmarID = m_Manager->SendOrder(Limit(10.01), false, false, nullptr);
+  TRoteamentoOrder* byMessage = m_Manager->SendOrder(Limit(10.00));
+  TRoteamentoOrder* byVelmarID = m_Manager->SendOrder(Limit(10.01));
   ASSERT_TRUE(byMessage && byVelmarID);
   m_Manager->SafeAddFullOrder(Report(*byMessage, "C1", TOrderStatus::bstNew, byMessage->GetLastMessageID(), -1));
   EXPECT_EQ(byMessage->Status(), TOrderStatus::bstClientCreated);
@@ -335,8 +343,8 @@ TEST_F(OrderEntryTest, AnOrderStaysClientCreatedUntilAReportNamesItsMessageOrVel
 // The reports that the client thread hands over while it handles one block of bytes wake the manager once, when
 // the block is done, and are then taken in the order in which they came.
 TEST_F(OrderEntryTest, ReportsHandedOverInOneMessageOfTheClientArriveWhenItIsDoneAndInOrder) {
-  TRoteamentoOrder* first = m_Manager->SendOrder(Limit(10.00), false, false, nullptr);
-  TRoteamentoOrder* second = m_Manager->SendOrder(Limit(10.01), false, false, nullptr);
+  TRoteamentoOrder* first = m_Manager->SendOrder(Limit(10.00));
+  TRoteamentoOrder* second = m_Manager->SendOrder(Limit(10.01));
   ASSERT_TRUE(first && second);
   KrovanOrderRec firstReport = Report(*first, "C1", TOrderStatus::bstNew, first->GetLastMessageID(), -1);
   KrovanOrderRec secondReport = Report(*second, "C2", TOrderStatus::bstNew, second->GetLastMessageID(), -1);
@@ -362,7 +370,7 @@ TEST_F(OrderEntryTest, ReportsHandedOverInOneMessageOfTheClientArriveWhenItIsDon
 }
 
 TEST_F(OrderEntryTest, ARejectedNewOrderEndsNotCreatedAndTheHostHearsOfEveryResult) {
-  TRoteamentoOrder* order = m_Manager->SendOrder(Limit(10.00), false, false, nullptr);
+  TRoteamentoOrder* order = m_Manager->SendOrder(Limit(10.00));
   ASSERT_NE(order, nullptr);
   m_Manager->SafeAddOrderResult(Result(order->GetLastMessageID(), TMessageResultCode::mrcRejectedKrovan));
   m_Manager->SafeAddOrderResult(Result(424242, TMessageResultCode::mrcAccepted));
@@ -397,14 +405,22 @@ TEST_F(OrderEntryTest, AnItemThatFailsIsReportedAndTheDrainGoesOn) {
 }
 
 TEST_F(OrderEntryTest, ARejectedChangeRestoresTheOrder) {
-  TRoteamentoOrder* order = m_Manager->SendOrder(Limit(10.00), false, false, nullptr);
+  TRoteamentoOrder* order = m_Manager->SendOrder(Limit(10.00));
   ASSERT_NE(order, nullptr);
   m_Manager->SafeAddFullOrder(Report(*order, "C1", TOrderStatus::bstNew, order->GetLastMessageID(), -1));
   PumpMessages();
   m_Feed.Take();
 
-  const std::int64_t nChange = m_Manager->SendOrderChange(TAccountDescription(10, "A1"), m_strDigest, "C1", 10.20, -1,
-                                                          200, 0, 0, TOrderOrigin{99}, nullptr, true, "");
+  const std::int64_t nChange = m_Manager->SendOrderChange({.AccDesc = TAccountDescription(10, "A1"),
+                                                           .strPassword = m_strDigest,
+                                                           .strClOrdID = "C1",
+                                                           .dNewPrice = 10.20,
+                                                           .dNewStopPrice = -1,
+                                                           .nNewQtd = 200,
+                                                           .nNewMaxFloor = 0,
+                                                           .dtNewDate = 0,
+                                                           .ostOrderSource = TOrderOrigin{99}},
+                                                          {.bIgnoreConfirmation = true});
   ASSERT_NE(nChange, -1) << m_Log.Text();
   const auto changes = m_Feed.TakeAll<KrovanNewOrderRec>(WM_KROVAN_ORDER_CHANGE);
   ASSERT_EQ(changes.size(), 1u);
@@ -421,18 +437,28 @@ TEST_F(OrderEntryTest, ARejectedChangeRestoresTheOrder) {
 }
 
 TEST_F(OrderEntryTest, ACancelOrChangeLostWithTheConnectionEndsAfterTheNewLoginAndIsNotSentAgain) {
-  TRoteamentoOrder* cancelled = m_Manager->SendOrder(Limit(10.00), false, false, nullptr);
-  TRoteamentoOrder* changed = m_Manager->SendOrder(Limit(10.01), false, false, nullptr);
-  TRoteamentoOrder* later = m_Manager->SendOrder(Limit(10.02), false, false, nullptr);
+  TRoteamentoOrder* cancelled = m_Manager->SendOrder(Limit(10.00));
+  TRoteamentoOrder* changed = m_Manager->SendOrder(Limit(10.01));
+  TRoteamentoOrder* later = m_Manager->SendOrder(Limit(10.02));
   ASSERT_TRUE(cancelled && changed && later);
   m_Manager->SafeAddFullOrder(Report(*cancelled, "C1", TOrderStatus::bstNew, cancelled->GetLastMessageID(), -1));
   m_Manager->SafeAddFullOrder(Report(*changed, "C2", TOrderStatus::bstNew, changed->GetLastMessageID(), -1));
   m_Manager->SafeAddFullOrder(Report(*later, "C3", TOrderStatus::bstNew, later->GetLastMessageID(), -1));
   PumpMessages();
   const TAccountDescription account(10, "A1");
-  const std::int64_t nCancel = m_Manager->SendCancel(account, m_strDigest, "C1", TOrderOrigin{99}, nullptr, true, "");
-  const std::int64_t nChange =
-      m_Manager->SendOrderChange(account, m_strDigest, "C2", 10.20, -1, 200, 0, 0, TOrderOrigin{99}, nullptr, true, "");
+  const std::int64_t nCancel = m_Manager->SendCancel(
+      {.AccDesc = account, .strClOrdID = "C1", .strPassword = m_strDigest, .ostOrderSource = TOrderOrigin{99}},
+      {.bIgnoreConfirmation = true});
+  const std::int64_t nChange = m_Manager->SendOrderChange({.AccDesc = account,
+                                                           .strPassword = m_strDigest,
+                                                           .strClOrdID = "C2",
+                                                           .dNewPrice = 10.20,
+                                                           .dNewStopPrice = -1,
+                                                           .nNewQtd = 200,
+                                                           .nNewMaxFloor = 0,
+                                                           .dtNewDate = 0,
+                                                           .ostOrderSource = TOrderOrigin{99}},
+                                                          {.bIgnoreConfirmation = true});
   ASSERT_NE(nCancel, -1) << m_Log.Text();
   ASSERT_NE(nChange, -1) << m_Log.Text();
   PumpMessages();
@@ -446,8 +472,9 @@ TEST_F(OrderEntryTest, ACancelOrChangeLostWithTheConnectionEndsAfterTheNewLoginA
   const auto histories = m_Feed.TakeAll<KrovanOrderHistoryRec>(WM_KROVAN_ORDER_HISTORY);
   ASSERT_EQ(histories.size(), 1u);
   // A cancel made on the new connection is no request of the old one.
-  const std::int64_t nNewCancel =
-      m_Manager->SendCancel(account, m_strDigest, "C3", TOrderOrigin{99}, nullptr, true, "");
+  const std::int64_t nNewCancel = m_Manager->SendCancel(
+      {.AccDesc = account, .strClOrdID = "C3", .strPassword = m_strDigest, .ostOrderSource = TOrderOrigin{99}},
+      {.bIgnoreConfirmation = true});
   ASSERT_NE(nNewCancel, -1) << m_Log.Text();
   m_Feed.Take();
   m_Callbacks.lstResults.clear();
@@ -488,13 +515,21 @@ TEST_F(OrderEntryTest, ACancelOrChangeLostWithTheConnectionEndsAfterTheNewLoginA
 }
 
 TEST_F(OrderEntryTest, AChangeKeepsWhatItDoesNotGive) {
-  TRoteamentoOrder* order = m_Manager->SendOrder(Limit(10.00), false, false, nullptr);
+  TRoteamentoOrder* order = m_Manager->SendOrder(Limit(10.00));
   ASSERT_NE(order, nullptr);
   m_Manager->SafeAddFullOrder(Report(*order, "C1", TOrderStatus::bstNew, order->GetLastMessageID(), -1));
   PumpMessages();
   m_Feed.Take();
-  ASSERT_NE(m_Manager->SendOrderChange(TAccountDescription(10, "A1"), m_strDigest, "C1", -1, -1, -1, -1, -1,
-                                       TOrderOrigin{99}, nullptr, true, ""),
+  ASSERT_NE(m_Manager->SendOrderChange({.AccDesc = TAccountDescription(10, "A1"),
+                                        .strPassword = m_strDigest,
+                                        .strClOrdID = "C1",
+                                        .dNewPrice = -1,
+                                        .dNewStopPrice = -1,
+                                        .nNewQtd = -1,
+                                        .nNewMaxFloor = -1,
+                                        .dtNewDate = -1,
+                                        .ostOrderSource = TOrderOrigin{99}},
+                                       {.bIgnoreConfirmation = true}),
             -1);
   const auto changes = m_Feed.TakeAll<KrovanNewOrderRec>(WM_KROVAN_ORDER_CHANGE);
   ASSERT_EQ(changes.size(), 1u);
@@ -503,31 +538,49 @@ TEST_F(OrderEntryTest, AChangeKeepsWhatItDoesNotGive) {
 }
 
 TEST_F(OrderEntryTest, ChangesAndCancelsThatCannotGoSayWhy) {
-  TRoteamentoOrder* order = m_Manager->SendOrder(Limit(10.00), false, false, nullptr);
+  TRoteamentoOrder* order = m_Manager->SendOrder(Limit(10.00));
   ASSERT_NE(order, nullptr);
   m_Manager->SafeAddFullOrder(Report(*order, "C1", TOrderStatus::bstNew, order->GetLastMessageID(), -1));
   PumpMessages();
   m_Feed.Take();
 
-  EXPECT_EQ(m_Manager->SendOrderChange(TAccountDescription(10, "A1"), m_strDigest, "NOPE", 10.1, -1, -1, -1, -1,
-                                       TOrderOrigin{99}, nullptr, true, ""),
+  EXPECT_EQ(m_Manager->SendOrderChange({.AccDesc = TAccountDescription(10, "A1"),
+                                        .strPassword = m_strDigest,
+                                        .strClOrdID = "NOPE",
+                                        .dNewPrice = 10.1,
+                                        .dNewStopPrice = -1,
+                                        .nNewQtd = -1,
+                                        .nNewMaxFloor = -1,
+                                        .dtNewDate = -1,
+                                        .ostOrderSource = TOrderOrigin{99}},
+                                       {.bIgnoreConfirmation = true}),
             -1);
   EXPECT_TRUE(m_Log.Contains("ClOrdID=NOPE TaskID=-1 Origem=DLL ERROR=Unable to send order modify Order nil=True"))
       << m_Log.Text();
 
   // With confirmations on, a known order's cancel waits for a user that this library never asks.
   m_Settings.SetConfirmCancel(true);
-  EXPECT_EQ(
-      m_Manager->SendCancel(TAccountDescription(10, "A1"), m_strDigest, "C1", TOrderOrigin{99}, nullptr, false, ""),
-      -1);
+  EXPECT_EQ(m_Manager->SendCancel({.AccDesc = TAccountDescription(10, "A1"),
+                                   .strClOrdID = "C1",
+                                   .strPassword = m_strDigest,
+                                   .ostOrderSource = TOrderOrigin{99}},
+                                  {.bIgnoreConfirmation = false}),
+            -1);
   EXPECT_TRUE(m_Log.Contains("ClOrdID=C1 TaskID=-1 Origem=DLL ERROR=Trade canceled by user")) << m_Log.Text();
   EXPECT_TRUE(m_Feed.Take().empty());
   // An order that nobody here knows goes to the server, which alone can answer.
-  m_Manager->SendCancel(TAccountDescription(10, "A1"), m_strDigest, "ELSEWHERE", TOrderOrigin{99}, nullptr, false, "");
+  m_Manager->SendCancel({.AccDesc = TAccountDescription(10, "A1"),
+                         .strClOrdID = "ELSEWHERE",
+                         .strPassword = m_strDigest,
+                         .ostOrderSource = TOrderOrigin{99}},
+                        {.bIgnoreConfirmation = false});
   EXPECT_FALSE(m_Log.Contains("ClOrdID=ELSEWHERE TaskID=-1 Origem=DLL ERROR=Trade canceled by user"));
 
-  const std::int64_t nCancel =
-      m_Manager->SendCancel(TAccountDescription(10, "A1"), m_strDigest, "C1", TOrderOrigin{99}, nullptr, true, "");
+  const std::int64_t nCancel = m_Manager->SendCancel({.AccDesc = TAccountDescription(10, "A1"),
+                                                      .strClOrdID = "C1",
+                                                      .strPassword = m_strDigest,
+                                                      .ostOrderSource = TOrderOrigin{99}},
+                                                     {.bIgnoreConfirmation = true});
   ASSERT_NE(nCancel, -1) << m_Log.Text();
   const auto cancels = m_Feed.TakeAll<KrovanOrderCancelRec>(WM_KROVAN_ORDER_CANCEL);
   ASSERT_EQ(cancels.size(), 1u);
@@ -540,7 +593,7 @@ TEST_F(OrderEntryTest, AStopWhoseStopCannotBeEditedIsNotChanged) {
   SendOrderRec request = Limit(10.50);
   request.TipoOrdem = TOrderType::botStopLimit;
   request.dStopPrice = 10.40;
-  TRoteamentoOrder* order = m_Manager->SendOrder(request, false, false, nullptr);
+  TRoteamentoOrder* order = m_Manager->SendOrder(request);
   ASSERT_NE(order, nullptr);
   m_Manager->SafeAddFullOrder(Report(*order, "S1", TOrderStatus::bstNew, order->GetLastMessageID(), -1));
   PumpMessages();
@@ -553,8 +606,16 @@ TEST_F(OrderEntryTest, AStopWhoseStopCannotBeEditedIsNotChanged) {
                                                       .arOrderType = {TOrderType::botStopLimit},
                                                       .PermissionGroup = TPermissionGroup::bpgBovespa}}});
   m_Feed.Take();
-  EXPECT_EQ(m_Manager->SendOrderChange(TAccountDescription(10, "A1"), m_strDigest, "S1", 10.6, 10.5, -1, -1, -1,
-                                       TOrderOrigin{99}, nullptr, true, ""),
+  EXPECT_EQ(m_Manager->SendOrderChange({.AccDesc = TAccountDescription(10, "A1"),
+                                        .strPassword = m_strDigest,
+                                        .strClOrdID = "S1",
+                                        .dNewPrice = 10.6,
+                                        .dNewStopPrice = 10.5,
+                                        .nNewQtd = -1,
+                                        .nNewMaxFloor = -1,
+                                        .dtNewDate = -1,
+                                        .ostOrderSource = TOrderOrigin{99}},
+                                       {.bIgnoreConfirmation = true}),
             -1);
   EXPECT_TRUE(m_Log.Contains("ERROR=Changes in this order are not supported by the broker Order nil=True"))
       << m_Log.Text();
@@ -565,7 +626,7 @@ TEST_F(OrderEntryTest, AStopWhoseStopCannotBeEditedIsNotChanged) {
 TEST_F(OrderEntryTest, ABurstOfReportsSpansSeveralRunsAndKeepsItsOrder) {
   constexpr int c_nOrders = 300;
   std::vector<TRoteamentoOrder*> orders;
-  for (int i = 0; i < c_nOrders; ++i) orders.push_back(m_Manager->SendOrder(Limit(10.00), false, false, nullptr));
+  for (int i = 0; i < c_nOrders; ++i) orders.push_back(m_Manager->SendOrder(Limit(10.00)));
   ASSERT_EQ(std::ranges::count(orders, nullptr), 0);
   for (int i = 0; i < c_nOrders; ++i) {
     const TRoteamentoOrder& order = *orders[i];
@@ -584,7 +645,7 @@ TEST_F(OrderEntryTest, ABurstOfReportsSpansSeveralRunsAndKeepsItsOrder) {
 
 TEST_F(OrderEntryTest, AReportForAnAccountThatIsNotThereIsDropped) {
   const TStatisticCapture statistics;
-  TRoteamentoOrder* order = m_Manager->SendOrder(Limit(10.00), false, false, nullptr);
+  TRoteamentoOrder* order = m_Manager->SendOrder(Limit(10.00));
   ASSERT_NE(order, nullptr);
   KrovanOrderRec report = Report(*order, "C1", TOrderStatus::bstNew, 1, -1);
   report.strAccountID = "GONE";
@@ -643,7 +704,7 @@ TEST_F(OrderEntryTest, AConfirmationIsHeldUntilTheLoginHasCompletedAndThenAccept
 
 TEST_F(OrderEntryTest, GetOrderAsksNoBrokerForNothing) {
   EXPECT_EQ(m_Manager->GetOrder("", -1), nullptr);
-  TRoteamentoOrder* order = m_Manager->SendOrder(Limit(10.00), false, false, nullptr);
+  TRoteamentoOrder* order = m_Manager->SendOrder(Limit(10.00));
   ASSERT_NE(order, nullptr);
   TRoteamentoOrder* found = nullptr;
   EXPECT_TRUE(m_Manager->GetOrder("", order->VelmarID(), found));
@@ -653,8 +714,8 @@ TEST_F(OrderEntryTest, GetOrderAsksNoBrokerForNothing) {
 // Orders are found at whichever broker holds them, the first of the map or a later one.
 TEST_F(OrderEntryTest, GetOrderFindsTheOrderOfEachBroker) {
   Broker(11);
-  TRoteamentoOrder* first = m_Manager->SendOrder(Limit(10.00, 100, 10), false, false, nullptr);
-  TRoteamentoOrder* second = m_Manager->SendOrder(Limit(10.00, 100, 11), false, false, nullptr);
+  TRoteamentoOrder* first = m_Manager->SendOrder(Limit(10.00, 100, 10));
+  TRoteamentoOrder* second = m_Manager->SendOrder(Limit(10.00, 100, 11));
   ASSERT_NE(first, nullptr) << m_Log.Text();
   ASSERT_NE(second, nullptr) << m_Log.Text();
   EXPECT_EQ(m_Manager->GetOrder("", first->VelmarID()), first);
@@ -665,7 +726,7 @@ TEST_F(OrderEntryTest, GetOrderFindsTheOrderOfEachBroker) {
 // A change is valued at its new price and quantity, each of which the order keeps when the change leaves it out; a
 // value over the limit is refused before anything goes out.
 TEST_F(OrderEntryTest, AChangeIsValuedAtWhatItWillBeAgainstTheLimit) {
-  TRoteamentoOrder* order = m_Manager->SendOrder(Limit(10.00), false, false, nullptr);
+  TRoteamentoOrder* order = m_Manager->SendOrder(Limit(10.00));
   ASSERT_NE(order, nullptr);
   m_Manager->SafeAddFullOrder(Report(*order, "C1", TOrderStatus::bstNew, order->GetLastMessageID(), -1));
   PumpMessages();
@@ -682,9 +743,16 @@ TEST_F(OrderEntryTest, AChangeIsValuedAtWhatItWillBeAgainstTheLimit) {
   };
   for (const TCase& entry : cases) {
     m_Log.Take();
-    const std::int64_t nChange =
-        m_Manager->SendOrderChange(TAccountDescription(10, "A1"), m_strDigest, "C1", entry.dNewPrice, -1, entry.nNewQtd,
-                                   -1, -1, TOrderOrigin{99}, nullptr, true, "");
+    const std::int64_t nChange = m_Manager->SendOrderChange({.AccDesc = TAccountDescription(10, "A1"),
+                                                             .strPassword = m_strDigest,
+                                                             .strClOrdID = "C1",
+                                                             .dNewPrice = entry.dNewPrice,
+                                                             .dNewStopPrice = -1,
+                                                             .nNewQtd = entry.nNewQtd,
+                                                             .nNewMaxFloor = -1,
+                                                             .dtNewDate = -1,
+                                                             .ostOrderSource = TOrderOrigin{99}},
+                                                            {.bIgnoreConfirmation = true});
     const auto changes = m_Feed.TakeAll<KrovanNewOrderRec>(WM_KROVAN_ORDER_CHANGE);
     EXPECT_EQ(nChange != -1, entry.bSent) << entry.dNewPrice << " " << entry.nNewQtd << m_Log.Text();
     EXPECT_EQ(changes.size(), entry.bSent ? 1u : 0u) << entry.dNewPrice << " " << entry.nNewQtd;
@@ -773,7 +841,7 @@ TEST_F(CriptoOrderEntryTest, AMarketOrderGivenByValueBuysWhatTheBestOfferGives) 
   for (const TCase& entry : cases) {
     SendOrderRec request = OnCoin(TOrderType::botMarket, entry.dPrice, entry.nQtd);
     request.bIsFinancial = entry.bIsFinancial;
-    ASSERT_NE(m_Manager->SendOrder(request, false, false, nullptr), nullptr) << entry.dPrice << m_Log.Text();
+    ASSERT_NE(m_Manager->SendOrder(request), nullptr) << entry.dPrice << m_Log.Text();
     const auto sent = SentOrders();
     ASSERT_EQ(sent.size(), 1u) << entry.dPrice;
     EXPECT_EQ(sent[0].nQtd, entry.nSent) << entry.dPrice << " " << entry.nQtd;
@@ -799,7 +867,7 @@ TEST_F(CriptoOrderEntryTest, ACoinsStopGoesAsAStopLimit) {
       request.dPrice = request.dStopPrice = 10.00;
       request.nQtd = 100;
     }
-    ASSERT_NE(m_Manager->SendOrder(request, false, false, nullptr), nullptr) << EnumName(entry.Type) << m_Log.Text();
+    ASSERT_NE(m_Manager->SendOrder(request), nullptr) << EnumName(entry.Type) << m_Log.Text();
     const auto sent = SentOrders();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].TipoOrdem, entry.Sent) << entry.bCoin << " " << EnumName(entry.Type);
@@ -827,7 +895,7 @@ TEST_F(OrderEntryTest, OrdersFromSeveralThreadsAndTheirReportsAreNeitherLostNorR
         std::pair<std::int64_t, std::int64_t> ids;
         {
           const TEngineLock lock;
-          const TRoteamentoOrder* order = m_Manager->SendOrder(Limit(10.00), false, false, nullptr);
+          const TRoteamentoOrder* order = m_Manager->SendOrder(Limit(10.00));
           ASSERT_NE(order, nullptr);
           ids = {order->GetLastMessageID(), order->VelmarID()};
         }

@@ -71,7 +71,7 @@ class PositionResults : public testing::Test {
     PumpMessages();
     m_Market.AddStock("PETR4");
     m_Market.AddStock("VALE3");
-    m_Broker = m_Manager->GetCorretoraByID(88, true);
+    m_Broker = m_Manager->FindOrCreateBroker(88);
     m_Manager->Subscribers().AddBackOfficeSubscriber(&m_Listener);
   }
   ~PositionResults() override {
@@ -153,7 +153,7 @@ TEST_F(PositionResults, HeldAnswersOfAnUnknownAccountWaitByKind) {
 }
 
 TEST_F(PositionResults, AHeldLiveAnswerSurvivesAReplayAnswerAndReachesOnlyItsBrokersAccount) {
-  TRoteamentoAccount& other = *m_Manager->GetCorretoraByID(99, true)->GetAccountByID("X", true, "Test");
+  TRoteamentoAccount& other = *m_Manager->FindOrCreateBroker(99)->GetAccountByID("X", true, "Test");
   m_Manager->SafeAddPositionFull(Full("X", {Open("X", "PETR4", 100)}), TKrovanResultType::hrtPositionEnd);
   m_Manager->SafeAddPositionFull(Full("X", {Open("X", "VALE3", 5)}), TKrovanResultType::hrtPositionReplayEnd);
   PumpMessages();

@@ -175,7 +175,7 @@ class TRecordingListener final : public IRoteamentoNotifiable {
 };
 
 TEST_F(RoteamentoManager, OrderNoticesOfTheAccountsReachTheListeners) {
-  TCorretora* broker = m_Manager->GetCorretoraByID(5, true);
+  TCorretora* broker = m_Manager->FindOrCreateBroker(5);
   TRoteamentoAccount* account = broker->GetAccountByID("A", true, "test");
   TRecordingListener listener;
   m_Manager->Subscribers().AddRoteamentoSubscriber(&listener);
@@ -187,12 +187,12 @@ TEST_F(RoteamentoManager, OrderNoticesOfTheAccountsReachTheListeners) {
 
 TEST_F(RoteamentoManager, UTCBrokersStartTheirDayAtNineAndTheOthersAtMidnightOnceEach) {
   // Broker 10 trades on an exchange of UTC times; broker 20 does not.
-  TCorretora* utc = m_Manager->GetCorretoraByID(10, true);
+  TCorretora* utc = m_Manager->FindOrCreateBroker(10);
   const std::vector<BrokerPermissionRec> permissions{{.bEnabled = true, .PermissionGroup = TPermissionGroup{2}}};
   utc->SetPermissions(&permissions);
   ASSERT_TRUE(utc->BrokerUseUTC());
   ASSERT_NE(utc->GetAccountByID("A", true, "test"), nullptr);
-  TCorretora* local = m_Manager->GetCorretoraByID(20, true);
+  TCorretora* local = m_Manager->FindOrCreateBroker(20);
   ASSERT_FALSE(local->BrokerUseUTC());
   ASSERT_NE(local->GetAccountByID("B", true, "test"), nullptr);
   TRecordingListener listener;
@@ -247,20 +247,20 @@ TEST_F(RoteamentoManager, DisconnectWithoutBrokersClearsAndWritesOnlyTheEnd) {
 }
 
 TEST_F(RoteamentoManager, BrokerIsCreatedOnlyWhenAskedAndThenKept) {
-  TCorretora* broker = m_Manager->GetCorretoraByID(5, true);
+  TCorretora* broker = m_Manager->FindOrCreateBroker(5);
   EXPECT_FALSE(m_Manager->TryGetBrokerByID(6, broker));
   EXPECT_EQ(broker, nullptr);
-  EXPECT_EQ(m_Manager->GetCorretoraByID(6, false), nullptr);
+  EXPECT_EQ(m_Manager->FindBroker(6), nullptr);
   EXPECT_EQ(m_Manager->CorretoraItems().Count(), 1u);
 
-  TCorretora* created = m_Manager->GetCorretoraByID(5, false);
+  TCorretora* created = m_Manager->FindBroker(5);
   ASSERT_NE(created, nullptr);
-  EXPECT_EQ(m_Manager->GetCorretoraByID(5, true), created);
+  EXPECT_EQ(m_Manager->FindOrCreateBroker(5), created);
   EXPECT_TRUE(m_Manager->TryGetBrokerByID(5, broker));
   EXPECT_EQ(broker, created);
   EXPECT_EQ(m_Manager->GetFreeAccountNumber(*created), "1");
 
-  m_Manager->GetCorretoraByID(9999, true);
+  m_Manager->FindOrCreateBroker(9999);
   m_Manager.reset();
   EXPECT_EQ(ReadFileBytes(JoinPath(ForceRoutingFolder(), "Brokers.dat")), (TBytes{0x00, 0x00, 0x05, 0x27, 0x0F}));
 }
@@ -285,7 +285,7 @@ TEST_F(RoteamentoManager, BrokersOfTheFileWithoutTheirOwnFilesAreDropped) {
 TEST_F(RoteamentoManager, DisconnectMarksTheConnectedServicesOfEveryBrokerDisconnected) {
   using enum TBrokerConnectionState;
   using enum TBrokerConnectionService;
-  TCorretora* broker = m_Manager->GetCorretoraByID(5, true);
+  TCorretora* broker = m_Manager->FindOrCreateBroker(5);
   broker->ChangeConnectionState(hcsBrokerConnected, 3);
   broker->ChangeBackOfficeState(hcsConnected);
   TRoteamentoAccount* account = broker->GetAccountByID("A", true, "test");

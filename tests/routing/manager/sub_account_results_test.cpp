@@ -77,7 +77,7 @@ class SubAccountResults : public OrderEntryFixture {
   }
 
   TRoteamentoAccount* Account(const std::string& id) {
-    return m_Manager->GetCorretoraByID(5, true)->GetAccountByID(id, false, "");
+    return m_Manager->FindOrCreateBroker(5)->GetAccountByID(id, false, "");
   }
   template <class... Values>
   void Post(TMessageID id, Values&&... values) {

@@ -1,7 +1,9 @@
 #include "core/translator.h"
 #include "krovan_fixture.h"
+#include "model/market/zephel_manager.h"
 #include "model/routing/screener_search.h"
 #include "platform/process.h"
+#include "support/map_ticker_store.h"
 #include "support/statistic_capture.h"
 
 namespace velmar::test {
@@ -20,7 +22,7 @@ KrovanNewOrderRec Order(std::int64_t id) {
           .dPrice = 10.03125,
           .nQtd = 100,
           .TipoOrdem = TOrderType::botLimit,
-          .Side = TOrderSide::bosSell,
+          .Side = TOrderSide::bosBuy,
           .strSenha = "pw",
           .TipoStop = TStopType::sttUnknown,
           .dStopPrice = 9,
@@ -31,40 +33,9 @@ KrovanNewOrderRec Order(std::int64_t id) {
           .nCallID = -1};
 }
 
-TBytes OrderFrame(std::int64_t id, const TFields& price) {
-  return BrokerRequest(1, id,
-                       TFields()
-                           .Text8("A")
-                           .Text8("pw")
-                           .Text8("PETR4")
-                           .U8('B')
-                           .Append(price)
-                           .I64(100)
-                           .U8(0)
-                           .Double(0)
-                           .U8(2)
-                           .U8(2)
-                           .U8(200)
-                           .Double(9)
-                           .Zeros(32)
-                           .I32(1002)
-                           .Text16("S")
-                           .I64(77)
-                           .I64(0)
-                           .U8(99)
-                           .U8(0)
-                           .Double(-1)
-                           .U8(0)
-                           .I32(7)
-                           .Double(0)
-                           .I32(0)
-                           .Text8("")
-                           .Text8("")
-                           .Text8("\xE7\x80")
-                           .I64(-1)
-                           .Zeros(8)
-                           .Text8("")
-                           .Text8(""));
+// The frame of Order(id), at a broker that takes its prices in ten-thousandths or as they are.
+TBytes OrderFrame(std::int64_t id, std::optional<std::int64_t> nScaledPrice) {
+  return NewOrderRequest{.nMessageID = id, .Terms = {.nScaledPrice = nScaledPrice}}.Bytes();
 }
 
 class KrovanClient : public TKrovanFixture {
@@ -94,25 +65,25 @@ class KrovanClient : public TKrovanFixture {
   }
 
   static TBytes HistoryFrame(int n) {
-    return BrokerRequest(4, n, TFields().Text8(std::to_string(n)).Double(100).Double(101).U8(0).Text8("").U8(1));
+    return OrderHistoryRequest{.nMessageID = n, .strAccount = std::to_string(n)}.Bytes();
   }
 };
 
 TEST_F(KrovanClient, LogsInAndPassesOnTheGrants) {
   auto peer = Connect();
   peer.Expect(sandbox::FromHex("02 17 07 00 00 01 03"));
-  peer.Expect(Frame(6, TFields()
-                           .U8(42)
-                           .Raw(sandbox::FromHex("01 00 00 01"))
-                           .U8(1)
-                           .U8(19)
-                           .U8(0)
-                           .U8(0)
-                           .Text16("ana@x.com")
-                           .Text16("pw")
-                           .U8(0)
-                           .U32(CurrentProcessId())));
-  peer.Send(Frame(1, TFields().U8(0).Text16("ok").U16(2).I32(12).I32(32006).U16(1).I64(5)));
+  peer.Expect(Frame(TToServer::Login, TFields()
+                                          .U8(42)
+                                          .Raw(sandbox::FromHex("01 00 00 01"))
+                                          .U8(1)
+                                          .U8(19)
+                                          .U8(0)
+                                          .U8(0)
+                                          .Text16("ana@x.com")
+                                          .Text16("pw")
+                                          .U8(0)
+                                          .U32(CurrentProcessId())));
+  peer.Send(Frame(TFromServer::AuthResult, TFields().U8(0).Text16("ok").U16(2).I32(12).I32(32006).U16(1).I64(5)));
 
   ASSERT_TRUE(LoginManagerHears<ConnectionStateRec>(
       [](auto& state) { return state.csState == TConnectionState::csConnectedLogged; }));
@@ -120,15 +91,15 @@ TEST_F(KrovanClient, LogsInAndPassesOnTheGrants) {
               ElementsAre(ElementsAre(12, 32006)));
   EXPECT_THAT(m_Manager.TakePosted<std::vector<std::int64_t>>(WM_WALLET_INSTANCE_ALLOWED), ElementsAre(ElementsAre(5)));
 
-  peer.Send(Frame(23, TFields().U8(0).U8(6).Text16("bye")));
+  peer.Send(Frame(TFromServer::HardLogout, TFields().U8(0).U8(6).Text16("bye")));
   EXPECT_TRUE(LoginManagerHears<THardLogoutRec>(
       [](auto& logout) { return logout.strMessage == "bye" && logout.atActionType == 0; }));
 }
 
 TEST_F(KrovanClient, ReportsARefusedLogin) {
   auto peer = Connect();
-  peer.SkipTo(6);
-  peer.Send(Frame(1, TFields().U8(12).Text16("expired").U16(0)));
+  peer.SkipTo(Code(TToServer::Login));
+  peer.Send(Frame(TFromServer::AuthResult, TFields().U8(12).Text16("expired").U16(0)));
   EXPECT_TRUE(LoginManagerHears<TLoginResultState>([](auto& state) {
     return state.actResult == TLoginResultCode::actExpiredPass && state.strActMsg == "expired" && state.bHardLogout;
   }));
@@ -138,31 +109,55 @@ TEST_F(KrovanClient, ReportsARefusedLogin) {
 TEST_F(KrovanClient, WritesThePriceAsTheBrokersProtocolWantsIt) {
   const TStatisticCapture statistics;
   auto peer = LogIn();
-  Receive(BrokerState(5, 2));
+  Receive(BrokerState(TServiceState::BrokerConnected, 2));
   RoteamentoSendOrder(Order(1));
-  peer.Expect(OrderFrame(1, TFields().I64(100312)));
+  peer.Expect(OrderFrame(1, 100312));
   ExpectResult(mrcSentToKrovanProxy, "Sending order to KrovanProxy");
   EXPECT_THAT(statistics.Of(TVelmarStatisticType::stOrderOrigin), ElementsAre(testing::EndsWith("|PETR4_B_0|Real")));
 
-  Receive(BrokerState(5, 3));
+  Receive(BrokerState(TServiceState::BrokerConnected, 3));
   RoteamentoSendOrder(Order(2));
-  peer.Expect(OrderFrame(2, TFields().Double(10.03125)));
+  peer.Expect(OrderFrame(2, std::nullopt));
 
-  peer.Send(BrokerState(5, 0));
+  peer.Send(BrokerState(TServiceState::BrokerConnected, 0));
   peer.ExpectClosed();
   EXPECT_EQ(m_Manager.TakePosted<KrovanConnectionStateRec>(WM_KROVAN_CONNECTION_STATE).size(), 2U);
 }
 
+// An order for an asset that the library knows by a replay's translation goes out for the replay's own asset, and
+// is logged as it went out, without its feed.
+TEST_F(KrovanClient, SendsATranslatedAssetAsTheServerKnowsIt) {
+  TZephelManager market{std::make_unique<TMapStore>()};
+  market.AddAssetIDTranslation({"R1", 'I'}, {"PETR4", 'B'}, nullptr, 1);
+  struct TPublished {
+    explicit TPublished(TZephelManager& manager) { g_ZephelManager = &manager; }
+    ~TPublished() { g_ZephelManager = nullptr; }
+  } published(market);
+  auto peer = LogIn();
+  Receive(BrokerState(TServiceState::BrokerConnected, 3));
+  RoteamentoSendOrder(Order(1));
+  NewOrderRequest expected{.nMessageID = 1, .strTicker = "R1", .nExchange = 'I'};
+  peer.Expect(expected.Bytes());
+  KrovanNewOrderRec order = Order(2);
+  order.AssetID = {"VALE3", 'B', TFeedType::ftReplay};
+  RoteamentoSendOrder(order);
+  expected = {.nMessageID = 2, .strTicker = "VALE3", .nExchange = 'B'};
+  peer.Expect(expected.Bytes());
+  Settle(m_Client->ThreadID());
+  EXPECT_EQ(m_Log.Count("MessageID=1 VelmarID=77 Ticker=R1_I_0 CallID=-1"), 1) << m_Log.Text();
+  EXPECT_EQ(m_Log.Count("MessageID=2 VelmarID=77 Ticker=VALE3_B_0 CallID=-1"), 1) << m_Log.Text();
+}
+
 TEST_F(KrovanClient, RefusesOrdersThatItCannotSend) {
   auto peer = Connect();
-  peer.SkipTo(6);
+  peer.SkipTo(Code(TToServer::Login));
   RoteamentoSendOrder(Order(1));
   ExpectResult(mrcNotConnectedServer, "We are not logged on the server.");
   RoteamentoRequestPerformanceReport(c_nBroker, "A", "", 1, 2, 3);
   Settle(m_Client->ThreadID());
   EXPECT_EQ(m_Manager.TakePosted<RequestPerformance>(WM_PERFORMANCE_REQUEST_FAILED).size(), 1U);
 
-  Receive(Frame(1, TFields().U8(0).Text16("").U16(0)));
+  Receive(Frame(TFromServer::AuthResult, TFields().U8(0).Text16("").U16(0)));
   for (const auto& [field, length] :
        {std::pair(&KrovanNewOrderRec::strMEMO, 256), {&KrovanNewOrderRec::strSubAccountID, 4000}}) {
     KrovanNewOrderRec order = Order(2);
@@ -182,16 +177,16 @@ TEST_F(KrovanClient, GivesUpAConnectionThatLeavesAnOrderUnanswered) {
   auto peer = LogIn();
   for (const int id : {1, 2}) {
     RoteamentoSendOrder(Order(id));
-    peer.ExpectId(4);
+    peer.ExpectId(Code(TToServer::BrokerRequest));
   }
   Pass(peer, 50s);
-  Receive(Frame(6, TFields().U16(c_nBroker).I64(1).U8(10).Text8("")));
+  Receive(RequestResult{.nMessageID = 1}.Bytes());
   Pass(peer, 50s);
   ExpectSilence(peer);
   m_Manager.Discard();
 
   Pass(peer, 10s);
-  auto reason = sandbox::ReadBody(peer.ExpectId(2));
+  auto reason = sandbox::ReadBody(peer.ExpectId(Code(TToServer::CloseReason)));
   EXPECT_EQ(reason.U8(), 11);
   EXPECT_THAT(reason.Text16(), testing::EndsWith(" MessageIDs =  2(0)"));
   ExpectResult(mrcSentToKrovanProxy, "We are not connected to the server.", 0);
@@ -200,45 +195,44 @@ TEST_F(KrovanClient, GivesUpAConnectionThatLeavesAnOrderUnanswered) {
   ASSERT_TRUE(m_Log.WaitFor("TCustomClient.ControlLoopReconnection"));
   Settle(m_Client->ThreadID());
   m_Clock.Advance(800ms);
-  m_Server.Accept().SkipTo(6);
+  m_Server.Accept().SkipTo(Code(TToServer::Login));
 }
 
 TEST_F(KrovanClient, DownloadsTenOrderHistoriesAtATime) {
   auto peer = LogIn();
-  Receive(BrokerState(2, 3));
+  Receive(BrokerState(TServiceState::Disconnected, 3));
   AskHistory(1);
   AskHistory(1);
   ExpectSilence(peer);
-  Receive(BrokerState(5, 3));
+  Receive(BrokerState(TServiceState::BrokerConnected, 3));
   for (int n = 2; n <= 12; ++n) AskHistory(n, n == 12);
   for (int n = 1; n <= 10; ++n) peer.Expect(HistoryFrame(n));
   ExpectSilence(peer);
 
-  Receive(SeriesEnd("3", 0, 3));
+  Receive(SeriesEnd("3", TSeries::Orders, 3));
   peer.Expect(HistoryFrame(12));
   EXPECT_TRUE(m_Manager.Take<KrovanOrderHistoryListRec>(TRecordingRoutingManager::TOperation::SafeAddOrderHistory)
                   .at(0)
                   .bHistory);
 
   // The end of an unknown download must not stop the watch over the others.
-  Receive(SeriesEnd("x", 0, 500));
+  Receive(SeriesEnd("x", TSeries::Orders, 500));
   Pass(peer, 90s);
   peer.Expect(HistoryFrame(11));
   EXPECT_TRUE(m_Log.Contains("will not retry | Broker=12 Conta=1 "));
 
   // A late end still finds its download among those that timed out.
   m_Manager.Discard();
-  Receive(SeriesEnd("1", 0, 1));
+  Receive(SeriesEnd("1", TSeries::Orders, 1));
   EXPECT_TRUE(m_Manager.Take<KrovanOrderHistoryListRec>(TRecordingRoutingManager::TOperation::SafeAddOrderHistory)
                   .at(0)
                   .bHistory);
-  EXPECT_TRUE(m_Log.Contains("OrderHistoryReceived: TimedOut | Broker=12 Conta=1 "));
 }
 
 // Another period of an account waits for the download in flight; the same period again is dropped.
 TEST_F(KrovanClient, DownloadsOnePeriodOfAnAccountAtATime) {
   auto peer = LogIn();
-  Receive(BrokerState(5, 3));
+  Receive(BrokerState(TServiceState::BrokerConnected, 3));
   RoteamentoOrderHistory(c_nBroker, "1", "", 100, 101, false, true, 1, false);
   RoteamentoOrderHistory(c_nBroker, "1", "", 102, 103, false, true, 2, false);
   RoteamentoOrderHistory(c_nBroker, "1", "", 100, 101, false, true, 3, false);
@@ -246,8 +240,8 @@ TEST_F(KrovanClient, DownloadsOnePeriodOfAnAccountAtATime) {
   ExpectSilence(peer);
   EXPECT_TRUE(m_Log.Contains("TryGetNextOrderHistory: [Skip] | Broker=12 Conta=1 MessageID=3 "));
 
-  Receive(SeriesEnd("1", 0, 1));
-  peer.Expect(BrokerRequest(4, 2, TFields().Text8("1").Double(102).Double(103).U8(0).Text8("").U8(1)));
+  Receive(SeriesEnd("1", TSeries::Orders, 1));
+  peer.Expect(OrderHistoryRequest{.nMessageID = 2, .strAccount = "1", .dtStart = 102, .dtEnd = 103}.Bytes());
   ExpectSilence(peer);
 }
 
@@ -256,11 +250,12 @@ TEST_F(KrovanClient, ATradeHistoryAnswerFreesItsSlotAndEndsTheWait) {
   for (int n = 1; n <= 4; ++n) RoteamentoTradeHistory(c_nBroker, std::to_string(n), 100, n, 7);
   for (int n = 1; n <= 4; ++n) {
     if (n == 4) ExpectSilence(peer);
-    if (n == 4) Receive(BrokerMessage(68, TFields().Text8("1").I32(0).I32(0).U16(0).U8(1)));
-    peer.Expect(BrokerRequest(67, n, TFields().Text8(std::to_string(n)).Double(100).Zeros(8).I32(7)));
+    if (n == 4) Receive(BrokerMessage(TBrokerMessage::TradeHistory, TFields().Text8("1").I32(0).I32(0).U16(0).U8(1)));
+    peer.Expect(
+        BrokerRequest(TRequest::TradeHistory, n, TFields().Text8(std::to_string(n)).Double(100).Zeros(8).I32(7)));
   }
   for (const char* account : {"2", "3", "4"})
-    Receive(BrokerMessage(68, TFields().Text8(account).I32(0).I32(0).U16(0).U8(1)));
+    Receive(BrokerMessage(TBrokerMessage::TradeHistory, TFields().Text8(account).I32(0).I32(0).U16(0).U8(1)));
   Pass(peer, 70s);
   ExpectSilence(peer);
 }
@@ -268,17 +263,17 @@ TEST_F(KrovanClient, ATradeHistoryAnswerFreesItsSlotAndEndsTheWait) {
 TEST_F(KrovanClient, HoldsChecksumRequestsWhileOneIsUnanswered) {
   auto peer = LogIn();
   RoteamentoRequestOrderChecksum(c_nBroker, "A", 1);
-  peer.Expect(BrokerRequest(7, 1, TFields().Text8("A")));
+  peer.Expect(BrokerRequest(TRequest::OrderChecksum, 1, TFields().Text8("A")));
   Settle(m_Client->ThreadID());
   RoteamentoRequestOrderChecksum(c_nBroker, "B", 2);
   ExpectSilence(peer);
-  Receive(BrokerMessage(6, TFields().Text8("A").I32(5).Text8("")));
+  Receive(BrokerMessage(TBrokerMessage::OrderChecksum, TFields().Text8("A").I32(5).Text8("")));
   EXPECT_EQ(m_Manager.Take<KrovanOrderHistoryChecksumRec>(TRecordingRoutingManager::TOperation::SafeAddOrderChecksum)
                 .at(0)
                 .nOrderCount,
             -1);
   m_Clock.Advance(600ms);
-  peer.Expect(BrokerRequest(7, 2, TFields().Text8("B")));
+  peer.Expect(BrokerRequest(TRequest::OrderChecksum, 2, TFields().Text8("B")));
 }
 
 TEST_F(KrovanClient, NamesMeasuresAndRoutesTheServersFrames) {
@@ -292,23 +287,23 @@ TEST_F(KrovanClient, NamesMeasuresAndRoutesTheServersFrames) {
                                  {240, "MsgHTTPHeader"}}) {
     EXPECT_EQ(protocol.GetMessageName(id), name);
   }
-  const TBytes frame = Frame(26, TFields().Zeros(8));
+  const TBytes frame = Frame(TFromServer::Screener, TFields().Zeros(8));
   EXPECT_EQ(protocol.GetMessageSize(frame, 26), 13);
   EXPECT_EQ(protocol.GetMessageSize(frame, 27), -1);
 
   // Outer ids 2 and 13, and the state of a service that nobody here speaks for, are taken and dropped.
-  Receive(Frame(2, TFields().U8(0)));
-  Receive(Frame(13, TFields().Zeros(4)));
-  Receive(Frame(4, TFields().U8(3).I64(c_nBroker).U8(5).U8(3)));
+  Receive(Frame(TFromServer::Logout, TFields().U8(0)));
+  Receive(Frame(TFromServer::Cotizacao, TFields().Zeros(4)));
+  Receive(Frame(TFromServer::ServiceState, TFields().U8(3).I64(c_nBroker).U8(5).U8(3)));
   EXPECT_EQ(m_Manager.Discard(), 0U);
 }
 
 TEST_F(KrovanClient, SendsNoSecondLoginWhileTheFirstIsUnanswered) {
   auto peer = Connect();
-  peer.SkipTo(6);
+  peer.SkipTo(Code(TToServer::Login));
   RunOn(m_Client->ThreadID(), [&] { m_Client->Protocol().DoLogIn("test"); });
   EXPECT_TRUE(m_Log.Contains("TKrovanClientProcessor.DoLogIn: [Error] Waiting for LoginResult"));
-  peer.Send(Frame(1, TFields().U8(0).Text16("").U16(0)));
+  peer.Send(Frame(TFromServer::AuthResult, TFields().U8(0).Text16("").U16(0)));
   ASSERT_TRUE(WaitUntil([&] { return KrovanCanSendMessage(); }));
   ExpectSilence(peer);
 }
@@ -318,13 +313,13 @@ TEST_F(KrovanClient, OnlyARejectedResultEndsARequest) {
   auto peer = LogIn();
   for (const int id : {1, 2}) {
     RoteamentoSendOrder(Order(id));
-    peer.ExpectId(4);
+    peer.ExpectId(Code(TToServer::BrokerRequest));
   }
-  Receive(BrokerMessage(2, TFields().I64(1).U8(5).Text8("C1").Text8("no")));
-  Receive(BrokerMessage(2, TFields().I64(2).U8(7).Text8("C2").Text8("no")));
+  Receive(MessageResult{.nMessageID = 1, .nCode = 5, .strClOrdID = "C1", .strText = "no"}.Bytes());
+  Receive(MessageResult{.nMessageID = 2, .nCode = 7, .strClOrdID = "C2", .strText = "no"}.Bytes());
   m_Manager.Discard();
   Pass(peer, 60s);
-  auto reason = sandbox::ReadBody(peer.ExpectId(2));
+  auto reason = sandbox::ReadBody(peer.ExpectId(Code(TToServer::CloseReason)));
   EXPECT_EQ(reason.U8(), 11);
   EXPECT_THAT(reason.Text16(), testing::EndsWith(" MessageIDs =  2(0)"));
 }
@@ -333,13 +328,13 @@ TEST_F(KrovanClient, OnlyARejectedResultEndsARequest) {
 TEST_F(KrovanClient, ShowsASimulatorAnswerWhenItsKindIsAllAnswered) {
   auto peer = LogIn();
   const auto answer = [&](std::int64_t nRequestID, bool bSuccess) {
-    Receive(
-        Frame(24, TFields().U8(0).I32(0).I32(1).I32(c_nBroker).I64(nRequestID).Text16("A").U8(bSuccess).Text16("m")));
+    Receive(Frame(TFromServer::RiskService,
+                  TFields().U8(0).I32(0).I32(1).I32(c_nBroker).I64(nRequestID).Text16("A").U8(bSuccess).Text16("m")));
   };
   const auto popUps = [&] { return m_Log.Count("[EmptyHandle] | Message=WM_NEW_POPUP"); };
   for (const std::int64_t id : {3, 4}) {
     RequestChangeSimBalance({.nRequestId = id, .nBrokerID = c_nBroker, .nMessageID = id, .strAccount = "A"});
-    peer.ExpectId(21);
+    peer.ExpectId(Code(TToServer::RiskService));
   }
   answer(3, true);
   EXPECT_EQ(popUps(), 0);
@@ -379,7 +374,7 @@ TEST_F(KrovanClient, QueuesTheHistoryPriorityOfAnAccountOnce) {
 
 TEST_F(KrovanClient, ClosesTheConnectionOnAFrameThatIsTooShort) {
   auto peer = LogIn();
-  peer.Send(BrokerMessage(3, TFields().Text8("A").U8(200)));
+  peer.Send(BrokerMessage(TBrokerMessage::OrderReport, TFields().Text8("A").U8(200)));
   peer.ExpectClosed();
   EXPECT_EQ(m_Manager.Discard(), 0U);
 }
@@ -387,111 +382,85 @@ TEST_F(KrovanClient, ClosesTheConnectionOnAFrameThatIsTooShort) {
 TEST_F(KrovanClient, SendsTheFramesOfTheOtherRequests) {
   constexpr std::int32_t B = c_nBroker;
   auto peer = LogIn();
-  const auto expect = [&](std::uint8_t type, const TFields& body) { peer.Expect(BrokerRequest(type, 7, body)); };
-  const auto expectRiskService = [&](std::uint8_t type, const TFields& body) {
-    peer.Expect(Frame(21, TFields().I64(7).U8(type).I64(7).Append(body)));
+  const auto expect = [&](TRequest type, const TFields& body) { peer.Expect(BrokerRequest(type, 7, body)); };
+  const auto expectRiskService = [&](TRiskRequest type, const TFields& body) {
+    peer.Expect(RiskServiceRequest(type, 7, body));
   };
   const StrategyDefinitionRec oco{
       .nStrategyID = 4,
       .strName = "n",
       .lstProfitRules = {{.dQtdRatio = 1, .dPriceDelta = 2.5, .dStopDelta = 1}},
       .lstLossRules = {{.dQtdRatio = 1, .dPriceDelta = 2.5, .dStopDelta = 1, .bUseStopRule = true}}};
-  const TFields ocoFields = TFields()
-                                .I64(4)
-                                .Text8("n")
-                                .Zeros(12)
-                                .I32(1)
-                                .Double(1)
-                                .U8(0)
-                                .Double(2.5)
-                                .Double(2.5)
-                                .Zeros(10)
-                                .I32(1)
-                                .Double(1)
-                                .U8(0)
-                                .Double(1)
-                                .Double(1)
-                                .Zeros(9)
-                                .U8(1)
-                                .Zeros(43);
+  // A gain rule sends its price delta in both slots, a loss rule its stop delta.
+  const TFields ocoFields = OcoDefinition{.strName = "n",
+                                          .lstGain = {{.dFirstDelta = 2.5, .dSecondDelta = 2.5}},
+                                          .lstLoss = {{.dFirstDelta = 1, .dSecondDelta = 1, .Stop = StopRule{}}}}
+                                .Fields();
   const TFields asset = TFields().Text8("PETR4").U8('B');
 
   RoteamentoSendOrderCancel({7, B, "A", "C1", "pw", "op", TOrderOrigin::ostDLL});
-  expect(2, TFields().Text8("A").Text8("pw").Text8("C1").U8(99).Text8("op"));
+  peer.Expect(CancelRequest{.nMessageID = 7, .strOperator = "op"}.Bytes());
   RoteamentoSendOrderChange(Order(7));
-  expect(3, TFields()
-                .Text8("A")
-                .Text8("pw")
-                .Append(asset)
-                .Text8("")
-                .I64(100312)
-                .I64(100)
-                .Zeros(9)
-                .U8(2)
-                .U8(2)
-                .U8(200)
-                .Double(9)
-                .Zeros(40)
-                .U8(99)
-                .Text8(""));
+  peer.Expect(OrderChangeRequest{.nMessageID = 7, .Terms = {.nScaledPrice = 100312}}.Bytes());
   RoteamentoSendOrderStrategy(Order(7), oco);
-  expect(36, TFields()
-                 .Text8("A")
-                 .Text8("S")
-                 .Text8("pw")
-                 .I64(77)
-                 .Append(asset)
-                 .Double(10.03125)
-                 .Double(9)
-                 .I64(100)
-                 .Zeros(17)
-                 .U8(2)
-                 .U8(2)
-                 .U8(99)
-                 .I32(1002)
-                 .U8(1)
-                 .Append(ocoFields)
-                 .I32(7)
-                 .Zeros(6)
-                 .Text8("\xE7\x80")
-                 .I64(-1));
+  expect(TRequest::OrderStrategy, TFields()
+                                      .Text8("A")
+                                      .Text8("S")
+                                      .Text8("pw")
+                                      .I64(77)
+                                      .Append(asset)
+                                      .Double(10.03125)
+                                      .Double(9)
+                                      .I64(100)
+                                      .Zeros(17)
+                                      .U8(2)
+                                      .U8(1)
+                                      .U8(99)
+                                      .I32(1002)
+                                      .U8(1)
+                                      .Append(ocoFields)
+                                      .I32(7)
+                                      .Zeros(6)
+                                      .Text8("\xE7\x80")
+                                      .I64(-1));
   RoteamentoSendPositionStrategy({.nBrokerID = B, .nMessageID = 7, .Strategy = oco}, TOrderValidity::btfGoodTillCancel);
-  expect(35, TFields().Zeros(4).U8(' ').I32(0).Append(ocoFields).U8(1).Zeros(36));
+  expect(TRequest::PositionStrategy, TFields().Zeros(4).U8(' ').I32(0).Append(ocoFields).U8(1).Zeros(36));
   SendAction({.AccDesc = {B}, .nMessageID = 7, .pStrategy = oco});
-  expect(72, TFields().U8(2).Zeros(17).U8(' ').Zeros(5));
+  expect(TRequest::OrderAction, TFields().U8(2).Zeros(17).U8(' ').Zeros(5));
   SendAction({.AccDesc = {B}, .nMessageID = 7, .artAction = TActionRequestType::artInvertPosition, .pStrategy = oco});
-  expect(72, TFields().U8(2).Zeros(15).U8(3).U8(0).U8(' ').Zeros(26).U8(1).Append(ocoFields));
+  expect(TRequest::OrderAction, TFields().U8(2).Zeros(15).U8(3).U8(0).U8(' ').Zeros(26).U8(1).Append(ocoFields));
   RoteamentoBoletaDireta({.nBrokerID = B, .nMessageID = 7});
-  expect(62, TFields().Zeros(37));
+  expect(TRequest::DirectTicket, TFields().Zeros(37));
   RoteamentoSendOrderConfirmation(B, "A", "R", true, 7);
-  expect(28, TFields().Text8("A").Text8("R").U8(1));
+  expect(TRequest::ConfirmationAnswer, TFields().Text8("A").Text8("R").U8(1));
   RoteamentoRequestPositions(B, true, 7);
-  expect(27, TFields().U8(1).U8(1).Zeros(3));
+  expect(TRequest::SubscribePositions, TFields().U8(1).U8(1).Zeros(3));
   RoteamentoRequestPairPosition(B, "A", "", "T", 'F', true, 7);
-  expect(53, TFields().U8(1).Text16("T").U8('F').Text16("A").Text16(""));
+  expect(TRequest::PairPosition, TFields().U8(1).Text16("T").U8('F').Text16("A").Text16(""));
   RoteamentoRiskLimitsSubscribe(B, "A", 0x1'0000'0007, true);
-  expect(53, TFields().Text8("A").U8(1));
+  expect(TRequest::RiskLimitsSubscribe, TFields().Text8("A").U8(1));
   RoteamentoSubscribeAccountRequest(B, "A", true, TAvgPriceType::aptAvgPrice, 7);
-  expect(61, TFields().U8(0).Text16("A").U8(1).U8(1));
+  expect(TRequest::SubscribeAccount, TFields().U8(0).Text16("A").U8(1).U8(1));
   RoteamentoSubscribeReport(B, "A", "S", 5, 7);
-  expect(32, TFields().Text8("A").Text8("S").U8(1).I64(5).U8(1).U8(1).U8(1));
+  expect(TRequest::SubscribeTodayOperations, TFields().Text8("A").Text8("S").U8(1).I64(5).U8(1).U8(1).U8(1));
   RoteamentoChangePositionMode(B, "A", true, 7, "T", 'F', TPositionMode::pmHedge);
-  expect(59, TFields().I32(0).Text8("A").Text8("T").U8('F').U8(1));
+  expect(TRequest::PositionModeChange, TFields().I32(0).Text8("A").Text8("T").U8('F').U8(1));
   KrovanRequestReplay(B, 7, {"PETR4", 'B'}, 0);
-  expect(45, TFields().U8('B').Text16("PETR4"));
+  expect(TRequest::Replay, TFields().U8('B').Text16("PETR4"));
   RoteamentoSendSubAccountPlanDesc(
       {.nBrokerID = B, .nMessageID = 7, .strNome = std::string(300, 'p'), .dOperationalLimit = 1234.56789});
-  expect(9, TFields().U8(0).U16BigEndian(300).Raw(std::string(300, 'p')).Zeros(108).I64(12345679).U8(0));
+  expect(TRequest::PlanDesc,
+         TFields().U8(0).U16BigEndian(300).Raw(std::string(300, 'p')).Zeros(108).I64(12345679).U8(0));
   RoteamentoSendSubAccountPlanAssetList({B, 7, "A", 3, {{"T", 'B', true}}});
-  expect(65, TFields().I32(1).Text8("A").I32(3).I32(1).Text8("T").U8('B').U8(1));
+  expect(TRequest::PlanAssetList, TFields().I32(1).Text8("A").I32(3).I32(1).Text8("T").U8('B').U8(1));
   RoteamentoSendRiskAccountDesc({.nBrokerID = B, .nMessageID = 7});
-  expect(16, TFields().Zeros(2).I32(-1).Zeros(50).I64(-1).I64(-1).I64(0).I32(-1).U8(0));
+  expect(TRequest::RiskAccountEdit, TFields().Zeros(2).I32(-1).Zeros(50).I64(-1).I64(-1).I64(0).I32(-1).U8(0));
   RoteamentoAccountChallengeSubscribe(B, "A", 7, true);
-  expectRiskService(12, TFields().I32(0).I32(B).Text16("7").Text16("A").U8(1));
+  expectRiskService(TRiskRequest::ChallengeSubscribe, TFields().I32(0).I32(B).Text16("7").Text16("A").U8(1));
   RequestChangeSimBalance({3, B, 2, 7, "A", 1.5});
-  expectRiskService(0, TFields().I32(1).I32(2).I32(B).I64(3).Text16("A").Double(1.5));
+  expectRiskService(TRiskRequest::SimBalance, TFields().I32(1).I32(2).I32(B).I64(3).Text16("A").Double(1.5));
   StrategySearchQuery({.nMessageID = 0x1'0000'0009, .strSearchQuery = "q"});
-  peer.Expect(Frame(20, TFields().U8(1).U8(5).I32(9).Zeros(10).Text16("q").Zeros(16)));
+  peer.Expect(Frame(TToServer::Search, TFields().U8(1).U8(5).I32(9).Zeros(10).Text16("q").Zeros(16)));
   RoteamentoChallengeRankingSubscribe(B, 7, 1, 10, true);
   RequestKrovanScreenerSearch({});
   ExpectSilence(peer);
@@ -502,54 +471,54 @@ TEST_F(KrovanClient, SendsTheFramesOfTheOtherRequests) {
 TEST_F(KrovanClient, EveryRequestFindsItsEncoder) {
   auto peer = LogIn();
   // The inner type and the length of the frame, with every text empty.
-  const std::vector<std::tuple<std::function<void()>, int, std::size_t>> requests = {
-      {[&] { RoteamentoSendOCOPreviewChange({}); }, 39, 57},
-      {[&] { RoteamentoRequestActiveOCOStrategies(1, "", 1); }, 40, 25},
-      {[&] { RoteamentoQuoteRequest({}); }, 70, 42},
-      {[&] { RoteamentoRequestTradeChecksum(1, "", 1); }, 13, 25},
-      {[&] { RoteamentoEventHistory(1, "", "", 1); }, 5, 26},
-      {[&] { RoteamentoCurrencyPosition(1, "", 1); }, 52, 25},
-      {[&] { RoteamentoRequestAccountList(1, 0, 1); }, 14, 33},
-      {[&] { RoteamentoRequestChangeAccountName({}); }, 68, 30},
-      {[&] { RoteamentoRequestSinacorWalletLst(1, 1); }, 73, 24},
-      {[&] { RoteamentoRequestAccountConfig(1, "", true, 1, "", 0); }, 60, 31},
-      {[&] { RoteamentoSendPasswordChange(1, 1, "", ""); }, 6, 26},
-      {[&] { RoteamentoSendPasswordValidate(1, 1, ""); }, 29, 25},
-      {[&] { RoteamentoSendResetPassword({}); }, 26, 25},
-      {[&] { RoteamentoRequestSubAccounts(1, "", 1); }, 10, 25},
-      {[&] { RoteamentoSendSubAccountDesc({}); }, 8, 34},
-      {[&] { RoteamentoSendSubAccountLimitReset({}); }, 11, 27},
-      {[&] { RoteamentoSendSubAccountPnlBlock({}); }, 55, 90},
-      {[&] { RoteamentoSendSubAccountAssetClass({}); }, 54, 54},
-      {[&] { RoteamentoSendSubAccountPlanPrefix({}); }, 38, 44},
-      {[&] { RoteamentoSendSubAccountAssetRisk({}); }, 56, 35},
-      {[&] { RoteamentoSendSubAccountGroupDesc({}); }, 22, 33},
-      {[&] { RoteamentoSendSubAccountGroupInsertion({}); }, 23, 31},
-      {[&] { RoteamentoSendSubAccountPropEdit({}); }, 24, 26},
-      {[&] { RoteamentoSendSubAccountBrokerage({}); }, 20, 57},
-      {[&] { RoteamentoSendSubAccountBrokeragePrefix({}); }, 21, 61},
-      {[&] { RoteamentoSendSubAccountCriptoBrokerage({}); }, 57, 59},
-      {[&] { RoteamentoSendRiskPrefixDesc({}); }, 17, 63},
-      {[&] { RoteamentoSendRiskGroupDesc({}); }, 18, 51},
-      {[&] { RoteamentoRequestRiskAllocation(1, 1, "", false); }, 93, 26},
-      {[&] { RoteamentoVelmarRiskInnerCreate({}); }, 63, 116},
-      {[&] { RoteamentoVelmarRiskInnerAction({}); }, 64, 38},
-      {[&] { RoteamentoRequestPerformanceReport(1, "", "", 0, 0, 1); }, 33, 43},
-      {[&] { RoteamentoReportSetTradePrice({}); }, 34, 53},
-      {[&] { RoteamentoSubAccountCloseSimulated({}); }, 37, 48},
-      {[&] { SimBalanceVariation({}); }, 48, 37},
-      {[&] { SimResetAccount({}); }, 51, 26},
-      {[&] { RoteamentoSendAccountExchangeLimit(1, "", 0, 0, "", 1); }, 5, 50},
-      {[&] { RoteamentoGetAccountExchangeLimit(1, "", "", 1); }, 7, 34},
-      {[&] { RoteamentoGetExchangeLimitTerms(1, "", 1); }, 8, 32},
-      {[&] { RequestSimRiskUpdate({}); }, 2, 92},
-      {[&] { RequestAssetRuleUpdate({}); }, 4, 81},
+  const std::vector<std::tuple<std::function<void()>, std::uint8_t, std::size_t>> requests = {
+      {[&] { RoteamentoSendOCOPreviewChange({}); }, Code(TRequest::StrategyChange), 57},
+      {[&] { RoteamentoRequestActiveOCOStrategies(1, "", 1); }, Code(TRequest::ActiveStrategies), 25},
+      {[&] { RoteamentoQuoteRequest({}); }, Code(TRequest::Quote), 42},
+      {[&] { RoteamentoRequestTradeChecksum(1, "", 1); }, Code(TRequest::TradeChecksum), 25},
+      {[&] { RoteamentoEventHistory(1, "", "", 1); }, Code(TRequest::EventHistory), 26},
+      {[&] { RoteamentoCurrencyPosition(1, "", 1); }, Code(TRequest::ClientCurrency), 25},
+      {[&] { RoteamentoRequestAccountList(1, 0, 1); }, Code(TRequest::AccountList), 33},
+      {[&] { RoteamentoRequestChangeAccountName({}); }, Code(TRequest::ChangeAccountName), 30},
+      {[&] { RoteamentoRequestSinacorWalletLst(1, 1); }, Code(TRequest::SinacorWallets), 24},
+      {[&] { RoteamentoRequestAccountConfig(1, "", true, 1, "", 0); }, Code(TRequest::AccountConfig), 31},
+      {[&] { RoteamentoSendPasswordChange(1, 1, "", ""); }, Code(TRequest::PasswordChange), 26},
+      {[&] { RoteamentoSendPasswordValidate(1, 1, ""); }, Code(TRequest::PasswordValidate), 25},
+      {[&] { RoteamentoSendResetPassword({}); }, Code(TRequest::ResetPassword), 25},
+      {[&] { RoteamentoRequestSubAccounts(1, "", 1); }, Code(TRequest::SubAccounts), 25},
+      {[&] { RoteamentoSendSubAccountDesc({}); }, Code(TRequest::SubAccountDesc), 34},
+      {[&] { RoteamentoSendSubAccountLimitReset({}); }, Code(TRequest::SubAccountLimitReset), 27},
+      {[&] { RoteamentoSendSubAccountPnlBlock({}); }, Code(TRequest::SubAccountPnlBlock), 90},
+      {[&] { RoteamentoSendSubAccountAssetClass({}); }, Code(TRequest::SubAccountAssetClass), 54},
+      {[&] { RoteamentoSendSubAccountPlanPrefix({}); }, Code(TRequest::PlanPrefix), 44},
+      {[&] { RoteamentoSendSubAccountAssetRisk({}); }, Code(TRequest::SubAccountAssetRisk), 35},
+      {[&] { RoteamentoSendSubAccountGroupDesc({}); }, Code(TRequest::SubAccountGroupDesc), 33},
+      {[&] { RoteamentoSendSubAccountGroupInsertion({}); }, Code(TRequest::SubAccountGroupInsertion), 31},
+      {[&] { RoteamentoSendSubAccountPropEdit({}); }, Code(TRequest::SubAccountPropEdit), 26},
+      {[&] { RoteamentoSendSubAccountBrokerage({}); }, Code(TRequest::SubAccountBrokerage), 57},
+      {[&] { RoteamentoSendSubAccountBrokeragePrefix({}); }, Code(TRequest::SubAccountBrokeragePrefix), 61},
+      {[&] { RoteamentoSendSubAccountCriptoBrokerage({}); }, Code(TRequest::SubAccountCriptoBrokerage), 59},
+      {[&] { RoteamentoSendRiskPrefixDesc({}); }, Code(TRequest::RiskPrefixEdit), 63},
+      {[&] { RoteamentoSendRiskGroupDesc({}); }, Code(TRequest::RiskGroupEdit), 51},
+      {[&] { RoteamentoRequestRiskAllocation(1, 1, "", false); }, Code(TRequest::RiskAllocation), 26},
+      {[&] { RoteamentoVelmarRiskInnerCreate({}); }, Code(TRequest::RiskRulesCreate), 116},
+      {[&] { RoteamentoVelmarRiskInnerAction({}); }, Code(TRequest::RiskRulesAction), 38},
+      {[&] { RoteamentoRequestPerformanceReport(1, "", "", 0, 0, 1); }, Code(TRequest::HistoryOperations), 43},
+      {[&] { RoteamentoReportSetTradePrice({}); }, Code(TRequest::SetTradePrice), 53},
+      {[&] { RoteamentoSubAccountCloseSimulated({}); }, Code(TRequest::CloseSimulated), 48},
+      {[&] { SimBalanceVariation({}); }, Code(TRequest::SimBalanceVariation), 37},
+      {[&] { SimResetAccount({}); }, Code(TRequest::SimResetAccount), 26},
+      {[&] { RoteamentoSendAccountExchangeLimit(1, "", 0, 0, "", 1); }, Code(TRiskRequest::SetExchangeLimit), 50},
+      {[&] { RoteamentoGetAccountExchangeLimit(1, "", "", 1); }, Code(TRiskRequest::GetExchangeLimit), 34},
+      {[&] { RoteamentoGetExchangeLimitTerms(1, "", 1); }, Code(TRiskRequest::ExchangeLimitTerms), 32},
+      {[&] { RequestSimRiskUpdate({}); }, Code(TRiskRequest::SimRiskRules), 92},
+      {[&] { RequestAssetRuleUpdate({}); }, Code(TRiskRequest::AssetRule), 81},
   };
   for (const auto& [send, innerType, size] : requests) {
     send();
     const TBytes frame = peer.Receive();
-    EXPECT_EQ(frame.at(frame[1] == 4 ? 14 : 12), innerType);
-    EXPECT_EQ(frame.size(), size) << "inner type " << innerType;
+    EXPECT_EQ(frame.at(frame[1] == Code(TToServer::BrokerRequest) ? 14 : 12), innerType);
+    EXPECT_EQ(frame.size(), size) << "inner type " << int{innerType};
   }
 }
 

@@ -11,92 +11,14 @@ using testing::ElementsAre;
 using testing::ElementsAreArray;
 using testing::Field;
 
-struct TReport {
-  std::string strClOrdID = "C1";
-  TDateTime dtUpdate = 45'000.4;
-  TDateTime dtClose = 0;
-  bool bHasTrades = false;
-  bool bHistory = false;
-  std::string strAccount = "A";
-  std::uint8_t nBolsa = 'B';
-  std::uint8_t nVersion = 3;  // the broker's protocol version, which shapes the price and the task id
-};
-
-// Up to the history flag, at the broker's protocol version: below 3 the price is in ten-thousandths, and below 2 there
-// is no task id.
-TFields Report(const TReport& report = {}) {
-  TFields price;
-  report.nVersion >= 3 ? price.Double(10.5) : price.I64(105'000);
-  TFields taskID;
-  if (report.nVersion >= 2) taskID.I64(9);
-  return TFields()
-      .Text8(report.strAccount)
-      .Text8("PETR4")
-      .U8(report.nBolsa)
-      .Text8(report.strClOrdID)
-      .Text8("O")
-      .Text8("X")
-      .Append(price)
-      .I64(100)
-      .U8(0)
-      .Double(0)
-      .U8(2)
-      .U8(1)
-      .U8(1)
-      .Double(10.25)
-      .I64(60)
-      .I64(40)
-      .Double(45'000.3)
-      .Double(report.dtUpdate)
-      .Double(report.dtClose)
-      .U8(200)
-      .Zeros(41)
-      .I32(1002)
-      .Text16("S")
-      .Text16("\x80")
-      .I64(0)
-      .Append(taskID)
-      .U8(0)
-      .U8(report.bHasTrades)
-      .U8(report.bHistory);
-}
-
-TFields Execution(std::string_view id, bool bLast) {
-  return TFields().Text8("A").Text8("C1").U8(bLast).Double(45'000.4).I64(30).Double(10.25).U8(0).Text8(id).Double(0.5);
-}
-
-// An event with all its optional fields.
-TFields Event(std::string_view execID) {
-  return TFields()
-      .Text8("ana")
-      .Double(45'000.4)
-      .I64(5)
-      .Text8("C1")
-      .Text8(execID)
-      .Text8("")
-      .U8(1)
-      .U8(2)
-      .U8(200)
-      .Text8("")
-      .Double(10.25)
-      .I64(60)
-      .Double(10.25)
-      .I64(60)
-      .I64(100)
-      .U8(2)
-      .Double(10.5)
-      .U8(1)
-      .U8(0)
-      .Double(0)
-      .I64(40)
-      .U8(200)
-      .Zeros(40)
-      .U8(0)
-      .I64(0)
-      .U8(1)
-      .Text8("desk")
-      .Double(0.5)
-      .Text8("r");
+// A report of a history download, of an order last updated and closed then.
+TBytes HistoryReport(std::string_view clOrdID, double dtUpdate, double dtClose, std::uint8_t nExchange = 'B') {
+  return OrderReport{.nExchange = nExchange,
+                     .strClOrdID = std::string(clOrdID),
+                     .dtUpdate = dtUpdate,
+                     .dtClose = dtClose,
+                     .bHistory = true}
+      .Bytes();
 }
 
 TFields Block(const TFields& records, int count) {
@@ -150,45 +72,25 @@ TFields OperationHistory(const TFields& operation) {
   return TFields().I64(7).Text8("A").Text8("").I32(1).U8(0).I32(packed.size()).Raw(packed);
 }
 
-// With a rule of 35 bytes and one of 78.
-TFields PositionStrategy() {
-  const TFields rule = TFields().Double(1).U8(2).Double(3).Double(4).Double(5).U8(0);
-  return TFields()
-      .Text8("A")
-      .Text8("")
-      .Text8("WIN")
-      .U8('F')
-      .I64(7)
-      .I32(1002)
-      .I64(4)
-      .Text8("oco")
-      .U8(1)
-      .U8(1)
-      .U8(0)
-      .Double(0)
-      .U8(1)
-      .I32(1)
-      .Append(rule)
-      .U8(0)
-      .I32(1)
-      .Append(rule)
-      .U8(1)
-      .U8(1)
-      .U8(1)
-      .Zeros(32)
-      .Double(6)
-      .U8(2);
+// With a gain rule of 35 bytes and a loss rule of 78, which has a stop rule.
+TFields BracketOnPosition() {
+  const OcoRule rule{.nOrderType = 2, .dFirstDelta = 3, .dSecondDelta = 4, .dStopOffset = 5};
+  OcoRule withStop = rule;
+  withStop.Stop = StopRule{.bBreakEven = true, .bTrailing = true, .dTrailStep = 6, .nPriceAdjust = 2};
+  return PositionStrategy{
+      .Definition = {.bGain = true, .bLoss = true, .bIntraday = true, .lstGain = {rule}, .lstLoss = {withStop}}}
+      .Body();
 }
 
 class KrovanDecoder : public TKrovanFixture {
  protected:
   KrovanDecoder() {
-    Receive(BrokerState(5, 3));
+    Receive(BrokerState(TServiceState::BrokerConnected, 3));
     m_Manager.Discard();
   }
 
   using TKrovanFixture::Receive;
-  void Receive(std::uint8_t innerType, const TFields& body) { Receive(BrokerMessage(innerType, body)); }
+  void Receive(TBrokerMessage type, const TFields& body) { Receive(BrokerMessage(type, body)); }
 
   // The one payload that was posted after the broker id.
   template <class Payload>
@@ -201,7 +103,7 @@ class KrovanDecoder : public TKrovanFixture {
 };
 
 TEST_F(KrovanDecoder, AReportThatEndsEarlyGetsTheDefaults) {
-  Receive(3, Report());
+  Receive(OrderReport{}.Bytes());
   const KrovanOrderRec order =
       m_Manager.Take<KrovanOrderRec>(TRecordingRoutingManager::TOperation::SafeAddFullOrder).at(0);
   EXPECT_EQ(std::tuple(order.dPrice, order.nCumQtd, order.nLeavesQtd, order.nTaskID, order.strMessage),
@@ -217,7 +119,7 @@ TEST_F(KrovanDecoder, AReportThatEndsEarlyGetsTheDefaults) {
 TEST_F(KrovanDecoder, DescribesAReportWithTheServersAndTheExchangesTimes) {
   UseLanguage(TVelmarLanguage::EN_US);  // whose log dates put the month first
   const auto at = [](std::string_view hour) { return "03/15/2023 " + std::string(hour); };
-  Receive(3, Report());
+  Receive(OrderReport{}.Bytes());
   const std::string text = m_Log.Text();
   const std::size_t missing =
       text.find("Found=False Exchange=66 Offset=0 DateTime=" + at("12:00:00") + " Result=" + at("12:00:00"));
@@ -228,7 +130,7 @@ TEST_F(KrovanDecoder, DescribesAReportWithTheServersAndTheExchangesTimes) {
   EXPECT_LT(missing, described);
 
   m_Client->Protocol().AddExchangeTimeZoneOffset({.nBolsa = 'B', .nOffset = 180});
-  Receive(3, Report({.strClOrdID = "C2"}));
+  Receive(OrderReport{.strClOrdID = "C2"}.Bytes());
   EXPECT_TRUE(m_Log.Contains("ClOrdID=C2 MessageID=-1")) << m_Log.Text();
   EXPECT_TRUE(m_Log.Contains("ServerDate=" + at("12:00:00") + " ExchangeDate=" + at("09:00:00") + " Route="))
       << m_Log.Text();
@@ -236,47 +138,20 @@ TEST_F(KrovanDecoder, DescribesAReportWithTheServersAndTheExchangesTimes) {
 }
 
 TEST_F(KrovanDecoder, ReadsAWholeReport) {
-  Receive(3, Report()
-                 .I64(77)
-                 .I64(0)
-                 .I64(5)
-                 .Zeros(16)
-                 .U8(99)
-                 .U8(0)
-                 .I32(-1)
-                 .Double(0)
-                 .U8(3)
-                 .I64(6)
-                 .I64(4)
-                 .I32(2)
-                 .Zeros(9)
-                 .Text8("op")
-                 .Text8("desk")
-                 .Text8("memo")
-                 .U8(1)
-                 .I64(8)
-                 .Text8("")
-                 .Text8("ana")
-                 .U8(0)
-                 .Double(1.5)
-                 .Text8("r")
-                 .U8(7)
-                 .Text8("")
-                 .Text8("Ana")
-                 .I64(11));
+  Receive(OrderReport{.Tail = OrderReportTail{}}.Bytes());
   const KrovanOrderRec order =
       m_Manager.Take<KrovanOrderRec>(TRecordingRoutingManager::TOperation::SafeAddFullOrder).at(0);
   EXPECT_EQ(std::tuple(order.nVelmarID, order.nMessageID, order.nWalletID, order.nHedgeID, order.strMEMO,
-                       order.dCommissionValue, order.nGroupID),
-            std::tuple(77, 5, -1, 2, "memo", 1.5, 11));
+                       order.dCommissionValue, order.strSenderName, order.strTitular, order.nGroupID),
+            std::tuple(77, 5, -1, 2, "memo", 1.5, "ana", "Ana", 11));
 }
 
 TEST_F(KrovanDecoder, AReportWaitsForItsLastExecution) {
-  Receive(3, Report({.bHasTrades = true}));
-  Receive(5, Execution("E1", false));
+  Receive(OrderReport{.bHasExecutions = true}.Bytes());
+  Receive(Execution{.bLast = false, .strExecID = "E1"}.Bytes());
   EXPECT_EQ(m_Manager.Discard(), 0U);
-  Receive(5, Execution("E2", true));
-  Receive(5, Execution("E3", true));
+  Receive(Execution{.strExecID = "E2"}.Bytes());
+  Receive(Execution{.strExecID = "E3"}.Bytes());
   EXPECT_THAT(
       m_Manager.Take<KrovanOrderRec>(TRecordingRoutingManager::TOperation::SafeAddFullOrder),
       ElementsAre(Field(&KrovanOrderRec::lstTrade, ElementsAre(Field(&KrovanTradeRec::strExecID, "E1"),
@@ -290,9 +165,9 @@ TEST_F(KrovanDecoder, AReportIsReadAtItsBrokersProtocolVersion) {
     std::int64_t nTaskID;
   };
   for (const TCase& entry : {TCase{1, -1}, TCase{2, 9}, TCase{3, 9}}) {
-    Receive(BrokerState(5, entry.nVersion));
+    Receive(BrokerState(TServiceState::BrokerConnected, entry.nVersion));
     m_Manager.Discard();
-    Receive(3, Report({.nVersion = entry.nVersion}));
+    Receive(OrderReport{.nVersion = entry.nVersion}.Bytes());
     const auto orders = m_Manager.Take<KrovanOrderRec>(TRecordingRoutingManager::TOperation::SafeAddFullOrder);
     ASSERT_EQ(orders.size(), 1U) << int{entry.nVersion};
     EXPECT_EQ(std::tuple(orders[0].dPrice, orders[0].nTaskID, orders[0].nCumQtd, orders[0].strMessage),
@@ -303,9 +178,9 @@ TEST_F(KrovanDecoder, AReportIsReadAtItsBrokersProtocolVersion) {
 
 // A new report of the account drops the order that was still waiting for its executions.
 TEST_F(KrovanDecoder, ANewReportDropsTheOrderStillWaitingForItsExecutions) {
-  Receive(3, Report({.bHasTrades = true}));
-  Receive(3, Report({.strClOrdID = "C2"}));
-  Receive(5, Execution("E1", true));
+  Receive(OrderReport{.bHasExecutions = true}.Bytes());
+  Receive(OrderReport{.strClOrdID = "C2"}.Bytes());
+  Receive(Execution{}.Bytes());
   EXPECT_THAT(m_Manager.Take<KrovanOrderRec>(TRecordingRoutingManager::TOperation::SafeAddFullOrder),
               ElementsAre(Field(&KrovanOrderRec::strClOrdID, "C2")));
 }
@@ -314,7 +189,8 @@ TEST_F(KrovanDecoder, ANewReportDropsTheOrderStillWaitingForItsExecutions) {
 // still under way or done.
 TEST_F(KrovanDecoder, TheResultOfARequestGoesToTheOrderResults) {
   for (const int code : {4, 10}) {
-    Receive(Frame(6, TFields().U16(c_nBroker).I64(100 + code).U8(code).Text8("said")));
+    Receive(
+        RequestResult{.nMessageID = 100 + code, .nCode = static_cast<std::uint8_t>(code), .strText = "said"}.Bytes());
   }
   const auto results = m_Manager.Take<KrovanMessageResultRec>(TRecordingRoutingManager::TOperation::SafeAddOrderResult);
   ASSERT_EQ(results.size(), 2U);
@@ -326,7 +202,7 @@ TEST_F(KrovanDecoder, TheResultOfARequestGoesToTheOrderResults) {
 }
 
 TEST_F(KrovanDecoder, PostsTheServersQuestionForAConfirmation) {
-  Receive(26, TFields().Text8("A").Text8("R7").Text16("Send it?"));
+  Receive(Confirmation{}.Bytes());
   const auto questions = m_Manager.TakePosted<ConfirmationRec>(WM_KROVAN_ORDER_CONFIRMATION);
   ASSERT_EQ(questions.size(), 1U);
   const ConfirmationRec& question = questions[0];
@@ -338,11 +214,11 @@ TEST_F(KrovanDecoder, PostsTheServersQuestionForAConfirmation) {
 // Each report of a history download restarts the wait for the rest of it, which gives up after 90 seconds of silence.
 TEST_F(KrovanDecoder, EachReportOfAHistoryRestartsItsWait) {
   auto peer = LogIn();
-  Receive(BrokerState(5, 3));
+  Receive(BrokerState(TServiceState::BrokerConnected, 3));
   RoteamentoOrderHistory(c_nBroker, "A", "", 100, 101, false, true, 1, false);
-  peer.Expect(BrokerRequest(4, 1, TFields().Text8("A").Double(100).Double(101).U8(0).Text8("").U8(1)));
+  peer.Expect(OrderHistoryRequest{}.Bytes());
   Pass(peer, 60s);
-  Receive(3, Report({.bHistory = true}));
+  Receive(OrderReport{.bHistory = true}.Bytes());
   Pass(peer, 60s);
   EXPECT_FALSE(m_Log.Contains("OnOrderHistoryTimeout")) << m_Log.Text();
   Pass(peer, 40s);
@@ -353,18 +229,18 @@ TEST_F(KrovanDecoder, EachReportOfAHistoryRestartsItsWait) {
 // delivered all the same; an open one, or one within the period, is not counted.
 TEST_F(KrovanDecoder, CountsTheHistoryOrdersOutsideTheirPeriod) {
   auto peer = LogIn();
-  Receive(BrokerState(5, 3));
+  Receive(BrokerState(TServiceState::BrokerConnected, 3));
   RoteamentoOrderHistory(c_nBroker, "A", "", 45'000, 45'001, false, true, 1, false);
-  peer.Expect(BrokerRequest(4, 1, TFields().Text8("A").Double(45'000).Double(45'001).U8(0).Text8("").U8(1)));
+  peer.Expect(OrderHistoryRequest{.dtStart = 45'000, .dtEnd = 45'001}.Bytes());
   const std::int64_t nBefore = g_nInvalidOrderCount;
-  Receive(3, Report({"inside", 45'000.4, 45'000.4, false, true}));
-  Receive(3, Report({"open", 44'999.5, 0, false, true}));
+  Receive(HistoryReport("inside", 45'000.4, 45'000.4));
+  Receive(HistoryReport("open", 44'999.5, 0));
   EXPECT_EQ(g_nInvalidOrderCount, nBefore);
-  Receive(3, Report({"before", 44'999.5, 44'999.5, false, true}));
-  Receive(3, Report({"after", 45'001.5, 45'001.5, false, true}));
+  Receive(HistoryReport("before", 44'999.5, 44'999.5));
+  Receive(HistoryReport("after", 45'001.5, 45'001.5));
   EXPECT_EQ(g_nInvalidOrderCount, nBefore + 2);
   EXPECT_EQ(m_Log.Count("Should not received this order | BrokerID=12 Conta=A dtLastUpdate="), 2) << m_Log.Text();
-  Receive(SeriesEnd("A", 0, 1));
+  Receive(SeriesEnd("A", TSeries::Orders, 1));
   const auto history =
       m_Manager.Take<KrovanOrderHistoryListRec>(TRecordingRoutingManager::TOperation::SafeAddOrderHistory).at(0);
   EXPECT_EQ(history.lstOrderToday.size() + history.lstOrderHistory.size(), 4U);
@@ -372,18 +248,18 @@ TEST_F(KrovanDecoder, CountsTheHistoryOrdersOutsideTheirPeriod) {
 
 TEST_F(KrovanDecoder, ForgetsAWaitingOrderWhenTheConnectionDrops) {
   auto peer = LogIn();
-  Receive(3, Report({.bHasTrades = true}));
+  Receive(OrderReport{.bHasExecutions = true}.Bytes());
   peer.Close();
   ASSERT_TRUE(m_Log.WaitFor("TCustomClient.ControlLoopReconnection"));
-  Receive(5, Execution("E1", true));
+  Receive(Execution{}.Bytes());
   EXPECT_TRUE(m_Manager.Take<KrovanOrderRec>(TRecordingRoutingManager::TOperation::SafeAddFullOrder).empty());
 }
 
 TEST_F(KrovanDecoder, CollectsTheEventsOfOneOrder) {
-  const auto head = [](std::string_view clOrdID, bool bLast) { return TFields().Text8("A").Text8(clOrdID).U8(bLast); };
-  Receive(4, head("C1", false).Append(Event("E1")));
-  Receive(4, head("C2", true).Append(Event("X")));  // not the order whose list is open
-  Receive(4, head("C1", true).Append(Event("E2")).Append(Event("E3")));
+  Receive(OrderEvents{.bLast = false, .lstEvents = {{.strExecID = "E1"}}}.Bytes());
+  Receive(
+      OrderEvents{.strClOrdID = "C2", .lstEvents = {{.strExecID = "X"}}}.Bytes());  // not the order whose list is open
+  Receive(OrderEvents{.lstEvents = {{.strExecID = "E2"}, {.strExecID = "E3"}}}.Bytes());
   const auto lists = m_Manager.TakePosted<KrovanOrderEventHistoryReturnRec>(WM_KROVAN_EVENT_HISTORY_RETURN);
   ASSERT_EQ(lists.size(), 1U);
   EXPECT_THAT(lists[0].lstEvent,
@@ -395,16 +271,16 @@ TEST_F(KrovanDecoder, CollectsTheEventsOfOneOrder) {
 }
 
 TEST_F(KrovanDecoder, SortsAHistoryIntoItsListsWithClosedOrdersFirst) {
-  Receive(Frame(0, TFields().Double(45'000.5)));
-  Receive(3, Report({"open", 45'000.1, 0, false, true}));
-  Receive(3, Report({"late", 45'000.4, 45'000.4, false, true}));
-  Receive(3, Report({"early", 45'000.3, 45'000.3, false, true}));
-  Receive(3, Report({"old", 44'999.5, 44'999.5, false, true}));
+  Receive(Frame(TFromServer::ImAlive, TFields().Double(45'000.5)));
+  Receive(HistoryReport("open", 45'000.1, 0));
+  Receive(HistoryReport("late", 45'000.4, 45'000.4));
+  Receive(HistoryReport("early", 45'000.3, 45'000.3));
+  Receive(HistoryReport("old", 44'999.5, 44'999.5));
   m_Client->Protocol().ExchangeManager().AddExchangeInfo(
       {.strName = "R", .nExchange = 'r', .bReplay = true, .nReplayOriginalExchange = 'B'});
-  Receive(3, Report({"replay open", 45'000.2, 0, false, true, "A", 'r'}));
-  Receive(3, Report({"replay closed", 44'999.6, 44'999.6, false, true, "A", 'r'}));
-  Receive(SeriesEnd("A", 0, 7));
+  Receive(HistoryReport("replay open", 45'000.2, 0, 'r'));
+  Receive(HistoryReport("replay closed", 44'999.6, 44'999.6, 'r'));
+  Receive(SeriesEnd("A", TSeries::Orders, 7));
   const auto history =
       m_Manager.Take<KrovanOrderHistoryListRec>(TRecordingRoutingManager::TOperation::SafeAddOrderHistory).at(0);
   const auto is = [](const char* id) { return Field(&KrovanOrderRec::strClOrdID, id); };
@@ -416,9 +292,12 @@ TEST_F(KrovanDecoder, SortsAHistoryIntoItsListsWithClosedOrdersFirst) {
 // Each result goes to its own operation: the sub-account codes to the sub-account results, an order's to the order
 // results, and the others are posted under their message.
 TEST_F(KrovanDecoder, RoutesResultsByTheirCode) {
-  constexpr int c_arSubAccountCodes[] = {50, 51, 52, 53, 54, 55, 56, 74, 75, 79, 80};
-  for (const int code : c_arSubAccountCodes) Receive(2, TFields().I64(code).U8(code).Text8("C").Text8("text"));
-  for (const int code : {10, 61, 83}) Receive(2, TFields().I64(code).U8(code).Text8("C").Text8("text"));
+  constexpr std::uint8_t c_arSubAccountCodes[] = {50, 51, 52, 53, 54, 55, 56, 74, 75, 79, 80};
+  const auto result = [](std::uint8_t code) {
+    return MessageResult{.nMessageID = code, .nCode = code, .strClOrdID = "C", .strText = "text"}.Bytes();
+  };
+  for (const std::uint8_t code : c_arSubAccountCodes) Receive(result(code));
+  for (const std::uint8_t code : {10, 61, 83}) Receive(result(code));
   std::vector<std::int64_t> subAccounts;
   for (const auto& result :
        m_Manager.Take<KrovanMessageResultRec>(TRecordingRoutingManager::TOperation::SafeAddSubAccountResultCode))
@@ -432,8 +311,8 @@ TEST_F(KrovanDecoder, RoutesResultsByTheirCode) {
 }
 
 TEST_F(KrovanDecoder, JoinsAnAccountListFromItsPackets) {
-  Receive(69, AccountList("1", false));
-  Receive(69, AccountList("2", true));
+  Receive(TBrokerMessage::AccountList, AccountList("1", false));
+  Receive(TBrokerMessage::AccountList, AccountList("2", true));
   const auto accounts = Posted<std::vector<AccountDesc>>(WM_KROVAN_ACCOUNT_LIST);
   ASSERT_EQ(accounts.size(), 2U);
   EXPECT_EQ(std::tuple(accounts[1].strContaID, accounts[1].strTitular, accounts[1].pcCurrency, accounts[1].atAccType),
@@ -442,9 +321,9 @@ TEST_F(KrovanDecoder, JoinsAnAccountListFromItsPackets) {
 }
 
 TEST_F(KrovanDecoder, JoinsAnOperationFromItsParts) {
-  Receive(27, OperationHistory(Operation(false, 1)));
-  Receive(27, OperationHistory(Operation(true, 2)));
-  Receive(SeriesEnd("A", 6, 7));
+  Receive(TBrokerMessage::OperationHistory, OperationHistory(Operation(false, 1)));
+  Receive(TBrokerMessage::OperationHistory, OperationHistory(Operation(true, 2)));
+  Receive(SeriesEnd("A", TSeries::HistoryReport, 7));
   EXPECT_THAT(
       m_Manager.Take<KrovanReportPerformance>(TRecordingRoutingManager::TOperation::SafeAddPerformanceHistoryResult)
           .at(0)
@@ -454,7 +333,7 @@ TEST_F(KrovanDecoder, JoinsAnOperationFromItsParts) {
 }
 
 TEST_F(KrovanDecoder, ReadsAStrategyOnAPosition) {
-  Receive(40, PositionStrategy());
+  Receive(TBrokerMessage::PositionStrategy, BracketOnPosition());
   const auto position = m_Manager.TakePosted<StrategyPositionRec>(WM_OCO_STRATEGY_POSITION_RETURN).at(0);
   EXPECT_EQ(position.stStrategy, TBrokerStrategyType::stDayTrade);
   EXPECT_EQ(position.Strategy.lstProfitRules.at(0).dStopDelta, 4);
@@ -462,32 +341,36 @@ TEST_F(KrovanDecoder, ReadsAStrategyOnAPosition) {
 }
 
 TEST_F(KrovanDecoder, NothingOfAShortOrFalseMessageIsHandedOn) {
-  const std::vector<std::pair<int, TFields>> messages = {{3, Report()},
-                                                         {69, AccountList("1", true)},
-                                                         {27, OperationHistory(Operation(true, 1))},
-                                                         {40, PositionStrategy()}};
+  const std::vector<std::pair<TBrokerMessage, TFields>> messages = {
+      {TBrokerMessage::OrderReport, OrderReport{}.Body()},
+      {TBrokerMessage::AccountList, AccountList("1", true)},
+      {TBrokerMessage::OperationHistory, OperationHistory(Operation(true, 1))},
+      {TBrokerMessage::PositionStrategy, BracketOnPosition()}};
   for (const auto& [type, body] : messages) {
     for (std::size_t size = 0; size < body.Size(); ++size) {
       EXPECT_THROW(Receive(type, TFields().Raw(TByteSpan(body.Bytes()).first(size))), Exception)
-          << type << " cut to " << size;
+          << int{Code(type)} << " cut to " << size;
     }
   }
-  EXPECT_THROW(Receive(69, AccountList("1", true, 2)), Exception);
-  EXPECT_THROW(Receive(68, TFields().Text8("A").I32(9).I32(1).Text16("not zlib").U8(1)), Exception);
-  EXPECT_THROW(Receive(68, TFields().Text8("A").Append(Block(TFields().Zeros(4097), 1)).U8(1)), Exception);
-  EXPECT_THROW(Receive(59, TFields().Text8("op").I32(-1).U8(1).U8(1)), Exception);
-  Receive(65, TFields().Text8("A"));  // its decoder keeps the connection
-  Receive(3, Report({.strAccount = ""}));
-  Receive(SeriesEnd("", 6, 1));
-  Receive(SeriesEnd("", 11, 1));
+  EXPECT_THROW(Receive(TBrokerMessage::AccountList, AccountList("1", true, 2)), Exception);
+  EXPECT_THROW(Receive(TBrokerMessage::TradeHistory, TFields().Text8("A").I32(9).I32(1).Text16("not zlib").U8(1)),
+               Exception);
+  EXPECT_THROW(
+      Receive(TBrokerMessage::TradeHistory, TFields().Text8("A").Append(Block(TFields().Zeros(4097), 1)).U8(1)),
+      Exception);
+  EXPECT_THROW(Receive(TBrokerMessage::OperatorInfo, TFields().Text8("op").I32(-1).U8(1).U8(1)), Exception);
+  Receive(TBrokerMessage::RealTimeMargin, TFields().Text8("A"));  // its decoder keeps the connection
+  Receive(OrderReport{.strAccount = ""}.Bytes());
+  Receive(SeriesEnd("", TSeries::HistoryReport, 1));
+  Receive(SeriesEnd("", TSeries::BrokerDescription, 1));
   EXPECT_EQ(m_Manager.Discard(), 0U);
-  EXPECT_EQ(m_Log.Count("[EmptyAccount]"), 2);
+  EXPECT_EQ(m_Log.Count("TKrovanProtocolDecoder.ProcessKrovanResult: [EmptyAccount] | "), 1) << m_Log.Text();
 }
 
 TEST_F(KrovanDecoder, CollectsABrokersDescription) {
-  Receive(7, TFields().U16BigEndian(1).Raw("N").U16BigEndian(0).I32(3).U8(2).U8(1).U8(0).U8(0));
-  Receive(46, TFields().U8(1).U8(1).U8(1).I32(1002).U8(1).U8(6).U8(2).U8(1).U8(2).U8(0).U8(1).U8(0));
-  Receive(SeriesEnd("", 11, 1));
+  Receive(TBrokerMessage::BrokerInfo, BrokerInfo{}.Body());
+  Receive(TBrokerMessage::BrokerPermission, BrokerPermission{}.Body());
+  Receive(SeriesEnd("", TSeries::BrokerDescription, 1));
   const auto broker = Posted<BrokerDesc>(WM_KROVAN_BROKER_DESC);
   EXPECT_EQ(
       std::tuple(broker.strNome, broker.bAuthenticatePasswd, broker.nKrovanAgentID, Ord(broker.pmPositionAllowed)),
@@ -498,22 +381,11 @@ TEST_F(KrovanDecoder, CollectsABrokersDescription) {
 }
 
 TEST_F(KrovanDecoder, CollectsPositionsUntilTheirEnd) {
-  Receive(24, TFields()
-                  .Text8("A")
-                  .Text8("")
-                  .U8(1)
-                  .Text8("T")
-                  .U8('B')
-                  .U8(1)
-                  .Zeros(4)
-                  .U8(2)
-                  .I64(5)
-                  .Double(3)
-                  .Double(0)
-                  .Zeros(21)
-                  .I64(6));
-  Receive(25, TFields().Text8("A").Text8("").U8(1).Text8("T").U8('B').Zeros(50).Double(7).Double(8));
-  Receive(SeriesEnd("A", 4, 1));
+  Receive(TBrokerMessage::OpenPosition,
+          OpenPosition{.Intraday = PositionSide{.nSide = 2, .nQuantity = 5, .dAveragePrice = 3}}.Body());
+  Receive(TBrokerMessage::DailyPosition,
+          DailyPosition{.dConsolidatedBuyAverage = 7, .dConsolidatedSellAverage = 8}.Body());
+  Receive(SeriesEnd("A", TSeries::Positions, 1));
   const auto positions =
       m_Manager.Take<KrovanOrderHistoryListRec>(TRecordingRoutingManager::TOperation::SafeAddPositionFull).at(0);
   const auto& open = positions.lstOpen.at(0);
@@ -523,35 +395,35 @@ TEST_F(KrovanDecoder, CollectsPositionsUntilTheirEnd) {
 }
 
 TEST_F(KrovanDecoder, KeepsSubAccountListsApart) {
-  Receive(31, TFields().Text8("A").I32(1).Text8("WIN").U8('F').I64(5).U8(1));
-  Receive(53, TFields().Text8("A").I32(1).U8(1).Text8("BTC").U8(1).U8(1).Double(0));
-  Receive(SeriesEnd("A", 10, 1));
-  Receive(SeriesEnd("A", 13, 1));
+  Receive(TBrokerMessage::SubAccountPrefix, TFields().Text8("A").I32(1).Text8("WIN").U8('F').I64(5).U8(1));
+  Receive(TBrokerMessage::SubAccountAssetRisk, TFields().Text8("A").I32(1).U8(1).Text8("BTC").U8(1).U8(1).Double(0));
+  Receive(SeriesEnd("A", TSeries::SubAccountPrefixes, 1));
+  Receive(SeriesEnd("A", TSeries::SubAccountAssetRisks, 1));
   EXPECT_THAT(Posted<std::vector<ForexPrefixRequest>>(WM_KROVAN_SUBACCOUNT_PLAN_PREFIX_RETURN),
               ElementsAre(Field(&ForexPrefixRequest::strPrefix, "WIN")));
   EXPECT_THAT(Posted<std::vector<SubAssetRisk>>(WM_KROVAN_SUBACCOUNT_ASSETRISK),
               ElementsAre(Field(&SubAssetRisk::strAssetName, "BTC")));
 
-  Receive(63, TFields().I32(0).Text8("12").I32(3).I32(1).Text8("X").U8('B').U8(0));
-  Receive(63, TFields().I32(0).Text8("1").I32(23).I32(1).Text8("Y").U8('B').U8(1));
+  Receive(TBrokerMessage::PlanAssetList, TFields().I32(0).Text8("12").I32(3).I32(1).Text8("X").U8('B').U8(0));
+  Receive(TBrokerMessage::PlanAssetList, TFields().I32(0).Text8("1").I32(23).I32(1).Text8("Y").U8('B').U8(1));
   EXPECT_THAT(Posted<SubAccountPlanListRequest>(WM_KROVAN_SUBACCOUNT_ASSETLIST).lstAssetsAllowed,
               ElementsAre(Field(&AssetAllowedRequest::strTicker, "Y")));
 
   for (const int last : {0, 1})
     Receive(
-        21,
+        TBrokerMessage::SubAccountGroup,
         TFields().I32(4).Text8("A").Text8("").U16BigEndian(0).I32(1).Text8(std::to_string(last)).U8(1).U8(1).U8(last));
   EXPECT_THAT(Posted<KrovanSubAccountGroupReturn>(WM_KROVAN_SUBACCOUNT_GROUP_LIST_RETURN).lstSubAccountGroups,
               ElementsAre(Field(&SubAccountGroupDesc::lstSubAccounts, ElementsAre("0", "1"))));
 }
 
 TEST_F(KrovanDecoder, HoldsRiskRulesBackDuringAHistory) {
-  Receive(18, TFields().Zeros(16).U8(0));
-  Receive(15, TFields().Text8("A").I32(2).Zeros(66).U8(0).U8(2).Double(1).Double(5).Double(6));
-  Receive(16, TFields().Text8("A").U8(1).Text8("WIN").U8('F').U8(1).I64(9).Zeros(24));
-  Receive(17, TFields().I32(2).Text16("G").Zeros(12));
+  Receive(TBrokerMessage::RiskHistory, TFields().Zeros(16).U8(0));
+  Receive(TBrokerMessage::RiskAccount, TFields().Text8("A").I32(2).Zeros(66).U8(0).U8(2).Double(1).Double(5).Double(6));
+  Receive(TBrokerMessage::RiskPrefixes, TFields().Text8("A").U8(1).Text8("WIN").U8('F').U8(1).I64(9).Zeros(24));
+  Receive(TBrokerMessage::RiskGroup, TFields().I32(2).Text16("G").Zeros(12));
   EXPECT_EQ(m_Manager.Discard(), 0U);
-  Receive(18, TFields().Zeros(16).U8(1));
+  Receive(TBrokerMessage::RiskHistory, TFields().Zeros(16).U8(1));
   const KrovanRiskAccountRec risk = Posted<TRiskAccountMap>(WM_KROVAN_RISK_ACCOUNT_RETURN).at("A");
   EXPECT_EQ(std::tuple(risk.dThreshold, risk.nBondsRatio, risk.lstPrefixRisk.at(0).nQtdPerOrder),
             std::tuple(-1.0, 0, 9));
@@ -560,8 +432,9 @@ TEST_F(KrovanDecoder, HoldsRiskRulesBackDuringAHistory) {
 
 TEST_F(KrovanDecoder, JoinsTheChunksOfTheLimitTerms) {
   for (const int size : {100, 50})
-    Receive(Frame(24, TFields().U8(7).I32(0).I32(c_nBroker).Text16("R").U8(1).Text16("").I32(size).Zeros(4 + size).U8(
-                          size == 50)));
+    Receive(Frame(
+        TFromServer::RiskService,
+        TFields().U8(7).I32(0).I32(c_nBroker).Text16("R").U8(1).Text16("").I32(size).Zeros(4 + size).U8(size == 50)));
   EXPECT_THAT(
       m_Manager.TakePosted<TKrovanAccountExchangeLimitTermsResultRec>(WM_KROVAN_ACCOUNT_EXCHANGE_LIMIT_TERMS_RETURN),
       ElementsAre(Field(&TKrovanAccountExchangeLimitTermsResultRec::nFileSize, 150)));

@@ -15,6 +15,7 @@
 #include "routing/protocol/krovan_client.h"
 #include "routing/protocol/krovan_processor.h"
 #include "sandbox/scripted_server.h"
+#include "support/krovan_frames.h"
 #include "support/log_capture.h"
 #include "support/recording_routing_manager.h"
 #include "support/temp_data_folder.h"
@@ -26,24 +27,7 @@ namespace velmar::test {
 using sandbox::Frame;
 using sandbox::TFields;
 using namespace std::chrono_literals;
-
-inline constexpr std::int32_t c_nBroker = 12;
-
-inline TBytes BrokerMessage(std::uint8_t innerType, const TFields& body) {
-  return Frame(5, TFields().U16(c_nBroker).U8(innerType).Append(body));
-}
-
-inline TBytes BrokerState(std::uint8_t state, std::uint8_t version) {
-  return Frame(4, TFields().U8(0).I64(c_nBroker).U8(state).U8(version));
-}
-
-inline TBytes BrokerRequest(std::uint8_t innerType, std::int64_t id, const TFields& body = {}) {
-  return Frame(4, TFields().U16(c_nBroker).I64(id).U8(innerType).I64(id).Append(body));
-}
-
-inline TBytes SeriesEnd(std::string_view account, std::uint8_t subType, std::int64_t id) {
-  return BrokerMessage(10, TFields().Text8(account).U8(subType).Text8("").I64(id));
-}
+using namespace krovan;
 
 class TKrovanFixture : public testing::Test, protected IRoutingFeed {
  protected:
@@ -72,14 +56,14 @@ class TKrovanFixture : public testing::Test, protected IRoutingFeed {
                      .strLogin = TEncryptedString("ana@x.com"),
                      .HashedPassword = TEncryptedString("pw")});
     auto peer = m_Server.Accept();
-    peer.Ignore({0, 3});
+    peer.Ignore({Code(TToServer::ImAlive), Code(TToServer::AckRequest)});
     return peer;
   }
 
   sandbox::TScriptedPeer LogIn() {
     auto peer = Connect();
-    peer.SkipTo(6);
-    peer.Send(Frame(1, TFields().U8(0).Text16("").U16(0)));
+    peer.SkipTo(Code(TToServer::Login));
+    peer.Send(Frame(TFromServer::AuthResult, TFields().U8(0).Text16("").U16(0)));
     EXPECT_TRUE(WaitUntil([&] { return KrovanCanSendMessage(); }));
     return peer;
   }
@@ -94,14 +78,14 @@ class TKrovanFixture : public testing::Test, protected IRoutingFeed {
   void ExpectSilence(sandbox::TScriptedPeer& peer) {
     Settle(m_Client->ThreadID());
     RoteamentoRiskSubscribe(c_nBroker, 999);
-    peer.Expect(BrokerRequest(15, 999));
+    peer.Expect(BrokerRequest(TRequest::RiskSubscribe, 999));
   }
 
   // Lets time pass with the server's heartbeats keeping the connection alive.
   void Pass(sandbox::TScriptedPeer& peer, std::chrono::seconds duration) {
     for (; duration > 0s; duration -= 10s) {
       const int nAlives = m_Log.Count("TKrovanClientProcessor.ProcessImAlive : ");
-      peer.Send(Frame(0, TFields().Double(Now())));
+      peer.Send(Frame(TFromServer::ImAlive, TFields().Double(Now())));
       ASSERT_TRUE(m_Log.WaitFor("TKrovanClientProcessor.ProcessImAlive : ", nAlives + 1));
       Settle(m_Client->ThreadID());
       m_Clock.Advance(10s);

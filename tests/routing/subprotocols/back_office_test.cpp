@@ -166,7 +166,7 @@ TEST_F(BackOffice, SendsTheRoutingFeedsRequestsToTheBackOffice) {
   RoteamentoChangePositionMode(c_nBroker, "A", false, 12, "WIN", 'F', TPositionMode::pmHedge);
   peer.Expect(Frame(5, RequestHead(c_nBroker, 12, 18).I32(0).Text8("A").Text8("WIN").U8('F').U8(1)));
   RoteamentoChangePositionMode(c_nBroker, "A", true, 13, "WIN", 'F', TPositionMode::pmHedge);
-  peer.Expect(BrokerRequest(59, 13, TFields().I32(0).Text8("A").Text8("WIN").U8('F').U8(1)));
+  peer.Expect(BrokerRequest(TRequest::PositionModeChange, 13, TFields().I32(0).Text8("A").Text8("WIN").U8('F').U8(1)));
 }
 
 TFields PositionLine(std::string_view ticker, std::int64_t nQtd) {

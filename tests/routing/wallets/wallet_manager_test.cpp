@@ -424,7 +424,7 @@ TEST_F(WalletManagerTest, AnOrderWithoutWalletCountsForEveryWalletOfAnAccountWit
   TNewWallet plain = Wallet(2, 3, "A");
   Wallets().CreateNewWallet(general, true);
   Wallets().CreateNewWallet(plain, true);
-  TCorretora* broker = m_Manager.GetCorretoraByID(3, false);
+  TCorretora* broker = m_Manager.FindBroker(3);
   ASSERT_NE(broker, nullptr);
   const auto order = [&](const std::string& account, std::int64_t nWalletID) {
     KrovanOrderRec report;
@@ -473,7 +473,7 @@ TEST(WalletOrdersTest, RebuildingOneWalletLeavesTheGeneralWalletsBrokerageAsItWa
   TNewWallet own = Wallet(2, 3, "A");
   wallets.CreateNewWallet(general, true);
   wallets.CreateNewWallet(own, true);
-  TRoteamentoAccount* account = routing.GetCorretoraByID(3, false)->GetAccountByID("A", false, "");
+  TRoteamentoAccount* account = routing.FindBroker(3)->GetAccountByID("A", false, "");
   ASSERT_NE(account, nullptr);
   const auto add = [&](std::int64_t nWalletID, std::int64_t nBrokerageUnits) {
     KrovanOrderRec report;

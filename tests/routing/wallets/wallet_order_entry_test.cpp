@@ -54,7 +54,7 @@ class WalletOrderEntry : public OrderEntryFixture {
 
 TEST_F(WalletOrderEntry, AFollowerWalletSendsNoOrderOfItsOwn) {
   ASSERT_NE(AddWallet(7, TWalletType::wtSignalFollower), nullptr);
-  EXPECT_EQ(m_Manager->SendOrder(Buy(7), true, false, nullptr), nullptr);
+  EXPECT_EQ(m_Manager->SendOrder(Buy(7), {.bSkipConfirm = true}), nullptr);
   EXPECT_TRUE(m_Log.Contains("ERROR=This wallet doesnt allow you to send orders.")) << m_Log.Text();
   EXPECT_TRUE(m_Feed.Take().empty());
 }
@@ -130,11 +130,23 @@ TEST_F(WalletOrderEntry, AFollowerWalletsOrderIsNeitherCancelledNorChanged) {
     m_Log.Take();
 
     const TAccountDescription account(12, "A1");
-    EXPECT_EQ(m_Manager->SendCancel(account, "digest", clOrdID, TOrderOrigin{99}, nullptr, false, ""), -1);
+    EXPECT_EQ(
+        m_Manager->SendCancel(
+            {.AccDesc = account, .strClOrdID = clOrdID, .strPassword = "digest", .ostOrderSource = TOrderOrigin{99}},
+            {.bIgnoreConfirmation = false}),
+        -1);
     EXPECT_TRUE(m_Log.Contains(fmt::format("ClOrdID={} TaskID=-1 Origem=DLL ERROR={}", clOrdID, c.strText)))
         << m_Log.Text();
-    EXPECT_EQ(m_Manager->SendOrderChange(account, "digest", clOrdID, 10.5, -1, 200, -1, -1, TOrderOrigin{99}, nullptr,
-                                         false, ""),
+    EXPECT_EQ(m_Manager->SendOrderChange({.AccDesc = account,
+                                          .strPassword = "digest",
+                                          .strClOrdID = clOrdID,
+                                          .dNewPrice = 10.5,
+                                          .dNewStopPrice = -1,
+                                          .nNewQtd = 200,
+                                          .nNewMaxFloor = -1,
+                                          .dtNewDate = -1,
+                                          .ostOrderSource = TOrderOrigin{99}},
+                                         {.bIgnoreConfirmation = false}),
               -1);
     EXPECT_TRUE(
         m_Log.Contains(fmt::format("ClOrdID={} TaskID=-1 Origem=DLL ERROR={} Order nil=True", clOrdID, c.strText)))
@@ -218,7 +230,7 @@ TEST_F(WalletOrderEntry, CancelsOfAnAssetPassOverAFollowerWalletsOrder) {
   open.AssetID = m_Stock->AssetID();
   open.apIntraday = open.apConsolidated = {TOrderSide::bosBuy, 200, 10};
   open.nLastEventID = 1;
-  TRoteamentoAccount* account = m_Manager->GetCorretoraByID(12, false)->GetAccountByID("A1", false, {});
+  TRoteamentoAccount* account = m_Manager->FindBroker(12)->GetAccountByID("A1", false, {});
   ASSERT_EQ(account->Position()->UpdateOpenPosition(open), TRotResultType::rrSucess);
   ZeroOrderRec zero;
   zero.AccDesc = TAccountDescription(12, "A1");
@@ -232,7 +244,7 @@ TEST_F(WalletOrderEntry, CancelsOfAnAssetPassOverAFollowerWalletsOrder) {
 
 TEST_F(WalletOrderEntry, ASignalWalletOfACopyInstanceTradesOnlyItsAllowedAssets) {
   ASSERT_NE(AddWallet(8, TWalletType::wtSignalAdmin, 3), nullptr);
-  EXPECT_EQ(m_Manager->SendOrder(Buy(8), true, false, nullptr), nullptr);
+  EXPECT_EQ(m_Manager->SendOrder(Buy(8), {.bSkipConfirm = true}), nullptr);
   EXPECT_TRUE(m_Log.Contains("ERROR=This asset is not allowed for operation in this wallet.\r\nAllowed assets: VALE3"))
       << m_Log.Text();
   EXPECT_TRUE(m_Feed.Take().empty());

@@ -184,6 +184,29 @@ TEST_F(DebugTextStrategy, ALongRunPausesEveryTenthOfASecondAndGoesOn) {
   EXPECT_EQ(console.lines.size(), 1000u);
 }
 
+TEST_F(DebugTextStrategy, ACancelEndsALongRunAtTheNextReport) {
+  Debug("BEGIN\n  ConsoleLog(\"bar\", 255);\nEND", 1000);
+  TConsole console;
+  console.pClock = &clock;
+  debug->AddSubscriber(&console);
+  std::atomic<bool> cancel = false;
+  std::vector<std::int32_t> progress;
+  debug->DebugMachine()->SetCancelFlag(&cancel);
+  debug->DebugMachine()->SetOnProgressUpdate(
+      [&](std::int32_t nProgress, const std::string&) { progress.push_back(nProgress); });
+  // The sixth slice, from bar 505, reports from bar 510 on and pauses at 606.
+  for (int run = 0; run < 6; ++run) debug->Run();
+  ASSERT_EQ(debug->GetCalculatingPos(), 606);
+  ASSERT_FALSE(progress.empty());
+  cancel = true;
+  debug->Run();
+  EXPECT_EQ(debug->GetCalculatingPos(), 610);
+  EXPECT_EQ(progress.back(), 100);
+  EXPECT_FALSE(debug->ChunkPaused());
+  EXPECT_TRUE(debug->FatalError());
+  EXPECT_EQ(debug->GetFatalErrorMsg(), "Execution aborted by the user");
+}
+
 TEST_F(DebugTextStrategy, ARunThatRunsShortOfMemoryEndsWithAFatalError) {
   Debug(c_strCounting, 8);
   debug->DebugMachine()->SetMemoryQuery([] { return std::int64_t{200} * 1024 * 1024; });
@@ -208,6 +231,44 @@ TEST_F(DebugTextStrategy, NewDataOnTheLastBarStopsAtABreakpoint) {
   // Stopped, it ignores new data.
   debug->OnNewData(view.get(), 7, TDataChangeAction::caEdited);
   EXPECT_EQ(stops, 1);
+}
+
+TEST_F(DebugTextStrategy, TheLoadingOfThePriceActionSeriesIsReportedUntilItHasLoaded) {
+  Minutes({{10, 11, 9, 10}, {10, 11, 9, 10}});
+  strategy.reset();
+  auto created = TLanguageDebugTextStrategy::Create(view.get(), test::CompileStrix("BEGIN\nEND").Description, false, 1);
+  std::vector<std::int32_t> reports;
+  created->DebugMachine()->SetOnProgressUpdatePriceAction([&](std::int32_t nProgress, TDateTime dtDay) {
+    EXPECT_EQ(dtDay, 0) << "no tick yet";
+    reports.push_back(nProgress);
+  });
+  created->SetConfigs({.bExecuteonPriceAction = true});
+  ASSERT_NE(created->PriceActionSerie(), nullptr);
+  const std::int32_t progress = created->PriceActionSerie()->GetLoadingProgress();
+  ASSERT_LT(progress, 100);
+  EXPECT_THAT(reports, ElementsAre(progress));
+  // Every half second while it loads.
+  clock.RunFor(std::chrono::milliseconds(1001));
+  EXPECT_THAT(reports, ElementsAre(progress, progress, progress));
+  strategy = std::move(created);
+}
+
+TEST_F(DebugTextStrategy, AFullRecalculationWaitsForItsTimerAndNewDataWaitForIt) {
+  Debug(c_strCounting, 8);
+  debug->Run();
+  int stops = 0;
+  debug->SetOnVMStopped([&](TLanguageDebugTextStrategy&) { ++stops; });
+  debug->AddLineBreakpoint(3, "Test");
+  debug->OnNewData(view.get(), 0, TDataChangeAction::caEdited);
+  EXPECT_TRUE(debug->FullRecalcScheduled());
+  debug->OnNewData(view.get(), 7, TDataChangeAction::caEdited);
+  EXPECT_EQ(stops, 0) << "ignored while the recalculation waits";
+  EXPECT_FALSE(debug->Stopped());
+  clock.RunFor(std::chrono::milliseconds(TLanguageDebugTextStrategy::c_nFullRecalcMs + 1));
+  EXPECT_FALSE(debug->FullRecalcScheduled());
+  EXPECT_EQ(stops, 1);
+  EXPECT_TRUE(debug->Stopped());
+  EXPECT_EQ(debug->GetCalculatingPos(), 7);
 }
 
 TEST_F(DebugTextStrategy, AListenerThatThrowsIsDroppedAndTheOthersHear) {

@@ -200,6 +200,25 @@ TEST_F(DebugMachine, GoingOnFromABreakpointOfTheFirstBarRunsNoInitializationAgai
   EXPECT_EQ(std::bit_cast<std::int64_t>(run.Float("X")), 7);
 }
 
+TEST_F(DebugMachine, ManySeriesBlocksAreAWarningThatNamesTheFunction) {
+  // 1001 creation points of one series variable each: the last passes the 1000 blocks.
+  std::vector<VMCode> code;
+  for (std::int32_t i = 0; i < 1001; ++i)
+    code.push_back({.Instruction = InstructionType::CrtSr, .ResultOp = i, .Op1 = 1, .Op2 = 0, .nDebugLine = 1});
+  const auto program = test::HandMadeProgram(code, 1);
+  test::TStrixSerie data({10, 11});
+  TLanguageDebugVirtualMachine vm;
+  vm.SetDataSerie(&data);
+  vm.AddProgram(program.get());
+  vm.SetCurrentPos(0);
+  EXPECT_TRUE(vm.Run());
+  EXPECT_FALSE(vm.Stopped());
+  EXPECT_EQ(vm.ExecWarning(),
+            "Excessive data serie creation could cause high memory footprint. Potential culprit calls detected: "
+            "HandMade");
+  EXPECT_EQ(vm.CountCrtSr(), 0u) << "taken by the warning";
+}
+
 TEST_F(DebugMachine, AnInstructionStepRunsOneInstruction) {
   TDebugRun run("VAR A: FLOAT;\nBEGIN\n  A := A + 1;\nEND", {10});
   run.vm.AddBreakpoint(3, "Test");
@@ -230,6 +249,20 @@ TEST_F(DebugMachine, AnInstructionErrorStopsTheProgram) {
   EXPECT_TRUE(run.vm.Stopped());
   EXPECT_EQ(run.vm.ExecError(), "Division by Zero");
   // The plain machine goes on past it.
+  test::TStrixRun plain(text, {10});
+  EXPECT_TRUE(plain.RunBar(0));
+  EXPECT_EQ(plain.Float("B"), 5);
+}
+
+TEST_F(DebugMachine, ABuiltInsErrorStopsTheProgramWithItsText) {
+  constexpr std::string_view text = "VAR B: FLOAT;\nBEGIN\n  PlotN(0, 5);\n  B := 5;\nEND";
+  TDebugRun run(text, {10});
+  ASSERT_TRUE(run.compiled.bParsed) << run.compiled.Errors().at(0).strMessage;
+  EXPECT_FALSE(run.RunBar(0));
+  EXPECT_TRUE(run.vm.Stopped());
+  EXPECT_EQ(run.vm.ExecError(), "Invalid index for plot found. Valid indexes are from 1 up to 99");
+  EXPECT_EQ(run.Float("B"), 0);
+  // The plain machine keeps the text and goes on.
   test::TStrixRun plain(text, {10});
   EXPECT_TRUE(plain.RunBar(0));
   EXPECT_EQ(plain.Float("B"), 5);

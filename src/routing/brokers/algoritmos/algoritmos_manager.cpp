@@ -40,7 +40,7 @@ struct TResolved {
 
 TCorretora* FindBroker(std::int32_t nBrokerID) {
   TRoteamentoManager* routing = g_Roteamento;
-  return routing ? routing->GetCorretoraByID(nBrokerID, false) : nullptr;
+  return routing ? routing->FindBroker(nBrokerID) : nullptr;
 }
 
 TResolved Resolve(std::int32_t nBrokerID, const std::string& strAccountID) {
@@ -254,7 +254,7 @@ void TAlgoritmosManager::DateChanged(bool bUTC, std::int32_t nCustomTZone) {
       ids = listed->second;
     }
     for (const std::int32_t id : ids) {
-      TCorretora* broker = routing->GetCorretoraByID(id, false);
+      TCorretora* broker = routing->FindBroker(id);
       if (!broker || broker->BrokerUseUTC() != bUTC) continue;
       for (const auto& [accountID, account] : broker->AccountItems()) {
         IAlgoritmosAccountManager* manager = account->GetAlgoritmosAccountManager();

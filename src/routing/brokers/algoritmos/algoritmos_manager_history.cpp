@@ -32,7 +32,7 @@ void DrainHistories(TLockedQueue<KrovanTaskHistoryListRec>& Queue, std::string_v
 
 TCorretora* FindBroker(std::int32_t nBrokerID) {
   TRoteamentoManager* routing = g_Roteamento;
-  return routing ? routing->GetCorretoraByID(nBrokerID, false) : nullptr;
+  return routing ? routing->FindBroker(nBrokerID) : nullptr;
 }
 
 // The records of a list that belong to one account.

@@ -1,0 +1,857 @@
+// The frames of the routing connection by name, for tests to script what a server sends and what a client must send
+// it. Each message is a record with named fields and the defaults of an ordinary message; Body() gives its fields and
+// Bytes() its whole frame. The numbers are written here from the protocol, not taken from the library, so that a
+// wrong number there shows as a failing test instead of passing with it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "sandbox/wire.h"
+
+namespace velmar::test::krovan {
+
+using sandbox::TFields;
+
+inline constexpr std::int32_t c_nBroker = 12;
+
+// The outer ids of what the server sends.
+enum class TFromServer : std::uint8_t {
+  ImAlive = 0,
+  AuthResult = 1,
+  Logout = 2,
+  ServiceState = 4,
+  BrokerMessage = 5,
+  RequestResult = 6,
+  Cotizacao = 13,
+  HardLogout = 23,
+  RiskService = 24,
+  Screener = 26,
+};
+
+// The outer ids of what the client sends.
+enum class TToServer : std::uint8_t {
+  ImAlive = 0,
+  CloseReason = 2,
+  AckRequest = 3,
+  BrokerRequest = 4,
+  Login = 6,
+  Search = 20,
+  RiskService = 21,
+};
+
+// The inner types of the broker messages.
+enum class TBrokerMessage : std::uint8_t {
+  LoginResult = 0,
+  AccountInfo = 1,
+  MessageResult = 2,
+  OrderReport = 3,
+  OrderEvents = 4,
+  Executions = 5,
+  OrderChecksum = 6,
+  BrokerInfo = 7,
+  SeriesEnd = 10,
+  RiskAccount = 15,
+  RiskPrefixes = 16,
+  RiskGroup = 17,
+  RiskHistory = 18,
+  SubAccountGroup = 21,
+  OpenPosition = 24,
+  DailyPosition = 25,
+  Confirmation = 26,
+  OperationHistory = 27,
+  SubAccountPrefix = 31,
+  PositionStrategy = 40,
+  BrokerPermission = 46,
+  SubAccountAssetRisk = 53,
+  OperatorInfo = 59,
+  PlanAssetList = 63,
+  RealTimeMargin = 65,
+  TradeHistory = 68,
+  AccountList = 69,
+};
+
+// The inner types of the requests to a broker.
+enum class TRequest : std::uint8_t {
+  NewOrder = 1,
+  Cancel = 2,
+  Change = 3,
+  OrderHistory = 4,
+  EventHistory = 5,
+  PasswordChange = 6,
+  OrderChecksum = 7,
+  SubAccountDesc = 8,
+  PlanDesc = 9,
+  SubAccounts = 10,
+  SubAccountLimitReset = 11,
+  TradeChecksum = 13,
+  AccountList = 14,
+  RiskSubscribe = 15,
+  RiskAccountEdit = 16,
+  RiskPrefixEdit = 17,
+  RiskGroupEdit = 18,
+  SubAccountBrokerage = 20,
+  SubAccountBrokeragePrefix = 21,
+  SubAccountGroupDesc = 22,
+  SubAccountGroupInsertion = 23,
+  SubAccountPropEdit = 24,
+  ResetPassword = 26,
+  SubscribePositions = 27,
+  ConfirmationAnswer = 28,
+  PasswordValidate = 29,
+  SubscribeTodayOperations = 32,
+  HistoryOperations = 33,
+  SetTradePrice = 34,
+  PositionStrategy = 35,
+  OrderStrategy = 36,
+  CloseSimulated = 37,
+  PlanPrefix = 38,
+  StrategyChange = 39,
+  ActiveStrategies = 40,
+  Replay = 45,
+  SimBalanceVariation = 48,
+  SimResetAccount = 51,
+  ClientCurrency = 52,
+  PairPosition = 53,
+  RiskLimitsSubscribe = 53,
+  SubAccountAssetClass = 54,
+  SubAccountPnlBlock = 55,
+  SubAccountAssetRisk = 56,
+  SubAccountCriptoBrokerage = 57,
+  PositionModeChange = 59,
+  AccountConfig = 60,
+  SubscribeAccount = 61,
+  DirectTicket = 62,
+  RiskRulesCreate = 63,
+  RiskRulesAction = 64,
+  PlanAssetList = 65,
+  TradeHistory = 67,
+  ChangeAccountName = 68,
+  Quote = 70,
+  OrderAction = 72,
+  SinacorWallets = 73,
+  RiskAllocation = 93,
+};
+
+// The inner types of the requests to the server's risk service.
+enum class TRiskRequest : std::uint8_t {
+  SimBalance = 0,
+  SimRiskRules = 2,
+  AssetRule = 4,
+  SetExchangeLimit = 5,
+  GetExchangeLimit = 7,
+  ExchangeLimitTerms = 8,
+  ChallengeSubscribe = 12,
+};
+
+// What a result message says has ended.
+enum class TSeries : std::uint8_t {
+  Orders = 0,
+  Positions = 4,
+  HistoryReport = 6,
+  SubAccountPrefixes = 10,
+  BrokerDescription = 11,
+  SubAccountAssetRisks = 13,
+};
+
+// The state of a broker's routing service.
+enum class TServiceState : std::uint8_t { Disconnected = 0, BrokerConnected = 5 };
+
+// The number that one of these names.
+template <class T>
+requires std::is_enum_v<T>
+constexpr std::uint8_t Code(T value) { return static_cast<std::uint8_t>(value); }
+
+inline TBytes Frame(TFromServer id, const TFields& body) { return sandbox::Frame(static_cast<std::uint8_t>(id), body); }
+inline TBytes Frame(TToServer id, const TFields& body) { return sandbox::Frame(static_cast<std::uint8_t>(id), body); }
+
+inline TBytes BrokerMessage(TBrokerMessage type, const TFields& body, std::int32_t nBroker = c_nBroker) {
+  return Frame(TFromServer::BrokerMessage,
+               TFields().U16(static_cast<std::uint16_t>(nBroker)).U8(static_cast<std::uint8_t>(type)).Append(body));
+}
+
+// The routing service's state and protocol version, from the routing server.
+inline TBytes BrokerState(TServiceState state, std::uint8_t nVersion) {
+  constexpr std::uint8_t c_nRoutingService = 0;
+  return Frame(TFromServer::ServiceState,
+               TFields().U8(c_nRoutingService).I64(c_nBroker).U8(static_cast<std::uint8_t>(state)).U8(nVersion));
+}
+
+// A request to the broker, with the message id in both of its places.
+inline TBytes BrokerRequest(TRequest type, std::int64_t nID, const TFields& body = {}) {
+  return Frame(TToServer::BrokerRequest,
+               TFields().U16(c_nBroker).I64(nID).U8(static_cast<std::uint8_t>(type)).I64(nID).Append(body));
+}
+
+inline TBytes RiskServiceRequest(TRiskRequest type, std::int64_t nID, const TFields& body) {
+  return Frame(TToServer::RiskService, TFields().I64(nID).U8(static_cast<std::uint8_t>(type)).I64(nID).Append(body));
+}
+
+inline TBytes SeriesEnd(std::string_view account, TSeries series, std::int64_t nID) {
+  return BrokerMessage(TBrokerMessage::SeriesEnd,
+                       TFields().Text8(account).U8(static_cast<std::uint8_t>(series)).Text8("").I64(nID));
+}
+
+// The server's own word on a request, outside any broker message.
+struct RequestResult {
+  std::int64_t nMessageID = 1;
+  std::uint8_t nCode = 10;
+  std::string strText;
+
+  TBytes Bytes() const {
+    return Frame(TFromServer::RequestResult, TFields().U16(c_nBroker).I64(nMessageID).U8(nCode).Text8(strText));
+  }
+};
+
+// The broker's word on a request.
+struct MessageResult {
+  std::int64_t nMessageID = 1;
+  std::uint8_t nCode = 10;
+  std::string strClOrdID = "C1";
+  std::string strText;
+
+  TFields Body() const { return TFields().I64(nMessageID).U8(nCode).Text8(strClOrdID).Text8(strText); }
+  TBytes Bytes() const { return BrokerMessage(TBrokerMessage::MessageResult, Body()); }
+};
+
+// What a report may carry after its history flag; a report may end before any of it.
+struct OrderReportTail {
+  std::int64_t nVelmarID = 77;
+  std::int64_t nBrokerageRaw = 0;  // in ten-thousandths
+  std::int64_t nMessageID = 5;
+  std::uint8_t nOrigin = 99;
+  bool bFinancial = false;
+  std::int32_t nWalletID = -1;
+  double dtSchedule = 0;
+  std::uint8_t nRejectReason = 3;
+  std::int64_t nEventID = 6;
+  std::int64_t nStrategyID = 4;
+  std::int32_t nHedgeID = 2;
+  std::string strOperator = "op";
+  std::string strDesk = "desk";
+  std::string strMemo = "memo";
+  std::uint8_t nClosing = 1;
+  std::int64_t nCallID = 8;
+  std::string strCrossID;
+  std::string strSender = "ana";
+  std::uint8_t nAlgorithmSource = 0;
+  double dCommission = 1.5;
+  std::string strRoute = "r";
+  std::uint8_t nFirstOrigin = 7;
+  std::string strSenderCompID;
+  std::string strHolder = "Ana";
+  std::int64_t nGroupID = 11;
+
+  TFields Fields() const {
+    return TFields()
+        .I64(nVelmarID)
+        .I64(nBrokerageRaw)
+        .I64(nMessageID)
+        .Zeros(16)  // reserved
+        .U8(nOrigin)
+        .U8(bFinancial)
+        .I32(nWalletID)
+        .Double(dtSchedule)
+        .U8(nRejectReason)
+        .I64(nEventID)
+        .I64(nStrategyID)
+        .I32(nHedgeID)
+        .Zeros(9)  // reserved
+        .Text8(strOperator)
+        .Text8(strDesk)
+        .Text8(strMemo)
+        .U8(nClosing)
+        .I64(nCallID)
+        .Text8(strCrossID)
+        .Text8(strSender)
+        .U8(nAlgorithmSource)
+        .Double(dCommission)
+        .Text8(strRoute)
+        .U8(nFirstOrigin)
+        .Text8(strSenderCompID)
+        .Text8(strHolder)
+        .I64(nGroupID);
+  }
+};
+
+// A limit order to sell 100 PETR4 at 10.50, of which 60 are filled at 10.25, reported at the broker's protocol version:
+// below 3 the price goes in ten-thousandths, and below 2 there is no task id.
+struct OrderReport {
+  std::string strAccount = "A";
+  std::string strTicker = "PETR4";
+  std::uint8_t nExchange = 'B';
+  std::string strClOrdID = "C1";
+  std::string strOrderID = "O";
+  std::string strSecondaryOrderID = "X";
+  double dPrice = 10.5;
+  std::int64_t nQuantity = 100;
+  std::uint8_t nValidity = 0;
+  double dtValidity = 0;
+  std::uint8_t nOrderType = 2;
+  std::uint8_t nSide = 1;
+  std::uint8_t nStatus = 1;
+  double dAveragePrice = 10.25;
+  std::int64_t nCumQuantity = 60;
+  std::int64_t nLeavesQuantity = 40;
+  double dtCreation = 45'000.3;
+  double dtUpdate = 45'000.4;
+  double dtClose = 0;
+  std::uint8_t nStopType = 200;
+  double dStopPrice = 0;
+  double dStopLossPrice = 0;
+  double dLossPrice = 0;
+  double dStopGainPrice = 0;
+  double dGainPrice = 0;
+  std::uint8_t nStopTriggeredSide = 0;
+  std::int32_t nTradeStrategy = 1002;
+  std::string strSubAccount = "S";
+  std::string strMessage = "\x80";  // the euro sign in the ANSI code page
+  std::int64_t nMaxFloor = 0;
+  std::int64_t nTaskID = 9;
+  std::uint8_t nExecType = 0;
+  bool bHasExecutions = false;
+  bool bHistory = false;
+  std::optional<OrderReportTail> Tail;
+  std::uint8_t nVersion = 3;
+
+  TFields Body() const {
+    TFields body = TFields()
+                       .Text8(strAccount)
+                       .Text8(strTicker)
+                       .U8(nExchange)
+                       .Text8(strClOrdID)
+                       .Text8(strOrderID)
+                       .Text8(strSecondaryOrderID);
+    nVersion >= 3 ? body.Double(dPrice) : body.I64(static_cast<std::int64_t>(dPrice * 10'000));
+    body.I64(nQuantity)
+        .U8(nValidity)
+        .Double(dtValidity)
+        .U8(nOrderType)
+        .U8(nSide)
+        .U8(nStatus)
+        .Double(dAveragePrice)
+        .I64(nCumQuantity)
+        .I64(nLeavesQuantity)
+        .Double(dtCreation)
+        .Double(dtUpdate)
+        .Double(dtClose)
+        .U8(nStopType)
+        .Double(dStopPrice)
+        .Double(dStopLossPrice)
+        .Double(dLossPrice)
+        .Double(dStopGainPrice)
+        .Double(dGainPrice)
+        .U8(nStopTriggeredSide)
+        .I32(nTradeStrategy)
+        .Text16(strSubAccount)
+        .Text16(strMessage)
+        .I64(nMaxFloor);
+    if (nVersion >= 2) body.I64(nTaskID);
+    body.U8(nExecType).U8(bHasExecutions).U8(bHistory);
+    if (Tail) body.Append(Tail->Fields());
+    return body;
+  }
+  TBytes Bytes() const { return BrokerMessage(TBrokerMessage::OrderReport, Body()); }
+};
+
+// One execution of the order whose report said that executions follow.
+struct Execution {
+  std::string strAccount = "A";
+  std::string strClOrdID = "C1";
+  bool bLast = true;
+  double dtDate = 45'000.4;
+  std::int64_t nQuantity = 30;
+  double dPrice = 10.25;
+  std::uint8_t nType = 0;  // a trade
+  std::string strExecID = "E1";
+  double dCommission = 0.5;
+
+  TFields Body() const {
+    return TFields()
+        .Text8(strAccount)
+        .Text8(strClOrdID)
+        .U8(bLast)
+        .Double(dtDate)
+        .I64(nQuantity)
+        .Double(dPrice)
+        .U8(nType)
+        .Text8(strExecID)
+        .Double(dCommission);
+  }
+  TBytes Bytes() const { return BrokerMessage(TBrokerMessage::Executions, Body()); }
+};
+
+// An event of an order's history, with all its optional fields.
+struct OrderEvent {
+  std::string strLogin = "ana";
+  double dtDate = 45'000.4;
+  std::int64_t nMessageID = 5;
+  std::string strClOrdID = "C1";
+  std::string strExecID = "E1";
+  std::string strExecRefID;
+  std::uint8_t nExecType = 1;
+  std::uint8_t nStatus = 2;
+  std::uint8_t nRejectReason = 200;
+  std::string strText;
+  double dAveragePrice = 10.25;
+  std::int64_t nCumQuantity = 60;
+  double dLastPrice = 10.25;
+  std::int64_t nLastQuantity = 60;
+  std::int64_t nOrderQuantity = 100;
+  std::uint8_t nOrderType = 2;
+  double dPrice = 10.5;
+  std::uint8_t nSide = 1;
+  std::uint8_t nTimeInForce = 0;
+  double dtExpire = 0;
+  std::int64_t nLeavesQuantity = 40;
+  std::uint8_t nStopType = 200;
+  double dStopPrice = 0;
+  double dStopLossPrice = 0;
+  double dLossPrice = 0;
+  double dStopGainPrice = 0;
+  double dGainPrice = 0;
+  std::uint8_t nStopTriggeredSide = 0;
+  std::int64_t nMaxFloor = 0;
+  std::uint8_t nOrigin = 1;
+  std::string strSender = "desk";
+  double dCommission = 0.5;
+  std::string strRoute = "r";
+
+  TFields Fields() const {
+    return TFields()
+        .Text8(strLogin)
+        .Double(dtDate)
+        .I64(nMessageID)
+        .Text8(strClOrdID)
+        .Text8(strExecID)
+        .Text8(strExecRefID)
+        .U8(nExecType)
+        .U8(nStatus)
+        .U8(nRejectReason)
+        .Text8(strText)
+        .Double(dAveragePrice)
+        .I64(nCumQuantity)
+        .Double(dLastPrice)
+        .I64(nLastQuantity)
+        .I64(nOrderQuantity)
+        .U8(nOrderType)
+        .Double(dPrice)
+        .U8(nSide)
+        .U8(nTimeInForce)
+        .Double(dtExpire)
+        .I64(nLeavesQuantity)
+        .U8(nStopType)
+        .Double(dStopPrice)
+        .Double(dStopLossPrice)
+        .Double(dLossPrice)
+        .Double(dStopGainPrice)
+        .Double(dGainPrice)
+        .U8(nStopTriggeredSide)
+        .I64(nMaxFloor)
+        .U8(nOrigin)
+        .Text8(strSender)
+        .Double(dCommission)
+        .Text8(strRoute);
+  }
+};
+
+// A part of the list of an order's events.
+struct OrderEvents {
+  std::string strAccount = "A";
+  std::string strClOrdID = "C1";
+  bool bLast = true;
+  std::vector<OrderEvent> lstEvents = {OrderEvent{}};
+
+  TBytes Bytes() const {
+    TFields body = TFields().Text8(strAccount).Text8(strClOrdID).U8(bLast);
+    for (const OrderEvent& event : lstEvents) body.Append(event.Fields());
+    return BrokerMessage(TBrokerMessage::OrderEvents, body);
+  }
+};
+
+// The server asks the user to confirm a request.
+struct Confirmation {
+  std::string strAccount = "A";
+  std::string strResultID = "R7";
+  std::string strText = "Send it?";
+
+  TBytes Bytes() const {
+    return BrokerMessage(TBrokerMessage::Confirmation, TFields().Text8(strAccount).Text8(strResultID).Text16(strText));
+  }
+};
+
+// The break-even and trailing behaviour of a bracket's protective order.
+struct StopRule {
+  bool bBreakEven = false;
+  bool bTrailing = false;
+  double dBreakTrigger = 0;
+  double dBreakOffset = 0;
+  double dTrailTrigger = 0;
+  double dTrailOffset = 0;
+  double dTrailStep = 0;
+  std::uint8_t nPriceAdjust = 0;
+
+  TFields Fields() const {
+    return TFields()
+        .U8(bBreakEven)
+        .U8(bTrailing)
+        .Double(dBreakTrigger)
+        .Double(dBreakOffset)
+        .Double(dTrailTrigger)
+        .Double(dTrailOffset)
+        .Double(dTrailStep)
+        .U8(nPriceAdjust);
+  }
+};
+
+// A rule of one side of a bracket, with its two delta slots as they travel.
+struct OcoRule {
+  double dQuantityRatio = 1;
+  std::uint8_t nOrderType = 0;
+  double dFirstDelta = 0;
+  double dSecondDelta = 0;
+  double dStopOffset = 0;
+  std::uint8_t nPriceAdjust = 0;
+  std::optional<StopRule> Stop;
+
+  TFields Fields() const {
+    TFields fields = TFields()
+                         .Double(dQuantityRatio)
+                         .U8(nOrderType)
+                         .Double(dFirstDelta)
+                         .Double(dSecondDelta)
+                         .Double(dStopOffset)
+                         .U8(nPriceAdjust)
+                         .U8(Stop.has_value());
+    if (Stop) fields.Append(Stop->Fields());
+    return fields;
+  }
+};
+
+// An OCO definition, inside a request or a message.
+struct OcoDefinition {
+  std::int64_t nStrategyID = 4;
+  std::string strName = "oco";
+  bool bGain = false;
+  bool bLoss = false;
+  bool bCloseAtHour = false;
+  double dtHour = 0;
+  bool bIntraday = false;
+  std::vector<OcoRule> lstGain;
+  std::vector<OcoRule> lstLoss;
+
+  TFields Fields() const {
+    TFields fields =
+        TFields().I64(nStrategyID).Text8(strName).U8(bGain).U8(bLoss).U8(bCloseAtHour).Double(dtHour).U8(bIntraday);
+    for (const std::vector<OcoRule>* rules : {&lstGain, &lstLoss}) {
+      fields.I32(static_cast<std::int32_t>(rules->size()));
+      for (const OcoRule& rule : *rules) fields.Append(rule.Fields());
+    }
+    return fields;
+  }
+};
+
+// A bracket around an open position, as the server reports it.
+struct PositionStrategy {
+  std::string strAccount = "A";
+  std::string strSubAccount;
+  std::string strTicker = "WIN";
+  std::uint8_t nExchange = 'F';
+  std::int64_t nMessageID = 7;
+  std::int32_t nStrategyType = 1002;
+  OcoDefinition Definition;
+
+  TFields Body() const {
+    return TFields()
+        .Text8(strAccount)
+        .Text8(strSubAccount)
+        .Text8(strTicker)
+        .U8(nExchange)
+        .I64(nMessageID)
+        .I32(nStrategyType)
+        .Append(Definition.Fields());
+  }
+};
+
+// One side of an open position.
+struct PositionSide {
+  std::uint8_t nSide = 1;
+  std::int64_t nQuantity = 0;
+  double dAveragePrice = 0;
+};
+
+struct OpenPosition {
+  std::string strAccount = "A";
+  std::string strSubAccount;
+  bool bFull = true;
+  std::string strTicker = "T";
+  std::uint8_t nExchange = 'B';
+  std::optional<PositionSide> Intraday;
+  std::optional<PositionSide> Consolidated;
+  std::optional<PositionSide> Yesterday;
+  std::uint8_t nPriceStatus = 0;
+  std::uint8_t nQuantityStatus = 0;
+  double dtPosition = 0;  // yesterday's
+  std::int64_t nOpenToSell = 0;
+  std::int64_t nOpenToBuy = 0;
+  bool bCollateral = false;
+  std::int64_t nLastEventID = 6;
+
+  TFields Body() const {
+    TFields body = TFields()
+                       .Text8(strAccount)
+                       .Text8(strSubAccount)
+                       .U8(bFull)
+                       .Text8(strTicker)
+                       .U8(nExchange)
+                       .U8(Intraday.has_value())
+                       .U8(Consolidated.has_value())
+                       .U8(Yesterday.has_value())
+                       .U8(nPriceStatus)
+                       .U8(nQuantityStatus);
+    for (const std::optional<PositionSide>* side : {&Intraday, &Consolidated, &Yesterday}) {
+      if (*side) body.U8((*side)->nSide).I64((*side)->nQuantity).Double((*side)->dAveragePrice);
+    }
+    return body.Double(dtPosition)
+        .I64(nOpenToSell)
+        .I64(nOpenToBuy)
+        .U8(bCollateral)
+        .Zeros(4)  // reserved
+        .I64(nLastEventID);
+  }
+};
+
+// The day's totals of a position, without the fields that newer servers add.
+struct DailyPosition {
+  std::string strAccount = "A";
+  std::string strSubAccount;
+  bool bFull = true;
+  std::string strTicker = "T";
+  std::uint8_t nExchange = 'B';
+  std::int64_t nBoughtToday = 0;
+  std::int64_t nSoldToday = 0;
+  double dAverageBuy = 0;
+  double dAverageSell = 0;
+  std::uint8_t nPriceStatus = 0;
+  std::uint8_t nQuantityStatus = 0;
+  std::int64_t nConsolidatedBuy = 0;
+  std::int64_t nConsolidatedSell = 0;
+  double dConsolidatedBuyAverage = 0;
+  double dConsolidatedSellAverage = 0;
+
+  TFields Body() const {
+    return TFields()
+        .Text8(strAccount)
+        .Text8(strSubAccount)
+        .U8(bFull)
+        .Text8(strTicker)
+        .U8(nExchange)
+        .I64(nBoughtToday)
+        .I64(nSoldToday)
+        .Double(dAverageBuy)
+        .Double(dAverageSell)
+        .U8(nPriceStatus)
+        .U8(nQuantityStatus)
+        .I64(nConsolidatedBuy)
+        .I64(nConsolidatedSell)
+        .Double(dConsolidatedBuyAverage)
+        .Double(dConsolidatedSellAverage);
+  }
+};
+
+// A broker's description, without the fields that newer servers add.
+struct BrokerInfo {
+  std::string strName = "N";
+  std::string strFullName;
+  std::int32_t nAgentID = 3;
+  std::uint8_t nAccessType = 2;
+  bool bOcoSupport = true;
+  bool bAssumeControl = false;
+  bool bRealTimeBalance = false;
+
+  TFields Body() const {
+    return TFields()
+        .U16BigEndian(static_cast<std::uint16_t>(strName.size()))
+        .Raw(strName)
+        .U16BigEndian(static_cast<std::uint16_t>(strFullName.size()))
+        .Raw(strFullName)
+        .I32(nAgentID)
+        .U8(nAccessType)
+        .U8(bOcoSupport)
+        .U8(bAssumeControl)
+        .U8(bRealTimeBalance);
+  }
+};
+
+// A permission group of a broker, without the fields that newer servers add.
+struct BrokerPermission {
+  std::uint8_t nGroup = 1;
+  bool bEditStop = true;
+  std::vector<std::int32_t> lstStrategyTypes = {1002};
+  std::vector<std::uint8_t> lstValidities = {6};
+  std::vector<std::uint8_t> lstOrderTypes = {1, 2};
+  bool bIceberg = false;
+  bool bEnabled = true;
+  bool bFinancial = false;
+
+  TFields Body() const {
+    TFields body = TFields().U8(nGroup).U8(bEditStop).U8(static_cast<std::uint8_t>(lstStrategyTypes.size()));
+    for (const std::int32_t type : lstStrategyTypes) body.I32(type);
+    body.U8(static_cast<std::uint8_t>(lstValidities.size()));
+    for (const std::uint8_t validity : lstValidities) body.U8(validity);
+    body.U8(static_cast<std::uint8_t>(lstOrderTypes.size()));
+    for (const std::uint8_t type : lstOrderTypes) body.U8(type);
+    return body.U8(bIceberg).U8(bEnabled).U8(bFinancial);
+  }
+};
+
+// What a new order and a change have in common after the asset, on the wire.
+struct OrderTerms {
+  double dPrice = 10.03125;
+  std::optional<std::int64_t> nScaledPrice;  // the price in ten-thousandths, as brokers below version 3 take it
+  std::int64_t nQuantity = 100;
+  std::uint8_t nValidity = 0;
+  double dtValidity = 0;
+  std::uint8_t nOrderType = 2;  // limit
+  std::uint8_t nSide = 1;       // buy
+  std::uint8_t nStopType = 200;
+  double dStopPrice = 9;
+  double dStopLossPrice = 0;
+  double dLossPrice = 0;
+  double dStopGainPrice = 0;
+  double dGainPrice = 0;
+
+  TFields Fields() const {
+    TFields fields;
+    nScaledPrice ? fields.I64(*nScaledPrice) : fields.Double(dPrice);
+    return fields.I64(nQuantity)
+        .U8(nValidity)
+        .Double(dtValidity)
+        .U8(nOrderType)
+        .U8(nSide)
+        .U8(nStopType)
+        .Double(dStopPrice)
+        .Double(dStopLossPrice)
+        .Double(dLossPrice)
+        .Double(dStopGainPrice)
+        .Double(dGainPrice);
+  }
+};
+
+// A day-trade limit order to buy 100 PETR4 at 10.03125, as it must reach the broker.
+struct NewOrderRequest {
+  std::int64_t nMessageID = 1;
+  std::string strAccount = "A";
+  std::string strPassword = "pw";
+  std::string strTicker = "PETR4";
+  std::uint8_t nExchange = 'B';
+  OrderTerms Terms;
+  std::int32_t nTradeStrategy = 1002;
+  std::string strSubAccount = "S";
+  std::int64_t nVelmarID = 77;
+  std::int64_t nMaxFloor = 0;
+  std::uint8_t nOrigin = 99;
+  std::uint8_t nClosing = 0;
+  bool bFinancial = false;
+  std::int32_t nWalletID = 7;
+  double dtSchedule = 0;
+  std::int32_t nHedgeID = 0;
+  std::string strOperator;
+  std::string strDesk;
+  std::string strMemo = "\xE7\x80";  // "ç€" in the ANSI code page
+  std::int64_t nCallID = -1;
+  std::string strQuoteID;
+  std::string strRoute;
+
+  TBytes Bytes() const {
+    constexpr double c_dUnused = -1;
+    return BrokerRequest(TRequest::NewOrder, nMessageID,
+                         TFields()
+                             .Text8(strAccount)
+                             .Text8(strPassword)
+                             .Text8(strTicker)
+                             .U8(nExchange)
+                             .Append(Terms.Fields())
+                             .I32(nTradeStrategy)
+                             .Text16(strSubAccount)
+                             .I64(nVelmarID)
+                             .I64(nMaxFloor)
+                             .U8(nOrigin)
+                             .U8(nClosing)
+                             .Double(c_dUnused)
+                             .U8(bFinancial)
+                             .I32(nWalletID)
+                             .Double(dtSchedule)
+                             .I32(nHedgeID)
+                             .Text8(strOperator)
+                             .Text8(strDesk)
+                             .Text8(strMemo)
+                             .I64(nCallID)
+                             .Zeros(8)  // reserved
+                             .Text8(strQuoteID)
+                             .Text8(strRoute));
+  }
+};
+
+struct OrderChangeRequest {
+  std::int64_t nMessageID = 1;
+  std::string strAccount = "A";
+  std::string strPassword = "pw";
+  std::string strTicker = "PETR4";
+  std::uint8_t nExchange = 'B';
+  std::string strClOrdID;
+  OrderTerms Terms;
+  std::int64_t nMaxFloor = 0;
+  std::uint8_t nOrigin = 99;
+  std::string strOperator;
+
+  TBytes Bytes() const {
+    return BrokerRequest(TRequest::Change, nMessageID,
+                         TFields()
+                             .Text8(strAccount)
+                             .Text8(strPassword)
+                             .Text8(strTicker)
+                             .U8(nExchange)
+                             .Text8(strClOrdID)
+                             .Append(Terms.Fields())
+                             .I64(nMaxFloor)
+                             .U8(nOrigin)
+                             .Text8(strOperator));
+  }
+};
+
+struct CancelRequest {
+  std::int64_t nMessageID = 1;
+  std::string strAccount = "A";
+  std::string strPassword = "pw";
+  std::string strClOrdID = "C1";
+  std::uint8_t nOrigin = 99;
+  std::string strOperator;
+
+  TBytes Bytes() const {
+    return BrokerRequest(
+        TRequest::Cancel, nMessageID,
+        TFields().Text8(strAccount).Text8(strPassword).Text8(strClOrdID).U8(nOrigin).Text8(strOperator));
+  }
+};
+
+struct OrderHistoryRequest {
+  std::int64_t nMessageID = 1;
+  std::string strAccount = "A";
+  double dtStart = 100;
+  double dtEnd = 101;
+  bool bReplay = false;
+  std::string strSubAccount;
+  bool bHistory = true;
+
+  TBytes Bytes() const {
+    return BrokerRequest(
+        TRequest::OrderHistory, nMessageID,
+        TFields().Text8(strAccount).Double(dtStart).Double(dtEnd).U8(bReplay).Text8(strSubAccount).U8(bHistory));
+  }
+};
+
+}  // namespace velmar::test::krovan
