@@ -1,5 +1,6 @@
 #include <fmt/format.h>
 
+#include "core/proxy_settings.h"
 #include "core/registry_config.h"
 #include "net/socket_thread.h"
 #include "net/test_client.h"
@@ -136,6 +137,31 @@ TEST_F(Connection, ManyQuickClosesBackOffFurtherOnlyWhenTheNetworkCutThem) {
     m_Client->AfterCloseSocket(c_nSocketConnectionReset);
   });
   EXPECT_TRUE(delayAt(0, 10));
+}
+
+// A connect that throws is tried again after 800 ms; the one error that names the SOCKS proxy also turns it off.
+TEST_F(Connection, AConnectThatThrowsIsTriedAgain) {
+  StoreServers(nstZephelReplay, {LocalServer(m_Server.Port())});
+  for (const std::string error : {"Unsupported socks address format", "No route"}) {
+    SetProxySelection(TProxySelectionType::psSocks);
+    m_Log.Take();
+    StartClient();
+    m_Client->Run([&] { m_Client->FailNextServerChoice(error); });
+    m_Client->Login(LoginOf("ana@x.com"));
+    ASSERT_TRUE(m_Log.WaitFor("TCustomClient.HandleClientConnect : ERROR=ESocketException : " + error)) << error;
+    Settle(m_Client->ThreadID());
+    EXPECT_TRUE(m_Log.Contains("#Silent#TCustomClient.HandleClientConnect : ERROR=ESocketException : " + error));
+    EXPECT_TRUE(m_Log.Contains("HandleClientConnect: AliveTimer Interval=800"));
+    const bool socks = error.starts_with("Unsupported socks");
+    EXPECT_EQ(GetProxySelection(), socks ? TProxySelectionType::psNone : TProxySelectionType::psSocks) << error;
+    EXPECT_EQ(m_Log.Count("Disabling Socks Error | Unsupported socks address format"), socks ? 1 : 0) << error;
+    SetProxySelection(TProxySelectionType::psNone);
+    m_Client->Run([&] { m_Client->ConfigureProxy(); });
+    Settle(m_Client->ThreadID());
+    m_Clock.Advance(800ms);
+    AcceptLogin(m_Server);
+    m_Client.reset();
+  }
 }
 
 TEST_F(Connection, TheHostsTimeoutReplacesTheDelays) {

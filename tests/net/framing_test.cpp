@@ -1,5 +1,9 @@
+#include <fmt/format.h>
+
 #include "core/password_hash.h"
+#include "net/client_version.h"
 #include "net/test_client.h"
+#include "support/temp_data_folder.h"
 
 namespace velmar::test {
 namespace {
@@ -172,6 +176,24 @@ TEST_F(Framing, AServiceWithoutPasswordRequestsRefusesThem) {
       EXPECT_STREQ(error.what(), "Recover password not supported on this service");
     }
   });
+}
+
+TEST(ClientVersion, TheAPIProductMaySendAVersionOfItsOwn) {
+  const TTempDataFolder folder;
+  const TProductProfile api{.bAPIProduct = true};
+  const auto versionOf = [&](std::string_view setting, const TProductProfile& profile) {
+    folder.WriteConfig("settings.json", fmt::format(R"({{"api": {{"client_version": "{}"}}}})", setting));
+    const auto [major, minor, release, build] = ClientVersionOf(profile);
+    return std::vector<int>{major, minor, release, build};
+  };
+  const std::vector<int> library = {c_LibraryVersion.nMajor, c_LibraryVersion.nMinor, c_LibraryVersion.nRelease,
+                                    c_LibraryVersion.nBuild};
+  EXPECT_EQ(versionOf("5.4.3.2", api), (std::vector<int>{5, 4, 3, 2}));
+  EXPECT_EQ(versionOf("0.0.0.255", api), (std::vector<int>{0, 0, 0, 255}));
+  EXPECT_EQ(versionOf("5.4.3.2", {}), library);
+  for (const auto* ignored : {"0.0.0.0", "5.4.3", "5.4.3.2.1", "5.4.256.2", "5.-4.3.2", "5.x.3.2", ""}) {
+    EXPECT_EQ(versionOf(ignored, api), library) << ignored;
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "net/custom_client_processor.h"
 #include "net/ping_manager.h"
 #include "net/server_list.h"
+#include "platform/socket_types.h"
 #include "sandbox/scripted_server.h"
 #include "support/log_capture.h"
 #include "support/loops.h"
@@ -81,8 +82,20 @@ class TTestClient final : public TCustomClient {
 
   using TCustomClient::AfterCloseSocket;
 
+  // The next choice of a server throws this text, once. On the client thread.
+  void FailNextServerChoice(std::string text) { m_strServerChoiceError = std::move(text); }
+
   TTestProcessor& Protocol() const { return static_cast<TTestProcessor&>(Processor()); }
   void Run(const std::function<void()>& task) const { RunOn(ThreadID(), task); }
+
+ protected:
+  bool ServerMatchesExchanges() override {
+    if (auto error = std::exchange(m_strServerChoiceError, {}); !error.empty()) throw ESocketException(error);
+    return true;
+  }
+
+ private:
+  std::string m_strServerChoiceError;
 };
 
 class TClientFixture : public testing::Test {
