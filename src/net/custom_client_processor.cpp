@@ -9,12 +9,16 @@
 #include "logging/usage_statistics.h"
 #include "model/market/exchange_manager.h"
 #include "model/ports/data_feed_manager.h"
+#include "net/client_version.h"
 #include "net/connection_utils.h"
 #include "net/custom_client.h"
 #include "net/ping_manager.h"
 #include "net/server_list.h"
 #include "net/socket_thread.h"
 #include "platform/crypto.h"
+#include "platform/number_text.h"
+#include "platform/numbers.h"
+#include "platform/settings.h"
 #include "platform/text.h"
 
 namespace velmar {
@@ -104,7 +108,21 @@ std::int64_t TCustomClientProcessor::GetServerMillisecondsAtFrame() const {
   return m_stmLastServerTime.ProjectToMilliseconds(m_nFrameTime / NanosPerMilli);
 }
 
-TLibraryVersion TCustomClientProcessor::GetClientVersionBytes() { return c_LibraryVersion; }
+TLibraryVersion ClientVersionOf(const TProductProfile& profile) {
+  if (!profile.bAPIProduct) return c_LibraryVersion;
+  const auto parts = Split(SettingText("api.client_version"), '.');
+  if (parts.size() != 4) return c_LibraryVersion;
+  std::array<std::uint8_t, 4> bytes{};
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const auto value = TryStrToInt(TrimView(parts[i]));
+    if (!value || !InRange(*value, 0, 255)) return c_LibraryVersion;
+    bytes[i] = static_cast<std::uint8_t>(*value);
+  }
+  if (bytes == std::array<std::uint8_t, 4>{}) return c_LibraryVersion;
+  return {bytes[0], bytes[1], bytes[2], bytes[3]};
+}
+
+TLibraryVersion TCustomClientProcessor::GetClientVersionBytes() { return ClientVersionOf(c_ProductProfile); }
 
 std::string TCustomClientProcessor::GetStatusText() const {
   const auto* socket = SocketThread();

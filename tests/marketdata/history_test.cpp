@@ -93,7 +93,7 @@ class ZephelHistory : public TZephelFixture {
   static TBytes Packet(const TDataSerieIdentifier& serie, TDataSerieDataType kind, bool isLast, const TFields& items,
                        std::uint32_t total = 4) {
     auto head = TFields().U32(total).U8(Ord(serie.Level)).I32(serie.Offset).I32(serie.Factor).U8(Ord(kind));
-    return CompressedReply(81, isLast,
+    return CompressedReply(TReply::SerieHistory, isLast,
                            head.U8('B').Text8(serie.AssetID.strTicker).Double(c_dtNow).U32(99).Append(items));
   }
 
@@ -116,7 +116,8 @@ class ZephelHistory : public TZephelFixture {
 
   static TBytes Checksums(const TDataSerieIdentifier& serie, bool isLast, std::uint32_t checksum) {
     auto body = TFields().U8(isLast).VarText("PETR4").U8('B').U8(Ord(serie.Level)).VarInt(1).VarInt(1);
-    return ZephelReply(78, body.VarInt(c_nNowCode).VarInt(5).VarInt(c_nNowCode).VarInt(checksum).VarInt(450));
+    return Reply(TReply::SerieChecksum,
+                 body.VarInt(c_nNowCode).VarInt(5).VarInt(c_nNowCode).VarInt(checksum).VarInt(450));
   }
 
   static std::vector<TMessageID> ThreadMessages() {
@@ -167,7 +168,7 @@ TEST_F(ZephelHistory, TheEleventhTimeOutParksABatchedRequestForFiveMinutes) {
     Pass(25s);
     ASSERT_EQ(Sent(), continuation) << timeOut;
   }
-  const auto clockSignal = ZephelReply(3, TFields().Double(c_dtNow));
+  const auto clockSignal = ClockSignal(c_dtNow);
   Pass(25s);
   m_Client->RequestQuoteSerie(Batched(1, 2));
   Pass(299s);
@@ -309,20 +310,22 @@ class TProgressLoader final : public IDataLoader {
 
 TEST_F(ZephelHistory, TheServersProgressAndItsNoticeOfAChangedSeries) {
   // Asset number 7, then level, offset and factor.
-  const auto ofMinutes = [](std::uint8_t id, std::optional<std::int32_t> value = {}) {
+  const auto ofMinutes = [](TReply id, std::optional<std::int32_t> value = {}) {
     auto body = TFields().VarInt(7).U8(Ord(lvMinute)).VarInt(1).VarInt(1);
-    return ZephelReply(id, value ? body.VarInt(*value) : body);
+    return Reply(id, value ? body.VarInt(*value) : body);
   };
   TProgressLoader loader;
   Announce(PETR4);
   m_Client->RequestQuoteSerie(Request(c_Minutes, 2, 6));
   Sent();
   auto ofDays = TFields().VarInt(7).U8(Ord(lvDay)).VarInt(1).VarInt(1).VarInt(500);
-  Push({ofMinutes(85, 1000), ZephelReply(85, ofDays), ofMinutes(85, -1)});
+  Push({ofMinutes(TReply::SerieProgress, 1000), Reply(TReply::SerieProgress, ofDays),
+        ofMinutes(TReply::SerieProgress, -1)});
   EXPECT_THAT(loader.Take(), ElementsAre(std::pair(c_Minutes, 90)));
   EXPECT_EQ(m_Log.Count("ProcessDataSerieProgress : ERROR : CheckSignalValidity"), 1);
 
-  Push({ofMinutes(113), ZephelReply(113, TFields().VarInt(8).U8(Ord(lvMinute)).VarInt(1).VarInt(1))});
+  Push({ofMinutes(TReply::OutdatedSerie),
+        Reply(TReply::OutdatedSerie, TFields().VarInt(8).U8(Ord(lvMinute)).VarInt(1).VarInt(1))});
   EXPECT_EQ(m_Recorder.TakeOne<TOutdated>().DataSerieID, c_Minutes);
   EXPECT_TRUE(
       m_Log.Contains("ProcessOutdatedSerieInfo: " + c_Minutes.ToString() + " | HasDataManager=True HasAsset=True"));

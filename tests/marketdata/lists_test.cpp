@@ -21,7 +21,7 @@ class ZephelLists : public TZephelFixture {
   static TBytes TickerInfo(std::int64_t requestID, bool isFinal, const std::vector<TFields>& tags) {
     auto body = TFields().VarInt(requestID).U8(isFinal).Text16("PETR4").U8('B').U16(tags.size());
     for (const auto& tag : tags) body.Append(tag);
-    return ZephelReply(90, body);
+    return Reply(TReply::TickerInfo, body);
   }
 };
 
@@ -71,7 +71,7 @@ TEST_F(ZephelLists, PushedTickerInformationIsUsedAsFarAsItCanBeRead) {
 TEST_F(ZephelLists, ACountOfTickerInformationThatTheFrameCannotHoldIsReportedAndTheRestLeftUnread) {
   const auto lot = Tag(9, TFields().VarInt(100));
   const auto tagsCounting = [](std::uint16_t count, const TFields& tags) {
-    return ZephelReply(90, TFields().VarInt(-1).U8(1).Text16("PETR4").U8('B').U16(count).Append(tags));
+    return Reply(TReply::TickerInfo, TFields().VarInt(-1).U8(1).Text16("PETR4").U8('B').U16(count).Append(tags));
   };
   const struct {
     std::string_view strField;
@@ -104,13 +104,13 @@ TEST_F(ZephelLists, ASearchIsRepeatedUntilItsLastPartHasCome) {
   const auto other = TFields().U8(30).U8('F').Text8("WINZ30").Text8("Mini").Double(2).Double(-1).U8(4);
   m_Client->RequestTickerList("PET", 0, {}, {}, "66", "", {});
   const auto request = Sent();
-  Push({CompressedReply(23, false, record)});
+  Push({CompressedReply(TReply::TickerList, false, record)});
   DropConnection();
   LogInAgain();
   EXPECT_EQ(Sent(), request);
   EXPECT_THAT(hub.Messages(), IsEmpty());
 
-  Push({CompressedReply(23, true, TFields(record).Append(other))});
+  Push({CompressedReply(TReply::TickerList, true, TFields(record).Append(other))});
   EXPECT_TRUE(m_Log.Contains("Word=\"PET\" Results=2"));
   // Only the answer to the search that was asked again reaches the hub.
   ASSERT_EQ(hub.Messages().size(), 1U);
@@ -129,12 +129,12 @@ TEST_F(ZephelLists, AgentSummariesAndHistoriesArePostedWhole) {
   TInbox summaries(g_AgentSummaryManagerHandle);
   TInbox players(g_PlayerTradeManagerHandle);
   const auto summary = [](bool isLast, std::int64_t volume) {
-    return CompressedReply(28, isLast,
+    return CompressedReply(TReply::AgentsSummary, isLast,
                            TFields().I32(1).U8('B').Double(c_dtNow).I32(3).I64(volume).I64(2).I64(5000).I64(4));
   };
   const auto history = [](bool isLast, std::uint32_t number) {
     auto block = TFields().I32(1).U8('B').I32(3).Text8("PETR4").Double(c_dtNow).U32(number).Double(30.5);
-    return CompressedReply(31, isLast, block.U32(0xFFFFFFFF).Double(61).I32(3).I32(8).U8(2));
+    return CompressedReply(TReply::AgentTradeHistory, isLast, block.U32(0xFFFFFFFF).Double(61).I32(3).I32(8).U8(2));
   };
   Push({summary(false, 1), history(false, 1), summary(true, 15'000), history(true, 2)});
 
@@ -154,8 +154,9 @@ TEST_F(ZephelLists, IndexesAndTheirCompositions) {
   EXPECT_THAT(service.Last(WM_INDEX_LIST).Get<std::vector<std::string>>(), ElementsAre("IBOV", "A\x03"));
 
   const auto part = [](bool isLast, std::string_view ticker) {
-    return ZephelReply(
-        48, TFields().U8(isLast).U8('B').VarText("IBOV").VarInt(25'000).VarText(ticker).VarInt(125'000).VarInt(10'000));
+    return Reply(
+        TReply::IndexComposition,
+        TFields().U8(isLast).U8('B').VarText("IBOV").VarInt(25'000).VarText(ticker).VarInt(125'000).VarInt(10'000));
   };
   Push({part(true, "NOBODY")});
   m_Client->RequestIndexComposition("IBOV");
@@ -181,7 +182,7 @@ TEST_F(ZephelLists, ASecurityListKeepsItsRequestIdUntilItIsWhole) {
 
   const auto part = [&](bool isLast, std::string_view ticker) {
     auto body = TFields().VarInt(id).VarInt(20).U16(1).U16(0).U8('B').VarText(ticker).VarInt(c_nNowCode);
-    return ZephelReply(89, body.U8(1).VarInt(305).U8(1).U8(1).U8(isLast));
+    return Reply(TReply::SecurityList, body.U8(1).VarInt(305).U8(1).U8(1).U8(isLast));
   };
   Push({part(false, "LOST")});
   DropConnection();
@@ -197,8 +198,8 @@ TEST_F(ZephelLists, ASecurityListThatCountsMoreItemsThanItHoldsEndsTheConnection
   m_Client->RequestSecurityList("", 'B', TSecurityListType::slslSynthetic, {});
   const auto id = ReadZephelRequest(Sent().at(0)).I32();
   const auto list = [&](std::uint16_t count) {
-    return ZephelReply(89,
-                       TFields().VarInt(id).VarInt(8).U16(count).U16(0).U8('B').VarText("PETR4").VarText("Name").U8(1));
+    return Reply(TReply::SecurityList,
+                 TFields().VarInt(id).VarInt(8).U16(count).U16(0).U8('B').VarText("PETR4").VarText("Name").U8(1));
   };
   m_Peer->Send(list(65'535));
   EXPECT_EQ(AwaitCloseReason(), TCloseReasonType::crBufferException);
@@ -214,7 +215,8 @@ TEST_F(ZephelLists, ASecurityListThatCountsMoreItemsThanItHoldsEndsTheConnection
 TEST_F(ZephelLists, SyntheticAssetsCannotBeSubscribed) {
   m_Client->RequestSecurityList("", 'B', TSecurityListType::slslSynthetic, {});
   const auto id = ReadZephelRequest(Sent().at(0)).I32();
-  Push({ZephelReply(89, TFields().VarInt(id).VarInt(8).U16(1).U16(0).U8('B').VarText("PETR4").VarText("Name").U8(1))});
+  Push({Reply(TReply::SecurityList,
+              TFields().VarInt(id).VarInt(8).U16(1).U16(0).U8('B').VarText("PETR4").VarText("Name").U8(1))});
   m_Client->SubscribeTinyBook(PETR4);
   EXPECT_THAT(Sent(), IsEmpty());
   EXPECT_TRUE(m_Log.Contains("SubscribeTinyBook: [Rules Failed]"));

@@ -22,7 +22,7 @@ class ZephelRankings : public TZephelFixture {
 
   // The ranking list of exchange B, in one part.
   static TBytes RankingList(std::int32_t nID, std::string_view label) {
-    return ZephelReply(50, TFields().U8(1).U8('B').VarInt(nID).U8(1).VarText(label));
+    return Reply(TReply::RankingList, TFields().U8(1).U8('B').VarInt(nID).U8(1).VarText(label));
   }
 
   // One agent's record after its head: 165 bytes, of which the agent and the buy volume are set.
@@ -32,7 +32,7 @@ class ZephelRankings : public TZephelFixture {
 
   static TBytes AgentRanking(bool isLast, const TFields& records) {
     const auto stream = Deflate(records.Bytes());
-    return ZephelReply(106, TFields().U8('B').Text16("PETR4").U8(isLast).Raw(stream));
+    return Reply(TReply::AssetRanking, TFields().U8('B').Text16("PETR4").U8(isLast).Raw(stream));
   }
 
   TInbox m_Rankings{g_AssetRankingServiceHandle};
@@ -85,22 +85,23 @@ TEST_F(ZephelRankings, AListWhoseLastTextRunsOverTheEndStillEnds) {
   m_Client->RequestAssetRankingList('B');
   Sent();
   // The last label swallows the end byte.
-  Push({ZephelReply(50, TFields().U8(1).U8('B').VarInt(1).U8(0).VarText("Trades").VarInt(2).U8(1).VarInt(1))});
+  Push({Reply(TReply::RankingList,
+              TFields().U8(1).U8('B').VarInt(1).U8(0).VarText("Trades").VarInt(2).U8(1).VarInt(1))});
   const auto& rankings = std::get<0>(m_Rankings.Last(WM_ASSET_TRANKING_LIST).Get<TRankingList, std::uint8_t>());
   EXPECT_NE(rankings.Find("Trades"), nullptr);
 
   // The same fault in a full list.
-  Push({ZephelReply(51, TFields().U8(1).U8('B').VarInt(1).VarText("PETR4").VarInt(1))});
+  Push({Reply(TReply::RankingFull, TFields().U8(1).U8('B').VarInt(1).VarText("PETR4").VarInt(1))});
   EXPECT_THAT(m_Rankings.Last(WM_ASSETS_RANKING_FULL).Get<TAssetsRanking>().lstTickers.front(), PETR4);
 }
 
 TEST_F(ZephelRankings, MovesWithinARankingNameItByItsLabel) {
   m_Client->RequestAssetRankingList('B');
   Sent();
-  Push({RankingList(9, "Rise"), ZephelReply(52, TFields().U8('B').VarInt(9).VarInt(3).VarText("VALE3")),
-        ZephelReply(53, TFields().U8('B').VarInt(9).VarInt(3).VarInt(1)),
-        ZephelReply(97, TFields().U8('B').VarInt(9).VarInt(4).VarInt(0).VarText("PETR4")),
-        ZephelReply(52, TFields().U8('B').VarInt(8).VarInt(3).VarText("NONE"))});
+  Push({RankingList(9, "Rise"), Reply(TReply::RankingNew, TFields().U8('B').VarInt(9).VarInt(3).VarText("VALE3")),
+        Reply(TReply::RankingUpdate, TFields().U8('B').VarInt(9).VarInt(3).VarInt(1)),
+        Reply(TReply::RankingDelete, TFields().U8('B').VarInt(9).VarInt(4).VarInt(0).VarText("PETR4")),
+        Reply(TReply::RankingNew, TFields().U8('B').VarInt(8).VarInt(3).VarText("NONE"))});
   EXPECT_THAT(m_Rankings.Last(WM_ASSETS_RANKING_NEW).Get<TTickerRanking>(), FieldsAre(VALE3, "Rise", 3, 3, 0));
   EXPECT_THAT(m_Rankings.Last(WM_ASSETS_RANKING_UPDATE).Get<TTickerRanking>(),
               FieldsAre(TAssetIdentifier{"", 'B'}, "Rise", 3, 1, 0));
@@ -154,7 +155,7 @@ TEST_F(ZephelRankings, AnIVRankHistoryInThreePartsIsPostedOnce) {
   const auto part = [&](bool isLast, std::vector<double> closes) {
     auto body = TFields().U8(4).VarInt(id).U16(0).U8(isLast).U16(closes.size());
     for (const auto close : closes) body.Double(c_dtNow - close).Double(close);
-    return ZephelReply(99, body);
+    return Reply(TReply::ImpliedVolatility, body);
   };
   Push({part(false, {1, 2}), part(false, {3}), part(true, {4, 5})});
 
@@ -176,7 +177,8 @@ TEST_F(ZephelRankings, AnIVRankHistoryInThreePartsIsPostedOnce) {
 TEST_F(ZephelRankings, AnIVRankPartThatCountsMoreItemsThanItHoldsEndsTheConnection) {
   m_Client->RequestHistoryIVRank({PETR4, true, TIVRankSubscribeType::stIVRank, 0, c_dtNow - 30, c_dtNow});
   const auto id = ReadZephelRequest(Sent().at(0)).I64();
-  m_Peer->Send(ZephelReply(99, TFields().U8(4).VarInt(id).U16(0).U8(false).U16(2).Double(c_dtNow).Double(1)));
+  m_Peer->Send(
+      Reply(TReply::ImpliedVolatility, TFields().U8(4).VarInt(id).U16(0).U8(false).U16(2).Double(c_dtNow).Double(1)));
   EXPECT_EQ(AwaitCloseReason(), TCloseReasonType::crBufferException);
   EXPECT_TRUE(m_Log.Contains("TCustomClientProcessor.ProcessBuffer: MsgID=99 ERROR=")) << m_Log.Text();
 }
@@ -189,7 +191,7 @@ TEST_F(ZephelRankings, AMomentPriceIsAskedOnceAndItsNoPriceBecomesTheInvalidPric
   EXPECT_EQ(sent[0].size(), 5U + 16U);
   EXPECT_EQ(sent[0][1], 88);
   // The main window does not exist, so only the log shows what was posted.
-  Push({ZephelReply(96, TFields().VarText("PETR4").U8('B').Double(c_dtNow).Double(-999.994))});
+  Push({Reply(TReply::AssetMomentPrice, TFields().VarText("PETR4").U8('B').Double(c_dtNow).Double(-999.994))});
   EXPECT_TRUE(m_Log.Contains("ProcessAssetMomentPrice: Ticker: PETR4"));
   EXPECT_FALSE(m_Log.Contains("Price: -999"));
 }
@@ -230,7 +232,8 @@ TEST_F(ZephelRankings, ADaysRequestWaitsForTheLoginAndTheNewestReplacesAnOlderOn
 TEST_F(ZephelRankings, AnExchangeRankingInTwoPacketsKeepsOnlyTheSecond) {
   TInbox window(g_ExchangeRankingHandle);
   const auto part = [](bool isLast, double value) {
-    return ZephelReply(103, TFields().U8(isLast).U16(5).U8('B').U16(2).U16(0).I64(12).U16(3).Double(value));
+    return Reply(TReply::ExchangeRankingFull,
+                 TFields().U8(isLast).U16(5).U8('B').U16(2).U16(0).I64(12).U16(3).Double(value));
   };
   Push({part(false, 1.5), part(true, 2.5)});
   const auto& [entries, rank] =
@@ -251,7 +254,8 @@ TEST_F(ZephelRankings, ExchangeRankingTypesAreAskedAfterTheLoginAndKeptOncePerLa
   LogInAgain();
   EXPECT_THAT(Sent(), ElementsAre(FromHex("02 5E 0500 03")));
   const auto type = [](std::uint16_t id) { return TFields().U16(id).U8(1).VarText("Volume"); };
-  Push({ZephelReply(102, TFields().U8(0).Append(type(1))), ZephelReply(102, TFields().U8(1).Append(type(2)))});
+  Push({Reply(TReply::ExchangeTypeList, TFields().U8(0).Append(type(1))),
+        Reply(TReply::ExchangeTypeList, TFields().U8(1).Append(type(2)))});
   const auto& types = window.Last(WM_REQUEST_RANKING_EXCHANGE_TYPES_RETURN).Get<std::vector<TExchangeRankingType>>();
   ASSERT_EQ(types.size(), 1U);
   EXPECT_EQ(types[0].nRankID, 1);

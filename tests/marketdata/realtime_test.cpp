@@ -17,11 +17,11 @@ using testing::FieldsAre;
 constexpr std::int64_t c_nNoPrice = std::numeric_limits<std::int64_t>::min();
 
 // For asset number 7.
-TBytes AssetMessage(std::uint8_t id, const TFields& body) { return ZephelReply(id, TFields().VarInt(7).Append(body)); }
+TBytes AssetMessage(TReply id, const TFields& body) { return Reply(id, TFields().VarInt(7).Append(body)); }
 
 TBytes FullTrade(std::int64_t price, std::int64_t date = c_nNowCode) {
   auto body = TFields().U32(0).U8(1).VarInt(date).VarInt(10).VarInt(price).VarInt(123456).VarInt(3);
-  return AssetMessage(108, body.VarInt(85).VarInt(2'000'000).U8(2));
+  return AssetMessage(TReply::SerieTrade, body.VarInt(85).VarInt(2'000'000).U8(2));
 }
 
 class ZephelRealTime : public TZephelFixture {
@@ -46,15 +46,16 @@ class ZephelRealTime : public TZephelFixture {
 
 TEST_F(ZephelRealTime, TradesArriveExactlyHoweverTheStreamIsCut) {
   constexpr std::int64_t nextDay = 1'02'2024'09'00'00'500;
-  const TBytes stream = TFields()
-                            .Raw(FromHex("02 28 0010 87 85 5045545234 42 6480 82 03"))
-                            .Raw(FullTrade(3025))
-                            // Number +1, price -0.05, quantity +2 lots.
-                            .Raw(FromHex("02 6C 000E 87 68000000 00 81 FB 82 03"))
-                            // Quantity +5 units, seller +3, type +1.
-                            .Raw(FromHex("02 6C 000E 87 0B800000 00 85 83 01 03"))
-                            .Raw(AssetMessage(108, TFields().U32(0x80).U8(0).VarInt(nextDay - c_nNowCode)))
-                            .Bytes();
+  const TBytes stream =
+      TFields()
+          .Raw(FromHex("02 28 0010 87 85 5045545234 42 6480 82 03"))
+          .Raw(FullTrade(3025))
+          // Number +1, price -0.05, quantity +2 lots.
+          .Raw(FromHex("02 6C 000E 87 68000000 00 81 FB 82 03"))
+          // Quantity +5 units, seller +3, type +1.
+          .Raw(FromHex("02 6C 000E 87 0B800000 00 85 83 01 03"))
+          .Raw(AssetMessage(TReply::SerieTrade, TFields().U32(0x80).U8(0).VarInt(nextDay - c_nNowCode)))
+          .Bytes();
   for (std::minstd_rand random(1); const int round : {1, 2, 3, 4, 5}) {
     std::vector<std::size_t> cuts;
     for (auto cut = 1 + random() % 9; cut < stream.size(); cut += 1 + random() % 9) cuts.push_back(cut);
@@ -79,7 +80,7 @@ TEST_F(ZephelRealTime, AMessageThatCannotBeAppliedClosesTheConnectionWithItsReas
       {FromHex("02 6C 000B 87 00000000 00 03"), crProcessNewDailySignal},  // an update before any full trade
       {FromHex("02 2E 08 87 01 81 81 03"), crProcessFullTinyBook},         // a difference before any full one
       {FromHex("02 2E 09 87 01 81 FF 01 03"), crProcessFullTinyBook},      // a negative quantity
-      {AssetMessage(46, TFields().U8(1).VarInt(1).VarInt(INT64_MAX).U8(1)), crProcessFullTinyBook},
+      {AssetMessage(TReply::NewTinyBook, TFields().U8(1).VarInt(1).VarInt(INT64_MAX).U8(1)), crProcessFullTinyBook},
       {FromHex("02 25 08 87 42 80 80 03"), crProcessBookOffer},  // day 0
       {FromHex("02 0F 000A 87 01 01 02 80 03"), crProcessFullOfferBook},
   };
@@ -109,7 +110,7 @@ TEST_F(ZephelRealTime, AFullOfferBookIsDeliveredOnceAndAdditionsAccumulate) {
 
   const auto difference = FromHex("02 25 0C 87 1F 83 81 81 81 81 81 03");
   auto absolute = TFields().U8(0x7F).VarInt(0).U8(0).VarInt(1010).VarInt(1).VarInt(8).VarInt(c_nNowCode).VarInt(50);
-  Push({difference, AssetMessage(37, absolute), difference, difference});
+  Push({difference, AssetMessage(TReply::BookAddOffer, absolute), difference, difference});
   const auto additions = m_Recorder.Take<BookOfferUpdateSignal>();
   ASSERT_EQ(additions.size(), 3U);
   const auto& last = additions[2];
@@ -119,7 +120,7 @@ TEST_F(ZephelRealTime, AFullOfferBookIsDeliveredOnceAndAdditionsAccumulate) {
 
   m_Client->UnsubscribeOfferBook(PETR4);
   Sent();
-  Push({AssetMessage(37, absolute)});
+  Push({AssetMessage(TReply::BookAddOffer, absolute)});
   EXPECT_THAT(m_Recorder.Take<BookOfferUpdateSignal>(), IsEmpty());
 }
 
@@ -136,7 +137,7 @@ TEST_F(ZephelRealTime, EditsAndDeletionsOfBothBooks) {
   // The third level of the full book is chained on the marker -999.99.
   auto full = TFields().U8(1).U8(1).VarInt(1000).VarInt(2).VarInt(3).VarInt(-100'999).VarInt(1).VarInt(-1);
   Push({FromHex("02 29 0B 87 01 81 6887 82 83 03"), FromHex("02 2A 09 87 00 81 85 84 03"),
-        AssetMessage(44, full.VarInt(100'999).VarInt(0).VarInt(0))});
+        AssetMessage(TReply::PriceFullBook, full.VarInt(100'999).VarInt(0).VarInt(0))});
   const auto levels = m_Recorder.Take<BookPriceDepthUpdateSignal>();
   ASSERT_EQ(levels.size(), 3U);
   EXPECT_EQ(std::tie(levels[0].dPrice, levels[0].nQtd, levels[0].nCount), std::tuple(10.0, 200, 3));
@@ -213,10 +214,10 @@ TEST_F(ZephelRealTime, BarsGoToTheHostAndDailyBarsToTheCalculationSide) {
   const auto quote = [](std::uint8_t level, std::uint8_t type, int values) {
     auto body = TFields().I64(0).U8(level).VarInt(1).VarInt(1).U8(type).U8(1).VarInt(c_nNowCode);
     for (int value = 1; value <= values; ++value) body.VarInt(value);
-    return AssetMessage(82, body.U8(2).VarInt(c_nNowCode));
+    return AssetMessage(TReply::SerieQuote, body.U8(2).VarInt(c_nNowCode));
   };
   Push({quote(1, 2, 14), quote(2, 1, 45),
-        AssetMessage(83, TFields().Raw(FromHex("01 81 81")).VarInt(c_nNowCode).VarInt(4))});
+        AssetMessage(TReply::SerieQuoteDelete, TFields().Raw(FromHex("01 81 81")).VarInt(c_nNowCode).VarInt(4))});
   EXPECT_EQ(m_Recorder.TakeOne<TDataSerieQuote>().pQuote.As<QuoteRec>().dClose, 0.05);
   EXPECT_EQ(m_Recorder.TakeOne<TRecordedQuote>().Item.As<DailyQuoteSignalRec>().nNegociosSellerAfter, 45U);
   EXPECT_EQ(m_Recorder.TakeOne<TQuoteIdentifier>(), (TQuoteIdentifier{c_dtNow, 4}));
@@ -231,10 +232,10 @@ TEST_F(ZephelRealTime, BarsGoToTheHostAndDailyBarsToTheCalculationSide) {
 
 TEST_F(ZephelRealTime, SingleEventsAndAgentTrades) {
   auto agentTrade = TFields().VarText("PETR4").U8('B').VarInt(c_nNowCode).VarInt(9).Double(30.5).VarInt(100);
-  Push({AssetMessage(7, TFields().VarInt(c_nNowCode).VarInt(9)),
-        AssetMessage(21, TFields().U8(4).VarInt(c_nNowCode).U8(2)), FromHex("02 16 08 87 6887 85 03"),
-        ZephelReply(29, agentTrade.Double(3050).VarInt(3).VarInt(8).U8(2)),
-        ZephelReply(30, TFields().U8('B').VarInt(3).VarInt(c_nNowCode).VarInt(9).VarText("PETR4")),
+  Push({AssetMessage(TReply::TradeCancel, TFields().VarInt(c_nNowCode).VarInt(9)),
+        AssetMessage(TReply::TickerState, TFields().U8(4).VarInt(c_nNowCode).U8(2)), FromHex("02 16 08 87 6887 85 03"),
+        Reply(TReply::AgentTrade, agentTrade.Double(3050).VarInt(3).VarInt(8).U8(2)),
+        Reply(TReply::AgentTradeCancel, TFields().U8('B').VarInt(3).VarInt(c_nNowCode).VarInt(9).VarText("PETR4")),
         FromHex("02 1E 04 03")});
   const TQuoteIdentifier id{c_dtNow, 9};
   EXPECT_THAT(m_Recorder.TakeOne<TradeCancel>(), FieldsAre(c_dtNow, 9, PETR4));
@@ -248,7 +249,7 @@ TEST_F(ZephelRealTime, SingleEventsAndAgentTrades) {
 TEST_F(ZephelRealTime, AdjustmentsAreCollectedUntilTheLastPartAndABadOneEmptiesTheList) {
   const auto part = [](bool isLast, std::int64_t date) {
     auto body = TFields().VarText("PETR4").U8('B').U8(isLast).VarInt(77).U8(3).VarText("note").VarText("1,5");
-    return ZephelReply(54, body.Double(1.5).VarInt(date).VarInt(date).VarInt(date).U8(1).U8(0));
+    return Reply(TReply::ProcessAdjusts, body.Double(1.5).VarInt(date).VarInt(date).VarInt(date).U8(1).U8(0));
   };
   Push({part(false, c_nNowCode), part(true, c_nNowCode)});
   const auto result = m_Recorder.TakeOne<AdjustMessageResultRec>();

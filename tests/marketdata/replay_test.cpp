@@ -25,13 +25,14 @@ const TAssetIdentifier c_Served{"PETR4+77", c_nReplayExchange};
 TBytes ReplayExchange() { return FromHex("02 4A 000A 49 81 52 01 42 03"); }
 
 TBytes RequestResult(std::string_view ticker, std::int32_t id, bool ok) {
-  return ZephelReply(70, TFields().U8(c_nReplayExchange).VarText(ticker).VarInt(id).U8(ok).VarText(ok ? "" : "No"));
+  return Reply(TReply::ReplayRequestResult,
+               TFields().U8(c_nReplayExchange).VarText(ticker).VarInt(id).U8(ok).VarText(ok ? "" : "No"));
 }
 
 TBytes Status(std::int32_t id, TReplayStatus status, TDateTime start = 0) {
   auto body = TFields().U8(c_nReplayExchange).VarInt(id).U8(Ord(status)).VarInt(100).VarInt(1).Double(start);
   if (start != 0) body.U8(1);
-  return ZephelReply(72, body);
+  return Reply(TReply::ReplayStatusResult, body);
 }
 
 class ZephelReplay : public TZephelFixture {
@@ -76,7 +77,7 @@ TEST_F(ZephelReplay, ReplayedTradesCarryTheAssetThatWasAskedFor) {
 
   Announce(c_Served, 7);
   auto trade = TFields().VarInt(7).U32(0).U8(1).VarInt(c_nNowCode).VarInt(10).VarInt(3025).VarInt(100).VarInt(3);
-  Push({ZephelReply(108, trade.VarInt(85).VarInt(2'000'000).U8(2))});
+  Push({Reply(TReply::SerieTrade, trade.VarInt(85).VarInt(2'000'000).U8(2))});
   const auto quotes = m_Recorder.Take<TDataSerieQuote>();
   ASSERT_EQ(quotes.size(), 1U);
   EXPECT_EQ(quotes[0].DataSerieID, TDataSerieIdentifier::CreateTradeSerie(c_Asked));
@@ -89,7 +90,7 @@ TEST_F(ZephelReplay, ARequestWhileDisconnectedIsSentAfterTheLogin) {
   EXPECT_TRUE(m_Log.Contains("ReplayRequest: Delayed | Asset="));
   m_Peer->Send(m_Keys.CertificateFrame());
   m_Peer->ExpectId(107);
-  Push({FromHex("02 06 00 03"), ZephelReply(3, TFields().Double(Now()))});
+  Push({FromHex("02 06 00 03"), ClockSignal(Now())});
   SafePostThreadMessage(m_Client->ThreadID(), WM_START_DATA_REQUEST);
   EXPECT_THAT(IdsOf(Sent()), ElementsAre(69));
 }
@@ -144,20 +145,20 @@ TEST_F(ZephelReplay, AReadyStatusOfAnUnknownReplayIsUnexpected) {
 TEST_F(ZephelReplay, ARoomAssetListInTwoPacketsIsPostedOnce) {
   LogInWithExchange();
   const auto part = [](bool isLast, std::string_view ticker, std::int32_t id) {
-    return ZephelReply(79, TFields()
-                               .U8(0)
-                               .VarInt(0)
-                               .U8(4)
-                               .U8(isLast)
-                               .VarText(ticker)
-                               .U8('B')
-                               .VarText(std::string(ticker) + "+1")
-                               .U8(c_nReplayExchange)
-                               .VarInt(c_nNowCode)
-                               .VarInt(id)
-                               .U8(Ord(resPlaying))
-                               .VarInt(2)
-                               .VarInt(50));
+    return Reply(TReply::ReplayRoomResult, TFields()
+                                               .U8(0)
+                                               .VarInt(0)
+                                               .U8(4)
+                                               .U8(isLast)
+                                               .VarText(ticker)
+                                               .U8('B')
+                                               .VarText(std::string(ticker) + "+1")
+                                               .U8(c_nReplayExchange)
+                                               .VarInt(c_nNowCode)
+                                               .VarInt(id)
+                                               .U8(Ord(resPlaying))
+                                               .VarInt(2)
+                                               .VarInt(50));
   };
   Push({part(false, "PETR4", 1), part(true, "VALE3", 2)});
   EXPECT_EQ(std::ranges::count(m_Manager.Messages(), WM_REPLAY_ROOM_ASSET_LIST_RESULT, &TMessage::ID), 1);

@@ -89,16 +89,16 @@ TEST_F(ZephelSession, ARefusedLoginAndAHardLogoutReachTheLoginManager) {
 
 TEST_F(ZephelSession, CountsAndLengthsThatDoNotFitEndTheConnection) {
   const TBytes frames[] = {
-      CompressedReply(23, true, TFields().U8(40).U8('B').U8(200).Raw("PETR4")),
-      CompressedReply(28, true, TFields().I32(1'000'000).U8('B').Double(c_dtNow).Zeros(36)),
-      CompressedReply(31, true, TFields().I32(-1).U8('B').I32(3).Text8("PETR4")),
-      CompressedReply(31, true, TFields().I32(2).U8('B').I32(3).Text8("PETR4").Zeros(41)),
-      ZephelReply(110, TFields().U8(0).U8(6).U16(500).Raw("bye")),
-      ZephelReply(114, TFields().U8(1).U8(0).Text16("").U16(5000).Raw("key")),
+      CompressedReply(TReply::TickerList, true, TFields().U8(40).U8('B').U8(200).Raw("PETR4")),
+      CompressedReply(TReply::AgentsSummary, true, TFields().I32(1'000'000).U8('B').Double(c_dtNow).Zeros(36)),
+      CompressedReply(TReply::AgentTradeHistory, true, TFields().I32(-1).U8('B').I32(3).Text8("PETR4")),
+      CompressedReply(TReply::AgentTradeHistory, true, TFields().I32(2).U8('B').I32(3).Text8("PETR4").Zeros(41)),
+      Reply(TReply::HardLogout, TFields().U8(0).U8(6).U16(500).Raw("bye")),
+      Reply(TReply::ExchangeCertificate, TFields().U8(1).U8(0).Text16("").U16(5000).Raw("key")),
       // Exchange rankings, whole and changed, and an asset-state list, with more items than the frame holds.
-      ZephelReply(103, TFields().U8(1).U16(5).U8('B').U16(65'535).U16(3).Double(1.5)),
-      ZephelReply(104, TFields().U16(5).VarInt(1).U8('B').U16(65'535).U16(3).Double(1.5)),
-      ZephelReply(116, TFields().U8(1).U16(65'535).Text16("PETR4").U8('B').U8(1).U8(0)),
+      Reply(TReply::ExchangeRankingFull, TFields().U8(1).U16(5).U8('B').U16(65'535).U16(3).Double(1.5)),
+      Reply(TReply::ExchangeRankingNew, TFields().U16(5).VarInt(1).U8('B').U16(65'535).U16(3).Double(1.5)),
+      Reply(TReply::AssetStateList, TFields().U8(1).U16(65'535).Text16("PETR4").U8('B').U8(1).U8(0)),
   };
   LogIn();
   for (const auto& frame : frames) {
@@ -111,7 +111,7 @@ TEST_F(ZephelSession, CountsAndLengthsThatDoNotFitEndTheConnection) {
 TEST_F(ZephelSession, OnlyThePrimaryClientSetsTheLibrarysClock) {
   TInbox clock(g_ClockManagerHandle);
   LogIn();
-  const auto signal = ZephelReply(3, TFields().Double(EncodeDateTime(2024, 1, 31, 12, 30, 15, 250)));
+  const auto signal = ClockSignal(EncodeDateTime(2024, 1, 31, 12, 30, 15, 250));
   Push({FromHex("02 5B 0009 88FFFFFF 03"), signal});
   EXPECT_THAT(clock.TakeIDs(), IsEmpty());
 

@@ -28,7 +28,7 @@ std::vector<std::string> Describe(const std::vector<TBytes>& frames) {
 
 TBytes SubscribeResponse(const TBytes& serieRequest, std::uint8_t result = 0) {
   const auto id = sandbox::TFieldReader(TByteSpan(serieRequest).last(10)).I64();
-  return ZephelReply(107, TFields().U8(0).VarInt(id).U8(result).Text16(""));
+  return Reply(TReply::SubscribeResponse, TFields().U8(0).VarInt(id).U8(result).Text16(""));
 }
 
 TEST_F(ZephelSubscriptions, ThirtySeriesAreOutstandingAndTheNewestWaitingOneGoesNext) {

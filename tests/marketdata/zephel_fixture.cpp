@@ -21,8 +21,8 @@ TMessage& TInbox::Last(TMessageID id) {
   throw std::runtime_error("No " + GetWindowMessageName(id));
 }
 
-TBytes CompressedReply(std::uint8_t id, bool isLast, const TFields& block) {
-  return ZephelReply(id, TFields().U8(isLast).Raw(Deflate(block.Bytes())));
+TBytes CompressedReply(TReply id, bool isLast, const TFields& block) {
+  return Reply(id, TFields().U8(isLast).Raw(Deflate(block.Bytes())));
 }
 
 std::vector<int> IdsOf(const std::vector<TBytes>& frames) {
@@ -83,7 +83,7 @@ TBytes TZephelFixture::Connect(const TLoginRec& login) {
 void TZephelFixture::CompleteLogin() {
   m_Peer->Send(m_Keys.CertificateFrame());
   m_Peer->ExpectId(107);
-  Push({FromHex("02 06 00 03"), ZephelReply(3, TFields().Double(Now()))});
+  Push({FromHex("02 06 00 03"), ClockSignal(Now())});
   SafePostThreadMessage(m_Client->ThreadID(), WM_START_DATA_REQUEST);
   Settle(m_Client->ThreadID());
 }
@@ -146,8 +146,12 @@ void TZephelFixture::Pass(std::chrono::milliseconds duration) {
 }
 
 void TZephelFixture::Announce(const TAssetIdentifier& asset, int number, int multiplier, int digits) {
-  Push({ZephelReply(
-      40, TFields().VarInt(number).VarText(asset.strTicker).U8(asset.nBolsa).VarInt(multiplier).VarInt(digits))});
+  Push({ProtocolDescriptor{.nNumber = number,
+                           .strTicker = asset.strTicker,
+                           .nExchange = asset.nBolsa,
+                           .nMultiplier = multiplier,
+                           .nDigits = digits}
+            .Bytes()});
 }
 
 }  // namespace velmar::test

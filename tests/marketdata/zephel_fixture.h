@@ -21,6 +21,7 @@
 #include "support/statistic_capture.h"
 #include "support/temp_data_folder.h"
 #include "support/test_clock.h"
+#include "support/zephel_frames.h"
 
 namespace velmar::test {
 
@@ -31,6 +32,7 @@ using sandbox::ZephelReply;
 using testing::ElementsAre;
 using testing::IsEmpty;
 using namespace std::chrono_literals;
+using namespace zephel;
 
 inline const TAssetIdentifier PETR4{"PETR4", 'B'};
 inline const TAssetIdentifier VALE3{"VALE3", 'B'};
@@ -144,7 +146,7 @@ class TInbox : public TRecordingWindow {
 };
 
 // The flag of the last part, then the zlib stream.
-TBytes CompressedReply(std::uint8_t id, bool isLast, const TFields& block);
+TBytes CompressedReply(TReply id, bool isLast, const TFields& block);
 std::vector<int> IdsOf(const std::vector<TBytes>& frames);
 
 class TZephelFixture : public testing::Test {

@@ -1,3 +1,6 @@
+#include <fmt/format.h>
+
+#include "core/proxy_settings.h"
 #include "core/registry_config.h"
 #include "net/socket_thread.h"
 #include "net/test_client.h"
@@ -102,6 +105,62 @@ TEST_F(Connection, RepeatedClosesBackOff) {
   for (int close = 1; close <= 12; ++close) {
     AcceptLogin(m_Server).Close();
     ASSERT_NO_FATAL_FAILURE(PassReconnectDelay(close, close == 1 ? 10ms : close <= 10 ? 800ms : 10'000ms)) << close;
+  }
+}
+
+// Closes far beyond what a test can make over the wire: only those that a reset or an abort caused back off past 10 s.
+TEST_F(Connection, ManyQuickClosesBackOffFurtherOnlyWhenTheNetworkCutThem) {
+  StartClient();
+  const auto closeUntil = [&](int count, std::uint16_t errorCode) {
+    m_Client->Run([&] {
+      while (!m_Log.Contains(fmt::format("LoopReconnection={} ", count))) m_Client->AfterCloseSocket(errorCode);
+    });
+  };
+  const auto delayAt = [&](int count, int delay) {
+    return m_Log.Contains(fmt::format("ControlLoopReconnection: LoopReconnection={} AliveInterval={}", count, delay));
+  };
+  closeUntil(250, c_nSocketConnectionReset);
+  EXPECT_TRUE(delayAt(9, 800));
+  EXPECT_TRUE(delayAt(10, 10'000));
+  EXPECT_TRUE(delayAt(189, 10'000));
+  EXPECT_TRUE(delayAt(190, 30'000));
+  EXPECT_TRUE(delayAt(249, 30'000));
+  EXPECT_TRUE(delayAt(250, 60'000));
+  closeUntil(251, c_nSocketConnectionAborted);
+  EXPECT_TRUE(delayAt(251, 60'000));
+  closeUntil(252, 0);
+  EXPECT_TRUE(delayAt(252, 10'000));
+
+  // Seventy seconds of quiet, and a close is the first of its kind again.
+  m_Client->Run([&] {
+    m_Clock.Advance(70s);
+    m_Client->AfterCloseSocket(c_nSocketConnectionReset);
+  });
+  EXPECT_TRUE(delayAt(0, 10));
+}
+
+// A connect that throws is tried again after 800 ms; the one error that names the SOCKS proxy also turns it off.
+TEST_F(Connection, AConnectThatThrowsIsTriedAgain) {
+  StoreServers(nstZephelReplay, {LocalServer(m_Server.Port())});
+  for (const std::string error : {"Unsupported socks address format", "No route"}) {
+    SetProxySelection(TProxySelectionType::psSocks);
+    m_Log.Take();
+    StartClient();
+    m_Client->Run([&] { m_Client->FailNextServerChoice(error); });
+    m_Client->Login(LoginOf("ana@x.com"));
+    ASSERT_TRUE(m_Log.WaitFor("TCustomClient.HandleClientConnect : ERROR=ESocketException : " + error)) << error;
+    Settle(m_Client->ThreadID());
+    EXPECT_TRUE(m_Log.Contains("#Silent#TCustomClient.HandleClientConnect : ERROR=ESocketException : " + error));
+    EXPECT_TRUE(m_Log.Contains("HandleClientConnect: AliveTimer Interval=800"));
+    const bool socks = error.starts_with("Unsupported socks");
+    EXPECT_EQ(GetProxySelection(), socks ? TProxySelectionType::psNone : TProxySelectionType::psSocks) << error;
+    EXPECT_EQ(m_Log.Count("Disabling Socks Error | Unsupported socks address format"), socks ? 1 : 0) << error;
+    SetProxySelection(TProxySelectionType::psNone);
+    m_Client->Run([&] { m_Client->ConfigureProxy(); });
+    Settle(m_Client->ThreadID());
+    m_Clock.Advance(800ms);
+    AcceptLogin(m_Server);
+    m_Client.reset();
   }
 }
 
@@ -277,6 +336,25 @@ TEST_F(Connection, ReconnectAndClearLoginWaitForTheClientThreadInCallOrder) {
   peer.Close();
   PassReconnectDelay(1, 800ms);
   AcceptLogin(m_Server, "ana@x.com:");
+}
+
+// The protocol of this client has no password requests, so the one sent on a logged-in session throws in its handler.
+TEST_F(Connection, AHandlerThatThrowsLeavesTheThreadRunning) {
+  auto peer = LogIn(m_Server);
+  TChangePasswordRequest request;
+  request.Login.SetText("ana@x.com");
+  m_Client->ChangePassword(request);
+  ASSERT_TRUE(
+      m_Log.WaitFor("TCustomClient.ProcessMessage : MsgID=WM_CHANGE_PASS_REQUEST "
+                    "ERROR=ENotSupportedException : Change password not supported on this service"))
+      << m_Log.Text();
+  m_Client->Run([&] {
+    const auto* waiting = m_Client->Protocol().WaitingPasswordRequest();
+    ASSERT_NE(waiting, nullptr);
+    EXPECT_EQ(waiting->Login.GetText(), "ana@x.com");
+  });
+  m_Client->AckRequest();
+  peer.Expect(TextFrame(MsgAck));
 }
 
 TEST_F(Connection, ARefusedTokenIsRenewedFiveTimes) {

@@ -1,4 +1,9 @@
+#include <fmt/format.h>
+
+#include "core/password_hash.h"
+#include "net/client_version.h"
 #include "net/test_client.h"
+#include "support/temp_data_folder.h"
 
 namespace velmar::test {
 namespace {
@@ -128,6 +133,67 @@ TEST_F(Framing, AFrameWithoutAConnectionIsDroppedAndLoggedOnceASecond) {
   send();
   EXPECT_EQ(m_Log.Count("Dropped Len=5 Connected=False Logged=False"), 2);
   EXPECT_TRUE(m_Log.Contains("DroppedByMsgID MsgID=6:2"));
+}
+
+// A failed key exchange ends the session, and the keys with it, unless an earlier exchange of this connection succeeded
+// and none is under way.
+TEST_F(Framing, AFailedKeyExchangeLogsOutForGoodUnlessAnEarlierOneHolds) {
+  struct TCase {
+    bool bSuccess;
+    std::int32_t nAttempts;
+    bool bEnds;
+  };
+  for (const auto [bSuccess, nAttempts, bEnds] : {TCase{false, 0, true}, TCase{true, 1, true}, TCase{true, 0, false}}) {
+    m_Client->Run([&] {
+      auto& protocol = m_Client->Protocol();
+      protocol.MarkHardLogout(false);
+      protocol.SetKeyExchange(bSuccess, nAttempts);
+      protocol.HandleErrorRSAExchange();
+      EXPECT_FALSE(protocol.Logged());
+      EXPECT_FALSE(protocol.QuasiLogged());
+      EXPECT_EQ(protocol.HardLogout(), bEnds) << bSuccess << nAttempts;
+      EXPECT_EQ(protocol.HoldsKeys(), !bEnds) << bSuccess << nAttempts;
+    });
+  }
+  EXPECT_EQ(m_Log.Count("TCustomClientProcessor.SetHardLogout: Sender=TCustomClientProcessor.HandleErrorRSAExchange"),
+            2);
+}
+
+TEST_F(Framing, AServiceWithoutPasswordRequestsRefusesThem) {
+  m_Client->Run([&] {
+    TChangePasswordRequest change;
+    TRecoverPasswordRequest recover;
+    try {
+      m_Client->Protocol().SendChangePassword(change);
+      ADD_FAILURE() << "no refusal";
+    } catch (const ENotSupportedException& error) {
+      EXPECT_STREQ(error.what(), "Change password not supported on this service");
+    }
+    try {
+      m_Client->Protocol().SendRecoverPassword(recover);
+      ADD_FAILURE() << "no refusal";
+    } catch (const ENotSupportedException& error) {
+      EXPECT_STREQ(error.what(), "Recover password not supported on this service");
+    }
+  });
+}
+
+TEST(ClientVersion, TheAPIProductMaySendAVersionOfItsOwn) {
+  const TTempDataFolder folder;
+  const TProductProfile api{.bAPIProduct = true};
+  const auto versionOf = [&](std::string_view setting, const TProductProfile& profile) {
+    folder.WriteConfig("settings.json", fmt::format(R"({{"api": {{"client_version": "{}"}}}})", setting));
+    const auto [major, minor, release, build] = ClientVersionOf(profile);
+    return std::vector<int>{major, minor, release, build};
+  };
+  const std::vector<int> library = {c_LibraryVersion.nMajor, c_LibraryVersion.nMinor, c_LibraryVersion.nRelease,
+                                    c_LibraryVersion.nBuild};
+  EXPECT_EQ(versionOf("5.4.3.2", api), (std::vector<int>{5, 4, 3, 2}));
+  EXPECT_EQ(versionOf("0.0.0.255", api), (std::vector<int>{0, 0, 0, 255}));
+  EXPECT_EQ(versionOf("5.4.3.2", {}), library);
+  for (const auto* ignored : {"0.0.0.0", "5.4.3", "5.4.3.2.1", "5.4.256.2", "5.-4.3.2", "5.x.3.2", ""}) {
+    EXPECT_EQ(versionOf(ignored, api), library) << ignored;
+  }
 }
 
 }  // namespace

@@ -109,6 +109,26 @@ TEST_F(InfoFallback, AfterTenFailuresTheBuiltInListTakesOver) {
   AcceptLogin(server);
 }
 
+// The login window hears, once, that the fifth connect for a login failed; the attempts go on.
+TEST_F(InfoFallback, TheFifthConnectOfALoginTellsTheLoginWindow) {
+  std::vector<LoginInfoType> results;
+  const TPublishedWindow loginWindow(g_LoginWindowHandle, [&](TMessage& message) {
+    if (message.ID() == WM_LOGIN_RESULT) results.push_back(message.Get<LoginInfoType>());
+  });
+  StoreServers(nstInfo, {LocalServer(m_Dead.Port())});
+  StartClient(nstInfo).Login(LoginOf("ana@x.com"));
+  for (int attempt = 1; attempt <= 7; ++attempt) {
+    ASSERT_TRUE(m_Log.WaitFor("HandleSocketConnected: Failed", attempt)) << attempt;
+    Settle(m_Client->ThreadID());
+    PumpMessages();
+    ASSERT_EQ(results.size(), attempt < 5 ? 0U : 1U) << attempt;
+    m_Clock.Advance(attempt <= 5 ? 800ms : 2000ms);
+  }
+  EXPECT_EQ(Ord(results[0].LoginResult), 254);
+  EXPECT_EQ(results[0].strMessage, "Não foi possível estabelecer conexão com o servidor");
+  EXPECT_FALSE(results[0].bHardLogout);
+}
+
 TEST_F(InfoFallback, AnEmptyBuiltInListDoesNot) {
   FailConnects(12);
   EXPECT_FALSE(m_Log.Contains("TotalCount=0"));

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include "core/globals.h"
 #include "net/connection_options.h"
 #include "net/connection_rules.h"
 #include "platform/process.h"
@@ -132,6 +133,25 @@ TEST_F(ServerList, MarketDataKeepsOnlyServersOfTheFilterAndFallsBackToTheBuiltIn
   const auto other = ManagerOf(lines, nstZephel, {'M', 1, 0});
   EXPECT_EQ(other.GetServerIPByIndex(0), "10.0.0.9");
   EXPECT_EQ(other.GetServerPortByIndex(0), "443");
+}
+
+// A built-in line that cannot be read is skipped; a market-data line without exchanges is no server, which a developer
+// hears of.
+TEST_F(ServerList, TheBuiltInListSkipsWhatItCannotUse) {
+  m_Folder.WriteConfig("servers/VELMARSERVERZEPHEL.txt",
+                       "10.0.0.7:bad-hour:1:25:0:0:23:0:0\r\n"
+                       "10.0.0.8:no-exchanges:8\r\n"
+                       "10.0.0.9:good:9:::::::::::77,1,0\r\n");
+  for (const bool developer : {false, true}) {
+    SetDeveloperMode(developer);
+    const auto servers = ManagerOf({}, nstZephel, {'M', 1, 0});
+    SetDeveloperMode(false);
+    ASSERT_EQ(servers.Count(), 1);
+    EXPECT_EQ(servers.GetServerAddressByIndex(0), "good");
+    EXPECT_EQ(m_Log.Count("#Silent#Erro de Cadastro no MD de servidor (AVISAR MD IMEDIATAMENTE) FULL= 10.0.0.8:8"),
+              developer ? 1 : 0);
+  }
+  EXPECT_EQ(m_Log.Count("TServerListManager.ResetToDefault: Line=\"10.0.0.7:bad-hour:1:25:0:0:23:0:0\" | "), 2);
 }
 
 TEST_F(ServerList, ASnapshotIsSharedAndSurvivesItsReplacement) {

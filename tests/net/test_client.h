@@ -12,6 +12,7 @@
 #include "net/custom_client_processor.h"
 #include "net/ping_manager.h"
 #include "net/server_list.h"
+#include "platform/socket_types.h"
 #include "sandbox/scripted_server.h"
 #include "support/log_capture.h"
 #include "support/loops.h"
@@ -38,10 +39,23 @@ TLoginRec LoginOf(std::string_view user, std::string_view password = "pw");
 class TTestProcessor final : public TCustomClientProcessor {
  public:
   using TCustomClientProcessor::GetMessageStatistics;
+  using TCustomClientProcessor::HandleErrorRSAExchange;
   using TCustomClientProcessor::TCustomClientProcessor;
 
   // The bodies of the MsgText frames so far. Any thread.
   std::vector<std::string> Texts() const;
+  // A logged-in session whose key exchange has had this outcome, with keys in hand.
+  void SetKeyExchange(bool bSuccess, std::int32_t nAttempts) {
+    m_bLogged = m_bQuasiLogged = true;
+    m_bEncryptExchangeSuccess = bSuccess;
+    m_nEncryptExchangeAttempts = nAttempts;
+    m_ClientPublicKey = m_ClientPrivateKey = {1, 2, 3};
+    m_strServerPublicKey = "server key";
+  }
+  bool HoldsKeys() const {
+    return !m_ClientPublicKey.empty() && !m_ClientPrivateKey.empty() && !m_strServerPublicKey.empty();
+  }
+  bool QuasiLogged() const { return m_bQuasiLogged; }
   // How many heartbeats went out, whether the socket took them or not. Any thread.
   int ImAlives() const { return m_nImAlives; }
 
@@ -66,8 +80,22 @@ class TTestClient final : public TCustomClient {
   TTestClient(TWindowHandle parent, IPingManager& ping, BrivantoServiceType service);
   ~TTestClient() override { StopThread(); }
 
+  using TCustomClient::AfterCloseSocket;
+
+  // The next choice of a server throws this text, once. On the client thread.
+  void FailNextServerChoice(std::string text) { m_strServerChoiceError = std::move(text); }
+
   TTestProcessor& Protocol() const { return static_cast<TTestProcessor&>(Processor()); }
   void Run(const std::function<void()>& task) const { RunOn(ThreadID(), task); }
+
+ protected:
+  bool ServerMatchesExchanges() override {
+    if (auto error = std::exchange(m_strServerChoiceError, {}); !error.empty()) throw ESocketException(error);
+    return true;
+  }
+
+ private:
+  std::string m_strServerChoiceError;
 };
 
 class TClientFixture : public testing::Test {

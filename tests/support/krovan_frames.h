@@ -483,6 +483,231 @@ struct Confirmation {
   }
 };
 
+// The break-even and trailing behaviour of a bracket's protective order.
+struct StopRule {
+  bool bBreakEven = false;
+  bool bTrailing = false;
+  double dBreakTrigger = 0;
+  double dBreakOffset = 0;
+  double dTrailTrigger = 0;
+  double dTrailOffset = 0;
+  double dTrailStep = 0;
+  std::uint8_t nPriceAdjust = 0;
+
+  TFields Fields() const {
+    return TFields()
+        .U8(bBreakEven)
+        .U8(bTrailing)
+        .Double(dBreakTrigger)
+        .Double(dBreakOffset)
+        .Double(dTrailTrigger)
+        .Double(dTrailOffset)
+        .Double(dTrailStep)
+        .U8(nPriceAdjust);
+  }
+};
+
+// A rule of one side of a bracket, with its two delta slots as they travel.
+struct OcoRule {
+  double dQuantityRatio = 1;
+  std::uint8_t nOrderType = 0;
+  double dFirstDelta = 0;
+  double dSecondDelta = 0;
+  double dStopOffset = 0;
+  std::uint8_t nPriceAdjust = 0;
+  std::optional<StopRule> Stop;
+
+  TFields Fields() const {
+    TFields fields = TFields()
+                         .Double(dQuantityRatio)
+                         .U8(nOrderType)
+                         .Double(dFirstDelta)
+                         .Double(dSecondDelta)
+                         .Double(dStopOffset)
+                         .U8(nPriceAdjust)
+                         .U8(Stop.has_value());
+    if (Stop) fields.Append(Stop->Fields());
+    return fields;
+  }
+};
+
+// An OCO definition, inside a request or a message.
+struct OcoDefinition {
+  std::int64_t nStrategyID = 4;
+  std::string strName = "oco";
+  bool bGain = false;
+  bool bLoss = false;
+  bool bCloseAtHour = false;
+  double dtHour = 0;
+  bool bIntraday = false;
+  std::vector<OcoRule> lstGain;
+  std::vector<OcoRule> lstLoss;
+
+  TFields Fields() const {
+    TFields fields =
+        TFields().I64(nStrategyID).Text8(strName).U8(bGain).U8(bLoss).U8(bCloseAtHour).Double(dtHour).U8(bIntraday);
+    for (const std::vector<OcoRule>* rules : {&lstGain, &lstLoss}) {
+      fields.I32(static_cast<std::int32_t>(rules->size()));
+      for (const OcoRule& rule : *rules) fields.Append(rule.Fields());
+    }
+    return fields;
+  }
+};
+
+// A bracket around an open position, as the server reports it.
+struct PositionStrategy {
+  std::string strAccount = "A";
+  std::string strSubAccount;
+  std::string strTicker = "WIN";
+  std::uint8_t nExchange = 'F';
+  std::int64_t nMessageID = 7;
+  std::int32_t nStrategyType = 1002;
+  OcoDefinition Definition;
+
+  TFields Body() const {
+    return TFields()
+        .Text8(strAccount)
+        .Text8(strSubAccount)
+        .Text8(strTicker)
+        .U8(nExchange)
+        .I64(nMessageID)
+        .I32(nStrategyType)
+        .Append(Definition.Fields());
+  }
+};
+
+// One side of an open position.
+struct PositionSide {
+  std::uint8_t nSide = 1;
+  std::int64_t nQuantity = 0;
+  double dAveragePrice = 0;
+};
+
+struct OpenPosition {
+  std::string strAccount = "A";
+  std::string strSubAccount;
+  bool bFull = true;
+  std::string strTicker = "T";
+  std::uint8_t nExchange = 'B';
+  std::optional<PositionSide> Intraday;
+  std::optional<PositionSide> Consolidated;
+  std::optional<PositionSide> Yesterday;
+  std::uint8_t nPriceStatus = 0;
+  std::uint8_t nQuantityStatus = 0;
+  double dtPosition = 0;  // yesterday's
+  std::int64_t nOpenToSell = 0;
+  std::int64_t nOpenToBuy = 0;
+  bool bCollateral = false;
+  std::int64_t nLastEventID = 6;
+
+  TFields Body() const {
+    TFields body = TFields()
+                       .Text8(strAccount)
+                       .Text8(strSubAccount)
+                       .U8(bFull)
+                       .Text8(strTicker)
+                       .U8(nExchange)
+                       .U8(Intraday.has_value())
+                       .U8(Consolidated.has_value())
+                       .U8(Yesterday.has_value())
+                       .U8(nPriceStatus)
+                       .U8(nQuantityStatus);
+    for (const std::optional<PositionSide>* side : {&Intraday, &Consolidated, &Yesterday}) {
+      if (*side) body.U8((*side)->nSide).I64((*side)->nQuantity).Double((*side)->dAveragePrice);
+    }
+    return body.Double(dtPosition)
+        .I64(nOpenToSell)
+        .I64(nOpenToBuy)
+        .U8(bCollateral)
+        .Zeros(4)  // reserved
+        .I64(nLastEventID);
+  }
+};
+
+// The day's totals of a position, without the fields that newer servers add.
+struct DailyPosition {
+  std::string strAccount = "A";
+  std::string strSubAccount;
+  bool bFull = true;
+  std::string strTicker = "T";
+  std::uint8_t nExchange = 'B';
+  std::int64_t nBoughtToday = 0;
+  std::int64_t nSoldToday = 0;
+  double dAverageBuy = 0;
+  double dAverageSell = 0;
+  std::uint8_t nPriceStatus = 0;
+  std::uint8_t nQuantityStatus = 0;
+  std::int64_t nConsolidatedBuy = 0;
+  std::int64_t nConsolidatedSell = 0;
+  double dConsolidatedBuyAverage = 0;
+  double dConsolidatedSellAverage = 0;
+
+  TFields Body() const {
+    return TFields()
+        .Text8(strAccount)
+        .Text8(strSubAccount)
+        .U8(bFull)
+        .Text8(strTicker)
+        .U8(nExchange)
+        .I64(nBoughtToday)
+        .I64(nSoldToday)
+        .Double(dAverageBuy)
+        .Double(dAverageSell)
+        .U8(nPriceStatus)
+        .U8(nQuantityStatus)
+        .I64(nConsolidatedBuy)
+        .I64(nConsolidatedSell)
+        .Double(dConsolidatedBuyAverage)
+        .Double(dConsolidatedSellAverage);
+  }
+};
+
+// A broker's description, without the fields that newer servers add.
+struct BrokerInfo {
+  std::string strName = "N";
+  std::string strFullName;
+  std::int32_t nAgentID = 3;
+  std::uint8_t nAccessType = 2;
+  bool bOcoSupport = true;
+  bool bAssumeControl = false;
+  bool bRealTimeBalance = false;
+
+  TFields Body() const {
+    return TFields()
+        .U16BigEndian(static_cast<std::uint16_t>(strName.size()))
+        .Raw(strName)
+        .U16BigEndian(static_cast<std::uint16_t>(strFullName.size()))
+        .Raw(strFullName)
+        .I32(nAgentID)
+        .U8(nAccessType)
+        .U8(bOcoSupport)
+        .U8(bAssumeControl)
+        .U8(bRealTimeBalance);
+  }
+};
+
+// A permission group of a broker, without the fields that newer servers add.
+struct BrokerPermission {
+  std::uint8_t nGroup = 1;
+  bool bEditStop = true;
+  std::vector<std::int32_t> lstStrategyTypes = {1002};
+  std::vector<std::uint8_t> lstValidities = {6};
+  std::vector<std::uint8_t> lstOrderTypes = {1, 2};
+  bool bIceberg = false;
+  bool bEnabled = true;
+  bool bFinancial = false;
+
+  TFields Body() const {
+    TFields body = TFields().U8(nGroup).U8(bEditStop).U8(static_cast<std::uint8_t>(lstStrategyTypes.size()));
+    for (const std::int32_t type : lstStrategyTypes) body.I32(type);
+    body.U8(static_cast<std::uint8_t>(lstValidities.size()));
+    for (const std::uint8_t validity : lstValidities) body.U8(validity);
+    body.U8(static_cast<std::uint8_t>(lstOrderTypes.size()));
+    for (const std::uint8_t type : lstOrderTypes) body.U8(type);
+    return body.U8(bIceberg).U8(bEnabled).U8(bFinancial);
+  }
+};
+
 // What a new order and a change have in common after the asset, on the wire.
 struct OrderTerms {
   double dPrice = 10.03125;

@@ -283,6 +283,8 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   bool RemoveExcludedOrders();
   // The day's sum with each order that awaits the report of its cancel or change counted as it was before.
   std::uint32_t ConfirmedChecksum() const;
+  // The sum of the new orders still on their way to the server on the connection that is up.
+  std::uint32_t ChecksumOnItsWay() const;
   void RequestOrders(bool bFromFailedChecksum);
   void RequestOrderHistory(bool bFromFailedChecksum);
   // The process's server clock has just taken its first report from a server. A day's history asked before then was

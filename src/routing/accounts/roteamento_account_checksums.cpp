@@ -23,10 +23,14 @@ namespace {
 
 constexpr auto c_stTradeChecksumError = TVelmarStatisticType::stKrovanTradesChecksum;
 
-// An order the server never took. An order awaiting its cancel or change stays.
+// An order the server never took. An order awaiting its cancel or change stays, and so does a new one on the connection
+// that is up: the server answers each order that reaches it, and this one may still be on its way there, behind
+// others in the routing client's queue, when the server sums the day.
 bool IsNeverTaken(const TRoteamentoOrder& order) {
-  return order.Status() == TOrderStatus::bstOrderNotCreated || order.AwaitsFirstAnswer();
+  return order.Status() == TOrderStatus::bstOrderNotCreated || order.AwaitsAnswerOfLostConnection();
 }
+
+bool IsOnItsWay(const TRoteamentoOrder& order) { return order.AwaitsFirstAnswer() && !IsNeverTaken(order); }
 
 // Both ends included, to the millisecond.
 bool WithinInterval(TDateTime moment, TDateTime start, TDateTime end) {
@@ -50,8 +54,12 @@ void TRoteamentoAccount::OrderChecksum(const KrovanOrderHistoryChecksumRec& Chec
   // Any answer makes the account consistent, a disagreeing one too.
   m_bOrdersConsistent = true;
   if (m_Roteamento) m_Roteamento->RefreshProgress();
-  // The server's sum may have been taken before it saw a cancel or change that is still out; that is no difference.
-  const auto agrees = [&] { return Checksum.nChecksum == m_nChecksum || Checksum.nChecksum == ConfirmedChecksum(); };
+  // The server's sum may have been taken before it saw a cancel, change or new order that is still out; that is no
+  // difference.
+  const auto agrees = [&] {
+    return Checksum.nChecksum == m_nChecksum || Checksum.nChecksum == ConfirmedChecksum() ||
+           Checksum.nChecksum == ConfirmedChecksum() - ChecksumOnItsWay();
+  };
   if (agrees()) return;
   const bool removed = RemoveExcludedOrders();
   if (!agrees()) {
@@ -87,6 +95,14 @@ void TRoteamentoAccount::OrderChecksum(const KrovanOrderHistoryChecksumRec& Chec
 std::uint32_t TRoteamentoAccount::ConfirmedChecksum() const {
   std::uint32_t sum = m_nChecksum;
   for (const auto& order : m_lstOrdersToday) sum += order->ConfirmedChecksum() - order->Checksum();
+  return sum;
+}
+
+std::uint32_t TRoteamentoAccount::ChecksumOnItsWay() const {
+  std::uint32_t sum = 0;
+  for (const auto& order : m_lstOrdersToday) {
+    if (IsOnItsWay(*order)) sum += order->Checksum();
+  }
   return sum;
 }
 

@@ -131,7 +131,8 @@ void TRoteamentoAccount::ShowBlockedByRiskPopup(TRoteamentoOrder* Order, const s
 // A new trading day.
 
 void TRoteamentoAccount::DateChanged() {
-  // The new day's checksum decides what became of an order still on its way.
+  // Its own answer decides what became of an order still on its way, or, once its connection was lost, the new day's
+  // checksum.
   TOrderList awaiting = TakeOrdersAwaitingFirstAnswer();
   FreeTodayOrders();
   m_dctTermsBeforeRebuild.clear();

@@ -130,9 +130,16 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
   bool UndoLastChange();
   // A cancel or change still without its report when the routing connection went: the server may never have had it.
   // The mark goes with the kept copy, so a request made later is not taken for one that went with the connection.
-  void MarkRequestOfLostConnection() { m_bRequestOfLostConnection = m_LastCopy != nullptr; }
+  // A new order without its first answer is marked the same way.
+  void MarkRequestOfLostConnection() {
+    m_bRequestOfLostConnection = m_LastCopy != nullptr;
+    m_bFirstRequestOfLostConnection = m_bFirstRequestOfLostConnection || AwaitsFirstAnswer();
+  }
   // True once for such a request, which is then no longer marked.
   bool TakeRequestOfLostConnection() { return std::exchange(m_bRequestOfLostConnection, false) && m_LastCopy; }
+  // A new order that went with a lost connection and has had no answer since: a server's sum that lacks it tells that
+  // the server never had it. One on the connection that is up may only not have reached the server yet.
+  bool AwaitsAnswerOfLostConnection() const { return AwaitsFirstAnswer() && m_bFirstRequestOfLostConnection; }
   static bool IsFinalStatus(TOrderStatus Status);
   static bool IsRejectingResult(TMessageResultCode Code);
   static bool EndsPendingChange(std::uint8_t ExecType);
@@ -391,7 +398,8 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
   double m_dChangingStopPrice = -1.0;
   std::int64_t m_nChangingQtd = -1;  // 0 while a cancel is pending
   std::unique_ptr<KrovanOrderRec> m_LastCopy;
-  bool m_bRequestOfLostConnection = false;  // of the request that m_LastCopy undoes
+  bool m_bRequestOfLostConnection = false;       // of the request that m_LastCopy undoes
+  bool m_bFirstRequestOfLostConnection = false;  // of the new order, while it awaits its first answer
 
   // Brokerage and checksum.
   Currency m_curBrokerage{-Currency::c_Scale};  // -1.0000 is none

@@ -7,6 +7,11 @@
 
 namespace velmar {
 
+// The state of a service, from the frame's start:
+//    4  byte     service
+//    5  int64    broker id, its low 32 bits
+//   13  byte     state, TBrokerConnectionState
+//   14  byte     protocol version
 KrovanConnectionStateRec DecodeConnectionState(TByteSpan frame) {
   KrovanConnectionStateRec state;
   TKrovanReader::OfFrame(frame).Fields(Reserved{1}, As<std::int64_t>(state.nBrokerID), state.State, state.nVersion);
@@ -32,6 +37,18 @@ TAccPosRec ReadSide(TKrovanReader& in, bool bPresent) {
 
 }  // namespace
 
+// The head of an open position:
+//   account            str8
+//   sub-account        str8
+//   full list          byte     it belongs to a list that a result message ends
+//   ticker             str8     as the library knows the asset
+//   exchange           byte
+//   has intraday       byte
+//   has consolidated   byte
+//   has yesterday's    byte
+//   price status       byte     TPriceStatus
+//   quantity status    byte     TSwingQtdStatus
+//   and the sides that it has, in that order: side, byte (TOrderSide); quantity, int64; average price, double
 bool ReadOpenPositionHead(TKrovanReader& in, AccountOpenPositionRec& position) {
   bool bFull = false, bHasIntraday = false, bHasConsolidated = false;
   in.Fields(position.strAccountID, position.strSubAccountID, bFull);

@@ -6,7 +6,11 @@
 namespace velmar {
 namespace {
 
-// Only the first of its two length bytes counts, and two more bytes follow the characters.
+// A text of the robots message:
+//   length             byte
+//   reserved           1 byte
+//   characters         that many, Latin-1
+//   reserved           2 bytes
 std::string ReadRobotsText(TKrovanReader& in) {
   std::uint8_t nLength = 0;
   in.Fields(As<std::uint16_t>(nLength));
@@ -122,6 +126,10 @@ bool TKrovanProtocolDecoder::IsReplay(std::uint8_t nBolsa) const { return m_Pare
 
 TWindowHandle TKrovanProtocolDecoder::RoutingManagerHandle() const { return m_Parent.RoutingManagerHandle(); }
 
+// A broker message, from the frame's start:
+//   4  uint16   broker id
+//   6  byte     inner type, TKrovanBrokerMessage
+//   7           the body, whose layout the decoder of the type draws
 void TKrovanProtocolDecoder::ProcessBrokerMessage(TByteSpan frame) {
   const TStopwatch watch;
   TKrovanReader in = TKrovanReader::OfFrame(frame);
@@ -159,17 +167,28 @@ void TKrovanProtocolDecoder::ReportServiceState(const KrovanConnectionStateRec& 
   if (!ReconnectWithoutVersion(state, m_Parent, service)) Post(id, state);
 }
 
+// The broker's login result:
+//   result             byte     TAuthResult
+//   login kind         byte     TLoginKind, when the message holds it; unknown otherwise
 void TKrovanProtocolDecoder::ProcessLoginResultSignal(BrokerDecodingRec& broker, TKrovanReader& in) {
   const auto result = in.Read<TAuthResult>();
   Post(WM_KROVAN_AUTH_RESULT, broker.nBrokerID, in.ReadOr(TLoginKind::lkUnknown), result);
 }
 
+// A text for the user, from the frame's start:
+//   4  uint16   broker id
+//   6  byte     message type
+//   7  byte     severity
+//   8  str16    the text, Latin-1
 void TKrovanProtocolDecoder::ProcessTextMessage(TByteSpan frame) {
   KrovanTextMessageRec text;
   TKrovanReader::OfFrame(frame).Fields(text.nBrokerID, text.nMessageType, text.nSeverity, Wide16(text.strMessage));
   Post(WM_KROVAN_TEXT_MESSAGE, std::move(text));
 }
 
+// The server turns off the robots of an account, from the frame's start:
+//   4  uint16   broker id
+//   6           account, sub-account and text, each a text of ReadRobotsText
 void TKrovanProtocolDecoder::ProcessDisableLanguageRobotsMessage(TByteSpan frame) {
   TKrovanReader in = TKrovanReader::OfFrame(frame);
   KrovanDisableLanguageRobotsMessageRec demand{.nBrokerID = in.Word()};

@@ -45,6 +45,18 @@ std::vector<std::int32_t> ParseWalletNumbers(std::string_view text) {
 
 }  // namespace
 
+// An account:
+//   account            str8, Latin-1
+//   holder             str8, Latin-1
+//   valid              byte
+//   in a list          byte
+//   last of the list   byte
+//   and, when the message goes on (otherwise user type 0 and the default currency):
+//   user type          byte     TUserType
+//   currency           byte     TPriceCurrency
+//   exchanges allowed  a byte count, then that many exchange bytes
+//   account type       byte     TAccountType, when the message holds it; 255 otherwise
+//   operation type     byte     TAccountOperationType, the same
 void TKrovanProtocolDecoder::ProcessAccountInfo(BrokerDecodingRec& broker, TKrovanReader& in) {
   AccountDesc account = NewAccount();
   bool bList = false, bLast = false;
@@ -71,6 +83,14 @@ void TKrovanProtocolDecoder::ProcessAccountInfo(BrokerDecodingRec& broker, TKrov
   Post(WM_KROVAN_ACCOUNT_LIST, broker.nBrokerID, Detach(broker.lstAccounts));
 }
 
+// A part of a list of accounts that share currency, exchanges and type:
+//   header length      int32    of what follows up to the block, which may hold more than this reads
+//   currency           byte     TPriceCurrency
+//   exchanges allowed  a byte count, then that many exchange bytes
+//   account type       byte     TAccountType
+//   accounts           (TInflatedBlock), each entry an int32 length and, within it: account, str8, Latin-1;
+//                      holder, str8, Latin-1; valid, byte; user type, byte
+//   last               byte
 void TKrovanProtocolDecoder::ProcessAccountInfoList(BrokerDecodingRec& broker, TKrovanReader& in) {
   AccountDesc common = NewAccount();
   TKrovanReader header = in.Entry(in.Int32());
@@ -95,6 +115,22 @@ void TKrovanProtocolDecoder::ProcessAccountInfoList(BrokerDecodingRec& broker, T
   Post(WM_KROVAN_ACCOUNT_LIST, broker.nBrokerID, Detach(broker.lstAccounts));
 }
 
+// The description of a broker, which its permissions complete:
+//   short name         str16be, Latin-1
+//   full name          str16be, Latin-1
+//   agent id           int32
+//   access type        byte     TBrokerAccessType
+//   OCO support        byte
+//   assume control     byte
+//   real-time balance  byte
+//   swing trade        byte     when the message holds it, like each below; false
+//   reserved           2 bytes, skipped
+//   schedule, risk thermometer, Halvard server   byte each; false
+//   password checked   byte     true
+//   real-time margin   byte     false
+//   Krovan agent id    int32    -1
+//   locate, routes, action messages, buying power   byte each; false
+//   broker type        byte     TBrokerType, 255
 void TKrovanProtocolDecoder::ProcessBrokerInfo(BrokerDecodingRec& broker, TKrovanReader& in) {
   BrokerDesc desc{.nKrovanAgentID = -1, .bAuthenticatePasswd = true, .btBrokerType = TBrokerType{c_nNotGiven}};
   in.Fields(Wide16BE(desc.strNome), Wide16BE(desc.strNomeCompleto), desc.nAgenteID, desc.batAccessType,
@@ -108,6 +144,18 @@ void TKrovanProtocolDecoder::ProcessBrokerInfo(BrokerDecodingRec& broker, TKrova
   broker.Description = std::move(desc);
 }
 
+// A permission group of the broker:
+//   group              byte
+//   stops editable     byte
+//   strategy types     a byte count, then that many int32, whose low 16 bits are the TBrokerStrategyType
+//   validities         a byte count, then that many bytes, TOrderValidity
+//   order types        a byte count, then that many bytes, TOrderType
+//   iceberg            byte
+//   enabled            byte
+//   financial          byte
+//   position modes     byte     TPositionMode of the description, when the message holds it; 255
+//   margin types       byte     TMarginType of the description, the same; none
+//   cross match        byte     the same; false
 void TKrovanProtocolDecoder::ProcessBrokerPermissionPacket(BrokerDecodingRec& broker, TKrovanReader& in) {
   BrokerPermissionRec permission;
   in.Fields(permission.PermissionGroup, permission.bEditStop);
@@ -126,6 +174,11 @@ void TKrovanProtocolDecoder::ProcessBrokerPermissionPacket(BrokerDecodingRec& br
   desc.lstPermission.push_back(std::move(permission));
 }
 
+// An operator and the accounts that it may use:
+//   login              str8
+//   accounts           an int32 count, then that many str8
+//   full list          byte     the whole list, rather than a change
+//   last               byte
 void TKrovanProtocolDecoder::ProcessGHPInfo(BrokerDecodingRec& broker, TKrovanReader& in) {
   const std::string strGHP = in.Text(AnsiStr8);
   const std::vector<std::string> accounts = ReadTextList(in);
@@ -145,6 +198,10 @@ void TKrovanProtocolDecoder::ProcessGHPInfo(BrokerDecodingRec& broker, TKrovanRe
   if (bLast) Post(bFull ? WM_KROVAN_GHP_LIST : WM_KROVAN_GHP_UPDATE, broker.nBrokerID, Detach(operators));
 }
 
+// The result of a change of the routing password:
+//   message id         int64
+//   result             byte     TPasswordChangeResult
+//   text               str16be, Latin-1
 void TKrovanProtocolDecoder::ProcessChangePasswordResult(BrokerDecodingRec& broker, TKrovanReader& in) {
   ChangePasswordResultDesc result{.nBrokerID = broker.nBrokerID};
   in.Fields(result.nMessageID, result.nResultCode, Wide16BE(result.strMessage));
@@ -154,6 +211,16 @@ void TKrovanProtocolDecoder::ProcessChangePasswordResult(BrokerDecodingRec& brok
   Post(WM_KROVAN_PASSWORD_CHANGE_RETURN, std::move(result));
 }
 
+// A broker's quote:
+//   account            str8
+//   quote request id   str8
+//   quote id           str8
+//   symbol             str8
+//   offer price        double
+//   offer size         int64
+//   execution type     byte
+//   status             byte
+//   request id         int64
 void TKrovanProtocolDecoder::ProcessQuote(BrokerDecodingRec& broker, TKrovanReader& in) {
   TKrovanQuoteResponse quote{.nBrokerID = broker.nBrokerID};
   in.Fields(quote.strAccountID, quote.strQuoteReqID, quote.strQuoteID, quote.strSymbol, quote.dOfferPrice,
@@ -162,6 +229,9 @@ void TKrovanProtocolDecoder::ProcessQuote(BrokerDecodingRec& broker, TKrovanRead
     SafePostMessage(window, WM_KROVAN_QUOTE, std::move(quote));
 }
 
+// A part of the list of the assets easy to borrow:
+//   tickers            an int32 count, then that many str8
+//   last               byte
 void TKrovanProtocolDecoder::ProcessEasyToBorrowAssets(BrokerDecodingRec& broker, TKrovanReader& in) {
   std::vector<std::string> tickers = ReadTextList(in);
   MoveToEnd(broker.lstEasyToBorrow, tickers);
@@ -172,6 +242,11 @@ void TKrovanProtocolDecoder::ProcessEasyToBorrowAssets(BrokerDecodingRec& broker
   }
 }
 
+// A part of the list of a broker's order routes:
+//   version            int32    a later one than 1 is not read
+//   names              an int32 count, then that many str8
+//   last               byte
+//   route flag         byte
 void TKrovanProtocolDecoder::ProcessRoutes(BrokerDecodingRec& broker, TKrovanReader& in) {
   constexpr std::int32_t c_nLastKnownVersion = 1;
   if (in.Int32() > c_nLastKnownVersion) return;
@@ -187,6 +262,9 @@ void TKrovanProtocolDecoder::ProcessRoutes(BrokerDecodingRec& broker, TKrovanRea
   SafePostMessage(window, WM_KROVAN_LST_ROUTES, std::move(routes));
 }
 
+// The back office's wallets of the user:
+//   message id         int64
+//   wallets            str16    their numbers, between commas
 void TKrovanProtocolDecoder::ProcessSinacorWalletList(BrokerDecodingRec&, TKrovanReader& in) {
   const std::int64_t nMessageID = in.Int64();
   const std::string text = in.Text(AnsiStr16);

@@ -14,6 +14,15 @@ void SortHistory(std::vector<KrovanOrderRec>& orders) {
   });
 }
 
+// A trade of a trade history, one after another in the inflated block:
+//   client order id    str8, Latin-1
+//   ticker             str8, Latin-1   as the library knows the asset
+//   exchange           byte
+//   side               byte     TOrderSide
+//   date               double
+//   quantity           int64
+//   price              double
+//   wallet id          int64
 PositionTradeRec DecodePositionTrade(TKrovanReader& in) {
   PositionTradeRec trade;
   in.Fields(Wide(trade.strClOrdID));
@@ -24,6 +33,11 @@ PositionTradeRec DecodePositionTrade(TKrovanReader& in) {
 
 }  // namespace
 
+// The end of a series, or the result of a request:
+//   account            str8
+//   what has ended     byte     TKrovanResultType
+//   sub-account        str8     when the message holds it
+//   message id         int64    the request's, when the message holds it; -1 otherwise
 TKrovanResultType TKrovanProtocolDecoder::ProcessKrovanResult(BrokerDecodingRec& broker, TKrovanReader& in) {
   const TStopwatch watch;
   TSeriesEnd end{.nBrokerID = broker.nBrokerID};
@@ -123,6 +137,19 @@ void TKrovanProtocolDecoder::EndPositions(AccountDecodingRec* account, const TSe
   HandOver(&IRoteamentoManager::SafeAddPositionFull, std::move(positions), end.ResultType);
 }
 
+// An open position:
+//   head               (ReadOpenPositionHead)
+//   position date      double   0 for yesterday
+//   open to sell       int64
+//   open to buy        int64
+//   collateral         byte
+//   reserved           4 bytes, skipped
+//   last event id      int64
+//   hedge id           int32    from here on each only while the message holds it; 0
+//   last event date    double   0
+//   average price      double   0
+//   brokerage          double   -1
+//   borrowed           int64    0
 void TKrovanProtocolDecoder::ProcessOpenPosition(BrokerDecodingRec& broker, TKrovanReader& in) {
   AccountOpenPositionRec position{.nBrokerID = broker.nBrokerID, .dOpenServerBrokerage = -1};
   const bool bFull = ReadOpenPositionHead(in, position);
@@ -140,6 +167,27 @@ void TKrovanProtocolDecoder::ProcessOpenPosition(BrokerDecodingRec& broker, TKro
   }
 }
 
+// The day's totals of a position:
+//   account            str8, Latin-1
+//   sub-account        str8, Latin-1
+//   full list          byte     it belongs to a list that a result message ends
+//   ticker             str8, Latin-1   as the library knows the asset
+//   exchange           byte
+//   bought today       int64
+//   sold today         int64
+//   average buy        double
+//   average sell       double
+//   price status       byte     TPriceStatus
+//   quantity status    byte     TSwingQtdStatus
+//   consolidated buy   int64
+//   consolidated sell  int64
+//   their averages     double, double
+//   last trade         double   from here on each only while the message holds it; 0
+//   hedge id           int32    0
+//   bought, sold       int64, int64   0
+//   their averages     double, double 0
+//   brokerage          double   -1
+//   total averages     double, double   only as a pair; the consolidated averages otherwise
 void TKrovanProtocolDecoder::ProcessDailyPosition(BrokerDecodingRec& broker, TKrovanReader& in) {
   AccountTotalPositionRec position{.nBrokerID = broker.nBrokerID, .curTodayServerBrokerage = -1};
   bool bFull = false;
@@ -162,6 +210,11 @@ void TKrovanProtocolDecoder::ProcessDailyPosition(BrokerDecodingRec& broker, TKr
   }
 }
 
+// A part of the trades of an account:
+//   account            str8, Latin-1
+//   trades             (TInflatedBlock): inflated size, int32; count, int32; compressed size, uint16; the zlib
+//                      bytes, holding the trades (DecodePositionTrade)
+//   last               byte
 void TKrovanProtocolDecoder::ProcessTradeHistory(BrokerDecodingRec& broker, TKrovanReader& in) {
   const std::string strAccountID = in.Text(Str8);
   std::size_t nCount = 0;
@@ -187,6 +240,11 @@ void TKrovanProtocolDecoder::ProcessTradeHistory(BrokerDecodingRec& broker, TKro
   m_Parent.TradeHistoryReceived(broker.nBrokerID, strAccountID);
 }
 
+// The checksum of the trades of an account:
+//   account            str8, Latin-1
+//   reserved           4 bytes, skipped
+//   count              int32
+//   checksum           int32
 void TKrovanProtocolDecoder::ProcessTradeChecksum(BrokerDecodingRec& broker, TKrovanReader& in) {
   KrovanTradeHistoryChecksumRec checksum{.nBrokerID = broker.nBrokerID};
   in.Fields(Wide(checksum.strAccount), Reserved{4}, checksum.nCount, checksum.nChecksum);
@@ -195,6 +253,14 @@ void TKrovanProtocolDecoder::ProcessTradeChecksum(BrokerDecodingRec& broker, TKr
   Post(WM_KROVAN_TRADE_CHECKSUM_RETURN, std::move(checksum));
 }
 
+// The margin of an account as it stands:
+//   account            str8
+//   margin value       double
+//   margin level       double
+//   margin excess      double
+//   currency           byte     a TPriceCurrency
+//   used margin        double
+//   buying power       double   when the message holds it
 void TKrovanProtocolDecoder::ProcessRealTimeMargin(BrokerDecodingRec& broker, TKrovanReader& in) {
   TKrovanExposureUpdate update{.nBrokerId = broker.nBrokerID};
   in.Fields(update.strAccountId, update.dMarginValue, update.dMarginLevel, update.dMarginExcess,

@@ -14,6 +14,16 @@ std::string ReportKey(const std::string& strAccountID, const std::string& strSub
   return strAccountID.empty() || strSubAccountID.empty() ? strAccountID : strAccountID + "_" + strSubAccountID;
 }
 
+// A trade of a closed operation:
+//   trade id           int32
+//   client order id    str8, Latin-1
+//   ticker             str8, Latin-1
+//   quantity           int64
+//   price              double
+//   price status       byte     TPriceStatus
+//   price origin       byte     TPriceOrigem
+//   executed           double
+//   commission         double
 TradesOperation DecodeOperationTrade(TKrovanReader& in) {
   TradesOperation trade;
   in.Fields(As<std::int32_t>(trade.nTradeID), Wide(trade.strClOrdID), Wide(trade.strTicker), trade.nQtd, trade.dPrice,
@@ -21,6 +31,22 @@ TradesOperation DecodeOperationTrade(TKrovanReader& in) {
   return trade;
 }
 
+// A record of a closed operation, which may hold only a part of its trades:
+//   last part          byte
+//   ticker             str8, Latin-1   as the library knows the asset
+//   exchange           byte
+//   operation id       int64, unsigned
+//   opened             double
+//   closed             double
+//   side               byte     TOrderSide
+//   bought             int64
+//   sold               int64
+//   buy price          double
+//   sell price         double
+//   brokerage          double
+//   reserved           4 bytes, skipped
+//   sub-account        str8, Latin-1   only where the message says the records carry it
+//   trades             an int32 count, then that many (DecodeOperationTrade)
 // Continues the pending operation when the record has its id, and otherwise replaces it. True when no part of the
 // operation is left to come.
 bool DecodeOperation(TKrovanReader& in, std::optional<OperationPerformance>& pending, bool bHasSubAccount) {
@@ -57,6 +83,14 @@ std::uint8_t ExchangeOfFirstOperation(TKrovanReader records) {
   return records.Byte();
 }
 
+// What the two answers about an asset's configuration start with:
+//   reserved           int32, skipped
+//   account            str8
+//   message id         int64
+//   result             byte     TMessageResultCode
+//   text               str8
+//   exchange           byte
+//   ticker             str8
 // Reads what the two answers about an asset's configuration start with.
 void ReadConfigAnswer(TKrovanReader& in, auto& answer, std::int64_t& nMessageID) {
   in.Fields(Reserved{4}, answer.strAccountID, nMessageID, answer.ResultCode, answer.strMessage, answer.nBolsa,
@@ -65,6 +99,14 @@ void ReadConfigAnswer(TKrovanReader& in, auto& answer, std::int64_t& nMessageID)
 
 }  // namespace
 
+// A part of the closed operations of a period:
+//   message id         int64
+//   account            str8, Latin-1
+//   sub-account        str8, Latin-1
+//   records            int32
+//   with sub-accounts  byte     whether the records carry theirs
+//   block              an int32 size, then that many zlib bytes, inflating to 4,096 at most, that hold the records
+//                      (DecodeOperation)
 void TKrovanProtocolDecoder::ProcessHistoryOperation(BrokerDecodingRec& broker, TKrovanReader& in) {
   KrovanReportPerformance head{.nBrokerID = broker.nBrokerID, .nMessageID = -1};
   std::int64_t nMessageID = 0;
@@ -137,6 +179,12 @@ void TKrovanProtocolDecoder::EndReport(BrokerDecodingRec& broker, const TSeriesE
   HandOver(&IRoteamentoManager::SafeAddPerformanceHistoryResult, std::move(report));
 }
 
+// A change of today's closed operations:
+//   account            str8, Latin-1
+//   sub-account        str8, Latin-1
+//   reserved           1 byte, skipped
+//   full               byte
+//   one record         (DecodeOperation), without its sub-account
 void TKrovanProtocolDecoder::ProcessUpdateOperation(BrokerDecodingRec& broker, TKrovanReader& in) {
   KrovanReportPerformance head{.nInstanceID = -1, .nBrokerID = broker.nBrokerID, .nMessageID = -1};
   bool bFull = false;
@@ -162,6 +210,9 @@ void TKrovanProtocolDecoder::ProcessUpdateOperation(BrokerDecodingRec& broker, T
   report.reset();
 }
 
+// The closed operations of an account are no longer good:
+//   account            str8, Latin-1
+//   sub-account        str8, Latin-1
 void TKrovanProtocolDecoder::ProcessInvalidateOperation(BrokerDecodingRec& broker, TKrovanReader& in) {
   TAccountDescription account;
   account.nCorretoraID = broker.nBrokerID;
@@ -172,6 +223,9 @@ void TKrovanProtocolDecoder::ProcessInvalidateOperation(BrokerDecodingRec& broke
   Post(WM_PERFORMANCE_HISTORY_CLEAR, std::move(account));
 }
 
+// The result of a change of position mode:
+//   head               (ReadConfigAnswer)
+//   position mode      byte     TPositionMode
 void TKrovanProtocolDecoder::ProcessPositionModeChange(BrokerDecodingRec& broker, TKrovanReader& in) {
   TPositionModeRequest mode{.nBrokerID = broker.nBrokerID};
   ReadConfigAnswer(in, mode, mode.nMessageID);
@@ -184,6 +238,14 @@ void TKrovanProtocolDecoder::ProcessPositionModeChange(BrokerDecodingRec& broker
   HandOver(&IRoteamentoManager::SafeAddPositionMode, broker.nBrokerID, std::move(mode));
 }
 
+// The position and margin configuration of an account for an asset:
+//   head               (ReadConfigAnswer), whose message id is the request's
+//   margins allowed    byte     TMarginType
+//   positions allowed  byte     TPositionMode
+//   position mode      byte     TPositionMode
+//   margin             byte     TMarginType
+//   buy leverage       double
+//   sell leverage      double
 void TKrovanProtocolDecoder::ProcessAccountConfig(BrokerDecodingRec& broker, TKrovanReader& in) {
   TPositionAccoutConfig config{.nBrokerID = broker.nBrokerID};
   ReadConfigAnswer(in, config, config.nRequestID);

@@ -69,7 +69,35 @@ void ReadStopFields(TKrovanReader& in, auto& order) {
             order.sGainPrice, order.StopTriggeredSide);
 }
 
-// The fields that were added over the years; a report may end before any of them.
+// What follows a report's history flag, each field only while the message holds it whole, and otherwise its default:
+//   local order id     int64    -1
+//   brokerage          currency -1
+//   message id         int64    -1
+//   reserved           16 bytes, skipped
+//   origin             byte     TOrderOrigin, 0
+//   financial          byte     false
+//   wallet id          int32    0
+//   scheduled time     double   0
+//   reject reason      byte     200
+//   event id           int64    -1
+//   strategy id        int64    -2
+//   hedge id           int32    0
+//   reserved           9 bytes, skipped
+//   operator           str8
+//   desk               str8
+//   memo               str8
+//   closing kind       byte     TOrderClosingType, 255
+//   call id            int64    -1
+//   cross id           str8
+//   sender             str8
+//   algorithm source   byte     0
+//   commission         double   0
+//   route              str8
+//   first origin       byte     TOrderOrigin, 0
+//   sender comp id     str8
+//   holder             str8
+//   group id           int64    -1
+// A text left out is empty.
 void ReadOrderTail(TKrovanReader& in, KrovanOrderRec& order) {
   order.nVelmarID = order.nMessageID = order.nEventID = order.nCallID = order.nGroupID = -1;
   order.nStrategyID = -2;
@@ -89,6 +117,38 @@ void ReadOrderTail(TKrovanReader& in, KrovanOrderRec& order) {
   order.nWalletID = nWalletID;
 }
 
+// An order report, the body of a broker message:
+//   account            str8
+//   ticker             str8     as the library knows the asset (TKrovanReader::Asset)
+//   exchange           byte
+//   client order id    str8
+//   order id           str8
+//   secondary order id str8
+//   price              int64 in ten-thousandths below the broker's version 3, double from it on
+//   quantity           int64
+//   validity           byte     TOrderValidity
+//   validity date      double
+//   order type         byte     TOrderType
+//   side               byte     TOrderSide
+//   status             byte     TOrderStatus
+//   average price      double
+//   filled             int64
+//   left               int64
+//   created            double   a date-time
+//   last update        double
+//   closed             double   0 while it is open
+//   stop type          byte     TStopType
+//   stop price, stop-loss price, loss price, stop-gain price, gain price   double each
+//   stop triggered by  byte     TOrderSide
+//   trade strategy     int32    whose low 16 bits are the TBrokerStrategyType
+//   sub-account        str16
+//   message            str16
+//   maximum floor      int64
+//   task id            int64    from the broker's version 2 on; -1 before
+//   execution type     byte     kept as it comes
+//   has executions     byte     they follow in messages of their own
+//   history            byte     part of a download
+//   the tail           (ReadOrderTail)
 TOrderReport DecodeOrder(TKrovanReader& in, std::int32_t nBrokerID, std::uint8_t protocolVersion) {
   TOrderReport report;
   KrovanOrderRec& order = report.Order;
@@ -114,6 +174,13 @@ TOrderReport DecodeOrder(TKrovanReader& in, std::int32_t nBrokerID, std::uint8_t
   return report;
 }
 
+// An execution, after its list's head:
+//   date               double
+//   quantity           int64
+//   price              double
+//   type               byte     TExecutionType
+//   execution id       str8, Latin-1
+//   commission         double   when the message holds it; 0 otherwise
 KrovanTradeRec DecodeOrderTrade(TKrovanReader& in) {
   KrovanTradeRec trade;
   in.Fields(trade.dtDate, trade.nQtd, trade.dPrice, trade.TradeType, Wide(trade.strExecID));
@@ -121,6 +188,34 @@ KrovanTradeRec DecodeOrderTrade(TKrovanReader& in) {
   return trade;
 }
 
+// An event of an order, after its list's head, one after another:
+//   login              str8, Latin-1
+//   date               double
+//   message id         int64
+//   client order id    str8, Latin-1
+//   execution id       str8, Latin-1
+//   execution ref id   str8, Latin-1
+//   execution type     byte     kept as it comes
+//   status             byte     TOrderStatus
+//   reject reason      byte     kept as it comes
+//   text               str8, Latin-1
+//   average price      double
+//   filled             int64
+//   last price         double
+//   last quantity      int64
+//   order quantity     int64
+//   order type         byte     TOrderType
+//   price              double
+//   side               byte     TOrderSide
+//   time in force      byte     TOrderValidity
+//   expiry             double
+//   left               int64
+//   stop type, the five stop and target prices and the triggering side, as in a report
+//   maximum floor      int64
+//   origin             byte     TOrderOrigin
+//   sender             str8     from here on each only while the message holds it
+//   commission         double
+//   route              str8
 KrovanOrderEventRec DecodeOrderEvent(TKrovanReader& in) {
   KrovanOrderEventRec event;
   in.Fields(Wide(event.strLogin), event.dtDate, event.nMessageID, Wide(event.strClOrdID), Wide(event.strExecID),
@@ -133,7 +228,10 @@ KrovanOrderEventRec DecodeOrderEvent(TKrovanReader& in) {
   return event;
 }
 
-// The head of a list of executions or events.
+// The head of a list of executions or events:
+//   account            str8, Latin-1
+//   client order id    str8, Latin-1
+//   last               byte     the list ends with this message
 struct TOrderListHead {
   explicit TOrderListHead(TKrovanReader& in) { in.Fields(Wide(strAccountID), Wide(strClOrdID), bLast); }
 
@@ -181,6 +279,11 @@ void CheckHistoryPeriod(const KrovanOrderRec& order, TDateTime dtStart, TDateTim
 
 }  // namespace
 
+// The server's own result of a request, from the frame's start:
+//    4  uint16   broker id
+//    6  int64    message id
+//   14  byte     result, TMessageResultCode
+//   15  str8     text, Latin-1
 void TKrovanProtocolDecoder::ProcessBrokerMessageResult(TByteSpan frame) {
   KrovanMessageResultRec result;
   TKrovanReader::OfFrame(frame).Fields(As<std::uint16_t>(result.nBrokerID), result.nMessageID, result.ResultCode,
@@ -194,6 +297,11 @@ void TKrovanProtocolDecoder::ProcessBrokerMessageResult(TByteSpan frame) {
   HandOver(&IRoteamentoManager::SafeAddOrderResult, std::move(result));
 }
 
+// The broker's result of a request:
+//   message id         int64
+//   result             byte     TMessageResultCode
+//   client order id    str8, Latin-1
+//   text               str8, Latin-1
 void TKrovanProtocolDecoder::ProcessMessageResult(BrokerDecodingRec& broker, TKrovanReader& in) {
   KrovanMessageResultRec result{.nBrokerID = broker.nBrokerID};
   in.Fields(result.nMessageID, result.ResultCode, Wide(result.strClOrdID), Wide(result.strMessage));
@@ -211,6 +319,7 @@ void TKrovanProtocolDecoder::ProcessMessageResult(BrokerDecodingRec& broker, TKr
   }
 }
 
+// An order report (DecodeOrder).
 void TKrovanProtocolDecoder::ProcessOrder(BrokerDecodingRec& broker, TKrovanReader& in) {
   TOrderReport report = DecodeOrder(in, broker.nBrokerID, broker.nProtocolVersion);
   KrovanOrderRec& order = report.Order;
@@ -285,6 +394,9 @@ void TKrovanProtocolDecoder::DeliverOrder(AccountDecodingRec& account, KrovanOrd
   }
 }
 
+// The executions of the order whose report is waiting for them:
+//   head               (TOrderListHead)
+//   executions         (DecodeOrderTrade), one after another
 void TKrovanProtocolDecoder::ProcessOrderTradeList(BrokerDecodingRec& broker, TKrovanReader& in) {
   const TOrderListHead head(in);
   AccountDecodingRec* account = RequireAccount(broker, head.strAccountID, "ProcessOrderTradeList");
@@ -306,6 +418,9 @@ void TKrovanProtocolDecoder::ProcessOrderTradeList(BrokerDecodingRec& broker, TK
   account->ReceivingOrder.reset();
 }
 
+// A part of the events of an order:
+//   head               (TOrderListHead)
+//   events             (DecodeOrderEvent), one after another
 void TKrovanProtocolDecoder::ProcessOrderEventList(BrokerDecodingRec& broker, TKrovanReader& in) {
   const TOrderListHead head(in);
   AccountDecodingRec* account = RequireAccount(broker, head.strAccountID, "ProcessOrderEventList");
@@ -322,6 +437,11 @@ void TKrovanProtocolDecoder::ProcessOrderEventList(BrokerDecodingRec& broker, TK
   if (head.bLast) Post(WM_KROVAN_EVENT_HISTORY_RETURN, *Detach(events));
 }
 
+// The checksum of an account's orders of today:
+//   account            str8
+//   checksum           int32
+//   sub-account        str8
+//   order count        int32    when the message holds it; -1 otherwise
 void TKrovanProtocolDecoder::ProcessOrderChecksum(BrokerDecodingRec& broker, TKrovanReader& in) {
   KrovanOrderHistoryChecksumRec checksum{.nBrokerID = broker.nBrokerID, .nOrderCount = -1};
   in.Fields(checksum.strAccount, checksum.nChecksum, checksum.strSubAccount);
@@ -333,6 +453,10 @@ void TKrovanProtocolDecoder::ProcessOrderChecksum(BrokerDecodingRec& broker, TKr
   HandOver(&IRoteamentoManager::SafeAddOrderChecksum, std::move(checksum));
 }
 
+// A question of the server that the user must answer:
+//   account            str8, Latin-1
+//   result id          str8, Latin-1   named again by the answer
+//   text               str16, Latin-1
 void TKrovanProtocolDecoder::ProcessConfirmationRequest(BrokerDecodingRec& broker, TKrovanReader& in) {
   ConfirmationRec question{.nBrokerID = broker.nBrokerID};
   in.Fields(Wide(question.strAccount), Wide(question.strResultID), Wide16(question.strMessage));

@@ -6,6 +6,11 @@
 namespace velmar {
 namespace {
 
+// The margin state at the end of a risk account, only as a whole (25 bytes):
+//   update kind        byte     TTypeMargem
+//   last update        double
+//   threshold          double   taken for tmThreshold only
+//   its last update    double   the same
 void ReadMarginUpdate(TKrovanReader& in, KrovanRiskAccountRec& risk) {
   constexpr std::size_t c_nGroupSize = 25;
   if (!in.Holds(c_nGroupSize)) {
@@ -20,6 +25,15 @@ void ReadMarginUpdate(TKrovanReader& in, KrovanRiskAccountRec& risk) {
   }
 }
 
+// An item of the summary of the user's risk rules:
+//   length             uint16   of the whole item, this field included
+//   account            str16
+//   sub-account        str16
+//   wallet id          int64
+//   state              byte     TRiskState
+//   until              double
+//   message            str16
+//   block reason       byte     TRiskBlockReason
 TVelmarRiskInnerSummaryItem DecodeSummaryItem(TKrovanReader& in) {
   TVelmarRiskInnerSummaryItem item;
   const int nLength = in.Word() - int{sizeof(std::uint16_t)};  // the stated length counts itself
@@ -40,6 +54,11 @@ void TKrovanProtocolDecoder::PostRiskGroups(BrokerDecodingRec& broker) {
   if (!broker.bReceivingRiskHistory) Post(WM_KROVAN_RISK_GROUP_RETURN, broker.nBrokerID, Detach(broker.lstRiskGroups));
 }
 
+// The start or the end of a history of the broker's risk rules:
+//   message id         int64
+//   groups             int32
+//   accounts           int32
+//   ended              byte
 void TKrovanProtocolDecoder::ProcessRiskHistoryResult(BrokerDecodingRec& broker, TKrovanReader& in) {
   std::int64_t nMessageID = 0;
   std::int32_t nGroups = 0, nAccounts = 0;
@@ -54,6 +73,16 @@ void TKrovanProtocolDecoder::ProcessRiskHistoryResult(BrokerDecodingRec& broker,
   PostRiskGroups(broker);
 }
 
+// The broker's risk rules of an account:
+//   account            str8, Latin-1
+//   rules              (RiskAccountFields), as they are sent
+//   balance limit      int32    ratio
+//   position limit     int32    ratio
+//   futures margin     currency
+//   prefixes follow    byte
+//   margin state       (ReadMarginUpdate)
+//   bonds ratio        int32    when the message holds it
+//   fixed income       byte     the same
 void TKrovanProtocolDecoder::ProcessRiskAccount(BrokerDecodingRec& broker, TKrovanReader& in) {
   KrovanRiskAccountRec risk{.nBrokerID = broker.nBrokerID, .nMessageID = 0, .nBondsRatio = 0};
   bool bPrefixesFollow = false;
@@ -67,6 +96,17 @@ void TKrovanProtocolDecoder::ProcessRiskAccount(BrokerDecodingRec& broker, TKrov
   if (!bPrefixesFollow) PostRiskAccounts(broker);
 }
 
+// The broker's risk rules of the asset prefixes of an account:
+//   account            str8, Latin-1
+//   last               byte
+//   and to the end of the message:
+//     prefix           str8, Latin-1
+//     exchange         byte
+//     enabled          byte
+//     per order        int64
+//     long limit       int64
+//     short limit      int64
+//     margin           currency
 void TKrovanProtocolDecoder::ProcessRiskPrefix(BrokerDecodingRec& broker, TKrovanReader& in) {
   const std::string strAccount = in.Text(Str8);
   const bool bLast = in.Boolean();
@@ -82,6 +122,12 @@ void TKrovanProtocolDecoder::ProcessRiskPrefix(BrokerDecodingRec& broker, TKrova
   if (bLast) PostRiskAccounts(broker);
 }
 
+// A risk group of the broker:
+//   group id           int32
+//   name               str16, Latin-1
+//   flags              (RiskGroupFlags), as they are sent
+//   zeroing            (ZeroingFields), only as a whole
+//   fixed income       byte     when the message holds it
 void TKrovanProtocolDecoder::ProcessRiskGroup(BrokerDecodingRec& broker, TKrovanReader& in) {
   KrovanRiskGroupRec group{.nBrokerID = broker.nBrokerID, .nMessageID = 0};
   in.Fields(group.nGroupID, Wide16(group.strName));
@@ -92,6 +138,14 @@ void TKrovanProtocolDecoder::ProcessRiskGroup(BrokerDecodingRec& broker, TKrovan
   PostRiskGroups(broker);
 }
 
+// The margin state of an account:
+//   account            str8, Latin-1
+//   sub-account        str8, Latin-1
+//   update kind        byte     TTypeMargem
+//   last update        double
+//   threshold          double
+//   allocation threshold  double   when the message holds it
+//   zeroing level      byte     TZeroLevelType, the same
 void TKrovanProtocolDecoder::ProcessRiskInfoMargem(BrokerDecodingRec& broker, TKrovanReader& in) {
   KrovanRiskMargemRec margin{.nBrokerID = broker.nBrokerID};
   in.Fields(Wide(margin.strAccountID), Wide(margin.strSubAccountID), margin.tmUpdate, margin.dtLastUpdate,
@@ -100,6 +154,12 @@ void TKrovanProtocolDecoder::ProcessRiskInfoMargem(BrokerDecodingRec& broker, TK
   Post(WM_KROVAN_RISK_INFO_MARGEM, std::move(margin));
 }
 
+// The risk limits of an account:
+//   message id         int64
+//   account            str8, Latin-1
+//   total guarantee, financial balance, asset wallet, operational limit, custody share, loss limit to zero,
+//   share to zero, gross result, updated balance, loss limit   double each
+//   updated at         double   a date-time
 void TKrovanProtocolDecoder::ProcessUpdateRiskLimits(BrokerDecodingRec& broker, TKrovanReader& in) {
   KrovanRiskLimitsUpdateRec limits{.nBrokerID = broker.nBrokerID};
   in.Fields(limits.nMessageID, Wide(limits.strAccountID), limits.dTotalGuarantee, limits.dFinancialBalance,
@@ -109,6 +169,13 @@ void TKrovanProtocolDecoder::ProcessUpdateRiskLimits(BrokerDecodingRec& broker, 
   Post(WM_KROVAN_RISK_LIMITS_RESULT, std::move(limits));
 }
 
+// A position that the broker watches for zeroing:
+//   exchange           byte
+//   ticker             str8
+//   closing time       double
+//   account            str8
+//   sub-account        str8
+//   monitoring         byte     TOrderCloseMonitoringType
 void TKrovanProtocolDecoder::ProcessRiskZeroingMonitor(BrokerDecodingRec& broker, TKrovanReader& in) {
   KrovanRiskZeroingMonitorRec monitor{.nBrokerID = broker.nBrokerID};
   in.Fields(monitor.nBolsa, monitor.strTicker, monitor.dtCloseTime, monitor.strAccount, monitor.strSubAccount,
@@ -124,12 +191,21 @@ void TKrovanProtocolDecoder::ProcessRiskZeroingMonitor(BrokerDecodingRec& broker
   Post(WM_KROVAN_RISK_ZEROING_MONITOR, std::move(monitor));
 }
 
+// The user's own risk rules:
+//   message id         int64
+//   rules              (RiskRuleFields), as they are sent
 void TKrovanProtocolDecoder::ProcessVelmarRiskInnerInfo(BrokerDecodingRec& broker, TKrovanReader& in) {
   TVelmarRiskInner rules{.nBrokerID = broker.nBrokerID, .nMessageID = in.Int64()};
   RiskRuleFields(in, rules);
   Post(WM_KROVAN_RISK_INFO, broker.nBrokerID, std::move(rules));
 }
 
+// A part of the summary of the user's risk rules:
+//   message id         int64
+//   reserved           1 byte, skipped
+//   count              int32
+//   last               byte
+//   items              (DecodeSummaryItem), that many
 void TKrovanProtocolDecoder::ProcessVelmarRiskInnerSummary(BrokerDecodingRec& broker, TKrovanReader& in) {
   TVelmarRiskInnerSummary summary{.nBrokerID = broker.nBrokerID};
   in.Fields(summary.nMessageID, Reserved{1});

@@ -6,16 +6,16 @@
 namespace velmar {
 namespace {
 
-enum class TRiskServiceAnswer : std::uint8_t {
-  SimChangeBalance = 0,
-  ExchangeLimitResult = 3,
-  ExchangeLimitValues = 5,
-  ExchangeLimitSummary = 6,
-  ExchangeLimitTerms = 7,
-  ChallengeInfo = 11,
-  ChallengeUpdate = 12,
-};
-
+// A rule of an asset group of a simulator account:
+//   active             byte
+//   exposure           int64    quantity
+//   base commission    double
+//   buy swap           double
+//   sell swap          double
+//   group id           byte
+//   commission kind    byte     TCommissoinType
+//   swap kind          byte     TSwapType
+//   multipliers        a byte count, then that many doubles
 TKrovanSimAssetRuleConfig DecodeAssetRule(TKrovanReader& in) {
   TKrovanSimAssetRuleConfig rule;
   in.Fields(rule.bActive, rule.nExposureQty, rule.dBaseCommission, rule.dBuySwap, rule.dSellSwap, rule.nGroupID,
@@ -25,6 +25,12 @@ TKrovanSimAssetRuleConfig DecodeAssetRule(TKrovanReader& in) {
   return rule;
 }
 
+// The result of an exchange-limit request, after the version:
+//   broker id          int32
+//   request id         str16
+//   account            str16
+//   success            byte
+//   text               str16
 template <class Result>
 Result DecodeExchangeLimitResult(TKrovanReader& in) {
   Result result;
@@ -33,6 +39,10 @@ Result DecodeExchangeLimitResult(TKrovanReader& in) {
   return result;
 }
 
+// The exchange limit of an account, after the version:
+//   result             (DecodeExchangeLimitResult)
+//   financial, available financial, futures closed result, warranties balance, maximum acceptable loss,
+//   allocated futures limit, zeroing share   double each
 TKrovanAccountExchangeLimitValueResult DecodeExchangeLimitValues(TKrovanReader& in) {
   auto values = DecodeExchangeLimitResult<TKrovanAccountExchangeLimitValueResult>(in);
   in.Fields(values.dFinancial, values.dAvailableFinancial, values.dBMFClosedPnl, values.dLimitWarratiesBalance,
@@ -40,12 +50,23 @@ TKrovanAccountExchangeLimitValueResult DecodeExchangeLimitValues(TKrovanReader& 
   return values;
 }
 
+// The summary of the exchange limits, after the version:
+//   broker id          int32
+//   margin type        int32, of which the low byte is the TExchangeLimitMarginType
 TKrovanAccountExchangeLimitSummary DecodeExchangeLimitSummary(TKrovanReader& in) {
   TKrovanAccountExchangeLimitSummary summary;
   in.Fields(summary.nBrokerID, As<std::int32_t>(summary.MarginType));
   return summary;
 }
 
+// The challenge state of an account, after the version:
+//   broker id          int32
+//   account            str16
+//   risk name          str16
+//   initial balance, balance, today's result, total result   double each
+//   profile id         int32
+//   blocked            byte
+//   why                str16
 KrovanAccountChallengeInfoRec DecodeChallengeInfo(std::int32_t nVersion, TKrovanReader& in) {
   KrovanAccountChallengeInfoRec info;
   info.nVersion = nVersion;
@@ -54,6 +75,15 @@ KrovanAccountChallengeInfoRec DecodeChallengeInfo(std::int32_t nVersion, TKrovan
   return info;
 }
 
+// The challenge that an account follows, after the version:
+//   broker id          int32
+//   account            str16
+//   challenge id       int64
+//   challenge name     str16
+//   status             byte     TChallengeStatus
+//   phase              byte
+//   user's challenge   int64
+//   active             byte
 KrovanAccountChallengeUpdateRec DecodeChallengeUpdate(std::int32_t nVersion, TKrovanReader& in) {
   KrovanAccountChallengeUpdateRec update;
   update.nVersion = nVersion;
@@ -64,6 +94,17 @@ KrovanAccountChallengeUpdateRec DecodeChallengeUpdate(std::int32_t nVersion, TKr
 
 }  // namespace
 
+// The risk settings of a simulator account:
+//   version            int32    one above 2 is passed over
+//   account            str8
+//   maximum gain, maximum loss, stop-out, gain drawdown, loss drawdown   double each
+//   leverage           int32
+//   profile id         int32
+//   maximum financial exposure   double
+//   check gain, check loss, check quantity exposure, check financial exposure, trailing, blocked, charge
+//   commission, charge swap   byte each
+//   traded currency    byte
+//   risk enabled       byte
 // The next three start with a layout version, and a newer layout than we know is passed over.
 void TKrovanProtocolDecoder::ProcessSimRiskUpdate(BrokerDecodingRec& broker, TKrovanReader& in) {
   if (in.Int32() > 2) return;
@@ -75,6 +116,12 @@ void TKrovanProtocolDecoder::ProcessSimRiskUpdate(BrokerDecodingRec& broker, TKr
   HandOver(&IRoteamentoManager::SafeAddSimRiskUpdateResponse, std::move(risk));
 }
 
+// A part of the asset rules of a simulator account:
+//   version            int32    one above 0 is passed over
+//   account            str8
+//   rules              an int32 count, then that many (DecodeAssetRule)
+//   full               byte
+//   last               byte
 void TKrovanProtocolDecoder::ProcessSimAssetRuleUpdate(BrokerDecodingRec& broker, TKrovanReader& in) {
   if (in.Int32() > 0) return;
   const TKrovanSimAssetRuleResponse head{.nBrokerId = broker.nBrokerID, .strAccountID = in.Text(AnsiStr8)};
@@ -91,6 +138,11 @@ void TKrovanProtocolDecoder::ProcessSimAssetRuleUpdate(BrokerDecodingRec& broker
   broker.dctAssetRules.erase(entry);
 }
 
+// A part of the asset groups of the simulator:
+//   version            int32    one above 0 is passed over
+//   groups             an int32 count, then that many: id, byte; name, str16
+//   full               byte
+//   last               byte
 void TKrovanProtocolDecoder::ProcessAssetGroupsUpdate(BrokerDecodingRec& broker, TKrovanReader& in) {
   if (in.Int32() > 0) return;
   // Added to a copy, so that a bad message leaves nothing behind.
@@ -108,16 +160,23 @@ void TKrovanProtocolDecoder::ProcessAssetGroupsUpdate(BrokerDecodingRec& broker,
   }
 }
 
+// A simulator account that was reset:
+//   account            str8
+//   sub-account        str8
 void TKrovanProtocolDecoder::ProcessSimAccountResetResult(BrokerDecodingRec& broker, TKrovanReader& in) {
   TSimResetAccount reset{.nBrokerID = broker.nBrokerID};
   in.Fields(reset.strAccount, reset.strSubAccount);
   Post(WM_SIMRESETACCOUNT_RESULT, std::move(reset));
 }
 
+// An answer of the server's risk service, from the frame's start:
+//   4  byte     kind, TKrovanRiskServiceAnswer
+//   5  int32    version, when the frame holds it
+//   9           what the kind has
 void TKrovanProtocolDecoder::ProcessKrovanMWSimMsg(TByteSpan frame) {
-  using enum TRiskServiceAnswer;
+  using enum TKrovanRiskServiceAnswer;
   TKrovanReader in = TKrovanReader::OfFrame(frame);
-  const auto kind = in.Read<TRiskServiceAnswer>();
+  const auto kind = in.Read<TKrovanRiskServiceAnswer>();
   // Where the version is missing, so are the fields that a known kind goes on to read.
   std::int32_t nVersion = 0;
   in.OptionalFields(nVersion);
@@ -135,6 +194,13 @@ void TKrovanProtocolDecoder::ProcessKrovanMWSimMsg(TByteSpan frame) {
   }
 }
 
+// The result of a change of a simulator account's balance, after the version:
+//   broker software    int32
+//   broker id          int32
+//   request id         int64, of which the low 32 bits count
+//   account            str16
+//   success            byte
+//   text               str16
 void TKrovanProtocolDecoder::ProcessKrovanSimChangeBalanceMsg(std::int32_t nVersion, TKrovanReader& in) {
   if (nVersion > 0) return;
   std::int32_t nBrokerSoftwareID = 0, nBrokerID = 0, nRequestID = 0;
@@ -149,6 +215,15 @@ void TKrovanProtocolDecoder::ProcessKrovanSimChangeBalanceMsg(std::int32_t nVers
       nVersion, nBrokerSoftwareID, nBrokerID, nRequestID, strAccount, BoolToStr(bSuccess), strMessage);
 }
 
+// A chunk of the document of the exchange-limit terms, after the version:
+//   broker id          int32
+//   request id         str16
+//   success            byte
+//   text               str16
+//   chunk size         int32
+//   reserved           4 bytes, skipped
+//   the chunk          that many bytes
+//   last               byte
 // The document comes in chunks.
 void TKrovanProtocolDecoder::ProcessExchangeLimitTerms(TKrovanReader& in) {
   const std::int32_t nBrokerID = in.Int32();

@@ -5,6 +5,8 @@
 namespace velmar {
 namespace {
 
+// The rules of one side of a bracket, as they are sent (WriteRules), the two delta slots into the price delta and
+// the stop delta.
 std::vector<StrategyOrderRule> ReadRules(TKrovanReader& in) {
   constexpr std::size_t c_nPlainRuleSize = 35;
   std::vector<StrategyOrderRule> rules(in.Count32(c_nPlainRuleSize));
@@ -16,6 +18,14 @@ std::vector<StrategyOrderRule> ReadRules(TKrovanReader& in) {
   return rules;
 }
 
+// An OCO definition, as it is sent (EncodeOCOStrategy) but for its name, which is Latin-1:
+//   strategy id        int64
+//   name               str8, Latin-1
+//   gain enabled, loss enabled, close at an hour   byte each
+//   closing hour       double
+//   intraday           byte
+//   gain rules         (ReadRules)
+//   loss rules         (ReadRules)
 StrategyDefinitionRec DecodeStrategyRules(TKrovanReader& in) {
   StrategyDefinitionRec definition;
   in.Fields(definition.nStrategyID, Wide(definition.strName), definition.bEnabledGain, definition.bEnabledLoss,
@@ -26,6 +36,10 @@ StrategyDefinitionRec DecodeStrategyRules(TKrovanReader& in) {
   return definition;
 }
 
+// An active strategy, as the old list has it:
+//   sub-account        str8, Latin-1
+//   client order id    str8, Latin-1
+//   definition         (DecodeStrategyRules)
 ActiveStrategyRec DecodeActiveStrategy(TKrovanReader& in) {
   ActiveStrategyRec strategy{.nWalletID = -1};
   in.Fields(Wide(strategy.strSubAccountID), Wide(strategy.strClOrdID));
@@ -34,7 +48,11 @@ ActiveStrategyRec DecodeActiveStrategy(TKrovanReader& in) {
   return strategy;
 }
 
-// The stated length only tells whether a wallet follows; the next entry starts right after what was read.
+// An active strategy, as the list of all of them has it:
+//   length             int32    of the entry, from this field on
+//   the entry          (DecodeActiveStrategy)
+//   wallet id          int64    when the length says that it follows; 0 otherwise
+// The stated length tells only whether a wallet follows: the next entry starts right after what was read.
 ActiveStrategyRec DecodeSizedActiveStrategy(TKrovanReader& in) {
   const std::size_t nStart = in.Position();
   const std::int32_t nLength = in.Int32();
@@ -46,6 +64,14 @@ ActiveStrategyRec DecodeSizedActiveStrategy(TKrovanReader& in) {
 
 }  // namespace
 
+// The result of a strategy request:
+//   account            str8, Latin-1
+//   sub-account        str8, Latin-1
+//   client order id    str8, Latin-1
+//   strategy id        int64
+//   message id         int64
+//   status             byte     StrategyRequestStatus
+//   text               str8, Latin-1
 void TKrovanProtocolDecoder::ProcessStrategyResult(BrokerDecodingRec& broker, TKrovanReader& in) {
   StrategyResultRec result{.nBrokerID = broker.nBrokerID, .nVelmarID = -1};
   in.Fields(Wide(result.strAccountID), Wide(result.strSubAccountID), Wide(result.strClOrdID), result.nStrategyID,
@@ -55,6 +81,16 @@ void TKrovanProtocolDecoder::ProcessStrategyResult(BrokerDecodingRec& broker, TK
   HandOver(&IRoteamentoManager::SafeAddFullStrategy, std::move(result));
 }
 
+// An order that a strategy sent, changed or cancelled:
+//   account            str8
+//   sub-account        str8
+//   client order id    str8
+//   strategy id        int64
+//   local order id     int64
+//   leg                byte     TOCOOrderType
+//   what it did        byte     TOrderExecType
+//   rule index         int32
+//   its component      int32
 void TKrovanProtocolDecoder::ProcessStrategyOrder(BrokerDecodingRec& broker, TKrovanReader& in) {
   StrategyOrderRec order{.nBrokerID = broker.nBrokerID, .nMessageID = -1};
   in.Fields(order.strAccountID, order.strSubAccountID, order.strClOrdID, order.nStrategyID, order.nVelmarID,
@@ -63,6 +99,11 @@ void TKrovanProtocolDecoder::ProcessStrategyOrder(BrokerDecodingRec& broker, TKr
   HandOver(&IRoteamentoManager::SafeAddStrategyOrder, std::move(order));
 }
 
+// A strategy's new definition:
+//   account            str8, Latin-1
+//   sub-account        str8, Latin-1
+//   client order id    str8, Latin-1
+//   definition         (DecodeStrategyRules)
 void TKrovanProtocolDecoder::ProcessStrategyChange(BrokerDecodingRec& broker, TKrovanReader& in) {
   StrategyReturnRec change{.nBrokerID = broker.nBrokerID};
   in.Fields(Wide(change.strAccountID), Wide(change.strSubAccountID), Wide(change.strClOrdID));
@@ -73,6 +114,14 @@ void TKrovanProtocolDecoder::ProcessStrategyChange(BrokerDecodingRec& broker, TK
   HandOver(&IRoteamentoManager::SafeAddOCOStrategyModification, std::move(change));
 }
 
+// A bracket around an open position:
+//   account            str8, Latin-1
+//   sub-account        str8, Latin-1
+//   ticker             str8, Latin-1   as the library knows the asset
+//   exchange           byte
+//   message id         int64
+//   strategy type      int32    whose low 16 bits are the TBrokerStrategyType
+//   definition         (DecodeStrategyRules)
 void TKrovanProtocolDecoder::ProcessStrategyPosition(BrokerDecodingRec& broker, TKrovanReader& in) {
   StrategyPositionRec position{.nBrokerID = broker.nBrokerID};
   in.Fields(Wide(position.strAccountID), Wide(position.strSubAccountID));
@@ -82,6 +131,11 @@ void TKrovanProtocolDecoder::ProcessStrategyPosition(BrokerDecodingRec& broker, 
   Post(WM_OCO_STRATEGY_POSITION_RETURN, std::move(position));
 }
 
+// A part of the active strategies of an account:
+//   account            str8, Latin-1
+//   message id         int64
+//   strategies         an int32 count, then that many entries
+//   status             byte     1 and 4 end the list
 void TKrovanProtocolDecoder::CollectActiveStrategies(BrokerDecodingRec& broker, TKrovanReader& in,
                                                      std::string_view decoder, auto readEntry) {
   const std::string strAccountID = in.Text(Str8);

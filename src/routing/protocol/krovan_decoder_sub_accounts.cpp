@@ -31,6 +31,14 @@ void TKrovanProtocolDecoder::CollectListItem(BrokerDecodingRec& broker, std::str
   if (bComplete) Post(id, broker.nBrokerID, Return{broker.nBrokerID, strAccountID, Detach(account->*list)});
 }
 
+// A sub-account:
+//   account            str8, Latin-1
+//   sub-account        str8, Latin-1
+//   holder             str16be, Latin-1
+//   valid              byte
+//   enabled            byte
+//   plan id            int32
+//   in a list, last    byte each (TListFlags)
 void TKrovanProtocolDecoder::ProcessSubAccountInfo(BrokerDecodingRec& broker, TKrovanReader& in) {
   SubAccountDesc sub;
   in.Fields(Wide(sub.strAccountID), Wide(sub.strSubAccountID), Wide16BE(sub.strNomeTitular), sub.bValid,
@@ -45,6 +53,16 @@ void TKrovanProtocolDecoder::ProcessSubAccountInfo(BrokerDecodingRec& broker, TK
                                           std::move(sub), flags.IsComplete(), WM_KROVAN_SUBACCOUNT_LIST_RETURN);
 }
 
+// A plan:
+//   account            str8, Latin-1
+//   name               str16be, Latin-1
+//   limits             (PlanLimitFields), as a plan is sent
+//   in a list, last    byte each (TListFlags)
+//   maximum interest-rate position  int32
+//   zeroing            (ZeroingFields), only as a whole; off, with 15 minutes, otherwise
+//   blocks             (PlanBlockFields), only as a whole
+//   operational limit  currency, when the message holds it
+//   all assets allowed byte, the same
 void TKrovanProtocolDecoder::ProcessSubAccountPlan(BrokerDecodingRec& broker, TKrovanReader& in) {
   SubAccountPlanDesc plan{.nBrokerID = broker.nBrokerID, .nZeragemMinutos = 15};
   in.Fields(Wide(plan.strAccountID), Wide16BE(plan.strNome));
@@ -63,6 +81,9 @@ void TKrovanProtocolDecoder::ProcessSubAccountPlan(BrokerDecodingRec& broker, TK
                                               WM_KROVAN_SUBACCOUNT_PLAN_LIST_RETURN);
 }
 
+// The rules of an asset class under a plan:
+//   rules              (AssetClassFields), as they are sent
+//   in a list, last    byte each (TListFlags)
 void TKrovanProtocolDecoder::ProcessSubAccountAssetClass(BrokerDecodingRec& broker, TKrovanReader& in) {
   SubAccountAsset asset{.nBrokerID = broker.nBrokerID};
   AssetClassFields(in, asset);
@@ -77,6 +98,9 @@ void TKrovanProtocolDecoder::ProcessSubAccountAssetClass(BrokerDecodingRec& brok
                                                     flags.IsComplete(), WM_KROVAN_SUBACCOUNT_ASSETCLASS);
 }
 
+// The result limits of a plan:
+//   limits             (PnlBlockFields), as they are sent
+//   in a list, last    byte each (TListFlags)
 void TKrovanProtocolDecoder::ProcessSubAccountPnlBlock(BrokerDecodingRec& broker, TKrovanReader& in) {
   SubAccountPlanDesc plan{.nBrokerID = broker.nBrokerID};
   PnlBlockFields(in, plan);
@@ -88,6 +112,14 @@ void TKrovanProtocolDecoder::ProcessSubAccountPnlBlock(BrokerDecodingRec& broker
                                               flags.IsComplete(), WM_KROVAN_SUBACCOUNT_PNLBLOCK);
 }
 
+// A group of sub-accounts, or a part of one:
+//   group id           int32
+//   account            str8, Latin-1
+//   sub-account        str8, Latin-1
+//   name               str16be, Latin-1
+//   members            an int32 count, then that many str8, Latin-1
+//   valid              byte
+//   in a list, last    byte each (TListFlags)
 void TKrovanProtocolDecoder::ProcessSubAccountGroup(BrokerDecodingRec& broker, TKrovanReader& in) {
   SubAccountGroupDesc part;
   in.Fields(part.nSubAccountGroupID, Wide(part.strAccountID), Wide(part.strSubAccountID), Wide16BE(part.strName));
@@ -113,6 +145,9 @@ void TKrovanProtocolDecoder::ProcessSubAccountGroup(BrokerDecodingRec& broker, T
   Post(WM_KROVAN_SUBACCOUNT_GROUP_LIST_RETURN, broker.nBrokerID, std::move(groups));
 }
 
+// Whether an account is blocked:
+//   account            str8, Latin-1
+//   blocked            byte
 void TKrovanProtocolDecoder::ProcessSubAccountProp(BrokerDecodingRec& broker, TKrovanReader& in) {
   SubAccountPropDesc prop;
   in.Fields(Wide(prop.strAccountID), prop.bBlocked);
@@ -121,6 +156,9 @@ void TKrovanProtocolDecoder::ProcessSubAccountProp(BrokerDecodingRec& broker, TK
   Post(WM_KROVAN_SUBACCOUNT_PROPINFO_RETURN, std::move(prop), broker.nBrokerID);
 }
 
+// The brokerage of an account:
+//   account            str8, Latin-1
+//   brokerage          (BrokerageFields), as it is sent
 void TKrovanProtocolDecoder::ProcessSubAccountBrokerage(BrokerDecodingRec& broker, TKrovanReader& in) {
   KrovanSubAccountBrokerageRec rule{.nBrokerID = broker.nBrokerID};
   in.Fields(Wide(rule.strAccountID));
@@ -131,6 +169,15 @@ void TKrovanProtocolDecoder::ProcessSubAccountBrokerage(BrokerDecodingRec& broke
   }
 }
 
+// The brokerage of asset prefixes:
+//   account            str8, Latin-1
+//   last               byte
+//   and while 35 bytes remain:
+//     exchange         byte
+//     prefix           str8, Latin-1
+//     valid            byte
+//     per order        byte
+//     brokerage        (BrokerageFields)
 // Its last message also closes the list of the account's plain brokerage rules.
 void TKrovanProtocolDecoder::ProcessSubAccountBrokeragePrefixResult(BrokerDecodingRec& broker, TKrovanReader& in) {
   constexpr std::size_t c_nLeastEntrySize = 35;
@@ -156,6 +203,12 @@ void TKrovanProtocolDecoder::ProcessSubAccountBrokeragePrefixResult(BrokerDecodi
                                        .lstBrokeragesPrefix = Detach(account->lstSubAccountsBrokPrefix)});
 }
 
+// The brokerage of an asset class of a crypto account:
+//   account            str8, Latin-1
+//   asset class        byte     TAssetClass
+//   cost currency      byte     TPropRiskCurrency
+//   brokerage          (BrokerageFields)
+//   last               byte
 void TKrovanProtocolDecoder::ProcessSubAccountCriptoBrokerageResult(BrokerDecodingRec& broker, TKrovanReader& in) {
   KrovanSubAccountCriptoBrokerageRec rule{.nBrokerID = broker.nBrokerID};
   in.Fields(Wide(rule.strAccountID), rule.nAssetClass, rule.CostCurrency);
@@ -175,6 +228,14 @@ void TKrovanProtocolDecoder::ProcessSubAccountCriptoBrokerageResult(BrokerDecodi
                                        .lstCriptoBrokerages = Detach(account->lstSubAccountsCriptoBrok)});
 }
 
+// The loss limits of a sub-account:
+//   account            str8
+//   sub-account        str8
+//   monthly loss       currency
+//   total loss         currency
+//   reserved           1 byte, skipped
+//   last               byte
+//   last update        double   when the message holds it
 void TKrovanProtocolDecoder::ProcessSubAccountLosses(BrokerDecodingRec& broker, TKrovanReader& in) {
   KrovanSubAccountLosses losses{.nBrokerID = broker.nBrokerID};
   bool bLast = false;
@@ -191,6 +252,13 @@ void TKrovanProtocolDecoder::ProcessSubAccountLosses(BrokerDecodingRec& broker, 
   if (bLast) Post(WM_KROVAN_SUBACCOUNT_LOSSES, broker.nBrokerID, Detach(account->lstSubAccountsLosses));
 }
 
+// An asset prefix of a plan:
+//   account            str8
+//   plan id            int32
+//   prefix             str8
+//   exchange           byte
+//   quantity           int64
+//   enabled            byte
 // A result message closes this list and the next.
 void TKrovanProtocolDecoder::ProcessSubAccountPrefix(BrokerDecodingRec& broker, TKrovanReader& in) {
   ForexPrefixRequest prefix{.nBrokerID = broker.nBrokerID, .bValid = true};
@@ -203,6 +271,14 @@ void TKrovanProtocolDecoder::ProcessSubAccountPrefix(BrokerDecodingRec& broker, 
   }
 }
 
+// The risk of one asset under a plan:
+//   account            str8
+//   profile id         int32
+//   asset class        byte     TAssetClass
+//   asset              str8
+//   enabled            byte
+//   permission         byte     TAssetRiskPermissions
+//   last update        double
 void TKrovanProtocolDecoder::ProcessSubAccountAssetRisk(BrokerDecodingRec& broker, TKrovanReader& in) {
   SubAssetRisk risk{.nBrokerID = broker.nBrokerID};
   in.Fields(risk.strAccountID, risk.nProfileID, risk.acAssetClass, risk.strAssetName, risk.bEnabled,
@@ -217,6 +293,12 @@ void TKrovanProtocolDecoder::ProcessSubAccountAssetRisk(BrokerDecodingRec& broke
   }
 }
 
+// A part of the assets that a plan allows:
+//   reserved           4 bytes, skipped
+//   account            str8
+//   profile id         int32
+//   assets             an int32 count, then that many: ticker, str8; exchange, byte
+//   last               byte
 void TKrovanProtocolDecoder::ProcessSubAccountPlanAssetList(BrokerDecodingRec& broker, TKrovanReader& in) {
   SubAccountPlanListRequest head{.nBrokerID = broker.nBrokerID, .nMessageID = -1};
   in.Fields(Reserved{4}, head.strAccountID, head.nProfileID);

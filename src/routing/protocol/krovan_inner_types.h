@@ -1,6 +1,6 @@
-// The inner types of the routing protocol: what a broker message, a broker request or a request to the server's risk
-// service is. Each direction numbers its messages apart, so the same number names one thing going out and another
-// coming in (a request of type 3 changes an order; a message of type 3 reports one).
+// The inner types of the routing protocol: what a broker message, a broker request, a request to the server's risk
+// service or its answer is. Each direction numbers its messages apart, so the same number names one thing going out and
+// another coming in (a request of type 3 changes an order; a message of type 3 reports one).
 //
 // Constants only; any thread may use them.
 #pragma once
@@ -152,6 +152,16 @@ VELMAR_ENUM(TKrovanRiskServiceRequest, std::uint8_t,
             GetAccountExchangeLimit = 7,
             GetExchangeLimitTerms = 8,
             AccountChallengeSubscribe = 12);
+
+// Of the answers of the server's risk service, under outer id 24.
+VELMAR_ENUM(TKrovanRiskServiceAnswer, std::uint8_t,
+            SimChangeBalance = 0,
+            ExchangeLimitResult = 3,
+            ExchangeLimitValues = 5,
+            ExchangeLimitSummary = 6,
+            ExchangeLimitTerms = 7,
+            ChallengeInfo = 11,
+            ChallengeUpdate = 12);
 
 // Of the requests to the search of copied strategies, under outer id 20.
 VELMAR_ENUM(TKrovanSearchRequest, std::uint8_t,

@@ -81,12 +81,8 @@ TEST_P(FinalizeWith, EveryOrderSentJustBeforeEndsAcknowledgedOrReportedNotSent) 
     ++acknowledged;
     EXPECT_TRUE(atServer.contains(localID)) << "order " << localID << " reads " << int{status};
   }
-  // A loaded machine may have the library give some up as not sent before they leave it.
-  if (stalled) {
-    EXPECT_EQ(acknowledged, 0);
-  } else {
-    EXPECT_GT(acknowledged, 0);
-  }
+  // The answering server gets every order within the wait, however loaded the machine.
+  EXPECT_EQ(acknowledged, stalled ? 0 : 400);
   m_Sandbox.Krovan().SetStalled(false);
 }
 

@@ -169,6 +169,7 @@ TEST_F(AccountHistory, OrdersTheServerNeverTookAreDroppedAndASecondDisagreementO
            {.strClOrdID = "", .nMessageID = 5, .dtLastUpdate = c_dtMorning, .Status = TOrderStatus::bstClientCreated});
   // The account's sum as its requests would have kept it.
   m_Account->UpdateProtocolVersion(3);
+  m_Account->ClearRequests();  // the routing connection went with the new order's request
   bool notify = false;
   bool removed = false;
   ServerChecksum(kept, 1, notify, removed);
@@ -185,6 +186,31 @@ TEST_F(AccountHistory, OrdersTheServerNeverTookAreDroppedAndASecondDisagreementO
   EXPECT_TRUE(Sent().empty());
   EXPECT_TRUE(m_Account->WaitingHistory());
   EXPECT_TRUE(m_Log.Contains("Checksum error - ALREADY RESTORE")) << m_Log.Text();
+}
+
+// The server answers each order that reaches it; a sum that it took before one did says nothing of it.
+TEST_F(AccountHistory, ANewOrderOnTheConnectionThatIsUpOutlivesASumThatLacksIt) {
+  AddToday(*m_Account, {.strClOrdID = "A", .dtLastUpdate = c_dtMorning});
+  const std::uint32_t kept = m_Account->GetTodayOrders()[0]->Checksum();
+  AddToday(*m_Account,
+           {.strClOrdID = "", .nMessageID = 5, .dtLastUpdate = c_dtMorning, .Status = TOrderStatus::bstClientCreated});
+  m_Account->UpdateProtocolVersion(3);
+  bool notify = true;
+  bool removed = true;
+  ServerChecksum(kept, 1, notify, removed);
+  EXPECT_FALSE(notify);
+  EXPECT_FALSE(removed);
+  ASSERT_EQ(m_Account->OrdersToday().size(), 2U);
+  EXPECT_EQ(m_Account->GetOrder("", -1, 5)->Status(), TOrderStatus::bstClientCreated);
+  EXPECT_TRUE(Sent().empty());
+  EXPECT_FALSE(m_Log.Contains("Checksum error")) << m_Log.Text();
+
+  // A sum that is neither, with the order or without it, is a difference, which the day's rebuild settles; the order
+  // still waits for its answer.
+  ServerChecksum(kept + 1, 1, notify, removed);
+  EXPECT_EQ(Sent().size(), 1U);
+  EXPECT_EQ(m_Account->GetOrder("", -1, 5)->Status(), TOrderStatus::bstClientCreated);
+  EXPECT_TRUE(m_Log.Contains("Checksum error - REQUEST")) << m_Log.Text();
 }
 
 TEST_F(AccountHistory, AnOrderAwaitingItsCancelIsKeptWhileARejectedNewOneIsDropped) {
@@ -425,8 +451,10 @@ TEST_F(AccountHistory, ANewOrderWithoutItsFirstAnswerOutlivesADayChangeUntilTheS
   EXPECT_EQ(type, TOrderUpdateType::outUpdate);
   ASSERT_EQ(m_Account->OrdersToday().size(), 2U);
 
-  // The new day's sum at the server has only that one, so the other was lost: it ends as not created.
+  // The connection goes and comes back, and the new day's sum at the server has only that one: the other was lost, and
+  // it ends as not created.
   Answer(sent[0].nMessageID, {report});
+  m_Account->ClearRequests();
   bool notify = false;
   bool removed = false;
   ServerChecksum(Order("B")->Checksum(), 1, notify, removed);
@@ -475,7 +503,15 @@ TEST_F(AccountHistory, ANewOrderSentDuringARebuildOutlivesItUntilItsReportOrTheN
   EXPECT_EQ(lost->Status(), TOrderStatus::bstClientCreated);
   EXPECT_EQ(m_Account->Checksum(), Order("A")->Checksum() + Order("B")->Checksum() + lost->Checksum());
 
-  // The next checksum of the server has no third order: the second was lost on its way and ends as not created.
+  // While the connection is up, a sum without it only came before it reached the server.
+  ServerChecksum(Order("A")->Checksum() + Order("B")->Checksum(), 2, notify, removed);
+  EXPECT_FALSE(removed);
+  EXPECT_EQ(m_Account->GetOrder("", -1, 6), lost);
+  EXPECT_TRUE(Sent().empty()) << "no rebuild";
+
+  // The connection goes and comes back, and the next checksum of the server has no third order: the second was lost on
+  // its way and ends as not created.
+  m_Account->ClearRequests();
   ServerChecksum(Order("A")->Checksum() + Order("B")->Checksum(), 2, notify, removed);
   EXPECT_TRUE(notify);
   EXPECT_TRUE(removed);

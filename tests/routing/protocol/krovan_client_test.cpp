@@ -391,24 +391,11 @@ TEST_F(KrovanClient, SendsTheFramesOfTheOtherRequests) {
       .strName = "n",
       .lstProfitRules = {{.dQtdRatio = 1, .dPriceDelta = 2.5, .dStopDelta = 1}},
       .lstLossRules = {{.dQtdRatio = 1, .dPriceDelta = 2.5, .dStopDelta = 1, .bUseStopRule = true}}};
-  const TFields ocoFields = TFields()
-                                .I64(4)
-                                .Text8("n")
-                                .Zeros(12)
-                                .I32(1)
-                                .Double(1)
-                                .U8(0)
-                                .Double(2.5)
-                                .Double(2.5)
-                                .Zeros(10)
-                                .I32(1)
-                                .Double(1)
-                                .U8(0)
-                                .Double(1)
-                                .Double(1)
-                                .Zeros(9)
-                                .U8(1)
-                                .Zeros(43);
+  // A gain rule sends its price delta in both slots, a loss rule its stop delta.
+  const TFields ocoFields = OcoDefinition{.strName = "n",
+                                          .lstGain = {{.dFirstDelta = 2.5, .dSecondDelta = 2.5}},
+                                          .lstLoss = {{.dFirstDelta = 1, .dSecondDelta = 1, .Stop = StopRule{}}}}
+                                .Fields();
   const TFields asset = TFields().Text8("PETR4").U8('B');
 
   RoteamentoSendOrderCancel({7, B, "A", "C1", "pw", "op", TOrderOrigin::ostDLL});

@@ -72,34 +72,14 @@ TFields OperationHistory(const TFields& operation) {
   return TFields().I64(7).Text8("A").Text8("").I32(1).U8(0).I32(packed.size()).Raw(packed);
 }
 
-// With a rule of 35 bytes and one of 78.
-TFields PositionStrategy() {
-  const TFields rule = TFields().Double(1).U8(2).Double(3).Double(4).Double(5).U8(0);
-  return TFields()
-      .Text8("A")
-      .Text8("")
-      .Text8("WIN")
-      .U8('F')
-      .I64(7)
-      .I32(1002)
-      .I64(4)
-      .Text8("oco")
-      .U8(1)
-      .U8(1)
-      .U8(0)
-      .Double(0)
-      .U8(1)
-      .I32(1)
-      .Append(rule)
-      .U8(0)
-      .I32(1)
-      .Append(rule)
-      .U8(1)
-      .U8(1)
-      .U8(1)
-      .Zeros(32)
-      .Double(6)
-      .U8(2);
+// With a gain rule of 35 bytes and a loss rule of 78, which has a stop rule.
+TFields BracketOnPosition() {
+  const OcoRule rule{.nOrderType = 2, .dFirstDelta = 3, .dSecondDelta = 4, .dStopOffset = 5};
+  OcoRule withStop = rule;
+  withStop.Stop = StopRule{.bBreakEven = true, .bTrailing = true, .dTrailStep = 6, .nPriceAdjust = 2};
+  return PositionStrategy{
+      .Definition = {.bGain = true, .bLoss = true, .bIntraday = true, .lstGain = {rule}, .lstLoss = {withStop}}}
+      .Body();
 }
 
 class KrovanDecoder : public TKrovanFixture {
@@ -353,7 +333,7 @@ TEST_F(KrovanDecoder, JoinsAnOperationFromItsParts) {
 }
 
 TEST_F(KrovanDecoder, ReadsAStrategyOnAPosition) {
-  Receive(TBrokerMessage::PositionStrategy, PositionStrategy());
+  Receive(TBrokerMessage::PositionStrategy, BracketOnPosition());
   const auto position = m_Manager.TakePosted<StrategyPositionRec>(WM_OCO_STRATEGY_POSITION_RETURN).at(0);
   EXPECT_EQ(position.stStrategy, TBrokerStrategyType::stDayTrade);
   EXPECT_EQ(position.Strategy.lstProfitRules.at(0).dStopDelta, 4);
@@ -365,7 +345,7 @@ TEST_F(KrovanDecoder, NothingOfAShortOrFalseMessageIsHandedOn) {
       {TBrokerMessage::OrderReport, OrderReport{}.Body()},
       {TBrokerMessage::AccountList, AccountList("1", true)},
       {TBrokerMessage::OperationHistory, OperationHistory(Operation(true, 1))},
-      {TBrokerMessage::PositionStrategy, PositionStrategy()}};
+      {TBrokerMessage::PositionStrategy, BracketOnPosition()}};
   for (const auto& [type, body] : messages) {
     for (std::size_t size = 0; size < body.Size(); ++size) {
       EXPECT_THROW(Receive(type, TFields().Raw(TByteSpan(body.Bytes()).first(size))), Exception)
@@ -388,10 +368,8 @@ TEST_F(KrovanDecoder, NothingOfAShortOrFalseMessageIsHandedOn) {
 }
 
 TEST_F(KrovanDecoder, CollectsABrokersDescription) {
-  Receive(TBrokerMessage::BrokerInfo,
-          TFields().U16BigEndian(1).Raw("N").U16BigEndian(0).I32(3).U8(2).U8(1).U8(0).U8(0));
-  Receive(TBrokerMessage::BrokerPermission,
-          TFields().U8(1).U8(1).U8(1).I32(1002).U8(1).U8(6).U8(2).U8(1).U8(2).U8(0).U8(1).U8(0));
+  Receive(TBrokerMessage::BrokerInfo, BrokerInfo{}.Body());
+  Receive(TBrokerMessage::BrokerPermission, BrokerPermission{}.Body());
   Receive(SeriesEnd("", TSeries::BrokerDescription, 1));
   const auto broker = Posted<BrokerDesc>(WM_KROVAN_BROKER_DESC);
   EXPECT_EQ(
@@ -403,22 +381,10 @@ TEST_F(KrovanDecoder, CollectsABrokersDescription) {
 }
 
 TEST_F(KrovanDecoder, CollectsPositionsUntilTheirEnd) {
-  Receive(TBrokerMessage::OpenPosition, TFields()
-                                            .Text8("A")
-                                            .Text8("")
-                                            .U8(1)
-                                            .Text8("T")
-                                            .U8('B')
-                                            .U8(1)
-                                            .Zeros(4)
-                                            .U8(2)
-                                            .I64(5)
-                                            .Double(3)
-                                            .Double(0)
-                                            .Zeros(21)
-                                            .I64(6));
+  Receive(TBrokerMessage::OpenPosition,
+          OpenPosition{.Intraday = PositionSide{.nSide = 2, .nQuantity = 5, .dAveragePrice = 3}}.Body());
   Receive(TBrokerMessage::DailyPosition,
-          TFields().Text8("A").Text8("").U8(1).Text8("T").U8('B').Zeros(50).Double(7).Double(8));
+          DailyPosition{.dConsolidatedBuyAverage = 7, .dConsolidatedSellAverage = 8}.Body());
   Receive(SeriesEnd("A", TSeries::Positions, 1));
   const auto positions =
       m_Manager.Take<KrovanOrderHistoryListRec>(TRecordingRoutingManager::TOperation::SafeAddPositionFull).at(0);
