@@ -170,6 +170,12 @@ void TProfileProtocolDecoder::ProcessGetResult(TByteReader& in, std::uint16_t nP
                          m_nAuxIndex);
     AppendChunk(in.Bytes(result.nContentLength), result.nTotalContentLength);
     const bool bLastChunk = in.Boolean();
+    // The file is whole only with every byte that it announced: filling the rest in would let a frame of a few bytes
+    // claim a buffer of up to 2 GiB.
+    if (bLastChunk && m_nAuxIndex != result.nTotalContentLength) {
+      throw EReadError(
+          fmt::format("The last chunk ends the file at {} of its {} bytes", m_nAuxIndex, result.nTotalContentLength));
+    }
     nDeviceNameLength = in.Word();
     detail = fmt::format(" DeviceName={} DeviceNameLength={}", result.strDeviceName, nDeviceNameLength);
     result.strDeviceName = in.Chars(nDeviceNameLength);
@@ -179,7 +185,6 @@ void TProfileProtocolDecoder::ProcessGetResult(TByteReader& in, std::uint16_t nP
     detail.reset();
     if (!bLastChunk) return;
     result.arrContent = std::exchange(m_arrAuxResult, {});
-    result.arrContent.resize(static_cast<std::size_t>(result.nTotalContentLength));
     m_nAuxIndex = 0;
   } catch (const std::exception&) {
     TExceptionObject::SilentException(this, fmt::format("TProfileProtocolDecoder.ProcessGetResult : Filename={}{}",

@@ -9,6 +9,8 @@
 #include "core/byte_reader.h"
 #include "core/pseudo_rng.h"
 #include "platform/clock.h"
+#include "platform/exceptions.h"
+#include "platform/sha256.h"
 #include "platform/text.h"
 #include "platform/thread.h"
 
@@ -257,15 +259,8 @@ std::uint32_t TLineCheckChain::Next(std::string_view head, std::string_view tail
   m_nPrevChecksum = sums.Chain() == 0 ? 1 : sums.Chain();  // 0 stands for the start
 
   const auto [high, low] = TPseudoRNG::FirstTwo(sums.Seed(), 0, UINT32_MAX);
-  try {
-    m_SHA256.Update(RecordBytes(m_nPrevChecksum ^ (std::uint64_t{high} << 32 | low)));
-    std::array<std::uint8_t, 32> digest;
-    m_SHA256.Finish(digest);
-    return TByteReader(digest).UInt32();
-  } catch (const std::exception&) {
-    Restart();
-    return 0;
-  }
+  const TSha256Digest digest = Sha256(RecordBytes(m_nPrevChecksum ^ (std::uint64_t{high} << 32 | low)));
+  return TByteReader(digest).UInt32();
 }
 
 void TEventLogFile::Open(const std::string& path) {

@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "core/time_markers.h"
-#include "platform/crypto.h"
 #include "platform/files.h"
 #include "platform/message.h"
 
@@ -27,7 +26,6 @@ class TLineCheckChain {
 
  private:
   std::uint64_t m_nPrevChecksum = 0;
-  THasher m_SHA256{THashAlgorithm::haSHA256};
 };
 
 struct TLineOrigin {

@@ -28,14 +28,19 @@ constinit TSinkSlot<ILogSink> g_arSinks[2];
 
 TSinkSlot<ILogSink>& SlotOf(TLogFile file) { return g_arSinks[Ord(file)]; }
 
-// A line that its writer builds by calling what the call left, which holds copies of all that the line shows.
+// A line that its writer builds by calling what the call left, which holds copies of all that the line shows: into
+// the writer's line, or as a text of its own.
 template <class BuildLine>
 class TBuiltText final : public TLogText {
  public:
   explicit TBuiltText(BuildLine buildLine) : m_BuildLine(std::move(buildLine)) {}
   void FormatTo(fmt::memory_buffer& line) const override {
-    const std::string text = m_BuildLine();
-    line.append(text);
+    if constexpr (std::is_invocable_v<const BuildLine&, fmt::memory_buffer&>) {
+      m_BuildLine(line);
+    } else {
+      const std::string text = m_BuildLine();
+      line.append(text);
+    }
   }
 
  private:
@@ -58,17 +63,34 @@ void Deliver(TLogFile file, BuildLine buildLine) noexcept {
       ReportWriteError);
 }
 
+void Append(fmt::memory_buffer& line, std::string_view text) { line.append(text); }
+
+void AppendSpaces(fmt::memory_buffer& line, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) line.push_back(' ');
+}
+
 // "#Family#Category", padded with spaces to the tag's width. Names are ASCII, where a character is a column; anything
 // else is measured by the formatter.
-std::string PaddedTag(std::string_view family, std::string_view category) {
-  std::string tag;
-  tag.reserve(std::max(c_nTagWidth, family.size() + category.size() + 2));
-  tag.append(1, '#').append(family).append(1, '#').append(category);
+void AppendPaddedTag(fmt::memory_buffer& line, std::string_view family, std::string_view category) {
+  const std::size_t start = line.size();
+  line.push_back('#');
+  Append(line, family);
+  line.push_back('#');
+  Append(line, category);
+  const std::string_view tag(line.data() + start, line.size() - start);
   if (!std::ranges::all_of(tag, [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-    return fmt::format("{:<{}}", tag, c_nTagWidth);
+    const std::string copy(tag);
+    line.resize(start);
+    fmt::format_to(fmt::appender(line), "{:<{}}", copy, c_nTagWidth);
+  } else if (tag.size() < c_nTagWidth) {
+    AppendSpaces(line, c_nTagWidth - tag.size());
   }
-  if (tag.size() < c_nTagWidth) tag.append(c_nTagWidth - tag.size(), ' ');
-  return tag;
+}
+
+std::string PaddedTag(std::string_view family, std::string_view category) {
+  fmt::memory_buffer tag;
+  AppendPaddedTag(tag, family, category);
+  return fmt::to_string(tag);
 }
 
 std::string ConnectionText(int connection) {
@@ -93,29 +115,33 @@ std::string ServerTag(std::string_view family, BrivantoServiceType kind, int con
 }
 
 // MicrosecondsToLogText with the settings of the call.
-std::string MicrosecondsText(std::int64_t ns, const TFormatSettings& settings) {
+void AppendMicroseconds(fmt::memory_buffer& line, std::int64_t ns, const TFormatSettings& settings) {
   const std::int64_t micros = Round(ns / 1000.0L);
   const fmt::format_int digits(micros);
   const std::string_view text(digits.data(), digits.size());
   const std::size_t sign = micros < 0 ? 1 : 0;
   const char separator = settings.ThousandSeparator;
-  std::string grouped(text.substr(0, sign));
-  grouped.reserve(text.size() + text.size() / 3);
+  Append(line, text.substr(0, sign));
   for (std::size_t i = sign; i < text.size(); ++i) {
-    grouped += text[i];
+    line.push_back(text[i]);
     const std::size_t remaining = text.size() - i - 1;
-    if (separator && remaining > 0 && remaining % 3 == 0) grouped += separator;
+    if (separator && remaining > 0 && remaining % 3 == 0) line.push_back(separator);
   }
-  return grouped;
 }
 
-std::string TimeSuffix(std::int64_t ns, std::string_view unit, std::string_view slowMark,
-                       const TFormatSettings& settings) {
-  if (ns == 0) return "";
-  std::string suffix = " Time=";
-  suffix.append(MicrosecondsText(ns, settings)).append(unit);
-  if (ns > c_nSlowSampleNs) suffix.append(slowMark);
-  return suffix;
+std::string MicrosecondsText(std::int64_t ns, const TFormatSettings& settings) {
+  fmt::memory_buffer text;
+  AppendMicroseconds(text, ns, settings);
+  return fmt::to_string(text);
+}
+
+void AppendTimeSuffix(fmt::memory_buffer& line, std::int64_t ns, std::string_view unit, std::string_view slowMark,
+                      const TFormatSettings& settings) {
+  if (ns == 0) return;
+  Append(line, " Time=");
+  AppendMicroseconds(line, ns, settings);
+  Append(line, unit);
+  if (ns > c_nSlowSampleNs) Append(line, slowMark);
 }
 
 }  // namespace
@@ -182,43 +208,55 @@ void AppendLogServerException(std::string_view context, const std::exception& er
 
 void AppendLogConnection(std::string_view text, BrivantoServiceType kind, int connection) noexcept {
   if (!IsKnownEnum(kind)) return;
-  Deliver(TLogFile::lfDesktop,
-          [text = std::string(text), kind, connection] { return ServerTag("Con", kind, connection).append(text); });
+  Deliver(TLogFile::lfDesktop, [text = std::string(text), kind, connection](fmt::memory_buffer& line) {
+    AppendPaddedTag(line, "Con", CategoryOf(ServerTypeToPerfLogType(kind), connection));
+    Append(line, text);
+  });
 }
 
 void AppendLogResponseTime(std::string_view text, BrivantoServiceType kind, int connection, std::int64_t responseNs,
                            std::int64_t creationNs) noexcept {
   if (!HasServerTag(kind)) return;
-  Deliver(TLogFile::lfDesktop,
-          [text = std::string(text), kind, connection, responseNs, creationNs, settings = &FormatSettings()] {
-            return fmt::format("{}{} | ResponseTime={} (us) CreationTime={} (us)", ServerTag("Per", kind, connection),
-                               text, MicrosecondsText(responseNs, *settings), MicrosecondsText(creationNs, *settings));
-          });
+  Deliver(TLogFile::lfDesktop, [text = std::string(text), kind, connection, responseNs, creationNs,
+                                settings = &FormatSettings()](fmt::memory_buffer& line) {
+    AppendPaddedTag(line, "Per", CategoryOf(ServerTypeToPerfLogType(kind), connection));
+    Append(line, text);
+    Append(line, " | ResponseTime=");
+    AppendMicroseconds(line, responseNs, *settings);
+    Append(line, " (us) CreationTime=");
+    AppendMicroseconds(line, creationNs, *settings);
+    Append(line, " (us)");
+  });
 }
 
 void AppendLogPerformance(std::string_view text, PerformanceLogType area, std::int64_t ns,
                           TPerformanceOptions options) noexcept {
-  Deliver(TLogFile::lfDesktop, [text = std::string(text), area, ns, options, settings = &FormatSettings()] {
-    const char* slowMark = options.bAggregated ? " (AGGREGATED)" : options.bExceeded ? " (EXCEEDED)" : "";
-    const char* bar = ns == 0 || text.ends_with(" |") ? "" : " |";
-    const std::string_view firstLine = std::string_view(text).substr(0, text.find("\r\n"));
-    return PaddedTag("Per", CategoryOf(area, options.nConnection))
-        .append(firstLine)
-        .append(bar)
-        .append(TimeSuffix(ns, " (us)", slowMark, *settings))
-        .append(std::string_view(text).substr(firstLine.size()));
-  });
+  Deliver(TLogFile::lfDesktop,
+          [text = std::string(text), area, ns, options, settings = &FormatSettings()](fmt::memory_buffer& line) {
+            const char* slowMark = options.bAggregated ? " (AGGREGATED)" : options.bExceeded ? " (EXCEEDED)" : "";
+            const char* bar = ns == 0 || text.ends_with(" |") ? "" : " |";
+            const std::string_view firstLine = std::string_view(text).substr(0, text.find("\r\n"));
+            AppendPaddedTag(line, "Per", CategoryOf(area, options.nConnection));
+            Append(line, firstLine);
+            Append(line, bar);
+            AppendTimeSuffix(line, ns, " (us)", slowMark, *settings);
+            Append(line, std::string_view(text).substr(firstLine.size()));
+          });
 }
 
 void AppendLogComponentsPerformance(std::string_view text, std::int64_t ns) noexcept {
-  Deliver(TLogFile::lfDesktop, [text = std::string(text), ns, settings = &FormatSettings()] {
-    return fmt::format("#Per#Components  {}{}", text, TimeSuffix(ns, "", " (EXCEEDED)", *settings));
+  Deliver(TLogFile::lfDesktop, [text = std::string(text), ns, settings = &FormatSettings()](fmt::memory_buffer& line) {
+    Append(line, "#Per#Components  ");
+    Append(line, text);
+    AppendTimeSuffix(line, ns, "", " (EXCEEDED)", *settings);
   });
 }
 
 void AppendLogDownload(std::string_view text, std::int64_t ns) noexcept {
-  Deliver(TLogFile::lfDesktop, [text = std::string(text), ns, settings = &FormatSettings()] {
-    return fmt::format("#Serv#Download   {}{}", text, TimeSuffix(ns, " (us)", " (DOWNLOAD DELAY)", *settings));
+  Deliver(TLogFile::lfDesktop, [text = std::string(text), ns, settings = &FormatSettings()](fmt::memory_buffer& line) {
+    Append(line, "#Serv#Download   ");
+    Append(line, text);
+    AppendTimeSuffix(line, ns, " (us)", " (DOWNLOAD DELAY)", *settings);
   });
 }
 

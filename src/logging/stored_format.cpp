@@ -49,8 +49,10 @@ std::string_view TFormat::TArgumentTexts::Next() {
   const std::size_t first = m_nPosition;
   std::vector<velmar::TFormatArg> taken;
   try {
+    // The texts that dates and enumerations are made into, each where the views taken of them stay valid.
+    std::vector<std::string> made(specifier.nArgCount);
     for (; taken.size() < specifier.nArgCount; ++m_nPosition)
-      taken.push_back(CheckedAt(m_Block.arArgs, m_nPosition).View());
+      taken.push_back(CheckedAt(m_Block.arArgs, m_nPosition).View(made[taken.size()]));
     m_strText = FormatArgs(specifier.strFmtText, taken);
   } catch (const std::exception& error) {
     m_strText = fmt::format(
@@ -64,7 +66,12 @@ std::string_view TFormat::TArgumentTexts::Next() {
 bool TFormat::TArgumentTexts::TakePlain(const TFormatArg& specifier, std::string_view& text) {
   const std::string_view format = specifier.strFmtText;
   if (specifier.nArgCount != 1 || m_nPosition >= m_Block.arArgs.size()) return false;
-  const velmar::TFormatArg argument = m_Block.arArgs[m_nPosition].View();
+  velmar::TFormatArg argument = 0;
+  try {
+    argument = m_Block.arArgs[m_nPosition].View(m_strMade);
+  } catch (const std::exception&) {
+    return false;  // the general way reports it
+  }
   if (format == "%s") {
     const auto* value = std::get_if<std::string_view>(&argument.value);
     if (!value) return false;

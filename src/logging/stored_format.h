@@ -36,6 +36,7 @@ struct TFormat {
     std::size_t m_nSpecifier = 0;
     std::size_t m_nPosition = 0;  // of the next argument
     std::string m_strText;
+    std::string m_strMade;  // the text of a date or an enumeration that a plain specifier takes
     std::array<char, 24> m_arDigits;
   };
 

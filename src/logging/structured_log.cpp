@@ -2,6 +2,7 @@
 
 #include <fmt/core.h>
 
+#include <cmath>
 #include <iterator>
 
 #include "core/guarded.h"
@@ -19,7 +20,7 @@ namespace {
 constinit TSinkSlot<IStructuredLogSink> g_Sink;
 
 // Unlike the constructor, this lets a failure through.
-TFmtBlock CopyBlock(std::string_view format, std::initializer_list<TFormatArg> args) {
+TFmtBlock CopyBlock(std::string_view format, std::initializer_list<TLogArg> args) {
   TFmtBlock block{std::string(format)};
   block.arArgs = std::vector<TVarRecByCopy>(args.begin(), args.end());
   return block;
@@ -52,15 +53,34 @@ void Enqueue(std::uintptr_t caller, TLogTags tags, TLogLevel level, const BuildB
 
 }  // namespace
 
-TVarRecByCopy::TVarRecByCopy(const TFormatArg& arg) : m_Value(std::in_place_type<TFormatArg>, arg) {
-  if (const auto* text = std::get_if<std::string_view>(&arg.value)) m_Value.emplace<std::string>(*text);
+TVarRecByCopy::TVarRecByCopy(const TLogArg& arg)
+    : m_Value(std::visit([](const auto& value) { return decltype(m_Value)(value); }, arg.Value())) {
+  if (const auto* plain = std::get_if<TFormatArg>(&m_Value)) {
+    if (const auto* text = std::get_if<std::string_view>(&plain->value)) m_Value.emplace<std::string>(*text);
+  }
 }
 
-TFormatArg TVarRecByCopy::View() const {
-  return std::visit([](const auto& value) { return TFormatArg(value); }, m_Value);
+TLogArg LogDate(TDateTime value, std::string (*Text)(TDateTime value, const TFormatSettings& settings)) {
+  constexpr TDateTime c_dtLastCalendarDay = 2'958'465;  // 31 December 9999
+  const TFormatSettings& settings = FormatSettings();
+  if (std::fabs(value) <= c_dtLastCalendarDay) return TLogDateArg{value, Text, &settings};
+  return TLogOwnedText{Text(value, settings)};
 }
 
-TFmtBlock::TFmtBlock(std::string_view format, std::initializer_list<TFormatArg> args) noexcept {
+TFormatArg TVarRecByCopy::View(std::string& text) const {
+  if (const auto* date = std::get_if<TLogDateArg>(&m_Value)) {
+    text = date->Text(date->dtValue, *date->pSettings);
+    return TFormatArg(text);
+  }
+  if (const auto* name = std::get_if<TLogEnumArg>(&m_Value)) {
+    text = name->Text(name->nValue);
+    return TFormatArg(text);
+  }
+  if (const auto* own = std::get_if<std::string>(&m_Value)) return TFormatArg(*own);
+  return std::get<TFormatArg>(m_Value);
+}
+
+TFmtBlock::TFmtBlock(std::string_view format, std::initializer_list<TLogArg> args) noexcept {
   Guarded([&] { *this = CopyBlock(format, args); },
           [&](const std::string& error) { *this = CreateErrorBlock(format, error); });
 }
@@ -102,7 +122,7 @@ TBaseLogEntry MakeLogEntry(std::uintptr_t caller, TLogTags tags, TLogLevel level
 
 bool IsStructuredLogOpen() noexcept { return g_Sink.IsSet(); }
 
-[[gnu::noinline]] void LogStructured(std::string_view format, std::initializer_list<TFormatArg> args, TLogTags tags,
+[[gnu::noinline]] void LogStructured(std::string_view format, std::initializer_list<TLogArg> args, TLogTags tags,
                                      TLogLevel level) noexcept {
   Enqueue(VELMAR_RETURN_ADDRESS(), tags, level, [&](TBaseLogEntry& entry) {
     try {

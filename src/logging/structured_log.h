@@ -11,10 +11,14 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
 #include "core/enum_names.h"
+#include "platform/date_time.h"
+#include "platform/format_settings.h"
 #include "platform/number_text.h"
 
 namespace velmar {
@@ -23,17 +27,68 @@ VELMAR_ENUM(TLogLevel, std::uint8_t, llTracing, llDebug, llPerf, llInfo, llWarni
 
 using TLogTags = std::array<std::uint8_t, 3>;
 
+// A date that an entry keeps as a number, for its writer to make the text that `Text` gives with the settings of the
+// call. Made only for a date that `Text` can write; any other is written at the call, as it would have been.
+struct TLogDateArg {
+  TDateTime dtValue = 0;
+  std::string (*Text)(TDateTime value, const TFormatSettings& settings) = nullptr;
+  const TFormatSettings* pSettings = nullptr;
+};
+
+// A member of an enumeration that an entry keeps as a number, for its writer to name; see LogEnum.
+struct TLogEnumArg {
+  std::int64_t nValue = 0;
+  std::string (*Text)(std::int64_t value) = nullptr;
+};
+
+// The name that ToString gives the value, or `Name`, made by the writer.
+template <class E>
+TLogEnumArg LogEnum(E value) {
+  return {static_cast<std::int64_t>(value), [](std::int64_t number) { return ToString(static_cast<E>(number)); }};
+}
+template <auto Name, class E>
+TLogEnumArg LogEnum(E value) {
+  return {static_cast<std::int64_t>(value),
+          [](std::int64_t number) { return std::string(Name(static_cast<E>(number))); }};
+}
+
+// A text made for an argument that must hold it, since the view that a plain text argument is would outlive it.
+struct TLogOwnedText {
+  std::string strText;
+};
+
+// An argument as a caller gives it: what Format takes, or a date or an enumeration for the writer to write.
+class TLogArg {
+ public:
+  template <class T>
+  requires std::is_constructible_v<TFormatArg, const T&> TLogArg(const T& value) : m_Value(TFormatArg(value)) {}
+  TLogArg(const TLogDateArg& date) : m_Value(date) {}
+  TLogArg(const TLogEnumArg& name) : m_Value(name) {}
+  TLogArg(TLogOwnedText text) : m_Value(std::move(text.strText)) {}
+
+  using TValue = std::variant<TFormatArg, TLogDateArg, TLogEnumArg, std::string>;
+  const TValue& Value() const { return m_Value; }
+
+ private:
+  TValue m_Value;
+};
+
 // A format argument that owns its text. A kind that Format does not take is refused by the compiler.
 class TVarRecByCopy {
  public:
-  explicit TVarRecByCopy(const TFormatArg& arg);
+  explicit TVarRecByCopy(const TLogArg& arg);
 
-  // Refers to this object's text.
-  TFormatArg View() const;
+  // Refers to this object's text, or for a date or an enumeration to its text made into `text`, which must outlive
+  // the view.
+  TFormatArg View(std::string& text) const;
 
  private:
-  std::variant<TFormatArg, std::string> m_Value;
+  std::variant<TFormatArg, std::string, TLogDateArg, TLogEnumArg> m_Value;
 };
+
+// A date within the calendar for the writer to write as `Text` does; any other written here, as `Text` would have
+// done before (and may throw).
+TLogArg LogDate(TDateTime value, std::string (*Text)(TDateTime value, const TFormatSettings& settings));
 
 // A format text with its arguments, not yet formatted. Blocks are joined with +.
 struct TFmtBlock {
@@ -41,7 +96,7 @@ struct TFmtBlock {
   TFmtBlock(const char* text) : strFmtText(text) {}
   TFmtBlock(std::string text) : strFmtText(std::move(text)) {}
   // A failure is reported and leaves a block that describes it.
-  TFmtBlock(std::string_view format, std::initializer_list<TFormatArg> args) noexcept;
+  TFmtBlock(std::string_view format, std::initializer_list<TLogArg> args) noexcept;
 
   // The text that the entry stands for.
   std::string ToString() const;
@@ -58,7 +113,7 @@ TFmtBlock operator+(TFmtBlock a, TFmtBlock&& b);
 bool IsStructuredLogOpen() noexcept;
 
 // The entry is dropped while the log is closed.
-void LogStructured(std::string_view format, std::initializer_list<TFormatArg> args, TLogTags tags = {},
+void LogStructured(std::string_view format, std::initializer_list<TLogArg> args, TLogTags tags = {},
                    TLogLevel level = TLogLevel::llInfo) noexcept;
 void LogStructured(TFmtBlock block) noexcept;
 void LogStructured(TFmtBlock block, TLogTags tags, TLogLevel level) noexcept;

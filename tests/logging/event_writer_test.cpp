@@ -11,6 +11,7 @@
 #include "core/messages.h"
 #include "core/time_markers.h"
 #include "logging/log_lifecycle.h"
+#include "platform/crypto.h"
 #include "platform/number_text.h"
 #include "platform/text.h"
 #include "support/loops.h"

@@ -163,6 +163,31 @@ TEST_F(StructuredLog, FilesThatAnotherWriterHoldsAreLeftAlone) {
   EXPECT_EQ(held.Size(), 0);
 }
 
+std::string DayText(TDateTime value, const TFormatSettings& settings) {
+  if (value > 1e6) return fmt::format("far{}", settings.DateSeparator);
+  return FormatDateTime("dd/mm/yyyy", value, settings);
+}
+
+// Dates and enumerations are kept as values and written by the writer, as the caller's functions would have written
+// them at the call, in the settings of the call; a date beyond the calendar is written at the call.
+TEST_F(StructuredLog, TheWriterWritesDatesAndEnumerationsAsTheCallWould) {
+  InitializeLogs();
+  const TFormatSettings before = FormatSettings();
+  TFormatSettings dashes = before;
+  dashes.DateSeparator = '-';
+  SetFormatSettings(dashes);
+  const TDateTime day = EncodeDate(2024, 3, 9);
+  LogStructured("On %s at [%-12s] %s %s; %s",
+                {LogDate(day, DayText), LogDate(day, DayText), LogEnum<EnumName<TLogLevel>>(TLogLevel::llWarning),
+                 LogEnum<EnumName<TLogLevel>>(TLogLevel::llError), LogDate(3e6, DayText)});
+  SetFormatSettings(before);
+  LogStructured("%s %d", {LogDate(day, DayText), LogDate(day, DayText)});
+  FinalizeLogs();
+
+  EXPECT_THAT(Texts(), ElementsAre(c_strOpened, "On 09-03-2024 at [09-03-2024  ] llWarning llError; far-",
+                                   testing::StartsWith("09/03/2024 <formatting error"), c_strClosed));
+}
+
 // The common specifiers are written without the general formatter; each must read as the formatter writes it.
 TEST(FmtBlock, PlainSpecifiersReadAsTheFormatterWritesThem) {
   const std::int64_t lowest = std::numeric_limits<std::int64_t>::min();

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/files.h"
+#include "platform/sha256.h"
 #include "platform/text.h"
 #include "support/temp_data_folder.h"
 
@@ -23,6 +24,23 @@ TEST(Digests, GiveThePublishedValues) {
   EXPECT_EQ(BytesToHex(Hmac(haSHA256, AsBytes("Jefe"), AsBytes("what do ya want for nothing?"))),
             "5BDCC146BF60754E6A042426089575C75A003F089D2739839DEC58B964EC3843");
   EXPECT_EQ(BytesToHex(Hmac(haMD5, {}, {})), "74E6F7298A9C2D168935F58C001BAD88");
+}
+
+// The one-call digest: the published values, one of which needs a second block for its length, and every length
+// around the block's edges against the general digest.
+TEST(Digests, TheOneCallSha256GivesThePublishedValues) {
+  const std::pair<std::string_view, std::string_view> published[] = {
+      {"", "E3B0C44298FC1C149AFBF4C8996FB92427AE41E4649B934CA495991B7852B855"},
+      {"abc", "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD"},
+      {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+       "248D6A61D20638B8E5C026930C3E6039A33CE45964FF2167F6ECEDD419DB06C1"}};
+  for (const auto& [text, digest] : published) EXPECT_EQ(BytesToHex(Sha256(AsBytes(text))), digest) << text;
+
+  std::string text;
+  for (int size = 0; size <= 200; ++size) {
+    EXPECT_EQ(BytesToHex(Sha256(AsBytes(text))), BytesToHex(Digest(haSHA256, text))) << size;
+    text += static_cast<char>(size * 37 + 11);
+  }
 }
 
 TEST(Digests, AHasherTakesPiecesAndCanBeUsedAgain) {

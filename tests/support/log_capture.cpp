@@ -54,7 +54,27 @@ void TLogCapture::BuildLocked() const {
   }
 }
 
-void TLogCapture::AppendLog(TFmtBlock block, const TBaseLogEntry&) { WriteMsg("#Structured#" + block.ToString()); }
+namespace {
+
+// A structured entry, whose writer would format it long after the call.
+class TStructuredText final : public TLogText {
+ public:
+  explicit TStructuredText(TFmtBlock block) : m_Block(std::move(block)) {}
+  void FormatTo(fmt::memory_buffer& line) const override {
+    line.append(std::string_view("#Structured#"));
+    const std::string text = m_Block.ToString();
+    line.append(text);
+  }
+
+ private:
+  TFmtBlock m_Block;
+};
+
+}  // namespace
+
+void TLogCapture::AppendLog(TFmtBlock block, const TBaseLogEntry&) {
+  WriteText(std::make_unique<TStructuredText>(std::move(block)));
+}
 
 std::vector<std::string> TLogCapture::Lines() const {
   const std::scoped_lock lock(m_csLines);

@@ -20,7 +20,7 @@ namespace velmar {
 // Text lines arrive with their tag, those of both files in one list. A line that its writer would build is built only
 // when the lines are read, as the writer would long after the call: what the call gave must be held by value. A silent
 // exception arrives, unthrottled, as
-// "#Silent#" and its text, and a structured entry as "#Structured#" and its formatted text.
+// "#Silent#" and its text, and a structured entry as "#Structured#" and its formatted text, also built when read.
 class TLogCapture : private ILogSink, private IStructuredLogSink {
  public:
   TLogCapture();

@@ -13,13 +13,15 @@ constexpr std::int32_t c_nMinHedgeID = -1;
 constexpr std::int32_t c_nMaxHedgeID = 20;
 
 // Corrupt reports are logged and kept, so a date that is no date must not make the logging throw.
-std::string ReportDate(TDateTime value) {
+std::string ReportDateText(TDateTime value, const TFormatSettings& settings) {
   try {
-    return RoutingLogDate(value);
+    return RoutingLogDate(value, settings);
   } catch (const Exception&) {
-    return FloatToStr(value);
+    return FloatToStr(value, settings);
   }
 }
+
+TLogArg ReportDate(TDateTime value) { return LogDate(value, ReportDateText); }
 
 }  // namespace
 
@@ -48,10 +50,11 @@ TFmtBlock KrovanOrderRecToFmtBlock(const KrovanOrderRec& order) {
           "StopGainPrice=%f GainPrice=%f BrokerRejectReason=%d",
           {order.nBrokerID, order.strAccountID, order.strSubAccountID, order.nWalletID, order.AssetID.ToString(),
            order.lstTrade.size(), order.strClOrdID, order.strOrderID, order.strSecondaryOrderID,
-           ToString(order.Status), OrderOriginToString(order.ostOrigin), OrderOriginToString(order.ostFirstOrigin),
+           LogEnum(order.Status), LogEnum<OrderOriginToString>(order.ostOrigin),
+           LogEnum<OrderOriginToString>(order.ostFirstOrigin),
            order.nMessageID, order.nVelmarID, order.dPrice, order.sAvgPrice, order.nQtd, order.nCumQtd,
            order.curBrokerage, ReportDate(order.dtCreationDate), ReportDate(order.dtLastUpdate),
-           ReportDate(order.dtCloseDate), ReportDate(order.dtSchedule), ToString(order.TipoOrdem),
+           ReportDate(order.dtCloseDate), ReportDate(order.dtSchedule), LogEnum(order.TipoOrdem),
            order.nHedgeID, order.nEventID, order.nCallID, order.strCrossID, order.nTaskID, order.ExecType,
            Ord(order.TradeStrategy), order.nStrategyID, order.sStopPrice, order.sStopLossPrice, order.sLossPrice,
            order.sStopGainPrice, order.sGainPrice, order.brrRejectReason}};
@@ -75,7 +78,7 @@ TFmtBlock KrovanOrderEventRec::ToFmtBlock() const {
 
 TFmtBlock KrovanMessageResultRec::ToFmtBlock() const {
   return {"BrokerID=%d MessageID=%d ResultCode=%s ClOrdID=%s VelmarID=%d Message=%s",
-          {nBrokerID, nMessageID, ToString(ResultCode), strClOrdID, nVelmarID, strMessage}};
+          {nBrokerID, nMessageID, LogEnum(ResultCode), strClOrdID, nVelmarID, strMessage}};
 }
 
 }  // namespace velmar

@@ -61,8 +61,8 @@ TFmtBlock AccountOpenPositionRec::ToFmtBlock() const {
           "Date=%s SellOpenQtd=%d BuyOpenQtd=%d IsCollateral=%d HedgeID=%d LastEventID=%d "
           "sqsQtdStatus=%d HasYeasterdayCons=%d apIntraday=%s apConsolidated=%s "
           "apYeasterdayCons=%s BorrowQtd=%d",
-          {nBrokerID, strAccountID, strSubAccountID, nWalletID, AssetID.ToString(), ToString(tpPriceStatus),
-           RoutingLogDate(dtPositionDate), nSellOpenQtd, nBuyOpenQtd, +bIsCollateral, nHedgeID, nLastEventID,
+          {nBrokerID, strAccountID, strSubAccountID, nWalletID, AssetID.ToString(), LogEnum(tpPriceStatus),
+           RoutingLogDateArg(dtPositionDate), nSellOpenQtd, nBuyOpenQtd, +bIsCollateral, nHedgeID, nLastEventID,
            Ord(sqsQtdStatus), +bHasYeasterdayCons, apIntraday.ToString(), apConsolidated.ToString(),
            apYeasterdayCons.ToString(), nBorrowQtd}};
   // clang-format on
@@ -75,8 +75,8 @@ TFmtBlock AccountTotalPositionRec::ToFmtBlock() const {
         "BrokerID=%d AccountID=%s SubAccountID=%s WalletID=%d AssetID=%s PriceStatus=%s LastTrade=%s "
         "SwingQtdStatus=%d ConsolidatedBuyQtd=%d ConsolidatedSellQtd=%d ConsolidatedBuyAvgPrice=%f "
         "ConsolidatedSellAvgPrice=%f HedgeID=%d curTodayServerBrokerage=%f TotalBuyAvgPrice=%f TotalSellAvgPrice=%f",
-        {nBrokerID, strAccountID, strSubAccountID, nWalletID, AssetID.ToString(), ToString(tpPriceStatus),
-         RoutingLogDate(dtLastTrade), Ord(sqsQtdStatus), nConsolBuyQtd, nConsolSellQtd, dConsolBuyAvgPrice,
+        {nBrokerID, strAccountID, strSubAccountID, nWalletID, AssetID.ToString(), LogEnum(tpPriceStatus),
+         RoutingLogDateArg(dtLastTrade), Ord(sqsQtdStatus), nConsolBuyQtd, nConsolSellQtd, dConsolBuyAvgPrice,
          dConsolSellAvgPrice, nHedgeID, curTodayServerBrokerage, dAvgTotalBuyPrice, dAvgTotalSellPrice}};
   });
   return block;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/enum_texts.h"
+#include "logging/structured_log.h"
 #include "platform/date_time.h"
 
 namespace velmar {
@@ -16,6 +17,14 @@ std::string EnumNameUpTo(E value, E last) {
   return EnumName(std::min(value, last));
 }
 
-inline std::string RoutingLogDate(TDateTime value) { return FormatDateTime("yyyy/mm/dd hh:mm:ss.zzz", value); }
+inline std::string RoutingLogDate(TDateTime value, const TFormatSettings& settings) {
+  return FormatDateTime("yyyy/mm/dd hh:mm:ss.zzz", value, settings);
+}
+inline std::string RoutingLogDate(TDateTime value) { return RoutingLogDate(value, FormatSettings()); }
+
+// The same in a structured entry, written by its writer.
+inline TLogArg RoutingLogDateArg(TDateTime value) {
+  return LogDate(value, [](TDateTime date, const TFormatSettings& settings) { return RoutingLogDate(date, settings); });
+}
 
 }  // namespace velmar

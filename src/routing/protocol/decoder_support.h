@@ -61,7 +61,7 @@ auto& AccountDecoding(TAccounts& accounts, const std::string& strAccountID) {
 }
 
 // A structured entry of a heading and the record's block. A record that cannot be printed is still a good record.
-void LogRecord(std::string_view errorPrefix, std::string_view heading, std::initializer_list<TFormatArg> args,
+void LogRecord(std::string_view errorPrefix, std::string_view heading, std::initializer_list<TLogArg> args,
                const auto& record) {
   if (!IsStructuredLogOpen()) return;
   GuardedSilent(errorPrefix, [&] { LogStructured(TFmtBlock(heading, args) + record.ToFmtBlock()); });

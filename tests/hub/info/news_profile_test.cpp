@@ -354,6 +354,20 @@ TEST_F(InfoProfiles, ANegativeSizeFailsTheFile) {
   peer.ExpectClosed();
 }
 
+// A last chunk does not stand for the bytes still missing: such a file is never padded out to the size it announced.
+TEST_F(InfoProfiles, ALastChunkThatLeavesTheFileShortOfItsSizeFailsTheFile) {
+  auto peer = LogIn();
+  m_Client->RequestProfileConfig(3, 70, 1, 2, 0);
+  peer.ExpectId(c_nProfileRequest);
+  peer.Send(GetAnswer(3, 9, "abcd", false, false));
+  peer.Send(GetAnswer(3, 9, "ef", true, true));
+  ASSERT_TRUE(
+      m_Log.WaitFor("TProfileProtocolDecoder.ProcessGetResult : Filename=desk TotalSize=9 ChunkSize=2 Index=4"));
+  peer.ExpectClosed();
+  EXPECT_TRUE(std::ranges::none_of(m_Profiles.Messages(),
+                                   [](const TMessage& m) { return m.ID() == WM_PROFILE_GET_STUDY_RESULT; }));
+}
+
 TEST_F(InfoProfiles, QuestionsDeletionsAndTheMachineIdentifier) {
   auto peer = LogIn();
   m_Client->RequestSubscriberProfiles(5, 2, "A;B");

@@ -21,7 +21,8 @@ void ExpectFormatsFitArguments() {
     SCOPED_TRACE(block.strFmtText);
     EXPECT_EQ(std::ranges::count(block.strFmtText, '%'), std::ssize(block.arArgs));
     std::vector<TFormatArg> args;
-    for (const auto& arg : block.arArgs) args.push_back(arg.View());
+    std::vector<std::string> made(block.arArgs.size());
+    for (std::size_t i = 0; i < block.arArgs.size(); ++i) args.push_back(block.arArgs[i].View(made[i]));
     EXPECT_NO_THROW(FormatArgs(block.strFmtText, args));
   }
 }

@@ -1,0 +1,117 @@
+#include "platform/sha256.h"
+
+#include <bit>
+#include <cstring>
+
+namespace velmar {
+namespace {
+
+constexpr std::size_t c_nBlockSize = 64;
+constexpr std::size_t c_nLengthSize = 8;
+
+constexpr std::array<std::uint32_t, 64> c_arRoundConstants = {
+    0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
+    0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
+    0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
+    0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
+    0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
+    0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
+    0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
+    0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
+
+constexpr std::array<std::uint32_t, 8> c_arInitialState = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
+                                                           0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+
+std::uint32_t BigEndianWord(const std::uint8_t* bytes) {
+  std::uint32_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return std::endian::native == std::endian::little ? __builtin_bswap32(word) : word;
+}
+
+[[gnu::always_inline]] inline TSha256Digest DigestOf(const std::array<std::uint32_t, 8>& state) {
+  TSha256Digest digest;
+  for (std::size_t i = 0; i < state.size(); ++i) {
+    for (std::size_t j = 0; j < 4; ++j) digest[4 * i + j] = static_cast<std::uint8_t>(state[i] >> (24 - 8 * j));
+  }
+  return digest;
+}
+
+// A round that leaves the state where it was, but for `d` and `h`: the caller turns the names instead, so that no
+// word moves. Choice and majority take the shorter of their equal forms.
+[[gnu::always_inline]] inline void Round(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t& d,
+                                         std::uint32_t e, std::uint32_t f, std::uint32_t g, std::uint32_t& h,
+                                         std::uint32_t constantAndWord) {
+  const std::uint32_t t1 =
+      h + (std::rotr(e, 6) ^ std::rotr(e, 11) ^ std::rotr(e, 25)) + (g ^ (e & (f ^ g))) + constantAndWord;
+  const std::uint32_t t2 = (std::rotr(a, 2) ^ std::rotr(a, 13) ^ std::rotr(a, 22)) + ((a & b) | (c & (a | b)));
+  d += t1;
+  h = t1 + t2;
+}
+
+// One block into the state, whose first 16 words of schedule `w` holds. The schedule is unrolled, so that the words
+// known to be zero, as in the padding of a short message, drop out of it.
+[[gnu::always_inline]] inline void Compress(std::array<std::uint32_t, 8>& state, std::array<std::uint32_t, 64>& w) {
+#pragma GCC unroll 48
+  for (std::size_t i = 16; i < 64; ++i) {
+    const std::uint32_t s0 = std::rotr(w[i - 15], 7) ^ std::rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
+    const std::uint32_t s1 = std::rotr(w[i - 2], 17) ^ std::rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
+    w[i] = w[i - 16] + s0 + w[i - 7] + s1;
+  }
+  auto [a, b, c, d, e, f, g, h] = state;
+  for (std::size_t i = 0; i < 64; i += 8) {
+    const auto k = [&](std::size_t j) { return c_arRoundConstants[i + j] + w[i + j]; };
+    Round(a, b, c, d, e, f, g, h, k(0));
+    Round(h, a, b, c, d, e, f, g, k(1));
+    Round(g, h, a, b, c, d, e, f, k(2));
+    Round(f, g, h, a, b, c, d, e, k(3));
+    Round(e, f, g, h, a, b, c, d, k(4));
+    Round(d, e, f, g, h, a, b, c, k(5));
+    Round(c, d, e, f, g, h, a, b, k(6));
+    Round(b, c, d, e, f, g, h, a, k(7));
+  }
+  const std::array<std::uint32_t, 8> added = {a, b, c, d, e, f, g, h};
+  for (std::size_t i = 0; i < state.size(); ++i) state[i] += added[i];
+}
+
+[[gnu::always_inline]] inline void CompressBlock(std::array<std::uint32_t, 8>& state, const std::uint8_t* block) {
+  std::array<std::uint32_t, 64> w;
+  for (std::size_t i = 0; i < 16; ++i) w[i] = BigEndianWord(block + 4 * i);
+  Compress(state, w);
+}
+
+// A message of eight bytes, as the text log's check values are, in its one block, padding known.
+[[gnu::always_inline]] inline TSha256Digest DigestOfEight(const std::uint8_t* bytes) {
+  std::array<std::uint32_t, 64> w{};
+  w[0] = BigEndianWord(bytes);
+  w[1] = BigEndianWord(bytes + 4);
+  w[2] = 0x8000'0000;
+  w[15] = 64;
+  std::array<std::uint32_t, 8> state = c_arInitialState;
+  Compress(state, w);
+  return DigestOf(state);
+}
+
+}  // namespace
+
+// Made twice, and the loader picks: with the rotations of three operands a round moves no word, where the others
+// copy one for each of their six rotations.
+[[gnu::target_clones("bmi2", "default")]] TSha256Digest Sha256(TByteSpan bytes) {
+  if (bytes.size() == 8) return DigestOfEight(bytes.data());
+  std::array<std::uint32_t, 8> state = c_arInitialState;
+  const std::size_t whole = bytes.size() / c_nBlockSize * c_nBlockSize;
+  for (std::size_t offset = 0; offset < whole; offset += c_nBlockSize) CompressBlock(state, bytes.data() + offset);
+
+  // The rest, the bit 1, zeros and the length in bits: one block, or two when the length no longer fits.
+  std::array<std::uint8_t, 2 * c_nBlockSize> tail{};
+  const std::size_t rest = bytes.size() - whole;
+  if (rest > 0) std::memcpy(tail.data(), bytes.data() + whole, rest);
+  tail[rest] = 0x80;
+  const std::size_t tailSize = rest + 1 + c_nLengthSize <= c_nBlockSize ? c_nBlockSize : 2 * c_nBlockSize;
+  const std::uint64_t bits = static_cast<std::uint64_t>(bytes.size()) * 8;
+  for (std::size_t i = 0; i < c_nLengthSize; ++i) tail[tailSize - 1 - i] = static_cast<std::uint8_t>(bits >> (8 * i));
+  for (std::size_t offset = 0; offset < tailSize; offset += c_nBlockSize) CompressBlock(state, tail.data() + offset);
+
+  return DigestOf(state);
+}
+
+}  // namespace velmar

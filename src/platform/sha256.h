@@ -1,0 +1,17 @@
+// SHA-256 of a short piece of data in one call, without a library context: for callers that digest many small
+// records, such as the text log's check value of each line, where starting and ending a context of the general
+// digests (platform/crypto.h) cost more than the digest itself. Any thread; no state.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "platform/bytes.h"
+
+namespace velmar {
+
+using TSha256Digest = std::array<std::uint8_t, 32>;
+
+TSha256Digest Sha256(TByteSpan bytes);
+
+}  // namespace velmar
