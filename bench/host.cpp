@@ -2,14 +2,16 @@
 // velmar-bench-server, which runs in a second process, and beside it two references: a bare blocking socket on
 // loopback and velmar-bench-quickfix. Prints a table and writes the figures as JSON.
 //
-// Usage: velmar-bench BIN_DIR OUTPUT.json [--brief | --flood COUNT | --orders COUNT | --acceptances COUNT]
+// Usage: velmar-bench BIN_DIR OUTPUT.json [--brief | --flood COUNT | --orders COUNT | --acceptances COUNT |
+//                                          --book LEVELS]
 //
 // --flood logs in, subscribes PETR4 and measures one flood of COUNT trades alone. Under callgrind, started with
 // --instr-atstart=no, only that flood is counted, so that the instructions of a trade are the total over COUNT.
 // --orders does the same for COUNT orders, each cancelled once accepted, after five that are not counted, and also
 // prints how often each thread went to sleep meanwhile and how much processor time it had. --acceptances runs as
 // --orders, but callgrind counts each order only from SendOrder to the callback that brings its acceptance: the way
-// that sets its latency.
+// that sets its latency. --book grows the price book of VALE3 to LEVELS levels and measures 2,000 changes at its
+// second-best level, which callgrind alone counts.
 #include <fmt/format.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -241,12 +243,25 @@ class TLibraryTime {
   double m_dInside = 0;
 };
 
+// Waits, for at most five seconds, until the library's threads have used under a fiftieth of a processor over 20 ms:
+// what a flood or an order left them to do (the calculation thread's bars, the log writers' lines) would otherwise be
+// counted against the next cost.
+void SettleLibrary() {
+  const auto deadline = TClock::now() + std::chrono::seconds(5);
+  while (TClock::now() < deadline) {
+    const TLibraryTime time;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (time.Seconds() < 0.02 * 0.02) return;
+  }
+}
+
 struct TSettings {
   std::string strBin;
   bool bBrief = false;
-  std::size_t nFlood = 0;      // --flood: this many trades, and nothing else
-  std::size_t nOrders = 0;     // --orders: this many orders with their cancellations, and nothing else
-  bool bToAcceptance = false;  // --acceptances: the same, counted by callgrind only until each is accepted
+  std::size_t nFlood = 0;       // --flood: this many trades, and nothing else
+  std::size_t nOrders = 0;      // --orders: this many orders with their cancellations, and nothing else
+  bool bToAcceptance = false;   // --acceptances: the same, counted by callgrind only until each is accepted
+  std::size_t nBookLevels = 0;  // --book: changes at the top of a book this deep, and nothing else
   int Rounds() const { return bBrief ? 1 : 5; }
 };
 
@@ -423,9 +438,13 @@ class TBench {
       m_nBookLevels = levels;
     }
     const std::uint64_t before = g_Seen.nBookChanges.load(std::memory_order_acquire);
+    SettleLibrary();
     TLibraryTime time;
+    if (m_Settings.nBookLevels > 0) CALLGRIND_START_INSTRUMENTATION;
     m_Server.Must(fmt::format("stir VALE3 {}", count));
-    if (!arrived(before, count)) throw std::runtime_error("a book change was lost");
+    const bool complete = arrived(before, count);
+    if (m_Settings.nBookLevels > 0) CALLGRIND_STOP_INSTRUMENTATION;
+    if (!complete) throw std::runtime_error("a book change was lost");
     return time.Seconds() * 1e6 / count;
   }
 
@@ -561,6 +580,20 @@ int Flood(const TSettings& settings, const std::string& outputPath) {
     figures["trades_per_second"] = bench.Throughput(settings.nFlood);
   }
   fmt::print("{:<26} {:>12.4g}\n", "trades_per_second", *figures["trades_per_second"]);
+  std::ofstream(outputPath) << Json(figures);
+  return 0;
+}
+
+// Changes at the top of a book alone, for a profiler.
+int Book(const TSettings& settings, const std::string& outputPath) {
+  std::map<std::string, std::optional<double>> figures;
+  {
+    TBench bench(settings);
+    bench.LogIn();
+    bench.SubscribeBook();
+    figures["book_us"] = bench.BookCost(settings.nBookLevels, 2000);
+  }
+  fmt::print("{:<26} {:>12.4g}\n", "book_us", *figures["book_us"]);
   std::ofstream(outputPath) << Json(figures);
   return 0;
 }
@@ -722,12 +755,12 @@ int Run(const TSettings& settings, const std::string& outputPath) {
 
 int main(int argc, char** argv) {
   const std::string_view mode = argc > 3 ? argv[3] : "";
-  const bool counted = mode == "--flood" || mode == "--orders" || mode == "--acceptances";
+  const bool counted = mode == "--flood" || mode == "--orders" || mode == "--acceptances" || mode == "--book";
   const std::size_t count = counted && argc == 5 ? std::strtoull(argv[4], nullptr, 10) : 0;
   if (argc < 3 || (counted ? count == 0 : argc > 4 || (argc == 4 && mode != "--brief"))) {
     std::fprintf(stderr,
                  "Usage: velmar-bench BIN_DIR OUTPUT.json [--brief | --flood COUNT | --orders COUNT | --acceptances "
-                 "COUNT]\n");
+                 "COUNT | --book LEVELS]\n");
     return 2;
   }
   try {
@@ -735,8 +768,10 @@ int main(int argc, char** argv) {
                              .bBrief = mode == "--brief",
                              .nFlood = mode == "--flood" ? count : 0,
                              .nOrders = mode == "--orders" || mode == "--acceptances" ? count : 0,
-                             .bToAcceptance = mode == "--acceptances"};
+                             .bToAcceptance = mode == "--acceptances",
+                             .nBookLevels = mode == "--book" ? count : 0};
     if (settings.nOrders > 0) return Orders(settings, argv[2]);
+    if (settings.nBookLevels > 0) return Book(settings, argv[2]);
     return settings.nFlood > 0 ? Flood(settings, argv[2]) : Run(settings, argv[2]);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "velmar-bench: %s\n", error.what());

@@ -2,6 +2,7 @@
 
 #include "core/globals.h"
 #include "core/guarded.h"
+#include "core/order_send_gate.h"
 #include "core/safe_post.h"
 #include "core/subscriber_collection.h"
 #include "core/translator.h"
@@ -25,6 +26,7 @@ namespace {
 constexpr void (*c_arResets[])() = {
     ResetSafePosting,
     ResetRuntimeGlobals,
+    [] { g_OrderSendGate.Open(); },
     [] { SystemInfoFlags = 0; },
     ResetWorkingDaysCache,
     LoginStore::Clear,

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "calc/calc_asset.h"
 #include "calc/calc_daemon.h"
@@ -26,12 +27,18 @@ constexpr std::int64_t c_nSlowMessageNs = 100 * NanosPerMilli;
 constexpr std::int64_t c_nSlowTradesNs = 50 * NanosPerMilli;
 constexpr std::int64_t c_nSlowNs = 30 * NanosPerMilli;
 
-// Writes the line when the run took at least the threshold.
-template <class Run>
-void Timed(std::int64_t nThreshold, std::string_view strLine, Run&& run) {
+// Writes the line when the run took at least the threshold. A line given as a function is made only then.
+template <class Line, class Run>
+void Timed(std::int64_t nThreshold, Line&& line, Run&& run) {
   const TStopwatch stopwatch;
   run();
-  if (const std::int64_t ns = stopwatch.ElapsedNanos(); ns >= nThreshold) LogCalcPerformance(strLine, ns);
+  const std::int64_t ns = stopwatch.ElapsedNanos();
+  if (ns < nThreshold) return;
+  if constexpr (std::is_invocable_v<Line&>) {
+    LogCalcPerformance(line(), ns);
+  } else {
+    LogCalcPerformance(line, ns);
+  }
 }
 
 bool SameAsset(const TAssetIdentifier& a, const TAssetIdentifier& b) {
@@ -141,8 +148,8 @@ TPlayerTradeSerie* TPlayerTradeManager::GetPlayerTrade(std::int32_t nAgent, std:
 
 void TPlayerTradeManager::ProcessMessage(TMessage& message) {
   const TMessageID id = message.ID();
-  const std::string name = GetWindowMessageName(id);
-  Timed(c_nSlowMessageNs, "TPlayerTradeManager.ProcessMessage: " + name, [&] {
+  const auto line = [id] { return "TPlayerTradeManager.ProcessMessage: " + GetWindowMessageName(id); };
+  Timed(c_nSlowMessageNs, line, [&] {
     Guarded(
         [&] {
           switch (id) {
@@ -160,7 +167,10 @@ void TPlayerTradeManager::ProcessMessage(TMessage& message) {
 }
 
 void TPlayerTradeManager::ProcessNewPlayerTrade(TMessage& message) {
-  Timed(c_nSlowTradesNs, "TPlayerTradeManager.ProcessNewPlayerTrade: " + GetWindowMessageName(message.ID()), [&] {
+  const auto line = [id = message.ID()] {
+    return "TPlayerTradeManager.ProcessNewPlayerTrade: " + GetWindowMessageName(id);
+  };
+  Timed(c_nSlowTradesNs, line, [&] {
     Guarded(
         [&] {
           for (std::size_t n = 0; n < c_nMaxPerWakeUp; ++n) {

@@ -49,7 +49,7 @@ bool PRequestSerieRecPriorityComparer::operator()(const RequestSerieRec& Left, c
 TSerieRequestList::TSerieRequestList(TThreadID thread)
     : TMessageHandlerBase(thread, WM_REQUEST_SERIE, "TSerieRequestList.m_Timer") {}
 
-TSerieRequestList::TPlace TSerieRequestList::Insert(std::unique_lock<std::mutex>& lock, RequestSerieRec rec) {
+TSerieRequestList::TPlace TSerieRequestList::Insert(std::unique_lock<TBriefLock>& lock, RequestSerieRec rec) {
   auto& list = m_lstPendingRequestSerie;
   const auto position = std::ranges::lower_bound(list, rec, PRequestSerieRecPriorityComparer{});
   const TPlace place{.nIndex = static_cast<std::size_t>(position - list.begin()), .nCount = list.size() + 1};
@@ -188,7 +188,7 @@ void TSerieRequestList::UnrequestAdjustmentData(const TAssetIdentifier& AssetID)
   InsertAdjustment(lock, AssetID, false);
 }
 
-void TSerieRequestList::InsertAdjustment(std::unique_lock<std::mutex>& lock, const TAssetIdentifier& AssetID,
+void TSerieRequestList::InsertAdjustment(std::unique_lock<TBriefLock>& lock, const TAssetIdentifier& AssetID,
                                          bool bRequest) {
   const RequestSerieRec rec{
       .ReqType = rstAdjustment, .bRequest = bRequest, .DataSerieID = TDataSerieIdentifier::CreateDailySerie(AssetID)};

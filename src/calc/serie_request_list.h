@@ -78,8 +78,8 @@ class TSerieRequestList : public TMessageHandlerBase {
   };
 
   // Releases the lock.
-  TPlace Insert(std::unique_lock<std::mutex>& lock, RequestSerieRec rec);
-  void InsertAdjustment(std::unique_lock<std::mutex>& lock, const TAssetIdentifier& AssetID, bool bRequest);
+  TPlace Insert(std::unique_lock<TBriefLock>& lock, RequestSerieRec rec);
+  void InsertAdjustment(std::unique_lock<TBriefLock>& lock, const TAssetIdentifier& AssetID, bool bRequest);
   template <class Predicate>
   bool DropFirstRequest(TRequestSerieType type, Predicate&& matches);
   template <class Log>

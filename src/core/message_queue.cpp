@@ -7,15 +7,6 @@
 namespace velmar {
 namespace {
 
-// Rounds of the spin for a lock that is held, a pause each: about 10 µs.
-constexpr unsigned c_nLockSpins = 400;
-
-void Pause() {
-#if defined(__x86_64__)
-  __builtin_ia32_pause();
-#endif
-}
-
 void ReportFailure(TErrorSender sender, std::string_view failure, TMessageID id) {
   TExceptionObject::SilentException(sender, std::string(failure) + GetWindowMessageName(id));
 }
@@ -47,7 +38,7 @@ void TMessageHandlerBase::ReportIfNoReceiver(std::string_view failure) const {
   if (m_Receiver.IsNone()) ReportFailure(this, failure, m_MsgID);
 }
 
-void TMessageHandlerBase::FinishSend(std::unique_lock<std::mutex>& lock, bool wasEmpty, std::string_view failure,
+void TMessageHandlerBase::FinishSend(std::unique_lock<TBriefLock>& lock, bool wasEmpty, std::string_view failure,
                                      std::size_t waiting) {
   m_bHasData = true;
   // A wake-up that waits for the end of the sender's message is brought forward by a full batch.
@@ -75,14 +66,6 @@ void TMessageHandlerBase::FinishSendOnTimer(bool wasEmpty, std::uint32_t nTimeou
     m_Timer.SetEnabled(false);
     PostWakeUp(Address());
   }
-}
-
-void TMessageHandlerBase::LockSpinning(std::unique_lock<std::mutex>& lock) {
-  for (unsigned round = 0; round < c_nLockSpins; ++round) {
-    Pause();
-    if (lock.try_lock()) return;
-  }
-  lock.lock();
 }
 
 std::shared_ptr<const TReceiverAddress> TMessageHandlerBase::Address() {

@@ -33,6 +33,7 @@
 #include "core/messages.h"
 #include "core/ring_queue.h"
 #include "core/timer.h"
+#include "platform/locks.h"
 
 namespace velmar {
 
@@ -58,20 +59,14 @@ class TMessageHandlerBase {
 
   // Ends a send: releases the lock, and wakes the receiver unless it already has work or a delayed wake-up coming.
   // `waiting` is the number of items that wait now, where the container counts them.
-  void FinishSend(std::unique_lock<std::mutex>& lock, bool wasEmpty, std::string_view failure, std::size_t waiting = 0);
+  void FinishSend(std::unique_lock<TBriefLock>& lock, bool wasEmpty, std::string_view failure, std::size_t waiting = 0);
   void FinishSendOnTimer(bool wasEmpty, std::uint32_t nTimeout);
 
-  // The lock as a send or a take holds it, for the few instructions of a send or the moves of a batch: a thread that
-  // finds it held spins a few microseconds before it blocks. Blocked, it would have to be woken with a system call by
-  // the thread that lets go, which on a busy hand-over costs both of them more than the spin.
-  std::unique_lock<std::mutex> Lock() const {
-    std::unique_lock lock(m_csMutex, std::try_to_lock);
-    if (!lock.owns_lock()) LockSpinning(lock);
-    return lock;
-  }
-  static void LockSpinning(std::unique_lock<std::mutex>& lock);
+  // A send holds the lock for the few instructions of a send, a take for the moves of a batch; a thread that finds it
+  // held spins a few microseconds before it sleeps (TBriefLock).
+  std::unique_lock<TBriefLock> Lock() const { return std::unique_lock(m_csMutex); }
 
-  mutable std::mutex m_csMutex;
+  mutable TBriefLock m_csMutex;
   bool m_bHasData = false;
   // The receiver is taking batches and will look again: see TMessageQueueHandler::TakeBatch.
   bool m_bDraining = false;

@@ -1,5 +1,7 @@
 // Work on its way to another thread, with at most one item per key: a newer item is merged into the one that waits,
 // which keeps its place. Any thread may add, and only the first item of a burst wakes the receiver, who owns the store.
+// The places of the items taken are kept for those that follow, so that a steady stream of keys that open items of
+// their own allocates no place for them.
 #pragma once
 
 #include <cstddef>
@@ -29,7 +31,7 @@ class TPendingStore : public TMessageHandlerBase {
       merge(found->second, merged.emplace(std::move(item)));
       return;
     }
-    m_qOrder.push_back(&*m_dctItems.emplace(key, std::move(item)).first);
+    m_qOrder.push_back(Place(key, std::move(item)));
     FinishSend(lock, m_qOrder.size() == 1, "TPendingStore.Send: Failed | ");
   }
 
@@ -40,7 +42,7 @@ class TPendingStore : public TMessageHandlerBase {
   void SendPart(const Key& key, Part&& part, Merge&& merge, Make&& make) {
     auto lock = Lock();
     if (const auto found = m_dctItems.find(key); found != m_dctItems.end()) return merge(found->second, part);
-    m_qOrder.push_back(&*m_dctItems.emplace(key, make(std::forward<Part>(part))).first);
+    m_qOrder.push_back(Place(key, make(std::forward<Part>(part))));
     FinishSend(lock, m_qOrder.size() == 1, "TPendingStore.Send: Failed | ");
   }
 
@@ -106,15 +108,30 @@ class TPendingStore : public TMessageHandlerBase {
  private:
   using TItems = std::unordered_map<Key, Item, Hash>;
 
+  // Under the lock. A new key's item, in a place that an item taken before left, when there is one.
+  typename TItems::value_type* Place(const Key& key, Item&& item) {
+    if (m_lstSpare.empty()) return &*m_dctItems.emplace(key, std::move(item)).first;
+    auto node = std::move(m_lstSpare.back());
+    m_lstSpare.pop_back();
+    node.key() = key;
+    node.mapped() = std::move(item);
+    return &*m_dctItems.insert(std::move(node)).position;
+  }
+
   std::optional<Item> TakeOut(typename TItems::iterator place) {
-    std::optional<Item> item(std::move(place->second));
-    m_dctItems.erase(place);
+    auto node = m_dctItems.extract(place);
+    std::optional<Item> item(std::move(node.mapped()));
+    if (m_lstSpare.size() < c_nSparePlaces) m_lstSpare.push_back(std::move(node));
     m_bHasData = !m_qOrder.empty();
     return item;
   }
 
+  // The places kept for new keys; what is left in them has been moved from.
+  static constexpr std::size_t c_nSparePlaces = 16;
+
   TItems m_dctItems;
   std::deque<typename TItems::value_type*> m_qOrder;
+  std::vector<typename TItems::node_type> m_lstSpare;
 };
 
 // Opens a handler. Senders wake the receiver only for an empty store, so a handler that leaves items behind has to ask

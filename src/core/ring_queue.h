@@ -63,7 +63,8 @@ class TRingQueue {
   }
 
  private:
-  // A ring that a burst made this large gives its memory back once it is empty.
+  // A ring that a burst made larger than this gives the rest of its memory back once it is empty, and keeps this many
+  // slots, so that the bursts that follow do not grow it again from nothing.
   static constexpr std::size_t c_nKeptSlots = 4096;
 
   // The number of slots is a power of two.
@@ -78,7 +79,9 @@ class TRingQueue {
   }
 
   void ReleaseIfDrained() {
-    if (m_nCount == 0 && m_arSlots.size() > c_nKeptSlots) *this = {};
+    if (m_nCount != 0 || m_arSlots.size() <= c_nKeptSlots) return;
+    std::vector<std::optional<T>>(c_nKeptSlots).swap(m_arSlots);
+    m_nHead = 0;
   }
 
   std::vector<std::optional<T>> m_arSlots;

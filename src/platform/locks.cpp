@@ -1,8 +1,40 @@
 #include "platform/locks.h"
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include "platform/clock.h"
 
 namespace velmar {
+namespace {
+
+// Rounds of the spin for a lock that is held, a pause each: about 10 µs here.
+constexpr unsigned c_nLockSpins = 400;
+
+void Pause() {
+#if defined(__x86_64__)
+  __builtin_ia32_pause();
+#endif
+}
+
+}  // namespace
+
+void TBriefLock::LockContended() {
+  for (unsigned round = 0; round < c_nLockSpins; ++round) {
+    Pause();
+    if (m_State.load(std::memory_order_relaxed) == Free && try_lock()) return;
+  }
+  // From here on the state says that a thread may sleep, so that whoever lets go wakes one; a thread that takes the
+  // lock so leaves that mark for those that may still sleep, which costs at most one needless wake-up.
+  while (m_State.exchange(Sleepers, std::memory_order_acquire) != Free) {
+    syscall(SYS_futex, reinterpret_cast<int*>(&m_State), FUTEX_WAIT_PRIVATE, Sleepers, nullptr, nullptr, 0);
+  }
+}
+
+void TBriefLock::WakeOne() {
+  syscall(SYS_futex, reinterpret_cast<int*>(&m_State), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+}
 
 void TEvent::Set() {
   // Notified under the lock, because a waiter may destroy the event as soon as it gets through.

@@ -324,6 +324,11 @@ std::size_t TMessageLoop::PendingCount() const {
   return m_nPosted;
 }
 
+bool TMessageLoop::IsSleeping() const {
+  const std::lock_guard lock(m_Lock);
+  return m_bSleeping;
+}
+
 TPostResult TMessageLoop::Accept(TMessage& message, std::shared_ptr<TLoopCallback> callback) {
   std::unique_lock lock(m_Lock);
   if (m_bClosed) return TPostResult::NoSuchThread;
@@ -352,7 +357,7 @@ void TMessageLoop::AppendSignal(TMessageID id, std::shared_ptr<TLoopCallback> ca
 }
 
 // Releases the lock. Only a sleeping loop costs a system call.
-void TMessageLoop::Wake(std::unique_lock<std::mutex>& lock) {
+void TMessageLoop::Wake(std::unique_lock<TBriefLock>& lock) {
   const bool sleeping = std::exchange(m_bSleeping, false);
   lock.unlock();
   if (sleeping) eventfd_write(m_nWakeDescriptor, 1);
@@ -412,7 +417,7 @@ void TMessageLoop::QueueDueTimers() {
   }
 }
 
-void TMessageLoop::Poll(std::unique_lock<std::mutex>& lock, bool wait) {
+void TMessageLoop::Poll(std::unique_lock<TBriefLock>& lock, bool wait) {
   if (wait || !m_lstWatches.empty()) {
     thread_local std::vector<pollfd> requests;
     requests.clear();
@@ -445,7 +450,7 @@ void TMessageLoop::Poll(std::unique_lock<std::mutex>& lock, bool wait) {
 // message that came during the spin may have come after a timer fell due, and must not be handed out before that
 // timer is queued. A loop with sockets to watch does not spin: it would see their data late. Nor does one whose next
 // timer falls within the spin.
-bool TMessageLoop::SpinForEntries(std::unique_lock<std::mutex>& lock) {
+bool TMessageLoop::SpinForEntries(std::unique_lock<TBriefLock>& lock) {
   if (!m_bBusy || !m_bSpinWhenBusy || !m_lstWatches.empty()) return false;
   m_bBusy = false;
   if (!m_Timers.empty() && RealTimeUntil(m_Timers.begin()->first) < c_Spin) return false;

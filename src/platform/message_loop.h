@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/locks.h"
 #include "platform/message.h"
 
 namespace velmar {
@@ -117,6 +118,8 @@ class TMessageLoop : public std::enable_shared_from_this<TMessageLoop> {
   // Posts are refused while this many wait. There is no limit unless one is set.
   void SetCapacity(std::size_t capacity);
   std::size_t PendingCount() const;
+  // Whether its thread sleeps until a post or a timer wakes it, rather than spinning or handling a message.
+  bool IsSleeping() const;
   // On the loop's own thread. A busy loop waits awake for a moment before it sleeps, unless this turns that off: for
   // a thread that nobody waits for, such as a log writer, the wait only takes a processor from those that others do.
   void SetSpinWhenBusy(bool spin) { m_bSpinWhenBusy = spin; }
@@ -156,13 +159,13 @@ class TMessageLoop : public std::enable_shared_from_this<TMessageLoop> {
   TPostResult Accept(TMessage& message, std::shared_ptr<TLoopCallback> callback);
   void Append(TMessage message, TEntryKind kind);
   void AppendSignal(TMessageID id, std::shared_ptr<TLoopCallback> callback);
-  void Wake(std::unique_lock<std::mutex>& lock);
+  void Wake(std::unique_lock<TBriefLock>& lock);
 
   std::optional<TMessage> Next(bool wait);
   std::optional<TMessage> PopFront();
   void QueueDueTimers();
-  void Poll(std::unique_lock<std::mutex>& lock, bool wait);
-  bool SpinForEntries(std::unique_lock<std::mutex>& lock);
+  void Poll(std::unique_lock<TBriefLock>& lock, bool wait);
+  bool SpinForEntries(std::unique_lock<TBriefLock>& lock);
 
   void Schedule(TTimerState& timer, std::int64_t interval);
   void Unschedule(TTimerState& timer);
@@ -170,7 +173,8 @@ class TMessageLoop : public std::enable_shared_from_this<TMessageLoop> {
   const TThreadID m_nThreadID;
   const int m_nWakeDescriptor;
 
-  mutable std::mutex m_Lock;
+  // Posters hold it for an append; they and the loop's thread spin briefly rather than sleep on it.
+  mutable TBriefLock m_Lock;
   std::deque<TEntry> m_qEntries;
   TTimerQueue m_Timers;
   std::vector<std::shared_ptr<TSocketWatchState>> m_lstWatches;

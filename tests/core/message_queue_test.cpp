@@ -186,7 +186,7 @@ TEST_F(MessageQueue, BatchesFromABusySenderArriveWholeAndInOrder) {
 
 // What the receiver of a stress test below has seen of each sender's numbered items.
 struct TStressCount {
-  static constexpr int Senders = 4;
+  static constexpr int Senders = 8;
 
   // On the receiver's thread.
   void Seen(std::pair<int, int> item) {
@@ -197,7 +197,11 @@ struct TStressCount {
   }
 
   std::array<std::atomic<int>, Senders> taken{};
-  std::array<int, Senders> last{-1, -1, -1, -1};  // the receiver's
+  std::array<int, Senders> last = [] {
+    std::array<int, Senders> none{};
+    none.fill(-1);
+    return none;
+  }();  // the receiver's
   std::atomic<bool> outOfOrder = false;
 };
 
@@ -206,7 +210,7 @@ struct TStressCount {
 bool UntilEmpty(int round) { return round % 2 == 0; }
 std::size_t Limit(int round) { return 1 + static_cast<std::size_t>(round % 7) * 9; }
 
-// Four senders send bursts of 1 to 40 items, and after every third wait until the receiver has them all, so that
+// Eight senders send bursts of 1 to 40 items, and after every third wait until the receiver has them all, so that
 // the receiver also falls asleep between bursts. A wake-up that a sender skipped wrongly leaves the end of a burst
 // unseen, and its sender waits in vain.
 void ExpectEveryItemSeen(TStressCount& count, const std::function<void(std::pair<int, int>)>& send) {
@@ -320,6 +324,28 @@ TEST_F(MessageQueue, APartJoinsTheWaitingItemOfItsKeyOrMakesOne) {
   send("k", "d");
   EXPECT_EQ(store.Get(), (std::vector<std::string>{"b"}));
   EXPECT_EQ(store.Get(), (std::vector<std::string>{"d"}));
+  EXPECT_FALSE(store.Get());
+}
+
+// The places that taken items leave are reused by other keys, which are then found, merged into and withdrawn as any.
+TEST_F(MessageQueue, AKeyInThePlaceOfATakenOneIsFoundUnderItsOwnName) {
+  TPendingStore<std::string, std::string> store(window.Handle(), WM_CLOCK);
+  const auto append = [](std::string& waiting, std::string& newer) { waiting += newer; };
+  store.Send("a", "1");
+  store.Send("b", "2");
+  EXPECT_EQ(store.Get(), "1");
+  EXPECT_EQ(store.Get(), "2");
+  store.Send("c", "3");
+  store.Send("d", "4");
+  store.Send("c", "5", append);
+  EXPECT_FALSE(store.Contains("a"));
+  EXPECT_FALSE(store.Contains("b"));
+  EXPECT_TRUE(store.Contains("d"));
+  EXPECT_EQ(store.Extract("d"), "4");
+  store.Send("a", "6", append);
+  EXPECT_EQ(store.Count(), 2u);
+  EXPECT_EQ(store.Get(), "35");
+  EXPECT_EQ(store.Get(), "6");
   EXPECT_FALSE(store.Get());
 }
 

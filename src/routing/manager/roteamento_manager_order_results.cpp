@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/guarded.h"
+#include "core/order_send_gate.h"
 #include "logging/log.h"
 #include "logging/silent_error.h"
 #include "logging/structured_log.h"
@@ -300,6 +301,8 @@ std::int64_t TRoteamentoManager::CountUnacknowledgedOrders() const {
 
 void TRoteamentoManager::EndUnacknowledgedOrders() {
   const TStopwatch watch;
+  // An order that the host hears was not sent must not leave afterwards from the routing client's queue.
+  g_OrderSendGate.Close();
   // Everything that the server answered before the end counts, however long it takes.
   while (std::optional<PendingOrderSignalRec> item = m_PendingOrderSignals.Take()) {
     std::string strStatusText;

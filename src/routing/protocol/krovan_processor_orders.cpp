@@ -1,4 +1,8 @@
 // The send path, the requests of the order road, and the watch over those that the server has not answered.
+#include <functional>
+#include <string_view>
+
+#include "core/order_send_gate.h"
 #include "logging/silent_error.h"
 #include "model/routing/treasury_records.h"
 #include "net/custom_client.h"
@@ -14,6 +18,13 @@ using enum TMessageResultCode;
 // Cancels, changes and actions have a byte less than other requests.
 constexpr std::size_t c_nMaxAmendmentSize = c_nMaxRequestSize - 1;
 constexpr std::size_t c_nMaxIDListLength = 500;
+
+// Once the end of the library has reported the unanswered orders as not sent, none of them may go.
+void PassOrderGate(std::string_view method, std::int64_t nMessageID, std::int64_t nVelmarID,
+                   const std::function<void()>& send) {
+  if (g_OrderSendGate.PassIfOpen(send)) return;
+  AppendLogRoteamento("{} : NotSent LibraryFinalizing MessageID={} VelmarID={}", method, nMessageID, nVelmarID);
+}
 
 }  // namespace
 
@@ -53,31 +64,37 @@ bool TKrovanClientProcessor::TrackOrder(TSendOutcome outcome, const auto& reques
 }
 
 void TKrovanClientProcessor::KrovanNewOrder(const KrovanNewOrderRec& order) {
-  TSendOutcome outcome = TrySendRequest(BuildNewOrderPacket, order, m_KrovanDecoder.ProtocolVersion(order.nBrokerID));
-  if (!TrackOrder(std::move(outcome), order, order.nVelmarID, "OrderSentToKrovanProxy")) return;
-  AppendLogRoteamento(
-      "TKrovanClientProcessor.KrovanNewOrder : BrokerID={} Conta={} ClOrdID={} MessageID={} VelmarID={} Ticker={} "
-      "CallID={}",
-      order.nBrokerID, order.strAccountID, order.strClOrdID, order.nMessageID, order.nVelmarID,
-      ServerAssetID(order.AssetID).ToString(), order.nCallID);
+  PassOrderGate("TKrovanClientProcessor.KrovanNewOrder", order.nMessageID, order.nVelmarID, [&] {
+    TSendOutcome outcome = TrySendRequest(BuildNewOrderPacket, order, m_KrovanDecoder.ProtocolVersion(order.nBrokerID));
+    if (!TrackOrder(std::move(outcome), order, order.nVelmarID, "OrderSentToKrovanProxy")) return;
+    AppendLogRoteamento(
+        "TKrovanClientProcessor.KrovanNewOrder : BrokerID={} Conta={} ClOrdID={} MessageID={} VelmarID={} Ticker={} "
+        "CallID={}",
+        order.nBrokerID, order.strAccountID, order.strClOrdID, order.nMessageID, order.nVelmarID,
+        ServerAssetID(order.AssetID).ToString(), order.nCallID);
+  });
 }
 
 void TKrovanClientProcessor::KrovanBoletaDireta(const TSendBoletaDireta& ticket) {
-  if (!TrackOrder(TrySendRequest(BuildBoletaDireta, ticket), ticket, ticket.nVelmarID, "OrderSentToKrovanProxy"))
-    return;
-  AppendLogRoteamento("TKrovanClientProcessor.KrovanBoletaDireta : BrokerID={} MessageID={} VelmarID={} Ticker={}",
-                      ticket.nBrokerID, ticket.nMessageID, ticket.nVelmarID, ticket.AssetID.ToString());
+  PassOrderGate("TKrovanClientProcessor.KrovanBoletaDireta", ticket.nMessageID, ticket.nVelmarID, [&] {
+    if (!TrackOrder(TrySendRequest(BuildBoletaDireta, ticket), ticket, ticket.nVelmarID, "OrderSentToKrovanProxy"))
+      return;
+    AppendLogRoteamento("TKrovanClientProcessor.KrovanBoletaDireta : BrokerID={} MessageID={} VelmarID={} Ticker={}",
+                        ticket.nBrokerID, ticket.nMessageID, ticket.nVelmarID, ticket.AssetID.ToString());
+  });
 }
 
 void TKrovanClientProcessor::KrovanOrderStrategy(const KrovanNewOrderRec& order,
                                                  std::optional<StrategyDefinitionRec>& definition) {
-  TSendOutcome outcome = TrySendRequest(BuildOrderStrategyPacket, order, definition);
-  if (!TrackOrder(std::move(outcome), order, order.nVelmarID, "OrderSentToKrovanProxy")) return;
-  AppendLogRoteamento(
-      "TKrovanClientProcessor.KrovanOrderStrategy : BrokerID={} Conta={} ClOrdID={} MessageID={} VelmarID={} "
-      "OCODefinition={} Ticker={}",
-      order.nBrokerID, order.strAccountID, order.strClOrdID, order.nMessageID, order.nVelmarID,
-      definition ? definition->strName : "", ServerAssetID(order.AssetID).ToString());
+  PassOrderGate("TKrovanClientProcessor.KrovanOrderStrategy", order.nMessageID, order.nVelmarID, [&] {
+    TSendOutcome outcome = TrySendRequest(BuildOrderStrategyPacket, order, definition);
+    if (!TrackOrder(std::move(outcome), order, order.nVelmarID, "OrderSentToKrovanProxy")) return;
+    AppendLogRoteamento(
+        "TKrovanClientProcessor.KrovanOrderStrategy : BrokerID={} Conta={} ClOrdID={} MessageID={} VelmarID={} "
+        "OCODefinition={} Ticker={}",
+        order.nBrokerID, order.strAccountID, order.strClOrdID, order.nMessageID, order.nVelmarID,
+        definition ? definition->strName : "", ServerAssetID(order.AssetID).ToString());
+  });
 }
 
 // The routing manager hears of every attempt as an order of the user's.

@@ -1,3 +1,4 @@
+#include "core/order_send_gate.h"
 #include "core/translator.h"
 #include "krovan_fixture.h"
 #include "model/market/zephel_manager.h"
@@ -171,6 +172,22 @@ TEST_F(KrovanClient, RefusesOrdersThatItCannotSend) {
   // Nothing went out, and nothing is pending.
   Pass(peer, 70s);
   ExpectSilence(peer);
+}
+
+// The end of the library has told the host that the orders still unanswered were not sent: those still queued stay.
+TEST_F(KrovanClient, SendsNoNewOrderOnceTheEndOfTheLibraryClosedTheGate) {
+  struct TReopen {
+    ~TReopen() { g_OrderSendGate.Open(); }
+  } reopen;
+  auto peer = LogIn();
+  RoteamentoSendOrder(Order(1));
+  peer.ExpectId(Code(TToServer::BrokerRequest));
+  g_OrderSendGate.Close();
+  RoteamentoSendOrder(Order(2));
+  ExpectSilence(peer);
+  EXPECT_EQ(m_Log.Count("TKrovanClientProcessor.KrovanNewOrder : NotSent LibraryFinalizing MessageID=2 VelmarID=77"), 1)
+      << m_Log.Text();
+  EXPECT_EQ(m_Log.Count("TKrovanClientProcessor.KrovanNewOrder : BrokerID="), 1);
 }
 
 TEST_F(KrovanClient, GivesUpAConnectionThatLeavesAnOrderUnanswered) {
