@@ -42,6 +42,7 @@ class TRegistryKey;
 class TRoteamentoAccountAsset;
 class TRoteamentoBasicAsset;
 class TRoteamentoBasicPosition;
+struct ChangeOrderRec;
 struct SendOrderRec;
 struct TNewOrderIDs;
 struct TPositionResult;
@@ -227,20 +228,19 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   TRoteamentoOrder* AddOrderMessage(const SendOrderRec& Request, const TNewOrderIDs& IDs, std::string& strMessage);
   bool AddOrderCancel(const std::string& strClOrdID, std::string& strMessage, std::int64_t nMessageID,
                       TOrderOrigin Origin);
-  TRoteamentoOrder* AddOrderChange(const std::string& strClOrdID, std::string& strMessage, std::int64_t nMessageID,
-                                   double dNewPrice, double dNewStopPrice, std::int64_t nNewQtd,
-                                   std::int64_t nNewMaxFloor, TDateTime dtNewDate, TOrderOrigin Origin);
+  // The order that the request changes, now waiting for the change with its message id.
+  TRoteamentoOrder* AddOrderChange(const ChangeOrderRec& Request, std::int64_t nMessageID, std::string& strMessage);
   // nQtd -1 closes all of the position.
   TRoteamentoOrder* AddZeroPositionMessage(const TAccountDescription& AccDesc, const TAssetIdentifier& AssetID,
                                            TPositionType PositionType, TDateTime dtValidityDate,
                                            TOrderValidity Validade, std::int64_t nQtd, TOrderOrigin Origin,
                                            TBrokerStrategyType TradeStrategy, std::string& strMessage,
-                                           std::int32_t nHedgeID, std::int64_t nVelmarID, std::int64_t nMessageID);
+                                           std::int32_t nHedgeID, const TNewOrderIDs& IDs);
   // nQtd -1 reverses with twice the open quantity.
   TRoteamentoOrder* AddReversePositionMessage(const TAccountDescription& AccDesc, const TAssetIdentifier& AssetID,
                                               TPositionType PositionType, std::int64_t nQtd,
                                               TBrokerStrategyType TradeStrategy, TOrderOrigin Origin,
-                                              std::string& strMessage, std::int64_t nVelmarID, std::int64_t nMessageID);
+                                              std::string& strMessage, const TNewOrderIDs& IDs);
   TRoteamentoOrder* NewOrderOCO(const KrovanNewOrderRec& NewOrder);
 
   // Order reports and message results. Order is in: the caller's order or null; out: the order matched.

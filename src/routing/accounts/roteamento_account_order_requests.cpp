@@ -131,21 +131,20 @@ bool TRoteamentoAccount::AddOrderCancel(const std::string& strClOrdID, std::stri
   return false;
 }
 
-TRoteamentoOrder* TRoteamentoAccount::AddOrderChange(const std::string& strClOrdID, std::string& strMessage,
-                                                     std::int64_t nMessageID, double dNewPrice, double dNewStopPrice,
-                                                     std::int64_t nNewQtd, std::int64_t nNewMaxFloor,
-                                                     TDateTime dtNewDate, TOrderOrigin Origin) {
-  TRoteamentoOrder* order = GetOrder(strClOrdID, -1, -1);
+TRoteamentoOrder* TRoteamentoAccount::AddOrderChange(const ChangeOrderRec& Request, std::int64_t nMessageID,
+                                                     std::string& strMessage) {
+  TRoteamentoOrder* order = GetOrder(Request.strClOrdID, -1, -1);
   strMessage.clear();
-  if (order && !AreSendablePrices({dNewPrice, dNewStopPrice})) {
+  if (order && !AreSendablePrices({Request.dNewPrice, Request.dNewStopPrice})) {
     strMessage = InvalidPriceText();
     return nullptr;
   }
   const bool pricesValid = order && ValidateStrategyPrices(strMessage);
   if (pricesValid && order->CloseDate() == 0 && c_ChangeableStatuses.Contains(order->Status())) {
     const std::uint32_t before = order->Checksum();
-    order->SetLastUserOrigin(Origin);
-    order->AddOrderChange(nMessageID, nNewQtd, nNewMaxFloor, dNewPrice, dNewStopPrice, dtNewDate);
+    order->SetLastUserOrigin(Request.ostOrderSource);
+    order->AddOrderChange(nMessageID, Request.nNewQtd, Request.nNewMaxFloor, Request.dNewPrice, Request.dNewStopPrice,
+                          Request.dtNewDate);
     UpdatePositions(*order, {});
     ChecksumOf(order->AssetID()) += order->Checksum() - before;
     return order;
@@ -200,13 +199,10 @@ TRoteamentoOrder* TRoteamentoAccount::FileZeroOrder(TRoteamentoBasicPosition& Po
   return FileNewOrder(std::move(Order));
 }
 
-TRoteamentoOrder* TRoteamentoAccount::AddZeroPositionMessage(const TAccountDescription& AccDesc,
-                                                             const TAssetIdentifier& AssetID,
-                                                             TPositionType PositionType, TDateTime dtValidityDate,
-                                                             TOrderValidity Validade, std::int64_t nQtd,
-                                                             TOrderOrigin Origin, TBrokerStrategyType TradeStrategy,
-                                                             std::string& strMessage, std::int32_t nHedgeID,
-                                                             std::int64_t nVelmarID, std::int64_t nMessageID) {
+TRoteamentoOrder* TRoteamentoAccount::AddZeroPositionMessage(
+    const TAccountDescription& AccDesc, const TAssetIdentifier& AssetID, TPositionType PositionType,
+    TDateTime dtValidityDate, TOrderValidity Validade, std::int64_t nQtd, TOrderOrigin Origin,
+    TBrokerStrategyType TradeStrategy, std::string& strMessage, std::int32_t nHedgeID, const TNewOrderIDs& IDs) {
   bool verdict = CheckOfficeSubAccount(AccDesc.strSubAccountID, strMessage);
   TRoteamentoBasicPosition* position = nullptr;
   TRoteamentoBasicAsset* asset = ZeroingAsset(AccDesc, AssetID, nHedgeID, position);
@@ -222,7 +218,7 @@ TRoteamentoOrder* TRoteamentoAccount::AddZeroPositionMessage(const TAccountDescr
   const std::int64_t qtd = nQtd != -1 && nQtd <= open ? nQtd : open;
   const TOrderType type = CanSendMarketOrder(AssetID) ? TOrderType::botMarket : TOrderType::botLimit;
   auto order =
-      std::make_unique<TRoteamentoOrder>(this, TNewOrderTerms{.IDs = {nMessageID, nVelmarID},
+      std::make_unique<TRoteamentoOrder>(this, TNewOrderTerms{.IDs = IDs,
                                                               .strSubAccountID = AccDesc.strSubAccountID,
                                                               .AssetID = AssetID,
                                                               .dPrice = GetMarketOrderPrice(AssetID, Ord(side)),
@@ -241,8 +237,7 @@ TRoteamentoOrder* TRoteamentoAccount::AddReversePositionMessage(const TAccountDe
                                                                 const TAssetIdentifier& AssetID,
                                                                 TPositionType PositionType, std::int64_t nQtd,
                                                                 TBrokerStrategyType TradeStrategy, TOrderOrigin Origin,
-                                                                std::string& strMessage, std::int64_t nVelmarID,
-                                                                std::int64_t nMessageID) {
+                                                                std::string& strMessage, const TNewOrderIDs& IDs) {
   bool verdict = CheckOfficeSubAccount(AccDesc.strSubAccountID, strMessage);
   TRoteamentoBasicPosition* position = nullptr;
   TRoteamentoBasicAsset* asset = ZeroingAsset(AccDesc, AssetID, 0, position);
@@ -268,7 +263,7 @@ TRoteamentoOrder* TRoteamentoAccount::AddReversePositionMessage(const TAccountDe
   const std::int64_t qtd = nQtd == -1 ? 2 * std::abs(open) : nQtd;
   const auto validity = static_cast<TOrderValidity>(GetSupportedValidity(AssetID.nBolsa, AccDesc.nCorretoraID, 200));
   auto order =
-      std::make_unique<TRoteamentoOrder>(this, TNewOrderTerms{.IDs = {nMessageID, nVelmarID},
+      std::make_unique<TRoteamentoOrder>(this, TNewOrderTerms{.IDs = IDs,
                                                               .strSubAccountID = AccDesc.strSubAccountID,
                                                               .AssetID = AssetID,
                                                               .dPrice = GetMarketOrderPrice(AssetID, Ord(side)),

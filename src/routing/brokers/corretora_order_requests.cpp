@@ -222,9 +222,7 @@ std::int64_t TCorretora::SendOrderChange(const ChangeOrderRec& coOrderRec, std::
   TRoteamentoAccount* account = ConnectedAccount(coOrderRec.AccDesc.strAccountID, strMessage);
   if (!account) return -1;
   const std::int64_t nMessageID = GetNewMessageID(coOrderRec.AccDesc.strAccountID, 0);
-  TRoteamentoOrder* order = account->AddOrderChange(
-      coOrderRec.strClOrdID, strMessage, nMessageID, coOrderRec.dNewPrice, coOrderRec.dNewStopPrice, coOrderRec.nNewQtd,
-      coOrderRec.nNewMaxFloor, coOrderRec.dtNewDate, coOrderRec.ostOrderSource);
+  TRoteamentoOrder* order = account->AddOrderChange(coOrderRec, nMessageID, strMessage);
   if (!order) return -1;
 
   const TAssetIdentifier& AssetID = order->AssetID();

@@ -393,11 +393,10 @@ TRoteamentoOrder* TCorretora::ZeroPositionByOrder(const TAccountDescription& Acc
   }
   TRoteamentoAccount* account = PositionActionAccount(AccDesc, strMessage);
   if (!account) return nullptr;
-  const std::int64_t nMessageID = GetNewMessageID(AccDesc.strAccountID, 0);
-  const std::int64_t nVelmarID = GetNewVelmarID();
+  const TNewOrderIDs ids{.nMessageID = GetNewMessageID(AccDesc.strAccountID, 0), .nVelmarID = GetNewVelmarID()};
   TRoteamentoOrder* order =
       account->AddZeroPositionMessage(AccDesc, AssetID, ptPositionType, dtValidityDate, btfValidity, nParcQtd,
-                                      ostOrderSource, Strategy, strMessage, nHedgeID, nVelmarID, nMessageID);
+                                      ostOrderSource, Strategy, strMessage, nHedgeID, ids);
   if (!order) return nullptr;
 
   TOrderClosingType closing = ZeroClosingType(nParcQtd, ResolvedPositionType(ptPositionType));
@@ -433,10 +432,9 @@ TRoteamentoOrder* TCorretora::ReversePositionByOrder(const TAccountDescription& 
   TRoteamentoAccount* account = PositionActionAccount(AccDesc, strMessage);
   if (!account) return nullptr;
   const bool bWantsOCO = !strStrategyName.empty() || ClientDefinition;
-  const std::int64_t nMessageID = GetNewMessageID(AccDesc.strAccountID, 0);
-  const std::int64_t nVelmarID = GetNewVelmarID();
+  const TNewOrderIDs ids{.nMessageID = GetNewMessageID(AccDesc.strAccountID, 0), .nVelmarID = GetNewVelmarID()};
   TRoteamentoOrder* order = account->AddReversePositionMessage(AccDesc, AssetID, ptPositionType, nParcQtd, Strategy,
-                                                               ostOrderSource, strMessage, nVelmarID, nMessageID);
+                                                               ostOrderSource, strMessage, ids);
   if (!order) return nullptr;
 
   const TOrderClosingType closing =

@@ -2,19 +2,14 @@
 
 #include <algorithm>
 #include <iterator>
-#include <span>
 
 #include "platform/clock.h"
 #include "platform/number_text.h"
 #include "routing/protocol/krovan_inner_types.h"
+#include "routing/subprotocols/subprotocol_inner_types.h"
 
 namespace velmar {
 namespace {
-
-struct TMessageName {
-  int nInnerType;
-  std::string_view strName;
-};
 
 // The broker messages that the report names; the others go by their number.
 using enum TKrovanBrokerMessage;
@@ -76,41 +71,41 @@ constexpr TKrovanBrokerMessage KrovanBrokerMessageNames[] = {MsgKrovanLoginResul
                                                              MsgKrovanEasyToBorrowAssets,
                                                              MsgKrovanRiskZeroingMonitor};
 
-constexpr TMessageName BackOfficeMessageNames[] = {{2, "MsgBackOfficeErrorMessageResult"},
-                                                   {100, "MsgBackOfficePositionList"},
-                                                   {101, "MsgBackOfficeInfo"},
-                                                   {102, "MsgBackOfficeNotasListResult"},
-                                                   {103, "MsgBackOfficeNotasBMFResult"},
-                                                   {104, "MsgBackOfficeNotasBovespaResult"},
-                                                   {105, "MsgBackOfficeExtratoCCResult"},
-                                                   {106, "MsgBackOfficeBalanceResult"},
-                                                   {107, "MsgBackOfficeProventosResult"},
-                                                   {108, "MsgBackOfficeCorretagemResult"},
-                                                   {109, "MsgBackOfficeAccountInfoResult"},
-                                                   {110, "MsgBackOfficeTitulosTesouro"},
-                                                   {114, "MsgBackOfficeRLPConfirmationRequest"},
-                                                   {122, "MsgBackOfficeAccountLeverageResult"},
-                                                   {124, "MsgBackOfficeAccountExposureResult"},
-                                                   {125, "MsgBackOfficeTarnisExtrato"},
-                                                   {126, "MsgBackOfficePositionModeResult"},
-                                                   {127, "MsgBackOfficeAccountConfigResult"},
-                                                   {128, "MsgBackOfficeGenericPacketResult"},
-                                                   {131, "MsgBackOfficeBalanceHistoryResult"},
-                                                   {134, "MsgBackOfficeAccountInfoHistory"}};
+// The back-office messages that the report names; the others go by their number.
+constexpr TKrovanBackOfficeMessage BackOfficeMessageNames[] = {
+    TKrovanBackOfficeMessage::MsgBackOfficeErrorMessageResult,
+    TKrovanBackOfficeMessage::MsgBackOfficePositionList,
+    TKrovanBackOfficeMessage::MsgBackOfficeInfo,
+    TKrovanBackOfficeMessage::MsgBackOfficeNotasListResult,
+    TKrovanBackOfficeMessage::MsgBackOfficeNotasBMFResult,
+    TKrovanBackOfficeMessage::MsgBackOfficeNotasBovespaResult,
+    TKrovanBackOfficeMessage::MsgBackOfficeExtratoCCResult,
+    TKrovanBackOfficeMessage::MsgBackOfficeBalanceResult,
+    TKrovanBackOfficeMessage::MsgBackOfficeProventosResult,
+    TKrovanBackOfficeMessage::MsgBackOfficeCorretagemResult,
+    TKrovanBackOfficeMessage::MsgBackOfficeAccountInfoResult,
+    TKrovanBackOfficeMessage::MsgBackOfficeTitulosTesouro,
+    TKrovanBackOfficeMessage::MsgBackOfficeRLPConfirmationRequest,
+    TKrovanBackOfficeMessage::MsgBackOfficeAccountLeverageResult,
+    TKrovanBackOfficeMessage::MsgBackOfficeAccountExposureResult,
+    TKrovanBackOfficeMessage::MsgBackOfficeTarnisExtrato,
+    TKrovanBackOfficeMessage::MsgBackOfficePositionModeResult,
+    TKrovanBackOfficeMessage::MsgBackOfficeAccountConfigResult,
+    TKrovanBackOfficeMessage::MsgBackOfficeGenericPacketResult,
+    TKrovanBackOfficeMessage::MsgBackOfficeBalanceHistoryResult,
+    TKrovanBackOfficeMessage::MsgBackOfficeAccountInfoHistory};
 
 std::string UnnamedMessage(int innerType) { return "(MsgID=" + std::to_string(innerType) + ")"; }
 
-std::string NameIn(std::span<const TMessageName> names, int innerType) {
-  const auto found = std::ranges::find(names, innerType, &TMessageName::nInnerType);
-  return found != names.end() ? std::string(found->strName) : UnnamedMessage(innerType);
+template <class E, std::size_t N>
+std::string NameIn(const E (&names)[N], int innerType) {
+  const auto found = std::ranges::find(names, innerType, [](E named) { return int{Ord(named)}; });
+  return found != std::end(names) ? EnumName(*found) : UnnamedMessage(innerType);
 }
 
 }  // namespace
 
-std::string KrovanBrokerMessageName(int innerType) {
-  const auto found = std::ranges::find(KrovanBrokerMessageNames, innerType, [](auto named) { return int{Ord(named)}; });
-  return found != std::end(KrovanBrokerMessageNames) ? EnumName(*found) : UnnamedMessage(innerType);
-}
+std::string KrovanBrokerMessageName(int innerType) { return NameIn(KrovanBrokerMessageNames, innerType); }
 std::string BackOfficeMessageName(int innerType) { return NameIn(BackOfficeMessageNames, innerType); }
 
 void TMessageHistogram::Add(std::size_t slot, std::int64_t nanoseconds, std::size_t bytes) {

@@ -9,46 +9,62 @@
 namespace velmar {
 
 struct TBackOfficeProtocolDecoder::TInnerDecoder {
-  std::uint8_t nInnerType;
+  TKrovanBackOfficeMessage nInnerType;
   TDecode TBackOfficeProtocolDecoder::*Decode;
   std::string_view strName;  // where a body that does not hold together is reported
 };
 
-auto TBackOfficeProtocolDecoder::FindInnerDecoder(std::uint8_t innerType) -> const TInnerDecoder* {
+auto TBackOfficeProtocolDecoder::FindInnerDecoder(TKrovanBackOfficeMessage innerType) -> const TInnerDecoder* {
   using TDecoder = TBackOfficeProtocolDecoder;
-  // The oldest layout of the Bovespa notes (104) is no longer decoded.
+  using enum TKrovanBackOfficeMessage;
+  // The oldest layout of the Bovespa notes is no longer decoded.
   static constexpr TInnerDecoder c_arDecoders[] = {
-      {2, &TDecoder::ProcessBackOfficeErrorMessageResult,
+      {MsgBackOfficeErrorMessageResult, &TDecoder::ProcessBackOfficeErrorMessageResult,
        "TBackOfficeProtocolDecoder.ProcessBackOfficeErrorMessageResult"},
-      {100, &TDecoder::ProcessPositionList, "TBackOfficeProtocolDecoder.ProcessPositionList"},
-      {101, &TDecoder::ProcessBackOfficeInfo, "TBackOfficeProtocolDecoder.ProcessBackOfficeInfo"},
-      {102, &TDecoder::ProcessNotasListResult, "TBackOfficeProtocolDecoder.ProcessNotasListResult"},
-      {103, &TDecoder::ProcessBMFNotas, "TBackOfficeProtocolDecoder.ProcessBMFNotas"},
-      {105, &TDecoder::ProcessBackOfficeExtratoCCResult, "TBackOfficeProtocolDecoder.ProcessBackOfficeExtratoCCResult"},
-      {106, &TDecoder::ProcessFinancialBalanceResult, "TBackOfficeProtocolDecoder.ProcessFinancialBalanceResult"},
-      {107, &TDecoder::ProcessProventosResult, "TBackOfficeProtocolDecoder.ProcessProventosResult"},
-      {108, &TDecoder::ProcessCorretagemResult, "TBackOfficeProtocolDecoder.ProcessCorretagemResult"},
-      {109, &TDecoder::ProcessBackOfficeAccountInfo, "TBackOfficeProtocolDecoder.ProcessBackOfficeAccountInfo"},
-      {110, &TDecoder::ProcessTitulosTesouro, "TBackOfficeProtocolDecoder.ProcessTitulosTesouro"},
-      {114, &TDecoder::ProcessRLPConfirmationRequest, "TBackOfficeProtocolDecoder.ProcessRLPConfirmationRequest"},
-      {122, &TDecoder::ProcessAccountLeverage, "TBackOfficeProtocolDecoder.ProcessAccountLeverage"},
-      {124, &TDecoder::ProcessAccountExposure, "TBackOfficeProtocolDecoder.ProcessAccountExposure"},
-      {125, &TDecoder::ProcessTarnisExtrato, "TBackOfficeProtocolDecoder.ProcessTarnisExtrato"},
-      {126, &TDecoder::ProcessPositionModeChange, "TBackOfficeProtocolDecoder.ProcessPositionModeChange"},
-      {127, &TDecoder::ProcessAccountConfig, "TBackOfficeProtocolDecoder.ProcessAccountConfig"},
-      {128, &TDecoder::ProcessGenericPacketResult, "TBackOfficeProtocolDecoder.ProcessGenericPacketResult"},
-      {131, &TDecoder::ProcessFinancialBalanceHistory, "TBackOfficeProtocolDecoder.ProcessFinancialBalanceHistory"},
-      {134, &TDecoder::ProcessBackOfficeAccountInfoHistory,
+      {MsgBackOfficePositionList, &TDecoder::ProcessPositionList, "TBackOfficeProtocolDecoder.ProcessPositionList"},
+      {MsgBackOfficeInfo, &TDecoder::ProcessBackOfficeInfo, "TBackOfficeProtocolDecoder.ProcessBackOfficeInfo"},
+      {MsgBackOfficeNotasListResult, &TDecoder::ProcessNotasListResult,
+       "TBackOfficeProtocolDecoder.ProcessNotasListResult"},
+      {MsgBackOfficeNotasBMFResult, &TDecoder::ProcessBMFNotas, "TBackOfficeProtocolDecoder.ProcessBMFNotas"},
+      {MsgBackOfficeExtratoCCResult, &TDecoder::ProcessBackOfficeExtratoCCResult,
+       "TBackOfficeProtocolDecoder.ProcessBackOfficeExtratoCCResult"},
+      {MsgBackOfficeBalanceResult, &TDecoder::ProcessFinancialBalanceResult,
+       "TBackOfficeProtocolDecoder.ProcessFinancialBalanceResult"},
+      {MsgBackOfficeProventosResult, &TDecoder::ProcessProventosResult,
+       "TBackOfficeProtocolDecoder.ProcessProventosResult"},
+      {MsgBackOfficeCorretagemResult, &TDecoder::ProcessCorretagemResult,
+       "TBackOfficeProtocolDecoder.ProcessCorretagemResult"},
+      {MsgBackOfficeAccountInfoResult, &TDecoder::ProcessBackOfficeAccountInfo,
+       "TBackOfficeProtocolDecoder.ProcessBackOfficeAccountInfo"},
+      {MsgBackOfficeTitulosTesouro, &TDecoder::ProcessTitulosTesouro,
+       "TBackOfficeProtocolDecoder.ProcessTitulosTesouro"},
+      {MsgBackOfficeRLPConfirmationRequest, &TDecoder::ProcessRLPConfirmationRequest,
+       "TBackOfficeProtocolDecoder.ProcessRLPConfirmationRequest"},
+      {MsgBackOfficeAccountLeverageResult, &TDecoder::ProcessAccountLeverage,
+       "TBackOfficeProtocolDecoder.ProcessAccountLeverage"},
+      {MsgBackOfficeAccountExposureResult, &TDecoder::ProcessAccountExposure,
+       "TBackOfficeProtocolDecoder.ProcessAccountExposure"},
+      {MsgBackOfficeTarnisExtrato, &TDecoder::ProcessTarnisExtrato, "TBackOfficeProtocolDecoder.ProcessTarnisExtrato"},
+      {MsgBackOfficePositionModeResult, &TDecoder::ProcessPositionModeChange,
+       "TBackOfficeProtocolDecoder.ProcessPositionModeChange"},
+      {MsgBackOfficeAccountConfigResult, &TDecoder::ProcessAccountConfig,
+       "TBackOfficeProtocolDecoder.ProcessAccountConfig"},
+      {MsgBackOfficeGenericPacketResult, &TDecoder::ProcessGenericPacketResult,
+       "TBackOfficeProtocolDecoder.ProcessGenericPacketResult"},
+      {MsgBackOfficeBalanceHistoryResult, &TDecoder::ProcessFinancialBalanceHistory,
+       "TBackOfficeProtocolDecoder.ProcessFinancialBalanceHistory"},
+      {MsgBackOfficeAccountInfoHistory, &TDecoder::ProcessBackOfficeAccountInfoHistory,
        "TBackOfficeProtocolDecoder.ProcessBackOfficeAccountInfoHistory"},
-      {135, &TDecoder::ProcessBovespaNotas, "TBackOfficeProtocolDecoder.ProcessBovespaNotas"},
-      {136, &TDecoder::ProcessFinancialBalanceEvents, "TBackOfficeProtocolDecoder.ProcessFinancialBalanceEvents"},
-      {137, &TDecoder::ProcessBMFNotasNew, "TBackOfficeProtocolDecoder.ProcessBMFNotasNew"},
-      {138, &TDecoder::ProcessBovespaNotasNew, "TBackOfficeProtocolDecoder.ProcessBovespaNotasNew"},
-      {139, &TDecoder::ProcessBovespaNoteLines, "TBackOfficeProtocolDecoder.ProcessBovespaNoteLines"},
-      {140, &TDecoder::ProcessBMFNoteLines, "TBackOfficeProtocolDecoder.ProcessBMFNoteLines"},
-      {141, &TDecoder::ProcessBackOfficeExtratoCCNewResult,
+      {BovespaNotas, &TDecoder::ProcessBovespaNotas, "TBackOfficeProtocolDecoder.ProcessBovespaNotas"},
+      {FinancialBalanceEvents, &TDecoder::ProcessFinancialBalanceEvents,
+       "TBackOfficeProtocolDecoder.ProcessFinancialBalanceEvents"},
+      {BMFNotasNew, &TDecoder::ProcessBMFNotasNew, "TBackOfficeProtocolDecoder.ProcessBMFNotasNew"},
+      {BovespaNotasNew, &TDecoder::ProcessBovespaNotasNew, "TBackOfficeProtocolDecoder.ProcessBovespaNotasNew"},
+      {BovespaNoteLines, &TDecoder::ProcessBovespaNoteLines, "TBackOfficeProtocolDecoder.ProcessBovespaNoteLines"},
+      {BMFNoteLines, &TDecoder::ProcessBMFNoteLines, "TBackOfficeProtocolDecoder.ProcessBMFNoteLines"},
+      {BackOfficeExtratoCCNewResult, &TDecoder::ProcessBackOfficeExtratoCCNewResult,
        "TBackOfficeProtocolDecoder.ProcessBackOfficeExtratoCCNewResult"},
-      {142, &TDecoder::ProcessBrokerInfoResult, "TBackOfficeProtocolDecoder.ProcessBrokerInfoResult"},
+      {BrokerInfoResult, &TDecoder::ProcessBrokerInfoResult, "TBackOfficeProtocolDecoder.ProcessBrokerInfoResult"},
   };
   return FindByInnerType(c_arDecoders, innerType);
 }
@@ -74,13 +90,13 @@ void TBackOfficeProtocolDecoder::ProcessBackOfficeMessage(TByteSpan frame) {
   const TStopwatch watch;
   TKrovanReader in = TKrovanReader::OfFrame(frame);
   std::uint16_t nBrokerID = 0;
-  std::uint8_t innerType = 0;
+  TKrovanBackOfficeMessage innerType{};
   if (!in.Holds(sizeof nBrokerID + sizeof innerType)) return;
   in.Fields(nBrokerID, innerType);
   if (const TInnerDecoder* decoder = FindInnerDecoder(innerType)) {
     Guarded(decoder->strName, [&] { (this->*decoder->Decode)(nBrokerID, in); });
   }
-  m_MsgTimeHistogram.Add(innerType, watch.ElapsedNanos(), frame.size());
+  m_MsgTimeHistogram.Add(Ord(innerType), watch.ElapsedNanos(), frame.size());
 }
 
 void TBackOfficeProtocolDecoder::ProcessProtocolMessage(TByteSpan frame) {

@@ -17,6 +17,7 @@
 #include "core/safe_post.h"
 #include "routing/protocol/krovan_wire.h"
 #include "routing/protocol/message_histogram.h"
+#include "routing/subprotocols/subprotocol_inner_types.h"
 
 namespace velmar {
 
@@ -84,7 +85,7 @@ class TBackOfficeProtocolDecoder {
   // The decoder of one inner type. The reader holds the body without its end byte.
   using TDecode = void(std::int32_t nBrokerID, TKrovanReader& in);
 
-  static const TInnerDecoder* FindInnerDecoder(std::uint8_t innerType);
+  static const TInnerDecoder* FindInnerDecoder(TKrovanBackOfficeMessage innerType);
   BrokerDecodingRec& GetBrokerDecoding(std::int32_t nBrokerID);
   AccountDecodingRec& GetAccountDecoding(std::int32_t nBrokerID, const std::string& strAccountID);
   void Post(TMessageID id, auto&&... payload) const {

@@ -16,7 +16,8 @@ constexpr std::uint8_t MsgToKrovanBackOfficeRequest = 5;
 // The broker's low 16 bits, the request id, the inner type and the request id again.
 class TBackOfficeRequest : public TKrovanWriter {
  public:
-  TBackOfficeRequest(TFrameBuffer buffer, std::uint8_t innerType, std::int64_t nBrokerID, std::int64_t nRequestID)
+  TBackOfficeRequest(TFrameBuffer buffer, TKrovanBackOfficeRequest innerType, std::int64_t nBrokerID,
+                     std::int64_t nRequestID)
       : TKrovanWriter(buffer, MsgToKrovanBackOfficeRequest) {
     Fields(As<std::uint16_t>(nBrokerID), nRequestID, innerType, nRequestID);
   }
@@ -52,7 +53,7 @@ std::size_t TBackOfficeProtocolDecoder::BuildNotasListRequestPacket(TFrameBuffer
                                                                     const KrovanNotasListRequestRec& request) {
   return Built("BuildNotasListRequestPacket", [&] {
     const TWrappedText account{Wrapped(request.strAccountID)};
-    return TBackOfficeRequest(buffer, 0, request.nBrokerID, request.nMessageID)
+    return TBackOfficeRequest(buffer, TKrovanBackOfficeRequest::NotasList, request.nBrokerID, request.nMessageID)
         .Fields(WireText(account), std::int32_t{4})
         .Finish();
   });
@@ -62,7 +63,7 @@ std::size_t TBackOfficeProtocolDecoder::BuildExtratoCCRequestPacket(TFrameBuffer
                                                                     const KrovanNotasRequestRec& request) {
   return Built("BuildExtratoCCRequestPacket", [&] {
     const TWrappedText account{Wrapped(request.strAccountID)};
-    return TBackOfficeRequest(buffer, 2, request.nBrokerID, request.nMessageID)
+    return TBackOfficeRequest(buffer, TKrovanBackOfficeRequest::ExtratoCC, request.nBrokerID, request.nMessageID)
         .Fields(WireText(account), request.dtDate, request.nVersion, request.nExtratoType, request.nBolsa,
                 request.dtDataFinal)
         .Finish();
@@ -73,7 +74,7 @@ std::size_t TBackOfficeProtocolDecoder::BuildBalanceRequestPacket(TFrameBuffer b
                                                                   const KrovanBalanceRequestRec& request) {
   return Built("BuildBalanceRequestPacket", [&] {
     const TWrappedText account{Wrapped(request.strAccountID)};
-    return TBackOfficeRequest(buffer, 3, request.nBrokerID, request.nMessageID)
+    return TBackOfficeRequest(buffer, TKrovanBackOfficeRequest::Balance, request.nBrokerID, request.nMessageID)
         .Fields(WireText(account), std::uint8_t{1})
         .Finish();
   });
@@ -83,14 +84,16 @@ std::size_t TBackOfficeProtocolDecoder::BuildProventosRequestPacket(TFrameBuffer
                                                                     const KrovanProventosRequestRec& request) {
   return Built("BuildProventosRequestPacket", [&] {
     const TWrappedText account{Wrapped(request.strAccountID)};
-    return TBackOfficeRequest(buffer, 4, request.nBrokerID, request.nMessageID).Fields(WireText(account)).Finish();
+    return TBackOfficeRequest(buffer, TKrovanBackOfficeRequest::Proventos, request.nBrokerID, request.nMessageID)
+        .Fields(WireText(account))
+        .Finish();
   });
 }
 
 std::size_t TBackOfficeProtocolDecoder::BuildCorretagemRequestPacket(TFrameBuffer buffer,
                                                                      const KrovanCorretagemRequestRec& request) {
   return Built("BuildCorretagemRequestPacket", [&] {
-    return TBackOfficeRequest(buffer, 5, request.nBrokerID, request.nMessageID)
+    return TBackOfficeRequest(buffer, TKrovanBackOfficeRequest::Corretagem, request.nBrokerID, request.nMessageID)
         .Fields(request.dtStartDate, request.dtEndDate)
         .Finish();
   });
@@ -100,7 +103,10 @@ std::size_t TBackOfficeProtocolDecoder::BuildBackOfficeAccountRequestPacket(TFra
                                                                             const KrovanBackOfficeAccountRec& request) {
   return Built("BuildBackOfficeAccountRequestPacket", [&] {
     const TWrappedText account{Wrapped(request.strAccountID)};
-    return TBackOfficeRequest(buffer, 8, request.nBrokerID, request.nMessageID).Fields(WireText(account)).Finish();
+    return TBackOfficeRequest(buffer, TKrovanBackOfficeRequest::BackOfficeAccount, request.nBrokerID,
+                              request.nMessageID)
+        .Fields(WireText(account))
+        .Finish();
   });
 }
 
@@ -108,7 +114,7 @@ std::size_t TBackOfficeProtocolDecoder::BuildConfirmRLPPacket(TFrameBuffer buffe
   return Built("BuildConfirmRLPPacket", [&] {
     const TWrappedText account{Wrapped(answer.strAccount)};
     const TWrappedText resultID{Wrapped(answer.strResultID)};
-    return TBackOfficeRequest(buffer, 11, answer.nBrokerID, answer.nMessageID)
+    return TBackOfficeRequest(buffer, TKrovanBackOfficeRequest::ConfirmRLP, answer.nBrokerID, answer.nMessageID)
         .Fields(WireText(account), WireText(resultID), answer.bConfirm)
         .Finish();
   });
@@ -118,7 +124,8 @@ std::size_t TBackOfficeProtocolDecoder::BuildNewSubscribePosition(TFrameBuffer b
                                                                   const KrovanBackOfficeNewPositionRec& request) {
   const std::size_t size = Built("BuildNewSubscribePosition", [&] {
     const TWrappedText account{Wrapped(request.strAccount)};
-    return TBackOfficeRequest(buffer, 12, request.nBrokerID, request.nMessageID)
+    return TBackOfficeRequest(buffer, TKrovanBackOfficeRequest::NewSubscribePosition, request.nBrokerID,
+                              request.nMessageID)
         .Fields(request.bSubscribe, WireText(account))
         .Finish();
   });
@@ -133,7 +140,7 @@ std::size_t TBackOfficeProtocolDecoder::BuildLeverageChangeRequest(TFrameBuffer 
   return Built("BuildLeverageChangeRequest", [&] {
     const TWrappedText account{Wrapped(request.strAccountID)};
     const TWrappedText ticker{Wrapped(request.AssetID.strTicker)};
-    return TBackOfficeRequest(buffer, 14, request.nBrokerID, request.nRequestID)
+    return TBackOfficeRequest(buffer, TKrovanBackOfficeRequest::LeverageChange, request.nBrokerID, request.nRequestID)
         .Fields(std::int32_t{2}, WireText(account), WireText(ticker), ExchangeOrBlank(request.AssetID.nBolsa),
                 static_cast<std::int32_t>(Trunc(request.dLeverBuy)), request.mtMargin, request.pmPosition,
                 request.dLeverBuy, request.dLeverSell)
@@ -146,7 +153,7 @@ std::size_t TBackOfficeProtocolDecoder::BuildAccounTransferRequest(TFrameBuffer 
   return Built("BuildAccounTransferRequest", [&] {
     const TWrappedText account{Wrapped(request.strAccountID)};
     const TWrappedText ticker{Wrapped(request.strTicker)};
-    return TBackOfficeRequest(buffer, 15, request.nBrokerID, request.nMessageID)
+    return TBackOfficeRequest(buffer, TKrovanBackOfficeRequest::AccountTransfer, request.nBrokerID, request.nMessageID)
         .Fields(std::int32_t{1}, WireText(account), request.SourceExchange, request.DestExchange, WireText(ticker),
                 request.nQtd)
         .Finish();
@@ -157,7 +164,8 @@ std::size_t TBackOfficeProtocolDecoder::BuildTarnisExtratoRequest(TFrameBuffer b
                                                                   const KrovanExtratoRequest& request) {
   return Built("BuildTarnisExtratoRequest", [&] {
     const TWrappedText account{Wrapped(request.strAccount)};
-    return TBackOfficeRequest(buffer, 17, request.nBrokerID, std::int64_t{request.nRequestID})
+    return TBackOfficeRequest(buffer, TKrovanBackOfficeRequest::TarnisExtrato, request.nBrokerID,
+                              std::int64_t{request.nRequestID})
         .Fields(std::int32_t{0}, WireText(account), request.dtStartDate, request.dtFinalDate, request.nRequestID)
         .Finish();
   });
@@ -166,14 +174,14 @@ std::size_t TBackOfficeProtocolDecoder::BuildTarnisExtratoRequest(TFrameBuffer b
 // These two refuse a text that its length byte cannot hold, and the caller hears of it.
 std::size_t TBackOfficeProtocolDecoder::BuildPositionModeChange(TFrameBuffer buffer,
                                                                 const TPositionModeRequest& request) {
-  return TBackOfficeRequest(buffer, 18, request.nBrokerID, request.nMessageID)
+  return TBackOfficeRequest(buffer, TKrovanBackOfficeRequest::PositionModeChange, request.nBrokerID, request.nMessageID)
       .Fields(std::int32_t{0}, request.strAccountID, request.strTicker, request.nBolsa, request.pmPositionMode)
       .Finish();
 }
 
 std::size_t TBackOfficeProtocolDecoder::BuildAccountConfigRequest(TFrameBuffer buffer,
                                                                   const TPositionModeRequest& request) {
-  return TBackOfficeRequest(buffer, 19, request.nBrokerID, request.nMessageID)
+  return TBackOfficeRequest(buffer, TKrovanBackOfficeRequest::AccountConfig, request.nBrokerID, request.nMessageID)
       .Fields(std::int32_t{0}, request.strAccountID, request.strTicker, request.nBolsa)
       .Finish();
 }
@@ -182,7 +190,7 @@ std::size_t TBackOfficeProtocolDecoder::BuildNotasRequestPacket(TFrameBuffer buf
                                                                 const KrovanNotasRequestRec& request) {
   return Built("BuildNotasRequestPacket", [&] {
     const TWrappedText account{Wrapped(request.strAccountID)};
-    return TBackOfficeRequest(buffer, 20, request.nBrokerID, request.nMessageID)
+    return TBackOfficeRequest(buffer, TKrovanBackOfficeRequest::Notas, request.nBrokerID, request.nMessageID)
         .Fields(std::int32_t{4}, WireText(account), request.nBolsa, request.dtDate)
         .Finish();
   });
@@ -191,7 +199,7 @@ std::size_t TBackOfficeProtocolDecoder::BuildNotasRequestPacket(TFrameBuffer buf
 std::size_t TBackOfficeProtocolDecoder::BuildBrokerInfoRequestPacket(TFrameBuffer buffer,
                                                                      const TKrovanBrokerInfoRequestRec& request) {
   return Built("BuildBrokerInfoRequestPacket", [&] {
-    return TBackOfficeRequest(buffer, 21, request.nBrokerID, request.nMessageID)
+    return TBackOfficeRequest(buffer, TKrovanBackOfficeRequest::BrokerInfo, request.nBrokerID, request.nMessageID)
         .Fields(std::int32_t{1}, std::int32_t{0})
         .Finish();
   });

@@ -43,13 +43,14 @@ auto PlanActionBody(std::string_view operation, const TCopySubAccountPlanActionR
 template <class Request>
 std::size_t TWalletProtocolDecoder::BuildCopyRequest(std::string_view operation, TFrameBuffer buffer, Request& request,
                                                      std::int64_t nInstanceID, std::int64_t& nMessageID,
-                                                     TCopyRequestKind kind, std::uint8_t nInnerType, auto writeBody) {
+                                                     TCopyRequestKind kind, TKrovanCopyTradeRequest innerType,
+                                                     auto writeBody) {
   return Encode(operation, [&] {
     // The id is taken only by a request that is built.
     const std::int64_t nNextID = m_nLastCopyMessageID + 1;
     nMessageID = nNextID;
     TKrovanWriter out(buffer, MsgToKrovanCopyTradeRequest);
-    out.Fields(nInstanceID, nNextID, nInnerType, nNextID);
+    out.Fields(nInstanceID, nNextID, innerType, nNextID);
     writeBody(out);
     const std::size_t nSize = out.Finish();
     PendingCopyMessageRec pending = NewPendingMessage();
@@ -64,7 +65,7 @@ std::size_t TWalletProtocolDecoder::BuildCopyTradeFollowPacket(TFrameBuffer buff
   // An edit is matched to its result like a new follow.
   return BuildCopyRequest(
       "BuildCopyTradeFollowPacket", buffer, request, request.nInstanceID, request.nMessageID,
-      TCopyRequestKind::CopyFollowRequest, 1, [&](TKrovanWriter& out) {
+      TCopyRequestKind::CopyFollowRequest, TKrovanCopyTradeRequest::CopyTradeFollow, [&](TKrovanWriter& out) {
         constexpr std::uint8_t c_nVersion = 2;
         out.Fields(c_nVersion, request.bCreate, request.nFollowBrokerID, request.strFollowAccountID,
                    request.strFollowSubAccountID, request.nFollowWalletID, request.nSignalBrokerID,
@@ -83,7 +84,7 @@ std::size_t TWalletProtocolDecoder::BuildCopyTradeFollowPacket(TFrameBuffer buff
 std::size_t TWalletProtocolDecoder::BuildCopyTradeActionPacket(TFrameBuffer buffer, CopyTradeActionRec& request) {
   return BuildCopyRequest(
       "BuildCopyTradeActionPacket", buffer, request, request.nInstanceID, request.nMessageID,
-      TCopyRequestKind::CopyActionRequest, 2, [&](TKrovanWriter& out) {
+      TCopyRequestKind::CopyActionRequest, TKrovanCopyTradeRequest::CopyTradeAction, [&](TKrovanWriter& out) {
         constexpr std::uint8_t c_nVersion = 2;
         out.Fields(c_nVersion, request.nWalletID, request.nBrokerID, request.strAccountID, request.strSubAccountID,
                    request.nUserID, request.caAction, request.AssetId.strTicker, request.AssetId.nBolsa);
@@ -98,7 +99,8 @@ std::size_t TWalletProtocolDecoder::BuildCopyTradeCreateEditSignalWalletPacket(T
                                                                                TStrategyAdminConfig& request) {
   return BuildCopyRequest(
       "BuildCopyTradeCreateEditSignalWalletPacket", buffer, request, request.nInstanceID, request.nMessageID,
-      TCopyRequestKind::CopyCreateEditSignalWallet, 3, [&](TKrovanWriter& out) {
+      TCopyRequestKind::CopyCreateEditSignalWallet, TKrovanCopyTradeRequest::CopyTradeCreateEditSignalWallet,
+      [&](TKrovanWriter& out) {
         constexpr std::uint8_t c_nVersion = 2;
         out.Fields(c_nVersion, request.bCreate, request.nBrokerID, request.strAccountID, request.strSubAccountID,
                    request.nWalletID, Ansi16(request.strStrategyName), request.wtWallet,
@@ -137,7 +139,7 @@ std::size_t TWalletProtocolDecoder::BuildCopyTradeCreateEditSignalWalletPacket(T
 std::size_t TWalletProtocolDecoder::BuildCopyTradeDetailsRequest(TFrameBuffer buffer, StrategyInfoRequestRec& request) {
   return BuildCopyRequest(
       "BuildCopyTradeDetailsRequest", buffer, request, request.nInstanceID, request.nMessageID,
-      TCopyRequestKind::CopySignalDetailsRequest, 4, [&](TKrovanWriter& out) {
+      TCopyRequestKind::CopySignalDetailsRequest, TKrovanCopyTradeRequest::CopyTradeDetails, [&](TKrovanWriter& out) {
         constexpr std::uint8_t c_nVersion = 2;
         out.Fields(c_nVersion, request.nBrokerID, request.nWalletID, request.nUserID, request.strAccount,
                    request.strSubAccount);
@@ -153,7 +155,8 @@ std::size_t TWalletProtocolDecoder::BuildCopyTradeChartHistoryPacket(TFrameBuffe
                                                                      ChartInfoRequestRec& request) {
   return BuildCopyRequest(
       "BuildCopyTradeChartHistoryPacket", buffer, request, request.nInstanceID, request.nMessageID,
-      TCopyRequestKind::CopyChartHistoryRequest, 5, [&](TKrovanWriter& out) {
+      TCopyRequestKind::CopyChartHistoryRequest, TKrovanCopyTradeRequest::CopyTradeChartHistory,
+      [&](TKrovanWriter& out) {
         constexpr std::uint8_t c_nVersion = 2;
         out.Fields(c_nVersion, request.nBrokerID, request.nWalletID, request.nUserID, request.strAccount,
                    request.strSubAccount, request.dtStart, request.nDays);
@@ -166,22 +169,22 @@ std::size_t TWalletProtocolDecoder::BuildCopyTradeChartHistoryPacket(TFrameBuffe
 }
 
 std::size_t TWalletProtocolDecoder::BuildCopySubAccountRequest(TFrameBuffer buffer, TCopySubAccountRequest& request) {
-  return BuildCopyRequest("BuildCopySubAccountRequest", buffer, request, request.InstanceID, request.MessageID,
-                          TCopyRequestKind::CopySubAccount, 7, [&](TKrovanWriter& out) {
-                            constexpr std::uint8_t c_nVersion = 1;
-                            out.Fields(c_nVersion, request.Create, request.FollowerBrokerID, request.FollowerAccountID,
-                                       request.FollowerSubAccountID, request.SignalBrokerID, request.SignalAccountID,
-                                       request.SignalSubAccountID, request.CopyWhenFollow, request.PlanID);
-                            AppendLogRoteamento("TWalletProtocolDecoder.BuildCopySubAccountRequest :{}",
-                                                request.ToString());
-                          });
+  return BuildCopyRequest(
+      "BuildCopySubAccountRequest", buffer, request, request.InstanceID, request.MessageID,
+      TCopyRequestKind::CopySubAccount, TKrovanCopyTradeRequest::CopySubAccount, [&](TKrovanWriter& out) {
+        constexpr std::uint8_t c_nVersion = 1;
+        out.Fields(c_nVersion, request.Create, request.FollowerBrokerID, request.FollowerAccountID,
+                   request.FollowerSubAccountID, request.SignalBrokerID, request.SignalAccountID,
+                   request.SignalSubAccountID, request.CopyWhenFollow, request.PlanID);
+        AppendLogRoteamento("TWalletProtocolDecoder.BuildCopySubAccountRequest :{}", request.ToString());
+      });
 }
 
 std::size_t TWalletProtocolDecoder::BuildCopySubAccountPlanCreateRequest(TFrameBuffer buffer,
                                                                          TCopySubAccountPlanDescription& request) {
   return BuildCopyRequest(
       "BuildCopySubAccountPlanCreateRequest", buffer, request, request.InstanceID, request.MessageID,
-      TCopyRequestKind::CopySubAccountPlan, 8, [&](TKrovanWriter& out) {
+      TCopyRequestKind::CopySubAccountPlan, TKrovanCopyTradeRequest::CopySubAccountPlanCreate, [&](TKrovanWriter& out) {
         constexpr std::uint8_t c_nVersion = 0;
         out.Fields(c_nVersion, request.ID, Ansi16(request.Name), request.Inverted, request.OpenStrategy,
                    request.OpenSpread, request.OpenSpreadTime, request.CloseStrategy, request.CloseSpread,
@@ -198,27 +201,29 @@ std::size_t TWalletProtocolDecoder::BuildCopySubAccountPlanDeleteRequest(TFrameB
                                                                          TCopySubAccountPlanActionRequest& request) {
   constexpr std::string_view c_strOperation = "BuildCopySubAccountPlanDeleteRequest";
   return BuildCopyRequest(c_strOperation, buffer, request, request.InstanceID, request.MessageID,
-                          TCopyRequestKind::CopySubAccountPlanAction, 9, PlanActionBody(c_strOperation, request));
+                          TCopyRequestKind::CopySubAccountPlanAction, TKrovanCopyTradeRequest::CopySubAccountPlanDelete,
+                          PlanActionBody(c_strOperation, request));
 }
 
 std::size_t TWalletProtocolDecoder::BuildCopySubAccountPlanInfoRequest(TFrameBuffer buffer,
                                                                        TCopySubAccountPlanActionRequest& request) {
   constexpr std::string_view c_strOperation = "BuildCopySubAccountPlanInfoRequest";
   return BuildCopyRequest(c_strOperation, buffer, request, request.InstanceID, request.MessageID,
-                          TCopyRequestKind::CopySubAccountPlanAction, 10, PlanActionBody(c_strOperation, request));
+                          TCopyRequestKind::CopySubAccountPlanAction, TKrovanCopyTradeRequest::CopySubAccountPlanInfo,
+                          PlanActionBody(c_strOperation, request));
 }
 
 std::size_t TWalletProtocolDecoder::BuildSubscribePositionResumePacket(TFrameBuffer buffer,
                                                                        TCopyPositionResumeRequest& request) {
   // This one has no version byte.
-  return BuildCopyRequest("BuildSubscribePositionResumePacket", buffer, request, request.InstanceID, request.MessageID,
-                          TCopyRequestKind::CopyPositionResume, 11, [&](TKrovanWriter& out) {
-                            constexpr std::uint16_t c_nTrailer = 1;
-                            out.Fields(As<std::int32_t>(request.nBrokerID), request.strAccount, request.strSubAccount,
-                                       request.nWalletID, request.bSubscribe, c_nTrailer);
-                            AppendLogRoteamento("TWalletProtocolDecoder.BuildSubscribePositionResumePacket :{}",
-                                                request.ToString());
-                          });
+  return BuildCopyRequest(
+      "BuildSubscribePositionResumePacket", buffer, request, request.InstanceID, request.MessageID,
+      TCopyRequestKind::CopyPositionResume, TKrovanCopyTradeRequest::SubscribePositionResume, [&](TKrovanWriter& out) {
+        constexpr std::uint16_t c_nTrailer = 1;
+        out.Fields(As<std::int32_t>(request.nBrokerID), request.strAccount, request.strSubAccount, request.nWalletID,
+                   request.bSubscribe, c_nTrailer);
+        AppendLogRoteamento("TWalletProtocolDecoder.BuildSubscribePositionResumePacket :{}", request.ToString());
+      });
 }
 
 }  // namespace velmar

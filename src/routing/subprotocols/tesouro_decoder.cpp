@@ -44,21 +44,22 @@ struct TTesouroProtocolDecoder::BrokerDecodingRec {
 };
 
 struct TTesouroProtocolDecoder::TInnerDecoder {
-  std::uint8_t nInnerType;
+  TKrovanTesouroMessage nInnerType;
   TDecode TTesouroProtocolDecoder::*Decode;
   std::string_view strName;  // where a body that does not hold together is reported
 };
 
-auto TTesouroProtocolDecoder::FindInnerDecoder(std::uint8_t innerType) -> const TInnerDecoder* {
+auto TTesouroProtocolDecoder::FindInnerDecoder(TKrovanTesouroMessage innerType) -> const TInnerDecoder* {
   using TDecoder = TTesouroProtocolDecoder;
+  using enum TKrovanTesouroMessage;
   static constexpr TInnerDecoder c_arDecoders[] = {
-      {0, &TDecoder::ProcessTesouroLoginResult, "TTesouroProtocolDecoder.ProcessTesouroLoginResult"},
-      {1, &TDecoder::ProcessTesouroResult, "TTesouroProtocolDecoder.ProcessTesouroResult"},
-      {3, &TDecoder::ProcessTesouroMarket, "TTesouroProtocolDecoder.ProcessTesouroMarket"},
-      {4, &TDecoder::ProcessTesouroTitle, "TTesouroProtocolDecoder.ProcessTesouroTitle"},
-      {5, &TDecoder::ProcessTesouroListEnd, "TTesouroProtocolDecoder.ProcessTesouroListEnd"},
-      {7, &TDecoder::ProcessTesouroInfo, "TTesouroProtocolDecoder.ProcessTesouroInfo"},
-      {8, &TDecoder::ProcessTesouroUserOrder, "TTesouroProtocolDecoder.ProcessTesouroUserOrder"},
+      {TesouroLoginResult, &TDecoder::ProcessTesouroLoginResult, "TTesouroProtocolDecoder.ProcessTesouroLoginResult"},
+      {TesouroResult, &TDecoder::ProcessTesouroResult, "TTesouroProtocolDecoder.ProcessTesouroResult"},
+      {TesouroMarket, &TDecoder::ProcessTesouroMarket, "TTesouroProtocolDecoder.ProcessTesouroMarket"},
+      {TesouroTitle, &TDecoder::ProcessTesouroTitle, "TTesouroProtocolDecoder.ProcessTesouroTitle"},
+      {TesouroListEnd, &TDecoder::ProcessTesouroListEnd, "TTesouroProtocolDecoder.ProcessTesouroListEnd"},
+      {TesouroInfo, &TDecoder::ProcessTesouroInfo, "TTesouroProtocolDecoder.ProcessTesouroInfo"},
+      {TesouroUserOrder, &TDecoder::ProcessTesouroUserOrder, "TTesouroProtocolDecoder.ProcessTesouroUserOrder"},
   };
   return FindByInnerType(c_arDecoders, innerType);
 }
@@ -83,7 +84,7 @@ auto TTesouroProtocolDecoder::GetAccountDecoding(BrokerDecodingRec& broker, cons
 void TTesouroProtocolDecoder::ProcessTesouroMessage(TByteSpan frame) {
   TKrovanReader in = TKrovanReader::OfFrame(frame);
   std::uint16_t nBrokerID = 0;
-  std::uint8_t innerType = 0;
+  TKrovanTesouroMessage innerType{};
   if (!in.Holds(sizeof nBrokerID + sizeof innerType)) return;
   in.Fields(nBrokerID, innerType);
   if (const TInnerDecoder* decoder = FindInnerDecoder(innerType)) {

@@ -10,6 +10,7 @@
 
 #include "core/safe_post.h"
 #include "routing/protocol/krovan_wire.h"
+#include "routing/subprotocols/subprotocol_inner_types.h"
 
 namespace velmar {
 
@@ -42,7 +43,7 @@ class TTesouroProtocolDecoder {
   struct TInnerDecoder;
   using TDecode = void(BrokerDecodingRec& broker, TKrovanReader& in);
 
-  static const TInnerDecoder* FindInnerDecoder(std::uint8_t innerType);
+  static const TInnerDecoder* FindInnerDecoder(TKrovanTesouroMessage innerType);
   BrokerDecodingRec& GetBrokerDecoding(std::int32_t nBrokerID);
   static AccountDecodingRec& GetAccountDecoding(BrokerDecodingRec& broker, const std::string& strAccountID);
   void Post(TMessageID id, auto&&... payload) const {

@@ -27,12 +27,6 @@ TServiceState ReadServiceState(TByteSpan frame) {
   return state;
 }
 
-// A frame's header up to its inner type; the body follows.
-struct TInnerHeader {
-  TKrovanReader in;
-  std::uint8_t nInnerType = 0;
-};
-
 }  // namespace
 
 std::string CopyRequestKindToStr(TCopyRequestKind kind) {
@@ -240,54 +234,57 @@ void TWalletProtocolDecoder::ProcessSarvellProtocolMessage(TByteSpan frame) {
 void TWalletProtocolDecoder::ProcessWalletMessage(TByteSpan frame) {
   TKrovanReader in = TKrovanReader::OfFrame(frame);
   BrokerDecodingRec& rec = GetBrokerDecodingRec(in.Word());
-  const std::uint8_t nInnerType = in.Byte();
+  const auto innerType = in.Read<TKrovanWalletMessage>();
   TDecode TWalletProtocolDecoder::*decode = nullptr;
-  switch (nInnerType) {
-    case 0: decode = &TWalletProtocolDecoder::ProcessWalletLoginResult; break;
-    case 1: decode = &TWalletProtocolDecoder::ProcessWalletResult; break;
-    case 2: decode = &TWalletProtocolDecoder::ProcessWalletOpenPosition; break;
-    case 3: decode = &TWalletProtocolDecoder::ProcessRealtimeOperation; break;
-    case 6: decode = &TWalletProtocolDecoder::ProcessHistoryOperation; break;
-    case 7: decode = &TWalletProtocolDecoder::ProcessWalletMessageResult; break;
-    case 8: decode = &TWalletProtocolDecoder::ProcessWalletDailyPosition; break;
-    case 9: decode = &TWalletProtocolDecoder::ProcessWalletList; break;
+  switch (innerType) {
+    using enum TKrovanWalletMessage;
+    case WalletLoginResult: decode = &TWalletProtocolDecoder::ProcessWalletLoginResult; break;
+    case WalletResult: decode = &TWalletProtocolDecoder::ProcessWalletResult; break;
+    case WalletOpenPosition: decode = &TWalletProtocolDecoder::ProcessWalletOpenPosition; break;
+    case RealtimeOperation: decode = &TWalletProtocolDecoder::ProcessRealtimeOperation; break;
+    case HistoryOperation: decode = &TWalletProtocolDecoder::ProcessHistoryOperation; break;
+    case WalletMessageResult: decode = &TWalletProtocolDecoder::ProcessWalletMessageResult; break;
+    case WalletDailyPosition: decode = &TWalletProtocolDecoder::ProcessWalletDailyPosition; break;
+    case WalletList: decode = &TWalletProtocolDecoder::ProcessWalletList; break;
     default:
       return AppendLogRoteamento("TWalletProtocolDecoder.ProcessWalletMessage : nBrokerID={} nMsgID={}", rec.nBrokerID,
-                                 nInnerType);
+                                 Ord(innerType));
   }
-  GuardedSilent("TWalletProtocolDecoder.ProcessWalletMessage : MsgWallet=" + std::to_string(nInnerType) + " ERROR=",
+  GuardedSilent("TWalletProtocolDecoder.ProcessWalletMessage : MsgWallet=" + std::to_string(Ord(innerType)) + " ERROR=",
                 [&] { (this->*decode)(rec, in); });
 }
 
 void TWalletProtocolDecoder::ProcessCopyTradeMessage(TByteSpan frame) {
   TKrovanReader in = TKrovanReader::OfFrame(frame);
   BrokerDecodingRec& rec = GetnInstanceDecodingRec(in.Int64());
-  const std::uint8_t nInnerType = in.Byte();
+  const auto innerType = in.Read<TKrovanCopyTradeMessage>();
   TDecode TWalletProtocolDecoder::*decode = nullptr;
-  switch (nInnerType) {
-    case 1: decode = &TWalletProtocolDecoder::ProcessCopyTradeMessageResult; break;
-    case 2: decode = &TWalletProtocolDecoder::ProcessCopyTradeChartHistoryResult; break;
-    case 3: decode = &TWalletProtocolDecoder::ProcessCopyTradeSummary; break;
-    case 4: decode = &TWalletProtocolDecoder::ProcessCopyTradeWalletDetails; break;
-    case 5: decode = &TWalletProtocolDecoder::ProcessCopyTradeWalletList; break;
-    case 6: decode = &TWalletProtocolDecoder::ProcessCopyTradeHistoryResult; break;
-    case 8: decode = &TWalletProtocolDecoder::ProcessCopySubAccountPlanInfo; break;
-    case 9: decode = &TWalletProtocolDecoder::ProcessCopySubAccountPlanSummary; break;
-    case 10: decode = &TWalletProtocolDecoder::ProcessCopySignalResumePosition; break;
+  switch (innerType) {
+    using enum TKrovanCopyTradeMessage;
+    case CopyTradeMessageResult: decode = &TWalletProtocolDecoder::ProcessCopyTradeMessageResult; break;
+    case CopyTradeChartHistoryResult: decode = &TWalletProtocolDecoder::ProcessCopyTradeChartHistoryResult; break;
+    case CopyTradeSummary: decode = &TWalletProtocolDecoder::ProcessCopyTradeSummary; break;
+    case CopyTradeWalletDetails: decode = &TWalletProtocolDecoder::ProcessCopyTradeWalletDetails; break;
+    case CopyTradeWalletList: decode = &TWalletProtocolDecoder::ProcessCopyTradeWalletList; break;
+    case CopyTradeHistoryResult: decode = &TWalletProtocolDecoder::ProcessCopyTradeHistoryResult; break;
+    case CopySubAccountPlanInfo: decode = &TWalletProtocolDecoder::ProcessCopySubAccountPlanInfo; break;
+    case CopySubAccountPlanSummary: decode = &TWalletProtocolDecoder::ProcessCopySubAccountPlanSummary; break;
+    case CopySignalResumePosition: decode = &TWalletProtocolDecoder::ProcessCopySignalResumePosition; break;
     default:
       return AppendLogRoteamento("TWalletProtocolDecoder.ProcessCopyTradeMessage : nInstanceID={} nMsgID={}",
-                                 rec.nInstanceID, nInnerType);
+                                 rec.nInstanceID, Ord(innerType));
   }
-  GuardedSilent("TWalletProtocolDecoder.ProcessCopyTradeMessage : MsgCopy=" + std::to_string(nInnerType) + " ERROR=",
-                [&] { (this->*decode)(rec, in); });
+  GuardedSilent(
+      "TWalletProtocolDecoder.ProcessCopyTradeMessage : MsgCopy=" + std::to_string(Ord(innerType)) + " ERROR=",
+      [&] { (this->*decode)(rec, in); });
 }
 
 void TWalletProtocolDecoder::ProcessSarvellMessage(TByteSpan frame) {
   TKrovanReader in = TKrovanReader::OfFrame(frame);
-  switch (const std::uint8_t nInnerType = in.Byte()) {
-    case 1: return ProcessSearchResult(in);
-    case 2: return ProcessRealTimeData(in);
-    default: AppendLogRoteamento("TWalletProtocolDecoder.ProcessSarvellMessage : nMsgID={}", nInnerType);
+  switch (const auto innerType = in.Read<TKrovanSarvellMessage>()) {
+    case TKrovanSarvellMessage::SearchResult: return ProcessSearchResult(in);
+    case TKrovanSarvellMessage::RealTimeData: return ProcessRealTimeData(in);
+    default: AppendLogRoteamento("TWalletProtocolDecoder.ProcessSarvellMessage : nMsgID={}", Ord(innerType));
   }
 }
 

@@ -22,6 +22,7 @@
 #include "model/routing/position_records.h"
 #include "model/routing/wallet_records.h"
 #include "routing/protocol/krovan_wire.h"
+#include "routing/subprotocols/subprotocol_inner_types.h"
 
 namespace velmar {
 
@@ -170,7 +171,7 @@ class TWalletProtocolDecoder {
   template <class Request>
   std::size_t BuildCopyRequest(std::string_view operation, TFrameBuffer buffer, Request& request,
                                std::int64_t nInstanceID, std::int64_t& nMessageID, TCopyRequestKind kind,
-                               std::uint8_t nInnerType, auto writeBody);
+                               TKrovanCopyTradeRequest innerType, auto writeBody);
 
   // sarvell_replies.cpp
   void ProcessSearchResult(TKrovanReader& in);

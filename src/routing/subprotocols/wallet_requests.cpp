@@ -16,7 +16,7 @@ constexpr std::uint8_t MsgToKrovanReplayWalletRequest = 22;
 // The head of a wallet request: the broker's low 16 bits, the message id, the inner type and the message id again.
 class TWalletRequest : public TKrovanWriter {
  public:
-  TWalletRequest(TFrameBuffer buffer, bool bReplay, std::uint8_t innerType, std::int64_t nBrokerID,
+  TWalletRequest(TFrameBuffer buffer, bool bReplay, TKrovanWalletRequest innerType, std::int64_t nBrokerID,
                  std::int64_t nMessageID)
       : TKrovanWriter(buffer, bReplay ? MsgToKrovanReplayWalletRequest : MsgToKrovanWalletRequest) {
     Fields(As<std::uint16_t>(nBrokerID), nMessageID, innerType, nMessageID);
@@ -56,7 +56,7 @@ std::size_t Encode(std::string_view operation, auto build) {
 
 std::size_t TWalletProtocolDecoder::BuildBrokerNewWalletPacket(TFrameBuffer buffer, const TNewWallet& wallet) {
   return Encode("BuildBrokerNewWalletPacket", [&] {
-    TWalletRequest out(buffer, false, 2, wallet.nBrokerID, wallet.nMessageID);
+    TWalletRequest out(buffer, false, TKrovanWalletRequest::NewWallet, wallet.nBrokerID, wallet.nMessageID);
     out.Fields(wallet.strWalletName, wallet.nBrokerID, wallet.nWalletID, wallet.strAccountID,
                Ansi16(wallet.strSubAccountID), wallet.wtWallet, wallet.bDelete);
     WriteStrategyBlock(out, wallet.AssetID, wallet.itInterval, wallet.nOffset, wallet.strStrategyName);
@@ -74,7 +74,7 @@ std::size_t TWalletProtocolDecoder::BuildBrokerNewWalletPacket(TFrameBuffer buff
 std::size_t TWalletProtocolDecoder::BuildBrokerChangeWalletStatus(TFrameBuffer buffer,
                                                                   const TWalletStatusChange& change) {
   return Encode("BuildBrokerChangeWalletStatus", [&] {
-    TWalletRequest out(buffer, false, 3, change.nBrokerID, change.nMessageID);
+    TWalletRequest out(buffer, false, TKrovanWalletRequest::ChangeWalletStatus, change.nBrokerID, change.nMessageID);
     out.Fields(change.nBrokerID, change.nWalletID, change.strAccountID, Ansi16(change.strSubAccountID), change.wsStatus,
                change.wtWallet);
     WriteStrategyBlock(out, change.AssetID, change.itInterval, change.nOffset, change.strStrategyName);
@@ -91,7 +91,8 @@ std::size_t TWalletProtocolDecoder::BuildBrokerChangeWalletStatus(TFrameBuffer b
 std::size_t TWalletProtocolDecoder::BuildBrokerRequestHistoryOperationsPacket(TFrameBuffer buffer,
                                                                               const RequestPerformance& request) {
   return Encode("BuildBrokerRequestHistoryOperationsPacket", [&] {
-    TWalletRequest out(buffer, IsReplayWallet(request), 1, request.nBrokerID, request.nMessageID);
+    TWalletRequest out(buffer, IsReplayWallet(request), TKrovanWalletRequest::RequestHistoryOperations,
+                       request.nBrokerID, request.nMessageID);
     out.Fields(std::to_string(request.nUserID), As<std::int32_t>(request.nWalletID), request.dtStart, request.dtEnd);
     AppendLogRoteamento("TWalletProtocolDecoder.BuildBrokerRequestHistoryOperationsPacket : BrokerID={} WalletID={}",
                         request.nBrokerID, request.nWalletID);
@@ -103,7 +104,8 @@ std::size_t TWalletProtocolDecoder::BuildBrokerSubscribeTodayOperationsPacket(TF
                                                                               const RequestPerformance& request) {
   return Encode("BuildBrokerSubscribeTodayOperationsPacket", [&] {
     constexpr std::uint8_t c_nTrailer = 1;
-    TWalletRequest out(buffer, IsReplayWallet(request), 10, request.nBrokerID, request.nMessageID);
+    TWalletRequest out(buffer, IsReplayWallet(request), TKrovanWalletRequest::SubscribeTodayOperations,
+                       request.nBrokerID, request.nMessageID);
     out.Fields(std::to_string(request.nUserID), As<std::int32_t>(request.nWalletID), request.bSubscribe,
                request.nIDLast, c_nTrailer);
     AppendLogRoteamento("TWalletProtocolDecoder.BuildBrokerSubscribeTodayOperationsPacket : BrokerID={} WalletID={}",
@@ -134,7 +136,8 @@ std::size_t TWalletProtocolDecoder::BuildWalletActionPacket(TFrameBuffer buffer,
     using enum TActionRequestType;
     constexpr std::uint8_t c_nLayoutVersion = 2;
     const TBasicAccDesc& account = action.AccDesc;
-    TWalletRequest out(buffer, action.bReplay, 4, account.nBrokerID, action.nMessageID);
+    TWalletRequest out(buffer, action.bReplay, TKrovanWalletRequest::WalletAction, account.nBrokerID,
+                       action.nMessageID);
     out.Fields(c_nLayoutVersion, account.strAccountID, account.strSubAccID, action.strOperatorID, account.nWalletID,
                action.strDeskID, action.strMemoID, action.strSenha, action.ostOrderSource, action.artAction);
     out.Asset(action.AssetID).Fields(account.nHedge);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/globals.h"
+#include "model/routing/order_requests.h"
 #include "support/recording_routing_feed.h"
 #include "support/statistic_capture.h"
 #include "support/test_clock.h"
@@ -238,7 +239,16 @@ TEST_F(AccountHistory, AServerSumTakenBeforeItSawACancelOrChangeIsNoDifference) 
   const std::uint32_t server = m_Account->Checksum();
   std::string message;
   ASSERT_TRUE(m_Account->AddOrderCancel("A", message, 7, TOrderOrigin::ostDLL)) << message;
-  ASSERT_NE(m_Account->AddOrderChange("B", message, 8, 11.0, -1, 100, 0, 0, TOrderOrigin::ostDLL), nullptr) << message;
+  ASSERT_NE(m_Account->AddOrderChange({.strClOrdID = "B",
+                                       .dNewPrice = 11.0,
+                                       .dNewStopPrice = -1,
+                                       .nNewQtd = 100,
+                                       .nNewMaxFloor = 0,
+                                       .dtNewDate = 0,
+                                       .ostOrderSource = TOrderOrigin::ostDLL},
+                                      8, message),
+            nullptr)
+      << message;
   ASSERT_NE(m_Account->Checksum(), server) << "the requests change the local sum";
 
   bool notify = true;

@@ -205,14 +205,38 @@ TEST_F(AccountRequests, AnOrderWaitingForAnUpdateTellsSoAndOneWaitingForItsCance
 TEST_F(AccountRequests, AChangeIsRecordedForAWorkingOrderAndRefusedWithTheStateOtherwise) {
   TRoteamentoOrder* order = Confirmed("C1", 1);
   ASSERT_NE(order, nullptr);
-  EXPECT_EQ(m_Account->AddOrderChange("C1", m_strMessage, 7, 11.0, 0, 200, 0, 0, TOrderOrigin{}), order);
+  EXPECT_EQ(m_Account->AddOrderChange({.strClOrdID = "C1",
+                                       .dNewPrice = 11.0,
+                                       .dNewStopPrice = 0,
+                                       .nNewQtd = 200,
+                                       .nNewMaxFloor = 0,
+                                       .dtNewDate = 0,
+                                       .ostOrderSource = TOrderOrigin{}},
+                                      7, m_strMessage),
+            order);
   EXPECT_TRUE(m_strMessage.empty());
   EXPECT_EQ(order->Status(), TOrderStatus::bstClientCreated);
   EXPECT_EQ(order->ChangingQtd(), 200);
   EXPECT_EQ(m_Account->Checksum(), SumOfToday());
-  EXPECT_EQ(m_Account->AddOrderChange("C1", m_strMessage, 8, 12.0, 0, 200, 0, 0, TOrderOrigin{}), nullptr);
+  EXPECT_EQ(m_Account->AddOrderChange({.strClOrdID = "C1",
+                                       .dNewPrice = 12.0,
+                                       .dNewStopPrice = 0,
+                                       .nNewQtd = 200,
+                                       .nNewMaxFloor = 0,
+                                       .dtNewDate = 0,
+                                       .ostOrderSource = TOrderOrigin{}},
+                                      8, m_strMessage),
+            nullptr);
   EXPECT_EQ(m_strMessage, "Order status does not allow editing");
-  EXPECT_EQ(m_Account->AddOrderChange("none", m_strMessage, 8, 12.0, 0, 200, 0, 0, TOrderOrigin{}), nullptr);
+  EXPECT_EQ(m_Account->AddOrderChange({.strClOrdID = "none",
+                                       .dNewPrice = 12.0,
+                                       .dNewStopPrice = 0,
+                                       .nNewQtd = 200,
+                                       .nNewMaxFloor = 0,
+                                       .dtNewDate = 0,
+                                       .ostOrderSource = TOrderOrigin{}},
+                                      8, m_strMessage),
+            nullptr);
   EXPECT_EQ(m_strMessage, "Order not found");
 }
 
@@ -230,7 +254,14 @@ TEST_F(AccountRequests, ARejectionUndoesAChangeOnlyWhenItNamesTheCurrentRequestA
     TStatisticCapture statistics;
     m_Account = NewAccount();
     TRoteamentoOrder* order = Confirmed("C1", 1);
-    m_Account->AddOrderChange("C1", m_strMessage, 7, 11.0, 0, 200, 0, 0, TOrderOrigin{});
+    m_Account->AddOrderChange({.strClOrdID = "C1",
+                               .dNewPrice = 11.0,
+                               .dNewStopPrice = 0,
+                               .nNewQtd = 200,
+                               .nNewMaxFloor = 0,
+                               .dtNewDate = 0,
+                               .ostOrderSource = TOrderOrigin{}},
+                              7, m_strMessage);
     TRoteamentoOrder* matched = nullptr;
     EXPECT_TRUE(m_Account->NewMessageResult({.nMessageID = test.nMessageID,
                                              .ResultCode = TMessageResultCode::mrcRejectedBroker,

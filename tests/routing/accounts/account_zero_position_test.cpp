@@ -38,16 +38,17 @@ class AccountZeroPosition : public AccountFixture {
 
   TRoteamentoOrder* Zero(std::int64_t qtd) {
     ++m_nVelmarID;
-    return m_Account->AddZeroPositionMessage(
-        m_Account->GetAccountDescription(), c_Petr4, TPositionType::ptConsolidated, 0, TOrderValidity::btfDay, qtd,
-        TOrderOrigin{}, TBrokerStrategyType::stNormal, m_strMessage, 0, m_nVelmarID, m_nVelmarID * 10);
+    return m_Account->AddZeroPositionMessage(m_Account->GetAccountDescription(), c_Petr4, TPositionType::ptConsolidated,
+                                             0, TOrderValidity::btfDay, qtd, TOrderOrigin{},
+                                             TBrokerStrategyType::stNormal, m_strMessage, 0,
+                                             {.nMessageID = m_nVelmarID * 10, .nVelmarID = m_nVelmarID});
   }
 
   TRoteamentoOrder* Reverse(std::int64_t qtd) {
     ++m_nVelmarID;
-    return m_Account->AddReversePositionMessage(m_Account->GetAccountDescription(), c_Petr4,
-                                                TPositionType::ptConsolidated, qtd, TBrokerStrategyType::stNormal,
-                                                TOrderOrigin{}, m_strMessage, m_nVelmarID, m_nVelmarID * 10);
+    return m_Account->AddReversePositionMessage(
+        m_Account->GetAccountDescription(), c_Petr4, TPositionType::ptConsolidated, qtd, TBrokerStrategyType::stNormal,
+        TOrderOrigin{}, m_strMessage, {.nMessageID = m_nVelmarID * 10, .nVelmarID = m_nVelmarID});
   }
 
   TTestClock m_Clock{c_dtNow};

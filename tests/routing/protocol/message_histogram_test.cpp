@@ -34,5 +34,22 @@ TEST(KrovanBrokerMessageNames, TheReportListsTheUsedSlotsUnderTheirNames) {
   EXPECT_EQ(report.find("MsgKrovanAccountInfoSignal"), std::string::npos) << report;
 }
 
+// The back office's report names the types of the message-name table, 104 among them though nothing decodes it; the
+// later types, decoded or not, go by their number.
+TEST(BackOfficeMessageNames, NameTheTypesOfTheTableAndNumberTheOthers) {
+  const std::pair<int, const char*> c_arCases[] = {
+      {2, "MsgBackOfficeErrorMessageResult"},
+      {100, "MsgBackOfficePositionList"},
+      {104, "MsgBackOfficeNotasBovespaResult"},
+      {114, "MsgBackOfficeRLPConfirmationRequest"},
+      {134, "MsgBackOfficeAccountInfoHistory"},
+      {0, "(MsgID=0)"},
+      {3, "(MsgID=3)"},
+      {135, "(MsgID=135)"},
+      {142, "(MsgID=142)"},
+  };
+  for (const auto& [type, name] : c_arCases) EXPECT_EQ(BackOfficeMessageName(type), name) << type;
+}
+
 }  // namespace
 }  // namespace velmar::test
