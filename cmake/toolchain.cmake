@@ -37,11 +37,13 @@ if(MOLD)
   add_link_options(-fuse-ld=mold)
 endif()
 
-# Paths are hashed relative to the checkout, so that all worktrees share one cache.
+# Paths are hashed relative to the checkout, so that all worktrees share one cache. A header changed while a compile
+# reads it is left for ccache to notice (no include_file_mtime or include_file_ctime sloppiness): otherwise an object
+# built from the old text is kept under the new text's hash, and every checkout is later given it.
 find_program(CCACHE ccache)
 if(CCACHE)
   set(CMAKE_CXX_COMPILER_LAUNCHER env CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_NOHASHDIR=1 CCACHE_DEPEND=1
-      CCACHE_INODECACHE=1 CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${CCACHE})
+      CCACHE_INODECACHE=1 CCACHE_SLOPPINESS=pch_defines,time_macros ${CCACHE})
 endif()
 
 set(VELMAR_PRECOMPILED_HEADERS <algorithm> <array> <atomic> <chrono> <cmath> <condition_variable> <deque> <filesystem>

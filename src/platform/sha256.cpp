@@ -94,8 +94,19 @@ std::uint32_t BigEndianWord(const std::uint8_t* bytes) {
 }  // namespace
 
 // Made twice, and the loader picks: with the rotations of three operands a round moves no word, where the others
-// copy one for each of their six rotations.
-[[gnu::target_clones("bmi2", "default")]] TSha256Digest Sha256(TByteSpan bytes) {
+// copy one for each of their six rotations. The loader's choice runs before the thread sanitizer's runtime is up, and
+// its instrumented chooser would crash the program at load, so that build keeps the one form.
+#if defined(__SANITIZE_THREAD__)
+#define VELMAR_SHA256_CLONES
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VELMAR_SHA256_CLONES
+#endif
+#endif
+#ifndef VELMAR_SHA256_CLONES
+#define VELMAR_SHA256_CLONES [[gnu::target_clones("bmi2", "default")]]
+#endif
+VELMAR_SHA256_CLONES TSha256Digest Sha256(TByteSpan bytes) {
   if (bytes.size() == 8) return DigestOfEight(bytes.data());
   std::array<std::uint32_t, 8> state = c_arInitialState;
   const std::size_t whole = bytes.size() / c_nBlockSize * c_nBlockSize;
