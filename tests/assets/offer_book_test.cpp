@@ -257,6 +257,47 @@ TEST_F(OfferBook, AnAuctionFollowsPriceEditsAndOffersWithoutAPrice) {
   EXPECT_EQ(book.GetAuctionOverbalance(true), (TAuctionOverbalance{bsSell, 1}));
 }
 
+// At 9.5 the bids of 10 and 9.5 take part, the bid of 9 and both asks do not.
+TEST_F(OfferBook, AuctionQueriesWalkTheBestOffersInsideTheRange) {
+  auto& asset = Filled(NewAsset());
+  IOfferBook& book = asset.OfferBook();
+  EXPECT_EQ(book.GetAuctionOfferData(0, bsBuy), std::nullopt) << "no auction";
+  EXPECT_EQ(book.GetTheoricCount(bsBuy), 0);
+
+  asset.SetTheoricPrice(9.5);
+  EXPECT_EQ(book.GetTheoricCount(bsBuy), 2);
+  EXPECT_EQ(book.GetTheoricCount(bsBuy, [](std::int64_t quantity) { return quantity > 150; }), 1);
+  EXPECT_EQ(book.GetTheoricCount(bsSell), 0);
+  EXPECT_EQ(book.CalcAuctionQtd(bsBuy), 300);
+  EXPECT_EQ(book.GetAuctionOfferData(1, bsBuy), (TOfferData{.dPrice = 9.5, .nQtd = 200}));
+  EXPECT_EQ(book.GetAuctionOfferData(2, bsBuy), std::nullopt);
+  EXPECT_EQ(book.GetAuctionOfferData(0, bsSell), std::nullopt);
+
+  Apply(asset, {Update(atAdd, bsSell, 0, INVALID_PRICE, 7)});
+  EXPECT_EQ(book.GetAuctionOfferData(0, bsSell), (TOfferData{.dPrice = 9.5, .nQtd = 7, .bTheoric = true}));
+  EXPECT_EQ(book.GetAllButTheoricOfferData(0, bsSell), std::nullopt);
+  EXPECT_EQ(book.GetAllButTheoricOfferData(1, bsSell), (TOfferData{.dPrice = 11, .nQtd = 50}));
+  EXPECT_EQ(book.GetNotTheoricCount(bsSell), 2);
+  EXPECT_EQ(book.GetNotTheoricCount(TBookSide::bsBoth), 0);
+}
+
+// The buy list holds 9, 9.5 and 10, the sell list 12 and 11: each runs towards its best offer.
+TEST_F(OfferBook, FindsThePlaceOfAPriceInEachList) {
+  EXPECT_EQ(NewAsset().OfferBook().FindSellPriceIndex(10), -1) << "no full book yet";
+  EXPECT_EQ(NewAsset().OfferBook().GetSellEntry(0).nQtd, 0);
+  IOfferBook& book = Filled(NewAsset()).OfferBook();
+  const std::tuple<TBookSide, double, int> cases[] = {
+      {bsBuy, 9.5, 1}, {bsBuy, 9.5 + 1e-13, 1}, {bsBuy, 9.7, 2}, {bsBuy, 11, 3},  {bsBuy, 1, 0},
+      {bsSell, 11, 1}, {bsSell, 11.5, 1},       {bsSell, 13, 0}, {bsSell, 10, 2}, {bsSell, 12 - 1e-13, 0},
+  };
+  for (const auto& [side, price, index] : cases) {
+    EXPECT_EQ(book.FindPriceIndex(side, price), index) << BookSideToStr(side) << " " << price;
+  }
+  EXPECT_EQ(book.GetSellEntry(1).dPrice, 11);
+  EXPECT_EQ(book.GetSellEntry(2).nQtd, 0);
+  EXPECT_EQ(book.GetBuyEntry(-1).nQtd, 0);
+}
+
 // Quantities and ids of an edit are differences; the largest offer is 300 on the buy side before the first edit.
 TEST_F(OfferBook, AnEditedOfferThatGrowsPastTheMaximumBecomesIt) {
   auto& asset = NewAsset();
