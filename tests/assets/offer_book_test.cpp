@@ -3,6 +3,7 @@
 
 #include "asset_fixture.h"
 #include "assets/offer_book_limits.h"
+#include "model/ports/replay_manager.h"
 #include "support/statistic_capture.h"
 
 namespace velmar::test {
@@ -53,6 +54,21 @@ class TIcebergRecorder : public IIcebergOrderNotifiable {
     OnOrder();
     lstOrders.push_back(a_Order);
   }
+};
+
+class TReplayClock final : public IReplayManager {
+ public:
+  TReplayClock() { g_ReplayManager = this; }
+  ~TReplayClock() { g_ReplayManager = nullptr; }
+
+  std::vector<TDateTime> lstClock;
+
+ private:
+  bool HasActiveReplay() override { return true; }
+  bool HasActiveReplay(const TAssetIdentifier&, bool) override { return true; }
+  bool GetReplayDate(const TAssetIdentifier&, TDateTime&) override { return false; }
+  void NewReplaySignal(TDateTime, bool) override {}
+  void UpdateCurrentClock(TDateTime dtDate) override { lstClock.push_back(dtDate); }
 };
 
 class OfferBook : public TAssetFixture {
@@ -133,6 +149,12 @@ TEST_F(OfferBook, RefusesAnUpdateThatNamesNoOfferAndGoesOnWithTheBatch) {
   EXPECT_EQ(book.GetBuyEntry(0).dPrice, 8) << "the bottom of the side";
   EXPECT_EQ(m_Requests.Take(), TLines{});
   EXPECT_FALSE(m_Log.Contains("RestoringBook"));
+
+  // Only a full book at the head of a batch replaces the sides.
+  Apply(asset, {Update(atEdit, bsBuy, 0, 0, 1), FullBook({Offer(1, 1)}, {})});
+  EXPECT_EQ(m_Listener.Take(),
+            (TLines{"Prepare Buy", "Prepare Sell", "Edit Buy 0", "FullBook Buy 0..", "Flush Buy", "Flush Sell"}));
+  EXPECT_EQ(Shown(book, bsBuy), "101x10 200x9.5 300x9 5x8 ");
 }
 
 TEST_F(OfferBook, IcebergListenersGetAnOrderOfVersion0Whole) {
@@ -209,6 +231,20 @@ TEST_F(OfferBook, LogsLateBatchesFromTheirLimitsAndTheLimitsBookPastThem) {
   late.nDelay = GetNanoTickCount() - NanosPerSecond;
   Apply(calc, {late});
   EXPECT_TRUE(m_Log.Contains("DelayBetweenThreads Calc Book : PETR4_B_0"));
+}
+
+TEST_F(OfferBook, AnOfferAddedToTheMainBookOfAReplayMovesTheReplaysClock) {
+  TReplayClock replay;
+  g_ExchangeManager.load()->AddExchangeInfo({.nExchange = 'I', .bReplay = true, .nReplayOriginalExchange = 'B'});
+  const TAssetIdentifier replayed{"PETR4", 'I'};
+  for (TTestAsset* asset : {&NewAsset(replayed), &NewAsset(replayed, TAssetThread::Calc), &NewAsset()}) {
+    asset->OfferBookLimits();
+    Apply(*asset, {FullBook({}, {})});
+    TUpdate add = Update(atAdd, bsBuy, 0, 10, 1);
+    add.dtDate = m_dtMonday + 0.4;
+    Apply(*asset, {add});
+  }
+  EXPECT_EQ(replay.lstClock, std::vector{m_dtMonday + 0.4}) << "the main offer book alone";
 }
 
 TEST_F(OfferBook, AnnouncesABatchAbove200UpdatesAsAFullBook) {
