@@ -31,9 +31,9 @@
 #include <vector>
 
 #include "core/messages.h"
-#include "core/ring_queue.h"
 #include "core/timer.h"
 #include "platform/locks.h"
+#include "platform/ring_queue.h"
 
 namespace velmar {
 
@@ -265,31 +265,55 @@ class TMessageQueueDictionaryHandler : public TCustomMessageDictionaryHandler<K,
 
   void PushPendingKey(const K& job) override { m_qPendingJobs.push_back(job); }
 
-  std::deque<K> m_qPendingJobs;
+  TRingQueue<K> m_qPendingJobs;
 };
 
 namespace detail {
 void WakeQueueReceiver(TReceiver receiver, TMessageID id);
 }
 
-// The same hand-over on a queue and a lock of the caller's. There is no Resend: the receiver takes until it is empty.
-template <class T, class Lock>
-void AddMessageToQueue(TReceiver receiver, TMessageID id, std::type_identity_t<T> item, std::deque<T>& queue,
-                       Lock& queueLock) {
+namespace detail {
+template <class T, class Queue, class Lock>
+void AddToQueue(TReceiver receiver, TMessageID id, T&& item, Queue& queue, Lock& queueLock) {
   std::unique_lock lock(queueLock);
   const bool wasEmpty = queue.empty();
   queue.push_back(std::move(item));
   lock.unlock();
-  if (wasEmpty) detail::WakeQueueReceiver(receiver, id);
+  if (wasEmpty) WakeQueueReceiver(receiver, id);
 }
 
-template <class T, class Lock>
-std::optional<T> GetMessageFromQueue(std::deque<T>& queue, Lock& queueLock) {
+template <class T, class Queue, class Lock>
+std::optional<T> TakeFromQueue(Queue& queue, Lock& queueLock) {
   const std::lock_guard lock(queueLock);
   if (queue.empty()) return std::nullopt;
   std::optional<T> item(std::move(queue.front()));
   queue.pop_front();
   return item;
+}
+}  // namespace detail
+
+// The same hand-over on a queue and a lock of the caller's. There is no Resend: the receiver takes until it is empty.
+// A ring keeps its slots from one item to the next; a double-ended queue allocates a block every few items.
+template <class T, class Lock>
+void AddMessageToQueue(TReceiver receiver, TMessageID id, std::type_identity_t<T> item, TRingQueue<T>& queue,
+                       Lock& queueLock) {
+  detail::AddToQueue(receiver, id, std::move(item), queue, queueLock);
+}
+
+template <class T, class Lock>
+void AddMessageToQueue(TReceiver receiver, TMessageID id, std::type_identity_t<T> item, std::deque<T>& queue,
+                       Lock& queueLock) {
+  detail::AddToQueue(receiver, id, std::move(item), queue, queueLock);
+}
+
+template <class T, class Lock>
+std::optional<T> GetMessageFromQueue(TRingQueue<T>& queue, Lock& queueLock) {
+  return detail::TakeFromQueue<T>(queue, queueLock);
+}
+
+template <class T, class Lock>
+std::optional<T> GetMessageFromQueue(std::deque<T>& queue, Lock& queueLock) {
+  return detail::TakeFromQueue<T>(queue, queueLock);
 }
 
 }  // namespace velmar

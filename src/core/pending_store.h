@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstddef>
-#include <deque>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
@@ -77,7 +76,7 @@ class TPendingStore : public TMessageHandlerBase {
     const std::lock_guard lock(m_csMutex);
     const auto found = m_dctItems.find(key);
     if (found == m_dctItems.end()) return std::nullopt;
-    std::erase(m_qOrder, &*found);
+    m_qOrder.erase_if([entry = &*found](auto* waiting) { return waiting == entry; });
     return TakeOut(found);
   }
 
@@ -86,7 +85,7 @@ class TPendingStore : public TMessageHandlerBase {
   std::vector<Item> ExtractIf(Predicate&& matches) {
     std::vector<Item> items;
     const std::lock_guard lock(m_csMutex);
-    std::erase_if(m_qOrder, [&](auto* entry) {
+    m_qOrder.erase_if([&](auto* entry) {
       if (!matches(entry->first)) return false;
       items.push_back(std::move(m_dctItems.extract(entry->first).mapped()));
       return true;
@@ -130,7 +129,7 @@ class TPendingStore : public TMessageHandlerBase {
   static constexpr std::size_t c_nSparePlaces = 16;
 
   TItems m_dctItems;
-  std::deque<typename TItems::value_type*> m_qOrder;
+  TRingQueue<typename TItems::value_type*> m_qOrder;
   std::vector<typename TItems::node_type> m_lstSpare;
 };
 

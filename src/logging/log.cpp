@@ -214,6 +214,14 @@ void AppendLogConnection(std::string_view text, BrivantoServiceType kind, int co
   });
 }
 
+void AppendLogConnection(std::unique_ptr<TLogText> text, BrivantoServiceType kind, int connection) noexcept {
+  if (!text || !IsKnownEnum(kind)) return;
+  Deliver(TLogFile::lfDesktop, [text = std::move(text), kind, connection](fmt::memory_buffer& line) {
+    AppendPaddedTag(line, "Con", CategoryOf(ServerTypeToPerfLogType(kind), connection));
+    text->FormatTo(line);
+  });
+}
+
 void AppendLogResponseTime(std::string_view text, BrivantoServiceType kind, int connection, std::int64_t responseNs,
                            std::int64_t creationNs) noexcept {
   if (!HasServerTag(kind)) return;

@@ -171,6 +171,8 @@ void AppendLogServerError(std::string_view text, BrivantoServiceType kind, int c
 void AppendLogServerException(std::string_view context, const std::exception& error, BrivantoServiceType kind,
                               int connection = 0) noexcept;
 void AppendLogConnection(std::string_view text, BrivantoServiceType kind, int connection = 0) noexcept;
+// The same for a text that the writer builds, behind the connection's tag, in its place in the file as of this call.
+void AppendLogConnection(std::unique_ptr<TLogText> text, BrivantoServiceType kind, int connection = 0) noexcept;
 void AppendLogResponseTime(std::string_view text, BrivantoServiceType kind, int connection, std::int64_t responseNs,
                            std::int64_t creationNs) noexcept;
 

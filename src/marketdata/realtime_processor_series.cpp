@@ -116,10 +116,10 @@ void TZephelClientRTProcessor::CheckDailyBar(TZephelProtocolAsset& asset, const 
   const auto delay = DelayOf(asset, bar.dtDate);
   if (delay <= (asset.Market().IsB3() ? c_nB3DailyDelayLimit : MSecsPerDay)) return;
   if (m_nDailyDelayCount < c_nLoggedLateDailyBars || m_nDailyDelayCount % 100 == 0) {
-    m_Log.Write(
-        Format("TZephelClientRTProcessor.ProcessDataSerieQuote : %s : Delay=%n segundos.Total Quotes=%d "
-               "Close: %f Date:%s",
-               serie.ToString(), delay / 1000.0, m_nDailyDelayCount, bar.dClose, bar.QuoteID().ToString()));
+    m_Log.WriteFormat(
+        "TZephelClientRTProcessor.ProcessDataSerieQuote : %s : Delay=%n segundos.Total Quotes=%d "
+        "Close: %f Date:%s",
+        serie, delay / 1000.0, m_nDailyDelayCount, bar.dClose, bar.QuoteID());
   }
   ++m_nDailyDelayCount;
 }
@@ -129,8 +129,8 @@ void TZephelClientRTProcessor::CheckWinPause(const TDataSerieIdentifier& serie) 
   const auto now = GetNanoTickCount();
   const auto previous = std::exchange(m_nLastWinReceived, now);
   if (previous == 0 || now - previous < NanosPerSecond) return;
-  m_Log.Write(Format("TZephelClientRTProcessor.ProcessDataSerieQuote : %s : Delay Last Received=%n segundos.",
-                     serie.ToString(), static_cast<double>(now - previous) / NanosPerSecond));
+  m_Log.WriteFormat("TZephelClientRTProcessor.ProcessDataSerieQuote : %s : Delay Last Received=%n segundos.", serie,
+                    static_cast<double>(now - previous) / NanosPerSecond);
 }
 
 }  // namespace velmar

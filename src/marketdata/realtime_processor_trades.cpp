@@ -77,11 +77,10 @@ void TZephelClientRTProcessor::CheckTradeDelay(const TZephelProtocolAsset& asset
   if (delay <= (asset.Market().IsB3() ? c_nB3TradeDelayLimit : MSecsPerDay)) return;
 
   if (m_nTradeDelayCount < c_nLoggedLateTrades || m_nTradeDelayCount % 100 == 0) {
-    m_Log.Write(
-        Format("TZephelClientRTProcessor.ProcessTradeSignal : %s : Delay=%n segundos.Total trades=%d "
-               "Close: %f Date:%s",
-               asset.AssetTranslateID().ToFileName(), delay / 1000.0, m_nTradeDelayCount, +trade.dPrice,
-               trade.QuoteID().ToString()));
+    m_Log.WriteFormat(
+        "TZephelClientRTProcessor.ProcessTradeSignal : %s : Delay=%n segundos.Total trades=%d "
+        "Close: %f Date:%s",
+        asset.AssetTranslateID().ToFileName(), delay / 1000.0, m_nTradeDelayCount, +trade.dPrice, trade.QuoteID());
   }
   ++m_nTradeDelayCount;
   if (delay > MSecsPerDay && !std::exchange(m_bSentStat, true)) {

@@ -5,27 +5,95 @@
 
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <tuple>
+#include <type_traits>
 
 #include "core/service_codes.h"
 #include "logging/log.h"
+#include "platform/format_settings.h"
+#include "platform/number_text.h"
 
 namespace velmar {
+
+namespace connection_log_detail {
+
+// What a line in the format of Format keeps of an argument until its writer builds it: texts as copies, a class with
+// a text of its own (ToString) as a copy of the class, and numbers as they are.
+template <class T>
+using TKept = std::conditional_t<std::is_convertible_v<const T&, std::string_view>, std::string, T>;
+
+template <class T>
+inline constexpr bool c_bKeepable = std::is_convertible_v<const T&, std::string_view> ||
+                                    (std::is_copy_constructible_v<T> && !std::is_pointer_v<T> &&
+                                     (std::is_constructible_v<TFormatArg, const T&> ||
+                                      requires(const T& value) { value.ToString(); }));
+
+template <class T>
+decltype(auto) FormatValue(const T& value) {
+  if constexpr (std::is_constructible_v<TFormatArg, const T&>) {
+    return (value);
+  } else {
+    return value.ToString();
+  }
+}
+
+template <class... Kept>
+class TFormattedText final : public TLogText {
+ public:
+  template <class... Args>
+  TFormattedText(std::string_view format, const Args&... args)
+      : m_strFormat(format), m_pSettings(&FormatSettings()), m_Args(args...) {}
+
+  void FormatTo(fmt::memory_buffer& line) const override {
+    const std::string text = std::apply(
+        [&](const Kept&... args) { return Format(*m_pSettings, m_strFormat, FormatValue(args)...); }, m_Args);
+    line.append(text);
+  }
+
+ private:
+  std::string_view m_strFormat;  // a literal
+  const TFormatSettings* m_pSettings;
+  std::tuple<Kept...> m_Args;
+};
+
+}  // namespace connection_log_detail
 
 class TConnectionLog {
  public:
   TConnectionLog(BrivantoServiceType service, int clientIndex) : m_nstService(service), m_nClientIndex(clientIndex) {}
 
   // A connection line, from a fmt format that is filled only if the line will be written.
+  // Numbers, enumerations and texts (copied) are kept for the log writer, which formats the line; any other argument
+  // is formatted here.
   template <class... Args>
   void operator()(fmt::format_string<const Args&...> format, const Args&... args) const {
-    if (AppendLog.Enabled()) Write(fmt::vformat(format, fmt::make_format_args(args...)));
+    if (!AppendLog.Enabled()) return;
+    using namespace log_detail;
+    if constexpr (sizeof...(Args) > 0 && (c_bKeepable<std::decay_t<Args>> && ...)) {
+      WriteText(std::make_unique<TDeferredText<TKept<std::decay_t<Args>>...>>("", fmt::string_view(format), args...));
+    } else {
+      Write(fmt::vformat(format, fmt::make_format_args(args...)));
+    }
+  }
+
+  // A line in the format of Format (platform/number_text.h), a literal, built by the log writer with the process's
+  // settings: what the arguments are is kept until then (see connection_log_detail::TKept).
+  template <class... Args>
+  void WriteFormat(std::string_view format, const Args&... args) const {
+    static_assert((connection_log_detail::c_bKeepable<Args> && ...), "an argument that the line cannot keep");
+    if (!AppendLog.Enabled()) return;
+    WriteText(std::make_unique<connection_log_detail::TFormattedText<connection_log_detail::TKept<Args>...>>(format,
+                                                                                                             args...));
   }
 
   BrivantoServiceType Service() const { return m_nstService; }
 
   void Write(std::string_view text) const;
+  void WriteText(std::unique_ptr<TLogText> text) const;
   void ServerError(std::string_view text) const;
   void Performance(std::string_view text, std::int64_t nanoseconds) const;
 

@@ -299,7 +299,7 @@ void TMessageLoop::BindToCallingThread() { t_CurrentLoop = this; }
 void TMessageLoop::Close() {
   Addresses().Remove(m_nThreadID);
   // Destroyed after the lock is released: a payload's destructor may post.
-  std::deque<TEntry> undelivered;
+  TRingQueue<TEntry> undelivered;
   const std::lock_guard lock(m_Lock);
   m_bClosed = true;
   m_nPosted = 0;
@@ -344,7 +344,7 @@ TPostResult TMessageLoop::Accept(TMessage& message, std::shared_ptr<TLoopCallbac
 
 void TMessageLoop::Append(TMessage message, TEntryKind kind) {
   message.m_nPostTime = GetNanoTickCount();
-  m_qEntries.push_back({std::move(message), kind});
+  m_qEntries.push_back(TEntry{std::move(message), kind});
   m_bHasEntries.store(true, std::memory_order_release);
 }
 

@@ -6,7 +6,6 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -17,6 +16,7 @@
 #include "platform/clock.h"
 #include "platform/locks.h"
 #include "platform/message.h"
+#include "platform/ring_queue.h"
 
 namespace velmar {
 
@@ -175,7 +175,8 @@ class TMessageLoop : public std::enable_shared_from_this<TMessageLoop> {
 
   // Posters hold it for an append; they and the loop's thread spin briefly rather than sleep on it.
   mutable TBriefLock m_Lock;
-  std::deque<TEntry> m_qEntries;
+  // Its slots outlive the entries, so that a steady stream of posts allocates no room for them.
+  TRingQueue<TEntry> m_qEntries;
   TTimerQueue m_Timers;
   std::vector<std::shared_ptr<TSocketWatchState>> m_lstWatches;
   std::size_t m_nPosted = 0;

@@ -145,6 +145,25 @@ TEST(MessageLoop, PostsFromEightThreadsArriveCompleteAndInEachSendersOrder) {
   EXPECT_THAT(inOrder, testing::Each(PerSender));
 }
 
+// A paused loop's queue grows far past what it keeps once empty; after that burst, and the next ones, which wrap around
+// the slots that it kept, every message comes in the order of its posting.
+TEST(MessageLoop, BurstsThatOutgrowTheQueueAndThoseThatFollowArriveInOrder) {
+  std::vector<int> received;
+  const TLoopThread receiver([&](TMessage& message) { received.push_back(message.Get<int>()); });
+  std::vector<int> posted;
+  for (const int burst : {20'000, 3'000, 3'000, 1}) {
+    {
+      const TThreadPause pause(receiver.ThreadID());
+      for (int n = 0; n < burst; ++n) {
+        posted.push_back(static_cast<int>(posted.size()));
+        ASSERT_TRUE(Post(receiver.ThreadID(), 1, posted.back()));
+      }
+    }
+    Settle(receiver.ThreadID());
+    receiver.Run([&] { EXPECT_EQ(received, posted); });
+  }
+}
+
 TEST(MessageLoop, WindowsTasksAndThreadMessagesShareOneOrderAndKeepTheirPostingTime) {
   TTestClock clock;
   const std::int64_t start = GetNanoTickCount();

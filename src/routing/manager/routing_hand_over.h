@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <mutex>
 #include <optional>
 #include <variant>
@@ -22,6 +21,8 @@
 #include "model/routing/position_records.h"
 #include "model/routing/strategy_records.h"
 #include "model/routing/treasury_records.h"
+#include "platform/locks.h"
+#include "platform/ring_queue.h"
 
 namespace velmar {
 
@@ -42,8 +43,8 @@ class TLockedQueue {
  private:
   const TReceiver m_Receiver;
   const TMessageID m_MsgID;
-  std::mutex m_csLock;
-  std::deque<T> m_Items;
+  TBriefLock m_csLock;
+  TRingQueue<T> m_Items;
 };
 
 // A back-office account description with the broker that sent it.

@@ -1,5 +1,6 @@
 // A first-in, first-out ring that keeps its slots from one item to the next, so that a steady stream allocates
-// nothing. Either end can be taken, and items can be put back in front. Not locked: its owner locks it.
+// nothing: the queues that hand items between threads, and each thread's message loop, keep their items in one. Either
+// end can be taken, and items can be put back in front. Not locked: its owner locks it.
 #pragma once
 
 #include <algorithm>
@@ -15,6 +16,8 @@ class TRingQueue {
  public:
   bool empty() const { return m_nCount == 0; }
   std::size_t size() const { return m_nCount; }
+  // The slots that it holds, taken or not.
+  std::size_t capacity() const { return m_arSlots.size(); }
 
   // The oldest is 0.
   T& operator[](std::size_t index) { return *m_arSlots[Slot(index)]; }
@@ -27,6 +30,7 @@ class TRingQueue {
     m_arSlots[Slot(m_nCount)].emplace(std::move(item));
     ++m_nCount;
   }
+  void push_back(const T& item) { push_back(T(item)); }
 
   void push_front(T&& item) {
     Reserve(m_nCount + 1);
@@ -56,17 +60,34 @@ class TRingQueue {
     return false;
   }
 
+  // Removes the items that match, keeping the order of the others; returns how many went.
+  template <class Predicate>
+  std::size_t erase_if(Predicate&& matches) {
+    std::size_t kept = 0;
+    for (std::size_t n = 0; n < m_nCount; ++n) {
+      auto& item = m_arSlots[Slot(n)];
+      if (matches(*item)) continue;
+      if (kept != n) m_arSlots[Slot(kept)] = std::move(item);
+      ++kept;
+    }
+    const std::size_t removed = m_nCount - kept;
+    for (std::size_t n = kept; n < m_nCount; ++n) m_arSlots[Slot(n)].reset();
+    m_nCount = kept;
+    ReleaseIfDrained();
+    return removed;
+  }
+
   void swap(TRingQueue& other) noexcept {
     m_arSlots.swap(other.m_arSlots);
     std::swap(m_nHead, other.m_nHead);
     std::swap(m_nCount, other.m_nCount);
   }
 
- private:
   // A ring that a burst made larger than this gives the rest of its memory back once it is empty, and keeps this many
   // slots, so that the bursts that follow do not grow it again from nothing.
   static constexpr std::size_t c_nKeptSlots = 4096;
 
+ private:
   // The number of slots is a power of two.
   std::size_t Slot(std::size_t index) const { return (m_nHead + index) & (m_arSlots.size() - 1); }
 

@@ -1,4 +1,4 @@
-#include "core/ring_queue.h"
+#include "platform/ring_queue.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +62,53 @@ TEST(RingQueue, ReleasesItemsAsTheyLeave) {
   EXPECT_EQ(item.use_count(), 1);
   ring.push_back(std::shared_ptr<int>(item));
   EXPECT_EQ(ring.front().get(), item.get());
+}
+
+// Removing from a ring whose items lie across the seam of its slots keeps the others in their order, and the ring
+// goes on taking and giving items in that order afterwards.
+TEST(RingQueue, RemovesWhatMatchesAcrossTheSeamAndKeepsTheRestInOrder) {
+  TRingQueue<int> ring;
+  for (int n = 0; n < 12; ++n) ring.push_back(n);
+  for (int n = 0; n < 10; ++n) ring.pop_front();
+  for (int n = 12; n < 24; ++n) ring.push_back(n);  // 10 to 23: the head at slot 10 of 16, the last at slot 7
+  ASSERT_EQ(ring.capacity(), 16u);
+  EXPECT_EQ(ring.erase_if([](int item) { return item % 3 == 0; }), 4u);
+  EXPECT_EQ(ring.erase_if([](int) { return false; }), 0u);
+  ring.push_back(24);
+  ring.push_front(9);
+  EXPECT_EQ(Drain(ring), (std::vector<int>{9, 10, 11, 13, 14, 16, 17, 19, 20, 22, 23, 24}));
+
+  ring.push_back(1);
+  EXPECT_EQ(ring.erase_if([](int) { return true; }), 1u);
+  EXPECT_TRUE(ring.empty());
+}
+
+// A burst grows the ring while its head is not at the first slot; once it is empty it keeps the kept size, not the
+// burst's, and goes on wrapping in order. One that never grew past that size keeps what it has.
+TEST(RingQueue, ShrinksBackToTheKeptSizeAfterABurstAndWrapsOnInOrder) {
+  constexpr std::size_t kept = TRingQueue<int>::c_nKeptSlots;
+  TRingQueue<int> ring;
+  for (int n = 0; n < 5; ++n) ring.push_back(n);
+  for (int n = 0; n < 3; ++n) ring.pop_front();
+  int next = 5, expected = 3;
+  while (ring.size() < 3 * kept) ring.push_back(next++);
+  EXPECT_EQ(ring.capacity(), 4 * kept);
+  while (ring.size() > 1) {
+    ASSERT_EQ(ring.front(), expected++);
+    ring.pop_front();
+  }
+  EXPECT_EQ(ring.capacity(), 4 * kept);  // not yet empty
+  ring.pop_back();
+  EXPECT_EQ(ring.capacity(), kept);
+
+  for (int round = 0; round < 3; ++round) {
+    for (std::size_t n = 0; n < kept - 1; ++n) ring.push_back(next++);
+    for (std::size_t n = 0; n < kept - 1; ++n, ring.pop_front()) ASSERT_EQ(ring.front(), next - int(kept) + 1 + int(n));
+  }
+  EXPECT_EQ(ring.capacity(), kept);
+  for (std::size_t n = 0; n < kept; ++n) ring.push_back(0);
+  while (!ring.empty()) ring.pop_front();
+  EXPECT_EQ(ring.capacity(), kept);
 }
 
 }  // namespace
