@@ -476,6 +476,9 @@ TEST_F(OfferBook, ASellOfferAtTheMaximumBandLiesBelowTheRowUntilTheBandMoves) {
   asset.Quote.AddQuote({.dBandaMax = 10.5, .dBandaMin = 9});
   EXPECT_EQ(Shown(limits, bsSell), "5x10.5 0x10.5 4x11 ");
   EXPECT_EQ(Shown(limits, bsBuy), "1x10 0x9 ");
+  asset.Quote.AddQuote({.dBandaMin = 9});
+  EXPECT_EQ(Shown(limits, bsSell), "5x10.5 4x11 ") << "a band of 0 has no row";
+  EXPECT_EQ(dynamic_cast<TOfferBookLimits&>(limits).LimitUpIndex(), -1);
 }
 
 // Two offers whose prices round to 10.00 share its level.

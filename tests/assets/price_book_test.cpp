@@ -67,6 +67,8 @@ TEST_F(PriceBook, AnAuctionMergesTheCrossedLevels) {
   EXPECT_EQ(m_Book.GetBuyGroupData(MaxInt), std::nullopt);
   EXPECT_EQ(m_Book.GetAuctionOverbalance(false), (TAuctionOverbalance{bsSell, 3}));
   EXPECT_EQ(m_Book.FindBuyPrice(10.1), -1);
+  Apply(m_Asset, {Update(atAdd, bsBuy, 4, 9, 1, 1)});
+  EXPECT_EQ(m_Listener.Take(), TLines{"Insert Buy 0"}) << "a refused add, shown at the merged level";
 
   Apply(m_Asset, {Update(atDelete, bsBuy, 0)});
   EXPECT_EQ(m_Listener.Take(), (TLines{"Edit Buy 0", "Add Buy 0"})) << "the merged level only shrinks";
