@@ -657,6 +657,18 @@ TEST_F(OrderEntryTest, AReportForAnAccountThatIsNotThereIsDropped) {
   EXPECT_TRUE(m_Listener.lstChanges.empty());
 }
 
+TEST_F(OrderEntryTest, AChecksumForAnAccountThatIsNotThereIsDropped) {
+  const TStatisticCapture statistics;
+  m_Manager->SafeAddOrderChecksum({.nBrokerID = 10, .strAccount = "GONE", .nChecksum = 7, .nOrderCount = 1});
+  PumpMessages();
+  EXPECT_EQ(statistics.Named("RotAccountNotFound"),
+            (std::vector<std::string>{"ProcessOrderFull:OrderHistoryChecksum|0|0"}));
+  EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.ProcessOrderFull : Error : AccountNotFound BrokerID=10 Conta=GONE"))
+      << m_Log.Text();
+  EXPECT_TRUE(m_Listener.lstChanges.empty());
+  EXPECT_TRUE(m_Feed.Take().empty());
+}
+
 TEST_F(OrderEntryTest, AHistoryOfEveryAccountClosesEachAccountsDayAndTellsTheHost) {
   const TStatisticCapture statistics;
   Broker(10, {"A1", "A2"});
