@@ -495,6 +495,14 @@ TEST_F(OrderValidationTest, AssetsThatCannotBeTraded) {
   expired.dtValidity = EncodeDateTime(2023, 12, 15, 18, 0, 0, 0);
   m_Market.Add(expired);
   m_Market.AddFuture("DOLPRO", 0.5, 50);
+  m_Market.AddFuture("WINFUT", 5, 0.2);  // the continuous series of a future
+  TNewTickerInfo etfIndex = test::TTestLoader::StockInfo("XBOV11I");
+  etfIndex.stSecurityType = TSecurityType::stUnknown;
+  etfIndex.ssSecuritySubType = TSecuritySubType::ssNonTradeableETFIndex;
+  m_Market.Add(etfIndex);
+  TNewTickerInfo loan = test::TTestLoader::StockInfo("PETR4L");
+  loan.stSecurityType = TSecurityType::stSecurityLoan;
+  m_Market.Add(loan);
   struct TCase {
     TAssetIdentifier AssetID;
     bool bExpected;
@@ -506,6 +514,11 @@ TEST_F(OrderValidationTest, AssetsThatCannotBeTraded) {
       {{"IBOV", 'B'}, false, RotText("SymbolCannotBeIndex")},
       {{"WINZ23", 'F'}, false, "Asset expired in " + DateTimeToLogStr(EncodeDateTime(2023, 12, 15, 18, 0, 0, 0))},
       {{"DOLPRO", 'F'}, false, RotText("SymbolCannotBeHistoricalSeriesUseCurrent")},
+      {{"DOLPRO", '#'}, false, RotText("SymbolCannotBeHistoricalSeriesUseCurrent")},
+      {{"WDOFUT", '#'}, false, "Non-tradeable asset"},
+      {{"WINFUT", 'F'}, false, RotText("SymbolCannotBeHistoricalSeries")},
+      {{"XBOV11I", 'B'}, false, RotText("SymbolCannotBeIndex")},
+      {{"PETR4L", 'B'}, false, RotText("SymbolMustBeStockOptionFrac")},
       {{"PETR4", 'B'}, true, ""},
       {{"WINZ24", 'F'}, true, ""},
   };
