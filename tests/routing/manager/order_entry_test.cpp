@@ -1029,6 +1029,12 @@ TEST_F(CriptoOrderEntryTest, ACoinsMarketOrderIsValuedAtTheCloseAgainstTheMinimu
           << m_Log.Text();
     }
   }
+  TTestLoader::SetPrice(coin, 0);
+  SendOrderRec unvalued = OnCoin(TOrderType::botMarket, 250, 3);
+  unvalued.AssetID = coin.AssetID();
+  ASSERT_EQ(coin.Quote().GetClose(), 0);
+  EXPECT_NE(m_Manager->SendOrder(unvalued), nullptr) << m_Log.Text();
+  EXPECT_EQ(SentOrders().size(), 1u);
 }
 
 // A coin knows no plain stop: a stop goes as a stop limit, and other types as they are; a stock's stop stays one.
