@@ -334,8 +334,8 @@ TEST_F(WalletOrderEntry, ASignalWalletOfACopyInstanceTradesOnlyItsAllowedAssets)
   EXPECT_EQ(message, "");
 }
 
-// A signal wallet trades no fractional asset, whatever its list allows.
-TEST_F(WalletOrderEntry, ASignalWalletTradesNoFractionalAsset) {
+// A signal wallet trades no fractional asset and no asset of a replay, whatever its list allows.
+TEST_F(WalletOrderEntry, ASignalWalletTradesNoFractionalOrReplayAsset) {
   TNewTickerInfo fractional = TTestLoader::StockInfo("PETR4F");
   fractional.stSecurityType = TSecurityType::stUnknown;
   fractional.ssSecuritySubType = TSecuritySubType::ssFractionary;
@@ -352,6 +352,14 @@ TEST_F(WalletOrderEntry, ASignalWalletTradesNoFractionalAsset) {
   EXPECT_EQ(message, "Fractional assets cannot be traded in wallets.");
   EXPECT_TRUE(ValidateWalletAsset(Buy(10).AccDesc, {"PETR4F", 'B'}, message));
   EXPECT_EQ(message, "");
+
+  // Nor an asset of a replay.
+  constexpr std::uint8_t c_nReplayOfB = 200;
+  g_ExchangeManager.load()->AddExchangeInfo(
+      {.nExchange = c_nReplayOfB, .bReplay = true, .nReplayOriginalExchange = 'B'});
+  EXPECT_FALSE(ValidateWalletAsset(Buy(9).AccDesc, {"VALE3", c_nReplayOfB}, message));
+  EXPECT_EQ(message, "This asset is not allowed for operation in this wallet.");
+  EXPECT_TRUE(ValidateWalletAsset(Buy(9).AccDesc, {"VALE3", 'B'}, message));
 }
 
 }  // namespace
