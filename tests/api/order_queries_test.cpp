@@ -283,6 +283,22 @@ TEST_F(BeforeTheLogin, OrdersAnswerAsTheirGenerationsDo) {
   EXPECT_EQ(SendChangeOrder(u"1001", u"77", u"secret", u"C1", 30, 100), BV_NOT_INITIALIZED);
   EXPECT_EQ(SendCancelOrder(u"1001", u"77", u"C1", u"secret"), BV_NOT_INITIALIZED);
   EXPECT_EQ(SendCancelOrder(u"1001", u"77", u"", u"secret"), BV_INVALID_ARGS);
+  EXPECT_EQ(SendCancelAllOrders(u"1001", u"77", u"secret"), BV_NOT_INITIALIZED);
+  EXPECT_EQ(SendCancelOrders(u"1001", u"77", u"secret", u"PETR4", u"B"), BV_INVALID_ARGS);
+  EXPECT_EQ(SendZeroPosition(u"1001", u"77", u"PETR4", u"B", u"secret", 30), static_cast<int64_t>(BV_INVALID_ARGS));
+  TConnectorChangeOrder change{.Version = 1,
+                               .AccountID = order.AccountID,
+                               .OrderID = {.Version = 0, .LocalOrderID = 1, .ClOrderID = nullptr},
+                               .Password = password.c_str(),
+                               .Price = 30,
+                               .StopPrice = -1,
+                               .Quantity = 100};
+  EXPECT_EQ(SendChangeOrderV2(&change), BV_MARKET_ONLY);
+  TConnectorCancelOrder cancel{
+      .Version = 1, .AccountID = order.AccountID, .OrderID = change.OrderID, .Password = password.c_str()};
+  EXPECT_EQ(SendCancelOrderV2(&cancel), BV_MARKET_ONLY);
+  TConnectorCancelAllOrders all{.Version = 0, .AccountID = order.AccountID, .Password = password.c_str()};
+  EXPECT_EQ(SendCancelAllOrdersV2(&all), BV_MARKET_ONLY);
   EXPECT_EQ(SetDayTrade(1), BV_OK);
 }
 
