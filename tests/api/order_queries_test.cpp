@@ -242,8 +242,10 @@ TEST_F(OrderQueries, OneOrderOfTheFirstGenerationComesThroughTheOrderChangeCallb
   EXPECT_EQ(GetOrder(u"Z9"), BV_INVALID_ARGS);
   EXPECT_EQ(GetOrder(u""), BV_INVALID_ARGS);
   EXPECT_EQ(GetOrder(nullptr), BV_INVALID_ARGS);
-  const std::vector<THostCall> calls = host.Calls();
-  ASSERT_EQ(calls.size(), 2U);
+  // The routing client's tries to connect are told meanwhile.
+  std::vector<THostCall> calls = host.Calls();
+  std::erase_if(calls, [](const THostCall& call) { return !call.strName.starts_with("orderChange"); });
+  ASSERT_EQ(calls.size(), 2U) << host.Text();
   EXPECT_THAT(calls[0].Text(), testing::StartsWith("orderChange PETR4/B/0 77 100 "));
   EXPECT_THAT(calls[0].Text(), testing::HasSubstr(" T3 Filled "));
   EXPECT_THAT(calls[1].Text(), testing::StartsWith("orderChange2 PETR4/B/0 77 100 "));
@@ -283,6 +285,22 @@ TEST_F(BeforeTheLogin, OrdersAnswerAsTheirGenerationsDo) {
   EXPECT_EQ(SendChangeOrder(u"1001", u"77", u"secret", u"C1", 30, 100), BV_NOT_INITIALIZED);
   EXPECT_EQ(SendCancelOrder(u"1001", u"77", u"C1", u"secret"), BV_NOT_INITIALIZED);
   EXPECT_EQ(SendCancelOrder(u"1001", u"77", u"", u"secret"), BV_INVALID_ARGS);
+  EXPECT_EQ(SendCancelAllOrders(u"1001", u"77", u"secret"), BV_NOT_INITIALIZED);
+  EXPECT_EQ(SendCancelOrders(u"1001", u"77", u"secret", u"PETR4", u"B"), BV_INVALID_ARGS);
+  EXPECT_EQ(SendZeroPosition(u"1001", u"77", u"PETR4", u"B", u"secret", 30), static_cast<int64_t>(BV_INVALID_ARGS));
+  TConnectorChangeOrder change{.Version = 1,
+                               .AccountID = order.AccountID,
+                               .OrderID = {.Version = 0, .LocalOrderID = 1, .ClOrderID = nullptr},
+                               .Password = password.c_str(),
+                               .Price = 30,
+                               .StopPrice = -1,
+                               .Quantity = 100};
+  EXPECT_EQ(SendChangeOrderV2(&change), BV_MARKET_ONLY);
+  TConnectorCancelOrder cancel{
+      .Version = 1, .AccountID = order.AccountID, .OrderID = change.OrderID, .Password = password.c_str()};
+  EXPECT_EQ(SendCancelOrderV2(&cancel), BV_MARKET_ONLY);
+  TConnectorCancelAllOrders all{.Version = 0, .AccountID = order.AccountID, .Password = password.c_str()};
+  EXPECT_EQ(SendCancelAllOrdersV2(&all), BV_MARKET_ONLY);
   EXPECT_EQ(SetDayTrade(1), BV_OK);
 }
 
