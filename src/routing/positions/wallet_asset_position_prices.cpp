@@ -181,7 +181,7 @@ bool TRoteamentoWalletAsset::GetStartValuePositionCustom(double& dResult, double
 
 // Brokerage.
 
-const std::vector<std::unique_ptr<TRoteamentoOrder>>* TRoteamentoWalletAsset::DayOrders() const {
+const TOrderList* TRoteamentoWalletAsset::DayOrders() const {
   const TWalletPosition* wallet = Wallet();
   TRoteamentoManager* manager = g_Roteamento;
   if (!wallet || !manager) return nullptr;
