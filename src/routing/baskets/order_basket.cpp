@@ -103,7 +103,7 @@ bool TOrderBasket::ValidateItem(BasketOrdersRec& order) {
   const bool bTestTicker = IsTestTicker(order.AssetID);
   std::string message;
   bool bValid = false;
-  TCorretora* broker = GetCorretoraOfAccount(order.AccDesc);
+  TCorretora* broker = GetCorretoraOfAccount(g_Roteamento, order.AccDesc);
   if (broker != nullptr &&
       broker->GetAccountByID(order.AccDesc.strAccountID, false, "TOrderBasket.ValidateItem") != nullptr) {
     std::string assetMessage;
@@ -175,7 +175,7 @@ void TOrderBasket::FixOrdersID() {
 bool TOrderBasket::NeedShowPassword() const {
   bool bKnownBroker = false;
   for (const auto& order : m_lstOrders) {
-    const TCorretora* broker = GetCorretoraOfAccount(order->AccDesc);
+    const TCorretora* broker = GetCorretoraOfAccount(g_Roteamento, order->AccDesc);
     if (broker == nullptr) continue;
     if (broker->AuthenticatePasswd()) return true;
     bKnownBroker = true;
