@@ -155,11 +155,11 @@ TAlgoritmosManager& TRoteamentoManager::GetAlgoritmosManager() {
 }
 
 void TRoteamentoManager::CreateAlgoritmosManager() {
-  if (!m_AlgoritmosManager) m_AlgoritmosManager = std::make_unique<TAlgoritmosManager>();
+  if (!m_AlgoritmosManager) m_AlgoritmosManager = std::make_unique<TAlgoritmosManager>(*this);
 }
 
 TOrderBasketManager& TRoteamentoManager::GetOrderBasket() {
-  if (!m_OrderBasketManager) m_OrderBasketManager = std::make_unique<TOrderBasketManager>(GetProfileCode());
+  if (!m_OrderBasketManager) m_OrderBasketManager = std::make_unique<TOrderBasketManager>(this, GetProfileCode());
   return *m_OrderBasketManager;
 }
 

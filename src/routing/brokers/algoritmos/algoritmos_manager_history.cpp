@@ -30,10 +30,6 @@ void DrainHistories(TLockedQueue<KrovanTaskHistoryListRec>& Queue, std::string_v
   if (!strMissing.empty()) AppendLogError("TAlgoritmosManager.{} : Missing={}", strName, strMissing);
 }
 
-TCorretora* FindBroker(std::int32_t nBrokerID) {
-  TRoteamentoManager* routing = g_Roteamento;
-  return routing ? routing->FindBroker(nBrokerID) : nullptr;
-}
 
 // The records of a list that belong to one account.
 template <class Record, class Owner>
@@ -69,7 +65,7 @@ void TAlgoritmosManager::ApplyTaskHistory(TCorretora* Corretora, TRoteamentoAcco
 }
 
 void TAlgoritmosManager::HandleTaskHistory(KrovanTaskHistoryListRec& History, std::string& strMissing) {
-  TCorretora* broker = FindBroker(History.nBrokerID);
+  TCorretora* broker = m_Roteamento.FindBroker(History.nBrokerID);
   if (!History.strAccountID.empty()) {
     if (!broker) strMissing += fmt::format(" BrokerID={}", History.nBrokerID);
     TRoteamentoAccount* account = broker ? broker->GetAccountByID(History.strAccountID, false, "") : nullptr;
@@ -88,7 +84,7 @@ void TAlgoritmosManager::HandleTaskHistory(KrovanTaskHistoryListRec& History, st
 }
 
 void TAlgoritmosManager::HandleCareHistory(KrovanTaskHistoryListRec& History, std::string& strMissing) {
-  TCorretora* broker = FindBroker(History.nBrokerID);
+  TCorretora* broker = m_Roteamento.FindBroker(History.nBrokerID);
   if (!History.strAccountID.empty()) {
     if (!broker) strMissing += fmt::format(" BrokerID={}", History.nBrokerID);
     TRoteamentoAccount* account = broker ? broker->GetAccountByID(History.strAccountID, false, "") : nullptr;
