@@ -312,7 +312,11 @@ void TRoteamentoAccount::RefreshAccountBrokerage(bool bSave) {
   ForEachWalletAsset([](TRoteamentoBasicAsset& asset) { asset.RefreshBrokerage(); });
   ForEachSubAccountPosition([](TRoteamentoAccountPosition& position) { position.RefreshBrokerage(); });
   if (bSave) SaveToReg();
-  if (TRoteamentoManager* manager = m_Roteamento) manager->PositionChange();
+  if (TRoteamentoManager* manager = m_Roteamento) {
+    // Every asset of the account, with its brokerage, in both the custody and the day's results.
+    manager->Subscribers().NotifyFinancialResultChange(m_Corretora, true, true, nullptr, this);
+    manager->PositionChange();
+  }
 }
 
 void TRoteamentoAccount::RecalcOpenBrokerage() {

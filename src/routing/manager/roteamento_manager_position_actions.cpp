@@ -56,9 +56,10 @@ bool IsReplayAsset(const TAssetIdentifier& AssetID) {
   return exchanges && exchanges->IsReplay(AssetID);
 }
 
+// The market's asset, which an action never creates: a position of the asset holds it already.
 TAsset* LoadedAsset(const TAssetIdentifier& AssetID) {
   TBaseDataLoader* loader = g_DataLoader;
-  return loader ? loader->GetAsset(AssetID, {.bCreateAsset = true, .strFromClass = "TRoteamentoManager"}) : nullptr;
+  return loader ? loader->GetAsset(AssetID, {.strFromClass = "TRoteamentoManager"}) : nullptr;
 }
 
 TAssetIdentifier PositionAssetID(const TAssetIdentifier& AssetID) {

@@ -257,5 +257,25 @@ TEST_F(WalletOrderEntry, ASignalWalletOfACopyInstanceTradesOnlyItsAllowedAssets)
   EXPECT_EQ(message, "");
 }
 
+// A signal wallet trades no fractional asset, whatever its list allows.
+TEST_F(WalletOrderEntry, ASignalWalletTradesNoFractionalAsset) {
+  TNewTickerInfo fractional = TTestLoader::StockInfo("PETR4F");
+  fractional.stSecurityType = TSecurityType::stUnknown;
+  fractional.ssSecuritySubType = TSecuritySubType::ssFractionary;
+  m_Market.Add(fractional);
+  ASSERT_NE(AddWallet(8, TWalletType::wtSignalAdmin), nullptr);
+  EXPECT_EQ(m_Manager->SendOrder(Buy(8, "PETR4F"), {.bSkipConfirm = true}), nullptr);
+  EXPECT_TRUE(m_Log.Contains("ERROR=Fractional assets cannot be traded in wallets.")) << m_Log.Text();
+  EXPECT_TRUE(m_Feed.Take().empty());
+
+  ASSERT_NE(AddWallet(9, TWalletType::wtSignalMAM), nullptr);
+  ASSERT_NE(AddWallet(10, TWalletType::wtGeneralWallet), nullptr);
+  std::string message;
+  EXPECT_FALSE(ValidateWalletAsset(Buy(9).AccDesc, {"PETR4F", 'B'}, message));
+  EXPECT_EQ(message, "Fractional assets cannot be traded in wallets.");
+  EXPECT_TRUE(ValidateWalletAsset(Buy(10).AccDesc, {"PETR4F", 'B'}, message));
+  EXPECT_EQ(message, "");
+}
+
 }  // namespace
 }  // namespace velmar::test
