@@ -127,9 +127,7 @@ bool TOrderBasket::ValidateItem(BasketOrdersRec& order) const {
   return bChanged;
 }
 
-TRoteamentoManager* TOrderBasket::Routing() const {
-  return m_BasketManager ? m_BasketManager->Roteamento() : nullptr;
-}
+TRoteamentoManager* TOrderBasket::Routing() const { return m_BasketManager ? m_BasketManager->Roteamento() : nullptr; }
 
 TOrderBasket::TOrderBasket(TOrderBasketManager* pManager, std::string strName)
     : m_strName(std::move(strName)), m_BasketManager(pManager) {}

@@ -57,8 +57,8 @@ void TRoteamentoManager::ProcessUpdateFinancialResult(TMessage& Message) {
         wallet->UpdateFinancialResult();
       continue;
     }
-    auto* asset =
-        dynamic_cast<TRoteamentoAccountAsset*>(GetPositionAssetByDesc(this, item->AccDesc, item->AssetID, item->nHedgeID));
+    auto* asset = dynamic_cast<TRoteamentoAccountAsset*>(
+        GetPositionAssetByDesc(this, item->AccDesc, item->AssetID, item->nHedgeID));
     if (asset) asset->UpdateFinancialResult();
   }
   if (const std::int64_t ns = GetNanoTickCount() - nStart; ns > c_nSlowFinancialRunNs) {

@@ -426,8 +426,8 @@ bool TRoteamentoManager::CancelThenZeroPositionByOrder(const ZeroOrderRec& zoZer
       request.AccDesc.strSubAccountID, request.AssetID.strTicker, BolsaToStr(request.AssetID.nBolsa),
       OrderOriginToString(request.ostOrderSource));
 
-  action.bNetted = TryZeroByWalletTransfer(GetPositionAssetByDesc(this, request.AccDesc, request.AssetID, 0), request.AccDesc,
-                                           request.ostOrderSource, request.AssetID);
+  action.bNetted = TryZeroByWalletTransfer(GetPositionAssetByDesc(this, request.AccDesc, request.AssetID, 0),
+                                           request.AccDesc, request.ostOrderSource, request.AssetID);
   action.account = action.broker ? action.broker->GetAccountByID(request.AccDesc.strAccountID, false, {}) : nullptr;
   action.position = DescribedPosition(*this, request.AccDesc, request.AssetID, request.nHedgeID);
   const TOrderSide side = action.bCriptoSpot && action.position

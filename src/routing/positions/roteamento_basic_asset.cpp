@@ -59,7 +59,9 @@ TRoteamentoBasicAsset::TRoteamentoBasicAsset(TRoteamentoBasicPosition* Position,
       m_nHedgeID(nHedgeID),
       m_dtRefToday(RefTodayOf(Position ? Position->Roteamento() : nullptr, AssetID)) {}
 
-TRoteamentoManager* TRoteamentoBasicAsset::Roteamento() const { return m_Position ? m_Position->Roteamento() : nullptr; }
+TRoteamentoManager* TRoteamentoBasicAsset::Roteamento() const {
+  return m_Position ? m_Position->Roteamento() : nullptr;
+}
 
 void TRoteamentoBasicAsset::Initialize() {
   AppendLogRotOptional("TRoteamentoBasicAsset.Create : {} Hedge={} RefDate={}", ToString(), m_nHedgeID,

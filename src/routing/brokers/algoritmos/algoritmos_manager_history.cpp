@@ -30,7 +30,6 @@ void DrainHistories(TLockedQueue<KrovanTaskHistoryListRec>& Queue, std::string_v
   if (!strMissing.empty()) AppendLogError("TAlgoritmosManager.{} : Missing={}", strName, strMissing);
 }
 
-
 // The records of a list that belong to one account.
 template <class Record, class Owner>
 std::vector<Record> RecordsOf(const std::vector<Record>& Records, const std::string& strAccountID, Owner&& owner) {
