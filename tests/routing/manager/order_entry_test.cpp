@@ -657,6 +657,18 @@ TEST_F(OrderEntryTest, AReportForAnAccountThatIsNotThereIsDropped) {
   EXPECT_TRUE(m_Listener.lstChanges.empty());
 }
 
+TEST_F(OrderEntryTest, AChecksumForAnAccountThatIsNotThereIsDropped) {
+  const TStatisticCapture statistics;
+  m_Manager->SafeAddOrderChecksum({.nBrokerID = 10, .strAccount = "GONE", .nChecksum = 7, .nOrderCount = 1});
+  PumpMessages();
+  EXPECT_EQ(statistics.Named("RotAccountNotFound"),
+            (std::vector<std::string>{"ProcessOrderFull:OrderHistoryChecksum|0|0"}));
+  EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.ProcessOrderFull : Error : AccountNotFound BrokerID=10 Conta=GONE"))
+      << m_Log.Text();
+  EXPECT_TRUE(m_Listener.lstChanges.empty());
+  EXPECT_TRUE(m_Feed.Take().empty());
+}
+
 TEST_F(OrderEntryTest, AHistoryOfEveryAccountClosesEachAccountsDayAndTellsTheHost) {
   const TStatisticCapture statistics;
   Broker(10, {"A1", "A2"});
@@ -700,6 +712,42 @@ TEST_F(OrderEntryTest, AConfirmationIsHeldUntilTheLoginHasCompletedAndThenAccept
   EXPECT_TRUE(
       m_Log.Contains("TRoteamentoManager.ProcessOrderConfirmation : BrokerID=10 Conta=A1 ClOrdID=Q1 "
                      "Response=True"));
+}
+
+// The host's form that says it has loaded lets a held question go on.
+TEST_F(OrderEntryTest, TheLoadedFormReleasesAHeldConfirmation) {
+  g_bStartupComplete = false;
+  SafePostMessage(m_Manager->GetHandle(), WM_KROVAN_ORDER_CONFIRMATION,
+                  ConfirmationRec{.nBrokerID = 10, .strAccount = "A1", .strResultID = "Q1"});
+  PumpMessages();
+  ASSERT_TRUE(m_Feed.Take().empty());
+  g_bStartupComplete = true;
+  SafePostMessage(m_Manager->GetHandle(), WM_VELMAR_LOADED_FORM);
+  PumpMessages();
+  const auto answers = m_Feed.TakeAll<ConfirmationRec>(WM_KROVAN_CONFIRMATION_RESPONSE);
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(std::tuple(answers[0].strAccount, answers[0].strResultID, answers[0].bConfirm),
+            std::tuple("A1", "Q1", true));
+}
+
+// A consent question of a known account is accepted and counted; one of an unknown account is only counted.
+TEST_F(OrderEntryTest, AConsentQuestionIsAcceptedForAKnownAccountOnly) {
+  TStatisticCapture statistics;
+  g_bStartupComplete = true;
+  SafePostMessage(m_Manager->GetHandle(), WM_BACKOFFICE_RLP_CONFIRMATION,
+                  ConfirmationRec{.nBrokerID = 10, .strAccount = "A1", .strResultID = "R1"});
+  SafePostMessage(m_Manager->GetHandle(), WM_BACKOFFICE_RLP_CONFIRMATION,
+                  ConfirmationRec{.nBrokerID = 10, .strAccount = "B9", .strResultID = "R2"});
+  PumpMessages();
+  const auto answers = m_Feed.TakeAll<ConfirmationRec>(WM_BACKOFFICE_RLP_CONFIRMATION_RESP);
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(std::tuple(answers[0].nBrokerID, answers[0].strAccount, answers[0].strResultID, answers[0].bConfirm),
+            std::tuple(10, "A1", "R1", true));
+  EXPECT_EQ(statistics.Named("RLPClick"), (std::vector<std::string>{"Aceito||"}));
+  EXPECT_EQ(statistics.Named("RotAccountNotFound"), (std::vector<std::string>{"ProcessRLPConfirmation|0|0"}));
+  EXPECT_TRUE(
+      m_Log.Contains("TRoteamentoManager.ProcessRLPConfirmation : Error : AccountNotFound BrokerID=10 Conta=B9"))
+      << m_Log.Text();
 }
 
 TEST_F(OrderEntryTest, GetOrderAsksNoBrokerForNothing) {

@@ -308,6 +308,24 @@ TEST_F(KrovanDecoder, RoutesResultsByTheirCode) {
   EXPECT_EQ(orders[0].nMessageID, 10);
   EXPECT_EQ(m_Manager.TakePosted<KrovanMessageResultRec>(WM_KROVAN_RISK_RESULT_CODE).at(0).nMessageID, 61);
   EXPECT_EQ(m_Manager.TakePosted<KrovanMessageResultRec>(WM_ACTION_MESSAGE_RESULT).at(0).nMessageID, 83);
+
+  // Each code of the posted results, under its own message.
+  const struct {
+    std::uint8_t nCode;
+    TMessageID id;
+  } posted[] = {{60, WM_KROVAN_RISK_RESULT_CODE},       {62, WM_KROVAN_RISK_RESULT_CODE},
+                {63, WM_KROVAN_RESULT_RESET_PASSWORD},  {70, WM_PERFORMANCE_EDIT_TRADE_RESULT},
+                {71, WM_PERFORMANCE_EDIT_TRADE_RESULT}, {81, WM_KROVAN_REJECT_SUBSCRIBER_ACCOUNT},
+                {82, WM_ACTION_MESSAGE_RESULT}};
+  for (const auto& entry : posted) {
+    Receive(result(entry.nCode));
+    const auto results = m_Manager.TakePosted<KrovanMessageResultRec>(entry.id);
+    ASSERT_EQ(results.size(), 1U) << int{entry.nCode};
+    EXPECT_EQ(std::tuple(results[0].nMessageID, results[0].strClOrdID, results[0].strMessage),
+              std::tuple(entry.nCode, "C", "text"))
+        << int{entry.nCode};
+  }
+  EXPECT_EQ(m_Manager.Discard(), 0U);
 }
 
 TEST_F(KrovanDecoder, JoinsAnAccountListFromItsPackets) {
