@@ -20,7 +20,9 @@
 #include "model/routing/krovan_order_requests.h"
 #include "model/routing/order_requests.h"
 #include "routing/accounts/roteamento_order.h"
+#include "routing/manager/order_validation.h"
 #include "routing/manager/routing_listeners.h"
+#include "routing/manager/routing_texts.h"
 #include "support/loops.h"
 #include "support/statistic_capture.h"
 #include "support/test_loader.h"
@@ -921,6 +923,33 @@ TEST_F(OrderEntryTest, AForcedConfirmationWithoutAWalletWarningRefusesTheOrder) 
   EXPECT_TRUE(m_Feed.Take().empty());
   ASSERT_NE(m_Manager->SendOrder(Limit(10.00)), nullptr) << m_Log.Text();
   EXPECT_EQ(SentOrders().size(), 1u);
+}
+
+// An account that names the exchanges it may trade on refuses the others, but never the two home exchanges.
+TEST_F(OrderEntryTest, AnAccountTradesOnlyOnTheExchangesThatItIsAllowed) {
+  TRoteamentoAccount* account = m_Broker.GetAccountByID("A1", false, "test");
+  ASSERT_NE(account, nullptr);
+  TNewTickerInfo foreign = TTestLoader::StockInfo("AAPL");
+  foreign.AssetID.nBolsa = 'N';
+  m_Market.Add(foreign);
+  const TAssetIdentifier pair = m_Market.Add(TTestLoader::PairInfo("BTC/USDT", 'Q')).AssetID();
+  m_Market.AddFuture("WINZ24", 5, 0.2);
+  const TAccountDescription desc(10, "A1");
+  std::string message;
+  EXPECT_TRUE(ValidateAtivo(message, pair, false, desc, false, 255)) << "no list, no limit: " << message;
+  account->SetAllowExchanges({'N'});
+  const struct {
+    TAssetIdentifier AssetID;
+    bool bExpected;
+  } cases[] = {{m_Stock.AssetID(), true}, {{"WINZ24", 'F'}, true}, {{"AAPL", 'N'}, true}, {pair, false}};
+  for (const auto& entry : cases) {
+    EXPECT_EQ(ValidateAtivo(message, entry.AssetID, false, desc, false, 255), entry.bExpected)
+        << entry.AssetID.ToString() << " " << message;
+  }
+  EXPECT_EQ(message, Format(RotText("SymbolMustBeValidStock"), g_ExchangeManager.load()->GetExchangeDisplayName('Q')));
+  EXPECT_NE(message.find(" does not allow trade"), std::string::npos) << message;
+  // Without an account the list binds nothing.
+  EXPECT_TRUE(ValidateAtivo(message, pair, false, {}, false, 255)) << message;
 }
 
 // A coin in whole units of one, at a close of 250 and best offers of 240 and 250.

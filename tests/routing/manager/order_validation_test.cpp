@@ -405,7 +405,11 @@ TEST_F(OrderValidationTest, TheConfiguredMaximumQuantity) {
   const TCase cases[] = {
       {true, 500, 600, false, "The chosen quantity cannot be higher than the configured max quantity (500)"},
       {true, 500, 500, true, ""},
+      // A maximum above zero lets the quantity's own check speak.
+      {true, 500, 0, false, RotText("QtyMustBeGreaterZero")},
+      {true, 500, -100, false, RotText("QtyMustBeGreaterZero")},
       {true, 0, 100, false, RotText("SymbolBlocked")},
+      {true, 0, 0, false, RotText("SymbolBlocked")},
       {true, -2, 100, false, RotText("SymbolBlocked")},
       {true, -1, 1'000'000, true, ""},
       {false, 500, 1'000'000, true, ""},  // no asset of its own: no limit
