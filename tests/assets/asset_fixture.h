@@ -64,6 +64,7 @@ class TRecordedRequests : TIdleMarketDataFeed, TIdleDataManager, TIdleCalcDaemon
     Note(fmt::format("tiny {} {}x{}", BookSideToStr(tiny.Side), tiny.nQtd, tiny.dPrice));
   }
   void UpdateOfferBookDeletion(Asset, bool allowed) override { Note(allowed ? "may delete" : "keep"); }
+  void UpdatePriceBookDeletion(Asset, bool allowed) override { Note(allowed ? "may delete prices" : "keep prices"); }
   bool IsOfferBookAllowedToUnsubscribe(Asset) override { return bMayUnsubscribe; }
   bool IsPriceBookAllowedToUnsubscribe(Asset) override { return bMayUnsubscribe; }
   void AddToUnsubscribeCandidates(Asset, bool) override { Note("candidate"); }
