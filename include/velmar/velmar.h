@@ -771,9 +771,9 @@ VELMAR_API int32_t SendCancelOrder(const char16_t* account, const char16_t* brok
 VELMAR_API int32_t SetDayTrade(int32_t flag);
 
 /* The second generation: BV_NO_PASSWORD for a password of blanks, BV_NOT_FOUND for an unknown account or order,
-   BV_OUT_OF_RANGE for an order type or side that the record's version does not have. SendOrder answers BV_NO_LOGIN
-   while the account's broker is not connected, and SendCancelOrderV2 BV_WAITING_SERVER for an order that the server
-   has not acknowledged yet. */
+   BV_OUT_OF_RANGE for an order type or side that the record's version does not have. SendOrder, SendChangeOrderV2
+   and SendCancelOrderV2 answer BV_NO_LOGIN while the account's broker is not connected, and the last two
+   BV_WAITING_SERVER for an order that the server has not acknowledged yet. */
 VELMAR_API int64_t SendOrder(TConnectorSendOrder* order);
 VELMAR_API int32_t SendChangeOrderV2(TConnectorChangeOrder* change);
 VELMAR_API int32_t SendCancelOrderV2(TConnectorCancelOrder* cancel);

@@ -1,5 +1,6 @@
 // The exports that read the brokers' accounts and sub-accounts. Each holds the engine lock while it reads them, and
-// changes nothing. The host's callbacks that GetAccount calls run on the caller's thread, inside the export.
+// changes nothing. The host's callbacks that GetAccount calls run on the caller's thread, inside the export, after the
+// lock is let go.
 #include <fmt/format.h>
 
 #include <ranges>
@@ -91,29 +92,44 @@ Accounts From(Accounts accounts, std::int32_t offset) {
 
 }  // namespace
 
+namespace {
+
+// What the account callback is given of one account; the texts are the export's own.
+struct THostAccount {
+  std::int32_t nBrokerID = 0;
+  std::u16string strBrokerName;
+  std::u16string strAccountID;
+  std::u16string strHolder;
+};
+
+}  // namespace
+
+// The accounts of every broker, named under the engine lock and handed to the host after it is let go, so that the
+// callback may wait for another thread that is inside an export.
 int32_t GetAccount() {
   std::int32_t result = BV_INTERNAL_ERROR;
   Guarded(
       [&] {
-        const TExportScope scope;
-        const auto manager = GetConnectorCallback();
-        if (!g_ConnectorThread || !manager) return void(result = BV_NOT_INITIALIZED);
-        const TRoteamentoManager* routing = RoutingManager();
-        if (!routing) return void(result = BV_MARKET_ONLY);
-        result = BV_NOT_FOUND;
-        // The callbacks may change the brokers' lists: the accounts are named first, then looked up again.
-        std::vector<std::pair<std::int32_t, std::string>> accounts;
-        for (const auto& broker : routing->CorretoraItems().Values()) {
-          for (const auto& account : broker->AccountItems().Values())
-            accounts.emplace_back(broker->CorretoraID(), account->AccountID());
-        }
-        for (const auto& [brokerID, accountID] : accounts) {
-          TCorretora* broker = nullptr;
-          if (!RoutingManager() || !RoutingManager()->TryGetBrokerByID(brokerID, broker)) continue;
-          if (const TRoteamentoAccount* account = broker->GetAccountByID(accountID, false, {})) {
-            result = BV_OK;
-            manager->InvokeAccountCallback(*broker, *account);
+        std::shared_ptr<TConnectorCallbackManager> manager;
+        std::vector<THostAccount> accounts;
+        {
+          const TExportScope scope;
+          manager = GetConnectorCallback();
+          if (!g_ConnectorThread || !manager) return void(result = BV_NOT_INITIALIZED);
+          const TRoteamentoManager* routing = RoutingManager();
+          if (!routing) return void(result = BV_MARKET_ONLY);
+          for (const auto& broker : routing->CorretoraItems().Values()) {
+            for (const auto& account : broker->AccountItems().Values()) {
+              accounts.push_back({broker->CorretoraID(), Utf8ToUtf16(broker->NomeCompleto()),
+                                  Utf8ToUtf16(account->AccountID()), Utf8ToUtf16(account->NomeTitular())});
+            }
           }
+        }
+        result = accounts.empty() ? BV_NOT_FOUND : BV_OK;
+        for (const THostAccount& account : accounts) {
+          CallHostIfSet("TConnectorCallbackManager.InvokeAccountCallback",
+                        manager->Callbacks().m_AccountCallback.load(), account.nBrokerID, account.strBrokerName.c_str(),
+                        account.strAccountID.c_str(), account.strHolder.c_str());
         }
       },
       [&](const std::string& error) { AppendLogError("ConnectorLibraryU.GetAccount : ERROR={}", error); });
@@ -130,10 +146,10 @@ int32_t GetAccountCount() {
 
 int32_t GetAccounts(int32_t accountOffset, int32_t startIndex, int32_t count, TConnectorTradingAccountOut* accounts) {
   return AccountExport(__func__, [&](const TRoteamentoManager& routing) {
+    if (!accounts) return BV_INVALID_ARGS;
     if (accountOffset < 0) return BV_OUT_OF_RANGE;
     auto all = AllAccounts(routing);
     if (accountOffset > 0 && static_cast<std::size_t>(accountOffset) >= all.size()) return BV_OUT_OF_RANGE;
-    if (!accounts) return BV_INVALID_ARGS;
     return FillAccountArray(From(std::move(all), accountOffset), startIndex, count, accounts);
   });
 }

@@ -34,6 +34,21 @@ constexpr std::uint8_t c_nChangeOrCancelMessageIDVersion = 1;
 
 bool IsEmptyText(const char16_t* text) { return !text || *text == 0; }
 
+// Why the routing manager sent nothing, as a second-generation record is told: an account whose broker is not
+// connected through a logged-in routing session has no login; anything else is a request the manager refused.
+std::int32_t NotSentCode(const TRoteamentoBasicAccount& account) {
+  std::string ignored;
+  const TCorretora* broker = account.Corretora();
+  return broker && broker->CheckConnected(ignored) ? BV_INVALID_ARGS : BV_NO_LOGIN;
+}
+
+// The client order id of a record's order. Until the server acknowledges the order it has none by which the order
+// could be changed or cancelled.
+std::string ClOrdIDOf(const TRoteamentoOrder& order) {
+  const TRoteamentoOrder::TDataLock lock;
+  return order.ClOrdID();
+}
+
 // The terms of a new order that the host gives.
 struct THostOrder {
   TOrderType Type;
@@ -216,17 +231,6 @@ int64_t SendMarketSellOrder(const char16_t* account, const char16_t* broker, con
                           .nQtd = quantity});
 }
 
-namespace {
-
-// Whether the account's broker is connected through a logged-in routing session.
-bool IsBrokerConnected(const TRoteamentoBasicAccount& account) {
-  std::string ignored;
-  const TCorretora* broker = account.Corretora();
-  return broker && broker->CheckConnected(ignored);
-}
-
-}  // namespace
-
 int64_t SendOrder(TConnectorSendOrder* order) {
   return ReportedExport(
       "ConnectorTradingLibraryU.SendOrder",
@@ -248,7 +252,7 @@ int64_t SendOrder(TConnectorSendOrder* order) {
                                         .dPrice = order->Price,
                                         .dStopPrice = order->StopPrice,
                                         .nQtd = order->Quantity});
-        if (!sent) return OrderResult(IsBrokerConnected(*account) ? BV_INVALID_ARGS : BV_NO_LOGIN);
+        if (!sent) return OrderResult(NotSentCode(*account));
         if (order->Version >= c_nSendOrderMessageIDVersion) order->MessageID = sent->MessageID();
         return sent->VelmarID();
       },
@@ -284,9 +288,11 @@ int32_t SendChangeOrderV2(TConnectorChangeOrder* change) {
     if (const auto code = CheckRoutingRecord(change, c_nChangeOrCancelVersion, account); code != BV_OK) return code;
     const TRoteamentoOrder* order = FindRecordOrder(*account, change->OrderID);
     if (!order) return BV_NOT_FOUND;
-    const auto sent = ChangeOrder(account->GetAccountDescription(), change->Password, order->ClOrdID(), change->Price,
+    const std::string clOrdID = ClOrdIDOf(*order);
+    if (clOrdID.empty()) return BV_WAITING_SERVER;
+    const auto sent = ChangeOrder(account->GetAccountDescription(), change->Password, clOrdID, change->Price,
                                   change->StopPrice, change->Quantity);
-    if (sent == -1) return BV_INVALID_ARGS;
+    if (sent == -1) return NotSentCode(*account);
     if (change->Version >= c_nChangeOrCancelMessageIDVersion) change->MessageID = sent;
     return BV_OK;
   });
@@ -313,15 +319,10 @@ int32_t SendCancelOrderV2(TConnectorCancelOrder* cancel) {
     if (const auto code = CheckRoutingRecord(cancel, c_nChangeOrCancelVersion, account); code != BV_OK) return code;
     const TRoteamentoOrder* order = FindRecordOrder(*account, cancel->OrderID);
     if (!order) return BV_NOT_FOUND;
-    // Until the server acknowledges the order it has no client order id by which it could be cancelled.
-    std::string clOrdID;
-    {
-      const TRoteamentoOrder::TDataLock lock;
-      clOrdID = order->ClOrdID();
-    }
+    const std::string clOrdID = ClOrdIDOf(*order);
     if (clOrdID.empty()) return BV_WAITING_SERVER;
     const auto sent = CancelOrder(account->GetAccountDescription(), cancel->Password, clOrdID);
-    if (sent == -1) return BV_INVALID_ARGS;
+    if (sent == -1) return NotSentCode(*account);
     if (cancel->Version >= c_nChangeOrCancelMessageIDVersion) cancel->MessageID = sent;
     return BV_OK;
   });

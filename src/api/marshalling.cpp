@@ -104,11 +104,14 @@ void StrToWideArray(std::string_view text, char16_t* buffer, std::int32_t capaci
   if (buffer && capacity >= 0) Utf8ToUtf16(text).copy(buffer, static_cast<std::size_t>(capacity) + 1);
 }
 
+// A host that names the order by its client order id may pass that text where it stands, as the record's type lets
+// it, even from read-only memory: a character that is already there is not written again.
 void CopyOverPresetText(std::string_view text, char16_t* buffer) {
   if (!buffer) return;
   for (const char16_t unit : Utf8ToUtf16(text)) {
     if (*buffer == 0) return;
-    *buffer++ = unit;
+    if (*buffer != unit) *buffer = unit;
+    ++buffer;
   }
 }
 

@@ -56,7 +56,7 @@ std::int64_t TCustomOfferBook::NotifyBothSides(TBookChangeRange range, TBookChan
 void TCustomOfferBook::AddUpdateList(std::span<const BookOfferUpdateSignal> a_lstUpdate) {
   if (a_lstUpdate.empty()) return;
   const std::int64_t start = GetNanoTickCount();
-  if (const auto delay = start - a_lstUpdate.front().nDelay; delay >= NanosPerSecond) LogQueueDelay(delay);
+  if (const auto delay = start - a_lstUpdate.front().nDelay; IsLate(delay, NanosPerSecond)) LogQueueDelay(delay);
 
   const bool whole = a_lstUpdate.front().Action == atFullBook || a_lstUpdate.size() > c_nMaxIncrementalBatch;
   const bool bracketed = whole || a_lstUpdate.size() > 1;
@@ -70,7 +70,7 @@ void TCustomOfferBook::AddUpdateList(std::span<const BookOfferUpdateSignal> a_ls
   if (bracketed) notifyNanos += NotifyBothSides(c_EmptyBookRange, bckFlush);
 
   const std::int64_t elapsed = GetNanoTickCount() - start;
-  if (elapsed >= c_nSlowBookNanos) LogSlowBatch(a_lstUpdate.size(), elapsed, notifyNanos);
+  if (IsLate(elapsed, c_nSlowBookNanos)) LogSlowBatch(a_lstUpdate.size(), elapsed, notifyNanos);
 }
 
 void TCustomOfferBook::LogQueueDelay(std::int64_t nanos) const {

@@ -48,6 +48,8 @@ class TCustomOfferBook : public IOfferBook {
   // The number of offers of a side, which is what the server's positions count.
   virtual std::int32_t OfferCount(TBookSide side) const { return GetCount(side); }
   virtual bool AcceptsIncrements() const { return true; }
+  // Whether a queue delay or a batch time that reaches its limit is logged, or only one that passes it.
+  virtual bool IsLate(std::int64_t nanos, std::int64_t limit) const { return nanos >= limit; }
   virtual void OnRejected(const BookOfferUpdateSignal& update) = 0;
   virtual void LogSlowBatch(std::size_t updates, std::int64_t totalNanos, std::int64_t notifyNanos) const = 0;
 

@@ -33,6 +33,7 @@ class TOfferBookLimits final : public TCustomOfferBook, public IAssetBandNotifia
   TBookChangeRange DeleteOffersFrom(const BookOfferUpdateSignal& update) override;
   void SetFullBook(const BookOfferUpdateSignal& update) override;
   std::int32_t OfferCount(TBookSide side) const override;
+  bool IsLate(std::int64_t nanos, std::int64_t limit) const override { return nanos > limit; }
   void OnRejected(const BookOfferUpdateSignal& update) override;
   void LogSlowBatch(std::size_t updates, std::int64_t totalNanos, std::int64_t notifyNanos) const override;
 

@@ -1,5 +1,6 @@
 // The exports that read accounts and sub-accounts, against brokers that the test builds on the connector thread.
 #include <array>
+#include <future>
 
 #include "routing_library.h"
 
@@ -81,6 +82,7 @@ TEST_F(AccountQueries, AnArrayRequestThatDoesNotFitWritesNothing) {
       {"negative offset", -1, 0, false, 0, BV_OUT_OF_RANGE},
       {"negative start", 0, -1, false, 0, BV_OUT_OF_RANGE},
       {"null array", 0, 0, true, 0, BV_INVALID_ARGS},
+      {"null array and the offset at the end", 3, 0, true, 0, BV_INVALID_ARGS},
       {"newer first element", 0, 0, false, 1, BV_VERSION_NOT_SUPPORTED},
   };
   for (const TCase& c : cases) {
@@ -178,6 +180,25 @@ TEST_F(AccountQueries, GetAccountCallsTheAccountCallbackOnTheCallersThread) {
   ASSERT_EQ(calls.size(), 3U);
   EXPECT_EQ(calls[2].Text(), "account 88 Solar Investimentos 2001 Caio Prado");
   EXPECT_EQ(calls[0].Thread, std::this_thread::get_id());
+}
+
+// The host's account callback may wait for another of its threads that is inside an export, as any callback may; and
+// one that throws is logged, and the next account still reported.
+TEST_F(AccountQueries, TheAccountCallbackMayWaitForAnExportOnAnotherThread) {
+  std::future<std::int32_t> other;
+  bool answered = false;
+  host.On("account", [&](const THostCall& call) {
+    if (call.Text().ends_with("1001 Ana Lima")) {
+      other = std::async(std::launch::async, [] { return GetAccountCount(); });
+      answered = other.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    }
+    if (call.Text().ends_with("1002 Beto Reis")) throw std::runtime_error("host failure");
+  });
+  ASSERT_EQ(GetAccount(), BV_OK);
+  EXPECT_TRUE(answered) << "the other thread waited for the engine";
+  EXPECT_EQ(other.get(), 3);
+  EXPECT_EQ(host.Count("account"), 3U);
+  EXPECT_EQ(Occurrences(FinalLog(), "TConnectorCallbackManager.InvokeAccountCallback: host failure"), 1);
 }
 
 class AccountQueriesWithoutAccounts : public TRoutingLibrary {

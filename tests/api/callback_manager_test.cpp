@@ -57,14 +57,16 @@ class CallbackManager : public TRunningLibrary {
 };
 
 TEST_F(CallbackManager, LoginResultsBecomeStatesOnTheConnectorThread) {
-  for (const int code : {14, 9, 8, 12, 40, 1, 5, 255, 0}) PostLoginResult(code);
+  // Results from 30 to 254 are unknown and logged; others without a state of their own are not.
+  for (const int code : {14, 9, 8, 12, 40, 1, 5, 255, 29, 30, 254, 0}) PostLoginResult(code);
   std::thread::id connector;
   RunOn(g_nConnectorThreadID, [&] { connector = std::this_thread::get_id(); });
 
-  EXPECT_THAT(host.Texts("state 0"), ElementsAre("state 0 1", "state 0 2", "state 0 3", "state 0 4", "state 0 200",
-                                                 "state 0 1", "state 0 200", "state 0 200", "state 0 0"));
+  EXPECT_THAT(host.Texts("state 0"),
+              ElementsAre("state 0 1", "state 0 2", "state 0 3", "state 0 4", "state 0 200", "state 0 1", "state 0 200",
+                          "state 0 200", "state 0 200", "state 0 200", "state 0 200", "state 0 0"));
   for (const THostCall& call : host.Calls()) EXPECT_EQ(call.Thread, connector);
-  EXPECT_EQ(Occurrences(FinalLog(), "TConnectorCallbackManager.LoginResult: [UnknownResult] | Result="), 1);
+  EXPECT_EQ(Occurrences(FinalLog(), "TConnectorCallbackManager.LoginResult: [UnknownResult] | Result="), 3);
 }
 
 TEST_F(CallbackManager, OnlyRoutingAndMarketDataConnectionsAreReportedEvenToAHostThatThrows) {

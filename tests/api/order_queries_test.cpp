@@ -190,6 +190,73 @@ TEST_F(OrderQueries, TheFirstGenerationNeedsEveryTextAndAKnownAccount) {
   EXPECT_EQ(Occurrences(FinalLog(), "GetOrders: AccountID=1001 Corretora=77 DateStart=01/01/2026 dtEnd=02/01/2026"), 1);
 }
 
+// One order, found by its client order id or its local id, into the host's record. The client order id may be a text
+// of read-only memory, as a host that names an order by it writes.
+TEST_F(OrderQueries, TheDetailsOfOneOrderAreWhatItsVersionAsks) {
+  const auto details = [](std::uint8_t version, const char16_t* clOrdID, std::int64_t localID,
+                          std::uint8_t accountVersion = 0) {
+    TConnectorOrderOut out{.Version = version, .OrderID = {.LocalOrderID = localID, .ClOrderID = clOrdID}};
+    out.AccountID.Version = accountVersion;
+    out.AccountID.BrokerID = -7;
+    out.Quantity = -7;
+    out.EventID = -7;
+    const std::int32_t result = GetOrderDetails(&out);
+    return std::pair{result, out};
+  };
+  const auto [v1, one] = details(1, u"T2", -1);
+  EXPECT_EQ(v1, BV_OK);
+  EXPECT_EQ(one.OrderID.LocalOrderID, 2);
+  EXPECT_EQ(one.Quantity, 100);
+  EXPECT_EQ(one.EventID, 41);
+  EXPECT_EQ(one.AccountID.BrokerID, 77);
+  EXPECT_EQ(std::u16string(one.AccountID.SubAccountID, one.AccountID.SubAccountIDLength), u"S1");
+
+  const auto [v0, zero] = details(0, u"T3", -1, 1);
+  EXPECT_EQ(v0, BV_OK);
+  EXPECT_EQ(zero.Quantity, 100);
+  EXPECT_EQ(zero.EventID, -7) << "version 0 has no event";
+  EXPECT_EQ(zero.AccountID.BrokerID, -7) << "an account element of version 1 is not filled";
+
+  // Named by its local id (blanks name no client order id), the order's client order id goes over what the host put
+  // in front of the NUL.
+  char16_t preset[] = u"   ";
+  const auto [byID, found] = details(1, preset, 3);
+  EXPECT_EQ(byID, BV_OK);
+  EXPECT_EQ(std::u16string(preset), u"T3 ");
+  EXPECT_EQ(found.EventID, 42);
+
+  EXPECT_EQ(details(2, u"T2", -1).first, BV_VERSION_NOT_SUPPORTED);
+  EXPECT_EQ(details(2, u"T2", -1).second.Quantity, -7);
+  EXPECT_EQ(details(1, u"Z9", -1).first, BV_NOT_FOUND);
+  EXPECT_EQ(details(1, nullptr, -1).first, BV_NOT_FOUND);
+  EXPECT_EQ(details(1, nullptr, 99).first, BV_NOT_FOUND);
+  EXPECT_EQ(GetOrderDetails(nullptr), BV_INVALID_ARGS);
+}
+
+// The first generation calls the order-change callbacks of both generations on the caller's thread.
+TEST_F(OrderQueries, OneOrderOfTheFirstGenerationComesThroughTheOrderChangeCallbacks) {
+  SetOrderChangeCallbackV2(THost::Record<"orderChange2">);
+  host.Forget();
+  EXPECT_EQ(GetOrder(u"T3"), BV_OK);
+  EXPECT_EQ(GetOrderVelmarID(99), BV_INVALID_ARGS);
+  EXPECT_EQ(GetOrder(u"Z9"), BV_INVALID_ARGS);
+  EXPECT_EQ(GetOrder(u""), BV_INVALID_ARGS);
+  EXPECT_EQ(GetOrder(nullptr), BV_INVALID_ARGS);
+  // The routing client's tries to connect are told meanwhile.
+  std::vector<THostCall> calls = host.Calls();
+  std::erase_if(calls, [](const THostCall& call) { return !call.strName.starts_with("orderChange"); });
+  ASSERT_EQ(calls.size(), 2U) << host.Text();
+  EXPECT_THAT(calls[0].Text(), testing::StartsWith("orderChange PETR4/B/0 77 100 "));
+  EXPECT_THAT(calls[0].Text(), testing::HasSubstr(" T3 Filled "));
+  EXPECT_THAT(calls[1].Text(), testing::StartsWith("orderChange2 PETR4/B/0 77 100 "));
+  for (const THostCall& call : calls) EXPECT_EQ(call.Thread, std::this_thread::get_id());
+
+  host.Forget();
+  EXPECT_EQ(GetOrderVelmarID(3), BV_OK);
+  EXPECT_EQ(host.Count("orderChange"), 1U);
+  EXPECT_EQ(Occurrences(FinalLog(), "GetOrder: ClOrdID="), 2) << "Z9 and T3";
+}
+
 }  // namespace
 }  // namespace velmar::test
 
@@ -218,6 +285,22 @@ TEST_F(BeforeTheLogin, OrdersAnswerAsTheirGenerationsDo) {
   EXPECT_EQ(SendChangeOrder(u"1001", u"77", u"secret", u"C1", 30, 100), BV_NOT_INITIALIZED);
   EXPECT_EQ(SendCancelOrder(u"1001", u"77", u"C1", u"secret"), BV_NOT_INITIALIZED);
   EXPECT_EQ(SendCancelOrder(u"1001", u"77", u"", u"secret"), BV_INVALID_ARGS);
+  EXPECT_EQ(SendCancelAllOrders(u"1001", u"77", u"secret"), BV_NOT_INITIALIZED);
+  EXPECT_EQ(SendCancelOrders(u"1001", u"77", u"secret", u"PETR4", u"B"), BV_INVALID_ARGS);
+  EXPECT_EQ(SendZeroPosition(u"1001", u"77", u"PETR4", u"B", u"secret", 30), static_cast<int64_t>(BV_INVALID_ARGS));
+  TConnectorChangeOrder change{.Version = 1,
+                               .AccountID = order.AccountID,
+                               .OrderID = {.Version = 0, .LocalOrderID = 1, .ClOrderID = nullptr},
+                               .Password = password.c_str(),
+                               .Price = 30,
+                               .StopPrice = -1,
+                               .Quantity = 100};
+  EXPECT_EQ(SendChangeOrderV2(&change), BV_MARKET_ONLY);
+  TConnectorCancelOrder cancel{
+      .Version = 1, .AccountID = order.AccountID, .OrderID = change.OrderID, .Password = password.c_str()};
+  EXPECT_EQ(SendCancelOrderV2(&cancel), BV_MARKET_ONLY);
+  TConnectorCancelAllOrders all{.Version = 0, .AccountID = order.AccountID, .Password = password.c_str()};
+  EXPECT_EQ(SendCancelAllOrdersV2(&all), BV_MARKET_ONLY);
   EXPECT_EQ(SetDayTrade(1), BV_OK);
 }
 

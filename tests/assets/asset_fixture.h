@@ -65,6 +65,7 @@ class TRecordedRequests : TIdleMarketDataFeed, TIdleDataManager, TIdleCalcDaemon
                      tiny.bPriceBook ? " from prices" : ""));
   }
   void UpdateOfferBookDeletion(Asset, bool allowed) override { Note(allowed ? "may delete" : "keep"); }
+  void UpdatePriceBookDeletion(Asset, bool allowed) override { Note(allowed ? "may delete prices" : "keep prices"); }
   bool IsOfferBookAllowedToUnsubscribe(Asset) override { return bMayUnsubscribe; }
   bool IsPriceBookAllowedToUnsubscribe(Asset) override { return bMayUnsubscribe; }
   void AddToUnsubscribeCandidates(Asset, bool) override { Note("candidate"); }

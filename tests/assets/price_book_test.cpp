@@ -3,6 +3,7 @@
 #include <random>
 
 #include "asset_fixture.h"
+#include "support/statistic_capture.h"
 
 namespace velmar::test {
 namespace {
@@ -66,19 +67,18 @@ TEST_F(PriceBook, AnAuctionMergesTheCrossedLevels) {
   EXPECT_EQ(m_Book.GetBuyGroupData(MaxInt), std::nullopt);
   EXPECT_EQ(m_Book.GetAuctionOverbalance(false), (TAuctionOverbalance{bsSell, 3}));
   EXPECT_EQ(m_Book.FindBuyPrice(10.1), -1);
+  Apply(m_Asset, {Update(atAdd, bsBuy, 4, 9, 1, 1)});
+  EXPECT_EQ(m_Listener.Take(), TLines{"Insert Buy 0"}) << "a refused add, shown at the merged level";
 
   Apply(m_Asset, {Update(atDelete, bsBuy, 0)});
   EXPECT_EQ(m_Listener.Take(), (TLines{"Edit Buy 0", "Add Buy 0"})) << "the merged level only shrinks";
-}
 
-TEST_F(PriceBook, TheTheoricPriceIsAnnouncedOnceAndSoIsTheAuctionsEnd) {
-  m_Listener.Take();
-  const TLines announced{"Add Buy 0", "Add Sell 0", "TheoricPrice Sell 0"};
-  // 10.15 crosses only the best buy level, which then stands alone at index 0.
-  for (const double price : {10.15, 10.15, INVALID_PRICE}) m_Asset.SetTheoricPrice(price);
-  EXPECT_EQ(m_Listener.Take(),
-            (TLines{announced[0], announced[1], announced[2], announced[0], announced[1], announced[2]}));
+  m_Asset.SetTheoricPrice(INVALID_PRICE);
+  m_Asset.SetTheoricPrice(INVALID_PRICE);
+  EXPECT_EQ(m_Listener.Take(), (TLines{"Add Buy 0", "Add Sell 0", "TheoricPrice Sell 0"}));
   EXPECT_FALSE(m_Book.GetIsOnAuction());
+  EXPECT_EQ(m_Book.GetBuyCount(), 2);
+  EXPECT_EQ(m_Book.GetBuyGroupData(0), (TGroupData{10.1, 2, 30, false}));
 }
 
 // Outside an auction a level without a price shows the price of the auction before.
@@ -230,9 +230,12 @@ TEST_F(PriceBook, TheOverbalanceCoversTheLevelsThatMakeUpTheDifference) {
 }
 
 TEST_F(PriceBook, RepairsANegativeCountAndSaturatesTotals) {
+  const TStatisticCapture statistics;
   Apply(m_Asset, {Update(atEdit, bsBuy, 1, 0, -10, -3)});
   EXPECT_EQ(m_Book.GetBuyGroupData(1), (TGroupData{10.1, 0, 20}));
   EXPECT_EQ(m_Requests.Take(), TLines{"refresh prices"});
+  EXPECT_EQ(statistics.Of(TVelmarStatisticType::stInvalidBook), TLines{"PriceBook|PETR4_B_0|"});
+  EXPECT_EQ(m_Book.GetBuyOfferCount(), 4) << "the side's count takes the whole change";
   EXPECT_TRUE(m_Log.Contains("UpdateQtd=-10 GroupQtd=20 UpdateCount=-3 GroupCount=2 UpdatePos=1"));
 
   constexpr auto largest = std::numeric_limits<std::int64_t>::max();
@@ -246,6 +249,44 @@ TEST_F(PriceBook, ACalculationBookSendsItsChangedBestLevelsSellFirst) {
   EXPECT_EQ(m_Requests.Take(), (TLines{"tiny Sell 20x11 from prices", "tiny Buy 10x9 from prices"}));
   Apply(asset, {Update(atEdit, bsBuy, 1, 0, 5), Update(atEdit, bsSell, 0, 0, 5)});
   EXPECT_EQ(m_Requests.Take(), TLines{"tiny Sell 25x11 from prices"});
+  Apply(asset, {Update(atEdit, bsSell, 0, 0, 5, -1)});
+  EXPECT_EQ(m_Requests.Take(), TLines{}) << "a best level without offers";
+  Apply(m_Asset, {Update(atEdit, bsSell, 0, 0, 5)});
+  EXPECT_EQ(m_Requests.Take(), TLines{}) << "a main book";
+}
+
+TEST_F(PriceBook, AMainBookKeepsItsFeedAndACalculationBookGivesItBackWhenAllowed) {
+  const auto comeAndGo = [&](IPriceBook& book) {
+    book.AddBookSubscriber(&m_Listener);
+    book.RemoveBookSubscriber(&m_Listener);
+    return m_Requests.Take();
+  };
+  IPriceBook& main = NewAsset().PriceBook();
+  EXPECT_TRUE(main.GetWaitingForData());
+  EXPECT_EQ(comeAndGo(main), (TLines{"keep prices", "subscribe prices", "may delete prices"}));
+  EXPECT_EQ(comeAndGo(main), (TLines{"keep prices", "may delete prices"}));
+  auto& calc = NewCalcAsset();
+  calc.PriceBook().AddBookSubscriber(&m_Listener);
+  Apply(calc, {FullBook({}, {})});
+  EXPECT_FALSE(calc.PriceBook().GetWaitingForData());
+  calc.PriceBook().RemoveBookSubscriber(&m_Listener);
+  EXPECT_TRUE(calc.PriceBook().GetWaitingForData());
+  EXPECT_EQ(m_Requests.Take(), (TLines{"subscribe prices", "unsubscribe prices"}));
+  m_Requests.bMayUnsubscribe = false;
+  EXPECT_EQ(comeAndGo(NewCalcAsset().PriceBook()), TLines{"subscribe prices"}) << "nothing waits for a release";
+  m_lstAssets.clear();
+  EXPECT_EQ(m_Requests.Take(), (TLines{"unsubscribe prices", "unsubscribe prices", "unsubscribe prices"}));
+}
+
+TEST_F(PriceBook, LogsASlowBatchAndASlowListener) {
+  m_Listener.OnChange = [&] { m_Clock.Advance(std::chrono::milliseconds(31)); };
+  Apply(m_Asset, {Update(atEdit, bsBuy, 0, 0, 1)});
+  EXPECT_TRUE(m_Log.Contains("TPriceBook.NotifyBookSubscribers: PETR4_B_0 | Buy / 0 / Edit | "));
+  EXPECT_TRUE(m_Log.Contains("TPriceBook.NotifyBookSubscribers: PETR4_B_0 | Buy / 0 / Add | "));
+  EXPECT_TRUE(
+      m_Log.Contains(fmt::format("TPriceBook.AddUpdateList: PETR4_B_0 | 1 updates | 1 subscribers | "
+                                 "Update Time = {} | Add Time = {} | Total",
+                                 MicrosecondsToLogText(31'000'000), MicrosecondsToLogText(31'000'000))));
 }
 
 TEST_F(PriceBook, AgreesWithAPlainModelUnderRandomUpdates) {

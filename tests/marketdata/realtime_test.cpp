@@ -176,6 +176,20 @@ TEST_F(ZephelRealTime, AnOfferBookSubscribedAfterTheAssetWasAnnouncedIsKept) {
   EXPECT_EQ(std::tie(offer.AssetID, offer.Action, offer.nQtd), std::tuple(VALE3, TActionType::atEdit, 4));
 }
 
+// A refused login makes the assets forget their books while the connection and the subscription lists stay, so the
+// requests of the next login have to start them again.
+TEST_F(ZephelRealTime, AnOfferBookComesBackAfterARefusedLoginOnTheSameConnection) {
+  const auto edit = FromHex("02 26 09 87 08 01 82 84 03");
+  Push({FromHex("02 06 01 03"), edit});
+  EXPECT_THAT(m_Recorder.Take<BookOfferUpdateSignal>(), IsEmpty());
+
+  Push({FromHex("02 06 00 03")});
+  SafePostThreadMessage(m_Client->ThreadID(), WM_START_DATA_REQUEST);
+  Sent();
+  Push({edit});
+  EXPECT_EQ(m_Recorder.TakeOne<BookOfferUpdateSignal>().AssetID, PETR4);
+}
+
 TEST_F(ZephelRealTime, ATinyBookFreesTheRequestSlotOfItsAsset) {
   m_Client->SubscribeTinyBook(PETR4);
   for (int i = 1; i <= 30; ++i) m_Client->SubscribeTinyBook({fmt::format("S{}", i), 'B'});

@@ -316,45 +316,25 @@ void TAgentAssetCalc::CreateIndicatorValues() {
     const bool bEnd = m_qidEnd.dtDate > 0;
     const bool bStopAtEnd = !bWindow && !IsZeroQuote(m_qidEnd);
     TFlowSlice slice;
-    bool bSpent = false;
-    bool bEnded = false;
-    while (i < nSize && !bEnded) {
-      if (bSpent) {
-        SetContinueCalc(true);
-        SetCalcToIndex(i);
-        if (TCalcDaemon* daemon = g_CalcDaemon) daemon->AddContinueSerie(ID(), AssetID(), 0, false);
-        return;
-      }
-      m_pdbTrade->SetCurrIndex(i);
-      std::int32_t nPos = 0;
-      std::int32_t nCount = 0;
-      const TByteSpan frame = m_pdbTrade->GetQuoteFrame(nPos, nCount);
-      if (nCount <= 0 || nPos >= nCount) break;
-      const std::size_t nItemSize = frame.size() / static_cast<std::size_t>(nCount);
-      if (nItemSize < sizeof(IntraSignal)) break;
-      const std::int32_t nPageStart = i;
-      for (; nPos < nCount && i < nSize; ++nPos, ++i) {
-        IntraSignal trade;
-        std::memcpy(&trade, frame.data() + static_cast<std::size_t>(nPos) * nItemSize, sizeof(IntraSignal));
-        if ((bEnd || bStopAtEnd) && trade.QuoteID() > m_qidEnd) {
-          bEnded = true;
-          break;
-        }
-        m_nQuantidadeTotal += trade.nQtd;
-        const std::int32_t nBuyer = trade.nBuyAgent > c_nLargestCode ? 0 : trade.nBuyAgent;
-        const std::int32_t nSeller = trade.nSellAgent > c_nLargestCode ? 0 : trade.nSellAgent;
-        AgentAssetRec& buyer = CachedRec(lstBuyers, nBuyer);
-        AgentAssetRec& seller = CachedRec(lstSellers, nSeller);
-        AddTradeToAgentsList(buyer, seller, preceding.ContinuedBy(trade), trade.nQtd, Volume(trade), trade.TradeType);
-        preceding = TAggressorRun::Of(trade);
-      }
-      bSpent = slice.PageDone(i - nPageStart);
+    const auto onTrade = [&](const IntraSignal& trade) {
+      if ((bEnd || bStopAtEnd) && trade.QuoteID() > m_qidEnd) return false;
+      m_nQuantidadeTotal += trade.nQtd;
+      const std::int32_t nBuyer = trade.nBuyAgent > c_nLargestCode ? 0 : trade.nBuyAgent;
+      const std::int32_t nSeller = trade.nSellAgent > c_nLargestCode ? 0 : trade.nSellAgent;
+      AgentAssetRec& buyer = CachedRec(lstBuyers, nBuyer);
+      AgentAssetRec& seller = CachedRec(lstSellers, nSeller);
+      AddTradeToAgentsList(buyer, seller, preceding.ContinuedBy(trade), trade.nQtd, Volume(trade), trade.TradeType);
+      preceding = TAggressorRun::Of(trade);
+      return true;
+    };
+    const auto onPage = [&] {
       if (nSize > m_nStartIndex) {
         const auto nProgress = static_cast<std::int32_t>(
             std::lround(static_cast<double>(i - m_nStartIndex) / static_cast<double>(nSize - m_nStartIndex) * 100));
         if (nProgress > Progress()) NotificaProgress(nProgress);
       }
-    }
+    };
+    if (WalkTradePages(*m_pdbTrade, i, slice, onTrade, onPage) == TTradeWalk::twSpent) return ContinueAt(i);
     UpdateResults(i);
   }
   SetContinueCalc(false);

@@ -415,53 +415,33 @@ void TAgentAssetTimeLineCalc::CreateIndicatorValues() {
     const bool bEnd = m_qidEnd.dtDate > 0;
     const bool bStopAtEnd = !bWindow && !IsZeroQuote(m_qidEnd);
     TFlowSlice slice;
-    bool bSpent = false;
-    bool bEnded = false;
-    while (i < nSize && !bEnded) {
-      if (bSpent) {
-        SetContinueCalc(true);
-        SetCalcToIndex(i);
-        if (TCalcDaemon* daemon = g_CalcDaemon) daemon->AddContinueSerie(ID(), AssetID(), 0, false);
-        return;
+    const auto onTrade = [&](const IntraSignal& trade) {
+      if ((bEnd || bStopAtEnd) && trade.QuoteID() > m_qidEnd) return false;
+      try {
+        AgentAssetTimelineRec& buyer = CachedTimeline(lstBuyers, trade.nBuyAgent);
+        AgentAssetTimelineRec& seller = CachedTimeline(lstSellers, trade.nSellAgent);
+        AdvanceTimeBuckets(trade.dtDate);
+        ApplyToTimeline(buyer, seller, preceding.ContinuedBy(trade), trade,
+                        static_cast<std::int32_t>(buyer.lstTimeLine.size()) - 1,
+                        static_cast<std::int32_t>(seller.lstTimeLine.size()) - 1, 1, false);
+        ApplyToTimeRec(static_cast<std::int32_t>(m_lstTimeRec.size()) - 1, trade, 1, false);
+      } catch (const std::exception&) {
+        TExceptionObject::SilentException(
+            this,
+            fmt::format("TAgentAssetTimeLineCalc.CreateIndicatorValues Invalid Agent {} {} {}", AssetID().ToString(),
+                        static_cast<std::int32_t>(trade.nBuyAgent), static_cast<std::int32_t>(trade.nSellAgent)));
       }
-      m_pdbTrade->SetCurrIndex(i);
-      std::int32_t nPos = 0;
-      std::int32_t nCount = 0;
-      const TByteSpan frame = m_pdbTrade->GetQuoteFrame(nPos, nCount);
-      if (nCount <= 0 || nPos >= nCount) break;
-      const std::size_t nItemSize = frame.size() / static_cast<std::size_t>(nCount);
-      if (nItemSize < sizeof(IntraSignal)) break;
-      const std::int32_t nPageStart = i;
-      for (; nPos < nCount && i < nSize; ++nPos, ++i) {
-        IntraSignal trade;
-        std::memcpy(&trade, frame.data() + static_cast<std::size_t>(nPos) * nItemSize, sizeof(IntraSignal));
-        if ((bEnd || bStopAtEnd) && trade.QuoteID() > m_qidEnd) {
-          bEnded = true;
-          break;
-        }
-        try {
-          AgentAssetTimelineRec& buyer = CachedTimeline(lstBuyers, trade.nBuyAgent);
-          AgentAssetTimelineRec& seller = CachedTimeline(lstSellers, trade.nSellAgent);
-          AdvanceTimeBuckets(trade.dtDate);
-          ApplyToTimeline(buyer, seller, preceding.ContinuedBy(trade), trade,
-                          static_cast<std::int32_t>(buyer.lstTimeLine.size()) - 1,
-                          static_cast<std::int32_t>(seller.lstTimeLine.size()) - 1, 1, false);
-          ApplyToTimeRec(static_cast<std::int32_t>(m_lstTimeRec.size()) - 1, trade, 1, false);
-        } catch (const std::exception&) {
-          TExceptionObject::SilentException(
-              this,
-              fmt::format("TAgentAssetTimeLineCalc.CreateIndicatorValues Invalid Agent {} {} {}", AssetID().ToString(),
-                          static_cast<std::int32_t>(trade.nBuyAgent), static_cast<std::int32_t>(trade.nSellAgent)));
-        }
-        preceding = TAggressorRun::Of(trade);
-      }
-      bSpent = slice.PageDone(i - nPageStart);
+      preceding = TAggressorRun::Of(trade);
+      return true;
+    };
+    const auto onPage = [&] {
       if (nSize > m_nStartIndex) {
         const auto nProgress = static_cast<std::int32_t>(
             std::lround(static_cast<double>(i - m_nStartIndex) / static_cast<double>(nSize - m_nStartIndex) * 100));
         if (nProgress > Progress()) NotificaProgress(nProgress);
       }
-    }
+    };
+    if (WalkTradePages(*m_pdbTrade, i, slice, onTrade, onPage) == TTradeWalk::twSpent) return ContinueAt(i);
   }
   SetContinueCalc(false);
   NotificaProgress(100);

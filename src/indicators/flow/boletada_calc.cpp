@@ -193,9 +193,7 @@ std::int32_t TBoletadaCalc::CreateIndicatorValuesRT(std::int32_t nStart) {
 
 bool TBoletadaCalc::YieldAt(TFlowSlice& Slice, std::int64_t nWalked, std::int32_t nIndex) {
   if (!m_bFullRequest || nWalked == 0 || !Slice.ItemsDone(nWalked)) return false;
-  SetContinueCalc(true);
-  SetCalcToIndex(nIndex);
-  if (TCalcDaemon* daemon = g_CalcDaemon) daemon->AddContinueSerie(ID(), AssetID(), 0, false);
+  ContinueAt(nIndex);
   return true;
 }
 

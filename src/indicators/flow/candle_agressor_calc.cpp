@@ -42,18 +42,8 @@ std::array<TCandleAgressorCalc::TTopPrice, 3> TCandleAgressorCalc::TopPrices(con
 }
 
 TCandleAgressorCalc::TCandleAgressorCalc(std::int32_t nID, TCustomCalcSGDB* a_pdbData, ParamArray lstParams)
-    : TCalcIndicatorData(nID, IndicatorType::itCandleAgressor, a_pdbData, std::move(lstParams), 0, 0, false) {
-  auto* base = dynamic_cast<TCustomCalcPriceSGDB*>(a_pdbData);
-  if (!base || !base->Data()) return;
-  m_Asset = dynamic_cast<TCalcAsset*>(&base->Data()->ParentAsset());
-  m_pdbTradeData = std::make_unique<TCustomCalcPriceSGDB>(*base->Data(), false, base->CurrentFrequency(), nullptr, 1, 1,
-                                                          TSerieLevel::lvTrade);
-  m_pdbTradeData->AddNotifiable(this, 0);
-  m_dContractMult = base->ContractMult();
-}
-
-TCandleAgressorCalc::~TCandleAgressorCalc() {
-  if (m_pdbTradeData) m_pdbTradeData->RemoveNotifiable(this, true);
+    : TTradeCandlesCalc(nID, IndicatorType::itCandleAgressor, a_pdbData, std::move(lstParams), std::nullopt) {
+  if (m_pdbTradeData) m_dContractMult = dynamic_cast<TCustomCalcPriceSGDB&>(*a_pdbData).ContractMult();
 }
 
 void TCandleAgressorCalc::LoadParams() {
@@ -97,23 +87,6 @@ void TCandleAgressorCalc::ResetStartDate() {
   }
   AppendLogPerformance(fmt::format("TCandleAgressorCalc.ResetStartDate : {}", DateTimeToStr(m_dtStartDate)),
                        PerformanceLogType::pltCalc, 0);
-}
-
-bool TCandleAgressorCalc::RangeBars() const {
-  const TSerieLevel level = m_pdbData ? m_pdbData->GetLevel() : TSerieLevel::lvMinute;
-  return level == TSerieLevel::lvRenko || level == TSerieLevel::lvRange;
-}
-
-double TCandleAgressorCalc::RoundPrice(double dPrice) const {
-  if (!m_Asset) return dPrice;
-  if (m_Asset->IsCripto() && m_Asset->PriceBookIncrement() > 0) {
-    dPrice = std::trunc(dPrice / m_Asset->PriceBookIncrement()) * m_Asset->PriceBookIncrement();
-  }
-  return RoundTo(dPrice, -m_Asset->DisplayDigits());
-}
-
-double TCandleAgressorCalc::Increment() const {
-  return m_Asset ? RoundTo(m_Asset->PriceBookIncrement(), -m_Asset->DisplayDigits()) : 0;
 }
 
 // Candles and rows.
@@ -162,14 +135,7 @@ CandlePriceRec* TCandleAgressorCalc::FindCandlePrice(CandleAgressorRec& Candle, 
     }
     return nullptr;
   }
-  if (i < 0) {
-    std::vector<CandlePriceRec> below;
-    for (std::int64_t k = -i; k >= 1; --k) below.push_back({.dPrice = RoundPrice(rows.front().dPrice - inc * k)});
-    rows.insert(rows.begin(), below.begin(), below.end());
-    return &rows.front();
-  }
-  while (i >= std::ssize(rows)) rows.push_back({.dPrice = RoundPrice(rows.back().dPrice + inc)});
-  return &rows[static_cast<std::size_t>(i)];
+  return LadderRow(rows, i, inc);
 }
 
 void TCandleAgressorCalc::UpdateTopPrices(CandleAgressorRec& Candle, std::int64_t nQtd, double dPrice) {
@@ -285,14 +251,7 @@ void TCandleAgressorCalc::UpdateBoletada(CandleAgressorRec& C, double p, const I
 bool TCandleAgressorCalc::IsTradeInCandle(const IntraSignal& Trade, const TQuoteIdentifier& qidNext) {
   if (!RangeBars()) return Trade.QuoteID() < qidNext;
   const int c = CompareDateTimeMS(Trade.dtDate, qidNext.dtDate);
-  if (c != 0) return c < 0;
-  const double C = m_pdbData->GetValueByType(bar::Close);
-  const double H = m_pdbData->GetValueByType(bar::High);
-  const double L = m_pdbData->GetValueByType(bar::Low);
-  const double t = Trade.dPrice;
-  if (t > C && C == H) return false;
-  if (C <= t) return true;
-  return C != L;
+  return c != 0 ? c < 0 : !IsPastRangeBar(Trade);
 }
 
 bool TCandleAgressorCalc::IsTradePastCandle(const IntraSignal& Trade) {
@@ -304,24 +263,7 @@ bool TCandleAgressorCalc::IsTradePastCandle(const IntraSignal& Trade) {
     if (level == TSerieLevel::lvSecond) dtEnd = dtBar + m_pdbData->GetOffset() / 86'400.0;
     return dtEnd != 0 && CompareDateTimeMS(Trade.dtDate, dtEnd) >= 0;
   }
-  const double C = m_pdbData->GetValueByType(bar::Close);
-  const double H = m_pdbData->GetValueByType(bar::High);
-  const double L = m_pdbData->GetValueByType(bar::Low);
-  const double t = Trade.dPrice;
-  if (t > C && C == H) return true;
-  if (C <= t) return false;
-  return C == L;
-}
-
-bool TCandleAgressorCalc::PlaceCursors() {
-  if (m_dtStartDate <= 0 || m_pdbTradeData->GetSize() == 0 || m_pdbData->GetSize() == 0) return false;
-  m_pdbData->GoToDate(m_dtStartDate);
-  if (CompareDateTimeMS(m_pdbData->GetDate(), m_dtStartDate) < 0) m_pdbData->Next();
-  m_pdbTradeData->GoToDate(m_dtStartDate);
-  if (CompareDateTimeMS(m_pdbTradeData->GetDate(), m_pdbData->GetDate()) < 0) m_pdbTradeData->Next();
-  m_nStartTrade = m_pdbTradeData->CurrIndex();
-  if (m_nStartTrade == m_pdbTradeData->GetSize()) --m_nStartTrade;
-  return true;
+  return IsPastRangeBar(Trade);
 }
 
 void TCandleAgressorCalc::OpenCandle(const CandleAgressorRec* Before, std::int32_t nTrade) {
@@ -566,23 +508,6 @@ std::int32_t TCandleAgressorCalc::CreateIndicatorValuesRT(std::int32_t nStart) {
 
 // Edits.
 
-std::int32_t TCandleAgressorCalc::FindCandle(const TQuoteIdentifier& qid) const {
-  for (auto i = std::ssize(m_lstCandles) - 1; i >= 0; --i) {
-    const CandleAgressorRec& candle = m_lstCandles[static_cast<std::size_t>(i)];
-    const bool bOpen = candle.qidLast.dtDate == 0 && candle.qidLast.nQuoteNumber == 0;
-    if (!(candle.qidFirst > qid) && (bOpen || !(candle.qidLast < qid))) return static_cast<std::int32_t>(i);
-  }
-  return -1;
-}
-
-void TCandleAgressorCalc::ApplyTradeChange(std::int32_t nIndex, TDataChangeAction a_atKind,
-                                           const IntraSignal* OldTrade) {
-  if (a_atKind == TDataChangeAction::caEdited || a_atKind == TDataChangeAction::caInserted) InsertTrade(nIndex);
-  if ((a_atKind == TDataChangeAction::caEdited || a_atKind == TDataChangeAction::caDeleted) && OldTrade) {
-    RemoveTrade(*OldTrade);
-  }
-}
-
 void TCandleAgressorCalc::InsertTrade(std::int32_t nIndex) {
   const std::optional<IntraSignal> trade = TradeAt(m_pdbTradeData.get(), nIndex);
   if (!trade || IsOffExchangeTradeType(trade->TradeType)) return;
@@ -679,41 +604,6 @@ void TCandleAgressorCalc::RemoveTrade(const IntraSignal& Old) {
   SendPartialCandle(candle, {*row}, c);
 }
 
-bool TCandleAgressorCalc::RemoveCandlesFrom(std::int32_t nIndex, bool bTradeIndex) {
-  bool bFull = false;
-  if (bTradeIndex) {
-    m_pdbTradeData->PriorAll();
-    m_pdbTradeData->NextN(nIndex);
-  } else {
-    m_pdbData->PriorAll();
-    m_pdbData->NextN(nIndex);
-    m_pdbTradeData->GoToDate(m_pdbData->GetDate());
-  }
-  const TQuoteIdentifier qidAt = m_pdbTradeData->GetQuoteID();
-  while (!m_lstCandles.empty()) {
-    const TQuoteIdentifier qidCandle = m_lstCandles.back().qidCandle;
-    m_lstCandles.pop_back();
-    if (qidCandle < qidAt) {
-      if (!m_lstCandles.empty()) {
-        m_pdbTradeData->GoToQuoteID(qidCandle);
-        if (m_pdbTradeData->GetQuoteID() < qidCandle) m_pdbTradeData->Next();
-        m_qidLast = m_pdbTradeData->GetQuoteID();
-        if (m_pdbTradeData->CurrIndex() == 0) {
-          m_bDownloading = true;
-          bFull = true;
-        }
-      }
-      break;
-    }
-  }
-  if (m_lstCandles.empty()) {
-    m_qidLast = {};
-    bFull = true;
-  }
-  SendFullCandles();
-  return bFull;
-}
-
 // Notifications.
 
 void TCandleAgressorCalc::OnNewData(TCustomCalcSGDB* Sender, std::int32_t a_nStart, TDataChangeAction a_atType,
@@ -759,17 +649,6 @@ void TCandleAgressorCalc::OnNewData(TCustomCalcSGDB* Sender, std::int32_t a_nSta
     }
     NotifyNewValues(nBase, nBase, nBase, TDataChangeAction::caNothing);
   }
-}
-
-void TCandleAgressorCalc::OnNewProgress(std::int32_t) {
-  if (!m_pdbData) return;
-  const std::int32_t nLoading = m_pdbData->GetLoadingProgress();
-  if (nLoading > 0 && nLoading < 100 && m_bDownloading) NotificaProgress(Progress());
-}
-
-bool TCandleAgressorCalc::OwnSerieProgress(TCustomCalcSGDB*& a_pdbOwn) const {
-  a_pdbOwn = m_pdbTradeData.get();
-  return true;
 }
 
 void TCandleAgressorCalc::FullProgress() {

@@ -13,16 +13,13 @@
 #include <optional>
 #include <vector>
 
-#include "indicators/framework/calc_indicator_data.h"
+#include "indicators/flow/trade_candles_calc.h"
 #include "model/market/calc_records.h"
 #include "model/market/indicator_data_types.h"
 
 namespace velmar {
 
-class TCalcAsset;
-class TCustomCalcPriceSGDB;
-
-class TCandleAgressorCalc final : public TCalcIndicatorData {
+class TCandleAgressorCalc final : public TTradeCandlesCalc<CandleAgressorRec> {
  public:
   // One of the three price levels with the most aggressor quantity, as arVol stores them.
   struct TTopPrice {
@@ -33,15 +30,8 @@ class TCandleAgressorCalc final : public TCalcIndicatorData {
   static std::array<TTopPrice, 3> TopPrices(const CandleAgressorRec& Candle);
 
   TCandleAgressorCalc(std::int32_t nID, TCustomCalcSGDB* a_pdbData, ParamArray lstParams);
-  ~TCandleAgressorCalc() override;
 
-  const std::vector<CandleAgressorRec>& Candles() const { return m_lstCandles; }
-  TCustomCalcPriceSGDB* TradeData() const { return m_pdbTradeData.get(); }
-
-  void OnNewProgress(std::int32_t nProgress) override;
   void FullProgress() override;
-  // Progress weighs the loading of its trade series.
-  bool OwnSerieProgress(TCustomCalcSGDB*& a_pdbOwn) const override;
   using TCalcIndicatorData::OnNewData;
   void OnNewData(TCustomCalcSGDB* Sender, std::int32_t a_nStart, TDataChangeAction a_atType,
                  std::int32_t a_nExtra) override;
@@ -52,17 +42,10 @@ class TCandleAgressorCalc final : public TCalcIndicatorData {
   // The chosen agent's figure at bar nPos, as "ReturnType" says.
   bool GetBasicItem(std::int32_t nPos, double& dValue, std::int64_t nItemIndex) override;
 
-  // A trade edited, deleted or inserted at nIndex; OldTrade is the trade as it was before an edit or a deletion.
-  void ApplyTradeChange(std::int32_t nIndex, TDataChangeAction a_atKind, const IntraSignal* OldTrade);
-  // Drops the candles from that bar on (a trade index when bTradeIndex); true when a full pass is needed.
-  bool RemoveCandlesFrom(std::int32_t nIndex, bool bTradeIndex);
   void ContinueCreateIndicatorValues() override;
   void IndicatorReleaseMemory() override;
 
  private:
-  bool RangeBars() const;
-  double RoundPrice(double dPrice) const;
-  double Increment() const;
   CandleAgressorRec InitializeCandle();
   CandlePriceRec* FindCandlePrice(CandleAgressorRec& Candle, double dPrice);
   void AddTradeToCandle(CandleAgressorRec& Candle, CandlePriceRec& Row, double dPrice, const IntraSignal& Trade);
@@ -73,32 +56,21 @@ class TCandleAgressorCalc final : public TCalcIndicatorData {
   bool IsTradeInCandle(const IntraSignal& Trade, const TQuoteIdentifier& qidNext);
   bool IsTradePastCandle(const IntraSignal& Trade);
   void ResetStartDate();
-  bool PlaceCursors();
   // A new candle for the bar at the base cursor, after the candle before it.
   void OpenCandle(const CandleAgressorRec* Before, std::int32_t nTrade);
-  std::int32_t FindCandle(const TQuoteIdentifier& qid) const;
-  void InsertTrade(std::int32_t nIndex);
-  void RemoveTrade(const IntraSignal& Old);
-  void SendFullCandles();
+  void InsertTrade(std::int32_t nIndex) override;
+  void RemoveTrade(const IntraSignal& Old) override;
+  void SendFullCandles() override;
   void SendPartialCandle(const CandleAgressorRec& Candle, const CandlePriceRecArray& arRows, std::int32_t nIndex);
 
-  TCalcAsset* m_Asset = nullptr;  // not owned
-  std::unique_ptr<TCustomCalcPriceSGDB> m_pdbTradeData;
-  TQuoteIdentifier m_qidLast;
-  TDateTime m_dtStartDate = 0;
-  std::vector<CandleAgressorRec> m_lstCandles;
   bool m_bBoletadaAlert = false;
   std::int64_t m_nBoletadaQtd = 0;
-  TDataChangeAction m_atAddedType = TDataChangeAction::caNothing;
-  bool m_bDownloading = true;
   std::int32_t m_nAgentID = -1;
   TAgentReturnType m_artReturnValue = TAgentReturnType::artVol;
   bool m_bFirstTrade = false;
   double m_dContractMult = 1;
   std::int32_t m_nTradeDataIndex = 0;
   std::int32_t m_nDataIndex = 0;
-  std::int32_t m_nStartTrade = 0;
-  std::int32_t m_nCalcProgress = 0;
   // The pass in progress, kept between its steps.
   std::optional<CandleAgressorRec> m_Candle;
   bool m_bLast = false;

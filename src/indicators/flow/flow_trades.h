@@ -7,6 +7,7 @@
 #include <cstring>
 #include <optional>
 
+#include "indicators/flow/flow_slices.h"
 #include "model/market/serie_items.h"
 #include "platform/date_time.h"
 #include "series/custom_calc_price_sgdb.h"
@@ -86,6 +87,45 @@ inline TTradePage CursorPage(TCustomCalcPriceSGDB& Serie) {
   page.Items = Serie.GetQuoteFrame(page.nPos, page.nCount);
   if (page.Items.size() < static_cast<std::size_t>(page.nCount) * sizeof(IntraSignal)) page = {};
   return page;
+}
+
+// How a walk over the trades ended.
+enum class TTradeWalk : std::uint8_t {
+  twDone,   // at the series' end, or stopped by the trade at hand
+  twSpent,  // the slice's time ran out at a page's end, with trades left
+};
+
+// Walks the trades from index i page by page: OnTrade(trade) for each, which returns false to stop before that trade;
+// OnPage() after each page, once the slice counted it. i is left at the first trade not taken.
+template <class FTrade, class FPage>
+TTradeWalk WalkTradePages(TCustomCalcPriceSGDB& Serie, std::int32_t& i, TFlowSlice& Slice, FTrade&& OnTrade,
+                          FPage&& OnPage) {
+  const std::int32_t nSize = Serie.GetSize();
+  bool bSpent = false;
+  while (i < nSize) {
+    if (bSpent) return TTradeWalk::twSpent;
+    Serie.SetCurrIndex(i);
+    std::int32_t nPos = 0;
+    std::int32_t nCount = 0;
+    const TByteSpan frame = Serie.GetQuoteFrame(nPos, nCount);
+    if (nCount <= 0 || nPos >= nCount) break;
+    const std::size_t nItemSize = frame.size() / static_cast<std::size_t>(nCount);
+    if (nItemSize < sizeof(IntraSignal)) break;
+    const std::int32_t nPageStart = i;
+    bool bStopped = false;
+    for (; nPos < nCount && i < nSize; ++nPos, ++i) {
+      IntraSignal trade;
+      std::memcpy(static_cast<void*>(&trade), frame.data() + static_cast<std::size_t>(nPos) * nItemSize, sizeof trade);
+      if (!OnTrade(trade)) {
+        bStopped = true;
+        break;
+      }
+    }
+    bSpent = Slice.PageDone(i - nPageStart);
+    OnPage();
+    if (bStopped) break;
+  }
+  return TTradeWalk::twDone;
 }
 
 // The trade under the cursor; none outside the series.

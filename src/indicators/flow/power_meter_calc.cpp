@@ -237,9 +237,7 @@ void TPowerMeterCalc::SendPowerMeter() {
 
 bool TPowerMeterCalc::YieldAt(TFlowSlice& Slice, std::int64_t nWalked, std::int32_t nIndex) {
   if (nWalked == 0 || !Slice.ItemsDone(nWalked)) return false;
-  SetContinueCalc(true);
-  SetCalcToIndex(nIndex);
-  if (TCalcDaemon* daemon = g_CalcDaemon) daemon->AddContinueSerie(ID(), AssetID(), 0, false);
+  ContinueAt(nIndex);
   return true;
 }
 

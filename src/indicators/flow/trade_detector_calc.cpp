@@ -29,18 +29,8 @@ constexpr std::int32_t c_nLadderGrowth = 1'200;  // rows that a far price may ad
 }  // namespace
 
 TTradeDetectorCalc::TTradeDetectorCalc(std::int32_t nID, TCustomCalcSGDB* a_pdbData, ParamArray lstParams)
-    : TCalcIndicatorData(nID, IndicatorType::itTradeDetectorPrice, a_pdbData, std::move(lstParams), 0, 0, false) {
-  auto* base = dynamic_cast<TCustomCalcPriceSGDB*>(a_pdbData);
-  if (!base || !base->Data()) return;
-  m_Asset = dynamic_cast<TCalcAsset*>(&base->Data()->ParentAsset());
-  m_pdbTradeData = std::make_unique<TCustomCalcPriceSGDB>(*base->Data(), false, TFrequencySerieUpdate::fsuUnknown,
-                                                          nullptr, 1, 1, TSerieLevel::lvTrade);
-  m_pdbTradeData->AddNotifiable(this, 0);
-}
-
-TTradeDetectorCalc::~TTradeDetectorCalc() {
-  if (m_pdbTradeData) m_pdbTradeData->RemoveNotifiable(this, true);
-}
+    : TTradeCandlesCalc(nID, IndicatorType::itTradeDetectorPrice, a_pdbData, std::move(lstParams),
+                        TFrequencySerieUpdate::fsuUnknown) {}
 
 void TTradeDetectorCalc::LoadParams() {
   TCalcIndicatorData::LoadParams();
@@ -80,19 +70,6 @@ TDateTime TTradeDetectorCalc::ResetStartDate() {
   return m_dtStartDate;
 }
 
-bool TTradeDetectorCalc::RangeBars() const {
-  const TSerieLevel level = m_pdbData ? m_pdbData->GetLevel() : TSerieLevel::lvMinute;
-  return level == TSerieLevel::lvRenko || level == TSerieLevel::lvRange;
-}
-
-double TTradeDetectorCalc::RoundPrice(double dPrice) const {
-  if (!m_Asset) return dPrice;
-  if (m_Asset->IsCripto() && m_Asset->PriceBookIncrement() > 0) {
-    dPrice = std::trunc(dPrice / m_Asset->PriceBookIncrement()) * m_Asset->PriceBookIncrement();
-  }
-  return RoundTo(dPrice, -m_Asset->DisplayDigits());
-}
-
 // Candles and rows.
 
 CandleDetectorRec TTradeDetectorCalc::InitializeCandle() {
@@ -101,7 +78,7 @@ CandleDetectorRec TTradeDetectorCalc::InitializeCandle() {
   candle.qidFirst = m_pdbTradeData->GetQuoteID();
   const double low = RoundPrice(m_pdbData->GetValueByType(bar::Low));
   const double high = RoundPrice(m_pdbData->GetValueByType(bar::High));
-  const double inc = m_Asset ? RoundTo(m_Asset->PriceBookIncrement(), -m_Asset->DisplayDigits()) : 0;
+  const double inc = Increment();
   if (inc <= 0) {
     TExceptionObject::SilentException(
         this, fmt::format("TTradeDetectorCalc.InitializeCandle: RoundInc=0 AssetID={} PriceBookIncrement={} "
@@ -118,7 +95,7 @@ CandleDetectorRec TTradeDetectorCalc::InitializeCandle() {
 
 PriceDetectorRec* TTradeDetectorCalc::FindCandlePrice(CandleDetectorRec& Candle, double dPrice) {
   if (!Candle.bValid || Candle.lstPrices.empty() || !m_Asset) return nullptr;
-  const double inc = RoundTo(m_Asset->PriceBookIncrement(), -m_Asset->DisplayDigits());
+  const double inc = Increment();
   const double low = RoundPrice(m_pdbData->GetValueByType(bar::Low));
   const double high = RoundPrice(m_pdbData->GetValueByType(bar::High));
   const double p = std::clamp(RoundPrice(dPrice), std::min(low, high), std::max(low, high));
@@ -135,14 +112,7 @@ PriceDetectorRec* TTradeDetectorCalc::FindCandlePrice(CandleDetectorRec& Candle,
     }
     return nullptr;
   }
-  if (i < 0) {
-    std::vector<PriceDetectorRec> below;
-    for (std::int64_t k = -i; k >= 1; --k) below.push_back({.dPrice = RoundPrice(rows.front().dPrice - inc * k)});
-    rows.insert(rows.begin(), below.begin(), below.end());
-    return &rows.front();
-  }
-  while (i >= std::ssize(rows)) rows.push_back({.dPrice = RoundPrice(rows.back().dPrice + inc)});
-  return &rows[static_cast<std::size_t>(i)];
+  return LadderRow(rows, i, inc);
 }
 
 void TTradeDetectorCalc::AddQuantities(CandleDetectorRec& Candle, PriceDetectorRec& Row, std::int64_t nBuy,
@@ -167,27 +137,7 @@ bool TTradeDetectorCalc::IsTradeInCandle(const IntraSignal& Trade, const TQuoteI
   return CompareDateTimeMS(Trade.dtDate, qidNext.dtDate) < 0;
 }
 
-bool TTradeDetectorCalc::IsTradePastCandle(const IntraSignal& Trade) {
-  if (!RangeBars()) return false;
-  const double C = m_pdbData->GetValueByType(bar::Close);
-  const double H = m_pdbData->GetValueByType(bar::High);
-  const double L = m_pdbData->GetValueByType(bar::Low);
-  const double t = Trade.dPrice;
-  if (t > C && C == H) return true;
-  if (C <= t) return false;
-  return C == L;
-}
-
-bool TTradeDetectorCalc::PlaceCursors() {
-  if (m_dtStartDate <= 0 || m_pdbTradeData->GetSize() == 0 || m_pdbData->GetSize() == 0) return false;
-  m_pdbData->GoToDate(m_dtStartDate);
-  if (CompareDateTimeMS(m_pdbData->GetDate(), m_dtStartDate) < 0) m_pdbData->Next();
-  m_pdbTradeData->GoToDate(m_dtStartDate);
-  if (CompareDateTimeMS(m_pdbTradeData->GetDate(), m_pdbData->GetDate()) < 0) m_pdbTradeData->Next();
-  m_nStartTrade = m_pdbTradeData->CurrIndex();
-  if (m_nStartTrade == m_pdbTradeData->GetSize()) --m_nStartTrade;
-  return true;
-}
+bool TTradeDetectorCalc::IsTradePastCandle(const IntraSignal& Trade) { return RangeBars() && IsPastRangeBar(Trade); }
 
 // Full pass.
 
@@ -334,23 +284,6 @@ std::int32_t TTradeDetectorCalc::CreateIndicatorValuesRT(std::int32_t nStart) {
 
 // Edits.
 
-std::int32_t TTradeDetectorCalc::FindCandle(const TQuoteIdentifier& qid) const {
-  for (auto i = std::ssize(m_lstCandles) - 1; i >= 0; --i) {
-    const CandleDetectorRec& candle = m_lstCandles[static_cast<std::size_t>(i)];
-    const bool bOpen = candle.qidLast.dtDate == 0 && candle.qidLast.nQuoteNumber == 0;
-    if (!(candle.qidFirst > qid) && (bOpen || !(candle.qidLast < qid))) return static_cast<std::int32_t>(i);
-  }
-  return -1;
-}
-
-void TTradeDetectorCalc::ApplyTradeChange(std::int32_t nIndex, TDataChangeAction a_atKind,
-                                          const IntraSignal* OldTrade) {
-  if (a_atKind == TDataChangeAction::caEdited || a_atKind == TDataChangeAction::caInserted) InsertTrade(nIndex);
-  if ((a_atKind == TDataChangeAction::caEdited || a_atKind == TDataChangeAction::caDeleted) && OldTrade) {
-    RemoveTrade(*OldTrade);
-  }
-}
-
 void TTradeDetectorCalc::InsertTrade(std::int32_t nIndex) {
   const std::optional<IntraSignal> trade = TradeAt(m_pdbTradeData.get(), nIndex);
   if (!trade) return;
@@ -394,41 +327,6 @@ void TTradeDetectorCalc::RemoveTrade(const IntraSignal& Old) {
   SendPartialCandle(candle, {*row}, c);
 }
 
-bool TTradeDetectorCalc::RemoveCandlesFrom(std::int32_t nIndex, bool bTradeIndex) {
-  bool bFull = false;
-  if (bTradeIndex) {
-    m_pdbTradeData->PriorAll();
-    m_pdbTradeData->NextN(nIndex);
-  } else {
-    m_pdbData->PriorAll();
-    m_pdbData->NextN(nIndex);
-    m_pdbTradeData->GoToDate(m_pdbData->GetDate());
-  }
-  const TQuoteIdentifier qidAt = m_pdbTradeData->GetQuoteID();
-  while (!m_lstCandles.empty()) {
-    const TQuoteIdentifier qidCandle = m_lstCandles.back().qidCandle;
-    m_lstCandles.pop_back();
-    if (qidCandle < qidAt) {
-      if (!m_lstCandles.empty()) {
-        m_pdbTradeData->GoToQuoteID(qidCandle);
-        if (m_pdbTradeData->GetQuoteID() < qidCandle) m_pdbTradeData->Next();
-        m_qidLast = m_pdbTradeData->GetQuoteID();
-        if (m_pdbTradeData->CurrIndex() == 0) {
-          m_bDownloading = true;
-          bFull = true;
-        }
-      }
-      break;
-    }
-  }
-  if (m_lstCandles.empty()) {
-    m_qidLast = {};
-    bFull = true;
-  }
-  SendFullCandles();
-  return bFull;
-}
-
 // Notifications.
 
 void TTradeDetectorCalc::OnNewData(TCustomCalcSGDB* Sender, std::int32_t a_nStart, TDataChangeAction a_atType,
@@ -457,17 +355,6 @@ void TTradeDetectorCalc::OnNewData(TCustomCalcSGDB* Sender, std::int32_t a_nStar
   } else if (a_atType == TDataChangeAction::caAdded) {
     CreateIndicatorValuesRT(a_nStart);
   }
-}
-
-void TTradeDetectorCalc::OnNewProgress(std::int32_t) {
-  if (!m_pdbData) return;
-  const std::int32_t nLoading = m_pdbData->GetLoadingProgress();
-  if (nLoading > 0 && nLoading < 100 && m_bDownloading) NotificaProgress(Progress());
-}
-
-bool TTradeDetectorCalc::OwnSerieProgress(TCustomCalcSGDB*& a_pdbOwn) const {
-  a_pdbOwn = m_pdbTradeData.get();
-  return true;
 }
 
 void TTradeDetectorCalc::FullProgress() {

@@ -9,28 +9,18 @@
 #include <optional>
 #include <vector>
 
-#include "indicators/framework/calc_indicator_data.h"
+#include "indicators/flow/trade_candles_calc.h"
 #include "model/market/calc_records.h"
 
 namespace velmar {
 
-class TCalcAsset;
-class TCustomCalcPriceSGDB;
-
-class TTradeDetectorCalc final : public TCalcIndicatorData {
+class TTradeDetectorCalc final : public TTradeCandlesCalc<CandleDetectorRec> {
  public:
   TTradeDetectorCalc(std::int32_t nID, TCustomCalcSGDB* a_pdbData, ParamArray lstParams);
-  ~TTradeDetectorCalc() override;
-
-  const std::vector<CandleDetectorRec>& Candles() const { return m_lstCandles; }
-  TCustomCalcPriceSGDB* TradeData() const { return m_pdbTradeData.get(); }
   // The row takes part in the hand-over.
   bool IsLarge(const PriceDetectorRec& Row) const { return Row.nQtdBuy + Row.nQtdSell >= m_dMinVolume; }
 
-  void OnNewProgress(std::int32_t nProgress) override;
   void FullProgress() override;
-  // Progress weighs the loading of its trade series.
-  bool OwnSerieProgress(TCustomCalcSGDB*& a_pdbOwn) const override;
   using TCalcIndicatorData::OnNewData;
   void OnNewData(TCustomCalcSGDB* Sender, std::int32_t a_nStart, TDataChangeAction a_atType,
                  std::int32_t a_nExtra) override;
@@ -39,14 +29,7 @@ class TTradeDetectorCalc final : public TCalcIndicatorData {
   std::int32_t CreateIndicatorValuesRT(std::int32_t nStart) override;
   void LoadParams() override;
 
-  // A trade edited, deleted or inserted at nIndex; OldTrade is the trade as it was before an edit or a deletion.
-  void ApplyTradeChange(std::int32_t nIndex, TDataChangeAction a_atKind, const IntraSignal* OldTrade);
-  // Drops the candles from that bar on (a trade index when bTradeIndex); true when a full pass is needed.
-  bool RemoveCandlesFrom(std::int32_t nIndex, bool bTradeIndex);
-
  private:
-  bool RangeBars() const;
-  double RoundPrice(double dPrice) const;
   // The candle of the bar at the base cursor.
   CandleDetectorRec InitializeCandle();
   // The row of the price in the candle of the bar at the base cursor; null when it lies too far off.
@@ -57,25 +40,12 @@ class TTradeDetectorCalc final : public TCalcIndicatorData {
   static void AddSides(CandleDetectorRec& Candle, PriceDetectorRec& Row, const IntraSignal& Trade);
   TDateTime ResetStartDate();
   void RequestHistory();
-  // Puts both cursors at the start date; false when there is nothing to walk.
-  bool PlaceCursors();
-  // The last candle whose trades hold qid; -1 when none.
-  std::int32_t FindCandle(const TQuoteIdentifier& qid) const;
-  void InsertTrade(std::int32_t nIndex);
-  void RemoveTrade(const IntraSignal& Old);
-  void SendFullCandles();
+  void InsertTrade(std::int32_t nIndex) override;
+  void RemoveTrade(const IntraSignal& Old) override;
+  void SendFullCandles() override;
   void SendPartialCandle(const CandleDetectorRec& Candle, const PriceDetectorRecArray& arRows, std::int32_t nIndex);
 
-  TCalcAsset* m_Asset = nullptr;  // not owned
-  std::unique_ptr<TCustomCalcPriceSGDB> m_pdbTradeData;
-  TQuoteIdentifier m_qidLast;
-  TDateTime m_dtStartDate = 0;
-  std::vector<CandleDetectorRec> m_lstCandles;
-  TDataChangeAction m_atAddedType = TDataChangeAction::caNothing;
-  bool m_bDownloading = true;
   std::int64_t m_dMinVolume = 100;
-  std::int32_t m_nStartTrade = 0;
-  std::int32_t m_nCalcProgress = 0;
 };
 
 }  // namespace velmar

@@ -234,6 +234,8 @@ class TCalcIndicatorData : public TCalcIndicatorSGDB, public IAdjustListNotifiab
   // For stepped calculators.
   void SetContinueCalc(bool Value) { m_bCalcFull = Value; }
   void SetCalcToIndex(std::int32_t Value) { m_nCalcToIndex = Value; }
+  // Suspends a stepped calculation at nIndex and asks the daemon for the next step.
+  void ContinueAt(std::int32_t nIndex);
   void SetOffSet(std::int32_t Value) { m_nOffSet = Value; }
   std::int32_t OffSet() const { return m_nOffSet; }
   void SetDoubleValued(bool Value) { m_bDoubleValued = Value; }

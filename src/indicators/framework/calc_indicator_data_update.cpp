@@ -57,6 +57,12 @@ void TCalcIndicatorData::RunUpdateStep(TCustomCalcSGDB* Sender, std::int32_t a_n
   if (a_atType == TDataChangeAction::caFull) NotificaProgress(100);
 }
 
+void TCalcIndicatorData::ContinueAt(std::int32_t nIndex) {
+  SetContinueCalc(true);
+  SetCalcToIndex(nIndex);
+  if (TCalcDaemon* daemon = g_CalcDaemon) daemon->AddContinueSerie(ID(), AssetID(), 0, false);
+}
+
 void TCalcIndicatorData::OnNewData(TCustomCalcSGDB* Sender, std::int32_t a_nStart, TDataChangeAction a_atType,
                                    std::int32_t) {
   RunUpdateStep(Sender, a_nStart, a_atType, [&](std::int32_t nStart) {

@@ -37,7 +37,7 @@ bool IsReplayAsset(const TAssetIdentifier& AssetID) {
 
 void TRoteamentoAccount::UpdatePositions(TRoteamentoOrder& Order, Currency curOldBrokerage) {
   if (m_Position) m_Position->UpdateOrder(&Order, curOldBrokerage);
-  if (TRoteamentoManager* manager = g_Roteamento) {
+  if (TRoteamentoManager* manager = m_Roteamento) {
     manager->GetWalletManager()->NewOrderFull(Order, curOldBrokerage.ToDouble(), false);
   }
   if (TRoteamentoAccountPosition* sub = SubAccountPosition(Order.SubConta())) sub->UpdateOrder(&Order, curOldBrokerage);
@@ -169,7 +169,7 @@ TRoteamentoBasicAsset* TRoteamentoAccount::ZeroingAsset(const TAccountDescriptio
                                                         const TAssetIdentifier& AssetID, std::int32_t nHedgeID,
                                                         TRoteamentoBasicPosition*& Position) const {
   if (AccDesc.nWalletID != 0) {
-    TRoteamentoManager* manager = g_Roteamento;
+    TRoteamentoManager* manager = m_Roteamento;
     TWalletPosition* wallet = manager ? manager->GetWalletManager()->GetWalletByDescription(AccDesc) : nullptr;
     Position = wallet;
     return wallet ? wallet->GetPositionAsset(AssetID) : nullptr;
@@ -249,12 +249,20 @@ TRoteamentoOrder* TRoteamentoAccount::AddReversePositionMessage(const TAccountDe
   if (!verdict) return nullptr;
   const TOrderSide openSide = asset->GetSideOpenPosition(PositionType);
   const std::int64_t open = asset->GetQtdOpenPosition(PositionType);
-  // The reversal itself is one more operation than the rules would see.
-  TControlRisk rules = position->ControlRisk();
-  --rules.nOperationLimit;
+  // The reversal itself is one more operation than the rules would see. A wallet's own rules judge it on the wallet's
+  // statistics first; the rules of the position that the description selects then judge it on the account's.
+  const auto withReversal = [](const TRoteamentoBasicPosition& rulesOf) {
+    TControlRisk rules = rulesOf.ControlRisk();
+    --rules.nOperationLimit;
+    return rules;
+  };
   std::string riskMessage;
-  if (m_Position &&
-      !m_Position->CanSendOrderControlRisk(AssetID, Ord(openSide), 0, 0, PositionType, rules, riskMessage)) {
+  const TRoteamentoAccountPosition* selected = PositionOfDescription(AccDesc);
+  if ((AccDesc.nWalletID != 0 && !position->CanSendOrderControlRisk(AssetID, Ord(openSide), 0, 0, PositionType,
+                                                                    withReversal(*position), riskMessage)) ||
+      (m_Position && selected &&
+       !m_Position->CanSendOrderControlRisk(AssetID, Ord(openSide), 0, 0, PositionType, withReversal(*selected),
+                                            riskMessage))) {
     strMessage = AccountText("ReverseControlRisk");
     return nullptr;
   }

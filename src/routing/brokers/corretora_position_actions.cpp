@@ -87,7 +87,7 @@ bool IsCancellableStatus(TOrderStatus Status) { return c_CancellableStatuses.Con
 // The position of the description's wallet, of its account, or of its sub-account when the account holds it.
 TRoteamentoBasicAsset* DescribedPositionAsset(TRoteamentoAccount& Account, const TAccountDescription& AccDesc,
                                               const TAssetIdentifier& AssetID) {
-  if (AccDesc.nWalletID != 0) return GetBasicAssetByDesc(AccDesc, AssetID, 0);
+  if (AccDesc.nWalletID != 0) return GetBasicAssetByDesc(Account.Roteamento(), AccDesc, AssetID, 0);
   TRoteamentoAccountPosition* position = Account.Position();
   if (!AccDesc.strSubAccountID.empty()) {
     if (const TRoteamentoSubAccount* sub = Account.GetSubAccountByID(AccDesc.strSubAccountID)) {
@@ -95,6 +95,13 @@ TRoteamentoBasicAsset* DescribedPositionAsset(TRoteamentoAccount& Account, const
     }
   }
   return position ? position->GetPositionAsset(AssetID, 0) : nullptr;
+}
+
+// A bracket whose legs cannot be carried is refused before anything is recorded, as it is for a new order.
+bool RefusesLegs(const StrategyDefinitionRec* Definition, std::string& strMessage) {
+  if (!Definition || AreSendableLegs(*Definition)) return false;
+  strMessage = InvalidPriceText();
+  return true;
 }
 
 // The request of an order that a zero or a reverse has just recorded, as the order holds it; the caller sets how it
@@ -332,7 +339,7 @@ bool TCorretora::ReversePositionByAction(const TAccountDescription& AccDesc, con
                                          const StrategyDefinitionRec* ClientDefinition, std::int64_t nParcQtd,
                                          TPositionType ptPositionType, const std::string&) {
   TRoteamentoAccount* account = PositionActionAccount(AccDesc, strMessage);
-  if (!account) return false;
+  if (!account || RefusesLegs(ClientDefinition, strMessage)) return false;
   const TPositionType type = ResolvedPositionType(ptPositionType);
   KrovanActionRec action =
       NewAction(AccDesc, strPassword, AssetID, ostOrderSource, TActionRequestType::artInvertPosition);
@@ -354,7 +361,7 @@ bool TCorretora::CancelThenZeroPositionByAction(const TAccountDescription& AccDe
                                                 TBrokerStrategyType Strategy,
                                                 const StrategyDefinitionRec* ClientDefinition, std::int64_t nParcQtd,
                                                 TPositionType ptPositionType) {
-  if (!PositionActionAccount(AccDesc, strMessage)) return false;
+  if (!PositionActionAccount(AccDesc, strMessage) || RefusesLegs(ClientDefinition, strMessage)) return false;
   const TPositionType type = ResolvedPositionType(ptPositionType);
   KrovanActionRec action =
       NewAction(AccDesc, strPassword, AssetID, ostOrderSource, TActionRequestType::artCancelThenZero);
@@ -432,6 +439,13 @@ TRoteamentoOrder* TCorretora::ReversePositionByOrder(const TAccountDescription& 
   TRoteamentoAccount* account = PositionActionAccount(AccDesc, strMessage);
   if (!account) return nullptr;
   const bool bWantsOCO = !strStrategyName.empty() || ClientDefinition;
+  std::optional<StrategyDefinitionRec> definition;
+  if (ClientDefinition) {
+    definition = *ClientDefinition;
+  } else if (const TSpecialOrderManager* templates = m_Roteamento ? m_Roteamento->SpecialOrderManager() : nullptr) {
+    if (const StrategyDefinitionRec* named = templates->GetStrategyDefinition(strStrategyName)) definition = *named;
+  }
+  if (RefusesLegs(definition ? &*definition : nullptr, strMessage)) return nullptr;
   const TNewOrderIDs ids{.nMessageID = GetNewMessageID(AccDesc.strAccountID, 0), .nVelmarID = GetNewVelmarID()};
   TRoteamentoOrder* order = account->AddReversePositionMessage(AccDesc, AssetID, ptPositionType, nParcQtd, Strategy,
                                                                ostOrderSource, strMessage, ids);
@@ -443,13 +457,6 @@ TRoteamentoOrder* TCorretora::ReversePositionByOrder(const TAccountDescription& 
       PositionOrderRecord(*order, m_nCorretoraID, IsTest(), AccDesc, strPassword, AssetID, ostOrderSource, 0, strRoute);
   record.octZero = closing;
   CheckAndChangeOrderPrices(record);
-
-  std::optional<StrategyDefinitionRec> definition;
-  if (ClientDefinition) {
-    definition = *ClientDefinition;
-  } else if (const TSpecialOrderManager* templates = m_Roteamento ? m_Roteamento->SpecialOrderManager() : nullptr) {
-    if (const StrategyDefinitionRec* named = templates->GetStrategyDefinition(strStrategyName)) definition = *named;
-  }
   if (AppendLogRoteamento.Enabled()) {
     AppendLogRoteamento(
         "TCorretora.ReversePositionByOrder : {} ClearDayTrade={} StrategyName={} octZero={} strRoute={}{}",

@@ -27,7 +27,8 @@ class AgentTotals : public TTradeCalcTest {
 TEST_F(AgentTotals, AveragesAndGrossResultAtThePriceWhereTheRangeEnds) {
   OnCalc([&] {
     LoadTrades({Deal(At(0, 0, 0), 1, 100, 10, ttBuyer, 7, 8), Deal(At(0, 1, 0), 2, 103, 4, ttBuyer, 9, 7),
-                Deal(At(0, 2, 0), 3, 101, 1, ttSeller, 1, 2)});  // after the end: the reference price
+                Deal(At(0, 2, 0), 3, 101, 1, ttSeller, 1, 2),  // the first after the end: the reference price
+                Deal(At(0, 3, 0), 4, 99, 1, ttSeller, 1, 2)});
     const TAgentAssetCalc& calc = Make<TAgentAssetCalc>(
         Custom({DateParam("AgentAssetEndDate", At(0, 1, 0)), IntParam("AgentAssetEndQuoteNumber", 2)}));
     const AgentAssetRec& a = Agent(calc, 7);

@@ -19,9 +19,9 @@ class CandleAggressor : public TTradeCalcTest {
       m_Minutes.reset();
     });
   }
-  void LoadMinutes(const std::vector<QuoteRec>& bars) {
+  void LoadMinutes(const std::vector<QuoteRec>& bars, TSerieLevel level = TSerieLevel::lvMinute) {
     m_Minutes = std::make_unique<TCustomCalcPriceSGDB>(DataOf(), false, TFrequencySerieUpdate::fsuRealTime, nullptr, 1,
-                                                       1, TSerieLevel::lvMinute);
+                                                       1, level);
     TSerieFixture::Load<QuoteRec>(*m_Minutes->DataSerie(), bars);
     m_Minutes->RefreshData();
   }
@@ -80,6 +80,37 @@ TEST_F(CandleAggressor, RowsSidesBalanceAndTopPrices) {
     EXPECT_DOUBLE_EQ(dValue, first.dAgentVolume);
     EXPECT_EQ(calc.Progress(), 100);
   });
+}
+
+// Range bars share their moments: a trade at the next bar's very moment stays in the bar unless its price lies past
+// the bar's close at its high or at its low; one past the close ends the bar.
+TEST_F(CandleAggressor, RangeBarsTakeATradeAtTheNextBarsMomentByItsPrice) {
+  for (const TSerieLevel level : {TSerieLevel::lvRange, TSerieLevel::lvRenko}) {
+    SCOPED_TRACE(LevelToStr(level));
+    OnCalc([&] {
+      std::vector<QuoteRec> bars{TSerieFixture::Bar(At(0, 0, 0), 10.00, 10.03, 10.00, 10.03, 1000),   // closes high
+                                 TSerieFixture::Bar(At(0, 30, 0), 10.06, 10.06, 10.03, 10.03, 1000),  // closes low
+                                 TSerieFixture::Bar(At(0, 50, 0), 10.00, 10.03, 10.00, 10.00, 1000)};
+      for (QuoteRec& bar : bars) bar.nNegocios = 5;
+      LoadMinutes(bars, level);
+      LoadTrades({Deal(At(0, 10, 0), 1, 10.01, 5, ttBuyer, 1, 2), Deal(At(0, 30, 0), 2, 10.02, 7, ttSeller, 1, 2),
+                  Deal(At(0, 30, 0), 3, 10.04, 9, ttBuyer, 1, 2), Deal(At(0, 40, 0), 4, 10.05, 3, ttBuyer, 1, 2),
+                  Deal(At(0, 50, 0), 5, 10.03, 4, ttSeller, 1, 2), Deal(At(0, 50, 0), 6, 10.02, 6, ttSeller, 1, 2)});
+      const TCandleAgressorCalc& calc = Calc({});
+      ASSERT_EQ(calc.Candles().size(), 3U);
+      const CandleAgressorRec& first = calc.Candles()[0];
+      const CandleAgressorRec& second = calc.Candles()[1];
+      EXPECT_EQ(Row(first, 10.01).nQtdBuy, 5);
+      EXPECT_EQ(Row(first, 10.02).nQtdSell, 7);  // at the next bar's moment, below a close at the high: stays
+      EXPECT_EQ(first.nSaldoQtd, -2);
+      EXPECT_EQ(Row(second, 10.04).nQtdBuy, 9);  // above a close at the high: the next bar's
+      EXPECT_EQ(Row(second, 10.05).nQtdBuy, 3);
+      EXPECT_EQ(Row(second, 10.03).nQtdSell, 4);  // at a close at the low: stays
+      EXPECT_EQ(second.nSaldoQtd, 8);
+      EXPECT_EQ(calc.Candles()[2].nSaldoQtd, -6);  // below a close at the low: the next bar's
+      m_lstCalcs.clear();
+    });
+  }
 }
 
 TEST_F(CandleAggressor, ABurstThatReachesTheAlertIsCountedAtItsLastPrice) {

@@ -11,6 +11,7 @@
 #include "support/test_clock.h"
 #include "support/test_loader.h"
 #include "support/trading_day.h"
+#include "tests/routing/manager/order_entry_fixture.h"
 
 namespace velmar::test {
 namespace {
@@ -262,6 +263,46 @@ TEST_F(AccountPositionRecords, ASubAccountRecomputesItsOpenBrokerageOnlyAfterANe
   m_Clock.Advance(std::chrono::seconds(1));
   account->RecalcOpenBrokerage();
   EXPECT_EQ(sub->ClockLastBrokerageRecalc(), recomputed);
+}
+
+}  // namespace
+}  // namespace velmar::test
+
+namespace velmar::test {
+namespace {
+
+class TFinancialListener final : public IFinancialNotifiable {
+ public:
+  struct TCall {
+    TCorretora* Corretora;
+    TRoteamentoBasicAccount* Account;
+    bool bUpdateBrokerage;
+    bool bBoth;
+    const TAssetIdentifier* Asset;
+  };
+  void FinancialResultChange(TCorretora* Corretora, TRoteamentoBasicAccount* Account, bool bFlag1, bool bFlag2,
+                             const TAssetIdentifier* Asset) override {
+    lstCalls.push_back({Corretora, Account, bFlag1, bFlag2, Asset});
+  }
+  std::vector<TCall> lstCalls;
+};
+
+using AccountBrokerageRefresh = OrderEntryFixture;
+
+// A refreshed brokerage changes the results of every asset of the account, which the financial listeners are told.
+TEST_F(AccountBrokerageRefresh, ARefreshedBrokerageTellsTheFinancialListenersOfTheWholeAccount) {
+  TCorretora& broker = Broker(10);
+  TRoteamentoAccount& account = *broker.GetAccountByID("A1", false, {});
+  TFinancialListener listener;
+  m_Manager->Subscribers().AddFinancialSubscriber(&listener);
+  account.RefreshAccountBrokerage(false);
+  m_Manager->Subscribers().RemoveFinancialSubscriber(&listener);
+  ASSERT_EQ(listener.lstCalls.size(), 1U);
+  EXPECT_EQ(listener.lstCalls[0].Corretora, &broker);
+  EXPECT_EQ(listener.lstCalls[0].Account, &account);
+  EXPECT_TRUE(listener.lstCalls[0].bUpdateBrokerage);
+  EXPECT_TRUE(listener.lstCalls[0].bBoth);
+  EXPECT_EQ(listener.lstCalls[0].Asset, nullptr);
 }
 
 }  // namespace

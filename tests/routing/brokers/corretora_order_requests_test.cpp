@@ -4,6 +4,8 @@
 #include "core/md5.h"
 #include "model/routing/krovan_order_requests.h"
 #include "model/routing/order_records.h"
+#include "model/routing/risk_rules.h"
+#include "model/routing/strategy_records.h"
 #include "routing/accounts/roteamento_order.h"
 #include "support/test_loader.h"
 #include "tests/routing/manager/order_entry_fixture.h"
@@ -157,6 +159,70 @@ TEST_F(CorretoraOrderRequestsTest, AChangeKeepsWhatItLeavesOutAndDropsTheStopOfA
   EXPECT_EQ(sent.TipoStop, TStopType{200});
   EXPECT_EQ(sent.nHedgeID, 0);
   EXPECT_TRUE(m_Log.Contains("TCorretora.SendOrderChange : Clearing dStopPprice=9.5 ClOrdID=C1")) << m_Log.Text();
+}
+
+// A wallet's order needs the wallet service, which is asked before the account; a plain order does not ask it.
+TEST_F(CorretoraOrderRequestsTest, AWalletOrderNeedsTheWalletServiceBeforeItsAccount) {
+  SendOrderRec request{.AccDesc = TAccountDescription(10, "B9"),
+                       .AssetID = m_Stock.AssetID(),
+                       .strPassword = GetMD5Text("x"),
+                       .dPrice = 10.00,
+                       .dStopPrice = -1,
+                       .nQtd = 100,
+                       .TipoOrdem = TOrderType::botLimit,
+                       .Side = TOrderSide::bosBuy,
+                       .bifValidade = TOrderValidity::btfDay,
+                       .ostOrderSource = TOrderOrigin{99}};
+  request.AccDesc.nWalletID = 7;
+  std::string message;
+  EXPECT_EQ(m_Broker.SendOrder(request, message, nullptr), nullptr);
+  EXPECT_EQ(message, "No server connection");
+  request.AccDesc = TAccountDescription(10, "A1");
+  EXPECT_NE(m_Broker.SendOrder(request, message, nullptr), nullptr) << message;
+  EXPECT_EQ(m_Feed.TakeAll<KrovanNewOrderRec>(WM_KROVAN_NEW_ORDER).size(), 1U);
+}
+
+// A bracket on a position needs the broker's OCO support.
+TEST_F(CorretoraOrderRequestsTest, ABracketOnAPositionNeedsOCOSupport) {
+  StrategyPositionRec request{.nBrokerID = 10, .strAccountID = "A1", .AssetID = m_Stock.AssetID()};
+  std::string message;
+  EXPECT_FALSE(m_Broker.AddOCOToPosition(request, message));
+  EXPECT_EQ(message, "No server connection");
+  EXPECT_TRUE(m_Feed.Take().empty());
+}
+
+// The internal risk control's requests go only over a connected broker, and deleting the rules only in developer mode.
+TEST_F(CorretoraOrderRequestsTest, RiskRulesGoOverAConnectedBrokerAndOnlyDevelopersDeleteThem) {
+  const TVelmarRiskInner rules{.strAccount = "A1"};
+  const TAccountDescription AccDesc(10, "A1");
+  m_Broker.ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnecting, 3);
+  EXPECT_FALSE(m_Broker.SendVelmarRiskInnerCreate(rules));
+  m_Broker.SendVelmarRiskInnerAction(AccDesc, Ord(TRiskActionKind::praInfo));
+  EXPECT_TRUE(m_Feed.Take().empty());
+
+  m_Broker.ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnected, 3);
+  m_Feed.Take();
+  ASSERT_TRUE(m_Broker.SendVelmarRiskInnerCreate(rules));
+  const auto created = m_Feed.TakeAll<TVelmarRiskInner>(WM_KROVAN_RISK_CREATE);
+  ASSERT_EQ(created.size(), 1U);
+  EXPECT_EQ(created[0].nBrokerID, 10);
+  EXPECT_GT(created[0].nMessageID, 0);
+  EXPECT_EQ(created[0].strAccount, "A1");
+
+  SetDeveloperMode(false);
+  m_Broker.SendVelmarRiskInnerAction(AccDesc, Ord(TRiskActionKind::praDelete));
+  EXPECT_TRUE(m_Feed.Take().empty());
+  m_Broker.SendVelmarRiskInnerAction(AccDesc, Ord(TRiskActionKind::praInfo));
+  SetDeveloperMode(true);
+  m_Broker.SendVelmarRiskInnerAction(AccDesc, Ord(TRiskActionKind::praDelete));
+  SetDeveloperMode(false);
+  const auto actions = m_Feed.TakeAll<TVelmarRiskInnerAction>(WM_KROVAN_RISK_ACTION);
+  ASSERT_EQ(actions.size(), 2U);
+  EXPECT_EQ(actions[0].Action, TRiskActionKind::praInfo);
+  EXPECT_EQ(actions[1].Action, TRiskActionKind::praDelete);
+  EXPECT_EQ(actions[1].nBrokerID, 10);
+  EXPECT_EQ(actions[1].strAccount, "A1");
+  EXPECT_NE(actions[0].nMessageID, actions[1].nMessageID);
 }
 
 TEST_F(CorretoraOrderRequestsTest, ARefusedCancelOrChangeHasTakenItsMessageID) {

@@ -20,7 +20,9 @@
 #include "model/routing/krovan_order_requests.h"
 #include "model/routing/order_requests.h"
 #include "routing/accounts/roteamento_order.h"
+#include "routing/manager/order_validation.h"
 #include "routing/manager/routing_listeners.h"
+#include "routing/manager/routing_texts.h"
 #include "support/loops.h"
 #include "support/statistic_capture.h"
 #include "support/test_loader.h"
@@ -657,6 +659,18 @@ TEST_F(OrderEntryTest, AReportForAnAccountThatIsNotThereIsDropped) {
   EXPECT_TRUE(m_Listener.lstChanges.empty());
 }
 
+TEST_F(OrderEntryTest, AChecksumForAnAccountThatIsNotThereIsDropped) {
+  const TStatisticCapture statistics;
+  m_Manager->SafeAddOrderChecksum({.nBrokerID = 10, .strAccount = "GONE", .nChecksum = 7, .nOrderCount = 1});
+  PumpMessages();
+  EXPECT_EQ(statistics.Named("RotAccountNotFound"),
+            (std::vector<std::string>{"ProcessOrderFull:OrderHistoryChecksum|0|0"}));
+  EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.ProcessOrderFull : Error : AccountNotFound BrokerID=10 Conta=GONE"))
+      << m_Log.Text();
+  EXPECT_TRUE(m_Listener.lstChanges.empty());
+  EXPECT_TRUE(m_Feed.Take().empty());
+}
+
 TEST_F(OrderEntryTest, AHistoryOfEveryAccountClosesEachAccountsDayAndTellsTheHost) {
   const TStatisticCapture statistics;
   Broker(10, {"A1", "A2"});
@@ -700,6 +714,42 @@ TEST_F(OrderEntryTest, AConfirmationIsHeldUntilTheLoginHasCompletedAndThenAccept
   EXPECT_TRUE(
       m_Log.Contains("TRoteamentoManager.ProcessOrderConfirmation : BrokerID=10 Conta=A1 ClOrdID=Q1 "
                      "Response=True"));
+}
+
+// The host's form that says it has loaded lets a held question go on.
+TEST_F(OrderEntryTest, TheLoadedFormReleasesAHeldConfirmation) {
+  g_bStartupComplete = false;
+  SafePostMessage(m_Manager->GetHandle(), WM_KROVAN_ORDER_CONFIRMATION,
+                  ConfirmationRec{.nBrokerID = 10, .strAccount = "A1", .strResultID = "Q1"});
+  PumpMessages();
+  ASSERT_TRUE(m_Feed.Take().empty());
+  g_bStartupComplete = true;
+  SafePostMessage(m_Manager->GetHandle(), WM_VELMAR_LOADED_FORM);
+  PumpMessages();
+  const auto answers = m_Feed.TakeAll<ConfirmationRec>(WM_KROVAN_CONFIRMATION_RESPONSE);
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(std::tuple(answers[0].strAccount, answers[0].strResultID, answers[0].bConfirm),
+            std::tuple("A1", "Q1", true));
+}
+
+// A consent question of a known account is accepted and counted; one of an unknown account is only counted.
+TEST_F(OrderEntryTest, AConsentQuestionIsAcceptedForAKnownAccountOnly) {
+  TStatisticCapture statistics;
+  g_bStartupComplete = true;
+  SafePostMessage(m_Manager->GetHandle(), WM_BACKOFFICE_RLP_CONFIRMATION,
+                  ConfirmationRec{.nBrokerID = 10, .strAccount = "A1", .strResultID = "R1"});
+  SafePostMessage(m_Manager->GetHandle(), WM_BACKOFFICE_RLP_CONFIRMATION,
+                  ConfirmationRec{.nBrokerID = 10, .strAccount = "B9", .strResultID = "R2"});
+  PumpMessages();
+  const auto answers = m_Feed.TakeAll<ConfirmationRec>(WM_BACKOFFICE_RLP_CONFIRMATION_RESP);
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(std::tuple(answers[0].nBrokerID, answers[0].strAccount, answers[0].strResultID, answers[0].bConfirm),
+            std::tuple(10, "A1", "R1", true));
+  EXPECT_EQ(statistics.Named("RLPClick"), (std::vector<std::string>{"Aceito||"}));
+  EXPECT_EQ(statistics.Named("RotAccountNotFound"), (std::vector<std::string>{"ProcessRLPConfirmation|0|0"}));
+  EXPECT_TRUE(
+      m_Log.Contains("TRoteamentoManager.ProcessRLPConfirmation : Error : AccountNotFound BrokerID=10 Conta=B9"))
+      << m_Log.Text();
 }
 
 TEST_F(OrderEntryTest, GetOrderAsksNoBrokerForNothing) {
@@ -795,6 +845,113 @@ TEST_F(OrderEntryTest, ANamedStrategysLegsTakeTheStopTemplatesTheyName) {
   EXPECT_FALSE(definition->lstProfitRules.at(0).bUseStopRule);
 }
 
+// A negative apparent quantity is for the broker to judge: it names the refusal only when no order was created.
+TEST_F(OrderEntryTest, ANegativeApparentQuantityNamesTheRefusalOnlyWhenNoOrderWasCreated) {
+  SendOrderRec request = Limit(10.00);
+  request.nMaxFloor = -1;
+  ASSERT_NE(m_Manager->SendOrder(request), nullptr) << m_Log.Text();
+  EXPECT_EQ(SentOrders().size(), 1u);
+  EXPECT_FALSE(m_Log.Contains("Invalid Apparent Quantity"));
+
+  request.AccDesc.strAccountID = "B9";
+  EXPECT_EQ(m_Manager->SendOrder(request), nullptr);
+  EXPECT_TRUE(m_Log.Contains("Conta=B9 ClOrdID= Origem=DLL"));
+  EXPECT_TRUE(m_Log.Contains("MaxFloor=-1 "));
+  EXPECT_TRUE(m_Log.Contains("Route= ERROR=Invalid Apparent Quantity")) << m_Log.Text();
+  EXPECT_TRUE(m_Feed.Take().empty());
+}
+
+// A password that is not a digest is reported, and the broker decides: the order still goes. The digest of an empty
+// text is a digest like any other.
+TEST_F(OrderEntryTest, APasswordThatIsNoDigestIsReportedAndTheOrderStillGoes) {
+  SendOrderRec request = Limit(10.00);
+  request.strPassword = "secret";
+  ASSERT_NE(m_Manager->SendOrder(request), nullptr) << m_Log.Text();
+  EXPECT_EQ(m_Log.Count("TRoteamentoManager.SendOrder : Password not in MD5: 6"), 1) << m_Log.Text();
+  auto sent = SentOrders();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].strSenha, "secret");
+
+  m_Log.Take();
+  request.strPassword = GetMD5Text("");
+  ASSERT_NE(m_Manager->SendOrder(request), nullptr) << m_Log.Text();
+  EXPECT_FALSE(m_Log.Contains("Password not in MD5"));
+  sent = SentOrders();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].strSenha, GetMD5Text(""));
+}
+
+// Without a broker object a cancel and the answers to the server's questions send nothing and say so.
+TEST_F(OrderEntryTest, ACancelOrAnAnswerForABrokerThatIsNotThereSendsNothing) {
+  EXPECT_EQ(m_Manager->SendCancel({.AccDesc = TAccountDescription(99, "A1"),
+                                   .strClOrdID = "C1",
+                                   .strPassword = m_strDigest,
+                                   .ostOrderSource = TOrderOrigin{99}},
+                                  {.bIgnoreConfirmation = true}),
+            -1);
+  EXPECT_TRUE(
+      m_Log.Contains("TRoteamentoManager.SendCancel : Corretora= BrokerID=99 Conta=A1 ClOrdID=C1 TaskID=-1 "
+                     "Origem=DLL ERROR=Unable to send order cancel"))
+      << m_Log.Text();
+  EXPECT_FALSE(m_Manager->SendOrderConfirmation(99, "A1", "R1", true));
+  EXPECT_TRUE(
+      m_Log.Contains("TRoteamentoManager.SendOrderConfirmation : Corretora= BrokerID=99 Conta=A1 ResultID=R1 "
+                     "ERROR=Unable to send order cancel"))
+      << m_Log.Text();
+  EXPECT_FALSE(m_Manager->SendRLPConfirmation(99, "A1", "R2", true));
+  EXPECT_TRUE(
+      m_Log.Contains("TRoteamentoManager.SendRLPConfirmation : Corretora= BrokerID=99 Conta=A1 ResultID=R2 "
+                     "ERROR=Unable to send order cancel"))
+      << m_Log.Text();
+  EXPECT_TRUE(m_Feed.Take().empty());
+
+  EXPECT_TRUE(m_Manager->SendOrderConfirmation(10, "A1", "R1", true)) << m_Log.Text();
+  EXPECT_FALSE(m_Feed.Take().empty());
+  EXPECT_FALSE(m_Log.Contains("TRoteamentoManager.SendOrderConfirmation : Corretora=Broker10"));
+}
+
+// A forced confirmation has no form to show: without a wallet warning to give, the order of an account that is not a
+// follower wallet counts as refused by the user.
+TEST_F(OrderEntryTest, AForcedConfirmationWithoutAWalletWarningRefusesTheOrder) {
+  ASSERT_NE(m_Manager->GetWalletManager(), nullptr);
+  EXPECT_EQ(m_Manager->SendOrder(Limit(10.00), {.bForceShowConfirm = true}), nullptr);
+  EXPECT_TRUE(
+      m_Log.Contains("TRoteamentoManager.ConfirmSendOrderWitParam : Origem=DLL Janela= ConfirmForm=False "
+                     "Confirmed=False"))
+      << m_Log.Text();
+  EXPECT_TRUE(m_Log.Contains("Route= ERROR=Trade canceled by user")) << m_Log.Text();
+  EXPECT_TRUE(m_Feed.Take().empty());
+  ASSERT_NE(m_Manager->SendOrder(Limit(10.00)), nullptr) << m_Log.Text();
+  EXPECT_EQ(SentOrders().size(), 1u);
+}
+
+// An account that names the exchanges it may trade on refuses the others, but never the two home exchanges.
+TEST_F(OrderEntryTest, AnAccountTradesOnlyOnTheExchangesThatItIsAllowed) {
+  TRoteamentoAccount* account = m_Broker.GetAccountByID("A1", false, "test");
+  ASSERT_NE(account, nullptr);
+  TNewTickerInfo foreign = TTestLoader::StockInfo("AAPL");
+  foreign.AssetID.nBolsa = 'N';
+  m_Market.Add(foreign);
+  const TAssetIdentifier pair = m_Market.Add(TTestLoader::PairInfo("BTC/USDT", 'Q')).AssetID();
+  m_Market.AddFuture("WINZ24", 5, 0.2);
+  const TAccountDescription desc(10, "A1");
+  std::string message;
+  EXPECT_TRUE(ValidateAtivo(message, pair, false, desc, false, 255)) << "no list, no limit: " << message;
+  account->SetAllowExchanges({'N'});
+  const struct {
+    TAssetIdentifier AssetID;
+    bool bExpected;
+  } cases[] = {{m_Stock.AssetID(), true}, {{"WINZ24", 'F'}, true}, {{"AAPL", 'N'}, true}, {pair, false}};
+  for (const auto& entry : cases) {
+    EXPECT_EQ(ValidateAtivo(message, entry.AssetID, false, desc, false, 255), entry.bExpected)
+        << entry.AssetID.ToString() << " " << message;
+  }
+  EXPECT_EQ(message, Format(RotText("SymbolMustBeValidStock"), g_ExchangeManager.load()->GetExchangeDisplayName('Q')));
+  EXPECT_NE(message.find(" does not allow trade"), std::string::npos) << message;
+  // Without an account the list binds nothing.
+  EXPECT_TRUE(ValidateAtivo(message, pair, false, {}, false, 255)) << message;
+}
+
 // A coin in whole units of one, at a close of 250 and best offers of 240 and 250.
 class CriptoOrderEntryTest : public OrderEntryTest {
  protected:
@@ -846,6 +1003,67 @@ TEST_F(CriptoOrderEntryTest, AMarketOrderGivenByValueBuysWhatTheBestOfferGives) 
     ASSERT_EQ(sent.size(), 1u) << entry.dPrice;
     EXPECT_EQ(sent[0].nQtd, entry.nSent) << entry.dPrice << " " << entry.nQtd;
   }
+}
+
+// A coin's bracket knows no plain stop either: its loss legs go as stop limits, its gain legs as they are.
+TEST_F(CriptoOrderEntryTest, ACoinsBracketSendsItsLossLegsAsStopLimits) {
+  BrokerDesc withBrackets = Definition(10);
+  withBrackets.bHasOCOSupport = true;
+  m_Broker.UpdateBrokerDefinition(withBrackets);
+  m_Broker.ChangeBrenicState(TBrokerConnectionState::hcsBrokerConnected);
+  m_Feed.Take();
+  SendOrderRec request = OnCoin(TOrderType::botLimit, 250, 4);
+  request.ClientDefinition = PercentBracket(2, 2);
+  request.ClientDefinition->lstLossRules[0].OrderType = TOrderType::botStop;
+  ASSERT_NE(m_Manager->SendOrder(request), nullptr) << m_Log.Text();
+  auto bracketed = m_Feed.TakeAll<KrovanNewOrderRec, std::optional<StrategyDefinitionRec>>(WM_OCO_STRATEGY_ORDER);
+  ASSERT_EQ(bracketed.size(), 1u) << m_Log.Text();
+  const auto& definition = std::get<1>(bracketed[0]);
+  ASSERT_TRUE(definition.has_value());
+  EXPECT_EQ(definition->lstLossRules.at(0).OrderType, TOrderType::botStopLimit);
+  EXPECT_EQ(definition->lstProfitRules.at(0).OrderType, TOrderType::botLimit);
+}
+
+// A coin's market order is valued at the close against the exchange's minimum, before it reaches the broker; a limit
+// order is not valued here, and without a close nothing is.
+TEST_F(CriptoOrderEntryTest, ACoinsMarketOrderIsValuedAtTheCloseAgainstTheMinimum) {
+  TNewTickerInfo info = TTestLoader::PairInfo("ETH/USDT", '$');
+  info.nLote = info.nMinOrderQtd = 1;
+  info.nQtdDigits = 0;
+  info.dQtdIncrement = 1;
+  info.dMinNotional = 1000;
+  TAsset& coin = m_Market.Add(info);
+  TTestLoader::SetPrice(coin, 250);
+  TTestLoader::SetBestOffers(coin, 240, 250);
+  ASSERT_EQ(coin.QtdRotIncrement(), 1);
+  struct TCase {
+    TOrderType Type;
+    std::int64_t nQtd;
+    bool bSent;
+  };
+  const TCase cases[] = {
+      {TOrderType::botMarket, 3, false},  // 750 at the close of 250
+      {TOrderType::botMarket, 4, true},   // 1,000, the minimum itself
+      {TOrderType::botLimit, 3, true},
+  };
+  for (const TCase& entry : cases) {
+    m_Log.Take();
+    SendOrderRec request = OnCoin(entry.Type, 250, entry.nQtd);
+    request.AssetID = coin.AssetID();
+    EXPECT_EQ(m_Manager->SendOrder(request) != nullptr, entry.bSent) << EnumName(entry.Type) << " " << entry.nQtd;
+    EXPECT_EQ(SentOrders().size(), entry.bSent ? 1u : 0u);
+    if (!entry.bSent) {
+      EXPECT_TRUE(
+          m_Log.Contains("ERROR=The exchange only allows transactions in this asset with values above 1,000.00 USDT"))
+          << m_Log.Text();
+    }
+  }
+  TTestLoader::SetPrice(coin, 0);
+  SendOrderRec unvalued = OnCoin(TOrderType::botMarket, 250, 3);
+  unvalued.AssetID = coin.AssetID();
+  ASSERT_EQ(coin.Quote().GetClose(), 0);
+  EXPECT_NE(m_Manager->SendOrder(unvalued), nullptr) << m_Log.Text();
+  EXPECT_EQ(SentOrders().size(), 1u);
 }
 
 // A coin knows no plain stop: a stop goes as a stop limit, and other types as they are; a stock's stop stays one.

@@ -259,6 +259,28 @@ TEST_F(PositionActionsTest, RefusedZeroesSendNothingAndSayWhy) {
   EXPECT_TRUE(SentOrders().empty());
 }
 
+// A zero names the lot of the asset that it would zero, or that the market knows no such asset; looking for it makes
+// none.
+TEST_F(PositionActionsTest, AZeroThatFindsNoBrokerNamesTheLotOrAnUnknownAssetAndCreatesNone) {
+  ZeroOrderRec request = Zero();
+  request.AccDesc.nCorretoraID = 99;
+  TRoteamentoOrder* order = nullptr;
+  EXPECT_FALSE(m_Manager->ZeroPosition(request, order));
+  EXPECT_TRUE(m_Log.Contains("Ativo=PETR4 Bolsa=B Origem=DLL Lote=100 Qtd=-1 ERROR=Unable to close position"))
+      << m_Log.Text();
+
+  const TAssetIdentifier unknown{"ZZZZ3", 'B'};
+  request.AssetID = unknown;
+  EXPECT_FALSE(m_Manager->ZeroPosition(request, order));
+  EXPECT_TRUE(m_Log.Contains("Ativo=ZZZZ3 Bolsa=B Origem=DLL Lote=Asset is nil Qtd=-1 ERROR=Unable to close position"))
+      << m_Log.Text();
+  request.AccDesc.nCorretoraID = 10;
+  EXPECT_FALSE(m_Manager->CancelThenZeroPosition(request, order, false));
+  EXPECT_FALSE(m_Manager->ZeroPosition(request, order));
+  EXPECT_EQ(m_Market->GetAsset(unknown), nullptr);
+  EXPECT_TRUE(m_Feed.Take().empty());
+}
+
 TEST_F(PositionActionsTest, CancelThenZeroCancelsEveryOpenOrderAndZeroesAfterTheLastCancelIsAnswered) {
   HoldPosition(TOrderSide::bosBuy, 300);
   TRoteamentoOrder& first = OpenOrder("C1");
@@ -535,6 +557,470 @@ TEST_F(PositionActionsTest, CancelOrdersWithNothingOpenSaysSo) {
       m_Log.Contains("TRoteamentoManager.CancelOrders : Corretora=Broker10 BrokerID=10 Conta=A1 Ativo=PETR4 "
                      "Bolsa=B Origem="));
   EXPECT_TRUE(m_Log.Contains("ERROR=There are no open orders"));
+}
+
+// A reverse, a cancel of an asset's orders and a cancel of all orders each name their own failure when there is no
+// broker, and the password's or the broker's refusal otherwise; none of them sends anything.
+TEST_F(PositionActionsTest, RefusedReversesAndCancelsSayWhy) {
+  HoldPosition(TOrderSide::bosBuy, 5);
+  struct TCase {
+    const char* strName;
+    std::int32_t nBrokerID;
+    std::string strAccountID;
+    std::string strPassword;
+    const char* strReverse;  // the end of each log line
+    const char* strCancel;
+  };
+  const TCase cases[] = {
+      {"no broker", 99, "A1", m_strDigest, "Origem=DLL ERROR=Unable to Invert position",
+       "Origem=DLL ERROR=Unable to send order cancel"},
+      {"no password", 10, "A1", "", "Origem=DLL ERROR=Password must not be empty",
+       "Origem=DLL ERROR=Password must not be empty"},
+      {"no account", 10, "B9", m_strDigest, "Origem=DLL ERROR=Can not find account",
+       "Origem=DLL ERROR=Can not find account"},
+  };
+  for (const TCase& entry : cases) {
+    const TAccountDescription AccDesc(entry.nBrokerID, entry.strAccountID);
+    TRoteamentoOrder* order = nullptr;
+    EXPECT_FALSE(m_Manager->ReversePosition(AccDesc, entry.strPassword, m_Stock.AssetID(), false, order,
+                                            TOrderOrigin{99}, TBrokerStrategyType::stNormal, nullptr, {}, nullptr, -1,
+                                            TPositionType::ptUndefined, {}))
+        << entry.strName;
+    EXPECT_EQ(order, nullptr) << entry.strName;
+    EXPECT_TRUE(m_Log.Contains(
+        fmt::format("TRoteamentoManager.ReversePosition : Corretora={} BrokerID={} Conta={} "
+                    "Ativo=PETR4 Bolsa=B {}",
+                    entry.nBrokerID == 10 ? "Broker10" : "", entry.nBrokerID, entry.strAccountID, entry.strReverse)))
+        << entry.strName << m_Log.Text();
+    EXPECT_FALSE(m_Manager->CancelOrders(AccDesc, entry.strPassword, m_Stock.AssetID(), 0, TOrderOrigin{99}, nullptr,
+                                         TOrderSide::bosUnknown, true))
+        << entry.strName;
+    EXPECT_TRUE(m_Log.Contains(
+        fmt::format("TRoteamentoManager.CancelOrders : Corretora={} BrokerID={} Conta={} "
+                    "Ativo=PETR4 Bolsa=B {}",
+                    entry.nBrokerID == 10 ? "Broker10" : "", entry.nBrokerID, entry.strAccountID, entry.strCancel)))
+        << entry.strName;
+    EXPECT_FALSE(m_Manager->CancelAllOrders(AccDesc, entry.strPassword, nullptr, TOrderOrigin{99})) << entry.strName;
+    EXPECT_TRUE(m_Log.Contains(fmt::format("TRoteamentoManager.CancelAllOrders : Corretora={} BrokerID={} Conta={} {}",
+                                           entry.nBrokerID == 10 ? "Broker10" : "", entry.nBrokerID, entry.strAccountID,
+                                           entry.strCancel)))
+        << entry.strName;
+    EXPECT_TRUE(m_Feed.Take().empty()) << entry.strName;
+  }
+}
+
+// An OCO bracket goes on an open position of the account, and only while the asset is in session.
+class BracketOnPositionTest : public PositionActionsTest {
+ protected:
+  BracketOnPositionTest() {
+    BrokerDesc withBrackets = Definition(10);
+    withBrackets.bHasOCOSupport = true;
+    m_Broker.UpdateBrokerDefinition(withBrackets);
+    m_Broker.ChangeBrenicState(TBrokerConnectionState::hcsBrokerConnected);
+    HoldPosition(TOrderSide::bosSell, 300);
+  }
+
+  static void OpenTheMarket() {
+    g_DataLoader.load()->ReloadAfterFile('B', "header\n01/01/2000,31,07:00,17:00,0,17:30,30,0,B,*", 0);
+  }
+
+  OCOToPositionRec Bracket() const {
+    OCOToPositionRec request;
+    request.AccDesc = TAccountDescription(10, "A1");
+    request.AssetID = m_Stock.AssetID();
+    request.strPassword = m_strDigest;
+    request.ostOrderSource = TOrderOrigin{99};
+    StrategyDefinitionRec definition;
+    definition.strName = "Bracket";
+    definition.lstProfitRules.push_back({.dQtdRatio = 1, .dPriceDelta = 0.5});
+    request.ClientDefinition = definition;
+    return request;
+  }
+
+  std::vector<StrategyPositionRec> SentBrackets() {
+    std::vector<StrategyPositionRec> records;
+    for (auto& [record, validity] : m_Feed.TakeAll<StrategyPositionRec, TOrderValidity>(WM_OCO_STRATEGY_POSITION))
+      records.push_back(std::move(record));
+    return records;
+  }
+};
+
+TEST_F(BracketOnPositionTest, ABracketGoesOutForTheOpenPositionWhileTheAssetIsInSession) {
+  OpenTheMarket();
+  OCOToPositionRec request = Bracket();
+  ASSERT_TRUE(m_Manager->AddOCOToPosition(request, true)) << m_Log.Text();
+  const auto sent = SentBrackets();
+  ASSERT_EQ(sent.size(), 1U);
+  EXPECT_EQ(sent[0].nMessageID, request.nMessageID);
+  EXPECT_NE(request.nMessageID, 0);
+  EXPECT_EQ(sent[0].nBrokerID, 10);
+  EXPECT_EQ(sent[0].strAccountID, "A1");
+  EXPECT_EQ(sent[0].strPassword, m_strDigest);
+  EXPECT_EQ(sent[0].nCurrPos, 300);
+  EXPECT_EQ(sent[0].bosCurrPosSide, TOrderSide::bosSell);
+  EXPECT_EQ(sent[0].nEventID, 1);
+  EXPECT_FALSE(sent[0].bAdjustAlowed);
+  EXPECT_EQ(sent[0].Strategy.strName, "Bracket");
+  EXPECT_EQ(sent[0].Strategy.nStrategyID, -1);
+
+  // After the market's close nothing goes, though the message id was drawn.
+  m_Clock.Advance(std::chrono::hours(9));
+  request = Bracket();
+  EXPECT_FALSE(m_Manager->AddOCOToPosition(request, true));
+  EXPECT_NE(request.nMessageID, 0);
+  EXPECT_TRUE(m_Log.Contains("Source=DLL Error=\"Asset out of session\"")) << m_Log.Text();
+  EXPECT_TRUE(SentBrackets().empty());
+}
+
+TEST_F(BracketOnPositionTest, RefusedBracketsSayWhyAndSendNothing) {
+  OpenTheMarket();
+  struct TCase {
+    const char* strName;
+    std::function<void(OCOToPositionRec&)> change;
+    const char* strError;
+  };
+  const TCase cases[] = {
+      {"no broker", [](OCOToPositionRec& r) { r.AccDesc.nCorretoraID = 99; }, "Unable to insert OCO Bracket"},
+      {"no account", [](OCOToPositionRec& r) { r.AccDesc.strAccountID = "B9"; }, "Unable to insert OCO Bracket"},
+      {"no position", [&](OCOToPositionRec& r) { r.AssetID = m_Market.AddStock("VALE3").AssetID(); },
+       "There are no open positions"},
+      {"no password", [](OCOToPositionRec& r) { r.strPassword.clear(); }, "Password must not be empty"},
+      {"no definition", [](OCOToPositionRec& r) { r.ClientDefinition.reset(); }, ""},
+      {"an unknown stored definition",
+       [](OCOToPositionRec& r) {
+         r.ClientDefinition.reset();
+         r.strEntyExitStrategy = "Nowhere";
+       },
+       ""},
+      {"a leg that cannot be carried",
+       [](OCOToPositionRec& r) { r.ClientDefinition->lstProfitRules[0].dPriceDelta = NAN; }, "Invalid price"},
+  };
+  for (const TCase& entry : cases) {
+    OCOToPositionRec request = Bracket();
+    entry.change(request);
+    EXPECT_FALSE(m_Manager->AddOCOToPosition(request, false)) << entry.strName;
+    EXPECT_TRUE(m_Log.Contains(fmt::format("Source=DLL Error=\"{}\"", entry.strError))) << entry.strName;
+    EXPECT_TRUE(SentBrackets().empty()) << entry.strName;
+  }
+
+  // The broker's own refusal: the strategy service is down.
+  m_Broker.ChangeBrenicState(TBrokerConnectionState::hcsBrokerConnecting);
+  OCOToPositionRec request = Bracket();
+  EXPECT_FALSE(m_Manager->AddOCOToPosition(request, false));
+  EXPECT_TRUE(m_Log.Contains("Source=DLL Error=\"Broker add Oco\"")) << m_Log.Text();
+  EXPECT_TRUE(SentBrackets().empty());
+}
+
+// The broker's own position actions, by action and by order, as the routing manager calls them.
+class BrokerPositionActionsTest : public PositionActionsTest {
+ protected:
+  std::vector<KrovanActionRec> SentActions() { return m_Feed.TakeAll<KrovanActionRec>(WM_KROVAN_ACTION); }
+
+  bool ZeroByAction(std::int64_t nParcQtd, TPositionType type, std::string& message,
+                    const TAccountDescription& AccDesc = TAccountDescription(10, "A1"), std::int32_t nHedgeID = 0) {
+    return m_Broker.ZeroPositionByAction(AccDesc, m_strDigest, m_Stock.AssetID(), nHedgeID, TOrderOrigin{99}, message,
+                                         TBrokerStrategyType::stDayTrade, TOrderValidity::btfDay, nParcQtd, -1, 0, type,
+                                         {});
+  }
+
+  CancelOrdersRec CancelsOf(const TAsset& asset) const {
+    CancelOrdersRec request;
+    request.AccDesc = TAccountDescription(10, "A1");
+    request.strOperatorID = "OP";
+    request.nHedgeID = 0;
+    request.AssetID = asset.AssetID();
+    request.strPassword = m_strDigest;
+    request.ostOrderSource = TOrderOrigin{99};
+    request.bosSide = TOrderSide::bosUnknown;
+    return request;
+  }
+};
+
+// The closing type follows the quantity and the position type, the configured one (consolidated) standing for
+// ptUndefined; once the server answers an action, the next one goes at once.
+TEST_F(BrokerPositionActionsTest, AZeroByActionSaysHowItClosesAndGoesAgainOnceAnswered) {
+  HoldPosition(TOrderSide::bosBuy, 5);
+  struct TCase {
+    std::int64_t nParcQtd;
+    TPositionType Type;
+    TOrderClosingType Closing;
+  };
+  using enum TOrderClosingType;
+  const TCase cases[] = {
+      {0, TPositionType::ptUndefined, octNotClosing},          {5, TPositionType::ptIntraday, octPartialClosing},
+      {5, TPositionType::ptUndefined, octSwingPartialClosing}, {-1, TPositionType::ptUndefined, octFullClosing},
+      {-1, TPositionType::ptIntraday, octIntradayClosing},     {-3, TPositionType::ptIntraday, octNotClosing},
+  };
+  for (const TCase& entry : cases) {
+    std::string message = "old";
+    ASSERT_TRUE(ZeroByAction(entry.nParcQtd, entry.Type, message, TAccountDescription(10, "A1"), 2))
+        << entry.nParcQtd << " " << message;
+    EXPECT_EQ(message, "");
+    const auto sent = SentActions();
+    ASSERT_EQ(sent.size(), 1U) << entry.nParcQtd;
+    EXPECT_EQ(sent[0].artAction, TActionRequestType::artZeroPosition);
+    EXPECT_EQ(sent[0].octClosingType, entry.Closing) << entry.nParcQtd;
+    EXPECT_EQ(sent[0].nQtd, entry.nParcQtd);
+    EXPECT_EQ(sent[0].AccDesc.nBrokerID, 10);
+    EXPECT_EQ(sent[0].AccDesc.strAccountID, "A1");
+    EXPECT_EQ(sent[0].AccDesc.nHedge, 2);
+    EXPECT_EQ(sent[0].aemMode, TActionExecutionMode::aemAutoDecision);
+    EXPECT_EQ(sent[0].bstDayTrade, TBrokerStrategyType::stDayTrade);
+    EXPECT_EQ(sent[0].strSenha, m_strDigest);
+    EXPECT_FALSE(sent[0].pStrategy.has_value());
+    ASSERT_EQ(m_Broker.SentActions().size(), 1U);
+    EXPECT_EQ(m_Broker.SentActions()[0].nMessageID, sent[0].nMessageID);
+    // The server's result for it.
+    m_Broker.RemoveActionMessage(sent[0].nMessageID);
+    EXPECT_TRUE(m_Broker.SentActions().empty());
+  }
+}
+
+// The same action on the same account and asset waits 10 s for its answer; then the old entry is dropped.
+TEST_F(BrokerPositionActionsTest, ARepeatedActionWaitsTenSecondsForItsAnswer) {
+  HoldPosition(TOrderSide::bosBuy, 5);
+  std::string message;
+  ASSERT_TRUE(ZeroByAction(-1, TPositionType::ptUndefined, message));
+  const std::int64_t first = SentActions().at(0).nMessageID;
+
+  m_Clock.Advance(std::chrono::milliseconds(9'999));
+  EXPECT_FALSE(ZeroByAction(-1, TPositionType::ptUndefined, message));
+  EXPECT_EQ(message, "Already sent, please wait for a response");
+  EXPECT_TRUE(SentActions().empty());
+  // Another hedge is another target.
+  EXPECT_TRUE(ZeroByAction(-1, TPositionType::ptUndefined, message, TAccountDescription(10, "A1"), 1)) << message;
+  ASSERT_EQ(SentActions().size(), 1U);
+  ASSERT_EQ(m_Broker.SentActions().size(), 2U);
+
+  m_Clock.Advance(std::chrono::milliseconds(1));
+  ASSERT_TRUE(ZeroByAction(-1, TPositionType::ptUndefined, message)) << message;
+  const auto sent = SentActions();
+  ASSERT_EQ(sent.size(), 1U);
+  ASSERT_EQ(m_Broker.SentActions().size(), 2U);
+  for (const auto& action : m_Broker.SentActions()) EXPECT_NE(action.nMessageID, first);
+
+  m_Broker.RemoveActionMessage(first);
+  EXPECT_TRUE(m_Log.Contains("TCorretora.RemoveActionMessage : NOT FOUND TO DELETE"));
+  EXPECT_EQ(m_Broker.SentActions().size(), 2U);
+}
+
+// A cancel then zero by action needs open orders or a position, and keeps the text of the test that failed.
+TEST_F(BrokerPositionActionsTest, ACancelThenZeroByActionNeedsOrdersOrAPosition) {
+  TAsset& vale = m_Market.AddStock("VALE3");
+  TTestLoader::SetPrice(vale, 10.00);
+  OpenOrderIn(vale, "V1", TOrderSide::bosBuy);
+  std::string message;
+  ASSERT_TRUE(m_Broker.CancelThenZeroPositionByAction(TAccountDescription(10, "A1"), m_strDigest, vale.AssetID(), 0,
+                                                      TOrderOrigin{99}, message, TBrokerStrategyType::stNormal, nullptr,
+                                                      -1, TPositionType::ptUndefined));
+  EXPECT_EQ(message, "There is no position for this asset");
+  const auto sent = SentActions();
+  ASSERT_EQ(sent.size(), 1U);
+  EXPECT_EQ(sent[0].artAction, TActionRequestType::artCancelThenZero);
+  EXPECT_EQ(sent[0].octClosingType, TOrderClosingType::octFullClosing);
+  EXPECT_TRUE(
+      m_Log.Contains("TCorretora.CancelThenZeroPositionByAction : Corretora=Broker10 BrokerID=10 Conta=A1 "
+                     "WalletID=0 MessageID="));
+  EXPECT_TRUE(m_Log.Contains("AssetID=VALE3_B_0 Origem=DLL ClosingType="));
+
+  const TAsset& itau = m_Market.AddStock("ITUB4");
+  EXPECT_FALSE(m_Broker.CancelThenZeroPositionByAction(TAccountDescription(10, "A1"), m_strDigest, itau.AssetID(), 0,
+                                                       TOrderOrigin{99}, message, TBrokerStrategyType::stNormal,
+                                                       nullptr, -1, TPositionType::ptUndefined));
+  EXPECT_EQ(message, "There is no position for this asset");
+  EXPECT_FALSE(m_Broker.CancelOrdersByAction(CancelsOf(itau), message));
+  EXPECT_EQ(message, "There are no open orders");
+  EXPECT_TRUE(SentActions().empty());
+  EXPECT_EQ(m_Broker.SentActions().size(), 1U);
+
+  // Cancelling the orders of VALE3 is another action on the same target, which waits for the first one's answer.
+  EXPECT_FALSE(m_Broker.CancelOrdersByAction(CancelsOf(vale), message));
+  EXPECT_EQ(message, "Already sent, please wait for a response");
+  m_Broker.RemoveActionMessage(sent[0].nMessageID);
+  ASSERT_TRUE(m_Broker.CancelOrdersByAction(CancelsOf(vale), message));
+  const auto cancels = SentActions();
+  ASSERT_EQ(cancels.size(), 1U);
+  EXPECT_EQ(cancels[0].artAction, TActionRequestType::artCancelOrders);
+  EXPECT_EQ(cancels[0].octClosingType, TOrderClosingType::octNotClosing);
+  EXPECT_EQ(cancels[0].nQtd, -1);
+  EXPECT_EQ(cancels[0].strOperatorID, "OP");
+  EXPECT_EQ(cancels[0].bstDayTrade, TBrokerStrategyType::stNormal);
+}
+
+// A reverse of the whole position asks for twice what is open, and carries its bracket.
+TEST_F(BrokerPositionActionsTest, AReverseByActionOfAShortOfThreeAsksForSix) {
+  HoldPosition(TOrderSide::bosSell, 3);
+  StrategyDefinitionRec bracket;
+  bracket.strName = "Bracket";
+  std::string message;
+  ASSERT_TRUE(m_Broker.ReversePositionByAction(TAccountDescription(10, "A1"), m_strDigest, m_Stock.AssetID(),
+                                               TOrderOrigin{99}, message, TBrokerStrategyType::stNormal, {}, &bracket,
+                                               -1, TPositionType::ptUndefined, {}))
+      << message;
+  const auto sent = SentActions();
+  ASSERT_EQ(sent.size(), 1U);
+  EXPECT_EQ(sent[0].artAction, TActionRequestType::artInvertPosition);
+  EXPECT_EQ(sent[0].nQtd, 6);
+  EXPECT_EQ(sent[0].octClosingType, TOrderClosingType::octSwingInverting);
+  EXPECT_EQ(sent[0].AccDesc.nHedge, 0);
+  ASSERT_TRUE(sent[0].pStrategy.has_value());
+  EXPECT_EQ(sent[0].pStrategy->strName, "Bracket");
+}
+
+// Every zero, reverse and cancel then zero asks first for the routing connection, then for the wallet service when a
+// wallet asks, then for an account id and the account; the cancels ask only for the connection and the account.
+TEST_F(BrokerPositionActionsTest, ThePositionActionsRefuseWithoutConnectionOrAccount) {
+  HoldPosition(TOrderSide::bosBuy, 5);
+  using TAction = std::function<bool(const TAccountDescription&, std::string&)>;
+  const TAssetIdentifier AssetID = m_Stock.AssetID();
+  const std::pair<const char*, TAction> positionActions[] = {
+      {"zero by order",
+       [&](const TAccountDescription& d, std::string& m) {
+         return m_Broker.ZeroPositionByOrder(d, m_strDigest, AssetID, 0, TOrderOrigin{99}, m,
+                                             TBrokerStrategyType::stNormal, TOrderValidity::btfDay, -1, -1, 0,
+                                             TPositionType::ptUndefined, {}) != nullptr;
+       }},
+      {"zero by action",
+       [&](const TAccountDescription& d, std::string& m) {
+         return m_Broker.ZeroPositionByAction(d, m_strDigest, AssetID, 0, TOrderOrigin{99}, m,
+                                              TBrokerStrategyType::stNormal, TOrderValidity::btfDay, -1, -1, 0,
+                                              TPositionType::ptUndefined, {});
+       }},
+      {"reverse by order",
+       [&](const TAccountDescription& d, std::string& m) {
+         return m_Broker.ReversePositionByOrder(d, m_strDigest, AssetID, TOrderOrigin{99}, m,
+                                                TBrokerStrategyType::stNormal, {}, nullptr, -1,
+                                                TPositionType::ptUndefined, {}) != nullptr;
+       }},
+      {"reverse by action",
+       [&](const TAccountDescription& d, std::string& m) {
+         return m_Broker.ReversePositionByAction(d, m_strDigest, AssetID, TOrderOrigin{99}, m,
+                                                 TBrokerStrategyType::stNormal, {}, nullptr, -1,
+                                                 TPositionType::ptUndefined, {});
+       }},
+      {"cancel then zero by action",
+       [&](const TAccountDescription& d, std::string& m) {
+         return m_Broker.CancelThenZeroPositionByAction(d, m_strDigest, AssetID, 0, TOrderOrigin{99}, m,
+                                                        TBrokerStrategyType::stNormal, nullptr, -1,
+                                                        TPositionType::ptUndefined);
+       }},
+  };
+  TAccountDescription wallet(10, "A1");
+  wallet.nWalletID = 7;
+  for (const auto& [name, action] : positionActions) {
+    std::string message = "old";
+    m_Broker.ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnecting, 3);
+    EXPECT_FALSE(action(TAccountDescription(10, "A1"), message)) << name;
+    EXPECT_EQ(message, "No broker connection") << name;
+    m_Broker.ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnected, 3);
+    EXPECT_FALSE(action(wallet, message)) << name;
+    EXPECT_EQ(message, "No server connection") << name;
+    message = "old";
+    EXPECT_FALSE(action(TAccountDescription(10, ""), message)) << name;
+    EXPECT_EQ(message, "") << name;
+    EXPECT_FALSE(action(TAccountDescription(10, "B9"), message)) << name;
+    EXPECT_EQ(message, "Can not find account") << name;
+  }
+  const std::pair<const char*, TAction> cancels[] = {
+      {"cancel orders by order",
+       [&](const TAccountDescription& d, std::string& m) {
+         CancelOrdersRec request = CancelsOf(m_Stock);
+         request.AccDesc = d;
+         return m_Broker.CancelOrdersByOrder(request, m);
+       }},
+      {"cancel orders by action",
+       [&](const TAccountDescription& d, std::string& m) {
+         CancelOrdersRec request = CancelsOf(m_Stock);
+         request.AccDesc = d;
+         return m_Broker.CancelOrdersByAction(request, m);
+       }},
+      {"cancel all", [&](const TAccountDescription& d,
+                         std::string& m) { return m_Broker.CancelAllOrders(d, m_strDigest, TOrderOrigin{99}, m); }},
+  };
+  for (const auto& [name, action] : cancels) {
+    std::string message;
+    m_Broker.ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnecting, 3);
+    EXPECT_FALSE(action(TAccountDescription(10, "A1"), message)) << name;
+    EXPECT_EQ(message, "No broker connection") << name;
+    m_Broker.ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnected, 3);
+    EXPECT_FALSE(action(wallet, message)) << name;
+    EXPECT_EQ(message, "There are no open orders") << name << ": the wallet service is not asked";
+    EXPECT_FALSE(action(TAccountDescription(10, "B9"), message)) << name;
+    EXPECT_EQ(message, "Can not find account") << name;
+  }
+  EXPECT_TRUE(m_Feed.Take().empty());
+  EXPECT_TRUE(m_Broker.SentActions().empty());
+}
+
+// The answer of a cancel walk is the verdict of the last cancel tried, whatever went before it.
+TEST_F(BrokerPositionActionsTest, ACancelWalkWhoseLastCancelIsRefusedAnswersFalse) {
+  // The oldest order has been acknowledged but has no client order id yet, so its cancel cannot be recorded.
+  TRoteamentoOrder& anonymous = UnconfirmedOrderIn(m_Stock, TOrderSide::bosBuy);
+  Report(anonymous, "", TOrderStatus::bstPendingNew);
+  OpenOrder("C1");
+  std::string message;
+  EXPECT_FALSE(m_Broker.CancelOrdersByOrder(CancelsOf(m_Stock), message));
+  const auto cancels = SentCancels();
+  ASSERT_EQ(cancels.size(), 1U);
+  EXPECT_EQ(cancels[0].strClOrdID, "C1");
+  EXPECT_EQ(cancels[0].strSenha, m_strDigest);
+  EXPECT_EQ(cancels[0].strOperatorID, "");
+  EXPECT_EQ(message, "") << "a cancel was sent";
+}
+
+// A reverse or a cancel then zero that carries a bracket with a leg that cannot be carried records and sends nothing,
+// as a new order with such a bracket does not.
+TEST_F(BrokerPositionActionsTest, ABracketWhoseLegsCannotBeCarriedStopsAReverse) {
+  HoldPosition(TOrderSide::bosSell, 3);
+  StrategyDefinitionRec bracket;
+  bracket.strName = "Wild";
+  bracket.lstLossRules.push_back({.dQtdRatio = 1, .dStopDelta = INFINITY});
+  const std::int32_t nOrders = Account().GetOrderCount(false);
+  TRoteamentoOrder* order = nullptr;
+  EXPECT_FALSE(m_Manager->ReversePosition(TAccountDescription(10, "A1"), m_strDigest, m_Stock.AssetID(), false, order,
+                                          TOrderOrigin{99}, TBrokerStrategyType::stNormal, nullptr, {}, &bracket, -1,
+                                          TPositionType::ptUndefined, {}));
+  EXPECT_EQ(order, nullptr);
+  EXPECT_TRUE(
+      m_Log.Contains("TRoteamentoManager.ReversePosition : Corretora=Broker10 BrokerID=10 Conta=A1 "
+                     "Ativo=PETR4 Bolsa=B Origem=DLL ERROR=Invalid price"))
+      << m_Log.Text();
+  EXPECT_EQ(Account().GetOrderCount(false), nOrders);
+
+  std::string message;
+  EXPECT_FALSE(m_Broker.ReversePositionByAction(TAccountDescription(10, "A1"), m_strDigest, m_Stock.AssetID(),
+                                                TOrderOrigin{99}, message, TBrokerStrategyType::stNormal, {}, &bracket,
+                                                -1, TPositionType::ptUndefined, {}));
+  EXPECT_EQ(message, "Invalid price");
+  EXPECT_FALSE(m_Broker.CancelThenZeroPositionByAction(TAccountDescription(10, "A1"), m_strDigest, m_Stock.AssetID(), 0,
+                                                       TOrderOrigin{99}, message, TBrokerStrategyType::stNormal,
+                                                       &bracket, -1, TPositionType::ptUndefined));
+  EXPECT_EQ(message, "Invalid price");
+  EXPECT_TRUE(m_Feed.Take().empty());
+  EXPECT_TRUE(m_Broker.SentActions().empty());
+}
+
+// A crypto asset speaks of the balance rather than the position.
+TEST_F(BrokerPositionActionsTest, ACriptoActionSpeaksOfTheBalance) {
+  TNewTickerInfo info = TTestLoader::PairInfo("BTC/USDT", '$');
+  info.nMinOrderQtd = 10;
+  TAsset& coin = m_Market.Add(info);
+  TTestLoader::SetPrice(coin, 10.00);
+  std::string message;
+  const auto zero = [&] {
+    return m_Broker.ZeroPositionByAction(TAccountDescription(10, "A1"), m_strDigest, coin.AssetID(), 0,
+                                         TOrderOrigin{99}, message, TBrokerStrategyType::stNormal,
+                                         TOrderValidity::btfDay, -1, -1, 0, TPositionType::ptUndefined, {});
+  };
+  EXPECT_FALSE(zero());
+  EXPECT_EQ(message,
+            "It was not possible to close your positions because you have no open orders in this asset. "
+            "Click here to learn more.");
+  HoldPositionIn(coin, TOrderSide::bosBuy, 5);
+  ASSERT_LT(5, coin.MinRotOrderQtd());
+  EXPECT_FALSE(zero());
+  EXPECT_EQ(message, "There is not enough balance to close the position");
+  EXPECT_TRUE(SentActions().empty());
 }
 
 TEST_F(PositionActionsTest, AnAssetReferenceIsKeptOnceAndReplacedWhenItChanges) {
