@@ -448,6 +448,19 @@ TEST_F(KrovanClient, SendsChecksumRequestsAThousandATurn) {
   peer.Expect(BrokerRequest(TRequest::OrderChecksum, 1001, TFields().Text8("A")));
 }
 
+// A checksum request that cannot be written ends its turn, which is logged all the same; the next one still goes.
+TEST_F(KrovanClient, LogsAChecksumTurnThatARequestEnded) {
+  auto peer = LogIn();
+  RunOn(m_Client->ThreadID(), [&] {
+    RoteamentoRequestOrderChecksum(c_nBroker, std::string(300, 'x'), 1);
+    RoteamentoRequestOrderChecksum(c_nBroker, "A", 2);
+  });
+  ASSERT_TRUE(m_Log.WaitFor("TKrovanClient.HandleKrovanRequestOrderChecksum : Count=1 Processed=1 Waiting=False"));
+  Settle(m_Client->ThreadID());
+  m_Clock.Advance(600ms);
+  peer.Expect(BrokerRequest(TRequest::OrderChecksum, 2, TFields().Text8("A")));
+}
+
 TEST_F(KrovanClient, NamesMeasuresAndRoutesTheServersFrames) {
   TKrovanClientProcessor& protocol = m_Client->Protocol();
   for (const auto& [id, name] : {std::pair<std::uint8_t, std::string_view>(0, "MsgFromKrovanImAlive"),
