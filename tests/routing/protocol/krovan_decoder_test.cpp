@@ -201,6 +201,31 @@ TEST_F(KrovanDecoder, TheResultOfARequestGoesToTheOrderResults) {
   }
 }
 
+// The state of a broker's OCO service is passed on without touching the protocol version of its routing service, by
+// which the broker's reports are still read.
+TEST_F(KrovanDecoder, TheStateOfAnOCOServiceLeavesTheBrokersProtocolVersion) {
+  constexpr std::uint8_t c_nOCOService = 7;
+  Receive(Frame(TFromServer::ServiceState, TFields().U8(c_nOCOService).I64(c_nBroker).U8(5).U8(1)));
+  const auto states = m_Manager.TakePosted<KrovanConnectionStateRec>(WM_OCO_STRATEGY_CONNECTION_STATE);
+  ASSERT_EQ(states.size(), 1U);
+  EXPECT_EQ(std::tuple(states[0].nBrokerID, states[0].State, states[0].nVersion),
+            std::tuple(c_nBroker, TBrokerConnectionState::hcsBrokerConnected, 1));
+  Receive(OrderReport{.nVersion = 3}.Bytes());
+  const auto orders = m_Manager.Take<KrovanOrderRec>(TRecordingRoutingManager::TOperation::SafeAddFullOrder);
+  ASSERT_EQ(orders.size(), 1U);
+  EXPECT_EQ(std::tuple(orders[0].dPrice, orders[0].nTaskID), std::tuple(10.5, 9));
+}
+
+// A broker's login result without the kind of login names the unknown kind.
+TEST_F(KrovanDecoder, ALoginResultWithoutItsKindNamesTheUnknownKind) {
+  Receive(BrokerMessage(TBrokerMessage::LoginResult, TFields().U8(2)));
+  Receive(BrokerMessage(TBrokerMessage::LoginResult, TFields().U8(1).U8(1)));
+  const auto posts = m_Manager.TakePosted<std::int32_t, TLoginKind, TAuthResult>(WM_KROVAN_AUTH_RESULT);
+  ASSERT_EQ(posts.size(), 2U);
+  EXPECT_EQ(posts[0], std::tuple(c_nBroker, TLoginKind{200}, TAuthResult{2}));
+  EXPECT_EQ(posts[1], std::tuple(c_nBroker, TLoginKind{1}, TAuthResult{1}));
+}
+
 TEST_F(KrovanDecoder, PostsTheServersQuestionForAConfirmation) {
   Receive(Confirmation{}.Bytes());
   const auto questions = m_Manager.TakePosted<ConfirmationRec>(WM_KROVAN_ORDER_CONFIRMATION);
