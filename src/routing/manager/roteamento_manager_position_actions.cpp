@@ -162,7 +162,7 @@ bool TRoteamentoManager::ZeroPosition(ZeroOrderRec zorZeroRec, TRoteamentoOrder*
       if (const TAsset* own_asset = position->Asset()) {
         const std::int64_t lot = own_asset->IsCripto() ? asset->RotLote() : own_asset->RotLote();
         // A lot of 0 or less cuts nothing: the whole quantity stays.
-        if (lot > 0) request.nParcQtd = request.nParcQtd / lot * lot;
+        if (!(lot > 0)) request.nParcQtd = request.nParcQtd / lot * lot;
         if (request.nParcQtd == 0) request.nParcQtd = -1;
       }
     }

@@ -323,6 +323,11 @@ TEST_F(PositionActionsTest, CancelThenZeroWithNothingToCancelZeroesAtOnce) {
   EXPECT_EQ(orders[0].nQtd, 2);
   EXPECT_FALSE(m_Manager->FromCancelThen());
   EXPECT_FALSE(m_Manager->HasCanceledOrders());
+  // Nothing forced a confirmation, so none of its warnings was asked.
+  EXPECT_TRUE(
+      m_Log.Contains("TRoteamentoManager.ConfirmeCancelThenZero : Origem=DLL Janela= ConfirmForm=False Confirmed=True "
+                     "ZeroSwing=False AuctionConfirm=False ConfirmWallet=False"))
+      << m_Log.Text();
 }
 
 // Closed orders stand before the open ones in the account's list, so the walk meets every open order first.
@@ -662,6 +667,15 @@ TEST_F(BracketOnPositionTest, ABracketGoesOutForTheOpenPositionWhileTheAssetIsIn
   EXPECT_FALSE(sent[0].bAdjustAlowed);
   EXPECT_EQ(sent[0].Strategy.strName, "Bracket");
   EXPECT_EQ(sent[0].Strategy.nStrategyID, -1);
+
+  // From the origin that adjusts brackets, the server may fit the quantities to the position.
+  request = Bracket();
+  request.ostOrderSource = TOrderOrigin{28};
+  ASSERT_TRUE(m_Manager->AddOCOToPosition(request, true));
+  const auto adjusted = SentBrackets();
+  ASSERT_EQ(adjusted.size(), 1U);
+  EXPECT_TRUE(adjusted[0].bAdjustAlowed);
+  EXPECT_EQ(adjusted[0].ostOrigin, TOrderOrigin{28});
 
   // After the market's close nothing goes, though the message id was drawn.
   m_Clock.Advance(std::chrono::hours(9));
