@@ -162,7 +162,7 @@ bool TRoteamentoManager::ZeroPosition(ZeroOrderRec zorZeroRec, TRoteamentoOrder*
       if (const TAsset* own_asset = position->Asset()) {
         const std::int64_t lot = own_asset->IsCripto() ? asset->RotLote() : own_asset->RotLote();
         // A lot of 0 or less cuts nothing: the whole quantity stays.
-        if (!(lot > 0)) request.nParcQtd = request.nParcQtd / lot * lot;
+        if (lot > 0) request.nParcQtd = request.nParcQtd / lot * lot;
         if (request.nParcQtd == 0) request.nParcQtd = -1;
       }
     }
@@ -698,7 +698,7 @@ void TRoteamentoManager::AddAssetReference(const TAssetIdentifier& a_MainAssetID
   if (found != references.end() && found->second.AssetID == a_RefAssetID) return;
   const TDateTime now = Now();
   references[mainKey] = {a_RefAssetID, now};
-  if (!(a_MainAssetID == a_RefAssetID)) references[a_RefAssetID.ToString()] = {a_RefAssetID, now};
+  if (!(a_MainAssetID != a_RefAssetID)) references[a_RefAssetID.ToString()] = {a_RefAssetID, now};
 }
 
 void TRoteamentoManager::RemoveAssetReference(const TAssetIdentifier& a_AssetID) {

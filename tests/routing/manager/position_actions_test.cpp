@@ -614,6 +614,39 @@ TEST_F(PositionActionsTest, RefusedReversesAndCancelsSayWhy) {
   }
 }
 
+// Every action but the bracket on a position lets the next login failure be shown, whatever comes of it.
+TEST_F(PositionActionsTest, EveryActionButTheBracketLetsTheLoginMessageShow) {
+  const TAccountDescription AccDesc(99, "A1");
+  TRoteamentoOrder* order = nullptr;
+  const std::pair<const char*, std::function<void()>> actions[] = {
+      {"zero", [&] { m_Manager->ZeroPosition(Zero(), order); }},
+      {"reverse",
+       [&] {
+         m_Manager->ReversePosition(AccDesc, m_strDigest, m_Stock.AssetID(), false, order, TOrderOrigin{99},
+                                    TBrokerStrategyType::stNormal, nullptr, {}, nullptr, -1, TPositionType::ptUndefined,
+                                    {});
+       }},
+      {"cancel orders",
+       [&] {
+         m_Manager->CancelOrders(AccDesc, m_strDigest, m_Stock.AssetID(), 0, TOrderOrigin{99}, nullptr,
+                                 TOrderSide::bosUnknown, true);
+       }},
+      {"cancel all", [&] { m_Manager->CancelAllOrders(AccDesc, m_strDigest, nullptr, TOrderOrigin{99}); }},
+      {"cancel then zero", [&] { m_Manager->CancelThenZeroPosition(Zero(), order, false); }},
+  };
+  for (const auto& [name, action] : actions) {
+    m_Settings.SetShowLoginMessage(false);
+    action();
+    EXPECT_TRUE(m_Settings.ShowLoginMessage()) << name;
+  }
+  m_Settings.SetShowLoginMessage(false);
+  OCOToPositionRec bracket;
+  bracket.AccDesc = AccDesc;
+  bracket.AssetID = m_Stock.AssetID();
+  m_Manager->AddOCOToPosition(bracket, false);
+  EXPECT_FALSE(m_Settings.ShowLoginMessage());
+}
+
 // An OCO bracket goes on an open position of the account, and only while the asset is in session.
 class BracketOnPositionTest : public PositionActionsTest {
  protected:
