@@ -242,8 +242,10 @@ TEST_F(OrderQueries, OneOrderOfTheFirstGenerationComesThroughTheOrderChangeCallb
   EXPECT_EQ(GetOrder(u"Z9"), BV_INVALID_ARGS);
   EXPECT_EQ(GetOrder(u""), BV_INVALID_ARGS);
   EXPECT_EQ(GetOrder(nullptr), BV_INVALID_ARGS);
-  const std::vector<THostCall> calls = host.Calls();
-  ASSERT_EQ(calls.size(), 2U);
+  // The routing client's tries to connect are told meanwhile.
+  std::vector<THostCall> calls = host.Calls();
+  std::erase_if(calls, [](const THostCall& call) { return !call.strName.starts_with("orderChange"); });
+  ASSERT_EQ(calls.size(), 2U) << host.Text();
   EXPECT_THAT(calls[0].Text(), testing::StartsWith("orderChange PETR4/B/0 77 100 "));
   EXPECT_THAT(calls[0].Text(), testing::HasSubstr(" T3 Filled "));
   EXPECT_THAT(calls[1].Text(), testing::StartsWith("orderChange2 PETR4/B/0 77 100 "));

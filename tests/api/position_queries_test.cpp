@@ -87,6 +87,40 @@ TEST_F(PositionQueries, TheSecondGenerationReadsThePositionTypeItsVersionNames) 
   }
 }
 
+// The day's trades and the custody, as the server reported them, beside the open position.
+TEST_F(PositionQueries, TheSecondGenerationCarriesTheDayAndTheCustody) {
+  GiveOpenPosition("PETR4", 0, 1);
+  m_Manager->SafeAddDailyPosition({.nBrokerID = 77,
+                                   .strAccountID = "1001",
+                                   .AssetID = {"PETR4", 'B'},
+                                   .nIntradayBuyQtd = 150,
+                                   .nIntradaySellQtd = 50,
+                                   .dIntradayBuyAvgPrice = 29.5,
+                                   .dIntradaySellAvgPrice = 31.0});
+  Settle(g_nConnectorThreadID);
+  GiveCustody({.AssetID = {"PETR4", 'B'},
+               .nQtd = 900,
+               .nQtdD1 = 1,
+               .nQtdD2 = 2,
+               .nQtdD3 = 3,
+               .nQtdBlocked = 4,
+               .nQtdPending = 5,
+               .nQtdAlloc = 6,
+               .nQtdProvision = 7});
+  TConnectorTradingAccountPosition position{
+      .Version = 1, .AccountID = Account(), .AssetID = {.Ticker = u"PETR4", .Exchange = u"B"}, .PositionType = 1};
+  ASSERT_EQ(GetPositionV2(&position), BV_OK);
+  EXPECT_EQ(position.DailySellQuantity, 50);
+  EXPECT_EQ(position.DailyAverageSellPrice, 31.0);
+  EXPECT_EQ(position.DailyBuyQuantity, 150);
+  EXPECT_EQ(position.DailyAverageBuyPrice, 29.5);
+  const std::int64_t custody[] = {position.DailyQuantityD1,        position.DailyQuantityD2,
+                                  position.DailyQuantityD3,        position.DailyQuantityBlocked,
+                                  position.DailyQuantityPending,   position.DailyQuantityAlloc,
+                                  position.DailyQuantityProvision, position.DailyQuantity};
+  EXPECT_THAT(custody, testing::ElementsAre(1, 2, 3, 4, 5, 6, 7, 900));
+}
+
 TEST_F(PositionQueries, TheSecondGenerationNamesWhatItCannotFind) {
   GiveOpenPosition("PETR4", 0, 1);
   struct TCase {
@@ -114,7 +148,8 @@ struct TOffered {
 
 std::int32_t Offer(const TConnectorAssetIdentifier* asset, intptr_t param) {
   auto& offered = *reinterpret_cast<TOffered*>(param);
-  offered.lstAssets.push_back(fmt::format("{}/{}", Narrow(asset->Ticker), Narrow(asset->Exchange)));
+  offered.lstAssets.push_back(
+      fmt::format("{}/{}/{}/{}", Narrow(asset->Ticker), Narrow(asset->Exchange), asset->FeedType, asset->Version));
   return offered.lstAssets.size() < offered.nStopAfter ? 1 : 0;
 }
 
@@ -125,7 +160,7 @@ TEST_F(PositionQueries, TheAssetsOfAPositionAreOfferedUntilTheHostSaysStop) {
   TOffered all;
   EXPECT_EQ(EnumerateAllPositionAssets(&account, 0, reinterpret_cast<intptr_t>(&all), Offer), BV_OK);
   std::ranges::sort(all.lstAssets);
-  EXPECT_THAT(all.lstAssets, testing::ElementsAre("PETR4/B", "VALE3/B"));
+  EXPECT_THAT(all.lstAssets, testing::ElementsAre("PETR4/B/0/0", "VALE3/B/0/0"));
 
   TOffered first{.nStopAfter = 1};
   EXPECT_EQ(EnumerateAllPositionAssets(&account, 0, reinterpret_cast<intptr_t>(&first), Offer), BV_OK);

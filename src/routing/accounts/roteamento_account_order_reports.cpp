@@ -14,9 +14,13 @@
 #include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/corretora.h"
 #include "routing/manager/roteamento_manager.h"
+#include "routing/manager/routing_texts.h"
 #include "routing/manager/routing_utils.h"
 #include "routing/positions/roteamento_account_asset.h"
 #include "routing/positions/roteamento_account_position.h"
+#include "routing/positions/wallet_asset_position.h"
+#include "routing/positions/wallet_manager.h"
+#include "routing/positions/wallet_position.h"
 
 namespace velmar {
 namespace {
@@ -45,6 +49,17 @@ bool SameOrder(const TRoteamentoOrder& a, const TRoteamentoOrder& b) {
   if (!a.ClOrdID().empty() && !b.ClOrdID().empty()) return a.ClOrdID() == b.ClOrdID();
   return (a.MessageID() != -1 && a.MessageID() == b.MessageID()) ||
          (a.VelmarID() != -1 && a.VelmarID() == b.VelmarID());
+}
+
+// The asset of the report's wallet, when the wallet is one of this account's; null otherwise.
+TRoteamentoWalletAsset* WalletAssetOfReport(const TRoteamentoAccount& Account, const KrovanOrderRec& KrovanOrder) {
+  TRoteamentoManager* manager = Account.Roteamento();
+  if (KrovanOrder.nWalletID == -1 || KrovanOrder.nWalletID == 0 || !manager) return nullptr;
+  TAccountDescription AccDesc = Account.GetAccountDescription();
+  AccDesc.nWalletID = KrovanOrder.nWalletID;
+  TWalletPosition* wallet = manager->GetWalletManager()->GetWalletByDescription(AccDesc);
+  if (!wallet || wallet->GetAccDesc().strAccountID != KrovanOrder.strAccountID) return nullptr;
+  return wallet->GetAsset(KrovanOrder.AssetID);
 }
 
 std::string OriginAndType(const TRoteamentoOrder& order) {
@@ -135,15 +150,17 @@ TRoteamentoOrder* TRoteamentoAccount::NewOrderFull(KrovanOrderRec& KrovanOrder, 
     bChanged = order->ChecksumTerms() != termsBefore;
     word = "Update";
   }
-  AppendLogRotOptional(
-      "TRoteamentoAccount.NewOrderFull : {} : BrokerID={} Conta={} Wallet={} Subconta={} ClOrdID={} MessageID={} "
-      "VelmarID={} Validade={} DataValidade={} ExecType={} Status={} curOldBrokerage={} dtSchedule={} dtLastQueue={} "
-      "LeavesQtd={} Origin={} HedgeID={} cstDumbarSource={}",
-      word, m_nCorretoraID, m_strAccountID, order->WalletID(), order->SubConta(), order->ClOrdID(), order->MessageID(),
-      order->VelmarID(), ValidityToString(order->Validade()), DateTimeToStr(order->ValidityDate()), order->ExecType(),
-      ToString(order->Status()), oldBrokerage.nUnits, DateTimeToStr(KrovanOrder.dtSchedule),
-      DateTimeToStr(order->LastQueueEvent()), order->LeavesQtd(), OrderOriginToString(order->Origin()),
-      order->HedgeID(), ToString(order->DumbarSource()));
+  if (AppendLogRotOptional.Enabled()) {
+    AppendLogRotOptional(
+        "TRoteamentoAccount.NewOrderFull : {} : BrokerID={} Conta={} Wallet={} Subconta={} ClOrdID={} MessageID={} "
+        "VelmarID={} Validade={} DataValidade={} ExecType={} Status={} curOldBrokerage={} dtSchedule={} "
+        "dtLastQueue={} LeavesQtd={} Origin={} HedgeID={} cstDumbarSource={}",
+        word, m_nCorretoraID, m_strAccountID, order->WalletID(), order->SubConta(), order->ClOrdID(),
+        order->MessageID(), order->VelmarID(), ValidityToString(order->Validade()),
+        DateTimeToStr(order->ValidityDate()), ExecTypeToString(order->ExecType()), ToString(order->Status()),
+        oldBrokerage.nUnits, DateTimeToStr(KrovanOrder.dtSchedule), DateTimeToStr(order->LastQueueEvent()),
+        order->LeavesQtd(), OrderOriginToString(order->Origin()), order->HedgeID(), ToString(order->DumbarSource()));
+  }
   UpdatePositions(*order, oldBrokerage);
   checksum += order->Checksum() - before;
   if (KrovanOrder.brrRejectReason == c_nRejectReasonPositionMode) AccountPositionConfig(KrovanOrder.AssetID, true);
@@ -232,6 +249,10 @@ void TRoteamentoAccount::VerifyWaitingToCancel(const KrovanOrderRec& KrovanOrder
         } else {
           refused = asset;
         }
+      }
+      // The order's wallet waits for the answer too.
+      if (TRoteamentoWalletAsset* asset = nMessageID != -1 ? WalletAssetOfReport(*this, KrovanOrder) : nullptr) {
+        asset->AddToPendingCancelResponse(KrovanOrder.strClOrdID);
       }
     }
     waiting.erase(match);

@@ -249,12 +249,20 @@ TRoteamentoOrder* TRoteamentoAccount::AddReversePositionMessage(const TAccountDe
   if (!verdict) return nullptr;
   const TOrderSide openSide = asset->GetSideOpenPosition(PositionType);
   const std::int64_t open = asset->GetQtdOpenPosition(PositionType);
-  // The reversal itself is one more operation than the rules would see.
-  TControlRisk rules = position->ControlRisk();
-  --rules.nOperationLimit;
+  // The reversal itself is one more operation than the rules would see. A wallet's own rules judge it on the wallet's
+  // statistics first; the rules of the position that the description selects then judge it on the account's.
+  const auto withReversal = [](const TRoteamentoBasicPosition& rulesOf) {
+    TControlRisk rules = rulesOf.ControlRisk();
+    --rules.nOperationLimit;
+    return rules;
+  };
   std::string riskMessage;
-  if (m_Position &&
-      !m_Position->CanSendOrderControlRisk(AssetID, Ord(openSide), 0, 0, PositionType, rules, riskMessage)) {
+  const TRoteamentoAccountPosition* selected = PositionOfDescription(AccDesc);
+  if ((AccDesc.nWalletID != 0 && !position->CanSendOrderControlRisk(AssetID, Ord(openSide), 0, 0, PositionType,
+                                                                    withReversal(*position), riskMessage)) ||
+      (m_Position && selected &&
+       !m_Position->CanSendOrderControlRisk(AssetID, Ord(openSide), 0, 0, PositionType, withReversal(*selected),
+                                            riskMessage))) {
     strMessage = AccountText("ReverseControlRisk");
     return nullptr;
   }

@@ -557,6 +557,7 @@ class TRoteamentoManager final : public IRoteamentoManager, public IAssetRemoval
   void ProcessResetPasswordResult(TMessage& Message);
   void ProcessOrderConfirmation(TMessage& Message);
   void ProcessRLPConfirmation(TMessage& Message);
+  void ProcessLoadedForm(TMessage& Message);
   // Holds a confirmation message back until the login has completed and no other is being answered.
   bool DelayConfirmation(TMessage& Message);
 

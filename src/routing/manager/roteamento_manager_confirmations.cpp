@@ -115,6 +115,13 @@ void TRoteamentoManager::ProcessRLPConfirmation(TMessage& Message) {
   ReleaseDelayedMessage();
 }
 
+// The host's main form has loaded: the after-load step may run now, and the oldest held question goes on.
+void TRoteamentoManager::ProcessLoadedForm(TMessage&) {
+  m_bIsProcessVelmarLoaded = true;
+  AfterPositionFull();
+  ReleaseDelayedMessage();
+}
+
 // A password reset needs nothing more here.
 void TRoteamentoManager::ProcessResetPasswordResult(TMessage& Message) {
   const KrovanMessageResultRec released = Message.Take<KrovanMessageResultRec>();

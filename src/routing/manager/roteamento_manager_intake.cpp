@@ -392,6 +392,7 @@ TRoteamentoManager::TMessageHandler TRoteamentoManager::FindHandler(TMessageID i
       {WM_KROVAN_RESULT_RESET_PASSWORD, &TRoteamentoManager::ProcessResetPasswordResult},
       {WM_KROVAN_ORDER_CONFIRMATION, &TRoteamentoManager::ProcessOrderConfirmation},
       {WM_BACKOFFICE_RLP_CONFIRMATION, &TRoteamentoManager::ProcessRLPConfirmation},
+      {WM_VELMAR_LOADED_FORM, &TRoteamentoManager::ProcessLoadedForm},
   };
   const auto found = std::ranges::find(c_arHandlers, id, &TEntry::nID);
   if (found != std::end(c_arHandlers)) return found->Handler;

@@ -98,5 +98,32 @@ TEST_F(ServerFiles, TheAgentsFileTravelsWithItsDigest) {
   EXPECT_EQ(m_Decoder.BuildAgentPacket(), Frame(6, TFields().Double(45'292.5).Text16(sandbox::Md5Text(file))));
 }
 
+TEST_F(ServerFiles, RequestsCarryTheirVersionsInTheirLayouts) {
+  // Without local files every version is 0, and the agents request carries no digest.
+  const TBytes agents = m_Decoder.BuildAgentPacket();
+  EXPECT_EQ(agents, Frame(6, TFields().Double(0).U16(0)));
+  EXPECT_EQ(agents.size(), 15U);
+  EXPECT_EQ(m_Decoder.BuildMarketHoursByExchangePacket('B', 1, 45'292.5),
+            Frame(28, TFields().Double(45'292.5).U16(1).U8('B').U16(1)));
+  EXPECT_EQ(m_Decoder.BuildTimeZonePacket(7), Frame(27, TFields().I32(7)));
+  EXPECT_EQ(m_Decoder.BuildQuotationGridPacket(), Frame(11, TFields().Double(0)));
+  const TBytes empty = TFilesProtocolDecoder::BuildLogPacket({}, TLogRequestType::lrtLogFile, {.bWaitAck = true});
+  EXPECT_EQ(empty, Frame(12, TFields().U8(0).U8(1).U16(0).U8(1)));
+  EXPECT_EQ(empty.size(), 10U);
+  EXPECT_EQ(TFilesProtocolDecoder::BuildLogPacket({}, TLogRequestType::lrtConfigFile, {}),
+            Frame(12, TFields().U8(0).U8(0).U16(0).U8(0)));
+
+  // Asking for the holidays again starts their file afresh.
+  ReceiveText(9, "half ", false);
+  EXPECT_EQ(m_Decoder.BuildHolidayPacket(), Frame(10, TFields().Double(0)));
+  ReceiveText(9, "whole", true);
+  EXPECT_EQ(PostedText(WM_NEW_HOLIDAY_FILE), "whole");
+
+  m_Decoder.SetInitialServerFileVersion(BrivantoServiceType::nstKrovan, {.dtVersion = 1});
+  m_Decoder.SetInitialServerFileVersion(BrivantoServiceType::nstKrovan, {.dtVersion = 2});
+  ASSERT_EQ(m_Decoder.FileVersionsLength(), 1U);
+  EXPECT_EQ(m_Decoder.GetFileVersion(0).svVersion.dtVersion, 2);
+}
+
 }  // namespace
 }  // namespace velmar::test

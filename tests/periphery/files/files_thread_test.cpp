@@ -181,6 +181,38 @@ TEST_F(FilesThread, TheGatewaysTokenReachesTheTokenManager) {
   EXPECT_EQ(manager.Token().expires_in, 3600);
 }
 
+// A new login record clears the gateway's token only when it is another user's: another login type, single sign-on
+// token, login or password.
+TEST_F(FilesThread, AnotherUsersLoginClearsTheGatewaysTokenAndTheSameKeepsIt) {
+  TApiAuthManager manager;
+  // The thread stops before the manager goes, whatever the test's outcome.
+  struct TInstalled {
+    explicit TInstalled(TApiAuthManager& manager, std::optional<TFilesThread>& thread) : m_Thread(thread) {
+      g_ApiAuthManager = &manager;
+    }
+    ~TInstalled() {
+      m_Thread.reset();
+      g_ApiAuthManager = nullptr;
+    }
+    std::optional<TFilesThread>& m_Thread;
+  } installed{manager, m_Thread};
+  const auto setLogin = [&](TLoginType type, std::string_view login, std::string_view hashed, int nth) {
+    Post(WM_API_SET_LOGIN_INFO,
+         TLoginRec{.LoginType = type, .strLogin = TEncryptedString(login), .HashedPassword = TEncryptedString(hashed)});
+    return m_Log.WaitFor("TFilesThread.HandleApiSetLoginInfo : LoginEmpty=False", nth);
+  };
+  const auto tokenAfter = [&](TLoginType type, std::string_view login, std::string_view hashed, int nth) {
+    manager.TakeTokenResponse({.nHttpStatusCode = 200, .strAccessToken = "abc", .nExpiresIn = 3600});
+    EXPECT_TRUE(setLogin(type, login, hashed, nth));
+    return manager.Token().access_token;
+  };
+  ASSERT_TRUE(setLogin(TLoginType::nltEmail, "ana@x.com", "h1", 1));
+  EXPECT_EQ(tokenAfter(TLoginType::nltEmail, "ana@x.com", "h1", 2), "abc");
+  EXPECT_EQ(tokenAfter(TLoginType::nltEmail, "ana@x.com", "h2", 3), "");
+  EXPECT_EQ(tokenAfter(TLoginType::nltEmail, "bia@x.com", "h2", 4), "");
+  EXPECT_EQ(tokenAfter(TLoginType::nltDocument, "bia@x.com", "h2", 5), "");
+}
+
 TEST_F(Tokens, ARefreshCarriesTheCurrentTokenAsItsOnlyExtraLine) {
   Post(WM_REQUEST_API_AUTH_TOKEN_REFRESH,
        TApiTokenRequest{.strUrl = m_Gateway.Url("/auth/"), .strPrevToken = "Authorization: Bearer abc"});

@@ -4,6 +4,7 @@
 #include "periphery/files/log_request_manager.h"
 #include "platform/compression.h"
 #include "platform/zip_archive.h"
+#include "tests/support/recording_hub.h"
 
 namespace velmar::test {
 namespace {
@@ -76,6 +77,45 @@ TEST_F(LogRequest, AConfigurationRequestGoesOnWithoutAFileAndBlocksNothing) {
   const TBytes archive = ReceiveUpload(peer);
   ReplaceFile(m_Folder.Path("received.zip"), archive);
   EXPECT_EQ(ReadZipArchive(m_Folder.Path("received.zip")).size(), 1U);
+}
+
+// Requests posted at once go on one at a time, in their order; one whose preparation fails is dropped alone, and one
+// whose provider gives no file goes on without one.
+TEST(LogRequestQueue, RequestsGoOnInOrderAndAFailingOneIsDroppedAlone) {
+  TLogCapture log;
+  TRecordingHub hub;
+  std::mutex lock;
+  std::vector<std::int64_t> sent;
+  std::vector<bool> withFile;
+  hub.SetLogFileSink([&](TLogRequest request) {
+    const std::scoped_lock guard(lock);
+    sent.push_back(request.nLocalRequestID);
+    withFile.push_back(request.hFileHandle != nullptr);
+  });
+  g_LogFileProvider = [](TLogRequest& request) {
+    if (request.nLocalRequestID == 2) throw Exception("cannot pack");
+    return true;
+  };
+  {
+    TLoopThread thread;
+    std::optional<TLogRequestManager> manager;
+    thread.Run([&] { manager.emplace(); });
+    thread.Run([&] {
+      for (std::int64_t id = 1; id <= 4; ++id) {
+        SafePostMessage(g_LogRequestManagerHandle, WM_REQUEST_LOG_FILE,
+                        TLogRequest{.nLocalRequestID = id, .lrtType = TLogRequestType::lrtLogFile});
+      }
+    });
+    EXPECT_TRUE(WaitUntil([&] {
+      const std::scoped_lock guard(lock);
+      return sent.size() == 3;
+    }));
+    thread.Run([&] { manager.reset(); });
+  }
+  g_LogFileProvider = nullptr;
+  EXPECT_EQ(sent, (std::vector<std::int64_t>{1, 3, 4}));
+  EXPECT_EQ(withFile, (std::vector<bool>{false, false, false}));
+  EXPECT_TRUE(log.Contains("TLogRequestManager.ProcessMessage : Message=WM_BUILD_LOG_FILE ERROR=cannot pack"));
 }
 
 }  // namespace

@@ -71,6 +71,21 @@ TEST_F(LogRotation, ZipsAndDeletesEachKindByItsOwnDelays) {
   EXPECT_FALSE(m_Log.Contains("FileName=LogDesktop_old.log"));
 }
 
+// A log that cannot be zipped stays as it is, the failure is logged and reported once, and the other files go on.
+TEST_F(LogRotation, ALogThatCannotBeZippedStaysAndTheOthersGoOn) {
+  const std::string yesterday = DayText(c_dtToday - 1);
+  const std::string blocked = Write("LogPerf_" + yesterday + ".log");
+  ForceDirectories(Logs(ChangeFileExt(blocked, ".zip")));  // the archive's name is taken by a folder
+  const std::string entry = Write("LogStructuredEnt_" + yesterday + ".ent");
+
+  ManagePreviousLogs();
+
+  EXPECT_THAT(Names(), UnorderedElementsAre(blocked, ChangeFileExt(entry, ".zip")));
+  EXPECT_EQ(m_Log.Count("FilesThreadU.CompressPreviousLogs : Filename=" + Logs(blocked)), 2)
+      << "logged, and reported once";
+  EXPECT_TRUE(m_Log.Contains("#Silent#FilesThreadU.CompressPreviousLogs : FilesThreadU.CompressPreviousLogs : "));
+}
+
 TEST_F(LogRotation, ADaysOldDumpsEndInOneZipAndALaterRunWritesASecond) {
   const std::string day = DayText(c_dtToday - 3);
   Write("Dump_" + day + "_10_00_00_000.dmp");

@@ -184,6 +184,8 @@ TEST_F(AccountRequests, AnOrderWaitingForAnUpdateTellsSoAndOneWaitingForItsCance
     const char* log;
   } cases[] = {
       {202, "Ordem está aguardando atualização", "AddOrderCancel : Ordem aguardando atualização"},
+      {204, "Ordem está aguardando atualização", "AddOrderCancel : Ordem aguardando atualização"},
+      {205, "Ordem está aguardando atualização", "AddOrderCancel : Ordem aguardando atualização"},
       {201, "earlier text", "AddOrderCancel : Ordem já está aguardando cancelamento"},
   };
   std::int64_t message = 20;
@@ -238,6 +240,17 @@ TEST_F(AccountRequests, AChangeIsRecordedForAWorkingOrderAndRefusedWithTheStateO
                                       8, m_strMessage),
             nullptr);
   EXPECT_EQ(m_strMessage, "Order not found");
+  Confirmed("C2", 2, TOrderStatus::bstFilled);
+  EXPECT_EQ(m_Account->AddOrderChange({.strClOrdID = "C2",
+                                       .dNewPrice = 12.0,
+                                       .dNewStopPrice = 0,
+                                       .nNewQtd = 200,
+                                       .nNewMaxFloor = 0,
+                                       .dtNewDate = 0,
+                                       .ostOrderSource = TOrderOrigin{}},
+                                      9, m_strMessage),
+            nullptr);
+  EXPECT_EQ(m_strMessage, "Order is already closed");
 }
 
 TEST_F(AccountRequests, ARejectionUndoesAChangeOnlyWhenItNamesTheCurrentRequestAndIsCountedEitherWay) {

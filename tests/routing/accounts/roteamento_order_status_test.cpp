@@ -311,6 +311,48 @@ TEST_F(OrderStatus, AReportBringsItsHedgeTaskStopsAndGains) {
   EXPECT_EQ(order->StopTriggeredSide(), 2);
 }
 
+// A report brings every term of the order and where it came from, not only its status and quantities.
+TEST_F(OrderStatus, AReportBringsItsTermsDatesAndOrigin) {
+  const auto order = FromReport(Report(7, c_dtFirstReport));
+  KrovanOrderRec report = Report(8, c_dtFirstReport + 1.0 / 24);
+  report.nMaxFloor = 20;
+  report.Validade = TOrderValidity::btfGoodTillDate;
+  report.dtValidityDate = EncodeDate(2027, 1, 15);
+  report.TipoOrdem = TOrderType::botStopLimit;
+  report.Side = TOrderSide::bosSell;
+  report.dtCreationDate = c_dtFirstReport - 1.0 / 24;
+  report.dtCloseDate = c_dtFirstReport + 2.0 / 24;
+  report.strTitular = "Ana Lima";
+  report.nGroupID = 12;
+  report.ExecType = 5;
+  report.ostOrigin = TOrderOrigin::ostDLL;
+  report.ostFirstOrigin = TOrderOrigin::ostDomPanel;
+  report.nWalletID = 31;
+  report.brrRejectReason = 4;
+  report.strOperatorID = "op";
+  report.strCrossID = "X1";
+  report.strSenderName = "desk";
+  order->UpdateOrder(report);
+  EXPECT_EQ(order->MaxFloor(), 20);
+  EXPECT_EQ(order->Validade(), TOrderValidity::btfGoodTillDate);
+  EXPECT_EQ(order->ValidityDate(), EncodeDate(2027, 1, 15));
+  EXPECT_EQ(order->TipoOrdem(), TOrderType::botStopLimit);
+  EXPECT_EQ(order->Side(), TOrderSide::bosSell);
+  EXPECT_EQ(order->Date(), c_dtFirstReport - 1.0 / 24);
+  EXPECT_EQ(order->LastUpdate(), c_dtFirstReport + 1.0 / 24);
+  EXPECT_EQ(order->CloseDate(), c_dtFirstReport + 2.0 / 24);
+  EXPECT_EQ(order->Titular(), "Ana Lima");  // the order has no account whose holder would come first
+  EXPECT_EQ(order->GroupID(), 12);
+  EXPECT_EQ(order->ExecType(), 5);
+  EXPECT_EQ(order->Origin(), TOrderOrigin::ostDLL);
+  EXPECT_EQ(order->FirstOrigin(), TOrderOrigin::ostDomPanel);
+  EXPECT_EQ(order->WalletID(), 31);
+  EXPECT_EQ(order->RejectReason(), 4);
+  EXPECT_EQ(order->OperatorID(), "op");
+  EXPECT_EQ(order->CrossID(), "X1");
+  EXPECT_EQ(order->SenderName(), "desk");
+}
+
 TEST_F(OrderStatus, GarbageHedgeIDIsReportedOnceAndReplacedByZero) {
   KrovanOrderRec report = Report(7, c_dtFirstReport);
   report.nHedgeID = 7;

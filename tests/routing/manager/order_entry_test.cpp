@@ -20,7 +20,9 @@
 #include "model/routing/krovan_order_requests.h"
 #include "model/routing/order_requests.h"
 #include "routing/accounts/roteamento_order.h"
+#include "routing/manager/order_validation.h"
 #include "routing/manager/routing_listeners.h"
+#include "routing/manager/routing_texts.h"
 #include "support/loops.h"
 #include "support/statistic_capture.h"
 #include "support/test_loader.h"
@@ -657,6 +659,18 @@ TEST_F(OrderEntryTest, AReportForAnAccountThatIsNotThereIsDropped) {
   EXPECT_TRUE(m_Listener.lstChanges.empty());
 }
 
+TEST_F(OrderEntryTest, AChecksumForAnAccountThatIsNotThereIsDropped) {
+  const TStatisticCapture statistics;
+  m_Manager->SafeAddOrderChecksum({.nBrokerID = 10, .strAccount = "GONE", .nChecksum = 7, .nOrderCount = 1});
+  PumpMessages();
+  EXPECT_EQ(statistics.Named("RotAccountNotFound"),
+            (std::vector<std::string>{"ProcessOrderFull:OrderHistoryChecksum|0|0"}));
+  EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.ProcessOrderFull : Error : AccountNotFound BrokerID=10 Conta=GONE"))
+      << m_Log.Text();
+  EXPECT_TRUE(m_Listener.lstChanges.empty());
+  EXPECT_TRUE(m_Feed.Take().empty());
+}
+
 TEST_F(OrderEntryTest, AHistoryOfEveryAccountClosesEachAccountsDayAndTellsTheHost) {
   const TStatisticCapture statistics;
   Broker(10, {"A1", "A2"});
@@ -700,6 +714,42 @@ TEST_F(OrderEntryTest, AConfirmationIsHeldUntilTheLoginHasCompletedAndThenAccept
   EXPECT_TRUE(
       m_Log.Contains("TRoteamentoManager.ProcessOrderConfirmation : BrokerID=10 Conta=A1 ClOrdID=Q1 "
                      "Response=True"));
+}
+
+// The host's form that says it has loaded lets a held question go on.
+TEST_F(OrderEntryTest, TheLoadedFormReleasesAHeldConfirmation) {
+  g_bStartupComplete = false;
+  SafePostMessage(m_Manager->GetHandle(), WM_KROVAN_ORDER_CONFIRMATION,
+                  ConfirmationRec{.nBrokerID = 10, .strAccount = "A1", .strResultID = "Q1"});
+  PumpMessages();
+  ASSERT_TRUE(m_Feed.Take().empty());
+  g_bStartupComplete = true;
+  SafePostMessage(m_Manager->GetHandle(), WM_VELMAR_LOADED_FORM);
+  PumpMessages();
+  const auto answers = m_Feed.TakeAll<ConfirmationRec>(WM_KROVAN_CONFIRMATION_RESPONSE);
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(std::tuple(answers[0].strAccount, answers[0].strResultID, answers[0].bConfirm),
+            std::tuple("A1", "Q1", true));
+}
+
+// A consent question of a known account is accepted and counted; one of an unknown account is only counted.
+TEST_F(OrderEntryTest, AConsentQuestionIsAcceptedForAKnownAccountOnly) {
+  TStatisticCapture statistics;
+  g_bStartupComplete = true;
+  SafePostMessage(m_Manager->GetHandle(), WM_BACKOFFICE_RLP_CONFIRMATION,
+                  ConfirmationRec{.nBrokerID = 10, .strAccount = "A1", .strResultID = "R1"});
+  SafePostMessage(m_Manager->GetHandle(), WM_BACKOFFICE_RLP_CONFIRMATION,
+                  ConfirmationRec{.nBrokerID = 10, .strAccount = "B9", .strResultID = "R2"});
+  PumpMessages();
+  const auto answers = m_Feed.TakeAll<ConfirmationRec>(WM_BACKOFFICE_RLP_CONFIRMATION_RESP);
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(std::tuple(answers[0].nBrokerID, answers[0].strAccount, answers[0].strResultID, answers[0].bConfirm),
+            std::tuple(10, "A1", "R1", true));
+  EXPECT_EQ(statistics.Named("RLPClick"), (std::vector<std::string>{"Aceito||"}));
+  EXPECT_EQ(statistics.Named("RotAccountNotFound"), (std::vector<std::string>{"ProcessRLPConfirmation|0|0"}));
+  EXPECT_TRUE(
+      m_Log.Contains("TRoteamentoManager.ProcessRLPConfirmation : Error : AccountNotFound BrokerID=10 Conta=B9"))
+      << m_Log.Text();
 }
 
 TEST_F(OrderEntryTest, GetOrderAsksNoBrokerForNothing) {
@@ -875,6 +925,33 @@ TEST_F(OrderEntryTest, AForcedConfirmationWithoutAWalletWarningRefusesTheOrder) 
   EXPECT_EQ(SentOrders().size(), 1u);
 }
 
+// An account that names the exchanges it may trade on refuses the others, but never the two home exchanges.
+TEST_F(OrderEntryTest, AnAccountTradesOnlyOnTheExchangesThatItIsAllowed) {
+  TRoteamentoAccount* account = m_Broker.GetAccountByID("A1", false, "test");
+  ASSERT_NE(account, nullptr);
+  TNewTickerInfo foreign = TTestLoader::StockInfo("AAPL");
+  foreign.AssetID.nBolsa = 'N';
+  m_Market.Add(foreign);
+  const TAssetIdentifier pair = m_Market.Add(TTestLoader::PairInfo("BTC/USDT", 'Q')).AssetID();
+  m_Market.AddFuture("WINZ24", 5, 0.2);
+  const TAccountDescription desc(10, "A1");
+  std::string message;
+  EXPECT_TRUE(ValidateAtivo(message, pair, false, desc, false, 255)) << "no list, no limit: " << message;
+  account->SetAllowExchanges({'N'});
+  const struct {
+    TAssetIdentifier AssetID;
+    bool bExpected;
+  } cases[] = {{m_Stock.AssetID(), true}, {{"WINZ24", 'F'}, true}, {{"AAPL", 'N'}, true}, {pair, false}};
+  for (const auto& entry : cases) {
+    EXPECT_EQ(ValidateAtivo(message, entry.AssetID, false, desc, false, 255), entry.bExpected)
+        << entry.AssetID.ToString() << " " << message;
+  }
+  EXPECT_EQ(message, Format(RotText("SymbolMustBeValidStock"), g_ExchangeManager.load()->GetExchangeDisplayName('Q')));
+  EXPECT_NE(message.find(" does not allow trade"), std::string::npos) << message;
+  // Without an account the list binds nothing.
+  EXPECT_TRUE(ValidateAtivo(message, pair, false, {}, false, 255)) << message;
+}
+
 // A coin in whole units of one, at a close of 250 and best offers of 240 and 250.
 class CriptoOrderEntryTest : public OrderEntryTest {
  protected:
@@ -981,6 +1058,12 @@ TEST_F(CriptoOrderEntryTest, ACoinsMarketOrderIsValuedAtTheCloseAgainstTheMinimu
           << m_Log.Text();
     }
   }
+  TTestLoader::SetPrice(coin, 0);
+  SendOrderRec unvalued = OnCoin(TOrderType::botMarket, 250, 3);
+  unvalued.AssetID = coin.AssetID();
+  ASSERT_EQ(coin.Quote().GetClose(), 0);
+  EXPECT_NE(m_Manager->SendOrder(unvalued), nullptr) << m_Log.Text();
+  EXPECT_EQ(SentOrders().size(), 1u);
 }
 
 // A coin knows no plain stop: a stop goes as a stop limit, and other types as they are; a stock's stop stays one.

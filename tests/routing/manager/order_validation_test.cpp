@@ -327,6 +327,9 @@ TEST_F(OrderValidationTest, MarketOrderByTotalBuysAtTheBestOffer) {
   EXPECT_EQ(GetMarketOrderQtd(request), 500);
   request.dPrice = 5'500;
   EXPECT_EQ(GetMarketOrderQtd(request), 600);  // 550 is a half: to the even 6 lots
+  // 500 buys 50 shares, less than a lot: whole units of the multiplier then.
+  request.dPrice = 500;
+  EXPECT_EQ(GetMarketOrderQtd(request), 50);
   request.Side = TOrderSide::bosSell;
   request.dPrice = 990;
   EXPECT_EQ(GetMarketOrderQtd(request), 100);
@@ -402,7 +405,11 @@ TEST_F(OrderValidationTest, TheConfiguredMaximumQuantity) {
   const TCase cases[] = {
       {true, 500, 600, false, "The chosen quantity cannot be higher than the configured max quantity (500)"},
       {true, 500, 500, true, ""},
+      // A maximum above zero lets the quantity's own check speak.
+      {true, 500, 0, false, RotText("QtyMustBeGreaterZero")},
+      {true, 500, -100, false, RotText("QtyMustBeGreaterZero")},
       {true, 0, 100, false, RotText("SymbolBlocked")},
+      {true, 0, 0, false, RotText("SymbolBlocked")},
       {true, -2, 100, false, RotText("SymbolBlocked")},
       {true, -1, 1'000'000, true, ""},
       {false, 500, 1'000'000, true, ""},  // no asset of its own: no limit
@@ -503,6 +510,13 @@ TEST_F(OrderValidationTest, AssetsThatCannotBeTraded) {
   TNewTickerInfo loan = test::TTestLoader::StockInfo("PETR4L");
   loan.stSecurityType = TSecurityType::stSecurityLoan;
   m_Market.Add(loan);
+  TNewTickerInfo expiredPair = test::TTestLoader::PairInfo("ETH/BRL", 'Q');
+  expiredPair.bIsInvalid = true;
+  ASSERT_FALSE(m_Market.Add(expiredPair).IsValid());
+  g_ExchangeManager.load()->AddExchangeInfo({.nExchange = 'N', .bIsDeferred = true, .nDeferringSeconds = 900});
+  TNewTickerInfo deferred = test::TTestLoader::StockInfo("AAPL");
+  deferred.AssetID.nBolsa = 'N';
+  m_Market.Add(deferred);
   struct TCase {
     TAssetIdentifier AssetID;
     bool bExpected;
@@ -519,6 +533,8 @@ TEST_F(OrderValidationTest, AssetsThatCannotBeTraded) {
       {{"WINFUT", 'F'}, false, RotText("SymbolCannotBeHistoricalSeries")},
       {{"XBOV11I", 'B'}, false, RotText("SymbolCannotBeIndex")},
       {{"PETR4L", 'B'}, false, RotText("SymbolMustBeStockOptionFrac")},
+      {{"ETH/BRL", 'Q'}, false, "Pair expired"},
+      {{"AAPL", 'N'}, false, "Non-tradeable asset"},
       {{"PETR4", 'B'}, true, ""},
       {{"WINZ24", 'F'}, true, ""},
   };
@@ -527,6 +543,9 @@ TEST_F(OrderValidationTest, AssetsThatCannotBeTraded) {
     EXPECT_EQ(ValidateAtivo(message, entry.AssetID, false, {}, false, 255), entry.bExpected) << entry.AssetID.strTicker;
     EXPECT_EQ(message, entry.strMessage) << entry.AssetID.strTicker;
   }
+  // Deferred data is no reason to refuse when the caller says so.
+  std::string message;
+  EXPECT_TRUE(ValidateAtivo(message, {"AAPL", 'N'}, true, {}, false, 255)) << message;
 }
 
 TEST_F(OrderValidationTest, TestTickersAreAcceptedWhenAskedAndKeepTheirText) {

@@ -341,6 +341,23 @@ TEST_F(KrovanClient, OnlyARejectedResultEndsARequest) {
   EXPECT_THAT(reason.Text16(), testing::EndsWith(" MessageIDs =  2(0)"));
 }
 
+// The server's own result of a request ends it, unless it only says that the request is on its way.
+TEST_F(KrovanClient, TheServersResultEndsARequestUnlessItIsOnItsWay) {
+  auto peer = LogIn();
+  for (const int id : {1, 2, 3}) {
+    RoteamentoSendOrder(Order(id));
+    peer.ExpectId(Code(TToServer::BrokerRequest));
+  }
+  Receive(RequestResult{.nMessageID = 1, .nCode = 2}.Bytes());
+  Receive(RequestResult{.nMessageID = 2, .nCode = 4}.Bytes());
+  Receive(RequestResult{.nMessageID = 3, .nCode = 10}.Bytes());
+  m_Manager.Discard();
+  Pass(peer, 60s);
+  auto reason = sandbox::ReadBody(peer.ExpectId(Code(TToServer::CloseReason)));
+  EXPECT_EQ(reason.U8(), 11);
+  EXPECT_THAT(reason.Text16(), testing::EndsWith(" MessageIDs =  1(0) 2(0)"));
+}
+
 // A success is shown once the account's last request of its kind is answered; every failure is shown.
 TEST_F(KrovanClient, ShowsASimulatorAnswerWhenItsKindIsAllAnswered) {
   auto peer = LogIn();

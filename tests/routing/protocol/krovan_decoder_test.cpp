@@ -201,6 +201,31 @@ TEST_F(KrovanDecoder, TheResultOfARequestGoesToTheOrderResults) {
   }
 }
 
+// The state of a broker's OCO service is passed on without touching the protocol version of its routing service, by
+// which the broker's reports are still read.
+TEST_F(KrovanDecoder, TheStateOfAnOCOServiceLeavesTheBrokersProtocolVersion) {
+  constexpr std::uint8_t c_nOCOService = 7;
+  Receive(Frame(TFromServer::ServiceState, TFields().U8(c_nOCOService).I64(c_nBroker).U8(5).U8(1)));
+  const auto states = m_Manager.TakePosted<KrovanConnectionStateRec>(WM_OCO_STRATEGY_CONNECTION_STATE);
+  ASSERT_EQ(states.size(), 1U);
+  EXPECT_EQ(std::tuple(states[0].nBrokerID, states[0].State, states[0].nVersion),
+            std::tuple(c_nBroker, TBrokerConnectionState::hcsBrokerConnected, 1));
+  Receive(OrderReport{.nVersion = 3}.Bytes());
+  const auto orders = m_Manager.Take<KrovanOrderRec>(TRecordingRoutingManager::TOperation::SafeAddFullOrder);
+  ASSERT_EQ(orders.size(), 1U);
+  EXPECT_EQ(std::tuple(orders[0].dPrice, orders[0].nTaskID), std::tuple(10.5, 9));
+}
+
+// A broker's login result without the kind of login names the unknown kind.
+TEST_F(KrovanDecoder, ALoginResultWithoutItsKindNamesTheUnknownKind) {
+  Receive(BrokerMessage(TBrokerMessage::LoginResult, TFields().U8(2)));
+  Receive(BrokerMessage(TBrokerMessage::LoginResult, TFields().U8(1).U8(1)));
+  const auto posts = m_Manager.TakePosted<std::int32_t, TLoginKind, TAuthResult>(WM_KROVAN_AUTH_RESULT);
+  ASSERT_EQ(posts.size(), 2U);
+  EXPECT_EQ(posts[0], std::tuple(c_nBroker, TLoginKind{200}, TAuthResult{2}));
+  EXPECT_EQ(posts[1], std::tuple(c_nBroker, TLoginKind{1}, TAuthResult{1}));
+}
+
 TEST_F(KrovanDecoder, PostsTheServersQuestionForAConfirmation) {
   Receive(Confirmation{}.Bytes());
   const auto questions = m_Manager.TakePosted<ConfirmationRec>(WM_KROVAN_ORDER_CONFIRMATION);
@@ -308,6 +333,24 @@ TEST_F(KrovanDecoder, RoutesResultsByTheirCode) {
   EXPECT_EQ(orders[0].nMessageID, 10);
   EXPECT_EQ(m_Manager.TakePosted<KrovanMessageResultRec>(WM_KROVAN_RISK_RESULT_CODE).at(0).nMessageID, 61);
   EXPECT_EQ(m_Manager.TakePosted<KrovanMessageResultRec>(WM_ACTION_MESSAGE_RESULT).at(0).nMessageID, 83);
+
+  // Each code of the posted results, under its own message.
+  const struct {
+    std::uint8_t nCode;
+    TMessageID id;
+  } posted[] = {{60, WM_KROVAN_RISK_RESULT_CODE},       {62, WM_KROVAN_RISK_RESULT_CODE},
+                {63, WM_KROVAN_RESULT_RESET_PASSWORD},  {70, WM_PERFORMANCE_EDIT_TRADE_RESULT},
+                {71, WM_PERFORMANCE_EDIT_TRADE_RESULT}, {81, WM_KROVAN_REJECT_SUBSCRIBER_ACCOUNT},
+                {82, WM_ACTION_MESSAGE_RESULT}};
+  for (const auto& entry : posted) {
+    Receive(result(entry.nCode));
+    const auto results = m_Manager.TakePosted<KrovanMessageResultRec>(entry.id);
+    ASSERT_EQ(results.size(), 1U) << int{entry.nCode};
+    EXPECT_EQ(std::tuple(results[0].nMessageID, results[0].strClOrdID, results[0].strMessage),
+              std::tuple(entry.nCode, "C", "text"))
+        << int{entry.nCode};
+  }
+  EXPECT_EQ(m_Manager.Discard(), 0U);
 }
 
 TEST_F(KrovanDecoder, JoinsAnAccountListFromItsPackets) {

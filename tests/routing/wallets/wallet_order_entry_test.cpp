@@ -1,9 +1,13 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "core/globals.h"
+#include "core/registry_keys.h"
 #include "model/routing/krovan_order_requests.h"
 #include "model/routing/position_records.h"
+#include "platform/registry.h"
 #include "routing/accounts/roteamento_account.h"
+#include "routing/accounts/roteamento_order.h"
 #include "routing/manager/order_entry_fixture.h"
 #include "routing/manager/routing_utils.h"
 #include "routing/positions/roteamento_account_position.h"
@@ -242,6 +246,79 @@ TEST_F(WalletOrderEntry, CancelsOfAnAssetPassOverAFollowerWalletsOrder) {
   EXPECT_EQ(cancelled(), std::vector<std::string>{"P2"});
 }
 
+// A cancel that waited for its wallet order to be confirmed goes out with the confirming report, and the wallet's asset
+// waits for its answer as the account's does.
+TEST_F(WalletOrderEntry, TheWalletOfAnOrderWhoseCancelWaitedAwaitsItsAnswer) {
+  TWalletPosition* wallet = AddWallet(8, TWalletType::wtCreatedByUser);
+  ASSERT_NE(wallet, nullptr);
+  TRoteamentoAccount* account = m_Manager->FindBroker(12)->GetAccountByID("A1", false, {});
+  ASSERT_NE(account, nullptr);
+  // Recorded, and not yet confirmed by the server.
+  std::string message;
+  TRoteamentoOrder* order = account->AddOrderMessage(Buy(8), {.nMessageID = 41, .nVelmarID = 410}, message);
+  ASSERT_NE(order, nullptr) << message;
+  const std::vector<TRoteamentoOrder*> waiting = {order};
+  account->AddPendingCancelOrders(&waiting, TOrderOrigin{99}, "digest", "");
+
+  KrovanOrderRec report;
+  report.nBrokerID = 12;
+  report.strAccountID = "A1";
+  report.nWalletID = 8;
+  report.AssetID = m_Stock->AssetID();
+  report.strClOrdID = "W1";
+  report.nMessageID = order->MessageID();
+  report.nVelmarID = order->VelmarID();
+  report.Side = TOrderSide::bosBuy;
+  report.TipoOrdem = TOrderType::botLimit;
+  report.Validade = TOrderValidity::btfDay;
+  report.Status = TOrderStatus::bstNew;
+  report.nQtd = report.nLeavesQtd = 100;
+  report.dPrice = 10;
+  report.dtCreationDate = report.dtLastUpdate = Now();
+  report.nEventID = 1;
+  report.nTaskID = -1;
+  m_Manager->SafeAddFullOrder(std::move(report));
+  PumpMessages();
+
+  std::vector<std::string> cancelled;
+  for (const auto& cancel : m_Feed.TakeAll<KrovanOrderCancelRec>(WM_KROVAN_ORDER_CANCEL))
+    cancelled.push_back(cancel.strClOrdID);
+  EXPECT_EQ(cancelled, std::vector<std::string>{"W1"});
+  const TRoteamentoWalletAsset* asset = wallet->GetAsset(m_Stock->AssetID());
+  ASSERT_NE(asset, nullptr);
+  ASSERT_NE(asset->PendingCancelResponse(), nullptr);
+  EXPECT_EQ(*asset->PendingCancelResponse(), std::vector<std::string>{"W1"});
+}
+
+// A reversal of a wallet's position counts as one more operation against the wallet's own rules and against those of
+// the account's position, each on its own statistics: here the account's rules refuse it and the wallet's have none.
+TEST_F(WalletOrderEntry, AWalletsReversalIsHeldToTheAccountsRiskRulesToo) {
+  TRoteamentoAccount* account = m_Manager->FindBroker(12)->GetAccountByID("A1", false, {});
+  ASSERT_NE(account, nullptr);
+  // The local rules are the ones that judge while the clock follows the server's.
+  SetServerTimeMarker(TServerTimeMarker::Create(TServerTime::FromDateTime(Now()), TTimeMarker::Create()));
+  TRegistryKey rules(RegistryKeys().strRoteamento + "\\ControlRisk\\12\\A1");
+  rules.WriteString("BlockOperationLimit", "1");
+  rules.WriteString("OperationLimit", "1");
+  account->Position()->LoadControlRisk();
+  ASSERT_TRUE(account->Position()->ControlRisk().bBlockOperationLimit);
+  TWalletPosition* wallet = AddWallet(8, TWalletType::wtCreatedByUser);
+  ASSERT_NE(wallet, nullptr);
+  ASSERT_FALSE(wallet->ControlRisk().bBlockOperationLimit);
+  AccountOpenPositionRec open;
+  open.AssetID = m_Stock->AssetID();
+  open.apIntraday = open.apConsolidated = {TOrderSide::bosBuy, 100, 10};
+  ASSERT_TRUE(wallet->GetAsset(m_Stock->AssetID())->UpdateOpenPosition(open));
+
+  std::string message;
+  EXPECT_EQ(account->AddReversePositionMessage(Buy(8).AccDesc, m_Stock->AssetID(), TPositionType::ptConsolidated, -1,
+                                               TBrokerStrategyType::stNormal, TOrderOrigin{}, message,
+                                               {.nMessageID = 51, .nVelmarID = 510}),
+            nullptr);
+  EXPECT_EQ(message, "Reversal blocked by the configured risk. You can still close or decrease your positions.");
+  EXPECT_TRUE(account->OrdersToday().empty());
+}
+
 TEST_F(WalletOrderEntry, ASignalWalletOfACopyInstanceTradesOnlyItsAllowedAssets) {
   ASSERT_NE(AddWallet(8, TWalletType::wtSignalAdmin, 3), nullptr);
   EXPECT_EQ(m_Manager->SendOrder(Buy(8), {.bSkipConfirm = true}), nullptr);
@@ -257,8 +334,8 @@ TEST_F(WalletOrderEntry, ASignalWalletOfACopyInstanceTradesOnlyItsAllowedAssets)
   EXPECT_EQ(message, "");
 }
 
-// A signal wallet trades no fractional asset, whatever its list allows.
-TEST_F(WalletOrderEntry, ASignalWalletTradesNoFractionalAsset) {
+// A signal wallet trades no fractional asset and no asset of a replay, whatever its list allows.
+TEST_F(WalletOrderEntry, ASignalWalletTradesNoFractionalOrReplayAsset) {
   TNewTickerInfo fractional = TTestLoader::StockInfo("PETR4F");
   fractional.stSecurityType = TSecurityType::stUnknown;
   fractional.ssSecuritySubType = TSecuritySubType::ssFractionary;
@@ -275,6 +352,14 @@ TEST_F(WalletOrderEntry, ASignalWalletTradesNoFractionalAsset) {
   EXPECT_EQ(message, "Fractional assets cannot be traded in wallets.");
   EXPECT_TRUE(ValidateWalletAsset(Buy(10).AccDesc, {"PETR4F", 'B'}, message));
   EXPECT_EQ(message, "");
+
+  // Nor an asset of a replay.
+  constexpr std::uint8_t c_nReplayOfB = 200;
+  g_ExchangeManager.load()->AddExchangeInfo(
+      {.nExchange = c_nReplayOfB, .bReplay = true, .nReplayOriginalExchange = 'B'});
+  EXPECT_FALSE(ValidateWalletAsset(Buy(9).AccDesc, {"VALE3", c_nReplayOfB}, message));
+  EXPECT_EQ(message, "This asset is not allowed for operation in this wallet.");
+  EXPECT_TRUE(ValidateWalletAsset(Buy(9).AccDesc, {"VALE3", 'B'}, message));
 }
 
 }  // namespace
