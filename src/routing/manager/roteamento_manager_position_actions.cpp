@@ -38,7 +38,6 @@ namespace velmar {
 namespace {
 
 constexpr auto c_ostAdjustedOCO = TOrderOrigin{28};
-constexpr auto c_ostNoLastError = TOrderOrigin{206};
 
 const std::string& ManagerText(std::string_view key) { return RotText(std::string("RoteamentoManagerU.").append(key)); }
 
@@ -698,7 +697,7 @@ void TRoteamentoManager::AddAssetReference(const TAssetIdentifier& a_MainAssetID
   if (found != references.end() && found->second.AssetID == a_RefAssetID) return;
   const TDateTime now = Now();
   references[mainKey] = {a_RefAssetID, now};
-  if (!(a_MainAssetID != a_RefAssetID)) references[a_RefAssetID.ToString()] = {a_RefAssetID, now};
+  if (!(a_MainAssetID == a_RefAssetID)) references[a_RefAssetID.ToString()] = {a_RefAssetID, now};
 }
 
 void TRoteamentoManager::RemoveAssetReference(const TAssetIdentifier& a_AssetID) {
