@@ -39,6 +39,11 @@ TEST(AccountDescription, EachComparisonLooksAtItsOwnFields) {
       {[](TAccountDescription& a) { a.nWalletID = 3; }, false, true, false},
       {[](TAccountDescription& a) { a.ftFeedID = TFeedType::ftReplay; }, false, false, false},
       {[](TAccountDescription& a) { a.strSubAccountID = "S"; }, false, false, false},
+      {[](TAccountDescription& a) { a.strSubTitular = "Bia"; }, true, true, false},
+      {[](TAccountDescription& a) { a.bCorretoraIsTest = false; }, false, true, false},
+      {[](TAccountDescription& a) { a.utUserType = TUserType::utAssessor; }, false, true, false},
+      {[](TAccountDescription& a) { a.nCorretoraID = 13; }, false, false, false},
+      {[](TAccountDescription& a) { a.strAccountID = "ACD"; }, false, false, false},
   };
   const TAccountDescription account(12, "ACC");
   for (const auto& c : cases) {

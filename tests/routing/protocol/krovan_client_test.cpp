@@ -174,6 +174,101 @@ TEST_F(KrovanClient, RefusesOrdersThatItCannotSend) {
   ExpectSilence(peer);
 }
 
+// Every order, change and cancel tells the routing manager at once what became of it: the local id is the order's,
+// none for a cancel.
+TEST_F(KrovanClient, GivesEachOrderRequestItsResultAtOnce) {
+  const KrovanOrderCancelRec cancel{.nMessageID = 3,
+                                    .nBrokerID = c_nBroker,
+                                    .strAccountID = "A",
+                                    .strClOrdID = "C1",
+                                    .strSenha = "pw",
+                                    .ostOrigin = TOrderOrigin::ostDLL};
+  const auto sendAll = [&] {
+    RoteamentoSendOrder(Order(1));
+    RoteamentoSendOrderChange(Order(2));
+    RoteamentoSendOrderCancel(cancel);
+    Settle(m_Client->ThreadID());
+  };
+  const auto expectResults = [&](TMessageResultCode code, const std::array<std::string_view, 3>& texts) {
+    const auto results =
+        m_Manager.Take<KrovanMessageResultRec>(TRecordingRoutingManager::TOperation::SafeAddOrderResult);
+    ASSERT_EQ(results.size(), 3U);
+    const std::int64_t velmarIDs[] = {77, 77, 0};
+    for (std::size_t n = 0; n < 3; ++n) {
+      SCOPED_TRACE(n);
+      EXPECT_EQ(results[n].nBrokerID, c_nBroker);
+      EXPECT_EQ(results[n].nMessageID, static_cast<std::int64_t>(n + 1));
+      EXPECT_EQ(results[n].ResultCode, code);
+      EXPECT_EQ(results[n].strMessage, texts[n]);
+      EXPECT_EQ(results[n].nVelmarID, velmarIDs[n]);
+    }
+  };
+
+  m_Client->Start();
+  Settle(m_Client->ThreadID());
+  sendAll();
+  constexpr std::string_view c_strNotConnected = "We are not connected to the server.";
+  expectResults(mrcNotConnectedServer, {c_strNotConnected, c_strNotConnected, c_strNotConnected});
+
+  m_Client->Login({.LoginType = TLoginType::nltEmail,
+                   .strLogin = TEncryptedString("ana@x.com"),
+                   .HashedPassword = TEncryptedString("pw")});
+  auto peer = m_Server.Accept();
+  peer.Ignore({Code(TToServer::ImAlive), Code(TToServer::AckRequest)});
+  peer.SkipTo(Code(TToServer::Login));
+  sendAll();
+  constexpr std::string_view c_strNotLogged = "We are not logged on the server.";
+  expectResults(mrcNotConnectedServer, {c_strNotLogged, c_strNotLogged, c_strNotLogged});
+
+  Receive(Frame(TFromServer::AuthResult, TFields().U8(0).Text16("").U16(0)));
+  sendAll();
+  expectResults(mrcSentToKrovanProxy, {"Sending order to KrovanProxy", "Sending modification to KrovanProxy",
+                                       "Sending cancel to KrovanProxy"});
+  peer.Expect(OrderFrame(1, 100312));
+  peer.Expect(OrderChangeRequest{.nMessageID = 2, .Terms = {.nScaledPrice = 100312}}.Bytes());
+  peer.Expect(CancelRequest{.nMessageID = 3}.Bytes());
+}
+
+// Each request sent restarts the wait for all; the reason given to the server names the unanswered ones, cut to the
+// length that it takes, and each of them is reported as possibly live.
+TEST_F(KrovanClient, GivesUpOnceNoRequestWasSentOrAnsweredForAMinute) {
+  auto peer = LogIn();
+  std::string ids;
+  const auto send = [&](int from, int to) {
+    for (int id = from; id < to; ++id) {
+      RoteamentoSendOrder(Order(id));
+      peer.ExpectId(Code(TToServer::BrokerRequest));
+      ids += fmt::format(" {}(0)", id);
+    }
+  };
+  send(1'000'000, 1'000'025);
+  Pass(peer, 50s);
+  send(1'000'025, 1'000'050);
+  ASSERT_EQ(ids.size(), 550U);
+  Pass(peer, 50s);
+  ExpectSilence(peer);
+  m_Manager.Discard();
+
+  Pass(peer, 10s);
+  auto reason = sandbox::ReadBody(peer.ExpectId(Code(TToServer::CloseReason)));
+  EXPECT_EQ(reason.U8(), 11);
+  EXPECT_THAT(reason.Text16(), testing::EndsWith("MessageIDs = " + ids.substr(0, 497) + "..."));
+  EXPECT_TRUE(m_Log.Contains("TKrovanClientProcessor.OnMsgEventsProc : TRIGGERED BY TIMER : nPendingCount=50"));
+  EXPECT_TRUE(m_Log.Contains(
+      "TKrovanClientProcessor.OnMsgEventsProc : Disconnected by timeout - Pending/Total=50/50 - MsgIDs =" + ids));
+  Settle(m_Client->ThreadID());
+  const auto results = m_Manager.Take<KrovanMessageResultRec>(TRecordingRoutingManager::TOperation::SafeAddOrderResult);
+  ASSERT_EQ(results.size(), 50U);
+  for (std::size_t n = 0; n < results.size(); ++n) {
+    EXPECT_EQ(results[n].nMessageID, 1'000'000 + static_cast<std::int64_t>(n));
+    EXPECT_EQ(results[n].nBrokerID, c_nBroker);
+    EXPECT_EQ(results[n].ResultCode, mrcSentToKrovanProxy);
+    EXPECT_EQ(results[n].strMessage, "We are not connected to the server.");
+    EXPECT_EQ(results[n].nVelmarID, 0);
+  }
+  peer.ExpectClosed();
+}
+
 // The end of the library has told the host that the orders still unanswered were not sent: those still queued stay.
 TEST_F(KrovanClient, SendsNoNewOrderOnceTheEndOfTheLibraryClosedTheGate) {
   struct TReopen {
@@ -499,6 +594,31 @@ TEST_F(KrovanClient, SendsTheFramesOfTheOtherRequests) {
   RequestKrovanScreenerSearch({});
   ExpectSilence(peer);
   EXPECT_FALSE(m_Log.Contains("#Silent#")) << m_Log.Text();
+}
+
+TEST_F(KrovanClient, SendsTheHistoryChecksumAndPasswordRequestsFieldByField) {
+  constexpr std::int32_t B = c_nBroker;
+  auto peer = LogIn();
+  const auto expect = [&](TRequest type, const TFields& body) { peer.Expect(BrokerRequest(type, 7, body)); };
+  RoteamentoEventHistory(B, "A", "C1", 7);
+  expect(TRequest::EventHistory, TFields().Text8("A").Text8("C1"));
+  RoteamentoSendPasswordChange(B, 7, "old", "new");
+  expect(TRequest::PasswordChange, TFields().Text8("old").Text8("new"));
+  RoteamentoSendPasswordValidate(B, 7, "pw");
+  expect(TRequest::PasswordValidate, TFields().Text8("pw"));
+  RoteamentoSendResetPassword({.nBrokerID = B, .nMessageID = 7, .strCPF = "123"});
+  expect(TRequest::ResetPassword, TFields().Text8("123"));
+  RoteamentoRequestTradeChecksum(B, "A", 7);
+  expect(TRequest::TradeChecksum, TFields().Text8("A"));
+  RoteamentoRequestPerformanceReport(B, "A", "S", 1.5, 2.5, 7);
+  expect(TRequest::HistoryOperations, TFields().Text8("A").Text8("S").Double(1.5).Double(2.5).U8(1));
+  RoteamentoSubscribeReport(B, "A", "S", 0x8000'0000'0000'0001ULL, 7);
+  expect(TRequest::SubscribeTodayOperations,
+         TFields().Text8("A").Text8("S").U8(1).I64(std::numeric_limits<std::int64_t>::min() + 1).U8(1).U8(1).U8(1));
+  RoteamentoTradeHistory(B, "A", 3.5, 7, 0x1'0000'0007);
+  expect(TRequest::TradeHistory, TFields().Text8("A").Double(3.5).Zeros(8).I32(7));
+  ExpectSilence(peer);
+  EXPECT_EQ(m_Log.Count("TKrovanProtocolDecoder.BuildPasswordChangePacket Request password change negociação"), 1);
 }
 
 // The payload of a request is checked only when it arrives, so every kind makes the trip once.
