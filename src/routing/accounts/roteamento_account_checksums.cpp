@@ -114,7 +114,7 @@ bool TRoteamentoAccount::RemoveExcludedOrders() {
       continue;
     }
     std::unique_ptr<TRoteamentoOrder> order = std::move(m_lstOrdersToday[index]);
-    if (TRoteamentoManager* manager = g_Roteamento) manager->GetWalletManager()->DeleteOrder(*order, true);
+    if (TRoteamentoManager* manager = m_Roteamento) manager->GetWalletManager()->DeleteOrder(*order, true);
     if (m_Position) m_Position->DeleteOrder(order.get(), true);
     if (TRoteamentoAccountPosition* sub = SubAccountPosition(order->SubConta())) sub->DeleteOrder(order.get(), true);
     m_nChecksum -= order->Checksum();

@@ -187,7 +187,7 @@ void TRoteamentoAccount::EndRequestsOfLostConnection() {
 bool TRoteamentoAccount::ProcessTodayOrders(std::vector<KrovanOrderRec>& lstOrders, bool bReplace) {
   bool result = m_bRestoreOrders;
   const bool rebuilding = m_bRestoreOrders;
-  TWalletManager* wallets = g_Roteamento ? g_Roteamento->GetWalletManager() : nullptr;
+  TWalletManager* wallets = m_Roteamento ? m_Roteamento->GetWalletManager() : nullptr;
   if (bReplace && rebuilding) {
     if (wallets) wallets->RestoreTradesByAccID(m_strAccountID);
     m_dctRestoreSnapshots = std::make_unique<std::unordered_map<std::string, TOrderRestoreSnapshot>>();

@@ -452,8 +452,8 @@ void TRoteamentoAccount::NotifyAccountNameChanged(const AccountDesc& Account) co
   SafePostMessage(g_ApiResultsWindowHandle, WM_API_ROUTING_UPDATE_ACCOUNT_NAME_RETURN, c_nAccountNameChangedResult);
 }
 
-TRoteamentoAccount* GetRoteamentoAccountByDesc(const TAccountDescription& Desc) {
-  TCorretora* broker = GetCorretoraOfAccount(Desc);
+TRoteamentoAccount* GetRoteamentoAccountByDesc(const TRoteamentoManager* Routing, const TAccountDescription& Desc) {
+  TCorretora* broker = GetCorretoraOfAccount(Routing, Desc);
   return broker ? broker->GetAccountByID(Desc.strAccountID, false, "GetRoteamentoAccountByDesc") : nullptr;
 }
 

@@ -398,7 +398,7 @@ class TRoteamentoBasicAccount {
 };
 
 // The account, or sub-account, that a description names; null when its broker is unknown.
-TRoteamentoBasicAccount* GetBasicAccountByDesc(const TAccountDescription& Desc);
+TRoteamentoBasicAccount* GetBasicAccountByDesc(const TRoteamentoManager* Routing, const TAccountDescription& Desc);
 
 // Forgets the last report-timeout notice, so that a new run may tell the user at once.
 void ResetReportTimeoutNotice();

@@ -388,6 +388,24 @@ TEST_F(KrovanClient, HoldsChecksumRequestsWhileOneIsUnanswered) {
   peer.Expect(BrokerRequest(TRequest::OrderChecksum, 2, TFields().Text8("B")));
 }
 
+// Whether to wait is decided once a turn: the turn that sends the first request sends all of its thousand.
+TEST_F(KrovanClient, SendsChecksumRequestsAThousandATurn) {
+  auto peer = LogIn();
+  RunOn(m_Client->ThreadID(), [&] {
+    for (int n = 1; n <= 1001; ++n) RoteamentoRequestOrderChecksum(c_nBroker, "A", n);
+  });
+  for (int n = 1; n <= 1000; ++n) peer.Expect(BrokerRequest(TRequest::OrderChecksum, n, TFields().Text8("A")));
+  ExpectSilence(peer);
+  EXPECT_TRUE(m_Log.Contains("TKrovanClient.HandleKrovanRequestOrderChecksum : Count=1 Processed=1000 Waiting=True"));
+  m_Clock.Advance(600ms);
+  ExpectSilence(peer);
+  EXPECT_TRUE(m_Log.WaitFor("TKrovanClient.HandleKrovanRequestOrderChecksum : Count=1 Processed=0 Waiting=True"));
+
+  Receive(BrokerMessage(TBrokerMessage::OrderChecksum, TFields().Text8("A").I32(5).Text8("")));
+  m_Clock.Advance(600ms);
+  peer.Expect(BrokerRequest(TRequest::OrderChecksum, 1001, TFields().Text8("A")));
+}
+
 TEST_F(KrovanClient, NamesMeasuresAndRoutesTheServersFrames) {
   TKrovanClientProcessor& protocol = m_Client->Protocol();
   for (const auto& [id, name] : {std::pair<std::uint8_t, std::string_view>(0, "MsgFromKrovanImAlive"),
