@@ -38,7 +38,6 @@ namespace velmar {
 namespace {
 
 constexpr auto c_ostAdjustedOCO = TOrderOrigin{28};
-constexpr auto c_ostNoLastError = TOrderOrigin{206};
 
 const std::string& ManagerText(std::string_view key) { return RotText(std::string("RoteamentoManagerU.").append(key)); }
 
