@@ -49,7 +49,7 @@ TRoteamentoOrder* ZeroOf(const TAccountDescription& AccDesc, const char16_t* pas
                          double dPrice, bool bConfirm, TPositionType ptPositionType) {
   TRoteamentoManager& routing = *RoutingManager();
   TConnectorThread* connector = g_ConnectorThread;
-  const TCorretora* broker = GetCorretoraOfAccount(AccDesc);
+  const TCorretora* broker = GetCorretoraOfAccount(&routing, AccDesc);
   const bool dayTrade = connector && connector->Options().bUseDayTrade && broker && broker->HasDayTrade(AssetID.nBolsa);
   ZeroOrderRec request;
   request.AccDesc = AccDesc;
@@ -166,7 +166,7 @@ int64_t SendZeroPositionV2(TConnectorZeroPosition* zero) {
         const TAccountDescription desc = account->GetAccountDescription();
         const TRoteamentoOrder* order = ZeroOf(desc, zero->Password, AssetID, zero->Price, false, type);
         if (!order) {
-          const TRoteamentoBasicAsset* position = GetPositionAssetByDesc(desc, AssetID, 0);
+          const TRoteamentoBasicAsset* position = GetPositionAssetByDesc(RoutingManager(), desc, AssetID, 0);
           const bool held = position && position->HasOpenPosition(type);
           return OrderResult(held ? BV_INVALID_ARGS : BV_NO_POSITION);
         }

@@ -67,6 +67,10 @@ TEST_F(AccountQueries, AllAccountsComeInTheOrderOfBrokersAndTheirAccounts) {
   TAccountArray later;
   EXPECT_EQ(GetAccounts(1, 2, 1, later.Elements.data()), 1);
   EXPECT_THAT(later.Texts(), ElementsAre("-", "-", "77/1002/", "-"));
+
+  TAccountArray none;
+  EXPECT_EQ(GetAccounts(0, 0, 0, none.Elements.data()), 0);
+  EXPECT_THAT(none.Texts(), ElementsAre("-", "-", "-", "-"));
 }
 
 TEST_F(AccountQueries, AnArrayRequestThatDoesNotFitWritesNothing) {
@@ -136,6 +140,10 @@ TEST_F(AccountQueries, SubAccountsBelongToTheirMasterOnly) {
   EXPECT_EQ(GetSubAccounts(&beto, 0, 0, 3, array.Elements.data()), 0);
   EXPECT_EQ(GetSubAccounts(&ana, 3, 0, 3, array.Elements.data()), BV_OUT_OF_RANGE);
   EXPECT_EQ(GetSubAccounts(&ana, 0, 0, 3, nullptr), BV_INVALID_ARGS);
+  EXPECT_EQ(GetSubAccounts(&alice, 0, 0, 3, array.Elements.data()), BV_NOT_MASTER_ACCOUNT);
+  EXPECT_EQ(GetSubAccounts(&unknown, 0, 0, 3, array.Elements.data()), BV_NOT_FOUND);
+  EXPECT_EQ(GetSubAccounts(nullptr, 0, 0, 3, array.Elements.data()), BV_NOT_FOUND);
+  EXPECT_THAT(array.Texts(), ElementsAre("77/1001/A2", "-", "-", "-"));
 }
 
 TEST_F(AccountQueries, DetailsNameTheHoldersAndTellASubAccountsState) {

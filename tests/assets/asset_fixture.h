@@ -61,7 +61,8 @@ class TRecordedRequests : TIdleMarketDataFeed, TIdleDataManager, TIdleCalcDaemon
   void UnsubscribePriceBook(Asset) override { Note("unsubscribe prices"); }
   void UnrequestAdjustmentData(Asset) override { Note("release settlement"); }
   void AddTinyBookMessageSafe(NewTinyBookSignal tiny) override {
-    Note(fmt::format("tiny {} {}x{}", BookSideToStr(tiny.Side), tiny.nQtd, tiny.dPrice));
+    Note(fmt::format("tiny {} {}x{}{}", BookSideToStr(tiny.Side), tiny.nQtd, tiny.dPrice,
+                     tiny.bPriceBook ? " from prices" : ""));
   }
   void UpdateOfferBookDeletion(Asset, bool allowed) override { Note(allowed ? "may delete" : "keep"); }
   void UpdatePriceBookDeletion(Asset, bool allowed) override { Note(allowed ? "may delete prices" : "keep prices"); }

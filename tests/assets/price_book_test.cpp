@@ -81,6 +81,35 @@ TEST_F(PriceBook, AnAuctionMergesTheCrossedLevels) {
   EXPECT_EQ(m_Book.GetBuyGroupData(0), (TGroupData{10.1, 2, 30, false}));
 }
 
+// Outside an auction a level without a price shows the price of the auction before.
+TEST_F(PriceBook, ALevelWithoutAPriceShowsTheLastTheoricPrice) {
+  m_Asset.SetTheoricPrice(10);
+  m_Asset.SetTheoricPrice(INVALID_PRICE);
+  Apply(m_Asset, {FullBook({{INVALID_PRICE, 5, 1}, {10.2, 70, 1}}, {})});
+  EXPECT_EQ(m_Book.GetBuyGroupData(0), (TGroupData{10, 1, 5, true}));
+  EXPECT_EQ(m_Book.GetBuyGroupData(1), (TGroupData{10.2, 1, 70, false}));
+}
+
+// The largest quantity of the 31 best positions, 0 to 30, of either side.
+TEST_F(PriceBook, TheBestPositionsMaximumStopsAtPosition30) {
+  TLevels buy(32, {9, 7, 1});
+  buy[31].nQtd = 1000;
+  Apply(m_Asset, {FullBook(buy, {{10, 6, 1}})});
+  EXPECT_EQ(m_Book.GetMaxQtd(), 1000);
+  EXPECT_EQ(m_Book.GetMaxBMQtd(), 7);
+  Apply(m_Asset, {Update(atAdd, bsSell, 1, 11, 8, 1), Update(atAdd, bsBuy, 32, 8, 2000, 1)});
+  EXPECT_EQ(m_Book.GetMaxQtd(), 2000);
+  EXPECT_EQ(m_Book.GetMaxBMQtd(), 8);
+}
+
+// During an auction a maximum that a deletion takes away is found again at once, among the levels then shown.
+TEST_F(PriceBook, DuringAnAuctionTheMaximumIsFoundWhenItsLevelGoes) {
+  m_Asset.SetTheoricPrice(10);  // buy 10.2 and 10.1 cross; the search leaves 10.2 out
+  Apply(m_Asset, {Update(atDelete, bsBuy, 2)});
+  Apply(m_Asset, {Update(atDelete, bsBuy, 1)});
+  EXPECT_EQ(m_Book.GetMaxQtd(), 60) << "the sell level of 60, found when 500 went";
+}
+
 TEST_F(PriceBook, ACopyHoldsTheStoredLevelsDeepestFirst) {
   EXPECT_EQ(NewAsset().PriceBook().CopyBuyEntries(), std::nullopt) << "no full book yet";
   m_Asset.SetTheoricPrice(10);
@@ -183,7 +212,8 @@ TEST_F(PriceBook, TheOverbalanceCoversTheLevelsThatMakeUpTheDifference) {
   m_Asset.SetTheoricPrice(10);
   // The merged buy level holds 100; the merged sell level 60, changed by the edit; behind it sell 30, 20, buy 500.
   const std::pair<std::int64_t, TAuctionOverbalance> cases[] = {
-      {0, {bsSell, 3}}, {20, {bsSell, 2}}, {40, {bsBuy, 1}}, {140, {bsBuy, 2}}, {-50, {bsSell, 3}}};
+      {0, {bsSell, 3}},   {20, {bsSell, 2}}, {40, {bsBuy, 1}}, {140, {bsBuy, 2}},
+      {-50, {bsSell, 3}}, {39, {bsSell, 2}}, {9, {bsSell, 3}}};
   std::int64_t sold = 60;
   for (const auto& [change, expected] : cases) {
     Apply(m_Asset, {Update(atEdit, bsSell, 0, 0, change + 60 - sold)});
@@ -216,9 +246,9 @@ TEST_F(PriceBook, RepairsANegativeCountAndSaturatesTotals) {
 TEST_F(PriceBook, ACalculationBookSendsItsChangedBestLevelsSellFirst) {
   auto& asset = NewCalcAsset();
   Apply(asset, {FullBook({{9, 10, 1}, {8, 10, 1}}, {{11, 20, 1}})});
-  EXPECT_EQ(m_Requests.Take(), (TLines{"tiny Sell 20x11", "tiny Buy 10x9"}));
+  EXPECT_EQ(m_Requests.Take(), (TLines{"tiny Sell 20x11 from prices", "tiny Buy 10x9 from prices"}));
   Apply(asset, {Update(atEdit, bsBuy, 1, 0, 5), Update(atEdit, bsSell, 0, 0, 5)});
-  EXPECT_EQ(m_Requests.Take(), TLines{"tiny Sell 25x11"});
+  EXPECT_EQ(m_Requests.Take(), TLines{"tiny Sell 25x11 from prices"});
   Apply(asset, {Update(atEdit, bsSell, 0, 0, 5, -1)});
   EXPECT_EQ(m_Requests.Take(), TLines{}) << "a best level without offers";
   Apply(m_Asset, {Update(atEdit, bsSell, 0, 0, 5)});

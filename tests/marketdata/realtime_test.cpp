@@ -224,6 +224,46 @@ TEST_F(ZephelRealTime, TinyBooksAddUpBySideAndALaggingOneIsReported) {
   EXPECT_THAT(m_Statistics.Of(TVelmarStatisticType::stDelayTiny), ElementsAre("WINJ24_F_0|12|1"));
 }
 
+// A lag is a tiny book more than 10 s old when a trade came more than 2 s after it.
+TEST_F(ZephelRealTime, ATinyBookLagsOnlyPastBothMargins) {
+  const auto difference = FromHex("02 2E 08 87 01 81 FF 03");
+  DropConnection();
+  LogInAgain();
+  Announce({"WINJ24", 'F'});
+  Push({FromHex("02 2E 0A 87 01 6887 85 01 03")});
+  const struct {
+    std::chrono::milliseconds TradeAfter, TinyAfter;
+  } cases[] = {
+      {2400ms, 9600ms},   // 12 s old, the trade 2.4 s after it: a lag
+      {1900ms, 10100ms},  // 12 s old, the trade only 1.9 s after it
+      {3000ms, 7000ms},   // exactly 10 s old
+      {3000ms, 7001ms},   // 10.001 s old: a lag
+  };
+  for (const auto& [tradeAfter, tinyAfter] : cases) {
+    Pass(tradeAfter);
+    Push({FullTrade(3025)});
+    Pass(tinyAfter);
+    Push({difference});
+  }
+  EXPECT_THAT(m_Statistics.Of(TVelmarStatisticType::stDelayTiny), ElementsAre("WINJ24_F_0|12|10", "WINJ24_F_0|10|7"));
+  EXPECT_EQ(m_Recorder.Take<NewTinyBookSignal>().size(), 5U);
+}
+
+TEST_F(ZephelRealTime, ATinyBookOfNoQuantityIsDelivered) {
+  Push({FromHex("02 2E 0A 87 01 6887 80 01 03")});
+  EXPECT_THAT(m_Recorder.Take<NewTinyBookSignal>(), ElementsAre(FieldsAre(PETR4, 10.00, 0, bsBuy, false)));
+  EXPECT_FALSE(m_Log.Contains(": ERROR :"));
+}
+
+TEST_F(ZephelRealTime, WithoutTheHostsQueueTheOfferBookGoesToTheDataManager) {
+  g_ConnectorSender = nullptr;
+  Push({FromHex("02 26 09 87 08 01 82 84 03")});
+  g_ConnectorSender = &m_Recorder;
+  EXPECT_THAT(m_Recorder.Take<BookOfferUpdateSignal>(), IsEmpty());
+  const auto offer = m_Recorder.TakeOne<TBookToDataManager>().Book;
+  EXPECT_EQ(std::tie(offer.AssetID, offer.Action, offer.nQtd), std::tuple(PETR4, TActionType::atEdit, 400));
+}
+
 TEST_F(ZephelRealTime, BarsGoToTheHostAndDailyBarsToTheCalculationSide) {
   const auto quote = [](std::uint8_t level, std::uint8_t type, int values) {
     auto body = TFields().I64(0).U8(level).VarInt(1).VarInt(1).U8(type).U8(1).VarInt(c_nNowCode);
@@ -277,13 +317,14 @@ TEST_F(ZephelRealTime, AdjustmentsAreCollectedUntilTheLastPartAndABadOneEmptiesT
   EXPECT_THAT(m_Recorder.TakeOne<AdjustMessageResultRec>().lstAdjusts, IsEmpty());
 }
 
-TEST_F(ZephelRealTime, TheExportFollowsTheTradesOfItsAssets) {
+TEST_F(ZephelRealTime, TheExportFollowsTheTradesAndTinyBooksOfItsAssets) {
   m_Client->TrevaneExportReconfig({"1", m_Folder.Path("export/"), "PETR4_B_0"}, 'B');
   Sent();
-  Push({FullTrade(3025)});
+  Push({FullTrade(3025), FromHex("02 2E 0A 87 01 6887 85 01 03")});
   m_Client.reset();
   EXPECT_THAT(ReadFileText(ListFiles(m_Folder.Path("export"), "PETR4_*.csv").at(0).strPath),
-              testing::StartsWith("10:00:00:000;Trade;30.25;300;85;0;"));
+              testing::AllOf(testing::StartsWith("10:00:00:000;Trade;30.25;300;85;0;"),
+                             testing::EndsWith("\r\n10:00:00:000;Compra;10.00;500\r\n")));
 }
 
 }  // namespace

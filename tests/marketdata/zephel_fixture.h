@@ -58,6 +58,10 @@ struct TBuiltLocally {
 struct TOutdated {
   TDataSerieIdentifier DataSerieID;
 };
+// An offer-book change that went to the data manager, as it does while the host's queue does not exist.
+struct TBookToDataManager {
+  BookOfferUpdateSignal Book;
+};
 
 // Stands in for the host's queues and the calculation side.
 class TRecorder final : public IConnectorSender, public IPlayerTradeManager, TIdleDataManager, TIdleCalcDaemon {
@@ -105,6 +109,7 @@ class TRecorder final : public IConnectorSender, public IPlayerTradeManager, TId
   void StartDataRequest(BrivantoServiceType service, TServerExchanges, bool) override { Keep(service); }
   void CreateSerieLocally(const TDataSerieIdentifier& serie) override { Keep(TBuiltLocally{serie}); }
 
+  void AddBookMessageSafe(BookOfferUpdateSignal book) override { Keep(TBookToDataManager{book}); }
   void AddTinyBookMessageSafe(NewTinyBookSignal tinyBook) override { Keep(tinyBook); }
   void AddPriceBookMessageSafe(BookPriceDepthUpdateSignal book) override { Keep(book); }
   void AddTradeCancelSafe(TradeCancel cancel) override { Keep(cancel); }

@@ -113,12 +113,11 @@ bool TRoteamentoAccount::RemoveExcludedOrders() {
       ++index;
       continue;
     }
-    std::unique_ptr<TRoteamentoOrder> order = std::move(m_lstOrdersToday[index]);
-    if (TRoteamentoManager* manager = g_Roteamento) manager->GetWalletManager()->DeleteOrder(*order, true);
+    const std::unique_ptr<TRoteamentoOrder> order = m_lstOrdersToday.Take(index);
+    if (TRoteamentoManager* manager = m_Roteamento) manager->GetWalletManager()->DeleteOrder(*order, true);
     if (m_Position) m_Position->DeleteOrder(order.get(), true);
     if (TRoteamentoAccountPosition* sub = SubAccountPosition(order->SubConta())) sub->DeleteOrder(order.get(), true);
     m_nChecksum -= order->Checksum();
-    m_lstOrdersToday.erase(m_lstOrdersToday.begin() + static_cast<std::ptrdiff_t>(index));
     RemovePendingCancelOrder(order.get());
     // Nothing may keep pointing at the order once it is freed.
     ForgetWaitingToCancel(order.get());

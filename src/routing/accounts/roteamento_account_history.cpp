@@ -187,7 +187,7 @@ void TRoteamentoAccount::EndRequestsOfLostConnection() {
 bool TRoteamentoAccount::ProcessTodayOrders(std::vector<KrovanOrderRec>& lstOrders, bool bReplace) {
   bool result = m_bRestoreOrders;
   const bool rebuilding = m_bRestoreOrders;
-  TWalletManager* wallets = g_Roteamento ? g_Roteamento->GetWalletManager() : nullptr;
+  TWalletManager* wallets = m_Roteamento ? m_Roteamento->GetWalletManager() : nullptr;
   if (bReplace && rebuilding) {
     if (wallets) wallets->RestoreTradesByAccID(m_strAccountID);
     m_dctRestoreSnapshots = std::make_unique<std::unordered_map<std::string, TOrderRestoreSnapshot>>();
@@ -212,10 +212,9 @@ bool TRoteamentoAccount::ProcessTodayOrders(std::vector<KrovanOrderRec>& lstOrde
     ForEachSubAccountPosition([](TRoteamentoAccountPosition& position) { position.ClearZeroOrders(false); });
   }
   if (bReplace) m_lstWaitingToCancelOrders.reset();
-  TOrderIndex known(m_lstOrdersToday);
   for (KrovanOrderRec& report : lstOrders) {
     const auto index =
-        known.FindOrder(*this, report.strClOrdID, report.dtCreationDate, report.nVelmarID, report.nMessageID);
+        FindOrder(m_lstOrdersToday, report.strClOrdID, report.dtCreationDate, report.nVelmarID, report.nMessageID);
     bool changed = true;
     Currency oldBrokerage{};
     TRoteamentoOrder* order = nullptr;
@@ -225,19 +224,17 @@ bool TRoteamentoAccount::ProcessTodayOrders(std::vector<KrovanOrderRec>& lstOrde
       const std::string termsBefore = order->ChecksumTerms();
       oldBrokerage = order->BrokerageUnits();
       order->UpdateOrder(report);
-      known.RepositionOrder(index);
+      RepositionOrder(m_lstOrdersToday, index);
       m_nChecksum += order->Checksum() - before;
       VerifyWaitingToCancel(report);
       changed = order->ChecksumTerms() != termsBefore;
       if (changed) NoteChangedByHistory(*order);
-      known.Updated(*order);
     } else {
       auto created = std::make_unique<TRoteamentoOrder>(this, &report);
       order = created.get();
       m_nChecksum += order->Checksum();
       m_lstOrdersToday.push_back(std::move(created));
-      known.Appended(*order);
-      known.RepositionOrder(static_cast<std::int32_t>(m_lstOrdersToday.size()) - 1);
+      RepositionOrder(m_lstOrdersToday, static_cast<std::int32_t>(m_lstOrdersToday.size()) - 1);
       if (m_Roteamento) m_Roteamento->AddPendingStrategies(order);
       if (const auto before = m_dctTermsBeforeRebuild.find(order->ClOrdID()); before != m_dctTermsBeforeRebuild.end()) {
         if (before->second != order->ChecksumTerms()) NoteChangedByHistory(*order);
@@ -287,19 +284,13 @@ TRoteamentoOrder& TRoteamentoAccount::UpdateOrAppend(TOrderList& List, std::int3
 
 bool TRoteamentoAccount::ProcessHistoryOrders(std::vector<KrovanOrderRec>* lstOrders) {
   if (!lstOrders || lstOrders->empty()) return false;
-  TOrderIndex known(m_lstOrdersHistory);
   for (KrovanOrderRec& report : *lstOrders) {
     // A report whose last update precedes its creation cannot be cut off by time.
-    const auto index =
-        report.dtLastUpdate < report.dtCreationDate
-            ? known.IndexOfOrder(report.strClOrdID, report.nVelmarID, report.nMessageID)
-            : known.FindOrder(*this, report.strClOrdID, report.dtCreationDate, report.nVelmarID, report.nMessageID);
-    const TRoteamentoOrder& order = UpdateOrAppend(m_lstOrdersHistory, index, report);
-    if (index < 0) {
-      known.Appended(order);
-    } else {
-      known.Updated(order);
-    }
+    const auto index = report.dtLastUpdate < report.dtCreationDate
+                           ? IndexOfOrder(m_lstOrdersHistory, report.strClOrdID, report.nVelmarID, report.nMessageID)
+                           : FindOrder(m_lstOrdersHistory, report.strClOrdID, report.dtCreationDate, report.nVelmarID,
+                                       report.nMessageID);
+    UpdateOrAppend(m_lstOrdersHistory, index, report);
   }
   return true;
 }

@@ -37,7 +37,7 @@ bool IsReplayAsset(const TAssetIdentifier& AssetID) {
 
 void TRoteamentoAccount::UpdatePositions(TRoteamentoOrder& Order, Currency curOldBrokerage) {
   if (m_Position) m_Position->UpdateOrder(&Order, curOldBrokerage);
-  if (TRoteamentoManager* manager = g_Roteamento) {
+  if (TRoteamentoManager* manager = m_Roteamento) {
     manager->GetWalletManager()->NewOrderFull(Order, curOldBrokerage.ToDouble(), false);
   }
   if (TRoteamentoAccountPosition* sub = SubAccountPosition(Order.SubConta())) sub->UpdateOrder(&Order, curOldBrokerage);
@@ -169,7 +169,7 @@ TRoteamentoBasicAsset* TRoteamentoAccount::ZeroingAsset(const TAccountDescriptio
                                                         const TAssetIdentifier& AssetID, std::int32_t nHedgeID,
                                                         TRoteamentoBasicPosition*& Position) const {
   if (AccDesc.nWalletID != 0) {
-    TRoteamentoManager* manager = g_Roteamento;
+    TRoteamentoManager* manager = m_Roteamento;
     TWalletPosition* wallet = manager ? manager->GetWalletManager()->GetWalletByDescription(AccDesc) : nullptr;
     Position = wallet;
     return wallet ? wallet->GetPositionAsset(AssetID) : nullptr;

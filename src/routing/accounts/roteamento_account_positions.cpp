@@ -312,7 +312,7 @@ void TRoteamentoAccount::RefreshAccountBrokerage(bool bSave) {
   ForEachWalletAsset([](TRoteamentoBasicAsset& asset) { asset.RefreshBrokerage(); });
   ForEachSubAccountPosition([](TRoteamentoAccountPosition& position) { position.RefreshBrokerage(); });
   if (bSave) SaveToReg();
-  if (TRoteamentoManager* manager = g_Roteamento) {
+  if (TRoteamentoManager* manager = m_Roteamento) {
     // Every asset of the account, with its brokerage, in both the custody and the day's results.
     manager->Subscribers().NotifyFinancialResultChange(m_Corretora, true, true, nullptr, this);
     manager->PositionChange();
@@ -353,7 +353,7 @@ void TRoteamentoAccount::RecalcOpenBrokerage() {
           PerformanceLogType::pltRoteamento, watch.ElapsedNanos());
     }
   }
-  if (g_Roteamento) {
+  if (m_Roteamento) {
     const TStopwatch watch;
     std::size_t nWallets = 0;
     ForEachWallet([&](TWalletPosition& wallet) {
@@ -378,7 +378,7 @@ void TRoteamentoAccount::RecalcOpenBrokerage() {
 
 template <class Visit>
 void TRoteamentoAccount::ForEachWallet(Visit&& visit) {
-  TRoteamentoManager* manager = g_Roteamento;
+  TRoteamentoManager* manager = m_Roteamento;
   if (!manager) return;
   const TAccountDescription AccDesc = GetAccountDescription();
   std::vector<TWalletPosition*> wallets;
@@ -405,7 +405,7 @@ void TRoteamentoAccount::ZeroDailyBrokerage(std::int64_t nWalletID) {
 
 void TRoteamentoAccount::RefreshWallet(const TAccountDescription& AccDesc) {
   if (AccDesc.nWalletID == 0) return;
-  if (TRoteamentoManager* manager = g_Roteamento)
+  if (TRoteamentoManager* manager = m_Roteamento)
     manager->GetWalletManager()->RefreshWalletTradeList(AccDesc, m_lstTrades);
 }
 

@@ -155,21 +155,16 @@ void TRoteamentoAccount::DateChanged() {
 }
 
 TRoteamentoAccount::TOrderList TRoteamentoAccount::TakeOrdersAwaitingFirstAnswer() {
-  TOrderList awaiting;
-  for (auto& order : m_lstOrdersToday) {
-    if (order->AwaitsFirstAnswer()) awaiting.push_back(std::move(order));
-  }
-  std::erase(m_lstOrdersToday, nullptr);
-  return awaiting;
+  return m_lstOrdersToday.TakeIf([](const TRoteamentoOrder& order) { return order.AwaitsFirstAnswer(); });
 }
 
 void TRoteamentoAccount::ReinstateOrders(TOrderList& Orders) {
-  for (auto& order : Orders) {
+  while (!Orders.empty()) {
+    TOrderList::TItem order = Orders.Take(0);
     UpdatePositions(*order, {});
     m_nChecksum += order->Checksum();
     m_lstOrdersToday.push_back(std::move(order));
   }
-  Orders.clear();
 }
 
 // Asset removal.
@@ -191,7 +186,7 @@ bool TRoteamentoAccount::AssetRemoved(const TAssetIdentifier& RemovedAssetID) {
       TRoteamentoOrder& order = *m_lstOrdersReplay[index];
       if (!SameAsset(order.AssetID(), RemovedAssetID)) continue;
       if (order.IsOCO()) RemoveStrategyOf(order, RemovedAssetID);
-      m_lstOrdersReplay.erase(m_lstOrdersReplay.begin() + index);
+      m_lstOrdersReplay.erase(static_cast<std::size_t>(index));
       removed = true;
     }
   });
@@ -452,8 +447,8 @@ void TRoteamentoAccount::NotifyAccountNameChanged(const AccountDesc& Account) co
   SafePostMessage(g_ApiResultsWindowHandle, WM_API_ROUTING_UPDATE_ACCOUNT_NAME_RETURN, c_nAccountNameChangedResult);
 }
 
-TRoteamentoAccount* GetRoteamentoAccountByDesc(const TAccountDescription& Desc) {
-  TCorretora* broker = GetCorretoraOfAccount(Desc);
+TRoteamentoAccount* GetRoteamentoAccountByDesc(const TRoteamentoManager* Routing, const TAccountDescription& Desc) {
+  TCorretora* broker = GetCorretoraOfAccount(Routing, Desc);
   return broker ? broker->GetAccountByID(Desc.strAccountID, false, "GetRoteamentoAccountByDesc") : nullptr;
 }
 

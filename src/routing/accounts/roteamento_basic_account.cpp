@@ -127,7 +127,7 @@ void TRoteamentoBasicAccount::RefreshOpenBrokerage() {
   if (m_Position) {
     for (const auto& asset : m_Position->AssetValues()) asset->RefreshOpenBrokerage();
   }
-  TRoteamentoManager* manager = g_Roteamento;
+  TRoteamentoManager* manager = m_Roteamento;
   if (!manager) return;
   const TAccountDescription& AccDesc = GetAccountDescription();
   std::vector<TWalletPosition*> wallets;
@@ -276,8 +276,8 @@ TDateTime TRoteamentoBasicAccount::GetAccountEndOfTheDayByKrovan() const {
   return EndOfTheDay(m_Roteamento ? m_Roteamento->KrovanClock() : GetServerDateTime());
 }
 
-TRoteamentoBasicAccount* GetBasicAccountByDesc(const TAccountDescription& Desc) {
-  TCorretora* broker = GetCorretoraOfAccount(Desc);
+TRoteamentoBasicAccount* GetBasicAccountByDesc(const TRoteamentoManager* Routing, const TAccountDescription& Desc) {
+  TCorretora* broker = GetCorretoraOfAccount(Routing, Desc);
   return broker ? broker->GetBasicAccountByID(Desc.strAccountID, Desc.strSubAccountID) : nullptr;
 }
 

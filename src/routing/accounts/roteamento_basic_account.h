@@ -27,6 +27,7 @@
 #include "model/routing/position_enums.h"
 #include "model/routing/position_records.h"
 #include "platform/date_time.h"
+#include "routing/accounts/order_list.h"
 
 namespace velmar {
 
@@ -39,7 +40,7 @@ struct TKrovanExposureUpdate;
 
 class TRoteamentoBasicAccount {
  public:
-  using TOrderList = std::vector<std::unique_ptr<TRoteamentoOrder>>;
+  using TOrderList = velmar::TOrderList;
 
   TRoteamentoBasicAccount(TRoteamentoManager* Roteamento, TCorretora* Corretora, const std::string& strAccountID,
                           const std::string& strTitular, TUserType UserType, std::uint8_t Currency,
@@ -153,53 +154,13 @@ class TRoteamentoBasicAccount {
   const TOrderList& OrdersToday() const { return m_lstOrdersToday; }
   const TOrderList& OrdersHistory() const { return m_lstOrdersHistory; }
   const TOrderList& OrdersReplay() const { return m_lstOrdersReplay; }
+  // Through the list's index: each answers what a walk from the end would.
   static std::int32_t IndexOfOrder(const TOrderList& List, const std::string& strClOrdID, std::int64_t nVelmarID,
                                    std::int64_t nMessageID);
   // Also stops at the first closed order older than dtCreation. A damaged list is reported and gives -1.
   std::int32_t FindOrder(const TOrderList& List, const std::string& strClOrdID, TDateTime dtCreation,
                          std::int64_t nVelmarID, std::int64_t nMessageID) const;
 
-  // The orders of one list by each id that a report may name, for a pass of many reports over that list, such as a
-  // day's history. Its lookups and its repositioning answer what IndexOfOrder, FindOrder and RepositionOrder would,
-  // without their walks from the end: an id that no order carries costs nothing, and while the list keeps its sort
-  // order (looked at once, and kept by every repositioning) an order's place is found by halving. The pass tells it of
-  // each order that it appended, and of each that it updated, since a report may give an order its ids; an entry
-  // whose order no longer carries that id does no harm, as a candidate is matched again. Built from the list, and
-  // built again when the list holds a number of orders that it was not told of. A list out of order is walked as by
-  // the plain functions, and one with a hole is left to them, which report it.
-  class TOrderIndex {
-   public:
-    explicit TOrderIndex(TOrderList& List);
-    void Appended(const TRoteamentoOrder& Order);
-    void Updated(const TRoteamentoOrder& Order);
-    std::int32_t IndexOfOrder(const std::string& strClOrdID, std::int64_t nVelmarID, std::int64_t nMessageID);
-    std::int32_t FindOrder(const TRoteamentoBasicAccount& Account, const std::string& strClOrdID, TDateTime dtCreation,
-                           std::int64_t nVelmarID, std::int64_t nMessageID);
-    void RepositionOrder(std::int32_t nIndex);
-
-   private:
-    void Rebuild();
-    void Refresh();
-    // The orders that carry one of these ids, each once; they match only if Matches says so.
-    std::vector<const TRoteamentoOrder*> Candidates(const std::string& strClOrdID, std::int64_t nVelmarID,
-                                                    std::int64_t nMessageID) const;
-    // Both lookups; with a creation moment, FindOrder's. -1 when nothing matched.
-    std::int32_t Find(const std::string& strClOrdID, std::optional<TDateTime> stopBefore, std::int64_t nVelmarID,
-                      std::int64_t nMessageID) const;
-    // The walk from the end, looking only at candidates.
-    std::int32_t Walk(const std::vector<const TRoteamentoOrder*>& candidates, const std::string& strClOrdID,
-                      std::optional<TDateTime> stopBefore, std::int64_t nVelmarID, std::int64_t nMessageID) const;
-    // Where the order stands in the sorted list, or -1.
-    std::int32_t SortedIndexOf(const TRoteamentoOrder& Order) const;
-
-    TOrderList& m_List;
-    std::size_t m_nSeen = 0;
-    bool m_bHoled = false;
-    bool m_bSorted = false;
-    std::unordered_map<std::string, std::vector<const TRoteamentoOrder*>> m_dctByClOrdID;
-    std::unordered_map<std::int64_t, std::vector<const TRoteamentoOrder*>> m_dctByVelmarID;
-    std::unordered_map<std::int64_t, std::vector<const TRoteamentoOrder*>> m_dctByMessageID;
-  };
   static void RepositionOrder(TOrderList& List, std::int32_t nIndex);
   void ClearAllOrders();
   TDateTime GetLastOrderUpdate() const;
@@ -398,7 +359,7 @@ class TRoteamentoBasicAccount {
 };
 
 // The account, or sub-account, that a description names; null when its broker is unknown.
-TRoteamentoBasicAccount* GetBasicAccountByDesc(const TAccountDescription& Desc);
+TRoteamentoBasicAccount* GetBasicAccountByDesc(const TRoteamentoManager* Routing, const TAccountDescription& Desc);
 
 // Forgets the last report-timeout notice, so that a new run may tell the user at once.
 void ResetReportTimeoutNotice();

@@ -11,46 +11,26 @@
 namespace velmar {
 namespace {
 
-using TOrderList = TRoteamentoBasicAccount::TOrderList;
-
 bool IsClosed(const TRoteamentoOrder& order) { return order.CloseDate() != 0; }
-
-// Client order ids decide when both sides carry one; -1 never matches an id.
-bool Matches(const TRoteamentoOrder& order, const std::string& strClOrdID, std::int64_t nVelmarID,
-             std::int64_t nMessageID) {
-  if (!strClOrdID.empty() && !order.ClOrdID().empty()) return strClOrdID == order.ClOrdID();
-  return (nMessageID != -1 && nMessageID == order.MessageID()) || (nVelmarID != -1 && nVelmarID == order.VelmarID());
-}
-
-// Closed orders come first, then open ones, each group ascending by its last update.
-bool MayStandAfter(const TRoteamentoOrder& order, const TRoteamentoOrder& before) {
-  if (IsClosed(order) == IsClosed(before)) return before.LastUpdate() <= order.LastUpdate();
-  return !IsClosed(order);
-}
-
-const TRoteamentoOrder& OrderAt(const TOrderList& list, std::size_t index) {
-  if (!list[index]) throw EListError("The order list holds no order at " + std::to_string(index));
-  return *list[index];
-}
 
 }  // namespace
 
 std::int32_t TRoteamentoBasicAccount::IndexOfOrder(const TOrderList& List, const std::string& strClOrdID,
                                                    std::int64_t nVelmarID, std::int64_t nMessageID) {
-  for (auto index = static_cast<std::int32_t>(List.size()) - 1; index >= 0; --index) {
-    if (List[index] && Matches(*List[index], strClOrdID, nVelmarID, nMessageID)) return index;
-  }
-  return -1;
+  return List.IndexOf(strClOrdID, nVelmarID, nMessageID);
 }
 
 std::int32_t TRoteamentoBasicAccount::FindOrder(const TOrderList& List, const std::string& strClOrdID,
                                                 TDateTime dtCreation, std::int64_t nVelmarID,
                                                 std::int64_t nMessageID) const {
+  if (!List.HasHoles()) return List.Find(strClOrdID, dtCreation, nVelmarID, nMessageID);
+  // A damaged list is walked from the end, and the hole is reported where the walk meets it.
   auto index = static_cast<std::int32_t>(List.size()) - 1;
   try {
     for (; index >= 0; --index) {
-      const auto& order = OrderAt(List, index);
-      if (Matches(order, strClOrdID, nVelmarID, nMessageID)) return index;
+      if (!List[index]) throw EListError("The order list holds no order at " + std::to_string(index));
+      const TRoteamentoOrder& order = *List[index];
+      if (TOrderList::Matches(order, strClOrdID, nVelmarID, nMessageID)) return index;
       // Everything before a closed order that is older than the one sought is closed and older still.
       if (IsClosed(order) && order.LastUpdate() < dtCreation) return -1;
     }
@@ -63,160 +43,7 @@ std::int32_t TRoteamentoBasicAccount::FindOrder(const TOrderList& List, const st
   return -1;
 }
 
-void TRoteamentoBasicAccount::RepositionOrder(TOrderList& List, std::int32_t nIndex) {
-  if (List.size() < 2 || nIndex < 0 || static_cast<std::size_t>(nIndex) >= List.size()) return;
-  const auto last = static_cast<std::int32_t>(List.size()) - 1;
-  const TRoteamentoOrder& order = OrderAt(List, nIndex);
-  if (nIndex == last && MayStandAfter(order, OrderAt(List, nIndex - 1))) return;
-  // The first item from the end, the order itself left out, after which it may stand; -1 for none.
-  auto place = last;
-  while (place >= 0 && (place == nIndex || !MayStandAfter(order, OrderAt(List, place)))) --place;
-  // Its index once it stands there. Only the items between its old and its new place move, by one.
-  const auto target = place > nIndex ? place : place + 1;
-  const auto at = [&](std::int32_t index) { return List.begin() + index; };
-  if (target > nIndex) std::rotate(at(nIndex), at(nIndex + 1), at(target + 1));
-  if (target < nIndex) std::rotate(at(target), at(nIndex), at(nIndex + 1));
-}
-
-TRoteamentoBasicAccount::TOrderIndex::TOrderIndex(TOrderList& List) : m_List(List) { Rebuild(); }
-
-void TRoteamentoBasicAccount::TOrderIndex::Rebuild() {
-  m_dctByClOrdID.clear();
-  m_dctByVelmarID.clear();
-  m_dctByMessageID.clear();
-  m_nSeen = m_List.size();
-  m_bHoled = std::ranges::any_of(m_List, [](const auto& order) { return !order; });
-  if (m_bHoled) return;
-  for (const auto& order : m_List) Updated(*order);
-  m_bSorted = true;
-  for (std::size_t index = 1; index < m_List.size() && m_bSorted; ++index) {
-    m_bSorted = MayStandAfter(*m_List[index], *m_List[index - 1]);
-  }
-}
-
-void TRoteamentoBasicAccount::TOrderIndex::Appended(const TRoteamentoOrder& Order) {
-  Updated(Order);
-  ++m_nSeen;
-}
-
-void TRoteamentoBasicAccount::TOrderIndex::Updated(const TRoteamentoOrder& Order) {
-  const auto note = [&](auto& byID, const auto& id) {
-    auto& orders = byID[id];
-    if (std::ranges::find(orders, &Order) == orders.end()) orders.push_back(&Order);
-  };
-  if (!Order.ClOrdID().empty()) note(m_dctByClOrdID, Order.ClOrdID());
-  if (Order.VelmarID() != -1) note(m_dctByVelmarID, Order.VelmarID());
-  if (Order.MessageID() != -1) note(m_dctByMessageID, Order.MessageID());
-}
-
-void TRoteamentoBasicAccount::TOrderIndex::Refresh() {
-  if (m_nSeen != m_List.size()) Rebuild();
-}
-
-std::vector<const TRoteamentoOrder*> TRoteamentoBasicAccount::TOrderIndex::Candidates(const std::string& strClOrdID,
-                                                                                      std::int64_t nVelmarID,
-                                                                                      std::int64_t nMessageID) const {
-  std::vector<const TRoteamentoOrder*> candidates;
-  const auto take = [&](const auto& byID, const auto& id) {
-    const auto found = byID.find(id);
-    if (found == byID.end()) return;
-    for (const TRoteamentoOrder* order : found->second) {
-      if (std::ranges::find(candidates, order) == candidates.end()) candidates.push_back(order);
-    }
-  };
-  // An order matches by its client order id, or else by one of the other two ids.
-  if (!strClOrdID.empty()) take(m_dctByClOrdID, strClOrdID);
-  if (nVelmarID != -1) take(m_dctByVelmarID, nVelmarID);
-  if (nMessageID != -1) take(m_dctByMessageID, nMessageID);
-  return candidates;
-}
-
-std::int32_t TRoteamentoBasicAccount::TOrderIndex::SortedIndexOf(const TRoteamentoOrder& Order) const {
-  // The orders that may stand after it and it after them share its place in the order; it is one of them.
-  const auto first =
-      std::ranges::partition_point(m_List, [&](const auto& item) { return !MayStandAfter(*item, Order); });
-  const auto end = std::ranges::partition_point(m_List, [&](const auto& item) { return MayStandAfter(Order, *item); });
-  for (auto item = first; item < end; ++item) {
-    if (item->get() == &Order) return static_cast<std::int32_t>(item - m_List.begin());
-  }
-  return -1;
-}
-
-std::int32_t TRoteamentoBasicAccount::TOrderIndex::Find(const std::string& strClOrdID,
-                                                        std::optional<TDateTime> stopBefore, std::int64_t nVelmarID,
-                                                        std::int64_t nMessageID) const {
-  const std::vector<const TRoteamentoOrder*> candidates = Candidates(strClOrdID, nVelmarID, nMessageID);
-  if (candidates.empty()) return -1;
-  if (!m_bSorted) return Walk(candidates, strClOrdID, stopBefore, nVelmarID, nMessageID);
-  // The walk from the end answers the last match, unless it meets a closed order older than the moment first. In
-  // the sorted list those are the first ones.
-  std::int32_t last = -1;
-  for (const TRoteamentoOrder* order : candidates) {
-    if (!Matches(*order, strClOrdID, nVelmarID, nMessageID)) continue;
-    const std::int32_t index = SortedIndexOf(*order);
-    if (index < 0) return Walk(candidates, strClOrdID, stopBefore, nVelmarID, nMessageID);
-    last = std::max(last, index);
-  }
-  if (last < 0 || !stopBefore) return last;
-  const auto older = std::ranges::partition_point(
-      m_List, [&](const auto& item) { return IsClosed(*item) && item->LastUpdate() < *stopBefore; });
-  return last >= older - m_List.begin() - 1 ? last : -1;
-}
-
-std::int32_t TRoteamentoBasicAccount::TOrderIndex::Walk(const std::vector<const TRoteamentoOrder*>& candidates,
-                                                        const std::string& strClOrdID,
-                                                        std::optional<TDateTime> stopBefore, std::int64_t nVelmarID,
-                                                        std::int64_t nMessageID) const {
-  for (auto index = static_cast<std::int32_t>(m_List.size()) - 1; index >= 0; --index) {
-    const TRoteamentoOrder& order = *m_List[index];
-    if (std::ranges::find(candidates, &order) != candidates.end() && Matches(order, strClOrdID, nVelmarID, nMessageID))
-      return index;
-    if (stopBefore && IsClosed(order) && order.LastUpdate() < *stopBefore) return -1;
-  }
-  return -1;
-}
-
-std::int32_t TRoteamentoBasicAccount::TOrderIndex::IndexOfOrder(const std::string& strClOrdID, std::int64_t nVelmarID,
-                                                                std::int64_t nMessageID) {
-  Refresh();
-  if (m_bHoled) return TRoteamentoBasicAccount::IndexOfOrder(m_List, strClOrdID, nVelmarID, nMessageID);
-  return Find(strClOrdID, std::nullopt, nVelmarID, nMessageID);
-}
-
-std::int32_t TRoteamentoBasicAccount::TOrderIndex::FindOrder(const TRoteamentoBasicAccount& Account,
-                                                             const std::string& strClOrdID, TDateTime dtCreation,
-                                                             std::int64_t nVelmarID, std::int64_t nMessageID) {
-  Refresh();
-  if (m_bHoled) return Account.FindOrder(m_List, strClOrdID, dtCreation, nVelmarID, nMessageID);
-  return Find(strClOrdID, dtCreation, nVelmarID, nMessageID);
-}
-
-void TRoteamentoBasicAccount::TOrderIndex::RepositionOrder(std::int32_t nIndex) {
-  Refresh();
-  if (m_bHoled || !m_bSorted || nIndex < 0 || static_cast<std::size_t>(nIndex) >= m_List.size()) {
-    return TRoteamentoBasicAccount::RepositionOrder(m_List, nIndex);
-  }
-  // The rest of the list is sorted, so the first item from the end after which the order may stand is the last of
-  // those at the front after which it may: counted in the list without the order, as the plain walk sees it.
-  const TRoteamentoOrder& order = *m_List[nIndex];
-  const auto without = [&](std::int32_t index) -> const TRoteamentoOrder& {
-    return *m_List[index < nIndex ? index : index + 1];
-  };
-  std::int32_t low = 0;
-  auto high = static_cast<std::int32_t>(m_List.size()) - 1;
-  while (low < high) {
-    const std::int32_t middle = low + (high - low) / 2;
-    if (MayStandAfter(order, without(middle))) {
-      low = middle + 1;
-    } else {
-      high = middle;
-    }
-  }
-  // `low` orders of the rest stand before it.
-  const auto at = [&](std::int32_t index) { return m_List.begin() + index; };
-  if (low > nIndex) std::rotate(at(nIndex), at(nIndex + 1), at(low + 1));
-  if (low < nIndex) std::rotate(at(low), at(nIndex), at(nIndex + 1));
-}
+void TRoteamentoBasicAccount::RepositionOrder(TOrderList& List, std::int32_t nIndex) { List.Reposition(nIndex); }
 
 TRoteamentoOrder* TRoteamentoBasicAccount::GetOrder(const std::string& strClOrdID, std::int64_t nVelmarID,
                                                     std::int64_t nMessageID) const {

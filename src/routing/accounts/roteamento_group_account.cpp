@@ -7,10 +7,10 @@
 
 namespace velmar {
 
-TRoteamentoGroupAccount::TRoteamentoGroupAccount(std::string strGroupName,
+TRoteamentoGroupAccount::TRoteamentoGroupAccount(const TRoteamentoManager* Roteamento, std::string strGroupName,
                                                  const std::vector<TAccountDescription>& a_Accounts, bool a_bIsTemp)
     : m_strGroupName(std::move(strGroupName)), m_bIsTemp(a_bIsTemp) {
-  for (const TAccountDescription& desc : a_Accounts) AddAccount(GetRoteamentoAccountByDesc(desc));
+  for (const TAccountDescription& desc : a_Accounts) AddAccount(GetRoteamentoAccountByDesc(Roteamento, desc));
 }
 
 TAccountDescription* TRoteamentoGroupAccount::Find(const TAccountDescription& AccDesc) {

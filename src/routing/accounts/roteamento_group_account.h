@@ -10,11 +10,13 @@
 namespace velmar {
 
 class TRoteamentoBasicAccount;
+class TRoteamentoManager;
 
 class TRoteamentoGroupAccount {
  public:
-  // Only the descriptions of accounts that are loaded become members.
-  TRoteamentoGroupAccount(std::string strGroupName, const std::vector<TAccountDescription>& a_Accounts, bool a_bIsTemp);
+  // Only the descriptions of accounts that are loaded in the routing manager become members.
+  TRoteamentoGroupAccount(const TRoteamentoManager* Roteamento, std::string strGroupName,
+                          const std::vector<TAccountDescription>& a_Accounts, bool a_bIsTemp);
 
   // The member takes the account's holder name; an account that is a member already only refreshes it.
   void AddAccount(const TRoteamentoBasicAccount* Account);

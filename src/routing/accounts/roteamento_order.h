@@ -27,6 +27,7 @@ namespace velmar {
 class TAsset;
 class TByteReader;
 class TByteWriter;
+class TOrderList;
 class TRoteamentoAccount;
 struct PreviewOrders;
 struct SendOrderRec;
@@ -296,6 +297,21 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
   void SetLastUserOrigin(TOrderOrigin Value) { m_ostLastUserOrigin = Value; }
 
  private:
+  friend class TOrderList;
+  // Around a change of the order's ids, last update or close date, the list that holds it is told, so that its index
+  // follows; only the outermost of nested changes tells it.
+  class TListChange {
+   public:
+    explicit TListChange(TRoteamentoOrder& Order);
+    ~TListChange();
+    TListChange(const TListChange&) = delete;
+    TListChange& operator=(const TListChange&) = delete;
+
+   private:
+    TRoteamentoOrder& m_Order;
+    TOrderList* m_pList;
+  };
+
   // A text of the order module in the user's language.
   static const std::string& OrderText(std::string_view key);
 
@@ -335,6 +351,9 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
 
   // Identity.
   TRoteamentoAccount* m_Account = nullptr;  // not owned
+  TOrderList* m_pList = nullptr;            // the list that holds the order, not owned
+  std::int32_t m_nListChanges = 0;          // nested changes under way
+  std::int32_t m_nListIndex = -1;           // where it stands in that list
   std::string m_strSubAccountID;
   TAssetIdentifier m_AssetID;
   std::uint8_t m_pcPriceCurrency = 0;

@@ -100,11 +100,13 @@ void TRoteamentoOrder::ToStreamExecution(TByteWriter& Stream) const {
 }
 
 void TRoteamentoOrder::FromStream(TByteReader& Stream) {
+  const TListChange change(*this);
   ReadFields(Stream, false);
   AfterRead();
 }
 
 void TRoteamentoOrder::FromStream(const std::uint8_t* Buffer, std::size_t BufferLength) {
+  const TListChange change(*this);
   TByteReader reader(TByteSpan(Buffer, BufferLength));
   ReadFields(reader, true);
   AfterRead();

@@ -13,10 +13,19 @@
 #include "model/routing/printable_names.h"
 #include "platform/clock.h"
 #include "platform/number_text.h"
+#include "routing/accounts/order_list.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/accounts/roteamento_order.h"
 
 namespace velmar {
+
+TRoteamentoOrder::TListChange::TListChange(TRoteamentoOrder& Order) : m_Order(Order), m_pList(Order.m_pList) {
+  if (Order.m_nListChanges++ == 0 && m_pList) m_pList->OrderChanging(Order);
+}
+
+TRoteamentoOrder::TListChange::~TListChange() {
+  if (--m_Order.m_nListChanges == 0 && m_pList) m_pList->OrderChanged(m_Order);
+}
 namespace {
 
 // Discarded reports go to the routing log this many times, then only to the optional one.
@@ -124,6 +133,7 @@ void TRoteamentoOrder::TakeReportIdentity(const KrovanOrderRec& report) {
 }
 
 void TRoteamentoOrder::UpdateOrder(KrovanOrderRec& KrovanOrder) {
+  const TListChange change(*this);
   const KrovanOrderRec& report = KrovanOrder;
   if (IsOutOfSequence(report)) return LogDiscarded(report);
   m_nLastEventID = report.nEventID;
@@ -277,6 +287,7 @@ void TRoteamentoOrder::TakeExecutions(const KrovanOrderRec& report) {
 }
 
 void TRoteamentoOrder::NewMessageResult(const KrovanMessageResultRec& MessageResult) {
+  const TListChange change(*this);
   if (MessageResult.nMessageID != m_nMessageID) return;
   SetMessage(MessageResult.strMessage);
   m_MessageResult = MessageResult.ResultCode;
@@ -318,6 +329,7 @@ bool TRoteamentoOrder::UndoLastChange() {
 }
 
 bool TRoteamentoOrder::AddCancel(std::int64_t nMessageID) {
+  const TListChange change(*this);
   if (!SaveLastCopy()) return false;
   SetMessage(Translate("RoteamentoUtilsU", "CancelCreation"));
   m_nMessageID = nMessageID;
@@ -330,6 +342,7 @@ bool TRoteamentoOrder::AddCancel(std::int64_t nMessageID) {
 
 bool TRoteamentoOrder::AddOrderChange(std::int64_t nMessageID, std::int64_t NewQtd, std::int64_t, double NewPrice,
                                       double NewStopPrice, TDateTime) {
+  const TListChange change(*this);
   if (!SaveLastCopy()) return false;
   SetMessage(OrderText("ModifyCreation"));
   m_nMessageID = nMessageID;
@@ -344,6 +357,7 @@ bool TRoteamentoOrder::AddOrderChange(std::int64_t nMessageID, std::int64_t NewQ
 }
 
 void TRoteamentoOrder::UpdateOrderStatus(TOrderStatus Status) {
+  const TListChange change(*this);
   if (Status != TOrderStatus::bstOrderNotCreated) return;
   SetStatus(Status, "UpdateOrderStatus", true);
   m_ExecType = c_nNoExecType;

@@ -98,12 +98,12 @@ std::string OrderLevelFault(const BasketOrdersRec& order, const TReferenceValues
 
 // TOrderBasket
 
-bool TOrderBasket::ValidateItem(BasketOrdersRec& order) {
+bool TOrderBasket::ValidateItem(BasketOrdersRec& order) const {
   TAsset* asset = FindAsset(order.AssetID);
   const bool bTestTicker = IsTestTicker(order.AssetID);
   std::string message;
   bool bValid = false;
-  TCorretora* broker = GetCorretoraOfAccount(order.AccDesc);
+  TCorretora* broker = GetCorretoraOfAccount(Routing(), order.AccDesc);
   if (broker != nullptr &&
       broker->GetAccountByID(order.AccDesc.strAccountID, false, "TOrderBasket.ValidateItem") != nullptr) {
     std::string assetMessage;
@@ -127,10 +127,10 @@ bool TOrderBasket::ValidateItem(BasketOrdersRec& order) {
   return bChanged;
 }
 
+TRoteamentoManager* TOrderBasket::Routing() const { return m_BasketManager ? m_BasketManager->Roteamento() : nullptr; }
+
 TOrderBasket::TOrderBasket(TOrderBasketManager* pManager, std::string strName)
-    : m_strName(std::move(strName)), m_BasketManager(pManager) {
-  if (m_BasketManager == nullptr && g_Roteamento != nullptr) m_BasketManager = &g_Roteamento->GetOrderBasket();
-}
+    : m_strName(std::move(strName)), m_BasketManager(pManager) {}
 
 TOrderBasket::~TOrderBasket() {
   for (const auto& order : m_lstOrders) {
@@ -175,7 +175,7 @@ void TOrderBasket::FixOrdersID() {
 bool TOrderBasket::NeedShowPassword() const {
   bool bKnownBroker = false;
   for (const auto& order : m_lstOrders) {
-    const TCorretora* broker = GetCorretoraOfAccount(order->AccDesc);
+    const TCorretora* broker = GetCorretoraOfAccount(Routing(), order->AccDesc);
     if (broker == nullptr) continue;
     if (broker->AuthenticatePasswd()) return true;
     bKnownBroker = true;
@@ -380,7 +380,8 @@ void TOrderBasket::FromOldStream(TByteReader& in) {
 
 // TOrderBasketManager
 
-TOrderBasketManager::TOrderBasketManager(std::string strProfileCode) : m_strProfileCode(std::move(strProfileCode)) {
+TOrderBasketManager::TOrderBasketManager(TRoteamentoManager* Roteamento, std::string strProfileCode)
+    : m_Roteamento(Roteamento), m_strProfileCode(std::move(strProfileCode)) {
   const std::string path = BasketsFileName();
   if (FileExists(path)) {
     LoadAllBasketsFromFileV2(path);

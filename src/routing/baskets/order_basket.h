@@ -76,6 +76,7 @@ class IOrderBasketNotifiable {
 };
 
 class TOrderBasketManager;
+class TRoteamentoManager;
 
 // Told when the best bid or ask of an asset of the basket moves.
 using TOrderBasketTinyChange = std::function<void(TOrderBasket& Basket, TAssetQuote& Sender)>;
@@ -103,6 +104,8 @@ class TOrderBasket final : public IAssetCotationNotifiable {
   const std::string& BasketName() const { return m_strName; }
   void SetBasketName(std::string name) { m_strName = std::move(name); }
   TOrderBasketManager* BasketManager() const { return m_BasketManager; }
+  // The routing manager of the basket's manager; null without one.
+  TRoteamentoManager* Routing() const;
 
   const std::vector<PBasketOrdersRec>& Orders() const { return m_lstOrders; }
   const TAssetIDList& Tickers() const { return m_lstTickers; }
@@ -117,7 +120,7 @@ class TOrderBasket final : public IAssetCotationNotifiable {
   // Whether sending needs the routing password: some order's broker asks for it, or no order names a known broker.
   bool NeedShowPassword() const;
   // Checks the order against its account and asset and stores the verdict; true when the verdict or its text changed.
-  static bool ValidateItem(BasketOrdersRec& order);
+  bool ValidateItem(BasketOrdersRec& order) const;
 
   void Subscribe(IOrderBasketNotifiable* listener);
   void Unsubscribe(IOrderBasketNotifiable* listener);
@@ -148,11 +151,13 @@ class TOrderBasket final : public IAssetCotationNotifiable {
 // The routing manager makes it on first use and owns it, under the engine lock; it owns its baskets.
 class TOrderBasketManager {
  public:
-  // Loads the baskets of the user that strProfileCode names.
-  explicit TOrderBasketManager(std::string strProfileCode);
+  // Loads the baskets of the user that strProfileCode names. The routing manager owns it and outlives it; null for
+  // baskets read alone, which then find no broker.
+  TOrderBasketManager(TRoteamentoManager* Roteamento, std::string strProfileCode);
   // Saves first when bChanged is set.
   ~TOrderBasketManager();
   TOrderBasketManager(const TOrderBasketManager&) = delete;
+  TRoteamentoManager* Roteamento() const { return m_Roteamento; }
   TOrderBasketManager& operator=(const TOrderBasketManager&) = delete;
 
   bool bChanged() const { return m_bChanged; }
@@ -176,6 +181,7 @@ class TOrderBasketManager {
 
   std::vector<std::unique_ptr<TOrderBasket>> m_lstBaskets;
   bool m_bChanged = false;
+  TRoteamentoManager* const m_Roteamento;  // the owner
   std::string m_strProfileCode;
 };
 

@@ -597,7 +597,7 @@ class TCorretora {
   bool m_bHasAlgoritmos = false;
 };
 
-// The broker of a description's broker id, or null.
-TCorretora* GetCorretoraOfAccount(const TAccountDescription& Description);
+// The broker of a description's broker id in that routing manager, or null.
+TCorretora* GetCorretoraOfAccount(const TRoteamentoManager* Routing, const TAccountDescription& Description);
 
 }  // namespace velmar

@@ -157,9 +157,9 @@ bool TCorretora::CanSendKrovanRequest() const {
   return m_ConnectionState >= hcsConnected && m_ConnectionState <= hcsBrokerConnected;
 }
 
-TCorretora* GetCorretoraOfAccount(const TAccountDescription& Description) {
-  if (g_bMarketDataOnly || !g_Roteamento) return nullptr;
-  return g_Roteamento->FindBroker(Description.nCorretoraID);
+TCorretora* GetCorretoraOfAccount(const TRoteamentoManager* Routing, const TAccountDescription& Description) {
+  if (g_bMarketDataOnly || !Routing) return nullptr;
+  return Routing->FindBroker(Description.nCorretoraID);
 }
 
 }  // namespace velmar

@@ -43,7 +43,7 @@ bool TCorretora::RequestAccountData(TRoteamentoAccount& Account, bool /*bClearRe
   if (g_RotConfigManager && g_RotConfigManager->GraphicTrades()) Account.RequestTradeHistory();
   Account.RequestSubAccounts();
   if (m_batAccessType == TBrokerAccessType::batChallenge || Account.GetIsChallenge()) {
-    if (TRoteamentoManager* manager = g_Roteamento)
+    if (TRoteamentoManager* manager = m_Roteamento)
       manager->RequestAccountChallenge(m_nCorretoraID, Account.AccountID(), true);
   }
   return false;

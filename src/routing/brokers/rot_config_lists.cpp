@@ -142,7 +142,7 @@ std::vector<std::unique_ptr<TRoteamentoGroupAccount>> TRotConfigManager::LoadGro
           members.push_back(std::move(member));
         }
       }
-      groups.push_back(std::make_unique<TRoteamentoGroupAccount>(parts.front(), members, true));
+      groups.push_back(std::make_unique<TRoteamentoGroupAccount>(m_Roteamento, parts.front(), members, true));
     }
   });
   return groups;
@@ -174,9 +174,9 @@ std::optional<std::vector<TAccountDescription>> TRotConfigManager::LoadAccountEn
 }
 
 // "C|account", "S|account|sub-account" or "W|wallet|...". Wallets name no account here.
-TAccountDescription TRotConfigManager::ParseAccountEntry(std::string_view strText) {
+TAccountDescription TRotConfigManager::ParseAccountEntry(std::string_view strText) const {
   const std::vector<std::string> parts = Split(strText, '|');
-  const TRoteamentoManager* manager = g_Roteamento;
+  const TRoteamentoManager* manager = m_Roteamento;
   if (parts.size() < 2 || !manager) return TAccountDescription::Empty();
   if (parts[0] == "C") return manager->TryGetAccDescByAccountID(parts[1]);
   if (parts.size() >= 3 && parts[0] == "S") return manager->TryGetAccDescBySubAccountID(parts[1], parts[2]);
@@ -192,7 +192,7 @@ TBrokerStrategyType TRotConfigManager::GetStrategyType(std::int32_t nBrokerID, c
   bool fromRegistry = false;
   auto cached = m_dctStrategyTypes.find(key);
   if (cached == m_dctStrategyTypes.end()) {
-    const TRoteamentoManager* manager = g_Roteamento;
+    const TRoteamentoManager* manager = m_Roteamento;
     const std::int32_t fallback = manager ? manager->GetDefaultStrategyType(nBrokerID) : 0;
     std::int32_t stored = fallback;
     Guarded("TRotConfigManager.GetStrategyType",
@@ -216,7 +216,7 @@ void TRotConfigManager::SetCurrency(std::uint8_t pcCurrency) {
   m_strCurrency = CurrencyViewString(this, false);
   m_nCurrencyQtdDigits = 2;
   const std::string code = CurrencyViewString2(this);
-  if (TRoteamentoManager* manager = g_Roteamento) manager->ChangeCurrency(code);
+  if (TRoteamentoManager* manager = m_Roteamento) manager->ChangeCurrency(code);
   AppendLogRoteamento("TRotConfigManager.SetCurrency : CurrencyView= {}", code);
 }
 

@@ -667,7 +667,7 @@ void TRotConfigManager::SetUseBrokerageValues(bool value) {
 void TRotConfigManager::SetUseResultPtsAvg(bool value) {
   if (!Store(&M::m_bUseResultPtsAvg, value)) return;
   AppendLogRoteamento("TRotConfigManager.SetUseUseResultPtsAvg={}", BoolToLogText(value));
-  if (TRoteamentoManager* manager = g_Roteamento) manager->PositionChange();
+  if (TRoteamentoManager* manager = m_Roteamento) manager->PositionChange();
 }
 
 void TRotConfigManager::SetUpdateAvgPositionPrice(bool value) { Store(&M::m_bUpdateAvgPositionPrice, value); }
@@ -690,11 +690,11 @@ void TRotConfigManager::SetDailyResultType(TDailyResultType value) {
   WriteRegInteger(TRotConfigKeys::Current().strR, "VoskDailyResultType", Ord(value));
   NotifyRefreshConfig();
   RefreshOpenBrokerage();
-  if (TRoteamentoManager* manager = g_Roteamento) manager->PositionChange();
+  if (TRoteamentoManager* manager = m_Roteamento) manager->PositionChange();
 }
 
-void TRotConfigManager::RefreshOpenBrokerage() {
-  const TRoteamentoManager* manager = g_Roteamento;
+void TRotConfigManager::RefreshOpenBrokerage() const {
+  const TRoteamentoManager* manager = m_Roteamento;
   if (!manager) return;
   for (const auto& broker : manager->CorretoraItems().Values()) {
     for (const auto& [accountID, account] : broker->AccountItems()) {

@@ -30,6 +30,8 @@
 
 namespace velmar {
 
+class TRoteamentoManager;
+
 class TRoteamentoGroupAccount;
 
 VELMAR_ENUM(TOneClickTradingType, std::uint8_t, otDisabled, otMouseRight, otMouseMiddle);
@@ -74,6 +76,10 @@ class TRotConfigManager : public TRegConfigManager {
   TRotConfigManager(const TRotConfigManager&) = delete;
   TRotConfigManager& operator=(const TRotConfigManager&) = delete;
 
+  // The routing manager that the settings serve, which lives shorter than they do: given by whoever assembles the two
+  // once the manager is made, and taken back before it goes.
+  void SetRoutingManager(TRoteamentoManager* Roteamento) { m_Roteamento = Roteamento; }
+
   // Reads every setting; a missing one takes its default, which is then stored. Never throws.
   void LoadAllConfigs() override;
 
@@ -83,7 +89,7 @@ class TRotConfigManager : public TRegConfigManager {
   // A listener that throws is removed and reported, and the next one is still called.
   void NotifyRefreshConfig();
   // Every account of every broker recomputes the brokerage of its open positions and checks them again.
-  static void RefreshOpenBrokerage();
+  void RefreshOpenBrokerage() const;
 
   // The confirmation summary that the loader and the destructor log.
   std::string ConfirmConfigText() const;
@@ -384,7 +390,7 @@ class TRotConfigManager : public TRegConfigManager {
   // The entries that name a known account, each taken out of the registry; none when no entry resolved.
   std::optional<std::vector<TAccountDescription>> LoadRecentAccounts();
   std::optional<std::vector<TAccountDescription>> LoadFavoriteAccounts();
-  static TAccountDescription ParseAccountEntry(std::string_view strText);
+  TAccountDescription ParseAccountEntry(std::string_view strText) const;
   // The stored account groups as temporary groups, in stored order; a damaged entry ends the list where it stands.
   std::vector<std::unique_ptr<TRoteamentoGroupAccount>> LoadGroupList() const;
   TBrokerStrategyType GetStrategyType(std::int32_t nBrokerID, const std::string& strAccountID,
@@ -430,6 +436,8 @@ class TRotConfigManager : public TRegConfigManager {
  private:
   struct TSetting;
   static std::span<const TSetting> Settings();
+
+  TRoteamentoManager* m_Roteamento = nullptr;  // not owned; null while there is none
   static const TSetting& FindSetting(const auto& field);
 
   // Writes the setting that `field` backs when `value` differs from it.

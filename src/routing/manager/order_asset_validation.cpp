@@ -17,6 +17,7 @@
 #include "platform/numbers.h"
 #include "routing/accounts/roteamento_basic_account.h"
 #include "routing/manager/order_validation.h"
+#include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_texts.h"
 #include "routing/manager/routing_utils.h"
 
@@ -101,7 +102,7 @@ bool CheckAssetKind(std::string& Message, const TAssetIdentifier& AssetID, TAsse
 bool CheckAsset(std::string& Message, const TAssetIdentifier& AssetID, bool bIgnoreDeferred,
                 const TAccountDescription& AccountDescription, std::uint8_t nAtivoType) {
   TAsset* asset = FindAsset(AssetID);
-  const TRoteamentoBasicAccount* account = GetBasicAccountByDesc(AccountDescription);
+  const TRoteamentoBasicAccount* account = GetBasicAccountByDesc(g_Roteamento, AccountDescription);
   const TExchangeManager* exchanges = g_ExchangeManager;
   const std::uint8_t nBolsa = AssetID.nBolsa;
   const bool bReplay = exchanges && exchanges->IsReplay(nBolsa);

@@ -57,8 +57,8 @@ void TRoteamentoManager::ProcessUpdateFinancialResult(TMessage& Message) {
         wallet->UpdateFinancialResult();
       continue;
     }
-    auto* asset =
-        dynamic_cast<TRoteamentoAccountAsset*>(GetPositionAssetByDesc(item->AccDesc, item->AssetID, item->nHedgeID));
+    auto* asset = dynamic_cast<TRoteamentoAccountAsset*>(
+        GetPositionAssetByDesc(this, item->AccDesc, item->AssetID, item->nHedgeID));
     if (asset) asset->UpdateFinancialResult();
   }
   if (const std::int64_t ns = GetNanoTickCount() - nStart; ns > c_nSlowFinancialRunNs) {
@@ -79,7 +79,7 @@ void TRoteamentoManager::ProcessUpdateFinancialResult(TMessage& Message) {
 void TRoteamentoManager::ProcessBrokerageChanged(TMessage&) {
   while (std::optional<std::pair<std::string, RotBasicAssetInfo>> item = m_mhBrokerageChanged.Get()) {
     const RotBasicAssetInfo& info = item->second;
-    TRoteamentoBasicAsset* asset = GetPositionAssetByDesc(info.AccDesc, info.AssetID, info.nHedgeID);
+    TRoteamentoBasicAsset* asset = GetPositionAssetByDesc(this, info.AccDesc, info.AssetID, info.nHedgeID);
     if (!asset) continue;
     TCorretora* broker = FindBroker(info.AccDesc.nCorretoraID);
     TRoteamentoBasicAccount* account =

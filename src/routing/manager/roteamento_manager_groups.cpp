@@ -81,17 +81,17 @@ bool TRoteamentoManager::AddOrUpdateGroup(const std::string& strGroupName,
     std::vector<TAccountDescription> leaving;
     for (const TAccountDescription& member : group->Accounts()) {
       const bool kept = std::ranges::any_of(set, [&](const TAccountDescription& d) { return SameAccount(d, member); });
-      if (!kept && GetRoteamentoAccountByDesc(member)) leaving.push_back(member);
+      if (!kept && GetRoteamentoAccountByDesc(this, member)) leaving.push_back(member);
     }
-    for (const TAccountDescription& member : leaving) group->RemoveAccount(GetRoteamentoAccountByDesc(member));
+    for (const TAccountDescription& member : leaving) group->RemoveAccount(GetRoteamentoAccountByDesc(this, member));
     for (const TAccountDescription& desc : set) {
       if (group->HasAccount(desc)) continue;
-      if (const TRoteamentoAccount* account = GetRoteamentoAccountByDesc(desc)) group->AddAccount(account);
+      if (const TRoteamentoAccount* account = GetRoteamentoAccountByDesc(this, desc)) group->AddAccount(account);
     }
     if (group->NamesDirty() && !bSave) SaveGroupAccounts();
     m_Subscribers.NotifyGroupChange(group);
   } else {
-    m_dctGroups.Add(strGroupName, std::make_unique<TRoteamentoGroupAccount>(strGroupName, set, false));
+    m_dctGroups.Add(strGroupName, std::make_unique<TRoteamentoGroupAccount>(this, strGroupName, set, false));
   }
   AppendLogRoteamento("TRoteamentoManager.AddOrUpdateGroup : GroupName :{} nAccounts ={} bEdit:{}", strGroupName,
                       set.size(), bEdit ? "-1" : "0");

@@ -53,6 +53,7 @@ void CreateRoutingManager() {
         auto manager = std::make_unique<TRoteamentoManager>();
         manager->AfterCreate();
         g_Roteamento = manager.release();
+        if (g_RotConfigManager) g_RotConfigManager->SetRoutingManager(g_Roteamento);
       },
       [](const std::string& error) {
         TExceptionObject::SilentException(nullptr, "CreateRoteamento Failed : g_Roteamento | " + error);
@@ -86,6 +87,7 @@ void DestroyRoteamento() {
   // The client threads have stopped by now; none may reach for the manager from here on.
   g_IRoteamento = nullptr;
   g_RoutingAssetRemoval = nullptr;
+  if (g_RotConfigManager) g_RotConfigManager->SetRoutingManager(nullptr);
   const std::unique_ptr<TRoteamentoManager> manager(std::exchange(g_Roteamento, nullptr));
 }
 
@@ -153,11 +155,11 @@ TAlgoritmosManager& TRoteamentoManager::GetAlgoritmosManager() {
 }
 
 void TRoteamentoManager::CreateAlgoritmosManager() {
-  if (!m_AlgoritmosManager) m_AlgoritmosManager = std::make_unique<TAlgoritmosManager>();
+  if (!m_AlgoritmosManager) m_AlgoritmosManager = std::make_unique<TAlgoritmosManager>(*this);
 }
 
 TOrderBasketManager& TRoteamentoManager::GetOrderBasket() {
-  if (!m_OrderBasketManager) m_OrderBasketManager = std::make_unique<TOrderBasketManager>(GetProfileCode());
+  if (!m_OrderBasketManager) m_OrderBasketManager = std::make_unique<TOrderBasketManager>(this, GetProfileCode());
   return *m_OrderBasketManager;
 }
 

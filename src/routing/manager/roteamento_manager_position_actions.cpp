@@ -38,7 +38,6 @@ namespace velmar {
 namespace {
 
 constexpr auto c_ostAdjustedOCO = TOrderOrigin{28};
-constexpr auto c_ostNoLastError = TOrderOrigin{206};
 
 const std::string& ManagerText(std::string_view key) { return RotText(std::string("RoteamentoManagerU.").append(key)); }
 
@@ -69,10 +68,10 @@ TAssetIdentifier PositionAssetID(const TAssetIdentifier& AssetID) {
 }
 
 // The position of a description; a wallet's is looked up under hedge 0.
-TRoteamentoBasicAsset* DescribedPosition(const TAccountDescription& AccDesc, const TAssetIdentifier& AssetID,
-                                         std::int32_t nHedgeID) {
-  if (AccDesc.nWalletID != 0) return GetBasicAssetByDesc(AccDesc, AssetID, 0);
-  return GetPositionAssetByDesc(AccDesc, AssetID, nHedgeID);
+TRoteamentoBasicAsset* DescribedPosition(TRoteamentoManager& Routing, const TAccountDescription& AccDesc,
+                                         const TAssetIdentifier& AssetID, std::int32_t nHedgeID) {
+  if (AccDesc.nWalletID != 0) return GetBasicAssetByDesc(&Routing, AccDesc, AssetID, 0);
+  return GetPositionAssetByDesc(&Routing, AccDesc, AssetID, nHedgeID);
 }
 
 // Why a follower wallet sends no order of its own; empty for any other description.
@@ -146,9 +145,9 @@ bool TRoteamentoManager::ZeroPosition(ZeroOrderRec zorZeroRec, TRoteamentoOrder*
   request.AssetID = PositionAssetID(request.AssetID);
   SetShowLoginMessage();
 
-  TRoteamentoBasicAsset* position = DescribedPosition(request.AccDesc, request.AssetID, request.nHedgeID);
+  TRoteamentoBasicAsset* position = DescribedPosition(*this, request.AccDesc, request.AssetID, request.nHedgeID);
   TAsset* asset = LoadedAsset(request.AssetID);
-  const TRoteamentoBasicAsset* own = GetPositionAssetByDesc(request.AccDesc, request.AssetID, 0);
+  const TRoteamentoBasicAsset* own = GetPositionAssetByDesc(this, request.AccDesc, request.AssetID, 0);
   if (TryZeroByWalletTransfer(own, request.AccDesc, request.ostOrderSource, request.AssetID)) {
     m_bHasCanceledOrders = false;
     return false;
@@ -426,10 +425,10 @@ bool TRoteamentoManager::CancelThenZeroPositionByOrder(const ZeroOrderRec& zoZer
       request.AccDesc.strSubAccountID, request.AssetID.strTicker, BolsaToStr(request.AssetID.nBolsa),
       OrderOriginToString(request.ostOrderSource));
 
-  action.bNetted = TryZeroByWalletTransfer(GetPositionAssetByDesc(request.AccDesc, request.AssetID, 0), request.AccDesc,
-                                           request.ostOrderSource, request.AssetID);
+  action.bNetted = TryZeroByWalletTransfer(GetPositionAssetByDesc(this, request.AccDesc, request.AssetID, 0),
+                                           request.AccDesc, request.ostOrderSource, request.AssetID);
   action.account = action.broker ? action.broker->GetAccountByID(request.AccDesc.strAccountID, false, {}) : nullptr;
-  action.position = DescribedPosition(request.AccDesc, request.AssetID, request.nHedgeID);
+  action.position = DescribedPosition(*this, request.AccDesc, request.AssetID, request.nHedgeID);
   const TOrderSide side = action.bCriptoSpot && action.position
                               ? CriptoClosingSide(action.position->GetSideOpenPosition(TPositionType::ptUndefined))
                               : request.bosSide;
@@ -563,7 +562,7 @@ bool TRoteamentoManager::ConfirmeCancelThenZero(const ZeroOrderRec& Request, TOr
   if (Request.bForceUserConfirm) {
     auction = AuctionWarn(Request.AssetID, true);
     wallet = bSkipConfirm || BuildZeroConfirmText(Request);
-    const TRoteamentoBasicAsset* position = DescribedPosition(Request.AccDesc, Request.AssetID, 0);
+    const TRoteamentoBasicAsset* position = DescribedPosition(*this, Request.AccDesc, Request.AssetID, 0);
     const TRotConfigManager* settings = g_RotConfigManager;
     swing =
         position && settings && settings->PositionType() == TPositionType::ptConsolidated && position->ClosingSwing();
@@ -611,7 +610,7 @@ bool TRoteamentoManager::AddOCOToPosition(OCOToPositionRec& opOCO, bool) {
       broker ? broker->GetBasicAccountByID(opOCO.AccDesc.strAccountID, opOCO.AccDesc.strSubAccountID) : nullptr;
   std::uint8_t passwordState = c_nPasswordReady;
   if (account && !bFollower) {
-    TRoteamentoBasicAsset* position = GetBasicAssetByDesc(opOCO.AccDesc, opOCO.AssetID, opOCO.nHedgeID);
+    TRoteamentoBasicAsset* position = GetBasicAssetByDesc(this, opOCO.AccDesc, opOCO.AssetID, opOCO.nHedgeID);
     if (!position || !position->HasOpenPosition(TPositionType::ptUndefined)) {
       error = ManagerText("ErrorNoOpenPosition");
     } else if (definition && !AreSendableLegs(*definition)) {

@@ -134,7 +134,7 @@ void TCopyTradingManager::RequestAllSarvell() {
 // custom time zone only the brokers of that zone.
 void TCopyTradingManager::DateChanged(bool bUTC, std::int32_t nCustomTZone) {
   AppendLogRoteamento("TCopyTradingManager.DateChanged : Start");
-  TRoteamentoManager* routing = g_Roteamento;
+  TRoteamentoManager* routing = &m_ParentManager.Roteamento();
   const auto brokerChanged = [&](std::int32_t nBrokerID) {
     TCorretora* broker = routing ? routing->FindBroker(nBrokerID) : nullptr;
     return broker && broker->BrokerUseUTC() == bUTC;

@@ -155,10 +155,10 @@ void TRoteamentoAccountAsset::GetAssetKey() {
   m_strGridKey = std::move(key);
 }
 
-TRoteamentoBasicAsset* GetPositionAssetByDesc(const TAccountDescription& AccDesc, const TAssetIdentifier& AssetID,
-                                              std::int32_t nHedgeID) {
-  if (!g_Roteamento) return nullptr;
-  TRoteamentoAccount* account = GetRoteamentoAccountByDesc(AccDesc);
+TRoteamentoBasicAsset* GetPositionAssetByDesc(const TRoteamentoManager* Routing, const TAccountDescription& AccDesc,
+                                              const TAssetIdentifier& AssetID, std::int32_t nHedgeID) {
+  if (!Routing) return nullptr;
+  TRoteamentoAccount* account = GetRoteamentoAccountByDesc(Routing, AccDesc);
   if (!account) return nullptr;
   if (!AccDesc.strSubAccountID.empty()) return account->GetSubPositionAsset(AccDesc.strSubAccountID, AssetID, nHedgeID);
   return account->GetPositionAsset(AssetID, nHedgeID);

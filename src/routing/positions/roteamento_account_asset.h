@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/market/market_session.h"
+#include "routing/accounts/order_list.h"
 #include "routing/positions/roteamento_account_oco_preview.h"
 #include "routing/positions/roteamento_basic_asset.h"
 
@@ -170,7 +171,7 @@ class TRoteamentoAccountAsset final : public TRoteamentoBasicAsset {
   bool OrderCountsForBrokerage(const TRoteamentoOrder& Order) const;
   bool SameCriptoBalanceAsset(const TRoteamentoOrder& Order) const;
   // Today's orders of the account, or its replay orders for a replay asset.
-  const std::vector<std::unique_ptr<TRoteamentoOrder>>& DayOrders() const;
+  const TOrderList& DayOrders() const;
   // The rate between two currencies for this asset as the converter's listener; 1 without a converter.
   double Rate(const std::string& strSource, const std::string& strDest, TDateTime dtDate, std::uint8_t nExchange,
               TCurrencyConvertResult* ccrRes = nullptr);
@@ -223,7 +224,7 @@ class TRoteamentoAccountAsset final : public TRoteamentoBasicAsset {
 };
 
 // The position asset of a description, asset and hedge id, made on first use; null without a routing account.
-TRoteamentoBasicAsset* GetPositionAssetByDesc(const TAccountDescription& AccDesc, const TAssetIdentifier& AssetID,
-                                              std::int32_t nHedgeID);
+TRoteamentoBasicAsset* GetPositionAssetByDesc(const TRoteamentoManager* Routing, const TAccountDescription& AccDesc,
+                                              const TAssetIdentifier& AssetID, std::int32_t nHedgeID);
 
 }  // namespace velmar

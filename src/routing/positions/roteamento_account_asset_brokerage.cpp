@@ -79,7 +79,7 @@ void TRoteamentoAccountAsset::RecalcBrokerage() {
   }
 }
 
-const std::vector<std::unique_ptr<TRoteamentoOrder>>& TRoteamentoAccountAsset::DayOrders() const {
+const TOrderList& TRoteamentoAccountAsset::DayOrders() const {
   return GetIsReplay() ? m_Account->OrdersReplay() : m_Account->OrdersToday();
 }
 

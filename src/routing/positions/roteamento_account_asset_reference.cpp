@@ -216,7 +216,7 @@ void TRoteamentoAccountAsset::QueueFinancialResultUpdate() {
   // At most one update per asset waits in the routing manager's queue; the manager clears the flag when it
   // handles it.
   m_bHasSendUpdate = true;
-  if (TRoteamentoManager* manager = g_Roteamento) {
+  if (TRoteamentoManager* manager = m_Roteamento) {
     manager->SafeAddUpdateFinancialResult({.AssetID = AssetID(), .AccDesc = GetAccountDesc(), .nHedgeID = HedgeID()});
   }
 }

@@ -45,7 +45,7 @@ TRoteamentoAccountPosition::TRoteamentoAccountPosition(TRoteamentoManager* Rotea
                                                        const std::string& strSubAccount, const std::string& strName,
                                                        const std::string& strSubName, std::int32_t nCorretora,
                                                        TFeedType ftFeed)
-    : m_Roteamento(Roteamento),
+    : TRoteamentoBasicPosition(Roteamento),
       m_Corretora(Corretora),
       m_BasicAccount(Account),
       m_strAccount(strAccount),
@@ -467,20 +467,20 @@ void TRoteamentoAccountPosition::RefreshRiskConfig() {
       m_nTotalNumberTrades);
 }
 
-TRoteamentoBasicPosition* GetPositionByAccountDesc(const TAccountDescription& Desc) {
-  if (!g_Roteamento) return nullptr;
+TRoteamentoBasicPosition* GetPositionByAccountDesc(TRoteamentoManager* Routing, const TAccountDescription& Desc) {
+  if (!Routing) return nullptr;
   // Wallets have positions of their own, which the wallet manager keeps; one of another account is not this one's.
   if (Desc.nWalletID != 0) {
-    TWalletPosition* wallet = g_Roteamento->GetWalletManager()->GetWalletByDescription(Desc);
+    TWalletPosition* wallet = Routing->GetWalletManager()->GetWalletByDescription(Desc);
     return wallet && wallet->Account() == Desc.strAccountID ? wallet : nullptr;
   }
-  TRoteamentoBasicAccount* account = GetBasicAccountByDesc(Desc);
+  TRoteamentoBasicAccount* account = GetBasicAccountByDesc(Routing, Desc);
   return account ? account->Position() : nullptr;
 }
 
-TRoteamentoBasicAsset* GetBasicAssetByDesc(const TAccountDescription& Desc, const TAssetIdentifier& AssetID,
-                                           std::int32_t nHedgeID) {
-  const TRoteamentoBasicPosition* position = GetPositionByAccountDesc(Desc);
+TRoteamentoBasicAsset* GetBasicAssetByDesc(TRoteamentoManager* Routing, const TAccountDescription& Desc,
+                                           const TAssetIdentifier& AssetID, std::int32_t nHedgeID) {
+  const TRoteamentoBasicPosition* position = GetPositionByAccountDesc(Routing, Desc);
   return position ? position->GetBasicAsset(AssetID, nHedgeID) : nullptr;
 }
 

@@ -134,7 +134,6 @@ class TRoteamentoAccountPosition final : public TRoteamentoBasicPosition {
   // By index, so that a visited asset may make the position create another one.
   void WalkAssets(const std::function<void(TRoteamentoAccountAsset&)>& visit) const;
 
-  TRoteamentoManager* m_Roteamento = nullptr;
   TCorretora* m_Corretora = nullptr;
   TRoteamentoBasicAccount* m_BasicAccount = nullptr;
   std::string m_strAccount;

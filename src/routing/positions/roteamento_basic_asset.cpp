@@ -29,8 +29,10 @@
 namespace velmar {
 namespace {
 
-// The routing server's clock, or the library's estimate of the server's time before the routing manager exists.
-TDateTime ServerClockNow() { return g_Roteamento ? g_Roteamento->ServerClock() : GetServerDateTime(); }
+// The routing server's clock, or the library's estimate of the server's time without a routing manager.
+TDateTime ServerClockNow(const TRoteamentoManager* Routing) {
+  return Routing ? Routing->ServerClock() : GetServerDateTime();
+}
 
 bool IsReplayExchange(const TAssetIdentifier& AssetID) {
   const TExchangeManager* exchanges = g_ExchangeManager.load();
@@ -38,11 +40,11 @@ bool IsReplayExchange(const TAssetIdentifier& AssetID) {
 }
 
 // A replayed asset lives on the day of its replay.
-TDateTime RefTodayOf(const TAssetIdentifier& AssetID) {
+TDateTime RefTodayOf(const TRoteamentoManager* Routing, const TAssetIdentifier& AssetID) {
   TDateTime replayDate = 0;
   IReplayManager* replay = g_ReplayManager;
   if (IsReplayExchange(AssetID) && replay && replay->GetReplayDate(AssetID, replayDate)) return DateOf(replayDate);
-  return DateOf(ServerClockNow());
+  return DateOf(ServerClockNow(Routing));
 }
 
 std::string RecordIdentity(const void* record) { return IntToHex(reinterpret_cast<std::uintptr_t>(record), 16); }
@@ -55,7 +57,11 @@ TRoteamentoBasicAsset::TRoteamentoBasicAsset(TRoteamentoBasicPosition* Position,
       m_AssetID(AssetID),
       m_bIsDI1(IsRateQuotedAssetID(AssetID)),
       m_nHedgeID(nHedgeID),
-      m_dtRefToday(RefTodayOf(AssetID)) {}
+      m_dtRefToday(RefTodayOf(Position ? Position->Roteamento() : nullptr, AssetID)) {}
+
+TRoteamentoManager* TRoteamentoBasicAsset::Roteamento() const {
+  return m_Position ? m_Position->Roteamento() : nullptr;
+}
 
 void TRoteamentoBasicAsset::Initialize() {
   AppendLogRotOptional("TRoteamentoBasicAsset.Create : {} Hedge={} RefDate={}", ToString(), m_nHedgeID,
@@ -326,7 +332,7 @@ void TRoteamentoBasicAsset::UpdateMaxTotal() {
 
 void TRoteamentoBasicAsset::DateChanged() {
   if (IsReplayExchange(m_AssetID)) return;
-  m_dtRefToday = DateOf(ServerClockNow());
+  m_dtRefToday = DateOf(ServerClockNow(Roteamento()));
   ClearPosition();
   ClearAccountPosition();
   m_dMaxTotal = 0;
@@ -539,8 +545,8 @@ std::unique_ptr<RotAssetInfo> TRoteamentoBasicAsset::GetRotAssetInfo() const {
   auto info = std::make_unique<RotAssetInfo>();
   info->AssetID = m_AssetID;
   info->nHedgeID = m_nHedgeID;
-  if (g_Roteamento) {
-    if (const TCorretora* broker = g_Roteamento->FindBroker(GetAccountDesc().nCorretoraID)) {
+  if (const TRoteamentoManager* routing = Roteamento()) {
+    if (const TCorretora* broker = routing->FindBroker(GetAccountDesc().nCorretoraID)) {
       info->strCorretoraName = broker->GetNome();
       info->bBrokerIsSimulator = broker->IsSimulator();
       info->bBrokerIsMocked = broker->IsMocked();

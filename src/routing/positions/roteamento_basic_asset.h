@@ -29,6 +29,7 @@ class TAsset;
 class TAssetQuote;
 class TCustomAsset;
 class TRoteamentoBasicPosition;
+class TRoteamentoManager;
 class TRoteamentoOrder;
 
 // The seven figures of a result. Every result operation zeroes them first.
@@ -267,6 +268,8 @@ class TRoteamentoBasicAsset : public ICurrencyConverterNotifiable,
 
   // Properties.
   TRoteamentoBasicPosition* ParentPosition() const { return m_Position; }
+  // The routing manager of the position; null for a position alone.
+  TRoteamentoManager* Roteamento() const;
   const TAssetIdentifier& AssetID() const { return m_AssetID; }
   TAsset* Asset() const { return m_Asset; }
   TAsset* AssetReference() const { return m_AssetReference; }
@@ -471,7 +474,7 @@ class TRoteamentoBasicAsset : public ICurrencyConverterNotifiable,
 };
 
 // The position asset of the account, sub-account or wallet that a description names; null without its position.
-TRoteamentoBasicAsset* GetBasicAssetByDesc(const TAccountDescription& Desc, const TAssetIdentifier& AssetID,
-                                           std::int32_t nHedgeID);
+TRoteamentoBasicAsset* GetBasicAssetByDesc(TRoteamentoManager* Routing, const TAccountDescription& Desc,
+                                           const TAssetIdentifier& AssetID, std::int32_t nHedgeID);
 
 }  // namespace velmar

@@ -81,7 +81,7 @@ bool TRoteamentoBasicAsset::CanZeroPosition(std::string& strMessage, const TAsse
   const std::int64_t nOpenOrders = GetQtdOpenOrders(TOrderSide::bosUnknown);
   const bool bCripto = asset && asset->IsCripto();
   if (nQtd == 0) {
-    const TRoteamentoManager* routing = g_Roteamento;
+    const TRoteamentoManager* routing = Roteamento();
     const bool bHasCanceledOrders = routing && routing->HasCanceledOrders();
     const bool bFromCancelThen = routing && routing->FromCancelThen();
     if (bCripto) {

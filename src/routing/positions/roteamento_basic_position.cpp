@@ -9,7 +9,7 @@
 
 namespace velmar {
 
-TRoteamentoBasicPosition::TRoteamentoBasicPosition() = default;
+TRoteamentoBasicPosition::TRoteamentoBasicPosition(TRoteamentoManager* Roteamento) : m_Roteamento(Roteamento) {}
 
 TRoteamentoBasicPosition::~TRoteamentoBasicPosition() { ClearData(); }
 

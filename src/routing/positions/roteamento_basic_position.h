@@ -25,6 +25,7 @@ namespace velmar {
 class TAsset;
 class TRegistryKey;
 class TRoteamentoBasicAsset;
+class TRoteamentoManager;
 class TRoteamentoOrder;
 enum class TResultKind : std::uint8_t;
 
@@ -53,7 +54,8 @@ class TRoteamentoBasicPosition {
  public:
   using TAssetMap = TListMap<TAssetHedgeIdentifier, std::unique_ptr<TRoteamentoBasicAsset>>;
 
-  TRoteamentoBasicPosition();
+  // The routing manager is that of the account or wallet manager that owns the position; null for a position alone.
+  explicit TRoteamentoBasicPosition(TRoteamentoManager* Roteamento);
   virtual ~TRoteamentoBasicPosition();
   TRoteamentoBasicPosition(const TRoteamentoBasicPosition&) = delete;
   TRoteamentoBasicPosition& operator=(const TRoteamentoBasicPosition&) = delete;
@@ -61,6 +63,7 @@ class TRoteamentoBasicPosition {
   // The slots, in their order. The result outputs: dResult in the asset's own terms, dResultRS in money after
   // conversion, dResultRSGross in money before brokerage; the extra result of an asset goes to exactly one of
   // dResultPt, dResultPip and dResultPerc by the kind of asset.
+  TRoteamentoManager* Roteamento() const { return m_Roteamento; }
   virtual bool GetBrokerIsTest() const;
   virtual TAccountDescription GetAccDesc() const;
   virtual bool HasDayTrade(std::uint8_t a_Exchange) const;
@@ -206,6 +209,8 @@ class TRoteamentoBasicPosition {
   // The money value of the whole custody, points-result assets left out; false when no asset had one.
   bool SumCustodyValues(double& dResult, double& dResultRS) const;
 
+  TRoteamentoManager* const m_Roteamento;  // not owned; null for a position alone
+
   // Assets.
   TAssetMap m_dctAssets;
   TDateTime m_dtLastCheck = 0;
@@ -264,6 +269,6 @@ class TRoteamentoBasicPosition {
 };
 
 // The position of the account, sub-account or wallet that a description names; null when there is none.
-TRoteamentoBasicPosition* GetPositionByAccountDesc(const TAccountDescription& Desc);
+TRoteamentoBasicPosition* GetPositionByAccountDesc(TRoteamentoManager* Routing, const TAccountDescription& Desc);
 
 }  // namespace velmar

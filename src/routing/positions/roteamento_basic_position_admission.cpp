@@ -76,9 +76,9 @@ bool UseRiskLocalValidation() {
 bool ClockSynchronizedWithServer() { return GetServerTimeMarker().IsSynchronized(); }
 
 // The account's quantity of the asset in open orders of one side.
-double OpenOrdersQuantity(const TAssetIdentifier& AssetID, const TAccountDescription& Desc, std::uint8_t Side) {
-  const TRoteamentoManager* manager = g_Roteamento;
-  return manager ? manager->GetAssetOrderNumber(AssetID, Desc, Side) : 0;
+double OpenOrdersQuantity(const TRoteamentoManager* Routing, const TAssetIdentifier& AssetID,
+                          const TAccountDescription& Desc, std::uint8_t Side) {
+  return Routing ? Routing->GetAssetOrderNumber(AssetID, Desc, Side) : 0;
 }
 
 }  // namespace
@@ -259,7 +259,7 @@ bool TRoteamentoBasicPosition::CheckPositionValueLimit(TAdmission& a, const TOrd
                                                    TRoteamentoBasicAsset::c_nWholePosition, "")) {
     return true;
   }
-  const double E = order.dIncrement * OpenOrdersQuantity(a.AssetID, GetAccDesc(), a.Side);
+  const double E = order.dIncrement * OpenOrdersQuantity(m_Roteamento, a.AssetID, GetAccDesc(), a.Side);
   const double CMR = order.dLastPrice * order.dMultiplier * RiskRate(order.Asset, r.strRiskCurrency);
   const double U = order.U;
   const double P = order.P;

@@ -98,14 +98,12 @@ void WriteMoney(const TRegistryKey& key, std::string_view name, double value) {
 std::int64_t WholeMs(TDateTime value) { return DateTimeToMilliseconds(value); }
 bool HasPassed(TDateTime clock, TDateTime moment) { return WholeMs(clock) > WholeMs(moment); }
 
-TDateTime LocalToKrovan(TDateTime local) {
-  const TRoteamentoManager* manager = g_Roteamento;
-  return manager ? manager->ConvertLocalToKrovanTime(local) : local;
+TDateTime LocalToKrovan(const TRoteamentoManager* Routing, TDateTime local) {
+  return Routing ? Routing->ConvertLocalToKrovanTime(local) : local;
 }
 
-TDateTime KrovanToLocal(TDateTime server) {
-  const TRoteamentoManager* manager = g_Roteamento;
-  return manager ? manager->ConvertKrovanToLocalTime(server) : server;
+TDateTime KrovanToLocal(const TRoteamentoManager* Routing, TDateTime server) {
+  return Routing ? Routing->ConvertKrovanToLocalTime(server) : server;
 }
 
 std::string AssetSenderText(std::string_view where, TRoteamentoBasicAsset* Sender, const TAccountDescription& desc) {
@@ -270,7 +268,7 @@ bool TRoteamentoBasicPosition::HasControlRiskInRegister() const {
 
 void TRoteamentoBasicPosition::CheckControlRiskDateLimit() {
   const TDateTime local = DateOf(Now()) + EncodeTime(1, 0, 0, 0);
-  const TDateTime limit = RecodeMilliSecond(TimeOf(LocalToKrovan(local)), 0);
+  const TDateTime limit = RecodeMilliSecond(TimeOf(LocalToKrovan(m_Roteamento, local)), 0);
   if (limit <= RecodeMilliSecond(TimeOf(m_crLocalRiskCfg.dtTimeLimit), 0)) return;
   m_crLocalRiskCfg.dtTimeLimit = limit;
   SaveControlRisk();
@@ -469,8 +467,8 @@ bool TRoteamentoBasicPosition::FunctionEvaluateControlRiskProximitTime(std::stri
   const std::int64_t limit = MilliSecondOfTheDay(a_ControlRisk.dtTimeLimit);
   if (!(limit > now && limit < now + 300'000)) return false;
   const TDateTime limitMoment = DateOf(clock) + TimeOf(a_ControlRisk.dtTimeLimit);
-  a_strMessage = Format(RiskText("WarnBlockedByTime"), RiskTimeText(KrovanToLocal(limitMoment)),
-                        RiskTimeText(KrovanToLocal(clock)));
+  a_strMessage = Format(RiskText("WarnBlockedByTime"), RiskTimeText(KrovanToLocal(m_Roteamento, limitMoment)),
+                        RiskTimeText(KrovanToLocal(m_Roteamento, clock)));
   return true;
 }
 

@@ -175,7 +175,7 @@ void TRoteamentoBasicPosition::UpdateVelmarRiskInnerInfo(const TVelmarRiskInner*
 
 void TRoteamentoBasicPosition::SendServerRiskCreate() {
   if (!ServerRiskActive()) return;
-  TCorretora* broker = GetCorretoraOfAccount(GetAccDesc());
+  TCorretora* broker = GetCorretoraOfAccount(m_Roteamento, GetAccDesc());
   if (!broker) return;
   broker->SendVelmarRiskInnerCreate(ControlRiskToServerRisk(m_crLocalRiskCfg));
 }
@@ -183,7 +183,7 @@ void TRoteamentoBasicPosition::SendServerRiskCreate() {
 void TRoteamentoBasicPosition::SendServerRiskAction(TRiskActionKind kind) {
   if (!ServerRiskActive()) return;
   if (!IsDeveloperMode() && kind == TRiskActionKind::praDelete) return;
-  TCorretora* broker = GetCorretoraOfAccount(GetAccDesc());
+  TCorretora* broker = GetCorretoraOfAccount(m_Roteamento, GetAccDesc());
   if (!broker) return;
   broker->SendVelmarRiskInnerAction(GetAccDesc(), static_cast<std::uint8_t>(kind));
 }

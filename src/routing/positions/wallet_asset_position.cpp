@@ -151,7 +151,7 @@ void TRoteamentoWalletAsset::ArchiveTodayTrades() {
 void TRoteamentoWalletAsset::DateChanged() {
   if (IsReplayExchange(m_AssetID.nBolsa)) return;
   ArchiveTodayTrades();
-  if (TRoteamentoManager* manager = g_Roteamento) m_dtRefToday = DateOf(manager->ServerClock());
+  if (TRoteamentoManager* manager = Roteamento()) m_dtRefToday = DateOf(manager->ServerClock());
   ClearPosition();
   ClearAccountPosition();
   m_nLastOrderEventID = -1;
@@ -206,7 +206,7 @@ void TRoteamentoWalletAsset::OnAssetTinyBookChange(TAssetQuote* Sender) {
 
 void TRoteamentoWalletAsset::OnAssetCotationChange(TAssetQuote* Sender, bool bForce) {
   TRoteamentoBasicAsset::OnAssetCotationChange(Sender, bForce);
-  const TRoteamentoManager* manager = g_Roteamento;
+  const TRoteamentoManager* manager = Roteamento();
   const TRotConfigManager* settings = g_RotConfigManager;
   if ((manager && manager->HeavyLoading()) || (settings && settings->UseOppositeValues())) return;
   QuoteChanged(Sender);
@@ -238,7 +238,7 @@ void TRoteamentoWalletAsset::OnAssetCurrencyConverterChange(TAsset* /*Sender*/, 
 void TRoteamentoWalletAsset::RequestFinancialResultUpdate() {
   if (m_bHasSendUpdate) return;
   m_bHasSendUpdate = true;
-  if (TRoteamentoManager* manager = g_Roteamento) {
+  if (TRoteamentoManager* manager = Roteamento()) {
     manager->SafeAddUpdateFinancialResult({.AssetID = m_AssetID, .AccDesc = GetAccountDesc(), .nHedgeID = m_nHedgeID});
   }
 }

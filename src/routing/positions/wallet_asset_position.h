@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/timer.h"
+#include "routing/accounts/order_list.h"
 #include "routing/positions/roteamento_account_oco_preview.h"
 #include "routing/positions/roteamento_basic_asset.h"
 
@@ -140,7 +141,7 @@ class TRoteamentoWalletAsset final : public TRoteamentoBasicAsset {
   bool IsAccountCurrencyCoin() const;
   bool OrderMatches(const TRoteamentoOrder& Order, TAsset*& LastBalanceAsset, TAssetIdentifier& LastBalanceID) const;
   // Today's orders of the wallet's account, or its replay orders for a replay asset; null without the account.
-  const std::vector<std::unique_ptr<TRoteamentoOrder>>* DayOrders() const;
+  const TOrderList* DayOrders() const;
   void ArchiveTodayTrades();
   void QuoteChanged(TAssetQuote* Sender);
   // The rate from one currency to another with this asset as the converter's listener.

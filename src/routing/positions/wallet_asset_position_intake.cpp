@@ -36,9 +36,8 @@ std::string SideGroup(const TAccPosRec& position) {
   return fmt::format("Side={} Qtd={} Price={}", ToString(position.Side), position.nQtd, PriceText(position.dAvgPrice));
 }
 
-TCorretora* BrokerOf(std::int32_t nBrokerID) {
-  TRoteamentoManager* manager = g_Roteamento;
-  return manager ? manager->FindBroker(nBrokerID) : nullptr;
+TCorretora* BrokerOf(const TRoteamentoManager* Routing, std::int32_t nBrokerID) {
+  return Routing ? Routing->FindBroker(nBrokerID) : nullptr;
 }
 
 }  // namespace
@@ -154,7 +153,7 @@ void TRoteamentoWalletAsset::UpdateCancelOrders(TRoteamentoOrder& OrderObj) {
   TRoteamentoBasicAsset::UpdateCancelOrders(OrderObj);
   if (m_potPendingType == TPendingOrderType::potUnknown || !m_Position) return;
   const TWalletPosition* wallet = Wallet();
-  TCorretora* broker = BrokerOf(wallet->BrokerID());
+  TCorretora* broker = BrokerOf(Roteamento(), wallet->BrokerID());
   TRoteamentoAccount* account =
       broker ? broker->GetAccountByID(wallet->Account(), false, "TRoteamentoWalletAsset") : nullptr;
   if (!account) return;
@@ -173,8 +172,8 @@ TAccountDescription TRoteamentoWalletAsset::PendingDesc() const {
 
 bool TRoteamentoWalletAsset::CanExecuteOrWillDefer() {
   const TAccountDescription desc = PendingDesc();
-  if (!g_Roteamento || m_PendingWalletID == 0) return true;
-  const TCorretora* broker = BrokerOf(desc.nCorretoraID);
+  if (!Roteamento() || m_PendingWalletID == 0) return true;
+  const TCorretora* broker = BrokerOf(Roteamento(), desc.nCorretoraID);
   if (!broker || broker->CanSendZeroOrderNow(m_nLastUpdatePositionTime)) return true;
   m_tmrZeroPositionWallet.SetEnabled(true);
   AppendLogRoteamento("TRoteamentoWalletAsset.CanExecuteOrWillDefer Deferred{}PendingAssetID={}", desc.ToString(),
@@ -190,7 +189,7 @@ void TRoteamentoWalletAsset::OnZeroPositionWallet() {
 
 void TRoteamentoWalletAsset::ExecutePendingOrder() {
   const TAccountDescription desc = PendingDesc();
-  if (TRoteamentoManager* manager = g_Roteamento) {
+  if (TRoteamentoManager* manager = Roteamento()) {
     TRoteamentoOrder* order = nullptr;
     if (m_potPendingType == TPendingOrderType::potZeroPosition) {
       manager->ZeroPosition(desc, m_strPendingPassword, m_PendingAssetID, 0, order, m_ostPendingSource,

@@ -181,9 +181,9 @@ bool TRoteamentoWalletAsset::GetStartValuePositionCustom(double& dResult, double
 
 // Brokerage.
 
-const std::vector<std::unique_ptr<TRoteamentoOrder>>* TRoteamentoWalletAsset::DayOrders() const {
+const TOrderList* TRoteamentoWalletAsset::DayOrders() const {
   const TWalletPosition* wallet = Wallet();
-  TRoteamentoManager* manager = g_Roteamento;
+  TRoteamentoManager* manager = Roteamento();
   if (!wallet || !manager) return nullptr;
   TCorretora* broker = manager->FindBroker(wallet->BrokerID());
   TRoteamentoAccount* account =
@@ -202,7 +202,7 @@ bool TRoteamentoWalletAsset::OrderMatches(const TRoteamentoOrder& Order, TAsset*
     return orderID.nBolsa == m_AssetID.nBolsa && orderID.strTicker == m_AssetID.strTicker &&
            orderID.ftFeed == m_AssetID.ftFeed;
   }
-  TRoteamentoManager* manager = g_Roteamento;
+  TRoteamentoManager* manager = Roteamento();
   TCorretora* broker = manager ? manager->FindBroker(wallet->BrokerID()) : nullptr;
   TAssetIdentifier balanceID;
   GetAssetIDSaldo(orderID, broker && broker->GetIsNewTest(wallet->Account()), balanceID);
@@ -236,7 +236,7 @@ void TRoteamentoWalletAsset::CalculateTodayBrokerage() {
 
 void TRoteamentoWalletAsset::RefreshOpenBrokerage() {
   const TWalletPosition* wallet = Wallet();
-  TRoteamentoManager* manager = g_Roteamento;
+  TRoteamentoManager* manager = Roteamento();
   if (!wallet || !manager) return;
   TCorretora* broker = manager->FindBroker(wallet->BrokerID());
   TRoteamentoAccount* account =
@@ -256,7 +256,7 @@ void TRoteamentoWalletAsset::RecalcOpenBrokerage() {
   if (ResolvePositionType(ptUndefined) == ptConsolidated && (nBought > 0 || nSold > 0)) {
     auto operation = std::make_unique<OperationOrderRec>();
     operation->strClOrdID = c_strCustodyOperation;
-    const TRoteamentoManager* manager = g_Roteamento;
+    const TRoteamentoManager* manager = Roteamento();
     operation->dtDate = manager ? DateOf(manager->ServerClock()) : 0;
     operation->Side = nBought > 0 ? TOrderSide::bosBuy : TOrderSide::bosSell;
     operation->nQtd = nBought > 0 ? nBought : nSold;

@@ -69,7 +69,7 @@ double DayPercent(double dResult, std::int64_t nBought, std::int64_t nSold, cons
 }  // namespace
 
 bool TRoteamentoWalletAsset::IsExpiredOption(const TAsset* Reference) const {
-  const TRoteamentoManager* manager = g_Roteamento;
+  const TRoteamentoManager* manager = Roteamento();
   if (!Reference || Reference->TipoAtivo() != TAtivoType::atOpcao || !manager) return false;
   return DateOf(manager->ServerClock(Reference->Replay())) > DateOf(Reference->Validity());
 }

@@ -163,14 +163,14 @@ TWalletPosition* TWalletManager::CreateNewWallet(TNewWallet& Record, bool bFromS
                    Record.nUserID, Record.strWalletName, error);
     return nullptr;
   }
-  auto created = std::make_unique<TWalletPosition>(Record, bFromServer);
+  auto created = std::make_unique<TWalletPosition>(&m_Manager, Record, bFromServer);
   const bool bOwn = created->FromThisLicense();
   TWalletPosition* wallet =
       bOwn ? AddWalletToDictionary(std::move(created)) : AddWalletToMAMDictionary(std::move(created));
   ProcessPendingCopyUpdate(&Record);
   const TAccountDescription AccDesc = wallet->GetAccDesc();
   if (bOwn) {
-    if (TRoteamentoAccount* account = GetRoteamentoAccountByDesc(AccDesc)) account->RefreshWallet(AccDesc);
+    if (TRoteamentoAccount* account = GetRoteamentoAccountByDesc(&m_Manager, AccDesc)) account->RefreshWallet(AccDesc);
     AppendLogRotOptional(
         "TWalletManager.CreateNewWallet : WalletID={} WalletName={} WalletType={} BrokerID={} AccountID={} "
         "SubAccountID={}",

@@ -102,6 +102,7 @@ class TWalletManager final : public IRoteamentoNotifiable, public IRotAuthNotifi
 
   // Registry, lifecycle and window procedure.
   explicit TWalletManager(TRoteamentoManager& Manager);
+  TRoteamentoManager& Roteamento() const { return m_Manager; }
   // Saves, unsubscribes and frees everything.
   ~TWalletManager() override;
   TWalletManager(const TWalletManager&) = delete;

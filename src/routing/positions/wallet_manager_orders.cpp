@@ -82,7 +82,7 @@ void TWalletManager::ReprocessAccountOrders(TRoteamentoAccount* Account, std::in
 void TWalletManager::ProcessOrder(const TAccountDescription& AccDesc) {
   const std::int64_t nStart = GetNanoTickCount();
   if (AccDesc.nWalletID != 0) {
-    ReprocessAccountOrders(GetRoteamentoAccountByDesc(AccDesc), AccDesc.nWalletID);
+    ReprocessAccountOrders(GetRoteamentoAccountByDesc(&m_Manager, AccDesc), AccDesc.nWalletID);
   } else {
     for (const auto& broker : m_Manager.CorretoraItems().Values()) {
       if (broker->CorretoraID() != AccDesc.nCorretoraID && broker->CorretoraID() != 0) continue;

@@ -28,9 +28,8 @@ constexpr TWalletTypeSet c_setMAM{wtSignalMAM, wtFollowerMAM};
 // The Booleans of the definition log as the numbers of their true and false.
 const char* LogFlag(bool value) { return value ? "-1" : "0"; }
 
-TCorretora* BrokerOf(std::int32_t nBrokerID) {
-  TRoteamentoManager* manager = g_Roteamento;
-  return manager ? manager->FindBroker(nBrokerID) : nullptr;
+TCorretora* BrokerOf(const TRoteamentoManager* Routing, std::int32_t nBrokerID) {
+  return Routing ? Routing->FindBroker(nBrokerID) : nullptr;
 }
 
 }  // namespace
@@ -39,8 +38,8 @@ bool IsSignalSourceWalletType(TWalletType Type) { return c_setSignalSource.Conta
 bool IsCopyWalletType(TWalletType Type) { return c_setCopy.Contains(Type); }
 bool IsMAMWalletType(TWalletType Type) { return c_setMAM.Contains(Type); }
 
-TWalletPosition::TWalletPosition(TNewWallet& PWallet, bool bFromServer)
-    : m_nReceivedMsgID(PWallet.nMessageID), m_bFirstAfterCreate(!bFromServer) {
+TWalletPosition::TWalletPosition(TRoteamentoManager* Roteamento, TNewWallet& PWallet, bool bFromServer)
+    : TRoteamentoBasicPosition(Roteamento), m_nReceivedMsgID(PWallet.nMessageID), m_bFirstAfterCreate(!bFromServer) {
   TakeIdentity(PWallet);
   TakeCopyFields(PWallet);
   m_AssetID = PWallet.AssetID;
@@ -245,22 +244,22 @@ void TWalletPosition::UpdateFromFull(TNewWallet& PWallet, bool bCopy) {
 // Descriptions.
 
 bool TWalletPosition::GetBrokerIsTest() const {
-  const TCorretora* broker = BrokerOf(m_nCorretora);
+  const TCorretora* broker = BrokerOf(m_Roteamento, m_nCorretora);
   return broker && broker->IsTest();
 }
 
 bool TWalletPosition::HasDayTrade(std::uint8_t a_Exchange) const {
-  const TCorretora* broker = BrokerOf(m_nCorretora);
+  const TCorretora* broker = BrokerOf(m_Roteamento, m_nCorretora);
   return broker ? broker->HasDayTrade(a_Exchange) : TRoteamentoBasicPosition::HasDayTrade(a_Exchange);
 }
 
 bool TWalletPosition::IsDayTrade() const {
-  const TCorretora* broker = BrokerOf(m_nCorretora);
+  const TCorretora* broker = BrokerOf(m_Roteamento, m_nCorretora);
   return broker ? broker->IsDayTrade() : TRoteamentoBasicPosition::IsDayTrade();
 }
 
 TAccountDescription TWalletPosition::GetAccDesc() const {
-  TCorretora* broker = BrokerOf(m_nCorretora);
+  TCorretora* broker = BrokerOf(m_Roteamento, m_nCorretora);
   const TRoteamentoBasicAccount* account =
       broker ? broker->GetBasicAccountByID(m_strAccount, m_strSubAccount) : nullptr;
   TAccountDescription desc;

@@ -45,8 +45,9 @@ class TWalletPosition final : public TRoteamentoBasicPosition, public TAllowedMa
  public:
   // Definition.
   // The record's status is evaluated in place: a signal source that says running is created stopped, and the record
-  // then says so too. bFromServer is false for a wallet read back from the wallet file.
-  TWalletPosition(TNewWallet& PWallet, bool bFromServer);
+  // then says so too. bFromServer is false for a wallet read back from the wallet file. The routing manager is that of
+  // the wallet manager that owns the wallet.
+  TWalletPosition(TRoteamentoManager* Roteamento, TNewWallet& PWallet, bool bFromServer);
   ~TWalletPosition() override;
 
   // Applies a later record; wutUpdatedLight when it left the wallet's identity as it was.
@@ -277,7 +278,7 @@ class TWalletPosition final : public TRoteamentoBasicPosition, public TAllowedMa
   TAccountDescription DescOf(std::int32_t nBrokerID, const std::string& strAccount, const std::string& strSubAccount,
                              std::int64_t nWalletID) const;
   // Today's date of the routing server's clock.
-  static TDateTime ServerToday();
+  TDateTime ServerToday() const;
 
   // Identity.
   std::int64_t m_nWalletID = -1;

@@ -157,13 +157,13 @@ TRotResultType TWalletPosition::UpdateOpenPosition(const AccountOpenPositionRec&
 
 // Performance reports.
 
-TDateTime TWalletPosition::ServerToday() {
-  const TRoteamentoManager* manager = g_Roteamento;
+TDateTime TWalletPosition::ServerToday() const {
+  const TRoteamentoManager* manager = m_Roteamento;
   return std::floor(manager ? manager->ServerClock() : GetServerDateTime());
 }
 
 std::int64_t TWalletPosition::GetNewMessageID() const {
-  TRoteamentoManager* manager = g_Roteamento;
+  TRoteamentoManager* manager = m_Roteamento;
   TCorretora* broker = manager ? manager->FindBroker(m_nCorretora) : nullptr;
   return broker ? broker->GetNewMessageID(m_strAccount, m_nWalletID) : GetNextUniqueID();
 }
@@ -254,7 +254,7 @@ bool TWalletPosition::UpdateReportPerformance(OperationPerformance& Performance,
   const std::size_t nReplay = m_lstOperationReplayReport.size();
   const std::size_t nToday = m_lstOperationTodayReport.size();
   const std::size_t nHistory = m_lstOperationHistoryReport.size();
-  const TRoteamentoManager* manager = g_Roteamento;
+  const TRoteamentoManager* manager = m_Roteamento;
   TDateTime now = manager ? manager->ServerClock() : GetServerDateTime();
   if (manager && Performance.AssetID.IsInternational()) now = manager->ServerToExchangeTime(Performance.AssetID.nBolsa);
 

@@ -154,16 +154,24 @@ void TKrovanClient::DrainQueue(TRequestQueue& queue) {
   queue.TakeTurn(nTaken, [this](TMessage& request) { HandleRequest(request); });
 }
 
-// No batch starts before the server has begun to answer the last.
+// No batch starts before the server has begun to answer the last. The turn is logged even when a request raised.
 void TKrovanClient::HandleKrovanRequestOrderChecksum(TRequestQueue& queue) {
   std::size_t nTaken = 0;
+  const auto logTurn = [&] {
+    AppendLogRoteamento("TKrovanClient.HandleKrovanRequestOrderChecksum : Count={} Processed={} Waiting={}",
+                        queue.Count(), nTaken, BoolToStr(Protocol().WaitingChecksum()));
+  };
   if (Protocol().WaitingChecksum()) {
     queue.AskForNextTurn();
   } else {
-    queue.TakeTurn(nTaken, [this](TMessage& request) { HandleRequest(request); });
+    try {
+      queue.TakeTurn(nTaken, [this](TMessage& request) { HandleRequest(request); });
+    } catch (...) {
+      logTurn();
+      throw;
+    }
   }
-  AppendLogRoteamento("TKrovanClient.HandleKrovanRequestOrderChecksum : Count={} Processed={} Waiting={}",
-                      queue.Count(), nTaken, BoolToStr(Protocol().WaitingChecksum()));
+  logTurn();
 }
 
 void TKrovanClient::HandleKrovanBackOfficeAccountRequest(TRequestQueue& queue) {

@@ -2,6 +2,7 @@
 // server or reported to the host as not sent. None is left unheard.
 #include <gmock/gmock.h>
 
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -88,6 +89,50 @@ TEST_P(FinalizeWith, EveryOrderSentJustBeforeEndsAcknowledgedOrReportedNotSent) 
 
 INSTANTIATE_TEST_SUITE_P(Servers, FinalizeWith, testing::Bool(),
                          [](const auto& info) { return std::string(info.param ? "Stalled" : "Answering"); });
+
+// Ten thousand orders from eight threads, far more than the routing server takes in before the library gives it up.
+// Each answer that the library handles costs the same however many orders the account holds, so the answers that
+// arrived and the orders left unanswered are all dealt with soon after the wait; a cost that grew with the account's
+// orders took over a minute here. Under a sanitizer an order costs many times what it costs elsewhere, and the burst
+// is cut to a tenth so that the whole fault program keeps to its time.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int c_nBurstPerThread = 125;
+#else
+constexpr int c_nBurstPerThread = 1250;
+#endif
+// The 5 s wait, and what the library then does with the answers and the unanswered orders: about 10 s in the build
+// without optimisation on a loaded machine.
+constexpr auto c_BurstFinalizeLimit = std::chrono::seconds(60);
+
+TEST_F(Finalize, TenThousandOrdersFromEightThreadsEndAcknowledgedOrReportedNotSentSoonAfterTheWait) {
+  const std::vector<int64_t> sent = SendFromThreads(8, c_nBurstPerThread);
+  ASSERT_EQ(sent.size(), static_cast<std::size_t>(8 * c_nBurstPerThread));
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(DLLFinalize(), BV_OK);
+  const auto took = std::chrono::steady_clock::now() - start;
+  RecordProperty("finalize_ms", static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+  EXPECT_LT(took, c_BurstFinalizeLimit);
+
+  std::map<int64_t, sandbox::TOrder> atServer;
+  for (const sandbox::TOrder& order : m_Sandbox.Krovan().Orders()) atServer.emplace(order.nLocalID, order);
+  const std::scoped_lock lock(m_csReported);
+  int acknowledged = 0;
+  int notSent = 0;
+  for (const int64_t localID : sent) {
+    ASSERT_TRUE(m_dctReported.contains(localID)) << "order " << localID << " was never reported";
+    const uint8_t status = m_dctReported.at(localID);
+    ASSERT_NE(status, c_nClientCreated) << "order " << localID;
+    if (status == c_nNotCreated || status == c_nGone) {
+      ++notSent;
+      continue;
+    }
+    // Acknowledged: the server holds it.
+    ++acknowledged;
+    EXPECT_TRUE(atServer.contains(localID)) << "order " << localID << " reads " << int{status};
+  }
+  RecordProperty("acknowledged", acknowledged);
+  RecordProperty("not_sent", notSent);
+}
 
 }  // namespace
 }  // namespace velmar::test

@@ -103,6 +103,26 @@ TEST_F(AccountHistory, AWrongChecksumRebuildsTheDayAndThenAppliesAHeldFillOfTheS
   EXPECT_EQ(m_Account->Checksum(), Order("A")->Checksum());
 }
 
+// An order that the rebuilt day brings back with the quantity and price it had keeps its place in the book's queue.
+TEST_F(AccountHistory, ARebuiltDayKeepsTheQueueTimeOfAnOrderThatDidNotChange) {
+  m_Account->RequestOrderHistory(false);
+  ASSERT_EQ(Sent().size(), 1U);
+  Answer(m_Account->DatesPending().empty() ? 0 : m_Account->DatesPending()[0].nMessageID,
+         {Report("A", TOrderStatus::bstNew, c_dtMorning), Report("B", TOrderStatus::bstNew, c_dtMorning)});
+  ASSERT_EQ(Order("A")->LastQueueEvent(), c_dtMorning);
+
+  bool notify = true;
+  bool removed = true;
+  ServerChecksum(m_Account->Checksum() + 1, 2, notify, removed);
+  const auto requests = Sent();
+  ASSERT_EQ(requests.size(), 1U);
+  KrovanOrderRec grown = Report("B", TOrderStatus::bstNew, c_dtMorning + 0.01);
+  grown.nQtd = 200;
+  Answer(requests[0].nMessageID, {Report("A", TOrderStatus::bstNew, c_dtMorning + 0.01), grown});
+  EXPECT_EQ(Order("A")->LastQueueEvent(), c_dtMorning);
+  EXPECT_EQ(Order("B")->LastQueueEvent(), c_dtMorning + 0.01);
+}
+
 TEST_F(AccountHistory, AHeldReportIsAppliedOnlyWhenItIsLaterToTheMillisecond) {
   const struct {
     const char* name;

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <random>
+#include <tuple>
 
 #include "account_fixture.h"
 #include "support/test_clock.h"
@@ -95,7 +96,7 @@ TEST_F(AccountOrders, AReportsSearchStopsAtTheFirstClosedOrderOlderThanItsOrder)
 TEST_F(AccountOrders, ADamagedListIsReportedAndFindsNothing) {
   auto& list = m_Account.Today();
   Add(list, {.strClOrdID = "X", .nVelmarID = 41});
-  list.emplace_back();
+  list.push_back(nullptr);
   Add(list, {.strClOrdID = "Z"});
   EXPECT_EQ(m_Account.FindOrder(list, "X", 0, -1, -1), -1);
   EXPECT_TRUE(m_Log.Contains("#Silent#TRoteamentoBasicAccount.FindOrder ERROR=")) << m_Log.Text();
@@ -129,9 +130,10 @@ TEST_F(AccountOrders, MovesOneOrderToItsPlaceAmongClosedThenOpenOrders) {
   }
 }
 
-// A pass of many reports looks orders up and puts them back in place through an index of the list: whatever the
-// reports do to the orders, it must answer and order the list as the walks from the end do.
-TEST_F(AccountOrders, AnIndexOfTheListAnswersAndOrdersAsTheWalksDo) {
+// Every list keeps an index of its orders. Whatever is done to the list and to its orders (orders added, taken out,
+// moved into place, given new ids and new times by reports, cancels, changes and results, whole lists swapped and
+// cleared), the index must agree with the orders it holds and answer as the walks from the end do.
+TEST_F(AccountOrders, AListsIndexAnswersAsTheWalksDoThroughEveryChange) {
   std::mt19937 random(20261230);
   // Few ids and few moments, so that ids are shared, times are equal and searches stop early.
   const auto someFields = [&] {
@@ -143,61 +145,165 @@ TEST_F(AccountOrders, AnIndexOfTheListAnswersAndOrdersAsTheWalksDo) {
                         .dtLastUpdate = update,
                         .dtCloseDate = closed ? update : 0};
   };
-  for (int round = 0; round < 20; ++round) {
-    SCOPED_TRACE(round);
-    // Two lists of the same orders, one walked and one indexed: in the sorted order, or in every other round as
-    // they came.
-    const bool sorted = round % 2 == 0;
-    TRoteamentoBasicAccount::TOrderList walked;
-    TRoteamentoBasicAccount::TOrderList indexed;
-    for (int count = 0; count < 30; ++count) {
-      const TOrderFields fields = someFields();
-      for (auto* list : {&walked, &indexed}) {
-        list->push_back(NewOrder(*m_Owner, fields));
-        if (sorted) TRoteamentoBasicAccount::RepositionOrder(*list, static_cast<std::int32_t>(list->size()) - 1);
-      }
+  const auto describe = [](const TOrderList& list) {
+    std::vector<std::string> items;
+    for (const auto& order : list) {
+      items.push_back(fmt::format("{}/{}/{}/{}/{}", order->ClOrdID(), order->MessageID(), order->VelmarID(),
+                                  order->LastUpdate(), order->CloseDate()));
     }
-    TRoteamentoBasicAccount::TOrderIndex index(indexed);
-    for (int step = 0; step < 200; ++step) {
-      const TOrderFields sought = someFields();
-      const TDateTime creation = 46'000 + static_cast<double>(random() % 7) - 0.5;
-      ASSERT_EQ(index.FindOrder(m_Account, sought.strClOrdID, creation, sought.nVelmarID, sought.nMessageID),
-                m_Account.FindOrder(walked, sought.strClOrdID, creation, sought.nVelmarID, sought.nMessageID))
-          << step;
-      ASSERT_EQ(index.IndexOfOrder(sought.strClOrdID, sought.nVelmarID, sought.nMessageID),
-                TRoteamentoBasicAccount::IndexOfOrder(walked, sought.strClOrdID, sought.nVelmarID, sought.nMessageID))
-          << step;
-      // A report changes an order, or brings a new one.
-      TOrderFields changed = someFields();
-      auto at = static_cast<std::int32_t>(random() % walked.size());
-      if (random() % 4 == 0) {
-        walked.push_back(NewOrder(*m_Owner, changed));
-        indexed.push_back(NewOrder(*m_Owner, changed));
-        index.Appended(*indexed.back());
-        at = static_cast<std::int32_t>(walked.size()) - 1;
-      } else {
-        changed.strClOrdID = walked[at]->ClOrdID();
-        for (auto* list : {&walked, &indexed}) {
+    return items;
+  };
+  const auto sortedByWalk = [](const TOrderList& list) {
+    for (std::size_t index = 1; index < list.size(); ++index) {
+      if (!TOrderList::MayStandAfter(*list[index], *list[index - 1])) return false;
+    }
+    return true;
+  };
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE(round);
+    TOrderList list;
+    TOrderList other;
+    // In even rounds every order is put in its place, as the account does; odd rounds leave the list as it comes.
+    const bool placing = round % 2 == 0;
+    for (int count = 0; count < 30; ++count) {
+      list.push_back(NewOrder(*m_Owner, someFields()));
+      if (placing) list.Reposition(static_cast<std::int32_t>(list.size()) - 1);
+    }
+    for (int step = 0; step < 400; ++step) {
+      SCOPED_TRACE(step);
+      const auto at = list.empty() ? 0 : static_cast<std::int32_t>(random() % list.size());
+      bool moves = placing;
+      switch (random() % 12) {
+        case 0:
+        case 1:
+          list.push_back(NewOrder(*m_Owner, someFields()));
+          moves = moves && list.size() > 1;
+          if (moves) list.Reposition(static_cast<std::int32_t>(list.size()) - 1);
+          moves = false;
+          break;
+        case 2:
+          if (!list.empty()) other.push_back(list.Take(static_cast<std::size_t>(at)));
+          moves = false;
+          break;
+        case 3: {
+          // A whole rebuild: some orders leave for the other list, which then comes back in place of this one.
+          const auto parity = random() % 2;
+          TOrderList taken =
+              list.TakeIf([&](const TRoteamentoOrder& order) { return order.LastUpdate() > 46'000 + parity * 3; });
+          while (!taken.empty()) other.push_back(taken.Take(0));
+          if (random() % 3 == 0) list.swap(other);
+          if (random() % 5 == 0) other = std::move(list);
+          if (random() % 7 == 0) other.clear();
+          if (placing) {
+            // Built again in place, one order after the other.
+            TOrderList all = list.TakeIf([](const TRoteamentoOrder&) { return true; });
+            while (!all.empty()) {
+              list.push_back(all.Take(0));
+              list.Reposition(static_cast<std::int32_t>(list.size()) - 1);
+            }
+          }
+          moves = false;
+          break;
+        }
+        case 4:
+        case 5:
+        case 6: {
+          // A report, which may bring a new client order id, message id, own id and times.
+          if (list.empty()) break;
+          TOrderFields changed = someFields();
+          if (random() % 2) changed.strClOrdID = list[at]->ClOrdID();
           KrovanOrderRec report = ReportOf(m_Owner->AccountID(), changed);
-          (*list)[at]->UpdateOrder(report);
-          ASSERT_EQ((*list)[at]->LastUpdate(), changed.dtLastUpdate);
-          ASSERT_EQ((*list)[at]->CloseDate(), changed.dtCloseDate);
+          list[at]->UpdateOrder(report);
+          break;
+        }
+        case 7:
+          if (!list.empty()) list[at]->AddCancel(static_cast<std::int64_t>(random() % 40));
+          break;
+        case 8:
+          if (!list.empty()) list[at]->AddOrderChange(static_cast<std::int64_t>(random() % 40), 5, 0, 10, 0, 0);
+          break;
+        case 9:
+          if (!list.empty()) {
+            const KrovanMessageResultRec result{.nMessageID = list[at]->MessageID(),
+                                                .ResultCode = TMessageResultCode::mrcRejectedKrovan};
+            list[at]->NewMessageResult(result);
+          }
+          break;
+        case 10:
+          if (!list.empty()) list[at]->UpdateOrderStatus(TOrderStatus::bstOrderNotCreated);
+          break;
+        default:
+          if (!list.empty()) list.Reposition(at);
+          moves = false;
+      }
+      if (moves && !list.empty()) list.Reposition(at);
+      for (const TOrderList* each : {&list, &other}) {
+        ASSERT_TRUE(each->IndexAgrees()) << testing::PrintToString(describe(*each));
+        ASSERT_EQ(each->IsSorted(), sortedByWalk(*each));
+      }
+      // In even rounds the list stays in its order, so the lookups take the index's fast way.
+      if (placing) {
+        ASSERT_TRUE(list.IsSorted()) << testing::PrintToString(describe(list));
+      }
+      for (int look = 0; look < 8; ++look) {
+        const TOrderFields sought = someFields();
+        const TDateTime creation = 46'000 + static_cast<double>(random() % 7) - 0.5;
+        ASSERT_EQ(list.Find(sought.strClOrdID, creation, sought.nVelmarID, sought.nMessageID),
+                  list.WalkFind(sought.strClOrdID, creation, sought.nVelmarID, sought.nMessageID));
+        ASSERT_EQ(list.IndexOf(sought.strClOrdID, sought.nVelmarID, sought.nMessageID),
+                  list.WalkIndexOf(sought.strClOrdID, sought.nVelmarID, sought.nMessageID));
+      }
+      // Every order is found by each of its own ids, as the walk finds it.
+      for (const auto& order : list) {
+        for (const auto& [clOrdID, velmarID, messageID] :
+             {std::tuple{order->ClOrdID(), std::int64_t{-1}, std::int64_t{-1}},
+              std::tuple{std::string(), order->VelmarID(), std::int64_t{-1}},
+              std::tuple{std::string(), std::int64_t{-1}, order->MessageID()}}) {
+          ASSERT_EQ(list.IndexOf(clOrdID, velmarID, messageID), list.WalkIndexOf(clOrdID, velmarID, messageID));
         }
       }
-      const TRoteamentoOrder& moved = *indexed[at];
-      TRoteamentoBasicAccount::RepositionOrder(walked, at);
-      index.RepositionOrder(at);
-      index.Updated(moved);
-      std::vector<std::string> walkedOrder;
-      std::vector<std::string> indexedOrder;
-      for (std::size_t item = 0; item < walked.size(); ++item) {
-        walkedOrder.push_back(
-            fmt::format("{}/{}/{}", walked[item]->ClOrdID(), walked[item]->LastUpdate(), walked[item]->CloseDate()));
-        indexedOrder.push_back(
-            fmt::format("{}/{}/{}", indexed[item]->ClOrdID(), indexed[item]->LastUpdate(), indexed[item]->CloseDate()));
-      }
-      ASSERT_EQ(indexedOrder, walkedOrder) << step;
     }
+  }
+}
+
+// Moving an order into place in a list kept in order takes its place by halving: the result is the walk's.
+TEST_F(AccountOrders, AnOrderMovedIntoASortedListStandsWhereTheWalkPutsIt) {
+  std::mt19937 random(20261231);
+  for (int round = 0; round < 200; ++round) {
+    SCOPED_TRACE(round);
+    TOrderList list;
+    const auto count = 1 + random() % 12;
+    for (std::size_t item = 0; item < count; ++item) {
+      const bool closed = random() % 3 == 0;
+      const TDateTime update = 46'000 + static_cast<double>(random() % 5);
+      list.push_back(NewOrder(
+          *m_Owner,
+          {.strClOrdID = "C" + std::to_string(item), .dtLastUpdate = update, .dtCloseDate = closed ? update : 0}));
+      list.Reposition(static_cast<std::int32_t>(list.size()) - 1);
+    }
+    ASSERT_TRUE(list.IsSorted());
+    const auto at = static_cast<std::int32_t>(random() % list.size());
+    const bool closed = random() % 3 == 0;
+    const TDateTime update = 46'000 + static_cast<double>(random() % 5);
+    KrovanOrderRec report =
+        ReportOf(m_Owner->AccountID(),
+                 {.strClOrdID = list[at]->ClOrdID(), .dtLastUpdate = update, .dtCloseDate = closed ? update : 0});
+    const TRoteamentoOrder* moved = list[at].get();
+    list[at]->UpdateOrder(report);
+    // The walk from the end: the order goes after the first of the others after which it may stand.
+    std::vector<const TRoteamentoOrder*> expected;
+    for (const auto& order : list) {
+      if (order.get() != moved) expected.push_back(order.get());
+    }
+    auto place = static_cast<std::ptrdiff_t>(expected.size()) - 1;
+    while (place >= 0 && !TOrderList::MayStandAfter(*moved, *expected[place])) --place;
+    expected.insert(expected.begin() + place + 1, moved);
+    list.Reposition(at);
+    std::vector<const TRoteamentoOrder*> got;
+    for (const auto& order : list) got.push_back(order.get());
+    ASSERT_EQ(got, expected);
+    ASSERT_TRUE(list.IsSorted());
+    ASSERT_TRUE(list.IndexAgrees());
   }
 }
 

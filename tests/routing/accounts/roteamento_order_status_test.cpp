@@ -87,7 +87,9 @@ TEST_F(OrderStatus, OlderEventIDWithANewerTimeIsApplied) {
 // The kept copy carries neither commission, route nor trading session; an undo must not blank them.
 TEST_F(OrderStatus, RejectedCancelRestoresTheOrderAsItWas) {
   const auto order = FromReport(Report(7, c_dtFirstReport));
+  const std::uint32_t checksum = order->Checksum();
   ASSERT_TRUE(order->AddCancel(11));
+  EXPECT_NE(order->Checksum(), checksum) << "the status and the message are in the checksum";
   EXPECT_EQ(order->Status(), bstClientCreated);
   EXPECT_EQ(order->ChangingQtd(), 0);
   EXPECT_EQ(order->Message(), "Cancel creation");
@@ -106,6 +108,7 @@ TEST_F(OrderStatus, RejectedCancelRestoresTheOrderAsItWas) {
   EXPECT_EQ(order->ChangingQtd(), -1);
   EXPECT_EQ(order->LastCopy(), nullptr);
   EXPECT_EQ(order->CloseDate(), 0);
+  EXPECT_EQ(order->Checksum(), checksum);
 }
 
 TEST_F(OrderStatus, AcceptedReportEndsTheUndoSoALaterRejectionMeansNotCreated) {
@@ -182,6 +185,19 @@ TEST_F(OrderStatus, ResultsOfOtherRequestsAndRejectionsOfFinalOrdersChangeNoStat
   EXPECT_EQ(filled->Status(), bstFilled);
   EXPECT_EQ(filled->CloseDate(), 0);
   EXPECT_EQ(filled->Message(), "refused");
+}
+
+// Each change of status is stamped with the monotonic clock.
+TEST_F(OrderStatus, EveryStatusChangeIsStamped) {
+  const auto order = FromReport(Report(7, c_dtFirstReport));
+  m_Clock.Advance(std::chrono::seconds(5));
+  const std::int64_t reported = GetNanoTickCount();
+  KrovanOrderRec filled = Report(8, c_dtFirstReport, bstFilled);
+  order->UpdateOrder(filled);
+  EXPECT_EQ(order->ClockLastStatus(), reported);
+  m_Clock.Advance(std::chrono::seconds(5));
+  order->UpdateOrderStatus(bstOrderNotCreated);
+  EXPECT_EQ(order->ClockLastStatus(), reported + 5 * NanosPerSecond);
 }
 
 TEST_F(OrderStatus, OnlyNotCreatedIsSetFromOutsideAndItClosesAtTheCreationDate) {

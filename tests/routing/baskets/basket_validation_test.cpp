@@ -28,6 +28,9 @@ class BasketValidation : public OrderEntryFixture {
     order.dStopPrice = 10.5;
     return order;
   }
+
+  // A basket of the manager's baskets, which finds the manager's brokers.
+  TOrderBasket m_Basket{&m_Manager->GetOrderBasket()};
 };
 
 TEST_F(BasketValidation, TheFirstFailingCheckNamesTheOrder) {
@@ -120,7 +123,7 @@ TEST_F(BasketValidation, TheFirstFailingCheckNamesTheOrder) {
     SCOPED_TRACE(test.name);
     BasketOrdersRec order = Order();
     test.change(order, today);
-    EXPECT_TRUE(TOrderBasket::ValidateItem(order));
+    EXPECT_TRUE(m_Basket.ValidateItem(order));
     EXPECT_EQ(order.bValidOrder, test.message.empty());
     EXPECT_EQ(order.strValidateMsg, test.message);
   }
@@ -129,17 +132,17 @@ TEST_F(BasketValidation, TheFirstFailingCheckNamesTheOrder) {
 TEST_F(BasketValidation, ASecondRunReportsNoChangeAndAFixedOrderClearsItsMessage) {
   BasketOrdersRec order = Order();
   order.Qtd = 0;
-  EXPECT_TRUE(TOrderBasket::ValidateItem(order));
-  EXPECT_FALSE(TOrderBasket::ValidateItem(order));
+  EXPECT_TRUE(m_Basket.ValidateItem(order));
+  EXPECT_FALSE(m_Basket.ValidateItem(order));
   order.Qtd = 200;
-  EXPECT_TRUE(TOrderBasket::ValidateItem(order));
+  EXPECT_TRUE(m_Basket.ValidateItem(order));
   EXPECT_TRUE(order.bValidOrder);
   EXPECT_EQ(order.strValidateMsg, "");
-  EXPECT_FALSE(TOrderBasket::ValidateItem(order));
+  EXPECT_FALSE(m_Basket.ValidateItem(order));
 }
 
 TEST_F(BasketValidation, ThePasswordIsAskedWhenABrokerOfTheBasketWantsIt) {
-  TOrderBasket basket(nullptr, "B");
+  TOrderBasket basket(&m_Manager->GetOrderBasket(), "B");
   auto order = std::make_unique<BasketOrdersRec>(Order());
   basket.AddOrder(std::move(order));
   Broker(7).SetAuthenticatePasswd(false);
@@ -167,7 +170,7 @@ class TRecordingBasketListener final : public IOrderBasketNotifiable {
 };
 
 TEST_F(BasketValidation, ANewTheoreticalPriceTellsTheListenersOfTheOrdersWhoseVerdictChanged) {
-  TOrderBasket basket(nullptr, "B");
+  TOrderBasket basket(&m_Manager->GetOrderBasket(), "B");
   for (std::int64_t qtd : {100, 150}) {
     auto order = std::make_unique<BasketOrdersRec>(Order());
     order->Qtd = qtd;
@@ -201,7 +204,7 @@ TEST_F(BasketValidation, ANewTheoreticalPriceTellsTheListenersOfTheOrdersWhoseVe
 }
 
 TEST_F(BasketValidation, AListenerThatLeavesBeforeItFailsTakesNoOtherListenerWithIt) {
-  TOrderBasket basket(nullptr, "B");
+  TOrderBasket basket(&m_Manager->GetOrderBasket(), "B");
   for (std::int64_t qtd : {100, 150}) {
     auto order = std::make_unique<BasketOrdersRec>(Order());
     order->Qtd = qtd;

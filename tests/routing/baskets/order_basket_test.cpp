@@ -76,7 +76,7 @@ class OrderBaskets : public testing::Test {
 
 TEST_F(OrderBaskets, ABasketWrittenAndReadBackKeepsEveryStoredField) {
   {
-    TOrderBasketManager manager("ana");
+    TOrderBasketManager manager(nullptr, "ana");
     EXPECT_EQ(manager.BasketCount(), 0);
     TOrderBasket& basket = manager.AddBasket("Morning");
     basket.AddOrder(FullOrder());
@@ -92,7 +92,7 @@ TEST_F(OrderBaskets, ABasketWrittenAndReadBackKeepsEveryStoredField) {
   EXPECT_TRUE(m_Log.Contains("TOrderBasketManager.SaveAllBasketsToFile: Path=")) << m_Log.Text();
   EXPECT_TRUE(m_Log.Contains("BasketCount=2 Baskets=Morning (2), Empty (0)")) << m_Log.Text();
 
-  TOrderBasketManager manager("ana");
+  TOrderBasketManager manager(nullptr, "ana");
   ASSERT_EQ(manager.BasketCount(), 2);
   EXPECT_TRUE(m_Log.Contains("Loaded BasketCount=2 Baskets=Morning(2), Empty(0)")) << m_Log.Text();
   TOrderBasket& basket = manager.Basket(0);
@@ -208,7 +208,7 @@ TEST_F(OrderBaskets, TwoOldFramesWithTheSameNameLoadAsOneBasket) {
   ForceDirectories(folder);
   ReplaceFile(JoinPath(folder, "BasketsData.datd"), file);
 
-  TOrderBasketManager manager("ana");
+  TOrderBasketManager manager(nullptr, "ana");
   EXPECT_TRUE(m_Log.Contains("TOrderBasketManager.LoadAllBasketsFromFileV1: Path=")) << m_Log.Text();
   EXPECT_TRUE(m_Log.Contains("CORRUPTED BUFFER : Does Not Start With STX")) << m_Log.Text();
   ASSERT_EQ(manager.BasketCount(), 2);
@@ -249,7 +249,7 @@ TEST_F(OrderBaskets, TwoOldFramesWithTheSameNameLoadAsOneBasket) {
 
 TEST_F(OrderBaskets, ABrokenCurrentFileKeepsTheBasketsReadBeforeTheFault) {
   {
-    TOrderBasketManager manager("ana");
+    TOrderBasketManager manager(nullptr, "ana");
     manager.AddBasket("A").AddOrder(FullOrder());
     manager.AddBasket("B").AddOrder(FullOrder());
     manager.UpdateBasketsFile();
@@ -259,7 +259,7 @@ TEST_F(OrderBaskets, ABrokenCurrentFileKeepsTheBasketsReadBeforeTheFault) {
   content.resize(content.size() - 20);  // cut into the second basket
   ReplaceFile(path, content);
 
-  TOrderBasketManager manager("ana");
+  TOrderBasketManager manager(nullptr, "ana");
   EXPECT_TRUE(m_Log.Contains("TOrderBasketManager.LoadAllBasketsFromFileV2: Path=" + path + " Error=")) << m_Log.Text();
   ASSERT_GE(manager.BasketCount(), 1);
   EXPECT_EQ(manager.Basket(0).BasketName(), "A");

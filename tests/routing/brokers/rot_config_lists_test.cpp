@@ -203,7 +203,7 @@ TEST_F(RotConfigLists, WithoutARoutingManagerNoAccountEntryResolves) {
   TRotConfigManager manager;
   EXPECT_FALSE(manager.LoadRecentAccounts());
   EXPECT_TRUE(recent.ValueExists("RecentAccount_0"));
-  EXPECT_EQ(TRotConfigManager::ParseAccountEntry("C"), TAccountDescription::Empty());
+  EXPECT_EQ(manager.ParseAccountEntry("C"), TAccountDescription::Empty());
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ class AccountGroupsTest : public OrderEntryFixture {
 TEST_F(AccountGroupsTest, OnlyLoadedAccountsJoinAndEachJoinsOnce) {
   const std::vector<TAccountDescription> members{TAccountDescription(10, "A1"), TAccountDescription(10, "A2"),
                                                  TAccountDescription(10, "GONE"), TAccountDescription(10, "A1")};
-  TRoteamentoGroupAccount group("Mine", members, false);
+  TRoteamentoGroupAccount group(&*m_Manager, "Mine", members, false);
   ASSERT_EQ(group.Accounts().size(), 2U);
   EXPECT_EQ(group.Accounts()[0].strTitular, "Holder");
   EXPECT_FALSE(group.NamesDirty());

@@ -53,6 +53,7 @@ class OrderEntryFixture : public testing::Test {
     PumpMessages();
     UseLanguage(TVelmarLanguage::EN_US);
     g_RotConfigManager = &m_Settings;
+    m_Settings.SetRoutingManager(&*m_Manager);
     g_Roteamento = &*m_Manager;
     g_ConnectorCallbacks = &m_Callbacks;
   }
@@ -65,6 +66,7 @@ class OrderEntryFixture : public testing::Test {
   // The positions of the accounts listen to the assets: a test with assets releases the manager before them.
   void ReleaseManager() {
     g_ConnectorCallbacks = nullptr;
+    m_Settings.SetRoutingManager(nullptr);
     g_Roteamento = nullptr;
     m_Manager.reset();
   }

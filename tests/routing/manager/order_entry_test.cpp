@@ -16,6 +16,7 @@
 #include "core/md5.h"
 #include "core/messages.h"
 #include "core/safe_post.h"
+#include "logging/connection_diagnostics.h"
 #include "model/routing/krovan_messages.h"
 #include "model/routing/krovan_order_requests.h"
 #include "model/routing/order_requests.h"
@@ -657,6 +658,26 @@ TEST_F(OrderEntryTest, AReportForAnAccountThatIsNotThereIsDropped) {
       << m_Log.Text();
   EXPECT_EQ(statistics.Named("RotAccountNotFound"), (std::vector<std::string>{"ProcessOrderFull:OrderFullType|0|0"}));
   EXPECT_TRUE(m_Listener.lstChanges.empty());
+}
+
+// A report after a routing login whose positions the broker has not asked for yet asks for them, once.
+TEST_F(OrderEntryTest, AReportAfterANewLoginAsksForTheBrokersPositions) {
+  TRoteamentoOrder* order = m_Manager->SendOrder(Limit(10.00));
+  ASSERT_NE(order, nullptr);
+  m_Feed.Take();
+  TConnectionDiagnostics::SetKrovan({.strServer = "routing", .dtLogin = Now()});
+  m_Manager->SafeAddFullOrder(Report(*order, "C1", TOrderStatus::bstNew, order->GetLastMessageID(), -1));
+  PumpMessages();
+  EXPECT_EQ(m_Feed.TakeAll<KrovanPositionRequest>(WM_KROVAN_POSITION_SUBSCRIBE).size(), 1u);
+  const std::string text =
+      "TRoteamentoManager.ProcessOrderFull : OrderFullType : BrokerID=10 Conta=A1 ERROR=Position not "
+      "requested";
+  EXPECT_TRUE(m_Log.Contains(text)) << m_Log.Text();
+  EXPECT_TRUE(m_Log.Contains("#Silent#" + text)) << m_Log.Text();
+  m_Manager->SafeAddFullOrder(Report(*order, "C1", TOrderStatus::bstNew, order->GetLastMessageID(), -1));
+  PumpMessages();
+  EXPECT_TRUE(m_Feed.TakeAll<KrovanPositionRequest>(WM_KROVAN_POSITION_SUBSCRIBE).empty());
+  TConnectionDiagnostics::Clear();
 }
 
 TEST_F(OrderEntryTest, AChecksumForAnAccountThatIsNotThereIsDropped) {

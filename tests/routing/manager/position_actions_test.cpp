@@ -323,6 +323,11 @@ TEST_F(PositionActionsTest, CancelThenZeroWithNothingToCancelZeroesAtOnce) {
   EXPECT_EQ(orders[0].nQtd, 2);
   EXPECT_FALSE(m_Manager->FromCancelThen());
   EXPECT_FALSE(m_Manager->HasCanceledOrders());
+  // Nothing forced a confirmation, so none of its warnings was asked.
+  EXPECT_TRUE(
+      m_Log.Contains("TRoteamentoManager.ConfirmeCancelThenZero : Origem=DLL Janela= ConfirmForm=False Confirmed=True "
+                     "ZeroSwing=False AuctionConfirm=False ConfirmWallet=False"))
+      << m_Log.Text();
 }
 
 // Closed orders stand before the open ones in the account's list, so the walk meets every open order first.
@@ -609,6 +614,39 @@ TEST_F(PositionActionsTest, RefusedReversesAndCancelsSayWhy) {
   }
 }
 
+// Every action but the bracket on a position lets the next login failure be shown, whatever comes of it.
+TEST_F(PositionActionsTest, EveryActionButTheBracketLetsTheLoginMessageShow) {
+  const TAccountDescription AccDesc(99, "A1");
+  TRoteamentoOrder* order = nullptr;
+  const std::pair<const char*, std::function<void()>> actions[] = {
+      {"zero", [&] { m_Manager->ZeroPosition(Zero(), order); }},
+      {"reverse",
+       [&] {
+         m_Manager->ReversePosition(AccDesc, m_strDigest, m_Stock.AssetID(), false, order, TOrderOrigin{99},
+                                    TBrokerStrategyType::stNormal, nullptr, {}, nullptr, -1, TPositionType::ptUndefined,
+                                    {});
+       }},
+      {"cancel orders",
+       [&] {
+         m_Manager->CancelOrders(AccDesc, m_strDigest, m_Stock.AssetID(), 0, TOrderOrigin{99}, nullptr,
+                                 TOrderSide::bosUnknown, true);
+       }},
+      {"cancel all", [&] { m_Manager->CancelAllOrders(AccDesc, m_strDigest, nullptr, TOrderOrigin{99}); }},
+      {"cancel then zero", [&] { m_Manager->CancelThenZeroPosition(Zero(), order, false); }},
+  };
+  for (const auto& [name, action] : actions) {
+    m_Settings.SetShowLoginMessage(false);
+    action();
+    EXPECT_TRUE(m_Settings.ShowLoginMessage()) << name;
+  }
+  m_Settings.SetShowLoginMessage(false);
+  OCOToPositionRec bracket;
+  bracket.AccDesc = AccDesc;
+  bracket.AssetID = m_Stock.AssetID();
+  m_Manager->AddOCOToPosition(bracket, false);
+  EXPECT_FALSE(m_Settings.ShowLoginMessage());
+}
+
 // An OCO bracket goes on an open position of the account, and only while the asset is in session.
 class BracketOnPositionTest : public PositionActionsTest {
  protected:
@@ -662,6 +700,15 @@ TEST_F(BracketOnPositionTest, ABracketGoesOutForTheOpenPositionWhileTheAssetIsIn
   EXPECT_FALSE(sent[0].bAdjustAlowed);
   EXPECT_EQ(sent[0].Strategy.strName, "Bracket");
   EXPECT_EQ(sent[0].Strategy.nStrategyID, -1);
+
+  // From the origin that adjusts brackets, the server may fit the quantities to the position.
+  request = Bracket();
+  request.ostOrderSource = TOrderOrigin{28};
+  ASSERT_TRUE(m_Manager->AddOCOToPosition(request, true));
+  const auto adjusted = SentBrackets();
+  ASSERT_EQ(adjusted.size(), 1U);
+  EXPECT_TRUE(adjusted[0].bAdjustAlowed);
+  EXPECT_EQ(adjusted[0].ostOrigin, TOrderOrigin{28});
 
   // After the market's close nothing goes, though the message id was drawn.
   m_Clock.Advance(std::chrono::hours(9));

@@ -104,6 +104,7 @@ class TTestAsset final : public TRoteamentoBasicAsset {
 // The position of a wallet: it names its broker, account and wallet, and holds no assets of its own.
 class TTestPosition final : public TRoteamentoBasicPosition {
  public:
+  TTestPosition() : TRoteamentoBasicPosition(nullptr) {}
   TAccountDescription GetAccDesc() const override {
     TAccountDescription desc(12, "4321");
     desc.nWalletID = 9;

@@ -70,6 +70,7 @@ class TRiskAsset final : public TRoteamentoBasicAsset {
 
 class TRiskPosition final : public TRoteamentoBasicPosition {
  public:
+  TRiskPosition() : TRoteamentoBasicPosition(nullptr) {}
   // The day's result in the risk currency; none while it is not available.
   std::optional<double> Total = 0.0;
   int nDailyRiskAsks = 0;

@@ -2,7 +2,10 @@
 #include "core/translator.h"
 #include "krovan_fixture.h"
 #include "model/market/zephel_manager.h"
+#include "model/routing/algo_task.h"
 #include "model/routing/screener_search.h"
+#include "model/routing/treasury_records.h"
+#include "model/routing/wallet_records.h"
 #include "platform/process.h"
 #include "support/map_ticker_store.h"
 #include "support/statistic_capture.h"
@@ -269,6 +272,45 @@ TEST_F(KrovanClient, GivesUpOnceNoRequestWasSentOrAnsweredForAMinute) {
   peer.ExpectClosed();
 }
 
+// The treasury, wallet, task and action requests that cannot go tell whoever waits for them why.
+TEST_F(KrovanClient, SaysWhyTheOtherOrderRequestsCannotGo) {
+  constexpr std::string_view c_strNotLogged = "We are not logged on the server.";
+  auto peer = Connect();
+  peer.SkipTo(Code(TToServer::Login));
+
+  RoteamentoSendTesouroOrder(TransactionTitleRec{.nMessageID = -2, .nVelmarID = 55, .nBrokerID = c_nBroker});
+  TNewWallet wallet;
+  wallet.nMessageID = 9;
+  wallet.nBrokerID = c_nBroker;
+  wallet.nWalletID = 5;
+  SendNewWallet(wallet);
+  TTaskRec task;
+  task.nCorretoraID = c_nBroker;
+  task.strAccountID = "A";
+  task.nMessageID = 11;
+  task.nVelmarID = 41;
+  SendDumbarParticipativa(task);
+  SendAction({.AccDesc = {c_nBroker}, .nMessageID = 13});
+  Settle(m_Client->ThreadID());
+
+  const auto treasury = m_Manager.TakePosted<TesouroUserOrderRec>(WM_TESOURO_USERORDER);
+  ASSERT_EQ(treasury.size(), 1U);
+  EXPECT_EQ(std::tie(treasury[0].nResultCode, treasury[0].strResult, treasury[0].nMsgID, treasury[0].nVelmarID),
+            std::tuple(1, c_strNotLogged, -2, 55));
+  const auto wallets = m_Manager.TakePosted<WalletResultRec>(WM_WALLET_MESSAGE_RETURN);
+  ASSERT_EQ(wallets.size(), 1U);
+  EXPECT_EQ(std::tie(wallets[0].ResultCode, wallets[0].strMessage, wallets[0].nMessageID),
+            std::tuple(mrcNotConnectedServer, c_strNotLogged, 9));
+  const auto tasks = m_Manager.TakePosted<KrovanDumbarResultRec>(WM_DUMBAR_TASK_MESSAGE_RETURN);
+  ASSERT_EQ(tasks.size(), 1U);
+  EXPECT_EQ(std::tie(tasks[0].ResultCode, tasks[0].strMessage, tasks[0].nMessageID, tasks[0].nVelmarID),
+            std::tuple(mrcNotConnectedServer, c_strNotLogged, 11, 41));
+  EXPECT_EQ(m_Log.Count("TKrovanClientProcessor.KrovanAction : BrokerID=12 Conta= WalletID=0 MessageID=13 "), 1)
+      << m_Log.Text();
+  EXPECT_TRUE(m_Log.Contains(" Text=We are not logged on the server."));
+  EXPECT_TRUE(m_Manager.Take<KrovanMessageResultRec>(TRecordingRoutingManager::TOperation::SafeAddOrderResult).empty());
+}
+
 // The end of the library has told the host that the orders still unanswered were not sent: those still queued stay.
 TEST_F(KrovanClient, SendsNoNewOrderOnceTheEndOfTheLibraryClosedTheGate) {
   struct TReopen {
@@ -386,6 +428,37 @@ TEST_F(KrovanClient, HoldsChecksumRequestsWhileOneIsUnanswered) {
             -1);
   m_Clock.Advance(600ms);
   peer.Expect(BrokerRequest(TRequest::OrderChecksum, 2, TFields().Text8("B")));
+}
+
+// Whether to wait is decided once a turn: the turn that sends the first request sends all of its thousand.
+TEST_F(KrovanClient, SendsChecksumRequestsAThousandATurn) {
+  auto peer = LogIn();
+  RunOn(m_Client->ThreadID(), [&] {
+    for (int n = 1; n <= 1001; ++n) RoteamentoRequestOrderChecksum(c_nBroker, "A", n);
+  });
+  for (int n = 1; n <= 1000; ++n) peer.Expect(BrokerRequest(TRequest::OrderChecksum, n, TFields().Text8("A")));
+  ExpectSilence(peer);
+  EXPECT_TRUE(m_Log.Contains("TKrovanClient.HandleKrovanRequestOrderChecksum : Count=1 Processed=1000 Waiting=True"));
+  m_Clock.Advance(600ms);
+  ExpectSilence(peer);
+  EXPECT_TRUE(m_Log.WaitFor("TKrovanClient.HandleKrovanRequestOrderChecksum : Count=1 Processed=0 Waiting=True"));
+
+  Receive(BrokerMessage(TBrokerMessage::OrderChecksum, TFields().Text8("A").I32(5).Text8("")));
+  m_Clock.Advance(600ms);
+  peer.Expect(BrokerRequest(TRequest::OrderChecksum, 1001, TFields().Text8("A")));
+}
+
+// A checksum request that cannot be written ends its turn, which is logged all the same; the next one still goes.
+TEST_F(KrovanClient, LogsAChecksumTurnThatARequestEnded) {
+  auto peer = LogIn();
+  RunOn(m_Client->ThreadID(), [&] {
+    RoteamentoRequestOrderChecksum(c_nBroker, std::string(300, 'x'), 1);
+    RoteamentoRequestOrderChecksum(c_nBroker, "A", 2);
+  });
+  ASSERT_TRUE(m_Log.WaitFor("TKrovanClient.HandleKrovanRequestOrderChecksum : Count=1 Processed=1 Waiting=False"));
+  Settle(m_Client->ThreadID());
+  m_Clock.Advance(600ms);
+  peer.Expect(BrokerRequest(TRequest::OrderChecksum, 2, TFields().Text8("A")));
 }
 
 TEST_F(KrovanClient, NamesMeasuresAndRoutesTheServersFrames) {

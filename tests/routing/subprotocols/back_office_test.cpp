@@ -169,6 +169,22 @@ TEST_F(BackOffice, SendsTheRoutingFeedsRequestsToTheBackOffice) {
   peer.Expect(BrokerRequest(TRequest::PositionModeChange, 13, TFields().I32(0).Text8("A").Text8("WIN").U8('F').U8(1)));
 }
 
+// A burst of account requests goes out 200 a turn, the next turn 50 ms later.
+TEST_F(BackOffice, SendsAccountRequestsTwoHundredATurn) {
+  auto peer = LogIn();
+  // Queued from the client's own thread, so that no turn starts before all are in.
+  RunOn(m_Client->ThreadID(), [&] {
+    for (int n = 1; n <= 250; ++n) RoteamentoBackOfficeAccountRequest(c_nBroker, "A", n);
+  });
+  for (int n = 1; n <= 200; ++n) peer.Expect(Frame(5, RequestHead(c_nBroker, n, 8).Text8("A")));
+  ExpectSilence(peer);
+  m_Clock.Advance(49ms);
+  ExpectSilence(peer);
+  m_Clock.Advance(1ms);
+  for (int n = 201; n <= 250; ++n) peer.Expect(Frame(5, RequestHead(c_nBroker, n, 8).Text8("A")));
+  ExpectSilence(peer);
+}
+
 TFields PositionLine(std::string_view ticker, std::int64_t nQtd) {
   return TFields().Text16(ticker).U8('B').I64(nQtd).Zeros(64).I32(5).Text16("Livre");
 }

@@ -20,13 +20,13 @@ TEST_F(WalletDefinition, ASignalSourceThatSaysRunningIsCreatedStoppedAndTheRecor
   for (const TWalletType type : {wtSignalAdmin, wtAutomatedStrategies, wtRobot, wtSignalMAM}) {
     TNewWallet record = WalletRecord(5, type);
     record.wsStatus = TStrategyRunState::wsRunning;
-    const TWalletPosition wallet(record, true);
+    const TWalletPosition wallet(nullptr, record, true);
     EXPECT_EQ(wallet.Status(), TStrategyRunState::wsStopped) << ToString(type);
     EXPECT_EQ(record.wsStatus, TStrategyRunState::wsStopped) << ToString(type);
   }
   TNewWallet follower = WalletRecord(6, wtSignalFollower);
   follower.wsStatus = TStrategyRunState::wsRunning;
-  EXPECT_EQ(TWalletPosition(follower, true).Status(), TStrategyRunState::wsRunning);
+  EXPECT_EQ(TWalletPosition(nullptr, follower, true).Status(), TStrategyRunState::wsRunning);
 }
 
 TEST_F(WalletDefinition, ALaterRecordMayRunASignalButTheUnknownStatusChangesNothing) {
@@ -117,7 +117,7 @@ TEST_F(WalletDefinition, AnEmptyHolderNameNeverOverwritesTheKnownOneOfAMultiAcco
 
 TEST_F(WalletDefinition, AWalletFromTheFileEvaluatesItsStatusOnItsFirstFullUpdateOnly) {
   TNewWallet record = WalletRecord(5, wtRobot);
-  TWalletPosition wallet(record, false);
+  TWalletPosition wallet(nullptr, record, false);
   EXPECT_TRUE(wallet.FirstAfterCreate());
   EXPECT_FALSE(wallet.UpdatedOpenPosition());
   record.wsStatus = TStrategyRunState::wsRunning;

@@ -38,13 +38,8 @@ struct TResolved {
   IAlgoritmosAccountManager* Manager = nullptr;
 };
 
-TCorretora* FindBroker(std::int32_t nBrokerID) {
-  TRoteamentoManager* routing = g_Roteamento;
-  return routing ? routing->FindBroker(nBrokerID) : nullptr;
-}
-
-TResolved Resolve(std::int32_t nBrokerID, const std::string& strAccountID) {
-  TResolved found{.Broker = FindBroker(nBrokerID)};
+TResolved Resolve(const TRoteamentoManager& Routing, std::int32_t nBrokerID, const std::string& strAccountID) {
+  TResolved found{.Broker = Routing.FindBroker(nBrokerID)};
   if (found.Broker) found.Account = found.Broker->GetAccountByID(strAccountID, false, "");
   if (found.Account) found.Manager = found.Account->GetAlgoritmosAccountManager();
   return found;
@@ -63,8 +58,9 @@ std::string StatusText(const TTaskRec& Task) {
 
 }  // namespace
 
-TAlgoritmosManager::TAlgoritmosManager()
-    : m_Window(g_AlgoritmosManagerHandle, [this](TMessage& Message) { ProcessMessage(Message); }),
+TAlgoritmosManager::TAlgoritmosManager(TRoteamentoManager& Roteamento)
+    : m_Roteamento(Roteamento),
+      m_Window(g_AlgoritmosManagerHandle, [this](TMessage& Message) { ProcessMessage(Message); }),
       m_ConfigManager(std::make_unique<TAlgoritmosConfigManager>()),
       m_lstDumbarTaskHistory(m_Window.Handle(), WM_DUMBAR_TASK_HISTORY_RETURN),
       m_lstDumbarCareHistory(m_Window.Handle(), WM_DUMBAR_CARE_HISTORY_RETURN) {
@@ -131,7 +127,7 @@ void TAlgoritmosManager::ProcessMessage(TMessage& Message) {
 
 void TAlgoritmosManager::ProcessDumbarTaskStatus(TMessage& Message) {
   const auto record = Message.Take<TTaskRec>();
-  const TResolved r = Resolve(record.nCorretoraID, record.strAccountID);
+  const TResolved r = Resolve(m_Roteamento, record.nCorretoraID, record.strAccountID);
   TDumbarTask* task = nullptr;
   if (!r.Manager || !r.Manager->UpdateTaskStatus(record, task)) return;
   NotifyTaskChange(m_lstTaskSubscribers, r.Broker, r.Account, task);
@@ -152,7 +148,7 @@ void TAlgoritmosManager::ProcessDumbarTaskStatus(TMessage& Message) {
 
 void TAlgoritmosManager::ProcessDumbarTaskFull(TMessage& Message) {
   const auto record = Message.Take<TTaskRec>();
-  const TResolved r = Resolve(record.nCorretoraID, record.strAccountID);
+  const TResolved r = Resolve(m_Roteamento, record.nCorretoraID, record.strAccountID);
   AppendLogAlgoritmos(
       "TAlgoritmosManager.ProcessDumbarTaskFull : Corretora={} BrokerID={} Conta={} VelmarID={} TaskID={} Type={} "
       "Status={}",
@@ -167,7 +163,7 @@ void TAlgoritmosManager::ProcessDumbarTaskFull(TMessage& Message) {
 
 void TAlgoritmosManager::ProcessDumbarMessage(TMessage& Message) {
   const auto result = Message.Take<KrovanDumbarResultRec>();
-  TCorretora* broker = FindBroker(result.nBrokerID);
+  TCorretora* broker = m_Roteamento.FindBroker(result.nBrokerID);
   if (!broker) return;
   TRoteamentoAccount* account = nullptr;
   TDumbarTask* task = nullptr;
@@ -192,7 +188,7 @@ void TAlgoritmosManager::ProcessDumbarMessage(TMessage& Message) {
 
 void TAlgoritmosManager::ProcessDumbarTaskEvent(TMessage& Message) {
   auto events = Message.Take<AlgoTaskEventListDesc>();
-  const TResolved r = Resolve(events.nBrokerID, events.strAccountID);
+  const TResolved r = Resolve(m_Roteamento, events.nBrokerID, events.strAccountID);
   TDumbarTask* task = GetTaskByID(r.Account, -1, events.nTaskID);
   if (!task) return;
   task->AddEvents(std::move(events.lstEvents));
@@ -203,7 +199,7 @@ void TAlgoritmosManager::ProcessDumbarTaskEvent(TMessage& Message) {
 
 void TAlgoritmosManager::ProcessDumbarTaskValidateResult(TMessage& Message) {
   const auto result = Message.Take<TTaskValidateRec>();
-  const TResolved r = Resolve(result.nBrokerID, result.strAccount);
+  const TResolved r = Resolve(m_Roteamento, result.nBrokerID, result.strAccount);
   TDumbarTask* task = GetTaskByID(r.Account, -1, result.nTaskID);
   if (!task) return;
   task->UpdateTaskValidResp(result);
@@ -217,7 +213,7 @@ void TAlgoritmosManager::ProcessDumbarTaskValidateResult(TMessage& Message) {
 
 void TAlgoritmosManager::ProcessDumbarCareStatus(TMessage& Message) {
   const auto record = Message.Take<TCareRec>();
-  const TResolved r = Resolve(record.nBrokerID, record.strSenderAccID);
+  const TResolved r = Resolve(m_Roteamento, record.nBrokerID, record.strSenderAccID);
   TDumbarCareOrder* care = nullptr;
   if (!r.Manager || !r.Manager->UpdateCareStatus(record, care)) return;
   NotifyCareChange(m_lstCareSubscribers, r.Broker, r.Account, care);
@@ -231,7 +227,7 @@ void TAlgoritmosManager::ProcessDumbarCareStatus(TMessage& Message) {
 
 void TAlgoritmosManager::ProcessDumbarCareFull(TMessage& Message) {
   const auto record = Message.Take<TCareRec>();
-  const TResolved r = Resolve(record.nBrokerID, record.strSenderAccID);
+  const TResolved r = Resolve(m_Roteamento, record.nBrokerID, record.strSenderAccID);
   AppendLogAlgoritmos(
       "TAlgoritmosManager.ProcessDumbarCareFull : Corretora={} BrokerID={} Conta={} CareID={} Status={}",
       BrokerName(r.Broker), record.nBrokerID, record.strSenderAccID, record.nCareID,
@@ -245,7 +241,8 @@ void TAlgoritmosManager::ProcessDumbarCareFull(TMessage& Message) {
 
 void TAlgoritmosManager::DateChanged(bool bUTC, std::int32_t nCustomTZone) {
   AppendLogRoteamento("TAlgoritmosManager.DateChanged : Start");
-  if (TRoteamentoManager* routing = g_Roteamento) {
+  {
+    TRoteamentoManager* routing = &m_Roteamento;
     std::vector<std::int32_t> ids;
     if (nCustomTZone == TRoutingServerClock::c_nNoCustomTimeZone) {
       for (const auto& [id, broker] : routing->CorretoraItems()) ids.push_back(id);
@@ -269,8 +266,7 @@ void TAlgoritmosManager::DateChanged(bool bUTC, std::int32_t nCustomTZone) {
 }
 
 void TAlgoritmosManager::AssetRemoved(const TAssetIdentifier& RemovedAssetID) {
-  TRoteamentoManager* routing = g_Roteamento;
-  if (!routing) return;
+  const TRoteamentoManager* routing = &m_Roteamento;
   for (const auto& [id, broker] : routing->CorretoraItems()) {
     for (const auto& [accountID, account] : broker->AccountItems()) {
       IAlgoritmosAccountManager* manager = account->GetAlgoritmosAccountManager();

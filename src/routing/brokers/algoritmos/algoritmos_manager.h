@@ -37,9 +37,12 @@ struct TTaskNotificationRec {
   std::int64_t LastSentNotification = 0;  // nanosecond clock of the last alarm; 0 for none yet
 };
 
+class TRoteamentoManager;
+
 class TAlgoritmosManager final : public IAssetCotationNotifiable {
  public:
-  TAlgoritmosManager();
+  // The routing manager owns it and outlives it.
+  explicit TAlgoritmosManager(TRoteamentoManager& Roteamento);
   ~TAlgoritmosManager();
   TAlgoritmosManager(const TAlgoritmosManager&) = delete;
   TAlgoritmosManager& operator=(const TAlgoritmosManager&) = delete;
@@ -93,6 +96,7 @@ class TAlgoritmosManager final : public IAssetCotationNotifiable {
   void RegisterTaskNotification(const TTaskRec& PTask);
   static bool CheckTaskPriceAlarm(const TTaskNotificationRec& Entry, bool bForce, double dLast);
 
+  TRoteamentoManager& m_Roteamento;  // the owner
   TPublishedWindow m_Window;
   TAlgoritmosSubscribers m_lstTaskSubscribers;
   TCareOrderSubscribers m_lstCareSubscribers;

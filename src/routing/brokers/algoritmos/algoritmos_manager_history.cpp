@@ -30,11 +30,6 @@ void DrainHistories(TLockedQueue<KrovanTaskHistoryListRec>& Queue, std::string_v
   if (!strMissing.empty()) AppendLogError("TAlgoritmosManager.{} : Missing={}", strName, strMissing);
 }
 
-TCorretora* FindBroker(std::int32_t nBrokerID) {
-  TRoteamentoManager* routing = g_Roteamento;
-  return routing ? routing->FindBroker(nBrokerID) : nullptr;
-}
-
 // The records of a list that belong to one account.
 template <class Record, class Owner>
 std::vector<Record> RecordsOf(const std::vector<Record>& Records, const std::string& strAccountID, Owner&& owner) {
@@ -69,7 +64,7 @@ void TAlgoritmosManager::ApplyTaskHistory(TCorretora* Corretora, TRoteamentoAcco
 }
 
 void TAlgoritmosManager::HandleTaskHistory(KrovanTaskHistoryListRec& History, std::string& strMissing) {
-  TCorretora* broker = FindBroker(History.nBrokerID);
+  TCorretora* broker = m_Roteamento.FindBroker(History.nBrokerID);
   if (!History.strAccountID.empty()) {
     if (!broker) strMissing += fmt::format(" BrokerID={}", History.nBrokerID);
     TRoteamentoAccount* account = broker ? broker->GetAccountByID(History.strAccountID, false, "") : nullptr;
@@ -88,7 +83,7 @@ void TAlgoritmosManager::HandleTaskHistory(KrovanTaskHistoryListRec& History, st
 }
 
 void TAlgoritmosManager::HandleCareHistory(KrovanTaskHistoryListRec& History, std::string& strMissing) {
-  TCorretora* broker = FindBroker(History.nBrokerID);
+  TCorretora* broker = m_Roteamento.FindBroker(History.nBrokerID);
   if (!History.strAccountID.empty()) {
     if (!broker) strMissing += fmt::format(" BrokerID={}", History.nBrokerID);
     TRoteamentoAccount* account = broker ? broker->GetAccountByID(History.strAccountID, false, "") : nullptr;

@@ -177,7 +177,7 @@ TTaskRec TDumbarTask::AsRecord() const {
 
 std::string TDumbarTask::AsFilterableStr() const {
   std::string text;
-  if (const TCorretora* broker = GetCorretoraOfAccount(m_AccDesc)) {
+  if (const TCorretora* broker = GetCorretoraOfAccount(g_Roteamento, m_AccDesc)) {
     text = m_AccDesc.strAccountID + " " + m_AccDesc.strTitular + " " + broker->GetNome() + " " + m_strName + " " +
            DateToStr(m_dtCreation) + " ";
     if (const std::string word = FilterWord(m_ctsStatus); !word.empty()) text += " " + word;

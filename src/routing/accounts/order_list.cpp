@@ -1,0 +1,450 @@
+#include "routing/accounts/order_list.h"
+
+#include <algorithm>
+
+#include "platform/exceptions.h"
+#include "routing/accounts/roteamento_order.h"
+
+namespace velmar {
+namespace {
+
+bool IsClosed(const TRoteamentoOrder& order) { return order.CloseDate() != 0; }
+
+const TRoteamentoOrder& OrderAt(const std::vector<TOrderList::TEntry>& items, std::size_t index) {
+  if (!items[index]) throw EListError("The order list holds no order at " + std::to_string(index));
+  return *items[index];
+}
+
+template <class TByID, class TID>
+void Note(TByID& byID, const TID& id, const TRoteamentoOrder* order) {
+  auto& orders = byID[id];
+  if (std::ranges::find(orders, order) == orders.end()) orders.push_back(order);
+}
+
+template <class TByID, class TID>
+void Forget(TByID& byID, const TID& id, const TRoteamentoOrder* order) {
+  const auto found = byID.find(id);
+  if (found == byID.end()) return;
+  std::erase(found->second, order);
+  if (found->second.empty()) byID.erase(found);
+}
+
+}  // namespace
+
+TOrderList::TOrderList() = default;
+
+TOrderList::~TOrderList() { clear(); }
+
+TOrderList::TOrderList(TOrderList&& Other) noexcept { swap(Other); }
+
+TOrderList& TOrderList::operator=(TOrderList&& Other) noexcept {
+  if (this != &Other) {
+    clear();
+    swap(Other);
+  }
+  return *this;
+}
+
+bool TOrderList::Matches(const TRoteamentoOrder& Order, const std::string& strClOrdID, std::int64_t nVelmarID,
+                         std::int64_t nMessageID) {
+  if (!strClOrdID.empty() && !Order.ClOrdID().empty()) return strClOrdID == Order.ClOrdID();
+  return (nMessageID != -1 && nMessageID == Order.MessageID()) || (nVelmarID != -1 && nVelmarID == Order.VelmarID());
+}
+
+bool TOrderList::MayStandAfter(const TRoteamentoOrder& Order, const TRoteamentoOrder& Before) {
+  if (IsClosed(Order) == IsClosed(Before)) return Before.LastUpdate() <= Order.LastUpdate();
+  return !IsClosed(Order);
+}
+
+bool TOrderList::TByPlace::operator()(const TRoteamentoOrder* Left, const TRoteamentoOrder* Right) const {
+  return Left->m_nListIndex < Right->m_nListIndex;
+}
+
+void TOrderList::Place(std::size_t nFirst, std::size_t nLast) {
+  TEntry* items = m_lstItems.data();
+  for (std::size_t index = nFirst; index < nLast; ++index) {
+    if (TRoteamentoOrder* order = items[index].m_pOrder) order->m_nListIndex = static_cast<std::int32_t>(index);
+  }
+}
+
+void TOrderList::NoteClosed(const TRoteamentoOrder& Order) {
+  if (IsClosed(Order)) m_lstClosed.insert(&Order);
+}
+
+void TOrderList::ForgetClosed(const TRoteamentoOrder& Order) { m_lstClosed.erase(&Order); }
+
+bool TOrderList::ClosedOlderAfter(std::int32_t nIndex, TDateTime stopBefore) const {
+  for (auto order = m_lstClosed.rbegin(); order != m_lstClosed.rend() && (*order)->m_nListIndex > nIndex; ++order) {
+    if ((*order)->LastUpdate() < stopBefore) return true;
+  }
+  return false;
+}
+
+void TOrderList::Adopt(TRoteamentoOrder& Order) {
+  Order.m_pList = this;
+  AddKeys(Order);
+}
+
+void TOrderList::AddKeys(const TRoteamentoOrder& Order) {
+  TKeys& keys = m_dctKeys[&Order];
+  keys = {.strClOrdID = Order.ClOrdID(), .nVelmarID = Order.VelmarID(), .nMessageID = Order.MessageID()};
+  if (!keys.strClOrdID.empty()) Note(m_dctByClOrdID, keys.strClOrdID, &Order);
+  if (keys.nVelmarID != -1) Note(m_dctByVelmarID, keys.nVelmarID, &Order);
+  if (keys.nMessageID != -1) Note(m_dctByMessageID, keys.nMessageID, &Order);
+}
+
+void TOrderList::RemoveKeys(const TRoteamentoOrder& Order) {
+  const auto found = m_dctKeys.find(&Order);
+  if (found == m_dctKeys.end()) return;
+  const TKeys& keys = found->second;
+  if (!keys.strClOrdID.empty()) Forget(m_dctByClOrdID, keys.strClOrdID, &Order);
+  if (keys.nVelmarID != -1) Forget(m_dctByVelmarID, keys.nVelmarID, &Order);
+  if (keys.nMessageID != -1) Forget(m_dctByMessageID, keys.nMessageID, &Order);
+  m_dctKeys.erase(found);
+}
+
+void TOrderList::ForgetPair(std::size_t nIndex) {
+  if (nIndex == 0 || nIndex >= m_lstOutOfOrder.size()) return;
+  m_nOutOfOrder -= m_lstOutOfOrder[nIndex];
+  m_lstOutOfOrder[nIndex] = 0;
+}
+
+void TOrderList::CountPair(std::size_t nIndex) {
+  if (nIndex == 0 || nIndex >= m_lstItems.size()) return;
+  const TEntry& order = m_lstItems[nIndex];
+  const TEntry& before = m_lstItems[nIndex - 1];
+  if (!order || !before || MayStandAfter(*order, *before)) return;
+  m_lstOutOfOrder[nIndex] = 1;
+  ++m_nOutOfOrder;
+}
+
+const TOrderList::TEntry& TOrderList::push_back(TItem Order) {
+  if (Order) {
+    Adopt(*Order);
+  } else {
+    ++m_nHoles;
+  }
+  TEntry entry;
+  entry.m_pOrder = Order.release();
+  m_lstItems.push_back(entry);
+  m_lstOutOfOrder.push_back(0);
+  CountPair(m_lstItems.size() - 1);
+  Place(m_lstItems.size() - 1, m_lstItems.size());
+  if (m_lstItems.back()) NoteClosed(*m_lstItems.back());
+  return m_lstItems.back();
+}
+
+const TOrderList::TEntry& TOrderList::emplace_back(TItem Order) { return push_back(std::move(Order)); }
+
+TOrderList::TItem TOrderList::Take(std::size_t nIndex) {
+  if (m_lstItems[nIndex]) ForgetClosed(*m_lstItems[nIndex]);
+  ForgetPair(nIndex);
+  ForgetPair(nIndex + 1);
+  TItem order(m_lstItems[nIndex].m_pOrder);
+  const auto at = static_cast<std::ptrdiff_t>(nIndex);
+  m_lstItems.erase(m_lstItems.begin() + at);
+  m_lstOutOfOrder.erase(m_lstOutOfOrder.begin() + at);
+  CountPair(nIndex);
+  Place(nIndex, m_lstItems.size());
+  if (order) {
+    RemoveKeys(*order);
+    order->m_pList = nullptr;
+    order->m_nListIndex = -1;
+  } else {
+    --m_nHoles;
+  }
+  return order;
+}
+
+TOrderList TOrderList::TakeNamed(const std::vector<bool>& Named) {
+  TOrderList taken;
+  // One pass: the orders kept close up behind each other, and everything the index knows of places is built again.
+  std::size_t kept = 0;
+  for (std::size_t index = 0; index < m_lstItems.size(); ++index) {
+    if (!Named[index]) {
+      m_lstItems[kept] = m_lstItems[index];
+      ++kept;
+      continue;
+    }
+    TItem order(m_lstItems[index].m_pOrder);
+    RemoveKeys(*order);
+    order->m_pList = nullptr;
+    order->m_nListIndex = -1;
+    taken.push_back(std::move(order));
+  }
+  m_lstItems.resize(kept);
+  m_lstOutOfOrder.assign(kept, 0);
+  m_nOutOfOrder = 0;
+  m_lstClosed.clear();
+  Place(0, kept);
+  for (std::size_t index = 0; index < kept; ++index) {
+    CountPair(index);
+    if (m_lstItems[index]) NoteClosed(*m_lstItems[index]);
+  }
+  return taken;
+}
+
+void TOrderList::erase(std::size_t nIndex) { Take(nIndex); }
+
+void TOrderList::erase(const_iterator Item) { Take(static_cast<std::size_t>(Item - m_lstItems.begin())); }
+
+void TOrderList::clear() {
+  // The orders are freed once the list no longer knows them.
+  std::vector<TEntry> items;
+  items.swap(m_lstItems);
+  m_lstOutOfOrder.clear();
+  m_nOutOfOrder = 0;
+  m_nHoles = 0;
+  m_dctKeys.clear();
+  m_dctByClOrdID.clear();
+  m_dctByVelmarID.clear();
+  m_dctByMessageID.clear();
+  m_lstChanging.clear();
+  m_lstClosed.clear();
+  for (const TEntry& order : items) {
+    if (!order) continue;
+    order->m_pList = nullptr;
+    order->m_nListIndex = -1;
+  }
+  for (const TEntry& order : items) delete order.m_pOrder;
+}
+
+void TOrderList::swap(TOrderList& Other) noexcept {
+  m_lstItems.swap(Other.m_lstItems);
+  m_lstOutOfOrder.swap(Other.m_lstOutOfOrder);
+  std::swap(m_nOutOfOrder, Other.m_nOutOfOrder);
+  std::swap(m_nHoles, Other.m_nHoles);
+  m_dctKeys.swap(Other.m_dctKeys);
+  m_dctByClOrdID.swap(Other.m_dctByClOrdID);
+  m_dctByVelmarID.swap(Other.m_dctByVelmarID);
+  m_dctByMessageID.swap(Other.m_dctByMessageID);
+  m_lstChanging.swap(Other.m_lstChanging);
+  m_lstClosed.swap(Other.m_lstClosed);
+  for (TOrderList* list : {this, &Other}) {
+    for (const TEntry& order : list->m_lstItems) {
+      if (order) order->m_pList = list;
+    }
+  }
+}
+
+void TOrderList::Rotate(std::size_t nFirst, std::size_t nMiddle, std::size_t nLast) {
+  if (nFirst >= nMiddle || nMiddle >= nLast) return;
+  // Inside each of the two runs the neighbours stay the same; only the pairs where they meet change.
+  ForgetPair(nFirst);
+  ForgetPair(nMiddle);
+  ForgetPair(nLast);
+  const auto at = [](auto& items, std::size_t index) { return items.begin() + static_cast<std::ptrdiff_t>(index); };
+  // An order moves by one place each of those it passes: one move apiece, where a rotation swaps. The others keep
+  // their order among themselves, so only the moving one leaves the closed orders and comes back.
+  const TRoteamentoOrder* single = nullptr;
+  if (nMiddle - nFirst == 1) {
+    single = m_lstItems[nFirst].get();
+    if (single) ForgetClosed(*single);
+    const TEntry moved = m_lstItems[nFirst];
+    std::move(at(m_lstItems, nMiddle), at(m_lstItems, nLast), at(m_lstItems, nFirst));
+    m_lstItems[nLast - 1] = moved;
+  } else if (nLast - nMiddle == 1) {
+    single = m_lstItems[nMiddle].get();
+    if (single) ForgetClosed(*single);
+    const TEntry moved = m_lstItems[nMiddle];
+    std::move_backward(at(m_lstItems, nFirst), at(m_lstItems, nMiddle), at(m_lstItems, nLast));
+    m_lstItems[nFirst] = moved;
+  } else {
+    std::rotate(at(m_lstItems, nFirst), at(m_lstItems, nMiddle), at(m_lstItems, nLast));
+  }
+  std::rotate(at(m_lstOutOfOrder, nFirst), at(m_lstOutOfOrder, nMiddle), at(m_lstOutOfOrder, nLast));
+  Place(nFirst, nLast);
+  if (single) {
+    NoteClosed(*single);
+  } else {
+    m_lstClosed.clear();
+    for (const TEntry& order : m_lstItems) {
+      if (order) NoteClosed(*order);
+    }
+  }
+  CountPair(nFirst);
+  CountPair(nFirst + (nLast - nMiddle));
+  CountPair(nLast);
+}
+
+void TOrderList::Reposition(std::int32_t nIndex) {
+  if (m_lstItems.size() < 2 || nIndex < 0 || static_cast<std::size_t>(nIndex) >= m_lstItems.size()) return;
+  const auto index = static_cast<std::size_t>(nIndex);
+  const auto last = m_lstItems.size() - 1;
+  const TRoteamentoOrder& order = OrderAt(m_lstItems, index);
+  // The rest of the list is in order when no pair but the order's own two is out of it, and its neighbours may
+  // stand one after the other.
+  const std::size_t own = m_lstOutOfOrder[index] + (index < last ? m_lstOutOfOrder[index + 1] : 0);
+  const bool restSorted =
+      m_nHoles == 0 && m_nOutOfOrder == own &&
+      (index == 0 || index == last || MayStandAfter(*m_lstItems[index + 1], *m_lstItems[index - 1]));
+  std::size_t target = 0;
+  if (restSorted) {
+    // The place after the last of the others after which the order may stand, counted without the order.
+    const auto without = [&](std::size_t other) -> const TRoteamentoOrder& {
+      return *m_lstItems[other < index ? other : other + 1];
+    };
+    std::size_t low = 0;
+    std::size_t high = last;
+    while (low < high) {
+      const std::size_t middle = low + (high - low) / 2;
+      if (MayStandAfter(order, without(middle))) {
+        low = middle + 1;
+      } else {
+        high = middle;
+      }
+    }
+    target = low;
+  } else {
+    if (index == last && MayStandAfter(order, OrderAt(m_lstItems, index - 1))) return;
+    // The first item from the end, the order itself left out, after which it may stand.
+    auto place = static_cast<std::ptrdiff_t>(last);
+    while (place >= 0 && (static_cast<std::size_t>(place) == index ||
+                          !MayStandAfter(order, OrderAt(m_lstItems, static_cast<std::size_t>(place))))) {
+      --place;
+    }
+    target = static_cast<std::ptrdiff_t>(index) < place ? static_cast<std::size_t>(place)
+                                                        : static_cast<std::size_t>(place + 1);
+  }
+  if (target > index) Rotate(index, index + 1, target + 1);
+  if (target < index) Rotate(target, index, index + 1);
+}
+
+std::vector<const TRoteamentoOrder*> TOrderList::Candidates(const std::string& strClOrdID, std::int64_t nVelmarID,
+                                                            std::int64_t nMessageID) const {
+  std::vector<const TRoteamentoOrder*> candidates;
+  const auto take = [&](const auto& byID, const auto& id) {
+    const auto found = byID.find(id);
+    if (found == byID.end()) return;
+    for (const TRoteamentoOrder* order : found->second) {
+      if (std::ranges::find(candidates, order) == candidates.end()) candidates.push_back(order);
+    }
+  };
+  if (!strClOrdID.empty()) take(m_dctByClOrdID, strClOrdID);
+  if (nVelmarID != -1) take(m_dctByVelmarID, nVelmarID);
+  if (nMessageID != -1) take(m_dctByMessageID, nMessageID);
+  return candidates;
+}
+
+std::int32_t TOrderList::PlaceOf(const TRoteamentoOrder& Order) const {
+  const std::int32_t index = Order.m_nListIndex;
+  if (index < 0 || static_cast<std::size_t>(index) >= m_lstItems.size()) return -1;
+  return m_lstItems[index].get() == &Order ? index : -1;
+}
+
+std::int32_t TOrderList::Lookup(const std::string& strClOrdID, std::optional<TDateTime> stopBefore,
+                                std::int64_t nVelmarID, std::int64_t nMessageID) const {
+  if (m_nHoles > 0) {
+    return stopBefore ? WalkFind(strClOrdID, *stopBefore, nVelmarID, nMessageID)
+                      : WalkIndexOf(strClOrdID, nVelmarID, nMessageID);
+  }
+  const std::vector<const TRoteamentoOrder*> candidates = Candidates(strClOrdID, nVelmarID, nMessageID);
+  if (candidates.empty()) return -1;
+  // The walk from the end answers the last match, unless it meets a closed order older than the moment first.
+  std::int32_t last = -1;
+  for (const TRoteamentoOrder* order : candidates) {
+    if (!Matches(*order, strClOrdID, nVelmarID, nMessageID)) continue;
+    last = std::max(last, PlaceOf(*order));
+  }
+  if (last < 0 || !stopBefore) return last;
+  if (m_nOutOfOrder > 0) return ClosedOlderAfter(last, *stopBefore) ? -1 : last;
+  // In the sorted list the closed orders older than the moment are the first ones.
+  const auto older = std::ranges::partition_point(
+      m_lstItems, [&](const TEntry& item) { return IsClosed(*item) && item->LastUpdate() < *stopBefore; });
+  return last >= older - m_lstItems.begin() - 1 ? last : -1;
+}
+
+std::int32_t TOrderList::IndexOf(const std::string& strClOrdID, std::int64_t nVelmarID, std::int64_t nMessageID) const {
+  return Lookup(strClOrdID, std::nullopt, nVelmarID, nMessageID);
+}
+
+std::int32_t TOrderList::Find(const std::string& strClOrdID, TDateTime stopBefore, std::int64_t nVelmarID,
+                              std::int64_t nMessageID) const {
+  return Lookup(strClOrdID, stopBefore, nVelmarID, nMessageID);
+}
+
+std::int32_t TOrderList::WalkIndexOf(const std::string& strClOrdID, std::int64_t nVelmarID,
+                                     std::int64_t nMessageID) const {
+  for (auto index = static_cast<std::int32_t>(m_lstItems.size()) - 1; index >= 0; --index) {
+    if (m_lstItems[index] && Matches(*m_lstItems[index], strClOrdID, nVelmarID, nMessageID)) return index;
+  }
+  return -1;
+}
+
+std::int32_t TOrderList::WalkFind(const std::string& strClOrdID, TDateTime stopBefore, std::int64_t nVelmarID,
+                                  std::int64_t nMessageID) const {
+  for (auto index = static_cast<std::int32_t>(m_lstItems.size()) - 1; index >= 0; --index) {
+    const TRoteamentoOrder& order = OrderAt(m_lstItems, static_cast<std::size_t>(index));
+    if (Matches(order, strClOrdID, nVelmarID, nMessageID)) return index;
+    // Everything before a closed order that is older than the one sought is closed and older still.
+    if (IsClosed(order) && order.LastUpdate() < stopBefore) return -1;
+  }
+  return -1;
+}
+
+void TOrderList::OrderChanging(const TRoteamentoOrder& Order) { m_lstChanging.emplace_back(&Order, PlaceOf(Order)); }
+
+void TOrderList::OrderChanged(const TRoteamentoOrder& Order) {
+  RemoveKeys(Order);
+  AddKeys(Order);
+  if (PlaceOf(Order) >= 0) {
+    ForgetClosed(Order);
+    NoteClosed(Order);
+  }
+  const auto changing =
+      std::ranges::find(m_lstChanging, &Order, &std::pair<const TRoteamentoOrder*, std::int32_t>::first);
+  if (changing == m_lstChanging.end()) return;
+  const std::int32_t place = changing->second;
+  m_lstChanging.erase(changing);
+  if (place >= 0 && static_cast<std::size_t>(place) < m_lstItems.size() && m_lstItems[place].get() == &Order) {
+    const auto index = static_cast<std::size_t>(place);
+    for (const std::size_t pair : {index, index + 1}) {
+      ForgetPair(pair);
+      CountPair(pair);
+    }
+    return;
+  }
+  // The list moved while the order changed: every pair is looked at again.
+  for (std::size_t pair = 1; pair < m_lstItems.size(); ++pair) {
+    ForgetPair(pair);
+    CountPair(pair);
+  }
+}
+
+bool TOrderList::IndexAgrees() const {
+  TOrderList fresh;
+  std::size_t holes = 0;
+  std::size_t outOfOrder = 0;
+  for (std::size_t index = 0; index < m_lstItems.size(); ++index) {
+    const TEntry& order = m_lstItems[index];
+    if (!order) ++holes;
+    if (order) fresh.AddKeys(*order);
+    if (index > 0 && order && m_lstItems[index - 1] && !MayStandAfter(*order, *m_lstItems[index - 1])) ++outOfOrder;
+  }
+  const auto sameSets = [](const auto& mine, const auto& theirs) {
+    if (mine.size() != theirs.size()) return false;
+    for (const auto& [id, orders] : mine) {
+      const auto found = theirs.find(id);
+      if (found == theirs.end()) return false;
+      auto a = orders;
+      auto b = found->second;
+      std::ranges::sort(a);
+      std::ranges::sort(b);
+      if (a != b) return false;
+    }
+    return true;
+  };
+  std::size_t marked = 0;
+  for (const std::uint8_t mark : m_lstOutOfOrder) marked += mark;
+  return holes == m_nHoles && outOfOrder == m_nOutOfOrder && marked == m_nOutOfOrder &&
+         m_lstOutOfOrder.size() == m_lstItems.size() && m_dctKeys.size() == m_lstItems.size() - m_nHoles &&
+         sameSets(m_dctByClOrdID, fresh.m_dctByClOrdID) && sameSets(m_dctByVelmarID, fresh.m_dctByVelmarID) &&
+         sameSets(m_dctByMessageID, fresh.m_dctByMessageID) &&
+         std::ranges::all_of(m_lstItems, [&](const TEntry& order) { return !order || order->m_pList == this; }) &&
+         std::ranges::all_of(m_lstItems, [&](const TEntry& order) { return !order || PlaceOf(*order) >= 0; }) &&
+         static_cast<std::size_t>(std::ranges::count_if(m_lstItems, [&](const TEntry& order) {
+           return order && IsClosed(*order) && m_lstClosed.contains(order.get());
+         })) == m_lstClosed.size();
+}
+
+}  // namespace velmar

@@ -1,0 +1,156 @@
+// A list of an account's orders, which owns them and keeps an index of them: by client order id, own id and message
+// id, and whether the list stands in its sort order (closed orders, then open ones, each group by last update). Every
+// change of the list goes through it, and an order tells the list that holds it when it changes one of its ids, its
+// last update or its close date, so that the index always answers what the walks from the end would. Lives where its
+// account lives: on the connector thread under the engine lock.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/date_time.h"
+
+namespace velmar {
+
+class TRoteamentoOrder;
+
+class TOrderList {
+ public:
+  using TItem = std::unique_ptr<TRoteamentoOrder>;
+  // What the list shows of an item: its order, which the list owns, or null for a hole. A plain pointer underneath,
+  // so that moving orders about costs what moving pointers does.
+  class TEntry {
+   public:
+    TRoteamentoOrder* get() const { return m_pOrder; }
+    TRoteamentoOrder* operator->() const { return m_pOrder; }
+    TRoteamentoOrder& operator*() const { return *m_pOrder; }
+    explicit operator bool() const { return m_pOrder != nullptr; }
+    friend bool operator==(const TEntry& Entry, std::nullptr_t) { return Entry.m_pOrder == nullptr; }
+
+   private:
+    friend class TOrderList;
+    TRoteamentoOrder* m_pOrder = nullptr;
+  };
+  using const_iterator = std::vector<TEntry>::const_iterator;
+  using const_reverse_iterator = std::vector<TEntry>::const_reverse_iterator;
+
+  TOrderList();
+  ~TOrderList();
+  TOrderList(TOrderList&& Other) noexcept;
+  TOrderList& operator=(TOrderList&& Other) noexcept;
+  TOrderList(const TOrderList&) = delete;
+  TOrderList& operator=(const TOrderList&) = delete;
+
+  std::size_t size() const { return m_lstItems.size(); }
+  bool empty() const { return m_lstItems.empty(); }
+  const TEntry& operator[](std::size_t nIndex) const { return m_lstItems[nIndex]; }
+  const TEntry& front() const { return m_lstItems.front(); }
+  const TEntry& back() const { return m_lstItems.back(); }
+  const_iterator begin() const { return m_lstItems.begin(); }
+  const_iterator end() const { return m_lstItems.end(); }
+  const_reverse_iterator rbegin() const { return m_lstItems.rbegin(); }
+  const_reverse_iterator rend() const { return m_lstItems.rend(); }
+
+  // A null item is a hole: the list is then damaged, and the lookups walk it as the plain functions do.
+  const TEntry& push_back(TItem Order);
+  const TEntry& emplace_back(TItem Order);
+  // Removes the item and hands its order to the caller.
+  TItem Take(std::size_t nIndex);
+  void erase(std::size_t nIndex);
+  void erase(const_iterator Item);
+  // Removes the orders that the predicate names, keeping the others in their order, and hands them over in theirs.
+  template <class Predicate>
+  TOrderList TakeIf(Predicate&& Names) {
+    std::vector<bool> named(m_lstItems.size());
+    for (std::size_t index = 0; index < m_lstItems.size(); ++index) {
+      named[index] = m_lstItems[index] && Names(*m_lstItems[index]);
+    }
+    return TakeNamed(named);
+  }
+  void clear();
+  void swap(TOrderList& Other) noexcept;
+
+  // Moves the item at nIndex, rotating those between, to the place that the sort order gives it among the others.
+  void Reposition(std::int32_t nIndex);
+
+  // The last order, from the end, that matches the ids; -1 for none.
+  std::int32_t IndexOf(const std::string& strClOrdID, std::int64_t nVelmarID, std::int64_t nMessageID) const;
+  // The same, but a closed order older than stopBefore, met from the end before a match, ends the search with -1.
+  std::int32_t Find(const std::string& strClOrdID, TDateTime stopBefore, std::int64_t nVelmarID,
+                    std::int64_t nMessageID) const;
+  // The walks themselves, which look at every order from the end. The find walk throws EListError at a hole.
+  std::int32_t WalkIndexOf(const std::string& strClOrdID, std::int64_t nVelmarID, std::int64_t nMessageID) const;
+  std::int32_t WalkFind(const std::string& strClOrdID, TDateTime stopBefore, std::int64_t nVelmarID,
+                        std::int64_t nMessageID) const;
+
+  bool HasHoles() const { return m_nHoles > 0; }
+  bool IsSorted() const { return m_nOutOfOrder == 0; }
+  // Whether the index agrees with the items, as built afresh from them; for tests.
+  bool IndexAgrees() const;
+
+  // Sent by an order of this list around a change of its ids or its place in the sort order.
+  void OrderChanging(const TRoteamentoOrder& Order);
+  void OrderChanged(const TRoteamentoOrder& Order);
+
+  // An order matches by its client order id when both carry one, or else by its message id or own id; -1 never
+  // matches an id.
+  static bool Matches(const TRoteamentoOrder& Order, const std::string& strClOrdID, std::int64_t nVelmarID,
+                      std::int64_t nMessageID);
+  // Closed orders come first, then open ones, each group ascending by its last update.
+  static bool MayStandAfter(const TRoteamentoOrder& Order, const TRoteamentoOrder& Before);
+
+ private:
+  // The ids under which the index holds an order, as the order carried them when last told.
+  struct TKeys {
+    std::string strClOrdID;
+    std::int64_t nVelmarID = -1;
+    std::int64_t nMessageID = -1;
+  };
+
+  TOrderList TakeNamed(const std::vector<bool>& Named);
+  void Adopt(TRoteamentoOrder& Order);
+  void AddKeys(const TRoteamentoOrder& Order);
+  void RemoveKeys(const TRoteamentoOrder& Order);
+  // Pair nIndex is the item at nIndex after the one before it; out of order when it may not stand there.
+  void ForgetPair(std::size_t nIndex);
+  void CountPair(std::size_t nIndex);
+  // std::rotate of the items [First, Last) that brings Middle first, keeping the pairs' marks.
+  void Rotate(std::size_t nFirst, std::size_t nMiddle, std::size_t nLast);
+  // The orders that carry one of these ids, each once.
+  std::vector<const TRoteamentoOrder*> Candidates(const std::string& strClOrdID, std::int64_t nVelmarID,
+                                                  std::int64_t nMessageID) const;
+  std::int32_t Lookup(const std::string& strClOrdID, std::optional<TDateTime> stopBefore, std::int64_t nVelmarID,
+                      std::int64_t nMessageID) const;
+  // Where the order stands, or -1.
+  std::int32_t PlaceOf(const TRoteamentoOrder& Order) const;
+  // Each order of [First, Last) learns where it stands.
+  void Place(std::size_t nFirst, std::size_t nLast);
+  // Whether a closed order older than the moment stands after nIndex.
+  bool ClosedOlderAfter(std::int32_t nIndex, TDateTime stopBefore) const;
+  void NoteClosed(const TRoteamentoOrder& Order);
+  void ForgetClosed(const TRoteamentoOrder& Order);
+
+  std::vector<TEntry> m_lstItems;
+  // One mark a pair: 1 when the item may not stand after the one before it; the first item's is 0.
+  std::vector<std::uint8_t> m_lstOutOfOrder;
+  std::size_t m_nOutOfOrder = 0;
+  std::size_t m_nHoles = 0;
+  std::unordered_map<const TRoteamentoOrder*, TKeys> m_dctKeys;
+  std::unordered_map<std::string, std::vector<const TRoteamentoOrder*>> m_dctByClOrdID;
+  std::unordered_map<std::int64_t, std::vector<const TRoteamentoOrder*>> m_dctByVelmarID;
+  std::unordered_map<std::int64_t, std::vector<const TRoteamentoOrder*>> m_dctByMessageID;
+  // The places of orders told to be changing, found before their sort keys move.
+  std::vector<std::pair<const TRoteamentoOrder*, std::int32_t>> m_lstChanging;
+  // The closed orders, by their place in the list.
+  struct TByPlace {
+    bool operator()(const TRoteamentoOrder* Left, const TRoteamentoOrder* Right) const;
+  };
+  std::set<const TRoteamentoOrder*, TByPlace> m_lstClosed;
+};
+
+}  // namespace velmar
