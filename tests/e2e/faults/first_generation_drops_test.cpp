@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 
 #include "e2e/faults/child_host.h"
 #include "e2e/faults/faults.h"
@@ -134,13 +135,18 @@ class TDropsHost {
     return open;
   }
 
-  // Fills half of an order that the server holds open, in whole lots of 100, or its last lot.
+  // Fills half of an order that the server holds open, in whole lots of 100, or its last lot. The library's own
+  // cancels and changes reach the server meanwhile, so an order may have closed or shrunk since it was looked at:
+  // then nothing is filled.
   void FillSomething() {
     const std::vector<sandbox::TOrder> open = Working();
     if (open.empty()) return;
     const sandbox::TOrder& order = open[m_Random() % open.size()];
     const int64_t quantity = order.OpenQuantity();
-    m_Sandbox.Krovan().FillOrder(order.strClOrdID, quantity > 100 ? quantity / 200 * 100 : quantity, 30.0);
+    try {
+      m_Sandbox.Krovan().FillOrder(order.strClOrdID, quantity > 100 ? quantity / 200 * 100 : quantity, 30.0);
+    } catch (const std::invalid_argument&) {
+    }
   }
 
   // Cancels an order that the server holds open, or gives it a new price.
