@@ -16,6 +16,11 @@
 namespace velmar::test {
 namespace {
 
+// A change of an order's price and quantity, with every other term left as the record's defaults keep it.
+ChangeOrderRec PriceAndQuantity(std::string strClOrdID, double dPrice, std::int64_t nQtd) {
+  return {.strClOrdID = std::move(strClOrdID), .dNewPrice = dPrice, .nNewQtd = nQtd};
+}
+
 constexpr TDateTime c_dtNow = 46'020.5;
 constexpr std::string_view c_stOrderResult = "StatusOrders";
 
@@ -207,49 +212,17 @@ TEST_F(AccountRequests, AnOrderWaitingForAnUpdateTellsSoAndOneWaitingForItsCance
 TEST_F(AccountRequests, AChangeIsRecordedForAWorkingOrderAndRefusedWithTheStateOtherwise) {
   TRoteamentoOrder* order = Confirmed("C1", 1);
   ASSERT_NE(order, nullptr);
-  EXPECT_EQ(m_Account->AddOrderChange({.strClOrdID = "C1",
-                                       .dNewPrice = 11.0,
-                                       .dNewStopPrice = 0,
-                                       .nNewQtd = 200,
-                                       .nNewMaxFloor = 0,
-                                       .dtNewDate = 0,
-                                       .ostOrderSource = TOrderOrigin{}},
-                                      7, m_strMessage),
-            order);
+  EXPECT_EQ(m_Account->AddOrderChange(PriceAndQuantity("C1", 11.0, 200), 7, m_strMessage), order);
   EXPECT_TRUE(m_strMessage.empty());
   EXPECT_EQ(order->Status(), TOrderStatus::bstClientCreated);
   EXPECT_EQ(order->ChangingQtd(), 200);
   EXPECT_EQ(m_Account->Checksum(), SumOfToday());
-  EXPECT_EQ(m_Account->AddOrderChange({.strClOrdID = "C1",
-                                       .dNewPrice = 12.0,
-                                       .dNewStopPrice = 0,
-                                       .nNewQtd = 200,
-                                       .nNewMaxFloor = 0,
-                                       .dtNewDate = 0,
-                                       .ostOrderSource = TOrderOrigin{}},
-                                      8, m_strMessage),
-            nullptr);
+  EXPECT_EQ(m_Account->AddOrderChange(PriceAndQuantity("C1", 12.0, 200), 8, m_strMessage), nullptr);
   EXPECT_EQ(m_strMessage, "Order status does not allow editing");
-  EXPECT_EQ(m_Account->AddOrderChange({.strClOrdID = "none",
-                                       .dNewPrice = 12.0,
-                                       .dNewStopPrice = 0,
-                                       .nNewQtd = 200,
-                                       .nNewMaxFloor = 0,
-                                       .dtNewDate = 0,
-                                       .ostOrderSource = TOrderOrigin{}},
-                                      8, m_strMessage),
-            nullptr);
+  EXPECT_EQ(m_Account->AddOrderChange(PriceAndQuantity("none", 12.0, 200), 8, m_strMessage), nullptr);
   EXPECT_EQ(m_strMessage, "Order not found");
   Confirmed("C2", 2, TOrderStatus::bstFilled);
-  EXPECT_EQ(m_Account->AddOrderChange({.strClOrdID = "C2",
-                                       .dNewPrice = 12.0,
-                                       .dNewStopPrice = 0,
-                                       .nNewQtd = 200,
-                                       .nNewMaxFloor = 0,
-                                       .dtNewDate = 0,
-                                       .ostOrderSource = TOrderOrigin{}},
-                                      9, m_strMessage),
-            nullptr);
+  EXPECT_EQ(m_Account->AddOrderChange(PriceAndQuantity("C2", 12.0, 200), 9, m_strMessage), nullptr);
   EXPECT_EQ(m_strMessage, "Order is already closed");
 }
 
@@ -267,14 +240,7 @@ TEST_F(AccountRequests, ARejectionUndoesAChangeOnlyWhenItNamesTheCurrentRequestA
     TStatisticCapture statistics;
     m_Account = NewAccount();
     TRoteamentoOrder* order = Confirmed("C1", 1);
-    m_Account->AddOrderChange({.strClOrdID = "C1",
-                               .dNewPrice = 11.0,
-                               .dNewStopPrice = 0,
-                               .nNewQtd = 200,
-                               .nNewMaxFloor = 0,
-                               .dtNewDate = 0,
-                               .ostOrderSource = TOrderOrigin{}},
-                              7, m_strMessage);
+    m_Account->AddOrderChange(PriceAndQuantity("C1", 11.0, 200), 7, m_strMessage);
     TRoteamentoOrder* matched = nullptr;
     EXPECT_TRUE(m_Account->NewMessageResult({.nMessageID = test.nMessageID,
                                              .ResultCode = TMessageResultCode::mrcRejectedBroker,
