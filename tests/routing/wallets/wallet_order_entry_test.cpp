@@ -21,6 +21,24 @@ namespace {
 // Orders for wallets of account A1 at broker 12.
 class WalletOrderEntry : public OrderEntryFixture {
  protected:
+  // The server's report of a new limit buy of 100 at 10 for account A1's wallet, as the day's first.
+  KrovanOrderRec NewBuyReport(std::int64_t nWalletID, std::string strClOrdID) const {
+    KrovanOrderRec report;
+    report.nBrokerID = 12;
+    report.strAccountID = "A1";
+    report.nWalletID = nWalletID;
+    report.AssetID = m_Stock->AssetID();
+    report.strClOrdID = std::move(strClOrdID);
+    report.Side = TOrderSide::bosBuy;
+    report.TipoOrdem = TOrderType::botLimit;
+    report.Validade = TOrderValidity::btfDay;
+    report.Status = TOrderStatus::bstNew;
+    report.nQtd = report.nLeavesQtd = 100;
+    report.dPrice = 10;
+    report.dtCreationDate = report.dtLastUpdate = Now();
+    report.nTaskID = -1;
+    return report;
+  }
   WalletOrderEntry() {
     Broker(12);
     m_Stock = &m_Market.AddStock("PETR4");
@@ -113,21 +131,7 @@ TEST_F(WalletOrderEntry, AFollowerWalletsOrderIsNeitherCancelledNorChanged) {
   for (const auto& c : cases) {
     ASSERT_NE(AddWallet(c.nWalletID, c.Type), nullptr);
     const std::string clOrdID = "F" + std::to_string(c.nWalletID);
-    KrovanOrderRec report;
-    report.nBrokerID = 12;
-    report.strAccountID = "A1";
-    report.nWalletID = c.nWalletID;
-    report.AssetID = m_Stock->AssetID();
-    report.strClOrdID = clOrdID;
-    report.Side = TOrderSide::bosBuy;
-    report.TipoOrdem = TOrderType::botLimit;
-    report.Validade = TOrderValidity::btfDay;
-    report.Status = TOrderStatus::bstNew;
-    report.nQtd = report.nLeavesQtd = 100;
-    report.dPrice = 10;
-    report.dtCreationDate = report.dtLastUpdate = Now();
-    report.nTaskID = -1;
-    m_Manager->SafeAddFullOrder(std::move(report));
+    m_Manager->SafeAddFullOrder(NewBuyReport(c.nWalletID, clOrdID));
     PumpMessages();
     ASSERT_NE(m_Manager->GetOrder(clOrdID, -1), nullptr) << clOrdID;
     m_Feed.Take();
@@ -260,23 +264,10 @@ TEST_F(WalletOrderEntry, TheWalletOfAnOrderWhoseCancelWaitedAwaitsItsAnswer) {
   const std::vector<TRoteamentoOrder*> waiting = {order};
   account->AddPendingCancelOrders(&waiting, TOrderOrigin{99}, "digest", "");
 
-  KrovanOrderRec report;
-  report.nBrokerID = 12;
-  report.strAccountID = "A1";
-  report.nWalletID = 8;
-  report.AssetID = m_Stock->AssetID();
-  report.strClOrdID = "W1";
+  KrovanOrderRec report = NewBuyReport(8, "W1");
   report.nMessageID = order->MessageID();
   report.nVelmarID = order->VelmarID();
-  report.Side = TOrderSide::bosBuy;
-  report.TipoOrdem = TOrderType::botLimit;
-  report.Validade = TOrderValidity::btfDay;
-  report.Status = TOrderStatus::bstNew;
-  report.nQtd = report.nLeavesQtd = 100;
-  report.dPrice = 10;
-  report.dtCreationDate = report.dtLastUpdate = Now();
   report.nEventID = 1;
-  report.nTaskID = -1;
   m_Manager->SafeAddFullOrder(std::move(report));
   PumpMessages();
 
