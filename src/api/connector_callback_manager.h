@@ -165,6 +165,17 @@ class TConnectorCallbackManager final : public TBaseCallbackManager,
     explicit TQueues(TWindowHandle window) : m_Window(window) {}
   };
 
+  // The registers that the last live item found, kept from one item and batch to the next while neither the assets
+  // nor that asset's series have been added, replaced or removed since: a flood of one series looks them up once.
+  // They also keep the registers alive across the host's calls, which may end the subscription. Connector thread.
+  struct TLiveTarget {
+    TDataSerieIdentifier SerieID;
+    std::shared_ptr<TDLLAssetRegister> Asset;
+    std::shared_ptr<TDLLSerieRegister> Serie;
+    std::uint64_t nAssetChanges = 0;  // of m_dctAssets, when they were found
+    std::uint64_t nSerieChanges = 0;  // of the asset's series
+  };
+
   // Live data is what the feed watchdog expects to see delivered.
   enum class TFeedKind : bool { Requested, Live };
 
@@ -242,6 +253,8 @@ class TConnectorCallbackManager final : public TBaseCallbackManager,
   void ProcessMessage(TMessage& message) override;
   void Dispatch(TMessageID id);
   void ProcessQuoteQueue();
+  // The registers of a live series that the host wants now; null when it does not.
+  const TLiveTarget* FindLiveTarget(const TDataSerieIdentifier& a_DataSerieID);
   void ProcessQuoteHistoryQueue();
   void ProcessProgressQueue();
   void ProcessOfferBookQueue();
@@ -251,6 +264,8 @@ class TConnectorCallbackManager final : public TBaseCallbackManager,
   // On a watchdog's thread, which a host callback may hold up for longer than the manager lives.
   static void OnFeedWatchdogStateChange(bool a_bStalled);
   static void OnEngineHealthStateChange(bool a_bFrozen);
+
+  TLiveTarget m_LastLive;  // connector thread
 
   // The connector thread alone sets the three pointers below, under this lock. Other threads share it to use them.
   mutable std::shared_mutex m_csRunning;

@@ -91,20 +91,40 @@ void TConnectorCallbackManager::Dispatch(TMessageID id) {
 // A live item reaches the host while its series is subscribed, and is then what the next one is compared with.
 void TConnectorCallbackManager::ProcessQuoteQueue() {
   Drain(m_Queues->m_mhQuoteSignal, c_nQuotesPerWakeUp, [this](TDataSerieQuote& quote) {
-    // The asset is looked up once, and its series in it.
-    const auto asset = FindAsset(quote.DataSerieID.AssetID);
-    if (!asset) return;
-    const auto serie = FindActiveSerie(*asset, quote.DataSerieID);
-    if (!serie) return;
+    const TLiveTarget* target = FindLiveTarget(quote.DataSerieID);
+    if (!target) return;
+    // The host's calls below do not run this loop, so the target's registers stay held until the item is done.
+    const TDLLAssetRegister& asset = *target->Asset;
+    TDLLSerieRegister& serie = *target->Serie;
     if (quote.DataSerieID.IsTradeSerie()) {
-      InvokeTradeCallback(quote, *asset, *serie);
-      InvokeTradeCallbackV2(quote, *asset, *serie);
-      InvokeChangeCotation(quote, *asset, *serie);
+      InvokeTradeCallback(quote, asset, serie);
+      InvokeTradeCallbackV2(quote, asset, serie);
+      InvokeChangeCotation(quote, asset, serie);
     }
-    InvokeQuoteCallback(quote, *asset, *serie);
+    InvokeQuoteCallback(quote, asset, serie);
     // A callback may have ended the subscription, which forgets the last item.
-    if (IsSubscriptionActive(serie->m_State)) serie->SetLastQuote(std::move(quote.pQuote));
+    if (IsSubscriptionActive(serie.m_State)) serie.SetLastQuote(std::move(quote.pQuote));
   });
+}
+
+const TConnectorCallbackManager::TLiveTarget* TConnectorCallbackManager::FindLiveTarget(
+    const TDataSerieIdentifier& a_DataSerieID) {
+  TLiveTarget& last = m_LastLive;
+  const bool current = last.Asset && last.nAssetChanges == m_dctAssets.Changes() &&
+                       last.nSerieChanges == last.Asset->m_DataSeries.Changes() && last.SerieID == a_DataSerieID;
+  if (!current) {
+    // The asset is looked up once, and its series in it.
+    auto asset = FindAsset(a_DataSerieID.AssetID);
+    if (!asset) return nullptr;
+    const auto* serie = asset->m_DataSeries.Find(a_DataSerieID);
+    if (!serie) return nullptr;
+    last.SerieID = a_DataSerieID;
+    last.Serie = *serie;
+    last.nAssetChanges = m_dctAssets.Changes();
+    last.nSerieChanges = asset->m_DataSeries.Changes();
+    last.Asset = std::move(asset);
+  }
+  return IsSubscriptionActive(last.Serie->m_State) ? &last : nullptr;
 }
 
 // History goes to the host whatever it has subscribed: it asked for it.

@@ -1,36 +1,40 @@
 #include "core/engine_lock.h"
 
-#include <condition_variable>
+#include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <utility>
 
 #include "core/mailboxes.h"
+#include "platform/locks.h"
 
 namespace velmar {
 namespace {
 
 // A plain mutex lets the thread that has just released it take it again before a sleeping waiter wakes. Tickets do not.
+// A free turn costs one atomic addition each way; a thread whose turn has not come sleeps on the turn's number, and
+// letting go makes a system call only while someone sleeps.
 class TTicketLock {
  public:
   void Acquire() {
-    std::unique_lock lock(m_Lock);
-    const std::uint64_t ticket = m_nNextTicket++;
-    m_Turn.wait(lock, [&] { return m_nServing == ticket; });
+    const std::uint32_t ticket = m_nNextTicket.fetch_add(1, std::memory_order_relaxed);
+    for (std::uint32_t serving; (serving = m_nServing.load(std::memory_order_acquire)) != ticket;) {
+      // Counted before the futex checks the turn again: whoever moves it on after that count sees it and wakes us.
+      m_nSleepers.fetch_add(1, std::memory_order_seq_cst);
+      if (m_nServing.load(std::memory_order_seq_cst) == serving) FutexWait(m_nServing, serving);
+      m_nSleepers.fetch_sub(1, std::memory_order_relaxed);
+    }
   }
 
   void Release() {
-    std::unique_lock lock(m_Lock);
-    const bool hasWaiters = ++m_nServing != m_nNextTicket;
-    lock.unlock();
-    if (hasWaiters) m_Turn.notify_all();
+    m_nServing.fetch_add(1, std::memory_order_seq_cst);
+    if (m_nSleepers.load(std::memory_order_seq_cst) > 0) FutexWakeAll(m_nServing);
   }
 
  private:
-  std::mutex m_Lock;
-  std::condition_variable m_Turn;
-  std::uint64_t m_nNextTicket = 0;
-  std::uint64_t m_nServing = 0;
+  // Numbers wrap; only equality is asked of them.
+  std::atomic<std::uint32_t> m_nNextTicket = 0;
+  std::atomic<std::uint32_t> m_nServing = 0;  // a futex word
+  std::atomic<std::uint32_t> m_nSleepers = 0;
 };
 
 TTicketLock& Tickets() {
@@ -39,38 +43,43 @@ TTicketLock& Tickets() {
   return tickets;
 }
 
-thread_local int t_nLockDepth = 0;
-thread_local int t_nExportDepth = 0;
-thread_local int t_nHostCallDepth = 0;
+// One thread-local block, so that a host call finds all three at one look-up.
+struct TDepths {
+  int nLock = 0;
+  int nExport = 0;
+  int nHostCall = 0;
+};
+thread_local TDepths t_Depths;
 
 }  // namespace
 
 TEngineLock::TEngineLock() {
-  if (t_nLockDepth++ == 0) Tickets().Acquire();
+  if (t_Depths.nLock++ == 0) Tickets().Acquire();
 }
 
 TEngineLock::~TEngineLock() {
-  if (--t_nLockDepth == 0) Tickets().Release();
+  if (--t_Depths.nLock == 0) Tickets().Release();
 }
 
-bool TEngineLock::IsHeldByCurrentThread() { return t_nLockDepth > 0; }
+bool TEngineLock::IsHeldByCurrentThread() { return t_Depths.nLock > 0; }
 
-TExportScope::TExportScope() : m_ConnectorLoop(g_nConnectorThreadID) { ++t_nExportDepth; }
+TExportScope::TExportScope() : m_ConnectorLoop(g_nConnectorThreadID) { ++t_Depths.nExport; }
 
-TExportScope::~TExportScope() { --t_nExportDepth; }
+TExportScope::~TExportScope() { --t_Depths.nExport; }
 
-bool InHostCallback() { return t_nHostCallDepth > 0; }
+bool InHostCallback() { return t_Depths.nHostCall > 0; }
 
-detail::THostCallScope::THostCallScope() : m_nReleasedDepth(t_nExportDepth == 0 ? std::exchange(t_nLockDepth, 0) : 0) {
-  ++t_nHostCallDepth;
+detail::THostCallScope::THostCallScope()
+    : m_nReleasedDepth(t_Depths.nExport == 0 ? std::exchange(t_Depths.nLock, 0) : 0) {
+  ++t_Depths.nHostCall;
   if (m_nReleasedDepth > 0) Tickets().Release();
 }
 
 detail::THostCallScope::~THostCallScope() {
-  --t_nHostCallDepth;
+  --t_Depths.nHostCall;
   if (m_nReleasedDepth == 0) return;
   Tickets().Acquire();
-  t_nLockDepth = m_nReleasedDepth;
+  t_Depths.nLock = m_nReleasedDepth;
 }
 
 }  // namespace velmar

@@ -1,6 +1,7 @@
 // A map that keeps its pairs in order of addition, with constant-time lookup and removal. Not thread-safe.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <ranges>
@@ -13,7 +14,8 @@
 namespace velmar {
 
 // Adding or removing invalidates iterators and the pointers that Find gave out. A value whose address must last is
-// held by std::unique_ptr.
+// held by std::unique_ptr. Changes() counts the pairs added, replaced and removed, so that a caller that keeps what it
+// found can tell that it is still what the map holds; a value changed in place through an iterator is not counted.
 template <class K, class V, class Hash = std::hash<K>, class Equal = std::equal_to<K>>
 class TListMap {
  public:
@@ -22,12 +24,16 @@ class TListMap {
   // Throws, and changes nothing, when the key is present.
   V& Add(K key, V value) {
     if (!m_dctIndexes.try_emplace(key, m_lstValues.size()).second) throw EListError("Duplicates not allowed");
+    ++m_nChanges;
     return m_lstValues.emplace_back(std::move(key), std::move(value)).second;
   }
 
   // A replaced value keeps its place in the order.
   V& AddOrSetValue(K key, V value) {
-    if (V* present = Find(key)) return *present = std::move(value);
+    if (V* present = Find(key)) {
+      ++m_nChanges;
+      return *present = std::move(value);
+    }
     return Add(std::move(key), std::move(value));
   }
 
@@ -42,6 +48,7 @@ class TListMap {
   std::optional<V> Remove(const K& key) {
     const auto index = TakeIndex(key);
     if (!index) return std::nullopt;
+    ++m_nChanges;
     std::optional<V> removed(std::move(m_lstValues[*index].second));
     if (*index + 1 < m_lstValues.size()) {
       m_lstValues[*index] = std::move(m_lstValues.back());
@@ -55,6 +62,7 @@ class TListMap {
   std::optional<V> RemoveStable(const K& key) {
     const auto index = TakeIndex(key);
     if (!index) return std::nullopt;
+    ++m_nChanges;
     std::optional<V> removed(std::move(m_lstValues[*index].second));
     m_lstValues.erase(m_lstValues.begin() + *index);
     for (auto i = *index; i < m_lstValues.size(); ++i) m_dctIndexes[m_lstValues[i].first] = i;
@@ -63,11 +71,13 @@ class TListMap {
 
   // The map is already empty when the values are destroyed, so their destructors may look into it.
   void Clear() {
+    ++m_nChanges;
     m_dctIndexes.clear();
     std::vector<TPair>().swap(m_lstValues);
   }
 
   std::size_t Count() const { return m_lstValues.size(); }
+  std::uint64_t Changes() const { return m_nChanges; }
   bool IsEmpty() const { return m_lstValues.empty(); }
   const TPair& At(std::size_t index) const { return m_lstValues.at(index); }
 
@@ -89,6 +99,7 @@ class TListMap {
 
   std::vector<TPair> m_lstValues;
   std::unordered_map<K, std::size_t, Hash, Equal> m_dctIndexes;
+  std::uint64_t m_nChanges = 0;
 };
 
 }  // namespace velmar

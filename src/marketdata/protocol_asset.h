@@ -125,6 +125,13 @@ class TZephelProtocolAsset {
   std::int64_t AssetNumberID() const { return m_nAssetNumberID; }
   const TAssetMarket& Market() const { return m_Market; }
   TWatch& Watch() { return m_Watch; }
+  // Whether the client follows the asset, as its processor last found, and the count of changes of the client's
+  // subscriptions that it found it at: the processor asks again once that count has moved.
+  struct TFollowed {
+    std::uint64_t nAtChange = UINT64_MAX;  // none yet
+    bool bFollowed = false;
+  };
+  TFollowed& Followed() const { return m_Followed; }
   // A contract so liquid that a pause in its tiny book means a lagging feed.
   bool CheckTiny() const { return m_bCheckTinyBook; }
   // Cleared once a newer asset number has taken over the same replayed asset.
@@ -255,6 +262,7 @@ class TZephelProtocolAsset {
   const bool m_bCheckTinyBook;
   bool m_bNotify = true;
   TWatch m_Watch;
+  mutable TFollowed m_Followed;
 
   std::int32_t m_nQtdMultiplier = 1;
   TPriceScale m_PriceScale{0};

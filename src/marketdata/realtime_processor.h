@@ -176,6 +176,8 @@ class TZephelClientRTProcessor : public TZephelClientProcessor {
   void ProcessTradeSignal(TZephelProtocolAsset& asset, const IntraSignal& trade, bool bFirst);
   void CheckTradeDelay(const TZephelProtocolAsset& asset, const IntraSignal& trade);
   void DeliverTrade(const TZephelProtocolAsset& asset, const IntraSignal& trade);
+  // Whether the client follows the asset: the subscriptions are searched only when they changed since the last time.
+  bool IsFollowed(const TZephelProtocolAsset& asset) const;
   void ProcessNewTrade(TByteSpan frame);
   void ProcessNewAgentTrade(TByteSpan frame);
   void ProcessAgentTradeCancel(TByteSpan frame);

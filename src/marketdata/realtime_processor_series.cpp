@@ -56,7 +56,7 @@ void TZephelClientRTProcessor::ProcessDataSerieQuote(TByteSpan frame) {
       ProcessTradeSignal(asset, *trade, signal.bFirst);
     } else {
       CountMessage(m_CountQuote, asset.Market());
-      if (m_dctSubcridedAssets.ContainsKey(asset.AssetID())) DeliverSerieItem(asset, signal);
+      if (IsFollowed(asset)) DeliverSerieItem(asset, signal);
     }
     m_ssrDataSerie.Done(signal.DataSerieID);
     return true;

@@ -62,7 +62,7 @@ void TZephelClientRTProcessor::ProcessTradeSignal(TZephelProtocolAsset& asset, c
 }
 
 void TZephelClientRTProcessor::DeliverTrade(const TZephelProtocolAsset& asset, const IntraSignal& trade) {
-  if (!m_dctSubcridedAssets.ContainsKey(asset.AssetID())) {
+  if (!IsFollowed(asset)) {
     AppendLogError("TZephelClientRTProcessor.ProcessTradeSignal: Dispose(a_pTrade) {}",
                    asset.AssetTranslateID().ToFileName());
   } else if (auto* host = g_ConnectorSender.load()) {
@@ -70,6 +70,14 @@ void TZephelClientRTProcessor::DeliverTrade(const TZephelProtocolAsset& asset, c
   } else if (auto* data = g_DataManager.load()) {
     data->AddTradeSignalSafe(asset.AssetTranslateID(), trade, SampleArrivalTime(c_nTradesPerTimeStamp));
   }
+}
+
+bool TZephelClientRTProcessor::IsFollowed(const TZephelProtocolAsset& asset) const {
+  auto& followed = asset.Followed();
+  if (const std::uint64_t changes = m_dctSubcridedAssets.Changes(); followed.nAtChange != changes) {
+    followed = {.nAtChange = changes, .bFollowed = m_dctSubcridedAssets.ContainsKey(asset.AssetID())};
+  }
+  return followed.bFollowed;
 }
 
 void TZephelClientRTProcessor::CheckTradeDelay(const TZephelProtocolAsset& asset, const IntraSignal& trade) {

@@ -189,7 +189,9 @@ class TCustomClientProcessor {
   TFrameVerdict VerifyHTTPHeader(TByteSpan data) const;
   TFrameVerdict Discard(TByteSpan data, std::uint8_t id) const;
   std::size_t WalkBuffer();
-  void DispatchFrame(TByteSpan frame, std::uint8_t id);
+  // `now` is the clock's reading for the frame, 0 to read it; it comes back as the end of the frame's handling, which
+  // the next frame of the same walk takes as its own.
+  void DispatchFrame(TByteSpan frame, std::uint8_t id, std::int64_t& now);
   void ProcessHTTPHeader(TByteSpan header);
   void HandleCorruptBuffer(std::size_t position);
   void HandleBufferError(TCloseReasonType reason);

@@ -48,6 +48,7 @@ void TCustomClientProcessor::ProcessBuffer(TByteSpan data) {
 // Returns how many bytes it consumed. A handler may empty the buffer, so its size is read anew for each frame.
 std::size_t TCustomClientProcessor::WalkBuffer() {
   std::size_t position = 0;
+  std::int64_t now = 0;
   while (position < m_nBufSize && !m_bBufferError) {
     const TByteSpan rest(m_arBuffer.data() + position, m_nBufSize - position);
     const auto [id, size] = VerifyBuffer(rest);
@@ -56,7 +57,7 @@ std::size_t TCustomClientProcessor::WalkBuffer() {
       break;
     }
     if (id != MsgInvalid) {
-      DispatchFrame(rest.first(size), id);
+      DispatchFrame(rest.first(size), id, now);
     } else if (position == 0) {
       // Garbage behind a good frame is skipped, but garbage with nothing before it means that the stream is lost.
       HandleCorruptBuffer(position);
@@ -114,15 +115,19 @@ TCustomClientProcessor::TFrameVerdict TCustomClientProcessor::Discard(TByteSpan 
   return {MsgInvalid, std::max<std::size_t>(distance, 1)};
 }
 
-void TCustomClientProcessor::DispatchFrame(TByteSpan frame, std::uint8_t id) {
-  // One reading of the clock serves the ping manager, the handler's timings and all that the frame's handling asks.
-  m_nFrameTime = GetNanoTickCount();
+void TCustomClientProcessor::DispatchFrame(TByteSpan frame, std::uint8_t id, std::int64_t& now) {
+  // One reading of the clock serves the ping manager, the handler's timings and all that the frame's handling asks. The
+  // frames of one walk follow each other at once, so the end of one frame's timing is the start of the next.
+  m_nFrameTime = now != 0 ? now : GetNanoTickCount();
+  now = 0;
   const TFrameClock frameClock(m_nFrameTime);
   m_Parent.PingManager().UpdateLastRecvMsgAt(m_nFrameTime);
   try {
-    m_Received.AddMessage(id, frame.size(), ProcessMessage(frame, id));
+    const std::int64_t elapsed = ProcessMessage(frame, id);
+    m_Received.AddMessage(id, frame.size(), elapsed);
     m_nLastDecodedMsg = id;
     m_nLastDecodedMsgSize = frame.size();
+    now = m_nFrameTime + std::max<std::int64_t>(elapsed, 0);
   } catch (const std::exception& error) {
     m_Log("TCustomClientProcessor.ProcessBuffer: MsgID={} ERROR={}", id, DescribeException(error));
     TExceptionObject::SilentException(

@@ -51,6 +51,12 @@ class TBriefLock {
 };
 static_assert(sizeof(std::atomic<int>) == sizeof(int));
 
+// A word that threads sleep on: FutexWait returns once the word no longer holds `value`, or after a wake-up, or for no
+// reason, so its caller checks what it waits for again; FutexWakeAll wakes every thread asleep on the word.
+void FutexWait(std::atomic<std::uint32_t>& word, std::uint32_t value);
+void FutexWakeAll(std::atomic<std::uint32_t>& word);
+static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t));
+
 enum class TEventReset : std::uint8_t {
   Manual,  // stays set, and lets every waiter through, until Reset
   Auto,    // lets one waiter through

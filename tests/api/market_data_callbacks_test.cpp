@@ -119,6 +119,38 @@ TEST_F(MarketDataCallbacks, EachTradeIsComparedWithTheOneDeliveredBeforeIt) {
   EXPECT_EQ(host.Count("trade2"), std::size(cases));
 }
 
+// What a trade found of its series is kept for the next ones; a callback that changes the subscriptions in the middle
+// of a batch rules the very next trade of it.
+TEST_F(MarketDataCallbacks, ASubscriptionChangedByACallbackInsideABatchRulesTheNextTrade) {
+  SetTradeCallbackV2(OnTradeV2);
+  ASSERT_EQ(SubscribeTicker(u"PETR4", u"B"), BV_OK);
+  host.On("trade2", [](const THostCall& call) {
+    const std::string& number = call.lstArguments[1];
+    if (number == "2" && call.lstArguments[0] == "PETR4/B/0") {
+      // Once: ended and taken again, so that the series starts anew with nothing delivered before.
+      static bool renewed = false;
+      if (std::exchange(renewed, true)) return;
+      EXPECT_EQ(UnsubscribeTicker(u"PETR4", u"B"), BV_OK);
+      EXPECT_EQ(SubscribeTicker(u"PETR4", u"B"), BV_OK);
+    } else if (number == "3") {
+      EXPECT_EQ(UnsubscribeTicker(u"PETR4", u"B"), BV_OK);
+      EXPECT_EQ(SubscribeTicker(u"VALE3", u"B"), BV_OK);
+    }
+  });
+  {
+    const TThreadPause pause(g_nConnectorThreadID);
+    for (const std::uint32_t number : {1, 2, 2, 3, 4}) Trade(TradeAt(c_dtTrade, number, 10));
+    Sender().AddQuoteRTSafe({TDataSerieIdentifier::CreateTradeSerie(c_Vale3), TradeAt(c_dtTrade, 5, 10)});
+    Trade(TradeAt(c_dtTrade, 6, 10));
+  }
+  ASSERT_TRUE(host.WaitFor("trade2 VALE3/B/0")) << host.Text();
+  Settle(g_nConnectorThreadID);
+  // The second trade 2 is not an edit: the renewed subscription had delivered nothing.
+  EXPECT_THAT(host.Texts("trade2"),
+              ElementsAre("trade2 PETR4/B/0 1 10 0", "trade2 PETR4/B/0 2 10 0", "trade2 PETR4/B/0 2 10 0",
+                          "trade2 PETR4/B/0 3 10 0", "trade2 VALE3/B/0 5 10 0"));
+}
+
 TEST_F(MarketDataCallbacks, HistoryAndInvalidTickersComeWithoutASubscription) {
   SetHistoryTradeCallbackV2(THost::Record<"history2">);
   SetInvalidTickerCallback(THost::Record<"invalid">);

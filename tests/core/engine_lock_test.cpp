@@ -36,6 +36,31 @@ TEST(EngineLock, AThreadThatRetakesItAtOnceDoesNotStarveTheExports) {
   const std::jthread second(callExports);
 }
 
+// Threads that queue for it while it is held sleep, and each is woken in turn: none takes it beside another, and none
+// is left asleep when it is let go.
+TEST(EngineLock, ThreadsThatWaitForItTakeItOneAtATimeAndAllGetIt) {
+  constexpr int Threads = 6, Turns = 2000;
+  int holders = 0, most = 0;
+  long long turns = 0;
+  {
+    std::vector<std::jthread> threads;
+    for (int t = 0; t < Threads; ++t) {
+      threads.emplace_back([&] {
+        for (int i = 0; i < Turns; ++i) {
+          const TEngineLock lock;
+          most = std::max(most, ++holders);
+          // Held across a yield, so that the others queue and fall asleep on it.
+          if (i % 10 == 0) std::this_thread::yield();
+          ++turns;
+          --holders;
+        }
+      });
+    }
+  }
+  EXPECT_EQ(turns, Threads * Turns);
+  EXPECT_EQ(most, 1);
+}
+
 TEST(EngineLock, ACallbackMayCallAnExportOrWaitForAHostThreadInsideOne) {
   const TEngineLock lock;
   {

@@ -284,6 +284,27 @@ TEST_F(ZephelRealTime, BarsGoToTheHostAndDailyBarsToTheCalculationSide) {
   EXPECT_THAT(m_Recorder.Take<TDataSerieQuote>(), IsEmpty());
 }
 
+// Whether the client follows an asset is kept from one message of it to the next, and asked again once the
+// subscriptions have changed.
+TEST_F(ZephelRealTime, TradesOfAnAssetReachTheHostOnlyWhileItIsFollowed) {
+  const auto trades = TDataSerieIdentifier::CreateTradeSerie(PETR4);
+  Push({FullTrade(3025), FullTrade(3026)});
+  EXPECT_EQ(Trades().size(), 2U);
+
+  m_Client->UnSubscribeDataSerie(trades);
+  m_Client->UnsubscribeOfferBook(PETR4);
+  Push({FullTrade(3027)});
+  EXPECT_THAT(Trades(), IsEmpty());
+  EXPECT_EQ(m_Log.Count("ProcessTradeSignal: Dispose(a_pTrade) PETR4_B_0"), 1);
+
+  m_Client->SubscribeDataSerie(trades, TFrequencySerieUpdate::fsuRealTime);
+  Push({FullTrade(3028)});
+  const auto again = Trades();
+  ASSERT_EQ(again.size(), 1U);
+  EXPECT_EQ(again[0].dPrice, 30.28);
+  EXPECT_EQ(m_Log.Count("Dispose(a_pTrade)"), 1);
+}
+
 TEST_F(ZephelRealTime, SingleEventsAndAgentTrades) {
   auto agentTrade = TFields().VarText("PETR4").U8('B').VarInt(c_nNowCode).VarInt(9).Double(30.5).VarInt(100);
   Push({AssetMessage(TReply::TradeCancel, TFields().VarInt(c_nNowCode).VarInt(9)),
