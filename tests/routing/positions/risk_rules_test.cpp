@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include <cstring>
+#include <limits>
 
 #include "risk_position_fixture.h"
 
@@ -76,6 +77,25 @@ TEST_F(RiskRules, ATimeLimitStoredAsTextIsRewrittenAsItsEightBytes) {
   const auto position = Loaded();
   EXPECT_DOUBLE_EQ(position->ControlRisk().dtTimeLimit, EncodeTime(17, 0, 0, 0));
   EXPECT_EQ(AccountKey().ReadBinary("TimeLimitV2"), DoubleBytes(EncodeTime(17, 0, 0, 0)));
+}
+
+// Eight bytes that hold no finite number are unreadable, as a value of another size is.
+TEST_F(RiskRules, StoredTimesThatAreNoFiniteNumberLoadAsUnreadable) {
+  for (const double stored : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                              -std::numeric_limits<double>::infinity()}) {
+    AccountKey().WriteString("TypeEdit", "2");
+    for (const char* name : {"TimeLimitV2", "TimeDelayed", "ControlTime", "LastUpdate"}) {
+      AccountKey().WriteBinary(name, DoubleBytes(stored));
+    }
+    const auto position = Loaded();
+    const TControlRisk& rules = position->ControlRisk();
+    EXPECT_DOUBLE_EQ(rules.dtTimeLimit, EncodeTime(17, 0, 0, 0)) << stored;
+    EXPECT_EQ(AccountKey().ReadBinary("TimeLimitV2"), DoubleBytes(EncodeTime(17, 0, 0, 0))) << stored;
+    EXPECT_DOUBLE_EQ(rules.dtTimeDelayed, EncodeTime(0, 1, 0, 0)) << stored;
+    EXPECT_EQ(rules.dtControlTime, 0) << stored;
+    EXPECT_EQ(rules.dtLastUpdate, 0) << stored;
+    EXPECT_FALSE(position->IsBlockedCountdown(false)) << stored;
+  }
 }
 
 TEST_F(RiskRules, ATimeLockShorterThanAMinuteLoadsAsOneMinute) {
@@ -191,6 +211,17 @@ TEST_F(RiskRules, ALockWithoutAStoredValueRefusesWithMinusOne) {
   position.Rules().dtControlTime = c_dtDay + EncodeTime(11, 0, 0, 0);
   AccountKey().WriteString("IndexBlockedBy", "-1");
   AccountKey().WriteString("BlockedBy", "Set by the server");
+  EXPECT_FALSE(Admits(position, {"PETR4", 'B'}, c_nBuy));
+  EXPECT_DOUBLE_EQ(m_dValue, -1);
+  EXPECT_EQ(m_strMessage, "Set by the server");
+}
+
+TEST_F(RiskRules, ALockWhoseStoredValueIsNoFiniteNumberRefusesWithMinusOne) {
+  TRiskPosition position;
+  position.Rules().dtControlTime = c_dtDay + EncodeTime(11, 0, 0, 0);
+  AccountKey().WriteString("IndexBlockedBy", "-1");
+  AccountKey().WriteString("BlockedBy", "Set by the server");
+  AccountKey().WriteBinary("BlockedValue", DoubleBytes(std::numeric_limits<double>::quiet_NaN()));
   EXPECT_FALSE(Admits(position, {"PETR4", 'B'}, c_nBuy));
   EXPECT_DOUBLE_EQ(m_dValue, -1);
   EXPECT_EQ(m_strMessage, "Set by the server");
