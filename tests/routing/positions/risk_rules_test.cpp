@@ -357,6 +357,19 @@ TEST_F(RiskRules, ABlockSummaryTakesTheServerLockTime) {
   EXPECT_FALSE(position.IsBlockedCountdown(false));
 }
 
+TEST_F(RiskRules, ASummaryLockTimeThatIsNoFiniteNumberIsNotTaken) {
+  for (const double until : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+    TRiskPosition position;
+    TVelmarRiskInnerSummaryItem summary;
+    summary.State = TRiskState::rsBlock;
+    summary.dtUntil = until;
+    position.UpdateVelmarRiskInnerSummary(&summary);
+    EXPECT_TRUE(position.ServerRiskActive()) << until;
+    EXPECT_EQ(position.ControlRisk().dtControlTime, 0) << until;
+    EXPECT_FALSE(position.IsBlockedCountdown(false)) << until;
+  }
+}
+
 TEST_F(RiskRules, AnInoperativeSummaryForgetsTheMergeMarker) {
   TRiskPosition position;
   AccountKey().WriteString("HasMergedCfg", "1");
@@ -396,6 +409,40 @@ TEST_F(RiskRules, AgreeingServerRulesLetLaterOnesIn) {
   EXPECT_DOUBLE_EQ(position.ControlRisk().dLossPosition, 800);
   EXPECT_TRUE(position.HasRiskInnerInfo());
   EXPECT_EQ(AccountKey().ReadString("LossPosition"), "800");
+}
+
+// A server record with a limit or time that is no finite number is not taken; a sound one later still is.
+TEST_F(RiskRules, ServerRulesWithANumberThatIsNotFiniteAreIgnored) {
+  constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  const std::pair<const char*, double TVelmarRiskInner::*> fields[] = {
+      {"MaxLoss", &TVelmarRiskInner::dMaxLoss},
+      {"MaxGain", &TVelmarRiskInner::dMaxGain},
+      {"MaxDrawDown", &TVelmarRiskInner::dMaxDrawDown},
+      {"RejectOrders", &TVelmarRiskInner::dtRejectOrders},
+      {"RejectChanges", &TVelmarRiskInner::dtRejectChanges},
+      {"BatchQty", &TVelmarRiskInner::dBatchQty},
+      {"BatchPos", &TVelmarRiskInner::dBatchPos}};
+  for (const auto& [name, field] : fields) {
+    for (const double bad : {nan, inf, -inf}) {
+      TRiskPosition position;
+      position.Rules().bBlockLossPosition = true;
+      position.Rules().dLossPosition = 500;
+      AccountKey().WriteString("HasMergedCfg", "1");
+      AccountKey().DeleteValue("LossPosition");
+      TVelmarRiskInner broken = ServerRules(800);
+      broken.*field = bad;
+      position.UpdateVelmarRiskInnerInfo(&broken);
+      EXPECT_DOUBLE_EQ(position.ControlRisk().dLossPosition, 500) << name << " " << bad;
+      EXPECT_FALSE(position.HasRiskInnerInfo()) << name << " " << bad;
+      EXPECT_FALSE(position.IsMerging()) << name << " " << bad;
+      EXPECT_FALSE(AccountKey().ValueExists("LossPosition")) << name << " " << bad;
+
+      const TVelmarRiskInner sound = ServerRules(800);
+      position.UpdateVelmarRiskInnerInfo(&sound);
+      EXPECT_DOUBLE_EQ(position.ControlRisk().dLossPosition, 800) << name << " " << bad;
+    }
+  }
 }
 
 TEST_F(RiskRules, DifferingServerRulesWithoutAMarkerAreIgnoredForGood) {
