@@ -196,6 +196,9 @@ TSha256Digest DigestWithInstructions(TByteSpan bytes) {
 #endif
 #ifndef VELMAR_SHA256_CLONES
 #define VELMAR_SHA256_CLONES [[gnu::target_clones("bmi2", "default")]]
+#define VELMAR_SHA256_LANE_CLONES [[gnu::target_clones("avx2", "default")]]
+#else
+#define VELMAR_SHA256_LANE_CLONES
 #endif
 VELMAR_SHA256_CLONES TSha256Digest Sha256WithoutShaInstructions(TByteSpan bytes) {
   if (bytes.size() == 8) return DigestOfEight(bytes.data());
@@ -226,7 +229,8 @@ using TLanes = std::uint32_t __attribute__((vector_size(32)));
 
 #define VELMAR_LANES_ROTR(x, count) (((x) >> (count)) | ((x) << (32 - (count))))
 
-VELMAR_SHA256_CLONES std::array<std::uint32_t, 8> Sha256HeadsOfWords(const std::array<std::uint64_t, 8>& words) {
+// With AVX2 the eight lanes are one register, which the rotations by shifts need two of without.
+VELMAR_SHA256_LANE_CLONES std::array<std::uint32_t, 8> Sha256HeadsOfWords(const std::array<std::uint64_t, 8>& words) {
   std::array<TLanes, 64> w;
   for (std::size_t i = 0; i < 16; ++i) w[i] = TLanes{};
   for (std::size_t lane = 0; lane < words.size(); ++lane) {
