@@ -32,6 +32,8 @@ struct TLineOrigin {
   TThreadID ThreadID = 0;
   TLocalTime LocalTime;
   TServerTime ServerTime;
+
+  bool operator==(const TLineOrigin&) const = default;
 };
 
 // Whether a time in milliseconds since the date epoch lies within the calendar's years, 1601 to 9999.
@@ -66,6 +68,11 @@ class TEventLogFile {
   void EndLine(std::size_t start);
   // Writes the first `size` bytes of the buffer and keeps the rest.
   void WriteOut(std::size_t size);
+
+  // The columns before the text of the last line, and whose they were: the lines of one message mostly share their
+  // thread and their millisecond.
+  std::optional<TLineOrigin> m_LastOrigin;
+  std::string m_strLastPrefix;
 
   std::optional<TFile> m_File;
   std::int64_t m_nOwnStart = 0;  // where the lines of this object begin in the open file

@@ -3,6 +3,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace velmar {
 namespace {
 
@@ -79,17 +83,104 @@ std::uint32_t BigEndianWord(const std::uint8_t* bytes) {
   Compress(state, w);
 }
 
-// A message of eight bytes, as the text log's check values are, in its one block, padding known.
-[[gnu::always_inline]] inline TSha256Digest DigestOfEight(const std::uint8_t* bytes) {
+// The first 16 words of the schedule of a message of eight bytes, as the text log's check values are: its one block,
+// padding known.
+[[gnu::always_inline]] inline std::array<std::uint32_t, 64> ScheduleOfEight(const std::uint8_t* bytes) {
   std::array<std::uint32_t, 64> w{};
   w[0] = BigEndianWord(bytes);
   w[1] = BigEndianWord(bytes + 4);
   w[2] = 0x8000'0000;
   w[15] = 64;
+  return w;
+}
+
+[[gnu::always_inline]] inline TSha256Digest DigestOfEight(const std::uint8_t* bytes) {
+  std::array<std::uint32_t, 64> w = ScheduleOfEight(bytes);
   std::array<std::uint32_t, 8> state = c_arInitialState;
   Compress(state, w);
   return DigestOf(state);
 }
+
+// The same through the processor's SHA-256 instructions, where it has them: a block in about a tenth of the
+// instructions. Each takes two rounds on the state held as ABEF and CDGH, and two more build the schedule four words
+// at a time. Lanes move by blends and shuffles alone, whose forms build in every preset.
+#if defined(__x86_64__)
+#define VELMAR_SHA256_INSTRUCTIONS 1
+
+[[gnu::target("sha,sse4.1")]] void CompressWithInstructions(std::array<std::uint32_t, 8>& state,
+                                                            const std::uint32_t* schedule) {
+  const auto* words = reinterpret_cast<const __m128i*>(schedule);
+  const auto* constants = reinterpret_cast<const __m128i*>(c_arRoundConstants.data());
+  const __m128i dcba = _mm_loadu_si128(reinterpret_cast<const __m128i*>(state.data()));
+  const __m128i hgfe = _mm_loadu_si128(reinterpret_cast<const __m128i*>(state.data() + 4));
+  const __m128i cdab = _mm_shuffle_epi32(dcba, 0xB1);
+  const __m128i efgh = _mm_shuffle_epi32(hgfe, 0x1B);
+  __m128i abef = _mm_shuffle_epi32(_mm_blend_epi16(efgh, cdab, 0x0F), 0x4E);
+  __m128i cdgh = _mm_blend_epi16(efgh, cdab, 0xF0);
+  const __m128i startAbef = abef;
+  const __m128i startCdgh = cdgh;
+
+  __m128i message[4] = {_mm_loadu_si128(words), _mm_loadu_si128(words + 1), _mm_loadu_si128(words + 2),
+                        _mm_loadu_si128(words + 3)};
+  for (int group = 0; group < 16; ++group) {
+    __m128i& current = message[group % 4];
+    if (group >= 4) {
+      // Words 4g to 4g+3 from those 16, 15, 7 and 2 before them.
+      const __m128i& older = message[(group + 1) % 4];
+      const __m128i& recent = message[(group + 3) % 4];
+      const __m128i& middle = message[(group + 2) % 4];
+      const __m128i sevenBefore = _mm_shuffle_epi32(_mm_blend_epi16(middle, recent, 0x03), 0x39);
+      const __m128i partial = _mm_add_epi32(_mm_sha256msg1_epu32(current, older), sevenBefore);
+      current = _mm_sha256msg2_epu32(partial, recent);
+    }
+    const __m128i roundInput = _mm_add_epi32(current, _mm_loadu_si128(constants + group));
+    cdgh = _mm_sha256rnds2_epu32(cdgh, abef, roundInput);
+    abef = _mm_sha256rnds2_epu32(abef, cdgh, _mm_shuffle_epi32(roundInput, 0x0E));
+  }
+  abef = _mm_add_epi32(abef, startAbef);
+  cdgh = _mm_add_epi32(cdgh, startCdgh);
+
+  const __m128i feba = _mm_shuffle_epi32(abef, 0x1B);
+  const __m128i dchg = _mm_shuffle_epi32(cdgh, 0xB1);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(state.data()), _mm_blend_epi16(feba, dchg, 0xF0));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(state.data() + 4),
+                   _mm_shuffle_epi32(_mm_blend_epi16(feba, dchg, 0x0F), 0x4E));
+}
+
+// Asked once: a processor does not change its instructions while the library runs.
+bool HasShaInstructions() {
+  static const bool s_bHas = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("sha") && __builtin_cpu_supports("sse4.1");
+  }();
+  return s_bHas;
+}
+
+TSha256Digest DigestWithInstructions(TByteSpan bytes) {
+  std::array<std::uint32_t, 8> state = c_arInitialState;
+  std::array<std::uint32_t, 16> schedule;
+  const auto compress = [&](const std::uint8_t* block) {
+    for (std::size_t i = 0; i < schedule.size(); ++i) schedule[i] = BigEndianWord(block + 4 * i);
+    CompressWithInstructions(state, schedule.data());
+  };
+  if (bytes.size() == 8) {
+    const std::array<std::uint32_t, 64> w = ScheduleOfEight(bytes.data());
+    CompressWithInstructions(state, w.data());
+    return DigestOf(state);
+  }
+  const std::size_t whole = bytes.size() / c_nBlockSize * c_nBlockSize;
+  for (std::size_t offset = 0; offset < whole; offset += c_nBlockSize) compress(bytes.data() + offset);
+  std::array<std::uint8_t, 2 * c_nBlockSize> tail{};
+  const std::size_t rest = bytes.size() - whole;
+  if (rest > 0) std::memcpy(tail.data(), bytes.data() + whole, rest);
+  tail[rest] = 0x80;
+  const std::size_t tailSize = rest + 1 + c_nLengthSize <= c_nBlockSize ? c_nBlockSize : 2 * c_nBlockSize;
+  const std::uint64_t bits = static_cast<std::uint64_t>(bytes.size()) * 8;
+  for (std::size_t i = 0; i < c_nLengthSize; ++i) tail[tailSize - 1 - i] = static_cast<std::uint8_t>(bits >> (8 * i));
+  for (std::size_t offset = 0; offset < tailSize; offset += c_nBlockSize) compress(tail.data() + offset);
+  return DigestOf(state);
+}
+#endif
 
 }  // namespace
 
@@ -106,7 +197,7 @@ std::uint32_t BigEndianWord(const std::uint8_t* bytes) {
 #ifndef VELMAR_SHA256_CLONES
 #define VELMAR_SHA256_CLONES [[gnu::target_clones("bmi2", "default")]]
 #endif
-VELMAR_SHA256_CLONES TSha256Digest Sha256(TByteSpan bytes) {
+VELMAR_SHA256_CLONES TSha256Digest Sha256WithoutShaInstructions(TByteSpan bytes) {
   if (bytes.size() == 8) return DigestOfEight(bytes.data());
   std::array<std::uint32_t, 8> state = c_arInitialState;
   const std::size_t whole = bytes.size() / c_nBlockSize * c_nBlockSize;
@@ -123,6 +214,13 @@ VELMAR_SHA256_CLONES TSha256Digest Sha256(TByteSpan bytes) {
   for (std::size_t offset = 0; offset < tailSize; offset += c_nBlockSize) CompressBlock(state, tail.data() + offset);
 
   return DigestOf(state);
+}
+
+TSha256Digest Sha256(TByteSpan bytes) {
+#ifdef VELMAR_SHA256_INSTRUCTIONS
+  if (HasShaInstructions()) return DigestWithInstructions(bytes);
+#endif
+  return Sha256WithoutShaInstructions(bytes);
 }
 
 }  // namespace velmar

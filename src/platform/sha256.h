@@ -12,6 +12,10 @@ namespace velmar {
 
 using TSha256Digest = std::array<std::uint8_t, 32>;
 
+// Through the processor's SHA-256 instructions where it has them.
 TSha256Digest Sha256(TByteSpan bytes);
+// Always the portable way, which machines without those instructions take (and so does a run under valgrind, which
+// hides them); for tests, which check both.
+TSha256Digest Sha256WithoutShaInstructions(TByteSpan bytes);
 
 }  // namespace velmar
