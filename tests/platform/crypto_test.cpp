@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 
 #include "platform/files.h"
 #include "platform/sha256.h"
@@ -42,6 +43,21 @@ TEST(Digests, TheOneCallSha256GivesThePublishedValues) {
     for (int size = 0; size <= 200; ++size) {
       EXPECT_EQ(BytesToHex(digest(AsBytes(text))), BytesToHex(Digest(haSHA256, text))) << size;
       text += static_cast<char>(size * 37 + 11);
+    }
+  }
+}
+
+// Eight words side by side: each lane's head is that of its own digest, whatever stands in the other lanes.
+TEST(Digests, TheHeadsOfEightWordsAreThoseOfTheirOwnDigests) {
+  std::mt19937_64 random(5);
+  for (int round = 0; round < 200; ++round) {
+    std::array<std::uint64_t, 8> words;
+    for (std::uint64_t& word : words) word = round == 0 ? 0 : round == 1 ? ~std::uint64_t{0} : random();
+    const std::array<std::uint32_t, 8> heads = Sha256HeadsOfWords(words);
+    for (std::size_t lane = 0; lane < words.size(); ++lane) {
+      const TBytes digest = Digest(haSHA256, TByteSpan(RecordBytes(words[lane])));
+      const std::uint32_t expected = digest[0] | digest[1] << 8 | digest[2] << 16 | std::uint32_t{digest[3]} << 24;
+      ASSERT_EQ(heads[lane], expected) << round << " " << lane;
     }
   }
 }
