@@ -196,6 +196,9 @@ TSha256Digest DigestWithInstructions(TByteSpan bytes) {
 #endif
 #ifndef VELMAR_SHA256_CLONES
 #define VELMAR_SHA256_CLONES [[gnu::target_clones("bmi2", "default")]]
+#define VELMAR_SHA256_LANE_CLONES [[gnu::target_clones("avx2", "default")]]
+#else
+#define VELMAR_SHA256_LANE_CLONES
 #endif
 VELMAR_SHA256_CLONES TSha256Digest Sha256WithoutShaInstructions(TByteSpan bytes) {
   if (bytes.size() == 8) return DigestOfEight(bytes.data());
@@ -215,6 +218,57 @@ VELMAR_SHA256_CLONES TSha256Digest Sha256WithoutShaInstructions(TByteSpan bytes)
 
   return DigestOf(state);
 }
+
+namespace {
+
+// Eight digests side by side, one in each lane: every operation of a round serves all eight. Its values are passed
+// to no function, whose way of taking them would differ between the clones.
+using TLanes = std::uint32_t __attribute__((vector_size(32)));
+
+}  // namespace
+
+#define VELMAR_LANES_ROTR(x, count) (((x) >> (count)) | ((x) << (32 - (count))))
+
+// With AVX2 the eight lanes are one register, which the rotations by shifts need two of without.
+VELMAR_SHA256_LANE_CLONES std::array<std::uint32_t, 8> Sha256HeadsOfWords(const std::array<std::uint64_t, 8>& words) {
+  std::array<TLanes, 64> w;
+  for (std::size_t i = 0; i < 16; ++i) w[i] = TLanes{};
+  for (std::size_t lane = 0; lane < words.size(); ++lane) {
+    // The word's bytes, lowest first, as big-endian words of the message.
+    w[0][lane] = __builtin_bswap32(static_cast<std::uint32_t>(words[lane]));
+    w[1][lane] = __builtin_bswap32(static_cast<std::uint32_t>(words[lane] >> 32));
+  }
+  w[2] = TLanes{} + 0x8000'0000U;
+  w[15] = TLanes{} + 64U;
+  for (std::size_t i = 16; i < 64; ++i) {
+    const TLanes s0 = VELMAR_LANES_ROTR(w[i - 15], 7) ^ VELMAR_LANES_ROTR(w[i - 15], 18) ^ (w[i - 15] >> 3);
+    const TLanes s1 = VELMAR_LANES_ROTR(w[i - 2], 17) ^ VELMAR_LANES_ROTR(w[i - 2], 19) ^ (w[i - 2] >> 10);
+    w[i] = w[i - 16] + s0 + w[i - 7] + s1;
+  }
+  TLanes a = TLanes{} + c_arInitialState[0], b = TLanes{} + c_arInitialState[1], c = TLanes{} + c_arInitialState[2],
+         d = TLanes{} + c_arInitialState[3], e = TLanes{} + c_arInitialState[4], f = TLanes{} + c_arInitialState[5],
+         g = TLanes{} + c_arInitialState[6], h = TLanes{} + c_arInitialState[7];
+  for (std::size_t i = 0; i < 64; ++i) {
+    const TLanes t1 = h + (VELMAR_LANES_ROTR(e, 6) ^ VELMAR_LANES_ROTR(e, 11) ^ VELMAR_LANES_ROTR(e, 25)) +
+                      (g ^ (e & (f ^ g))) + c_arRoundConstants[i] + w[i];
+    const TLanes t2 =
+        (VELMAR_LANES_ROTR(a, 2) ^ VELMAR_LANES_ROTR(a, 13) ^ VELMAR_LANES_ROTR(a, 22)) + ((a & b) | (c & (a | b)));
+    h = g;
+    g = f;
+    f = e;
+    e = d + t1;
+    d = c;
+    c = b;
+    b = a;
+    a = t1 + t2;
+  }
+  a += c_arInitialState[0];
+  std::array<std::uint32_t, 8> heads;
+  for (std::size_t lane = 0; lane < heads.size(); ++lane) heads[lane] = __builtin_bswap32(a[lane]);
+  return heads;
+}
+
+#undef VELMAR_LANES_ROTR
 
 TSha256Digest Sha256(TByteSpan bytes) {
 #ifdef VELMAR_SHA256_INSTRUCTIONS

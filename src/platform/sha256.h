@@ -18,4 +18,9 @@ TSha256Digest Sha256(TByteSpan bytes);
 // hides them); for tests, which check both.
 TSha256Digest Sha256WithoutShaInstructions(TByteSpan bytes);
 
+// The first four bytes, read little-endian, of the digests of eight messages of eight bytes each, the little-endian
+// bytes of each word: for callers with many such messages, as the text log's check values are, where the eight side
+// by side cost about as much as two one at a time.
+std::array<std::uint32_t, 8> Sha256HeadsOfWords(const std::array<std::uint64_t, 8>& words);
+
 }  // namespace velmar

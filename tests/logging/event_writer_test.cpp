@@ -566,6 +566,26 @@ TEST_F(EventLog, LinesWaitForAFileThatCanBeOpened) {
   EXPECT_THAT(Texts("b.log"), ElementsAre("kept"));
 }
 
+// Without a file, lines wait up to 4 MiB (4,194,304 bytes); those that would start beyond it are dropped, and what
+// was kept goes to the next file with its check values.
+TEST_F(EventLog, LinesThatWaitForAFileStopAtFourMebibytes) {
+  ReplaceFile(Path("blocked"), "a file where the folder should be");
+  TEventLogFile file;
+  file.Open(Path("blocked/a.log"));
+  // Each line takes 15 bytes of thread and check columns, 37 of the empty origin's times, 946 of text and 2 of its
+  // break: 1,000.
+  const std::string text(946, 'x');
+  for (int i = 0; i < 4'300; ++i) file.Append(fmt::format("{:04}", i) + text.substr(4), {});
+  file.Flush();
+  file.Open(Path("b.log"));
+  file.Flush();
+
+  const std::vector<std::string> texts = Texts("b.log");
+  // The line at 4,194,000 starts within the limit; the next, at 4,195,000, does not.
+  ASSERT_EQ(texts.size(), 4'195U);
+  EXPECT_THAT(texts.back(), StartsWith("4194x"));
+}
+
 TEST_F(EventLog, DescribesTheMachine) {
   InitializeLogs();
   AppendLogMachineDiag();
