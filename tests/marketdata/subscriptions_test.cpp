@@ -166,6 +166,22 @@ TEST_F(ZephelSubscriptions, ANewLoginRenewsWhatIsStillWantedInOrder) {
   EXPECT_THAT(Describe(Sent()), ElementsAre("77 PETR4", "79 PETR4", "77 VALE3", "52 PETR4", "48 PETR4", "48 VALE3"));
 }
 
+// Neither the wait for room nor the renewal after the login sends it a second time.
+TEST_F(ZephelSubscriptions, WhatIsAskedForDuringAnOutageGoesOutOnceAfterTheLogin) {
+  LogIn();
+  m_Client->SubscribeDataSerie(Trades(PETR4), fsuRealTime);
+  ASSERT_THAT(Describe(Sent()), ElementsAre("77 PETR4"));
+  DropConnection();
+  m_Client->SubscribeDataSerie(Trades(VALE3), fsuRealTime);
+  m_Client->SubscribeTinyBook(VALE3);
+  m_Client->SubscribeTunnel(VALE3);
+  Settle(m_Client->ThreadID());
+  LogInAgain();
+  Pass(2s);
+  Pass(2s);
+  EXPECT_THAT(Describe(Sent()), testing::UnorderedElementsAre("77 PETR4", "77 VALE3", "79 VALE3", "100 VALE3"));
+}
+
 TEST_F(ZephelSubscriptions, AnUnansweredRequestThatIsTakenBackDuringAnOutageStaysAway) {
   LogIn();
   for (const auto& asset : {PETR4, VALE3}) {

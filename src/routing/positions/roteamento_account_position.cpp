@@ -427,6 +427,12 @@ std::string TRoteamentoAccountPosition::GetPathControlRisk(bool bFromLoad) const
 void TRoteamentoAccountPosition::DateChanged() {
   WalkAssets([](TRoteamentoAccountAsset& asset) { asset.DateChanged(); });
   RefreshBrokerage();
+  // The new day's results of the whole account, with its brokerage, in custody and in the day alike.
+  if (m_Roteamento && m_Corretora) {
+    if (TRoteamentoBasicAccount* account = m_Corretora->GetBasicAccountByID(m_strAccount, m_strSubAccount)) {
+      m_Roteamento->Subscribers().NotifyFinancialResultChange(m_Corretora, true, true, nullptr, account);
+    }
+  }
   TRoteamentoBasicPosition::DateChanged();
 }
 
