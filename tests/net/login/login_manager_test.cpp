@@ -151,9 +151,12 @@ TEST_F(LoginManager, TheRoutingManagerHearsOfARoutingConnectionThatWentDownOnceU
 }
 
 TEST_F(LoginManager, CountsRefusedCredentialsUntilASuccess) {
-  for (const auto result : {actWrongPass, act2FA, actExpiredToken, actWrongPass}) {
+  for (const auto result : {actWrongPass, act2FA, actExpiredToken}) {
     Deliver(WM_LOGIN_FAIL, TLoginResultState{.actResult = result});
   }
+  // A login that waits for its second factor has not succeeded yet.
+  Deliver(WM_LOGIN_RESULT, LoginInfoType{.LoginResult = act2FA}, Ana());
+  Deliver(WM_LOGIN_FAIL, TLoginResultState{.actResult = actWrongPass});
   Deliver(WM_LOGIN_RESULT, LoginInfoType{}, Ana());
   Deliver(WM_LOGIN_FAIL, TLoginResultState{.actResult = actError});
   for (const char* line : {"Result=WrongPass LoginFailCount=0", "Result=ExpiredToken LoginFailCount=1",
