@@ -6,6 +6,7 @@
 #include <random>
 
 #include "platform/files.h"
+#include "platform/md5.h"
 #include "platform/sha256.h"
 #include "platform/text.h"
 #include "support/temp_data_folder.h"
@@ -44,6 +45,23 @@ TEST(Digests, TheOneCallSha256GivesThePublishedValues) {
       EXPECT_EQ(BytesToHex(digest(AsBytes(text))), BytesToHex(Digest(haSHA256, text))) << size;
       text += static_cast<char>(size * 37 + 11);
     }
+  }
+}
+
+// The one-call MD5: the published values, and every length around the block's edges against the general digest.
+TEST(Digests, TheOneCallMd5GivesThePublishedValues) {
+  const std::pair<std::string_view, std::string_view> published[] = {
+      {"", "D41D8CD98F00B204E9800998ECF8427E"},
+      {"abc", "900150983CD24FB0D6963F7D28E17F72"},
+      {"message digest", "F96B697D7CB7938D525A2F31AAF161D0"},
+      {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
+       "57EDF4A22BE3C955AC49DA2E2107B67A"}};
+  for (const auto& [text, expected] : published) EXPECT_EQ(BytesToHex(Md5(AsBytes(text))), expected) << text;
+
+  std::string text;
+  for (int size = 0; size <= 200; ++size) {
+    EXPECT_EQ(BytesToHex(Md5(AsBytes(text))), BytesToHex(Digest(haMD5, text))) << size;
+    text += static_cast<char>(size * 37 + 11);
   }
 }
 
