@@ -1,5 +1,6 @@
 #include "core/md5.h"
 
+#include "platform/md5.h"
 #include "platform/text.h"
 
 namespace velmar {
@@ -12,12 +13,9 @@ std::string TMD5::AsGUID() {
   return '{' + digits + '}';
 }
 
-std::string GetMD5Text(std::string_view text) { return HexDigest(THashAlgorithm::haMD5, Utf8ToAnsi(text)); }
+// Each order's password digest is one of these, made without a context of the general digests.
+std::string GetMD5Text(std::string_view text) { return LowerCase(GetMD5TextUpper(text)); }
 
-std::string GetMD5TextUpper(std::string_view text) {
-  TMD5 md5;
-  md5.Update(Utf8ToAnsi(text));
-  return md5.AsString();
-}
+std::string GetMD5TextUpper(std::string_view text) { return BytesToHex(Md5(AsBytes(Utf8ToAnsi(text)))); }
 
 }  // namespace velmar

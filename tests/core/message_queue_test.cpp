@@ -396,5 +396,25 @@ TEST_F(MessageQueue, AMissingReceiverOrNumberIsReportedAndTheItemKept) {
   EXPECT_EQ(nameless.Get(), 2);
 }
 
+// Each container names its own failure, and none of them posts without a receiver or a message number.
+TEST_F(MessageQueue, EachContainerReportsAFailedWakeUpInItsOwnWords) {
+  const TLogCapture log;
+  const TMessageStackHandler<int> stack(NoWindow, WM_CLOCK);
+  TMessageQueueHandler<int> nameless(window.Handle(), 0);
+  TMessageQueueDictionaryHandler<int, int> keyed(window.Handle(), 0);
+  std::deque<int> items;
+  std::mutex lock;
+  EXPECT_TRUE(nameless.TrySend(1));
+  keyed.Send(1, 2);
+  AddMessageToQueue(NoWindow, WM_CLOCK, 3, items, lock);
+  for (const char* text : {"TMessageStackHandler<T>.Create Failed : WM_CLOCK", "TrySend Failed : WM_NULL",
+                           "TMessageDictionaryHandler.Send: Failed | WM_NULL", "AddMessageToQueue Failed : WM_CLOCK"}) {
+    EXPECT_EQ(log.Count(text), 1) << text;
+  }
+  EXPECT_EQ(log.Lines().size(), 4u) << log.Text();
+  EXPECT_EQ(WakeUps(), 0u);
+  EXPECT_EQ(GetMessageFromQueue(items, lock), 3);
+}
+
 }  // namespace
 }  // namespace velmar

@@ -52,6 +52,65 @@ TEST_F(ZephelSubscriptions, ThirtySeriesAreOutstandingAndTheNewestWaitingOneGoes
   EXPECT_TRUE(m_Log.Contains("Done: [DataSerie] | [Timeout] |"));
 }
 
+// Stands in for the calculation thread, which learns from the client that a series will bring no first item.
+class TSubscribeFailures {
+ public:
+  TSubscribeFailures() { g_CalcDaemonThreadID = m_Thread.ThreadID(); }
+  ~TSubscribeFailures() { g_CalcDaemonThreadID = 0; }
+
+  // The series told of so far, which are then forgotten.
+  std::vector<TDataSerieIdentifier> Take() {
+    std::vector<TDataSerieIdentifier> series;
+    m_Thread.Run([&] { series = std::exchange(m_lstSeries, {}); });
+    return series;
+  }
+
+ private:
+  std::vector<TDataSerieIdentifier> m_lstSeries;
+  TLoopThread m_Thread{[this](TMessage& message) {
+    if (message.ID() != WM_SUBSCRIBE_FAIL) return;
+    const auto& [asset, serie] = message.Get<TAssetIdentifier, std::optional<TDataSerieIdentifier>>();
+    if (serie && serie->AssetID == asset) m_lstSeries.push_back(*serie);
+  }};
+};
+
+// Only an answer of the known layout to an outstanding request completes it, and ends the series' wait for data.
+TEST_F(ZephelSubscriptions, AnAnswerOfAnotherLayoutOrToNoRequestCompletesNothing) {
+  TSubscribeFailures failures;
+  LogIn();
+  for (int i = 1; i <= 31; ++i) m_Client->SubscribeDataSerie(Trades(Stock(i)), fsuRealTime);
+  const auto first = Sent();
+  ASSERT_EQ(first.size(), 30U);
+
+  auto otherLayout = SubscribeResponse(first[0]);
+  otherLayout[4] = 1;
+  const auto noRequest = Reply(TReply::SubscribeResponse, TFields().U8(0).VarInt(1'000'000).U8(0).Text16(""));
+  Push({otherLayout, noRequest});
+  EXPECT_THAT(Sent(), IsEmpty());
+  EXPECT_THAT(failures.Take(), IsEmpty());
+
+  Push({SubscribeResponse(first[0], 2)});
+  EXPECT_THAT(Describe(Sent()), ElementsAre("77 S31"));
+  EXPECT_THAT(failures.Take(), ElementsAre(Trades(Stock(1))));
+}
+
+// The server has said that it does not know the asset: its series are not asked for, and take no room.
+TEST_F(ZephelSubscriptions, ASeriesOfAnInvalidAssetIsDoneWithoutBeingSent) {
+  TSubscribeFailures failures;
+  LogIn();
+  m_Client->SubscribeDataSerie(Trades(PETR4), fsuRealTime);
+  Push({SubscribeResponse(Sent().at(0), 1)});
+  EXPECT_THAT(failures.Take(), ElementsAre(Trades(PETR4)));
+
+  const auto daily = TDataSerieIdentifier::CreateDailySerie(PETR4);
+  m_Client->SubscribeDataSerie(daily, fsuRealTime);
+  // Only its ticker information is asked for, which would tell that the server knows the asset again.
+  EXPECT_THAT(IdsOf(Sent()), ElementsAre(84));
+  EXPECT_THAT(failures.Take(), ElementsAre(daily));
+  for (int i = 1; i <= 30; ++i) m_Client->SubscribeDataSerie(Trades(Stock(i)), fsuRealTime);
+  EXPECT_EQ(Sent().size(), 30U);
+}
+
 TEST_F(ZephelSubscriptions, BooksGoOutInBatchesOfThirtyNewestFirst) {
   LogIn();
   RunOn(m_Client->ThreadID(), [&] {
@@ -105,6 +164,22 @@ TEST_F(ZephelSubscriptions, ANewLoginRenewsWhatIsStillWantedInOrder) {
   m_Client->UnSubscribeDataSerie(Trades(gone));
   LogInAgain();
   EXPECT_THAT(Describe(Sent()), ElementsAre("77 PETR4", "79 PETR4", "77 VALE3", "52 PETR4", "48 PETR4", "48 VALE3"));
+}
+
+// Neither the wait for room nor the renewal after the login sends it a second time.
+TEST_F(ZephelSubscriptions, WhatIsAskedForDuringAnOutageGoesOutOnceAfterTheLogin) {
+  LogIn();
+  m_Client->SubscribeDataSerie(Trades(PETR4), fsuRealTime);
+  ASSERT_THAT(Describe(Sent()), ElementsAre("77 PETR4"));
+  DropConnection();
+  m_Client->SubscribeDataSerie(Trades(VALE3), fsuRealTime);
+  m_Client->SubscribeTinyBook(VALE3);
+  m_Client->SubscribeTunnel(VALE3);
+  Settle(m_Client->ThreadID());
+  LogInAgain();
+  Pass(2s);
+  Pass(2s);
+  EXPECT_THAT(Describe(Sent()), testing::UnorderedElementsAre("77 PETR4", "77 VALE3", "79 VALE3", "100 VALE3"));
 }
 
 TEST_F(ZephelSubscriptions, AnUnansweredRequestThatIsTakenBackDuringAnOutageStaysAway) {

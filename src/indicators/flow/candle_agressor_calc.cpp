@@ -44,6 +44,7 @@ std::array<TCandleAgressorCalc::TTopPrice, 3> TCandleAgressorCalc::TopPrices(con
 TCandleAgressorCalc::TCandleAgressorCalc(std::int32_t nID, TCustomCalcSGDB* a_pdbData, ParamArray lstParams)
     : TTradeCandlesCalc(nID, IndicatorType::itCandleAgressor, a_pdbData, std::move(lstParams), std::nullopt) {
   if (m_pdbTradeData) m_dContractMult = dynamic_cast<TCustomCalcPriceSGDB&>(*a_pdbData).ContractMult();
+  ListenToTrades();
 }
 
 void TCandleAgressorCalc::LoadParams() {

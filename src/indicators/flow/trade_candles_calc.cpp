@@ -19,7 +19,11 @@ TTradeCandlesCalc<TCandle>::TTradeCandlesCalc(std::int32_t nID, IndicatorType a_
   m_Asset = dynamic_cast<TCalcAsset*>(&base->Data()->ParentAsset());
   m_pdbTradeData = std::make_unique<TCustomCalcPriceSGDB>(
       *base->Data(), false, a_Frequency.value_or(base->CurrentFrequency()), nullptr, 1, 1, TSerieLevel::lvTrade);
-  m_pdbTradeData->AddNotifiable(this, 0);
+}
+
+template <class TCandle>
+void TTradeCandlesCalc<TCandle>::ListenToTrades() {
+  if (m_pdbTradeData) m_pdbTradeData->AddNotifiable(this, 0);
 }
 
 template <class TCandle>

@@ -39,6 +39,9 @@ class TTradeCandlesCalc : public TCalcIndicatorData {
   TTradeCandlesCalc(std::int32_t nID, IndicatorType a_itType, TCustomCalcSGDB* a_pdbData, ParamArray lstParams,
                     std::optional<TFrequencySerieUpdate> a_Frequency);
 
+  // Each calculator registers with its trade series once it is whole, so that the series knows it by its own class
+  // name and no trade reaches it half made.
+  void ListenToTrades();
   // Renko and Range bars, which hold their trades by the price rule at the next bar's very moment.
   bool RangeBars() const;
   // A Range or Renko bar at the base cursor that the trade can no longer belong to: a price above a close at the high,

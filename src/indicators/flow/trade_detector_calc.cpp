@@ -30,7 +30,9 @@ constexpr std::int32_t c_nLadderGrowth = 1'200;  // rows that a far price may ad
 
 TTradeDetectorCalc::TTradeDetectorCalc(std::int32_t nID, TCustomCalcSGDB* a_pdbData, ParamArray lstParams)
     : TTradeCandlesCalc(nID, IndicatorType::itTradeDetectorPrice, a_pdbData, std::move(lstParams),
-                        TFrequencySerieUpdate::fsuUnknown) {}
+                        TFrequencySerieUpdate::fsuUnknown) {
+  ListenToTrades();
+}
 
 void TTradeDetectorCalc::LoadParams() {
   TCalcIndicatorData::LoadParams();

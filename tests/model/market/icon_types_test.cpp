@@ -29,5 +29,37 @@ TEST(IconTypes, TheResourceIsNoPartOfTheIdentity) {
   EXPECT_EQ(icons.size(), 3U);
 }
 
+TEST(IconTypes, BlanksAroundTheNameHashAlikeButDoNotMakeTheSameIcon) {
+  const auto icon = TIconIdentifier::Create("ABC", TIconType::itCompany, TIconDimension::id32x32, TIconTheme::ithColor,
+                                            TIconFormat::ifSVG);
+  auto padded = icon;
+  padded.strIcon = " ABC\t";
+  EXPECT_NE(padded, icon);
+  EXPECT_EQ(std::hash<TIconIdentifier>{}(padded), std::hash<TIconIdentifier>{}(icon));
+  EXPECT_EQ(icon.ToString(), "ABC | Company | 32x32 | SVG | Normal");
+}
+
+TEST(IconTypes, ADecoratedCopyKeepsEverythingElse) {
+  auto icon = TIconIdentifier::Create("PETR4", TIconType::itCompany, TIconDimension::id20x20, TIconTheme::ithBlack,
+                                      TIconFormat::ifPNG);
+  icon.strResource = "petr";
+  const auto delayed = icon.WithDecoration(TIconDecoration::idDelay);
+  EXPECT_EQ(delayed.strResource, "petr");
+  EXPECT_EQ(delayed.ImageListID(),
+            (TImageListIdentifier{TIconType::itCompany, TIconDimension::id20x20, TIconTheme::ithBlack,
+                                  TIconFormat::ifPNG, TIconDecoration::idDelay}));
+  EXPECT_NE(delayed, icon);
+}
+
+TEST(IconTypes, AValueWithoutANameReadsUnknownInEveryText) {
+  EXPECT_EQ(IconTypeToString(TIconType{5}), "Unknown");
+  EXPECT_EQ(IconFormatToString(TIconFormat{4}), "Unknown");
+  EXPECT_EQ(IconDimensionToString(TIconDimension{8}), "Unknown");
+  EXPECT_EQ(IconThemeToString(TIconTheme{4}), "Unknown");
+  EXPECT_EQ(IconDecorationToString(TIconDecoration{5}), "Unknown");
+  EXPECT_EQ(IconThemeToString(TIconTheme::ithUnknown), "Unknown");
+  EXPECT_EQ(IconDimensionToString(TIconDimension::id54x54), "54x54");
+}
+
 }  // namespace
 }  // namespace velmar

@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "routing/accounts/sub_account_file.h"
 #include "routing/positions/roteamento_account_asset.h"
+#include "routing/positions/roteamento_account_position.h"
 #include "support/test_clock.h"
 #include "support/test_loader.h"
 #include "support/trading_day.h"
@@ -301,6 +302,21 @@ TEST_F(AccountBrokerageRefresh, ARefreshedBrokerageTellsTheFinancialListenersOfT
   EXPECT_EQ(listener.lstCalls[0].Corretora, &broker);
   EXPECT_EQ(listener.lstCalls[0].Account, &account);
   EXPECT_TRUE(listener.lstCalls[0].bUpdateBrokerage);
+  EXPECT_TRUE(listener.lstCalls[0].bBoth);
+  EXPECT_EQ(listener.lstCalls[0].Asset, nullptr);
+}
+
+// At the change of the day the whole account's results are recomputed, and the financial listeners told of it.
+TEST_F(AccountBrokerageRefresh, TheDayChangeOfAnAccountsPositionTellsTheFinancialListenersOfTheWholeAccount) {
+  TCorretora& broker = Broker(10);
+  TRoteamentoAccount& account = *broker.GetAccountByID("A1", false, {});
+  TFinancialListener listener;
+  m_Manager->Subscribers().AddFinancialSubscriber(&listener);
+  account.Position()->DateChanged();
+  m_Manager->Subscribers().RemoveFinancialSubscriber(&listener);
+  ASSERT_EQ(listener.lstCalls.size(), 1U);
+  EXPECT_EQ(listener.lstCalls[0].Corretora, &broker);
+  EXPECT_EQ(listener.lstCalls[0].Account, &account);
   EXPECT_TRUE(listener.lstCalls[0].bBoth);
   EXPECT_EQ(listener.lstCalls[0].Asset, nullptr);
 }

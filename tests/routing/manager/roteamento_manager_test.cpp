@@ -122,6 +122,19 @@ TEST_F(RoteamentoManager, EndOfThePositionLoadGoesToTheMainLog) {
   PumpMessages();
 }
 
+// The lines of a history and of the active strategies name the kind of answer, as that of the positions does.
+TEST_F(RoteamentoManager, HandedOverHistoriesAndStrategiesNameTheirKindOfAnswer) {
+  m_Manager->SafeAddOrderHistory({.nBrokerID = 88, .strAccountID = "A", .ResultType = TKrovanResultType::hrtPartial});
+  m_Manager->SafeAddActiveStrategies({.nBrokerID = 88, .strAccountID = "A"}, TKrovanResultType::hrtFinal);
+  EXPECT_TRUE(
+      m_Log.Contains("TRoteamentoManager.SafeAddOrderHistory : BrokerID=88 Conta=A OrderTodayCount=0 "
+                     "OrderHistoryCount=0 OrderReplayCount=0 Type=Partial"))
+      << m_Log.Text();
+  EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.SafeAddActiveStrategies : BrokerID=88 Conta=A Result=Final "))
+      << m_Log.Text();
+  PumpMessages();
+}
+
 TEST_F(RoteamentoManager, HandlerFailureIsReportedAndTheNextMessageIsServed) {
   SafePostMessage(m_Manager->GetHandle(), WM_KROVAN_ALIVE, std::int32_t{1});
   SafePostMessage(m_Manager->GetHandle(), WM_KROVAN_OCO_RETURN);
