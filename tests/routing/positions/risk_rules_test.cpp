@@ -217,7 +217,7 @@ TEST_F(RiskRules, ALockWithoutAStoredValueRefusesWithMinusOne) {
 }
 
 TEST_F(RiskRules, ALockWhoseStoredValueIsNoFiniteNumberRefusesWithMinusOne) {
-  TRiskPosition position;
+  TRiskPosition position(&m_Settings);
   position.Rules().dtControlTime = c_dtDay + EncodeTime(11, 0, 0, 0);
   AccountKey().WriteString("IndexBlockedBy", "-1");
   AccountKey().WriteString("BlockedBy", "Set by the server");
@@ -359,7 +359,7 @@ TEST_F(RiskRules, ABlockSummaryTakesTheServerLockTime) {
 
 TEST_F(RiskRules, ASummaryLockTimeThatIsNoFiniteNumberIsNotTaken) {
   for (const double until : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
-    TRiskPosition position;
+    TRiskPosition position(&m_Settings);
     TVelmarRiskInnerSummaryItem summary;
     summary.State = TRiskState::rsBlock;
     summary.dtUntil = until;
@@ -425,7 +425,7 @@ TEST_F(RiskRules, ServerRulesWithANumberThatIsNotFiniteAreIgnored) {
       {"BatchPos", &TVelmarRiskInner::dBatchPos}};
   for (const auto& [name, field] : fields) {
     for (const double bad : {nan, inf, -inf}) {
-      TRiskPosition position;
+      TRiskPosition position(&m_Settings);
       position.Rules().bBlockLossPosition = true;
       position.Rules().dLossPosition = 500;
       AccountKey().WriteString("HasMergedCfg", "1");
