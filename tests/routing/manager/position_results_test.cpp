@@ -256,6 +256,25 @@ TEST_F(PositionResults, AnOpenRecordOfAnUnknownAccountIsDroppedWithItsLine) {
       << m_Log.Text();
 }
 
+TEST_F(PositionResults, ADailyRecordOfAnUnknownAccountIsDroppedWithItsLine) {
+  const TStatisticCapture statistics;
+  AccountTotalPositionRec daily;
+  daily.nBrokerID = 88;
+  daily.strAccountID = "Z";
+  daily.strSubAccountID = "S";
+  daily.AssetID = {"PETR4", 'B'};
+  daily.nIntradayBuyQtd = daily.nConsolBuyQtd = 100;
+  m_Manager->SafeAddDailyPosition(std::move(daily));
+  PumpMessages();
+  ASSERT_EQ(statistics.Named("RotAccountNotFound").size(), 1u);
+  EXPECT_TRUE(statistics.Named("RotAccountNotFound")[0].starts_with("ProcessAccountDailyPosition|"));
+  EXPECT_TRUE(
+      m_Log.Contains("TRoteamentoManager.ProcessAccountDailyPosition : AccountNotFound : BrokerID=88 Conta=Z "
+                     "SubConta=S"))
+      << m_Log.Text();
+  EXPECT_EQ(m_Listener.nAssetNotices, 0);
+}
+
 TEST_F(PositionResults, HasOpenOrdersLooksOnlyPastTheClosedOnes) { EXPECT_FALSE(m_Manager->HasOpenOrders(false)); }
 
 }  // namespace
