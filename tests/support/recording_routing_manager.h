@@ -48,6 +48,7 @@ class TRecordingRoutingManager final : public IRoteamentoManager {
     SafeAddFullOrder,
     SafeAddOrderHistory,
     SafeAddOrderChecksum,
+    SafeAddWalletDefinition,
     SafeAddActiveStrategies,
     SafeAddFullStrategy,
     SafeAddStrategyOrder,
@@ -147,6 +148,9 @@ class TRecordingRoutingManager final : public IRoteamentoManager {
   }
   void SafeAddOrderChecksum(KrovanOrderHistoryChecksumRec&& record) override {
     Keep(TOperation::SafeAddOrderChecksum, std::move(record));
+  }
+  void SafeAddWalletDefinition(TNewWallet&& record) override {
+    Keep(TOperation::SafeAddWalletDefinition, std::move(record));
   }
   void SafeAddActiveStrategies(ActiveStrategiesRec&& record, TKrovanResultType) override {
     Keep(TOperation::SafeAddActiveStrategies, std::move(record));
