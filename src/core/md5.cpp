@@ -1,5 +1,6 @@
 #include "core/md5.h"
 
+#include "platform/md5.h"
 #include "platform/text.h"
 
 namespace velmar {
@@ -12,12 +13,23 @@ std::string TMD5::AsGUID() {
   return '{' + digits + '}';
 }
 
-std::string GetMD5Text(std::string_view text) { return HexDigest(THashAlgorithm::haMD5, Utf8ToAnsi(text)); }
+namespace {
 
-std::string GetMD5TextUpper(std::string_view text) {
-  TMD5 md5;
-  md5.Update(Utf8ToAnsi(text));
-  return md5.AsString();
+std::string DigestText(std::string_view text, std::string_view digits) {
+  const TMd5Digest digest = Md5(AsBytes(Utf8ToAnsi(text)));
+  std::string hex(2 * digest.size(), '0');
+  for (std::size_t i = 0; i < digest.size(); ++i) {
+    hex[2 * i] = digits[digest[i] >> 4];
+    hex[2 * i + 1] = digits[digest[i] & 0xF];
+  }
+  return hex;
 }
+
+}  // namespace
+
+// Each order's password digest is one of these, made without a context of the general digests.
+std::string GetMD5Text(std::string_view text) { return DigestText(text, "0123456789abcdef"); }
+
+std::string GetMD5TextUpper(std::string_view text) { return DigestText(text, "0123456789ABCDEF"); }
 
 }  // namespace velmar

@@ -252,14 +252,18 @@ Time CalendarTimeAt(std::int64_t milliseconds) {
 template TLocalTime CalendarTimeAt(std::int64_t milliseconds);
 template TServerTime CalendarTimeAt(std::int64_t milliseconds);
 
-std::uint32_t TLineCheckChain::Next(std::string_view head, std::string_view tail) {
+std::uint64_t TLineCheckChain::Advance(std::string_view head, std::string_view tail) {
   TLineSums sums(m_nPrevChecksum);
   sums.Add(head);
   sums.Add(tail);
   m_nPrevChecksum = sums.Chain() == 0 ? 1 : sums.Chain();  // 0 stands for the start
 
   const auto [high, low] = TPseudoRNG::FirstTwo(sums.Seed(), 0, UINT32_MAX);
-  const TSha256Digest digest = Sha256(RecordBytes(m_nPrevChecksum ^ (std::uint64_t{high} << 32 | low)));
+  return m_nPrevChecksum ^ (std::uint64_t{high} << 32 | low);
+}
+
+std::uint32_t TLineCheckChain::CheckOf(std::uint64_t word) {
+  const TSha256Digest digest = Sha256(RecordBytes(word));
   return TByteReader(digest).UInt32();
 }
 
@@ -302,14 +306,21 @@ bool TEventLogFile::MoveTo(const std::string& path) {
 }
 
 void TEventLogFile::Append(std::string_view text, const TLineOrigin& origin) {
-  const TLinePrefix prefix(origin);
+  if (m_LastOrigin != origin) {
+    const TLinePrefix prefix(origin);
+    m_LastOrigin.reset();
+    m_strLastPrefix.assign(prefix.Head()).append(prefix.Rest());
+    m_LastOrigin = origin;
+  }
+  const std::string_view head = std::string_view(m_strLastPrefix).substr(0, c_nThreadColumnEnd);
+  const std::string_view rest = std::string_view(m_strLastPrefix).substr(c_nThreadColumnEnd);
   TLineSplitter pieces(text);
   std::optional<std::string> continuation;
   for (bool bFirst = true; const std::optional<std::string_view> piece = pieces.Next(); bFirst = false) {
     if (!bFirst && !continuation) continuation = TagOf(text) + "    ";
     const std::size_t start = m_strBuffer.size();
     try {
-      m_strBuffer.append(prefix.Head()).append(c_nCheckColumnSize, ' ').append(prefix.Rest());
+      m_strBuffer.append(head).append(c_nCheckColumnSize, ' ').append(rest);
       if (continuation) m_strBuffer += *continuation;
       m_strBuffer.append(*piece).append("\r\n");
     } catch (...) {
@@ -320,16 +331,12 @@ void TEventLogFile::Append(std::string_view text, const TLineOrigin& origin) {
   }
 }
 
-// The check value goes in after the thread column and covers the line as it was without it and its line break.
+// The check value covers the line as it is without it and its line break.
 void TEventLogFile::EndLine(std::size_t start) {
   const std::size_t size = m_strBuffer.size() - start;
   const std::string_view line = std::string_view(m_strBuffer).substr(start, size - 2);
   const std::string_view tail = line.substr(c_nThreadColumnEnd + c_nCheckColumnSize);
-  const std::uint32_t check = m_Chain.Next(line.substr(0, c_nThreadColumnEnd), tail);
-  char* column = m_strBuffer.data() + start + c_nThreadColumnEnd;
-  *column++ = ' ';
-  *column++ = '#';
-  for (int shift = 28; shift >= 0; shift -= 4) *column++ = c_strHexDigits[(check >> shift) & 0xF];
+  m_arPendingChecks[m_nPendingChecks++] = {start, m_Chain.Advance(line.substr(0, c_nThreadColumnEnd), tail)};
 
   // The thread column is ASCII, so that only the text can hold more bytes than characters.
   const std::size_t chars = c_nThreadColumnEnd + c_nCheckColumnSize + Utf16Length(tail) + 2;
@@ -338,17 +345,41 @@ void TEventLogFile::EndLine(std::size_t start) {
     start = m_strBuffer.size() - size;
   }
   if (!m_File && start > c_nMaxUnwrittenBytes) {
+    if (m_nPendingChecks > 0 && m_arPendingChecks[m_nPendingChecks - 1].nLineStart == start) --m_nPendingChecks;
     m_strBuffer.resize(start);
     return;
   }
   m_nBufferedChars += chars;
+  if (m_nPendingChecks == m_arPendingChecks.size()) WriteChecks();
   if (chars >= c_nLongLine) Flush();
+}
+
+// The check value goes in after the thread column.
+void TEventLogFile::WriteChecks() {
+  if (m_nPendingChecks == 0) return;
+  std::array<std::uint64_t, 8> words{};
+  for (std::size_t i = 0; i < m_nPendingChecks; ++i) words[i] = m_arPendingChecks[i].nWord;
+  // One or two lines at a time, as a quiet writer has, cost less one by one.
+  std::array<std::uint32_t, 8> checks{};
+  if (m_nPendingChecks <= 2) {
+    for (std::size_t i = 0; i < m_nPendingChecks; ++i) checks[i] = TLineCheckChain::CheckOf(words[i]);
+  } else {
+    checks = Sha256HeadsOfWords(words);
+  }
+  for (std::size_t i = 0; i < m_nPendingChecks; ++i) {
+    char* column = m_strBuffer.data() + m_arPendingChecks[i].nLineStart + c_nThreadColumnEnd;
+    *column++ = ' ';
+    *column++ = '#';
+    for (int shift = 28; shift >= 0; shift -= 4) *column++ = c_strHexDigits[(checks[i] >> shift) & 0xF];
+  }
+  m_nPendingChecks = 0;
 }
 
 void TEventLogFile::Flush() { WriteOut(m_strBuffer.size()); }
 
 // Without a file the lines stay, for a later one.
 void TEventLogFile::WriteOut(std::size_t size) {
+  WriteChecks();
   if (!m_File || size == 0) return;
   try {
     m_File->Write(std::string_view(m_strBuffer).substr(0, size));

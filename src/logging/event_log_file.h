@@ -2,6 +2,7 @@
 // An event writer owns it and uses it on its own thread only.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,7 +20,12 @@ class TLineCheckChain {
   // The check value of the next line, which is given without that value and without its line break.
   std::uint32_t Next(std::string_view line) { return Next(line, {}); }
   // The same for the line that is `head` followed by `tail`.
-  std::uint32_t Next(std::string_view head, std::string_view tail);
+  std::uint32_t Next(std::string_view head, std::string_view tail) { return CheckOf(Advance(head, tail)); }
+
+  // Next in two steps: the chain moves over the line and gives the word whose digest makes its check value, which
+  // no later line depends on, so that the digests of several lines may be made together.
+  std::uint64_t Advance(std::string_view head, std::string_view tail);
+  static std::uint32_t CheckOf(std::uint64_t word);
 
   void Restart() { m_nPrevChecksum = 0; }
   bool IsAtStart() const { return m_nPrevChecksum == 0; }
@@ -32,6 +38,8 @@ struct TLineOrigin {
   TThreadID ThreadID = 0;
   TLocalTime LocalTime;
   TServerTime ServerTime;
+
+  bool operator==(const TLineOrigin&) const = default;
 };
 
 // Whether a time in milliseconds since the date epoch lies within the calendar's years, 1601 to 9999.
@@ -66,12 +74,27 @@ class TEventLogFile {
   void EndLine(std::size_t start);
   // Writes the first `size` bytes of the buffer and keeps the rest.
   void WriteOut(std::size_t size);
+  // Puts in the check values that wait, all of whose digests are made together.
+  void WriteChecks();
+
+  // The columns before the text of the last line, and whose they were: the lines of one message mostly share their
+  // thread and their millisecond.
+  std::optional<TLineOrigin> m_LastOrigin;
+  std::string m_strLastPrefix;
 
   std::optional<TFile> m_File;
   std::int64_t m_nOwnStart = 0;  // where the lines of this object begin in the open file
   TLineCheckChain m_Chain;
   // Lines are built in place at its end, with room for their check values.
   std::string m_strBuffer;
+  // The lines of the buffer whose check values are still to be written: where each starts, and the word whose digest
+  // gives its value. They are written eight at a time, and all before any byte of the buffer leaves it.
+  struct TPendingCheck {
+    std::size_t nLineStart = 0;
+    std::uint64_t nWord = 0;
+  };
+  std::array<TPendingCheck, 8> m_arPendingChecks;
+  std::size_t m_nPendingChecks = 0;
   std::size_t m_nBufferedChars = 0;
   TDateTime m_dtLastWrite = 0;
 };

@@ -91,6 +91,7 @@ void TEventWriter::HandleMessage(TMessage& message) {
 // along to its file, so that one file holds the day.
 void TEventWriter::SetClock(const TServerTimeMarker& marker) {
   m_stmLastServerTime = marker;
+  m_LastTimes.bValid = false;
   if (!marker.IsSynchronized() || !std::exchange(m_bNamedByMachineClock, false)) return;
   const TServerTime now = ServerNow();
   if (DateOf(now.ToDateTime()) == m_dtAtualLog || !m_File.MoveTo(FilePath(now))) return;
@@ -148,7 +149,11 @@ void TEventWriter::WriteEvent(const TEventMessageRec& event) {
 }
 
 void TEventWriter::WriteLine(std::string_view text, TThreadID thread, TWindowsTick time) {
-  m_File.Append(text, {thread, LocalTimeAt(time), ServerTimeAt(time)});
+  if (!m_LastTimes.bValid || m_LastTimes.nTicks != time) {
+    // Outside the calendar the local time is read afresh for each line.
+    m_LastTimes = {IsInCalendar(m_Now.nLocalMilliseconds), time, LocalTimeAt(time), ServerTimeAt(time)};
+  }
+  m_File.Append(text, {thread, m_LastTimes.LocalTime, m_LastTimes.ServerTime});
 }
 
 // The local time when the text was queued: the local time now less the ticks since, as TimeAtTick has it, by way of
@@ -162,6 +167,7 @@ TLocalTime TEventWriter::LocalTimeAt(TWindowsTick ticks) const {
 void TEventWriter::ReadClocks() {
   m_Now.nTicks = GetTickCount64();
   m_Now.nLocalMilliseconds = DateTimeToMilliseconds(Now());
+  m_LastTimes.bValid = false;
 }
 
 // ProjectToTick(ticks), by way of milliseconds; those are 0 outside the calendar, where the fields are all zeros.

@@ -86,6 +86,14 @@ class TEventWriter final : public ILogSink {
     TWindowsTick nTicks = 0;
     std::int64_t nLocalMilliseconds = 0;
   } m_Now;
+  // The times of the last line's tick, until the clocks that they come from are read or set again: most lines of a
+  // pass share a few ticks.
+  struct {
+    bool bValid = false;
+    TWindowsTick nTicks = 0;
+    TLocalTime LocalTime;
+    TServerTime ServerTime;
+  } m_LastTimes;
 
   TThread m_Thread;
 };

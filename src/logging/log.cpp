@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <memory>
+#include <vector>
 
 #include "core/guarded.h"
 #include "logging/log_sink.h"
@@ -66,7 +68,10 @@ void Deliver(TLogFile file, BuildLine buildLine) noexcept {
 void Append(fmt::memory_buffer& line, std::string_view text) { line.append(text); }
 
 void AppendSpaces(fmt::memory_buffer& line, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) line.push_back(' ');
+  constexpr std::string_view c_strSpaces = "                 ";
+  static_assert(c_strSpaces.size() == c_nTagWidth);
+  for (; count > c_strSpaces.size(); count -= c_strSpaces.size()) Append(line, c_strSpaces);
+  Append(line, c_strSpaces.substr(0, count));
 }
 
 // "#Family#Category", padded with spaces to the tag's width. Names are ASCII, where a character is a column; anything
@@ -106,7 +111,18 @@ std::string CategoryOf(PerformanceLogType area, int connection) {
     case pltVelmar: return "Main";
     case pltZephelRT:
     case pltCount: return "Unmapped";
-    default: return IsKnownEnum(area) ? PerformanceLogTypeToStr(area) : "Unmapped";
+    default: {
+      // Named once: most lines of the log are timing and connection lines.
+      static const std::vector<std::string> s_lstNames = [] {
+        std::vector<std::string> names;
+        for (int number = 0; number <= std::numeric_limits<std::uint8_t>::max(); ++number) {
+          const auto each = static_cast<PerformanceLogType>(number);
+          names.push_back(IsKnownEnum(each) ? PerformanceLogTypeToStr(each) : "Unmapped");
+        }
+        return names;
+      }();
+      return s_lstNames[Ord(area)];
+    }
   }
 }
 

@@ -84,6 +84,8 @@ void TZephelClientProcessor::UpdateHandles() {
 
 void TZephelClientProcessor::Connected() {
   TCustomClientProcessor::Connected();
+  // A server that lowers the key exchange does so at each connection; the next one may be another server.
+  m_RSAAlgorithm = TKeyExchangeMode::ClientRSA2048ServerRSA2048;
   m_History.ResetForConnection();
   m_lstRequestCheckSum.clear();
   m_RequestChecksum.reset();

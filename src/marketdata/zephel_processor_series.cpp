@@ -297,15 +297,22 @@ void TZephelClientProcessor::GatherRenewals(const TTickerRegister& ticker,
   if (IsSubscriptionActive(ticker.IcebergState)) add(saIceberg);
 }
 
+// A register holds the server's name of a replayed asset, and the subscriptions take the library's, as when they
+// were first made; a series keeps the library's name in the register.
 void TZephelClientProcessor::Renew(const TSubscribeActionRec& entry) {
+  const auto asset = [&] { return Translate(entry.AssetID); };
   switch (entry.saAction) {
     case saDataSerie:
       if (!CheckSubscribable("SubscribeAll", entry.DataSerieID)) return;
       return m_ssrDataSerie.Send(entry.DataSerieID, {entry.DataSerieID, fsuRealTime});
-    case saTinyBook: return SubscribeTinyBook(entry.AssetID);
-    case saIVRank: return SubscribeIVRank(*entry.pData);
-    case saTunnel: return SubscribeTunnel(entry.AssetID);
-    case saIceberg: return SubscribeIcebergInfo(entry.AssetID);
+    case saTinyBook: return SubscribeTinyBook(asset());
+    case saIVRank: {
+      auto request = *entry.pData;
+      request.AssetID = Translate(request.AssetID);
+      return SubscribeIVRank(request);
+    }
+    case saTunnel: return SubscribeTunnel(asset());
+    case saIceberg: return SubscribeIcebergInfo(asset());
   }
 }
 

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <chrono>
+#include <cmath>
 
 #include "platform/exceptions.h"
 #include "platform/numbers.h"
@@ -70,10 +71,12 @@ TDateTime Shift(TDateTime value, std::int64_t count, std::int64_t unit) {
   return MillisecondsToDateTime(milliseconds);
 }
 
-// Infinities and huge values serve as open bounds, so comparisons take them as the numbers that they are.
+// Infinities and huge values serve as open bounds, so comparisons take them as the numbers that they are. A value that
+// is no number follows all of them and equals itself: sorted lists and keys need a strict order.
 template <class Key>
 int CompareBy(Key (*key)(TDateTime), TDateTime a, TDateTime b) {
   if (HasTimeStamp(a) && HasTimeStamp(b)) return Sign(key(a) - key(b));
+  if (std::isnan(a) || std::isnan(b)) return int{std::isnan(a)} - int{std::isnan(b)};
   return a == b ? 0 : a < b ? -1 : 1;
 }
 

@@ -3,6 +3,11 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <cpuid.h>
+#include <immintrin.h>
+#endif
+
 namespace velmar {
 namespace {
 
@@ -79,17 +84,108 @@ std::uint32_t BigEndianWord(const std::uint8_t* bytes) {
   Compress(state, w);
 }
 
-// A message of eight bytes, as the text log's check values are, in its one block, padding known.
-[[gnu::always_inline]] inline TSha256Digest DigestOfEight(const std::uint8_t* bytes) {
+// The first 16 words of the schedule of a message of eight bytes, as the text log's check values are: its one block,
+// padding known.
+[[gnu::always_inline]] inline std::array<std::uint32_t, 64> ScheduleOfEight(const std::uint8_t* bytes) {
   std::array<std::uint32_t, 64> w{};
   w[0] = BigEndianWord(bytes);
   w[1] = BigEndianWord(bytes + 4);
   w[2] = 0x8000'0000;
   w[15] = 64;
+  return w;
+}
+
+[[gnu::always_inline]] inline TSha256Digest DigestOfEight(const std::uint8_t* bytes) {
+  std::array<std::uint32_t, 64> w = ScheduleOfEight(bytes);
   std::array<std::uint32_t, 8> state = c_arInitialState;
   Compress(state, w);
   return DigestOf(state);
 }
+
+// The same through the processor's SHA-256 instructions, where it has them: a block in about a tenth of the
+// instructions. Each takes two rounds on the state held as ABEF and CDGH, and two more build the schedule four words
+// at a time. Lanes move by blends and shuffles alone, whose forms build in every preset.
+#if defined(__x86_64__)
+#define VELMAR_SHA256_INSTRUCTIONS 1
+
+[[gnu::target("sha,sse4.1")]] void CompressWithInstructions(std::array<std::uint32_t, 8>& state,
+                                                            const std::uint32_t* schedule) {
+  const auto* words = reinterpret_cast<const __m128i*>(schedule);
+  const auto* constants = reinterpret_cast<const __m128i*>(c_arRoundConstants.data());
+  const __m128i dcba = _mm_loadu_si128(reinterpret_cast<const __m128i*>(state.data()));
+  const __m128i hgfe = _mm_loadu_si128(reinterpret_cast<const __m128i*>(state.data() + 4));
+  const __m128i cdab = _mm_shuffle_epi32(dcba, 0xB1);
+  const __m128i efgh = _mm_shuffle_epi32(hgfe, 0x1B);
+  __m128i abef = _mm_shuffle_epi32(_mm_blend_epi16(efgh, cdab, 0x0F), 0x4E);
+  __m128i cdgh = _mm_blend_epi16(efgh, cdab, 0xF0);
+  const __m128i startAbef = abef;
+  const __m128i startCdgh = cdgh;
+
+  __m128i message[4] = {_mm_loadu_si128(words), _mm_loadu_si128(words + 1), _mm_loadu_si128(words + 2),
+                        _mm_loadu_si128(words + 3)};
+  for (int group = 0; group < 16; ++group) {
+    __m128i& current = message[group % 4];
+    if (group >= 4) {
+      // Words 4g to 4g+3 from those 16, 15, 7 and 2 before them.
+      const __m128i& older = message[(group + 1) % 4];
+      const __m128i& recent = message[(group + 3) % 4];
+      const __m128i& middle = message[(group + 2) % 4];
+      const __m128i sevenBefore = _mm_shuffle_epi32(_mm_blend_epi16(middle, recent, 0x03), 0x39);
+      const __m128i partial = _mm_add_epi32(_mm_sha256msg1_epu32(current, older), sevenBefore);
+      current = _mm_sha256msg2_epu32(partial, recent);
+    }
+    const __m128i roundInput = _mm_add_epi32(current, _mm_loadu_si128(constants + group));
+    cdgh = _mm_sha256rnds2_epu32(cdgh, abef, roundInput);
+    abef = _mm_sha256rnds2_epu32(abef, cdgh, _mm_shuffle_epi32(roundInput, 0x0E));
+  }
+  abef = _mm_add_epi32(abef, startAbef);
+  cdgh = _mm_add_epi32(cdgh, startCdgh);
+
+  const __m128i feba = _mm_shuffle_epi32(abef, 0x1B);
+  const __m128i dchg = _mm_shuffle_epi32(cdgh, 0xB1);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(state.data()), _mm_blend_epi16(feba, dchg, 0xF0));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(state.data() + 4),
+                   _mm_shuffle_epi32(_mm_blend_epi16(feba, dchg, 0x0F), 0x4E));
+}
+
+// Asked once: a processor does not change its instructions while the library runs. From the processor itself, as
+// the compilers' own test of features does not know these in every compiler the library builds with.
+bool HasShaInstructions() {
+  static const bool s_bHas = [] {
+    constexpr unsigned c_nSse41Bit = 1U << 19;  // leaf 1, ecx
+    constexpr unsigned c_nShaBit = 1U << 29;    // leaf 7, sub-leaf 0, ebx
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx) || !(ecx & c_nSse41Bit)) return false;
+    return __get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) && (ebx & c_nShaBit) != 0;
+  }();
+  return s_bHas;
+}
+
+TSha256Digest DigestWithInstructions(TByteSpan bytes) {
+  std::array<std::uint32_t, 8> state = c_arInitialState;
+  std::array<std::uint32_t, 16> schedule;
+  const auto compress = [&](const std::uint8_t* block) {
+    for (std::size_t i = 0; i < schedule.size(); ++i) schedule[i] = BigEndianWord(block + 4 * i);
+    CompressWithInstructions(state, schedule.data());
+  };
+  if (bytes.size() == 8) {
+    const std::array<std::uint32_t, 64> w = ScheduleOfEight(bytes.data());
+    CompressWithInstructions(state, w.data());
+    return DigestOf(state);
+  }
+  const std::size_t whole = bytes.size() / c_nBlockSize * c_nBlockSize;
+  for (std::size_t offset = 0; offset < whole; offset += c_nBlockSize) compress(bytes.data() + offset);
+  std::array<std::uint8_t, 2 * c_nBlockSize> tail{};
+  const std::size_t rest = bytes.size() - whole;
+  if (rest > 0) std::memcpy(tail.data(), bytes.data() + whole, rest);
+  tail[rest] = 0x80;
+  const std::size_t tailSize = rest + 1 + c_nLengthSize <= c_nBlockSize ? c_nBlockSize : 2 * c_nBlockSize;
+  const std::uint64_t bits = static_cast<std::uint64_t>(bytes.size()) * 8;
+  for (std::size_t i = 0; i < c_nLengthSize; ++i) tail[tailSize - 1 - i] = static_cast<std::uint8_t>(bits >> (8 * i));
+  for (std::size_t offset = 0; offset < tailSize; offset += c_nBlockSize) compress(tail.data() + offset);
+  return DigestOf(state);
+}
+#endif
 
 }  // namespace
 
@@ -105,8 +201,11 @@ std::uint32_t BigEndianWord(const std::uint8_t* bytes) {
 #endif
 #ifndef VELMAR_SHA256_CLONES
 #define VELMAR_SHA256_CLONES [[gnu::target_clones("bmi2", "default")]]
+#define VELMAR_SHA256_LANE_CLONES [[gnu::target_clones("avx2", "default")]]
+#else
+#define VELMAR_SHA256_LANE_CLONES
 #endif
-VELMAR_SHA256_CLONES TSha256Digest Sha256(TByteSpan bytes) {
+VELMAR_SHA256_CLONES TSha256Digest Sha256WithoutShaInstructions(TByteSpan bytes) {
   if (bytes.size() == 8) return DigestOfEight(bytes.data());
   std::array<std::uint32_t, 8> state = c_arInitialState;
   const std::size_t whole = bytes.size() / c_nBlockSize * c_nBlockSize;
@@ -123,6 +222,64 @@ VELMAR_SHA256_CLONES TSha256Digest Sha256(TByteSpan bytes) {
   for (std::size_t offset = 0; offset < tailSize; offset += c_nBlockSize) CompressBlock(state, tail.data() + offset);
 
   return DigestOf(state);
+}
+
+namespace {
+
+// Eight digests side by side, one in each lane: every operation of a round serves all eight. Its values are passed
+// to no function, whose way of taking them would differ between the clones.
+using TLanes = std::uint32_t __attribute__((vector_size(32)));
+
+}  // namespace
+
+#define VELMAR_LANES_ROTR(x, count) (((x) >> (count)) | ((x) << (32 - (count))))
+
+// With AVX2 the eight lanes are one register, which the rotations by shifts need two of without.
+VELMAR_SHA256_LANE_CLONES std::array<std::uint32_t, 8> Sha256HeadsOfWords(const std::array<std::uint64_t, 8>& words) {
+  std::array<TLanes, 64> w;
+  for (std::size_t i = 0; i < 16; ++i) w[i] = TLanes{};
+  for (std::size_t lane = 0; lane < words.size(); ++lane) {
+    // The word's bytes, lowest first, as big-endian words of the message.
+    w[0][lane] = __builtin_bswap32(static_cast<std::uint32_t>(words[lane]));
+    w[1][lane] = __builtin_bswap32(static_cast<std::uint32_t>(words[lane] >> 32));
+  }
+  w[2] = TLanes{} + 0x8000'0000U;
+  w[15] = TLanes{} + 64U;
+  for (std::size_t i = 16; i < 64; ++i) {
+    const TLanes s0 = VELMAR_LANES_ROTR(w[i - 15], 7) ^ VELMAR_LANES_ROTR(w[i - 15], 18) ^ (w[i - 15] >> 3);
+    const TLanes s1 = VELMAR_LANES_ROTR(w[i - 2], 17) ^ VELMAR_LANES_ROTR(w[i - 2], 19) ^ (w[i - 2] >> 10);
+    w[i] = w[i - 16] + s0 + w[i - 7] + s1;
+  }
+  TLanes a = TLanes{} + c_arInitialState[0], b = TLanes{} + c_arInitialState[1], c = TLanes{} + c_arInitialState[2],
+         d = TLanes{} + c_arInitialState[3], e = TLanes{} + c_arInitialState[4], f = TLanes{} + c_arInitialState[5],
+         g = TLanes{} + c_arInitialState[6], h = TLanes{} + c_arInitialState[7];
+  for (std::size_t i = 0; i < 64; ++i) {
+    const TLanes t1 = h + (VELMAR_LANES_ROTR(e, 6) ^ VELMAR_LANES_ROTR(e, 11) ^ VELMAR_LANES_ROTR(e, 25)) +
+                      (g ^ (e & (f ^ g))) + c_arRoundConstants[i] + w[i];
+    const TLanes t2 =
+        (VELMAR_LANES_ROTR(a, 2) ^ VELMAR_LANES_ROTR(a, 13) ^ VELMAR_LANES_ROTR(a, 22)) + ((a & b) | (c & (a | b)));
+    h = g;
+    g = f;
+    f = e;
+    e = d + t1;
+    d = c;
+    c = b;
+    b = a;
+    a = t1 + t2;
+  }
+  a += c_arInitialState[0];
+  std::array<std::uint32_t, 8> heads;
+  for (std::size_t lane = 0; lane < heads.size(); ++lane) heads[lane] = __builtin_bswap32(a[lane]);
+  return heads;
+}
+
+#undef VELMAR_LANES_ROTR
+
+TSha256Digest Sha256(TByteSpan bytes) {
+#ifdef VELMAR_SHA256_INSTRUCTIONS
+  if (HasShaInstructions()) return DigestWithInstructions(bytes);
+#endif
+  return Sha256WithoutShaInstructions(bytes);
 }
 
 }  // namespace velmar

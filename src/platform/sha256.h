@@ -12,6 +12,15 @@ namespace velmar {
 
 using TSha256Digest = std::array<std::uint8_t, 32>;
 
+// Through the processor's SHA-256 instructions where it has them.
 TSha256Digest Sha256(TByteSpan bytes);
+// Always the portable way, which machines without those instructions take (and so does a run under valgrind, which
+// hides them); for tests, which check both.
+TSha256Digest Sha256WithoutShaInstructions(TByteSpan bytes);
+
+// The first four bytes, read little-endian, of the digests of eight messages of eight bytes each, the little-endian
+// bytes of each word: for callers with many such messages, as the text log's check values are, where the eight side
+// by side cost about as much as two one at a time.
+std::array<std::uint32_t, 8> Sha256HeadsOfWords(const std::array<std::uint64_t, 8>& words);
 
 }  // namespace velmar

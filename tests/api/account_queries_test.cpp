@@ -133,6 +133,9 @@ TEST_F(AccountQueries, SubAccountsBelongToTheirMasterOnly) {
   EXPECT_EQ(GetSubAccountCount(&alice), BV_NOT_MASTER_ACCOUNT);
   const auto unknown = Account(77, u"1001", u"ZZ");
   EXPECT_EQ(GetSubAccountCount(&unknown), BV_NOT_FOUND);
+  // An account that has never had a sub-account has no list to look in.
+  const auto betoSub = Account(77, u"1002", u"A1");
+  EXPECT_EQ(GetSubAccountCount(&betoSub), BV_NOT_FOUND);
 
   TAccountArray array;
   EXPECT_EQ(GetSubAccounts(&ana, 1, 0, 3, array.Elements.data()), 1);

@@ -9,6 +9,7 @@
 #include "model/market/zephel_manager.h"
 #include "model/ports/connector_callbacks.h"
 #include "running_library.h"
+#include "support/idle_market_data_feed.h"
 
 namespace velmar::test {
 namespace {
@@ -263,6 +264,85 @@ TEST_F(MarketDataCallbacks, ARefusedSubscriptionAnswersInvalidTicker) {
   EXPECT_EQ(SubscribePriceDepth(&gone), BV_INVALID_TICKER);
   EXPECT_EQ(SubscribePriceBook(u"PETR4", u"B"), BV_OK);
   EXPECT_EQ(UnsubscribePriceBook(u"GONE3", u"B"), BV_OK);
+}
+
+// The streams that the subscriptions ask of the hub, in their order. It stands in for the library's own hub while it
+// lives, and keeps only what is asked on the thread that made it, where the subscriptions run: the library's own
+// threads ask for an asset's daily series and tiny book as they load it, at moments of their own.
+class TRecordingFeed : public TIdleMarketDataFeed {
+ public:
+  TRecordingFeed() : m_Previous(g_MarketDataFeed.load()) { g_MarketDataFeed = this; }
+  ~TRecordingFeed() override { g_MarketDataFeed = m_Previous; }
+
+  std::vector<std::string> Take() { return std::exchange(m_lstCalls, {}); }
+
+  void SubscribeDataSerie(const TDataSerieIdentifier& id, TFrequencySerieUpdate) override { Note("series", id); }
+  void UnSubscribeDataSerie(const TDataSerieIdentifier& id) override { Note("unsubscribe series", id); }
+  void SubscribeTinyBook(const TAssetIdentifier& asset) override { Note("tiny book " + asset.strTicker); }
+  void SubscribeOfferBook(const TAssetIdentifier& asset) override { Note("offers " + asset.strTicker); }
+  void UnsubscribeOfferBook(const TAssetIdentifier& asset) override { Note("unsubscribe offers " + asset.strTicker); }
+  void SubscribeAdjustHistory(const TAssetIdentifier& asset, bool reload, TDateTime since) override {
+    Note(fmt::format("adjust {} {} {}", asset.strTicker, reload, since));
+  }
+
+ private:
+  void Note(std::string_view what, const TDataSerieIdentifier& id) {
+    Note(fmt::format("{} {} {}", what, id.AssetID.strTicker, id.IsDailySerie() ? "daily" : "trades"));
+  }
+  void Note(std::string call) {
+    if (std::this_thread::get_id() == m_Owner) m_lstCalls.push_back(std::move(call));
+  }
+
+  IMarketDataFeed* m_Previous;
+  const std::thread::id m_Owner = std::this_thread::get_id();
+  std::vector<std::string> m_lstCalls;
+};
+
+std::int32_t QuoteListeners(const TAssetIdentifier& asset) {
+  const TAsset* found = g_DataLoader.load()->GetAsset(asset);
+  return found ? found->Quote().CotationSubscriberCount() : 0;
+}
+
+// A ticker is its trade series, its daily series and its tiny book: each asked for once, and the daily series kept at
+// the hub after the host lets the ticker go, since the quote lives on it.
+TEST_F(MarketDataCallbacks, ATickerIsAskedForOnceAndItsDailySeriesOutlivesIt) {
+  TRecordingFeed feed;
+  ASSERT_EQ(SubscribeTicker(u"petr4", u"b"), BV_OK);
+  const std::int32_t listening = QuoteListeners(c_Petr4);
+  ASSERT_EQ(SubscribeTicker(u"PETR4", u"B"), BV_OK);
+  EXPECT_THAT(feed.Take(), ElementsAre("series PETR4 trades", "series PETR4 daily", "tiny book PETR4"));
+  EXPECT_EQ(QuoteListeners(c_Petr4), listening);
+
+  ASSERT_EQ(UnsubscribeTicker(u"PETR4", u"B"), BV_OK);
+  EXPECT_THAT(feed.Take(), ElementsAre("unsubscribe series PETR4 trades"));
+  EXPECT_EQ(QuoteListeners(c_Petr4), listening - 1);
+  // The registration went with the last of its subscriptions: a new one asks for everything again.
+  ASSERT_EQ(SubscribeTicker(u"PETR4", u"B"), BV_OK);
+  EXPECT_THAT(feed.Take(), ElementsAre("series PETR4 trades", "series PETR4 daily", "tiny book PETR4"));
+}
+
+// The quote is listened to while anything of the asset is wanted.
+TEST_F(MarketDataCallbacks, AnAssetStaysRegisteredUntilTheLastOfItsSubscriptionsGoes) {
+  TRecordingFeed feed;
+  ASSERT_EQ(SubscribeOfferBook(u"PETR4", u"B"), BV_OK);
+  const std::int32_t listening = QuoteListeners(c_Petr4);
+  ASSERT_EQ(SubscribeTicker(u"PETR4", u"B"), BV_OK);
+  ASSERT_EQ(UnsubscribeTicker(u"PETR4", u"B"), BV_OK);
+  EXPECT_EQ(QuoteListeners(c_Petr4), listening);
+  ASSERT_EQ(UnsubscribeOfferBook(u"PETR4", u"B"), BV_OK);
+  EXPECT_EQ(QuoteListeners(c_Petr4), listening - 1);
+  EXPECT_THAT(feed.Take(), ElementsAre("offers PETR4", "series PETR4 trades", "series PETR4 daily", "tiny book PETR4",
+                                       "unsubscribe series PETR4 trades", "unsubscribe offers PETR4"));
+
+  // Adjustments need no asset object: their registration comes and goes without touching the quote.
+  SetAdjustHistoryCallback(THost::Record<"adjust">);
+  ASSERT_EQ(SubscribeAdjustHistory(u"VALE3", u"B"), BV_OK);
+  ASSERT_EQ(SubscribeAdjustHistory(u"VALE3", u"B"), BV_OK);
+  EXPECT_EQ(UnsubscribePriceBook(u"VALE3", u"B"), BV_OK);
+  EXPECT_EQ(QuoteListeners(c_Vale3), 0);
+  ASSERT_EQ(UnsubscribeAdjustHistory(u"VALE3", u"B"), BV_OK);
+  ASSERT_EQ(SubscribeAdjustHistory(u"VALE3", u"B"), BV_OK);
+  EXPECT_THAT(feed.Take(), ElementsAre("adjust VALE3 false 0", "adjust VALE3 false 0"));
 }
 
 using MarketDataBeforeLogin = TRunningLibrary;

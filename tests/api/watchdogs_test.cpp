@@ -71,5 +71,28 @@ TEST(EngineWatchdog, FreezesAtTheSixthPollWithoutProgressOfAThreadThatShouldMove
   EXPECT_EQ(log.Count("#Silent#TEngineHealthWatchdog.FireStateChange: handler failure"), 2);
 }
 
+// Neither watchdog polls faster than it can: a feed threshold below its 5 s poll is raised to it, and an engine poll of
+// 0 s to 1 s, whose threshold of 3 s is then three polls.
+TEST(Watchdogs, ThresholdsAndPollsBelowTheirFloorsAreRaised) {
+  TTestClock clock;
+  TConnectorFeedWatchdog feed({}, 3);
+  feed.NotifyDispatchActivity();
+  clock.Advance(4s);
+  feed.NotifyProducerActivity();
+  feed.CheckOnce();
+  EXPECT_FALSE(feed.Stalled());
+  clock.Advance(1s);
+  feed.CheckOnce();
+  EXPECT_TRUE(feed.Stalled());
+
+  const std::optional<std::int32_t> still = 7;
+  TEngineHealthWatchdog engine(
+      {}, [&] { return still; }, {}, 0, 3);
+  for (const bool expected : {false, false, false, true}) {
+    engine.CheckOnce();
+    EXPECT_EQ(engine.IsFrozen(), expected);
+  }
+}
+
 }  // namespace
 }  // namespace velmar::test

@@ -122,6 +122,11 @@ TEST_F(MessageQueue, TheFirstTimedSendSetsTheDelayAndAnImmediateOneOverridesIt) 
   clock.RunFor(200ms);
   EXPECT_EQ(WakeUps(), 0u);
   EXPECT_THAT(Drain(queue), ElementsAre(3, 4));
+
+  // On an empty queue a timed send without delay wakes at once, and what it sent counts as waiting.
+  queue.SendOnTimer(5, 0);
+  EXPECT_TRUE(queue.Resend(0));
+  EXPECT_EQ(WakeUps(), 2u);
 }
 
 TEST_F(MessageQueue, AReceiverThatTakesBatchesIsNotWokenUntilItHasSeenTheQueueEmpty) {
@@ -394,6 +399,26 @@ TEST_F(MessageQueue, AMissingReceiverOrNumberIsReportedAndTheItemKept) {
   EXPECT_EQ(WakeUps(), 0u);
   EXPECT_EQ(nowhere.Get(), 1);
   EXPECT_EQ(nameless.Get(), 2);
+}
+
+// Each container names its own failure, and none of them posts without a receiver or a message number.
+TEST_F(MessageQueue, EachContainerReportsAFailedWakeUpInItsOwnWords) {
+  const TLogCapture log;
+  const TMessageStackHandler<int> stack(NoWindow, WM_CLOCK);
+  TMessageQueueHandler<int> nameless(window.Handle(), 0);
+  TMessageQueueDictionaryHandler<int, int> keyed(window.Handle(), 0);
+  std::deque<int> items;
+  std::mutex lock;
+  EXPECT_TRUE(nameless.TrySend(1));
+  keyed.Send(1, 2);
+  AddMessageToQueue(NoWindow, WM_CLOCK, 3, items, lock);
+  for (const char* text : {"TMessageStackHandler<T>.Create Failed : WM_CLOCK", "TrySend Failed : WM_NULL",
+                           "TMessageDictionaryHandler.Send: Failed | WM_NULL", "AddMessageToQueue Failed : WM_CLOCK"}) {
+    EXPECT_EQ(log.Count(text), 1) << text;
+  }
+  EXPECT_EQ(log.Lines().size(), 4u) << log.Text();
+  EXPECT_EQ(WakeUps(), 0u);
+  EXPECT_EQ(GetMessageFromQueue(items, lock), 3);
 }
 
 }  // namespace

@@ -127,6 +127,28 @@ TEST_F(SafePosting, ARefusedWindowPostIsDescribedToTheRegisteredWindow) {
                                                GetCurrentThreadID(), loader.Handle()));
 }
 
+// A thread's refusals are reported only once more than a thousand posts in a row found older messages stuck.
+TEST_F(SafePosting, AThreadThatStaysFullIsReportedAfterAThousandPostsBehindItsBacklog) {
+  const TThread stuck("Stuck", [] {});
+  stuck.Loop().SetCapacity(0);
+  SetCriticalErrorHandle(window.Handle(), WM_CRITICAL_ERROR);
+  for (int i = 0; i < 1001; ++i) SafePostThreadMessage(stuck.ThreadID(), WM_CLOCK);
+  EXPECT_TRUE(window.Messages().empty());
+  EXPECT_FALSE(log.Contains("Enviado ao main:"));
+
+  SafePostThreadMessage(stuck.ThreadID(), WM_CONNECT);
+  ASSERT_EQ(window.Messages().size(), 1u);
+  const auto report = window.Messages()[0].Take<TCriticalErrorMsgDescription>();
+  EXPECT_EQ(report.aHandle, NoWindow);
+  EXPECT_EQ(report.nThreadID, stuck.ThreadID());
+  EXPECT_EQ(report.nNextMsg, WM_CONNECT);
+  EXPECT_EQ(report.nLastSysErrCode, 0);
+  // Each tenth of the 1,001 attempts behind the first post dropped the oldest.
+  EXPECT_EQ(report.nCountPending, 902);
+  EXPECT_TRUE(
+      log.Contains(fmt::format("SysErrorCode=0 Enviado ao main: ThreadID={} MsgID=WM_CONNECT", stuck.ThreadID())));
+}
+
 // A post through an address that was looked up once goes out at once only while nothing waits anywhere; otherwise it
 // queues behind what was refused, as any post does. Either way the diagnostics have it as their last delivery.
 TEST_F(SafePosting, APostThroughAnAddressNeverOvertakesWhatWaitsAndIsRecordedAsDelivered) {

@@ -22,6 +22,7 @@ namespace velmar {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::AllOf;
 using testing::Contains;
 using testing::ElementsAre;
 using testing::EndsWith;
@@ -105,6 +106,73 @@ TEST_F(EventLog, LaysOutLinesAndTheirContinuations) {
   EXPECT_THAT(ReadFileText(Path("a.log")), EndsWith("d\r\n"));
   EXPECT_THAT(Texts("a.log"), ElementsAre("#Log#Error       a", "#Log#Error           b", "#23456789012345", "    c",
                                           "plain text, no tag", "    d"));
+}
+
+// Lines in a row that differ in one column only, or in none: each shows its own thread and times.
+TEST_F(EventLog, EachLineShowsItsOwnOriginWhenOneColumnChanges) {
+  const TLineOrigin base{0x1A2B3, {2024, 3, 6, 9, 10, 15, 2, 250}, {2024, 3, 6, 9, 11, 0, 0, 7}};
+  TLineOrigin thread = base;
+  thread.ThreadID = 0x42;
+  TLineOrigin local = base;
+  local.LocalTime.wMilliseconds = 251;
+  TLineOrigin server = base;
+  server.ServerTime.wMilliseconds = 8;
+  TLineOrigin day = base;
+  day.LocalTime.wDay = 7;
+  TEventLogFile file;
+  file.Open(Path("a.log"));
+  for (const TLineOrigin& origin : {base, base, thread, thread, local, server, day, base}) file.Append("x", origin);
+  file.Flush();
+
+  std::vector<std::string> columns = Lines("a.log");
+  for (std::string& line : columns) line.erase(5, 10);
+  EXPECT_THAT(
+      columns,
+      ElementsAre("#1a2b 09/03 10:15:02.250 | 11:00:00.007 : x", "#1a2b 09/03 10:15:02.250 | 11:00:00.007 : x",
+                  "#0042 09/03 10:15:02.250 | 11:00:00.007 : x", "#0042 09/03 10:15:02.250 | 11:00:00.007 : x",
+                  "#1a2b 09/03 10:15:02.251 | 11:00:00.007 : x", "#1a2b 09/03 10:15:02.250 | 11:00:00.008 : x",
+                  "#1a2b 07/03 10:15:02.250 | 11:00:00.007 : x", "#1a2b 09/03 10:15:02.250 | 11:00:00.007 : x"));
+  EXPECT_TRUE(Verifies(Lines("a.log")));
+}
+
+// Lines of one message that the writer takes together, a few of them at each of three ticks: each shows its own.
+TEST_F(EventLog, LinesTakenTogetherShowTheirOwnTicks) {
+  TEventWriter writer("Day", Path(""));
+  writer.Start();
+  test::Settle(writer.ThreadID());
+  {
+    const test::TLoopThread sender;
+    ASSERT_TRUE(PostTask(sender.ThreadID(), [&] {
+      for (const char* text : {"a1", "a2", "b1", "b2", "c1"}) {
+        if (text[1] == '1' && text[0] != 'a') m_Clock.Advance(1ms);
+        writer.WriteMsg(text);
+      }
+    }));
+    test::Settle(sender.ThreadID());
+  }
+  writer.Stop();
+
+  std::vector<std::string> lines = Lines("Day_2024_03_09.log");
+  std::erase_if(lines, [](const std::string& line) { return line.size() < 3 || line[line.size() - 3] != ' '; });
+  for (std::string& line : lines) line.erase(0, 16);
+  EXPECT_THAT(lines, ElementsAre("09/03 10:15:02.250 | 10:15:02.250 : a1", "09/03 10:15:02.250 | 10:15:02.250 : a2",
+                                 "09/03 10:15:02.251 | 10:15:02.251 : b1", "09/03 10:15:02.251 | 10:15:02.251 : b2",
+                                 "09/03 10:15:02.252 | 10:15:02.252 : c1"));
+}
+
+// Lines queued at one tick, before and after the server's clock arrives, show the server's time as it was then.
+TEST_F(EventLog, LinesOfOneTickFollowTheServerClockThatArrivesBetweenThem) {
+  TEventWriter writer("Day", Path(""));
+  writer.Start();
+  writer.WriteMsg("before");
+  test::Settle(writer.ThreadID());
+  Post(writer.ThreadID(), WM_CLOCK, ServerReports(EncodeDateTime(2024, 3, 9, 7, 1, 2, 300)));
+  test::Settle(writer.ThreadID());
+  writer.WriteMsg("after");
+  writer.Stop();
+
+  EXPECT_THAT(Lines("Day_2024_03_09.log"), AllOf(Contains(EndsWith("09/03 10:15:02.250 | 10:15:02.250 : before")),
+                                                 Contains(EndsWith("09/03 10:15:02.250 | 07:01:02.300 : after"))));
 }
 
 // Worked out apart from the library, from the steps in docs/logs.md: one chain of five lines.
@@ -496,6 +564,26 @@ TEST_F(EventLog, LinesWaitForAFileThatCanBeOpened) {
   file.Open(Path("b.log"));
   file.Flush();
   EXPECT_THAT(Texts("b.log"), ElementsAre("kept"));
+}
+
+// Without a file, lines wait up to 4 MiB (4,194,304 bytes); those that would start beyond it are dropped, and what
+// was kept goes to the next file with its check values.
+TEST_F(EventLog, LinesThatWaitForAFileStopAtFourMebibytes) {
+  ReplaceFile(Path("blocked"), "a file where the folder should be");
+  TEventLogFile file;
+  file.Open(Path("blocked/a.log"));
+  // Each line takes 15 bytes of thread and check columns, 37 of the empty origin's times, 946 of text and 2 of its
+  // break: 1,000.
+  const std::string text(946, 'x');
+  for (int i = 0; i < 4'300; ++i) file.Append(fmt::format("{:04}", i) + text.substr(4), {});
+  file.Flush();
+  file.Open(Path("b.log"));
+  file.Flush();
+
+  const std::vector<std::string> texts = Texts("b.log");
+  // The line at 4,194,000 starts within the limit; the next, at 4,195,000, does not.
+  ASSERT_EQ(texts.size(), 4'195U);
+  EXPECT_THAT(texts.back(), StartsWith("4194x"));
 }
 
 TEST_F(EventLog, DescribesTheMachine) {

@@ -1,6 +1,8 @@
 // A replay connection: its requests, the answers it posts to the replay manager, the translation of the replayed
 // asset, and the minute after which an idle connection closes.
 
+#include <fmt/format.h>
+
 #include "core/inverted_file.h"
 #include "core/safe_post.h"
 #include "marketdata/replay_processor.h"
@@ -81,6 +83,34 @@ TEST_F(ZephelReplay, ReplayedTradesCarryTheAssetThatWasAskedFor) {
   const auto quotes = m_Recorder.Take<TDataSerieQuote>();
   ASSERT_EQ(quotes.size(), 1U);
   EXPECT_EQ(quotes[0].DataSerieID, TDataSerieIdentifier::CreateTradeSerie(c_Asked));
+}
+
+// The register of a replayed asset is kept under the server's name, while its requests take the library's.
+TEST_F(ZephelReplay, AReplayedAssetsSubscriptionsAreRenewedAsTheyWereMade) {
+  LogInWithExchange();
+  Replay().ReplayRequest(c_Asked, c_dtNow);
+  Sent();
+  Push({RequestResult("PETR4+77", 77, true), Status(77, resOk, c_dtNow)});
+  // Each request's id, and the name under which it asks.
+  const auto describe = [](const std::vector<TBytes>& frames) {
+    std::vector<std::string> texts;
+    for (const auto& frame : frames) {
+      const bool served = AsChars(frame).find(c_Served.strTicker) != std::string_view::npos;
+      texts.push_back(fmt::format("{} {}", frame[1], served ? c_Served.strTicker : c_Asked.strTicker));
+    }
+    return texts;
+  };
+  m_Client->SubscribeDataSerie(TDataSerieIdentifier::CreateTradeSerie(c_Asked), TFrequencySerieUpdate::fsuRealTime);
+  m_Client->SubscribeTinyBook(c_Asked);
+  m_Client->SubscribeTunnel(c_Asked);
+  m_Client->SubscribeIVRank({c_Asked, true, TIVRankSubscribeType::stTicker});
+  const auto first = describe(Sent());
+  ASSERT_THAT(first, testing::UnorderedElementsAre("77 PETR4+77", "79 PETR4+77", "100 PETR4", "91 PETR4+77"));
+
+  DropConnection();
+  LogInAgain();
+  Pass(2s);
+  EXPECT_THAT(describe(Sent()), testing::UnorderedElementsAreArray(first));
 }
 
 TEST_F(ZephelReplay, ARequestWhileDisconnectedIsSentAfterTheLogin) {

@@ -69,6 +69,27 @@ TEST_F(ZephelSession, TheServerCanLowerTheKeyExchangeToAPlainLogin) {
   EXPECT_TRUE(m_Client->HardLogout());
 }
 
+// A server that wants the login in the clear asks for it at each connection; no other connection sends it so.
+TEST_F(ZephelSession, ALoweredKeyExchangeHoldsOnlyForTheConnectionThatAskedForIt) {
+  Connect();
+  m_Peer->Send(m_Keys.CertificateFrame(3));
+  EXPECT_EQ(m_Peer->ExpectId(106)[5], 1);
+  m_Peer->Send(m_Keys.CertificateFrame());
+  m_Peer->ExpectId(66);
+  Push({FromHex("02 06 00 03")});
+  ASSERT_TRUE(m_Client->Logged());
+
+  DropConnection();
+  const int attempts = m_Server.ConnectionCount();
+  m_Client->Connect();
+  ASSERT_TRUE(WaitUntil([&] { return m_Server.ConnectionCount() > attempts; }));
+  m_Peer = m_Server.Accept();
+  m_Peer->Ignore({31});
+  EXPECT_EQ(m_Peer->ExpectId(106)[5], 2);
+  m_Peer->Send(m_Keys.CertificateFrame());
+  EXPECT_THAT(std::string(AsChars(m_Keys.DecryptLogin(m_Peer->ExpectId(107)))), testing::HasSubstr("secret"));
+}
+
 TEST_F(ZephelSession, ARefusedLoginAndAHardLogoutReachTheLoginManager) {
   Connect();
   Push({m_Keys.CertificateFrame(), FromHex("02 06 0C 03")});
@@ -121,6 +142,28 @@ TEST_F(ZephelSession, OnlyThePrimaryClientSetsTheLibrarysClock) {
   const auto reported = clock.Last(WM_CLOCK).Get<TServerTimeMarker>().ReportedServerTime();
   EXPECT_EQ(std::tie(reported.wHour, reported.wMinute, reported.wMilliseconds), std::tuple(12, 30, 250));
   EXPECT_THAT(clock.TakeIDs(), ElementsAre(WM_TIMEZONE_SERVER, WM_CLOCK, WM_CLOCK));
+}
+
+// Five minutes after each connection, what it subscribed since is reported once.
+TEST_F(ZephelSession, TheSubscriptionsOfAConnectionAreCountedOnceFiveMinutesAfterIt) {
+  const auto counts = [&] { return m_Statistics.Of(TVelmarStatisticType::stZephelSubscriber); };
+  LogIn();
+  m_Client->SubscribeDataSerie(TDataSerieIdentifier::CreateTradeSerie(PETR4), TFrequencySerieUpdate::fsuRealTime);
+  m_Client->SubscribeDataSerie(TDataSerieIdentifier::CreateTradeSerie(VALE3), TFrequencySerieUpdate::fsuRealTime);
+  m_Client->SubscribeTinyBook(PETR4);
+  Pass(275s);
+  EXPECT_THAT(counts(), IsEmpty());
+  Pass(25s);
+  EXPECT_THAT(counts(), ElementsAre("DataSeries|2|", "TinyBook|1|", "TrevaneRankAsset|0|"));
+  Pass(300s);
+  EXPECT_THAT(counts(), ElementsAre("DataSeries|2|", "TinyBook|1|", "TrevaneRankAsset|0|"));
+
+  // A new connection counts afresh, its renewals included.
+  DropConnection();
+  LogInAgain();
+  Pass(300s);
+  EXPECT_THAT(counts(), ElementsAre("DataSeries|2|", "TinyBook|1|", "TrevaneRankAsset|0|", "DataSeries|2|",
+                                    "TinyBook|1|", "TrevaneRankAsset|0|"));
 }
 
 TEST(ZephelMessages, EachIdHasItsOwnLengthRule) {

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "model/market/zephel_manager.h"
 #include "zephel_fixture.h"
 
@@ -52,6 +54,65 @@ TEST_F(ZephelSubscriptions, ThirtySeriesAreOutstandingAndTheNewestWaitingOneGoes
   EXPECT_TRUE(m_Log.Contains("Done: [DataSerie] | [Timeout] |"));
 }
 
+// Stands in for the calculation thread, which learns from the client that a series will bring no first item.
+class TSubscribeFailures {
+ public:
+  TSubscribeFailures() { g_CalcDaemonThreadID = m_Thread.ThreadID(); }
+  ~TSubscribeFailures() { g_CalcDaemonThreadID = 0; }
+
+  // The series told of so far, which are then forgotten.
+  std::vector<TDataSerieIdentifier> Take() {
+    std::vector<TDataSerieIdentifier> series;
+    m_Thread.Run([&] { series = std::exchange(m_lstSeries, {}); });
+    return series;
+  }
+
+ private:
+  std::vector<TDataSerieIdentifier> m_lstSeries;
+  TLoopThread m_Thread{[this](TMessage& message) {
+    if (message.ID() != WM_SUBSCRIBE_FAIL) return;
+    const auto& [asset, serie] = message.Get<TAssetIdentifier, std::optional<TDataSerieIdentifier>>();
+    if (serie && serie->AssetID == asset) m_lstSeries.push_back(*serie);
+  }};
+};
+
+// Only an answer of the known layout to an outstanding request completes it, and ends the series' wait for data.
+TEST_F(ZephelSubscriptions, AnAnswerOfAnotherLayoutOrToNoRequestCompletesNothing) {
+  TSubscribeFailures failures;
+  LogIn();
+  for (int i = 1; i <= 31; ++i) m_Client->SubscribeDataSerie(Trades(Stock(i)), fsuRealTime);
+  const auto first = Sent();
+  ASSERT_EQ(first.size(), 30U);
+
+  auto otherLayout = SubscribeResponse(first[0]);
+  otherLayout[4] = 1;
+  const auto noRequest = Reply(TReply::SubscribeResponse, TFields().U8(0).VarInt(1'000'000).U8(0).Text16(""));
+  Push({otherLayout, noRequest});
+  EXPECT_THAT(Sent(), IsEmpty());
+  EXPECT_THAT(failures.Take(), IsEmpty());
+
+  Push({SubscribeResponse(first[0], 2)});
+  EXPECT_THAT(Describe(Sent()), ElementsAre("77 S31"));
+  EXPECT_THAT(failures.Take(), ElementsAre(Trades(Stock(1))));
+}
+
+// The server has said that it does not know the asset: its series are not asked for, and take no room.
+TEST_F(ZephelSubscriptions, ASeriesOfAnInvalidAssetIsDoneWithoutBeingSent) {
+  TSubscribeFailures failures;
+  LogIn();
+  m_Client->SubscribeDataSerie(Trades(PETR4), fsuRealTime);
+  Push({SubscribeResponse(Sent().at(0), 1)});
+  EXPECT_THAT(failures.Take(), ElementsAre(Trades(PETR4)));
+
+  const auto daily = TDataSerieIdentifier::CreateDailySerie(PETR4);
+  m_Client->SubscribeDataSerie(daily, fsuRealTime);
+  // Only its ticker information is asked for, which would tell that the server knows the asset again.
+  EXPECT_THAT(IdsOf(Sent()), ElementsAre(84));
+  EXPECT_THAT(failures.Take(), ElementsAre(daily));
+  for (int i = 1; i <= 30; ++i) m_Client->SubscribeDataSerie(Trades(Stock(i)), fsuRealTime);
+  EXPECT_EQ(Sent().size(), 30U);
+}
+
 TEST_F(ZephelSubscriptions, BooksGoOutInBatchesOfThirtyNewestFirst) {
   LogIn();
   RunOn(m_Client->ThreadID(), [&] {
@@ -63,6 +124,57 @@ TEST_F(ZephelSubscriptions, BooksGoOutInBatchesOfThirtyNewestFirst) {
   EXPECT_TRUE(m_Log.Contains("TZephelClient.HandleSubscribePriceBook Count=15"));
   Pass(100ms);
   EXPECT_EQ(Sent().size(), 15U);
+}
+
+// Whole rankings cost the server little, so only the assets count towards the thirty of a wake-up.
+TEST_F(ZephelSubscriptions, OnlyTheAssetsOfAgentRankingsCountTowardsABatch) {
+  LogIn();
+  RunOn(m_Client->ThreadID(), [&] {
+    for (int i = 1; i <= 35; ++i) m_Client->SubscribeTrevaneRanking(Stock(i));
+    for (int i = 0; i < 20; ++i) m_Client->SubscribeTrevaneRanking();
+  });
+  constexpr int wholeRanking = 64;
+  constexpr int assetRanking = 97;
+  const auto first = IdsOf(Sent());
+  EXPECT_EQ(std::ranges::count(first, assetRanking), 30);
+  EXPECT_GT(std::ranges::count(first, wholeRanking), 0);
+  EXPECT_TRUE(m_Log.Contains("TZephelClient.HandleSubscribeTrevaneRanking Count=5"));
+  Pass(100ms);
+  EXPECT_THAT(IdsOf(Sent()), ElementsAre(assetRanking, assetRanking, assetRanking, assetRanking, assetRanking));
+}
+
+// Requests that wait together for the client thread: a series asked for twice goes once, with the last frequency;
+// one taken back and asked for again is subscribed with the others first, since subscriptions travel apart.
+TEST_F(ZephelSubscriptions, SeriesRequestsThatWaitTogetherAreHandedOnInTheirOwnOrder) {
+  LogIn();
+  RunOn(m_Client->ThreadID(), [&] {
+    m_Client->SubscribeDataSerie(Trades(PETR4), fsuDelay100);
+    m_Client->SubscribeDataSerie(Trades(PETR4), fsuRealTime);
+    m_Client->UnSubscribeDataSerie(Trades(VALE3));
+    m_Client->SubscribeDataSerie(Trades(VALE3), fsuRealTime);
+  });
+  const auto sent = Sent();
+  EXPECT_THAT(Describe(sent), ElementsAre("77 PETR4", "77 VALE3", "77 VALE3"));
+  ASSERT_EQ(sent.size(), 3U);
+  EXPECT_EQ(sent[2][4], 0) << "an unsubscription last";
+  EXPECT_FALSE(m_Log.Contains("Got Unsupported Frequency"));
+}
+
+// A request for no asset, or one made after the thread was asked to end, is not handed over.
+TEST_F(ZephelSubscriptions, RequestsForNoAssetOrAfterTheEndAreNotHandedOver) {
+  const TAssetIdentifier none{"", 'B'};
+  LogIn();
+  m_Client->SubscribeTinyBook(none);
+  m_Client->SubscribePriceBook(none);
+  m_Client->SubscribeOfferBook(none);
+  m_Client->SubscribeTunnel(none);
+  m_Client->SubscribeIVRank({none, true, TIVRankSubscribeType::stTicker});
+  m_Client->RequestNewInfoTickerDynamic(none);
+  EXPECT_THAT(Sent(), IsEmpty());
+
+  m_Client->Release();
+  m_Client->RequestDataSerieChecksumFix(Trades(PETR4), c_dtNow - 1, c_dtNow, 7);
+  EXPECT_TRUE(m_Log.Contains("TZephelClient.RequestDataSerieChecksumFix: ERRO=Terminated :[PETR4_B_0][1, 1 Trade"));
 }
 
 TEST_F(ZephelSubscriptions, ASeriesIsAskedForOnceAndAlwaysInRealTime) {
@@ -105,6 +217,22 @@ TEST_F(ZephelSubscriptions, ANewLoginRenewsWhatIsStillWantedInOrder) {
   m_Client->UnSubscribeDataSerie(Trades(gone));
   LogInAgain();
   EXPECT_THAT(Describe(Sent()), ElementsAre("77 PETR4", "79 PETR4", "77 VALE3", "52 PETR4", "48 PETR4", "48 VALE3"));
+}
+
+// Neither the wait for room nor the renewal after the login sends it a second time.
+TEST_F(ZephelSubscriptions, WhatIsAskedForDuringAnOutageGoesOutOnceAfterTheLogin) {
+  LogIn();
+  m_Client->SubscribeDataSerie(Trades(PETR4), fsuRealTime);
+  ASSERT_THAT(Describe(Sent()), ElementsAre("77 PETR4"));
+  DropConnection();
+  m_Client->SubscribeDataSerie(Trades(VALE3), fsuRealTime);
+  m_Client->SubscribeTinyBook(VALE3);
+  m_Client->SubscribeTunnel(VALE3);
+  Settle(m_Client->ThreadID());
+  LogInAgain();
+  Pass(2s);
+  Pass(2s);
+  EXPECT_THAT(Describe(Sent()), testing::UnorderedElementsAre("77 PETR4", "77 VALE3", "79 VALE3", "100 VALE3"));
 }
 
 TEST_F(ZephelSubscriptions, AnUnansweredRequestThatIsTakenBackDuringAnOutageStaysAway) {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 
 #include "platform/files.h"
+#include "platform/md5.h"
 #include "platform/sha256.h"
 #include "platform/text.h"
 #include "support/temp_data_folder.h"
@@ -26,20 +28,55 @@ TEST(Digests, GiveThePublishedValues) {
   EXPECT_EQ(BytesToHex(Hmac(haMD5, {}, {})), "74E6F7298A9C2D168935F58C001BAD88");
 }
 
-// The one-call digest: the published values, one of which needs a second block for its length, and every length
-// around the block's edges against the general digest.
+// The one-call digest, both through the processor's instructions (where this machine has them) and the portable
+// way: the published values, one of which needs a second block for its length, and every length around the block's
+// edges against the general digest.
 TEST(Digests, TheOneCallSha256GivesThePublishedValues) {
   const std::pair<std::string_view, std::string_view> published[] = {
       {"", "E3B0C44298FC1C149AFBF4C8996FB92427AE41E4649B934CA495991B7852B855"},
       {"abc", "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD"},
       {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
        "248D6A61D20638B8E5C026930C3E6039A33CE45964FF2167F6ECEDD419DB06C1"}};
-  for (const auto& [text, digest] : published) EXPECT_EQ(BytesToHex(Sha256(AsBytes(text))), digest) << text;
+  for (const auto digest : {&Sha256, &Sha256WithoutShaInstructions}) {
+    for (const auto& [text, expected] : published) EXPECT_EQ(BytesToHex(digest(AsBytes(text))), expected) << text;
+
+    std::string text;
+    for (int size = 0; size <= 200; ++size) {
+      EXPECT_EQ(BytesToHex(digest(AsBytes(text))), BytesToHex(Digest(haSHA256, text))) << size;
+      text += static_cast<char>(size * 37 + 11);
+    }
+  }
+}
+
+// The one-call MD5: the published values, and every length around the block's edges against the general digest.
+TEST(Digests, TheOneCallMd5GivesThePublishedValues) {
+  const std::pair<std::string_view, std::string_view> published[] = {
+      {"", "D41D8CD98F00B204E9800998ECF8427E"},
+      {"abc", "900150983CD24FB0D6963F7D28E17F72"},
+      {"message digest", "F96B697D7CB7938D525A2F31AAF161D0"},
+      {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
+       "57EDF4A22BE3C955AC49DA2E2107B67A"}};
+  for (const auto& [text, expected] : published) EXPECT_EQ(BytesToHex(Md5(AsBytes(text))), expected) << text;
 
   std::string text;
   for (int size = 0; size <= 200; ++size) {
-    EXPECT_EQ(BytesToHex(Sha256(AsBytes(text))), BytesToHex(Digest(haSHA256, text))) << size;
+    EXPECT_EQ(BytesToHex(Md5(AsBytes(text))), BytesToHex(Digest(haMD5, text))) << size;
     text += static_cast<char>(size * 37 + 11);
+  }
+}
+
+// Eight words side by side: each lane's head is that of its own digest, whatever stands in the other lanes.
+TEST(Digests, TheHeadsOfEightWordsAreThoseOfTheirOwnDigests) {
+  std::mt19937_64 random(5);
+  for (int round = 0; round < 200; ++round) {
+    std::array<std::uint64_t, 8> words;
+    for (std::uint64_t& word : words) word = round == 0 ? 0 : round == 1 ? ~std::uint64_t{0} : random();
+    const std::array<std::uint32_t, 8> heads = Sha256HeadsOfWords(words);
+    for (std::size_t lane = 0; lane < words.size(); ++lane) {
+      const TBytes digest = Digest(haSHA256, TByteSpan(RecordBytes(words[lane])));
+      const std::uint32_t expected = digest[0] | digest[1] << 8 | digest[2] << 16 | std::uint32_t{digest[3]} << 24;
+      ASSERT_EQ(heads[lane], expected) << round << " " << lane;
+    }
   }
 }
 

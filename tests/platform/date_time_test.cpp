@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <thread>
 
@@ -94,6 +95,19 @@ TEST(DateTime, IncrementsDifferencesAndComparisons) {
   EXPECT_EQ(CompareDateTime(46'000, 46'000 + 0.6 * OneMillisecond), -1);
   EXPECT_EQ(CompareDateTime(-1.75, -1.25), 1);
   EXPECT_EQ(CompareDate(46'000, MaxDouble), -1);
+}
+
+// Sorted lists and keys need a strict order, also of a date that a wire or a file made no number.
+TEST(DateTime, ADateThatIsNoNumberEqualsItselfAndFollowsEveryOther) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  for (const auto compare : {CompareDateTime, CompareDate, CompareTime}) {
+    EXPECT_EQ(compare(nan, nan), 0);
+    EXPECT_EQ(compare(nan, 46'000), 1);
+    EXPECT_EQ(compare(46'000, nan), -1);
+    EXPECT_EQ(compare(inf, nan), -1);
+    EXPECT_EQ(compare(nan, -inf), 1);
+  }
 }
 
 TEST(DateTimeText, Masks) {

@@ -41,6 +41,7 @@ enum class TToServer : std::uint8_t {
   Login = 6,
   Search = 20,
   RiskService = 21,
+  PreLogin = 23,
 };
 
 // The inner types of the broker messages.
@@ -174,16 +175,21 @@ inline TBytes BrokerMessage(TBrokerMessage type, const TFields& body, std::int32
 }
 
 // The routing service's state and protocol version, from the routing server.
-inline TBytes BrokerState(TServiceState state, std::uint8_t nVersion) {
+inline TBytes BrokerState(TServiceState state, std::uint8_t nVersion, std::int32_t nBroker = c_nBroker) {
   constexpr std::uint8_t c_nRoutingService = 0;
   return Frame(TFromServer::ServiceState,
-               TFields().U8(c_nRoutingService).I64(c_nBroker).U8(static_cast<std::uint8_t>(state)).U8(nVersion));
+               TFields().U8(c_nRoutingService).I64(nBroker).U8(static_cast<std::uint8_t>(state)).U8(nVersion));
 }
 
 // A request to the broker, with the message id in both of its places.
-inline TBytes BrokerRequest(TRequest type, std::int64_t nID, const TFields& body = {}) {
-  return Frame(TToServer::BrokerRequest,
-               TFields().U16(c_nBroker).I64(nID).U8(static_cast<std::uint8_t>(type)).I64(nID).Append(body));
+inline TBytes BrokerRequest(TRequest type, std::int64_t nID, const TFields& body = {},
+                            std::int32_t nBroker = c_nBroker) {
+  return Frame(TToServer::BrokerRequest, TFields()
+                                             .U16(static_cast<std::uint16_t>(nBroker))
+                                             .I64(nID)
+                                             .U8(static_cast<std::uint8_t>(type))
+                                             .I64(nID)
+                                             .Append(body));
 }
 
 inline TBytes RiskServiceRequest(TRiskRequest type, std::int64_t nID, const TFields& body) {
@@ -846,11 +852,13 @@ struct OrderHistoryRequest {
   bool bReplay = false;
   std::string strSubAccount;
   bool bHistory = true;
+  std::int32_t nBroker = c_nBroker;
 
   TBytes Bytes() const {
     return BrokerRequest(
         TRequest::OrderHistory, nMessageID,
-        TFields().Text8(strAccount).Double(dtStart).Double(dtEnd).U8(bReplay).Text8(strSubAccount).U8(bHistory));
+        TFields().Text8(strAccount).Double(dtStart).Double(dtEnd).U8(bReplay).Text8(strSubAccount).U8(bHistory),
+        nBroker);
   }
 };
 

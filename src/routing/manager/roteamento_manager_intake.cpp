@@ -192,7 +192,7 @@ void TRoteamentoManager::SafeAddOrderHistory(KrovanOrderHistoryListRec&& history
       "TRoteamentoManager.SafeAddOrderHistory : BrokerID={} Conta={} OrderTodayCount={} OrderHistoryCount={} "
       "OrderReplayCount={} Type={}",
       history.nBrokerID, history.strAccountID, history.lstOrderToday.size(), history.lstOrderHistory.size(),
-      history.lstOrderReplay.size(), static_cast<int>(history.ResultType));
+      history.lstOrderReplay.size(), ToString(history.ResultType));
   if (m_PendingOrderSignals.AddOrderHistory(std::move(history))) {
     SafePostMessage(GetHandle(), WM_KROVAN_HISTORY_RETURN);
   }
@@ -218,7 +218,7 @@ void TRoteamentoManager::SafeAddWalletDefinition(TNewWallet&& wallet) {
 void TRoteamentoManager::SafeAddActiveStrategies(ActiveStrategiesRec&& strategies, TKrovanResultType resultType) {
   AppendLogRotOptional(
       "TRoteamentoManager.SafeAddActiveStrategies : BrokerID={} Conta={} Result={} MessageID={} Count={}",
-      strategies.nBrokerID, strategies.strAccountID, static_cast<int>(resultType), strategies.nMessageID,
+      strategies.nBrokerID, strategies.strAccountID, ToString(resultType), strategies.nMessageID,
       strategies.lstActiveStrategies.size());
   m_HandOver.m_lstAddActiveStrat.Add({std::move(strategies), resultType});
 }

@@ -26,6 +26,7 @@
 #include "routing/positions/roteamento_account_asset.h"
 #include "routing/positions/roteamento_account_position.h"
 #include "routing/positions/wallet_manager.h"
+#include "routing/positions/wallet_position.h"
 
 namespace velmar {
 namespace {
@@ -431,7 +432,7 @@ void TRoteamentoManager::PositionChange() {
 void TRoteamentoManager::InvalidateAllPositions() {
   const TStopwatch watch;
   std::int64_t count = 0;
-  const auto invalidate = [&](TRoteamentoAccountPosition* position) {
+  const auto invalidate = [&](const TRoteamentoBasicPosition* position) {
     if (!position) return;
     for (const auto& asset : position->AssetValues()) {
       if (!asset) continue;
@@ -446,6 +447,9 @@ void TRoteamentoManager::InvalidateAllPositions() {
         for (const auto& sub : subAccounts->Values()) invalidate(sub->Position());
       }
     }
+  }
+  if (m_WalletManager) {
+    for (const auto& [walletID, wallet] : m_WalletManager->Wallets()) invalidate(wallet.get());
   }
   AppendLogPerformance(fmt::format("TRoteamentoManager.InvalidateAllPositions: PositionCount={}", count),
                        PerformanceLogType::pltVelmar, watch.ElapsedNanos());

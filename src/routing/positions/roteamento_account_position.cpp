@@ -145,9 +145,10 @@ TRoteamentoBasicAsset* TRoteamentoAccountPosition::GetBasicAsset(const TAssetIde
 }
 
 TRoteamentoAccountAsset* TRoteamentoAccountPosition::GetPositionAsset(const TAssetIdentifier& AssetID,
-                                                                      std::int32_t nHedgeID) {
+                                                                      std::int32_t /*nHedgeID*/) {
   const TAssetIdentifier mapped = MapAssetID(AssetID);
-  TRoteamentoAccountAsset* result = FindAsset(mapped, nHedgeID);
+  // The asset that holds a position of any hedge id is the one kept under hedge id 0.
+  TRoteamentoAccountAsset* result = FindAsset(mapped, 0);
 
   TBaseDataLoader* loader = g_DataLoader;
   const TAsset* descriptor = loader ? loader->GetAsset(mapped) : nullptr;
@@ -163,7 +164,7 @@ TRoteamentoAccountAsset* TRoteamentoAccountPosition::GetPositionAsset(const TAss
 
   TAssetIdentifier pairID = mapped;
   pairID.strTicker = descriptor->BaseAsset() + "/" + ViewCurrencyCode();
-  TRoteamentoAccountAsset* pair = FindAsset(pairID, nHedgeID);
+  TRoteamentoAccountAsset* pair = FindAsset(pairID, 0);
   if (!pair || !(holds(*pair) || pair->GetBorrowQtd() != 0)) return result;
 
   TAssetIdentifier requested = pairID;
@@ -276,14 +277,13 @@ std::int64_t TRoteamentoAccountPosition::TradesCount() const {
 
 void TRoteamentoAccountPosition::AddZeroPositionOrder(TRoteamentoOrder* Order) {
   if (!Order) return;
-  if (TRoteamentoAccountAsset* asset = FindAsset(Order->AssetID(), Order->HedgeID()))
-    asset->AddZeroPositionOrder(Order);
+  if (TRoteamentoAccountAsset* asset = FindAsset(Order->AssetID(), 0)) asset->AddZeroPositionOrder(Order);
 }
 
-bool TRoteamentoAccountPosition::CanZeroPosition(const TAssetIdentifier& AssetID, std::int32_t nHedgeID,
+bool TRoteamentoAccountPosition::CanZeroPosition(const TAssetIdentifier& AssetID, std::int32_t /*nHedgeID*/,
                                                  std::string& strMessage, TPositionType ptPositionType) {
   const TAssetIdentifier mapped = MapAssetID(AssetID);
-  if (TRoteamentoAccountAsset* asset = FindAsset(mapped, nHedgeID)) {
+  if (TRoteamentoAccountAsset* asset = FindAsset(mapped, 0)) {
     return asset->CanZeroPosition(strMessage, mapped, ptPositionType);
   }
   strMessage = CorretoraTexts().strErrorNoOperations;
@@ -427,6 +427,12 @@ std::string TRoteamentoAccountPosition::GetPathControlRisk(bool bFromLoad) const
 void TRoteamentoAccountPosition::DateChanged() {
   WalkAssets([](TRoteamentoAccountAsset& asset) { asset.DateChanged(); });
   RefreshBrokerage();
+  // The new day's results of the whole account, with its brokerage, in custody and in the day alike.
+  if (m_Roteamento && m_Corretora) {
+    if (TRoteamentoBasicAccount* account = m_Corretora->GetBasicAccountByID(m_strAccount, m_strSubAccount)) {
+      m_Roteamento->Subscribers().NotifyFinancialResultChange(m_Corretora, true, true, nullptr, account);
+    }
+  }
   TRoteamentoBasicPosition::DateChanged();
 }
 

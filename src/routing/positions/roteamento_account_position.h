@@ -56,8 +56,10 @@ class TRoteamentoAccountPosition final : public TRoteamentoBasicPosition {
   // Null until the first balance.
   const AccountBalanceDesc* AccountBalance() const { return m_AccountBalance.get(); }
 
-  // Assets. Each is created under hedge id 0, whatever hedge id is asked; lookups use the one given. The assets stay
-  // the position's; null when there is none, or when it cannot be had (an asset without a descriptor).
+  // Assets. Each is created under hedge id 0, whatever hedge id is asked. `GetBasicAsset` looks up under the hedge id
+  // given; the host's queries, zeroing and its zero order reach the asset of hedge id 0, which holds the positions
+  // that the server reports under any hedge id. The assets stay the position's; null when there is none, or when it
+  // cannot be had (an asset without a descriptor).
   TRoteamentoAccountAsset* GetAsset(const TAssetIdentifier& AssetID, std::int32_t nHedgeID, bool bCreate);
   TRoteamentoBasicAsset* GetBasicAsset(const TAssetIdentifier& AssetID, std::int32_t nHedgeID) const override;
   // For the host's queries; of a spot crypto asset without a position it asks the broker for the pair position.

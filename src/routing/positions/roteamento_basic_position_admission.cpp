@@ -355,6 +355,7 @@ bool TRoteamentoBasicPosition::RefuseWithLockReason(TAdmission& a) const {
       value = key.ReadDouble("BlockedValue").value_or(-1.0);
     } catch (const ERegistryException&) {
     }
+    if (!std::isfinite(value)) value = -1.0;
     try {
       stored = key.ReadString("BlockedBy").value_or("");
     } catch (const ERegistryException&) {

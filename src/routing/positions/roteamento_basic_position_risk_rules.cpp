@@ -68,12 +68,17 @@ double ReadMoney(const TRegistryKey& key, std::string_view name, double fallback
   return text ? ParseMoneyText(*text) : fallback;
 }
 
-// A date-time or double stored as its 8 bytes.
+// A date-time or double stored as its 8 bytes. Eight bytes that hold no finite number are as unreadable as a value of
+// another size: no time or amount can be made of them.
 std::optional<double> ReadBinaryDouble(const TRegistryKey& key, std::string_view name, TStored& state) {
   std::optional<double> value;
   try {
     value = key.ReadDouble(name);
   } catch (const ERegistryException&) {
+    state = TStored::sUnreadable;
+    return std::nullopt;
+  }
+  if (value && !std::isfinite(*value)) {
     state = TStored::sUnreadable;
     return std::nullopt;
   }

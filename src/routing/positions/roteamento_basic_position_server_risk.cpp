@@ -1,6 +1,8 @@
 // The risk control that the routing server runs itself: its summary line of the holder, its copy of the rules and
 // how that copy is merged with the local rules, and what the holder sends it.
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <string_view>
 
 #include "core/globals.h"
@@ -26,6 +28,13 @@ TPriceCurrency ServerRiskCurrencyNumber(std::string_view code) {
     if (c_arServerRiskCurrencies[index] == code) return static_cast<TPriceCurrency>(index);
   }
   return 0;
+}
+
+// The server's limits and times come from the wire; rules that hold a number that is no finite one are not rules.
+bool HasOnlyFiniteNumbers(const TVelmarRiskInner& Server) {
+  return std::ranges::all_of(std::array{Server.dMaxLoss, Server.dMaxGain, Server.dMaxDrawDown, Server.dtRejectOrders,
+                                        Server.dtRejectChanges, Server.dBatchQty, Server.dBatchPos},
+                             [](double value) { return std::isfinite(value); });
 }
 
 }  // namespace
@@ -101,19 +110,22 @@ TVelmarRiskInner TRoteamentoBasicPosition::ControlRiskToServerRisk(const TContro
 
 void TRoteamentoBasicPosition::UpdateVelmarRiskInnerSummary(const TVelmarRiskInnerSummaryItem* a_Summary) {
   if (!a_Summary) return;
+  // A lock time from the wire that is no finite number is no time: it is kept as none, as a negative one is.
+  TVelmarRiskInnerSummaryItem summary = *a_Summary;
+  if (!std::isfinite(summary.dtUntil)) summary.dtUntil = -1;
   AppendLogRoteamento("TRoteamentoBasicPosition.UpdateVelmarRiskInnerSummary : BrokerID={}{}",
-                      GetAccDesc().nCorretoraID, a_Summary->ToString());
-  m_RiskSummaryState = a_Summary->State;
-  m_RiskSummary = *a_Summary;
-  switch (a_Summary->State) {
+                      GetAccDesc().nCorretoraID, summary.ToString());
+  m_RiskSummaryState = summary.State;
+  m_RiskSummary = summary;
+  switch (summary.State) {
     case TRiskState::rsUnblock:
       m_crLocalRiskCfg.dtControlTime = 0;
       SaveControlRisk();
       break;
     case TRiskState::rsNearing:
     case TRiskState::rsBlock:
-      if (a_Summary->dtUntil >= 0) {
-        m_crLocalRiskCfg.dtControlTime = a_Summary->dtUntil;
+      if (summary.dtUntil >= 0) {
+        m_crLocalRiskCfg.dtControlTime = summary.dtUntil;
         SaveControlRisk();
       }
       break;
@@ -133,6 +145,13 @@ void TRoteamentoBasicPosition::UpdateVelmarRiskInnerSummary(const TVelmarRiskInn
 
 void TRoteamentoBasicPosition::UpdateVelmarRiskInnerInfo(const TVelmarRiskInner* a_Risk) {
   if (!a_Risk) return;
+  if (!HasOnlyFiniteNumbers(*a_Risk)) {
+    AppendLogError(
+        "TRoteamentoBasicPosition.UpdateVelmarRiskInnerInfo : NotFinite : Account={} SubAccount={} "
+        "WalletID={}",
+        a_Risk->strAccount, a_Risk->strSubAccount, a_Risk->nWalletID);
+    return;
+  }
   const TControlRisk kept = m_crRemoteRiskCfg;
   m_crRemoteRiskCfg.ResetDefault();
   ServerRiskToControlRisk(*a_Risk, m_crRemoteRiskCfg);

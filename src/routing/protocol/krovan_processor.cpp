@@ -273,6 +273,9 @@ void TKrovanClientProcessor::ClearData() {
   m_dctRiskSimMwRqtID.clear();
   m_dctBalanceSimMwRqtID.clear();
   m_dctAssetRuleSimMwRqtID.clear();
+  // The time-out runs while downloads are in flight, and those just went: a download of the next login must not
+  // inherit what is left of their 90 s.
+  m_tmrOrderHistoryTimeout.SetEnabled(false);
 }
 
 void TKrovanClientProcessor::Reconnect() {

@@ -110,7 +110,11 @@ void TKrovanClientProcessor::SetBrokerState(std::int32_t nBrokerID, TBrokerConne
   if (!bNew && oldState == state) return;
   m_Log("TKrovanClientProcessor.SetBrokerState: BrokerID={} OldState={} NewState={}", nBrokerID, ToString(oldState),
         ToString(state));
-  if (state == TBrokerConnectionState::hcsDisconnected) ClearOrderHistoryRequests(nBrokerID, {});
+  if (state == TBrokerConnectionState::hcsDisconnected) {
+    ClearOrderHistoryRequests(nBrokerID, {});
+    // Nor may the broker's next download inherit the time-out of those it lost.
+    m_tmrOrderHistoryTimeout.SetEnabled(!m_lstDownloadingOrderHistory.empty());
+  }
   if (state == TBrokerConnectionState::hcsBrokerConnected) RequestNextOrderHistory();
 }
 

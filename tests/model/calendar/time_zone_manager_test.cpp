@@ -1,6 +1,7 @@
 #include "model/calendar/time_zone_manager.h"
 
 #include <ctime>
+#include <filesystem>
 
 #include "calendar_fixture.h"
 #include "model/market/market_session.h"
@@ -34,6 +35,30 @@ TEST_F(TimeZoneManager, ASavedTableServesTheNextManager) {
   EXPECT_EQ(next.FindTimeZoneOffset(EncodeDate(2000, 2, 1), c_nReplayOfB), -2);
   EXPECT_EQ(next.FindTimeZoneOffset(5, 13), 4);
   EXPECT_TRUE(log.Contains("TRuvTimeZoneManager.Create : m_TimeZoneOffset=01:00:00 TotalMinutes=60"));
+}
+
+TEST_F(TimeZoneManager, AFailedSaveIsReportedAndTheNewTableStillServes) {
+  // A folder where the file should go: no rename can replace it.
+  std::filesystem::create_directory(folder.Path("timezone2.dat"));
+  zones.ReloadTimeZones("header\nB:01/01/2000:-2", true);
+  EXPECT_EQ(log.Count("TRuvTimeZoneManager.ReloadTimeZones: ERROR="), 1) << log.Text();
+  EXPECT_EQ(zones.FindTimeZoneOffset(Jan(2), 'B'), -2);
+}
+
+// The machine's offset at a local time follows summer time on both sides of each change.
+TEST_F(TimeZoneManager, TheMachinesOffsetFollowsSummerTime) {
+  {
+    const TScopedEnvironment summer("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
+    tzset();
+    const std::pair<TDateTime, int> cases[] = {
+        {EncodeDateTime(2024, 3, 31, 1, 30, 0, 0), 1},
+        {EncodeDateTime(2024, 3, 31, 3, 30, 0, 0), 2},
+        {EncodeDateTime(2024, 10, 27, 1, 30, 0, 0), 2},
+        {EncodeDateTime(2024, 10, 27, 3, 30, 0, 0), 1},
+    };
+    for (const auto& [local, hours] : cases) EXPECT_EQ(TRuvTimeZoneManager::FindTimeZoneOffset(local), hours) << local;
+  }
+  tzset();
 }
 
 TEST_F(TimeZoneManager, FallsBackAndLogsAMissOncePerDay) {

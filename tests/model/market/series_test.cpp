@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <set>
 #include <unordered_set>
 
 #include "core/translator.h"
@@ -57,6 +59,16 @@ TEST(QuoteIdentifier, OrdersByMillisecondThenUnsignedNumber) {
   EXPECT_LT((TQuoteIdentifier{c_dtNoon, 1}), (TQuoteIdentifier{c_dtNoon, 0x80000000}));
   EXPECT_GT((TQuoteIdentifier{c_dtNoon + OneMillisecond, 0}), (TQuoteIdentifier{c_dtNoon, 0xFFFFFFFF}));
   EXPECT_EQ(CompareQuoteIDAndAsset({c_dtNoon}, {c_dtNoon}, {"VALE3", 'B'}, c_Petr), 1);
+}
+
+// A date from outside may be no number; the identifiers must still sort and key a set.
+TEST(QuoteIdentifier, ADateThatIsNoNumberKeepsTheOrderStrict) {
+  const TQuoteIdentifier nan{std::numeric_limits<double>::quiet_NaN(), 3};
+  const TQuoteIdentifier noon{c_dtNoon, 3};
+  EXPECT_EQ(CompareQuoteID(nan, nan), 0);
+  EXPECT_EQ(CompareQuoteID(nan, noon), 1);
+  EXPECT_EQ(CompareQuoteID(noon, nan), -1);
+  EXPECT_EQ(std::set({nan, noon, nan, TQuoteIdentifier::Invalid()}).size(), 3u);
 }
 
 TEST(QuoteIdentifier, StepsAcrossMilliseconds) {

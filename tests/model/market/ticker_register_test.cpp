@@ -32,6 +32,13 @@ TEST(TickerRegister, ADisconnectionLeavesEverythingWantedToBeRenewed) {
   EXPECT_EQ(ticker.IVRanks[dropped], ssInactive);
 }
 
+TEST(TickerRegister, StatesAreNamedForTheLogsAndUnknownOnesByTheirNumber) {
+  EXPECT_EQ(SubscriptionStateToStr(ssSubscribed), "Subscribed");
+  EXPECT_EQ(SubscriptionStateToStr(ssUnsubscribed), "Unsubscribed");
+  EXPECT_EQ(SubscriptionStateToStr(ssInactive), "Inactive");
+  EXPECT_EQ(SubscriptionStateToStr(TSubscriptionState{7}), "7");
+}
+
 TEST(TickerRegister, TheRenewalListSortsByFrequency) {
   std::vector<TSubscribeActionRec> list;
   for (const std::uint8_t frequency : {3, 0, 10}) list.push_back({.fsuFrequency = TFrequencySerieUpdate{frequency}});

@@ -3,7 +3,10 @@
 
 #include "core/messages.h"
 #include "model/ports/routing_feed.h"
+#include "model/routing/back_office_records.h"
 #include "model/routing/krovan_order_requests.h"
+#include "model/routing/position_records.h"
+#include "model/routing/risk_records.h"
 #include "support/statistic_capture.h"
 
 namespace velmar {
@@ -54,6 +57,66 @@ TEST(RoutingFeed, AnActionGoesToTheWalletServiceOnlyWhenItNamesAWallet) {
   feed.SendAction(KrovanActionRec{});
   EXPECT_THAT(feed.lstPosted, ElementsAre(WM_WALLET_ACTION, WM_KROVAN_ACTION));
   EXPECT_THAT(statistics.Of(TVelmarStatisticType::stOrderOrigin), IsEmpty());
+}
+
+// A hub with a routing client that keeps what it was given.
+class TKeepingFeed final : public IRoutingFeed {
+ public:
+  bool HasKrovanClient() const override { return true; }
+  bool KrovanCanSendMessage() const override { return true; }
+
+  template <class Record>
+  Record Take(TMessageID id) {
+    EXPECT_EQ(lstPosted.size(), 1U);
+    EXPECT_EQ(lstPosted.at(0).ID(), id);
+    Record record = lstPosted.at(0).Take<Record>();
+    lstPosted.clear();
+    return record;
+  }
+
+  std::vector<TMessage> lstPosted;
+
+ private:
+  void PostKrovanRequest(TMessage request) override { lstPosted.push_back(std::move(request)); }
+};
+
+// Without an exchange a statement is of the first version, for no exchange (a blank); with one, of the second, whose
+// final date is the first date when it is 0.
+TEST(RoutingFeed, AStatementOfAnExchangeIsOfTheSecondVersion) {
+  TKeepingFeed feed;
+  feed.RoteamentoRequestExtratoCC(12, 7, "A", 45'000, 45'010, 0, TExtratoType::etLiquidacao);
+  const auto first = feed.Take<KrovanNotasRequestRec>(WM_KROVAN_BACKOFFICE_EXTRATO_CC);
+  EXPECT_EQ(first.nVersion, 1);
+  EXPECT_EQ(first.nBolsa, 32);
+  EXPECT_EQ(first.nExtratoType, TExtratoType::etMovimentacao);
+  EXPECT_EQ(first.dtDataFinal, 0);
+  EXPECT_EQ(first.dtDate, 45'000);
+  EXPECT_EQ(first.strAccountID, "A");
+
+  feed.RoteamentoRequestExtratoCC(12, 7, "A", 45'000, 0, 66, TExtratoType::etLiquidacao);
+  const auto second = feed.Take<KrovanNotasRequestRec>(WM_KROVAN_BACKOFFICE_EXTRATO_CC);
+  EXPECT_EQ(second.nVersion, 2);
+  EXPECT_EQ(second.nBolsa, 66);
+  EXPECT_EQ(second.nExtratoType, TExtratoType::etLiquidacao);
+  EXPECT_EQ(second.dtDataFinal, 45'000);
+
+  feed.RoteamentoRequestExtratoCC(12, 7, "A", 45'000, 45'010, 66, TExtratoType::etMovimentacao);
+  EXPECT_EQ(feed.Take<KrovanNotasRequestRec>(WM_KROVAN_BACKOFFICE_EXTRATO_CC).dtDataFinal, 45'010);
+}
+
+TEST(RoutingFeed, BuildsPositionAndRiskLimitSubscriptionsFromTheirArguments) {
+  TKeepingFeed feed;
+  feed.RoteamentoRequestPositions(12, false, 7);
+  const auto positions = feed.Take<KrovanPositionRequest>(WM_KROVAN_POSITION_SUBSCRIBE);
+  EXPECT_EQ(positions.aptPrice, TAvgPriceType::aptOpenPrice);
+  EXPECT_TRUE(positions.bSubscribed);
+  feed.RoteamentoRequestPositions(12, true, 7);
+  EXPECT_EQ(feed.Take<KrovanPositionRequest>(WM_KROVAN_POSITION_SUBSCRIBE).aptPrice, TAvgPriceType::aptAvgPrice);
+
+  // Its message id has 32 bits: the low ones of the argument.
+  feed.RoteamentoRiskLimitsSubscribe(12, "A", 0x5'8000'0007, true);
+  EXPECT_EQ(feed.Take<KrovanRiskLimitsSubscribeRec>(WM_KROVAN_RISK_LIMITS_SUBSCRIBE).nMessageID,
+            static_cast<std::int32_t>(0x8000'0007U));
 }
 
 }  // namespace

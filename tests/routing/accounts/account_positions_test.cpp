@@ -6,8 +6,10 @@
 #include "core/globals.h"
 #include "model/routing/simulator_records.h"
 #include "platform/files.h"
+#include "platform/registry.h"
 #include "routing/accounts/sub_account_file.h"
 #include "routing/positions/roteamento_account_asset.h"
+#include "routing/positions/roteamento_account_position.h"
 #include "support/test_clock.h"
 #include "support/test_loader.h"
 #include "support/trading_day.h"
@@ -301,6 +303,69 @@ TEST_F(AccountBrokerageRefresh, ARefreshedBrokerageTellsTheFinancialListenersOfT
   EXPECT_EQ(listener.lstCalls[0].Corretora, &broker);
   EXPECT_EQ(listener.lstCalls[0].Account, &account);
   EXPECT_TRUE(listener.lstCalls[0].bUpdateBrokerage);
+  EXPECT_TRUE(listener.lstCalls[0].bBoth);
+  EXPECT_EQ(listener.lstCalls[0].Asset, nullptr);
+}
+
+using AccountServerRisk = OrderEntryFixture;
+
+// What an account's position sends the server of its risk rules, by the summary that the server sent of them.
+TEST_F(AccountServerRisk, TheServerIsAskedForItsRulesOrGivenTheLocalOnesAndNeverToldToDeleteOutsideDevelopment) {
+  Broker(10);
+  TRoteamentoAccountPosition& position =
+      *m_Manager->FindOrCreateBroker(10)->GetAccountByID("A1", false, {})->Position();
+  TVelmarRiskInnerSummaryItem summary;
+  summary.strAccount = "A1";
+  summary.dtUntil = -1;
+
+  // Rules the server does not hold yet, while the account key holds some: the local ones go to it.
+  const TRegistryKey key(position.GetPathControlRisk(false));
+  for (const char* name :
+       {"BlockMarketBelow", "BlockLossPosition", "BlockGainPosition", "BlockDrawDown", "BlockConsecutiveLosses",
+        "BlockOperationLimit", "BlockTimeLimit", "NotifyProximity", "ShowPosition", "HasWarnRisk"}) {
+    key.WriteString(name, "0");
+  }
+  summary.State = TRiskState::rsMissing;
+  position.UpdateVelmarRiskInnerSummary(&summary);
+  EXPECT_TRUE(m_Feed.TakeAll<TVelmarRiskInner>(WM_KROVAN_RISK_CREATE).empty());
+  key.WriteString("BlockLossPosition", "1");
+  position.UpdateVelmarRiskInnerSummary(&summary);
+  const auto created = m_Feed.TakeAll<TVelmarRiskInner>(WM_KROVAN_RISK_CREATE);
+  ASSERT_EQ(created.size(), 1U);
+  EXPECT_EQ(created[0].strAccount, "A1");
+  EXPECT_TRUE(m_Feed.TakeAll<TVelmarRiskInnerAction>(WM_KROVAN_RISK_ACTION).empty());
+
+  // Rules that the server holds and this position never took: it asks for them.
+  summary.State = TRiskState::rsUnblock;
+  position.UpdateVelmarRiskInnerSummary(&summary);
+  const auto asked = m_Feed.TakeAll<TVelmarRiskInnerAction>(WM_KROVAN_RISK_ACTION);
+  ASSERT_EQ(asked.size(), 1U);
+  EXPECT_EQ(asked[0].Action, TRiskActionKind::praInfo);
+  EXPECT_EQ(asked[0].strAccount, "A1");
+
+  SetDeveloperMode(false);
+  position.SendServerRiskAction(TRiskActionKind::praDelete);
+  EXPECT_TRUE(m_Feed.TakeAll<TVelmarRiskInnerAction>(WM_KROVAN_RISK_ACTION).empty());
+
+  // An inoperative server control sends nothing.
+  summary.State = TRiskState::rsInoperative;
+  position.UpdateVelmarRiskInnerSummary(&summary);
+  position.SendServerRiskAction(TRiskActionKind::praInfo);
+  position.SendServerRiskCreate();
+  EXPECT_TRUE(m_Feed.Take().empty());
+}
+
+// At the change of the day the whole account's results are recomputed, and the financial listeners told of it.
+TEST_F(AccountBrokerageRefresh, TheDayChangeOfAnAccountsPositionTellsTheFinancialListenersOfTheWholeAccount) {
+  TCorretora& broker = Broker(10);
+  TRoteamentoAccount& account = *broker.GetAccountByID("A1", false, {});
+  TFinancialListener listener;
+  m_Manager->Subscribers().AddFinancialSubscriber(&listener);
+  account.Position()->DateChanged();
+  m_Manager->Subscribers().RemoveFinancialSubscriber(&listener);
+  ASSERT_EQ(listener.lstCalls.size(), 1U);
+  EXPECT_EQ(listener.lstCalls[0].Corretora, &broker);
+  EXPECT_EQ(listener.lstCalls[0].Account, &account);
   EXPECT_TRUE(listener.lstCalls[0].bBoth);
   EXPECT_EQ(listener.lstCalls[0].Asset, nullptr);
 }

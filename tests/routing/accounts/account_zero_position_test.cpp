@@ -4,6 +4,7 @@
 #include "core/globals.h"
 #include "model/market/exchange_manager.h"
 #include "routing/positions/roteamento_account_position.h"
+#include "routing/positions/roteamento_basic_asset.h"
 #include "support/temp_data_folder.h"
 #include "support/test_clock.h"
 #include "support/test_loader.h"
@@ -25,7 +26,7 @@ class AccountZeroPosition : public AccountFixture {
   ~AccountZeroPosition() override { ResetRuntimeGlobals(); }
 
   // The server's open position of the account in PETR4: side and quantity.
-  void OpenPosition(TOrderSide side, std::int64_t qtd) {
+  void OpenPosition(TOrderSide side, std::int64_t qtd, std::int32_t hedge = 0) {
     AccountOpenPositionRec record;
     record.nBrokerID = c_nBrokerID;
     record.strAccountID = "4321";
@@ -33,14 +34,15 @@ class AccountZeroPosition : public AccountFixture {
     record.apIntraday = {side, qtd, 20};
     record.apConsolidated = {side, qtd, 20};
     record.nLastEventID = 1;
+    record.nHedgeID = hedge;
     ASSERT_EQ(m_Account->Position()->UpdateOpenPosition(record), TRotResultType::rrSucess);
   }
 
-  TRoteamentoOrder* Zero(std::int64_t qtd) {
+  TRoteamentoOrder* Zero(std::int64_t qtd, std::int32_t hedge = 0) {
     ++m_nVelmarID;
     return m_Account->AddZeroPositionMessage(m_Account->GetAccountDescription(), c_Petr4, TPositionType::ptConsolidated,
                                              0, TOrderValidity::btfDay, qtd, TOrderOrigin{},
-                                             TBrokerStrategyType::stNormal, m_strMessage, 0,
+                                             TBrokerStrategyType::stNormal, m_strMessage, hedge,
                                              {.nMessageID = m_nVelmarID * 10, .nVelmarID = m_nVelmarID});
   }
 
@@ -86,6 +88,32 @@ TEST_F(AccountZeroPosition, AZeroOrderBuysBackAShortPositionUpToItsSize) {
   std::uint32_t sum = 0;
   for (const auto& order : m_Account->OrdersToday()) sum += order->Checksum();
   EXPECT_EQ(m_Account->Checksum(), sum);
+}
+
+// Every asset is kept under hedge id 0: a position that the server reports under another hedge id is zeroed through
+// that asset, which then holds the zero order and refuses a second one. An order keeps hedge id 3; 7 is out of an
+// order's range and becomes 0.
+TEST_F(AccountZeroPosition, APositionOfAnotherHedgeIsZeroedOnceThroughTheAssetThatHoldsIt) {
+  for (const std::int32_t hedge : {7, 3}) {
+    m_Account = NewAccount();
+    OpenPosition(TOrderSide::bosBuy, 6, hedge);
+    std::string message;
+    EXPECT_TRUE(m_Account->Position()->CanZeroPosition(c_Petr4, hedge, message, TPositionType::ptConsolidated))
+        << hedge << ": " << message;
+    TRoteamentoOrder* order = Zero(-1, hedge);
+    ASSERT_NE(order, nullptr) << hedge << ": " << m_strMessage;
+    EXPECT_EQ(order->Side(), TOrderSide::bosSell) << hedge;
+    EXPECT_EQ(order->Qtd(), 6) << hedge;
+    const TRoteamentoBasicAsset* asset = m_Account->Position()->GetBasicAsset(c_Petr4, 0);
+    ASSERT_NE(asset, nullptr) << hedge;
+    EXPECT_EQ(asset->ZeroOrderClOrdID(), order->ClOrdID()) << hedge;
+    EXPECT_EQ(Zero(-1, hedge), nullptr) << hedge;
+    EXPECT_EQ(m_strMessage,
+              "Hello Investor! Your order has already been sent and we are executing your trade, please wait for "
+              "confirmation from your platform.")
+        << hedge;
+    EXPECT_EQ(m_Account->OrdersToday().size(), 1U) << hedge;
+  }
 }
 
 TEST_F(AccountZeroPosition, AReversalOfALongPositionSellsTwiceItsSize) {

@@ -205,6 +205,28 @@ TEST_F(PositionResults, DailyRecordsOfOneAssetUnderTwoHedgesGiveOneNotice) {
   EXPECT_EQ(m_Listener.dctNotices["A"], 1);
 }
 
+// The assets are kept under hedge id 0; records of another hedge id still tell of the asset that took them.
+TEST_F(PositionResults, OpenAndDailyRecordsOfAnotherHedgeTellOfTheirAsset) {
+  Account("A");
+  AccountOpenPositionRec open = Open("A", "PETR4", 100);
+  open.nHedgeID = 7;
+  m_Manager->SafeAddOpenPosition(std::move(open));
+  PumpMessages();
+  EXPECT_EQ(OpenQuantity("A", "PETR4"), 100);
+  EXPECT_EQ(m_Listener.nAssetNotices, 1);
+
+  AccountTotalPositionRec daily;
+  daily.nBrokerID = 88;
+  daily.strAccountID = "A";
+  daily.AssetID = {"VALE3", 'B'};
+  daily.nHedgeID = 7;
+  daily.nIntradayBuyQtd = daily.nConsolBuyQtd = 30;
+  daily.dIntradayBuyAvgPrice = daily.dConsolBuyAvgPrice = 10;
+  m_Manager->SafeAddDailyPosition(std::move(daily));
+  PumpMessages();
+  EXPECT_EQ(m_Listener.nAssetNotices, 2);
+}
+
 TEST_F(PositionResults, ACustodyListOfAnUnknownAccountIsHeldAndAKnownOneIsTaken) {
   Account("A");
   KrovanAccountPositionReturnRec custody;
@@ -232,6 +254,25 @@ TEST_F(PositionResults, AnOpenRecordOfAnUnknownAccountIsDroppedWithItsLine) {
       m_Log.Contains("TRoteamentoManager.ProcessAccountOpenPosition : AccountNotFound : BrokerID=88 Conta=Z "
                      "SubConta="))
       << m_Log.Text();
+}
+
+TEST_F(PositionResults, ADailyRecordOfAnUnknownAccountIsDroppedWithItsLine) {
+  const TStatisticCapture statistics;
+  AccountTotalPositionRec daily;
+  daily.nBrokerID = 88;
+  daily.strAccountID = "Z";
+  daily.strSubAccountID = "S";
+  daily.AssetID = {"PETR4", 'B'};
+  daily.nIntradayBuyQtd = daily.nConsolBuyQtd = 100;
+  m_Manager->SafeAddDailyPosition(std::move(daily));
+  PumpMessages();
+  ASSERT_EQ(statistics.Named("RotAccountNotFound").size(), 1u);
+  EXPECT_TRUE(statistics.Named("RotAccountNotFound")[0].starts_with("ProcessAccountDailyPosition|"));
+  EXPECT_TRUE(
+      m_Log.Contains("TRoteamentoManager.ProcessAccountDailyPosition : AccountNotFound : BrokerID=88 Conta=Z "
+                     "SubConta=S"))
+      << m_Log.Text();
+  EXPECT_EQ(m_Listener.nAssetNotices, 0);
 }
 
 TEST_F(PositionResults, HasOpenOrdersLooksOnlyPastTheClosedOnes) { EXPECT_FALSE(m_Manager->HasOpenOrders(false)); }

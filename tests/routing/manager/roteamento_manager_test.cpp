@@ -8,6 +8,7 @@
 #include "core/messages.h"
 #include "core/registry_keys.h"
 #include "core/safe_post.h"
+#include "model/routing/algo_requests.h"
 #include "model/routing/copy_strategy_records.h"
 #include "model/routing/simulator_records.h"
 #include "platform/files.h"
@@ -119,6 +120,32 @@ TEST_F(RoteamentoManager, EndOfThePositionLoadGoesToTheMainLog) {
       << m_Log.Text();
   EXPECT_TRUE(m_Log.Contains("#Log#RotOptional TRoteamentoManager.SafeAddPositionFull: BrokerID=88 AccountID=B"))
       << m_Log.Text();
+  PumpMessages();
+}
+
+// The lines of a history and of the active strategies name the kind of answer, as that of the positions does.
+TEST_F(RoteamentoManager, HandedOverHistoriesAndStrategiesNameTheirKindOfAnswer) {
+  m_Manager->SafeAddOrderHistory({.nBrokerID = 88, .strAccountID = "A", .ResultType = TKrovanResultType::hrtPartial});
+  m_Manager->SafeAddActiveStrategies({.nBrokerID = 88, .strAccountID = "A"}, TKrovanResultType::hrtFinal);
+  EXPECT_TRUE(
+      m_Log.Contains("TRoteamentoManager.SafeAddOrderHistory : BrokerID=88 Conta=A OrderTodayCount=0 "
+                     "OrderHistoryCount=0 OrderReplayCount=0 Type=Partial"))
+      << m_Log.Text();
+  EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.SafeAddActiveStrategies : BrokerID=88 Conta=A Result=Final "))
+      << m_Log.Text();
+  PumpMessages();
+}
+
+// Until the algorithm manager exists its handle is none and the task and care results meant for it are dropped.
+TEST_F(RoteamentoManager, TaskResultsBeforeTheAlgorithmManagerAreDropped) {
+  EXPECT_EQ(m_Manager->GetAlgoritmosHandle(), NoWindow);
+  m_Manager->AlgoritmosManagerSafeAddDumbarTaskReturn({});
+  m_Manager->AlgoritmosManagerSafeAddDumbarCareReturn({});
+  EXPECT_EQ(Waiting(), 0u);
+  m_Manager->GetAlgoritmosManager();
+  EXPECT_NE(m_Manager->GetAlgoritmosHandle(), NoWindow);
+  m_Manager->AlgoritmosManagerSafeAddDumbarTaskReturn({});
+  EXPECT_EQ(Waiting(), 1u);
   PumpMessages();
 }
 

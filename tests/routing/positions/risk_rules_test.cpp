@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include <cstring>
+#include <limits>
 
 #include "risk_position_fixture.h"
 
@@ -76,6 +77,25 @@ TEST_F(RiskRules, ATimeLimitStoredAsTextIsRewrittenAsItsEightBytes) {
   const auto position = Loaded();
   EXPECT_DOUBLE_EQ(position->ControlRisk().dtTimeLimit, EncodeTime(17, 0, 0, 0));
   EXPECT_EQ(AccountKey().ReadBinary("TimeLimitV2"), DoubleBytes(EncodeTime(17, 0, 0, 0)));
+}
+
+// Eight bytes that hold no finite number are unreadable, as a value of another size is.
+TEST_F(RiskRules, StoredTimesThatAreNoFiniteNumberLoadAsUnreadable) {
+  for (const double stored : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                              -std::numeric_limits<double>::infinity()}) {
+    AccountKey().WriteString("TypeEdit", "2");
+    for (const char* name : {"TimeLimitV2", "TimeDelayed", "ControlTime", "LastUpdate"}) {
+      AccountKey().WriteBinary(name, DoubleBytes(stored));
+    }
+    const auto position = Loaded();
+    const TControlRisk& rules = position->ControlRisk();
+    EXPECT_DOUBLE_EQ(rules.dtTimeLimit, EncodeTime(17, 0, 0, 0)) << stored;
+    EXPECT_EQ(AccountKey().ReadBinary("TimeLimitV2"), DoubleBytes(EncodeTime(17, 0, 0, 0))) << stored;
+    EXPECT_DOUBLE_EQ(rules.dtTimeDelayed, EncodeTime(0, 1, 0, 0)) << stored;
+    EXPECT_EQ(rules.dtControlTime, 0) << stored;
+    EXPECT_EQ(rules.dtLastUpdate, 0) << stored;
+    EXPECT_FALSE(position->IsBlockedCountdown(false)) << stored;
+  }
 }
 
 TEST_F(RiskRules, ATimeLockShorterThanAMinuteLoadsAsOneMinute) {
@@ -191,6 +211,17 @@ TEST_F(RiskRules, ALockWithoutAStoredValueRefusesWithMinusOne) {
   position.Rules().dtControlTime = c_dtDay + EncodeTime(11, 0, 0, 0);
   AccountKey().WriteString("IndexBlockedBy", "-1");
   AccountKey().WriteString("BlockedBy", "Set by the server");
+  EXPECT_FALSE(Admits(position, {"PETR4", 'B'}, c_nBuy));
+  EXPECT_DOUBLE_EQ(m_dValue, -1);
+  EXPECT_EQ(m_strMessage, "Set by the server");
+}
+
+TEST_F(RiskRules, ALockWhoseStoredValueIsNoFiniteNumberRefusesWithMinusOne) {
+  TRiskPosition position;
+  position.Rules().dtControlTime = c_dtDay + EncodeTime(11, 0, 0, 0);
+  AccountKey().WriteString("IndexBlockedBy", "-1");
+  AccountKey().WriteString("BlockedBy", "Set by the server");
+  AccountKey().WriteBinary("BlockedValue", DoubleBytes(std::numeric_limits<double>::quiet_NaN()));
   EXPECT_FALSE(Admits(position, {"PETR4", 'B'}, c_nBuy));
   EXPECT_DOUBLE_EQ(m_dValue, -1);
   EXPECT_EQ(m_strMessage, "Set by the server");
@@ -326,6 +357,19 @@ TEST_F(RiskRules, ABlockSummaryTakesTheServerLockTime) {
   EXPECT_FALSE(position.IsBlockedCountdown(false));
 }
 
+TEST_F(RiskRules, ASummaryLockTimeThatIsNoFiniteNumberIsNotTaken) {
+  for (const double until : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+    TRiskPosition position;
+    TVelmarRiskInnerSummaryItem summary;
+    summary.State = TRiskState::rsBlock;
+    summary.dtUntil = until;
+    position.UpdateVelmarRiskInnerSummary(&summary);
+    EXPECT_TRUE(position.ServerRiskActive()) << until;
+    EXPECT_EQ(position.ControlRisk().dtControlTime, 0) << until;
+    EXPECT_FALSE(position.IsBlockedCountdown(false)) << until;
+  }
+}
+
 TEST_F(RiskRules, AnInoperativeSummaryForgetsTheMergeMarker) {
   TRiskPosition position;
   AccountKey().WriteString("HasMergedCfg", "1");
@@ -365,6 +409,40 @@ TEST_F(RiskRules, AgreeingServerRulesLetLaterOnesIn) {
   EXPECT_DOUBLE_EQ(position.ControlRisk().dLossPosition, 800);
   EXPECT_TRUE(position.HasRiskInnerInfo());
   EXPECT_EQ(AccountKey().ReadString("LossPosition"), "800");
+}
+
+// A server record with a limit or time that is no finite number is not taken; a sound one later still is.
+TEST_F(RiskRules, ServerRulesWithANumberThatIsNotFiniteAreIgnored) {
+  constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  const std::pair<const char*, double TVelmarRiskInner::*> fields[] = {
+      {"MaxLoss", &TVelmarRiskInner::dMaxLoss},
+      {"MaxGain", &TVelmarRiskInner::dMaxGain},
+      {"MaxDrawDown", &TVelmarRiskInner::dMaxDrawDown},
+      {"RejectOrders", &TVelmarRiskInner::dtRejectOrders},
+      {"RejectChanges", &TVelmarRiskInner::dtRejectChanges},
+      {"BatchQty", &TVelmarRiskInner::dBatchQty},
+      {"BatchPos", &TVelmarRiskInner::dBatchPos}};
+  for (const auto& [name, field] : fields) {
+    for (const double bad : {nan, inf, -inf}) {
+      TRiskPosition position;
+      position.Rules().bBlockLossPosition = true;
+      position.Rules().dLossPosition = 500;
+      AccountKey().WriteString("HasMergedCfg", "1");
+      AccountKey().DeleteValue("LossPosition");
+      TVelmarRiskInner broken = ServerRules(800);
+      broken.*field = bad;
+      position.UpdateVelmarRiskInnerInfo(&broken);
+      EXPECT_DOUBLE_EQ(position.ControlRisk().dLossPosition, 500) << name << " " << bad;
+      EXPECT_FALSE(position.HasRiskInnerInfo()) << name << " " << bad;
+      EXPECT_FALSE(position.IsMerging()) << name << " " << bad;
+      EXPECT_FALSE(AccountKey().ValueExists("LossPosition")) << name << " " << bad;
+
+      const TVelmarRiskInner sound = ServerRules(800);
+      position.UpdateVelmarRiskInnerInfo(&sound);
+      EXPECT_DOUBLE_EQ(position.ControlRisk().dLossPosition, 800) << name << " " << bad;
+    }
+  }
 }
 
 TEST_F(RiskRules, DifferingServerRulesWithoutAMarkerAreIgnoredForGood) {

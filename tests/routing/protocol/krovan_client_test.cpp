@@ -46,6 +46,17 @@ class KrovanClient : public TKrovanFixture {
  protected:
   KrovanClient() { UseLanguage(TVelmarLanguage::EN_US); }
 
+  // A new client in place of the old, whose connection it closes; the frames that it sent, but heartbeats.
+  std::vector<TBytes> Restart(sandbox::TScriptedPeer& peer) {
+    Settle(m_Client->ThreadID());
+    m_Client.reset();
+    std::vector<TBytes> frames = peer.ExpectClosed();
+    m_Client = std::make_unique<TKrovanClient>(m_Parent.Handle(), m_Ping, TConnectionMode::cmDefault);
+    m_lstLoginEvents.clear();
+    m_Manager.Discard();
+    return frames;
+  }
+
   void ExpectResult(TMessageResultCode code, std::string_view text, std::int64_t nVelmarID = 77) {
     Settle(m_Client->ThreadID());
     const auto results =
@@ -100,6 +111,85 @@ TEST_F(KrovanClient, LogsInAndPassesOnTheGrants) {
       [](auto& logout) { return logout.strMessage == "bye" && logout.atActionType == 0; }));
 }
 
+// The login frame, as far as the credentials differ.
+TBytes LoginFrame(TLoginType type, const TFields& credentials) {
+  return Frame(TToServer::Login, TFields()
+                                     .U8(42)
+                                     .Raw(sandbox::FromHex("01 00 00 01"))
+                                     .U8(1)
+                                     .U8(19)
+                                     .U8(0)
+                                     .U8(Ord(type))
+                                     .Append(credentials)
+                                     .U8(0)
+                                     .U32(CurrentProcessId()));
+}
+
+TEST_F(KrovanClient, LogsInOnlyWithCredentialsThatItCanSend) {
+  const TBytes preLogin = sandbox::FromHex("02 17 07 00 00 01 03");
+  const auto sentIDs = [&](sandbox::TScriptedPeer& peer) {
+    std::vector<std::uint8_t> ids;
+    for (const TBytes& frame : Restart(peer)) ids.push_back(frame[1]);
+    return ids;
+  };
+  const auto notLogged = [&] {
+    return LoginManagerHears<ConnectionStateRec>(
+        [](auto& state) { return state.csState == TConnectionState::csConnectedNotLogged; });
+  };
+  const auto contains = [](const std::vector<std::uint8_t>& ids, TToServer id) {
+    return std::ranges::find(ids, Code(id)) != ids.end();
+  };
+
+  // A single sign-on token needs no name, and an application's token stands in for the password.
+  {
+    auto peer = Connect({.LoginType = TLoginType::nltSSOToken, .strTokenSSO = TEncryptedString("sso")});
+    peer.Expect(preLogin);
+    peer.Expect(LoginFrame(TLoginType::nltSSOToken, TFields().Text16("sso")));
+    sentIDs(peer);
+  }
+  {
+    auto peer = Connect({.LoginType = TLoginType::nltAppleToken,
+                         .strLogin = TEncryptedString("ana@x.com"),
+                         .HashedPassword = TEncryptedString("pw"),
+                         .SocialToken = TEncryptedString("tk")});
+    peer.Expect(preLogin);
+    peer.Expect(LoginFrame(TLoginType::nltAppleToken, TFields().Text16("ana@x.com").Text16("tk")));
+    sentIDs(peer);
+  }
+  // Nothing to log in with, or a token that has expired: not logged in, and not even the pre-login goes.
+  const TLoginRec unusable[] = {{.LoginType = TLoginType::nltEmail, .HashedPassword = TEncryptedString("pw")},
+                                {.LoginType = TLoginType::nltEmail, .strLogin = TEncryptedString("ana@x.com")},
+                                {.LoginType = TLoginType::nltGoogleToken,
+                                 .strLogin = TEncryptedString("ana@x.com"),
+                                 .HashedPassword = TEncryptedString("pw"),
+                                 .SocialToken = TEncryptedString("g"),
+                                 .dtExpiration = 45'000}};
+  for (const TLoginRec& login : unusable) {
+    auto peer = Connect(login);
+    EXPECT_TRUE(notLogged()) << login.ToString();
+    const auto ids = sentIDs(peer);
+    EXPECT_FALSE(contains(ids, TToServer::Login) || contains(ids, TToServer::PreLogin)) << login.ToString();
+  }
+  // A frame that would not fit, or a name missing where one is needed: the pre-login goes, the login does not.
+  const TLoginRec unsendable[] = {{.LoginType = TLoginType::nltEmail,
+                                   .strLogin = TEncryptedString(std::string(3980, 'a')),
+                                   .HashedPassword = TEncryptedString("pw")},
+                                  {.LoginType = TLoginType::nltEmail,
+                                   .HashedPassword = TEncryptedString("pw"),
+                                   .strTokenSSO = TEncryptedString("sso")}};
+  for (const TLoginRec& login : unsendable) {
+    auto peer = Connect(login);
+    peer.Expect(preLogin);
+    EXPECT_FALSE(contains(sentIDs(peer), TToServer::Login)) << login.ToString();
+  }
+  // The largest frame that fits: 19 bytes, a name of 3,976 characters and a password of 2.
+  auto peer = Connect({.LoginType = TLoginType::nltEmail,
+                       .strLogin = TEncryptedString(std::string(3976, 'a')),
+                       .HashedPassword = TEncryptedString("pw")});
+  peer.Expect(preLogin);
+  EXPECT_EQ(peer.ExpectId(Code(TToServer::Login)).size(), 4001U);
+}
+
 TEST_F(KrovanClient, ReportsARefusedLogin) {
   auto peer = Connect();
   peer.SkipTo(Code(TToServer::Login));
@@ -107,7 +197,93 @@ TEST_F(KrovanClient, ReportsARefusedLogin) {
   EXPECT_TRUE(LoginManagerHears<TLoginResultState>([](auto& state) {
     return state.actResult == TLoginResultCode::actExpiredPass && state.strActMsg == "expired" && state.bHardLogout;
   }));
+  EXPECT_TRUE(LoginManagerHears<ConnectionStateRec>(
+      [](auto& state) { return state.csState == TConnectionState::csConnectedNotLogged; }));
   EXPECT_FALSE(KrovanCanSendMessage());
+  // No broker came with it, so no list of brokers is posted.
+  EXPECT_TRUE(m_Manager.TakePosted<std::vector<std::int32_t>>(WM_LOGIN_BROKER_LIST).empty());
+}
+
+// An invalid or a wrong token is no refusal: the client waits for a new token, and nobody hears of a failed login.
+TEST_F(KrovanClient, WaitsForANewTokenAfterAWrongOne) {
+  for (const std::uint8_t nResult : {19, 24}) {
+    auto peer = Connect();
+    peer.SkipTo(Code(TToServer::Login));
+    peer.Send(Frame(TFromServer::AuthResult, TFields().U8(nResult).Text16("token").U16(0)));
+    EXPECT_TRUE(LoginManagerHears<ConnectionStateRec>([](auto& state) {
+      return state.csState == TConnectionState::csConnectedWaiting;
+    })) << int{nResult};
+    EXPECT_FALSE(std::ranges::any_of(m_lstLoginEvents, [](TMessage& event) { return event.Find<TLoginResultState>(); }))
+        << int{nResult};
+    EXPECT_FALSE(KrovanCanSendMessage());
+    Restart(peer);
+  }
+}
+
+// The first alive report carries the decoders' histograms; the next ones only once more than 120 s have passed.
+TEST_F(KrovanClient, ReportsTheHistogramsOfItsDecodersEveryTwoMinutesAtMost) {
+  auto peer = LogIn();
+  Pass(peer, 130s);  // alive reports at 0, 10, ... 120 s
+  EXPECT_EQ(m_Log.Count(" HasHistogram"), 1);
+  Pass(peer, 10s);
+  EXPECT_EQ(m_Log.Count(" HasHistogram"), 2);
+  // Each alive also gives the routing manager the server's clock.
+  std::size_t nClocks = 0;
+  EXPECT_TRUE(PumpUntil([&] {
+    nClocks += m_Manager.TakePosted<TServerTimeMarker>(WM_KROVAN_ALIVE).size();
+    return nClocks == 14;
+  }));
+}
+
+// The close reason carries the time of the last acknowledgement and a blank before its text, cut to fit its frame.
+TEST_F(KrovanClient, CutsTheTextOfACloseReasonToItsFrame) {
+  for (const std::size_t nText : {0U, 5000U}) {
+    auto peer = LogIn();
+    RunOn(m_Client->ThreadID(),
+          [&] { m_Client->Protocol().SendCloseReason(TCloseReasonType::crExecute, std::string(nText, 'x')); });
+    const TBytes frame = peer.ExpectId(Code(TToServer::CloseReason));
+    auto reason = sandbox::ReadBody(frame);
+    EXPECT_EQ(reason.U8(), Ord(TCloseReasonType::crExecute));
+    const std::string text = reason.Text16();
+    if (nText == 0) {
+      ASSERT_GE(text.size(), 2U);
+      EXPECT_EQ(text.back(), ' ');
+      EXPECT_NE(text[text.size() - 2], ' ');
+    } else {
+      EXPECT_EQ(frame.size(), 4096U);
+      EXPECT_EQ(text.back(), 'x');
+    }
+    Restart(peer);
+  }
+}
+
+// Before the login nothing goes out: the requests that the logs account for say so there, and a queued trade history
+// goes as soon as the login is accepted.
+TEST_F(KrovanClient, SaysWhatItCouldNotSendBeforeTheLoginAndSendsTheQueuedHistoryAfterIt) {
+  auto peer = Connect();
+  peer.SkipTo(Code(TToServer::Login));
+  RoteamentoRequestPositions(c_nBroker, true, 7);
+  RoteamentoRequestPairPosition(c_nBroker, "A", "", "T", 'F', true, 7);
+  RoteamentoBackOfficeSubscribePosition(c_nBroker, 7, "A");
+  RoteamentoSubscribeReport(c_nBroker, "A", "S", 5, 7);
+  RequestKrovanScreenerSearch({});
+  RoteamentoTradeHistory(c_nBroker, "1", 100, 1, 7);
+  Settle(m_Client->ThreadID());
+  for (const std::string_view line :
+       {"TKrovanClientProcessor.SubscribePosition: subscribe de posição descartado, socket não apto a enviar | "
+        "BrokerID=12 CanSendMessage=False",
+        "TKrovanClientProcessor.SubscribePairPosition: Error | Connected=True | Logged=False",
+        "TKrovanClientProcessor.KrovanNewSubscribePosition: subscribe de backoffice descartado, socket não apto a "
+        "enviar | BrokerID=12 CanSendMessage=False",
+        "TKrovanClientProcessor.KrovanSubscribeTodayOperations : Request failed  SocketConnected=True m_bLogged=False",
+        "TKrovanClientProcessor.KrovanScreenerSearch : Message=We are not logged on the server.",
+        "TKrovanClientProcessor.RequestNextTradeHistory : Message=We are not logged on the server."}) {
+    EXPECT_EQ(m_Log.Count(line), 1) << line;
+  }
+
+  peer.Send(Frame(TFromServer::AuthResult, TFields().U8(0).Text16("").U16(0)));
+  peer.Expect(BrokerRequest(TRequest::TradeHistory, 1, TFields().Text8("1").Double(100).Zeros(8).I32(7)));
+  ExpectSilence(peer);
 }
 
 TEST_F(KrovanClient, WritesThePriceAsTheBrokersProtocolWantsIt) {
@@ -383,6 +559,77 @@ TEST_F(KrovanClient, DownloadsTenOrderHistoriesAtATime) {
                   .bHistory);
 }
 
+// Downloads that are dropped, with their connection or their broker, take their time-out with them: the next download,
+// of this broker or of another, has its whole 90 s, and another period of its account waits for it all that time.
+class KrovanClientHistoryDrop : public KrovanClient {
+ protected:
+  void ExpectTheWholeTimeOutAfter(const std::function<sandbox::TScriptedPeer(sandbox::TScriptedPeer)>& drop,
+                                  std::int32_t nNextBroker) {
+    auto first = LogIn();
+    Receive(BrokerState(TServiceState::BrokerConnected, 3));
+    Receive(BrokerState(TServiceState::BrokerConnected, 3, nNextBroker));
+    AskHistory(1);
+    first.Expect(HistoryFrame(1));
+    Pass(first, 60s);
+    auto peer = drop(std::move(first));
+    RoteamentoOrderHistory(nNextBroker, "1", "", 100, 101, false, true, 2, false);
+    RoteamentoOrderHistory(nNextBroker, "1", "", 102, 103, false, true, 3, false);
+    peer.Expect(OrderHistoryRequest{.nMessageID = 2, .strAccount = "1", .nBroker = nNextBroker}.Bytes());
+    Pass(peer, 30s);  // past the 90 s of the dropped download
+    ExpectSilence(peer);
+    Pass(peer, 70s);
+    peer.Expect(
+        OrderHistoryRequest{.nMessageID = 3, .strAccount = "1", .dtStart = 102, .dtEnd = 103, .nBroker = nNextBroker}
+            .Bytes());
+  }
+};
+
+TEST_F(KrovanClientHistoryDrop, ADownloadOfTheNextConnectionHasItsWholeTimeOut) {
+  ExpectTheWholeTimeOutAfter(
+      [&](sandbox::TScriptedPeer peer) {
+        peer.Close();
+        EXPECT_TRUE(m_Log.WaitFor("TCustomClient.ControlLoopReconnection"));
+        Settle(m_Client->ThreadID());
+        m_Clock.Advance(800ms);
+        auto next = m_Server.Accept();
+        next.Ignore({Code(TToServer::ImAlive), Code(TToServer::AckRequest)});
+        next.SkipTo(Code(TToServer::Login));
+        next.Send(Frame(TFromServer::AuthResult, TFields().U8(0).Text16("").U16(0)));
+        EXPECT_TRUE(WaitUntil([&] { return KrovanCanSendMessage(); }));
+        return next;
+      },
+      c_nBroker);
+}
+
+TEST_F(KrovanClientHistoryDrop, ADownloadOfAnotherBrokerAfterOneWentHasItsWholeTimeOut) {
+  ExpectTheWholeTimeOutAfter(
+      [&](sandbox::TScriptedPeer peer) {
+        Receive(BrokerState(TServiceState::Disconnected, 3));
+        return peer;
+      },
+      c_nBroker + 1);
+}
+
+// An account's queued download can be moved to the front or taken back; taking back one in flight frees its place.
+TEST_F(KrovanClient, MovesAndTakesBackQueuedOrderHistories) {
+  auto peer = LogIn();
+  Receive(BrokerState(TServiceState::BrokerConnected, 3));
+  for (int n = 1; n <= 14; ++n) AskHistory(n);
+  for (int n = 1; n <= 10; ++n) peer.Expect(HistoryFrame(n));
+  ExpectSilence(peer);
+
+  RoteamentoIncreaseHistoryPriority(c_nBroker, "13");
+  Settle(m_Client->ThreadID());
+  RoteamentoRemoveHistoryRequest(c_nBroker, "12");
+  RoteamentoRemoveHistoryRequest(c_nBroker, "2");
+  peer.Expect(HistoryFrame(13));
+  Receive(SeriesEnd("1", TSeries::Orders, 1));
+  peer.Expect(HistoryFrame(11));
+  Receive(SeriesEnd("3", TSeries::Orders, 3));
+  peer.Expect(HistoryFrame(14));
+  ExpectSilence(peer);
+}
+
 // Another period of an account waits for the download in flight; the same period again is dropped.
 TEST_F(KrovanClient, DownloadsOnePeriodOfAnAccountAtATime) {
   auto peer = LogIn();
@@ -459,6 +706,15 @@ TEST_F(KrovanClient, LogsAChecksumTurnThatARequestEnded) {
   Settle(m_Client->ThreadID());
   m_Clock.Advance(600ms);
   peer.Expect(BrokerRequest(TRequest::OrderChecksum, 2, TFields().Text8("A")));
+}
+
+// A request whose handler raises is reported once, and the next one is handled as usual.
+TEST_F(KrovanClient, ReportsARequestThatRaisedAndGoesOn) {
+  auto peer = LogIn();
+  RoteamentoRequestTradeChecksum(c_nBroker, std::string(300, 'x'), 1);
+  RoteamentoRequestTradeChecksum(c_nBroker, "A", 2);
+  peer.Expect(BrokerRequest(TRequest::TradeChecksum, 2, TFields().Text8("A")));
+  EXPECT_EQ(m_Log.Count("#Silent#TKrovanClient.ProcessMessage : WM_KROVAN_TRADE_CHECKSUM "), 1) << m_Log.Text();
 }
 
 TEST_F(KrovanClient, NamesMeasuresAndRoutesTheServersFrames) {

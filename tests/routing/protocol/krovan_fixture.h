@@ -49,12 +49,12 @@ class TKrovanFixture : public testing::Test, protected IRoutingFeed {
   void PostKrovanRequest(TMessage request) override { m_Client->PostRequest(std::move(request)); }
 
   // The server's end of the connection, before it has read anything.
-  sandbox::TScriptedPeer Connect() {
+  sandbox::TScriptedPeer Connect(const TLoginRec& login = {.LoginType = TLoginType::nltEmail,
+                                                           .strLogin = TEncryptedString("ana@x.com"),
+                                                           .HashedPassword = TEncryptedString("pw")}) {
     m_Client->Start();
     Settle(m_Client->ThreadID());
-    m_Client->Login({.LoginType = TLoginType::nltEmail,
-                     .strLogin = TEncryptedString("ana@x.com"),
-                     .HashedPassword = TEncryptedString("pw")});
+    m_Client->Login(login);
     auto peer = m_Server.Accept();
     peer.Ignore({Code(TToServer::ImAlive), Code(TToServer::AckRequest)});
     return peer;
