@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 
 #include "core/globals.h"
+#include "core/registry_config.h"
+#include "core/registry_keys.h"
 #include "net/connection_options.h"
 #include "net/connection_rules.h"
 #include "platform/process.h"
@@ -192,6 +194,20 @@ TEST(ServerOptions, EachClientHearsOnlyItsOwnKey) {
   EXPECT_FALSE(ParseServerOptions(text, nstZephel, 2).IsManual());
   EXPECT_FALSE(ParseServerOptions(text, nstZephelReplay, 0).IsManual());
   EXPECT_FALSE(ParseServerOptions(text, nstInfo, 0).IsManual());
+}
+
+TEST(ServerOptions, AStoredModeIsReadOnlyWhenItNamesOne) {
+  const TTempDataFolder folder;
+  const std::vector<std::pair<std::int32_t, TConnectionMode>> stored = {
+      {0, cmDefault}, {1, cmForceProduction}, {2, cmForceStaging}, {3, cmDefault}, {-1, cmDefault}, {257, cmDefault}};
+  for (const auto& [value, mode] : stored) {
+    WriteRegInteger(RegistryKeys().strMainForm, "ConnModeKrovan", value);
+    EXPECT_EQ(ReadServiceConnMode(nstKrovan), mode) << value;
+  }
+  WriteServiceConnMode(nstInfo, cmForceStaging);
+  EXPECT_EQ(ReadRegInteger(RegistryKeys().strMainForm, "ConnModeInfo", 0), 2);
+  EXPECT_EQ(ReadServiceConnMode(nstInfo), cmForceStaging);
+  EXPECT_EQ(ReadServiceConnMode(nstZephel), cmDefault);
 }
 
 }  // namespace
