@@ -8,6 +8,7 @@
 #include "net/connection_options.h"
 #include "net/connection_rules.h"
 #include "platform/process.h"
+#include "platform/registry.h"
 #include "support/log_capture.h"
 #include "support/temp_data_folder.h"
 #include "support/test_clock.h"
@@ -204,6 +205,14 @@ TEST(ServerOptions, AStoredModeIsReadOnlyWhenItNamesOne) {
     WriteRegInteger(RegistryKeys().strMainForm, "ConnModeKrovan", value);
     EXPECT_EQ(ReadServiceConnMode(nstKrovan), mode) << value;
   }
+  const TLogCapture log;
+  TRegistryKey(RegistryKeys().strMainForm).WriteBinary("ConnModeKrovan", TBytes{2});
+  EXPECT_EQ(ReadServiceConnMode(nstKrovan), cmDefault);
+  EXPECT_TRUE(
+      log.Contains("TCustomClient.ReadServiceConnMode Failed to read from Registry. Setting to default "
+                   "strService=ConnModeKrovan"))
+      << log.Text();
+
   WriteServiceConnMode(nstInfo, cmForceStaging);
   EXPECT_EQ(ReadRegInteger(RegistryKeys().strMainForm, "ConnModeInfo", 0), 2);
   EXPECT_EQ(ReadServiceConnMode(nstInfo), cmForceStaging);
