@@ -122,6 +122,11 @@ TEST_F(MessageQueue, TheFirstTimedSendSetsTheDelayAndAnImmediateOneOverridesIt) 
   clock.RunFor(200ms);
   EXPECT_EQ(WakeUps(), 0u);
   EXPECT_THAT(Drain(queue), ElementsAre(3, 4));
+
+  // On an empty queue a timed send without delay wakes at once, and what it sent counts as waiting.
+  queue.SendOnTimer(5, 0);
+  EXPECT_TRUE(queue.Resend(0));
+  EXPECT_EQ(WakeUps(), 2u);
 }
 
 TEST_F(MessageQueue, AReceiverThatTakesBatchesIsNotWokenUntilItHasSeenTheQueueEmpty) {
