@@ -58,7 +58,7 @@ class RoteamentoManager : public testing::Test {
   TTempDataFolder m_Data;
   TTestClock m_Clock{EncodeDateTime(2026, 12, 28, 12, 0, 0, 0)};
   TLogCapture m_Log;
-  std::optional<TRoteamentoManager> m_Manager{std::in_place};
+  std::optional<TRoteamentoManager> m_Manager{std::in_place, nullptr};
 };
 
 TEST_F(RoteamentoManager, ReportsOfOneOrderCollapseWithOneWakeUp) {
@@ -256,7 +256,7 @@ TEST_F(RoteamentoManager, DeltaWithTheServerIsReadFromTheOldPlaceAndWrittenToThe
   m_Manager.reset();
   TRegistryKey(RegistryKeys().strMainForm).DeleteValue("DELTA_TIME_WITH_SERVER_KROVAN");
   TRegistryKey(RegistryKeys().strRoteamento).WriteDouble("DELTA_TIME_WITH_SERVER_KROVAN", 0.25);
-  m_Manager.emplace();
+  m_Manager.emplace(nullptr);
   EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.GetDeltaTimeWithServer: Result=0.25")) << m_Log.Text();
   // The estimate of the server's clock starts six hours behind UTC.
   EXPECT_NEAR(m_Manager->LastServerClock(), NowUtc() - 0.25, OneSecond);
